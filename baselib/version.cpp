@@ -1,0 +1,1 @@
+#include "baselib/version.h"
