@@ -18,9 +18,9 @@ class BLError {
   BLError& operator=(const BLError& other);
   ~BLError();
 
-  const char* GetMessage() const { return mMessage; }
+  const char* GetMessage() const;
   int GetCode() const { return mCode; }
-  const char* GetFile() const { return mFile; }
+  const char* GetFile() const;
   int GetLine() const { return mLine; }
 
  private:
