@@ -1,11 +1,25 @@
 // Vector and matrix types of the engine layer. Game units, z up.
 // Matrices are stored row by row: element (row r, column c) is m[r * N + c], and a matrix
 // transforms column vectors (v' = M * v).
+//
+// Rotations and Euler angles. A rotation matrix's first column is the forward axis, the second
+// the left axis and the third the up axis of the rotated frame (x forward, y left, z up).
+// Euler angles are (yaw, pitch, roll):
+//   yaw   turns about the world z axis; positive turns forward from +x towards +y;
+//   pitch turns about the frame's y (left) axis; positive tips the forward axis down;
+//   roll  turns about the frame's x (forward) axis; positive raises the left axis.
+// The matrix is R = Rz(yaw) * Ry(pitch) * Rx(roll), each a right-handed turn about its axis.
+// `EulerToMatrix` / `MatrixToEuler` use degrees, the `Rad` variants radians. Converting back
+// gives yaw and roll in (-180, 180] and pitch in [-90, 90]; at pitch +-90 the roll is 0.
 #pragma once
 
 #include <cmath>
 
 namespace eng {
+
+inline constexpr float kPi = 3.14159265358979323846f;
+inline constexpr float kDegToRad = kPi / 180.0f;
+inline constexpr float kRadToDeg = 180.0f / kPi;
 
 struct Vec2 {
   float x = 0.0f, y = 0.0f;
@@ -48,6 +62,10 @@ struct Mat3 {
   float m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
   static constexpr Mat3 Identity() { return Mat3{}; }
+  // The matrix whose columns are a, b and c.
+  static constexpr Mat3 FromColumns(const Vec3& a, const Vec3& b, const Vec3& c) {
+    return Mat3{{a.x, b.x, c.x, a.y, b.y, c.y, a.z, b.z, c.z}};
+  }
   constexpr float& operator()(int r, int c) { return m[r * 3 + c]; }
   constexpr float operator()(int r, int c) const { return m[r * 3 + c]; }
   constexpr Vec3 operator*(const Vec3& v) const {
@@ -64,14 +82,86 @@ struct Mat3 {
   constexpr Mat3 Transposed() const {
     return Mat3{{m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8]}};
   }
+  constexpr Vec3 Column(int c) const { return {m[c], m[3 + c], m[6 + c]}; }
+  constexpr Vec3 Row(int r) const { return {m[r * 3], m[r * 3 + 1], m[r * 3 + 2]}; }
 };
 
 struct Mat4 {
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
   static constexpr Mat4 Identity() { return Mat4{}; }
+  // The transform that rotates by `rotation` and then moves by `translation`.
+  static constexpr Mat4 FromRotationTranslation(const Mat3& rotation, const Vec3& translation) {
+    return Mat4{{rotation.m[0], rotation.m[1], rotation.m[2], translation.x,  //
+                 rotation.m[3], rotation.m[4], rotation.m[5], translation.y,  //
+                 rotation.m[6], rotation.m[7], rotation.m[8], translation.z,  //
+                 0, 0, 0, 1}};
+  }
   constexpr float& operator()(int r, int c) { return m[r * 4 + c]; }
   constexpr float operator()(int r, int c) const { return m[r * 4 + c]; }
+  constexpr Mat4 operator*(const Mat4& o) const {
+    Mat4 r;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) {
+        float s = 0.0f;
+        for (int k = 0; k < 4; ++k) s += m[i * 4 + k] * o.m[k * 4 + j];
+        r.m[i * 4 + j] = s;
+      }
+    return r;
+  }
+  constexpr Vec4 operator*(const Vec4& v) const {
+    return {m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3] * v.w,
+            m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7] * v.w,
+            m[8] * v.x + m[9] * v.y + m[10] * v.z + m[11] * v.w,
+            m[12] * v.x + m[13] * v.y + m[14] * v.z + m[15] * v.w};
+  }
+  // Transforms a point (w = 1) without the projective divide.
+  constexpr Vec3 TransformPoint(const Vec3& p) const {
+    return {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+            m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
+  }
+  // Transforms a direction (w = 0).
+  constexpr Vec3 TransformDirection(const Vec3& d) const {
+    return {m[0] * d.x + m[1] * d.y + m[2] * d.z, m[4] * d.x + m[5] * d.y + m[6] * d.z,
+            m[8] * d.x + m[9] * d.y + m[10] * d.z};
+  }
+  constexpr Mat4 Transposed() const {
+    Mat4 r;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) r.m[i * 4 + j] = m[j * 4 + i];
+    return r;
+  }
+  constexpr Mat3 Rotation() const {
+    return Mat3{{m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]}};
+  }
+  constexpr Vec3 Translation() const { return {m[3], m[7], m[11]}; }
 };
+
+// Axis-aligned box given by its minimum and maximum corner.
+struct BoundingBox {
+  Vec3 min, max;
+};
+
+// Right-handed turns about the x, y and z axis by an angle in radians.
+Mat3 RotationX(float radians);
+Mat3 RotationY(float radians);
+Mat3 RotationZ(float radians);
+
+// Euler angles (yaw, pitch, roll) and rotation matrices, see the convention at the top.
+Mat3 EulerToMatrix(const Vec3& degrees);
+Vec3 MatrixToEuler(const Mat3& rotation);
+Mat3 RadEulerToMatrix(const Vec3& radians);
+Vec3 MatrixToRadEuler(const Mat3& rotation);
+
+// The rotation whose forward axis (first column) points along `direction`, whose left axis is
+// horizontal and whose up axis points upwards (no roll). A direction straight up or down keeps
+// yaw 0: its left axis is +y. The zero vector gives the identity.
+Mat3 LookAtRotation(const Vec3& direction);
+// The transform from the frame of a viewer at `eye` looking at `target` into the world: its
+// rotation is `LookAtRotation(target - eye)` and its translation is `eye`.
+Mat4 LookAtMatrix(const Vec3& eye, const Vec3& target);
+// The inverse of a transform made of a rotation and a translation only (such as `LookAtMatrix`
+// or `Mat4::FromRotationTranslation`): world into the viewer's frame.
+Mat4 RigidInverse(const Mat4& transform);
 
 }  // namespace eng

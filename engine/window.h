@@ -1,0 +1,92 @@
+// The program's window and its drawing surface. One back end opens a system window with an
+// OpenGL 3.3 core context; the headless back end has neither window nor context but behaves the
+// same towards the rest of the program (sizes, title, events), so that the frame loop runs
+// unchanged on machines without a display.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/color.h"
+
+namespace eng {
+
+struct VideoConfig {
+  int width = 1280;  // drawing area in pixels
+  int height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  std::string title = "Vision Application";
+  // No window and no drawing context. The environment variable ZUN_HEADLESS=1 forces it.
+  bool headless = false;
+};
+
+struct DisplayMode {
+  int width = 0, height = 0;
+  constexpr bool operator==(const DisplayMode& o) const = default;
+};
+
+class Window {
+ public:
+  // Opens the window that the configuration asks for. On failure returns null and describes the
+  // reason in `error`.
+  static std::unique_ptr<Window> Create(const VideoConfig& config, std::string& error);
+
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  virtual ~Window() = default;
+
+  virtual bool IsHeadless() const = 0;
+
+  // The drawing area in pixels.
+  int GetWidth() const { return mWidth; }
+  int GetHeight() const { return mHeight; }
+  bool IsFullscreen() const { return mFullscreen; }
+  const std::string& GetTitle() const { return mTitle; }
+
+  virtual void SetTitle(const std::string& title) = 0;
+  // Sets the window's icon from `width` × `height` pixels of 4 bytes each (R, G, B, A), rows
+  // top to bottom. False for an empty image or when the system refuses it.
+  virtual bool SetIcon(int width, int height, const std::uint8_t* rgba) = 0;
+  // Full screen covers the whole desktop at its own resolution.
+  virtual bool SetFullscreen(bool fullscreen) = 0;
+  // Changes the size of the drawing area; a Resized event follows.
+  virtual bool SetSize(int width, int height) = 0;
+  virtual bool HasFocus() const = 0;
+  // Sets the display gamma for red, green and blue; false when the display does not allow it.
+  // The original gamma comes back when the window closes.
+  virtual bool SetGamma(float gamma) = 0;
+  // The distinct sizes of the 32-bit display modes whose height is at least `minHeight`.
+  virtual std::vector<DisplayMode> EnumDisplayModes(int minHeight) const = 0;
+  // The size of the desktop the window is on; false when there is none.
+  virtual bool GetDesktopSize(int& width, int& height) const = 0;
+
+  // Drawing. All of these do nothing without a drawing context.
+  virtual void SetViewport(int x, int y, int width, int height) = 0;
+  virtual void Clear(const Color& color, bool clearDepth) = 0;
+  // Shows the frame drawn since the last `Present`.
+  virtual void Present() = 0;
+  // Reads the frame drawn so far (before `Present`) as rows of RGBA bytes, top row first.
+  virtual bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) = 0;
+
+  // The back end's system window (an SDL window), or null when headless. Only the engine's own
+  // drawing code looks behind it.
+  virtual void* GetNativeHandle() const = 0;
+
+ protected:
+  Window() = default;
+  // Records a new drawing-area size and posts the Resized event.
+  void Resized(int width, int height);
+
+  int mWidth = 0;
+  int mHeight = 0;
+  bool mFullscreen = false;
+  std::string mTitle;
+};
+
+// True when the environment variable `name` is set to a value other than "" and "0".
+bool EnvironmentFlag(const char* name);
+
+}  // namespace eng
