@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 #include "baselib/error.h"
 #include "net/huffman.h"
@@ -126,6 +127,23 @@ NetBitStream& NetBitStream::operator=(const NetBitStream& other) {
   }
   mBitLength = other.mBitLength;
   mReadPos = 0;
+  return *this;
+}
+
+NetBitStream::NetBitStream(NetBitStream&& other) noexcept
+    : mBlocks(std::move(other.mBlocks)), mBitLength(other.mBitLength), mReadPos(other.mReadPos) {
+  other.mBlocks.clear();
+  other.mBitLength = other.mReadPos = 0;
+}
+
+NetBitStream& NetBitStream::operator=(NetBitStream&& other) noexcept {
+  if (this == &other) return *this;
+  ReleaseBlocks();
+  mBlocks = std::move(other.mBlocks);
+  mBitLength = other.mBitLength;
+  mReadPos = other.mReadPos;
+  other.mBlocks.clear();
+  other.mBitLength = other.mReadPos = 0;
   return *this;
 }
 

@@ -46,6 +46,9 @@ class NetBitStream {
   // Blocks and bit length copied; the read position starts at 0.
   NetBitStream(const NetBitStream& other);
   NetBitStream& operator=(const NetBitStream& other);
+  // Takes the blocks over; the source is left empty.
+  NetBitStream(NetBitStream&& other) noexcept;
+  NetBitStream& operator=(NetBitStream&& other) noexcept;
   ~NetBitStream();
 
   void Reset(int mode);

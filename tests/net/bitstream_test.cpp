@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -285,6 +286,15 @@ TEST(NetBitStream, CopiesAndAppends) {
   EXPECT_EQ(Bits(assigned), Bits(a));
   assigned = assigned;
   EXPECT_EQ(Bits(assigned), Bits(a));
+
+  // Moving hands the blocks over.
+  NetBitStream moved(std::move(copy));
+  EXPECT_EQ(Bits(moved), Bits(a));
+  EXPECT_EQ(copy.GetBitLength(), 0u);  // NOLINT(bugprone-use-after-move): defined as empty
+  copy.WriteBit(true);
+  EXPECT_EQ(Bits(copy), "1");
+  moved = std::move(copy);
+  EXPECT_EQ(Bits(moved), "1");
 
   // From a block list: the blocks are copied; bits past the length are cleared.
   NetBitStream fromBlocks(a.GetBlocks(), 12);
