@@ -104,7 +104,7 @@ NetBitStream::NetBitStream(const BlockList& blocks, uint32_t bitLength) {
   for (uint32_t i = 0; i * kBlockSize < bytes; ++i) {
     std::memcpy(mBlocks[i], blocks[i], std::min(kBlockSize, bytes - i * kBlockSize));
   }
-  mBitLength = bits;
+  mBitLength = bytes * 8;
   Truncate(bits);  // clears whatever the caller's last byte held past the end
 }
 

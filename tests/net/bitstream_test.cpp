@@ -26,6 +26,14 @@ uint8_t ByteAt(const NetBitStream& s, uint32_t i) {
   return s.GetBlocks()[i / NetBitStream::kBlockSize][i % NetBitStream::kBlockSize];
 }
 
+// Bits of a stream held by pointer.
+template <typename P>
+std::string BitsOf(const P& s) {
+  std::string out;
+  for (uint32_t i = 0; i < s->GetBitLength(); ++i) out.push_back(s->BitAt(i) ? '1' : '0');
+  return out;
+}
+
 }  // namespace
 
 TEST(NetBitStream, ValueLayout) {
@@ -304,7 +312,17 @@ TEST(NetBitStream, CopiesAndAppends) {
   NetBitStream::BlockList one = {a.GetBlocks()[0]};
   NetBitStream cut(one, 100000);
   EXPECT_EQ(cut.GetBitLength(), 256u);
-  NetBitStream none(NetBitStream::BlockList{}, 50);
+  uint8_t ones[NetBitStream::kBlockSize];
+  std::memset(ones, 0xFF, sizeof ones);
+  NetBitStream fromOnes(NetBitStream::BlockList{ones}, 13);
+  EXPECT_EQ(Bits(fromOnes), "1111111111111");
+  EXPECT_EQ(ByteAt(fromOnes, 1), 0xF8);
+  EXPECT_EQ(ByteAt(fromOnes, 2), 0x00);
+  fromOnes.WriteBit(false);  // appending relies on the cleared tail
+  fromOnes.WriteU8(0, 3);
+  EXPECT_EQ(Bits(fromOnes), "1111111111111" "0000");
+  EXPECT_EQ(BitsOf(fromOnes.Compress()->Decompress()), BitsOf(&fromOnes));
+    NetBitStream none(NetBitStream::BlockList{}, 50);
   EXPECT_EQ(none.GetBitLength(), 0u);
   NetBitStream::BlockList withNull = {a.GetBlocks()[0], nullptr};
   NetBitStream stopsAtNull(withNull, 300);
