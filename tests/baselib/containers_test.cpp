@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "baselib/array.h"
+#include "baselib/blstring.h"
 #include "baselib/cachedlist.h"
 #include "baselib/error.h"
 #include "baselib/list.h"
@@ -520,6 +521,34 @@ TEST_F(RingBufferTest, HoldsValuesWithConstruction) {
   EXPECT_EQ(ring.GetCount(), 48);
   EXPECT_EQ(ring[20].mValue, 19);  // 5, 0 ... 19, 21 ...
   EXPECT_EQ(ring[21].mValue, 21);
+}
+
+// --- String elements ------------------------------------------------------------------------
+
+TEST_F(ContainerTest, StringElementsCompareWithoutCase) {
+  BLList<BLString> list;
+  list.AddTail("Ambulance");
+  auto* ladder = list.AddTail("TurntableLadder");
+  EXPECT_EQ(list.Find("turntableladder"), ladder);
+  EXPECT_EQ(list.Find("Crane"), nullptr);
+
+  BLRingBuffer<BLString> ring;
+  for (const char* name : {"fire", "Flood", "riot"}) ring.Push(name);
+  int index = -1;
+  EXPECT_TRUE(ring.Find("FLOOD", index));
+  EXPECT_EQ(index, 1);
+  EXPECT_TRUE(ring.Remove("Fire"));
+  EXPECT_STREQ(ring[0].GetText(), "Flood");
+
+  // Engine-heap arrays construct their strings and keep them across a resize.
+  BLGrowArray<BLString> names;
+  for (int i = 0; i < 10; ++i) names.Add(BLString::FromFormat("unit%02d", i));
+  names.Add(names[3]);
+  EXPECT_STREQ(names[9].GetText(), "unit09");
+  EXPECT_STREQ(names[10].GetText(), "unit03");
+  BLArray<BLString> copy(names);
+  EXPECT_EQ(copy.GetSize(), names.GetSize());
+  EXPECT_TRUE(copy[0] == "UNIT00");
 }
 
 }  // namespace

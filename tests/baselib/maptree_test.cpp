@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "baselib/blstring.h"
 #include "baselib/error.h"
 #include "baselib/maptree.h"
 #include "baselib/tree.h"
@@ -356,6 +357,30 @@ TEST_F(MapTreeTest, KeysThatDifferOnlyInCaseAreTheSameKey) {
   EXPECT_EQ(map.Find("epsilon"), nullptr);
   EXPECT_TRUE(map.Remove("GAMMA"));
   EXPECT_EQ(map.Find("gamma"), nullptr);
+}
+
+TEST_F(MapTreeTest, StringKeysIgnoreCase) {
+  BLMapTree<BLString, int> map;
+  const char* names[] = {"zq_gamespeed", "fs_logfile", "Fs_BasePath", "s_debug", "R_Gamma"};
+  for (int i = 0; i < 5; ++i) map.Insert(BLString(names[i]), i);
+  std::vector<std::string> order;
+  for (auto* node = map.First(); node != nullptr; node = map.Next(node)) order.emplace_back(node->mKey.GetText());
+  EXPECT_EQ(order, (std::vector<std::string>{"Fs_BasePath", "fs_logfile", "R_Gamma", "s_debug", "zq_gamespeed"}));
+  // A lookup written in another case finds the entry.
+  ASSERT_NE(map.Find(BLString("FS_LOGFILE")), nullptr);
+  EXPECT_EQ(map.Find(BLString("FS_LOGFILE"))->mValue, 1);
+  EXPECT_EQ(*map.FindValue(BLString("r_gamma")), 4);
+  EXPECT_EQ(map.Find(BLString("fs_log")), nullptr);
+  EXPECT_TRUE(map.Remove(BLString("ZQ_GAMESPEED")));
+  EXPECT_FALSE(map.Remove(BLString("zq_gamespeed")));
+
+  BLMapTree<BLWString, int> wide;
+  wide.Insert(BLWString(u"UIButton"), 1);
+  wide.Insert(BLWString(u"uiaction"), 2);
+  ASSERT_NE(wide.Find(BLWString(u"uibutton")), nullptr);
+  EXPECT_EQ(wide.First()->mValue, 2);
+  BLMapTree<BLWString, int> copy(wide);
+  EXPECT_EQ(copy.Find(BLWString(u"UIACTION"))->mValue, 2);
 }
 
 TEST_F(MapTreeTest, SmallBlockNodes) {
