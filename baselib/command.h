@@ -116,7 +116,6 @@ class BLCmdArgs {
   void ClearArg(int index);
 
  private:
-  void Split(const char* text);
   void SplitSequence(const char* text);
   BLGrowArray<BLString> mArgs;
 };

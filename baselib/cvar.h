@@ -113,8 +113,10 @@ class BLCVar {
  private:
   friend class BLCVarManager;
   void Init(const char* name, uint32_t flags);
-  // Steps 3 to 6 of every setter; `wide` tells which text form is the given one.
-  bool Apply(const BLString& text, const BLWString& wideText, bool wideGiven);
+  // Asks the change handler about the new text; false when refused (or overridden).
+  bool Ask(const BLString& text);
+  // Tells the handlers and the listeners about a completed change.
+  void Tell();
 
   uint32_t mFlags = 0;
   BLCVarChangeHandler mChangeHandler = nullptr;

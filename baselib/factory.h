@@ -66,33 +66,19 @@ class BLFactoryRegistry {
   bool RemoveInstance(const BLNamedObject* object);
   void ClearInstances();
 
-  // Runs `visit` for every registered factory in name order. Factories unregistered meanwhile
-  // are skipped.
-  template <class Visit>
-  void ForEachFactory(Visit visit);
+  // Told about each registered factory in name order; false stops the walk.
+  class Visitor {
+   public:
+    virtual ~Visitor() = default;
+    virtual bool Visit(BLFactory* factory) = 0;
+  };
+  // Walks the registered factories. Factories unregistered during the walk are skipped; their
+  // entries are freed when the walk ends.
+  void ForEachFactory(Visitor& visitor);
 
  private:
   struct Impl;
   BLFactoryRegistry();
   ~BLFactoryRegistry();
-  void BeginIteration();
-  void EndIteration();
-  BLFactory* FactoryAt(int index) const;
-  int FactoryCount() const;
   Impl* mImpl;
 };
-
-template <class Visit>
-void BLFactoryRegistry::ForEachFactory(Visit visit) {
-  BeginIteration();
-  try {
-    for (int i = 0; i < FactoryCount(); ++i) {
-      BLFactory* factory = FactoryAt(i);
-      if (factory != nullptr) visit(factory);
-    }
-  } catch (...) {
-    EndIteration();
-    throw;
-  }
-  EndIteration();
-}

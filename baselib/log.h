@@ -33,6 +33,7 @@ class BLLog {
   virtual ~BLLog();
 
  private:
+  friend void BLLogWriteText(const char* text);
   BLLog();
   void WriteText(const char* text);
 

@@ -1,0 +1,511 @@
+#include "baselib/cvar.h"
+
+#include <locale.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "baselib/codepage.h"
+#include "baselib/command.h"
+#include "baselib/console.h"
+#include "baselib/maptree.h"
+#include "baselib/ringbuffer.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Number parsing with the C runtime's rules (leading blanks, a sign, as many digits as there
+// are), independent of the process locale.
+
+locale_t CLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+int ParseInt(const char* text) {
+  errno = 0;
+  const long long value = std::strtoll(text, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+float ParseFloat(const char* text) {
+  const locale_t locale = CLocale();
+  if (locale == static_cast<locale_t>(nullptr)) return std::strtof(text, nullptr);
+  return strtof_l(text, nullptr, locale);
+}
+
+// Truncation toward zero, limited to the range of int (NaN gives 0).
+int TruncateToInt(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483648.0f) return INT_MAX;
+  if (value <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+bool IsTrueWord(const char* text) {
+  return BLAnsiCompareNoCase(text, "on") == 0 || BLAnsiCompareNoCase(text, "enabled") == 0 ||
+         BLAnsiCompareNoCase(text, "yes") == 0 || BLAnsiCompareNoCase(text, "1") == 0;
+}
+
+bool IsTrueWord(const char16_t* text) {
+  return BLWideCompareNoCase(text, u"on") == 0 || BLWideCompareNoCase(text, u"enabled") == 0 ||
+         BLWideCompareNoCase(text, u"yes") == 0 || BLWideCompareNoCase(text, u"1") == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The manager's single instance.
+
+constinit BLCVarManager* gManager = nullptr;
+constinit BLConfigStore* gConfigStore = nullptr;
+
+struct ManagerExitGuard {
+  ManagerExitGuard() = default;
+  ManagerExitGuard(const ManagerExitGuard&) = delete;
+  ManagerExitGuard& operator=(const ManagerExitGuard&) = delete;
+  ~ManagerExitGuard() { BLCVarManager::DestroyInstance(); }
+};
+
+// Suspends the console's redraw for a listing of several lines.
+class RedrawSuspension {
+ public:
+  RedrawSuspension() : mConsole(BLGetConsole()) {
+    if (mConsole != nullptr) mConsole->SetRedrawSuspended(true);
+  }
+  ~RedrawSuspension() {
+    if (mConsole != nullptr && BLGetConsole() == mConsole) mConsole->SetRedrawSuspended(false);
+  }
+  RedrawSuspension(const RedrawSuspension&) = delete;
+  RedrawSuspension& operator=(const RedrawSuspension&) = delete;
+
+ private:
+  BLConsole* mConsole;
+};
+
+bool CmdSet(const BLString& args) {
+  BLCVarManager::GetInstance()->Set(args);
+  return true;
+}
+
+BLConsoleCommand gCmdSet("set", CmdSet);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// BLCVar
+
+BLCVar::BLCVar() : mType("?") {}
+
+void BLCVar::Init(const char* name, uint32_t flags) {
+  mName = name;
+  mFlags = flags;
+  mType = "?";
+}
+
+BLCVar::BLCVar(const char* name, float value, uint32_t flags, BLCVarChangeHandler handler) {
+  Init(name, flags);
+  SetFloat(value);
+  BLCVarManager::GetInstance()->Register(this);
+  mChangeHandler = handler;
+  mType = "f";
+}
+
+BLCVar::BLCVar(const char* name, double value, uint32_t flags, BLCVarChangeHandler handler)
+    : BLCVar(name, static_cast<float>(value), flags, handler) {}
+
+BLCVar::BLCVar(const char* name, int value, uint32_t flags, BLCVarChangeHandler handler) {
+  Init(name, flags);
+  SetInt(value);
+  BLCVarManager::GetInstance()->Register(this);
+  mChangeHandler = handler;
+  mType = "i";
+}
+
+BLCVar::BLCVar(const char* name, bool value, uint32_t flags, BLCVarChangeHandler handler) {
+  Init(name, flags);
+  SetBool(value);
+  BLCVarManager::GetInstance()->Register(this);
+  mChangeHandler = handler;
+  mType = "b";
+}
+
+BLCVar::BLCVar(const char* name, const char* value, uint32_t flags, BLCVarChangeHandler handler) {
+  Init(name, flags);
+  SetString(BLString(value));
+  BLCVarManager::GetInstance()->Register(this);
+  mChangeHandler = handler;
+  mType = "s";
+}
+
+BLCVar::BLCVar(const char* name, const char16_t* value, uint32_t flags,
+               BLCVarWideChangeHandler handler) {
+  Init(name, flags);
+  SetWString(BLWString(value));
+  BLCVarManager::GetInstance()->Register(this);
+  mWideChangeHandler = handler;
+  mType = "s";
+}
+
+BLCVar::BLCVar(const char* name, int value, BLCVarUntyped) {
+  Init(name, 0);
+  SetInt(value);
+  BLCVarManager::GetInstance()->Register(this);
+}
+
+BLCVar::~BLCVar() {
+  if (BLCVarManager* manager = BLCVarManager::Peek()) manager->Unregister(this);
+}
+
+BLString BLCVar::FloatToText(float value) {
+  char buffer[64];
+  if (!std::isfinite(value)) {
+    std::snprintf(buffer, sizeof(buffer), "%g", static_cast<double>(value));
+    return BLString(buffer);
+  }
+  // The shortest text that reads back as the same float; 9 digits always do.
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buffer, sizeof(buffer), "%.*g", digits, static_cast<double>(value));
+    if (ParseFloat(buffer) == value) break;
+  }
+  return BLString(buffer);
+}
+
+bool BLCVar::Ask(const BLString& text) {
+  if ((mFlags & BLCVF_OVERRIDDEN) != 0) return false;
+  return mChangeHandler == nullptr || mChangeHandler(this, kBLCVarAboutToChange, text);
+}
+
+void BLCVar::Tell() {
+  if (mChangeHandler != nullptr) mChangeHandler(this, kBLCVarChanged, mText);
+  if (mWideChangeHandler != nullptr) mWideChangeHandler(this, kBLCVarChanged, mWideText);
+  if (BLCVarManager* manager = BLCVarManager::Peek()) manager->NotifyListeners(this);
+}
+
+bool BLCVar::SetFloat(float value) {
+  if ((mFlags & BLCVF_OVERRIDDEN) != 0) return false;
+  BLString text = FloatToText(value);
+  if (!Ask(text)) return false;
+  mInt = TruncateToInt(value);
+  mBool = mInt != 0;
+  mFloat = value;
+  mWideText = text.ToWide();
+  mText.Swap(text);
+  Tell();
+  return true;
+}
+
+bool BLCVar::SetInt(int value) {
+  if ((mFlags & BLCVF_OVERRIDDEN) != 0) return false;
+  BLString text = BLString::FromFormat("%d", value);
+  if (!Ask(text)) return false;
+  mInt = value;
+  mBool = value != 0;
+  mFloat = static_cast<float>(value);
+  mWideText = text.ToWide();
+  mText.Swap(text);
+  Tell();
+  return true;
+}
+
+bool BLCVar::SetBool(bool value) {
+  if ((mFlags & BLCVF_OVERRIDDEN) != 0) return false;
+  BLString text(value ? "1" : "0");
+  if (!Ask(text)) return false;
+  mInt = value ? 1 : 0;
+  mFloat = value ? 1.0f : 0.0f;
+  mBool = value;
+  mWideText = value ? u"1" : u"0";
+  mText.Swap(text);
+  Tell();
+  return true;
+}
+
+bool BLCVar::SetString(const BLString& given) {
+  if ((mFlags & BLCVF_OVERRIDDEN) != 0) return false;
+  BLString text(given);  // the given text may be one of this variable's own
+  if (!Ask(text)) return false;
+  BLWString wide = text.ToWide();
+  if (mType == "b") text = IsTrueWord(text.GetText()) ? "1" : "0";
+  mInt = ParseInt(text.GetText());
+  mFloat = ParseFloat(text.GetText());
+  mBool = mInt != 0;
+  mText.Swap(text);
+  mWideText = std::move(wide);
+  Tell();
+  return true;
+}
+
+bool BLCVar::SetWString(const BLWString& given) {
+  if ((mFlags & BLCVF_OVERRIDDEN) != 0) return false;
+  BLWString wide(given);
+  BLString text = wide.ToNarrow();
+  if (!Ask(text)) return false;
+  if (mType == "b") wide = IsTrueWord(wide.GetText()) ? u"1" : u"0";
+  const BLString parsed = wide.ToNarrow();
+  mInt = ParseInt(parsed.GetText());
+  mFloat = ParseFloat(parsed.GetText());
+  mBool = mInt != 0;
+  mText.Swap(text);
+  mWideText = std::move(wide);
+  Tell();
+  return true;
+}
+
+BLCVar& BLCVar::operator=(const char* text) {
+  SetString(BLString(text));
+  return *this;
+}
+
+BLCVar& BLCVar::operator=(const char16_t* text) {
+  SetWString(BLWString(text));
+  return *this;
+}
+
+BLCVar& BLCVar::operator=(const BLCVar& other) {
+  if (this != &other) SetString(other.mText);
+  return *this;
+}
+
+bool BLCVar::Override(const BLString& text) {
+  if ((mFlags & BLCVF_OVERRIDDEN) == 0) {
+    mSavedText = mText;
+    mSavedWideText = mWideText;
+  }
+  mFlags &= ~BLCVF_OVERRIDDEN;
+  const bool changed = SetString(text);
+  mFlags |= BLCVF_OVERRIDDEN;
+  return changed;
+}
+
+bool BLCVar::Override(const BLWString& text) {
+  if ((mFlags & BLCVF_OVERRIDDEN) == 0) {
+    mSavedText = mText;
+    mSavedWideText = mWideText;
+  }
+  mFlags &= ~BLCVF_OVERRIDDEN;
+  const bool changed = SetWString(text);
+  mFlags |= BLCVF_OVERRIDDEN;
+  return changed;
+}
+
+bool BLCVar::Restore() {
+  if ((mFlags & BLCVF_OVERRIDDEN) == 0) return false;
+  mFlags &= ~BLCVF_OVERRIDDEN;
+  return SetString(BLString(mSavedText));
+}
+
+bool BLCVar::RestoreWide() {
+  if ((mFlags & BLCVF_OVERRIDDEN) == 0) return false;
+  mFlags &= ~BLCVF_OVERRIDDEN;
+  return SetWString(BLWString(mSavedWideText));
+}
+
+bool BLCVar::operator==(const BLCVar& other) const { return mText == other.mText; }
+bool BLCVar::operator==(const char* text) const { return mText == text; }
+bool BLCVar::operator==(const BLString& text) const { return mText == text; }
+bool BLCVar::operator==(const char16_t* text) const { return mWideText == text; }
+bool BLCVar::operator==(const BLWString& text) const { return mWideText == text; }
+
+// ---------------------------------------------------------------------------------------------
+// BLCVarManager
+
+struct BLCVarManager::Impl {
+  using Map = BLMapTree<BLString, BLCVar*>;
+  Map vars;
+  BLRingBuffer<BLCVarListener*> listeners;
+
+  // Brackets a walk over the map: removals inside it only mark entries.
+  class Walk {
+   public:
+    explicit Walk(Map& map) : mMap(map) { mMap.SetIterating(true); }
+    ~Walk() { mMap.SetIterating(false); }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+   private:
+    Map& mMap;
+  };
+};
+
+BLCVarManager::BLCVarManager() : mImpl(new Impl) {}
+
+BLCVarManager::~BLCVarManager() {
+  // Only variables created at run time belong to the manager. The map is emptied first so that
+  // their destructors find nothing to unregister.
+  BLList<BLCVar*> owned;
+  for (Impl::Map::Node* node = mImpl->vars.First(); node != nullptr; node = mImpl->vars.Next(node))
+    if ((node->mValue->mFlags & BLCVF_OWNED) != 0) owned.AddTail(node->mValue);
+  mImpl->vars.Clear();
+  for (auto* node = owned.GetHead(); node != nullptr; node = node->GetNext()) delete node->mValue;
+  delete mImpl;
+}
+
+BLCVarManager* BLCVarManager::GetInstance() {
+  if (gManager == nullptr) {
+    static ManagerExitGuard guard;
+    gManager = new BLCVarManager();
+  }
+  return gManager;
+}
+
+BLCVarManager* BLCVarManager::Peek() { return gManager; }
+
+void BLCVarManager::DestroyInstance() {
+  BLCVarManager* manager = gManager;
+  gManager = nullptr;
+  delete manager;
+}
+
+BLCVar* BLCVarManager::Find(const char* name) const {
+  if (name == nullptr) return nullptr;
+  return Find(BLString(name));
+}
+
+BLCVar* BLCVarManager::Find(const BLString& name) const {
+  BLCVar** value = mImpl->vars.FindValue(name);
+  return value != nullptr ? *value : nullptr;
+}
+
+bool BLCVarManager::Register(BLCVar* var) {
+  if (var == nullptr || var->mName == nullptr) return false;
+  const BLString name(var->mName);
+  if (mImpl->vars.Find(name) != nullptr) return false;
+  mImpl->vars.Insert(name, var);
+  return true;
+}
+
+void BLCVarManager::Unregister(BLCVar* var) {
+  if (var == nullptr || var->mName == nullptr) return;
+  Impl::Map::Node* node = mImpl->vars.Find(BLString(var->mName));
+  if (node != nullptr && node->mValue == var) mImpl->vars.RemoveNode(node);
+}
+
+void BLCVarManager::GetVariables(BLList<BLCVar*>& out, uint32_t required, uint32_t excluded) const {
+  out.RemoveAll();
+  for (Impl::Map::Node* node = mImpl->vars.First(); node != nullptr; node = mImpl->vars.Next(node)) {
+    const uint32_t flags = node->mValue->mFlags;
+    if ((flags & required) == required && (flags & excluded) == 0) out.AddTail(node->mValue);
+  }
+}
+
+void BLCVarManager::AddListener(BLCVarListener* listener) {
+  if (listener != nullptr) mImpl->listeners.Push(listener);
+}
+
+void BLCVarManager::RemoveListener(BLCVarListener* listener) { mImpl->listeners.Remove(listener); }
+
+void BLCVarManager::NotifyListeners(BLCVar* var) {
+  for (int i = 0; i < mImpl->listeners.GetCount(); ++i) mImpl->listeners[i]->OnCVarChanged(var);
+}
+
+BLString BLCVarManager::FormatListing(const BLCVar& var) {
+  const uint32_t flags = var.mFlags;
+  char marks[4] = {(flags & BLCVF_READONLY) != 0 ? 'r' : '-', (flags & BLCVF_SAVE) != 0 ? 'p' : '-',
+                   (flags & BLCVF_OWNED) != 0 ? 'a' : '-', '\0'};
+  const char* name = var.mName != nullptr ? var.mName : "";
+  if (var.mType == "b")
+    return BLString::FromFormat("[%s][%s] %s = %s", var.mType.GetText(), marks, name, var.mBool ? "on" : "off");
+  return BLString::FromFormat("[%s][%s] %s = \"%s\"", var.mType.GetText(), marks, name, var.mText.GetText());
+}
+
+bool BLCVarManager::Set(const BLString& text) {
+  const BLCmdArgs args(text);
+  if (args.GetCount() == 0) {
+    RedrawSuspension suspension;
+    Impl::Walk walk(mImpl->vars);
+    for (Impl::Map::Node* node = mImpl->vars.First(); node != nullptr; node = mImpl->vars.Next(node))
+      BLConsolePrint("%s", FormatListing(*node->mValue).GetText());
+    return true;
+  }
+
+  const BLString& name = args.GetArg(0);
+  const bool hasValue = args.GetCount() > 1;
+  // The value is the raw rest of the text after the blank that ends the name, quotes and
+  // further blanks kept.
+  BLString value;
+  {
+    const char* rest = text.GetText();
+    while (*rest == ' ' || *rest == ',') ++rest;
+    const char* blank = std::strchr(rest, ' ');
+    if (blank != nullptr) value = blank + 1;
+  }
+
+  if (BLCVar* var = Find(name)) {
+    if (!hasValue) {
+      BLConsolePrint("%s", FormatListing(*var).GetText());
+    } else if ((var->mFlags & BLCVF_READONLY) != 0) {
+      BLConsolePrint("?%s is read only.", var->mName);
+    } else {
+      var->SetString(value);
+    }
+    return true;
+  }
+
+  if (hasValue) BLConsolePrint("?variable %s not found", name.GetText());
+  BLString pattern(name);
+  pattern.MakeLower();
+  RedrawSuspension suspension;
+  Impl::Walk walk(mImpl->vars);
+  bool matched = false;
+  for (Impl::Map::Node* node = mImpl->vars.First(); node != nullptr; node = mImpl->vars.Next(node)) {
+    BLString lowered(node->mValue->mName);
+    lowered.MakeLower();
+    if (std::strstr(lowered.GetText(), pattern.GetText()) == nullptr) continue;
+    BLConsolePrint("%s", FormatListing(*node->mValue).GetText());
+    matched = true;
+  }
+  if (!matched) BLConsolePrint("!no matches found");
+  return true;
+}
+
+void BLCVarManager::SetConfigStore(BLConfigStore* store) { gConfigStore = store; }
+BLConfigStore* BLCVarManager::GetConfigStore() { return gConfigStore; }
+
+void BLCVarManager::GetConfigEntries(BLList<BLConfigEntry>& out) const {
+  out.RemoveAll();
+  for (Impl::Map::Node* node = mImpl->vars.First(); node != nullptr; node = mImpl->vars.Next(node)) {
+    const BLCVar* var = node->mValue;
+    if ((var->mFlags & BLCVF_SAVE) == 0) continue;
+    const bool overridden = (var->mFlags & BLCVF_OVERRIDDEN) != 0;
+    out.AddTail(BLConfigEntry{BLWString(var->mName), overridden ? var->mSavedWideText : var->mWideText});
+  }
+}
+
+void BLCVarManager::ApplyConfigEntries(const BLList<BLConfigEntry>& entries) {
+  for (auto* entry = entries.GetHead(); entry != nullptr; entry = entry->GetNext()) {
+    const BLString name = entry->mValue.name.ToNarrow();
+    // The window resolution never comes from the file.
+    if (name == "r_xres" || name == "r_yres") continue;
+    BLCVar* var = Find(name);
+    if (var != nullptr && (var->mFlags & BLCVF_SAVE) != 0) var->SetWString(entry->mValue.value);
+  }
+  Impl::Walk walk(mImpl->vars);
+  for (Impl::Map::Node* node = mImpl->vars.First(); node != nullptr; node = mImpl->vars.Next(node))
+    BLConsolePrintf("cfg: %s = %s", node->mValue->mName, node->mValue->mText.GetText());
+}
+
+bool BLCVarManager::SaveConfig() {
+  if (gConfigStore == nullptr) return false;
+  BLList<BLConfigEntry> entries;
+  GetConfigEntries(entries);
+  return gConfigStore->Write(entries);
+}
+
+void BLCVarManager::LoadConfig() {
+  BLList<BLConfigEntry> entries;
+  if (gConfigStore == nullptr || !gConfigStore->Read(entries)) entries.RemoveAll();
+  ApplyConfigEntries(entries);
+}
+
+void BLCVarManager::RestoreAll() {
+  Impl::Walk walk(mImpl->vars);
+  for (Impl::Map::Node* node = mImpl->vars.First(); node != nullptr; node = mImpl->vars.Next(node))
+    if ((node->mValue->mFlags & BLCVF_OVERRIDDEN) != 0) node->mValue->Restore();
+}

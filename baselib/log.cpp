@@ -1,0 +1,121 @@
+#include "baselib/log.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "baselib/cvar.h"
+#include "baselib/error.h"
+
+namespace {
+
+constinit BLLog* gLog = nullptr;
+// Set once the exit guard has run: from then on no new log is started, so a line printed late
+// during program exit cannot wipe the finished log.
+constinit bool gLogExited = false;
+
+struct LogExitGuard {
+  LogExitGuard() = default;
+  LogExitGuard(const LogExitGuard&) = delete;
+  LogExitGuard& operator=(const LogExitGuard&) = delete;
+  ~LogExitGuard() {
+    BLLog::DestroyInstance();
+    gLogExited = true;
+  }
+};
+
+// UTF-16 file name to the UTF-8 name the system takes.
+std::string NativeName(const char16_t* wide) {
+  std::string out;
+  for (const char16_t* p = wide; *p != 0; ++p) {
+    char32_t c = *p;
+    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(p[1]) - 0xDC00);
+      ++p;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+void ReportError(const char* line) { BLLogWriteText(line); }
+
+}  // namespace
+
+BLLog* BLLog::Instance() {
+  if (gLog == nullptr && !gLogExited) {
+    static LogExitGuard guard;
+    gLog = new (std::nothrow) BLLog();
+    if (gLog != nullptr) BLSetErrorReport(ReportError);
+  }
+  return gLog;
+}
+
+void BLLog::DestroyInstance() {
+  BLLog* log = gLog;
+  gLog = nullptr;
+  if (log != nullptr) BLSetErrorReport(nullptr);
+  delete log;
+}
+
+BLLog::BLLog() {
+  mBuffer[0] = '\0';
+  // Every run starts a new log.
+  const BLWString& name = fs_logfile.GetWString();
+  if (!name.IsEmpty()) std::remove(NativeName(name.GetText()).c_str());
+}
+
+BLLog::~BLLog() {
+  if (mFile != nullptr) std::fclose(mFile);
+}
+
+void BLLog::Write(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WriteV(format, args);
+  va_end(args);
+}
+
+void BLLog::WriteV(const char* format, va_list args) {
+  if (fs_logfile.GetWString().IsEmpty()) return;
+  if (format == nullptr) format = "";
+  if (std::vsnprintf(mBuffer, sizeof(mBuffer), format, args) < 0) mBuffer[0] = '\0';
+  WriteText(mBuffer);
+}
+
+void BLLog::WriteText(const char* text) {
+  const BLWString& name = fs_logfile.GetWString();
+  if (name.IsEmpty()) return;
+  // File names are compared exactly: on this system case matters.
+  const size_t length = static_cast<size_t>(name.GetLength());
+  if (mFile == nullptr || static_cast<size_t>(mOpenName.GetLength()) != length ||
+      std::char_traits<char16_t>::compare(mOpenName.GetText(), name.GetText(), length) != 0) {
+    if (mFile != nullptr) std::fclose(mFile);
+    mOpenName = name;
+    mFile = std::fopen(NativeName(name.GetText()).c_str(), "a");
+    if (mFile == nullptr) return;
+  }
+  // One line of at most kMaxLine characters, then the line end.
+  std::fprintf(mFile, "%.*s\n", kMaxLine, text);
+  std::fflush(mFile);
+}
+
+void BLLogWriteText(const char* text) {
+  if (BLLog* log = BLLog::Instance()) log->WriteText(text != nullptr ? text : "");
+}
