@@ -1,0 +1,239 @@
+#include "baselib/fsnative.h"
+
+#include "baselib/codepage.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+std::string FSNativeFromWide(const char16_t* path) {
+  std::string out;
+  if (path == nullptr) return out;
+  for (const char16_t* p = path; *p != 0; ++p) {
+    uint32_t c = *p;
+    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(p[1]) - 0xDC00);
+      ++p;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // a lone surrogate
+    }
+    if (c == '\\') c = '/';
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string FSWideFromNative(const char* text) {
+  std::u16string out;
+  if (text == nullptr) return out;
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  while (*s != 0) {
+    uint32_t c = *s;
+    int extra = 0;
+    uint32_t min = 0;
+    if (c < 0x80) {
+      extra = 0;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1, c &= 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2, c &= 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3, c &= 0x07, min = 0x10000;
+    } else {
+      out += u'\xFFFD';
+      ++s;
+      continue;
+    }
+    int i = 1;
+    for (; i <= extra; ++i) {
+      if ((s[i] & 0xC0) != 0x80) break;
+      c = (c << 6) | (s[i] & 0x3F);
+    }
+    if (i <= extra || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      out += u'\xFFFD';
+      s += i;  // skip the broken sequence up to the byte that broke it
+      continue;
+    }
+    s += extra + 1;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+std::string FSFoldCase(const std::string& name) {
+  // Through UTF-16 so that names on disk follow the same case rules as the game's strings.
+  std::u16string wide = FSWideFromNative(name.c_str());
+  for (char16_t& c : wide) c = BLWideToLower(c);
+  return FSNativeFromWide(wide.c_str());
+}
+
+namespace {
+
+bool MatchFolded(const char* p, const char* n) {
+  // Iterative wildcard match with one backtracking point for the last '*'.
+  const char* starP = nullptr;
+  const char* starN = nullptr;
+  while (*n != 0) {
+    if (*p == '*') {
+      starP = ++p;
+      starN = n;
+    } else if (*p != 0 && (*p == '?' || *p == *n)) {
+      ++p;
+      ++n;
+    } else if (starP != nullptr) {
+      p = starP;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (*p == '*') ++p;
+  return *p == 0;
+}
+
+struct FolderListing {
+  struct timespec mtime {};
+  std::unordered_map<std::string, std::string> names;  // folded name -> name on disk
+};
+
+struct FolderKey {
+  dev_t dev;
+  ino_t ino;
+  bool operator<(const FolderKey& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+};
+
+std::mutex gCacheLock;
+std::map<FolderKey, FolderListing> gCache;
+
+// Looks `name` up in `folder` ("" is the current folder) without regard to case.
+bool LookUpInFolder(const std::string& folder, const std::string& name, std::string& found) {
+  const std::string dir = folder.empty() ? std::string(".") : folder;
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  const FolderKey key{st.st_dev, st.st_ino};
+  std::lock_guard<std::mutex> lock(gCacheLock);
+  auto it = gCache.find(key);
+  if (it == gCache.end() || it->second.mtime.tv_sec != st.st_mtim.tv_sec ||
+      it->second.mtime.tv_nsec != st.st_mtim.tv_nsec) {
+    FolderListing listing;
+    listing.mtime = st.st_mtim;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return false;
+    while (const dirent* e = readdir(d)) {
+      const std::string entry = e->d_name;
+      if (entry == "." || entry == "..") continue;
+      auto [slot, inserted] = listing.names.emplace(FSFoldCase(entry), entry);
+      if (!inserted && entry < slot->second) slot->second = entry;
+    }
+    closedir(d);
+    it = gCache.insert_or_assign(key, std::move(listing)).first;
+  }
+  auto hit = it->second.names.find(FSFoldCase(name));
+  if (hit == it->second.names.end()) return false;
+  found = hit->second;
+  return true;
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.empty() ? "." : path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool FSMatchPattern(const std::string& pattern, const std::string& name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  return MatchFolded(FSFoldCase(pattern).c_str(), FSFoldCase(name).c_str());
+}
+
+bool FSResolvePath(const std::string& path, std::string& out) {
+  std::string p = path;
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  if (p.empty()) {
+    out = p;
+    return false;
+  }
+  if (EntryExists(p)) {
+    out = p;
+    return true;
+  }
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = p.find('/', start);
+    parts.push_back(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  // parts[0] is empty for an absolute path; a trailing '/' gives an empty last part.
+  std::string result;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    const std::string folder = result;
+    std::string next = i == 0 ? part : result + "/" + part;
+    if (part.empty() || part == "." || part == ".." || EntryExists(next)) {
+      result = next;
+      continue;
+    }
+    std::string actual;
+    if (LookUpInFolder(i == 0 ? std::string() : (folder.empty() ? std::string("/") : folder), part,
+                       actual)) {
+      result = i == 0 ? actual : folder + "/" + actual;
+      continue;
+    }
+    // Not on disk: keep the rest as written.
+    result = next;
+    for (size_t j = i + 1; j < parts.size(); ++j) result += "/" + parts[j];
+    out = result;
+    return false;
+  }
+  out = result;
+  return EntryExists(result);
+}
+
+std::string FSFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return std::string();
+  if (slash == 0) return std::string("/");
+  return path.substr(0, slash);
+}
+
+void FSForgetCachedFolder(const std::string& path) {
+  struct stat st {};
+  std::lock_guard<std::mutex> lock(gCacheLock);
+  const std::string folder = FSFolderOf(path);
+  if (stat(folder.empty() ? "." : folder.c_str(), &st) == 0) gCache.erase({st.st_dev, st.st_ino});
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) gCache.erase({st.st_dev, st.st_ino});
+}
+
+void FSClearNameCache() {
+  std::lock_guard<std::mutex> lock(gCacheLock);
+  gCache.clear();
+}

@@ -1,0 +1,35 @@
+// Native file names of the local device. Names on disk are UTF-8; the game's data was written
+// for a case-blind file system with '\' and '/' both separators, so a name that does not exist
+// exactly as written is resolved folder by folder without regard to case. Folder listings used
+// for that are cached per folder and re-read when the folder changes.
+#pragma once
+
+#include <string>
+
+// UTF-16 path to a native UTF-8 path, every '\' turned into '/'. Null gives "".
+std::string FSNativeFromWide(const char16_t* path);
+// Native UTF-8 text to UTF-16; bytes that are not valid UTF-8 become U+FFFD.
+std::u16string FSWideFromNative(const char* text);
+
+// Lower-case form used to compare names, with the case rules of the game's strings.
+std::string FSFoldCase(const std::string& name);
+
+// Matches a name against a search pattern without regard to case: '*' matches any run of
+// characters, '?' one character, and "*.*" matches every name.
+bool FSMatchPattern(const std::string& pattern, const std::string& name);
+
+// Resolves `path` ('/' or '\' separators) to the name it has on disk. Each component that does
+// not exist as written is looked up in its folder without regard to case (on several matches
+// the smallest name wins). Answers true when the whole path exists; otherwise `out` holds the
+// resolved folders followed by the remaining components as written, so a file created there
+// lands in the existing folders.
+bool FSResolvePath(const std::string& path, std::string& out);
+
+// Drops the cached listing of the folder that holds `path` (after creating, deleting or
+// renaming an entry there), and of `path` itself when it is a folder.
+void FSForgetCachedFolder(const std::string& path);
+// Drops every cached listing.
+void FSClearNameCache();
+
+// Folder part of a native path: everything before the last '/', or "" when there is none.
+std::string FSFolderOf(const std::string& path);
