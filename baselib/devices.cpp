@@ -1,0 +1,877 @@
+#include "baselib/devices.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "baselib/console.h"
+#include "baselib/cvar.h"
+#include "baselib/file.h"
+#include "baselib/fsnative.h"
+
+namespace {
+
+// --- Native helpers -----------------------------------------------------------------------
+
+// The handle a local open stores in the BLFile.
+struct LocalHandle {
+  int fd = -1;
+  std::string temp;    // for a replacing write: the temporary file written
+  std::string target;  // and the file it replaces on close
+};
+
+LocalHandle* HandleOf(BLFile* file) { return static_cast<LocalHandle*>(file->mHandle); }
+
+std::string Resolved(const char16_t* path) {
+  std::string out;
+  FSResolvePath(FSNativeFromWide(path), out);
+  return out;
+}
+
+BLWString Wide(const std::string& native) { return BLWString(FSWideFromNative(native.c_str()).c_str()); }
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Opens an existing regular file for reading.
+int OpenRegular(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int ReadFull(int fd, void* buffer, int count) {
+  int done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < count) {
+    const ssize_t n = read(fd, bytes + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? done : -1;
+    if (n == 0) break;
+    done += static_cast<int>(n);
+  }
+  return done;
+}
+
+bool WriteFull(int fd, const void* buffer, int count) {
+  int done = 0;
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (done < count) {
+    const ssize_t n = write(fd, bytes + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<int>(n);
+  }
+  return true;
+}
+
+// Flags of the header of an open file, its read pointer left after the header; 0 and the
+// pointer at the start when there is none.
+bool ReadHeader(int fd, uint32_t& flags, int32_t& size) {
+  uint8_t header[kBLFileHeaderSize];
+  if (ReadFull(fd, header, kBLFileHeaderSize) == kBLFileHeaderSize &&
+      BLParseFileHeader(header, flags, size)) {
+    return true;
+  }
+  flags = 0;
+  size = 0;
+  lseek(fd, 0, SEEK_SET);
+  return false;
+}
+
+void SyncFolderOf(const std::string& path) {
+  const std::string folder = FSFolderOf(path);
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// A new temporary file beside `target`, with the permissions of the file it will replace.
+int CreateTemporary(const std::string& target, std::string& temp) {
+  std::string name = target + ".tmp.XXXXXX";
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back(0);
+  const int fd = mkostemp(buffer.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  temp = buffer.data();
+  struct stat st {};
+  fchmod(fd, stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  FSForgetCachedFolder(temp);
+  return fd;
+}
+
+bool ReportsErrors() { return s_debuglevel.GetInt() >= 1; }
+
+// --- Path composition of the data devices -------------------------------------------------
+
+BLWString DropLeadingSeparator(const char16_t* path) {
+  if (path == nullptr) return BLWString(u"");
+  if (path[0] == u'/' || path[0] == u'\\') ++path;
+  return BLWString(path);
+}
+
+BLWString Concat(std::initializer_list<const char16_t*> parts) {
+  BLWString out(u"");
+  for (const char16_t* part : parts) out.Append(part);
+  return out;
+}
+
+const char16_t* Text(const BLCVar& var) { return var.GetWString().GetText(); }
+
+BLWString PathB(const BLWString& p) { return Concat({Text(fs_execdir), Text(fs_basepath), p}); }
+BLWString Pathb(const BLWString& p) { return Concat({Text(fs_basepath), p}); }
+BLWString PathS(const BLWString& p) { return Concat({Text(fs_savepath), p}); }
+BLWString PathL(const BLWString& p) {
+  return Concat({Text(fs_basepath), Text(fs_langpath), Text(s_language), u"/", p});
+}
+BLWString PathA(const BLWString& p) {
+  return Concat({Text(fs_basepath), Text(fs_langpath), u"any/", p});
+}
+
+FSDevice* gCoreLocal = nullptr;
+FSDevice* gCoreBase = nullptr;
+FSDevice* gCoreLang = nullptr;
+FSDevice* gCoreSave = nullptr;
+
+}  // namespace
+
+// --- FSMapping and FSFindLocal ------------------------------------------------------------
+
+FSMapping::~FSMapping() {
+  if (mData != nullptr) munmap(mData, mSize);
+}
+
+struct FSFindLocal::Listing {
+  struct Entry {
+    std::string name;
+    std::string folded;
+    bool directory;
+  };
+  std::vector<Entry> entries;
+  size_t next = 0;
+};
+
+FSFindLocal::~FSFindLocal() { delete mListing; }
+
+bool FSFindLocal::FindFirst(const char16_t* pattern) {
+  delete mListing;
+  mListing = new Listing();
+  const std::string native = FSNativeFromWide(pattern);
+  const size_t slash = native.rfind('/');
+  const std::string folderPart = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+  const std::string namePattern = slash == std::string::npos ? native : native.substr(slash + 1);
+  if (namePattern.empty()) return false;
+  std::string folder;
+  if (!folderPart.empty()) FSResolvePath(folderPart, folder);
+  if (!IsFolder(folder)) return false;
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!FSMatchPattern(namePattern, name)) continue;
+    std::string full = folder;
+    if (!full.empty() && full.back() != '/') full += '/';
+    full += name;
+    mListing->entries.push_back({name, FSFoldCase(name), IsFolder(full)});
+  }
+  closedir(dir);
+  std::sort(mListing->entries.begin(), mListing->entries.end(),
+            [](const Listing::Entry& a, const Listing::Entry& b) {
+              return a.folded != b.folded ? a.folded < b.folded : a.name < b.name;
+            });
+  return Take();
+}
+
+bool FSFindLocal::FindNext() { return mListing != nullptr && Take(); }
+
+bool FSFindLocal::Take() {
+  if (mListing->next >= mListing->entries.size()) return false;
+  const Listing::Entry& entry = mListing->entries[mListing->next++];
+  mEntryName = Wide(entry.name);
+  mDirectory = entry.directory ? 1 : 0;
+  return true;
+}
+
+// --- FSDeviceLocal ------------------------------------------------------------------------
+
+FSDeviceLocal::FSDeviceLocal() : FSDevice(u"local") {}
+
+bool FSDeviceLocal::Exists(const char16_t* path) {
+  const int fd = OpenRegular(Resolved(path));
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+bool FSDeviceLocal::Open(BLFile* file, const char16_t* path, int mode, uint32_t& flags) {
+  if (file == nullptr) return false;
+  std::string native;
+  const bool exists = FSResolvePath(FSNativeFromWide(path), native);
+  auto* handle = new LocalHandle();
+  if (mode == BLFM_READ) {
+    handle->fd = OpenRegular(native);
+    struct stat st {};
+    if (handle->fd < 0 || fstat(handle->fd, &st) != 0 || st.st_size > INT_MAX) {
+      if (handle->fd >= 0) close(handle->fd);
+      delete handle;
+      file->mError = true;
+      return false;
+    }
+    posix_fadvise(handle->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    int32_t storedSize = 0;
+    const int fileSize = static_cast<int>(st.st_size);
+    int size = fileSize;
+    if (ReadHeader(handle->fd, flags, storedSize)) {
+      size = (flags & BLFF_COMPRESSED) != 0 ? storedSize : fileSize - kBLFileHeaderSize;
+    }
+    if (size < 0) {  // a header that cannot be right
+      close(handle->fd);
+      delete handle;
+      file->mError = true;
+      return false;
+    }
+    file->mName = path;
+    file->mSize = size;
+  } else {
+    const bool headered = (flags & (BLFF_COMPRESSED | BLFF_SCRAMBLED)) != 0;
+    if (mode == BLFM_APPEND && exists && headered) {
+      // Appending to a compressed or scrambled file would break it: refused, file untouched.
+      delete handle;
+      file->mError = true;
+      return false;
+    }
+    if (mode == BLFM_WRITE && file->IsReplacing()) {
+      handle->fd = CreateTemporary(native, handle->temp);
+      handle->target = native;
+    } else if (mode == BLFM_WRITE) {
+      handle->fd = open(native.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } else {
+      handle->fd = open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    }
+    if (handle->fd < 0) {
+      if (ReportsErrors()) {
+        BLConsolePrintf("?FSDeviceLocal: could not create file %s (error %08x)!",
+                        BLWString(path).ToNarrow().GetText(), static_cast<unsigned>(errno));
+      }
+      delete handle;
+      file->mError = true;
+      return false;
+    }
+    FSForgetCachedFolder(native);
+    bool ok = true;
+    if (headered && (mode == BLFM_WRITE || !exists)) {
+      uint8_t header[kBLFileHeaderSize];
+      BLMakeFileHeader(header, flags, 0);
+      ok = WriteFull(handle->fd, header, kBLFileHeaderSize);
+    }
+    if (ok && mode == BLFM_APPEND) ok = lseek(handle->fd, 0, SEEK_END) >= 0;
+    if (!ok) {
+      close(handle->fd);
+      if (!handle->temp.empty()) unlink(handle->temp.c_str());
+      delete handle;
+      file->mError = true;
+      return false;
+    }
+    file->mSize = 0;
+  }
+  file->mPosition = 0;
+  file->mHandle = handle;
+  file->mError = false;
+  return true;
+}
+
+FSMapping* FSDeviceLocal::MapFile(BLFile* file) {
+  LocalHandle* handle = file != nullptr ? HandleOf(file) : nullptr;
+  if (handle == nullptr || handle->fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(handle->fd, &st) != 0 || st.st_size <= 0) return nullptr;
+  const bool readOnly = file->GetMode() == BLFM_READ;
+  void* data = mmap(nullptr, static_cast<size_t>(st.st_size),
+                    readOnly ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED, handle->fd, 0);
+  if (data == MAP_FAILED) return nullptr;
+  return new FSMapping(data, static_cast<size_t>(st.st_size));
+}
+
+bool FSDeviceLocal::Delete(const char16_t* path) {
+  const std::string native = Resolved(path);
+  if (!Exists(path)) return false;
+  const bool ok = unlink(native.c_str()) == 0;
+  FSForgetCachedFolder(native);
+  return ok;
+}
+
+void FSDeviceLocal::CloseHandle(BLFile* file) {
+  if (file == nullptr) return;
+  LocalHandle* handle = HandleOf(file);
+  if (handle == nullptr) return;
+  if (!handle->temp.empty()) {
+    // A replacing write: the old file goes only when the new one is complete and on disk.
+    bool ok = !file->mError && fsync(handle->fd) == 0;
+    if (close(handle->fd) != 0) ok = false;
+    if (ok && rename(handle->temp.c_str(), handle->target.c_str()) != 0) ok = false;
+    if (ok) {
+      SyncFolderOf(handle->target);
+    } else {
+      unlink(handle->temp.c_str());
+      file->mError = true;
+    }
+    FSForgetCachedFolder(handle->target);
+  } else if (handle->fd >= 0 && close(handle->fd) != 0 && file->GetMode() != BLFM_READ) {
+    file->mError = true;
+  }
+  delete handle;
+  file->mHandle = nullptr;
+}
+
+int FSDeviceLocal::Read(BLFile* file, void* buffer, int count) {
+  LocalHandle* handle = HandleOf(file);
+  if (handle == nullptr || file->GetMode() == BLFM_WRITE || file->mError) {
+    file->mError = true;
+    return 0;
+  }
+  if (count <= 0) return 0;
+  const int n = ReadFull(handle->fd, buffer, count);
+  if (n < 0) {
+    file->mError = true;
+    return 0;
+  }
+  return n;
+}
+
+int FSDeviceLocal::Write(BLFile* file, const void* buffer, int count) {
+  LocalHandle* handle = HandleOf(file);
+  const int mode = file->GetMode();
+  if (handle == nullptr || (mode != BLFM_WRITE && mode != BLFM_APPEND) || file->mError) {
+    file->mError = true;
+    return 0;
+  }
+  if (count <= 0) return 0;
+  if (!WriteFull(handle->fd, buffer, count)) {
+    file->mError = true;
+    return 0;
+  }
+  return count;
+}
+
+int FSDeviceLocal::Seek(BLFile* file, int offset, int origin) {
+  LocalHandle* handle = file != nullptr ? HandleOf(file) : nullptr;
+  if (handle == nullptr) return -1;
+  int whence = SEEK_SET;
+  switch (origin) {
+    case 0: whence = SEEK_SET; break;
+    case 1: whence = SEEK_END; break;
+    case 2: whence = SEEK_CUR; break;
+    default: return -1;
+  }
+  const off_t result = lseek(handle->fd, offset, whence);
+  if (result < 0 || result > INT_MAX) return -1;
+  return static_cast<int>(result);
+}
+
+bool FSDeviceLocal::TransformFilename(const char16_t* path, BLWString& out) {
+  if (!Exists(path)) return false;
+  out = Wide(Resolved(path));
+  return true;
+}
+
+uint32_t FSDeviceLocal::AdjustFlags(const char16_t* path, int mode, uint32_t flags) {
+  if (mode != BLFM_READ) return flags;
+  const int fd = OpenRegular(Resolved(path));
+  if (fd < 0) return 0;
+  uint32_t stored = 0;
+  int32_t size = 0;
+  ReadHeader(fd, stored, size);
+  close(fd);
+  return stored;
+}
+
+FSFind* FSDeviceLocal::FindFirst(const char16_t* pattern) {
+  auto* find = new FSFindLocal();
+  if (find->FindFirst(pattern)) return find;
+  delete find;
+  return nullptr;
+}
+
+const char16_t* FSDeviceLocal::GetNativePath(const char16_t* path) {
+  static BLWString buffer(1024);
+  buffer = Wide(Resolved(path));
+  return buffer.GetText();
+}
+
+bool FSDeviceLocal::CreateDirectory(const char16_t* path) {
+  std::string native = Resolved(path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  if (native.empty()) return false;
+  const bool ok = mkdir(native.c_str(), 0777) == 0;
+  FSForgetCachedFolder(native);
+  return ok;
+}
+
+bool FSDeviceLocal::RemoveDirectory(const char16_t* path) {
+  std::string native = Resolved(path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  const bool ok = !native.empty() && rmdir(native.c_str()) == 0;
+  FSForgetCachedFolder(native);
+  return ok;
+}
+
+bool FSDeviceLocal::Copy(const char16_t* source, const char16_t* destination) {
+  const int in = OpenRegular(Resolved(source));
+  if (in < 0) return false;
+  const std::string target = Resolved(destination);
+  std::string temp;
+  const int out = CreateTemporary(target, temp);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  std::vector<char> buffer(kBLFileChunkSize);
+  bool ok = true;
+  for (;;) {
+    const int n = ReadFull(in, buffer.data(), kBLFileChunkSize);
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (!WriteFull(out, buffer.data(), n)) {
+      ok = false;
+      break;
+    }
+  }
+  close(in);
+  if (fsync(out) != 0) ok = false;
+  if (close(out) != 0) ok = false;
+  if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) unlink(temp.c_str());
+  FSForgetCachedFolder(target);
+  return ok;
+}
+
+// --- FSDeviceBase -------------------------------------------------------------------------
+
+namespace {
+
+FSDevice* LocalDevice() { return BLFileSystem::GetDefaultDevice(); }
+FSDevice* LangDevice() { return BLFileSystem::GetDevice(u"lang"); }
+
+bool LangHas(const BLWString& p) {
+  FSDevice* lang = LangDevice();
+  return lang != nullptr && lang->Exists(p);
+}
+
+const char16_t* CopyToBuffer(BLWString& buffer, const char16_t* text) {
+  buffer = text != nullptr ? text : u"";
+  return buffer.GetText();
+}
+
+}  // namespace
+
+FSDeviceBase::FSDeviceBase() : FSDevice(u"base") {}
+
+bool FSDeviceBase::Exists(const char16_t* path) {
+  const BLWString p = DropLeadingSeparator(path);
+  if (LangHas(p)) return true;
+  FSDevice* local = LocalDevice();
+  return local != nullptr && local->Exists(PathB(p));
+}
+
+bool FSDeviceBase::Open(BLFile* file, const char16_t* path, int mode, uint32_t& flags) {
+  const BLWString p = DropLeadingSeparator(path);
+  FSDevice* local = LocalDevice();
+  if (mode != BLFM_WRITE && LangHas(p)) return LangDevice()->Open(file, p, mode, flags);
+  if (local == nullptr) return false;
+  const BLWString b = PathB(p);
+  if (mode == BLFM_READ && !local->Exists(b)) return false;
+  return local->Open(file, b, mode, flags);
+}
+
+FSMapping* FSDeviceBase::MapFile(BLFile* file) {
+  FSDevice* local = LocalDevice();
+  return local != nullptr ? local->MapFile(file) : nullptr;
+}
+
+bool FSDeviceBase::Delete(const char16_t* path) {
+  const BLWString p = DropLeadingSeparator(path);
+  if (LangHas(p)) return LangDevice()->Delete(p);
+  FSDevice* local = LocalDevice();
+  const BLWString b = Pathb(p);
+  return local != nullptr && local->Exists(b) && local->Delete(b);
+}
+
+void FSDeviceBase::CloseHandle(BLFile* file) {
+  if (FSDevice* local = LocalDevice()) local->CloseHandle(file);
+}
+
+int FSDeviceBase::Read(BLFile* file, void* buffer, int count) {
+  FSDevice* local = LocalDevice();
+  return local != nullptr ? local->Read(file, buffer, count) : 0;
+}
+
+int FSDeviceBase::Write(BLFile* file, const void* buffer, int count) {
+  FSDevice* local = LocalDevice();
+  return local != nullptr ? local->Write(file, buffer, count) : 0;
+}
+
+int FSDeviceBase::Seek(BLFile* file, int offset, int origin) {
+  FSDevice* local = LocalDevice();
+  return local != nullptr ? local->Seek(file, offset, origin) : -1;
+}
+
+bool FSDeviceBase::TransformFilename(const char16_t* path, BLWString& out) {
+  const BLWString p = DropLeadingSeparator(path);
+  if (LangHas(p)) return LangDevice()->TransformFilename(p, out);
+  FSDevice* local = LocalDevice();
+  return local != nullptr && local->TransformFilename(PathB(p), out);
+}
+
+uint32_t FSDeviceBase::AdjustFlags(const char16_t* path, int mode, uint32_t flags) {
+  const BLWString p = DropLeadingSeparator(path);
+  if (LangHas(p)) return LangDevice()->AdjustFlags(p, mode, flags);
+  FSDevice* local = LocalDevice();
+  return local != nullptr ? local->AdjustFlags(PathB(p), mode, flags) : flags;
+}
+
+FSFind* FSDeviceBase::FindFirst(const char16_t* pattern) {
+  FSDevice* local = LocalDevice();
+  return local != nullptr ? local->FindFirst(Pathb(DropLeadingSeparator(pattern))) : nullptr;
+}
+
+const char16_t* FSDeviceBase::GetNativePath(const char16_t* path) {
+  static BLWString buffer(1024);
+  const BLWString p = DropLeadingSeparator(path);
+  if (LangHas(p)) return CopyToBuffer(buffer, LangDevice()->GetNativePath(p));
+  FSDevice* local = LocalDevice();
+  return CopyToBuffer(buffer, local != nullptr ? local->GetNativePath(PathB(p)) : nullptr);
+}
+
+bool FSDeviceBase::CreateDirectory(const char16_t* path) {
+  FSDevice* local = LocalDevice();
+  return local != nullptr && local->CreateDirectory(Pathb(DropLeadingSeparator(path)));
+}
+
+bool FSDeviceBase::RemoveDirectory(const char16_t* path) {
+  FSDevice* local = LocalDevice();
+  return local != nullptr && local->RemoveDirectory(Pathb(DropLeadingSeparator(path)));
+}
+
+bool FSDeviceBase::Copy(const char16_t* source, const char16_t* destination) {
+  FSDevice* local = LocalDevice();
+  return local != nullptr && local->Copy(Pathb(DropLeadingSeparator(source)),
+                                         Pathb(DropLeadingSeparator(destination)));
+}
+
+// --- FSDeviceLang -------------------------------------------------------------------------
+
+FSDeviceLang::FSDeviceLang() : FSDevice(u"lang") {
+  mBacking = BLFileSystem::GetDefaultDevice();
+  if (mBacking == nullptr || !s_language.GetWString().IsEmpty()) return;
+  const BLWString pattern = Concat({Text(fs_basepath), Text(fs_langpath), u"*"});
+  FSFind* find = mBacking->FindFirst(pattern);
+  for (bool more = find != nullptr; more; more = find->FindNext()) {
+    if (find->IsDirectory() && find->GetName()[0] != u'.') {
+      s_language.SetWString(find->GetName());
+      break;
+    }
+  }
+  delete find;
+}
+
+bool FSDeviceLang::Exists(const char16_t* path) {
+  if (mBacking == nullptr) return false;
+  const BLWString p = DropLeadingSeparator(path);
+  return mBacking->Exists(PathS(p)) || mBacking->Exists(PathL(p)) || mBacking->Exists(PathA(p));
+}
+
+bool FSDeviceLang::Open(BLFile* file, const char16_t* path, int mode, uint32_t& flags) {
+  if (mBacking == nullptr) return false;
+  const BLWString p = DropLeadingSeparator(path);
+  BLWString chosen = PathS(p);
+  if (!mBacking->Exists(chosen)) {
+    chosen = PathL(p);
+    if (!mBacking->Exists(chosen)) chosen = PathA(p);
+  }
+  return mBacking->Open(file, chosen, mode, flags);
+}
+
+bool FSDeviceLang::Delete(const char16_t* path) {
+  if (mBacking == nullptr) return false;
+  const BLWString l = PathL(DropLeadingSeparator(path));
+  return mBacking->Exists(l) && mBacking->Delete(l);
+}
+
+void FSDeviceLang::CloseHandle(BLFile* file) {
+  if (mBacking != nullptr) mBacking->CloseHandle(file);
+}
+
+int FSDeviceLang::Read(BLFile* file, void* buffer, int count) {
+  return mBacking != nullptr ? mBacking->Read(file, buffer, count) : 0;
+}
+
+int FSDeviceLang::Write(BLFile* file, const void* buffer, int count) {
+  return mBacking != nullptr ? mBacking->Write(file, buffer, count) : 0;
+}
+
+int FSDeviceLang::Seek(BLFile* file, int offset, int origin) {
+  return mBacking != nullptr ? mBacking->Seek(file, offset, origin) : -1;
+}
+
+bool FSDeviceLang::TransformFilename(const char16_t* path, BLWString& out) {
+  if (mBacking == nullptr) return false;
+  const BLWString p = DropLeadingSeparator(path);
+  if (mBacking->TransformFilename(PathS(p), out)) return true;
+  if (mBacking->TransformFilename(PathL(p), out)) return true;
+  return mBacking->TransformFilename(PathA(p), out);
+}
+
+uint32_t FSDeviceLang::AdjustFlags(const char16_t* path, int mode, uint32_t flags) {
+  if (mBacking == nullptr) return 0;
+  return mBacking->AdjustFlags(PathL(DropLeadingSeparator(path)), mode, flags);
+}
+
+FSFind* FSDeviceLang::FindFirst(const char16_t* pattern) {
+  if (mBacking == nullptr) return nullptr;
+  const BLWString p = DropLeadingSeparator(pattern);
+  FSFind* find = mBacking->FindFirst(PathL(p));
+  return find != nullptr ? find : mBacking->FindFirst(PathA(p));
+}
+
+const char16_t* FSDeviceLang::GetNativePath(const char16_t* path) {
+  static BLWString buffer(1024);
+  if (mBacking == nullptr) return nullptr;
+  return CopyToBuffer(buffer, mBacking->GetNativePath(PathL(DropLeadingSeparator(path))));
+}
+
+bool FSDeviceLang::CreateDirectory(const char16_t* path) {
+  return mBacking != nullptr && mBacking->CreateDirectory(PathL(DropLeadingSeparator(path)));
+}
+
+bool FSDeviceLang::RemoveDirectory(const char16_t* path) {
+  return mBacking != nullptr && mBacking->RemoveDirectory(PathL(DropLeadingSeparator(path)));
+}
+
+bool FSDeviceLang::Copy(const char16_t* source, const char16_t* destination) {
+  return mBacking != nullptr && mBacking->Copy(Concat({Text(fs_basepath), source}),
+                                               Concat({Text(fs_basepath), destination}));
+}
+
+// --- FSDeviceSave -------------------------------------------------------------------------
+
+FSDeviceSave::FSDeviceSave() : FSDevice(u"save") {
+  mBacking = BLFileSystem::GetDefaultDevice();
+  FSSetupSaveFolder();
+}
+
+bool FSDeviceSave::Exists(const char16_t* path) {
+  return mBacking != nullptr && mBacking->Exists(PathS(DropLeadingSeparator(path)));
+}
+
+bool FSDeviceSave::Open(BLFile* file, const char16_t* path, int mode, uint32_t& flags) {
+  if (mBacking == nullptr) return false;
+  const BLWString p = DropLeadingSeparator(path);
+  if (mode != BLFM_READ) {
+    // Missing folders of the path are made below the save folder, so the file lands where it
+    // was asked for or the open fails.
+    for (int i = 1; i < p.GetLength(); ++i) {
+      if (p[i] == u'/' || p[i] == u'\\') mBacking->CreateDirectory(PathS(p.Left(i)));
+    }
+  }
+  return mBacking->Open(file, PathS(p), mode, flags);
+}
+
+bool FSDeviceSave::Delete(const char16_t* path) {
+  if (mBacking == nullptr) return false;
+  const BLWString s = PathS(DropLeadingSeparator(path));
+  return mBacking->Exists(s) && mBacking->Delete(s);
+}
+
+void FSDeviceSave::CloseHandle(BLFile* file) {
+  if (mBacking != nullptr) mBacking->CloseHandle(file);
+}
+
+int FSDeviceSave::Read(BLFile* file, void* buffer, int count) {
+  return mBacking != nullptr ? mBacking->Read(file, buffer, count) : 0;
+}
+
+int FSDeviceSave::Write(BLFile* file, const void* buffer, int count) {
+  return mBacking != nullptr ? mBacking->Write(file, buffer, count) : 0;
+}
+
+int FSDeviceSave::Seek(BLFile* file, int offset, int origin) {
+  return mBacking != nullptr ? mBacking->Seek(file, offset, origin) : -1;
+}
+
+bool FSDeviceSave::TransformFilename(const char16_t* path, BLWString& out) {
+  return mBacking != nullptr && mBacking->TransformFilename(PathS(DropLeadingSeparator(path)), out);
+}
+
+uint32_t FSDeviceSave::AdjustFlags(const char16_t* path, int mode, uint32_t flags) {
+  if (mBacking == nullptr) return 0;
+  return mBacking->AdjustFlags(PathS(DropLeadingSeparator(path)), mode, flags);
+}
+
+FSFind* FSDeviceSave::FindFirst(const char16_t* pattern) {
+  return mBacking != nullptr ? mBacking->FindFirst(PathS(DropLeadingSeparator(pattern))) : nullptr;
+}
+
+const char16_t* FSDeviceSave::GetNativePath(const char16_t* path) {
+  static BLWString buffer(1024);
+  if (mBacking == nullptr) return nullptr;
+  return CopyToBuffer(buffer, mBacking->GetNativePath(PathS(DropLeadingSeparator(path))));
+}
+
+bool FSDeviceSave::CreateDirectory(const char16_t* path) {
+  return mBacking != nullptr && mBacking->CreateDirectory(PathS(DropLeadingSeparator(path)));
+}
+
+bool FSDeviceSave::RemoveDirectory(const char16_t* path) {
+  return mBacking != nullptr && mBacking->RemoveDirectory(PathS(DropLeadingSeparator(path)));
+}
+
+bool FSDeviceSave::Copy(const char16_t* source, const char16_t* destination) {
+  return mBacking != nullptr && mBacking->Copy(PathS(DropLeadingSeparator(source)),
+                                               PathS(DropLeadingSeparator(destination)));
+}
+
+// --- System folders -----------------------------------------------------------------------
+
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string(value) : std::string();
+}
+
+bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+// Creates every missing folder level of a native path; true when the folder exists afterwards.
+bool MakeFolders(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    const std::string level = path.substr(0, i);
+    if (!IsFolder(level)) {
+      std::string resolved;
+      FSResolvePath(level, resolved);
+      if (!IsFolder(resolved)) mkdir(resolved.c_str(), 0777);
+    }
+  }
+  std::string resolved;
+  FSResolvePath(path, resolved);
+  return IsFolder(resolved);
+}
+
+std::string WithTrailingSlash(std::string path) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path;
+}
+
+}  // namespace
+
+bool FSGetAppDataFolder(BLWString& out) {
+  std::string base = Environment("XDG_DATA_HOME");
+  if (!IsAbsolute(base)) {
+    const std::string home = Environment("HOME");
+    if (!IsAbsolute(home)) return false;
+    base = home + "/.local/share";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  out = Wide(base + "/zun");
+  return true;
+}
+
+bool GetSaveFolder(BLWString& out) {
+  BLWString appData;
+  if (!FSGetAppDataFolder(appData)) return false;
+  out = Concat({appData, u"/", Text(fs_savesubfolder)});
+  return true;
+}
+
+bool FSGetPicturesFolder(BLWString& out) {
+  const std::string direct = Environment("XDG_PICTURES_DIR");
+  if (IsAbsolute(direct)) {
+    out = Wide(direct);
+    return true;
+  }
+  const std::string home = Environment("HOME");
+  if (!IsAbsolute(home)) return false;
+  std::string config = Environment("XDG_CONFIG_HOME");
+  if (!IsAbsolute(config)) config = home + "/.config";
+  std::ifstream dirs(config + "/user-dirs.dirs");
+  std::string line;
+  while (std::getline(dirs, line)) {
+    const std::string key = "XDG_PICTURES_DIR=";
+    if (line.compare(0, key.size(), key) != 0) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
+    // "$HOME/" alone means the folder is switched off.
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    if (IsAbsolute(value) && value != home) {
+      out = Wide(value);
+      return true;
+    }
+    break;
+  }
+  out = Wide(home + "/Pictures");
+  return true;
+}
+
+void FSSetupSaveFolder() {
+  std::string chosen;
+  BLWString appData;
+  if (FSGetAppDataFolder(appData)) {
+    BLWString sub(fs_savesubfolder.GetWString());
+    sub.Replace(u'\\', u'/');
+    const std::string folder =
+        WithTrailingSlash(FSNativeFromWide(Concat({appData, u"/", sub})));
+    if (MakeFolders(folder)) chosen = folder;
+  }
+  if (chosen.empty()) {
+    // No usable save folder: one beside the installation, never the root of the file system.
+    const std::string fallback =
+        WithTrailingSlash(FSNativeFromWide(Concat({Text(fs_execdir), u"../save/"})));
+    chosen = MakeFolders(fallback) ? fallback : WithTrailingSlash(FSNativeFromWide(Text(fs_execdir)));
+    if (chosen.empty()) chosen = "./";
+  }
+  fs_savepath.SetWString(Wide(chosen));
+  BLWString pictures;
+  if (FSGetPicturesFolder(pictures)) fs_screenshotpath.SetWString(pictures);
+}
+
+// --- Core start-up ------------------------------------------------------------------------
+
+void FSCreateCoreDevices() {
+  if (gCoreLocal != nullptr) return;
+  gCoreLocal = new FSDeviceLocal();
+  gCoreBase = new FSDeviceBase();
+  gCoreLang = new FSDeviceLang();
+  gCoreSave = new FSDeviceSave();
+  BLFileSystem::Mount(u"base:", u"../media/");
+  BLFileSystem::Mount(u"base", u"../media");
+  BLFileSystem::Mount(u"base:", u"lang:");
+}
+
+void FSDestroyCoreDevices() {
+  delete gCoreSave;
+  delete gCoreLang;
+  delete gCoreBase;
+  delete gCoreLocal;
+  gCoreSave = gCoreLang = gCoreBase = gCoreLocal = nullptr;
+}
