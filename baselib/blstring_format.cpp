@@ -45,12 +45,16 @@ void AppendNumber(std::u16string& out, const std::string& format, T value) {
 #pragma GCC diagnostic pop
 
 std::string NumberFormat(const Spec& spec, const char* size, char conversion) {
-  std::string format = "%" + spec.flags;
-  if (spec.left && spec.flags.find('-') == std::string::npos) format += '-';
-  if (spec.width >= 0) format += std::to_string(spec.width);
-  if (spec.precision >= 0) format += "." + std::to_string(spec.precision);
-  format += size;
-  format += conversion;
+  std::string format(1, '%');
+  format.append(spec.flags);
+  if (spec.left && spec.flags.find('-') == std::string::npos) format.push_back('-');
+  if (spec.width >= 0) format.append(std::to_string(spec.width));
+  if (spec.precision >= 0) {
+    format.push_back('.');
+    format.append(std::to_string(spec.precision));
+  }
+  format.append(size);
+  format.push_back(conversion);
   return format;
 }
 
