@@ -115,21 +115,24 @@ void Application::OnRenderScene() {
 void Application::RenderContexts(RenderContextList& list, float lowest, float highest) {
   for (RenderContext* context : list.GetRange(lowest, highest)) {
     if (!context->IsEnabled()) continue;
-    mCurrentContext = context;
-    if (mWindow) {
-      const int width = context->GetWidth() > 0 ? context->GetWidth() : mWindow->GetWidth();
-      const int height = context->GetHeight() > 0 ? context->GetHeight() : mWindow->GetHeight();
-      mWindow->SetViewport(0, 0, width, height);
-      if (context->GetClear()) mWindow->Clear(context->GetClearColor(), true);
-    }
+    ActivateContext(context);
     if (RenderLoop* loop = context->GetRenderLoop()) {
       loop->Render(*context);
     } else {
       TriggerRenderHook(kRenderHookPresent);
       TriggerRenderHook(kRenderHookOverlay);
     }
-    mCurrentContext = nullptr;
+    ActivateContext(nullptr);
   }
+}
+
+void Application::ActivateContext(RenderContext* context) {
+  mCurrentContext = context;
+  if (!context || !mWindow) return;
+  const int width = context->GetWidth() > 0 ? context->GetWidth() : mWindow->GetWidth();
+  const int height = context->GetHeight() > 0 ? context->GetHeight() : mWindow->GetHeight();
+  mWindow->SetViewport(0, 0, width, height);
+  if (context->GetClear()) mWindow->Clear(context->GetClearColor(), true);
 }
 
 void Application::TriggerRenderHook(std::uint32_t hook) {

@@ -86,6 +86,9 @@ class Application {
   bool IsDeviceUsable() const { return mInitialized; }
   // Renders the enabled contexts of `list` with lowest <= priority < highest in order.
   void RenderContexts(RenderContextList& list, float lowest, float highest);
+  // Makes `context` the one being rendered: its viewport is set and, when it asks for it, its
+  // target cleared. Null ends the context being rendered.
+  void ActivateContext(RenderContext* context);
   // Triggers OnRenderHook for the context being rendered.
   void TriggerRenderHook(std::uint32_t hook);
   RenderContext* GetCurrentContext() const { return mCurrentContext; }

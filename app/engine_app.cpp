@@ -1,0 +1,238 @@
+#include "app/engine_app.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "app/camera.h"
+#include "app/game_clock.h"
+#include "app/view_projector.h"
+#include "baselib/version.h"
+#include "engine/threads.h"
+
+EngineApp* gApp = nullptr;
+
+namespace {
+
+// Render contexts below this priority render before the renderer node, the others after it.
+constexpr float kRendererNodeBand = 1e6f;
+
+}  // namespace
+
+EngineApp::EngineApp() {
+  mVideoConfig.title = bl::kWindowTitle;
+  mTiming.Reset();
+}
+
+EngineApp::~EngineApp() {
+  if (gApp == this) gApp = nullptr;
+}
+
+bool EngineApp::Startup() {
+  mTiming.Reset();
+  if (!InitEngine(mVideoConfig)) return false;
+  StartCoreTimer();
+
+  mWindowSetup = true;
+  OnWindowCreated(*GetWindow());
+  mWindowSetup = false;
+
+  if (!GetCallbacks().OnRenderHook.Register(this)) return false;
+  GetCallbacks().OnVideoChanged.Register(this);
+
+  // One processor stays with the main thread; the engine gets at most two workers.
+  const int processors = eng::ProcessorCount();
+  eng::WorkerThreads().SetThreadCount(eng::WorkerThreadCount(processors));
+  mMultiCore = processors > 1;
+
+  SetClearColor(eng::Color{0, 0, 0, 255});
+  GetMainContext().SetFieldOfView(0.0f, 45.0f);
+  InitGFX(*this);
+  mWorldActive = true;
+  return true;
+}
+
+void EngineApp::Shutdown() {
+  GetCallbacks().OnRenderHook.Deregister(this);
+  GetCallbacks().OnVideoChanged.Deregister(this);
+  DestroyGFX();
+  DeInitEngine();
+  mWorldActive = false;
+}
+
+void EngineApp::StartCoreTimer() {
+  mCoreTimerMode = 0;
+  mCoreTimerStart = GetTimer().GetTickCount();
+}
+
+double EngineApp::GetCoreTime() {
+  if (mCoreTimerMode < 0) return 0.0;
+  return GetTimer().GetTickCount() - mCoreTimerStart;
+}
+
+bool EngineApp::Run() {
+  UpdateFrame();
+  if (mSkipRender) {
+    if (mPhysicsThreaded) WaitForPhysics();
+    mSkipRender = false;
+    return true;
+  }
+  if (IsDeviceUsable()) OnRenderScene();
+  OnFinishScene();
+  if (GetUpdateScreen()) UpdateScreen();
+  return !WantsToQuit();
+}
+
+void EngineApp::UpdateFrame() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  mTiming.Update(GetCoreTime());
+  OnFrameTimed();
+  mPhysicsThreaded = IsPhysicsThreaded();
+
+  GetTimer().Update();
+  if (GameClock* clock = GameClock::Get()) clock->Update();
+
+  if (mWorldActive) {
+    AdvanceGameFrame();
+    eng::CallbackData data;
+    GetCallbacks().OnUpdateSceneBegin.Trigger(data);
+  }
+  GetEntities().FreeRemovedEntities();
+
+  // The update chain: each step runs only when every earlier one succeeded.
+  OnBetweenSteps();
+  bool ok = eng::PumpMessages();
+  OnBetweenSteps();
+  if (ok) ok = UpdateInput();
+  OnBetweenSteps();
+  if (ok) ok = UpdateUI();
+  OnBetweenSteps();
+  if (ok) ok = UpdateAudio();
+  OnBetweenSteps();
+  if (ok) ok = UpdateGame();
+
+  OnBetweenSteps();
+  if (!ok) Quit();  // this frame still completes; Run then reports the quit
+
+  OnBetweenSteps();
+  if (mWorldActive) {
+    // Physics advances by exactly the game time the ticks produced since the last step.
+    if (!mPhysicsThreaded) {
+      RunPhysics(mPhysicsTime);
+      FetchPhysicsResults();
+    }
+    RunUpdateLoop();
+    if (mPhysicsThreaded) RunPhysics(mPhysicsTime);  // runs during rendering
+    mPhysicsTime = 0.0f;
+  }
+
+  OnBetweenSteps();
+  if (mWorldActive) {
+    eng::CallbackData data;
+    GetCallbacks().OnBeforeRender.Trigger(data);
+    OnPreRender();
+  }
+}
+
+void EngineApp::OnFinishScene() {
+  if (mPhysicsThreaded) FetchPhysicsResults();
+}
+
+void EngineApp::OnRenderScene() {
+  SetCurrentRendererNode(nullptr);
+  eng::CallbackData begin;
+  GetCallbacks().OnRenderBegin.Trigger(begin);
+  RenderContexts(GetContexts(), eng::kLowestPriority, kRendererNodeBand);
+  if (mWorldActive && GetRendererNode()) {
+    SetCurrentRendererNode(GetRendererNode());
+    eng::CallbackData nodeBegin;
+    nodeBegin.rendererNode = GetRendererNode();
+    GetCallbacks().OnRenderBegin.Trigger(nodeBegin);
+    RenderContexts(GetRendererNode()->GetContexts(), eng::kLowestPriority, eng::kHighestPriority);
+  }
+  SetCurrentRendererNode(nullptr);
+  RenderContexts(GetContexts(), kRendererNodeBand, eng::kHighestPriority);
+}
+
+void EngineApp::OnHandleCallback(eng::CallbackData& data) {
+  if (data.sender == &GetCallbacks().OnRenderHook) {
+    if (data.renderHook == eng::kRenderHookOverlay && data.context == &GetMainContext())
+      RenderOverlay();
+  }
+}
+
+void EngineApp::RenderOverlayOnly() {
+  GetTimer().Update();
+  if (GameClock* clock = GameClock::Get()) clock->Update();
+  GetEntities().FreeRemovedEntities();
+
+  const bool pumped = eng::PumpMessages();
+  bool ok = pumped;
+  if (ok) ok = UpdateInput();
+  if (ok) ok = UpdateUI();
+  if (ok) ok = UpdateAudio();
+  // A quit request that arrives during a long operation must not get lost.
+  if (!pumped) Quit();
+  RunUpdateLoop();
+
+  if (IsDeviceUsable()) {
+    SetCurrentRendererNode(nullptr);
+    ActivateContext(&GetMainContext());
+    RenderOverlay();
+    ActivateContext(nullptr);
+    UpdateScreen();
+  }
+  mSkipRender = true;
+}
+
+void EngineApp::SetWorldActive(bool active) {
+  mWorldActive = active;
+  mSkipRender = true;
+}
+
+void EngineApp::SyncWorldActive(bool shouldBeActive) {
+  if (shouldBeActive != mWorldActive) SetWorldActive(shouldBeActive);
+}
+
+bool EngineApp::SetGamma(float gamma) {
+  return GetWindow() != nullptr && GetWindow()->SetGamma(gamma);
+}
+
+bool EngineApp::HasFocus() const { return GetWindow() != nullptr && GetWindow()->HasFocus(); }
+
+void EngineApp::EnumDisplayModes(std::vector<eng::DisplayMode>& modes, int minHeight) const {
+  modes.clear();
+  if (GetWindow()) modes = GetWindow()->EnumDisplayModes(minHeight);
+}
+
+SunLight MixSunLight(SunLight light, float intensityFactor, float lightningIntensity) {
+  const float total = intensityFactor * light.intensity + lightningIntensity;
+  if (lightningIntensity > 0.0f) {
+    // The flash's share of the light; within 0..1 for every sensible input.
+    float t = total > 0.0f ? lightningIntensity / total : 1.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    for (std::uint8_t* c : {&light.color.r, &light.color.g, &light.color.b, &light.color.a}) {
+      const int whitened = *c + static_cast<int>(std::trunc((255 - *c) * t));
+      *c = static_cast<std::uint8_t>(std::min(255, whitened));
+    }
+  }
+  light.intensity = total;
+  return light;
+}
+
+bool InitGFX(EngineApp& app) {
+  // Reachable first: the game clock starts the application's engine timer when it is made.
+  gApp = &app;
+  GameClock::Create();
+  ViewProjector::Create();
+  CameraManager::Create();
+  return true;
+}
+
+void DestroyGFX() {
+  CameraManager::Destroy();
+  ViewProjector::Destroy();
+  GameClock::Destroy();
+}
