@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -14,6 +16,23 @@
 namespace {
 
 std::u16string W(const BLWString& s) { return s.GetText(); }
+
+// Printable form of a test text for case names: ASCII as it is, other bytes as \xNN.
+std::string Escape(const char* text) {
+  if (text == nullptr) return "null";
+  std::string out = "\"";
+  for (const char* p = text; *p != 0; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out + "\"";
+}
 
 // A narrow string with a given text and capacity (capacity > length).
 BLString WithCapacity(const char* text, int capacity) {
@@ -178,6 +197,10 @@ struct AppendCase {
   int expectedCapacity;
 };
 
+void PrintTo(const AppendCase& c, std::ostream* os) {
+  *os << Escape(c.text) << " (capacity " << c.capacity << ") + " << Escape(c.appended);
+}
+
 class BLStringAppend : public ::testing::TestWithParam<AppendCase> {};
 
 TEST_P(BLStringAppend, ReallocatesToExactlyTheNewLengthWhenFull) {
@@ -233,6 +256,10 @@ struct InsertCase {
   int expectedCapacity;
 };
 
+void PrintTo(const InsertCase& c, std::ostream* os) {
+  *os << Escape(c.inserted) << " into " << Escape(c.text) << " at " << c.position;
+}
+
 class BLStringInsert : public ::testing::TestWithParam<InsertCase> {};
 
 TEST_P(BLStringInsert, PlacesTheTextAndSizesTheBuffer) {
@@ -272,6 +299,8 @@ struct DeleteCase {
   int expectedCapacity;
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << "Delete(" << c.position << ", " << c.count << ")"; }
+
 class BLStringDelete : public ::testing::TestWithParam<DeleteCase> {};
 
 TEST_P(BLStringDelete, RemovesAndShrinks) {
@@ -300,6 +329,10 @@ struct SubstringCase {
   int count;
   const char* expected;
 };
+
+void PrintTo(const SubstringCase& c, std::ostream* os) {
+  *os << c.operation << "(" << c.position << ", " << c.count << ")";
+}
 
 class BLStringSubstring : public ::testing::TestWithParam<SubstringCase> {};
 
@@ -382,6 +415,8 @@ struct CompareCase {
   const char* b;
   int sign;  // -1, 0, 1
 };
+
+void PrintTo(const CompareCase& c, std::ostream* os) { *os << Escape(c.a) << " vs " << Escape(c.b); }
 
 class BLStringCompare : public ::testing::TestWithParam<CompareCase> {};
 
@@ -505,6 +540,12 @@ struct CodeCase {
   char16_t unit;
 };
 
+void PrintTo(const CodeCase& c, std::ostream* os) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%02X <-> U+%04X", c.byte, static_cast<unsigned>(c.unit));
+  *os << text;
+}
+
 class Windows1252 : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(Windows1252, MapsBothWays) {
@@ -609,6 +650,8 @@ struct WideFormatCase {
   BLWString (*make)();
   const char16_t* expected;
 };
+
+void PrintTo(const WideFormatCase& c, std::ostream* os) { *os << c.name; }
 
 class BLWStringFormat : public ::testing::TestWithParam<WideFormatCase> {};
 
