@@ -1,0 +1,6 @@
+#include "console_twin.h"
+
+std::vector<TwinRecord>& TwinOrder() {
+  static std::vector<TwinRecord> order;
+  return order;
+}
