@@ -1,0 +1,702 @@
+// The XML document model: nodes, attributes, tree editing, cloning, and loading and saving
+// files through the virtual file system.
+#include "baselib/xml.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "baselib/codepage.h"
+#include "baselib/file.h"
+#include "baselib/filesystem.h"
+#include "engine/heap.h"
+
+namespace {
+
+const char16_t* const kErrorTexts[kBLXmlErrorCount] = {
+    u"No error",
+    u"Error",
+    u"Failed to open file",
+    u"Memory allocation failed.",
+    u"Error parsing Element.",
+    u"Failed to read Element name",
+    u"Error reading Element value.",
+    u"Error reading Attributes.",
+    u"Error: empty tag.",
+    u"Error reading end tag.",
+    u"Error parsing Unknown.",
+    u"Error parsing Comment.",
+    u"Error parsing Declaration.",
+    u"Error document empty.",
+};
+
+// Writes printed text to a file as UTF-16 units.
+class FileOutput : public BLXmlOutput {
+ public:
+  explicit FileOutput(BLFile* file) : mFile(file) {}
+  void Write(const char16_t* text, uint32_t length) override {
+    // WriteWideText takes a terminated text: write through a terminated chunk.
+    char16_t chunk[512];
+    while (length > 0) {
+      const uint32_t n = length < 511 ? length : 511;
+      std::memcpy(chunk, text, n * sizeof(char16_t));
+      chunk[n] = 0;
+      mFile->WriteWideText(chunk);
+      text += n;
+      length -= n;
+    }
+  }
+
+ private:
+  BLFile* mFile;
+};
+
+bool IsWhite(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
+
+// The leading decimal integer of a text, as the C library's atoi reads it (white space, a sign,
+// digits); clamped to the int range.
+int ReadInt(const char16_t* text) {
+  const char16_t* p = text;
+  while (IsWhite(*p)) ++p;
+  bool negative = false;
+  if (*p == u'+' || *p == u'-') negative = *p++ == u'-';
+  long long value = 0;
+  for (; *p >= u'0' && *p <= u'9'; ++p) {
+    value = value * 10 + (*p - u'0');
+    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+// The leading floating-point number of a text, as atof reads it; 0 when there is none.
+double ReadDouble(const char16_t* text) {
+  const char16_t* p = text;
+  while (IsWhite(*p)) ++p;
+  char narrow[128];
+  int n = 0;
+  if (*p == u'+') ++p;
+  for (; *p != 0 && *p < 0x80 && n < static_cast<int>(sizeof(narrow)) - 1; ++p) narrow[n++] = static_cast<char>(*p);
+  double value = 0.0;
+  std::from_chars(narrow, narrow + n, value);
+  return value;
+}
+
+}  // namespace
+
+const char16_t* BLXmlErrorText(int code) {
+  if (code < 0 || code >= kBLXmlErrorCount) return kErrorTexts[kBLXmlError];
+  return kErrorTexts[code];
+}
+
+// ---- base -------------------------------------------------------------------------------------
+
+void* BLXmlBase::operator new(std::size_t size) noexcept { return eng::HeapAlloc(size); }
+void BLXmlBase::operator delete(void* block) noexcept { eng::HeapFree(block); }
+
+void BLXmlBase::Print(BLFile* file, int depth) const {
+  if (file == nullptr) return;
+  FileOutput out(file);
+  Print(out, depth);
+}
+
+// ---- node -------------------------------------------------------------------------------------
+
+BLXmlNode::~BLXmlNode() { Clear(); }
+
+BLXmlDocument* BLXmlNode::GetDocument() const {
+  for (const BLXmlNode* node = this; node != nullptr; node = node->mParent) {
+    if (node->mType == DOCUMENT) return node->ToDocument();
+  }
+  return nullptr;
+}
+
+BLXmlNode* BLXmlNode::FirstChild(const char* name) const {
+  const BLXmlString n(name);
+  for (BLXmlNode* node = mFirstChild; node != nullptr; node = node->mNext)
+    if (ValueIs(node, n)) return node;
+  return nullptr;
+}
+
+BLXmlNode* BLXmlNode::FirstChild(const char16_t* name) const {
+  const BLXmlString n(name);
+  for (BLXmlNode* node = mFirstChild; node != nullptr; node = node->mNext)
+    if (ValueIs(node, n)) return node;
+  return nullptr;
+}
+
+BLXmlNode* BLXmlNode::LastChild(const char* name) const {
+  const BLXmlString n(name);
+  for (BLXmlNode* node = mLastChild; node != nullptr; node = node->mPrev)
+    if (ValueIs(node, n)) return node;
+  return nullptr;
+}
+
+BLXmlNode* BLXmlNode::LastChild(const char16_t* name) const {
+  const BLXmlString n(name);
+  for (BLXmlNode* node = mLastChild; node != nullptr; node = node->mPrev)
+    if (ValueIs(node, n)) return node;
+  return nullptr;
+}
+
+BLXmlNode* BLXmlNode::NextSibling(const char* name) const {
+  const BLXmlString n(name);
+  for (BLXmlNode* node = mNext; node != nullptr; node = node->mNext)
+    if (ValueIs(node, n)) return node;
+  return nullptr;
+}
+
+BLXmlNode* BLXmlNode::NextSibling(const char16_t* name) const {
+  const BLXmlString n(name);
+  for (BLXmlNode* node = mNext; node != nullptr; node = node->mNext)
+    if (ValueIs(node, n)) return node;
+  return nullptr;
+}
+
+BLXmlNode* BLXmlNode::PreviousSibling(const char* name) const {
+  const BLXmlString n(name);
+  for (BLXmlNode* node = mPrev; node != nullptr; node = node->mPrev)
+    if (ValueIs(node, n)) return node;
+  return nullptr;
+}
+
+BLXmlNode* BLXmlNode::PreviousSibling(const char16_t* name) const {
+  const BLXmlString n(name);
+  for (BLXmlNode* node = mPrev; node != nullptr; node = node->mPrev)
+    if (ValueIs(node, n)) return node;
+  return nullptr;
+}
+
+BLXmlElement* BLXmlNode::FirstChildElement() const {
+  for (BLXmlNode* node = mFirstChild; node != nullptr; node = node->mNext)
+    if (node->mType == ELEMENT) return node->ToElement();
+  return nullptr;
+}
+
+BLXmlElement* BLXmlNode::FirstChildElement(const char* name) const {
+  const BLXmlString n(name);
+  for (BLXmlNode* node = mFirstChild; node != nullptr; node = node->mNext)
+    if (node->mType == ELEMENT && ValueIs(node, n)) return node->ToElement();
+  return nullptr;
+}
+
+BLXmlElement* BLXmlNode::FirstChildElement(const char16_t* name) const {
+  const BLXmlString n(name);
+  for (BLXmlNode* node = mFirstChild; node != nullptr; node = node->mNext)
+    if (node->mType == ELEMENT && ValueIs(node, n)) return node->ToElement();
+  return nullptr;
+}
+
+BLXmlElement* BLXmlNode::NextSiblingElement() const {
+  for (BLXmlNode* node = mNext; node != nullptr; node = node->mNext)
+    if (node->mType == ELEMENT) return node->ToElement();
+  return nullptr;
+}
+
+BLXmlElement* BLXmlNode::NextSiblingElement(const char* name) const {
+  const BLXmlString n(name);
+  for (BLXmlNode* node = mNext; node != nullptr; node = node->mNext)
+    if (node->mType == ELEMENT && ValueIs(node, n)) return node->ToElement();
+  return nullptr;
+}
+
+BLXmlElement* BLXmlNode::NextSiblingElement(const char16_t* name) const {
+  const BLXmlString n(name);
+  for (BLXmlNode* node = mNext; node != nullptr; node = node->mNext)
+    if (node->mType == ELEMENT && ValueIs(node, n)) return node->ToElement();
+  return nullptr;
+}
+
+BLXmlNode* BLXmlNode::IterateChildren(const BLXmlNode* previous) const {
+  return previous == nullptr ? mFirstChild : previous->mNext;
+}
+
+BLXmlNode* BLXmlNode::IterateChildren(const char16_t* name, const BLXmlNode* previous) const {
+  return previous == nullptr ? FirstChild(name) : previous->NextSibling(name);
+}
+
+BLXmlNode* BLXmlNode::LinkEndChild(BLXmlNode* node) {
+  if (node == nullptr) return nullptr;
+  node->mParent = this;
+  node->mPrev = mLastChild;
+  node->mNext = nullptr;
+  if (mLastChild != nullptr) {
+    mLastChild->mNext = node;
+  } else {
+    mFirstChild = node;
+  }
+  mLastChild = node;
+  return node;
+}
+
+BLXmlNode* BLXmlNode::InsertEndChild(const BLXmlNode& node) {
+  return LinkEndChild(node.Clone());
+}
+
+BLXmlNode* BLXmlNode::InsertBeforeChild(BLXmlNode* before, const BLXmlNode& node) {
+  if (before == nullptr || before->mParent != this) return nullptr;
+  BLXmlNode* added = node.Clone();
+  if (added == nullptr) return nullptr;
+  added->mParent = this;
+  added->mNext = before;
+  added->mPrev = before->mPrev;
+  if (before->mPrev != nullptr) {
+    before->mPrev->mNext = added;
+  } else {
+    mFirstChild = added;
+  }
+  before->mPrev = added;
+  return added;
+}
+
+BLXmlNode* BLXmlNode::InsertAfterChild(BLXmlNode* after, const BLXmlNode& node) {
+  if (after == nullptr || after->mParent != this) return nullptr;
+  BLXmlNode* added = node.Clone();
+  if (added == nullptr) return nullptr;
+  added->mParent = this;
+  added->mPrev = after;
+  added->mNext = after->mNext;
+  if (after->mNext != nullptr) {
+    after->mNext->mPrev = added;
+  } else {
+    mLastChild = added;
+  }
+  after->mNext = added;
+  return added;
+}
+
+BLXmlNode* BLXmlNode::ReplaceChild(BLXmlNode* replace, const BLXmlNode& node) {
+  if (replace == nullptr || replace->mParent != this) return nullptr;
+  BLXmlNode* added = node.Clone();
+  if (added == nullptr) return nullptr;
+  added->mParent = this;
+  added->mPrev = replace->mPrev;
+  added->mNext = replace->mNext;
+  if (replace->mPrev != nullptr) {
+    replace->mPrev->mNext = added;
+  } else {
+    mFirstChild = added;
+  }
+  if (replace->mNext != nullptr) {
+    replace->mNext->mPrev = added;
+  } else {
+    mLastChild = added;
+  }
+  replace->mParent = nullptr;
+  delete replace;
+  return added;
+}
+
+bool BLXmlNode::RemoveChild(BLXmlNode* child) {
+  if (child == nullptr || child->mParent != this) return false;
+  if (child->mPrev != nullptr) {
+    child->mPrev->mNext = child->mNext;
+  } else {
+    mFirstChild = child->mNext;
+  }
+  if (child->mNext != nullptr) {
+    child->mNext->mPrev = child->mPrev;
+  } else {
+    mLastChild = child->mPrev;
+  }
+  child->mParent = nullptr;
+  delete child;
+  return true;
+}
+
+void BLXmlNode::Clear() {
+  BLXmlNode* node = mFirstChild;
+  mFirstChild = nullptr;
+  mLastChild = nullptr;
+  while (node != nullptr) {
+    BLXmlNode* next = node->mNext;
+    delete node;
+    node = next;
+  }
+}
+
+bool BLXmlNode::CopyChildrenTo(BLXmlNode& target) const {
+  for (const BLXmlNode* node = mFirstChild; node != nullptr; node = node->mNext) {
+    if (target.LinkEndChild(node->Clone()) == nullptr) return false;
+  }
+  return true;
+}
+
+BLXmlDocument* BLXmlNode::ToDocument() const {
+  return mType == DOCUMENT ? static_cast<BLXmlDocument*>(const_cast<BLXmlNode*>(this)) : nullptr;
+}
+BLXmlElement* BLXmlNode::ToElement() const {
+  return mType == ELEMENT ? static_cast<BLXmlElement*>(const_cast<BLXmlNode*>(this)) : nullptr;
+}
+BLXmlComment* BLXmlNode::ToComment() const {
+  return mType == COMMENT ? static_cast<BLXmlComment*>(const_cast<BLXmlNode*>(this)) : nullptr;
+}
+BLXmlUnknown* BLXmlNode::ToUnknown() const {
+  return mType == UNKNOWN ? static_cast<BLXmlUnknown*>(const_cast<BLXmlNode*>(this)) : nullptr;
+}
+BLXmlText* BLXmlNode::ToText() const {
+  return mType == TEXT ? static_cast<BLXmlText*>(const_cast<BLXmlNode*>(this)) : nullptr;
+}
+BLXmlDeclaration* BLXmlNode::ToDeclaration() const {
+  return mType == DECLARATION ? static_cast<BLXmlDeclaration*>(const_cast<BLXmlNode*>(this)) : nullptr;
+}
+
+// ---- attributes -------------------------------------------------------------------------------
+
+BLXmlAttribute::BLXmlAttribute(const char* name, const char* value) {
+  mName.AssignNarrow(name);
+  mValue.AssignNarrow(value);
+}
+
+BLXmlAttribute::BLXmlAttribute(const char16_t* name, const char16_t* value) {
+  mName.AssignWide(name);
+  mValue.AssignWide(value);
+}
+
+int BLXmlAttribute::IntValue() const { return ReadInt(mValue.GetText()); }
+
+double BLXmlAttribute::DoubleValue() const { return ReadDouble(mValue.GetText()); }
+
+void BLXmlAttribute::SetIntValue(int value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof(buffer), "%d", value);
+  mValue.AssignNarrow(buffer);
+}
+
+void BLXmlAttribute::SetDoubleValue(double value) {
+  char buffer[64];
+  const int n = std::snprintf(buffer, sizeof(buffer), "%lf", value);
+  if (n < 0 || n >= static_cast<int>(sizeof(buffer))) buffer[sizeof(buffer) - 1] = 0;
+  mValue.AssignNarrow(buffer);
+}
+
+BLXmlAttribute* BLXmlAttribute::Next() const { return mNext == nullptr || mNext->mSentinel ? nullptr : mNext; }
+
+BLXmlAttribute* BLXmlAttribute::Previous() const { return mPrev == nullptr || mPrev->mSentinel ? nullptr : mPrev; }
+
+BLXmlAttributeSet::BLXmlAttributeSet() {
+  mSentinel.mSentinel = true;
+  mSentinel.mNext = &mSentinel;
+  mSentinel.mPrev = &mSentinel;
+}
+
+BLXmlAttributeSet::~BLXmlAttributeSet() { Clear(); }
+
+BLXmlAttribute* BLXmlAttributeSet::First() const { return mSentinel.Next(); }
+
+BLXmlAttribute* BLXmlAttributeSet::Last() const { return mSentinel.Previous(); }
+
+void BLXmlAttributeSet::Add(BLXmlAttribute* attribute) {
+  auto* sentinel = const_cast<BLXmlAttribute*>(&mSentinel);
+  attribute->mNext = sentinel;
+  attribute->mPrev = sentinel->mPrev;
+  sentinel->mPrev->mNext = attribute;
+  sentinel->mPrev = attribute;
+}
+
+void BLXmlAttributeSet::Remove(BLXmlAttribute* attribute) {
+  attribute->mPrev->mNext = attribute->mNext;
+  attribute->mNext->mPrev = attribute->mPrev;
+  attribute->mNext = nullptr;
+  attribute->mPrev = nullptr;
+}
+
+BLXmlAttribute* BLXmlAttributeSet::Find(const BLXmlString& name) const {
+  for (BLXmlAttribute* a = First(); a != nullptr; a = a->Next())
+    if (a->mName.EqualsNoCase(name)) return a;
+  return nullptr;
+}
+
+void BLXmlAttributeSet::Clear() {
+  while (BLXmlAttribute* a = First()) {
+    Remove(a);
+    delete a;
+  }
+}
+
+// ---- document ---------------------------------------------------------------------------------
+
+BLXmlDocument::BLXmlDocument() : BLXmlNode(DOCUMENT) {}
+
+BLXmlDocument::BLXmlDocument(const char* fileName) : BLXmlNode(DOCUMENT) { mValue.AssignNarrow(fileName); }
+
+BLXmlDocument::BLXmlDocument(const char16_t* fileName) : BLXmlNode(DOCUMENT) { mValue.AssignWide(fileName); }
+
+void BLXmlDocument::SetError(int code) {
+  mError = true;
+  mErrorCode = code;
+  mErrorText.AssignWide(BLXmlErrorText(code));
+}
+
+void BLXmlDocument::ClearError() {
+  mError = false;
+  mErrorCode = kBLXmlNoError;
+  mErrorText.Release();
+}
+
+bool BLXmlDocument::LoadFile(const char* fileName) {
+  if (fileName != nullptr) mValue.AssignNarrow(fileName);
+  return LoadFile();
+}
+
+bool BLXmlDocument::LoadFile(const char16_t* fileName) {
+  if (fileName != nullptr) mValue.AssignWide(fileName);
+  return LoadFile();
+}
+
+bool BLXmlDocument::LoadFile() {
+  Clear();
+  ClearError();
+  BLFile* file = BLFileSystem::Open(mValue.GetText(), BLFM_READ, true, 0);
+  if (file == nullptr) {
+    SetError(kBLXmlErrorOpeningFile);
+    return false;
+  }
+  const int size = file->GetSize();
+  if (size <= 0) {
+    BLFileSystem::Close(file);
+    return false;
+  }
+  if (size > kBLXmlMaxFileSize) {
+    BLFileSystem::Close(file);
+    SetError(kBLXmlErrorOutOfMemory);
+    return false;
+  }
+  auto* buffer = static_cast<uint8_t*>(eng::HeapAlloc(static_cast<std::size_t>(size) + 1));
+  if (buffer == nullptr) {
+    BLFileSystem::Close(file);
+    SetError(kBLXmlErrorOutOfMemory);
+    return false;
+  }
+  const int read = file->Read(buffer, size);
+  BLFileSystem::Close(file);
+  if (read != size) {
+    eng::HeapFree(buffer);
+    SetError(kBLXmlErrorOpeningFile);
+    return false;
+  }
+  BLXmlString text;
+  DecodeBytes(buffer, static_cast<std::size_t>(size), text);
+  eng::HeapFree(buffer);
+  Parse(text.GetText());
+  return !mError;
+}
+
+bool BLXmlDocument::LoadBytes(const void* data, std::size_t size) {
+  Clear();
+  ClearError();
+  if (data == nullptr || size == 0) return false;
+  if (size > static_cast<std::size_t>(kBLXmlMaxFileSize)) {
+    SetError(kBLXmlErrorOutOfMemory);
+    return false;
+  }
+  BLXmlString text;
+  DecodeBytes(static_cast<const uint8_t*>(data), size, text);
+  Parse(text.GetText());
+  return !mError;
+}
+
+bool BLXmlDocument::SaveBytes(BLArray<uint8_t>& bytes) const {
+  BLXmlString text;
+  BLXmlStringOutput out(text);
+  Print(out, 0);
+  const uint32_t length = text.GetLength();
+  if (length > (static_cast<uint32_t>(INT_MAX) - 2) / 2) return false;
+  bytes.SetSize(static_cast<int>(2 + 2 * length));
+  uint8_t* p = bytes.GetData();
+  *p++ = 0xFF;
+  *p++ = 0xFE;
+  const char16_t* t = text.GetText();
+  for (uint32_t i = 0; i < length; ++i) {
+    *p++ = static_cast<uint8_t>(t[i] & 0xFF);
+    *p++ = static_cast<uint8_t>(t[i] >> 8);
+  }
+  return true;
+}
+
+bool BLXmlDocument::SaveFile() const { return SaveTo(mValue.GetText()); }
+
+bool BLXmlDocument::SaveFile(const char* fileName) const {
+  const BLWString name(fileName);
+  return SaveTo(name.GetText());
+}
+
+bool BLXmlDocument::SaveFile(const char16_t* fileName) const { return SaveTo(fileName); }
+
+bool BLXmlDocument::SaveTo(const char16_t* fileName) const {
+  if (fileName == nullptr || *fileName == 0) return false;
+  BLArray<uint8_t> bytes;
+  if (!SaveBytes(bytes)) return false;
+  BLFile* file = BLFileSystem::OpenForReplace(fileName, true, 0);
+  if (file == nullptr) return false;
+  const int written = file->Write(bytes.GetData(), bytes.GetSize());
+  if (written != bytes.GetSize()) file->Abandon();
+  const bool committed = file->Commit();
+  BLFileSystem::Close(file);
+  return committed && written == bytes.GetSize();
+}
+
+BLXmlNode* BLXmlDocument::Clone() const {
+  auto* clone = new BLXmlDocument();
+  if (clone == nullptr) return nullptr;
+  clone->mValue.Assign(mValue);
+  clone->mError = mError;
+  clone->mErrorText.Assign(mErrorText);
+  if (!CopyChildrenTo(*clone)) {
+    delete clone;
+    return nullptr;
+  }
+  return clone;
+}
+
+// ---- element ----------------------------------------------------------------------------------
+
+BLXmlElement::BLXmlElement(const char* name) : BLXmlNode(ELEMENT) { mValue.AssignNarrow(name); }
+
+BLXmlElement::BLXmlElement(const char16_t* name) : BLXmlNode(ELEMENT) { mValue.AssignWide(name); }
+
+BLXmlElement::~BLXmlElement() {
+  mAttributes.Clear();
+  Clear();
+}
+
+const char16_t* BLXmlElement::Attribute(const char* name) const {
+  const BLXmlAttribute* a = mAttributes.Find(BLXmlString(name));
+  return a != nullptr ? a->Value() : nullptr;
+}
+
+const char16_t* BLXmlElement::Attribute(const char16_t* name) const {
+  const BLXmlAttribute* a = mAttributes.Find(BLXmlString(name));
+  return a != nullptr ? a->Value() : nullptr;
+}
+
+const char16_t* BLXmlElement::Attribute(const char* name, int* value) const {
+  const char16_t* text = Attribute(name);
+  if (value != nullptr) *value = text != nullptr ? ReadInt(text) : 0;
+  return text;
+}
+
+const char16_t* BLXmlElement::Attribute(const char16_t* name, int* value) const {
+  const char16_t* text = Attribute(name);
+  if (value != nullptr) *value = text != nullptr ? ReadInt(text) : 0;
+  return text;
+}
+
+void BLXmlElement::SetAttributeValue(const BLXmlString& name, const BLXmlString& value) {
+  if (BLXmlAttribute* existing = mAttributes.Find(name)) {
+    existing->mValue.Assign(value);
+    return;
+  }
+  auto* attribute = new BLXmlAttribute();
+  if (attribute == nullptr) {
+    if (BLXmlDocument* document = GetDocument()) document->SetError(kBLXmlErrorOutOfMemory);
+    return;
+  }
+  attribute->mName.Assign(name);
+  attribute->mValue.Assign(value);
+  mAttributes.Add(attribute);
+}
+
+void BLXmlElement::SetAttribute(const char* name, const char* value) {
+  SetAttributeValue(BLXmlString(name), BLXmlString(value));
+}
+
+void BLXmlElement::SetAttribute(const char* name, const char16_t* value) {
+  SetAttributeValue(BLXmlString(name), BLXmlString(value));
+}
+
+void BLXmlElement::SetAttribute(const char16_t* name, const char16_t* value) {
+  SetAttributeValue(BLXmlString(name), BLXmlString(value));
+}
+
+void BLXmlElement::SetAttribute(const char* name, int value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof(buffer), "%d", value);
+  SetAttributeValue(BLXmlString(name), BLXmlString(buffer));
+}
+
+void BLXmlElement::RemoveAttribute(const char* name) {
+  if (BLXmlAttribute* a = mAttributes.Find(BLXmlString(name))) {
+    mAttributes.Remove(a);
+    delete a;
+  }
+}
+
+BLXmlNode* BLXmlElement::Clone() const {
+  auto* clone = new BLXmlElement();
+  if (clone == nullptr) return nullptr;
+  clone->mValue.Assign(mValue);
+  for (const BLXmlAttribute* a = mAttributes.First(); a != nullptr; a = a->Next()) {
+    auto* copy = new BLXmlAttribute();
+    if (copy == nullptr) {
+      delete clone;
+      return nullptr;
+    }
+    copy->mName.Assign(a->mName);
+    copy->mValue.Assign(a->mValue);
+    clone->mAttributes.Add(copy);
+  }
+  if (!CopyChildrenTo(*clone)) {
+    delete clone;
+    return nullptr;
+  }
+  return clone;
+}
+
+// ---- comment, unknown, text, declaration ----------------------------------------------------
+
+BLXmlComment::BLXmlComment(const char16_t* text) : BLXmlNode(COMMENT) { mValue.AssignWide(text); }
+
+BLXmlNode* BLXmlComment::Clone() const {
+  auto* clone = new BLXmlComment();
+  if (clone != nullptr) clone->mValue.Assign(mValue);
+  return clone;
+}
+
+BLXmlNode* BLXmlUnknown::Clone() const {
+  auto* clone = new BLXmlUnknown();
+  if (clone != nullptr) clone->mValue.Assign(mValue);
+  return clone;
+}
+
+BLXmlText::BLXmlText(const char16_t* text) : BLXmlNode(TEXT) { mValue.AssignWide(text); }
+
+bool BLXmlText::Blank() const {
+  const char16_t* t = mValue.GetText();
+  for (uint32_t i = 0, n = mValue.GetLength(); i < n; ++i)
+    if (!IsWhite(t[i])) return false;
+  return true;
+}
+
+BLXmlNode* BLXmlText::Clone() const {
+  auto* clone = new BLXmlText();
+  if (clone != nullptr) clone->mValue.Assign(mValue);
+  return clone;
+}
+
+BLXmlDeclaration::BLXmlDeclaration(const char* version, const char* encoding, const char* standalone)
+    : BLXmlNode(DECLARATION) {
+  mVersion.AssignNarrow(version);
+  mEncoding.AssignNarrow(encoding);
+  mStandalone.AssignNarrow(standalone);
+}
+
+BLXmlDeclaration::BLXmlDeclaration(const char16_t* version, const char16_t* encoding,
+                                   const char16_t* standalone)
+    : BLXmlNode(DECLARATION) {
+  mVersion.AssignWide(version);
+  mEncoding.AssignWide(encoding);
+  mStandalone.AssignWide(standalone);
+}
+
+BLXmlNode* BLXmlDeclaration::Clone() const {
+  auto* clone = new BLXmlDeclaration();
+  if (clone == nullptr) return nullptr;
+  clone->mVersion.Assign(mVersion);
+  clone->mEncoding.Assign(mEncoding);
+  clone->mStandalone.Assign(mStandalone);
+  return clone;
+}

@@ -1,0 +1,617 @@
+// Reading XML: decoding the bytes of a file into UTF-16 text and parsing the text into nodes.
+//
+// The parser works on a NUL-terminated text and never looks past the terminator: every
+// look-ahead compares character by character and stops at the first mismatch, and a zero
+// character never matches anything but the end of the text.
+#include <cstring>
+
+#include "baselib/codepage.h"
+#include "baselib/maptree.h"
+#include "baselib/xml.h"
+
+// One running parse: where errors go, how deep the elements nest, and the end tags of matching
+// platform blocks, which the reader passes over as if they were not there.
+struct BLXmlParseState {
+  explicit BLXmlParseState(BLXmlDocument* doc) : document(doc) {}
+
+  void Error(int code) const {
+    if (document != nullptr) document->SetError(code);
+  }
+
+  BLXmlDocument* document;  // receives errors; null records nothing
+  int depth = 0;            // elements open
+  BLMapTree<const char16_t*, const char16_t*> skips;  // start of a block end tag -> after it
+};
+
+namespace {
+
+bool IsWhite(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
+
+// Letters are the ASCII letters and the letters of the other scripts: every character from
+// 0x80 on except the Latin-1 punctuation and signs, general and CJK punctuation, surrogates
+// and the specials block. This is a fixed rule, independent of any locale.
+bool IsLetter(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+  if (c < 0xC0) return c == 0xAA || c == 0xB5 || c == 0xBA;
+  if (c == 0xD7 || c == 0xF7) return false;
+  if (c >= 0x2000 && c <= 0x206F) return false;
+  if (c >= 0x3000 && c <= 0x303F) return false;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  if (c == 0xFEFF || c >= 0xFFF0) return false;
+  return true;
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsNameStart(char16_t c) { return IsLetter(c) || c == u'_'; }
+bool IsNameChar(char16_t c) { return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'-' || c == u':'; }
+
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+bool SameIgnoringCase(char16_t a, char16_t b) { return a == b || BLWideToLower(a) == BLWideToLower(b); }
+
+// Null for a null position or one at the end of the text; otherwise the first position that is
+// not white space (the end of the text after trailing white space).
+const char16_t* SkipWhiteSpace(const char16_t* p) {
+  if (p == nullptr || *p == 0) return nullptr;
+  while (IsWhite(*p)) ++p;
+  return p;
+}
+
+// Whether the marker starts at p: the first character compared ignoring case, the rest exactly
+// or ignoring case.
+bool MarkerAt(const char16_t* p, const char16_t* marker, bool ignoreCase) {
+  if (p == nullptr || *p == 0 || !SameIgnoringCase(*p, *marker)) return false;
+  for (int i = 1; marker[i] != 0; ++i) {
+    if (p[i] == 0) return false;
+    if (ignoreCase ? !SameIgnoringCase(p[i], marker[i]) : p[i] != marker[i]) return false;
+  }
+  return true;
+}
+
+void AssignRange(BLXmlString& s, const char16_t* begin, const char16_t* end) {
+  const auto n = static_cast<uint32_t>(end - begin);
+  if (n == 0) {
+    s.Release();
+    return;
+  }
+  s.Reserve(n + 2);  // AppendN then copies in place
+  s.AppendN(begin, n);
+}
+
+// Reads a name at p into `name`; the position after it, or null when no name starts there.
+const char16_t* ReadName(const char16_t* p, BLXmlString& name) {
+  if (p == nullptr || !IsNameStart(*p)) {
+    name.Release();
+    return nullptr;
+  }
+  const char16_t* q = p;
+  while (IsNameChar(*q)) ++q;
+  AssignRange(name, p, q);
+  return q;
+}
+
+struct Entity {
+  const char16_t* text;
+  char16_t character;
+};
+constexpr Entity kEntities[] = {
+    {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''},
+};
+
+// A character reference "&#x" hex-digits ";" at p naming a character (1 to 0x10FFFF, at most six
+// digits): its code and the position after the semicolon; null when there is none.
+const char16_t* ReadCharacterReference(const char16_t* p, uint32_t& code) {
+  if (p[0] != u'&' || p[1] != u'#' || p[2] != u'x') return nullptr;
+  const char16_t* q = p + 3;
+  uint32_t value = 0;
+  int digits = 0;
+  for (int d = HexValue(*q); d >= 0 && digits <= 6; d = HexValue(*q)) {
+    value = value * 16 + static_cast<uint32_t>(d);
+    ++digits;
+    ++q;
+  }
+  if (digits < 1 || digits > 6 || *q != u';' || value < 1 || value > 0x10FFFF) return nullptr;
+  code = value;
+  return q + 1;
+}
+
+void AppendCodePoint(BLXmlString& out, uint32_t code) {
+  if (code <= 0xFFFF) {
+    out.AppendChar(static_cast<char16_t>(code));
+    return;
+  }
+  code -= 0x10000;
+  out.AppendChar(static_cast<char16_t>(0xD800 + (code >> 10)));
+  out.AppendChar(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+}
+
+// Decodes the entity or character reference at the ampersand at p into `out`; an ampersand
+// that starts neither stands for itself. Returns the position after what was read.
+const char16_t* ReadEntity(const char16_t* p, BLXmlString& out) {
+  uint32_t code = 0;
+  if (const char16_t* q = ReadCharacterReference(p, code)) {
+    AppendCodePoint(out, code);
+    return q;
+  }
+  for (const Entity& entity : kEntities) {
+    if (MarkerAt(p, entity.text, false)) {
+      out.AppendChar(entity.character);
+      return p + BLWideLength(entity.text);
+    }
+  }
+  out.AppendChar(u'&');
+  return p + 1;
+}
+
+// Reads text from p up to the end marker or the end of the text, decoding entities, into `out`.
+// With `condense`, leading white space is skipped, every run of white space between two other
+// characters becomes one blank and trailing white space is dropped. Returns the position of the
+// marker, or of the end of the text.
+const char16_t* ReadText(const char16_t* p, BLXmlString& out, bool condense, const char16_t* end,
+                         bool ignoreCase) {
+  out.Release();
+  if (condense) {
+    while (IsWhite(*p)) ++p;
+  }
+  bool blankPending = false;
+  while (*p != 0 && !MarkerAt(p, end, ignoreCase)) {
+    if (condense && IsWhite(*p)) {
+      blankPending = true;
+      ++p;
+      continue;
+    }
+    if (blankPending) {
+      out.AppendChar(u' ');
+      blankPending = false;
+    }
+    if (*p == u'&') {
+      p = ReadEntity(p, out);
+      continue;
+    }
+    const char16_t* run = p;
+    do {
+      ++p;
+    } while (*p != 0 && *p != u'&' && !(condense && IsWhite(*p)) && !MarkerAt(p, end, ignoreCase));
+    out.AppendN(run, static_cast<uint32_t>(p - run));
+  }
+  return p;
+}
+
+// Whether the end tag of `name` ("</" name ">", ignoring case) starts at p.
+bool EndTagAt(const char16_t* p, const BLXmlString& name) {
+  if (p[0] != u'<' || p[1] != u'/') return false;
+  const char16_t* n = name.GetText();
+  const uint32_t length = name.GetLength();
+  for (uint32_t i = 0; i < length; ++i) {
+    if (p[2 + i] == 0 || !SameIgnoringCase(p[2 + i], n[i])) return false;
+  }
+  return p[2 + length] == u'>';
+}
+
+bool StartsWithAscii(const BLXmlString& s, const char16_t* prefix) {
+  const char16_t* t = s.GetText();
+  for (int i = 0; prefix[i] != 0; ++i) {
+    if (t[i] == 0 || !SameIgnoringCase(t[i], prefix[i])) return false;
+  }
+  return true;
+}
+
+// Whether the text after an attribute's name is ="WINDOWS (the letters ignoring case).
+bool NamesWindows(const char16_t* p) {
+  return p[0] == u'=' && p[1] == u'"' && MarkerAt(p + 2, u"WINDOWS", true);
+}
+
+// Finds the end of a platform block whose content starts at `start`: the occurrences of "IF>"
+// (ignoring case) are counted, one preceded by a less-than sign opening a level and every other
+// closing one. On success `tagStart` is the start of the end tag and `after` the position after
+// it.
+bool FindPlatformBlockEnd(const char16_t* start, const char16_t*& tagStart, const char16_t*& after) {
+  int depth = 1;
+  const char16_t* s = start;
+  for (;;) {
+    while (*s != 0 && !MarkerAt(s, u"IF>", true)) ++s;
+    if (*s == 0) return false;
+    if (s > start && s[-1] == u'<') {
+      ++depth;
+    } else if (--depth == 0) {
+      tagStart = s;
+      for (const char16_t* b = s; b > start;) {
+        if (*--b == u'<') {
+          tagStart = b;
+          break;
+        }
+      }
+      after = s + 3;
+      return true;
+    }
+    s += 3;
+  }
+}
+
+// Where a platform block's end tag registered at p ends, or null.
+const char16_t* SkippedTagEnd(const BLXmlParseState& state, const char16_t* p) {
+  if (state.skips.IsEmpty()) return nullptr;
+  const char16_t* const* end = state.skips.FindValue(p);
+  return end != nullptr ? *end : nullptr;
+}
+
+}  // namespace
+
+// Creates the node at a less-than sign and runs the parses of the node kinds; friend of the
+// node classes.
+struct BLXmlParser {
+  static BLXmlNode* Identify(BLXmlParseState& state, const char16_t* p) {
+    p = SkipWhiteSpace(p);
+    if (p == nullptr || *p != u'<') return nullptr;
+    BLXmlNode* node = nullptr;
+    if (MarkerAt(p, u"<?xml", false)) {
+      node = new BLXmlDeclaration();
+    } else if (IsNameStart(p[1])) {
+      node = new BLXmlElement();
+    } else if (MarkerAt(p, u"<!--", true)) {
+      node = new BLXmlComment();
+    } else {
+      node = new BLXmlUnknown();
+    }
+    if (node == nullptr) state.Error(kBLXmlErrorOutOfMemory);
+    return node;
+  }
+
+  // Parses a new node below `parent` (so that its errors reach the document) without linking
+  // it.
+  static const char16_t* ParseBelow(BLXmlParseState& state, BLXmlNode* parent, BLXmlNode* node,
+                                    const char16_t* p) {
+    node->mParent = parent;
+    const char16_t* q = node->ParseIn(state, p);
+    node->mParent = nullptr;
+    return q;
+  }
+
+  // Parses the node that Identify made as the last child of `parent`; the node is linked also
+  // when its parse failed.
+  static const char16_t* ParseChild(BLXmlParseState& state, BLXmlNode* parent, BLXmlNode* node,
+                                    const char16_t* p) {
+    const char16_t* q = ParseBelow(state, parent, node, p);
+    parent->LinkEndChild(node);
+    return q;
+  }
+
+  static const char16_t* ParseAttribute(BLXmlParseState& state, BLXmlAttribute* attribute,
+                                        const char16_t* p, bool* windows) {
+    return attribute->ParseIn(state, p, windows);
+  }
+};
+
+const char16_t* BLXmlNode::Parse(const char16_t* p) {
+  if (p == nullptr) return nullptr;
+  BLXmlParseState state(GetDocument());
+  return ParseIn(state, p);
+}
+
+const char16_t* BLXmlAttribute::Parse(const char16_t* p, bool* windows) {
+  if (p == nullptr) return nullptr;
+  BLXmlParseState state(nullptr);
+  return ParseIn(state, p, windows);
+}
+
+const char16_t* BLXmlAttribute::ParseIn(BLXmlParseState& state, const char16_t* p, bool* windows) {
+  p = SkipWhiteSpace(p);
+  if (p == nullptr || *p == 0) return nullptr;
+  const char16_t* q = ReadName(p, mName);
+  if (q == nullptr) {
+    state.Error(kBLXmlErrorReadingAttributes);
+    return nullptr;
+  }
+  if (windows != nullptr) *windows = NamesWindows(q);
+  q = SkipWhiteSpace(q);
+  if (q == nullptr || *q != u'=') {
+    state.Error(kBLXmlErrorReadingAttributes);
+    return nullptr;
+  }
+  q = SkipWhiteSpace(q + 1);
+  if (q == nullptr || *q == 0) {
+    state.Error(kBLXmlErrorReadingAttributes);
+    return nullptr;
+  }
+  if (*q == u'\'' || *q == u'"') {
+    const char16_t quote[2] = {*q, 0};
+    q = ReadText(q + 1, mValue, false, quote, false);
+    if (*q == 0) {  // the value never ends
+      state.Error(kBLXmlErrorReadingAttributes);
+      return nullptr;
+    }
+    return q + 1;
+  }
+  const char16_t* start = q;
+  while (*q != 0 && !IsWhite(*q) && *q != u'/' && *q != u'>') ++q;
+  AssignRange(mValue, start, q);
+  return q;
+}
+
+const char16_t* BLXmlDocument::Parse(const char16_t* text) {
+  if (text == nullptr || *text == 0) {
+    SetError(kBLXmlErrorDocumentEmpty);
+    return nullptr;
+  }
+  BLXmlParseState state(this);
+  return ParseIn(state, text);
+}
+
+const char16_t* BLXmlDocument::ParseIn(BLXmlParseState& state, const char16_t* p) {
+  p = SkipWhiteSpace(p);
+  while (p != nullptr && *p == u'<') {
+    if (const char16_t* skipped = SkippedTagEnd(state, p)) {
+      p = SkipWhiteSpace(skipped);
+      continue;
+    }
+    BLXmlNode* node = BLXmlParser::Identify(state, p);
+    if (node == nullptr) return nullptr;
+    p = BLXmlParser::ParseChild(state, this, node, p);
+    if (p == nullptr) return nullptr;
+    p = SkipWhiteSpace(p);
+  }
+  // Text that does not begin with a less-than sign ends the document; the rest is ignored.
+  return p;
+}
+
+const char16_t* BLXmlElement::ParseIn(BLXmlParseState& state, const char16_t* p) {
+  if (state.depth >= kBLXmlMaxDepth) {
+    state.Error(kBLXmlErrorParsingElement);
+    return nullptr;
+  }
+  struct DepthGuard {
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+    int& depth;
+  } guard(state.depth);
+
+  p = SkipWhiteSpace(p);
+  if (p == nullptr || *p != u'<') {
+    state.Error(kBLXmlErrorParsingElement);
+    return nullptr;
+  }
+  p = SkipWhiteSpace(p + 1);
+  p = ReadName(p, mValue);
+  if (p == nullptr || *p == 0) {
+    state.Error(kBLXmlErrorReadingElementName);
+    return nullptr;
+  }
+
+  bool firstAttribute = true;
+  for (;;) {
+    p = SkipWhiteSpace(p);
+    if (p == nullptr || *p == 0) {  // the start tag never ends
+      state.Error(kBLXmlErrorReadingAttributes);
+      return nullptr;
+    }
+    if (*p == u'/') {
+      if (p[1] == u'>') return p + 2;
+      state.Error(kBLXmlErrorEmptyTag);
+      return nullptr;
+    }
+    if (*p == u'>') {
+      p = ReadContent(state, p + 1);
+      if (p == nullptr) return nullptr;
+      if (EndTagAt(p, mValue)) return p + 2 + mValue.GetLength() + 1;
+      state.Error(kBLXmlErrorReadingEndTag);
+      return nullptr;
+    }
+
+    auto* attribute = new BLXmlAttribute();
+    if (attribute == nullptr) {
+      state.Error(kBLXmlErrorOutOfMemory);
+      return nullptr;
+    }
+    bool windows = false;
+    const char16_t* q = BLXmlParser::ParseAttribute(state, attribute, p, &windows);
+    if (q == nullptr) {
+      delete attribute;
+      state.Error(kBLXmlErrorParsingElement);
+      return nullptr;
+    }
+    const bool platformBlock = firstAttribute && StartsWithAscii(mValue, u"IF") &&
+                               StartsWithAscii(attribute->mName, u"platform");
+    firstAttribute = false;
+    if (BLXmlAttribute* existing = mAttributes.Find(attribute->mName)) {
+      existing->mValue = static_cast<BLXmlString&&>(attribute->mValue);
+      delete attribute;
+    } else {
+      mAttributes.Add(attribute);
+    }
+    p = q;
+
+    if (platformBlock) {
+      const char16_t* tagStart = nullptr;
+      const char16_t* after = nullptr;
+      if (windows) {
+        // The block's content follows as siblings of this element; its end tag is passed over.
+        if (*p != u'>') {
+          state.Error(kBLXmlErrorEmptyTag);
+          return nullptr;
+        }
+        if (!FindPlatformBlockEnd(p + 1, tagStart, after)) {
+          state.Error(kBLXmlErrorParsingElement);
+          return nullptr;
+        }
+        state.skips.Insert(tagStart, after);
+        return p + 1;
+      }
+      // Another platform: the content is dropped.
+      if (!FindPlatformBlockEnd(p, tagStart, after)) {
+        state.Error(kBLXmlErrorParsingElement);
+        return nullptr;
+      }
+      return after;
+    }
+  }
+}
+
+const char16_t* BLXmlElement::ReadContent(BLXmlParseState& state, const char16_t* p) {
+  for (;;) {
+    const char16_t* q = SkipWhiteSpace(p);
+    if (q == nullptr || *q == 0) {
+      // A failed child, or the text ends before the end tag.
+      state.Error(kBLXmlErrorReadingElementValue);
+      return nullptr;
+    }
+    if (*q == u'<') {
+      if (const char16_t* skipped = SkippedTagEnd(state, q)) {
+        p = skipped;
+        continue;
+      }
+      if (q[1] == u'/') return q;
+      BLXmlNode* node = BLXmlParser::Identify(state, q);
+      if (node == nullptr) return nullptr;
+      p = BLXmlParser::ParseChild(state, this, node, q);
+      if (p == nullptr) {
+        state.Error(kBLXmlErrorReadingElementValue);
+        return nullptr;
+      }
+      continue;
+    }
+    auto* text = new BLXmlText();
+    if (text == nullptr) {
+      state.Error(kBLXmlErrorOutOfMemory);
+      return nullptr;
+    }
+    p = BLXmlParser::ParseBelow(state, this, text, q);
+    if (text->Blank()) {
+      delete text;
+    } else {
+      LinkEndChild(text);
+    }
+  }
+}
+
+const char16_t* BLXmlText::ParseIn(BLXmlParseState& /*state*/, const char16_t* p) {
+  return ReadText(p, mValue, true, u"<", false);
+}
+
+const char16_t* BLXmlComment::ParseIn(BLXmlParseState& state, const char16_t* p) {
+  p = SkipWhiteSpace(p);
+  if (!MarkerAt(p, u"<!--", true)) {
+    state.Error(kBLXmlErrorParsingComment);
+    return nullptr;
+  }
+  p = ReadText(p + 4, mValue, false, u"-->", true);
+  if (*p == 0) {  // the comment never ends
+    state.Error(kBLXmlErrorParsingComment);
+    return nullptr;
+  }
+  return p + 3;
+}
+
+const char16_t* BLXmlUnknown::ParseIn(BLXmlParseState& state, const char16_t* p) {
+  p = SkipWhiteSpace(p);
+  if (p == nullptr || *p != u'<') {
+    state.Error(kBLXmlErrorParsingUnknown);
+    return nullptr;
+  }
+  const char16_t* start = ++p;
+  while (*p != 0 && *p != u'>') ++p;
+  AssignRange(mValue, start, p);
+  if (*p == 0) {  // the tag never ends
+    state.Error(kBLXmlErrorParsingUnknown);
+    return nullptr;
+  }
+  return p + 1;
+}
+
+const char16_t* BLXmlDeclaration::ParseIn(BLXmlParseState& state, const char16_t* p) {
+  p = SkipWhiteSpace(p);
+  if (!MarkerAt(p, u"<?xml", false)) {
+    state.Error(kBLXmlErrorParsingDeclaration);
+    return nullptr;
+  }
+  p += 5;
+  mVersion.Release();
+  mEncoding.Release();
+  mStandalone.Release();
+  struct Field {
+    const char16_t* keyword;
+    BLXmlString* value;
+  };
+  const Field fields[] = {{u"version", &mVersion}, {u"encoding", &mEncoding}, {u"standalone", &mStandalone}};
+  while (p != nullptr && *p != 0) {
+    if (*p == u'>') return p + 1;
+    p = SkipWhiteSpace(p);
+    if (p == nullptr || *p == 0) break;
+    bool keyword = false;
+    for (const Field& field : fields) {
+      if (!MarkerAt(p, field.keyword, false)) continue;
+      // Errors of the keyword's attribute are not recorded as attribute errors.
+      BLXmlAttribute attribute;
+      BLXmlParseState quiet(nullptr);
+      p = BLXmlParser::ParseAttribute(quiet, &attribute, p, nullptr);
+      if (p != nullptr) field.value->Assign(attribute.ValueString());
+      keyword = true;
+      break;
+    }
+    if (!keyword) {
+      while (*p != 0 && !IsWhite(*p) && *p != u'>') ++p;
+    }
+  }
+  // The declaration never ends, or a keyword's value could not be read.
+  state.Error(kBLXmlErrorParsingDeclaration);
+  return nullptr;
+}
+
+void BLXmlDocument::DecodeBytes(const uint8_t* data, std::size_t size, BLXmlString& text) {
+  text.Release();
+  if (data == nullptr || size == 0) return;
+  enum class Kind { kNarrow, kLittleEndian, kBigEndian } kind = Kind::kNarrow;
+  std::size_t start = 0;
+  if (size >= 2) {
+    const uint8_t b0 = data[0];
+    const uint8_t b1 = data[1];
+    if (b0 == 0xFF && b1 == 0xFE) {
+      kind = Kind::kLittleEndian;
+      start = 2;
+    } else if (b0 == 0xFE && b1 == 0xFF) {
+      kind = Kind::kBigEndian;
+      start = 2;
+    } else if (size % 2 == 0 && b0 != 0 && b1 == 0) {
+      kind = Kind::kLittleEndian;  // no mark: the first character is below 0x100
+    } else if (size % 2 == 0 && b0 == 0 && b1 != 0) {
+      kind = Kind::kBigEndian;
+    }
+  }
+
+  constexpr std::size_t kChunk = 1024;
+  char16_t chunk[kChunk];
+  if (kind == Kind::kNarrow) {
+    const void* zero = std::memchr(data, 0, size);
+    const std::size_t count = zero != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - data) : size;
+    if (count == 0) return;
+    text.Reserve(static_cast<uint32_t>(count + 2));
+    for (std::size_t i = 0; i < count;) {
+      std::size_t n = 0;
+      for (; n < kChunk && i < count; ++n, ++i) chunk[n] = BLAnsiToWide(static_cast<char>(data[i]));
+      text.AppendN(chunk, static_cast<uint32_t>(n));
+    }
+    return;
+  }
+
+  // A dangling last byte of a UTF-16 file is dropped.
+  const std::size_t units = (size - start) / 2;
+  const uint8_t* bytes = data + start;
+  std::size_t count = 0;
+  const bool little = kind == Kind::kLittleEndian;
+  while (count < units && (bytes[2 * count] | bytes[2 * count + 1]) != 0) ++count;
+  if (count == 0) return;
+  text.Reserve(static_cast<uint32_t>(count + 2));
+  for (std::size_t i = 0; i < count;) {
+    std::size_t n = 0;
+    for (; n < kChunk && i < count; ++n, ++i) {
+      const uint8_t lo = little ? bytes[2 * i] : bytes[2 * i + 1];
+      const uint8_t hi = little ? bytes[2 * i + 1] : bytes[2 * i];
+      chunk[n] = static_cast<char16_t>(lo | (hi << 8));
+    }
+    text.AppendN(chunk, static_cast<uint32_t>(n));
+  }
+}

@@ -1,0 +1,80 @@
+// Helpers of the XML tests: byte images of texts in the encodings the reader detects, loading
+// from text and bytes, and the printed form of a document.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "baselib/xml.h"
+
+namespace xmltest {
+
+// UTF-16 little-endian bytes of a text, optionally with the byte-order mark FF FE.
+inline std::string Utf16Le(const std::u16string& text, bool mark) {
+  std::string bytes = mark ? std::string("\xFF\xFE", 2) : std::string();
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+// UTF-16 big-endian bytes, optionally with the byte-order mark FE FF.
+inline std::string Utf16Be(const std::u16string& text, bool mark) {
+  std::string bytes = mark ? std::string("\xFE\xFF", 2) : std::string();
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c >> 8));
+    bytes.push_back(static_cast<char>(c & 0xFF));
+  }
+  return bytes;
+}
+
+// Loads a document from bytes; the result of LoadBytes.
+inline bool LoadBytes(BLXmlDocument& doc, const std::string& bytes) {
+  return doc.LoadBytes(bytes.data(), bytes.size());
+}
+
+// Parses a text into a fresh document state; true when no error was recorded.
+inline bool ParseText(BLXmlDocument& doc, const std::u16string& text) {
+  doc.Clear();
+  doc.ClearError();
+  doc.Parse(text.c_str());
+  return !doc.HasError();
+}
+
+inline std::u16string ToU16(const BLXmlString& s) { return std::u16string(s.GetText(), s.GetLength()); }
+inline std::u16string ToU16(const char16_t* s) { return s != nullptr ? std::u16string(s) : std::u16string(); }
+
+// The indented form of a node, as SaveFile writes it (without the byte-order mark).
+inline std::u16string Printed(const BLXmlBase& node) {
+  BLXmlString text;
+  BLXmlStringOutput out(text);
+  node.Print(out, 0);
+  return ToU16(text);
+}
+
+// The compact form of a node.
+inline std::u16string Streamed(const BLXmlBase& node) {
+  BLXmlString text;
+  node.StreamOut(text);
+  return ToU16(text);
+}
+
+// A printable form of a wide text for failure messages: ASCII as it is, the rest as \uXXXX.
+inline std::string Show(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char buffer[8];
+      std::snprintf(buffer, sizeof(buffer), "\\u%04X", static_cast<unsigned>(c));
+      out += buffer;
+    }
+  }
+  return out;
+}
+
+}  // namespace xmltest
