@@ -9,6 +9,7 @@
 #include "baselib/cvar.h"
 #include "baselib/error.h"
 #include "baselib/log.h"
+#include "baselib/ringbuffer.h"
 
 namespace {
 
@@ -30,6 +31,20 @@ bool CmdClear(const BLString& /*args*/) {
   if (BLConsole* console = BLGetConsole()) console->Clear();
   return true;
 }
+
+// Warnings of the ring buffers go to the console (or to standard error while there is none).
+void PrintRingBufferWarning(const char* line) {
+  if (gConsole != nullptr) {
+    gConsole->Printf("%s", line);
+  } else {
+    std::fprintf(stderr, "%s\n", line);
+  }
+}
+
+struct WarningPrinterInstaller {
+  WarningPrinterInstaller() { BLSetRingBufferWarning(PrintRingBufferWarning); }
+};
+const WarningPrinterInstaller gWarningPrinterInstaller;
 
 BLConsoleCommand gCmdClear("clear", CmdClear);
 BLConsoleCommand gCmdEcho("echo", CmdEcho);

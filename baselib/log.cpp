@@ -54,7 +54,21 @@ std::string NativeName(const char16_t* wide) {
   return out;
 }
 
-void ReportError(const char* line) { BLLogWriteText(line); }
+// Error reports go to the log once it has a file name, else to standard error, so that they are
+// never lost.
+void ReportError(const char* line) {
+  BLLog* log = fs_logfile.GetWString().IsEmpty() ? nullptr : BLLog::Instance();
+  if (log != nullptr) {
+    BLLogWriteText(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line);
+  }
+}
+
+struct ErrorReportInstaller {
+  ErrorReportInstaller() { BLSetErrorReport(ReportError); }
+};
+const ErrorReportInstaller gErrorReportInstaller;
 
 }  // namespace
 
@@ -62,7 +76,6 @@ BLLog* BLLog::Instance() {
   if (gLog == nullptr && !gLogExited) {
     static LogExitGuard guard;
     gLog = new (std::nothrow) BLLog();
-    if (gLog != nullptr) BLSetErrorReport(ReportError);
   }
   return gLog;
 }
@@ -70,7 +83,6 @@ BLLog* BLLog::Instance() {
 void BLLog::DestroyInstance() {
   BLLog* log = gLog;
   gLog = nullptr;
-  if (log != nullptr) BLSetErrorReport(nullptr);
   delete log;
 }
 

@@ -5,6 +5,7 @@
 #include "baselib/command.h"
 #include "baselib/console.h"
 #include "baselib/cvar.h"
+#include "baselib/ringbuffer.h"
 #include "console_test_util.h"
 
 namespace {
@@ -185,6 +186,15 @@ TEST(ConsoleGlobal, DeletingTheGlobalConsoleClearsThePointer) {
   EXPECT_EQ(BLGetConsole(), nullptr);
   BLConsolePrintf("after");
   BLSetConsole(previous);
+}
+
+TEST_F(ConsoleLines, RingBufferWarningsArePrintedAndLogged) {
+  TempLog log("ring");
+  BLRingBuffer<int> ring;
+  ring.Push(1);
+  ring.SetMaxSize(4);
+  EXPECT_EQ(console.Last(), "!BLRingBuffer::SetMaxSize: Buffer not empty");
+  EXPECT_EQ(log.Read(), "!BLRingBuffer::SetMaxSize: Buffer not empty\n");
 }
 
 struct LevelCase {
