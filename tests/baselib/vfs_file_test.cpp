@@ -1,0 +1,575 @@
+// File handles: plain, compressed and scrambled files, seeking, text readers, memory copies,
+// mapping, appending and replacing writes.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+
+#include "tests/baselib/vfs_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vfstest::ReadBytes;
+using vfstest::WriteBytes;
+
+std::string Pattern(int size) {
+  std::string data(static_cast<size_t>(size), '\0');
+  uint32_t x = 12345;
+  for (int i = 0; i < size; ++i) {
+    x = x * 1103515245u + 12345u;
+    // Half repetitive, half noisy, so compression has work of both kinds.
+    data[static_cast<size_t>(i)] = static_cast<char>((i / 7) % 2 == 0 ? 'a' + i % 13 : (x >> 16));
+  }
+  return data;
+}
+
+uint32_t LE32(const std::string& bytes, size_t at) {
+  return static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8) |
+         (static_cast<uint8_t>(bytes[at + 2]) << 16) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24);
+}
+
+class VfsFile : public vfstest::VfsFixture {
+ protected:
+  void SetUp() override {
+    VfsFixture::SetUp();
+    CreateDevices();
+  }
+
+  // Writes the data in the given pieces with the flags, through the local device.
+  void WriteFile(const char16_t* url, const std::string& data, uint32_t flags,
+                 std::initializer_list<int> pieces = {}) {
+    BLFile* file = BLFileSystem::Open(url, BLFM_WRITE, false, flags);
+    ASSERT_NE(file, nullptr);
+    size_t at = 0;
+    for (int piece : pieces) {
+      ASSERT_EQ(file->Write(data.data() + at, piece), piece);
+      at += static_cast<size_t>(piece);
+    }
+    const int rest = static_cast<int>(data.size() - at);
+    if (rest > 0) {
+      ASSERT_EQ(file->Write(data.data() + at, rest), rest);
+    }
+    EXPECT_TRUE(file->Commit());
+    delete file;
+  }
+
+  BLFile* OpenRead(const char16_t* url) { return BLFileSystem::Open(url, BLFM_READ, false); }
+};
+
+TEST_F(VfsFile, PlainFilesHaveNoHeader) {
+  const std::string data = "plain bytes\r\n\0 with a zero";
+  WriteFile(u"plain.bin", data, 0);
+  EXPECT_EQ(ReadBytes(bin_ / "plain.bin"), data);
+  BLFile* file = OpenRead(u"plain.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(file->IsCompressed());
+  EXPECT_FALSE(file->IsScrambled());
+  EXPECT_EQ(file->GetSize(), static_cast<int>(data.size()));
+  EXPECT_EQ(file->GetName(), u"plain.bin");
+  std::string back(data.size(), '\0');
+  EXPECT_EQ(file->Read(back.data(), 100), static_cast<int>(data.size()));
+  EXPECT_EQ(back, data);
+  EXPECT_FALSE(file->HasError());
+  BLFileSystem::Close(file);
+  EXPECT_EQ(file, nullptr);
+}
+
+TEST_F(VfsFile, CompressedFileWrittenInTwoWritesHoldsItsSizeAndAFinishedStream) {
+  const std::string data = Pattern(300);
+  WriteFile(u"packed.bin", data, BLFF_COMPRESSED, {100, 200});
+  const std::string stored = ReadBytes(bin_ / "packed.bin");
+  ASSERT_GT(stored.size(), 20u);
+  EXPECT_EQ(LE32(stored, 0), kBLFileSignature1);
+  EXPECT_EQ(LE32(stored, 4), BLFF_COMPRESSED);
+  EXPECT_EQ(LE32(stored, 8), 300u);
+  EXPECT_EQ(LE32(stored, 12), 0u);
+  EXPECT_EQ(LE32(stored, 16), kBLFileSignature2);
+  // The stored stream is a complete zlib stream, checksum included.
+  std::string plain(300, '\0');
+  uLongf plainSize = 300;
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(plain.data()), &plainSize,
+                       reinterpret_cast<const Bytef*>(stored.data() + 20), stored.size() - 20),
+            Z_OK);
+  EXPECT_EQ(plain, data);
+
+  BLFile* file = OpenRead(u"packed.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->IsCompressed());
+  EXPECT_EQ(file->GetSize(), 300);
+  std::string back(300, '\0');
+  EXPECT_EQ(file->Read(back.data(), 300), 300);
+  EXPECT_EQ(back, data);
+  EXPECT_FALSE(file->HasError());
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, CompressedReadersStopAtTheHeaderSize) {
+  // A stream that was never finished (only sync flushes) and carries more data than the header
+  // admits: readers deliver exactly the header's size.
+  const std::string data = Pattern(1000);
+  z_stream z{};
+  ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(4096, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = 1000;
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = 4096;
+  ASSERT_EQ(deflate(&z, Z_SYNC_FLUSH), Z_OK);
+  out.resize(4096 - z.avail_out);
+  deflateEnd(&z);
+  uint8_t header[20];
+  BLMakeFileHeader(header, BLFF_COMPRESSED, 600);
+  WriteBytes(bin_ / "old.bin", std::string(reinterpret_cast<char*>(header), 20) + out);
+
+  BLFile* file = OpenRead(u"old.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetSize(), 600);
+  std::string back(600, '\0');
+  EXPECT_EQ(file->Read(back.data(), 600), 600);
+  EXPECT_EQ(back, data.substr(0, 600));
+  EXPECT_FALSE(file->HasError());
+  // One byte more than the header admits is a failed read.
+  char extra = 0;
+  EXPECT_EQ(file->Read(&extra, 1), 0);
+  EXPECT_TRUE(file->HasError());
+  EXPECT_TRUE(console_.Printed("!Failed to read data of compressed file old.bin."));
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, ReadFailuresAreSilentBelowDebugLevelOne) {
+  WriteFile(u"packed.bin", "abc", BLFF_COMPRESSED);
+  s_debuglevel.SetInt(0);
+  BLFile* file = OpenRead(u"packed.bin");
+  ASSERT_NE(file, nullptr);
+  char buffer[8];
+  EXPECT_EQ(file->Read(buffer, 8), 3);
+  EXPECT_TRUE(file->HasError());
+  EXPECT_FALSE(console_.Printed("Failed to read"));
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, CompressedFilesSeekBackwardsAndForwards) {
+  const std::string data = Pattern(200000);  // several 64 KiB chunks of stored data
+  WriteFile(u"packed.bin", data, BLFF_COMPRESSED, {70000, 70000});
+  BLFile* file = OpenRead(u"packed.bin");
+  ASSERT_NE(file, nullptr);
+  std::string buffer(150000, '\0');
+  ASSERT_EQ(file->Read(buffer.data(), 150000), 150000);
+  EXPECT_EQ(file->Seek(10, 0), 10);
+  char c = 0;
+  ASSERT_EQ(file->Read(&c, 1), 1);
+  EXPECT_EQ(c, data[10]);
+  // A seek to the current position answers the position.
+  EXPECT_EQ(file->Seek(0, 2), 11);
+  EXPECT_EQ(file->Seek(11, 0), 11);
+  EXPECT_EQ(file->Seek(100000, 2), 100011);
+  ASSERT_EQ(file->Read(&c, 1), 1);
+  EXPECT_EQ(c, data[100011]);
+  EXPECT_EQ(file->Seek(0, 1), 200000);
+  EXPECT_EQ(file->Seek(5, 1), 199995);
+  ASSERT_EQ(file->Read(&c, 1), 1);
+  EXPECT_EQ(c, data[199995]);
+  EXPECT_FALSE(file->HasError());
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, CompressedFilesCannotRewindWhileWriting) {
+  BLFile* file = BLFileSystem::Open(u"packed.bin", BLFM_WRITE, false, BLFF_COMPRESSED);
+  ASSERT_NE(file, nullptr);
+  file->WriteText("abcdef");
+  EXPECT_EQ(file->Seek(4, 2), 10);  // forward: zeros are written
+  EXPECT_FALSE(file->HasError());
+  EXPECT_EQ(file->Seek(2, 0), 10);  // backward: refused, the position stays
+  EXPECT_TRUE(file->HasError());
+  EXPECT_TRUE(console_.Printed("!Can't rewind compressed file in write mode."));
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, ScrambledFilesStoreChangedBytesAndSeekToZero) {
+  const std::string data = Pattern(70000);
+  WriteFile(u"secret.bin", data, BLFF_SCRAMBLED);
+  const std::string stored = ReadBytes(bin_ / "secret.bin");
+  ASSERT_EQ(stored.size(), data.size() + 20);
+  EXPECT_EQ(LE32(stored, 4), BLFF_SCRAMBLED);
+  EXPECT_NE(stored.substr(20, 64), data.substr(0, 64));
+  // The rule of the stored form: halves exchanged, then XOR with the key byte.
+  for (uint32_t i : {0u, 1u, 2u, 65537u}) {
+    const auto b = static_cast<uint8_t>(data[i]);
+    const auto expected = static_cast<uint8_t>(((b << 4) | (b >> 4)) ^
+                                               static_cast<uint8_t>(i * kBLFileScrambleMultiplier));
+    EXPECT_EQ(static_cast<uint8_t>(stored[20 + i]), expected) << i;
+  }
+
+  BLFile* file = OpenRead(u"secret.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->IsScrambled());
+  EXPECT_EQ(file->GetSize(), 70000);
+  std::string buffer(500, '\0');
+  ASSERT_EQ(file->Read(buffer.data(), 500), 500);
+  EXPECT_EQ(buffer, data.substr(0, 500));
+  EXPECT_EQ(file->Seek(0, 0), 0);
+  char c = 0;
+  ASSERT_EQ(file->Read(&c, 1), 1);
+  EXPECT_EQ(c, data[0]);
+  EXPECT_EQ(file->Seek(66000, 0), 66000);
+  ASSERT_EQ(file->Read(buffer.data(), 500), 500);
+  EXPECT_EQ(buffer, data.substr(66000, 500));
+  // Seeking into the header is not possible: the position stops at the data's start.
+  EXPECT_EQ(file->Seek(-66510, 2), 0);
+  EXPECT_EQ(file->Seek(-5, 2), 0);
+  // A seek the disk cannot make leaves the position.
+  EXPECT_EQ(file->Seek(100, 0), 100);
+  EXPECT_EQ(file->Seek(-1000, 2), 100);
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, ScrambledCompressedFilesRoundTrip) {
+  const std::string data = Pattern(150000);
+  WriteFile(u"both.bin", data, BLFF_COMPRESSED | BLFF_SCRAMBLED, {1, 99999});
+  BLFile* file = OpenRead(u"both.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->IsCompressed());
+  EXPECT_TRUE(file->IsScrambled());
+  std::string back(data.size(), '\0');
+  EXPECT_EQ(file->Read(back.data(), 150000), 150000);
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(file->Seek(123, 0), 123);
+  char c = 0;
+  ASSERT_EQ(file->Read(&c, 1), 1);
+  EXPECT_EQ(c, data[123]);
+  BLFileSystem::Close(file);
+}
+
+// Seek origins mean the same on every kind of file: 0 from the start, 1 back from the end,
+// 2 from the current position.
+TEST_F(VfsFile, SeekOriginsAreTheSameForEveryKindOfFile) {
+  const std::string data = Pattern(1000);
+  struct Kind {
+    const char16_t* url;
+    uint32_t flags;
+    bool memory;
+  };
+  const Kind kinds[] = {{u"k0.bin", 0, false},
+                        {u"k1.bin", BLFF_COMPRESSED, false},
+                        {u"k2.bin", BLFF_SCRAMBLED, false},
+                        {u"k3.bin", BLFF_COMPRESSED | BLFF_SCRAMBLED, false},
+                        {u"k4.bin", 0, true},
+                        {u"k5.bin", BLFF_COMPRESSED, true}};
+  for (const Kind& kind : kinds) {
+    WriteFile(kind.url, data, kind.flags);
+    BLFile* file = OpenRead(kind.url);
+    ASSERT_NE(file, nullptr);
+    if (kind.memory) {
+      ASSERT_TRUE(file->LoadIntoMemory());
+    }
+    SCOPED_TRACE(static_cast<int>(kind.flags) + (kind.memory ? 10 : 0));
+    char c = 0;
+    EXPECT_EQ(file->Seek(0, 1), 1000);
+    EXPECT_EQ(file->Seek(4, 1), 996);
+    ASSERT_EQ(file->Read(&c, 1), 1);
+    EXPECT_EQ(c, data[996]);
+    EXPECT_EQ(file->Seek(-500, 2), 497);
+    ASSERT_EQ(file->Read(&c, 1), 1);
+    EXPECT_EQ(c, data[497]);
+    EXPECT_EQ(file->Seek(20, 0), 20);
+    ASSERT_EQ(file->Read(&c, 1), 1);
+    EXPECT_EQ(c, data[20]);
+    EXPECT_FALSE(file->HasError());
+    BLFileSystem::Close(file);
+  }
+}
+
+TEST_F(VfsFile, MemoryCopiesServeReadsAndClampSeeks) {
+  const std::string data = Pattern(5000);
+  WriteFile(u"packed.bin", data, BLFF_COMPRESSED);
+  BLFile* file = OpenRead(u"packed.bin");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->LoadIntoMemory());
+  ASSERT_NE(file->GetMemoryCopy(), nullptr);
+  EXPECT_EQ(std::memcmp(file->GetMemoryCopy(), data.data(), data.size()), 0);
+  EXPECT_EQ(file->GetPosition(), 0);
+  EXPECT_EQ(file->Seek(-10, 0), 0);
+  EXPECT_EQ(file->Seek(-10, 2), 0);
+  EXPECT_EQ(file->Seek(100, 0), 100);
+  EXPECT_EQ(file->Seek(10000, 2), 5000);
+  char buffer[16];
+  EXPECT_EQ(file->Read(buffer, 16), 0);
+  EXPECT_EQ(file->Seek(4990, 0), 4990);
+  EXPECT_EQ(file->Read(buffer, 16), 10);  // never past the data
+  EXPECT_FALSE(file->HasError());
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, MemoryCopiesNeedAnOpenReadableFile) {
+  WriteBytes(bin_ / "empty.bin", "");
+  BLFile* file = OpenRead(u"empty.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(file->LoadIntoMemory());  // size 0
+  BLFileSystem::Close(file);
+  file = BLFileSystem::Open(u"out.bin", BLFM_WRITE, false);
+  ASSERT_NE(file, nullptr);
+  file->WriteText("abc");
+  EXPECT_FALSE(file->LoadIntoMemory());
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, ReadLineSplitsAtLineFeedsAndAlwaysTerminates) {
+  for (uint32_t flags : {0u, BLFF_COMPRESSED, BLFF_SCRAMBLED}) {
+    SCOPED_TRACE(flags);
+    WriteFile(u"lines.txt", std::string("ab\r\ncd"), flags);
+    BLFile* file = OpenRead(u"lines.txt");
+    ASSERT_NE(file, nullptr);
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof(buffer));
+    EXPECT_EQ(file->ReadLine(buffer, 16), 4);
+    EXPECT_STREQ(buffer, "ab");
+    EXPECT_EQ(buffer[2], 0);
+    EXPECT_EQ(buffer[3], 0);
+    std::memset(buffer, 'x', sizeof(buffer));
+    EXPECT_EQ(file->ReadLine(buffer, 16), 2);
+    EXPECT_STREQ(buffer, "cd");
+    std::memset(buffer, 'x', sizeof(buffer));
+    EXPECT_EQ(file->ReadLine(buffer, 16), 0);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_FALSE(file->HasError());  // reading stops at the data's end
+    BLFileSystem::Close(file);
+  }
+}
+
+TEST_F(VfsFile, ReadLineCutsLongLinesWithoutLosingBytes) {
+  WriteFile(u"long.txt", std::string("abcdef\nxy\n"), 0);
+  BLFile* file = OpenRead(u"long.txt");
+  ASSERT_NE(file, nullptr);
+  char buffer[4];
+  EXPECT_EQ(file->ReadLine(buffer, 4), 3);
+  EXPECT_STREQ(buffer, "abc");
+  EXPECT_EQ(file->ReadLine(buffer, 4), 4);
+  EXPECT_STREQ(buffer, "def");
+  EXPECT_EQ(file->ReadLine(buffer, 4), 3);
+  EXPECT_STREQ(buffer, "xy");
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, WideReaders) {
+  BLFile* file = BLFileSystem::Open(u"wide.bin", BLFM_WRITE, false);
+  ASSERT_NE(file, nullptr);
+  file->WriteWideText(u"ab\r\ncd\nhello\n");
+  file->WriteWideString(u"abc");
+  file->WriteWString(BLWString(u"de"));
+  ASSERT_TRUE(file->Commit());
+  delete file;
+
+  file = OpenRead(u"wide.bin");
+  ASSERT_NE(file, nullptr);
+  char16_t line[16];
+  EXPECT_EQ(file->ReadWideLine(line, 16), 2);
+  EXPECT_EQ(std::u16string(line), u"ab");
+  EXPECT_EQ(file->ReadWideLine(line, 16), 2);
+  EXPECT_EQ(std::u16string(line), u"cd");
+  // A buffer of 3 characters takes 2 and the terminator; the rest follows.
+  EXPECT_EQ(file->ReadWideLine(line, 3), 2);
+  EXPECT_EQ(std::u16string(line), u"he");
+  EXPECT_EQ(file->ReadWideLine(line, 16), 3);
+  EXPECT_EQ(std::u16string(line), u"llo");
+  EXPECT_EQ(file->ReadWideString(line, 16), 6);
+  EXPECT_EQ(std::u16string(line), u"abc");
+  BLWString text(8);
+  EXPECT_EQ(file->ReadWString(text), 4);
+  EXPECT_EQ(text, u"de");
+  EXPECT_EQ(file->ReadWideLine(line, 16), 0);
+  EXPECT_EQ(line[0], 0);
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, ReadWideStringCutsWithoutLosingCharacters) {
+  BLFile* file = BLFileSystem::Open(u"wide.bin", BLFM_WRITE, false);
+  ASSERT_NE(file, nullptr);
+  file->WriteWideString(u"abcde");
+  ASSERT_TRUE(file->Commit());
+  delete file;
+  file = OpenRead(u"wide.bin");
+  ASSERT_NE(file, nullptr);
+  char16_t buffer[3];
+  EXPECT_EQ(file->ReadWideString(buffer, 3), 4);
+  EXPECT_EQ(std::u16string(buffer), u"ab");
+  EXPECT_EQ(file->ReadWideString(buffer, 3), 4);
+  EXPECT_EQ(std::u16string(buffer), u"cd");
+  EXPECT_EQ(file->ReadWideString(buffer, 3), 2);
+  EXPECT_EQ(std::u16string(buffer), u"e");
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, WrongModeCallsSetTheErrorFlag) {
+  WriteFile(u"plain.bin", "abc", 0);
+  BLFile* file = OpenRead(u"plain.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Write("x", 1), 0);
+  EXPECT_TRUE(file->HasError());
+  char c = 0;
+  EXPECT_EQ(file->Read(&c, 1), 0);  // the device refuses while the flag is set
+  BLFileSystem::Close(file);
+  EXPECT_EQ(ReadBytes(bin_ / "plain.bin"), "abc");
+
+  file = BLFileSystem::Open(u"out.bin", BLFM_WRITE, false);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Read(&c, 1), 0);
+  EXPECT_TRUE(file->HasError());
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, BrokenCompressedFilesFailCleanly) {
+  const std::string data = Pattern(5000);
+  WriteFile(u"packed.bin", data, BLFF_COMPRESSED);
+  std::string stored = ReadBytes(bin_ / "packed.bin");
+  // Cut the stream short.
+  WriteBytes(bin_ / "short.bin", stored.substr(0, stored.size() / 2));
+  BLFile* file = OpenRead(u"short.bin");
+  ASSERT_NE(file, nullptr);
+  std::string back(5000, '\0');
+  EXPECT_LT(file->Read(back.data(), 5000), 5000);
+  EXPECT_TRUE(file->HasError());
+  BLFileSystem::Close(file);
+  // Garbage instead of deflate data.
+  WriteBytes(bin_ / "garbage.bin", stored.substr(0, 20) + std::string(200, '\x55'));
+  file = OpenRead(u"garbage.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_LT(file->Read(back.data(), 5000), 5000);
+  EXPECT_TRUE(file->HasError());
+  BLFileSystem::Close(file);
+  // A header whose size cannot be right is not opened.
+  uint8_t header[20];
+  BLMakeFileHeader(header, BLFF_COMPRESSED, -5);
+  WriteBytes(bin_ / "negative.bin", std::string(reinterpret_cast<char*>(header), 20));
+  EXPECT_EQ(OpenRead(u"negative.bin"), nullptr);
+  // Twenty bytes without the signatures are plain data.
+  WriteBytes(bin_ / "almost.bin", std::string(20, 'h'));
+  file = OpenRead(u"almost.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(file->IsCompressed());
+  EXPECT_EQ(file->GetSize(), 20);
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, ReadingTakesTheFlagsFromTheHeader) {
+  WriteFile(u"packed.bin", "abc", BLFF_COMPRESSED);
+  EXPECT_EQ(BLFileSystem::GetDefaultDevice()->AdjustFlags(u"packed.bin", BLFM_READ, 0),
+            BLFF_COMPRESSED);
+  BLFile* file = BLFileSystem::Open(u"packed.bin", BLFM_READ, false, BLFF_SCRAMBLED);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->IsCompressed());
+  EXPECT_FALSE(file->IsScrambled());
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, AppendingAddsToPlainFilesOnly) {
+  WriteBytes(bin_ / "log.txt", "one\n");
+  BLFile* file = BLFileSystem::Open(u"log.txt", BLFM_APPEND, false);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetSize(), 0);
+  file->WriteText("two\n");
+  EXPECT_EQ(file->GetSize(), 4);
+  BLFileSystem::Close(file);
+  EXPECT_EQ(ReadBytes(bin_ / "log.txt"), "one\ntwo\n");
+
+  // A compressed append is refused before the stored file is touched.
+  file = BLFileSystem::Open(u"log.txt", BLFM_APPEND, false, BLFF_COMPRESSED);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->HasError());
+  EXPECT_EQ(file->Write("x", 1), 0);
+  BLFileSystem::Close(file);
+  EXPECT_TRUE(console_.Printed("!Mode APPEND not allowed on compressed files."));
+  EXPECT_TRUE(console_.Printed("!Failed to open compressed file."));
+  EXPECT_EQ(ReadBytes(bin_ / "log.txt"), "one\ntwo\n");
+  EXPECT_FALSE(fs::exists(bin_ / "new.txt"));
+  file = BLFileSystem::Open(u"new.txt", BLFM_APPEND, false, BLFF_COMPRESSED);
+  BLFileSystem::Close(file);
+  EXPECT_FALSE(fs::exists(bin_ / "new.txt"));
+
+  // A scrambled append to an existing file would break it: refused.
+  EXPECT_EQ(BLFileSystem::Open(u"log.txt", BLFM_APPEND, false, BLFF_SCRAMBLED), nullptr);
+  EXPECT_EQ(ReadBytes(bin_ / "log.txt"), "one\ntwo\n");
+  // A new scrambled file made by appending reads back.
+  file = BLFileSystem::Open(u"fresh.bin", BLFM_APPEND, false, BLFF_SCRAMBLED);
+  ASSERT_NE(file, nullptr);
+  file->WriteText("hidden");
+  BLFileSystem::Close(file);
+  file = OpenRead(u"fresh.bin");
+  ASSERT_NE(file, nullptr);
+  char buffer[8] = {};
+  EXPECT_EQ(file->Read(buffer, 8), 6);
+  EXPECT_STREQ(buffer, "hidden");
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, ReplacingWritesKeepTheOldFileUntilTheNewOneIsComplete) {
+  WriteBytes(bin_ / "config.cfg", "old");
+  BLFile* file = BLFileSystem::OpenForReplace(u"config.cfg", false);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->IsReplacing());
+  file->WriteText("new contents");
+  EXPECT_EQ(ReadBytes(bin_ / "config.cfg"), "old");  // untouched while writing
+  EXPECT_TRUE(file->Commit());
+  delete file;
+  EXPECT_EQ(ReadBytes(bin_ / "config.cfg"), "new contents");
+
+  // An abandoned write leaves the old file and no temporary file behind.
+  file = BLFileSystem::OpenForReplace(u"config.cfg", false, BLFF_COMPRESSED);
+  ASSERT_NE(file, nullptr);
+  file->WriteText("broken");
+  file->Abandon();
+  EXPECT_FALSE(file->Commit());
+  delete file;
+  EXPECT_EQ(ReadBytes(bin_ / "config.cfg"), "new contents");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(bin_)) ++entries;
+  EXPECT_EQ(entries, 1);
+
+  // A compressed replacing write reads back.
+  file = BLFileSystem::OpenForReplace(u"config.cfg", false, BLFF_COMPRESSED);
+  ASSERT_NE(file, nullptr);
+  file->WriteText("packed");
+  BLFileSystem::Close(file);
+  file = OpenRead(u"config.cfg");
+  ASSERT_NE(file, nullptr);
+  char buffer[8] = {};
+  EXPECT_EQ(file->Read(buffer, 6), 6);
+  EXPECT_STREQ(buffer, "packed");
+  BLFileSystem::Close(file);
+
+  // No folder, no file: the open fails.
+  EXPECT_EQ(BLFileSystem::OpenForReplace(u"missing/config.cfg", false), nullptr);
+}
+
+TEST_F(VfsFile, MappingShowsTheStoredBytes) {
+  WriteBytes(bin_ / "map.bin", "mapped bytes");
+  BLFile* file = OpenRead(u"map.bin");
+  ASSERT_NE(file, nullptr);
+  FSMapping* mapping = file->MapFile();
+  ASSERT_NE(mapping, nullptr);
+  ASSERT_EQ(mapping->GetSize(), 12u);
+  EXPECT_EQ(std::memcmp(mapping->GetData(), "mapped bytes", 12), 0);
+  delete mapping;
+  BLFileSystem::Close(file);
+  WriteBytes(bin_ / "empty.bin", "");
+  file = OpenRead(u"empty.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->MapFile(), nullptr);
+  BLFileSystem::Close(file);
+}
+
+TEST_F(VfsFile, CloseIsSafeTwice) {
+  BLFile* file = BLFileSystem::Open(u"twice.bin", BLFM_WRITE, false, BLFF_COMPRESSED);
+  ASSERT_NE(file, nullptr);
+  file->WriteText("data");
+  file->Close();
+  file->Close();
+  delete file;
+  file = OpenRead(u"twice.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetSize(), 4);
+  BLFileSystem::Close(file);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Names: the check of outside file names and the case-blind resolution of names on disk.
+#include <gtest/gtest.h>
+
+#include "baselib/pathcheck.h"
+#include "tests/baselib/vfs_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vfstest::U16;
+
+struct NameCase {
+  const char* name;
+  bool stays;
+};
+
+TEST(VfsPathCheck, PathsThatStayInTheirDevice) {
+  const NameCase cases[] = {
+      {"Maps/town.zqm", true},      {"a/../b.xml", true},        {"a\\b\\c", true},
+      {"", true},                   {"./x", true},               {"a/./b/..", true},
+      {"a//b", true},               {"...", true},               {"../x", false},
+      {"..", false},                {"a/../../x", false},        {"a\\..\\..\\b", false},
+      {"/etc/passwd", false},       {"\\\\server\\share", false}, {"C:\\x", false},
+      {"C:x", false},               {"mod:Maps/x", false},       {"a/b:c", false},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(BLPathStaysInDevice(c.name), c.stays) << c.name;
+    EXPECT_EQ(BLPathStaysInDevice(U16(c.name).c_str()), c.stays) << c.name;
+  }
+  EXPECT_FALSE(BLPathStaysInDevice(static_cast<const char*>(nullptr)));
+  EXPECT_FALSE(BLPathStaysInDevice(static_cast<const char16_t*>(nullptr)));
+}
+
+TEST(VfsPathCheck, UrlsThatStayInTheirDevice) {
+  const NameCase cases[] = {
+      {"mod:Maps/x.zqm", true},  {"base:/gui/x.xml", true}, {"save:quick.ksv", true},
+      {"plain/path.txt", true},  {"lang_2:x", true},        {"mod:", true},
+      {"C:\\windows\\x", false}, {"c:x", false},            {":x", false},
+      {"mod:../x", false},       {"mod://x", false},        {"mod:x/../../y", false},
+      {"mo d:x", false},         {"mod:a:b", false},        {"/abs/path", false},
+      {"save:\\..\\x", false},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(BLUrlStaysInDevice(c.name), c.stays) << c.name;
+    EXPECT_EQ(BLUrlStaysInDevice(U16(c.name).c_str()), c.stays) << c.name;
+  }
+  EXPECT_FALSE(BLUrlStaysInDevice(static_cast<const char*>(nullptr)));
+}
+
+TEST(VfsNativeNames, WideAndNativeConvertBothWays) {
+  EXPECT_EQ(FSNativeFromWide(u"a\\b/c"), "a/b/c");
+  EXPECT_EQ(FSNativeFromWide(u"Stra\u00DFe/\u00C4rger"), "Stra\xC3\x9F" "e/\xC3\x84rger");
+  EXPECT_EQ(FSNativeFromWide(u"\U0001F600"), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(FSWideFromNative("Stra\xC3\x9F" "e"), u"Stra\u00DFe");
+  EXPECT_EQ(FSWideFromNative("\xF0\x9F\x98\x80"), u"\U0001F600");
+  // Broken UTF-8 becomes replacement characters instead of being read past.
+  EXPECT_EQ(FSWideFromNative("a\xC3"), u"a\uFFFD");
+  EXPECT_EQ(FSWideFromNative("\xFF" "b"), u"\uFFFD" "b");
+  EXPECT_EQ(FSNativeFromWide(nullptr), "");
+}
+
+TEST(VfsNativeNames, PatternsMatchWithoutCase) {
+  struct PatternCase {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const PatternCase cases[] = {
+      {"*.xml", "Units.XML", true},       {"*.*", "noextension", true},
+      {"*", "..", true},                  {"a?c", "ABC", true},
+      {"*.zqm", "map.zqp", false},        {"Pelan_fp1.zqm", "pelan_FP1.ZQM", true},
+      {"*fp*", "Kalen_fp.zqm", true},     {"x*y", "xay_", false},
+      {"\xC3\x84*", "\xC3\xA4rger", true},
+  };
+  for (const PatternCase& c : cases) EXPECT_EQ(FSMatchPattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+class VfsResolve : public vfstest::VfsFixture {};
+
+TEST_F(VfsResolve, NamesResolveWithoutCaseAndWithEitherSeparator) {
+  vfstest::WriteBytes(media_ / "Audio" / "FX" / "Vehicles" / "siren.wav", "x");
+  std::string out;
+  EXPECT_TRUE(FSResolvePath("../media/audio/fx/vehicles/SIREN.WAV", out));
+  EXPECT_EQ(out, "../media/Audio/FX/Vehicles/siren.wav");
+  EXPECT_TRUE(FSResolvePath("..\\media\\AUDIO\\Fx\\vehicles\\siren.wav", out));
+  EXPECT_EQ(out, "../media/Audio/FX/Vehicles/siren.wav");
+  // Absolute paths resolve the same way.
+  EXPECT_TRUE(FSResolvePath((media_ / "audio" / "fx").string(), out));
+  EXPECT_EQ(out, (media_ / "Audio" / "FX").string());
+  // A missing name keeps the resolved folders and the rest as written.
+  EXPECT_FALSE(FSResolvePath("../media/audio/New/File.txt", out));
+  EXPECT_EQ(out, "../media/Audio/New/File.txt");
+}
+
+TEST_F(VfsResolve, NonAsciiNamesFoldLikeTheGameStrings) {
+  vfstest::WriteBytes(media_ / "\xC3\x84rger.txt", "x");
+  std::string out;
+  EXPECT_TRUE(FSResolvePath("../media/\xC3\xA4RGER.TXT", out));
+  EXPECT_EQ(out, "../media/\xC3\x84rger.txt");
+}
+
+TEST_F(VfsResolve, CachedFoldersSeeEntriesCreatedThroughTheDevices) {
+  CreateDevices();
+  vfstest::WriteBytes(media_ / "maps" / "a.zqm", "a");
+  std::string out;
+  ASSERT_FALSE(FSResolvePath("../media/MAPS/B.zqm", out));  // the listing of maps/ is cached now
+  BLFile* file = BLFileSystem::Open(u"../media/maps/B.ZQM", BLFM_WRITE, false);
+  ASSERT_NE(file, nullptr);
+  BLFileSystem::Close(file);
+  EXPECT_TRUE(FSResolvePath("../media/MAPS/b.zqm", out));
+  EXPECT_EQ(out, "../media/maps/B.ZQM");
+  // Writing the same name in another case replaces the file instead of adding a second one.
+  file = BLFileSystem::Open(u"../media/Maps/b.zqm", BLFM_WRITE, false);
+  ASSERT_NE(file, nullptr);
+  file->WriteText("new");
+  BLFileSystem::Close(file);
+  EXPECT_EQ(vfstest::ReadBytes(media_ / "maps" / "B.ZQM"), "new");
+  EXPECT_FALSE(fs::exists(media_ / "maps" / "b.zqm"));
+}
+
+}  // namespace
