@@ -1,0 +1,295 @@
+#include "app/camera.h"
+#include "app/engine_app.h"
+#include "app/game_clock.h"
+#include "app/view_projector.h"
+#include "engine/threads.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A headless application on a hand-stepped clock that records what the frame does.
+class TestApp : public EngineApp {
+ public:
+  TestApp() {
+    mVideoConfig.headless = true;
+    mVideoConfig.width = 320;
+    mVideoConfig.height = 200;
+    SetClock(&clock);
+  }
+
+  bool IsPhysicsThreaded() const override { return threadedPhysics; }
+  void RunPhysics(float seconds) override {
+    steps.push_back(seconds);
+    log.push_back("physics");
+  }
+  void FetchPhysicsResults() override { log.push_back("fetch"); }
+  void WaitForPhysics() override { log.push_back("wait"); }
+
+  eng::ManualClock clock{50.0};
+  bool threadedPhysics = false;
+  std::vector<float> steps;
+  std::vector<std::string> log;
+  int ticksPerFrame = 0;  // game ticks of 0.05 s that the game step runs
+  bool failInput = false;
+  int overlays = 0;
+
+ protected:
+  bool UpdateInput() override {
+    log.push_back("input");
+    return !failInput;
+  }
+  bool UpdateUI() override {
+    log.push_back("ui");
+    return true;
+  }
+  bool UpdateAudio() override {
+    log.push_back("audio");
+    return true;
+  }
+  bool UpdateGame() override {
+    log.push_back("game");
+    for (int i = 0; i < ticksPerFrame; ++i) AddPhysicsTime(0.05f);
+    return true;
+  }
+  void RenderOverlay() override {
+    ++overlays;
+    log.push_back("overlay");
+  }
+};
+
+// Counts the contexts that render.
+class CountingLoop : public eng::RenderLoop {
+ public:
+  void Render(eng::RenderContext&) override { ++renders; }
+  int renders = 0;
+};
+
+class EngineAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("ZUN_MAX_FRAMES");
+    eng::ClearEvents();
+    eng::SetFrameLimit(0);
+  }
+  void TearDown() override { eng::ClearEvents(); }
+
+  bool Contains(const std::vector<std::string>& log, const char* entry) {
+    for (const std::string& e : log)
+      if (e == entry) return true;
+    return false;
+  }
+};
+
+TEST_F(EngineAppTest, StartupBringsUpTheEngineSide) {
+  TestApp app;
+  ASSERT_TRUE(app.Startup()) << app.GetLastError();
+  EXPECT_TRUE(app.IsWorldActive());
+  EXPECT_EQ(app.GetCoreTimerMode(), 0);
+  EXPECT_EQ(gApp, &app);
+  EXPECT_NE(GameClock::Get(), nullptr);
+  EXPECT_NE(ViewProjector::Get(), nullptr);
+  EXPECT_NE(CameraManager::Get(), nullptr);
+  EXPECT_EQ(app.IsMultiCore(), eng::ProcessorCount() > 1);
+  EXPECT_EQ(eng::WorkerThreads().GetThreadCount(), eng::WorkerThreadCount(eng::ProcessorCount()));
+  EXPECT_EQ(app.GetWindow()->GetTitle(), "Torvek Kalen");
+  float fovX = -1, fovY = -1;
+  app.GetMainContext().GetFieldOfView(fovX, fovY);
+  EXPECT_EQ(fovX, 0.0f);
+  EXPECT_EQ(fovY, 45.0f);
+  app.clock.Advance(3.0);
+  EXPECT_DOUBLE_EQ(app.GetCoreTime(), 3.0);
+
+  app.Shutdown();
+  EXPECT_EQ(GameClock::Get(), nullptr);
+  EXPECT_EQ(CameraManager::Get(), nullptr);
+  EXPECT_FALSE(app.IsInitialized());
+  EXPECT_EQ(eng::WorkerThreads().GetThreadCount(), 0);
+}
+
+TEST_F(EngineAppTest, ShutdownAfterAFailedStartupTouchesNothingAbsent) {
+  TestApp app;
+  eng::VideoConfig config;
+  config.headless = true;
+  ASSERT_TRUE(app.InitEngine(config));  // running already: Startup cannot start it again
+  EXPECT_FALSE(app.Startup());
+  EXPECT_EQ(GameClock::Get(), nullptr);
+  app.Shutdown();
+  EXPECT_FALSE(app.IsInitialized());
+}
+
+TEST_F(EngineAppTest, HeadlessLoopRunsTheFrameLimitAndStops) {
+  setenv("ZUN_MAX_FRAMES", "12", 1);
+  TestApp app;
+  ASSERT_TRUE(app.Startup());
+  int frames = 1;
+  while (app.Run()) ++frames;
+  EXPECT_EQ(frames, 12);
+  EXPECT_TRUE(app.WantsToQuit());
+  app.Shutdown();
+}
+
+TEST_F(EngineAppTest, FrameTimesComeFromTheCoreTimer) {
+  TestApp app;
+  ASSERT_TRUE(app.Startup());
+  app.Run();
+  EXPECT_FLOAT_EQ(app.GetTiming().GetFrameTime(), 0.0f);
+  for (int i = 0; i < 30; ++i) {
+    app.clock.Advance(0.1);
+    app.Run();
+  }
+  EXPECT_NEAR(app.GetTiming().GetFrameTime(), 0.1f, 1e-5f);
+  EXPECT_NEAR(app.GetTiming().GetSmoothedFrameTime(), 0.1f, 1e-5f);
+  EXPECT_NEAR(app.GetTiming().GetClampedSmoothedFrameTime(), 0.05f, 1e-5f);
+  EXPECT_NEAR(GetFrameTime(), 0.1f, 1e-5f);
+  EXPECT_NEAR(app.GetTiming().GetCurrentTime(), 3.0f, 1e-4f);
+  app.Shutdown();
+}
+
+TEST_F(EngineAppTest, PhysicsGetsTheAccumulatedTimeOncePerFrame) {
+  TestApp app;
+  ASSERT_TRUE(app.Startup());
+  app.ticksPerFrame = 3;
+  app.Run();
+  ASSERT_EQ(app.steps.size(), 1u);
+  EXPECT_NEAR(app.steps[0], 0.15f, 1e-6f);
+  EXPECT_FLOAT_EQ(app.GetPhysicsTime(), 0.0f);
+  // Unthreaded: stepped and fetched within the update, after the game step.
+  std::vector<std::string> order;
+  for (const std::string& e : app.log)
+    if (e == "game" || e == "physics" || e == "fetch") order.push_back(e);
+  EXPECT_EQ(order, (std::vector<std::string>{"game", "physics", "fetch"}));
+
+  // A frame without ticks still hands over (nothing); the physics decides what 0 means.
+  app.ticksPerFrame = 0;
+  app.Run();
+  ASSERT_EQ(app.steps.size(), 2u);
+  EXPECT_FLOAT_EQ(app.steps[1], 0.0f);
+
+  // Threaded: started in the update, collected after rendering.
+  app.threadedPhysics = true;
+  app.ticksPerFrame = 2;
+  app.log.clear();
+  app.Run();
+  ASSERT_EQ(app.steps.size(), 3u);
+  EXPECT_NEAR(app.steps[2], 0.1f, 1e-6f);
+  order.clear();
+  for (const std::string& e : app.log)
+    if (e == "physics" || e == "fetch" || e == "overlay") order.push_back(e);
+  EXPECT_EQ(order, (std::vector<std::string>{"physics", "overlay", "fetch"}));
+  app.Shutdown();
+}
+
+TEST_F(EngineAppTest, InactiveWorldSkipsOneRenderAndStandsStill) {
+  TestApp app;
+  ASSERT_TRUE(app.Startup());
+  CountingLoop sceneLoop;
+  eng::RenderContext scene("scene");
+  scene.SetRenderLoop(&sceneLoop);
+  eng::RendererNode node;
+  node.GetContexts().Add(&scene);
+  app.SetRendererNode(&node);
+  app.threadedPhysics = true;
+  app.ticksPerFrame = 1;
+
+  EXPECT_TRUE(app.Run());
+  EXPECT_EQ(sceneLoop.renders, 1);
+  EXPECT_EQ(app.overlays, 1);
+
+  // The menu opens: the world goes inactive and the next frame renders nothing.
+  app.SyncWorldActive(false);
+  EXPECT_FALSE(app.IsWorldActive());
+  EXPECT_TRUE(app.IsRenderSkipped());
+  app.log.clear();
+  EXPECT_TRUE(app.Run());
+  EXPECT_EQ(sceneLoop.renders, 1);
+  EXPECT_EQ(app.overlays, 1);
+  EXPECT_FALSE(app.IsRenderSkipped());
+  EXPECT_TRUE(Contains(app.log, "wait"));      // a threaded step is waited for...
+  EXPECT_FALSE(Contains(app.log, "physics"));  // ...but none starts while inactive
+  const float pending = app.GetPhysicsTime();
+  EXPECT_NEAR(pending, 0.05f, 1e-6f);
+
+  // Inactive frames draw the GUI and overlay, not the scene; no change, no skip.
+  app.SyncWorldActive(false);
+  EXPECT_FALSE(app.IsRenderSkipped());
+  EXPECT_TRUE(app.Run());
+  EXPECT_EQ(sceneLoop.renders, 1);
+  EXPECT_EQ(app.overlays, 2);
+
+  // The menu closes: active again after one more skipped frame.
+  app.SyncWorldActive(true);
+  EXPECT_TRUE(app.IsRenderSkipped());
+  EXPECT_TRUE(app.Run());
+  EXPECT_EQ(sceneLoop.renders, 1);
+  EXPECT_TRUE(app.Run());
+  EXPECT_EQ(sceneLoop.renders, 2);
+  app.SetRendererNode(nullptr);
+  app.Shutdown();
+}
+
+TEST_F(EngineAppTest, AFailedStepEndsTheProgramAfterTheFrame) {
+  TestApp app;
+  ASSERT_TRUE(app.Startup());
+  app.failInput = true;
+  EXPECT_FALSE(app.Run());
+  EXPECT_TRUE(Contains(app.log, "input"));
+  EXPECT_FALSE(Contains(app.log, "ui"));
+  EXPECT_FALSE(Contains(app.log, "game"));
+  EXPECT_TRUE(Contains(app.log, "overlay"));  // the frame still completes
+  app.Shutdown();
+}
+
+TEST_F(EngineAppTest, AQuitMessageSkipsTheChain) {
+  TestApp app;
+  ASSERT_TRUE(app.Startup());
+  eng::PostEvent(eng::Event::Of(eng::EventType::Quit));
+  EXPECT_FALSE(app.Run());
+  EXPECT_FALSE(Contains(app.log, "input"));
+  EXPECT_FALSE(Contains(app.log, "game"));
+  app.Shutdown();
+}
+
+TEST_F(EngineAppTest, OverlayOnlyFrameSkipsTheNextRender) {
+  TestApp app;
+  ASSERT_TRUE(app.Startup());
+  app.clock.Advance(1.0);
+  app.RenderOverlayOnly();
+  EXPECT_EQ(app.overlays, 1);
+  EXPECT_TRUE(app.IsRenderSkipped());
+  EXPECT_TRUE(Contains(app.log, "audio"));
+  EXPECT_FALSE(Contains(app.log, "game"));
+  EXPECT_TRUE(app.Run());
+  EXPECT_EQ(app.overlays, 1);
+  // A quit request during a long operation is kept.
+  eng::PostEvent(eng::Event::Of(eng::EventType::Quit));
+  app.RenderOverlayOnly();
+  EXPECT_TRUE(app.WantsToQuit());
+  app.Shutdown();
+}
+
+TEST(SunLight, LightningWhitensInProportionToItsShare) {
+  SunLight light;
+  light.color = {100, 200, 255, 255};
+  light.intensity = 0.8f;
+  const SunLight calm = MixSunLight(light, 1.25f, 0.0f);
+  EXPECT_EQ(calm.color, light.color);
+  EXPECT_FLOAT_EQ(calm.intensity, 1.0f);
+
+  const SunLight flash = MixSunLight(light, 1.25f, 1.0f);  // half of the light is the flash
+  EXPECT_FLOAT_EQ(flash.intensity, 2.0f);
+  EXPECT_EQ(flash.color.r, 100 + 77);  // trunc(155 × 0.5)
+  EXPECT_EQ(flash.color.g, 200 + 27);
+  EXPECT_EQ(flash.color.b, 255);
+  // A flash that makes all of the light (or more) turns the sun white, never past it.
+  const SunLight all = MixSunLight(light, 0.0f, 3.0f);
+  EXPECT_EQ(all.color, (eng::Color{255, 255, 255, 255}));
+  const SunLight odd = MixSunLight(light, -10.0f, 0.5f);
+  EXPECT_EQ(odd.color, (eng::Color{255, 255, 255, 255}));
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Runs the program in a window on a virtual display (ctest starts this test under xvfb-run) and
+// closes the window the way a window manager does.
+#include <gtest/gtest.h>
+
+#include "tests/app/child_process.h"
+#include "tests/app/x11_window.h"
+
+namespace {
+
+TEST(ProgramWindow, ClosingTheWindowEndsTheProgramCleanly) {
+  const pid_t pid = child::Spawn(ZUN_BINARY, {});
+  ASSERT_GT(pid, 0);
+  x11::FoundWindow window;
+  std::string error;
+  const bool found = x11::WaitForWindow("Torvek Kalen", 30000, window, error);
+  if (!found) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    FAIL() << error;
+  }
+  EXPECT_EQ(window.width, 1280);
+  EXPECT_EQ(window.height, 720);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a few frames
+
+  ASSERT_TRUE(x11::RequestClose(window, error)) << error;
+  int status = 0;
+  ASSERT_TRUE(child::WaitForExit(pid, std::chrono::seconds(30), status));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

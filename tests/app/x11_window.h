@@ -1,0 +1,19 @@
+// Test helpers that act on the X display like a window manager. Kept apart from the tests
+// because the X11 headers define macros that clash with GoogleTest.
+#pragma once
+
+#include <string>
+
+namespace x11 {
+
+struct FoundWindow {
+  unsigned long id = 0;
+  int width = 0, height = 0;
+};
+
+// Waits up to `timeoutMs` for a top-level window titled `title` on $DISPLAY.
+bool WaitForWindow(const char* title, int timeoutMs, FoundWindow& window, std::string& error);
+// Asks the window to close (WM_DELETE_WINDOW), as a window manager's close button does.
+bool RequestClose(const FoundWindow& window, std::string& error);
+
+}  // namespace x11
