@@ -428,6 +428,10 @@ const char16_t* BLXmlElement::ParseIn(BLXmlParseState& state, const char16_t* p)
     if (platformBlock) {
       const char16_t* tagStart = nullptr;
       const char16_t* after = nullptr;
+      // A block closed in its start tag has no content: this is how a saved document writes
+      // every block it read.
+      const char16_t* close = SkipWhiteSpace(p);
+      if (close != nullptr && close[0] == u'/' && close[1] == u'>') return close + 2;
       if (windows) {
         // The block's content follows as siblings of this element; its end tag is passed over.
         if (*p != u'>') {

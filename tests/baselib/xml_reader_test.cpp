@@ -416,12 +416,20 @@ TEST(XmlReaderPlatform, CaseTextAndDocumentLevelBlocks) {
   EXPECT_EQ(ChildNames(doc.FirstChildElement("r")->FirstChildElement("IF")), (std::vector<std::u16string>{u"a"}));
 }
 
+// A saved document writes every block it read as an empty element; such a block reads back as
+// the same empty element and leaves the following elements alone.
+TEST(XmlReaderPlatform, BlocksClosedInTheirStartTagAreEmpty) {
+  BLXmlDocument doc;
+  ASSERT_TRUE(ParseText(doc, u"<r><IF platform=\"WINDOWS\" /><a/><IF platform=\"MAC\"/><b/></r><IF platform=\"MAC\"></IF>"))
+      << Show(doc.GetErrorText());
+  EXPECT_EQ(ChildNames(doc.FirstChildElement("r")), (std::vector<std::u16string>{u"IF", u"a", u"IF", u"b"}));
+}
+
 TEST(XmlReaderPlatform, MalformedBlocks) {
   const ErrorCase cases[] = {
       // A matching start tag must end right after the value.
       {u"<r><IF platform=\"WINDOWS\" x=\"1\"><a/></IF></r>", kBLXmlErrorReadingElementValue},
       {u"<IF platform=\"WINDOWS\" x=\"1\"><a/></IF>", kBLXmlErrorEmptyTag},
-      {u"<IF platform=\"WINDOWS\"/>", kBLXmlErrorEmptyTag},
       // No end tag.
       {u"<IF platform=\"WINDOWS\"><a/>", kBLXmlErrorParsingElement},
       {u"<IF platform=\"MAC\"><a/>", kBLXmlErrorParsingElement},
