@@ -42,7 +42,6 @@ class HeadlessWindow final : public Window {
   void Clear(const Color&, bool) override {}
   void Present() override {}
   bool ReadPixels(std::vector<std::uint8_t>&, int&, int&) override { return false; }
-  void* GetNativeHandle() const override { return nullptr; }
 };
 
 }  // namespace

@@ -71,10 +71,6 @@ class Window {
   // Reads the frame drawn so far (before `Present`) as rows of RGBA bytes, top row first.
   virtual bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) = 0;
 
-  // The back end's system window (an SDL window), or null when headless. Only the engine's own
-  // drawing code looks behind it.
-  virtual void* GetNativeHandle() const = 0;
-
  protected:
   Window() = default;
   // Records a new drawing-area size and posts the Resized event.

@@ -197,8 +197,6 @@ class SdlWindow final : public Window, public EventSource {
     return true;
   }
 
-  void* GetNativeHandle() const override { return mWindow; }
-
   void Poll(void (*post)(const Event&)) override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
