@@ -247,7 +247,6 @@ bool BLCommandRegistry::Execute(const char* line) {
 }
 
 void BLCommandRegistry::ListCommands() {
-  RedrawSuspension suspension;
   auto& commands = mImpl->commands;
   commands.SetIterating(true);
   for (auto* node = commands.First(); node != nullptr; node = commands.Next(node))
