@@ -1,0 +1,56 @@
+// The configuration file of the persistent console variables, kept in the XML document model.
+#include "baselib/config.h"
+
+#include "baselib/devices.h"
+#include "baselib/xml.h"
+
+BLWString BLConfigFilePath() {
+  BLWString folder;
+  if (!GetSaveFolder(folder)) {
+    folder = fs_savepath.GetWString();
+    folder.TrimTrailing(u'/');
+  }
+  if (folder.IsEmpty()) return BLWString();
+  return BLWString::FromFormat(u"%s/%s.cfg", folder.GetText(), s_modulename.GetWString().GetText());
+}
+
+BLXmlConfigStore* BLGetConfigFileStore() {
+  static BLXmlConfigStore store;
+  return &store;
+}
+
+BLWString BLXmlConfigStore::GetPath() const { return mPath.IsEmpty() ? BLConfigFilePath() : mPath; }
+
+bool BLXmlConfigStore::Read(BLList<BLConfigEntry>& entries) {
+  entries.RemoveAll();
+  const BLWString path = GetPath();
+  if (path.IsEmpty()) return false;
+  BLXmlDocument doc(path.GetText());
+  if (!doc.LoadFile()) return false;
+  const BLXmlNode* root = doc.FirstChildElement("config");
+  if (root == nullptr) root = &doc;
+  for (const BLXmlElement* var = root->FirstChildElement("var"); var != nullptr; var = var->NextSiblingElement("var")) {
+    const char16_t* name = var->Attribute("name");
+    if (name == nullptr) continue;
+    const char16_t* value = var->Attribute("value");
+    entries.AddTail(BLConfigEntry{BLWString(name), BLWString(value != nullptr ? value : u"")});
+  }
+  return true;
+}
+
+bool BLXmlConfigStore::Write(const BLList<BLConfigEntry>& entries) {
+  const BLWString path = GetPath();
+  if (path.IsEmpty()) return false;
+  BLXmlDocument doc;
+  if (doc.LinkEndChild(new BLXmlDeclaration("1.0", "", "")) == nullptr) return false;
+  auto* root = static_cast<BLXmlElement*>(doc.LinkEndChild(new BLXmlElement("config")));
+  if (root == nullptr) return false;
+  for (const auto* entry = entries.GetHead(); entry != nullptr; entry = entry->GetNext()) {
+    auto* var = static_cast<BLXmlElement*>(root->LinkEndChild(new BLXmlElement("var")));
+    if (var == nullptr) return false;
+    var->SetAttribute(u"name", entry->mValue.name.GetText());
+    var->SetAttribute(u"value", entry->mValue.value.GetText());
+  }
+  if (doc.HasError()) return false;  // an attribute could not be allocated
+  return doc.SaveFile(path.GetText());
+}
