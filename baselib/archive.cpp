@@ -566,16 +566,20 @@ int BLArchive::WriteParticleEffect(BLPackedState& effect) {
 }
 
 int BLArchive::ReadParticleEffect(BLPackedState& effect) {
-  if (mFailed) return 0;
+  // The size is checked before the scratch buffer is first allocated.
+  int size = 0;
+  if (!ReadLength(size, 1, kMaxBlockSize)) return 0;
+  if (size > kScratchSize) {
+    Fail("a packed state is larger than its buffer");
+    return 0;
+  }
   uint8_t* scratch = Scratch();
-  const int n = ReadBlock(scratch, kScratchSize);
-  if (mFailed) return 0;
-  const int size = n > 0 ? n - 4 : 0;
+  if (!ReadRaw(scratch, size)) return 0;
   if (!effect.LoadState(scratch, size)) {
     Fail("a packed state is invalid");
     return 0;
   }
-  return n;
+  return 4 + size;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -23,7 +25,52 @@
 #include "baselib/filesystem.h"
 #include "baselib/random.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
+
 namespace {
+
+// Records the largest single allocation while it exists. Only sanitizer builds can watch
+// allocations; elsewhere Available() is false.
+class AllocationWatch {
+ public:
+  AllocationWatch() {
+    Largest() = 0;
+    Watching() = true;
+  }
+  ~AllocationWatch() { Watching() = false; }
+  AllocationWatch(const AllocationWatch&) = delete;
+  AllocationWatch& operator=(const AllocationWatch&) = delete;
+
+  static bool Available() {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree) != 0;
+    return installed;
+#else
+    return false;
+#endif
+  }
+  size_t Peak() const { return Largest(); }
+
+ private:
+  static std::atomic<size_t>& Largest() {
+    static std::atomic<size_t> largest{0};
+    return largest;
+  }
+  static std::atomic<bool>& Watching() {
+    static std::atomic<bool> watching{false};
+    return watching;
+  }
+  [[maybe_unused]] static void OnMalloc(const volatile void*, size_t size) {
+    if (!Watching()) return;
+    size_t seen = Largest();
+    while (size > seen && !Largest().compare_exchange_weak(seen, size)) {
+    }
+  }
+  [[maybe_unused]] static void OnFree(const volatile void*) {}
+};
 
 using Bytes = std::vector<uint8_t>;
 
@@ -503,9 +550,14 @@ TEST_F(ArchiveTest, OversizedCountsAreRefused) {
     WriteBytes(path, Cat({B({0x00}), LE32(0), c.values}));
     BLArchive a;
     ASSERT_TRUE(a.OpenRead(path.c_str(), nullptr, nullptr, BLFM_READ, false));
+    AllocationWatch watch;
     EXPECT_EQ(c.read(a), 0);
     EXPECT_TRUE(a.HasFailed());
+    if (AllocationWatch::Available()) {
+      EXPECT_LT(watch.Peak(), 4096u);
+    }
   }
+  if (!AllocationWatch::Available()) GTEST_SKIP() << "allocation sizes are watched in sanitizer builds only";
 }
 
 TEST_F(ArchiveTest, PackedStateLargerThanTheScratchBufferIsRefused) {
