@@ -158,8 +158,14 @@ const char16_t* ReadText(const char16_t* p, BLXmlString& out, bool condense, con
   if (condense) {
     while (IsWhite(*p)) ++p;
   }
+  // The marker's first character in both cases, to test most positions without a lookup.
+  const char16_t first = end[0];
+  const char16_t firstOther = BLWideToLower(first) != first ? BLWideToLower(first) : BLWideToUpper(first);
+  auto atMarker = [&](const char16_t* q) {
+    return (*q == first || *q == firstOther) && MarkerAt(q, end, ignoreCase);
+  };
   bool blankPending = false;
-  while (*p != 0 && !MarkerAt(p, end, ignoreCase)) {
+  while (*p != 0 && !atMarker(p)) {
     if (condense && IsWhite(*p)) {
       blankPending = true;
       ++p;
@@ -176,7 +182,7 @@ const char16_t* ReadText(const char16_t* p, BLXmlString& out, bool condense, con
     const char16_t* run = p;
     do {
       ++p;
-    } while (*p != 0 && *p != u'&' && !(condense && IsWhite(*p)) && !MarkerAt(p, end, ignoreCase));
+    } while (*p != 0 && *p != u'&' && !(condense && IsWhite(*p)) && !atMarker(p));
     out.AppendN(run, static_cast<uint32_t>(p - run));
   }
   return p;
@@ -595,7 +601,10 @@ void BLXmlDocument::DecodeBytes(const uint8_t* data, std::size_t size, BLXmlStri
     text.Reserve(static_cast<uint32_t>(count + 2));
     for (std::size_t i = 0; i < count;) {
       std::size_t n = 0;
-      for (; n < kChunk && i < count; ++n, ++i) chunk[n] = BLAnsiToWide(static_cast<char>(data[i]));
+      for (; n < kChunk && i < count; ++n, ++i) {
+        const uint8_t b = data[i];
+        chunk[n] = b < 0x80 ? static_cast<char16_t>(b) : BLAnsiToWide(static_cast<char>(b));
+      }
       text.AppendN(chunk, static_cast<uint32_t>(n));
     }
     return;
