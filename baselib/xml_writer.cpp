@@ -173,10 +173,22 @@ void BLXmlElement::StreamOut(BLXmlString& out) const {
   Put(target, u">");
 }
 
+// A comment is written as it stands, except that the ">" of a "-->" inside its text (which the
+// reader decoded from "--&gt;") is written as "&gt;", so that it cannot end the comment early
+// and turn the rest of the file into text.
 void BLXmlComment::Print(BLXmlOutput& out, int depth) const {
   PutIndent(out, depth);
   Put(out, u"<!--");
-  Put(out, mValue);
+  const char16_t* text = mValue.GetText();
+  const uint32_t length = mValue.GetLength();
+  uint32_t run = 0;
+  for (uint32_t i = 2; i < length; ++i) {
+    if (text[i] != u'>' || text[i - 1] != u'-' || text[i - 2] != u'-') continue;
+    out.Write(text + run, i - run);
+    Put(out, u"&gt;");
+    run = i + 1;
+  }
+  if (length > run) out.Write(text + run, length - run);
   Put(out, u"-->");
 }
 
@@ -208,16 +220,18 @@ void BLXmlText::StreamOut(BLXmlString& out) const {
   PutEscaped(target, mValue);
 }
 
+// The values are escaped like attribute values (plain values such as "1.0" are unchanged), so
+// that a quote inside one cannot break the saved file.
 void BLXmlDeclaration::Print(BLXmlOutput& out, int /*depth*/) const {
   Put(out, u"<?xml ");
   if (mVersion.GetLength() > 0) {
     Put(out, u"version=\"");
-    Put(out, mVersion);
+    PutEscaped(out, mVersion);
     Put(out, u"\" ");
   }
   if (mStandalone.GetLength() > 0) {
     Put(out, u"standalone=\"");
-    Put(out, mStandalone);
+    PutEscaped(out, mStandalone);
     Put(out, u"\" ");
   }
   Put(out, u"?>");

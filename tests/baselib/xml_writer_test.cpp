@@ -145,4 +145,23 @@ TEST(XmlWriter, PrintingIsStableAfterOneRoundTrip) {
   EXPECT_EQ(Printed(second), Printed(first));
 }
 
+// Whatever a document read, the file it saves loads again with the same content: a comment
+// holding "-->" (read from "--&gt;"), a declaration value holding a quote, and platform blocks.
+TEST(XmlWriter, SavedDocumentsLoadAgain) {
+  BLXmlDocument doc;
+  ASSERT_TRUE(ParseText(doc, u"<?xml version='1\"0'?><!-- a --&gt; b --><root><IF platform=\"WINDOWS\"><w/></IF>"
+                             u"<IF platform=\"MAC\"><m/></IF></root>"));
+  const std::u16string printed = Printed(doc);
+  EXPECT_EQ(printed,
+            u"<?xml version=\"1&quot;0\" ?>\n<!-- a --&gt; b -->\n<root>\n    <IF platform=\"WINDOWS\" />\n    <w />\n"
+            u"    <IF platform=\"MAC\" />\n</root>\n");
+  BLXmlDocument again;
+  ASSERT_TRUE(ParseText(again, printed)) << Show(again.GetErrorText());
+  EXPECT_EQ(Printed(again), printed);
+  ASSERT_NE(again.FirstChild()->ToDeclaration(), nullptr);
+  EXPECT_EQ(ToU16(again.FirstChild()->ToDeclaration()->Version()), u"1\"0");
+  EXPECT_EQ(ToU16(again.FirstChild()->NextSibling()->GetValueText()), u" a --> b ");
+  EXPECT_NE(again.FirstChildElement("root"), nullptr);
+}
+
 }  // namespace
