@@ -1,0 +1,48 @@
+// The input back end on the engine's window events. Keys are told apart by their position on
+// the keyboard (the engine's scancodes), whatever layout the system uses; each position carries
+// the name of the key at that place on a German keyboard, the layout the keyboard device
+// translates text for (so the key left of "1" is "\", the key right of "0" is "ß", and "Z" sits
+// between "T" and "U").
+#pragma once
+
+#include <array>
+#include <bitset>
+
+#include "engine/events.h"
+#include "input/backend.h"
+
+class EngineInputBackend : public InputBackend, private eng::EventListener {
+ public:
+  EngineInputBackend() = default;
+  ~EngineInputBackend() override;
+
+  bool Init() override;
+  void DeInit() override;
+  bool IsInitialized() const override { return mInitialized; }
+
+  bool IsKeyDown(int keyCode) const override;
+  void KeyboardPolled() override;
+
+  void GetCursorPosition(int& x, int& y) const override {
+    x = mCursorX;
+    y = mCursorY;
+  }
+  void TakeMouseMotion(int& dx, int& dy, float& wheel) override;
+
+  uint32_t GetTickCount() const override;
+
+  // The game's key code of a scancode, or -1 for keys the game does not know.
+  static int KeyCodeOf(eng::Scancode code);
+
+ private:
+  void OnEvent(const eng::Event& event) override;
+
+  bool mInitialized = false;
+  std::bitset<eng::kScancodeCount> mScancodeDown;
+  std::array<bool, 256> mTapped{};  // went down since the keyboard's last poll
+  int mCursorX = 0;
+  int mCursorY = 0;
+  int mMotionX = 0;
+  int mMotionY = 0;
+  float mWheel = 0.0f;
+};
