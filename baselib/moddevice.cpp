@@ -1,0 +1,417 @@
+#include "baselib/moddevice.h"
+
+#include "baselib/codepage.h"
+#include "baselib/file.h"
+#include "baselib/filesystem.h"
+#include "baselib/pathcheck.h"
+
+namespace {
+
+const char16_t* Text(const BLCVar& var) { return var.GetWString().GetText(); }
+
+BLWString Concat(std::initializer_list<const char16_t*> parts) {
+  BLWString out(u"");
+  for (const char16_t* part : parts) out.Append(part);
+  return out;
+}
+
+const char16_t* SkipLeadingSeparator(const char16_t* path) {
+  if (path == nullptr) return u"";
+  return (path[0] == u'/' || path[0] == u'\\') ? path + 1 : path;
+}
+
+bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+FSDevice* LocalDevice() { return BLFileSystem::GetDefaultDevice(); }
+
+// Whether `path` starts with `prefix`, ignoring case.
+bool StartsWithNoCase(const char16_t* path, const BLWString& prefix) {
+  const char16_t* p = prefix.GetText();
+  for (int i = 0; p[i] != 0; ++i) {
+    if (path[i] == 0 || BLWideToLower(path[i]) != BLWideToLower(p[i])) return false;
+  }
+  return true;
+}
+
+// A mount target that is a folder of the default device rather than another device's URL.
+bool IsFolderTarget(const BLWString& target) {
+  const int colon = target.Find(u':');
+  return colon < 2;
+}
+
+// The paths of the default device that the backing device's folder mounts make of a device
+// path, in mount order ("../media/" + p for the base data).
+std::vector<BLWString> MountedFolderPaths(FSDevice* backing, const char16_t* path) {
+  std::vector<BLWString> out;
+  if (backing == nullptr) return out;
+  for (auto* node = backing->GetMounts().GetHead(); node != nullptr; node = node->GetNext()) {
+    const FSMount* mount = node->mValue;
+    if (!IsFolderTarget(mount->target) || !StartsWithNoCase(path, mount->prefix)) continue;
+    BLWString mapped(mount->target);
+    mapped.Append(path + mount->prefix.GetLength());
+    out.push_back(mapped);
+  }
+  return out;
+}
+
+bool IsAbsoluteNative(const char16_t* path) {
+  return path != nullptr && (path[0] == u'/' || (path[0] != 0 && path[1] == u':'));
+}
+
+}  // namespace
+
+bool FSIsModFolderName(const char16_t* name) {
+  if (name == nullptr || name[0] == 0) return false;
+  for (const char16_t* p = name; *p != 0; ++p) {
+    if (IsSeparator(*p)) return false;
+  }
+  const BLWString text(name);
+  if (text == u"." || text == u"..") return false;
+  return BLPathStaysInDevice(name);
+}
+
+// --- FSFindMod ----------------------------------------------------------------------------
+
+bool FSFindMod::FindFirst(const char16_t* pattern) {
+  const char16_t* p = SkipLeadingSeparator(pattern);
+  mRequestedPattern = pattern != nullptr ? pattern : u"";
+  mReturned.clear();
+  mDataTreePatterns.clear();
+  mNextDataTreePattern = 0;
+  mDataTreePatterns.push_back(Concat({Text(fs_execdir), Text(fs_basepath), p}));
+  for (BLWString& mounted : MountedFolderPaths(BLFileSystem::GetDevice(u"base"), p))
+    mDataTreePatterns.push_back(mounted);
+
+  mDataTreePhase = false;
+  if (FSDeviceMod::IsActive()) {
+    mCurrentPattern = FSDeviceMod::GetModPath(p);
+    if (FSFindLocal::FindFirst(mCurrentPattern)) {
+      Record();
+      return true;
+    }
+  }
+  mDataTreePhase = true;
+  return NextFromDataTree(false);
+}
+
+bool FSFindMod::FindNext() {
+  if (!mDataTreePhase) {
+    if (FSFindLocal::FindNext()) {
+      Record();
+      return true;
+    }
+    mDataTreePhase = true;
+    return NextFromDataTree(false);
+  }
+  return NextFromDataTree(true);
+}
+
+bool FSFindMod::NextFromDataTree(bool continuing) {
+  bool have = continuing && FSFindLocal::FindNext();
+  for (;;) {
+    while (have) {
+      if (Record()) return true;
+      have = FSFindLocal::FindNext();
+    }
+    if (mNextDataTreePattern >= mDataTreePatterns.size()) return false;
+    mCurrentPattern = mDataTreePatterns[mNextDataTreePattern++];
+    have = FSFindLocal::FindFirst(mCurrentPattern);
+  }
+}
+
+bool FSFindMod::Record() {
+  std::u16string key = IsDirectory() ? u"__DIR__" : u"__FILE__";
+  for (const char16_t* c = GetName().GetText(); *c != 0; ++c) key += BLWideToLower(*c);
+  return mReturned.insert(key).second;
+}
+
+// --- FSDeviceMod --------------------------------------------------------------------------
+
+FSDeviceMod::FSDeviceMod() : FSDevice(u"mod") { mBacking = BLFileSystem::GetDevice(u"base"); }
+
+bool FSDeviceMod::IsActive() { return FSIsModFolderName(Text(zq_mod)); }
+
+BLWString FSDeviceMod::GetModRoot() {
+  return Concat({Text(fs_execdir), Text(fs_modpath), Text(zq_mod), u"/"});
+}
+
+BLWString FSDeviceMod::GetModPath(const char16_t* path) {
+  BLWString out = GetModRoot();
+  out.Append(SkipLeadingSeparator(path));
+  return out;
+}
+
+bool FSDeviceMod::Exists(const char16_t* path) {
+  FSDevice* local = LocalDevice();
+  if (IsActive() && local != nullptr && local->Exists(GetModPath(path))) return true;
+  if (mBacking == nullptr) return false;
+  if (mBacking->Exists(path)) return true;
+  if (local == nullptr) return false;
+  for (const BLWString& mounted : MountedFolderPaths(mBacking, SkipLeadingSeparator(path))) {
+    if (local->Exists(mounted)) return true;
+  }
+  return false;
+}
+
+bool FSDeviceMod::Open(BLFile* file, const char16_t* path, int mode, uint32_t& flags) {
+  FSDevice* local = LocalDevice();
+  if (IsActive() && local != nullptr) {
+    if (mode == BLFM_WRITE) {
+      // The folders of the path below the mod root; the mod root itself is not made, so a
+      // modification without its folder writes into the data tree.
+      const BLWString root = GetModRoot();
+      const char16_t* p = path != nullptr ? path : u"";
+      int folderEnd = -1;
+      for (int i = 0; p[i] != 0; ++i) {
+        if (IsSeparator(p[i])) folderEnd = i;
+      }
+      int start = 0;
+      for (int i = 0; i <= folderEnd; ++i) {
+        if (!IsSeparator(p[i])) continue;
+        if (i == 0) {
+          start = 1;
+          continue;
+        }
+        BLWString folder(root);
+        folder.Append(BLWString(p).Mid(start, i - start));
+        local->CreateDirectory(folder);
+      }
+    }
+    if (local->Open(file, GetModPath(path), mode, flags)) return true;
+  }
+  if (mBacking == nullptr) return false;
+  if (mBacking->Open(file, path, mode, flags)) return true;
+  if (mode != BLFM_READ || local == nullptr) return false;
+  for (const BLWString& mounted : MountedFolderPaths(mBacking, SkipLeadingSeparator(path))) {
+    if (local->Exists(mounted) && local->Open(file, mounted, mode, flags)) return true;
+  }
+  return false;
+}
+
+FSMapping* FSDeviceMod::MapFile(BLFile* file) {
+  return mBacking != nullptr ? mBacking->MapFile(file) : nullptr;
+}
+
+bool FSDeviceMod::Delete(const char16_t* path) {
+  FSDevice* local = LocalDevice();
+  return IsActive() && local != nullptr && local->Delete(GetModPath(path));
+}
+
+void FSDeviceMod::CloseHandle(BLFile* file) {
+  if (mBacking != nullptr) mBacking->CloseHandle(file);
+}
+
+int FSDeviceMod::Read(BLFile* file, void* buffer, int count) {
+  return mBacking != nullptr ? mBacking->Read(file, buffer, count) : 0;
+}
+
+int FSDeviceMod::Write(BLFile* file, const void* buffer, int count) {
+  return mBacking != nullptr ? mBacking->Write(file, buffer, count) : 0;
+}
+
+int FSDeviceMod::Seek(BLFile* file, int offset, int origin) {
+  return mBacking != nullptr ? mBacking->Seek(file, offset, origin) : -1;
+}
+
+bool FSDeviceMod::TransformFilename(const char16_t* /*path*/, BLWString& /*out*/) { return false; }
+
+uint32_t FSDeviceMod::AdjustFlags(const char16_t* path, int mode, uint32_t flags) {
+  FSDevice* local = LocalDevice();
+  if (IsActive() && local != nullptr) {
+    const uint32_t adjusted = local->AdjustFlags(GetModPath(path), mode, flags);
+    if (adjusted != 0) return adjusted;
+  }
+  return mBacking != nullptr ? mBacking->AdjustFlags(path, mode, flags) : flags;
+}
+
+FSFind* FSDeviceMod::FindFirst(const char16_t* pattern) {
+  auto* find = new FSFindMod();
+  if (find->FindFirst(pattern)) return find;
+  delete find;
+  return nullptr;
+}
+
+const char16_t* FSDeviceMod::GetNativePath(const char16_t* path) {
+  FSDevice* local = LocalDevice();
+  if (local == nullptr) return nullptr;
+  if (IsActive()) {
+    const BLWString modPath = GetModPath(path);
+    if (local->Exists(modPath)) {
+      mNativePath = local->GetNativePath(modPath);
+      return mNativePath.GetText();
+    }
+  }
+  if (mBacking == nullptr) return nullptr;
+  const char16_t* answer = nullptr;
+  if (!mBacking->Exists(path)) {
+    for (const BLWString& mounted : MountedFolderPaths(mBacking, SkipLeadingSeparator(path))) {
+      if (local->Exists(mounted)) {
+        answer = local->GetNativePath(mounted);
+        break;
+      }
+    }
+  }
+  if (answer == nullptr) answer = mBacking->GetNativePath(path);
+  if (answer == nullptr) return nullptr;
+  mNativePath = IsAbsoluteNative(answer) ? BLWString(answer) : Concat({Text(fs_execdir), answer});
+  return mNativePath.GetText();
+}
+
+bool FSDeviceMod::CreateDirectory(const char16_t* path) {
+  FSDevice* local = LocalDevice();
+  if (IsActive()) return local != nullptr && local->CreateDirectory(GetModPath(path));
+  return mBacking != nullptr && mBacking->CreateDirectory(path);
+}
+
+bool FSDeviceMod::RemoveDirectory(const char16_t* path) {
+  FSDevice* local = LocalDevice();
+  if (IsActive()) return local != nullptr && local->RemoveDirectory(GetModPath(path));
+  return mBacking != nullptr && mBacking->RemoveDirectory(path);
+}
+
+bool FSDeviceMod::Copy(const char16_t* /*source*/, const char16_t* /*destination*/) { return false; }
+
+// --- FileSetDigest ------------------------------------------------------------------------
+
+FileSetDigest::FileSetDigest(int stepBytes) : mHash(nullptr), mStepBytes(stepBytes < 1 ? 1 : stepBytes) {}
+
+FileSetDigest::~FileSetDigest() { CloseFile(); }
+
+void FileSetDigest::CloseFile() { BLFileSystem::Close(mFile); }
+
+void FileSetDigest::Reset() {
+  CloseFile();
+  for (BLList<BLWString>& list : mFiles) list.RemoveAll();
+  for (uint32_t& value : mValues) value = 0;
+  mBuffer.assign(static_cast<size_t>(mStepBytes), 0);
+  mFinished = false;
+  mActive = true;
+}
+
+void FileSetDigest::AddFiles(const char16_t* folder, const char16_t* pattern, bool recursive,
+                             int group) {
+  if (group < 0 || group >= kGroupCount || folder == nullptr || pattern == nullptr) return;
+  const BLWString base(folder);
+  FSFind* find = BLFileSystem::FindFirst(base + pattern, false);
+  for (bool more = find != nullptr; more; more = BLFileSystem::FindNext(find)) {
+    if (!find->IsDirectory()) mFiles[group].AddTail(base + find->GetName());
+  }
+  BLFileSystem::FindClose(find);
+  if (!recursive) return;
+
+  std::vector<BLWString> folders;
+  find = BLFileSystem::FindFirst(base + u"*.*", false);
+  for (bool more = find != nullptr; more; more = BLFileSystem::FindNext(find)) {
+    const BLWString& name = find->GetName();
+    if (find->IsDirectory() && name != u"." && name != u"..") folders.push_back(base + name + u"/");
+  }
+  BLFileSystem::FindClose(find);
+  for (const BLWString& sub : folders) AddFiles(sub, pattern, true, group);
+}
+
+void FileSetDigest::Step() {
+  if (!mActive) return;
+  mBytesThisStep = 0;
+  while (mBytesThisStep < mStepBytes) {
+    if (mFile != nullptr) {
+      // Never ask for bytes past the end: a compressed file reports such a read as damaged.
+      int want = mStepBytes - mBytesThisStep;
+      const int remaining = mFile->GetSize() - mFile->GetPosition();
+      if (want > remaining) want = remaining > 0 ? remaining : 0;
+      int n = want > 0 ? mFile->Read(mBuffer.data(), want) : 0;
+      if (n < 0) n = 0;
+      mHash.MixBytes(mBuffer.data(), static_cast<size_t>(n));
+      mBytesThisStep += n;
+      if (n < want || mFile->GetPosition() >= mFile->GetSize() || mFile->HasError()) {
+        const uint32_t value = mHash.Next();
+        for (int g = mGroup; g < kGroupCount; ++g) mValues[g] += value;
+        CloseFile();
+      }
+      continue;
+    }
+    int group = 0;
+    while (group < kGroupCount && mFiles[group].IsEmpty()) ++group;
+    if (group == kGroupCount) {
+      mActive = false;
+      mFinished = true;
+      std::vector<uint8_t>().swap(mBuffer);
+      return;
+    }
+    auto* head = mFiles[group].GetHead();
+    const BLWString url = head->mValue;
+    mFiles[group].RemoveNode(head);
+    mFile = BLFileSystem::Open(url, BLFM_READ, true, 0);
+    if (mFile != nullptr) {
+      mGroup = group;
+      mHash.Seed(0);
+    }
+  }
+}
+
+uint32_t FileSetDigest::GetValue(int group) {
+  while (mActive) Step();
+  return group >= 0 && group < kGroupCount ? mValues[group] : 0;
+}
+
+void FileSetDigest::Abandon() {
+  CloseFile();
+  for (BLList<BLWString>& list : mFiles) list.RemoveAll();
+  for (uint32_t& value : mValues) value = 0;
+  std::vector<uint8_t>().swap(mBuffer);
+  mActive = false;
+  mFinished = true;
+}
+
+// --- DataDigest ---------------------------------------------------------------------------
+
+namespace {
+
+DataDigestHooks gDigestHooks;
+
+float GameSpeed() {
+  BLCVarManager* manager = BLCVarManager::Peek();
+  const BLCVar* speed = manager != nullptr ? manager->Find("zq_gamespeed") : nullptr;
+  return speed != nullptr ? speed->GetFloat() : 1.0f;
+}
+
+}  // namespace
+
+FileSetDigest& DataDigest::GetDigest() {
+  static FileSetDigest digest;
+  return digest;
+}
+
+void DataDigest::SetHooks(const DataDigestHooks& hooks) { gDigestHooks = hooks; }
+
+bool DataDigest::Start() {
+  FileSetDigest& digest = GetDigest();
+  digest.Reset();
+  digest.AddFiles(u"mod:Maps/", u"Pelan_fp1.zqm", false, 0);
+  digest.AddFiles(u"mod:Maps/", u"Pelan_fp2.zqm", false, 0);
+  digest.AddFiles(u"mod:Maps/", u"Pelan_fp3.zqm", false, 0);
+  digest.AddFiles(u"mod:Maps/", u"Pelan_fpx.zqm", false, 1);
+  digest.AddFiles(u"mod:Maps/", u"Kalen_fp.zqm", false, 2);
+  digest.AddFiles(u"mod:Prototypes/", u"*.zqp", true, 0);
+  digest.AddFiles(u"mod:Specs/", u"*.xml", false, 0);
+  return true;
+}
+
+void DataDigest::Update() {
+  FileSetDigest& digest = GetDigest();
+  if (digest.IsFinished()) return;
+  if (gDigestHooks.missionLoaded != nullptr && gDigestHooks.missionLoaded() && GameSpeed() > 0.5f)
+    return;
+  if (gDigestHooks.editorExists != nullptr && gDigestHooks.editorExists()) {
+    digest.Abandon();
+    return;
+  }
+  digest.Step();
+}
+
+uint32_t DataDigest::GetValue(int group) {
+  FileSetDigest& digest = GetDigest();
+  if (!digest.IsFinished() && gDigestHooks.suspendFrontEnd != nullptr) gDigestHooks.suspendFrontEnd();
+  return digest.GetValue(group);
+}
+
+void DataDigest::Abandon() { GetDigest().Abandon(); }
