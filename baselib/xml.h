@@ -1,4 +1,4 @@
-// The wide XML document model: every XML file of the game (specification files, layouts,
+// The wide XML document model: every XML file of the game (the data files under Specs, layouts,
 // configuration, highscores, progress, prototypes in text form) is read and written through it.
 //
 // A document is a tree of nodes holding all text as UTF-16. Loading detects the encoding
@@ -64,7 +64,7 @@ inline constexpr int kBLXmlMaxDepth = 512;
 // Largest file LoadFile reads (bytes); a larger one fails with "Memory allocation failed.".
 inline constexpr int kBLXmlMaxFileSize = 64 * 1024 * 1024;
 
-// Receives printed text piece by piece (UTF-16, no terminator).
+// Receives printed text one run at a time (UTF-16, no terminator).
 class BLXmlOutput {
  public:
   virtual ~BLXmlOutput() = default;

@@ -20,7 +20,7 @@ mkdir -p "$work/xml" "$work/binaryxml" "$findings"
 
 # Seeds: small documents in the encodings and forms the reader knows.
 printf '<?xml version="1.0"?>\n<root a="1" b=\x27x\x27>text &amp; &#x41;<child/><!-- c --></root>\n' >"$work/xml/plain.xml"
-printf '<spec><IF platform="WINDOWS"><w/></IF><IF platform="MAC"><m/></IF><e v=bare/></spec>' >"$work/xml/platform.xml"
+printf '<catalog><IF platform="WINDOWS"><w/></IF><IF platform="MAC"><m/></IF><e v=bare/></catalog>' >"$work/xml/platform.xml"
 printf '<!DOCTYPE d>\n<d>\xe9\x80</d>' >"$work/xml/ansi.xml"
 printf '\xff\xfe<\x00a\x00 \x00x\x00=\x00"\x00\xac\x20"\x00/\x00>\x00' >"$work/xml/utf16le.xml"
 printf '\xfe\xff\x00<\x00b\x00/\x00>' >"$work/xml/utf16be.xml"

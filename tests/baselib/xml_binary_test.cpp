@@ -23,7 +23,7 @@ bool Load(BLBinaryXmlDocument& doc, const std::string& bytes) {
   return doc.LoadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-// Little-endian pieces of hand-made records.
+// Little-endian fields of hand-made records.
 std::string U32(uint32_t v) {
   std::string s(4, '\0');
   for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));

@@ -33,17 +33,17 @@ class XmlFile : public vfstest::VfsFixture {
 };
 
 TEST_F(XmlFile, LoadsThroughDevicesAndKeepsItsName) {
-  WriteBytes(media_ / "Specs" / "test.xml", Utf16Be(u"<spec><entry id=\"1\"/></spec>", true));
+  WriteBytes(media_ / "Specs" / "test.xml", Utf16Be(u"<catalog><entry id=\"1\"/></catalog>", true));
   BLXmlDocument doc("base:specs\\TEST.xml");
   ASSERT_TRUE(doc.LoadFile()) << Show(doc.GetErrorText());
-  ASSERT_NE(doc.FirstChildElement("spec"), nullptr);
-  EXPECT_NE(doc.FirstChildElement("spec")->FirstChildElement("entry"), nullptr);
+  ASSERT_NE(doc.FirstChildElement("catalog"), nullptr);
+  EXPECT_NE(doc.FirstChildElement("catalog")->FirstChildElement("entry"), nullptr);
   EXPECT_EQ(ToU16(doc.GetValueText()), u"base:specs\\TEST.xml");
 
   // Loading under another name replaces the tree.
   WriteBytes(media_ / "other.xml", "<other/>");
   ASSERT_TRUE(doc.LoadFile("base:other.xml"));
-  EXPECT_EQ(doc.FirstChildElement("spec"), nullptr);
+  EXPECT_EQ(doc.FirstChildElement("catalog"), nullptr);
   EXPECT_NE(doc.FirstChildElement("other"), nullptr);
   EXPECT_EQ(ToU16(doc.GetValueText()), u"base:other.xml");
 }

@@ -136,8 +136,8 @@ TEST(XmlWriter, RoundTripKeepsEveryCharacter) {
 
 TEST(XmlWriter, PrintingIsStableAfterOneRoundTrip) {
   const std::u16string source =
-      u"<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\n<!DOCTYPE spec>\n<spec a='1'>  x  <b c=\"&lt;\">y</b>"
-      u"<IF platform=\"WINDOWS\"><w/></IF><!-- c --></spec>";
+      u"<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\n<!DOCTYPE catalog>\n<catalog a='1'>  x  <b c=\"&lt;\">y</b>"
+      u"<IF platform=\"WINDOWS\"><w/></IF><!-- c --></catalog>";
   BLXmlDocument first;
   ASSERT_TRUE(ParseText(first, source));
   BLXmlDocument second;
