@@ -405,7 +405,6 @@ void InputManager::ReleaseAll() {
 // Life cycle
 
 bool InitInput(bool /*unused*/, std::unique_ptr<InputBackend> backend) {
-  BLConsolePrintf("Init Input...");
   if (gInputManager != nullptr) return true;
   auto* manager = new InputManager(std::move(backend));
   gInputManager = manager;
@@ -427,7 +426,6 @@ bool UpdateInput() {
 }
 
 void DeInitInput() {
-  BLConsolePrintf("Destroy Input...");
   InputManager* manager = gInputManager;
   gInputManager = nullptr;
   delete manager;
@@ -439,20 +437,6 @@ void ResetOrClearDevices(bool reset) {
     gInputManager->ResetDevices();
   else
     gInputManager->ClearDeviceStates();
-}
-
-void BindGameSpeedKeys() {
-  InputManager* manager = InputManager::Get();
-  if (manager == nullptr) return;
-  static const char* const kKeys[] = {"Keyboard0.1", "Keyboard0.2", "Keyboard0.3"};
-  for (int i = 0; i < 3; ++i) {
-    const float speed = static_cast<float>(i + 1);
-    manager->HardBind(kKeys[i], [speed](float value) {
-      if (value < 1.0f) return;  // presses only, no repeats or releases
-      if (BLCVarManager* vars = BLCVarManager::Peek())
-        if (BLCVar* gameSpeed = vars->Find("zq_gamespeed")) gameSpeed->SetFloat(speed);
-    });
-  }
 }
 
 // ---------------------------------------------------------------------------------------------

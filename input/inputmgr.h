@@ -250,15 +250,12 @@ class InputManager {
 };
 
 // Creates the input manager with its mouse (device 0) and keyboard (device 1) unless it exists.
-// Without a back end the engine's window events are used. Prints "Init Input...".
+// Without a back end the engine's window events are used. The application announces the start
+// ("Init Input...") and the end ("Destroy Input...") itself.
 bool InitInput(bool unused = false, std::unique_ptr<InputBackend> backend = nullptr);
 // Polls the devices; always true (the frame's update chain goes on).
 bool UpdateInput();
-// Prints "Destroy Input..." and deletes the input manager.
+// Deletes the input manager.
 void DeInitInput();
 // ResetDevices when the flag is set, else ClearDeviceStates.
 void ResetOrClearDevices(bool reset);
-
-// Binds the game-speed keys: "Keyboard0.1", "Keyboard0.2" and "Keyboard0.3" set `zq_gamespeed`
-// to 1, 2 and 3 when pressed (nothing happens while that variable does not exist).
-void BindGameSpeedKeys();
