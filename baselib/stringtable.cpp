@@ -7,6 +7,7 @@
 #include "baselib/command.h"
 #include "baselib/console.h"
 #include "baselib/cvar.h"
+#include "baselib/pathcheck.h"
 #include "baselib/xml.h"
 
 namespace {
@@ -74,6 +75,12 @@ bool BLStringTable::LoadMetaList(const char* fileName) {
     const char16_t* name = file->Attribute("name");
     if (name == nullptr) continue;
     const BLString narrow = BLWString(name).ToNarrow();
+    // The list comes with the data (a modification may bring its own): its names stay on
+    // their devices.
+    if (!BLUrlStaysInDevice(name)) {
+      BLConsolePrintf("Failed to load %s", narrow.GetText());
+      continue;
+    }
     if (AddFile(narrow.GetText())) {
       BLConsolePrintf("Loaded %s", narrow.GetText());
     } else {

@@ -42,7 +42,8 @@ class BLStringTable {
   BLWString Lookup(const char* id) const;
 
   // Loads every table file of a meta list with AddFile, printing "Loaded %s" or
-  // "Failed to load %s" for each; false when the meta list could not be read.
+  // "Failed to load %s" for each; a name that leaves its device (BLUrlStaysInDevice) is
+  // refused. False when the meta list could not be read.
   bool LoadMetaList(const char* fileName);
   // Loads a table file when its name ends in ".xml" (any case) and remembers the name in any
   // case; false only when reading the file failed.

@@ -234,6 +234,7 @@ class BLXmlAttribute : public BLXmlBase {
   // `windows`, when given, tells whether the name is followed directly by ="WINDOWS.
   const char16_t* Parse(const char16_t* p, bool* windows = nullptr);
 
+  using BLXmlBase::Print;
   void Print(BLXmlOutput& out, int depth) const override;
   void StreamOut(BLXmlString& out) const override;
 
@@ -312,6 +313,7 @@ class BLXmlDocument : public BLXmlNode {
   void ClearError();
 
   BLXmlNode* Clone() const override;
+  using BLXmlBase::Print;
   void Print(BLXmlOutput& out, int depth) const override;
   void StreamOut(BLXmlString& out) const override;
 
@@ -358,6 +360,7 @@ class BLXmlElement : public BLXmlNode {
   BLXmlAttribute* LastAttribute() const { return mAttributes.Last(); }
 
   BLXmlNode* Clone() const override;
+  using BLXmlBase::Print;
   void Print(BLXmlOutput& out, int depth) const override;
   void StreamOut(BLXmlString& out) const override;
 
@@ -379,6 +382,7 @@ class BLXmlComment : public BLXmlNode {
   BLXmlComment() : BLXmlNode(COMMENT) {}
   explicit BLXmlComment(const char16_t* text);
   BLXmlNode* Clone() const override;
+  using BLXmlBase::Print;
   void Print(BLXmlOutput& out, int depth) const override;
   void StreamOut(BLXmlString& out) const override;
 
@@ -392,6 +396,7 @@ class BLXmlUnknown : public BLXmlNode {
  public:
   BLXmlUnknown() : BLXmlNode(UNKNOWN) {}
   BLXmlNode* Clone() const override;
+  using BLXmlBase::Print;
   void Print(BLXmlOutput& out, int depth) const override;
   void StreamOut(BLXmlString& out) const override;
 
@@ -406,6 +411,7 @@ class BLXmlText : public BLXmlNode {
   // True when every character of the value is white space (also for an empty value).
   bool Blank() const;
   BLXmlNode* Clone() const override;
+  using BLXmlBase::Print;
   void Print(BLXmlOutput& out, int depth) const override;
   void StreamOut(BLXmlString& out) const override;
 
@@ -425,6 +431,7 @@ class BLXmlDeclaration : public BLXmlNode {
 
   BLXmlNode* Clone() const override;
   // The encoding is never printed: saved files are always UTF-16.
+  using BLXmlBase::Print;
   void Print(BLXmlOutput& out, int depth) const override;
   void StreamOut(BLXmlString& out) const override;
 

@@ -25,7 +25,10 @@ class StringTable : public vfstest::VfsFixture {
                "  <file name=\"base:lang/second.XML\"/>\n"
                "  <file name=\"base:lang/missing.xml\"/>\n"
                "  <file name=\"base:lang/notes.txt\"/>\n"
+               "  <file name=\"base:../../outside.xml\"/>\n"
+               "  <file name=\"/etc/outside.xml\"/>\n"
                "</meta>\n");
+    WriteBytes(root_ / "outside.xml", "<strings><string name=\"ID_OUTSIDE\">escaped</string></strings>");
     WriteBytes(media_ / "lang" / "first.xml",
                Utf16Le(u"<strings>\n"
                        u"  <string name=\"ID_HELLO\">Hallo  Welt</string>\n"
@@ -77,6 +80,10 @@ TEST_F(StringTable, MetaListFirstDefinitionWins) {
   EXPECT_TRUE(console_.Printed("Loaded base:lang/second.XML"));
   EXPECT_TRUE(console_.Printed("Failed to load base:lang/missing.xml"));
   EXPECT_TRUE(console_.Printed("Loaded base:lang/notes.txt"));
+  // Names that leave their device are refused and not remembered.
+  EXPECT_TRUE(console_.Printed("Failed to load base:../../outside.xml"));
+  EXPECT_TRUE(console_.Printed("Failed to load /etc/outside.xml"));
+  EXPECT_EQ(table.Find("ID_OUTSIDE"), nullptr);
   // Every named file is remembered, read or not.
   EXPECT_EQ(table.GetFiles().GetCount(), 4);
 }

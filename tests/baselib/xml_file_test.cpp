@@ -94,6 +94,17 @@ TEST_F(XmlFile, SaveWritesTheCanonicalBytesAndLoadsBack) {
   EXPECT_EQ(Printed(loaded), Printed(doc));
 }
 
+TEST_F(XmlFile, PrintsIntoAnOpenFile) {
+  BLXmlElement e("e");
+  e.SetAttribute("a", "<1>");
+  e.LinkEndChild(new BLXmlElement("inner"));
+  BLFile* file = BLFileSystem::Open(u"printed.txt", BLFM_WRITE, false);
+  ASSERT_NE(file, nullptr);
+  e.Print(file, 1);
+  BLFileSystem::Close(file);
+  EXPECT_EQ(ReadBytes(bin_ / "printed.txt"), Utf16Le(u"    <e a=\"&lt;1&gt;\">\n        <inner />\n    </e>", false));
+}
+
 TEST_F(XmlFile, FailedSaveKeepsTheOldFile) {
   WriteBytes(bin_ / "keep.xml", "<old/>");
   BLXmlDocument doc("keep.xml");
