@@ -5,9 +5,13 @@
 #include <cmath>
 #include <thread>
 
+#include "app/app_cvars.h"
+#include "app/app_hooks.h"
 #include "app/camera.h"
 #include "app/game_clock.h"
 #include "app/view_projector.h"
+#include "baselib/console.h"
+#include "baselib/system.h"
 #include "baselib/version.h"
 #include "engine/threads.h"
 
@@ -22,6 +26,9 @@ constexpr float kRendererNodeBand = 1e6f;
 
 EngineApp::EngineApp() {
   mVideoConfig.title = bl::kWindowTitle;
+  RegisterEngineClasses();
+  // The core's message pump delivers the engine's window and input events.
+  BLSystem::SetMessagePump(eng::PumpMessages);
   mTiming.Reset();
 }
 
@@ -30,9 +37,14 @@ EngineApp::~EngineApp() {
 }
 
 bool EngineApp::Startup() {
+  BLSystem::Init();
   mTiming.Reset();
-  if (!InitEngine(mVideoConfig)) return false;
+  if (!InitEngine(mVideoConfig)) {
+    BLConsolePrintf("?Cannot start the engine: %s", GetLastError().c_str());
+    return false;
+  }
   StartCoreTimer();
+  BLConsolePrintf("coretimer mode %d\n", mCoreTimerMode);
 
   mWindowSetup = true;
   OnWindowCreated(*GetWindow());
@@ -43,22 +55,41 @@ bool EngineApp::Startup() {
 
   // One processor stays with the main thread; the engine gets at most two workers.
   const int processors = eng::ProcessorCount();
-  eng::WorkerThreads().SetThreadCount(eng::WorkerThreadCount(processors));
+  const int threads = eng::WorkerThreadCount(processors);
+  eng::WorkerThreads().SetThreadCount(threads);
+  BLConsolePrintf("system has %d hw threads, using %d", processors, threads);
   mMultiCore = processors > 1;
 
   SetClearColor(eng::Color{0, 0, 0, 255});
   GetMainContext().SetFieldOfView(0.0f, 45.0f);
   InitGFX(*this);
   mWorldActive = true;
+
+  // Input, audio and physics; their own start-up reports failures, the program runs on.
+  const AppHooks& hooks = GetAppHooks();
+  BLConsolePrintf("Init Input...");
+  CallHook(hooks.input.init, false);
+  BLConsolePrintf("Init Audio...");
+  AskHook(false, hooks.audio.init);
+  AskHook(false, hooks.physics.init);
   return true;
 }
 
 void EngineApp::Shutdown() {
+  const AppHooks& hooks = GetAppHooks();
   GetCallbacks().OnRenderHook.Deregister(this);
   GetCallbacks().OnVideoChanged.Deregister(this);
   DestroyGFX();
+  GetContexts().RemoveAll();
   DeInitEngine();
   mWorldActive = false;
+  CallHook(hooks.particles.destroy);
+  CallHook(hooks.physics.destroy);
+  BLConsolePrintf("Destroy Audio...");
+  CallHook(hooks.audio.deInit);
+  BLConsolePrintf("Destroy Input...");
+  CallHook(hooks.input.deInit);
+  BLSystem::Shutdown();
 }
 
 void EngineApp::StartCoreTimer() {
@@ -103,7 +134,7 @@ void EngineApp::UpdateFrame() {
 
   // The update chain: each step runs only when every earlier one succeeded.
   OnBetweenSteps();
-  bool ok = eng::PumpMessages();
+  bool ok = BLSystem::PumpMessages();
   OnBetweenSteps();
   if (ok) ok = UpdateInput();
   OnBetweenSteps();
@@ -113,8 +144,18 @@ void EngineApp::UpdateFrame() {
   OnBetweenSteps();
   if (ok) ok = UpdateGame();
 
+  const AppHooks& hooks = GetAppHooks();
+  if (mWorldActive) {
+    CallHook(hooks.particles.update);
+    OnBetweenSteps();
+  }
+
   OnBetweenSteps();
-  if (!ok) Quit();  // this frame still completes; Run then reports the quit
+  if (!ok || !BLSystem::IsRunning()) {
+    // This frame still completes; Run then reports the quit.
+    BLSystem::Quit();
+    Quit();
+  }
 
   OnBetweenSteps();
   if (mWorldActive) {
@@ -132,9 +173,24 @@ void EngineApp::UpdateFrame() {
   if (mWorldActive) {
     eng::CallbackData data;
     GetCallbacks().OnBeforeRender.Trigger(data);
+    CallHook(hooks.particles.collectRenderObjects);
     OnPreRender();
   }
 }
+
+bool EngineApp::UpdateInput() { return AskHook(true, GetAppHooks().input.update); }
+
+bool EngineApp::UpdateUI() { return AskHook(true, GetAppHooks().ui.update); }
+
+bool EngineApp::UpdateAudio() { return AskHook(true, GetAppHooks().audio.update); }
+
+bool EngineApp::IsPhysicsThreaded() const { return AskHook(false, GetAppHooks().physics.isThreaded); }
+
+void EngineApp::RunPhysics(float seconds) { CallHook(GetAppHooks().physics.simulate, seconds); }
+
+void EngineApp::FetchPhysicsResults() { CallHook(GetAppHooks().physics.fetchResults); }
+
+void EngineApp::WaitForPhysics() { CallHook(GetAppHooks().physics.waitForStep); }
 
 void EngineApp::OnFinishScene() {
   if (mPhysicsThreaded) FetchPhysicsResults();
@@ -168,7 +224,7 @@ void EngineApp::RenderOverlayOnly() {
   if (GameClock* clock = GameClock::Get()) clock->Update();
   GetEntities().FreeRemovedEntities();
 
-  const bool pumped = eng::PumpMessages();
+  const bool pumped = BLSystem::PumpMessages();
   bool ok = pumped;
   if (ok) ok = UpdateInput();
   if (ok) ok = UpdateUI();
@@ -223,15 +279,20 @@ SunLight MixSunLight(SunLight light, float intensityFactor, float lightningInten
 }
 
 bool InitGFX(EngineApp& app) {
+  BLConsolePrintf("Init GFX...");
   // Reachable first: the game clock starts the application's engine timer when it is made.
   gApp = &app;
   GameClock::Create();
   ViewProjector::Create();
+  const AppHooks& hooks = GetAppHooks();
+  CallHook(hooks.particles.create);
   CameraManager::Create();
+  CallHook(hooks.particles.setDetail);
   return true;
 }
 
 void DestroyGFX() {
+  BLConsolePrintf("Destroy GFX...");
   CameraManager::Destroy();
   ViewProjector::Destroy();
   GameClock::Destroy();

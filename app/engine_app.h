@@ -15,11 +15,12 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   EngineApp();
   ~EngineApp() override;
 
-  // Starts the engine side: window and engine, core timer, callbacks, worker threads, the
-  // graphics singletons (InitGFX); the world becomes active. False when the engine cannot start
-  // or the render-hook callback cannot be registered.
+  // Starts the core services (BLSystem), then the engine side: window and engine, core timer,
+  // callbacks, worker threads, the graphics singletons (InitGFX); the world becomes active;
+  // then input, audio and physics. False when the engine cannot start or the render-hook
+  // callback cannot be registered.
   virtual bool Startup();
-  // Stops what Startup started, whatever of it exists.
+  // Stops what Startup started, whatever of it exists, and the core services last.
   virtual void Shutdown();
 
   // One frame: the update step, then rendering (unless the frame is skipped) and presentation.
@@ -33,6 +34,12 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   // active), then the main list's contexts from 1e6 up.
   void OnRenderScene() override;
   void OnHandleCallback(eng::CallbackData& data) override;
+
+  // The physics step, through the physics hooks (app/app_hooks.h).
+  bool IsPhysicsThreaded() const override;
+  void RunPhysics(float seconds) override;
+  void FetchPhysicsResults() override;
+  void WaitForPhysics() override;
 
   // A reduced frame for long operations (loading screens, videos): timers, messages, input, UI
   // and audio, the engine's update loop, and the main context with the 2D overlay only. The next
@@ -94,10 +101,11 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   // Draws the application's part of the 2D overlay.
   virtual void RenderOverlay() {}
 
-  // The steps of the update chain after the message pump; a false result ends the program.
-  virtual bool UpdateInput() { return true; }
-  virtual bool UpdateUI() { return true; }
-  virtual bool UpdateAudio() { return true; }
+  // The steps of the update chain after the message pump, through the input, GUI and audio
+  // hooks; a false result ends the program.
+  virtual bool UpdateInput();
+  virtual bool UpdateUI();
+  virtual bool UpdateAudio();
 
   // The window and engine that Startup asks for.
   eng::VideoConfig mVideoConfig;
@@ -132,7 +140,8 @@ SunLight MixSunLight(SunLight light, float intensityFactor, float lightningInten
 // The application object, once the graphics start-up has made it reachable.
 extern EngineApp* gApp;
 
-// The graphics singletons: game clock, view projector and camera manager. InitGFX also makes
-// the application reachable through gApp. DestroyGFX destroys what exists.
+// The graphics singletons: game clock, view projector, particle manager and camera manager.
+// InitGFX also makes the application reachable through gApp. DestroyGFX destroys what exists
+// (except the particle manager, which EngineApp::Shutdown deletes later).
 bool InitGFX(EngineApp& app);
 void DestroyGFX();

@@ -1,13 +1,12 @@
-// Program entry: reads the command line, runs the application's frame loop until it asks to
-// quit, and shuts down.
-#include "app/engine_app.h"
+// Program entry: reads the command line, starts the application in the game or the editor, runs
+// its frame loop until it asks to quit, and shuts it down.
 #include "app/entry.h"
+#include "app/game_app.h"
 
 int main(int argc, char** argv) {
-  // The launch mode and map name are for the game layer's start-up, which builds on this one.
-  [[maybe_unused]] const LaunchOptions options = ParseCommandLine(argc, argv);
-  EngineApp app;
-  if (app.Startup()) {
+  const LaunchOptions options = ParseCommandLine(argc, argv);
+  GameApp app;
+  if (app.Init(options.mode, BLString(options.mapName.c_str()))) {
     while (app.Run()) {
     }
   }

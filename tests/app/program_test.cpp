@@ -1,22 +1,73 @@
-// Runs the program itself without a display.
+// Runs the program itself without a display, each run with a temporary home, and reads its log.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "tests/app/child_process.h"
+#include "tests/app/temp_home.h"
 
 namespace {
 
+// The start and end of every service, in the order the program's start-up and shut-down give.
+const std::vector<std::string> kAnnounced = {
+    "Init Filesystem...", "Init GFX...",         "Init Input...",  "Init Audio...",
+    "Init Network...",    "Destroy Network...",  "Destroy GFX...", "Destroy Audio...",
+    "Destroy Input...",   "Destroy Filesystem...", "Destroy Console..."};
+
+std::vector<std::string> Announced(const std::vector<std::string>& log) {
+  std::vector<std::string> out;
+  for (const std::string& line : log)
+    if (line.rfind("Init ", 0) == 0 || line.rfind("Destroy ", 0) == 0) out.push_back(line);
+  return out;
+}
+
+// A file's text with the high bytes of its UTF-16 characters dropped (enough for ASCII).
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string text;
+  for (char c; file.get(c);)
+    if (c != '\0') text += c;
+  return text;
+}
+
+std::vector<std::string> With(const apptest::TempHome& home, std::vector<std::string> extra) {
+  std::vector<std::string> env = home.Environment();
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
 TEST(Program, HeadlessRunStopsAfterTheFrameLimit) {
-  const pid_t pid = child::Spawn(ZUN_BINARY, {"ZUN_HEADLESS=1", "ZUN_MAX_FRAMES=30"});
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  const pid_t pid = child::Spawn(ZUN_BINARY, With(home, {"ZUN_HEADLESS=1", "ZUN_MAX_FRAMES=30"}));
   ASSERT_GT(pid, 0);
   int status = 0;
   ASSERT_TRUE(child::WaitForExit(pid, std::chrono::seconds(60), status));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  const std::vector<std::string> log = home.ReadLog("zun");
+  EXPECT_EQ(Announced(log), kAnnounced);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "Destroy Console...");
+  // The configuration was written to the save folder, with the application's saved variables
+  // and without the others.
+  std::string config;
+  for (const auto& entry : std::filesystem::directory_iterator(home.SaveFolder()))
+    if (entry.path().extension() == ".cfg") config = ReadText(entry.path());
+  ASSERT_FALSE(config.empty());
+  EXPECT_NE(config.find("\"zq_scrollspeed\""), std::string::npos);
+  EXPECT_NE(config.find("\"r_particlebounce\" value=\"0.3\""), std::string::npos);
+  EXPECT_EQ(config.find("\"zq_novistest\""), std::string::npos);
 }
 
 TEST(Program, QuitSignalsStopItCleanly) {
   for (int signal : {SIGTERM, SIGINT}) {
-    const pid_t pid = child::Spawn(ZUN_BINARY, {"ZUN_HEADLESS=1"});
+    apptest::TempHome home;
+    ASSERT_TRUE(home.IsValid());
+    const pid_t pid = child::Spawn(ZUN_BINARY, With(home, {"ZUN_HEADLESS=1"}));
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(child::WaitUntilCatching(pid, signal, std::chrono::seconds(30)));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it run some frames
@@ -25,7 +76,30 @@ TEST(Program, QuitSignalsStopItCleanly) {
     ASSERT_TRUE(child::WaitForExit(pid, std::chrono::seconds(30), status)) << signal;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Announced(home.ReadLog("zun")), kAnnounced) << signal;
   }
+}
+
+TEST(Program, SecondInstanceEndsAtOnceAndLeavesTheFirstsLogAlone) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  const std::vector<std::string> env = With(home, {"ZUN_HEADLESS=1"});
+  const pid_t first = child::Spawn(ZUN_BINARY, env);
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(child::WaitUntilCatching(first, SIGTERM, std::chrono::seconds(30)));
+
+  const pid_t second = child::Spawn(ZUN_BINARY, env);
+  ASSERT_GT(second, 0);
+  int status = 0;
+  ASSERT_TRUE(child::WaitForExit(second, std::chrono::seconds(30), status));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);  // -1
+
+  ASSERT_EQ(kill(first, SIGTERM), 0);
+  ASSERT_TRUE(child::WaitForExit(first, std::chrono::seconds(30), status));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Announced(home.ReadLog("zun")), kAnnounced);
 }
 
 }  // namespace

@@ -2,13 +2,19 @@
 // closes the window the way a window manager does.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/app/child_process.h"
+#include "tests/app/temp_home.h"
 #include "tests/app/x11_window.h"
 
 namespace {
 
 TEST(ProgramWindow, ClosingTheWindowEndsTheProgramCleanly) {
-  const pid_t pid = child::Spawn(ZUN_BINARY, {});
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  const pid_t pid = child::Spawn(ZUN_BINARY, home.Environment());
   ASSERT_GT(pid, 0);
   x11::FoundWindow window;
   std::string error;
@@ -27,6 +33,16 @@ TEST(ProgramWindow, ClosingTheWindowEndsTheProgramCleanly) {
   ASSERT_TRUE(child::WaitForExit(pid, std::chrono::seconds(30), status));
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  // The same start-up and shut-down as without a window.
+  std::vector<std::string> announced;
+  for (const std::string& line : home.ReadLog("zun"))
+    if (line.rfind("Init ", 0) == 0 || line.rfind("Destroy ", 0) == 0) announced.push_back(line);
+  EXPECT_EQ(announced, (std::vector<std::string>{
+                           "Init Filesystem...", "Init GFX...", "Init Input...", "Init Audio...",
+                           "Init Network...", "Destroy Network...", "Destroy GFX...",
+                           "Destroy Audio...", "Destroy Input...", "Destroy Filesystem...",
+                           "Destroy Console..."}));
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+// A temporary home for tests that start the core services or the program: HOME,
+// XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_PICTURES_DIR point into a fresh folder, so that the save
+// folder, the log, the configuration file and the instance lock never touch the user's own
+// files and parallel test processes never share a lock.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+class TempHome {
+ public:
+  TempHome() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zun-app-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) mRoot = pattern;
+  }
+  ~TempHome() {
+    std::error_code ignored;
+    if (!mRoot.empty()) std::filesystem::remove_all(mRoot, ignored);
+  }
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+
+  bool IsValid() const { return !mRoot.empty(); }
+  const std::filesystem::path& Root() const { return mRoot; }
+  std::filesystem::path DataHome() const { return mRoot / "xdg"; }
+
+  // The environment entries ("NAME=value") that point a process here.
+  std::vector<std::string> Environment() const {
+    return {"HOME=" + (mRoot / "home").string(), "XDG_DATA_HOME=" + DataHome().string(),
+            "XDG_CONFIG_HOME=" + (mRoot / "config").string(),
+            "XDG_PICTURES_DIR=" + (mRoot / "pictures").string()};
+  }
+  // Points this process here.
+  void Apply() const {
+    for (const std::string& entry : Environment()) {
+      const size_t equals = entry.find('=');
+      setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+    }
+  }
+
+  // The save folder of a program (below XDG_DATA_HOME/zun, with the default sub-folder).
+  std::filesystem::path SaveFolder() const { return DataHome() / "zun" / "Lunavale" / "Torvek Kalen"; }
+  // The lines of a program's log, without their line feeds.
+  std::vector<std::string> ReadLog(const std::string& module) const {
+    std::vector<std::string> lines;
+    std::ifstream file(SaveFolder() / (module + ".log"));
+    std::string line;
+    while (std::getline(file, line)) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  std::filesystem::path mRoot;
+};
+
+}  // namespace apptest
