@@ -11,8 +11,10 @@
 #include "app/game_clock.h"
 #include "app/view_projector.h"
 #include "baselib/console.h"
+#include "baselib/enginefiles.h"
 #include "baselib/system.h"
 #include "baselib/version.h"
+#include "engine/filestream.h"
 #include "engine/threads.h"
 
 EngineApp* gApp = nullptr;
@@ -34,6 +36,8 @@ EngineApp::EngineApp() {
 
 EngineApp::~EngineApp() {
   if (gApp == this) gApp = nullptr;
+  if (mFileManager && eng::GetFileStreamManager() == mFileManager.get())
+    eng::SetFileStreamManager(nullptr);
 }
 
 bool EngineApp::Startup() {
@@ -60,6 +64,13 @@ bool EngineApp::Startup() {
   BLConsolePrintf("system has %d hw threads, using %d", processors, threads);
   mMultiCore = processors > 1;
 
+  // The engine loads its files through the program's devices, from the data tree.
+  if (!mFileManager) mFileManager = std::make_unique<VVFileManager>();
+  eng::SetFileStreamManager(mFileManager.get());
+  eng::RemoveAllDataDirectories();
+  eng::AddDataDirectory("../media/vbase");
+  eng::AddDataDirectory("../media");
+
   SetClearColor(eng::Color{0, 0, 0, 255});
   GetMainContext().SetFieldOfView(0.0f, 45.0f);
   InitGFX(*this);
@@ -83,6 +94,9 @@ void EngineApp::Shutdown() {
   GetContexts().RemoveAll();
   DeInitEngine();
   mWorldActive = false;
+  if (mFileManager && eng::GetFileStreamManager() == mFileManager.get())
+    eng::SetFileStreamManager(nullptr);
+  mFileManager.reset();
   CallHook(hooks.particles.destroy);
   CallHook(hooks.physics.destroy);
   BLConsolePrintf("Destroy Audio...");

@@ -3,12 +3,15 @@
 // rendering in priority bands.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "app/frame_timing.h"
 #include "engine/application.h"
 #include "engine/camera.h"
 #include "engine/color.h"
+
+class VVFileManager;
 
 class EngineApp : public eng::Application, public eng::CallbackHandler {
  public:
@@ -126,6 +129,8 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   float mPhysicsTime = 0.0f;
   // Read once per frame: the physics step runs as a threaded task.
   bool mPhysicsThreaded = false;
+  // The engine's file access through the program's file system, while the engine runs.
+  std::unique_ptr<VVFileManager> mFileManager;
 };
 
 // The sun light of a frame: `color` and `intensity` from the time of day (white and 1.0 without

@@ -2,6 +2,7 @@
 #include "app/engine_app.h"
 #include "app/game_clock.h"
 #include "app/view_projector.h"
+#include "engine/filestream.h"
 #include "engine/threads.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,19 @@ TEST_F(EngineAppTest, StartupBringsUpTheEngineSide) {
   EXPECT_EQ(CameraManager::Get(), nullptr);
   EXPECT_FALSE(app.IsInitialized());
   EXPECT_EQ(eng::WorkerThreads().GetThreadCount(), 0);
+}
+
+TEST_F(EngineAppTest, EngineFilesComeThroughTheProgramsFileSystem) {
+  TestApp app;
+  ASSERT_TRUE(app.Startup());
+  eng::FileStreamManager* files = eng::GetFileStreamManager();
+  ASSERT_NE(files, nullptr);
+  EXPECT_STREQ(files->GetName(), "VVFileManager");
+  EXPECT_STREQ(files->GetDataDirectory(0), "../media/vbase/");
+  EXPECT_STREQ(files->GetDataDirectory(1), "../media/");
+  EXPECT_EQ(files->GetDataDirectory(2), nullptr);
+  app.Shutdown();
+  EXPECT_EQ(eng::GetFileStreamManager(), nullptr);
 }
 
 TEST_F(EngineAppTest, ShutdownAfterAFailedStartupTouchesNothingAbsent) {
