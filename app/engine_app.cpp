@@ -267,7 +267,9 @@ void EngineApp::SyncWorldActive(bool shouldBeActive) {
 }
 
 bool EngineApp::SetGamma(float gamma) {
-  return GetWindow() != nullptr && GetWindow()->SetGamma(gamma);
+  if (GetWindow() != nullptr && GetWindow()->SetGamma(gamma)) return true;
+  BLConsolePrintf("!failed to set gamma %.4f", static_cast<double>(gamma));
+  return false;
 }
 
 bool EngineApp::HasFocus() const { return GetWindow() != nullptr && GetWindow()->HasFocus(); }

@@ -330,6 +330,18 @@ TEST_F(GameAppTest, StartUpAndShutDownAreLoggedInOrder) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "coretimer mode 0"), lines.end());
 }
 
+TEST_F(GameAppTest, GammaThatCannotBeSetIsReported) {
+  TestGameApp app;
+  ASSERT_TRUE(app.Init(LaunchMode::Game, ""));
+  const std::string log = fs_logfile.GetString().GetText();
+  EXPECT_FALSE(app.SetGamma(1.25f));  // no display without a window
+  app.Shutdown();
+  std::ifstream file(log);
+  bool reported = false;
+  for (std::string line; std::getline(file, line);) reported |= line == "!failed to set gamma 1.2500";
+  EXPECT_TRUE(reported);
+}
+
 TEST_F(GameAppTest, FailedEngineStartStillShutsDownWhatExists) {
   TestGameApp app;
   eng::VideoConfig config;
