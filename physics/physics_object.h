@@ -87,6 +87,8 @@ class PhysicsObject {
   PhysicsObject() = default;
   PhysicsObject(const PhysicsObject&) = delete;
   PhysicsObject& operator=(const PhysicsObject&) = delete;
+  PhysicsObject(PhysicsObject&&) = default;
+  PhysicsObject& operator=(PhysicsObject&&) = default;
 
   // ---- reading and writing (the prototype clears the object first) ----
   // The XML form: the "PhysicsObject" child of the prototype element `parent` (inline or

@@ -158,6 +158,26 @@ TEST_P(PhysicsModes, TouchingBodiesReportOnceWithPointNormalAndForce) {
   EXPECT_GT(m.normalForce, 0.0f);
 }
 
+TEST_P(PhysicsModes, ForgottenBodiesReportTheirNextTouchAgain) {
+  auto ground = MakeGround(world());
+  RecordingOwner owner;
+  SimBody& box = AddBody(std::make_unique<btBoxShape>(btVector3(1, 1, 1)), 1.0f, btVector3(0, 0, 1.0f));
+  PhysicsSetOwner(box.body(), &owner, 0);
+  PhysicsManager::SetContactReport(box.body(), kContactReportStartTouch, 0.0f);
+  RunFrames(*manager_, 10, kPhysicsFixedStep);
+  EXPECT_EQ(owner.messages.size(), 1u);
+  // What a body about to be deleted leaves behind must not hide the first touch of a new body
+  // that gets its address.
+  manager_->ForgetContacts(&box.body());
+  RunFrames(*manager_, 10, kPhysicsFixedStep);
+  EXPECT_EQ(owner.messages.size(), 2u);
+  // Switched off, the pair reports nothing.
+  PhysicsManager::SetContactReport(box.body(), kContactReportOff, 0.0f);
+  manager_->ForgetContacts(&box.body());
+  RunFrames(*manager_, 10, kPhysicsFixedStep);
+  EXPECT_EQ(owner.messages.size(), 2u);
+}
+
 TEST_P(PhysicsModes, ForceThresholdReportsOnlyHardImpacts) {
   auto ground = MakeGround(world());
   RecordingOwner soft, hard;
@@ -211,6 +231,20 @@ TEST_P(PhysicsModes, ReportsOfAStepArriveBeforeOrAfterTheEntityUpdate) {
   EXPECT_EQ(order, expected);
   manager_->UnregisterDynamicEntity(&owner);
 }
+
+#ifndef NDEBUG
+TEST(PhysicsContactsDeathTest, NothingTouchesTheWorldWhileTheWorkerSteps) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  eng::ThreadPool pool(1);
+  PhysicsManager manager(&pool);
+  manager.ScheduleTask(kPhysicsFixedStep);
+  EXPECT_DEATH(manager.GetWorld(), "in use by a running step");
+  PhysicsRayHit hit;
+  EXPECT_DEATH(manager.RayCast({0, 0, 100}, {0, 0, -100}, hit), "in use by a running step");
+  manager.WaitForTask();
+  EXPECT_NE(manager.GetWorld(), nullptr);
+}
+#endif
 
 TEST(PhysicsContacts, WorkerReportsOfAnUnrenderedFrameAreDropped) {
   eng::ThreadPool pool(1);
