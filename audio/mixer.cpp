@@ -1,0 +1,219 @@
+#include "audio/mixer.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/audio.h"
+#include "engine/timer.h"
+#include "audio/openal_util.h"
+#include "baselib/console.h"
+
+namespace {
+
+// Tells the player that a mixer setting waits for the next audio start.
+bool RestartNotice(BLCVar* var, int phase, const BLString& /*text*/) {
+  if (phase != kBLCVarChanged) return true;
+  AMixer* mixer = AMixer::Get();
+  if (mixer == nullptr || mixer->HasDevice()) {
+    BLConsolePrint("%s: Use 'restartaudio' to make the change take effect.\n", var->GetName());
+  }
+  return true;
+}
+
+constexpr int kDiscardFrames = 1024;
+
+LPALCLOOPBACKOPENDEVICESOFT LoopbackOpen() {
+  return reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+}
+
+LPALCISRENDERFORMATSUPPORTEDSOFT FormatSupported(ALCdevice* device) {
+  return reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+      alcGetProcAddress(device, "alcIsRenderFormatSupportedSOFT"));
+}
+
+LPALCRENDERSAMPLESSOFT RenderSamples(ALCdevice* device) {
+  return reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(device, "alcRenderSamplesSOFT"));
+}
+
+ALCenum ChannelsOf(int channels) {
+  switch (channels) {
+    case 1:
+      return ALC_MONO_SOFT;
+    case 4:
+      return ALC_QUAD_SOFT;
+    case 6:
+      return ALC_5POINT1_SOFT;
+    case 7:
+      return ALC_6POINT1_SOFT;
+    case 8:
+      return ALC_7POINT1_SOFT;
+    default:
+      return ALC_STEREO_SOFT;
+  }
+}
+
+ALCenum SampleTypeOf(int bits) {
+  switch (bits) {
+    case 8:
+      return ALC_UNSIGNED_BYTE_SOFT;
+    case 32:
+      return ALC_FLOAT_SOFT;
+    default:
+      return ALC_SHORT_SOFT;
+  }
+}
+
+}  // namespace
+
+BLCVar a_mixchannels("a_mixchannels", 2, BLCVF_SAVE, RestartNotice);
+BLCVar a_mixfrequency("a_mixfrequency", 22050, BLCVF_SAVE, RestartNotice);
+BLCVar a_mixbitrate("a_mixbitrate", 16, BLCVF_SAVE, RestartNotice);
+BLCVar a_mixspeakercfg("a_mixspeakercfg", u"unknown", BLCVF_READONLY);
+
+const char* AMixer::SpeakerName(int channels) {
+  switch (channels) {
+    case 1:
+      return "singlespeaker";
+    case 2:
+      return "stereo";
+    case 4:
+      return "quadrophonic";
+    case 6:
+      return "5point1";
+    case 8:
+      return "7point1";
+    default:
+      return "unknown";
+  }
+}
+
+AMixer::~AMixer() {
+  if (mContext != nullptr) {
+    if (alcGetCurrentContext() == mContext) alcMakeContextCurrent(nullptr);
+    alcDestroyContext(mContext);
+    mContext = nullptr;
+  }
+  if (mDevice != nullptr) {
+    alcCloseDevice(mDevice);
+    mDevice = nullptr;
+  }
+  delete[] mDiscard;
+}
+
+bool AMixer::Initialize() {
+  const char* forced = std::getenv("ZUN_AUDIO_LOOPBACK");
+  const bool loopback = sForceLoopback || (forced != nullptr && std::strcmp(forced, "1") == 0);
+  if (!loopback) mDevice = alcOpenDevice(nullptr);
+  mLoopback = false;
+  if (mDevice == nullptr) {
+    LPALCLOOPBACKOPENDEVICESOFT open = LoopbackOpen();
+    if (open != nullptr) mDevice = open(nullptr);
+    if (mDevice == nullptr) {
+      BLConsolePrintf("?AMixer::Initialize(): alcOpenDevice failed [0x%08X]",
+                      static_cast<unsigned>(alcGetError(nullptr)));
+      return false;
+    }
+    mLoopback = true;
+    if (!loopback) BLConsolePrintf("AMixer::Initialize(): no sound device, mixing without output");
+  }
+  const int channels = mLoopback ? std::max(a_mixchannels.GetInt(), 1) : 0;
+  a_mixspeakercfg.SetString(BLString(mLoopback ? SpeakerName(channels) : "unknown"));
+  return SetupMixer();
+}
+
+bool AMixer::SetupMixer() {
+  if (mDevice == nullptr) return false;
+  const int frequency = a_mixfrequency.GetInt() > 0 ? a_mixfrequency.GetInt() : 22050;
+  ALCint attributes[8] = {ALC_FREQUENCY, frequency, 0, 0, 0, 0, 0, 0};
+  if (mLoopback) {
+    const ALCenum channels = ChannelsOf(a_mixchannels.GetInt());
+    const ALCenum type = SampleTypeOf(a_mixbitrate.GetInt());
+    LPALCISRENDERFORMATSUPPORTEDSOFT supported = FormatSupported(mDevice);
+    if (supported == nullptr || supported(mDevice, frequency, channels, type) != ALC_TRUE) {
+      BLConsolePrintf("?AMixer::SetupMixer(): SetFormat failed [0x%08X]",
+                      static_cast<unsigned>(alcGetError(mDevice)));
+      return false;
+    }
+    attributes[2] = ALC_FORMAT_CHANNELS_SOFT;
+    attributes[3] = channels;
+    attributes[4] = ALC_FORMAT_TYPE_SOFT;
+    attributes[5] = type;
+    int count = 2;
+    switch (channels) {
+      case ALC_MONO_SOFT:
+        count = 1;
+        break;
+      case ALC_QUAD_SOFT:
+        count = 4;
+        break;
+      case ALC_5POINT1_SOFT:
+        count = 6;
+        break;
+      case ALC_6POINT1_SOFT:
+        count = 7;
+        break;
+      case ALC_7POINT1_SOFT:
+        count = 8;
+        break;
+      default:
+        break;
+    }
+    mMixFormat.channels = count;
+    mMixFormat.sampleRate = frequency;
+    mMixFormat.bitsPerSample = type == ALC_UNSIGNED_BYTE_SOFT ? 8 : type == ALC_FLOAT_SOFT ? 32 : 16;
+  }
+  mContext = alcCreateContext(mDevice, attributes);
+  if (mContext == nullptr || alcMakeContextCurrent(mContext) != ALC_TRUE) {
+    BLConsolePrintf("?AMixer::SetupMixer(): alcCreateContext failed [0x%08X]",
+                    static_cast<unsigned>(alcGetError(mDevice)));
+    if (mContext != nullptr) alcDestroyContext(mContext);
+    mContext = nullptr;
+    return false;
+  }
+  ATakeALError();
+  mClockSeen = nullptr;
+  return true;
+}
+
+int AMixer::Render(int frames, void* out) {
+  if (!mLoopback || mContext == nullptr || frames <= 0) return 0;
+  LPALCRENDERSAMPLESSOFT render = RenderSamples(mDevice);
+  if (render == nullptr) return 0;
+  if (out != nullptr) {
+    render(mDevice, out, frames);
+    return frames;
+  }
+  const int block = mMixFormat.GetBlockBytes();
+  if (mDiscard == nullptr) mDiscard = new uint8_t[static_cast<size_t>(kDiscardFrames * block)];
+  int left = frames;
+  while (left > 0) {
+    const int step = std::min(left, kDiscardFrames);
+    render(mDevice, mDiscard, step);
+    left -= step;
+  }
+  return frames;
+}
+
+void AMixer::Update() {
+  if (!mLoopback || mContext == nullptr) return;
+  const eng::Clock& clock = AGetAudioClock();
+  const double now = clock.Now();
+  if (mClockSeen != &clock || now < mStartTime) {
+    mClockSeen = &clock;
+    mStartTime = now;
+    mRendered = 0;
+    return;
+  }
+  const int rate = mMixFormat.sampleRate;
+  const auto target = static_cast<int64_t>((now - mStartTime) * rate);
+  int64_t frames = target - mRendered;
+  const int64_t cap = static_cast<int64_t>(rate) * 4;
+  if (frames > cap) frames = cap;
+  if (frames > 0) Render(static_cast<int>(frames), nullptr);
+  mRendered = target;
+}
