@@ -1,0 +1,85 @@
+// Skeletons and skeletal animation, as far as drawing skinned models needs them: joint
+// hierarchies, key-framed clips, sampling a clip into a pose and turning a pose into the
+// matrices the skinning shader uses.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace eng {
+
+// A rotation as a unit quaternion (x, y, z vector part, w scalar part).
+struct Quaternion {
+  float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
+
+  Quaternion Normalized() const;
+  Mat3 ToMatrix() const;
+  // The shorter way between two rotations; t 0 gives a, 1 gives b.
+  static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
+  static Quaternion FromAxisAngle(const Vec3& axis, float radians);
+};
+
+// A joint's transform relative to its parent.
+struct JointPose {
+  Vec3 translation;
+  Quaternion rotation;
+  Vec3 scale{1.0f, 1.0f, 1.0f};
+
+  Mat4 ToMatrix() const;
+};
+
+struct Joint {
+  std::string name;
+  int parent = -1;  // an earlier joint, or -1 for a top joint
+  JointPose rest;
+  Mat4 inverseBind;  // model space into the joint's space at the bind pose
+};
+
+class Skeleton {
+ public:
+  std::vector<Joint> joints;
+  // Model space of the top joints' parent (what lies above them in the file).
+  Mat4 root;
+
+  int GetJointCount() const { return static_cast<int>(joints.size()); }
+  int FindJoint(const std::string& name) const;
+  // True when every parent comes before its child.
+  bool IsValid() const;
+  void GetRestPose(std::vector<JointPose>& pose) const;
+  // Model-space matrix of every joint for a pose.
+  void ComputeJointMatrices(const std::vector<JointPose>& pose, std::vector<Mat4>& out) const;
+  // Matrices that move bind-pose vertices into the pose (joint matrix × inverse bind matrix).
+  void ComputeSkinningMatrices(const std::vector<JointPose>& pose, std::vector<Mat4>& out) const;
+};
+
+struct AnimationChannel {
+  enum class Path { Translation, Rotation, Scale };
+  enum class Interpolation { Step, Linear };
+
+  int joint = -1;
+  Path path = Path::Translation;
+  Interpolation interpolation = Interpolation::Linear;
+  std::vector<float> times;   // ascending, seconds
+  std::vector<float> values;  // 3 numbers per key (4 for rotations)
+};
+
+class AnimationClip {
+ public:
+  std::string name;
+  float duration = 0.0f;
+  std::vector<AnimationChannel> channels;
+
+  // Overwrites the joints that the clip animates with their values at `time` (clamped to the
+  // clip). Joints outside the pose are skipped.
+  void Sample(float time, std::vector<JointPose>& pose) const;
+};
+
+// Shortest 4x4 helpers the renderer needs beyond engine/math.h.
+Mat4 Inverse(const Mat4& m);
+Mat4 ScaleMatrix(const Vec3& scale);
+// Transforms a box and answers the box around the result.
+BoundingBox TransformBox(const Mat4& m, const BoundingBox& box);
+
+}  // namespace eng

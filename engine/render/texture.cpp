@@ -1,0 +1,253 @@
+#include "engine/render/texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/device.h"
+#include "engine/render/gl_internal.h"
+#include "engine/render/image.h"
+#include "engine/render/report.h"
+
+namespace eng {
+
+namespace {
+
+TextureFilter gDefaultFilter = TextureFilter::Trilinear;
+float gDefaultLodBias = 0.0f;
+
+struct GlFormat {
+  GLint internal;
+  GLenum format;
+  GLenum type;
+};
+
+GlFormat ToGl(TextureFormat format) {
+  switch (format) {
+    case TextureFormat::RGBA8: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+    case TextureFormat::RGBA16F: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+    case TextureFormat::Depth24Stencil8: return {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8};
+    case TextureFormat::Depth24: return {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT};
+  }
+  return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+}
+
+}  // namespace
+
+void SetDefaultTextureFilter(TextureFilter filter) { gDefaultFilter = filter; }
+TextureFilter GetDefaultTextureFilter() { return gDefaultFilter; }
+void SetDefaultLodBias(float bias) { gDefaultLodBias = bias; }
+float GetDefaultLodBias() { return gDefaultLodBias; }
+
+Texture::~Texture() { Release(); }
+
+void Texture::Release() {
+  if (mHandle && RenderDevice::IsAvailable()) {
+    GLuint handle = mHandle;
+    glDeleteTextures(1, &handle);
+  }
+  mHandle = 0;
+  mWidth = mHeight = mLayers = 0;
+}
+
+bool Texture::Create2D(int width, int height, TextureFormat format, const std::uint8_t* rgba, bool mipmaps) {
+  Release();
+  if (width <= 0 || height <= 0) return false;
+  mWidth = width;
+  mHeight = height;
+  mLayers = 0;
+  mFormat = format;
+  mMipmaps = mipmaps && format == TextureFormat::RGBA8;
+  if (IsDepth()) mFilter = TextureFilter::Nearest;
+  if (!RenderDevice::IsAvailable()) return true;
+  const GlFormat gl = ToGl(format);
+  GLuint handle = 0;
+  glGenTextures(1, &handle);
+  mHandle = handle;
+  glBindTexture(GL_TEXTURE_2D, handle);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (rgba && format == TextureFormat::RGBA8) {
+    // Pictures come top row first; OpenGL's first row is the bottom one. Rows are uploaded in
+    // picture order and the texture coordinates treat v = 0 as the top.
+    glTexImage2D(GL_TEXTURE_2D, 0, gl.internal, width, height, 0, gl.format, gl.type, rgba);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, gl.internal, width, height, 0, gl.format, gl.type, nullptr);
+  }
+  if (mMipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  ApplySampling();
+  return gl::CheckErrors("Texture::Create2D");
+}
+
+bool Texture::CreateArray(int width, int height, int layers, TextureFormat format) {
+  Release();
+  if (width <= 0 || height <= 0 || layers <= 0) return false;
+  mWidth = width;
+  mHeight = height;
+  mLayers = layers;
+  mFormat = format;
+  mMipmaps = false;
+  if (IsDepth()) mFilter = TextureFilter::Linear;
+  if (!RenderDevice::IsAvailable()) return true;
+  const GlFormat gl = ToGl(format);
+  GLuint handle = 0;
+  glGenTextures(1, &handle);
+  mHandle = handle;
+  glBindTexture(GL_TEXTURE_2D_ARRAY, handle);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, gl.internal, width, height, layers, 0, gl.format, gl.type, nullptr);
+  ApplySampling();
+  return gl::CheckErrors("Texture::CreateArray");
+}
+
+bool Texture::CreateFromImage(const Image& image) {
+  if (image.IsEmpty()) return false;
+  mFilter = gDefaultFilter;
+  mWrap = TextureWrap::Repeat;
+  mLodBias = gDefaultLodBias;
+  return Create2D(image.GetWidth(), image.GetHeight(), TextureFormat::RGBA8, image.GetPixels(), true);
+}
+
+bool Texture::Update(const std::uint8_t* rgba) {
+  if (!rgba || mFormat != TextureFormat::RGBA8 || IsArray() || !IsCreated()) return false;
+  if (!mHandle) return true;
+  glBindTexture(GL_TEXTURE_2D, mHandle);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, mWidth, mHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  if (mMipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  return gl::CheckErrors("Texture::Update");
+}
+
+void Texture::SetFilter(TextureFilter filter) {
+  mFilter = filter;
+  ApplySampling();
+}
+
+void Texture::SetWrap(TextureWrap wrap) {
+  mWrap = wrap;
+  ApplySampling();
+}
+
+void Texture::SetDepthCompare(bool on) {
+  mCompare = on;
+  ApplySampling();
+}
+
+void Texture::SetLodBias(float bias) {
+  mLodBias = bias;
+  ApplySampling();
+}
+
+void Texture::ApplySampling() {
+  if (!mHandle) return;
+  const GLenum target = IsArray() ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+  glBindTexture(target, mHandle);
+  GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
+  switch (mFilter) {
+    case TextureFilter::Nearest: minFilter = magFilter = GL_NEAREST; break;
+    case TextureFilter::Linear: minFilter = mMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
+    case TextureFilter::Trilinear:
+    case TextureFilter::Anisotropic: minFilter = mMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
+  }
+  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
+  if (mFilter == TextureFilter::Anisotropic && mMipmaps &&
+      epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
+    glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, 8.0f);
+  }
+  const GLint wrap = mWrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+  if (IsDepth()) {
+    glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, mCompare ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+    glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  }
+  if (mMipmaps) glTexParameterf(target, GL_TEXTURE_LOD_BIAS, mLodBias);
+}
+
+void Texture::Bind(int unit) const {
+  if (!RenderDevice::IsAvailable()) return;
+  glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+  glBindTexture(IsArray() ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D, mHandle);
+}
+
+RenderTarget::~RenderTarget() { Release(); }
+
+void RenderTarget::Release() {
+  if (mHandle && RenderDevice::IsAvailable()) {
+    GLuint handle = mHandle;
+    glDeleteFramebuffers(1, &handle);
+  }
+  mHandle = 0;
+  mColorCount = 0;
+  mDepth = nullptr;
+  mWidth = mHeight = 0;
+}
+
+bool RenderTarget::Create(Texture* const* colors, int colorCount, Texture* depth, int depthLayer) {
+  Release();
+  if (colorCount < 0 || colorCount > kMaxColorTargets || (colorCount == 0 && !depth)) return false;
+  int width = 0, height = 0;
+  auto takeSize = [&](const Texture* t) {
+    if (!t || !t->IsCreated()) return false;
+    if (width == 0) {
+      width = t->GetWidth();
+      height = t->GetHeight();
+    }
+    return t->GetWidth() == width && t->GetHeight() == height;
+  };
+  for (int i = 0; i < colorCount; ++i)
+    if (!takeSize(colors[i]) || colors[i]->IsDepth()) return false;
+  if (depth && (!takeSize(depth) || !depth->IsDepth())) return false;
+  for (int i = 0; i < colorCount; ++i) mColors[i] = colors[i];
+  mColorCount = colorCount;
+  mDepth = depth;
+  mWidth = width;
+  mHeight = height;
+  if (!RenderDevice::IsAvailable()) return true;
+
+  GLuint handle = 0;
+  glGenFramebuffers(1, &handle);
+  mHandle = handle;
+  glBindFramebuffer(GL_FRAMEBUFFER, handle);
+  GLenum buffers[kMaxColorTargets];
+  for (int i = 0; i < colorCount; ++i) {
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i), GL_TEXTURE_2D,
+                           colors[i]->GetHandle(), 0);
+    buffers[i] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i);
+  }
+  if (colorCount > 0) {
+    glDrawBuffers(colorCount, buffers);
+  } else {
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+  }
+  if (depth) {
+    const GLenum attachment = depth->GetFormat() == TextureFormat::Depth24Stencil8 ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                                   : GL_DEPTH_ATTACHMENT;
+    if (depth->IsArray()) {
+      glFramebufferTextureLayer(GL_FRAMEBUFFER, attachment, depth->GetHandle(), 0, std::max(0, depthLayer));
+    } else {
+      glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, depth->GetHandle(), 0);
+    }
+  }
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    Report(kReportError, "render target of %dx%d is incomplete (0x%04x)", width, height, status);
+    Release();
+    return false;
+  }
+  return gl::CheckErrors("RenderTarget::Create");
+}
+
+void RenderTarget::Bind() const {
+  if (!RenderDevice::IsAvailable()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, mHandle);
+  glViewport(0, 0, mWidth, mHeight);
+}
+
+void RenderTarget::BindWindow(int width, int height) {
+  if (!RenderDevice::IsAvailable()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+}
+
+}  // namespace eng

@@ -1,0 +1,121 @@
+// Textures and render targets. A texture keeps its size and format whether or not the drawing
+// device is available; its OpenGL object exists only while it is.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class Image;
+
+enum class TextureFormat {
+  RGBA8,            // 8 bits per channel
+  RGBA16F,          // 16-bit float per channel (light accumulation, normals)
+  Depth24Stencil8,  // depth and stencil of a render target
+  Depth24,          // depth only, comparable (shadow maps)
+};
+
+enum class TextureFilter { Nearest, Linear, Trilinear, Anisotropic };
+enum class TextureWrap { Clamp, Repeat };
+
+class Texture {
+ public:
+  explicit Texture(std::string name = {}) : mName(std::move(name)) {}
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  // A 2D texture of the size, optionally filled from RGBA bytes (top row first, RGBA8 only).
+  // False for sizes below 1.
+  bool Create2D(int width, int height, TextureFormat format, const std::uint8_t* rgba = nullptr,
+                bool mipmaps = false);
+  // A stack of `layers` 2D textures of one size (the cascades of a shadow map).
+  bool CreateArray(int width, int height, int layers, TextureFormat format);
+  // A colour texture with mipmaps from a picture.
+  bool CreateFromImage(const Image& image);
+  // Replaces the pixels of an RGBA8 2D texture (same size).
+  bool Update(const std::uint8_t* rgba);
+  void Release();
+
+  void SetFilter(TextureFilter filter);
+  void SetWrap(TextureWrap wrap);
+  // Depth formats: sampling compares against a reference depth (shadow lookups).
+  void SetDepthCompare(bool on);
+  // Level-of-detail bias of the sampling of this texture.
+  void SetLodBias(float bias);
+
+  // Binds the texture to a texture unit (nothing without the device).
+  void Bind(int unit) const;
+
+  const std::string& GetName() const { return mName; }
+  int GetWidth() const { return mWidth; }
+  int GetHeight() const { return mHeight; }
+  int GetLayers() const { return mLayers; }
+  TextureFormat GetFormat() const { return mFormat; }
+  bool IsArray() const { return mLayers > 0; }
+  bool IsDepth() const {
+    return mFormat == TextureFormat::Depth24Stencil8 || mFormat == TextureFormat::Depth24;
+  }
+  bool IsCreated() const { return mWidth > 0; }
+  // The OpenGL name (0 without the device).
+  unsigned GetHandle() const { return mHandle; }
+
+ private:
+  void ApplySampling();
+
+  std::string mName;
+  int mWidth = 0, mHeight = 0, mLayers = 0;
+  TextureFormat mFormat = TextureFormat::RGBA8;
+  TextureFilter mFilter = TextureFilter::Linear;
+  TextureWrap mWrap = TextureWrap::Clamp;
+  bool mMipmaps = false;
+  bool mCompare = false;
+  float mLodBias = 0.0f;
+  unsigned mHandle = 0;
+};
+
+// The renderer-wide default filter of model textures and their level-of-detail bias.
+void SetDefaultTextureFilter(TextureFilter filter);
+TextureFilter GetDefaultTextureFilter();
+void SetDefaultLodBias(float bias);
+float GetDefaultLodBias();
+
+// A set of textures drawn into at once: up to four colour targets and one depth target, or one
+// layer of a texture array.
+class RenderTarget {
+ public:
+  static constexpr int kMaxColorTargets = 4;
+
+  RenderTarget() = default;
+  ~RenderTarget();
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+
+  // The textures must share one size and outlive the target. False when none is given, the
+  // sizes differ or the device refuses the combination (reported).
+  bool Create(Texture* const* colors, int colorCount, Texture* depth, int depthLayer = -1);
+  void Release();
+
+  // Makes it the target of drawing and sets the viewport to its size.
+  void Bind() const;
+  // Back to the window.
+  static void BindWindow(int width, int height);
+
+  int GetWidth() const { return mWidth; }
+  int GetHeight() const { return mHeight; }
+  int GetColorCount() const { return mColorCount; }
+  Texture* GetColor(int index) const { return index >= 0 && index < mColorCount ? mColors[index] : nullptr; }
+  Texture* GetDepth() const { return mDepth; }
+  bool IsCreated() const { return mWidth > 0; }
+
+ private:
+  Texture* mColors[kMaxColorTargets] = {};
+  int mColorCount = 0;
+  Texture* mDepth = nullptr;
+  int mWidth = 0, mHeight = 0;
+  unsigned mHandle = 0;
+};
+
+}  // namespace eng
