@@ -129,6 +129,10 @@ bool FSFindMod::Record() {
 
 FSDeviceMod::FSDeviceMod() : FSDevice(u"mod") { mBacking = BLFileSystem::GetDevice(u"base"); }
 
+FSDeviceMod::~FSDeviceMod() {
+  if (DataDigest::GetDigest().IsActive()) DataDigest::Abandon();
+}
+
 bool FSDeviceMod::IsActive() { return FSIsModFolderName(Text(zq_mod)); }
 
 BLWString FSDeviceMod::GetModRoot() {

@@ -73,7 +73,8 @@ class FSDeviceMod : public FSDevice {
  public:
   // Registers as "mod"; the device registered as "base" now becomes the backing device.
   FSDeviceMod();
-  ~FSDeviceMod() override = default;
+  // A digest still hashing may hold a file of this device: it is abandoned first.
+  ~FSDeviceMod() override;
 
   // True when a modification is active: zq_mod names a valid folder.
   static bool IsActive();

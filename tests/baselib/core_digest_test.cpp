@@ -226,5 +226,16 @@ TEST_F(DataDigestTest, ARunningMissionPausesAndTheEditorAbandons) {
   EXPECT_EQ(DataDigest::GetValue(2), 0u);
 }
 
+TEST_F(DataDigestTest, RemovingTheModDeviceStopsADigestThatHoldsOneOfItsFiles) {
+  WriteGameData();
+  DataDigest::Start();
+  DataDigest::Update();  // the first map is larger than one step: its file stays open
+  ASSERT_TRUE(DataDigest::GetDigest().IsActive());
+  delete mod_;
+  mod_ = nullptr;
+  EXPECT_TRUE(DataDigest::GetDigest().IsFinished());
+  EXPECT_EQ(DataDigest::GetValue(0), 0u);
+}
+
 }  // namespace
 }  // namespace coretest
