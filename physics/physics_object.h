@@ -151,7 +151,7 @@ class PhysicsObject {
   BLString name;
   int collisionMode = 0;
   bool noMulti = true;
-  int referenceBody = 0;
+  int referenceBody = 0;  // a read index out of range becomes 0
   eng::Vec4 offset{0, 0, 0, 0};
   eng::Vec4 modelTranslation{0, 0, 0, 0};
   std::map<int, bool> obstacleMarks;  // body × 1024 + geom

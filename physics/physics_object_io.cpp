@@ -142,7 +142,7 @@ bool PhysicsObject::CheckDefinition() {
 }
 
 void PhysicsObject::ClampReferenceBody() {
-  if (referenceBody >= static_cast<int>(bodies.size())) referenceBody = 0;
+  if (referenceBody < 0 || referenceBody >= static_cast<int>(bodies.size())) referenceBody = 0;
 }
 
 PhysicsObject::FileResult PhysicsObject::ReadReferencedFile() {

@@ -159,6 +159,13 @@ TEST_P(PhysicsObjectForms, ObstacleMarksAndReferenceBody) {
   EXPECT_TRUE(o.GetObstacleMark(1, 1));   // no entry: an obstacle
   EXPECT_FALSE(o.GetObstacleMark(-1, 0));
   EXPECT_EQ(o.obstacleMarks.size(), 3u);
+
+  Prototype negative(u"<Prototype><PhysicsObject refBody=\"-2\"><RigidBody/></PhysicsObject></Prototype>");
+  ASSERT_TRUE(Load(o, negative, binary));
+  EXPECT_EQ(o.referenceBody, 0);
+  Prototype kept(u"<Prototype><PhysicsObject refBody=\"1\"><RigidBody/><RigidBody/></PhysicsObject></Prototype>");
+  ASSERT_TRUE(Load(o, kept, binary));
+  EXPECT_EQ(o.referenceBody, 1);
 }
 
 TEST_P(PhysicsObjectForms, ObjectFieldsBonePointsAndRotations) {
