@@ -143,14 +143,9 @@ BLColor BLColor::Blend(const BLColor& bg, float opacity) const {
   return out;
 }
 
-std::string BLColor::ToString() const {
-  char buf[16];
-  if (a == 255) {
-    std::snprintf(buf, sizeof buf, "%02x%02x%02x", r, g, b);
-  } else {
-    std::snprintf(buf, sizeof buf, "%02x%02x%02x:%02x", r, g, b, a);
-  }
-  return buf;
+BLString BLColor::ToString() const {
+  if (a == 255) return BLString::FromFormat("%02x%02x%02x", r, g, b);
+  return BLString::FromFormat("%02x%02x%02x:%02x", r, g, b, a);
 }
 
 void BLColor::FromHexString(const char* text) { ParseColor(*this, text); }

@@ -1,8 +1,9 @@
 // 8-bit RGBA colour with its hexadecimal text form.
 #pragma once
 
+#include "baselib/blstring.h"
+
 #include <cstdint>
-#include <string>
 
 class BLColor {
  public:
@@ -56,7 +57,7 @@ class BLColor {
   BLColor Blend(const BLColor& background, float opacity) const;
 
   // "rrggbb" when opaque, else "rrggbb:aa" (lower-case hexadecimal).
-  std::string ToString() const;
+  BLString ToString() const;
   // Reads "rgb:alpha" as two hexadecimal numbers; the RGB value defaults to white and the
   // alpha to 255, and a part that cannot be read keeps its default.
   void FromHexString(const char* text);

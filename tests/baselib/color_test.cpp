@@ -106,9 +106,9 @@ TEST(BLColor, Blend) {
 }
 
 TEST(BLColor, TextForm) {
-  EXPECT_EQ(BLColor(255, 128, 0, 255).ToString(), "ff8000");
-  EXPECT_EQ(BLColor(255, 128, 0, 128).ToString(), "ff8000:80");
-  EXPECT_EQ(BLColor(0, 1, 10, 0).ToString(), "00010a:00");
+  EXPECT_STREQ(BLColor(255, 128, 0, 255).ToString().GetText(), "ff8000");
+  EXPECT_STREQ(BLColor(255, 128, 0, 128).ToString().GetText(), "ff8000:80");
+  EXPECT_STREQ(BLColor(0, 1, 10, 0).ToString().GetText(), "00010a:00");
 
   struct Case {
     const char* text;
@@ -158,7 +158,7 @@ TEST(BLColor, HexRoundTrip) {
                             BLColor(0x80, 0, 0x7f, 254), BLColor(0, 0, 0, 255)};
   for (const BLColor& c : colors) {
     BLColor back(9, 9, 9, 9);
-    back.FromHexString(c.ToString().c_str());
-    EXPECT_EQ(back, c) << c.ToString();
+    back.FromHexString(c.ToString().GetText());
+    EXPECT_EQ(back, c) << c.ToString().GetText();
   }
 }
