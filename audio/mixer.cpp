@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -210,7 +211,7 @@ void AMixer::Update() {
     return;
   }
   const int rate = mMixFormat.sampleRate;
-  const auto target = static_cast<int64_t>((now - mStartTime) * rate);
+  const int64_t target = std::llround((now - mStartTime) * rate);
   int64_t frames = target - mRendered;
   const int64_t cap = static_cast<int64_t>(rate) * 4;
   if (frames > cap) frames = cap;

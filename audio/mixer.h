@@ -14,8 +14,9 @@
 #include "audio/source.h"
 #include "baselib/cvar.h"
 
-struct ALCdevice;
-struct ALCcontext;
+// OpenAL's device and context (alc.h).
+struct ALCdevice_struct;
+struct ALCcontext_struct;
 
 class AMixer : public ASingleton<AMixer> {
  public:
@@ -48,8 +49,8 @@ class AMixer : public ASingleton<AMixer> {
   AMixer() = default;
   ~AMixer();
 
-  ALCdevice* mDevice = nullptr;
-  ALCcontext* mContext = nullptr;
+  ALCdevice_struct* mDevice = nullptr;
+  ALCcontext_struct* mContext = nullptr;
   bool mLoopback = false;
   AFormat mMixFormat;
   // Loopback timing: the audio clock's time when rendering started and the frames since then.

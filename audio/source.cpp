@@ -81,7 +81,7 @@ bool ASoundSource::IsStopped() const {
 
 void ASoundSource::Detach() {
   if (mId == 0) return;
-  alSourceStop(mId);
+  alSourceRewind(mId);
   alSourcei(mId, AL_BUFFER, 0);
   ATakeALError();
 }
