@@ -1,0 +1,223 @@
+#include "engine/image_dds.h"
+
+#include <squish.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "engine/render/image.h"
+
+namespace eng {
+
+namespace {
+
+constexpr std::size_t kMagicSize = 4;
+constexpr std::size_t kHeaderSize = 124;
+constexpr std::size_t kPixelFormatSize = 32;
+constexpr std::size_t kDataStart = kMagicSize + kHeaderSize;
+
+// Header flags and pixel-format flags.
+constexpr std::uint32_t kFlagMipCount = 0x20000;
+constexpr std::uint32_t kPfAlphaPixels = 0x1;
+constexpr std::uint32_t kPfAlpha = 0x2;
+constexpr std::uint32_t kPfFourCC = 0x4;
+constexpr std::uint32_t kPfRgb = 0x40;
+constexpr std::uint32_t kPfLuminance = 0x20000;
+
+constexpr std::uint32_t FourCC(char a, char b, char c, char d) {
+  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(a)) |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(b)) << 8 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(c)) << 16 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(d)) << 24;
+}
+
+std::uint32_t ReadU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void WriteU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+  out[at] = static_cast<std::uint8_t>(v);
+  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  out[at + 2] = static_cast<std::uint8_t>(v >> 16);
+  out[at + 3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+int SquishFlags(DdsFormat format) {
+  switch (format) {
+    case DdsFormat::Dxt1: return squish::kDxt1;
+    case DdsFormat::Dxt3: return squish::kDxt3;
+    case DdsFormat::Dxt5: return squish::kDxt5;
+    case DdsFormat::Uncompressed: break;
+  }
+  return 0;
+}
+
+// The channel under `mask` scaled to 0..255 (an empty mask gives `absent`).
+std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask, std::uint8_t absent) {
+  if (mask == 0) return absent;
+  const int shift = std::countr_zero(mask);
+  const std::uint32_t max = mask >> shift;
+  const std::uint32_t value = (pixel & mask) >> shift;
+  return static_cast<std::uint8_t>((static_cast<std::uint64_t>(value) * 255u + max / 2) / max);
+}
+
+}  // namespace
+
+bool IsDds(const std::uint8_t* data, std::size_t size) {
+  return data != nullptr && size >= kMagicSize && std::memcmp(data, "DDS ", kMagicSize) == 0;
+}
+
+bool ReadDdsInfo(const std::uint8_t* data, std::size_t size, DdsInfo& info, std::string& error) {
+  if (!IsDds(data, size)) {
+    error = "not a DDS file";
+    return false;
+  }
+  if (size < kDataStart) {
+    error = "DDS header cut short";
+    return false;
+  }
+  const std::uint8_t* header = data + kMagicSize;
+  if (ReadU32(header) != kHeaderSize) {
+    error = "DDS header has a wrong size";
+    return false;
+  }
+  const std::uint32_t flags = ReadU32(header + 4);
+  const std::uint32_t height = ReadU32(header + 8);
+  const std::uint32_t width = ReadU32(header + 12);
+  const std::uint32_t mipCount = ReadU32(header + 24);
+  const std::uint8_t* pf = header + 72;
+  if (ReadU32(pf) != kPixelFormatSize) {
+    error = "DDS pixel format has a wrong size";
+    return false;
+  }
+  if (width == 0 || height == 0 || width > static_cast<std::uint32_t>(kMaxDdsSide) ||
+      height > static_cast<std::uint32_t>(kMaxDdsSide)) {
+    error = "DDS picture size out of range";
+    return false;
+  }
+  DdsInfo result;
+  result.width = static_cast<int>(width);
+  result.height = static_cast<int>(height);
+  result.mipCount = (flags & kFlagMipCount) != 0 && mipCount > 0 ? static_cast<int>(std::min(mipCount, 32u)) : 1;
+  result.dataOffset = kDataStart;
+
+  const std::uint32_t pfFlags = ReadU32(pf + 4);
+  if ((pfFlags & kPfFourCC) != 0) {
+    const std::uint32_t code = ReadU32(pf + 8);
+    if (code == FourCC('D', 'X', 'T', '1')) result.format = DdsFormat::Dxt1;
+    else if (code == FourCC('D', 'X', 'T', '3')) result.format = DdsFormat::Dxt3;
+    else if (code == FourCC('D', 'X', 'T', '5')) result.format = DdsFormat::Dxt5;
+    else {
+      error = "unsupported DDS compression";
+      return false;
+    }
+    const std::size_t blocks = static_cast<std::size_t>((width + 3) / 4) * ((height + 3) / 4);
+    result.dataSize = blocks * (result.format == DdsFormat::Dxt1 ? 8u : 16u);
+  } else if ((pfFlags & (kPfRgb | kPfLuminance | kPfAlpha)) != 0) {
+    result.format = DdsFormat::Uncompressed;
+    const std::uint32_t bits = ReadU32(pf + 12);
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+      error = "unsupported DDS pixel size";
+      return false;
+    }
+    result.bitsPerPixel = static_cast<int>(bits);
+    result.luminance = (pfFlags & kPfLuminance) != 0;
+    if ((pfFlags & (kPfRgb | kPfLuminance)) != 0) {
+      result.redMask = ReadU32(pf + 16);
+      if ((pfFlags & kPfRgb) != 0) {
+        result.greenMask = ReadU32(pf + 20);
+        result.blueMask = ReadU32(pf + 24);
+      }
+    }
+    if ((pfFlags & (kPfAlphaPixels | kPfAlpha)) != 0) result.alphaMask = ReadU32(pf + 28);
+    const std::uint64_t limit = bits == 32 ? 0xffffffffull : (1ull << bits) - 1;
+    for (std::uint32_t mask : {result.redMask, result.greenMask, result.blueMask, result.alphaMask}) {
+      if (mask > limit) {
+        error = "DDS channel mask outside the pixel";
+        return false;
+      }
+    }
+    if (result.redMask == 0 && result.greenMask == 0 && result.blueMask == 0 && result.alphaMask == 0) {
+      error = "DDS pixel format without channels";
+      return false;
+    }
+    result.dataSize = static_cast<std::size_t>(width) * height * (bits / 8);
+  } else {
+    error = "unsupported DDS pixel format";
+    return false;
+  }
+  if (size - kDataStart < result.dataSize) {
+    error = "DDS picture data cut short";
+    return false;
+  }
+  info = result;
+  return true;
+}
+
+bool DecodeDds(const std::uint8_t* data, std::size_t size, Image& image, std::string& error) {
+  DdsInfo info;
+  if (!ReadDdsInfo(data, size, info, error)) return false;
+  Image decoded(info.width, info.height, Color{0, 0, 0, 0});
+  std::uint8_t* out = decoded.GetPixels();
+  const std::uint8_t* in = data + info.dataOffset;
+  if (info.format != DdsFormat::Uncompressed) {
+    squish::DecompressImage(out, info.width, info.height, in, SquishFlags(info.format));
+  } else {
+    const int bytes = info.bitsPerPixel / 8;
+    const std::size_t count = static_cast<std::size_t>(info.width) * static_cast<std::size_t>(info.height);
+    for (std::size_t i = 0; i < count; ++i, in += bytes, out += 4) {
+      std::uint32_t pixel = 0;
+      for (int b = 0; b < bytes; ++b) pixel |= static_cast<std::uint32_t>(in[b]) << (8 * b);
+      if (info.luminance) {
+        out[0] = out[1] = out[2] = Channel(pixel, info.redMask, 255);
+      } else {
+        out[0] = Channel(pixel, info.redMask, 0);
+        out[1] = Channel(pixel, info.greenMask, 0);
+        out[2] = Channel(pixel, info.blueMask, 0);
+        // Alpha-only files are white with their alpha.
+        if (info.redMask == 0 && info.greenMask == 0 && info.blueMask == 0) out[0] = out[1] = out[2] = 255;
+      }
+      out[3] = Channel(pixel, info.alphaMask, 255);
+    }
+  }
+  image = std::move(decoded);
+  return true;
+}
+
+std::vector<std::uint8_t> EncodeDds(const Image& image) {
+  if (image.IsEmpty()) return {};
+  const std::size_t width = static_cast<std::size_t>(image.GetWidth());
+  const std::size_t height = static_cast<std::size_t>(image.GetHeight());
+  std::vector<std::uint8_t> out(kDataStart + width * height * 4, 0);
+  std::memcpy(out.data(), "DDS ", kMagicSize);
+  const std::size_t h = kMagicSize;
+  WriteU32(out, h, kHeaderSize);
+  // Caps, height, width, pitch and pixel format are given.
+  WriteU32(out, h + 4, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000);
+  WriteU32(out, h + 8, static_cast<std::uint32_t>(height));
+  WriteU32(out, h + 12, static_cast<std::uint32_t>(width));
+  WriteU32(out, h + 16, static_cast<std::uint32_t>(width * 4));
+  WriteU32(out, h + 24, 1);
+  const std::size_t pf = h + 72;
+  WriteU32(out, pf, kPixelFormatSize);
+  WriteU32(out, pf + 4, kPfRgb | kPfAlphaPixels);
+  WriteU32(out, pf + 12, 32);
+  WriteU32(out, pf + 16, 0x00ff0000u);
+  WriteU32(out, pf + 20, 0x0000ff00u);
+  WriteU32(out, pf + 24, 0x000000ffu);
+  WriteU32(out, pf + 28, 0xff000000u);
+  WriteU32(out, h + 104, 0x1000);  // a texture
+  const std::uint8_t* in = image.GetPixels();
+  std::uint8_t* at = out.data() + kDataStart;
+  for (std::size_t i = 0; i < width * height; ++i, in += 4, at += 4) {
+    at[0] = in[2];  // blue, green, red, alpha in the file
+    at[1] = in[1];
+    at[2] = in[0];
+    at[3] = in[3];
+  }
+  return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,75 @@
+#include "engine/overlay/overlay.h"
+
+#include "engine/render/texture.h"
+
+namespace eng {
+
+void Overlay::Begin(int width, int height) {
+  mBatch.vertices.clear();
+  mBatchCount = 0;
+  mWidth = width;
+  mHeight = height;
+  mDrawing = true;
+  OnBegin();
+}
+
+void Overlay::End() {
+  if (!mDrawing) return;
+  Flush();
+  OnEnd();
+  mDrawing = false;
+}
+
+OverlayBatch& Overlay::Target(const Texture* texture, const OverlayState& state, const TechniquePass* pass) {
+  if (!mBatch.vertices.empty() &&
+      (mBatch.texture != texture || mBatch.pass != pass || !(mBatch.state == state) || mBatch.layer != mLayer))
+    Flush();
+  mBatch.texture = texture;
+  mBatch.pass = pass;
+  mBatch.state = state;
+  mBatch.layer = mLayer;
+  return mBatch;
+}
+
+void Overlay::Flush() {
+  if (mBatch.vertices.empty()) return;
+  DrawBatch(mBatch);
+  ++mBatchCount;
+  mBatch.vertices.clear();
+}
+
+void Overlay::DrawQuad(const Texture* texture, float x0, float y0, float x1, float y1, float s0, float t0, float s1,
+                       float t1, const Color& color, const OverlayState& state, const TechniquePass* pass) {
+  if (!mDrawing) return;
+  OverlayBatch& batch = Target(texture, state, pass);
+  const OverlayVertex topLeft{x0, y0, s0, t0, color};
+  const OverlayVertex topRight{x1, y0, s1, t0, color};
+  const OverlayVertex bottomLeft{x0, y1, s0, t1, color};
+  const OverlayVertex bottomRight{x1, y1, s1, t1, color};
+  batch.vertices.insert(batch.vertices.end(), {topLeft, bottomLeft, topRight, topRight, bottomLeft, bottomRight});
+}
+
+void Overlay::DrawSolidQuad(float x0, float y0, float x1, float y1, const Color& color, const OverlayState& state) {
+  DrawQuad(nullptr, x0, y0, x1, y1, 0.0f, 0.0f, 1.0f, 1.0f, color, state);
+}
+
+void Overlay::DrawTriangles(const Texture* texture, const OverlayVertex* vertices, int count,
+                            const OverlayState& state, const TechniquePass* pass) {
+  if (!mDrawing || vertices == nullptr || count < 3) return;
+  count -= count % 3;
+  OverlayBatch& batch = Target(texture, state, pass);
+  batch.vertices.insert(batch.vertices.end(), vertices, vertices + count);
+}
+
+void RecordingOverlay::DrawBatch(const OverlayBatch& batch) {
+  Batch copy;
+  copy.texture = batch.texture;
+  if (batch.texture) copy.textureName = batch.texture->GetName();
+  copy.pass = batch.pass;
+  copy.state = batch.state;
+  copy.layer = batch.layer;
+  copy.vertices = batch.vertices;
+  mBatches.push_back(std::move(copy));
+}
+
+}  // namespace eng

@@ -1,0 +1,31 @@
+// 2D textures loaded by name through the engine's file-stream manager: pictures of the overlay
+// (GUI images, font pages, cursors). DDS files are decoded (DXT1/3/5 decompressed, see
+// engine/image_dds.h); TGA, PNG and the other formats of eng::Image are decoded by it. The
+// texture's name is the name it was asked for.
+//
+// A loaded texture is shared: asking again for the same name (case ignored) while someone holds
+// it gives the same texture. It goes when the last holder lets go. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class Image;
+class Texture;
+
+// The texture of that name, or null when the file is missing or cannot be decoded (a broken
+// file is reported, a missing one is not: callers decide whether a miss matters).
+std::shared_ptr<Texture> LoadTexture2D(const std::string& name);
+
+// Decodes picture bytes of any supported format (DDS first, by its signature). False with the
+// reason in `error`.
+bool DecodeTextureImage(const std::uint8_t* data, std::size_t size, Image& image, std::string& error);
+
+// The number of loaded textures that are still held.
+int GetLoadedTexture2DCount();
+
+}  // namespace eng
