@@ -1,0 +1,291 @@
+// Scene grid: cells, registration and the object queries.
+#include "game/scene/scene_grid.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "game/scene/actor.h"
+#include "game/scene/polygon.h"
+
+BLCVar zq_smooth_Camfloor_dist("zq_smooth_Camfloor_dist", 1000.0f);
+
+namespace {
+
+// A corner far from any view, so that the next visible-area update always runs.
+constexpr eng::Vec4 kFarCorner{-65500.0f, 65500.0f, -65500.0f, 1.0f};
+
+}  // namespace
+
+SceneGrid::SceneGrid()
+    : mCells(kCellCount),
+      mVertices(kVertexCount),
+      mAmbientBits(kCellCount, 0u),
+      mAreas(kCellCount, 0u),
+      mCellStack(kCellCount, 0) {
+  mResults.reserve(512);
+  mViewCorners.fill(eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f});
+}
+
+SceneGrid::~SceneGrid() = default;
+
+void SceneGrid::Clear() {
+  for (auto& cell : mCells) cell.RemoveAll();
+  std::fill(mAmbientBits.begin(), mAmbientBits.end(), 0u);
+  std::fill(mAreas.begin(), mAreas.end(), uint8_t{0});
+  ClearCellStack();
+  std::fill(mVertices.begin(), mVertices.end(), GridVertex{});
+  mVisibleRect = {0, 0, 0, 0};
+  mQueryStamp = 0;
+  mResultsInUse = false;
+  mViewCorners.fill(kFarCorner);
+}
+
+int SceneGrid::CellIndexUnclamped(float c) {
+  const double scaled = (static_cast<double>(c) + kHalfExtent) * (1.0 / kCellSize);
+  // Anything at or beyond either edge (and NaN) is held just outside the grid, so that the
+  // integer conversion stays defined; the truncation toward zero keeps (-1, 0) in cell 0.
+  if (!(scaled > -1.0)) return -1;
+  if (scaled >= kWidth) return kWidth;
+  return static_cast<int>(scaled);
+}
+
+int SceneGrid::CellIndex(float c) { return CellIndexUnclamped(c); }
+
+bool SceneGrid::ComputeRect(float minX, float minY, float maxX, float maxY, Rect& rect) {
+  return ClampIndexRect(CellIndexUnclamped(minX), CellIndexUnclamped(minY), CellIndexUnclamped(maxX),
+                        CellIndexUnclamped(maxY), rect);
+}
+
+bool SceneGrid::ClampIndexRect(int x0, int y0, int x1, int y1, Rect& rect) {
+  if (x0 >= kWidth || y0 >= kWidth || x1 < 0 || y1 < 0) return false;
+  rect.x0 = std::max(x0, 0);
+  rect.y0 = std::max(y0, 0);
+  rect.x1 = std::min(x1, kWidth - 1);
+  rect.y1 = std::min(y1, kWidth - 1);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+void SceneGrid::AddObject(Actor* actor) {
+  if (actor == nullptr) return;
+  const eng::Vec3& lo = actor->GetBoxMin();
+  const eng::Vec3& hi = actor->GetBoxMax();
+  Rect rect{};
+  if (!ComputeRect(lo.x, lo.y, hi.x, hi.y, rect)) return;
+  actor->mGridRect[0] = rect.x0;
+  actor->mGridRect[1] = rect.y0;
+  actor->mGridRect[2] = rect.x1;
+  actor->mGridRect[3] = rect.y1;
+
+  const uint32_t kind = actor->GetKind();
+  const Polygon* polygon = actor->GetPolygon();
+  const VirtualTerrainValues* terrain = actor->GetVirtualTerrain();
+  const float polygonTop = polygon != nullptr ? polygon->GetBoxMax().z : hi.z;
+  for (int j = rect.y0; j <= rect.y1; ++j) {
+    for (int i = rect.x0; i <= rect.x1; ++i) {
+      const float cx = CornerX(i);
+      const float cy = CornerX(j);
+      GridVertex& vertex = mVertices[VertexIndex(i, j)];
+      if (kind == AK_LIQUID) {
+        if (!actor->AreaContains(cx, cy)) continue;
+        if (actor->RaisesTerrain()) vertex.terrainHeight = std::max(vertex.terrainHeight, polygonTop + 10.0f);
+      } else if (kind == AK_VIRTUAL_OBJECT) {
+        if (polygon == nullptr || !polygon->Contains(cx, cy)) continue;
+        if (terrain != nullptr) {
+          if (terrain->footprints) vertex.marks |= GV_FOOTPRINT;
+          if (terrain->dustEffects) vertex.marks |= GV_DUST;
+          if (terrain->virtualFloor > 0.0f) {
+            // The floor rises from the polygon's top at its edge to the full height at the
+            // smoothing distance inside.
+            const float d = polygon->GetDistance(eng::Vec3{cx, cy, 0.0f}, true, nullptr);
+            float m = terrain->height;
+            const float t = zq_smooth_Camfloor_dist.GetFloat();
+            if (t > d) m = m * d / t;
+            vertex.virtualFloorHeight = polygonTop + m;
+          }
+        }
+      }
+      mCells[CellSlot(i, j)].AddHead(actor);
+    }
+  }
+  actor->mGridStamp = 0;
+  if ((kind == AK_OBJECT && actor->HasFloors()) || kind == AK_OPEN_HOUSE) mFloors.AddObject(actor);
+}
+
+bool SceneGrid::RemoveObject(Actor* actor, bool force) {
+  if (actor == nullptr) return true;
+  int* stored = actor->mGridRect;
+  if (stored[0] >= kWidth || stored[1] >= kWidth || stored[3] < 0 || stored[2] < 0) return true;
+  if (!force) {
+    const eng::Vec3& lo = actor->GetBoxMin();
+    const eng::Vec3& hi = actor->GetBoxMax();
+    if (CellIndexUnclamped(lo.x) == stored[0] && CellIndexUnclamped(lo.y) == stored[1] &&
+        CellIndexUnclamped(hi.x) == stored[2] && CellIndexUnclamped(hi.y) == stored[3]) {
+      return false;
+    }
+  }
+  const uint32_t kind = actor->GetKind();
+  const VirtualTerrainValues* terrain = actor->GetVirtualTerrain();
+  // The stored rectangle is the grid's own, but it is held inside the grid all the same.
+  const int x0 = std::max(stored[0], 0);
+  const int y0 = std::max(stored[1], 0);
+  const int x1 = std::min(stored[2], kWidth - 1);
+  const int y1 = std::min(stored[3], kWidth - 1);
+  for (int j = y0; j <= y1; ++j) {
+    for (int i = x0; i <= x1; ++i) {
+      BLCachedList<Actor*>& cell = mCells[CellSlot(i, j)];
+      auto* node = cell.GetHead();
+      while (node != nullptr && node->mValue != actor) node = node->GetNext();
+      if (node == nullptr) continue;
+      cell.Remove(node);
+      if (kind == AK_VIRTUAL_OBJECT && terrain != nullptr) {
+        GridVertex& vertex = mVertices[VertexIndex(i, j)];
+        if (terrain->footprints) vertex.marks &= static_cast<uint8_t>(~GV_FOOTPRINT);
+        if (terrain->dustEffects) vertex.marks &= static_cast<uint8_t>(~GV_DUST);
+        if (terrain->virtualFloor > 0.0f) vertex.virtualFloorHeight = kNoVirtualFloor;
+      } else if (kind == AK_LIQUID) {
+        UpdateVertices(i, j, i, j);
+      }
+    }
+  }
+  if (kind == AK_OBJECT || kind == AK_OPEN_HOUSE) mFloors.RemoveObject(actor);
+  stored[0] = stored[1] = stored[2] = stored[3] = -1;
+  return true;
+}
+
+bool SceneGrid::ContainsObject(const Actor* actor) const {
+  if (actor == nullptr) return false;
+  for (const auto& cell : mCells) {
+    for (auto* node = cell.GetHead(); node != nullptr; node = node->GetNext()) {
+      if (node->mValue == actor) return true;
+    }
+  }
+  return false;
+}
+
+std::vector<Actor*> SceneGrid::GetCellObjects(int i, int j) const {
+  std::vector<Actor*> list;
+  if (i < 0 || j < 0 || i >= kWidth || j >= kWidth) return list;
+  for (auto* node = mCells[CellSlot(i, j)].GetHead(); node != nullptr; node = node->GetNext()) {
+    list.push_back(node->mValue);
+  }
+  return list;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+int32_t SceneGrid::NextStamp() {
+  mResults.clear();
+  // Before the counter would run past its range (or when a savegame brought a negative one),
+  // every listed actor goes back to stamp 0 and counting starts again at 1, so an old stamp is
+  // never handed out a second time while an actor still carries it.
+  if (mQueryStamp < 0 || mQueryStamp == INT32_MAX) {
+    for (auto& cell : mCells) {
+      for (auto* node = cell.GetHead(); node != nullptr; node = node->GetNext()) node->mValue->mGridStamp = 0;
+    }
+    mQueryStamp = 0;
+  }
+  return ++mQueryStamp;
+}
+
+void SceneGrid::Collect(const Rect& rect, int32_t stamp, uint32_t kinds) {
+  for (int j = rect.y0; j <= rect.y1; ++j) {
+    for (int i = rect.x0; i <= rect.x1; ++i) {
+      for (auto* node = mCells[CellSlot(i, j)].GetHead(); node != nullptr; node = node->GetNext()) {
+        Actor* actor = node->mValue;
+        if (actor->mGridStamp == stamp || (actor->GetKind() & kinds) == 0) continue;
+        mResults.push_back(actor);
+        actor->mGridStamp = stamp;
+      }
+    }
+  }
+}
+
+bool SceneGrid::FindObjects(float x, float y, float z, float r, uint32_t kinds) {
+  (void)z;
+  mResults.clear();
+  Rect rect{};
+  if (!ComputeRect(x - r, y - r, x + r, y + r, rect)) return false;
+  Collect(rect, NextStamp(), kinds);
+  return !mResults.empty();
+}
+
+bool SceneGrid::FindObjectsNearObject(Actor* actor, float margin, uint32_t kinds) {
+  mResults.clear();
+  if (actor == nullptr) return false;
+  const eng::Vec3& lo = actor->GetBoxMin();
+  const eng::Vec3& hi = actor->GetBoxMax();
+  Rect rect{};
+  if (!ComputeRect(lo.x - margin, lo.y - margin, hi.x + margin, hi.y + margin, rect)) return false;
+  const int32_t stamp = NextStamp();
+  actor->mGridStamp = stamp;
+  Collect(rect, stamp, kinds);
+  return !mResults.empty();
+}
+
+bool SceneGrid::FindObjectsInRect(int x, int y, int w, int h, uint32_t kinds) {
+  mResults.clear();
+  const int64_t x1 = static_cast<int64_t>(x) + w - 1;
+  const int64_t y1 = static_cast<int64_t>(y) + h - 1;
+  Rect rect{};
+  if (!ClampIndexRect(x, y, static_cast<int>(std::clamp<int64_t>(x1, -1, kWidth)),
+                      static_cast<int>(std::clamp<int64_t>(y1, -1, kWidth)), rect)) {
+    return false;
+  }
+  Collect(rect, NextStamp(), kinds);
+  return !mResults.empty();
+}
+
+bool SceneGrid::FindVisibleObjects(uint32_t kinds) {
+  mResults.clear();
+  const int firstRow = std::max(mVisibleRect[0], 0);
+  const int firstColumn = std::max(mVisibleRect[1], 0);
+  const int lastRow = std::min(mVisibleRect[2], kWidth - 1);
+  const int lastColumn = std::min(mVisibleRect[3], kWidth - 1);
+  if (lastRow < firstRow || lastColumn < firstColumn) return false;
+  const int32_t stamp = NextStamp();
+  for (int j = firstRow; j <= lastRow; ++j) {
+    for (int i = firstColumn; i <= lastColumn; ++i) {
+      if ((mVertices[VertexIndex(i, j)].marks & GV_VISIBLE) == 0) continue;
+      Collect(Rect{i, j, i, j}, stamp, kinds);
+    }
+  }
+  return !mResults.empty();
+}
+
+bool SceneGrid::AnyInRect(const Rect& rect, const Actor* exclude, uint32_t kinds, bool anyKind) const {
+  for (int j = rect.y0; j <= rect.y1; ++j) {
+    for (int i = rect.x0; i <= rect.x1; ++i) {
+      for (auto* node = mCells[CellSlot(i, j)].GetHead(); node != nullptr; node = node->GetNext()) {
+        const Actor* actor = node->mValue;
+        if (anyKind) return true;
+        if (actor != exclude && (actor->GetKind() & kinds) != 0) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool SceneGrid::HasObjectInSquare(float x, float y, float z, float r, uint32_t kinds) const {
+  (void)z;
+  Rect rect{};
+  return ComputeRect(x - r, y - r, x + r, y + r, rect) && AnyInRect(rect, nullptr, kinds, false);
+}
+
+bool SceneGrid::AnyObjectInSquare(float x, float y, float z, float r, const Actor* exclude, uint32_t kinds) const {
+  (void)z;
+  Rect rect{};
+  return ComputeRect(x - r, y - r, x + r, y + r, rect) && AnyInRect(rect, exclude, kinds, exclude == nullptr);
+}
+
+bool SceneGrid::AnyObjectNearObject(const Actor* actor, float margin, uint32_t kinds) const {
+  if (actor == nullptr) return false;
+  const eng::Vec3& lo = actor->GetBoxMin();
+  const eng::Vec3& hi = actor->GetBoxMax();
+  Rect rect{};
+  return ComputeRect(lo.x - margin, lo.y - margin, hi.x + margin, hi.y + margin, rect) &&
+         AnyInRect(rect, actor, kinds, false);
+}
