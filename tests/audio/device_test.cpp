@@ -53,6 +53,26 @@ TEST_F(DeviceTest, StartsOnTheLoopbackDeviceAndShutsDown) {
   ASSERT_TRUE(InitAudio());
 }
 
+TEST_F(DeviceTest, WithoutASoundCardTheLoopbackDeviceMixes) {
+  DeInitAudio();
+  AMixer::SetForceLoopback(false);
+  const char* forced = std::getenv("ZUN_AUDIO_LOOPBACK");
+  const std::string saved = forced != nullptr ? forced : "";
+  unsetenv("ZUN_AUDIO_LOOPBACK");
+  console_.Clear();
+  ASSERT_TRUE(InitAudio());
+  EXPECT_TRUE(AMixer::Get()->HasDevice());
+  // A machine with a sound card opens it; one without (CI) mixes on the loopback device.
+  EXPECT_EQ(AMixer::Get()->IsLoopback(), console_.Printed("AMixer::Initialize(): no sound device"));
+  DeInitAudio();
+  setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
+  ASSERT_TRUE(InitAudio());
+  EXPECT_TRUE(AMixer::Get()->IsLoopback());
+  if (forced != nullptr) setenv("ZUN_AUDIO_LOOPBACK", saved.c_str(), 1);
+  else unsetenv("ZUN_AUDIO_LOOPBACK");
+  AMixer::SetForceLoopback(true);
+}
+
 TEST_F(DeviceTest, MixerSettingsWaitForTheNextStart) {
   console_.Clear();
   a_mixfrequency.SetInt(44100);
