@@ -42,10 +42,11 @@ void SceneGrid::Clear() {
 
 int SceneGrid::CellIndexUnclamped(float c) {
   const double scaled = (static_cast<double>(c) + kHalfExtent) * (1.0 / kCellSize);
-  // Anything at or beyond either edge (and NaN) is held just outside the grid, so that the
-  // integer conversion stays defined; the truncation toward zero keeps (-1, 0) in cell 0.
-  if (!(scaled > -1.0)) return -1;
-  if (scaled >= kWidth) return kWidth;
+  // Far values (and NaN) are held to a range the integer conversion can take; they stay far
+  // outside the grid. The truncation toward zero keeps (-1, 0) in cell 0.
+  constexpr double kFar = 1e6;
+  if (!(scaled > -kFar)) return -static_cast<int>(kFar);
+  if (scaled >= kFar) return static_cast<int>(kFar);
   return static_cast<int>(scaled);
 }
 

@@ -1,0 +1,179 @@
+// Scene grid cells: registration by kind, the rectangle rule at the edges, the remove protocol,
+// the scan order and de-duplication of the collecting queries, and the query stamp.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "grid_test_support.h"
+
+namespace {
+
+using gridtest::Corner;
+using gridtest::Square;
+using gridtest::TestActor;
+
+class GridCells : public ::testing::Test {
+ protected:
+  // An actor covering cells (i0, j0) .. (i1, j1), kept inside by half a unit.
+  TestActor& Add(uint32_t kind, int i0, int j0, int i1, int j1) {
+    actors_.push_back(std::make_unique<TestActor>(kind, eng::Vec3{Corner(i0) + 0.5f, Corner(j0) + 0.5f, 0.0f},
+                                                  eng::Vec3{Corner(i1 + 1) - 0.5f, Corner(j1 + 1) - 0.5f, 10.0f}));
+    grid_.AddObject(actors_.back().get());
+    return *actors_.back();
+  }
+  std::vector<Actor*> Results() const { return grid_.GetResults(); }
+
+  SceneGrid grid_;
+  std::vector<std::unique_ptr<TestActor>> actors_;
+};
+
+TEST_F(GridCells, QueriesFollowScanOrderAndReturnEachActorOnce) {
+  // b spans four cells; a lies in the row above; c shares b's first cell and was added later.
+  TestActor& a = Add(AK_PERSON, 100, 101, 100, 101);
+  TestActor& b = Add(AK_VEHICLE, 100, 100, 101, 101);
+  TestActor& c = Add(AK_PERSON, 100, 100, 100, 100);
+  TestActor& decal = Add(AK_DECAL, 101, 100, 101, 100);
+
+  ASSERT_TRUE(grid_.FindObjectsInRect(100, 100, 2, 2, AK_PERSON | AK_VEHICLE));
+  // Row 100 first (c at the head of cell (100,100), then b), then row 101 (b already stamped, a).
+  EXPECT_EQ(Results(), (std::vector<Actor*>{&c, &b, &a}));
+  // The decal did not match and keeps its stamp; the others carry the query's.
+  EXPECT_EQ(decal.mGridStamp, 0);
+  EXPECT_EQ(b.mGridStamp, grid_.GetQueryStamp());
+
+  // A square query over the same cells, then a second query overwrites the answer.
+  ASSERT_TRUE(grid_.FindObjects(Corner(101), Corner(101), 0.0f, 100.0f, AK_VEHICLE));
+  EXPECT_EQ(Results(), (std::vector<Actor*>{&b}));
+  ASSERT_TRUE(grid_.FindObjects(Corner(101), Corner(101), 0.0f, 100.0f, AK_DECAL));
+  EXPECT_EQ(Results(), (std::vector<Actor*>{&decal}));
+  // A query that finds nothing leaves an empty list.
+  EXPECT_FALSE(grid_.FindObjects(Corner(10), Corner(10), 0.0f, 10.0f, ~0u));
+  EXPECT_EQ(grid_.GetResultCount(), 0);
+}
+
+TEST_F(GridCells, NearObjectQueryNeverReturnsTheAskingActor) {
+  TestActor& self = Add(AK_PERSON, 50, 50, 51, 51);
+  TestActor& twin = Add(AK_PERSON, 50, 50, 51, 51);
+  ASSERT_TRUE(grid_.FindObjectsNearObject(&self, 10.0f, AK_PERSON));
+  EXPECT_EQ(Results(), (std::vector<Actor*>{&twin}));
+  EXPECT_TRUE(grid_.AnyObjectNearObject(&self, 0.0f, AK_PERSON));
+  EXPECT_FALSE(grid_.AnyObjectNearObject(&self, 0.0f, AK_VEHICLE));
+  EXPECT_FALSE(grid_.FindObjectsNearObject(nullptr, 10.0f, AK_PERSON));
+  EXPECT_EQ(grid_.GetResultCount(), 0);
+}
+
+TEST_F(GridCells, RectangleRuleAtTheEdges) {
+  struct Case {
+    float minX, maxX;
+    int x0, x1;  // -1: not registered
+  };
+  const Case cases[] = {
+      {-20000.0f, -16300.0f, 0, 0},      // overhangs the low edge: column 0 only
+      {-16500.0f, -16400.0f, 0, 0},      // a little below -16384 still falls into column 0
+      {-20000.0f, -16513.0f, -1, -1},    // wholly below -16512: not registered
+      {16384.0f, 17000.0f, -1, -1},      // +16384 is index 256: outside
+      {16300.0f, 20000.0f, 255, 255},    // reaches beyond the high edge: clamped to 255
+      {-100.0f, 100.0f, 127, 128},
+  };
+  for (const Case& c : cases) {
+    TestActor actor(AK_OBJECT, {c.minX, 0.0f, 0.0f}, {c.maxX, 10.0f, 10.0f});
+    grid_.AddObject(&actor);
+    EXPECT_EQ(actor.mGridRect[0], c.x0) << c.minX << ".." << c.maxX;
+    EXPECT_EQ(actor.mGridRect[2], c.x1) << c.minX << ".." << c.maxX;
+    EXPECT_EQ(grid_.ContainsObject(&actor), c.x0 >= 0);
+    EXPECT_TRUE(grid_.RemoveObject(&actor, true));
+    EXPECT_FALSE(grid_.ContainsObject(&actor));
+  }
+  // Queries wholly outside answer false; beyond the edge they are clamped.
+  TestActor& edge = Add(AK_OBJECT, 255, 0, 255, 0);
+  EXPECT_FALSE(grid_.FindObjects(20000.0f, Corner(0), 0.0f, 100.0f, ~0u));
+  EXPECT_TRUE(grid_.FindObjects(16400.0f, Corner(0) + 5.0f, 0.0f, 100.0f, ~0u));
+  EXPECT_EQ(Results(), (std::vector<Actor*>{&edge}));
+  EXPECT_FALSE(grid_.FindObjectsInRect(256, 0, 5, 5, ~0u));
+  EXPECT_TRUE(grid_.FindObjectsInRect(250, -3, 100, 5, ~0u));
+}
+
+TEST_F(GridCells, RemoveProtocolKeepsRegistrationWithinTheSameCells) {
+  TestActor& actor = Add(AK_VEHICLE, 10, 10, 11, 10);
+  const std::vector<Actor*> before = grid_.GetCellObjects(10, 10);
+
+  // A move inside the same cells: RemoveObject(false) keeps it and answers false.
+  actor.SetBox(actor.GetBoxMin() + eng::Vec3{20.0f, 20.0f, 0.0f}, actor.GetBoxMax() - eng::Vec3{20.0f, 20.0f, 0.0f});
+  EXPECT_FALSE(grid_.RemoveObject(&actor, false));
+  EXPECT_EQ(grid_.GetCellObjects(10, 10), before);
+  EXPECT_EQ(actor.mGridRect[0], 10);
+
+  // A move into a new cell: removed, and the caller registers it again.
+  actor.SetBox(actor.GetBoxMin() + eng::Vec3{0.0f, 128.0f, 0.0f}, actor.GetBoxMax() + eng::Vec3{0.0f, 128.0f, 0.0f});
+  EXPECT_TRUE(grid_.RemoveObject(&actor, false));
+  EXPECT_EQ(actor.mGridRect[0], -1);
+  EXPECT_TRUE(grid_.GetCellObjects(10, 10).empty());
+  grid_.AddObject(&actor);
+  EXPECT_EQ(grid_.GetCellObjects(10, 11), (std::vector<Actor*>{&actor}));
+  EXPECT_EQ(grid_.GetCellObjects(11, 11), (std::vector<Actor*>{&actor}));
+
+  // An actor overhanging the edge never compares equal, so it is always re-registered.
+  TestActor over(AK_OBJECT, {-16500.0f - 200.0f, 0.0f, 0.0f}, {-16400.0f, 10.0f, 10.0f});
+  grid_.AddObject(&over);
+  EXPECT_TRUE(grid_.RemoveObject(&over, false));
+  // An unregistered actor: nothing to do, true.
+  EXPECT_TRUE(grid_.RemoveObject(&over, false));
+  EXPECT_TRUE(grid_.RemoveObject(nullptr, true));
+}
+
+TEST_F(GridCells, LiquidsAndVirtualObjectsListOnlyCellsWhoseCornerIsInside) {
+  // A triangle over a 4 x 4 cell box: only cells whose lower-left corner lies inside list it.
+  for (uint32_t kind : {AK_LIQUID, AK_VIRTUAL_OBJECT}) {
+    TestActor area(kind, {}, {});
+    area.SetPolygon({{Corner(20) - 1.0f, Corner(20) - 1.0f, 0.0f},
+                     {Corner(24), Corner(20) - 1.0f, 0.0f},
+                     {Corner(20) - 1.0f, Corner(24), 0.0f}});
+    grid_.AddObject(&area);
+    for (int j = 20; j <= 23; ++j) {
+      for (int i = 20; i <= 23; ++i) {
+        const bool inside = area.polygon.Contains(Corner(i), Corner(j));
+        EXPECT_EQ(grid_.GetCellObjects(i, j).size(), inside ? 1u : 0u) << kind << " cell " << i << "," << j;
+      }
+    }
+    // A point in an outer cell of its box does not find it.
+    EXPECT_FALSE(grid_.FindObjects(Corner(23) + 64.0f, Corner(23) + 64.0f, 0.0f, 1.0f, kind));
+    EXPECT_TRUE(grid_.FindObjects(Corner(20) + 64.0f, Corner(20) + 64.0f, 0.0f, 1.0f, kind));
+    EXPECT_TRUE(grid_.RemoveObject(&area, true));
+
+    // So small that no corner lies inside: listed nowhere.
+    TestActor tiny(kind, {}, {});
+    tiny.SetPolygon(Square(Corner(30) + 10.0f, Corner(30) + 10.0f, Corner(30) + 50.0f, Corner(30) + 50.0f));
+    grid_.AddObject(&tiny);
+    EXPECT_FALSE(grid_.ContainsObject(&tiny));
+    EXPECT_FALSE(grid_.FindObjects(Corner(30) + 30.0f, Corner(30) + 30.0f, 0.0f, 1.0f, ~0u));
+    grid_.RemoveObject(&tiny, true);
+  }
+}
+
+TEST_F(GridCells, SquareTestsStopAtTheFirstMatch) {
+  Add(AK_DECAL, 40, 40, 40, 40);
+  TestActor& person = Add(AK_PERSON, 42, 40, 42, 40);
+  const float x = Corner(40) + 64.0f;
+  const float y = Corner(40) + 64.0f;
+  EXPECT_FALSE(grid_.HasObjectInSquare(x, y, 0.0f, 10.0f, AK_VEHICLE));
+  EXPECT_TRUE(grid_.HasObjectInSquare(x, y, 0.0f, 10.0f, AK_DECAL));
+  // Without an excluded actor any actor counts, whatever the mask asks for.
+  EXPECT_TRUE(grid_.AnyObjectInSquare(x, y, 0.0f, 10.0f, nullptr, AK_VEHICLE));
+  EXPECT_FALSE(grid_.AnyObjectInSquare(x, y, 0.0f, 10.0f, &person, AK_VEHICLE));
+  EXPECT_TRUE(grid_.AnyObjectInSquare(x, y, 0.0f, 300.0f, &person, AK_DECAL));
+  EXPECT_FALSE(grid_.AnyObjectInSquare(Corner(42) + 64.0f, y, 0.0f, 10.0f, &person, AK_PERSON));
+  // None of them touched the stamps.
+  EXPECT_EQ(grid_.GetQueryStamp(), 0);
+}
+
+TEST_F(GridCells, ClearEmptiesCellsButLeavesActorsRectangles) {
+  TestActor& actor = Add(AK_PERSON, 5, 5, 5, 5);
+  grid_.FindObjectsInRect(5, 5, 1, 1, AK_PERSON);
+  grid_.Clear();
+  EXPECT_FALSE(grid_.ContainsObject(&actor));
+  EXPECT_EQ(grid_.GetQueryStamp(), 0);
+  EXPECT_EQ(actor.mGridRect[0], 5);
+}
+
+}  // namespace
