@@ -3,24 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-float ParticleCurve::Evaluate(float t) const {
-  const int count = std::clamp(mCount, 1, kMaxKeys);
-  float value;
-  if (count == 1 || t <= 0.0f || std::isnan(t)) {
-    value = mValues[0];
-  } else if (t >= 1.0f) {
-    value = mValues[count - 1];
-  } else if (count == 2) {
-    value = (1.0f - t) * mValues[0] + t * mValues[1];
-  } else {
-    const float x = static_cast<float>(count - 1) * t;
-    const int i = std::min(static_cast<int>(std::floor(x)), count - 2);
-    const float f = x - static_cast<float>(i);
-    value = mValues[i] * (1.0f - f) + mValues[i + 1] * f;
-  }
-  return value * mScale;
-}
-
 void ParticleCurve::Set(float scale, std::initializer_list<float> keys) {
   mScale = scale;
   mCount = 0;

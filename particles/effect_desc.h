@@ -26,7 +26,17 @@ struct ParticleCurve {
   float mValues[kMaxKeys] = {};
 
   // The interpolated value times the scale; t is clamped to 0..1.
-  float Evaluate(float t) const;
+  float Evaluate(float t) const {
+    const int count = mCount < 1 ? 1 : (mCount > kMaxKeys ? kMaxKeys : mCount);
+    if (count == 1 || !(t > 0.0f)) return mValues[0] * mScale;  // NaN reads as the start
+    if (t >= 1.0f) return mValues[count - 1] * mScale;
+    if (count == 2) return ((1.0f - t) * mValues[0] + t * mValues[1]) * mScale;
+    const float x = static_cast<float>(count - 1) * t;
+    int i = static_cast<int>(x);  // x > 0: truncation is the floor
+    if (i > count - 2) i = count - 2;
+    const float f = x - static_cast<float>(i);
+    return (mValues[i] * (1.0f - f) + mValues[i + 1] * f) * mScale;
+  }
   // Sets scale and keys (at most kMaxKeys of them are taken).
   void Set(float scale, std::initializer_list<float> keys);
   // Keeps the key count within 1..kMaxKeys, so every evaluation reads stored keys.

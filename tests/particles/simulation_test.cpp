@@ -1,14 +1,29 @@
 // The layer simulation and the effect instance, seeded: emission, recycling, delays, pre-fill,
 // bounces, time scale, freeze and stop, detail levels, culling, placement, child effects,
 // lights and the routing of layers to the render passes.
+#include <atomic>
 #include <cmath>
 #include <set>
 
 #include "particles_test_support.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime calls these hooks on every allocation and release.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                          void (*freeHook)(const volatile void*));
+#endif
+
 using namespace ptest;
 
 namespace {
+
+std::atomic<bool> gCounting{false};
+std::atomic<int> gAllocations{0};
+
+[[maybe_unused]] void CountAllocation(const volatile void*, std::size_t) {
+  if (gCounting.load()) gAllocations.fetch_add(1);
+}
+[[maybe_unused]] void IgnoreRelease(const volatile void*) {}
 
 class SimulationTest : public ParticleFixture {
  protected:
@@ -658,6 +673,46 @@ TEST_F(SimulationTest, LayersAreRoutedToTheirRenderPasses) {
   EXPECT_EQ(effect->GetLayer(2)->GetRenderMask(), kParticleMaskPlain);
   // Render order: priority times the effect's order scale plus its bias.
   EXPECT_EQ(effect->GetLayer(1)->GetOrderKey(), -100);
+}
+
+// After the first updates (and the first use of every child slot) the simulation allocates
+// nothing: slots, live lists, child effects and their layers are all reused.
+TEST_F(SimulationTest, UpdatesAllocateNothingOnceRunning) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+#else
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreRelease) != 0;
+  ASSERT_TRUE(installed);
+  WriteEmitter("puff", EffectXml({"<birthrate value=\"20\"/><lifetime time=\"0.3\" variation=\"0\"/>"
+                                  "<maxparticles count=\"6\"/><luminance type=\"2\"/><radius x=\"1\"/>"}));
+  WriteEmitter("debris", EffectXml({"<birthrate value=\"30\"/><maxparticles count=\"4\"/>"
+                                    "<lifetime time=\"0.4\" variation=\"0.1\"/><emitter name=\"puff\"/>"}));
+  manager->CreateEffect("debris");
+  ParticleEffectDesc d = PlainDesc();
+  d.mLifetime = 0.3f;
+  d.mLifetimeVariation = 0.1f;
+  d.mRotation = true;
+  d.mAnimationMode = kParticleAnimLoop;
+  d.mSubdivisionU = 2;
+  d.mFrameCount = 2;
+  d.mCollision = 1;
+  manager->CreateEffectFromTemplate(MakeTemplate(d));
+  d.mType = kParticleOneShot;
+  d.mRestart = true;
+  d.mRestartDelay = 0.5f;
+  d.mFullInit = true;
+  manager->CreateEffectFromTemplate(MakeTemplate(d));
+  host.trace = [](const eng::Vec3&, const eng::Vec3& end, eng::Vec3& normal) {
+    normal = {0.0f, 0.0f, 1.0f};
+    return end.z > 150.0f;
+  };
+  Run(30);
+  gAllocations = 0;
+  gCounting = true;
+  Run(100);
+  gCounting = false;
+  EXPECT_EQ(gAllocations.load(), 0);
+#endif
 }
 
 }  // namespace
