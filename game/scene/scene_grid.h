@@ -64,8 +64,8 @@ struct GridAreaSources {
 
 // One lattice vertex.
 struct GridVertex {
-  float normal[3] = {0.0f, 0.0f, 1.0f};
-  float weight = 1.0f;
+  // Normal x, y, z and, fourth, the weight the trace hands back with it (always 1).
+  float normal[4] = {0.0f, 0.0f, 1.0f, 1.0f};
   float terrainHeight = -780.0f;
   float virtualFloorHeight = -1e30f;
   uint8_t marks = 0x02;  // GV_DIRTY

@@ -1,7 +1,6 @@
 // Scene grid: the vertex lattice, terrain and ground heights, water marks.
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 
 #include "game/scene/actor.h"
 #include "game/scene/polygon.h"
@@ -76,8 +75,6 @@ const float* SceneGrid::GetTerrainNormal(float x, float y) {
   float u = 0.0f, v = 0.0f;
   if (!CellFraction(x, y, ix, iy, u, v)) return kOutsideNormal;
   EnsureTraced(ix, iy);
-  // normal[3] and weight are adjacent members of the vertex; they are read as four floats.
-  static_assert(offsetof(GridVertex, weight) == 3 * sizeof(float));
   return mVertices[VertexIndex(ix, iy)].normal;
 }
 
@@ -111,7 +108,7 @@ void SceneGrid::TraceVertex(int i, int j) {
   vertex.normal[0] = n.x;
   vertex.normal[1] = n.y;
   vertex.normal[2] = n.z;
-  vertex.weight = hit.normal.w;
+  vertex.normal[3] = hit.normal.w;
   vertex.marks &= static_cast<uint8_t>(~GV_DIRTY);
 }
 

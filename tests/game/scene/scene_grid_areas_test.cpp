@@ -133,6 +133,42 @@ TEST_F(GridAreas, WallBetweenTwoAreasStaysBlocked) {
   EXPECT_EQ(grid_.GetAreaNear({30000.0f, 0.0f, 0.0f}), AREA_OUTSIDE);
 }
 
+TEST(GridAreaIds, StopAfterTwoHundredFiftyAreas) {
+  // Blocking strips over every odd column and row leave 128 x 128 single land cells apart.
+  SceneGrid grid;
+  std::vector<std::unique_ptr<TestActor>> strips;
+  VirtualTerrainValues blocked;  // offroad and civilian 0, not water: blocks
+  for (int k = 1; k < SceneGrid::kWidth; k += 2) {
+    for (bool column : {true, false}) {
+      auto strip = std::make_unique<TestActor>(AK_VIRTUAL_OBJECT, eng::Vec3{}, eng::Vec3{});
+      if (column) {
+        strip->SetPolygon(Square(Corner(k) - 1.0f, -17000.0f, Corner(k + 1) - 1.0f, 17000.0f));
+      } else {
+        strip->SetPolygon(Square(-17000.0f, Corner(k) - 1.0f, 17000.0f, Corner(k + 1) - 1.0f));
+      }
+      strip->terrain = blocked;
+      grid.AddObject(strip.get());
+      strips.push_back(std::move(strip));
+    }
+  }
+  std::vector<std::unique_ptr<FakeBridge>> bridges;
+  GridAreaSources sources;
+  for (int n = 0; n < 260; ++n) {
+    const int i = 2 * (n % 128), j = 2 * (n / 128);
+    bridges.push_back(std::make_unique<FakeBridge>(i, j, i, j));
+    sources.bridgePoints.push_back(bridges.back().get());
+  }
+  ASSERT_TRUE(grid.ComputeAreas(sources));
+  EXPECT_EQ(bridges[0]->areas[0], 1);
+  EXPECT_EQ(bridges[0]->areas[1], 1);
+  EXPECT_EQ(bridges[249]->areas[0], 250);
+  EXPECT_EQ(bridges[249]->areas[1], 0xEE);  // the step ended when id 250 was handed out
+  EXPECT_EQ(bridges[250]->areas[0], 0xEE);
+  EXPECT_EQ(grid.GetArea(2 * 121, 2 * 1), 250);
+  EXPECT_EQ(grid.GetArea(2 * 122, 2 * 1), AREA_BLOCKED);  // never reached
+  EXPECT_EQ(grid.GetArea(1, 0), AREA_BLOCKED);            // touches many areas
+}
+
 TEST(GridAreaFill, FillsTheWholeMapWithoutRecursion) {
   // One region of all 65536 cells: the fill and the blocked-region walk both cover it.
   SceneGrid grid;
