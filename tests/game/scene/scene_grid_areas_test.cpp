@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -193,6 +194,19 @@ TEST(GridAreaFill, FillsTheWholeMapWithoutRecursion) {
   EXPECT_EQ(count, 1);
   blocked.FloodFillAreaMasked(mask, 7, AREA_BLOCKED, 255, 255);
   EXPECT_EQ(blocked.GetArea(128, 128), 7);
+
+  // The same region with a second area in the far corner: the walk reaches both, so the
+  // region borders two areas and is not absorbed.
+  SceneGrid two;
+  for (int j = 0; j < SceneGrid::kWidth; ++j)
+    for (int i = 0; i < SceneGrid::kWidth; ++i) two.SetArea(i, j, AREA_BLOCKED);
+  two.SetArea(0, 0, 7);
+  two.SetArea(255, 255, 9);
+  std::fill(mask.begin(), mask.end(), 0);
+  id = -1;
+  count = 0;
+  two.ExploreBlockedRegion(mask, 128, 128, id, count);
+  EXPECT_GT(count, 1);  // each sighting of another id counts
 }
 
 TEST(GridCellStack, HoldsAllCellsButOne) {
