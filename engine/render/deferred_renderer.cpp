@@ -513,7 +513,8 @@ void DeferredRenderer::RenderSun() {
     program->SetInt("uShadowMap", 3);
     program->SetInt("uShadowDepth", 4);
     Mat4 matrices[kShadowCascadeCount];
-    float splits[kShadowCascadeCount], biases[kShadowCascadeCount], scales[kShadowCascadeCount];
+    float splits[kShadowCascadeCount], biases[kShadowCascadeCount], scales[kShadowCascadeCount],
+        ranges[kShadowCascadeCount];
     for (int i = 0; i < kShadowCascadeCount; ++i) {
       const ShadowCascade& cascade = mCascades[static_cast<std::size_t>(i)];
       matrices[i] = cascade.worldToShadow;
@@ -522,11 +523,13 @@ void DeferredRenderer::RenderSun() {
       biases[i] = mShadowOffset / std::max(cascade.depthRange, 1.0f);
       // World units per texel, for filters measured in world units.
       scales[i] = 2.0f * cascade.radius / static_cast<float>(std::max(mShadowMap.GetWidth(), 1));
+      ranges[i] = cascade.depthRange;
     }
     program->SetMat4Array("uShadowMatrices", matrices, kShadowCascadeCount);
     program->SetFloats("uCascadeSplits", splits, kShadowCascadeCount);
     program->SetFloats("uShadowBias", biases, kShadowCascadeCount);
     program->SetFloats("uTexelWorldSize", scales, kShadowCascadeCount);
+    program->SetFloats("uCascadeDepthRange", ranges, kShadowCascadeCount);
     program->SetFloat("uShadowTexel", 1.0f / static_cast<float>(std::max(mShadowMap.GetWidth(), 1)));
     program->SetFloat("uSampleRadius", mShadowSampleRadius);
     program->SetFloat("uSunSize", mSunSize);

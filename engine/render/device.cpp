@@ -65,6 +65,10 @@ bool RenderDevice::SupportsFloatTargets() { return gAvailable; }
 
 int RenderDevice::GetMaxTextureSize() { return State().maxTextureSize; }
 
+void RenderDevice::Finish() {
+  if (gAvailable) glFinish();
+}
+
 namespace gl {
 
 bool CheckErrors(const char* where) {

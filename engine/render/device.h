@@ -25,6 +25,8 @@ class RenderDevice {
   // True when 16-bit float colour targets can be rendered to (always in a 3.3 core context).
   static bool SupportsFloatTargets();
   static int GetMaxTextureSize();
+  // Waits until the device has finished everything it was given (for measurements).
+  static void Finish();
 };
 
 }  // namespace eng

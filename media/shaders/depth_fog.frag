@@ -1,0 +1,17 @@
+#version 330 core
+// Linear depth fog over the accumulated light: nothing before the start distance, all fog from
+// the end distance on.
+#include "common.glsl"
+
+in vec2 vTexCoord;
+out vec4 outColor0;
+
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;  // start, end
+
+void main() {
+  float depth = texture(uTexture2, vTexCoord).r;
+  float distance = depth >= 1.0 ? uFogRange.y : length(WorldPosition(vTexCoord, depth) - uCameraPosition);
+  float amount = clamp((distance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
+  outColor0 = vec4(uFogColor, amount);
+}

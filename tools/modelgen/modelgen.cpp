@@ -1,0 +1,359 @@
+// modelgen OUTDIR STAMP: writes the test scene's models as glTF 2.0 binaries into OUTDIR:
+//   ground.glb  a 4000 x 4000 plane with a tiled checker texture
+//   box.glb     a 100-unit cube standing on its base (terracotta)
+//   block.glb   a 60 x 60 x 180 block standing on its base (slate blue)
+//   figure.glb  a skinned figure of 13 joints, 96 units tall, with a looping "walk" clip
+// Models are authored in glTF axes (+y up, the front towards +z, the model's left towards +x)
+// and game units. The bytes depend only on this program; STAMP is written last.
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kFloat = 5126;
+constexpr int kUnsignedShort = 5123;
+constexpr int kUnsignedInt = 5125;
+constexpr int kArrayBuffer = 34962;
+constexpr int kElementArrayBuffer = 34963;
+
+struct V3 {
+  float x, y, z;
+};
+
+// Collects the binary chunk and the JSON of one file.
+class GltfWriter {
+ public:
+  GltfWriter() {
+    mDoc["asset"] = {{"version", "2.0"}, {"generator", "zun modelgen"}};
+    for (const char* key : {"buffers", "bufferViews", "accessors", "meshes", "nodes", "materials", "scenes"})
+      mDoc[key] = json::array();
+  }
+
+  int AddView(const void* data, std::size_t size, int target) {
+    while (mBin.size() % 4) mBin.push_back(0);
+    json view = {{"buffer", 0}, {"byteOffset", mBin.size()}, {"byteLength", size}};
+    if (target) view["target"] = target;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    mBin.insert(mBin.end(), bytes, bytes + size);
+    mDoc["bufferViews"].push_back(view);
+    return static_cast<int>(mDoc["bufferViews"].size() - 1);
+  }
+
+  int AddAccessor(const void* data, std::size_t count, int componentType, const char* type, std::size_t elementSize,
+                  int target, bool withBounds = false, int components = 3) {
+    const int view = AddView(data, count * elementSize, target);
+    json accessor = {{"bufferView", view}, {"componentType", componentType}, {"count", count}, {"type", type}};
+    if (withBounds) {
+      const auto* f = static_cast<const float*>(data);
+      std::vector<float> lo(f, f + components), hi(f, f + components);
+      for (std::size_t i = 0; i < count; ++i)
+        for (int c = 0; c < components; ++c) {
+          lo[c] = std::min(lo[c], f[i * components + c]);
+          hi[c] = std::max(hi[c], f[i * components + c]);
+        }
+      accessor["min"] = lo;
+      accessor["max"] = hi;
+    }
+    mDoc["accessors"].push_back(accessor);
+    return static_cast<int>(mDoc["accessors"].size() - 1);
+  }
+
+  json& Doc() { return mDoc; }
+
+  bool Write(const std::string& path) {
+    while (mBin.size() % 4) mBin.push_back(0);
+    mDoc["buffers"] = json::array({json{{"byteLength", mBin.size()}}});
+    std::string text = mDoc.dump();
+    while (text.size() % 4) text.push_back(' ');
+    const std::uint32_t total = static_cast<std::uint32_t>(12 + 8 + text.size() + 8 + mBin.size());
+    std::vector<std::uint8_t> out;
+    auto u32 = [&](std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    u32(0x46546C67u);  // "glTF"
+    u32(2);
+    u32(total);
+    u32(static_cast<std::uint32_t>(text.size()));
+    u32(0x4E4F534Au);  // "JSON"
+    out.insert(out.end(), text.begin(), text.end());
+    u32(static_cast<std::uint32_t>(mBin.size()));
+    u32(0x004E4942u);  // "BIN"
+    out.insert(out.end(), mBin.begin(), mBin.end());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return static_cast<bool>(file);
+  }
+
+ private:
+  json mDoc;
+  std::vector<std::uint8_t> mBin;
+};
+
+struct MeshBuilder {
+  std::vector<float> positions, normals, uvs, weights;
+  std::vector<std::uint16_t> joints;
+  std::vector<std::uint32_t> indices;
+
+  // A box from lo to hi; every vertex belongs fully to `joint`.
+  void Box(V3 lo, V3 hi, int joint = 0, float uvScale = 0.01f) {
+    struct Face {
+      V3 n, u, v;
+    };
+    const Face faces[6] = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                           {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                           {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}};
+    const V3 c{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    const V3 h{(hi.x - lo.x) / 2, (hi.y - lo.y) / 2, (hi.z - lo.z) / 2};
+    for (const Face& f : faces) {
+      const auto base = static_cast<std::uint32_t>(positions.size() / 3);
+      const float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
+      for (int k = 0; k < 4; ++k) {
+        const float px = c.x + h.x * (f.n.x + f.u.x * su[k] + f.v.x * sv[k]);
+        const float py = c.y + h.y * (f.n.y + f.u.y * su[k] + f.v.y * sv[k]);
+        const float pz = c.z + h.z * (f.n.z + f.u.z * su[k] + f.v.z * sv[k]);
+        positions.insert(positions.end(), {px, py, pz});
+        normals.insert(normals.end(), {f.n.x, f.n.y, f.n.z});
+        const float du = std::fabs(f.u.x) * (hi.x - lo.x) + std::fabs(f.u.y) * (hi.y - lo.y) + std::fabs(f.u.z) * (hi.z - lo.z);
+        const float dv = std::fabs(f.v.x) * (hi.x - lo.x) + std::fabs(f.v.y) * (hi.y - lo.y) + std::fabs(f.v.z) * (hi.z - lo.z);
+        uvs.insert(uvs.end(), {(su[k] * 0.5f + 0.5f) * du * uvScale, (0.5f - sv[k] * 0.5f) * dv * uvScale});
+        joints.insert(joints.end(), {static_cast<std::uint16_t>(joint), 0, 0, 0});
+        weights.insert(weights.end(), {1.0f, 0.0f, 0.0f, 0.0f});
+      }
+      indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+  }
+
+  // Writes the mesh's accessors and returns the primitive.
+  json Primitive(GltfWriter& w, int material, bool skinned) const {
+    const std::size_t count = positions.size() / 3;
+    json attributes = {
+        {"POSITION", w.AddAccessor(positions.data(), count, kFloat, "VEC3", 12, kArrayBuffer, true, 3)},
+        {"NORMAL", w.AddAccessor(normals.data(), count, kFloat, "VEC3", 12, kArrayBuffer)},
+        {"TEXCOORD_0", w.AddAccessor(uvs.data(), count, kFloat, "VEC2", 8, kArrayBuffer)}};
+    if (skinned) {
+      attributes["JOINTS_0"] = w.AddAccessor(joints.data(), count, kUnsignedShort, "VEC4", 8, kArrayBuffer);
+      attributes["WEIGHTS_0"] = w.AddAccessor(weights.data(), count, kFloat, "VEC4", 16, kArrayBuffer);
+    }
+    const int index = w.AddAccessor(indices.data(), indices.size(), kUnsignedInt, "SCALAR", 4, kElementArrayBuffer);
+    return json{{"attributes", attributes}, {"indices", index}, {"material", material}, {"mode", 4}};
+  }
+};
+
+json Material(const char* name, float r, float g, float b, float roughness, int texture = -1) {
+  json pbr = {{"baseColorFactor", {r, g, b, 1.0}}, {"metallicFactor", 0.0}, {"roughnessFactor", roughness}};
+  if (texture >= 0) pbr["baseColorTexture"] = {{"index", texture}};
+  return json{{"name", name}, {"pbrMetallicRoughness", pbr}};
+}
+
+void AppendPng(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+  out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+}
+
+bool WriteGround(const std::string& path) {
+  GltfWriter w;
+  // A 64 x 64 checker of two greys with darker seams: one tile is 100 units.
+  const int size = 64;
+  std::vector<std::uint8_t> pixels(size * size * 4);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const bool dark = ((x / 32) + (y / 32)) % 2 == 1;
+      std::uint8_t v = dark ? 176 : 214;
+      if (x % 32 == 0 || y % 32 == 0) v = 150;
+      std::uint8_t* p = &pixels[(y * size + x) * 4];
+      p[0] = v;
+      p[1] = v;
+      p[2] = v;
+      p[3] = 255;
+    }
+  std::vector<std::uint8_t> png;
+  stbi_write_png_compression_level = 9;
+  stbi_write_png_to_func(AppendPng, &png, size, size, 4, pixels.data(), size * 4);
+  const int view = w.AddView(png.data(), png.size(), 0);
+  w.Doc()["images"] = json::array({json{{"bufferView", view}, {"mimeType", "image/png"}}});
+  w.Doc()["samplers"] = json::array({json{{"wrapS", 10497}, {"wrapT", 10497}}});
+  w.Doc()["textures"] = json::array({json{{"source", 0}, {"sampler", 0}}});
+  w.Doc()["materials"].push_back(Material("ground", 0.62f, 0.68f, 0.56f, 0.95f, 0));
+
+  MeshBuilder mesh;
+  // A grid keeps the plane's triangles small for the lights' falloff and the shadow cascades.
+  const int cells = 8;
+  const float half = 2000.0f;
+  for (int j = 0; j <= cells; ++j)
+    for (int i = 0; i <= cells; ++i) {
+      const float x = -half + 2 * half * i / cells, z = -half + 2 * half * j / cells;
+      mesh.positions.insert(mesh.positions.end(), {x, 0.0f, z});
+      mesh.normals.insert(mesh.normals.end(), {0.0f, 1.0f, 0.0f});
+      mesh.uvs.insert(mesh.uvs.end(), {x / 200.0f, z / 200.0f});
+    }
+  for (int j = 0; j < cells; ++j)
+    for (int i = 0; i < cells; ++i) {
+      const std::uint32_t a = j * (cells + 1) + i, b = a + 1, c = a + cells + 1, d = c + 1;
+      // Counter-clockwise seen from above (+y).
+      mesh.indices.insert(mesh.indices.end(), {a, c, b, b, c, d});
+    }
+  w.Doc()["meshes"].push_back({{"name", "ground"}, {"primitives", json::array({mesh.Primitive(w, 0, false)})}});
+  w.Doc()["nodes"].push_back({{"name", "ground"}, {"mesh", 0}});
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
+bool WriteBox(const std::string& path, const char* name, V3 size, float r, float g, float b) {
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material(name, r, g, b, 0.55f));
+  MeshBuilder mesh;
+  mesh.Box({-size.x / 2, 0, -size.z / 2}, {size.x / 2, size.y, size.z / 2});
+  w.Doc()["meshes"].push_back({{"name", name}, {"primitives", json::array({mesh.Primitive(w, 0, false)})}});
+  w.Doc()["nodes"].push_back({{"name", name}, {"mesh", 0}});
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
+// The figure's joints: name, parent, position in the bind pose (model space).
+struct JointDef {
+  const char* name;
+  int parent;
+  V3 at;
+};
+
+const JointDef kJoints[] = {
+    {"hips", -1, {0, 48, 0}},          {"spine", 0, {0, 56, 0}},           {"chest", 1, {0, 68, 0}},
+    {"neck", 2, {0, 78, 0}},           {"head", 3, {0, 82, 0}},            {"upperarm.l", 2, {16, 75, 0}},
+    {"forearm.l", 5, {16, 60, 0}},     {"upperarm.r", 2, {-16, 75, 0}},    {"forearm.r", 7, {-16, 60, 0}},
+    {"thigh.l", 0, {6.5f, 46, 0}},     {"shin.l", 9, {6.5f, 25, 0}},       {"thigh.r", 0, {-6.5f, 46, 0}},
+    {"shin.r", 11, {-6.5f, 25, 0}},
+};
+constexpr int kJointCount = sizeof(kJoints) / sizeof(kJoints[0]);
+
+void QuatX(float degrees, float q[4]) {
+  const float a = degrees * 3.14159265f / 180.0f * 0.5f;
+  q[0] = std::sin(a);
+  q[1] = 0;
+  q[2] = 0;
+  q[3] = std::cos(a);
+}
+
+bool WriteFigure(const std::string& path) {
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material("suit", 0.85f, 0.25f, 0.12f, 0.6f));
+  w.Doc()["materials"].push_back(Material("skin", 0.92f, 0.74f, 0.6f, 0.7f));
+
+  MeshBuilder suit, skin;
+  suit.Box({-11, 46, -6}, {11, 58, 6}, 1);      // belly on the spine
+  suit.Box({-13, 58, -7}, {13, 77, 7}, 2);      // chest
+  skin.Box({-3, 77, -3}, {3, 82, 3}, 3);        // neck
+  skin.Box({-6, 82, -6.5f}, {6, 96, 6.5f}, 4);  // head
+  suit.Box({13, 60, -3.5f}, {19, 77, 3.5f}, 5);   // upper arm left
+  skin.Box({13.5f, 44, -3}, {18.5f, 60, 3}, 6);   // forearm left
+  suit.Box({-19, 60, -3.5f}, {-13, 77, 3.5f}, 7);
+  skin.Box({-18.5f, 44, -3}, {-13.5f, 60, 3}, 8);
+  suit.Box({2, 25, -4.5f}, {11, 47, 4.5f}, 9);    // thigh left
+  suit.Box({2.5f, 0, -4}, {10.5f, 25, 4}, 10);    // shin left
+  suit.Box({2.5f, 0, 4}, {10.5f, 4, 9}, 10);      // toe left (towards the front, +z)
+  suit.Box({-11, 25, -4.5f}, {-2, 47, 4.5f}, 11);
+  suit.Box({-10.5f, 0, -4}, {-2.5f, 25, 4}, 12);
+  suit.Box({-10.5f, 0, 4}, {-2.5f, 4, 9}, 12);
+
+  const json primitives = json::array({suit.Primitive(w, 0, true), skin.Primitive(w, 1, true)});
+  w.Doc()["meshes"].push_back({{"name", "figure"}, {"primitives", primitives}});
+
+  // Nodes: 0 the figure, 1 its mesh, 2.. the joints in order.
+  w.Doc()["nodes"].push_back({{"name", "figure"}, {"children", {1, 2}}});
+  w.Doc()["nodes"].push_back({{"name", "figure mesh"}, {"mesh", 0}, {"skin", 0}});
+  std::vector<float> inverseBind;
+  for (int j = 0; j < kJointCount; ++j) {
+    const JointDef& joint = kJoints[j];
+    const V3 parentAt = joint.parent >= 0 ? kJoints[joint.parent].at : V3{0, 0, 0};
+    json node = {{"name", joint.name},
+                 {"translation", {joint.at.x - parentAt.x, joint.at.y - parentAt.y, joint.at.z - parentAt.z}}};
+    json children = json::array();
+    for (int c = 0; c < kJointCount; ++c)
+      if (kJoints[c].parent == j) children.push_back(2 + c);
+    if (!children.empty()) node["children"] = children;
+    w.Doc()["nodes"].push_back(node);
+    // Column-major translation by -at.
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -joint.at.x, -joint.at.y, -joint.at.z, 1};
+    inverseBind.insert(inverseBind.end(), m, m + 16);
+  }
+  json jointNodes = json::array();
+  for (int j = 0; j < kJointCount; ++j) jointNodes.push_back(2 + j);
+  const int ibm = w.AddAccessor(inverseBind.data(), kJointCount, kFloat, "MAT4", 64, 0);
+  w.Doc()["skins"] = json::array({json{{"name", "figure"}, {"joints", jointNodes}, {"inverseBindMatrices", ibm}, {"skeleton", 2}}});
+
+  // "walk": one second; legs and arms swing about the left axis (+x), knees bend, hips bob.
+  const float times[5] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+  const int timeAccessor = w.AddAccessor(times, 5, kFloat, "SCALAR", 4, 0, true, 1);
+  json samplers = json::array(), channels = json::array();
+  auto rotation = [&](int joint, const float degrees[5]) {
+    std::vector<float> values;
+    for (int k = 0; k < 5; ++k) {
+      float q[4];
+      QuatX(degrees[k], q);
+      values.insert(values.end(), q, q + 4);
+    }
+    const int out = w.AddAccessor(values.data(), 5, kFloat, "VEC4", 16, 0);
+    samplers.push_back({{"input", timeAccessor}, {"output", out}, {"interpolation", "LINEAR"}});
+    channels.push_back({{"sampler", samplers.size() - 1}, {"target", {{"node", 2 + joint}, {"path", "rotation"}}}});
+  };
+  // Positive turns about +x tip a limb's lower end towards -z (backwards); the front is +z.
+  const float legL[5] = {-28, 0, 28, 0, -28}, legR[5] = {28, 0, -28, 0, 28};
+  const float kneeL[5] = {10, 35, 5, 10, 10}, kneeR[5] = {5, 10, 10, 35, 5};
+  const float armL[5] = {25, 0, -25, 0, 25}, armR[5] = {-25, 0, 25, 0, -25};
+  const float elbow[5] = {-15, -20, -15, -20, -15};
+  rotation(9, legL);
+  rotation(11, legR);
+  rotation(10, kneeL);
+  rotation(12, kneeR);
+  rotation(5, armL);
+  rotation(7, armR);
+  rotation(6, elbow);
+  rotation(8, elbow);
+  std::vector<float> bob;
+  for (int k = 0; k < 5; ++k) bob.insert(bob.end(), {0.0f, (k % 2) ? 49.5f : 48.0f, 0.0f});
+  const int bobOut = w.AddAccessor(bob.data(), 5, kFloat, "VEC3", 12, 0);
+  samplers.push_back({{"input", timeAccessor}, {"output", bobOut}, {"interpolation", "LINEAR"}});
+  channels.push_back({{"sampler", samplers.size() - 1}, {"target", {{"node", 2}, {"path", "translation"}}}});
+  w.Doc()["animations"] = json::array({json{{"name", "walk"}, {"samplers", samplers}, {"channels", channels}}});
+
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: modelgen OUTDIR STAMP\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    std::fprintf(stderr, "modelgen: cannot create %s\n", dir.c_str());
+    return 1;
+  }
+  const bool ok = WriteGround(dir + "/ground.glb") && WriteBox(dir + "/box.glb", "box", {100, 100, 100}, 0.78f, 0.38f, 0.22f) &&
+                  WriteBox(dir + "/block.glb", "block", {60, 180, 60}, 0.3f, 0.42f, 0.62f) && WriteFigure(dir + "/figure.glb");
+  if (!ok) {
+    std::fprintf(stderr, "modelgen: cannot write the models\n");
+    return 1;
+  }
+  std::ofstream stamp(argv[2], std::ios::trunc);
+  stamp << "ground box block figure\n";
+  return stamp ? 0 : 1;
+}
