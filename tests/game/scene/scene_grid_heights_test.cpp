@@ -290,3 +290,42 @@ TEST_F(GridHeights, WaterMarksAndWaterClassification) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FloorTriangles, PlacementWindingAndPlane) {
+  // A level triangle in model space, turned a quarter round z and lifted to (1000, 2000, 50).
+  gridtest::TestActor object(AK_OBJECT, {}, {});
+  FloorMesh mesh;
+  mesh.vertices = {{0.0f, 0.0f, 0.0f}, {100.0f, 0.0f, 0.0f}, {0.0f, 100.0f, 0.0f}};
+  mesh.indices = {0, 1, 2};
+  mesh.rotation = eng::Mat3::FromColumns({0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
+  mesh.position = {1000.0f, 2000.0f, 50.0f};
+  object.mesh = mesh;
+  std::vector<std::unique_ptr<FloorTriangle>> list;
+  FloorGrid::CollectModelFloors(&object, list);
+  ASSERT_EQ(list.size(), 1u);
+  const FloorTriangle& t = *list[0];
+  // Model x runs along world y now; the right-angle corner moved out by 2.5 on both axes.
+  EXPECT_NEAR(t.corners[0].x, 1002.5f, 1e-3f);
+  EXPECT_NEAR(t.corners[0].y, 1997.5f, 1e-3f);
+  EXPECT_NEAR(t.corners[1].y, 2100.0f + 2.5f * (1.0f + 0.70710678f), 1e-3f);
+  EXPECT_EQ(t.corners[0].w, 1.0f);
+  EXPECT_TRUE(t.Contains(990.0f, 2010.0f));
+  EXPECT_FALSE(t.Contains(1010.0f, 2010.0f));
+  EXPECT_FLOAT_EQ(t.GetHeightAt(990.0f, 2010.0f), 50.0f);
+
+  // A sloped triangle's plane, and a clockwise one that holds only points on all its edges.
+  FloorTriangle slope;
+  slope.corners = {eng::Vec4{0, 0, 0, 1}, eng::Vec4{10, 0, 0, 1}, eng::Vec4{0, 10, 5, 1}};
+  EXPECT_FLOAT_EQ(slope.GetHeightAt(2.0f, 4.0f), 2.0f);
+  EXPECT_TRUE(slope.Contains(0.0f, 0.0f));  // a corner counts as inside
+  FloorTriangle clockwise;
+  clockwise.corners = {slope.corners[0], slope.corners[2], slope.corners[1]};
+  EXPECT_FALSE(clockwise.Contains(2.0f, 2.0f));
+  EXPECT_TRUE(IsLeftOfEdge(0, 0, 10, 0, 5, 0));   // on the edge
+  EXPECT_TRUE(IsLeftOfEdge(0, 0, 10, 0, 5, 1));
+  EXPECT_FALSE(IsLeftOfEdge(0, 0, 10, 0, 5, -1));
+}
+
+}  // namespace
