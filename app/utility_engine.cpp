@@ -1,0 +1,223 @@
+#include "app/utility_engine.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "app/engine_app.h"
+#include "baselib/utility.h"
+#include "engine/entity.h"
+#include "physics/physics_manager.h"
+
+extern char** environ;
+
+namespace {
+
+std::string gDocumentOpener = "xdg-open";
+
+bool PhysicsTrace(const eng::Vec3& start, const eng::Vec3& end, TraceHit* hit) {
+  PhysicsManager* physics = PhysicsManager::GetInstance();
+  // The world belongs to the worker while a threaded step runs.
+  if (physics == nullptr || physics->IsStepRunning()) return false;
+  PhysicsRayHit result;
+  if (!physics->RayCast(start, end, result)) return false;
+  if (hit != nullptr) {
+    hit->point = {result.position.x, result.position.y, result.position.z};
+    hit->normal = {result.normal.x, result.normal.y, result.normal.z};
+    hit->distance = result.distance;
+    hit->hitObject = nullptr;
+  }
+  return true;
+}
+
+bool IntersectRayWithHeight(const eng::Vec3& origin, eng::Vec3 direction, float height,
+                            eng::Vec3& out) {
+  NormalizeVector(direction);
+  if (!(std::fabs(direction.z) >= 0.0001f)) return false;
+  const float t = (height - origin.z) / direction.z;
+  out = origin + direction * t;
+  return true;
+}
+
+}  // namespace
+
+UtilityEngineHooks& GetUtilityEngineHooks() {
+  static UtilityEngineHooks hooks;
+  return hooks;
+}
+
+// ---- traces ----
+
+bool TraceLine(const eng::Vec3& start, const eng::Vec3& end, int traceFlags, TraceHit* hit,
+               int collisionFilter, const eng::Entity* ignore) {
+  if ((traceFlags & kTraceWorldGeometry) != 0 && GetUtilityEngineHooks().traceWorld != nullptr) {
+    TraceHit found;
+    if (GetUtilityEngineHooks().traceWorld(start, end, collisionFilter, ignore, found)) {
+      if (hit != nullptr) *hit = found;
+      return true;
+    }
+  }
+  if ((traceFlags & kTracePhysics) != 0) return PhysicsTrace(start, end, hit);
+  return false;
+}
+
+bool TraceFromScreen(float screenX, float screenY, int traceFlags, TraceHit* hit,
+                     int collisionFilter, const eng::Entity* ignore) {
+  if (GetUtilityEngineHooks().getPickRay == nullptr) return false;
+  eng::Vec3 origin;
+  eng::Vec3 direction;
+  if (!GetUtilityEngineHooks().getPickRay(screenX, screenY, origin, direction)) return false;
+  NormalizeVector(direction);
+  return TraceLine(origin, origin + direction * 100000.0f, traceFlags, hit, collisionFilter, ignore);
+}
+
+float GetGroundHeight(float x, float y) {
+  TraceHit hit;
+  if (!TraceLine({x, y, 32000.0f}, {x, y, -32000.0f}, kTracePhysics, &hit, -1, nullptr)) return 0.0f;
+  return hit.point.z;
+}
+
+float GetGroundHeightAt(const eng::Vec3& position) { return GetGroundHeight(position.x, position.y); }
+
+eng::Vec3 GetCameraForwardHit(const eng::Vec3& cameraPosition, const eng::Mat3& cameraRotation) {
+  TraceHit hit;
+  const eng::Vec3 end = cameraPosition + cameraRotation.Column(0) * 30000.0f;
+  if (!TraceLine(cameraPosition, end, kTracePhysics, &hit, -1, nullptr)) return {};
+  return hit.point;
+}
+
+eng::Vec3 GetCameraForwardHit() {
+  if (gApp == nullptr) return {};
+  eng::Camera& camera = gApp->GetMainCamera();
+  return GetCameraForwardHit(camera.GetPosition(), camera.GetRotation());
+}
+
+// ---- screen rays ----
+
+bool IntersectLineWithHeight(float screenX, float screenY, float height, eng::Vec3& out) {
+  if (GetUtilityEngineHooks().getPickRay == nullptr) return false;
+  eng::Vec3 origin;
+  eng::Vec3 direction;
+  if (!GetUtilityEngineHooks().getPickRay(screenX, screenY, origin, direction)) return false;
+  return IntersectRayWithHeight(origin, direction, height, out);
+}
+
+void ViewRayPoint(const eng::Vec3& cameraPosition, const eng::Mat3& cameraRotation, float zoom,
+                  float viewWidth, float viewHeight, float screenX, float screenY, eng::Vec3& out) {
+  eng::Vec3 ray = cameraRotation * eng::Vec3{viewWidth / 320.0f * zoom, viewWidth / 2.0f - screenX,
+                                             viewHeight / 2.0f - screenY};
+  NormalizeVector(ray);
+  out = cameraPosition + ray * 32000.0f;
+}
+
+bool ViewPointAtHeight(const eng::Vec3& cameraPosition, const eng::Mat3& cameraRotation,
+                       float zoom, float viewWidth, float viewHeight, float screenX, float screenY,
+                       float height, eng::Vec3& out) {
+  eng::Vec3 far;
+  ViewRayPoint(cameraPosition, cameraRotation, zoom, viewWidth, viewHeight, screenX, screenY, far);
+  return IntersectRayWithHeight(cameraPosition, far - cameraPosition, height, out);
+}
+
+bool ProjectToScreen(const eng::Vec3& position, float& x, float& y) {
+  if (GetUtilityEngineHooks().project2D == nullptr) return false;
+  return GetUtilityEngineHooks().project2D(position, x, y);
+}
+
+void DrawGroundCircle(const eng::Vec3& center, float radius, int segments, uint8_t r, uint8_t g,
+                      uint8_t b, float width) {
+  UtilityEngineHooks& hooks = GetUtilityEngineHooks();
+  if (hooks.drawLine3D == nullptr || segments <= 0) return;
+  const float step = 2.0f * eng::kPi / static_cast<float>(segments);
+  auto pointAt = [&](int i) {
+    const float angle = step * static_cast<float>(i);
+    eng::Vec3 p{center.x + radius * std::cos(angle), center.y + radius * std::sin(angle), 0.0f};
+    p.z = (hooks.groundHeight != nullptr ? hooks.groundHeight(p.x, p.y) : 0.0f) + 2.5f;
+    return p;
+  };
+  eng::Vec3 from = pointAt(0);
+  for (int i = 1; i <= segments; ++i) {
+    const eng::Vec3 to = i == segments ? pointAt(0) : pointAt(i);
+    hooks.drawLine3D(from, to, r, g, b, 255, width);
+    from = to;
+  }
+}
+
+// ---- entities ----
+
+eng::Entity* CreateObjectEntity(eng::EntityManager& entities, int kind, const eng::Vec3& position) {
+  static const char* const kClasses[] = {"TvkPhysXEntity", "Emitter_cl", "BaseGameEntity_cl"};
+  if (kind < 0 || kind > 2) return nullptr;
+  return entities.CreateEntity(kClasses[kind], position);
+}
+
+eng::Entity* CreateObjectEntity(int kind, const eng::Vec3& position) {
+  if (gApp == nullptr) return nullptr;
+  return CreateObjectEntity(gApp->GetEntities(), kind, position);
+}
+
+// ---- documents and addresses ----
+
+bool CheckOpenTarget(const char* file, std::string& target) {
+  if (file == nullptr || file[0] == '\0') return false;
+  const std::string text(file);
+  // Control characters have no place in a name or an address.
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
+  if (text.rfind("https://", 0) == 0) {
+    if (text.size() <= 8) return false;
+    target = text;
+    return true;
+  }
+  // Any other scheme (file:, http:, javascript: ...) is refused; so is anything the opener could
+  // take for an option.
+  if (text.find("://") != std::string::npos || text[0] == '-') return false;
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(text, error);
+  if (error) return false;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  if (S_ISREG(info.st_mode)) {
+    // Programs and desktop launchers are never started this way.
+    if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return false;
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".desktop") return false;
+  } else if (!S_ISDIR(info.st_mode)) {
+    return false;
+  }
+  target = path.string();
+  return true;
+}
+
+bool RunExternalProgram(const char* file, void (*pump)()) {
+  std::string target;
+  if (!CheckOpenTarget(file, target)) return false;
+  if (pump != nullptr) {
+    for (int i = 0; i < 10; ++i) {
+      pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+  }
+  std::vector<char*> argv{gDocumentOpener.data(), target.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawnp(&child, gDocumentOpener.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    return false;
+  }
+  // The opener runs on its own; a thread collects it when it ends.
+  std::thread([child] {
+    int status = 0;
+    waitpid(child, &status, 0);
+  }).detach();
+  return true;
+}
+
+void SetDocumentOpener(const char* program) {
+  gDocumentOpener = program != nullptr && program[0] != '\0' ? program : "xdg-open";
+}
