@@ -4,6 +4,8 @@
 // a child-emitter layer owns the child effects that fly as its particles.
 #pragma once
 
+#include <cstdint>
+
 #include "baselib/blstring.h"
 #include "baselib/list.h"
 #include "engine/math.h"
@@ -70,6 +72,12 @@ class ParticleEffect {
   int GetNetworkId() const { return mNetworkId; }
 
   const eng::BoundingBox& GetBounds() const { return mBounds; }
+  // Saved state, the effect's byte image (particles/particle_snapshot.cpp). WriteState answers
+  // the bytes written, or -1 when they would not fit `capacity`; ReadState rebuilds the layers
+  // from an image and answers the bytes read, or -1 (the effect unchanged) when it refuses it.
+  int WriteState(uint8_t* buffer, int capacity) const;
+  int ReadState(const uint8_t* buffer, int size);
+
   const BLString& GetName() const { return mName; }
   bool IsSoft() const { return mSoft; }
   int GetDepth() const { return mDepth; }

@@ -149,6 +149,12 @@ class ParticleLayer {
   ParticleLight* GetLight() const { return mLight; }
   ParticleRenderObject* GetRenderObject() const { return mRenderObject; }
 
+  // Saved state, the layer's byte image (particles/particle_snapshot.cpp). WriteState answers
+  // the bytes written, or -1 when they would not fit `capacity`; ReadState answers the bytes
+  // read, or -1 when it refuses the image.
+  int WriteState(uint8_t* buffer, int capacity) const;
+  int ReadState(const uint8_t* buffer, int size);
+
  private:
   // A layer inside a child effect never makes child effects of its own: children nest one
   // level deep, which also keeps a file that names itself as its child from recursing.
