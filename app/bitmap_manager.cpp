@@ -228,6 +228,8 @@ void ScreenBitmap::Draw(eng::Overlay& overlay) {
 // ---------------------------------------------------------------------------------------------
 // BitmapManager
 
+BitmapManager::BitmapManager() = default;
+
 BitmapManager::~BitmapManager() {
   for (auto* node = mDrawn.GetHead(); node != nullptr; node = node->GetNext()) delete node->mValue;
   mDrawn.RemoveAll();

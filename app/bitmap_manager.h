@@ -190,7 +190,7 @@ class ScreenBitmap {
 
 class BitmapManager : public AppSingleton<BitmapManager> {
  public:
-  BitmapManager() = default;
+  BitmapManager();
   BitmapManager(const BitmapManager&) = delete;
   BitmapManager& operator=(const BitmapManager&) = delete;
   // Deletes every bitmap of both lists.
