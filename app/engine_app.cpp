@@ -7,8 +7,10 @@
 
 #include "app/app_cvars.h"
 #include "app/app_hooks.h"
+#include "app/bitmap_manager.h"
 #include "app/camera.h"
 #include "app/game_clock.h"
+#include "app/text_manager.h"
 #include "app/view_projector.h"
 #include "baselib/console.h"
 #include "baselib/enginefiles.h"
@@ -300,8 +302,10 @@ bool InitGFX(EngineApp& app) {
   gApp = &app;
   GameClock::Create();
   ViewProjector::Create();
+  BitmapManager::Create();
   const AppHooks& hooks = GetAppHooks();
   CallHook(hooks.particles.create);
+  TextManager::Create();
   CameraManager::Create();
   CallHook(hooks.particles.setDetail);
   return true;
@@ -311,5 +315,7 @@ void DestroyGFX() {
   BLConsolePrintf("Destroy GFX...");
   CameraManager::Destroy();
   ViewProjector::Destroy();
+  TextManager::Destroy();
+  BitmapManager::Destroy();
   GameClock::Destroy();
 }

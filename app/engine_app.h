@@ -145,7 +145,8 @@ SunLight MixSunLight(SunLight light, float intensityFactor, float lightningInten
 // The application object, once the graphics start-up has made it reachable.
 extern EngineApp* gApp;
 
-// The graphics singletons: game clock, view projector, particle manager and camera manager.
+// The graphics singletons: game clock, view projector, bitmap manager, particle manager, text
+// manager and camera manager.
 // InitGFX also makes the application reachable through gApp. DestroyGFX destroys what exists
 // (except the particle manager, which EngineApp::Shutdown deletes later).
 bool InitGFX(EngineApp& app);
