@@ -250,7 +250,8 @@ BLWString FormatGroupedNumber(double value, bool money) {
 }
 
 BLWString FormatGroupedInteger(int value, bool money) {
-  return FormatGroupedNumber(static_cast<double>(static_cast<float>(value)), money);
+  // A double holds every int exactly; a float would change the digits above 2^24.
+  return FormatGroupedNumber(static_cast<double>(value), money);
 }
 
 void GroupDigits(BLWString& text) {

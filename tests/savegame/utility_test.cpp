@@ -232,6 +232,8 @@ TEST_F(UtilityText, GroupedNumbers) {
   for (const Case& c : cases) EXPECT_EQ(Text(FormatGroupedNumber(c.value, c.money)), c.text) << c.value;
   EXPECT_EQ(Text(FormatGroupedInteger(2000000000, false)), u"2.000.000.000");
   EXPECT_EQ(Text(FormatGroupedInteger(-5, true)), u"-5,-");
+  EXPECT_EQ(Text(FormatGroupedInteger(123456789, false)), u"123.456.789");
+  EXPECT_EQ(Text(FormatGroupedInteger(-2147483647 - 1, false)), u"-2.147.483.648");
   // The whole separator text is inserted.
   s_thousands_separator.SetWString(u"'\u00A0");
   EXPECT_EQ(Text(FormatGroupedNumber(1234567.0, false)), u"1'\u00A0234'\u00A0567");
