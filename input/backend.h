@@ -10,8 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class MouseDevice;
+
+// Appends the characters of UTF-8 text that the game's narrow text (Windows-1252) can hold, as
+// UTF-16 units; other characters and control characters are dropped.
+void AppendTypedText(std::u16string& out, const char* utf8);
 
 class InputBackend {
  public:
@@ -39,6 +44,14 @@ class InputBackend {
   // The movement in pixels and the wheel steps (positive away from the user) since the previous
   // call; both start again at zero.
   virtual void TakeMouseMotion(int& dx, int& dy, float& wheel) = 0;
+
+  // Typed text. A back end that reports the characters the system's keyboard layout makes of the
+  // keys answers true; the keyboard then queues those characters for text entry instead of
+  // translating key positions with its fixed table.
+  virtual bool HasTypedText() const { return false; }
+  // The characters typed since the previous call, oldest first; the back end starts collecting
+  // afresh. `text` is replaced (its storage is reused).
+  virtual void TakeTypedText(std::u16string& text) { text.clear(); }
 
   // A millisecond tick count that only moves forwards.
   virtual uint32_t GetTickCount() const = 0;

@@ -225,9 +225,14 @@ bool KeyboardDevice::PeekEvent(KeyEvent& event) const {
 }
 
 void KeyboardDevice::TextEvents(int keyCode, bool down) {
+  const uint8_t isDown = down ? 1 : 0;
+  if (mBackend.HasTypedText()) {
+    // The characters come from the system's layout (TypedTextEvents), not from the key.
+    QueueEvent(KeyEvent{0, keyCode, 0, isDown});
+    return;
+  }
   const bool shift = IsKeyDown(kKeyLShift) != 0 || IsKeyDown(kKeyRShift) != 0;
   const char16_t character = TranslateKey(keyCode, shift);
-  const uint8_t isDown = down ? 1 : 0;
   QueueEvent(KeyEvent{0, keyCode, 0, isDown});
   if (character != 0) QueueEvent(KeyEvent{1, -1, character, isDown});
 }
@@ -260,8 +265,17 @@ bool KeyboardDevice::Poll() {
     }
     mKeyStates[static_cast<size_t>(code)] = down ? 1 : 0;
   }
+  TypedTextEvents();
   mBackend.KeyboardPolled();
   return true;
+}
+
+void KeyboardDevice::TypedTextEvents() {
+  if (!mBackend.HasTypedText()) return;
+  // Taken in every mode, so text typed while only actions run never shows up later.
+  mBackend.TakeTypedText(mTyped);
+  if (GetMode() == kInputModeActions) return;
+  for (const char16_t character : mTyped) QueueEvent(KeyEvent{1, -1, character, 1});
 }
 
 void KeyboardDevice::ReleaseAll() {

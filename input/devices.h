@@ -1,8 +1,9 @@
 // Input devices: the keyboard and the mouse. A device turns the back end's view of one physical
 // device into controls (inputmgr.h) and reports every change of a control to its bindings and
-// hard handler once per frame. The keyboard also queues key and character events for text entry
-// (translated for a German keyboard layout); the mouse also publishes the cursor position, the
-// wheel step and the button states.
+// hard handler once per frame. The keyboard also queues key and character events for text entry:
+// the characters are the text the system's keyboard layout typed when the back end reports it,
+// else the keys translated with a fixed German table; the mouse also publishes the cursor
+// position, the wheel step and the button states.
 //
 // Key codes are the game's own numbers (listed with the key table in devices.cpp); the back end
 // maps the window system's keys onto them.
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "baselib/blstring.h"
@@ -91,7 +93,7 @@ class InputDevice {
 struct KeyEvent {
   int32_t kind = 0;        // 0 key event, 1 character event
   int32_t keyCode = -1;    // the key's code (-1 in character events)
-  char16_t character = 0;  // Latin-1 character (0 in key events)
+  char16_t character = 0;  // a UTF-16 character with a Windows-1252 byte (0 in key events)
   uint8_t down = 0;        // 1 press or repeat, 0 release
 };
 
@@ -110,7 +112,8 @@ struct KeyboardKey {
 };
 // The 95 keys in control order.
 const std::array<KeyboardKey, 95>& GetKeyboardKeys();
-// The character a key gives with or without Shift (German layout); 0 when it has none.
+// The character a key gives with or without Shift (German layout); 0 when it has none. The
+// keyboard uses it only when its back end reports no typed text.
 char16_t TranslateKey(int keyCode, bool shift);
 
 class KeyboardDevice : public InputDevice {
@@ -140,6 +143,8 @@ class KeyboardDevice : public InputDevice {
  private:
   void QueueEvent(const KeyEvent& event);
   void TextEvents(int keyCode, bool down);
+  // Queues the typed characters of this frame as character events (typed-text back ends).
+  void TypedTextEvents();
 
   std::array<uint8_t, 256> mKeyStates{};
   int mRepeatKey = -1;
@@ -147,6 +152,7 @@ class KeyboardDevice : public InputDevice {
   std::array<KeyEvent, kMaxEvents> mEvents{};
   int mFirstEvent = 0;
   int mEventCount = 0;
+  std::u16string mTyped;  // this frame's typed text (storage reused from frame to frame)
 };
 
 class MouseDevice : public InputDevice {

@@ -83,6 +83,7 @@ bool EngineInputBackend::Init() {
   mTapped.fill(false);
   mMotionX = mMotionY = 0;
   mWheel = 0.0f;
+  mTyped.clear();
   eng::AddEventListener(this);
   mInitialized = true;
   return true;
@@ -112,6 +113,11 @@ void EngineInputBackend::TakeMouseMotion(int& dx, int& dy, float& wheel) {
   mWheel = 0.0f;
 }
 
+void EngineInputBackend::TakeTypedText(std::u16string& text) {
+  text.clear();
+  text.swap(mTyped);
+}
+
 uint32_t EngineInputBackend::GetTickCount() const {
   // Milliseconds; the count wraps like any 32-bit tick count, and differences stay right.
   return static_cast<uint32_t>(static_cast<uint64_t>(std::llround(eng::SystemClock().Now() * 1000.0)));
@@ -133,6 +139,12 @@ void EngineInputBackend::OnEvent(const eng::Event& event) {
       if (index < mScancodeDown.size()) mScancodeDown.reset(index);
       break;
     }
+    case eng::EventType::TextInput:
+      if (mTyped.size() < kMaxTypedText) {
+        AppendTypedText(mTyped, event.text);
+        if (mTyped.size() > kMaxTypedText) mTyped.resize(kMaxTypedText);
+      }
+      break;
     case eng::EventType::FocusLost:
       // Keys let go in another window never report their release here.
       mScancodeDown.reset();

@@ -1,12 +1,14 @@
 // The input back end on the engine's window events. Keys are told apart by their position on
 // the keyboard (the engine's scancodes), whatever layout the system uses; each position carries
-// the name of the key at that place on a German keyboard, the layout the keyboard device
-// translates text for (so the key left of "1" is "\", the key right of "0" is "ß", and "Z" sits
-// between "T" and "U").
+// the name of the key at that place on a German keyboard (so the key left of "1" is "\", the key
+// right of "0" is "ß", and "Z" sits between "T" and "U"). Bindings therefore stay with the
+// position. Typed text is what the system's layout produces: the engine's text events.
 #pragma once
 
 #include <array>
 #include <bitset>
+#include <cstddef>
+#include <string>
 
 #include "engine/events.h"
 #include "input/backend.h"
@@ -31,6 +33,13 @@ class EngineInputBackend : public InputBackend, private eng::EventListener {
 
   uint32_t GetTickCount() const override;
 
+  // The engine's text events carry what the player's keyboard layout typed.
+  bool HasTypedText() const override { return true; }
+  void TakeTypedText(std::u16string& text) override;
+
+  // Typed text kept for the keyboard at most; more is dropped until it polls.
+  static constexpr std::size_t kMaxTypedText = 256;
+
   // The game's key code of a scancode, or -1 for keys the game does not know.
   static int KeyCodeOf(eng::Scancode code);
 
@@ -45,4 +54,5 @@ class EngineInputBackend : public InputBackend, private eng::EventListener {
   int mMotionX = 0;
   int mMotionY = 0;
   float mWheel = 0.0f;
+  std::u16string mTyped;
 };

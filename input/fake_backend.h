@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "input/backend.h"
 
@@ -46,6 +47,17 @@ class FakeInputBackend : public InputBackend {
   // Presses or releases a mouse button (0 left, 1 right, 2 middle) as the window system would.
   void SetButton(int button, bool down) { NotifyButton(button, down); }
 
+  // Typed text: off by default, so the keyboard translates key positions with its own table; on,
+  // the keyboard takes the characters given to TypeText instead.
+  void SetTypedText(bool on) { mTypedTextOn = on; }
+  bool HasTypedText() const override { return mTypedTextOn; }
+  // Text the system typed (UTF-8), as a text event of the window system would bring it.
+  void TypeText(const char* utf8) { AppendTypedText(mTyped, utf8); }
+  void TakeTypedText(std::u16string& text) override {
+    text.clear();
+    text.swap(mTyped);
+  }
+
   void SetTicks(uint32_t ticks) { mTicks = ticks; }
   void AdvanceTicks(uint32_t milliseconds) { mTicks += milliseconds; }
 
@@ -59,4 +71,6 @@ class FakeInputBackend : public InputBackend {
   int mMotionY = 0;
   float mWheel = 0.0f;
   uint32_t mTicks = 0;
+  bool mTypedTextOn = false;
+  std::u16string mTyped;
 };
