@@ -6,11 +6,14 @@
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/threads.h"
 #include "physics/bullet_convert.h"
 #include "physics/physics_object.h"
 #include "tests/physics/physics_test_support.h"
@@ -727,6 +730,40 @@ TEST_F(PhysicsEntityTest, RagdollWritesBonesAndFollowsRoot) {
   entity->Translate({0, 50, 0});
   EXPECT_NEAR(model.translations[1].y, before.y + 50, 1e-3f);
   EXPECT_NEAR(entity->GetActorBody(1)->getWorldTransform().getOrigin().y(), bodyBefore.y() + 1, 1e-5f);
+}
+
+}  // namespace
+
+// ---- on a worker thread -------------------------------------------------------------------
+
+namespace {
+
+std::vector<ContactMessage> gThreadedReceived;
+void ReceiveThreaded(const ContactMessage* message) { gThreadedReceived.push_back(*message); }
+
+TEST(PhysicsEntityThreaded, FallsAndReportsAfterTheWait) {
+  eng::ThreadPool pool(1);
+  auto manager = std::make_unique<PhysicsManager>(&pool);
+  ASSERT_TRUE(manager->IsThreaded());
+  {
+    auto ground = MakeGround(manager->GetWorld());
+    PhysicsObject object = DynamicObject();
+    AddBody(object, "box", kPhysicsGeomBox, 10);
+    TvkPhysXEntity entity(manager.get());
+    ASSERT_TRUE(entity.Setup(object, false, true, false, {0, 0, 60}, eng::Mat3::Identity()));
+    entity.SetContactCallback(true, &ReceiveThreaded, -1.0f);
+    gThreadedReceived.clear();
+    for (int i = 0; i < 120; ++i) {
+      manager->ScheduleTask(kPhysicsFixedStep);
+      ASSERT_TRUE(manager->IsStepRunning());
+      manager->WaitForTask();
+    }
+    EXPECT_NEAR(entity.GetPosition().z, 10.0f, 1.5f);
+    EXPECT_EQ(entity.GetFramesSinceActivation(), 120);
+    EXPECT_GE(gThreadedReceived.size(), 1u);
+  }
+  EXPECT_EQ(manager->GetDynamicEntityCount(), 0);
+  manager.reset();
 }
 
 }  // namespace
