@@ -265,6 +265,12 @@ TEST_F(PhysicsEntityTest, CylinderIsBoxAndCapsule) {
   // Both at the geom's place plus the shape offset.
   for (int i = 0; i < 2; ++i) EXPECT_NEAR(compound->getChildTransform(i).getOrigin().z() * kPhysicsInvScale, 15.0f, 1e-4f);
   EXPECT_FLOAT_EQ(entity->GetTotalMass(), 8.0f);
+  // Cylinders, spheres and capsules take their geom's friction; boxes the default material.
+  EXPECT_FLOAT_EQ(entity->GetActorBody(0)->getFriction(), 1.0f);
+  PhysicsObject boxObject = DynamicObject();
+  AddBody(boxObject, "box", kPhysicsGeomBox, 8);
+  ASSERT_TRUE(entity->Setup(boxObject, false, true, false, {}, eng::Mat3::Identity()));
+  EXPECT_FLOAT_EQ(entity->GetActorBody(0)->getFriction(), 0.5f);
 }
 
 TEST_F(PhysicsEntityTest, SkeletonBodiesBindToBonesAndJointOnce) {
@@ -297,6 +303,14 @@ TEST_F(PhysicsEntityTest, SkeletonBodiesBindToBonesAndJointOnce) {
   EXPECT_EQ(manager->GetWorld()->getNumConstraints(), 2);
   EXPECT_EQ(links[0].joints[0]->getConstraintType(), HINGE_CONSTRAINT_TYPE);
   EXPECT_NE(dynamic_cast<btFixedConstraint*>(links[0].joints[1].get()), nullptr);
+  // The hinge turns ±2° about the definition's axis (the figure's left axis here).
+  auto* hinge = static_cast<btHingeConstraint*>(links[0].joints[0].get());
+  EXPECT_NEAR(hinge->getLowerLimit(), -0.034906585f, 1e-6f);
+  EXPECT_NEAR(hinge->getUpperLimit(), 0.034906585f, 1e-6f);
+  const btVector3 axis = (hinge->getRigidBodyA().getWorldTransform().getBasis() * hinge->getAFrame().getBasis()).getColumn(2);
+  EXPECT_NEAR(std::fabs(axis.y()), 1.0f, 1e-5f);
+  const btVector3 anchor = hinge->getRigidBodyA().getWorldTransform() * hinge->getAFrame().getOrigin();
+  EXPECT_NEAR(anchor.z() * kPhysicsInvScale, 100.0f, 1e-3f);  // at the bone of the lower body
   // Bodies sit on their bones; the root bone's offset is the shape offset.
   EXPECT_NEAR(entity->GetActorBody(1)->getWorldTransform().getOrigin().x() * kPhysicsInvScale, 10.0f, 1e-3f);
   EXPECT_NEAR(entity->GetActorBody(1)->getWorldTransform().getOrigin().z() * kPhysicsInvScale, 80.0f, 1e-3f);
