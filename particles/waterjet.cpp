@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "baselib/cvar.h"
 #include "particles/particle_effect.h"
@@ -34,6 +35,12 @@ WaterJetVertex MakeVertex(const eng::Vec3& p, uint8_t alpha, float u, float v) {
 }
 
 }  // namespace
+
+std::string WaterJetTechniqueParams(int screenWidth, int screenHeight) {
+  char text[96];
+  std::snprintf(text, sizeof(text), "GlobalAmbientMultiplier=%d;gScreenResolution=%d,%d;", 0, screenWidth, screenHeight);
+  return text;
+}
 
 WaterJetRenderer::WaterJetRenderer(void* owner, int ownerId, WaterJetEnvironment* environment)
     : mPoints(kMaxPoints, eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f}),

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/math.h"
@@ -33,6 +34,15 @@ struct WaterJetHit {
   int parentId = -1;
   void* entityOwner = nullptr;
 };
+
+// How the stream mesh is drawn: its texture, its technique with the parameter text
+// "GlobalAmbientMultiplier=0;gScreenResolution=<width>,<height>;" (the deferred renderer's
+// "DepthSpecBuffer" bound as the first pass's second texture), and its draw order.
+inline constexpr const char* kWaterJetTexture = "base:Textures/wstream.tga";
+inline constexpr const char* kWaterJetTechnique = "waterstream";
+inline constexpr const char* kWaterJetDepthTarget = "DepthSpecBuffer";
+inline constexpr int kWaterJetDrawOrder = 65536;
+std::string WaterJetTechniqueParams(int screenWidth, int screenHeight);
 
 // The drawn stream: a plain triangle list the jet refills whenever it changes.
 class WaterJetMesh {

@@ -332,6 +332,10 @@ TEST_F(WaterJetTest, NoPointsFreezeTheSplashAndHideTheMesh) {
   EXPECT_TRUE(Stopped(jet->GetSplashEffect()));
 }
 
+TEST(WaterJetDrawing, TechniqueParameterText) {
+  EXPECT_EQ(WaterJetTechniqueParams(1024, 768), "GlobalAmbientMultiplier=0;gScreenResolution=1024,768;");
+}
+
 TEST_F(WaterJetTest, DebugLinesFollowTheArcWhileDebugging) {
   s_debug.SetBool(true);
   auto jet = Aim({0.0f, 0.0f, 100.0f}, {1000.0f, 0.0f, 100.0f}, 0.1f);
