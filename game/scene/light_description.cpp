@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "baselib/archive.h"
+#include "baselib/console.h"
 #include "baselib/xml.h"
 
 namespace {
@@ -178,7 +179,10 @@ bool PrototypeLight::SerializeFrom(BLArchive& ar) {
   }
   ar.ReadBool(read.brightLight);
   ar.ReadBool(read.darkLight);
-  if (ar.HasFailed()) return false;
+  if (ar.HasFailed()) {
+    BLConsolePrintf("?PrototypeLight::SerializeFrom: the light description is damaged");
+    return false;
+  }
   *this = std::move(read);
   return true;
 }

@@ -152,6 +152,7 @@ TEST(LightDescription, CutRecordIsRefusedAndChangesNothing) {
     EXPECT_TRUE(in->HasFailed()) << cut;
     ExpectStoredFieldsEqual(PrototypeLight(), read);
   }
+  EXPECT_TRUE(files.console.Has("?PrototypeLight::SerializeFrom"));
   // A polygon count far beyond the data fails without allocating for it.
   const auto huge = files.Write("huge.bin", [](BLArchive& ar) {
     PrototypeLight light;
