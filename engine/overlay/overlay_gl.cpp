@@ -112,10 +112,13 @@ class GlOverlay final : public Overlay {
     }
 
     // Positions name pixel centres (see overlay.h); OpenGL's centres lie half a pixel further.
+    // The shift stays a little short of half a pixel, so that quad edges never lie exactly on
+    // pixel centres, where the rasteriser's rule for edges would drop the first row or column.
+    constexpr float kCentreShift = 0.5f - 1.0f / 128.0f;
     mUpload.assign(batch.vertices.begin(), batch.vertices.end());
     for (OverlayVertex& v : mUpload) {
-      v.x += 0.5f;
-      v.y += 0.5f;
+      v.x += kCentreShift;
+      v.y += kCentreShift;
     }
     glBindVertexArray(mVertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
