@@ -9,6 +9,7 @@
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/xml.h"
+#include "baselib/xml_tree.h"
 #include "engine/heap.h"
 
 namespace {
@@ -277,12 +278,10 @@ bool BLBinaryXmlAttribute::QueryStringValue(BLString& value) const {
   return true;
 }
 
-BLBinaryXmlAttribute* BLBinaryXmlAttribute::Next() const {
-  return mNext == nullptr || mNext->mSentinel ? nullptr : mNext;
-}
+BLBinaryXmlAttribute* BLBinaryXmlAttribute::Next() const { return BLXmlAttributeRing<BLBinaryXmlAttribute>::Real(mNext); }
 
 BLBinaryXmlAttribute* BLBinaryXmlAttribute::Previous() const {
-  return mPrev == nullptr || mPrev->mSentinel ? nullptr : mPrev;
+  return BLXmlAttributeRing<BLBinaryXmlAttribute>::Real(mPrev);
 }
 
 uint64_t BLBinaryXmlAttribute::GetSize() const {
@@ -351,11 +350,7 @@ int64_t BLBinaryXmlAttribute::ReadRecord(const uint8_t* data, std::size_t size, 
 
 // ---- attribute set ----------------------------------------------------------------------------
 
-BLBinaryXmlAttributeSet::BLBinaryXmlAttributeSet() {
-  mSentinel.mSentinel = true;
-  mSentinel.mNext = &mSentinel;
-  mSentinel.mPrev = &mSentinel;
-}
+BLBinaryXmlAttributeSet::BLBinaryXmlAttributeSet() { BLXmlAttributeRing<BLBinaryXmlAttribute>::Init(mSentinel); }
 
 BLBinaryXmlAttributeSet::~BLBinaryXmlAttributeSet() { Clear(); }
 
@@ -364,18 +359,12 @@ BLBinaryXmlAttribute* BLBinaryXmlAttributeSet::First() const { return mSentinel.
 BLBinaryXmlAttribute* BLBinaryXmlAttributeSet::Last() const { return mSentinel.Previous(); }
 
 void BLBinaryXmlAttributeSet::Add(BLBinaryXmlAttribute* attribute) {
-  attribute->mNext = &mSentinel;
-  attribute->mPrev = mSentinel.mPrev;
-  mSentinel.mPrev->mNext = attribute;
-  mSentinel.mPrev = attribute;
+  BLXmlAttributeRing<BLBinaryXmlAttribute>::Add(mSentinel, attribute);
   ++mCount;
 }
 
 void BLBinaryXmlAttributeSet::Remove(BLBinaryXmlAttribute* attribute) {
-  attribute->mPrev->mNext = attribute->mNext;
-  attribute->mNext->mPrev = attribute->mPrev;
-  attribute->mNext = nullptr;
-  attribute->mPrev = nullptr;
+  BLXmlAttributeRing<BLBinaryXmlAttribute>::Remove(attribute);
   --mCount;
 }
 
@@ -433,31 +422,41 @@ BLBinaryXmlNode* BLBinaryXmlNode::GetDocument() const {
   return nullptr;
 }
 
+namespace {
+
+using ChildList = BLXmlChildList<BLBinaryXmlNode>;
+
+// Accepts nodes whose name equals a name, optionally elements only.
+struct NamedNode {
+  BLWString name;
+  bool elementsOnly;
+  bool operator()(const BLBinaryXmlNode* node) const {
+    return (!elementsOnly || node->Type() == BLBinaryXmlNode::ELEMENT) && ValueIs(node, name);
+  }
+};
+
+bool IsElement(const BLBinaryXmlNode* node) { return node->Type() == BLBinaryXmlNode::ELEMENT; }
+
+BLBinaryXmlElement* AsElement(BLBinaryXmlNode* node) { return node != nullptr ? node->ToElement() : nullptr; }
+
+}  // namespace
+
 BLBinaryXmlNode* BLBinaryXmlNode::FirstChild(const char* name) const { return FirstChild(BLWString(name).GetText()); }
 
 BLBinaryXmlNode* BLBinaryXmlNode::FirstChild(const char16_t* name) const {
-  const BLWString n(name);
-  for (BLBinaryXmlNode* node = mFirstChild; node != nullptr; node = node->mNext)
-    if (ValueIs(node, n)) return node;
-  return nullptr;
+  return ChildList::Find(mFirstChild, &BLBinaryXmlNode::mNext, NamedNode{BLWString(name), false});
 }
 
 BLBinaryXmlNode* BLBinaryXmlNode::LastChild(const char* name) const { return LastChild(BLWString(name).GetText()); }
 
 BLBinaryXmlNode* BLBinaryXmlNode::LastChild(const char16_t* name) const {
-  const BLWString n(name);
-  for (BLBinaryXmlNode* node = mLastChild; node != nullptr; node = node->mPrev)
-    if (ValueIs(node, n)) return node;
-  return nullptr;
+  return ChildList::Find(mLastChild, &BLBinaryXmlNode::mPrev, NamedNode{BLWString(name), false});
 }
 
 BLBinaryXmlNode* BLBinaryXmlNode::NextSibling(const char* name) const { return NextSibling(BLWString(name).GetText()); }
 
 BLBinaryXmlNode* BLBinaryXmlNode::NextSibling(const char16_t* name) const {
-  const BLWString n(name);
-  for (BLBinaryXmlNode* node = mNext; node != nullptr; node = node->mNext)
-    if (ValueIs(node, n)) return node;
-  return nullptr;
+  return ChildList::Find(mNext, &BLBinaryXmlNode::mNext, NamedNode{BLWString(name), false});
 }
 
 BLBinaryXmlNode* BLBinaryXmlNode::PreviousSibling(const char* name) const {
@@ -465,16 +464,11 @@ BLBinaryXmlNode* BLBinaryXmlNode::PreviousSibling(const char* name) const {
 }
 
 BLBinaryXmlNode* BLBinaryXmlNode::PreviousSibling(const char16_t* name) const {
-  const BLWString n(name);
-  for (BLBinaryXmlNode* node = mPrev; node != nullptr; node = node->mPrev)
-    if (ValueIs(node, n)) return node;
-  return nullptr;
+  return ChildList::Find(mPrev, &BLBinaryXmlNode::mPrev, NamedNode{BLWString(name), false});
 }
 
 BLBinaryXmlElement* BLBinaryXmlNode::FirstChildElement() const {
-  for (BLBinaryXmlNode* node = mFirstChild; node != nullptr; node = node->mNext)
-    if (node->mKind == ELEMENT) return node->ToElement();
-  return nullptr;
+  return AsElement(ChildList::Find(mFirstChild, &BLBinaryXmlNode::mNext, IsElement));
 }
 
 BLBinaryXmlElement* BLBinaryXmlNode::FirstChildElement(const char* name) const {
@@ -482,16 +476,11 @@ BLBinaryXmlElement* BLBinaryXmlNode::FirstChildElement(const char* name) const {
 }
 
 BLBinaryXmlElement* BLBinaryXmlNode::FirstChildElement(const char16_t* name) const {
-  const BLWString n(name);
-  for (BLBinaryXmlNode* node = mFirstChild; node != nullptr; node = node->mNext)
-    if (node->mKind == ELEMENT && ValueIs(node, n)) return node->ToElement();
-  return nullptr;
+  return AsElement(ChildList::Find(mFirstChild, &BLBinaryXmlNode::mNext, NamedNode{BLWString(name), true}));
 }
 
 BLBinaryXmlElement* BLBinaryXmlNode::NextSiblingElement() const {
-  for (BLBinaryXmlNode* node = mNext; node != nullptr; node = node->mNext)
-    if (node->mKind == ELEMENT) return node->ToElement();
-  return nullptr;
+  return AsElement(ChildList::Find(mNext, &BLBinaryXmlNode::mNext, IsElement));
 }
 
 BLBinaryXmlElement* BLBinaryXmlNode::NextSiblingElement(const char* name) const {
@@ -499,10 +488,7 @@ BLBinaryXmlElement* BLBinaryXmlNode::NextSiblingElement(const char* name) const 
 }
 
 BLBinaryXmlElement* BLBinaryXmlNode::NextSiblingElement(const char16_t* name) const {
-  const BLWString n(name);
-  for (BLBinaryXmlNode* node = mNext; node != nullptr; node = node->mNext)
-    if (node->mKind == ELEMENT && ValueIs(node, n)) return node->ToElement();
-  return nullptr;
+  return AsElement(ChildList::Find(mNext, &BLBinaryXmlNode::mNext, NamedNode{BLWString(name), true}));
 }
 
 BLBinaryXmlNode* BLBinaryXmlNode::IterateChildren(const BLBinaryXmlNode* previous) const {
@@ -515,15 +501,7 @@ BLBinaryXmlNode* BLBinaryXmlNode::IterateChildren(const char16_t* name, const BL
 
 BLBinaryXmlNode* BLBinaryXmlNode::LinkEndChild(BLBinaryXmlNode* node) {
   if (node == nullptr) return nullptr;
-  node->mParent = this;
-  node->mPrev = mLastChild;
-  node->mNext = nullptr;
-  if (mLastChild != nullptr) {
-    mLastChild->mNext = node;
-  } else {
-    mFirstChild = node;
-  }
-  mLastChild = node;
+  ChildList::Link(*this, node, mLastChild, nullptr);
   ++mChildCount;
   return node;
 }
@@ -531,98 +509,35 @@ BLBinaryXmlNode* BLBinaryXmlNode::LinkEndChild(BLBinaryXmlNode* node) {
 BLBinaryXmlNode* BLBinaryXmlNode::InsertEndChild(const BLBinaryXmlNode& node) { return LinkEndChild(node.Clone()); }
 
 BLBinaryXmlNode* BLBinaryXmlNode::InsertBeforeChild(BLBinaryXmlNode* before, const BLBinaryXmlNode& node) {
-  if (before == nullptr || before->mParent != this) return nullptr;
-  BLBinaryXmlNode* added = node.Clone();
-  if (added == nullptr) return nullptr;
-  added->mParent = this;
-  added->mNext = before;
-  added->mPrev = before->mPrev;
-  if (before->mPrev != nullptr) {
-    before->mPrev->mNext = added;
-  } else {
-    mFirstChild = added;
-  }
-  before->mPrev = added;
-  ++mChildCount;
+  BLBinaryXmlNode* added = ChildList::InsertBefore(*this, before, node);
+  if (added != nullptr) ++mChildCount;
   return added;
 }
 
 BLBinaryXmlNode* BLBinaryXmlNode::InsertAfterChild(BLBinaryXmlNode* after, const BLBinaryXmlNode& node) {
-  if (after == nullptr || after->mParent != this) return nullptr;
-  BLBinaryXmlNode* added = node.Clone();
-  if (added == nullptr) return nullptr;
-  added->mParent = this;
-  added->mPrev = after;
-  added->mNext = after->mNext;
-  if (after->mNext != nullptr) {
-    after->mNext->mPrev = added;
-  } else {
-    mLastChild = added;
-  }
-  after->mNext = added;
-  ++mChildCount;
+  BLBinaryXmlNode* added = ChildList::InsertAfter(*this, after, node);
+  if (added != nullptr) ++mChildCount;
   return added;
 }
 
 BLBinaryXmlNode* BLBinaryXmlNode::ReplaceChild(BLBinaryXmlNode* replace, const BLBinaryXmlNode& node) {
-  if (replace == nullptr || replace->mParent != this) return nullptr;
-  BLBinaryXmlNode* added = node.Clone();
-  if (added == nullptr) return nullptr;
-  added->mParent = this;
-  added->mPrev = replace->mPrev;
-  added->mNext = replace->mNext;
-  if (replace->mPrev != nullptr) {
-    replace->mPrev->mNext = added;
-  } else {
-    mFirstChild = added;
-  }
-  if (replace->mNext != nullptr) {
-    replace->mNext->mPrev = added;
-  } else {
-    mLastChild = added;
-  }
-  replace->mParent = nullptr;
-  delete replace;
-  return added;
+  return ChildList::Replace(*this, replace, node);
 }
 
 bool BLBinaryXmlNode::RemoveChild(BLBinaryXmlNode* child) {
-  if (child == nullptr || child->mParent != this) return false;
-  if (child->mPrev != nullptr) {
-    child->mPrev->mNext = child->mNext;
-  } else {
-    mFirstChild = child->mNext;
-  }
-  if (child->mNext != nullptr) {
-    child->mNext->mPrev = child->mPrev;
-  } else {
-    mLastChild = child->mPrev;
-  }
-  child->mParent = nullptr;
-  delete child;
+  if (!ChildList::Remove(*this, child)) return false;
   --mChildCount;
   return true;
 }
 
 void BLBinaryXmlNode::Clear() {
-  BLBinaryXmlNode* node = mFirstChild;
-  mFirstChild = nullptr;
-  mLastChild = nullptr;
   mChildCount = 0;
-  while (node != nullptr) {
-    BLBinaryXmlNode* next = node->mNext;
-    delete node;
-    node = next;
-  }
+  ChildList::DeleteAll(*this);
 }
 
 void BLBinaryXmlNode::CopyTo(BLBinaryXmlNode& target) const { target.mName = mName; }
 
-bool BLBinaryXmlNode::CopyChildrenTo(BLBinaryXmlNode& target) const {
-  for (const BLBinaryXmlNode* node = mFirstChild; node != nullptr; node = node->mNext)
-    if (target.LinkEndChild(node->Clone()) == nullptr) return false;
-  return true;
-}
+bool BLBinaryXmlNode::CopyChildrenTo(BLBinaryXmlNode& target) const { return ChildList::CopyChildren(*this, target); }
 
 BLBinaryXmlDocument* BLBinaryXmlNode::ToDocument() const {
   return mKind == NODE ? static_cast<BLBinaryXmlDocument*>(const_cast<BLBinaryXmlNode*>(this)) : nullptr;
@@ -881,14 +796,7 @@ bool BLBinaryXmlDocument::SaveFile(const char16_t* name) {
 bool BLBinaryXmlDocument::SaveFile() {
   if (mName.IsEmpty()) return false;
   BLArray<uint8_t> bytes;
-  if (!SaveBytes(bytes)) return false;
-  BLFile* file = BLFileSystem::OpenForReplace(mName.GetText(), true, 0);
-  if (file == nullptr) return false;
-  const int written = file->Write(bytes.GetData(), bytes.GetSize());
-  if (written != bytes.GetSize()) file->Abandon();
-  const bool committed = file->Commit();
-  BLFileSystem::Close(file);
-  return committed && written == bytes.GetSize();
+  return SaveBytes(bytes) && BLXmlReplaceFile(mName.GetText(), bytes);
 }
 
 bool BLBinaryXmlDocument::ToXml(BLXmlNode& target) const {

@@ -106,6 +106,8 @@ class BLBinaryXmlAttribute : public BLBinaryXmlBase {
  private:
   friend class BLBinaryXmlAttributeSet;
   friend class BLBinaryXmlElement;
+  template <class>
+  friend struct BLXmlAttributeRing;
 
   BLWString mName;
   int mType = NONE;
@@ -213,6 +215,8 @@ class BLBinaryXmlNode : public BLBinaryXmlBase {
   int64_t ReadRecord(const uint8_t* data, std::size_t size, int depth) override;
   // Links clones of the children into `target`; false when a clone failed.
   bool CopyChildrenTo(BLBinaryXmlNode& target) const;
+  template <class>
+  friend struct BLXmlChildList;
 
   BLBinaryXmlNode* mParent = nullptr;
   NodeKind mKind;

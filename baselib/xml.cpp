@@ -10,6 +10,7 @@
 #include "baselib/codepage.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
+#include "baselib/xml_tree.h"
 #include "engine/heap.h"
 
 namespace {
@@ -114,100 +115,83 @@ BLXmlDocument* BLXmlNode::GetDocument() const {
   return nullptr;
 }
 
+namespace {
+
+using ChildList = BLXmlChildList<BLXmlNode>;
+
+// Accepts nodes whose value equals a name (ignoring case), optionally elements only.
+struct NamedNode {
+  const BLXmlString& name;
+  bool elementsOnly;
+  bool operator()(const BLXmlNode* node) const {
+    return (!elementsOnly || node->Type() == BLXmlNode::ELEMENT) && BLXmlNode::ValueIs(node, name);
+  }
+};
+
+bool IsElement(const BLXmlNode* node) { return node->Type() == BLXmlNode::ELEMENT; }
+
+}  // namespace
+
 BLXmlNode* BLXmlNode::FirstChild(const char* name) const {
-  const BLXmlString n(name);
-  for (BLXmlNode* node = mFirstChild; node != nullptr; node = node->mNext)
-    if (ValueIs(node, n)) return node;
-  return nullptr;
+  return ChildList::Find(mFirstChild, &BLXmlNode::mNext, NamedNode{BLXmlString(name), false});
 }
 
 BLXmlNode* BLXmlNode::FirstChild(const char16_t* name) const {
-  const BLXmlString n(name);
-  for (BLXmlNode* node = mFirstChild; node != nullptr; node = node->mNext)
-    if (ValueIs(node, n)) return node;
-  return nullptr;
+  return ChildList::Find(mFirstChild, &BLXmlNode::mNext, NamedNode{BLXmlString(name), false});
 }
 
 BLXmlNode* BLXmlNode::LastChild(const char* name) const {
-  const BLXmlString n(name);
-  for (BLXmlNode* node = mLastChild; node != nullptr; node = node->mPrev)
-    if (ValueIs(node, n)) return node;
-  return nullptr;
+  return ChildList::Find(mLastChild, &BLXmlNode::mPrev, NamedNode{BLXmlString(name), false});
 }
 
 BLXmlNode* BLXmlNode::LastChild(const char16_t* name) const {
-  const BLXmlString n(name);
-  for (BLXmlNode* node = mLastChild; node != nullptr; node = node->mPrev)
-    if (ValueIs(node, n)) return node;
-  return nullptr;
+  return ChildList::Find(mLastChild, &BLXmlNode::mPrev, NamedNode{BLXmlString(name), false});
 }
 
 BLXmlNode* BLXmlNode::NextSibling(const char* name) const {
-  const BLXmlString n(name);
-  for (BLXmlNode* node = mNext; node != nullptr; node = node->mNext)
-    if (ValueIs(node, n)) return node;
-  return nullptr;
+  return ChildList::Find(mNext, &BLXmlNode::mNext, NamedNode{BLXmlString(name), false});
 }
 
 BLXmlNode* BLXmlNode::NextSibling(const char16_t* name) const {
-  const BLXmlString n(name);
-  for (BLXmlNode* node = mNext; node != nullptr; node = node->mNext)
-    if (ValueIs(node, n)) return node;
-  return nullptr;
+  return ChildList::Find(mNext, &BLXmlNode::mNext, NamedNode{BLXmlString(name), false});
 }
 
 BLXmlNode* BLXmlNode::PreviousSibling(const char* name) const {
-  const BLXmlString n(name);
-  for (BLXmlNode* node = mPrev; node != nullptr; node = node->mPrev)
-    if (ValueIs(node, n)) return node;
-  return nullptr;
+  return ChildList::Find(mPrev, &BLXmlNode::mPrev, NamedNode{BLXmlString(name), false});
 }
 
 BLXmlNode* BLXmlNode::PreviousSibling(const char16_t* name) const {
-  const BLXmlString n(name);
-  for (BLXmlNode* node = mPrev; node != nullptr; node = node->mPrev)
-    if (ValueIs(node, n)) return node;
-  return nullptr;
+  return ChildList::Find(mPrev, &BLXmlNode::mPrev, NamedNode{BLXmlString(name), false});
 }
 
 BLXmlElement* BLXmlNode::FirstChildElement() const {
-  for (BLXmlNode* node = mFirstChild; node != nullptr; node = node->mNext)
-    if (node->mType == ELEMENT) return node->ToElement();
-  return nullptr;
+  BLXmlNode* node = ChildList::Find(mFirstChild, &BLXmlNode::mNext, IsElement);
+  return node != nullptr ? node->ToElement() : nullptr;
 }
 
 BLXmlElement* BLXmlNode::FirstChildElement(const char* name) const {
-  const BLXmlString n(name);
-  for (BLXmlNode* node = mFirstChild; node != nullptr; node = node->mNext)
-    if (node->mType == ELEMENT && ValueIs(node, n)) return node->ToElement();
-  return nullptr;
+  BLXmlNode* node = ChildList::Find(mFirstChild, &BLXmlNode::mNext, NamedNode{BLXmlString(name), true});
+  return node != nullptr ? node->ToElement() : nullptr;
 }
 
 BLXmlElement* BLXmlNode::FirstChildElement(const char16_t* name) const {
-  const BLXmlString n(name);
-  for (BLXmlNode* node = mFirstChild; node != nullptr; node = node->mNext)
-    if (node->mType == ELEMENT && ValueIs(node, n)) return node->ToElement();
-  return nullptr;
+  BLXmlNode* node = ChildList::Find(mFirstChild, &BLXmlNode::mNext, NamedNode{BLXmlString(name), true});
+  return node != nullptr ? node->ToElement() : nullptr;
 }
 
 BLXmlElement* BLXmlNode::NextSiblingElement() const {
-  for (BLXmlNode* node = mNext; node != nullptr; node = node->mNext)
-    if (node->mType == ELEMENT) return node->ToElement();
-  return nullptr;
+  BLXmlNode* node = ChildList::Find(mNext, &BLXmlNode::mNext, IsElement);
+  return node != nullptr ? node->ToElement() : nullptr;
 }
 
 BLXmlElement* BLXmlNode::NextSiblingElement(const char* name) const {
-  const BLXmlString n(name);
-  for (BLXmlNode* node = mNext; node != nullptr; node = node->mNext)
-    if (node->mType == ELEMENT && ValueIs(node, n)) return node->ToElement();
-  return nullptr;
+  BLXmlNode* node = ChildList::Find(mNext, &BLXmlNode::mNext, NamedNode{BLXmlString(name), true});
+  return node != nullptr ? node->ToElement() : nullptr;
 }
 
 BLXmlElement* BLXmlNode::NextSiblingElement(const char16_t* name) const {
-  const BLXmlString n(name);
-  for (BLXmlNode* node = mNext; node != nullptr; node = node->mNext)
-    if (node->mType == ELEMENT && ValueIs(node, n)) return node->ToElement();
-  return nullptr;
+  BLXmlNode* node = ChildList::Find(mNext, &BLXmlNode::mNext, NamedNode{BLXmlString(name), true});
+  return node != nullptr ? node->ToElement() : nullptr;
 }
 
 BLXmlNode* BLXmlNode::IterateChildren(const BLXmlNode* previous) const {
@@ -220,15 +204,7 @@ BLXmlNode* BLXmlNode::IterateChildren(const char16_t* name, const BLXmlNode* pre
 
 BLXmlNode* BLXmlNode::LinkEndChild(BLXmlNode* node) {
   if (node == nullptr) return nullptr;
-  node->mParent = this;
-  node->mPrev = mLastChild;
-  node->mNext = nullptr;
-  if (mLastChild != nullptr) {
-    mLastChild->mNext = node;
-  } else {
-    mFirstChild = node;
-  }
-  mLastChild = node;
+  ChildList::Link(*this, node, mLastChild, nullptr);
   return node;
 }
 
@@ -237,94 +213,22 @@ BLXmlNode* BLXmlNode::InsertEndChild(const BLXmlNode& node) {
 }
 
 BLXmlNode* BLXmlNode::InsertBeforeChild(BLXmlNode* before, const BLXmlNode& node) {
-  if (before == nullptr || before->mParent != this) return nullptr;
-  BLXmlNode* added = node.Clone();
-  if (added == nullptr) return nullptr;
-  added->mParent = this;
-  added->mNext = before;
-  added->mPrev = before->mPrev;
-  if (before->mPrev != nullptr) {
-    before->mPrev->mNext = added;
-  } else {
-    mFirstChild = added;
-  }
-  before->mPrev = added;
-  return added;
+  return ChildList::InsertBefore(*this, before, node);
 }
 
 BLXmlNode* BLXmlNode::InsertAfterChild(BLXmlNode* after, const BLXmlNode& node) {
-  if (after == nullptr || after->mParent != this) return nullptr;
-  BLXmlNode* added = node.Clone();
-  if (added == nullptr) return nullptr;
-  added->mParent = this;
-  added->mPrev = after;
-  added->mNext = after->mNext;
-  if (after->mNext != nullptr) {
-    after->mNext->mPrev = added;
-  } else {
-    mLastChild = added;
-  }
-  after->mNext = added;
-  return added;
+  return ChildList::InsertAfter(*this, after, node);
 }
 
 BLXmlNode* BLXmlNode::ReplaceChild(BLXmlNode* replace, const BLXmlNode& node) {
-  if (replace == nullptr || replace->mParent != this) return nullptr;
-  BLXmlNode* added = node.Clone();
-  if (added == nullptr) return nullptr;
-  added->mParent = this;
-  added->mPrev = replace->mPrev;
-  added->mNext = replace->mNext;
-  if (replace->mPrev != nullptr) {
-    replace->mPrev->mNext = added;
-  } else {
-    mFirstChild = added;
-  }
-  if (replace->mNext != nullptr) {
-    replace->mNext->mPrev = added;
-  } else {
-    mLastChild = added;
-  }
-  replace->mParent = nullptr;
-  delete replace;
-  return added;
+  return ChildList::Replace(*this, replace, node);
 }
 
-bool BLXmlNode::RemoveChild(BLXmlNode* child) {
-  if (child == nullptr || child->mParent != this) return false;
-  if (child->mPrev != nullptr) {
-    child->mPrev->mNext = child->mNext;
-  } else {
-    mFirstChild = child->mNext;
-  }
-  if (child->mNext != nullptr) {
-    child->mNext->mPrev = child->mPrev;
-  } else {
-    mLastChild = child->mPrev;
-  }
-  child->mParent = nullptr;
-  delete child;
-  return true;
-}
+bool BLXmlNode::RemoveChild(BLXmlNode* child) { return ChildList::Remove(*this, child); }
 
-void BLXmlNode::Clear() {
-  BLXmlNode* node = mFirstChild;
-  mFirstChild = nullptr;
-  mLastChild = nullptr;
-  while (node != nullptr) {
-    BLXmlNode* next = node->mNext;
-    delete node;
-    node = next;
-  }
-}
+void BLXmlNode::Clear() { ChildList::DeleteAll(*this); }
 
-bool BLXmlNode::CopyChildrenTo(BLXmlNode& target) const {
-  for (const BLXmlNode* node = mFirstChild; node != nullptr; node = node->mNext) {
-    if (target.LinkEndChild(node->Clone()) == nullptr) return false;
-  }
-  return true;
-}
-
+bool BLXmlNode::CopyChildrenTo(BLXmlNode& target) const { return ChildList::CopyChildren(*this, target); }
 BLXmlDocument* BLXmlNode::ToDocument() const {
   return mType == DOCUMENT ? static_cast<BLXmlDocument*>(const_cast<BLXmlNode*>(this)) : nullptr;
 }
@@ -373,15 +277,11 @@ void BLXmlAttribute::SetDoubleValue(double value) {
   mValue.AssignNarrow(buffer);
 }
 
-BLXmlAttribute* BLXmlAttribute::Next() const { return mNext == nullptr || mNext->mSentinel ? nullptr : mNext; }
+BLXmlAttribute* BLXmlAttribute::Next() const { return BLXmlAttributeRing<BLXmlAttribute>::Real(mNext); }
 
-BLXmlAttribute* BLXmlAttribute::Previous() const { return mPrev == nullptr || mPrev->mSentinel ? nullptr : mPrev; }
+BLXmlAttribute* BLXmlAttribute::Previous() const { return BLXmlAttributeRing<BLXmlAttribute>::Real(mPrev); }
 
-BLXmlAttributeSet::BLXmlAttributeSet() {
-  mSentinel.mSentinel = true;
-  mSentinel.mNext = &mSentinel;
-  mSentinel.mPrev = &mSentinel;
-}
+BLXmlAttributeSet::BLXmlAttributeSet() { BLXmlAttributeRing<BLXmlAttribute>::Init(mSentinel); }
 
 BLXmlAttributeSet::~BLXmlAttributeSet() { Clear(); }
 
@@ -389,20 +289,9 @@ BLXmlAttribute* BLXmlAttributeSet::First() const { return mSentinel.Next(); }
 
 BLXmlAttribute* BLXmlAttributeSet::Last() const { return mSentinel.Previous(); }
 
-void BLXmlAttributeSet::Add(BLXmlAttribute* attribute) {
-  auto* sentinel = const_cast<BLXmlAttribute*>(&mSentinel);
-  attribute->mNext = sentinel;
-  attribute->mPrev = sentinel->mPrev;
-  sentinel->mPrev->mNext = attribute;
-  sentinel->mPrev = attribute;
-}
+void BLXmlAttributeSet::Add(BLXmlAttribute* attribute) { BLXmlAttributeRing<BLXmlAttribute>::Add(mSentinel, attribute); }
 
-void BLXmlAttributeSet::Remove(BLXmlAttribute* attribute) {
-  attribute->mPrev->mNext = attribute->mNext;
-  attribute->mNext->mPrev = attribute->mPrev;
-  attribute->mNext = nullptr;
-  attribute->mPrev = nullptr;
-}
+void BLXmlAttributeSet::Remove(BLXmlAttribute* attribute) { BLXmlAttributeRing<BLXmlAttribute>::Remove(attribute); }
 
 BLXmlAttribute* BLXmlAttributeSet::Find(const BLXmlString& name) const {
   for (BLXmlAttribute* a = First(); a != nullptr; a = a->Next())
@@ -529,7 +418,10 @@ bool BLXmlDocument::SaveFile(const char16_t* fileName) const { return SaveTo(fil
 bool BLXmlDocument::SaveTo(const char16_t* fileName) const {
   if (fileName == nullptr || *fileName == 0) return false;
   BLArray<uint8_t> bytes;
-  if (!SaveBytes(bytes)) return false;
+  return SaveBytes(bytes) && BLXmlReplaceFile(fileName, bytes);
+}
+
+bool BLXmlReplaceFile(const char16_t* fileName, const BLArray<uint8_t>& bytes) {
   BLFile* file = BLFileSystem::OpenForReplace(fileName, true, 0);
   if (file == nullptr) return false;
   const int written = file->Write(bytes.GetData(), bytes.GetSize());

@@ -183,6 +183,9 @@ class BLXmlNode : public BLXmlBase {
   BLXmlText* ToText() const;
   BLXmlDeclaration* ToDeclaration() const;
 
+  // Whether the node's value equals the name (ignoring case).
+  static bool ValueIs(const BLXmlNode* node, const BLXmlString& name) { return node->mValue.EqualsNoCase(name); }
+
  protected:
   explicit BLXmlNode(NodeType type) : mType(type) {}
 
@@ -190,10 +193,9 @@ class BLXmlNode : public BLXmlBase {
   virtual const char16_t* ParseIn(BLXmlParseState& state, const char16_t* p) = 0;
   // Links clones of the children into `target`; false when a clone failed.
   bool CopyChildrenTo(BLXmlNode& target) const;
-  // Whether the node's value equals the name (ignoring case).
-  static bool ValueIs(const BLXmlNode* node, const BLXmlString& name) { return node->mValue.EqualsNoCase(name); }
-
   friend struct BLXmlParser;
+  template <class>
+  friend struct BLXmlChildList;
 
   BLXmlNode* mParent = nullptr;
   NodeType mType;
@@ -242,6 +244,8 @@ class BLXmlAttribute : public BLXmlBase {
   friend class BLXmlElement;
   friend class BLXmlAttributeSet;
   friend struct BLXmlParser;
+  template <class>
+  friend struct BLXmlAttributeRing;
 
   const char16_t* ParseIn(BLXmlParseState& state, const char16_t* p, bool* windows);
 

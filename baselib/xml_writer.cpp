@@ -95,6 +95,31 @@ void PutEscaped(BLXmlOutput& out, const BLXmlString& value) {
 
 bool Contains(const BLXmlString& s, char16_t c) { return s.Find(c, 0) >= 0; }
 
+// Writes "<name" and the attributes of an element, each after a blank.
+void PutOpening(BLXmlOutput& out, const BLXmlString& name, const BLXmlAttribute* first) {
+  Put(out, u"<");
+  Put(out, name);
+  for (const BLXmlAttribute* a = first; a != nullptr; a = a->Next()) {
+    Put(out, u" ");
+    a->Print(out, 0);
+  }
+}
+
+void PutClosing(BLXmlOutput& out, const BLXmlString& name) {
+  Put(out, u"</");
+  Put(out, name);
+  Put(out, u">");
+}
+
+// Writes keyword="value" and a blank for a declaration field that has a value.
+void PutField(BLXmlOutput& out, const char16_t* keyword, const BLXmlString& value) {
+  if (value.GetLength() == 0) return;
+  Put(out, keyword);
+  Put(out, u"=\"");
+  PutEscaped(out, value);
+  Put(out, u"\" ");
+}
+
 }  // namespace
 
 void BLXmlAttribute::Print(BLXmlOutput& out, int /*depth*/) const {
@@ -127,12 +152,7 @@ void BLXmlDocument::StreamOut(BLXmlString& out) const {
 
 void BLXmlElement::Print(BLXmlOutput& out, int depth) const {
   PutIndent(out, depth);
-  Put(out, u"<");
-  Put(out, mValue);
-  for (const BLXmlAttribute* a = mAttributes.First(); a != nullptr; a = a->Next()) {
-    Put(out, u" ");
-    a->Print(out, depth);
-  }
+  PutOpening(out, mValue, mAttributes.First());
   if (mFirstChild == nullptr) {
     Put(out, u" />");
     return;
@@ -149,28 +169,19 @@ void BLXmlElement::Print(BLXmlOutput& out, int depth) const {
     Put(out, u"\n");
     PutIndent(out, depth);
   }
-  Put(out, u"</");
-  Put(out, mValue);
-  Put(out, u">");
+  PutClosing(out, mValue);
 }
 
 void BLXmlElement::StreamOut(BLXmlString& out) const {
   BLXmlStringOutput target(out);
-  Put(target, u"<");
-  Put(target, mValue);
-  for (const BLXmlAttribute* a = mAttributes.First(); a != nullptr; a = a->Next()) {
-    Put(target, u" ");
-    a->Print(target, 0);
-  }
+  PutOpening(target, mValue, mAttributes.First());
   if (mFirstChild == nullptr) {
     Put(target, u" />");
     return;
   }
   Put(target, u">");
   for (const BLXmlNode* node = mFirstChild; node != nullptr; node = node->NextSibling()) node->StreamOut(out);
-  Put(target, u"</");
-  Put(target, mValue);
-  Put(target, u">");
+  PutClosing(target, mValue);
 }
 
 // A comment is written as it stands, except that the ">" of a "-->" inside its text (which the
@@ -208,48 +219,30 @@ void BLXmlUnknown::Print(BLXmlOutput& out, int depth) const {
 
 void BLXmlUnknown::StreamOut(BLXmlString& out) const {
   BLXmlStringOutput target(out);
-  Put(target, u"<");
-  Put(target, mValue);
-  Put(target, u">");
+  Print(target, 0);
 }
 
 void BLXmlText::Print(BLXmlOutput& out, int /*depth*/) const { PutEscaped(out, mValue); }
 
 void BLXmlText::StreamOut(BLXmlString& out) const {
   BLXmlStringOutput target(out);
-  PutEscaped(target, mValue);
+  Print(target, 0);
 }
 
 // The values are escaped like attribute values (plain values such as "1.0" are unchanged), so
 // that a quote inside one cannot break the saved file.
 void BLXmlDeclaration::Print(BLXmlOutput& out, int /*depth*/) const {
   Put(out, u"<?xml ");
-  if (mVersion.GetLength() > 0) {
-    Put(out, u"version=\"");
-    PutEscaped(out, mVersion);
-    Put(out, u"\" ");
-  }
-  if (mStandalone.GetLength() > 0) {
-    Put(out, u"standalone=\"");
-    PutEscaped(out, mStandalone);
-    Put(out, u"\" ");
-  }
+  PutField(out, u"version", mVersion);
+  PutField(out, u"standalone", mStandalone);
   Put(out, u"?>");
 }
 
 void BLXmlDeclaration::StreamOut(BLXmlString& out) const {
   BLXmlStringOutput target(out);
   Put(target, u"<?xml ");
-  const struct {
-    const char16_t* keyword;
-    const BLXmlString* value;
-  } fields[] = {{u"version", &mVersion}, {u"encoding", &mEncoding}, {u"standalone", &mStandalone}};
-  for (const auto& field : fields) {
-    if (field.value->GetLength() == 0) continue;
-    Put(target, field.keyword);
-    Put(target, u"=\"");
-    PutEscaped(target, *field.value);
-    Put(target, u"\" ");
-  }
+  PutField(target, u"version", mVersion);
+  PutField(target, u"encoding", mEncoding);
+  PutField(target, u"standalone", mStandalone);
   Put(target, u"?>");
 }
