@@ -371,57 +371,22 @@ int BLArchive::WriteVec3(const eng::Vec3& v) {
   return WriteFloats(BLArchiveTag::Vec3, f, 3);
 }
 
-int BLArchive::ReadVec3(eng::Vec3& v) {
-  float f[3];
-  if (ReadFloats(f, 3) == 0) {
-    v = eng::Vec3();
-    return 0;
-  }
-  v = eng::Vec3(f[0], f[1], f[2]);
-  return 12;
-}
+int BLArchive::ReadVec3(eng::Vec3& v) { return ReadFloatValue(*this, &BLArchive::ReadFloats, v, 12); }
 
 int BLArchive::WriteVec4(const eng::Vec4& v) {
   const float f[4] = {v.x, v.y, v.z, v.w};
   return WriteFloats(BLArchiveTag::Vec4, f, 4);
 }
 
-int BLArchive::ReadVec4(eng::Vec4& v) {
-  float f[4];
-  if (ReadFloats(f, 4) == 0) {
-    v = eng::Vec4();
-    return 0;
-  }
-  v.x = f[0];
-  v.y = f[1];
-  v.z = f[2];
-  v.w = f[3];
-  return 16;
-}
+int BLArchive::ReadVec4(eng::Vec4& v) { return ReadFloatValue(*this, &BLArchive::ReadFloats, v, 16); }
 
 int BLArchive::WriteMat3(const eng::Mat3& m) { return WriteFloats(BLArchiveTag::Mat3, m.m, 9); }
 
-int BLArchive::ReadMat3(eng::Mat3& m) {
-  eng::Mat3 read;
-  if (ReadFloats(read.m, 9) == 0) {
-    m = eng::Mat3();
-    return 0;
-  }
-  m = read;
-  return 36;
-}
+int BLArchive::ReadMat3(eng::Mat3& m) { return ReadFloatValue(*this, &BLArchive::ReadFloats, m, 36); }
 
 int BLArchive::WriteMat4(const eng::Mat4& m) { return WriteFloats(BLArchiveTag::Mat4, m.m, 16); }
 
-int BLArchive::ReadMat4(eng::Mat4& m) {
-  eng::Mat4 read;
-  if (ReadFloats(read.m, 16) == 0) {
-    m = eng::Mat4();
-    return 0;
-  }
-  m = read;
-  return 64;
-}
+int BLArchive::ReadMat4(eng::Mat4& m) { return ReadFloatValue(*this, &BLArchive::ReadFloats, m, 64); }
 
 // ---------------------------------------------------------------------------------------------
 // Strings and blocks

@@ -28,6 +28,7 @@
 // One thread at a time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -227,6 +228,34 @@ class BLArchive {
   void Fail(const char* reason);
   // The scratch buffer, allocated on first use.
   uint8_t* Scratch();
+
+  // Reads a vector or matrix as its run of floats with `readFloats` (the archive's own float
+  // reader, answering 0 on failure). After a failed read the value is its default and the
+  // answer 0; otherwise the answer is `size`.
+  template <class Archive, class Value>
+  static int ReadFloatValue(Archive& archive, int (Archive::*readFloats)(float*, int), Value& value, int size) {
+    float f[16];
+    const int count = FloatCount(value);
+    if ((archive.*readFloats)(f, count) == 0) {
+      value = Value();
+      return 0;
+    }
+    SetFromFloats(value, f);
+    return size;
+  }
+  static constexpr int FloatCount(const eng::Vec3&) { return 3; }
+  static constexpr int FloatCount(const eng::Vec4&) { return 4; }
+  static constexpr int FloatCount(const eng::Mat3&) { return 9; }
+  static constexpr int FloatCount(const eng::Mat4&) { return 16; }
+  static void SetFromFloats(eng::Vec3& v, const float* f) { v = eng::Vec3(f[0], f[1], f[2]); }
+  static void SetFromFloats(eng::Vec4& v, const float* f) {
+    v.x = f[0];
+    v.y = f[1];
+    v.z = f[2];
+    v.w = f[3];
+  }
+  static void SetFromFloats(eng::Mat3& m, const float* f) { std::copy(f, f + 9, m.m); }
+  static void SetFromFloats(eng::Mat4& m, const float* f) { std::copy(f, f + 16, m.m); }
 
   bool mFailed = false;
 

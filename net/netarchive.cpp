@@ -88,41 +88,25 @@ int BLNetArchive::AppendArchive(BLNetArchive& other) {
 // ---------------------------------------------------------------------------------------------
 // Scalars
 
-int BLNetArchive::WriteInt8(int8_t v) {
+template <typename T>
+int BLNetArchive::WriteScalar(void (NetBitStream::*write)(T, uint32_t), T v, int bits) {
   if (!CanWrite()) return 0;
-  mStream->WriteS8(v, 8);
-  return 8;
+  ((*mStream).*write)(v, static_cast<uint32_t>(bits));
+  return bits;
 }
 
-int BLNetArchive::WriteUInt8(uint8_t v) {
-  if (!CanWrite()) return 0;
-  mStream->WriteU8(v, 8);
-  return 8;
+template <typename T>
+int BLNetArchive::ReadScalar(bool (NetBitStream::*read)(T&, uint32_t), T& v, int bits) {
+  v = 0;
+  return CanRead() && Check(((*mStream).*read)(v, static_cast<uint32_t>(bits))) ? bits : 0;
 }
 
-int BLNetArchive::WriteInt16(int16_t v) {
-  if (!CanWrite()) return 0;
-  mStream->WriteS16(v, 16);
-  return 16;
-}
-
-int BLNetArchive::WriteUInt16(uint16_t v) {
-  if (!CanWrite()) return 0;
-  mStream->WriteU16(v, 16);
-  return 16;
-}
-
-int BLNetArchive::WriteInt32(int32_t v) {
-  if (!CanWrite()) return 0;
-  mStream->WriteS32(v, 32);
-  return 32;
-}
-
-int BLNetArchive::WriteUInt32(uint32_t v) {
-  if (!CanWrite()) return 0;
-  mStream->WriteU32(v, 32);
-  return 32;
-}
+int BLNetArchive::WriteInt8(int8_t v) { return WriteScalar(&NetBitStream::WriteS8, v, 8); }
+int BLNetArchive::WriteUInt8(uint8_t v) { return WriteScalar(&NetBitStream::WriteU8, v, 8); }
+int BLNetArchive::WriteInt16(int16_t v) { return WriteScalar(&NetBitStream::WriteS16, v, 16); }
+int BLNetArchive::WriteUInt16(uint16_t v) { return WriteScalar(&NetBitStream::WriteU16, v, 16); }
+int BLNetArchive::WriteInt32(int32_t v) { return WriteScalar(&NetBitStream::WriteS32, v, 32); }
+int BLNetArchive::WriteUInt32(uint32_t v) { return WriteScalar(&NetBitStream::WriteU32, v, 32); }
 
 int BLNetArchive::WriteLong(int32_t v) { return WriteInt32(v); }
 
@@ -134,35 +118,12 @@ int BLNetArchive::WriteBool(bool v) {
   return 1;
 }
 
-int BLNetArchive::ReadInt8(int8_t& v) {
-  v = 0;
-  return CanRead() && Check(mStream->ReadS8(v, 8)) ? 8 : 0;
-}
-
-int BLNetArchive::ReadUInt8(uint8_t& v) {
-  v = 0;
-  return CanRead() && Check(mStream->ReadU8(v, 8)) ? 8 : 0;
-}
-
-int BLNetArchive::ReadInt16(int16_t& v) {
-  v = 0;
-  return CanRead() && Check(mStream->ReadS16(v, 16)) ? 16 : 0;
-}
-
-int BLNetArchive::ReadUInt16(uint16_t& v) {
-  v = 0;
-  return CanRead() && Check(mStream->ReadU16(v, 16)) ? 16 : 0;
-}
-
-int BLNetArchive::ReadInt32(int32_t& v) {
-  v = 0;
-  return CanRead() && Check(mStream->ReadS32(v, 32)) ? 32 : 0;
-}
-
-int BLNetArchive::ReadUInt32(uint32_t& v) {
-  v = 0;
-  return CanRead() && Check(mStream->ReadU32(v, 32)) ? 32 : 0;
-}
+int BLNetArchive::ReadInt8(int8_t& v) { return ReadScalar(&NetBitStream::ReadS8, v, 8); }
+int BLNetArchive::ReadUInt8(uint8_t& v) { return ReadScalar(&NetBitStream::ReadU8, v, 8); }
+int BLNetArchive::ReadInt16(int16_t& v) { return ReadScalar(&NetBitStream::ReadS16, v, 16); }
+int BLNetArchive::ReadUInt16(uint16_t& v) { return ReadScalar(&NetBitStream::ReadU16, v, 16); }
+int BLNetArchive::ReadInt32(int32_t& v) { return ReadScalar(&NetBitStream::ReadS32, v, 32); }
+int BLNetArchive::ReadUInt32(uint32_t& v) { return ReadScalar(&NetBitStream::ReadU32, v, 32); }
 
 int BLNetArchive::ReadLong(int32_t& v) { return ReadInt32(v); }
 
@@ -222,57 +183,22 @@ int BLNetArchive::WriteVec3(const eng::Vec3& v) {
   return WriteFloats(f, 3);
 }
 
-int BLNetArchive::ReadVec3(eng::Vec3& v) {
-  float f[3];
-  if (ReadFloats(f, 3) == 0) {
-    v = eng::Vec3();
-    return 0;
-  }
-  v = eng::Vec3(f[0], f[1], f[2]);
-  return 96;
-}
+int BLNetArchive::ReadVec3(eng::Vec3& v) { return ReadFloatValue(*this, &BLNetArchive::ReadFloats, v, 96); }
 
 int BLNetArchive::WriteVec4(const eng::Vec4& v) {
   const float f[4] = {v.x, v.y, v.z, v.w};
   return WriteFloats(f, 4);
 }
 
-int BLNetArchive::ReadVec4(eng::Vec4& v) {
-  float f[4];
-  if (ReadFloats(f, 4) == 0) {
-    v = eng::Vec4();
-    return 0;
-  }
-  v.x = f[0];
-  v.y = f[1];
-  v.z = f[2];
-  v.w = f[3];
-  return 128;
-}
+int BLNetArchive::ReadVec4(eng::Vec4& v) { return ReadFloatValue(*this, &BLNetArchive::ReadFloats, v, 128); }
 
 int BLNetArchive::WriteMat3(const eng::Mat3& m) { return WriteFloats(m.m, 9); }
 
-int BLNetArchive::ReadMat3(eng::Mat3& m) {
-  eng::Mat3 read;
-  if (ReadFloats(read.m, 9) == 0) {
-    m = eng::Mat3();
-    return 0;
-  }
-  m = read;
-  return 288;
-}
+int BLNetArchive::ReadMat3(eng::Mat3& m) { return ReadFloatValue(*this, &BLNetArchive::ReadFloats, m, 288); }
 
 int BLNetArchive::WriteMat4(const eng::Mat4& m) { return WriteFloats(m.m, 16); }
 
-int BLNetArchive::ReadMat4(eng::Mat4& m) {
-  eng::Mat4 read;
-  if (ReadFloats(read.m, 16) == 0) {
-    m = eng::Mat4();
-    return 0;
-  }
-  m = read;
-  return 512;
-}
+int BLNetArchive::ReadMat4(eng::Mat4& m) { return ReadFloatValue(*this, &BLNetArchive::ReadFloats, m, 512); }
 
 // ---------------------------------------------------------------------------------------------
 // Strings and blocks

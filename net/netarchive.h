@@ -140,6 +140,12 @@ class BLNetArchive : public BLArchive {
   bool ReadLength(uint32_t& count, uint32_t unitBits);
   int WriteFloats(const float* v, int n);
   int ReadFloats(float* v, int n);
+  // Writes or reads an integer of `bits` bits with the stream's operation; answers `bits`, or 0
+  // after a failure (a failed read gives 0).
+  template <typename T>
+  int WriteScalar(void (NetBitStream::*write)(T, uint32_t), T v, int bits);
+  template <typename T>
+  int ReadScalar(bool (NetBitStream::*read)(T&, uint32_t), T& v, int bits);
 
   std::unique_ptr<NetBitStream> mStream;
   bool mCompressed = false;
