@@ -25,7 +25,7 @@ class TestScene {
     Add("box", {-60, 320, 0}, 10.0f, 1.4f);
     Add("block", {220, 200, 0}, 15.0f);
     Add("block", {-320, -120, 0}, 0.0f, 0.8f);
-    figure = Add("figure", {-150, -220, 0}, 60.0f, 1.8f);
+    figure = Add("figure", {40, -330, 0}, 60.0f, 1.8f);
     figure->SetAnimation("walk");
     figure->AdvanceAnimation(0.3f);
     red = AddLight(eng::LightType::Point, {-260, 120, 60}, {255, 60, 40, 255}, 260.0f, 1.6f);
