@@ -385,7 +385,18 @@ int EngineReportHandler(const char* text, int kind) {
 
 RendererSetup::RendererSetup() = default;
 
-RendererSetup::~RendererSetup() { Shutdown(); }
+RendererSetup::~RendererSetup() {
+  // Reached without Shutdown only at program exit, when the application and its drawing context
+  // may be gone: nothing here touches either.
+  if (!mApp) return;
+  eng::RenderDevice::Shutdown();
+  mUpscalePresent.reset();
+  mPresenter.reset();
+  mRendererNode.reset();
+  eng::TechniqueRegistry& techniques = eng::Techniques();
+  for (eng::ShaderLibrary* library : {mBaseShaderLib, mFixedFunctionShaderLib, mPostProcessShaderLib, mDeferredShadingLib})
+    if (library) techniques.ReleaseLibrary(library);
+}
 
 void RendererSetup::PrepareVideo(EngineApp& app, eng::VideoConfig& config) {
   eng::SetReportHandler(EngineReportHandler);
@@ -536,6 +547,8 @@ void RendererSetup::Shutdown() {
   techniques.PurgeUnusedPrograms();
   mCapturedCamera.valid = false;
   mApp = nullptr;
+  // The drawing context goes with the engine: objects released later only forget their names.
+  eng::RenderDevice::Shutdown();
 }
 
 void RendererSetup::SetToneMapping(float saturation, float contrast, float brightness) {

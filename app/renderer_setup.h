@@ -14,7 +14,8 @@
 //   RendererSetup::OnRenderHook(data, overlay) from the render-hook callback;
 //   RendererSetup::ApplyWindowStyle()          from the video-change callback;
 //   RendererSetup::FinishScene()               after each rendered scene;
-//   RendererSetup::Shutdown()                  before the engine stops.
+//   RendererSetup::Shutdown()                  before the engine stops (the window and its
+//                                              drawing context must still exist).
 // The scene and the weather reach the chain through the setters (SetToneMapping, SetGlow,
 // SetSunIntensity, SetDepthFog), the game session captures its camera with
 // CaptureCullingFrustum.
