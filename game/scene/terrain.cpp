@@ -41,9 +41,13 @@ BaseTerrainSector::BaseTerrainSector(BaseTerrain* owner, int x, int y, const eng
 void BaseTerrainSector::FreeVertices() {
   mVertices.clear();
   mVertices.shrink_to_fit();
+  ++mMeshStamp;
 }
 
-void BaseTerrainSector::AllocateVertices() { mVertices.assign(kVertexCount, TerrainVertex{}); }
+void BaseTerrainSector::AllocateVertices() {
+  mVertices.assign(kVertexCount, TerrainVertex{});
+  ++mMeshStamp;
+}
 
 void BaseTerrainSector::BuildMesh(const uint16_t* heights, int width, int height) {
   if (mVertices.size() != static_cast<size_t>(kVertexCount)) AllocateVertices();
@@ -94,6 +98,7 @@ void BaseTerrainSector::BuildMesh(const uint16_t* heights, int width, int height
   }
   mBoxMin = lo;
   mBoxMax = hi;
+  ++mMeshStamp;
 }
 
 eng::Vec3 BaseTerrainSector::GetWorldBoxMin() const {

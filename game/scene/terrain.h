@@ -55,6 +55,8 @@ class BaseTerrainSector {
   const eng::Vec3& GetPosition() const { return mPosition; }
   const std::vector<TerrainVertex>& GetVertices() const { return mVertices; }
   const std::vector<uint16_t>& GetIndices() const { return mIndices; }
+  // Rises whenever the vertices change (built, freed or allocated).
+  uint32_t GetMeshStamp() const { return mMeshStamp; }
   const eng::Vec3& GetLocalBoxMin() const { return mBoxMin; }
   const eng::Vec3& GetLocalBoxMax() const { return mBoxMax; }
   eng::Vec3 GetWorldBoxMin() const;
@@ -80,6 +82,7 @@ class BaseTerrainSector {
   eng::Vec3 mPosition;
   std::vector<TerrainVertex> mVertices;
   std::vector<uint16_t> mIndices;
+  uint32_t mMeshStamp = 0;
   eng::Vec3 mBoxMin{-1024.0f, -1024.0f, -10.0f};
   eng::Vec3 mBoxMax{1024.0f, 1024.0f, 10.0f};
 };

@@ -64,10 +64,14 @@ void TerrainDisplay::Update(const BaseTerrain& terrain) {
       const int uploads = texture != nullptr ? texture->GetUploadCount() : -1;
       const std::vector<TerrainVertex>& vertices = sector.GetVertices();
       if (shown.texture == texture && shown.uploads == uploads && shown.mirrorX == sector.mirrorX &&
-          shown.mirrorY == sector.mirrorY && shown.vertices == vertices.data() && mEntities[index]->HasMesh()) {
+          shown.mirrorY == sector.mirrorY && shown.meshStamp == sector.GetMeshStamp() && mEntities[index]->HasMesh()) {
         continue;
       }
-      if (vertices.empty()) continue;
+      if (vertices.empty()) {  // no vertices while video resources are lost: nothing to draw
+        mEntities[index]->SetModel(nullptr);
+        shown = Shown{};
+        continue;
+      }
       auto model = std::make_shared<eng::Model>();
       model->SetName(sector.GetName());
       eng::MeshData mesh;
@@ -92,7 +96,7 @@ void TerrainDisplay::Update(const BaseTerrain& terrain) {
       model->UpdateBounds();
       mEntities[index]->SetModel(model);
       mEntities[index]->SetPosition(sector.GetPosition());
-      shown = Shown{texture, uploads, sector.mirrorX, sector.mirrorY, vertices.data(), 0};
+      shown = Shown{texture, uploads, sector.mirrorX, sector.mirrorY, sector.GetMeshStamp()};
     }
   }
 }

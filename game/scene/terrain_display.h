@@ -36,7 +36,6 @@ class TerrainDisplay {
     int uploads = -1;
     bool mirrorX = false;
     bool mirrorY = false;
-    const TerrainVertex* vertices = nullptr;
     uint32_t meshStamp = 0;
   };
   std::shared_ptr<const eng::Image> Picture(const FloorTextureRef& texture);
