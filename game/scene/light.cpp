@@ -367,8 +367,8 @@ void ELight::Update() {
   bool recolor = false;
   if (d->flashFrequency > 0.001f) {
     const double time = context != nullptr ? context->runningTime : 0.0;
-    const double level =
-        std::sin(((time + mFlashPhase) * d->flashFrequency + d->flashOffset) * std::numbers::pi) * 0.5 + 0.5;
+    double level = std::sin(((time + mFlashPhase) * d->flashFrequency + d->flashOffset) * std::numbers::pi) * 0.5 + 0.5;
+    if (!std::isfinite(level)) level = 0.0;  // flash values that give no number count as level 0
     if (d->capIntensity && level < d->intensityLimit) {
       TurnOff();
       return;
@@ -499,6 +499,17 @@ bool ELight::SerializeFrom(BLArchive& ar) {
   ar.ReadInt32(ownerId);
   if (ar.HasFailed()) {
     BLConsolePrintf("?ELight::SerializeFrom: the light record is damaged");
+    return false;
+  }
+  // Brightness feeds integer colour arithmetic and the switch times are compared as seconds of
+  // the day: values outside their ranges would overflow there.
+  auto validTime = [](const int32_t t[3]) {
+    return t[0] >= 0 && t[0] <= 23 && t[1] >= 0 && t[1] <= 59 && t[2] >= 0 && t[2] <= 59;
+  };
+  if (intensity < 0 || intensity > 255 || alpha < 0 || alpha > 255 || !validTime(offTime) || !validTime(onTime) ||
+      !std::isfinite(flashPhase)) {
+    ar.SetFailed();
+    BLConsolePrintf("?ELight::SerializeFrom: the light record holds values out of range");
     return false;
   }
 

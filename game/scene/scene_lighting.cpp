@@ -121,6 +121,14 @@ bool ESceneLighting::SerializeFrom(BLArchive& ar) {
     BLConsolePrintf("?ESceneLighting::SerializeFrom: the scene lighting record is damaged");
     return false;
   }
+  // The levels tint every light through integer arithmetic; the day fraction goes to the
+  // renderer.
+  if (read.nightLevel < 0 || read.nightLevel > 255 || read.dayLevel < 0 || read.dayLevel > 255 ||
+      !(read.dayTime >= 0.0f && read.dayTime <= 1.0f)) {
+    ar.SetFailed();
+    BLConsolePrintf("?ESceneLighting::SerializeFrom: the scene lighting record holds values out of range");
+    return false;
+  }
   *this = read;
   return true;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "engine/render/light.h"
@@ -389,6 +390,49 @@ TEST_F(LightStoredForm, CutRecordsAreRefused) {
     EXPECT_EQ(batcher.CountEntries(&read, "Lightmaps/rectangle2.tga"), 0) << cut;
   }
   EXPECT_TRUE(files.console.Has("?ELight::SerializeFrom"));
+}
+
+TEST_F(LightStoredForm, OutOfRangeValuesAreRefused) {
+  ELight bare(nullptr);
+  const auto bytes = files.Write("bare.bin", [&](BLArchive& ar) { bare.SerializeTo(ar); });
+  const size_t header = files.HeaderSize();
+  // Offsets in the record of a light without description.
+  struct Case {
+    const char* what;
+    size_t offset;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"intensity 256", 2, 256},          {"intensity -1", 2, 0xFFFFFFFFu},  {"alpha 100000", 6, 100000},
+      {"off hour 25", 174, 25},           {"off minute 60", 178, 60},        {"on second -5", 194, 0xFFFFFFFBu},
+      {"flash phase NaN", 208, 0x7FC00000u},
+  };
+  for (const Case& c : cases) {
+    lighttest::Bytes patched = bytes;
+    for (int k = 0; k < 4; ++k)
+      patched[header + c.offset + static_cast<size_t>(k)] = static_cast<char>((c.value >> (8 * k)) & 0xFFu);
+    auto in = files.Open("bad.bin", patched);
+    ELight read(nullptr);
+    read.SetPosition({9.0f, 9.0f, 9.0f, 1.0f});
+    EXPECT_FALSE(read.SerializeFrom(*in)) << c.what;
+    EXPECT_TRUE(in->HasFailed()) << c.what;
+    EXPECT_FLOAT_EQ(read.GetPosition().x, 9.0f) << c.what;
+  }
+  EXPECT_TRUE(files.console.Has("?ELight::SerializeFrom: the light record holds values out of range"));
+  // The untouched record reads.
+  auto in = files.Open("good.bin", bytes);
+  ELight read(nullptr);
+  EXPECT_TRUE(read.SerializeFrom(*in));
+}
+
+TEST_F(LightInstance, FlashValuesWithoutANumberCountAsLevelZero) {
+  PrototypeLight description;
+  description.flashFrequency = std::numeric_limits<float>::infinity();
+  ELight light(&owner, &description);
+  context.runningTime = 1.0;
+  light.Update();
+  EXPECT_TRUE(light.IsLit());
+  EXPECT_EQ(light.GetAlpha(), 0);
 }
 
 }  // namespace

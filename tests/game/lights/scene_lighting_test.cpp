@@ -167,6 +167,25 @@ TEST_F(SceneLightingTest, StoredFormRoundTripAndCutRecords) {
     EXPECT_EQ(target.sunPosition.z, 0.0f) << cut;
   }
   EXPECT_TRUE(files.console.Has("?ESceneLighting::SerializeFrom"));
+
+  // Levels outside 0 to 255 and day fractions outside 0 to 1 are refused.
+  struct Case {
+    const char* what;
+    size_t offset;
+    uint32_t value;
+  };
+  const Case cases[] = {{"day time NaN", 88, 0x7FC00000u}, {"day time 2", 88, 0x40000000u},
+                        {"night level 256", 92, 256},     {"day level -1", 96, 0xFFFFFFFFu}};
+  for (const Case& c : cases) {
+    lighttest::Bytes patched = bytes;
+    for (int k = 0; k < 4; ++k)
+      patched[files.HeaderSize() + c.offset + static_cast<size_t>(k)] = static_cast<char>((c.value >> (8 * k)) & 0xFFu);
+    auto part = files.Open("bad.bin", patched);
+    ESceneLighting target;
+    EXPECT_FALSE(target.SerializeFrom(*part)) << c.what;
+    EXPECT_EQ(target.nightLevel, 51) << c.what;
+  }
+  EXPECT_TRUE(files.console.Has("?ESceneLighting::SerializeFrom: the scene lighting record holds values out of range"));
 }
 
 }  // namespace
