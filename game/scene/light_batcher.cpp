@@ -67,11 +67,21 @@ void LightBatcher::BuildBatch(Batch& batch) {
   thread_local std::vector<const Entry*> visible;
   visible.clear();
   int needed = 0;
+  const LightBatchClient* polygonsCounted = nullptr;
   for (const Entry& entry : batch.entries) {
     if (!entry.light->IsVisible()) continue;
     const int count = entry.light->GetVertexCount(entry.kind);
     if (count <= 0) continue;
     visible.push_back(&entry);
+    // A light's polygon count covers all its polygons together, and a light registers its
+    // polygons one after the other: counting it once per run keeps the room linear in the
+    // polygons instead of growing with their square.
+    if (entry.kind == LPK_POLYGON) {
+      if (polygonsCounted == entry.light) continue;
+      polygonsCounted = entry.light;
+    } else {
+      polygonsCounted = nullptr;
+    }
     needed += count;
   }
   if (static_cast<int>(batch.vertices.size()) < needed) batch.vertices.resize(static_cast<size_t>(needed) * 2);

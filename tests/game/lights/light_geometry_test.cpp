@@ -315,6 +315,24 @@ TEST_F(LightGeometry, BatcherFillsVisibleLightsAndGrows) {
   EXPECT_EQ(batcher.GetBatchCount(), 0);
 }
 
+TEST_F(LightGeometry, ManyPolygonsOfOneLightTakeRoomForThemOnce) {
+  PrototypeLight description;
+  description.radiate = false;
+  description.corona = false;
+  description.polygon = true;
+  LitPolygon pane;
+  pane.points = {{0, 0, 0, 1}, {10, 0, 0, 1}, {10, 10, 0, 1}, {0, 10, 0, 1}};
+  description.litPolygons.assign(4000, pane);  // 24,000 vertices in one batch
+  ELight light(&owner, &description);
+  light.Update();
+  batcher.Build();
+  const LightBatcher::Batch* batch = batcher.FindBatch("Lightmaps/rectangle2.tga");
+  ASSERT_NE(batch, nullptr);
+  EXPECT_EQ(batch->vertexCount, 24000);
+  EXPECT_EQ(batch->primitiveCount, 8000);
+  EXPECT_EQ(static_cast<int>(batch->vertices.size()), 48000);
+}
+
 TEST(LightBatcherTest, RemoveTakesOneRegistrationAtATime) {
   class Stub : public LightBatchClient {
    public:
