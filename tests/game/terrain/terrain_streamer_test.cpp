@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "baselib/cvar.h"
 #include "game/scene/terrain_streamer.h"
 #include "tests/game/terrain/terrain_test_support.h"
 
@@ -160,6 +161,27 @@ TEST_F(Streaming, AnIdleWorkerSleeps) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const double cpu = static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
   EXPECT_LT(cpu, 0.1);
+}
+
+TEST_F(Streaming, TheApplicationsVariablesDecideTheWorkerAndTheNormalMaps) {
+  {
+    // The application's variables, as the program defines them.
+    BLCVar thread("e_terrainthread", false);
+    BLCVar detail("start_lightingdetail", 4);
+    auto s = Game(true, {2});
+    EXPECT_FALSE(s->HasWorker());
+    EXPECT_TRUE(s->UseNormalMaps());
+    Request(*s, {2});
+    s->FinishPendingTiles();  // loads on this thread
+    ASSERT_NE(s->GetTile(2).slot, nullptr);
+    EXPECT_EQ(s->GetTile(2).slot->state, FloorTextureSlot::kResident);
+    ASSERT_NE(s->GetTile(2).slot->normal, nullptr);
+    EXPECT_EQ(s->GetTile(2).slot->normal->GetData()[9], 4);
+    detail.SetInt(7);  // out of range: counts as 3
+    EXPECT_FALSE(s->UseNormalMaps());
+  }
+  auto s = Game(true, {2});
+  EXPECT_EQ(s->HasWorker(), std::thread::hardware_concurrency() >= 2);
 }
 
 class Rebuilding : public terraintest::TerrainFiles {};
