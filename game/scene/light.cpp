@@ -38,14 +38,16 @@ LightBatcher* ContextBatcher() {
 int LightRand() { return std::rand() & 0x7FFF; }
 
 ELight::ELight(Actor* owner) : mOwner(owner) {
-  for (int k = 0; k < 4; ++k) mCachedCorners[k] = PrototypeLight().corners[k];
+  const PrototypeLight defaults;
+  for (int k = 0; k < 4; ++k) mCachedCorners[k] = defaults.corners[k];
   mSwitchCountdown = NewCountdown();
   mSerial = gLightSerial++;
   Register();
 }
 
 ELight::ELight(Actor* owner, const PrototypeLight* description) : mDescription(description), mOwner(owner) {
-  for (int k = 0; k < 4; ++k) mCachedCorners[k] = PrototypeLight().corners[k];
+  const PrototypeLight defaults;
+  for (int k = 0; k < 4; ++k) mCachedCorners[k] = defaults.corners[k];
   InitFromDescription();
   mSwitchCountdown = NewCountdown();
   mSerial = gLightSerial++;
