@@ -4,10 +4,10 @@
 // 0.2 seconds of the audio clock.
 #pragma once
 
-#include "audio/singleton.h"
+#include "baselib/singleton.h"
 #include "engine/math.h"
 
-class AEnvironment : public ASingleton<AEnvironment> {
+class AEnvironment : public BLSingleton<AEnvironment> {
  public:
   // Speed of sound in metres per second.
   static constexpr float kSpeedOfSound = 343.3f;
@@ -44,7 +44,7 @@ class AEnvironment : public ASingleton<AEnvironment> {
   void Update();
 
  private:
-  friend class ASingleton<AEnvironment>;
+  friend class BLSingleton<AEnvironment>;
   AEnvironment() = default;
   ~AEnvironment() = default;
 

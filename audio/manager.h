@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
-#include "audio/singleton.h"
 #include "audio/source.h"
 #include "baselib/blstring.h"
 #include "baselib/maptree.h"
+#include "baselib/singleton.h"
 #include "engine/math.h"
 
 class ADecoder;
@@ -110,7 +110,7 @@ class ASample {
   int mCategory = 0;
 };
 
-class AManager : public ASingleton<AManager> {
+class AManager : public BLSingleton<AManager> {
  public:
   // At most this many streams (file and PCM streams together) exist at once.
   static constexpr int kMaxStreams = 32;
@@ -152,7 +152,7 @@ class AManager : public ASingleton<AManager> {
   ASample* FindSample(int id) const;
 
  private:
-  friend class ASingleton<AManager>;
+  friend class BLSingleton<AManager>;
   AManager() = default;
   ~AManager();
 

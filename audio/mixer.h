@@ -10,15 +10,15 @@
 
 #include <cstdint>
 
-#include "audio/singleton.h"
 #include "audio/source.h"
 #include "baselib/cvar.h"
+#include "baselib/singleton.h"
 
 // OpenAL's device and context (alc.h).
 struct ALCdevice_struct;
 struct ALCcontext_struct;
 
-class AMixer : public ASingleton<AMixer> {
+class AMixer : public BLSingleton<AMixer> {
  public:
   // Opens the device (the loopback device when there is no default device or when forced),
   // stores the speaker name and sets up the mix; false on failure.
@@ -45,7 +45,7 @@ class AMixer : public ASingleton<AMixer> {
   static const char* SpeakerName(int channels);
 
  private:
-  friend class ASingleton<AMixer>;
+  friend class BLSingleton<AMixer>;
   AMixer() = default;
   ~AMixer();
 

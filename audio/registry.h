@@ -14,10 +14,10 @@
 // Main thread only.
 #pragma once
 
-#include "audio/singleton.h"
 #include "baselib/blstring.h"
 #include "baselib/cvar.h"
 #include "baselib/maptree.h"
+#include "baselib/singleton.h"
 #include "engine/math.h"
 
 class ASample;
@@ -56,7 +56,7 @@ struct ASoundSlot {
   void SetLinearVolume(float volume);
 };
 
-class ASoundRegistry : public ASingleton<ASoundRegistry> {
+class ASoundRegistry : public BLSingleton<ASoundRegistry> {
  public:
   static constexpr int kSlotCount = 64;
   // Handles tried at most when the registry chooses one.
@@ -131,7 +131,7 @@ class ASoundRegistry : public ASingleton<ASoundRegistry> {
   static void SetScreenTextHook(ScreenTextHook hook) { sScreenText = hook; }
 
  private:
-  friend class ASingleton<ASoundRegistry>;
+  friend class BLSingleton<ASoundRegistry>;
   ASoundRegistry();
   ~ASoundRegistry();
 

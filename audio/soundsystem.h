@@ -16,8 +16,8 @@
 
 #include <cstdint>
 
-#include "audio/singleton.h"
 #include "baselib/blstring.h"
+#include "baselib/singleton.h"
 #include "engine/math.h"
 
 // Event types of the sound events.
@@ -51,7 +51,7 @@ class ESoundSessionLink {
   virtual void QueueNetEvent(const ESoundNetEvent& event) = 0;
 };
 
-class ESoundSystem : public ASingleton<ESoundSystem> {
+class ESoundSystem : public BLSingleton<ESoundSystem> {
  public:
   // The running game; null when there is none (mirrored operations then do nothing).
   static void SetSessionLink(ESoundSessionLink* link) { sLink = link; }
@@ -88,7 +88,7 @@ class ESoundSystem : public ASingleton<ESoundSystem> {
   static bool ExecutePeerEvent(const ESoundNetEvent& event);
 
  private:
-  friend class ASingleton<ESoundSystem>;
+  friend class BLSingleton<ESoundSystem>;
   ESoundSystem();
   ~ESoundSystem() = default;
 
