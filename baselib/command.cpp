@@ -10,17 +10,9 @@
 
 namespace {
 
-constinit BLCommandRegistry* gRegistry = nullptr;
 // Executions in progress, for the whole program.
 constinit int gDepth = 0;
 constinit BLReloadStringsFn gReloadStrings = nullptr;
-
-struct RegistryExitGuard {
-  RegistryExitGuard() = default;
-  RegistryExitGuard(const RegistryExitGuard&) = delete;
-  RegistryExitGuard& operator=(const RegistryExitGuard&) = delete;
-  ~RegistryExitGuard() { BLCommandRegistry::DestroyInstance(); }
-};
 
 class DepthScope {
  public:
@@ -163,21 +155,11 @@ struct BLCommandRegistry::Impl {
 BLCommandRegistry::BLCommandRegistry() : mImpl(new Impl) {}
 BLCommandRegistry::~BLCommandRegistry() { delete mImpl; }
 
-BLCommandRegistry* BLCommandRegistry::GetInstance() {
-  if (gRegistry == nullptr) {
-    static RegistryExitGuard guard;
-    gRegistry = new BLCommandRegistry();
-  }
-  return gRegistry;
-}
+BLCommandRegistry* BLCommandRegistry::GetInstance() { return Obtain(); }
 
-BLCommandRegistry* BLCommandRegistry::Peek() { return gRegistry; }
+BLCommandRegistry* BLCommandRegistry::Peek() { return Get(); }
 
-void BLCommandRegistry::DestroyInstance() {
-  BLCommandRegistry* registry = gRegistry;
-  gRegistry = nullptr;
-  delete registry;
-}
+void BLCommandRegistry::DestroyInstance() { Destroy(); }
 
 void BLCommandRegistry::Add(BLConsoleCommand* command) {
   if (command == nullptr) return;

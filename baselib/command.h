@@ -14,6 +14,7 @@
 
 #include "baselib/array.h"
 #include "baselib/blstring.h"
+#include "baselib/singleton.h"
 
 // Runs a command with its argument text; false stops the command sequence.
 using BLCommandHandler = bool (*)(const BLString& args);
@@ -47,7 +48,7 @@ class BLConsoleCommand {
   bool mEnabled = true;
 };
 
-class BLCommandRegistry {
+class BLCommandRegistry : private BLSingleton<BLCommandRegistry> {
  public:
   // Nested executions beyond this depth fail with "?Recursive command sequence".
   static constexpr int kMaxDepth = 128;
@@ -90,6 +91,7 @@ class BLCommandRegistry {
   void ListAliases();
 
  private:
+  friend class BLSingleton<BLCommandRegistry>;
   struct Impl;
   BLCommandRegistry();
   ~BLCommandRegistry();

@@ -61,17 +61,9 @@ bool IsTrueWord(const char16_t* text) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The manager's single instance.
+// The installed configuration store.
 
-constinit BLCVarManager* gManager = nullptr;
 constinit BLConfigStore* gConfigStore = nullptr;
-
-struct ManagerExitGuard {
-  ManagerExitGuard() = default;
-  ManagerExitGuard(const ManagerExitGuard&) = delete;
-  ManagerExitGuard& operator=(const ManagerExitGuard&) = delete;
-  ~ManagerExitGuard() { BLCVarManager::DestroyInstance(); }
-};
 
 // Suspends the console's redraw for a listing of several lines.
 class RedrawSuspension {
@@ -347,21 +339,11 @@ BLCVarManager::~BLCVarManager() {
   delete mImpl;
 }
 
-BLCVarManager* BLCVarManager::GetInstance() {
-  if (gManager == nullptr) {
-    static ManagerExitGuard guard;
-    gManager = new BLCVarManager();
-  }
-  return gManager;
-}
+BLCVarManager* BLCVarManager::GetInstance() { return Obtain(); }
 
-BLCVarManager* BLCVarManager::Peek() { return gManager; }
+BLCVarManager* BLCVarManager::Peek() { return Get(); }
 
-void BLCVarManager::DestroyInstance() {
-  BLCVarManager* manager = gManager;
-  gManager = nullptr;
-  delete manager;
-}
+void BLCVarManager::DestroyInstance() { Destroy(); }
 
 BLCVar* BLCVarManager::Find(const char* name) const {
   if (name == nullptr) return nullptr;

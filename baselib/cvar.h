@@ -13,6 +13,7 @@
 
 #include "baselib/blstring.h"
 #include "baselib/list.h"
+#include "baselib/singleton.h"
 
 // Variable flags.
 inline constexpr uint32_t BLCVF_READONLY = 0x1;      // "set" refuses to change it; code still may
@@ -156,7 +157,7 @@ class BLConfigStore {
   virtual bool Write(const BLList<BLConfigEntry>& entries) = 0;
 };
 
-class BLCVarManager {
+class BLCVarManager : private BLSingleton<BLCVarManager> {
  public:
   // The one manager, created on first use. It lives until DestroyInstance or program exit.
   static BLCVarManager* GetInstance();
@@ -204,6 +205,7 @@ class BLCVarManager {
   void RestoreAll();
 
  private:
+  friend class BLSingleton<BLCVarManager>;
   struct Impl;
   BLCVarManager();
   ~BLCVarManager();

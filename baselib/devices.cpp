@@ -464,6 +464,27 @@ bool FSDeviceLocal::Copy(const char16_t* source, const char16_t* destination) {
   return ok;
 }
 
+// --- FSDeviceBacked -----------------------------------------------------------------------
+
+void FSDeviceBacked::CloseHandle(BLFile* file) {
+  if (FSDevice* device = HandleDevice()) device->CloseHandle(file);
+}
+
+int FSDeviceBacked::Read(BLFile* file, void* buffer, int count) {
+  FSDevice* device = HandleDevice();
+  return device != nullptr ? device->Read(file, buffer, count) : 0;
+}
+
+int FSDeviceBacked::Write(BLFile* file, const void* buffer, int count) {
+  FSDevice* device = HandleDevice();
+  return device != nullptr ? device->Write(file, buffer, count) : 0;
+}
+
+int FSDeviceBacked::Seek(BLFile* file, int offset, int origin) {
+  FSDevice* device = HandleDevice();
+  return device != nullptr ? device->Seek(file, offset, origin) : -1;
+}
+
 // --- FSDeviceBase -------------------------------------------------------------------------
 
 namespace {
@@ -483,7 +504,7 @@ const char16_t* CopyToBuffer(BLWString& buffer, const char16_t* text) {
 
 }  // namespace
 
-FSDeviceBase::FSDeviceBase() : FSDevice(u"base") {}
+FSDeviceBase::FSDeviceBase() : FSDeviceBacked(u"base") {}
 
 bool FSDeviceBase::Exists(const char16_t* path) {
   const BLWString p = DropLeadingSeparator(path);
@@ -515,24 +536,7 @@ bool FSDeviceBase::Delete(const char16_t* path) {
   return local != nullptr && local->Exists(b) && local->Delete(b);
 }
 
-void FSDeviceBase::CloseHandle(BLFile* file) {
-  if (FSDevice* local = LocalDevice()) local->CloseHandle(file);
-}
-
-int FSDeviceBase::Read(BLFile* file, void* buffer, int count) {
-  FSDevice* local = LocalDevice();
-  return local != nullptr ? local->Read(file, buffer, count) : 0;
-}
-
-int FSDeviceBase::Write(BLFile* file, const void* buffer, int count) {
-  FSDevice* local = LocalDevice();
-  return local != nullptr ? local->Write(file, buffer, count) : 0;
-}
-
-int FSDeviceBase::Seek(BLFile* file, int offset, int origin) {
-  FSDevice* local = LocalDevice();
-  return local != nullptr ? local->Seek(file, offset, origin) : -1;
-}
+FSDevice* FSDeviceBase::HandleDevice() const { return LocalDevice(); }
 
 bool FSDeviceBase::TransformFilename(const char16_t* path, BLWString& out) {
   const BLWString p = DropLeadingSeparator(path);
@@ -579,7 +583,7 @@ bool FSDeviceBase::Copy(const char16_t* source, const char16_t* destination) {
 
 // --- FSDeviceLang -------------------------------------------------------------------------
 
-FSDeviceLang::FSDeviceLang() : FSDevice(u"lang") {
+FSDeviceLang::FSDeviceLang() : FSDeviceBacked(u"lang") {
   mBacking = BLFileSystem::GetDefaultDevice();
   if (mBacking == nullptr || !s_language.GetWString().IsEmpty()) return;
   const BLWString pattern = Concat({Text(fs_basepath), Text(fs_langpath), u"*"});
@@ -614,22 +618,6 @@ bool FSDeviceLang::Delete(const char16_t* path) {
   if (mBacking == nullptr) return false;
   const BLWString l = PathL(DropLeadingSeparator(path));
   return mBacking->Exists(l) && mBacking->Delete(l);
-}
-
-void FSDeviceLang::CloseHandle(BLFile* file) {
-  if (mBacking != nullptr) mBacking->CloseHandle(file);
-}
-
-int FSDeviceLang::Read(BLFile* file, void* buffer, int count) {
-  return mBacking != nullptr ? mBacking->Read(file, buffer, count) : 0;
-}
-
-int FSDeviceLang::Write(BLFile* file, const void* buffer, int count) {
-  return mBacking != nullptr ? mBacking->Write(file, buffer, count) : 0;
-}
-
-int FSDeviceLang::Seek(BLFile* file, int offset, int origin) {
-  return mBacking != nullptr ? mBacking->Seek(file, offset, origin) : -1;
 }
 
 bool FSDeviceLang::TransformFilename(const char16_t* path, BLWString& out) {
@@ -673,7 +661,7 @@ bool FSDeviceLang::Copy(const char16_t* source, const char16_t* destination) {
 
 // --- FSDeviceSave -------------------------------------------------------------------------
 
-FSDeviceSave::FSDeviceSave() : FSDevice(u"save") {
+FSDeviceSave::FSDeviceSave() : FSDeviceBacked(u"save") {
   mBacking = BLFileSystem::GetDefaultDevice();
   FSSetupSaveFolder();
 }
@@ -699,22 +687,6 @@ bool FSDeviceSave::Delete(const char16_t* path) {
   if (mBacking == nullptr) return false;
   const BLWString s = PathS(DropLeadingSeparator(path));
   return mBacking->Exists(s) && mBacking->Delete(s);
-}
-
-void FSDeviceSave::CloseHandle(BLFile* file) {
-  if (mBacking != nullptr) mBacking->CloseHandle(file);
-}
-
-int FSDeviceSave::Read(BLFile* file, void* buffer, int count) {
-  return mBacking != nullptr ? mBacking->Read(file, buffer, count) : 0;
-}
-
-int FSDeviceSave::Write(BLFile* file, const void* buffer, int count) {
-  return mBacking != nullptr ? mBacking->Write(file, buffer, count) : 0;
-}
-
-int FSDeviceSave::Seek(BLFile* file, int offset, int origin) {
-  return mBacking != nullptr ? mBacking->Seek(file, offset, origin) : -1;
 }
 
 bool FSDeviceSave::TransformFilename(const char16_t* path, BLWString& out) {

@@ -51,6 +51,24 @@ class FSFindLocal : public FSFind {
   Listing* mListing = nullptr;
 };
 
+// A device whose open files live on another device: the handle of an opened file belongs to
+// HandleDevice() (the backing device unless a device says otherwise), and closing, reading,
+// writing and seeking go there. Without that device they close nothing, transfer nothing and
+// answer -1 for a seek.
+class FSDeviceBacked : public FSDevice {
+ public:
+  using FSDevice::FSDevice;
+
+  void CloseHandle(BLFile* file) override;
+  int Read(BLFile* file, void* buffer, int count) override;
+  int Write(BLFile* file, const void* buffer, int count) override;
+  int Seek(BLFile* file, int offset, int origin) override;
+
+ protected:
+  // The device that holds the handles of this device's open files.
+  virtual FSDevice* HandleDevice() const { return mBacking; }
+};
+
 class FSDeviceLocal : public FSDevice {
  public:
   FSDeviceLocal();
@@ -77,7 +95,7 @@ class FSDeviceLocal : public FSDevice {
   bool Copy(const char16_t* source, const char16_t* destination) override;
 };
 
-class FSDeviceBase : public FSDevice {
+class FSDeviceBase : public FSDeviceBacked {
  public:
   FSDeviceBase();
   ~FSDeviceBase() override = default;
@@ -86,10 +104,6 @@ class FSDeviceBase : public FSDevice {
   bool Open(BLFile* file, const char16_t* path, int mode, uint32_t& flags) override;
   FSMapping* MapFile(BLFile* file) override;
   bool Delete(const char16_t* path) override;
-  void CloseHandle(BLFile* file) override;
-  int Read(BLFile* file, void* buffer, int count) override;
-  int Write(BLFile* file, const void* buffer, int count) override;
-  int Seek(BLFile* file, int offset, int origin) override;
   bool TransformFilename(const char16_t* path, BLWString& out) override;
   uint32_t AdjustFlags(const char16_t* path, int mode, uint32_t flags) override;
   FSFind* FindFirst(const char16_t* pattern) override;
@@ -97,9 +111,13 @@ class FSDeviceBase : public FSDevice {
   bool CreateDirectory(const char16_t* path) override;
   bool RemoveDirectory(const char16_t* path) override;
   bool Copy(const char16_t* source, const char16_t* destination) override;
+
+ protected:
+  // The handles of the data tree's files are the local device's.
+  FSDevice* HandleDevice() const override;
 };
 
-class FSDeviceLang : public FSDevice {
+class FSDeviceLang : public FSDeviceBacked {
  public:
   // Binds the default device as backing device; fills s_language with the first language
   // folder when it is empty.
@@ -109,10 +127,6 @@ class FSDeviceLang : public FSDevice {
   bool Exists(const char16_t* path) override;
   bool Open(BLFile* file, const char16_t* path, int mode, uint32_t& flags) override;
   bool Delete(const char16_t* path) override;
-  void CloseHandle(BLFile* file) override;
-  int Read(BLFile* file, void* buffer, int count) override;
-  int Write(BLFile* file, const void* buffer, int count) override;
-  int Seek(BLFile* file, int offset, int origin) override;
   bool TransformFilename(const char16_t* path, BLWString& out) override;
   uint32_t AdjustFlags(const char16_t* path, int mode, uint32_t flags) override;
   FSFind* FindFirst(const char16_t* pattern) override;
@@ -122,7 +136,7 @@ class FSDeviceLang : public FSDevice {
   bool Copy(const char16_t* source, const char16_t* destination) override;
 };
 
-class FSDeviceSave : public FSDevice {
+class FSDeviceSave : public FSDeviceBacked {
  public:
   // Binds the default device as backing device, creates the save folder and sets fs_savepath
   // and fs_screenshotpath (see FSSetupSaveFolder).
@@ -133,10 +147,6 @@ class FSDeviceSave : public FSDevice {
   // Writing and appending create the missing folders of the path below the save folder.
   bool Open(BLFile* file, const char16_t* path, int mode, uint32_t& flags) override;
   bool Delete(const char16_t* path) override;
-  void CloseHandle(BLFile* file) override;
-  int Read(BLFile* file, void* buffer, int count) override;
-  int Write(BLFile* file, const void* buffer, int count) override;
-  int Seek(BLFile* file, int offset, int origin) override;
   bool TransformFilename(const char16_t* path, BLWString& out) override;
   uint32_t AdjustFlags(const char16_t* path, int mode, uint32_t flags) override;
   FSFind* FindFirst(const char16_t* pattern) override;

@@ -5,16 +5,17 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
-std::string FSNativeFromWide(const char16_t* path) {
+std::string FSUtf8FromWide(const char16_t* text) {
   std::string out;
-  if (path == nullptr) return out;
-  for (const char16_t* p = path; *p != 0; ++p) {
+  if (text == nullptr) return out;
+  for (const char16_t* p = text; *p != 0; ++p) {
     uint32_t c = *p;
     if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(p[1]) - 0xDC00);
@@ -22,7 +23,6 @@ std::string FSNativeFromWide(const char16_t* path) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;  // a lone surrogate
     }
-    if (c == '\\') c = '/';
     if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -39,6 +39,13 @@ std::string FSNativeFromWide(const char16_t* path) {
       out += static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  return out;
+}
+
+std::string FSNativeFromWide(const char16_t* path) {
+  // '\' is one byte in UTF-8 and never part of a longer sequence.
+  std::string out = FSUtf8FromWide(path);
+  std::replace(out.begin(), out.end(), '\\', '/');
   return out;
 }
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+// UTF-16 text to UTF-8; a lone surrogate becomes U+FFFD. Null gives "".
+std::string FSUtf8FromWide(const char16_t* text);
 // UTF-16 path to a native UTF-8 path, every '\' turned into '/'. Null gives "".
 std::string FSNativeFromWide(const char16_t* path);
 // Native UTF-8 text to UTF-16; bytes that are not valid UTF-8 become U+FFFD.

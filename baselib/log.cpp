@@ -6,6 +6,7 @@
 
 #include "baselib/cvar.h"
 #include "baselib/error.h"
+#include "baselib/fsnative.h"
 
 namespace {
 
@@ -23,36 +24,6 @@ struct LogExitGuard {
     gLogExited = true;
   }
 };
-
-// UTF-16 file name to the UTF-8 name the system takes.
-std::string NativeName(const char16_t* wide) {
-  std::string out;
-  for (const char16_t* p = wide; *p != 0; ++p) {
-    char32_t c = *p;
-    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(p[1]) - 0xDC00);
-      ++p;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 // Error reports go to the log once it has a file name, else to standard error, so that they are
 // never lost.
@@ -90,7 +61,7 @@ BLLog::BLLog() {
   mBuffer[0] = '\0';
   // Every run starts a new log.
   const BLWString& name = fs_logfile.GetWString();
-  if (!name.IsEmpty()) std::remove(NativeName(name.GetText()).c_str());
+  if (!name.IsEmpty()) std::remove(FSUtf8FromWide(name.GetText()).c_str());
 }
 
 BLLog::~BLLog() {
@@ -120,7 +91,7 @@ void BLLog::WriteText(const char* text) {
       std::char_traits<char16_t>::compare(mOpenName.GetText(), name.GetText(), length) != 0) {
     if (mFile != nullptr) std::fclose(mFile);
     mOpenName = name;
-    mFile = std::fopen(NativeName(name.GetText()).c_str(), "a");
+    mFile = std::fopen(FSUtf8FromWide(name.GetText()).c_str(), "a");
     if (mFile == nullptr) return;
   }
   // One line of at most kMaxLine characters, then the line end.

@@ -127,7 +127,7 @@ bool FSFindMod::Record() {
 
 // --- FSDeviceMod --------------------------------------------------------------------------
 
-FSDeviceMod::FSDeviceMod() : FSDevice(u"mod") { mBacking = BLFileSystem::GetDevice(u"base"); }
+FSDeviceMod::FSDeviceMod() : FSDeviceBacked(u"mod") { mBacking = BLFileSystem::GetDevice(u"base"); }
 
 FSDeviceMod::~FSDeviceMod() {
   if (DataDigest::GetDigest().IsActive()) DataDigest::Abandon();
@@ -199,22 +199,6 @@ FSMapping* FSDeviceMod::MapFile(BLFile* file) {
 bool FSDeviceMod::Delete(const char16_t* path) {
   FSDevice* local = LocalDevice();
   return IsActive() && local != nullptr && local->Delete(GetModPath(path));
-}
-
-void FSDeviceMod::CloseHandle(BLFile* file) {
-  if (mBacking != nullptr) mBacking->CloseHandle(file);
-}
-
-int FSDeviceMod::Read(BLFile* file, void* buffer, int count) {
-  return mBacking != nullptr ? mBacking->Read(file, buffer, count) : 0;
-}
-
-int FSDeviceMod::Write(BLFile* file, const void* buffer, int count) {
-  return mBacking != nullptr ? mBacking->Write(file, buffer, count) : 0;
-}
-
-int FSDeviceMod::Seek(BLFile* file, int offset, int origin) {
-  return mBacking != nullptr ? mBacking->Seek(file, offset, origin) : -1;
 }
 
 bool FSDeviceMod::TransformFilename(const char16_t* /*path*/, BLWString& /*out*/) { return false; }

@@ -69,7 +69,7 @@ class FSFindMod : public FSFindLocal {
   std::set<std::u16string> mReturned;  // "__DIR__" / "__FILE__" + the name in lower case
 };
 
-class FSDeviceMod : public FSDevice {
+class FSDeviceMod : public FSDeviceBacked {
  public:
   // Registers as "mod"; the device registered as "base" now becomes the backing device.
   FSDeviceMod();
@@ -90,10 +90,6 @@ class FSDeviceMod : public FSDevice {
   FSMapping* MapFile(BLFile* file) override;
   // Only files of the active modification can be deleted.
   bool Delete(const char16_t* path) override;
-  void CloseHandle(BLFile* file) override;
-  int Read(BLFile* file, void* buffer, int count) override;
-  int Write(BLFile* file, const void* buffer, int count) override;
-  int Seek(BLFile* file, int offset, int origin) override;
   // False: files of "mod:" have no one physical name.
   bool TransformFilename(const char16_t* path, BLWString& out) override;
   uint32_t AdjustFlags(const char16_t* path, int mode, uint32_t flags) override;
