@@ -573,12 +573,16 @@ void DeferredRenderer::RenderLights() {
   if (!mMainCollector) return;
   glEnable(GL_SCISSOR_TEST);
   for (Light* light : mMainCollector->GetVisibleLights()) {
-    if (light->GetType() == LightType::Directional || light->GetRadius() <= 0.0f || light->GetIntensity() <= 0.0f)
-      continue;
+    const bool directional = light->GetType() == LightType::Directional;
+    if ((!directional && light->GetRadius() <= 0.0f) || light->GetIntensity() <= 0.0f) continue;
     if (mIgnoreStaticLights && light->IsStatic()) continue;
-    int rect[4];
-    if (!CullLightToScissor(*light, rect)) continue;
-    Technique* technique = GetTechnique(light->GetType() == LightType::Spot ? "DeferredSpotLight" : "DeferredPointLight");
+    // Directional lights cover the whole screen.
+    int rect[4] = {0, 0, mWidth, mHeight};
+    if (!directional && !CullLightToScissor(*light, rect)) continue;
+    const char* name = directional                           ? "DeferredDirectionalLight"
+                       : light->GetType() == LightType::Spot ? "DeferredSpotLight"
+                                                             : "DeferredPointLight";
+    Technique* technique = GetTechnique(name);
     if (!technique || !technique->IsUsable()) continue;
     const TechniquePass& pass = technique->GetPass(0);
     pass.Begin();

@@ -1,5 +1,7 @@
 // Light sources of the world: point lights, spot lights and directional lights. The deferred
-// renderer lights the visible ones; the sun is the renderer's own directional light.
+// renderer lights the visible ones (a directional light counts as visible while the sphere of
+// its position and radius is in view, and then lights everything); the sun is the renderer's
+// own directional light.
 #pragma once
 
 #include "engine/color.h"

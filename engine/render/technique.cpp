@@ -357,6 +357,9 @@ std::shared_ptr<Technique> TechniqueRegistry::CreateTechnique(const std::string&
     for (const std::string& define : passDesc.defines) key += "|" + define;
     key = from->GetFolder() + key;
     std::shared_ptr<ShaderProgram> program = mPrograms[key].lock();
+    // A program made while the device was away has nothing compiled; with the device it is
+    // made anew.
+    if (program && !program->IsBuilt() && RenderDevice::IsAvailable()) program.reset();
     if (!program) {
       program = std::make_shared<ShaderProgram>();
       if (RenderDevice::IsAvailable()) {

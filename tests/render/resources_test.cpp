@@ -14,6 +14,7 @@
 
 #include "engine/render/files.h"
 #include "engine/render/image.h"
+#include "engine/render/mesh.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "engine/render/report.h"
@@ -105,7 +106,7 @@ TEST(ShaderLibrary, ShippedLibrariesParseAndNameExistingSources) {
   rendertest::ScopedFiles files({rendertest::SourceMedia()});
   const char* libraries[] = {"shaders/tvk_base", "shaders/DeferredShading", "shaders/PostProcess",
                              "shaders/FixedFunctionShaders"};
-  const char* expected[] = {"GBuffer",        "GBufferSkinned",      "ShadowDepth",        "ShadowDepthSkinned",
+  const char* expected[] = {"DeferredDirectionalLight", "GBuffer",        "GBufferSkinned",      "ShadowDepth",        "ShadowDepthSkinned",
                             "DeferredSun",    "DeferredSun_PCF4",    "DeferredSun_PCF8",   "DeferredSun_PCF16",
                             "DeferredSun_PCSS16", "DeferredPointLight", "DeferredSpotLight", "DepthFog",
                             "ToneMapping",    "Copy",                "upscale_present",    "OcclusionBox"};
@@ -229,6 +230,27 @@ TEST(EngineFiles, NeedAManagerAndReplaceEndings) {
   EXPECT_EQ(eng::ReplaceExtension("models/fire_engine.MODEL", ".glb"), "models/fire_engine.glb");
   EXPECT_EQ(eng::ReplaceExtension("models.v2/truck", ".glb"), "models.v2/truck.glb");
   EXPECT_EQ(eng::ReplaceExtension("base:x", ".glb"), "base:x.glb");
+}
+
+TEST(MeshBuffer, KeepsCountsWithoutTheDeviceAndOnlyDynamicBuffersChange) {
+  std::vector<eng::Vertex> vertices(4);
+  const std::uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+  const std::uint32_t beyond[3] = {0, 1, 4};
+  eng::MeshBuffer fixed, changing;
+  EXPECT_FALSE(fixed.Create(vertices.data(), 0, indices, 6, eng::BufferUsage::Static));
+  EXPECT_FALSE(fixed.Create(vertices.data(), 4, beyond, 3, eng::BufferUsage::Static));
+  ASSERT_TRUE(fixed.Create(vertices.data(), 4, indices, 6, eng::BufferUsage::Static));
+  EXPECT_EQ(fixed.GetIndexCount(), 6);
+  EXPECT_FALSE(fixed.Update(vertices.data(), 4, indices, 3));
+  ASSERT_TRUE(changing.Create(vertices.data(), 3, nullptr, 0, eng::BufferUsage::Dynamic));
+  EXPECT_EQ(changing.GetIndexCount(), 0);
+  vertices.resize(8);
+  EXPECT_TRUE(changing.Update(vertices.data(), 8, indices, 6));
+  EXPECT_EQ(changing.GetVertexCount(), 8);
+  EXPECT_EQ(changing.GetIndexCount(), 6);
+  EXPECT_FALSE(changing.Update(vertices.data(), 2, indices, 6));  // an index beyond the vertices
+  EXPECT_EQ(changing.GetVertexCount(), 8);
+  changing.Draw();  // nothing to draw with, nothing happens
 }
 
 // ---- pictures ---------------------------------------------------------------------------------

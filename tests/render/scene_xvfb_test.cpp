@@ -259,6 +259,20 @@ TEST_F(SceneRender, OcclusionQueriesSeeWhatIsInFrontOnly) {
   EXPECT_TRUE(buriedHidden);
 }
 
+TEST_F(SceneRender, DirectionalLightsLightEverythingTheyReach) {
+  Start(3);
+  Frame();
+  const eng::Image before = Frame();
+  eng::Light* sky = scene.AddLight(eng::LightType::Directional, {0, 0, 0}, {80, 80, 255, 255}, 100000.0f, 1.0f);
+  sky->SetDirection({0, 0, -1});
+  const eng::Image after = Frame();
+  EXPECT_EQ(gReports, 0);
+  const eng::Vec3 open{600, -600, 0};
+  const eng::Color a = Patch(before, open), b = Patch(after, open);
+  EXPECT_GT(b.b - a.b, 15);
+  EXPECT_GT(b.b - a.b, b.r - a.r);
+}
+
 TEST_F(SceneRender, DepthFogAndGammaChangeThePicture) {
   Start(3);
   Frame();
