@@ -4,11 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "baselib/cvar.h"
+
 #include "particles/effect_desc.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_layer.h"
 
-BLCVar r_fastparticles("r_fastparticles", true, 0);
+bool ParticleFastStrips() {
+  BLCVarManager* vars = BLCVarManager::Peek();
+  const BLCVar* fast = vars != nullptr ? vars->Find("r_fastparticles") : nullptr;
+  return fast != nullptr ? fast->GetBool() : true;
+}
 
 namespace {
 
@@ -185,9 +191,36 @@ int FillParticleQuads(ParticleVertexLayout layout, const ParticleBasis& basis, b
 
 // ---- ParticleMeshRenderObject --------------------------------------------------------------
 
+namespace {
+
+std::vector<ParticleMeshRenderObject*>& LiveObjects() {
+  static std::vector<ParticleMeshRenderObject*> objects;
+  return objects;
+}
+uint64_t gNextSerial = 1;
+
+}  // namespace
+
+ParticleMeshRenderObject::ParticleMeshRenderObject(const ParticleView* view) : mView(view), mSerial(gNextSerial++) {
+  LiveObjects().push_back(this);
+}
+
+ParticleMeshRenderObject::~ParticleMeshRenderObject() {
+  std::vector<ParticleMeshRenderObject*>& objects = LiveObjects();
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i] == this) {
+      objects[i] = objects.back();
+      objects.pop_back();
+      break;
+    }
+  }
+}
+
+const std::vector<ParticleMeshRenderObject*>& ParticleMeshRenderObject::GetLiveObjects() { return LiveObjects(); }
+
 void ParticleMeshRenderObject::Build(const ParticleLayer& layer) {
   mLayout = ParticleLayoutOf(layer);
-  mStrip = r_fastparticles.GetBool();
+  mStrip = ParticleFastStrips();
   mSlots = layer.GetDescriptor().mMaxParticles;
   if (mSlots < 0) mSlots = 0;
   mVertices.assign(static_cast<size_t>(mSlots) * 4 * static_cast<size_t>(ParticleVertexStride(mLayout)), 0);

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "baselib/cvar.h"
 #include "engine/math.h"
 #include "particles/particle_host.h"
 
 class ParticleLayer;
 struct Particle;
 
-// Draw all quads of a layer as one strip with degenerate joins (else as a triangle list).
-extern BLCVar r_fastparticles;
+// Whether layers draw all their quads as one strip with degenerate joins (else as a triangle
+// list): the application's "r_fastparticles", looked up by name; true without it.
+bool ParticleFastStrips();
 
 // Plain and haze layers: 24 bytes.
 struct ParticleVertex {
@@ -88,7 +88,14 @@ struct ParticleView {
 // of the last fill, textures, technique and its parameter text, render mask, order and box.
 class ParticleMeshRenderObject : public ParticleRenderObject {
  public:
-  explicit ParticleMeshRenderObject(const ParticleView* view) : mView(view) {}
+  // Every object is listed while it exists, for the pass that draws them.
+  explicit ParticleMeshRenderObject(const ParticleView* view);
+  ~ParticleMeshRenderObject() override;
+  ParticleMeshRenderObject(const ParticleMeshRenderObject&) = delete;
+  ParticleMeshRenderObject& operator=(const ParticleMeshRenderObject&) = delete;
+  static const std::vector<ParticleMeshRenderObject*>& GetLiveObjects();
+  // A number no other object of this run has (addresses are reused, serials are not).
+  uint64_t GetSerial() const { return mSerial; }
 
   void Build(const ParticleLayer& layer) override;
   void ApplyParameters(const ParticleLayer& layer) override;
@@ -122,6 +129,7 @@ class ParticleMeshRenderObject : public ParticleRenderObject {
 
  private:
   const ParticleView* mView;
+  uint64_t mSerial;
   ParticleVertexLayout mLayout = ParticleVertexLayout::Plain;
   bool mStrip = true;
   int mSlots = 0;

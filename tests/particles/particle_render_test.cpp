@@ -9,6 +9,9 @@
 
 using namespace ptest;
 
+// The application's variable, which this program does not link.
+BLCVar r_fastparticles("r_fastparticles", true);
+
 namespace {
 
 class RenderHost : public TestHost {
