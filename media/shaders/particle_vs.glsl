@@ -1,0 +1,17 @@
+#version 330 core
+// Particle quads and water streams: world positions onto the screen, texture coordinates and
+// the vertex colour passed on.
+in vec3 inPosition;
+in vec2 inTexCoord;
+in vec4 inColor;
+
+uniform mat4 uViewProjection;
+
+out vec2 vTexCoord;
+out vec4 vColor;
+
+void main() {
+  vTexCoord = inTexCoord;
+  vColor = inColor;
+  gl_Position = uViewProjection * vec4(inPosition, 1.0);
+}
