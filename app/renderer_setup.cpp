@@ -201,7 +201,7 @@ BLCVar zq_jpegscreenshots("zq_jpegscreenshots", true, 0u);
 
 BLCVar r_hwskinning("r_hwskinning", false, 0u);
 BLCVar r_anim_usethread("r_anim_usethread", true, kSaved);
-BLCVar r_physx_usethread("r_physx_usethread", true, kSaved);
+// r_physx_usethread belongs to the physics library (physics/physics_manager.h).
 BLCVar r_debug("r_debug", false, kSaved);
 BLCVar r_colorbits("r_colorbits", 32, kSaved);
 BLCVar r_tex_bits("r_tex_bits", 32, kSaved);
