@@ -4,9 +4,11 @@
 // an empty entry does nothing (a step of the update chain then succeeds, a question answers
 // false unless noted).
 //
-// The shell itself announces the services it starts and stops: "Init Input...", "Init Audio...",
-// "Init Network...", "Destroy Network...", "Destroy Audio..." and "Destroy Input..." are printed
-// around the calls, so the functions put into the table do not print these lines.
+// The shell itself announces the services it starts and stops: "Init Input...",
+// "Init Network...", "Destroy Network..." and "Destroy Input..." are printed around the calls, so
+// the functions put into the table do not print these lines. Audio is the exception: its start
+// and end announce themselves ("Init Audio...", "Destroy Audio..."), and the shell prints nothing
+// around them.
 #pragma once
 
 #include <memory>
@@ -38,8 +40,8 @@ struct AppHooks {
   } ui;
 
   struct Audio {
-    bool (*init)() = nullptr;
-    void (*deInit)() = nullptr;
+    bool (*init)() = nullptr;     // prints "Init Audio..."
+    void (*deInit)() = nullptr;   // prints "Destroy Audio..." when audio was started
     bool (*update)() = nullptr;  // step of the update chain
     // At shut-down: three sound categories go silent (not saved) and every sound slot stops.
     void (*silenceAll)() = nullptr;

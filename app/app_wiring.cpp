@@ -1,8 +1,205 @@
 // Where the program's subsystems join the application shell: each fills its entries of the
 // hook table here, once its library is part of the program.
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+
 #include "app/app_hooks.h"
+#include "app/engine_app.h"
+#include "app/game_clock.h"
+#include "audio/audio.h"
+#include "audio/registry.h"
+#include "baselib/command.h"
+#include "baselib/console.h"
+#include "baselib/moddevice.h"
+#include "engine/timer.h"
+#include "input/backend.h"
+#include "input/inputmgr.h"
+#include "particles/particle_host.h"
+#include "particles/particle_manager.h"
+#include "particles/particle_random.h"
+#include "physics/physics_manager.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+// A named action for the start-up lines of ZUN_TEST_EXEC: prints its value, so that a test can
+// see a key it bound reach an action of the running program.
+void TestEchoAction(float value) { BLConsolePrintf("TestEcho %g", static_cast<double>(value)); }
+
+// ZUN_TEST_EXEC (tests only): console lines the program runs once input has started, after
+// registering the action "TestEcho".
+void RunTestExec() {
+  const char* lines = std::getenv("ZUN_TEST_EXEC");
+  if (lines == nullptr || *lines == '\0') return;
+  if (InputManager* input = InputManager::Get()) input->RegisterAction("TestEcho", &TestEchoAction);
+  BLCommandRegistry::GetInstance()->Execute(lines);
+}
+
+void InputInit(bool flag) {
+  InitInput(flag);
+  InputManager* input = InputManager::Get();
+  if (input == nullptr) return;
+  // The key repeat counts with the application's raw frame time.
+  input->SetFrameTimeSource([] { return gApp != nullptr ? gApp->GetTiming().GetFrameTime() : 0.0f; });
+  RunTestExec();
+}
+
+void InputResetDevices() {
+  if (InputManager* input = InputManager::Get()) input->ResetDevices();
+}
+
+void InputHardBind(const char* control, void (*handler)(float value)) {
+  if (InputManager* input = InputManager::Get()) input->HardBind(control, handler);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Audio
+
+// The audio layer's clock is the game clock (the listener commits and the loopback device renders
+// by it); before the clock exists and after it is gone, the engine's steady clock.
+class GameAudioClock final : public eng::Clock {
+ public:
+  double Now() const override {
+    const GameClock* clock = GameClock::Get();
+    return clock != nullptr ? clock->GetTime() : eng::SystemClock().Now();
+  }
+};
+
+GameAudioClock gAudioClock;
+
+// InitAudio announces itself ("Init Audio..."), as DeInitAudio does ("Destroy Audio...").
+bool AudioInit() {
+  ASetAudioClock(&gAudioClock);
+  return InitAudio();
+}
+
+// At shut-down the sounds go silent before the game's managers that own them are deleted.
+void AudioSilenceAll() {
+  ASoundRegistry* registry = ASoundRegistry::Get();
+  if (registry == nullptr) return;
+  registry->SetCategoryVolume2D(0.0f, false);
+  registry->SetCategoryVolume3D(0.0f, false);
+  registry->SetCategoryVolumeVoice(0.0f, false);
+  registry->ReleaseAll();
+}
+
+void AudioDeInit() {
+  DeInitAudio();
+  ASetAudioClock(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Physics
+
+bool PhysicsInit() {
+  InitPhysics();
+  return PhysicsManager::GetInstance() != nullptr;
+}
+
+bool PhysicsIsThreaded() {
+  const PhysicsManager* physics = PhysicsManager::GetInstance();
+  return physics != nullptr && physics->IsThreaded();
+}
+
+void PhysicsSimulate(float& seconds) {
+  if (PhysicsManager* physics = PhysicsManager::GetInstance()) physics->ScheduleTask(seconds);
+}
+
+void PhysicsFetchResults() {
+  if (PhysicsManager* physics = PhysicsManager::GetInstance()) physics->WaitForTask();
+}
+
+void PhysicsWaitForStep() {
+  if (PhysicsManager* physics = PhysicsManager::GetInstance()) physics->WaitForTaskDroppingMessages();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Particles
+
+// The application's side of the particle system: the frame's raw time and the visual time scale.
+// View tests, traces, lights and drawing keep the host's neutral answers until the renderer
+// provides them.
+class AppParticleHost final : public ParticleHost {
+ public:
+  float GetFrameTime() override { return gApp != nullptr ? gApp->GetTiming().GetFrameTime() : 0.0f; }
+  float GetTimeScale() override { return gApp != nullptr ? gApp->GetAnimationSpeed() : 1.0f; }
+};
+
+AppParticleHost gParticleHost;
+
+// A millisecond tick count of the system (time since boot), as seeds are taken at start-up.
+uint32_t SystemTickCount() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+void ParticlesCreate() {
+  ParticleManager* particles = ParticleManager::Create();
+  if (particles == nullptr) return;
+  particles->SetHost(&gParticleHost);
+  particles->Init();
+  ParticleSeedRandom(SystemTickCount());
+}
+
+void ParticlesDestroy() {
+  if (ParticleManager* particles = ParticleManager::Get()) {
+    particles->DestroyAll();
+    particles->SetHost(nullptr);
+  }
+  ParticleManager::Destroy();
+}
+
+void ParticlesSetDetail() {
+  if (ParticleManager* particles = ParticleManager::Get())
+    particles->SetDetailLevel(ParticleManager::DetailLevelFromSetting(start_effectdetail.GetInt()));
+}
+
+void ParticlesSetGameMode(bool game) {
+  if (ParticleManager* particles = ParticleManager::Get()) particles->SetGameMode(game);
+}
+
+void ParticlesUpdate() {
+  if (ParticleManager* particles = ParticleManager::Get()) particles->Update();
+}
+
+void ParticlesCollectRenderObjects() {
+  if (ParticleManager* particles = ParticleManager::Get()) particles->CollectRenderObjects();
+}
+
+}  // namespace
 
 void WireSubsystems(AppHooks& hooks) {
-  // No subsystem of the hook table is part of the program yet.
-  static_cast<void>(hooks);
+  hooks.input.init = &InputInit;
+  hooks.input.deInit = &DeInitInput;
+  hooks.input.update = [] { return UpdateInput(); };
+  hooks.input.resetDevices = &InputResetDevices;
+  hooks.input.hardBind = &InputHardBind;
+
+  hooks.audio.init = &AudioInit;
+  hooks.audio.deInit = &AudioDeInit;
+  hooks.audio.update = [] { return ::UpdateAudio(); };
+  hooks.audio.silenceAll = &AudioSilenceAll;
+
+  hooks.physics.init = &PhysicsInit;
+  hooks.physics.destroy = &PhysicsManager::DestroyInstance;
+  hooks.physics.isThreaded = &PhysicsIsThreaded;
+  hooks.physics.simulate = &PhysicsSimulate;
+  hooks.physics.fetchResults = &PhysicsFetchResults;
+  hooks.physics.waitForStep = &PhysicsWaitForStep;
+
+  hooks.particles.create = &ParticlesCreate;
+  hooks.particles.destroy = &ParticlesDestroy;
+  hooks.particles.setDetail = &ParticlesSetDetail;
+  hooks.particles.setGameMode = &ParticlesSetGameMode;
+  hooks.particles.update = &ParticlesUpdate;
+  hooks.particles.collectRenderObjects = &ParticlesCollectRenderObjects;
+
+  // The data digest gives up while the editor runs. The game session's "mission loaded" and the
+  // front end's suspend join when those exist.
+  DataDigestHooks digest;
+  digest.editorExists = [] { return AskHook(false, GetAppHooks().editor.exists); };
+  DataDigest::SetHooks(digest);
 }

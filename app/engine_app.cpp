@@ -82,8 +82,7 @@ bool EngineApp::Startup() {
   const AppHooks& hooks = GetAppHooks();
   BLConsolePrintf("Init Input...");
   CallHook(hooks.input.init, false);
-  BLConsolePrintf("Init Audio...");
-  AskHook(false, hooks.audio.init);
+  AskHook(false, hooks.audio.init);  // announces itself ("Init Audio...")
   AskHook(false, hooks.physics.init);
   return true;
 }
@@ -101,8 +100,7 @@ void EngineApp::Shutdown() {
   mFileManager.reset();
   CallHook(hooks.particles.destroy);
   CallHook(hooks.physics.destroy);
-  BLConsolePrintf("Destroy Audio...");
-  CallHook(hooks.audio.deInit);
+  CallHook(hooks.audio.deInit);  // announces itself ("Destroy Audio...")
   BLConsolePrintf("Destroy Input...");
   CallHook(hooks.input.deInit);
   BLSystem::Shutdown();

@@ -129,6 +129,8 @@ bool GameApp::Init(LaunchMode mode, const BLString& mapName) {
   if (BLStringTable* strings = BLStringTable::GetInstance())
     strings->LoadMetaList("mod:Specs/metastrings.xml");
   if (BLModManager* mods = BLModManager::GetInstance()) mods->Rescan();
+  // The digest of the game's data, which peers compare, hashes a little every frame.
+  DataDigest::Start();
 
   if (mode == LaunchMode::Editor) {
     CallHook(hooks.editor.create);
@@ -222,6 +224,8 @@ void GameApp::DestroyGameServices() {
 
 bool GameApp::UpdateGame() {
   const AppHooks& hooks = GetAppHooks();
+  // One step of the data digest per frame, whatever runs (the scene's update does not repeat it).
+  DataDigest::Update();
   CallHook(hooks.toolkit.preUpdate);
   const bool editor = AskHook(false, hooks.editor.exists);
   if (editor) CallHook(hooks.editor.update);

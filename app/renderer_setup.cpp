@@ -167,7 +167,7 @@ BLCVar start_resolution_y("start_resolution_y", 0, kSaved);
 BLCVar start_lightingdetail("start_lightingdetail", 0, kSaved);
 BLCVar start_shadowdetail("start_shadowdetail", 0, kSaved);
 BLCVar start_postdetail("start_postdetail", 0, kSaved);
-BLCVar start_effectdetail("start_effectdetail", 0, kSaved);
+// start_effectdetail belongs to the particle library (particles/particle_manager.h).
 BLCVar start_antialias("start_antialias", 0, kSaved);
 BLCVar start_upscale("start_upscale", 0, kSaved);
 

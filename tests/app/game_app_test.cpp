@@ -14,6 +14,7 @@
 #include "app/app_hooks.h"
 #include "app/camera.h"
 #include "app/game_clock.h"
+#include "baselib/console.h"
 #include "baselib/cvar.h"
 #include "baselib/system.h"
 #include "engine/entity.h"
@@ -59,8 +60,16 @@ void InstallRecorders() {
     gBound.push_back(handler);
   };
   RECORD_BOOL(ui.update);
-  RECORD_BOOL(audio.init);
-  RECORD(audio.deInit);
+  // The audio layer announces its own start and end.
+  hooks.audio.init = [] {
+    BLConsolePrintf("Init Audio...");
+    Record("audio.init");
+    return true;
+  };
+  hooks.audio.deInit = [] {
+    BLConsolePrintf("Destroy Audio...");
+    Record("audio.deInit");
+  };
   RECORD_BOOL(audio.update);
   RECORD(audio.silenceAll);
   RECORD_BOOL(physics.init);

@@ -1,0 +1,66 @@
+// Runs the program itself without a display, with a temporary home, and reads in its log how its
+// subsystems start and stop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/child_process.h"
+#include "tests/app/temp_home.h"
+
+namespace {
+
+// The lines of the subsystems' start and end, in the order of the program's start-up and
+// shut-down; audio falls back to the loopback device when the machine has no sound card.
+const std::vector<std::string> kSubsystemLines = {
+    "Init Input...", "Init Audio...",    "init physx",       "physx initialized",
+    "Init Network...", "Destroy Network...", "Destroy GFX...", "Destroy Audio...",
+    "Destroy Input...", "Destroy Filesystem..."};
+
+std::vector<std::string> SubsystemLines(const std::vector<std::string>& log) {
+  std::vector<std::string> out;
+  for (const std::string& line : log)
+    for (const std::string& wanted : kSubsystemLines)
+      if (line == wanted) out.push_back(line);
+  return out;
+}
+
+int RunHeadless(const apptest::TempHome& home, std::vector<std::string> extra) {
+  std::vector<std::string> env = home.Environment();
+  env.push_back("ZUN_HEADLESS=1");
+  env.insert(env.end(), extra.begin(), extra.end());
+  const pid_t pid = child::Spawn(ZUN_BINARY, env);
+  if (pid <= 0) return -1;
+  int status = 0;
+  if (!child::WaitForExit(pid, std::chrono::seconds(60), status)) return -2;
+  if (!WIFEXITED(status)) return -3;
+  return WEXITSTATUS(status);
+}
+
+TEST(WiredProgram, SubsystemsStartAndStopOnceInOrder) {
+  // With the machine's default device and with the loopback device forced.
+  for (const char* loopback : {"ZUN_AUDIO_LOOPBACK=0", "ZUN_AUDIO_LOOPBACK=1"}) {
+    apptest::TempHome home;
+    ASSERT_TRUE(home.IsValid());
+    EXPECT_EQ(RunHeadless(home, {"ZUN_MAX_FRAMES=30", loopback}), 0) << loopback;
+    EXPECT_EQ(SubsystemLines(home.ReadLog("zun")), kSubsystemLines) << loopback;
+  }
+}
+
+TEST(WiredProgram, TestStartUpLinesRunWithTheEchoActionKnown) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  // Two commands ("$ " separates them): the first binds, the second names no key and fails.
+  ASSERT_EQ(RunHeadless(home, {"ZUN_MAX_FRAMES=5",
+                               "ZUN_TEST_EXEC=bind TestEcho Keyboard0.K $ bind TestEcho Keyboard0.Nope"}),
+            0);
+  const std::vector<std::string> log = home.ReadLog("zun");
+  int failed = 0;
+  for (const std::string& line : log) {
+    EXPECT_NE(line, "?Could not bind action TestEcho to Keyboard0.K");
+    failed += line == "?Could not bind action TestEcho to Keyboard0.Nope";
+  }
+  EXPECT_EQ(failed, 1);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The program's own subsystems wired into the application: one start-up, a few frames and the
+// shut-down of the game application with the real hook table (a program starts once per process,
+// so this is one test).
+#include <btBulletDynamicsCommon.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/app_hooks.h"
+#include "app/game_app.h"
+#include "app/game_clock.h"
+#include "audio/audio.h"
+#include "baselib/cvar.h"
+#include "baselib/moddevice.h"
+#include "engine/events.h"
+#include "input/inputmgr.h"
+#include "particles/particle_manager.h"
+#include "physics/physics_manager.h"
+#include "tests/app/temp_home.h"
+
+namespace {
+
+std::vector<std::pair<std::string, float>> gActions;
+void FireAction(float value) { gActions.emplace_back("Fire", value); }
+
+// Where a line first appears in the log, and how often it appears.
+struct LogLine {
+  long first = -1;
+  int count = 0;
+};
+LogLine Find(const std::vector<std::string>& log, const std::string& line) {
+  LogLine found;
+  for (size_t i = 0; i < log.size(); ++i)
+    if (log[i] == line) {
+      if (found.count++ == 0) found.first = static_cast<long>(i);
+    }
+  return found;
+}
+
+TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  home.Apply();
+  setenv("ZUN_HEADLESS", "1", 1);
+  setenv("ZUN_AUDIO_LOOPBACK", "1", 1);  // the same device with or without a sound card
+  unsetenv("ZUN_MAX_FRAMES");
+  unsetenv("ZUN_TEST_EXEC");
+  eng::ClearEvents();
+  eng::SetFrameLimit(0);
+  ResetAppHooks();
+
+  std::string logName;
+  {
+    GameApp app;
+    ASSERT_TRUE(app.Init(LaunchMode::Game, "")) << app.GetLastError();
+    logName = fs_logfile.GetString().GetText();
+
+    // Every wired subsystem runs.
+    InputManager* input = InputManager::Get();
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(IsAudioRunning());
+    PhysicsManager* physics = PhysicsManager::GetInstance();
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(app.IsPhysicsThreaded(), physics->IsThreaded());
+    ParticleManager* particles = ParticleManager::Get();
+    ASSERT_NE(particles, nullptr);
+    EXPECT_TRUE(particles->IsGameMode());
+    ASSERT_NE(particles->GetHost(), nullptr);
+    // The audio layer runs on the game clock.
+    ASSERT_NE(GameClock::Get(), nullptr);
+    GameClock::Get()->SetFixedStep(60.0);  // holds the game time still between frames
+    EXPECT_EQ(AGetAudioClock().Now(), GameClock::Get()->GetTime());
+    GameClock::Get()->Update();
+    EXPECT_EQ(AGetAudioClock().Now(), GameClock::Get()->GetTime());
+    GameClock::Get()->SetFixedStep(0.0);
+    // The data digest started with the game.
+    EXPECT_TRUE(DataDigest::GetDigest().IsActive() || DataDigest::GetDigest().IsFinished());
+
+    // The game-speed keys are bound to their controls.
+    for (const char* name : {"Keyboard0.1", "Keyboard0.2", "Keyboard0.3"}) {
+      const InputControl* control = input->FindControl(name);
+      ASSERT_NE(control, nullptr) << name;
+      EXPECT_TRUE(control->HasHardHandler()) << name;
+    }
+
+    // A key pressed in the window reaches the action bound to it within the frame.
+    input->RegisterAction("Fire", &FireAction);
+    ASSERT_TRUE(input->Bind("Keyboard0.K", "Fire"));
+    eng::PostEvent(eng::Event::Key(eng::Scancode::K, true));
+    ASSERT_TRUE(app.Run());
+    EXPECT_EQ(gActions, (std::vector<std::pair<std::string, float>>{{"Fire", 1.0f}}));
+    eng::PostEvent(eng::Event::Key(eng::Scancode::K, false));
+    ASSERT_TRUE(app.Run());
+    EXPECT_EQ(gActions.size(), 2u);
+
+    // The frame hands the game time to the physics: a falling body moves.
+    btSphereShape shape(1.0f);
+    btVector3 inertia(0, 0, 0);
+    shape.calculateLocalInertia(1.0f, inertia);
+    btRigidBody body(btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, &shape, inertia));
+    physics->GetWorld()->addRigidBody(&body);
+    app.AddPhysicsTime(0.1f);
+    ASSERT_TRUE(app.Run());
+    EXPECT_GT(body.getWorldTransform().getOrigin().length(), 0.0f);
+    EXPECT_FALSE(physics->IsStepRunning());
+    physics->GetWorld()->removeRigidBody(&body);
+
+    // The particles advance by the application's frame time.
+    for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(app.Run());
+    EXPECT_GT(particles->GetTimeStep(), 0.0f);
+
+    app.Shutdown();
+  }
+
+  // Everything is gone again.
+  EXPECT_EQ(InputManager::Get(), nullptr);
+  EXPECT_FALSE(IsAudioStarted());
+  EXPECT_EQ(PhysicsManager::GetInstance(), nullptr);
+  EXPECT_EQ(ParticleManager::Get(), nullptr);
+
+  // Each service announces its start and its end once, the ends in reverse order.
+  std::vector<std::string> log;
+  std::ifstream file(logName);
+  for (std::string line; std::getline(file, line);) log.push_back(line);
+  ASSERT_FALSE(log.empty()) << logName;
+  const std::vector<std::string> order = {"Init GFX...",       "Init Input...",      "Init Audio...",
+                                          "init physx",        "physx initialized",  "Destroy GFX...",
+                                          "Destroy Audio...",  "Destroy Input..."};
+  long previous = -1;
+  for (const std::string& line : order) {
+    const LogLine found = Find(log, line);
+    EXPECT_EQ(found.count, 1) << line;
+    EXPECT_GT(found.first, previous) << line;
+    previous = found.first;
+  }
+}
+
+}  // namespace
