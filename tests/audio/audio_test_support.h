@@ -26,37 +26,14 @@
 #include "baselib/filesystem.h"
 #include "baselib/fsnative.h"
 #include "engine/timer.h"
+#include "tests/support/recording_console.h"
+#include "tests/support/temp_tree.h"
 
 namespace audiotest {
 
 namespace fs = std::filesystem;
 
-class RecordingConsole : public BLConsole {
- public:
-  void Redraw() override {}
-  void SetInputLine(const BLString&) override {}
-  BLString GetInputLine() override { return BLString(); }
-  void ScrollUp(int) override {}
-  void ScrollDown(int) override {}
-  void InputHook(int) override {}
-  void Activate() override {}
-
-  bool Printed(const std::string& text) {
-    BLString* const* lines = GetLines();
-    for (int i = 0; i < kLineCount; ++i) {
-      if (std::string(lines[i]->GetText()).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  int Count(const std::string& text) {
-    int count = 0;
-    BLString* const* lines = GetLines();
-    for (int i = 0; i < kLineCount; ++i) {
-      if (std::string(lines[i]->GetText()).find(text) != std::string::npos) ++count;
-    }
-    return count;
-  }
-};
+using testsupport::RecordingConsole;
 
 inline BLWString Wide(const std::string& utf8) { return BLWString(FSWideFromNative(utf8.c_str()).c_str()); }
 
@@ -135,17 +112,12 @@ inline double Rms(const std::vector<int16_t>& samples, int channels, int channel
 class FileFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zun-audio-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    temp_ = fs::path(pattern);
-    fs::create_directories(temp_ / "home");
+    temp_ = testsupport::MakeTempFolder("zun-audio");
+    ASSERT_FALSE(temp_.empty());
     oldCwd_ = fs::current_path();
     // The executable's folder of the build tree: "../media" from there is the generated data.
     fs::current_path(ZUN_BINARY_DIR "/bin");
-    SaveEnv("HOME");
-    SaveEnv("XDG_DATA_HOME");
-    setenv("HOME", (temp_ / "home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (temp_ / "xdg").c_str(), 1);
+    home_.Enter(temp_, false);
     fs_execdir.SetWString(Wide(std::string(ZUN_BINARY_DIR) + "/bin/"));
     fs_basepath.SetWString(u"../data/");
     s_debuglevel.SetInt(2);
@@ -160,12 +132,8 @@ class FileFixture : public ::testing::Test {
     FSClearNameCache();
     BLSetConsole(oldConsole_);
     fs::current_path(oldCwd_);
-    for (auto& [name, value] : env_) {
-      if (value.first) setenv(name.c_str(), value.second.c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-    std::error_code ignored;
-    fs::remove_all(temp_, ignored);
+    home_.Restore();
+    testsupport::RemoveTree(temp_);
   }
 
   // Writes a file into the temporary folder and answers its URL (a local path).
@@ -177,13 +145,8 @@ class FileFixture : public ::testing::Test {
     return Wide(path.string());
   }
 
-  void SaveEnv(const char* name) {
-    const char* value = std::getenv(name);
-    env_.emplace_back(name, std::make_pair(value != nullptr, std::string(value != nullptr ? value : "")));
-  }
-
   fs::path temp_, oldCwd_;
-  std::vector<std::pair<std::string, std::pair<bool, std::string>>> env_;
+  testsupport::TempHome home_;
   RecordingConsole console_;
   BLConsole* oldConsole_ = nullptr;
 };

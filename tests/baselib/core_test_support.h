@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +28,8 @@
 #include "baselib/filesystem.h"
 #include "baselib/fsnative.h"
 #include "baselib/moddevice.h"
+#include "tests/support/recording_console.h"
+#include "tests/support/temp_tree.h"
 
 namespace coretest {
 
@@ -37,46 +38,12 @@ namespace fs = std::filesystem;
 inline const fs::path kFixtures = ZUN_TEST_FIXTURES;
 inline const fs::path kSourceMedia = ZUN_SOURCE_MEDIA;
 
-// A console that stores its lines.
-class RecordingConsole : public BLConsole {
- public:
-  void Redraw() override {}
-  void SetInputLine(const BLString&) override {}
-  BLString GetInputLine() override { return BLString(); }
-  void ScrollUp(int) override {}
-  void ScrollDown(int) override {}
-  void InputHook(int) override {}
-  void Activate() override {}
+using testsupport::ReadBytes;
+using testsupport::RecordingConsole;
+using testsupport::U16;
+using testsupport::WriteBytes;
 
-  std::vector<std::string> Lines() {
-    std::vector<std::string> out;
-    BLString* const* lines = GetLines();
-    for (int i = 0; i < kLineCount; ++i) {
-      if (!lines[i]->IsEmpty()) out.emplace_back(lines[i]->GetText());
-    }
-    return out;
-  }
-  bool Printed(const std::string& text) {
-    for (const std::string& line : Lines()) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-};
-
-inline std::u16string U16(const std::string& utf8) { return FSWideFromNative(utf8.c_str()); }
 inline std::string Utf8(const char16_t* wide) { return FSNativeFromWide(wide); }
-
-inline void WriteBytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-inline std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The whole content of a file read through the virtual file system; nullopt when it does not
 // open.
@@ -126,25 +93,17 @@ int RunInChild(Body body) {
 class InstallFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zun-core-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = fs::path(pattern);
+    root_ = testsupport::MakeTempFolder("zun-core");
+    ASSERT_FALSE(root_.empty());
     game_ = root_ / "game";
     bin_ = game_ / "bin";
     data_ = game_ / "data";
     media_ = game_ / "media";
     mods_ = game_ / "mods";
-    for (const fs::path& folder : {bin_, data_, media_, mods_, root_ / "home"}) fs::create_directories(folder);
+    for (const fs::path& folder : {bin_, data_, media_, mods_}) fs::create_directories(folder);
     oldCwd_ = fs::current_path();
     fs::current_path(bin_);
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_PICTURES_DIR"}) {
-      const char* value = std::getenv(name);
-      env_[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-    }
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("XDG_PICTURES_DIR");
+    home_.Enter(root_, true);
     fs_execdir.SetWString(BLWString(U16(bin_.string() + "/").c_str()));
     fs_basepath.SetWString(u"../data/");
     fs_langpath.SetWString(u"lang/");
@@ -163,12 +122,8 @@ class InstallFixture : public ::testing::Test {
     zq_mod.SetWString(u"");
     BLSetConsole(oldConsole_);
     fs::current_path(oldCwd_);
-    for (auto& [name, value] : env_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    home_.Restore();
+    testsupport::RemoveTree(root_);
     FSClearNameCache();
   }
 
@@ -176,7 +131,7 @@ class InstallFixture : public ::testing::Test {
   fs::path SaveFolder() const { return root_ / "xdg" / "zun" / "Lunavale" / "Torvek Kalen"; }
 
   fs::path root_, game_, bin_, data_, media_, mods_, oldCwd_;
-  std::map<std::string, std::optional<std::string>> env_;
+  testsupport::TempHome home_;
   RecordingConsole console_;
   BLConsole* oldConsole_ = nullptr;
 };

@@ -10,8 +10,8 @@
 #include "baselib/console.h"
 #include "engine/threads.h"
 #include "physics/physics_manager.h"
-#include "tests/baselib/vfs_test_support.h"
 #include "tests/physics/physics_test_support.h"
+#include "tests/support/recording_console.h"
 
 using physicstest::MakeGround;
 using physicstest::RecordingOwner;
@@ -532,7 +532,7 @@ TEST(PhysicsDebug, LinesInGameUnitsWithRedOnlyOnRequest) {
 // ---- the single instance ----------------------------------------------------------------------
 
 TEST(PhysicsInstance, CreatedOnceAndAnnounced) {
-  vfstest::RecordingConsole console;
+  testsupport::RecordingConsole console;
   BLConsole* old = BLGetConsole();
   BLSetConsole(&console);
   EXPECT_EQ(PhysicsManager::GetInstance(), nullptr);
