@@ -15,72 +15,15 @@
 
 #include "baselib/color.h"
 #include "baselib/random.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                         void (*free_hook)(const volatile void*));
-#endif
+#include "tests/support/archive_bytes.h"
 
 namespace {
 
-// Records the largest single allocation while it exists. Only sanitizer builds can watch
-// allocations; elsewhere Available() is false.
-class AllocationWatch {
- public:
-  AllocationWatch() {
-    Largest() = 0;
-    Watching() = true;
-  }
-  ~AllocationWatch() { Watching() = false; }
-  AllocationWatch(const AllocationWatch&) = delete;
-  AllocationWatch& operator=(const AllocationWatch&) = delete;
-
-  static bool Available() {
-#if defined(__SANITIZE_ADDRESS__)
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree) != 0;
-    return installed;
-#else
-    return false;
-#endif
-  }
-  size_t Peak() const { return Largest(); }
-
- private:
-  static std::atomic<size_t>& Largest() {
-    static std::atomic<size_t> largest{0};
-    return largest;
-  }
-  static std::atomic<bool>& Watching() {
-    static std::atomic<bool> watching{false};
-    return watching;
-  }
-  [[maybe_unused]] static void OnMalloc(const volatile void*, size_t size) {
-    if (!Watching()) return;
-    size_t seen = Largest();
-    while (size > seen && !Largest().compare_exchange_weak(seen, size)) {
-    }
-  }
-  [[maybe_unused]] static void OnFree(const volatile void*) {}
-};
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes B(std::initializer_list<int> values) {
-  Bytes out;
-  for (int v : values) out.push_back(static_cast<uint8_t>(v));
-  return out;
-}
-
-Bytes LE32(uint32_t v) {
-  return B({static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-            static_cast<int>((v >> 16) & 0xFF), static_cast<int>(v >> 24)});
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using testsupport::AllocationWatch;
+using testsupport::B;
+using testsupport::Bytes;
+using testsupport::Cat;
+using testsupport::LE32;
 
 Bytes Content(const BLNetArchive& a) {
   Bytes out((a.GetStream().GetBitLength() + 7) / 8);
