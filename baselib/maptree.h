@@ -320,64 +320,45 @@ class BLMapTree {
     std::swap(node->mColor, next->mColor);
   }
 
-  void RotateLeft(Node* node) {
-    Node* pivot = node->mRight;
-    node->mRight = pivot->mLeft;
-    if (pivot->mLeft != nullptr) pivot->mLeft->mParent = node;
+  // Turns `node` down to the `down` side (&Node::mLeft for a left rotation): its child on the
+  // `other` side takes its place.
+  using Side = Node* Node::*;
+
+  void Rotate(Node* node, Side down, Side other) {
+    Node* pivot = node->*other;
+    node->*other = pivot->*down;
+    if (pivot->*down != nullptr) (pivot->*down)->mParent = node;
     ReplaceInParent(node, pivot);
     pivot->mParent = node->mParent;
-    pivot->mLeft = node;
+    pivot->*down = node;
     node->mParent = pivot;
   }
 
-  void RotateRight(Node* node) {
-    Node* pivot = node->mLeft;
-    node->mLeft = pivot->mRight;
-    if (pivot->mRight != nullptr) pivot->mRight->mParent = node;
-    ReplaceInParent(node, pivot);
-    pivot->mParent = node->mParent;
-    pivot->mRight = node;
-    node->mParent = pivot;
-  }
+  // The fix-ups below handle a node on the left of its parent and its mirror image in one: `near`
+  // is the side the walk came from and `far` the other one.
+  static Side Other(Side side) { return side == &Node::mLeft ? &Node::mRight : &Node::mLeft; }
 
   void InsertFixup(Node* node) {
     while (node != mRoot && node->mParent->mColor == kRed) {
       Node* parent = node->mParent;
       Node* grand = parent->mParent;  // exists: a red parent is never the root
-      if (parent == grand->mLeft) {
-        Node* uncle = grand->mRight;
-        if (!IsBlack(uncle)) {
-          parent->mColor = kBlack;
-          uncle->mColor = kBlack;
-          grand->mColor = kRed;
-          node = grand;
-        } else {
-          if (node == parent->mRight) {
-            node = parent;
-            RotateLeft(node);
-            parent = node->mParent;
-          }
-          parent->mColor = kBlack;
-          grand->mColor = kRed;
-          RotateRight(grand);
-        }
+      const Side near = parent == grand->mLeft ? &Node::mLeft : &Node::mRight;
+      const Side far = Other(near);
+      Node* uncle = grand->*far;
+      if (!IsBlack(uncle)) {
+        parent->mColor = kBlack;
+        uncle->mColor = kBlack;
+        grand->mColor = kRed;
+        node = grand;
       } else {
-        Node* uncle = grand->mLeft;
-        if (!IsBlack(uncle)) {
-          parent->mColor = kBlack;
-          uncle->mColor = kBlack;
-          grand->mColor = kRed;
-          node = grand;
-        } else {
-          if (node == parent->mLeft) {
-            node = parent;
-            RotateRight(node);
-            parent = node->mParent;
-          }
-          parent->mColor = kBlack;
-          grand->mColor = kRed;
-          RotateLeft(grand);
+        if (node == parent->*far) {
+          node = parent;
+          Rotate(node, near, far);
+          parent = node->mParent;
         }
+        parent->mColor = kBlack;
+        grand->mColor = kRed;
+        Rotate(grand, far, near);
       }
     }
     mRoot->mColor = kBlack;
@@ -387,56 +368,31 @@ class BLMapTree {
   // below `parent`.
   void EraseFixup(Node* node, Node* parent) {
     while (node != mRoot && IsBlack(node)) {
-      if (node == parent->mLeft) {
-        Node* sibling = parent->mRight;
-        if (sibling->mColor == kRed) {
-          sibling->mColor = kBlack;
-          parent->mColor = kRed;
-          RotateLeft(parent);
-          sibling = parent->mRight;
-        }
-        if (IsBlack(sibling->mLeft) && IsBlack(sibling->mRight)) {
-          sibling->mColor = kRed;
-          node = parent;
-          parent = node->mParent;
-        } else {
-          if (IsBlack(sibling->mRight)) {
-            sibling->mLeft->mColor = kBlack;
-            sibling->mColor = kRed;
-            RotateRight(sibling);
-            sibling = parent->mRight;
-          }
-          sibling->mColor = parent->mColor;
-          parent->mColor = kBlack;
-          sibling->mRight->mColor = kBlack;
-          RotateLeft(parent);
-          node = mRoot;
-        }
+      const Side near = node == parent->mLeft ? &Node::mLeft : &Node::mRight;
+      const Side far = Other(near);
+      Node* sibling = parent->*far;
+      if (sibling->mColor == kRed) {
+        sibling->mColor = kBlack;
+        parent->mColor = kRed;
+        Rotate(parent, near, far);
+        sibling = parent->*far;
+      }
+      if (IsBlack(sibling->mLeft) && IsBlack(sibling->mRight)) {
+        sibling->mColor = kRed;
+        node = parent;
+        parent = node->mParent;
       } else {
-        Node* sibling = parent->mLeft;
-        if (sibling->mColor == kRed) {
-          sibling->mColor = kBlack;
-          parent->mColor = kRed;
-          RotateRight(parent);
-          sibling = parent->mLeft;
-        }
-        if (IsBlack(sibling->mLeft) && IsBlack(sibling->mRight)) {
+        if (IsBlack(sibling->*far)) {
+          (sibling->*near)->mColor = kBlack;
           sibling->mColor = kRed;
-          node = parent;
-          parent = node->mParent;
-        } else {
-          if (IsBlack(sibling->mLeft)) {
-            sibling->mRight->mColor = kBlack;
-            sibling->mColor = kRed;
-            RotateLeft(sibling);
-            sibling = parent->mLeft;
-          }
-          sibling->mColor = parent->mColor;
-          parent->mColor = kBlack;
-          sibling->mLeft->mColor = kBlack;
-          RotateRight(parent);
-          node = mRoot;
+          Rotate(sibling, far, near);
+          sibling = parent->*far;
         }
+        sibling->mColor = parent->mColor;
+        parent->mColor = kBlack;
+        (sibling->*far)->mColor = kBlack;
+        Rotate(parent, near, far);
+        node = mRoot;
       }
     }
     if (node != nullptr) node->mColor = kBlack;

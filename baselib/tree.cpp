@@ -16,6 +16,20 @@ BLTree::Node* NewNode(int line) {
   return node;
 }
 
+// Turns `node` down to the `down` side (&Node::mLeft for a left rotation): its child on the
+// `other` side takes its place under the same parent.
+void Rotate(BLTree::Node* node, BLTree::Node* sentinel, BLTree::Node* BLTree::Node::*down,
+            BLTree::Node* BLTree::Node::*other) {
+  BLTree::Node* pivot = node->*other;
+  node->*other = pivot->*down;
+  if (pivot->*down != sentinel) (pivot->*down)->mParent = node;
+  pivot->mParent = node->mParent;
+  if (node == node->mParent->mLeft) node->mParent->mLeft = pivot;
+  else node->mParent->mRight = pivot;
+  pivot->*down = node;
+  node->mParent = pivot;
+}
+
 }  // namespace
 
 BLTree::BLTree() : mHeader(nullptr), mSentinel(NewNode(kSentinelLine)) {
@@ -54,45 +68,35 @@ BLTree::Node* BLTree::Insert(std::int32_t key) {
   if (parent == mHeader || key < parent->mKey) parent->mLeft = node;
   else parent->mRight = node;
 
-  // Red-black fix-up; the sentinel and the header count as black.
+  // Red-black fix-up; the sentinel and the header count as black. The cases below a left and
+  // below a right parent are mirror images: `left` picks the sides.
+  const auto rotate = [this](Node* at, bool toLeft) {
+    if (toLeft) {
+      RotateLeft(at);
+    } else {
+      RotateRight(at);
+    }
+  };
   Node* at = node;
   while (at->mParent->mColor == kRed) {
     Node* up = at->mParent;
     Node* grand = up->mParent;
-    if (up == grand->mLeft) {
-      Node* uncle = grand->mRight;
-      if (uncle->mColor == kRed) {
-        up->mColor = kBlack;
-        uncle->mColor = kBlack;
-        grand->mColor = kRed;
-        at = grand;
-      } else {
-        if (at == up->mRight) {
-          at = up;
-          RotateLeft(at);
-          up = at->mParent;
-        }
-        up->mColor = kBlack;
-        grand->mColor = kRed;
-        RotateRight(grand);
-      }
+    const bool left = up == grand->mLeft;
+    Node* uncle = left ? grand->mRight : grand->mLeft;
+    if (uncle->mColor == kRed) {
+      up->mColor = kBlack;
+      uncle->mColor = kBlack;
+      grand->mColor = kRed;
+      at = grand;
     } else {
-      Node* uncle = grand->mLeft;
-      if (uncle->mColor == kRed) {
-        up->mColor = kBlack;
-        uncle->mColor = kBlack;
-        grand->mColor = kRed;
-        at = grand;
-      } else {
-        if (at == up->mLeft) {
-          at = up;
-          RotateRight(at);
-          up = at->mParent;
-        }
-        up->mColor = kBlack;
-        grand->mColor = kRed;
-        RotateLeft(grand);
+      if (at == (left ? up->mRight : up->mLeft)) {
+        at = up;
+        rotate(at, left);
+        up = at->mParent;
       }
+      up->mColor = kBlack;
+      grand->mColor = kRed;
+      rotate(grand, !left);
     }
   }
   GetRoot()->mColor = kBlack;
@@ -100,27 +104,9 @@ BLTree::Node* BLTree::Insert(std::int32_t key) {
   return node;
 }
 
-void BLTree::RotateLeft(Node* node) {
-  Node* pivot = node->mRight;
-  node->mRight = pivot->mLeft;
-  if (pivot->mLeft != mSentinel) pivot->mLeft->mParent = node;
-  pivot->mParent = node->mParent;
-  if (node == node->mParent->mLeft) node->mParent->mLeft = pivot;
-  else node->mParent->mRight = pivot;
-  pivot->mLeft = node;
-  node->mParent = pivot;
-}
+void BLTree::RotateLeft(Node* node) { Rotate(node, mSentinel, &Node::mLeft, &Node::mRight); }
 
-void BLTree::RotateRight(Node* node) {
-  Node* pivot = node->mLeft;
-  node->mLeft = pivot->mRight;
-  if (pivot->mRight != mSentinel) pivot->mRight->mParent = node;
-  pivot->mParent = node->mParent;
-  if (node == node->mParent->mLeft) node->mParent->mLeft = pivot;
-  else node->mParent->mRight = pivot;
-  pivot->mRight = node;
-  node->mParent = pivot;
-}
+void BLTree::RotateRight(Node* node) { Rotate(node, mSentinel, &Node::mRight, &Node::mLeft); }
 
 BLTree::Node* BLTree::First() const {
   Node* node = GetRoot();
