@@ -394,34 +394,32 @@ int BLArchive::ReadMat4(eng::Mat4& m) { return ReadFloatValue(*this, &BLArchive:
 int BLArchive::WriteString(const BLString& text) { return WriteString(text.GetText()); }
 int BLArchive::WriteWString(const BLWString& text) { return WriteWString(text.GetText()); }
 
-int BLArchive::WriteString(const char* text) {
-  if (!BeginWrite(BLArchiveTag::String)) return 0;
-  const size_t length = text != nullptr ? std::strlen(text) : 0;
+bool BLArchive::BeginText(BLArchiveTag tag, size_t length) {
+  if (!BeginWrite(tag)) return false;
   if (length > static_cast<size_t>(kMaxStringLength)) {
     Fail("a string is too long to be written");
-    return 0;
+    return false;
   }
-  const int count = static_cast<int>(length);
   uint8_t bytes[4];
-  PutLE32(bytes, static_cast<uint32_t>(count));
-  if (!WriteRaw(bytes, 4) || !WriteRaw(text, count)) return 0;
+  PutLE32(bytes, static_cast<uint32_t>(length));
+  return WriteRaw(bytes, 4);
+}
+
+int BLArchive::WriteString(const char* text) {
+  const size_t length = text != nullptr ? std::strlen(text) : 0;
+  if (!BeginText(BLArchiveTag::String, length)) return 0;
+  const int count = static_cast<int>(length);
+  if (!WriteRaw(text, count)) return 0;
   return 4 + count;
 }
 
 int BLArchive::WriteWString(const char16_t* text) {
-  if (!BeginWrite(BLArchiveTag::WString)) return 0;
   size_t length = 0;
   if (text != nullptr) {
     while (text[length] != 0) ++length;
   }
-  if (length > static_cast<size_t>(kMaxStringLength)) {
-    Fail("a string is too long to be written");
-    return 0;
-  }
+  if (!BeginText(BLArchiveTag::WString, length)) return 0;
   const int count = static_cast<int>(length);
-  uint8_t bytes[4];
-  PutLE32(bytes, static_cast<uint32_t>(count));
-  if (!WriteRaw(bytes, 4)) return 0;
   // UTF-16 little-endian, in pieces through a small buffer.
   uint8_t chunk[512];
   int done = 0;

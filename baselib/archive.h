@@ -29,6 +29,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -279,6 +280,9 @@ class BLArchive {
   int ReadScalar(T& v);
   int WriteFloats(BLArchiveTag tag, const float* v, int n);
   int ReadFloats(float* v, int n);
+  // Writes the tag and the count of a text of `length` characters; a text longer than the
+  // cap fails the archive. False after any failure.
+  bool BeginText(BLArchiveTag tag, std::size_t length);
 
   bool mTyped = false;
   BLFile* mFile = nullptr;

@@ -7,6 +7,7 @@
 #include "baselib/console.h"
 #include "baselib/cvar.h"
 #include "baselib/maptree.h"
+#include "baselib/redraw_suspension.h"
 
 namespace {
 
@@ -20,21 +21,6 @@ class DepthScope {
   ~DepthScope() { --gDepth; }
   DepthScope(const DepthScope&) = delete;
   DepthScope& operator=(const DepthScope&) = delete;
-};
-
-class RedrawSuspension {
- public:
-  RedrawSuspension() : mConsole(BLGetConsole()) {
-    if (mConsole != nullptr) mConsole->SetRedrawSuspended(true);
-  }
-  ~RedrawSuspension() {
-    if (mConsole != nullptr && BLGetConsole() == mConsole) mConsole->SetRedrawSuspended(false);
-  }
-  RedrawSuspension(const RedrawSuspension&) = delete;
-  RedrawSuspension& operator=(const RedrawSuspension&) = delete;
-
- private:
-  BLConsole* mConsole;
 };
 
 // Separators of the argument splitter.
@@ -254,7 +240,7 @@ bool BLCommandRegistry::RemoveAlias(const BLString& name) { return mImpl->aliase
 const BLString* BLCommandRegistry::FindAlias(const BLString& name) const { return mImpl->aliases.FindValue(name); }
 
 void BLCommandRegistry::ListAliases() {
-  RedrawSuspension suspension;
+  BLRedrawSuspension suspension;
   auto& aliases = mImpl->aliases;
   aliases.SetIterating(true);
   for (auto* node = aliases.First(); node != nullptr; node = aliases.Next(node))

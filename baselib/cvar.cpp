@@ -15,6 +15,7 @@
 #include "baselib/command.h"
 #include "baselib/console.h"
 #include "baselib/maptree.h"
+#include "baselib/redraw_suspension.h"
 #include "baselib/ringbuffer.h"
 
 namespace {
@@ -64,22 +65,6 @@ bool IsTrueWord(const char16_t* text) {
 // The installed configuration store.
 
 constinit BLConfigStore* gConfigStore = nullptr;
-
-// Suspends the console's redraw for a listing of several lines.
-class RedrawSuspension {
- public:
-  RedrawSuspension() : mConsole(BLGetConsole()) {
-    if (mConsole != nullptr) mConsole->SetRedrawSuspended(true);
-  }
-  ~RedrawSuspension() {
-    if (mConsole != nullptr && BLGetConsole() == mConsole) mConsole->SetRedrawSuspended(false);
-  }
-  RedrawSuspension(const RedrawSuspension&) = delete;
-  RedrawSuspension& operator=(const RedrawSuspension&) = delete;
-
- private:
-  BLConsole* mConsole;
-};
 
 bool CmdSet(const BLString& args) {
   BLCVarManager::GetInstance()->Set(args);
@@ -400,7 +385,7 @@ BLString BLCVarManager::FormatListing(const BLCVar& var) {
 bool BLCVarManager::Set(const BLString& text) {
   const BLCmdArgs args(text);
   if (args.GetCount() == 0) {
-    RedrawSuspension suspension;
+    BLRedrawSuspension suspension;
     Impl::Walk walk(mImpl->vars);
     for (Impl::Map::Node* node = mImpl->vars.First(); node != nullptr; node = mImpl->vars.Next(node))
       BLConsolePrint("%s", FormatListing(*node->mValue).GetText());
@@ -433,7 +418,7 @@ bool BLCVarManager::Set(const BLString& text) {
   if (hasValue) BLConsolePrint("?variable %s not found", name.GetText());
   BLString pattern(name);
   pattern.MakeLower();
-  RedrawSuspension suspension;
+  BLRedrawSuspension suspension;
   Impl::Walk walk(mImpl->vars);
   bool matched = false;
   for (Impl::Map::Node* node = mImpl->vars.First(); node != nullptr; node = mImpl->vars.Next(node)) {
