@@ -12,6 +12,7 @@
 #include <new>
 
 #include "baselib/error.h"
+#include "baselib/list.h"
 #include "engine/heap.h"
 
 // Source path and lines the cached list reports its failures with.
@@ -34,13 +35,11 @@ class BLCachedList {
 
   BLCachedList() = default;
   // An empty list to which every value of the source is added at the tail.
-  BLCachedList(const BLCachedList& other) {
-    for (Node* node = other.mHead; node != nullptr; node = node->mNext) AddTail(node->mValue);
-  }
+  BLCachedList(const BLCachedList& other) { AddAll(other); }
   BLCachedList& operator=(const BLCachedList& other) {
     if (this != &other) {
       RemoveAll();
-      for (Node* node = other.mHead; node != nullptr; node = node->mNext) AddTail(node->mValue);
+      AddAll(other);
     }
     return *this;
   }
@@ -151,13 +150,13 @@ class BLCachedList {
 
   // Links `node` after `at`, or at the head when `at` is null.
   void Link(Node* at, Node* node) {
-    node->mPrev = at;
-    node->mNext = at != nullptr ? at->mNext : mHead;
-    if (node->mNext != nullptr) node->mNext->mPrev = node;
-    else mTail = node;
-    if (at != nullptr) at->mNext = node;
-    else mHead = node;
+    BLListLinkAfter(mHead, mTail, at, node);
     ++mCount;
+  }
+
+  // Adds every value of `other` at the tail.
+  void AddAll(const BLCachedList& other) {
+    for (Node* node = other.mHead; node != nullptr; node = node->mNext) AddTail(node->mValue);
   }
 
   static inline FreeSlot* sCache = nullptr;

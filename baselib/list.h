@@ -14,6 +14,18 @@ inline constexpr int kBLListAddTailLine = 202;
 inline constexpr int kBLListAddHeadLine = 219;
 inline constexpr int kBLListAddSortedLine = 328;
 
+// Links `node` after `at`, or at the head when `at` is null, in the doubly linked list held by
+// `head` and `tail` (nodes with mNext and mPrev). The caller counts the node.
+template <class Node>
+void BLListLinkAfter(Node*& head, Node*& tail, Node* at, Node* node) {
+  node->mPrev = at;
+  node->mNext = at != nullptr ? at->mNext : head;
+  if (node->mNext != nullptr) node->mNext->mPrev = node;
+  else tail = node;
+  if (at != nullptr) at->mNext = node;
+  else head = node;
+}
+
 template <class T>
 class BLList {
  public:
@@ -33,13 +45,11 @@ class BLList {
 
   BLList() = default;
   // An empty list to which every value of the source is added at the tail.
-  BLList(const BLList& other) {
-    for (Node* node = other.mHead; node != nullptr; node = node->mNext) AddTail(node->mValue);
-  }
+  BLList(const BLList& other) { AddAll(other); }
   BLList& operator=(const BLList& other) {
     if (this != &other) {
       RemoveAll();
-      for (Node* node = other.mHead; node != nullptr; node = node->mNext) AddTail(node->mValue);
+      AddAll(other);
     }
     return *this;
   }
@@ -140,13 +150,13 @@ class BLList {
 
   // Links `node` after `at`, or at the head when `at` is null.
   void LinkAfter(Node* at, Node* node) {
-    node->mPrev = at;
-    node->mNext = at != nullptr ? at->mNext : mHead;
-    if (node->mNext != nullptr) node->mNext->mPrev = node;
-    else mTail = node;
-    if (at != nullptr) at->mNext = node;
-    else mHead = node;
+    BLListLinkAfter(mHead, mTail, at, node);
     ++mCount;
+  }
+
+  // Adds every value of `other` at the tail.
+  void AddAll(const BLList& other) {
+    for (Node* node = other.mHead; node != nullptr; node = node->mNext) AddTail(node->mValue);
   }
 
   Node* mHead = nullptr;
