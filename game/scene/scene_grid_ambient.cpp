@@ -9,8 +9,8 @@
 void SceneGrid::ClearAmbientBits() { std::fill(mAmbientBits.begin(), mAmbientBits.end(), 0u); }
 
 void SceneGrid::AddAmbientPolygon(const Actor* actor, uint32_t mask) {
-  if (actor == nullptr || actor->GetPolygon() == nullptr) return;
-  const Polygon* polygon = actor->GetPolygon();
+  const Polygon* polygon = actor != nullptr ? actor->GetPolygon() : nullptr;
+  if (polygon == nullptr) return;
   Rect rect{};
   if (!ComputeRect(polygon->GetBoxMin().x, polygon->GetBoxMin().y, polygon->GetBoxMax().x, polygon->GetBoxMax().y,
                    rect)) {
@@ -24,8 +24,8 @@ void SceneGrid::AddAmbientPolygon(const Actor* actor, uint32_t mask) {
 }
 
 void SceneGrid::RemoveAmbientPolygon(const Actor* actor, uint32_t mask) {
-  if (actor == nullptr || actor->GetPolygon() == nullptr) return;
-  const Polygon* polygon = actor->GetPolygon();
+  const Polygon* polygon = actor != nullptr ? actor->GetPolygon() : nullptr;
+  if (polygon == nullptr) return;
   Rect rect{};
   if (!ComputeRect(polygon->GetBoxMin().x, polygon->GetBoxMin().y, polygon->GetBoxMax().x, polygon->GetBoxMax().y,
                    rect)) {
