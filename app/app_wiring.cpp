@@ -3,10 +3,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "app/app_hooks.h"
 #include "app/engine_app.h"
 #include "app/game_clock.h"
+#include "app/renderer_setup.h"
+#include "app/text_manager.h"
 #include "audio/audio.h"
 #include "audio/registry.h"
 #include "baselib/command.h"
@@ -15,9 +18,12 @@
 #include "engine/timer.h"
 #include "input/backend.h"
 #include "input/inputmgr.h"
+#include "particles/game_entities.h"
 #include "particles/particle_host.h"
 #include "particles/particle_manager.h"
 #include "particles/particle_random.h"
+#include "particles/particle_render.h"
+#include "physics/physics_entity.h"
 #include "physics/physics_manager.h"
 
 namespace {
@@ -53,6 +59,16 @@ void InputResetDevices() {
 
 void InputHardBind(const char* control, void (*handler)(float value)) {
   if (InputManager* input = InputManager::Get()) input->HardBind(control, handler);
+}
+
+// The §[name] markup of the text shows what the input manager calls the control.
+bool LookupKeyName(const char* name, BLWString& text) {
+  const InputManager* input = InputManager::Get();
+  if (input == nullptr || name == nullptr) return false;
+  std::optional<InputDisplayName> display = input->LookupDisplayName(name);
+  if (!display) return false;
+  text = display->text;
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,13 +135,29 @@ void PhysicsWaitForStep() {
 // ---------------------------------------------------------------------------------------------
 // Particles
 
-// The application's side of the particle system: the frame's raw time and the visual time scale.
-// View tests, traces, lights and drawing keep the host's neutral answers until the renderer
-// provides them.
+// The application's side of the particle system: the frame's raw time, the visual time scale and
+// one mesh render object per layer, which the renderer's particle pass draws. View tests, traces
+// and lights keep the host's neutral answers.
 class AppParticleHost final : public ParticleHost {
  public:
   float GetFrameTime() override { return gApp != nullptr ? gApp->GetTiming().GetFrameTime() : 0.0f; }
   float GetTimeScale() override { return gApp != nullptr ? gApp->GetAnimationSpeed() : 1.0f; }
+  ParticleRenderObject* CreateRenderObject(ParticleLayer&) override { return new ParticleMeshRenderObject(&mView); }
+
+  // The main camera's rotation and the screen size, as the render objects read them.
+  void UpdateView() {
+    if (gApp != nullptr) mView.cameraRotation = gApp->GetMainContext().GetCamera() != nullptr
+                                                    ? gApp->GetMainContext().GetCamera()->GetRotation()
+                                                    : gApp->GetMainCamera().GetRotation();
+    if (r_xres.GetInt() > 0 && r_yres.GetInt() > 0) {
+      mView.screenWidth = r_xres.GetInt();
+      mView.screenHeight = r_yres.GetInt();
+    }
+  }
+  const ParticleView& GetView() const { return mView; }
+
+ private:
+  ParticleView mView;
 };
 
 AppParticleHost gParticleHost;
@@ -161,11 +193,14 @@ void ParticlesSetGameMode(bool game) {
   if (ParticleManager* particles = ParticleManager::Get()) particles->SetGameMode(game);
 }
 
+// The layers fill their quads while they update, so the view is brought up to date first.
 void ParticlesUpdate() {
+  gParticleHost.UpdateView();
   if (ParticleManager* particles = ParticleManager::Get()) particles->Update();
 }
 
 void ParticlesCollectRenderObjects() {
+  gParticleHost.UpdateView();
   if (ParticleManager* particles = ParticleManager::Get()) particles->CollectRenderObjects();
 }
 
@@ -177,6 +212,7 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.input.update = [] { return UpdateInput(); };
   hooks.input.resetDevices = &InputResetDevices;
   hooks.input.hardBind = &InputHardBind;
+  TextManager::SetKeyNameLookup(&LookupKeyName);
 
   hooks.audio.init = &AudioInit;
   hooks.audio.deInit = &AudioDeInit;
@@ -196,6 +232,10 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.particles.setGameMode = &ParticlesSetGameMode;
   hooks.particles.update = &ParticlesUpdate;
   hooks.particles.collectRenderObjects = &ParticlesCollectRenderObjects;
+
+  hooks.entities.createGameEntity = &BaseGameEntity_cl::Create;
+  hooks.entities.createEmitter = &Emitter_cl::Create;
+  hooks.entities.createPhysicsEntity = &TvkPhysXEntity::Create;
 
   // The data digest gives up while the editor runs. The game session's "mission loaded" and the
   // front end's suspend join when those exist.

@@ -10,6 +10,8 @@
 #include "app/bitmap_manager.h"
 #include "app/camera.h"
 #include "app/game_clock.h"
+#include "app/renderer_setup.h"
+#include "app/shell_services.h"
 #include "app/text_manager.h"
 #include "app/view_projector.h"
 #include "baselib/console.h"
@@ -17,7 +19,9 @@
 #include "baselib/system.h"
 #include "baselib/version.h"
 #include "engine/filestream.h"
+#include "engine/overlay/overlay.h"
 #include "engine/threads.h"
+#include "particles/particle_render_gl.h"
 
 EngineApp* gApp = nullptr;
 
@@ -45,6 +49,8 @@ EngineApp::~EngineApp() {
 bool EngineApp::Startup() {
   BLSystem::Init();
   mTiming.Reset();
+  // Presets, resolution and the window the engine opens.
+  RendererSetup::Create()->PrepareVideo(*this, mVideoConfig);
   if (!InitEngine(mVideoConfig)) {
     BLConsolePrintf("?Cannot start the engine: %s", GetLastError().c_str());
     return false;
@@ -76,6 +82,14 @@ bool EngineApp::Startup() {
   SetClearColor(eng::Color{0, 0, 0, 255});
   GetMainContext().SetFieldOfView(0.0f, 45.0f);
   InitGFX(*this);
+
+  // The render chain on the running engine, with the particle pass in it, and the shell's
+  // services (the screenshot taker watches the overlay pass registered above).
+  RendererSetup* renderer = RendererSetup::Create();
+  if (!renderer->Startup(*this)) return false;
+  if (eng::DeferredRenderer* node = renderer->GetRendererNode())
+    node->AddComponent(std::make_unique<ParticleRenderPass>());
+  InitShellServices(*this);
   mWorldActive = true;
 
   // Input, audio and physics; their own start-up reports failures, the program runs on.
@@ -84,6 +98,7 @@ bool EngineApp::Startup() {
   CallHook(hooks.input.init, false);
   AskHook(false, hooks.audio.init);  // announces itself ("Init Audio...")
   AskHook(false, hooks.physics.init);
+  if (hooks.input.hardBind) hooks.input.hardBind("Keyboard0.PrintScreen", &TakeScreenshot);
   return true;
 }
 
@@ -91,6 +106,10 @@ void EngineApp::Shutdown() {
   const AppHooks& hooks = GetAppHooks();
   GetCallbacks().OnRenderHook.Deregister(this);
   GetCallbacks().OnVideoChanged.Deregister(this);
+  DeInitShellServices();
+  // The render chain goes while the window and its drawing context still exist.
+  if (RendererSetup* renderer = RendererSetup::Get()) renderer->Shutdown();
+  RendererSetup::Destroy();
   DestroyGFX();
   GetContexts().RemoveAll();
   DeInitEngine();
@@ -123,7 +142,10 @@ bool EngineApp::Run() {
     mSkipRender = false;
     return true;
   }
-  if (IsDeviceUsable()) OnRenderScene();
+  if (IsDeviceUsable()) {
+    OnRenderScene();
+    if (RendererSetup* renderer = RendererSetup::Get()) renderer->FinishScene();
+  }
   OnFinishScene();
   if (GetUpdateScreen()) UpdateScreen();
   return !WantsToQuit();
@@ -162,6 +184,7 @@ void EngineApp::UpdateFrame() {
   if (mWorldActive) {
     CallHook(hooks.particles.update);
     OnBetweenSteps();
+    if (RendererSetup* renderer = RendererSetup::Get()) renderer->UpdateSun(*this);
   }
 
   OnBetweenSteps();
@@ -227,10 +250,20 @@ void EngineApp::OnRenderScene() {
 }
 
 void EngineApp::OnHandleCallback(eng::CallbackData& data) {
+  RendererSetup* renderer = RendererSetup::Get();
   if (data.sender == &GetCallbacks().OnRenderHook) {
-    if (data.renderHook == eng::kRenderHookOverlay && data.context == &GetMainContext())
-      RenderOverlay();
+    if (renderer != nullptr && renderer->IsStarted()) {
+      renderer->OnRenderHook(data, [this] { DrawOverlay(); });
+    } else if (data.renderHook == eng::kRenderHookOverlay && data.context == &GetMainContext()) {
+      DrawOverlay();
+    }
+  } else if (data.sender == &GetCallbacks().OnVideoChanged) {
+    if (renderer != nullptr) renderer->ApplyWindowStyle();
   }
+}
+
+void EngineApp::DrawOverlay() {
+  DrawScreenOverlay(r_xres.GetInt(), r_yres.GetInt(), [this](eng::Overlay& overlay) { RenderOverlay(overlay); });
 }
 
 void EngineApp::RenderOverlayOnly() {
@@ -250,7 +283,12 @@ void EngineApp::RenderOverlayOnly() {
   if (IsDeviceUsable()) {
     SetCurrentRendererNode(nullptr);
     ActivateContext(&GetMainContext());
-    RenderOverlay();
+    RendererSetup* renderer = RendererSetup::Get();
+    if (renderer != nullptr && renderer->IsStarted()) {
+      renderer->DrawOverlayPass([this] { DrawOverlay(); });
+    } else {
+      DrawOverlay();
+    }
     ActivateContext(nullptr);
     UpdateScreen();
   }
@@ -267,7 +305,8 @@ void EngineApp::SyncWorldActive(bool shouldBeActive) {
 }
 
 bool EngineApp::SetGamma(float gamma) {
-  if (GetWindow() != nullptr && GetWindow()->SetGamma(gamma)) return true;
+  // The final picture's shader applies the gamma; the desktop's ramp stays as it is.
+  if (RendererSetup* renderer = RendererSetup::Get()) return renderer->SetGamma(gamma);
   BLConsolePrintf("!failed to set gamma %.4f", static_cast<double>(gamma));
   return false;
 }

@@ -13,6 +13,10 @@
 
 class VVFileManager;
 
+namespace eng {
+class Overlay;
+}
+
 class EngineApp : public eng::Application, public eng::CallbackHandler {
  public:
   EngineApp();
@@ -101,14 +105,17 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   // Called between all steps of the update.
   virtual void OnBetweenSteps() {}
   virtual void OnWindowCreated(eng::Window&) {}
-  // Draws the application's part of the 2D overlay.
-  virtual void RenderOverlay() {}
+  // Draws the application's part of the 2D overlay, after the text and the screen bitmaps.
+  virtual void RenderOverlay(eng::Overlay& /*overlay*/) {}
 
   // The steps of the update chain after the message pump, through the input, GUI and audio
   // hooks; a false result ends the program.
   virtual bool UpdateInput();
   virtual bool UpdateUI();
   virtual bool UpdateAudio();
+
+  // The 2D content of the overlay pass: text, screen bitmaps, then RenderOverlay.
+  void DrawOverlay();
 
   // The window and engine that Startup asks for.
   eng::VideoConfig mVideoConfig;

@@ -3,6 +3,7 @@
 #include "app/app_cvars.h"
 #include "app/app_hooks.h"
 #include "app/camera.h"
+#include "app/shell_services.h"
 #include "baselib/command.h"
 #include "baselib/console.h"
 #include "baselib/cvar.h"
@@ -197,6 +198,7 @@ BLWString GameApp::MapUrl(const BLString& mapName) {
 void GameApp::Shutdown() {
   const AppHooks& hooks = GetAppHooks();
   if (BLCVarManager* cvars = BLCVarManager::Peek()) cvars->SaveConfig();
+  LoadTimeProfile::Get().Print();
 
   DestroyGameServices();
   mModDevice.reset();
@@ -267,4 +269,4 @@ void GameApp::OnBetweenSteps() {
   if (AskHook(false, hooks.scene.exists)) CallHook(hooks.scene.uploadLoadedTiles);
 }
 
-void GameApp::RenderOverlay() { CallHook(GetAppHooks().toolkit.draw); }
+void GameApp::RenderOverlay(eng::Overlay&) { CallHook(GetAppHooks().toolkit.draw); }

@@ -40,7 +40,7 @@ class GameApp : public EngineApp {
   bool UpdateGame() override;
   void OnPreRender() override;
   void OnBetweenSteps() override;
-  void RenderOverlay() override;
+  void RenderOverlay(eng::Overlay& overlay) override;
 
  private:
   LaunchMode mMode = LaunchMode::Game;

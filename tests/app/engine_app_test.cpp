@@ -1,9 +1,12 @@
 #include "app/camera.h"
 #include "app/engine_app.h"
 #include "app/game_clock.h"
+#include "app/renderer_setup.h"
 #include "app/view_projector.h"
+#include "baselib/cvar.h"
 #include "engine/filestream.h"
 #include "engine/threads.h"
+#include "particles/particle_render_gl.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +60,7 @@ class TestApp : public EngineApp {
     for (int i = 0; i < ticksPerFrame; ++i) AddPhysicsTime(0.05f);
     return true;
   }
-  void RenderOverlay() override {
+  void RenderOverlay(eng::Overlay&) override {
     ++overlays;
     log.push_back("overlay");
   }
@@ -88,6 +91,7 @@ class EngineAppTest : public ::testing::Test {
 
 TEST_F(EngineAppTest, StartupBringsUpTheEngineSide) {
   TestApp app;
+  s_appname = "Torvek Kalen";  // the window takes the application's name
   ASSERT_TRUE(app.Startup()) << app.GetLastError();
   EXPECT_TRUE(app.IsWorldActive());
   EXPECT_EQ(app.GetCoreTimerMode(), 0);
@@ -105,7 +109,26 @@ TEST_F(EngineAppTest, StartupBringsUpTheEngineSide) {
   app.clock.Advance(3.0);
   EXPECT_DOUBLE_EQ(app.GetCoreTime(), 3.0);
 
+  // The render chain exists without a drawing context too: the renderer node with the sun, the
+  // depth fog and the particle pass, and the scaled image's context.
+  RendererSetup* renderer = RendererSetup::Get();
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_TRUE(renderer->IsStarted());
+  ASSERT_NE(renderer->GetRendererNode(), nullptr);
+  EXPECT_EQ(app.GetRendererNode(), renderer->GetRendererNode());
+  EXPECT_TRUE(renderer->GetRendererNode()->HasSun());
+  EXPECT_NE(renderer->GetDepthFogComponent(), nullptr);
+  EXPECT_NE(renderer->GetRendererNode()->FindComponent<ParticleRenderPass>(), nullptr);
+  EXPECT_TRUE(app.GetContexts().Contains(renderer->GetUpscaleContext()));
+  // The frame's sun step lights the sun with the intensity factor and a lightning flash.
+  app.SetLightningIntensity(1.0f);
+  ASSERT_TRUE(app.Run());
+  EXPECT_FLOAT_EQ(renderer->GetRendererNode()->GetSunIntensity(), 2.0f);
+
   app.Shutdown();
+  EXPECT_EQ(RendererSetup::Get(), nullptr);
+  EXPECT_EQ(app.GetRendererNode(), nullptr);
+  EXPECT_EQ(app.GetContexts().GetCount(), 0);
   EXPECT_EQ(GameClock::Get(), nullptr);
   EXPECT_EQ(CameraManager::Get(), nullptr);
   EXPECT_FALSE(app.IsInitialized());

@@ -14,6 +14,8 @@
 #include "app/app_hooks.h"
 #include "app/camera.h"
 #include "app/game_clock.h"
+#include "app/renderer_setup.h"
+#include "app/shell_services.h"
 #include "baselib/console.h"
 #include "baselib/cvar.h"
 #include "baselib/system.h"
@@ -213,6 +215,7 @@ TEST_F(GameAppTest, GameStartUpCallsEverySubsystemInOrder) {
   std::vector<std::string> expected = {
       // The engine side: graphics singletons, then input, audio and physics.
       "particles.create", "particles.setDetail", "input.init", "audio.init", "physics.init",
+      "bind Keyboard0.PrintScreen",
       // The game layer.
       "particles.setGameMode game", "network.startup", "input.resetDevices"};
   expected.insert(expected.end(), kServicesCreated.begin(), kServicesCreated.end());
@@ -339,16 +342,24 @@ TEST_F(GameAppTest, StartUpAndShutDownAreLoggedInOrder) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "coretimer mode 0"), lines.end());
 }
 
-TEST_F(GameAppTest, GammaThatCannotBeSetIsReported) {
+TEST_F(GameAppTest, GammaGoesToTheFinalPictureAndBadValuesAreReported) {
   TestGameApp app;
   ASSERT_TRUE(app.Init(LaunchMode::Game, ""));
   const std::string log = fs_logfile.GetString().GetText();
-  EXPECT_FALSE(app.SetGamma(1.25f));  // no display without a window
+  // The final shader applies the gamma, so it works without a display too.
+  ASSERT_NE(RendererSetup::Get(), nullptr);
+  EXPECT_TRUE(app.SetGamma(1.25f));
+  EXPECT_FLOAT_EQ(RendererSetup::Get()->GetGamma(), 1.25f);
+  EXPECT_FALSE(app.SetGamma(0.0f));
+  EXPECT_FALSE(app.SetGamma(-2.0f));
+  EXPECT_FLOAT_EQ(RendererSetup::Get()->GetGamma(), 1.25f);
   app.Shutdown();
+  EXPECT_EQ(RendererSetup::Get(), nullptr);
   std::ifstream file(log);
-  bool reported = false;
-  for (std::string line; std::getline(file, line);) reported |= line == "!failed to set gamma 1.2500";
-  EXPECT_TRUE(reported);
+  int reported = 0;
+  for (std::string line; std::getline(file, line);)
+    reported += line == "!failed to set gamma 0.0000" || line == "!failed to set gamma -2.0000";
+  EXPECT_EQ(reported, 2);
 }
 
 TEST_F(GameAppTest, FailedEngineStartStillShutsDownWhatExists) {
@@ -370,17 +381,19 @@ TEST_F(GameAppTest, FailedEngineStartStillShutsDownWhatExists) {
 TEST_F(GameAppTest, GameSpeedKeysSetTheSpeedWhilePressed) {
   TestGameApp app;
   ASSERT_TRUE(app.Init(LaunchMode::Game, ""));
-  ASSERT_EQ(gBound.size(), 3u);
+  // The screenshot key first (by the engine side), then the three speed keys.
+  ASSERT_EQ(gBound.size(), 4u);
+  EXPECT_EQ(gBound[0], &TakeScreenshot);
   // An earlier shut-down in this process may have dropped the registry that held it.
   BLCVarManager::GetInstance()->Register(&zq_gamespeed);
   zq_gamespeed.SetFloat(1.0f);
-  gBound[2](0.5f);  // not pressed
+  gBound[3](0.5f);  // not pressed
   EXPECT_FLOAT_EQ(zq_gamespeed.GetFloat(), 1.0f);
-  gBound[2](1.0f);
+  gBound[3](1.0f);
   EXPECT_FLOAT_EQ(zq_gamespeed.GetFloat(), 3.0f);
-  gBound[1](2.0f);
+  gBound[2](2.0f);
   EXPECT_FLOAT_EQ(zq_gamespeed.GetFloat(), 2.0f);
-  gBound[0](1.0f);
+  gBound[1](1.0f);
   EXPECT_FLOAT_EQ(zq_gamespeed.GetFloat(), 1.0f);
   app.Shutdown();
 }

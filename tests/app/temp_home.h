@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace apptest {
@@ -46,6 +47,28 @@ class TempHome {
 
   // The save folder of a program (below XDG_DATA_HOME/zun, with the default sub-folder).
   std::filesystem::path SaveFolder() const { return DataHome() / "zun" / "Lunavale" / "Torvek Kalen"; }
+  // Writes the program's configuration file with these variables, as an earlier run that saved
+  // them would have left it.
+  bool WriteConfig(const std::vector<std::pair<std::string, std::string>>& variables,
+                   const std::string& module = "zun") const {
+    std::error_code error;
+    std::filesystem::create_directories(SaveFolder(), error);
+    std::ofstream file(SaveFolder() / (module + ".cfg"), std::ios::binary | std::ios::trunc);
+    file << "<?xml version=\"1.0\" ?>\n<config>\n";
+    for (const auto& [name, value] : variables)
+      file << "    <var name=\"" << name << "\" value=\"" << value << "\" />\n";
+    file << "</config>\n";
+    return static_cast<bool>(file);
+  }
+  // A configuration of a window of that size (not full screen), chosen by hand.
+  bool WriteWindowedConfig(int width, int height) const {
+    return WriteConfig({{"r_manual_init", "1"},
+                        {"r_fullscreen", "0"},
+                        {"r_maximize", "0"},
+                        {"r_force_xres", std::to_string(width)},
+                        {"r_force_yres", std::to_string(height)}});
+  }
+
   // The lines of a program's log, without their line feeds.
   std::vector<std::string> ReadLog(const std::string& module) const {
     std::vector<std::string> lines;

@@ -11,12 +11,11 @@
 
 namespace {
 
-TEST(ProgramWindow, ClosingTheWindowEndsTheProgramCleanly) {
-  apptest::TempHome home;
-  ASSERT_TRUE(home.IsValid());
+// Starts the program, waits for its window, lets it draw a few frames and closes it; the
+// window's size is given back. The program must end cleanly.
+void RunAndClose(const apptest::TempHome& home, x11::FoundWindow& window) {
   const pid_t pid = child::Spawn(ZUN_BINARY, home.Environment());
   ASSERT_GT(pid, 0);
-  x11::FoundWindow window;
   std::string error;
   const bool found = x11::WaitForWindow("Torvek Kalen", 30000, window, error);
   if (!found) {
@@ -24,8 +23,6 @@ TEST(ProgramWindow, ClosingTheWindowEndsTheProgramCleanly) {
     waitpid(pid, nullptr, 0);
     FAIL() << error;
   }
-  EXPECT_EQ(window.width, 1280);
-  EXPECT_EQ(window.height, 720);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a few frames
 
   ASSERT_TRUE(x11::RequestClose(window, error)) << error;
@@ -33,6 +30,16 @@ TEST(ProgramWindow, ClosingTheWindowEndsTheProgramCleanly) {
   ASSERT_TRUE(child::WaitForExit(pid, std::chrono::seconds(30), status));
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ProgramWindow, ClosingTheWindowEndsTheProgramCleanly) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  ASSERT_TRUE(home.WriteWindowedConfig(1280, 720));
+  x11::FoundWindow window;
+  ASSERT_NO_FATAL_FAILURE(RunAndClose(home, window));
+  EXPECT_EQ(window.width, 1280);
+  EXPECT_EQ(window.height, 720);
 
   // The same start-up and shut-down as without a window.
   std::vector<std::string> announced;
@@ -43,6 +50,16 @@ TEST(ProgramWindow, ClosingTheWindowEndsTheProgramCleanly) {
                            "Init Network...", "Destroy Network...", "Destroy GFX...",
                            "Destroy Audio...", "Destroy Input...", "Destroy Filesystem...",
                            "Destroy Console..."}));
+}
+
+TEST(ProgramWindow, AFirstStartWithoutConfigurationFillsTheScreen) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  x11::FoundWindow window;
+  ASSERT_NO_FATAL_FAILURE(RunAndClose(home, window));
+  // The virtual display's desktop (xvfb-run's screen of 1600 x 900).
+  EXPECT_EQ(window.width, 1600);
+  EXPECT_EQ(window.height, 900);
 }
 
 }  // namespace

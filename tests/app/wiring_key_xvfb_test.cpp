@@ -24,6 +24,7 @@ bool Contains(const std::vector<std::string>& log, const std::string& line) {
 TEST(ProgramKeys, KeyPressedInTheWindowReachesTheBoundAction) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
+  ASSERT_TRUE(home.WriteWindowedConfig(1280, 720));
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_TEST_EXEC=bind TestEcho Keyboard0.K");
   const pid_t pid = child::Spawn(ZUN_BINARY, env);

@@ -7,18 +7,28 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "app/app_hooks.h"
 #include "app/game_app.h"
 #include "app/game_clock.h"
+#include "app/renderer_setup.h"
+#include "app/text_manager.h"
 #include "audio/audio.h"
 #include "baselib/cvar.h"
 #include "baselib/moddevice.h"
+#include "engine/entity.h"
 #include "engine/events.h"
 #include "input/inputmgr.h"
+#include "particles/game_entities.h"
+#include "particles/particle_layer.h"
 #include "particles/particle_manager.h"
+#include "particles/particle_render.h"
+#include "particles/particle_render_gl.h"
+#include "physics/physics_entity.h"
 #include "physics/physics_manager.h"
 #include "tests/app/temp_home.h"
 
@@ -80,8 +90,49 @@ TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
     // The data digest started with the game.
     EXPECT_TRUE(DataDigest::GetDigest().IsActive() || DataDigest::GetDigest().IsFinished());
 
-    // The game-speed keys are bound to their controls.
-    for (const char* name : {"Keyboard0.1", "Keyboard0.2", "Keyboard0.3"}) {
+    // The renderer's set-up ran its part that needs no drawing context: the render chain with the
+    // particle pass exists, the resolution was chosen (full screen at the desktop's size without a
+    // configuration), and gamma goes to the final picture.
+    RendererSetup* renderer = RendererSetup::Get();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(renderer->IsStarted());
+    ASSERT_NE(renderer->GetRendererNode(), nullptr);
+    EXPECT_EQ(app.GetRendererNode(), renderer->GetRendererNode());
+    EXPECT_NE(renderer->GetRendererNode()->FindComponent<ParticleRenderPass>(), nullptr);
+    EXPECT_NE(renderer->GetUpscaleContext(), nullptr);
+    EXPECT_TRUE(r_fullscreen.GetBool());
+    EXPECT_GT(r_xres.GetInt(), 0);
+    EXPECT_GT(r_yres.GetInt(), 0);
+    EXPECT_TRUE(app.SetGamma(1.5f));
+    EXPECT_FLOAT_EQ(renderer->GetGamma(), 1.5f);
+
+    // The engine's entity classes make the program's own entities.
+    for (const auto& [name, check] :
+         std::vector<std::pair<const char*, bool (*)(eng::Entity*)>>{
+             {"BaseGameEntity_cl", [](eng::Entity* e) { return dynamic_cast<BaseGameEntity_cl*>(e) != nullptr; }},
+             {"Emitter_cl", [](eng::Entity* e) { return dynamic_cast<Emitter_cl*>(e) != nullptr; }},
+             {"TvkPhysXEntity", [](eng::Entity* e) { return dynamic_cast<TvkPhysXEntity*>(e) != nullptr; }}}) {
+      const eng::EntityClass* entityClass = eng::EntityClasses().Find(name);
+      ASSERT_NE(entityClass, nullptr) << name;
+      std::unique_ptr<eng::Entity> entity = entityClass->create();
+      EXPECT_TRUE(check(entity.get())) << name;
+    }
+
+    // The particle host makes the render objects that the particle pass draws.
+    ParticleLayer layer;
+    std::unique_ptr<ParticleRenderObject> object(particles->GetHost()->CreateRenderObject(layer));
+    EXPECT_NE(dynamic_cast<ParticleMeshRenderObject*>(object.get()), nullptr);
+    object.reset();
+
+    // The text's key-name markup asks the input manager.
+    ASSERT_NE(TextManager::GetKeyNameLookup(), nullptr);
+    BLWString keyName;
+    EXPECT_TRUE(TextManager::GetKeyNameLookup()("Keyboard0.K", keyName));
+    EXPECT_FALSE(keyName.IsEmpty());
+    EXPECT_FALSE(TextManager::GetKeyNameLookup()("Keyboard0.Nope", keyName));
+
+    // The game-speed keys and the screenshot key are bound to their controls.
+    for (const char* name : {"Keyboard0.1", "Keyboard0.2", "Keyboard0.3", "Keyboard0.PrintScreen"}) {
       const InputControl* control = input->FindControl(name);
       ASSERT_NE(control, nullptr) << name;
       EXPECT_TRUE(control->HasHardHandler()) << name;
@@ -121,15 +172,23 @@ TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
   EXPECT_FALSE(IsAudioStarted());
   EXPECT_EQ(PhysicsManager::GetInstance(), nullptr);
   EXPECT_EQ(ParticleManager::Get(), nullptr);
+  EXPECT_EQ(RendererSetup::Get(), nullptr);
 
   // Each service announces its start and its end once, the ends in reverse order.
   std::vector<std::string> log;
   std::ifstream file(logName);
   for (std::string line; std::getline(file, line);) log.push_back(line);
   ASSERT_FALSE(log.empty()) << logName;
-  const std::vector<std::string> order = {"Init GFX...",       "Init Input...",      "Init Audio...",
-                                          "init physx",        "physx initialized",  "Destroy GFX...",
-                                          "Destroy Audio...",  "Destroy Input..."};
+  const std::vector<std::string> order = {"Init GFX...",
+                                          "Init Input...",
+                                          "Init Audio...",
+                                          "init physx",
+                                          "physx initialized",
+                                          "--- load time profile begin ---",
+                                          "--- load time profile end ---",
+                                          "Destroy GFX...",
+                                          "Destroy Audio...",
+                                          "Destroy Input..."};
   long previous = -1;
   for (const std::string& line : order) {
     const LogLine found = Find(log, line);

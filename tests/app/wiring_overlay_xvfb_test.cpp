@@ -1,0 +1,135 @@
+// The game application in a window on a virtual display (ctest starts this test under
+// xvfb-run): the renderer draws its frames, the 2D overlay puts text and the application's own
+// drawing on top, and a screenshot of the frame lands in the pictures folder with the overlay in
+// it. A copy of the picture stays in the test's build folder. A program starts once per process,
+// so this is one test.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/app_hooks.h"
+#include "app/game_app.h"
+#include "app/renderer_setup.h"
+#include "app/shell_services.h"
+#include "app/text_manager.h"
+#include "baselib/system.h"
+#include "engine/events.h"
+#include "engine/overlay/overlay.h"
+#include "engine/render/device.h"
+#include "engine/render/image.h"
+#include "particles/particle_render_gl.h"
+#include "tests/app/temp_home.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+// Adds a red panel to the application's part of the overlay.
+class OverlayApp : public GameApp {
+ public:
+  int drawn = 0;
+
+ protected:
+  void RenderOverlay(eng::Overlay& overlay) override {
+    GameApp::RenderOverlay(overlay);
+    overlay.DrawSolidQuad(40.0f, 40.0f, 200.0f, 120.0f, eng::Color{255, 0, 0, 255}, eng::OverlayState{});
+    ++drawn;
+  }
+};
+
+std::vector<std::filesystem::path> FindPictures(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found;
+  std::error_code error;
+  if (!std::filesystem::exists(folder, error)) return found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+    if (entry.is_regular_file() && entry.path().extension() == ".png") found.push_back(entry.path());
+  return found;
+}
+
+// The text of this frame (text lasts one frame).
+void DrawLabel() {
+  TextManager* text = TextManager::Get();
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(text->SetFont(BLWString(u"base:Fonts/default")), nullptr);
+  text->SetColor(BLColor{255, 255, 255, 255});
+  text->DrawText(300.0f, 300.0f, 0, u"OVERLAY TEXT");
+}
+
+bool IsRed(const eng::Color& c) { return c.r > 200 && c.g < 60 && c.b < 60; }
+bool IsWhite(const eng::Color& c) { return c.r > 180 && c.g > 180 && c.b > 180; }
+
+TEST(WiredWindow, FramesCarryTheOverlayIntoTheScreenshot) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  home.Apply();
+  unsetenv("ZUN_HEADLESS");
+  unsetenv("ZUN_MAX_FRAMES");
+  unsetenv("ZUN_TEST_EXEC");
+  setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
+  BLSystem::SetExecutablePath(ZUN_BINARY);  // media/ beside the program's folder
+  eng::ClearEvents();
+  eng::SetFrameLimit(0);
+  ResetAppHooks();
+  ASSERT_TRUE(home.WriteWindowedConfig(kWidth, kHeight));
+
+  OverlayApp app;
+  ASSERT_TRUE(app.Init(LaunchMode::Game, "")) << app.GetLastError();
+  RendererSetup* renderer = RendererSetup::Get();
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_TRUE(renderer->IsStarted());
+  ASSERT_TRUE(eng::RenderDevice::IsAvailable());
+  ASSERT_NE(renderer->GetRendererNode(), nullptr);
+  EXPECT_NE(renderer->GetRendererNode()->FindComponent<ParticleRenderPass>(), nullptr);
+  ASSERT_NE(app.GetWindow(), nullptr);
+  EXPECT_EQ(app.GetWindow()->GetWidth(), kWidth);
+  EXPECT_EQ(app.GetWindow()->GetHeight(), kHeight);
+
+  for (int frame = 0; frame < 3; ++frame) {
+    DrawLabel();
+    ASSERT_TRUE(app.Run());
+  }
+  EXPECT_GE(app.drawn, 3);
+
+  // The screenshot is read at the end of the next frame's overlay pass.
+  DrawLabel();
+  TakeScreenshot(1.0f);
+  ASSERT_TRUE(app.Run());
+  app.Shutdown();
+
+  const std::vector<std::filesystem::path> found = FindPictures(home.Root() / "pictures");
+  ASSERT_EQ(found.size(), 1u);
+  std::ifstream file(found.front(), std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  eng::Image picture;
+  std::string error;
+  ASSERT_TRUE(picture.Decode(bytes.data(), bytes.size(), error)) << error;
+  std::error_code ignored;
+  std::filesystem::copy_file(found.front(), std::filesystem::path(ZUN_TEST_OUTPUT) / "overlay_screenshot.png",
+                             std::filesystem::copy_options::overwrite_existing, ignored);
+  ASSERT_EQ(picture.GetWidth(), kWidth);
+  ASSERT_EQ(picture.GetHeight(), kHeight);
+
+  // The application's panel (top row first in the picture) and nothing red outside it.
+  EXPECT_TRUE(IsRed(picture.GetPixel(120, 80)));
+  EXPECT_TRUE(IsRed(picture.GetPixel(45, 45)));
+  EXPECT_FALSE(IsRed(picture.GetPixel(220, 80)));
+  EXPECT_FALSE(IsRed(picture.GetPixel(120, 140)));
+  // The text's glyphs: white pixels on its line, none far below it.
+  int textPixels = 0, below = 0;
+  for (int y = 295; y < 325; ++y)
+    for (int x = 295; x < 500; ++x) textPixels += IsWhite(picture.GetPixel(x, y));
+  for (int y = 400; y < 430; ++y)
+    for (int x = 295; x < 500; ++x) below += IsWhite(picture.GetPixel(x, y));
+  EXPECT_GT(textPixels, 50);
+  EXPECT_EQ(below, 0);
+}
+
+}  // namespace
