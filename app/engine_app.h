@@ -22,12 +22,14 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   EngineApp();
   ~EngineApp() override;
 
-  // Starts the core services (BLSystem), then the engine side: window and engine, core timer,
-  // callbacks, worker threads, the graphics singletons (InitGFX); the world becomes active;
-  // then input, audio and physics. False when the engine cannot start or the render-hook
-  // callback cannot be registered.
+  // Starts the core services (BLSystem), then the engine side: the renderer's choice of window
+  // (RendererSetup::PrepareVideo), window and engine, core timer, callbacks, worker threads, the
+  // graphics singletons (InitGFX), the render chain with the particle pass and the shell
+  // services; the world becomes active; then input, audio and physics, and the screenshot key.
+  // False when the engine cannot start or the render-hook callback cannot be registered.
   virtual bool Startup();
-  // Stops what Startup started, whatever of it exists, and the core services last.
+  // Stops what Startup started, whatever of it exists (the render chain while the window still
+  // exists), and the core services last.
   virtual void Shutdown();
 
   // One frame: the update step, then rendering (unless the frame is skipped) and presentation.
@@ -40,6 +42,8 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   // The main list's contexts below 1e6, the renderer node's contexts (only while the world is
   // active), then the main list's contexts from 1e6 up.
   void OnRenderScene() override;
+  // The render hooks go to the renderer set-up (its overlay pass draws DrawOverlay); a video
+  // change applies the window style again.
   void OnHandleCallback(eng::CallbackData& data) override;
 
   // The physics step, through the physics hooks (app/app_hooks.h).
@@ -91,7 +95,8 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   void SetSunShadowDistance(float distance) { mSunShadowDistance = distance; }
   eng::Frustum& GetViewFrustum() { return mViewFrustum; }
 
-  // Display services for the options menu and the editor.
+  // Display services for the options menu and the editor. The gamma is applied by the final
+  // picture's shader (RendererSetup::SetGamma), never through the desktop's gamma ramp.
   bool SetGamma(float gamma);
   bool HasFocus() const;
   void EnumDisplayModes(std::vector<eng::DisplayMode>& modes, int minHeight) const;
