@@ -26,7 +26,7 @@ void AppendAscii(std::u16string& out, const char* text, int n) {
   for (int i = 0; i < n; ++i) out.push_back(static_cast<unsigned char>(text[i]));
 }
 
-// Formats one number with a printf conversion built from the spec; the text is ASCII.
+// Formats one number with a printf conversion built from the parsed directive; the text is ASCII.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <class T>
@@ -58,7 +58,7 @@ std::string NumberFormat(const Spec& spec, const char* size, char conversion) {
   return format;
 }
 
-// Appends `n` units of text padded to the spec's width.
+// Appends `n` units of text padded to the directive's width.
 void AppendPadded(std::u16string& out, const Spec& spec, const std::u16string& text) {
   const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
   const std::size_t pad = width > text.size() ? width - text.size() : 0;
