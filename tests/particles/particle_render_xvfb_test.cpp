@@ -22,18 +22,12 @@
 #include "particles/waterjet.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_scene.h"
+#include "tests/support/window_test.h"
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
-
-class HookForwarder : public eng::CallbackHandler {
- public:
-  void OnHandleCallback(eng::CallbackData& data) override {
-    if (RendererSetup* setup = RendererSetup::Get()) setup->OnRenderHook(data, {});
-  }
-};
 
 class DrawingHost : public ParticleHost {
  public:
@@ -91,20 +85,11 @@ ParticleEffectDesc Smoke() {
   return d;
 }
 
-class ParticleRender : public ::testing::Test {
+class ParticleRender : public testsupport::WindowTest {
  protected:
-  static void SetUpTestSuite() { unsetenv("ZUN_HEADLESS"); }
-
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
-    previousApp = gApp;
-    gApp = &app;
-    r_manual_init.SetBool(true);
-    r_fullscreen.SetBool(false);
-    r_maximize.SetBool(false);
-    r_force_xres.SetInt(kWidth);
-    r_force_yres.SetInt(kHeight);
-    r_upscale.SetFloat(1.0f);
+    UseWindow(kWidth, kHeight);
     r_gamma.SetFloat(1.0f);
     start_shadowdetail.SetInt(3);
     ParticleSeedRandom(77);
@@ -121,27 +106,11 @@ class ParticleRender : public ::testing::Test {
     if (pass != nullptr && setup != nullptr && setup->GetRendererNode() != nullptr)
       setup->GetRendererNode()->RemoveComponent(pass);
     scene.Clear();
-    if (RendererSetup* existing = RendererSetup::Get()) existing->Shutdown();
-    RendererSetup::Destroy();
-    app.GetCallbacks().OnRenderHook.Deregister(&forwarder);
-    eng::RenderDevice::Shutdown();
-    app.DeInitEngine();
-    gApp = previousApp;
-    r_manual_init.SetBool(false);
-    r_force_xres.SetInt(0);
-    r_force_yres.SetInt(0);
+    CloseWindow();
   }
 
   void Start() {
-    setup = RendererSetup::Create();
-    eng::VideoConfig config;
-    config.vsync = false;
-    setup->PrepareVideo(app, config);
-    ASSERT_TRUE(app.InitEngine(config)) << app.GetLastError();
-    ASSERT_TRUE(setup->Startup(app));
-    ASSERT_TRUE(eng::RenderDevice::IsAvailable());
-    app.GetCallbacks().OnRenderHook.Register(&forwarder);
-    app.SetWorldActive(true);
+    ASSERT_NO_FATAL_FAILURE(StartRenderer());
     scene.Build(app, *setup);
     pass = setup->GetRendererNode()->AddComponent(std::make_unique<ParticleRenderPass>());
     ASSERT_NE(pass, nullptr);
@@ -158,31 +127,12 @@ class ParticleRender : public ::testing::Test {
     return effect;
   }
 
-  eng::Image Frame() {
-    setup->UpdateSun(app);
-    app.OnRenderScene();
-    std::vector<std::uint8_t> pixels;
-    int width = 0, height = 0;
-    EXPECT_TRUE(app.GetWindow()->ReadPixels(pixels, width, height));
-    app.UpdateScreen();
-    eng::Image image(width, height);
-    if (pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
-      std::copy(pixels.begin(), pixels.end(), image.GetPixels());
-    return image;
-  }
-
   eng::Color At(const eng::Image& image, const eng::Vec3& p) {
-    const eng::Vec4 clip = setup->GetRendererNode()->GetViewProjection() * eng::Vec4{p.x, p.y, p.z, 1.0f};
-    const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
-    const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kHeight);
+    int x = 0, y = 0;
+    Project(p, x, y);
     return image.GetPixel(std::clamp(x, 0, kWidth - 1), std::clamp(y, 0, kHeight - 1));
   }
 
-  rendertest::ScopedFiles files{{rendertest::SourceMedia(), rendertest::BuildMedia()}};
-  EngineApp app;
-  EngineApp* previousApp = nullptr;
-  HookForwarder forwarder;
-  RendererSetup* setup = nullptr;
   rendertest::TestScene scene;
   eng::RendererComponent* pass = nullptr;
   DrawingHost host;

@@ -24,6 +24,7 @@
 #include "physics/physics_object.h"
 #include "tests/physics/physics_test_support.h"
 #include "tests/render/render_test_support.h"
+#include "tests/support/window_test.h"
 
 namespace {
 
@@ -188,54 +189,21 @@ PhysicsObject FigureDefinition() {
   return object;
 }
 
-class HookForwarder : public eng::CallbackHandler {
- public:
-  void OnHandleCallback(eng::CallbackData& data) override {
-    if (RendererSetup* setup = RendererSetup::Get()) setup->OnRenderHook(data, {});
-  }
-};
-
-class RagdollWindow : public ::testing::Test {
+class RagdollWindow : public testsupport::WindowTest {
  protected:
-  static void SetUpTestSuite() { unsetenv("ZUN_HEADLESS"); }
-
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
-    previousApp = gApp;
-    gApp = &app;
-    r_manual_init.SetBool(true);
-    r_fullscreen.SetBool(false);
-    r_maximize.SetBool(false);
-    r_force_xres.SetInt(kWidth);
-    r_force_yres.SetInt(kHeight);
-    r_upscale.SetFloat(1.0f);
+    UseWindow(kWidth, kHeight);
     start_shadowdetail.SetInt(2);
   }
 
   void TearDown() override {
     entities.clear();
-    if (RendererSetup* existing = RendererSetup::Get()) existing->Shutdown();
-    RendererSetup::Destroy();
-    app.GetCallbacks().OnRenderHook.Deregister(&forwarder);
-    eng::RenderDevice::Shutdown();
-    app.DeInitEngine();
-    gApp = previousApp;
-    r_manual_init.SetBool(false);
-    r_force_xres.SetInt(0);
-    r_force_yres.SetInt(0);
+    CloseWindow();
   }
 
   void Start() {
-    setup = RendererSetup::Create();
-    eng::VideoConfig config;
-    config.vsync = false;
-    setup->PrepareVideo(app, config);
-    config.vsync = false;
-    ASSERT_TRUE(app.InitEngine(config)) << app.GetLastError();
-    ASSERT_TRUE(setup->Startup(app));
-    ASSERT_TRUE(eng::RenderDevice::IsAvailable());
-    app.GetCallbacks().OnRenderHook.Register(&forwarder);
-    app.SetWorldActive(true);
+    ASSERT_NO_FATAL_FAILURE(StartRenderer());
     const float position[4] = {0, 0, 0, 1};
     const float direction[4] = {-0.5f, 0.4f, -0.75f, 1};
     setup->GetTimeOfDay()->SetSunState(0.6f, position, direction, 0, 0, 0);
@@ -250,30 +218,6 @@ class RagdollWindow : public ::testing::Test {
     return entities.back().get();
   }
 
-  eng::Image Frame() {
-    setup->UpdateSun(app);
-    app.OnRenderScene();
-    std::vector<std::uint8_t> pixels;
-    int width = 0, height = 0;
-    EXPECT_TRUE(app.GetWindow()->ReadPixels(pixels, width, height));
-    app.UpdateScreen();
-    eng::Image image(width, height);
-    if (pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
-      std::copy(pixels.begin(), pixels.end(), image.GetPixels());
-    return image;
-  }
-
-  void Project(const eng::Vec3& p, int& x, int& y) {
-    const eng::Vec4 clip = setup->GetRendererNode()->GetViewProjection() * eng::Vec4{p.x, p.y, p.z, 1.0f};
-    x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
-    y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kHeight);
-  }
-
-  rendertest::ScopedFiles files{{rendertest::SourceMedia(), rendertest::BuildMedia()}};
-  EngineApp app;
-  EngineApp* previousApp = nullptr;
-  HookForwarder forwarder;
-  RendererSetup* setup = nullptr;
   std::vector<std::unique_ptr<eng::ModelEntity>> entities;
 };
 

@@ -23,19 +23,12 @@
 #include "engine/render/report.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_scene.h"
+#include "tests/support/window_test.h"
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
-
-// Hands the render hooks to the renderer set-up, as the application's callback does.
-class HookForwarder : public eng::CallbackHandler {
- public:
-  void OnHandleCallback(eng::CallbackData& data) override {
-    if (RendererSetup* setup = RendererSetup::Get()) setup->OnRenderHook(data, {});
-  }
-};
 
 int gReports = 0;
 
@@ -44,21 +37,12 @@ int CountReports(const char*, int) {
   return 0;
 }
 
-class SceneRender : public ::testing::Test {
+class SceneRender : public testsupport::WindowTest {
  protected:
-  static void SetUpTestSuite() { unsetenv("ZUN_HEADLESS"); }
-
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
     gReports = 0;
-    previousApp = gApp;
-    gApp = &app;
-    r_manual_init.SetBool(true);
-    r_fullscreen.SetBool(false);
-    r_maximize.SetBool(false);
-    r_force_xres.SetInt(kWidth);
-    r_force_yres.SetInt(kHeight);
-    r_upscale.SetFloat(1.0f);
+    UseWindow(kWidth, kHeight);
     r_hdr.SetBool(true);
     r_tonemap.SetBool(true);
     r_occlusion_test.SetBool(true);
@@ -68,15 +52,7 @@ class SceneRender : public ::testing::Test {
 
   void TearDown() override {
     scene.Clear();
-    if (RendererSetup* existing = RendererSetup::Get()) existing->Shutdown();
-    RendererSetup::Destroy();
-    app.GetCallbacks().OnRenderHook.Deregister(&forwarder);
-    eng::RenderDevice::Shutdown();
-    app.DeInitEngine();
-    gApp = previousApp;
-    r_manual_init.SetBool(false);
-    r_force_xres.SetInt(0);
-    r_force_yres.SetInt(0);
+    CloseWindow();
   }
 
   // Starts the engine in a window and builds the chain for the shadow preset.
@@ -104,27 +80,6 @@ class SceneRender : public ::testing::Test {
     EXPECT_TRUE(scene.figure->IsAnimated());
   }
 
-  // One frame, read back before it is shown.
-  eng::Image Frame() {
-    setup->UpdateSun(app);
-    app.OnRenderScene();
-    std::vector<std::uint8_t> pixels;
-    int width = 0, height = 0;
-    EXPECT_TRUE(app.GetWindow()->ReadPixels(pixels, width, height));
-    app.UpdateScreen();
-    eng::Image image(width, height);
-    if (pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
-      std::copy(pixels.begin(), pixels.end(), image.GetPixels());
-    return image;
-  }
-
-  // Where a world point lands in the picture (top-left origin).
-  void Project(const eng::Vec3& p, int& x, int& y) {
-    const eng::Vec4 clip = setup->GetRendererNode()->GetViewProjection() * eng::Vec4{p.x, p.y, p.z, 1.0f};
-    x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
-    y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kHeight);
-  }
-
   // Mean brightness of a 5 x 5 patch around a world point.
   float Brightness(const eng::Image& image, const eng::Vec3& p) {
     int cx = 0, cy = 0;
@@ -144,11 +99,6 @@ class SceneRender : public ::testing::Test {
     return image.GetPixel(x, y);
   }
 
-  rendertest::ScopedFiles files{{rendertest::SourceMedia(), rendertest::BuildMedia()}};
-  EngineApp app;
-  EngineApp* previousApp = nullptr;
-  HookForwarder forwarder;
-  RendererSetup* setup = nullptr;
   rendertest::TestScene scene;
 };
 

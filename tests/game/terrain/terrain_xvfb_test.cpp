@@ -14,82 +14,31 @@
 #include "app/renderer_setup.h"
 #include "baselib/devices.h"
 #include "baselib/fsnative.h"
-#include "engine/render/device.h"
 #include "engine/render/image.h"
 #include "engine/render/model_entity.h"
 #include "game/scene/terrain_display.h"
 #include "tests/render/render_test_support.h"
+#include "tests/support/window_test.h"
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
-class HookForwarder : public eng::CallbackHandler {
- public:
-  void OnHandleCallback(eng::CallbackData& data) override {
-    if (RendererSetup* setup = RendererSetup::Get()) setup->OnRenderHook(data, {});
-  }
-};
-
-class TerrainRender : public ::testing::Test {
+class TerrainRender : public testsupport::WindowTest {
  protected:
-  static void SetUpTestSuite() { unsetenv("ZUN_HEADLESS"); }
-
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
-    previousApp = gApp;
-    gApp = &app;
-    r_manual_init.SetBool(true);
-    r_fullscreen.SetBool(false);
-    r_maximize.SetBool(false);
-    r_force_xres.SetInt(kWidth);
-    r_force_yres.SetInt(kHeight);
-    r_upscale.SetFloat(1.0f);
+    UseWindow(kWidth, kHeight);
     start_shadowdetail.SetInt(2);
-    setup = RendererSetup::Create();
-    eng::VideoConfig config;
-    config.vsync = false;
-    setup->PrepareVideo(app, config);
-    config.vsync = false;
-    ASSERT_TRUE(app.InitEngine(config)) << app.GetLastError();
-    ASSERT_TRUE(setup->Startup(app));
-    ASSERT_TRUE(eng::RenderDevice::IsAvailable());
-    app.GetCallbacks().OnRenderHook.Register(&forwarder);
-    app.SetWorldActive(true);
+    ASSERT_NO_FATAL_FAILURE(StartRenderer());
   }
 
   void TearDown() override {
     display.reset();
-    if (RendererSetup* existing = RendererSetup::Get()) existing->Shutdown();
-    RendererSetup::Destroy();
-    app.GetCallbacks().OnRenderHook.Deregister(&forwarder);
-    eng::RenderDevice::Shutdown();
-    app.DeInitEngine();
-    gApp = previousApp;
-    r_manual_init.SetBool(false);
-    r_force_xres.SetInt(0);
-    r_force_yres.SetInt(0);
+    CloseWindow();
   }
 
-  eng::Image Frame() {
-    setup->UpdateSun(app);
-    app.OnRenderScene();
-    std::vector<std::uint8_t> pixels;
-    int width = 0, height = 0;
-    EXPECT_TRUE(app.GetWindow()->ReadPixels(pixels, width, height));
-    app.UpdateScreen();
-    eng::Image image(width, height);
-    if (pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
-      std::copy(pixels.begin(), pixels.end(), image.GetPixels());
-    return image;
-  }
-
-  rendertest::ScopedFiles files{{rendertest::SourceMedia(), rendertest::BuildMedia()}};
-  EngineApp app;
-  EngineApp* previousApp = nullptr;
-  HookForwarder forwarder;
-  RendererSetup* setup = nullptr;
   std::unique_ptr<TerrainDisplay> display;
 };
 

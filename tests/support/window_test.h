@@ -1,0 +1,116 @@
+// A fixture for the tests that draw in a window on a virtual display (ctest starts them under
+// xvfb-run): the application and renderer set-up started in a window of a fixed size, the render
+// hooks handed to the renderer, frames read back into pictures, world points projected onto the
+// picture, and everything shut down and put back afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "app/engine_app.h"
+#include "app/renderer_setup.h"
+#include "engine/render/device.h"
+#include "engine/render/image.h"
+#include "tests/render/render_test_support.h"
+
+namespace testsupport {
+
+// Hands the render hooks to the renderer set-up, as the application's callback does.
+class RenderHookForwarder : public eng::CallbackHandler {
+ public:
+  void OnHandleCallback(eng::CallbackData& data) override {
+    if (RendererSetup* setup = RendererSetup::Get()) setup->OnRenderHook(data, {});
+  }
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  // The engine picks a window only when it is not told to run headless.
+  static void SetUpTestSuite() { unsetenv("ZUN_HEADLESS"); }
+
+  // Makes this fixture's application the global one and asks for a plain window of the given
+  // size, drawn at full scale.
+  void UseWindow(int width, int height) {
+    mWidth = width;
+    mHeight = height;
+    previousApp = gApp;
+    gApp = &app;
+    r_manual_init.SetBool(true);
+    r_fullscreen.SetBool(false);
+    r_maximize.SetBool(false);
+    r_force_xres.SetInt(width);
+    r_force_yres.SetInt(height);
+    r_upscale.SetFloat(1.0f);
+  }
+
+  // Opens the window without vsync and starts the renderer set-up in it.
+  void StartRenderer() {
+    setup = RendererSetup::Create();
+    eng::VideoConfig config;
+    config.vsync = false;
+    setup->PrepareVideo(app, config);
+    config.vsync = false;
+    ASSERT_TRUE(app.InitEngine(config)) << app.GetLastError();
+    ASSERT_TRUE(setup->Startup(app));
+    ASSERT_TRUE(eng::RenderDevice::IsAvailable());
+    app.GetCallbacks().OnRenderHook.Register(&forwarder);
+    app.SetWorldActive(true);
+  }
+
+  // Shuts the renderer and the engine down and puts the global application and the window
+  // variables back.
+  void CloseWindow() {
+    if (RendererSetup* existing = RendererSetup::Get()) existing->Shutdown();
+    RendererSetup::Destroy();
+    app.GetCallbacks().OnRenderHook.Deregister(&forwarder);
+    eng::RenderDevice::Shutdown();
+    app.DeInitEngine();
+    gApp = previousApp;
+    r_manual_init.SetBool(false);
+    r_force_xres.SetInt(0);
+    r_force_yres.SetInt(0);
+  }
+
+  // Draws the scene and reads the frame back before it is shown.
+  eng::Image RenderAndReadBack() {
+    app.OnRenderScene();
+    std::vector<std::uint8_t> pixels;
+    int width = 0, height = 0;
+    EXPECT_TRUE(app.GetWindow()->ReadPixels(pixels, width, height));
+    app.UpdateScreen();
+    eng::Image image(width, height);
+    if (pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+      std::copy(pixels.begin(), pixels.end(), image.GetPixels());
+    return image;
+  }
+
+  // One frame with the sun brought up to date, read back before it is shown.
+  eng::Image Frame() {
+    setup->UpdateSun(app);
+    return RenderAndReadBack();
+  }
+
+  // Where a world point lands in the picture (top-left origin).
+  void Project(const eng::Vec3& p, int& x, int& y) {
+    const eng::Vec4 clip = setup->GetRendererNode()->GetViewProjection() * eng::Vec4{p.x, p.y, p.z, 1.0f};
+    x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(mWidth));
+    y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(mHeight));
+  }
+
+  rendertest::ScopedFiles files{{rendertest::SourceMedia(), rendertest::BuildMedia()}};
+  EngineApp app;
+  EngineApp* previousApp = nullptr;
+  RenderHookForwarder forwarder;
+  RendererSetup* setup = nullptr;
+
+ private:
+  int mWidth = 0;
+  int mHeight = 0;
+};
+
+}  // namespace testsupport
