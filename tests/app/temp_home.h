@@ -12,17 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/temp_tree.h"
+
 namespace apptest {
 
 class TempHome {
  public:
-  TempHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zun-app-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) mRoot = pattern;
-  }
+  TempHome() : mRoot(testsupport::MakeTempFolder("zun-app")) {}
   ~TempHome() {
-    std::error_code ignored;
-    if (!mRoot.empty()) std::filesystem::remove_all(mRoot, ignored);
+    if (!mRoot.empty()) testsupport::RemoveTree(mRoot);
   }
   TempHome(const TempHome&) = delete;
   TempHome& operator=(const TempHome&) = delete;

@@ -13,23 +13,13 @@
 #include "input/devices.h"
 #include "input/fake_backend.h"
 #include "input/inputmgr.h"
+#include "tests/support/recording_console.h"
 
-class InputRecordingConsole : public BLConsole {
+class InputRecordingConsole : public testsupport::RecordingConsole {
  public:
-  void Redraw() override {}
-  void SetInputLine(const BLString& /*text*/) override {}
-  BLString GetInputLine() override { return BLString(""); }
-  void ScrollUp(int /*n*/) override {}
-  void ScrollDown(int /*n*/) override {}
-  void InputHook(int /*value*/) override {}
-  void Activate() override {}
-
   // Every non-empty line printed since the last Take, oldest first.
   std::vector<std::string> Take() {
-    std::vector<std::string> out;
-    BLString* const* lines = GetLines();
-    for (int i = 0; i < kLineCount; ++i)
-      if (!lines[i]->IsEmpty()) out.emplace_back(lines[i]->GetText());
+    std::vector<std::string> out = Lines();
     Clear();
     return out;
   }

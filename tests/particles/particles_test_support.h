@@ -26,30 +26,14 @@
 #include "particles/particle_layer.h"
 #include "particles/particle_manager.h"
 #include "particles/particle_random.h"
+#include "tests/support/recording_console.h"
+#include "tests/support/temp_tree.h"
 
 namespace ptest {
 
 namespace fs = std::filesystem;
 
-class RecordingConsole : public BLConsole {
- public:
-  void Redraw() override {}
-  void SetInputLine(const BLString&) override {}
-  BLString GetInputLine() override { return BLString(); }
-  void ScrollUp(int) override {}
-  void ScrollDown(int) override {}
-  void InputHook(int) override {}
-  void Activate() override {}
-
-  // Stored lines that contain the text.
-  int Count(const std::string& text) {
-    int count = 0;
-    BLString* const* lines = GetLines();
-    for (int i = 0; i < kLineCount; ++i)
-      if (std::string(lines[i]->GetText()).find(text) != std::string::npos) ++count;
-    return count;
-  }
-};
+using testsupport::RecordingConsole;
 
 class TestLight : public ParticleLight {
  public:
@@ -99,16 +83,9 @@ class TestHost : public ParticleHost {
   std::vector<ParticleLayer*> hazeLayers, deferredLayers;
 };
 
-inline void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
+inline void WriteText(const fs::path& path, const std::string& text) { testsupport::WriteBytes(path, text); }
 
-inline std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadBytes;
 
 // An emitter file of one effect element holding the given layer elements.
 inline std::string EffectXml(const std::vector<std::string>& layers, int soft = 0) {
@@ -120,21 +97,16 @@ inline std::string EffectXml(const std::vector<std::string>& layers, int soft = 
 class ParticleFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zun-particles-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = fs::path(pattern);
+    root_ = testsupport::MakeTempFolder("zun-particles");
+    ASSERT_FALSE(root_.empty());
     bin_ = root_ / "game" / "bin";
     emitters_ = root_ / "game" / "media" / "Emitters";
     fs::create_directories(bin_);
     fs::create_directories(emitters_);
     fs::create_directories(root_ / "game" / "data");
-    fs::create_directories(root_ / "home");
     oldCwd_ = fs::current_path();
     fs::current_path(bin_);
-    SaveEnv("HOME");
-    SaveEnv("XDG_DATA_HOME");
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
+    home_.Enter(root_, false);
     fs_execdir.SetWString(BLWString(FSWideFromNative((bin_.string() + "/").c_str()).c_str()));
     fs_basepath.SetWString(u"../data/");
     s_language.SetWString(u"");
@@ -157,12 +129,8 @@ class ParticleFixture : public ::testing::Test {
     FSDestroyCoreDevices();
     BLSetConsole(oldConsole_);
     fs::current_path(oldCwd_);
-    for (auto& [name, value] : env_) {
-      if (value.first) setenv(name.c_str(), value.second.c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    home_.Restore();
+    testsupport::RemoveTree(root_);
     FSClearNameCache();
   }
 
@@ -195,13 +163,8 @@ class ParticleFixture : public ::testing::Test {
     return n;
   }
 
-  void SaveEnv(const char* name) {
-    const char* value = std::getenv(name);
-    env_.emplace_back(name, std::make_pair(value != nullptr, std::string(value != nullptr ? value : "")));
-  }
-
   fs::path root_, bin_, emitters_, oldCwd_;
-  std::vector<std::pair<std::string, std::pair<bool, std::string>>> env_;
+  testsupport::TempHome home_;
   std::vector<std::unique_ptr<ParticleEffectTemplate>> templates_;
   RecordingConsole console;
   BLConsole* oldConsole_ = nullptr;

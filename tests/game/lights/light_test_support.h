@@ -17,6 +17,7 @@
 #include "baselib/console.h"
 #include "baselib/devices.h"
 #include "baselib/file.h"
+#include "tests/support/temp_tree.h"
 
 namespace lighttest {
 
@@ -36,16 +37,14 @@ using Bytes = std::vector<char>;
 class ArchiveFiles {
  public:
   ArchiveFiles() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/zun-lights-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+    dir_ = testsupport::MakeTempFolder("zun-lights").string();
     BLSetConsole(&console);
     device_ = std::make_unique<FSDeviceLocal>();
   }
   ~ArchiveFiles() {
     device_.reset();
     BLSetConsole(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    testsupport::RemoveTree(dir_);
   }
   ArchiveFiles(const ArchiveFiles&) = delete;
   ArchiveFiles& operator=(const ArchiveFiles&) = delete;

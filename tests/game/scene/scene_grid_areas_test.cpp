@@ -20,6 +20,7 @@
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "grid_test_support.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -247,9 +248,8 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 class GridStoredForms : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/zun-grid-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = testsupport::MakeTempFolder("zun-grid").string();
+    ASSERT_FALSE(dir_.empty());
     BLSetConsole(&console_);
     device_ = std::make_unique<FSDeviceLocal>();
     for (int j = 0; j < SceneGrid::kWidth; ++j)
@@ -258,8 +258,7 @@ class GridStoredForms : public ::testing::Test {
   void TearDown() override {
     device_.reset();
     BLSetConsole(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    testsupport::RemoveTree(dir_);
   }
   std::string Path(const char* name) const { return dir_ + "/" + name; }
   Bytes ReadBytes(const std::string& path) const {
