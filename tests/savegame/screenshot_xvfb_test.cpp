@@ -14,15 +14,16 @@
 #include "baselib/cvar.h"
 #include "engine/application.h"
 #include "engine/render/image.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
 TEST(ScreenshotXvfb, KeyWritesThePictureOfTheFrame) {
   unsetenv("ZUN_HEADLESS");
   unsetenv("ZUN_MAX_FRAMES");
-  char pattern[] = "/tmp/zun-shot-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path folder = std::filesystem::path(pattern) / "Pictures";
+  const std::filesystem::path root = testsupport::MakeTempFolder("zun-shot");
+  ASSERT_FALSE(root.empty());
+  const std::filesystem::path folder = root / "Pictures";
   fs_screenshotpath.SetWString(BLWString(folder.string().c_str()));
 
   eng::Application app;
@@ -71,7 +72,7 @@ TEST(ScreenshotXvfb, KeyWritesThePictureOfTheFrame) {
   files.clear();
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) files.push_back(entry.path());
   EXPECT_EQ(files.size(), 1u);
-  std::filesystem::remove_all(pattern, error);
+  testsupport::RemoveTree(root);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "engine/overlay/overlay.h"
 #include "engine/render/device.h"
 #include "engine/render/image.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -91,14 +92,11 @@ class SceneTest : public ::testing::Test {
 
     // A home of our own; the executable's folder is the build tree's, so "../media" is the
     // generated data with the fonts and shaders.
-    char pattern[] = "/tmp/zun-text-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = testsupport::MakeTempFolder("zun-text");
+    ASSERT_FALSE(root_.empty());
     oldCwd_ = fs::current_path();
     fs::current_path(ZUN_BIN_DIR);
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
-    fs::create_directories(root_ / "home");
+    home_.Enter(root_, false);
     fs_execdir.SetWString(FSWideFromNative((std::string(ZUN_BIN_DIR) + "/").c_str()).c_str());
     fs_basepath.SetWString(u"../data/");
     fs_savesubfolder.SetWString(u"TextScene/");
@@ -133,8 +131,8 @@ class SceneTest : public ::testing::Test {
     eng::SetFileStreamManager(nullptr);
     FSDestroyCoreDevices();
     fs::current_path(oldCwd_);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    home_.Restore();
+    testsupport::RemoveTree(root_);
   }
 
   static void WritePictures(const fs::path& folder) {
@@ -218,6 +216,7 @@ class SceneTest : public ::testing::Test {
   }
 
   fs::path root_, oldCwd_;
+  testsupport::TempHome home_;
   VVFileManager files_;
   eng::Application app_;
 };
