@@ -13,6 +13,7 @@ ModelEntity::~ModelEntity() { mWorld.GetEntities().Remove(mIndex); }
 void ModelEntity::SetModel(std::shared_ptr<Model> model) {
   mModel = std::move(model);
   mClip = nullptr;
+  mCustom.clear();
   mTime = 0.0f;
   mBoxDirty = true;
   UpdatePose();
@@ -85,14 +86,82 @@ void ModelEntity::AdvanceAnimation(float seconds) {
 }
 
 void ModelEntity::UpdatePose() {
+  mMatricesDirty = true;
   if (!mModel || !mModel->IsSkinned()) {
+    mPose.clear();
+    return;
+  }
+  mModel->GetSkeleton().GetRestPose(mPose);
+  if (mClip) mClip->Sample(mTime, mPose);
+}
+
+void ModelEntity::EnsureMatrices() const {
+  if (!mMatricesDirty) return;
+  mMatricesDirty = false;
+  if (!HasSkeletalResult()) {
+    mJoints.clear();
     mSkinning.clear();
     return;
   }
   const Skeleton& skeleton = mModel->GetSkeleton();
-  skeleton.GetRestPose(mPose);
-  if (mClip) mClip->Sample(mTime, mPose);
-  skeleton.ComputeSkinningMatrices(mPose, mSkinning);
+  skeleton.ComputeJointMatrices(mPose, mCustom, mJoints);
+  mSkinning = mJoints;
+  skeleton.ApplyInverseBind(mSkinning);
+}
+
+const std::vector<Mat4>& ModelEntity::GetSkinningMatrices() const {
+  EnsureMatrices();
+  return mSkinning;
+}
+
+bool ModelEntity::HasSkeletalResult() const { return mModel && mModel->IsSkinned(); }
+
+bool ModelEntity::IsBone(int bone) const {
+  return HasSkeletalResult() && bone >= 0 && bone < mModel->GetSkeleton().GetJointCount();
+}
+
+bool ModelEntity::SetCustomBoneTranslation(int bone, const Vec3& translation, int flags) {
+  if (!IsBone(bone)) return false;
+  mCustom.resize(mModel->GetSkeleton().joints.size());
+  CustomBoneTransform& custom = mCustom[static_cast<std::size_t>(bone)];
+  custom.translation = translation;
+  custom.translationFlags = flags;
+  custom.hasTranslation = true;
+  mMatricesDirty = true;
+  return true;
+}
+
+Vec3 ModelEntity::GetCustomBoneTranslation(int bone) const {
+  if (!IsBone(bone) || static_cast<std::size_t>(bone) >= mCustom.size()) return Vec3{};
+  return mCustom[static_cast<std::size_t>(bone)].translation;
+}
+
+bool ModelEntity::SetCustomBoneRotation(int bone, const Quaternion& rotation, int flags) {
+  if (!IsBone(bone)) return false;
+  mCustom.resize(mModel->GetSkeleton().joints.size());
+  CustomBoneTransform& custom = mCustom[static_cast<std::size_t>(bone)];
+  custom.rotation = rotation;
+  custom.rotationFlags = flags;
+  custom.hasRotation = true;
+  mMatricesDirty = true;
+  return true;
+}
+
+Quaternion ModelEntity::GetCustomBoneRotation(int bone) const {
+  if (!IsBone(bone) || static_cast<std::size_t>(bone) >= mCustom.size()) return Quaternion{};
+  return mCustom[static_cast<std::size_t>(bone)].rotation;
+}
+
+void ModelEntity::ClearCustomBoneTransforms() {
+  if (mCustom.empty()) return;
+  mCustom.clear();
+  mMatricesDirty = true;
+}
+
+Mat4 ModelEntity::GetBoneModelMatrix(int bone) const {
+  if (!IsBone(bone)) return Mat4::Identity();
+  EnsureMatrices();
+  return static_cast<std::size_t>(bone) < mJoints.size() ? mJoints[static_cast<std::size_t>(bone)] : Mat4::Identity();
 }
 
 }  // namespace eng

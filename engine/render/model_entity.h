@@ -1,6 +1,7 @@
 // Entities that show a model. They take part in the renderer's visibility tests through their
 // element index and visible bitmask (bit 0: seen by the main view, bit 31: casts sun shadows)
-// and play the model's animation clips.
+// and play the model's animation clips. Bones of skinned models may carry custom transforms
+// (ragdolls write theirs) that the skinning uses in place of the clip's pose.
 #pragma once
 
 #include <cstdint>
@@ -58,11 +59,36 @@ class ModelEntity : public Entity {
   // Animated even when not visible.
   void SetAlwaysAnimate(bool on) { mAlwaysAnimate = on; }
   bool GetAlwaysAnimate() const { return mAlwaysAnimate; }
-  // The skinning matrices of the current pose (empty for unskinned models).
-  const std::vector<Mat4>& GetSkinningMatrices() const { return mSkinning; }
+  // The skinning matrices of the current pose, custom bone transforms included (empty for
+  // unskinned models).
+  const std::vector<Mat4>& GetSkinningMatrices() const;
+
+  // ---- final skeletal result ----
+  // A skinned model always has a pose (the rest pose without a clip) that custom bone
+  // transforms can change.
+  bool HasSkeletalResult() const;
+  // Custom bone transforms (flags kBoneModifyReplace, kBoneModifyObjectSpace). Setting answers
+  // false and changes nothing for a bone the skeleton does not have; reading a bone without a
+  // value answers zero (no turn). A new model drops them.
+  bool SetCustomBoneTranslation(int bone, const Vec3& translation, int flags);
+  Vec3 GetCustomBoneTranslation(int bone) const;
+  bool SetCustomBoneRotation(int bone, const Quaternion& rotation, int flags);
+  Quaternion GetCustomBoneRotation(int bone) const;
+  bool HasCustomBoneTransforms() const { return !mCustom.empty(); }
+  // Back to the clip's pose for every bone.
+  void ClearCustomBoneTransforms();
+  // The bone's frame in model space in the current pose (identity for a bone the skeleton does
+  // not have).
+  Mat4 GetBoneModelMatrix(int bone) const;
+  // A boolean of the skeletal result that game code raises and clears; the engine only keeps it.
+  void SetResultFlag(bool value) { mResultFlag = value; }
+  bool GetResultFlag() const { return mResultFlag; }
 
  private:
   void UpdatePose();
+  // Recomputes the joint and skinning matrices when the pose or a custom transform changed.
+  void EnsureMatrices() const;
+  bool IsBone(int bone) const;
 
   RenderWorld& mWorld;
   int mIndex;
@@ -76,7 +102,11 @@ class ModelEntity : public Entity {
   bool mAlwaysAnimate = false;
   float mTime = 0.0f;
   std::vector<JointPose> mPose;
-  std::vector<Mat4> mSkinning;
+  std::vector<CustomBoneTransform> mCustom;  // empty, or one per joint
+  bool mResultFlag = false;
+  mutable bool mMatricesDirty = false;
+  mutable std::vector<Mat4> mJoints;    // model space
+  mutable std::vector<Mat4> mSkinning;  // joint matrix × inverse bind matrix
 };
 
 }  // namespace eng

@@ -74,9 +74,66 @@ void Skeleton::ComputeJointMatrices(const std::vector<JointPose>& pose, std::vec
   }
 }
 
+namespace {
+
+// The rotation part of a matrix without its scale (columns brought to unit length).
+Mat3 UnscaledRotation(const Mat4& m, Vec3& scale) {
+  Mat3 r = m.Rotation();
+  float* lengths[3] = {&scale.x, &scale.y, &scale.z};
+  for (int c = 0; c < 3; ++c) {
+    const float length = std::sqrt(r(0, c) * r(0, c) + r(1, c) * r(1, c) + r(2, c) * r(2, c));
+    *lengths[c] = length;
+    if (length > 0.0f)
+      for (int row = 0; row < 3; ++row) r(row, c) /= length;
+  }
+  return r;
+}
+
+}  // namespace
+
+void Skeleton::ComputeJointMatrices(const std::vector<JointPose>& pose, const std::vector<CustomBoneTransform>& custom,
+                                    std::vector<Mat4>& out) const {
+  out.resize(joints.size());
+  for (std::size_t i = 0; i < joints.size(); ++i) {
+    JointPose local = i < pose.size() ? pose[i] : joints[i].rest;
+    const CustomBoneTransform* bone = i < custom.size() ? &custom[i] : nullptr;
+    if (bone != nullptr && !bone->hasTranslation && !bone->hasRotation) bone = nullptr;
+    // Values relative to the parent change the local pose before it is put below the parent.
+    Mat3 localRotation = local.rotation.ToMatrix();
+    if (bone != nullptr && bone->hasTranslation && !(bone->translationFlags & kBoneModifyObjectSpace))
+      local.translation = (bone->translationFlags & kBoneModifyReplace) ? bone->translation
+                                                                        : local.translation + bone->translation;
+    if (bone != nullptr && bone->hasRotation && !(bone->rotationFlags & kBoneModifyObjectSpace))
+      localRotation = (bone->rotationFlags & kBoneModifyReplace) ? bone->rotation.ToMatrix()
+                                                                 : bone->rotation.ToMatrix() * localRotation;
+    const Mat4 localMatrix = Mat4::FromRotationTranslation(localRotation, local.translation) * ScaleMatrix(local.scale);
+    const int parent = joints[i].parent;
+    Mat4 model = (parent >= 0 ? out[static_cast<std::size_t>(parent)] : root) * localMatrix;
+    // Values in model space change the joint's model-space frame; its scale stays.
+    const bool objectTranslation = bone != nullptr && bone->hasTranslation && (bone->translationFlags & kBoneModifyObjectSpace);
+    const bool objectRotation = bone != nullptr && bone->hasRotation && (bone->rotationFlags & kBoneModifyObjectSpace);
+    if (objectTranslation || objectRotation) {
+      Vec3 scale;
+      Mat3 rotation = UnscaledRotation(model, scale);
+      Vec3 translation = model.Translation();
+      if (objectTranslation)
+        translation = (bone->translationFlags & kBoneModifyReplace) ? bone->translation : translation + bone->translation;
+      if (objectRotation)
+        rotation = (bone->rotationFlags & kBoneModifyReplace) ? bone->rotation.ToMatrix() : bone->rotation.ToMatrix() * rotation;
+      model = Mat4::FromRotationTranslation(rotation, translation) * ScaleMatrix(scale);
+    }
+    out[i] = model;
+  }
+}
+
+void Skeleton::ApplyInverseBind(std::vector<Mat4>& matrices) const {
+  const std::size_t count = std::min(matrices.size(), joints.size());
+  for (std::size_t i = 0; i < count; ++i) matrices[i] = matrices[i] * joints[i].inverseBind;
+}
+
 void Skeleton::ComputeSkinningMatrices(const std::vector<JointPose>& pose, std::vector<Mat4>& out) const {
   ComputeJointMatrices(pose, out);
-  for (std::size_t i = 0; i < joints.size(); ++i) out[i] = out[i] * joints[i].inverseBind;
+  ApplyInverseBind(out);
 }
 
 void AnimationClip::Sample(float time, std::vector<JointPose>& pose) const {

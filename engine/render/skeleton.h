@@ -30,6 +30,23 @@ struct JointPose {
   Mat4 ToMatrix() const;
 };
 
+// Flags of a custom bone transform. With `kBoneModifyReplace` the value replaces the pose's,
+// otherwise it is added to it (translations add, rotations turn the pose's further). With
+// `kBoneModifyObjectSpace` the value is given in model space, otherwise relative to the bone's
+// parent.
+inline constexpr int kBoneModifyReplace = 0x1;
+inline constexpr int kBoneModifyObjectSpace = 0x8;
+
+// A bone's custom translation and rotation, used in place of (or on top of) the animated pose.
+struct CustomBoneTransform {
+  Vec3 translation;
+  Quaternion rotation;
+  int translationFlags = 0;
+  int rotationFlags = 0;
+  bool hasTranslation = false;
+  bool hasRotation = false;
+};
+
 struct Joint {
   std::string name;
   int parent = -1;  // an earlier joint, or -1 for a top joint
@@ -50,8 +67,14 @@ class Skeleton {
   void GetRestPose(std::vector<JointPose>& pose) const;
   // Model-space matrix of every joint for a pose.
   void ComputeJointMatrices(const std::vector<JointPose>& pose, std::vector<Mat4>& out) const;
+  // The same with custom bone transforms (one per joint, or fewer: joints past the list have
+  // none); children of a customised joint follow it.
+  void ComputeJointMatrices(const std::vector<JointPose>& pose, const std::vector<CustomBoneTransform>& custom,
+                            std::vector<Mat4>& out) const;
   // Matrices that move bind-pose vertices into the pose (joint matrix × inverse bind matrix).
   void ComputeSkinningMatrices(const std::vector<JointPose>& pose, std::vector<Mat4>& out) const;
+  // Turns model-space joint matrices into skinning matrices in place.
+  void ApplyInverseBind(std::vector<Mat4>& matrices) const;
 };
 
 struct AnimationChannel {
