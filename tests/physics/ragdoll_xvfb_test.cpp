@@ -1,6 +1,6 @@
 // A skinned figure of our generated test models falls as a ragdoll onto the ground, in a window
 // on a virtual display (ctest starts this program under xvfb-run). The physics entity writes
-// custom bone transforms; a small adapter turns them into the pose the renderer draws. The first
+// custom bone transforms into the model entity that draws the figure. The first
 // and the last frame are saved as "ragdoll_start.png" and "ragdoll.png" in the test's build folder.
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +18,10 @@
 #include "engine/render/image.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
+#include "engine/render/render_world.h"
 #include "physics/bullet_convert.h"
 #include "physics/physics_entity.h"
+#include "physics/physics_entity_model.h"
 #include "physics/physics_object.h"
 #include "tests/physics/physics_test_support.h"
 #include "tests/render/render_test_support.h"
@@ -30,112 +31,6 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
-
-eng::Quaternion QuaternionOf(const eng::Mat3& m) {
-  btQuaternion q;
-  ToBullet(m).getRotation(q);
-  return {q.x(), q.y(), q.z(), q.w()};
-}
-
-// Couples the physics entity to a model entity that draws the figure. The model entity has no
-// custom bone transforms of its own, so the adapter keeps them (in the physics entity's space)
-// and plays them as a one-key clip "ragdoll" that it adds to the model.
-class RagdollModelAdapter : public PhysicsEntityModel {
- public:
-  RagdollModelAdapter(eng::ModelEntity& drawn, const eng::Entity& driver) : mDrawn(drawn), mDriver(driver) {
-    eng::Model& model = *drawn.GetModel();
-    const eng::Skeleton& skeleton = model.GetSkeleton();
-    skeleton.GetRestPose(mRest);
-    eng::AnimationClip clip;
-    clip.name = "ragdoll";
-    for (int j = 0; j < skeleton.GetJointCount(); ++j) {
-      eng::AnimationChannel translation;
-      translation.joint = j;
-      translation.path = eng::AnimationChannel::Path::Translation;
-      translation.interpolation = eng::AnimationChannel::Interpolation::Step;
-      translation.times = {0.0f};
-      translation.values.assign(3, 0.0f);
-      clip.channels.push_back(translation);
-      eng::AnimationChannel rotation = translation;
-      rotation.path = eng::AnimationChannel::Path::Rotation;
-      rotation.values = {0, 0, 0, 1};
-      clip.channels.push_back(rotation);
-    }
-    model.GetAnimations().push_back(std::move(clip));
-    mDrawn.SetAnimation("ragdoll", false);
-    mDrawn.SetAlwaysAnimate(true);
-    Publish();
-  }
-
-  bool HasSkeleton() const override { return mDrawn.GetModel()->IsSkinned(); }
-  int GetBoneIndexByName(const char* name) const override { return Skeleton().FindJoint(name); }
-  bool GetMesh(const char*&, const float*&, uint32_t&, const uint32_t*&, uint32_t&) const override { return false; }
-  eng::Vec3 GetScaling() const override { return {1, 1, 1}; }
-  bool HasAnimationResult() const override { return true; }
-  void GetBoneWorldTransform(int bone, eng::Vec3& position, eng::Mat3& rotation) const override {
-    const eng::Mat4 world = eng::Mat4::FromRotationTranslation(mDriver.GetRotationMatrix(), mDriver.GetPosition()) *
-                            ObjectMatrices()[static_cast<std::size_t>(bone)];
-    position = world.Translation();
-    rotation = world.Rotation();
-  }
-  eng::Vec3 GetCustomBoneTranslation(int bone) const override {
-    const auto it = mTranslations.find(bone);
-    return it != mTranslations.end() ? it->second : eng::Vec3{};
-  }
-  void SetCustomBoneTranslation(int bone, const eng::Vec3& translation, int) override {
-    mTranslations[bone] = translation;
-  }
-  eng::Quaternion GetCustomBoneRotation(int bone) const override {
-    const auto it = mRotations.find(bone);
-    return it != mRotations.end() ? it->second : eng::Quaternion{};
-  }
-  void SetCustomBoneRotation(int bone, const eng::Quaternion& rotation, int) override { mRotations[bone] = rotation; }
-  void SetResultFlag(bool) override {}
-
-  // Places the drawn entity on the driver and turns the custom transforms into its pose.
-  void Publish() {
-    mDrawn.SetPosition(mDriver.GetPosition());
-    mDrawn.SetRotationMatrix(mDriver.GetRotationMatrix());
-    const std::vector<eng::Mat4> objects = ObjectMatrices();
-    const eng::Skeleton& skeleton = Skeleton();
-    eng::AnimationClip& clip = mDrawn.GetModel()->GetAnimations().back();
-    for (int j = 0; j < skeleton.GetJointCount(); ++j) {
-      const int parent = skeleton.joints[static_cast<std::size_t>(j)].parent;
-      const eng::Mat4 above = parent >= 0 ? objects[static_cast<std::size_t>(parent)] : skeleton.root;
-      const eng::Mat4 local = eng::Inverse(above) * objects[static_cast<std::size_t>(j)];
-      const eng::Vec3 t = local.Translation();
-      const eng::Quaternion q = QuaternionOf(local.Rotation());
-      clip.channels[static_cast<std::size_t>(j) * 2].values = {t.x, t.y, t.z};
-      clip.channels[static_cast<std::size_t>(j) * 2 + 1].values = {q.x, q.y, q.z, q.w};
-    }
-    mDrawn.AdvanceAnimation(0.0f);
-  }
-
- private:
-  const eng::Skeleton& Skeleton() const { return mDrawn.GetModel()->GetSkeleton(); }
-
-  // Every joint in the driver's space: its custom transform, else its rest pose below its parent.
-  std::vector<eng::Mat4> ObjectMatrices() const {
-    const eng::Skeleton& skeleton = Skeleton();
-    std::vector<eng::Mat4> out(skeleton.joints.size());
-    for (std::size_t j = 0; j < out.size(); ++j) {
-      const auto t = mTranslations.find(static_cast<int>(j));
-      if (t != mTranslations.end()) {
-        out[j] = eng::Mat4::FromRotationTranslation(GetCustomBoneRotation(static_cast<int>(j)).ToMatrix(), t->second);
-        continue;
-      }
-      const int parent = skeleton.joints[j].parent;
-      out[j] = (parent >= 0 ? out[static_cast<std::size_t>(parent)] : skeleton.root) * mRest[j].ToMatrix();
-    }
-    return out;
-  }
-
-  eng::ModelEntity& mDrawn;
-  const eng::Entity& mDriver;
-  std::vector<eng::JointPose> mRest;
-  std::map<int, eng::Vec3> mTranslations;
-  std::map<int, eng::Quaternion> mRotations;
-};
 
 // A body per joint of the figure: a box around the part of the mesh the joint moves, given in
 // the joint's frame (the file's axes: x the figure's left, y up, z its front).
@@ -189,6 +84,95 @@ PhysicsObject FigureDefinition() {
   return object;
 }
 
+// The physics entity's view of a model entity, without a window: a model of one skinned
+// triangle on a two-joint chain and one static triangle.
+TEST(ModelEntityPhysicsModel, GivesTheRestPoseMeshAndBonesInTheFramesSpace) {
+  auto model = std::make_shared<eng::Model>();
+  model->SetName("models/chain.MODEL");
+  eng::Skeleton& skeleton = model->GetSkeleton();
+  skeleton.root = eng::Mat4::FromRotationTranslation(eng::RotationZ(1.57079633f), {});
+  skeleton.joints.resize(2);
+  skeleton.joints[0].name = "base";
+  skeleton.joints[1].name = "top";
+  skeleton.joints[1].parent = 0;
+  skeleton.joints[1].rest.translation = {0, 0, 10};
+  skeleton.joints[1].inverseBind = eng::Mat4::FromRotationTranslation({}, {0, 0, -10});
+  eng::MeshData skinned;
+  skinned.skinned = true;
+  for (const eng::Vec3& p : {eng::Vec3{1, 0, 0}, eng::Vec3{0, 1, 0}, eng::Vec3{0, 0, 1}}) {
+    eng::Vertex v;
+    v.position = p + eng::Vec3{0, 0, 10};
+    v.joints[0] = 1;
+    v.weights[0] = 1.0f;
+    skinned.vertices.push_back(v);
+  }
+  skinned.indices = {0, 1, 2};
+  eng::MeshData plain = skinned;
+  plain.skinned = false;
+  model->GetMeshes() = {skinned, plain};
+
+  eng::RenderWorld world;
+  eng::ModelEntity drawn(world);
+  drawn.SetModel(model);
+  drawn.SetScale(2.0f);
+  eng::Entity frame;
+  frame.SetPosition({100, 0, 0});
+  frame.SetRotationMatrix(eng::RotationZ(1.57079633f));
+  ModelEntityPhysicsModel view(drawn, &frame);
+
+  EXPECT_TRUE(view.HasSkeleton());
+  EXPECT_TRUE(view.HasAnimationResult());
+  EXPECT_EQ(view.GetBoneIndexByName("top"), 1);
+  EXPECT_EQ(view.GetBoneIndexByName("tip"), -1);
+  EXPECT_EQ(view.GetScaling(), (eng::Vec3{2, 2, 2}));
+
+  // Skinned vertices come in the rest pose in model space (turned by the root), plain ones as
+  // they are; the second mesh's indices follow the first's vertices.
+  const char* name = nullptr;
+  const float* vertices = nullptr;
+  const uint32_t* indices = nullptr;
+  uint32_t vertexCount = 0, indexCount = 0;
+  ASSERT_TRUE(view.GetMesh(name, vertices, vertexCount, indices, indexCount));
+  EXPECT_STREQ(name, "models/chain.MODEL");
+  ASSERT_EQ(vertexCount, 6u);
+  ASSERT_EQ(indexCount, 6u);
+  EXPECT_EQ(indices[3], 3u);
+  EXPECT_EQ(indices[5], 5u);
+  EXPECT_NEAR(vertices[0], 0.0f, 1e-4f);  // (1, 0, 10) turned a quarter about z
+  EXPECT_NEAR(vertices[1], 1.0f, 1e-4f);
+  EXPECT_NEAR(vertices[2], 10.0f, 1e-4f);
+  EXPECT_NEAR(vertices[9], 1.0f, 1e-4f);
+  EXPECT_NEAR(vertices[11], 10.0f, 1e-4f);
+
+  // Bones in the world: the frame's place and turn, the model entity's scale.
+  eng::Vec3 at;
+  eng::Mat3 turn;
+  view.GetBoneWorldTransform(1, at, turn);
+  EXPECT_NEAR(at.x, 100.0f, 1e-3f);
+  EXPECT_NEAR(at.z, 20.0f, 1e-3f);
+  const eng::Mat3 expected = eng::RotationZ(3.14159265f);
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(turn.m[i], expected.m[i], 1e-4f);
+
+  // Custom transforms reach the model entity and move the bone.
+  view.SetCustomBoneTranslation(1, {0, 0, 30}, kBoneModifyFlags);
+  view.SetCustomBoneRotation(1, eng::Quaternion{}, kBoneModifyFlags);
+  EXPECT_EQ(drawn.GetCustomBoneTranslation(1), (eng::Vec3{0, 0, 30}));
+  EXPECT_EQ(view.GetCustomBoneTranslation(1), (eng::Vec3{0, 0, 30}));
+  EXPECT_EQ(view.GetCustomBoneRotation(1).w, 1.0f);
+  view.GetBoneWorldTransform(1, at, turn);
+  EXPECT_NEAR(at.z, 60.0f, 1e-3f);
+  view.SetResultFlag(true);
+  EXPECT_TRUE(drawn.GetResultFlag());
+
+  view.FollowFrame();
+  EXPECT_EQ(drawn.GetPosition(), frame.GetPosition());
+
+  // A model without triangles has no mesh to cook.
+  drawn.SetModel(std::make_shared<eng::Model>());
+  EXPECT_FALSE(view.GetMesh(name, vertices, vertexCount, indices, indexCount));
+  EXPECT_FALSE(view.HasSkeleton());
+}
+
 class RagdollWindow : public testsupport::WindowTest {
  protected:
   void SetUp() override {
@@ -236,8 +220,12 @@ TEST_F(RagdollWindow, FigureFallsAndLiesOnTheGround) {
   const eng::Mat3 lean = eng::RotationY(0.25f);
   ragdoll.eng::Entity::SetPosition(start);
   ragdoll.eng::Entity::SetRotationMatrix(lean);
-  RagdollModelAdapter adapter(*figure, ragdoll);
+  // The figure is drawn where the physics entity stands and poses from its custom bones alone:
+  // no clip plays.
+  ModelEntityPhysicsModel adapter(*figure, &ragdoll);
+  adapter.FollowFrame();
   ragdoll.SetModel(&adapter);
+  ASSERT_FALSE(figure->IsAnimated());
   const PhysicsObject definition = FigureDefinition();
   ASSERT_TRUE(ragdoll.Setup(definition, true, true, false, start, lean));
   ASSERT_TRUE(ragdoll.IsSkeletonMode());
@@ -256,13 +244,14 @@ TEST_F(RagdollWindow, FigureFallsAndLiesOnTheGround) {
   for (int frame = 0; frame < 240; ++frame) {
     manager.ScheduleTask(kPhysicsFixedStep);
     manager.WaitForTask();
-    adapter.Publish();
+    adapter.FollowFrame();
     if (frame % 20 == 0 || frame == 239) image = Frame();
     if (frame == 0) {
       EXPECT_TRUE(image.SavePng(ZUN_TEST_OUTPUT "/ragdoll_start.png"));
     }
   }
   ASSERT_TRUE(image.SavePng(ZUN_TEST_OUTPUT "/ragdoll.png"));
+  EXPECT_TRUE(figure->HasCustomBoneTransforms());
 
   // Lying: the head is down near the ground, and every body rests on it.
   eng::Vec3 headEnd;
