@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/render/image.h"
+#include "engine/render/texture.h"
 
 namespace eng {
 
@@ -183,6 +184,46 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, Image& image, std::st
     }
   }
   image = std::move(decoded);
+  return true;
+}
+
+bool ReadDdsBlocks(const std::uint8_t* data, std::size_t size, CompressedImage& blocks, std::string& error) {
+  DdsInfo info;
+  if (!ReadDdsInfo(data, size, info, error)) return false;
+  if (info.format == DdsFormat::Uncompressed) {
+    error = "DDS file is not block-compressed";
+    return false;
+  }
+  CompressedImage result;
+  result.format = info.format == DdsFormat::Dxt1   ? TextureFormat::Dxt1
+                  : info.format == DdsFormat::Dxt3 ? TextureFormat::Dxt3
+                                                   : TextureFormat::Dxt5;
+  result.width = info.width;
+  result.height = info.height;
+  // The levels follow each other; a level the file does not hold completely ends the chain.
+  std::size_t at = info.dataOffset;
+  for (int level = 0; level < info.mipCount; ++level) {
+    const std::size_t bytes =
+        CompressedLevelSize(result.format, result.GetLevelWidth(level), result.GetLevelHeight(level));
+    if (size - at < bytes) break;
+    result.levels.emplace_back(data + at, data + at + bytes);
+    at += bytes;
+    if (result.GetLevelWidth(level) == 1 && result.GetLevelHeight(level) == 1) break;
+  }
+  blocks = std::move(result);
+  return true;
+}
+
+bool DecodeDds(const std::uint8_t* data, std::size_t size, Image& image, CompressedImage& blocks,
+               std::string& error) {
+  Image decoded;
+  if (!DecodeDds(data, size, decoded, error)) return false;
+  CompressedImage levels;
+  DdsInfo info;
+  ReadDdsInfo(data, size, info, error);
+  if (info.format != DdsFormat::Uncompressed && !ReadDdsBlocks(data, size, levels, error)) return false;
+  image = std::move(decoded);
+  blocks = std::move(levels);
   return true;
 }
 

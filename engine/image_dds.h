@@ -1,5 +1,6 @@
 // DDS pictures: the texture files of the game's data. The block-compressed kinds DXT1, DXT3 and
-// DXT5 are decompressed with libsquish; uncompressed files are read through their channel masks
+// DXT5 are decompressed with libsquish, or handed out as their blocks with all their mip levels
+// for a compressed upload; uncompressed files are read through their channel masks
 // (RGB with or without alpha, luminance, alpha only; 8 to 32 bits per pixel). Only the first
 // picture of a file is read (the largest mip level, the first face of a cube map).
 //
@@ -16,6 +17,7 @@
 namespace eng {
 
 class Image;
+struct CompressedImage;
 
 enum class DdsFormat {
   Dxt1,
@@ -53,6 +55,17 @@ bool ReadDdsInfo(const std::uint8_t* data, std::size_t size, DdsInfo& info, std:
 // Decodes the first picture into RGBA rows, top row first. False (picture unchanged) with the
 // reason in `error`.
 bool DecodeDds(const std::uint8_t* data, std::size_t size, Image& image, std::string& error);
+
+// The blocks of a DXT1/3/5 file with its mip levels: as many levels as the header names and the
+// file holds completely (at least the first). False (result unchanged) with the reason in
+// `error` for uncompressed and broken files.
+bool ReadDdsBlocks(const std::uint8_t* data, std::size_t size, CompressedImage& blocks, std::string& error);
+
+// Decodes the first picture as DecodeDds does and, for DXT files, hands out their blocks as
+// ReadDdsBlocks does (no levels for uncompressed files). False (both unchanged) with the reason
+// in `error`.
+bool DecodeDds(const std::uint8_t* data, std::size_t size, Image& image, CompressedImage& blocks,
+               std::string& error);
 
 // An uncompressed DDS file of the picture (32 bits per pixel, A8R8G8B8, one mip level).
 std::vector<std::uint8_t> EncodeDds(const Image& image);

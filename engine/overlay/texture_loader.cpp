@@ -48,12 +48,30 @@ std::shared_ptr<Texture> LoadTexture2D(const std::string& name) {
   std::vector<std::uint8_t> bytes;
   std::string error;
   if (!ReadEngineFile(name, bytes, error)) return nullptr;
+  auto texture = std::make_shared<Texture>(name);
+  DdsInfo info;
+  if (IsDds(bytes.data(), bytes.size()) && ReadDdsInfo(bytes.data(), bytes.size(), info, error) &&
+      info.format != DdsFormat::Uncompressed) {
+    // DXT files keep their blocks and mip levels: the texture uploads them as they are where the
+    // device has S3TC and decompresses them where it has not.
+    CompressedImage blocks;
+    if (!ReadDdsBlocks(bytes.data(), bytes.size(), blocks, error)) {
+      Report(kReportError, "Texture '%s' cannot be read: %s", name.c_str(), error.c_str());
+      return nullptr;
+    }
+    if (!texture->CreateCompressed(blocks)) {
+      Report(kReportError, "Texture '%s' cannot be created", name.c_str());
+      return nullptr;
+    }
+    texture->SetWrap(TextureWrap::Clamp);
+    cache[key] = texture;
+    return texture;
+  }
   Image image;
   if (!DecodeTextureImage(bytes.data(), bytes.size(), image, error)) {
     Report(kReportError, "Texture '%s' cannot be read: %s", name.c_str(), error.c_str());
     return nullptr;
   }
-  auto texture = std::make_shared<Texture>(name);
   if (!texture->Create2D(image.GetWidth(), image.GetHeight(), TextureFormat::RGBA8, image.GetPixels(), false)) {
     Report(kReportError, "Texture '%s' cannot be created", name.c_str());
     return nullptr;

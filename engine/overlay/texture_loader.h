@@ -1,6 +1,7 @@
 // 2D textures loaded by name through the engine's file-stream manager: pictures of the overlay
-// (GUI images, font pages, cursors). DDS files are decoded (DXT1/3/5 decompressed, see
-// engine/image_dds.h); TGA, PNG and the other formats of eng::Image are decoded by it. The
+// (GUI images, font pages, cursors). DXT1/3/5 DDS files become compressed textures with their
+// mip levels (uploaded as S3TC, or decompressed where the device lacks it; see
+// engine/render/texture.h), other DDS files are decoded (engine/image_dds.h); TGA, PNG and the other formats of eng::Image are decoded by it. The
 // texture's name is the name it was asked for.
 //
 // A loaded texture is shared: asking again for the same name (case ignored) while someone holds

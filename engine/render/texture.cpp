@@ -8,6 +8,8 @@
 #include "engine/render/image.h"
 #include "engine/render/report.h"
 
+#include <squish.h>
+
 namespace eng {
 
 namespace {
@@ -27,11 +29,70 @@ GlFormat ToGl(TextureFormat format) {
     case TextureFormat::RGBA16F: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
     case TextureFormat::Depth24Stencil8: return {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8};
     case TextureFormat::Depth24: return {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT};
+    case TextureFormat::Dxt1:
+    case TextureFormat::Dxt3:
+    case TextureFormat::Dxt5: break;
   }
   return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
 }
 
+bool gS3tcEnabled = true;
+
+// DXT1 as RGBA: a block's transparent entry reads as alpha 0, as libsquish decodes it.
+GLenum CompressedInternal(TextureFormat format) {
+  switch (format) {
+    case TextureFormat::Dxt1: return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+    case TextureFormat::Dxt3: return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+    default: return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+  }
+}
+
+int SquishFlags(TextureFormat format) {
+  switch (format) {
+    case TextureFormat::Dxt1: return squish::kDxt1;
+    case TextureFormat::Dxt3: return squish::kDxt3;
+    default: return squish::kDxt5;
+  }
+}
+
 }  // namespace
+
+bool IsCompressedFormat(TextureFormat format) {
+  return format == TextureFormat::Dxt1 || format == TextureFormat::Dxt3 || format == TextureFormat::Dxt5;
+}
+
+std::size_t CompressedLevelSize(TextureFormat format, int width, int height) {
+  if (!IsCompressedFormat(format) || width <= 0 || height <= 0) return 0;
+  const std::size_t blocks =
+      static_cast<std::size_t>((width + 3) / 4) * static_cast<std::size_t>((height + 3) / 4);
+  return blocks * (format == TextureFormat::Dxt1 ? 8u : 16u);
+}
+
+bool CompressedImage::IsValid() const {
+  if (!IsCompressedFormat(format) || width <= 0 || height <= 0 || levels.empty() || levels.size() > 32) return false;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const int level = static_cast<int>(i);
+    if (levels[i].size() != CompressedLevelSize(format, GetLevelWidth(level), GetLevelHeight(level))) return false;
+  }
+  return true;
+}
+
+bool DecompressLevel(const CompressedImage& image, int level, Image& out) {
+  if (!image.IsValid() || level < 0 || static_cast<std::size_t>(level) >= image.levels.size()) return false;
+  const int width = image.GetLevelWidth(level);
+  const int height = image.GetLevelHeight(level);
+  Image decoded(width, height, Color{0, 0, 0, 0});
+  squish::DecompressImage(decoded.GetPixels(), width, height, image.levels[static_cast<std::size_t>(level)].data(),
+                          SquishFlags(image.format));
+  out = std::move(decoded);
+  return true;
+}
+
+bool IsS3tcUploadAvailable() {
+  return gS3tcEnabled && RenderDevice::IsAvailable() && epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+}
+
+void SetS3tcUploadEnabled(bool enabled) { gS3tcEnabled = enabled; }
 
 void SetDefaultTextureFilter(TextureFilter filter) { gDefaultFilter = filter; }
 TextureFilter GetDefaultTextureFilter() { return gDefaultFilter; }
@@ -47,11 +108,14 @@ void Texture::Release() {
   }
   mHandle = 0;
   mWidth = mHeight = mLayers = 0;
+  mLevelCount = 1;
+  mUploadedCompressed = false;
+  mKept.reset();
 }
 
 bool Texture::Create2D(int width, int height, TextureFormat format, const std::uint8_t* rgba, bool mipmaps) {
   Release();
-  if (width <= 0 || height <= 0) return false;
+  if (width <= 0 || height <= 0 || IsCompressedFormat(format)) return false;
   mWidth = width;
   mHeight = height;
   mLayers = 0;
@@ -79,7 +143,7 @@ bool Texture::Create2D(int width, int height, TextureFormat format, const std::u
 
 bool Texture::CreateArray(int width, int height, int layers, TextureFormat format) {
   Release();
-  if (width <= 0 || height <= 0 || layers <= 0) return false;
+  if (width <= 0 || height <= 0 || layers <= 0 || IsCompressedFormat(format)) return false;
   mWidth = width;
   mHeight = height;
   mLayers = layers;
@@ -103,6 +167,61 @@ bool Texture::CreateFromImage(const Image& image) {
   mWrap = TextureWrap::Repeat;
   mLodBias = gDefaultLodBias;
   return Create2D(image.GetWidth(), image.GetHeight(), TextureFormat::RGBA8, image.GetPixels(), true);
+}
+
+bool Texture::CreateCompressed(const CompressedImage& image) {
+  Release();
+  if (!image.IsValid()) return false;
+  mWidth = image.width;
+  mHeight = image.height;
+  mLayers = 0;
+  mFormat = image.format;
+  mLevelCount = static_cast<int>(image.levels.size());
+  mMipmaps = mLevelCount > 1;
+  if (!RenderDevice::IsAvailable()) {
+    mKept = std::make_shared<const CompressedImage>(image);
+    return true;
+  }
+  const bool blocks = IsS3tcUploadAvailable();
+  GLuint handle = 0;
+  glGenTextures(1, &handle);
+  mHandle = handle;
+  glBindTexture(GL_TEXTURE_2D, handle);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Only the levels the picture brings: the chain ends at the last of them.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, mLevelCount - 1);
+  for (int level = 0; level < mLevelCount; ++level) {
+    const int width = image.GetLevelWidth(level);
+    const int height = image.GetLevelHeight(level);
+    const std::vector<std::uint8_t>& data = image.levels[static_cast<std::size_t>(level)];
+    if (blocks) {
+      glCompressedTexImage2D(GL_TEXTURE_2D, level, CompressedInternal(image.format), width, height, 0,
+                             static_cast<GLsizei>(data.size()), data.data());
+    } else {
+      Image decoded;
+      DecompressLevel(image, level, decoded);
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, decoded.GetPixels());
+    }
+  }
+  mUploadedCompressed = blocks;
+  ApplySampling();
+  return gl::CheckErrors("Texture::CreateCompressed");
+}
+
+bool Texture::ReadPixels(Image& out, int level) const {
+  if (!IsCreated() || IsArray() || IsDepth() || level < 0) return false;
+  if (mKept) return DecompressLevel(*mKept, level, out);
+  if (!mHandle || !RenderDevice::IsAvailable()) return false;
+  const int levels = IsCompressedFormat(mFormat) ? mLevelCount : 1;
+  if (level >= levels) return false;
+  Image pixels(std::max(1, mWidth >> level), std::max(1, mHeight >> level));
+  glBindTexture(GL_TEXTURE_2D, mHandle);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels.GetPixels());
+  if (!gl::CheckErrors("Texture::ReadPixels")) return false;
+  out = std::move(pixels);
+  return true;
 }
 
 bool Texture::Update(const std::uint8_t* rgba) {

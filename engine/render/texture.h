@@ -2,9 +2,12 @@
 // device is available; its OpenGL object exists only while it is.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -15,7 +18,41 @@ enum class TextureFormat {
   RGBA16F,          // 16-bit float per channel (light accumulation, normals)
   Depth24Stencil8,  // depth and stencil of a render target
   Depth24,          // depth only, comparable (shadow maps)
+  Dxt1,             // 4x4 blocks of 8 bytes: colour with 1-bit alpha
+  Dxt3,             // 4x4 blocks of 16 bytes: explicit 4-bit alpha, then colour
+  Dxt5,             // 4x4 blocks of 16 bytes: interpolated alpha, then colour
 };
+
+// True for the block-compressed formats (DXT1/3/5).
+bool IsCompressedFormat(TextureFormat format);
+// The bytes of one level of that size in a compressed format (blocks of 4x4 texels, partial
+// blocks at the right and bottom edges count whole); 0 for other formats or sizes below 1.
+std::size_t CompressedLevelSize(TextureFormat format, int width, int height);
+
+// A block-compressed picture with its mip levels: level 0 is the full size, each further level
+// halves both sides (at least 1). Blocks run in rows, top row first, like picture rows.
+struct CompressedImage {
+  TextureFormat format = TextureFormat::Dxt1;
+  int width = 0;
+  int height = 0;
+  std::vector<std::vector<std::uint8_t>> levels;
+
+  int GetLevelWidth(int level) const { return std::max(1, width >> level); }
+  int GetLevelHeight(int level) const { return std::max(1, height >> level); }
+  // A compressed format, a size of at least 1, one level or more and each level of its exact
+  // size.
+  bool IsValid() const;
+};
+
+// Decompresses one level into RGBA rows, top row first (libsquish). False (picture unchanged)
+// when the level does not exist or the picture is not valid.
+bool DecompressLevel(const CompressedImage& image, int level, Image& out);
+
+// Whether compressed textures go to the device as blocks (the device offers S3TC and it is not
+// switched off) or are decompressed before the upload. Switching it off lets drivers with a
+// broken S3TC, and the tests, take the decompressing path; it applies to later uploads.
+bool IsS3tcUploadAvailable();
+void SetS3tcUploadEnabled(bool enabled);
 
 enum class TextureFilter { Nearest, Linear, Trilinear, Anisotropic };
 enum class TextureWrap { Clamp, Repeat };
@@ -35,6 +72,10 @@ class Texture {
   bool CreateArray(int width, int height, int layers, TextureFormat format);
   // A colour texture with mipmaps from a picture.
   bool CreateFromImage(const Image& image);
+  // A 2D texture of a block-compressed picture with the mip levels it brings. With S3TC the
+  // blocks are uploaded as they are; without it every level is decompressed and uploaded as
+  // RGBA8. Without the device the blocks are kept here. False for a picture that is not valid.
+  bool CreateCompressed(const CompressedImage& image);
   // Replaces the pixels of an RGBA8 2D texture (same size).
   bool Update(const std::uint8_t* rgba);
   void Release();
@@ -45,6 +86,11 @@ class Texture {
   void SetDepthCompare(bool on);
   // Level-of-detail bias of the sampling of this texture.
   void SetLodBias(float bias);
+
+  // Reads one level of a colour 2D texture back as RGBA rows, top row first: from the device
+  // when it holds the texture, else by decompressing the kept blocks of a compressed texture.
+  // False when neither is possible or the level does not exist.
+  bool ReadPixels(Image& out, int level = 0) const;
 
   // Binds the texture to a texture unit (nothing without the device).
   void Bind(int unit) const;
@@ -59,6 +105,12 @@ class Texture {
     return mFormat == TextureFormat::Depth24Stencil8 || mFormat == TextureFormat::Depth24;
   }
   bool IsCreated() const { return mWidth > 0; }
+  // Compressed textures: the number of levels, and whether the device holds the blocks
+  // themselves (false when they were decompressed for the upload or there is no device).
+  int GetLevelCount() const { return mLevelCount; }
+  bool IsUploadedCompressed() const { return mUploadedCompressed; }
+  // The blocks kept without the device (null otherwise).
+  const std::shared_ptr<const CompressedImage>& GetKeptBlocks() const { return mKept; }
   // The OpenGL name (0 without the device).
   unsigned GetHandle() const { return mHandle; }
 
@@ -73,6 +125,9 @@ class Texture {
   bool mMipmaps = false;
   bool mCompare = false;
   float mLodBias = 0.0f;
+  int mLevelCount = 1;
+  bool mUploadedCompressed = false;
+  std::shared_ptr<const CompressedImage> mKept;
   unsigned mHandle = 0;
 };
 
