@@ -9,37 +9,11 @@
 
 namespace {
 
-bool On2DVolume(BLCVar* var, int phase, const BLString& /*text*/) {
+// Change handler of a volume variable: hands the new value to the registry's setter.
+template <void (ASoundRegistry::*Setter)(float, bool)>
+bool OnVolumeChanged(BLCVar* var, int phase, const BLString& /*text*/) {
   if (phase == kBLCVarChanged && ASoundRegistry::Get() != nullptr) {
-    ASoundRegistry::Get()->SetCategoryVolume2D(var->GetFloat(), false);
-  }
-  return true;
-}
-
-bool On3DVolume(BLCVar* var, int phase, const BLString& /*text*/) {
-  if (phase == kBLCVarChanged && ASoundRegistry::Get() != nullptr) {
-    ASoundRegistry::Get()->SetCategoryVolume3D(var->GetFloat(), false);
-  }
-  return true;
-}
-
-bool OnVoiceVolume(BLCVar* var, int phase, const BLString& /*text*/) {
-  if (phase == kBLCVarChanged && ASoundRegistry::Get() != nullptr) {
-    ASoundRegistry::Get()->SetCategoryVolumeVoice(var->GetFloat(), false);
-  }
-  return true;
-}
-
-bool OnMusicVolume(BLCVar* var, int phase, const BLString& /*text*/) {
-  if (phase == kBLCVarChanged && ASoundRegistry::Get() != nullptr) {
-    ASoundRegistry::Get()->SetMusicVolume(var->GetFloat(), false);
-  }
-  return true;
-}
-
-bool OnVideoVolume(BLCVar* var, int phase, const BLString& /*text*/) {
-  if (phase == kBLCVarChanged && ASoundRegistry::Get() != nullptr) {
-    ASoundRegistry::Get()->SetVideoVolume(var->GetFloat(), false);
+    (ASoundRegistry::Get()->*Setter)(var->GetFloat(), false);
   }
   return true;
 }
@@ -53,11 +27,11 @@ eng::Vec3 ListenerPosition() {
 
 }  // namespace
 
-BLCVar a_2dvolume("a_2dvolume", 0.5f, BLCVF_SAVE, On2DVolume);
-BLCVar a_3dvolume("a_3dvolume", 1.0f, BLCVF_SAVE, On3DVolume);
-BLCVar a_voicevolume("a_voicevolume", 1.0f, BLCVF_SAVE, OnVoiceVolume);
-BLCVar a_musicvolume("a_musicvolume", 0.3f, BLCVF_SAVE, OnMusicVolume);
-BLCVar a_videovolume("a_videovolume", 1.0f, BLCVF_SAVE, OnVideoVolume);
+BLCVar a_2dvolume("a_2dvolume", 0.5f, BLCVF_SAVE, OnVolumeChanged<&ASoundRegistry::SetCategoryVolume2D>);
+BLCVar a_3dvolume("a_3dvolume", 1.0f, BLCVF_SAVE, OnVolumeChanged<&ASoundRegistry::SetCategoryVolume3D>);
+BLCVar a_voicevolume("a_voicevolume", 1.0f, BLCVF_SAVE, OnVolumeChanged<&ASoundRegistry::SetCategoryVolumeVoice>);
+BLCVar a_musicvolume("a_musicvolume", 0.3f, BLCVF_SAVE, OnVolumeChanged<&ASoundRegistry::SetMusicVolume>);
+BLCVar a_videovolume("a_videovolume", 1.0f, BLCVF_SAVE, OnVolumeChanged<&ASoundRegistry::SetVideoVolume>);
 BLCVar soundMaxDistance("soundMaxDistance", 3300.0f, BLCVF_SAVE);
 BLCVar a_debug("a_debug", false, 0u);
 
