@@ -131,10 +131,20 @@ bool ADecoderWAV::StreamOpen(const char16_t* url) {
     Close();
     return false;
   }
+  // The declared size is only a claim: a file cut short (or lying) holds no more sound than the
+  // bytes that follow the count, and a sample is never made larger than what is there.
+  const int dataStart = 36 + reader.GetConsumed();
+  const int present = std::max(mFile->GetSize() - dataStart, 0);
+  count = std::min(count, static_cast<int32_t>(present));
+  if (count <= 0) {
+    ADebugLevelPrintf("?ADecoderWAV::StreamOpen(): couldn't find 'data' chunk in '%s'", Narrow(url).GetText());
+    Close();
+    return false;
+  }
   mChannels = channels;
   mSampleRate = static_cast<int>(rate);
   mBitsPerSample = bits;
-  mDataStart = 36 + reader.GetConsumed();
+  mDataStart = dataStart;
   mDataBytes = count;
   mDataRead = 0;
   mFile->Seek(mDataStart, 0);

@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "audio/decoder.h"
 #include "audio/environment.h"
@@ -171,8 +173,9 @@ ASample* AManager::FindSample(int id) const {
   return found != nullptr ? *found : nullptr;
 }
 
-ASoundBuffer* AManager::DecodeToBuffer(const BLWString& url, uint32_t flags, bool restore) {
+ASoundBuffer* AManager::DecodeToBuffer(const BLWString& url, uint32_t flags, bool restore, bool* downmixed) {
   BLString name;
+  if (downmixed != nullptr) *downmixed = false;
   ADecoder* decoder = ADecoder::CreateFromURL(url, false);
   if (decoder == nullptr) {
     if (restore) {
@@ -196,8 +199,16 @@ ASoundBuffer* AManager::DecodeToBuffer(const BLWString& url, uint32_t flags, boo
     ADebugLevelPrintf("?AManager::%s(): '%s' is too large to load (%d bytes)", function, Text(url, name),
                       decoder->GetSize());
   } else {
-    const AFormat format{decoder->GetChannels(), decoder->GetSampleRate(), decoder->GetBitsPerSample()};
-    if (!SampleCreateBuffer(buffer, format, static_cast<uint32_t>(decoder->GetSize()), flags)) {
+    AFormat format{decoder->GetChannels(), decoder->GetSampleRate(), decoder->GetBitsPerSample()};
+    auto bytes = static_cast<uint32_t>(decoder->GetSize());
+    if ((flags & ASC_3D) != 0 && format.channels > 1 && format.GetBlockBytes() > 0) {
+      // A 3D sound is held as one channel, the only kind OpenAL places in the world.
+      const auto frames = bytes / static_cast<uint32_t>(format.GetBlockBytes());
+      bytes = frames * static_cast<uint32_t>(format.bitsPerSample / 8);
+      format.channels = 1;
+      if (downmixed != nullptr) *downmixed = true;
+    }
+    if (!SampleCreateBuffer(buffer, format, bytes, flags)) {
       ADebugLevelPrintf("?AManager::%s(): failed to create sound buffer for '%s'", function, Text(url, name));
     } else if (!SampleReloadBuffer(buffer, decoder)) {
       ADebugLevelPrintf("?AManager::%s(): failed to load sample data of '%s'", function, Text(url, name));
@@ -219,18 +230,22 @@ ASample* AManager::CreateSample(const char16_t* url, uint32_t flags) {
   // effects, and for a 3D request only a 3D one.
   ASoundBuffer* buffer = nullptr;
   bool duplicate = false;
+  bool downmixed = false;
   for (auto* node = mSamples.First(); node != nullptr; node = mSamples.Next(node)) {
     const ASample* cached = node->mValue;
     if (cached->mUrl != name || (cached->mFlags & ASC_FX) != 0) continue;
     if ((flags & ASC_3D) != 0 && (cached->mFlags & ASC_3D) == 0) continue;
+    // A 2D request keeps the channels of the file: a down-mixed 3D copy does not serve it.
+    if ((flags & ASC_3D) == 0 && cached->mDownmixed) continue;
     if (SampleDupeBuffer(buffer, *cached, flags)) {
       duplicate = true;
+      downmixed = cached->mDownmixed;
     } else {
       ADebugLevelPrintf("?AManager::CreateSample(): failed to dupe sample '%s'", Text(name, text));
     }
     break;
   }
-  if (buffer == nullptr) buffer = DecodeToBuffer(name, flags, false);
+  if (buffer == nullptr) buffer = DecodeToBuffer(name, flags, false, &downmixed);
   if (buffer == nullptr) return nullptr;
 
   auto* sample = new ASample;
@@ -252,6 +267,7 @@ ASample* AManager::CreateSample(const char16_t* url, uint32_t flags) {
   sample->mId = ++mCounter;
   sample->mUrl = name;
   sample->mDuplicate = duplicate;
+  sample->mDownmixed = downmixed;
   sample->mBuffer = buffer;
   sample->mFlags = flags;
   mSamples.Insert(sample->mId, sample);
@@ -299,7 +315,24 @@ bool AManager::SampleReloadBuffer(ASoundBuffer* buffer, ADecoder* decoder) {
     return false;
   }
   decoder->Reset();
-  const int got = decoder->Read(static_cast<int>(bytes), data);
+  const AFormat& format = buffer->GetFormat();
+  const int channels = decoder->GetChannels();
+  int got = 0;
+  if (format.channels == 1 && channels > 1) {
+    // The buffer holds the file's channels averaged into one.
+    const uint32_t frames = bytes / static_cast<uint32_t>(std::max(format.GetBlockBytes(), 1));
+    const uint32_t fileBlock = static_cast<uint32_t>(format.bitsPerSample / 8 * channels);
+    auto* file = new (std::nothrow) uint8_t[static_cast<size_t>(frames) * fileBlock];
+    got = file == nullptr ? -1 : decoder->Read(static_cast<int>(frames * fileBlock), file);
+    if (got > 0) {
+      const uint32_t framesRead = static_cast<uint32_t>(got) / fileBlock;
+      ADownmixToMono(file, data, framesRead, channels, format.bitsPerSample);
+      got = static_cast<int>(framesRead * static_cast<uint32_t>(format.GetBlockBytes()));
+    }
+    delete[] file;
+  } else {
+    got = decoder->Read(static_cast<int>(bytes), data);
+  }
   decoder->Close();
   if (got < 0) {
     ADebugLevelPrintf("?AManager::SampleReloadBuffer(): failed to decode stream [0x%08X]",
@@ -320,7 +353,7 @@ bool AManager::SampleReloadBuffer(ASoundBuffer* buffer, ADecoder* decoder) {
 
 bool AManager::SampleRestore(ASample* sample) {
   if (sample == nullptr || sample->mBuffer == nullptr) return false;
-  ASoundBuffer* fresh = DecodeToBuffer(sample->mUrl, sample->mFlags, true);
+  ASoundBuffer* fresh = DecodeToBuffer(sample->mUrl, sample->mFlags, true, nullptr);
   if (fresh == nullptr) return false;
   ASoundSource& old = sample->mBuffer->GetSource();
   fresh->GetSource().SetAllParameters(old.GetAllParameters(), true);
@@ -366,13 +399,12 @@ void AManager::DestroyStream(AStream*& stream) {
 }
 
 void AManager::PollStreams() {
-  int looked = 0;
-  for (auto* node = mStreams.First(); node != nullptr && looked < kMaxStreams; node = mStreams.Next(node)) {
-    ++looked;
+  // Every stream whose played chunks wait is refilled in the same frame: at a low frame rate a
+  // stream left waiting for its turn would run dry and fall silent. A stream that stops itself
+  // while refilling stays in the map, so the walk goes on safely.
+  for (auto* node = mStreams.First(); node != nullptr; node = mStreams.Next(node)) {
     AStream* stream = node->mValue;
-    if (!stream->NeedsRefill()) continue;
-    stream->HandleNotification();
-    return;  // one stream per frame
+    if (stream->NeedsRefill()) stream->HandleNotification();
   }
 }
 

@@ -39,6 +39,9 @@ class ASample {
   int GetId() const { return mId; }
   uint32_t GetFlags() const { return mFlags; }
   bool IsDuplicate() const { return mDuplicate; }
+  // A 3D sample of a file with several channels holds them averaged into one, so that it is
+  // placed in the world.
+  bool IsDownmixed() const { return mDownmixed; }
   const BLWString& GetUrl() const { return mUrl; }
   bool Is3D() const { return (mFlags & ASC_3D) != 0; }
   ASoundBuffer* GetBuffer() const { return mBuffer; }
@@ -96,6 +99,7 @@ class ASample {
   int mId = 0;
   uint32_t mFlags = 0;
   bool mDuplicate = false;
+  bool mDownmixed = false;  // a 3D sample of a file of several channels, held as one
   BLWString mUrl;
   ASoundBuffer* mBuffer = nullptr;
   int mMode3D = 0;
@@ -140,7 +144,7 @@ class AManager : public BLSingleton<AManager> {
   // A prepared, silent stream of the file (volume -10000 with ASC_VOLUME); null on failure.
   AStream* CreateStream(const char16_t* url, uint32_t flags);
   void DestroyStream(AStream*& stream);
-  // Refills the first stream (in id order) whose played chunks wait for new sound.
+  // Refills every stream whose played chunks wait for new sound.
   void PollStreams();
 
   // A raw PCM stream (the sound of a video); null when the format cannot play.
@@ -158,7 +162,8 @@ class AManager : public BLSingleton<AManager> {
 
   // Decodes the file into a new buffer; null on failure (messages of SampleRestore or of
   // CreateSample).
-  ASoundBuffer* DecodeToBuffer(const BLWString& url, uint32_t flags, bool restore);
+  // A 3D request for a file of several channels gets them averaged into one (`downmixed`).
+  ASoundBuffer* DecodeToBuffer(const BLWString& url, uint32_t flags, bool restore, bool* downmixed);
 
   BLMapTree<int, ASample*> mSamples;
   BLMapTree<int, AStream*> mStreams;

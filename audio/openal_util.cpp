@@ -47,6 +47,28 @@ int AGetBufferFormat(int channels, int bitsPerSample) {
   return format > 0 ? format : 0;
 }
 
+void ADownmixToMono(const uint8_t* in, uint8_t* out, uint32_t frames, int channels, int bitsPerSample) {
+  if (channels < 1) return;
+  const auto count = static_cast<uint32_t>(channels);
+  for (uint32_t frame = 0; frame < frames; ++frame) {
+    // Every byte written lies at or before the bytes still to be read, so `out` may be `in`.
+    if (bitsPerSample == 8) {
+      int sum = 0;
+      for (uint32_t c = 0; c < count; ++c) sum += in[frame * count + c] - 0x80;
+      out[frame] = static_cast<uint8_t>(sum / channels + 0x80);
+    } else {
+      int sum = 0;
+      for (uint32_t c = 0; c < count; ++c) {
+        const uint8_t* at = in + (frame * count + c) * 2;
+        sum += static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
+      }
+      const auto value = static_cast<uint16_t>(static_cast<int16_t>(sum / channels));
+      out[frame * 2] = static_cast<uint8_t>(value & 0xFF);
+      out[frame * 2 + 1] = static_cast<uint8_t>(value >> 8);
+    }
+  }
+}
+
 int ATakeALError() { return alGetError(); }
 
 void ADebugLevelPrintf(const char* format, ...) {

@@ -25,6 +25,12 @@ int AGetBufferFormat(int channels, int bitsPerSample);
 // The silence value of a PCM byte: 0x80 for 8-bit sound, 0 otherwise.
 inline uint8_t ASilenceByte(int bitsPerSample) { return bitsPerSample == 8 ? 0x80 : 0x00; }
 
+// OpenAL spatialises only one-channel sound: a sound with more channels played as a 3D sound
+// would keep every channel at full level wherever it is. Such sound is averaged into one channel
+// first: `frames` frames of `channels` interleaved channels (8 or 16 bits) from `in` become one
+// channel in `out`, which may be `in` itself.
+void ADownmixToMono(const uint8_t* in, uint8_t* out, uint32_t frames, int channels, int bitsPerSample);
+
 // Takes and clears the OpenAL error state; AL_NO_ERROR (0) when nothing failed.
 int ATakeALError();
 

@@ -1,6 +1,6 @@
 // A streamed sound: the decoder's PCM goes to the device 3/16 of a second (one chunk) at a time
 // through a queue of 16 chunk buffers, three seconds of sound. The manager looks at its streams
-// once per frame and lets one whose played chunks wait for new sound refill them; a refill
+// once per frame and lets every one whose played chunks wait for new sound refill them; a refill
 // writes every played chunk again, so the queue is full after it. At the end of the decoded
 // sound a looping stream rewinds its decoder and goes on; any other stream plays what is queued
 // and then stops itself and rewinds.

@@ -347,17 +347,8 @@ void InputManager::ListBindings() const {
 
 std::optional<InputDisplayName> InputManager::LookupDisplayName(const char* name) const {
   const InputControl* control = FindControl(name);
-  if (control == nullptr) {
-    // Not a control: an action, whose context is the part before the last point.
-    const BLString text(name);
-    const int point = text.ReverseFind('.');
-    const BLString context = point < 0 ? BLString("") : text.Left(point);
-    const BLString action = point < 0 ? text : text.Mid(point + 1, text.GetLength());
-    for (auto* entry = mBindings.First(); entry != nullptr && control == nullptr; entry = mBindings.Next(entry)) {
-      const InputBinding* binding = entry->mValue.contexts.FindValue(context);
-      if (binding != nullptr && binding->action == action) control = entry->mValue.control;
-    }
-  }
+  // Not a control: an action, split into context and action as Bind splits it.
+  if (control == nullptr) control = FindControlForAction(name);
   if (control == nullptr) return std::nullopt;
   InputDisplayName answer;
   answer.control = control;

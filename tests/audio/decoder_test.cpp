@@ -163,16 +163,49 @@ TEST_F(DecoderTest, WavMessagesNeedDebugLevelOne) {
   EXPECT_TRUE(console_.Printed("?ADecoderWAV::StreamOpen(): "));
 }
 
-TEST_F(DecoderTest, TruncatedWavReadsWhatIsThere) {
-  WavSpec spec;
-  spec.declaredBytes = 100000;
-  spec.data = Sine16(50, 440, 22050, 0.5);
+// The size in the data chunk's header is only a claim: the decoder answers the bytes that are
+// actually there, so a tiny file never turns into a huge sample.
+TEST_F(DecoderTest, DeclaredDataSizeIsCutToTheBytesPresent) {
+  struct Case {
+    const char* name;
+    int64_t declared;
+    int presentFrames;
+    std::string after;
+    int size;  // what GetSize answers
+  };
+  const Case cases[] = {
+      {"cut.wav", 100000, 50, "", 100},
+      {"lying.wav", 60 * 1024 * 1024, 50, "", 100},  // 144 bytes in all
+      {"whole.wav", 100, 50, "", 100},
+      {"honest.wav", 40, 50, "", 40},          // less declared than present: the chunk ends first
+      {"trailer.wav", 100000, 50, "LIST", 104},  // bytes after the sound count as present
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WavSpec spec;
+    spec.declaredBytes = c.declared;
+    spec.data = Sine16(c.presentFrames, 440, 22050, 0.5);
+    spec.after = c.after;
+    const std::string bytes = MakeWav(spec);
+    if (std::string(c.name) == "lying.wav") {
+      EXPECT_EQ(bytes.size(), 144u);
+    }
+    ADecoderWAV decoder(false);
+    ASSERT_TRUE(decoder.Open(WriteFile(c.name, bytes)));
+    EXPECT_EQ(decoder.GetSize(), c.size);
+    EXPECT_EQ(decoder.GetReadBlockSize(), c.size);
+    std::string read(200000, '\0');
+    EXPECT_EQ(decoder.Read(200000, read.data()), c.size);
+    EXPECT_EQ(decoder.Read(200000, read.data()), 0);
+    EXPECT_EQ(decoder.Reset(), 0);
+    EXPECT_EQ(decoder.Read(200000, read.data()), c.size);
+  }
+  // A count with no bytes behind it at all holds no sound.
+  WavSpec nothing;
+  nothing.declaredBytes = 4096;
   ADecoderWAV decoder(false);
-  ASSERT_TRUE(decoder.Open(WriteFile("cut.wav", MakeWav(spec))));
-  EXPECT_EQ(decoder.GetSize(), 100000);
-  std::string read(100000, '\0');
-  EXPECT_EQ(decoder.Read(100000, read.data()), 100);
-  EXPECT_EQ(decoder.Read(100000, read.data()), 0);
+  EXPECT_FALSE(decoder.Open(WriteFile("nothing.wav", MakeWav(nothing))));
+  EXPECT_TRUE(console_.Printed("couldn't find 'data' chunk"));
 }
 
 TEST_F(DecoderTest, GeneratedWavFilesOpen) {

@@ -134,11 +134,23 @@ TEST_F(DeviceTest, SampleCreationFailures) {
   EXPECT_TRUE(console_.Printed("?AManager::CreateSample(): no decoder found for 'base:Audio/Test/tone.mp3'"));
   EXPECT_EQ(manager->CreateSample(u"base:Audio/Test/none.wav", ASC_VOLUME), nullptr);
   EXPECT_TRUE(console_.Printed("?AManager::CreateSample(): failed to decode file 'base:Audio/Test/none.wav'"));
+  // A file whose sound is larger than the cap (its bytes really there: a sparse file).
   WavSpec huge;
   huge.declaredBytes = kADecodedSizeCap + 2;
   huge.data = "abcd";
-  EXPECT_EQ(manager->CreateSample(WriteFile("huge.wav", MakeWav(huge)), ASC_VOLUME), nullptr);
+  const BLWString hugeUrl = WriteFile("huge.wav", MakeWav(huge));
+  fs::resize_file(temp_ / "huge.wav", 44 + static_cast<uintmax_t>(kADecodedSizeCap) + 2);
+  EXPECT_EQ(manager->CreateSample(hugeUrl, ASC_VOLUME), nullptr);
   EXPECT_TRUE(console_.Printed("is too large to load"));
+  // One that only claims so is cut to its bytes at once: a 144-byte file gives 100 bytes.
+  WavSpec lying;
+  lying.declaredBytes = 60 * 1024 * 1024;
+  lying.data = Sine16(50, 440, 22050, 0.5);
+  ASample* small = manager->CreateSample(WriteFile("lying.wav", MakeWav(lying)), ASC_VOLUME);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->GetBuffer()->GetBytes(), 100u);
+  EXPECT_NEAR(small->GetDuration(), 50.0f / 22050.0f, 1e-6f);
+  manager->ReleaseSample(small);
 
   // The device layer's messages need s_debuglevel 1.
   s_debuglevel.SetInt(0);
@@ -208,6 +220,94 @@ TEST_F(DeviceTest, ThreeDimensionalSampleIsPannedToItsSide) {
     }
     AManager::Get()->ReleaseSample(sample);
   }
+}
+
+// OpenAL places only one-channel sound in the world: a stereo file loaded for 3D use is averaged
+// into one channel once, and its duplicates share that; a 2D request keeps both channels.
+TEST_F(DeviceTest, StereoFileAsA3DSoundIsPlacedInTheWorld) {
+  AManager* manager = AManager::Get();
+  AEnvironment::Get()->SetOrientation(eng::Vec3{1, 0, 0}, eng::Vec3{0, 0, 1}, true);
+  const char16_t* url = u"base:Audio/Test/tone_stereo16_44k.wav";
+
+  ASample* flat = manager->CreateSample(url, ASC_VOLUME);
+  ASSERT_NE(flat, nullptr);
+  const double full = Rms(PlayAndMix(flat, 4410), 2, 1);
+  EXPECT_GT(full, 2000.0);
+  flat->Stop();
+  EXPECT_FALSE(flat->IsDownmixed());
+  EXPECT_EQ(flat->GetBuffer()->GetFormat().channels, 2);
+
+  struct Case {
+    eng::Vec3 position;
+    bool farAway;  // nearly silent on both sides
+    bool rightLouder;
+  };
+  const Case cases[] = {
+      {{0, -300, 0}, false, true},
+      {{0, 300, 0}, false, false},
+      {{0, -30000, 0}, true, false},
+      {{30000, 0, 0}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position.y + c.position.x);
+    ASample* sample = manager->CreateSample(url, ASC_3D | ASC_VOLUME);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_TRUE(sample->IsDownmixed());
+    EXPECT_EQ(sample->GetBuffer()->GetFormat().channels, 1);
+    EXPECT_NEAR(sample->GetDuration(), 1.0f, 0.001f);
+    ASSERT_TRUE(sample->SetPosition(c.position, true));
+    ASSERT_TRUE(sample->Play(false));
+    Mix(1024);  // the gains settle
+    const std::vector<int16_t> mix = Mix(4410);
+    const double left = Rms(mix, 2, 0);
+    const double right = Rms(mix, 2, 1);
+    if (c.farAway) {
+      EXPECT_LT(left, full * 0.05);
+      EXPECT_LT(right, full * 0.05);
+      EXPECT_GT(left + right, 1.0);  // still there, only far
+    } else if (c.rightLouder) {
+      EXPECT_GT(right, 2.0 * left);
+    } else {
+      EXPECT_GT(left, 2.0 * right);
+    }
+    manager->ReleaseSample(sample);
+  }
+
+  // One 3D sample serves the next 3D request as a duplicate; a 2D request after it finds the
+  // stereo sample, not the down-mixed one.
+  ASample* spatial = manager->CreateSample(url, ASC_3D | ASC_VOLUME);
+  manager->ReleaseSample(flat);
+  ASample* copy = manager->CreateSample(url, ASC_3D | ASC_VOLUME);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->IsDuplicate());
+  EXPECT_TRUE(copy->IsDownmixed());
+  ASample* stereo = manager->CreateSample(url, ASC_VOLUME);
+  ASSERT_NE(stereo, nullptr);
+  EXPECT_FALSE(stereo->IsDuplicate());
+  EXPECT_FALSE(stereo->IsDownmixed());
+  EXPECT_EQ(stereo->GetBuffer()->GetFormat().channels, 2);
+  // A restored 3D sample is down-mixed again.
+  ASSERT_TRUE(manager->SampleRestore(copy));
+  EXPECT_EQ(copy->GetBuffer()->GetFormat().channels, 1);
+  for (ASample* s : {spatial, copy, stereo}) manager->ReleaseSample(s);
+}
+
+TEST(DownmixTest, ChannelsAreAveragedInPlace) {
+  // 16 bits: (1000, -3000) -> -1000, (32767, 32767) -> 32767, (-32768, -32768) -> -32768.
+  std::string pcm;
+  for (int v : {1000, -3000, 32767, 32767, -32768, -32768}) PutLE(pcm, static_cast<uint16_t>(static_cast<int16_t>(v)), 2);
+  auto* bytes = reinterpret_cast<uint8_t*>(pcm.data());
+  ADownmixToMono(bytes, bytes, 3, 2, 16);
+  const auto at = [&](int i) { return static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8))); };
+  EXPECT_EQ(at(0), -1000);
+  EXPECT_EQ(at(1), 32767);
+  EXPECT_EQ(at(2), -32768);
+  // 8 bits around 0x80: (0x90, 0x70) -> 0x80, (0xFF, 0xFF) -> 0xFF, (0x00, 0x40) -> 0x20.
+  uint8_t eight[] = {0x90, 0x70, 0xFF, 0xFF, 0x00, 0x40};
+  ADownmixToMono(eight, eight, 3, 2, 8);
+  EXPECT_EQ(eight[0], 0x80);
+  EXPECT_EQ(eight[1], 0xFF);
+  EXPECT_EQ(eight[2], 0x20);
 }
 
 TEST_F(DeviceTest, DistanceAttenuatesBeyondTheMinimumDistance) {
@@ -294,23 +394,25 @@ TEST_F(DeviceTest, PlayChecksTheVolumeOfTheSamplesOwnCategory) {
 }
 
 TEST_F(DeviceTest, ShortFilesArePaddedWithSilence) {
-  // The files promise a second of sound and hold a few silent bytes: the rest must be silence
-  // too (0x80 for 8-bit sound, 0 for 16-bit), not a loud offset.
+  // A buffer larger than what its decoder delivers is filled up with silence (0x80 for 8-bit
+  // sound, 0 for 16-bit), not a loud offset.
   WavSpec eight;
   eight.bits = 8;
-  eight.declaredBytes = 22050;
   eight.data = std::string(100, '\x80');
   WavSpec sixteen;
-  sixteen.declaredBytes = 44100;
   sixteen.data = std::string(100, '\0');
+  AManager* manager = AManager::Get();
   for (const auto& [name, spec] : {std::make_pair("eight.wav", eight), std::make_pair("sixteen.wav", sixteen)}) {
     SCOPED_TRACE(name);
-    ASample* sample = AManager::Get()->CreateSample(WriteFile(name, MakeWav(spec)), ASC_VOLUME);
-    ASSERT_NE(sample, nullptr);
-    EXPECT_NEAR(sample->GetDuration(), 1.0f, 0.001f);
-    const std::vector<int16_t> mix = PlayAndMix(sample, 11025);
-    EXPECT_LT(Rms(mix, 2, 0), 50.0);
-    AManager::Get()->ReleaseSample(sample);
+    auto decoder = std::make_unique<ADecoderWAV>(false);
+    ASSERT_TRUE(decoder->Open(WriteFile(name, MakeWav(spec)).GetText()));
+    EXPECT_EQ(decoder->GetSize(), 100);
+    ASoundBuffer* buffer = nullptr;
+    ASSERT_TRUE(manager->SampleCreateBuffer(buffer, AFormat{1, 22050, spec.bits}, 22050 * spec.bits / 8, ASC_VOLUME));
+    ASSERT_TRUE(manager->SampleReloadBuffer(buffer, decoder.get()));
+    ASSERT_TRUE(buffer->GetSource().Play(false));
+    EXPECT_LT(Rms(Mix(11025), 2, 0), 50.0);
+    manager->ReleaseBuffer(buffer);
   }
 }
 

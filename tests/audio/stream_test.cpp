@@ -197,6 +197,33 @@ TEST_F(StreamTest, BrokenFilesGiveNoStream) {
   Destroy(stream);
 }
 
+// Every stream that waits is refilled in the frame: at ten frames a second six streams (music
+// slots, ambience, voices) all keep sounding, none starves behind the others.
+TEST_F(StreamTest, EveryStreamIsRefilledAtALowFrameRate) {
+  const char16_t* files[] = {u"base:Audio/Test/sweep_5s.ogg", u"base:Audio/Test/tone_1s.ogg",
+                             u"base:Audio/Test/tone_stereo16_44k.wav", u"base:Audio/Test/sweep_5s.ogg",
+                             u"base:Audio/Test/chord_10s_44k.ogg", u"base:Audio/Test/tone_mono16.wav"};
+  std::vector<AStream*> streams;
+  for (const char16_t* file : files) {
+    AStream* stream = Create(file);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(stream->SetVolume(-10000));
+    ASSERT_TRUE(stream->Play(true));
+    streams.push_back(stream);
+  }
+  Run(10.0, 0.1);
+  for (size_t solo = 0; solo < streams.size(); ++solo) {
+    SCOPED_TRACE(solo);
+    EXPECT_TRUE(streams[solo]->IsPlaying());
+    for (size_t i = 0; i < streams.size(); ++i) ASSERT_TRUE(streams[i]->SetVolume(i == solo ? 0 : -10000));
+    Run(0.1, 0.1);
+    Mix(1024);  // the gains glide to their new values
+    EXPECT_GT(Rms(Mix(2205), 2, 0), 500.0);
+    Run(0.1, 0.1);
+  }
+  for (AStream*& stream : streams) Destroy(stream);
+}
+
 TEST_F(StreamTest, AtMostThirtyTwoStreams) {
   AManager* manager = AManager::Get();
   std::vector<AStream*> streams;

@@ -377,6 +377,47 @@ TEST_F(InputManagerTest, DisplayNamesOfControlsAndBoundActions) {
   BLStringTable::DestroyInstance();
 }
 
+// An action name may hold points of its own: every operation splits "context.action" at the
+// first point, so what Bind stored is what the look-ups and UnBind find.
+TEST_F(InputManagerTest, DottedActionNamesSplitAtTheFirstPointEverywhere) {
+  input->RegisterAction("Camera.Zoom", &RecordAction<'C'>);
+  input->RegisterAction("Zoom", &RecordAction<'Z'>);
+  ASSERT_TRUE(input->Bind("Keyboard0.PgUp", "ui.Camera.Zoom"));
+  ASSERT_TRUE(input->Bind("Keyboard0.PgDown", "ui.Zoom"));
+  const InputControl* pgUp = input->FindControl("Keyboard0.PgUp");
+  EXPECT_EQ(std::string(input->GetBinding(pgUp, "ui")->action), "Camera.Zoom");
+
+  struct Case {
+    const char* name;
+    const char* control;  // null: nothing found
+  };
+  const Case cases[] = {
+      {"ui.Camera.Zoom", "Keyboard0.PgUp"},
+      {"ui.Zoom", "Keyboard0.PgDown"},
+      {"ui.Camera", nullptr},       // context "ui", action "Camera": not bound
+      {"Camera.Zoom", nullptr},     // context "Camera", action "Zoom": not bound there
+      {"ui.Camera.Zoom.", nullptr},  // action "Camera.Zoom."
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InputControl* expected = c.control != nullptr ? input->FindControl(c.control) : nullptr;
+    EXPECT_EQ(input->FindControlForAction(c.name), expected);
+    const auto display = input->LookupDisplayName(c.name);
+    EXPECT_EQ(display.has_value(), expected != nullptr);
+    if (display.has_value()) {
+      EXPECT_EQ(display->control, expected);
+    }
+  }
+
+  input->SetContext("ui");
+  PressAndRelease(keys::kPgUp);
+  EXPECT_EQ(TakeCalls(), (Calls{{"C", 1.0f}, {"C", -1.0f}}));
+
+  EXPECT_TRUE(input->UnBind("ui.Camera.Zoom"));
+  EXPECT_FALSE(input->LookupDisplayName("ui.Camera.Zoom").has_value());
+  EXPECT_FALSE(input->IsActionBound("Camera.Zoom"));
+}
+
 TEST_F(InputManagerTest, PollingWaitsForTheBackEnd) {
   input->RegisterAction("A", &RecordAction<'A'>);
   ASSERT_TRUE(input->Bind("Keyboard0.PgUp", "A"));
