@@ -173,6 +173,9 @@ void ELight::SetOn(bool on) {
     mLit = false;
     SetEngineStatus(false);
   } else {
+    // A light made or read while off registered no pieces and has no engine light: both come
+    // now (registering again replaces whatever an earlier registration left).
+    Register();
     UpdateSwitch(true);
   }
 }

@@ -12,13 +12,39 @@
 
 namespace {
 
-// Refuses a sunrise equal to the sunset: the sun's day arc would span no time at all.
+// The sun's hours: each an hour from 0 to 24, the two different and not a whole day apart (a
+// day arc or a night arc of no time at all would divide by zero).
+bool SunHoursValid(double rise, double set) {
+  return std::isfinite(rise) && std::isfinite(set) && rise >= 0.0 && rise <= 24.0 && set >= 0.0 && set <= 24.0 &&
+         rise != set && std::fabs(set - rise) < 24.0;
+}
+
 bool OnSunHourChange(BLCVar* var, int phase, const BLString& text) {
   if (phase != kBLCVarAboutToChange) return true;
   const float value = std::strtof(text.GetText(), nullptr);
+  if (!(value >= 0.0f && value <= 24.0f)) {
+    BLConsolePrintf("?Sunrise and sunset must be hours from 0 to 24 (%s)", text.GetText());
+    return false;
+  }
   const BLCVar& other = var == &zq_sunrise ? zq_sunset : zq_sunrise;
   if (value == other.GetFloat()) {
     BLConsolePrintf("?Sunrise and sunset must differ (%s)", text.GetText());
+    return false;
+  }
+  if (std::fabs(value - other.GetFloat()) >= 24.0f) {
+    BLConsolePrintf("?Sunrise and sunset must not be a whole day apart (%s)", text.GetText());
+    return false;
+  }
+  return true;
+}
+
+// The light factor scales every light's brightness level: a negative one would give negative
+// levels, which the lights' 8-bit colours cannot hold.
+bool OnLightFactorChange(BLCVar*, int phase, const BLString& text) {
+  if (phase != kBLCVarAboutToChange) return true;
+  const float value = std::strtof(text.GetText(), nullptr);
+  if (!(value >= 0.0f) || !std::isfinite(value)) {
+    BLConsolePrintf("?zq_lightfactor must be 0 or more (%s)", text.GetText());
     return false;
   }
   return true;
@@ -37,7 +63,8 @@ ESceneLighting::SunHandler gSunHandler = nullptr;
 int32_t Level(const float* table, int i, int j, double w, double f) {
   const double level = 255.0 * static_cast<double>(zq_lightfactor.GetFloat()) *
                        (static_cast<double>(table[i]) * w + static_cast<double>(table[j]) * f);
-  return static_cast<int32_t>(std::min(255.0, level));
+  // Clamped both ways (a factor stored before its check existed may still be negative).
+  return static_cast<int32_t>(std::clamp(std::isfinite(level) ? level : 0.0, 0.0, 255.0));
 }
 
 }  // namespace
@@ -48,7 +75,7 @@ BLCVar zq_sunx("zq_sunx", 32000.0f, BLCVF_SAVE);
 BLCVar zq_suny("zq_suny", 16000.0f, BLCVF_SAVE);
 BLCVar zq_sunz("zq_sunz", 4000.0f, BLCVF_SAVE);
 BLCVar zq_sunheight("zq_sunheight", 32000, BLCVF_SAVE);
-BLCVar zq_lightfactor("zq_lightfactor", 1.0f, BLCVF_SAVE);
+BLCVar zq_lightfactor("zq_lightfactor", 1.0f, BLCVF_SAVE, OnLightFactorChange);
 BLCVar zq_shadow("zq_shadow", true, BLCVF_SAVE, AcceptAll);
 
 ESceneLighting::ESceneLighting() { UpdateLevels(); }
@@ -60,9 +87,10 @@ void ESceneLighting::SetTimeOfDay(int32_t hour, int32_t minute, int32_t second) 
   dayTime = static_cast<float>(((static_cast<double>(hour) * 60.0 + minute) * 60.0) / 86400.0);
   double rise = zq_sunrise.GetFloat() / 24.0;
   double set = zq_sunset.GetFloat() / 24.0;
-  if (rise == set) {
-    // Both hours are kept apart by their change handler; should they still meet (set before
-    // the handler existed), the default day of 05:00 to 21:00 stands in.
+  if (!SunHoursValid(zq_sunrise.GetFloat(), zq_sunset.GetFloat())) {
+    // The change handler keeps both hours valid; should they still be out of range, equal or a
+    // whole day apart (set before the handler existed), the default day of 05:00 to 21:00
+    // stands in.
     rise = 5.0 / 24.0;
     set = 21.0 / 24.0;
   }

@@ -15,8 +15,11 @@ namespace {
 constexpr uint16_t kFlatSample = 20000;
 // Physics placement of the field: a sample of 20000 lies at -782 world units.
 constexpr float kFieldScale = 2.56f;                 // physics units between samples
-constexpr float kFieldHeightScale = 1.0f / 780.0f;   // physics units per sample step
-constexpr float kFieldOffset = 12768.0f / 780.0f - 782.0f * 0.02f;
+// Physics units per sample step: the meshes' 0.064 world units at the physics scale of 1/50, so
+// that slopes rise alike in both (with 1/780 the two drift apart by up to 5 units at the map's
+// highest samples).
+constexpr float kFieldHeightScale = BaseTerrainSector::kHeightScale / 50.0f;
+constexpr float kFieldOffset = 12768.0f * kFieldHeightScale - 782.0f * 0.02f;
 
 }  // namespace
 
@@ -63,11 +66,9 @@ void BaseTerrainSector::BuildMesh(const uint16_t* heights, int width, int height
   eng::Vec3 hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
   for (int i = 0; i <= kQuads; ++i) {
     for (int m = 0; m <= kQuads; ++m) {
-      const float u = static_cast<float>(16 * mX + m) / 256.0f;
-      const float v = static_cast<float>(16 * mY + i) / 256.0f;
-      const int cx = std::max(0, static_cast<int>(std::min(static_cast<float>(width) * u, static_cast<float>(width - 1))));
-      const int cy =
-          std::max(0, static_cast<int>(std::min(static_cast<float>(height) * (1.0f - v), static_cast<float>(height - 1))));
+      // The same lattice point the physics field samples: the map's corners on the terrain's.
+      const int cx = BaseTerrain::LatticeSample(16 * mX + m, width);
+      const int cy = BaseTerrain::LatticeSample(BaseTerrain::kFieldSamples - 1 - (16 * mY + i), height);
       TerrainVertex& vx = mVertices[static_cast<size_t>(i * (kQuads + 1) + m)];
       vx.position[0] = static_cast<float>(m * 128 - 1024);
       vx.position[1] = static_cast<float>(i * 128 - 1024);
@@ -160,12 +161,17 @@ void BaseTerrain::SetHeights(const uint16_t* heights, int width, int height) {
 
 float BaseTerrain::FieldSampleHeight(const uint16_t* heights, int width, int height, int i, int j) {
   if (heights == nullptr || width < 1 || height < 1) return 0.0f;
-  const float fc = std::min(static_cast<float>(width - 1) * static_cast<float>(i) / 256.0f, static_cast<float>(width - 1));
-  const float fr = std::min(static_cast<float>(height - 1) * static_cast<float>(j) / 256.0f, static_cast<float>(height - 1));
-  const int c = std::max(0, static_cast<int>(fc + 0.5f));
-  const int r = std::max(0, static_cast<int>(fr + 0.5f));
+  const int c = LatticeSample(i, width);
+  const int r = LatticeSample(j, height);
   const int raw = heights[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)];
   return static_cast<float>(raw - 32768) * kFieldHeightScale;
+}
+
+int BaseTerrain::LatticeSample(int line, int samples) {
+  if (samples < 1) return 0;
+  line = std::clamp(line, 0, kFieldSamples - 1);
+  // round((samples - 1) * line / 256), halves rounding up, in integers.
+  return static_cast<int>((2 * static_cast<int64_t>(samples - 1) * line + (kFieldSamples - 1)) / (2 * (kFieldSamples - 1)));
 }
 
 void BaseTerrain::ReleaseHeightField() {
@@ -249,21 +255,28 @@ bool BoxVisible(const std::vector<eng::Vec4>& planes, const eng::Vec3& lo, const
 void BaseTerrain::UpdateVisibility(const std::vector<eng::Vec4>& frustum) {
   if (mStreamer.GetMode() != TerrainMode::kGame) return;
   mStreamer.Pause();
-  for (int y = 0; y < kSectorsPerSide; ++y) {
-    for (int x = 0; x < kSectorsPerSide; ++x) {
-      BaseTerrainSector& s = GetSector(x, y);
-      s.visible = BoxVisible(frustum, s.GetWorldBoxMin(), s.GetWorldBoxMax());
-      s.noOwnTexture = false;
-      FloorTextureRef diffuse;
-      FloorTextureRef normal;
-      if (!mStreamer.RequestTile(x, y, s.visible, diffuse, normal)) continue;
-      s.diffuse = diffuse ? diffuse : mDefaultTexture;
-      s.normal = normal ? normal : mNeutralNormal;
-      if (!diffuse) {
-        s.noOwnTexture = true;
-      } else if (s.mirrorX || s.mirrorY) {
-        s.mirrorX = s.mirrorY = false;
-        s.technique = "terrain";
+  for (auto& sector : mSectors) {
+    sector->visible = BoxVisible(frustum, sector->GetWorldBoxMin(), sector->GetWorldBoxMax());
+    sector->noOwnTexture = false;
+  }
+  // Sectors that left the view give their slots back before any sector asks for one, so a view
+  // that jumps back in scan order finds every slot it needs free in the same pass.
+  for (const bool binding : {false, true}) {
+    for (int y = 0; y < kSectorsPerSide; ++y) {
+      for (int x = 0; x < kSectorsPerSide; ++x) {
+        BaseTerrainSector& s = GetSector(x, y);
+        if (s.visible != binding) continue;
+        FloorTextureRef diffuse;
+        FloorTextureRef normal;
+        if (!mStreamer.RequestTile(x, y, s.visible, diffuse, normal)) continue;
+        s.diffuse = diffuse ? diffuse : mDefaultTexture;
+        s.normal = normal ? normal : mNeutralNormal;
+        if (!diffuse) {
+          s.noOwnTexture = true;
+        } else if (s.mirrorX || s.mirrorY) {
+          s.mirrorX = s.mirrorY = false;
+          s.technique = "terrain";
+        }
       }
     }
   }

@@ -108,6 +108,10 @@ class BaseTerrain {
   // Heights: the physics height field, then every sector's mesh.
   void SetHeights(const uint16_t* heights, int width, int height);
   void BuildHeightField(const uint16_t* heights, int width, int height);
+  // The one sampling rule of the meshes and the physics field: the map sample (column, or row
+  // counted from the map's high-y edge) that lattice line 0..256 reads, so that the map's first
+  // and last samples lie on the terrain's edges whatever the map's size.
+  static int LatticeSample(int line, int samples);
   // The physics height of a sample (physics units, before the actor's placement).
   static float FieldSampleHeight(const uint16_t* heights, int width, int height, int i, int j);
 

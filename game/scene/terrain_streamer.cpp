@@ -215,9 +215,10 @@ bool TerrainTextureStreamer::RequestTile(int x, int y, bool visible, FloorTextur
   }
   diffuse = nullptr;
   normal = nullptr;
-  if (mOffsets[index] == 0) return true;
-  // Slots change only while no load runs: the worker is paused here, or is told to wait.
+  // Slots change only while no load runs: the worker is paused here, or is told to wait. The
+  // offset table is read under the lock too: the worker clears the entry of an unreadable tile.
   std::unique_lock<std::mutex> lock(mMutex);
+  if (mOffsets[index] == 0) return true;
   const bool wasPaused = mPaused;
   PauseLocked(lock);
   bool changed = false;
@@ -271,10 +272,14 @@ bool TerrainTextureStreamer::LoadTileToCache(int tileIndex) {
   cache->busy = true;
   lock.unlock();
 
-  bool ok = offset <= 0x7FFFFFFFu && mFile->Seek(static_cast<int>(offset), 0) == static_cast<int>(offset);
+  // The whole record must lie inside the file; the sum is taken in 64 bits, so an offset near
+  // the top of the 32-bit range cannot wrap into the file.
+  const int64_t recordEnd = static_cast<int64_t>(offset) + kRecordBytes;
+  bool ok = recordEnd <= static_cast<int64_t>(mFile->GetSize()) &&
+            mFile->Seek(static_cast<int>(offset), 0) == static_cast<int>(offset);
   if (ok) {
     if (cache->buffer.empty()) cache->buffer.assign(kTransferBytes, 0);
-    ok = mFile->Seek(kBaseBytes, 2) == static_cast<int>(offset) + kBaseBytes &&
+    ok = mFile->Seek(kBaseBytes, 2) == static_cast<int>(offset + kBaseBytes) &&
          mFile->Read(cache->buffer.data(), kDiffuseBytes) == kDiffuseBytes &&
          mFile->Read(cache->buffer.data() + kNormalOffset, kNormalBytes) == kNormalBytes;
   }

@@ -373,6 +373,42 @@ TEST_F(LightStoredForm, RoundTripIntoAnEmptyInstance) {
   EXPECT_EQ(batcher.CountEntries(&read, "Lightmaps/rectangle2.tga"), 0);
 }
 
+// A light switched off, stored, read back and switched on is drawn: its fake light and corona
+// join the batcher and fill geometry. Switching off and on again (that light, and one made on
+// and switched off) keeps one registration per piece and the engine light.
+TEST_F(LightStoredForm, ALightStoredWhileOffIsDrawnOnceSwitchedOn) {
+  lighttest::LightingDetail().SetInt(5);
+  PrototypeLight description;  // fake light and corona, always on
+  description.dynamic = true;
+  description.dynamicIntensity = 300.0f;
+  ELight written(nullptr, &description);
+  written.SetOn(false);
+  const auto bytes = files.Write("off.bin", [&](BLArchive& ar) { EXPECT_TRUE(written.SerializeTo(ar)); });
+
+  ELight read(nullptr);
+  auto in = files.Open("off.bin", bytes);
+  ASSERT_TRUE(read.SerializeFrom(*in));
+  ELight fresh(nullptr, &description);
+  fresh.SetOn(false);
+  EXPECT_EQ(batcher.CountEntries(&read, "Coronas/corona0.tga"), 0);
+  for (ELight* light : {&read, &fresh}) {
+    light->SetOn(true);
+    light->Update();
+    EXPECT_TRUE(light->IsLit());
+    EXPECT_EQ(batcher.CountEntries(light, "Coronas/corona0.tga"), 1);
+    EXPECT_EQ(batcher.CountEntries(light, "Lightmaps/lightmap0_nos3tc.tga"), 1);
+    light->SetOn(false);
+    light->SetOn(true);
+    EXPECT_EQ(batcher.CountEntries(light, "Coronas/corona0.tga"), 1);
+  }
+  EXPECT_NE(fresh.GetEngineLight(), nullptr);
+  batcher.Build();
+  const LightBatcher::Batch* fake = batcher.FindBatch("Lightmaps/lightmap0_nos3tc.tga");
+  ASSERT_NE(fake, nullptr);
+  EXPECT_EQ(fake->vertexCount, 2 * 6);  // both lights' quads
+  lighttest::LightingDetail().SetInt(3);
+}
+
 TEST_F(LightStoredForm, CutRecordsAreRefused) {
   PrototypeLight description;
   description.polygon = true;

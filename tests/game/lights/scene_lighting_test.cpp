@@ -2,6 +2,8 @@
 // and sunset, the sun handler and the stored form.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/scene/scene_lighting.h"
 #include "light_test_support.h"
 
@@ -100,6 +102,71 @@ TEST_F(SceneLightingTest, EqualSunriseAndSunsetRefused) {
     ESceneLighting sun;
     sun.SetTimeOfDay(hour, 0, 0);
     EXPECT_TRUE(std::isfinite(sun.sunPosition.x) && std::isfinite(sun.sunDirection.z)) << hour;
+  }
+  BLSetConsole(nullptr);
+}
+
+// Hours that would give a sun of no arc or lie outside the day are refused with a message and
+// leave both variables as they were; every hour of the day then still gives a finite sun.
+TEST_F(SceneLightingTest, SunHoursOutsideTheDayOrADayApartRefused) {
+  const struct {
+    const char* name;
+    float rise, set;      // set first: the sunset (5 -> 21 default), then the sunrise
+    bool setTaken, riseTaken;
+    const char* message;
+  } cases[] = {
+      {"whole day apart", 0.0f, 24.0f, true, false, "?Sunrise and sunset must not be a whole day apart"},
+      {"sunset past midnight", 5.0f, 26.0f, false, true, "?Sunrise and sunset must be hours from 0 to 24"},
+      {"negative sunrise", -2.0f, 21.0f, true, false, "?Sunrise and sunset must be hours from 0 to 24"},
+      {"not a number", std::nanf(""), 21.0f, true, false, "?Sunrise and sunset must be hours from 0 to 24"},
+      {"sunrise at midnight, sunset at noon", 0.0f, 12.0f, true, true, nullptr},
+      {"sunset at 24", 2.0f, 24.0f, true, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    lighttest::CaptureConsole console;
+    BLSetConsole(&console);
+    zq_sunrise.SetFloat(5.0f);
+    zq_sunset.SetFloat(21.0f);
+    EXPECT_EQ(zq_sunset.SetFloat(c.set), c.setTaken) << c.name;
+    const float setAfter = zq_sunset.GetFloat();
+    EXPECT_EQ(zq_sunrise.SetFloat(c.rise), c.riseTaken) << c.name;
+    if (!c.setTaken) {
+      EXPECT_FLOAT_EQ(setAfter, 21.0f) << c.name;
+    }
+    if (!c.riseTaken) {
+      EXPECT_FLOAT_EQ(zq_sunrise.GetFloat(), 5.0f) << c.name;
+    }
+    if (c.message != nullptr) {
+      EXPECT_TRUE(console.Has(c.message)) << c.name;
+    }
+    for (int hour = 0; hour < 24; ++hour) {
+      ESceneLighting sun;
+      sun.SetTimeOfDay(hour, 30, 0);
+      EXPECT_TRUE(std::isfinite(sun.sunPosition.x) && std::isfinite(sun.sunPosition.z) &&
+                  std::isfinite(sun.sunDirection.x) && std::isfinite(sun.sunDirection.z))
+          << c.name << " at " << hour;
+    }
+    BLSetConsole(nullptr);
+  }
+}
+
+// A negative light factor is refused; levels never leave 0..255 whatever the factor.
+TEST_F(SceneLightingTest, NegativeLightFactorRefusedAndLevelsClamped) {
+  lighttest::CaptureConsole console;
+  BLSetConsole(&console);
+  EXPECT_FALSE(zq_lightfactor.SetFloat(-0.5f));
+  EXPECT_TRUE(console.Has("?zq_lightfactor must be 0 or more"));
+  EXPECT_FLOAT_EQ(zq_lightfactor.GetFloat(), 1.0f);
+  for (const float factor : {0.0f, 3.0f, 1000.0f}) {
+    ASSERT_TRUE(zq_lightfactor.SetFloat(factor));
+    for (int hour = 0; hour < 24; ++hour) {
+      ESceneLighting sun;
+      sun.SetTimeOfDay(hour, 0, 0);
+      EXPECT_GE(sun.nightLevel, 0);
+      EXPECT_LE(sun.nightLevel, 255);
+      EXPECT_GE(sun.dayLevel, 0);
+      EXPECT_LE(sun.dayLevel, 255);
+    }
   }
   BLSetConsole(nullptr);
 }

@@ -129,6 +129,40 @@ TEST_F(Streaming, AnUnreadableTileIsMarkedEmptyAndNobodyWaits) {
   }
 }
 
+// Offsets that point the record outside the file are refused before anything is read: one
+// near 2 GiB (whose end no longer fits a signed 32-bit number), one just below 4 GiB, and one
+// whose record would end a byte past the file.
+TEST_F(Streaming, OffsetsWhoseRecordLeavesTheFileAreRefused) {
+  const std::string good = MakeKft({4});
+  const struct {
+    const char* name;
+    uint32_t offset;
+  } cases[] = {
+      {"near 2 GiB", 0x7FFFFF00u},
+      {"just below 2 GiB minus a record", 0x7FFFFFFFu - static_cast<uint32_t>(kRecordBytes) + 2u},
+      {"near 4 GiB", 0xFFFFFFF0u},
+      {"one byte past the end", static_cast<uint32_t>(good.size() - kRecordBytes + 1)},
+  };
+  for (const auto& c : cases) {
+    for (bool worker : {false, true}) {
+      std::string bytes = good;
+      terraintest::PutU32(bytes, 4 + 4 * 9, c.offset);
+      Write("map.kft", bytes);
+      TerrainTextureStreamer s(worker);
+      s.SetMode(TerrainMode::kGame);
+      ASSERT_TRUE(s.LoadFloorTextures(Path("map.kft").c_str())) << c.name;
+      if (worker && !s.HasWorker()) continue;
+      Request(s, {4, 9});
+      WithinSeconds(20, [&] { s.FinishPendingTiles(); });
+      EXPECT_EQ(s.GetTileOffset(9), 0u) << c.name;
+      EXPECT_EQ(s.GetTile(9).slot, nullptr) << c.name;
+      ASSERT_NE(s.GetTile(4).slot, nullptr) << c.name;
+      EXPECT_EQ(s.GetTile(4).slot->state, FloorTextureSlot::kResident) << c.name;
+      EXPECT_EQ(s.GetTile(4).slot->diffuse->GetData()[0], 5) << c.name;
+    }
+  }
+}
+
 TEST_F(Streaming, PauseWaitsForTheLoadInProgressAndStopsTheNext) {
   std::vector<int> tiles;
   for (int i = 0; i < 20; ++i) tiles.push_back(i);

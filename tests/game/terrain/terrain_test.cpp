@@ -2,6 +2,8 @@
 // with borrowed and mirrored textures, shader parameters and the loss of video resources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -84,9 +86,59 @@ TEST_F(TerrainPhysics, RebuildingTheFieldReplacesTheOldOne) {
   const int before = physics->GetWorld()->getNumCollisionObjects();
   terrain.SetHeights(map.data(), 33, 17);
   EXPECT_EQ(physics->GetWorld()->getNumCollisionObjects(), before);
-  // Any map size samples the same way: a flat map of another size is still at -782.
+  // A flat map of another size is still at -782.
   EXPECT_NEAR(RayHeight(-9000, 4000), -782.0f, 0.05f);
   EXPECT_NEAR(MeshHeight(-9000, 4000), -782.0f, 0.01f);
+}
+
+// Reliefs of several sizes (rolling hills over the whole sample range with a sample-to-sample
+// jitter): vertical rays against the physics field hit the drawn mesh's surface within a unit,
+// all over the map, edges included.
+TEST_F(TerrainPhysics, MeshAndPhysicsAgreeOnReliefsOfAnySize) {
+  for (const int n : {129, 256, 257, 1024}) {
+    std::vector<uint16_t> map(static_cast<size_t>(n) * static_cast<size_t>(n));
+    uint32_t seed = 12345u;
+    for (int r = 0; r < n; ++r) {
+      for (int c = 0; c < n; ++c) {
+        seed = seed * 1664525u + 1013904223u;
+        const float u = static_cast<float>(c) / static_cast<float>(n);
+        const float v = static_cast<float>(r) / static_cast<float>(n);
+        const float hills = 32768.0f + 24000.0f * std::sin(u * 19.0f) * std::cos(v * 13.0f);
+        const float jitter = static_cast<float>(seed >> 20) - 2048.0f;
+        map[static_cast<size_t>(r * n + c)] = static_cast<uint16_t>(std::clamp(hills + jitter * 4.0f, 0.0f, 65535.0f));
+      }
+    }
+    terrain.SetHeights(map.data(), n, n);
+    float worst = 0.0f;
+    int rays = 0;
+    for (float y = -16300.0f; y <= 16300.0f; y += 311.7f) {
+      for (float x = -16300.0f; x <= 16300.0f; x += 287.3f) {
+        const float mesh = MeshHeight(x, y);
+        const float ray = RayHeight(x, y);
+        ASSERT_GT(ray, -1.0e8f) << n << ": no ground at " << x << "," << y;
+        worst = std::max(worst, std::fabs(mesh - ray));
+        ++rays;
+      }
+    }
+    EXPECT_LT(worst, 1.0f) << n << "x" << n << " relief, " << rays << " rays";
+    // The map's corner samples sit on the terrain's corners in both.
+    const float corner = static_cast<float>(map[0]) * BaseTerrainSector::kHeightScale + BaseTerrainSector::kObjectHeight;
+    EXPECT_NEAR(MeshHeight(-16384.0f, 16384.0f), corner, 0.01f) << n;
+  }
+}
+
+TEST(TerrainSampling, MapCornersOnTerrainCorners) {
+  const struct {
+    int line, samples, expected;
+  } cases[] = {
+      {0, 257, 0}, {256, 257, 256}, {128, 257, 128},   // one sample per lattice line
+      {0, 129, 0}, {256, 129, 128}, {1, 129, 1},       // halves round up: 0.5 -> 1
+      {256, 1024, 1023}, {255, 1024, 1019}, {1, 1024, 4},
+      {256, 256, 255}, {128, 256, 128},                // 127.5 -> 128
+      {0, 1, 0}, {256, 1, 0}, {300, 257, 256}, {-4, 257, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(BaseTerrain::LatticeSample(c.line, c.samples), c.expected) << c.line << " of " << c.samples;
 }
 
 TEST(TerrainSectors, MeshLayoutNamesAndSlopes) {
@@ -119,7 +171,7 @@ TEST(TerrainSectors, MeshLayoutNamesAndSlopes) {
   // n x (0, 1, 0) is the longer one here: (-n.z, 0, n.x).
   EXPECT_NEAR(v.tangent[1], 0.0f, 1e-6);
   EXPECT_LT(v.tangent[0], 0.0f);
-  const int cx = static_cast<int>(64.0f * (16 * 8 + 7) / 256.0f);
+  const int cx = (63 * (16 * 8 + 7) * 2 + 256) / 512;  // round(63 * 135 / 256)
   EXPECT_FLOAT_EQ(v.position[2], static_cast<float>(10000 + 500 * cx) * 0.064f);
   EXPECT_LT(t.GetLocalBoxMin().z, t.GetLocalBoxMax().z);
 }
@@ -180,6 +232,36 @@ TEST_F(TerrainDisplay, TwentySevenVisibleSectorsLeaveOneBorrowing) {
   EXPECT_FALSE(borrowed.mirrorX);
   EXPECT_EQ(borrowed.diffuse->GetData()[0], (2 * 16 + 8 + 1) & 0xFF);
   EXPECT_EQ(t->GetSector(0, 0).diffuse, t->GetDefaultTexture());  // out of view: its slot is free
+}
+
+// A view of 27 sectors jumps to another one earlier in scan order (and back, and sideways):
+// the sectors that left the view free their slots before the new ones ask, so in the very pass
+// of the jump 26 sectors hold their own tile and the 27th borrows; none shows the default.
+TEST_F(TerrainDisplay, AViewJumpKeepsEveryVisibleTileBound) {
+  std::vector<int> tiles;
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x) tiles.push_back(y * 16 + x);
+  auto t = Game(tiles);
+  const std::vector<std::vector<eng::Vec4>> views = {View(0, 6, 8, 8), View(0, 0, 8, 2), View(0, 3, 8, 5),
+                                                     View(0, 0, 8, 2), View(0, 6, 8, 8)};
+  for (size_t v = 0; v < views.size(); ++v) {
+    t->UpdateVisibility(views[v]);
+    ASSERT_EQ(CountVisible(*t), 27);
+    int own = 0;
+    int borrowed = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const BaseTerrainSector& s = t->GetSector(x, y);
+        if (!s.visible) continue;
+        EXPECT_NE(s.diffuse, t->GetDefaultTexture()) << "view " << v << ": " << x << "," << y;
+        const FloorTile& tile = t->GetStreamer().GetTile(y * 16 + x);
+        if (tile.slot != nullptr && s.diffuse == tile.slot->diffuse) ++own; else ++borrowed;
+      }
+    }
+    EXPECT_EQ(own, 26) << "view " << v;
+    EXPECT_EQ(borrowed, 1) << "view " << v;
+    t->FinishPendingTiles();
+  }
 }
 
 TEST_F(TerrainDisplay, BorrowedTexturesAlternateTheirMirroring) {
