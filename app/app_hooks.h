@@ -126,6 +126,14 @@ struct AppHooks {
     void (*updateRouteFinder)() = nullptr;  // one step of the route finder
   } scene;
 
+  // The base terrain of the loaded map, kept by the application until the scene owns it.
+  struct Ground {
+    void (*load)(const char16_t* mapUrl) = nullptr;  // the ground beside the map's file
+    void (*update)() = nullptr;                      // visibility pass and tile uploads
+    void (*finishFrame)() = nullptr;                 // the frame's tiles, before rendering
+    void (*destroy)() = nullptr;
+  } ground;
+
   struct Game {
     bool (*exists)() = nullptr;  // a game session exists
     void (*update)() = nullptr;

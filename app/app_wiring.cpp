@@ -3,7 +3,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/app_hooks.h"
 #include "app/engine_app.h"
@@ -12,10 +16,12 @@
 #include "app/text_manager.h"
 #include "audio/audio.h"
 #include "audio/registry.h"
+#include "baselib/blstring.h"
 #include "baselib/command.h"
 #include "baselib/console.h"
 #include "baselib/moddevice.h"
 #include "engine/timer.h"
+#include "game/scene/terrain_host.h"
 #include "input/backend.h"
 #include "input/inputmgr.h"
 #include "particles/game_entities.h"
@@ -204,6 +210,51 @@ void ParticlesCollectRenderObjects() {
   if (ParticleManager* particles = ParticleManager::Get()) particles->CollectRenderObjects();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Ground
+
+// The map's base terrain until the scene owns it: read from the height map and the floor file
+// beside the map's file ("maps/NAME.zqm" has "maps/NAME.heights" and "maps/NAME.kft"), drawn in
+// the main view and streamed as in a game.
+std::unique_ptr<TerrainHost> gGround;
+
+void GroundDestroy() { gGround.reset(); }
+
+void GroundLoad(const char16_t* mapUrl) {
+  GroundDestroy();
+  if (mapUrl == nullptr || gApp == nullptr) return;
+  BLWString base(mapUrl);
+  const int dot = base.ReverseFind(u'.');
+  const int slash = std::max(base.ReverseFind(u'/'), base.ReverseFind(u'\\'));
+  if (dot > slash) base = base.Left(dot);
+  const BLWString heightsUrl = base + u".heights";
+  const BLWString floorUrl = base + u".kft";
+  std::vector<uint16_t> heights;
+  int width = 0;
+  int height = 0;
+  std::string error;
+  if (!TerrainHost::ReadHeightMap(heightsUrl.GetText(), heights, width, height, error)) {
+    BLConsolePrintf("?No ground for this map: %s: %s", heightsUrl.ToNarrow().GetText(), error.c_str());
+    return;
+  }
+  gGround = std::make_unique<TerrainHost>(&gApp->GetCallbacks().OnRenderHook);
+  if (!gGround->SetMap(heights, width, height, floorUrl.GetText()))
+    BLConsolePrintf("?Cannot read the floor textures %s: the ground shows the default texture",
+                    floorUrl.ToNarrow().GetText());
+  BLConsolePrintf("Ground of %s: %d x %d heights", BLWString(mapUrl).ToNarrow().GetText(), width, height);
+  // Until the scene places its camera: a view over the ground around the map's centre.
+  const eng::Vec3 eye{-2600.0f, -3400.0f, 2400.0f};
+  gApp->GetMainCamera().Set(eng::LookAtRotation(eng::Vec3{300.0f, 600.0f, -700.0f} - eye), eye);
+}
+
+void GroundUpdate() {
+  if (gGround && gApp != nullptr) gGround->Update(&gApp->GetMainContext());
+}
+
+void GroundFinishFrame() {
+  if (gGround) gGround->FinishFrame();
+}
+
 }  // namespace
 
 void WireSubsystems(AppHooks& hooks) {
@@ -232,6 +283,11 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.particles.setGameMode = &ParticlesSetGameMode;
   hooks.particles.update = &ParticlesUpdate;
   hooks.particles.collectRenderObjects = &ParticlesCollectRenderObjects;
+
+  hooks.ground.load = &GroundLoad;
+  hooks.ground.update = &GroundUpdate;
+  hooks.ground.finishFrame = &GroundFinishFrame;
+  hooks.ground.destroy = &GroundDestroy;
 
   hooks.entities.createGameEntity = &BaseGameEntity_cl::Create;
   hooks.entities.createEmitter = &Emitter_cl::Create;

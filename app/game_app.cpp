@@ -179,6 +179,7 @@ void GameApp::StartFrontEnd(const BLString& mapName) {
     return;
   }
   CallHook(hooks.game.loadMap, url.GetText());
+  CallHook(hooks.ground.load, url.GetText());
 }
 
 BLWString GameApp::MapUrl(const BLString& mapName) {
@@ -217,6 +218,7 @@ void GameApp::DestroyGameServices() {
   const AppHooks& hooks = GetAppHooks();
   CallHook(hooks.editor.destroy);
   if (AskHook(false, hooks.game.exists)) CallHook(hooks.game.leaveGame);
+  CallHook(hooks.ground.destroy);
   CallHook(hooks.audio.silenceAll);
 
   for (ServiceSlot slot : kDestroyBeforeModManager) CallHook((hooks.services.*slot).destroy);
@@ -250,6 +252,7 @@ bool GameApp::UpdateGame() {
       CallHook(hooks.scene.updateRouteFinder);
     }
   }
+  CallHook(hooks.ground.update);
   CallHook(hooks.toolkit.update);
   if (AskHook(false, hooks.scene.exists)) CallHook(hooks.scene.uploadLoadedTiles);
 
@@ -262,7 +265,10 @@ bool GameApp::UpdateGame() {
   return true;
 }
 
-void GameApp::OnPreRender() { CallHook(GetAppHooks().scene.finishFrameTiles); }
+void GameApp::OnPreRender() {
+  CallHook(GetAppHooks().scene.finishFrameTiles);
+  CallHook(GetAppHooks().ground.finishFrame);
+}
 
 void GameApp::OnBetweenSteps() {
   const AppHooks& hooks = GetAppHooks();

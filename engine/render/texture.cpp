@@ -209,6 +209,36 @@ bool Texture::CreateCompressed(const CompressedImage& image) {
   return gl::CheckErrors("Texture::CreateCompressed");
 }
 
+bool Texture::UpdateCompressedLevel(int level, const std::uint8_t* blocks, std::size_t size) {
+  if (!blocks || !IsCreated() || IsArray() || !IsCompressedFormat(mFormat) || level < 0 || level >= mLevelCount) return false;
+  const int width = std::max(1, mWidth >> level);
+  const int height = std::max(1, mHeight >> level);
+  if (size != CompressedLevelSize(mFormat, width, height)) return false;
+  if (mKept) {
+    auto kept = std::make_shared<CompressedImage>(*mKept);
+    kept->levels[static_cast<std::size_t>(level)].assign(blocks, blocks + size);
+    mKept = std::move(kept);
+    return true;
+  }
+  if (!mHandle) return false;
+  glBindTexture(GL_TEXTURE_2D, mHandle);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (mUploadedCompressed) {
+    glCompressedTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, CompressedInternal(mFormat),
+                              static_cast<GLsizei>(size), blocks);
+  } else {
+    CompressedImage one;
+    one.format = mFormat;
+    one.width = width;
+    one.height = height;
+    one.levels.emplace_back(blocks, blocks + size);
+    Image decoded;
+    if (!DecompressLevel(one, 0, decoded)) return false;
+    glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, decoded.GetPixels());
+  }
+  return gl::CheckErrors("Texture::UpdateCompressedLevel");
+}
+
 bool Texture::ReadPixels(Image& out, int level) const {
   if (!IsCreated() || IsArray() || IsDepth() || level < 0) return false;
   if (mKept) return DecompressLevel(*mKept, level, out);

@@ -76,6 +76,11 @@ class Texture {
   // blocks are uploaded as they are; without it every level is decompressed and uploaded as
   // RGBA8. Without the device the blocks are kept here. False for a picture that is not valid.
   bool CreateCompressed(const CompressedImage& image);
+  // Replaces one level of a compressed texture made by CreateCompressed with blocks of the same
+  // format (`size` must be that level's exact size): as blocks with S3TC, else decompressed;
+  // without the device the kept blocks change. False (texture unchanged) for another format, a
+  // level it does not have or a wrong size.
+  bool UpdateCompressedLevel(int level, const std::uint8_t* blocks, std::size_t size);
   // Replaces the pixels of an RGBA8 2D texture (same size).
   bool Update(const std::uint8_t* rgba);
   void Release();

@@ -135,6 +135,9 @@ bool BaseTerrainSector::GetSurfaceHeight(float x, float y, float& height) const 
 
 BaseTerrain::BaseTerrain(bool allowWorker, PhysicsManager* physics) : mStreamer(allowWorker), mPhysics(physics) {
   mDefaultTexture = MakeMemoryFloorTexture(kDefaultTextureName, 1, 1, FloorTextureFormat::BGRA8);
+  // Until the data has "textures/default_terrain.tga", the default is one texel of plain earth.
+  const uint8_t earth[4] = {92, 112, 118, 0};  // blue, green, red, no highlight
+  mDefaultTexture->Upload(earth);
   mNeutralNormal = MakeMemoryFloorTexture(kNeutralNormalName, 1, 1, FloorTextureFormat::BGRA8);
   const uint8_t neutral[4] = {255, 127, 127, 255};
   mNeutralNormal->Upload(neutral);

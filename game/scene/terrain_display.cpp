@@ -1,102 +1,209 @@
 #include "game/scene/terrain_display.h"
 
-#include <squish.h>
-
 #include <algorithm>
 
-#include "engine/render/image.h"
-#include "engine/render/model.h"
-#include "engine/render/model_entity.h"
+#include "engine/render/device.h"
+#include "engine/render/shader.h"
+#include "engine/render/technique.h"
+#include "engine/render/texture.h"
 
-TerrainDisplay::TerrainDisplay(int pictureSize)
-    : mPictureSize(std::clamp(pictureSize, 4, floortex::kTextureSize)), mShown(BaseTerrain::kSectorCount) {}
+namespace {
 
-TerrainDisplay::~TerrainDisplay() = default;
+constexpr const char* kTechniqueNames[] = {"terrain", "terrain_mirror_x", "terrain_mirror_y", "terrain_mirror_xy"};
 
-const eng::ModelEntity* TerrainDisplay::GetEntity(int x, int y) const {
-  const size_t i = static_cast<size_t>(y * BaseTerrain::kSectorsPerSide + x);
-  return i < mEntities.size() ? mEntities[i].get() : nullptr;
+eng::TextureFormat EngineFormat(FloorTextureFormat format) {
+  switch (format) {
+    case FloorTextureFormat::DXT1: return eng::TextureFormat::Dxt1;
+    case FloorTextureFormat::DXT5: return eng::TextureFormat::Dxt5;
+    case FloorTextureFormat::BGRA8: break;
+  }
+  return eng::TextureFormat::RGBA8;
 }
 
-std::shared_ptr<const eng::Image> TerrainDisplay::Picture(const FloorTextureRef& texture) {
-  if (!texture) return nullptr;
-  auto found = mPictures.find(texture.get());
-  if (found != mPictures.end() && found->second.uploads == texture->GetUploadCount()) return found->second.image;
-  auto image = std::make_shared<eng::Image>(mPictureSize, mPictureSize);
-  const std::vector<uint8_t>& data = texture->GetData();
-  const int w = texture->GetWidth();
-  if (texture->GetFormat() == FloorTextureFormat::BGRA8 && data.size() >= static_cast<size_t>(w) * w * 4 && w > 0) {
-    for (int y = 0; y < mPictureSize; ++y) {
-      for (int x = 0; x < mPictureSize; ++x) {
-        const uint8_t* p = &data[(static_cast<size_t>(y * w / mPictureSize) * w + static_cast<size_t>(x * w / mPictureSize)) * 4];
-        image->SetPixel(x, y, eng::Color{p[2], p[1], p[0], 255});
-      }
-    }
-  } else if (texture->GetFormat() == FloorTextureFormat::DXT5 && data.size() == texture->GetDataSize()) {
-    // Decode the blocks the picture samples from, a texel per picture pixel.
-    const int blocks = w / 4;
-    const int step = w / mPictureSize;
-    uint8_t rgba[64];
-    for (int y = 0; y < mPictureSize; ++y) {
-      for (int x = 0; x < mPictureSize; ++x) {
-        const int tx = x * step;
-        const int ty = y * step;
-        squish::Decompress(rgba, &data[static_cast<size_t>((ty / 4) * blocks + tx / 4) * 16], squish::kDxt5);
-        const uint8_t* p = &rgba[((ty % 4) * 4 + tx % 4) * 4];
-        image->SetPixel(x, y, eng::Color{p[0], p[1], p[2], 255});
-      }
-    }
+// Outside when all eight corners lie beyond one side of the clip volume.
+bool BoxOutside(const eng::Mat4& viewProjection, const eng::Vec3& lo, const eng::Vec3& hi) {
+  int outside[6] = {};
+  for (int k = 0; k < 8; ++k) {
+    const eng::Vec4 p{(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1.0f};
+    const eng::Vec4 c = viewProjection * p;
+    outside[0] += c.x < -c.w ? 1 : 0;
+    outside[1] += c.x > c.w ? 1 : 0;
+    outside[2] += c.y < -c.w ? 1 : 0;
+    outside[3] += c.y > c.w ? 1 : 0;
+    outside[4] += c.z < -c.w ? 1 : 0;
+    outside[5] += c.z > c.w ? 1 : 0;
   }
-  mPictures[texture.get()] = Cached{texture->GetUploadCount(), image};
-  return image;
+  for (int n : outside)
+    if (n == 8) return true;
+  return false;
+}
+
+}  // namespace
+
+TerrainDisplay::TerrainDisplay() : mMeshes(BaseTerrain::kSectorCount) {}
+
+TerrainDisplay::~TerrainDisplay() { ReleaseGpu(); }
+
+void TerrainDisplay::ReleaseGpu() {
+  for (SectorMesh& mesh : mMeshes) mesh = SectorMesh{};
+  mMirrors.clear();
+  mTechniques.clear();
+  mParameters.clear();
+}
+
+const eng::Texture* TerrainDisplay::FindTexture(const FloorTexture* texture) const {
+  auto found = mMirrors.find(texture);
+  return found != mMirrors.end() && !found->second.source.expired() ? found->second.texture.get() : nullptr;
+}
+
+const eng::MeshBuffer* TerrainDisplay::GetMesh(int x, int y) const {
+  const SectorMesh& mesh = mMeshes[static_cast<size_t>(y * BaseTerrain::kSectorsPerSide + x)];
+  return mesh.built ? mesh.buffer.get() : nullptr;
+}
+
+const eng::Technique* TerrainDisplay::FindTechnique(const std::string& name) const {
+  auto found = mTechniques.find(name);
+  return found != mTechniques.end() ? found->second.get() : nullptr;
+}
+
+void TerrainDisplay::BuildMeshData(const BaseTerrainSector& sector, eng::MeshData& out) {
+  out.vertices.clear();
+  out.vertices.reserve(sector.GetVertices().size());
+  for (const TerrainVertex& v : sector.GetVertices()) {
+    eng::Vertex vertex;
+    vertex.position = {v.position[0], v.position[1], v.position[2]};
+    vertex.normal = {v.normal[0], v.normal[1], v.normal[2]};
+    vertex.texCoord = {v.uv[0], v.uv[1]};
+    vertex.weights[0] = v.tangent[0];
+    vertex.weights[1] = v.tangent[1];
+    vertex.weights[2] = v.tangent[2];
+    out.vertices.push_back(vertex);
+  }
+  out.indices.assign(sector.GetIndices().begin(), sector.GetIndices().end());
+  out.subMeshes.assign(1, eng::SubMesh{0, static_cast<int>(out.indices.size()), 0});
+  out.ComputeBounds();
+}
+
+// The device copy of a floor texture: made at the texture's full size on first sight, its
+// level replaced in place after every new upload of the floor texture.
+eng::Texture* TerrainDisplay::Mirrored(const FloorTextureRef& texture) {
+  if (!texture) return nullptr;
+  Mirror& mirror = mMirrors[texture.get()];
+  const bool sameSource = !mirror.source.expired() && mirror.source.lock() == texture;
+  if (sameSource && mirror.uploads == texture->GetUploadCount()) return mirror.texture.get();
+  const std::vector<uint8_t>& data = texture->GetData();
+  if (data.size() != texture->GetDataSize()) return nullptr;  // nothing uploaded yet
+  const eng::TextureFormat format = EngineFormat(texture->GetFormat());
+  const int w = texture->GetWidth();
+  const int h = texture->GetHeight();
+  bool ok = false;
+  if (sameSource && mirror.texture && mirror.texture->IsCreated() && eng::IsCompressedFormat(format)) {
+    ok = mirror.texture->UpdateCompressedLevel(0, data.data(), data.size());
+  }
+  if (!ok) {
+    mirror.source = texture;
+    mirror.texture = std::make_unique<eng::Texture>(texture->GetName());
+    if (eng::IsCompressedFormat(format)) {
+      eng::CompressedImage image;
+      image.format = format;
+      image.width = w;
+      image.height = h;
+      image.levels.emplace_back(data.begin(), data.end());
+      ok = mirror.texture->CreateCompressed(image);
+    } else {
+      std::vector<uint8_t> rgba(data.size());
+      for (size_t i = 0; i + 3 < data.size(); i += 4) {  // blue, green, red, alpha in memory
+        rgba[i] = data[i + 2];
+        rgba[i + 1] = data[i + 1];
+        rgba[i + 2] = data[i];
+        rgba[i + 3] = data[i + 3];
+      }
+      ok = mirror.texture->Create2D(w, h, eng::TextureFormat::RGBA8, rgba.data());
+    }
+    mirror.texture->SetFilter(eng::TextureFilter::Linear);
+    mirror.texture->SetWrap(eng::TextureWrap::Clamp);
+  }
+  mirror.uploads = texture->GetUploadCount();
+  if (ok) ++mStats.texturesUploaded;
+  return mirror.texture.get();
+}
+
+void TerrainDisplay::UpdateTechniques(const std::string& parameters) {
+  if (!mLibraryLoaded) {
+    eng::TechniqueRegistry& registry = eng::Techniques();
+    mLibraryLoaded = registry.FindLibrary(kLibraryName) != nullptr || registry.LoadLibrary(kLibraryName) != nullptr;
+    if (!mLibraryLoaded) return;
+  }
+  if (parameters == mParameters && !mTechniques.empty()) return;
+  mParameters = parameters;
+  mTechniques.clear();
+  for (const char* name : kTechniqueNames) {
+    if (auto technique = eng::Techniques().CreateTechnique(name, parameters)) mTechniques[name] = std::move(technique);
+  }
 }
 
 void TerrainDisplay::Update(const BaseTerrain& terrain) {
-  if (mEntities.empty()) {
-    for (int i = 0; i < BaseTerrain::kSectorCount; ++i) mEntities.push_back(std::make_unique<eng::ModelEntity>());
+  mStats.meshesBuilt = 0;
+  mStats.texturesUploaded = 0;
+  for (auto it = mMirrors.begin(); it != mMirrors.end();) {
+    it = it->second.source.expired() ? mMirrors.erase(it) : std::next(it);
   }
+  eng::MeshData scratch;
   for (int y = 0; y < BaseTerrain::kSectorsPerSide; ++y) {
     for (int x = 0; x < BaseTerrain::kSectorsPerSide; ++x) {
       const BaseTerrainSector& sector = terrain.GetSector(x, y);
-      const size_t index = static_cast<size_t>(y * BaseTerrain::kSectorsPerSide + x);
-      Shown& shown = mShown[index];
-      const FloorTexture* texture = sector.diffuse.get();
-      const int uploads = texture != nullptr ? texture->GetUploadCount() : -1;
-      const std::vector<TerrainVertex>& vertices = sector.GetVertices();
-      if (shown.texture == texture && shown.uploads == uploads && shown.mirrorX == sector.mirrorX &&
-          shown.mirrorY == sector.mirrorY && shown.meshStamp == sector.GetMeshStamp() && mEntities[index]->HasMesh()) {
-        continue;
+      SectorMesh& mesh = mMeshes[static_cast<size_t>(y * BaseTerrain::kSectorsPerSide + x)];
+      if (!mesh.buffer || mesh.stamp != sector.GetMeshStamp()) {
+        mesh.stamp = sector.GetMeshStamp();
+        mesh.built = false;
+        if (!mesh.buffer) mesh.buffer = std::make_unique<eng::MeshBuffer>();
+        // No vertices while video resources are lost: nothing to draw.
+        if (!sector.GetVertices().empty()) {
+          BuildMeshData(sector, scratch);
+          mesh.built = mesh.buffer->Create(scratch, eng::BufferUsage::Static);
+          ++mStats.meshesBuilt;
+        } else {
+          mesh.buffer->Release();
+        }
       }
-      if (vertices.empty()) {  // no vertices while video resources are lost: nothing to draw
-        mEntities[index]->SetModel(nullptr);
-        shown = Shown{};
-        continue;
-      }
-      auto model = std::make_shared<eng::Model>();
-      model->SetName(sector.GetName());
-      eng::MeshData mesh;
-      mesh.vertices.reserve(vertices.size());
-      for (const TerrainVertex& v : vertices) {
-        eng::Vertex out;
-        out.position = {v.position[0], v.position[1], v.position[2]};
-        out.normal = {v.normal[0], v.normal[1], v.normal[2]};
-        // The mirror techniques turn the texture around inside the sector.
-        out.texCoord = {sector.mirrorX ? 1.0f - v.uv[0] : v.uv[0], sector.mirrorY ? 1.0f - v.uv[1] : v.uv[1]};
-        mesh.vertices.push_back(out);
-      }
-      mesh.indices.assign(sector.GetIndices().begin(), sector.GetIndices().end());
-      mesh.subMeshes.push_back({0, static_cast<int>(mesh.indices.size()), 0});
-      mesh.ComputeBounds();
-      model->GetMeshes().push_back(std::move(mesh));
-      eng::Material material;
-      material.name = sector.technique;
-      material.baseColorImage = Picture(sector.diffuse);
-      material.specular = 0.05f;
-      model->GetMaterials().push_back(std::move(material));
-      model->UpdateBounds();
-      mEntities[index]->SetModel(model);
-      mEntities[index]->SetPosition(sector.GetPosition());
-      shown = Shown{texture, uploads, sector.mirrorX, sector.mirrorY, sector.GetMeshStamp()};
+      Mirrored(sector.diffuse);
+      Mirrored(sector.normal);
     }
   }
+  UpdateTechniques(terrain.GetShaderParameters());
+}
+
+int TerrainDisplay::Draw(const BaseTerrain& terrain, const eng::Mat4& viewProjection) {
+  mStats.sectorsDrawn = 0;
+  if (!eng::RenderDevice::IsAvailable()) return 0;
+  const eng::Technique* current = nullptr;
+  const eng::ShaderProgram* program = nullptr;
+  for (int y = 0; y < BaseTerrain::kSectorsPerSide; ++y) {
+    for (int x = 0; x < BaseTerrain::kSectorsPerSide; ++x) {
+      const BaseTerrainSector& sector = terrain.GetSector(x, y);
+      const SectorMesh& mesh = mMeshes[static_cast<size_t>(y * BaseTerrain::kSectorsPerSide + x)];
+      if (!mesh.built || mesh.stamp != sector.GetMeshStamp()) continue;
+      if (BoxOutside(viewProjection, sector.GetWorldBoxMin(), sector.GetWorldBoxMax())) continue;
+      auto found = mTechniques.find(sector.technique);
+      if (found == mTechniques.end() || !found->second->IsUsable()) continue;
+      const eng::Texture* diffuse = FindTexture(sector.diffuse.get());
+      const eng::Texture* normal = FindTexture(sector.normal.get());
+      if (diffuse == nullptr || normal == nullptr) continue;
+      if (found->second.get() != current) {
+        current = found->second.get();
+        const eng::TechniquePass& pass = current->GetPass(0);
+        pass.Begin();
+        program = pass.GetProgram();
+        program->SetMat4("uViewProjection", viewProjection);
+        program->SetInt("uTexture0", 0);
+        program->SetInt("uTexture1", 1);
+      }
+      program->SetMat4("uWorld", eng::Mat4::FromRotationTranslation(eng::Mat3::Identity(), sector.GetPosition()));
+      diffuse->Bind(0);
+      normal->Bind(1);
+      mesh.buffer->Draw();
+      ++mStats.sectorsDrawn;
+    }
+  }
+  return mStats.sectorsDrawn;
 }

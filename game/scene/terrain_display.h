@@ -1,51 +1,83 @@
-// TerrainDisplay: shows a BaseTerrain through the engine's renderer. Every sector becomes a
-// model entity whose mesh is the sector's mesh and whose colour picture is the floor texture the
-// sector shows (decoded from its DXT5 data), mirrored as its technique says. Pictures are shared
-// between sectors that show the same texture and decoded again only after a new upload.
+// TerrainDisplay: draws a BaseTerrain on the graphics card. Every sector's mesh goes to a mesh
+// buffer (the sector's tangent in the vertex weights), every floor texture a sector shows goes to
+// a device texture at its full size, DXT blocks uploaded as they are through the engine's
+// compressed-texture path, and the visible sectors are drawn into the G-buffer with the
+// sector's technique ("terrain", "terrain_mirror_x", "terrain_mirror_y", "terrain_mirror_xy",
+// from the library "shaders/terrain") and the terrain's shader parameters.
+//
+// Update runs on the main thread after the visibility pass and the tile uploads; Draw runs
+// while the G-buffer is the target (the application's opaque-geometry render hook).
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/math.h"
+#include "engine/render/mesh.h"
 #include "game/scene/terrain.h"
 
 namespace eng {
-class Image;
-class Model;
-class ModelEntity;
+class Technique;
+class Texture;
 }  // namespace eng
 
 class TerrainDisplay {
  public:
-  // `pictureSize`: the side of the decoded pictures (1024 is the full texture).
-  explicit TerrainDisplay(int pictureSize = 256);
+  static constexpr const char* kLibraryName = "shaders/terrain";
+
+  TerrainDisplay();
   ~TerrainDisplay();
   TerrainDisplay(const TerrainDisplay&) = delete;
   TerrainDisplay& operator=(const TerrainDisplay&) = delete;
 
-  // Brings every sector's entity up to date with the terrain (call after the visibility pass
-  // and the uploads).
+  // Brings meshes, device textures and techniques up to date with the terrain.
   void Update(const BaseTerrain& terrain);
-  const eng::ModelEntity* GetEntity(int x, int y) const;
+  // Draws the sectors in view of `viewProjection` into the bound target; the number drawn (0
+  // without the device).
+  int Draw(const BaseTerrain& terrain, const eng::Mat4& viewProjection);
+  // Drops every device object (before the device goes away, or on its loss).
+  void ReleaseGpu();
+
+  // What Update and Draw did, for tests and benchmarks.
+  struct Stats {
+    int meshesBuilt = 0;      // by the last Update
+    int texturesUploaded = 0; // by the last Update
+    int sectorsDrawn = 0;     // by the last Draw
+  };
+  const Stats& GetStats() const { return mStats; }
+  // The device copy of a floor texture, or null when it has none (yet).
+  const eng::Texture* FindTexture(const FloorTexture* texture) const;
+  // The mesh buffer of a sector, or null.
+  const eng::MeshBuffer* GetMesh(int x, int y) const;
+  // The technique a sector was last drawn with (its name and parameters).
+  const eng::Technique* FindTechnique(const std::string& name) const;
+
+  // The mesh a sector's buffer holds: position, normal, texture coordinates (unmirrored: the
+  // techniques mirror) and the tangent in the weights.
+  static void BuildMeshData(const BaseTerrainSector& sector, eng::MeshData& out);
 
  private:
-  struct Shown {
-    const FloorTexture* texture = nullptr;
+  struct Mirror {
+    std::weak_ptr<FloorTexture> source;
     int uploads = -1;
-    bool mirrorX = false;
-    bool mirrorY = false;
-    uint32_t meshStamp = 0;
+    std::unique_ptr<eng::Texture> texture;
   };
-  std::shared_ptr<const eng::Image> Picture(const FloorTextureRef& texture);
+  struct SectorMesh {
+    std::unique_ptr<eng::MeshBuffer> buffer;
+    uint32_t stamp = 0;
+    bool built = false;
+  };
 
-  int mPictureSize;
-  std::vector<std::unique_ptr<eng::ModelEntity>> mEntities;
-  std::vector<Shown> mShown;
-  struct Cached {
-    int uploads;
-    std::shared_ptr<const eng::Image> image;
-  };
-  std::map<const FloorTexture*, Cached> mPictures;
+  eng::Texture* Mirrored(const FloorTextureRef& texture);
+  void UpdateTechniques(const std::string& parameters);
+
+  std::vector<SectorMesh> mMeshes;
+  std::map<const FloorTexture*, Mirror> mMirrors;
+  std::map<std::string, std::shared_ptr<eng::Technique>> mTechniques;
+  std::string mParameters;
+  bool mLibraryLoaded = false;
+  Stats mStats;
 };

@@ -1,6 +1,8 @@
-// kftgen: writes a floor texture file.
+// kftgen: writes a floor texture file, or the sample map's height map.
 //   kftgen PICTURE.tga OUTPUT.kft   the picture (32-bit, sides multiples of 512) as base images
 //   kftgen --sample OUTPUT.kft      a painted 1024 x 1024 ground: four tiles around the origin
+//   kftgen --sample-heights OUTPUT  the sample map's 256 x 256 height map: rolling hills with a
+//                                   level valley along the gravel track near the origin
 // Every tile with a base image is composited and compressed (diffuse DXT5, normal DXT1) and the
 // file is written as the editor saves it. The output depends only on the input.
 #include <unistd.h>
@@ -78,12 +80,51 @@ std::vector<uint8_t> SampleTga(int size) {
   return bytes;
 }
 
+// The sample map's heights: width, height, then the samples (row 0 at the high-y edge), all
+// little-endian.
+std::vector<uint8_t> SampleHeights(int n) {
+  std::vector<uint8_t> bytes;
+  const auto put32 = [&](uint32_t v) {
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(v >> (8 * k)));
+  };
+  put32(static_cast<uint32_t>(n));
+  put32(static_cast<uint32_t>(n));
+  for (int r = 0; r < n; ++r) {
+    for (int c = 0; c < n; ++c) {
+      const float x = static_cast<float>(c) / static_cast<float>(n - 1) * 32768.0f - 16384.0f;
+      const float y = 16384.0f - static_cast<float>(r) / static_cast<float>(n - 1) * 32768.0f;
+      const float hills = 4200.0f * std::sin(x / 1500.0f) * std::cos(y / 1900.0f) + 2500.0f * std::sin((x + y) / 3700.0f);
+      // The valley follows the gravel track of the sample ground (its picture's 4 units a pixel,
+      // centred on the origin).
+      const float track = std::fabs(y + 360.0f * std::sin(0.0015f * x + 3.072f));
+      const float level = std::fmin(1.0f, track / 1500.0f);
+      const float h = 20000.0f + hills * level * level + std::fabs(x) * 0.25f;
+      const uint16_t v = static_cast<uint16_t>(std::fmax(0.0f, std::fmin(65535.0f, h)));
+      bytes.push_back(static_cast<uint8_t>(v & 0xFF));
+      bytes.push_back(static_cast<uint8_t>(v >> 8));
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: kftgen PICTURE.tga OUTPUT.kft | kftgen --sample OUTPUT.kft\n");
+    std::fprintf(stderr,
+                 "usage: kftgen PICTURE.tga OUTPUT.kft | kftgen --sample OUTPUT.kft | kftgen --sample-heights OUTPUT\n");
     return 2;
+  }
+  if (std::string(argv[1]) == "--sample-heights") {
+    const std::vector<uint8_t> heights = SampleHeights(256);
+    std::ofstream out(argv[2], std::ios::binary);
+    out.write(reinterpret_cast<const char*>(heights.data()), static_cast<std::streamsize>(heights.size()));
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "kftgen: cannot write %s\n", argv[2]);
+      return 1;
+    }
+    return 0;
   }
   FSDeviceLocal local;  // plain paths go to it
   std::string input = argv[1];

@@ -1,23 +1,27 @@
-// The terrain in a window on a virtual display (ctest starts this program under xvfb-run): a
-// map with hills, the sample floor file streamed as in a game (four tiles around the origin,
-// every other visible sector borrowing a mirrored neighbour), drawn by the deferred renderer
-// and saved as a picture.
+// The terrain in a window on a virtual display (ctest starts this program under xvfb-run): the
+// ground drawn by its host through the application's opaque-geometry hook, the floor tiles
+// streamed as in a game and uploaded as DXT blocks at full size with their normal maps, and the
+// sample map with boxes set down where the physics ground is. Pictures are saved beside the
+// test's build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/engine_app.h"
-#include "app/renderer_setup.h"
+#include "baselib/cvar.h"
 #include "baselib/devices.h"
 #include "baselib/fsnative.h"
 #include "engine/render/image.h"
+#include "engine/render/model.h"
 #include "engine/render/model_entity.h"
-#include "game/scene/terrain_display.h"
-#include "tests/render/render_test_support.h"
+#include "engine/render/technique.h"
+#include "engine/render/texture.h"
+#include "game/scene/terrain_host.h"
+#include "physics/physics_manager.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -25,27 +29,94 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
+// A box of the given half sizes standing on its bottom face (the model's origin), one colour.
+std::shared_ptr<eng::Model> BoxModel(float hx, float hy, float hz, const float colour[3]) {
+  auto model = std::make_shared<eng::Model>();
+  model->SetName("box");
+  eng::MeshData mesh;
+  const eng::Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const eng::Vec3& n : normals) {
+    // Two axes across the face, chosen so that the face winds counter-clockwise seen from out.
+    const eng::Vec3 u = std::fabs(n.z) > 0.5f ? eng::Vec3{1, 0, 0} : eng::Vec3{0, 0, 1};
+    const eng::Vec3 v = eng::Vec3{n.y * u.z - n.z * u.y, n.z * u.x - n.x * u.z, n.x * u.y - n.y * u.x};
+    const uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
+    for (int k = 0; k < 4; ++k) {
+      const float su = (k == 1 || k == 2) ? 1.0f : -1.0f;
+      const float sv = (k >= 2) ? 1.0f : -1.0f;
+      eng::Vertex vertex;
+      const eng::Vec3 p = n + u * su + v * sv;
+      vertex.position = {p.x * hx, p.y * hy, p.z * hz + hz};
+      vertex.normal = n;
+      mesh.vertices.push_back(vertex);
+    }
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(first + i);
+  }
+  mesh.subMeshes.push_back({0, static_cast<int>(mesh.indices.size()), 0});
+  mesh.ComputeBounds();
+  model->GetMeshes().push_back(std::move(mesh));
+  eng::Material material;
+  material.name = "box";
+  for (int k = 0; k < 3; ++k) material.baseColor[k] = colour[k];
+  material.doubleSided = true;
+  model->GetMaterials().push_back(std::move(material));
+  model->UpdateBounds();
+  return model;
+}
+
 class TerrainRender : public testsupport::WindowTest {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
     UseWindow(kWidth, kHeight);
     start_shadowdetail.SetInt(2);
+    if (BLCVar* detail = BLCVarManager::GetInstance()->Find("start_lightingdetail")) {
+      previousDetail = detail->GetInt();
+      detail->SetInt(4);  // floor tiles get their normal maps
+    }
     ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    physics = std::make_unique<PhysicsManager>(nullptr);
+    host = std::make_unique<TerrainHost>(&app.GetCallbacks().OnRenderHook, true, physics.get());
   }
 
   void TearDown() override {
-    display.reset();
+    boxes.clear();
+    host.reset();
+    physics.reset();
     CloseWindow();
+    if (BLCVar* detail = BLCVarManager::GetInstance()->Find("start_lightingdetail")) detail->SetInt(previousDetail);
   }
 
-  std::unique_ptr<TerrainDisplay> display;
+  void Look(const eng::Vec3& eye, const eng::Vec3& at) {
+    const float position[4] = {0, 0, 0, 1};
+    const float direction[4] = {-0.5f, 0.4f, -0.75f, 1};
+    setup->GetTimeOfDay()->SetSunState(0.5f, position, direction, 0, 0, 0);
+    setup->GetRendererNode()->SetSkyColor({120, 160, 215, 255});
+    app.GetMainCamera().Set(eng::LookAtRotation(at - eye), eye);
+  }
+
+  // A frame as the application runs it: the visibility pass for the main view, the tiles, then
+  // the picture.
+  eng::Image GameFrame() {
+    host->Update(&app.GetMainContext());
+    host->FinishFrame();
+    return Frame();
+  }
+
+  // The first ground under (x, y) in the physics world; -1e9 for none.
+  float PhysicsGround(float x, float y) {
+    PhysicsRayHit hit;
+    if (!physics->RayCast({x, y, 5000.0f}, {x, y, -5000.0f}, hit)) return -1.0e9f;
+    return hit.position.z;
+  }
+
+  FSDeviceLocal local;
+  int previousDetail = 3;
+  std::unique_ptr<PhysicsManager> physics;
+  std::unique_ptr<TerrainHost> host;
+  std::vector<std::unique_ptr<eng::ModelEntity>> boxes;
 };
 
 TEST_F(TerrainRender, HillsWithStreamedFloorTilesRender) {
-  FSDeviceLocal local;
-  BaseTerrain terrain(true, nullptr);
-  terrain.SetMode(TerrainMode::kGame);
   // Rolling hills around a valley through the origin.
   const int n = 257;
   std::vector<uint16_t> heights(static_cast<size_t>(n * n));
@@ -57,9 +128,9 @@ TEST_F(TerrainRender, HillsWithStreamedFloorTilesRender) {
       heights[static_cast<size_t>(r * n + c)] = static_cast<uint16_t>(std::clamp(h, 0.0f, 65535.0f));
     }
   }
-  terrain.SetHeights(heights.data(), n, n);
   const std::string floor = rendertest::BuildMedia() + "maps/sample_terrain.kft";
-  ASSERT_TRUE(terrain.LoadFloorTextures(FSWideFromNative(floor.c_str()).c_str())) << floor;
+  ASSERT_TRUE(host->SetMap(heights, n, n, FSWideFromNative(floor.c_str()).c_str())) << floor;
+  BaseTerrain& terrain = host->GetTerrain();
   terrain.UpdateVisibility({});  // everything in view
   terrain.FinishPendingTiles();
   EXPECT_EQ(terrain.GetSector(8, 8).technique, "terrain");
@@ -67,21 +138,27 @@ TEST_F(TerrainRender, HillsWithStreamedFloorTilesRender) {
   EXPECT_EQ(terrain.GetSector(6, 8).technique, "terrain_mirror_x");
   EXPECT_EQ(terrain.GetSector(9, 8).technique, "terrain_mirror_x");
 
-  display = std::make_unique<TerrainDisplay>(256);
-  display->Update(terrain);
-  ASSERT_NE(display->GetEntity(8, 8), nullptr);
-  EXPECT_TRUE(display->GetEntity(8, 8)->HasMesh());
-
-  const float position[4] = {0, 0, 0, 1};
-  const float direction[4] = {-0.5f, 0.4f, -0.75f, 1};
-  setup->GetTimeOfDay()->SetSunState(0.5f, position, direction, 0, 0, 0);
-  setup->GetRendererNode()->SetSkyColor({120, 160, 215, 255});
-  const eng::Vec3 eye{-2600, -3400, 2400};
-  app.GetMainCamera().Set(eng::LookAtRotation(eng::Vec3{300, 600, -700} - eye), eye);
-  Frame();
-  const eng::Image image = Frame();
+  Look({-2600, -3400, 2400}, {300, 600, -700});
+  GameFrame();
+  const eng::Image image = GameFrame();
   ASSERT_TRUE(image.SavePng(ZUN_TEST_OUTPUT "/terrain.png"));
-  // The middle of the picture is ground: green meadow, not sky.
+  const TerrainDisplay& display = host->GetDisplay();
+  EXPECT_GT(display.GetStats().sectorsDrawn, 8);
+  // The own tile in view is on the card at full size, as DXT blocks, with a DXT normal map.
+  const BaseTerrainSector& own = terrain.GetSector(8, 8);
+  const eng::Texture* diffuse = display.FindTexture(own.diffuse.get());
+  ASSERT_NE(diffuse, nullptr);
+  EXPECT_EQ(diffuse->GetWidth(), 1024);
+  EXPECT_EQ(diffuse->GetFormat(), eng::TextureFormat::Dxt5);
+  EXPECT_TRUE(diffuse->IsUploadedCompressed() || !eng::IsS3tcUploadAvailable());
+  ASSERT_NE(own.normal, terrain.GetNeutralNormal());
+  const eng::Texture* normal = display.FindTexture(own.normal.get());
+  ASSERT_NE(normal, nullptr);
+  EXPECT_EQ(normal->GetFormat(), eng::TextureFormat::Dxt1);
+  ASSERT_NE(display.FindTechnique("terrain_mirror_xy"), nullptr);
+  EXPECT_TRUE(display.FindTechnique("terrain")->IsUsable());
+
+  // The lower half of the picture is ground: green meadow, not sky.
   int greenish = 0;
   for (int y = kHeight / 2; y < kHeight; y += 8) {
     for (int x = 0; x < kWidth; x += 8) {
@@ -90,6 +167,72 @@ TEST_F(TerrainRender, HillsWithStreamedFloorTilesRender) {
     }
   }
   EXPECT_GT(greenish, (kWidth / 8) * (kHeight / 16) / 2) << "see " << ZUN_TEST_OUTPUT "/terrain.png";
+
+  // Close up over the gravel track, for the eye: the tiles at their full 1024 texels.
+  Look({60, -260, -520}, {260, 60, -760});
+  GameFrame();
+  ASSERT_TRUE(GameFrame().SavePng(ZUN_TEST_OUTPUT "/terrain_close.png"));
+}
+
+// The sample map: its 256 x 256 heights and floor file, read as the application reads them, and
+// boxes set down at the physics ground. Each box's bottom lies on the drawn surface within a
+// unit, and the picture shows them standing on the ground.
+TEST_F(TerrainRender, SampleMapBoxesRestOnTheDrawnGround) {
+  std::vector<uint16_t> heights;
+  int width = 0;
+  int height = 0;
+  std::string error;
+  const std::string base = rendertest::BuildMedia() + "maps/sample256";
+  ASSERT_TRUE(TerrainHost::ReadHeightMap(FSWideFromNative((base + ".heights").c_str()).c_str(), heights, width, height, error))
+      << error;
+  ASSERT_EQ(width, 256);
+  ASSERT_EQ(height, 256);
+  ASSERT_TRUE(host->SetMap(heights, width, height, FSWideFromNative((base + ".kft").c_str()).c_str()));
+
+  const float red[3] = {0.85f, 0.2f, 0.15f};
+  const float yellow[3] = {0.95f, 0.8f, 0.2f};
+  auto crate = BoxModel(60.0f, 60.0f, 60.0f, red);
+  auto pallet = BoxModel(90.0f, 45.0f, 25.0f, yellow);
+  const std::vector<std::pair<float, float>> spots = {
+      {-900, -300}, {-500, 500}, {0, 0}, {400, -650}, {800, 300}, {1300, 900}, {-1400, 1100}, {1700, -500}};
+  BaseTerrain& terrain = host->GetTerrain();
+  for (size_t i = 0; i < spots.size(); ++i) {
+    const auto [x, y] = spots[i];
+    const float ground = PhysicsGround(x, y);
+    ASSERT_GT(ground, -1.0e8f) << x << "," << y;
+    const BaseTerrainSector& sector =
+        terrain.GetSector(static_cast<int>((x + 16384.0f) / 2048.0f), static_cast<int>((y + 16384.0f) / 2048.0f));
+    float drawn = 0.0f;
+    ASSERT_TRUE(sector.GetSurfaceHeight(x, y, drawn));
+    EXPECT_NEAR(drawn, ground, 1.0f) << "box " << i << " at " << x << "," << y;
+    auto entity = std::make_unique<eng::ModelEntity>();
+    entity->SetModel(i % 2 == 0 ? crate : pallet);
+    entity->SetPosition({x, y, ground});
+    entity->SetOrientation({static_cast<float>(i) * 23.0f, 0.0f, 0.0f});
+    boxes.push_back(std::move(entity));
+  }
+
+  Look({-2300, -2600, 900}, {200, 300, -600});
+  GameFrame();
+  const eng::Image image = GameFrame();
+  ASSERT_TRUE(image.SavePng(ZUN_TEST_OUTPUT "/sample256_boxes.png"));
+  EXPECT_GT(host->GetDisplay().GetStats().sectorsDrawn, 4);
+  // Every box in view shows its colour at the middle of its front, and just below a box's
+  // bottom lies ground, not sky.
+  int seen = 0;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const eng::Vec3 at = boxes[i]->GetPosition();
+    int px = 0, py = 0;
+    Project({at.x, at.y, at.z + 20.0f}, px, py);
+    if (px < 2 || py < 2 || px >= kWidth - 2 || py >= kHeight - 6) continue;
+    const eng::Color c = image.GetPixel(px, py);
+    if (c.r > c.b + 40) ++seen;
+    int gx = 0, gy = 0;
+    Project({at.x, at.y, at.z - 2.0f}, gx, gy);
+    const eng::Color below = image.GetPixel(gx, std::min(kHeight - 1, gy + 3));
+    EXPECT_FALSE(below.b > below.g && below.b > below.r) << "sky under box " << i;
+  }
+  EXPECT_GE(seen, 4) << "see " << ZUN_TEST_OUTPUT "/sample256_boxes.png";
 }
 
 }  // namespace
