@@ -1,8 +1,8 @@
 // Floor tiles: compositing one tile (decals and a detail polygon over the base image, DXT5 and
 // DXT1 with the full cluster fit) against the quick range fit as a reference in the same run,
-// and the frame stall when 26 new tiles come into view in a game: the time the end of the
-// update waits until the worker has read them and they are uploaded. The counter "worst_ms"
-// holds the longest stall seen.
+// and the whole frame in which 26 new tiles come into view in a game (visibility pass, reads,
+// uploads and the display's texture copies), with the worker against the same work on the main
+// thread. The counter "worst_ms" holds the longest frame, "tiles_per_frame" the tiles bound.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,6 +18,7 @@
 #include "baselib/devices.h"
 #include "baselib/fsnative.h"
 #include "game/scene/terrain.h"
+#include "game/scene/terrain_display.h"
 
 using namespace floortex;
 
@@ -119,7 +120,12 @@ std::vector<eng::Vec4> View(int x0, int y0, int x1, int y1) {
   return {{1, 0, 0, -hx}, {-1, 0, 0, lx}, {0, 1, 0, -hy}, {0, -1, 0, ly}};
 }
 
-void NewTilesStall(benchmark::State& state) {
+// One frame of a game in which 26 new tiles come into view: the visibility pass (slots freed
+// and bound), the uploads of what the worker read meanwhile, the wait at the end of the update
+// for the rest, and the display's copies of the new textures. The view alternates between two
+// sets of 27 sectors with no tile in common, so every frame binds 26 new tiles; a frame that
+// binds fewer ends the run with an error instead of counting as fast.
+void NewTilesFrame(benchmark::State& state) {
   const std::u16string path = WriteFloorFile();
   BaseTerrain terrain(state.range(0) != 0, nullptr);
   terrain.SetMode(TerrainMode::kGame);
@@ -127,20 +133,37 @@ void NewTilesStall(benchmark::State& state) {
     state.SkipWithError("no floor file");
     return;
   }
-  // Two views of 27 sectors each with no tile in common: 26 of them get slots, all new.
+  TerrainDisplay display;
+  display.Update(terrain);
   const std::vector<eng::Vec4> views[2] = {View(0, 0, 8, 2), View(0, 3, 8, 5)};
   double worst = 0.0;
   int frame = 0;
+  int64_t bound = 0;
   for (auto _ : state) {
-    terrain.UpdateVisibility(views[frame++ % 2]);
-    terrain.UploadReadyTiles();
+    const std::vector<eng::Vec4>& view = views[frame++ % 2];
     const auto start = std::chrono::steady_clock::now();
+    terrain.UpdateVisibility(view);
+    terrain.UploadReadyTiles();
     terrain.FinishPendingTiles();
+    display.Update(terrain);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     worst = std::max(worst, ms);
     state.SetIterationTime(ms / 1000.0);
+    int own = 0;
+    for (int y = 0; y < kTilesPerSide; ++y)
+      for (int x = 0; x < kTilesPerSide; ++x) {
+        const FloorTile& tile = terrain.GetStreamer().GetTile(y * kTilesPerSide + x);
+        own += tile.slot != nullptr && tile.slot->state == FloorTextureSlot::kResident &&
+                       terrain.GetSector(x, y).diffuse == tile.slot->diffuse ? 1 : 0;
+      }
+    if (own < TerrainTextureStreamer::kSlotCount || display.GetStats().texturesUploaded < own) {
+      state.SkipWithError("a frame did not bind and upload 26 new tiles");
+      break;
+    }
+    bound += own;
   }
   state.counters["worst_ms"] = worst;
+  state.counters["tiles_per_frame"] = frame > 0 ? static_cast<double>(bound) / frame : 0.0;
   std::error_code ignored;
   std::filesystem::remove_all(gFolder, ignored);
 }
@@ -149,7 +172,7 @@ void NewTilesStall(benchmark::State& state) {
 
 BENCHMARK(CompositeTile)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompositeTileRangeFitReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(NewTilesStall)->Arg(1)->Arg(0)->ArgName("worker")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(NewTilesFrame)->Arg(1)->Arg(0)->ArgName("worker")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

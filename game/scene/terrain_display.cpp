@@ -129,11 +129,13 @@ eng::Texture* TerrainDisplay::Mirrored(const FloorTextureRef& texture) {
 }
 
 void TerrainDisplay::UpdateTechniques(const std::string& parameters) {
-  if (!mLibraryLoaded) {
+  if (!mLibraryTried) {
+    // Tried once: a missing library is reported once, and the sectors are then not drawn.
+    mLibraryTried = true;
     eng::TechniqueRegistry& registry = eng::Techniques();
     mLibraryLoaded = registry.FindLibrary(kLibraryName) != nullptr || registry.LoadLibrary(kLibraryName) != nullptr;
-    if (!mLibraryLoaded) return;
   }
+  if (!mLibraryLoaded) return;
   if (parameters == mParameters && !mTechniques.empty()) return;
   mParameters = parameters;
   mTechniques.clear();

@@ -78,6 +78,7 @@ class TerrainDisplay {
   std::map<const FloorTexture*, Mirror> mMirrors;
   std::map<std::string, std::shared_ptr<eng::Technique>> mTechniques;
   std::string mParameters;
+  bool mLibraryTried = false;
   bool mLibraryLoaded = false;
   Stats mStats;
 };
