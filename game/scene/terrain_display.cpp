@@ -42,7 +42,10 @@ bool BoxOutside(const eng::Mat4& viewProjection, const eng::Vec3& lo, const eng:
 
 TerrainDisplay::TerrainDisplay() : mMeshes(BaseTerrain::kSectorCount) {}
 
-TerrainDisplay::~TerrainDisplay() { ReleaseGpu(); }
+TerrainDisplay::~TerrainDisplay() {
+  ReleaseGpu();
+  if (mLibrary != nullptr) eng::Techniques().ReleaseLibrary(mLibrary);
+}
 
 void TerrainDisplay::ReleaseGpu() {
   for (SectorMesh& mesh : mMeshes) mesh = SectorMesh{};
@@ -132,10 +135,9 @@ void TerrainDisplay::UpdateTechniques(const std::string& parameters) {
   if (!mLibraryTried) {
     // Tried once: a missing library is reported once, and the sectors are then not drawn.
     mLibraryTried = true;
-    eng::TechniqueRegistry& registry = eng::Techniques();
-    mLibraryLoaded = registry.FindLibrary(kLibraryName) != nullptr || registry.LoadLibrary(kLibraryName) != nullptr;
+    mLibrary = eng::Techniques().LoadLibrary(kLibraryName);
   }
-  if (!mLibraryLoaded) return;
+  if (mLibrary == nullptr) return;
   if (parameters == mParameters && !mTechniques.empty()) return;
   mParameters = parameters;
   mTechniques.clear();

@@ -20,6 +20,7 @@
 #include "game/scene/terrain.h"
 
 namespace eng {
+class ShaderLibrary;
 class Technique;
 class Texture;
 }  // namespace eng
@@ -79,6 +80,6 @@ class TerrainDisplay {
   std::map<std::string, std::shared_ptr<eng::Technique>> mTechniques;
   std::string mParameters;
   bool mLibraryTried = false;
-  bool mLibraryLoaded = false;
+  eng::ShaderLibrary* mLibrary = nullptr;  // one holder of the terrain's library
   Stats mStats;
 };

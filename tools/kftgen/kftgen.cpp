@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "baselib/devices.h"
 #include "baselib/fsnative.h"
 #include "game/scene/terrain_streamer.h"
+#include "game/scene/tile_compositor.h"
 
 namespace {
 
@@ -78,6 +80,43 @@ std::vector<uint8_t> SampleTga(int size) {
     }
   }
   return bytes;
+}
+
+// The relief of the sample ground's surface, in the picture's pixels: grain of the grass, the
+// lumps of bare earth and the gravel of the track.
+float SampleBump(int x, int y, int size) {
+  const float patches = Noise(x, y, 128, size, 17u) * 0.7f + Noise(x, y, 32, size, 91u) * 0.3f;
+  float h = Noise(x, y, 4, size, 5u) * 0.8f + Noise(x, y, 16, size, 41u) * 0.6f;
+  if (patches > 0.62f) h += std::fmin(1.0f, (patches - 0.62f) * 8.0f) * 1.5f;
+  const float track = std::fabs(static_cast<float>(y) - (static_cast<float>(size) * 0.5f +
+                                                          90.0f * std::sin(static_cast<float>(x) * 0.006f)));
+  if (track < 24.0f) h += Noise(x, y, 2, size, 77u) * 1.2f - 0.8f * std::fmax(0.0f, 1.0f - track / 24.0f);
+  return h;
+}
+
+// The normal picture of the sample ground (top row first): the relief's slopes as normals whose
+// red leans towards +x and green towards the picture's top.
+TilePictureRef SampleNormals(int size) {
+  auto picture = std::make_shared<TilePicture>();
+  picture->width = size;
+  picture->height = size;
+  picture->pixels.resize(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
+  constexpr float kStrength = 1.6f;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const float dx = SampleBump((x + 1) % size, y, size) - SampleBump((x + size - 1) % size, y, size);
+      // Rows run down the picture: the slope towards the top is minus the slope down the rows.
+      const float dy = SampleBump(x, (y + size - 1) % size, size) - SampleBump(x, (y + 1) % size, size);
+      float n[3] = {-dx * kStrength, -dy * kStrength, 1.0f};
+      const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      uint8_t* p = &picture->pixels[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
+      p[0] = static_cast<uint8_t>(std::lround((n[2] / l * 0.5f + 0.5f) * 255.0f));  // blue
+      p[1] = static_cast<uint8_t>(std::lround((n[1] / l * 0.5f + 0.5f) * 255.0f));  // green
+      p[2] = static_cast<uint8_t>(std::lround((n[0] / l * 0.5f + 0.5f) * 255.0f));  // red
+      p[3] = 255;
+    }
+  }
+  return picture;
 }
 
 // The sample map's heights: width, height, then the samples (row 0 at the high-y edge), all
@@ -145,6 +184,31 @@ int main(int argc, char** argv) {
 
   TerrainTextureStreamer streamer(false);
   streamer.SetMode(TerrainMode::kEditor);
+  if (!temporary.empty()) {
+    // The sample ground's normal map: one detail polygon over its four tiles that paints only
+    // the normal texture, its picture laid on the world at the ground picture's 4 units a pixel.
+    TileDrawItem bumps;
+    bumps.kind = TileDrawItem::kDetailPolygon;
+    bumps.points = {{-2048, -2048, 0}, {2048, -2048, 0}, {2048, 2048, 0}, {-2048, 2048, 0}};
+    bumps.closed = true;
+    bumps.worldAligned = true;
+    bumps.textureScale = 4.0f;
+    // Lined up with the ground picture: its column 0 at x = -2048, and its rows (which the
+    // compositor counts from the bottom) with row 0 at y = -2048.
+    bumps.offsetB = 512.0f;
+    bumps.offsetA = 511.5f;
+    bumps.skipInDiffuse = true;
+    auto opaque = std::make_shared<TilePicture>();
+    opaque->width = opaque->height = 1024;
+    opaque->pixels.assign(static_cast<size_t>(1024 * 1024 * 4), 255);
+    bumps.colour = opaque;
+    bumps.normal = SampleNormals(1024);
+    streamer.SetDrawItemCollector([bumps](int tile, std::vector<TileDrawItem>& items) {
+      const int x = tile % 16;
+      const int y = tile / 16;
+      if (x >= 7 && x <= 8 && y >= 7 && y <= 8) items.push_back(bumps);
+    });
+  }
   bool refused = false;
   streamer.SetMessageBox([&](const char* title, const char* text) {
     std::fprintf(stderr, "kftgen: %s: %s\n", title, text);
