@@ -101,7 +101,7 @@ TilePictureRef SampleNormals(int size) {
   picture->width = size;
   picture->height = size;
   picture->pixels.resize(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
-  constexpr float kStrength = 1.6f;
+  constexpr float kStrength = 0.9f;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       const float dx = SampleBump((x + 1) % size, y, size) - SampleBump((x + size - 1) % size, y, size);
