@@ -22,6 +22,8 @@
 #include "baselib/moddevice.h"
 #include "engine/timer.h"
 #include "game/scene/terrain_host.h"
+#include "game/scene/camera_registry.h"
+#include "game/scene/escene.h"
 #include "input/backend.h"
 #include "input/inputmgr.h"
 #include "particles/game_entities.h"
@@ -255,6 +257,26 @@ void GroundFinishFrame() {
   if (gGround) gGround->FinishFrame();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Scene
+
+// The one scene lives from the game layer's start-up to its shut-down; an active scene camera
+// drives the application's main camera.
+void SceneCreate() {
+  if (EScene::Get() != nullptr) return;
+  if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
+  new EScene();
+}
+
+void SceneDestroy() {
+  delete EScene::Get();
+  ESceneCamera::SetEngineCamera(nullptr);
+}
+
+void SceneMakeCameraActive() {
+  if (EScene* scene = EScene::Get(); scene != nullptr && scene->mCamera != nullptr) scene->mCamera->SetActive(true);
+}
+
 }  // namespace
 
 void WireSubsystems(AppHooks& hooks) {
@@ -288,6 +310,10 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.ground.update = &GroundUpdate;
   hooks.ground.finishFrame = &GroundFinishFrame;
   hooks.ground.destroy = &GroundDestroy;
+  hooks.services.scene.create = &SceneCreate;
+  hooks.services.scene.destroy = &SceneDestroy;
+  hooks.scene.exists = [] { return EScene::Get() != nullptr; };
+  hooks.scene.makeCameraActive = &SceneMakeCameraActive;
 
   hooks.entities.createGameEntity = &BaseGameEntity_cl::Create;
   hooks.entities.createEmitter = &Emitter_cl::Create;

@@ -218,6 +218,12 @@ class BLArchive {
   void SetTyped(bool typed) { mTyped = typed; }
   bool IsWriting() const { return mWriting; }
 
+  // The version of the data the archive carries: set by whoever writes or reads the archive's
+  // leading version word (the scene stores its record version here), and consulted by records
+  // whose fields depend on it. 0 until set.
+  void SetVersion(int32_t version) { mVersion = version; }
+  int32_t GetVersion() const { return mVersion; }
+
   // Allocates a buffer of `size` bytes kept by the archive under the next number of one
   // program-wide counter; answers the number. GetBlock finds it, FreeBlock frees it.
   uint32_t AllocBlock(int size);
@@ -290,4 +296,5 @@ class BLArchive {
   BLMapTree<uint32_t, uint8_t*> mBlocks;
   std::unique_ptr<uint8_t[]> mScratch;
   bool mWriting = false;
+  int32_t mVersion = 0;
 };

@@ -56,6 +56,30 @@ bool ReadCount(BLFile* file, int unit, int& count) {
 
 }  // namespace
 
+bool WriteStreamUInt32(BLFile* file, uint32_t value) {
+  if (file == nullptr) return false;
+  uint8_t bytes[4];
+  PutLE32(bytes, value);
+  return file->Write(bytes, 4) == 4;
+}
+
+bool ReadStreamUInt32(BLFile* file, uint32_t& value) {
+  if (file == nullptr) return false;
+  uint8_t bytes[4];
+  if (file->Read(bytes, 4) != 4) return false;
+  value = GetLE32(bytes);
+  return true;
+}
+
+bool WriteStreamInt32(BLFile* file, int32_t value) { return WriteStreamUInt32(file, static_cast<uint32_t>(value)); }
+
+bool ReadStreamInt32(BLFile* file, int32_t& value) {
+  uint32_t read = 0;
+  if (!ReadStreamUInt32(file, read)) return false;
+  value = static_cast<int32_t>(read);
+  return true;
+}
+
 bool WriteStreamString(BLFile* file, const BLString& text) {
   if (file == nullptr) return false;
   const int n = text.GetLength();

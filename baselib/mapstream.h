@@ -2,6 +2,7 @@
 // written to and read from an open BLFile as plain little-endian fields, without tags, padding
 // or alignment.
 //
+//   32-bit integer   4           little-endian
 //   narrow string    4 + n + 1   32-bit count n, the n characters, one zero byte
 //   wide string      4 + 2n + 2  32-bit count n, the n UTF-16 units, one zero unit
 //   vector           12          x, y, z as 32-bit floats
@@ -13,6 +14,8 @@
 // as it was; vectors and matrices must hold finite numbers.
 #pragma once
 
+#include <cstdint>
+
 #include "baselib/blstring.h"
 #include "engine/math.h"
 
@@ -21,6 +24,10 @@ class BLFile;
 // Longest string a record may hold, in characters.
 inline constexpr int kBLMaxStreamStringLength = 1 << 24;
 
+bool WriteStreamUInt32(BLFile* file, uint32_t value);
+bool ReadStreamUInt32(BLFile* file, uint32_t& value);
+bool WriteStreamInt32(BLFile* file, int32_t value);
+bool ReadStreamInt32(BLFile* file, int32_t& value);
 bool WriteStreamString(BLFile* file, const BLString& text);
 // The text's length afterwards is the position of its first zero character (at most n).
 bool ReadStreamString(BLFile* file, BLString& text);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/scene/actor.h"
+#include "game/objects/actor.h"
 #include "game/scene/light.h"
 #include "game/scene/light_batcher.h"
 #include "game/scene/light_context.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/scene/actor.h"
+#include "game/objects/actor.h"
 #include "game/scene/scene_grid.h"
 
 namespace {

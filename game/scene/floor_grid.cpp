@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/scene/actor.h"
+#include "game/objects/actor.h"
 
 bool IsLeftOfEdge(float ax, float ay, float bx, float by, float px, float py) {
   return (bx - ax) * (py - ay) - (by - ay) * (px - ax) >= 0.0f;

@@ -9,7 +9,7 @@
 #include "baselib/codepage.h"
 #include "baselib/console.h"
 #include "engine/render/light.h"
-#include "game/scene/actor.h"
+#include "game/objects/actor.h"
 #include "game/scene/light_context.h"
 #include "game/scene/scene_lighting.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "game/scene/actor.h"
+#include "game/objects/actor.h"
 #include "game/scene/polygon.h"
 
 BLCVar zq_smooth_Camfloor_dist("zq_smooth_Camfloor_dist", 1000.0f);

@@ -22,6 +22,7 @@
 #include "baselib/cvar.h"
 #include "engine/math.h"
 #include "game/scene/floor_grid.h"
+#include "game/scene/record_versions.h"
 
 class Actor;
 class BLArchive;
@@ -101,7 +102,7 @@ class SceneGrid {
   static constexpr float kOutsideHeight = -780.0f;
   static constexpr float kNoVirtualFloor = -1e30f;
   // Versions of the map section this program writes and reads.
-  static constexpr uint32_t kSectionVersion = 256;
+  static constexpr uint32_t kSectionVersion = RecordVersion::kGridSection;
 
   SceneGrid();
   SceneGrid(const SceneGrid&) = delete;

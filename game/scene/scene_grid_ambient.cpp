@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/scene/actor.h"
+#include "game/objects/actor.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_grid.h"
 

@@ -6,7 +6,7 @@
 #include "baselib/codepage.h"
 #include "baselib/console.h"
 #include "baselib/file.h"
-#include "game/scene/actor.h"
+#include "game/objects/actor.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_grid.h"
 
@@ -15,7 +15,7 @@ namespace {
 // Whether the actor's name begins with "ign_area" (any case): such actors never shape areas.
 bool IgnoredForAreas(const Actor* actor) {
   static const char16_t kPrefix[] = u"ign_area";
-  const BLWString& name = actor->GetName();
+  const BLWString& name = actor->GetWideName();
   const char16_t* text = name;
   if (text == nullptr) return false;
   for (int k = 0; kPrefix[k] != 0; ++k) {

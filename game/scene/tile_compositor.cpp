@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/scene/actor.h"
+#include "game/objects/actor.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_grid.h"
 
@@ -159,7 +159,7 @@ void CollectTileDrawItems(SceneGrid& grid, int tileIndex, std::vector<TileDrawIt
   constexpr int kCellsPerTile = kTileSize / SceneGrid::kCellSize;
   const int cellX = (tileIndex % kTilesPerSide) * kCellsPerTile;
   const int cellY = (tileIndex / kTilesPerSide) * kCellsPerTile;
-  if (!grid.FindObjectsInRect(cellX, cellY, kCellsPerTile, kCellsPerTile, AK_DECAL | AK_DETAILPOLY)) return;
+  if (!grid.FindObjectsInRect(cellX, cellY, kCellsPerTile, kCellsPerTile, AK_DECAL | AK_DETAIL_POLYGON)) return;
   grid.mResultsInUse = true;
   for (Actor* actor : grid.GetResults()) {
     const auto* source = dynamic_cast<const TileDrawItemSource*>(actor);

@@ -63,4 +63,21 @@ TEST(WiredProgram, TestStartUpLinesRunWithTheEchoActionKnown) {
   EXPECT_EQ(failed, 1);
 }
 
+TEST(WiredProgram, SceneIsMadeAfterTheNetworkAndGoneBeforeItInOrder) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  ASSERT_EQ(RunHeadless(home, {"ZUN_MAX_FRAMES=5"}), 0);
+  std::vector<std::string> seen;
+  for (const std::string& line : home.ReadLog("zun"))
+    if (line.rfind("Scene:", 0) == 0 || line == "Init Network..." || line == "Destroy Network...")
+      seen.push_back(line);
+  const std::vector<std::string> expected = {
+      "Init Network...", "Scene: create", "Scene: lighting and terrain texture streamer",
+      "Scene: camera \"SceneCamera\"", "Scene: actor lists and vehicle numbers", "Scene: height map 513 x 513",
+      "Scene: created", "Scene: destroy", "Scene: terrain texture streamer and lighting deleted",
+      "Scene: height map freed", "Scene: cleared", "Scene: vehicle number lists freed", "Scene: destroyed",
+      "Destroy Network..."};
+  EXPECT_EQ(seen, expected);
+}
+
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "baselib/cvar.h"
-#include "game/scene/actor.h"
+#include "game/objects/actor.h"
 #include "game/scene/light.h"
 #include "game/scene/light_batcher.h"
 #include "game/scene/light_context.h"

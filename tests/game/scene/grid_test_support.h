@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/scene/actor.h"
+#include "game/objects/actor.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_grid.h"
 

@@ -15,9 +15,9 @@ using gridtest::TestActor;
 
 TEST(GridAmbient, PolygonsOrAndClearTheirBits) {
   SceneGrid grid;
-  TestActor first(AK_AMBIENTPOLY, {}, {});
+  TestActor first(AK_AMBIENT_POLYGON, {}, {});
   first.SetPolygon(Square(Corner(10) - 1.0f, Corner(10) - 1.0f, Corner(14) - 1.0f, Corner(14) - 1.0f));
-  TestActor second(AK_AMBIENTPOLY, {}, {});
+  TestActor second(AK_AMBIENT_POLYGON, {}, {});
   second.SetPolygon(Square(Corner(12) - 1.0f, Corner(12) - 1.0f, Corner(16) - 1.0f, Corner(16) - 1.0f));
   grid.AddAmbientPolygon(&first, 1);
   grid.AddAmbientPolygon(&second, 4);

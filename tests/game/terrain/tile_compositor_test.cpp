@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "game/scene/actor.h"
+#include "game/objects/actor.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/tile_compositor.h"
 

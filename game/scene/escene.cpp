@@ -1,0 +1,523 @@
+#include "game/scene/escene.h"
+
+#include <algorithm>
+
+#include "baselib/archive.h"
+#include "baselib/console.h"
+#include "game/objects/actor.h"
+#include "game/objects/generic_object.h"
+#include "game/objects/prototype.h"
+#include "game/scene/actor_classes.h"
+#include "game/scene/camera_registry.h"
+#include "game/scene/record_versions.h"
+#include "game/scene/scene_lighting.h"
+#include "game/scene/scene_seams.h"
+#include "game/scene/terrain_streamer.h"
+#include "net/netarchive.h"
+
+namespace {
+
+EScene* gScene = nullptr;
+
+EGenericObject* AsGameObject(Actor* actor) {
+  return actor != nullptr && IsGameObjectKind(actor->GetKind()) ? static_cast<EGenericObject*>(actor) : nullptr;
+}
+
+// Session kinds 1 and 4 replicate nothing.
+bool IsReplicatingSession(const SceneGameSession& session) {
+  const int kind = session.GetSessionKind();
+  return session.IsMultiplayerSession() && kind != 1 && kind != 4;
+}
+
+// Walks a registry in identifier order with removals only marking nodes meanwhile.
+template <class Visit>
+void ForEachActor(ActorRegistry& registry, Visit visit) {
+  registry.SetIterating(true);
+  for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
+    if (!visit(node->mValue)) break;
+  }
+  registry.SetIterating(false);
+}
+
+}  // namespace
+
+EScene* EScene::Get() { return gScene; }
+
+EScene::EScene(bool terrainWorker) {
+  BLConsoleLogPrintf("Scene: create");
+  // 1. Registries, grid, lists and the other members are constructed empty.
+  // 2. The identifier counter, the lighting and the terrain texture streamer.
+  mLastActorId = 0;
+  mSun = std::make_unique<ESceneLighting>();
+  mTerrainStreamer = std::make_unique<TerrainTextureStreamer>(terrainWorker);
+  BLConsoleLogPrintf("Scene: lighting and terrain texture streamer");
+  // 4. The camera start and the scene camera placed there.
+  mCameraStartPos = eng::Vec4{0.0f, 0.0f, 1800.0f, 1.0f};
+  mCameraStartAngles = eng::Vec4{90.0f, 50.0f, 0.0f, 1.0f};
+  mCamera = CameraRegistry::CreateCamera("SceneCamera");
+  mCamera->SetPosition(eng::Vec3{mCameraStartPos.x, mCameraStartPos.y, mCameraStartPos.z});
+  mCamera->SetOrientation(eng::Vec3{mCameraStartAngles.x, mCameraStartAngles.y, mCameraStartAngles.z});
+  BLConsoleLogPrintf("Scene: camera \"%s\"", mCamera->GetName().GetText());
+  // 8. Lists, loading flags, messages, flow and vehicle numbers.
+  mUpdateObjects.Clear();
+  mSyncQueue.Clear();
+  mActiveFireObjects.Clear();
+  mLoadingArchive = mLoadingMap = mMakingShadow = false;
+  mDefaultMessageList = "Default";
+  mFlowDirection = eng::Vec4{1.0f, 0.0f, 0.0f, 1.0f};
+  mFlowFactorAgainst = mFlowFactorAlong = 1.0f;
+  mNextVehicleNumber = 1;
+  mFreeVehicleNumbers = std::make_unique<BLList<int32_t>[]>(kVehicleNumberLists);
+  BLConsoleLogPrintf("Scene: actor lists and vehicle numbers");
+  // 9. The height map.
+  mTerrainWidth = mTerrainHeight = kDefaultTerrainSize;
+  const size_t heights = static_cast<size_t>(mTerrainWidth) * static_cast<size_t>(mTerrainHeight);
+  mHeights = std::make_unique<uint16_t[]>(heights);
+  std::fill(mHeights.get(), mHeights.get() + heights, kDefaultHeight);
+  BLConsoleLogPrintf("Scene: height map %d x %d", mTerrainWidth, mTerrainHeight);
+
+  if (gScene == nullptr) {
+    gScene = this;
+    Actor::SetSceneGrid(&mGrid);
+  }
+  BLConsoleLogPrintf("Scene: created");
+}
+
+EScene::~EScene() {
+  BLConsoleLogPrintf("Scene: destroy");
+  mTerrainStreamer.reset();
+  mSun.reset();
+  BLConsoleLogPrintf("Scene: terrain texture streamer and lighting deleted");
+  mHeights.reset();
+  BLConsoleLogPrintf("Scene: height map freed");
+  Clear();
+  BLConsoleLogPrintf("Scene: cleared");
+  mFreeVehicleNumbers.reset();
+  BLConsoleLogPrintf("Scene: vehicle number lists freed");
+  if (gScene == this) {
+    gScene = nullptr;
+    Actor::SetSceneGrid(nullptr);
+  }
+  BLConsoleLogPrintf("Scene: destroyed");
+}
+
+bool EScene::SerializeTo(BLArchive& archive) {
+  // The savegame body is written by the scene's archive code, which is not part of the program
+  // yet: nothing is stored and the caller learns it.
+  (void)archive;
+  return false;
+}
+
+bool EScene::SerializeFrom(BLArchive& archive) {
+  (void)archive;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Identifiers and registries
+
+void EScene::AssignId(Actor* actor, bool highRange) {
+  if (actor->mID == -1) {
+    // A fresh identifier never names an actor already in the scene: the counter may have been
+    // set back (prototype objects with a given identifier), so identifiers in use are skipped.
+    int32_t id = 0;
+    do {
+      ++mLastActorId;
+      id = mLastActorId;
+      if (highRange && id < kHighIdRange) id += kHighIdRange;
+    } while (mActors.Find(id) != nullptr);
+    actor->mID = id;
+    return;
+  }
+  if (highRange && actor->mID < kHighIdRange) actor->mID += kHighIdRange;
+}
+
+ActorRegistry* EScene::KindRegistry(uint32_t kind) {
+  switch (kind) {
+    case AK_OBJECT: return &mObjects;
+    case AK_HOUSE: return &mHouses;
+    case AK_PERSON: return &mPersons;
+    case AK_OPEN_HOUSE: return &mOpenHouses;
+    case AK_LIQUID: return &mLiquids;
+    case AK_VIRTUAL_OBJECT: return &mVirtualObjects;
+    case AK_FIRE_OBJECT: return &mFireObjects;
+    case AK_PATH: return &mPaths;
+    case AK_FORCE_FIELD: return &mForceFields;
+    case AK_FORCE_VOLUME: return &mForceVolumes;
+    case AK_TRIGGER: return &mTriggers;
+    case AK_STREET: return &mStreets;
+    case AK_SPAWN_POINT: return &mSpawnPoints;
+    case AK_DETAIL_POLYGON: return &mDetailPolygons;
+    case AK_WAITING_POINT: return &mWaitingPoints;
+    case AK_AMBIENT_POLYGON: return &mAmbientPolygons;
+    case AK_BRIDGE_INSTALL_POINT: return &mBridgeInstallPoints;
+    case AK_STOPPING_POINT: return &mStoppingPoints;
+    case AK_DECAL: return &mDecals;
+    case AK_START_ENTRY_POINT: return &mStartEntryPoints;
+    default: return nullptr;
+  }
+}
+
+void EScene::EnterKindRegistries(Actor* actor, bool squadVehicles, bool onlyWhereAbsent) {
+  const int32_t id = actor->mID;
+  auto enter = [&](ActorRegistry& registry) {
+    if (!onlyWhereAbsent || registry.Find(id) == nullptr) registry.Insert(id, actor);
+  };
+  const uint32_t kind = actor->GetKind();
+  if (kind == AK_VEHICLE) {
+    if (squadVehicles && !static_cast<EGenericObject*>(actor)->IsCivil()) enter(mSquadVehicles);
+    enter(mVehicles);
+  } else if (ActorRegistry* registry = KindRegistry(kind)) {
+    enter(*registry);
+  }
+  if (EGenericObject* object = AsGameObject(actor)) {
+    enter(mGenericObjects);
+    object->UpdateStaticFlag();
+    if (!object->IsStatic()) mUpdateObjects.Add(object);
+  }
+}
+
+Actor* EScene::AddActor(Actor* actor, bool highRange) {
+  if (actor == nullptr) return nullptr;
+  AssignId(actor, highRange);
+  if (Actor* registered = FindIn(mActors, actor->mID)) {
+    delete actor;
+    return registered;
+  }
+  mActors.Insert(actor->mID, actor);
+  EnterKindRegistries(actor, true, false);
+
+  SceneGameSession& session = GetSceneGameSession();
+  EGenericObject* object = AsGameObject(actor);
+  if (session.IsHostingPeers()) {
+    if (object != nullptr) {
+      const Prototype* prototype = object->GetPrototype();
+      GetSceneNetEvents().QueueObjectAdded(actor->mID, prototype != nullptr ? prototype->GetFileName() : BLString());
+    } else {
+      GetSceneNetEvents().QueueActorAdded(actor->GetKind(), actor->mID, highRange);
+    }
+  }
+
+  actor->Initialize();
+
+  if (IsReplicatingSession(session)) {
+    CreateNetShadow(actor);
+    actor->InitSyncState();
+    if (session.IsHostSession() && !actor->IsUnqueued()) mSyncQueue.Add(actor);
+  }
+
+  SceneRouteFinder& routeFinder = GetSceneRouteFinder();
+  if (object != nullptr) {
+    routeFinder.AddObject(object);
+  } else if (actor->GetKind() == AK_VIRTUAL_OBJECT) {
+    routeFinder.AddVirtualObject(actor);
+  } else if (actor->GetKind() == AK_STREET) {
+    routeFinder.AddStreet(actor, true);
+  }
+
+  SceneEditor& editor = GetSceneEditor();
+  if (editor.Exists()) editor.OnActorAdded(actor);
+  return actor;
+}
+
+Actor* EScene::AddActorToRegistries(Actor* actor, bool highRange) {
+  if (actor == nullptr) return nullptr;
+  AssignId(actor, highRange);
+  // A second actor under a taken identifier would sit half in the registries: refuse it whole.
+  if (mActors.Find(actor->mID) != nullptr) return nullptr;
+  mActors.Insert(actor->mID, actor);
+  EnterKindRegistries(actor, false, true);
+  return actor;
+}
+
+bool EScene::FinishRestoredActor(Actor* actor) {
+  if (actor == nullptr) return true;
+  actor->Initialize();
+  if (GetSceneGameSession().IsMultiplayerSession()) CreateNetShadow(actor);
+  EGenericObject* object = AsGameObject(actor);
+  if (actor->GetKind() == AK_VEHICLE && !object->IsCivil() && mSquadVehicles.Find(actor->mID) == nullptr)
+    mSquadVehicles.Insert(actor->mID, actor);
+  SceneRouteFinder& routeFinder = GetSceneRouteFinder();
+  if (object != nullptr) {
+    if (object->mInRouteFinder) routeFinder.AddObject(object);
+  } else if (actor->GetKind() == AK_VIRTUAL_OBJECT) {
+    routeFinder.AddVirtualObject(actor);
+  } else if (actor->GetKind() == AK_STREET) {
+    routeFinder.AddStreet(actor, true);
+  }
+  return true;
+}
+
+void EScene::RemoveActor(Actor* actor) {
+  if (actor == nullptr) return;
+  const int32_t id = actor->mID;
+  EGenericObject* object = AsGameObject(actor);
+  if (object != nullptr) {
+    DeselectForAllPlayers(object);
+    for (BLList<int32_t>& group : mSelectionGroups) {
+      while (auto* node = group.Find(id)) group.RemoveNode(node);
+    }
+  }
+
+  SceneGameSession& session = GetSceneGameSession();
+  if (session.Exists()) {
+    if (object != nullptr) session.OnObjectRemoved(object);
+    if (session.IsHostingPeers()) GetSceneNetEvents().QueueActorRemoved(id);
+  }
+  // The shadow copy and the queue place go with the actor whether a session still runs or not:
+  // the scene owns the copy, and the queue must not keep a pointer to a deleted actor.
+  DropNetShadow(actor);
+  if (!actor->IsUnqueued()) mSyncQueue.Remove(actor);
+
+  mActors.Remove(id);
+
+  SceneRouteFinder& routeFinder = GetSceneRouteFinder();
+  const uint32_t kind = actor->GetKind();
+  if (kind == AK_VEHICLE) {
+    mSquadVehicles.Remove(id);
+    mVehicles.Remove(id);
+  } else if (ActorRegistry* registry = KindRegistry(kind)) {
+    registry->Remove(id);
+  }
+  if (object != nullptr) {
+    object->LeaveOpenHouses();
+    mGenericObjects.Remove(id);
+    if (!object->IsStatic()) mUpdateObjects.Remove(object);
+    if (!object->IsHidden()) routeFinder.RemoveObject(object);
+  } else if (kind == AK_VIRTUAL_OBJECT) {
+    if (!actor->IsHidden()) routeFinder.RemoveVirtualObject(actor);
+  } else if (kind == AK_STREET) {
+    routeFinder.RemoveStreet(actor, true);
+  } else if (kind == AK_FIRE_OBJECT) {
+    mActiveFireObjects.Remove(actor);
+  }
+
+  mGrid.RemoveObject(actor, true);
+
+  SceneEditor& editor = GetSceneEditor();
+  if (editor.Exists()) {
+    editor.OnActorRemoved(actor);
+    return;
+  }
+  delete actor;
+}
+
+void EScene::RemoveLiquid(Actor* actor) {
+  if (actor != nullptr) actor->Hide();
+  RemoveActor(actor);
+}
+
+void EScene::RemoveDetailPolygon(Actor* actor) { RemoveActor(actor); }
+
+void EScene::RemoveGenericObjectsById(BLList<int32_t>& ids) {
+  for (auto* node = ids.GetHead(); node != nullptr; node = node->mNext) {
+    if (EGenericObject* object = FindGenericObject(node->mValue)) RemoveActor(object);
+  }
+  ids.RemoveAll();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+Actor* EScene::CreateActor(uint32_t kind, int32_t id, bool shadow) {
+  Actor* actor = MakeActorOfKind(kind, shadow);
+  if (actor == nullptr) return nullptr;
+  actor->mID = id;
+  if (shadow) actor->MarkAsNetShadow();
+  return actor;
+}
+
+EGenericObject* EScene::CreateObjectFromPrototype(Prototype* prototype, int32_t id) {
+  EGenericObject* object = MakeObjectOfPrototype(prototype);
+  if (object == nullptr) return nullptr;
+  if (id >= 0) {
+    object->mID = id;
+    mLastActorId = id;
+  }
+  return object;
+}
+
+Actor* EScene::AddObjectFromPrototype(Prototype* prototype, int32_t id) {
+  EGenericObject* object = CreateObjectFromPrototype(prototype, id);
+  return object != nullptr ? AddActor(object, false) : nullptr;
+}
+
+Actor* EScene::CreateAndAdd(uint32_t kind, bool highRange) {
+  Actor* actor = MakeActorOfKind(kind, false);
+  return actor != nullptr ? AddActor(actor, highRange) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finding
+
+Actor* EScene::FindIn(const ActorRegistry& registry, int32_t id) {
+  Actor* const* found = registry.FindValue(id);
+  return found != nullptr ? *found : nullptr;
+}
+
+EGenericObject* EScene::FindGenericObject(int32_t id) const { return AsGameObject(FindIn(mGenericObjects, id)); }
+
+Actor* EScene::FindByName(const ActorRegistry& registry, const char* name) {
+  if (name == nullptr) return nullptr;
+  for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
+    if (node->mValue->GetName() == name) return node->mValue;
+  }
+  return nullptr;
+}
+
+Actor* EScene::FindPathWide(const char16_t* name) const {
+  for (auto* node = mPaths.First(); node != nullptr; node = mPaths.Next(node)) {
+    if (node->mValue->GetWideName() == name) return node->mValue;
+  }
+  return nullptr;
+}
+
+Actor* EScene::FindPathByCString(const char* name) const {
+  if (name == nullptr) return nullptr;
+  const BLWString wide{BLString(name).ToWide()};
+  return FindPathWide(wide.GetText());
+}
+
+Actor* EScene::FindPathByName(const char16_t* name) const { return name != nullptr ? FindPathWide(name) : nullptr; }
+
+Actor* EScene::FindPathByNonEmptyName(const char16_t* name) const {
+  return name != nullptr && name[0] != 0 ? FindPathWide(name) : nullptr;
+}
+
+EGenericObject* EScene::FindObjectByEntity(const eng::Entity* entity) const {
+  if (entity == nullptr) return nullptr;
+  for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node)) {
+    EGenericObject* object = AsGameObject(node->mValue);
+    if (object != nullptr && object->mEntity == entity) return object;
+  }
+  return nullptr;
+}
+
+int32_t EScene::IdIn(const ActorRegistry& registry, const Actor* actor) {
+  if (actor == nullptr) return -1;
+  for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
+    if (node->mValue == actor) return node->mKey;
+  }
+  return -1;
+}
+
+int EScene::CountObjectsOfPrototype(const char* fileName) const {
+  int count = 0;
+  for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node)) {
+    const EGenericObject* object = AsGameObject(node->mValue);
+    if (object != nullptr && object->GetPrototype() != nullptr && object->GetPrototype()->GetFileName() == fileName)
+      ++count;
+  }
+  return count;
+}
+
+int EScene::CountReadySquadVehicles(const char* fileName) const {
+  int count = 0;
+  for (auto* node = mSquadVehicles.First(); node != nullptr; node = mSquadVehicles.Next(node)) {
+    const EGenericObject* vehicle = AsGameObject(node->mValue);
+    if (vehicle == nullptr || vehicle->GetPrototype() == nullptr || !(vehicle->GetPrototype()->GetFileName() == fileName))
+      continue;
+    if (!vehicle->IsWrecked() && vehicle->GetEnergy() > 0.1f * vehicle->GetMaxEnergy()) ++count;
+  }
+  return count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Network shadow copies
+
+void EScene::CreateNetShadow(Actor* actor) {
+  if (actor == nullptr) return;
+  mMakingShadow = mLoadingArchive = true;
+  Actor* shadow = CreateActor(actor->GetKind(), actor->mID, true);
+  if (shadow != nullptr) {
+    BLNetArchive written;
+    written.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    const bool wrote = actor->SerializeTo(written) && !written.HasFailed();
+    BLNetArchive reading(written.GetStream());
+    reading.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    if (!wrote || !shadow->SerializeFrom(reading) || reading.HasFailed()) {
+      BLConsolePrintf("?Shadow copy of actor %d failed", actor->mID);
+      delete shadow;
+    } else {
+      // The old copy goes first, so that the registry holds the new one.
+      DropNetShadow(actor);
+      mNetShadows.Insert(actor->mID, shadow);
+      actor->mNetShadow = shadow;
+      actor->ClearChanges();
+    }
+  }
+  mMakingShadow = mLoadingArchive = false;
+}
+
+void EScene::DropNetShadow(Actor* actor) {
+  if (actor == nullptr || actor->mNetShadow == nullptr) return;
+  Actor* shadow = actor->mNetShadow;
+  auto* node = mNetShadows.Find(actor->mID);
+  if (node != nullptr && node->mValue == shadow) mNetShadows.RemoveNode(node);
+  actor->mNetShadow = nullptr;
+  delete shadow;
+}
+
+void EScene::CreateAllNetShadows() {
+  const bool host = GetSceneGameSession().IsHostSession();
+  ForEachActor(mActors, [&](Actor* actor) {
+    actor->InitSyncState();
+    if (host && !actor->IsUnqueued() && !mSyncQueue.Contains(actor)) mSyncQueue.Add(actor);
+    CreateNetShadow(actor);
+    return true;
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selections and clearing
+
+void EScene::DeselectForAllPlayers(EGenericObject* object) {
+  for (BLCachedList<EGenericObject*>& selection : mSelections) {
+    auto* node = selection.GetHead();
+    while (node != nullptr) {
+      auto* next = node->GetNext();
+      if (node->mValue == object) selection.Remove(node);
+      node = next;
+    }
+  }
+}
+
+bool EScene::Clear() {
+  SceneGameSession& session = GetSceneGameSession();
+  // 1-3. Fire cursor, selections, route finder.
+  if (session.Exists()) session.ClearFireCursor();
+  for (BLCachedList<EGenericObject*>& selection : mSelections) selection.RemoveAll();
+  GetSceneRouteFinder().Reset();
+  // 5. Every actor; an editor keeps removed actors, so they are deleted here.
+  while (auto* node = mActors.First()) {
+    Actor* actor = node->mValue;
+    RemoveActor(actor);
+    if (GetSceneEditor().Exists()) delete actor;
+  }
+  // 6-8. Grid, boundaries, lists, registries.
+  mGrid.Clear();
+  mMapOuterBoundaries.SetPoints({}, true);
+  mMapInnerBoundaries.SetPoints({}, true);
+  mUpdateObjects.Clear();
+  mSyncQueue.Clear();
+  mActiveFireObjects.Clear();
+  for (ActorRegistry* registry :
+       {&mActors, &mDecals, &mGenericObjects, &mObjects, &mVehicles, &mSquadVehicles, &mPersons, &mHouses,
+        &mOpenHouses, &mLiquids, &mDetailPolygons, &mAmbientPolygons, &mVirtualObjects, &mFireObjects, &mPaths,
+        &mForceFields, &mForceVolumes, &mTriggers, &mStreets, &mSpawnPoints, &mWaitingPoints,
+        &mBridgeInstallPoints, &mStoppingPoints, &mStartEntryPoints, &mNetShadows}) {
+    registry->Clear();
+  }
+  // 10. Messages.
+  mDefaultMessageList = "Default";
+  // 12-13. Selection groups and vehicle numbers.
+  for (BLList<int32_t>& group : mSelectionGroups) group.RemoveAll();
+  mLastRecalledGroup = -1;
+  mNextVehicleNumber = 1;
+  if (mFreeVehicleNumbers != nullptr) {
+    for (int k = 0; k < kVehicleNumberLists; ++k) mFreeVehicleNumbers[k].RemoveAll();
+  }
+  // 15.
+  mSelectionChanged = false;
+  return true;
+}

@@ -1,0 +1,275 @@
+// EScene: the one scene of the program. It owns every actor of the current map and files each in
+// registries keyed by identifier: one per actor kind, one of all actors (the owning registry) and
+// one of all game objects. It hands out identifiers, adds and removes actors in a fixed order of
+// steps (registries, update lists, grid, route finder, editor, peers), creates empty actors and
+// game objects through the actor class table, finds actors by identifier, name and entity,
+// keeps the network shadow copies, and empties itself for the next map. Besides the actors it
+// holds the map-wide state the map file and the savegame store.
+//
+// Exactly one exists from start-up to shut-down (EScene::Get); everything runs on the main
+// thread. The upward calls (game session, route finder, editor, multiplayer events) go through
+// the interfaces of game/scene/scene_seams.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "baselib/cachedlist.h"
+#include "baselib/list.h"
+#include "baselib/maptree.h"
+#include "engine/math.h"
+#include "game/objects/actor.h"
+#include "game/scene/actor_list.h"
+#include "game/scene/polygon.h"
+#include "game/scene/scene_grid.h"
+#include "game/scene/serializable.h"
+
+class EGenericObject;
+class ESceneCamera;
+class ESceneLighting;
+class Prototype;
+class TerrainTextureStreamer;
+
+namespace eng {
+class Entity;
+}
+
+// Identifier -> actor, iterated in identifier order. Erasing while an iteration is declared
+// (SetIterating) only marks the node.
+using ActorRegistry = BLMapTree<int32_t, Actor*>;
+
+class EScene : public ESerializable {
+ public:
+  // Fire objects a game object makes for itself get identifiers from here up.
+  static constexpr int32_t kHighIdRange = 1000000;
+  static constexpr int kPlayerSlots = 4;
+  static constexpr int kSelectionGroups = 6;
+  static constexpr int kVehicleNumberLists = 40;
+  static constexpr int kScoringValues = 26;
+  static constexpr int kDefaultTerrainSize = 513;
+  static constexpr uint16_t kDefaultHeight = 20000;
+
+  // Builds the scene in its fixed order and makes it the one scene (EScene::Get) unless one
+  // exists. `terrainWorker` lets the terrain texture streamer start its worker thread.
+  explicit EScene(bool terrainWorker = true);
+  EScene(const EScene&) = delete;
+  EScene& operator=(const EScene&) = delete;
+  ~EScene() override;
+
+  // The one scene, or null.
+  static EScene* Get();
+
+  // The savegame body is written and read by the scene's archive code.
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
+
+  // --- Adding, removing and creating ---
+
+  // Gives the actor its identifier (high range: +1000000 below it) and enters it everywhere.
+  // Null for null; when the identifier is taken the newcomer is deleted and the registered actor
+  // answered, so callers must use the answer.
+  Actor* AddActor(Actor* actor, bool highRange);
+  // The identifier rule and the registries only (savegame reading). A taken identifier enters
+  // nothing and answers null, and the caller keeps the actor.
+  Actor* AddActorToRegistries(Actor* actor, bool highRange);
+  // The second step for an actor read from a savegame, once all are read.
+  bool FinishRestoredActor(Actor* actor);
+  // Takes the actor out of the scene and deletes it (with an editor it is kept for undo and
+  // the caller owns it).
+  void RemoveActor(Actor* actor);
+  void RemoveGenericObject(Actor* actor) { RemoveActor(actor); }
+  void RemoveDecal(Actor* actor) { RemoveActor(actor); }
+  void RemoveLiquid(Actor* actor);
+  void RemoveDetailPolygon(Actor* actor);
+  void RemoveAmbientPolygon(Actor* actor) { RemoveActor(actor); }
+  void RemoveBridgeInstallPoint(Actor* actor) { RemoveActor(actor); }
+  void RemoveStoppingPoint(Actor* actor) { RemoveActor(actor); }
+  void RemoveVirtualObject(Actor* actor) { RemoveActor(actor); }
+  void RemoveTrigger(Actor* actor) { RemoveActor(actor); }
+  void RemoveFireObject(Actor* actor) { RemoveActor(actor); }
+  void RemovePath(Actor* actor) { RemoveActor(actor); }
+  void RemoveForceField(Actor* actor) { RemoveActor(actor); }
+  void RemoveForceVolume(Actor* actor) { RemoveActor(actor); }
+  void RemoveStreet(Actor* actor) { RemoveActor(actor); }
+  void RemoveSpawnPoint(Actor* actor) { RemoveActor(actor); }
+  void RemoveWaitingPoint(Actor* actor) { RemoveActor(actor); }
+  void RemoveStartEntryPoint(Actor* actor) { RemoveActor(actor); }
+  // Removes every game object named in the list (others are skipped), then empties the list.
+  void RemoveGenericObjectsById(BLList<int32_t>& ids);
+
+  // An empty actor of the kind with the identifier, a shadow copy when asked; not added. Null for
+  // a kind without a class, and with `shadow` for kinds without shadow copies.
+  Actor* CreateActor(uint32_t kind, int32_t id, bool shadow);
+  // A game object of the prototype's class; an identifier of 0 or more becomes its identifier and
+  // the identifier counter (set, not raised). Not added.
+  EGenericObject* CreateObjectFromPrototype(Prototype* prototype, int32_t id);
+  // CreateObjectFromPrototype, then AddActor in the low range.
+  Actor* AddObjectFromPrototype(Prototype* prototype, int32_t id);
+  // A default actor of the kind, added in the low range (the fire object in the range asked).
+  Actor* CreateDecal() { return CreateAndAdd(AK_DECAL, false); }
+  Actor* CreateLiquid() { return CreateAndAdd(AK_LIQUID, false); }
+  Actor* CreateDetailPolygon() { return CreateAndAdd(AK_DETAIL_POLYGON, false); }
+  Actor* CreateAmbientPolygon() { return CreateAndAdd(AK_AMBIENT_POLYGON, false); }
+  Actor* CreateBridgeInstallPoint() { return CreateAndAdd(AK_BRIDGE_INSTALL_POINT, false); }
+  Actor* CreateStoppingPoint() { return CreateAndAdd(AK_STOPPING_POINT, false); }
+  Actor* CreateVirtualObject() { return CreateAndAdd(AK_VIRTUAL_OBJECT, false); }
+  Actor* CreateTrigger() { return CreateAndAdd(AK_TRIGGER, false); }
+  Actor* CreatePath() { return CreateAndAdd(AK_PATH, false); }
+  Actor* CreateForceVolume() { return CreateAndAdd(AK_FORCE_VOLUME, false); }
+  Actor* CreateStreet() { return CreateAndAdd(AK_STREET, false); }
+  Actor* CreateSpawnPoint() { return CreateAndAdd(AK_SPAWN_POINT, false); }
+  Actor* CreateWaitingPoint() { return CreateAndAdd(AK_WAITING_POINT, false); }
+  Actor* CreateStartEntryPoint() { return CreateAndAdd(AK_START_ENTRY_POINT, false); }
+  Actor* CreateFireObject(bool highRange) { return CreateAndAdd(AK_FIRE_OBJECT, highRange); }
+
+  // --- Finding by identifier (null when the registry has none) ---
+  Actor* FindActor(int32_t id) const { return FindIn(mActors, id); }
+  EGenericObject* FindGenericObject(int32_t id) const;
+  Actor* FindHouse(int32_t id) const { return FindIn(mHouses, id); }
+  Actor* FindOpenHouse(int32_t id) const { return FindIn(mOpenHouses, id); }
+  Actor* FindPerson(int32_t id) const { return FindIn(mPersons, id); }
+  Actor* FindVehicle(int32_t id) const { return FindIn(mVehicles, id); }
+  Actor* FindVehicleInSubset(int32_t id) const { return FindIn(mSquadVehicles, id); }
+  Actor* FindDecal(int32_t id) const { return FindIn(mDecals, id); }
+  Actor* FindLiquid(int32_t id) const { return FindIn(mLiquids, id); }
+  Actor* FindDetailPolygon(int32_t id) const { return FindIn(mDetailPolygons, id); }
+  Actor* FindAmbientPolygon(int32_t id) const { return FindIn(mAmbientPolygons, id); }
+  Actor* FindBridgeInstallPoint(int32_t id) const { return FindIn(mBridgeInstallPoints, id); }
+  Actor* FindStoppingPoint(int32_t id) const { return FindIn(mStoppingPoints, id); }
+  Actor* FindVirtualObject(int32_t id) const { return FindIn(mVirtualObjects, id); }
+  Actor* FindTrigger(int32_t id) const { return FindIn(mTriggers, id); }
+  Actor* FindFireObject(int32_t id) const { return FindIn(mFireObjects, id); }
+  Actor* FindPath(int32_t id) const { return FindIn(mPaths, id); }
+  Actor* FindForceField(int32_t id) const { return FindIn(mForceFields, id); }
+  Actor* FindForceVolume(int32_t id) const { return FindIn(mForceVolumes, id); }
+  Actor* FindStreet(int32_t id) const { return FindIn(mStreets, id); }
+  Actor* FindSpawnPoint(int32_t id) const { return FindIn(mSpawnPoints, id); }
+  Actor* FindWaitingPoint(int32_t id) const { return FindIn(mWaitingPoints, id); }
+  Actor* FindStartEntryPoint(int32_t id) const { return FindIn(mStartEntryPoints, id); }
+
+  // --- Finding by name: the first actor in identifier order whose name equals, ignoring case ---
+  Actor* FindObjectByName(const char* name) const { return FindByName(mGenericObjects, name); }
+  Actor* FindPersonByName(const char* name) const { return FindByName(mPersons, name); }
+  Actor* FindVehicleByName(const char* name) const { return FindByName(mVehicles, name); }
+  Actor* FindTriggerByName(const char* name) const { return FindByName(mTriggers, name); }
+  Actor* FindLiquidByName(const char* name) const { return FindByName(mLiquids, name); }
+  Actor* FindVirtualObjectByName(const char* name) const { return FindByName(mVirtualObjects, name); }
+  Actor* FindSpawnPointByName(const char* name) const { return FindByName(mSpawnPoints, name); }
+  Actor* FindWaitingPointByName(const char* name) const { return FindByName(mWaitingPoints, name); }
+  Actor* FindStartEntryPointByName(const char* name) const { return FindByName(mStartEntryPoints, name); }
+  // Paths compare wide names; null names give null, and the last form also an empty name.
+  Actor* FindPathByCString(const char* name) const;
+  Actor* FindPathByName(const char16_t* name) const;
+  Actor* FindPathByNonEmptyName(const char16_t* name) const;
+
+  // --- Other queries ---
+  // The game object whose model entity is the entity; null for null or none.
+  EGenericObject* FindObjectByEntity(const eng::Entity* entity) const;
+  // The identifier under which the registry holds the pointer; -1 for null or when absent.
+  int32_t GetActorId(const Actor* actor) const { return IdIn(mActors, actor); }
+  int32_t GetGenericObjectId(const Actor* actor) const { return IdIn(mGenericObjects, actor); }
+  // Game objects whose prototype file name equals, ignoring case.
+  int CountObjectsOfPrototype(const char* fileName) const;
+  // Squad vehicles of the prototype that are not wrecked and have above a tenth of their energy.
+  int CountReadySquadVehicles(const char* fileName) const;
+  int GetActorCount() const { return mActors.GetCount(); }
+  int GetGenericObjectCount() const { return mGenericObjects.GetCount(); }
+
+  // The three actor lists.
+  int AddUpdateObject(Actor* actor) { return mUpdateObjects.Add(actor); }
+  bool RemoveUpdateObject(const Actor* actor) { return mUpdateObjects.Remove(actor); }
+  bool IsUpdateObject(const Actor* actor) const { return mUpdateObjects.Contains(actor); }
+  int AddToSyncQueue(Actor* actor) { return mSyncQueue.Add(actor); }
+  bool RemoveFromSyncQueue(const Actor* actor) { return mSyncQueue.Remove(actor); }
+  bool IsInSyncQueue(const Actor* actor) const { return mSyncQueue.Contains(actor); }
+  int AddActiveFireObject(Actor* actor) { return mActiveFireObjects.Add(actor); }
+  bool RemoveActiveFireObject(const Actor* actor) { return mActiveFireObjects.Remove(actor); }
+  bool IsActiveFireObject(const Actor* actor) const { return mActiveFireObjects.Contains(actor); }
+  const ActorList& GetUpdateObjects() const { return mUpdateObjects; }
+  const ActorList& GetSyncQueue() const { return mSyncQueue; }
+  const ActorList& GetActiveFireObjects() const { return mActiveFireObjects; }
+
+  // --- Network shadow copies ---
+  // Builds (or rebuilds) the actor's shadow copy through its archive form.
+  void CreateNetShadow(Actor* actor);
+  void DropNetShadow(Actor* actor);
+  // At the start of a match: every actor's sync state, queue place (host) and shadow copy.
+  void CreateAllNetShadows();
+
+  // --- Selections (the player slots' lists; the selection code completes them) ---
+  // Takes the object out of every player's selection.
+  void DeselectForAllPlayers(EGenericObject* object);
+
+  // Empties the scene for the next map; the identifier counter stays.
+  bool Clear();
+
+  // --- Members, in their fixed order ---
+  ActorRegistry mActors;  // owning
+  ActorRegistry mDecals;
+  ActorRegistry mGenericObjects;
+  ActorRegistry mObjects;
+  ActorRegistry mVehicles;
+  ActorRegistry mSquadVehicles;
+  ActorRegistry mPersons;
+  ActorRegistry mHouses;
+  ActorRegistry mOpenHouses;
+  ActorRegistry mLiquids;
+  ActorRegistry mDetailPolygons;
+  ActorRegistry mAmbientPolygons;
+  ActorRegistry mVirtualObjects;
+  ActorRegistry mFireObjects;
+  ActorRegistry mPaths;
+  ActorRegistry mForceFields;
+  ActorRegistry mForceVolumes;
+  ActorRegistry mTriggers;
+  ActorRegistry mStreets;
+  ActorRegistry mSpawnPoints;
+  ActorRegistry mWaitingPoints;
+  SceneGrid mGrid;
+  BLCachedList<EGenericObject*> mSelections[kPlayerSlots];
+  bool mSelectionChanged = false;
+  ActorRegistry mBridgeInstallPoints;
+  ActorRegistry mStoppingPoints;
+  int32_t mScoring[kScoringValues] = {};
+  ActorRegistry mStartEntryPoints;
+  BLString mDefaultMessageList;
+  ActorList mUpdateObjects;  // game objects that are not static
+  ActorRegistry mNetShadows;
+  ActorList mSyncQueue;
+  ActorList mActiveFireObjects;
+  int32_t mLastActorId = 0;
+  Polygon mMapOuterBoundaries;
+  Polygon mMapInnerBoundaries;
+  ESceneCamera* mCamera = nullptr;  // the camera registry's
+  bool mBoundaryEnabled = false;
+  eng::Vec4 mCameraStartPos;
+  eng::Vec4 mCameraStartAngles;
+  std::unique_ptr<ESceneLighting> mSun;
+  std::unique_ptr<TerrainTextureStreamer> mTerrainStreamer;
+  int32_t mTerrainWidth = kDefaultTerrainSize;
+  int32_t mTerrainHeight = kDefaultTerrainSize;
+  std::unique_ptr<uint16_t[]> mHeights;
+  bool mLoadingArchive = false;
+  bool mLoadingMap = false;
+  bool mMakingShadow = false;
+  BLList<int32_t> mSelectionGroups[kSelectionGroups];
+  int32_t mLastRecalledGroup = 0;
+  eng::Vec4 mFlowDirection;
+  float mFlowFactorAgainst = 1.0f;
+  float mFlowFactorAlong = 1.0f;
+  int32_t mNextVehicleNumber = 1;
+  std::unique_ptr<BLList<int32_t>[]> mFreeVehicleNumbers;
+
+ private:
+  Actor* CreateAndAdd(uint32_t kind, bool highRange);
+  // The identifier rule of AddActor and AddActorToRegistries.
+  void AssignId(Actor* actor, bool highRange);
+  // The registries of the actor's kind (with or without the squad vehicles).
+  void EnterKindRegistries(Actor* actor, bool squadVehicles, bool onlyWhereAbsent);
+  static Actor* FindIn(const ActorRegistry& registry, int32_t id);
+  static Actor* FindByName(const ActorRegistry& registry, const char* name);
+  static int32_t IdIn(const ActorRegistry& registry, const Actor* actor);
+  Actor* FindPathWide(const char16_t* name) const;
+  // The registry of a kind other than the vehicle's two and the game objects', or null.
+  ActorRegistry* KindRegistry(uint32_t kind);
+};

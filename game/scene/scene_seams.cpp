@@ -1,0 +1,29 @@
+#include "game/scene/scene_seams.h"
+
+namespace {
+
+SceneGameSession gDefaultSession;
+SceneNetEvents gDefaultNetEvents;
+SceneRouteFinder gDefaultRouteFinder;
+SceneEditor gDefaultEditor;
+
+SceneGameSession* gSession = &gDefaultSession;
+SceneNetEvents* gNetEvents = &gDefaultNetEvents;
+SceneRouteFinder* gRouteFinder = &gDefaultRouteFinder;
+SceneEditor* gEditor = &gDefaultEditor;
+
+}  // namespace
+
+void SetSceneGameSession(SceneGameSession* session) { gSession = session != nullptr ? session : &gDefaultSession; }
+SceneGameSession& GetSceneGameSession() { return *gSession; }
+
+void SetSceneNetEvents(SceneNetEvents* events) { gNetEvents = events != nullptr ? events : &gDefaultNetEvents; }
+SceneNetEvents& GetSceneNetEvents() { return *gNetEvents; }
+
+void SetSceneRouteFinder(SceneRouteFinder* routeFinder) {
+  gRouteFinder = routeFinder != nullptr ? routeFinder : &gDefaultRouteFinder;
+}
+SceneRouteFinder& GetSceneRouteFinder() { return *gRouteFinder; }
+
+void SetSceneEditor(SceneEditor* editor) { gEditor = editor != nullptr ? editor : &gDefaultEditor; }
+SceneEditor& GetSceneEditor() { return *gEditor; }

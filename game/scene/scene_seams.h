@@ -1,0 +1,92 @@
+// The calls the scene makes upward, into subsystems that sit above it: the game session, the
+// multiplayer event queue, the route finder and the editor. Each is one small interface with a
+// do-nothing default that is installed from the start; a subsystem installs its own object when
+// it exists (and null restores the default), and tests install recording fakes. Later work adds
+// its calls to these interfaces, each with a do-nothing default.
+#pragma once
+
+#include <cstdint>
+
+#include "baselib/blstring.h"
+
+class Actor;
+class EGenericObject;
+
+// The running game session, as the scene sees it.
+class SceneGameSession {
+ public:
+  virtual ~SceneGameSession() = default;
+  // Whether a game session exists at all.
+  virtual bool Exists() const { return false; }
+  // The session's kind number (1 and 4 are the kinds without replication).
+  virtual int GetSessionKind() const { return 0; }
+  virtual bool IsMultiplayerSession() const { return false; }
+  // This machine is the host of a multiplayer session.
+  virtual bool IsHostSession() const { return false; }
+  // The session sends to peers (a host with clients).
+  virtual bool IsHostingPeers() const { return false; }
+  // A game object leaves the scene: the fire-update cursor moves past its fire objects.
+  virtual void OnObjectRemoved(EGenericObject* object) { (void)object; }
+  // The scene is emptied: the fire-update cursor is cleared.
+  virtual void ClearFireCursor() {}
+};
+
+// The session's queue of outgoing multiplayer events.
+class SceneNetEvents {
+ public:
+  virtual ~SceneNetEvents() = default;
+  // A game object was added: peers create it from the prototype file under the identifier.
+  virtual void QueueObjectAdded(int32_t id, const BLString& prototypeFile) {
+    (void)id;
+    (void)prototypeFile;
+  }
+  // Another actor was added: peers create an empty actor of the kind and add it the same way.
+  virtual void QueueActorAdded(uint32_t kind, int32_t id, bool highRange) {
+    (void)kind;
+    (void)id;
+    (void)highRange;
+  }
+  // An actor was removed: peers remove theirs.
+  virtual void QueueActorRemoved(int32_t id) { (void)id; }
+};
+
+// The route finder's knowledge of obstacles and streets.
+class SceneRouteFinder {
+ public:
+  virtual ~SceneRouteFinder() = default;
+  virtual void AddObject(EGenericObject* object) { (void)object; }
+  virtual void RemoveObject(EGenericObject* object) { (void)object; }
+  virtual void AddVirtualObject(Actor* actor) { (void)actor; }
+  virtual void RemoveVirtualObject(Actor* actor) { (void)actor; }
+  virtual void AddStreet(Actor* street, bool flag) {
+    (void)street;
+    (void)flag;
+  }
+  virtual void RemoveStreet(Actor* street, bool flag) {
+    (void)street;
+    (void)flag;
+  }
+  // Forgets every search, obstacle and street.
+  virtual void Reset() {}
+};
+
+// The editor, when it runs.
+class SceneEditor {
+ public:
+  virtual ~SceneEditor() = default;
+  // While an editor exists, removed actors are kept alive for its undo.
+  virtual bool Exists() const { return false; }
+  // The object overview counts an added actor and forgets a removed one.
+  virtual void OnActorAdded(Actor* actor) { (void)actor; }
+  virtual void OnActorRemoved(Actor* actor) { (void)actor; }
+};
+
+// Installing (null restores the do-nothing default) and reaching the current objects.
+void SetSceneGameSession(SceneGameSession* session);
+SceneGameSession& GetSceneGameSession();
+void SetSceneNetEvents(SceneNetEvents* events);
+SceneNetEvents& GetSceneNetEvents();
+void SetSceneRouteFinder(SceneRouteFinder* routeFinder);
+SceneRouteFinder& GetSceneRouteFinder();
+void SetSceneEditor(SceneEditor* editor);
+SceneEditor& GetSceneEditor();
