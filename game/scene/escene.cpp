@@ -19,8 +19,15 @@ namespace {
 
 EScene* gScene = nullptr;
 
+// The actor as a game object: one of the five kinds, made as an EGenericObject.
 EGenericObject* AsGameObject(Actor* actor) {
-  return actor != nullptr && IsGameObjectKind(actor->GetKind()) ? static_cast<EGenericObject*>(actor) : nullptr;
+  return actor != nullptr && IsGameObjectKind(actor->GetKind()) ? dynamic_cast<EGenericObject*>(actor) : nullptr;
+}
+
+// A vehicle with a squad function.
+bool IsSquadVehicle(Actor* actor) {
+  const EGenericObject* vehicle = actor->GetKind() == AK_VEHICLE ? AsGameObject(actor) : nullptr;
+  return vehicle != nullptr && !vehicle->IsCivil();
 }
 
 // Session kinds 1 and 4 replicate nothing.
@@ -165,7 +172,7 @@ void EScene::EnterKindRegistries(Actor* actor, bool squadVehicles, bool onlyWher
   };
   const uint32_t kind = actor->GetKind();
   if (kind == AK_VEHICLE) {
-    if (squadVehicles && !static_cast<EGenericObject*>(actor)->IsCivil()) enter(mSquadVehicles);
+    if (squadVehicles && IsSquadVehicle(actor)) enter(mSquadVehicles);
     enter(mVehicles);
   } else if (ActorRegistry* registry = KindRegistry(kind)) {
     enter(*registry);
@@ -181,7 +188,8 @@ Actor* EScene::AddActor(Actor* actor, bool highRange) {
   if (actor == nullptr) return nullptr;
   AssignId(actor, highRange);
   if (Actor* registered = FindIn(mActors, actor->mID)) {
-    delete actor;
+    // The same actor added twice stays as it is.
+    if (registered != actor) delete actor;
     return registered;
   }
   mActors.Insert(actor->mID, actor);
@@ -235,7 +243,7 @@ bool EScene::FinishRestoredActor(Actor* actor) {
   actor->Initialize();
   if (GetSceneGameSession().IsMultiplayerSession()) CreateNetShadow(actor);
   EGenericObject* object = AsGameObject(actor);
-  if (actor->GetKind() == AK_VEHICLE && !object->IsCivil() && mSquadVehicles.Find(actor->mID) == nullptr)
+  if (IsSquadVehicle(actor) && mSquadVehicles.Find(actor->mID) == nullptr)
     mSquadVehicles.Insert(actor->mID, actor);
   SceneRouteFinder& routeFinder = GetSceneRouteFinder();
   if (object != nullptr) {

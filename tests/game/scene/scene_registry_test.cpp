@@ -80,6 +80,10 @@ TEST_F(SceneIds, DuplicateAddAnswersTheRegisteredActorAndDeletesTheNewcomer) {
   EXPECT_EQ(scene_->GetGenericObjectCount(), 1);
   EXPECT_EQ(scene_->GetUpdateObjects().GetCount(), 1);
   EXPECT_EQ(Add(nullptr), nullptr);
+  // The registered actor itself added again is kept, not deleted.
+  EXPECT_EQ(Add(registered), registered);
+  EXPECT_EQ(LiveActors(), 1);
+  EXPECT_EQ(scene_->FindVehicle(9), registered);
 }
 
 TEST_F(SceneIds, RestoringATakenIdentifierEntersNothing) {
