@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -336,13 +334,10 @@ class ActorRecord : public ::testing::Test {
     const std::string path = dir_ + "/actor.bin";
     return std::u16string(path.begin(), path.end());
   }
-  void Store(const Bytes& bytes) {
-    std::ofstream out(dir_ + "/actor.bin", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  void Store(const Bytes& bytes) { testsupport::WriteBytes(dir_ + "/actor.bin", std::string(bytes.begin(), bytes.end())); }
   Bytes Stored() {
-    std::ifstream in(dir_ + "/actor.bin", std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string bytes = testsupport::ReadBytes(dir_ + "/actor.bin");
+    return Bytes(bytes.begin(), bytes.end());
   }
   bool Read(Actor& actor) {
     BLFile* file = BLFileSystem::Open(Path().c_str(), BLFM_READ, false);
