@@ -15,7 +15,11 @@
 // Drawing does not render at once: every glyph becomes a quad queued into one ScreenBitmap per
 // font page and layer; once per frame (Flush, in the overlay pass) the quads are handed to those
 // bitmaps, which the BitmapManager draws in layer order. Text therefore lasts one frame and is
-// drawn again every frame.
+// drawn again every frame; the frame loop ends each frame with EndFrame, which drops the text of
+// a frame whose overlay was not drawn.
+//
+// The classes live in one file each: text_markup_parser.cpp, font.cpp, text_emitter.cpp,
+// text_wrap_layout.cpp and text_manager.cpp.
 //
 // Font names are device URLs without an extension ("base:Fonts/default"). A font is read from
 // NAME.def or NAME.fnt, or from numbered pages NAME0.def, NAME1.def, ... (likewise ".fnt"); the
@@ -194,6 +198,9 @@ class TextManager : public AppSingleton<TextManager> {
   void SetTextHeight(float relative);
   // Text height in pixels (the relative height is switched off).
   void SetTextPixelHeight(float pixels);
+  // The two settings as they stand (-1 for the one switched off).
+  float GetPixelHeight() const { return mPixelHeight; }
+  float GetRelativeHeight() const { return mRelativeHeight; }
   // Extra space between characters in percent of the font's space advance, and between lines
   // in percent of the text height.
   void SetCharSpacing(float percent) { mCharSpacing = percent; }
@@ -229,6 +236,12 @@ class TextManager : public AppSingleton<TextManager> {
 
   // Once per frame, before the bitmaps are drawn: hands the queued glyphs to the page bitmaps.
   void Flush();
+  // At the end of every frame: the text of a frame that no overlay pass handed over (the
+  // overlay switched off, the rendering skipped) is dropped, so text never piles up and the
+  // next frame shows its own text only.
+  void EndFrame();
+  // The next drawing call starts a new frame of text.
+  bool IsRecyclePending() const { return mRecyclePending; }
 
   // The text of the topmost (lowest layer, then earliest) link of that kind whose rectangle
   // holds the point, or null.
@@ -279,6 +292,7 @@ class TextManager : public AppSingleton<TextManager> {
   BLColor mColor{255, 255, 255, 255};
   bool mSnap = true;
   bool mRecyclePending = true;
+  bool mFlushedThisFrame = false;
   BLColor mPalette[kPaletteSize];
   BLRingBuffer<TextLink> mLinks;
   bool mLinksOff = false;

@@ -148,6 +148,29 @@ TEST_F(LayoutTest, AWordBeyondTheBufferLosesItsEnd) {
   EXPECT_EQ(texttest::AllQuads(DrawFrame()).size(), 1024u);
 }
 
+TEST_F(LayoutTest, AnOverlongWordKeepsTheTextAfterIt) {
+  // 1100 letters: the word keeps its first 1024, the blank still ends it, and what follows is
+  // laid out as usual.
+  const std::u16string text = std::u16string(1100, u'a') + u" bc de";
+  Text().DrawWrappedText(text.c_str(), 0, 0, 0, 1e6f, 0, 0, 1e6f, 1e6f);
+  const auto quads = texttest::AllQuads(DrawFrame());
+  ASSERT_EQ(quads.size(), 1024u + 4u);
+  // "bc" starts after the kept word and its blank, "de" after another blank (10 pixels each).
+  EXPECT_EQ(quads[1024].x, 1025.0f * 10.0f);
+  EXPECT_EQ(quads[1026].x, 1028.0f * 10.0f);
+  float height = 0.0f;
+  int lines = 0;
+  Text().MeasureWrappedText(text.c_str(), 1e6f, height, lines);
+  EXPECT_EQ(lines, 1);
+  // Wrapped into a string the text keeps all it had, the words after the long one included.
+  const std::u16string wrapped = Wrap(text, 1e6f);
+  EXPECT_EQ(wrapped.substr(wrapped.size() - 6), u" bc de");
+  // Within a narrow width the long word is broken line by line (each line's part leaves the
+  // word), so every letter shows, and the rest still follows.
+  Text().DrawWrappedText(text.c_str(), 0, 0, 0, 100, 0, 0, 1e6f, 1e6f);
+  EXPECT_EQ(texttest::AllQuads(DrawFrame()).size(), 1100u + 4u);
+}
+
 TEST_F(LayoutTest, NewLinesAndClippedLines) {
   Text().SetLineSpacing(20.0f);  // 2 pixels
   Text().DrawText(5, 5, 0, 0, 0, 0, 1024, 30, u"ab\ncd\nef\ngh");
@@ -242,6 +265,28 @@ TEST_F(LayoutTest, TextLastsOneFrame) {
   Text().DrawText(0, 0, 8, u"b");
   EXPECT_EQ(texttest::AllQuads(DrawFrame()).size(), 2u);
   EXPECT_EQ(Bitmaps().GetBitmapCount(), twoLayers);
+}
+
+// A frame whose overlay is not drawn (Scroll Lock, a skipped rendering) ends with EndFrame
+// only: its text is dropped, so the next shown frame draws its own text once.
+TEST_F(LayoutTest, TextOfFramesNotShownIsDropped) {
+  struct Case {
+    const char* what;
+    int framesNotShown;
+  } cases[] = {{"overlay hidden for 50 frames", 50}, {"one skipped rendering", 1}, {"every frame shown", 0}};
+  for (const Case& c : cases) {
+    for (int frame = 0; frame < c.framesNotShown; ++frame) {
+      Text().DrawText(0, 0, 0, u"hidden");
+      Text().DrawWrappedText(u"hidden too", 0, 0, 20, 1000, 0, 0, 1e6f, 1e6f);
+      Text().EndFrame();
+    }
+    Text().DrawText(0, 0, 0, u"shown");
+    EXPECT_EQ(texttest::AllQuads(DrawFrame()).size(), 5u) << c.what;
+    Text().EndFrame();
+    // Nothing drawn in the next frame: nothing shows.
+    EXPECT_TRUE(DrawFrame().empty()) << c.what;
+    Text().EndFrame();
+  }
 }
 
 }  // namespace
