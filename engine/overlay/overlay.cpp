@@ -4,6 +4,18 @@
 
 namespace eng {
 
+namespace {
+
+float gOverlayGamma = 1.0f;
+
+}  // namespace
+
+void SetOverlayGamma(float gamma) {
+  if (gamma > 0.0f && gamma < 1e30f) gOverlayGamma = gamma;
+}
+
+float GetOverlayGamma() { return gOverlayGamma; }
+
 void Overlay::Begin(int width, int height) {
   mBatch.vertices.clear();
   mBatchCount = 0;

@@ -69,6 +69,11 @@ struct OverlayBatch {
   std::vector<OverlayVertex> vertices;
 };
 
+// The display gamma of the 2D overlay, the same as the 3D image's (1: unchanged). Values that
+// are not positive finite numbers are ignored.
+void SetOverlayGamma(float gamma);
+float GetOverlayGamma();
+
 class Overlay {
  public:
   Overlay() = default;

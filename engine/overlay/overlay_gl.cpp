@@ -105,6 +105,7 @@ class GlOverlay final : public Overlay {
     const bool textured = batch.texture && batch.texture->GetHandle() != 0;
     program->SetInt("uTextured", textured ? 1 : 0);
     program->SetInt("uTexture", 0);
+    program->SetFloat("uInverseGamma", 1.0f / GetOverlayGamma());
     glActiveTexture(GL_TEXTURE0);
     if (textured) {
       batch.texture->Bind(0);

@@ -20,8 +20,16 @@ namespace eng {
 
 namespace {
 
+// A colour as given (sRGB) in linear light, times a scale.
 Vec3 ColorToVec(const Color& c, float scale = 1.0f) {
-  return Vec3{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f} * scale;
+  return Vec3{SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b)} * scale;
+}
+
+// How much of the sun reaches the ground: nothing once it stands at or below the horizon (its
+// light travels upwards), all of it a few degrees above.
+float SunAboveHorizon(const Vec3& direction) {
+  const float t = std::clamp(-direction.z / 0.05f, 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
 }
 
 // Our rotation frame (x forward, y left, z up) into OpenGL eye space, as the cameras use it.
@@ -144,11 +152,15 @@ DeferredRenderer::~DeferredRenderer() {
     if (vao) glDeleteVertexArrays(1, &vao);
     GLuint samplers[2] = {mShadowCompareSampler, mShadowDepthSampler};
     if (mShadowCompareSampler) glDeleteSamplers(2, samplers);
+    GLuint jointTexture = mJointTexture, jointBuffer = mJointBuffer;
+    if (jointTexture) glDeleteTextures(1, &jointTexture);
+    if (jointBuffer) glDeleteBuffers(1, &jointBuffer);
   }
 }
 
 void DeferredRenderer::CreateGpuResources() {
-  mAlbedo.Create2D(mWidth, mHeight, TextureFormat::RGBA8);
+  // Albedo is stored sRGB-encoded: 8 bits keep the dark colours apart, sampling gives linear.
+  mAlbedo.Create2D(mWidth, mHeight, TextureFormat::SRGBA8);
   mAlbedo.SetFilter(TextureFilter::Nearest);
   mNormal.Create2D(mWidth, mHeight, TextureFormat::RGBA16F);
   mNormal.SetFilter(TextureFilter::Nearest);
@@ -163,6 +175,9 @@ void DeferredRenderer::CreateGpuResources() {
   mAccumulationTarget.Create(accumulation, 1, &mDepthTarget);
   Texture* final[1] = {&mColorTarget};
   mFinalTarget.Create(final, 1, nullptr);
+  mSceneDepth.Create2D(mWidth, mHeight, TextureFormat::Depth24Stencil8);
+  mSceneDepth.SetFilter(TextureFilter::Nearest);
+  mSceneDepthTarget.Create(nullptr, 0, &mSceneDepth);
 
   GLuint vao = 0;
   glGenVertexArrays(1, &vao);
@@ -183,6 +198,17 @@ void DeferredRenderer::CreateGpuResources() {
   glSamplerParameteri(mShadowDepthSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glSamplerParameteri(mShadowDepthSampler, GL_TEXTURE_COMPARE_MODE, GL_NONE);
   mOcclusion = std::make_unique<GpuOcclusionQueries>();
+  GLuint jointBuffer = 0, jointTexture = 0;
+  glGenBuffers(1, &jointBuffer);
+  glGenTextures(1, &jointTexture);
+  mJointBuffer = jointBuffer;
+  mJointTexture = jointTexture;
+  glBindBuffer(GL_TEXTURE_BUFFER, jointBuffer);
+  glBufferData(GL_TEXTURE_BUFFER, sizeof(Mat4), nullptr, GL_STREAM_DRAW);
+  glBindTexture(GL_TEXTURE_BUFFER, jointTexture);
+  glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, jointBuffer);
+  glBindTexture(GL_TEXTURE_BUFFER, 0);
+  glBindBuffer(GL_TEXTURE_BUFFER, 0);
   gl::CheckErrors("DeferredRenderer::CreateGpuResources");
 }
 
@@ -246,6 +272,7 @@ void DeferredRenderer::UpdateSunFromTimeOfDay() {
   SetSunDirection(mTimeOfDay->GetSunDirection());
   mSunColor = mTimeOfDay->GetSunColor();
   mAmbientColor = mTimeOfDay->GetAmbientColor();
+  mSkyColor = mTimeOfDay->GetSkyColor();
   LinearDepthFog& fog = mWorld.GetDepthFog();
   mTimeOfDay->EvaluateDepthFog(fog.color, fog.start, fog.end);
 }
@@ -375,7 +402,15 @@ void DeferredRenderer::RenderShadowCascade(int index) {
     collector->PerformVisibilityDetermination();
     collector->PostProcess();
   }
-  if (index == 0) mStats.shadowCastersDrawn = 0;
+  if (index == 0) {
+    mStats.shadowCastersDrawn = 0;
+    mStats.cascadesDrawn = 0;
+  }
+  // A cascade with nothing in it keeps its old map; the sun pass treats it as lit instead.
+  const bool empty = !collector || collector->GetVisibleEntities().empty();
+  mCascadeEmpty[static_cast<std::size_t>(index)] = empty;
+  if (empty) return;
+  ++mStats.cascadesDrawn;
   if (!RenderDevice::IsAvailable() || !mShadowTargets[static_cast<std::size_t>(index)].IsCreated()) return;
   mShadowTargets[static_cast<std::size_t>(index)].Bind();
   glDepthMask(GL_TRUE);
@@ -406,7 +441,10 @@ void DeferredRenderer::RenderGBuffer() {
   glClearDepth(1.0);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  // Albedo goes into its sRGB target encoded.
+  glEnable(GL_FRAMEBUFFER_SRGB);
   if (mMainCollector) mStats.entitiesDrawn = DrawEntities(mMainCollector->GetVisibleEntities(), mViewProjection, false);
+  glDisable(GL_FRAMEBUFFER_SRGB);
   // Queries and other opaque additions test against the finished depth.
   if (auto* queries = static_cast<GpuOcclusionQueries*>(mOcclusion.get())) {
     queries->SetViewProjection(mViewProjection);
@@ -414,7 +452,32 @@ void DeferredRenderer::RenderGBuffer() {
   }
   mGBufferTarget.Bind();
   mApp.TriggerRenderHook(kRenderHookOpaqueGeometry);
+  CopySceneDepth();
   ResetState();
+}
+
+void DeferredRenderer::CopySceneDepth() {
+  // Passes that read the depth sample this copy; the depth target stays bound for depth tests
+  // (sampling a texture while it is attached to the drawing framebuffer is undefined).
+  if (!mSceneDepthTarget.IsCreated() || !mGBufferTarget.IsCreated()) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, mGBufferTarget.GetHandle());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mSceneDepthTarget.GetHandle());
+  glBlitFramebuffer(0, 0, mWidth, mHeight, 0, 0, mWidth, mHeight, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void DeferredRenderer::UploadJoints(const ShaderProgram& program, const std::vector<Mat4>& joints) {
+  static_assert(sizeof(Mat4) == 16 * sizeof(float), "joint matrices go to the buffer as 16 floats each");
+  if (!mJointBuffer || joints.empty()) return;
+  glBindBuffer(GL_TEXTURE_BUFFER, mJointBuffer);
+  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(joints.size() * sizeof(Mat4)), joints.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_TEXTURE_BUFFER, 0);
+  glActiveTexture(GL_TEXTURE0 + kJointTextureUnit);
+  glBindTexture(GL_TEXTURE_BUFFER, mJointTexture);
+  glActiveTexture(GL_TEXTURE0);
+  program.SetInt("uJointMatrices", kJointTextureUnit);
+  program.SetInt("uJointCount", static_cast<int>(joints.size()));
 }
 
 int DeferredRenderer::DrawEntities(const std::vector<ModelEntity*>& entities, const Mat4& viewProjection, bool shadowPass) {
@@ -439,7 +502,7 @@ int DeferredRenderer::DrawEntities(const std::vector<ModelEntity*>& entities, co
     program->SetMat4("uWorld", entity->GetWorldMatrix());
     if (isSkinned) {
       const std::vector<Mat4>& joints = entity->GetSkinningMatrices();
-      program->SetMat4Array("uJoints", joints.data(), std::min<int>(static_cast<int>(joints.size()), kMaxSkinningJoints));
+      UploadJoints(*program, joints);
     }
     bool any = false;
     for (int m = 0; m < static_cast<int>(model->GetMeshes().size()); ++m) {
@@ -486,7 +549,8 @@ void DeferredRenderer::RenderAccumulation() {
 }
 
 void DeferredRenderer::RenderSun() {
-  const bool shadows = mHasSun && mSunShadows && mShadowMap.GetHandle() != 0;
+  const float above = SunAboveHorizon(mSunDirection);
+  const bool shadows = mHasSun && mSunShadows && mShadowMap.GetHandle() != 0 && above > 0.0f;
   std::string name = "DeferredSun";
   if (shadows) name += std::string("_") + ShadowFilterName(mShadowFilter);
   Technique* technique = GetTechnique(name);
@@ -496,13 +560,13 @@ void DeferredRenderer::RenderSun() {
   const ShaderProgram* program = pass.GetProgram();
   mAlbedo.Bind(0);
   mNormal.Bind(1);
-  mDepthTarget.Bind(2);
+  mSceneDepth.Bind(2);
   program->SetMat4("uInverseViewProjection", mInverseViewProjection);
   program->SetVec3("uCameraPosition", mCameraPosition);
   const Camera* camera = mTarget.GetCamera();
   program->SetVec3("uCameraForward", camera ? camera->GetDirection() : Vec3{1, 0, 0});
   program->SetVec3("uSunDirection", mSunDirection);
-  program->SetVec3("uSunColor", mHasSun ? ColorToVec(mSunColor, mSunIntensity) : Vec3{});
+  program->SetVec3("uSunColor", mHasSun ? ColorToVec(mSunColor, mSunIntensity * above) : Vec3{});
   program->SetVec3("uAmbientColor", ColorToVec(mAmbientColor));
   program->SetVec3("uSkyColor", ColorToVec(mSkyColor));
   if (shadows) {
@@ -514,7 +578,7 @@ void DeferredRenderer::RenderSun() {
     program->SetInt("uShadowDepth", 4);
     Mat4 matrices[kShadowCascadeCount];
     float splits[kShadowCascadeCount], biases[kShadowCascadeCount], scales[kShadowCascadeCount],
-        ranges[kShadowCascadeCount];
+        ranges[kShadowCascadeCount], empty[kShadowCascadeCount];
     for (int i = 0; i < kShadowCascadeCount; ++i) {
       const ShadowCascade& cascade = mCascades[static_cast<std::size_t>(i)];
       matrices[i] = cascade.worldToShadow;
@@ -524,12 +588,14 @@ void DeferredRenderer::RenderSun() {
       // World units per texel, for filters measured in world units.
       scales[i] = 2.0f * cascade.radius / static_cast<float>(std::max(mShadowMap.GetWidth(), 1));
       ranges[i] = cascade.depthRange;
+      empty[i] = mCascadeEmpty[static_cast<std::size_t>(i)] ? 1.0f : 0.0f;
     }
     program->SetMat4Array("uShadowMatrices", matrices, kShadowCascadeCount);
     program->SetFloats("uCascadeSplits", splits, kShadowCascadeCount);
     program->SetFloats("uShadowBias", biases, kShadowCascadeCount);
     program->SetFloats("uTexelWorldSize", scales, kShadowCascadeCount);
     program->SetFloats("uCascadeDepthRange", ranges, kShadowCascadeCount);
+    program->SetFloats("uCascadeEmpty", empty, kShadowCascadeCount);
     program->SetFloat("uShadowTexel", 1.0f / static_cast<float>(std::max(mShadowMap.GetWidth(), 1)));
     program->SetFloat("uSampleRadius", mShadowSampleRadius);
     program->SetFloat("uSunSize", mSunSize);
@@ -589,7 +655,7 @@ void DeferredRenderer::RenderLights() {
     const ShaderProgram* program = pass.GetProgram();
     mAlbedo.Bind(0);
     mNormal.Bind(1);
-    mDepthTarget.Bind(2);
+    mSceneDepth.Bind(2);
     program->SetMat4("uInverseViewProjection", mInverseViewProjection);
     program->SetVec3("uCameraPosition", mCameraPosition);
     program->SetVec3("uLightPosition", light->GetPosition());

@@ -31,6 +31,7 @@ class DeferredRenderer;
 class Light;
 class ModelEntity;
 class OcclusionQueryDevice;
+class ShaderProgram;
 class Technique;
 class TimeOfDay;
 class VisibilityCollector;
@@ -40,8 +41,9 @@ inline constexpr float kShadowContextPriority = 10001000.0f;
 inline constexpr float kGBufferContextPriority = 10002000.0f;
 inline constexpr float kAccumulationContextPriority = 10002500.0f;
 inline constexpr int kShadowCascadeCount = 3;
-// Joints a skinned model may use.
-inline constexpr int kMaxSkinningJoints = 48;
+// The texture unit of the joint matrices of skinned models (a buffer texture, so that a skin
+// may have as many joints as a model may bring).
+inline constexpr int kJointTextureUnit = 7;
 
 // A part of the renderer's chain with a render context of its own (or none).
 class RendererComponent {
@@ -106,6 +108,7 @@ class DeferredRenderer : public RendererNode {
     int entitiesDrawn = 0;
     int shadowCastersDrawn = 0;
     int lightsDrawn = 0;
+    int cascadesDrawn = 0;  // shadow cascades with casters in them (the others are skipped)
   };
 
   // Renders the view of `target` (its camera, field of view, clip planes and size) into
@@ -165,15 +168,15 @@ class DeferredRenderer : public RendererNode {
   const Vec3& GetSunDirection() const { return mSunDirection; }
   void SetAmbientColor(const Color& color) { mAmbientColor = color; }
   const Color& GetAmbientColor() const { return mAmbientColor; }
-  // The colour where nothing is drawn (the sky).
+  // The colour where nothing is drawn (the sky); the sun update takes it from the time of day.
   void SetSkyColor(const Color& color) { mSkyColor = color; }
   const Color& GetSkyColor() const { return mSkyColor; }
 
   // The time of day that the sun update reads (not owned).
   void SetTimeOfDay(TimeOfDay* timeOfDay) { mTimeOfDay = timeOfDay; }
   TimeOfDay* GetTimeOfDay() const { return mTimeOfDay; }
-  // Takes the sun's direction and colour and the ambient colour from the time of day, and hands
-  // its fog values to the world's linear depth fog. Nothing without a time of day.
+  // Takes the sun's direction and colour, the ambient and the sky colour from the time of day,
+  // and hands its fog values to the world's linear depth fog. Nothing without a time of day.
   void UpdateSunFromTimeOfDay();
 
   // The shadow filter and settings of the sun pass (the lights component sets them).
@@ -190,6 +193,10 @@ class DeferredRenderer : public RendererNode {
 
   // The cascades of the last frame (for tests and debugging).
   const std::array<ShadowCascade, kShadowCascadeCount>& GetCascades() const { return mCascades; }
+  // The cascade had no casters in the last frame (not drawn; the sun pass takes it as lit).
+  bool IsCascadeEmpty(int cascade) const {
+    return cascade >= 0 && cascade < kShadowCascadeCount && mCascadeEmpty[static_cast<std::size_t>(cascade)];
+  }
   // Fits the cascades to the target's current view.
   void ComputeCascades();
 
@@ -201,10 +208,15 @@ class DeferredRenderer : public RendererNode {
   // ---- for components ----
   Texture& GetAlbedoTexture() { return mAlbedo; }
   Texture& GetNormalTexture() { return mNormal; }
-  Texture& GetDepthTexture() { return mDepthTarget; }
+  // The scene's depth for sampling: a copy made after the G-buffer pass, so that passes may read
+  // it while the depth target itself stays bound for depth tests.
+  Texture& GetDepthTexture() { return mSceneDepth; }
   Texture& GetAccumulationTexture() { return mAccumulation; }
   Texture& GetColorTarget() { return mColorTarget; }
-  // Binds the accumulation buffer (with the scene's depth) / the target's colour texture.
+  // The depth target itself: for depth tests of passes drawn after the G-buffer, never sampled.
+  Texture& GetDepthTarget() { return mDepthTarget; }
+  // Binds the accumulation buffer (with the scene's depth for depth tests) / the target's colour
+  // texture. Light is accumulated linear; the final pass writes sRGB-encoded colours.
   void BindAccumulationTarget();
   void BindFinalTarget();
   // Draws one triangle that covers the bound target.
@@ -228,9 +240,12 @@ class DeferredRenderer : public RendererNode {
   void UpdateViewMatrices();
   void RenderShadowCascade(int cascade);
   void RenderGBuffer();
+  void CopySceneDepth();
   void RenderAccumulation();
   void RenderSun();
   void RenderLights();
+  // Hands the joint matrices of a skinned entity to the shaders.
+  void UploadJoints(const ShaderProgram& program, const std::vector<Mat4>& joints);
   // Draws the entities with the technique (skinned models with its "Skinned" twin).
   int DrawEntities(const std::vector<ModelEntity*>& entities, const Mat4& viewProjection, bool shadowPass);
   bool CullLightToScissor(const Light& light, int rect[4]) const;
@@ -273,6 +288,8 @@ class DeferredRenderer : public RendererNode {
   bool mDynamicLights = false;
   bool mIgnoreStaticLights = false;
   std::array<ShadowCascade, kShadowCascadeCount> mCascades;
+  // Cascades without casters this frame: not drawn, and the sun pass treats them as lit.
+  std::array<bool, kShadowCascadeCount> mCascadeEmpty{};
 
   // View of the frame.
   Mat4 mViewProjection;
@@ -284,6 +301,8 @@ class DeferredRenderer : public RendererNode {
   Texture mNormal{"g-buffer normal"};
   Texture mAccumulation{"light accumulation"};
   Texture mShadowMap{"sun shadow map"};
+  Texture mSceneDepth{"scene depth copy"};
+  RenderTarget mSceneDepthTarget;
   Texture mWhite{"white"};
   RenderTarget mGBufferTarget;
   RenderTarget mAccumulationTarget;
@@ -292,6 +311,8 @@ class DeferredRenderer : public RendererNode {
   unsigned mEmptyVertexArray = 0;
   unsigned mShadowCompareSampler = 0;
   unsigned mShadowDepthSampler = 0;
+  unsigned mJointBuffer = 0;
+  unsigned mJointTexture = 0;
   std::unique_ptr<OcclusionQueryDevice> mOcclusion;
   struct CachedTechnique {
     std::string name;

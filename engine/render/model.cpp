@@ -662,7 +662,7 @@ const Texture* Model::GetBaseColorTexture(int material) {
   auto& texture = mTextures[static_cast<std::size_t>(material)];
   if (!texture) {
     texture = std::make_unique<Texture>(mName + ":" + m.name);
-    texture->CreateFromImage(*m.baseColorImage);
+    texture->CreateFromImage(*m.baseColorImage, true);  // colours: sampled as linear light
   }
   return texture->GetHandle() ? texture.get() : nullptr;
 }

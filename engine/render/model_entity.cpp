@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/render/model.h"
+#include "engine/render/visibility.h"
 
 namespace eng {
 
@@ -162,6 +163,19 @@ Mat4 ModelEntity::GetBoneModelMatrix(int bone) const {
   if (!IsBone(bone)) return Mat4::Identity();
   EnsureMatrices();
   return static_cast<std::size_t>(bone) < mJoints.size() ? mJoints[static_cast<std::size_t>(bone)] : Mat4::Identity();
+}
+
+int AdvanceAnimations(RenderWorld& world, const VisibilityCollector* visible, float seconds) {
+  ElementTable<ModelEntity>& entities = world.GetEntities();
+  int advanced = 0;
+  for (int i = 0; i < entities.GetCount(); ++i) {
+    ModelEntity* entity = entities.Get(i);
+    if (!entity || !entity->IsAnimated()) continue;
+    if (!entity->GetAlwaysAnimate() && !(visible && visible->IsEntityVisible(*entity))) continue;
+    entity->AdvanceAnimation(seconds);
+    ++advanced;
+  }
+  return advanced;
 }
 
 }  // namespace eng

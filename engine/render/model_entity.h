@@ -16,6 +16,7 @@
 namespace eng {
 
 class Model;
+class VisibilityCollector;
 
 inline constexpr std::uint32_t kVisibleInMainView = 0x1u;
 inline constexpr std::uint32_t kVisibleInShadows = 0x80000000u;
@@ -108,5 +109,10 @@ class ModelEntity : public Entity {
   mutable std::vector<Mat4> mJoints;    // model space
   mutable std::vector<Mat4> mSkinning;  // joint matrix × inverse bind matrix
 };
+
+// The animation step of a frame: every animated entity of the world that animates always, or
+// that `visible` reports as seen by the main view, advances its clip by `seconds`. Without a
+// collector only the always-animated ones advance. Answers how many advanced.
+int AdvanceAnimations(RenderWorld& world, const VisibilityCollector* visible, float seconds);
 
 }  // namespace eng

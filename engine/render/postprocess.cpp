@@ -1,5 +1,7 @@
 #include "engine/render/postprocess.h"
 
+#include <algorithm>
+
 #include "engine/render/gl_internal.h"
 #include "engine/render/shader.h"
 #include "engine/render/technique.h"
@@ -49,7 +51,7 @@ void DepthFog::Render() {
   renderer->GetDepthTexture().Bind(2);
   program->SetMat4("uInverseViewProjection", renderer->GetInverseViewProjection());
   program->SetVec3("uCameraPosition", renderer->GetCameraPosition());
-  program->SetVec3("uFogColor", Vec3{fog.color.r / 255.0f, fog.color.g / 255.0f, fog.color.b / 255.0f});
+  program->SetVec3("uFogColor", Vec3{SrgbToLinear(fog.color.r), SrgbToLinear(fog.color.g), SrgbToLinear(fog.color.b)});
   program->SetVec2("uFogRange", fog.start, fog.end);
   renderer->DrawFullscreen();
 }
@@ -82,11 +84,16 @@ void ToneMapping::Render() {
   const ShaderProgram* program = pass.GetProgram();
   renderer->GetAccumulationTexture().Bind(0);
   const bool scale = mMode == ToneMapMode::Scale;
+  program->SetFloat("uExposure", GetEffectiveExposure());
   program->SetFloat("uSaturation", scale ? mSaturation : 1.0f);
   program->SetFloat("uContrast", scale ? mContrast : 1.0f);
-  program->SetFloat("uBrightness", scale ? mBrightness : 0.0f);
   program->SetVec3("uTint", Vec3{mTint.r / 255.0f, mTint.g / 255.0f, mTint.b / 255.0f});
   renderer->DrawFullscreen();
+}
+
+float ToneMapping::GetEffectiveExposure() const {
+  const float brightness = mMode == ToneMapMode::Scale ? mBrightness : 0.0f;
+  return std::max(0.0f, mExposure * (1.0f + brightness));
 }
 
 CopyPostProcess::CopyPostProcess() : RendererComponent("copy", kFinalPassPriority) {}

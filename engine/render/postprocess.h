@@ -66,11 +66,18 @@ class ToneMapping final : public RendererComponent {
   float GetBrightness() const { return mBrightness; }
   const Color& GetTint() const { return mTint; }
   bool GetMotionBlur() const { return mMotionBlur; }
+  // The factor on the linear light before the film curve (1: the scene as lit). The brightness
+  // of SCALE mode adds to it: light × exposure × (1 + brightness).
+  void SetExposure(float exposure) { mExposure = exposure; }
+  float GetExposure() const { return mExposure; }
+  // What the pass multiplies the light by.
+  float GetEffectiveExposure() const;
 
  protected:
   void Render() override;
 
  private:
+  float mExposure = 1.0f;
   ToneMapMode mMode;
   float mSaturation;
   float mContrast;

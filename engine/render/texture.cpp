@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/render/device.h"
 #include "engine/render/gl_internal.h"
@@ -26,6 +27,7 @@ struct GlFormat {
 GlFormat ToGl(TextureFormat format) {
   switch (format) {
     case TextureFormat::RGBA8: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+    case TextureFormat::SRGBA8: return {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE};
     case TextureFormat::RGBA16F: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
     case TextureFormat::Depth24Stencil8: return {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8};
     case TextureFormat::Depth24: return {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT};
@@ -37,6 +39,14 @@ GlFormat ToGl(TextureFormat format) {
 }
 
 bool gS3tcEnabled = true;
+
+// The textures that take the default level-of-detail bias, so that a new default reaches them.
+std::vector<Texture*>& DefaultBiasTextures() {
+  static std::vector<Texture*> textures;
+  return textures;
+}
+
+bool IsByteColorFormat(TextureFormat format) { return format == TextureFormat::RGBA8 || format == TextureFormat::SRGBA8; }
 
 // DXT1 as RGBA: a block's transparent entry reads as alpha 0, as libsquish decodes it.
 GLenum CompressedInternal(TextureFormat format) {
@@ -96,10 +106,16 @@ void SetS3tcUploadEnabled(bool enabled) { gS3tcEnabled = enabled; }
 
 void SetDefaultTextureFilter(TextureFilter filter) { gDefaultFilter = filter; }
 TextureFilter GetDefaultTextureFilter() { return gDefaultFilter; }
-void SetDefaultLodBias(float bias) { gDefaultLodBias = bias; }
+void SetDefaultLodBias(float bias) {
+  gDefaultLodBias = bias;
+  for (Texture* texture : DefaultBiasTextures()) texture->SetLodBias(bias);
+}
 float GetDefaultLodBias() { return gDefaultLodBias; }
 
-Texture::~Texture() { Release(); }
+Texture::~Texture() {
+  Release();
+  if (mFollowsDefaultBias) std::erase(DefaultBiasTextures(), this);
+}
 
 void Texture::Release() {
   if (mHandle && RenderDevice::IsAvailable()) {
@@ -120,7 +136,7 @@ bool Texture::Create2D(int width, int height, TextureFormat format, const std::u
   mHeight = height;
   mLayers = 0;
   mFormat = format;
-  mMipmaps = mipmaps && format == TextureFormat::RGBA8;
+  mMipmaps = mipmaps && IsByteColorFormat(format);
   if (IsDepth()) mFilter = TextureFilter::Nearest;
   if (!RenderDevice::IsAvailable()) return true;
   const GlFormat gl = ToGl(format);
@@ -129,7 +145,7 @@ bool Texture::Create2D(int width, int height, TextureFormat format, const std::u
   mHandle = handle;
   glBindTexture(GL_TEXTURE_2D, handle);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (rgba && format == TextureFormat::RGBA8) {
+  if (rgba && IsByteColorFormat(format)) {
     // Pictures come top row first; OpenGL's first row is the bottom one. Rows are uploaded in
     // picture order and the texture coordinates treat v = 0 as the top.
     glTexImage2D(GL_TEXTURE_2D, 0, gl.internal, width, height, 0, gl.format, gl.type, rgba);
@@ -161,12 +177,17 @@ bool Texture::CreateArray(int width, int height, int layers, TextureFormat forma
   return gl::CheckErrors("Texture::CreateArray");
 }
 
-bool Texture::CreateFromImage(const Image& image) {
+bool Texture::CreateFromImage(const Image& image, bool srgb) {
   if (image.IsEmpty()) return false;
   mFilter = gDefaultFilter;
   mWrap = TextureWrap::Repeat;
   mLodBias = gDefaultLodBias;
-  return Create2D(image.GetWidth(), image.GetHeight(), TextureFormat::RGBA8, image.GetPixels(), true);
+  if (!mFollowsDefaultBias) {
+    DefaultBiasTextures().push_back(this);
+    mFollowsDefaultBias = true;
+  }
+  return Create2D(image.GetWidth(), image.GetHeight(), srgb ? TextureFormat::SRGBA8 : TextureFormat::RGBA8,
+                  image.GetPixels(), true);
 }
 
 bool Texture::CreateCompressed(const CompressedImage& image) {
@@ -255,7 +276,7 @@ bool Texture::ReadPixels(Image& out, int level) const {
 }
 
 bool Texture::Update(const std::uint8_t* rgba) {
-  if (!rgba || mFormat != TextureFormat::RGBA8 || IsArray() || !IsCreated()) return false;
+  if (!rgba || !IsByteColorFormat(mFormat) || IsArray() || !IsCreated()) return false;
   if (!mHandle) return true;
   glBindTexture(GL_TEXTURE_2D, mHandle);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -15,6 +15,7 @@ class Image;
 
 enum class TextureFormat {
   RGBA8,            // 8 bits per channel
+  SRGBA8,           // 8 bits per channel, colour stored sRGB-encoded: sampling gives linear light
   RGBA16F,          // 16-bit float per channel (light accumulation, normals)
   Depth24Stencil8,  // depth and stencil of a render target
   Depth24,          // depth only, comparable (shadow maps)
@@ -64,14 +65,17 @@ class Texture {
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
-  // A 2D texture of the size, optionally filled from RGBA bytes (top row first, RGBA8 only).
+  // A 2D texture of the size, optionally filled from RGBA bytes (top row first, RGBA8 and
+  // SRGBA8 only).
   // False for sizes below 1.
   bool Create2D(int width, int height, TextureFormat format, const std::uint8_t* rgba = nullptr,
                 bool mipmaps = false);
   // A stack of `layers` 2D textures of one size (the cascades of a shadow map).
   bool CreateArray(int width, int height, int layers, TextureFormat format);
-  // A colour texture with mipmaps from a picture.
-  bool CreateFromImage(const Image& image);
+  // A colour texture with mipmaps from a picture, with the renderer's default filter and
+  // level-of-detail bias (a later change of the default reaches it too). `srgb`: the picture
+  // holds colours (sRGB), which sampling turns into linear light.
+  bool CreateFromImage(const Image& image, bool srgb = false);
   // A 2D texture of a block-compressed picture with the mip levels it brings. With S3TC the
   // blocks are uploaded as they are; without it every level is decompressed and uploaded as
   // RGBA8. Without the device the blocks are kept here. False for a picture that is not valid.
@@ -91,6 +95,7 @@ class Texture {
   void SetDepthCompare(bool on);
   // Level-of-detail bias of the sampling of this texture.
   void SetLodBias(float bias);
+  float GetLodBias() const { return mLodBias; }
 
   // Reads one level of a colour 2D texture back as RGBA rows, top row first: from the device
   // when it holds the texture, else by decompressing the kept blocks of a compressed texture.
@@ -106,6 +111,7 @@ class Texture {
   int GetLayers() const { return mLayers; }
   TextureFormat GetFormat() const { return mFormat; }
   bool IsArray() const { return mLayers > 0; }
+  bool IsSrgb() const { return mFormat == TextureFormat::SRGBA8; }
   bool IsDepth() const {
     return mFormat == TextureFormat::Depth24Stencil8 || mFormat == TextureFormat::Depth24;
   }
@@ -134,9 +140,11 @@ class Texture {
   bool mUploadedCompressed = false;
   std::shared_ptr<const CompressedImage> mKept;
   unsigned mHandle = 0;
+  bool mFollowsDefaultBias = false;
 };
 
-// The renderer-wide default filter of model textures and their level-of-detail bias.
+// The renderer-wide default filter of model textures and their level-of-detail bias. A new
+// bias reaches the textures already made with the default (CreateFromImage) as well.
 void SetDefaultTextureFilter(TextureFilter filter);
 TextureFilter GetDefaultTextureFilter();
 void SetDefaultLodBias(float bias);
@@ -169,6 +177,8 @@ class RenderTarget {
   Texture* GetColor(int index) const { return index >= 0 && index < mColorCount ? mColors[index] : nullptr; }
   Texture* GetDepth() const { return mDepth; }
   bool IsCreated() const { return mWidth > 0; }
+  // The OpenGL framebuffer (0 without the device).
+  unsigned GetHandle() const { return mHandle; }
 
  private:
   Texture* mColors[kMaxColorTargets] = {};

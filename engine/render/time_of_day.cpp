@@ -78,4 +78,18 @@ Color TimeOfDay::GetAmbientColor() const {
   return color;
 }
 
+Color TimeOfDay::GetSkyColor() const {
+  // The sine of the sun's height above the horizon.
+  const float height = -GetSunDirection().z;
+  const float t = std::clamp((height + 0.1f) / 0.4f, 0.0f, 1.0f);
+  const float day = t * t * (3.0f - 2.0f * t);
+  const float warm = std::clamp(1.0f - std::fabs(height) * 5.0f, 0.0f, 1.0f) * day;
+  const float night[3] = {6.0f, 8.0f, 18.0f};
+  const float noon[3] = {120.0f, 160.0f, 215.0f};
+  const float dusk[3] = {225.0f, 140.0f, 95.0f};
+  float sky[3];
+  for (int i = 0; i < 3; ++i) sky[i] = night[i] + (noon[i] - night[i]) * day + (dusk[i] - noon[i]) * warm * 0.6f;
+  return Color{ToByte(sky[0]), ToByte(sky[1]), ToByte(sky[2]), 255};
+}
+
 }  // namespace eng

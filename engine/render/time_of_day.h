@@ -39,6 +39,9 @@ class TimeOfDay {
   Color GetSunColor() const;
   // The colour evaluation unscaled.
   Color GetAmbientColor() const;
+  // The colour of the sky where nothing is drawn, from the sun's height: a blue day sky, warm
+  // near sunrise and sunset, dark blue-black at night.
+  virtual Color GetSkyColor() const;
 
  private:
   float mDayTime;

@@ -20,6 +20,7 @@ uniform float uCascadeSplits[3];
 uniform float uShadowBias[3];
 uniform float uTexelWorldSize[3];
 uniform float uCascadeDepthRange[3];
+uniform float uCascadeEmpty[3];
 uniform float uShadowTexel;
 uniform float uSampleRadius;
 uniform float uSunSize;
@@ -45,6 +46,8 @@ float ShadowTerm(vec3 world, vec3 n, float viewDepth) {
   int c = 0;
   if (viewDepth > uCascadeSplits[0]) c = 1;
   if (viewDepth > uCascadeSplits[1]) c = 2;
+  // Nothing casts a shadow into an empty cascade (its map was not drawn this frame).
+  if (uCascadeEmpty[c] > 0.5) return 1.0;
   // A texel and a half along the normal keeps flat ground from shadowing itself.
   vec3 p = world + n * uTexelWorldSize[c] * 1.5;
   vec4 s = uShadowMatrices[c] * vec4(p, 1.0);

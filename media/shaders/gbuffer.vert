@@ -9,7 +9,7 @@ in vec4 inWeights;
 uniform mat4 uWorld;
 uniform mat4 uViewProjection;
 #ifdef SKINNED
-uniform mat4 uJoints[48];
+#include "skinning.glsl"
 #endif
 
 out vec3 vNormal;
@@ -17,9 +17,7 @@ out vec2 vTexCoord;
 
 void main() {
 #ifdef SKINNED
-  uvec4 j = min(inJoints, uvec4(47u));
-  mat4 skin = uJoints[j.x] * inWeights.x + uJoints[j.y] * inWeights.y + uJoints[j.z] * inWeights.z +
-              uJoints[j.w] * inWeights.w;
+  mat4 skin = SkinMatrix(inJoints, inWeights);
   vec4 local = skin * vec4(inPosition, 1.0);
   vec3 normal = mat3(skin) * inNormal;
 #else

@@ -7,7 +7,9 @@
 #include "engine/application.h"
 #include "engine/render/culling.h"
 #include "engine/render/deferred_renderer.h"
+#include "engine/render/image.h"
 #include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/postprocess.h"
 #include "engine/render/time_of_day.h"
 #include "engine/render/visibility.h"
@@ -150,6 +152,102 @@ TEST(TimeOfDayBase, FoldsOnceAndFadesTheSunAtTheHorizon) {
   EXPECT_GT(night.GetSunDirection().z, 0.0f);
   EXPECT_EQ(night.GetSunColor(), (eng::Color{0, 0, 0, 255}));
   EXPECT_NE(night.GetAmbientColor(), (eng::Color{0, 0, 0, 255}));
+}
+
+TEST(TimeOfDayBase, TheSkyIsBrightByDayAndDarkAtNight) {
+  auto brightness = [](const eng::Color& c) { return (c.r + c.g + c.b) / 3.0f; };
+  struct Case {
+    float dayTime;
+    float lowest, highest;  // mean channel
+  } cases[] = {{0.5f, 120.0f, 255.0f}, {0.0f, 0.0f, 20.0f}, {0.95f, 0.0f, 20.0f}};
+  for (const Case& c : cases) {
+    const eng::TimeOfDay day(c.dayTime);
+    const float b = brightness(day.GetSkyColor());
+    EXPECT_GE(b, c.lowest) << c.dayTime;
+    EXPECT_LE(b, c.highest) << c.dayTime;
+  }
+  // Noon's sky is blue; near sunset it turns warmer.
+  const eng::Color noon = eng::TimeOfDay(0.5f).GetSkyColor();
+  EXPECT_GT(noon.b, noon.r);
+  const eng::Color dusk = eng::TimeOfDay(0.74f).GetSkyColor();
+  EXPECT_GT(static_cast<int>(dusk.r) - dusk.b, static_cast<int>(noon.r) - noon.b);
+}
+
+TEST_F(HeadlessNode, TheSkyColourFollowsTheTimeOfDay) {
+  eng::TimeOfDay night(0.0f), noon(0.5f);
+  node->SetTimeOfDay(&night);
+  node->UpdateSunFromTimeOfDay();
+  EXPECT_EQ(node->GetSkyColor(), night.GetSkyColor());
+  node->SetTimeOfDay(&noon);
+  node->UpdateSunFromTimeOfDay();
+  EXPECT_EQ(node->GetSkyColor(), noon.GetSkyColor());
+}
+
+TEST(TextureLodBias, ANewDefaultReachesTexturesAlreadyMade) {
+  const float before = eng::GetDefaultLodBias();
+  eng::Image picture(4, 4, eng::Color{10, 20, 30, 255});
+  auto made = std::make_unique<eng::Texture>("made before");
+  ASSERT_TRUE(made->CreateFromImage(picture, true));
+  EXPECT_TRUE(made->IsSrgb());
+  eng::Texture own("own bias");
+  ASSERT_TRUE(own.CreateFromImage(picture));
+  own.SetLodBias(0.5f);
+  eng::Texture target("render target");
+  ASSERT_TRUE(target.Create2D(4, 4, eng::TextureFormat::RGBA8));
+  eng::SetDefaultLodBias(-2.5f);
+  EXPECT_FLOAT_EQ(made->GetLodBias(), -2.5f);
+  EXPECT_FLOAT_EQ(own.GetLodBias(), -2.5f) << "made with the default, it follows the default";
+  EXPECT_FLOAT_EQ(target.GetLodBias(), 0.0f) << "render targets keep theirs";
+  eng::Texture later("made after");
+  ASSERT_TRUE(later.CreateFromImage(picture));
+  EXPECT_FLOAT_EQ(later.GetLodBias(), -2.5f);
+  // A texture that is gone is no longer reached.
+  made.reset();
+  eng::SetDefaultLodBias(1.0f);
+  EXPECT_FLOAT_EQ(later.GetLodBias(), 1.0f);
+  eng::SetDefaultLodBias(before);
+}
+
+TEST(LineBands, EveryVisibleLineBecomesABandOfItsWidth) {
+  // Looking along +x from the origin; 200 × 100 pixels.
+  eng::Camera camera;
+  camera.Set(eng::Mat3::Identity(), {0, 0, 0});
+  eng::RenderContext view{"view"};
+  view.SetCamera(&camera);
+  view.SetSize(200, 100);
+  view.SetFieldOfView(90.0f, 0.0f);
+  view.SetClipPlanes(1.0f, 1000.0f);
+  const eng::Mat4 viewProjection = view.GetProjectionMatrix() * camera.GetViewMatrix();
+  const eng::Color red{255, 0, 0, 255};
+  struct Case {
+    const char* what;
+    eng::Vec3 from, to;
+    float width;
+    std::size_t corners;
+    float pixelsAcross;  // the band's width on the screen
+  } cases[] = {
+      {"a vertical line ahead", {100, 0, -20}, {100, 0, 20}, 4.0f, 6, 4.0f},
+      {"a horizontal line ahead", {100, -20, 0}, {100, 20, 0}, 1.0f, 6, 1.0f},
+      {"thinner than a pixel is a pixel", {100, -20, 0}, {100, 20, 0}, 0.2f, 6, 1.0f},
+      {"wholly behind the camera", {-100, -20, 0}, {-100, 20, 0}, 3.0f, 0, 0.0f},
+      {"half behind the camera is cut", {-100, 0, 5}, {100, 0, 5}, 2.0f, 6, 2.0f},
+  };
+  for (const Case& c : cases) {
+    eng::LineQueue queue;
+    queue.Add(c.from, c.to, red, c.width);
+    std::vector<eng::LineVertex> corners;
+    eng::BuildLineBands(queue.GetLines(), viewProjection, 200, 100, corners);
+    ASSERT_EQ(corners.size(), c.corners) << c.what;
+    if (corners.empty()) continue;
+    for (const eng::LineVertex& v : corners) {
+      EXPECT_GT(v.w, 0.0f) << c.what;
+      EXPECT_EQ(v.color, red);
+    }
+    // The two corners at the start lie the band's width apart, across the line.
+    const float x0 = corners[0].x / corners[0].w * 100.0f, y0 = corners[0].y / corners[0].w * 50.0f;
+    const float x1 = corners[5].x / corners[5].w * 100.0f, y1 = corners[5].y / corners[5].w * 50.0f;
+    EXPECT_NEAR(std::hypot(x1 - x0, y1 - y0), c.pixelsAcross, 1e-3f) << c.what;
+  }
 }
 
 TEST(CullingVolume, OrthographicBoxesAndSpheres) {

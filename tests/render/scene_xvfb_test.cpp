@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "engine/render/report.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_scene.h"
+#include "tests/support/skinned_model.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -124,16 +126,13 @@ void Compare(const eng::Image& a, const eng::Image& b, double& badShare, double&
   meanDifference = total / static_cast<double>(count * 3);
 }
 
-TEST_F(SceneRender, MatchesTheReferencePicture) {
-  Start(4);
-  Frame();  // the first frame compiles and uploads
-  const eng::Image image = Frame();
-  EXPECT_EQ(gReports, 0) << "the renderer reported problems";
-  ASSERT_TRUE(image.SavePng(ZUN_TEST_OUTPUT "/scene.png"));
-  const std::string reference = ZUN_SOURCE_DIR "/reference/scene.png";
+// Compares with tests/render/reference/<name>; ZUN_UPDATE_REFERENCE=1 writes it instead.
+void ExpectMatchesReference(const eng::Image& image, const std::string& name) {
+  const std::string reference = ZUN_SOURCE_DIR "/reference/" + name;
   if (std::getenv("ZUN_UPDATE_REFERENCE")) {
     ASSERT_TRUE(image.SavePng(reference));
-    GTEST_SKIP() << "reference written to " << reference;
+    std::printf("reference written to %s\n", reference.c_str());
+    return;
   }
   rendertest::ScopedFiles disk({"/"});
   eng::Image expected;
@@ -141,8 +140,17 @@ TEST_F(SceneRender, MatchesTheReferencePicture) {
   ASSERT_TRUE(expected.Load(reference, error)) << error;
   double badShare = 1.0, mean = 255.0;
   Compare(image, expected, badShare, mean);
-  EXPECT_LT(badShare, 0.01) << "see " << ZUN_TEST_OUTPUT "/scene.png";
-  EXPECT_LT(mean, 3.0) << "see " << ZUN_TEST_OUTPUT "/scene.png";
+  EXPECT_LT(badShare, 0.01) << "see " << ZUN_TEST_OUTPUT "/" << name;
+  EXPECT_LT(mean, 3.0) << "see " << ZUN_TEST_OUTPUT "/" << name;
+}
+
+TEST_F(SceneRender, MatchesTheReferencePicture) {
+  Start(4);
+  Frame();  // the first frame compiles and uploads
+  const eng::Image image = Frame();
+  EXPECT_EQ(gReports, 0) << "the renderer reported problems";
+  ASSERT_TRUE(image.SavePng(ZUN_TEST_OUTPUT "/scene.png"));
+  ExpectMatchesReference(image, "scene.png");
 }
 
 TEST_F(SceneRender, SunCastsShadowsAndLightsLightTheGround) {
@@ -174,7 +182,10 @@ TEST_F(SceneRender, SunCastsShadowsAndLightsLightTheGround) {
   EXPECT_LT(badShare, 0.05);
 }
 
-TEST_F(SceneRender, EveryShadowFilterShadows) {
+// Each shadow filter (PCF4, PCF8, PCF16, PCSS16 by preset) shadows, and draws its own picture:
+// each matches its reference, and the filters differ from each other at the shadows' edges.
+TEST_F(SceneRender, EveryShadowFilterMatchesItsReference) {
+  std::vector<eng::Image> pictures;
   for (int preset : {2, 3, 4, 5}) {
     SCOPED_TRACE(preset);
     Start(preset);
@@ -184,9 +195,124 @@ TEST_F(SceneRender, EveryShadowFilterShadows) {
     const eng::Vec3 away = eng::Vec3{sun.x, sun.y, 0}.Normalized();
     EXPECT_LT(Brightness(image, away * 85.0f), 0.75f * Brightness(image, away * -160.0f));
     EXPECT_EQ(gReports, 0);
-    image.SavePng(ZUN_TEST_OUTPUT "/scene_shadow" + std::to_string(preset) + ".png");
+    const std::string name = "scene_shadow" + std::to_string(preset) + ".png";
+    image.SavePng(ZUN_TEST_OUTPUT "/" + name);
+    ExpectMatchesReference(image, name);
+    pictures.push_back(image);
     TearDown();
     SetUp();
+  }
+  for (std::size_t i = 1; i < pictures.size(); ++i) {
+    double badShare = 0.0, mean = 0.0;
+    Compare(pictures[i - 1], pictures[i], badShare, mean);
+    EXPECT_GT(mean, 0.01) << "filters " << i - 1 << " and " << i << " draw the same picture";
+  }
+}
+
+// A bright sun at noon (intensity 3) and a lightning flash on top: the film curve keeps the
+// lit surfaces below white instead of burning them out.
+TEST_F(SceneRender, ABrightNoonClipsNothing) {
+  Start(4);
+  const float position[4] = {0, 0, 0, 1};
+  const float noon[4] = {-0.1f, 0.05f, -1.0f, 1};
+  setup->GetTimeOfDay()->SetSunState(0.5f, position, noon, 0, 0, 0);
+  struct Case {
+    const char* what;
+    float intensity;
+    float lightning;
+  } cases[] = {{"sun of intensity 3", 3.0f, 0.0f}, {"and a lightning flash", 3.0f, 3.0f}};
+  float previousBrightest = 0.0f;
+  for (const Case& c : cases) {
+    setup->SetSunIntensity(c.intensity);
+    app.SetLightningIntensity(c.lightning);
+    Frame();
+    const eng::Image image = Frame();
+    image.SavePng(ZUN_TEST_OUTPUT "/scene_noon.png");
+    // The histogram's top: pixels with a channel at full value.
+    std::size_t clipped = 0;
+    float brightest = 0.0f;
+    const std::size_t count = static_cast<std::size_t>(image.GetWidth()) * static_cast<std::size_t>(image.GetHeight());
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint8_t* p = image.GetPixels() + i * 4;
+      if (p[0] == 255 || p[1] == 255 || p[2] == 255) ++clipped;
+      brightest = std::max(brightest, (p[0] + p[1] + p[2]) / 3.0f);
+    }
+    EXPECT_LT(static_cast<double>(clipped) / static_cast<double>(count), 0.001) << c.what;
+    // Still a bright picture, brighter with the flash.
+    EXPECT_GT(brightest, 200.0f) << c.what;
+    EXPECT_GE(brightest, previousBrightest) << c.what;
+    previousBrightest = brightest;
+  }
+  app.SetLightningIntensity(0.0f);
+}
+
+// At night the sun stands below the horizon: the sky is dark and the sun lights nothing, so
+// no shadow shows.
+TEST_F(SceneRender, NightHasADarkSkyAndNoSun) {
+  Start(4);
+  const float position[4] = {0, 0, 0, 1};
+  const float belowHorizon[4] = {-0.3f, 0.2f, 0.9f, 1};
+  setup->GetTimeOfDay()->SetSunState(0.0f, position, belowHorizon, 0, 0, 0);
+  Frame();
+  const eng::Image night = Frame();
+  night.SavePng(ZUN_TEST_OUTPUT "/scene_night.png");
+  // The sky: the top rows of the picture, above the horizon.
+  float sky = 0.0f;
+  for (int x = 0; x < night.GetWidth(); x += 8) {
+    const eng::Color c = night.GetPixel(x, 2);
+    sky = std::max(sky, (c.r + c.g + c.b) / 3.0f);
+  }
+  EXPECT_LT(sky, 30.0f);
+  // The sun adds nothing: the picture is the same with the sun switched off.
+  setup->SetSunIntensity(0.0f);
+  Frame();
+  const eng::Image sunless = Frame();
+  double badShare = 1.0, mean = 255.0;
+  Compare(night, sunless, badShare, mean);
+  EXPECT_EQ(badShare, 0.0);
+  EXPECT_LT(mean, 0.5);
+  // By day the same sun makes a difference.
+  const float position2[4] = {0, 0, 0, 1};
+  const float day[4] = {-0.6f, 0.45f, -0.62f, 1};
+  setup->GetTimeOfDay()->SetSunState(0.65f, position2, day, 0, 0, 0);
+  setup->SetSunIntensity(1.0f);
+  Frame();
+  const eng::Image daylight = Frame();
+  Compare(daylight, sunless, badShare, mean);
+  EXPECT_GT(mean, 10.0);
+}
+
+// A skin with more joints than a uniform array holds is drawn with its own joints: the square
+// bound to joint 60 floats where the clip lifts it.
+TEST_F(SceneRender, ALargeSkinIsDrawnWithItsOwnJoints) {
+  Start(3);
+  auto skin = std::make_unique<eng::ModelEntity>();
+  auto model = testsupport::SkinnedSquareModel(64, 60, 120.0f, 300.0f);
+  eng::Material red;
+  red.name = "red";
+  red.baseColor[0] = 1.0f;
+  red.baseColor[1] = red.baseColor[2] = 0.05f;
+  model->GetMaterials().push_back(red);
+  model->GetMeshes()[0].subMeshes[0].material = 0;
+  skin->SetModel(model);
+  ASSERT_TRUE(skin->SetAnimation("rise"));
+  const eng::Vec3 base{450, -520, 10};
+  skin->SetPosition(base);
+  struct Case {
+    float time;
+    float height;  // of the square above its entity
+  } cases[] = {{0.0f, 0.0f}, {0.5f, 150.0f}, {0.9f, 270.0f}};
+  for (const Case& c : cases) {
+    skin->AdvanceAnimation(c.time - skin->GetAnimationTime());
+    Frame();
+    const eng::Image image = Frame();
+    const eng::Color at = Patch(image, base + eng::Vec3{0, 0, c.height});
+    EXPECT_GT(at.r, 2 * at.g) << "the square at " << c.height;
+    EXPECT_GT(at.r, 60) << "the square at " << c.height;
+    if (c.height > 100.0f) {
+      const eng::Color left = Patch(image, base);
+      EXPECT_LT(left.r, 2 * left.g + 10) << "nothing left at the bind position for " << c.height;
+    }
   }
 }
 

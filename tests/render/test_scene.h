@@ -39,7 +39,6 @@ class TestScene {
     const float position[4] = {0, 0, 0, 1};
     const float direction[4] = {-0.6f, 0.45f, -0.62f, 1};
     setup.GetTimeOfDay()->SetSunState(0.65f, position, direction, 0, 0, 0);
-    setup.GetRendererNode()->SetSkyColor({120, 160, 215, 255});
     const eng::Vec3 eye{-900, -650, 620};
     app.GetMainCamera().Set(eng::LookAtRotation(eng::Vec3{0, 20, 40} - eye), eye);
   }

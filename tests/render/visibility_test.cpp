@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/visibility.h"
+#include "engine/application.h"
+#include "engine/render/deferred_renderer.h"
 #include "engine/render/light.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
@@ -164,6 +166,50 @@ TEST_F(Collection, BitsFollowElementSlotsAsTheWorldChanges) {
   full.PostProcess();
   EXPECT_TRUE(std::is_sorted(full.GetVisibleEntities().begin(), full.GetVisibleEntities().end(),
                              [](const eng::ModelEntity* a, const eng::ModelEntity* b) { return a->GetModel() < b->GetModel(); }));
+}
+
+// The sun's cascades with nothing in them are not drawn; the others are, each with its casters.
+TEST_F(Collection, EmptyShadowCascadesAreSkipped) {
+  eng::Application app;
+  eng::Texture color, depth;
+  color.Create2D(320, 180, eng::TextureFormat::RGBA8);
+  depth.Create2D(320, 180, eng::TextureFormat::Depth24Stencil8);
+  eng::RenderContext target{"target"};
+  eng::Camera view;
+  view.Set(eng::LookAtRotation({1, 0, -0.3f}), {0, 0, 300});
+  target.SetCamera(&view);
+  target.SetClipPlanes(5.0f, 32000.0f);
+  target.SetFieldOfView(0.0f, 45.0f);
+  VisibilityCollectorFactory factory(world);
+  eng::DeferredRenderer node(app, target, color, depth, false, &factory, world);
+  node.SetupSun(1.0f, 3000.0f, 2048, 6.0f);
+  node.SetSunDirection({0.02f, 0.01f, -1.0f});  // from high above: each cascade reaches up
+  node.ComputeCascades();
+  const auto& cascades = node.GetCascades();
+
+  const eng::Vec3 forward = view.GetRotation().Column(0);
+  auto casterAt = [&](float distance) { return Entity(view.GetPosition() + forward * distance); };
+
+  app.RenderContexts(node.GetContexts(), eng::kLowestPriority, eng::kGBufferContextPriority);
+  EXPECT_EQ(node.GetStats().cascadesDrawn, 0) << "nothing in the world";
+  for (int i = 0; i < eng::kShadowCascadeCount; ++i) EXPECT_TRUE(node.IsCascadeEmpty(i));
+
+  {
+    // A caster far ahead, beyond the near cascades' reach.
+    auto farCaster = casterAt((cascades[1].splitFar + cascades[2].splitFar) * 0.5f);
+    app.RenderContexts(node.GetContexts(), eng::kLowestPriority, eng::kGBufferContextPriority);
+    EXPECT_TRUE(node.IsCascadeEmpty(0)) << "the near cascade is far from the caster";
+    EXPECT_FALSE(node.IsCascadeEmpty(2)) << "the far cascade holds the caster";
+    EXPECT_LT(node.GetStats().cascadesDrawn, eng::kShadowCascadeCount);
+  }
+  {
+    std::vector<std::unique_ptr<eng::ModelEntity>> casters;
+    casters.push_back(casterAt(cascades[0].splitFar * 0.5f));
+    casters.push_back(casterAt((cascades[0].splitFar + cascades[1].splitFar) * 0.5f));
+    casters.push_back(casterAt((cascades[1].splitFar + cascades[2].splitFar) * 0.5f));
+    app.RenderContexts(node.GetContexts(), eng::kLowestPriority, eng::kGBufferContextPriority);
+    EXPECT_EQ(node.GetStats().cascadesDrawn, eng::kShadowCascadeCount) << "a caster in every cascade";
+  }
 }
 
 TEST(CollectorFactory, MakesOneOfEachKind) {

@@ -150,8 +150,13 @@ struct MeshBuilder {
   }
 };
 
+// A colour as it should look (sRGB, 0..1) as glTF's base colour factor, which is linear.
+float Linear(float srgb) { return srgb <= 0.04045f ? srgb / 12.92f : std::pow((srgb + 0.055f) / 1.055f, 2.4f); }
+
+// A material of the colour r, g, b as it should look (sRGB).
 json Material(const char* name, float r, float g, float b, float roughness, int texture = -1) {
-  json pbr = {{"baseColorFactor", {r, g, b, 1.0}}, {"metallicFactor", 0.0}, {"roughnessFactor", roughness}};
+  json pbr = {{"baseColorFactor", {Linear(r), Linear(g), Linear(b), 1.0}}, {"metallicFactor", 0.0},
+              {"roughnessFactor", roughness}};
   if (texture >= 0) pbr["baseColorTexture"] = {{"index", texture}};
   return json{{"name", name}, {"pbrMetallicRoughness", pbr}};
 }
