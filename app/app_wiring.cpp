@@ -14,12 +14,14 @@
 #include "app/game_clock.h"
 #include "app/renderer_setup.h"
 #include "app/text_manager.h"
+#include "app/utility_engine.h"
 #include "audio/audio.h"
 #include "audio/registry.h"
 #include "baselib/blstring.h"
 #include "baselib/command.h"
 #include "baselib/console.h"
 #include "baselib/moddevice.h"
+#include "engine/render/line_renderer.h"
 #include "engine/timer.h"
 #include "game/scene/terrain_host.h"
 #include "game/scene/camera_registry.h"
@@ -120,7 +122,15 @@ void AudioDeInit() {
 
 bool PhysicsInit() {
   InitPhysics();
-  return PhysicsManager::GetInstance() != nullptr;
+  PhysicsManager* physics = PhysicsManager::GetInstance();
+  if (physics == nullptr) return false;
+  // The debug drawing of the physics world goes into the engine's 3D lines.
+  physics->SetDebugLineFunc([](const eng::Vec3& start, const eng::Vec3& end, uint32_t argb, float width) {
+    const eng::Color color{static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
+                           static_cast<uint8_t>(argb >> 24)};
+    eng::GetLineQueue().Add(start, end, color, width);
+  });
+  return true;
 }
 
 bool PhysicsIsThreaded() {
@@ -286,6 +296,7 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.input.resetDevices = &InputResetDevices;
   hooks.input.hardBind = &InputHardBind;
   TextManager::SetKeyNameLookup(&LookupKeyName);
+  InstallEngineUtilityHooks();
 
   hooks.audio.init = &AudioInit;
   hooks.audio.deInit = &AudioDeInit;

@@ -10,6 +10,7 @@
 #include "app/bitmap_manager.h"
 #include "app/camera.h"
 #include "app/game_clock.h"
+#include "app/profiling_display.h"
 #include "app/renderer_setup.h"
 #include "app/shell_services.h"
 #include "app/text_manager.h"
@@ -19,7 +20,10 @@
 #include "baselib/system.h"
 #include "baselib/version.h"
 #include "engine/filestream.h"
+#include "engine/profiling.h"
 #include "engine/overlay/overlay.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/model_entity.h"
 #include "engine/threads.h"
 #include "particles/particle_render_gl.h"
 
@@ -87,9 +91,14 @@ bool EngineApp::Startup() {
   // services (the screenshot taker watches the overlay pass registered above).
   RendererSetup* renderer = RendererSetup::Create();
   if (!renderer->Startup(*this)) return false;
-  if (eng::DeferredRenderer* node = renderer->GetRendererNode())
+  if (eng::DeferredRenderer* node = renderer->GetRendererNode()) {
     node->AddComponent(std::make_unique<ParticleRenderPass>());
+    // The engine's 3D lines (debug drawing) over the finished picture.
+    node->AddComponent(std::make_unique<eng::LinePass>());
+  }
   InitShellServices(*this);
+  if (!mProfilingOverlay) mProfilingOverlay = std::make_unique<ProfilingOverlay>(eng::GetProfiler());
+  SetProfilingDisplay(mProfilingOverlay.get());
   mWorldActive = true;
 
   // Input, audio and physics; their own start-up reports failures, the program runs on.
@@ -107,6 +116,7 @@ void EngineApp::Shutdown() {
   GetCallbacks().OnRenderHook.Deregister(this);
   GetCallbacks().OnVideoChanged.Deregister(this);
   DeInitShellServices();
+  SetProfilingDisplay(nullptr);
   // The render chain goes while the window and its drawing context still exist.
   if (RendererSetup* renderer = RendererSetup::Get()) renderer->Shutdown();
   RendererSetup::Destroy();
@@ -136,19 +146,42 @@ double EngineApp::GetCoreTime() {
 }
 
 bool EngineApp::Run() {
-  UpdateFrame();
+  eng::GetProfiler().BeginFrame();
+  {
+    eng::ProfileScope scope("Update");
+    UpdateFrame();
+  }
   if (mSkipRender) {
     if (mPhysicsThreaded) WaitForPhysics();
     mSkipRender = false;
+    EndFrame();
     return true;
   }
   if (IsDeviceUsable()) {
+    eng::ProfileScope scope("Render");
     OnRenderScene();
     if (RendererSetup* renderer = RendererSetup::Get()) renderer->FinishScene();
   }
   OnFinishScene();
-  if (GetUpdateScreen()) UpdateScreen();
+  if (GetUpdateScreen()) {
+    eng::ProfileScope scope("Present");
+    UpdateScreen();
+  }
+  EndFrame();
   return !WantsToQuit();
+}
+
+void EngineApp::EndFrame() {
+  // Text that no overlay pass showed this frame must not reach the next one.
+  if (TextManager* text = TextManager::Get()) text->EndFrame();
+}
+
+int EngineApp::AnimateEntities(float seconds) {
+  // What the main view saw when it was last drawn decides who animates.
+  const RendererSetup* renderer = RendererSetup::Get();
+  const eng::DeferredRenderer* node = renderer != nullptr ? renderer->GetRendererNode() : nullptr;
+  return eng::AdvanceAnimations(eng::GetRenderWorld(), node != nullptr ? node->GetReferenceCollector() : nullptr,
+                                seconds);
 }
 
 void EngineApp::UpdateFrame() {
@@ -172,16 +205,29 @@ void EngineApp::UpdateFrame() {
   OnBetweenSteps();
   bool ok = BLSystem::PumpMessages();
   OnBetweenSteps();
-  if (ok) ok = UpdateInput();
+  if (ok) {
+    eng::ProfileScope scope("Input");
+    ok = UpdateInput();
+  }
   OnBetweenSteps();
-  if (ok) ok = UpdateUI();
+  if (ok) {
+    eng::ProfileScope scope("GUI");
+    ok = UpdateUI();
+  }
   OnBetweenSteps();
-  if (ok) ok = UpdateAudio();
+  if (ok) {
+    eng::ProfileScope scope("Audio");
+    ok = UpdateAudio();
+  }
   OnBetweenSteps();
-  if (ok) ok = UpdateGame();
+  if (ok) {
+    eng::ProfileScope scope("Game");
+    ok = UpdateGame();
+  }
 
   const AppHooks& hooks = GetAppHooks();
   if (mWorldActive) {
+    eng::ProfileScope scope("Particles");
     CallHook(hooks.particles.update);
     OnBetweenSteps();
     if (RendererSetup* renderer = RendererSetup::Get()) renderer->UpdateSun(*this);
@@ -195,7 +241,14 @@ void EngineApp::UpdateFrame() {
   }
 
   OnBetweenSteps();
+  if (mWorldActive && mAnimationSpeed > 0.001f) {
+    eng::ProfileScope scope("Animation");
+    AnimateEntities(mAnimationSpeed * mTiming.GetFrameTime());
+  }
+
+  OnBetweenSteps();
   if (mWorldActive) {
+    eng::ProfileScope scope("Physics and entities");
     // Physics advances by exactly the game time the ticks produced since the last step.
     if (!mPhysicsThreaded) {
       RunPhysics(mPhysicsTime);
@@ -263,7 +316,12 @@ void EngineApp::OnHandleCallback(eng::CallbackData& data) {
 }
 
 void EngineApp::DrawOverlay() {
-  DrawScreenOverlay(r_xres.GetInt(), r_yres.GetInt(), [this](eng::Overlay& overlay) { RenderOverlay(overlay); });
+  ProfilingOverlay* profiling = mProfilingOverlay.get();
+  if (profiling) profiling->QueueText(r_xres.GetInt());
+  DrawScreenOverlay(r_xres.GetInt(), r_yres.GetInt(), [this, profiling](eng::Overlay& overlay) {
+    RenderOverlay(overlay);
+    if (profiling) profiling->Draw(overlay);
+  });
 }
 
 void EngineApp::RenderOverlayOnly() {

@@ -11,6 +11,7 @@
 #include "engine/camera.h"
 #include "engine/color.h"
 
+class ProfilingOverlay;
 class VVFileManager;
 
 namespace eng {
@@ -78,6 +79,8 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   double GetCoreTime();
   int GetCoreTimerMode() const { return mCoreTimerMode; }
   const FrameTiming& GetTiming() const { return mTiming; }
+  // The display that the profiling commands drive (null before Startup).
+  ProfilingOverlay* GetProfilingOverlay() const { return mProfilingOverlay.get(); }
 
   // Multiplier of entity animation time; animations stand still at 0.001 or less.
   void SetAnimationSpeed(float speed) { mAnimationSpeed = speed; }
@@ -102,6 +105,12 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   void EnumDisplayModes(std::vector<eng::DisplayMode>& modes, int minHeight) const;
 
  protected:
+  // The animation step: animated entities that animate always or that the main view saw
+  // advance by `seconds`. Answers how many advanced.
+  int AnimateEntities(float seconds);
+  // The end of every frame, rendered or skipped.
+  void EndFrame();
+
   // Hooks of the frame, empty here.
   virtual void OnFrameTimed() {}
   // The game step; false ends the program.
@@ -143,6 +152,8 @@ class EngineApp : public eng::Application, public eng::CallbackHandler {
   bool mPhysicsThreaded = false;
   // The engine's file access through the program's file system, while the engine runs.
   std::unique_ptr<VVFileManager> mFileManager;
+  // The profiling pages of the shell's commands, drawn by the overlay.
+  std::unique_ptr<ProfilingOverlay> mProfilingOverlay;
 };
 
 // The sun light of a frame: `color` and `intensity` from the time of day (white and 1.0 without

@@ -1,5 +1,10 @@
 #include "app/game_app.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "app/app_cvars.h"
 #include "app/app_hooks.h"
 #include "app/camera.h"
@@ -7,6 +12,7 @@
 #include "baselib/command.h"
 #include "baselib/console.h"
 #include "baselib/cvar.h"
+#include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/moddevice.h"
 #include "baselib/modmanager.h"
@@ -14,6 +20,8 @@
 #include "baselib/stringtable.h"
 #include "baselib/system.h"
 #include "baselib/version.h"
+#include "engine/render/image.h"
+#include "engine/window.h"
 #include "net/huffman.h"
 
 namespace {
@@ -276,3 +284,22 @@ void GameApp::OnBetweenSteps() {
 }
 
 void GameApp::RenderOverlay(eng::Overlay&) { CallHook(GetAppHooks().toolkit.draw); }
+
+void GameApp::OnWindowCreated(eng::Window& window) {
+  const char16_t* const kIcon = u"base:zun_icon.png";
+  BLFile* file = BLFileSystem::Open(kIcon, BLFM_READ, true, 0);
+  if (file == nullptr) {
+    BLConsolePrintf("?Cannot open the window icon 'base:zun_icon.png'");
+    return;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(file->GetSize(), 0)));
+  const int read = bytes.empty() ? 0 : file->Read(bytes.data(), static_cast<int>(bytes.size()));
+  BLFileSystem::Close(file);
+  eng::Image icon;
+  std::string error;
+  if (read != static_cast<int>(bytes.size()) || !icon.Decode(bytes.data(), bytes.size(), error)) {
+    BLConsolePrintf("?Cannot read the window icon 'base:zun_icon.png': %s", error.c_str());
+    return;
+  }
+  window.SetIcon(icon.GetWidth(), icon.GetHeight(), icon.GetPixels());
+}

@@ -41,6 +41,8 @@ class GameApp : public EngineApp {
   void OnPreRender() override;
   void OnBetweenSteps() override;
   void RenderOverlay(eng::Overlay& overlay) override;
+  // Gives the new window the application's icon ("base:zun_icon.png").
+  void OnWindowCreated(eng::Window& window) override;
 
  private:
   LaunchMode mMode = LaunchMode::Game;

@@ -4,11 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 
 #include "app/engine_app.h"
 #include "baselib/console.h"
 #include "engine/events.h"
+#include "engine/overlay/overlay.h"
 #include "engine/render/device.h"
 #include "engine/render/display.h"
 #include "engine/render/postprocess.h"
@@ -36,6 +38,17 @@ float ParseFloat(const BLString& text) {
   return c ? strtof_l(text.GetText(), nullptr, c) : std::strtof(text.GetText(), nullptr);
 }
 
+// A float value within [low, high]; NaN and infinity never are.
+bool FloatWithin(const BLString& text, float low, float high) {
+  const float value = ParseFloat(text);
+  return std::isfinite(value) && value >= low && value <= high;
+}
+
+// A finite float value of at least 0.
+bool FloatNotNegative(const BLString& text) {
+  return FloatWithin(text, 0.0f, std::numeric_limits<float>::max());
+}
+
 // True while the renderer may act on a changed value.
 RendererSetup* ActiveSetup() {
   if (!gApp || !gApp->IsInitialized()) return nullptr;
@@ -55,8 +68,7 @@ bool OnGamma(BLCVar* var, int phase, const BLString&) {
 
 bool OnTexMipBias(BLCVar* var, int phase, const BLString& text) {
   if (IsAsking(phase)) {
-    const float value = ParseFloat(text);
-    if (value < -8.0f || value > 8.0f) {
+    if (!FloatWithin(text, -8.0f, 8.0f)) {
       BLConsolePrintf("?r_tex_mipbias: allowed values are in range -8.0 to 8.0");
       return false;
     }
@@ -77,7 +89,7 @@ bool OnShadowOffset(BLCVar*, int phase, const BLString&) {
 bool AcceptAny(BLCVar*, int, const BLString&) { return true; }
 
 bool OnHazeDistort(BLCVar*, int phase, const BLString& text) {
-  if (IsAsking(phase) && ParseFloat(text) < 0.0f) {
+  if (IsAsking(phase) && !FloatNotNegative(text)) {
     BLConsolePrintf("?r_haze_distort: values must be >0");
     return false;
   }
@@ -85,7 +97,7 @@ bool OnHazeDistort(BLCVar*, int phase, const BLString& text) {
 }
 
 bool OnHazeSpeed(BLCVar*, int phase, const BLString& text) {
-  if (IsAsking(phase) && ParseFloat(text) < 0.0f) {
+  if (IsAsking(phase) && !FloatNotNegative(text)) {
     BLConsolePrintf("?r_haze_speed: values must be >0");
     return false;
   }
@@ -133,7 +145,7 @@ bool OnDepthFogEnd(BLCVar*, int phase, const BLString& text) {
 }
 
 bool OnDepthFogExp(BLCVar*, int phase, const BLString& text) {
-  if (IsAsking(phase) && ParseFloat(text) < 0.0f) {
+  if (IsAsking(phase) && !FloatNotNegative(text)) {
     BLConsolePrintf("?r_df_exp: allowed values are in range 0 to ...");
     return false;
   }
@@ -595,6 +607,8 @@ bool RendererSetup::SetGamma(float gamma) {
     return false;
   }
   mGamma = gamma;
+  // The GUI is drawn over the 3D image and gets the same gamma.
+  eng::SetOverlayGamma(gamma);
   return true;
 }
 

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "app/engine_app.h"
+#include "app/renderer_setup.h"
 #include "baselib/utility.h"
 #include "engine/entity.h"
+#include "engine/render/line_renderer.h"
 #include "physics/physics_manager.h"
 
 extern char** environ;
@@ -21,7 +23,9 @@ namespace {
 
 std::string gDocumentOpener = "xdg-open";
 
-bool PhysicsTrace(const eng::Vec3& start, const eng::Vec3& end, TraceHit* hit) {
+// A ray cast of the physics world; `keepObject` names the body hit in the record, else the
+// record's hit object is null (the physics trace's hits).
+bool PhysicsTrace(const eng::Vec3& start, const eng::Vec3& end, TraceHit* hit, bool keepObject = false) {
   PhysicsManager* physics = PhysicsManager::GetInstance();
   // The world belongs to the worker while a threaded step runs.
   if (physics == nullptr || physics->IsStepRunning()) return false;
@@ -31,7 +35,7 @@ bool PhysicsTrace(const eng::Vec3& start, const eng::Vec3& end, TraceHit* hit) {
     hit->point = {result.position.x, result.position.y, result.position.z};
     hit->normal = {result.normal.x, result.normal.y, result.normal.z};
     hit->distance = result.distance;
-    hit->hitObject = nullptr;
+    hit->hitObject = keepObject ? result.object : nullptr;
   }
   return true;
 }
@@ -50,6 +54,70 @@ bool IntersectRayWithHeight(const eng::Vec3& origin, eng::Vec3 direction, float 
 UtilityEngineHooks& GetUtilityEngineHooks() {
   static UtilityEngineHooks hooks;
   return hooks;
+}
+
+namespace {
+
+// The main view: its camera, its final field of view and the screen it covers.
+struct MainView {
+  eng::Vec3 position;
+  eng::Mat3 rotation;
+  float tanX = 0.0f, tanY = 0.0f;
+  float width = 0.0f, height = 0.0f;
+};
+
+bool GetMainView(MainView& view) {
+  if (gApp == nullptr) return false;
+  eng::RenderContext& main = gApp->GetMainContext();
+  const eng::Camera* camera = main.GetCamera() != nullptr ? main.GetCamera() : &gApp->GetMainCamera();
+  view.position = camera->GetPosition();
+  view.rotation = camera->GetRotation();
+  float fovX = 0.0f, fovY = 0.0f;
+  main.GetFinalFieldOfView(fovX, fovY);
+  view.tanX = std::tan(fovX * 0.5f * eng::kDegToRad);
+  view.tanY = std::tan(fovY * 0.5f * eng::kDegToRad);
+  view.width = static_cast<float>(r_xres.GetInt());
+  view.height = static_cast<float>(r_yres.GetInt());
+  return view.tanX > 0.0f && view.tanY > 0.0f && view.width > 0.0f && view.height > 0.0f;
+}
+
+bool PhysicsWorldTrace(const eng::Vec3& start, const eng::Vec3& end, int, const eng::Entity*, TraceHit& hit) {
+  return PhysicsTrace(start, end, &hit, true);
+}
+
+void QueueLine(const eng::Vec3& from, const eng::Vec3& to, uint8_t r, uint8_t g, uint8_t b, uint8_t a, float width) {
+  eng::GetLineQueue().Add(from, to, eng::Color{r, g, b, a}, width);
+}
+
+}  // namespace
+
+bool MainViewPickRay(float screenX, float screenY, eng::Vec3& origin, eng::Vec3& direction) {
+  MainView view;
+  if (!GetMainView(view)) return false;
+  // The inverse of the projection: (0, 0) is the top-left corner, the centre looks straight on.
+  const float u = screenX / view.width, v = screenY / view.height;
+  direction = view.rotation * eng::Vec3{1.0f, (1.0f - 2.0f * u) * view.tanX, (1.0f - 2.0f * v) * view.tanY};
+  NormalizeVector(direction);
+  origin = view.position;
+  return true;
+}
+
+bool MainViewProject(const eng::Vec3& position, float& x, float& y) {
+  MainView view;
+  if (!GetMainView(view)) return false;
+  const eng::Vec3 d = view.rotation.Transposed() * (position - view.position);
+  if (d.x < 0.001f) return false;  // behind the camera
+  x = (0.5f - (d.y / d.x) / view.tanX * 0.5f) * view.width;
+  y = (0.5f - (d.z / d.x) / view.tanY * 0.5f) * view.height;
+  return true;
+}
+
+void InstallEngineUtilityHooks() {
+  UtilityEngineHooks& hooks = GetUtilityEngineHooks();
+  hooks.traceWorld = &PhysicsWorldTrace;
+  hooks.getPickRay = &MainViewPickRay;
+  hooks.project2D = &MainViewProject;
+  hooks.drawLine3D = &QueueLine;
 }
 
 // ---- traces ----

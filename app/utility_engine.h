@@ -48,6 +48,14 @@ struct UtilityEngineHooks {
 };
 
 UtilityEngineHooks& GetUtilityEngineHooks();
+// Installs the program's hooks: the world trace on the physics world's ray cast (the hit
+// object is the physics body hit), the pick ray and the projection of the application's main
+// view (its camera and field of view over the screen of r_xres × r_yres), and 3D lines into
+// the engine's line renderer. The ground height stays with the scene.
+void InstallEngineUtilityHooks();
+// The hooks' pick ray and projection, for the main view of the application (false without it).
+bool MainViewPickRay(float screenX, float screenY, eng::Vec3& origin, eng::Vec3& direction);
+bool MainViewProject(const eng::Vec3& position, float& x, float& y);
 
 // ---- traces ----
 

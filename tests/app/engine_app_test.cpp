@@ -6,8 +6,19 @@
 #include "baselib/cvar.h"
 #include "engine/filestream.h"
 #include "engine/threads.h"
+#include "app/profiling_display.h"
+#include "app/text_manager.h"
+#include "app/utility_engine.h"
+#include "baselib/command.h"
+#include "engine/overlay/overlay.h"
+#include "engine/profiling.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/model_entity.h"
 #include "particles/particle_render_gl.h"
+#include "physics/physics_manager.h"
+#include "tests/support/skinned_model.h"
 
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -327,6 +338,188 @@ TEST(SunLight, LightningWhitensInProportionToItsShare) {
   EXPECT_EQ(all.color, (eng::Color{255, 255, 255, 255}));
   const SunLight odd = MixSunLight(light, -10.0f, 0.5f);
   EXPECT_EQ(odd.color, (eng::Color{255, 255, 255, 255}));
+}
+
+
+// ---- the animation step -------------------------------------------------------------------------
+
+// The height of the skinned square's corners under the entity's pose.
+float SquareHeight(const eng::ModelEntity& entity, int boundJoint) {
+  const std::vector<eng::Mat4>& skinning = entity.GetSkinningMatrices();
+  return skinning.empty() ? -1.0f : skinning[static_cast<std::size_t>(boundJoint)].Translation().z;
+}
+
+TEST_F(EngineAppTest, TheFrameAdvancesTheAnimationsItShould) {
+  // A skin of 64 joints (more than a shader's uniform array holds) whose square follows joint 60.
+  constexpr int kBound = 60;
+  const auto model = testsupport::SkinnedSquareModel(64, kBound, 40.0f, 100.0f);
+  struct Case {
+    const char* what;
+    bool alwaysAnimate;
+    bool inView;
+    float speed;
+    bool worldActive;
+    float expectedRise;  // over a frame of 0.25 s
+  } cases[] = {
+      {"always animated, behind the camera", true, false, 1.0f, true, 25.0f},
+      {"seen by the main view", false, true, 1.0f, true, 25.0f},
+      {"seen, at double animation speed", false, true, 2.0f, true, 50.0f},
+      {"neither always animated nor seen", false, false, 1.0f, true, 0.0f},
+      {"animation speed at the threshold", true, true, 0.001f, true, 0.0f},
+      {"world inactive", true, true, 1.0f, false, 0.0f},
+  };
+  TestApp app;
+  ASSERT_TRUE(app.Startup());
+  app.GetMainCamera().Set(eng::LookAtRotation({1, 0, 0}), {0, 0, 0});
+  for (const Case& c : cases) {
+    eng::ModelEntity entity;
+    entity.SetModel(model);
+    ASSERT_TRUE(entity.SetAnimation("rise"));
+    entity.SetAlwaysAnimate(c.alwaysAnimate);
+    entity.SetPosition({c.inView ? 500.0f : -500.0f, 0, 0});
+    app.SetAnimationSpeed(c.speed);
+    app.SetWorldActive(true);
+    // The first frame draws: the main view sees what is in front of it.
+    app.clock.Advance(0.1);
+    ASSERT_TRUE(app.Run());
+    app.clock.Advance(0.1);
+    ASSERT_TRUE(app.Run());
+    if (!c.worldActive) app.SetWorldActive(false);
+    const float before = SquareHeight(entity, kBound);
+    app.clock.Advance(0.25);
+    ASSERT_TRUE(app.Run());
+    EXPECT_NEAR(SquareHeight(entity, kBound) - before, c.expectedRise, 0.05f) << c.what;
+  }
+  app.SetAnimationSpeed(1.0f);
+  app.Shutdown();
+}
+
+// ---- text across frames ------------------------------------------------------------------------
+
+TEST_F(EngineAppTest, EveryFrameEndsTheFramesText) {
+  TestApp app;
+  ASSERT_TRUE(app.Startup());
+  TextManager* text = TextManager::Get();
+  ASSERT_NE(text, nullptr);
+  for (const bool skipped : {true, false, true}) {
+    // Text drawn during the frame (as the GUI draws it): the frame's text has begun.
+    text->DrawText(0, 0, 0, u"x");
+    ASSERT_FALSE(text->IsRecyclePending());
+    if (skipped) app.SkipNextRender();
+    ASSERT_TRUE(app.Run());
+    // Shown or not, the next text starts a new frame instead of adding to this one.
+    EXPECT_TRUE(text->IsRecyclePending()) << (skipped ? "skipped rendering" : "rendered frame");
+  }
+  app.Shutdown();
+}
+
+// ---- engine hooks of the utilities ---------------------------------------------------------------
+
+TEST_F(EngineAppTest, ThePickRayThroughTheCentreHitsWhatTheCameraLooksAt) {
+  TestApp app;
+  ASSERT_TRUE(app.Startup());
+  InstallEngineUtilityHooks();
+  PhysicsManager::CreateInstance();
+  PhysicsManager* physics = PhysicsManager::GetInstance();
+  ASSERT_NE(physics, nullptr);
+  // The ground: the plane z = 0.
+  btStaticPlaneShape plane(btVector3(0, 0, 1), 0);
+  btCollisionObject ground;
+  ground.setCollisionShape(&plane);
+  physics->GetWorld()->addCollisionObject(&ground);
+  struct Case {
+    eng::Vec3 eye;
+    eng::Vec3 lookAt;
+  } cases[] = {
+      {{-900, -650, 620}, {0, 20, 0}},
+      {{0, 0, 2000}, {300, -200, 0}},
+      {{500, 500, 100}, {900, 100, 0}},
+  };
+  for (const Case& c : cases) {
+    app.GetMainCamera().Set(eng::LookAtRotation(c.lookAt - c.eye), c.eye);
+    const eng::Vec3 forward = GetCameraForwardHit();
+    EXPECT_NEAR((forward - c.lookAt).Length(), 0.0f, 1.0f);
+    TraceHit hit;
+    ASSERT_TRUE(TraceFromScreen(r_xres.GetFloat() / 2, r_yres.GetFloat() / 2, kTracePhysics, &hit, -1, nullptr));
+    EXPECT_NEAR((hit.point - c.lookAt).Length(), 0.0f, 1.0f);
+    // The world trace answers through the same ray cast, naming the body it hit.
+    TraceHit world;
+    ASSERT_TRUE(TraceFromScreen(r_xres.GetFloat() / 2, r_yres.GetFloat() / 2, kTraceWorldGeometry, &world, -1, nullptr));
+    EXPECT_NEAR((world.point - c.lookAt).Length(), 0.0f, 1.0f);
+    EXPECT_NE(world.hitObject, nullptr);
+    // The projection of the point is the screen centre again; a point behind the camera has none.
+    float x = -1, y = -1;
+    ASSERT_TRUE(ProjectToScreen(c.lookAt, x, y));
+    EXPECT_NEAR(x, r_xres.GetFloat() / 2, 0.5f);
+    EXPECT_NEAR(y, r_yres.GetFloat() / 2, 0.5f);
+    EXPECT_FALSE(ProjectToScreen(c.eye - (c.lookAt - c.eye), x, y));
+    // A corner of the screen projects back where its ray meets the ground.
+    eng::Vec3 corner;
+    if (IntersectLineWithHeight(10.0f, r_yres.GetFloat() - 10.0f, 0.0f, corner)) {
+      ASSERT_TRUE(ProjectToScreen(corner, x, y));
+      EXPECT_NEAR(x, 10.0f, 0.5f);
+      EXPECT_NEAR(y, r_yres.GetFloat() - 10.0f, 0.5f);
+    }
+  }
+  // Lines of the utilities go to the engine's line renderer.
+  eng::GetLineQueue().Clear();
+  DrawGroundCircle({0, 0, 0}, 100.0f, 12, 255, 0, 0, 2.0f);
+  EXPECT_EQ(eng::GetLineQueue().GetLines().size(), 12u);
+  eng::GetLineQueue().Clear();
+  physics->GetWorld()->removeCollisionObject(&ground);
+  PhysicsManager::DestroyInstance();
+  app.Shutdown();
+}
+
+// ---- profiling --------------------------------------------------------------------------------------
+
+TEST_F(EngineAppTest, TheProfilingCommandsDriveTheDisplayOfTheFramesSections) {
+  TestApp app;
+  ASSERT_TRUE(app.Startup());
+  ProfilingOverlay* display = app.GetProfilingOverlay();
+  ASSERT_NE(display, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    app.clock.Advance(0.05);
+    ASSERT_TRUE(app.Run());
+  }
+  // The frame's steps are sections of the engine's profiling.
+  for (const char* name : {"Update", "Input", "GUI", "Audio", "Game", "Render"})
+    EXPECT_NE(eng::GetProfiler().Find(name), nullptr) << name;
+  BLCommandRegistry* commands = BLCommandRegistry::GetInstance();
+  EXPECT_FALSE(display->IsShown());
+  commands->Execute("profiling");
+  EXPECT_TRUE(display->IsShown());
+  commands->Execute("toggleframerate");
+  EXPECT_TRUE(display->IsFrameRateShown());
+  const int pages = display->GetPageCount();
+  commands->Execute("prevprof");
+  EXPECT_EQ(display->GetPage(), pages - 1);
+  commands->Execute("nextprof");
+  EXPECT_EQ(display->GetPage(), 0);
+
+  // Drawn: one cyan bar per section of the page over a dark panel.
+  eng::RecordingOverlay overlay;
+  overlay.Begin(640, 480);
+  display->Draw(overlay);
+  overlay.End();
+  int bars = 0;
+  for (const auto& batch : overlay.GetBatches())
+    for (std::size_t v = 0; v + 5 < batch.vertices.size(); v += 6)
+      if (batch.vertices[v].color == (eng::Color{0, 255, 255, 255})) ++bars;
+  EXPECT_EQ(bars, std::min<int>(ProfilingOverlay::kSectionsPerPage,
+                                static_cast<int>(eng::GetProfiler().GetSections().size())));
+  commands->Execute("profiling");
+  EXPECT_FALSE(display->IsShown());
+  app.Shutdown();
+}
+
+TEST(ProfilingBars, GrowWithTheSectionsTimeUpToAFullFrame) {
+  struct Case {
+    double seconds;
+    float length;
+  } cases[] = {{0.0, 0.0f}, {1.0 / 60.0, ProfilingOverlay::kBarWidth / 2}, {1.0 / 30.0, ProfilingOverlay::kBarWidth},
+               {1.0, ProfilingOverlay::kBarWidth}, {-1.0, 0.0f}};
+  for (const Case& c : cases) EXPECT_NEAR(ProfilingOverlay::BarLength(c.seconds), c.length, 1e-3f) << c.seconds;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/renderer_setup.h"
 #include "baselib/console.h"
 #include "engine/events.h"
+#include "engine/overlay/overlay.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "engine/render/postprocess.h"
@@ -201,6 +202,14 @@ TEST(RendererVariables, RefuseValuesOutsideTheirRangeWithTheirMessage) {
       {&r_df_end, "-1", false, {"?r_df_end: allowed values are in range 0 to ..."}, true},
       {&r_df_exp, "-0.001", false, {"?r_df_exp: allowed values are in range 0 to ..."}, true},
       {&r_df_exp, "0.5", true, {}, true},
+      // Not-a-number and infinity lie in no range.
+      {&r_tex_mipbias, "nan", false, {"?r_tex_mipbias: allowed values are in range -8.0 to 8.0"}, true},
+      {&r_tex_mipbias, "inf", false, {"?r_tex_mipbias: allowed values are in range -8.0 to 8.0"}, true},
+      {&r_tex_mipbias, "-infinity", false, {"?r_tex_mipbias: allowed values are in range -8.0 to 8.0"}, true},
+      {&r_haze_distort, "nan", false, {"?r_haze_distort: values must be >0"}, true},
+      {&r_haze_speed, "inf", false, {"?r_haze_speed: values must be >0"}, true},
+      {&r_df_exp, "NaN", false, {"?r_df_exp: allowed values are in range 0 to ..."}, true},
+      {&r_df_exp, "1e40", false, {"?r_df_exp: allowed values are in range 0 to ..."}, true},
       {&r_geomem_loc, "0", true, {}, false},
       {&r_geomem_loc, "3", false,
        {"?r_geomem_loc: allowed values are in range 0 to 2", "?\t\t\t 0 = system memory", "?\t\t\t 1 = AGP memory",
@@ -428,15 +437,21 @@ TEST_F(HeadlessChain, DepthFogGammaAndToneMappingSetters) {
   setup.SetToneMapping(0.9f, 1.1f, 0.05f);
   EXPECT_FLOAT_EQ(setup.GetToneMappingComponent()->GetSaturation(), 0.9f);
   EXPECT_FLOAT_EQ(setup.GetToneMappingComponent()->GetBrightness(), 0.05f);
+  // The brightness raises the exposure of the film curve.
+  EXPECT_FLOAT_EQ(setup.GetToneMappingComponent()->GetEffectiveExposure(), 1.05f);
   EXPECT_EQ(setup.GetToneMappingComponent()->GetMode(), eng::ToneMapMode::Scale);
 
   ConsoleScope scope;
   r_gamma.SetFloat(1.8f);
   EXPECT_FLOAT_EQ(setup.GetGamma(), 1.8f);
+  // The GUI drawn over the picture gets the same gamma.
+  EXPECT_FLOAT_EQ(eng::GetOverlayGamma(), 1.8f);
   EXPECT_FALSE(setup.SetGamma(0.0f));
   EXPECT_FLOAT_EQ(setup.GetGamma(), 1.8f);
+  EXPECT_FLOAT_EQ(eng::GetOverlayGamma(), 1.8f);
   EXPECT_EQ(scope.console.logged, std::vector<std::string>{"!failed to set gamma 0.0000"});
   r_gamma.SetFloat(1.0f);
+  EXPECT_FLOAT_EQ(eng::GetOverlayGamma(), 1.0f);
 
   r_tex_mipbias.SetFloat(-2.0f);
   EXPECT_FLOAT_EQ(eng::GetDefaultLodBias(), -2.0f);
