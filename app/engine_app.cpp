@@ -172,8 +172,9 @@ bool EngineApp::Run() {
 }
 
 void EngineApp::EndFrame() {
-  // Text that no overlay pass showed this frame must not reach the next one.
+  // Text and 3D lines that no pass showed this frame must not reach the next one.
   if (TextManager* text = TextManager::Get()) text->EndFrame();
+  eng::GetLineQueue().Clear();
 }
 
 int EngineApp::AnimateEntities(float seconds) {

@@ -22,6 +22,7 @@
 #include "baselib/moddevice.h"
 #include "engine/entity.h"
 #include "engine/events.h"
+#include "engine/render/line_renderer.h"
 #include "input/inputmgr.h"
 #include "particles/game_entities.h"
 #include "particles/particle_layer.h"
@@ -158,6 +159,16 @@ TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
     ASSERT_TRUE(app.Run());
     EXPECT_GT(body.getWorldTransform().getOrigin().length(), 0.0f);
     EXPECT_FALSE(physics->IsStepRunning());
+    // Asked for, the physics world's debug drawing goes into the engine's 3D lines; the frame's
+    // end empties them.
+    eng::GetLineQueue().Clear();
+    physics->SetDebugDraw(true, false);
+    physics->ScheduleTask(0.05f);
+    physics->WaitForTask();
+    EXPECT_FALSE(eng::GetLineQueue().GetLines().empty());
+    ASSERT_TRUE(app.Run());
+    EXPECT_TRUE(eng::GetLineQueue().GetLines().empty());
+    physics->SetDebugDraw(false, false);
     physics->GetWorld()->removeRigidBody(&body);
 
     // The particles advance by the application's frame time.
