@@ -1,12 +1,13 @@
 // The deferred renderer: a renderer node that draws what a target context's camera sees.
 // Its render contexts run in the order of their priorities:
-//   - the sun's shadow cascades (one context each, entities that cast shadows);
+//   - the sun's shadow cascades (one context each, entities that cast shadows; a cascade with
+//     none is skipped);
 //   - the G-buffer ("reference") context: albedo, normal and depth of every visible entity,
-//     then the opaque-geometry render hook;
+//     then the opaque-geometry render hook, then the copy of the depth that later passes read;
 //   - the light accumulation context: ambient light, the sun with its cascaded shadows and the
-//     point and spot lights of the lights component;
+//     point and spot lights of the lights component, in linear light;
 //   - the components' contexts (depth fog, post effects, and the final pass that writes the
-//     target's colour texture: tone mapping or a plain copy).
+//     target's colour texture sRGB-encoded: tone mapping or a plain copy; then 3D lines).
 // The target's colour texture is then shown by whoever owns it (the upscale presentation).
 // Without the drawing device everything runs except the drawing: visibility is still
 // determined, so questions about visible entities and lights are answered headless too.

@@ -52,9 +52,10 @@ class DepthFog final : public RendererComponent {
 
 enum class ToneMapMode { None, Scale };
 
-// The final pass with colour grading: saturation (1 keeps the colours), contrast (1 keeps
-// them), brightness (added), a tint that multiplies, and an optional motion blur (kept as a
-// setting; this renderer draws none).
+// The final pass: the linear light times the exposure through a filmic curve that never
+// reaches white, sRGB-encoded, then graded: saturation (1 keeps the colours), contrast (an
+// S-curve; 1 keeps them), a tint that multiplies, and an optional motion blur (kept as a
+// setting; this renderer draws none). The brightness of SCALE mode raises the exposure.
 class ToneMapping final : public RendererComponent {
  public:
   ToneMapping(ToneMapMode mode, float saturation, float contrast, float brightness, bool motionBlur);
