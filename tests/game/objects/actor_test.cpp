@@ -13,6 +13,7 @@
 #include "baselib/devices.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
+#include "baselib/mapstream.h"
 #include "game/objects/net_string_table.h"
 #include "net/netarchive.h"
 #include "tests/game/scene/scene_test_support.h"
@@ -335,9 +336,14 @@ class ActorRecord : public ::testing::Test {
     return std::u16string(path.begin(), path.end());
   }
   void Store(const Bytes& bytes) { testsupport::WriteBytes(dir_ + "/actor.bin", std::string(bytes.begin(), bytes.end())); }
-  Bytes Stored() {
-    const std::string bytes = testsupport::ReadBytes(dir_ + "/actor.bin");
-    return Bytes(bytes.begin(), bytes.end());
+  // The first word of the stored file.
+  uint32_t StoredVersion() {
+    BLFile* file = BLFileSystem::Open(Path().c_str(), BLFM_READ, false);
+    EXPECT_NE(file, nullptr);
+    uint32_t version = 0;
+    EXPECT_TRUE(ReadStreamUInt32(file, version));
+    BLFileSystem::Close(file);
+    return version;
   }
   bool Read(Actor& actor) {
     BLFile* file = BLFileSystem::Open(Path().c_str(), BLFM_READ, false);
@@ -413,9 +419,7 @@ TEST_F(ActorRecord, WrittenRecordReadsBack) {
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(written.WriteToStream(file));
   BLFileSystem::Close(file);
-  const Bytes stored = Stored();
-  ASSERT_GE(stored.size(), 4u);
-  EXPECT_EQ(stored[0] | (stored[1] << 8), 259);
+  EXPECT_EQ(StoredVersion(), 259u);
   Actor read(AK_OBJECT);
   ASSERT_TRUE(Read(read));
   EXPECT_EQ(read.GetKind(), AK_STREET);
