@@ -16,6 +16,7 @@
 #include "app/text_manager.h"
 #include "app/utility_engine.h"
 #include "audio/audio.h"
+#include "audio/music.h"
 #include "audio/registry.h"
 #include "baselib/blstring.h"
 #include "baselib/command.h"
@@ -115,6 +116,19 @@ void AudioSilenceAll() {
 void AudioDeInit() {
   DeInitAudio();
   ASetAudioClock(nullptr);
+}
+
+// The music player is one of the game layer's services; its soundtracks are read when it is made
+// (a game session that reads them again keeps what is loaded). It steps in the audio step of
+// every frame, right after the audio layer, so the music plays in menus and games alike.
+void MusicCreate() {
+  if (MusicPlayer::Get() == nullptr && MusicPlayer::Create() != nullptr) MusicPlayer::Get()->LoadSoundtracks();
+}
+
+bool AudioUpdate() {
+  ::UpdateAudio();
+  if (MusicPlayer* music = MusicPlayer::Get()) music->Update();
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -300,8 +314,11 @@ void WireSubsystems(AppHooks& hooks) {
 
   hooks.audio.init = &AudioInit;
   hooks.audio.deInit = &AudioDeInit;
-  hooks.audio.update = [] { return ::UpdateAudio(); };
+  hooks.audio.update = &AudioUpdate;
   hooks.audio.silenceAll = &AudioSilenceAll;
+
+  hooks.services.musicPlayer.create = &MusicCreate;
+  hooks.services.musicPlayer.destroy = [] { MusicPlayer::Destroy(); };
 
   hooks.physics.init = &PhysicsInit;
   hooks.physics.destroy = &PhysicsManager::DestroyInstance;

@@ -168,6 +168,11 @@ void AManager::Update() {
   for (auto* node = mPcmStreams.First(); node != nullptr; node = mPcmStreams.Next(node)) node->mValue->Update();
 }
 
+AStream* AManager::FindStream(int id) const {
+  AStream* const* found = mStreams.FindValue(id);
+  return found != nullptr ? *found : nullptr;
+}
+
 ASample* AManager::FindSample(int id) const {
   ASample* const* found = mSamples.FindValue(id);
   return found != nullptr ? *found : nullptr;

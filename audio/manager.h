@@ -154,6 +154,8 @@ class AManager : public BLSingleton<AManager> {
   int GetSampleCount() const { return mSamples.GetCount(); }
   int GetStreamCount() const { return mStreams.GetCount() + mPcmStreams.GetCount(); }
   ASample* FindSample(int id) const;
+  // The stream of that id, or null once it has been destroyed.
+  AStream* FindStream(int id) const;
 
  private:
   friend class BLSingleton<AManager>;

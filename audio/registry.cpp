@@ -41,6 +41,10 @@ int LinearToDSoundVolume(float volume) {
   return static_cast<int>(std::log(volume) / std::log(2.0f) * 600.0f);
 }
 
+int ALogCurveVolume(float x, double range) {
+  return static_cast<int>(range * std::log(1.0 + 1.7182819 * static_cast<double>(x)) - range);
+}
+
 float DSoundVolumeToLinear(int hundredthsDb) {
   if (hundredthsDb < -10000) return 0.0f;
   if (hundredthsDb >= 0) return 1.0f;
@@ -366,6 +370,7 @@ void ASoundRegistry::SetVideoVolume(float volume, bool writeVariable) {
 }
 
 void ASoundRegistry::PauseAll(bool pause) {
+  mPaused = pause;
   if (mSlots == nullptr) return;
   for (auto* node = mHandles.First(); node != nullptr; node = mHandles.Next(node)) {
     ASoundSlot& s = mSlots[node->mValue];

@@ -28,6 +28,10 @@ int LinearToDSoundVolume(float volume);
 // The inverse: below -10000 gives 0, 0 or more gives 1, otherwise 2^(value / 600).
 float DSoundVolumeToLinear(int hundredthsDb);
 
+// The logarithmic loudness curve of fades and coverage: range × ln(1 + (e − 1) × x) − range in
+// hundredths of a decibel, truncated toward zero; x = 0 gives −range, x = 1 gives 0.
+int ALogCurveVolume(float x, double range);
+
 // Volume categories of a slot.
 inline constexpr int kASoundCategory2D = 0;
 inline constexpr int kASoundCategory3D = 1;
@@ -107,6 +111,8 @@ class ASoundRegistry : public BLSingleton<ASoundRegistry> {
 
   // Pauses every playing sound (true) or resumes every paused one (false).
   void PauseAll(bool pause);
+  // Between PauseAll(true) and PauseAll(false).
+  bool IsPaused() const { return mPaused; }
   // Releases every sound and forgets every handle.
   void ReleaseAll();
   // Forwards to the listener.
@@ -150,6 +156,7 @@ class ASoundRegistry : public BLSingleton<ASoundRegistry> {
   ASoundSlot* mSlots = nullptr;
   int mCounter = 0;
   bool mNegativeHandles = false;
+  bool mPaused = false;
   float mVolumes[5];
   static inline ScreenTextHook sScreenText = nullptr;
 };

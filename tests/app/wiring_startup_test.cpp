@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -18,7 +19,10 @@
 #include "app/renderer_setup.h"
 #include "app/text_manager.h"
 #include "audio/audio.h"
+#include "audio/manager.h"
+#include "audio/music.h"
 #include "baselib/cvar.h"
+#include "baselib/filesystem.h"
 #include "baselib/moddevice.h"
 #include "engine/entity.h"
 #include "engine/events.h"
@@ -175,6 +179,34 @@ TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
     for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(app.Run());
     EXPECT_GT(particles->GetTimeStep(), 0.0f);
 
+    // The music player exists with the game's soundtracks; a soundtrack plays through the
+    // loopback device, and the frame loop moves the music on: a higher level brings in the
+    // transition piece (within a deadline, the player steps ten times a second).
+    // (This process's data tree is not beside its executable: the data tree gets the build
+    // tree's media folder mounted and the game's soundtrack file is read again.)
+    MusicPlayer* music = MusicPlayer::Get();
+    ASSERT_NE(music, nullptr);
+    ASSERT_TRUE(BLFileSystem::Mount(u"base:", BLWString(ZUN_MEDIA_DIR "/").GetText()));
+    ASSERT_TRUE(music->ReloadSoundtracks());
+    ASSERT_NE(music->FindSoundtrack("default"), nullptr);
+    music->PlaySoundtrack("default", 0.0f);
+    ASSERT_NE(music->GetSlot(0).stream, nullptr);
+    EXPECT_EQ(AManager::Get()->GetStreamCount(), 1);
+    for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(app.Run());
+    EXPECT_TRUE(music->GetSlot(0).stream->IsPlaying());
+    music->SetLevel(1.0f);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool bridged = false;
+    while (!bridged && std::chrono::steady_clock::now() < deadline) {
+      ASSERT_TRUE(app.Run());
+      for (int i = 0; i < MusicPlayer::kSlotCount; ++i) {
+        const MusicEntry* piece = music->GetSlot(i).piece;
+        bridged = bridged || (piece != nullptr && piece->id == "-1");
+      }
+    }
+    EXPECT_TRUE(bridged);
+    EXPECT_EQ(AManager::Get()->GetStreamCount(), 2);  // calm fading out, the transition fading in
+
     app.Shutdown();
   }
 
@@ -184,6 +216,7 @@ TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
   EXPECT_EQ(PhysicsManager::GetInstance(), nullptr);
   EXPECT_EQ(ParticleManager::Get(), nullptr);
   EXPECT_EQ(RendererSetup::Get(), nullptr);
+  EXPECT_EQ(MusicPlayer::Get(), nullptr);
 
   // Each service announces its start and its end once, the ends in reverse order.
   std::vector<std::string> log;

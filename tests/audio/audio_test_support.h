@@ -20,6 +20,7 @@
 #include "audio/manager.h"
 #include "audio/mixer.h"
 #include "audio/registry.h"
+#include "audio/soundsystem.h"
 #include "baselib/console.h"
 #include "baselib/cvar.h"
 #include "baselib/devices.h"
@@ -107,6 +108,18 @@ inline double Rms(const std::vector<int16_t>& samples, int channels, int channel
   }
   return count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
 }
+
+// The running game as the sound front end sees it: hosting or joined, and the events it sends.
+class FakeSoundSession : public ESoundSessionLink {
+ public:
+  bool IsHostingPeers() const override { return hosting; }
+  bool IsPeer() const override { return peer; }
+  void QueueNetEvent(const ESoundNetEvent& event) override { events.push_back(event); }
+
+  bool hosting = false;
+  bool peer = false;
+  std::vector<ESoundNetEvent> events;
+};
 
 // The file system of the game over the build tree, a temporary folder, and a recording console.
 class FileFixture : public ::testing::Test {

@@ -11,17 +11,6 @@ namespace {
 constexpr const char16_t* kClick = u"base:Audio/Test/click_short.wav";
 constexpr const char16_t* kTone = u"base:Audio/Test/tone_mono16.wav";
 
-class FakeSession : public ESoundSessionLink {
- public:
-  bool IsHostingPeers() const override { return hosting; }
-  bool IsPeer() const override { return peer; }
-  void QueueNetEvent(const ESoundNetEvent& event) override { events.push_back(event); }
-
-  bool hosting = false;
-  bool peer = false;
-  std::vector<ESoundNetEvent> events;
-};
-
 class SoundSystemTest : public AudioFixture {
  protected:
   void SetUp() override {
@@ -37,7 +26,7 @@ class SoundSystemTest : public AudioFixture {
   ASoundRegistry* registry() { return ASoundRegistry::Get(); }
 
   ESoundSystem* sounds_ = nullptr;
-  FakeSession session_;
+  FakeSoundSession session_;
 };
 
 TEST_F(SoundSystemTest, MirroredHandlesAreEvenAndLocalOnesOdd) {
