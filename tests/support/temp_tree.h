@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -45,7 +46,11 @@ inline void WriteBytes(const fs::path& path, const std::string& bytes) {
 // The whole content of a file; empty when it cannot be read.
 inline std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  // Read through the stream buffer as a whole: the character iterators over it trip GCC's
+  // null-dereference warning in optimised builds.
+  if (in) bytes << in.rdbuf();
+  return bytes.str();
 }
 
 // Environment variables saved one by one and put back (set again or unset) by Restore.
