@@ -25,6 +25,7 @@
 #include "engine/render/image.h"
 #include "particles/particle_render_gl.h"
 #include "tests/app/temp_home.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ TEST(WiredWindow, FramesCarryTheOverlayIntoTheScreenshot) {
 
   const std::vector<std::filesystem::path> found = FindPictures(home.Root() / "pictures");
   ASSERT_EQ(found.size(), 1u);
-  std::ifstream file(found.front(), std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes =
+      testsupport::ReadFileBytes<std::vector<std::uint8_t>>(found.front()).value_or(std::vector<std::uint8_t>());
   eng::Image picture;
   std::string error;
   ASSERT_TRUE(picture.Decode(bytes.data(), bytes.size(), error)) << error;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "baselib/fsnative.h"
+#include "tests/support/file_bytes.h"
 
 namespace testsupport {
 
@@ -43,10 +44,7 @@ inline void WriteBytes(const fs::path& path, const std::string& bytes) {
 }
 
 // The whole content of a file; empty when it cannot be read.
-inline std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string ReadBytes(const fs::path& path) { return ReadFileBytes(path).value_or(std::string()); }
 
 // Environment variables saved one by one and put back (set again or unset) by Restore.
 class SavedEnvironment {
