@@ -168,6 +168,13 @@ TEST_F(HelperTest, LauncherGivesAPrivateDisplayAndEndsEverythingAfterwards) {
   EXPECT_TRUE(Ends(std::stoi(words[3]))) << "the server stays behind";
   EXPECT_TRUE(Ends(std::stoi(words[4]))) << "the test's own child stays behind";
 
+  // Clients that come and go (the server resets after the last one unless told not to), on the
+  // screen asked for.
+  const std::string geometry = (root / "geometry").string();
+  EXPECT_EQ(RunUnderLauncher("xdotool getdisplaygeometry > '" + geometry + "' && xdotool getdisplaygeometry >> '" +
+                             geometry + "'"),
+            0);
+  EXPECT_EQ(testsupport::ReadBytes(geometry), "320 200\n320 200\n");
   EXPECT_EQ(RunUnderLauncher("exit 0"), 0);
   EXPECT_EQ(RunUnderLauncher("kill -SEGV $$"), 128 + SIGSEGV);
   child::Process usage(XVFB_RUN, {}, {"--bogus"});

@@ -120,13 +120,14 @@ void StopServer(pid_t server) {
 // or -1 when it ended first (the display is taken) or the deadline passed (it is then killed).
 pid_t StartServer(int display, const std::string& screen, const std::string& authority,
                   std::chrono::steady_clock::time_point deadline) {
-  ExecArgs args({"Xvfb", ":" + std::to_string(display), "-screen", "0", screen, "-nolisten", "tcp", "-auth",
-                 authority});
+  ExecArgs args({"Xvfb", ":" + std::to_string(display), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+                 "-auth", authority});
   ExecArgs env = CurrentEnvironment({});
   sigset_t ready, previous;
   sigemptyset(&ready);
   sigaddset(&ready, SIGUSR1);
   sigprocmask(SIG_BLOCK, &ready, &previous);
+  signal(SIGUSR1, SIG_DFL);  // blocked and taken with sigtimedwait, never delivered
   const pid_t launcher = getpid();
   const pid_t server = fork();
   if (server < 0) {
@@ -162,6 +163,8 @@ pid_t StartServer(int display, const std::string& screen, const std::string& aut
       break;
     }
   }
+  // A server that resets announces itself again: from now on the signal means nothing here.
+  signal(SIGUSR1, SIG_IGN);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   return result;
 }
@@ -255,6 +258,7 @@ int main(int argc, char** argv) {
   }
   if (test == 0) {
     setpgid(0, 0);
+    signal(SIGUSR1, SIG_DFL);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != launcher) _exit(127);
     execvpe(testArgs.storage.front().c_str(), testArgs.Get(), testEnv.Get());
