@@ -84,6 +84,7 @@ function(zun_xvfb_test name)
   add_test(NAME ${name}
     COMMAND $<TARGET_FILE:zun_xvfb_run> --screen ${ARG_SCREEN} -- $<TARGET_FILE:${target}>)
   set(environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1" ${ARG_ENVIRONMENT})
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS};xvfb" TIMEOUT ${ARG_TIMEOUT}
+  # A server, the GL driver's threads and often the game besides: two of ctest's job slots.
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS};xvfb" TIMEOUT ${ARG_TIMEOUT} PROCESSORS 2
     ENVIRONMENT "${environment}")
 endfunction()
