@@ -55,3 +55,36 @@ function(zun_bench name)
   target_link_libraries(${name} PRIVATE zun_options ${ARG_DEPS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# zun_xvfb_test(NAME SOURCES file... [DEPS lib...] LABELS label... [TIMEOUT seconds]
+#               [SCREEN WIDTHxHEIGHTxDEPTH] [PROGRAM] [ENVIRONMENT NAME=value...]):
+# a GoogleTest program NAME_tests that runs as the one test NAME on a virtual display of its own.
+# zun_xvfb_run starts a private Xvfb, gives the test its own XDG_RUNTIME_DIR and ends the server
+# and everything the test started on every exit path. The program links the X11 helpers of
+# tests/support (x11_display.h) and may use tests/support/child_process.h; with PROGRAM it is
+# handed the game's path as ZUN_BINARY. Leak checking is off: the GL driver's allocations at exit
+# are not ours (the headless tests check the same code for leaks).
+function(zun_xvfb_test name)
+  cmake_parse_arguments(ARG "PROGRAM" "TIMEOUT;SCREEN" "LABELS;SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 180)
+  endif()
+  if(NOT ARG_SCREEN)
+    set(ARG_SCREEN 1024x768x24)
+  endif()
+  set(target ${name}_tests)
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE zun_options ${ARG_DEPS} zun_test_x11 GTest::gtest GTest::gtest_main)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  add_dependencies(${target} zun_xvfb_run)
+  if(ARG_PROGRAM)
+    target_compile_definitions(${target} PRIVATE ZUN_BINARY="$<TARGET_FILE:zun>")
+    add_dependencies(${target} zun)
+  endif()
+  add_test(NAME ${name}
+    COMMAND $<TARGET_FILE:zun_xvfb_run> --screen ${ARG_SCREEN} -- $<TARGET_FILE:${target}>)
+  set(environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1" ${ARG_ENVIRONMENT})
+  # A server, the GL driver's threads and often the game besides: two of ctest's job slots.
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS};xvfb" TIMEOUT ${ARG_TIMEOUT} PROCESSORS 2
+    ENVIRONMENT "${environment}")
+endfunction()

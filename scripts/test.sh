@@ -1,14 +1,33 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the game with AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs every test. Extra arguments go to ctest (for example: -L baselib).
+#
+# With ZUN_CHECK_OPTIMISED=1 (continuous integration sets it) every target, tests and benchmarks
+# included, is also compiled in the Release configuration with warnings as errors (a compile
+# only: the optimiser's warnings differ from the test build's), before the tests run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 build="${ZUN_TEST_BUILD_DIR:-$root/build/test}"
 jobs="$(nproc)"
+
+# The compiler cache keys on paths relative to the checkout, so a clone in another folder (or
+# another worktree) reuses what an earlier build compiled; the debug information then names
+# relative paths too.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR=1
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUN_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZUN_BENCH=ON
 cmake --build "$build" -j "$jobs"
+
+if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then
+  optimised="${ZUN_OPTIMISED_BUILD_DIR:-$root/build/optimised}"
+  echo "test.sh: compiling every target in the Release configuration ($optimised)"
+  cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_TESTS=ON -DZUN_BENCH=ON
+  cmake --build "$optimised" -j "$jobs"
+fi
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"

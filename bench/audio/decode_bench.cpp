@@ -18,6 +18,7 @@
 #include "audio/stream.h"
 #include "baselib/devices.h"
 #include "baselib/fsnative.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -78,8 +79,7 @@ long MemoryTell(void* source) {  // NOLINT(google-runtime-int): vorbisfile's typ
 
 void BM_PlainVorbisfileChunk(benchmark::State& state) {
   Memory memory;
-  std::ifstream in(kFile, std::ios::binary);
-  memory.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  memory.bytes = testsupport::ReadFileBytes(kFile).value_or(std::string());
   OggVorbis_File file;
   const ov_callbacks callbacks = {MemoryRead, MemorySeek, nullptr, MemoryTell};
   if (ov_open_callbacks(&memory, &file, nullptr, 0, callbacks) != 0) {

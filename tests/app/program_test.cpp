@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/app/temp_home.h"
 
 namespace {
@@ -41,10 +41,10 @@ std::vector<std::string> With(const apptest::TempHome& home, std::vector<std::st
 TEST(Program, HeadlessRunStopsAfterTheFrameLimit) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
-  const pid_t pid = child::Spawn(ZUN_BINARY, With(home, {"ZUN_HEADLESS=1", "ZUN_MAX_FRAMES=30"}));
-  ASSERT_GT(pid, 0);
+  child::Process program(ZUN_BINARY, With(home, {"ZUN_HEADLESS=1", "ZUN_MAX_FRAMES=30"}));
+  ASSERT_TRUE(program.IsStarted());
   int status = 0;
-  ASSERT_TRUE(child::WaitForExit(pid, std::chrono::seconds(60), status));
+  ASSERT_TRUE(program.WaitForExit(child::kDeadline, status));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
@@ -67,13 +67,13 @@ TEST(Program, QuitSignalsStopItCleanly) {
   for (int signal : {SIGTERM, SIGINT}) {
     apptest::TempHome home;
     ASSERT_TRUE(home.IsValid());
-    const pid_t pid = child::Spawn(ZUN_BINARY, With(home, {"ZUN_HEADLESS=1"}));
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(child::WaitUntilCatching(pid, signal, std::chrono::seconds(30)));
+    child::Process program(ZUN_BINARY, With(home, {"ZUN_HEADLESS=1"}));
+    ASSERT_TRUE(program.IsStarted());
+    ASSERT_TRUE(child::WaitUntilCatching(program.Pid(), signal, child::kDeadline));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it run some frames
-    ASSERT_EQ(kill(pid, signal), 0);
+    ASSERT_TRUE(program.Signal(signal));
     int status = 0;
-    ASSERT_TRUE(child::WaitForExit(pid, std::chrono::seconds(30), status)) << signal;
+    ASSERT_TRUE(program.WaitForExit(child::kDeadline, status)) << signal;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Announced(home.ReadLog("zun")), kAnnounced) << signal;
@@ -84,19 +84,19 @@ TEST(Program, SecondInstanceEndsAtOnceAndLeavesTheFirstsLogAlone) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
   const std::vector<std::string> env = With(home, {"ZUN_HEADLESS=1"});
-  const pid_t first = child::Spawn(ZUN_BINARY, env);
-  ASSERT_GT(first, 0);
-  ASSERT_TRUE(child::WaitUntilCatching(first, SIGTERM, std::chrono::seconds(30)));
+  child::Process first(ZUN_BINARY, env);
+  ASSERT_TRUE(first.IsStarted());
+  ASSERT_TRUE(child::WaitUntilCatching(first.Pid(), SIGTERM, child::kDeadline));
 
-  const pid_t second = child::Spawn(ZUN_BINARY, env);
-  ASSERT_GT(second, 0);
+  child::Process second(ZUN_BINARY, env);
+  ASSERT_TRUE(second.IsStarted());
   int status = 0;
-  ASSERT_TRUE(child::WaitForExit(second, std::chrono::seconds(30), status));
+  ASSERT_TRUE(second.WaitForExit(child::kDeadline, status));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 255);  // -1
 
-  ASSERT_EQ(kill(first, SIGTERM), 0);
-  ASSERT_TRUE(child::WaitForExit(first, std::chrono::seconds(30), status));
+  ASSERT_TRUE(first.Signal(SIGTERM));
+  ASSERT_TRUE(first.WaitForExit(child::kDeadline, status));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Announced(home.ReadLog("zun")), kAnnounced);

@@ -1,33 +1,23 @@
-// Runs the program in a window on a virtual display (ctest starts this test under xvfb-run) and
-// closes the window the way a window manager does.
+// Runs the program in a window on a virtual display (ctest starts this test under zun_xvfb_run)
+// and closes the window the way a window manager does.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/app/child_process.h"
 #include "tests/app/temp_home.h"
-#include "tests/app/x11_window.h"
+#include "tests/support/program_window.h"
 
 namespace {
 
-// Starts the program, waits for its window, lets it draw a few frames and closes it; the
-// window's size is given back. The program must end cleanly.
+// Starts the program, waits until it is ready and shows its window, and closes it; the window's
+// size is given back. The program must end cleanly.
 void RunAndClose(const apptest::TempHome& home, x11::FoundWindow& window) {
-  const pid_t pid = child::Spawn(ZUN_BINARY, home.Environment());
-  ASSERT_GT(pid, 0);
-  std::string error;
-  const bool found = x11::WaitForWindow("Torvek Kalen", 30000, window, error);
-  if (!found) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    FAIL() << error;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a few frames
-
-  ASSERT_TRUE(x11::RequestClose(window, error)) << error;
+  testsupport::ProgramWindow program(ZUN_BINARY, home.Environment(), home.SaveFolder() / "zun.log");
+  ASSERT_TRUE(program.Start());
+  window = program.Window();
   int status = 0;
-  ASSERT_TRUE(child::WaitForExit(pid, std::chrono::seconds(30), status));
+  ASSERT_TRUE(program.CloseAndWait(status));
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
@@ -57,7 +47,7 @@ TEST(ProgramWindow, AFirstStartWithoutConfigurationFillsTheScreen) {
   ASSERT_TRUE(home.IsValid());
   x11::FoundWindow window;
   ASSERT_NO_FATAL_FAILURE(RunAndClose(home, window));
-  // The virtual display's desktop (xvfb-run's screen of 1600 x 900).
+  // The virtual display's desktop (the test's screen of 1600 x 900).
   EXPECT_EQ(window.width, 1600);
   EXPECT_EQ(window.height, 900);
 }

@@ -1,5 +1,5 @@
 // The game application in a window on a virtual display (ctest starts this test under
-// xvfb-run): the renderer draws its frames, the 2D overlay puts text and the application's own
+// zun_xvfb_run): the renderer draws its frames, the 2D overlay puts text and the application's own
 // drawing on top, and a screenshot of the frame lands in the pictures folder with the overlay in
 // it. A copy of the picture stays in the test's build folder. A program starts once per process,
 // so this is one test.
@@ -25,6 +25,7 @@
 #include "engine/render/image.h"
 #include "particles/particle_render_gl.h"
 #include "tests/app/temp_home.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ bool IsRed(const eng::Color& c) { return c.r > 200 && c.g < 60 && c.b < 60; }
 bool IsWhite(const eng::Color& c) { return c.r > 180 && c.g > 180 && c.b > 180; }
 
 TEST(WiredWindow, FramesCarryTheOverlayIntoTheScreenshot) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
   home.Apply();
@@ -106,8 +107,8 @@ TEST(WiredWindow, FramesCarryTheOverlayIntoTheScreenshot) {
 
   const std::vector<std::filesystem::path> found = FindPictures(home.Root() / "pictures");
   ASSERT_EQ(found.size(), 1u);
-  std::ifstream file(found.front(), std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes =
+      testsupport::ReadFileBytes<std::vector<std::uint8_t>>(found.front()).value_or(std::vector<std::uint8_t>());
   eng::Image picture;
   std::string error;
   ASSERT_TRUE(picture.Decode(bytes.data(), bytes.size(), error)) << error;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/app/temp_home.h"
 
 namespace {
@@ -29,10 +29,10 @@ int RunHeadless(const apptest::TempHome& home, std::vector<std::string> extra) {
   std::vector<std::string> env = home.Environment();
   env.push_back("ZUN_HEADLESS=1");
   env.insert(env.end(), extra.begin(), extra.end());
-  const pid_t pid = child::Spawn(ZUN_BINARY, env);
-  if (pid <= 0) return -1;
+  child::Process program(ZUN_BINARY, env);
+  if (!program.IsStarted()) return -1;
   int status = 0;
-  if (!child::WaitForExit(pid, std::chrono::seconds(60), status)) return -2;
+  if (!program.WaitForExit(child::kDeadline, status)) return -2;
   if (!WIFEXITED(status)) return -3;
   return WEXITSTATUS(status);
 }

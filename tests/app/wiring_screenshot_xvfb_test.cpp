@@ -1,4 +1,4 @@
-// Runs the program in a window on a virtual display (ctest starts this test under xvfb-run),
+// Runs the program in a window on a virtual display (ctest starts this test under zun_xvfb_run),
 // presses the screenshot key with xdotool as a player would and reads the picture the program
 // writes into the pictures folder. A copy of the picture stays in the test's build folder.
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/app/child_process.h"
 #include "tests/app/temp_home.h"
-#include "tests/app/x11_window.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/program_window.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ std::vector<std::filesystem::path> FindPictures(const std::filesystem::path& fol
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return testsupport::ReadFileBytes<std::vector<std::uint8_t>>(path).value_or(std::vector<std::uint8_t>());
 }
 
 std::uint32_t BigEndian32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
@@ -42,32 +41,27 @@ TEST(ProgramScreenshot, ThePrintKeyWritesThePictureOfTheWindow) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
   ASSERT_TRUE(home.WriteWindowedConfig(800, 600));
-  const pid_t pid = child::Spawn(ZUN_BINARY, home.Environment());
-  ASSERT_GT(pid, 0);
-  x11::FoundWindow window;
-  std::string error;
-  if (!x11::WaitForWindow("Torvek Kalen", 30000, window, error)) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    FAIL() << error;
-  }
-  EXPECT_EQ(window.width, 800);
-  EXPECT_EQ(window.height, 600);
+  testsupport::ProgramWindow program(ZUN_BINARY, home.Environment(), home.SaveFolder() / "zun.log");
+  ASSERT_TRUE(program.Start());
+  EXPECT_EQ(program.Window().width, 800);
+  EXPECT_EQ(program.Window().height, 600);
 
-  // Press the key until a picture appears (the first presses may come before the focus).
+  // Press the key until a picture appears (the first presses may come before the focus or before
+  // the program runs its frames).
   const std::filesystem::path pictures = home.Root() / "pictures";
-  const std::string id = std::to_string(window.id);
   std::vector<std::filesystem::path> found;
-  for (int attempt = 0; attempt < 20 && found.empty(); ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " key --delay 100 Print").c_str()), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    found = FindPictures(pictures);
-  }
+  std::string error;
+  program.RepeatUntil(
+      [&] {
+        if (x11::Focus(program.Window(), error)) (void)std::system("xdotool key --delay 100 Print");
+      },
+      [&] {
+        found = FindPictures(pictures);
+        return !found.empty();
+      });
 
-  ASSERT_TRUE(x11::RequestClose(window, error)) << error;
   int status = 0;
-  ASSERT_TRUE(child::WaitForExit(pid, std::chrono::seconds(30), status));
+  ASSERT_TRUE(program.CloseAndWait(status));
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
 

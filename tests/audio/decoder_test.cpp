@@ -5,6 +5,7 @@
 #include "audio/decoder.h"
 #include "audio/openal_util.h"
 #include "audio_test_support.h"
+#include "tests/support/file_bytes.h"
 
 namespace audiotest {
 namespace {
@@ -274,8 +275,8 @@ TEST_F(DecoderTest, BrokenOggFilesFailCleanly) {
   EXPECT_EQ(decoder.GetSize(), -1);
 
   // A file cut in the middle decodes at most what is there (vorbisfile drops a torn page).
-  std::ifstream in(ZUN_BINARY_DIR "/media/Audio/Test/sweep_5s.ogg", std::ios::binary);
-  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string whole =
+      testsupport::ReadFileBytes(ZUN_BINARY_DIR "/media/Audio/Test/sweep_5s.ogg").value_or(std::string());
   ASSERT_GT(whole.size(), 4000u);
   if (decoder.Open(WriteFile("cut.ogg", whole.substr(0, whole.size() * 3 / 4)))) {
     std::vector<char> pcm(22050 * 2 * 6);

@@ -25,6 +25,7 @@
 #include "baselib/filesystem.h"
 #include "baselib/random.h"
 #include "tests/support/archive_bytes.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -102,10 +103,7 @@ class ArchiveTest : public ::testing::Test {
 
   std::string Path(const char* name) const { return dir_ + "/" + name; }
 
-  Bytes ReadBytes(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  Bytes ReadBytes(const std::string& path) const { return testsupport::ReadFileBytes<Bytes>(path).value_or(Bytes()); }
   void WriteBytes(const std::string& path, const Bytes& bytes) const {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

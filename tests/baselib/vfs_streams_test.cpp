@@ -133,7 +133,8 @@ TEST_F(VfsMapStream, VectorsAndMatricesAreFloatsInRowOrder) {
 // --- Memory streams -----------------------------------------------------------------------
 
 TEST(VfsMemoryReader, RefusesToReadPastItsEnd) {
-  const uint8_t bytes[3] = {1, 2, 3};
+  // The reader sees the first three bytes; the rest of the array gives a valid pointer past its end.
+  const uint8_t bytes[6] = {1, 2, 3, 4, 5, 6};
   for (bool silent : {false, true}) {
     BLMemoryReader reader;
     reader.Attach(bytes, 3, silent);

@@ -1,5 +1,5 @@
 // Runs the windowed back end on a real (virtual) display: ctest starts this program under
-// xvfb-run.
+// zun_xvfb_run.
 #include "engine/application.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/x11_display.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ class WindowedApplication : public ::testing::Test {
   void SetUp() override {
     unsetenv("ZUN_HEADLESS");
     unsetenv("ZUN_MAX_FRAMES");
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
     eng::ClearEvents();
     eng::VideoConfig config;
     config.width = 320;
@@ -52,10 +55,11 @@ class WindowedApplication : public ::testing::Test {
     return pixels;
   }
 
-  // Pumps until `done` holds or a second has passed.
+  // Pumps until `done` holds or the deadline has passed.
   template <class Pred>
-  bool PumpUntil(Pred done) {
-    for (int i = 0; i < 100 && !done(); ++i) {
+  bool PumpUntil(Pred done, std::chrono::milliseconds timeout = child::kDeadline) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done() && std::chrono::steady_clock::now() < end) {
       eng::PumpMessages();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -112,13 +116,23 @@ TEST_F(WindowedApplication, ResizesAndChangesModeAndIcon) {
 }
 
 TEST_F(WindowedApplication, MouseMotionArrivesAsEvents) {
-  // Let the window appear, then move the pointer over it with the XTEST extension.
-  PumpUntil([] { return false; });
-  ASSERT_EQ(std::system("xdotool mousemove --sync 0 0 >/dev/null 2>&1 && "
-                        "xdotool search --name 'engine window test' windowactivate --sync "
-                        ">/dev/null 2>&1; xdotool mousemove 50 60 >/dev/null 2>&1"),
-            0);
-  EXPECT_TRUE(PumpUntil([&] { return recorder.Saw(eng::EventType::MouseMotion); }));
+  // Wait for the window to be shown, then move the pointer over it with the XTEST extension,
+  // to a new place each round, until the motion arrives.
+  x11::FoundWindow window;
+  std::string error;
+  bool shown = false;
+  PumpUntil([&] { return shown = x11::WaitForWindowOf(getpid(), std::chrono::milliseconds(0), window, error); });
+  ASSERT_TRUE(shown) << error;
+  const std::string id = std::to_string(window.id);
+  int round = 0;
+  EXPECT_TRUE(PumpUntil([&] {
+    if (recorder.Saw(eng::EventType::MouseMotion)) return true;
+    if (round++ % 25 == 0) {
+      const std::string move = "xdotool mousemove --window " + id + " " + std::to_string(20 + round % 200) + " 60";
+      (void)std::system(move.c_str());
+    }
+    return false;
+  }));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Particles and a water jet drawn by the renderer in a window on a virtual display (ctest starts
-// this program under xvfb-run): a fire, a smoke column and a water jet over the test scene's
+// this program under zun_xvfb_run): a fire, a smoke column and a water jet over the test scene's
 // ground. The picture is saved next to the test's build folder.
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ ParticleEffectDesc Smoke() {
 class ParticleRender : public testsupport::WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
     UseWindow(kWidth, kHeight);
     r_gamma.SetFloat(1.0f);
     start_shadowdetail.SetInt(3);

@@ -1,5 +1,5 @@
 // A skinned figure of our generated test models falls as a ragdoll onto the ground, in a window
-// on a virtual display (ctest starts this program under xvfb-run). The physics entity writes
+// on a virtual display (ctest starts this program under zun_xvfb_run). The physics entity writes
 // custom bone transforms into the model entity that draws the figure. The first
 // and the last frame are saved as "ragdoll_start.png" and "ragdoll.png" in the test's build folder.
 #include <btBulletDynamicsCommon.h>
@@ -176,7 +176,7 @@ TEST(ModelEntityPhysicsModel, GivesTheRestPoseMeshAndBonesInTheFramesSpace) {
 class RagdollWindow : public testsupport::WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
     UseWindow(kWidth, kHeight);
     start_shadowdetail.SetInt(2);
   }

@@ -1,5 +1,5 @@
 // The whole render chain in a window on a virtual display (ctest starts this program under
-// xvfb-run): a small scene of our own models lit by the sun with cascaded shadows and by point
+// zun_xvfb_run): a small scene of our own models lit by the sun with cascaded shadows and by point
 // and spot lights, read back and compared with the reference picture in tests/render/reference.
 // Set ZUN_UPDATE_REFERENCE=1 to write a new reference instead of comparing.
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ int CountReports(const char*, int) {
 class SceneRender : public testsupport::WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
     gReports = 0;
     UseWindow(kWidth, kHeight);
     r_hdr.SetBool(true);

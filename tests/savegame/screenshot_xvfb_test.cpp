@@ -15,6 +15,7 @@
 #include "engine/application.h"
 #include "engine/render/image.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -49,8 +50,9 @@ TEST(ScreenshotXvfb, KeyWritesThePictureOfTheFrame) {
   EXPECT_EQ(files[0].filename().string().rfind("doruveriroz-shot-", 0), 0u);
   EXPECT_EQ(files[0].extension(), ".png");
 
-  std::ifstream in(files[0], std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::optional<std::string> read = testsupport::ReadFileBytes(files[0]);
+  ASSERT_TRUE(read.has_value()) << files[0];
+  const std::string& bytes = *read;
   eng::Image picture;
   std::string reason;
   ASSERT_TRUE(picture.Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), reason)) << reason;

@@ -15,6 +15,7 @@
 #include "app/utility_engine.h"
 #include "engine/entity.h"
 #include "tests/physics/physics_test_support.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -286,8 +287,7 @@ TEST_F(OpenTargetTest, TheOpenerGetsOneArgumentWithoutAShell) {
   ASSERT_TRUE(RunExternalProgram(address.c_str(), [] { ++*pumpCount; }));
   EXPECT_EQ(pumps, 10);
   for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::ifstream in(log);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = testsupport::ReadFileBytes(log).value_or(std::string());
   EXPECT_EQ(text, "1|" + address);
   EXPECT_FALSE(std::filesystem::exists(root_ / "pwned"));
 

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "baselib/fsnative.h"
+#include "tests/support/file_bytes.h"
 
 namespace testsupport {
 
@@ -44,14 +44,7 @@ inline void WriteBytes(const fs::path& path, const std::string& bytes) {
 }
 
 // The whole content of a file; empty when it cannot be read.
-inline std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  // Read through the stream buffer as a whole: the character iterators over it trip GCC's
-  // null-dereference warning in optimised builds.
-  if (in) bytes << in.rdbuf();
-  return bytes.str();
-}
+inline std::string ReadBytes(const fs::path& path) { return ReadFileBytes(path).value_or(std::string()); }
 
 // Environment variables saved one by one and put back (set again or unset) by Restore.
 class SavedEnvironment {

@@ -1,5 +1,5 @@
 // A fixture for the tests that draw in a window on a virtual display (ctest starts them under
-// xvfb-run): the application and renderer set-up started in a window of a fixed size, the render
+// zun_xvfb_run): the application and renderer set-up started in a window of a fixed size, the render
 // hooks handed to the renderer, frames read back into pictures, world points projected onto the
 // picture, and everything shut down and put back afterwards.
 #pragma once

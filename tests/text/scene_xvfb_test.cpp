@@ -1,5 +1,5 @@
 // The 2D overlay drawn for real in a window on a virtual display (ctest starts this program
-// under xvfb-run): layered and rotated bitmaps from DDS (plain and DXT5), PNG and TGA files,
+// under zun_xvfb_run): layered and rotated bitmaps from DDS (plain and DXT5), PNG and TGA files,
 // and wrapped, coloured, linked text in the game's generated fonts. The frame is saved as a PNG
 // for a person to look at, and checked pixel by pixel where the answer is certain.
 #include <gtest/gtest.h>
@@ -88,7 +88,7 @@ class SceneTest : public ::testing::Test {
   void SetUp() override {
     unsetenv("ZUN_HEADLESS");
     unsetenv("ZUN_MAX_FRAMES");
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
 
     // A home of our own; the executable's folder is the build tree's, so "../media" is the
     // generated data with the fonts and shaders.

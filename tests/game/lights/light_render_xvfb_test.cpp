@@ -1,5 +1,5 @@
 // The light geometry drawn by the renderer in a window on a virtual display (ctest starts this
-// program under xvfb-run): a night scene with street lamps (fake light and corona), a lit window
+// program under zun_xvfb_run): a night scene with street lamps (fake light and corona), a lit window
 // and a flashing blue light. The picture is saved next to the test's build folder.
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ constexpr int kHeight = 360;
 class LightRender : public testsupport::WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
     UseWindow(kWidth, kHeight);
     r_gamma.SetFloat(1.0f);
     start_shadowdetail.SetInt(3);

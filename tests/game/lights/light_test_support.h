@@ -18,6 +18,7 @@
 #include "baselib/devices.h"
 #include "baselib/file.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/file_bytes.h"
 
 namespace lighttest {
 
@@ -61,8 +62,7 @@ class ArchiveFiles {
       EXPECT_FALSE(out.HasFailed());
       EXPECT_TRUE(out.Close());
     }
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadFileBytes<Bytes>(path).value_or(Bytes());
   }
   // Size of an archive without values (its header).
   size_t HeaderSize() { return Write("empty.bin", [](BLArchive&) {}).size(); }

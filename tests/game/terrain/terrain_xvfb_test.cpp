@@ -1,4 +1,4 @@
-// The terrain in a window on a virtual display (ctest starts this program under xvfb-run): the
+// The terrain in a window on a virtual display (ctest starts this program under zun_xvfb_run): the
 // ground drawn by its host through the application's opaque-geometry hook, the floor tiles
 // streamed as in a game and uploaded as DXT blocks at full size with their normal maps, and the
 // sample map with boxes set down where the physics ground is. Pictures are saved beside the
@@ -66,7 +66,7 @@ std::shared_ptr<eng::Model> BoxModel(float hx, float hy, float hz, const float c
 class TerrainRender : public testsupport::WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
     UseWindow(kWidth, kHeight);
     start_shadowdetail.SetInt(2);
     if (BLCVar* detail = BLCVarManager::GetInstance()->Find("start_lightingdetail")) {
