@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"borders", -1500.0f, 1500.0f, 256.0f, true, -1500.0f, 1500.0f},
         // Boxes overhanging every edge of the map, queries reaching past it.
         Scenario{"edges", -17000.0f, 16300.0f, 900.0f, false, -17500.0f, 17500.0f}),
-    [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Scenario>& param) { return std::string(param.param.name); });
 
 TEST(GridRegistration, RegisteringAListedActorAgainIsStoppedInDebugBuilds) {
 #ifdef NDEBUG
