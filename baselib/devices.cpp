@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/console.h"
@@ -46,8 +47,8 @@ bool IsFolder(const std::string& path) {
   return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Opens an existing regular file for reading.
-int OpenRegular(const std::string& path) {
+// Opens an existing regular file for reading; `size`, when given, receives its size.
+int OpenRegular(const std::string& path, off_t* size = nullptr) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st {};
@@ -55,6 +56,7 @@ int OpenRegular(const std::string& path) {
     close(fd);
     return -1;
   }
+  if (size != nullptr) *size = st.st_size;
   return fd;
 }
 
@@ -96,6 +98,33 @@ bool ReadHeader(int fd, uint32_t& flags, int32_t& size) {
   lseek(fd, 0, SEEK_SET);
   return false;
 }
+
+// A read open asks the device for the file's flags first and opens it right after. The file
+// the flags were read from is kept, positioned after its header, for that open on the same
+// thread, so that a read resolves its path once, opens the file once and reads its header once.
+// Any other flag query or open drops it.
+struct PendingRead {
+  ~PendingRead() { Drop(); }
+  void Drop() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+    device = nullptr;
+    path.clear();
+  }
+  bool Matches(const void* owner, const char16_t* name) const {
+    return fd >= 0 && device == owner && name != nullptr && path == name;
+  }
+
+  const void* device = nullptr;
+  std::u16string path;
+  int fd = -1;
+  off_t fileSize = 0;
+  bool headered = false;
+  uint32_t flags = 0;
+  int32_t storedSize = 0;
+};
+
+thread_local PendingRead tPendingRead;
 
 void SyncFolderOf(const std::string& path) {
   const std::string folder = FSFolderOf(path);
@@ -215,6 +244,10 @@ bool FSFindLocal::Take() {
 
 FSDeviceLocal::FSDeviceLocal() : FSDevice(u"local") {}
 
+FSDeviceLocal::~FSDeviceLocal() {
+  if (tPendingRead.device == this) tPendingRead.Drop();
+}
+
 bool FSDeviceLocal::Exists(const char16_t* path) {
   const int fd = OpenRegular(Resolved(path));
   if (fd < 0) return false;
@@ -224,23 +257,34 @@ bool FSDeviceLocal::Exists(const char16_t* path) {
 
 bool FSDeviceLocal::Open(BLFile* file, const char16_t* path, int mode, uint32_t& flags) {
   if (file == nullptr) return false;
-  std::string native;
-  const bool exists = FSResolvePath(FSNativeFromWide(path), native);
   auto* handle = new LocalHandle();
   if (mode == BLFM_READ) {
-    handle->fd = OpenRegular(native);
-    struct stat st {};
-    if (handle->fd < 0 || fstat(handle->fd, &st) != 0 || st.st_size > INT_MAX) {
+    off_t bytes = 0;
+    bool headered = false;
+    int32_t storedSize = 0;
+    if (tPendingRead.Matches(this, path)) {
+      // The file the flag query opened, already past its header.
+      handle->fd = std::exchange(tPendingRead.fd, -1);
+      bytes = tPendingRead.fileSize;
+      headered = tPendingRead.headered;
+      flags = tPendingRead.flags;
+      storedSize = tPendingRead.storedSize;
+      tPendingRead.Drop();
+    } else {
+      tPendingRead.Drop();
+      handle->fd = OpenRegular(Resolved(path), &bytes);
+      if (handle->fd >= 0 && bytes <= INT_MAX) headered = ReadHeader(handle->fd, flags, storedSize);
+    }
+    if (handle->fd < 0 || bytes > INT_MAX) {
       if (handle->fd >= 0) close(handle->fd);
       delete handle;
       file->mError = true;
       return false;
     }
     posix_fadvise(handle->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    int32_t storedSize = 0;
-    const int fileSize = static_cast<int>(st.st_size);
+    const int fileSize = static_cast<int>(bytes);
     int size = fileSize;
-    if (ReadHeader(handle->fd, flags, storedSize)) {
+    if (headered) {
       size = (flags & BLFF_COMPRESSED) != 0 ? storedSize : fileSize - kBLFileHeaderSize;
     }
     if (size < 0) {  // a header that cannot be right
@@ -252,6 +296,9 @@ bool FSDeviceLocal::Open(BLFile* file, const char16_t* path, int mode, uint32_t&
     file->mName = path;
     file->mSize = size;
   } else {
+    tPendingRead.Drop();
+    std::string native;
+    const bool exists = FSResolvePath(FSNativeFromWide(path), native);
     const bool headered = (flags & (BLFF_COMPRESSED | BLFF_SCRAMBLED)) != 0;
     if (mode == BLFM_APPEND && exists && headered) {
       // Appending to a compressed or scrambled file would break it: refused, file untouched.
@@ -394,14 +441,18 @@ bool FSDeviceLocal::TransformFilename(const char16_t* path, BLWString& out) {
 }
 
 uint32_t FSDeviceLocal::AdjustFlags(const char16_t* path, int mode, uint32_t flags) {
+  tPendingRead.Drop();
   if (mode != BLFM_READ) return flags;
-  const int fd = OpenRegular(Resolved(path));
+  off_t bytes = 0;
+  const int fd = OpenRegular(Resolved(path), &bytes);
   if (fd < 0) return 0;
-  uint32_t stored = 0;
-  int32_t size = 0;
-  ReadHeader(fd, stored, size);
-  close(fd);
-  return stored;
+  PendingRead& pending = tPendingRead;
+  pending.headered = ReadHeader(fd, pending.flags, pending.storedSize);
+  pending.fd = fd;
+  pending.fileSize = bytes;
+  pending.device = this;
+  pending.path = path != nullptr ? path : u"";
+  return pending.flags;
 }
 
 FSFind* FSDeviceLocal::FindFirst(const char16_t* pattern) {

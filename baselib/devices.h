@@ -72,7 +72,8 @@ class FSDeviceBacked : public FSDevice {
 class FSDeviceLocal : public FSDevice {
  public:
   FSDeviceLocal();
-  ~FSDeviceLocal() override = default;
+  // Closes a file its flag query kept open for the read that follows.
+  ~FSDeviceLocal() override;
 
   // True for a readable file; folders answer false.
   bool Exists(const char16_t* path) override;

@@ -95,8 +95,70 @@ const char16_t* BLXmlErrorText(int code) {
 
 // ---- base -------------------------------------------------------------------------------------
 
-void* BLXmlBase::operator new(std::size_t size) noexcept { return eng::HeapAlloc(size); }
-void BLXmlBase::operator delete(void* block) noexcept { eng::HeapFree(block); }
+// Every node and attribute is preceded by a word that says where it lives, so that deleting
+// one frees heap memory and leaves arena memory to its arena.
+namespace {
+
+constexpr std::size_t kTagSize = 8;  // keeps the object aligned to 8, all the classes need
+constexpr uintptr_t kOnHeap = 0x4845;
+constexpr uintptr_t kInArena = 0x4152;
+
+void* Tagged(void* block, uintptr_t tag) {
+  if (block == nullptr) return nullptr;
+  *static_cast<uintptr_t*>(block) = tag;
+  return static_cast<unsigned char*>(block) + kTagSize;
+}
+
+}  // namespace
+
+void* BLXmlBase::operator new(std::size_t size) noexcept { return Tagged(eng::HeapAlloc(size + kTagSize), kOnHeap); }
+
+void* BLXmlBase::operator new(std::size_t size, BLXmlArena& arena) noexcept {
+  return Tagged(arena.Allocate(size + kTagSize), kInArena);
+}
+
+void BLXmlBase::operator delete(void* block) noexcept {
+  if (block == nullptr) return;
+  void* start = static_cast<unsigned char*>(block) - kTagSize;
+  if (*static_cast<uintptr_t*>(start) == kOnHeap) eng::HeapFree(start);
+}
+
+void BLXmlBase::operator delete(void* /*block*/, BLXmlArena& /*arena*/) noexcept {}
+
+// ---- arena ------------------------------------------------------------------------------------
+
+void* BLXmlArena::Allocate(std::size_t bytes) noexcept {
+  bytes = (bytes + 7) & ~static_cast<std::size_t>(7);
+  if (mCursor == nullptr || static_cast<std::size_t>(mEnd - mCursor) < bytes) {
+    // Blocks grow with the arena (64 KiB up to 4 MiB) so that a large document takes few of
+    // them and a small one wastes little; a request larger than that gets a block of its own.
+    constexpr std::size_t kHeader = (sizeof(Block) + 15) & ~static_cast<std::size_t>(15);
+    std::size_t size = mReserved < (64u << 10) ? (64u << 10) : (mReserved < (4u << 20) ? mReserved : (4u << 20));
+    if (size < bytes + kHeader) size = bytes + kHeader;
+    auto* block = static_cast<Block*>(eng::HeapAlloc(size));
+    if (block == nullptr) return nullptr;
+    block->next = mBlocks;
+    block->size = size;
+    mBlocks = block;
+    mReserved += size;
+    mCursor = reinterpret_cast<unsigned char*>(block) + kHeader;
+    mEnd = reinterpret_cast<unsigned char*>(block) + size;
+  }
+  void* result = mCursor;
+  mCursor += bytes;
+  return result;
+}
+
+void BLXmlArena::Reset() noexcept {
+  while (mBlocks != nullptr) {
+    Block* next = mBlocks->next;
+    eng::HeapFree(mBlocks);
+    mBlocks = next;
+  }
+  mCursor = nullptr;
+  mEnd = nullptr;
+  mReserved = 0;
+}
 
 void BLXmlBase::Print(BLFile* file, int depth) const {
   if (file == nullptr) return;
@@ -314,6 +376,11 @@ BLXmlDocument::BLXmlDocument(const char* fileName) : BLXmlNode(DOCUMENT) { mValu
 
 BLXmlDocument::BLXmlDocument(const char16_t* fileName) : BLXmlNode(DOCUMENT) { mValue.AssignWide(fileName); }
 
+BLXmlDocument::~BLXmlDocument() {
+  Clear();  // the nodes in the arena go before the arena
+  delete mArena;
+}
+
 void BLXmlDocument::SetError(int code) {
   mError = true;
   mErrorCode = code;
@@ -367,9 +434,21 @@ bool BLXmlDocument::LoadFile() {
     SetError(kBLXmlErrorOpeningFile);
     return false;
   }
+  // The bytes go as soon as they are decoded: the text and the tree are all a parse needs.
   BLXmlString text;
   DecodeBytes(buffer, static_cast<std::size_t>(size), text);
   eng::HeapFree(buffer);
+  if (mArena != nullptr) mArena->Reset();  // cleared above: nothing of the tree is left
+  Parse(text.GetText());
+  return !mError;
+}
+
+bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size) {
+  // Nothing of the tree is left, so the arena starts afresh.
+  Clear();
+  if (mArena != nullptr) mArena->Reset();
+  BLXmlString text;
+  DecodeBytes(data, size, text);
   Parse(text.GetText());
   return !mError;
 }
@@ -382,10 +461,7 @@ bool BLXmlDocument::LoadBytes(const void* data, std::size_t size) {
     SetError(kBLXmlErrorOutOfMemory);
     return false;
   }
-  BLXmlString text;
-  DecodeBytes(static_cast<const uint8_t*>(data), size, text);
-  Parse(text.GetText());
-  return !mError;
+  return LoadText(static_cast<const uint8_t*>(data), size);
 }
 
 bool BLXmlDocument::SaveBytes(BLArray<uint8_t>& bytes) const {

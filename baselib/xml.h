@@ -17,8 +17,11 @@
 // ";", a text that ends inside an element, an attribute value, a comment, a declaration or an
 // unknown tag is an error, and elements nest at most kBLXmlMaxDepth levels.
 //
-// Nodes, attributes and string buffers live on the engine heap. No shared mutable state: a
-// document belongs to one thread at a time.
+// Nodes and attributes made by a document's parse live in the document's arena: blocks taken
+// from the engine heap that the document frees at once when it is destroyed or loads again.
+// Nodes made any other way (construction, cloning) and all string buffers live on the engine
+// heap; both kinds of node mix freely in one tree. No shared mutable state: a document belongs
+// to one thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +67,33 @@ inline constexpr int kBLXmlMaxDepth = 512;
 // Largest file LoadFile reads (bytes); a larger one fails with "Memory allocation failed.".
 inline constexpr int kBLXmlMaxFileSize = 64 * 1024 * 1024;
 
+// The memory of a document's parsed nodes and attributes: blocks of growing size, handed out in
+// order and freed together.
+class BLXmlArena {
+ public:
+  BLXmlArena() = default;
+  BLXmlArena(const BLXmlArena&) = delete;
+  BLXmlArena& operator=(const BLXmlArena&) = delete;
+  ~BLXmlArena() { Reset(); }
+
+  // `bytes` bytes aligned to 8, or null when the heap is exhausted.
+  void* Allocate(std::size_t bytes) noexcept;
+  // Frees every block.
+  void Reset() noexcept;
+  // Bytes of all blocks held.
+  std::size_t GetReserved() const { return mReserved; }
+
+ private:
+  struct Block {
+    Block* next;
+    std::size_t size;
+  };
+  Block* mBlocks = nullptr;
+  unsigned char* mCursor = nullptr;
+  unsigned char* mEnd = nullptr;
+  std::size_t mReserved = 0;
+};
+
 // Receives printed text one run at a time (UTF-16, no terminator).
 class BLXmlOutput {
  public:
@@ -96,9 +126,13 @@ class BLXmlBase {
   // Appends the object in compact form (no indentation, no line ends).
   virtual void StreamOut(BLXmlString& out) const = 0;
 
-  // Nodes and attributes live on the engine heap; a failed allocation gives null.
+  // Nodes and attributes live on the engine heap or in a document's arena; a failed allocation
+  // gives null. Deleting one from an arena runs its destructor and leaves the memory to the
+  // arena.
   static void* operator new(std::size_t size) noexcept;
+  static void* operator new(std::size_t size, BLXmlArena& arena) noexcept;
   static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, BLXmlArena& arena) noexcept;
 };
 
 class BLXmlNode : public BLXmlBase {
@@ -284,7 +318,8 @@ class BLXmlDocument : public BLXmlNode {
   BLXmlDocument();
   explicit BLXmlDocument(const char* fileName);
   explicit BLXmlDocument(const char16_t* fileName);
-  ~BLXmlDocument() override = default;
+  // Destroys the tree, then frees the arena.
+  ~BLXmlDocument() override;
 
   // Loads the file named by the value (after storing `fileName` as the value, when given)
   // through the virtual file system. True when the file was read and parsed without error; an
@@ -332,9 +367,14 @@ class BLXmlDocument : public BLXmlNode {
  private:
   bool SaveTo(const char16_t* fileName) const;
 
+  friend struct BLXmlParseState;
+  // Loads decoded text: clears the tree (and the arena with it) and parses.
+  bool LoadText(const uint8_t* data, std::size_t size);
+
   bool mError = false;
   int mErrorCode = kBLXmlNoError;
   BLXmlString mErrorText;
+  BLXmlArena* mArena = nullptr;  // made by the first parse
 };
 
 class BLXmlElement : public BLXmlNode {

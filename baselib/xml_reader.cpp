@@ -3,24 +3,54 @@
 // The parser works on a NUL-terminated text and never looks past the terminator: every
 // look-ahead compares character by character and stops at the first mismatch, and a zero
 // character never matches anything but the end of the text.
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "baselib/codepage.h"
+#include "baselib/error.h"
 #include "baselib/maptree.h"
 #include "baselib/xml.h"
+#include "engine/heap.h"
 
-// One running parse: where errors go, how deep the elements nest, and the end tags of matching
-// platform blocks, which the reader passes over as if they were not there.
+// Where the platform blocks of one parse end. The end of a block is found by counting the
+// occurrences of "IF>" (ignoring case) after its start: one preceded by a less-than sign opens a
+// level, every other closes one, and the block ends at the occurrence that closes its own level.
+// The occurrences from the first block on are listed once; with the running balance of opens
+// and closes, the end of a block starting before occurrence k is the occurrence before the first
+// later point where the balance drops below its value at k, found for every k in one pass. So
+// every block end is answered in logarithmic time however the blocks nest.
+struct BLXmlPlatformBlocks {
+  bool built = false;
+  const char16_t* from = nullptr;       // where the listing starts
+  std::vector<const char16_t*> at;      // the occurrences
+  std::vector<const char16_t*> lastLess;  // the last '<' at or after `from` before each, or null
+  std::vector<uint32_t> drop;           // for each k: first j > k with balance(j) < balance(k), or kNone
+  static constexpr uint32_t kNone = UINT32_MAX;
+};
+
+// One running parse: where errors go, how deep the elements nest, where parsed nodes and texts
+// are allocated, and the end tags of matching platform blocks, which the reader passes over as
+// if they were not there.
 struct BLXmlParseState {
-  explicit BLXmlParseState(BLXmlDocument* doc) : document(doc) {}
+  explicit BLXmlParseState(BLXmlDocument* doc) : document(doc) {
+    if (doc != nullptr) {
+      if (doc->mArena == nullptr) doc->mArena = new (std::nothrow) BLXmlArena();
+      arena = doc->mArena;
+    }
+  }
 
   void Error(int code) const {
     if (document != nullptr) document->SetError(code);
   }
 
   BLXmlDocument* document;  // receives errors; null records nothing
+  BLXmlArena* arena = nullptr;  // null: nodes and texts go to the engine heap
   int depth = 0;            // elements open
   BLMapTree<const char16_t*, const char16_t*> skips;  // start of a block end tag -> after it
+  BLXmlPlatformBlocks blocks;
 };
 
 namespace {
@@ -52,7 +82,14 @@ int HexValue(char16_t c) {
   return -1;
 }
 
-bool SameIgnoringCase(char16_t a, char16_t b) { return a == b || BLWideToLower(a) == BLWideToLower(b); }
+char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c; }
+
+// Two ASCII characters compare without the case table, which folds them the same way.
+bool SameIgnoringCase(char16_t a, char16_t b) {
+  if (a == b) return true;
+  if (a < 0x80 && b < 0x80) return FoldAscii(a) == FoldAscii(b);
+  return BLWideToLower(a) == BLWideToLower(b);
+}
 
 // Null for a null position or one at the end of the text; otherwise the first position that is
 // not white space (the end of the text after trailing white space).
@@ -131,7 +168,8 @@ void AppendCodePoint(BLXmlString& out, uint32_t code) {
 }
 
 // Decodes the entity or character reference at the ampersand at p into `out`; an ampersand
-// that starts neither stands for itself. Returns the position after what was read.
+// that starts neither stands for itself. Returns the position after what was read. A reference
+// never yields more characters than it is long.
 const char16_t* ReadEntity(const char16_t* p, BLXmlString& out) {
   uint32_t code = 0;
   if (const char16_t* q = ReadCharacterReference(p, code)) {
@@ -152,6 +190,10 @@ const char16_t* ReadEntity(const char16_t* p, BLXmlString& out) {
 // With `condense`, leading white space is skipped, every run of white space between two other
 // characters becomes one blank and trailing white space is dropped. Returns the position of the
 // marker, or of the end of the text.
+//
+// The end is found first: no marker character occurs inside an entity, so the marker ends the
+// text wherever it stands. The decoded text is never longer than the characters it came from,
+// so the string is sized for them once and never grows while it is filled.
 const char16_t* ReadText(const char16_t* p, BLXmlString& out, bool condense, const char16_t* end,
                          bool ignoreCase) {
   out.Release();
@@ -161,11 +203,14 @@ const char16_t* ReadText(const char16_t* p, BLXmlString& out, bool condense, con
   // The marker's first character in both cases, to test most positions without a lookup.
   const char16_t first = end[0];
   const char16_t firstOther = BLWideToLower(first) != first ? BLWideToLower(first) : BLWideToUpper(first);
-  auto atMarker = [&](const char16_t* q) {
-    return (*q == first || *q == firstOther) && MarkerAt(q, end, ignoreCase);
-  };
+  const char16_t* stop = p;
+  while (*stop != 0 && !((*stop == first || *stop == firstOther) && MarkerAt(stop, end, ignoreCase))) ++stop;
+  const auto room = static_cast<uint32_t>(stop - p);
+  if (room == 0) return stop;
+  // Length + appended + 2 stays within the reserve, so nothing is reallocated below.
+  out.Reserve(room + 2);
   bool blankPending = false;
-  while (*p != 0 && !atMarker(p)) {
+  while (p < stop) {
     if (condense && IsWhite(*p)) {
       blankPending = true;
       ++p;
@@ -182,10 +227,12 @@ const char16_t* ReadText(const char16_t* p, BLXmlString& out, bool condense, con
     const char16_t* run = p;
     do {
       ++p;
-    } while (*p != 0 && *p != u'&' && !(condense && IsWhite(*p)) && !atMarker(p));
+    } while (p < stop && *p != u'&' && !(condense && IsWhite(*p)));
     out.AppendN(run, static_cast<uint32_t>(p - run));
   }
-  return p;
+  // Nothing but white space: no text, as when nothing was read.
+  if (out.GetLength() == 0) out.Release();
+  return stop;
 }
 
 // Whether the end tag of `name` ("</" name ">", ignoring case) starts at p.
@@ -239,6 +286,53 @@ bool FindPlatformBlockEnd(const char16_t* start, const char16_t*& tagStart, cons
   }
 }
 
+// Lists the "IF>" occurrences from `from` on and the balance drops (see BLXmlPlatformBlocks).
+void BuildPlatformBlocks(BLXmlPlatformBlocks& blocks, const char16_t* from) {
+  blocks.built = true;
+  blocks.from = from;
+  std::vector<int8_t> step;  // +1 opening, -1 closing
+  const char16_t* lastLess = nullptr;
+  for (const char16_t* s = from; *s != 0;) {
+    if (MarkerAt(s, u"IF>", true)) {
+      blocks.at.push_back(s);
+      blocks.lastLess.push_back(lastLess);
+      step.push_back(s > from && s[-1] == u'<' ? 1 : -1);
+      s += 3;  // "IF>" holds no less-than sign
+      continue;
+    }
+    if (*s == u'<') lastLess = s;
+    ++s;
+  }
+  // balance[i]: opens minus closes of the occurrences before i.
+  const std::size_t n = blocks.at.size();
+  std::vector<int32_t> balance(n + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) balance[i + 1] = balance[i] + step[i];
+  // Next strictly smaller balance to the right, with a stack of candidates.
+  blocks.drop.assign(n, BLXmlPlatformBlocks::kNone);
+  std::vector<uint32_t> stack;
+  for (std::size_t i = n + 1; i-- > 0;) {
+    while (!stack.empty() && balance[stack.back()] >= balance[i]) stack.pop_back();
+    if (i < n && !stack.empty()) blocks.drop[i] = stack.back();
+    stack.push_back(static_cast<uint32_t>(i));
+  }
+}
+
+// FindPlatformBlockEnd through the listing of the running parse.
+bool FindPlatformBlockEnd(BLXmlParseState& state, const char16_t* start, const char16_t*& tagStart,
+                          const char16_t*& after) {
+  BLXmlPlatformBlocks& blocks = state.blocks;
+  if (!blocks.built) BuildPlatformBlocks(blocks, start);
+  if (start < blocks.from) return FindPlatformBlockEnd(start, tagStart, after);
+  const auto first = static_cast<std::size_t>(std::lower_bound(blocks.at.begin(), blocks.at.end(), start) - blocks.at.begin());
+  if (first >= blocks.at.size() || blocks.drop[first] == BLXmlPlatformBlocks::kNone) return false;
+  const std::size_t closing = blocks.drop[first] - 1;
+  const char16_t* s = blocks.at[closing];
+  const char16_t* less = blocks.lastLess[closing];
+  tagStart = less != nullptr && less >= start ? less : s;
+  after = s + 3;
+  return true;
+}
+
 // Where a platform block's end tag registered at p ends, or null.
 const char16_t* SkippedTagEnd(const BLXmlParseState& state, const char16_t* p) {
   if (state.skips.IsEmpty()) return nullptr;
@@ -246,23 +340,70 @@ const char16_t* SkippedTagEnd(const BLXmlParseState& state, const char16_t* p) {
   return end != nullptr ? *end : nullptr;
 }
 
+// The attribute names of the element being read, to find a repeated name: the list itself
+// while it is short, an index by name hash once it is long, so that an element with very many
+// attributes is read in linear time.
+class AttributeNames {
+ public:
+  BLXmlAttribute* Find(const BLXmlAttributeSet& set, const BLXmlString& name) {
+    if (!mIndexed) {
+      if (++mLookups <= kListLookups) return set.Find(name);
+      for (BLXmlAttribute* a = set.First(); a != nullptr; a = a->Next()) mIndex.emplace(Hash(a->NameString()), a);
+      mIndexed = true;
+    }
+    const auto range = mIndex.equal_range(Hash(name));
+    for (auto it = range.first; it != range.second; ++it) {
+      if (it->second->NameString().EqualsNoCase(name)) return it->second;
+    }
+    return nullptr;
+  }
+
+  void Added(BLXmlAttribute* attribute) {
+    if (mIndexed) mIndex.emplace(Hash(attribute->NameString()), attribute);
+  }
+
+ private:
+  static constexpr int kListLookups = 16;
+
+  // Hash of a name with the letters A to Z folded, as names compare.
+  static uint32_t Hash(const BLXmlString& name) {
+    uint32_t h = 2166136261u;
+    const char16_t* t = name.GetText();
+    for (uint32_t i = 0; i < name.GetLength(); ++i) {
+      const char16_t c = (t[i] >= u'A' && t[i] <= u'Z') ? static_cast<char16_t>(t[i] + 0x20) : t[i];
+      h = (h ^ c) * 16777619u;
+    }
+    return h;
+  }
+
+  int mLookups = 0;
+  bool mIndexed = false;
+  std::unordered_multimap<uint32_t, BLXmlAttribute*> mIndex;
+};
+
 }  // namespace
 
 // Creates the node at a less-than sign and runs the parses of the node kinds; friend of the
 // node classes.
 struct BLXmlParser {
+  // A new node or attribute of the running parse: in the document's arena, else on the heap.
+  template <class T>
+  static T* Make(BLXmlParseState& state) {
+    return state.arena != nullptr ? new (*state.arena) T() : new T();
+  }
+
   static BLXmlNode* Identify(BLXmlParseState& state, const char16_t* p) {
     p = SkipWhiteSpace(p);
     if (p == nullptr || *p != u'<') return nullptr;
     BLXmlNode* node = nullptr;
     if (MarkerAt(p, u"<?xml", false)) {
-      node = new BLXmlDeclaration();
+      node = Make<BLXmlDeclaration>(state);
     } else if (IsNameStart(p[1])) {
-      node = new BLXmlElement();
+      node = Make<BLXmlElement>(state);
     } else if (MarkerAt(p, u"<!--", true)) {
-      node = new BLXmlComment();
+      node = Make<BLXmlComment>(state);
     } else {
-      node = new BLXmlUnknown();
+      node = Make<BLXmlUnknown>(state);
     }
     if (node == nullptr) state.Error(kBLXmlErrorOutOfMemory);
     return node;
@@ -389,6 +530,7 @@ const char16_t* BLXmlElement::ParseIn(BLXmlParseState& state, const char16_t* p)
   }
 
   bool firstAttribute = true;
+  AttributeNames names;
   for (;;) {
     p = SkipWhiteSpace(p);
     if (p == nullptr || *p == 0) {  // the start tag never ends
@@ -408,7 +550,7 @@ const char16_t* BLXmlElement::ParseIn(BLXmlParseState& state, const char16_t* p)
       return nullptr;
     }
 
-    auto* attribute = new BLXmlAttribute();
+    auto* attribute = BLXmlParser::Make<BLXmlAttribute>(state);
     if (attribute == nullptr) {
       state.Error(kBLXmlErrorOutOfMemory);
       return nullptr;
@@ -423,11 +565,12 @@ const char16_t* BLXmlElement::ParseIn(BLXmlParseState& state, const char16_t* p)
     const bool platformBlock = firstAttribute && StartsWithAscii(mValue, u"IF") &&
                                StartsWithAscii(attribute->mName, u"platform");
     firstAttribute = false;
-    if (BLXmlAttribute* existing = mAttributes.Find(attribute->mName)) {
+    if (BLXmlAttribute* existing = names.Find(mAttributes, attribute->mName)) {
       existing->mValue = static_cast<BLXmlString&&>(attribute->mValue);
       delete attribute;
     } else {
       mAttributes.Add(attribute);
+      names.Added(attribute);
     }
     p = q;
 
@@ -444,7 +587,7 @@ const char16_t* BLXmlElement::ParseIn(BLXmlParseState& state, const char16_t* p)
           state.Error(kBLXmlErrorEmptyTag);
           return nullptr;
         }
-        if (!FindPlatformBlockEnd(p + 1, tagStart, after)) {
+        if (!FindPlatformBlockEnd(state, p + 1, tagStart, after)) {
           state.Error(kBLXmlErrorParsingElement);
           return nullptr;
         }
@@ -452,7 +595,7 @@ const char16_t* BLXmlElement::ParseIn(BLXmlParseState& state, const char16_t* p)
         return p + 1;
       }
       // Another platform: the content is dropped.
-      if (!FindPlatformBlockEnd(p, tagStart, after)) {
+      if (!FindPlatformBlockEnd(state, p, tagStart, after)) {
         state.Error(kBLXmlErrorParsingElement);
         return nullptr;
       }
@@ -484,7 +627,7 @@ const char16_t* BLXmlElement::ReadContent(BLXmlParseState& state, const char16_t
       }
       continue;
     }
-    auto* text = new BLXmlText();
+    auto* text = BLXmlParser::Make<BLXmlText>(state);
     if (text == nullptr) {
       state.Error(kBLXmlErrorOutOfMemory);
       return nullptr;
@@ -571,6 +714,18 @@ const char16_t* BLXmlDeclaration::ParseIn(BLXmlParseState& state, const char16_t
   return nullptr;
 }
 
+// The UTF-16 character of every Windows-1252 byte.
+const char16_t* NarrowTable() {
+  static const auto table = [] {
+    struct Table {
+      char16_t c[256];
+    } t{};
+    for (int b = 0; b < 256; ++b) t.c[b] = BLAnsiToWide(static_cast<char>(b));
+    return t;
+  }();
+  return table.c;
+}
+
 void BLXmlDocument::DecodeBytes(const uint8_t* data, std::size_t size, BLXmlString& text) {
   text.Release();
   if (data == nullptr || size == 0) return;
@@ -592,39 +747,38 @@ void BLXmlDocument::DecodeBytes(const uint8_t* data, std::size_t size, BLXmlStri
     }
   }
 
-  constexpr std::size_t kChunk = 1024;
-  char16_t chunk[kChunk];
+  // The characters are counted first and widened in one pass into a buffer of that size.
+  std::size_t count = 0;
+  const uint8_t* bytes = data + start;
   if (kind == Kind::kNarrow) {
     const void* zero = std::memchr(data, 0, size);
-    const std::size_t count = zero != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - data) : size;
-    if (count == 0) return;
-    text.Reserve(static_cast<uint32_t>(count + 2));
-    for (std::size_t i = 0; i < count;) {
-      std::size_t n = 0;
-      for (; n < kChunk && i < count; ++n, ++i) {
-        const uint8_t b = data[i];
-        chunk[n] = b < 0x80 ? static_cast<char16_t>(b) : BLAnsiToWide(static_cast<char>(b));
-      }
-      text.AppendN(chunk, static_cast<uint32_t>(n));
-    }
-    return;
+    count = zero != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - data) : size;
+  } else {
+    // A dangling last byte of a UTF-16 file is dropped.
+    const std::size_t units = (size - start) / 2;
+    while (count < units && (bytes[2 * count] | bytes[2 * count + 1]) != 0) ++count;
   }
-
-  // A dangling last byte of a UTF-16 file is dropped.
-  const std::size_t units = (size - start) / 2;
-  const uint8_t* bytes = data + start;
-  std::size_t count = 0;
-  const bool little = kind == Kind::kLittleEndian;
-  while (count < units && (bytes[2 * count] | bytes[2 * count + 1]) != 0) ++count;
   if (count == 0) return;
+  if (count >= UINT32_MAX - 2) BLThrowOutOfMemory(__FILE__, __LINE__);
+  // Widened in chunks straight after the count; the string is sized once.
   text.Reserve(static_cast<uint32_t>(count + 2));
+  constexpr std::size_t kChunk = 2048;
+  char16_t chunk[kChunk];
+  const char16_t* table = NarrowTable();
   for (std::size_t i = 0; i < count;) {
-    std::size_t n = 0;
-    for (; n < kChunk && i < count; ++n, ++i) {
-      const uint8_t lo = little ? bytes[2 * i] : bytes[2 * i + 1];
-      const uint8_t hi = little ? bytes[2 * i + 1] : bytes[2 * i];
-      chunk[n] = static_cast<char16_t>(lo | (hi << 8));
+    const std::size_t n = count - i < kChunk ? count - i : kChunk;
+    if (kind == Kind::kNarrow) {
+      for (std::size_t k = 0; k < n; ++k) chunk[k] = table[data[i + k]];
+    } else if (kind == Kind::kLittleEndian) {
+      for (std::size_t k = 0; k < n; ++k) {
+        chunk[k] = static_cast<char16_t>(bytes[2 * (i + k)] | (bytes[2 * (i + k) + 1] << 8));
+      }
+    } else {
+      for (std::size_t k = 0; k < n; ++k) {
+        chunk[k] = static_cast<char16_t>(bytes[2 * (i + k) + 1] | (bytes[2 * (i + k)] << 8));
+      }
     }
     text.AppendN(chunk, static_cast<uint32_t>(n));
+    i += n;
   }
 }

@@ -18,6 +18,7 @@
 #include "audio/stream.h"
 #include "baselib/devices.h"
 #include "baselib/fsnative.h"
+#include "bench/support/ratio.h"
 #include "tests/support/file_bytes.h"
 
 namespace {
@@ -113,4 +114,9 @@ BENCHMARK(BM_PlainVorbisfileChunk)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return benchratio::Run(argc, argv, {
+      {"Ogg chunk, ours / vorbisfile", "BM_DecoderOggChunk", "BM_PlainVorbisfileChunk", benchratio::Clock::kCpu,
+       benchratio::GoalKind::kAtMost, 0.0},
+  });
+}

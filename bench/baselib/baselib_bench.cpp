@@ -1,7 +1,8 @@
 // Base library speed against the standard library, measured in the same run: string append,
 // formatting and case-insensitive comparison against std::string, and the ordered map against
 // std::map. Each pair is registered as "<name>/ours" and "<name>/std"; after the run one line
-// per pair gives the ratio of the times (ours / std, below 1 means ours is faster).
+// per pair gives the ratio of the medians of CPU time (ours / std, below 1 means ours is faster).
+// Before timing, both sides of every pair are run once and must give the same answer.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 
 #include "baselib/blstring.h"
 #include "baselib/maptree.h"
+#include "bench/support/ratio.h"
 
 namespace {
 
@@ -30,6 +32,19 @@ int AsciiCompareNoCase(const std::string& a, const std::string& b) {
     if (ca != cb) return ca - cb;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Equality ignoring case, its own loop as the game's equality is.
+bool AsciiEqualsNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char ca = static_cast<unsigned char>(a[i]);
+    unsigned char cb = static_cast<unsigned char>(b[i]);
+    if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
+    if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
+    if (ca != cb) return false;
+  }
+  return true;
 }
 
 struct NoCaseLess {
@@ -52,11 +67,22 @@ std::vector<std::string> MakeNames(int count, bool upper) {
 // ---------------------------------------------------------------------------------------------
 // Strings
 
+BLString AppendPiecesOurs(int pieces) {
+  BLString s;
+  for (int i = 0; i < pieces; ++i) s += "0123456789abcdef";
+  return s;
+}
+
+std::string AppendPiecesStd(int pieces) {
+  std::string s;
+  for (int i = 0; i < pieces; ++i) s += "0123456789abcdef";
+  return s;
+}
+
 void AppendOurs(benchmark::State& state) {
   const int pieces = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    BLString s;
-    for (int i = 0; i < pieces; ++i) s += "0123456789abcdef";
+    BLString s = AppendPiecesOurs(pieces);
     benchmark::DoNotOptimize(s.GetText());
   }
   state.SetItemsProcessed(state.iterations() * pieces);
@@ -65,18 +91,28 @@ void AppendOurs(benchmark::State& state) {
 void AppendStd(benchmark::State& state) {
   const int pieces = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    std::string s;
-    for (int i = 0; i < pieces; ++i) s += "0123456789abcdef";
+    std::string s = AppendPiecesStd(pieces);
     benchmark::DoNotOptimize(s.data());
   }
   state.SetItemsProcessed(state.iterations() * pieces);
+}
+
+BLString FormatOnceOurs(int i) {
+  return BLString::FromFormat("%s_%d at %.2f (%s)", "fire_engine", i, 12.5 * i, "base:/maps/town");
+}
+
+// One formatting pass into a stack buffer, then the string: the work ours does for a short text.
+std::string FormatOnceStd(int i) {
+  char buffer[256];
+  const int n = std::snprintf(buffer, sizeof buffer, "%s_%d at %.2f (%s)", "fire_engine", i, 12.5 * i, "base:/maps/town");
+  return std::string(buffer, static_cast<std::size_t>(n));
 }
 
 void FormatOurs(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     ++i;
-    BLString s = BLString::FromFormat("%s_%d at %.2f (%s)", "fire_engine", i, 12.5 * i, "base:/maps/town");
+    BLString s = FormatOnceOurs(i);
     benchmark::DoNotOptimize(s.GetText());
   }
   state.SetItemsProcessed(state.iterations());
@@ -86,48 +122,67 @@ void FormatStd(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     ++i;
-    const int n = std::snprintf(nullptr, 0, "%s_%d at %.2f (%s)", "fire_engine", i, 12.5 * i, "base:/maps/town");
-    std::string s(static_cast<std::size_t>(n), '\0');
-    std::snprintf(s.data(), s.size() + 1, "%s_%d at %.2f (%s)", "fire_engine", i, 12.5 * i, "base:/maps/town");
+    std::string s = FormatOnceStd(i);
     benchmark::DoNotOptimize(s.data());
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-void CompareOurs(benchmark::State& state) {
-  const std::vector<std::string> lowerText = MakeNames(256, false);
-  const std::vector<std::string> upperText = MakeNames(256, true);
-  std::vector<BLString> lower;
-  std::vector<BLString> upper;
-  for (std::size_t i = 0; i < lowerText.size(); ++i) {
-    lower.emplace_back(lowerText[i].c_str());
-    upper.emplace_back(upperText[(i + 1) % upperText.size()].c_str());
-  }
-  for (auto _ : state) {
-    int equal = 0;
-    for (std::size_t i = 0; i < lower.size(); ++i) {
-      equal += lower[i] == upper[i] ? 1 : 0;
-      equal += lower[i] < upper[i] ? 1 : 0;
+// The names compared pairwise: lower case against the next name in upper case.
+struct CompareInput {
+  CompareInput() {
+    const std::vector<std::string> upperText = MakeNames(256, true);
+    lowerStd = MakeNames(256, false);
+    for (std::size_t i = 0; i < lowerStd.size(); ++i) upperStd.push_back(upperText[(i + 1) % upperText.size()]);
+    for (std::size_t i = 0; i < lowerStd.size(); ++i) {
+      lowerOurs.emplace_back(lowerStd[i].c_str());
+      upperOurs.emplace_back(upperStd[i].c_str());
     }
-    benchmark::DoNotOptimize(equal);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lower.size()) * 2);
+  std::vector<std::string> lowerStd, upperStd;
+  std::vector<BLString> lowerOurs, upperOurs;
+};
+
+const CompareInput& TheCompareInput() {
+  static const CompareInput input;
+  return input;
+}
+
+// Equal pairs plus pairs in order: the two comparisons the game makes of names.
+int CountOurs(const CompareInput& in) {
+  int count = 0;
+  for (std::size_t i = 0; i < in.lowerOurs.size(); ++i) {
+    count += in.lowerOurs[i] == in.upperOurs[i] ? 1 : 0;
+    count += in.lowerOurs[i] < in.upperOurs[i] ? 1 : 0;
+  }
+  return count;
+}
+
+int CountStd(const CompareInput& in) {
+  int count = 0;
+  for (std::size_t i = 0; i < in.lowerStd.size(); ++i) {
+    count += AsciiEqualsNoCase(in.lowerStd[i], in.upperStd[i]) ? 1 : 0;
+    count += AsciiCompareNoCase(in.lowerStd[i], in.upperStd[i]) < 0 ? 1 : 0;
+  }
+  return count;
+}
+
+void CompareOurs(benchmark::State& state) {
+  const CompareInput& input = TheCompareInput();
+  for (auto _ : state) {
+    int count = CountOurs(input);
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(input.lowerStd.size()) * 2);
 }
 
 void CompareStd(benchmark::State& state) {
-  const std::vector<std::string> lower = MakeNames(256, false);
-  const std::vector<std::string> upperText = MakeNames(256, true);
-  std::vector<std::string> upper;
-  for (std::size_t i = 0; i < upperText.size(); ++i) upper.push_back(upperText[(i + 1) % upperText.size()]);
+  const CompareInput& input = TheCompareInput();
   for (auto _ : state) {
-    int equal = 0;
-    for (std::size_t i = 0; i < lower.size(); ++i) {
-      equal += AsciiCompareNoCase(lower[i], upper[i]) == 0 ? 1 : 0;
-      equal += AsciiCompareNoCase(lower[i], upper[i]) < 0 ? 1 : 0;
-    }
-    benchmark::DoNotOptimize(equal);
+    int count = CountStd(input);
+    benchmark::DoNotOptimize(count);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lower.size()) * 2);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(input.lowerStd.size()) * 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -145,6 +200,7 @@ void MapStringOurs(benchmark::State& state) {
     int found = 0;
     for (const BLString& key : lookups) found += map.Find(key) != nullptr ? 1 : 0;
     benchmark::DoNotOptimize(found);
+    if (found != count) state.SkipWithError("a key inserted was not found");
   }
   state.SetItemsProcessed(state.iterations() * count * 2);
 }
@@ -159,6 +215,7 @@ void MapStringStd(benchmark::State& state) {
     int found = 0;
     for (const std::string& key : lookups) found += map.find(key) != map.end() ? 1 : 0;
     benchmark::DoNotOptimize(found);
+    if (found != count) state.SkipWithError("a key inserted was not found");
   }
   state.SetItemsProcessed(state.iterations() * count * 2);
 }
@@ -171,6 +228,7 @@ void MapIntOurs(benchmark::State& state) {
     int found = 0;
     for (int i = 0; i < count; ++i) found += map.Find((i * 7919) % 1000003) != nullptr ? 1 : 0;
     benchmark::DoNotOptimize(found);
+    if (found != count) state.SkipWithError("a key inserted was not found");
   }
   state.SetItemsProcessed(state.iterations() * count * 2);
 }
@@ -183,53 +241,21 @@ void MapIntStd(benchmark::State& state) {
     int found = 0;
     for (int i = 0; i < count; ++i) found += map.find((i * 7919) % 1000003) != map.end() ? 1 : 0;
     benchmark::DoNotOptimize(found);
+    if (found != count) state.SkipWithError("a key inserted was not found");
   }
   state.SetItemsProcessed(state.iterations() * count * 2);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Reporting: the console output plus one ratio line per pair.
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    ConsoleReporter::ReportRuns(reports);
-    for (const Run& run : reports) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      std::string name = run.benchmark_name();
-      Side side = Side::kNone;
-      if (Take(name, "/ours")) side = Side::kOurs;
-      else if (Take(name, "/std")) side = Side::kStd;
-      if (side == Side::kNone) continue;
-      Pair& pair = mPairs[name];
-      (side == Side::kOurs ? pair.ours : pair.theirs) = run.GetAdjustedRealTime();
-    }
+// Both sides of each pair give the same answer.
+void CheckAnswers() {
+  for (int pieces : {8, 64}) {
+    benchratio::Check(std::string(AppendPiecesOurs(pieces).GetText()) == AppendPiecesStd(pieces), "StringAppend text");
   }
-
-  void PrintRatios() const {
-    std::printf("\nRatio of times, ours / std (below 1: ours is faster)\n");
-    for (const auto& [name, pair] : mPairs) {
-      if (pair.ours > 0 && pair.theirs > 0) std::printf("  %-32s %8.2f\n", name.c_str(), pair.ours / pair.theirs);
-    }
+  for (int i : {1, 77, 12345}) {
+    benchratio::Check(std::string(FormatOnceOurs(i).GetText()) == FormatOnceStd(i), "StringFormat text");
   }
-
- private:
-  enum class Side { kNone, kOurs, kStd };
-  struct Pair {
-    double ours = 0;
-    double theirs = 0;
-  };
-
-  // Removes the marker from the name; false when it is not there.
-  static bool Take(std::string& name, const char* marker) {
-    const std::size_t at = name.find(marker);
-    if (at == std::string::npos) return false;
-    name.erase(at, std::char_traits<char>::length(marker));
-    return true;
-  }
-
-  std::map<std::string, Pair> mPairs;
-};
+  benchratio::Check(CountOurs(TheCompareInput()) == CountStd(TheCompareInput()), "StringCompareNoCase count");
+}
 
 }  // namespace
 
@@ -244,12 +270,23 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("MapStringKeys/std", MapStringStd)->Arg(1000);
   benchmark::RegisterBenchmark("MapIntKeys/ours", MapIntOurs)->Arg(1000);
   benchmark::RegisterBenchmark("MapIntKeys/std", MapIntStd)->Arg(1000);
+  CheckAnswers();
 
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  using benchratio::Clock;
+  using benchratio::GoalKind;
+  return benchratio::Run(argc, argv,
+                         {
+                             {"string append, 8 pieces", "StringAppend/ours/8", "StringAppend/std/8", Clock::kCpu,
+                              GoalKind::kAtMost, 0.0},
+                             {"string append, 64 pieces", "StringAppend/ours/64", "StringAppend/std/64", Clock::kCpu,
+                              GoalKind::kAtMost, 1.2},
+                             {"string format", "StringFormat/ours", "StringFormat/std", Clock::kCpu,
+                              GoalKind::kAtMost, 0.0},
+                             {"compare ignoring case", "StringCompareNoCase/ours", "StringCompareNoCase/std",
+                              Clock::kCpu, GoalKind::kAtMost, 0.0},
+                             {"map, 1000 string keys", "MapStringKeys/ours/1000", "MapStringKeys/std/1000",
+                              Clock::kCpu, GoalKind::kAtMost, 0.0},
+                             {"map, 1000 int keys", "MapIntKeys/ours/1000", "MapIntKeys/std/1000", Clock::kCpu,
+                              GoalKind::kAtMost, 0.0},
+                         });
 }

@@ -11,6 +11,7 @@
 #include "game/scene/light_batcher.h"
 #include "game/scene/light_context.h"
 #include "game/scene/scene_lighting.h"
+#include "bench/support/ratio.h"
 
 namespace {
 
@@ -93,4 +94,9 @@ BENCHMARK(BM_PlainVertexWrite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return benchratio::Run(argc, argv, {
+      {"light fill / plain vertex write", "BM_FillBatcher", "BM_PlainVertexWrite", benchratio::Clock::kCpu,
+       benchratio::GoalKind::kAtMost, 0.0},
+  });
+}

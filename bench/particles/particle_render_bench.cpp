@@ -9,6 +9,7 @@
 #include "particles/effect_desc.h"
 #include "particles/particle_layer.h"
 #include "particles/particle_render.h"
+#include "bench/support/ratio.h"
 
 namespace {
 
@@ -67,4 +68,15 @@ BENCHMARK(BM_ReferenceCentreCopy);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return benchratio::Run(argc, argv, {
+      {"quad fill / centre copy", "BM_FillParticleQuads/lit:0/spin:0", "BM_ReferenceCentreCopy",
+       benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0},
+      {"quad fill, lit / centre copy", "BM_FillParticleQuads/lit:1/spin:0", "BM_ReferenceCentreCopy",
+       benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0},
+      {"quad fill, spinning / centre copy", "BM_FillParticleQuads/lit:0/spin:1", "BM_ReferenceCentreCopy",
+       benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0},
+      {"quad fill, lit, spinning / centre copy", "BM_FillParticleQuads/lit:1/spin:1", "BM_ReferenceCentreCopy",
+       benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0},
+  });
+}

@@ -10,6 +10,7 @@
 #include "particles/particle_layer.h"
 #include "particles/particle_manager.h"
 #include "particles/particle_random.h"
+#include "bench/support/ratio.h"
 
 namespace {
 
@@ -73,4 +74,6 @@ BENCHMARK(BM_UpdateParticles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return benchratio::Run(argc, argv, {});
+}

@@ -1,15 +1,19 @@
 // Stepping 200 boxes for 600 steps through the physics manager against the same scene stepped
-// directly in Bullet, in the same run; prints how much the manager adds (target: under 10 %).
+// directly in Bullet, in the same run; prints how much the manager adds (target: under 10 %) as
+// ratios of the medians of wall time (the worker variant waits on another thread). Before timing,
+// both must leave the boxes where the other does.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio.h"
 #include "engine/threads.h"
 #include "physics/physics_manager.h"
 
@@ -37,6 +41,16 @@ class Scene {
     for (auto& body : mBodies) mWorld->removeRigidBody(body.get());
   }
 
+  // Where the boxes are: the sum of their coordinates.
+  double PositionSum() const {
+    double sum = 0.0;
+    for (const auto& body : mBodies) {
+      const btVector3& p = body->getCenterOfMassPosition();
+      sum += p.x() + p.y() + p.z();
+    }
+    return sum;
+  }
+
  private:
   void Add(btCollisionShape* shape, float mass, const btVector3& position) {
     btVector3 inertia(0, 0, 0);
@@ -62,47 +76,60 @@ btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject*
   return (a->getRestitution() + b->getRestitution()) * 0.5f;
 }
 
-void BM_PlainBullet(benchmark::State& state) {
+// Runs the plain world's steps with the manager's combining rules; the boxes' position sum.
+template <class Pause, class Resume>
+double StepPlain(Pause pause, Resume resume) {
   const CalculateCombinedCallback friction = gCalculateCombinedFrictionCallback;
   const CalculateCombinedCallback restitution = gCalculateCombinedRestitutionCallback;
   gCalculateCombinedFrictionCallback = Average;
   gCalculateCombinedRestitutionCallback = AverageRestitution;
-  for (auto _ : state) {
-    state.PauseTiming();
+  double sum = 0.0;
+  {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
     world.setGravity(btVector3(0, 0, kPhysicsGravityZ));
-    {
-      Scene scene(&world);
-      state.ResumeTiming();
-      for (int i = 0; i < kSteps; ++i) world.stepSimulation(kPhysicsFixedStep, 0, kPhysicsFixedStep);
-      state.PauseTiming();
-    }
-    state.ResumeTiming();
+    Scene scene(&world);
+    resume();
+    for (int i = 0; i < kSteps; ++i) world.stepSimulation(kPhysicsFixedStep, 0, kPhysicsFixedStep);
+    pause();
+    sum = scene.PositionSum();
   }
   gCalculateCombinedFrictionCallback = friction;
   gCalculateCombinedRestitutionCallback = restitution;
+  return sum;
+}
+
+void BM_PlainBullet(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    benchmark::DoNotOptimize(StepPlain([&] { state.PauseTiming(); }, [&] { state.ResumeTiming(); }));
+    state.ResumeTiming();
+  }
 }
 BENCHMARK(BM_PlainBullet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same scene through the manager, one frame of one step at a time as the game runs it, on
 // the main thread or on a worker.
+template <class Pause, class Resume>
+double StepManager(eng::ThreadPool* pool, Pause pause, Resume resume) {
+  PhysicsManager manager(pool);
+  Scene scene(manager.GetWorld());
+  resume();
+  for (int i = 0; i < kSteps; ++i) {
+    manager.ScheduleTask(kPhysicsFixedStep);
+    manager.WaitForTask();
+  }
+  pause();
+  return scene.PositionSum();
+}
+
 void RunManager(benchmark::State& state, eng::ThreadPool* pool) {
   for (auto _ : state) {
     state.PauseTiming();
-    {
-      PhysicsManager manager(pool);
-      Scene scene(manager.GetWorld());
-      state.ResumeTiming();
-      for (int i = 0; i < kSteps; ++i) {
-        manager.ScheduleTask(kPhysicsFixedStep);
-        manager.WaitForTask();
-      }
-      state.PauseTiming();
-    }
+    benchmark::DoNotOptimize(StepManager(pool, [&] { state.PauseTiming(); }, [&] { state.ResumeTiming(); }));
     state.ResumeTiming();
   }
 }
@@ -116,58 +143,24 @@ void BM_ManagerWorker(benchmark::State& state) {
 }
 BENCHMARK(BM_ManagerWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints the usual table and keeps the mean time per iteration of each benchmark (from its
-// repetitions, or from its "mean" line when only aggregates are reported).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const std::string name = run.run_name.str();
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        Sum& sum = sums[name];
-        sum.seconds += run.real_accumulated_time / static_cast<double>(run.iterations);
-        ++sum.count;
-      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean" && run.iterations > 0) {
-        means[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-  }
-
-  // Seconds per iteration, or 0 when the benchmark did not run.
-  double Time(const std::string& name) const {
-    const auto sum = sums.find(name);
-    if (sum != sums.end() && sum->second.count > 0) return sum->second.seconds / sum->second.count;
-    const auto mean = means.find(name);
-    return mean != means.end() ? mean->second : 0.0;
-  }
-
- private:
-  struct Sum {
-    double seconds = 0.0;
-    int count = 0;
-  };
-  std::map<std::string, Sum> sums;
-  std::map<std::string, double> means;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const double plain = reporter.Time("BM_PlainBullet/real_time");
-  if (plain <= 0.0) return 0;
+  const auto nothing = [] {};
+  const double plain = StepPlain(nothing, nothing);
+  const double managed = StepManager(nullptr, nothing, nothing);
+  eng::ThreadPool pool(1);
+  const double worker = StepManager(&pool, nothing, nothing);
+  const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-3 * (std::abs(a) + 1.0); };
+  benchratio::Check(near(plain, managed), "the manager leaves the boxes where plain Bullet does");
+  benchratio::Check(near(plain, worker), "the manager on a worker leaves the boxes where plain Bullet does");
   // The worker line includes handing each frame's step to the worker and back, which the game
   // hides behind the rendering of the frame.
-  for (const char* name : {"BM_ManagerMainThread/real_time", "BM_ManagerWorker/real_time"}) {
-    const double time = reporter.Time(name);
-    if (time <= 0.0) continue;
-    const double ratio = time / plain;
-    std::printf("%s / plain Bullet: %.3f (%+.1f %%, target under +10 %%)\n", name, ratio, (ratio - 1.0) * 100.0);
-  }
-  return 0;
+  return benchratio::Run(argc, argv,
+                         {
+                             {"manager on the main thread / plain Bullet", "BM_ManagerMainThread/real_time",
+                              "BM_PlainBullet/real_time", benchratio::Clock::kReal, benchratio::GoalKind::kAtMost, 1.10},
+                             {"manager on a worker / plain Bullet", "BM_ManagerWorker/real_time",
+                              "BM_PlainBullet/real_time", benchratio::Clock::kReal, benchratio::GoalKind::kAtMost, 1.10},
+                         });
 }

@@ -12,6 +12,7 @@
 #include "engine/render/device.h"
 #include "tests/render/render_test_support.h"
 #include "tests/render/test_scene.h"
+#include "bench/support/ratio.h"
 
 namespace {
 
@@ -91,4 +92,6 @@ BENCHMARK(BM_SceneFrame)->DenseRange(1, 5)->Iterations(200)->Unit(benchmark::kMi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return benchratio::Run(argc, argv, {});
+}

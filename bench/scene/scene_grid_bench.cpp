@@ -1,8 +1,11 @@
-// Object queries of the scene grid among 5,000 actors at radius 256 and 1024, against a
-// brute-force scan of the same actors with the same points in the same run (the ratio is
-// printed), and the ground height over a bridge of 1,000 floor triangles.
+// Object queries of the scene grid among 500, 5,000 and 50,000 actors at radius 256 and 1024,
+// against a brute-force scan of the same actors with the same points in the same run, and the
+// ground height over a bridge of 1,000 floor triangles. Before timing, the grid and the scan must
+// find the same actors for every query point; the ratio lines give how many times faster the
+// grid is (medians of CPU time).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -11,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio.h"
 #include "game/objects/actor.h"
 #include "game/scene/scene_grid.h"
 
 namespace {
 
-constexpr int kActors = 5000;
 constexpr int kPoints = 1024;
 constexpr float kSpread = 6000.0f;  // actors stand in [-kSpread, kSpread]^2
 
@@ -41,14 +44,14 @@ class FlatGround : public GridRayCaster {
   }
 };
 
-// 5,000 persons, vehicles and objects of 20 to 300 units, and the query points.
+// Persons, vehicles, objects and houses of 20 to 300 units, and the query points.
 struct Crowd {
-  Crowd() {
+  explicit Crowd(int count) {
     std::mt19937 random(1234);
     std::uniform_real_distribution<float> where(-kSpread, kSpread);
     std::uniform_real_distribution<float> size(20.0f, 300.0f);
     const uint32_t kinds[] = {AK_PERSON, AK_VEHICLE, AK_OBJECT, AK_HOUSE};
-    for (int k = 0; k < kActors; ++k) {
+    for (int k = 0; k < count; ++k) {
       const float x = where(random), y = where(random), w = size(random), h = size(random);
       actors.push_back(std::make_unique<BenchActor>(kinds[k % 4], eng::Vec3{x, y, 0.0f}, eng::Vec3{x + w, y + h, 100.0f}));
       grid.AddObject(actors.back().get());
@@ -60,16 +63,34 @@ struct Crowd {
   std::vector<eng::Vec3> points;
 };
 
-Crowd& TheCrowd() {
-  static Crowd crowd;
-  return crowd;
+Crowd& TheCrowd(int count) {
+  static std::map<int, std::unique_ptr<Crowd>> crowds;
+  std::unique_ptr<Crowd>& crowd = crowds[count];
+  if (!crowd) crowd = std::make_unique<Crowd>(count);
+  return *crowd;
 }
 
 constexpr uint32_t kMask = AK_PERSON | AK_VEHICLE;
 
+// The reference: every actor's registered rectangle against the cells of the square, as the
+// grid answers.
+void ScanQuery(const Crowd& crowd, const eng::Vec3& p, float r, std::vector<Actor*>& found) {
+  const int x0 = SceneGrid::CellIndex(p.x - r), x1 = SceneGrid::CellIndex(p.x + r);
+  const int y0 = SceneGrid::CellIndex(p.y - r), y1 = SceneGrid::CellIndex(p.y + r);
+  found.clear();
+  for (const auto& actor : crowd.actors) {
+    if ((actor->GetKind() & kMask) == 0) continue;
+    if (actor->mGridRect[2] < x0 || actor->mGridRect[0] > x1 || actor->mGridRect[3] < y0 ||
+        actor->mGridRect[1] > y1) {
+      continue;
+    }
+    found.push_back(actor.get());
+  }
+}
+
 void BM_FindObjects(benchmark::State& state) {
-  Crowd& crowd = TheCrowd();
-  const float r = static_cast<float>(state.range(0));
+  Crowd& crowd = TheCrowd(static_cast<int>(state.range(0)));
+  const float r = static_cast<float>(state.range(1));
   size_t k = 0;
   for (auto _ : state) {
     const eng::Vec3& p = crowd.points[k++ % crowd.points.size()];
@@ -77,32 +98,52 @@ void BM_FindObjects(benchmark::State& state) {
     benchmark::DoNotOptimize(crowd.grid.GetResultCount());
   }
 }
-BENCHMARK(BM_FindObjects)->Arg(256)->Arg(1024);
 
-// The reference: every actor's box against the cells of the square, as the grid's answer.
 void BM_BruteForce(benchmark::State& state) {
-  Crowd& crowd = TheCrowd();
-  const float r = static_cast<float>(state.range(0));
+  Crowd& crowd = TheCrowd(static_cast<int>(state.range(0)));
+  const float r = static_cast<float>(state.range(1));
   std::vector<Actor*> found;
-  found.reserve(512);
+  found.reserve(4096);
   size_t k = 0;
   for (auto _ : state) {
-    const eng::Vec3& p = crowd.points[k++ % crowd.points.size()];
-    const int x0 = SceneGrid::CellIndex(p.x - r), x1 = SceneGrid::CellIndex(p.x + r);
-    const int y0 = SceneGrid::CellIndex(p.y - r), y1 = SceneGrid::CellIndex(p.y + r);
-    found.clear();
-    for (const auto& actor : crowd.actors) {
-      if ((actor->GetKind() & kMask) == 0) continue;
-      if (actor->mGridRect[2] < x0 || actor->mGridRect[0] > x1 || actor->mGridRect[3] < y0 ||
-          actor->mGridRect[1] > y1) {
-        continue;
-      }
-      found.push_back(actor.get());
-    }
+    ScanQuery(crowd, crowd.points[k++ % crowd.points.size()], r, found);
     benchmark::DoNotOptimize(found.data());
   }
 }
-BENCHMARK(BM_BruteForce)->Arg(256)->Arg(1024);
+
+constexpr int kCounts[] = {500, 5000, 50000};
+constexpr int kRadii[] = {256, 1024};
+
+void QueryArguments(benchmark::internal::Benchmark* b) {
+  for (int count : kCounts) {
+    for (int radius : kRadii) b->Args({count, radius});
+  }
+}
+BENCHMARK(BM_FindObjects)->Apply(QueryArguments);
+BENCHMARK(BM_BruteForce)->Apply(QueryArguments);
+
+// The grid and the scan find the same actors at every query point.
+void CheckAnswers() {
+  std::vector<Actor*> scanned;
+  for (int count : kCounts) {
+    Crowd& crowd = TheCrowd(count);
+    for (int radius : kRadii) {
+      const float r = static_cast<float>(radius);
+      bool same = true;
+      for (const eng::Vec3& p : crowd.points) {
+        crowd.grid.FindObjects(p.x, p.y, p.z, r, kMask);
+        std::vector<Actor*> grid = crowd.grid.GetResults();
+        ScanQuery(crowd, p, r, scanned);
+        std::sort(grid.begin(), grid.end());
+        std::sort(scanned.begin(), scanned.end());
+        same = same && grid == scanned;
+      }
+      char what[96];
+      std::snprintf(what, sizeof what, "grid and scan agree, %d actors, radius %d", count, radius);
+      benchratio::Check(same, what);
+    }
+  }
+}
 
 // A bridge deck of 500 quads (1,000 triangles) 2,000 units long and 100 wide at height 200.
 void BM_GroundHeightOnBridge(benchmark::State& state) {
@@ -134,37 +175,21 @@ void BM_GroundHeightOnBridge(benchmark::State& state) {
 }
 BENCHMARK(BM_GroundHeightOnBridge);
 
-// Prints the usual table and keeps the time per iteration of each benchmark.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        times[run.run_name.str()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-  }
-  double Time(const std::string& name) const {
-    const auto it = times.find(name);
-    return it != times.end() ? it->second : 0.0;
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  for (const char* radius : {"256", "1024"}) {
-    const double grid = reporter.Time(std::string("BM_FindObjects/") + radius);
-    const double brute = reporter.Time(std::string("BM_BruteForce/") + radius);
-    if (grid <= 0.0 || brute <= 0.0) continue;
-    std::printf("radius %s: brute-force scan / grid query = %.1f\n", radius, brute / grid);
+  CheckAnswers();
+  std::vector<benchratio::Pair> pairs;
+  for (int count : kCounts) {
+    for (int radius : kRadii) {
+      const std::string args = "/" + std::to_string(count) + "/" + std::to_string(radius);
+      // Goals: 20 times the scan's speed at radius 256 among 5,000 actors, and never slower
+      // than the scan.
+      const double goal = (count == 5000 && radius == 256) ? 20.0 : 1.0;
+      pairs.push_back({"grid query, " + std::to_string(count) + " actors, radius " + std::to_string(radius),
+                       "BM_FindObjects" + args, "BM_BruteForce" + args, benchratio::Clock::kCpu,
+                       benchratio::GoalKind::kSpeedupAtLeast, goal});
+    }
   }
-  return 0;
+  return benchratio::Run(argc, argv, pairs);
 }

@@ -17,6 +17,7 @@
 
 #include "baselib/devices.h"
 #include "baselib/fsnative.h"
+#include "bench/support/ratio.h"
 #include "game/scene/terrain.h"
 #include "game/scene/terrain_display.h"
 
@@ -175,10 +176,11 @@ BENCHMARK(CompositeTileRangeFitReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(NewTilesFrame)->Arg(1)->Arg(0)->ArgName("worker")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   FSDeviceLocal local;  // the default device; plain paths go to it
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchratio::Run(argc, argv,
+                         {
+                             {"tile composite, cluster fit / range fit", "CompositeTile",
+                              "CompositeTileRangeFitReference", benchratio::Clock::kCpu,
+                              benchratio::GoalKind::kAtMost, 0.0},
+                         });
 }

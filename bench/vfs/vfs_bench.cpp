@@ -1,10 +1,13 @@
 // Reading a compressed file of 20 MB through BLFile against inflating the same stored stream
-// with plain zlib, measured in the same run. The file is written through BLFile into a
-// temporary folder when the program starts and removed at the end. After the run one line
-// gives the ratio of the times (BLFile / zlib; the target is at most 1.10).
+// with plain zlib, and opening and reading 1,000 compressed files of 1 KB each through BLFile
+// against opening, reading and inflating them by hand, measured in the same run. The files are
+// written through BLFile into a temporary folder when the program starts and removed at the end.
+// Before timing, both sides must read the same bytes; after the run the ratio lines compare
+// medians of CPU time (the process's, system calls included).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -19,6 +22,7 @@
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/fsnative.h"
+#include "bench/support/ratio.h"
 
 namespace {
 
@@ -110,44 +114,121 @@ void ReadThroughZlib(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kDataSize));
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    ConsoleReporter::ReportRuns(reports);
-    for (const Run& run : reports) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.benchmark_name();
-      if (name.rfind("CompressedRead/BLFile", 0) == 0) mOurs = run.GetAdjustedRealTime();
-      if (name.rfind("CompressedRead/zlib", 0) == 0) mZlib = run.GetAdjustedRealTime();
-    }
-  }
-  void PrintRatio() const {
-    if (mOurs > 0 && mZlib > 0)
-      std::printf("\nCompressed read, BLFile / plain zlib: %.3f (target at most 1.10)\n", mOurs / mZlib);
-  }
+// ---- 1,000 small compressed files ----------------------------------------------------------
 
- private:
-  double mOurs = 0;
-  double mZlib = 0;
-};
+constexpr int kSmallFiles = 1000;
+constexpr int kSmallSize = 1024;
+
+std::vector<std::string> gSmallPaths;
+std::vector<std::u16string> gSmallUrls;
+
+bool WriteSmallFiles() {
+  const std::string folder = gFolder + "/small";
+  if (mkdir(folder.c_str(), 0755) != 0) return false;
+  std::vector<char> data(kSmallSize);
+  for (int f = 0; f < kSmallFiles; ++f) {
+    for (int i = 0; i < kSmallSize; ++i) data[static_cast<size_t>(i)] = static_cast<char>('a' + (i * 7 + f) % 23);
+    gSmallPaths.push_back(folder + "/f" + std::to_string(f) + ".bin");
+    gSmallUrls.push_back(FSWideFromNative(gSmallPaths.back().c_str()));
+    BLFile* file = BLFileSystem::Open(gSmallUrls.back().c_str(), BLFM_WRITE, false, BLFF_COMPRESSED);
+    if (file == nullptr) return false;
+    file->Write(data.data(), kSmallSize);
+    const bool ok = file->Commit();
+    delete file;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Sum of every byte read, so that both sides can be compared.
+uint64_t SmallFilesOurs() {
+  char buffer[kSmallSize];
+  uint64_t sum = 0;
+  for (const std::u16string& url : gSmallUrls) {
+    BLFile* file = BLFileSystem::Open(url.c_str(), BLFM_READ, false);
+    if (file == nullptr) return 0;
+    const int n = file->Read(buffer, kSmallSize);
+    for (int i = 0; i < n; ++i) sum += static_cast<unsigned char>(buffer[i]);
+    BLFileSystem::Close(file);
+  }
+  return sum;
+}
+
+uint64_t SmallFilesByHand() {
+  unsigned char in[4096];
+  unsigned char out[kSmallSize];
+  uint64_t sum = 0;
+  for (const std::string& path : gSmallPaths) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const ssize_t n = read(fd, in, sizeof in);
+    close(fd);
+    if (n <= kBLFileHeaderSize) return 0;
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = in + kBLFileHeaderSize;
+    z.avail_in = static_cast<uInt>(n - kBLFileHeaderSize);
+    z.next_out = out;
+    z.avail_out = kSmallSize;
+    inflate(&z, Z_SYNC_FLUSH);
+    const uInt produced = kSmallSize - z.avail_out;
+    inflateEnd(&z);
+    for (uInt i = 0; i < produced; ++i) sum += out[i];
+  }
+  return sum;
+}
+
+void SmallFilesThroughBLFile(benchmark::State& state) {
+  for (auto _ : state) {
+    uint64_t sum = SmallFilesOurs();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kSmallFiles);
+}
+
+void SmallFilesThroughZlib(benchmark::State& state) {
+  for (auto _ : state) {
+    uint64_t sum = SmallFilesByHand();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kSmallFiles);
+}
+
+// The first bytes of the large file through both readers.
+bool LargeFileAgrees() {
+  BLFile* file = BLFileSystem::Open(gUrl.c_str(), BLFM_READ, false);
+  if (file == nullptr) return false;
+  std::vector<char> ours(kChunk);
+  const int n = file->Read(ours.data(), kChunk);
+  BLFileSystem::Close(file);
+  const std::vector<char> data = MakeData();
+  return n == kChunk && std::equal(ours.begin(), ours.end(), data.begin());
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   FSDeviceLocal local;  // the default device; plain paths go to it
-  if (!WriteTestFile()) {
-    std::fprintf(stderr, "cannot write the test file\n");
+  if (!WriteTestFile() || !WriteSmallFiles()) {
+    std::fprintf(stderr, "cannot write the test files\n");
     return 1;
   }
+  benchratio::Check(LargeFileAgrees(), "the large file reads back as written");
+  const uint64_t ours = SmallFilesOurs();
+  benchratio::Check(ours != 0 && ours == SmallFilesByHand(), "both sides read the same small files");
   benchmark::RegisterBenchmark("CompressedRead/BLFile", ReadThroughBLFile)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("CompressedRead/zlib", ReadThroughZlib)->Unit(benchmark::kMillisecond);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
-  benchmark::Shutdown();
+  benchmark::RegisterBenchmark("SmallFiles/BLFile", SmallFilesThroughBLFile)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("SmallFiles/byhand", SmallFilesThroughZlib)->Unit(benchmark::kMillisecond);
+  const int status = benchratio::Run(
+      argc, argv,
+      {
+          {"compressed read, 20 MB", "CompressedRead/BLFile", "CompressedRead/zlib", benchratio::Clock::kCpu,
+           benchratio::GoalKind::kAtMost, 1.10},
+          {"1,000 compressed 1 KB files", "SmallFiles/BLFile", "SmallFiles/byhand", benchratio::Clock::kCpu,
+           benchratio::GoalKind::kAtMost, 1.30},
+      });
   std::error_code ignored;
   std::filesystem::remove_all(gFolder, ignored);
-  return 0;
+  return status;
 }

@@ -1,55 +1,66 @@
-// Parsing a 1 MB XML document: the game's reader next to pugixml on the same bytes, as 8-bit
-// text and as UTF-16 with a byte-order mark. Each benchmark reports its time per MB
-// ("s_per_MB") beside the usual bytes per second.
+// Parsing XML documents of 100 KB, 1 MB and 10 MB: the game's reader next to pugixml on the
+// same bytes, as 8-bit text and as UTF-16 with a byte-order mark. Each benchmark reports its
+// time per MB ("s_per_MB") beside the usual bytes per second; the ratio lines compare medians of
+// CPU time. Before timing, both readers must find the same number of elements and attributes in
+// each document, and the peak memory of one 10 MB parse is measured for each (resident-set high
+// water mark of the process, reset before each parse).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
 #include <string>
 
 #include <pugixml.hpp>
 
 #include "baselib/xml.h"
+#include "bench/support/ratio.h"
 
 namespace {
 
-constexpr std::size_t kTargetBytes = 1024 * 1024;
+constexpr std::size_t kSizes[] = {100 * 1024, 1024 * 1024, 10 * 1024 * 1024};
 
-// A specification-like document of about 1 MB of 8-bit text: nested elements with several
-// attributes, entities, comments, text content and a platform block now and then.
-const std::string& NarrowDocument() {
-  static const std::string text = [] {
-    std::string s = "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\n<Specs>\n";
-    char buffer[512];
-    for (int i = 0; s.size() < kTargetBytes - 64; ++i) {
-      std::snprintf(buffer, sizeof(buffer),
-                    "  <Object name=\"object_%d\" model=\"models/obj%d.v3o\" mass=\"%d.%d\" flags=\"0x%04X\">\n"
-                    "    <!-- object %d -->\n"
-                    "    <Child type=\"light\" x=\"%d\" y=\"%d\" z=\"%d\" color=\"ff%02x%02x\"/>\n"
-                    "    <Text lang=\"de\">Feuerwehr &amp; Rettung %d, Stra\xDF" "e &lt;%d&gt;</Text>\n"
-                    "%s"
-                    "  </Object>\n",
-                    i, i % 97, i % 1000, i % 10, i * 7 & 0xFFFF, i, i % 640, i % 480, i % 50, i & 0xFF,
-                    (i * 3) & 0xFF, i, i,
-                    (i % 16 == 0) ? "    <IF platform=\"WINDOWS\"><Extra a=\"1\"/></IF>\n" : "");
-      s += buffer;
-    }
-    s += "</Specs>\n";
-    return s;
-  }();
-  return text;
+// A specification-like document of about `target` bytes of 8-bit text: nested elements with
+// several attributes, entities, comments, text content and a platform block now and then.
+std::string MakeDocument(std::size_t target) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\n<Specs>\n";
+  char buffer[512];
+  for (int i = 0; s.size() < target - 64; ++i) {
+    std::snprintf(buffer, sizeof(buffer),
+                  "  <Object name=\"object_%d\" model=\"models/obj%d.v3o\" mass=\"%d.%d\" flags=\"0x%04X\">\n"
+                  "    <!-- object %d -->\n"
+                  "    <Child type=\"light\" x=\"%d\" y=\"%d\" z=\"%d\" color=\"ff%02x%02x\"/>\n"
+                  "    <Text lang=\"de\">Feuerwehr &amp; Rettung %d, Stra\xDF" "e &lt;%d&gt;</Text>\n"
+                  "%s"
+                  "  </Object>\n",
+                  i, i % 97, i % 1000, i % 10, i * 7 & 0xFFFF, i, i % 640, i % 480, i % 50, i & 0xFF,
+                  (i * 3) & 0xFF, i, i,
+                  (i % 16 == 0) ? "    <IF platform=\"WINDOWS\"><Extra a=\"1\"/></IF>\n" : "");
+    s += buffer;
+  }
+  s += "</Specs>\n";
+  return s;
 }
 
 // The same document as UTF-16 little-endian with a byte-order mark.
-const std::string& WideDocument() {
-  static const std::string bytes = [] {
-    std::string out("\xFF\xFE", 2);
-    for (char c : NarrowDocument()) {
-      out.push_back(c);
-      out.push_back('\0');
-    }
-    return out;
-  }();
-  return bytes;
+std::string ToWide(const std::string& narrow) {
+  std::string out("\xFF\xFE", 2);
+  out.reserve(2 + 2 * narrow.size());
+  for (char c : narrow) {
+    out.push_back(c);
+    out.push_back('\0');
+  }
+  return out;
+}
+
+const std::string& Document(std::size_t size, bool wide) {
+  static std::map<std::pair<std::size_t, bool>, std::string> documents;
+  std::string& text = documents[{size, wide}];
+  if (text.empty()) text = wide ? ToWide(MakeDocument(size)) : MakeDocument(size);
+  return text;
 }
 
 void Report(benchmark::State& state, std::size_t bytes) {
@@ -59,7 +70,37 @@ void Report(benchmark::State& state, std::size_t bytes) {
                                                       benchmark::Counter::kInvert);
 }
 
-void ParseZun(benchmark::State& state, const std::string& bytes) {
+// Elements and attributes of a tree, counted the same way for both readers (pugixml keeps a
+// platform block's content inside the block where ours lifts it to the block's level; the counts
+// are the same).
+struct Census {
+  long elements = 0;
+  long attributes = 0;
+  bool operator==(const Census& o) const { return elements == o.elements && attributes == o.attributes; }
+};
+
+void Count(const BLXmlNode* node, Census& census) {
+  for (const BLXmlNode* n = node->FirstChild(); n != nullptr; n = n->NextSibling()) {
+    if (const BLXmlElement* e = n->ToElement()) {
+      ++census.elements;
+      for (const BLXmlAttribute* a = e->FirstAttribute(); a != nullptr; a = a->Next()) ++census.attributes;
+    }
+    Count(n, census);
+  }
+}
+
+void Count(const pugi::xml_node& node, Census& census) {
+  for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
+    if (n.type() == pugi::node_element) {
+      ++census.elements;
+      for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) ++census.attributes;
+    }
+    Count(n, census);
+  }
+}
+
+void ParseZun(benchmark::State& state) {
+  const std::string& bytes = Document(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
   for (auto _ : state) {
     BLXmlDocument doc;
     const bool ok = doc.LoadBytes(bytes.data(), bytes.size());
@@ -69,7 +110,8 @@ void ParseZun(benchmark::State& state, const std::string& bytes) {
   Report(state, bytes.size());
 }
 
-void ParsePugi(benchmark::State& state, const std::string& bytes) {
+void ParsePugi(benchmark::State& state) {
+  const std::string& bytes = Document(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
   for (auto _ : state) {
     pugi::xml_document doc;
     const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
@@ -79,16 +121,120 @@ void ParsePugi(benchmark::State& state, const std::string& bytes) {
   Report(state, bytes.size());
 }
 
-void BM_ZunXml_8Bit(benchmark::State& state) { ParseZun(state, NarrowDocument()); }
-void BM_PugiXml_8Bit(benchmark::State& state) { ParsePugi(state, NarrowDocument()); }
-void BM_ZunXml_Utf16(benchmark::State& state) { ParseZun(state, WideDocument()); }
-void BM_PugiXml_Utf16(benchmark::State& state) { ParsePugi(state, WideDocument()); }
+void Arguments(benchmark::internal::Benchmark* b) {
+  for (std::size_t size : kSizes) {
+    for (int wide : {0, 1}) b->Args({static_cast<int64_t>(size), wide});
+  }
+  b->ArgNames({"bytes", "utf16"})->Unit(benchmark::kMillisecond);
+}
 
-BENCHMARK(BM_ZunXml_8Bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PugiXml_8Bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZunXml_Utf16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PugiXml_Utf16)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseZun)->Apply(Arguments);
+BENCHMARK(ParsePugi)->Apply(Arguments);
+
+// The two shapes that once took quadratic time, at 1 MB: platform blocks each starting inside
+// the one before, and one element with very many attributes. Time only; the tests check the
+// answers.
+const std::string& HostileDocument(int shape) {
+  static std::string documents[2];
+  std::string& text = documents[shape];
+  if (!text.empty()) return text;
+  text = shape == 0 ? "<r>" : "<r";
+  for (int i = 0; text.size() < (1u << 20); ++i) {
+    text += shape == 0 ? "<IF platform=\"WINDOWS\"><e/>" : " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  }
+  text += shape == 0 ? "</IF></r>" : "/>";
+  return text;
+}
+
+void ParseHostile(benchmark::State& state) {
+  const std::string& bytes = HostileDocument(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    BLXmlDocument doc;
+    if (!doc.LoadBytes(bytes.data(), bytes.size())) state.SkipWithError("the reader refused the document");
+    benchmark::DoNotOptimize(doc.FirstChild());
+  }
+  Report(state, bytes.size());
+}
+BENCHMARK(ParseHostile)->Arg(0)->Arg(1)->ArgName("attributes")->Unit(benchmark::kMillisecond);
+
+void CheckAnswers() {
+  for (std::size_t size : kSizes) {
+    for (bool wide : {false, true}) {
+      const std::string& bytes = Document(size, wide);
+      BLXmlDocument ours;
+      pugi::xml_document theirs;
+      const bool read = ours.LoadBytes(bytes.data(), bytes.size()) &&
+                        theirs.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+      Census a, b;
+      if (read) {
+        Count(&ours, a);
+        Count(theirs, b);
+      }
+      char what[96];
+      std::snprintf(what, sizeof what, "both readers find the same tree, %zu bytes%s", size, wide ? ", UTF-16" : "");
+      benchratio::Check(read && a == b && a.elements > 0, what);
+    }
+  }
+}
+
+// The growth of the resident set's high-water mark over one call, in bytes; 0 where the kernel
+// cannot reset the mark.
+template <class F>
+long PeakGrowth(F&& work) {
+  malloc_trim(0);
+  {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    if (!clear) return 0;
+  }
+  auto field = [](const char* name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + std::strlen(name)) * 1024L;
+    }
+    return 0L;
+  };
+  const long before = field("VmRSS:");
+  work();
+  return field("VmHWM:") - before;
+}
+
+void PrintPeakMemory() {
+  const std::string& bytes = Document(kSizes[2], false);
+  const long ours = PeakGrowth([&] {
+    BLXmlDocument doc;
+    doc.LoadBytes(bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(doc.FirstChild());
+  });
+  const long theirs = PeakGrowth([&] {
+    pugi::xml_document doc;
+    doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    benchmark::DoNotOptimize(doc.first_child());
+  });
+  if (ours <= 0 || theirs <= 0) return;
+  std::printf("\nPeak memory of one 10 MB 8-bit parse: ours %.1f MiB, pugixml %.1f MiB, ours/ref %.2f (goal <= 1.50: %s)\n",
+              static_cast<double>(ours) / (1 << 20), static_cast<double>(theirs) / (1 << 20),
+              static_cast<double>(ours) / static_cast<double>(theirs),
+              static_cast<double>(ours) <= 1.5 * static_cast<double>(theirs) ? "met" : "NOT met");
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  CheckAnswers();
+  std::vector<benchratio::Pair> pairs;
+  for (std::size_t size : kSizes) {
+    for (int wide : {0, 1}) {
+      const std::string args = "/bytes:" + std::to_string(size) + "/utf16:" + std::to_string(wide);
+      const std::string label = "XML parse, " + (size >= (1u << 20) ? std::to_string(size >> 20) + " MB"
+                                                                     : std::to_string(size >> 10) + " KB") +
+                                (wide ? ", UTF-16" : ", 8-bit");
+      pairs.push_back({label, "ParseZun" + args, "ParsePugi" + args, benchratio::Clock::kCpu,
+                       benchratio::GoalKind::kAtMost, 2.0});
+    }
+  }
+  const int status = benchratio::Run(argc, argv, pairs);
+  PrintPeakMemory();
+  return status;
+}

@@ -2,6 +2,7 @@
 #include "game/scene/scene_grid.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 
 #include "game/objects/actor.h"
@@ -29,7 +30,7 @@ SceneGrid::SceneGrid()
 SceneGrid::~SceneGrid() = default;
 
 void SceneGrid::Clear() {
-  for (auto& cell : mCells) cell.RemoveAll();
+  for (Cell& cell : mCells) cell.clear();
   std::fill(mAmbientBits.begin(), mAmbientBits.end(), 0u);
   std::fill(mAreas.begin(), mAreas.end(), uint8_t{0});
   ClearCellStack();
@@ -73,6 +74,7 @@ void SceneGrid::AddObject(Actor* actor) {
   if (actor == nullptr) return;
   const eng::Vec3& lo = actor->GetBoxMin();
   const eng::Vec3& hi = actor->GetBoxMax();
+  assert(!ListedInStoredRect(actor) && "actor registered twice in the scene grid");
   Rect rect{};
   if (!ComputeRect(lo.x, lo.y, hi.x, hi.y, rect)) return;
   actor->mGridRect[0] = rect.x0;
@@ -84,6 +86,10 @@ void SceneGrid::AddObject(Actor* actor) {
   const Polygon* polygon = actor->GetPolygon();
   const VirtualTerrainValues* terrain = actor->GetVirtualTerrain();
   const float polygonTop = polygon != nullptr ? polygon->GetBoxMax().z : hi.z;
+  // Liquids and virtual objects are listed only in the cells whose corner their area holds.
+  const bool sparse = kind == AK_LIQUID || kind == AK_VIRTUAL_OBJECT;
+  const CellEntry entry{actor, kind, static_cast<int16_t>(sparse ? -1 : rect.x0),
+                        static_cast<int16_t>(sparse ? -1 : rect.y0)};
   for (int j = rect.y0; j <= rect.y1; ++j) {
     for (int i = rect.x0; i <= rect.x1; ++i) {
       const float cx = CornerX(i);
@@ -108,7 +114,7 @@ void SceneGrid::AddObject(Actor* actor) {
           }
         }
       }
-      mCells[CellSlot(i, j)].AddHead(actor);
+      mCells[CellSlot(i, j)].push_back(entry);
     }
   }
   actor->mGridStamp = 0;
@@ -136,11 +142,10 @@ bool SceneGrid::RemoveObject(Actor* actor, bool force) {
   const int y1 = std::min(stored[3], kWidth - 1);
   for (int j = y0; j <= y1; ++j) {
     for (int i = x0; i <= x1; ++i) {
-      BLCachedList<Actor*>& cell = mCells[CellSlot(i, j)];
-      auto* node = cell.GetHead();
-      while (node != nullptr && node->mValue != actor) node = node->GetNext();
-      if (node == nullptr) continue;
-      cell.Remove(node);
+      Cell& cell = mCells[CellSlot(i, j)];
+      const auto it = std::find_if(cell.begin(), cell.end(), [actor](const CellEntry& e) { return e.actor == actor; });
+      if (it == cell.end()) continue;
+      cell.erase(it);
       if (kind == AK_VIRTUAL_OBJECT && terrain != nullptr) {
         GridVertex& vertex = mVertices[VertexIndex(i, j)];
         if (terrain->footprints) vertex.marks &= static_cast<uint8_t>(~GV_FOOTPRINT);
@@ -158,9 +163,24 @@ bool SceneGrid::RemoveObject(Actor* actor, bool force) {
 
 bool SceneGrid::ContainsObject(const Actor* actor) const {
   if (actor == nullptr) return false;
-  for (const auto& cell : mCells) {
-    for (auto* node = cell.GetHead(); node != nullptr; node = node->GetNext()) {
-      if (node->mValue == actor) return true;
+  for (const Cell& cell : mCells) {
+    for (const CellEntry& e : cell) {
+      if (e.actor == actor) return true;
+    }
+  }
+  return false;
+}
+
+bool SceneGrid::ListedInStoredRect(const Actor* actor) const {
+  const int* stored = actor->mGridRect;
+  Rect rect{};
+  if (stored[0] > stored[2] || stored[1] > stored[3]) return false;
+  if (!ClampIndexRect(stored[0], stored[1], stored[2], stored[3], rect)) return false;
+  for (int j = rect.y0; j <= rect.y1; ++j) {
+    for (int i = rect.x0; i <= rect.x1; ++i) {
+      for (const CellEntry& e : mCells[CellSlot(i, j)]) {
+        if (e.actor == actor) return true;
+      }
     }
   }
   return false;
@@ -169,9 +189,8 @@ bool SceneGrid::ContainsObject(const Actor* actor) const {
 std::vector<Actor*> SceneGrid::GetCellObjects(int i, int j) const {
   std::vector<Actor*> list;
   if (i < 0 || j < 0 || i >= kWidth || j >= kWidth) return list;
-  for (auto* node = mCells[CellSlot(i, j)].GetHead(); node != nullptr; node = node->GetNext()) {
-    list.push_back(node->mValue);
-  }
+  const Cell& cell = mCells[CellSlot(i, j)];
+  for (auto it = cell.rbegin(); it != cell.rend(); ++it) list.push_back(it->actor);
   return list;
 }
 
@@ -184,22 +203,28 @@ int32_t SceneGrid::NextStamp() {
   // every listed actor goes back to stamp 0 and counting starts again at 1, so an old stamp is
   // never handed out a second time while an actor still carries it.
   if (mQueryStamp < 0 || mQueryStamp == INT32_MAX) {
-    for (auto& cell : mCells) {
-      for (auto* node = cell.GetHead(); node != nullptr; node = node->GetNext()) node->mValue->mGridStamp = 0;
+    for (const Cell& cell : mCells) {
+      for (const CellEntry& e : cell) e.actor->mGridStamp = 0;
     }
     mQueryStamp = 0;
   }
   return ++mQueryStamp;
 }
 
-void SceneGrid::Collect(const Rect& rect, int32_t stamp, uint32_t kinds) {
+void SceneGrid::Collect(const Rect& rect, int32_t stamp, uint32_t kinds, const Actor* exclude, bool byStamp) {
   for (int j = rect.y0; j <= rect.y1; ++j) {
     for (int i = rect.x0; i <= rect.x1; ++i) {
-      for (auto* node = mCells[CellSlot(i, j)].GetHead(); node != nullptr; node = node->GetNext()) {
-        Actor* actor = node->mValue;
-        if (actor->mGridStamp == stamp || (actor->GetKind() & kinds) == 0) continue;
-        mResults.push_back(actor);
-        actor->mGridStamp = stamp;
+      const Cell& cell = mCells[CellSlot(i, j)];
+      for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
+        const CellEntry& e = *it;
+        if ((e.kind & kinds) == 0 || e.actor == exclude) continue;
+        if (byStamp || e.x0 < 0) {
+          if (e.actor->mGridStamp == stamp) continue;
+        } else if (i != std::max<int>(e.x0, rect.x0) || j != std::max<int>(e.y0, rect.y0)) {
+          continue;  // collected in an earlier cell of this query
+        }
+        mResults.push_back(e.actor);
+        e.actor->mGridStamp = stamp;
       }
     }
   }
@@ -210,7 +235,7 @@ bool SceneGrid::FindObjects(float x, float y, float z, float r, uint32_t kinds) 
   mResults.clear();
   Rect rect{};
   if (!ComputeRect(x - r, y - r, x + r, y + r, rect)) return false;
-  Collect(rect, NextStamp(), kinds);
+  Collect(rect, NextStamp(), kinds, nullptr, false);
   return !mResults.empty();
 }
 
@@ -223,7 +248,7 @@ bool SceneGrid::FindObjectsNearObject(Actor* actor, float margin, uint32_t kinds
   if (!ComputeRect(lo.x - margin, lo.y - margin, hi.x + margin, hi.y + margin, rect)) return false;
   const int32_t stamp = NextStamp();
   actor->mGridStamp = stamp;
-  Collect(rect, stamp, kinds);
+  Collect(rect, stamp, kinds, actor, false);
   return !mResults.empty();
 }
 
@@ -236,7 +261,7 @@ bool SceneGrid::FindObjectsInRect(int x, int y, int w, int h, uint32_t kinds) {
                       static_cast<int>(std::clamp<int64_t>(y1, -1, kWidth)), rect)) {
     return false;
   }
-  Collect(rect, NextStamp(), kinds);
+  Collect(rect, NextStamp(), kinds, nullptr, false);
   return !mResults.empty();
 }
 
@@ -251,7 +276,7 @@ bool SceneGrid::FindVisibleObjects(uint32_t kinds) {
   for (int j = firstRow; j <= lastRow; ++j) {
     for (int i = firstColumn; i <= lastColumn; ++i) {
       if ((mVertices[VertexIndex(i, j)].marks & GV_VISIBLE) == 0) continue;
-      Collect(Rect{i, j, i, j}, stamp, kinds);
+      Collect(Rect{i, j, i, j}, stamp, kinds, nullptr, true);
     }
   }
   return !mResults.empty();
@@ -260,10 +285,10 @@ bool SceneGrid::FindVisibleObjects(uint32_t kinds) {
 bool SceneGrid::AnyInRect(const Rect& rect, const Actor* exclude, uint32_t kinds, bool anyKind) const {
   for (int j = rect.y0; j <= rect.y1; ++j) {
     for (int i = rect.x0; i <= rect.x1; ++i) {
-      for (auto* node = mCells[CellSlot(i, j)].GetHead(); node != nullptr; node = node->GetNext()) {
-        const Actor* actor = node->mValue;
-        if (anyKind) return true;
-        if (actor != exclude && (actor->GetKind() & kinds) != 0) return true;
+      const Cell& cell = mCells[CellSlot(i, j)];
+      if (anyKind && !cell.empty()) return true;
+      for (const CellEntry& e : cell) {
+        if (e.actor != exclude && (e.kind & kinds) != 0) return true;
       }
     }
   }

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "baselib/cachedlist.h"
 #include "baselib/cvar.h"
 #include "engine/math.h"
 #include "game/scene/floor_grid.h"
@@ -118,7 +117,8 @@ class SceneGrid {
   void Clear();
 
   // --- Registration ---
-  // Registers the actor in the cells its box touches (callers remove it first).
+  // Registers the actor in the cells its box touches. Callers remove it first: registering an
+  // actor that is still listed is a fault that debug builds stop at.
   void AddObject(Actor* actor);
   // Unregisters it. With `force` false an actor whose box still maps to its stored rectangle
   // keeps its registration and the answer is false; otherwise true.
@@ -228,9 +228,29 @@ class SceneGrid {
   static size_t VertexIndex(int i, int j) { return static_cast<size_t>(j) * kVertexWidth + static_cast<size_t>(i); }
   static float CornerX(int i) { return static_cast<float>(i * kCellSize - kHalfExtent); }
 
+  // One actor listed in a cell, with what the queries filter on, so that a cell is scanned
+  // without loading the actors it passes over. `x0`, `y0` is the first cell of the actor's
+  // rectangle, or -1 for an actor listed only in some cells of its rectangle (liquids and
+  // virtual objects), which the queries tell apart by its stamp instead.
+  struct CellEntry {
+    Actor* actor;
+    uint32_t kind;
+    int16_t x0;
+    int16_t y0;
+  };
+  // A cell's actors, oldest first; the queries walk them newest first.
+  using Cell = std::vector<CellEntry>;
+
   // Starts a collecting query: empties the results and hands out a fresh stamp.
   int32_t NextStamp();
-  void Collect(const Rect& rect, int32_t stamp, uint32_t kinds);
+  // Collects the matching actors of a rectangle of cells in scan order (rows, then columns,
+  // newest first within a cell), each once, leaving out `exclude`. With `byStamp` an actor is
+  // taken at its first cell whose stamp is not yet the query's (for cell sets that are not one
+  // rectangle); otherwise a fully listed actor is taken in the first cell its rectangle shares
+  // with the query's.
+  void Collect(const Rect& rect, int32_t stamp, uint32_t kinds, const Actor* exclude, bool byStamp);
+  // Whether the actor is listed in any cell of its stored rectangle.
+  bool ListedInStoredRect(const Actor* actor) const;
   bool AnyInRect(const Rect& rect, const Actor* exclude, uint32_t kinds, bool anyKind) const;
   void TraceVertex(int i, int j);
   // Cell indices and fractions of a point for the interpolation; false outside.
@@ -238,7 +258,7 @@ class SceneGrid {
   bool EnsureTraced(int ix, int iy);
   void MarkVisible(int i, int j);
 
-  std::vector<BLCachedList<Actor*>> mCells;
+  std::vector<Cell> mCells;
   std::vector<GridVertex> mVertices;
   std::vector<uint32_t> mAmbientBits;
   std::vector<uint8_t> mAreas;

@@ -100,8 +100,8 @@ bool SceneGrid::CountVisibleAmbience(int* counts, int ignored, int& visible, int
     for (int i = firstColumn; i <= lastColumn; ++i) {
       if ((mVertices[VertexIndex(i, j)].marks & GV_VISIBLE) == 0) continue;
       ++visible;
-      for (auto* node = mCells[CellSlot(i, j)].GetHead(); node != nullptr; node = node->GetNext()) {
-        if (node->mValue->GetKind() == AK_FIRE_OBJECT && node->mValue->IsBurning()) {
+      for (auto it = mCells[CellSlot(i, j)].rbegin(), end = mCells[CellSlot(i, j)].rend(); it != end; ++it) {
+        if (it->kind == AK_FIRE_OBJECT && it->actor->IsBurning()) {
           ++burning;
           break;
         }

@@ -93,8 +93,8 @@ void SceneGrid::MarkBlockedCells(const Polygon* outerBoundary) {
         area = AREA_OUTSIDE;
         continue;
       }
-      for (auto* node = mCells[CellSlot(i, j)].GetHead(); node != nullptr; node = node->GetNext()) {
-        const Actor* actor = node->mValue;
+      for (auto it = mCells[CellSlot(i, j)].rbegin(), end = mCells[CellSlot(i, j)].rend(); it != end; ++it) {
+        const Actor* actor = it->actor;
         const uint32_t kind = actor->GetKind();
         if (kind == AK_VIRTUAL_OBJECT) {
           const VirtualTerrainValues* terrain = actor->GetVirtualTerrain();

@@ -137,8 +137,8 @@ void SceneGrid::MarkWaterAreas() {
   for (int j = 0; j < kWidth; ++j) {
     for (int i = 0; i < kWidth; ++i) {
       GridVertex& vertex = mVertices[VertexIndex(i, j)];
-      for (auto* node = mCells[CellSlot(i, j)].GetHead(); node != nullptr; node = node->GetNext()) {
-        const Actor* actor = node->mValue;
+      for (auto it = mCells[CellSlot(i, j)].rbegin(), end = mCells[CellSlot(i, j)].rend(); it != end; ++it) {
+        const Actor* actor = it->actor;
         if (actor->GetKind() != AK_VIRTUAL_OBJECT) continue;
         const VirtualTerrainValues* terrain = actor->GetVirtualTerrain();
         const Polygon* polygon = actor->GetPolygon();
@@ -165,7 +165,7 @@ int SceneGrid::ClassifyWaterArea(float x, float y, float r) const {
   int marked = 0;
   for (int j = y0; j <= y1; ++j) {
     for (int i = x0; i <= x1; ++i) {
-      if (mCells[CellSlot(i, j)].GetCount() > 1) return 2;
+      if (mCells[CellSlot(i, j)].size() > 1) return 2;
       ++cells;
       if ((mVertices[VertexIndex(i, j)].marks & GV_WATER) != 0) ++marked;
     }

@@ -884,4 +884,78 @@ TEST(BLStringRef, ComparesIgnoringCase) {
   EXPECT_TRUE(none < "a");
 }
 
+// ---------------------------------------------------------------------------------------------
+// Repeated appending: the text and the capacity the rules give, whatever the string keeps
+// behind them, and the remembered length after the buffer was handed out for writing.
+
+TEST(BLStringGrowth, ManyAppendsGiveTheTextAndTheRuleCapacity) {
+  const char* pieces[] = {"a", "", "0123456789abcdef", "xy", "a longer piece of text of forty-one chars"};
+  BLString s;
+  BLWString w;
+  std::string model;
+  int capacity = s.GetCapacity();
+  for (int i = 0; i < 400; ++i) {
+    const char* piece = pieces[i % 5];
+    if (i % 7 == 3) {
+      s += BLString(piece);  // the string form appends the same way
+    } else {
+      s.Append(piece);
+    }
+    w.Append(BLString(piece).ToWide());
+    model += piece;
+    // Capacity rule: exactly length + 1 whenever that reached the capacity, else unchanged.
+    const int needed = static_cast<int>(model.size()) + 1;
+    if (needed >= capacity) capacity = needed;
+    ASSERT_EQ(s.GetCapacity(), capacity) << i;
+    ASSERT_EQ(s.GetLength(), static_cast<int>(model.size())) << i;
+    ASSERT_EQ(w.GetLength(), static_cast<int>(model.size())) << i;
+  }
+  EXPECT_EQ(std::string(s.GetText()), model);
+  EXPECT_EQ(BLString(w.GetText()).GetText(), model);
+
+  // The string's own text appended to itself, once it has room behind its capacity.
+  BLString twice(s);
+  twice.Append(twice.GetText());
+  EXPECT_EQ(std::string(twice.GetText()), model + model);
+}
+
+TEST(BLStringGrowth, WritingThroughTheBufferIsSeenByTheNextOperation) {
+  struct Case {
+    const char* what;
+    void (*edit)(BLString&);
+    const char* expected;  // after appending "!"
+  };
+  const Case cases[] = {
+      {"buffer cut", [](BLString& s) { s.GetBuffer()[3] = 0; }, "app!"},
+      {"index cut", [](BLString& s) { s[5] = '\0'; }, "appen!"},
+      {"cut by a swap", [](BLString& s) { BLString other("x"); s.Swap(other); }, "x!"},
+      {"upper case", [](BLString& s) { s.MakeUpper(); }, "APPENDED TEXT!"},
+      {"deleted", [](BLString& s) { s.Delete(0, 9); }, "text!"},
+      {"inserted", [](BLString& s) { s.Insert(">", 0); }, ">appended text!"},
+      {"formatted", [](BLString& s) { s.Format("%d", 42); }, "42!"},
+  };
+  for (const Case& c : cases) {
+    BLString s;
+    s.Append("appended");
+    s.Append(" text");  // the length is known now
+    c.edit(s);
+    s.Append("!");
+    EXPECT_STREQ(s.GetText(), c.expected) << c.what;
+    EXPECT_EQ(s.GetLength(), static_cast<int>(std::strlen(c.expected))) << c.what;
+  }
+
+  BLWString w;
+  w.Append(u"wide text");
+  w.GetBuffer()[4] = 0;
+  w.Append(u"!");
+  EXPECT_EQ(W(w), u"wide!");
+  w.Append(u"\u00e4\u00e4");
+  w.ReplaceAny(u"\u00e4", 0);  // a zero written into the text ends it there
+  w.Append(u"?");
+  EXPECT_EQ(W(w), u"wide!?");
+  BLWString moved(std::move(w));
+  moved.Append(u"+");
+  EXPECT_EQ(W(moved), u"wide!?+");
+}
+
 }  // namespace

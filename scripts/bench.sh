@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the benchmarks optimised (Release, no sanitizers) and runs the ones that compare the
+# foundation's hot paths with a reference in the same run: XML against pugixml, strings against
+# std::string, small compressed files against reading them by hand, grid queries against a scan.
+# Each program prints its ratio lines (ratios of medians over the repetitions) with their goals;
+# this script prints those lines again, together, at the end.
+#
+#   bash scripts/bench.sh            # the foundation benchmarks
+#   bash scripts/bench.sh --all      # every benchmark program (render_bench needs a display)
+#   ZUN_BENCH_REPETITIONS=9 bash scripts/bench.sh
+#   ZUN_BENCH_JOBS=2 bash scripts/bench.sh   # build jobs (default 4)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${ZUN_BENCH_BUILD_DIR:-$root/build/bench}"
+repetitions="${ZUN_BENCH_REPETITIONS:-5}"
+jobs="${ZUN_BENCH_JOBS:-4}"
+
+programs=(baselib_bench xml_bench vfs_bench scene_grid_bench)
+if [[ "${1:-}" == "--all" ]]; then
+  programs=(baselib_bench xml_bench vfs_bench scene_grid_bench engine_bench physics_bench decode_bench
+            light_bench particles_bench particle_render_bench terrain_bench render_bench)
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_SANITIZE=OFF -DZUN_TESTS=OFF \
+  -DZUN_BENCH=ON > /dev/null
+cmake --build "$build" -j "$jobs" --target "${programs[@]}"
+
+echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+summary=""
+status=0
+for program in "${programs[@]}"; do
+  echo
+  echo "=== $program"
+  output="$("$build/bench/$program" --benchmark_repetitions="$repetitions" \
+    --benchmark_report_aggregates_only=true 2>&1)" || status=1
+  echo "$output"
+  lines="$(printf '%s\n' "$output" | grep -E '(ours/ref|ref/ours|benchmark check failed)' || true)"
+  if [[ -n "$lines" ]]; then
+    summary+="$program"$'\n'"$lines"$'\n'
+  fi
+done
+
+echo
+echo "=== Ratios of medians ($repetitions repetitions) with their goals"
+printf '%s' "$summary"
+exit "$status"
