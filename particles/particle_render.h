@@ -47,11 +47,13 @@ int ParticleVertexStride(ParticleVertexLayout layout);
 // The 16-bit indices of n quads (vertices 4i..4i+3): the strip with degenerate joins (6n - 2
 // indices) or the list (6n).
 std::vector<uint16_t> BuildParticleIndices(int quads, bool strip);
+// The same into `out`, reusing its storage (a rebuilt layer of the same size allocates nothing).
+void BuildParticleIndices(int quads, bool strip, std::vector<uint16_t>& out);
 // Primitives to draw for q quads: 6q - 4 strip triangles (not below 0), or 2q list triangles.
 int ParticlePrimitiveCount(int quads, bool strip);
 
 // The texture a layer draws with: its descriptor's, or the default particle texture.
-std::string ParticleTextureName(const ParticleLayer& layer);
+const char* ParticleTextureName(const ParticleLayer& layer);
 // The normal map of a lit layer's texture: the name with "_c.dds" and everything after it
 // replaced by "_n.dds", or "_testnormal.tga" when the name has no "_c.dds".
 std::string ParticleNormalMapName(const std::string& texture);
@@ -60,6 +62,8 @@ std::string ParticleNormalMapName(const std::string& texture);
 const char* ParticleTechniqueName(bool soft, int blending);
 // "enable_ambient=%d;gScreenResolution=%d,%d;"
 std::string ParticleTechniqueParams(int lightingType, int screenWidth, int screenHeight);
+// The same into `out`, reusing its storage.
+void ParticleTechniqueParams(int lightingType, int screenWidth, int screenHeight, std::string& out);
 
 // The sprite axes of a layer's quads: a (half width direction), b (half height direction) and
 // the normal n.
