@@ -253,6 +253,7 @@ void ParticleMeshRenderObject::ApplyParameters(const ParticleLayer& layer) {
   else
     mNormalMap.clear();
   mAdditive = desc.mBlending == 0;
+  mLightingType = desc.mLightingType;
   mSoft = false;
   mTechnique.clear();
   mTechniqueParams.clear();
@@ -280,6 +281,7 @@ void ParticleMeshRenderObject::Fill(const ParticleLayer& layer, Particle* const*
   const ParticleEffectDesc& desc = layer.GetDescriptor();
   const ParticleBasis basis = ComputeParticleBasis(desc.mAlignment, viewRotation, layer.GetRotation());
   mQuads = FillParticleQuads(mLayout, basis, desc.mDistort, desc.mRotation, particles, count, mVertices.data());
+  mBounds = layer.GetBounds();
   mPrimitives = ParticlePrimitiveCount(mQuads, mStrip);
   ++mRevision;
 }

@@ -124,6 +124,11 @@ class ParticleMeshRenderObject : public ParticleRenderObject {
   const std::string& GetTechniqueParams() const { return mTechniqueParams; }
   bool UsesSceneDepth() const { return mSoft; }
   bool IsAdditive() const { return mAdditive; }
+  // The descriptor's lighting type: 0 unshaded, 1 ambient and sun, 2 lit by the scene's lights
+  // as well.
+  int GetLightingType() const { return mLightingType; }
+  // The layer's box as of the last fill (where the lights that reach it are looked for).
+  const eng::BoundingBox& GetBounds() const { return mBounds; }
 
   uint32_t GetRenderMask() const { return mMask; }
   // Queue position 0x10000 with the layer's key: higher keys draw later.
@@ -148,6 +153,8 @@ class ParticleMeshRenderObject : public ParticleRenderObject {
   std::string mTechniqueParams;
   bool mSoft = false;
   bool mAdditive = true;
+  int mLightingType = 0;
+  eng::BoundingBox mBounds;
   uint32_t mMask = 0;
   int mOrderKey = 0;
   bool mHasBox = false;
