@@ -12,6 +12,7 @@
 #include "app/app_hooks.h"
 #include "app/engine_app.h"
 #include "app/game_clock.h"
+#include "app/particle_host_app.h"
 #include "app/renderer_setup.h"
 #include "app/text_manager.h"
 #include "app/utility_engine.h"
@@ -167,31 +168,7 @@ void PhysicsWaitForStep() {
 // ---------------------------------------------------------------------------------------------
 // Particles
 
-// The application's side of the particle system: the frame's raw time, the visual time scale and
-// one mesh render object per layer, which the renderer's particle pass draws. View tests, traces
-// and lights keep the host's neutral answers.
-class AppParticleHost final : public ParticleHost {
- public:
-  float GetFrameTime() override { return gApp != nullptr ? gApp->GetTiming().GetFrameTime() : 0.0f; }
-  float GetTimeScale() override { return gApp != nullptr ? gApp->GetAnimationSpeed() : 1.0f; }
-  ParticleRenderObject* CreateRenderObject(ParticleLayer&) override { return new ParticleMeshRenderObject(&mView); }
-
-  // The main camera's rotation and the screen size, as the render objects read them.
-  void UpdateView() {
-    if (gApp != nullptr) mView.cameraRotation = gApp->GetMainContext().GetCamera() != nullptr
-                                                    ? gApp->GetMainContext().GetCamera()->GetRotation()
-                                                    : gApp->GetMainCamera().GetRotation();
-    if (r_xres.GetInt() > 0 && r_yres.GetInt() > 0) {
-      mView.screenWidth = r_xres.GetInt();
-      mView.screenHeight = r_yres.GetInt();
-    }
-  }
-  const ParticleView& GetView() const { return mView; }
-
- private:
-  ParticleView mView;
-};
-
+// The program's particle host (app/particle_host_app.h).
 AppParticleHost gParticleHost;
 
 // A millisecond tick count of the system (time since boot), as seeds are taken at start-up.

@@ -53,7 +53,13 @@ int ParticleVertexStride(ParticleVertexLayout layout) {
 
 std::vector<uint16_t> BuildParticleIndices(int quads, bool strip) {
   std::vector<uint16_t> indices;
-  if (quads <= 0) return indices;
+  BuildParticleIndices(quads, strip, indices);
+  return indices;
+}
+
+void BuildParticleIndices(int quads, bool strip, std::vector<uint16_t>& indices) {
+  indices.clear();
+  if (quads <= 0) return;
   indices.reserve(static_cast<size_t>(6 * quads));
   for (int i = 0; i < quads; ++i) {
     const auto v = static_cast<uint16_t>(4 * i);
@@ -70,7 +76,6 @@ std::vector<uint16_t> BuildParticleIndices(int quads, bool strip) {
       indices.insert(indices.end(), list, list + 6);
     }
   }
-  return indices;
 }
 
 int ParticlePrimitiveCount(int quads, bool strip) {
@@ -79,9 +84,9 @@ int ParticlePrimitiveCount(int quads, bool strip) {
   return 2 * quads;
 }
 
-std::string ParticleTextureName(const ParticleLayer& layer) {
+const char* ParticleTextureName(const ParticleLayer& layer) {
   const BLString& texture = layer.GetDescriptor().mTexture;
-  return texture.IsEmpty() ? std::string(kParticleDefaultTexture) : std::string(texture.GetText());
+  return texture.IsEmpty() ? kParticleDefaultTexture : texture.GetText();
 }
 
 std::string ParticleNormalMapName(const std::string& texture) {
@@ -96,10 +101,16 @@ const char* ParticleTechniqueName(bool soft, int blending) {
 }
 
 std::string ParticleTechniqueParams(int lightingType, int screenWidth, int screenHeight) {
+  std::string text;
+  ParticleTechniqueParams(lightingType, screenWidth, screenHeight, text);
+  return text;
+}
+
+void ParticleTechniqueParams(int lightingType, int screenWidth, int screenHeight, std::string& out) {
   char text[96];
   std::snprintf(text, sizeof(text), "enable_ambient=%d;gScreenResolution=%d,%d;", lightingType == 1 ? 1 : 0,
                 screenWidth, screenHeight);
-  return text;
+  out.assign(text);
 }
 
 ParticleBasis ComputeParticleBasis(int alignment, const eng::Mat3& viewRotation, const eng::Mat3& layerRotation) {
@@ -224,7 +235,7 @@ void ParticleMeshRenderObject::Build(const ParticleLayer& layer) {
   mSlots = layer.GetDescriptor().mMaxParticles;
   if (mSlots < 0) mSlots = 0;
   mVertices.assign(static_cast<size_t>(mSlots) * 4 * static_cast<size_t>(ParticleVertexStride(mLayout)), 0);
-  mIndices = BuildParticleIndices(mSlots, mStrip);
+  BuildParticleIndices(mSlots, mStrip, mIndices);
   mQuads = 0;
   mPrimitives = 0;
   ++mRevision;
@@ -234,19 +245,25 @@ void ParticleMeshRenderObject::ApplyParameters(const ParticleLayer& layer) {
   const ParticleEffectDesc& desc = layer.GetDescriptor();
   // The category may change with the descriptor: the buffers follow it.
   if (ParticleLayoutOf(layer) != mLayout || desc.mMaxParticles != mSlots) Build(layer);
-  mTexture = ParticleTextureName(layer);
-  mNormalMap = mLayout == ParticleVertexLayout::Lit ? ParticleNormalMapName(mTexture) : std::string();
+  // Assigned in place: a child effect rebuilt from its template for every spawn applies its
+  // parameters again, and that must not allocate once the strings have their room.
+  mTexture.assign(ParticleTextureName(layer));
+  if (mLayout == ParticleVertexLayout::Lit)
+    mNormalMap = ParticleNormalMapName(mTexture);
+  else
+    mNormalMap.clear();
   mAdditive = desc.mBlending == 0;
+  mLightingType = desc.mLightingType;
   mSoft = false;
   mTechnique.clear();
   mTechniqueParams.clear();
   if (mLayout == ParticleVertexLayout::Haze || mLayout == ParticleVertexLayout::Lit) return;
   const ParticleEffect* owner = layer.GetOwner();
   mSoft = owner != nullptr && owner->IsSoft();
-  mTechnique = ParticleTechniqueName(mSoft, desc.mBlending);
+  mTechnique.assign(ParticleTechniqueName(mSoft, desc.mBlending));
   const int width = mView != nullptr ? mView->screenWidth : 0;
   const int height = mView != nullptr ? mView->screenHeight : 0;
-  mTechniqueParams = ParticleTechniqueParams(desc.mLightingType, width, height);
+  ParticleTechniqueParams(desc.mLightingType, width, height, mTechniqueParams);
 }
 
 void ParticleMeshRenderObject::SetRenderState(uint32_t mask, int orderKey, const eng::BoundingBox* visibilityBox) {
@@ -264,6 +281,7 @@ void ParticleMeshRenderObject::Fill(const ParticleLayer& layer, Particle* const*
   const ParticleEffectDesc& desc = layer.GetDescriptor();
   const ParticleBasis basis = ComputeParticleBasis(desc.mAlignment, viewRotation, layer.GetRotation());
   mQuads = FillParticleQuads(mLayout, basis, desc.mDistort, desc.mRotation, particles, count, mVertices.data());
+  mBounds = layer.GetBounds();
   mPrimitives = ParticlePrimitiveCount(mQuads, mStrip);
   ++mRevision;
 }

@@ -47,11 +47,13 @@ int ParticleVertexStride(ParticleVertexLayout layout);
 // The 16-bit indices of n quads (vertices 4i..4i+3): the strip with degenerate joins (6n - 2
 // indices) or the list (6n).
 std::vector<uint16_t> BuildParticleIndices(int quads, bool strip);
+// The same into `out`, reusing its storage (a rebuilt layer of the same size allocates nothing).
+void BuildParticleIndices(int quads, bool strip, std::vector<uint16_t>& out);
 // Primitives to draw for q quads: 6q - 4 strip triangles (not below 0), or 2q list triangles.
 int ParticlePrimitiveCount(int quads, bool strip);
 
 // The texture a layer draws with: its descriptor's, or the default particle texture.
-std::string ParticleTextureName(const ParticleLayer& layer);
+const char* ParticleTextureName(const ParticleLayer& layer);
 // The normal map of a lit layer's texture: the name with "_c.dds" and everything after it
 // replaced by "_n.dds", or "_testnormal.tga" when the name has no "_c.dds".
 std::string ParticleNormalMapName(const std::string& texture);
@@ -60,6 +62,8 @@ std::string ParticleNormalMapName(const std::string& texture);
 const char* ParticleTechniqueName(bool soft, int blending);
 // "enable_ambient=%d;gScreenResolution=%d,%d;"
 std::string ParticleTechniqueParams(int lightingType, int screenWidth, int screenHeight);
+// The same into `out`, reusing its storage.
+void ParticleTechniqueParams(int lightingType, int screenWidth, int screenHeight, std::string& out);
 
 // The sprite axes of a layer's quads: a (half width direction), b (half height direction) and
 // the normal n.
@@ -120,6 +124,11 @@ class ParticleMeshRenderObject : public ParticleRenderObject {
   const std::string& GetTechniqueParams() const { return mTechniqueParams; }
   bool UsesSceneDepth() const { return mSoft; }
   bool IsAdditive() const { return mAdditive; }
+  // The descriptor's lighting type: 0 unshaded, 1 ambient and sun, 2 lit by the scene's lights
+  // as well.
+  int GetLightingType() const { return mLightingType; }
+  // The layer's box as of the last fill (where the lights that reach it are looked for).
+  const eng::BoundingBox& GetBounds() const { return mBounds; }
 
   uint32_t GetRenderMask() const { return mMask; }
   // Queue position 0x10000 with the layer's key: higher keys draw later.
@@ -144,6 +153,8 @@ class ParticleMeshRenderObject : public ParticleRenderObject {
   std::string mTechniqueParams;
   bool mSoft = false;
   bool mAdditive = true;
+  int mLightingType = 0;
+  eng::BoundingBox mBounds;
   uint32_t mMask = 0;
   int mOrderKey = 0;
   bool mHasBox = false;

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/overlay/texture_loader.h"
 #include "engine/render/device.h"
 #include "engine/render/image.h"
+#include "engine/render/light.h"
 #include "engine/render/shader.h"
 #include "engine/render/technique.h"
 #include "particles/particle_render.h"
@@ -126,10 +128,12 @@ eng::Technique* ParticleRenderPass::GetTechnique(const std::string& name, const 
 eng::Texture* ParticleRenderPass::GetTexture(const std::string& name, bool streak) {
   auto found = mTextures.find(name);
   if (found != mTextures.end()) return found->second.get();
-  auto texture = std::make_unique<eng::Texture>(name);
-  eng::Image image;
-  std::string error;
-  if (!(image.Load(FileName(name), error) && texture->CreateFromImage(image))) {
+  // The name through the data devices ("base:/textures/..."), then without its device in the
+  // engine's data directories; a sprite of our own when neither can be read.
+  std::shared_ptr<eng::Texture> texture = eng::LoadTexture2D(name);
+  if (!texture) texture = eng::LoadTexture2D(FileName(name));
+  if (!texture) {
+    texture = std::make_shared<eng::Texture>(name);
     std::vector<std::uint8_t> rgba;
     constexpr int kSize = 64;
     MakeSprite(streak, rgba, kSize);
@@ -139,18 +143,90 @@ eng::Texture* ParticleRenderPass::GetTexture(const std::string& name, bool strea
   return mTextures.emplace(name, std::move(texture)).first->second.get();
 }
 
+namespace {
+
+// A colour of the renderer (0..255) as light: 0..1 times the intensity.
+eng::Vec3 LightVector(const eng::Color& color, float intensity = 1.0f) {
+  return eng::Vec3{static_cast<float>(color.r), static_cast<float>(color.g), static_cast<float>(color.b)} *
+         (intensity / 255.0f);
+}
+
+// Distance from a point to a box (0 inside).
+float DistanceToBox(const eng::Vec3& p, const eng::BoundingBox& box) {
+  const float dx = std::max({box.min.x - p.x, 0.0f, p.x - box.max.x});
+  const float dy = std::max({box.min.y - p.y, 0.0f, p.y - box.max.y});
+  const float dz = std::max({box.min.z - p.z, 0.0f, p.z - box.max.z});
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+const char* const kLightPositionNames[ParticleRenderPass::kMaxLights] = {
+    "uLightPosition[0]", "uLightPosition[1]", "uLightPosition[2]", "uLightPosition[3]",
+    "uLightPosition[4]", "uLightPosition[5]", "uLightPosition[6]", "uLightPosition[7]"};
+const char* const kLightColorNames[ParticleRenderPass::kMaxLights] = {
+    "uLightColor[0]", "uLightColor[1]", "uLightColor[2]", "uLightColor[3]",
+    "uLightColor[4]", "uLightColor[5]", "uLightColor[6]", "uLightColor[7]"};
+
+}  // namespace
+
+void ParticleRenderPass::GatherLights() {
+  mSceneLights.clear();
+  const eng::ElementTable<eng::Light>& lights = GetRenderer()->GetWorld().GetLights();
+  for (int i = 0; i < lights.GetCount(); ++i) {
+    const eng::Light* light = lights.Get(i);
+    if (light == nullptr || !light->IsEnabled() || light->GetType() == eng::LightType::Directional ||
+        !(light->GetRadius() > 0.0f))
+      continue;
+    mSceneLights.push_back({light->GetPosition(), LightVector(light->GetColor(), light->GetIntensity()), light->GetRadius()});
+  }
+}
+
+void ParticleRenderPass::SetLights(const eng::ShaderProgram& program, const eng::BoundingBox& box) {
+  mNearLights.clear();
+  for (size_t i = 0; i < mSceneLights.size(); ++i) {
+    const float distance = DistanceToBox(mSceneLights[i].position, box);
+    if (distance < mSceneLights[i].radius) mNearLights.emplace_back(distance, static_cast<int>(i));
+  }
+  std::sort(mNearLights.begin(), mNearLights.end());
+  const int count = std::min(static_cast<int>(mNearLights.size()), kMaxLights);
+  float radii[kMaxLights] = {};
+  for (int i = 0; i < count; ++i) {
+    const SceneLight& light = mSceneLights[static_cast<size_t>(mNearLights[static_cast<size_t>(i)].second)];
+    program.SetVec3(kLightPositionNames[i], light.position);
+    program.SetVec3(kLightColorNames[i], light.color);
+    radii[i] = light.radius;
+  }
+  program.SetFloats("uLightRadius", radii, kMaxLights);
+  program.SetInt("uLightCount", count);
+}
+
 void ParticleRenderPass::Render() {
   mDrawn = 0;
   eng::DeferredRenderer* renderer = GetRenderer();
   if (renderer == nullptr || !eng::RenderDevice::IsAvailable()) return;
   renderer->BindAccumulationTarget();
+  GatherLights();
   for (auto& entry : mLayerMeshes) entry.second.used = false;
   for (auto& entry : mStreamMeshes) entry.second.used = false;
 
-  auto begin = [&](eng::Technique& technique, eng::Texture& texture, bool additive, bool soft) {
+  // Shading 0 leaves the colours as they are, 1 lights them by the ambient light and the sun, 2
+  // by the nearby lights as well.
+  auto begin = [&](eng::Technique& technique, eng::Texture& texture, bool additive, bool soft, int shading,
+                   const eng::BoundingBox& box, bool water) -> eng::ShaderProgram* {
     const eng::TechniquePass& pass = technique.GetPass(0);
     pass.Begin();
     eng::ShaderProgram* program = pass.GetProgram();
+    program->SetInt("uShading", shading);
+    program->SetVec3("uAmbientColor", LightVector(renderer->GetAmbientColor()));
+    program->SetVec3("uSunColor", renderer->HasSun() ? LightVector(renderer->GetSunColor(), renderer->GetSunIntensity())
+                                                     : eng::Vec3{});
+    program->SetVec3("uSunDirection", renderer->GetSunDirection());
+    if (shading == 2)
+      SetLights(*program, box);
+    else
+      program->SetInt("uLightCount", 0);
+    program->SetInt("uWater", water ? 1 : 0);
+    program->SetVec4("uTint", kWaterTint[0], kWaterTint[1], kWaterTint[2], kWaterTint[3]);
+    program->SetFloat("uGlint", kWaterGlint);
     program->SetMat4("uViewProjection", renderer->GetViewProjection());
     program->SetInt("uTexture", 0);
     program->SetInt("uDepth", 1);
@@ -159,6 +235,7 @@ void ParticleRenderPass::Render() {
     program->SetVec2("uScreenSize", static_cast<float>(renderer->GetWidth()), static_cast<float>(renderer->GetHeight()));
     texture.Bind(0);
     if (soft) renderer->GetDepthTexture().Bind(1);
+    return program;
   };
 
   // Layers in render order: lower keys first, later ones over them.
@@ -209,7 +286,9 @@ void ParticleRenderPass::Render() {
       gpu.revision = object->GetRevision();
       gpu.indexCount = indexCount;
     }
-    begin(*drawn, *GetTexture(object->GetTexture(), false), object->IsAdditive(), object->UsesSceneDepth());
+    const int shading = std::clamp(object->GetLightingType(), 0, 2);
+    begin(*drawn, *GetTexture(object->GetTexture(), false), object->IsAdditive(), object->UsesSceneDepth(), shading,
+          object->GetBounds(), false);
     gpu.mesh->Draw(0, gpu.indexCount);
     ++mDrawn;
   }
@@ -238,7 +317,7 @@ void ParticleRenderPass::Render() {
       gpu.revision = stream->GetRevision();
       gpu.indexCount = vertexCount;
     }
-    begin(*drawn, *GetTexture(kWaterJetTexture, true), false, false);
+    begin(*drawn, *GetTexture(kWaterJetTexture, true), false, false, 1, eng::BoundingBox{}, true);
     gpu.mesh->Draw(0, gpu.indexCount);
     ++mDrawn;
   }

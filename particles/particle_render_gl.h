@@ -18,6 +18,7 @@
 #include "particles/waterjet.h"
 
 namespace eng {
+class ShaderProgram;
 class Technique;
 }
 
@@ -57,6 +58,12 @@ class ParticleRenderPass final : public eng::RendererComponent {
 
   // Layers and streams drawn by the last frame.
   int GetDrawnCount() const { return mDrawn; }
+  // Lights the shader takes per layer.
+  static constexpr int kMaxLights = 8;
+  // How the water stream is shaded: its colour times this tint and opacity, lit by the ambient
+  // light and the sun, with a little of the sun glinting off it.
+  static constexpr float kWaterTint[4] = {0.52f, 0.64f, 0.78f, 0.5f};
+  static constexpr float kWaterGlint = 0.06f;
 
  protected:
   void OnAttach() override;
@@ -69,13 +76,25 @@ class ParticleRenderPass final : public eng::RendererComponent {
     int indexCount = 0;
     bool used = false;
   };
+  // A light of the scene as the particle shader takes it.
+  struct SceneLight {
+    eng::Vec3 position;
+    eng::Vec3 color;
+    float radius = 0.0f;
+  };
   eng::Technique* GetTechnique(const std::string& name, const std::string& params);
   eng::Texture* GetTexture(const std::string& name, bool streak);
+  // The enabled point and spot lights of the renderer's world.
+  void GatherLights();
+  // Sets the lights that reach the box (at most kMaxLights, the nearest first).
+  void SetLights(const eng::ShaderProgram& program, const eng::BoundingBox& box);
 
   std::map<uint64_t, GpuMesh> mLayerMeshes;
   std::map<uint64_t, GpuMesh> mStreamMeshes;
   std::map<std::string, std::shared_ptr<eng::Technique>> mTechniques;
-  std::map<std::string, std::unique_ptr<eng::Texture>> mTextures;
+  std::map<std::string, std::shared_ptr<eng::Texture>> mTextures;
+  std::vector<SceneLight> mSceneLights;
+  std::vector<std::pair<float, int>> mNearLights;
   std::vector<eng::Vertex> mScratch;
   std::vector<uint32_t> mIndices;
   int mDrawn = 0;

@@ -275,5 +275,7 @@ void WaterJetRenderer::Draw() {
   if (first && mEnvironment != nullptr) mMesh.reset(mEnvironment->CreateMesh());
   if (mMesh == nullptr) return;
   mMesh->Upload(mVertices.data(), static_cast<int>(mVertices.size()), mPrimitiveCount);
-  if (first) mMesh->SetVisibleBitmask(0xFFFFFFFFu);
+  // Shown on every draw, not only the first: an update without points hid the mesh, and the
+  // stream must come back as soon as there are points again while the jet is on.
+  mMesh->SetVisibleBitmask(0xFFFFFFFFu);
 }

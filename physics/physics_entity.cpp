@@ -106,6 +106,11 @@ PhysicsManager* TvkPhysXEntity::Manager() const {
   return mManager != nullptr ? mManager : PhysicsManager::GetInstance();
 }
 
+void TvkPhysXEntity::AssertWorldIdle() const {
+  // Without bodies nothing of the world is touched.
+  if (mWorldOwner != nullptr) mWorldOwner->AssertWorldIdle();
+}
+
 bool TvkPhysXEntity::IsPaused() const {
   const PhysicsManager* manager = mWorldOwner != nullptr ? mWorldOwner : Manager();
   return manager != nullptr && manager->IsPaused();
@@ -542,7 +547,11 @@ void TvkPhysXEntity::ReleaseActor(PhysXActor& actor) {
 }
 
 void TvkPhysXEntity::ReleaseActors() {
+  AssertWorldIdle();
   mMainActor = nullptr;
+  // Reports of the last step may still wait for delivery, addressed to this entity or naming
+  // it as the other body: they must not outlive it, whatever its mode.
+  if (mWorldOwner != nullptr) mWorldOwner->PurgeContactMessages(static_cast<PhysicsOwner*>(this));
   btDiscreteDynamicsWorld* world = mWorldOwner != nullptr ? mWorldOwner->GetWorld() : nullptr;
   // Joints first: a joint of one link holds the body of another.
   for (auto link = mLinks.rbegin(); link != mLinks.rend(); ++link) {
@@ -576,6 +585,8 @@ void TvkPhysXEntity::LeaveDynamicList() {
 }
 
 void TvkPhysXEntity::ApplyMode(int mode, bool wake) {
+  AssertWorldIdle();
+  if (!IsValidMode(mode)) return;
   LeaveDynamicList();
   mMode = mode;
   btDiscreteDynamicsWorld* world = mWorldOwner != nullptr ? mWorldOwner->GetWorld() : nullptr;
@@ -633,6 +644,7 @@ void TvkPhysXEntity::Unfreeze() {
 }
 
 void TvkPhysXEntity::PutToSleep() {
+  AssertWorldIdle();
   for (auto& actor : mActors) {
     btRigidBody& body = *actor->body;
     if (body.isKinematicObject()) continue;
@@ -650,6 +662,7 @@ void TvkPhysXEntity::SetResultFlag(bool value) {
 // ---- pose -----------------------------------------------------------------------------------
 
 void TvkPhysXEntity::SetPosition(const eng::Vec3& position) {
+  AssertWorldIdle();
   if (!mSkeletonMode && mMainActor != nullptr) {
     btRigidBody& body = *mMainActor->body;
     btDiscreteDynamicsWorld* world = mWorldOwner->GetWorld();
@@ -672,6 +685,7 @@ void TvkPhysXEntity::SetPosition(const eng::Vec3& position) {
 }
 
 void TvkPhysXEntity::SetRotationMatrix(const eng::Mat3& rotation) {
+  AssertWorldIdle();
   if (!mSkeletonMode && mMainActor != nullptr) {
     btRigidBody& body = *mMainActor->body;
     btDiscreteDynamicsWorld* world = mWorldOwner->GetWorld();
@@ -692,6 +706,7 @@ void TvkPhysXEntity::SetRotationMatrix(const eng::Mat3& rotation) {
 }
 
 void TvkPhysXEntity::Translate(const eng::Vec3& offset) {
+  AssertWorldIdle();
   if (!HasAnimation()) return;
   btDiscreteDynamicsWorld* world = mWorldOwner != nullptr ? mWorldOwner->GetWorld() : nullptr;
   const btVector3 step = ToPhysics(offset);
@@ -735,6 +750,7 @@ bool TvkPhysXEntity::CopyActorsToBones() {
 }
 
 void TvkPhysXEntity::PostStepUpdate() {
+  AssertWorldIdle();
   if (mActors.empty()) return;
   if (mActive) ++mFramesSinceActivation;
 
@@ -806,18 +822,21 @@ void TvkPhysXEntity::PostStepUpdate() {
 // ---- forces ---------------------------------------------------------------------------------
 
 void TvkPhysXEntity::AddForce(const eng::Vec3& force, int forceMode) {
+  AssertWorldIdle();
   if (mMode != kPhysXModeDynamic) return;
   const btVector3 f = ToPhysics(force);
   for (auto& actor : mActors) ApplyActorForce(*actor, f, nullptr, forceMode);
 }
 
 void TvkPhysXEntity::AddForceAtPos(int body, const eng::Vec3& position, const eng::Vec3& force, int forceMode) {
+  AssertWorldIdle();
   if (mMode != kPhysXModeDynamic || body < 0 || body >= GetActorCount()) return;
   const btVector3 at = ToPhysics(position);
   ApplyActorForce(*mActors[static_cast<std::size_t>(body)], ToPhysics(force), &at, forceMode);
 }
 
 void TvkPhysXEntity::ApplyBuoyancy(float strength, float depthFactor) {
+  AssertWorldIdle();
   if (IsPaused() || mMode != kPhysXModeDynamic) return;
   mFramesSinceActivation = 0;
   mStillCount = 0;
@@ -856,6 +875,7 @@ float TvkPhysXEntity::GetTotalMass() const {
 // ---- contacts -------------------------------------------------------------------------------
 
 void TvkPhysXEntity::SetContactCallback(bool enable, PhysXContactCallback callback, float threshold) {
+  AssertWorldIdle();
   uint32_t flags = kContactReportOff;
   if (enable) {
     flags = threshold >= 0.0f ? kContactReportForces | kContactReportStartTouchForceThreshold
@@ -884,6 +904,7 @@ void TvkPhysXEntity::ThinkFunction() { ++mUpdateCounter; }
 // ---- saved state ----------------------------------------------------------------------------
 
 bool TvkPhysXEntity::GetState(PhysXEntityState& state) const {
+  AssertWorldIdle();
   state.mode = mMode;
   state.shapeOffsetX = mShapeOffset.x;
   state.shapeOffsetY = mShapeOffset.y;
@@ -914,6 +935,8 @@ bool TvkPhysXEntity::GetState(PhysXEntityState& state) const {
 }
 
 bool TvkPhysXEntity::SetState(const PhysXEntityState& state) {
+  AssertWorldIdle();
+  if (!IsValidMode(state.mode)) return false;
   // A state with numbers that are not finite would break the world: refuse it whole.
   for (const PhysXActorState& saved : state.actors) {
     if (!IsFinite(saved.position) || !IsFinite(saved.rotation) || !IsFinite(saved.linearVelocity) ||

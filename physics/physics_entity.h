@@ -165,7 +165,10 @@ class TvkPhysXEntity : public eng::Entity, public PhysicsOwner {
   void ReleaseActors();
 
   // ---- modes ----
+  // Dynamic, frozen or kinematic (kPhysXMode...); any other value is refused and changes
+  // nothing.
   void SetMode(int mode);
+  static bool IsValidMode(int mode) { return mode >= kPhysXModeDynamic && mode <= kPhysXModeKinematic; }
   int GetMode() const { return mMode; }
   void Activate();
   void Deactivate();
@@ -195,6 +198,7 @@ class TvkPhysXEntity : public eng::Entity, public PhysicsOwner {
 
   // ---- saved state ----
   bool GetState(PhysXEntityState& state) const;
+  // False, changing nothing, for a state with an unknown mode or numbers that are not finite.
   bool SetState(const PhysXEntityState& state);
 
   // ---- engine entity ----
@@ -236,6 +240,9 @@ class TvkPhysXEntity : public eng::Entity, public PhysicsOwner {
  private:
   PhysicsManager* Manager() const;
   bool IsPaused() const;
+  // Asserts that the world of the entity's bodies is not in use by a running step; every call
+  // that reads or writes the bodies starts with it.
+  void AssertWorldIdle() const;
   bool HasAnimation() const { return mModel != nullptr && mModel->HasAnimationResult(); }
   // Gives every body the flags of `mode` and joins or leaves the dynamic list; with `wake`,
   // dynamic bodies are woken as by SetMode.

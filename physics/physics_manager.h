@@ -183,6 +183,9 @@ class PhysicsManager {
   void WaitForTaskDroppingMessages();
   // True from a threaded ScheduleTask to the wait that ends it: the world is the worker's.
   bool IsStepRunning() const { return mStepRunning.load(std::memory_order_acquire); }
+  // Asserts that no threaded step is running: every caller that reads or writes bodies of the
+  // world checks it first.
+  void AssertWorldIdle() const;
 
   // ---- services ----
   void SetPaused(bool paused) { mPaused = paused; }
@@ -223,7 +226,9 @@ class PhysicsManager {
   // Delivers the queued reports in order, each to the entity in slot 0 of its first body's
   // owners, or of its second body's when that one is empty.
   void FlushContactMessages();
-  // Drops queued reports whose first or second body's slot-0 owner is `object` (null keeps all).
+  // Drops queued reports whose first or second body's slot-0 owner is `object` (null keeps all),
+  // including the ones of a delivery under way. Every owner of bodies calls it before it goes,
+  // whether it is on the dynamic list or not.
   void PurgeContactMessages(const void* object);
   int GetQueuedMessageCount();
 
@@ -275,7 +280,6 @@ class PhysicsManager {
   void EndStep();
   void DrawDebug();
   void Deliver(const ContactMessage& message);
-  void AssertWorldIdle() const;
 
   static PhysicsManager* sInstance;
 

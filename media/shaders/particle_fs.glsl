@@ -1,9 +1,15 @@
 #version 330 core
-// Particles: the texture tinted by the vertex colour. Additive layers add their colour weighted
-// by alpha; the others blend by alpha. Soft particles fade out where they come close to the
-// scene's depth behind them.
+// Particles and water streams: the texture tinted by the vertex colour, then shaded by the
+// scene's light. Unshaded layers (flames, sparks, glows) keep their colour; shaded ones take the
+// ambient light and the sun, which a cloud of particles scatters whatever way it faces, and the
+// nearby point and spot lights by their distance. Additive layers add their colour weighted by
+// alpha; the others blend by alpha. Soft particles fade out where they come close to the scene's
+// depth behind them.
 in vec2 vTexCoord;
 in vec4 vColor;
+in vec3 vWorld;
+
+const int kMaxLights = 8;
 
 uniform sampler2D uTexture;
 uniform sampler2D uDepth;
@@ -11,10 +17,41 @@ uniform int uAdditive;
 uniform int uSoft;
 uniform vec2 uScreenSize;
 
+// 0: unshaded; 1: ambient and sun; 2: ambient, sun and the lights below.
+uniform int uShading;
+uniform vec3 uAmbientColor;
+uniform vec3 uSunColor;
+uniform vec3 uSunDirection;
+uniform int uLightCount;
+uniform vec3 uLightPosition[kMaxLights];
+uniform vec3 uLightColor[kMaxLights];
+uniform float uLightRadius[kMaxLights];
+// Water (uWater set): a tint and an opacity the stream's colour is multiplied by, and how much
+// of the sun glints off it.
+uniform int uWater;
+uniform vec4 uTint;
+uniform float uGlint;
+
 out vec4 outColor0;
 
 void main() {
   vec4 texel = texture(uTexture, vTexCoord) * vColor;
+  if (uWater != 0) texel *= uTint;
+  if (uShading != 0) {
+    // Light scattered through the cloud: most of the sun whatever the sprite's facing, a little
+    // more from above.
+    float skyward = clamp(-uSunDirection.z, 0.0, 1.0);
+    vec3 light = uAmbientColor + uSunColor * (0.55 + 0.25 * skyward);
+    if (uShading == 2) {
+      for (int i = 0; i < uLightCount; ++i) {
+        float d = length(uLightPosition[i] - vWorld);
+        float f = clamp(1.0 - d / max(uLightRadius[i], 1.0), 0.0, 1.0);
+        light += uLightColor[i] * f * f;
+      }
+    }
+    texel.rgb *= light;
+    if (uWater != 0) texel.rgb += uSunColor * uGlint * texel.a;
+  }
   if (uSoft != 0) {
     float scene = texture(uDepth, gl_FragCoord.xy / uScreenSize).r;
     texel.a *= clamp((scene - gl_FragCoord.z) * 400.0, 0.0, 1.0);

@@ -26,6 +26,7 @@
 #include "particles/particle_layer.h"
 #include "particles/particle_manager.h"
 #include "particles/particle_random.h"
+#include "particles/particle_render.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_tree.h"
 
@@ -65,6 +66,10 @@ class TestHost : public ParticleHost {
     ++lightsMade;
     return new TestLight(setup, &lightsAlive);
   }
+  // Real render objects (the ones the game's renderer draws) when `renderObjects` is set.
+  ParticleRenderObject* CreateRenderObject(ParticleLayer&) override {
+    return renderObjects ? new ParticleMeshRenderObject(&view) : nullptr;
+  }
   bool HasDeferredRenderer() override { return deferred; }
   bool HasHazePass() override { return haze; }
   void AddToHazePass(ParticleLayer& layer) override { hazeLayers.push_back(&layer); }
@@ -75,6 +80,8 @@ class TestHost : public ParticleHost {
   bool visible = true;
   bool deferred = false;
   bool haze = false;
+  bool renderObjects = false;
+  ParticleView view;
   std::function<bool(const eng::Vec3&, const eng::Vec3&, eng::Vec3&)> trace;
   int traces = 0;
   uint32_t firstMask = 0, secondMask = 0;

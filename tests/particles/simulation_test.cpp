@@ -676,13 +676,18 @@ TEST_F(SimulationTest, LayersAreRoutedToTheirRenderPasses) {
 }
 
 // After the first updates (and the first use of every child slot) the simulation allocates
-// nothing: slots, live lists, child effects and their layers are all reused.
-TEST_F(SimulationTest, UpdatesAllocateNothingOnceRunning) {
+// nothing: slots, live lists, child effects and their layers are all reused - headless, and with
+// the render objects the game draws, whose buffers, indices, texture names and technique texts
+// a child effect rebuilds on every spawn.
+class AllocationTest : public SimulationTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AllocationTest, UpdatesAllocateNothingOnceRunning) {
 #if !defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
 #else
   static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreRelease) != 0;
   ASSERT_TRUE(installed);
+  host.renderObjects = GetParam();
   WriteEmitter("puff", EffectXml({"<birthrate value=\"20\"/><lifetime time=\"0.3\" variation=\"0\"/>"
                                   "<maxparticles count=\"6\"/><luminance type=\"2\"/><radius x=\"1\"/>"}));
   WriteEmitter("debris", EffectXml({"<birthrate value=\"30\"/><maxparticles count=\"4\"/>"
@@ -707,12 +712,26 @@ TEST_F(SimulationTest, UpdatesAllocateNothingOnceRunning) {
     return end.z > 150.0f;
   };
   Run(30);
+  if (GetParam()) {
+    ASSERT_GT(ParticleMeshRenderObject::GetLiveObjects().size(), 3u);
+  }
   gAllocations = 0;
   gCounting = true;
   Run(100);
   gCounting = false;
   EXPECT_EQ(gAllocations.load(), 0);
+  if (GetParam()) {
+    int drawn = 0;
+    for (const ParticleMeshRenderObject* object : ParticleMeshRenderObject::GetLiveObjects())
+      drawn += object->GetQuadCount();
+    EXPECT_GT(drawn, 0);  // the render objects were filled all along
+  }
 #endif
 }
+
+INSTANTIATE_TEST_SUITE_P(RenderObjects, AllocationTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? std::string("Real") : std::string("None");
+                         });
 
 }  // namespace

@@ -322,10 +322,16 @@ TEST_F(WaterJetTest, NoPointsFreezeTheSplashAndHideTheMesh) {
   EXPECT_EQ(env.mesh->mask, 0u);
   EXPECT_TRUE(jet->GetSplashEffect()->IsFrozen());
   for (int i = 0; i < jet->GetStreamEffectCount(); ++i) EXPECT_TRUE(Stopped(jet->GetStreamEffect(i)));
-  // Aimed away again, the splash plays.
+  // Aimed away again, the splash plays and the stream shows again, on this update and the
+  // following ones.
   jet->SetTarget({1000.0f, 0.0f, 100.0f});
   jet->Update();
   EXPECT_FALSE(jet->GetSplashEffect()->IsFrozen());
+  EXPECT_EQ(env.mesh->mask, 0xFFFFFFFFu);
+  EXPECT_GT(env.mesh->primitives, 0);
+  jet->SetTarget({900.0f, 0.0f, 100.0f});
+  jet->Update();
+  EXPECT_EQ(env.mesh->mask, 0xFFFFFFFFu);
   // Switched off, an update only stops the splash.
   jet->SetActive(false);
   jet->Update();

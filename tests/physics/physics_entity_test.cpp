@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -644,6 +645,116 @@ TEST_F(PhysicsEntityTest, ContactReportsReachTheCallback) {
   EXPECT_EQ(gReceived.size(), 2u);
 }
 
+// Reports of a step wait in the queue until the wait that ends the step delivers them. An entity
+// deleted in between - in whatever mode - must take its reports with it: delivering one to it,
+// or handing its address to the other body's owner, would reach freed memory.
+TEST_F(PhysicsEntityTest, DeletedEntitiesTakeTheirPendingReportsWithThem) {
+  enum Kind { kDynamic, kFrozen, kKinematic, kStatic, kRagdoll, kFrozenEnabledLater };
+  struct Case {
+    const char* what;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"dynamic", kDynamic},   {"frozen", kFrozen},       {"kinematic", kKinematic},
+      {"static", kStatic},     {"ragdoll", kRagdoll},     {"frozen through Freeze", kFrozenEnabledLater},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    manager = std::make_unique<PhysicsManager>(nullptr);
+    PhysicsObject object = c.kind == kRagdoll ? Ragdoll() : DynamicObject();
+    if (c.kind != kRagdoll) AddBody(object, "box", kPhysicsGeomBox, 10);
+    if (c.kind == kStatic) object.isStatic = true;
+    model.animated = c.kind == kRagdoll;
+    auto entity = MakeEntity(c.kind == kRagdoll);
+    ASSERT_TRUE(entity->Setup(object, c.kind == kRagdoll, true, false, {0, 0, 0}, eng::Mat3::Identity()));
+    if (c.kind == kFrozen) entity->SetMode(kPhysXModeFrozen);
+    if (c.kind == kKinematic) entity->Deactivate();
+    if (c.kind == kFrozenEnabledLater) entity->Freeze();
+    ASSERT_EQ(entity->IsOnDynamicList(), c.kind == kDynamic || c.kind == kRagdoll);
+    entity->SetContactCallback(true, &Receive, -1.0f);
+
+    // A box of someone else, overlapping the entity's first body, asks for reports as well.
+    physicstest::RecordingOwner other;
+    const btVector3 at = entity->GetActorBody(0)->getWorldTransform().getOrigin() + btVector3(0, 0, 0.35f);
+    physicstest::SimBody box(manager->GetWorld(), std::make_unique<btBoxShape>(btVector3(0.2f, 0.2f, 0.2f)), 1.0f,
+                             at);
+    PhysicsSetOwner(box.body(), &other, 0);
+    PhysicsManager::SetContactReport(box.body(), kContactReportStartTouch | kContactReportForces, 0.0f);
+
+    gReceived.clear();
+    manager->ScheduleTask(kPhysicsFixedStep);
+    ASSERT_GE(manager->GetQueuedMessageCount(), 1);  // the step has reports waiting
+    const void* const gone = static_cast<PhysicsOwner*>(entity.get());
+    entity.reset();
+    EXPECT_EQ(manager->GetQueuedMessageCount(), 0);
+    manager->WaitForTask();
+    EXPECT_TRUE(gReceived.empty());
+    for (const ContactMessage& m : other.messages) {
+      EXPECT_NE(m.owners0[0], gone);
+      EXPECT_NE(m.owners1[0], gone);
+    }
+  }
+}
+
+// A receiver may delete another entity while the reports of a step go out; that entity's report,
+// still waiting behind the current one, is dropped.
+std::unique_ptr<TvkPhysXEntity> gPair[2];
+int gPairDeliveries = 0;
+void DeleteTheOther(const ContactMessage* message) {
+  ++gPairDeliveries;
+  for (auto& entity : gPair) {
+    if (entity == nullptr) continue;
+    const void* owner = static_cast<PhysicsOwner*>(entity.get());
+    if (message->owners0[0] != owner && message->owners1[0] != owner) entity.reset();
+  }
+}
+
+TEST_F(PhysicsEntityTest, EntityDeletedDuringDeliveryGetsNoReport) {
+  PhysicsObject object = DynamicObject();
+  AddBody(object, "box", kPhysicsGeomBox, 10);
+  std::vector<std::unique_ptr<physicstest::SimBody>> boxes;
+  for (int i = 0; i < 2; ++i) {
+    gPair[i] = std::make_unique<TvkPhysXEntity>(manager.get());
+    ASSERT_TRUE(gPair[i]->Setup(object, false, true, false, {i * 500.0f, 0, 0}, eng::Mat3::Identity()));
+    gPair[i]->Deactivate();  // kinematic: not on the dynamic list
+    gPair[i]->SetContactCallback(true, &DeleteTheOther, -1.0f);
+    // A body without an owner overlapping it: its reports go to the entity.
+    boxes.push_back(std::make_unique<physicstest::SimBody>(
+        manager->GetWorld(), std::make_unique<btBoxShape>(btVector3(0.2f, 0.2f, 0.2f)), 1.0f,
+        btVector3(i * 10.0f, 0, 0.35f)));
+  }
+  gPairDeliveries = 0;
+  manager->ScheduleTask(kPhysicsFixedStep);
+  ASSERT_EQ(manager->GetQueuedMessageCount(), 2);
+  manager->WaitForTask();
+  EXPECT_EQ(gPairDeliveries, 1);
+  EXPECT_EQ((gPair[0] == nullptr) + (gPair[1] == nullptr), 1);
+  for (auto& entity : gPair) entity.reset();
+}
+
+// Modes other than dynamic, frozen and kinematic are refused, by SetMode and by a saved state.
+TEST_F(PhysicsEntityTest, UnknownModesAreRefused) {
+  PhysicsObject object = DynamicObject();
+  AddBody(object, "box", kPhysicsGeomBox, 10);
+  auto entity = MakeEntity(false);
+  ASSERT_TRUE(entity->Setup(object, false, true, false, {}, eng::Mat3::Identity()));
+  PhysXEntityState saved;
+  ASSERT_TRUE(entity->GetState(saved));
+  for (int mode : {-1, 3, 7, 1 << 30}) {
+    SCOPED_TRACE(mode);
+    entity->SetMode(mode);
+    EXPECT_EQ(entity->GetMode(), kPhysXModeDynamic);
+    EXPECT_TRUE(entity->IsOnDynamicList());
+    EXPECT_FALSE(entity->GetActorBody(0)->isKinematicObject());
+    PhysXEntityState state = saved;
+    state.mode = mode;
+    state.wakeGrace = 99;
+    EXPECT_FALSE(entity->SetState(state));
+    EXPECT_EQ(entity->GetMode(), kPhysXModeDynamic);
+    EXPECT_NE(entity->GetWakeGrace(), 99);
+  }
+}
+
 // ---- saved state --------------------------------------------------------------------------
 
 TEST_F(PhysicsEntityTest, StateRoundTrip) {
@@ -781,3 +892,46 @@ TEST(PhysicsEntityThreaded, FallsAndReportsAfterTheWait) {
 }
 
 }  // namespace
+
+// ---- the world is the worker's while a step runs --------------------------------------------
+
+#ifndef NDEBUG
+namespace {
+
+TEST(PhysicsEntityDeathTest, BodyCallsAssertWhileTheWorkerSteps) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* what;
+    std::function<void(TvkPhysXEntity&)> call;
+  };
+  const Case cases[] = {
+      {"AddForce", [](TvkPhysXEntity& e) { e.AddForce({0, 0, 10}, 0); }},
+      {"AddForceAtPos", [](TvkPhysXEntity& e) { e.AddForceAtPos(0, {0, 0, 0}, {0, 0, 10}, 0); }},
+      {"ApplyBuoyancy", [](TvkPhysXEntity& e) { e.ApplyBuoyancy(1, 0); }},
+      {"SetContactCallback", [](TvkPhysXEntity& e) { e.SetContactCallback(true, nullptr, -1); }},
+      {"GetState", [](TvkPhysXEntity& e) { PhysXEntityState s; e.GetState(s); }},
+      {"SetState", [](TvkPhysXEntity& e) { e.SetState(PhysXEntityState{}); }},
+      {"SetMode", [](TvkPhysXEntity& e) { e.SetMode(kPhysXModeKinematic); }},
+      {"PutToSleep", [](TvkPhysXEntity& e) { e.PutToSleep(); }},
+      {"SetPosition", [](TvkPhysXEntity& e) { e.SetPosition({0, 0, 100}); }},
+      {"ReleaseActors", [](TvkPhysXEntity& e) { e.ReleaseActors(); }},
+  };
+  eng::ThreadPool pool(1);
+  PhysicsManager manager(&pool);
+  PhysicsObject object = DynamicObject();
+  AddBody(object, "box", kPhysicsGeomBox, 10);
+  TvkPhysXEntity entity(&manager);
+  ASSERT_TRUE(entity.Setup(object, false, true, false, {0, 0, 60}, eng::Mat3::Identity()));
+  manager.ScheduleTask(kPhysicsFixedStep);
+  ASSERT_TRUE(manager.IsStepRunning());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH(c.call(entity), "in use by a running step");
+  }
+  manager.WaitForTask();
+  // Once the step has been waited for, the same calls go through.
+  for (const Case& c : cases) c.call(entity);
+}
+
+}  // namespace
+#endif

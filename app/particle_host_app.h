@@ -1,0 +1,47 @@
+// The program's particle host: what the particle system asks of the game around it. The frame
+// time and the visual time scale come from the application, the view test from the main render
+// context's frustum, traces (bouncing particles) from the physics world's ray cast, lights from
+// the render world (the deferred renderer lights the scene with them), and one mesh render
+// object per layer, which the renderer's particle pass draws.
+#pragma once
+
+#include "engine/camera.h"
+#include "particles/particle_host.h"
+#include "particles/particle_render.h"
+
+class PhysicsManager;
+
+class AppParticleHost final : public ParticleHost {
+ public:
+  float GetFrameTime() override;
+  float GetTimeScale() override;
+  // Inside the main view's frustum (everything counts as inside while there is no view).
+  bool IsBoxVisible(const eng::BoundingBox& box) override;
+  // The physics world's closest hit on the segment; nothing is hit without a world, while a
+  // threaded step owns it, or when both masks are 0.
+  bool TraceLine(const eng::Vec3& start, const eng::Vec3& end, uint32_t firstMask, uint32_t secondMask,
+                 eng::Vec3& normal) override;
+  // A point light of the render world.
+  ParticleLight* CreateLight(const ParticleLightSetup& setup) override;
+  ParticleRenderObject* CreateRenderObject(ParticleLayer& layer) override;
+  // The renderer is a deferred one: layers of lighting type 2 are lit by the scene's lights.
+  bool HasDeferredRenderer() override;
+
+  // The main camera's rotation, its frustum and the screen size, read from the application
+  // each frame before the layers fill their quads.
+  void UpdateView();
+  // The same given directly (tests; the frustum may be null for none).
+  void SetView(const eng::Mat3& cameraRotation, const eng::Frustum* frustum, int width, int height);
+  const ParticleView& GetView() const { return mView; }
+
+  // The physics world traced (null: the global manager's).
+  void SetPhysics(PhysicsManager* physics) { mPhysics = physics; }
+
+ private:
+  PhysicsManager* Physics() const;
+
+  ParticleView mView;
+  eng::Frustum mFrustum;
+  bool mHasFrustum = false;
+  PhysicsManager* mPhysics = nullptr;
+};

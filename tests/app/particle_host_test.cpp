@@ -1,0 +1,131 @@
+// The program's particle host: the view test against the main view's frustum, traces through
+// the physics world, lights in the render world and the render objects the particle pass draws.
+#include "app/particle_host_app.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/render/light.h"
+#include "engine/render/render_world.h"
+#include "engine/threads.h"
+#include "physics/bullet_convert.h"
+#include "physics/physics_manager.h"
+
+namespace {
+
+// A camera at the origin looking along +x.
+eng::Frustum ForwardFrustum() {
+  eng::Frustum frustum;
+  frustum.Set({0, 0, 0}, eng::LookAtRotation({1, 0, 0}), 60.0f, 45.0f, 5.0f, 5000.0f);
+  return frustum;
+}
+
+TEST(AppParticleHost, BoxesOutsideTheMainViewAreNotVisible) {
+  AppParticleHost host;
+  const eng::BoundingBox ahead{{990, -10, -10}, {1010, 10, 10}};
+  const eng::BoundingBox behind{{-1010, -10, -10}, {-990, 10, 10}};
+  const eng::BoundingBox beyond{{9000, -10, -10}, {9010, 10, 10}};
+  // Without a view everything counts as seen.
+  EXPECT_TRUE(host.IsBoxVisible(behind));
+  const eng::Frustum frustum = ForwardFrustum();
+  host.SetView(eng::LookAtRotation({1, 0, 0}), &frustum, 640, 360);
+  EXPECT_TRUE(host.IsBoxVisible(ahead));
+  EXPECT_FALSE(host.IsBoxVisible(behind));
+  EXPECT_FALSE(host.IsBoxVisible(beyond));
+  EXPECT_EQ(host.GetView().screenWidth, 640);
+  EXPECT_EQ(host.GetView().screenHeight, 360);
+}
+
+// A static slab whose top face is z = 0 (game units), in the manager's world while it exists.
+class Ground {
+ public:
+  explicit Ground(PhysicsManager& manager) : mWorld(manager.GetWorld()), mShape(btVector3(100, 100, 1)) {
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &mShape);
+    info.m_startWorldTransform = btTransform(btMatrix3x3::getIdentity(), btVector3(0, 0, -1));
+    mBody = std::make_unique<btRigidBody>(info);
+    mWorld->addRigidBody(mBody.get());
+  }
+  ~Ground() { mWorld->removeRigidBody(mBody.get()); }
+
+ private:
+  btDiscreteDynamicsWorld* mWorld;
+  btBoxShape mShape;
+  std::unique_ptr<btRigidBody> mBody;
+};
+
+TEST(AppParticleHost, TracesHitThePhysicsWorld) {
+  PhysicsManager physics(nullptr);
+  Ground ground(physics);
+  AppParticleHost host;
+  host.SetPhysics(&physics);
+  struct Case {
+    const char* what;
+    eng::Vec3 from, to;
+    uint32_t first, second;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"falling through the ground, first mask", {10, 20, 30}, {10, 20, -30}, ~0u, 0u, true},
+      {"falling through the ground, second mask", {10, 20, 30}, {10, 20, -30}, 0u, ~0u, true},
+      {"both masks", {10, 20, 30}, {10, 20, -30}, ~0u, ~0u, true},
+      {"above the ground", {10, 20, 30}, {10, 20, 5}, ~0u, ~0u, false},
+      {"no mask tests nothing", {10, 20, 30}, {10, 20, -30}, 0u, 0u, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::Vec3 normal{7, 7, 7};
+    EXPECT_EQ(host.TraceLine(c.from, c.to, c.first, c.second, normal), c.hit);
+    if (c.hit) {
+      EXPECT_NEAR(normal.z, 1.0f, 1e-4f);
+      EXPECT_NEAR(normal.x, 0.0f, 1e-4f);
+    }
+  }
+}
+
+TEST(AppParticleHost, NoTraceWhileAThreadedStepOwnsTheWorld) {
+  eng::ThreadPool pool(1);
+  PhysicsManager physics(&pool);
+  Ground ground(physics);
+  AppParticleHost host;
+  host.SetPhysics(&physics);
+  eng::Vec3 normal;
+  physics.ScheduleTask(kPhysicsFixedStep);
+  ASSERT_TRUE(physics.IsStepRunning());
+  EXPECT_FALSE(host.TraceLine({0, 0, 30}, {0, 0, -30}, ~0u, ~0u, normal));
+  physics.WaitForTask();
+  EXPECT_TRUE(host.TraceLine({0, 0, 30}, {0, 0, -30}, ~0u, ~0u, normal));
+}
+
+TEST(AppParticleHost, LightsAreLightsOfTheRenderWorld) {
+  AppParticleHost host;
+  const int before = eng::GetRenderWorld().GetLights().GetUsedCount();
+  ParticleLightSetup setup;
+  setup.position = {1, 2, 3};
+  setup.radius = 250.0f;
+  setup.red = 255;
+  setup.green = 120;
+  setup.blue = 30;
+  std::unique_ptr<ParticleLight> light(host.CreateLight(setup));
+  ASSERT_NE(light, nullptr);
+  const eng::ElementTable<eng::Light>& lights = eng::GetRenderWorld().GetLights();
+  ASSERT_EQ(lights.GetUsedCount(), before + 1);
+  const eng::Light* made = nullptr;
+  for (int i = 0; i < lights.GetCount(); ++i)
+    if (lights.Get(i) != nullptr && lights.Get(i)->GetRadius() == 250.0f) made = lights.Get(i);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetType(), eng::LightType::Point);
+  EXPECT_EQ(made->GetColor().g, 120);
+  light->SetPosition({10, 20, 30});
+  EXPECT_EQ(made->GetPosition().z, 30.0f);
+  light->SetEnabled(false);
+  EXPECT_FALSE(made->IsEnabled());
+  light.reset();
+  EXPECT_EQ(lights.GetUsedCount(), before);
+  // A layer whose light reaches nowhere gets none.
+  setup.radius = 0.0f;
+  EXPECT_EQ(host.CreateLight(setup), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+// particletexgen: paints the particle textures of the game's effects from nothing but this
+// program (deterministic noise), so the build tree's media gets every sprite the shipped effect
+// files name: soft smoke puffs, a flame sheet of 4 × 4 frames, sparks, water droplets and
+// splash, steam, foam, the default spot, and the streak texture of the water jet.
+//
+// Usage: particletexgen MEDIA_DIR
+// Writes MEDIA_DIR/textures/particles/*.dds (uncompressed 32-bit with alpha) and
+// MEDIA_DIR/Textures/wstream.tga (32-bit with alpha).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kPi = 3.14159265358979f;
+
+// A picture of straight (not premultiplied) RGBA floats 0..1.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<float> rgba;
+
+  Picture(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0.0f) {}
+  float* At(int x, int y) { return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4]; }
+};
+
+// ---- noise ----------------------------------------------------------------------------------
+
+uint32_t Hash(int x, int y, uint32_t seed) {
+  uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(y) * 0xd8163841u ^ seed * 0xcb1ab31fu;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return h;
+}
+
+float Lattice(int x, int y, uint32_t seed) { return static_cast<float>(Hash(x, y, seed) & 0xFFFFu) / 65535.0f; }
+
+float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+
+// Value noise that wraps with the period (in lattice cells), 0..1.
+float ValueNoise(float x, float y, int period, uint32_t seed) {
+  const int x0 = static_cast<int>(std::floor(x));
+  const int y0 = static_cast<int>(std::floor(y));
+  const float fx = Smooth(x - static_cast<float>(x0));
+  const float fy = Smooth(y - static_cast<float>(y0));
+  auto wrap = [period](int v) { return ((v % period) + period) % period; };
+  const float a = Lattice(wrap(x0), wrap(y0), seed);
+  const float b = Lattice(wrap(x0 + 1), wrap(y0), seed);
+  const float c = Lattice(wrap(x0), wrap(y0 + 1), seed);
+  const float d = Lattice(wrap(x0 + 1), wrap(y0 + 1), seed);
+  return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+}
+
+// Fractal noise over u, v in 0..1 (tiles), 0..1.
+float Fbm(float u, float v, int octaves, int baseCells, uint32_t seed) {
+  float sum = 0.0f;
+  float amplitude = 0.5f;
+  float norm = 0.0f;
+  int cells = baseCells;
+  for (int i = 0; i < octaves; ++i) {
+    sum += amplitude * ValueNoise(u * static_cast<float>(cells), v * static_cast<float>(cells), cells, seed + static_cast<uint32_t>(i) * 101u);
+    norm += amplitude;
+    amplitude *= 0.5f;
+    cells *= 2;
+  }
+  return sum / norm;
+}
+
+float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float SmoothStep(float a, float b, float v) { return Smooth(Clamp01((v - a) / (b - a))); }
+
+// ---- writers --------------------------------------------------------------------------------
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  FILE* file = std::fopen(path.string().c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+// Uncompressed DDS, 32 bits per pixel (B, G, R, A in memory), one level, top row first.
+bool WriteDds(const fs::path& path, Picture& picture) {
+  std::vector<uint8_t> out;
+  out.reserve(128 + picture.rgba.size());
+  out.insert(out.end(), {'D', 'D', 'S', ' '});
+  Put32(out, 124);                           // header size
+  Put32(out, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000);  // caps, height, width, pitch, pixel format
+  Put32(out, static_cast<uint32_t>(picture.height));
+  Put32(out, static_cast<uint32_t>(picture.width));
+  Put32(out, static_cast<uint32_t>(picture.width) * 4);
+  Put32(out, 0);  // depth
+  Put32(out, 0);  // mip levels
+  for (int i = 0; i < 11; ++i) Put32(out, 0);
+  Put32(out, 32);           // pixel format size
+  Put32(out, 0x1 | 0x40);   // alpha pixels, RGB
+  Put32(out, 0);            // no four-cc
+  Put32(out, 32);           // bits per pixel
+  Put32(out, 0x00FF0000u);  // red
+  Put32(out, 0x0000FF00u);  // green
+  Put32(out, 0x000000FFu);  // blue
+  Put32(out, 0xFF000000u);  // alpha
+  Put32(out, 0x1000);       // texture
+  for (int i = 0; i < 4; ++i) Put32(out, 0);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const float* p = picture.At(x, y);
+      out.push_back(Byte(p[2]));
+      out.push_back(Byte(p[1]));
+      out.push_back(Byte(p[0]));
+      out.push_back(Byte(p[3]));
+    }
+  return WriteFile(path, out);
+}
+
+// Uncompressed true-colour TGA with an 8-bit alpha channel, top row first.
+bool WriteTga(const fs::path& path, Picture& picture) {
+  std::vector<uint8_t> out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  out.push_back(static_cast<uint8_t>(picture.width & 0xFF));
+  out.push_back(static_cast<uint8_t>(picture.width >> 8));
+  out.push_back(static_cast<uint8_t>(picture.height & 0xFF));
+  out.push_back(static_cast<uint8_t>(picture.height >> 8));
+  out.push_back(32);
+  out.push_back(0x28);  // 8 alpha bits, top-left origin
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const float* p = picture.At(x, y);
+      out.push_back(Byte(p[2]));
+      out.push_back(Byte(p[1]));
+      out.push_back(Byte(p[0]));
+      out.push_back(Byte(p[3]));
+    }
+  return WriteFile(path, out);
+}
+
+// Paints every pixel of a cell (x0, y0, size) with f(u, v) where u, v run -1..1 across it.
+void PaintCell(Picture& picture, int x0, int y0, int size, const std::function<void(float, float, float*)>& f) {
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * 2.0f - 1.0f;
+      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * 2.0f - 1.0f;
+      f(u, v, picture.At(x0 + x, y0 + y));
+    }
+}
+
+void Set(float* p, float r, float g, float b, float a) {
+  p[0] = Clamp01(r);
+  p[1] = Clamp01(g);
+  p[2] = Clamp01(b);
+  p[3] = Clamp01(a);
+}
+
+// ---- the textures ---------------------------------------------------------------------------
+
+// A soft round spot: white, alpha falling off smoothly to the rim.
+Picture DefaultSpot() {
+  Picture p(64, 64);
+  PaintCell(p, 0, 0, 64, [](float u, float v, float* out) {
+    const float r = std::sqrt(u * u + v * v);
+    const float a = 1.0f - SmoothStep(0.0f, 1.0f, r);
+    Set(out, 1, 1, 1, a * a);
+  });
+  return p;
+}
+
+// A billowing puff: lumpy edge from fractal noise, lighter on the upper left and darker in its
+// lower right so that stacked puffs read as a volume. `wispy` thins it out (steam).
+Picture Puff(uint32_t seed, bool wispy) {
+  Picture p(128, 128);
+  PaintCell(p, 0, 0, 128, [seed, wispy](float u, float v, float* out) {
+    const float tu = u * 0.5f + 0.5f;
+    const float tv = v * 0.5f + 0.5f;
+    const float n = Fbm(tu, tv, 5, 4, seed);
+    const float detail = Fbm(tu, tv, 4, 8, seed + 7);
+    const float r = std::sqrt(u * u + v * v);
+    const float edge = 1.0f - SmoothStep(0.35f, 1.0f, r + (n - 0.5f) * 0.7f);
+    float density = edge * (0.55f + 0.9f * (detail - 0.3f));
+    if (wispy) density = edge * SmoothStep(0.3f, 0.8f, detail) * 0.8f;
+    const float light = 0.78f + 0.22f * Clamp01(0.5f - 0.35f * (u + v)) + 0.15f * (detail - 0.5f);
+    Set(out, light, light, light, density);
+  });
+  return p;
+}
+
+// Flames in 4 × 4 frames of 64 pixels: tongues licking upwards (v = -1 is the top of a cell),
+// white-yellow in the core, orange to red at the edges, flickering from frame to frame.
+Picture FlameSheet() {
+  constexpr int kCell = 64;
+  Picture p(kCell * 4, kCell * 4);
+  for (int frame = 0; frame < 16; ++frame) {
+    const float phase = static_cast<float>(frame) / 16.0f;
+    PaintCell(p, (frame % 4) * kCell, (frame / 4) * kCell, kCell, [phase](float u, float v, float* out) {
+      const float up = (1.0f - v) * 0.5f;  // 0 at the bottom, 1 at the top
+      // Turbulence that rises through the frames bends and splits the tongues.
+      const float n = Fbm(u * 0.5f + 0.5f, up * 0.5f - phase, 4, 4, 31);
+      const float m = Fbm(u * 0.5f + 0.5f + 0.37f, up * 0.7f - phase * 2.0f, 3, 8, 47);
+      const float sway = (n - 0.5f) * 1.1f * up;
+      const float width = (0.85f * (1.0f - up) + 0.12f) * (0.7f + 0.6f * m);
+      const float dx = std::fabs(u - sway) / width;
+      float heat = Clamp01(1.0f - dx * dx) * SmoothStep(0.0f, 0.25f, up);
+      heat *= 0.5f + 1.0f * m;
+      heat *= 1.0f - SmoothStep(0.45f, 1.0f, up + (n - 0.5f) * 0.6f);
+      const float core = SmoothStep(0.45f, 0.95f, heat);
+      const float r = 1.0f;
+      const float g = 0.3f + 0.65f * core;
+      const float b = 0.05f + 0.75f * core * core;
+      Set(out, r, g, b, SmoothStep(0.05f, 0.5f, heat));
+    });
+  }
+  return p;
+}
+
+// A spark: a hot white point with a yellow glow and a faint cross of rays.
+Picture Spark() {
+  Picture p(32, 32);
+  PaintCell(p, 0, 0, 32, [](float u, float v, float* out) {
+    const float r = std::sqrt(u * u + v * v);
+    const float core = std::exp(-r * r * 40.0f);
+    const float glow = std::exp(-r * r * 6.0f) * 0.6f;
+    const float rays = (std::exp(-u * u * 200.0f) + std::exp(-v * v * 200.0f)) * (1.0f - r) * 0.3f;
+    const float a = Clamp01(core + glow + std::max(rays, 0.0f));
+    Set(out, 1.0f, 0.85f + 0.15f * core, 0.5f + 0.5f * core, a);
+  });
+  return p;
+}
+
+// Water droplets: a scatter of small round drops, bright on their upper rim and clear inside,
+// with a faint mist between them.
+Picture Droplets(uint32_t seed, int drops, float spread) {
+  Picture p(64, 64);
+  struct Drop {
+    float x, y, r;
+  };
+  std::vector<Drop> list;
+  for (int i = 0; i < drops; ++i) {
+    const float angle = Lattice(i, 1, seed) * 2.0f * kPi;
+    const float dist = std::sqrt(Lattice(i, 2, seed)) * spread;
+    const float size = 0.06f + 0.12f * Lattice(i, 3, seed) * (1.0f - dist);
+    list.push_back({std::cos(angle) * dist, std::sin(angle) * dist, size});
+  }
+  PaintCell(p, 0, 0, 64, [&list](float u, float v, float* out) {
+    float a = 0.25f * std::exp(-(u * u + v * v) * 3.0f);  // mist
+    float bright = 0.8f;
+    for (const Drop& d : list) {
+      const float dx = (u - d.x) / d.r;
+      const float dy = (v - d.y) / d.r;
+      const float rr = dx * dx + dy * dy;
+      if (rr >= 1.0f) continue;
+      const float rim = SmoothStep(0.5f, 1.0f, rr) * (1.0f - SmoothStep(0.9f, 1.0f, rr));
+      const float highlight = std::exp(-((dx + 0.35f) * (dx + 0.35f) + (dy + 0.35f) * (dy + 0.35f)) * 12.0f);
+      a = std::max(a, 0.35f + 0.6f * rim + 0.5f * highlight);
+      bright = std::max(bright, 0.85f + 0.15f * highlight);
+    }
+    Set(out, bright * 0.92f, bright * 0.96f, bright, a);
+  });
+  return p;
+}
+
+// Foam: a dense cluster of small bubbles, white with thin darker rims.
+Picture Foam() {
+  Picture p(64, 64);
+  PaintCell(p, 0, 0, 64, [](float u, float v, float* out) {
+    const float r = std::sqrt(u * u + v * v);
+    const float tu = u * 0.5f + 0.5f;
+    const float tv = v * 0.5f + 0.5f;
+    const float cells = ValueNoise(tu * 12.0f, tv * 12.0f, 12, 77);
+    const float bubble = SmoothStep(0.35f, 0.6f, cells);
+    const float body = 1.0f - SmoothStep(0.5f, 1.0f, r + (Fbm(tu, tv, 3, 4, 5) - 0.5f) * 0.4f);
+    const float shade = 0.88f + 0.12f * bubble;
+    Set(out, shade, shade, shade, body * (0.6f + 0.4f * bubble));
+  });
+  return p;
+}
+
+// The water stream: u runs along the stream, v across it (0.5 on the axis, 0 and 1 at the
+// rims). Streaks of water along u, densest on the axis and thinning out to the rims.
+Picture Stream() {
+  Picture p(128, 64);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(p.width);
+      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(p.height);
+      const float across = std::fabs(v - 0.5f) * 2.0f;  // 0 on the axis, 1 at the rims
+      // Streaks: noise stretched along u.
+      const float streak = ValueNoise(u * 4.0f, v * 24.0f, 4, 11) * 0.6f + ValueNoise(u * 8.0f, v * 48.0f, 8, 12) * 0.4f;
+      const float core = 1.0f - SmoothStep(0.0f, 0.8f, across);
+      const float a = Clamp01(core * (0.45f + 0.75f * streak));
+      const float light = 0.82f + 0.18f * streak;
+      Set(p.At(x, y), light * 0.9f, light * 0.95f, light, a);
+    }
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: particletexgen MEDIA_DIR\n");
+    return 2;
+  }
+  const fs::path media(argv[1]);
+  const fs::path particles = media / "textures" / "particles";
+  struct Output {
+    const char* name;
+    std::function<Picture()> paint;
+  };
+  const Output outputs[] = {
+      {"default.dds", DefaultSpot},
+      {"smoke01.dds", [] { return Puff(3, false); }},
+      {"smoke02.dds", [] { return Puff(9, false); }},
+      {"steam01.dds", [] { return Puff(21, true); }},
+      {"fire01.dds", FlameSheet},
+      {"spark01.dds", Spark},
+      {"water01.dds", [] { return Droplets(5, 9, 0.7f); }},
+      {"splash01.dds", [] { return Droplets(13, 16, 0.85f); }},
+      {"foam01.dds", Foam},
+  };
+  for (const Output& output : outputs) {
+    Picture picture = output.paint();
+    if (!WriteDds(particles / output.name, picture)) {
+      std::fprintf(stderr, "particletexgen: cannot write %s\n", (particles / output.name).string().c_str());
+      return 1;
+    }
+  }
+  Picture stream = Stream();
+  const fs::path streamPath = media / "Textures" / "wstream.tga";
+  if (!WriteTga(streamPath, stream)) {
+    std::fprintf(stderr, "particletexgen: cannot write %s\n", streamPath.string().c_str());
+    return 1;
+  }
+  return 0;
+}
