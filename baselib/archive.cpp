@@ -57,6 +57,9 @@ bool NearMarker(const eng::Vec3& p) {
 BLArchive::BLArchive() = default;
 
 BLArchive::~BLArchive() {
+  // Written data is kept only through an explicit Close: an archive destroyed while writing
+  // (an exception unwinding a save) drops its temporary file and the old file stays.
+  if (mFile != nullptr && mWriting) mFailed = true;
   Close();
   for (auto* node = mBlocks.First(); node != nullptr; node = mBlocks.Next(node))
     delete[] node->mValue;

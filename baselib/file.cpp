@@ -51,6 +51,12 @@ int Clamp(int64_t value, int64_t low, int64_t high) {
 
 }  // namespace
 
+bool BLInflatedSizeIsPlausible(int64_t inflatedSize, int64_t storedBytes) {
+  if (inflatedSize < 0 || storedBytes < 0) return false;
+  if (inflatedSize > kBLFileMaxInflatedSize) return false;
+  return inflatedSize <= storedBytes * kBLFileMaxInflationRatio + 64;
+}
+
 void BLScrambleBytes(uint8_t* bytes, int count, uint32_t keyPosition) {
   for (int i = 0; i < count; ++i)
     bytes[i] = static_cast<uint8_t>(SwapHalves(bytes[i]) ^ KeyByte(keyPosition + i));
@@ -533,6 +539,8 @@ bool BLFile::LoadIntoMemory() {
 }
 
 bool BLFile::Commit() {
+  mCommitting = true;
   Close();
+  mCommitting = false;
   return !mError;
 }

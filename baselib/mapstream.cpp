@@ -22,7 +22,12 @@ uint32_t GetLE32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// Refuses, writing nothing, values the reader would refuse (NaN and infinities), so that a
+// written record can always be read back.
 bool WriteFloats(BLFile* file, const float* values, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(values[i])) return false;
+  }
   uint8_t bytes[36];
   for (int i = 0; i < count; ++i) PutLE32(bytes + 4 * i, std::bit_cast<uint32_t>(values[i]));
   return file->Write(bytes, 4 * count) == 4 * count;
@@ -131,8 +136,8 @@ bool ReadStreamWString(BLFile* file, BLWString& text) {
 
 bool WriteStreamVector(BLFile* file, const eng::Vec3& vector) {
   if (file == nullptr) return false;
-  return WriteFloats(file, &vector.x, 1) & WriteFloats(file, &vector.y, 1) &
-         WriteFloats(file, &vector.z, 1);
+  const float values[3] = {vector.x, vector.y, vector.z};
+  return WriteFloats(file, values, 3);
 }
 
 bool ReadStreamVector(BLFile* file, eng::Vec3& vector) {
