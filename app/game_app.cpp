@@ -14,6 +14,7 @@
 #include "baselib/stringtable.h"
 #include "baselib/system.h"
 #include "baselib/version.h"
+#include "engine/overlay/texture_loader.h"
 #include "net/huffman.h"
 
 namespace {
@@ -153,6 +154,11 @@ void GameApp::CreateGameServices() {
 
   BLModManager::CreateInstance();
   if (BLModManager* mods = BLModManager::GetInstance()) mods->ScanMods();
+  // After "switchmod" the engine reads again every texture whose file reports a newer time
+  // stamp (the bridge's stamp moves on at every switch).
+  BLModReloadHooks reload = BLModManager::GetReloadHooks();
+  reload.reloadTextures = [] { eng::ReloadChangedTextures2D(); };
+  BLModManager::SetReloadHooks(reload);
 
   for (ServiceSlot slot : kCreateOrder) CallHook((hooks.services.*slot).create);
   CallHook(hooks.scene.makeCameraActive);
@@ -223,6 +229,11 @@ void GameApp::DestroyGameServices() {
 
   for (ServiceSlot slot : kDestroyBeforeModManager) CallHook((hooks.services.*slot).destroy);
   BLModManager::DestroyInstance();
+  {
+    BLModReloadHooks reload = BLModManager::GetReloadHooks();
+    reload.reloadTextures = nullptr;
+    BLModManager::SetReloadHooks(reload);
+  }
   for (ServiceSlot slot : kDestroyAfterModManager) CallHook((hooks.services.*slot).destroy);
 }
 

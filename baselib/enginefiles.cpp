@@ -1,8 +1,10 @@
 #include "baselib/enginefiles.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
@@ -63,6 +65,12 @@ eng::FileTime LocalTime(std::time_t now) {
 
 eng::FileTime LocalNow() { return LocalTime(std::time(nullptr)); }
 
+bool IsLater(const eng::FileTime& a, const eng::FileTime& b) {
+  const int left[] = {a.year, a.month, a.day, a.hour, a.minute, a.second};
+  const int right[] = {b.year, b.month, b.day, b.hour, b.minute, b.second};
+  return std::lexicographical_compare(std::begin(right), std::end(right), std::begin(left), std::end(left));
+}
+
 // The time one second after `time` (local time, normalised by the C library).
 eng::FileTime SecondAfter(const eng::FileTime& time) {
   std::tm local{};
@@ -86,9 +94,10 @@ VVFileManager::VVFileManager() : mTime(LocalNow()) {}
 const char* VVFileManager::GetName() const { return "VVFileManager"; }
 
 void VVFileManager::RefreshTimeStamp() {
-  // The stamp must change even within the same second, or the engine would see no newer file.
+  // The stamp only ever moves forward, even within one second (or when the clock goes back), or
+  // the engine would see no newer file.
   const eng::FileTime now = LocalNow();
-  mTime = now == mTime ? SecondAfter(mTime) : now;
+  mTime = IsLater(now, mTime) ? now : SecondAfter(mTime);
 }
 
 bool VVFileManager::GetTimeStamp(const char* /*name*/, eng::FileTime& time) {

@@ -24,6 +24,56 @@ std::vector<std::string> Lines(const fs::path& path) {
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
+// A child process that started the core and holds it (and its instance lock) until End.
+class HeldInstance {
+ public:
+  HeldInstance() = default;
+  HeldInstance(const HeldInstance&) = delete;
+  HeldInstance& operator=(const HeldInstance&) = delete;
+  ~HeldInstance() {
+    if (mPid > 0) End();
+  }
+
+  // Forks the child, which runs `start` (0: started) and then waits; returns once it has started
+  // (deadline: a minute).
+  template <class Body>
+  void Start(Body start) {
+    ASSERT_EQ(pipe(mReady), 0);
+    ASSERT_EQ(pipe(mRelease), 0);
+    std::fflush(nullptr);
+    mPid = fork();
+    if (mPid == 0) {
+      if (start() != 0) _exit(1);
+      char c = 'r';
+      if (write(mReady[1], &c, 1) != 1) _exit(2);
+      if (read(mRelease[0], &c, 1) != 1) _exit(3);
+      BLSystem::Shutdown();
+      _exit(0);
+    }
+    ASSERT_GT(mPid, 0);
+    pollfd wait{mReady[0], POLLIN, 0};
+    ASSERT_EQ(poll(&wait, 1, 60000), 1);
+    char c = 0;
+    ASSERT_EQ(read(mReady[0], &c, 1), 1);
+  }
+
+  // Lets the child shut down; answers its exit code (-1 when it did not exit normally).
+  int End() {
+    const char c = 'e';
+    const bool told = write(mRelease[1], &c, 1) == 1;
+    int status = 0;
+    const bool waited = waitpid(mPid, &status, 0) == mPid;
+    mPid = -1;
+    for (int fd : {mReady[0], mReady[1], mRelease[0], mRelease[1]}) close(fd);
+    return told && waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t mPid = -1;
+  int mReady[2] = {-1, -1};
+  int mRelease[2] = {-1, -1};
+};
+
 class SystemTest : public InstallFixture {
  protected:
   fs::path Executable() const { return bin_ / "zun"; }
@@ -134,24 +184,8 @@ TEST_F(SystemTest, InitTwiceChangesNothing) {
 }
 
 TEST_F(SystemTest, ASecondInstanceEndsAtOnce) {
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  std::fflush(nullptr);
-  const pid_t first = fork();
-  if (first == 0) {
-    if (StartCore(Executable()) != 0) _exit(1);
-    char c = 'r';
-    if (write(ready[1], &c, 1) != 1) _exit(2);
-    if (read(release[0], &c, 1) != 1) _exit(3);
-    BLSystem::Shutdown();
-    _exit(0);
-  }
-  ASSERT_GT(first, 0);
-  pollfd wait{ready[0], POLLIN, 0};
-  ASSERT_EQ(poll(&wait, 1, 60000), 1);
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  HeldInstance first;
+  ASSERT_NO_FATAL_FAILURE(first.Start([&] { return StartCore(Executable()); }));
 
   const auto start = std::chrono::steady_clock::now();
   const int second = RunInChild([&] {
@@ -173,11 +207,7 @@ TEST_F(SystemTest, ASecondInstanceEndsAtOnce) {
             }),
             0);
 
-  ASSERT_EQ(write(release[1], &c, 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(first, &status, 0), first);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+  EXPECT_EQ(first.End(), 0);
 
   // Once the first has ended, the program starts again.
   EXPECT_EQ(RunInChild([&] {
@@ -245,35 +275,15 @@ TEST_F(SystemTest, WithoutAUsableDataFolderLogConfigAndLockShareTheFallback) {
 TEST_F(SystemTest, ASecondInstanceIsRefusedInTheFallbackFolderToo) {
   WriteBytes(root_ / "xdg-file", "not a folder");
   setenv("XDG_DATA_HOME", (root_ / "xdg-file").c_str(), 1);
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  std::fflush(nullptr);
-  const pid_t first = fork();
-  if (first == 0) {
-    if (StartCore(Executable()) != 0) _exit(1);
-    char c = 'r';
-    if (write(ready[1], &c, 1) != 1) _exit(2);
-    if (read(release[0], &c, 1) != 1) _exit(3);
-    BLSystem::Shutdown();
-    _exit(0);
-  }
-  ASSERT_GT(first, 0);
-  pollfd wait{ready[0], POLLIN, 0};
-  ASSERT_EQ(poll(&wait, 1, 60000), 1);
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  HeldInstance first;
+  ASSERT_NO_FATAL_FAILURE(first.Start([&] { return StartCore(Executable()); }));
   EXPECT_TRUE(fs::exists(game_ / "save" / "zun.lock"));
   EXPECT_EQ(RunInChild([&] {
               StartCore(Executable());
               return 0;  // only reached when the guard let it through
             }),
             255);
-  ASSERT_EQ(write(release[1], &c, 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(first, &status, 0), first);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+  EXPECT_EQ(first.End(), 0);
 }
 
 // Temporary files that killed replacing writes left in the save folder go at the next start;
