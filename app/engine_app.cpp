@@ -190,6 +190,8 @@ void EngineApp::UpdateFrame() {
 
   mTiming.Update(GetCoreTime());
   OnFrameTimed();
+  // Lines that worker threads printed since the last frame reach the console and the log.
+  BLConsoleFlushPending();
   mPhysicsThreaded = IsPhysicsThreaded();
 
   GetTimer().Update();

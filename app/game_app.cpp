@@ -22,6 +22,7 @@
 #include "baselib/version.h"
 #include "engine/render/image.h"
 #include "engine/window.h"
+#include "engine/overlay/texture_loader.h"
 #include "net/huffman.h"
 
 namespace {
@@ -161,6 +162,11 @@ void GameApp::CreateGameServices() {
 
   BLModManager::CreateInstance();
   if (BLModManager* mods = BLModManager::GetInstance()) mods->ScanMods();
+  // After "switchmod" the engine reads again every texture whose file reports a newer time
+  // stamp (the bridge's stamp moves on at every switch).
+  BLModReloadHooks reload = BLModManager::GetReloadHooks();
+  reload.reloadTextures = [] { eng::ReloadChangedTextures2D(); };
+  BLModManager::SetReloadHooks(reload);
 
   for (ServiceSlot slot : kCreateOrder) CallHook((hooks.services.*slot).create);
   CallHook(hooks.scene.makeCameraActive);
@@ -231,6 +237,11 @@ void GameApp::DestroyGameServices() {
 
   for (ServiceSlot slot : kDestroyBeforeModManager) CallHook((hooks.services.*slot).destroy);
   BLModManager::DestroyInstance();
+  {
+    BLModReloadHooks reload = BLModManager::GetReloadHooks();
+    reload.reloadTextures = nullptr;
+    BLModManager::SetReloadHooks(reload);
+  }
   for (ServiceSlot slot : kDestroyAfterModManager) CallHook((hooks.services.*slot).destroy);
 }
 

@@ -8,6 +8,7 @@
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "baselib/cvar.h"
+#include "baselib/endian.h"
 #include "baselib/filesystem.h"
 #include "baselib/stringtable.h"
 #include "baselib/utility.h"
@@ -16,26 +17,6 @@
 namespace {
 
 constexpr int kCommentCharacters = kSaveGameCommentUnits - 1;
-
-void PutU32(uint8_t* at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void PutU64(uint8_t* at, uint64_t v) {
-  for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(at[i]) << (8 * i);
-  return v;
-}
-
-uint64_t GetU64(const uint8_t* at) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(at[i]) << (8 * i);
-  return v;
-}
 
 // The ticks of a second of game time, read by name: the variable belongs to the game session.
 float TicksPerSecond() {
@@ -75,9 +56,9 @@ SaveGameHooks& GetSaveGameHooks() {
 }
 
 void ParseSaveGameHeader(const uint8_t* block, SaveGameHeaderInfo& info) {
-  info.version = GetU32(block + kSaveGameVersionOffset);
-  info.creationTime = GetU64(block + kSaveGameTimeOffset);
-  info.playTime = GetU32(block + kSaveGamePlayTimeOffset);
+  info.version = BLGetLE32(block + kSaveGameVersionOffset);
+  info.creationTime = BLGetLE64(block + kSaveGameTimeOffset);
+  info.playTime = BLGetLE32(block + kSaveGamePlayTimeOffset);
   char16_t comment[kSaveGameCommentUnits];
   for (int i = 0; i < kSaveGameCommentUnits; ++i) {
     const uint8_t* unit = block + kSaveGameCommentOffset + 2 * i;
@@ -85,9 +66,9 @@ void ParseSaveGameHeader(const uint8_t* block, SaveGameHeaderInfo& info) {
   }
   comment[kCommentCharacters] = u'\0';
   info.comment = comment;
-  info.width = GetU32(block + kSaveGameWidthOffset);
-  info.height = GetU32(block + kSaveGameHeightOffset);
-  info.bytesPerPixel = GetU32(block + kSaveGameBppOffset);
+  info.width = BLGetLE32(block + kSaveGameWidthOffset);
+  info.height = BLGetLE32(block + kSaveGameHeightOffset);
+  info.bytesPerPixel = BLGetLE32(block + kSaveGameBppOffset);
   info.pixels = block + kSaveGamePixelOffset;
 }
 
@@ -166,12 +147,12 @@ bool SaveGame(const char16_t* fileName, const char16_t* comment) {
   BLConsolePrintf("Serialize->Init SaveGameHeader");
   std::vector<uint8_t> block(kSaveGameHeaderSize, 0);
   const SaveGameSession session = CurrentSession();
-  PutU32(&block[kSaveGameVersionOffset], kSaveGameVersion);
-  PutU32(&block[kSaveGamePlayTimeOffset],
+  BLPutLE32(&block[kSaveGameVersionOffset], kSaveGameVersion);
+  BLPutLE32(&block[kSaveGamePlayTimeOffset],
          session.exists ? ComputePlayTime(session.ticks, TicksPerSecond()) : 0u);
 
   BLConsolePrintf("Serialize->Computing CreationTime");
-  PutU64(&block[kSaveGameTimeOffset], BLLocalFileTimeNow());
+  BLPutLE64(&block[kSaveGameTimeOffset], BLLocalFileTimeNow());
 
   BLConsolePrintf("Serialize->SettingComment");
   const char16_t* units = text.GetText();
@@ -184,9 +165,9 @@ bool SaveGame(const char16_t* fileName, const char16_t* comment) {
   if (GetSaveGameHooks().captureScreenshot != nullptr) {
     eng::Image picture;
     if (GetSaveGameHooks().captureScreenshot(picture) && !picture.IsEmpty()) {
-      PutU32(&block[kSaveGameWidthOffset], kSaveGameThumbnailWidth);
-      PutU32(&block[kSaveGameHeightOffset], kSaveGameThumbnailHeight);
-      PutU32(&block[kSaveGameBppOffset], 3);
+      BLPutLE32(&block[kSaveGameWidthOffset], kSaveGameThumbnailWidth);
+      BLPutLE32(&block[kSaveGameHeightOffset], kSaveGameThumbnailHeight);
+      BLPutLE32(&block[kSaveGameBppOffset], 3);
       ScaleSaveGameScreenshot(picture, &block[kSaveGamePixelOffset]);
     }
   }
@@ -243,7 +224,7 @@ bool LoadGame(const char16_t* fileName) {
     BLConsolePrintf("Invalid save game '%s'", narrowName.GetText());
     return false;
   }
-  const uint32_t version = GetU32(header.get() + kSaveGameVersionOffset);
+  const uint32_t version = BLGetLE32(header.get() + kSaveGameVersionOffset);
   if (version < 1 || version > kSaveGameVersion) {
     BLConsolePrintf("Save game '%s': version %d not supported", narrowName.GetText(),
                     static_cast<int>(version));
@@ -292,7 +273,7 @@ bool ReadSaveGameHeader(const char16_t* fileName, uint8_t* header) {
     return false;
   }
   std::memcpy(header, block.get(), kSaveGameHeaderSize);
-  const uint32_t version = GetU32(header + kSaveGameVersionOffset);
+  const uint32_t version = BLGetLE32(header + kSaveGameVersionOffset);
   if (version != kSaveGameVersion) {
     BLConsolePrintf("Save game '%s': version %d not supported", narrowName.GetText(),
                     static_cast<int>(version));

@@ -10,17 +10,11 @@
 #include "audio/openal_util.h"
 #include "baselib/command.h"
 #include "baselib/console.h"
+#include "baselib/endian.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 
 namespace {
-
-uint16_t ReadLE16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
-
-uint32_t ReadLE32(const uint8_t* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-         (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
 
 BLString Narrow(const char16_t* text) { return BLWString(text).ToNarrow(); }
 
@@ -89,10 +83,10 @@ bool ADecoderWAV::StreamOpen(const char16_t* url) {
     Close();
     return false;
   }
-  const int formatTag = ReadLE16(header + 20);
-  const int channels = ReadLE16(header + 22);
-  const uint32_t rate = ReadLE32(header + 24);
-  const int bits = ReadLE16(header + 34);
+  const int formatTag = BLGetLE16(header + 20);
+  const int channels = BLGetLE16(header + 22);
+  const uint32_t rate = BLGetLE32(header + 24);
+  const int bits = BLGetLE16(header + 34);
   if (formatTag != 1 || channels < 1 || channels > 2 || (bits != 8 && bits != 16) || rate == 0 ||
       rate > static_cast<uint32_t>(kMaxSampleRate)) {
     ADebugLevelPrintf("?ADecoderWAV::StreamOpen(): unsupported format in '%s'", Narrow(url).GetText());
@@ -124,7 +118,7 @@ bool ADecoderWAV::StreamOpen(const char16_t* url) {
     uint8_t size[4];
     int got = 0;
     while (got < 4 && reader.Next(size[got])) ++got;
-    if (got == 4) count = static_cast<int32_t>(ReadLE32(size));
+    if (got == 4) count = static_cast<int32_t>(BLGetLE32(size));
   }
   if (count <= 0) {
     ADebugLevelPrintf("?ADecoderWAV::StreamOpen(): couldn't find 'data' chunk in '%s'", Narrow(url).GetText());

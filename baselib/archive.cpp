@@ -9,6 +9,7 @@
 
 #include "baselib/color.h"
 #include "baselib/console.h"
+#include "baselib/endian.h"
 #include "baselib/error.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
@@ -18,18 +19,6 @@ namespace {
 
 // Numbers of AllocBlock, shared by every archive of the program.
 std::atomic<uint32_t> gNextBlockNumber{0};
-
-void PutLE32(uint8_t* out, uint32_t v) {
-  out[0] = static_cast<uint8_t>(v);
-  out[1] = static_cast<uint8_t>(v >> 8);
-  out[2] = static_cast<uint8_t>(v >> 16);
-  out[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetLE32(const uint8_t* in) {
-  return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
-         (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
-}
 
 // The unsigned integer of the same width as T.
 template <typename T>
@@ -57,6 +46,9 @@ bool NearMarker(const eng::Vec3& p) {
 BLArchive::BLArchive() = default;
 
 BLArchive::~BLArchive() {
+  // Written data is kept only through an explicit Close: an archive destroyed while writing
+  // (an exception unwinding a save) drops its temporary file and the old file stays.
+  if (mFile != nullptr && mWriting) mFailed = true;
   Close();
   for (auto* node = mBlocks.First(); node != nullptr; node = mBlocks.Next(node))
     delete[] node->mValue;
@@ -248,7 +240,7 @@ bool BLArchive::BeginWrite(BLArchiveTag tag) {
   }
   if (!mTyped) return true;
   uint8_t bytes[4];
-  PutLE32(bytes, static_cast<uint32_t>(tag));
+  BLPutLE32(bytes, static_cast<uint32_t>(tag));
   return WriteRaw(bytes, 4);
 }
 
@@ -272,7 +264,7 @@ bool BLArchive::ReadLength(int& count, int unit, int cap) {
   if (!BeginRead(4)) return false;
   uint8_t bytes[4];
   if (!ReadRaw(bytes, 4)) return false;
-  const int32_t stored = static_cast<int32_t>(GetLE32(bytes));
+  const int32_t stored = static_cast<int32_t>(BLGetLE32(bytes));
   if (stored < 0 || stored > cap) {
     Fail("a stored length is out of range");
     return false;
@@ -313,14 +305,14 @@ int BLArchive::ReadScalar(T& v) {
 int BLArchive::WriteFloats(BLArchiveTag tag, const float* v, int n) {
   if (!BeginWrite(tag)) return 0;
   uint8_t bytes[16 * 4];
-  for (int i = 0; i < n; ++i) PutLE32(bytes + 4 * i, std::bit_cast<uint32_t>(v[i]));
+  for (int i = 0; i < n; ++i) BLPutLE32(bytes + 4 * i, std::bit_cast<uint32_t>(v[i]));
   return WriteRaw(bytes, 4 * n) ? 4 * n : 0;
 }
 
 int BLArchive::ReadFloats(float* v, int n) {
   uint8_t bytes[16 * 4];
   if (!BeginRead(4 * n) || !ReadRaw(bytes, 4 * n)) return 0;
-  for (int i = 0; i < n; ++i) v[i] = std::bit_cast<float>(GetLE32(bytes + 4 * i));
+  for (int i = 0; i < n; ++i) v[i] = std::bit_cast<float>(BLGetLE32(bytes + 4 * i));
   return 4 * n;
 }
 
@@ -401,7 +393,7 @@ bool BLArchive::BeginText(BLArchiveTag tag, size_t length) {
     return false;
   }
   uint8_t bytes[4];
-  PutLE32(bytes, static_cast<uint32_t>(length));
+  BLPutLE32(bytes, static_cast<uint32_t>(length));
   return WriteRaw(bytes, 4);
 }
 
@@ -484,7 +476,7 @@ int BLArchive::WriteBlock(const void* data, int size) {
     return 0;
   }
   uint8_t bytes[4];
-  PutLE32(bytes, static_cast<uint32_t>(size));
+  BLPutLE32(bytes, static_cast<uint32_t>(size));
   if (!WriteRaw(bytes, 4) || !WriteRaw(data, size)) return 0;
   return 4 + size;
 }

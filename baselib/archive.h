@@ -23,7 +23,8 @@
 // so a load that checks the flag at its end fails as a whole instead of continuing on garbage.
 //
 // Writing goes to a temporary file that replaces the old one when the archive is closed
-// without failure (BLFileSystem::OpenForReplace); after a failure the old file stays.
+// without failure (BLFileSystem::OpenForReplace); after a failure, or when the archive is
+// destroyed without Close (an exception unwinding the writer), the old file stays.
 //
 // One thread at a time.
 #pragma once
@@ -91,7 +92,8 @@ class BLArchive {
   BLArchive();
   BLArchive(const BLArchive&) = delete;
   BLArchive& operator=(const BLArchive&) = delete;
-  // Closes the file (as Close), frees the scratch buffer and the blocks.
+  // Closes the file, frees the scratch buffer and the blocks. A file being written is dropped
+  // (the old file stays): only an explicit Close keeps the written data.
   virtual ~BLArchive();
 
   // Opens `name` for reading (mounts tried); with `loadIntoMemory` the whole file is read into

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "baselib/endian.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/mapstream.h"
@@ -16,25 +17,6 @@ constexpr float kDegreesToAngle16 = 65536.0f / 360.0f;
 constexpr float kDegreesToAngle8 = 256.0f / 360.0f;
 constexpr float kDegreesToRadians = 0.017453293f;
 constexpr double kRadiansToDegrees = 57.29577791868205;
-
-uint16_t GetLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t GetLE32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutLE16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutLE32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 }  // namespace
 
@@ -111,28 +93,28 @@ bool BLMemoryReader::ReadUInt8(uint8_t& value) {
 bool BLMemoryReader::ReadInt16(int16_t& value) {
   const uint8_t* p = Take(2);
   if (p == nullptr) return false;
-  value = static_cast<int16_t>(GetLE16(p));
+  value = static_cast<int16_t>(BLGetLE16(p));
   return true;
 }
 
 bool BLMemoryReader::ReadUInt16(uint16_t& value) {
   const uint8_t* p = Take(2);
   if (p == nullptr) return false;
-  value = GetLE16(p);
+  value = BLGetLE16(p);
   return true;
 }
 
 bool BLMemoryReader::ReadInt32(int32_t& value) {
   const uint8_t* p = Take(4);
   if (p == nullptr) return false;
-  value = static_cast<int32_t>(GetLE32(p));
+  value = static_cast<int32_t>(BLGetLE32(p));
   return true;
 }
 
 bool BLMemoryReader::ReadUInt32(uint32_t& value) {
   const uint8_t* p = Take(4);
   if (p == nullptr) return false;
-  value = GetLE32(p);
+  value = BLGetLE32(p);
   return true;
 }
 
@@ -248,7 +230,7 @@ bool BLMemoryReader::ReadWString(BLWString& text) {
   if (p == nullptr) return false;
   text.Clear(count);
   char16_t* buffer = text.GetBuffer();
-  for (int i = 0; i < count; ++i) buffer[i] = static_cast<char16_t>(GetLE16(p + 2 * i));
+  for (int i = 0; i < count; ++i) buffer[i] = static_cast<char16_t>(BLGetLE16(p + 2 * i));
   buffer[count] = 0;
   return true;
 }
@@ -318,7 +300,7 @@ bool BLMemoryWriter::WriteInt16(int32_t value) { return WriteUInt16(static_cast<
 bool BLMemoryWriter::WriteUInt16(uint32_t value) {
   uint8_t* p = Take(2);
   if (p == nullptr) return false;
-  PutLE16(p, value);
+  BLPutLE16(p, value);
   return true;
 }
 
@@ -327,7 +309,7 @@ bool BLMemoryWriter::WriteInt32(int32_t value) { return WriteUInt32(static_cast<
 bool BLMemoryWriter::WriteUInt32(uint32_t value) {
   uint8_t* p = Take(4);
   if (p == nullptr) return false;
-  PutLE32(p, value);
+  BLPutLE32(p, value);
   return true;
 }
 
@@ -403,7 +385,7 @@ bool BLMemoryWriter::WriteWString(const BLWString& text) {
   uint8_t* p = Take(count * 2);
   if (p == nullptr) return false;
   const char16_t* units = text.GetText();
-  for (int i = 0; i < count; ++i) PutLE16(p + 2 * i, units[i]);
+  for (int i = 0; i < count; ++i) BLPutLE16(p + 2 * i, units[i]);
   return true;
 }
 
@@ -498,7 +480,7 @@ bool BLFileStream::ReadInt16(int16_t& value) {
 bool BLFileStream::ReadUInt16(uint16_t& value) {
   uint8_t b[2];
   if (!ReadRaw(b, 2)) return false;
-  value = GetLE16(b);
+  value = BLGetLE16(b);
   return true;
 }
 
@@ -512,7 +494,7 @@ bool BLFileStream::ReadInt32(int32_t& value) {
 bool BLFileStream::ReadUInt32(uint32_t& value) {
   uint8_t b[4];
   if (!ReadRaw(b, 4)) return false;
-  value = GetLE32(b);
+  value = BLGetLE32(b);
   return true;
 }
 
@@ -522,7 +504,7 @@ bool BLFileStream::WriteInt16(int16_t value) { return WriteUInt16(static_cast<ui
 
 bool BLFileStream::WriteUInt16(uint16_t value) {
   uint8_t b[2];
-  PutLE16(b, value);
+  BLPutLE16(b, value);
   return WriteRaw(b, 2);
 }
 
@@ -530,7 +512,7 @@ bool BLFileStream::WriteInt32(int32_t value) { return WriteUInt32(static_cast<ui
 
 bool BLFileStream::WriteUInt32(uint32_t value) {
   uint8_t b[4];
-  PutLE32(b, value);
+  BLPutLE32(b, value);
   return WriteRaw(b, 4);
 }
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "baselib/endian.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/xml.h"
@@ -16,17 +17,15 @@ namespace {
 
 // ---- little-endian fields ---------------------------------------------------------------------
 
+// Writes the field at p and moves p past it.
 void PutU32(uint8_t*& p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
+  BLPutLE32(p, v);
   p += 4;
 }
 
 void PutU64(uint8_t*& p, uint64_t v) {
-  PutU32(p, static_cast<uint32_t>(v));
-  PutU32(p, static_cast<uint32_t>(v >> 32));
+  BLPutLE64(p, v);
+  p += 8;
 }
 
 void PutText(uint8_t*& p, const BLWString& text) {

@@ -319,7 +319,8 @@ class BLStringRef {
 
   // Frees an owned text, copies the new one and owns the copy; returns it (null for null).
   const char* SetCopy(const char* text);
-  // Frees an owned text and keeps the given pointer without owning it.
+  // Frees an owned text and keeps the given pointer without owning it. Given the text it owns,
+  // it keeps that text owned (freeing it would leave the pointer dangling).
   void SetBorrowed(const char* text);
   // Frees an owned text; the reference is then empty (null, not owned).
   void Release();

@@ -267,6 +267,11 @@ const char* BLStringRef::SetCopy(const char* text) {
 
 void BLStringRef::SetBorrowed(const char* text) {
   if (text == mText && !mOwned) return;
+  if (text == mText && text != nullptr) {
+    // Borrowing the text it owns: the text stays, still owned, rather than being freed under
+    // the pointer kept.
+    return;
+  }
   Release();
   mText = text;
   mOwned = false;

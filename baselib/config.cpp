@@ -1,15 +1,15 @@
 // The configuration file of the persistent console variables, kept in the XML document model.
 #include "baselib/config.h"
 
+#include "baselib/console.h"
 #include "baselib/devices.h"
 #include "baselib/xml.h"
 
 BLWString BLConfigFilePath() {
-  BLWString folder;
-  if (!GetSaveFolder(folder)) {
-    folder = fs_savepath.GetWString();
-    folder.TrimTrailing(u'/');
-  }
+  // The actual save folder chosen at start-up; before that, the application-data one.
+  BLWString folder(fs_savepath.GetWString());
+  folder.TrimTrailing(u'/');
+  if (folder.IsEmpty() && !GetSaveFolder(folder)) return BLWString();
   if (folder.IsEmpty()) return BLWString();
   return BLWString::FromFormat(u"%s/%s.cfg", folder.GetText(), s_modulename.GetWString().GetText());
 }
@@ -40,7 +40,16 @@ bool BLXmlConfigStore::Read(BLList<BLConfigEntry>& entries) {
 
 bool BLXmlConfigStore::Write(const BLList<BLConfigEntry>& entries) {
   const BLWString path = GetPath();
-  if (path.IsEmpty()) return false;
+  const bool written = !path.IsEmpty() && WriteTo(path, entries);
+  // A full or read-only save folder must not lose the player's settings silently.
+  if (!written) {
+    BLConsolePrintf("?The configuration could not be saved to \"%s\"",
+                    path.IsEmpty() ? "(no save folder)" : path.ToNarrow().GetText());
+  }
+  return written;
+}
+
+bool BLXmlConfigStore::WriteTo(const BLWString& path, const BLList<BLConfigEntry>& entries) {
   BLXmlDocument doc;
   if (doc.LinkEndChild(new BLXmlDeclaration("1.0", "", "")) == nullptr) return false;
   auto* root = static_cast<BLXmlElement*>(doc.LinkEndChild(new BLXmlElement("config")));

@@ -30,17 +30,19 @@ class BLXmlConfigStore : public BLConfigStore {
   explicit BLXmlConfigStore(const BLWString& path) : mPath(path) {}
 
   bool Read(BLList<BLConfigEntry>& entries) override;
+  // Says on the console (and so in the log) when the file could not be written.
   bool Write(const BLList<BLConfigEntry>& entries) override;
 
   // The file this store reads and writes now; empty when it has none.
   BLWString GetPath() const;
 
  private:
+  bool WriteTo(const BLWString& path, const BLList<BLConfigEntry>& entries);
   BLWString mPath;
 };
 
-// "%s/%s.cfg" of the save folder (GetSaveFolder, else the folder of fs_savepath) and the wide
-// value of s_modulename; empty when no save folder is known.
+// "%s/%s.cfg" of the actual save folder (fs_savepath, chosen at start-up; before that
+// GetSaveFolder) and the wide value of s_modulename; empty when no save folder is known.
 BLWString BLConfigFilePath();
 
 // The store of the game's configuration file, for BLCVarManager::SetConfigStore.

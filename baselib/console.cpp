@@ -1,9 +1,14 @@
 #include "baselib/console.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "baselib/command.h"
 #include "baselib/cvar.h"
@@ -13,7 +18,7 @@
 
 namespace {
 
-constinit BLConsole* gConsole = nullptr;
+constinit std::atomic<BLConsole*> gConsole{nullptr};
 
 BLString* NewLine() {
   BLString* line = new (std::nothrow) BLString();
@@ -34,8 +39,8 @@ bool CmdClear(const BLString& /*args*/) {
 
 // Warnings of the ring buffers go to the console (or to standard error while there is none).
 void PrintRingBufferWarning(const char* line) {
-  if (gConsole != nullptr) {
-    gConsole->Printf("%s", line);
+  if (gConsole.load() != nullptr) {
+    BLConsolePrintf("%s", line);
   } else {
     std::fprintf(stderr, "%s\n", line);
   }
@@ -100,7 +105,8 @@ BLConsole::BLConsole() {
 BLConsole::~BLConsole() {
   for (BLString* line : mLines) delete line;
   for (BLString* entry : mHistory) delete entry;
-  if (gConsole == this) gConsole = nullptr;
+  BLConsole* self = this;
+  gConsole.compare_exchange_strong(self, nullptr);
 }
 
 BLString* const* BLConsole::GetLines() { return mLines; }
@@ -258,53 +264,115 @@ void BLGameConsole::Activate() {}
 // ---------------------------------------------------------------------------------------------
 // The global console and its print functions
 
-BLConsole* BLGetConsole() { return gConsole; }
-void BLSetConsole(BLConsole* console) { gConsole = console; }
+BLConsole* BLGetConsole() { return gConsole.load(std::memory_order_acquire); }
 
 namespace {
 
-constexpr int kSharedBufferSize = 1024;
-char gSharedBuffer[kSharedBufferSize];
+// Which console operation a queued line goes to.
+enum class PrintKind { kPrint, kPrintf, kLogPrintf, kDebugPrint, kDebugPrintf, kDebugLogPrintf };
 
-[[gnu::format(printf, 1, 0)]] const char* FormatShared(const char* format, va_list args) {
+struct PendingLine {
+  PrintKind kind;
+  std::string text;
+};
+
+// Lines printed on other threads wait here until the main thread (the one that installed the
+// console) writes them, in the order they were printed: the console's lines, its line buffer
+// and the log file are only ever touched by the main thread.
+std::mutex gPendingLock;
+std::vector<PendingLine> gPending;  // guarded by gPendingLock
+std::thread::id gMainThread;        // guarded by gPendingLock
+
+constexpr int kPrintBufferSize = 1024;
+
+void Deliver(BLConsole* console, PrintKind kind, const char* text) {
+  switch (kind) {
+    case PrintKind::kPrint: console->Print("%s", text); break;
+    case PrintKind::kPrintf: console->Printf("%s", text); break;
+    case PrintKind::kLogPrintf: console->LogPrintf("%s", text); break;
+    case PrintKind::kDebugPrint: console->DebugPrint("%s", text); break;
+    case PrintKind::kDebugPrintf: console->DebugPrintf("%s", text); break;
+    case PrintKind::kDebugLogPrintf: console->DebugLogPrintf("%s", text); break;
+  }
+}
+
+// Hands the text to the console on the main thread, or queues it on any other.
+void Emit(PrintKind kind, const char* text) {
+  if (BLGetConsole() == nullptr) return;
+  {
+    std::lock_guard<std::mutex> guard(gPendingLock);
+    if (std::this_thread::get_id() != gMainThread) {
+      gPending.push_back(PendingLine{kind, std::string(text)});
+      return;
+    }
+  }
+  BLConsoleFlushPending();
+  if (BLConsole* console = BLGetConsole()) Deliver(console, kind, text);
+}
+
+[[gnu::format(printf, 2, 0)]] void EmitFormatted(PrintKind kind, const char* format, va_list args) {
+  if (BLGetConsole() == nullptr) return;
+  char buffer[kPrintBufferSize];
   if (format == nullptr) format = "";
-  if (std::vsnprintf(gSharedBuffer, sizeof(gSharedBuffer), format, args) < 0) gSharedBuffer[0] = '\0';
-  return gSharedBuffer;
+  if (std::vsnprintf(buffer, sizeof(buffer), format, args) < 0) buffer[0] = '\0';
+  Emit(kind, buffer);
 }
 
 }  // namespace
 
-#define BL_GLOBAL_PRINT(function, operation)  \
-  void function(const char* format, ...) {    \
-    BLConsole* console = gConsole;            \
-    if (console == nullptr) return;           \
-    va_list args;                             \
-    va_start(args, format);                   \
-    const char* text = FormatShared(format, args); \
-    va_end(args);                             \
-    console->operation("%s", text);           \
+void BLSetConsole(BLConsole* console) {
+  // Lines still waiting go to the console they were printed for.
+  BLConsoleFlushPending();
+  {
+    std::lock_guard<std::mutex> guard(gPendingLock);
+    if (console != nullptr) gMainThread = std::this_thread::get_id();
+  }
+  gConsole.store(console, std::memory_order_release);
+}
+
+void BLConsoleFlushPending() {
+  std::vector<PendingLine> lines;
+  {
+    std::lock_guard<std::mutex> guard(gPendingLock);
+    if (std::this_thread::get_id() != gMainThread || gPending.empty()) return;
+    lines.swap(gPending);
+  }
+  BLConsole* console = BLGetConsole();
+  if (console == nullptr) return;
+  for (const PendingLine& line : lines) Deliver(console, line.kind, line.text.c_str());
+}
+
+#define BL_GLOBAL_PRINT(function, kind)        \
+  void function(const char* format, ...) {     \
+    va_list args;                              \
+    va_start(args, format);                    \
+    EmitFormatted(PrintKind::kind, format, args); \
+    va_end(args);                              \
   }
 
-BL_GLOBAL_PRINT(BLConsolePrint, Print)
-BL_GLOBAL_PRINT(BLConsolePrintf, Printf)
-BL_GLOBAL_PRINT(BLConsoleLogPrintf, LogPrintf)
-BL_GLOBAL_PRINT(BLConsoleDebugPrint, DebugPrint)
-BL_GLOBAL_PRINT(BLConsoleDebugPrintf, DebugPrintf)
-BL_GLOBAL_PRINT(BLConsoleDebugLogPrintf, DebugLogPrintf)
+BL_GLOBAL_PRINT(BLConsolePrint, kPrint)
+BL_GLOBAL_PRINT(BLConsolePrintf, kPrintf)
+BL_GLOBAL_PRINT(BLConsoleLogPrintf, kLogPrintf)
+BL_GLOBAL_PRINT(BLConsoleDebugPrint, kDebugPrint)
+BL_GLOBAL_PRINT(BLConsoleDebugPrintf, kDebugPrintf)
+BL_GLOBAL_PRINT(BLConsoleDebugLogPrintf, kDebugLogPrintf)
 
 #undef BL_GLOBAL_PRINT
 
 int OnEngineFatalError(const char* text) {
-  if (gConsole != nullptr) gConsole->DebugPrintf("?Vision fatal error: %s", text != nullptr ? text : "");
+  const std::string line = std::string("?Vision fatal error: ") + (text != nullptr ? text : "");
+  Emit(PrintKind::kDebugPrintf, line.c_str());
   return 0;
 }
 
 int OnEngineWarning(const char* text) {
-  if (gConsole != nullptr) gConsole->DebugPrintf("?Vision warning: %s", text != nullptr ? text : "");
+  const std::string line = std::string("?Vision warning: ") + (text != nullptr ? text : "");
+  Emit(PrintKind::kDebugPrintf, line.c_str());
   return 0;
 }
 
 int OnEngineSysMessage(const char* text) {
-  if (gConsole != nullptr) gConsole->DebugPrintf("?Vision sysmsg: %s", text != nullptr ? text : "");
+  const std::string line = std::string("?Vision sysmsg: ") + (text != nullptr ? text : "");
+  Emit(PrintKind::kDebugPrintf, line.c_str());
   return 0;
 }

@@ -156,10 +156,16 @@ BLConsole* BLGetConsole();
 // Makes `console` the global console (null allowed). The caller keeps ownership: whoever
 // replaces a console deletes the old one.
 void BLSetConsole(BLConsole* console);
+// On the main thread: writes the lines other threads printed since, in order (the frame loop
+// calls it every frame). Elsewhere it does nothing.
+void BLConsoleFlushPending();
 
-// Print through the global console. Each formats into one shared buffer of 1024 bytes (the text
-// is cut to 1023 characters) and hands the result to the console unchanged, so a per-cent sign
-// in the result stays a per-cent sign. Without a global console nothing is printed.
+// Print through the global console. Each formats into a buffer of 1024 bytes (the text is cut
+// to 1023 characters) and hands the result to the console unchanged, so a per-cent sign in the
+// result stays a per-cent sign. Without a global console nothing is printed. They may be called
+// from any thread: the main thread (the one that installed the console) writes at once, after
+// the lines that other threads printed before; those wait, in order, for the main thread's
+// next print or BLConsoleFlushPending.
 void BLConsolePrint(const char* format, ...) BL_PRINTF_FORMAT(1, 2);
 void BLConsolePrintf(const char* format, ...) BL_PRINTF_FORMAT(1, 2);
 void BLConsoleLogPrintf(const char* format, ...) BL_PRINTF_FORMAT(1, 2);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -134,9 +135,13 @@ void SyncFolderOf(const std::string& path) {
   close(fd);
 }
 
+// The temporary file of a replacing write is the target's name, this suffix and six characters.
+constexpr const char kTemporarySuffix[] = ".tmp.";
+constexpr size_t kTemporaryUniqueLength = 6;
+
 // A new temporary file beside `target`, with the permissions of the file it will replace.
 int CreateTemporary(const std::string& target, std::string& temp) {
-  std::string name = target + ".tmp.XXXXXX";
+  std::string name = target + kTemporarySuffix + std::string(kTemporaryUniqueLength, 'X');
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back(0);
   const int fd = mkostemp(buffer.data(), O_CLOEXEC);
@@ -180,6 +185,7 @@ FSDevice* gCoreLocal = nullptr;
 FSDevice* gCoreBase = nullptr;
 FSDevice* gCoreLang = nullptr;
 FSDevice* gCoreSave = nullptr;
+bool gSaveFolderChosen = false;  // FSSetupSaveFolder ran and no save device ended since
 
 }  // namespace
 
@@ -284,10 +290,15 @@ bool FSDeviceLocal::Open(BLFile* file, const char16_t* path, int mode, uint32_t&
     posix_fadvise(handle->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     const int fileSize = static_cast<int>(bytes);
     int size = fileSize;
+    bool plausible = true;
     if (headered) {
       size = (flags & BLFF_COMPRESSED) != 0 ? storedSize : fileSize - kBLFileHeaderSize;
+      // The inflated size is only a claim of the file: it is held to what its stored bytes can
+      // give before anything is allocated for it.
+      if ((flags & BLFF_COMPRESSED) != 0)
+        plausible = BLInflatedSizeIsPlausible(storedSize, fileSize - kBLFileHeaderSize);
     }
-    if (size < 0) {  // a header that cannot be right
+    if (size < 0 || !plausible) {  // a header that cannot be right
       close(handle->fd);
       delete handle;
       file->mError = true;
@@ -371,8 +382,10 @@ void FSDeviceLocal::CloseHandle(BLFile* file) {
   LocalHandle* handle = HandleOf(file);
   if (handle == nullptr) return;
   if (!handle->temp.empty()) {
-    // A replacing write: the old file goes only when the new one is complete and on disk.
-    bool ok = !file->mError && fsync(handle->fd) == 0;
+    // A replacing write: the old file goes only when the new one was committed, is complete
+    // and on disk. Closing without a commit (an error, an exception unwinding the writer)
+    // drops the temporary file and leaves the old one as it was.
+    bool ok = file->IsCommitting() && !file->mError && fsync(handle->fd) == 0;
     if (close(handle->fd) != 0) ok = false;
     if (ok && rename(handle->temp.c_str(), handle->target.c_str()) != 0) ok = false;
     if (ok) {
@@ -513,6 +526,75 @@ bool FSDeviceLocal::Copy(const char16_t* source, const char16_t* destination) {
   if (!ok) unlink(temp.c_str());
   FSForgetCachedFolder(target);
   return ok;
+}
+
+// --- Stale temporary files ----------------------------------------------------------------
+
+namespace {
+
+bool IsTemporaryName(const std::string& name) {
+  const size_t suffix = sizeof(kTemporarySuffix) - 1;
+  if (name.size() <= suffix + kTemporaryUniqueLength) return false;
+  const size_t at = name.size() - kTemporaryUniqueLength - suffix;
+  if (name.compare(at, suffix, kTemporarySuffix) != 0) return false;
+  for (size_t i = name.size() - kTemporaryUniqueLength; i < name.size(); ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
+
+int RemoveTemporariesIn(const std::string& folder, int depth) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  int removed = 0;
+  std::vector<std::string> folders;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string full = folder + "/" + name;
+    struct stat st {};
+    if (lstat(full.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      folders.push_back(full);
+    } else if (S_ISREG(st.st_mode) && IsTemporaryName(name) && unlink(full.c_str()) == 0) {
+      ++removed;
+    }
+  }
+  closedir(dir);
+  if (depth > 0) {
+    for (const std::string& sub : folders) removed += RemoveTemporariesIn(sub, depth - 1);
+  }
+  return removed;
+}
+
+}  // namespace
+
+int FSRemoveStaleTemporaries(const std::string& folder) {
+  std::string root = folder;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  if (root.empty()) return 0;
+  const int removed = RemoveTemporariesIn(root, 8);
+  FSClearNameCache();
+  return removed;
+}
+
+// --- Folder levels ------------------------------------------------------------------------
+
+void FSCreateFolderLevels(FSDevice* device, const BLWString& root, const char16_t* path) {
+  if (device == nullptr || path == nullptr) return;
+  const BLWString p(path);
+  for (int i = 1; i < p.GetLength(); ++i) {
+    if (p[i] != u'/' && p[i] != u'\\') continue;
+    BLWString folder(root);
+    folder.Append(p.Left(i));
+    device->CreateDirectory(folder);
+  }
+}
+
+bool FSIsNativeFolder(const char16_t* path) {
+  std::string resolved;
+  FSResolvePath(FSNativeFromWide(path), resolved);
+  return !resolved.empty() && IsFolder(resolved);
 }
 
 // --- FSDeviceBacked -----------------------------------------------------------------------
@@ -714,8 +796,12 @@ bool FSDeviceLang::Copy(const char16_t* source, const char16_t* destination) {
 
 FSDeviceSave::FSDeviceSave() : FSDeviceBacked(u"save") {
   mBacking = BLFileSystem::GetDefaultDevice();
-  FSSetupSaveFolder();
+  // The program chooses its save folder once at start-up (the log and the lock live there
+  // too); a save device made without that choice makes it now.
+  if (!gSaveFolderChosen) FSSetupSaveFolder();
 }
+
+FSDeviceSave::~FSDeviceSave() { gSaveFolderChosen = false; }
 
 bool FSDeviceSave::Exists(const char16_t* path) {
   return mBacking != nullptr && mBacking->Exists(PathS(DropLeadingSeparator(path)));
@@ -727,9 +813,7 @@ bool FSDeviceSave::Open(BLFile* file, const char16_t* path, int mode, uint32_t& 
   if (mode != BLFM_READ) {
     // Missing folders of the path are made below the save folder, so the file lands where it
     // was asked for or the open fails.
-    for (int i = 1; i < p.GetLength(); ++i) {
-      if (p[i] == u'/' || p[i] == u'\\') mBacking->CreateDirectory(PathS(p.Left(i)));
-    }
+    FSCreateFolderLevels(mBacking, fs_savepath.GetWString(), p.GetText());
   }
   return mBacking->Open(file, PathS(p), mode, flags);
 }
@@ -783,8 +867,9 @@ std::string Environment(const char* name) {
 
 bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
-// Creates every missing folder level of a native path; true when the folder exists afterwards.
-bool MakeFolders(const std::string& path) {
+}  // namespace
+
+bool FSMakeNativeFolders(const std::string& path) {
   for (size_t i = 1; i <= path.size(); ++i) {
     if (i < path.size() && path[i] != '/') continue;
     const std::string level = path.substr(0, i);
@@ -798,6 +883,8 @@ bool MakeFolders(const std::string& path) {
   FSResolvePath(path, resolved);
   return IsFolder(resolved);
 }
+
+namespace {
 
 std::string WithTrailingSlash(std::string path) {
   if (!path.empty() && path.back() != '/') path += '/';
@@ -864,16 +951,17 @@ void FSSetupSaveFolder() {
     sub.Replace(u'\\', u'/');
     const std::string folder =
         WithTrailingSlash(FSNativeFromWide(Concat({appData, u"/", sub})));
-    if (MakeFolders(folder)) chosen = folder;
+    if (FSMakeNativeFolders(folder)) chosen = folder;
   }
   if (chosen.empty()) {
     // No usable save folder: one beside the installation, never the root of the file system.
     const std::string fallback =
         WithTrailingSlash(FSNativeFromWide(Concat({Text(fs_execdir), u"../save/"})));
-    chosen = MakeFolders(fallback) ? fallback : WithTrailingSlash(FSNativeFromWide(Text(fs_execdir)));
+    chosen = FSMakeNativeFolders(fallback) ? fallback : WithTrailingSlash(FSNativeFromWide(Text(fs_execdir)));
     if (chosen.empty()) chosen = "./";
   }
   fs_savepath.SetWString(Wide(chosen));
+  gSaveFolderChosen = true;
   BLWString pictures;
   if (FSGetPicturesFolder(pictures)) fs_screenshotpath.SetWString(pictures);
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "baselib/filesystem.h"
 
@@ -139,10 +140,10 @@ class FSDeviceLang : public FSDeviceBacked {
 
 class FSDeviceSave : public FSDeviceBacked {
  public:
-  // Binds the default device as backing device, creates the save folder and sets fs_savepath
-  // and fs_screenshotpath (see FSSetupSaveFolder).
+  // Binds the default device as backing device; creates the save folder and sets fs_savepath
+  // and fs_screenshotpath (see FSSetupSaveFolder) unless the program chose them already.
   FSDeviceSave();
-  ~FSDeviceSave() override = default;
+  ~FSDeviceSave() override;
 
   bool Exists(const char16_t* path) override;
   // Writing and appending create the missing folders of the path below the save folder.
@@ -169,6 +170,18 @@ bool FSGetPicturesFolder(BLWString& out);
 // GetSaveFolder when it exists or can be created, else fs_execdir + "../save/" when that exists
 // or can be created, else fs_execdir. Sets fs_screenshotpath when the pictures folder is known.
 void FSSetupSaveFolder();
+
+// Creates, through `device`, each missing folder level of the folder part of `path` below
+// `root` (which ends with '/'): for "a/b/c.xml" the folders root + "a" and root + "a/b".
+// '/' and '\' both separate; a leading separator is not a level.
+void FSCreateFolderLevels(FSDevice* device, const BLWString& root, const char16_t* path);
+// Creates every missing folder level of a native path; true when the folder exists afterwards.
+bool FSMakeNativeFolders(const std::string& path);
+// Deletes the temporary files that replacing writes killed midway left below a native folder
+// (its sub-folders included); answers how many. Only for a folder no other process writes.
+int FSRemoveStaleTemporaries(const std::string& folder);
+// Whether a local path (names resolved without regard to case) is an existing folder.
+bool FSIsNativeFolder(const char16_t* path);
 
 // Core start-up of the file system: creates "local", "base", "lang" and "save" in this order
 // (each registers itself; "local" becomes the default device), then mounts "base:" onto

@@ -1,8 +1,10 @@
 #include "baselib/enginefiles.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
@@ -47,9 +49,8 @@ BLString WithoutTag(const BLString& name) {
   return name;
 }
 
-eng::FileTime LocalNow() {
+eng::FileTime LocalTime(std::time_t now) {
   eng::FileTime time;
-  const std::time_t now = std::time(nullptr);
   std::tm local{};
   if (localtime_r(&now, &local) != nullptr) {
     time.year = local.tm_year + 1900;
@@ -62,6 +63,28 @@ eng::FileTime LocalNow() {
   return time;
 }
 
+eng::FileTime LocalNow() { return LocalTime(std::time(nullptr)); }
+
+bool IsLater(const eng::FileTime& a, const eng::FileTime& b) {
+  const int left[] = {a.year, a.month, a.day, a.hour, a.minute, a.second};
+  const int right[] = {b.year, b.month, b.day, b.hour, b.minute, b.second};
+  return std::lexicographical_compare(std::begin(right), std::end(right), std::begin(left), std::end(left));
+}
+
+// The time one second after `time` (local time, normalised by the C library).
+eng::FileTime SecondAfter(const eng::FileTime& time) {
+  std::tm local{};
+  local.tm_year = time.year - 1900;
+  local.tm_mon = time.month - 1;
+  local.tm_mday = time.day;
+  local.tm_hour = time.hour;
+  local.tm_min = time.minute;
+  local.tm_sec = time.second + 1;
+  local.tm_isdst = -1;
+  const std::time_t later = std::mktime(&local);
+  return later == static_cast<std::time_t>(-1) ? time : LocalTime(later);
+}
+
 }  // namespace
 
 // --- VVFileManager ------------------------------------------------------------------------
@@ -70,7 +93,12 @@ VVFileManager::VVFileManager() : mTime(LocalNow()) {}
 
 const char* VVFileManager::GetName() const { return "VVFileManager"; }
 
-void VVFileManager::RefreshTimeStamp() { mTime = LocalNow(); }
+void VVFileManager::RefreshTimeStamp() {
+  // The stamp only ever moves forward, even within one second (or when the clock goes back), or
+  // the engine would see no newer file.
+  const eng::FileTime now = LocalNow();
+  mTime = IsLater(now, mTime) ? now : SecondAfter(mTime);
+}
 
 bool VVFileManager::GetTimeStamp(const char* /*name*/, eng::FileTime& time) {
   time = mTime;

@@ -1,3 +1,4 @@
+#include "baselib/endian.h"
 #include "baselib/file.h"
 
 #include <zlib.h>
@@ -15,18 +16,6 @@
 namespace {
 
 bool ReportsErrors() { return s_debuglevel.GetInt() >= 1; }
-
-void PutLE32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetLE32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 uint8_t SwapHalves(uint8_t b) { return static_cast<uint8_t>((b << 4) | (b >> 4)); }
 
@@ -51,6 +40,12 @@ int Clamp(int64_t value, int64_t low, int64_t high) {
 
 }  // namespace
 
+bool BLInflatedSizeIsPlausible(int64_t inflatedSize, int64_t storedBytes) {
+  if (inflatedSize < 0 || storedBytes < 0) return false;
+  if (inflatedSize > kBLFileMaxInflatedSize) return false;
+  return inflatedSize <= storedBytes * kBLFileMaxInflationRatio + 64;
+}
+
 void BLScrambleBytes(uint8_t* bytes, int count, uint32_t keyPosition) {
   for (int i = 0; i < count; ++i)
     bytes[i] = static_cast<uint8_t>(SwapHalves(bytes[i]) ^ KeyByte(keyPosition + i));
@@ -62,19 +57,19 @@ void BLUnscrambleBytes(uint8_t* bytes, int count, uint32_t keyPosition) {
 }
 
 bool BLParseFileHeader(const uint8_t bytes[kBLFileHeaderSize], uint32_t& flags, int32_t& size) {
-  if (GetLE32(bytes) != kBLFileSignature1 || GetLE32(bytes + 16) != kBLFileSignature2)
+  if (BLGetLE32(bytes) != kBLFileSignature1 || BLGetLE32(bytes + 16) != kBLFileSignature2)
     return false;
-  flags = GetLE32(bytes + 4);
-  size = static_cast<int32_t>(GetLE32(bytes + 8));
+  flags = BLGetLE32(bytes + 4);
+  size = static_cast<int32_t>(BLGetLE32(bytes + 8));
   return true;
 }
 
 void BLMakeFileHeader(uint8_t bytes[kBLFileHeaderSize], uint32_t flags, int32_t size) {
-  PutLE32(bytes, kBLFileSignature1);
-  PutLE32(bytes + 4, flags);
-  PutLE32(bytes + 8, static_cast<uint32_t>(size));
-  PutLE32(bytes + 12, 0);
-  PutLE32(bytes + 16, kBLFileSignature2);
+  BLPutLE32(bytes, kBLFileSignature1);
+  BLPutLE32(bytes + 4, flags);
+  BLPutLE32(bytes + 8, static_cast<uint32_t>(size));
+  BLPutLE32(bytes + 12, 0);
+  BLPutLE32(bytes + 16, kBLFileSignature2);
 }
 
 BLFile::BLFile(FSDevice* device, int mode) : mDevice(device), mMode(mode) {}
@@ -114,7 +109,7 @@ void BLFile::Close() {
         if (ret != Z_OK || produced == 0) failed = true;
       }
       uint8_t size[4];
-      PutLE32(size, static_cast<uint32_t>(mSize));
+      BLPutLE32(size, static_cast<uint32_t>(mSize));
       if (failed || mDevice->Seek(this, 8, 0) != 8 || mDevice->Write(this, size, 4) != 4) {
         Message("!Failed to write data in compressed file.");
         mError = true;
@@ -533,6 +528,8 @@ bool BLFile::LoadIntoMemory() {
 }
 
 bool BLFile::Commit() {
+  mCommitting = true;
   Close();
+  mCommitting = false;
   return !mError;
 }

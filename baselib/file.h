@@ -36,6 +36,14 @@ inline constexpr int kBLFileChunkSize = 65536;
 // The multiplier of the scrambling key.
 inline constexpr uint8_t kBLFileScrambleMultiplier = 0xA7;
 
+// The largest data a compressed file may claim, and the most one stored byte of a zlib stream
+// can inflate to (deflate's limit is about 1032 to 1, plus the stream's own bytes).
+inline constexpr int64_t kBLFileMaxInflatedSize = 256LL * 1024 * 1024;
+inline constexpr int64_t kBLFileMaxInflationRatio = 1032;
+// Whether a compressed file of `storedBytes` (after the header) can hold `inflatedSize` data
+// bytes: not negative, within the ratio and within the absolute cap.
+bool BLInflatedSizeIsPlausible(int64_t inflatedSize, int64_t storedBytes);
+
 // Scrambles `count` stored bytes in place; `keyPosition` is the key position of the first.
 void BLScrambleBytes(uint8_t* bytes, int count, uint32_t keyPosition);
 // Undoes BLScrambleBytes.
@@ -57,7 +65,8 @@ class BLFile {
 
   // Finishes a compressed stream and writes its size into the header, ends zlib, closes the
   // device handle and frees the memory copy. Safe to call twice. A file opened with
-  // BLFileSystem::OpenForReplace replaces its target here when no error occurred.
+  // BLFileSystem::OpenForReplace replaces its target only through Commit: closed any other
+  // way (the destructor included) it drops the new data and leaves the old file as it was.
   virtual void Close();
   // Sets the compressed and scrambled flags and the mode; prepares zlib for compressed files.
   // Compressed files cannot be appended to ("!Mode APPEND not allowed on compressed files.").
@@ -107,10 +116,13 @@ class BLFile {
   const uint8_t* GetMemoryCopy() const { return mMemory; }
 
   // Closes the file and answers whether everything went through: every write, the header and,
-  // for a file from BLFileSystem::OpenForReplace, the replacement of the old file.
+  // for a file from BLFileSystem::OpenForReplace, the replacement of the old file (the new
+  // data flushed to disk, renamed over the old file, and the folder flushed).
   bool Commit();
-  // Marks the file as failed, so that Close of a file from BLFileSystem::OpenForReplace drops
-  // the new data and leaves the old file as it was.
+  // Whether Commit is closing the file: only then does a replacing write replace its target.
+  bool IsCommitting() const { return mCommitting; }
+  // Marks the file as failed, so that a later Commit of a file from
+  // BLFileSystem::OpenForReplace drops the new data and leaves the old file as it was.
   void Abandon() { mError = true; }
 
   int GetSize() const { return mSize; }
@@ -149,6 +161,7 @@ class BLFile {
   bool mCompressed = false;
   bool mScrambled = false;
   bool mReplace = false;
+  bool mCommitting = false;
   FSDevice* mDevice;
   int mMode;
 };

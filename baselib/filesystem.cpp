@@ -281,6 +281,13 @@ BLFile* BLFileSystem::OpenFile(const char16_t* url, int mode, bool tryMounts, ui
     return file;
   }
   delete file;
+  if (mode != BLFM_READ) {
+    // Writes never wander into a mount's folder: the file is written where its URL says.
+    if (tryMounts || s_debuglevel.GetInt() >= 1)
+      BLConsolePrintf("?BLFileSystem::Open(\"%s\",%s): Could not open", Narrow(url).c_str(),
+                      BLFileModeName(mode));
+    return nullptr;
+  }
   if (!tryMounts) return nullptr;
   for (auto* node = device->GetMounts().GetHead(); node != nullptr; node = node->GetNext()) {
     if (!PrefixMatches(node->mValue->prefix, path)) continue;

@@ -153,13 +153,14 @@ class BLFileSystem {
 
   static bool Exists(const char16_t* url, bool tryMounts = true);
   static bool Delete(const char16_t* url, bool tryMounts = true);
-  // Opens a file; null on failure. Mounts are tried one level deep: a mapped URL is always
-  // opened with tryMounts off. `flags` matter for writing only; a read takes them from the
-  // file's header.
+  // Opens a file; null on failure. Mounts are tried one level deep, and only for reading: a
+  // write goes to the one place its device names or fails with a message. A mapped URL is
+  // always opened with tryMounts off. `flags` matter for writing only; a read takes them from
+  // the file's header.
   static BLFile* Open(const char16_t* url, int mode, bool tryMounts = true, uint32_t flags = 0);
   // Opens a file for writing that replaces the old one only when it is complete: the data goes
-  // to a temporary file in the same folder, which BLFile::Commit (or a Close without error)
-  // flushes and renames over the old file. After a failure the old file is left as it was.
+  // to a temporary file in the same folder, which BLFile::Commit flushes and renames over the
+  // old file. Closed without Commit, or after a failure, the old file is left as it was.
   static BLFile* OpenForReplace(const char16_t* url, bool tryMounts = true, uint32_t flags = 0);
   // Closes and deletes the file and clears the pointer; null does nothing.
   static void Close(BLFile*& file);

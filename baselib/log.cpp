@@ -1,6 +1,7 @@
 #include "baselib/log.h"
 
 #include <cstdio>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -14,6 +15,8 @@ constinit BLLog* gLog = nullptr;
 // Set once the exit guard has run: from then on no new log is started, so a line printed late
 // during program exit cannot wipe the finished log.
 constinit bool gLogExited = false;
+// One writer at a time: error reports may come from any thread.
+std::recursive_mutex gLogLock;
 
 struct LogExitGuard {
   LogExitGuard() = default;
@@ -76,6 +79,7 @@ void BLLog::Write(const char* format, ...) {
 }
 
 void BLLog::WriteV(const char* format, va_list args) {
+  std::lock_guard<std::recursive_mutex> guard(gLogLock);
   if (fs_logfile.GetWString().IsEmpty()) return;
   if (format == nullptr) format = "";
   if (std::vsnprintf(mBuffer, sizeof(mBuffer), format, args) < 0) mBuffer[0] = '\0';
@@ -83,6 +87,7 @@ void BLLog::WriteV(const char* format, va_list args) {
 }
 
 void BLLog::WriteText(const char* text) {
+  std::lock_guard<std::recursive_mutex> guard(gLogLock);
   const BLWString& name = fs_logfile.GetWString();
   if (name.IsEmpty()) return;
   // File names are compared exactly: on this system case matters.

@@ -1,3 +1,4 @@
+#include "baselib/endian.h"
 #include "baselib/mapstream.h"
 
 #include <bit>
@@ -10,21 +11,14 @@
 
 namespace {
 
-void PutLE32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetLE32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
+// Refuses, writing nothing, values the reader would refuse (NaN and infinities), so that a
+// written record can always be read back.
 bool WriteFloats(BLFile* file, const float* values, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(values[i])) return false;
+  }
   uint8_t bytes[36];
-  for (int i = 0; i < count; ++i) PutLE32(bytes + 4 * i, std::bit_cast<uint32_t>(values[i]));
+  for (int i = 0; i < count; ++i) BLPutLE32(bytes + 4 * i, std::bit_cast<uint32_t>(values[i]));
   return file->Write(bytes, 4 * count) == 4 * count;
 }
 
@@ -33,7 +27,7 @@ bool ReadFloats(BLFile* file, float* values, int count) {
   if (file->Read(bytes, 4 * count) != 4 * count) return false;
   float read[9];
   for (int i = 0; i < count; ++i) {
-    read[i] = std::bit_cast<float>(GetLE32(bytes + 4 * i));
+    read[i] = std::bit_cast<float>(BLGetLE32(bytes + 4 * i));
     if (!std::isfinite(read[i])) return false;
   }
   std::memcpy(values, read, sizeof(float) * static_cast<size_t>(count));
@@ -45,7 +39,7 @@ bool ReadFloats(BLFile* file, float* values, int count) {
 bool ReadCount(BLFile* file, int unit, int& count) {
   uint8_t bytes[4];
   if (file->Read(bytes, 4) != 4) return false;
-  const uint32_t n = GetLE32(bytes);
+  const uint32_t n = BLGetLE32(bytes);
   if (n > static_cast<uint32_t>(kBLMaxStreamStringLength)) return false;
   const int64_t needed = (static_cast<int64_t>(n) + 1) * unit;
   if (file->GetMode() == BLFM_READ && needed > static_cast<int64_t>(file->GetSize()) - file->GetPosition())
@@ -84,7 +78,7 @@ bool WriteStreamString(BLFile* file, const BLString& text) {
   if (file == nullptr) return false;
   const int n = text.GetLength();
   uint8_t count[4];
-  PutLE32(count, static_cast<uint32_t>(n));
+  BLPutLE32(count, static_cast<uint32_t>(n));
   const int written = file->Write(count, 4) + file->Write(text.GetText(), n + 1);
   return written == 4 + n + 1;
 }
@@ -103,7 +97,7 @@ bool WriteStreamWString(BLFile* file, const BLWString& text) {
   if (file == nullptr) return false;
   const int n = text.GetLength();
   uint8_t count[4];
-  PutLE32(count, static_cast<uint32_t>(n));
+  BLPutLE32(count, static_cast<uint32_t>(n));
   int written = file->Write(count, 4);
   const char16_t* units = text.GetText();
   for (int i = 0; i <= n; ++i) {
@@ -131,8 +125,8 @@ bool ReadStreamWString(BLFile* file, BLWString& text) {
 
 bool WriteStreamVector(BLFile* file, const eng::Vec3& vector) {
   if (file == nullptr) return false;
-  return WriteFloats(file, &vector.x, 1) & WriteFloats(file, &vector.y, 1) &
-         WriteFloats(file, &vector.z, 1);
+  const float values[3] = {vector.x, vector.y, vector.z};
+  return WriteFloats(file, values, 3);
 }
 
 bool ReadStreamVector(BLFile* file, eng::Vec3& vector) {

@@ -11,7 +11,8 @@
 // Every operation answers true only when all its bytes were moved, and false at once for a null
 // file. Nothing is printed. Readers are bounded: a count that the rest of the file cannot hold
 // (or above kBLMaxStreamStringLength) fails before anything is allocated and leaves the target
-// as it was; vectors and matrices must hold finite numbers.
+// as it was; vectors and matrices must hold finite numbers, and writing one that does not is
+// refused before any byte is written, so that every written record reads back.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 #include "baselib/moddevice.h"
 
 #include "baselib/codepage.h"
+#include "baselib/console.h"
+#include "baselib/devices.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/pathcheck.h"
@@ -159,36 +161,37 @@ bool FSDeviceMod::Exists(const char16_t* path) {
 
 bool FSDeviceMod::Open(BLFile* file, const char16_t* path, int mode, uint32_t& flags) {
   FSDevice* local = LocalDevice();
-  if (IsActive() && local != nullptr) {
-    if (mode == BLFM_WRITE) {
-      // The folders of the path below the mod root; the mod root itself is not made, so a
-      // modification without its folder writes into the data tree.
-      const BLWString root = GetModRoot();
-      const char16_t* p = path != nullptr ? path : u"";
-      int folderEnd = -1;
-      for (int i = 0; p[i] != 0; ++i) {
-        if (IsSeparator(p[i])) folderEnd = i;
-      }
-      int start = 0;
-      for (int i = 0; i <= folderEnd; ++i) {
-        if (!IsSeparator(p[i])) continue;
-        if (i == 0) {
-          start = 1;
-          continue;
-        }
-        BLWString folder(root);
-        folder.Append(BLWString(p).Mid(start, i - start));
-        local->CreateDirectory(folder);
-      }
-    }
-    if (local->Open(file, GetModPath(path), mode, flags)) return true;
+  if (IsActive() && mode != BLFM_READ) {
+    // A write of an active modification goes into its folder or nowhere: the data tree's files
+    // are never replaced in its place.
+    return OpenInModification(file, path, mode, flags);
   }
+  if (IsActive() && local != nullptr && local->Open(file, GetModPath(path), mode, flags)) return true;
   if (mBacking == nullptr) return false;
   if (mBacking->Open(file, path, mode, flags)) return true;
   if (mode != BLFM_READ || local == nullptr) return false;
   for (const BLWString& mounted : MountedFolderPaths(mBacking, SkipLeadingSeparator(path))) {
     if (local->Exists(mounted) && local->Open(file, mounted, mode, flags)) return true;
   }
+  return false;
+}
+
+bool FSDeviceMod::OpenInModification(BLFile* file, const char16_t* path, int mode, uint32_t& flags) {
+  FSDevice* local = LocalDevice();
+  const BLWString root = GetModRoot();
+  const BLString narrowPath = BLWString(path != nullptr ? path : u"").ToNarrow();
+  if (local == nullptr || !FSIsNativeFolder(root.GetText())) {
+    BLConsolePrintf("?FSDeviceMod: cannot write \"%s\": the folder of modification \"%s\" is missing",
+                    narrowPath.GetText(), zq_mod.GetWString().ToNarrow().GetText());
+    file->mError = true;
+    return false;
+  }
+  // The folders of the path below the modification's root are made as needed.
+  FSCreateFolderLevels(local, root, SkipLeadingSeparator(path));
+  if (local->Open(file, GetModPath(path), mode, flags)) return true;
+  BLConsolePrintf("?FSDeviceMod: cannot write \"%s\" in modification \"%s\"", narrowPath.GetText(),
+                  zq_mod.GetWString().ToNarrow().GetText());
+  file->mError = true;
   return false;
 }
 

@@ -102,6 +102,9 @@ class FSDeviceMod : public FSDeviceBacked {
   bool Copy(const char16_t* source, const char16_t* destination) override;
 
  private:
+  // Opens a file of the active modification for writing; fails, saying why, when its folder
+  // is missing or the file cannot be written.
+  bool OpenInModification(BLFile* file, const char16_t* path, int mode, uint32_t& flags);
   BLWString mNativePath;
 };
 

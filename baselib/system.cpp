@@ -50,23 +50,25 @@ void SplitExecutablePath(const std::string& path, std::string& folder, std::stri
   if (dot != std::string::npos && dot > 0) base.erase(dot);
 }
 
-// The folder of the log and of the instance lock: the save folder, else "../log".
+// The folder of the log and of the instance lock: the actual save folder chosen at start-up.
 BLWString LogFolder() {
-  BLWString folder;
-  if (!GetSaveFolder(folder)) return BLWString(u"../log");
+  BLWString folder(fs_savepath.GetWString());
   folder.TrimTrailing(u'/');
+  if (folder.IsEmpty()) folder = u".";
   return folder;
 }
 
 // Holds the program's lock, or ends the process when another process of the same program
-// holds it. Without a usable lock file the program runs unguarded.
+// holds it. Without a usable lock file the program runs unguarded, and says so.
 void GuardSingleInstance(const BLWString& folder) {
   const std::string native = FSNativeFromWide(folder);
-  std::error_code ignored;
-  std::filesystem::create_directories(native, ignored);
   const std::string lock = native + "/" + FSNativeFromWide(s_modulename.GetWString()) + ".lock";
   const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  if (fd < 0) {
+    BLConsolePrintf("?The instance lock \"%s\" cannot be made: a second instance is not detected",
+                    lock.c_str());
+    return;
+  }
   int result = 0;
   do {
     result = flock(fd, LOCK_EX | LOCK_NB);
@@ -144,6 +146,8 @@ void BLSystem::InitCore() {
   fs_execdir.SetWString(Wide(folder));
   s_modulename.SetWString(Wide(base));
 
+  // The one save folder of this run: the log, the lock, the configuration and the saves.
+  FSSetupSaveFolder();
   const BLWString logFolder = LogFolder();
   fs_logfile.SetWString(
       BLWString::FromFormat(u"%s/%s.log", logFolder.GetText(), s_modulename.GetWString().GetText()));
@@ -153,7 +157,6 @@ void BLSystem::InitCore() {
     // simply find nothing.
   }
 
-  // Relative to the executable's folder when the log lies in "../log".
   GuardSingleInstance(logFolder);
 
   StoreUserAndComputerNames();
@@ -161,6 +164,13 @@ void BLSystem::InitCore() {
   BLConsolePrintf("Init Filesystem...");
   BLFileSystem::GetInstance();
   FSCreateCoreDevices();
+  BLConsolePrintf("Save folder: %s", fs_savepath.GetWString().ToNarrow().GetText());
+  // With the lock held no other instance writes there: temporary files of writes that were
+  // killed midway are stale.
+  if (gInstanceLock >= 0) {
+    const int stale = FSRemoveStaleTemporaries(FSNativeFromWide(fs_savepath.GetWString()));
+    if (stale > 0) BLConsolePrintf("Removed %d stale temporary files from the save folder", stale);
+  }
 
   BLFactoryRegistry::GetInstance();
 

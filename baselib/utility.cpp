@@ -77,12 +77,17 @@ eng::Vec3 AnyPerpendicular(const eng::Vec3& v) {
 
 bool IntersectLinePlane(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec4& plane,
                         eng::Vec3& out) {
+  // The plane n·p + w = 0 scaled to a unit normal: both the normal and the distance are
+  // divided by the normal's length, so that 2z - 10 = 0 is the plane z = 5.
   eng::Vec3 n{plane.x, plane.y, plane.z};
-  NormalizeVector(n);
+  const float length = std::sqrt(n.LengthSquared());
+  if (!(length > 0.0f) || !std::isfinite(length)) return false;
+  n = n * (1.0f / length);
+  const float distance = plane.w / length;
   const eng::Vec3 direction = b - a;
   const float denominator = n.Dot(direction);
   if (!(std::fabs(denominator) >= 0.001f)) return false;
-  const float t = -(n.Dot(a) + plane.w) / denominator;
+  const float t = -(n.Dot(a) + distance) / denominator;
   out = a + direction * t;
   return true;
 }

@@ -2,6 +2,7 @@
 // and the compact form of StreamOut.
 #include "baselib/codepage.h"
 #include "baselib/xml.h"
+#include "baselib/xml_charref.h"
 
 namespace {
 
@@ -21,25 +22,12 @@ void PutIndent(BLXmlOutput& out, int depth) {
   }
 }
 
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // Length of the character reference ("&#x" hex digits ";") at text[i], as the reader accepts
 // it; 0 when there is none.
 uint32_t CharacterReferenceLength(const char16_t* text, uint32_t i, uint32_t length) {
-  if (i + 3 >= length || text[i + 1] != u'#' || text[i + 2] != u'x') return 0;
-  uint32_t j = i + 3;
-  uint32_t value = 0;
-  int digits = 0;
-  for (; j < length && HexValue(text[j]) >= 0 && digits <= 6; ++j, ++digits) {
-    value = value * 16 + static_cast<uint32_t>(HexValue(text[j]));
-  }
-  if (digits < 1 || digits > 6 || j >= length || text[j] != u';' || value < 1 || value > 0x10FFFF) return 0;
-  return j + 1 - i;
+  uint32_t code = 0;
+  const char16_t* after = BLXmlReadCharacterReference(text + i, text + length, code);
+  return after != nullptr ? static_cast<uint32_t>(after - (text + i)) : 0;
 }
 
 // Writes text with the characters that XML reserves replaced by entities and every character

@@ -88,3 +88,14 @@ function(zun_xvfb_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS};xvfb" TIMEOUT ${ARG_TIMEOUT} PROCESSORS 2
     ENVIRONMENT "${environment}")
 endfunction()
+
+# zun_targets_exist(OUT target...): OUT is TRUE when every named target is part of the build.
+function(zun_targets_exist out)
+  foreach(target IN LISTS ARGN)
+    if(NOT TARGET ${target})
+      set(${out} FALSE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} TRUE PARENT_SCOPE)
+endfunction()

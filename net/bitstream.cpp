@@ -1,12 +1,14 @@
 #include "net/bitstream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <utility>
 
+#include "baselib/console.h"
 #include "baselib/error.h"
 #include "net/huffman.h"
 
@@ -15,20 +17,43 @@
 
 namespace {
 
+// One batch of blocks taken from the C heap, and which of its blocks are handed out.
+struct BlockChunk {
+  uint8_t* base;
+  size_t count;
+  std::vector<bool> out;
+};
+
 struct BlockPoolState {
   std::mutex lock;
   std::vector<uint8_t*> free;
-  std::vector<void*> chunks;  // every batch taken from the C heap, freed never
+  std::vector<BlockChunk> chunks;  // freed never
   size_t inUse = 0;
 
   // Adds `count` blocks in one batch. Called with the lock held.
   void Grow(size_t count) {
-    void* chunk = std::malloc(count * BLNetBlockPool::kBlockSize);
-    if (!chunk) BLThrowOutOfMemory(__FILE__, __LINE__);
-    chunks.push_back(chunk);
+    void* memory = std::malloc(count * BLNetBlockPool::kBlockSize);
+    if (!memory) BLThrowOutOfMemory(__FILE__, __LINE__);
+    auto* bytes = static_cast<uint8_t*>(memory);
+    chunks.push_back(BlockChunk{bytes, count, std::vector<bool>(count, false)});
     free.reserve(free.size() + count);
-    auto* bytes = static_cast<uint8_t*>(chunk);
     for (size_t i = count; i-- > 0;) free.push_back(bytes + i * BLNetBlockPool::kBlockSize);
+  }
+
+  // The batch holding the block that starts at `block` and the block's index in it; null when
+  // no block of the pool starts there. Called with the lock held.
+  BlockChunk* ChunkOf(const uint8_t* block, size_t& index) {
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    for (BlockChunk& chunk : chunks) {
+      const auto base = reinterpret_cast<uintptr_t>(chunk.base);
+      if (address < base) continue;
+      const uintptr_t offset = address - base;
+      if (offset >= chunk.count * BLNetBlockPool::kBlockSize) continue;
+      if (offset % BLNetBlockPool::kBlockSize != 0) return nullptr;
+      index = offset / BLNetBlockPool::kBlockSize;
+      return &chunk;
+    }
+    return nullptr;
   }
 };
 
@@ -53,18 +78,38 @@ uint8_t* BLNetBlockPool::Acquire() {
     if (pool.free.empty()) pool.Grow(std::max<size_t>(pool.inUse, 1));
     block = pool.free.back();
     pool.free.pop_back();
+    size_t index = 0;
+    if (BlockChunk* chunk = pool.ChunkOf(block, index)) chunk->out[index] = true;
     ++pool.inUse;
   }
   std::memset(block, 0, kBlockSize);
   return block;
 }
 
-void BLNetBlockPool::Release(uint8_t* block) {
-  if (!block) return;
+bool BLNetBlockPool::Release(uint8_t* block) {
+  if (!block) return true;
   BlockPoolState& pool = Pool();
-  std::lock_guard<std::mutex> guard(pool.lock);
-  pool.free.push_back(block);
-  --pool.inUse;
+  bool refused = false;
+  bool foreign = false;
+  {
+    std::lock_guard<std::mutex> guard(pool.lock);
+    size_t index = 0;
+    BlockChunk* chunk = pool.ChunkOf(block, index);
+    if (chunk == nullptr) {
+      refused = foreign = true;
+    } else if (!chunk->out[index]) {
+      refused = true;  // given back twice: taking it again would hand it out to two streams
+    } else {
+      chunk->out[index] = false;
+      pool.free.push_back(block);
+      --pool.inUse;
+    }
+  }
+  if (refused) {
+    BLConsolePrintf(foreign ? "?BLNetBlockPool: refused to take back a block it never gave out"
+                            : "?BLNetBlockPool: refused a block given back twice");
+  }
+  return !refused;
 }
 
 size_t BLNetBlockPool::InUse() {

@@ -21,8 +21,9 @@ class BLNetBlockPool {
 
   // A zero-filled block.
   static uint8_t* Acquire();
-  // Gives a block back; null is ignored.
-  static void Release(uint8_t* block);
+  // Gives a block back; null is ignored. A pointer that is not a block of the pool, or a block
+  // that is not handed out (a second release), is refused and reported: false.
+  static bool Release(uint8_t* block);
   // Blocks currently handed out (for diagnostics and tests).
   static size_t InUse();
 };

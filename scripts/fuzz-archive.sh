@@ -30,7 +30,7 @@ printf '\x03\x17\x19\x08\x21\x00\x00\x00\x07\x00\x00\x00\x80' >"$work/message.bi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
 status=0
-"$build/fuzz/archive_fuzz" -max_total_time="$seconds" -max_len=65536 \
+"$build/fuzz/archive_fuzz" -max_total_time="$seconds" -max_len=1048576 -timeout=10 \
   -artifact_prefix="$findings/archive-" -print_final_stats=1 "$work" \
   >"$build/archive_fuzz.log" 2>&1 || status=1
 

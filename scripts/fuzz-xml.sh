@@ -52,10 +52,10 @@ printf '\x01\x00\x00\x00d\x00\x01\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00e\x
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 status=0
-"$build/fuzz/xml_fuzz" -max_total_time="$xml_seconds" -max_len=4096 \
+"$build/fuzz/xml_fuzz" -max_total_time="$xml_seconds" -max_len=1048576 -timeout=10 \
   -dict="$work/xml.dict" -artifact_prefix="$findings/xml-" -print_final_stats=1 "$work/xml" \
   >"$build/xml_fuzz.log" 2>&1 || status=1
-"$build/fuzz/binaryxml_fuzz" -max_total_time="$binary_seconds" -max_len=4096 \
+"$build/fuzz/binaryxml_fuzz" -max_total_time="$binary_seconds" -max_len=1048576 -timeout=10 \
   -artifact_prefix="$findings/binaryxml-" -print_final_stats=1 "$work/binaryxml" \
   >"$build/binaryxml_fuzz.log" 2>&1 || status=1
 

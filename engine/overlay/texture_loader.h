@@ -26,6 +26,11 @@ std::shared_ptr<Texture> LoadTexture2D(const std::string& name);
 // reason in `error`.
 bool DecodeTextureImage(const std::uint8_t* data, std::size_t size, Image& image, std::string& error);
 
+// Reads again, in place, every held texture whose file now reports another time stamp than
+// when it was read (the file-stream manager's GetTimeStamp); answers how many were reloaded.
+// A texture whose file cannot be read keeps its picture.
+int ReloadChangedTextures2D();
+
 // The number of loaded textures that are still held.
 int GetLoadedTexture2DCount();
 

@@ -15,7 +15,55 @@ namespace eng {
 
 namespace {
 
-constexpr int kMaxImageSide = 16384;
+// The largest side of a picture the game decodes.
+constexpr int kMaxImageSide = 8192;
+
+enum class PictureFormat { kUnknown, kPng, kJpeg, kBmp, kTga };
+
+// The format of the bytes, told from their first bytes, among those the game's data uses. Every
+// other format stb knows (PNM, PSD, HDR, PIC, GIF) never reaches it.
+PictureFormat DetectFormat(const std::uint8_t* data, std::size_t size) {
+  static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (size >= 8 && std::memcmp(data, kPng, 8) == 0) return PictureFormat::kPng;
+  if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return PictureFormat::kJpeg;
+  if (size >= 14 && data[0] == 'B' && data[1] == 'M') return PictureFormat::kBmp;
+  // TGA has no signature: its 18-byte header must describe a picture stb can read.
+  if (size >= 18) {
+    const int colorMapType = data[1];
+    const int type = data[2];
+    const int bits = data[16];
+    const bool knownType = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+    const bool knownBits = bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
+    if ((colorMapType == 0 || colorMapType == 1) && knownType && knownBits) return PictureFormat::kTga;
+  }
+  return PictureFormat::kUnknown;
+}
+
+// Whether `size` bytes of the format can hold a picture of width x height pixels: a header that
+// names more pixels than its file can carry is refused before anything is allocated for them.
+bool FileCanHold(PictureFormat format, const std::uint8_t* data, std::size_t size, int width, int height) {
+  const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  const auto bytes = static_cast<std::uint64_t>(size);
+  switch (format) {
+    case PictureFormat::kTga: {
+      const std::uint64_t body = bytes > 18 ? bytes - 18 : 0;
+      const std::uint64_t bits = data[16];
+      const bool runLength = data[2] >= 9;
+      // A run-length packet of one byte and one pixel repeats it up to 128 times.
+      if (runLength) return pixels <= body * 128;
+      return pixels * ((bits + 7) / 8) <= body;
+    }
+    case PictureFormat::kBmp:
+      return pixels <= bytes * 8;  // one bit per pixel at the least
+    case PictureFormat::kPng:
+      return pixels <= bytes * 8 * 1032;  // one bit per pixel, deflate's largest ratio
+    case PictureFormat::kJpeg:
+      return pixels <= bytes * 1024;  // flat blocks of few bits each
+    case PictureFormat::kUnknown:
+      break;
+  }
+  return false;
+}
 
 void AppendBytes(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(context);
@@ -43,6 +91,11 @@ bool Image::Decode(const std::uint8_t* data, std::size_t size, std::string& erro
     error = "no picture data";
     return false;
   }
+  const PictureFormat format = DetectFormat(data, size);
+  if (format == PictureFormat::kUnknown) {
+    error = "unknown picture format";
+    return false;
+  }
   int width = 0, height = 0, channels = 0;
   // The size is checked before anything is decoded, so a hostile header allocates nothing.
   if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels)) {
@@ -51,6 +104,10 @@ bool Image::Decode(const std::uint8_t* data, std::size_t size, std::string& erro
   }
   if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
     error = "picture too large";
+    return false;
+  }
+  if (!FileCanHold(format, data, size, width, height)) {
+    error = "picture header names more pixels than the file holds";
     return false;
   }
   stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);

@@ -17,8 +17,9 @@ class Image {
   // A picture of the given size filled with one colour; an empty picture for sizes below 1.
   Image(int width, int height, const Color& fill = Color{0, 0, 0, 255});
 
-  // Decodes PNG, TGA, BMP or JPEG bytes. False (picture unchanged) with the reason in `error`
-  // for anything else, broken data or pictures larger than 16384 on a side.
+  // Decodes PNG, TGA, BMP or JPEG bytes (told by their first bytes before the decoder sees
+  // them). False (picture unchanged) with the reason in `error` for anything else, broken data,
+  // pictures larger than 8192 on a side, or a header naming more pixels than the bytes hold.
   bool Decode(const std::uint8_t* data, std::size_t size, std::string& error);
   // Reads and decodes a file through the engine's file-stream manager.
   bool Load(const std::string& name, std::string& error);

@@ -5,6 +5,7 @@
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
 #include "baselib/console.h"
+#include "baselib/endian.h"
 #include "baselib/file.h"
 #include "game/objects/actor.h"
 #include "game/scene/polygon.h"
@@ -25,15 +26,6 @@ bool IgnoredForAreas(const Actor* actor) {
 }
 
 bool IsLandId(uint8_t value) { return value != AREA_NONE && value < AREA_WATER; }
-
-void PutU32(uint8_t* out, uint32_t v) {
-  for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>(v >> (8 * k));
-}
-
-uint32_t GetU32(const uint8_t* in) {
-  return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16 |
-         static_cast<uint32_t>(in[3]) << 24;
-}
 
 }  // namespace
 
@@ -234,8 +226,8 @@ bool SceneGrid::ComputeAreas(const GridAreaSources& sources) {
 bool SceneGrid::WriteSection(BLFile* file) const {
   if (file == nullptr) return false;
   uint8_t head[8];
-  PutU32(head, kSectionVersion);
-  PutU32(head + 4, static_cast<uint32_t>(kWidth));
+  BLPutLE32(head, kSectionVersion);
+  BLPutLE32(head + 4, static_cast<uint32_t>(kWidth));
   return file->Write(head, 8) == 8 && file->Write(mAreas.data(), kCellCount) == kCellCount;
 }
 
@@ -245,7 +237,7 @@ bool SceneGrid::ReadSection(BLFile* file) {
     BLConsolePrintf("?SceneGrid::ReadSection: the section is cut short.");
     return false;
   }
-  if (GetU32(field) > kSectionVersion) {
+  if (BLGetLE32(field) > kSectionVersion) {
     BLConsolePrintf("?Invalid grid version.");
     return false;
   }
@@ -253,7 +245,7 @@ bool SceneGrid::ReadSection(BLFile* file) {
     BLConsolePrintf("?SceneGrid::ReadSection: the section is cut short.");
     return false;
   }
-  if (GetU32(field) != static_cast<uint32_t>(kWidth)) {
+  if (BLGetLE32(field) != static_cast<uint32_t>(kWidth)) {
     BLConsolePrintf("?Invalid grid size.");
     return false;
   }

@@ -6,6 +6,7 @@
 
 #include "baselib/console.h"
 #include "baselib/cvar.h"
+#include "baselib/endian.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "engine/threads.h"
@@ -30,10 +31,6 @@ void WriteU32(uint8_t* out, uint32_t v) {
   out[1] = static_cast<uint8_t>(v >> 8);
   out[2] = static_cast<uint8_t>(v >> 16);
   out[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t ReadU32(const uint8_t* in) {
-  return uint32_t{in[0]} | (uint32_t{in[1]} << 8) | (uint32_t{in[2]} << 16) | (uint32_t{in[3]} << 24);
 }
 
 }  // namespace
@@ -537,12 +534,12 @@ bool TerrainTextureStreamer::LoadFloorTextures(const char16_t* path) {
   if (mFile == nullptr) return false;
   mFilePath = path;
   uint8_t header[kHeaderBytes];
-  if (mFile->Read(header, kHeaderBytes) != kHeaderBytes || ReadU32(header) != kFileBaseSize) {
+  if (mFile->Read(header, kHeaderBytes) != kHeaderBytes || BLGetLE32(header) != kFileBaseSize) {
     BLConsolePrintf("?Invalid floor texture file %s", BLWString(path).ToNarrow().GetText());
     ResetTiles();
     return false;
   }
-  for (int i = 0; i < kTileCount; ++i) mOffsets[static_cast<size_t>(i)] = ReadU32(header + 4 + 4 * i);
+  for (int i = 0; i < kTileCount; ++i) mOffsets[static_cast<size_t>(i)] = BLGetLE32(header + 4 + 4 * i);
   if (mMode == TerrainMode::kEditor && !LoadEditorTiles()) {
     BLConsolePrintf("?Floor texture file %s is cut short", BLWString(path).ToNarrow().GetText());
     ResetTiles();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,7 @@ TEST_F(ArchiveTest, EveryValueKindHasItsExactBytesWithAndWithoutTags) {
         a.SetTyped(typed);
         ASSERT_TRUE(a.OpenWrite(path.c_str(), kHeader.data(), 2, BLFM_WRITE));
         EXPECT_EQ(c.write(a), c.result);
+        a.Close();  // only an explicit Close keeps the written data
       }
       EXPECT_EQ(ReadBytes(path), Cat({Prefix(typed), typed ? c.tagged : c.untagged}));
     }
@@ -375,6 +377,7 @@ TEST_F(ArchiveTest, IntegerAndStringMakeTheDocumentedFile) {
     ASSERT_TRUE(a.OpenWrite(path.c_str(), header.data(), 3, BLFM_WRITE));
     EXPECT_EQ(a.WriteInt32(7), 4);
     EXPECT_EQ(a.WriteString("abc"), 7);
+    EXPECT_TRUE(a.Close());
   }
   EXPECT_EQ(ReadBytes(path), Cat({B({0x00}), LE32(3), header, LE32(7), LE32(3), B({'a', 'b', 'c'})}));
 }
@@ -528,6 +531,7 @@ TEST_F(ArchiveTest, PackedStateThatRefusesItsBytesFailsTheLoad) {
     ASSERT_TRUE(a.OpenWrite(path.c_str(), nullptr, 0, BLFM_WRITE));
     FakeState s;
     EXPECT_EQ(a.WriteParticleEffect(s), 7);
+    EXPECT_TRUE(a.Close());
   }
   BLArchive a;
   ASSERT_TRUE(a.OpenRead(path.c_str(), nullptr, nullptr, BLFM_READ, true));
@@ -632,6 +636,37 @@ TEST_F(ArchiveTest, FailedWriteKeepsTheOldFile) {
     a.WriteBlock(big.data(), 100);
   }
   EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"save.ksv"});
+}
+
+// An exception thrown while a save is being written unwinds the archive: every byte written so
+// far went through, but the old file stays whole and no temporary file is left.
+TEST_F(ArchiveTest, AnExceptionMidSaveKeepsTheOldBytes) {
+  const std::string path = Path("save.ksv");
+  const Bytes old = B({'o', 'l', 'd', ' ', 's', 'a', 'v', 'e'});
+  WriteBytes(path, old);
+  bool thrown = false;
+  try {
+    BLArchive a;
+    ASSERT_TRUE(a.OpenWrite(path.c_str(), kHeader.data(), 2, BLFM_WRITE));
+    const Bytes big(200000, 0x5A);
+    EXPECT_EQ(a.WriteBlock(big.data(), static_cast<int>(big.size())), 4 + static_cast<int>(big.size()));
+    EXPECT_FALSE(a.HasFailed());
+    throw std::runtime_error("a scene object could not be written");
+  } catch (const std::runtime_error&) {
+    thrown = true;
+  }
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"save.ksv"});
+  // The same writes ending in Close replace the file.
+  {
+    BLArchive a;
+    ASSERT_TRUE(a.OpenWrite(path.c_str(), kHeader.data(), 2, BLFM_WRITE));
+    EXPECT_EQ(a.WriteInt32(7), 4);
+    EXPECT_TRUE(a.Close());
+  }
+  EXPECT_EQ(ReadBytes(path), Cat({Prefix(false), LE32(7)}));
   EXPECT_EQ(Entries(), std::vector<std::string>{"save.ksv"});
 }
 

@@ -177,7 +177,7 @@ TEST_F(Config, OverriddenVariablesWriteTheirSavedValue) {
 TEST_F(Config, DefaultPathLiesInTheSaveFolder) {
   const BLWString oldModule = s_modulename.GetWString();
   s_modulename.SetWString(u"zun");
-  const std::u16string expected = vfstest::U16(SaveFolder() + "//zun.cfg");
+  const std::u16string expected = vfstest::U16(SaveFolder() + "/zun.cfg");
   EXPECT_EQ(ToU16(BLConfigFilePath().GetText()), expected);
   EXPECT_EQ(ToU16(BLGetConfigFileStore()->GetPath().GetText()), expected);
 

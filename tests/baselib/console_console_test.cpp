@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "baselib/command.h"
 #include "baselib/console.h"
@@ -222,5 +228,61 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{"|cyan", BLMessageLevel::Cyan, 0xFF00FFFFu, "cyan"},
                       LevelCase{"plain ?", BLMessageLevel::Info, 0u, "plain ?"},
                       LevelCase{"", BLMessageLevel::Info, 0u, ""}));
+
+// Worker threads print while the main thread prints too: every line arrives whole, once, in the
+// order its thread printed it, and only the main thread touches the console and the log. Under
+// the sanitizers a shared buffer or an unguarded line array shows up as a torn or lost line.
+TEST_F(ConsoleLines, PrintingFromWorkerThreadsLosesAndTearsNothing) {
+  TempLog log("threads");
+  constexpr int kWorkers = 4;
+  constexpr int kLines = 300;
+  std::atomic<int> started{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([w, &started] {
+      ++started;
+      for (int i = 0; i < kLines; ++i) BLConsolePrintf("worker %d line %d %s", w, i, "padding-padding-padding");
+    });
+  }
+  for (int i = 0; i < kLines; ++i) {
+    BLConsolePrintf("main line %d", i);
+    if (i % 50 == 0) BLConsoleFlushPending();
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(started.load(), kWorkers);
+  BLConsoleFlushPending();
+
+  std::istringstream text(log.Read());
+  std::map<int, int> next;  // per worker (-1: the main thread), the next line number expected
+  int total = 0;
+  for (std::string line; std::getline(text, line);) {
+    int worker = -1;
+    int number = -1;
+    char padding[32] = {};
+    if (std::sscanf(line.c_str(), "worker %d line %d %31s", &worker, &number, padding) == 3) {
+      EXPECT_STREQ(padding, "padding-padding-padding") << line;
+    } else if (std::sscanf(line.c_str(), "main line %d", &number) == 1) {
+      worker = -1;
+    } else {
+      ADD_FAILURE() << "a torn line: " << line;
+      continue;
+    }
+    EXPECT_EQ(number, next[worker]) << line;
+    next[worker] = number + 1;
+    ++total;
+  }
+  EXPECT_EQ(total, (kWorkers + 1) * kLines);
+  // The console holds the newest lines, all whole.
+  for (const std::string& line : console.Tail(50)) EXPECT_TRUE(line.rfind("worker ", 0) == 0 || line.rfind("main line ", 0) == 0) << line;
+}
+
+// A line printed on a worker reaches the console no later than the main thread's next print.
+TEST_F(ConsoleLines, WorkerLinesComeBeforeTheMainThreadsNextLine) {
+  std::thread worker([] { BLConsolePrintf("from the worker"); });
+  worker.join();
+  EXPECT_NE(console.Last(), "from the worker");  // still waiting for the main thread
+  BLConsolePrintf("from the main thread");
+  EXPECT_EQ(console.Tail(2), (std::vector<std::string>{"from the worker", "from the main thread"}));
+}
 
 }  // namespace

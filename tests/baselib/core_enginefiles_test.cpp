@@ -1,9 +1,12 @@
 // The engine's file-stream manager over the virtual file system: data directories, texture
 // substitutes, the "base:basedata/" fallback, tagged names, time stamps and the streams.
 #include <cstring>
+#include <tuple>
 
 #include "baselib/enginefiles.h"
 #include "core_test_support.h"
+#include "engine/overlay/texture_loader.h"
+#include "engine/render/texture.h"
 
 namespace coretest {
 namespace {
@@ -177,6 +180,51 @@ TEST_F(EngineFilesTest, EveryFileReportsTheManagersTimeStamp) {
   manager_.RefreshTimeStamp();
   EXPECT_EQ(manager_.GetTime().year, local.tm_year + 1900);
   EXPECT_EQ(manager_.GetTime().month, local.tm_mon + 1);
+}
+
+// The stamp moves forward at every refresh, even several times within one second: otherwise a
+// switch of the modification right after a load would leave the engine's textures as they were.
+TEST_F(EngineFilesTest, EveryRefreshGivesALaterTimeStamp) {
+  auto key = [](const eng::FileTime& t) {
+    return std::tuple(t.year, t.month, t.day, t.hour, t.minute, t.second);
+  };
+  eng::FileTime seen = manager_.GetTime();
+  for (int i = 0; i < 5; ++i) {
+    manager_.RefreshTimeStamp();
+    EXPECT_GT(key(manager_.GetTime()), key(seen)) << i;
+    seen = manager_.GetTime();
+  }
+}
+
+// After a refresh of the stamp (a switch of the modification) the held textures are read again,
+// in place, from the files the data now gives; without one nothing is read.
+TEST_F(EngineFilesTest, HeldTexturesReloadWhenTheirFilesReportANewTime) {
+  auto tga = [](int width, uint8_t shade) {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = static_cast<char>(width);
+    bytes[14] = 1;
+    bytes[16] = 32;
+    for (int i = 0; i < width; ++i) bytes += std::string{static_cast<char>(shade), static_cast<char>(shade), static_cast<char>(shade), '\xff'};
+    return bytes;
+  };
+  WriteBytes(media_ / "reload.tga", tga(2, 10));
+  const std::shared_ptr<eng::Texture> texture = eng::LoadTexture2D("reload.tga");
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->GetWidth(), 2);
+  WriteBytes(media_ / "reload.tga", tga(4, 200));
+  FSClearNameCache();
+  EXPECT_EQ(eng::ReloadChangedTextures2D(), 0);
+  EXPECT_EQ(texture->GetWidth(), 2);
+  manager_.RefreshTimeStamp();
+  EXPECT_EQ(eng::ReloadChangedTextures2D(), 1);
+  EXPECT_EQ(texture->GetWidth(), 4);
+  EXPECT_EQ(eng::LoadTexture2D("reload.tga"), texture);
+  // A file that can no longer be read keeps the picture the texture has.
+  WriteBytes(media_ / "reload.tga", "broken");
+  manager_.RefreshTimeStamp();
+  EXPECT_EQ(eng::ReloadChangedTextures2D(), 0);
+  EXPECT_EQ(texture->GetWidth(), 4);
 }
 
 }  // namespace

@@ -65,12 +65,35 @@ TEST_F(ModDeviceTest, WritingWithoutAModificationGoesBelowTheDataTree) {
   EXPECT_FALSE(WriteUrl(u"mod:Missing/town.zqm", "x"));
 }
 
-TEST_F(ModDeviceTest, AModificationWithoutItsFolderWritesIntoTheDataTree) {
-  fs::create_directories(data_ / "Maps");
-  zq_mod.SetWString(u"notinstalled");
-  ASSERT_TRUE(WriteUrl(u"mod:Maps/town.zqm", "tree"));
+// An active modification's writes go into its folder or fail: never into the data tree, whose
+// files stay as they were.
+TEST_F(ModDeviceTest, AModificationsWritesNeverFallThroughIntoTheDataTree) {
+  struct Case {
+    const char* name;
+    const char16_t* mod;
+    void (*prepare)(const fs::path& modFolder);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"its folder is missing", u"notinstalled", [](const fs::path&) {},
+       "?FSDeviceMod: cannot write \"Maps/town.zqm\": the folder of modification \"notinstalled\" is missing"},
+      {"a file stands where a folder of the path should be", u"testmod",
+       [](const fs::path& modFolder) { WriteBytes(modFolder / "Maps", "not a folder"); },
+       "?FSDeviceMod: cannot write \"Maps/town.zqm\" in modification \"testmod\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(data_ / "Maps" / "town.zqm", "tree");
+    c.prepare(ModFolder(Utf8(c.mod)));
+    zq_mod.SetWString(c.mod);
+    console_.Clear();
+    EXPECT_FALSE(WriteUrl(u"mod:Maps/town.zqm", "mod"));
+    EXPECT_EQ(ReadBytes(data_ / "Maps" / "town.zqm"), "tree");
+    EXPECT_FALSE(fs::exists(media_ / "Maps" / "town.zqm"));
+    EXPECT_TRUE(console_.Printed(c.message));
+    zq_mod.SetWString(u"");
+  }
   EXPECT_FALSE(fs::exists(ModFolder("notinstalled")));
-  EXPECT_EQ(ReadBytes(data_ / "Maps" / "town.zqm"), "tree");
 }
 
 TEST_F(ModDeviceTest, ListingMergesModificationAndDataTreeWithoutDuplicates) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <sstream>
 
+#include "baselib/config.h"
 #include "baselib/stringtable.h"
 #include "baselib/system.h"
 #include "core_test_support.h"
@@ -22,6 +23,56 @@ std::vector<std::string> Lines(const fs::path& path) {
 }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+// A child process that started the core and holds it (and its instance lock) until End.
+class HeldInstance {
+ public:
+  HeldInstance() = default;
+  HeldInstance(const HeldInstance&) = delete;
+  HeldInstance& operator=(const HeldInstance&) = delete;
+  ~HeldInstance() {
+    if (mPid > 0) End();
+  }
+
+  // Forks the child, which runs `start` (0: started) and then waits; returns once it has started
+  // (deadline: a minute).
+  template <class Body>
+  void Start(Body start) {
+    ASSERT_EQ(pipe(mReady), 0);
+    ASSERT_EQ(pipe(mRelease), 0);
+    std::fflush(nullptr);
+    mPid = fork();
+    if (mPid == 0) {
+      if (start() != 0) _exit(1);
+      char c = 'r';
+      if (write(mReady[1], &c, 1) != 1) _exit(2);
+      if (read(mRelease[0], &c, 1) != 1) _exit(3);
+      BLSystem::Shutdown();
+      _exit(0);
+    }
+    ASSERT_GT(mPid, 0);
+    pollfd wait{mReady[0], POLLIN, 0};
+    ASSERT_EQ(poll(&wait, 1, 60000), 1);
+    char c = 0;
+    ASSERT_EQ(read(mReady[0], &c, 1), 1);
+  }
+
+  // Lets the child shut down; answers its exit code (-1 when it did not exit normally).
+  int End() {
+    const char c = 'e';
+    const bool told = write(mRelease[1], &c, 1) == 1;
+    int status = 0;
+    const bool waited = waitpid(mPid, &status, 0) == mPid;
+    mPid = -1;
+    for (int fd : {mReady[0], mReady[1], mRelease[0], mRelease[1]}) close(fd);
+    return told && waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t mPid = -1;
+  int mReady[2] = {-1, -1};
+  int mRelease[2] = {-1, -1};
+};
 
 class SystemTest : public InstallFixture {
  protected:
@@ -133,24 +184,8 @@ TEST_F(SystemTest, InitTwiceChangesNothing) {
 }
 
 TEST_F(SystemTest, ASecondInstanceEndsAtOnce) {
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  std::fflush(nullptr);
-  const pid_t first = fork();
-  if (first == 0) {
-    if (StartCore(Executable()) != 0) _exit(1);
-    char c = 'r';
-    if (write(ready[1], &c, 1) != 1) _exit(2);
-    if (read(release[0], &c, 1) != 1) _exit(3);
-    BLSystem::Shutdown();
-    _exit(0);
-  }
-  ASSERT_GT(first, 0);
-  pollfd wait{ready[0], POLLIN, 0};
-  ASSERT_EQ(poll(&wait, 1, 60000), 1);
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  HeldInstance first;
+  ASSERT_NO_FATAL_FAILURE(first.Start([&] { return StartCore(Executable()); }));
 
   const auto start = std::chrono::steady_clock::now();
   const int second = RunInChild([&] {
@@ -172,11 +207,7 @@ TEST_F(SystemTest, ASecondInstanceEndsAtOnce) {
             }),
             0);
 
-  ASSERT_EQ(write(release[1], &c, 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(first, &status, 0), first);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+  EXPECT_EQ(first.End(), 0);
 
   // Once the first has ended, the program starts again.
   EXPECT_EQ(RunInChild([&] {
@@ -187,25 +218,114 @@ TEST_F(SystemTest, ASecondInstanceEndsAtOnce) {
             0);
 }
 
-TEST_F(SystemTest, WithoutASaveFolderTheLogGoesToDotDotLog) {
+// Without a usable application-data folder the save folder beside the installation serves
+// everything the save folder holds: the log, the configuration and the instance lock, and the
+// log says which folder was chosen.
+TEST_F(SystemTest, WithoutAUsableDataFolderLogConfigAndLockShareTheFallback) {
+  struct Case {
+    const char* name;
+    void (*environment)(const fs::path& root);
+  };
+  const Case cases[] = {
+      {"no home and no data folder",
+       [](const fs::path&) {
+         unsetenv("HOME");
+         unsetenv("XDG_DATA_HOME");
+       }},
+      {"the data folder is a file",
+       [](const fs::path& root) {
+         WriteBytes(root / "xdg-file", "not a folder");
+         setenv("XDG_DATA_HOME", (root / "xdg-file").c_str(), 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(game_ / "save");
+    const int code = RunInChild([&] {
+      c.environment(root_);
+      if (StartCore(bin_ / "game.exe") != 0) return 1;
+      Report({{"module", Utf8(s_modulename.GetWString())},
+              {"logfile", Utf8(fs_logfile.GetWString())},
+              {"savepath", Utf8(fs_savepath.GetWString())},
+              {"config", Utf8(BLConfigFilePath())},
+              {"locked", fs::exists(game_ / "save" / "game.lock") ? "1" : "0"}});
+      BLSystem::Shutdown();
+      return 0;
+    });
+    ASSERT_EQ(code, 0);
+    std::map<std::string, std::string> report = ReadReport();
+    const std::string fallback = (bin_ / "../save/").string();
+    EXPECT_EQ(report["module"], "game");
+    EXPECT_EQ(report["savepath"], fallback);
+    EXPECT_EQ(report["logfile"], (bin_ / "../save/game.log").string());
+    EXPECT_EQ(report["config"], (bin_ / "../save/game.cfg").string());
+    EXPECT_EQ(report["locked"], "1");
+    const std::vector<std::string> log = Lines(game_ / "save" / "game.log");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Init Filesystem...");
+    EXPECT_NE(std::find(log.begin(), log.end(), "Save folder: " + fallback), log.end());
+    EXPECT_EQ(log.back(), "Destroy Console...");
+    EXPECT_TRUE(fs::exists(game_ / "save" / "game.cfg"));
+    EXPECT_FALSE(fs::exists(game_ / "log"));
+    EXPECT_FALSE(fs::exists(root_ / "xdg"));
+  }
+}
+
+// The lock in the fallback folder keeps a second instance out just the same.
+TEST_F(SystemTest, ASecondInstanceIsRefusedInTheFallbackFolderToo) {
+  WriteBytes(root_ / "xdg-file", "not a folder");
+  setenv("XDG_DATA_HOME", (root_ / "xdg-file").c_str(), 1);
+  HeldInstance first;
+  ASSERT_NO_FATAL_FAILURE(first.Start([&] { return StartCore(Executable()); }));
+  EXPECT_TRUE(fs::exists(game_ / "save" / "zun.lock"));
+  EXPECT_EQ(RunInChild([&] {
+              StartCore(Executable());
+              return 0;  // only reached when the guard let it through
+            }),
+            255);
+  EXPECT_EQ(first.End(), 0);
+}
+
+// Temporary files that killed replacing writes left in the save folder go at the next start;
+// files that merely look alike stay.
+TEST_F(SystemTest, StaleTemporaryFilesLeaveTheSaveFolderAtStartUp) {
+  struct Case {
+    fs::path file;
+    bool stale;
+  };
+  const Case cases[] = {
+      {SaveFolder() / "zun.cfg.tmp.a1B2c3", true},
+      {SaveFolder() / "quick.ksv.tmp.ZZZZZZ", true},
+      {SaveFolder() / "maps" / "town.zqm.tmp.x9y8z7", true},
+      {SaveFolder() / "quick.ksv", false},
+      {SaveFolder() / "notes.tmp.txt", false},
+      {SaveFolder() / "short.tmp.abc", false},
+  };
+  for (const Case& c : cases) WriteBytes(c.file, "bytes");
   const int code = RunInChild([&] {
-    unsetenv("HOME");
-    unsetenv("XDG_DATA_HOME");
-    if (StartCore(bin_ / "game.exe") != 0) return 1;
-    Report({{"module", Utf8(s_modulename.GetWString())}, {"logfile", Utf8(fs_logfile.GetWString())}});
+    if (StartCore(Executable()) != 0) return 1;
     BLSystem::Shutdown();
     return 0;
   });
   ASSERT_EQ(code, 0);
-  std::map<std::string, std::string> report = ReadReport();
-  EXPECT_EQ(report["module"], "game");
-  EXPECT_EQ(report["logfile"], "../log/game.log");
-  const std::vector<std::string> log = Lines(game_ / "log" / "game.log");
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.front(), "Init Filesystem...");
-  EXPECT_EQ(log.back(), "Destroy Console...");
-  EXPECT_TRUE(fs::exists(game_ / "save" / "game.cfg"));
-  EXPECT_FALSE(fs::exists(root_ / "xdg"));
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(c.file), !c.stale) << c.file;
+  const std::vector<std::string> log = Lines(Log());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Removed 3 stale temporary files from the save folder"), log.end());
+}
+
+// A configuration that cannot be written is said on the console and in the log.
+TEST_F(SystemTest, AConfigurationThatCannotBeSavedIsReported) {
+  const int code = RunInChild([&] {
+    if (StartCore(Executable()) != 0) return 1;
+    // A folder where the configuration file should be: the replacing write cannot rename.
+    fs::create_directories(SaveFolder() / "zun.cfg" / "blocked");
+    BLSystem::Shutdown();
+    return 0;
+  });
+  ASSERT_EQ(code, 0);
+  const std::vector<std::string> log = Lines(Log());
+  const std::string expected = "?The configuration could not be saved to \"" + (SaveFolder() / "zun.cfg").string() + "\"";
+  EXPECT_NE(std::find(log.begin(), log.end(), expected), log.end());
 }
 
 // Counts the events the pump dispatches.

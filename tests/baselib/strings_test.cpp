@@ -870,6 +870,22 @@ TEST(BLStringRef, OwnedTextsAreCopiesAndBorrowedTextsAreNot) {
   EXPECT_EQ(ref.SetCopy(nullptr), nullptr);
 }
 
+// Borrowing the text it owns keeps that text alive (and owned): freeing it would leave the
+// reference pointing at freed memory.
+TEST(BLStringRef, BorrowingItsOwnTextKeepsItAlive) {
+  BLStringRef ref;
+  const char* own = ref.SetCopy("Ladder truck");
+  ref.SetBorrowed(own);
+  EXPECT_EQ(ref.GetText(), own);
+  EXPECT_STREQ(ref.GetText(), "Ladder truck");  // reads freed memory under the sanitizers if freed
+  EXPECT_TRUE(ref.IsOwned());
+  BLStringRef copy(ref);
+  EXPECT_STREQ(copy.GetText(), "Ladder truck");
+  ref.Release();
+  EXPECT_EQ(ref.GetText(), nullptr);
+  EXPECT_STREQ(copy.GetText(), "Ladder truck");
+}
+
 TEST(BLStringRef, ComparesIgnoringCase) {
   BLStringRef ref;
   ref.SetCopy("Engine");

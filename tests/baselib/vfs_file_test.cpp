@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 
 #include "tests/baselib/vfs_test_support.h"
 
@@ -530,6 +532,7 @@ TEST_F(VfsFile, ReplacingWritesKeepTheOldFileUntilTheNewOneIsComplete) {
   file = BLFileSystem::OpenForReplace(u"config.cfg", false, BLFF_COMPRESSED);
   ASSERT_NE(file, nullptr);
   file->WriteText("packed");
+  EXPECT_TRUE(file->Commit());
   BLFileSystem::Close(file);
   file = OpenRead(u"config.cfg");
   ASSERT_NE(file, nullptr);
@@ -540,6 +543,88 @@ TEST_F(VfsFile, ReplacingWritesKeepTheOldFileUntilTheNewOneIsComplete) {
 
   // No folder, no file: the open fails.
   EXPECT_EQ(BLFileSystem::OpenForReplace(u"missing/config.cfg", false), nullptr);
+}
+
+// Every way a replacing write can end without Commit: the old file stays, byte for byte, and
+// no temporary file is left beside it.
+TEST_F(VfsFile, ReplacingWritesReplaceOnlyOnCommit) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    void (*end)(BLFile*& file);
+  };
+  const Case cases[] = {
+      {"closed", 0, [](BLFile*& file) { BLFileSystem::Close(file); }},
+      {"closed compressed", BLFF_COMPRESSED, [](BLFile*& file) { BLFileSystem::Close(file); }},
+      {"deleted", BLFF_SCRAMBLED, [](BLFile*& file) { delete file; file = nullptr; }},
+      {"Close then delete", 0, [](BLFile*& file) { file->Close(); delete file; file = nullptr; }},
+      {"exception unwinding its owner", BLFF_COMPRESSED,
+       [](BLFile*& file) {
+         try {
+           std::unique_ptr<BLFile> owner(file);
+           file = nullptr;
+           throw std::runtime_error("the save failed midway");
+         } catch (const std::runtime_error&) {
+         }
+       }},
+  };
+  const std::string old = Pattern(5000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(bin_ / "keep.ksv", old);
+    BLFile* file = BLFileSystem::OpenForReplace(u"keep.ksv", false, c.flags);
+    ASSERT_NE(file, nullptr);
+    const std::string fresh = Pattern(70000);
+    ASSERT_EQ(file->Write(fresh.data(), static_cast<int>(fresh.size())), static_cast<int>(fresh.size()));
+    c.end(file);
+    EXPECT_EQ(ReadBytes(bin_ / "keep.ksv"), old);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(bin_)) ++entries;
+    EXPECT_EQ(entries, 1);
+  }
+}
+
+// A compressed file's header claims the size of its data: a claim its stored bytes cannot make
+// true, or one above the absolute cap, is refused before anything is allocated for it.
+TEST_F(VfsFile, CompressedFilesClaimingMoreThanTheirBytesCanHoldAreRefused) {
+  const std::string data = Pattern(3000);
+  WriteFile(u"packed.bin", data, BLFF_COMPRESSED);
+  const std::string stored = ReadBytes(bin_ / "packed.bin");
+  const int64_t streamBytes = static_cast<int64_t>(stored.size()) - kBLFileHeaderSize;
+  struct Case {
+    const char* name;
+    int64_t claimed;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"the true size", static_cast<int64_t>(data.size()), true},
+      {"the most its bytes could inflate to", streamBytes * kBLFileMaxInflationRatio, true},
+      {"beyond what its bytes can inflate to", streamBytes * kBLFileMaxInflationRatio + 65, false},
+      {"half a gigabyte", 512LL << 20, false},
+      {"negative", -5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = stored;
+    const auto claimed = static_cast<uint32_t>(c.claimed);
+    for (int i = 0; i < 4; ++i) bytes[8 + static_cast<size_t>(i)] = static_cast<char>(claimed >> (8 * i));
+    WriteBytes(bin_ / "claim.bin", bytes);
+    BLFile* file = OpenRead(u"claim.bin");
+    EXPECT_EQ(file != nullptr, c.opens);
+    if (file != nullptr) {
+      EXPECT_EQ(file->GetSize(), static_cast<int>(c.claimed));
+      BLFileSystem::Close(file);
+    }
+  }
+  // The true size reads the data back whole.
+  BLFile* file = OpenRead(u"packed.bin");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->LoadIntoMemory());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file->GetMemoryCopy()), data.size()), data);
+  BLFileSystem::Close(file);
+  // The cap itself holds for any number of stored bytes.
+  EXPECT_FALSE(BLInflatedSizeIsPlausible(kBLFileMaxInflatedSize + 1, int64_t{1} << 40));
+  EXPECT_TRUE(BLInflatedSizeIsPlausible(kBLFileMaxInflatedSize, int64_t{1} << 40));
 }
 
 TEST_F(VfsFile, MappingShowsTheStoredBytes) {

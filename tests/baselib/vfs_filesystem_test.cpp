@@ -116,6 +116,37 @@ TEST_F(VfsFileSystem, WritingBaseCreatesTheDataFileNeverTheMedia) {
   EXPECT_FALSE(fs::exists(media_ / "new.txt"));
 }
 
+// A write goes to the one place its URL names: when that fails (the data folder's sub-folder is
+// missing, or the data folder is gone) no mount target receives the file in its place.
+TEST_F(VfsFileSystem, WritesNeverFallThroughTheMounts) {
+  struct Case {
+    const char* name;
+    const char16_t* url;
+    bool removeDataFolder;
+    fs::path media;  // where a fall-through would have put the file
+  };
+  fs::create_directories(media_ / "sub");
+  const Case cases[] = {
+      {"a missing folder of the data tree", u"base:sub/new.txt", false, media_ / "sub" / "new.txt"},
+      {"the data folder is gone", u"base:top.txt", true, media_ / "top.txt"},
+  };
+  WriteBytes(media_ / "sub" / "read.txt", "media");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.removeDataFolder) fs::remove_all(data_);
+    FSClearNameCache();
+    console_.Clear();
+    EXPECT_FALSE(Write(c.url, "lost"));
+    EXPECT_FALSE(fs::exists(c.media));
+    EXPECT_TRUE(console_.Printed("Could not open"));
+    // A replacing write is held to the same rule.
+    EXPECT_EQ(BLFileSystem::OpenForReplace(c.url), nullptr);
+    EXPECT_FALSE(fs::exists(c.media));
+    // Reading still finds the media folder's files through the mount.
+    EXPECT_EQ(Contents(u"base:sub/read.txt"), "media");
+  }
+}
+
 TEST_F(VfsFileSystem, MountsNeverChain) {
   ASSERT_TRUE(BLFileSystem::Mount(u"lang:", u"../extra/"));
   WriteBytes(root_ / "game" / "extra" / "g.txt", "extra");

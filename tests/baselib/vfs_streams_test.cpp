@@ -130,6 +130,44 @@ TEST_F(VfsMapStream, VectorsAndMatricesAreFloatsInRowOrder) {
   BLFileSystem::Close(file);
 }
 
+// What the readers refuse is never written: a record holding a number that is not finite is
+// refused whole, before any of its bytes reach the file.
+TEST_F(VfsMapStream, NumbersThatAreNotFiniteAreNeverWritten) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    bool (*write)(BLFile* file, float bad);
+  };
+  const Case cases[] = {
+      {"vector", [](BLFile* f, float bad) { return WriteStreamVector(f, eng::Vec3(1.0f, bad, 2.0f)); }},
+      {"matrix", [](BLFile* f, float bad) {
+         eng::Mat3 m;
+         m.m[8] = bad;
+         return WriteStreamMatrix(f, m);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (float bad : {nan, inf, -inf}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(bad));
+      BLFile* file = Create();
+      ASSERT_NE(file, nullptr);
+      EXPECT_TRUE(WriteStreamVector(file, eng::Vec3(4, 5, 6)));
+      EXPECT_FALSE(c.write(file, bad));
+      EXPECT_TRUE(WriteStreamVector(file, eng::Vec3(7, 8, 9)));
+      BLFileSystem::Close(file);
+      EXPECT_EQ(Stored().size(), 24u);
+      file = Reopen();
+      eng::Vec3 v;
+      EXPECT_TRUE(ReadStreamVector(file, v));
+      EXPECT_EQ(v, eng::Vec3(4, 5, 6));
+      EXPECT_TRUE(ReadStreamVector(file, v));
+      EXPECT_EQ(v, eng::Vec3(7, 8, 9));
+      BLFileSystem::Close(file);
+    }
+  }
+}
+
 // --- Memory streams -----------------------------------------------------------------------
 
 TEST(VfsMemoryReader, RefusesToReadPastItsEnd) {

@@ -130,7 +130,8 @@ TEST_F(XmlFile, TypedDocumentsInFiles) {
   root.SetIntAttribute("wheels", 6);
   root.SetAttribute("name", u"truck");
   doc.InsertEndChild(root);
-  fs::create_directories(media_ / "prototypes");
+  // Written where "base:" names (the data folder): a write never lands in a mount's folder.
+  fs::create_directories(data_ / "prototypes");
   ASSERT_TRUE(doc.SaveFile());
 
   BLBinaryXmlDocument loaded;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -362,6 +363,37 @@ TEST(NetBitStream, CopiesAndAppends) {
   EXPECT_FALSE(from.CopyTo(to, 5));  // nothing left
   EXPECT_FALSE(from.CopyTo(to, 0));
   EXPECT_EQ(to.GetBitLength(), 9u);
+}
+
+// A block given back twice, or a pointer the pool never gave out, is refused: the pool would
+// otherwise hand one block to two streams.
+TEST(NetBitStream, ThePoolRefusesDoubleAndForeignReleases) {
+  const size_t before = BLNetBlockPool::InUse();
+  uint8_t* block = BLNetBlockPool::Acquire();
+  EXPECT_TRUE(BLNetBlockPool::Release(block));
+  uint8_t outside[BLNetBlockPool::kBlockSize] = {};
+  struct Case {
+    const char* name;
+    uint8_t* pointer;
+  };
+  const Case cases[] = {
+      {"the same block again", block},
+      {"memory of its own", outside},
+      {"inside a block, not at its start", block + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(BLNetBlockPool::Release(c.pointer));
+    EXPECT_EQ(BLNetBlockPool::InUse(), before);
+  }
+  // After the refused releases every block is still handed out once only.
+  std::vector<uint8_t*> taken;
+  for (size_t i = 0; i < BLNetBlockPool::kInitialBlocks * 3; ++i) taken.push_back(BLNetBlockPool::Acquire());
+  std::vector<uint8_t*> sorted = taken;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  for (uint8_t* b : taken) EXPECT_TRUE(BLNetBlockPool::Release(b));
+  EXPECT_EQ(BLNetBlockPool::InUse(), before);
 }
 
 TEST(NetBitStream, BlocksGoBackToThePool) {

@@ -309,6 +309,60 @@ TEST(Image, EncodesAndDecodesPngAndRefusesBrokenData) {
   EXPECT_EQ(back.GetWidth(), 3);  // a failed decode keeps the picture
 }
 
+// Hostile picture headers: formats the game does not use never reach the decoder, and a header
+// naming sides above 8192 or more pixels than its file can hold is refused before any pixel
+// memory is taken. Each of these took gigabytes, minutes or overran the heap before.
+TEST(Image, RefusesHostileHeadersBeforeDecoding) {
+  auto tga = [](int width, int height, int type, int bits, std::size_t body) {
+    std::vector<std::uint8_t> bytes(18 + body, 0);
+    bytes[2] = static_cast<std::uint8_t>(type);
+    bytes[12] = static_cast<std::uint8_t>(width);
+    bytes[13] = static_cast<std::uint8_t>(width >> 8);
+    bytes[14] = static_cast<std::uint8_t>(height);
+    bytes[15] = static_cast<std::uint8_t>(height >> 8);
+    bytes[16] = static_cast<std::uint8_t>(bits);
+    return bytes;
+  };
+  auto text = [](const char* t) { return std::vector<std::uint8_t>(t, t + std::strlen(t)); };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"a 16-bit PNM", text("P6 1 1\n65535\n\x01\x02\x03\x04\x05\x06"), false},
+      {"an 8-bit PNM", text("P6 1 1\n255\n\x01\x02\x03"), false},
+      {"a GIF", text("GIF89a\x01\x00\x01\x00\x00\x00\x00;"), false},
+      {"a Radiance HDR", text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n"), false},
+      {"a TGA header naming 16384 x 16384", tga(16384, 16384, 2, 32, 0), false},
+      {"a TGA header naming 8192 x 8192 without its pixels", tga(8192, 8192, 2, 32, 64), false},
+      {"a run-length TGA that cannot hold its pixels", tga(4096, 4096, 10, 24, 16), false},
+      {"a 2 x 2 TGA with its pixels", tga(2, 2, 2, 32, 16), true},
+      {"a 2 x 1 run-length TGA", tga(2, 1, 10, 24, 0), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Image image(1, 1, eng::Color{9, 9, 9, 9});
+    std::string error;
+    EXPECT_EQ(image.Decode(c.bytes.data(), c.bytes.size(), error), c.decodes) << error;
+    if (!c.decodes) {
+      EXPECT_FALSE(error.empty());
+      EXPECT_EQ(image.GetWidth(), 1);  // a refused picture keeps the old one
+    }
+  }
+  // A run-length TGA whose packets hold the picture decodes: one packet repeating a pixel.
+  std::vector<std::uint8_t> runs = tga(4, 1, 10, 24, 4);
+  runs[18] = 0x83;  // a run of four
+  runs[19] = 10;
+  runs[20] = 20;
+  runs[21] = 30;
+  eng::Image image;
+  std::string error;
+  ASSERT_TRUE(image.Decode(runs.data(), runs.size(), error)) << error;
+  EXPECT_EQ(image.GetWidth(), 4);
+  EXPECT_EQ(image.GetPixel(3, 0), (eng::Color{30, 20, 10, 255}));
+}
+
 TEST(Image, SharesLoadedBitmapsAndReportsMissingOnes) {
   const std::string dir = TempFolder("bitmaps");
   ASSERT_TRUE(eng::Image(2, 2, eng::Color{9, 9, 9, 255}).SavePng(dir + "grey.png"));

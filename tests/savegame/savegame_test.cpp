@@ -2,9 +2,11 @@
 // thumbnail, the mission values, the default comment, the scene hooks, refused headers that
 // leave the running game alone, and saves that fail without harming the previous file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -325,20 +327,28 @@ TEST_F(SaveGameTest, FailedSavesKeepThePreviousFile) {
   vfstest::WriteBytes(SavePath("blocked"), "not a folder");
   EXPECT_FALSE(SaveGame(u"save:blocked/slot.ksv", u"x"));
 
-  // A folder without write permission (root may write anyway).
+  // The disk refuses the bytes midway (a file-size limit stands for a full disk, for any user,
+  // root included): the old save stays whole.
   const std::string folder = SavePath("locked");
   std::filesystem::create_directories(folder);
   world_.sceneSaves = true;
   world_.sceneText = "first";
   ASSERT_TRUE(SaveGame(u"save:locked/keep.ksv", u"first"));
   const std::string lockedOriginal = FileBytes("locked/keep.ksv");
-  chmod(folder.c_str(), 0555);
-  if (geteuid() != 0) {
+  {
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     world_.sceneText = "second";
-    EXPECT_FALSE(SaveGame(u"save:locked/keep.ksv", u"second"));
+    const bool saved = SaveGame(u"save:locked/keep.ksv", u"second");
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
     EXPECT_EQ(FileBytes("locked/keep.ksv"), lockedOriginal);
   }
-  chmod(folder.c_str(), 0755);
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(SaveFolder())) {
     (void)entry;

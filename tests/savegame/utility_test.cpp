@@ -50,10 +50,32 @@ TEST(UtilityVectors, ClosestPointPerpendicularAndPlane) {
     EXPECT_NEAR(p.Dot(v), 0.0f, 1e-5f);
   }
 
-  eng::Vec3 out{9, 9, 9};
-  // The plane z = 10 (normal scaled by 2: d stays as given, so n·x + d with n normalised).
-  ASSERT_TRUE(IntersectLinePlane({0, 0, 0}, {0, 0, 1}, {0, 0, 2, -10}, out));
-  EXPECT_EQ(out, (eng::Vec3{0, 0, 10}));
+  // A plane and every multiple of its equation are the same plane: the crossing point does not
+  // depend on the scale of the normal.
+  struct PlaneCase {
+    const char* name;
+    eng::Vec4 plane;
+    eng::Vec3 a, b;
+    eng::Vec3 crossing;
+  };
+  const PlaneCase planes[] = {
+      {"z = 5, unit normal", {0, 0, 1, -5}, {0, 0, 0}, {0, 0, 1}, {0, 0, 5}},
+      {"2z - 10 = 0", {0, 0, 2, -10}, {0, 0, 0}, {0, 0, 1}, {0, 0, 5}},
+      {"-0.5z + 2.5 = 0", {0, 0, -0.5f, 2.5f}, {0, 0, 0}, {0, 0, 1}, {0, 0, 5}},
+      {"3x + 4y - 50 = 0 (length 5)", {3, 4, 0, -50}, {0, 0, 7}, {3, 4, 7}, {6, 8, 7}},
+      {"100y + 300 = 0 from a slanted line", {0, 100, 0, 300}, {1, 1, 1}, {2, 0, 1}, {5, -3, 1}},
+  };
+  for (const PlaneCase& c : planes) {
+    SCOPED_TRACE(c.name);
+    eng::Vec3 crossing{9, 9, 9};
+    ASSERT_TRUE(IntersectLinePlane(c.a, c.b, c.plane, crossing));
+    EXPECT_NEAR(crossing.x, c.crossing.x, 1e-4f);
+    EXPECT_NEAR(crossing.y, c.crossing.y, 1e-4f);
+    EXPECT_NEAR(crossing.z, c.crossing.z, 1e-4f);
+  }
+  eng::Vec3 out{0, 0, 10};
+  // No normal at all is no plane.
+  EXPECT_FALSE(IntersectLinePlane({0, 0, 0}, {0, 0, 1}, {0, 0, 0, -10}, out));
   const eng::Vec3 kept = out;
   EXPECT_FALSE(IntersectLinePlane({0, 0, 0}, {1, 0, 0}, {0, 0, 1, -10}, out));
   EXPECT_EQ(out, kept);

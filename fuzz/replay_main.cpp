@@ -1,0 +1,58 @@
+// A plain driver for the fuzz targets in the normal test build: every file named on the command
+// line (every regular file, in name order, of a folder named there) goes once through the
+// target's entry point. The seed corpus and the reproducers of fixed crashes live beside the
+// targets (fuzz/corpus/<target>/, fuzz/crashes/<target>/), so the test run keeps them fixed.
+// A missing folder is skipped; an input that crashes ends the run through the sanitizers.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+bool Replay(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", file.c_str());
+    return false;
+  }
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A copy of exactly the input's size, so that the sanitizers see any read beyond it.
+  std::vector<uint8_t> input(bytes.begin(), bytes.end());
+  LLVMFuzzerTestOneInput(input.empty() ? nullptr : input.data(), input.size());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int replayed = 0;
+  bool ok = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::filesystem::path path(argv[i]);
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+      std::vector<std::filesystem::path> files;
+      for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+        if (entry.is_regular_file()) files.push_back(entry.path());
+      }
+      std::sort(files.begin(), files.end());
+      for (const auto& file : files) {
+        ok = Replay(file) && ok;
+        ++replayed;
+      }
+    } else if (std::filesystem::is_regular_file(path, error)) {
+      ok = Replay(path) && ok;
+      ++replayed;
+    }
+  }
+  std::printf("replayed %d inputs\n", replayed);
+  return ok ? 0 : 1;
+}

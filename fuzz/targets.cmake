@@ -1,0 +1,16 @@
+# The fuzz targets: one reader of outside data each. zun_fuzz_target is defined twice: as a
+# libFuzzer program in fuzz/CMakeLists.txt (clang) and as a replay test of the seed corpus and
+# crash reproducers in tests/fuzz/CMakeLists.txt (the normal test build). A target whose
+# libraries are not part of the build is left out.
+zun_fuzz_target(xml_fuzz SOURCES xml_fuzz.cpp DEPS baselib)
+zun_fuzz_target(binaryxml_fuzz SOURCES binaryxml_fuzz.cpp DEPS baselib)
+zun_fuzz_target(archive_fuzz SOURCES archive_fuzz.cpp DEPS baselib net)
+zun_fuzz_target(image_fuzz SOURCES image_fuzz.cpp DEPS engine)
+zun_fuzz_target(gltf_fuzz SOURCES gltf_fuzz.cpp DEPS engine)
+zun_fuzz_target(savegame_fuzz SOURCES savegame_fuzz.cpp DEPS app)
+zun_fuzz_target(audio_fuzz SOURCES audio_fuzz.cpp DEPS audio)
+zun_fuzz_target(stringtable_fuzz SOURCES stringtable_fuzz.cpp DEPS baselib)
+zun_fuzz_target(floor_fuzz SOURCES floor_fuzz.cpp DEPS terrain)
+zun_fuzz_target(light_fuzz SOURCES light_fuzz.cpp DEPS scene_lights)
+zun_fuzz_target(particle_fuzz SOURCES particle_fuzz.cpp DEPS particles)
+zun_fuzz_target(physics_fuzz SOURCES physics_fuzz.cpp DEPS physics)

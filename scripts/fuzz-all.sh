@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds every fuzz target (fuzz/targets.cmake) with clang and runs each for the given number of
+# seconds (default 600), starting from its seed corpus (fuzz/corpus/<target>/) and the
+# reproducers of crashes found before (fuzz/crashes/<target>/).
+#   bash scripts/fuzz-all.sh [SECONDS] [TARGET...]
+# Each run has a time-out per input (FUZZ_TIMEOUT, default 10 s) and takes inputs up to 1 MB,
+# so slow (quadratic) readers show up as findings too. Findings go to build-fuzz-all/findings/;
+# the script fails when a target found one. The last lines list each target's executions.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${FUZZ_BUILD_DIR:-$root/build-fuzz-all}"
+seconds="${1:-600}"
+shift || true
+timeout="${FUZZ_TIMEOUT:-10}"
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "the fuzz targets need clang (with libFuzzer): apt-get install clang" >&2
+  exit 2
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZUN_FUZZ=ON -DZUN_SANITIZE=ON \
+  -DZUN_WERROR=OFF -DZUN_TESTS=OFF -DZUN_BENCH=OFF >/dev/null
+
+if [ "$#" -gt 0 ]; then
+  targets=("$@")
+else
+  mapfile -t targets < <(sed -n 's/^zun_fuzz_target(\([a-z_]*\) .*/\1/p' "$root/fuzz/targets.cmake")
+fi
+built=()
+for target in "${targets[@]}"; do
+  # A target whose libraries are not part of the build does not exist there.
+  if cmake --build "$build" --target "$target" -j "${FUZZ_JOBS:-4}" >"$build/build-$target.log" 2>&1; then
+    built+=("$target")
+  else
+    echo "$target: could not be built, see $build/build-$target.log" >&2
+    exit 1
+  fi
+done
+
+findings="$build/findings"
+rm -rf "$build/work" "$findings"
+mkdir -p "$findings"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
+status=0
+summary=()
+for target in "${built[@]}"; do
+  work="$build/work/$target"
+  mkdir -p "$work"
+  for seeds in "$root/fuzz/corpus/$target" "$root/fuzz/crashes/$target"; do
+    if [ -d "$seeds" ]; then cp "$seeds"/* "$work/" 2>/dev/null || true; fi
+  done
+  log="$build/$target.log"
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout="$timeout" -max_len=1048576 \
+      -rss_limit_mb=2560 -artifact_prefix="$findings/$target-" -print_final_stats=1 "$work" \
+      >"$log" 2>&1; then
+    status=1
+  fi
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
+  summary+=("$target ${runs:-?} executions in ${seconds}s")
+done
+
+printf '%s\n' "${summary[@]}"
+if [ "$status" -ne 0 ] || ls "$findings"/* >/dev/null 2>&1; then
+  echo "fuzzing found a problem: see $findings and $build/*.log" >&2
+  exit 1
+fi
+echo "no findings in ${#built[@]} targets"
