@@ -53,7 +53,7 @@ bool ReadCount(BLFile* file, int unit, int& count) {
 bool WriteStreamUInt32(BLFile* file, uint32_t value) {
   if (file == nullptr) return false;
   uint8_t bytes[4];
-  PutLE32(bytes, value);
+  BLPutLE32(bytes, value);
   return file->Write(bytes, 4) == 4;
 }
 
@@ -61,7 +61,7 @@ bool ReadStreamUInt32(BLFile* file, uint32_t& value) {
   if (file == nullptr) return false;
   uint8_t bytes[4];
   if (file->Read(bytes, 4) != 4) return false;
-  value = GetLE32(bytes);
+  value = BLGetLE32(bytes);
   return true;
 }
 
