@@ -145,10 +145,16 @@ eng::Texture* ParticleRenderPass::GetTexture(const std::string& name, bool strea
 
 namespace {
 
-// A colour of the renderer (0..255) as light: 0..1 times the intensity.
+// A display (sRGB) channel of the renderer (0..255) in linear light.
+float LinearChannel(uint8_t value) {
+  const float c = static_cast<float>(value) / 255.0f;
+  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+// A colour of the renderer (0..255) as linear light times the intensity, as the scene's lights
+// take it.
 eng::Vec3 LightVector(const eng::Color& color, float intensity = 1.0f) {
-  return eng::Vec3{static_cast<float>(color.r), static_cast<float>(color.g), static_cast<float>(color.b)} *
-         (intensity / 255.0f);
+  return eng::Vec3{LinearChannel(color.r), LinearChannel(color.g), LinearChannel(color.b)} * intensity;
 }
 
 // Distance from a point to a box (0 inside).

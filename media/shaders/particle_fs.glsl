@@ -34,8 +34,16 @@ uniform float uGlint;
 
 out vec4 outColor0;
 
+// Textures and vertex colours are display (sRGB) values; the scene is lit and
+// blended in linear light before the tone map, so they are decoded first.
+vec3 ToLinear(vec3 c) {
+  c = max(c, vec3(0.0));
+  return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+
 void main() {
   vec4 texel = texture(uTexture, vTexCoord) * vColor;
+  texel.rgb = ToLinear(texel.rgb);
   if (uWater != 0) texel *= uTint;
   if (uShading != 0) {
     // Light scattered through the cloud: most of the sun whatever the sprite's facing, a little

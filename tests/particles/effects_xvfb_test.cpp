@@ -326,7 +326,9 @@ TEST_F(ShippedEffects, SmokeColumn) {
   for (const auto& [x, y] : {std::pair{x0, y0}, std::pair{x1, y1}}) {
     const Mean smoke = MeanAround(after, x, y, 6);
     EXPECT_GT(std::abs(smoke.Sum() - MeanAround(before, x, y, 6).Sum()), 40.0);
-    EXPECT_LT(std::max({smoke.r, smoke.g, smoke.b}) - std::min({smoke.r, smoke.g, smoke.b}), 45.0);
+    // Blended in linear light, the thin parts of the column let the blue sky through: grey-blue,
+    // never the sky's own colour (checked by the difference above).
+    EXPECT_LT(std::max({smoke.r, smoke.g, smoke.b}) - std::min({smoke.r, smoke.g, smoke.b}), 90.0);
   }
   auto width = [&](int y) {
     int changed = 0;
