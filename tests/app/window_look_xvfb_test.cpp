@@ -1,4 +1,4 @@
-// Runs the program in a window on a virtual display (ctest starts this test under xvfb-run) and
+// Runs the program in a window on a virtual display (its own, from the test launcher) and
 // looks at the window as a player would: it carries the game's icon, and the "profiling"
 // command shows the profiling page's cyan bars. Every wait has a deadline; the program is
 // closed (or killed) before each test ends.
@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/app/child_process.h"
 #include "tests/app/temp_home.h"
-#include "tests/app/x11_window.h"
+#include "tests/support/child_process.h"
+#include "tests/support/x11_display.h"
 
 namespace {
 
@@ -27,13 +27,13 @@ class RunningProgram {
     std::vector<std::string> environment = home.Environment();
     environment.insert(environment.end(), extra.begin(), extra.end());
     pid = child::Spawn(ZUN_BINARY, environment);
-    if (pid > 0) found = x11::WaitForWindow("Torvek Kalen", 30000, window, error);
+    if (pid > 0) found = x11::WaitForWindowOf(pid, child::kDeadline, window, error);
   }
 
   ~RunningProgram() {
     if (pid <= 0) return;
     int status = 0;
-    if (found && x11::RequestClose(window, error) && child::WaitForExit(pid, std::chrono::seconds(30), status)) return;
+    if (found && x11::RequestClose(window, error) && child::WaitForExit(pid, child::kDeadline, status)) return;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
@@ -41,7 +41,7 @@ class RunningProgram {
   // Closes the window; true when the program then ends cleanly.
   bool Close() {
     int status = 0;
-    const bool ended = found && x11::RequestClose(window, error) && child::WaitForExit(pid, std::chrono::seconds(30), status);
+    const bool ended = found && x11::RequestClose(window, error) && child::WaitForExit(pid, child::kDeadline, status);
     if (ended) pid = -1;
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }

@@ -2,11 +2,13 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace x11 {
 
@@ -177,6 +179,89 @@ bool RequestClose(const FoundWindow& window, std::string& error) {
     return false;
   }
   return true;
+}
+
+namespace {
+
+// Errors of the icon and capture reads are noted and the read answers false.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+int MaskShift(unsigned long mask) { return mask != 0 ? __builtin_ctzl(mask) : 0; }
+
+}  // namespace
+
+bool ReadIcon(const FoundWindow& window, int& width, int& height, std::vector<std::uint32_t>& argb,
+              std::string& error) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    error = "no X display";
+    return false;
+  }
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  XErrorHandler previous = XSetErrorHandler(IgnoreError);
+  const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+  bool ok = false;
+  if (XGetWindowProperty(display, window.id, icon, 0, 1L << 20, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && format == 32 && count >= 2) {
+    // 32-bit properties come as longs: width, height, then width × height ARGB values.
+    const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
+    width = static_cast<int>(values[0]);
+    height = static_cast<int>(values[1]);
+    const unsigned long pixels = static_cast<unsigned long>(width) * static_cast<unsigned long>(height);
+    if (width > 0 && height > 0 && count >= 2 + pixels) {
+      argb.assign(values + 2, values + 2 + pixels);
+      ok = true;
+    } else {
+      error = "a broken icon property";
+    }
+  } else {
+    error = "no _NET_WM_ICON";
+  }
+  if (data) XFree(data);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return ok;
+}
+
+bool CaptureWindow(const FoundWindow& window, int& width, int& height, std::vector<std::uint8_t>& rgb,
+                   std::string& error) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    error = "no X display";
+    return false;
+  }
+  XErrorHandler previous = XSetErrorHandler(IgnoreError);
+  XWindowAttributes attributes;
+  bool ok = false;
+  if (!XGetWindowAttributes(display, window.id, &attributes)) {
+    error = "cannot read the window's attributes";
+  } else if (XImage* image = XGetImage(display, window.id, 0, 0, static_cast<unsigned>(attributes.width),
+                                       static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
+    width = attributes.width;
+    height = attributes.height;
+    rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        std::uint8_t* out = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
+        out[0] = static_cast<std::uint8_t>((pixel & image->red_mask) >> MaskShift(image->red_mask));
+        out[1] = static_cast<std::uint8_t>((pixel & image->green_mask) >> MaskShift(image->green_mask));
+        out[2] = static_cast<std::uint8_t>((pixel & image->blue_mask) >> MaskShift(image->blue_mask));
+      }
+    XDestroyImage(image);
+    ok = true;
+  } else {
+    error = "XGetImage failed";
+  }
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return ok;
 }
 
 }  // namespace x11

@@ -10,7 +10,9 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace x11 {
 
@@ -29,5 +31,14 @@ bool WaitForWindowTitled(const char* title, std::chrono::milliseconds timeout, F
 bool Focus(const FoundWindow& window, std::string& error);
 // Asks the window to close (WM_DELETE_WINDOW), as a window manager's close button does.
 bool RequestClose(const FoundWindow& window, std::string& error);
+
+// The first picture of the window's _NET_WM_ICON (what `xprop _NET_WM_ICON` lists): its size and
+// ARGB pixels. False while the window has none.
+bool ReadIcon(const FoundWindow& window, int& width, int& height, std::vector<std::uint32_t>& argb,
+              std::string& error);
+
+// The window's current picture as RGB rows, top row first.
+bool CaptureWindow(const FoundWindow& window, int& width, int& height, std::vector<std::uint8_t>& rgb,
+                   std::string& error);
 
 }  // namespace x11
