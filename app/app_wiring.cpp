@@ -23,11 +23,13 @@
 #include "baselib/command.h"
 #include "baselib/console.h"
 #include "baselib/moddevice.h"
+#include "baselib/modmanager.h"
 #include "engine/render/line_renderer.h"
 #include "engine/timer.h"
 #include "game/scene/terrain_host.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
+#include "game/scene/terrain_class.h"
 #include "input/backend.h"
 #include "input/inputmgr.h"
 #include "particles/game_entities.h"
@@ -266,12 +268,39 @@ void GroundFinishFrame() {
 void SceneCreate() {
   if (EScene::Get() != nullptr) return;
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
-  new EScene();
+  EScene* scene = new EScene();
+  scene->LoadMaterials();
+  // A switch of modification reads the materials again.
+  BLModReloadHooks reload = BLModManager::GetReloadHooks();
+  reload.reloadMaterials = &EScene::ReloadMaterials;
+  BLModManager::SetReloadHooks(reload);
 }
 
 void SceneDestroy() {
+  BLModReloadHooks reload = BLModManager::GetReloadHooks();
+  reload.reloadMaterials = nullptr;
+  BLModManager::SetReloadHooks(reload);
   delete EScene::Get();
   ESceneCamera::SetEngineCamera(nullptr);
+}
+
+// The terrain classes are read right after the scene is made, and again after a switch of
+// modification.
+void TerrainClassesCreate() {
+  if (TerrainClassRegistry::Get() != nullptr) return;
+  TerrainClassRegistry* registry = TerrainClassRegistry::Create();
+  if (registry == nullptr) return;
+  registry->Load();
+  BLModReloadHooks reload = BLModManager::GetReloadHooks();
+  reload.reloadTerrainClasses = &TerrainClassRegistry::ReloadInstance;
+  BLModManager::SetReloadHooks(reload);
+}
+
+void TerrainClassesDestroy() {
+  BLModReloadHooks reload = BLModManager::GetReloadHooks();
+  reload.reloadTerrainClasses = nullptr;
+  BLModManager::SetReloadHooks(reload);
+  TerrainClassRegistry::Destroy();
 }
 
 void SceneMakeCameraActive() {
@@ -317,6 +346,8 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.ground.destroy = &GroundDestroy;
   hooks.services.scene.create = &SceneCreate;
   hooks.services.scene.destroy = &SceneDestroy;
+  hooks.services.terrainClasses.create = &TerrainClassesCreate;
+  hooks.services.terrainClasses.destroy = &TerrainClassesDestroy;
   hooks.scene.exists = [] { return EScene::Get() != nullptr; };
   hooks.scene.makeCameraActive = &SceneMakeCameraActive;
 

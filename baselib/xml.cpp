@@ -88,6 +88,10 @@ double ReadDouble(const char16_t* text) {
 
 }  // namespace
 
+int BLXmlTextToInt(const char16_t* text) { return text != nullptr ? ReadInt(text) : 0; }
+
+double BLXmlTextToDouble(const char16_t* text) { return text != nullptr ? ReadDouble(text) : 0.0; }
+
 const char16_t* BLXmlErrorText(int code) {
   if (code < 0 || code >= kBLXmlErrorCount) return kErrorTexts[kBLXmlError];
   return kErrorTexts[code];

@@ -62,6 +62,12 @@ inline constexpr int kBLXmlErrorCount = 14;
 // code outside the table.
 const char16_t* BLXmlErrorText(int code);
 
+// Numbers in attribute texts, read the same under every locale: the leading decimal integer
+// (white space, a sign, digits; clamped to the int range) and the leading floating-point number
+// ("0.5" is 0.5 whatever LC_NUMERIC says). Text that starts with no number, and null, give 0.
+int BLXmlTextToInt(const char16_t* text);
+double BLXmlTextToDouble(const char16_t* text);
+
 // Deepest element nesting the reader accepts; deeper input fails with "Error parsing Element.".
 inline constexpr int kBLXmlMaxDepth = 512;
 // Largest file LoadFile reads (bytes); a larger one fails with "Memory allocation failed.".

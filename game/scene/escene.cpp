@@ -12,6 +12,7 @@
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_lighting.h"
 #include "game/scene/scene_seams.h"
+#include "game/scene/terrain_class.h"
 #include "game/scene/terrain_streamer.h"
 #include "net/netarchive.h"
 
@@ -488,6 +489,16 @@ void EScene::DeselectForAllPlayers(EGenericObject* object) {
       node = next;
     }
   }
+}
+
+void EScene::StartObjectsAfterLoad() {
+  const SceneGameSession& session = GetSceneGameSession();
+  mVehicles.SetIterating(true);
+  for (auto* node = mVehicles.First(); node != nullptr; node = mVehicles.Next(node)) {
+    // Vehicles take part through their terrain-mover side.
+    if (auto* vehicle = dynamic_cast<TerrainMover*>(node->mValue)) ApplyStoredPath(*vehicle, session);
+  }
+  mVehicles.SetIterating(false);
 }
 
 bool EScene::Clear() {

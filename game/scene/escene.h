@@ -19,6 +19,7 @@
 #include "baselib/maptree.h"
 #include "engine/math.h"
 #include "game/objects/actor.h"
+#include "game/objects/material.h"
 #include "game/scene/actor_list.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_grid.h"
@@ -203,6 +204,22 @@ class EScene : public ESerializable {
   // Empties the scene for the next map; the identifier counter stays.
   bool Clear();
 
+  // After a map load: every vehicle with a stored path takes it and moves in the "traffic"
+  // column (not on the client side of a multiplayer game). The persons' start step joins here
+  // when persons exist.
+  void StartObjectsAfterLoad();
+
+  // --- Fire materials ---
+  MaterialRegistry& GetMaterials() { return mMaterials; }
+  const MaterialRegistry& GetMaterials() const { return mMaterials; }
+  bool LoadMaterials(const char16_t* url = MaterialRegistry::kDefaultUrl) { return mMaterials.LoadMaterials(url); }
+  // The one scene's LoadMaterials of the url, when it exists (the mod manager's reload).
+  static void ReloadMaterials(const char16_t* url) {
+    if (EScene* scene = Get()) scene->LoadMaterials(url);
+  }
+  // The material of that name, or null (callers fall back to "Standard").
+  Material* FindMaterial(const char* name) const { return mMaterials.FindMaterial(name); }
+
   // --- Members, in their fixed order ---
   ActorRegistry mActors;  // owning
   ActorRegistry mDecals;
@@ -259,6 +276,7 @@ class EScene : public ESerializable {
   float mFlowFactorAlong = 1.0f;
   int32_t mNextVehicleNumber = 1;
   std::unique_ptr<BLList<int32_t>[]> mFreeVehicleNumbers;
+  MaterialRegistry mMaterials;  // the fire materials of "mod:/Specs/materials.xml"
 
  private:
   Actor* CreateAndAdd(uint32_t kind, bool highRange);

@@ -1,12 +1,5 @@
-// Shared pieces of the core tests: a fake installation in a temporary folder with the user's
-// home and data folders pointed into it (no test touches the real ones), a console that keeps
-// its lines, and file helpers.
-//
-//   root/game/bin     the executable's folder and the current folder
-//   root/game/data    fs_basepath ("../data/")
-//   root/game/media   the base data ("../media/")
-//   root/game/mods    the modifications ("../mods/")
-//   root/home, root/xdg   HOME and XDG_DATA_HOME
+// Shared pieces of the core tests: the fake installation of tests/support/install_fixture.h, a
+// console that keeps its lines, and file helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,6 +21,7 @@
 #include "baselib/filesystem.h"
 #include "baselib/fsnative.h"
 #include "baselib/moddevice.h"
+#include "tests/support/install_fixture.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_tree.h"
 
@@ -88,72 +82,7 @@ int RunInChild(Body body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The fake installation, the environment pointed into it, the current folder in its bin folder
-// and the file-system variables at their defaults. Core devices are left to the tests.
-class InstallFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = testsupport::MakeTempFolder("zun-core");
-    ASSERT_FALSE(root_.empty());
-    game_ = root_ / "game";
-    bin_ = game_ / "bin";
-    data_ = game_ / "data";
-    media_ = game_ / "media";
-    mods_ = game_ / "mods";
-    for (const fs::path& folder : {bin_, data_, media_, mods_}) fs::create_directories(folder);
-    oldCwd_ = fs::current_path();
-    fs::current_path(bin_);
-    home_.Enter(root_, true);
-    fs_execdir.SetWString(BLWString(U16(bin_.string() + "/").c_str()));
-    fs_basepath.SetWString(u"../data/");
-    fs_langpath.SetWString(u"lang/");
-    fs_modpath.SetWString(u"../mods/");
-    fs_savesubfolder.SetWString(u"Lunavale/Torvek Kalen/");
-    fs_savepath.SetWString(u"");
-    s_language.SetWString(u"english");
-    s_debuglevel.SetInt(2);
-    zq_mod.SetWString(u"");
-    oldConsole_ = BLGetConsole();
-    BLSetConsole(&console_);
-    FSClearNameCache();
-  }
-
-  void TearDown() override {
-    zq_mod.SetWString(u"");
-    BLSetConsole(oldConsole_);
-    fs::current_path(oldCwd_);
-    home_.Restore();
-    testsupport::RemoveTree(root_);
-    FSClearNameCache();
-  }
-
-  // The save folder the fixture's environment gives.
-  fs::path SaveFolder() const { return root_ / "xdg" / "zun" / "Lunavale" / "Torvek Kalen"; }
-
-  fs::path root_, game_, bin_, data_, media_, mods_, oldCwd_;
-  testsupport::TempHome home_;
-  RecordingConsole console_;
-  BLConsole* oldConsole_ = nullptr;
-};
-
-// The installation with the core devices and the "mod" device in place, as the application
-// start-up leaves them.
-class ModDeviceFixture : public InstallFixture {
- protected:
-  void SetUp() override {
-    InstallFixture::SetUp();
-    if (HasFatalFailure()) return;
-    FSCreateCoreDevices();
-    mod_ = new FSDeviceMod();
-  }
-  void TearDown() override {
-    DataDigest::Abandon();
-    delete mod_;
-    FSDestroyCoreDevices();
-    InstallFixture::TearDown();
-  }
-
-  FSDeviceMod* mod_ = nullptr;
-};
+using testsupport::InstallFixture;
+using testsupport::ModDeviceFixture;
 
 }  // namespace coretest
