@@ -28,9 +28,12 @@
 #include "engine/timer.h"
 #include "game/scene/terrain_host.h"
 #include "game/scene/camera_registry.h"
+#include "game/objects/selection_highlight.h"
 #include "game/scene/escene.h"
+#include "game/scene/mesh_batcher.h"
 #include "game/scene/terrain_class.h"
 #include "input/backend.h"
+#include "input/devices.h"
 #include "input/inputmgr.h"
 #include "particles/game_entities.h"
 #include "particles/particle_host.h"
@@ -227,6 +230,8 @@ void GroundDestroy() { gGround.reset(); }
 
 void GroundLoad(const char16_t* mapUrl) {
   GroundDestroy();
+  // Loading a map switches the scene's mesh batcher on (the loading screen's switch).
+  if (EScene* scene = EScene::Get(); scene != nullptr && mapUrl != nullptr) scene->mMeshBatcher->SetEnabled(true);
   if (mapUrl == nullptr || gApp == nullptr) return;
   BLWString base(mapUrl);
   const int dot = base.ReverseFind(u'.');
@@ -307,6 +312,30 @@ void SceneMakeCameraActive() {
   if (EScene* scene = EScene::Get(); scene != nullptr && scene->mCamera != nullptr) scene->mCamera->SetActive(true);
 }
 
+// The scene's per-frame visual step (the mesh batcher's refill first).
+void SceneUpdateObjectVisuals() {
+  if (EScene* scene = EScene::Get()) scene->UpdateObjectVisuals();
+}
+
+// What the selection highlights read of the engine: the screen's size as the video mode has it
+// and the first mouse's cursor.
+class AppHighlightView final : public HighlightView {
+ public:
+  void GetScreenSize(int& width, int& height) const override {
+    width = r_xres.GetInt();
+    height = r_yres.GetInt();
+  }
+  void GetCursorPosition(int& x, int& y) const override {
+    x = y = 0;
+    const InputManager* input = InputManager::Get();
+    if (const MouseDevice* mouse = input != nullptr ? input->GetMouse() : nullptr) {
+      x = mouse->GetCursorX();
+      y = mouse->GetCursorY();
+    }
+  }
+};
+AppHighlightView gHighlightView;
+
 }  // namespace
 
 void WireSubsystems(AppHooks& hooks) {
@@ -350,6 +379,8 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.services.terrainClasses.destroy = &TerrainClassesDestroy;
   hooks.scene.exists = [] { return EScene::Get() != nullptr; };
   hooks.scene.makeCameraActive = &SceneMakeCameraActive;
+  hooks.scene.updateEffects = &SceneUpdateObjectVisuals;
+  SetHighlightView(&gHighlightView);
 
   hooks.entities.createGameEntity = &BaseGameEntity_cl::Create;
   hooks.entities.createEmitter = &Emitter_cl::Create;

@@ -23,6 +23,7 @@
 #include "engine/profiling.h"
 #include "engine/overlay/overlay.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/mesh_object_pass.h"
 #include "engine/render/model_entity.h"
 #include "engine/threads.h"
 #include "particles/particle_render_gl.h"
@@ -95,6 +96,10 @@ bool EngineApp::Startup() {
     node->AddComponent(std::make_unique<ParticleRenderPass>());
     // The engine's 3D lines (debug drawing) over the finished picture.
     node->AddComponent(std::make_unique<eng::LinePass>());
+    // The mesh-buffer objects (the scene's batched marks and icons): in the lit view, and over
+    // the finished picture.
+    node->AddComponent(std::make_unique<eng::MeshObjectPass>(eng::MeshObjectPass::Kind::World));
+    node->AddComponent(std::make_unique<eng::MeshObjectPass>(eng::MeshObjectPass::Kind::Screen));
   }
   InitShellServices(*this);
   if (!mProfilingOverlay) mProfilingOverlay = std::make_unique<ProfilingOverlay>(eng::GetProfiler());

@@ -468,6 +468,7 @@ bool RendererSetup::Startup(EngineApp& app) {
   mBaseShaderLib = techniques.LoadLibrary("shaders/tvk_base");
   mPostProcessShaderLib = techniques.LoadLibrary("shaders/PostProcess");
   mDeferredShadingLib = techniques.LoadLibrary("shaders/DeferredShading");
+  mHighlightingLib = techniques.LoadLibrary("shaders/highlighting");
 
   const bool hdr = r_hdr.GetBool() && eng::RenderDevice::SupportsFloatTargets();
 
@@ -529,11 +530,15 @@ bool RendererSetup::Startup(EngineApp& app) {
 
   SetGamma(r_gamma.GetFloat());
   eng::GetRenderWorld().GetDepthFog().enabled = false;
+  // Holders of device-side data build it again.
+  eng::TriggerRestoreResources();
   return true;
 }
 
 void RendererSetup::Shutdown() {
   if (!mApp) return;
+  // Holders of device-side data let it go before the device does.
+  eng::TriggerReleaseResources();
   EngineApp& app = *mApp;
   mUpscalePresent.reset();
   mPresenter.reset();
@@ -546,7 +551,7 @@ void RendererSetup::Shutdown() {
   mRendererNode.reset();
   eng::TechniqueRegistry& techniques = eng::Techniques();
   for (eng::ShaderLibrary** library :
-       {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib}) {
+       {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib, &mHighlightingLib}) {
     if (*library) techniques.ReleaseLibrary(*library);
     *library = nullptr;
   }

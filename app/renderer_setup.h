@@ -270,4 +270,5 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::ShaderLibrary* mFixedFunctionShaderLib = nullptr;
   eng::ShaderLibrary* mPostProcessShaderLib = nullptr;
   eng::ShaderLibrary* mDeferredShadingLib = nullptr;
+  eng::ShaderLibrary* mHighlightingLib = nullptr;
 };

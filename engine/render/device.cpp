@@ -69,6 +69,23 @@ void RenderDevice::Finish() {
   if (gAvailable) glFinish();
 }
 
+DeviceCallbacks& GetDeviceCallbacks() {
+  static DeviceCallbacks callbacks;
+  return callbacks;
+}
+
+void TriggerReleaseResources() {
+  CallbackData data;
+  data.sender = &GetDeviceCallbacks().OnReleaseResources;
+  data.sender->Trigger(data);
+}
+
+void TriggerRestoreResources() {
+  CallbackData data;
+  data.sender = &GetDeviceCallbacks().OnRestoreResources;
+  data.sender->Trigger(data);
+}
+
 namespace gl {
 
 bool CheckErrors(const char* where) {

@@ -6,9 +6,24 @@
 
 #include <string>
 
+#include "engine/callback.h"
+
 namespace eng {
 
 class Window;
+
+// The notifications around a reset of the renderer (a new window, resolution or quality preset):
+// `OnReleaseResources` comes before the drawing device lets its resources go, so that holders of
+// device-side data free it; `OnRestoreResources` comes once the renderer is built again, so that
+// they allocate and fill it anew. The data's sender is the callback being triggered.
+struct DeviceCallbacks {
+  Callback OnReleaseResources;
+  Callback OnRestoreResources;
+};
+DeviceCallbacks& GetDeviceCallbacks();
+// Triggers the one or the other with the callback as sender.
+void TriggerReleaseResources();
+void TriggerRestoreResources();
 
 class RenderDevice {
  public:

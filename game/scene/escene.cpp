@@ -9,6 +9,7 @@
 #include "game/objects/prototype.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/camera_registry.h"
+#include "game/scene/mesh_batcher.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_lighting.h"
 #include "game/scene/scene_seams.h"
@@ -66,6 +67,8 @@ EScene::EScene(bool terrainWorker) {
   mCamera->SetPosition(eng::Vec3{mCameraStartPos.x, mCameraStartPos.y, mCameraStartPos.z});
   mCamera->SetOrientation(eng::Vec3{mCameraStartAngles.x, mCameraStartAngles.y, mCameraStartAngles.z});
   BLConsoleLogPrintf("Scene: camera \"%s\"", mCamera->GetName().GetText());
+  // 6. The mesh batcher (ground marks and highlight icons, one mesh per texture).
+  mMeshBatcher = std::make_unique<MeshBatcher>();
   // 8. Lists, loading flags, messages, flow and vehicle numbers.
   mUpdateObjects.Clear();
   mSyncQueue.Clear();
@@ -100,6 +103,7 @@ EScene::~EScene() {
   BLConsoleLogPrintf("Scene: height map freed");
   Clear();
   BLConsoleLogPrintf("Scene: cleared");
+  mMeshBatcher.reset();
   mFreeVehicleNumbers.reset();
   BLConsoleLogPrintf("Scene: vehicle number lists freed");
   if (gScene == this) {
@@ -536,7 +540,12 @@ bool EScene::Clear() {
   if (mFreeVehicleNumbers != nullptr) {
     for (int k = 0; k < kVehicleNumberLists; ++k) mFreeVehicleNumbers[k].RemoveAll();
   }
-  // 15.
+  // 15. The batches go with the map's marks.
   mSelectionChanged = false;
+  if (mMeshBatcher) mMeshBatcher->Clear();
   return true;
+}
+
+void EScene::UpdateObjectVisuals() {
+  if (mMeshBatcher) mMeshBatcher->Update();
 }

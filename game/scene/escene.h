@@ -27,6 +27,7 @@
 
 class EGenericObject;
 class ESceneCamera;
+class MeshBatcher;
 class ESceneLighting;
 class Prototype;
 class TerrainTextureStreamer;
@@ -220,6 +221,11 @@ class EScene : public ESerializable {
   // The material of that name, or null (callers fall back to "Standard").
   Material* FindMaterial(const char* name) const { return mMaterials.FindMaterial(name); }
 
+  // The per-frame visual step, after the scene's update and the editor's markers: the mesh
+  // batcher's refill (the game objects' transparent parts and the liquids join with their
+  // classes).
+  void UpdateObjectVisuals();
+
   // --- Members, in their fixed order ---
   ActorRegistry mActors;  // owning
   ActorRegistry mDecals;
@@ -262,6 +268,7 @@ class EScene : public ESerializable {
   eng::Vec4 mCameraStartPos;
   eng::Vec4 mCameraStartAngles;
   std::unique_ptr<ESceneLighting> mSun;
+  std::unique_ptr<MeshBatcher> mMeshBatcher;
   std::unique_ptr<TerrainTextureStreamer> mTerrainStreamer;
   int32_t mTerrainWidth = kDefaultTerrainSize;
   int32_t mTerrainHeight = kDefaultTerrainSize;

@@ -29,6 +29,8 @@ class SceneGameSession {
   virtual void OnObjectRemoved(EGenericObject* object) { (void)object; }
   // The scene is emptied: the fire-update cursor is cleared.
   virtual void ClearFireCursor() {}
+  // The length of one simulation tick in seconds (0 without a session: nothing fades).
+  virtual float GetTickLength() const { return 0.0f; }
 };
 
 // The session's queue of outgoing multiplayer events.

@@ -1,11 +1,13 @@
 // particletexgen: paints the particle textures of the game's effects from nothing but this
 // program (deterministic noise), so the build tree's media gets every sprite the shipped effect
 // files name: soft smoke puffs, a flame sheet of 4 × 4 frames, sparks, water droplets and
-// splash, steam, foam, the default spot, and the streak texture of the water jet.
+// splash, steam, foam, the default spot, and the streak texture of the water jet. It also paints
+// the selection highlight's icon sheet: 16 × 4 numbered badges of 64 pixels.
 //
 // Usage: particletexgen MEDIA_DIR
-// Writes MEDIA_DIR/textures/particles/*.dds (uncompressed 32-bit with alpha) and
-// MEDIA_DIR/Textures/wstream.tga (32-bit with alpha).
+// Writes MEDIA_DIR/textures/particles/*.dds (uncompressed 32-bit with alpha),
+// MEDIA_DIR/Textures/wstream.tga (32-bit with alpha) and
+// MEDIA_DIR/gui/icons/highlighting/highlighting_01.dds (uncompressed 32-bit, 1024 × 256).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -306,6 +308,70 @@ Picture Stream() {
   return p;
 }
 
+// Digits 0-9 as 3 × 5 pixel glyphs, one row per entry, the high bit of 3 the left pixel.
+constexpr uint8_t kDigitRows[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 2, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+};
+
+// Whether the glyph of `digit` covers the point (gx, gy) of its 3 × 5 box.
+bool DigitCovers(int digit, float gx, float gy) {
+  if (gx < 0.0f || gy < 0.0f || gx >= 3.0f || gy >= 5.0f) return false;
+  const int column = static_cast<int>(gx), row = static_cast<int>(gy);
+  return (kDigitRows[digit][row] >> (2 - column) & 1) != 0;
+}
+
+// The highlight icons: 16 × 4 cells of 64 pixels, icon n at column n mod 16, row n div 16. Each
+// is a round badge with a white rim, filled with a colour of its own (the hue runs along the
+// row, the rows differ in shade), and its number in large white digits with a dark outline, so
+// that a picture of the game shows which icon was drawn.
+Picture HighlightSheet() {
+  constexpr int kCell = 64;
+  Picture p(16 * kCell, 4 * kCell);
+  for (int icon = 0; icon < 64; ++icon) {
+    const int column = icon % 16, row = icon / 16;
+    const float hue = static_cast<float>(column) / 16.0f * 2.0f * kPi;
+    const float shade = 0.55f + 0.15f * static_cast<float>(row);
+    const float fr = shade * (0.5f + 0.5f * std::cos(hue));
+    const float fg = shade * (0.5f + 0.5f * std::cos(hue - 2.0944f));
+    const float fb = shade * (0.5f + 0.5f * std::cos(hue + 2.0944f));
+    const std::string digits = std::to_string(icon);
+    const int count = static_cast<int>(digits.size());
+    // Glyph pixels of 6 × 6 texels, one pixel of space between two digits.
+    constexpr float kScale = 6.0f;
+    const float textWidth = (static_cast<float>(count) * 4.0f - 1.0f) * kScale;
+    const float textHeight = 5.0f * kScale;
+    PaintCell(p, column * kCell, row * kCell, kCell, [&](float u, float v, float* out) {
+      const float r = std::sqrt(u * u + v * v);
+      // Texel position inside the cell, for the digits.
+      const float x = (u + 1.0f) * 0.5f * static_cast<float>(kCell) - (static_cast<float>(kCell) - textWidth) * 0.5f;
+      const float y = (v + 1.0f) * 0.5f * static_cast<float>(kCell) - (static_cast<float>(kCell) - textHeight) * 0.5f;
+      auto covered = [&](float px, float py) {
+        for (int d = 0; d < count; ++d)
+          if (DigitCovers(digits[static_cast<size_t>(d)] - '0', px / kScale - 4.0f * static_cast<float>(d), py / kScale))
+            return true;
+        return false;
+      };
+      const bool glyph = covered(x, y);
+      bool outline = false;
+      for (int dy = -2; dy <= 2 && !outline; ++dy)
+        for (int dx = -2; dx <= 2 && !outline; ++dx) outline = covered(x + static_cast<float>(dx), y + static_cast<float>(dy));
+      if (glyph) {
+        Set(out, 1.0f, 1.0f, 1.0f, 1.0f);
+      } else if (outline) {
+        Set(out, 0.05f, 0.05f, 0.08f, 1.0f);
+      } else if (r > 0.96f) {
+        Set(out, 0.0f, 0.0f, 0.0f, 0.0f);
+      } else if (r > 0.84f) {
+        Set(out, 1.0f, 1.0f, 1.0f, 1.0f - SmoothStep(0.92f, 0.96f, r));
+      } else {
+        Set(out, fr, fg, fb, 0.85f);
+      }
+    });
+  }
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -341,6 +407,12 @@ int main(int argc, char** argv) {
   const fs::path streamPath = media / "Textures" / "wstream.tga";
   if (!WriteTga(streamPath, stream)) {
     std::fprintf(stderr, "particletexgen: cannot write %s\n", streamPath.string().c_str());
+    return 1;
+  }
+  Picture sheet = HighlightSheet();
+  const fs::path sheetPath = media / "gui" / "icons" / "highlighting" / "highlighting_01.dds";
+  if (!WriteDds(sheetPath, sheet)) {
+    std::fprintf(stderr, "particletexgen: cannot write %s\n", sheetPath.string().c_str());
     return 1;
   }
   return 0;
