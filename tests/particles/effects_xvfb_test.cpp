@@ -35,12 +35,10 @@
 #include "particles/waterjet.h"
 #include "physics/bullet_convert.h"
 #include "physics/physics_manager.h"
-#include "tests/support/temp_tree.h"
+#include "tests/support/installed_data.h"
 #include "tests/support/window_test.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 270;
@@ -135,22 +133,7 @@ class ShippedEffects : public testsupport::WindowTest {
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under xvfb-run";
     // The data devices of the build tree's installation: bin/ beside media/.
-    root_ = testsupport::MakeTempFolder("zun-effects");
-    ASSERT_FALSE(root_.empty());
-    home_.Enter(root_, false);
-    const fs::path bin = fs::path(ZUN_BUILD_MEDIA).parent_path().parent_path() / "bin";
-    fs::create_directories(bin);
-    oldCwd_ = fs::current_path();
-    fs::current_path(bin);
-    fs_execdir.SetWString(BLWString(FSWideFromNative((bin.string() + "/").c_str()).c_str()));
-    fs_basepath.SetWString(u"../data/");
-    FSClearNameCache();
-    FSCreateCoreDevices();
-    // The engine's files through the same devices, as the program has them.
-    engineFiles_.SetDataDirectory(0, ZUN_SOURCE_MEDIA);
-    engineFiles_.SetDataDirectory(1, ZUN_BUILD_MEDIA);
-    previousFiles_ = eng::GetFileStreamManager();
-    eng::SetFileStreamManager(&engineFiles_);
+    ASSERT_TRUE(data_.Start("zun-effects", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
 
     UseWindow(kWidth, kHeight);
     r_gamma.SetFloat(1.0f);
@@ -179,12 +162,7 @@ class ShippedEffects : public testsupport::WindowTest {
     entities.clear();
     lights.clear();
     CloseWindow();
-    eng::SetFileStreamManager(previousFiles_);
-    FSDestroyCoreDevices();
-    FSClearNameCache();
-    fs::current_path(oldCwd_);
-    home_.Restore();
-    testsupport::RemoveTree(root_);
+    data_.Stop();
   }
 
   // A model of the test scene and, for blocks and boxes, its static body in the physics world.
@@ -267,10 +245,7 @@ class ShippedEffects : public testsupport::WindowTest {
     y = std::clamp(y, 0, kHeight - 1);
   }
 
-  fs::path root_, oldCwd_;
-  testsupport::TempHome home_;
-  VVFileManager engineFiles_;
-  eng::FileStreamManager* previousFiles_ = nullptr;
+  testsupport::InstalledData data_;
 
   eng::RendererComponent* pass = nullptr;
   std::unique_ptr<PhysicsManager> physics;

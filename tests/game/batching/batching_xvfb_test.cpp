@@ -8,16 +8,11 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "baselib/cvar.h"
-#include "baselib/devices.h"
-#include "baselib/enginefiles.h"
-#include "baselib/fsnative.h"
 #include "engine/render/mesh_object_pass.h"
 #include "engine/render/technique.h"
 #include "engine/render/texture.h"
@@ -25,12 +20,10 @@
 #include "game/scene/escene.h"
 #include "game/scene/mesh_batcher.h"
 #include "tests/render/test_scene.h"
-#include "tests/support/temp_tree.h"
+#include "tests/support/installed_data.h"
 #include "tests/support/window_test.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
@@ -98,23 +91,7 @@ class BatchingWindow : public testsupport::WindowTest {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
-    // The data devices of the build tree's installation: bin/ beside media/.
-    root_ = testsupport::MakeTempFolder("zun-batching");
-    ASSERT_FALSE(root_.empty());
-    home_.Enter(root_, false);
-    const fs::path bin = fs::path(ZUN_BUILD_MEDIA).parent_path().parent_path() / "bin";
-    fs::create_directories(bin);
-    oldCwd_ = fs::current_path();
-    fs::current_path(bin);
-    fs_execdir.SetWString(BLWString(FSWideFromNative((bin.string() + "/").c_str()).c_str()));
-    fs_basepath.SetWString(u"../data/");
-    FSClearNameCache();
-    FSCreateCoreDevices();
-    engineFiles_.SetDataDirectory(0, ZUN_SOURCE_MEDIA);
-    engineFiles_.SetDataDirectory(1, ZUN_BUILD_MEDIA);
-    previousFiles_ = eng::GetFileStreamManager();
-    eng::SetFileStreamManager(&engineFiles_);
-
+    ASSERT_TRUE(data_.Start("zun-batching", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
     UseWindow(kWidth, kHeight);
     r_gamma.SetFloat(1.0f);
     start_shadowdetail.SetInt(3);
@@ -148,12 +125,7 @@ class BatchingWindow : public testsupport::WindowTest {
     }
     scene_.Clear();
     CloseWindow();
-    eng::SetFileStreamManager(previousFiles_);
-    FSDestroyCoreDevices();
-    FSClearNameCache();
-    fs::current_path(oldCwd_);
-    home_.Restore();
-    testsupport::RemoveTree(root_);
+    data_.Stop();
   }
 
   ESelectionHighlight& AddIcon(int icon, float x, float y) {
@@ -182,10 +154,7 @@ class BatchingWindow : public testsupport::WindowTest {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
   }
 
-  fs::path root_, oldCwd_;
-  testsupport::TempHome home_;
-  VVFileManager engineFiles_;
-  eng::FileStreamManager* previousFiles_ = nullptr;
+  testsupport::InstalledData data_;
   rendertest::TestScene scene_;
   eng::MeshObjectPass* world_ = nullptr;
   eng::MeshObjectPass* screen_ = nullptr;
