@@ -60,12 +60,23 @@ class BLRingBuffer {
   }
 
   // Removes element i, moving the shorter side of the buffer.
+  // The walk steps through storage slots, so no index sum can leave the int range.
   void RemoveAt(int i) {
+    const int capacity = GetCapacity();
+    int at = Wrap(mHead + i);
     if (i > mCount / 2) {
-      for (int j = i; j < mCount - 1; ++j) (*this)[j] = std::move((*this)[j + 1]);
+      for (int left = mCount - 1 - i; left > 0; --left) {
+        const int next = at + 1 == capacity ? 0 : at + 1;
+        mStorage[at] = std::move(mStorage[next]);
+        at = next;
+      }
       mTail = Wrap(mTail - 1);
     } else {
-      for (int j = i; j > 0; --j) (*this)[j] = std::move((*this)[j - 1]);
+      for (int left = i; left > 0; --left) {
+        const int previous = at == 0 ? capacity - 1 : at - 1;
+        mStorage[at] = std::move(mStorage[previous]);
+        at = previous;
+      }
       mHead = Wrap(mHead + 1);
     }
     --mCount;

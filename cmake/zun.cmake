@@ -6,6 +6,12 @@ target_compile_options(zun_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
   -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough
   $<$<BOOL:${ZUN_WERROR}>:-Werror>)
+# GCC 12 with the optimiser reports a memcpy "overlap" of 2^63 bytes inside std::string's
+# inlined operator+ ("text" + std::string): a known false positive of that compiler (GCC bug
+# 105651, mended in GCC 13). Only that warning, and only for GCC 12 in the optimised
+# configurations, is switched off.
+target_compile_options(zun_options INTERFACE
+  "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release,RelWithDebInfo,MinSizeRel>>:-Wno-restrict>")
 if(ZUN_SANITIZE)
   target_compile_options(zun_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)

@@ -125,7 +125,7 @@ TEST_F(ShellServicesTest, ScreenshotGoesToThePicturesFolderAsPng) {
   EXPECT_EQ(name.substr(name.size() - 4), ".png");
   std::tm local{};
   localtime_r(&before, &local);
-  char day[16];
+  char day[48];
   std::snprintf(day, sizeof day, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   EXPECT_EQ(name.substr(17, 8), day);
 

@@ -16,6 +16,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void Put32(Bytes& out, std::size_t at, std::uint32_t v) {
+  if (out.size() < at + 4) out.resize(at + 4);
   for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
