@@ -1,13 +1,64 @@
-// Prototype: the template a game object is made from (read from a prototype file). For now it
-// holds what the scene reads of it: the object type and the file name. The prototype manager
-// completes it.
+// Prototype: the template of one kind of model-bearing object (plain object, house, person,
+// vehicle): its models in the three damage states, how they are lit and shadowed, the terrain
+// class its footprint gives to the route finder, the flags its objects start with, its child
+// objects and fire children, animation settings, commands, lights, physics description and
+// optional container volume. Read from and written to prototype files (".zqp", XML form here).
+// The prototype manager owns every prototype and keys it by file name; objects refer to their
+// prototype by pointer and never own it.
+//
+// Main thread only.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "baselib/blstring.h"
+#include "baselib/stringless.h"
+#include "engine/math.h"
+#include "game/objects/prototype_child.h"
+#include "game/objects/prototype_fire_child.h"
+#include "game/scene/light_description.h"
+#include "physics/physics_object.h"
+
+class BLXmlElement;
+class FireChildData;
+class TerrainClass;
+namespace eng {
+class Entity;
+}
+
+// Per-animation play settings of a prototype.
+struct AnimationSetting {
+  BLString mName;
+  int32_t mSetIndex = -1;       // sequence set of the model holding the animation, -1 until known
+  int32_t mSequenceIndex = -1;  // sequence within that set, -1 until known
+  bool mFromDefaults = false;
+  int32_t mSequenceType = 1;
+  int32_t mMode = 0;
+  float mSpeed = 1.0f;
+  bool mAnimateAlways = false;
+  bool mForceUnique = false;
+  bool mValid = false;
+};
+
+// The container volume of a prototype: a box with centre, half extents and rotation.
+struct PrototypeContainerVolume {
+  eng::Vec3 mCenter;
+  eng::Vec3 mExtents;
+  eng::Mat3 mRotation;
+};
+
+// A reference point of a prototype (optional root "points" of "point" elements).
+struct PrototypeReferencePoint {
+  int32_t mId = 0;
+  eng::Vec3 mPosition;
+};
 
 class Prototype {
  public:
-  // Object types: 0, 4 and 6 plain object, 1 person, 2 house, 3 vehicle, 5 open house.
+  // Object kinds: 0, 4 and 6 plain object, 1 person, 2 house, 3 vehicle, 5 open house.
   enum Type : int {
     PT_OBJECT = 0,
     PT_PERSON = 1,
@@ -17,14 +68,122 @@ class Prototype {
     PT_OPEN_HOUSE = 5,
     PT_OBJECT_6 = 6,
   };
+  // How the editor and the map reader set an object onto the ground.
+  enum PlacementMode : int32_t {
+    PM_NONE = 0,
+    PM_AXIS_ALIGNED = 1,
+    PM_BOX_EDGES = 2,
+    PM_ALIGNED_CORNERS = 3,
+    PM_SAMPLED = 4,
+    PM_USE_PHYSICS = 5,
+    PM_CUSTOM = 6,
+  };
+  // Flags the root's extra attributes set in mFlags.
+  static constexpr uint32_t kFlagTransportable = 0x10;
+  static constexpr uint32_t kFlagCoolable = 0x80;
+  static constexpr uint32_t kFlagShootable = 0x100;
+  static constexpr uint32_t kFlagCutable = 0x200;
+  static constexpr int kFileVersion = 258;
 
-  Prototype() = default;
-  Prototype(int type, const BLString& fileName) : mType(type), mFileName(fileName) {}
-  virtual ~Prototype() = default;
+  // Every field at its default; reads the file at once when `readNow` is set.
+  Prototype(int kind, const BLWString& folder, const BLWString& fileName, bool readNow);
+  // A new prototype of the editor, named; reads nothing.
+  Prototype(int kind, const BLWString& folder, const BLWString& name, const BLWString& fileName);
+  // A prototype of that kind and file that reads nothing (the scene's tests).
+  Prototype(int kind, const char* fileName);
+  Prototype(const Prototype& other);
+  Prototype& operator=(const Prototype&) = delete;
+  virtual ~Prototype();
 
-  int GetType() const { return mType; }
-  const BLString& GetFileName() const { return mFileName; }
+  virtual void CopyFrom(const Prototype& other);
+  virtual PrototypeChild* FindChild(int32_t id) const;
+  virtual void ResolveChildren();
+  virtual bool CollectChildPrototypes(std::vector<BLWString>& list) const;
+  virtual void WriteXML(BLXmlElement& root) const;
+  virtual void ReadXML(const BLXmlElement& root);
 
-  int mType = PT_OBJECT;
-  BLString mFileName;
+  // Reads the file; a file that cannot be read leaves the defaults.
+  void Load(const BLWString& fileName);
+  // Writes the file (UTF-16 XML); true when written.
+  bool Save() const;
+
+  // --- Children and fire children ---
+  PrototypeChild* AddChild(Prototype* prototype);
+  void RemoveChild(PrototypeChild* child);
+  PrototypeFireChild* AddFireChild(FireChildData* data);
+  void RemoveFireChild(PrototypeFireChild* fireChild);
+  FireChildData* FindFireChild(int32_t id) const;
+
+  // --- Lights ---
+  PrototypeLight* AddLight(const PrototypeLight* light);
+  void RemoveLight(PrototypeLight* light);
+
+  // --- Commands (names compare ignoring case) ---
+  bool HasCommand(const BLString& name) const;
+  void AddCommand(const BLString& name);
+  void RemoveCommand(const BLString& name);
+
+  // --- Other accessors ---
+  // Looks the class up in the terrain-class registry (null for an unknown name); index 0 to 2.
+  void SetStateTerrainClass(int index, const char* className);
+  // The explosion effect's name without device, folders and extension.
+  BLWString GetExplosionEffectName() const;
+  // Whether the physics description has at least one shape.
+  bool HasPhysicsGeometry() const;
+  const AnimationSetting* GetAnimationSetting(const char* name) const;
+
+  // What the scene reads.
+  int GetType() const { return mKind; }
+  // The file name in narrow text (the scene's and the network's key).
+  const BLString& GetFileName() const { return mFileNameNarrow; }
+
+  int32_t mKind;
+  BLWString mFolder;
+  BLWString mName;
+  BLWString mFileName;
+  BLString mFileNameNarrow;  // mFileName in narrow text
+  bool mIsParticle = false;  // mModelName names a particle effect
+  BLWString mModelName;
+  BLWString mHalfBurnedModelName;
+  BLWString mFullBurnedModelName;
+  BLWString mExplosionEmitter;
+  int32_t mPlacement = PM_ALIGNED_CORNERS;
+  std::vector<PrototypeChild*> mChildren;          // owned
+  std::vector<PrototypeFireChild*> mFireChildren;  // owned
+  std::map<BLString, AnimationSetting, BLStringLess> mAnimations;
+  BLString mDefaultAnimation{"none"};
+  PhysicsObject mPhysicsObject;
+  std::vector<BLString> mCommands;
+  std::vector<PrototypeLight*> mLights;  // owned
+  bool mCastShadow = true;
+  bool mReceiveShadow = true;
+  bool mFakeShadow = true;
+  bool mLit = true;
+  bool mAmbient = false;
+  bool mPureAmbient = false;
+  bool mReflection = false;
+  bool mAlphaReflection = false;
+  bool mCollision = true;
+  bool mDirtSpot = false;
+  bool mUseCustomThreshold = false;
+  float mCustomThreshold = 0.0f;
+  BLWString mDirtSpotTexture;
+  BLString mSpecialShader;
+  float mSpecExp = 10.0f;
+  float mSpecMul = 1.0f;
+  uint32_t mFlags = 0;
+  int32_t mShadowCull = 0;
+  std::unique_ptr<PrototypeContainerVolume> mContainerVolume;
+  int32_t mNextLightId = 1;
+  int32_t mEditingNotes = 0;
+  int32_t mTerrainClass = 0;
+  TerrainClass* mStateTerrainClasses[3] = {nullptr, nullptr, nullptr};
+  std::vector<PrototypeReferencePoint> mReferencePoints;
+  bool mAnimationsBuilt = false;
+  eng::Entity* mPersistentEntity = nullptr;
+
+ private:
+  void SetDefaults();
+  void DestroyOwned();
+  BLString StateTerrainClassName(int index) const;
 };

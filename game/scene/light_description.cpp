@@ -66,7 +66,9 @@ void ReadPolygonPoints(const BLXmlElement& element, LitPolygon& polygon) {
     polygon.points.push_back(ReadPoint(*point));
 }
 
+// A lit polygon read from a file starts white; its keys replace what they name.
 void ReadPolygonKeys(const BLXmlElement& element, LitPolygon& polygon) {
+  polygon.color = 0xFFFFFFFFu;
   ReadFlag(element, "textured", polygon.textured);
   ReadHex(element, "litpolycolor", polygon.color);
   ReadName(element, "texture", polygon.texture);

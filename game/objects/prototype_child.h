@@ -1,0 +1,128 @@
+// Prototype children: records inside a prototype that place another prototype relative to it
+// (a plain child object, a vehicle's wheel or superstructure, a door). A child names the other
+// prototype by its file name and finds it through the prototype lookup when its owner is
+// resolved. Each record is stored as a "Child" element in the prototype file.
+//
+// Child IDs come from one program-wide counter that starts at 1: a new child takes its value,
+// and every child read from a file raises it past the child's ID.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "baselib/blstring.h"
+#include "engine/math.h"
+
+class BLXmlElement;
+class Prototype;
+
+enum PrototypeChildType : int32_t {
+  PCT_CHILD = 0,
+  PCT_OBSOLETE = 1,  // read as a door
+  PCT_WHEEL = 2,
+  PCT_DOOR = 3,
+  PCT_SUPERSTRUCT = 4,
+};
+
+// Finds prototypes by file name for the children (the prototype manager implements it).
+class PrototypeLookup {
+ public:
+  virtual ~PrototypeLookup() = default;
+  // The prototype of that file, read on first use; null when there is none.
+  virtual Prototype* GetPrototype(const BLWString& fileName) = 0;
+};
+// The lookup children resolve through (null: none, every child stays unresolved).
+void SetPrototypeLookup(PrototypeLookup* lookup);
+PrototypeLookup* GetPrototypeLookup();
+
+class PrototypeChild {
+ public:
+  PrototypeChild() = default;
+  // A new child of the prototype: the next ID of the counter, the prototype's file name.
+  explicit PrototypeChild(Prototype* prototype);
+  PrototypeChild(const PrototypeChild& other) = default;
+  PrototypeChild& operator=(const PrototypeChild&) = delete;
+  virtual ~PrototypeChild() = default;
+
+  // A copy of the same class.
+  virtual PrototypeChild* Clone() const;
+  // Appends a "Child" element to the parent and answers it.
+  virtual BLXmlElement* WriteXML(BLXmlElement& parent) const;
+  virtual void ReadXML(const BLXmlElement& element);
+
+  void SetPrototype(Prototype* prototype);
+  void SetPosition(const eng::Vec4& position) { mPosition = position; }
+  void SetRotation(const eng::Mat3& rotation) { mRotation = rotation; }
+  // Looks the prototype up by file name when it is not known yet. A file name that leaves its
+  // device is never looked up. True when the prototype is known afterwards.
+  bool ResolvePrototype();
+
+  // --- The ID counter ---
+  static int32_t PeekNextId();
+  static void RaiseNextIdPast(int32_t id);
+  static void ResetNextId(int32_t next = 1);  // tests
+
+  int32_t mType = PCT_CHILD;
+  int32_t mId = -1;
+  BLWString mFileName;
+  BLWString mName;
+  Prototype* mPrototype = nullptr;  // not owned
+  eng::Vec4 mPosition{0.0f, 0.0f, 0.0f, 1.0f};
+  eng::Mat3 mRotation;
+  bool mInstantiate = false;  // objects made from the prototype create this child as an object
+  bool mWithCollisionBox = false;
+  int32_t mBurnStatus = 7;  // damage states in which the child shows
+  bool mNoAnimation = false;  // optional "NoAnimation", written only when set
+
+ protected:
+  static int32_t TakeNextId();
+};
+
+class EPrototypeDoor : public PrototypeChild {
+ public:
+  EPrototypeDoor() = default;
+  explicit EPrototypeDoor(Prototype* prototype);
+  EPrototypeDoor(const EPrototypeDoor& other) = default;
+
+  PrototypeChild* Clone() const override;
+  BLXmlElement* WriteXML(BLXmlElement& parent) const override;
+  void ReadXML(const BLXmlElement& element) override;
+
+  eng::Vec4 mAxis{0.0f, 0.0f, 1.0f, 1.0f};
+  float mOpenAngle = 90.0f;
+  int32_t mDoorType = 0;    // 0 revolving, 1 sliding
+  int32_t mActionType = 0;  // 0 closed, 16 open, 17 locked, 18 always open
+  BLString mOpenSound;
+  BLString mCloseSound;
+  int32_t mGroupId = 0;
+  bool mEntrance = false;
+};
+
+class PrototypeVehicleWheel : public PrototypeChild {
+ public:
+  PrototypeVehicleWheel() = default;
+  explicit PrototypeVehicleWheel(Prototype* prototype);
+  PrototypeVehicleWheel(const PrototypeVehicleWheel& other) = default;
+
+  PrototypeChild* Clone() const override;
+  BLXmlElement* WriteXML(BLXmlElement& parent) const override;
+  void ReadXML(const BLXmlElement& element) override;
+
+  bool mSteering = false;
+};
+
+class PrototypeVehicleSuperstruct : public PrototypeChild {
+ public:
+  PrototypeVehicleSuperstruct() = default;
+  explicit PrototypeVehicleSuperstruct(Prototype* prototype);
+  PrototypeVehicleSuperstruct(const PrototypeVehicleSuperstruct& other) = default;
+
+  PrototypeChild* Clone() const override;
+  BLXmlElement* WriteXML(BLXmlElement& parent) const override;
+};
+
+// A default child of the type: null above 4; type 1 logs and gives a door.
+PrototypeChild* CreateChild(int32_t type);
+// The record of a "Child" element, read; null for a type without record.
+PrototypeChild* CreateChildFromXML(const BLXmlElement& element);

@@ -1,0 +1,29 @@
+// Attribute helpers of the prototype file readers and writers: typed reads with the value a
+// missing attribute gives, and formatted writes.
+#pragma once
+
+#include <cstdint>
+
+#include "baselib/blstring.h"
+
+class BLXmlElement;
+
+namespace proto_xml {
+
+// Whether the attribute is present.
+bool Has(const BLXmlElement& element, const char* name);
+// The attribute's text (narrow / wide), or `missing`.
+BLString Text(const BLXmlElement& element, const char* name, const char* missing = "");
+BLWString WideText(const BLXmlElement& element, const char* name);
+// Decimal integer, float, flag (integer not 0), hexadecimal; `missing` when absent.
+int32_t Int(const BLXmlElement& element, const char* name, int32_t missing);
+float Float(const BLXmlElement& element, const char* name, float missing);
+bool Flag(const BLXmlElement& element, const char* name, bool missing);
+uint32_t Hex(const BLXmlElement& element, const char* name, uint32_t missing);
+
+// A float written with that many decimals ("%.2f" for 2).
+void SetFloat(BLXmlElement& element, const char* name, int decimals, float value);
+void SetFlag(BLXmlElement& element, const char* name, bool value);
+void SetText(BLXmlElement& element, const char* name, const BLWString& value);
+
+}  // namespace proto_xml
