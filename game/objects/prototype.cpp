@@ -1,7 +1,6 @@
 #include "game/objects/prototype.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "baselib/codepage.h"
 #include "baselib/console.h"
@@ -14,11 +13,6 @@ using namespace proto_xml;
 namespace {
 
 constexpr const char* kDefaultStateTerrainClass = "Barricade";
-
-TerrainClass* FindTerrainClass(const char* name) {
-  TerrainClassRegistry* registry = TerrainClassRegistry::Get();
-  return registry != nullptr && name != nullptr && name[0] != '\0' ? registry->Find(name) : nullptr;
-}
 
 // Replaces an old ".v3o" model extension (either case) and everything after it by ".MODEL".
 void ReplaceOldModelExtension(BLWString& name) {
@@ -83,7 +77,7 @@ Prototype::~Prototype() { DestroyOwned(); }
 
 void Prototype::SetDefaults() {
   mTerrainClass = mKind == PT_PERSON ? 9 : mKind == PT_VEHICLE ? 1 : 0;
-  for (TerrainClass*& state : mStateTerrainClasses) state = FindTerrainClass(kDefaultStateTerrainClass);
+  for (TerrainClassRef& state : mStateTerrainClasses) state.SetName(kDefaultStateTerrainClass);
 }
 
 void Prototype::DestroyOwned() {
@@ -98,7 +92,7 @@ void Prototype::DestroyOwned() {
 }
 
 BLString Prototype::StateTerrainClassName(int index) const {
-  const TerrainClass* state = mStateTerrainClasses[index];
+  const TerrainClass* state = mStateTerrainClasses[index].Get();
   return state != nullptr ? state->GetName() : BLString();
 }
 
@@ -146,7 +140,7 @@ void Prototype::CopyFrom(const Prototype& other) {
   mNextLightId = other.mNextLightId;
   mEditingNotes = other.mEditingNotes;
   mTerrainClass = other.mTerrainClass;
-  for (int i = 0; i < 3; ++i) mStateTerrainClasses[i] = FindTerrainClass(other.StateTerrainClassName(i).GetText());
+  for (int i = 0; i < 3; ++i) mStateTerrainClasses[i].SetName(other.StateTerrainClassName(i));
   mReferencePoints = other.mReferencePoints;
   mAnimationsBuilt = other.mAnimationsBuilt;
   mUseCustomThreshold = other.mUseCustomThreshold;
@@ -188,7 +182,7 @@ void Prototype::ReadXML(const BLXmlElement& root) {
   ReplaceOldModelExtension(mFullBurnedModelName);
   static const char* const kStateNames[3] = {"TerrainNameN", "TerrainNameHB", "TerrainNameFB"};
   for (int i = 0; i < 3; ++i)
-    if (Has(root, kStateNames[i])) mStateTerrainClasses[i] = FindTerrainClass(Text(root, kStateNames[i]).GetText());
+    if (Has(root, kStateNames[i])) mStateTerrainClasses[i].SetName(Text(root, kStateNames[i]));
 
   mPlacement = Int(root, "Placement", 0);
   mTerrainClass = Int(root, "TerrainClass", 0);
@@ -280,8 +274,7 @@ void Prototype::ReadXML(const BLXmlElement& root) {
     box->mExtents = ReadVec3(volume->FirstChildElement("extents"));
     box->mCenter = ReadVec3(volume->FirstChildElement("position"));
     float m[9];
-    if (std::sscanf(Text(*volume, "rotation").GetText(), "%f %f %f %f %f %f %f %f %f", &m[0], &m[1], &m[2], &m[3],
-                    &m[4], &m[5], &m[6], &m[7], &m[8]) == 9)
+    if (ParseFloats(Text(*volume, "rotation"), m, 9) == 9)
       for (int i = 0; i < 9; ++i) box->mRotation.m[i] = m[i];
     mContainerVolume = std::move(box);
   }
@@ -376,14 +369,7 @@ void Prototype::WriteXML(BLXmlElement& root) const {
     SetVec3(*position, mContainerVolume->mCenter, 1);
     auto* extents = new BLXmlElement("extents");
     SetVec3(*extents, mContainerVolume->mExtents, 1);
-    const float* m = mContainerVolume->mRotation.m;
-    volume->SetAttribute(
-        "rotation", BLString::FromFormat("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f", static_cast<double>(m[0]),
-                                         static_cast<double>(m[1]), static_cast<double>(m[2]),
-                                         static_cast<double>(m[3]), static_cast<double>(m[4]),
-                                         static_cast<double>(m[5]), static_cast<double>(m[6]),
-                                         static_cast<double>(m[7]), static_cast<double>(m[8]))
-                        .GetText());
+    volume->SetAttribute("rotation", FormatMatrix(mContainerVolume->mRotation.m).GetText());
     volume->LinkEndChild(position);
     volume->LinkEndChild(extents);
     root.LinkEndChild(volume);
@@ -505,7 +491,7 @@ void Prototype::RemoveCommand(const BLString& name) {
 
 void Prototype::SetStateTerrainClass(int index, const char* className) {
   if (index < 0 || index > 2) return;
-  mStateTerrainClasses[index] = FindTerrainClass(className);
+  mStateTerrainClasses[index].SetName(className != nullptr ? className : "");
 }
 
 BLWString Prototype::GetExplosionEffectName() const {

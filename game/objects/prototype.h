@@ -20,11 +20,11 @@
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_fire_child.h"
 #include "game/scene/light_description.h"
+#include "game/scene/terrain_class.h"
 #include "physics/physics_object.h"
 
 class BLXmlElement;
 class FireChildData;
-class TerrainClass;
 namespace eng {
 class Entity;
 }
@@ -124,7 +124,7 @@ class Prototype {
   void RemoveCommand(const BLString& name);
 
   // --- Other accessors ---
-  // Looks the class up in the terrain-class registry (null for an unknown name); index 0 to 2.
+  // Refers to the class of that name (none for an unknown name); index 0 to 2.
   void SetStateTerrainClass(int index, const char* className);
   // The explosion effect's name without device, folders and extension.
   BLWString GetExplosionEffectName() const;
@@ -177,7 +177,8 @@ class Prototype {
   int32_t mNextLightId = 1;
   int32_t mEditingNotes = 0;
   int32_t mTerrainClass = 0;
-  TerrainClass* mStateTerrainClasses[3] = {nullptr, nullptr, nullptr};
+  // Normal, half burned, fully burned; held by name so that a reload of the classes finds them.
+  TerrainClassRef mStateTerrainClasses[3];
   std::vector<PrototypeReferencePoint> mReferencePoints;
   bool mAnimationsBuilt = false;
   eng::Entity* mPersistentEntity = nullptr;

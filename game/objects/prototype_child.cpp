@@ -1,7 +1,6 @@
 #include "game/objects/prototype_child.h"
 
-#include <cstdio>
-
+#include "baselib/binaryxml.h"
 #include "baselib/console.h"
 #include "baselib/pathcheck.h"
 #include "baselib/xml.h"
@@ -23,10 +22,8 @@ BLWString FileNameOf(const Prototype* prototype) {
 eng::Mat3 ParseRotation(const BLString& text) {
   eng::Mat3 m;
   float v[9];
-  if (std::sscanf(text.GetText(), "%f %f %f %f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
-                  &v[7], &v[8]) == 9) {
+  if (ParseFloats(text, v, 9) == 9)
     for (int i = 0; i < 9; ++i) m.m[i] = v[i];
-  }
   return m;
 }
 
@@ -67,14 +64,7 @@ BLXmlElement* PrototypeChild::WriteXML(BLXmlElement& parent) const {
   SetFloat(*element, "PosX", 1, mPosition.x);
   SetFloat(*element, "PosY", 1, mPosition.y);
   SetFloat(*element, "PosZ", 1, mPosition.z);
-  const float* r = mRotation.m;
-  element->SetAttribute("Rotation", BLString::FromFormat("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f",
-                                                         static_cast<double>(r[0]), static_cast<double>(r[1]),
-                                                         static_cast<double>(r[2]), static_cast<double>(r[3]),
-                                                         static_cast<double>(r[4]), static_cast<double>(r[5]),
-                                                         static_cast<double>(r[6]), static_cast<double>(r[7]),
-                                                         static_cast<double>(r[8]))
-                                        .GetText());
+  element->SetAttribute("Rotation", FormatMatrix(mRotation.m).GetText());
   SetFlag(*element, "Instantiate", mInstantiate);
   SetFlag(*element, "WithCollisionBox", mWithCollisionBox);
   element->SetAttribute("BurnStatus", BLString::FromFormat("%i", mBurnStatus).GetText());
@@ -102,6 +92,58 @@ void PrototypeChild::ReadXML(const BLXmlElement& element) {
   mBurnStatus = Int(element, "BurnStatus", 0);
   if (mBurnStatus == 0) mBurnStatus = 7;
   mNoAnimation = Flag(element, "NoAnimation", false);
+  RaiseNextIdPast(mId);
+}
+
+BLBinaryXmlElement* PrototypeChild::WriteBinaryXML(BLBinaryXmlElement& parent) const {
+  auto* element = new BLBinaryXmlElement("Child");
+  element->SetIntAttribute("Type", mType);
+  element->SetIntAttribute("ID", mId);
+  element->SetAttribute("Name", mName);
+  element->SetAttribute("Filename", mFileName);
+  element->SetFloatAttribute("PosX", mPosition.x);
+  element->SetFloatAttribute("PosY", mPosition.y);
+  element->SetFloatAttribute("PosZ", mPosition.z);
+  element->SetAttribute("Rotation", FormatMatrix(mRotation.m));
+  element->SetBoolAttribute("Instantiate", mInstantiate);
+  element->SetBoolAttribute("WithCollisionBox", mWithCollisionBox);
+  element->SetIntAttribute("BurnStatus", mBurnStatus);
+  if (mNoAnimation) element->SetBoolAttribute("NoAnimation", true);
+  parent.LinkEndChild(element);
+  return element;
+}
+
+void PrototypeChild::FromBinaryXML(const BLBinaryXmlElement& element) {
+  int type = 0;
+  element.QueryIntAttribute("Type", &type);
+  mType = type;
+  int id = mId;
+  if (element.QueryIntAttribute("ID", &id)) mId = id;
+  element.QueryWStringAttribute("Filename", mFileName);
+  mName.Clear();
+  element.QueryWStringAttribute("Name", mName);
+  element.QueryFloatAttribute("PosX", &mPosition.x);
+  element.QueryFloatAttribute("PosY", &mPosition.y);
+  element.QueryFloatAttribute("PosZ", &mPosition.z);
+  float rx = 0.0f;
+  if (element.QueryFloatAttribute("RotX", &rx)) {
+    float ry = 0.0f, rz = 0.0f;
+    element.QueryFloatAttribute("RotY", &ry);
+    element.QueryFloatAttribute("RotZ", &rz);
+    mRotation = eng::EulerToMatrix(eng::Vec3{rx, ry, rz});
+  } else {
+    BLString rotation;
+    if (element.QueryStringAttribute("Rotation", rotation)) mRotation = ParseRotation(rotation);
+  }
+  bool flag = false;
+  mInstantiate = element.QueryBoolAttribute("Instantiate", &flag) && flag;
+  flag = false;
+  mWithCollisionBox = element.QueryBoolAttribute("WithCollisionBox", &flag) && flag;
+  int burnStatus = 0;
+  element.QueryIntAttribute("BurnStatus", &burnStatus);
+  mBurnStatus = burnStatus != 0 ? burnStatus : 7;
+  flag = false;
+  mNoAnimation = element.QueryBoolAttribute("NoAnimation", &flag) && flag;
   RaiseNextIdPast(mId);
 }
 
@@ -145,6 +187,44 @@ void EPrototypeDoor::ReadXML(const BLXmlElement& element) {
   mEntrance = Flag(*door, "Entrance", false);
 }
 
+BLBinaryXmlElement* EPrototypeDoor::WriteBinaryXML(BLBinaryXmlElement& parent) const {
+  BLBinaryXmlElement* element = PrototypeChild::WriteBinaryXML(parent);
+  auto* door = new BLBinaryXmlElement("Door");
+  door->SetFloatAttribute("AxisX", mAxis.x);
+  door->SetFloatAttribute("AxisY", mAxis.y);
+  door->SetFloatAttribute("AxisZ", mAxis.z);
+  door->SetFloatAttribute("OpenAngle", mOpenAngle);
+  door->SetIntAttribute("Type", mDoorType);
+  door->SetIntAttribute("ActionType", mActionType);
+  door->SetAttribute("OpenSound", mOpenSound);
+  door->SetAttribute("CloseSound", mCloseSound);
+  door->SetIntAttribute("GroupId", mGroupId);
+  door->SetBoolAttribute("Entrance", mEntrance);
+  element->LinkEndChild(door);
+  return element;
+}
+
+void EPrototypeDoor::FromBinaryXML(const BLBinaryXmlElement& element) {
+  PrototypeChild::FromBinaryXML(element);
+  const BLBinaryXmlElement* door = element.FirstChildElement("Door");
+  if (door == nullptr) return;
+  door->QueryFloatAttribute("AxisX", &mAxis.x);
+  door->QueryFloatAttribute("AxisY", &mAxis.y);
+  door->QueryFloatAttribute("AxisZ", &mAxis.z);
+  door->QueryFloatAttribute("OpenAngle", &mOpenAngle);
+  door->QueryStringAttribute("OpenSound", mOpenSound);
+  door->QueryStringAttribute("CloseSound", mCloseSound);
+  door->QueryIntAttribute("GroupId", &mGroupId);
+  int value = 0;
+  door->QueryIntAttribute("Type", &value);
+  mDoorType = value;
+  value = 0;
+  door->QueryIntAttribute("ActionType", &value);
+  mActionType = value;
+  bool entrance = false;
+  mEntrance = door->QueryBoolAttribute("Entrance", &entrance) && entrance;
+}
+
 // --- Wheel ---
 
 PrototypeVehicleWheel::PrototypeVehicleWheel(Prototype* prototype) : PrototypeChild(prototype) { mType = PCT_WHEEL; }
@@ -165,6 +245,21 @@ void PrototypeVehicleWheel::ReadXML(const BLXmlElement& element) {
   mSteering = wheel != nullptr && Flag(*wheel, "Steering", false);
 }
 
+BLBinaryXmlElement* PrototypeVehicleWheel::WriteBinaryXML(BLBinaryXmlElement& parent) const {
+  BLBinaryXmlElement* element = PrototypeChild::WriteBinaryXML(parent);
+  auto* wheel = new BLBinaryXmlElement("VehicleWheel");
+  wheel->SetBoolAttribute("Steering", mSteering);
+  element->LinkEndChild(wheel);
+  return element;
+}
+
+void PrototypeVehicleWheel::FromBinaryXML(const BLBinaryXmlElement& element) {
+  PrototypeChild::FromBinaryXML(element);
+  const BLBinaryXmlElement* wheel = element.FirstChildElement("VehicleWheel");
+  bool steering = false;
+  mSteering = wheel != nullptr && wheel->QueryBoolAttribute("Steering", &steering) && steering;
+}
+
 // --- Superstructure ---
 
 PrototypeVehicleSuperstruct::PrototypeVehicleSuperstruct(Prototype* prototype) : PrototypeChild(prototype) {
@@ -176,6 +271,12 @@ PrototypeChild* PrototypeVehicleSuperstruct::Clone() const { return new Prototyp
 BLXmlElement* PrototypeVehicleSuperstruct::WriteXML(BLXmlElement& parent) const {
   BLXmlElement* element = PrototypeChild::WriteXML(parent);
   element->LinkEndChild(new BLXmlElement("VehicleSuperstructure"));
+  return element;
+}
+
+BLBinaryXmlElement* PrototypeVehicleSuperstruct::WriteBinaryXML(BLBinaryXmlElement& parent) const {
+  BLBinaryXmlElement* element = PrototypeChild::WriteBinaryXML(parent);
+  element->LinkEndChild(new BLBinaryXmlElement("VehicleSuperstructure"));
   return element;
 }
 
@@ -199,15 +300,30 @@ PrototypeChild* CreateChild(int32_t type) {
   }
 }
 
+namespace {
+
+// The record of a type read from an element; type 1 logs with the element's file name.
+PrototypeChild* MakeChildOfType(int32_t type, const BLString& fileName) {
+  if (type != PCT_OBSOLETE) return CreateChild(type);
+  BLConsolePrintf("?prototype %s with obsolete type %d", fileName.GetText(), type);
+  return new EPrototypeDoor();
+}
+
+}  // namespace
+
 PrototypeChild* CreateChildFromXML(const BLXmlElement& element) {
   const int32_t type = Int(element, "Type", 0);
-  PrototypeChild* child = nullptr;
-  if (type == PCT_OBSOLETE) {
-    BLConsolePrintf("?prototype %s with obsolete type %d", Text(element, "Filename").GetText(), type);
-    child = new EPrototypeDoor();
-  } else if (type != PCT_OBSOLETE) {
-    child = CreateChild(type);
-  }
+  PrototypeChild* child = MakeChildOfType(type, type == PCT_OBSOLETE ? Text(element, "Filename") : BLString());
   if (child != nullptr) child->ReadXML(element);
+  return child;
+}
+
+PrototypeChild* CreateChildFromBinaryXML(const BLBinaryXmlElement& element) {
+  int type = 0;
+  element.QueryIntAttribute("Type", &type);
+  BLString fileName;
+  if (type == PCT_OBSOLETE) element.QueryStringAttribute("Filename", fileName);
+  PrototypeChild* child = MakeChildOfType(type, fileName);
+  if (child != nullptr) child->FromBinaryXML(element);
   return child;
 }

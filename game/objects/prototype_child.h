@@ -14,6 +14,7 @@
 #include "baselib/blstring.h"
 #include "engine/math.h"
 
+class BLBinaryXmlElement;
 class BLXmlElement;
 class Prototype;
 
@@ -50,6 +51,9 @@ class PrototypeChild {
   // Appends a "Child" element to the parent and answers it.
   virtual BLXmlElement* WriteXML(BLXmlElement& parent) const;
   virtual void ReadXML(const BLXmlElement& element);
+  // The typed form: the same names, numbers at full precision.
+  virtual BLBinaryXmlElement* WriteBinaryXML(BLBinaryXmlElement& parent) const;
+  virtual void FromBinaryXML(const BLBinaryXmlElement& element);
 
   void SetPrototype(Prototype* prototype);
   void SetPosition(const eng::Vec4& position) { mPosition = position; }
@@ -88,6 +92,8 @@ class EPrototypeDoor : public PrototypeChild {
   PrototypeChild* Clone() const override;
   BLXmlElement* WriteXML(BLXmlElement& parent) const override;
   void ReadXML(const BLXmlElement& element) override;
+  BLBinaryXmlElement* WriteBinaryXML(BLBinaryXmlElement& parent) const override;
+  void FromBinaryXML(const BLBinaryXmlElement& element) override;
 
   eng::Vec4 mAxis{0.0f, 0.0f, 1.0f, 1.0f};
   float mOpenAngle = 90.0f;
@@ -108,6 +114,8 @@ class PrototypeVehicleWheel : public PrototypeChild {
   PrototypeChild* Clone() const override;
   BLXmlElement* WriteXML(BLXmlElement& parent) const override;
   void ReadXML(const BLXmlElement& element) override;
+  BLBinaryXmlElement* WriteBinaryXML(BLBinaryXmlElement& parent) const override;
+  void FromBinaryXML(const BLBinaryXmlElement& element) override;
 
   bool mSteering = false;
 };
@@ -120,9 +128,11 @@ class PrototypeVehicleSuperstruct : public PrototypeChild {
 
   PrototypeChild* Clone() const override;
   BLXmlElement* WriteXML(BLXmlElement& parent) const override;
+  BLBinaryXmlElement* WriteBinaryXML(BLBinaryXmlElement& parent) const override;
 };
 
 // A default child of the type: null above 4; type 1 logs and gives a door.
 PrototypeChild* CreateChild(int32_t type);
 // The record of a "Child" element, read; null for a type without record.
 PrototypeChild* CreateChildFromXML(const BLXmlElement& element);
+PrototypeChild* CreateChildFromBinaryXML(const BLBinaryXmlElement& element);

@@ -2,21 +2,20 @@
 
 #include <algorithm>
 
+#include "baselib/binaryxml.h"
 #include "baselib/console.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/xml.h"
 #include "game/objects/prototype_xml.h"
 
-using namespace proto_xml;
+using proto_xml::SetFlag;
+using proto_xml::SetFloat;
+using proto_xml::SetText;
 
 namespace {
 
 constexpr float kMinRayRadius = 10.0f;
-
-eng::Vec4 ReadPoint(const BLXmlElement& element, const char* x, const char* y, const char* z) {
-  return {Float(element, x, 0.0f), Float(element, y, 0.0f), Float(element, z, 0.0f), 1.0f};
-}
 
 void WriteEffects(BLXmlElement& parent, const char* tag, const BLList<FireChildEffect*>& effects) {
   for (auto* node = effects.GetHead(); node != nullptr; node = node->GetNext()) {
@@ -45,45 +44,111 @@ PrototypeFireChild::PrototypeFireChild(const PrototypeFireChild& other)
       mReadWidth(other.mReadWidth),
       mReadHeight(other.mReadHeight) {}
 
-void PrototypeFireChild::ReadXML(const BLXmlElement& element) {
-  mData.reset();
-  const eng::Vec4 position = ReadPoint(element, "PosX", "PosY", "PosZ");
-  const float inner = Float(element, "InnerRadius", 0.0f);
-  auto data = std::make_unique<FireChildData>(WideText(element, "Name"), position, inner,
-                                              Float(element, "OuterRadius", 0.0f), Text(element, "Material"));
+namespace {
+
+// The two element forms as the reader sees them: text attributes of the XML form, typed ones of
+// the binary form. Missing items give the value passed.
+struct XmlSource {
+  const BLXmlElement& e;
+  static constexpr bool kBinary = false;
+  bool Has(const char* name) const { return proto_xml::Has(e, name); }
+  float Float(const char* name, float missing) const { return proto_xml::Float(e, name, missing); }
+  int32_t Int(const char* name, int32_t missing) const { return proto_xml::Int(e, name, missing); }
+  bool Flag(const char* name) const { return proto_xml::Flag(e, name, false); }
+  BLString Text(const char* name) const { return proto_xml::Text(e, name); }
+  BLWString WideText(const char* name) const { return proto_xml::WideText(e, name); }
+  const BLXmlElement* Child(const char* name) const { return e.FirstChildElement(name); }
+  const BLXmlElement* FirstChild() const { return e.FirstChildElement(); }
+  static const BLXmlElement* Next(const BLXmlElement* child) { return child->NextSiblingElement(); }
+  static BLWString Tag(const BLXmlElement* child) { return BLWString(child->GetValueText()); }
+};
+
+struct BinarySource {
+  const BLBinaryXmlElement& e;
+  static constexpr bool kBinary = true;
+  bool Has(const char* name) const { return e.FindAttribute(BLWString(name)) != nullptr; }
+  float Float(const char* name, float missing) const {
+    float value = missing;
+    e.QueryFloatAttribute(name, &value);
+    return value;
+  }
+  int32_t Int(const char* name, int32_t missing) const {
+    int value = missing;
+    e.QueryIntAttribute(name, &value);
+    return value;
+  }
+  bool Flag(const char* name) const {
+    int value = 0;
+    if (e.QueryIntAttribute(name, &value)) return value != 0;
+    bool flag = false;
+    return e.QueryBoolAttribute(name, &flag) && flag;
+  }
+  BLString Text(const char* name) const {
+    BLString value;
+    e.QueryStringAttribute(name, value);
+    return value;
+  }
+  BLWString WideText(const char* name) const {
+    BLWString value;
+    e.QueryWStringAttribute(name, value);
+    return value;
+  }
+  const BLBinaryXmlElement* Child(const char* name) const { return e.FirstChildElement(name); }
+  const BLBinaryXmlElement* FirstChild() const { return e.FirstChildElement(); }
+  static const BLBinaryXmlElement* Next(const BLBinaryXmlElement* child) { return child->NextSiblingElement(); }
+  static BLWString Tag(const BLBinaryXmlElement* child) { return child->Name(); }
+};
+
+template <class Source>
+eng::Vec4 ReadPoint(const Source& source, const char* x, const char* y, const char* z) {
+  return {source.Float(x, 0.0f), source.Float(y, 0.0f), source.Float(z, 0.0f), 1.0f};
+}
+
+// Reads one fire child from either form into a new record.
+template <class Source>
+std::unique_ptr<FireChildData> ReadFireChild(const Source& source, int32_t& gridWidth, int32_t& gridHeight) {
+  const eng::Vec4 position = ReadPoint(source, "PosX", "PosY", "PosZ");
+  const float inner = source.Float("InnerRadius", 0.0f);
+  auto data = std::make_unique<FireChildData>(source.WideText("Name"), position, inner,
+                                              source.Float("OuterRadius", 0.0f), source.Text("Material"));
 
   int32_t width = 0, height = 0;
   eng::Vec4 center = position;
   float rayRadius = kMinRayRadius;
   BLString smutTexture;
   eng::Vec4 target{0.0f, 0.0f, 0.0f, 1.0f};
-  const BLXmlElement* smut = element.FirstChildElement("Smutpatch");
-  if (smut != nullptr) {
-    width = Int(*smut, "width", 0);
-    height = Int(*smut, "height", 0);
-    center = {Float(*smut, "centerX", position.x), Float(*smut, "centerY", position.y),
-              Float(*smut, "centerZ", position.z), 1.0f};
-    rayRadius = std::max(Float(*smut, "rayradius", inner), kMinRayRadius);
-    smutTexture = Text(*smut, "smuttex");
-    target = ReadPoint(*smut, "targetX", "targetY", "targetZ");
+  if (const auto* smutElement = source.Child("Smutpatch")) {
+    const Source smut{*smutElement};
+    width = smut.Int("width", 0);
+    height = smut.Int("height", 0);
+    center = {smut.Float("centerX", position.x), smut.Float("centerY", position.y), smut.Float("centerZ", position.z),
+              1.0f};
+    rayRadius = std::max(smut.Float("rayradius", inner), kMinRayRadius);
+    smutTexture = smut.Text("smuttex");
+    target = ReadPoint(smut, "targetX", "targetY", "targetZ");
   }
 
-  if (Has(element, "SmallFire")) {
+  if (source.Has("SmallFire")) {
     // The older form: one small and one large effect as attributes of the element.
-    data->AddSmallFireEffect(Text(element, "SmallFire"), ReadPoint(element, "SPosX", "SPosY", "SPosZ"),
-                             ReadPoint(element, "SRotX", "SRotY", "SRotZ"));
-    if (Has(element, "LargeFire"))
-      data->AddLargeFireEffect(Text(element, "LargeFire"), ReadPoint(element, "LPosX", "LPosY", "LPosZ"),
-                               ReadPoint(element, "LRotX", "LRotY", "LRotZ"));
+    const BLString small = source.Text("SmallFire");
+    const BLString large = source.Text("LargeFire");
+    const bool values = !Source::kBinary || !small.IsEmpty();
+    const eng::Vec4 none{0.0f, 0.0f, 0.0f, 1.0f};
+    if (!Source::kBinary || !small.IsEmpty())
+      data->AddSmallFireEffect(small, values ? ReadPoint(source, "SPosX", "SPosY", "SPosZ") : none,
+                               values ? ReadPoint(source, "SRotX", "SRotY", "SRotZ") : none);
+    if (Source::kBinary ? !large.IsEmpty() : source.Has("LargeFire"))
+      data->AddLargeFireEffect(large, values ? ReadPoint(source, "LPosX", "LPosY", "LPosZ") : none,
+                               values ? ReadPoint(source, "LRotX", "LRotY", "LRotZ") : none);
   } else {
-    for (const BLXmlElement* child = element.FirstChildElement(); child != nullptr;
-         child = child->NextSiblingElement()) {
-      const BLWString tag(child->GetValueText());
+    for (const auto* child = source.FirstChild(); child != nullptr; child = Source::Next(child)) {
+      const BLWString tag = Source::Tag(child);
       const bool small = tag == u"SmallFire";
       if (!small && tag != u"LargeFire") continue;
-      const BLString name = Text(*child, "Effect");
-      const eng::Vec4 at = ReadPoint(*child, "PosX", "PosY", "PosZ");
-      const eng::Vec4 rotation = ReadPoint(*child, "RotX", "RotY", "RotZ");
+      const Source effect{*child};
+      const BLString name = effect.Text("Effect");
+      const eng::Vec4 at = ReadPoint(effect, "PosX", "PosY", "PosZ");
+      const eng::Vec4 rotation = ReadPoint(effect, "RotX", "RotY", "RotZ");
       if (small)
         data->AddSmallFireEffect(name, at, rotation);
       else
@@ -91,13 +156,13 @@ void PrototypeFireChild::ReadXML(const BLXmlElement& element) {
     }
   }
 
-  const bool inHouse = Flag(element, "Inhouse", false);
-  int32_t id = Int(element, "ID", -1);
+  const bool inHouse = source.Flag("Inhouse");
+  int32_t id = source.Int("ID", -1);
   if (id == -1) id = data->GetId();  // the constructor drew it from the counter
-  const bool unlink = Flag(element, "Unlink", false);
+  const bool unlink = source.Flag("Unlink");
 
-  mReadWidth = width;
-  mReadHeight = height;
+  gridWidth = width;
+  gridHeight = height;
   data->mSmutCenter = center;
   data->mRayRadius = rayRadius;
   data->mSmutTextureName = smutTexture;
@@ -106,7 +171,65 @@ void PrototypeFireChild::ReadXML(const BLXmlElement& element) {
   data->mId = id;
   data->mUnlink = unlink;
   FireChildData::RaiseNextIdPast(id);
-  mData = std::move(data);
+  return data;
+}
+
+}  // namespace
+
+void PrototypeFireChild::ReadXML(const BLXmlElement& element) {
+  mData.reset();
+  mData = ReadFireChild(XmlSource{element}, mReadWidth, mReadHeight);
+}
+
+void PrototypeFireChild::FromBinaryXML(const BLBinaryXmlElement& element) {
+  mData.reset();
+  mData = ReadFireChild(BinarySource{element}, mReadWidth, mReadHeight);
+}
+
+void PrototypeFireChild::WriteBinaryXML(BLBinaryXmlElement& parent) const {
+  if (mData == nullptr) return;
+  const FireChildData& data = *mData;
+  auto* element = new BLBinaryXmlElement("FireChild");
+  element->SetAttribute("Name", data.mName);
+  element->SetFloatAttribute("PosX", data.mPosition.x);
+  element->SetFloatAttribute("PosY", data.mPosition.y);
+  element->SetFloatAttribute("PosZ", data.mPosition.z);
+  element->SetFloatAttribute("InnerRadius", data.mInnerRadius);
+  element->SetFloatAttribute("OuterRadius", data.mOuterRadius);
+  element->SetAttribute("Material", data.mMaterialName);
+  if (data.GetSmutGrid() != nullptr) {
+    auto* smut = new BLBinaryXmlElement("Smutpatch");
+    smut->SetIntAttribute("width", data.GetSmutGridWidth());
+    smut->SetIntAttribute("height", data.GetSmutGridHeight());
+    smut->SetFloatAttribute("centerX", data.mSmutCenter.x);
+    smut->SetFloatAttribute("centerY", data.mSmutCenter.y);
+    smut->SetFloatAttribute("centerZ", data.mSmutCenter.z);
+    smut->SetFloatAttribute("rayradius", data.mRayRadius);
+    smut->SetAttribute("smuttex", data.mSmutTextureName);
+    smut->SetFloatAttribute("targetX", data.mSmutTarget.x);
+    smut->SetFloatAttribute("targetY", data.mSmutTarget.y);
+    smut->SetFloatAttribute("targetZ", data.mSmutTarget.z);
+    element->LinkEndChild(smut);
+  }
+  for (const auto* list : {&data.GetSmallFires(), &data.GetLargeFires()}) {
+    const char* tag = list == &data.GetSmallFires() ? "SmallFire" : "LargeFire";
+    for (auto* node = list->GetHead(); node != nullptr; node = node->GetNext()) {
+      const FireChildEffect* effect = node->mValue;
+      auto* child = new BLBinaryXmlElement(tag);
+      child->SetAttribute("Effect", effect->mName);
+      child->SetFloatAttribute("PosX", effect->mPosition.x);
+      child->SetFloatAttribute("PosY", effect->mPosition.y);
+      child->SetFloatAttribute("PosZ", effect->mPosition.z);
+      child->SetFloatAttribute("RotX", effect->mRotation.x);
+      child->SetFloatAttribute("RotY", effect->mRotation.y);
+      child->SetFloatAttribute("RotZ", effect->mRotation.z);
+      element->LinkEndChild(child);
+    }
+  }
+  element->SetIntAttribute("ID", data.mId);
+  element->SetIntAttribute("Inhouse", data.mInHouse ? 1 : 0);
+  element->SetIntAttribute("Unlink", data.mUnlink ? 1 : 0);
+  parent.LinkEndChild(element);
 }
 
 void PrototypeFireChild::WriteXML(BLXmlElement& parent) const {

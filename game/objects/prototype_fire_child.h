@@ -13,6 +13,7 @@
 #include "baselib/blstring.h"
 #include "game/objects/fire_child_data.h"
 
+class BLBinaryXmlElement;
 class BLXmlElement;
 
 class PrototypeFireChild {
@@ -34,6 +35,9 @@ class PrototypeFireChild {
   void ReadXML(const BLXmlElement& element);
   // Appends a "FireChild" element to the parent.
   void WriteXML(BLXmlElement& parent) const;
+  // The typed form: the same items with typed values (floats at full precision).
+  void FromBinaryXML(const BLBinaryXmlElement& element);
+  void WriteBinaryXML(BLBinaryXmlElement& parent) const;
 
   // The grid size the element named; the smut-patch file fills a grid of that size.
   int32_t GetReadGridWidth() const { return mReadWidth; }

@@ -1,6 +1,6 @@
 #include "game/objects/prototype_xml.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 
 #include "baselib/xml.h"
@@ -22,19 +22,19 @@ BLWString WideText(const BLXmlElement& element, const char* name) {
 int32_t Int(const BLXmlElement& element, const char* name, int32_t missing) {
   const char16_t* value = element.Attribute(name);
   if (value == nullptr) return missing;
-  return static_cast<int32_t>(std::strtol(BLWString(value).ToNarrow().GetText(), nullptr, 10));
+  return static_cast<int32_t>(BLXmlTextToInt(value));
 }
 
 float Float(const BLXmlElement& element, const char* name, float missing) {
   const char16_t* value = element.Attribute(name);
   if (value == nullptr) return missing;
-  return std::strtof(BLWString(value).ToNarrow().GetText(), nullptr);
+  return static_cast<float>(BLXmlTextToDouble(value));
 }
 
 bool Flag(const BLXmlElement& element, const char* name, bool missing) {
   const char16_t* value = element.Attribute(name);
   if (value == nullptr) return missing;
-  return std::strtol(BLWString(value).ToNarrow().GetText(), nullptr, 10) != 0;
+  return BLXmlTextToInt(value) != 0;
 }
 
 uint32_t Hex(const BLXmlElement& element, const char* name, uint32_t missing) {
@@ -43,10 +43,39 @@ uint32_t Hex(const BLXmlElement& element, const char* name, uint32_t missing) {
   return static_cast<uint32_t>(std::strtoul(BLWString(value).ToNarrow().GetText(), nullptr, 16));
 }
 
+BLString FormatFixed(float value, int decimals) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof(text) - 1, value, std::chars_format::fixed, decimals);
+  *result.ptr = '\0';
+  return BLString(text);
+}
+
+int ParseFloats(const BLString& text, float* out, int count) {
+  const char* p = text.GetText();
+  const char* end = p + text.GetLength();
+  int read = 0;
+  while (read < count) {
+    while (p < end && (*p == ' ' || *p == '\t' || *p == ',')) ++p;
+    if (p < end && *p == '+') ++p;
+    const auto result = std::from_chars(p, end, out[read]);
+    if (result.ec != std::errc()) break;
+    p = result.ptr;
+    ++read;
+  }
+  return read;
+}
+
+BLString FormatMatrix(const float values[9]) {
+  BLString text;
+  for (int i = 0; i < 9; ++i) {
+    if (i > 0) text += " ";
+    text += FormatFixed(values[i], 3);
+  }
+  return text;
+}
+
 void SetFloat(BLXmlElement& element, const char* name, int decimals, float value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(value));
-  element.SetAttribute(name, buffer);
+  element.SetAttribute(name, FormatFixed(value, decimals).GetText());
 }
 
 void SetFlag(BLXmlElement& element, const char* name, bool value) { element.SetAttribute(name, value ? 1 : 0); }

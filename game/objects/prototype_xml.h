@@ -21,6 +21,13 @@ float Float(const BLXmlElement& element, const char* name, float missing);
 bool Flag(const BLXmlElement& element, const char* name, bool missing);
 uint32_t Hex(const BLXmlElement& element, const char* name, uint32_t missing);
 
+// The value with that many decimals, written without the C locale ("1.50" for 1.5 and 2).
+BLString FormatFixed(float value, int decimals);
+// Reads up to `count` numbers separated by blanks; answers how many were read.
+int ParseFloats(const BLString& text, float* out, int count);
+// Nine matrix values with three decimals each, separated by blanks.
+BLString FormatMatrix(const float values[9]);
+
 // A float written with that many decimals ("%.2f" for 2).
 void SetFloat(BLXmlElement& element, const char* name, int decimals, float value);
 void SetFlag(BLXmlElement& element, const char* name, bool value);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/binaryxml.h"
 #include "baselib/xml.h"
 #include "game/objects/prototype.h"
 #include "game/scene/terrain_class.h"
@@ -121,7 +122,7 @@ void ExpectSameStored(const Prototype& a, const Prototype& b) {
   EXPECT_EQ(a.mShadowCull, b.mShadowCull);
   EXPECT_EQ(a.mEditingNotes, b.mEditingNotes);
   EXPECT_EQ(a.mTerrainClass, b.mTerrainClass);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(a.mStateTerrainClasses[i], b.mStateTerrainClasses[i]);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(a.mStateTerrainClasses[i].Get(), b.mStateTerrainClasses[i].Get());
   ASSERT_EQ(a.mChildren.size(), b.mChildren.size());
   for (size_t i = 0; i < a.mChildren.size(); ++i) {
     EXPECT_EQ(a.mChildren[i]->mId, b.mChildren[i]->mId);
@@ -165,7 +166,7 @@ TEST_F(Prototypes, DefaultsDependOnTheKind) {
     EXPECT_EQ(prototype.mDefaultAnimation, "none");
     EXPECT_TRUE(prototype.mCollision);
     EXPECT_EQ(prototype.mNextLightId, 1);
-    EXPECT_EQ(prototype.mStateTerrainClasses[2], barricade);
+    EXPECT_EQ(prototype.mStateTerrainClasses[2].Get(), barricade);
   }
 }
 
@@ -262,9 +263,9 @@ TEST_F(Prototypes, NamedAccessors) {
   prototype.mExplosionEmitter = u"explosioncar01";
   EXPECT_EQ(prototype.GetExplosionEffectName(), BLWString(u"explosioncar01"));
   prototype.SetStateTerrainClass(1, "Road");
-  EXPECT_EQ(prototype.mStateTerrainClasses[1], TerrainClassRegistry::Get()->Find("Road"));
+  EXPECT_EQ(prototype.mStateTerrainClasses[1].Get(), TerrainClassRegistry::Get()->Find("Road"));
   prototype.SetStateTerrainClass(1, "no such class");
-  EXPECT_EQ(prototype.mStateTerrainClasses[1], nullptr);
+  EXPECT_EQ(prototype.mStateTerrainClasses[1].Get(), nullptr);
   EXPECT_FALSE(prototype.HasPhysicsGeometry());
 }
 
@@ -280,7 +281,7 @@ TEST_F(Prototypes, MissingAttributesReadAsTheFileFormatSays) {
   EXPECT_FALSE(p->mIsParticle);
   EXPECT_EQ(p->mDefaultAnimation, "none");
   EXPECT_FLOAT_EQ(p->mSpecExp, 10.0f);
-  EXPECT_EQ(p->mStateTerrainClasses[0], TerrainClassRegistry::Get()->Find("Barricade"));
+  EXPECT_EQ(p->mStateTerrainClasses[0].Get(), TerrainClassRegistry::Get()->Find("Barricade"));
 
   const std::vector<std::pair<std::string, uint32_t>> flags = {
       {"Flags=\"4\" Shootable=\"1\"", 0x104}, {"Flags=\"4\" Shootable=\"0\"", 0x4},
@@ -288,7 +289,7 @@ TEST_F(Prototypes, MissingAttributesReadAsTheFileFormatSays) {
   for (const auto& [attributes, expected] : flags) EXPECT_EQ(Read(Root(attributes))->mFlags, expected) << attributes;
   EXPECT_FALSE(Read(Root("isparticle=\"0\""))->mIsParticle);
   EXPECT_TRUE(Read(Root("isparticle=\"1\""))->mIsParticle);
-  EXPECT_EQ(Read(Root("TerrainNameN=\"unknown\""))->mStateTerrainClasses[0], nullptr);
+  EXPECT_EQ(Read(Root("TerrainNameN=\"unknown\""))->mStateTerrainClasses[0].Get(), nullptr);
 }
 
 TEST_F(Prototypes, OldModelExtensionBecomesModelWithAWarning) {
@@ -451,6 +452,74 @@ TEST_F(Prototypes, DoorAndWheelKeepTheirValues) {
   auto* w = dynamic_cast<PrototypeVehicleWheel*>(wheelBack.get());
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->mSteering);
+}
+
+TEST_F(Prototypes, TypedFormKeepsFullPrecision) {
+  EPrototypeDoor door;
+  door.mType = PCT_DOOR;
+  door.mId = 40;
+  door.mPosition = {1.26f, 0.0f, 2.04f, 1.0f};
+  door.mAxis = {0.0f, 0.5f, 0.5f, 1.0f};
+  door.mName = u"front";
+  door.mCloseSound = "close.wav";
+  PrototypeVehicleWheel wheel;
+  wheel.mType = PCT_WHEEL;
+  wheel.mSteering = true;
+  BLBinaryXmlElement parent("Children");
+  std::unique_ptr<PrototypeChild> doorBack(CreateChildFromBinaryXML(*door.WriteBinaryXML(parent)));
+  std::unique_ptr<PrototypeChild> wheelBack(CreateChildFromBinaryXML(*wheel.WriteBinaryXML(parent)));
+  auto* d = dynamic_cast<EPrototypeDoor*>(doorBack.get());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->mPosition.x, 1.26f);
+  EXPECT_EQ(d->mPosition.z, 2.04f);
+  EXPECT_EQ(d->mAxis.y, 0.5f);
+  EXPECT_EQ(d->mId, 40);
+  EXPECT_EQ(d->mName, BLWString(u"front"));
+  EXPECT_EQ(d->mCloseSound, "close.wav");
+  EXPECT_EQ(d->mBurnStatus, 7);
+  auto* w = dynamic_cast<PrototypeVehicleWheel*>(wheelBack.get());
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->mSteering);
+
+  BLBinaryXmlElement euler("Child");
+  euler.SetIntAttribute("Type", 5);
+  EXPECT_EQ(CreateChildFromBinaryXML(euler), nullptr);
+  euler.SetIntAttribute("Type", 0);
+  euler.SetFloatAttribute("RotX", 90.0f);
+  euler.SetAttribute("Rotation", "2 0 0 0 2 0 0 0 2");
+  std::unique_ptr<PrototypeChild> rotated(CreateChildFromBinaryXML(euler));
+  const eng::Mat3 expected = eng::EulerToMatrix(eng::Vec3{90.0f, 0.0f, 0.0f});
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(rotated->mRotation.m[i], expected.m[i], 1e-5f);
+
+  // Fire children: two small effects in order, no large one, values unrounded.
+  FireChildData::ResetNextId(12);
+  auto* data = new FireChildData(BLWString(u"two"), {1.234f, 0, 0, 1}, 5.0f, 50.0f, "Wood");
+  data->AddSmallFireEffect("first", {1, 0, 0, 1}, {0, 0, 0, 1});
+  data->AddSmallFireEffect("second", {2, 0, 0, 1}, {0, 0, 0, 1});
+  PrototypeFireChild holder(data);
+  BLBinaryXmlElement fireParent("Children");
+  holder.WriteBinaryXML(fireParent);
+  PrototypeFireChild back;
+  back.FromBinaryXML(*fireParent.FirstChildElement("FireChild"));
+  ASSERT_NE(back.GetData(), nullptr);
+  EXPECT_EQ(back.GetData()->mId, 12);
+  EXPECT_EQ(back.GetData()->mPosition.x, 1.234f);
+  const auto& smalls = back.GetData()->GetSmallFires();
+  ASSERT_EQ(smalls.GetCount(), 2);
+  EXPECT_EQ(smalls.GetHead()->mValue->mName, "first");
+  EXPECT_EQ(smalls.GetHead()->GetNext()->mValue->mName, "second");
+  EXPECT_EQ(back.GetData()->GetLargeFires().GetCount(), 0);
+
+  // The older attribute form in the typed file: effects only with a name.
+  BLBinaryXmlElement old("FireChild");
+  old.SetAttribute("SmallFire", "fire_small");
+  old.SetAttribute("LargeFire", "");
+  old.SetFloatAttribute("SPosZ", 7.0f);
+  PrototypeFireChild oldBack;
+  oldBack.FromBinaryXML(old);
+  ASSERT_EQ(oldBack.GetData()->GetSmallFires().GetCount(), 1);
+  EXPECT_EQ(oldBack.GetData()->GetSmallFires().GetHead()->mValue->mPosition.z, 7.0f);
+  EXPECT_EQ(oldBack.GetData()->GetLargeFires().GetCount(), 0);
 }
 
 // ---- Fire children ----
