@@ -24,8 +24,13 @@
 #include "baselib/console.h"
 #include "baselib/moddevice.h"
 #include "baselib/modmanager.h"
+#include "engine/render/files.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/model.h"
+#include "engine/render/model_entity.h"
 #include "engine/timer.h"
+#include "game/actors/firehose.h"
+#include "game/actors/hose_display.h"
 #include "game/scene/terrain_host.h"
 #include "game/scene/camera_registry.h"
 #include "game/objects/selection_highlight.h"
@@ -268,11 +273,32 @@ void GroundFinishFrame() {
 // ---------------------------------------------------------------------------------------------
 // Scene
 
+// Fire hoses make their coupling and connector models as game entities of the application,
+// the model read through the data devices (or by its name without the device).
+class AppHoseEntities final : public FirehoseEntities {
+ public:
+  eng::Entity* CreateModelEntity(const char* modelName) override {
+    eng::Entity* entity = CreateObjectEntity(static_cast<int>(ObjectEntityKind::GameEntity), eng::Vec3{});
+    if (auto* model = dynamic_cast<eng::ModelEntity*>(entity); model != nullptr && modelName != nullptr) {
+      std::shared_ptr<eng::Model> loaded = eng::LoadModel(modelName);
+      if (!loaded) loaded = eng::LoadModel(eng::WithoutDevice(modelName));
+      model->SetModel(std::move(loaded));
+    }
+    return entity;
+  }
+};
+
+AppHoseEntities gHoseEntities;
+std::unique_ptr<HoseDisplay> gHoseDisplay;
+
 // The one scene lives from the game layer's start-up to its shut-down; an active scene camera
-// drives the application's main camera.
+// drives the application's main camera. The scene's fire hoses are drawn in the main view while
+// it exists.
 void SceneCreate() {
   if (EScene::Get() != nullptr) return;
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
+  SetFirehoseEntities(&gHoseEntities);
+  if (gApp != nullptr) gHoseDisplay = std::make_unique<HoseDisplay>(&gApp->GetCallbacks().OnRenderHook);
   EScene* scene = new EScene();
   scene->LoadMaterials();
   // A switch of modification reads the materials again.
@@ -286,6 +312,8 @@ void SceneDestroy() {
   reload.reloadMaterials = nullptr;
   BLModManager::SetReloadHooks(reload);
   delete EScene::Get();
+  gHoseDisplay.reset();
+  SetFirehoseEntities(nullptr);
   ESceneCamera::SetEngineCamera(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/overlay/texture_loader.h"
+#include "engine/render/files.h"
 #include "engine/render/device.h"
 #include "engine/render/image.h"
 #include "engine/render/light.h"
@@ -65,15 +66,6 @@ void MakeSprite(bool streak, std::vector<std::uint8_t>& rgba, int size) {
     }
 }
 
-// A data name without its device and leading separator ("base:/textures/x.dds" -> "textures/x.dds").
-std::string FileName(const std::string& name) {
-  std::string out = name;
-  const size_t colon = out.find(':');
-  if (colon != std::string::npos) out = out.substr(colon + 1);
-  while (!out.empty() && (out[0] == '/' || out[0] == '\\')) out.erase(0, 1);
-  return out;
-}
-
 void AppendQuadIndices(int quads, std::vector<uint32_t>& indices) {
   indices.clear();
   indices.reserve(static_cast<size_t>(quads) * 6);
@@ -131,7 +123,7 @@ eng::Texture* ParticleRenderPass::GetTexture(const std::string& name, bool strea
   // The name through the data devices ("base:/textures/..."), then without its device in the
   // engine's data directories; a sprite of our own when neither can be read.
   std::shared_ptr<eng::Texture> texture = eng::LoadTexture2D(name);
-  if (!texture) texture = eng::LoadTexture2D(FileName(name));
+  if (!texture) texture = eng::LoadTexture2D(eng::WithoutDevice(name));
   if (!texture) {
     texture = std::make_shared<eng::Texture>(name);
     std::vector<std::uint8_t> rgba;

@@ -53,4 +53,12 @@ std::string ReplaceExtension(const std::string& name, const std::string& extensi
   return name.substr(0, dot) + extension;
 }
 
+std::string WithoutDevice(const std::string& name) {
+  std::string out = name;
+  const size_t colon = out.find(':');
+  if (colon != std::string::npos) out = out.substr(colon + 1);
+  const size_t start = out.find_first_not_of("/\\");
+  return start == std::string::npos ? std::string() : out.substr(start);
+}
+
 }  // namespace eng

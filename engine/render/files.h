@@ -20,4 +20,9 @@ bool ReadEngineTextFile(const std::string& name, std::string& text, std::string&
 // without an ending gets the new one appended.
 std::string ReplaceExtension(const std::string& name, const std::string& extension);
 
+// A data name without its device and leading separators ("base:/textures/x.dds" gives
+// "textures/x.dds"); a name without a device loses only its leading separators. Loaders try it
+// after the full name, to find the file in the data directories.
+std::string WithoutDevice(const std::string& name);
+
 }  // namespace eng

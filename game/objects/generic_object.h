@@ -3,8 +3,10 @@
 // the game object's own work completes it, and the subclasses answer their questions.
 #pragma once
 
+#include "engine/math.h"
 #include "game/objects/actor.h"
 
+class EFirehose;
 class Prototype;
 
 namespace eng {
@@ -26,12 +28,22 @@ class EGenericObject : public Actor {
   virtual bool IsWrecked() const { return false; }
   virtual float GetEnergy() const { return 0.0f; }
   virtual float GetMaxEnergy() const { return 0.0f; }
+  // A person's carried equipment model (the hose nozzle sits on it); null for the other kinds
+  // and for a person who carries nothing.
+  virtual eng::Entity* GetEquipmentEntity() const { return nullptr; }
+  // A vehicle's type code from its type module (200: the tanker with four hose connectors);
+  // 0 for the other kinds.
+  virtual int GetVehicleTypeCode() const { return 0; }
 
   Prototype* GetPrototype() const { return mPrototype; }
   bool IsStatic() const { return mStaticObject; }
 
   Prototype* mPrototype = nullptr;
   eng::Entity* mEntity = nullptr;  // the model entity
+  eng::Vec3 mPosition;
+  eng::Mat3 mRotation;
+  EFirehose* mHose = nullptr;  // the hose attached to the object (carrier or connector)
+  int32_t mHoseCoupled = 0;    // 1 while a hose is coupled to the object
   bool mStaticObject = false;
   bool mInRouteFinder = false;  // the stored route-finder flag of a saved object
 };

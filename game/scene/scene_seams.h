@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "baselib/blstring.h"
+#include "engine/math.h"
 
 class Actor;
 class EGenericObject;
@@ -70,6 +71,13 @@ class SceneRouteFinder {
   }
   // Forgets every search, obstacle and street.
   virtual void Reset() {}
+  // Whether a world segment shows in the main view (debug drawing skips the others). Without a
+  // route finder every segment counts as shown; the line pass clips what is not.
+  virtual bool IsSegmentOnScreen(const eng::Vec3& from, const eng::Vec3& to) const {
+    (void)from;
+    (void)to;
+    return true;
+  }
 };
 
 // The editor, when it runs.

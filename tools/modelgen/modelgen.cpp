@@ -3,6 +3,9 @@
 //   box.glb     a 100-unit cube standing on its base (terracotta)
 //   block.glb   a 60 x 60 x 180 block standing on its base (slate blue)
 //   figure.glb  a skinned figure of 13 joints, 96 units tall, with a looping "walk" clip
+// modelgen --equipment OUTDIR STAMP: writes the hose's equipment models:
+//   firehose_connector01.glb  the connector piece at a hydrant or vehicle coupling (brass, 24 long)
+//   firehose_connector02.glb  the coupling between two hose lengths (brass, 12 long)
 // Models are authored in glTF axes (+y up, the front towards +z, the model's left towards +x)
 // and game units. The bytes depend only on this program; STAMP is written last.
 #include <stb_image_write.h>
@@ -134,6 +137,37 @@ struct MeshBuilder {
     }
   }
 
+  // A closed cylinder around the glTF z axis (the model's front) from z0 to z1.
+  void Cylinder(float radius, float z0, float z1, int sides = 16) {
+    const auto ring = [&](float z, bool cap, float nz) {
+      const auto base = static_cast<std::uint32_t>(positions.size() / 3);
+      for (int k = 0; k <= sides; ++k) {
+        const float a = 2.0f * 3.14159265f * static_cast<float>(k) / static_cast<float>(sides);
+        const float c = std::cos(a), s = std::sin(a);
+        positions.insert(positions.end(), {radius * c, radius * s, z});
+        if (cap) {
+          normals.insert(normals.end(), {0.0f, 0.0f, nz});
+        } else {
+          normals.insert(normals.end(), {c, s, 0.0f});
+        }
+        uvs.insert(uvs.end(), {static_cast<float>(k) / static_cast<float>(sides), z * 0.05f});
+        joints.insert(joints.end(), {0, 0, 0, 0});
+        weights.insert(weights.end(), {1.0f, 0.0f, 0.0f, 0.0f});
+      }
+      return base;
+    };
+    // The side: two rings joined.
+    const std::uint32_t a = ring(z0, false, 0.0f), b = ring(z1, false, 0.0f);
+    for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(sides); ++k)
+      indices.insert(indices.end(), {a + k, a + k + 1, b + k + 1, a + k, b + k + 1, b + k});
+    // The two caps as fans around their first vertex.
+    const std::uint32_t back = ring(z0, true, -1.0f), front = ring(z1, true, 1.0f);
+    for (std::uint32_t k = 1; k + 1 < static_cast<std::uint32_t>(sides); ++k) {
+      indices.insert(indices.end(), {back, back + k + 1, back + k});
+      indices.insert(indices.end(), {front, front + k, front + k + 1});
+    }
+  }
+
   // Writes the mesh's accessors and returns the primitive.
   json Primitive(GltfWriter& w, int material, bool skinned) const {
     const std::size_t count = positions.size() / 3;
@@ -220,6 +254,22 @@ bool WriteBox(const std::string& path, const char* name, V3 size, float r, float
   w.Doc()["materials"].push_back(Material(name, r, g, b, 0.55f));
   MeshBuilder mesh;
   mesh.Box({-size.x / 2, 0, -size.z / 2}, {size.x / 2, size.y, size.z / 2});
+  w.Doc()["meshes"].push_back({{"name", name}, {"primitives", json::array({mesh.Primitive(w, 0, false)})}});
+  w.Doc()["nodes"].push_back({{"name", name}, {"mesh", 0}});
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
+// A hose coupling: a brass body with a wider collar at each end, lying along the model's front.
+bool WriteCoupling(const std::string& path, const char* name, float length, float radius) {
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material(name, 0.78f, 0.62f, 0.28f, 0.35f));
+  MeshBuilder mesh;
+  const float collar = length * 0.2f;
+  mesh.Cylinder(radius, -length / 2, length / 2);
+  mesh.Cylinder(radius * 1.3f, -length / 2, -length / 2 + collar);
+  mesh.Cylinder(radius * 1.3f, length / 2 - collar, length / 2);
   w.Doc()["meshes"].push_back({{"name", name}, {"primitives", json::array({mesh.Primitive(w, 0, false)})}});
   w.Doc()["nodes"].push_back({{"name", name}, {"mesh", 0}});
   w.Doc()["scenes"].push_back({{"nodes", {0}}});
@@ -340,9 +390,28 @@ bool WriteFigure(const std::string& path) {
 
 }  // namespace
 
+// The hose's equipment models into `dir`.
+int WriteEquipment(const std::string& dir, const char* stampPath) {
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    std::fprintf(stderr, "modelgen: cannot create %s\n", dir.c_str());
+    return 1;
+  }
+  if (!WriteCoupling(dir + "/firehose_connector01.glb", "firehose_connector01", 24.0f, 4.5f) ||
+      !WriteCoupling(dir + "/firehose_connector02.glb", "firehose_connector02", 12.0f, 4.0f)) {
+    std::fprintf(stderr, "modelgen: cannot write the equipment models\n");
+    return 1;
+  }
+  std::ofstream stamp(stampPath, std::ios::trunc);
+  stamp << "firehose_connector01 firehose_connector02\n";
+  return stamp ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--equipment") return WriteEquipment(argv[2], argv[3]);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: modelgen OUTDIR STAMP\n");
+    std::fprintf(stderr, "usage: modelgen OUTDIR STAMP | modelgen --equipment OUTDIR STAMP\n");
     return 2;
   }
   const std::string dir = argv[1];

@@ -4,10 +4,15 @@
 // splash, steam, foam, the default spot, and the streak texture of the water jet. It also paints
 // the selection highlight's icon sheet: 16 × 4 numbered badges of 64 pixels.
 //
+// It also paints the fire hose's three strip textures: a woven red canvas (colour), the
+// round of the hose with the weave's ribs (normal map, tangent space: red across the strip,
+// green along it) and the wet sheen (specular), each repeating along the hose.
+//
 // Usage: particletexgen MEDIA_DIR
 // Writes MEDIA_DIR/textures/particles/*.dds (uncompressed 32-bit with alpha),
-// MEDIA_DIR/Textures/wstream.tga (32-bit with alpha) and
-// MEDIA_DIR/gui/icons/highlighting/highlighting_01.dds (uncompressed 32-bit, 1024 × 256).
+// MEDIA_DIR/Textures/wstream.tga (32-bit with alpha),
+// MEDIA_DIR/gui/icons/highlighting/highlighting_01.dds (uncompressed 32-bit, 1024 × 256) and
+// MEDIA_DIR/textures/firehose_{c,n,s}.dds (uncompressed 32-bit, 128 × 128).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -372,6 +377,57 @@ Picture HighlightSheet() {
   return p;
 }
 
+// ---- fire hose --------------------------------------------------------------------------
+
+constexpr int kHoseSize = 128;
+constexpr int kHoseRibs = 16;  // weave ribs along one repeat of the texture
+
+// The weave at (u, v) in 0..1: ribs along the hose, crossing threads, a little fibre noise.
+float HoseWeave(float u, float v) {
+  const float rib = 0.5f + 0.5f * std::cos(v * 2.0f * kPi * kHoseRibs);
+  const float thread = 0.5f + 0.5f * std::cos(u * 2.0f * kPi * 12.0f);
+  return 0.6f * rib + 0.25f * thread + 0.15f * ValueNoise(u * 32.0f, v * 32.0f, 32, 41);
+}
+
+// Paints f(u, v) over the whole picture, u across and v along the hose.
+Picture PaintHose(const std::function<void(float, float, float*)>& f) {
+  Picture p(kHoseSize, kHoseSize);
+  for (int y = 0; y < kHoseSize; ++y)
+    for (int x = 0; x < kHoseSize; ++x)
+      f((static_cast<float>(x) + 0.5f) / kHoseSize, (static_cast<float>(y) + 0.5f) / kHoseSize, p.At(x, y));
+  return p;
+}
+
+Picture HoseColour() {
+  return PaintHose([](float u, float v, float* out) {
+    const float weave = HoseWeave(u, v);
+    // Darker towards the edges, where the strip turns away.
+    const float edge = 1.0f - 0.25f * std::pow(std::fabs(u * 2.0f - 1.0f), 3.0f);
+    const float shade = (0.78f + 0.22f * weave) * edge;
+    Set(out, 0.72f * shade, 0.1f * shade, 0.07f * shade, 1.0f);
+  });
+}
+
+Picture HoseNormal() {
+  return PaintHose([](float u, float v, float* out) {
+    // The round of the hose across the strip, and the ribs tilting the normal along it.
+    const float across = std::clamp((u * 2.0f - 1.0f) * 0.85f, -0.95f, 0.95f);
+    const float along = -0.25f * std::sin(v * 2.0f * kPi * kHoseRibs);
+    float nz = std::sqrt(std::max(0.05f, 1.0f - across * across - along * along));
+    const float length = std::sqrt(across * across + along * along + nz * nz);
+    nz /= length;
+    Set(out, across / length * 0.5f + 0.5f, along / length * 0.5f + 0.5f, nz * 0.5f + 0.5f, 1.0f);
+  });
+}
+
+Picture HoseSpecular() {
+  return PaintHose([](float u, float v, float* out) {
+    const float weave = HoseWeave(u, v);
+    const float strength = 0.18f + 0.22f * weave;
+    Set(out, strength, strength, strength, 0.35f);  // alpha: gloss
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -414,6 +470,18 @@ int main(int argc, char** argv) {
   if (!WriteDds(sheetPath, sheet)) {
     std::fprintf(stderr, "particletexgen: cannot write %s\n", sheetPath.string().c_str());
     return 1;
+  }
+  const struct {
+    const char* name;
+    Picture (*paint)();
+  } hose[] = {{"firehose_c.dds", HoseColour}, {"firehose_n.dds", HoseNormal}, {"firehose_s.dds", HoseSpecular}};
+  for (const auto& output : hose) {
+    Picture picture = output.paint();
+    const fs::path path = media / "textures" / output.name;
+    if (!WriteDds(path, picture)) {
+      std::fprintf(stderr, "particletexgen: cannot write %s\n", path.string().c_str());
+      return 1;
+    }
   }
   return 0;
 }
