@@ -230,6 +230,10 @@ TEST(EngineFiles, NeedAManagerAndReplaceEndings) {
   EXPECT_EQ(eng::ReplaceExtension("models/fire_engine.MODEL", ".glb"), "models/fire_engine.glb");
   EXPECT_EQ(eng::ReplaceExtension("models.v2/truck", ".glb"), "models.v2/truck.glb");
   EXPECT_EQ(eng::ReplaceExtension("base:x", ".glb"), "base:x.glb");
+  EXPECT_EQ(eng::WithoutDevice("base:/textures/x.dds"), "textures/x.dds");
+  EXPECT_EQ(eng::WithoutDevice("mod:\\Models\\a.MODEL"), "Models\\a.MODEL");
+  EXPECT_EQ(eng::WithoutDevice("textures/x.dds"), "textures/x.dds");
+  EXPECT_EQ(eng::WithoutDevice("base:/"), "");
 }
 
 TEST(MeshBuffer, KeepsCountsWithoutTheDeviceAndOnlyDynamicBuffersChange) {
