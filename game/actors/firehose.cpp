@@ -15,6 +15,7 @@ namespace {
 
 int32_t gIdCounter = 0;
 float gTextureCounter = 0.0f;
+uint32_t gStripRevision = 0;
 std::vector<const HoseStrip*> gLiveStrips;
 
 FirehoseEntities gDefaultEntities;
@@ -324,7 +325,7 @@ void EFirehose::WriteStrip(int segment, const eng::Vec3& camera) {
   for (HoseVertex& vertex : strip.vertices) std::fill(std::begin(vertex.color), std::end(vertex.color), uint8_t{255});
   gTextureCounter = counter - std::floor(counter);
   strip.visible = true;
-  ++strip.revision;
+  strip.revision = ++gStripRevision;
 }
 
 bool EFirehose::GetGuideLine(int k, float& ax, float& ay, float& az, float& bx, float& by, float& bz) const {

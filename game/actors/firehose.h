@@ -37,7 +37,8 @@ struct HoseVertex {
 static_assert(sizeof(HoseVertex) == 24, "hose vertices are 24 bytes");
 
 // One segment's triangle strip: vertex 2j and 2j + 1 are the two edges of the ribbon at the
-// segment's point j. `revision` rises with every rewrite.
+// segment's point j. Every rewrite gives `revision` a value no strip had before (0: never
+// written), so a drawing that keeps copies by strip never mistakes a new strip for an old one.
 struct HoseStrip {
   static constexpr int kVertexCount = 40;
   HoseVertex vertices[kVertexCount];

@@ -123,7 +123,7 @@ int HoseDisplay::Draw(const eng::Mat4& viewProjection) {
     if (!strip->visible) continue;
     auto found = std::find_if(mBuffers.begin(), mBuffers.end(), [strip](const Buffer& b) { return b.strip == strip; });
     if (found == mBuffers.end()) {
-      mBuffers.push_back(Buffer{strip, strip->revision - 1, std::make_unique<eng::MeshBuffer>()});
+      mBuffers.push_back(Buffer{strip, 0, std::make_unique<eng::MeshBuffer>()});
       found = std::prev(mBuffers.end());
     }
     if (!found->mesh->IsCreated() || found->revision != strip->revision) {

@@ -56,6 +56,20 @@ class Firehose : public actorstest::SceneOverGround {
     EXPECT_EQ(V3(hose.GetStartPoint()), s);
   }
 
+  // The guide line through knot k: 100 behind and 150 ahead along its tangent, on the ground.
+  void ExpectGuideLine(const EFirehose& hose, int k) {
+    float ax, ay, az, bx, by, bz;
+    ASSERT_TRUE(hose.GetGuideLine(k, ax, ay, az, bx, by, bz));
+    const eng::Vec3 knot = V3(hose.GetKnot(k));
+    const eng::Vec3 tangent = V3(hose.GetTangent(k));
+    EXPECT_NEAR(ax, knot.x - 100.0f * tangent.x, 1e-3f) << k;
+    EXPECT_NEAR(ay, knot.y - 100.0f * tangent.y, 1e-3f) << k;
+    EXPECT_NEAR(bx, knot.x + 150.0f * tangent.x, 1e-3f) << k;
+    EXPECT_NEAR(by, knot.y + 150.0f * tangent.y, 1e-3f) << k;
+    EXPECT_NEAR(az, Ground(ax, ay) + 3.5f, 1e-2f) << k;
+    EXPECT_NEAR(bz, Ground(bx, by) + 3.5f, 1e-2f) << k;
+  }
+
   StandInObject* connector_ = nullptr;
   StandInPerson* carrier_ = nullptr;
 };
@@ -168,15 +182,8 @@ TEST_F(Firehose, AJumpToTwoKnotsPlacesKnotOneOnly) {
   EXPECT_EQ(V3(hose->GetKnot(3)), V3(hose->GetEnd()));
   EXPECT_TRUE(hose->GetStrip(2).visible);
   EXPECT_TRUE(hose->IsCouplingVisible(1));
-  // The guide line through knot 2 runs 100 behind and 150 ahead along its tangent, on the ground.
+  ExpectGuideLine(*hose, 2);
   float ax, ay, az, bx, by, bz;
-  ASSERT_TRUE(hose->GetGuideLine(2, ax, ay, az, bx, by, bz));
-  const eng::Vec3 k2 = V3(hose->GetKnot(2));
-  const eng::Vec3 x2 = V3(hose->GetTangent(2));
-  EXPECT_NEAR(ax, k2.x - 100.0f * x2.x, 1e-3f);
-  EXPECT_NEAR(bx, k2.x + 150.0f * x2.x, 1e-3f);
-  EXPECT_NEAR(az, Ground(ax, ay) + 3.5f, 1e-2f);
-  EXPECT_NEAR(bz, Ground(bx, by) + 3.5f, 1e-2f);
   EXPECT_FALSE(hose->GetGuideLine(3, ax, ay, az, bx, by, bz));
 }
 
@@ -189,12 +196,7 @@ TEST_F(Firehose, GuideLinesFollowTheKnots) {
   EXPECT_EQ(bz, hose->GetStartPoint().z);
   NozzleAt(*hose, 700.0f);
   ASSERT_EQ(hose->GetKnotCount(), 1);
-  ASSERT_TRUE(hose->GetGuideLine(1, ax, ay, az, bx, by, bz));
-  const eng::Vec3 k1 = V3(hose->GetKnot(1));
-  const eng::Vec3 x1 = V3(hose->GetTangent(1));
-  EXPECT_NEAR(ax, k1.x - 100.0f * x1.x, 1e-3f);
-  EXPECT_NEAR(by, k1.y + 150.0f * x1.y, 1e-3f);
-  EXPECT_NEAR(bz, Ground(bx, by) + 3.5f, 1e-2f);
+  ExpectGuideLine(*hose, 1);
   EXPECT_EQ(hose->GetGuide(2).x, hose->GetGuide(1).x);
   EXPECT_EQ(hose->GetGuide(3).z, hose->GetGuide(1).z);
 }

@@ -25,6 +25,7 @@
 #include "game/scene/physics_ray_caster.h"
 #include "game/scene/terrain_host.h"
 #include "physics/physics_manager.h"
+#include "tests/game/terrain/terrain_test_support.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -96,15 +97,8 @@ class HoseRender : public testsupport::WindowTest {
 TEST_F(HoseRender, HoseWithOneKnotRunsOverSlopedGround) {
   // A slope rising towards +x with waves across it.
   const int n = 257;
-  std::vector<uint16_t> heights(static_cast<size_t>(n * n));
-  for (int r = 0; r < n; ++r) {
-    for (int c = 0; c < n; ++c) {
-      const float x = static_cast<float>(c) / 256.0f * 32768.0f - 16384.0f;
-      const float y = 16384.0f - static_cast<float>(r) / 256.0f * 32768.0f;
-      const float h = 20000.0f + 3.0f * x + 1800.0f * std::sin(y / 600.0f);
-      heights[static_cast<size_t>(r * n + c)] = static_cast<uint16_t>(std::clamp(h, 0.0f, 65535.0f));
-    }
-  }
+  const std::vector<uint16_t> heights =
+      terraintest::HeightsOver(n, [](float x, float y) { return 20000.0f + 3.0f * x + 1800.0f * std::sin(y / 600.0f); });
   const std::string floor = rendertest::BuildMedia() + "maps/sample_terrain.kft";
   ASSERT_TRUE(host->SetMap(heights, n, n, FSWideFromNative(floor.c_str()).c_str())) << floor;
   host->GetTerrain().UpdateVisibility({});

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,22 @@
 #include "tests/baselib/vfs_test_support.h"
 
 namespace terraintest {
+
+// A height map of n x n samples over the whole terrain (-16384..16384, row 0 at the high-y
+// edge): each sample is height(x, y) clamped to 0..65535.
+inline std::vector<uint16_t> HeightsOver(int n, const std::function<float(float, float)>& height) {
+  std::vector<uint16_t> heights(static_cast<size_t>(n) * static_cast<size_t>(n));
+  const float last = static_cast<float>(n - 1);
+  for (int r = 0; r < n; ++r) {
+    for (int c = 0; c < n; ++c) {
+      const float x = static_cast<float>(c) / last * 32768.0f - 16384.0f;
+      const float y = 16384.0f - static_cast<float>(r) / last * 32768.0f;
+      heights[static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c)] =
+          static_cast<uint16_t>(std::clamp(height(x, y), 0.0f, 65535.0f));
+    }
+  }
+  return heights;
+}
 
 inline void PutU32(std::string& s, size_t at, uint32_t v) {
   for (int k = 0; k < 4; ++k) s[at + static_cast<size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);

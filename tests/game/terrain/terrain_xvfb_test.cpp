@@ -22,6 +22,7 @@
 #include "engine/render/texture.h"
 #include "game/scene/terrain_host.h"
 #include "physics/physics_manager.h"
+#include "tests/game/terrain/terrain_test_support.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -119,15 +120,9 @@ class TerrainRender : public testsupport::WindowTest {
 TEST_F(TerrainRender, HillsWithStreamedFloorTilesRender) {
   // Rolling hills around a valley through the origin.
   const int n = 257;
-  std::vector<uint16_t> heights(static_cast<size_t>(n * n));
-  for (int r = 0; r < n; ++r) {
-    for (int c = 0; c < n; ++c) {
-      const float x = static_cast<float>(c) / 256.0f * 32768.0f - 16384.0f;
-      const float y = 16384.0f - static_cast<float>(r) / 256.0f * 32768.0f;
-      const float h = 20000.0f + 6000.0f * std::sin(x / 1400.0f) * std::cos(y / 1700.0f) + std::fabs(x) * 0.6f;
-      heights[static_cast<size_t>(r * n + c)] = static_cast<uint16_t>(std::clamp(h, 0.0f, 65535.0f));
-    }
-  }
+  const std::vector<uint16_t> heights = terraintest::HeightsOver(n, [](float x, float y) {
+    return 20000.0f + 6000.0f * std::sin(x / 1400.0f) * std::cos(y / 1700.0f) + std::fabs(x) * 0.6f;
+  });
   const std::string floor = rendertest::BuildMedia() + "maps/sample_terrain.kft";
   ASSERT_TRUE(host->SetMap(heights, n, n, FSWideFromNative(floor.c_str()).c_str())) << floor;
   BaseTerrain& terrain = host->GetTerrain();
