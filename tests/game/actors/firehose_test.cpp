@@ -233,6 +233,16 @@ TEST_F(Firehose, ATankerCouplingStartsOneBoxLengthAlongItsAxisWithoutLift) {
   EXPECT_FLOAT_EQ(hose->GetStartPoint().z, 110.0f);
 }
 
+TEST_F(Firehose, AConnectorFacingStraightUpGivesYawZeroNotANumber) {
+  connector_->mRotation = eng::Mat3::FromColumns({0, 0, 1}, {0, 1, 0}, {-1, 0, 0});  // forward is exactly up
+  auto hose = MakeHose();
+  carrier_->HoldNozzleAt(eng::Vec3{200.0f, 0.0f, connector_->mPosition.z});
+  hose->Update();
+  EXPECT_EQ(hose->GetConnectorModel()->GetOrientation().x, 0.0f);
+  EXPECT_TRUE(std::isfinite(hose->GetConnectorModel()->GetPosition().x));
+  for (int j = 0; j < EFirehose::kPointsPerSegment; ++j) EXPECT_TRUE(std::isfinite(hose->GetCurvePoint(0, j).z)) << j;
+}
+
 TEST_F(Firehose, CurvePointsNeverLieBelowTheGroundPlusClearance) {
   auto hose = MakeHose();
   scene_->mCamera->SetPosition(300.0f, -800.0f, 2500.0f);
