@@ -299,8 +299,7 @@ void SceneCreate() {
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
   SetFirehoseEntities(&gHoseEntities);
   if (gApp != nullptr) gHoseDisplay = std::make_unique<HoseDisplay>(&gApp->GetCallbacks().OnRenderHook);
-  EScene* scene = new EScene();
-  scene->LoadMaterials();
+  new EScene();
   // A switch of modification reads the materials again.
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
   reload.reloadMaterials = &EScene::ReloadMaterials;

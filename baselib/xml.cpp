@@ -92,6 +92,16 @@ int BLXmlTextToInt(const char16_t* text) { return text != nullptr ? ReadInt(text
 
 double BLXmlTextToDouble(const char16_t* text) { return text != nullptr ? ReadDouble(text) : 0.0; }
 
+BLString BLXmlFixedText(double value, int decimals) {
+  char text[400];  // the longest double in fixed form, with nine decimals
+  if (decimals < 0) decimals = 0;
+  if (decimals > 9) decimals = 9;
+  const auto result = std::to_chars(text, text + sizeof(text) - 1, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) return BLString("0");
+  *result.ptr = '\0';
+  return BLString(text);
+}
+
 const char16_t* BLXmlErrorText(int code) {
   if (code < 0 || code >= kBLXmlErrorCount) return kErrorTexts[kBLXmlError];
   return kErrorTexts[code];

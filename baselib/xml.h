@@ -67,6 +67,9 @@ const char16_t* BLXmlErrorText(int code);
 // ("0.5" is 0.5 whatever LC_NUMERIC says). Text that starts with no number, and null, give 0.
 int BLXmlTextToInt(const char16_t* text);
 double BLXmlTextToDouble(const char16_t* text);
+// A number with a fixed count of decimals (0 to 9), as "%.*f" gives it in the C locale, under
+// every locale: (1000, 2) is "1000.00", (1.25, 1) is "1.2".
+BLString BLXmlFixedText(double value, int decimals);
 
 // Deepest element nesting the reader accepts; deeper input fails with "Error parsing Element.".
 inline constexpr int kBLXmlMaxDepth = 512;

@@ -1,12 +1,12 @@
 #include "game/objects/material.h"
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 
 #include "baselib/command.h"
 #include "baselib/console.h"
 #include "baselib/xml.h"
+#include "game/scene/scene_data_files.h"
 
 namespace {
 
@@ -24,13 +24,7 @@ float ToFloat(double value) {
 }
 
 // "%.2f", the same under every locale.
-BLString FormatNumber(float value) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof(text) - 1, value, std::chars_format::fixed, 2);
-  if (result.ec != std::errc()) return BLString("0.00");
-  *result.ptr = '\0';
-  return BLString(text);
-}
+BLString FormatNumber(float value) { return BLXmlFixedText(value, 2); }
 
 // Reads the attribute into the field when present; a value that is not finite, or (for
 // `positive`) not above 0, takes `fallback` with a warning naming the material.
@@ -95,7 +89,11 @@ bool Material::WriteXML(BLXmlNode& parent) const {
 
 // --- MaterialRegistry -----------------------------------------------------------------------
 
-MaterialRegistry::~MaterialRegistry() { Clear(); }
+MaterialRegistry::~MaterialRegistry() {
+  Clear();
+  for (auto* node = mRemoved.GetHead(); node != nullptr; node = node->GetNext()) delete node->mValue;
+  mRemoved.RemoveAll();
+}
 
 void MaterialRegistry::Clear() {
   for (auto* node = mMaterials.First(); node != nullptr; node = mMaterials.Next(node)) delete node->mValue;
@@ -147,9 +145,8 @@ bool MaterialRegistry::SaveMaterials(const char16_t* url) const {
   auto* root = new BLXmlElement("Materials");
   bool built = root != nullptr && document.LinkEndChild(root) != nullptr;
   if (built) ForEach([root, &built](const Material& material) { built = material.WriteXML(*root) && built; });
-  if (built && document.SaveFile(url)) return true;
-  BLConsolePrintf("?Failed to write material definitions to \"%s\"", BLWString(url).ToNarrow().GetText());
-  return false;
+  if (!built) return false;
+  return SaveSceneDataFile(document, url, "material definitions");
 }
 
 Material* MaterialRegistry::AddMaterial(const char* name, const char16_t* url) {
@@ -165,4 +162,29 @@ Material* MaterialRegistry::FindMaterial(const char* name) const {
   if (name == nullptr) return nullptr;
   Material* const* found = mMaterials.FindValue(BLString(name));
   return found != nullptr ? *found : nullptr;
+}
+
+bool MaterialRegistry::RemoveMaterial(const char* name, const char16_t* url) {
+  auto* node = name != nullptr ? mMaterials.Find(BLString(name)) : nullptr;
+  if (node == nullptr) return false;
+  mRemoved.AddTail(node->mValue);
+  mMaterials.RemoveNode(node);
+  return SaveMaterials(url);
+}
+
+bool MaterialRegistry::RefileMaterial(Material* material) {
+  if (material == nullptr) return false;
+  decltype(mMaterials.First()) filed = nullptr;
+  for (auto* node = mMaterials.First(); node != nullptr && filed == nullptr; node = mMaterials.Next(node))
+    if (node->mValue == material) filed = node;
+  if (filed == nullptr) return false;
+  auto* holder = mMaterials.Find(material->mName);
+  if (holder != nullptr && holder != filed) {
+    // The name is taken: the material keeps its place and its old name.
+    material->mName = filed->mKey;
+    return false;
+  }
+  mMaterials.RemoveNode(filed);
+  mMaterials.Insert(material->mName, material);
+  return true;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "baselib/blstring.h"
+#include "baselib/list.h"
 #include "baselib/maptree.h"
 
 class BLXmlElement;
@@ -73,6 +74,14 @@ class MaterialRegistry {
   Material* AddMaterial(const char* name, const char16_t* url = kDefaultUrl);
   // The material of that name, or null.
   Material* FindMaterial(const char* name) const;
+  // Takes the material of that name out of the registry and saves the file. The material stays
+  // alive, owned here until the registry is destroyed, since fire objects may still point at it.
+  // False when there is none of that name or the file could not be written.
+  bool RemoveMaterial(const char* name, const char16_t* url = kDefaultUrl);
+  // After a rename: files the material again under its current name. A name that another
+  // material holds keeps the material under its old name, gives it that name back and answers
+  // false; so does a material the registry does not hold.
+  bool RefileMaterial(Material* material);
   // Destroys every material.
   void Clear();
   int GetCount() const { return mMaterials.GetCount(); }
@@ -88,4 +97,5 @@ class MaterialRegistry {
 
  private:
   BLMapTree<BLString, Material*> mMaterials;  // owned
+  BLList<Material*> mRemoved;                 // owned: taken out, still pointed at
 };

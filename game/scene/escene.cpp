@@ -67,8 +67,13 @@ EScene::EScene(bool terrainWorker) {
   mCamera->SetPosition(eng::Vec3{mCameraStartPos.x, mCameraStartPos.y, mCameraStartPos.z});
   mCamera->SetOrientation(eng::Vec3{mCameraStartAngles.x, mCameraStartAngles.y, mCameraStartAngles.z});
   BLConsoleLogPrintf("Scene: camera \"%s\"", mCamera->GetName().GetText());
-  // 6. The mesh batcher (ground marks and highlight icons, one mesh per texture).
+  // 5. The animation settings.
+  mAnimationInfos.Load();
+  // 6. The mesh batcher (ground marks and highlight icons, one mesh per texture), the fire
+  // materials and the mission overview.
   mMeshBatcher = std::make_unique<MeshBatcher>();
+  mMaterials.LoadMaterials();
+  mMissionInfos.Load();
   // 8. Lists, loading flags, messages, flow and vehicle numbers.
   mUpdateObjects.Clear();
   mSyncQueue.Clear();

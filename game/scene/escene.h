@@ -22,6 +22,7 @@
 #include "game/objects/material.h"
 #include "game/scene/actor_list.h"
 #include "game/scene/polygon.h"
+#include "game/scene/scene_data_files.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/serializable.h"
 
@@ -210,7 +211,7 @@ class EScene : public ESerializable {
   // when persons exist.
   void StartObjectsAfterLoad();
 
-  // --- Fire materials ---
+  // --- Data files: fire materials, animation settings, mission overview ---
   MaterialRegistry& GetMaterials() { return mMaterials; }
   const MaterialRegistry& GetMaterials() const { return mMaterials; }
   bool LoadMaterials(const char16_t* url = MaterialRegistry::kDefaultUrl) { return mMaterials.LoadMaterials(url); }
@@ -220,6 +221,21 @@ class EScene : public ESerializable {
   }
   // The material of that name, or null (callers fall back to "Standard").
   Material* FindMaterial(const char* name) const { return mMaterials.FindMaterial(name); }
+  // The editor's material tool: a new material (null for a taken name) and the file written;
+  // removing (the material stays alive for the fire objects that point at it); refiling after
+  // a rename (false, old name kept, when the new one is taken); writing. Failed writes answer
+  // false and keep the old file.
+  Material* CreateMaterial(const char* name) { return mMaterials.AddMaterial(name); }
+  bool RemoveMaterial(const char* name) { return mMaterials.RemoveMaterial(name); }
+  bool RefileMaterial(Material* material) { return mMaterials.RefileMaterial(material); }
+  bool WriteMaterials() const { return mMaterials.SaveMaterials(); }
+  // The default play settings of an animation name (prototypes merge them into theirs); null for
+  // an empty name or none.
+  AnimationInfo* FindAnimationInfo(const char* name) const { return mAnimationInfos.Find(name); }
+  bool LoadAnimationInfos() { return mAnimationInfos.Load(); }
+  bool WriteAnimationInfos() const { return mAnimationInfos.Write(); }
+  bool LoadMissionInfos() { return mMissionInfos.Load(); }
+  bool WriteMissionInfos() const { return mMissionInfos.Write(); }
 
   // The per-frame visual step, after the scene's update and the editor's markers: the mesh
   // batcher's refill (the game objects' transparent parts and the liquids join with their
@@ -284,6 +300,8 @@ class EScene : public ESerializable {
   int32_t mNextVehicleNumber = 1;
   std::unique_ptr<BLList<int32_t>[]> mFreeVehicleNumbers;
   MaterialRegistry mMaterials;  // the fire materials of "mod:/Specs/materials.xml"
+  AnimationInfoRegistry mAnimationInfos;  // "mod:/Specs/animationinfo.xml"
+  MissionInfoRegistry mMissionInfos;      // "mod:Specs/missioninfos.xml"
 
  private:
   Actor* CreateAndAdd(uint32_t kind, bool highRange);
