@@ -80,6 +80,7 @@ EScene::EScene(bool terrainWorker) {
   mActiveFireObjects.Clear();
   mLoadingArchive = mLoadingMap = mMakingShadow = false;
   mDefaultMessageList = "Default";
+  InitAnnotations();
   mFlowDirection = eng::Vec4{1.0f, 0.0f, 0.0f, 1.0f};
   mFlowFactorAgainst = mFlowFactorAlong = 1.0f;
   mNextVehicleNumber = 1;
@@ -536,8 +537,9 @@ bool EScene::Clear() {
         &mBridgeInstallPoints, &mStoppingPoints, &mStartEntryPoints, &mNetShadows}) {
     registry->Clear();
   }
-  // 10. Messages.
-  mDefaultMessageList = "Default";
+  // 8-11, 14. Traffic-light groups, ground marks, entry and exit points, messages, camera
+  // points, voice locations.
+  ClearAnnotations();
   // 12-13. Selection groups and vehicle numbers.
   for (BLList<int32_t>& group : mSelectionGroups) group.RemoveAll();
   mLastRecalledGroup = -1;

@@ -22,11 +22,16 @@
 #include "game/objects/material.h"
 #include "game/scene/actor_list.h"
 #include "game/scene/polygon.h"
+#include "game/scene/scene_annotations.h"
 #include "game/scene/scene_data_files.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/serializable.h"
 
+class EBloodSpot;
+class EDirtSpot;
 class EGenericObject;
+class EntryExitPoint;
+class TrackMark;
 class ESceneCamera;
 class MeshBatcher;
 class ESceneLighting;
@@ -242,6 +247,48 @@ class EScene : public ESerializable {
   // classes).
   void UpdateObjectVisuals();
 
+  // --- Map annotations (game/scene/escene_annotations.cpp) ---
+  static constexpr int kWaypointLists = 3;
+  static constexpr float kVoiceGridCellSize = 1200.0f;
+  static constexpr int kVoiceGridCells = 26;
+  // Exit points this far away or farther are not offered.
+  static constexpr float kExitPointReach = 100000.0f;
+
+  // Camera points: several may share a name; lookups find the first filed.
+  CameraPoint* AddCameraPoint(const BLString& name, const eng::Vec4& position, const eng::Vec4& angles);
+  CameraPoint* FindCameraPoint(const char* name) const;
+  // Deletes the first point of the name; false when there is none.
+  bool RemoveCameraPoint(const char* name);
+  // Puts the scene camera on the point; "%s not found!" for a name without one.
+  void JumpToCameraPoint(const char* name);
+  // Message lists: several may share a name; the operations act on the first filed.
+  MessageList* CreateMessageList(const BLString& name);
+  void DeleteMessageList(const char* name);
+  MessageList* FindMessageList(const char* name) const;
+  void AddMessage(const char* listName, const BLWString& text);
+  // Removes the first text equal to the given one (case ignored); false when there is none.
+  bool RemoveMessage(const char* listName, const BLWString& text);
+  // Removes the old text and appends the new one at the end; nothing when the old one is absent.
+  void ReplaceMessage(const char* listName, const BLWString& oldText, const BLWString& newText);
+  void RenameMessageList(const char* oldName, const BLString& newName);
+  // Voice locations: several may share a name.
+  VoiceLocation* AddVoiceLocation(const BLString& name, const eng::Vec4& position, int32_t number);
+  bool RemoveVoiceLocation(const char* name);
+  VoiceLocation* FindVoiceLocation(const char* name) const;
+  // The first location in name order with the number.
+  VoiceLocation* FindVoiceLocationByNumber(int32_t number) const;
+  // The centre of a voice grid cell (column and row from 1) on the terrain; false (the output
+  // untouched) outside the grid.
+  bool GetVoiceCellCentre(int column, int row, eng::Vec4& centre);
+  // The first entry point of the medium (0 land, 1 sea, 2 air) and vehicle type, or null.
+  EntryExitPoint* FindEntryPoint(uint32_t medium, uint32_t vehicleType) const;
+  // The exit point of the medium nearest to the position, when nearer than kExitPointReach.
+  EntryExitPoint* FindNearestExitPoint(uint32_t medium, const eng::Vec4& position) const;
+  // Takes the blood spot over; a host tells its peers.
+  void AddSpot(EBloodSpot* spot);
+  // The group of that number; a missing one is filed as a copy of `initial`.
+  TrafficLightGroup* GetTrafficLightGroup(int32_t number, const TrafficLightGroup& initial);
+
   // --- Members, in their fixed order ---
   ActorRegistry mActors;  // owning
   ActorRegistry mDecals;
@@ -302,9 +349,29 @@ class EScene : public ESerializable {
   MaterialRegistry mMaterials;  // the fire materials of "mod:/Specs/materials.xml"
   AnimationInfoRegistry mAnimationInfos;  // "mod:/Specs/animationinfo.xml"
   MissionInfoRegistry mMissionInfos;      // "mod:Specs/missioninfos.xml"
+  // Map annotations.
+  BLMapTree<BLString, CameraPoint*> mCameraPoints;      // owned
+  BLMapTree<BLString, MessageList*> mMessageLists;      // owned
+  BLList<MapWaypoint> mWaypointLists[kWaypointLists];  // one per path type of the waypoint tool
+  MapWaypoint mWaypointBase;
+  MapWaypoint mWaypointTarget;
+  BLString mWaypointTargetName;
+  eng::Vec4 mVoiceGridOrigin{0.0f, 0.0f, 0.0f, 1.0f};
+  float mVoiceGridCellSize = kVoiceGridCellSize;
+  int32_t mVoiceGridColumns = kVoiceGridCells;
+  int32_t mVoiceGridRows = kVoiceGridCells;
+  BLMapTree<BLString, VoiceLocation*> mVoiceLocations;  // owned
+  BLList<EntryExitPoint*> mEntryExitPoints;             // owned
+  BLList<TrackMark*> mPrints;                           // owned
+  BLList<EBloodSpot*> mBloodSpots;                      // owned
+  BLList<EDirtSpot*> mDirtSpots;                        // owned
+  BLMapTree<int32_t, TrafficLightGroup> mTrafficLightGroups;
 
  private:
   Actor* CreateAndAdd(uint32_t kind, bool highRange);
+  // The annotations' start values (construction) and their emptying (Clear).
+  void InitAnnotations();
+  void ClearAnnotations();
   // The identifier rule of AddActor and AddActorToRegistries.
   void AssignId(Actor* actor, bool highRange);
   // The registries of the actor's kind (with or without the squad vehicles).

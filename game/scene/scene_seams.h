@@ -11,6 +11,7 @@
 #include "engine/math.h"
 
 class Actor;
+class EBloodSpot;
 class EGenericObject;
 
 // The running game session, as the scene sees it.
@@ -51,6 +52,8 @@ class SceneNetEvents {
   }
   // An actor was removed: peers remove theirs.
   virtual void QueueActorRemoved(int32_t id) { (void)id; }
+  // A blood spot was added: peers add theirs.
+  virtual void QueueBloodSpotAdded(const EBloodSpot& spot) { (void)spot; }
 };
 
 // The route finder's knowledge of obstacles and streets.

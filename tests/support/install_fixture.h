@@ -13,12 +13,14 @@
 
 #include <filesystem>
 
+#include "baselib/command.h"
 #include "baselib/console.h"
 #include "baselib/cvar.h"
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
 #include "baselib/fsnative.h"
 #include "baselib/moddevice.h"
+#include "baselib/modmanager.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_tree.h"
 
@@ -91,5 +93,16 @@ class ModDeviceFixture : public InstallFixture {
 
   FSDeviceMod* mod_ = nullptr;
 };
+
+// Runs "switchmod <folder>" over a freshly scanned mod manager with only these reload hooks
+// installed, then removes both; answers what the command answered.
+inline bool SwitchModWith(const BLModReloadHooks& hooks, const char* folder) {
+  BLModManager::SetReloadHooks(hooks);
+  BLModManager::CreateInstance()->ScanMods();
+  const bool switched = BLCommandRegistry::GetInstance()->Execute(BLString::FromFormat("switchmod %s", folder));
+  BLModManager::DestroyInstance();
+  BLModManager::SetReloadHooks(BLModReloadHooks());
+  return switched;
+}
 
 }  // namespace testsupport

@@ -1,17 +1,14 @@
 // Fire materials: reading an element (defaults, derived force values, explode, refused values),
 // writing it, and the scene's registry over the materials file (first name wins, "Standard"
-// always there, saving in name order through a replaced file, adding, reloading after a switch
-// of modification).
+// always there, saving in name order through a replaced file, adding). The scene's reload after a
+// switch of modification is tested with its data files.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "baselib/command.h"
-#include "baselib/modmanager.h"
 #include "baselib/xml.h"
 #include "game/objects/material.h"
-#include "game/scene/escene.h"
 #include "tests/support/install_fixture.h"
 
 namespace {
@@ -277,27 +274,6 @@ TEST_F(Materials, TheBundledFileReadsWithoutAWarning) {
   EXPECT_TRUE(gas->mExplode);
   EXPECT_EQ(gas->mForce, 100000.0f);
   EXPECT_EQ(gas->mForceRadius, 800.0f);
-}
-
-TEST_F(Materials, TheSceneReloadsItsMaterialsAfterASwitchOfModification) {
-  WriteFile("<material name=\"Wood\"/>");
-  WriteBytes(mods_ / "firemod" / "Specs" / "materials.xml", "<Materials><material name=\"Straw\"/></Materials>");
-  EScene scene(false);
-  ASSERT_EQ(EScene::Get(), &scene);
-  ASSERT_TRUE(scene.LoadMaterials());
-  ASSERT_NE(scene.FindMaterial("Wood"), nullptr);
-
-  BLModReloadHooks hooks;
-  hooks.reloadMaterials = &EScene::ReloadMaterials;
-  BLModManager::SetReloadHooks(hooks);
-  BLModManager::CreateInstance()->ScanMods();
-  EXPECT_TRUE(BLCommandRegistry::GetInstance()->Execute("switchmod firemod"));
-  BLModManager::DestroyInstance();
-  BLModManager::SetReloadHooks(BLModReloadHooks());
-
-  EXPECT_NE(scene.FindMaterial("Straw"), nullptr);
-  EXPECT_EQ(scene.FindMaterial("Wood"), nullptr);
-  EXPECT_NE(scene.FindMaterial("Standard"), nullptr);
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "baselib/command.h"
-#include "baselib/modmanager.h"
 #include "baselib/xml.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_data_files.h"
@@ -229,11 +227,7 @@ TEST_F(SceneDataFiles, SwitchingToTheTestModificationLoadsItsMaterials) {
 
   BLModReloadHooks hooks;
   hooks.reloadMaterials = &EScene::ReloadMaterials;
-  BLModManager::SetReloadHooks(hooks);
-  BLModManager::CreateInstance()->ScanMods();
-  EXPECT_TRUE(BLCommandRegistry::GetInstance()->Execute("switchmod testmod"));
-  BLModManager::DestroyInstance();
-  BLModManager::SetReloadHooks(BLModReloadHooks());
+  EXPECT_TRUE(testsupport::SwitchModWith(hooks, "testmod"));
 
   EXPECT_EQ(scene.FindMaterial("Wood"), nullptr);
   ASSERT_NE(scene.FindMaterial("Peat"), nullptr);

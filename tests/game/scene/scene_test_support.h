@@ -68,6 +68,7 @@ class FakeNetEvents : public SceneNetEvents {
     log_.Add("net.actor:" + std::to_string(kind) + ":" + std::to_string(id) + ":" + (highRange ? "high" : "low"));
   }
   void QueueActorRemoved(int32_t id) override { log_.Add("net.removed:" + std::to_string(id)); }
+  void QueueBloodSpotAdded(const EBloodSpot& /*spot*/) override { log_.Add("net.bloodspot"); }
 
  private:
   CallLog& log_;

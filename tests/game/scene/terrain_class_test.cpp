@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "baselib/command.h"
 #include "baselib/cvar.h"
-#include "baselib/modmanager.h"
 #include "baselib/xml.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
+#include "scene_test_support.h"
 #include "tests/support/install_fixture.h"
 
 namespace {
@@ -236,6 +235,34 @@ TEST(TerrainClass, StoredPathsAfterAMapLoad) {
   }
 }
 
+// A vehicle of the scene with its terrain-mover side.
+class MoverVehicle : public scenetest::FakeObject, public StandInMover {
+ public:
+  MoverVehicle() : FakeObject(AK_VEHICLE) {}
+};
+
+class SceneAfterLoad : public scenetest::SceneFixture {};
+
+TEST_F(SceneAfterLoad, EveryVehicleWithAStoredPathTakesIt) {
+  auto* onPath = new MoverVehicle();
+  onPath->path = u"Ring";
+  auto* parked = new MoverVehicle();
+  Add(onPath);
+  Add(parked);
+  Add(MakeObject(AK_VEHICLE));  // a vehicle without the mover side is passed over
+  scene_->StartObjectsAfterLoad();
+  EXPECT_EQ(onPath->own, TC_TRAFFIC);
+  EXPECT_EQ(onPath->assigned, std::vector<std::string>{"Ring:1:0.000000"});
+  EXPECT_EQ(parked->own, 0);
+  EXPECT_TRUE(parked->assigned.empty());
+
+  // The client side of a multiplayer game changes nothing.
+  onPath->own = 0;
+  session_.exists = session_.multiplayer = true;
+  scene_->StartObjectsAfterLoad();
+  EXPECT_EQ(onPath->own, 0);
+}
+
 TEST_F(TerrainClasses, HoldersFindTheirClassAgainAfterAReload) {
   WriteFile(Terrain("Road", "<car value=\"1\"/>") + Terrain("Field", ""));
   ASSERT_TRUE(registry_->Load());
@@ -272,12 +299,7 @@ TEST_F(TerrainClasses, SwitchingToAModificationReadsItsClasses) {
 
   BLModReloadHooks hooks;
   hooks.reloadTerrainClasses = &TerrainClassRegistry::ReloadInstance;
-  BLModManager::SetReloadHooks(hooks);
-  BLModManager* mods = BLModManager::CreateInstance();
-  mods->ScanMods();
-  BLCommandRegistry::GetInstance()->Execute("switchmod terrainmod");
-  BLModManager::DestroyInstance();
-  BLModManager::SetReloadHooks(BLModReloadHooks());
+  EXPECT_TRUE(testsupport::SwitchModWith(hooks, "terrainmod"));
 
   ASSERT_NE(registry_->Find("Mud"), nullptr);
   EXPECT_EQ(registry_->Find("Mud")->GetColumn(TC_TRACK), 0.3f);
