@@ -31,6 +31,7 @@
 #include "game/objects/selection_highlight.h"
 #include "game/scene/escene.h"
 #include "game/scene/mesh_batcher.h"
+#include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
 #include "input/backend.h"
 #include "input/devices.h"
@@ -268,11 +269,26 @@ void GroundFinishFrame() {
 // ---------------------------------------------------------------------------------------------
 // Scene
 
+// The world services the scene asks for: line traces against the world geometry (polygons put
+// on the floor by a trace).
+class AppSceneWorld : public SceneWorld {
+ public:
+  bool TraceLine(const eng::Vec3& start, const eng::Vec3& end, eng::Vec3& hit) override {
+    TraceHit found;
+    if (!::TraceLine(start, end, kTraceWorldGeometry, &found, -1, nullptr)) return false;
+    hit = found.point;
+    return true;
+  }
+};
+
+AppSceneWorld gSceneWorld;
+
 // The one scene lives from the game layer's start-up to its shut-down; an active scene camera
 // drives the application's main camera.
 void SceneCreate() {
   if (EScene::Get() != nullptr) return;
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
+  SetSceneWorld(&gSceneWorld);
   EScene* scene = new EScene();
   scene->LoadMaterials();
   // A switch of modification reads the materials again.
@@ -286,6 +302,7 @@ void SceneDestroy() {
   reload.reloadMaterials = nullptr;
   BLModManager::SetReloadHooks(reload);
   delete EScene::Get();
+  SetSceneWorld(nullptr);
   ESceneCamera::SetEngineCamera(nullptr);
 }
 
