@@ -277,14 +277,7 @@ bool OrientedBox::Read(BLFile* file) {
     return false;
   const float radius = std::bit_cast<float>(radiusBits);
   if (!std::isfinite(radius)) return false;
-  mExtents = extents;
-  mCentre = centre;
-  mRotation = rotation;
-  mBoundsMin = boundsMin;
-  mBoundsMax = boundsMax;
-  mRadius = radius;
-  mRadius2D = std::sqrt(extents.x * extents.x + extents.y * extents.y);
-  mBoundsValid = false;
+  AssignStored(extents, centre, rotation, boundsMin, boundsMax, radius);
   return true;
 }
 
@@ -314,6 +307,12 @@ bool OrientedBox::SerializeFrom(BLArchive& archive) {
     archive.SetFailed();
     return false;
   }
+  AssignStored(extents, centre, rotation, boundsMin, boundsMax, radius);
+  return true;
+}
+
+void OrientedBox::AssignStored(const eng::Vec3& extents, const eng::Vec3& centre, const eng::Mat3& rotation,
+                               const eng::Vec3& boundsMin, const eng::Vec3& boundsMax, float radius) {
   mExtents = extents;
   mCentre = centre;
   mRotation = rotation;
@@ -322,5 +321,4 @@ bool OrientedBox::SerializeFrom(BLArchive& archive) {
   mRadius = radius;
   mRadius2D = std::sqrt(extents.x * extents.x + extents.y * extents.y);
   mBoundsValid = false;
-  return true;
 }

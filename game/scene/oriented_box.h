@@ -87,6 +87,9 @@ class OrientedBox : public ESerializable {
 
  private:
   void ComputeRadii();
+  // Takes a stored box: the 3D radius as stored, the 2D radius recomputed, the bounds stale.
+  void AssignStored(const eng::Vec3& extents, const eng::Vec3& centre, const eng::Mat3& rotation,
+                    const eng::Vec3& boundsMin, const eng::Vec3& boundsMax, float radius);
   // The crossing of the segment a-b (local) with a face plane, given the signed distances of
   // its ends; only for ends strictly on opposite sides.
   static bool IntersectSegmentPlane(float s0, float s1, const eng::Vec3& a, const eng::Vec3& b, eng::Vec3& out);

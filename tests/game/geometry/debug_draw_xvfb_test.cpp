@@ -24,6 +24,7 @@
 #include "engine/render/image.h"
 #include "game/scene/oriented_box.h"
 #include "game/scene/polygon.h"
+#include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 #include "tests/support/file_bytes.h"
 
@@ -31,15 +32,6 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-std::vector<std::filesystem::path> FindPictures(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> found;
-  std::error_code error;
-  if (!std::filesystem::exists(folder, error)) return found;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-    if (entry.is_regular_file() && entry.path().extension() == ".png") found.push_back(entry.path());
-  return found;
-}
 
 bool IsGreen(const eng::Color& c) { return c.g > 180 && c.r < 90 && c.b < 90; }
 bool IsMagenta(const eng::Color& c) { return c.r > 180 && c.b > 180 && c.g < 90; }
@@ -57,16 +49,7 @@ TEST(GeometryDebugDraw, PolygonMarkersLabelsAndTurnedBoxShowInTheScreenshot) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
-  home.Apply();
-  unsetenv("ZUN_HEADLESS");
-  unsetenv("ZUN_MAX_FRAMES");
-  unsetenv("ZUN_TEST_EXEC");
-  setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
-  BLSystem::SetExecutablePath(ZUN_BINARY);  // media/ beside the program's folder
-  eng::ClearEvents();
-  eng::SetFrameLimit(0);
-  ResetAppHooks();
-  ASSERT_TRUE(home.WriteWindowedConfig(kWidth, kHeight));
+  ASSERT_TRUE(apptest::PrepareInProcessGame(home, kWidth, kHeight));
 
   GameApp app;
   ASSERT_TRUE(app.Init(LaunchMode::Game, "")) << app.GetLastError();
@@ -109,7 +92,7 @@ TEST(GeometryDebugDraw, PolygonMarkersLabelsAndTurnedBoxShowInTheScreenshot) {
   ASSERT_TRUE(MainViewProject(box.GetCentre(), boxX, boxY));
   app.Shutdown();
 
-  const std::vector<std::filesystem::path> found = FindPictures(home.Root() / "pictures");
+  const std::vector<std::filesystem::path> found = home.Pictures();
   ASSERT_EQ(found.size(), 1u);
   const auto bytes = testsupport::ReadFileBytes<std::vector<std::uint8_t>>(found.front()).value_or(std::vector<std::uint8_t>());
   eng::Image picture;
