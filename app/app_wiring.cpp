@@ -36,6 +36,7 @@
 #include "game/objects/selection_highlight.h"
 #include "game/scene/escene.h"
 #include "game/scene/mesh_batcher.h"
+#include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
 #include "input/backend.h"
 #include "input/devices.h"
@@ -291,12 +292,27 @@ class AppHoseEntities final : public FirehoseEntities {
 AppHoseEntities gHoseEntities;
 std::unique_ptr<HoseDisplay> gHoseDisplay;
 
+// The world services the scene asks for: line traces against the world geometry (polygons put
+// on the floor by a trace).
+class AppSceneWorld : public SceneWorld {
+ public:
+  bool TraceLine(const eng::Vec3& start, const eng::Vec3& end, eng::Vec3& hit) override {
+    TraceHit found;
+    if (!::TraceLine(start, end, kTraceWorldGeometry, &found, -1, nullptr)) return false;
+    hit = found.point;
+    return true;
+  }
+};
+
+AppSceneWorld gSceneWorld;
+
 // The one scene lives from the game layer's start-up to its shut-down; an active scene camera
 // drives the application's main camera. The scene's fire hoses are drawn in the main view while
 // it exists.
 void SceneCreate() {
   if (EScene::Get() != nullptr) return;
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
+  SetSceneWorld(&gSceneWorld);
   SetFirehoseEntities(&gHoseEntities);
   if (gApp != nullptr) gHoseDisplay = std::make_unique<HoseDisplay>(&gApp->GetCallbacks().OnRenderHook);
   new EScene();
@@ -313,6 +329,7 @@ void SceneDestroy() {
   delete EScene::Get();
   gHoseDisplay.reset();
   SetFirehoseEntities(nullptr);
+  SetSceneWorld(nullptr);
   ESceneCamera::SetEngineCamera(nullptr);
 }
 

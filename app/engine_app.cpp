@@ -9,6 +9,7 @@
 #include "app/app_hooks.h"
 #include "app/bitmap_manager.h"
 #include "app/camera.h"
+#include "app/debug_text.h"
 #include "app/game_clock.h"
 #include "app/profiling_display.h"
 #include "app/renderer_setup.h"
@@ -24,6 +25,7 @@
 #include "engine/overlay/overlay.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_object_pass.h"
+#include "engine/render/messages3d.h"
 #include "engine/render/model_entity.h"
 #include "engine/threads.h"
 #include "particles/particle_render_gl.h"
@@ -180,6 +182,7 @@ void EngineApp::EndFrame() {
   // Text and 3D lines that no pass showed this frame must not reach the next one.
   if (TextManager* text = TextManager::Get()) text->EndFrame();
   eng::GetLineQueue().Clear();
+  eng::GetMessageQueue3D().Clear();
 }
 
 int EngineApp::AnimateEntities(float seconds) {
@@ -324,6 +327,7 @@ void EngineApp::OnHandleCallback(eng::CallbackData& data) {
 }
 
 void EngineApp::DrawOverlay() {
+  DrawMessages3D();
   ProfilingOverlay* profiling = mProfilingOverlay.get();
   if (profiling) profiling->QueueText(r_xres.GetInt());
   DrawScreenOverlay(r_xres.GetInt(), r_yres.GetInt(), [this, profiling](eng::Overlay& overlay) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/debug_text.h"
 #include "app/text_manager.h"
 #include "engine/overlay/overlay.h"
 #include "engine/profiling.h"
@@ -15,21 +16,8 @@ constexpr eng::Color kBarColor{0, 255, 255, 255};
 constexpr eng::Color kPanelColor{0, 0, 0, 160};
 const BLColor kTextColor(0, 255, 255, 255);
 
-// Draws a line of text in the default font at a pixel height, leaving the text manager's font,
-// height and colour as they were.
 void DrawLabel(TextManager& text, float x, float y, const std::string& label) {
-  Font* previous = text.GetCurrentFont();
-  const float pixelHeight = text.GetPixelHeight();
-  const float relativeHeight = text.GetRelativeHeight();
-  const BLColor color = text.GetColor();
-  text.SetFont(u"base:Fonts/default");
-  text.SetTextPixelHeight(12.0f);
-  text.SetColor(kTextColor);
-  text.DrawText(x, y, -1000, BLString(label.c_str()).ToWide().GetText());
-  if (previous != nullptr) text.SetFont(previous->GetName());
-  if (pixelHeight > 0.0f) text.SetTextPixelHeight(pixelHeight);
-  else text.SetTextHeight(relativeHeight);
-  text.SetColor(color);
+  DrawDebugLabel(text, x, y, label, kTextColor, 12.0f);
 }
 
 }  // namespace

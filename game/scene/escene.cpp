@@ -525,8 +525,8 @@ bool EScene::Clear() {
   }
   // 6-8. Grid, boundaries, lists, registries.
   mGrid.Clear();
-  mMapOuterBoundaries.SetPoints({}, true);
-  mMapInnerBoundaries.SetPoints({}, true);
+  mMapOuterBoundaries.Clear();
+  mMapInnerBoundaries.Clear();
   mUpdateObjects.Clear();
   mSyncQueue.Clear();
   mActiveFireObjects.Clear();

@@ -85,7 +85,7 @@ void SceneGrid::AddObject(Actor* actor) {
   const uint32_t kind = actor->GetKind();
   const Polygon* polygon = actor->GetPolygon();
   const VirtualTerrainValues* terrain = actor->GetVirtualTerrain();
-  const float polygonTop = polygon != nullptr ? polygon->GetBoxMax().z : hi.z;
+  const float polygonTop = polygon != nullptr ? polygon->mBoundsMax.z : hi.z;
   // Liquids and virtual objects are listed only in the cells whose corner their area holds.
   const bool sparse = kind == AK_LIQUID || kind == AK_VIRTUAL_OBJECT;
   const CellEntry entry{actor, kind, static_cast<int16_t>(sparse ? -1 : rect.x0),

@@ -12,7 +12,7 @@ void SceneGrid::AddAmbientPolygon(const Actor* actor, uint32_t mask) {
   const Polygon* polygon = actor != nullptr ? actor->GetPolygon() : nullptr;
   if (polygon == nullptr) return;
   Rect rect{};
-  if (!ComputeRect(polygon->GetBoxMin().x, polygon->GetBoxMin().y, polygon->GetBoxMax().x, polygon->GetBoxMax().y,
+  if (!ComputeRect(polygon->mBoundsMin.x, polygon->mBoundsMin.y, polygon->mBoundsMax.x, polygon->mBoundsMax.y,
                    rect)) {
     return;
   }
@@ -27,7 +27,7 @@ void SceneGrid::RemoveAmbientPolygon(const Actor* actor, uint32_t mask) {
   const Polygon* polygon = actor != nullptr ? actor->GetPolygon() : nullptr;
   if (polygon == nullptr) return;
   Rect rect{};
-  if (!ComputeRect(polygon->GetBoxMin().x, polygon->GetBoxMin().y, polygon->GetBoxMax().x, polygon->GetBoxMax().y,
+  if (!ComputeRect(polygon->mBoundsMin.x, polygon->mBoundsMin.y, polygon->mBoundsMax.x, polygon->mBoundsMax.y,
                    rect)) {
     return;
   }

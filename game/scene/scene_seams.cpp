@@ -6,11 +6,13 @@ SceneGameSession gDefaultSession;
 SceneNetEvents gDefaultNetEvents;
 SceneRouteFinder gDefaultRouteFinder;
 SceneEditor gDefaultEditor;
+SceneWorld gDefaultWorld;
 
 SceneGameSession* gSession = &gDefaultSession;
 SceneNetEvents* gNetEvents = &gDefaultNetEvents;
 SceneRouteFinder* gRouteFinder = &gDefaultRouteFinder;
 SceneEditor* gEditor = &gDefaultEditor;
+SceneWorld* gWorld = &gDefaultWorld;
 
 }  // namespace
 
@@ -27,3 +29,6 @@ SceneRouteFinder& GetSceneRouteFinder() { return *gRouteFinder; }
 
 void SetSceneEditor(SceneEditor* editor) { gEditor = editor != nullptr ? editor : &gDefaultEditor; }
 SceneEditor& GetSceneEditor() { return *gEditor; }
+
+void SetSceneWorld(SceneWorld* world) { gWorld = world != nullptr ? world : &gDefaultWorld; }
+SceneWorld& GetSceneWorld() { return *gWorld; }

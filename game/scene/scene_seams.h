@@ -1,14 +1,17 @@
 // The calls the scene makes upward, into subsystems that sit above it: the game session, the
-// multiplayer event queue, the route finder and the editor. Each is one small interface with a
-// do-nothing default that is installed from the start; a subsystem installs its own object when
-// it exists (and null restores the default), and tests install recording fakes. Later work adds
-// its calls to these interfaces, each with a do-nothing default.
+// multiplayer event queue, the route finder, the editor and the engine-bound world services.
+// Each is one small interface with a do-nothing default that is installed from the start; a
+// subsystem installs its own object when it exists (and null restores the default), and tests
+// install recording fakes. Later work adds its calls to these interfaces, each with a
+// do-nothing default.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "baselib/blstring.h"
 #include "engine/math.h"
+#include "game/scene/undo_step.h"
 
 class Actor;
 class EBloodSpot;
@@ -92,6 +95,27 @@ class SceneEditor {
   // The object overview counts an added actor and forgets a removed one.
   virtual void OnActorAdded(Actor* actor) { (void)actor; }
   virtual void OnActorRemoved(Actor* actor) { (void)actor; }
+  // The undo history takes the step (the caller checks Exists first); with `clearRedo` the
+  // steps that could be redone are dropped. Without an editor the step is dropped at once.
+  virtual void AddUndoStep(std::unique_ptr<UndoStep> step, bool clearRedo) {
+    (void)step;
+    (void)clearRedo;
+  }
+};
+
+// The world services of the engine layer that the scene uses: line traces against the world
+// geometry.
+class SceneWorld {
+ public:
+  virtual ~SceneWorld() = default;
+  // The first hit of the world geometry on the line from start to end; false (hit untouched)
+  // when nothing is hit.
+  virtual bool TraceLine(const eng::Vec3& start, const eng::Vec3& end, eng::Vec3& hit) {
+    (void)start;
+    (void)end;
+    (void)hit;
+    return false;
+  }
 };
 
 // Installing (null restores the do-nothing default) and reaching the current objects.
@@ -103,3 +127,5 @@ void SetSceneRouteFinder(SceneRouteFinder* routeFinder);
 SceneRouteFinder& GetSceneRouteFinder();
 void SetSceneEditor(SceneEditor* editor);
 SceneEditor& GetSceneEditor();
+void SetSceneWorld(SceneWorld* world);
+SceneWorld& GetSceneWorld();

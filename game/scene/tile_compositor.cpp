@@ -122,33 +122,28 @@ float PolylineDistance(const std::vector<eng::Vec3>& points, bool closed, const 
   return best;
 }
 
+namespace {
+
+// A polygon of the compositor's own: it may be built on the texture worker, so it never
+// records undo steps.
+void FillShape(Polygon& shape, const std::vector<eng::Vec3>& points, bool closed) {
+  shape.mRecordUndo = false;
+  shape.mClosed = closed;
+  for (const eng::Vec3& p : points) shape.AddPoint(p, false);
+}
+
+}  // namespace
+
 std::vector<eng::Vec3> OuterOutline(const std::vector<eng::Vec3>& points, bool closed, float d) {
-  const size_t n = points.size();
+  Polygon shape;
+  FillShape(shape, points, closed);
+  Polygon outline;
+  outline.mRecordUndo = false;
+  shape.MakeOuterOutline(d, outline);
   std::vector<eng::Vec3> out;
-  out.reserve(n);
-  const auto normalise = [](float& x, float& y) {
-    const float len = std::hypot(x, y);
-    if (len > 0.0f) {
-      x /= len;
-      y /= len;
-    }
-  };
-  const std::vector<eng::Vec3> original(points.begin(), points.end());
-  Polygon shape(original, closed);
-  for (size_t i = 0; i < n; ++i) {
-    const eng::Vec3& p = original[i];
-    const eng::Vec3& prev = original[(i + n - 1) % n];
-    const eng::Vec3& next = original[(i + 1) % n];
-    float px = prev.x - p.x, py = prev.y - p.y;
-    float nx = next.x - p.x, ny = next.y - p.y;
-    normalise(px, py);
-    normalise(nx, ny);
-    float bx = px + nx, by = py + ny;
-    normalise(bx, by);
-    eng::Vec3 candidate{p.x - d * bx, p.y - d * by, p.z};
-    if (shape.Contains(candidate.x, candidate.y)) candidate = {p.x + d * bx, p.y + d * by, p.z};
-    out.push_back(candidate);
-  }
+  out.reserve(points.size());
+  for (const Polygon::PointNode* node = outline.mPoints.GetHead(); node != nullptr; node = node->GetNext())
+    out.push_back(node->mValue->Position());
   return out;
 }
 
@@ -270,9 +265,10 @@ void TileCompositor::DrawDetailPolygon(const TileDrawItem& item, int pass, int x
   const bool band = item.mode == 1;
   const float f = item.falloff;
   std::vector<eng::Vec3> shapePoints = (!band && f > 0.0f) ? OuterOutline(item.points, item.closed, f) : item.points;
-  const Polygon shape(shapePoints, item.closed);
-  const eng::Vec3 lo = shape.GetBoxMin();
-  const eng::Vec3 hi = shape.GetBoxMax();
+  Polygon shape;
+  FillShape(shape, shapePoints, item.closed);
+  const eng::Vec3 lo = shape.mBoundsMin;
+  const eng::Vec3 hi = shape.mBoundsMax;
   int c0 = ClampToInt((static_cast<double>(lo.x) - x0) / 2.0);
   int c1 = ClampToInt((static_cast<double>(hi.x) - x0) / 2.0);
   int r0 = ClampToInt((static_cast<double>(lo.y) - y0) / 2.0);

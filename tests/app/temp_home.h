@@ -67,6 +67,16 @@ class TempHome {
                         {"r_force_yres", std::to_string(height)}});
   }
 
+  // The PNG files below the pictures folder (screenshots).
+  std::vector<std::filesystem::path> Pictures() const {
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    if (!std::filesystem::exists(mRoot / "pictures", error)) return found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(mRoot / "pictures", error))
+      if (entry.is_regular_file() && entry.path().extension() == ".png") found.push_back(entry.path());
+    return found;
+  }
+
   // The lines of a program's log, without their line feeds.
   std::vector<std::string> ReadLog(const std::string& module) const {
     std::vector<std::string> lines;

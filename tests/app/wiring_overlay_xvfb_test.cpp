@@ -24,6 +24,7 @@
 #include "engine/render/device.h"
 #include "engine/render/image.h"
 #include "particles/particle_render_gl.h"
+#include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 #include "tests/support/file_bytes.h"
 
@@ -45,15 +46,6 @@ class OverlayApp : public GameApp {
   }
 };
 
-std::vector<std::filesystem::path> FindPictures(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> found;
-  std::error_code error;
-  if (!std::filesystem::exists(folder, error)) return found;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-    if (entry.is_regular_file() && entry.path().extension() == ".png") found.push_back(entry.path());
-  return found;
-}
-
 // The text of this frame (text lasts one frame).
 void DrawLabel() {
   TextManager* text = TextManager::Get();
@@ -70,16 +62,7 @@ TEST(WiredWindow, FramesCarryTheOverlayIntoTheScreenshot) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
-  home.Apply();
-  unsetenv("ZUN_HEADLESS");
-  unsetenv("ZUN_MAX_FRAMES");
-  unsetenv("ZUN_TEST_EXEC");
-  setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
-  BLSystem::SetExecutablePath(ZUN_BINARY);  // media/ beside the program's folder
-  eng::ClearEvents();
-  eng::SetFrameLimit(0);
-  ResetAppHooks();
-  ASSERT_TRUE(home.WriteWindowedConfig(kWidth, kHeight));
+  ASSERT_TRUE(apptest::PrepareInProcessGame(home, kWidth, kHeight));
 
   OverlayApp app;
   ASSERT_TRUE(app.Init(LaunchMode::Game, "")) << app.GetLastError();
@@ -105,7 +88,7 @@ TEST(WiredWindow, FramesCarryTheOverlayIntoTheScreenshot) {
   ASSERT_TRUE(app.Run());
   app.Shutdown();
 
-  const std::vector<std::filesystem::path> found = FindPictures(home.Root() / "pictures");
+  const std::vector<std::filesystem::path> found = home.Pictures();
   ASSERT_EQ(found.size(), 1u);
   const std::vector<std::uint8_t> bytes =
       testsupport::ReadFileBytes<std::vector<std::uint8_t>>(found.front()).value_or(std::vector<std::uint8_t>());

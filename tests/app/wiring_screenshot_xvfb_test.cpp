@@ -18,16 +18,6 @@
 
 namespace {
 
-// The PNG files below a folder.
-std::vector<std::filesystem::path> FindPictures(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> found;
-  std::error_code error;
-  if (!std::filesystem::exists(folder, error)) return found;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-    if (entry.is_regular_file() && entry.path().extension() == ".png") found.push_back(entry.path());
-  return found;
-}
-
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
   return testsupport::ReadFileBytes<std::vector<std::uint8_t>>(path).value_or(std::vector<std::uint8_t>());
 }
@@ -56,7 +46,7 @@ TEST(ProgramScreenshot, ThePrintKeyWritesThePictureOfTheWindow) {
         if (x11::Focus(program.Window(), error)) (void)std::system("xdotool key --delay 100 Print");
       },
       [&] {
-        found = FindPictures(pictures);
+        found = home.Pictures();
         return !found.empty();
       });
 

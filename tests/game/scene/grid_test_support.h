@@ -13,15 +13,21 @@
 
 namespace gridtest {
 
+// Replaces the points of a polygon.
+inline void SetPolygonPoints(Polygon& polygon, const std::vector<eng::Vec3>& points) {
+  polygon.Clear();
+  for (const eng::Vec3& p : points) polygon.AddPoint(p, false);
+}
+
 class TestActor : public Actor {
  public:
   TestActor(uint32_t kind, eng::Vec3 min, eng::Vec3 max, int32_t id = 0) : Actor(kind, id) { SetBox(min, max); }
 
   // A closed polygon; the box follows it.
-  void SetPolygon(std::vector<eng::Vec3> points) {
-    polygon.SetPoints(std::move(points), true);
+  void SetPolygon(const std::vector<eng::Vec3>& points) {
+    SetPolygonPoints(polygon, points);
     hasPolygon = true;
-    SetBox(polygon.GetBoxMin(), polygon.GetBoxMax());
+    SetBox(polygon.mBoundsMin, polygon.mBoundsMax);
   }
 
   const Polygon* GetPolygon() const override { return hasPolygon ? &polygon : nullptr; }

@@ -26,6 +26,7 @@
 namespace {
 
 using gridtest::Corner;
+using gridtest::SetPolygonPoints;
 using gridtest::Square;
 using gridtest::TestActor;
 
@@ -76,7 +77,8 @@ TEST_F(GridAreas, RiverWithBridgesGivesOneAreaPerBank) {
   ignored->SetName(u"IGN_AREA_shed");
   grid_.AddObject(house.get());
   grid_.AddObject(ignored.get());
-  const Polygon boundary(Square(Corner(10), Corner(10), Corner(240), Corner(240)), true);
+  Polygon boundary;
+  SetPolygonPoints(boundary, Square(Corner(10), Corner(10), Corner(240), Corner(240)));
 
   GridAreaSources sources;
   sources.outerBoundary = &boundary;
