@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@
 #include "game/scene/escene.h"
 #include "game/scene/mesh_batcher.h"
 #include "game/scene/terrain_class.h"
+#include "game/scene/scene_seams.h"
+#include "game/scene/weather_render.h"
 #include "input/backend.h"
 #include "input/devices.h"
 #include "input/inputmgr.h"
@@ -268,25 +271,76 @@ void GroundFinishFrame() {
 // ---------------------------------------------------------------------------------------------
 // Scene
 
+// The application as the scene's weather sees it: frame time, a millisecond clock, the main
+// view, the renderer's ambient colour, the lightning brightness, the depth fog and the keyboard.
+class AppSceneApplication final : public SceneApplication {
+ public:
+  float GetFrameTime() const override { return gApp != nullptr ? gApp->GetTiming().GetFrameTime() : 0.0f; }
+  uint32_t GetTickCount() const override { return SystemTickCount(); }
+  bool GetMainView(SceneMainView& view) const override {
+    if (gApp == nullptr) return false;
+    const eng::Camera& camera = gApp->GetMainCamera();
+    view.position = camera.GetPosition();
+    view.rotation = camera.GetRotation();
+    gApp->GetMainContext().GetFinalFieldOfView(view.fovX, view.fovY);
+    return true;
+  }
+  eng::Vec3 GetAmbientColor() const override {
+    const RendererSetup* setup = RendererSetup::Get();
+    const eng::DeferredRenderer* node = setup != nullptr ? setup->GetRendererNode() : nullptr;
+    if (node == nullptr) return SceneApplication::GetAmbientColor();
+    const eng::Color& c = node->GetAmbientColor();
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
+  }
+  void SetLightningBrightness(float brightness) override {
+    if (gApp != nullptr) gApp->SetLightningIntensity(brightness);
+  }
+  void SetDepthFog(bool on, const eng::Color& color, float start, float end) override {
+    if (RendererSetup* setup = RendererSetup::Get()) setup->SetDepthFog(on, color, start, end);
+  }
+  bool IsKeyDown(int keyCode) const override {
+    InputManager* input = InputManager::Get();
+    return input != nullptr && input->GetBackend().IsKeyDown(keyCode);
+  }
+};
+
+AppSceneApplication gSceneApplication;
+
 // The one scene lives from the game layer's start-up to its shut-down; an active scene camera
-// drives the application's main camera.
+// drives the application's main camera. Its weather pass joins the renderer with it.
 void SceneCreate() {
   if (EScene::Get() != nullptr) return;
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
+  SetSceneApplication(&gSceneApplication);
   EScene* scene = new EScene();
   scene->LoadMaterials();
   // A switch of modification reads the materials again.
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
   reload.reloadMaterials = &EScene::ReloadMaterials;
   BLModManager::SetReloadHooks(reload);
+  const RendererSetup* setup = RendererSetup::Get();
+  if (eng::DeferredRenderer* node = setup != nullptr ? setup->GetRendererNode() : nullptr)
+    scene->mWeather = node->Add(std::make_unique<EWeatherComponent>(std::array<const EWeatherMeshEffect*, 5>{
+        scene->mRain.get(), scene->mHail.get(), scene->mMeteor.get(), scene->mSnow.get(), scene->mStorm.get()}));
 }
 
 void SceneDestroy() {
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
   reload.reloadMaterials = nullptr;
   BLModManager::SetReloadHooks(reload);
+  if (EScene* scene = EScene::Get(); scene != nullptr && scene->mWeather != nullptr) {
+    const RendererSetup* setup = RendererSetup::Get();
+    if (eng::DeferredRenderer* node = setup != nullptr ? setup->GetRendererNode() : nullptr)
+      node->RemoveComponent(scene->mWeather);
+    scene->mWeather = nullptr;
+  }
   delete EScene::Get();
+  SetSceneApplication(nullptr);
   ESceneCamera::SetEngineCamera(nullptr);
+}
+
+void SceneUpdate() {
+  if (EScene* scene = EScene::Get()) scene->Update();
 }
 
 // The terrain classes are read right after the scene is made, and again after a switch of
@@ -381,6 +435,7 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.scene.makeCameraActive = &SceneMakeCameraActive;
   hooks.scene.updateEffects = &SceneUpdateObjectVisuals;
   SetHighlightView(&gHighlightView);
+  hooks.scene.update = &SceneUpdate;
 
   hooks.entities.createGameEntity = &BaseGameEntity_cl::Create;
   hooks.entities.createEmitter = &Emitter_cl::Create;

@@ -24,10 +24,12 @@
 #include "game/scene/polygon.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/serializable.h"
+#include "game/scene/weather.h"
 
 class EGenericObject;
 class ESceneCamera;
 class MeshBatcher;
+class EWeatherComponent;
 class ESceneLighting;
 class Prototype;
 class TerrainTextureStreamer;
@@ -226,6 +228,16 @@ class EScene : public ESerializable {
   // classes).
   void UpdateObjectVisuals();
 
+  // --- Frame update ---
+  // The scene's step of the frame. For now it advances the weather; the rest of the frame update
+  // joins it here.
+  void Update();
+  // The weather effects in their fixed order: rain, hail, meteors, snow, lightning, sand storm,
+  // fog, with the frame's view of the world taken from the application.
+  void UpdateWeather();
+  // The frame the weather sees: frame time, clock, main view, ambient colour, session and keys.
+  WeatherFrame MakeWeatherFrame();
+
   // --- Members, in their fixed order ---
   ActorRegistry mActors;  // owning
   ActorRegistry mDecals;
@@ -284,6 +296,17 @@ class EScene : public ESerializable {
   int32_t mNextVehicleNumber = 1;
   std::unique_ptr<BLList<int32_t>[]> mFreeVehicleNumbers;
   MaterialRegistry mMaterials;  // the fire materials of "mod:/Specs/materials.xml"
+  // The weather, made in this order and destroyed with the scene.
+  std::unique_ptr<EWeatherRain> mRain;
+  std::unique_ptr<EWeatherHail> mHail;
+  std::unique_ptr<EWeatherMeteor> mMeteor;
+  std::unique_ptr<EWeatherSnow> mSnow;
+  std::unique_ptr<EWeatherFog> mFog;
+  std::unique_ptr<EWeatherSandStorm> mStorm;
+  std::unique_ptr<EWeatherLightning> mFlash;
+  std::unique_ptr<EWeatherWind> mWind;
+  // The weather pass, owned by the renderer that draws it (null headless and in tests).
+  EWeatherComponent* mWeather = nullptr;
 
  private:
   Actor* CreateAndAdd(uint32_t kind, bool highRange);

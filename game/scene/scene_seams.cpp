@@ -6,11 +6,13 @@ SceneGameSession gDefaultSession;
 SceneNetEvents gDefaultNetEvents;
 SceneRouteFinder gDefaultRouteFinder;
 SceneEditor gDefaultEditor;
+SceneApplication gDefaultApplication;
 
 SceneGameSession* gSession = &gDefaultSession;
 SceneNetEvents* gNetEvents = &gDefaultNetEvents;
 SceneRouteFinder* gRouteFinder = &gDefaultRouteFinder;
 SceneEditor* gEditor = &gDefaultEditor;
+SceneApplication* gApplication = &gDefaultApplication;
 
 }  // namespace
 
@@ -27,3 +29,8 @@ SceneRouteFinder& GetSceneRouteFinder() { return *gRouteFinder; }
 
 void SetSceneEditor(SceneEditor* editor) { gEditor = editor != nullptr ? editor : &gDefaultEditor; }
 SceneEditor& GetSceneEditor() { return *gEditor; }
+
+void SetSceneApplication(SceneApplication* application) {
+  gApplication = application != nullptr ? application : &gDefaultApplication;
+}
+SceneApplication& GetSceneApplication() { return *gApplication; }
