@@ -15,6 +15,7 @@
 #include "app/game_clock.h"
 #include "app/particle_host_app.h"
 #include "app/renderer_setup.h"
+#include "app/scene_application.h"
 #include "app/text_manager.h"
 #include "app/utility_engine.h"
 #include "audio/audio.h"
@@ -179,18 +180,12 @@ void PhysicsWaitForStep() {
 // The program's particle host (app/particle_host_app.h).
 AppParticleHost gParticleHost;
 
-// A millisecond tick count of the system (time since boot), as seeds are taken at start-up.
-uint32_t SystemTickCount() {
-  const auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
-
 void ParticlesCreate() {
   ParticleManager* particles = ParticleManager::Create();
   if (particles == nullptr) return;
   particles->SetHost(&gParticleHost);
   particles->Init();
-  ParticleSeedRandom(SystemTickCount());
+  ParticleSeedRandom(AppTickCount());
 }
 
 void ParticlesDestroy() {
@@ -270,39 +265,6 @@ void GroundFinishFrame() {
 
 // ---------------------------------------------------------------------------------------------
 // Scene
-
-// The application as the scene's weather sees it: frame time, a millisecond clock, the main
-// view, the renderer's ambient colour, the lightning brightness, the depth fog and the keyboard.
-class AppSceneApplication final : public SceneApplication {
- public:
-  float GetFrameTime() const override { return gApp != nullptr ? gApp->GetTiming().GetFrameTime() : 0.0f; }
-  uint32_t GetTickCount() const override { return SystemTickCount(); }
-  bool GetMainView(SceneMainView& view) const override {
-    if (gApp == nullptr) return false;
-    const eng::Camera& camera = gApp->GetMainCamera();
-    view.position = camera.GetPosition();
-    view.rotation = camera.GetRotation();
-    gApp->GetMainContext().GetFinalFieldOfView(view.fovX, view.fovY);
-    return true;
-  }
-  eng::Vec3 GetAmbientColor() const override {
-    const RendererSetup* setup = RendererSetup::Get();
-    const eng::DeferredRenderer* node = setup != nullptr ? setup->GetRendererNode() : nullptr;
-    if (node == nullptr) return SceneApplication::GetAmbientColor();
-    const eng::Color& c = node->GetAmbientColor();
-    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
-  }
-  void SetLightningBrightness(float brightness) override {
-    if (gApp != nullptr) gApp->SetLightningIntensity(brightness);
-  }
-  void SetDepthFog(bool on, const eng::Color& color, float start, float end) override {
-    if (RendererSetup* setup = RendererSetup::Get()) setup->SetDepthFog(on, color, start, end);
-  }
-  bool IsKeyDown(int keyCode) const override {
-    InputManager* input = InputManager::Get();
-    return input != nullptr && input->GetBackend().IsKeyDown(keyCode);
-  }
-};
 
 AppSceneApplication gSceneApplication;
 

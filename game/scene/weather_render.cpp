@@ -29,7 +29,11 @@ std::shared_ptr<eng::Texture> WhiteTexture(const std::string& name) {
 
 std::shared_ptr<eng::Texture> LoadWeatherTexture(const std::string& name) {
   if (name.empty()) return WhiteTexture("weather white");
+  // Through the data devices ("base:textures/..."), then without the device from the engine's
+  // data directories.
   std::shared_ptr<eng::Texture> texture = eng::LoadTexture2D(name);
+  const size_t colon = name.find(':');
+  if (!texture && colon != std::string::npos) texture = eng::LoadTexture2D(name.substr(colon + 1));
   if (!texture) texture = WhiteTexture(name);
   texture->SetFilter(eng::TextureFilter::Linear);
   texture->SetWrap(eng::TextureWrap::Repeat);
