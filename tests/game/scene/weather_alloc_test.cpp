@@ -61,6 +61,13 @@ TEST(WeatherAllocation, AHundredFramesWithEveryEffectAllocateNothing) {
     scene.mFog->SetIntensity(1.0f);
     scene.mWind->SetStrength(0.7f);
     scene.mWind->SetDirection(120.0f);
+    // The counter sees this program's allocations.
+    gAllocations = 0;
+    gCounting = true;
+    int* volatile probe = new int(1);
+    delete probe;
+    gCounting = false;
+    ASSERT_EQ(gAllocations.load(), 1);
     gAllocations = 0;
     gCounting = true;
     for (int frame = 0; frame < 100; ++frame) {

@@ -3,8 +3,11 @@
 // 0.001, the pause that holds the volumes, and thunder only while a game session runs.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "audio/registry.h"
 #include "audio/soundsystem.h"
+#include "baselib/moddevice.h"
 #include "baselib/rand15.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/weather.h"
@@ -24,6 +27,7 @@ class WeatherSound : public audiotest::AudioFixture {
  protected:
   void SetUp() override {
     AudioFixture::SetUp();
+    mod = std::make_unique<FSDeviceMod>();  // "mod:" reads the data tree, as in the game
     sounds = ESoundSystem::Create();
     sounds->Reset();
     BLSeedRand15(99);
@@ -31,6 +35,7 @@ class WeatherSound : public audiotest::AudioFixture {
   void TearDown() override {
     rain.reset();
     ESoundSystem::Destroy();
+    mod.reset();
     AudioFixture::TearDown();
   }
 
@@ -52,6 +57,7 @@ class WeatherSound : public audiotest::AudioFixture {
     return sample != nullptr && sample->IsPlaying();
   }
 
+  std::unique_ptr<FSDeviceMod> mod;
   ESoundSystem* sounds = nullptr;
   FakeSession session;
   EWeatherWind wind;
