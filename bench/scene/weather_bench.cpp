@@ -5,22 +5,13 @@
 
 #include <vector>
 
+#include "bench/support/flat_ground.h"
 #include "bench/support/ratio.h"
 #include "baselib/rand15.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/weather.h"
 
 namespace {
-
-// Flat ground at height 0.
-class FlatGround : public GridRayCaster {
- public:
-  bool CastRay(const eng::Vec3& from, const eng::Vec3&, GridRayHit& hit) override {
-    hit.position = {from.x, from.y, 0.0f, 1.0f};
-    hit.normal = {0.0f, 0.0f, 1.0f, 1.0f};
-    return true;
-  }
-};
 
 struct WeatherWorld {
   WeatherWorld() {
@@ -50,7 +41,7 @@ struct WeatherWorld {
                 meteor.GetMesh().GetPrimitiveCount() + snow.GetMesh().GetPrimitiveCount());
   }
 
-  FlatGround ground;
+  benchsupport::FlatGround ground;
   SceneGrid grid;
   EWeatherWind wind;
   EWeatherRain rain;

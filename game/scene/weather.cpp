@@ -168,6 +168,13 @@ eng::Vec3 EWeatherBoxEffect::ComputeBox(const WeatherFrame& frame) {
   return {c.x, c.y, c.z + 500.0f};
 }
 
+bool EWeatherBoxEffect::ShowInBox(const WeatherFrame& frame) {
+  SetVisible(mIntensity >= 0.01f);
+  if (!mVisible) return false;
+  mMesh.SetPosition(ComputeBox(frame));
+  return true;
+}
+
 eng::Vec3 EWeatherBoxEffect::CameraDelta(const WeatherFrame& frame, bool first) {
   const eng::Vec3 previous = Xyz(mPreviousCamera);
   mPreviousCamera = {frame.cameraPosition.x, frame.cameraPosition.y, frame.cameraPosition.z, 1.0f};
@@ -354,11 +361,7 @@ void EWeatherRain::UpdateSoundChannels(const WeatherFrame& frame) {
 
 void EWeatherRain::Update(const WeatherFrame& frame) {
   if (frame.sessionExists && !frame.paused) UpdateSoundChannels(frame);
-  SetVisible(mIntensity >= 0.01f);
-  if (!mVisible) return;
-  const eng::Vec3 middle = ComputeBox(frame);
-  mMesh.SetPosition(middle);
-  if (frame.ParticlesRun()) UpdateFall(frame);
+  if (ShowInBox(frame) && frame.ParticlesRun()) UpdateFall(frame);
 }
 
 EWeatherHail::EWeatherHail()
@@ -383,11 +386,7 @@ void EWeatherHail::WriteTriangle(const WeatherFrame& frame, const RainDrop& drop
 }
 
 void EWeatherHail::Update(const WeatherFrame& frame) {
-  SetVisible(mIntensity >= 0.01f);
-  if (!mVisible) return;
-  const eng::Vec3 middle = ComputeBox(frame);
-  mMesh.SetPosition(middle);
-  if (frame.ParticlesRun()) UpdateFall(frame);
+  if (ShowInBox(frame) && frame.ParticlesRun()) UpdateFall(frame);
 }
 
 // ---- meteors ---------------------------------------------------------------------------------
@@ -443,11 +442,7 @@ void EWeatherMeteor::UpdateMeteors(const WeatherFrame& frame) {
 }
 
 void EWeatherMeteor::Update(const WeatherFrame& frame) {
-  SetVisible(mIntensity >= 0.01f);
-  if (!mVisible) return;
-  const eng::Vec3 middle = ComputeBox(frame);
-  mMesh.SetPosition(middle);
-  if (frame.ParticlesRun()) UpdateMeteors(frame);
+  if (ShowInBox(frame) && frame.ParticlesRun()) UpdateMeteors(frame);
 }
 
 // ---- snow ------------------------------------------------------------------------------------

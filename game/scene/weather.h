@@ -144,6 +144,9 @@ class EWeatherBoxEffect : public EWeatherMeshEffect {
   eng::Vec3 ComputeBox(const WeatherFrame& frame);
   // previous camera − camera (0 on the first step), and the camera becomes the previous one.
   eng::Vec3 CameraDelta(const WeatherFrame& frame, bool first);
+  // Visibility from the intensity (at least 0.01), then the box and the mesh at its middle;
+  // answers whether the effect is shown.
+  bool ShowInBox(const WeatherFrame& frame);
 
   eng::Vec4 mBoxMin{3.402823466e+38f, 3.402823466e+38f, 3.402823466e+38f, 1.0f};
   eng::Vec4 mBoxMax{-3.402823466e+38f, -3.402823466e+38f, -3.402823466e+38f, 1.0f};

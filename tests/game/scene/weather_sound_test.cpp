@@ -12,16 +12,9 @@
 #include "game/scene/scene_seams.h"
 #include "game/scene/weather.h"
 #include "tests/audio/audio_test_support.h"
+#include "weather_test_support.h"
 
 namespace {
-
-class FakeSession : public SceneGameSession {
- public:
-  bool Exists() const override { return exists; }
-  bool IsPaused() const override { return paused; }
-  bool exists = true;
-  bool paused = false;
-};
 
 class WeatherSound : public audiotest::AudioFixture {
  protected:
@@ -31,6 +24,7 @@ class WeatherSound : public audiotest::AudioFixture {
     sounds = ESoundSystem::Create();
     sounds->Reset();
     BLSeedRand15(99);
+    session.exists = true;
   }
   void TearDown() override {
     rain.reset();
@@ -59,7 +53,7 @@ class WeatherSound : public audiotest::AudioFixture {
 
   std::unique_ptr<FSDeviceMod> mod;
   ESoundSystem* sounds = nullptr;
-  FakeSession session;
+  weathertest::FakeSession session;
   EWeatherWind wind;
   EWeatherHail hail;
   EWeatherSnow snow;

@@ -18,6 +18,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/scene/weather.h"
 #include "grid_test_support.h"
+#include "weather_test_support.h"
 #include "particles/particle_manager.h"
 #include "baselib/devices.h"
 #include "tests/support/temp_tree.h"
@@ -58,14 +59,6 @@ class FakeApplication : public SceneApplication {
   bool insertDown = false;
 };
 
-class FakePausedSession : public SceneGameSession {
- public:
-  bool Exists() const override { return exists; }
-  bool IsPaused() const override { return paused; }
-  bool exists = false;
-  bool paused = false;
-};
-
 class WeatherTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,7 +87,7 @@ class WeatherTest : public ::testing::Test {
   }
 
   FakeApplication app;
-  FakePausedSession session;
+  weathertest::FakeSession session;
   EWeatherWind wind;
 };
 
