@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/game_clock.h"
 #include "app/particle_host_app.h"
 #include "app/renderer_setup.h"
+#include "app/scene_application.h"
 #include "app/text_manager.h"
 #include "app/utility_engine.h"
 #include "audio/audio.h"
@@ -38,6 +40,8 @@
 #include "game/scene/mesh_batcher.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
+#include "game/scene/scene_seams.h"
+#include "game/scene/weather_render.h"
 #include "input/backend.h"
 #include "input/devices.h"
 #include "input/inputmgr.h"
@@ -182,18 +186,12 @@ void PhysicsWaitForStep() {
 // The program's particle host (app/particle_host_app.h).
 AppParticleHost gParticleHost;
 
-// A millisecond tick count of the system (time since boot), as seeds are taken at start-up.
-uint32_t SystemTickCount() {
-  const auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
-
 void ParticlesCreate() {
   ParticleManager* particles = ParticleManager::Create();
   if (particles == nullptr) return;
   particles->SetHost(&gParticleHost);
   particles->Init();
-  ParticleSeedRandom(SystemTickCount());
+  ParticleSeedRandom(AppTickCount());
 }
 
 void ParticlesDestroy() {
@@ -305,6 +303,7 @@ class AppSceneWorld : public SceneWorld {
 };
 
 AppSceneWorld gSceneWorld;
+AppSceneApplication gSceneApplication;
 
 // The one scene lives from the game layer's start-up to its shut-down; an active scene camera
 // drives the application's main camera. The scene's fire hoses are drawn in the main view while
@@ -315,22 +314,38 @@ void SceneCreate() {
   SetSceneWorld(&gSceneWorld);
   SetFirehoseEntities(&gHoseEntities);
   if (gApp != nullptr) gHoseDisplay = std::make_unique<HoseDisplay>(&gApp->GetCallbacks().OnRenderHook);
-  new EScene();
+  SetSceneApplication(&gSceneApplication);
+  EScene* scene = new EScene();
   // A switch of modification reads the materials again.
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
   reload.reloadMaterials = &EScene::ReloadMaterials;
   BLModManager::SetReloadHooks(reload);
+  const RendererSetup* setup = RendererSetup::Get();
+  if (eng::DeferredRenderer* node = setup != nullptr ? setup->GetRendererNode() : nullptr)
+    scene->mWeather = node->Add(std::make_unique<EWeatherComponent>(std::array<const EWeatherMeshEffect*, 5>{
+        scene->mRain.get(), scene->mHail.get(), scene->mMeteor.get(), scene->mSnow.get(), scene->mStorm.get()}));
 }
 
 void SceneDestroy() {
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
   reload.reloadMaterials = nullptr;
   BLModManager::SetReloadHooks(reload);
+  if (EScene* scene = EScene::Get(); scene != nullptr && scene->mWeather != nullptr) {
+    const RendererSetup* setup = RendererSetup::Get();
+    if (eng::DeferredRenderer* node = setup != nullptr ? setup->GetRendererNode() : nullptr)
+      node->RemoveComponent(scene->mWeather);
+    scene->mWeather = nullptr;
+  }
   delete EScene::Get();
   gHoseDisplay.reset();
   SetFirehoseEntities(nullptr);
   SetSceneWorld(nullptr);
+  SetSceneApplication(nullptr);
   ESceneCamera::SetEngineCamera(nullptr);
+}
+
+void SceneUpdate() {
+  if (EScene* scene = EScene::Get()) scene->Update();
 }
 
 // The terrain classes are read right after the scene is made, and again after a switch of
@@ -425,6 +440,7 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.scene.makeCameraActive = &SceneMakeCameraActive;
   hooks.scene.updateEffects = &SceneUpdateObjectVisuals;
   SetHighlightView(&gHighlightView);
+  hooks.scene.update = &SceneUpdate;
 
   hooks.entities.createGameEntity = &BaseGameEntity_cl::Create;
   hooks.entities.createEmitter = &Emitter_cl::Create;

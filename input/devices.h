@@ -104,6 +104,8 @@ inline constexpr int kKeyLCtrl = 66;
 inline constexpr int kKeyRCtrl = 67;
 inline constexpr int kKeyLAlt = 68;
 inline constexpr int kKeyRAlt = 69;
+// Insert has no control of its own; the back end reports its state by this code.
+inline constexpr int kKeyInsert = 83;
 
 // One key of the keyboard: its name after "Keyboard0." (Windows-1252) and its key code.
 struct KeyboardKey {

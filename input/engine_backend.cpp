@@ -55,6 +55,7 @@ constexpr std::pair<Scancode, int> kPositions[] = {
     {Scancode::Kp7, 166},          {Scancode::Kp8, 167},         {Scancode::Kp9, 168},
     {Scancode::Kp0, 159},          {Scancode::KpPlus, 156},      {Scancode::KpMinus, 155},
     {Scancode::KpPeriod, 158},     {Scancode::KpDivide, 153},    {Scancode::PrintScreen, 123},
+    {Scancode::Insert, 83},        // no control: read by code (kKeyInsert)
 };
 
 int ButtonIndex(eng::MouseButton button) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/flat_ground.h"
 #include "bench/support/ratio.h"
 #include "game/objects/actor.h"
 #include "game/scene/scene_grid.h"
@@ -35,14 +36,7 @@ class BenchActor : public Actor {
   std::optional<FloorMesh> mesh;
 };
 
-class FlatGround : public GridRayCaster {
- public:
-  bool CastRay(const eng::Vec3& from, const eng::Vec3&, GridRayHit& hit) override {
-    hit.position = {from.x, from.y, 0.0f, 1.0f};
-    hit.normal = {0.0f, 0.0f, 1.0f, 1.0f};
-    return true;
-  }
-};
+using benchsupport::FlatGround;
 
 // Persons, vehicles, objects and houses of 20 to 300 units, and the query points.
 struct Crowd {

@@ -92,6 +92,16 @@ EScene::EScene(bool terrainWorker) {
   mHeights = std::make_unique<uint16_t[]>(heights);
   std::fill(mHeights.get(), mHeights.get() + heights, kDefaultHeight);
   BLConsoleLogPrintf("Scene: height map %d x %d", mTerrainWidth, mTerrainHeight);
+  // 10. The weather (its pass joins the renderer when the application makes the scene).
+  mRain = std::make_unique<EWeatherRain>();
+  mHail = std::make_unique<EWeatherHail>();
+  mMeteor = std::make_unique<EWeatherMeteor>();
+  mSnow = std::make_unique<EWeatherSnow>();
+  mFog = std::make_unique<EWeatherFog>();
+  mStorm = std::make_unique<EWeatherSandStorm>();
+  mFlash = std::make_unique<EWeatherLightning>();
+  mWind = std::make_unique<EWeatherWind>();
+  BLConsoleLogPrintf("Scene: weather");
 
   if (gScene == nullptr) {
     gScene = this;
@@ -102,6 +112,14 @@ EScene::EScene(bool terrainWorker) {
 
 EScene::~EScene() {
   BLConsoleLogPrintf("Scene: destroy");
+  mWind.reset();
+  mFlash.reset();
+  mStorm.reset();
+  mFog.reset();
+  mSnow.reset();
+  mMeteor.reset();
+  mHail.reset();
+  mRain.reset();
   mTerrainStreamer.reset();
   mSun.reset();
   BLConsoleLogPrintf("Scene: terrain texture streamer and lighting deleted");

@@ -26,6 +26,7 @@
 #include "game/scene/scene_data_files.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/serializable.h"
+#include "game/scene/weather.h"
 
 class EBloodSpot;
 class EDirtSpot;
@@ -34,6 +35,7 @@ class EntryExitPoint;
 class TrackMark;
 class ESceneCamera;
 class MeshBatcher;
+class EWeatherComponent;
 class ESceneLighting;
 class Prototype;
 class TerrainTextureStreamer;
@@ -288,6 +290,15 @@ class EScene : public ESerializable {
   void AddSpot(EBloodSpot* spot);
   // The group of that number; a missing one is filed as a copy of `initial`.
   TrafficLightGroup* GetTrafficLightGroup(int32_t number, const TrafficLightGroup& initial);
+  // --- Frame update ---
+  // The scene's step of the frame. For now it advances the weather; the rest of the frame update
+  // joins it here.
+  void Update();
+  // The weather effects in their fixed order: rain, hail, meteors, snow, lightning, sand storm,
+  // fog, with the frame's view of the world taken from the application.
+  void UpdateWeather();
+  // The frame the weather sees: frame time, clock, main view, ambient colour, session and keys.
+  WeatherFrame MakeWeatherFrame();
 
   // --- Members, in their fixed order ---
   ActorRegistry mActors;  // owning
@@ -366,6 +377,17 @@ class EScene : public ESerializable {
   BLList<EBloodSpot*> mBloodSpots;                      // owned
   BLList<EDirtSpot*> mDirtSpots;                        // owned
   BLMapTree<int32_t, TrafficLightGroup> mTrafficLightGroups;
+  // The weather, made in this order and destroyed with the scene.
+  std::unique_ptr<EWeatherRain> mRain;
+  std::unique_ptr<EWeatherHail> mHail;
+  std::unique_ptr<EWeatherMeteor> mMeteor;
+  std::unique_ptr<EWeatherSnow> mSnow;
+  std::unique_ptr<EWeatherFog> mFog;
+  std::unique_ptr<EWeatherSandStorm> mStorm;
+  std::unique_ptr<EWeatherLightning> mFlash;
+  std::unique_ptr<EWeatherWind> mWind;
+  // The weather pass, owned by the renderer that draws it (null headless and in tests).
+  EWeatherComponent* mWeather = nullptr;
 
  private:
   Actor* CreateAndAdd(uint32_t kind, bool highRange);

@@ -7,12 +7,14 @@ SceneNetEvents gDefaultNetEvents;
 SceneRouteFinder gDefaultRouteFinder;
 SceneEditor gDefaultEditor;
 SceneWorld gDefaultWorld;
+SceneApplication gDefaultApplication;
 
 SceneGameSession* gSession = &gDefaultSession;
 SceneNetEvents* gNetEvents = &gDefaultNetEvents;
 SceneRouteFinder* gRouteFinder = &gDefaultRouteFinder;
 SceneEditor* gEditor = &gDefaultEditor;
 SceneWorld* gWorld = &gDefaultWorld;
+SceneApplication* gApplication = &gDefaultApplication;
 
 }  // namespace
 
@@ -32,3 +34,7 @@ SceneEditor& GetSceneEditor() { return *gEditor; }
 
 void SetSceneWorld(SceneWorld* world) { gWorld = world != nullptr ? world : &gDefaultWorld; }
 SceneWorld& GetSceneWorld() { return *gWorld; }
+void SetSceneApplication(SceneApplication* application) {
+  gApplication = application != nullptr ? application : &gDefaultApplication;
+}
+SceneApplication& GetSceneApplication() { return *gApplication; }

@@ -12,6 +12,8 @@
 #include "baselib/blstring.h"
 #include "engine/math.h"
 #include "game/scene/undo_step.h"
+#include "engine/color.h"
+#include "engine/math.h"
 
 class Actor;
 class EBloodSpot;
@@ -36,6 +38,8 @@ class SceneGameSession {
   virtual void ClearFireCursor() {}
   // The length of one simulation tick in seconds (0 without a session: nothing fades).
   virtual float GetTickLength() const { return 0.0f; }
+  // The running session is paused (weather particles stand still, no new lightning).
+  virtual bool IsPaused() const { return false; }
 };
 
 // The session's queue of outgoing multiplayer events.
@@ -118,6 +122,46 @@ class SceneWorld {
   }
 };
 
+// The main view as the application sees it: camera position and rotation (columns forward, left
+// and up) and the main render context's final field of view in degrees.
+struct SceneMainView {
+  eng::Vec3 position;
+  eng::Mat3 rotation;
+  float fovX = 90.0f;
+  float fovY = 60.0f;
+};
+
+// The application's renderer and clocks, as the scene's weather uses them.
+class SceneApplication {
+ public:
+  virtual ~SceneApplication() = default;
+  // The engine timer's frame time in seconds.
+  virtual float GetFrameTime() const { return 0.0f; }
+  // A monotonic millisecond tick count.
+  virtual uint32_t GetTickCount() const { return 0; }
+  // The main camera and field of view; false (view untouched) without one.
+  virtual bool GetMainView(SceneMainView& view) const {
+    (void)view;
+    return false;
+  }
+  // The renderer's global ambient colour, channels 0 to 1.
+  virtual eng::Vec3 GetAmbientColor() const { return {0.5f, 0.5f, 0.5f}; }
+  // The extra sun brightness of a lightning flash (0 when none).
+  virtual void SetLightningBrightness(float brightness) { (void)brightness; }
+  // The renderer's linear depth fog.
+  virtual void SetDepthFog(bool on, const eng::Color& color, float start, float end) {
+    (void)on;
+    (void)color;
+    (void)start;
+    (void)end;
+  }
+  // A key of the keyboard (game key code) is held down.
+  virtual bool IsKeyDown(int keyCode) const {
+    (void)keyCode;
+    return false;
+  }
+};
+
 // Installing (null restores the do-nothing default) and reaching the current objects.
 void SetSceneGameSession(SceneGameSession* session);
 SceneGameSession& GetSceneGameSession();
@@ -129,3 +173,5 @@ void SetSceneEditor(SceneEditor* editor);
 SceneEditor& GetSceneEditor();
 void SetSceneWorld(SceneWorld* world);
 SceneWorld& GetSceneWorld();
+void SetSceneApplication(SceneApplication* application);
+SceneApplication& GetSceneApplication();

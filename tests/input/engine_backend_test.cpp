@@ -43,7 +43,9 @@ TEST(EngineKeyPositions, EveryKeyHasAPlaceOnTheGermanKeyboard) {
     if (code >= 0) reached.insert(code);
   }
   for (const KeyboardKey& key : GetKeyboardKeys()) EXPECT_EQ(reached.count(key.code), 1u) << key.name;
-  EXPECT_EQ(reached.size(), GetKeyboardKeys().size());
+  // Insert has a code but no control: the weather reads its state from the back end.
+  EXPECT_EQ(EngineInputBackend::KeyCodeOf(Scancode::Insert), kKeyInsert);
+  EXPECT_EQ(reached.size(), GetKeyboardKeys().size() + 1);
 }
 
 // The input manager on the engine's own events, as the game runs it.

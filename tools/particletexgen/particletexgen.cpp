@@ -2,7 +2,9 @@
 // program (deterministic noise), so the build tree's media gets every sprite the shipped effect
 // files name: soft smoke puffs, a flame sheet of 4 × 4 frames, sparks, water droplets and
 // splash, steam, foam, the default spot, and the streak texture of the water jet. It also paints
-// the selection highlight's icon sheet: 16 × 4 numbered badges of 64 pixels.
+// the selection highlight's icon sheet: 16 × 4 numbered badges of 64 pixels, and the weather
+// textures: rain streaks, snow flakes, hail stones, a meteor's glow and the two dust layers of the
+// sand storm.
 //
 // It also paints the fire hose's three strip textures: a woven red canvas (colour), the
 // round of the hose with the weave's ribs (normal map, tangent space: red across the strip,
@@ -11,8 +13,10 @@
 // Usage: particletexgen MEDIA_DIR
 // Writes MEDIA_DIR/textures/particles/*.dds (uncompressed 32-bit with alpha),
 // MEDIA_DIR/Textures/wstream.tga (32-bit with alpha),
-// MEDIA_DIR/gui/icons/highlighting/highlighting_01.dds (uncompressed 32-bit, 1024 × 256) and
-// MEDIA_DIR/textures/firehose_{c,n,s}.dds (uncompressed 32-bit, 128 × 128).
+// MEDIA_DIR/gui/icons/highlighting/highlighting_01.dds (uncompressed 32-bit, 1024 × 256),
+// MEDIA_DIR/textures/weather/{rainmap.tga, snowmap.dds, meteor.tga, dustmap_layer0.tga,
+// dustmap_layer1.tga}, MEDIA_DIR/textures/hailmap.tga
+// and MEDIA_DIR/textures/firehose_{c,n,s}.dds (uncompressed 32-bit, 128 × 128).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -426,6 +430,83 @@ Picture HoseSpecular() {
     const float strength = 0.18f + 0.22f * weave;
     Set(out, strength, strength, strength, 0.35f);  // alpha: gloss
   });
+// ---- the weather textures -------------------------------------------------------------------
+
+// Rain: a white streak along v (v = 0 at the top end, 1 at the tip), bright in the middle across
+// u and fading towards both ends.
+Picture RainStreak() {
+  Picture p(32, 128);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(p.width) * 2.0f - 1.0f;
+      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(p.height);
+      const float across = 1.0f - SmoothStep(0.0f, 1.0f, std::fabs(u));
+      const float along = SmoothStep(0.0f, 0.25f, v) * (1.0f - SmoothStep(0.8f, 1.0f, v));
+      Set(p.At(x, y), 0.9f, 0.95f, 1.0f, across * along);
+    }
+  return p;
+}
+
+// Snow: a soft white flake around the middle of the flake's triangle (u 0.5, v 0.66), with a
+// lumpy rim from noise.
+Picture SnowFlakeSpot() {
+  Picture p(64, 64);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(p.width);
+      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(p.height);
+      const float du = (u - 0.5f) / 0.3f, dv = (v - 0.66f) / 0.3f;
+      const float r = std::sqrt(du * du + dv * dv) * (0.85f + 0.3f * Fbm(u, v, 3, 4, 41));
+      Set(p.At(x, y), 1, 1, 1, 1.0f - SmoothStep(0.3f, 1.0f, r));
+    }
+  return p;
+}
+
+// Hail: a small round ice stone near the corner (0, 0) of its triangle, light grey with a bright
+// rim on the upper left.
+Picture HailStone() {
+  Picture p(32, 32);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(p.width);
+      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(p.height);
+      const float du = (u - 0.33f) / 0.3f, dv = (v - 0.33f) / 0.3f;
+      const float r = std::sqrt(du * du + dv * dv);
+      const float light = 0.75f + 0.25f * Clamp01(1.0f - (du + dv + 1.0f) * 0.5f);
+      Set(p.At(x, y), light, light, light + 0.05f, 1.0f - SmoothStep(0.7f, 1.0f, r));
+    }
+  return p;
+}
+
+// A meteor: a hot white head at v = 1 over a tail that cools to orange towards v = 0, brightest
+// on the axis u = 0 (the texture repeats, so u = 2 meets the axis again).
+Picture MeteorGlow() {
+  Picture p(64, 64);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(p.width);
+      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(p.height);
+      const float axis = std::min(u, 1.0f - u) * 2.0f;  // 0 on the axis, 1 between
+      const float core = 1.0f - SmoothStep(0.0f, 0.6f, axis);
+      const float heat = v * v;
+      Set(p.At(x, y), 1.0f, 0.55f + 0.45f * heat, 0.2f + 0.8f * heat * heat, core * (0.3f + 0.7f * v));
+    }
+  return p;
+}
+
+// A dust layer: tiling clouds of sand, its alpha the density. The two layers differ in seed and
+// scale so that they drift apart visibly.
+Picture DustLayer(uint32_t seed, int cells) {
+  Picture p(256, 256);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(p.width);
+      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(p.height);
+      const float n = Fbm(u, v, 5, cells, seed);
+      const float density = SmoothStep(0.25f, 0.8f, n);
+      Set(p.At(x, y), 0.78f + 0.1f * n, 0.66f + 0.08f * n, 0.45f + 0.05f * n, 0.35f + 0.65f * density);
+    }
+  return p;
 }
 
 }  // namespace
@@ -480,6 +561,27 @@ int main(int argc, char** argv) {
     const fs::path path = media / "textures" / output.name;
     if (!WriteDds(path, picture)) {
       std::fprintf(stderr, "particletexgen: cannot write %s\n", path.string().c_str());
+      return 1;
+    }
+  }
+  const fs::path weather = media / "textures" / "weather";
+  struct WeatherOutput {
+    fs::path path;
+    std::function<Picture()> paint;
+  };
+  const WeatherOutput weatherOutputs[] = {
+      {weather / "rainmap.tga", RainStreak},
+      {weather / "snowmap.dds", SnowFlakeSpot},
+      {weather / "meteor.tga", MeteorGlow},
+      {weather / "dustmap_layer0.tga", [] { return DustLayer(57, 4); }},
+      {weather / "dustmap_layer1.tga", [] { return DustLayer(83, 8); }},
+      {media / "textures" / "hailmap.tga", HailStone},
+  };
+  for (const WeatherOutput& output : weatherOutputs) {
+    Picture picture = output.paint();
+    const bool dds = output.path.extension() == ".dds";
+    if (!(dds ? WriteDds(output.path, picture) : WriteTga(output.path, picture))) {
+      std::fprintf(stderr, "particletexgen: cannot write %s\n", output.path.string().c_str());
       return 1;
     }
   }

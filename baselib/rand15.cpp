@@ -1,0 +1,14 @@
+#include "baselib/rand15.h"
+
+namespace {
+
+uint32_t gState = 1;
+
+}  // namespace
+
+void BLSeedRand15(uint32_t seed) { gState = seed; }
+
+int BLRand15() {
+  gState = gState * 214013u + 2531011u;
+  return static_cast<int>((gState >> 16) & 0x7FFFu);
+}

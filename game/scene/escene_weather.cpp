@@ -1,0 +1,58 @@
+// The scene's frame step and the weather it drives, and the weather's console command.
+#include <cstdlib>
+
+#include "baselib/command.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
+#include "input/devices.h"
+
+namespace {
+
+// "weather_setfogintensity VALUE": the fog's intensity; text that is no number gives 0.
+bool SetFogIntensityCommand(const BLString& args) {
+  EScene* scene = EScene::Get();
+  if (scene != nullptr && scene->mFog) scene->mFog->SetIntensity(static_cast<float>(std::atof(args.GetText())));
+  return true;
+}
+
+BLConsoleCommand gSetFogIntensityCommand("weather_setfogintensity", SetFogIntensityCommand);
+
+}  // namespace
+
+void EScene::Update() { UpdateWeather(); }
+
+WeatherFrame EScene::MakeWeatherFrame() {
+  const SceneApplication& application = GetSceneApplication();
+  const SceneGameSession& session = GetSceneGameSession();
+  WeatherFrame frame;
+  frame.frameTime = application.GetFrameTime();
+  frame.now = application.GetTickCount();
+  SceneMainView view;
+  if (application.GetMainView(view)) {
+    frame.cameraPosition = view.position;
+    frame.cameraRotation = view.rotation;
+    frame.fovX = view.fovX;
+    frame.fovY = view.fovY;
+  }
+  frame.ambient = application.GetAmbientColor();
+  frame.sessionExists = session.Exists();
+  frame.paused = frame.sessionExists && session.IsPaused();
+  frame.freezeKey = application.IsKeyDown(kKeyInsert);
+  frame.grid = &mGrid;
+  frame.wind = mWind.get();
+  frame.hail = mHail.get();
+  frame.snow = mSnow.get();
+  frame.storm = mStorm.get();
+  return frame;
+}
+
+void EScene::UpdateWeather() {
+  const WeatherFrame frame = MakeWeatherFrame();
+  mRain->Update(frame);
+  mHail->Update(frame);
+  mMeteor->Update(frame);
+  mSnow->Update(frame);
+  mFlash->Update(frame);
+  mStorm->Update(frame);
+  mFog->Update();
+}

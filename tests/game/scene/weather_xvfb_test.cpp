@@ -1,0 +1,188 @@
+// The weather in a window on a virtual display (ctest starts this program under zun_xvfb_run):
+// the sample map's ground with the scene's rain, snow, sand storm in fog, and a lightning flash,
+// each stepped as the frame update steps it and drawn by the weather pass. A picture of each is
+// saved beside the test's build folder.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/scene_application.h"
+#include "baselib/devices.h"
+#include "baselib/fsnative.h"
+#include "baselib/rand15.h"
+#include "engine/render/image.h"
+#include "game/scene/escene.h"
+#include "game/scene/physics_ray_caster.h"
+#include "game/scene/terrain_host.h"
+#include "game/scene/weather_render.h"
+#include "physics/physics_manager.h"
+#include "tests/support/window_test.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+// The program's view of the application with a fixed frame time, so that every run moves the
+// particles alike.
+class SteadyFrames final : public SceneApplication {
+ public:
+  float GetFrameTime() const override { return 1.0f / 30.0f; }
+  uint32_t GetTickCount() const override { return now; }
+  bool GetMainView(SceneMainView& view) const override { return app.GetMainView(view); }
+  eng::Vec3 GetAmbientColor() const override { return app.GetAmbientColor(); }
+  void SetLightningBrightness(float brightness) override { app.SetLightningBrightness(brightness); }
+  void SetDepthFog(bool on, const eng::Color& color, float start, float end) override {
+    app.SetDepthFog(on, color, start, end);
+  }
+  uint32_t now = 10000;
+  AppSceneApplication app;
+};
+
+// Mean brightness of the picture.
+double MeanLevel(const eng::Image& image) {
+  double sum = 0.0;
+  for (int y = 0; y < image.GetHeight(); y += 4)
+    for (int x = 0; x < image.GetWidth(); x += 4) {
+      const eng::Color c = image.GetPixel(x, y);
+      sum += (c.r + c.g + c.b) / 3.0;
+    }
+  return sum / ((image.GetHeight() / 4) * (image.GetWidth() / 4));
+}
+
+// Share of pixels that differ by more than `limit` in some channel.
+double ChangedShare(const eng::Image& a, const eng::Image& b, int limit) {
+  int changed = 0, total = 0;
+  for (int y = 0; y < a.GetHeight(); y += 2)
+    for (int x = 0; x < a.GetWidth(); x += 2) {
+      const eng::Color p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+      changed += (std::abs(p.r - q.r) > limit || std::abs(p.g - q.g) > limit || std::abs(p.b - q.b) > limit) ? 1 : 0;
+      ++total;
+    }
+  return static_cast<double>(changed) / total;
+}
+
+class WeatherRender : public testsupport::WindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
+    UseWindow(kWidth, kHeight);
+    start_shadowdetail.SetInt(2);
+    ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    BLSeedRand15(5);
+    SetSceneApplication(&frames);
+    physics = std::make_unique<PhysicsManager>(nullptr);
+    host = std::make_unique<TerrainHost>(&app.GetCallbacks().OnRenderHook, true, physics.get());
+    std::vector<uint16_t> heights;
+    int width = 0, height = 0;
+    std::string error;
+    const std::string base = rendertest::BuildMedia() + "maps/sample256";
+    ASSERT_TRUE(TerrainHost::ReadHeightMap(FSWideFromNative((base + ".heights").c_str()).c_str(), heights, width,
+                                           height, error))
+        << error;
+    ASSERT_TRUE(host->SetMap(heights, width, height, FSWideFromNative((base + ".kft").c_str()).c_str()));
+    scene = std::make_unique<EScene>(false);
+    caster = std::make_unique<PhysicsGridRayCaster>(physics.get());
+    scene->mGrid.SetRayCaster(caster.get());
+    // The pass joins the renderer as the application's wiring adds it.
+    pass = setup->GetRendererNode()->Add(std::make_unique<EWeatherComponent>(std::array<const EWeatherMeshEffect*, 5>{
+        scene->mRain.get(), scene->mHail.get(), scene->mMeteor.get(), scene->mSnow.get(), scene->mStorm.get()}));
+    const float position[4] = {0, 0, 0, 1};
+    const float direction[4] = {-0.5f, 0.4f, -0.75f, 1};
+    setup->GetTimeOfDay()->SetSunState(0.5f, position, direction, 0, 0, 0);
+    setup->GetRendererNode()->SetSkyColor({120, 160, 215, 255});
+    const eng::Vec3 eye{-2600.0f, -3400.0f, 2400.0f};
+    app.GetMainCamera().Set(eng::LookAtRotation(eng::Vec3{300.0f, 600.0f, -700.0f} - eye), eye);
+  }
+
+  void TearDown() override {
+    if (pass != nullptr && setup != nullptr && setup->GetRendererNode() != nullptr)
+      setup->GetRendererNode()->RemoveComponent(pass);
+    scene.reset();
+    caster.reset();
+    host.reset();
+    physics.reset();
+    SetSceneApplication(nullptr);
+    CloseWindow();
+  }
+
+  // `steps` frames of the scene's update, then the picture of the last.
+  eng::Image Run(int steps) {
+    eng::Image image;
+    for (int i = 0; i < steps; ++i) {
+      frames.now += 33;
+      scene->Update();
+      host->Update(&app.GetMainContext());
+      host->FinishFrame();
+      image = Frame();
+    }
+    return image;
+  }
+
+  void Save(const eng::Image& image, const char* name) {
+    const std::string path = std::string(ZUN_TEST_OUTPUT) + "/" + name;
+    ASSERT_TRUE(image.SavePng(path)) << path;
+  }
+
+  SteadyFrames frames;
+  FSDeviceLocal local;
+  std::unique_ptr<PhysicsManager> physics;
+  std::unique_ptr<TerrainHost> host;
+  std::unique_ptr<EScene> scene;
+  std::unique_ptr<PhysicsGridRayCaster> caster;
+  EWeatherComponent* pass = nullptr;
+};
+
+TEST_F(WeatherRender, RainSnowSandStormInFogAndAFlash) {
+  const eng::Image clear = Run(2);
+  Save(clear, "weather_clear.png");
+  EXPECT_EQ(pass->GetDrawnCount(), 0);
+
+  // Heavy rain with a little wind.
+  scene->mWind->SetStrength(0.3f);
+  scene->mWind->SetDirection(45.0f);
+  scene->mRain->SetIntensity(1.0f);
+  const eng::Image rain = Run(20);
+  Save(rain, "weather_rain.png");
+  EXPECT_EQ(pass->GetDrawnCount(), 1);
+  EXPECT_GT(ChangedShare(clear, rain, 6), 0.03) << "the rain left the picture as it was";
+
+  // Snow in its place.
+  scene->mRain->SetIntensity(0.0f);
+  scene->mSnow->SetIntensity(1.0f);
+  const eng::Image snow = Run(20);
+  Save(snow, "weather_snow.png");
+  EXPECT_EQ(pass->GetDrawnCount(), 1);
+  EXPECT_GT(ChangedShare(clear, snow, 6), 0.005) << "the snow left the picture as it was";
+
+  // A sand storm in a brownish fog.
+  scene->mSnow->SetIntensity(0.0f);
+  scene->mWind->SetStrength(0.8f);
+  scene->mStorm->SetIntensity(0.8f);
+  scene->mFog->SetIntensity(0.8f);
+  scene->mFog->SetColorComponent(0, 190);
+  scene->mFog->SetColorComponent(1, 160);
+  scene->mFog->SetColorComponent(2, 120);
+  const eng::Image storm = Run(10);
+  Save(storm, "weather_storm.png");
+  EXPECT_EQ(pass->GetDrawnCount(), 1);
+  EXPECT_GT(ChangedShare(clear, storm, 12), 0.3) << "the storm and fog left the picture as it was";
+
+  // The storm gone, a flash lights the ground.
+  scene->mStorm->SetIntensity(0.0f);
+  scene->mFog->SetIntensity(0.0f);
+  scene->mFlash->SetIntensity(0.5f);
+  const eng::Image before = Run(2);
+  scene->mFlash->Flash(1000);
+  const eng::Image flash = Run(1);
+  Save(flash, "weather_flash.png");
+  EXPECT_GT(scene->mFlash->GetBrightness(), 5.0f);
+  EXPECT_GT(MeanLevel(flash), MeanLevel(before) + 10.0) << "the flash did not brighten the picture";
+}
+
+}  // namespace
