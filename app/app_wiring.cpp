@@ -26,6 +26,9 @@
 #include "baselib/modmanager.h"
 #include "engine/render/line_renderer.h"
 #include "engine/timer.h"
+#include "game/actors/decal.h"
+#include "game/actors/decal_display.h"
+#include "game/actors/tga_image_cache.h"
 #include "game/scene/terrain_host.h"
 #include "game/scene/camera_registry.h"
 #include "game/objects/selection_highlight.h"
@@ -270,8 +273,14 @@ void GroundFinishFrame() {
 
 // The one scene lives from the game layer's start-up to its shut-down; an active scene camera
 // drives the application's main camera.
+// Map actors that read pictures on the main-memory side share the TGA image cache, made here
+// when it is missing and emptied and destroyed once the scene and its decals are gone.
+std::unique_ptr<DecalDisplay> gDecalDisplay;
+
 void SceneCreate() {
   if (EScene::Get() != nullptr) return;
+  TgaImageCache::Create();
+  EDecal::RegisterClass();
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
   EScene* scene = new EScene();
   scene->LoadMaterials();
@@ -279,14 +288,18 @@ void SceneCreate() {
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
   reload.reloadMaterials = &EScene::ReloadMaterials;
   BLModManager::SetReloadHooks(reload);
+  if (gApp != nullptr) gDecalDisplay = std::make_unique<DecalDisplay>(&gApp->GetCallbacks().OnRenderHook);
 }
 
 void SceneDestroy() {
+  gDecalDisplay.reset();
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
   reload.reloadMaterials = nullptr;
   BLModManager::SetReloadHooks(reload);
   delete EScene::Get();
   ESceneCamera::SetEngineCamera(nullptr);
+  if (TgaImageCache* cache = TgaImageCache::Get()) cache->Clear();
+  TgaImageCache::Destroy();
 }
 
 // The terrain classes are read right after the scene is made, and again after a switch of
