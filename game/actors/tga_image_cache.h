@@ -47,6 +47,9 @@ struct TgaImage {
 
 class TgaImageCache : public BLSingleton<TgaImageCache> {
  public:
+  // The one cache, or null (beside the look-up by name below).
+  using BLSingleton<TgaImageCache>::Get;
+
   // The image of that name, loaded on first use; an image that cannot be read is reported
   // ("Didn't found TGA with filename %s") and cached empty. Never null; the cache owns it.
   TgaImage* Get(const BLWString& fileName);
