@@ -271,12 +271,13 @@ void GroundFinishFrame() {
 // ---------------------------------------------------------------------------------------------
 // Scene
 
-// The one scene lives from the game layer's start-up to its shut-down; an active scene camera
-// drives the application's main camera.
-// Map actors that read pictures on the main-memory side share the TGA image cache, made here
-// when it is missing and emptied and destroyed once the scene and its decals are gone.
+// The decals of the scene are drawn by the decal display, made and destroyed with the scene.
 std::unique_ptr<DecalDisplay> gDecalDisplay;
 
+// The one scene lives from the game layer's start-up to its shut-down; an active scene camera
+// drives the application's main camera. Map actors that read pictures on the main-memory side
+// share the TGA image cache, made here when it is missing and emptied and destroyed once the
+// scene and its decals are gone.
 void SceneCreate() {
   if (EScene::Get() != nullptr) return;
   TgaImageCache::Create();
