@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/camera.h"
+#include "engine/render/culling.h"
 #include "engine/render/device.h"
 #include "engine/render/shader.h"
 #include "engine/render/technique.h"
@@ -44,22 +45,6 @@ std::unique_ptr<eng::Texture> PlainTexture(uint8_t r, uint8_t g, uint8_t b, uint
   const uint8_t texel[4] = {r, g, b, a};
   texture->Create2D(1, 1, eng::TextureFormat::RGBA8, texel);
   return texture;
-}
-
-// Whether all eight corners of a box lie outside one of the view's clip planes.
-bool BoxOutside(const eng::Mat4& viewProjection, const eng::Vec3& lo, const eng::Vec3& hi) {
-  int outside[6] = {};
-  for (int k = 0; k < 8; ++k) {
-    const eng::Vec4 p{(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1.0f};
-    const eng::Vec4 c = viewProjection * p;
-    outside[0] += c.x < -c.w;
-    outside[1] += c.x > c.w;
-    outside[2] += c.y < -c.w;
-    outside[3] += c.y > c.w;
-    outside[4] += c.z < -c.w;
-    outside[5] += c.z > c.w;
-  }
-  return std::any_of(std::begin(outside), std::end(outside), [](int n) { return n == 8; });
 }
 
 }  // namespace
@@ -166,7 +151,7 @@ int DecalDisplay::Draw(const eng::Mat4& viewProjection) {
     if (!mesh.buffer->IsCreated()) continue;
     const eng::Vec4& position = decal->GetPosition();
     const eng::Vec3 at{position.x, position.y, position.z};
-    if (BoxOutside(viewProjection, decal->GetLocalBoxMin() + at, decal->GetLocalBoxMax() + at)) continue;
+    if (eng::IsBoxOutsideClip(viewProjection, decal->GetLocalBoxMin() + at, decal->GetLocalBoxMax() + at)) continue;
     const TgaImage* colour = decal->GetColorImage();
     const TgaImage* normal = decal->GetNormalImage();
     const eng::Texture* colourTexture = colour != nullptr ? TextureOf(colour->GetPicture(), false) : nullptr;
