@@ -33,6 +33,9 @@
 #include "engine/timer.h"
 #include "game/actors/firehose.h"
 #include "game/actors/hose_display.h"
+#include "game/actors/decal.h"
+#include "game/actors/decal_display.h"
+#include "game/actors/tga_image_cache.h"
 #include "game/scene/terrain_host.h"
 #include "game/scene/camera_registry.h"
 #include "game/objects/selection_highlight.h"
@@ -305,11 +308,17 @@ class AppSceneWorld : public SceneWorld {
 AppSceneWorld gSceneWorld;
 AppSceneApplication gSceneApplication;
 
+// The decals of the scene are drawn by the decal display, made and destroyed with the scene.
+std::unique_ptr<DecalDisplay> gDecalDisplay;
+
 // The one scene lives from the game layer's start-up to its shut-down; an active scene camera
-// drives the application's main camera. The scene's fire hoses are drawn in the main view while
-// it exists.
+// drives the application's main camera. Map actors that read pictures on the main-memory side
+// share the TGA image cache, made here when it is missing and emptied and destroyed once the
+// scene and its decals are gone.
 void SceneCreate() {
   if (EScene::Get() != nullptr) return;
+  TgaImageCache::Create();
+  EDecal::RegisterClass();
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
   SetSceneWorld(&gSceneWorld);
   SetFirehoseEntities(&gHoseEntities);
@@ -324,9 +333,11 @@ void SceneCreate() {
   if (eng::DeferredRenderer* node = setup != nullptr ? setup->GetRendererNode() : nullptr)
     scene->mWeather = node->Add(std::make_unique<EWeatherComponent>(std::array<const EWeatherMeshEffect*, 5>{
         scene->mRain.get(), scene->mHail.get(), scene->mMeteor.get(), scene->mSnow.get(), scene->mStorm.get()}));
+  if (gApp != nullptr) gDecalDisplay = std::make_unique<DecalDisplay>(&gApp->GetCallbacks().OnRenderHook);
 }
 
 void SceneDestroy() {
+  gDecalDisplay.reset();
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
   reload.reloadMaterials = nullptr;
   BLModManager::SetReloadHooks(reload);
@@ -342,6 +353,8 @@ void SceneDestroy() {
   SetSceneWorld(nullptr);
   SetSceneApplication(nullptr);
   ESceneCamera::SetEngineCamera(nullptr);
+  if (TgaImageCache* cache = TgaImageCache::Get()) cache->Clear();
+  TgaImageCache::Destroy();
 }
 
 void SceneUpdate() {

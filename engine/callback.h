@@ -14,6 +14,7 @@ class RendererNode;
 // the order in which they come.
 enum RenderHook : std::uint32_t {
   kRenderHookOpaqueGeometry = 0x20,  // the context's opaque geometry is drawn
+  kRenderHookDecals = 0x8000,        // decals go over the opaque geometry (the G-buffer is bound)
   kRenderHookPresent = 0x200000,     // the 3D work is done; scaled images reach the screen here
   kRenderHookOverlay = 0x800000,     // the 2D overlay (GUI, text) goes on top
 };

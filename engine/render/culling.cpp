@@ -65,4 +65,21 @@ bool CullingVolume::Contains(const Vec3& point) const {
   return true;
 }
 
+bool IsBoxOutsideClip(const Mat4& viewProjection, const Vec3& lo, const Vec3& hi) {
+  int outside[6] = {};
+  for (int k = 0; k < 8; ++k) {
+    const Vec4 p{(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1.0f};
+    const Vec4 c = viewProjection * p;
+    outside[0] += c.x < -c.w ? 1 : 0;
+    outside[1] += c.x > c.w ? 1 : 0;
+    outside[2] += c.y < -c.w ? 1 : 0;
+    outside[3] += c.y > c.w ? 1 : 0;
+    outside[4] += c.z < -c.w ? 1 : 0;
+    outside[5] += c.z > c.w ? 1 : 0;
+  }
+  for (int n : outside)
+    if (n == 8) return true;
+  return false;
+}
+
 }  // namespace eng

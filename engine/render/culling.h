@@ -39,4 +39,8 @@ class CullingVolume {
   float mD[kMaxPlanes] = {};
 };
 
+// Whether a world box lies wholly outside the clip volume of a view-projection matrix: all eight
+// corners beyond one of its six sides.
+bool IsBoxOutsideClip(const Mat4& viewProjection, const Vec3& lo, const Vec3& hi);
+
 }  // namespace eng

@@ -432,6 +432,7 @@ void DeferredRenderer::RenderGBuffer() {
   mStats.entitiesDrawn = 0;
   if (!RenderDevice::IsAvailable()) {
     mApp.TriggerRenderHook(kRenderHookOpaqueGeometry);
+    mApp.TriggerRenderHook(kRenderHookDecals);
     return;
   }
   mGBufferTarget.Bind();
@@ -452,6 +453,8 @@ void DeferredRenderer::RenderGBuffer() {
   }
   mGBufferTarget.Bind();
   mApp.TriggerRenderHook(kRenderHookOpaqueGeometry);
+  mGBufferTarget.Bind();
+  mApp.TriggerRenderHook(kRenderHookDecals);
   CopySceneDepth();
   ResetState();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/culling.h"
 #include "engine/render/device.h"
 #include "engine/render/shader.h"
 #include "engine/render/technique.h"
@@ -18,24 +19,6 @@ eng::TextureFormat EngineFormat(FloorTextureFormat format) {
     case FloorTextureFormat::BGRA8: break;
   }
   return eng::TextureFormat::RGBA8;
-}
-
-// Outside when all eight corners lie beyond one side of the clip volume.
-bool BoxOutside(const eng::Mat4& viewProjection, const eng::Vec3& lo, const eng::Vec3& hi) {
-  int outside[6] = {};
-  for (int k = 0; k < 8; ++k) {
-    const eng::Vec4 p{(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1.0f};
-    const eng::Vec4 c = viewProjection * p;
-    outside[0] += c.x < -c.w ? 1 : 0;
-    outside[1] += c.x > c.w ? 1 : 0;
-    outside[2] += c.y < -c.w ? 1 : 0;
-    outside[3] += c.y > c.w ? 1 : 0;
-    outside[4] += c.z < -c.w ? 1 : 0;
-    outside[5] += c.z > c.w ? 1 : 0;
-  }
-  for (int n : outside)
-    if (n == 8) return true;
-  return false;
 }
 
 }  // namespace
@@ -187,7 +170,7 @@ int TerrainDisplay::Draw(const BaseTerrain& terrain, const eng::Mat4& viewProjec
       const BaseTerrainSector& sector = terrain.GetSector(x, y);
       const SectorMesh& mesh = mMeshes[static_cast<size_t>(y * BaseTerrain::kSectorsPerSide + x)];
       if (!mesh.built || mesh.stamp != sector.GetMeshStamp()) continue;
-      if (BoxOutside(viewProjection, sector.GetWorldBoxMin(), sector.GetWorldBoxMax())) continue;
+      if (eng::IsBoxOutsideClip(viewProjection, sector.GetWorldBoxMin(), sector.GetWorldBoxMax())) continue;
       auto found = mTechniques.find(sector.technique);
       if (found == mTechniques.end() || !found->second->IsUsable()) continue;
       const eng::Texture* diffuse = FindTexture(sector.diffuse.get());

@@ -1,0 +1,118 @@
+// decaltexgen: paints the decal textures the sample data uses from nothing but this program
+// (deterministic noise): an oil stain and a worn road arrow, each as a colour picture (alpha:
+// coverage) and a normal map (tangent space: red along the picture's right, green along its top,
+// blue up), as uncompressed 32-bit TGA files.
+//
+// Usage: decaltexgen MEDIA_DIR
+// Writes MEDIA_DIR/Textures/Decals/{oilstain,roadarrow}_{c,n}.tga.
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "tools/particletexgen/texture_writer.h"
+
+namespace {
+
+using namespace texgen;
+
+// Paints f(u, v) over the picture, u from 0 at the left to 1 at the right, v from 0 at the top.
+void Paint(Picture& picture, const std::function<void(float, float, float*)>& f) {
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      f((static_cast<float>(x) + 0.5f) / static_cast<float>(picture.width),
+        (static_cast<float>(y) + 0.5f) / static_cast<float>(picture.height), picture.At(x, y));
+}
+
+// A normal map from a height field h(u, v): the slope across the picture tips the normal.
+Picture NormalMap(int width, int height, float strength, const std::function<float(float, float)>& h) {
+  Picture p(width, height);
+  const float du = 1.0f / static_cast<float>(width);
+  const float dv = 1.0f / static_cast<float>(height);
+  Paint(p, [&](float u, float v, float* out) {
+    const float sx = (h(u + du, v) - h(u - du, v)) * strength;
+    const float sy = (h(u, v - dv) - h(u, v + dv)) * strength;  // green leans towards the top
+    const float length = std::sqrt(sx * sx + sy * sy + 1.0f);
+    out[0] = 0.5f - 0.5f * sx / length;
+    out[1] = 0.5f - 0.5f * sy / length;
+    out[2] = 0.5f + 0.5f / length;
+    out[3] = 1.0f;
+  });
+  return p;
+}
+
+// The oil stain's cover at (u, v): an irregular blob with a soft rim.
+float OilCover(float u, float v) {
+  const float du = u - 0.5f;
+  const float dv = v - 0.5f;
+  const float angle = std::atan2(dv, du);
+  const float wobble = 0.32f + 0.08f * std::sin(3.0f * angle + 0.7f) + 0.05f * std::sin(7.0f * angle + 2.1f) +
+                       0.06f * (Fbm(u, v, 3, 4, 71) - 0.5f);
+  const float r = std::sqrt(du * du + dv * dv);
+  return 1.0f - SmoothStep(wobble - 0.06f, wobble + 0.02f, r);
+}
+
+Picture OilColour() {
+  Picture p(64, 64);
+  Paint(p, [](float u, float v, float* out) {
+    const float cover = OilCover(u, v);
+    const float sheen = Fbm(u, v, 4, 4, 73);
+    // Near-black with a faint blue-brown sheen, darkest in the middle.
+    out[0] = 0.05f + 0.06f * sheen;
+    out[1] = 0.045f + 0.04f * sheen;
+    out[2] = 0.04f + 0.07f * sheen;
+    out[3] = Clamp01(cover * (0.75f + 0.2f * sheen));
+  });
+  return p;
+}
+
+// The road arrow's cover: a shaft and a head pointing to the picture's top, worn by noise.
+float ArrowCover(float u, float v) {
+  const float x = std::fabs(u - 0.5f);
+  const bool shaft = x < 0.12f && v > 0.42f && v < 0.94f;
+  const float headHalfWidth = 0.42f * (v - 0.06f) / 0.38f;
+  const bool head = v >= 0.06f && v <= 0.44f && x < headHalfWidth;
+  if (!shaft && !head) return 0.0f;
+  const float wear = Fbm(u, v, 4, 8, 91);
+  return wear > 0.3f ? 1.0f : 0.35f;
+}
+
+Picture ArrowColour() {
+  Picture p(64, 128);
+  Paint(p, [](float u, float v, float* out) {
+    const float cover = ArrowCover(u, v);
+    const float grain = Fbm(u, v, 3, 16, 93);
+    out[0] = 0.92f + 0.06f * grain;
+    out[1] = 0.9f + 0.06f * grain;
+    out[2] = 0.82f + 0.06f * grain;
+    out[3] = cover * 0.95f;
+  });
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: decaltexgen MEDIA_DIR\n");
+    return 2;
+  }
+  const fs::path folder = fs::path(argv[1]) / "Textures" / "Decals";
+  struct Output {
+    const char* name;
+    std::function<Picture()> paint;
+  };
+  const Output outputs[] = {
+      {"oilstain_c.tga", OilColour},
+      {"oilstain_n.tga", [] { return NormalMap(64, 64, 1.5f, [](float u, float v) { return OilCover(u, v); }); }},
+      {"roadarrow_c.tga", ArrowColour},
+      {"roadarrow_n.tga", [] { return NormalMap(64, 128, 2.0f, [](float u, float v) { return ArrowCover(u, v); }); }},
+  };
+  for (const Output& output : outputs) {
+    Picture picture = output.paint();
+    if (!WriteTga(folder / output.name, picture)) {
+      std::fprintf(stderr, "decaltexgen: cannot write %s\n", (folder / output.name).string().c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
