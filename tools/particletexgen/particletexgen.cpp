@@ -305,6 +305,8 @@ Picture HoseSpecular() {
     const float strength = 0.18f + 0.22f * weave;
     Set(out, strength, strength, strength, 0.35f);  // alpha: gloss
   });
+}
+
 // ---- the weather textures -------------------------------------------------------------------
 
 // Rain: a white streak along v (v = 0 at the top end, 1 at the tip), bright in the middle across

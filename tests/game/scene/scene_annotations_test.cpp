@@ -46,7 +46,7 @@ TEST_F(SceneAnnotations, CameraPointsOfOneNameKeepTheirFilingOrder) {
   EXPECT_EQ(scene_->FindCameraPoint(nullptr), nullptr);
 
   scene_->JumpToCameraPoint("Bridge");
-  const eng::Vec3 position = scene_->mCamera->GetPosition();
+  const eng::Vec4 position = scene_->mCamera->GetPosition();
   EXPECT_EQ(position.x, 1.0f);
   EXPECT_EQ(position.z, 3.0f);
   scene_->JumpToCameraPoint("nowhere");
