@@ -220,7 +220,9 @@ TEST_F(SceneDataFiles, TheSceneReadsItsThreeFilesWhenItIsMade) {
 }
 
 TEST_F(SceneDataFiles, SwitchingToTheTestModificationLoadsItsMaterials) {
+  // The test modification, with its own materials file (one explosive "Peat").
   fs::copy(kFixtures / "mods" / "testmod", mods_ / "testmod", fs::copy_options::recursive);
+  fs::copy_file(kFixtures / "mods" / "peat_materials.xml", mods_ / "testmod" / "Specs" / "materials.xml");
   Media("materials.xml", "<Materials><material name=\"Wood\"/></Materials>");
   EScene scene(false);
   ASSERT_NE(scene.FindMaterial("Wood"), nullptr);
