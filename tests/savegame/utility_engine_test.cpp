@@ -286,7 +286,10 @@ TEST_F(OpenTargetTest, TheOpenerGetsOneArgumentWithoutAShell) {
   const std::string address = "https://example.org/a b;$(touch " + (root_ / "pwned").string() + ")";
   ASSERT_TRUE(RunExternalProgram(address.c_str(), [] { ++*pumpCount; }));
   EXPECT_EQ(pumps, 10);
-  for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The opener runs detached: wait for its log with a deadline, not a count of tries.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(log) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const std::string text = testsupport::ReadFileBytes(log).value_or(std::string());
   EXPECT_EQ(text, "1|" + address);
   EXPECT_FALSE(std::filesystem::exists(root_ / "pwned"));
