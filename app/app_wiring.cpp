@@ -36,6 +36,7 @@
 #include "game/actors/decal.h"
 #include "game/actors/decal_display.h"
 #include "game/actors/tga_image_cache.h"
+#include "game/actors/user_vehicle_textures.h"
 #include "game/scene/terrain_host.h"
 #include "game/scene/camera_registry.h"
 #include "game/objects/selection_highlight.h"
@@ -448,6 +449,9 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.services.scene.create = &SceneCreate;
   hooks.services.scene.destroy = &SceneDestroy;
   hooks.services.terrainClasses.create = &TerrainClassesCreate;
+  // The painter of the players' service names, empty until the front end fills in the names.
+  hooks.services.userVehicleTextures.create = [] { UserVehicleTextures::Create(); };
+  hooks.services.userVehicleTextures.destroy = &UserVehicleTextures::Destroy;
   hooks.services.terrainClasses.destroy = &TerrainClassesDestroy;
   hooks.scene.exists = [] { return EScene::Get() != nullptr; };
   hooks.scene.makeCameraActive = &SceneMakeCameraActive;

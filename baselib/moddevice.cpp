@@ -132,7 +132,7 @@ bool FSFindMod::Record() {
 FSDeviceMod::FSDeviceMod() : FSDeviceBacked(u"mod") { mBacking = BLFileSystem::GetDevice(u"base"); }
 
 FSDeviceMod::~FSDeviceMod() {
-  if (DataDigest::GetDigest().IsActive()) DataDigest::Abandon();
+  if (DataDigest::GetScanner().IsRunning()) DataDigest::Abandon();
 }
 
 bool FSDeviceMod::IsActive() { return FSIsModFolderName(Text(zq_mod)); }
@@ -262,97 +262,6 @@ bool FSDeviceMod::RemoveDirectory(const char16_t* path) {
 
 bool FSDeviceMod::Copy(const char16_t* /*source*/, const char16_t* /*destination*/) { return false; }
 
-// --- FileSetDigest ------------------------------------------------------------------------
-
-FileSetDigest::FileSetDigest(int stepBytes) : mHash(nullptr), mStepBytes(stepBytes < 1 ? 1 : stepBytes) {}
-
-FileSetDigest::~FileSetDigest() { CloseFile(); }
-
-void FileSetDigest::CloseFile() { BLFileSystem::Close(mFile); }
-
-void FileSetDigest::Reset() {
-  CloseFile();
-  for (BLList<BLWString>& list : mFiles) list.RemoveAll();
-  for (uint32_t& value : mValues) value = 0;
-  mBuffer.assign(static_cast<size_t>(mStepBytes), 0);
-  mFinished = false;
-  mActive = true;
-}
-
-void FileSetDigest::AddFiles(const char16_t* folder, const char16_t* pattern, bool recursive,
-                             int group) {
-  if (group < 0 || group >= kGroupCount || folder == nullptr || pattern == nullptr) return;
-  const BLWString base(folder);
-  FSFind* find = BLFileSystem::FindFirst(base + pattern, false);
-  for (bool more = find != nullptr; more; more = BLFileSystem::FindNext(find)) {
-    if (!find->IsDirectory()) mFiles[group].AddTail(base + find->GetName());
-  }
-  BLFileSystem::FindClose(find);
-  if (!recursive) return;
-
-  std::vector<BLWString> folders;
-  find = BLFileSystem::FindFirst(base + u"*.*", false);
-  for (bool more = find != nullptr; more; more = BLFileSystem::FindNext(find)) {
-    const BLWString& name = find->GetName();
-    if (find->IsDirectory() && name != u"." && name != u"..") folders.push_back(base + name + u"/");
-  }
-  BLFileSystem::FindClose(find);
-  for (const BLWString& sub : folders) AddFiles(sub, pattern, true, group);
-}
-
-void FileSetDigest::Step() {
-  if (!mActive) return;
-  mBytesThisStep = 0;
-  while (mBytesThisStep < mStepBytes) {
-    if (mFile != nullptr) {
-      // Never ask for bytes past the end: a compressed file reports such a read as damaged.
-      int want = mStepBytes - mBytesThisStep;
-      const int remaining = mFile->GetSize() - mFile->GetPosition();
-      if (want > remaining) want = remaining > 0 ? remaining : 0;
-      int n = want > 0 ? mFile->Read(mBuffer.data(), want) : 0;
-      if (n < 0) n = 0;
-      mHash.MixBytes(mBuffer.data(), static_cast<size_t>(n));
-      mBytesThisStep += n;
-      if (n < want || mFile->GetPosition() >= mFile->GetSize() || mFile->HasError()) {
-        const uint32_t value = mHash.Next();
-        for (int g = mGroup; g < kGroupCount; ++g) mValues[g] += value;
-        CloseFile();
-      }
-      continue;
-    }
-    int group = 0;
-    while (group < kGroupCount && mFiles[group].IsEmpty()) ++group;
-    if (group == kGroupCount) {
-      mActive = false;
-      mFinished = true;
-      std::vector<uint8_t>().swap(mBuffer);
-      return;
-    }
-    auto* head = mFiles[group].GetHead();
-    const BLWString url = head->mValue;
-    mFiles[group].RemoveNode(head);
-    mFile = BLFileSystem::Open(url, BLFM_READ, true, 0);
-    if (mFile != nullptr) {
-      mGroup = group;
-      mHash.Seed(0);
-    }
-  }
-}
-
-uint32_t FileSetDigest::GetValue(int group) {
-  while (mActive) Step();
-  return group >= 0 && group < kGroupCount ? mValues[group] : 0;
-}
-
-void FileSetDigest::Abandon() {
-  CloseFile();
-  for (BLList<BLWString>& list : mFiles) list.RemoveAll();
-  for (uint32_t& value : mValues) value = 0;
-  std::vector<uint8_t>().swap(mBuffer);
-  mActive = false;
-  mFinished = true;
-}
-
 // --- DataDigest ---------------------------------------------------------------------------
 
 namespace {
@@ -367,15 +276,15 @@ float GameSpeed() {
 
 }  // namespace
 
-FileSetDigest& DataDigest::GetDigest() {
-  static FileSetDigest digest;
+DataChecksumScanner& DataDigest::GetScanner() {
+  static DataChecksumScanner digest;
   return digest;
 }
 
 void DataDigest::SetHooks(const DataDigestHooks& hooks) { gDigestHooks = hooks; }
 
 bool DataDigest::Start() {
-  FileSetDigest& digest = GetDigest();
+  DataChecksumScanner& digest = GetScanner();
   digest.Reset();
   digest.AddFiles(u"mod:Maps/", u"Pelan_fp1.zqm", false, 0);
   digest.AddFiles(u"mod:Maps/", u"Pelan_fp2.zqm", false, 0);
@@ -388,21 +297,21 @@ bool DataDigest::Start() {
 }
 
 void DataDigest::Update() {
-  FileSetDigest& digest = GetDigest();
+  DataChecksumScanner& digest = GetScanner();
   if (digest.IsFinished()) return;
   if (gDigestHooks.missionLoaded != nullptr && gDigestHooks.missionLoaded() && GameSpeed() > 0.5f)
     return;
   if (gDigestHooks.editorExists != nullptr && gDigestHooks.editorExists()) {
-    digest.Abandon();
+    digest.Abort();
     return;
   }
-  digest.Step();
+  digest.Tick();
 }
 
 uint32_t DataDigest::GetValue(int group) {
-  FileSetDigest& digest = GetDigest();
+  DataChecksumScanner& digest = GetScanner();
   if (!digest.IsFinished() && gDigestHooks.suspendFrontEnd != nullptr) gDigestHooks.suspendFrontEnd();
   return digest.GetValue(group);
 }
 
-void DataDigest::Abandon() { GetDigest().Abandon(); }
+void DataDigest::Abandon() { GetScanner().Abort(); }

@@ -25,6 +25,7 @@
 
 #include "baselib/blstring.h"
 #include "baselib/cvar.h"
+#include "baselib/data_checksum.h"
 #include "baselib/devices.h"
 #include "baselib/list.h"
 #include "baselib/random.h"
@@ -108,52 +109,6 @@ class FSDeviceMod : public FSDeviceBacked {
   BLWString mNativePath;
 };
 
-// Checksums over the contents of three groups of files, computed a little per step.
-class FileSetDigest {
- public:
-  static constexpr int kGroupCount = 3;
-  // Bytes hashed per step.
-  static constexpr int kStepBytes = 10000;
-
-  // Inactive and not finished. `stepBytes` (at least 1) is the budget of one step.
-  explicit FileSetDigest(int stepBytes = kStepBytes);
-  FileSetDigest(const FileSetDigest&) = delete;
-  FileSetDigest& operator=(const FileSetDigest&) = delete;
-  ~FileSetDigest();
-
-  // Closes the open file, empties the lists, zeroes the values, clears finished, sets active.
-  void Reset();
-  // Queues every file of `folder` (a URL ending in '/') matching `pattern` for the group, and
-  // with `recursive` those of every sub-folder too.
-  void AddFiles(const char16_t* folder, const char16_t* pattern, bool recursive, int group);
-  // Hashes up to the step budget; does nothing unless active. A file that cannot be opened adds
-  // nothing.
-  void Step();
-  // Runs the remaining steps, then answers the group's value (0 for a group outside 0 to 2).
-  uint32_t GetValue(int group);
-  // Stops hashing: closes the open file, clears active, sets finished and zeroes the values.
-  void Abandon();
-
-  bool IsActive() const { return mActive; }
-  bool IsFinished() const { return mFinished; }
-  // The URLs still to hash in a group.
-  const BLList<BLWString>& GetQueue(int group) const { return mFiles[group]; }
-
- private:
-  void CloseFile();
-
-  BLList<BLWString> mFiles[kGroupCount];
-  BLRandom mHash;
-  int mBytesThisStep = 0;
-  BLFile* mFile = nullptr;
-  int mGroup = 0;
-  std::vector<uint8_t> mBuffer;
-  bool mActive = false;
-  bool mFinished = false;
-  uint32_t mValues[kGroupCount] = {0, 0, 0};
-  int mStepBytes;
-};
-
 // What the data digest asks the rest of the game; a null hook answers false (does nothing).
 struct DataDigestHooks {
   // The game session has a mission loaded.
@@ -169,7 +124,7 @@ struct DataDigestHooks {
 // specification file, as peers compare them.
 class DataDigest {
  public:
-  // Reset, then queue the file sets:
+  // Reset, then queue the file sets (lists of the scanner, "groups"):
   //   group 0: "mod:Maps/" Pelan_fp1.zqm, Pelan_fp2.zqm, Pelan_fp3.zqm
   //   group 1: "mod:Maps/" Pelan_fpx.zqm
   //   group 2: "mod:Maps/" Kalen_fp.zqm
@@ -183,6 +138,7 @@ class DataDigest {
   static uint32_t GetValue(int group);
   // Closes the file being hashed and stops (the core shut-down, before the devices go).
   static void Abandon();
-  static FileSetDigest& GetDigest();
+  // The scanner that does the reading.
+  static DataChecksumScanner& GetScanner();
   static void SetHooks(const DataDigestHooks& hooks);
 };

@@ -118,6 +118,15 @@ int ReloadChangedTextures2D() {
   return reloaded;
 }
 
+bool ReloadTexture2D(const std::string& name) {
+  auto found = Cache().find(CacheKey(name));
+  if (found == Cache().end()) return false;
+  std::shared_ptr<Texture> texture = found->second.texture.lock();
+  if (!texture) return false;
+  found->second.stamped = StampOf(texture->GetName(), found->second.stamp);
+  return FillTexture(*texture, texture->GetName());
+}
+
 int GetLoadedTexture2DCount() {
   int count = 0;
   for (const auto& [key, entry] : Cache())

@@ -31,6 +31,10 @@ bool DecodeTextureImage(const std::uint8_t* data, std::size_t size, Image& image
 // A texture whose file cannot be read keeps its picture.
 int ReloadChangedTextures2D();
 
+// Reads the held texture of that name (case ignored, '\' and '/' alike) again, in place; false
+// when no texture of that name is held or its file cannot be read (it then keeps its picture).
+bool ReloadTexture2D(const std::string& name);
+
 // The number of loaded textures that are still held.
 int GetLoadedTexture2DCount();
 

@@ -93,7 +93,7 @@ TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
     EXPECT_EQ(AGetAudioClock().Now(), GameClock::Get()->GetTime());
     GameClock::Get()->SetFixedStep(0.0);
     // The data digest started with the game.
-    EXPECT_TRUE(DataDigest::GetDigest().IsActive() || DataDigest::GetDigest().IsFinished());
+    EXPECT_TRUE(DataDigest::GetScanner().IsRunning() || DataDigest::GetScanner().IsFinished());
 
     // The renderer's set-up ran its part that needs no drawing context: the render chain with the
     // particle pass exists, the resolution was chosen (full screen at the desktop's size without a

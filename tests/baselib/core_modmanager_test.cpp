@@ -163,7 +163,7 @@ TEST_F(ModManagerTest, SwitchByFolderOrNameReloadsInOrder) {
   EXPECT_TRUE(manager_->Switch(u"alpha display"));
   EXPECT_EQ(zq_mod.GetWString(), u"alpha");
   EXPECT_EQ(gReloads, reloads);
-  EXPECT_TRUE(DataDigest::GetDigest().IsActive());  // the digest starts over
+  EXPECT_TRUE(DataDigest::GetScanner().IsRunning());  // the digest starts over
 
   // The active modification again: reloaded all the same.
   gReloads.clear();

@@ -1,5 +1,5 @@
-// The data digest: values per group, independence of the step size and of the listing order,
-// and the game's digest of its data with its frame update.
+// The data checksums: the scanner's sums per level, its slices and reading step, the
+// directory-entry test, and the game's digest of its data with its frame update.
 #include <array>
 
 #include "baselib/random.h"
@@ -11,7 +11,7 @@ namespace {
 // The value one file adds: the hash of its bytes.
 uint32_t FileValue(const std::string& bytes) {
   BLRandom hash;
-  hash.Seed(0);
+  hash.Seed(DataChecksumScanner::kSeed);
   hash.MixBytes(bytes.data(), bytes.size());
   return hash.Next();
 }
@@ -28,12 +28,12 @@ class DigestTest : public ModDeviceFixture {
  protected:
   // Hashes the files of the media folder "Set/" as the three groups "g0*", "g1*", "g2*".
   Values Digest(int stepBytes, int stepsBeforeValue = -1) {
-    FileSetDigest digest(stepBytes);
+    DataChecksumScanner digest(stepBytes);
     digest.Reset();
     digest.AddFiles(u"mod:Set/", u"g0*", true, 0);
     digest.AddFiles(u"mod:Set/", u"g1*", false, 1);
     digest.AddFiles(u"mod:Set/", u"g2*", false, 2);
-    for (int i = 0; stepsBeforeValue < 0 ? digest.IsActive() : i < stepsBeforeValue; ++i) digest.Step();
+    for (int i = 0; stepsBeforeValue < 0 ? digest.IsRunning() : i < stepsBeforeValue; ++i) digest.Tick();
     return {digest.GetValue(0), digest.GetValue(1), digest.GetValue(2)};
   }
 };
@@ -50,7 +50,7 @@ TEST_F(DigestTest, GroupValuesSumTheirFilesAndTheLowerGroups) {
   const uint32_t v0 = FileValue(a) + FileValue(b) + FileValue("");
   const uint32_t v1 = v0 + FileValue(c);
   const uint32_t v2 = v1 + FileValue(d);
-  EXPECT_EQ(Digest(FileSetDigest::kStepBytes), (Values{v0, v1, v2}));
+  EXPECT_EQ(Digest(DataChecksumScanner::kSliceBytes), (Values{v0, v1, v2}));
 }
 
 TEST_F(DigestTest, ValuesDoNotDependOnTheBytesHashedPerStep) {
@@ -58,7 +58,7 @@ TEST_F(DigestTest, ValuesDoNotDependOnTheBytesHashedPerStep) {
   WriteBytes(media_ / "Set" / "g0_b.bin", Pattern(9999, 6));
   WriteBytes(media_ / "Set" / "g1_c.bin", Pattern(10000, 7));
   WriteBytes(media_ / "Set" / "g2_d.bin", Pattern(1, 8));
-  const Values reference = Digest(FileSetDigest::kStepBytes);
+  const Values reference = Digest(DataChecksumScanner::kSliceBytes);
   for (int step : {1, 7, 4096, 10000, 10001, 1 << 20}) {
     EXPECT_EQ(Digest(step), reference) << step;
     // GetValue after a few steps finishes the rest at once with the same result.
@@ -72,30 +72,30 @@ TEST_F(DigestTest, ValuesDoNotDependOnTheListingOrder) {
   WriteBytes(media_ / "Set" / "g0_1.bin", "first");
   WriteBytes(media_ / "Set" / "g0_2.bin", "second");
   WriteBytes(media_ / "Set" / "g0_3.bin", Pattern(30000, 9));
-  const Values one = Digest(FileSetDigest::kStepBytes);
+  const Values one = Digest(DataChecksumScanner::kSliceBytes);
   fs::remove_all(media_ / "Set");
   FSClearNameCache();
   WriteBytes(media_ / "Set" / "g0_1.bin", Pattern(30000, 9));
   WriteBytes(media_ / "Set" / "g0_2.bin", "first");
   WriteBytes(media_ / "Set" / "z" / "g0_3.bin", "second");
-  EXPECT_EQ(Digest(FileSetDigest::kStepBytes), one);
+  EXPECT_EQ(Digest(DataChecksumScanner::kSliceBytes), one);
 }
 
 TEST_F(DigestTest, ResetStartsOverAndAbandonZeroes) {
   WriteBytes(media_ / "Set" / "g0_a.bin", Pattern(50000, 10));
-  FileSetDigest digest;
-  EXPECT_FALSE(digest.IsActive());
+  DataChecksumScanner digest;
+  EXPECT_FALSE(digest.IsRunning());
   EXPECT_FALSE(digest.IsFinished());
   EXPECT_EQ(digest.GetValue(0), 0u);  // never started: nothing to wait for
   digest.Reset();
   digest.AddFiles(u"mod:Set/", u"g0*", false, 0);
   digest.AddFiles(u"mod:Set/", u"g0*", false, 5);  // no such group: ignored
   EXPECT_EQ(digest.GetQueue(0).GetCount(), 1);
-  digest.Step();
-  EXPECT_TRUE(digest.IsActive());
-  digest.Abandon();
+  digest.Tick();
+  EXPECT_TRUE(digest.IsRunning());
+  digest.Abort();
   EXPECT_TRUE(digest.IsFinished());
-  EXPECT_FALSE(digest.IsActive());
+  EXPECT_FALSE(digest.IsRunning());
   EXPECT_EQ(digest.GetValue(0), 0u);
 
   digest.Reset();
@@ -116,6 +116,123 @@ TEST_F(DigestTest, HashesTheDataOfCompressedFilesWithoutComplaint) {
   ASSERT_NE(ReadBytes(media_ / "Set" / "g0_packed.bin"), data);
   EXPECT_EQ(Digest(3000)[0], FileValue(data));
   EXPECT_FALSE(console_.Printed("Failed to read"));
+}
+
+TEST(DotEntry, OnlyTheTwoDotNamesAreDotEntries) {
+  struct Case {
+    const char16_t* name;
+    bool dot;
+  };
+  for (const Case& c : {Case{u".", true}, Case{u"..", true}, Case{u"...", false}, Case{u"a.", false},
+                        Case{u"", false}, Case{u".a", false}, Case{u"..a", false}}) {
+    EXPECT_EQ(IsDotEntry(c.name), c.dot) << Utf8(c.name);
+  }
+  EXPECT_FALSE(IsDotEntry(nullptr));
+}
+
+class ScannerTest : public DigestTest {
+ protected:
+  // A scanner of `slice` bytes per slice over the files "Set/g<level>*" of each level.
+  void Start(DataChecksumScanner& scanner) {
+    scanner.Reset();
+    for (int level = 0; level < 3; ++level) {
+      const BLWString pattern = BLWString::FromFormat(u"g%d*", level);
+      scanner.AddFiles(u"mod:Set/", pattern.GetText(), false, level);
+    }
+  }
+  Values Sums(const DataChecksumScanner& scanner) { return {scanner.GetSum(0), scanner.GetSum(1), scanner.GetSum(2)}; }
+};
+
+TEST_F(ScannerTest, AnEmptyFilesValueIsTheFirstStepAfterTheSeed) {
+  WriteBytes(media_ / "Set" / "g0_empty.bin", "");
+  DataChecksumScanner scanner;
+  Start(scanner);
+  scanner.Tick();
+  BLRandom seeded;
+  seeded.Seed(DataChecksumScanner::kSeed);
+  const uint32_t first = seeded.Next();
+  EXPECT_EQ(Sums(scanner), (Values{first, first, first}));
+  EXPECT_TRUE(scanner.IsFinished());
+  EXPECT_FALSE(scanner.IsRunning());
+  EXPECT_EQ(scanner.GetBufferSize(), 0u);  // released when the lists ran dry
+}
+
+TEST_F(ScannerTest, AFileWhoseRestEqualsTheBudgetClosesInTheNextSliceWithTheSameValue) {
+  // 30 bytes end inside the first slice; the next file's 70 bytes then fill it exactly.
+  const std::string a = Pattern(30, 1), b = Pattern(70, 2);
+  WriteBytes(media_ / "Set" / "g0_a.bin", a);
+  WriteBytes(media_ / "Set" / "g1_b.bin", b);
+  DataChecksumScanner scanner(100);
+  Start(scanner);
+  scanner.Tick();
+  EXPECT_TRUE(scanner.HasOpenFile());
+  EXPECT_EQ(Sums(scanner), (Values{FileValue(a), FileValue(a), FileValue(a)}));
+  EXPECT_EQ(scanner.GetPendingCount(), 0);
+  EXPECT_FALSE(scanner.IsFinished());
+  scanner.Tick();  // reads 0 bytes: the file ends, and the lists have run dry
+  EXPECT_FALSE(scanner.HasOpenFile());
+  const uint32_t both = FileValue(a) + FileValue(b);
+  EXPECT_EQ(Sums(scanner), (Values{FileValue(a), both, both}));
+  EXPECT_TRUE(scanner.IsFinished());
+}
+
+TEST_F(ScannerTest, AFilesLevelDecidesWhichSumsItChanges) {
+  struct Case {
+    int level;
+    Values changed;
+  };
+  const std::string data = Pattern(12345, 3);
+  const uint32_t v = FileValue(data);
+  for (const Case& c : {Case{0, {v, v, v}}, Case{1, {0, v, v}}, Case{2, {0, 0, v}}}) {
+    fs::remove_all(media_ / "Set");
+    FSClearNameCache();
+    WriteBytes(media_ / "Set" / ("g" + std::to_string(c.level) + ".bin"), data);
+    DataChecksumScanner scanner;
+    Start(scanner);
+    scanner.GetValue(0);
+    EXPECT_EQ(Sums(scanner), c.changed) << "level " << c.level;
+  }
+}
+
+TEST_F(ScannerTest, AbortZeroesTheSumsAndFinishesButKeepsTheLists) {
+  WriteBytes(media_ / "Set" / "g0_a.bin", Pattern(100, 4));
+  WriteBytes(media_ / "Set" / "g1_b.bin", Pattern(25000, 5));
+  WriteBytes(media_ / "Set" / "g2_c.bin", Pattern(10, 6));
+  DataChecksumScanner scanner;
+  EXPECT_FALSE(scanner.IsRunning());
+  EXPECT_FALSE(scanner.IsFinished());
+  Start(scanner);
+  EXPECT_EQ(scanner.GetPendingCount(), 3);
+  scanner.Tick();  // the first file ends, the second stays open
+  ASSERT_TRUE(scanner.HasOpenFile());
+  ASSERT_NE(scanner.GetSum(0), 0u);
+  EXPECT_EQ(scanner.GetPendingCount(), 1);
+  scanner.Abort();
+  EXPECT_FALSE(scanner.HasOpenFile());
+  EXPECT_TRUE(scanner.IsFinished());
+  EXPECT_FALSE(scanner.IsRunning());
+  EXPECT_EQ(Sums(scanner), (Values{0, 0, 0}));
+  EXPECT_EQ(scanner.GetPendingCount(), 1);
+  scanner.Tick();  // no longer running: nothing moves
+  EXPECT_EQ(scanner.GetPendingCount(), 1);
+  EXPECT_EQ(scanner.GetValue(2), 0u);
+}
+
+TEST_F(ScannerTest, NamesThatDoNotOpenAreDroppedWithoutAValue) {
+  const std::string kept = Pattern(500, 7);
+  WriteBytes(media_ / "Set" / "g0_gone.bin", "removed after listing");
+  WriteBytes(media_ / "Set" / "g0_kept.bin", kept);
+  WriteBytes(media_ / "Set" / "g1_gone.bin", "removed too");
+  DataChecksumScanner scanner;
+  Start(scanner);
+  ASSERT_EQ(scanner.GetPendingCount(), 3);
+  fs::remove(media_ / "Set" / "g0_gone.bin");
+  fs::remove(media_ / "Set" / "g1_gone.bin");
+  FSClearNameCache();
+  scanner.Tick();
+  EXPECT_EQ(scanner.GetPendingCount(), 0);
+  EXPECT_TRUE(scanner.IsFinished());
+  EXPECT_EQ(Sums(scanner), (Values{FileValue(kept), FileValue(kept), FileValue(kept)}));
 }
 
 // The hooks the digest asks, as the game session and the editor answer them.
@@ -164,7 +281,7 @@ class DataDigestTest : public DigestTest {
 TEST_F(DataDigestTest, StartQueuesTheGamesFileSetsAndUpdateStepsOncePerFrame) {
   const Values expected = WriteGameData();
   ASSERT_TRUE(DataDigest::Start());
-  FileSetDigest& digest = DataDigest::GetDigest();
+  DataChecksumScanner& digest = DataDigest::GetScanner();
   EXPECT_EQ(digest.GetQueue(0).GetCount(), 5);
   EXPECT_EQ(digest.GetQueue(1).GetCount(), 1);
   EXPECT_EQ(digest.GetQueue(2).GetCount(), 1);
@@ -206,7 +323,7 @@ TEST_F(DataDigestTest, AModificationsFilesTakeThePlaceOfTheDataTrees) {
 TEST_F(DataDigestTest, ARunningMissionPausesAndTheEditorAbandons) {
   WriteGameData();
   DataDigest::Start();
-  FileSetDigest& digest = DataDigest::GetDigest();
+  DataChecksumScanner& digest = DataDigest::GetScanner();
   const int queued = digest.GetQueue(0).GetCount();
 
   gMissionLoaded = true;  // at normal speed (no zq_gamespeed variable: 1.0)
@@ -216,6 +333,15 @@ TEST_F(DataDigestTest, ARunningMissionPausesAndTheEditorAbandons) {
   BLCVar speed("zq_gamespeed", 0.5f);
   DataDigest::Update();
   EXPECT_LT(digest.GetQueue(0).GetCount(), queued);
+  // A paused game (speed 0) lets it go on too; speed 1 holds it again.
+  const int pending = digest.GetPendingCount();
+  speed.SetFloat(0.0f);
+  DataDigest::Update();
+  EXPECT_LT(digest.GetPendingCount(), pending);
+  speed.SetFloat(1.0f);
+  const int held = digest.GetPendingCount();
+  for (int i = 0; i < 10; ++i) DataDigest::Update();
+  EXPECT_EQ(digest.GetPendingCount(), held);
 
   gEditorExists = true;
   speed.SetFloat(1.0f);
@@ -230,10 +356,10 @@ TEST_F(DataDigestTest, RemovingTheModDeviceStopsADigestThatHoldsOneOfItsFiles) {
   WriteGameData();
   DataDigest::Start();
   DataDigest::Update();  // the first map is larger than one step: its file stays open
-  ASSERT_TRUE(DataDigest::GetDigest().IsActive());
+  ASSERT_TRUE(DataDigest::GetScanner().IsRunning());
   delete mod_;
   mod_ = nullptr;
-  EXPECT_TRUE(DataDigest::GetDigest().IsFinished());
+  EXPECT_TRUE(DataDigest::GetScanner().IsFinished());
   EXPECT_EQ(DataDigest::GetValue(0), 0u);
 }
 

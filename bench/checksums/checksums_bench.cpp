@@ -1,0 +1,109 @@
+// The data checksum scanner reading the whole bundled data tree of the build ("mod:" over the
+// build tree's media, every file in every folder) in slices of 10000 bytes, against plain POSIX
+// reads of the same files in 10000-byte pieces hashed the same way, measured in the same run.
+// Before timing, both sides must give the same sum. The ratio line compares medians of CPU time.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "baselib/blstring.h"
+#include "baselib/cvar.h"
+#include "baselib/data_checksum.h"
+#include "baselib/devices.h"
+#include "baselib/filesystem.h"
+#include "baselib/fsnative.h"
+#include "baselib/moddevice.h"
+#include "baselib/random.h"
+#include "bench/support/ratio.h"
+
+namespace {
+
+std::vector<std::string> gPaths;  // the native names of the scanned files, in scan order
+size_t gBytes = 0;
+
+void Queue(DataChecksumScanner& scanner) {
+  scanner.Reset();
+  scanner.AddFiles(u"mod:", u"*.*", true, 0);
+}
+
+uint32_t ScanThroughScanner() {
+  DataChecksumScanner scanner;
+  Queue(scanner);
+  return scanner.GetValue(2);
+}
+
+uint32_t ScanByHand() {
+  std::vector<uint8_t> buffer(DataChecksumScanner::kSliceBytes);
+  BLRandom hash;
+  uint32_t sum = 0;
+  for (const std::string& path : gPaths) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    hash.Seed(DataChecksumScanner::kSeed);
+    for (;;) {
+      const ssize_t n = read(fd, buffer.data(), buffer.size());
+      if (n <= 0) break;
+      hash.MixBytes(buffer.data(), static_cast<size_t>(n));
+    }
+    close(fd);
+    sum += hash.Next();
+  }
+  return sum;
+}
+
+void Scanner(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ScanThroughScanner());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(gBytes));
+}
+
+void PlainReads(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ScanByHand());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(gBytes));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A home of its own, so that the save device's folder is not made in the user's.
+  char pattern[] = "/tmp/zun-checksums-bench-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const std::string home = pattern;
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", (home + "/xdg").c_str(), 1);
+  std::filesystem::current_path(ZUN_BUILD_BIN);
+  fs_execdir.SetWString(BLWString(FSWideFromNative(ZUN_BUILD_BIN).c_str()));
+  FSCreateCoreDevices();
+  auto* mod = new FSDeviceMod();
+
+  DataChecksumScanner listing;
+  Queue(listing);
+  for (int level = 0; level < DataChecksumScanner::kLevelCount; ++level)
+    for (auto* node = listing.GetQueue(level).GetHead(); node != nullptr; node = node->GetNext()) {
+      const char16_t* native = BLFileSystem::GetNativePath(node->mValue.GetText());
+      if (native == nullptr) continue;
+      gPaths.push_back(FSNativeFromWide(native));
+      std::error_code error;
+      gBytes += static_cast<size_t>(std::filesystem::file_size(gPaths.back(), error));
+    }
+  std::printf("%zu files, %zu bytes\n", gPaths.size(), gBytes);
+  const uint32_t ours = ScanThroughScanner();
+  benchratio::Check(!gPaths.empty() && ours == ScanByHand(), "the scanner and the plain reads give the same sum");
+
+  benchmark::RegisterBenchmark("DataTree/scanner", Scanner)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("DataTree/plainreads", PlainReads)->Unit(benchmark::kMillisecond);
+  const int status = benchratio::Run(argc, argv,
+                                     {{"bundled data tree", "DataTree/scanner", "DataTree/plainreads",
+                                       benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 1.25}});
+  DataDigest::Abandon();
+  delete mod;
+  FSDestroyCoreDevices();
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+  return status;
+}
