@@ -405,18 +405,49 @@ void UserVehicleTextures::PaintTexts(const BLXmlElement& texture, const BLWStrin
   }
 }
 
+namespace {
+
+// Loads the specification file: its root element, or null after printing why there is none.
+const BLXmlElement* LoadSpecification(BLXmlDocument& document) {
+  if (!document.LoadFile()) {
+    BLConsolePrintf("?Could not load userdeftextures.xml");
+    return nullptr;
+  }
+  const BLXmlElement* root = document.FirstChildElement();
+  if (root == nullptr) BLConsolePrintf("?No root element found in userdeftextures.xml");
+  return root;
+}
+
+// Calls `texture` (element, bmp text) for every texture with a "bmp" of every vehicle group
+// with a name that `group` (name) accepts, printing what is missing.
+template <class GroupFn, class TextureFn>
+void ForEachTexture(const BLXmlElement& root, GroupFn group, TextureFn texture) {
+  for (const BLXmlElement* g = root.FirstChildElement("vehiclegroup"); g != nullptr;
+       g = g->NextSiblingElement("vehiclegroup")) {
+    const char16_t* name = g->Attribute("name");
+    if (name == nullptr) {
+      BLConsolePrintf("?Vehiclegroup without name");
+      continue;
+    }
+    if (!group(name)) continue;
+    for (const BLXmlElement* t = g->FirstChildElement("texture"); t != nullptr; t = t->NextSiblingElement("texture")) {
+      const char16_t* bmp = t->Attribute("bmp");
+      if (bmp == nullptr) {
+        BLConsolePrintf("?Texture without bmp");
+        continue;
+      }
+      texture(*t, bmp);
+    }
+  }
+}
+
+}  // namespace
+
 void UserVehicleTextures::Generate() {
   if (!Font().ready) return;
   BLXmlDocument document(kSpecFile);
-  if (!document.LoadFile()) {
-    BLConsolePrintf("?Could not load userdeftextures.xml");
-    return;
-  }
-  const BLXmlElement* root = document.FirstChildElement();
-  if (root == nullptr) {
-    BLConsolePrintf("?No root element found in userdeftextures.xml");
-    return;
-  }
+  const BLXmlElement* root = LoadSpecification(document);
+  if (root == nullptr) return;
   const char16_t* fontName = root->Attribute("font");
   if (fontName == nullptr) {
     BLConsolePrintf("?No font found in root element of userdeftextures.xml");
@@ -425,82 +456,46 @@ void UserVehicleTextures::Generate() {
   LoadFont(fontName);
   const BLWString saveFolder = SaveFolder();
 
-  for (const BLXmlElement* group = root->FirstChildElement("vehiclegroup"); group != nullptr;
-       group = group->NextSiblingElement("vehiclegroup")) {
-    const char16_t* groupName = group->Attribute("name");
-    if (groupName == nullptr) {
-      BLConsolePrintf("?Vehiclegroup without name");
-      continue;
+  int service = 0;
+  const auto knownGroup = [&service](const char16_t* name) {
+    service = 0;
+    while (service < kServiceCount && BLWideCompareNoCase(name, kGroupNames[service]) != 0) ++service;
+    if (service < kServiceCount) return true;
+    BLConsolePrintf("?Unknown vehicle group name");
+    return false;
+  };
+  ForEachTexture(*root, knownGroup, [&](const BLXmlElement& texture, const char16_t* bmpText) {
+    const BLWString bmp(bmpText);
+    BLWString relativeDds;
+    BLWString engineName;
+    // Read through the file system, which finds the skins in the folders mounted on "base:".
+    if (!OutputNames(bmp, relativeDds, engineName) || !LoadBitmap(BLWString(u"base:") + bmp)) {
+      BLConsolePrintf("?Could not load %s", Narrow(bmpText).c_str());
+      return;
     }
-    int service = 0;
-    while (service < kServiceCount && BLWideCompareNoCase(groupName, kGroupNames[service]) != 0) ++service;
-    if (service == kServiceCount) {
-      BLConsolePrintf("?Unknown vehicle group name");
-      continue;
+    PaintTexts(texture, mNames[service]);
+    if (saveFolder.IsEmpty() || !CreateSaveFolders(saveFolder, relativeDds)) {
+      BLConsolePrintf("?Could not create save directory for %s", Narrow((BLWString(u"base:") + bmp).GetText()).c_str());
+      return;
     }
-    const BLWString& text = mNames[service];
-
-    for (const BLXmlElement* texture = group->FirstChildElement("texture"); texture != nullptr;
-         texture = texture->NextSiblingElement("texture")) {
-      const char16_t* bmpText = texture->Attribute("bmp");
-      if (bmpText == nullptr) {
-        BLConsolePrintf("?Texture without bmp");
-        continue;
-      }
-      const BLWString bmp(bmpText);
-      BLWString relativeDds;
-      BLWString engineName;
-      const bool named = OutputNames(bmp, relativeDds, engineName);
-      // Read through the file system, which finds the skins in the folders mounted on "base:".
-      if (!named || !LoadBitmap(BLWString(u"base:") + bmp)) {
-        BLConsolePrintf("?Could not load %s", Narrow(bmpText).c_str());
-        continue;
-      }
-      PaintTexts(*texture, text);
-      if (saveFolder.IsEmpty() || !CreateSaveFolders(saveFolder, relativeDds)) {
-        BLConsolePrintf("?Could not create save directory for %s", Narrow((BLWString(u"base:") + bmp).GetText()).c_str());
-        continue;
-      }
-      if (!WriteDDS(saveFolder + relativeDds)) continue;
-      RefreshEngineTexture(engineName);
-    }
-  }
+    if (WriteDDS(saveFolder + relativeDds)) RefreshEngineTexture(engineName);
+  });
 }
 
 void UserVehicleTextures::RemoveGenerated() {
   BLXmlDocument document(kSpecFile);
-  if (!document.LoadFile()) {
-    BLConsolePrintf("?Could not load userdeftextures.xml");
-    return;
-  }
-  const BLXmlElement* root = document.FirstChildElement();
-  if (root == nullptr) {
-    BLConsolePrintf("?No root element found in userdeftextures.xml");
-    return;
-  }
+  const BLXmlElement* root = LoadSpecification(document);
+  if (root == nullptr) return;
   const BLWString saveFolder = SaveFolder();
-  for (const BLXmlElement* group = root->FirstChildElement("vehiclegroup"); group != nullptr;
-       group = group->NextSiblingElement("vehiclegroup")) {
-    if (group->Attribute("name") == nullptr) {
-      BLConsolePrintf("?Vehiclegroup without name");
-      continue;
+  ForEachTexture(*root, [](const char16_t*) { return true; }, [&](const BLXmlElement&, const char16_t* bmpText) {
+    BLWString relativeDds;
+    BLWString engineName;
+    if (!OutputNames(bmpText, relativeDds, engineName)) {
+      BLConsolePrintf("?Could not load %s", Narrow(bmpText).c_str());
+      return;
     }
-    for (const BLXmlElement* texture = group->FirstChildElement("texture"); texture != nullptr;
-         texture = texture->NextSiblingElement("texture")) {
-      const char16_t* bmpText = texture->Attribute("bmp");
-      if (bmpText == nullptr) {
-        BLConsolePrintf("?Texture without bmp");
-        continue;
-      }
-      BLWString relativeDds;
-      BLWString engineName;
-      if (!OutputNames(bmpText, relativeDds, engineName)) {
-        BLConsolePrintf("?Could not load %s", Narrow(bmpText).c_str());
-        continue;
-      }
-      if (saveFolder.IsEmpty()) continue;
-      BLFileSystem::Delete((saveFolder + relativeDds).GetText(), false);
-      RefreshEngineTexture(engineName);
-    }
-  }
+    if (saveFolder.IsEmpty()) return;
+    BLFileSystem::Delete((saveFolder + relativeDds).GetText(), false);
+    RefreshEngineTexture(engineName);
+  });
 }

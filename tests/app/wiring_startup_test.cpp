@@ -25,6 +25,7 @@
 #include "baselib/filesystem.h"
 #include "baselib/moddevice.h"
 #include "engine/entity.h"
+#include "game/actors/user_vehicle_textures.h"
 #include "engine/events.h"
 #include "engine/render/line_renderer.h"
 #include "input/inputmgr.h"
@@ -94,6 +95,10 @@ TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
     GameClock::Get()->SetFixedStep(0.0);
     // The data digest started with the game.
     EXPECT_TRUE(DataDigest::GetScanner().IsRunning() || DataDigest::GetScanner().IsFinished());
+    // The painter of the players' service names waits, empty, with FreeType started.
+    ASSERT_NE(UserVehicleTextures::Get(), nullptr);
+    EXPECT_TRUE(UserVehicleTextures::Get()->GetName(UserVehicleTextures::kPolice).IsEmpty());
+    EXPECT_TRUE(UserVehicleTextures::IsLibraryReady());
 
     // The renderer's set-up ran its part that needs no drawing context: the render chain with the
     // particle pass exists, the resolution was chosen (full screen at the desktop's size without a
@@ -217,6 +222,7 @@ TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
   EXPECT_EQ(ParticleManager::Get(), nullptr);
   EXPECT_EQ(RendererSetup::Get(), nullptr);
   EXPECT_EQ(MusicPlayer::Get(), nullptr);
+  EXPECT_EQ(UserVehicleTextures::Get(), nullptr);
 
   // Each service announces its start and its end once, the ends in reverse order.
   std::vector<std::string> log;

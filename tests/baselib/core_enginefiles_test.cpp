@@ -227,5 +227,31 @@ TEST_F(EngineFilesTest, HeldTexturesReloadWhenTheirFilesReportANewTime) {
   EXPECT_EQ(texture->GetWidth(), 4);
 }
 
+// A texture asked for by name is read again at once, whatever its time stamp (a file the game
+// has just generated); a name that is not held reads nothing.
+TEST_F(EngineFilesTest, AHeldTextureReloadsByName) {
+  auto tga = [](int width) {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = static_cast<char>(width);
+    bytes[14] = 1;
+    bytes[16] = 32;
+    bytes += std::string(static_cast<size_t>(width) * 4, '\x7f');
+    return bytes;
+  };
+  WriteBytes(media_ / "Skins" / "named.tga", tga(2));
+  const std::shared_ptr<eng::Texture> texture = eng::LoadTexture2D("Skins/named.tga");
+  ASSERT_NE(texture, nullptr);
+  WriteBytes(media_ / "Skins" / "named.tga", tga(8));
+  FSClearNameCache();
+  EXPECT_TRUE(eng::ReloadTexture2D("SKINS\\Named.TGA"));
+  EXPECT_EQ(texture->GetWidth(), 8);
+  EXPECT_FALSE(eng::ReloadTexture2D("Skins/other.tga"));
+  WriteBytes(media_ / "Skins" / "named.tga", "broken");
+  FSClearNameCache();
+  EXPECT_FALSE(eng::ReloadTexture2D("Skins/named.tga"));
+  EXPECT_EQ(texture->GetWidth(), 8);
+}
+
 }  // namespace
 }  // namespace coretest

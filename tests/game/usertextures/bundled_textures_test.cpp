@@ -1,6 +1,6 @@
 // The bundled specification over the build tree's media: every skin is painted with the
 // players' names and written below a temporary save folder; the fire engine's texture is
-// decoded and saved as a PNG beside the test for a look.
+// decoded and compared with its plain skin; each texture is saved as a PNG beside the test.
 #include <gtest/gtest.h>
 #include <squish.h>
 
@@ -56,9 +56,15 @@ TEST_F(BundledTexturesTest, PaintsEveryBundledSkinAndSavesOneAsPng) {
   for (const std::string& line : console_.Lines()) EXPECT_NE(line[0], '?') << line;
   EXPECT_EQ(UserVehicleTextures::GetFontName(), BLWString(u"mod:Fonts/DejaVuSans-Bold.ttf"));
 
+  // Each skin decoded as a PNG beside the test, for a look.
   for (const char* name : {"firetruck", "police", "ambulance", "tec"}) {
     const fs::path dds = save_ / "Textures" / "Vehicles" / (std::string(name) + ".dds");
     ASSERT_TRUE(fs::is_regular_file(dds)) << dds;
+    const std::string data = testsupport::ReadBytes(dds);
+    ASSERT_EQ(data.size(), 128u + 256u * 128u / 2u) << name;
+    eng::Image picture(256, 128);
+    squish::DecompressImage(picture.GetPixels(), 256, 128, data.data() + 128, squish::kDxt1);
+    EXPECT_TRUE(picture.SavePng(std::string(ZUN_TEST_OUTPUT) + "/usertextures_" + name + ".png")) << name;
   }
 
   // The painted fire engine against its plain skin: the name shows in the middle band.
@@ -78,7 +84,6 @@ TEST_F(BundledTexturesTest, PaintsEveryBundledSkinAndSavesOneAsPng) {
   EXPECT_GT(changed, 300);
   // The keyed corner decodes transparent.
   EXPECT_EQ(painted.GetPixel(2, 2).a, 0);
-  EXPECT_TRUE(painted.SavePng(std::string(ZUN_TEST_OUTPUT) + "/usertextures_firetruck.png"));
 
   painter.RemoveGenerated();
   for (const char* name : {"firetruck", "police", "ambulance", "tec"})
