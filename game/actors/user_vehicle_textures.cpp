@@ -2,8 +2,11 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MODULE_H
 #include <squish.h>
 
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -22,8 +25,44 @@ namespace {
 
 constexpr const char16_t* kSpecFile = u"mod:Specs/userdeftextures.xml";
 
+// FreeType's memory, counted, so that what the faces hold can be seen (a face that is never
+// released stays reachable from the library and no leak checker reports it). Each block carries
+// its size in front.
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+std::size_t gFontBytes = 0;
+
+void* FontAlloc(FT_Memory, long size) {
+  auto* block = static_cast<unsigned char*>(std::malloc(kBlockHeader + static_cast<std::size_t>(size)));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  gFontBytes += static_cast<std::size_t>(size);
+  return block + kBlockHeader;
+}
+
+void FontFree(FT_Memory, void* pointer) {
+  if (pointer == nullptr) return;
+  unsigned char* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
+  long size = 0;
+  std::memcpy(&size, block, sizeof size);
+  gFontBytes -= static_cast<std::size_t>(size);
+  std::free(block);
+}
+
+void* FontRealloc(FT_Memory memory, long, long newSize, void* pointer) {
+  void* fresh = FontAlloc(memory, newSize);
+  if (fresh == nullptr) return nullptr;
+  if (pointer != nullptr) {
+    long oldSize = 0;
+    std::memcpy(&oldSize, static_cast<unsigned char*>(pointer) - kBlockHeader, sizeof oldSize);
+    std::memcpy(fresh, pointer, static_cast<std::size_t>(oldSize < newSize ? oldSize : newSize));
+    FontFree(memory, pointer);
+  }
+  return fresh;
+}
+
 // The font state of the module, shared by every instance and kept until the program ends.
 struct FontState {
+  FT_MemoryRec_ memory{nullptr, &FontAlloc, &FontFree, &FontRealloc};
   FT_Library library = nullptr;
   bool ready = false;
   FT_Face face = nullptr;
@@ -68,7 +107,10 @@ void PutU32(uint8_t* p, uint32_t value) {
 
 UserVehicleTextures::UserVehicleTextures() {
   FontState& font = Font();
-  if (!font.ready && FT_Init_FreeType(&font.library) == 0) font.ready = true;
+  if (font.ready || FT_New_Library(&font.memory, &font.library) != 0) return;
+  FT_Add_Default_Modules(font.library);
+  FT_Set_Default_Properties(font.library);
+  font.ready = true;
 }
 
 UserVehicleTextures::~UserVehicleTextures() = default;
@@ -76,6 +118,7 @@ UserVehicleTextures::~UserVehicleTextures() = default;
 bool UserVehicleTextures::IsLibraryReady() { return Font().ready; }
 const BLWString& UserVehicleTextures::GetFontName() { return Font().name; }
 int UserVehicleTextures::GetFontSize() { return Font().size; }
+std::size_t UserVehicleTextures::GetFontMemory() { return gFontBytes + Font().bytes.size(); }
 
 void UserVehicleTextures::SetImage(int width, int height, std::vector<uint8_t> rgba) {
   if (width < 1 || height < 1 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) return;

@@ -12,6 +12,7 @@
 // every instance and kept for the life of the program. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -82,6 +83,8 @@ class UserVehicleTextures : public BLSingleton<UserVehicleTextures> {
   static bool IsLibraryReady();
   static const BLWString& GetFontName();
   static int GetFontSize();
+  // The bytes that FreeType and the font file hold now.
+  static std::size_t GetFontMemory();
 
   // Reads one "text" element: false with the message to print ("?Text without x" ...) when one
   // of x, y, width, height and size is missing (checked in that order).

@@ -420,18 +420,26 @@ TEST_F(UserTexturesTest, BmpNamesThatLeaveTheirDeviceAreRefused) {
 TEST_F(UserTexturesTest, SwitchingFontsKeepsOneFace) {
   fs::copy_file(media_ / "Fonts" / "Bold.ttf", media_ / "Fonts" / "Other.ttf");
   UserVehicleTextures painter;
-  for (int i = 0; i < 20; ++i) {
+  const auto load = [&painter](int i) {
     ASSERT_TRUE(painter.LoadFont(i % 2 == 0 ? u"mod:Fonts/Bold.ttf" : u"mod:Fonts/Other.ttf"));
-    painter.SetFontSize(10 + i);
+    painter.SetFontSize(12);
     EXPECT_GT(painter.MeasureText(u"Kalen"), 0);
-  }
+  };
+  load(0);
+  load(1);
+  const std::size_t oneFace = UserVehicleTextures::GetFontMemory();
+  ASSERT_GT(oneFace, 100000u);  // the font file alone is larger
+  for (int i = 2; i < 22; ++i) load(i);
+  // Twenty more switches hold what one face held (a kept face would add the file and more).
+  EXPECT_LT(UserVehicleTextures::GetFontMemory(), oneFace + oneFace / 4);
   // The same name, in another case, keeps the face and its size.
+  painter.SetFontSize(29);
   ASSERT_TRUE(painter.LoadFont(u"MOD:fonts/other.TTF"));
   EXPECT_EQ(UserVehicleTextures::GetFontSize(), 29);
   EXPECT_FALSE(painter.LoadFont(u"mod:Fonts/Missing.ttf"));
   EXPECT_TRUE(UserVehicleTextures::GetFontName().IsEmpty());
   EXPECT_EQ(painter.MeasureText(u"Kalen"), 0);
-  // Leaked faces would be reported by the leak checker when the test program ends.
+  EXPECT_LT(UserVehicleTextures::GetFontMemory(), oneFace);
 }
 
 }  // namespace
