@@ -24,6 +24,8 @@
 namespace {
 
 constexpr const char16_t* kSpecFile = u"mod:Specs/userdeftextures.xml";
+// The farthest a text's centre may lie from the picture's origin (pictures are at most 8192).
+constexpr int64_t kPenLimit = 1 << 24;
 
 // FreeType's memory, counted, so that what the faces hold can be seen (a face that is never
 // released stays reachable from the library and no leak checker reports it). Each block carries
@@ -162,8 +164,9 @@ bool UserVehicleTextures::LoadFont(const BLWString& name) {
 void UserVehicleTextures::SetFontSize(int size) {
   FontState& font = Font();
   if (!FontReady() || size == font.size) return;
-  FT_Set_Char_Size(font.face, static_cast<FT_F26Dot6>(size) * 64, static_cast<FT_F26Dot6>(size) * 64, 96, 96);
-  font.size = size;
+  // A size FreeType refuses is not remembered: the next request tries again.
+  if (FT_Set_Char_Size(font.face, static_cast<FT_F26Dot6>(size) * 64, static_cast<FT_F26Dot6>(size) * 64, 96, 96) == 0)
+    font.size = size;
 }
 
 int UserVehicleTextures::MeasureText(const BLWString& text) {
@@ -442,7 +445,13 @@ void UserVehicleTextures::PaintTexts(const BLXmlElement& texture, const BLWStrin
     const int halfLine = static_cast<int>((((ascender + 32) / 64) - descent) / 2);
     int x = 0;
     int y = 0;
-    if (!StartPen(spec.orientation, spec.x + spec.width / 2, spec.y + spec.height / 2, width / 2, halfLine, x, y))
+    // The centre in 64 bits, kept far off any picture but within reach of the pen's arithmetic:
+    // box numbers near the ends of the int range would otherwise overflow.
+    const auto centre = [](int origin, int extent) {
+      const int64_t c = static_cast<int64_t>(origin) + extent / 2;
+      return static_cast<int>(c < -kPenLimit ? -kPenLimit : c > kPenLimit ? kPenLimit : c);
+    };
+    if (!StartPen(spec.orientation, centre(spec.x, spec.width), centre(spec.y, spec.height), width / 2, halfLine, x, y))
       continue;
     DrawText(x, y, text);
   }

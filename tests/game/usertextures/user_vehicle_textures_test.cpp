@@ -400,6 +400,19 @@ TEST_F(UserTexturesTest, GenerateReportsEachProblemAndGoesOn) {
   EXPECT_TRUE(console_.Printed("?No font found in root element of userdeftextures.xml"));
 }
 
+TEST_F(UserTexturesTest, BoxNumbersAtTheEndsOfTheIntRangePaintNothing) {
+  WriteBytes(media_ / "far.bmp", Bmp24(8, 8, [](int, int) { return Rgba{9, 9, 9, 0}; }));
+  WriteSpec(R"(<vehiclegroup name="TEC"><texture bmp="far.bmp">
+      <text x="2147483647" y="2147483647" width="2147483647" height="2147483647" size="12"/>
+      <text x="-2147483648" y="0" width="-2147483648" height="8" size="12" dir="3"/>
+    </texture></vehiclegroup>)");
+  UserVehicleTextures painter;
+  painter.SetName(UserVehicleTextures::kTec, u"WWWWWWWW");
+  painter.Generate();
+  for (size_t i = 0; i < painter.GetImage().size(); i += 4) ASSERT_EQ(painter.GetImage()[i], 9) << i;
+  EXPECT_TRUE(fs::is_regular_file(save_ / "far.dds"));
+}
+
 TEST_F(UserTexturesTest, BmpNamesThatLeaveTheirDeviceAreRefused) {
   // A file that a climbing name would reach from the save folder and from "base:".
   const fs::path outside = save_.parent_path() / "x.dds";
