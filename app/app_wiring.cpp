@@ -35,6 +35,7 @@
 #include "game/actors/hose_display.h"
 #include "game/actors/decal.h"
 #include "game/actors/decal_display.h"
+#include "game/actors/ground_spot.h"
 #include "game/actors/tga_image_cache.h"
 #include "game/actors/user_vehicle_textures.h"
 #include "game/scene/terrain_host.h"
@@ -309,6 +310,26 @@ class AppSceneWorld : public SceneWorld {
 AppSceneWorld gSceneWorld;
 AppSceneApplication gSceneApplication;
 
+// What the ground spots read of the renderer: the main render context's view frustum, and the
+// deferred renderer node with the screen's size and its render scale.
+class AppGroundSpotWorld final : public GroundSpotWorld {
+ public:
+  bool IsSphereVisible(const eng::Vec3& centre, float radius) const override {
+    eng::Frustum frustum;
+    if (gApp == nullptr || !gApp->GetMainContext().GetViewFrustum(frustum)) return true;
+    return frustum.OverlapsSphere(centre, radius);
+  }
+  bool GetDeferredRenderer(int& width, int& height, float& renderScale) const override {
+    const RendererSetup* setup = RendererSetup::Get();
+    if (setup == nullptr || setup->GetRendererNode() == nullptr) return false;
+    width = r_xres.GetInt();
+    height = r_yres.GetInt();
+    renderScale = setup->GetRenderScale();
+    return true;
+  }
+};
+AppGroundSpotWorld gGroundSpotWorld;
+
 // The decals of the scene are drawn by the decal display, made and destroyed with the scene.
 std::unique_ptr<DecalDisplay> gDecalDisplay;
 
@@ -325,6 +346,7 @@ void SceneCreate() {
   SetFirehoseEntities(&gHoseEntities);
   if (gApp != nullptr) gHoseDisplay = std::make_unique<HoseDisplay>(&gApp->GetCallbacks().OnRenderHook);
   SetSceneApplication(&gSceneApplication);
+  SetGroundSpotWorld(&gGroundSpotWorld);
   EScene* scene = new EScene();
   // A switch of modification reads the materials again.
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
@@ -349,6 +371,7 @@ void SceneDestroy() {
     scene->mWeather = nullptr;
   }
   delete EScene::Get();
+  SetGroundSpotWorld(nullptr);
   gHoseDisplay.reset();
   SetFirehoseEntities(nullptr);
   SetSceneWorld(nullptr);
@@ -408,6 +431,7 @@ class AppHighlightView final : public HighlightView {
   }
 };
 AppHighlightView gHighlightView;
+
 
 }  // namespace
 

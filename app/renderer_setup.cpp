@@ -469,6 +469,7 @@ bool RendererSetup::Startup(EngineApp& app) {
   mPostProcessShaderLib = techniques.LoadLibrary("shaders/PostProcess");
   mDeferredShadingLib = techniques.LoadLibrary("shaders/DeferredShading");
   mHighlightingLib = techniques.LoadLibrary("shaders/highlighting");
+  mGroundSpotLib = techniques.LoadLibrary("shaders/dirtspot");
 
   const bool hdr = r_hdr.GetBool() && eng::RenderDevice::SupportsFloatTargets();
 
@@ -551,7 +552,7 @@ void RendererSetup::Shutdown() {
   mRendererNode.reset();
   eng::TechniqueRegistry& techniques = eng::Techniques();
   for (eng::ShaderLibrary** library :
-       {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib, &mHighlightingLib}) {
+       {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib, &mHighlightingLib, &mGroundSpotLib}) {
     if (*library) techniques.ReleaseLibrary(*library);
     *library = nullptr;
   }

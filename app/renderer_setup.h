@@ -271,4 +271,5 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::ShaderLibrary* mPostProcessShaderLib = nullptr;
   eng::ShaderLibrary* mDeferredShadingLib = nullptr;
   eng::ShaderLibrary* mHighlightingLib = nullptr;
+  eng::ShaderLibrary* mGroundSpotLib = nullptr;
 };

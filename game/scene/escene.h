@@ -288,11 +288,13 @@ class EScene : public ESerializable {
   EntryExitPoint* FindNearestExitPoint(uint32_t medium, const eng::Vec4& position) const;
   // Takes the blood spot over; a host tells its peers.
   void AddSpot(EBloodSpot* spot);
+  // Updates every track mark, blood spot and dirt spot once and deletes those that ended.
+  void UpdateGroundSpots();
   // The group of that number; a missing one is filed as a copy of `initial`.
   TrafficLightGroup* GetTrafficLightGroup(int32_t number, const TrafficLightGroup& initial);
   // --- Frame update ---
-  // The scene's step of the frame. For now it advances the weather; the rest of the frame update
-  // joins it here.
+  // The scene's step of the frame. For now it advances the weather and the ground spots; the
+  // rest of the frame update joins it here.
   void Update();
   // The weather effects in their fixed order: rain, hail, meteors, snow, lightning, sand storm,
   // fog, with the frame's view of the world taken from the application.

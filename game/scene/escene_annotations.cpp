@@ -25,6 +25,29 @@ void DeleteAll(BLList<T*>& list) {
   list.RemoveAll();
 }
 
+// Ground spots are deleted and updated through their interface, so the scene needs no more of
+// their classes than that.
+template <class T>
+void DeleteSpots(BLList<T*>& list) {
+  for (auto* node = list.GetHead(); node != nullptr; node = node->GetNext()) delete static_cast<EGroundSpot*>(node->mValue);
+  list.RemoveAll();
+}
+
+// Updates every spot of the list; a spot whose update reports its end is deleted.
+template <class T>
+void UpdateSpots(BLList<T*>& list) {
+  auto* node = list.GetHead();
+  while (node != nullptr) {
+    auto* next = node->GetNext();
+    EGroundSpot* spot = node->mValue;
+    if (!spot->Update()) {
+      list.RemoveNode(node);
+      delete spot;
+    }
+    node = next;
+  }
+}
+
 // Deletes the first entry of the name and takes it out; false when there is none.
 template <class V>
 bool RemoveFirst(BLMapTree<BLString, V*>& map, const char* name) {
@@ -60,9 +83,9 @@ void EScene::InitAnnotations() {
 
 void EScene::ClearAnnotations() {
   mTrafficLightGroups.Clear();
-  DeleteAll(mPrints);
-  DeleteAll(mBloodSpots);
-  DeleteAll(mDirtSpots);
+  DeleteSpots(mPrints);
+  DeleteSpots(mBloodSpots);
+  DeleteSpots(mDirtSpots);
   DeleteAll(mEntryExitPoints);
   DeleteAll(mMessageLists);
   mDefaultMessageList = "Default";
@@ -197,6 +220,12 @@ void EScene::AddSpot(EBloodSpot* spot) {
   if (spot == nullptr) return;
   mBloodSpots.AddTail(spot);
   if (GetSceneGameSession().IsHostingPeers()) GetSceneNetEvents().QueueBloodSpotAdded(*spot);
+}
+
+void EScene::UpdateGroundSpots() {
+  UpdateSpots(mPrints);
+  UpdateSpots(mBloodSpots);
+  UpdateSpots(mDirtSpots);
 }
 
 TrafficLightGroup* EScene::GetTrafficLightGroup(int32_t number, const TrafficLightGroup& initial) {

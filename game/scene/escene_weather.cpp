@@ -19,7 +19,10 @@ BLConsoleCommand gSetFogIntensityCommand("weather_setfogintensity", SetFogIntens
 
 }  // namespace
 
-void EScene::Update() { UpdateWeather(); }
+void EScene::Update() {
+  UpdateWeather();
+  UpdateGroundSpots();
+}
 
 WeatherFrame EScene::MakeWeatherFrame() {
   const SceneApplication& application = GetSceneApplication();

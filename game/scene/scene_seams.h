@@ -40,6 +40,8 @@ class SceneGameSession {
   virtual float GetTickLength() const { return 0.0f; }
   // The running session is paused (weather particles stand still, no new lightning).
   virtual bool IsPaused() const { return false; }
+  // The running game's clock in seconds (0 without a session).
+  virtual float GetGameTime() const { return 0.0f; }
 };
 
 // The session's queue of outgoing multiplayer events.

@@ -3,8 +3,12 @@
 // coverage) and a normal map (tangent space: red along the picture's right, green along its top,
 // blue up), as uncompressed 32-bit TGA files.
 //
+// It also paints the ground-spot textures: three pools of blood, three burned patches, a pair of
+// footprints and two tyre tracks, as uncompressed 32-bit DDS files with straight alpha.
+//
 // Usage: decaltexgen MEDIA_DIR
-// Writes MEDIA_DIR/Textures/Decals/{oilstain,roadarrow}_{c,n}.tga.
+// Writes MEDIA_DIR/Textures/Decals/{oilstain,roadarrow}_{c,n}.tga and
+// MEDIA_DIR/Textures/{bloodspot01..03,burned_spot01..03,footsteps,skidmarks}.dds.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -89,6 +93,88 @@ Picture ArrowColour() {
   return p;
 }
 
+// An irregular blob around the centre: 1 inside, 0 outside, a soft rim; `seed` varies its outline.
+float Blob(float u, float v, float radius, uint32_t seed) {
+  const float du = u - 0.5f;
+  const float dv = v - 0.5f;
+  const float angle = std::atan2(dv, du);
+  const float phase = static_cast<float>(seed % 17u) * 0.37f;
+  const float outline = radius + 0.06f * std::sin(3.0f * angle + phase) + 0.04f * std::sin(5.0f * angle + 2.0f * phase) +
+                        0.08f * (Fbm(u, v, 3, 4, seed) - 0.5f);
+  const float r = std::sqrt(du * du + dv * dv);
+  return 1.0f - SmoothStep(outline - 0.08f, outline + 0.01f, r);
+}
+
+// A pool of blood: dark red, deepest in the middle.
+Picture BloodSpot(uint32_t seed) {
+  Picture p(64, 64);
+  Paint(p, [seed](float u, float v, float* out) {
+    const float cover = Blob(u, v, 0.36f, seed);
+    const float depth = Fbm(u, v, 3, 8, seed + 5);
+    out[0] = 0.42f + 0.12f * depth;
+    out[1] = 0.02f + 0.02f * depth;
+    out[2] = 0.02f + 0.02f * depth;
+    out[3] = Clamp01(cover * (0.8f + 0.2f * depth));
+  });
+  return p;
+}
+
+// A burned patch: charcoal, ash-grey flecks, fading out towards its rim.
+Picture BurnedSpot(uint32_t seed) {
+  Picture p(64, 64);
+  Paint(p, [seed](float u, float v, float* out) {
+    const float cover = Blob(u, v, 0.4f, seed);
+    const float ash = Fbm(u, v, 4, 8, seed + 11);
+    const float grey = 0.04f + 0.1f * ash * ash;
+    out[0] = grey;
+    out[1] = grey * 0.95f;
+    out[2] = grey * 0.9f;
+    out[3] = Clamp01(cover * (0.75f + 0.25f * ash));
+  });
+  return p;
+}
+
+// A pair of footprints along the picture: the left foot in the upper half, the right one in the
+// lower half, so that any window of one picture height shows one of each.
+float FootCover(float u, float v) {
+  auto print = [](float u, float v, float cu, float cv) {
+    const float x = (u - cu) / 0.16f;
+    const float y = (v - cv) / 0.2f;
+    const float sole = x * x + y * y < 1.0f ? 1.0f : 0.0f;
+    const float heelY = (v - (cv + 0.16f)) / 0.08f;
+    const float heel = x * x + heelY * heelY < 1.0f ? 1.0f : 0.0f;
+    return std::max(sole, heel);
+  };
+  return std::max(print(u, v, 0.33f, 0.2f), print(u, v, 0.67f, 0.7f));
+}
+
+Picture Footsteps() {
+  Picture p(64, 128);
+  Paint(p, [](float u, float v, float* out) {
+    const float grain = Fbm(u, v, 3, 8, 131);
+    out[0] = 0.16f + 0.05f * grain;
+    out[1] = 0.12f + 0.04f * grain;
+    out[2] = 0.08f + 0.03f * grain;
+    out[3] = FootCover(u, v) * (0.55f + 0.25f * grain);
+  });
+  return p;
+}
+
+// Two tyre tracks along the picture with a tread that repeats from top to bottom.
+Picture Skidmarks() {
+  Picture p(64, 64);
+  Paint(p, [](float u, float v, float* out) {
+    const bool track = (u > 0.06f && u < 0.3f) || (u > 0.7f && u < 0.94f);
+    const float tread = 0.5f + 0.5f * std::sin(v * 8.0f * 2.0f * kPi);
+    const float grain = Fbm(u, v, 3, 8, 137);
+    out[0] = 0.06f + 0.04f * grain;
+    out[1] = 0.055f + 0.04f * grain;
+    out[2] = 0.05f + 0.04f * grain;
+    out[3] = track ? Clamp01(0.45f + 0.3f * tread + 0.15f * grain) : 0.0f;
+  });
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +197,20 @@ int main(int argc, char** argv) {
     Picture picture = output.paint();
     if (!WriteTga(folder / output.name, picture)) {
       std::fprintf(stderr, "decaltexgen: cannot write %s\n", (folder / output.name).string().c_str());
+      return 1;
+    }
+  }
+  const fs::path textures = fs::path(argv[1]) / "Textures";
+  const Output spots[] = {
+      {"bloodspot01.dds", [] { return BloodSpot(201); }},   {"bloodspot02.dds", [] { return BloodSpot(203); }},
+      {"bloodspot03.dds", [] { return BloodSpot(207); }},   {"burned_spot01.dds", [] { return BurnedSpot(211); }},
+      {"burned_spot02.dds", [] { return BurnedSpot(213); }}, {"burned_spot03.dds", [] { return BurnedSpot(217); }},
+      {"footsteps.dds", Footsteps},                          {"skidmarks.dds", Skidmarks},
+  };
+  for (const Output& output : spots) {
+    Picture picture = output.paint();
+    if (!WriteDds(textures / output.name, picture)) {
+      std::fprintf(stderr, "decaltexgen: cannot write %s\n", (textures / output.name).string().c_str());
       return 1;
     }
   }
