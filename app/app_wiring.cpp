@@ -43,6 +43,7 @@
 #include "game/objects/selection_highlight.h"
 #include "game/scene/escene.h"
 #include "game/scene/mesh_batcher.h"
+#include "game/scene/physics_ray_caster.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
 #include "game/scene/scene_seams.h"
@@ -261,6 +262,8 @@ void GroundLoad(const char16_t* mapUrl) {
     BLConsolePrintf("?Cannot read the floor textures %s: the ground shows the default texture",
                     floorUrl.ToNarrow().GetText());
   BLConsolePrintf("Ground of %s: %d x %d heights", BLWString(mapUrl).ToNarrow().GetText(), width, height);
+  // The scene grid traces the new ground again where it is asked.
+  if (EScene* scene = EScene::Get()) scene->mGrid.InvalidateVertices(0.0f, 0.0f, 0.0f, SceneGrid::kHalfExtent);
   // Until the scene places its camera: a view over the ground around the map's centre.
   const eng::Vec3 eye{-2600.0f, -3400.0f, 2400.0f};
   gApp->GetMainCamera().Set(eng::LookAtRotation(eng::Vec3{300.0f, 600.0f, -700.0f} - eye), eye);
@@ -330,6 +333,10 @@ class AppGroundSpotWorld final : public GroundSpotWorld {
 };
 AppGroundSpotWorld gGroundSpotWorld;
 
+// The scene grid traces its terrain heights and normals on the physics world's static geometry
+// (the ground spots lie on them); the scene's update runs while no physics step does.
+PhysicsGridRayCaster gGridRayCaster;
+
 // The decals of the scene are drawn by the decal display, made and destroyed with the scene.
 std::unique_ptr<DecalDisplay> gDecalDisplay;
 
@@ -348,6 +355,7 @@ void SceneCreate() {
   SetSceneApplication(&gSceneApplication);
   SetGroundSpotWorld(&gGroundSpotWorld);
   EScene* scene = new EScene();
+  scene->mGrid.SetRayCaster(&gGridRayCaster);
   // A switch of modification reads the materials again.
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
   reload.reloadMaterials = &EScene::ReloadMaterials;

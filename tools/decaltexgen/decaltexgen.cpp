@@ -137,7 +137,7 @@ Picture BurnedSpot(uint32_t seed) {
 // A pair of footprints along the picture: the left foot in the upper half, the right one in the
 // lower half, so that any window of one picture height shows one of each.
 float FootCover(float u, float v) {
-  auto print = [](float u, float v, float cu, float cv) {
+  auto print = [u, v](float cu, float cv) {
     const float x = (u - cu) / 0.16f;
     const float y = (v - cv) / 0.2f;
     const float sole = x * x + y * y < 1.0f ? 1.0f : 0.0f;
@@ -145,7 +145,7 @@ float FootCover(float u, float v) {
     const float heel = x * x + heelY * heelY < 1.0f ? 1.0f : 0.0f;
     return std::max(sole, heel);
   };
-  return std::max(print(u, v, 0.33f, 0.2f), print(u, v, 0.67f, 0.7f));
+  return std::max(print(0.33f, 0.2f), print(0.67f, 0.7f));
 }
 
 Picture Footsteps() {
