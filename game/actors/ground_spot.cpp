@@ -135,21 +135,10 @@ eng::Vec3 GroundSpotTangent(const eng::Vec3& n) {
 
 // ---- the interface ----
 
-EGroundSpot::~EGroundSpot() { UnregisterFromRenderer(); }
-
-int32_t EGroundSpot::GetRenderMask() const {
+bool EGroundSpot::RunsDeferredRenderer() {
   int width = 0, height = 0;
   float scale = 1.0f;
-  return GetGroundSpotWorld().GetDeferredRenderer(width, height, scale) ? kDeferredRenderMask : 1;
-}
-
-int EGroundSpot::WriteVertices(uint8_t* destination, int room, void* reference, int32_t dataValue,
-                               int& primitiveCount) {
-  (void)reference;
-  (void)dataValue;
-  primitiveCount = 0;
-  if (room < GetVertexCount()) return 0;
-  return FillVertices(destination, primitiveCount);
+  return GetGroundSpotWorld().GetDeferredRenderer(width, height, scale);
 }
 
 void EGroundSpot::RegisterWithRenderer(const BLString& texture) {

@@ -69,7 +69,9 @@ GroundSpotWorld& GetGroundSpotWorld();
 eng::Vec3 GroundSpotTangent(const eng::Vec3& normal);
 
 // The interface the ground-spot renderer draws through. The first ten operations are the spot's
-// slots in their order; the mesh batcher's questions are answered from them.
+// slots in their order; the mesh batcher's questions are answered from them. Its own virtual
+// operations are all inline or pure, so that the scene, which updates and deletes spots through
+// this interface, needs no code of the spots' library.
 class EGroundSpot : public MeshBatchItem {
  public:
   static constexpr const char* kEffectName = "dirtspot";
@@ -81,7 +83,7 @@ class EGroundSpot : public MeshBatchItem {
   EGroundSpot(const EGroundSpot&) = delete;
   EGroundSpot& operator=(const EGroundSpot&) = delete;
   // Unregisters from the ground-spot renderer.
-  ~EGroundSpot() override;
+  ~EGroundSpot() override { UnregisterFromRenderer(); }
 
   // Writes the spot's vertices (room for GetVertexCount of them) and answers how many it wrote;
   // `primitiveCount` gets the triangles.
@@ -91,7 +93,7 @@ class EGroundSpot : public MeshBatchItem {
   int32_t GetRenderOrder() const override { return kRenderOrder; }
   int32_t GetSortKey() const override = 0;
   // 0x10000000 while the application runs its deferred renderer node, else 1.
-  virtual int32_t GetRenderMask() const;
+  virtual int32_t GetRenderMask() const { return RunsDeferredRenderer() ? kDeferredRenderMask : 1; }
   // Extra effect parameters, or null.
   virtual const char* GetShaderParameters() const = 0;
   virtual int GetVertexCount() const { return kVertexCount; }
@@ -105,7 +107,12 @@ class EGroundSpot : public MeshBatchItem {
   const BLString& GetRegisteredTexture() const { return mRegisteredTexture; }
 
   // MeshBatchItem, answered from the slots.
-  int WriteVertices(uint8_t* destination, int room, void* reference, int32_t dataValue, int& primitiveCount) final;
+  int WriteVertices(uint8_t* destination, int room, void* reference, int32_t dataValue, int& primitiveCount) final {
+    (void)reference;
+    (void)dataValue;
+    primitiveCount = 0;
+    return room < GetVertexCount() ? 0 : FillVertices(destination, primitiveCount);
+  }
   void GetVertexDescriptor(eng::VertexDescriptor& descriptor) const final { GetVertexFormat(descriptor); }
   bool OnBatchUpdated() final { return true; }
   const char* GetTechniqueParameters() const final { return GetShaderParameters(); }
@@ -119,6 +126,7 @@ class EGroundSpot : public MeshBatchItem {
   // (loaded from "base:Textures/" and the name); a spot registered already moves to the texture.
   void RegisterWithRenderer(const BLString& texture);
   void UnregisterFromRenderer();
+  static bool RunsDeferredRenderer();
   // The time step of an update: the running game's clock against `clock` (which moves to it),
   // or one tick without a running game (added to `clock`).
   static float StepClock(float& clock);
