@@ -35,6 +35,7 @@
 #include "game/actors/hose_display.h"
 #include "game/actors/decal.h"
 #include "game/actors/decal_display.h"
+#include "game/actors/detail_polygon.h"
 #include "game/actors/ground_spot.h"
 #include "game/actors/tga_image_cache.h"
 #include "game/actors/user_vehicle_textures.h"
@@ -348,6 +349,7 @@ void SceneCreate() {
   if (EScene::Get() != nullptr) return;
   TgaImageCache::Create();
   EDecal::RegisterClass();
+  DetailPolygon::RegisterClass();
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
   SetSceneWorld(&gSceneWorld);
   SetFirehoseEntities(&gHoseEntities);
@@ -488,6 +490,7 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.scene.exists = [] { return EScene::Get() != nullptr; };
   hooks.scene.makeCameraActive = &SceneMakeCameraActive;
   hooks.scene.updateEffects = &SceneUpdateObjectVisuals;
+  hooks.scene.applyDetailLevel = &DetailPolygon::RebuildAll;
   SetHighlightView(&gHighlightView);
   hooks.scene.update = &SceneUpdate;
 

@@ -470,6 +470,7 @@ bool RendererSetup::Startup(EngineApp& app) {
   mDeferredShadingLib = techniques.LoadLibrary("shaders/DeferredShading");
   mHighlightingLib = techniques.LoadLibrary("shaders/highlighting");
   mGroundSpotLib = techniques.LoadLibrary("shaders/dirtspot");
+  mDetailPolygonLib = techniques.LoadLibrary("shaders/editor_detailpoly");
 
   const bool hdr = r_hdr.GetBool() && eng::RenderDevice::SupportsFloatTargets();
 
@@ -552,7 +553,8 @@ void RendererSetup::Shutdown() {
   mRendererNode.reset();
   eng::TechniqueRegistry& techniques = eng::Techniques();
   for (eng::ShaderLibrary** library :
-       {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib, &mHighlightingLib, &mGroundSpotLib}) {
+       {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib, &mHighlightingLib, &mGroundSpotLib,
+        &mDetailPolygonLib}) {
     if (*library) techniques.ReleaseLibrary(*library);
     *library = nullptr;
   }

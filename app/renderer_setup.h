@@ -272,4 +272,5 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::ShaderLibrary* mDeferredShadingLib = nullptr;
   eng::ShaderLibrary* mHighlightingLib = nullptr;
   eng::ShaderLibrary* mGroundSpotLib = nullptr;
+  eng::ShaderLibrary* mDetailPolygonLib = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "baselib/mapstream.h"
 #include "baselib/pathcheck.h"
 #include "engine/profiling.h"
+#include "game/actors/stream_bytes.h"
 #include "game/actors/tga_image_cache.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/escene.h"
@@ -23,12 +24,18 @@
 // ---- services ----
 
 bool DecalServices::TraceGround(const eng::Vec3& from, const eng::Vec3& to, eng::Vec3& hit) {
+  eng::Vec3 normal;
+  return TraceGroundNormal(from, to, hit, normal);
+}
+
+bool DecalServices::TraceGroundNormal(const eng::Vec3& from, const eng::Vec3& to, eng::Vec3& hit, eng::Vec3& normal) {
   PhysicsManager* physics = PhysicsManager::GetInstance();
   // The world belongs to the worker while a threaded step runs.
   if (physics == nullptr || physics->IsStepRunning()) return false;
   PhysicsRayHit result;
   if (!physics->RayCast(from, to, result)) return false;
   hit = {result.position.x, result.position.y, result.position.z};
+  normal = {result.normal.x, result.normal.y, result.normal.z};
   return true;
 }
 
@@ -88,16 +95,8 @@ bool TextureNameAcceptable(const BLWString& name) {
   return name.GetLength() == 0 || BLUrlStaysInDevice(name.GetText());
 }
 
-bool ReadBytes(BLFile* file, void* data, int64_t size) {
-  if (size == 0) return true;
-  const int64_t left = static_cast<int64_t>(file->GetSize()) - file->GetPosition();
-  if (size > left) return false;
-  return file->Read(data, static_cast<int>(size)) == size;
-}
-
-bool WriteBytes(BLFile* file, const void* data, int64_t size) {
-  return size == 0 || file->Write(data, static_cast<int>(size)) == size;
-}
+bool ReadBytes(BLFile* file, void* data, int64_t size) { return ReadStreamBytes(file, data, size); }
+bool WriteBytes(BLFile* file, const void* data, int64_t size) { return WriteStreamBytes(file, data, size); }
 
 Actor* MakeDecal() { return new EDecal(); }
 

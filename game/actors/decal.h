@@ -40,6 +40,8 @@ class DecalServices {
   virtual ~DecalServices() = default;
   // The first hit of the segment from `from` to `to` on the physics world; false for none.
   virtual bool TraceGround(const eng::Vec3& from, const eng::Vec3& to, eng::Vec3& hit);
+  // The same trace with the surface normal at the hit (unit length).
+  virtual bool TraceGroundNormal(const eng::Vec3& from, const eng::Vec3& to, eng::Vec3& hit, eng::Vec3& normal);
   // Marks the floor tiles a world box touches for re-composition.
   virtual void MarkFloorTiles(const eng::Vec3& boxMin, const eng::Vec3& boxMax);
 };

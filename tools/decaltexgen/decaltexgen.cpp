@@ -6,9 +6,13 @@
 // It also paints the ground-spot textures: three pools of blood, three burned patches, a pair of
 // footprints and two tyre tracks, as uncompressed 32-bit DDS files with straight alpha.
 //
+// And the detail polygons' textures: a plain detail texture and gravel, colour and normal, as
+// 32-bit TGA files under Textures/Detailpoly.
+//
 // Usage: decaltexgen MEDIA_DIR
 // Writes MEDIA_DIR/Textures/Decals/{oilstain,roadarrow}_{c,n}.tga and
-// MEDIA_DIR/Textures/{bloodspot01..03,burned_spot01..03,footsteps,skidmarks}.dds.
+// MEDIA_DIR/Textures/{bloodspot01..03,burned_spot01..03,footsteps,skidmarks}.dds and
+// MEDIA_DIR/Textures/Detailpoly/{detail,gravel}_{c,n}.tga.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -175,6 +179,36 @@ Picture Skidmarks() {
   return p;
 }
 
+// The default detail texture: earthy ground with a fine grain, tiling.
+Picture DetailColour() {
+  Picture p(128, 128);
+  Paint(p, [](float u, float v, float* out) {
+    const float grain = Fbm(u, v, 4, 8, 301);
+    out[0] = 0.42f + 0.12f * grain;
+    out[1] = 0.36f + 0.1f * grain;
+    out[2] = 0.26f + 0.08f * grain;
+    out[3] = 1.0f;
+  });
+  return p;
+}
+
+// Gravel: light pebbles on dark ground, tiling.
+float Pebbles(float u, float v) { return SmoothStep(0.45f, 0.6f, Fbm(u, v, 2, 16, 311)); }
+
+Picture GravelColour() {
+  Picture p(128, 128);
+  Paint(p, [](float u, float v, float* out) {
+    const float stone = Pebbles(u, v);
+    const float grain = Fbm(u, v, 3, 32, 313);
+    const float grey = 0.3f + 0.35f * stone + 0.1f * grain;
+    out[0] = grey;
+    out[1] = grey * 0.97f;
+    out[2] = grey * 0.92f;
+    out[3] = 1.0f;
+  });
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +241,20 @@ int main(int argc, char** argv) {
       {"burned_spot02.dds", [] { return BurnedSpot(213); }}, {"burned_spot03.dds", [] { return BurnedSpot(217); }},
       {"footsteps.dds", Footsteps},                          {"skidmarks.dds", Skidmarks},
   };
+  const fs::path detail = textures / "Detailpoly";
+  const Output details[] = {
+      {"detail_c.tga", DetailColour},
+      {"detail_n.tga", [] { return NormalMap(128, 128, 0.5f, [](float u, float v) { return Fbm(u, v, 4, 8, 301); }); }},
+      {"gravel_c.tga", GravelColour},
+      {"gravel_n.tga", [] { return NormalMap(128, 128, 2.0f, Pebbles); }},
+  };
+  for (const Output& output : details) {
+    Picture picture = output.paint();
+    if (!WriteTga(detail / output.name, picture)) {
+      std::fprintf(stderr, "decaltexgen: cannot write %s\n", (detail / output.name).string().c_str());
+      return 1;
+    }
+  }
   for (const Output& output : spots) {
     Picture picture = output.paint();
     if (!WriteDds(textures / output.name, picture)) {
