@@ -10,6 +10,7 @@ uniform sampler2D uTexture0;
 out vec4 outColor0;
 
 void main() {
-  vec4 picture = texture(uTexture0, vTexCoord);
+  // The picture repeats whatever the sampler's addressing.
+  vec4 picture = textureGrad(uTexture0, fract(vTexCoord), dFdx(vTexCoord), dFdy(vTexCoord));
   outColor0 = vec4(pow(picture.rgb, vec3(2.2)) * vLight, vColor.a);
 }

@@ -200,7 +200,7 @@ Picture GravelColour() {
   Paint(p, [](float u, float v, float* out) {
     const float stone = Pebbles(u, v);
     const float grain = Fbm(u, v, 3, 32, 313);
-    const float grey = 0.3f + 0.35f * stone + 0.1f * grain;
+    const float grey = 0.4f + 0.16f * stone + 0.08f * grain;
     out[0] = grey;
     out[1] = grey * 0.97f;
     out[2] = grey * 0.92f;
