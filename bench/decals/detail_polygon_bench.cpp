@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/ratio.h"
+#include "bench/support/stepped_ground.h"
 #include "game/actors/decal.h"
 #include "game/actors/detail_polygon.h"
 #include "physics/bullet_convert.h"
@@ -18,29 +19,7 @@
 
 namespace {
 
-struct Ground {
-  Ground() {
-    PhysicsManager::CreateInstance();
-    btDiscreteDynamicsWorld* world = PhysicsManager::GetInstance()->GetWorld();
-    for (int i = 0; i < 8; ++i) {
-      const float top = 100.0f + 40.0f * static_cast<float>(i);
-      shapes.push_back(std::make_unique<btBoxShape>(ToPhysics({200.0f, 1500.0f, top / 2})));
-      motions.push_back(std::make_unique<btDefaultMotionState>(
-          btTransform(btQuaternion::getIdentity(), ToPhysics({-1400.0f + 400.0f * static_cast<float>(i), 0, top / 2}))));
-      bodies.push_back(std::make_unique<btRigidBody>(
-          btRigidBody::btRigidBodyConstructionInfo(0.0f, motions.back().get(), shapes.back().get())));
-      world->addRigidBody(bodies.back().get());
-    }
-  }
-  std::vector<std::unique_ptr<btBoxShape>> shapes;
-  std::vector<std::unique_ptr<btDefaultMotionState>> motions;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
-};
-
-Ground& TheGround() {
-  static Ground ground;
-  return ground;
-}
+using benchground::TheGround;
 
 // The program's traces, with every ray remembered.
 class RecordingTraces final : public DecalServices {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/flat_ground.h"
 #include "bench/support/ratio.h"
 #include "game/actors/ground_spot.h"
 #include "game/scene/escene.h"
@@ -17,17 +18,7 @@
 namespace {
 
 constexpr int kSpots = 1000;
-constexpr float kGround = 12.0f;
-
-// Flat ground at kGround with an upright normal.
-class FlatGround final : public GridRayCaster {
- public:
-  bool CastRay(const eng::Vec3& from, const eng::Vec3&, GridRayHit& hit) override {
-    hit.position = {from.x, from.y, kGround, 1.0f};
-    hit.normal = {0.0f, 0.0f, 1.0f, 1.0f};
-    return true;
-  }
-};
+constexpr float kGround = 0.0f;  // the shared flat ground's height
 
 // The reference world: the same answers without the grid.
 class ConstantWorld final : public GroundSpotWorld {
@@ -82,7 +73,7 @@ struct SpotWorld {
       write += static_cast<std::ptrdiff_t>(spot->FillVertices(write, primitives)) * 48;
     }
   }
-  FlatGround ground;
+  benchsupport::FlatGround ground;
   EScene scene;
   std::vector<std::unique_ptr<EGroundSpot>> spots;
   std::vector<uint8_t> vertices;

@@ -41,6 +41,13 @@ bool TrianglesFinite(const std::vector<DetailPolygonTriangle>& triangles) {
   return true;
 }
 
+// The points and closed flag of a polygon read from a record.
+void TakePoints(Polygon& to, const Polygon& from) {
+  to.Clear();
+  to.CopyFrom(from);
+  to.mClosed = from.mClosed;
+}
+
 // A texture name from a map or a savegame: it must stay on its device.
 bool TextureNameAcceptable(const BLString& name) { return BLPathStaysInDevice(name.GetText()); }
 
@@ -62,6 +69,46 @@ void ForEachDetailPolygon(F f) {
 }
 
 }  // namespace
+
+// The settings of a stored record, read into these before anything of the polygon changes.
+struct DetailPolygonSettings {
+  int32_t layer = 0;
+  int32_t type = DetailPolygon::kClosedArea;
+  int32_t blendMode = 0;
+  float width = 0.0f;
+  float border = 0.0f;
+  float heightOffset = 1.0f;
+  float scale = 2.0f;
+  float offsetX = 0.0f;
+  float offsetY = 0.0f;
+  float rotation = 0.0f;
+  bool onlyNormal = false;
+  bool ignoreSpecular = false;
+  bool global = false;
+  BLString texture;
+
+  bool Finite() const {
+    return FloatFinite(width) && FloatFinite(border) && FloatFinite(heightOffset) && FloatFinite(scale) &&
+           FloatFinite(offsetX) && FloatFinite(offsetY) && FloatFinite(rotation);
+  }
+};
+
+void DetailPolygon::ApplySettings(const DetailPolygonSettings& set) {
+  mLayer = std::clamp(set.layer, kLayerMin, kLayerMax);
+  mWidth = set.width;
+  mBorderWidth = set.border;
+  mType = set.type;
+  mBlendMode = set.blendMode;
+  mTexture = set.texture;
+  mHeightOffset = set.heightOffset;
+  mUseOnlyNormalMap = set.onlyNormal;
+  mIgnoreSpecular = set.ignoreSpecular;
+  mScale = set.scale;
+  mOffsetX = set.offsetX;
+  mOffsetY = set.offsetY;
+  mRotation = set.rotation;
+  mGlobalOffset = set.global;
+}
 
 DetailPolygon::DetailPolygon() : Actor(AK_DETAIL_POLYGON) {
   mMesh = std::make_shared<eng::VertexMeshBuffer>("<DetailPolygon_mesh>");
@@ -378,25 +425,28 @@ bool DetailPolygon::ReadFromStream(BLFile* file) {
   // Read into locals: a refused record changes nothing more.
   Polygon polygon;
   polygon.mRecordUndo = false;
-  int32_t layer = 0, type = 0, blendMode = 0, skipped = 0;
-  float width = 0, border = 0, heightOffset = 1.0f, scale = 2.0f, offsetX = 0, offsetY = 0, rotation = 0;
+  DetailPolygonSettings set;
+  int32_t skipped = 0;
   uint8_t onlyNormal = 0, ignoreSpecular = 0, global = 0, skippedByte = 0;
-  BLString texture;
   uint32_t count = 0;
   bool ok = polygon.ReadFromStream(file);
-  if (ok && version >= 259) ok = ReadStreamInt32(file, layer);
-  ok = ok && ReadStreamBytes(file, &width, 4) && ReadStreamBytes(file, &border, 4) && ReadStreamInt32(file, type) &&
-       ReadStreamInt32(file, blendMode);
+  if (ok && version >= 259) ok = ReadStreamInt32(file, set.layer);
+  ok = ok && ReadStreamBytes(file, &set.width, 4) && ReadStreamBytes(file, &set.border, 4) &&
+       ReadStreamInt32(file, set.type) && ReadStreamInt32(file, set.blendMode);
   if (ok && version < 260) ok = ReadStreamInt32(file, skipped);
-  ok = ok && ReadStreamString(file, texture);
-  if (ok && version >= 257) ok = ReadStreamBytes(file, &heightOffset, 4);
+  ok = ok && ReadStreamString(file, set.texture);
+  if (ok && version >= 257) ok = ReadStreamBytes(file, &set.heightOffset, 4);
   if (ok && version >= 257 && version < 260) ok = ReadStreamBytes(file, &skippedByte, 1);
   if (ok && version >= 262) ok = ReadStreamBytes(file, &onlyNormal, 1);
   if (ok && version >= 263) ok = ReadStreamBytes(file, &ignoreSpecular, 1);
   if (ok && version >= 260)
-    ok = ReadStreamBytes(file, &scale, 4) && ReadStreamBytes(file, &offsetX, 4) && ReadStreamBytes(file, &offsetY, 4) &&
-         ReadStreamBytes(file, &rotation, 4);
+    ok = ReadStreamBytes(file, &set.scale, 4) && ReadStreamBytes(file, &set.offsetX, 4) &&
+         ReadStreamBytes(file, &set.offsetY, 4) && ReadStreamBytes(file, &set.rotation, 4);
   if (ok && version >= 261) ok = ReadStreamBytes(file, &global, 1);
+  set.onlyNormal = onlyNormal != 0;
+  set.ignoreSpecular = ignoreSpecular != 0;
+  // Absent before 261: texture coordinates relative to the polygon.
+  set.global = version >= 261 && global != 0;
   std::vector<DetailPolygonTriangle> triangles;
   if (ok && version >= 258) {
     ok = ReadStreamUInt32(file, count);
@@ -415,33 +465,17 @@ bool DetailPolygon::ReadFromStream(BLFile* file) {
     BLConsolePrintf("?Detail polygon %d: the record is cut short or damaged", mID);
     return false;
   }
-  if (!FloatFinite(width) || !FloatFinite(border) || !FloatFinite(heightOffset) || !FloatFinite(scale) ||
-      !FloatFinite(offsetX) || !FloatFinite(offsetY) || !FloatFinite(rotation) || !TrianglesFinite(triangles)) {
+  if (!set.Finite() || !TrianglesFinite(triangles)) {
     BLConsolePrintf("?Detail polygon %d: the record holds values that are no numbers", mID);
     return false;
   }
-  if (!TextureNameAcceptable(texture)) {
+  if (!TextureNameAcceptable(set.texture)) {
     BLConsolePrintf("?Detail polygon %d: the texture name leaves its device", mID);
     return false;
   }
-  mLayer = std::clamp(layer, kLayerMin, kLayerMax);
-  mWidth = width;
-  mBorderWidth = border;
-  mType = type;
-  mBlendMode = blendMode;
-  mTexture = texture;
-  mHeightOffset = heightOffset;
-  mUseOnlyNormalMap = onlyNormal != 0;
-  mIgnoreSpecular = ignoreSpecular != 0;
-  mScale = scale;
-  mOffsetX = offsetX;
-  mOffsetY = offsetY;
-  mRotation = rotation;
-  mGlobalOffset = version >= 261 ? global != 0 : false;
-  polygon.mClosed = type == kClosedArea;
-  mPolygon.Clear();
-  mPolygon.CopyFrom(polygon);
-  mPolygon.mClosed = polygon.mClosed;
+  ApplySettings(set);
+  polygon.mClosed = set.type == kClosedArea;
+  TakePoints(mPolygon, polygon);
   if (version >= 258) {
     mTriangles = std::move(triangles);
     Upload();
@@ -484,25 +518,27 @@ bool DetailPolygon::SerializeFrom(BLArchive& archive) {
   polygon.mRecordUndo = false;
   second.mRecordUndo = false;
   if (!polygon.SerializeFrom(archive) || !second.SerializeFrom(archive)) return false;
-  float width = 0, border = 0, heightOffset = 0, scale = 0, offsetX = 0, offsetY = 0, rotation = 0;
-  int32_t type = 0, blendMode = 0, layer = 0, count = 0;
+  DetailPolygonSettings set;
+  int32_t count = 0;
   uint8_t onlyNormal = 0, ignoreSpecular = 0, global = 0;
-  BLString texture;
-  archive.ReadFloat(width);
-  archive.ReadFloat(border);
-  archive.ReadInt32(type);
-  archive.ReadInt32(blendMode);
-  archive.ReadString(texture);
-  archive.ReadFloat(heightOffset);
-  archive.ReadInt32(layer);
+  archive.ReadFloat(set.width);
+  archive.ReadFloat(set.border);
+  archive.ReadInt32(set.type);
+  archive.ReadInt32(set.blendMode);
+  archive.ReadString(set.texture);
+  archive.ReadFloat(set.heightOffset);
+  archive.ReadInt32(set.layer);
   archive.ReadUInt8(onlyNormal);
   archive.ReadUInt8(ignoreSpecular);
-  archive.ReadFloat(scale);
-  archive.ReadFloat(offsetX);
-  archive.ReadFloat(offsetY);
-  archive.ReadFloat(rotation);
+  archive.ReadFloat(set.scale);
+  archive.ReadFloat(set.offsetX);
+  archive.ReadFloat(set.offsetY);
+  archive.ReadFloat(set.rotation);
   archive.ReadUInt8(global);
   archive.ReadInt32(count);
+  set.onlyNormal = onlyNormal != 0;
+  set.ignoreSpecular = ignoreSpecular != 0;
+  set.global = global != 0;
   if (archive.HasFailed()) return false;
   // Each vertex is a block of 36 bytes (and its length word): a count beyond what the archive
   // can hold, or beyond the cap, is refused before anything is allocated.
@@ -519,32 +555,13 @@ bool DetailPolygon::SerializeFrom(BLArchive& archive) {
           4 + static_cast<int>(sizeof(DetailPolygonVertex)))
         archive.SetFailed();
   if (archive.HasFailed()) return false;
-  if (!FloatFinite(width) || !FloatFinite(border) || !FloatFinite(heightOffset) || !FloatFinite(scale) ||
-      !FloatFinite(offsetX) || !FloatFinite(offsetY) || !FloatFinite(rotation) || !TrianglesFinite(triangles) ||
-      !TextureNameAcceptable(texture)) {
+  if (!set.Finite() || !TrianglesFinite(triangles) || !TextureNameAcceptable(set.texture)) {
     archive.SetFailed();
     return false;
   }
-  mPolygon.Clear();
-  mPolygon.CopyFrom(polygon);
-  mPolygon.mClosed = polygon.mClosed;
-  mSecondPolygon.Clear();
-  mSecondPolygon.CopyFrom(second);
-  mSecondPolygon.mClosed = second.mClosed;
-  mWidth = width;
-  mBorderWidth = border;
-  mType = type;
-  mBlendMode = blendMode;
-  mTexture = texture;
-  mHeightOffset = heightOffset;
-  mLayer = std::clamp(layer, kLayerMin, kLayerMax);
-  mUseOnlyNormalMap = onlyNormal != 0;
-  mIgnoreSpecular = ignoreSpecular != 0;
-  mScale = scale;
-  mOffsetX = offsetX;
-  mOffsetY = offsetY;
-  mRotation = rotation;
-  mGlobalOffset = global != 0;
+  TakePoints(mPolygon, polygon);
+  TakePoints(mSecondPolygon, second);
+  ApplySettings(set);
   mTriangles = std::move(triangles);
   Upload();
   SetTexture(mTexture);

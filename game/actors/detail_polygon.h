@@ -23,6 +23,7 @@
 #include "game/scene/tile_compositor.h"
 
 struct TgaImage;
+struct DetailPolygonSettings;
 
 namespace eng {
 class MeshBufferObject;
@@ -161,6 +162,8 @@ class DetailPolygon : public Actor, public TileDrawItemSource {
   int32_t mLayer = 0;
 
  private:
+  // The settings of a record that was read whole.
+  void ApplySettings(const DetailPolygonSettings& set);
   // Hides the mesh and frees its vertices (the triangles stay).
   void HideAndFree();
   void ApplyOrder(bool closedArea);

@@ -122,6 +122,45 @@ void SetSurface(GroundSpotWorld& world, float x, float y, float& nx, float& ny, 
   tz = t.z;
 }
 
+// Where a spot's corners lie: when the ground under its centre (the highest floor at or below it,
+// or the terrain) is more than `difference` off the terrain, the spot lies flat on that floor,
+// probed from 50 above the centre; otherwise each corner lies on the terrain under it.
+class SpotFloor {
+ public:
+  SpotFloor(GroundSpotWorld& world, const eng::Vec4& centre, float difference) {
+    const float ground = world.GetGroundHeight({centre.x, centre.y, centre.z});
+    mOnFloor = std::fabs(ground - world.GetTerrainHeight(centre.x, centre.y)) > difference;
+    if (mOnFloor) mFloor = world.GetGroundHeight({centre.x, centre.y, centre.z + 50.0f});
+  }
+  float HeightAt(GroundSpotWorld& world, float x, float y) const {
+    return mOnFloor ? mFloor : world.GetTerrainHeight(x, y);
+  }
+
+ private:
+  bool mOnFloor = false;
+  float mFloor = 0.0f;
+};
+
+// The 48-byte vertex of blood spots and track marks.
+void DescribeSpotVertex(eng::VertexDescriptor& descriptor) {
+  descriptor = eng::VertexDescriptor{};
+  descriptor.stride = static_cast<int>(sizeof(GroundSpotVertex));
+  descriptor.positionOffset = static_cast<int>(offsetof(GroundSpotVertex, x));
+  descriptor.colorOffset = static_cast<int>(offsetof(GroundSpotVertex, b));
+  descriptor.texCoordOffset = static_cast<int>(offsetof(GroundSpotVertex, u));
+  descriptor.normalOffset = static_cast<int>(offsetof(GroundSpotVertex, nx));
+}
+
+// The quad's corners as two triangles: 0 1 2 and 3 2 1. Answers the vertex count.
+template <class Vertex>
+int WriteQuad(const Vertex (&quad)[4], uint8_t* vertices, int& primitiveCount) {
+  auto* out = reinterpret_cast<Vertex*>(vertices);
+  static constexpr int kOrder[6] = {0, 1, 2, 3, 2, 1};
+  for (int k = 0; k < 6; ++k) out[k] = quad[kOrder[k]];
+  primitiveCount = 2;
+  return 6;
+}
+
 }  // namespace
 
 void SetGroundSpotWorld(GroundSpotWorld* world) { gWorld = world != nullptr ? world : &gDefaultWorld; }
@@ -280,28 +319,21 @@ int EBloodSpot::FillVertices(uint8_t* vertices, int& primitiveCount) {
                              {px + ax - bx, py + ay - by, 0.0f, 1.0f},
                              {px + ax + bx, py + ay + by, 1.0f, 1.0f}};
 
-  const float ground = world.GetGroundHeight({px, py, mPosition.z});
-  const float terrain = world.GetTerrainHeight(px, py);
-  const bool onFloor = std::fabs(ground - terrain) > kFloorDifference;
-  const float floorHeight = onFloor ? world.GetGroundHeight({px, py, mPosition.z + 50.0f}) : 0.0f;
+  const SpotFloor base(world, mPosition, kFloorDifference);
 
   GroundSpotVertex quad[4];
   const uint8_t alpha = AlphaByte(mAlpha);
   for (int k = 0; k < 4; ++k) {
     const Corner& c = corners[k];
     GroundSpotVertex& v = quad[k];
-    SetPosition(v, c.x, c.y, (onFloor ? floorHeight : world.GetTerrainHeight(c.x, c.y)) + kLift);
+    SetPosition(v, c.x, c.y, base.HeightAt(world, c.x, c.y) + kLift);
     v.b = v.g = v.r = 255;
     v.a = alpha;
     v.u = c.u;
     v.v = c.v;
     SetSurface(world, c.x, c.y, v.nx, v.ny, v.nz, v.tx, v.ty, v.tz);
   }
-  auto* out = reinterpret_cast<GroundSpotVertex*>(vertices);
-  static constexpr int kOrder[6] = {0, 1, 2, 3, 2, 1};
-  for (int k = 0; k < 6; ++k) out[k] = quad[kOrder[k]];
-  primitiveCount = 2;
-  return 6;
+  return WriteQuad(quad, vertices, primitiveCount);
 }
 
 bool EBloodSpot::IsVisible() {
@@ -309,14 +341,7 @@ bool EBloodSpot::IsVisible() {
   return GetGroundSpotWorld().IsSphereVisible({mPosition.x, mPosition.y, mPosition.z}, mSize);
 }
 
-void EBloodSpot::GetVertexFormat(eng::VertexDescriptor& descriptor) const {
-  descriptor = eng::VertexDescriptor{};
-  descriptor.stride = static_cast<int>(sizeof(GroundSpotVertex));
-  descriptor.positionOffset = static_cast<int>(offsetof(GroundSpotVertex, x));
-  descriptor.colorOffset = static_cast<int>(offsetof(GroundSpotVertex, b));
-  descriptor.texCoordOffset = static_cast<int>(offsetof(GroundSpotVertex, u));
-  descriptor.normalOffset = static_cast<int>(offsetof(GroundSpotVertex, nx));
-}
+void EBloodSpot::GetVertexFormat(eng::VertexDescriptor& descriptor) const { DescribeSpotVertex(descriptor); }
 
 bool EBloodSpot::SerializeTo(BLArchive& archive) {
   archive.WriteFloat(mLifetime);
@@ -419,9 +444,7 @@ int EDirtSpot::FillVertices(uint8_t* vertices, int& primitiveCount) {
   const eng::Vec3 a = mOrientation * eng::Vec3{0.0f, mSize, 0.0f};
   const eng::Vec3 b = mOrientation * eng::Vec3{mSize, 0.0f, 0.0f};
   const float px = mPosition.x, py = mPosition.y;
-  const float ground = world.GetGroundHeight({px, py, mPosition.z});
-  const bool onFloor = std::fabs(ground - world.GetTerrainHeight(px, py)) > kFloorDifference;
-  const float floorHeight = onFloor ? world.GetGroundHeight({px, py, mPosition.z + 50.0f}) : 0.0f;
+  const SpotFloor base(world, mPosition, kFloorDifference);
   struct Corner {
     float x, y, u, v;
   };
@@ -436,18 +459,14 @@ int EDirtSpot::FillVertices(uint8_t* vertices, int& primitiveCount) {
     DirtSpotVertex& v = quad[k];
     v.x = c.x;
     v.y = c.y;
-    v.z = (onFloor ? floorHeight : world.GetTerrainHeight(c.x, c.y)) + kLift;
+    v.z = base.HeightAt(world, c.x, c.y) + kLift;
     v.u = c.u;
     v.v = c.v;
     SetSurface(world, c.x, c.y, v.nx, v.ny, v.nz, v.tx, v.ty, v.tz);
     v.b = v.g = v.r = 255;
     v.a = alpha;
   }
-  auto* out = reinterpret_cast<DirtSpotVertex*>(vertices);
-  static constexpr int kOrder[6] = {0, 1, 2, 3, 2, 1};
-  for (int k = 0; k < 6; ++k) out[k] = quad[kOrder[k]];
-  primitiveCount = 2;
-  return 6;
+  return WriteQuad(quad, vertices, primitiveCount);
 }
 
 bool EDirtSpot::IsVisible() {
@@ -580,11 +599,7 @@ int TrackMark::FillVertices(uint8_t* vertices, int& primitiveCount) {
     v.v = c.v;
     SetSurface(world, c.x, c.y, v.nx, v.ny, v.nz, v.tx, v.ty, v.tz);
   }
-  auto* out = reinterpret_cast<GroundSpotVertex*>(vertices);
-  static constexpr int kOrder[6] = {0, 1, 2, 3, 2, 1};
-  for (int k = 0; k < 6; ++k) out[k] = quad[kOrder[k]];
-  primitiveCount = 2;
-  return 6;
+  return WriteQuad(quad, vertices, primitiveCount);
 }
 
 bool TrackMark::IsVisible() {
@@ -592,14 +607,7 @@ bool TrackMark::IsVisible() {
   return GetGroundSpotWorld().IsSphereVisible(middle, kVisibleRadius);
 }
 
-void TrackMark::GetVertexFormat(eng::VertexDescriptor& descriptor) const {
-  descriptor = eng::VertexDescriptor{};
-  descriptor.stride = static_cast<int>(sizeof(GroundSpotVertex));
-  descriptor.positionOffset = static_cast<int>(offsetof(GroundSpotVertex, x));
-  descriptor.colorOffset = static_cast<int>(offsetof(GroundSpotVertex, b));
-  descriptor.texCoordOffset = static_cast<int>(offsetof(GroundSpotVertex, u));
-  descriptor.normalOffset = static_cast<int>(offsetof(GroundSpotVertex, nx));
-}
+void TrackMark::GetVertexFormat(eng::VertexDescriptor& descriptor) const { DescribeSpotVertex(descriptor); }
 
 bool TrackMark::SerializeTo(BLArchive& archive) {
   archive.WriteFloat(mDuration);

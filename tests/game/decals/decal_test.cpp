@@ -50,29 +50,6 @@ class Decal : public decaltest::DecalFixture {
     EXPECT_TRUE(decal->BuildMesh());
     return decal;
   }
-  std::string FileBytes(const std::string& file) {
-    std::string out;
-    BLFile* f = BLFileSystem::Open(Name(file).GetText(), BLFM_READ, false);
-    if (f == nullptr) return out;
-    out.resize(static_cast<size_t>(f->GetSize()));
-    f->Read(out.data(), static_cast<int>(out.size()));
-    BLFileSystem::Close(f);
-    return out;
-  }
-  bool Write(EDecal& decal, const std::string& file) {
-    BLFile* f = BLFileSystem::Open(Name(file).GetText(), BLFM_WRITE, false);
-    if (f == nullptr) return false;
-    const bool ok = decal.WriteToStream(f);
-    BLFileSystem::Close(f);
-    return ok;
-  }
-  bool Read(EDecal& decal, const std::string& file) {
-    BLFile* f = BLFileSystem::Open(Name(file).GetText(), BLFM_READ, false);
-    if (f == nullptr) return false;
-    const bool ok = decal.ReadFromStream(f);
-    BLFileSystem::Close(f);
-    return ok;
-  }
 };
 
 TEST(DecalGrid, StepsOf64AndOneRemainderOfAtLeastOneUnit) {

@@ -103,30 +103,6 @@ class DetailPolygons : public DecalFixture {
     return area;
   }
 
-  bool WriteFile(DetailPolygon& polygon, const std::string& file) {
-    BLFile* f = BLFileSystem::Open(Name(file).GetText(), BLFM_WRITE, false);
-    if (f == nullptr) return false;
-    const bool ok = polygon.WriteToStream(f);
-    BLFileSystem::Close(f);
-    return ok;
-  }
-  bool ReadFile(DetailPolygon& polygon, const std::string& file) {
-    BLFile* f = BLFileSystem::Open(Name(file).GetText(), BLFM_READ, false);
-    if (f == nullptr) return false;
-    const bool ok = polygon.ReadFromStream(f);
-    BLFileSystem::Close(f);
-    return ok;
-  }
-  std::string Bytes(const std::string& file) {
-    std::string out;
-    BLFile* f = BLFileSystem::Open(Name(file).GetText(), BLFM_READ, false);
-    if (f == nullptr) return out;
-    out.resize(static_cast<size_t>(f->GetSize()));
-    f->Read(out.data(), static_cast<int>(out.size()));
-    BLFileSystem::Close(f);
-    return out;
-  }
-
   Ground ground_;
   EditorOn editor_;
   GameOn game_;
@@ -400,15 +376,15 @@ TEST_F(DetailPolygons, AMapRoundTripGivesIdenticalBytesAndCastsNoRays) {
   polygon.mScale = 3.5f;
   polygon.mUseOnlyNormalMap = true;
   polygon.SetBorderWidth(30.0f);
-  ASSERT_TRUE(WriteFile(polygon, "a.bin"));
+  ASSERT_TRUE(Write(polygon, "a.bin"));
   DetailPolygon read;
   ground_.traces = 0;
-  ASSERT_TRUE(ReadFile(read, "a.bin"));
+  ASSERT_TRUE(Read(read, "a.bin"));
   EXPECT_EQ(ground_.traces, 0);
   EXPECT_EQ(read.mTriangles.size(), polygon.mTriangles.size());
   EXPECT_TRUE(read.mShown);
-  ASSERT_TRUE(WriteFile(read, "b.bin"));
-  EXPECT_EQ(Bytes("a.bin"), Bytes("b.bin"));
+  ASSERT_TRUE(Write(read, "b.bin"));
+  EXPECT_EQ(FileBytes("a.bin"), FileBytes("b.bin"));
 }
 
 TEST_F(DetailPolygons, AnOldRecordWithoutTrianglesIsRebuiltAtLoad) {
@@ -427,7 +403,7 @@ TEST_F(DetailPolygons, AnOldRecordWithoutTrianglesIsRebuiltAtLoad) {
   }
   DetailPolygon read;
   ground_.traces = 0;
-  ASSERT_TRUE(ReadFile(read, "old.bin"));
+  ASSERT_TRUE(Read(read, "old.bin"));
   EXPECT_GT(ground_.traces, 0);
   EXPECT_FALSE(read.mTriangles.empty());
   EXPECT_EQ(read.mTexture, "gravel_c.tga");
@@ -438,8 +414,8 @@ TEST_F(DetailPolygons, AnOldRecordWithoutTrianglesIsRebuiltAtLoad) {
 TEST_F(DetailPolygons, HostileRecordsAreRefused) {
   DetailPolygon polygon;
   Points(polygon, {{0, 0, 0}, {300, 0, 0}, {300, 300, 0}});
-  ASSERT_TRUE(WriteFile(polygon, "good.bin"));
-  const std::string good = Bytes("good.bin");
+  ASSERT_TRUE(Write(polygon, "good.bin"));
+  const std::string good = FileBytes("good.bin");
   const size_t countAt = good.size() - polygon.mTriangles.size() * sizeof(DetailPolygonTriangle) - 4;
   auto withCount = [&](uint32_t count) {
     std::string bytes = good;
@@ -470,7 +446,7 @@ TEST_F(DetailPolygons, HostileRecordsAreRefused) {
     Store("bad.bin", c.bytes);
     DetailPolygon read;
     testsupport::AllocationWatch watch;
-    EXPECT_FALSE(ReadFile(read, "bad.bin")) << c.name;
+    EXPECT_FALSE(Read(read, "bad.bin")) << c.name;
     EXPECT_TRUE(read.mTriangles.empty()) << c.name;
     if (testsupport::AllocationWatch::Available()) {
       EXPECT_LT(watch.Peak(), 1u << 20) << c.name;
