@@ -15,6 +15,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
 #include "game/scene/terrain_streamer.h"
+#include "game/scene/voice_grid.h"
 #include "net/netarchive.h"
 
 namespace {
@@ -81,6 +82,7 @@ EScene::EScene(bool terrainWorker) {
   mLoadingArchive = mLoadingMap = mMakingShadow = false;
   mDefaultMessageList = "Default";
   InitAnnotations();
+  mVoiceGrid = std::make_unique<EVoiceGrid>(GetSceneEditor().Exists());
   mFlowDirection = eng::Vec4{1.0f, 0.0f, 0.0f, 1.0f};
   mFlowFactorAgainst = mFlowFactorAlong = 1.0f;
   mNextVehicleNumber = 1;
@@ -568,6 +570,7 @@ bool EScene::Clear() {
   // 15. The batches go with the map's marks.
   mSelectionChanged = false;
   if (mMeshBatcher) mMeshBatcher->Clear();
+  if (mVoiceGrid) mVoiceGrid->SetVisible(false);
   return true;
 }
 

@@ -35,6 +35,7 @@ class EntryExitPoint;
 class TrackMark;
 class ESceneCamera;
 class MeshBatcher;
+class EVoiceGrid;
 class EWeatherComponent;
 class ESceneLighting;
 class Prototype;
@@ -282,6 +283,9 @@ class EScene : public ESerializable {
   // The centre of a voice grid cell (column and row from 1) on the terrain; false (the output
   // untouched) outside the grid.
   bool GetVoiceCellCentre(int column, int row, eng::Vec4& centre);
+  // Rebuilds the voice grid overlay from the grid's origin, cell size, columns and rows on the
+  // terrain: after a map or savegame is read and after the editor's voice tool changed the grid.
+  void RebuildVoiceGrid();
   // The first entry point of the medium (0 land, 1 sea, 2 air) and vehicle type, or null.
   EntryExitPoint* FindEntryPoint(uint32_t medium, uint32_t vehicleType) const;
   // The exit point of the medium nearest to the position, when nearer than kExitPointReach.
@@ -374,6 +378,7 @@ class EScene : public ESerializable {
   int32_t mVoiceGridColumns = kVoiceGridCells;
   int32_t mVoiceGridRows = kVoiceGridCells;
   BLMapTree<BLString, VoiceLocation*> mVoiceLocations;  // owned
+  std::unique_ptr<EVoiceGrid> mVoiceGrid;  // the grid overlay, hidden unless the editor's voice tool shows it
   BLList<EntryExitPoint*> mEntryExitPoints;             // owned
   BLList<TrackMark*> mPrints;                           // owned
   BLList<EBloodSpot*> mBloodSpots;                      // owned

@@ -9,6 +9,7 @@
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+#include "game/scene/voice_grid.h"
 
 namespace {
 
@@ -183,6 +184,12 @@ bool EScene::GetVoiceCellCentre(int column, int row, eng::Vec4& centre) {
   const float y = mVoiceGridOrigin.y + size * static_cast<float>(row - 1) + size / 2.0f;
   centre = eng::Vec4{x, y, mGrid.GetTerrainHeight(x, y), 1.0f};
   return true;
+}
+
+void EScene::RebuildVoiceGrid() {
+  if (mVoiceGrid == nullptr) return;
+  mVoiceGrid->Rebuild(mVoiceGridOrigin, mVoiceGridCellSize, mVoiceGridColumns, mVoiceGridRows,
+                      [this](float x, float y) { return mGrid.GetTerrainHeight(x, y); });
 }
 
 // --- Entry and exit points ----------------------------------------------------------------------

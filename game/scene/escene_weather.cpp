@@ -4,6 +4,7 @@
 #include "baselib/command.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+#include "game/scene/voice_grid.h"
 #include "input/devices.h"
 
 namespace {
@@ -22,6 +23,7 @@ BLConsoleCommand gSetFogIntensityCommand("weather_setfogintensity", SetFogIntens
 void EScene::Update() {
   UpdateWeather();
   UpdateGroundSpots();
+  if (mVoiceGrid) mVoiceGrid->Update(true);
 }
 
 WeatherFrame EScene::MakeWeatherFrame() {
