@@ -18,6 +18,7 @@
 #include "app/scene_application.h"
 #include "app/text_manager.h"
 #include "app/utility_engine.h"
+#include "app/voice_wiring.h"
 #include "audio/audio.h"
 #include "audio/music.h"
 #include "audio/registry.h"
@@ -151,6 +152,7 @@ void MusicCreate() {
 bool AudioUpdate() {
   ::UpdateAudio();
   if (MusicPlayer* music = MusicPlayer::Get()) music->Update();
+  UpdateVoiceControl();
   return true;
 }
 
@@ -461,6 +463,7 @@ void WireSubsystems(AppHooks& hooks) {
 
   hooks.services.musicPlayer.create = &MusicCreate;
   hooks.services.musicPlayer.destroy = [] { MusicPlayer::Destroy(); };
+  WireVoiceControl(hooks);
 
   hooks.physics.init = &PhysicsInit;
   hooks.physics.destroy = &PhysicsManager::DestroyInstance;

@@ -1,0 +1,110 @@
+#include "app/voice_wiring.h"
+
+#include <string_view>
+
+#include "app/app_hooks.h"
+#include "audio/microphone.h"
+#include "audio/voice/voice_commands.h"
+#include "audio/voice/voice_game.h"
+#include "game/scene/camera_registry.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
+#include "input/devices.h"
+#include "input/inputmgr.h"
+
+namespace {
+
+// What voice control reads of the one scene: the voice grid's cells, the voice locations, the
+// session's pause and the scene camera. The selection and the vehicles answer nothing until the
+// scene's vehicles carry their numbers.
+class AppVoiceScene final : public VoiceScene {
+ public:
+  bool GetVoiceCellPosition(int column, int row, eng::Vec4& position) override {
+    EScene* scene = EScene::Get();
+    if (scene == nullptr) return false;
+    const float w = position.w;
+    if (!scene->GetVoiceCellCentre(column, row, position)) return false;
+    position.w = w;
+    return true;
+  }
+  bool FindVoiceLocation(int32_t identifier, eng::Vec4& position) override {
+    const EScene* scene = EScene::Get();
+    const VoiceLocation* location = scene != nullptr ? scene->FindVoiceLocationByNumber(identifier) : nullptr;
+    if (location == nullptr) return false;
+    position = location->mPosition;
+    return true;
+  }
+  bool IsPaused() override { return GetSceneGameSession().IsPaused(); }
+  // The orientation values are the camera's yaw, pitch and roll; it has no other pitch for the
+  // map's edge, so the alternative second value is its pitch.
+  bool GetCamera(VoiceCamera& camera) override {
+    const ESceneCamera* sceneCamera = Camera();
+    if (sceneCamera == nullptr) return false;
+    const eng::Vec3& angles = sceneCamera->GetOrientation();
+    camera.position = sceneCamera->GetPositionRef();
+    camera.a = angles.x;
+    camera.b = camera.b2 = angles.y;
+    camera.c = angles.z;
+    camera.d = 0.0f;
+    return true;
+  }
+  float GetDistanceToOuterBoundary(const eng::Vec3& point) override {
+    const EScene* scene = EScene::Get();
+    if (scene == nullptr || scene->mMapOuterBoundaries.GetPointCount() == 0) return 1e30f;
+    return scene->mMapOuterBoundaries.GetDistance(point, true);
+  }
+  // The scene keeps no queue of camera moves yet: the camera is placed at the move's end at once.
+  void AddCameraMove(const eng::Vec3& target, const eng::Vec4& orientation, float duration, int flag1,
+                     int flag2) override {
+    (void)duration;
+    (void)flag1;
+    (void)flag2;
+    if (ESceneCamera* camera = Camera()) {
+      camera->SetOrientation(orientation.x, orientation.y, orientation.z);
+      camera->SetPosition(target);
+    }
+  }
+
+ private:
+  static ESceneCamera* Camera() {
+    EScene* scene = EScene::Get();
+    return scene != nullptr ? scene->mCamera : nullptr;
+  }
+};
+
+AppVoiceScene gVoiceScene;
+
+// The calibration's space bar, as the keyboard's last poll saw it.
+bool SpaceBarHeld() {
+  static const int kSpace = [] {
+    for (const KeyboardKey& key : GetKeyboardKeys())
+      if (std::string_view(key.name) == "Space") return key.code;
+    return -1;
+  }();
+  const InputManager* input = InputManager::Get();
+  const KeyboardDevice* keyboard = input != nullptr ? input->GetKeyboard() : nullptr;
+  return keyboard != nullptr && kSpace >= 0 && keyboard->IsKeyDown(kSpace) != 0;
+}
+
+// Made at start-up (the stored microphone level is applied then); deleted at exit.
+void MicrophoneCreate() {
+  AMicrophone::SetKeyHeldFunc(&SpaceBarHeld);
+  AMicrophone::Create();
+}
+
+// Made after the scene and the unit catalogue, once; deleted at exit.
+void VoiceCommandsCreate() {
+  SetVoiceScene(&gVoiceScene);
+  EVoiceCommands::Create();
+}
+
+}  // namespace
+
+void WireVoiceControl(AppHooks& hooks) {
+  hooks.services.microphone.create = &MicrophoneCreate;
+  hooks.services.voiceCommands.create = &VoiceCommandsCreate;
+}
+
+void UpdateVoiceControl() {
+  if (AMicrophone* microphone = AMicrophone::Get()) microphone->Update();
+}
