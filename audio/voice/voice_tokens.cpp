@@ -325,12 +325,11 @@ VoiceResult EVoiceLetterToken::Execute(EVoiceCommands& queue) {
     return VR_REJECTED;
   }
   if (MoveSelectedVehicle(position)) {
-    const int gender = GetVoiceScene().GetSelection().gender;
-    const int vehicleNumber = GetVoiceScene().GetSelection().vehicleNumber;
-    GetVoiceSpeaker().PlaySequence(VoiceCallSampleUrl(gender, kCallVehicleNumberBase + vehicleNumber),
-                                   VoiceCallSampleUrl(gender, kCallMovesTo),
-                                   VoiceCallSampleUrl(gender, kCallColumnBase + column),
-                                   VoiceCallSampleUrl(gender, kCallRowBase + row));
+    const VoiceSelection vehicle = GetVoiceScene().GetSelection();
+    GetVoiceSpeaker().PlaySequence(VoiceCallSampleUrl(vehicle.gender, kCallVehicleNumberBase + vehicle.vehicleNumber),
+                                   VoiceCallSampleUrl(vehicle.gender, kCallMovesTo),
+                                   VoiceCallSampleUrl(vehicle.gender, kCallColumnBase + column),
+                                   VoiceCallSampleUrl(vehicle.gender, kCallRowBase + row));
     return VR_DONE;
   }
   if (CameraMayTakePosition()) {
