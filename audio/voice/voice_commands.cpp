@@ -159,18 +159,10 @@ bool CmdCamPosToken(const BLString& args) {
   return true;
 }
 
-bool CmdVehicleToken(const BLString& args) {
-  Queue(new EVoiceVehicleToken(ReadNumber(args)));
-  return true;
-}
-
-bool CmdCrewToken(const BLString& args) {
-  Queue(new EVoiceCrewToken(ReadNumber(args)));
-  return true;
-}
-
-bool CmdLocToken(const BLString& args) {
-  Queue(new EVoiceLocationToken(ReadNumber(args)));
+// The commands that queue one token of the number in their argument.
+template <class Token>
+bool CmdNumberToken(const BLString& args) {
+  Queue(new Token(ReadNumber(args)));
   return true;
 }
 
@@ -186,16 +178,16 @@ BLConsoleCommand gGoHomeToken("gohometoken", &CmdWord<VC_GOHOME>);
 BLConsoleCommand gEmptyCarToken("emptycartoken", &CmdWord<VC_EMPTYCAR>);
 BLConsoleCommand gSwitchToken("switchtoken", &CmdSwitchToken);
 BLConsoleCommand gQuitToken("quittoken", &CmdWord<VC_QUIT>);
-BLConsoleCommand gVehicleToken("vehicletoken", &CmdVehicleToken);
+BLConsoleCommand gVehicleToken("vehicletoken", &CmdNumberToken<EVoiceVehicleToken>);
 BLConsoleCommand gSendToken("sendtoken", &CmdWord<VC_SEND>);
 BLConsoleCommand gSendToToken("sendtotoken", &CmdWord<VC_SENDTO>);
 BLConsoleCommand gPosToken("postoken", &CmdPosToken);
-BLConsoleCommand gCrewToken("crewtoken", &CmdCrewToken);
+BLConsoleCommand gCrewToken("crewtoken", &CmdNumberToken<EVoiceCrewToken>);
 BLConsoleCommand gAddCrewToken("addcrewtoken", &CmdWord<VC_ADDCREW>);
 BLConsoleCommand gRemoveCrewToken("removecrewtoken", &CmdWord<VC_REMOVECREW>);
 BLConsoleCommand gAddVehicleToken("addvehicletoken", &CmdWord<VC_ADDVEHICLE>);
 BLConsoleCommand gRemoveVehicleToken("removevehicletoken", &CmdWord<VC_REMOVEVEHICLE>);
-BLConsoleCommand gLocToken("loctoken", &CmdLocToken);
+BLConsoleCommand gLocToken("loctoken", &CmdNumberToken<EVoiceLocationToken>);
 BLConsoleCommand gBriefingToken("briefingtoken", &CmdWord<VC_BRIEFING>);
 BLConsoleCommand gObjectivesToken("objectivestoken", &CmdWord<VC_OBJECTIVES>);
 BLConsoleCommand gMapToken("maptoken", &CmdWord<VC_MAP>);

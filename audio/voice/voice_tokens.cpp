@@ -115,10 +115,15 @@ void MoveCamera(const eng::Vec4& target) {
   scene.AddCameraMove(eye, eng::Vec4{camera.a, second, camera.c, camera.d}, 1.0f, 1, 0);
 }
 
-// A position word for the selected vehicle that it cannot take moves the camera instead, when
-// camera control is on, the game runs and nothing is selected.
-bool CameraMayTakePosition() {
-  return zq_voicecamctrl.GetBool() && !GetVoiceScene().IsPaused() && GetVoiceScene().GetSelection().count == 0;
+// A position word that no selected vehicle took moves the camera there when camera control is
+// on, the game runs and nothing is selected (done); otherwise the error sound (rejected).
+VoiceResult MoveCameraOrReject(const eng::Vec4& position) {
+  if (zq_voicecamctrl.GetBool() && !GetVoiceScene().IsPaused() && GetVoiceScene().GetSelection().count == 0) {
+    MoveCamera(position);
+    return VR_DONE;
+  }
+  PlayError();
+  return VR_REJECTED;
 }
 
 const char* VehicleUnitName(int32_t index) {
@@ -332,12 +337,7 @@ VoiceResult EVoiceLetterToken::Execute(EVoiceCommands& queue) {
                                    VoiceCallSampleUrl(vehicle.gender, kCallRowBase + row));
     return VR_DONE;
   }
-  if (CameraMayTakePosition()) {
-    MoveCamera(position);
-    return VR_DONE;
-  }
-  PlayError();
-  return VR_REJECTED;
+  return MoveCameraOrReject(position);
 }
 
 VoiceResult EVoiceLocationToken::Execute(EVoiceCommands& queue) {
@@ -350,12 +350,7 @@ VoiceResult EVoiceLocationToken::Execute(EVoiceCommands& queue) {
     PlaySamples(kSampleToLocation, kSampleLocationBase + identifier);
     return VR_DONE;
   }
-  if (CameraMayTakePosition()) {
-    MoveCamera(position);
-    return VR_DONE;
-  }
-  PlayError();
-  return VR_REJECTED;
+  return MoveCameraOrReject(position);
 }
 
 VoiceResult EVoiceNumberToken::Execute(EVoiceCommands& queue) {
