@@ -124,6 +124,9 @@ struct AppHooks {
     void (*makeCameraActive)() = nullptr;   // the scene camera becomes the active camera
     void (*applyDetailLevel)() = nullptr;   // after a change of zq_detaillevel
     void (*updateRouteFinder)() = nullptr;  // one step of the route finder
+    // The clock by the frame's time, while no game session ticks it (the world shown without
+    // a session: a map opened with -game, the editor).
+    void (*advanceClock)() = nullptr;
   } scene;
 
   // The base terrain of the loaded map, kept by the application until the scene owns it.

@@ -46,6 +46,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/mesh_batcher.h"
 #include "game/scene/physics_ray_caster.h"
+#include "game/scene/scene_lighting.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
 #include "game/scene/scene_seams.h"
@@ -238,8 +239,15 @@ void ParticlesCollectRenderObjects() {
 // beside the map's file ("maps/NAME.zqm" has "maps/NAME.heights" and "maps/NAME.kft"), drawn in
 // the main view and streamed as in a game.
 std::unique_ptr<TerrainHost> gGround;
+// The application as the scene sees it; it reaches the ground for the scene's terrain settings.
+AppSceneApplication gSceneApplication;
 
-void GroundDestroy() { gGround.reset(); }
+void GroundDestroy() {
+  gSceneApplication.SetGround(nullptr);
+  gGround.reset();
+}
+
+void GroundDestroy();
 
 void GroundLoad(const char16_t* mapUrl) {
   GroundDestroy();
@@ -264,6 +272,7 @@ void GroundLoad(const char16_t* mapUrl) {
   if (!gGround->SetMap(heights, width, height, floorUrl.GetText()))
     BLConsolePrintf("?Cannot read the floor textures %s: the ground shows the default texture",
                     floorUrl.ToNarrow().GetText());
+  gSceneApplication.SetGround(gGround.get());
   BLConsolePrintf("Ground of %s: %d x %d heights", BLWString(mapUrl).ToNarrow().GetText(), width, height);
   // The scene grid traces the new ground again where it is asked.
   if (EScene* scene = EScene::Get()) scene->mGrid.InvalidateVertices(0.0f, 0.0f, 0.0f, SceneGrid::kHalfExtent);
@@ -314,7 +323,6 @@ class AppSceneWorld : public SceneWorld {
 };
 
 AppSceneWorld gSceneWorld;
-AppSceneApplication gSceneApplication;
 
 // What the ground spots read of the renderer: the main render context's view frustum, and the
 // deferred renderer node with the screen's size and its render scale.
@@ -369,6 +377,10 @@ void SceneCreate() {
     scene->mWeather = node->Add(std::make_unique<EWeatherComponent>(std::array<const EWeatherMeshEffect*, 5>{
         scene->mRain.get(), scene->mHail.get(), scene->mMeteor.get(), scene->mSnow.get(), scene->mStorm.get()}));
   if (gApp != nullptr) gDecalDisplay = std::make_unique<DecalDisplay>(&gApp->GetCallbacks().OnRenderHook);
+  // The sun follows the scene's clock; the renderer starts with the scene's time and settings.
+  ESceneLighting::SetSunHandler(&AppApplySunState);
+  scene->ApplyEnvironment();
+  scene->ApplyTimeOfDay();
 }
 
 void SceneDestroy() {
@@ -382,6 +394,7 @@ void SceneDestroy() {
       node->RemoveComponent(scene->mWeather);
     scene->mWeather = nullptr;
   }
+  ESceneLighting::SetSunHandler(nullptr);
   delete EScene::Get();
   SetGroundSpotWorld(nullptr);
   gHoseDisplay.reset();
@@ -395,6 +408,11 @@ void SceneDestroy() {
 
 void SceneUpdate() {
   if (EScene* scene = EScene::Get()) scene->Update();
+}
+
+// The scene's clock by the application's frame time.
+void SceneAdvanceClock() {
+  if (EScene* scene = EScene::Get()) scene->AdvanceTime(gSceneApplication.GetFrameTime());
 }
 
 // The terrain classes are read right after the scene is made, and again after a switch of
@@ -496,6 +514,7 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.scene.applyDetailLevel = &DetailPolygon::RebuildAll;
   SetHighlightView(&gHighlightView);
   hooks.scene.update = &SceneUpdate;
+  hooks.scene.advanceClock = &SceneAdvanceClock;
 
   hooks.entities.createGameEntity = &BaseGameEntity_cl::Create;
   hooks.entities.createEmitter = &Emitter_cl::Create;

@@ -261,6 +261,9 @@ bool GameApp::UpdateGame() {
 
   const bool scene = AskHook(false, hooks.scene.exists);
   if (scene) {
+    // A game session advances the scene's clock every tick; without one the clock runs with
+    // the frames while the world is shown (no menu, no loading screen).
+    if (!game && !frontEndUp) CallHook(hooks.scene.advanceClock);
     CallHook(hooks.scene.uploadLoadedTiles);
     if (playing || editor) {
       CallHook(hooks.scene.uploadLoadedTiles);

@@ -1,9 +1,12 @@
 #include "app/scene_application.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include "app/engine_app.h"
 #include "app/renderer_setup.h"
+#include "game/scene/terrain.h"
+#include "game/scene/terrain_host.h"
 #include "input/backend.h"
 #include "input/inputmgr.h"
 
@@ -44,4 +47,56 @@ void AppSceneApplication::SetDepthFog(bool on, const eng::Color& color, float st
 bool AppSceneApplication::IsKeyDown(int keyCode) const {
   InputManager* input = InputManager::Get();
   return input != nullptr && input->GetBackend().IsKeyDown(keyCode);
+}
+
+void AppSceneApplication::SetTerrainShaderParameters(const char* parameters) {
+  if (mGround == nullptr || parameters == nullptr) return;
+  float exponent = 0.0f, multiplier = 0.0f;
+  if (std::sscanf(parameters, "specexp=%f;specmul=%f", &exponent, &multiplier) != 2) return;
+  BaseTerrain& terrain = mGround->GetTerrain();
+  terrain.SetSpecular(exponent, multiplier);
+  terrain.ApplyShaderParameters();
+}
+
+void AppSceneApplication::SetToneMapping(float saturation, float contrast, float brightness) {
+  if (RendererSetup* setup = RendererSetup::Get()) setup->SetToneMapping(saturation, contrast, brightness);
+}
+
+void AppSceneApplication::SetGlow(bool on, float bias, float exponent, float scale, float blurOffset) {
+  if (RendererSetup* setup = RendererSetup::Get()) setup->SetGlow(on, bias, exponent, scale, blurOffset);
+}
+
+void AppSceneApplication::SetSunIntensity(float intensity) {
+  if (RendererSetup* setup = RendererSetup::Get()) setup->SetSunIntensity(intensity);
+}
+
+bool AppSceneApplication::HasGradientPass() const {
+  const RendererSetup* setup = RendererSetup::Get();
+  return setup != nullptr && setup->GetTimeOfDay() != nullptr;
+}
+
+void AppSceneApplication::LoadAmbientGradient(const char* url) {
+  const RendererSetup* setup = RendererSetup::Get();
+  if (setup != nullptr && setup->GetTimeOfDay() != nullptr && url != nullptr)
+    setup->GetTimeOfDay()->SetAmbientGradient(BLWString(url));
+}
+
+void AppSceneApplication::LoadSunGradient(const char* url) {
+  const RendererSetup* setup = RendererSetup::Get();
+  if (setup != nullptr && setup->GetTimeOfDay() != nullptr && url != nullptr)
+    setup->GetTimeOfDay()->SetSunGradient(BLWString(url));
+}
+
+void AppSceneApplication::SetTerrainHeights(const uint16_t* heights, int width, int height) {
+  if (mGround != nullptr && heights != nullptr && width > 0 && height > 0)
+    mGround->GetTerrain().SetHeights(heights, width, height);
+}
+
+void AppApplySunState(float dayFraction, const eng::Vec4& sunPosition, const eng::Vec4& sunDirection, int32_t, int32_t,
+                      int32_t) {
+  const RendererSetup* setup = RendererSetup::Get();
+  if (setup == nullptr || setup->GetTimeOfDay() == nullptr) return;
+  const float position[4] = {sunPosition.x, sunPosition.y, sunPosition.z, sunPosition.w};
+  const float direction[4] = {sunDirection.x, sunDirection.y, sunDirection.z, sunDirection.w};
+  setup->GetTimeOfDay()->SetSunState(dayFraction, position, direction, 0.0f, 0.0f, 0.0f);
 }

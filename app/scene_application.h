@@ -6,6 +6,8 @@
 
 #include "game/scene/scene_seams.h"
 
+class TerrainHost;
+
 // The system's millisecond tick count (steady clock), as seeds and the weather's flashes take it.
 uint32_t AppTickCount();
 
@@ -18,4 +20,24 @@ class AppSceneApplication final : public SceneApplication {
   void SetLightningBrightness(float brightness) override;
   void SetDepthFog(bool on, const eng::Color& color, float start, float end) override;
   bool IsKeyDown(int keyCode) const override;
+  // The environment settings go to the renderer's set-up and the map's ground.
+  void SetTerrainShaderParameters(const char* parameters) override;
+  void SetToneMapping(float saturation, float contrast, float brightness) override;
+  void SetGlow(bool on, float bias, float exponent, float scale, float blurOffset) override;
+  void SetSunIntensity(float intensity) override;
+  bool HasGradientPass() const override;
+  void LoadAmbientGradient(const char* url) override;
+  void LoadSunGradient(const char* url) override;
+  void SetTerrainHeights(const uint16_t* heights, int width, int height) override;
+
+  // The ground the application keeps for the loaded map (null: none).
+  void SetGround(TerrainHost* ground) { mGround = ground; }
+
+ private:
+  TerrainHost* mGround = nullptr;
 };
+
+// The scene lighting's sun handler: hands the day fraction, the sun's position and the light's
+// direction to the renderer's time of day (nothing before the renderer is set up).
+void AppApplySunState(float dayFraction, const eng::Vec4& sunPosition, const eng::Vec4& sunDirection, int32_t hour,
+                      int32_t minute, int32_t second);

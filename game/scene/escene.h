@@ -45,6 +45,20 @@ namespace eng {
 class Entity;
 }
 
+// A time of day in whole seconds: hour 0..23, minute 0..59, second 0..59.
+struct SceneTime {
+  int32_t hour = 0;
+  int32_t minute = 0;
+  int32_t second = 0;
+
+  // Adds n seconds (0 or more), wrapping at midnight.
+  void AddSeconds(int32_t n);
+  // This time minus the other in seconds, folded into -43200..43200 (the nearer way round the
+  // clock).
+  int32_t SecondsAfter(const SceneTime& other) const;
+  bool operator==(const SceneTime&) const = default;
+};
+
 // Identifier -> actor, iterated in identifier order. Erasing while an iteration is declared
 // (SetIterating) only marks the node.
 using ActorRegistry = BLMapTree<int32_t, Actor*>;
@@ -306,6 +320,58 @@ class EScene : public ESerializable {
   // The frame the weather sees: frame time, clock, main view, ambient colour, session and keys.
   WeatherFrame MakeWeatherFrame();
 
+  // --- Time of day and environment settings (game/scene/escene_environment.cpp) ---
+  // The clock: set it (the pending catch-up time dropped), set it without letting it run
+  // backwards (a time up to 12 hours behind the clock holds the clock until that time has
+  // caught up), or advance it by elapsed game seconds times the speed factor. Every change of
+  // the clock re-lights the scene (ApplyTimeOfDay).
+  void SetTimeOfDay(int32_t hour, int32_t minute, int32_t second);
+  void SetTimeOfDayNoRewind(int32_t hour, int32_t minute, int32_t second);
+  void AdvanceTime(float elapsed);
+  // The lighting follows the clock; the frame update learns of the change (ConsumeTimeOfDayChanged)
+  // and the editor's map-time fields are offered the time.
+  void ApplyTimeOfDay();
+  // Whether the clock changed since the last call; clears the mark.
+  bool ConsumeTimeOfDayChanged();
+  const SceneTime& GetTimeOfDay() const { return mTimeOfDay; }
+  void SetTimeSpeed(int32_t speed) { mTimeSpeed = speed; }
+  int32_t GetTimeSpeed() const { return mTimeSpeed; }
+
+  // Environment setters: each stores the value; the renderer and the terrain get it at once only
+  // while the editor exists (in a game the map reader applies the settings after loading). The
+  // gradients go to the renderer's gradient pass whenever it exists.
+  void SetTerrainSpecExp(float value);
+  void SetTerrainSpecMul(float value);
+  void SetToneBrightness(float value);
+  void SetToneContrast(float value);
+  void SetToneSaturation(float value);
+  void SetGlowEnabled(bool enabled);
+  void SetGlowBias(float value);
+  void SetGlowExponent(float value);
+  void SetGlowScale(float value);
+  void SetGlowBlurOffset(float value);
+  void SetSunIntensity(float value);
+  // Texture names under "base:textures/ambientgradients/" and "base:textures/sungradients/". A
+  // name that would leave its folder is refused with a "?" line and changes nothing (false).
+  bool SetAmbientGradient(const BLString& name);
+  bool SetSunGradient(const BLString& name);
+  // The map's terrain texture file on "base:" or "mod:"; any other name is refused with a "?"
+  // line and changes nothing (false). The terrain texture streamer reads the file.
+  bool SetTerrainTextureFile(const BLWString& url);
+  // Hands the height map to the terrain.
+  void PassHeightsToTerrain();
+  // Pushes every environment setting to the renderer and the terrain, as a map load does.
+  void ApplyEnvironment();
+
+  // Whether the point lies inside the map boundary: the inner boundary when it has 3 points or
+  // more, else the outer; no boundary (or a disabled one) lets every point in.
+  bool IsInsideMapBoundary(float x, float y) const;
+  bool IsActorInsideMapBoundary(const EGenericObject* object) const;
+  // The speed factor of a movement along the heading: mFlowFactorAlong along the flow, 1.0
+  // across it and mFlowFactorAgainst against it, linear in the angle between. A heading of no
+  // length moves nowhere and gets 1.0.
+  float GetFlowSpeedFactor(const eng::Vec4& heading) const;
+
   // --- Members, in their fixed order ---
   ActorRegistry mActors;  // owning
   ActorRegistry mDecals;
@@ -395,12 +461,39 @@ class EScene : public ESerializable {
   std::unique_ptr<EWeatherWind> mWind;
   // The weather pass, owned by the renderer that draws it (null headless and in tests).
   EWeatherComponent* mWeather = nullptr;
+  // Time of day: the clock, the requested time waiting to catch up, the seconds not yet added,
+  // the clock seconds per game second, and the mark of a change for the frame update.
+  SceneTime mPendingTime;
+  bool mTimePending = false;
+  SceneTime mTimeOfDay{12, 0, 0};
+  float mTimeFraction = 0.0f;
+  int32_t mTimeSpeed = 1;
+  bool mTimeOfDayChanged = false;
+  // Environment settings.
+  float mTerrainSpecExp = 0.0f;
+  float mTerrainSpecMul = 0.1f;
+  float mToneBrightness = 0.0f;
+  float mToneContrast = 1.4f;
+  float mToneSaturation = 0.8f;
+  float mSunIntensity = 1.0f;
+  bool mGlowEnabled = false;
+  float mGlowBias = 0.05f;
+  float mGlowExponent = 1.5f;
+  float mGlowScale = 0.333f;
+  float mGlowBlurOffset = 0.0f;
+  BLString mAmbientGradient{"default.tga"};
+  BLString mSunGradient;
+  BLString mTerrainTextureFile;
 
  private:
   Actor* CreateAndAdd(uint32_t kind, bool highRange);
   // The annotations' start values (construction) and their emptying (Clear).
   void InitAnnotations();
   void ClearAnnotations();
+  // The environment pushes of the setters.
+  void PushTerrainShading();
+  void PushToneMapping();
+  void PushGlow();
   // The identifier rule of AddActor and AddActorToRegistries.
   void AssignId(Actor* actor, bool highRange);
   // The registries of the actor's kind (with or without the squad vehicles).

@@ -10,12 +10,13 @@
 #include "game/objects/actor.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_grid.h"
+#include "game/scene/scene_names.h"
 
 namespace {
 
 // Whether the actor's name begins with "ign_area" (any case): such actors never shape areas.
 bool IgnoredForAreas(const Actor* actor) {
-  static const char16_t kPrefix[] = u"ign_area";
+  const char16_t* kPrefix = scenenames::kIgnoreAreaPrefix;
   const BLWString& name = actor->GetWideName();
   const char16_t* text = name;
   if (text == nullptr) return false;

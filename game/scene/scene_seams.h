@@ -107,6 +107,12 @@ class SceneEditor {
     (void)step;
     (void)clearRedo;
   }
+  // The scene's clock changed: the map-properties panel shows the time unless it is being used.
+  virtual void OfferMapTime(int32_t hour, int32_t minute, int32_t second) {
+    (void)hour;
+    (void)minute;
+    (void)second;
+  }
 };
 
 // The world services of the engine layer that the scene uses: line traces against the world
@@ -161,6 +167,34 @@ class SceneApplication {
   virtual bool IsKeyDown(int keyCode) const {
     (void)keyCode;
     return false;
+  }
+  // The scene's environment settings, pushed to the renderer and the terrain. The terrain
+  // rebuilds its shading with the parameter text ("specexp=...;specmul=...").
+  virtual void SetTerrainShaderParameters(const char* parameters) { (void)parameters; }
+  virtual void SetToneMapping(float saturation, float contrast, float brightness) {
+    (void)saturation;
+    (void)contrast;
+    (void)brightness;
+  }
+  // Off, or on with bias, exponent and scale, then the blur offset.
+  virtual void SetGlow(bool on, float bias, float exponent, float scale, float blurOffset) {
+    (void)on;
+    (void)bias;
+    (void)exponent;
+    (void)scale;
+    (void)blurOffset;
+  }
+  virtual void SetSunIntensity(float intensity) { (void)intensity; }
+  // Whether the renderer has its gradient pass (the time of day's gradients); then the two
+  // loaders take a full data name ("base:textures/...").
+  virtual bool HasGradientPass() const { return false; }
+  virtual void LoadAmbientGradient(const char* url) { (void)url; }
+  virtual void LoadSunGradient(const char* url) { (void)url; }
+  // The map's height samples for the terrain (row 0 at the high-y edge).
+  virtual void SetTerrainHeights(const uint16_t* heights, int width, int height) {
+    (void)heights;
+    (void)width;
+    (void)height;
   }
 };
 
