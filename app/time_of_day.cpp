@@ -2,11 +2,18 @@
 
 #include <string>
 
+#include "engine/render/files.h"
+
 namespace {
 
+// The picture through the data devices, else by its name without the device (the engine's own
+// data folders).
 std::shared_ptr<const eng::Image> LoadGradient(const BLWString& name) {
   if (name.IsEmpty()) return nullptr;
-  return eng::LoadBitmap(name.ToNarrow().GetText());
+  const std::string narrow = name.ToNarrow().GetText();
+  std::shared_ptr<const eng::Image> image = eng::LoadBitmap(narrow);
+  if (!image && narrow.find(':') != std::string::npos) image = eng::LoadBitmap(eng::WithoutDevice(narrow));
+  return image;
 }
 
 std::uint8_t Truncate(float channel) {
