@@ -38,6 +38,7 @@ class MeshBatcher;
 class EVoiceGrid;
 class EWeatherComponent;
 class ESceneLighting;
+class SceneApplication;
 class Prototype;
 class TerrainTextureStreamer;
 
@@ -492,6 +493,10 @@ class EScene : public ESerializable {
   void ClearAnnotations();
   // The environment pushes of the setters.
   void PushTerrainShading();
+  // Stores an acceptable gradient name in `member` and loads "folder + name" when the renderer
+  // has its gradient pass; refuses (with a "?" line naming the kind) a name leaving the folder.
+  bool SetGradient(BLString& member, const BLString& name, const char* kind, const char* folder,
+                   void (SceneApplication::*load)(const char*));
   void PushToneMapping();
   void PushGlow();
   // The identifier rule of AddActor and AddActorToRegistries.

@@ -8,6 +8,7 @@
 #include "game/actors/ground_spot.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_cvars.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/voice_grid.h"
 
@@ -65,18 +66,11 @@ V* FindFirst(const BLMapTree<BLString, V*>& map, const char* name) {
   return node != nullptr ? node->mValue : nullptr;
 }
 
-// A float console variable of another part, read by name; 0 when the program has none.
-float FloatVariable(const char* name) {
-  BLCVarManager* manager = BLCVarManager::GetInstance();
-  BLCVar* variable = manager != nullptr ? manager->Find(name) : nullptr;
-  return variable != nullptr ? variable->GetFloat() : 0.0f;
-}
-
 }  // namespace
 
 void EScene::InitAnnotations() {
   mWaypointTargetName = "";
-  mWaypointBase = MapWaypoint{FloatVariable("zq_defaultbasepos_x"), FloatVariable("zq_defaultbasepos_y")};
+  mWaypointBase = MapWaypoint{zq_defaultbasepos_x.GetFloat(), zq_defaultbasepos_y.GetFloat()};
   mVoiceGridOrigin = eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f};
   mVoiceGridCellSize = kVoiceGridCellSize;
   mVoiceGridColumns = mVoiceGridRows = kVoiceGridCells;

@@ -190,26 +190,23 @@ void EScene::SetSunIntensity(float value) {
 }
 
 bool EScene::SetAmbientGradient(const BLString& name) {
-  if (!GradientNameAcceptable(name)) {
-    BLConsolePrintf("?Refusing ambient gradient '%s': it leaves the gradient folder", name.GetText());
-    return false;
-  }
-  mAmbientGradient = name;
-  SceneApplication& application = GetSceneApplication();
-  if (application.HasGradientPass())
-    application.LoadAmbientGradient(GradientUrl("base:textures/ambientgradients/", name).GetText());
-  return true;
+  return SetGradient(mAmbientGradient, name, "ambient", "base:textures/ambientgradients/",
+                     &SceneApplication::LoadAmbientGradient);
 }
 
 bool EScene::SetSunGradient(const BLString& name) {
+  return SetGradient(mSunGradient, name, "sun", "base:textures/sungradients/", &SceneApplication::LoadSunGradient);
+}
+
+bool EScene::SetGradient(BLString& member, const BLString& name, const char* kind, const char* folder,
+                         void (SceneApplication::*load)(const char*)) {
   if (!GradientNameAcceptable(name)) {
-    BLConsolePrintf("?Refusing sun gradient '%s': it leaves the gradient folder", name.GetText());
+    BLConsolePrintf("?Refusing %s gradient '%s': it leaves the gradient folder", kind, name.GetText());
     return false;
   }
-  mSunGradient = name;
+  member = name;
   SceneApplication& application = GetSceneApplication();
-  if (application.HasGradientPass())
-    application.LoadSunGradient(GradientUrl("base:textures/sungradients/", name).GetText());
+  if (application.HasGradientPass()) (application.*load)(GradientUrl(folder, name).GetText());
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "baselib/command.h"
 #include "baselib/cvar.h"
 #include "console_test_util.h"
+#include "tests/support/memory_config_store.h"
 
 namespace {
 
@@ -394,20 +395,7 @@ TEST_F(SetCommand, WithoutArgumentsListsEveryVariableInNameOrderAndRedrawsOnce) 
 // ---------------------------------------------------------------------------------------------
 // Configuration entries
 
-class FakeStore : public BLConfigStore {
- public:
-  bool Read(BLList<BLConfigEntry>& entries) override {
-    if (!readable) return false;
-    entries = stored;
-    return true;
-  }
-  bool Write(const BLList<BLConfigEntry>& entries) override {
-    stored = entries;
-    return true;
-  }
-  BLList<BLConfigEntry> stored;
-  bool readable = true;
-};
+using FakeStore = testsupport::MemoryConfigStore;
 
 class Config : public ConsoleFixture {
  protected:

@@ -202,7 +202,9 @@ TEST_F(SceneAnnotations, WaypointsAndGridStartAtTheirDefaults) {
   EXPECT_EQ(scene_->mVoiceGridRows, 26);
   EXPECT_EQ(scene_->mVoiceGridCellSize, 1200.0f);
   EXPECT_EQ(scene_->mWaypointTargetName, "");
-  EXPECT_EQ(scene_->mWaypointBase.x, 0.0f);
+  // The default base point of the console variables.
+  EXPECT_EQ(scene_->mWaypointBase.x, 219.0f);
+  EXPECT_EQ(scene_->mWaypointBase.y, 70.0f);
   for (const BLList<MapWaypoint>& list : scene_->mWaypointLists) EXPECT_TRUE(list.IsEmpty());
 }
 

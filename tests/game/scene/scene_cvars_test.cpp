@@ -17,6 +17,7 @@
 #include "game/scene/scene_cvars.h"
 #include "game/scene/scene_names.h"
 #include "tests/game/scene/scene_test_support.h"
+#include "tests/support/memory_config_store.h"
 
 namespace {
 
@@ -180,22 +181,8 @@ TEST_F(SceneConsole, ShaderCommandsDoNothingAndSucceed) {
   }
 }
 
-// A configuration store in memory.
-class MemoryStore : public BLConfigStore {
- public:
-  bool Read(BLList<BLConfigEntry>& entries) override {
-    entries = stored;
-    return true;
-  }
-  bool Write(const BLList<BLConfigEntry>& entries) override {
-    stored = entries;
-    return true;
-  }
-  BLList<BLConfigEntry> stored;
-};
-
 TEST(SceneConfiguration, PersistentVariableWithoutReaderSurvivesARoundTrip) {
-  MemoryStore store;
+  testsupport::MemoryConfigStore store;
   BLCVarManager::SetConfigStore(&store);
   BLCVarManager* manager = BLCVarManager::GetInstance();
   r_ds_far.SetFloat(12345.5f);

@@ -17,6 +17,7 @@
 #include "game/scene/scene_lighting.h"
 #include "game/scene/terrain_host.h"
 #include "physics/physics_manager.h"
+#include "tests/game/scene/sample_ground.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -54,14 +55,7 @@ class TimeOfDayRender : public testsupport::WindowTest {
     ESceneLighting::SetSunHandler(&AppApplySunState);
     physics = std::make_unique<PhysicsManager>(nullptr);
     host = std::make_unique<TerrainHost>(&app.GetCallbacks().OnRenderHook, true, physics.get());
-    std::vector<uint16_t> heights;
-    int width = 0, height = 0;
-    std::string error;
-    const std::string base = rendertest::BuildMedia() + "maps/sample256";
-    ASSERT_TRUE(TerrainHost::ReadHeightMap(FSWideFromNative((base + ".heights").c_str()).c_str(), heights, width,
-                                           height, error))
-        << error;
-    ASSERT_TRUE(host->SetMap(heights, width, height, FSWideFromNative((base + ".kft").c_str()).c_str()));
+    ASSERT_NO_FATAL_FAILURE(scenetest::LoadSampleGround(*host));
     application.SetGround(host.get());
     scene = std::make_unique<EScene>(false);
     const eng::Vec3 eye{-2600.0f, -3400.0f, 2400.0f};

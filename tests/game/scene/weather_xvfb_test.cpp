@@ -21,6 +21,7 @@
 #include "game/scene/terrain_host.h"
 #include "game/scene/weather_render.h"
 #include "physics/physics_manager.h"
+#include "tests/game/scene/sample_ground.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -78,14 +79,7 @@ class WeatherRender : public testsupport::WindowTest {
     SetSceneApplication(&frames);
     physics = std::make_unique<PhysicsManager>(nullptr);
     host = std::make_unique<TerrainHost>(&app.GetCallbacks().OnRenderHook, true, physics.get());
-    std::vector<uint16_t> heights;
-    int width = 0, height = 0;
-    std::string error;
-    const std::string base = rendertest::BuildMedia() + "maps/sample256";
-    ASSERT_TRUE(TerrainHost::ReadHeightMap(FSWideFromNative((base + ".heights").c_str()).c_str(), heights, width,
-                                           height, error))
-        << error;
-    ASSERT_TRUE(host->SetMap(heights, width, height, FSWideFromNative((base + ".kft").c_str()).c_str()));
+    ASSERT_NO_FATAL_FAILURE(scenetest::LoadSampleGround(*host));
     scene = std::make_unique<EScene>(false);
     caster = std::make_unique<PhysicsGridRayCaster>(physics.get());
     scene->mGrid.SetRayCaster(caster.get());
