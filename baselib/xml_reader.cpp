@@ -13,6 +13,7 @@
 #include "baselib/error.h"
 #include "baselib/maptree.h"
 #include "baselib/xml.h"
+#include "baselib/xml_charref.h"
 #include "engine/heap.h"
 
 // Where the platform blocks of one parse end. The end of a block is found by counting the
@@ -75,13 +76,6 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsNameStart(char16_t c) { return IsLetter(c) || c == u'_'; }
 bool IsNameChar(char16_t c) { return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'-' || c == u':'; }
 
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c; }
 
 // Two ASCII characters compare without the case table, which folds them the same way.
@@ -140,23 +134,6 @@ constexpr Entity kEntities[] = {
     {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''},
 };
 
-// A character reference "&#x" hex-digits ";" at p naming a character (1 to 0x10FFFF, at most six
-// digits): its code and the position after the semicolon; null when there is none.
-const char16_t* ReadCharacterReference(const char16_t* p, uint32_t& code) {
-  if (p[0] != u'&' || p[1] != u'#' || p[2] != u'x') return nullptr;
-  const char16_t* q = p + 3;
-  uint32_t value = 0;
-  int digits = 0;
-  for (int d = HexValue(*q); d >= 0 && digits <= 6; d = HexValue(*q)) {
-    value = value * 16 + static_cast<uint32_t>(d);
-    ++digits;
-    ++q;
-  }
-  if (digits < 1 || digits > 6 || *q != u';' || value < 1 || value > 0x10FFFF) return nullptr;
-  code = value;
-  return q + 1;
-}
-
 void AppendCodePoint(BLXmlString& out, uint32_t code) {
   if (code <= 0xFFFF) {
     out.AppendChar(static_cast<char16_t>(code));
@@ -172,7 +149,7 @@ void AppendCodePoint(BLXmlString& out, uint32_t code) {
 // never yields more characters than it is long.
 const char16_t* ReadEntity(const char16_t* p, BLXmlString& out) {
   uint32_t code = 0;
-  if (const char16_t* q = ReadCharacterReference(p, code)) {
+  if (const char16_t* q = BLXmlReadCharacterReference(p, nullptr, code)) {
     AppendCodePoint(out, code);
     return q;
   }

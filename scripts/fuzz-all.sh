@@ -53,7 +53,10 @@ for target in "${built[@]}"; do
     if [ -d "$seeds" ]; then cp "$seeds"/* "$work/" 2>/dev/null || true; fi
   done
   log="$build/$target.log"
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout="$timeout" -max_len=1048576 \
+  # The targets that read files write their input below TMPDIR: a folder of its own keeps the
+  # file system's folder listings short.
+  mkdir -p "$build/tmp/$target"
+  if ! TMPDIR="$build/tmp/$target" "$build/fuzz/$target" -max_total_time="$seconds" -timeout="$timeout" -max_len=1048576 \
       -rss_limit_mb=2560 -artifact_prefix="$findings/$target-" -print_final_stats=1 "$work" \
       >"$log" 2>&1; then
     status=1

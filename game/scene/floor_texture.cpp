@@ -152,6 +152,7 @@ bool ImportFloorTexture(const char16_t* path, std::vector<std::unique_ptr<FloorI
   int64_t dataStart = 18 + tga.idLength;
   if (tga.mapType != 0) dataStart += int64_t{tga.mapLength} * ((tga.mapEntryBits + 7) / 8);
 
+  const int64_t fileSize = file->GetSize();
   for (const FloorImportPiece& piece : PlanFloorImport(tga.width, tga.height)) {
     BLConsolePrintf("processing tile %d.%d (src %d.%d)", piece.tileX, piece.band, piece.srcCol, piece.srcRow);
     auto image = std::make_unique<FloorImage>(kBaseSize, kBaseSize);
@@ -159,7 +160,9 @@ bool ImportFloorTexture(const char16_t* path, std::vector<std::unique_ptr<FloorI
       const int64_t pictureRow = int64_t{piece.srcRow} + k;  // counted from the top
       const int64_t storedRow = tga.topDown ? pictureRow : int64_t{tga.height} - 1 - pictureRow;
       const int64_t offset = dataStart + 4 * (storedRow * tga.width + piece.srcCol);
-      if (storedRow < 0 || offset > INT_MAX) continue;  // out of reach: the row stays zero
+      // A row beyond the end of the file stays zero without asking the file for it: a header
+      // can claim far more rows than the file holds.
+      if (storedRow < 0 || offset > INT_MAX || offset >= fileSize) continue;
       if (file->Seek(static_cast<int>(offset), 0) != offset) continue;
       file->Read(&image->pixels[static_cast<size_t>(k) * kBaseSize * 4], kBaseSize * 4);
     }
