@@ -47,6 +47,7 @@
 #include "game/scene/mesh_batcher.h"
 #include "game/scene/physics_ray_caster.h"
 #include "game/scene/scene_seams.h"
+#include "game/objects/prototype_manager.h"
 #include "game/scene/terrain_class.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/weather_render.h"
@@ -416,6 +417,31 @@ void TerrainClassesDestroy() {
   TerrainClassRegistry::Destroy();
 }
 
+// The prototype manager is made after the scene and scans its folders at once; a switch of
+// modification scans them again. A game start pre-caches the prototypes of its list.
+void PrototypesCreate() {
+  if (PrototypeManager::Get() != nullptr) return;
+  PrototypeManager* manager = PrototypeManager::Create();
+  if (manager == nullptr) return;
+  manager->ScanFolders();
+  BLModReloadHooks reload = BLModManager::GetReloadHooks();
+  reload.rescanPrototypes = [] {
+    if (PrototypeManager* prototypes = PrototypeManager::Get()) prototypes->ScanFolders();
+  };
+  BLModManager::SetReloadHooks(reload);
+}
+
+void PrototypesDestroy() {
+  BLModReloadHooks reload = BLModManager::GetReloadHooks();
+  reload.rescanPrototypes = nullptr;
+  BLModManager::SetReloadHooks(reload);
+  PrototypeManager::Destroy();
+}
+
+void PrototypesPrecache(const char16_t* listUrl) {
+  if (PrototypeManager* manager = PrototypeManager::Get()) manager->PrecachePrototypes(listUrl);
+}
+
 void SceneMakeCameraActive() {
   if (EScene* scene = EScene::Get(); scene != nullptr && scene->mCamera != nullptr) scene->mCamera->SetActive(true);
 }
@@ -490,6 +516,9 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.services.userVehicleTextures.create = [] { UserVehicleTextures::Create(); };
   hooks.services.userVehicleTextures.destroy = &UserVehicleTextures::Destroy;
   hooks.services.terrainClasses.destroy = &TerrainClassesDestroy;
+  hooks.services.prototypes.create = &PrototypesCreate;
+  hooks.services.prototypes.destroy = &PrototypesDestroy;
+  hooks.frontEnd.precachePrototypes = &PrototypesPrecache;
   hooks.scene.exists = [] { return EScene::Get() != nullptr; };
   hooks.scene.makeCameraActive = &SceneMakeCameraActive;
   hooks.scene.updateEffects = &SceneUpdateObjectVisuals;
