@@ -30,6 +30,24 @@ void ListEntries(const BLWString& pattern, bool tryMounts, Visit visit) {
 
 }  // namespace
 
+namespace {
+
+// Every file matching the pattern in each subfolder of the directory (one level), with the
+// subfolder's name, the file's name and its full name.
+template <class Visit>
+void ForEachFileOfSubfolders(const BLWString& directory, const BLWString& pattern, Visit visit) {
+  std::vector<BLWString> subfolders;
+  PrototypeManager::ListSubfolders(directory, u"*", subfolders);
+  for (const BLWString& subfolder : subfolders) {
+    const BLWString folderPath = directory + u"/" + subfolder;
+    std::vector<BLWString> files;
+    PrototypeManager::ListFiles(folderPath, pattern, files);
+    for (const BLWString& file : files) visit(subfolder, file, folderPath + u"/" + file);
+  }
+}
+
+}  // namespace
+
 void PrototypeManager::ListSubfolders(const BLWString& directory, const BLWString& pattern,
                                       std::vector<BLWString>& out) {
   ListEntries(directory + u"/" + pattern, true, [&](const FSFind& find) {
@@ -58,28 +76,19 @@ bool PrototypeManager::ScanFolders() {
 }
 
 bool PrototypeManager::ScanKindFolder(int kind, const BLWString& directory) {
-  std::vector<BLWString> subfolders;
-  ListSubfolders(directory, u"*", subfolders);
-  const BLWString pattern = BLWString(u"*") + mExtension;
-  for (const BLWString& subfolder : subfolders) {
-    const BLWString folderPath = directory + u"/" + subfolder;
-    std::vector<BLWString> files;
-    ListFiles(folderPath, pattern, files);
-    for (const BLWString& file : files) AddEntry(kind, subfolder, folderPath + u"/" + file);
-  }
+  ForEachFileOfSubfolders(directory, BLWString(u"*") + mExtension,
+                          [&](const BLWString& subfolder, const BLWString& file, const BLWString& fileName) {
+                            static_cast<void>(file);
+                            AddEntry(kind, subfolder, fileName);
+                          });
   return true;
 }
 
 bool PrototypeManager::ScanPartFolder(int kind, const BLWString& folder, const BLWString& directory,
                                       const BLWString& pattern) {
-  std::vector<BLWString> subfolders;
-  ListSubfolders(directory, u"*", subfolders);
-  for (const BLWString& subfolder : subfolders) {
-    const BLWString folderPath = directory + u"/" + subfolder;
-    std::vector<BLWString> files;
-    ListFiles(folderPath, pattern, files);
-    for (const BLWString& file : files) AddEntry(kind, folder, folderPath + u"/" + file);
-  }
+  ForEachFileOfSubfolders(directory, pattern, [&](const BLWString&, const BLWString&, const BLWString& fileName) {
+    AddEntry(kind, folder, fileName);
+  });
   return true;
 }
 
@@ -102,22 +111,18 @@ bool PrototypeManager::ScanOpenHouses(const BLWString& directory) {
 }
 
 bool PrototypeManager::ScanVehiclePrototypes(const BLWString& directory) {
-  std::vector<BLWString> subfolders;
-  ListSubfolders(directory, u"*", subfolders);
-  const BLWString pattern = BLWString(u"*") + mExtension;
-  for (const BLWString& subfolder : subfolders) {
-    const BLWString folderPath = directory + u"/" + subfolder;
-    std::vector<BLWString> files;
-    ListFiles(folderPath, pattern, files);
-    for (const BLWString& file : files) {
-      // A part's name has "_door", "_wheel" or "_super" in its last underscore-led word.
-      const int underscore = file.ReverseFind(u'_');
-      const BLWString tail = underscore >= 0 ? file.Mid(underscore, file.GetLength() - underscore) : file;
-      if (BeginsWithNoCase(tail, u"_super") || BeginsWithNoCase(tail, u"_door") || BeginsWithNoCase(tail, u"_wheel"))
-        continue;
-      AddEntry(3, subfolder, folderPath + u"/" + file);
-    }
-  }
+  ForEachFileOfSubfolders(directory, BLWString(u"*") + mExtension,
+                          [&](const BLWString& subfolder, const BLWString& file, const BLWString& fileName) {
+                            // A part's name has "_door", "_wheel" or "_super" in its last
+                            // underscore-led word.
+                            const int underscore = file.ReverseFind(u'_');
+                            const BLWString tail =
+                                underscore >= 0 ? file.Mid(underscore, file.GetLength() - underscore) : file;
+                            if (BeginsWithNoCase(tail, u"_super") || BeginsWithNoCase(tail, u"_door") ||
+                                BeginsWithNoCase(tail, u"_wheel"))
+                              return;
+                            AddEntry(3, subfolder, fileName);
+                          });
   return true;
 }
 
