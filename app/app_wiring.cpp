@@ -48,6 +48,8 @@
 #include "game/scene/physics_ray_caster.h"
 #include "game/scene/scene_lighting.h"
 #include "game/scene/scene_seams.h"
+#include "game/objects/prototype_manager.h"
+#include "game/objects/prototype_models.h"
 #include "game/scene/terrain_class.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/weather_render.h"
@@ -434,6 +436,52 @@ void TerrainClassesDestroy() {
   TerrainClassRegistry::Destroy();
 }
 
+// The prototype manager is made after the scene and scans its folders at once; a switch of
+// modification scans them again. A game start pre-caches the prototypes of its list.
+// Prototypes make their persistent models as entities of the application.
+class AppPrototypeModels final : public PrototypeModelHost {
+ public:
+  eng::Entity* CreateModelEntity(int kind, const eng::Vec3& position, const char* modelFile) override {
+    return CreateObjectEntity(kind, position, modelFile, nullptr, nullptr);
+  }
+  void RemoveEntity(eng::Entity* entity) override {
+    if (entity != nullptr) entity->Remove();
+  }
+  void CacheParticleEffect(const char* name) override {
+    if (ParticleManager* particles = ParticleManager::Get()) particles->LoadParticleEffect(name);
+  }
+  bool EditorExists() override { return AskHook(false, GetAppHooks().editor.exists); }
+  void ApplyPrototypeToEntity(eng::Entity* entity, const Prototype& prototype, bool force) override {
+    ::ApplyPrototypeToEntity(entity, &prototype, force);
+  }
+};
+AppPrototypeModels gPrototypeModels;
+
+void PrototypesCreate() {
+  if (PrototypeManager::Get() != nullptr) return;
+  SetPrototypeModelHost(&gPrototypeModels);
+  PrototypeManager* manager = PrototypeManager::Create();
+  if (manager == nullptr) return;
+  manager->ScanFolders();
+  BLModReloadHooks reload = BLModManager::GetReloadHooks();
+  reload.rescanPrototypes = [] {
+    if (PrototypeManager* prototypes = PrototypeManager::Get()) prototypes->ScanFolders();
+  };
+  BLModManager::SetReloadHooks(reload);
+}
+
+void PrototypesDestroy() {
+  BLModReloadHooks reload = BLModManager::GetReloadHooks();
+  reload.rescanPrototypes = nullptr;
+  BLModManager::SetReloadHooks(reload);
+  PrototypeManager::Destroy();
+  SetPrototypeModelHost(nullptr);
+}
+
+void PrototypesPrecache(const char16_t* listUrl) {
+  if (PrototypeManager* manager = PrototypeManager::Get()) manager->PrecachePrototypes(listUrl);
+}
+
 void SceneMakeCameraActive() {
   if (EScene* scene = EScene::Get(); scene != nullptr && scene->mCamera != nullptr) scene->mCamera->SetActive(true);
 }
@@ -508,6 +556,9 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.services.userVehicleTextures.create = [] { UserVehicleTextures::Create(); };
   hooks.services.userVehicleTextures.destroy = &UserVehicleTextures::Destroy;
   hooks.services.terrainClasses.destroy = &TerrainClassesDestroy;
+  hooks.services.prototypes.create = &PrototypesCreate;
+  hooks.services.prototypes.destroy = &PrototypesDestroy;
+  hooks.frontEnd.precachePrototypes = &PrototypesPrecache;
   hooks.scene.exists = [] { return EScene::Get() != nullptr; };
   hooks.scene.makeCameraActive = &SceneMakeCameraActive;
   hooks.scene.updateEffects = &SceneUpdateObjectVisuals;

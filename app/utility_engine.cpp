@@ -14,6 +14,9 @@
 #include "app/renderer_setup.h"
 #include "baselib/utility.h"
 #include "engine/entity.h"
+#include "engine/render/model.h"
+#include "engine/render/model_entity.h"
+#include "game/objects/prototype.h"
 #include "engine/render/line_renderer.h"
 #include "physics/physics_manager.h"
 
@@ -222,6 +225,54 @@ eng::Entity* CreateObjectEntity(eng::EntityManager& entities, int kind, const en
   static const char* const kClasses[] = {"TvkPhysXEntity", "Emitter_cl", "BaseGameEntity_cl"};
   if (kind < 0 || kind > 2) return nullptr;
   return entities.CreateEntity(kClasses[kind], position);
+}
+
+eng::Entity* CreateObjectEntity(eng::EntityManager& entities, int kind, const eng::Vec3& position,
+                                const char* modelFile, const char* /*parameters*/, const Prototype* prototype) {
+  std::shared_ptr<eng::Model> model;
+  if (modelFile != nullptr && modelFile[0] != '\0') {
+    model = eng::LoadModel(modelFile);
+    if (model == nullptr) return nullptr;
+  }
+  eng::Entity* entity = CreateObjectEntity(entities, kind, position);
+  if (entity == nullptr || model == nullptr) return entity;
+  auto* shown = dynamic_cast<eng::ModelEntity*>(entity);
+  if (shown == nullptr) {
+    // This class shows no model.
+    entity->Remove();
+    return nullptr;
+  }
+  shown->SetModel(std::move(model));
+  if (kind != static_cast<int>(ObjectEntityKind::Emitter) && prototype != nullptr)
+    ApplyPrototypeToEntity(entity, prototype, false);
+  return entity;
+}
+
+eng::Entity* CreateObjectEntity(int kind, const eng::Vec3& position, const char* modelFile, const char* parameters,
+                                const Prototype* prototype) {
+  if (gApp == nullptr) return nullptr;
+  return CreateObjectEntity(gApp->GetEntities(), kind, position, modelFile, parameters, prototype);
+}
+
+bool ApplyPrototypeToEntity(eng::Entity* entity, const Prototype* prototype, bool force) {
+  auto* shown = dynamic_cast<eng::ModelEntity*>(entity);
+  eng::Model* model = shown != nullptr ? shown->GetModel() : nullptr;
+  if (model == nullptr || prototype == nullptr) return false;
+  bool changed = false;
+  for (eng::Material& surface : model->GetMaterials()) {
+    if (surface.specExponent != prototype->mSpecExp || surface.specMultiplier != prototype->mSpecMul) {
+      surface.specExponent = prototype->mSpecExp;
+      surface.specMultiplier = prototype->mSpecMul;
+      changed = true;
+    }
+    if (prototype->mUseCustomThreshold || surface.transparencyMode != 0) {
+      const float threshold = prototype->mUseCustomThreshold ? prototype->mCustomThreshold : -1.0f;
+      changed = changed || surface.transparencyMode != eng::Material::kAlphaTest || surface.alphaThreshold != threshold;
+      surface.transparencyMode = eng::Material::kAlphaTest;
+      surface.alphaThreshold = threshold;
+    }
+  }
+  return changed || force;
 }
 
 eng::Entity* CreateObjectEntity(int kind, const eng::Vec3& position) {

@@ -14,6 +14,7 @@
 
 #include "engine/math.h"
 
+class Prototype;
 namespace eng {
 class Entity;
 class EntityManager;
@@ -103,6 +104,17 @@ enum class ObjectEntityKind { Physics = 0, Emitter = 1, GameEntity = 2 };
 // entities.
 eng::Entity* CreateObjectEntity(int kind, const eng::Vec3& position);
 eng::Entity* CreateObjectEntity(eng::EntityManager& entities, int kind, const eng::Vec3& position);
+// The same showing a model ("x.MODEL"; null or empty: none) with a prototype's surface settings
+// applied (all kinds but emitters). Null, and no entity left behind, when the model cannot be
+// loaded. The engine's entities take no parameter text: `parameters` is ignored.
+eng::Entity* CreateObjectEntity(int kind, const eng::Vec3& position, const char* modelFile, const char* parameters,
+                                const Prototype* prototype);
+eng::Entity* CreateObjectEntity(eng::EntityManager& entities, int kind, const eng::Vec3& position,
+                                const char* modelFile, const char* parameters, const Prototype* prototype);
+// Copies the prototype's surface settings ("SpecExp", "SpecMul", "UseCustomThreshold",
+// "CustomThreshold") onto every surface of the entity's model. True when a surface changed or
+// when forced (the renderer reads the surfaces each frame, so nothing else is re-made).
+bool ApplyPrototypeToEntity(eng::Entity* entity, const Prototype* prototype, bool force);
 
 // ---- documents and addresses ----
 

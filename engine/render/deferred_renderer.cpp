@@ -519,13 +519,15 @@ int DeferredRenderer::DrawEntities(const std::vector<ModelEntity*>& entities, co
           if (material) {
             program->SetVec4("uBaseColor", material->baseColor[0], material->baseColor[1], material->baseColor[2],
                              material->baseColor[3]);
-            program->SetFloat("uSpecular", material->specular);
-            program->SetFloat("uGloss", material->gloss);
+            program->SetFloat("uSpecular", material->EffectiveSpecular());
+            program->SetFloat("uGloss", material->EffectiveGloss());
+            program->SetFloat("uAlphaThreshold", material->EffectiveAlphaThreshold());
             if (material->doubleSided) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
           } else {
             program->SetVec4("uBaseColor", 0.8f, 0.8f, 0.8f, 1.0f);
             program->SetFloat("uSpecular", 0.2f);
             program->SetFloat("uGloss", 0.3f);
+            program->SetFloat("uAlphaThreshold", 0.5f);
             glEnable(GL_CULL_FACE);
           }
         }

@@ -672,6 +672,34 @@ void Model::ReleaseGpu() {
   mTextures.clear();
 }
 
+namespace {
+std::function<std::shared_ptr<Model>(const std::string&)>& SequenceSetLoader() {
+  static std::function<std::shared_ptr<Model>(const std::string&)> loader;
+  return loader;
+}
+}  // namespace
+
+std::shared_ptr<Model> LoadSequenceSet(const std::string& name) {
+  if (SequenceSetLoader()) return SequenceSetLoader()(name);
+  return LoadModel(name);
+}
+
+void SetSequenceSetLoader(std::function<std::shared_ptr<Model>(const std::string&)> loader) {
+  SequenceSetLoader() = std::move(loader);
+}
+
+float Material::EffectiveSpecular() const { return std::clamp(specular * specMultiplier, 0.0f, 1.0f); }
+
+float Material::EffectiveGloss() const {
+  // The lighting raises the highlight to the power 2^(1 + 9 gloss).
+  if (specExponent <= 0.0f) return gloss;
+  return std::clamp((std::log2(std::max(specExponent, 2.0f)) - 1.0f) / 9.0f, 0.0f, 1.0f);
+}
+
+float Material::EffectiveAlphaThreshold() const {
+  return transparencyMode == kAlphaTest && alphaThreshold >= 0.0f ? alphaThreshold : 0.5f;
+}
+
 std::shared_ptr<Model> LoadModel(const std::string& name) {
   static std::map<std::string, std::weak_ptr<Model>> cache;
   if (auto it = cache.find(name); it != cache.end())

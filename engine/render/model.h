@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,22 @@ struct Material {
   float specular = 0.2f;                        // 0 to 1
   float gloss = 0.3f;                           // 0 (broad highlight) to 1 (sharp)
   bool doubleSided = false;
+  // Set by the game's model set-up: the highlight's exponent (0: the gloss above holds) and a
+  // factor on the specular intensity.
+  float specExponent = 0.0f;
+  float specMultiplier = 1.0f;
+  // 0 none; kAlphaTest cuts pixels whose alpha lies below the threshold (a negative threshold
+  // keeps the default of one half).
+  int transparencyMode = 0;
+  float alphaThreshold = -1.0f;
+
+  static constexpr int kAlphaTest = 4;
+
+  // What the G-buffer pass uses: the intensity with its factor, the gloss that gives the
+  // exponent, the alpha below which pixels are cut.
+  float EffectiveSpecular() const;
+  float EffectiveGloss() const;
+  float EffectiveAlphaThreshold() const;
 };
 
 class Model {
@@ -49,6 +66,8 @@ class Model {
   const std::vector<AnimationClip>& GetAnimations() const { return mAnimations; }
   const AnimationClip* FindAnimation(const std::string& name) const;
   bool IsSkinned() const { return !mSkeleton.joints.empty(); }
+  // The type of the model's clips as a sequence set: 2 skeletal (skinned), 1 vertex animation.
+  int GetSequenceType() const { return IsSkinned() ? 2 : 1; }
   int GetTriangleCount() const;
 
   // The box around the model in its own space (for skinned models the bind pose, grown by a
@@ -79,6 +98,12 @@ class Model {
 // engine's file-stream manager. Loaded models are shared while held. Null (reported) when the
 // file is missing or broken.
 std::shared_ptr<Model> LoadModel(const std::string& name);
+
+// Loads a sequence set: a model whose clips entities of a model with the same bones can play
+// ("x.anim" reads "x.glb", shared like models). Null when it cannot be loaded.
+std::shared_ptr<Model> LoadSequenceSet(const std::string& name);
+// Replaces how sequence sets are loaded (tests; null restores the file loader).
+void SetSequenceSetLoader(std::function<std::shared_ptr<Model>(const std::string&)> loader);
 
 // The axis change from glTF files into game space.
 Mat4 GltfToGameAxes();

@@ -13,6 +13,7 @@ ModelEntity::~ModelEntity() { mWorld.GetEntities().Remove(mIndex); }
 
 void ModelEntity::SetModel(std::shared_ptr<Model> model) {
   mModel = std::move(model);
+  mAddedSets.clear();
   mClip = nullptr;
   mCustom.clear();
   mTime = 0.0f;
@@ -54,8 +55,29 @@ const BoundingBox& ModelEntity::GetWorldBoundingBox() const {
   return mWorldBox;
 }
 
+bool ModelEntity::HasAnimationConfig() const {
+  return mModel != nullptr && (mModel->IsSkinned() || !mModel->GetAnimations().empty());
+}
+
+int ModelEntity::GetSequenceSetCount() const {
+  return HasAnimationConfig() ? 1 + static_cast<int>(mAddedSets.size()) : 0;
+}
+
+const Model* ModelEntity::GetSequenceSet(int index) const {
+  if (index < 0 || index >= GetSequenceSetCount()) return nullptr;
+  return index == 0 ? mModel.get() : mAddedSets[static_cast<std::size_t>(index - 1)].get();
+}
+
+bool ModelEntity::AddSequenceSet(std::shared_ptr<const Model> set) {
+  if (!HasAnimationConfig() || set == nullptr) return false;
+  mAddedSets.push_back(std::move(set));
+  return true;
+}
+
 bool ModelEntity::SetAnimation(const std::string& clip, bool loop) {
   const AnimationClip* found = mModel ? mModel->FindAnimation(clip) : nullptr;
+  // Then the added sets, in the order they were added.
+  for (std::size_t i = 0; found == nullptr && i < mAddedSets.size(); ++i) found = mAddedSets[i]->FindAnimation(clip);
   if (!found) return false;
   mClip = found;
   mLoop = loop;

@@ -64,6 +64,16 @@ class ModelEntity : public Entity {
   // unskinned models).
   const std::vector<Mat4>& GetSkinningMatrices() const;
 
+  // ---- sequence sets ----
+  // The animation configuration: the model's own clips are set 0, sets added later follow. A
+  // model without a skeleton and without clips has none.
+  bool HasAnimationConfig() const;
+  int GetSequenceSetCount() const;
+  const Model* GetSequenceSet(int index) const;
+  // Adds a set whose clips the entity can then play; false (nothing added) without an
+  // animation configuration.
+  bool AddSequenceSet(std::shared_ptr<const Model> set);
+
   // ---- final skeletal result ----
   // A skinned model always has a pose (the rest pose without a clip) that custom bone
   // transforms can change.
@@ -94,6 +104,7 @@ class ModelEntity : public Entity {
   RenderWorld& mWorld;
   int mIndex;
   std::shared_ptr<Model> mModel;
+  std::vector<std::shared_ptr<const Model>> mAddedSets;  // dropped with a new model
   std::uint32_t mVisibleMask = 0xFFFFFFFFu;
   float mScale = 1.0f;
   mutable BoundingBox mWorldBox;

@@ -5,6 +5,7 @@
 #include "baselib/codepage.h"
 #include "baselib/console.h"
 #include "baselib/xml.h"
+#include "game/objects/prototype_models.h"
 #include "game/objects/prototype_xml.h"
 #include "game/scene/terrain_class.h"
 
@@ -73,7 +74,10 @@ Prototype::Prototype(const Prototype& other) : mKind(other.mKind) {
   CopyFrom(other);
 }
 
-Prototype::~Prototype() { DestroyOwned(); }
+Prototype::~Prototype() {
+  RemovePersistentModel();
+  DestroyOwned();
+}
 
 void Prototype::SetDefaults() {
   mTerrainClass = mKind == PT_PERSON ? 9 : mKind == PT_VEHICLE ? 1 : 0;
@@ -149,8 +153,8 @@ void Prototype::CopyFrom(const Prototype& other) {
   mSpecialShader = other.mSpecialShader;
   mSpecExp = other.mSpecExp;
   mSpecMul = other.mSpecMul;
-  // The persistent model is the prototype manager's; a copy starts without one.
-  mPersistentEntity = nullptr;
+  RemovePersistentModel();
+  if (other.mPersistentEntity != nullptr) CreatePersistentModel();
 }
 
 // --- Reading and writing the file ---
@@ -161,6 +165,9 @@ void Prototype::Load(const BLWString& fileName) {
   const BLXmlElement* root = document.FirstChildElement();
   if (root == nullptr) return;
   ReadXML(*root);
+  // Outside the editor the model is made resident at once; the editor makes it on demand.
+  if (PrototypeModelHost* host = GetPrototypeModelHost(); host != nullptr && !host->EditorExists())
+    CreatePersistentModel();
 }
 
 bool Prototype::Save() const {
@@ -333,6 +340,8 @@ void Prototype::WriteXML(BLXmlElement& root) const {
 
   auto* animations = new BLXmlElement("animations");
   for (const auto& [name, setting] : mAnimations) {
+    // Settings that only repeat the scene's default of their name are left out.
+    if (!AnimationDiffersFromDefault(&setting)) continue;
     auto* element = new BLXmlElement("animation");
     element->SetAttribute("name", name.GetText());
     element->SetAttribute("mode", setting.mMode);

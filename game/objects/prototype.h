@@ -132,6 +132,37 @@ class Prototype {
   bool HasPhysicsGeometry() const;
   const AnimationSetting* GetAnimationSetting(const char* name) const;
 
+  // --- Persistent model and animation settings (prototype_models.cpp) ---
+  // The object kind of the persistent entity: a game entity, the engine class that shows a model.
+  static constexpr int kPersistentEntityKind = 2;
+  // Makes the hidden entity that keeps the model resident (nothing when it exists or when no
+  // model host is installed); particle prototypes cache their effect instead.
+  void CreatePersistentModel();
+  // Takes the persistent entity out of the engine.
+  void RemovePersistentModel();
+  // Rebuilds the animation settings from the sequences of the entity's model (a temporary
+  // entity of the model when null); only once unless forced.
+  void PrototypeAnimations(eng::Entity* entity, bool force);
+  // Settings by animation name; "none" (any case) stands for no animation. Setters change
+  // nothing for "none" or an unknown name.
+  void SetAnimationMode(const BLString& name, int32_t mode);
+  int32_t GetAnimationMode(const BLString& name) const;
+  void SetAnimationSpeed(const BLString& name, float speed);
+  float GetAnimationSpeed(const BLString& name) const;
+  void SetAnimateAlways(const BLString& name, bool on);
+  bool GetAnimateAlways(const BLString& name) const;
+  void SetForceUnique(const BLString& name, bool on);
+  bool GetForceUnique(const BLString& name) const;
+  bool HasAnimationOfType(int32_t type) const;
+  // False only when the setting came from the scene's default of its name and still matches it
+  // (speeds within 0.05); the writers leave such settings out.
+  bool AnimationDiffersFromDefault(const AnimationSetting* setting) const;
+  // The editor's setters of the surface settings: they refresh the editor's preview.
+  void SetSpecExp(float value);
+  void SetSpecMul(float value);
+  void SetUseCustomThreshold(bool on);
+  void SetCustomThreshold(float value);
+
   // What the scene reads.
   int GetType() const { return mKind; }
   // The file name in narrow text (the scene's and the network's key).
@@ -186,5 +217,8 @@ class Prototype {
  private:
   void SetDefaults();
   void DestroyOwned();
+  AnimationSetting* FindAnimation(const BLString& name);
+  const AnimationSetting* FindAnimation(const BLString& name) const;
+  void ApplyToPreview();
   BLString StateTerrainClassName(int index) const;
 };

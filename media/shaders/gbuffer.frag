@@ -4,6 +4,7 @@ uniform sampler2D uTexture0;
 uniform vec4 uBaseColor;
 uniform float uSpecular;
 uniform float uGloss;
+uniform float uAlphaThreshold;  // pixels of lower alpha are cut
 
 in vec3 vNormal;
 in vec2 vTexCoord;
@@ -13,7 +14,7 @@ out vec4 outColor1;
 
 void main() {
   vec4 albedo = texture(uTexture0, vTexCoord) * uBaseColor;
-  if (albedo.a < 0.5) discard;
+  if (albedo.a < uAlphaThreshold) discard;
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   outColor0 = vec4(albedo.rgb, uSpecular);

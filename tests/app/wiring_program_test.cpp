@@ -81,3 +81,31 @@ TEST(WiredProgram, SceneIsMadeAfterTheNetworkAndGoneBeforeItInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game start pre-caches every prototype of "mod:Specs/protoprecache.xml", and every one is
+// found among the scanned prototype files.
+TEST(WiredProgram, GameStartPrecachesTheListedPrototypes) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  ASSERT_EQ(RunHeadless(home, {"ZUN_MAX_FRAMES=5"}), 0);
+  int precaching = 0;
+  std::vector<std::string> precached;
+  for (const std::string& line : home.ReadLog("zun")) {
+    precaching += line == "!Precaching prototypes";
+    if (line.rfind("Prototype ", 0) == 0 && line.size() > 10 && line.ends_with(" precached")) precached.push_back(line);
+    EXPECT_EQ(line.rfind("?Prototype", 0), std::string::npos) << line;
+    EXPECT_EQ(line.find("Precaching of prototype"), std::string::npos) << line;
+  }
+  EXPECT_EQ(precaching, 1);
+  const std::vector<std::string> expected = {
+      "Prototype mod:Prototypes/Objects/Street/hydrant.zqp precached",
+      "Prototype mod:Prototypes/Objects/Street/bench_seat.zqp precached",
+      "Prototype mod:Prototypes/Objects/Street/trashcan.zqp precached",
+      "Prototype mod:Prototypes/Objects/Trees/tree01.zqp precached",
+      "Prototype mod:Prototypes/Houses/Town/house01.zqp precached"};
+  EXPECT_EQ(precached, expected);
+}
+
+}  // namespace

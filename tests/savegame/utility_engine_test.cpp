@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,9 @@
 
 #include "app/utility_engine.h"
 #include "engine/entity.h"
+#include "engine/render/model.h"
+#include "engine/render/model_entity.h"
+#include "game/objects/prototype.h"
 #include "tests/physics/physics_test_support.h"
 #include "tests/support/file_bytes.h"
 
@@ -297,6 +301,63 @@ TEST_F(OpenTargetTest, TheOpenerGetsOneArgumentWithoutAShell) {
   EXPECT_FALSE(RunExternalProgram("http://example.org/"));
   SetDocumentOpener((root_ / "no-such-opener").c_str());
   EXPECT_FALSE(RunExternalProgram("https://example.org/"));
+}
+
+}  // namespace
+
+namespace {
+
+// The prototype's surface settings on every surface of an entity's model.
+TEST(PrototypeSurfaces, ApplyPrototypeToEntityCopiesTheSurfaceSettings) {
+  auto model = std::make_shared<eng::Model>();
+  model->GetMaterials().resize(2);
+  model->GetMaterials()[1].transparencyMode = 1;  // a surface that already has a transparency mode
+  eng::ModelEntity entity;
+  entity.SetModel(model);
+  Prototype prototype(0, "mod:Prototypes/Objects/A/a.zqp");
+  prototype.mSpecExp = 20.0f;
+  prototype.mSpecMul = 0.5f;
+
+  EXPECT_TRUE(ApplyPrototypeToEntity(&entity, &prototype, false));
+  for (const eng::Material& surface : model->GetMaterials()) {
+    EXPECT_EQ(surface.specExponent, 20.0f);
+    EXPECT_EQ(surface.specMultiplier, 0.5f);
+  }
+  EXPECT_EQ(model->GetMaterials()[0].transparencyMode, 0);
+  EXPECT_EQ(model->GetMaterials()[1].transparencyMode, eng::Material::kAlphaTest);
+  EXPECT_EQ(model->GetMaterials()[1].alphaThreshold, -1.0f);
+  EXPECT_EQ(model->GetMaterials()[1].EffectiveAlphaThreshold(), 0.5f);
+  // Nothing changes a second time unless forced.
+  EXPECT_FALSE(ApplyPrototypeToEntity(&entity, &prototype, false));
+  EXPECT_TRUE(ApplyPrototypeToEntity(&entity, &prototype, true));
+
+  prototype.mUseCustomThreshold = true;
+  prototype.mCustomThreshold = 0.2f;
+  EXPECT_TRUE(ApplyPrototypeToEntity(&entity, &prototype, false));
+  for (const eng::Material& surface : model->GetMaterials()) {
+    EXPECT_EQ(surface.transparencyMode, eng::Material::kAlphaTest);
+    EXPECT_EQ(surface.EffectiveAlphaThreshold(), 0.2f);
+  }
+  // What the renderer uploads: the multiplied intensity and the gloss of exponent 20.
+  const eng::Material& surface = model->GetMaterials()[0];
+  EXPECT_FLOAT_EQ(surface.EffectiveSpecular(), surface.specular * 0.5f);
+  EXPECT_NEAR(std::exp2(1.0f + 9.0f * surface.EffectiveGloss()), 20.0f, 0.01f);
+
+  eng::ModelEntity bare;
+  EXPECT_FALSE(ApplyPrototypeToEntity(&bare, &prototype, true));
+  EXPECT_FALSE(ApplyPrototypeToEntity(nullptr, &prototype, true));
+}
+
+TEST(PrototypeSurfaces, CreateObjectEntityWithAModelThatCannotLoadLeavesNoEntity) {
+  eng::EntityClassRegistry classes;
+  ASSERT_TRUE(classes.Register({"BaseGameEntity_cl", "", [] { return std::make_unique<eng::ModelEntity>(); }, ""}));
+  eng::EntityManager entities(classes);
+  Prototype prototype(0, "mod:Prototypes/Objects/A/a.zqp");
+  EXPECT_EQ(CreateObjectEntity(entities, 2, {}, "mod:Models/None/none.MODEL", nullptr, &prototype), nullptr);
+  EXPECT_EQ(entities.GetCount(), 0);
+  eng::Entity* plain = CreateObjectEntity(entities, 2, {4, 5, 6}, "", nullptr, &prototype);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->GetPosition(), (eng::Vec3{4, 5, 6}));
 }
 
 }  // namespace

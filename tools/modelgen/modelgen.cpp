@@ -6,6 +6,9 @@
 // modelgen --equipment OUTDIR STAMP: writes the hose's equipment models:
 //   firehose_connector01.glb  the connector piece at a hydrant or vehicle coupling (brass, 24 long)
 //   firehose_connector02.glb  the coupling between two hose lengths (brass, 12 long)
+// modelgen --prototypes OUTDIR STAMP: writes the models of the bundled prototypes below OUTDIR
+//   (the media folder's "Models"), the empty stand-in "Objects/Misc/empty.glb", the persons'
+//   default animation set "Persons/adult_anim.glb" and a person with the same bones.
 // Models are authored in glTF axes (+y up, the front towards +z, the model's left towards +x)
 // and game units. The bytes depend only on this program; STAMP is written last.
 #include <stb_image_write.h>
@@ -301,7 +304,14 @@ void QuatX(float degrees, float q[4]) {
   q[3] = std::cos(a);
 }
 
-bool WriteFigure(const std::string& path) {
+// A clip of the figure: the walk's swing scaled by `swing` over `duration` seconds.
+struct FigureClip {
+  const char* name;
+  float swing;
+  float duration;
+};
+
+bool WriteFigure(const std::string& path, const std::vector<FigureClip>& clips) {
   GltfWriter w;
   w.Doc()["materials"].push_back(Material("suit", 0.85f, 0.25f, 0.12f, 0.6f));
   w.Doc()["materials"].push_back(Material("skin", 0.92f, 0.74f, 0.6f, 0.7f));
@@ -348,40 +358,45 @@ bool WriteFigure(const std::string& path) {
   const int ibm = w.AddAccessor(inverseBind.data(), kJointCount, kFloat, "MAT4", 64, 0);
   w.Doc()["skins"] = json::array({json{{"name", "figure"}, {"joints", jointNodes}, {"inverseBindMatrices", ibm}, {"skeleton", 2}}});
 
-  // "walk": one second; legs and arms swing about the left axis (+x), knees bend, hips bob.
-  const float times[5] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
-  const int timeAccessor = w.AddAccessor(times, 5, kFloat, "SCALAR", 4, 0, true, 1);
-  json samplers = json::array(), channels = json::array();
-  auto rotation = [&](int joint, const float degrees[5]) {
-    std::vector<float> values;
-    for (int k = 0; k < 5; ++k) {
-      float q[4];
-      QuatX(degrees[k], q);
-      values.insert(values.end(), q, q + 4);
-    }
-    const int out = w.AddAccessor(values.data(), 5, kFloat, "VEC4", 16, 0);
-    samplers.push_back({{"input", timeAccessor}, {"output", out}, {"interpolation", "LINEAR"}});
-    channels.push_back({{"sampler", samplers.size() - 1}, {"target", {{"node", 2 + joint}, {"path", "rotation"}}}});
-  };
-  // Positive turns about +x tip a limb's lower end towards -z (backwards); the front is +z.
-  const float legL[5] = {-28, 0, 28, 0, -28}, legR[5] = {28, 0, -28, 0, 28};
-  const float kneeL[5] = {10, 35, 5, 10, 10}, kneeR[5] = {5, 10, 10, 35, 5};
-  const float armL[5] = {25, 0, -25, 0, 25}, armR[5] = {-25, 0, 25, 0, -25};
-  const float elbow[5] = {-15, -20, -15, -20, -15};
-  rotation(9, legL);
-  rotation(11, legR);
-  rotation(10, kneeL);
-  rotation(12, kneeR);
-  rotation(5, armL);
-  rotation(7, armR);
-  rotation(6, elbow);
-  rotation(8, elbow);
-  std::vector<float> bob;
-  for (int k = 0; k < 5; ++k) bob.insert(bob.end(), {0.0f, (k % 2) ? 49.5f : 48.0f, 0.0f});
-  const int bobOut = w.AddAccessor(bob.data(), 5, kFloat, "VEC3", 12, 0);
-  samplers.push_back({{"input", timeAccessor}, {"output", bobOut}, {"interpolation", "LINEAR"}});
-  channels.push_back({{"sampler", samplers.size() - 1}, {"target", {{"node", 2}, {"path", "translation"}}}});
-  w.Doc()["animations"] = json::array({json{{"name", "walk"}, {"samplers", samplers}, {"channels", channels}}});
+  // "walk": one second; legs and arms swing about the left axis (+x), knees bend, hips bob. The
+  // other clips scale the swing and the time.
+  json animations = json::array();
+  for (const FigureClip& clip : clips) {
+    const float times[5] = {0.0f, 0.25f * clip.duration, 0.5f * clip.duration, 0.75f * clip.duration, clip.duration};
+    const int timeAccessor = w.AddAccessor(times, 5, kFloat, "SCALAR", 4, 0, true, 1);
+    json samplers = json::array(), channels = json::array();
+    auto rotation = [&](int joint, const float degrees[5]) {
+      std::vector<float> values;
+      for (int k = 0; k < 5; ++k) {
+        float q[4];
+        QuatX(degrees[k] * clip.swing, q);
+        values.insert(values.end(), q, q + 4);
+      }
+      const int out = w.AddAccessor(values.data(), 5, kFloat, "VEC4", 16, 0);
+      samplers.push_back({{"input", timeAccessor}, {"output", out}, {"interpolation", "LINEAR"}});
+      channels.push_back({{"sampler", samplers.size() - 1}, {"target", {{"node", 2 + joint}, {"path", "rotation"}}}});
+    };
+    // Positive turns about +x tip a limb's lower end towards -z (backwards); the front is +z.
+    const float legL[5] = {-28, 0, 28, 0, -28}, legR[5] = {28, 0, -28, 0, 28};
+    const float kneeL[5] = {10, 35, 5, 10, 10}, kneeR[5] = {5, 10, 10, 35, 5};
+    const float armL[5] = {25, 0, -25, 0, 25}, armR[5] = {-25, 0, 25, 0, -25};
+    const float elbow[5] = {-15, -20, -15, -20, -15};
+    rotation(9, legL);
+    rotation(11, legR);
+    rotation(10, kneeL);
+    rotation(12, kneeR);
+    rotation(5, armL);
+    rotation(7, armR);
+    rotation(6, elbow);
+    rotation(8, elbow);
+    std::vector<float> bob;
+    for (int k = 0; k < 5; ++k) bob.insert(bob.end(), {0.0f, (k % 2) ? 48.0f + 1.5f * clip.swing : 48.0f, 0.0f});
+    const int bobOut = w.AddAccessor(bob.data(), 5, kFloat, "VEC3", 12, 0);
+    samplers.push_back({{"input", timeAccessor}, {"output", bobOut}, {"interpolation", "LINEAR"}});
+    channels.push_back({{"sampler", samplers.size() - 1}, {"target", {{"node", 2}, {"path", "translation"}}}});
+    animations.push_back(json{{"name", clip.name}, {"samplers", samplers}, {"channels", channels}});
+  }
+  if (!animations.empty()) w.Doc()["animations"] = animations;
 
   w.Doc()["scenes"].push_back({{"nodes", {0}}});
   w.Doc()["scene"] = 0;
@@ -408,10 +423,65 @@ int WriteEquipment(const std::string& dir, const char* stampPath) {
   return stamp ? 0 : 1;
 }
 
+// A model without meshes: the stand-in of models that cannot be loaded.
+bool WriteEmpty(const std::string& path) {
+  GltfWriter w;
+  w.Doc()["nodes"].push_back({{"name", "empty"}});
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
+// The models of the bundled prototypes, under `dir` ("Models/" of the media folder), in the
+// folders their prototypes name: the intact, half burned ("_hbrnd") and fully burned
+// ("_fbrnd") states, the empty stand-in, the persons' default animation set (the figure's
+// skeleton with "idle", "walk" and "run") and a person skinned with the same bones.
+int WritePrototypeModels(const std::string& dir, const char* stampPath) {
+  struct BoxModel {
+    const char* file;
+    V3 size;
+    float r, g, b;
+  };
+  const BoxModel boxes[] = {
+      {"Objects/Street/hydrant", {24, 70, 24}, 0.8f, 0.12f, 0.1f},
+      {"Objects/Street/bench_seat", {150, 45, 50}, 0.55f, 0.36f, 0.2f},
+      {"Objects/Street/trashcan", {36, 70, 36}, 0.35f, 0.5f, 0.3f},
+      {"Objects/Street/trashcan_fbrnd", {36, 50, 36}, 0.12f, 0.12f, 0.11f},
+      {"Objects/Street/gastank", {60, 120, 60}, 0.85f, 0.85f, 0.82f},
+      {"Objects/Street/gastank_fbrnd", {60, 110, 60}, 0.15f, 0.14f, 0.13f},
+      {"Objects/Trees/tree01", {160, 500, 160}, 0.2f, 0.45f, 0.18f},
+      {"Objects/Trees/tree01_hbrnd", {140, 450, 140}, 0.3f, 0.27f, 0.15f},
+      {"Objects/Trees/tree01_fbrnd", {40, 380, 40}, 0.1f, 0.09f, 0.08f},
+      {"Houses/Town/house01", {1000, 700, 800}, 0.82f, 0.74f, 0.6f},
+      {"Houses/Town/house01_hbrnd", {1000, 650, 800}, 0.45f, 0.38f, 0.3f},
+      {"Houses/Town/house01_fbrnd", {1000, 420, 800}, 0.14f, 0.13f, 0.12f},
+  };
+  std::error_code error;
+  bool ok = true;
+  for (const char* folder : {"Objects/Street", "Objects/Trees", "Objects/Misc", "Houses/Town", "Persons/Civil"})
+    std::filesystem::create_directories(dir + "/" + folder, error);
+  for (const BoxModel& box : boxes) {
+    const std::string file = box.file;
+    const std::string name = file.substr(file.rfind('/') + 1);
+    ok = ok && WriteBox(dir + "/" + file + ".glb", name.c_str(), box.size, box.r, box.g, box.b);
+  }
+  ok = ok && WriteEmpty(dir + "/Objects/Misc/empty.glb");
+  ok = ok && WriteFigure(dir + "/Persons/adult_anim.glb", {{"idle", 0.08f, 2.0f}, {"walk", 1.0f, 1.0f}, {"run", 1.6f, 0.6f}});
+  ok = ok && WriteFigure(dir + "/Persons/Civil/civilian01.glb", {});
+  if (!ok) {
+    std::fprintf(stderr, "modelgen: cannot write the prototype models\n");
+    return 1;
+  }
+  std::ofstream stamp(stampPath, std::ios::trunc);
+  stamp << "prototype models\n";
+  return stamp ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--equipment") return WriteEquipment(argv[2], argv[3]);
+  if (argc == 4 && std::string(argv[1]) == "--prototypes") return WritePrototypeModels(argv[2], argv[3]);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: modelgen OUTDIR STAMP | modelgen --equipment OUTDIR STAMP\n");
+    std::fprintf(stderr, "usage: modelgen OUTDIR STAMP | modelgen --equipment OUTDIR STAMP | modelgen --prototypes OUTDIR STAMP\n");
     return 2;
   }
   const std::string dir = argv[1];
@@ -422,7 +492,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool ok = WriteGround(dir + "/ground.glb") && WriteBox(dir + "/box.glb", "box", {100, 100, 100}, 0.78f, 0.38f, 0.22f) &&
-                  WriteBox(dir + "/block.glb", "block", {60, 180, 60}, 0.3f, 0.42f, 0.62f) && WriteFigure(dir + "/figure.glb");
+                  WriteBox(dir + "/block.glb", "block", {60, 180, 60}, 0.3f, 0.42f, 0.62f) && WriteFigure(dir + "/figure.glb", {{"walk", 1.0f, 1.0f}});
   if (!ok) {
     std::fprintf(stderr, "modelgen: cannot write the models\n");
     return 1;
