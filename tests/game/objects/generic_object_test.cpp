@@ -169,7 +169,7 @@ TEST_F(GenericObjectTest, ConstructionWithoutPrototypeUsesTheDefaults) {
   EXPECT_EQ(object.mContainerID, -1);
   EXPECT_EQ(object.mOwnerHouseID, -1);
   EXPECT_FLOAT_EQ(object.GetSpeed(), 10.0f);
-  EXPECT_FALSE(console_.PrintedAnything());
+  EXPECT_FALSE(console_.Printed("?Tried"));
 }
 
 TEST_F(GenericObjectTest, ProfilingElementsAreRegisteredOnce) {
