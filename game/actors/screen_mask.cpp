@@ -35,7 +35,7 @@ void DrawScreenMasks(eng::Overlay& overlay) {
   for (const EScreenMask* mask : AllMasks())
     if (mask->IsShown() && mask->GetWidth() > 0 && mask->GetHeight() > 0) shown.push_back(mask);
   std::stable_sort(shown.begin(), shown.end(),
-                   [](const EScreenMask* a, const EScreenMask* b) { return a->GetLayer() < b->GetLayer(); });
+                   [](const EScreenMask* a, const EScreenMask* b) { return a->GetLayer() > b->GetLayer(); });
   const eng::OverlayState state;  // alpha blending
   for (const EScreenMask* mask : shown) {
     const auto x = static_cast<float>(mask->GetX());

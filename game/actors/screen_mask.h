@@ -40,7 +40,8 @@ class EScreenMask {
   }
   bool IsShown() const { return mShown; }
 
-  // Drawing order among the masks (higher over lower).
+  // Depth among the masks: a higher layer lies behind a lower one (a bar's frame, layer 1,
+  // behind its fill, layer 0).
   void SetLayer(int layer) { mLayer = layer; }
   int GetLayer() const { return mLayer; }
   void SetMaskFlags(uint32_t flags) { mMaskFlags = flags; }
@@ -67,6 +68,6 @@ class EScreenMask {
   int mLayer = 0;
 };
 
-// Draws every shown mask as a solid alpha-blended quad, lower layers first (creation order
-// within a layer).
+// Draws every shown mask as a solid alpha-blended quad, higher layers first (behind), creation
+// order within a layer.
 void DrawScreenMasks(eng::Overlay& overlay);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "baselib/codepage.h"
 #include "baselib/console.h"
 #include "baselib/cvar.h"
+#include "engine/overlay/texture_loader.h"
 #include "engine/profiling.h"
 #include "engine/render/mesh_objects.h"
 #include "engine/render/model_entity.h"
@@ -642,14 +644,14 @@ EGenericObject* EGenericObject::FindSecondLinkedObject() const {
 // ------------------------------------------------------------------------------------------
 
 void EGenericObject::CreateSelectionRing() {
-  if (mRingMesh != nullptr) return;
+  if (mRingMesh != nullptr || !GetSceneGameSession().Exists()) return;
   auto mesh = std::make_shared<eng::VertexMeshBuffer>("<SelectionRing>");
   eng::VertexDescriptor layout;
   layout.stride = sizeof(RingVertex);
   layout.positionOffset = 0;
   layout.texCoordOffset = 12;
   layout.colorOffset = 20;
-  if (!mesh->AllocateVertices(layout, 4)) return;
+  if (!mesh->AllocateVertices(layout, kRingVertexCount)) return;
   const float h = mKind == AK_PERSON ? kPersonRingHalfSize : kRingHalfSize;
   const RingVertex corners[4] = {
       {-h, -h, 0.0f, 1.0f, 1.0f, 0, 0, 0, 0},
@@ -657,12 +659,21 @@ void EGenericObject::CreateSelectionRing() {
       {-h, h, 0.0f, 1.0f, 0.0f, 0, 0, 0, 0},
       {h, h, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0},
   };
+  // The strip of the four corners as the two triangles the engine draws: (0, 1, 2), (2, 1, 3).
+  const RingVertex triangles[kRingVertexCount] = {corners[0], corners[1], corners[2],
+                                                  corners[2], corners[1], corners[3]};
   if (uint8_t* bytes = mesh->LockVertices()) {
-    std::memcpy(bytes, corners, sizeof(corners));
+    std::memcpy(bytes, triangles, sizeof(triangles));
     mesh->UnlockVertices();
   }
   mesh->SetPrimitiveCount(2);
-  mesh->SetName(kRingTexture);
+  mesh->SetChannelTexture(0, eng::LoadTexture2D(kRingTexture));
+  int width = 0;
+  int height = 0;
+  GetHighlightView().GetScreenSize(width, height);
+  char parameters[64];
+  std::snprintf(parameters, sizeof(parameters), "gScreenResolution=%d,%d;", width, height);
+  mesh->SetDefaultTechnique(eng::Techniques().CreateTechnique(kRingEffect, parameters));
   mRingMesh = mesh;
   SetRingColour(kOwnRing[0], kOwnRing[1], kOwnRing[2], kOwnRing[3]);
   for (auto& ring : mRingObjects) {
@@ -677,7 +688,7 @@ void EGenericObject::SetRingColour(float r, float g, float b, float a) {
   uint8_t* bytes = mRingMesh->LockVertices();
   if (bytes == nullptr) return;
   auto* vertices = reinterpret_cast<RingVertex*>(bytes);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kRingVertexCount; ++i) {
     vertices[i].b = static_cast<uint8_t>(b * 255.0f);
     vertices[i].g = static_cast<uint8_t>(g * 255.0f);
     vertices[i].r = static_cast<uint8_t>(r * 255.0f);
@@ -722,8 +733,11 @@ void EGenericObject::UpdateSelectionRing() {
   PlaceSelectionRing(mPosition);
   const float seconds = GetSceneApplication().GetTickCount() / 1000.0f;
   mRingYaw = std::fmod(seconds * kRingDegreesPerSecond, 360.0f);
-  for (auto& ring : mRingObjects)
+  const eng::Mat3 turn = eng::EulerToMatrix(eng::Vec3{mRingYaw, 0.0f, 0.0f});
+  for (auto& ring : mRingObjects) {
+    ring->SetRotation(turn);
     if (ring->GetVisibleBitmask() == 0) ring->SetVisibleBitmask(0xFFFFFFFFu);
+  }
 }
 
 // ------------------------------------------------------------------------------------------

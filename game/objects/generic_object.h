@@ -95,6 +95,8 @@ class EGenericObject : public Actor {
   static constexpr const char* kRingTexture = "base:Textures/selector.dds";
   static constexpr const char* kRingEffect = "selector";
   static constexpr int32_t kDefaultHighlightIcon = 35;
+  // The ring's four corners drawn as two triangles.
+  static constexpr int kRingVertexCount = 6;
 
   // Made from a prototype (the prototype's values copied, its commands added).
   EGenericObject(uint32_t kind, Prototype* prototype, uint8_t createFlag = 0);

@@ -537,7 +537,9 @@ TEST_F(GenericObjectTest, SelectionRingMeshAndColourStates) {
   ASSERT_TRUE(unit.HasSelectionRing());
   const auto* vertices = reinterpret_cast<const RingVertex*>(unit.mRingMesh->GetVertexBytes());
   EXPECT_FLOAT_EQ(vertices[0].x, -128.0f);
-  EXPECT_FLOAT_EQ(vertices[3].y, 128.0f);
+  EXPECT_FLOAT_EQ(vertices[5].x, 128.0f);  // the last corner (h, h) ends the second triangle
+  EXPECT_FLOAT_EQ(vertices[5].y, 128.0f);
+  EXPECT_FLOAT_EQ(vertices[3].x, vertices[2].x);
   EXPECT_FLOAT_EQ(vertices[0].u, 1.0f);
   EXPECT_EQ(vertices[0].r, 127);
   EXPECT_EQ(vertices[0].b, 229);
@@ -585,7 +587,15 @@ TEST_F(GenericObjectTest, SelectionRingMeshAndColourStates) {
   }
 }
 
-TEST_F(GenericObjectTest, SelectionRingHidesDuringCutScenes) {
+// Fifteen seconds of application time.
+class FifteenSeconds : public SceneApplication {
+ public:
+  uint32_t GetTickCount() const override { return 15000; }
+};
+
+TEST_F(GenericObjectTest, SelectionRingTurnsTwelveDegreesPerSecondAndHidesDuringCutScenes) {
+  FifteenSeconds clock;
+  SetSceneApplication(&clock);
   game_.exists = true;
   Unit unit(AK_VEHICLE);
   unit.CreateSelectionRing();
@@ -593,6 +603,10 @@ TEST_F(GenericObjectTest, SelectionRingHidesDuringCutScenes) {
   unit.Select();
   unit.Tick();
   ASSERT_NE(unit.mRingObjects[0]->GetVisibleBitmask(), 0u);
+  EXPECT_FLOAT_EQ(unit.GetRingYaw(), 180.0f);
+  const eng::Vec3 turned = unit.mRingObjects[1]->GetRotation() * eng::Vec3{1.0f, 0.0f, 0.0f};
+  EXPECT_NEAR(turned.x, -1.0f, 1e-5f);
+  SetSceneApplication(nullptr);
   game_.cutScene = true;
   unit.Tick();
   EXPECT_EQ(unit.mRingObjects[0]->GetVisibleBitmask(), 0u);
