@@ -67,12 +67,12 @@ enum ObjectFlag : uint32_t {
   OF_BLOCKED = 0x80000000,
 };
 
-// One vertex of the selection ring: position, texture coordinate, colour as blue, green, red,
-// alpha; 24 bytes.
+// One vertex of the selection ring: position, texture coordinate, colour as red, green, blue,
+// alpha (the engine's byte order for vertex colours); 24 bytes.
 struct RingVertex {
   float x, y, z;
   float u, v;
-  uint8_t b, g, r, a;
+  uint8_t r, g, b, a;
 };
 static_assert(sizeof(RingVertex) == 24, "ring vertices are 24 bytes");
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/bitmap_manager.h"
 #include "app/text_manager.h"
 #include "engine/render/mesh_object_pass.h"
 #include "engine/render/mesh_objects.h"
@@ -80,6 +81,7 @@ class MarkersWindow : public testsupport::WindowTest {
     r_gamma.SetFloat(1.0f);
     start_shadowdetail.SetInt(3);
     ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    ASSERT_NE(BitmapManager::Create(), nullptr);
     app.GetCallbacks().OnRenderHook.Deregister(&forwarder);
     app.GetCallbacks().OnRenderHook.Register(&masks_);
     scene_.Build(app, *setup);
@@ -104,6 +106,7 @@ class MarkersWindow : public testsupport::WindowTest {
     app.GetCallbacks().OnRenderHook.Deregister(&masks_);
     app.GetCallbacks().OnRenderHook.Register(&forwarder);
     scene_.Clear();
+    BitmapManager::Destroy();
     CloseWindow();
     data_.Stop();
   }
