@@ -507,6 +507,9 @@ class AppHighlightView final : public HighlightView {
       y = mouse->GetCursorY();
     }
   }
+  bool ProjectToScreen(const eng::Vec3& world, float& x, float& y) const override {
+    return ::ProjectToScreen(world, x, y);
+  }
 };
 AppHighlightView gHighlightView;
 

@@ -28,6 +28,7 @@
 #include "engine/render/messages3d.h"
 #include "engine/render/model_entity.h"
 #include "engine/threads.h"
+#include "game/actors/screen_mask.h"
 #include "particles/particle_render_gl.h"
 
 EngineApp* gApp = nullptr;
@@ -331,6 +332,7 @@ void EngineApp::DrawOverlay() {
   ProfilingOverlay* profiling = mProfilingOverlay.get();
   if (profiling) profiling->QueueText(r_xres.GetInt());
   DrawScreenOverlay(r_xres.GetInt(), r_yres.GetInt(), [this, profiling](eng::Overlay& overlay) {
+    DrawScreenMasks(overlay);
     RenderOverlay(overlay);
     if (profiling) profiling->Draw(overlay);
   });

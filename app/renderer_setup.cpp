@@ -471,6 +471,7 @@ bool RendererSetup::Startup(EngineApp& app) {
   mHighlightingLib = techniques.LoadLibrary("shaders/highlighting");
   mGroundSpotLib = techniques.LoadLibrary("shaders/dirtspot");
   mDetailPolygonLib = techniques.LoadLibrary("shaders/editor_detailpoly");
+  mSelectorLib = techniques.LoadLibrary("shaders/selector");
 
   const bool hdr = r_hdr.GetBool() && eng::RenderDevice::SupportsFloatTargets();
 
@@ -554,7 +555,7 @@ void RendererSetup::Shutdown() {
   eng::TechniqueRegistry& techniques = eng::Techniques();
   for (eng::ShaderLibrary** library :
        {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib, &mHighlightingLib, &mGroundSpotLib,
-        &mDetailPolygonLib}) {
+        &mDetailPolygonLib, &mSelectorLib}) {
     if (*library) techniques.ReleaseLibrary(*library);
     *library = nullptr;
   }

@@ -273,4 +273,5 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::ShaderLibrary* mHighlightingLib = nullptr;
   eng::ShaderLibrary* mGroundSpotLib = nullptr;
   eng::ShaderLibrary* mDetailPolygonLib = nullptr;
+  eng::ShaderLibrary* mSelectorLib = nullptr;
 };

@@ -39,6 +39,17 @@ void Profiler::Leave() {
   mSections[open.section].current += std::chrono::duration<double>(Clock::now() - open.start).count();
 }
 
+int Profiler::AddElement(const char* name) {
+  std::size_t index = 0;
+  while (index < mSections.size() && mSections[index].name != name) ++index;
+  if (index == mSections.size()) {
+    Section section;
+    section.name = name;
+    mSections.push_back(section);
+  }
+  return static_cast<int>(index);
+}
+
 const Profiler::Section* Profiler::Find(const std::string& name) const {
   for (const Section& section : mSections)
     if (section.name == name) return &section;

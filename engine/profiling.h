@@ -26,6 +26,9 @@ class Profiler {
   void BeginFrame();
   void Enter(const char* name);
   void Leave();
+  // Makes the named section known before it is first entered (at depth 0, no time); returns
+  // its number, the same for a name already known.
+  int AddElement(const char* name);
 
   const std::vector<Section>& GetSections() const { return mSections; }
   // A section by name, or null.

@@ -23,7 +23,7 @@ class MeshObjectPass::DeviceDrawer final : public MeshObjectDrawer {
     const std::shared_ptr<Texture> picture = mesh.GetChannelTexture(0);
     std::shared_ptr<Texture> normal = mesh.GetChannelTexture(1);
     if (!normal) normal = GetNeutralNormalTexture();
-    const Mat4 world = mViewProjection * Mat4::FromRotationTranslation(Mat3::Identity(), object.GetPosition());
+    const Mat4 world = mViewProjection * Mat4::FromRotationTranslation(object.GetRotation(), object.GetPosition());
     for (int p = 0; p < technique->GetPassCount(); ++p) {
       const TechniquePass& pass = technique->GetPass(p);
       pass.Begin();

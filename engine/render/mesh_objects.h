@@ -116,6 +116,9 @@ class MeshBufferObject {
   const std::shared_ptr<VertexMeshBuffer>& GetMesh() const { return mMesh; }
   void SetPosition(const Vec3& position) { mPosition = position; }
   const Vec3& GetPosition() const { return mPosition; }
+  // The turn of the mesh about its position (identity at first).
+  void SetRotation(const Mat3& rotation) { mRotation = rotation; }
+  const Mat3& GetRotation() const { return mRotation; }
   // Bit 0 is the main view; 0 hides the object.
   void SetVisibleBitmask(std::uint32_t mask) { mVisibleMask = mask; }
   std::uint32_t GetVisibleBitmask() const { return mVisibleMask; }
@@ -129,6 +132,7 @@ class MeshBufferObject {
  private:
   std::shared_ptr<VertexMeshBuffer> mMesh;
   Vec3 mPosition;
+  Mat3 mRotation;
   std::uint32_t mVisibleMask = 0xFFFFFFFFu;
   int mOrder = 0;
   int mSortKey = 0;

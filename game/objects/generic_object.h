@@ -1,22 +1,219 @@
 // EGenericObject: the base of every model-bearing object (plain objects, houses, open houses,
-// persons and vehicles). For now it holds what the scene reads and decides of a game object;
-// the game object's own work completes it, and the subclasses answer their questions.
+// persons and vehicles). It adds to Actor the object's prototype, its engine entity, position and
+// rotation, the object flags, the commands the command panel offers for it, the selection by up
+// to 32 players and the owning player, the on-screen markers of a unit (selection ring, target
+// highlight, extinguishing bar), shader technique state and the links to other objects.
+//
+// The virtual operations follow Actor's in a fixed slot order that every subclass shares. Slots
+// whose behaviour belongs to later work (model loading, physics, fire, paths, animation, lights)
+// are declared here with the base behaviour that work replaces; each says what it does now.
+//
+// Main thread only.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "baselib/blstring.h"
+#include "baselib/maptree.h"
 #include "engine/math.h"
 #include "game/objects/actor.h"
 
+class ECommand;
 class EFirehose;
+class EScreenMask;
+class ESelectionHighlight;
 class Prototype;
+class EPath;
 
 namespace eng {
 class Entity;
-}
+class MeshBufferObject;
+class Technique;
+class VertexMeshBuffer;
+}  // namespace eng
+
+// The bits of EGenericObject::mFlags.
+enum ObjectFlag : uint32_t {
+  OF_FLAG_0 = 0x1,
+  OF_LOCKED = 0x2,
+  OF_USABLE = 0x4,
+  OF_BULLDOZABLE = 0x8,
+  OF_TRANSPORTABLE = 0x10,
+  OF_PULLABLE = 0x20,
+  OF_ACCESSIBLE = 0x40,
+  OF_COOLABLE = 0x80,
+  OF_SHOOTABLE = 0x100,
+  OF_CUTABLE = 0x200,
+  OF_MEGAPHONE = 0x400,
+  OF_RECOVERABLE = 0x800,
+  OF_FLOTSAM = 0x1000,
+  OF_HIDDEN = 0x2000,
+  OF_FLAG_14 = 0x4000,
+  OF_CARRYABLE = 0x8000,
+  OF_WITH_FIREEXTINGUISHER = 0x10000,
+  OF_WITH_SHEARS = 0x20000,
+  OF_WITH_CHAINSAW = 0x40000,
+  OF_WITH_HOSE = 0x80000,
+  OF_WITH_JUMPPAD = 0x100000,
+  OF_WITH_ROADBLOCK = 0x200000,
+  OF_WITH_FLASHGRENADE = 0x400000,
+  OF_WITH_FIREAXE = 0x800000,
+  OF_FLAG_24 = 0x1000000,
+  OF_FLAG_30 = 0x40000000,
+  OF_BLOCKED = 0x80000000,
+};
+
+// One vertex of the selection ring: position, texture coordinate, colour as red, green, blue,
+// alpha (the engine's byte order for vertex colours); 24 bytes.
+struct RingVertex {
+  float x, y, z;
+  float u, v;
+  uint8_t r, g, b, a;
+};
+static_assert(sizeof(RingVertex) == 24, "ring vertices are 24 bytes");
+
+// One command of an object: the shared command and whether the object offers it now.
+struct CommandEntry {
+  ECommand* mCommand = nullptr;
+  bool mEnabled = false;
+};
 
 class EGenericObject : public Actor {
  public:
-  EGenericObject(uint32_t kind, Prototype* prototype) : Actor(kind), mPrototype(prototype) {}
+  // The position of an object that has not been placed.
+  static constexpr float kUnplaced = 65500.0f;
+  // Half sizes of the selection ring: persons and everything else.
+  static constexpr float kPersonRingHalfSize = 64.0f;
+  static constexpr float kRingHalfSize = 128.0f;
+  static constexpr float kRingLift = 15.0f;          // the ring floats this far above the object
+  static constexpr float kRingDegreesPerSecond = 12.0f;
+  static constexpr int32_t kRingRenderOrder = 0x100000;  // world pass, after the lit scene
+  static constexpr const char* kRingTexture = "base:Textures/selector.dds";
+  static constexpr const char* kRingEffect = "selector";
+  static constexpr int32_t kDefaultHighlightIcon = 35;
+  // The ring's four corners drawn as two triangles.
+  static constexpr int kRingVertexCount = 6;
 
+  // Made from a prototype (the prototype's values copied, its commands added).
+  EGenericObject(uint32_t kind, Prototype* prototype, uint8_t createFlag = 0);
+  // Made empty before a stored record is read (the reader sets the prototype).
+  explicit EGenericObject(uint32_t kind, uint8_t createFlag = 0);
+  ~EGenericObject() override;
+
+  // ---------------------------------------------------------------------------------------
+  // Virtual operations, in slot order. The first twenty-one are Actor's.
+  // ---------------------------------------------------------------------------------------
+  float GetRadius() const override { return mBoundsRadius; }
+  float GetRadius2D() const override { return mBoundsRadius2D; }
+  eng::Vec4 GetCenter() const override { return mBoundsCentre; }
+  void Show() override;
+  NetSyncState GetObjectSyncState() const override;
+
+  // LoadModel with a wide name (null stays null).
+  virtual bool LoadModelW(const char16_t* name);
+  // Builds the entity and what hangs on it; the base keeps the name for the model loader.
+  virtual bool LoadModel(const char* name);
+  virtual void RefreshChildren() {}
+  virtual void CreateChildObjects() {}
+  virtual void UpdateShadowEntity() {}
+  virtual void SetupAnimations() {}
+  // False for houses, open houses, and objects inside a container or attached to another.
+  virtual bool IsFree() const;
+  virtual void PhysXEntity(void* physicsEntity) { (void)physicsEntity; }
+  virtual void SyncFromEntity() {}
+  virtual void EnablePhysics() {}
+  virtual void DisablePhysics() {}
+  virtual void SetInWater(bool inWater) { mInWater = inWater; }
+  virtual void SetPhysicsMode(bool on) { mPhysicsMode = on; }
+  // Freezes the techniques and hides the entity.
+  virtual void HideModel();
+  // An offset in the object's own frame at which others attach to it.
+  virtual eng::Vec4 GetAnchorOffset() const { return {35.0f, 0.0f, 0.0f, 1.0f}; }
+  virtual void SetBounds(const eng::Vec4& centre, float radius, float radius2D, float extra);
+  virtual void RemoveEntity(bool keepHighlight) { (void)keepHighlight; }
+  // The world position of a prototype reference point; (0, 0, 0, 1) without one.
+  virtual eng::Vec4 GetPrototypePoint(int32_t id) const;
+  virtual uint8_t GetChildState(int32_t childId) const {
+    (void)childId;
+    return 0;
+  }
+  // Sets bit `player` (modulo 32) of the selection mask.
+  virtual void SelectForPlayer(int player);
+  // Sets the bit of the active player (bit 0 without a game session).
+  virtual void Select();
+  // Clears the player's bit and ends the command modes.
+  virtual void DeselectForPlayer(int player);
+  // Clears the active player's bit and ends the command modes.
+  virtual void Deselect();
+  // Clears the whole selection mask and ends the command modes.
+  virtual void DeselectAll();
+  virtual void CreateShadowEntity(Prototype* prototype) { (void)prototype; }
+  virtual void RemoveShadowEntity() {}
+  bool IsBurning() const override { return false; }
+  virtual bool HasBurningMarkedFireObject() const { return false; }
+  virtual bool HasBurningUnmarkedFireObject() const { return false; }
+  // The techniques of the given name (null: of the object's state); false while hidden. The
+  // base knows no techniques.
+  virtual bool CollectTechniques(std::vector<std::shared_ptr<eng::Technique>>& out, const char* name);
+  virtual void PlaceCustom(eng::Vec3& position, eng::Mat3& rotation) {
+    (void)position;
+    (void)rotation;
+  }
+  // The host's tick: the heat counter runs down, persons nearby are contaminated, the ring is
+  // brought up to date. True when the object hid itself.
+  virtual bool Tick();
+  // A network client's tick: the ring is brought up to date.
+  virtual bool ClientTick();
+  virtual int32_t GetChildIdOfEntity(const eng::Entity* entity) const {
+    (void)entity;
+    return 0;
+  }
+  virtual void SetBrakeLights(bool on) { (void)on; }
+  virtual void SetAnimation(const BLString& name, bool blend, bool immediate, bool wait);
+  virtual void PauseAnimations() {}
+  virtual void ResumeAnimations() {}
+  virtual void UpdateChildPositions(const eng::Vec3& displacement) { (void)displacement; }
+  virtual void Interpolate(float frameTime) { (void)frameTime; }
+  virtual void EmptyOperation() {}
+  virtual bool QueryFalse() const { return false; }
+  virtual void HideAll() {}
+  virtual bool HasFireObjects() const { return false; }
+  virtual void ApplyHeat(int kind, float amount, Actor* source) {
+    (void)kind;
+    (void)amount;
+    (void)source;
+  }
+  virtual float GetFireLevel() const { return 0.0f; }
+  virtual bool ComputeBurningState() { return mBurningSynced; }
+  virtual void OnRemove() {}
+  virtual void RefreshLights(bool force) { (void)force; }
+  virtual void StartPathMotion() { mPathMoving = true; }
+  virtual void StopPathMotion() { mPathMoving = false; }
+  virtual bool PlayExplosionSound() { return false; }
+  virtual void IgniteHeatedFireObjects() {}
+  virtual bool SetPathByNameW(const char16_t* name, bool mode, float speed);
+  virtual bool SetPathByName(const char* name, bool mode, float speed);
+  virtual bool SetPath(EPath* path, bool mode, float speed, bool clear);
+  virtual void ApplyForceFieldPush(Actor* forceField) { (void)forceField; }
+  virtual void ApplyForce(uint32_t body, const eng::Vec3& force, const eng::Vec3& point) {
+    (void)body;
+    (void)force;
+    (void)point;
+  }
+  virtual void ApplyImpulse(const eng::Vec3& impulse) { (void)impulse; }
+  virtual void SetPrototype(const char16_t* fileName) { (void)fileName; }
+  virtual void UpdateEditorDisplay() {}
+  virtual void CollectTransparent() {}
+  virtual float GetSpeed() const { return mSpeed; }
+  virtual void SetSpeed(float speed) { mSpeed = speed; }
+
+  // ---------------------------------------------------------------------------------------
+  // Questions the scene and its neighbours ask of particular kinds (answered by subclasses).
+  // ---------------------------------------------------------------------------------------
   // Decides mStaticObject when the object enters the scene; static objects are not updated
   // each tick. Until the decision rules exist every object is updated.
   virtual void UpdateStaticFlag() { mStaticObject = false; }
@@ -34,16 +231,336 @@ class EGenericObject : public Actor {
   // A vehicle's type code from its type module (200: the tanker with four hose connectors);
   // 0 for the other kinds.
   virtual int GetVehicleTypeCode() const { return 0; }
+  // Whether the object has nothing to do (its action list is empty); the ring shows it.
+  virtual bool IsIdle() const { return true; }
+  // A person re-checks its health once it is no longer blocked (dies at 0 or less, else its
+  // injury state is refreshed); other kinds have nothing to do.
+  virtual void OnUnblocked() {}
+  // A person that may be contaminated by this object now (in no vehicle or container, not yet
+  // contaminated); the persons' work answers, other kinds never.
+  virtual bool CanBeContaminated() const { return false; }
+  // Tries to contaminate this person (a random draw against its resistance); true when it is
+  // contaminated now.
+  virtual bool TryContaminate(int kind, int32_t origin) {
+    (void)kind;
+    (void)origin;
+    return false;
+  }
+  // A physics-driven or path-following unit does not count as blocking a place.
+  virtual bool IsFollowingPath() const { return mPath != nullptr && mPathMoving; }
 
+  // ---------------------------------------------------------------------------------------
+  // Flags. Each stores the word, then calls OnFlagsChanged (new word, old word).
+  // ---------------------------------------------------------------------------------------
+  void SetFlag(uint32_t bits) { StoreFlags(mFlags | bits); }
+  void ClearFlag(uint32_t bits) { StoreFlags(mFlags & ~bits); }
+  void ToggleFlag(uint32_t bits) { StoreFlags(mFlags ^ bits); }
+  void SetFlags(uint32_t word) { StoreFlags(word); }
+  void ClearFlags() { StoreFlags(0); }
+  bool HasFlag(uint32_t bits) const { return (mFlags & bits) != 0; }
+  uint32_t GetFlags() const { return mFlags; }
+  // Sets the five default-kind marks (road block, barrier tape, jump pad, hydrant, area light)
+  // from the prototype; nothing without one.
+  void UpdateDefaultKindMarks();
+  // Reacts to OF_HIDDEN becoming set or clear: entity visibility, trace accuracy, shadows,
+  // techniques.
+  void OnFlagsChanged(uint32_t newFlags, uint32_t oldFlags);
+  // How many times OnFlagsChanged ran (what the tests watch).
+  int GetFlagNotificationCount() const { return mFlagNotifications; }
+  // Clears OF_BLOCKED when set; a person then re-checks its health.
+  void ClearBlocked();
+
+  // ---------------------------------------------------------------------------------------
+  // Shader techniques
+  // ---------------------------------------------------------------------------------------
+  // The first technique of that name (null: of the object's state), or null.
+  std::shared_ptr<eng::Technique> GetShaderTechnique(const char* name);
+  void UpdateShadowCasting();
+  void SetTechniqueName(const BLString& name);
+  void SetMouseOver(bool on);
+  void SetTutorialHighlight(bool on);
+  void SetDroneHighlight(bool on);
+  void SetDarken(float value);
+  // How many times the techniques were rebuilt (what the tests watch).
+  int GetTechniqueRebuildCount() const { return mTechniqueRebuilds; }
+
+  // ---------------------------------------------------------------------------------------
+  // Small operations of the object
+  // ---------------------------------------------------------------------------------------
+  // True when the object, placed there, would collide with no blocking unit.
+  bool IsPlaceFreeOfUnits(const eng::Vec3& position, const eng::Mat3& rotation) const;
+  // Switches the lights of every member of the object's traffic-light group; `usable` also sets
+  // or clears OF_USABLE on each. Switched off, the group starts at its first phase again.
+  void SwitchTrafficLightGroup(bool on, bool usable);
+  // Contaminates the persons near a contaminating object (runs in Tick).
+  void ContaminateNearbyPersons();
+
+  // ---------------------------------------------------------------------------------------
+  // Selection and ownership
+  // ---------------------------------------------------------------------------------------
+  bool IsSelected() const;
+  bool IsSelectedByPlayer(int player) const { return (mSelectionMask & (1u << (player & 31))) != 0; }
+  void SetPlayer(int player) { mPlayerIndex = player; }
+  int GetPlayer() const { return mPlayerIndex; }
+  bool IsControllable() const { return mControllable; }
+  // Controllable, and in a multiplayer session owned by the active player.
+  bool IsLocalPlayerUnit() const;
+  // On: controllable and every command enabled; off: keepRing keeps the selection ring shown.
+  void SetControllable(bool on, bool keepRing);
+
+  // ---------------------------------------------------------------------------------------
+  // Commands (names compare ignoring case)
+  // ---------------------------------------------------------------------------------------
+  bool HasCommand(const char* name) const;
+  bool HasCommandObject(const ECommand* command) const;
+  bool IsCommandEnabled(const char* name) const;
+  bool IsCommandObjectEnabled(const ECommand* command) const;
+  void EnableCommand(const char* name, bool on);
+  void DisableAllCommands();
+  // Adds the registered command of that name under its group; an unknown or held name changes
+  // nothing.
+  void AddCommand(const char* name, bool enabled);
+  // Removes the first entry of that name; an emptied group is erased.
+  void RemoveCommand(const char* name);
+  void RemoveAllCommands();
+  // Disables every enabled entry whose name (compared exactly) is none of the given ones and
+  // lists it for re-enabling; the command panel rebuilds at once.
+  void DisableOtherCommands(const char* first, const char* second = "", const char* third = "");
+  // Ends a positioning mode and re-enables the commands DisableOtherCommands switched off.
+  void CancelCommandModes(bool force);
+  // The entries in visiting order (ascending group, then list order).
+  std::vector<CommandEntry> GetCommandEntries() const;
+  int GetCommandGroupCount() const { return mCommands.GetCount(); }
+
+  // ---------------------------------------------------------------------------------------
+  // Links to partner objects by name
+  // ---------------------------------------------------------------------------------------
+  EGenericObject* FindLinkedObject() const;
+  EGenericObject* FindSecondLinkedObject() const;
+
+  // ---------------------------------------------------------------------------------------
+  // Markers: selection ring, target highlight, extinguishing bar
+  // ---------------------------------------------------------------------------------------
+  void CreateSelectionRing();
+  void SetRingColour(float r, float g, float b, float a);
+  void PlaceSelectionRing(const eng::Vec3& position);
+  void UpdateSelectionRing();
+  bool HasSelectionRing() const { return mRingObjects[0] != nullptr; }
+  void SetHighlight(int32_t type);
+  void RemoveHighlight();
+  void UpdateHighlight();
+  void UpdateExtinguishBar();
+  void RemoveExtinguishBar();
+  // The filled share of the bar's 40 pixels: value ÷ maximum within 0..1, a full bar when the
+  // maximum is 0.
+  static float ExtinguishBarFraction(float value, float maximum);
+  // The ring's yaw in degrees (it turns at 12 degrees per second).
+  float GetRingYaw() const { return mRingYaw; }
+
+  // ---------------------------------------------------------------------------------------
+  // Plain access
+  // ---------------------------------------------------------------------------------------
   Prototype* GetPrototype() const { return mPrototype; }
   bool IsStatic() const { return mStaticObject; }
+  static bool IsObjectHidden(const EGenericObject& object) { return (object.mFlags & OF_HIDDEN) != 0; }
 
-  Prototype* mPrototype = nullptr;
+  // ---------------------------------------------------------------------------------------
+  // Fields, in declaration order
+  // ---------------------------------------------------------------------------------------
   eng::Entity* mEntity = nullptr;  // the model entity
-  eng::Vec3 mPosition;
+  Prototype* mPrototype = nullptr;
+  const void* mCurrentAnimation = nullptr;  // the prototype's animation entry playing
+  void* mAnimControl = nullptr;             // the animation controller (its work fills it)
+  BLString mAnimationName;
+  bool mAnimationBlend = true;
+  bool mAnimationImmediate = false;
+  eng::Vec3 mPosition{-kUnplaced, kUnplaced, -kUnplaced};
   eng::Mat3 mRotation;
+  void* mActionList = nullptr;  // the object's actions (the action framework fills it)
+  uint8_t mCurrentActionType = 0;
+  uint32_t mFlags = 0;
+  bool mAuxByte1 = false;  // the unit flag
+  int32_t mTerrainClass = 0;
+  int32_t mObjectState = 1;  // burn state: 1 normal, 2 half burned, 4 fully burned
+  bool mAuxByte2 = false;
+  bool mInWater = false;
+  bool mPathMoving = false;
+  bool mAuxByte3 = false;
+  bool mPhysicsMode = false;
+  bool mAuxByte4 = false;
+  float mSteering = 0.0f;
+  uint32_t mSelectionMask = 0;
+  int32_t mContainerID = -1;
+  std::list<int32_t> mAttachedObjects;
+  int32_t mLinkedID1 = -1;
+  int32_t mLinkedID2 = -1;
+  int32_t mCompanionID = -1;
+  int32_t mOwnerHouseID = -1;
+  int32_t mAttachedToID = 0;  // 0 or less: attached to nothing
+  BLString mTechniqueName;
+  BLString mAuxString1;
+  BLString mAuxString2;
+  int32_t mAuxCount = 1;
+  std::vector<void*> mLights;  // light instances (the object lights' work fills them)
+  BLMapTree<int32_t, uint8_t> mLightStates;
+  EPath* mPath = nullptr;
+  void* mPathPoint = nullptr;
+  float mSpeed = 10.0f;
+  bool mPathMode = true;
+  BLMapTree<int32_t, void*> mChildren;  // child parts (the set-up work fills them)
+  eng::Vec4 mShadowEntityPosition{-kUnplaced, kUnplaced, -kUnplaced, 1.0f};
+  int32_t mContaminationOrigin = -1;
+  bool mBurningSynced = false;
+  BLMapTree<int32_t, std::vector<CommandEntry>> mCommands;
+  bool mCommandsChanged = false;
+  bool mCommandFlagsChanged = false;
+  std::shared_ptr<eng::VertexMeshBuffer> mRingMesh;
+  std::unique_ptr<eng::MeshBufferObject> mRingObjects[2];
+  void* mShadowMesh = nullptr;
+  eng::Entity* mShadowEntity = nullptr;
+  void* mShadowObjects[2] = {nullptr, nullptr};
+  eng::Vec4 mShadowBox[2] = {{3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 1.0f},
+                             {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 1.0f}};
+  bool mMouseOver = false;
+  bool mTutorialHighlight = false;
+  int32_t mHighlightState = -1;
+  ESelectionHighlight* mSelectionHighlight = nullptr;
+  bool mDroneHighlight = false;
+  std::shared_ptr<eng::Technique> mDroneTechnique;
+  eng::Vec4 mBoundsCentre{0.0f, 0.0f, 0.0f, 1.0f};
+  float mBoundsRadius = 0.0f;
+  float mBoundsRadius2D = 0.0f;
+  float mCurrentSpeed = 0.0f;
+  float mHeightOffset = 0.0f;
+  int32_t mPlacement = 0;
+  BLWString mMissingPrototypeName;
+  eng::Vec4 mSavedPosition{0.0f, 0.0f, 0.0f, 1.0f};
+  eng::Mat3 mSavedRotation;
+  // Movement step state.
+  eng::Vec3 mMoveDirection;
+  float mMoveDistance = 0.0f;
+  eng::Vec3 mPreviousPosition;
+  eng::Mat3 mStartOrientation;
+  eng::Mat3 mTargetOrientation;
+  float mInterpolation = 0.0f;
+  bool mInterpolating = false;
+  bool mStepWithoutMove = false;
+  float mPhysicsDropOffset = 0.0f;
+  bool mPhysicsDropStarted = false;
+  bool mPlacementHold = false;
+  bool mAuxByte5 = false;
+  bool mControllable = false;
+  bool mControllable2 = false;  // shows the ring although not controllable
+  int32_t mAuxValue1 = -1;
+  eng::Vec4 mHiddenPosition{0.0f, 0.0f, 0.0f, 1.0f};
   EFirehose* mHose = nullptr;  // the hose attached to the object (carrier or connector)
   int32_t mHoseCoupled = 0;    // 1 while a hose is coupled to the object
+  bool mCollision = true;
+  bool mChildrenCreated = false;
+  bool mPhysicsFlag = true;
+  bool mPhysicsResting = true;
+  bool mPhysicsBodies = true;
+  bool mPhysicsDriven = false;
+  bool mContactReport = false;
+  bool mContactOccurred = false;
+  eng::Vec4 mPhysicsTargetPosition{-kUnplaced, kUnplaced, -kUnplaced, 1.0f};
+  bool mAuxByte6 = false;
+  std::vector<Actor*> mFireObjects;  // the object's fire objects (not owned here)
+  int32_t mAuxValue2 = -1;
+  bool mPlacementPending = false;
+  bool mStruck = false;
+  bool mAuxByte8 = false;
+  bool mAuxByte9 = false;
+  std::vector<std::array<float, 5>> mEffectBaseValues;
+  BLMapTree<int32_t, uint16_t> mFireStates;  // burning byte, active byte
+  float mAnimationValue = -1.0f;
+  std::vector<int32_t> mOwnedObjectIDs;
+  float mLastFireEnergy = 1.0e30f;
+  float mPathSpeed = 5.0f;
+  float mPathSpeedStep = 0.0f;
+  float mPathSpeedTarget = 0.0f;
+  int32_t mPendingPathPointIndex = -1;
+  bool mPathFlag = false;
+  int32_t mAuxValue4 = 0;
+  eng::Vec4 mAuxVector1{-1.0e30f, -1.0e30f, -1.0e30f, 1.0f};
+  float mAuxFloat1 = 100.0f;
+  BLString mAuxString3;
+  eng::Vec4 mAuxPosition{0.0f, 0.0f, 0.0f, 1.0f};
+  eng::Mat3 mAuxRotation;
+  std::list<int32_t> mAuxList;
+  int32_t mTrafficLightGroup = -1;
+  int32_t mTrafficLightPhase = 0;
+  int32_t mOcclusionLevel = 0;
+  eng::Vec4 mAuxVector2{-kUnplaced, kUnplaced, -kUnplaced, 1.0f};
+  bool mAuxByte10 = false;
+  Actor* mApproachTarget = nullptr;  // the bridge install point a laid bridge spans
+  bool mLinkFlag = false;
+  Actor* mWaitingPoint = nullptr;
+  bool mFireSignalOn = false;
+  int32_t mRingColour = 0;  // 0 or 1: own selected unit; 2: own unselected unit in multiplayer
+  bool mRecordActions = false;
+  int32_t mRecordCounter = 0;
+  void* mRecordStream = nullptr;
+  BLWString mLinkName;
+  bool mLinkEnabled = false;
+  bool mWaitForAnimation = false;
+  BLWString mLinkName2;
+  bool mLinkEnabled2 = false;
+  bool mContaminating = false;
+  int32_t mContaminationKind = 0;
+  float mContaminationRadius = 0.0f;
+  int32_t mEventType = -1;
+  bool mIsRoadBlock = false;
+  bool mIsBarrierTape = false;
+  bool mIsJumpPad = false;
+  bool mIsHydrant = false;
+  bool mIsAreaLight = false;
+  std::list<int32_t> mLightChanges;
+  int32_t mPlayerIndex = 0;
+  bool mInterruptible = true;
+  uint8_t mCreateFlag = 0;
   bool mStaticObject = false;
+  bool mTransparent = false;
+  void* mRoute = nullptr;  // the route being driven (the route finder's work fills it)
+  float mRouteRear = -1.0f;
+  float mRouteFront = -1.0f;
+  float mRouteExtent = -1.0f;
+  float mSpeedFactor = 1.0f;
+  int32_t mSkippedFrames = 0;
+  std::list<void*> mSounds;
+  bool mAuxByte13 = false;
+  bool mTransportWreck = false;
+  int32_t mHeatCounter = 0;
+  float mMeanTemperature = 0.0f;
+  float mTemperatureScale = 0.0f;
+  EScreenMask* mBarFill = nullptr;
+  EScreenMask* mBarFrame = nullptr;
+  EScreenMask* mProgressFill = nullptr;
+  EScreenMask* mProgressBack = nullptr;
+  float mProgress = -1.0f;
+  int32_t mUseTargetID = 0;
+  float mDarken = 0.0f;
+  bool mTechniquesFrozen = false;
+  std::vector<BLString> mDisabledCommands;  // the re-enable list
+
   bool mInRouteFinder = false;  // the stored route-finder flag of a saved object
+  int mTraceAccuracy = 0;       // 0 none, 2 persons, 7 full
+
+ protected:
+  // Rebuilds the entity's techniques (not while frozen).
+  void RebuildTechniques();
+
+ private:
+  void StoreFlags(uint32_t word);
+  void InitCommon();
+  // The trace accuracy of a shown object: 7 in the editor, for kinds other than plain objects
+  // and for colliding prototypes; else 0.
+  int ShownTraceAccuracy() const;
+  void SetEntityVisibleMask(uint32_t mask);
+  uint32_t GetEntityVisibleMask() const;
+  void HideRing();
+
+  int mTechniqueRebuilds = 0;
+  int mFlagNotifications = 0;
+  float mRingYaw = 0.0f;
 };

@@ -25,6 +25,14 @@ class HighlightView {
     x = 0;
     y = 0;
   }
+  // The screen point of a world point through the main view; false when it does not project
+  // (behind the camera, or no screen).
+  virtual bool ProjectToScreen(const eng::Vec3& world, float& x, float& y) const {
+    (void)world;
+    x = 0.0f;
+    y = 0.0f;
+    return false;
+  }
 };
 // Null installs the default.
 void SetHighlightView(HighlightView* view);

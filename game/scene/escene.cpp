@@ -575,5 +575,10 @@ bool EScene::Clear() {
 }
 
 void EScene::UpdateObjectVisuals() {
+  // Each object's highlight and extinguishing bar follow it on the screen.
+  mGenericObjects.SetIterating(true);
+  for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
+    if (EGenericObject* object = AsGameObject(node->mValue)) object->UpdateExtinguishBar();
+  mGenericObjects.SetIterating(false);
   if (mMeshBatcher) mMeshBatcher->Update();
 }

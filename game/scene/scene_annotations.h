@@ -49,6 +49,7 @@ struct VoiceLocation {
 struct TrafficLightGroup {
   BLMapTree<int32_t, EGenericObject*> mPhases;  // not owned
   int32_t mActivePhase = 1;
+  bool mChanged = false;  // the phases started again (peers are told)
 };
 
 // The first entry of a key in filing order (several entries may share a key); null for none.

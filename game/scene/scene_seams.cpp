@@ -4,6 +4,7 @@ namespace {
 
 SceneGameSession gDefaultSession;
 SceneNetEvents gDefaultNetEvents;
+SceneHud gDefaultHud;
 SceneRouteFinder gDefaultRouteFinder;
 SceneEditor gDefaultEditor;
 SceneWorld gDefaultWorld;
@@ -11,6 +12,7 @@ SceneApplication gDefaultApplication;
 
 SceneGameSession* gSession = &gDefaultSession;
 SceneNetEvents* gNetEvents = &gDefaultNetEvents;
+SceneHud* gHud = &gDefaultHud;
 SceneRouteFinder* gRouteFinder = &gDefaultRouteFinder;
 SceneEditor* gEditor = &gDefaultEditor;
 SceneWorld* gWorld = &gDefaultWorld;
@@ -21,6 +23,8 @@ SceneApplication* gApplication = &gDefaultApplication;
 void SetSceneGameSession(SceneGameSession* session) { gSession = session != nullptr ? session : &gDefaultSession; }
 SceneGameSession& GetSceneGameSession() { return *gSession; }
 
+void SetSceneHud(SceneHud* hud) { gHud = hud != nullptr ? hud : &gDefaultHud; }
+SceneHud& GetSceneHud() { return *gHud; }
 void SetSceneNetEvents(SceneNetEvents* events) { gNetEvents = events != nullptr ? events : &gDefaultNetEvents; }
 SceneNetEvents& GetSceneNetEvents() { return *gNetEvents; }
 

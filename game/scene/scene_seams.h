@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "baselib/blstring.h"
 #include "engine/math.h"
@@ -42,6 +43,23 @@ class SceneGameSession {
   virtual bool IsPaused() const { return false; }
   // The running game's clock in seconds (0 without a session).
   virtual float GetGameTime() const { return 0.0f; }
+  // The player this machine plays (0 without a session).
+  virtual int GetActivePlayer() const { return 0; }
+  // The running mission's camera is in cut-scene mode or a camera flight plays: on-screen
+  // markers of objects (selection rings, extinguishing bars, highlights) are hidden.
+  virtual bool IsCutSceneCamera() const { return false; }
+  // The opacity of the target highlights over objects (0: none shown).
+  virtual float GetHighlightOpacity() const { return 0.0f; }
+};
+
+// The in-game HUD: the command panel and the unit information bar.
+class SceneHud {
+ public:
+  virtual ~SceneHud() = default;
+  // The command panel rebuilds its buttons at once (a unit's enabled commands changed).
+  virtual void RebuildCommandPanel() {}
+  // A game object is destroyed: the unit information bar stops showing it.
+  virtual void OnObjectDestroyed(EGenericObject* object) { (void)object; }
 };
 
 // The session's queue of outgoing multiplayer events.
@@ -71,6 +89,25 @@ class SceneRouteFinder {
   virtual ~SceneRouteFinder() = default;
   virtual void AddObject(EGenericObject* object) { (void)object; }
   virtual void RemoveObject(EGenericObject* object) { (void)object; }
+  // The game objects that `object`, placed at `position` with `rotation`, would collide with.
+  virtual void CollectCollisions(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation,
+                                 std::vector<EGenericObject*>& out) const {
+    (void)object;
+    (void)position;
+    (void)rotation;
+    (void)out;
+  }
+  // The game objects overlapping the rectangle (min x, min y)..(max x, max y).
+  virtual void CollectObjectsInSquare(float minX, float minY, float maxX, float maxY,
+                                      std::vector<EGenericObject*>& out) const {
+    (void)minX;
+    (void)minY;
+    (void)maxX;
+    (void)maxY;
+    (void)out;
+  }
+  // The point on the ground or floor below `from` (unchanged without a route finder).
+  virtual eng::Vec3 SnapPointToGround(const eng::Vec3& from) const { return from; }
   virtual void AddVirtualObject(Actor* actor) { (void)actor; }
   virtual void RemoveVirtualObject(Actor* actor) { (void)actor; }
   virtual void AddStreet(Actor* street, bool flag) {
@@ -201,6 +238,8 @@ class SceneApplication {
 // Installing (null restores the do-nothing default) and reaching the current objects.
 void SetSceneGameSession(SceneGameSession* session);
 SceneGameSession& GetSceneGameSession();
+void SetSceneHud(SceneHud* hud);
+SceneHud& GetSceneHud();
 void SetSceneNetEvents(SceneNetEvents* events);
 SceneNetEvents& GetSceneNetEvents();
 void SetSceneRouteFinder(SceneRouteFinder* routeFinder);

@@ -2,7 +2,8 @@
 // program (deterministic noise), so the build tree's media gets every sprite the shipped effect
 // files name: soft smoke puffs, a flame sheet of 4 × 4 frames, sparks, water droplets and
 // splash, steam, foam, the default spot, and the streak texture of the water jet. It also paints
-// the selection highlight's icon sheet: 16 × 4 numbered badges of 64 pixels, and the weather
+// the selection highlight's icon sheet: 16 × 4 numbered badges of 64 pixels, the selection ring
+// under a selected unit, and the weather
 // textures: rain streaks, snow flakes, hail stones, a meteor's glow and the two dust layers of the
 // sand storm.
 //
@@ -14,6 +15,7 @@
 // Writes MEDIA_DIR/textures/particles/*.dds (uncompressed 32-bit with alpha),
 // MEDIA_DIR/Textures/wstream.tga (32-bit with alpha),
 // MEDIA_DIR/gui/icons/highlighting/highlighting_01.dds (uncompressed 32-bit, 1024 × 256),
+// MEDIA_DIR/Textures/selector.dds (the selection ring, uncompressed 32-bit, 128 × 128),
 // MEDIA_DIR/textures/weather/{rainmap.tga, snowmap.dds, meteor.tga, dustmap_layer0.tga,
 // dustmap_layer1.tga}, MEDIA_DIR/textures/hailmap.tga
 // and MEDIA_DIR/textures/firehose_{c,n,s}.dds (uncompressed 32-bit, 128 × 128).
@@ -326,6 +328,25 @@ Picture RainStreak() {
 
 // Snow: a soft white flake around the middle of the flake's triangle (u 0.5, v 0.66), with a
 // lumpy rim from noise.
+// The selection ring under a selected unit: a white band near the edge, soft on both sides, with
+// four short gaps so that its turning shows; white so that the vertex colour tints it.
+Picture SelectorRing() {
+  Picture p(128, 128);
+  constexpr float kPi = 3.14159265f;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(p.width) * 2.0f - 1.0f;
+      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(p.height) * 2.0f - 1.0f;
+      const float r = std::sqrt(u * u + v * v);
+      const float band = SmoothStep(0.70f, 0.78f, r) * (1.0f - SmoothStep(0.90f, 0.97f, r));
+      // Angle in quarter turns; the gaps sit around each quarter's middle.
+      const float quarter = std::fmod(std::atan2(v, u) / (0.5f * kPi) + 4.0f, 1.0f);
+      const float gap = SmoothStep(0.03f, 0.06f, std::fabs(quarter - 0.5f));
+      Set(p.At(x, y), 1, 1, 1, band * gap);
+    }
+  return p;
+}
+
 Picture SnowFlakeSpot() {
   Picture p(64, 64);
   for (int y = 0; y < p.height; ++y)
@@ -427,6 +448,12 @@ int main(int argc, char** argv) {
   const fs::path sheetPath = media / "gui" / "icons" / "highlighting" / "highlighting_01.dds";
   if (!WriteDds(sheetPath, sheet)) {
     std::fprintf(stderr, "particletexgen: cannot write %s\n", sheetPath.string().c_str());
+    return 1;
+  }
+  Picture selector = SelectorRing();
+  const fs::path selectorPath = media / "Textures" / "selector.dds";
+  if (!WriteDds(selectorPath, selector)) {
+    std::fprintf(stderr, "particletexgen: cannot write %s\n", selectorPath.string().c_str());
     return 1;
   }
   const struct {

@@ -1,0 +1,843 @@
+#include "game/objects/generic_object.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "baselib/codepage.h"
+#include "baselib/console.h"
+#include "baselib/cvar.h"
+#include "engine/overlay/texture_loader.h"
+#include "engine/profiling.h"
+#include "engine/render/mesh_objects.h"
+#include "engine/render/model_entity.h"
+#include "engine/render/technique.h"
+#include "game/actors/screen_mask.h"
+#include "game/commands/command.h"
+#include "game/objects/prototype.h"
+#include "game/objects/selection_highlight.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_annotations.h"
+#include "game/scene/scene_seams.h"
+
+namespace {
+
+// The named profiling elements of the object's update, registered the first time an object is
+// made.
+void RegisterProfilingElements() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  for (const char* name : {"Placement", "GenObjUpdate_PhysX", "GenObjUpdate_Placement", "GenObjUpdate_Sounds",
+                           "GenObjUpdatePhysXActor_UpdateObject", "GenObjUpdatePhysXActor_UpdateActors"})
+    eng::GetProfiler().AddElement(name);
+}
+
+bool SameNameNoCase(const char* a, const char* b) { return BLAnsiCompareNoCase(a, b) == 0; }
+
+bool SameWideNameNoCase(const BLWString& a, const BLWString& b) {
+  return BLWideCompareNoCase(a.GetText(), b.GetText()) == 0;
+}
+
+// The visible-mask bits of the engine entity: the main view and the sun's shadows.
+constexpr uint32_t kEntityViewBit = eng::kVisibleInMainView;
+constexpr uint32_t kEntityShadowBit = eng::kVisibleInShadows;
+
+// Colours of the selection ring.
+constexpr float kOwnRing[4] = {0.5f, 0.9f, 0.9f, 0.8f};
+constexpr float kOtherRing[4] = {1.0f, 0.4f, 0.3f, 0.3f};
+
+bool InGame() { return GetSceneGameSession().Exists() && !GetSceneEditor().Exists(); }
+
+// The "e_extinguish_bars" switch (on when the program has none).
+bool ExtinguishBarsOn() {
+  BLCVarManager* manager = BLCVarManager::GetInstance();
+  const BLCVar* bars = manager != nullptr ? manager->Find("e_extinguish_bars") : nullptr;
+  return bars == nullptr || bars->GetBool();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------
+// Construction and destruction
+// ------------------------------------------------------------------------------------------
+
+EGenericObject::EGenericObject(uint32_t kind, Prototype* prototype, uint8_t createFlag) : Actor(kind) {
+  mCreateFlag = createFlag;
+  mPrototype = prototype;
+  if (prototype != nullptr) {
+    mPlacement = prototype->mPlacement;
+    mTerrainClass = prototype->mTerrainClass;
+    mFlags = prototype->mFlags;
+    mCollision = prototype->mCollision;
+    mPhysicsFlag = prototype->mPhysicsObject.enabled;
+    mPhysicsDriven = !prototype->mPhysicsObject.isStatic;
+    mTechniqueName = prototype->mSpecialShader;
+    for (const BLString& name : prototype->mCommands) AddCommand(name.GetText(), true);
+  } else {
+    mPhysicsFlag = true;
+    mPhysicsDriven = false;
+  }
+  mObjectState = 1;
+  UpdateDefaultKindMarks();
+  RegisterProfilingElements();
+}
+
+EGenericObject::EGenericObject(uint32_t kind, uint8_t createFlag) : EGenericObject(kind, nullptr, createFlag) {}
+
+EGenericObject::~EGenericObject() {
+  EScene* scene = EScene::Get();
+  // Detached from what it hangs on, and what hangs on it let go.
+  if (scene != nullptr) {
+    if (mAttachedToID > 0) {
+      if (EGenericObject* holder = scene->FindGenericObject(mAttachedToID)) holder->mAttachedObjects.remove(GetId());
+    }
+    for (int32_t id : mAttachedObjects)
+      if (EGenericObject* attached = scene->FindGenericObject(id)) attached->mAttachedToID = 0;
+  }
+  mAttachedObjects.clear();
+  mLightChanges.clear();
+  if (mSelectionMask != 0 && scene != nullptr) scene->DeselectForAllPlayers(this);
+  GetSceneHud().OnObjectDestroyed(this);
+  mDroneTechnique.reset();
+  mRingObjects[0].reset();
+  mRingObjects[1].reset();
+  mRingMesh.reset();
+  if (mEntity != nullptr) mEntity = nullptr;
+  if (scene != nullptr) {
+    for (int32_t id : mOwnedObjectIDs)
+      if (EGenericObject* owned = scene->FindGenericObject(id)) owned->mOwnerHouseID = -1;
+  }
+  delete mSelectionHighlight;
+  mSelectionHighlight = nullptr;
+  delete mBarFill;
+  delete mBarFrame;
+  delete mProgressFill;
+  delete mProgressBack;
+  mBarFill = mBarFrame = mProgressFill = mProgressBack = nullptr;
+}
+
+void EGenericObject::UpdateDefaultKindMarks() {
+  if (mPrototype == nullptr) return;
+  const BLString name = mPrototype->mName.ToNarrow();
+  const char* text = name.GetText() != nullptr ? name.GetText() : "";
+  const BLString& firstClass = mPrototype->mStateTerrainClasses[0].GetName();
+  const char* classText = firstClass.GetText() != nullptr ? firstClass.GetText() : "";
+  mIsRoadBlock = SameNameNoCase(classText, "Road Block") && !SameNameNoCase(text, "Barrier Tape 2");
+  mIsJumpPad = SameNameNoCase(text, "Jump Pad 02");
+  mIsHydrant = std::strlen(text) >= 7 && BLAnsiCompareNoCase(BLString(text).Left(7).GetText(), "Hydrant") == 0;
+  const char* file = mPrototype->GetFileName().GetText();
+  mIsAreaLight = file != nullptr && SameNameNoCase(file, "mod:Prototypes/Objects/Dummy/arealight.zqp");
+  mIsBarrierTape = SameNameNoCase(text, "Barrier Tape 2");
+}
+
+// ------------------------------------------------------------------------------------------
+// Slots with base behaviour
+// ------------------------------------------------------------------------------------------
+
+bool EGenericObject::LoadModelW(const char16_t* name) {
+  if (name == nullptr) return LoadModel(nullptr);
+  BLString narrow = BLWString(name).ToNarrow();
+  if (narrow.GetLength() > 1024) narrow = narrow.Left(1024);
+  return LoadModel(narrow.GetText());
+}
+
+bool EGenericObject::LoadModel(const char* name) {
+  (void)name;
+  return true;
+}
+
+bool EGenericObject::IsFree() const {
+  if (mKind == AK_HOUSE || mKind == AK_OPEN_HOUSE) return false;
+  return mContainerID == -1 && mAttachedToID <= 0;
+}
+
+void EGenericObject::HideModel() {
+  mTechniquesFrozen = true;
+  SetEntityVisibleMask(0);
+}
+
+void EGenericObject::SetBounds(const eng::Vec4& centre, float radius, float radius2D, float extra) {
+  (void)extra;
+  mBoundsCentre = centre;
+  mBoundsRadius = radius;
+  mBoundsRadius2D = radius2D;
+}
+
+eng::Vec4 EGenericObject::GetPrototypePoint(int32_t id) const {
+  if (mPrototype != nullptr) {
+    for (const PrototypeReferencePoint& point : mPrototype->mReferencePoints) {
+      if (point.mId != id) continue;
+      const eng::Vec3 world = mRotation * point.mPosition + mPosition;
+      return {world.x, world.y, world.z, 1.0f};
+    }
+  }
+  return {0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+bool EGenericObject::CollectTechniques(std::vector<std::shared_ptr<eng::Technique>>& out, const char* name) {
+  (void)out;
+  (void)name;
+  return !HasFlag(OF_HIDDEN);
+}
+
+bool EGenericObject::Tick() {
+  if (mHeatCounter > 0) --mHeatCounter;
+  ContaminateNearbyPersons();
+  UpdateSelectionRing();
+  return false;
+}
+
+bool EGenericObject::ClientTick() {
+  UpdateSelectionRing();
+  return false;
+}
+
+void EGenericObject::SetAnimation(const BLString& name, bool blend, bool immediate, bool wait) {
+  mAnimationName = name;
+  mAnimationBlend = blend;
+  mAnimationImmediate = immediate;
+  mWaitForAnimation = wait;
+}
+
+bool EGenericObject::SetPathByNameW(const char16_t* name, bool mode, float speed) {
+  if (name == nullptr) return SetPathByName(nullptr, mode, speed);
+  return SetPathByName(BLWString(name).ToNarrow().GetText(), mode, speed);
+}
+
+bool EGenericObject::SetPathByName(const char* name, bool mode, float speed) {
+  (void)name;
+  (void)mode;
+  (void)speed;
+  return false;
+}
+
+bool EGenericObject::SetPath(EPath* path, bool mode, float speed, bool clear) {
+  (void)clear;
+  mPath = path;
+  mPathMode = mode;
+  mPathSpeed = speed;
+  return path != nullptr;
+}
+
+NetSyncState EGenericObject::GetObjectSyncState() const {
+  if (mIsJumpPad) return NSS_NONE;
+  constexpr uint32_t kMoving = OF_CARRYABLE | OF_BULLDOZABLE | OF_USABLE | OF_TRANSPORTABLE | OF_PULLABLE | OF_CUTABLE |
+                               OF_RECOVERABLE | OF_FLOTSAM | OF_FLAG_0;
+  if ((mFlags & kMoving) != 0) return NSS_ALWAYS;
+  if (mPhysicsDriven || HasFireObjects() || mOwnerHouseID != -1) return NSS_ALWAYS;
+  if (!mName.IsEmpty() && BLWideCompareNoCase(mName.GetText(), u"unnamed") != 0) return NSS_ALWAYS;
+  if ((mPrototype != nullptr && !mPrototype->mAnimations.empty()) || mLinkFlag || mPath != nullptr) return NSS_ALWAYS;
+  if (!mLights.empty()) return mTrafficLightGroup == -1 ? NSS_ALWAYS : NSS_IDLE;
+  return NSS_NONE;
+}
+
+// ------------------------------------------------------------------------------------------
+// Flags and visibility
+// ------------------------------------------------------------------------------------------
+
+void EGenericObject::StoreFlags(uint32_t word) {
+  const uint32_t old = mFlags;
+  mFlags = word;
+  OnFlagsChanged(word, old);
+}
+
+int EGenericObject::ShownTraceAccuracy() const {
+  const bool collision = mPrototype != nullptr && mPrototype->mCollision;
+  return GetSceneEditor().Exists() || mKind != AK_OBJECT || collision ? 7 : 0;
+}
+
+void EGenericObject::SetEntityVisibleMask(uint32_t mask) {
+  if (auto* entity = dynamic_cast<eng::ModelEntity*>(mEntity)) entity->SetVisibleBitmask(mask);
+}
+
+uint32_t EGenericObject::GetEntityVisibleMask() const {
+  if (const auto* entity = dynamic_cast<const eng::ModelEntity*>(mEntity)) return entity->GetVisibleBitmask();
+  return 0;
+}
+
+void EGenericObject::OnFlagsChanged(uint32_t newFlags, uint32_t oldFlags) {
+  ++mFlagNotifications;
+  const bool hidden = (newFlags & OF_HIDDEN) != 0;
+  if (hidden == ((oldFlags & OF_HIDDEN) != 0)) return;
+  if (hidden) {
+    SetEntityVisibleMask(0);
+    mTraceAccuracy = 0;
+  } else {
+    uint32_t mask = GetEntityVisibleMask() | kEntityViewBit;
+    if (mPrototype != nullptr && mPrototype->mCastShadow) mask |= kEntityShadowBit;
+    SetEntityVisibleMask(mask);
+    mTraceAccuracy = ShownTraceAccuracy();
+    if (!mTechniqueName.IsEmpty()) GetShaderTechnique(nullptr);
+  }
+}
+
+void EGenericObject::ClearBlocked() {
+  if (!HasFlag(OF_BLOCKED)) return;
+  ClearFlag(OF_BLOCKED);
+  if (mKind == AK_PERSON) OnUnblocked();
+}
+
+void EGenericObject::Show() {
+  if (!mHidden) return;
+  mHidden = false;
+  if (InGame() && std::fabs(mPosition.x - (-kUnplaced)) <= 0.01f && std::fabs(mPosition.y - kUnplaced) <= 0.01f) {
+    mPosition = {mHiddenPosition.x, mHiddenPosition.y, mHiddenPosition.z};
+    if (mEntity != nullptr) mEntity->SetPosition(mPosition);
+  }
+  uint32_t mask = 0xFFFFFFFFu;
+  if (mPrototype == nullptr || !mPrototype->mCastShadow) mask &= ~kEntityShadowBit;
+  SetEntityVisibleMask(mask);
+  mTraceAccuracy = mKind == AK_PERSON ? 2 : ShownTraceAccuracy();
+  if (!mTechniqueName.IsEmpty()) GetShaderTechnique(nullptr);
+  if (!mInRouteFinder) GetSceneRouteFinder().AddObject(this);
+}
+
+// ------------------------------------------------------------------------------------------
+// Shader techniques
+// ------------------------------------------------------------------------------------------
+
+void EGenericObject::RebuildTechniques() {
+  if (mTechniquesFrozen) return;
+  ++mTechniqueRebuilds;
+  GetShaderTechnique(nullptr);
+}
+
+std::shared_ptr<eng::Technique> EGenericObject::GetShaderTechnique(const char* name) {
+  std::vector<std::shared_ptr<eng::Technique>> techniques;
+  if (!CollectTechniques(techniques, name) || techniques.empty()) return nullptr;
+  return techniques.front();
+}
+
+void EGenericObject::UpdateShadowCasting() {
+  if (mEntity != nullptr && mPrototype != nullptr) {
+    uint32_t mask = GetEntityVisibleMask();
+    mask = mPrototype->mCastShadow ? (mask | kEntityShadowBit) : (mask & ~kEntityShadowBit);
+    SetEntityVisibleMask(mask);
+  }
+  RebuildTechniques();
+}
+
+void EGenericObject::SetTechniqueName(const BLString& name) {
+  mTechniqueName = name;
+  RebuildTechniques();
+}
+
+void EGenericObject::SetMouseOver(bool on) {
+  const bool changed = mMouseOver != on;
+  mMouseOver = on;
+  if (changed && !mTechniquesFrozen) RebuildTechniques();
+}
+
+void EGenericObject::SetTutorialHighlight(bool on) {
+  const bool changed = mTutorialHighlight != on;
+  mTutorialHighlight = on;
+  if (changed && !mTechniquesFrozen) RebuildTechniques();
+}
+
+void EGenericObject::SetDroneHighlight(bool on) {
+  mDroneHighlight = on;
+  mDroneTechnique.reset();
+  RebuildTechniques();
+}
+
+void EGenericObject::SetDarken(float value) {
+  mDarken = value * 0.8f;
+  RebuildTechniques();
+}
+
+// ------------------------------------------------------------------------------------------
+// Small operations
+// ------------------------------------------------------------------------------------------
+
+bool EGenericObject::IsPlaceFreeOfUnits(const eng::Vec3& position, const eng::Mat3& rotation) const {
+  std::vector<EGenericObject*> hits;
+  GetSceneRouteFinder().CollectCollisions(this, position, rotation, hits);
+  const SceneGameSession& session = GetSceneGameSession();
+  for (EGenericObject* other : hits) {
+    if (other == nullptr || other == this) continue;
+    if (other->GetKind() != AK_VEHICLE && other->GetKind() != AK_PERSON) continue;
+    if (other->mPhysicsDriven) continue;
+    if (other->IsControllable()) {
+      if (!session.IsMultiplayerSession() || other->GetPlayer() == session.GetActivePlayer()) return false;
+    }
+    if (other->IsFollowingPath()) return false;
+  }
+  return true;
+}
+
+void EGenericObject::SwitchTrafficLightGroup(bool on, bool usable) {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr || mTrafficLightGroup == -1) return;
+  TrafficLightGroup* group = scene->mTrafficLightGroups.FindValue(mTrafficLightGroup);
+  if (group == nullptr) return;
+  for (auto* node = group->mPhases.First(); node != nullptr; node = group->mPhases.Next(node)) {
+    EGenericObject* member = node->mValue;
+    if (member == nullptr) continue;
+    member->RefreshLights(on);
+    if (usable) {
+      if (on)
+        member->SetFlag(OF_USABLE);
+      else
+        member->ClearFlag(OF_USABLE);
+    }
+  }
+  if (!on) {
+    group->mActivePhase = 1;
+    group->mChanged = true;
+  }
+}
+
+void EGenericObject::ContaminateNearbyPersons() {
+  if (!mContaminating) return;
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  if (mContainerID != -1) {
+    const EGenericObject* container = scene->FindGenericObject(mContainerID);
+    if (container == nullptr || container->GetKind() != AK_PERSON) return;
+  }
+  const float radius = mContaminationRadius;
+  std::vector<EGenericObject*> nearby;
+  GetSceneRouteFinder().CollectObjectsInSquare(mPosition.x - radius, mPosition.y - radius, mPosition.x + radius,
+                                               mPosition.y + radius, nearby);
+  for (EGenericObject* person : nearby) {
+    if (person == this || person->GetKind() != AK_PERSON || !person->CanBeContaminated()) continue;
+    if (person->mOwnerHouseID != mOwnerHouseID) continue;
+    const float dx = person->mPosition.x - mPosition.x;
+    const float dy = person->mPosition.y - mPosition.y;
+    const float dz = person->mPosition.z - mPosition.z;
+    if (dx * dx + dy * dy + dz * dz > radius * radius) continue;
+    if (!person->TryContaminate(mContaminationKind, mContaminationOrigin)) continue;
+    if (mKind == AK_PERSON && mContaminationOrigin != -1 && person->mContaminationOrigin == -1)
+      person->mContaminationOrigin = mContaminationOrigin;
+  }
+}
+
+// ------------------------------------------------------------------------------------------
+// Selection and ownership
+// ------------------------------------------------------------------------------------------
+
+namespace {
+int ActivePlayerBit() {
+  const SceneGameSession& session = GetSceneGameSession();
+  return session.Exists() ? (session.GetActivePlayer() & 31) : 0;
+}
+}  // namespace
+
+void EGenericObject::SelectForPlayer(int player) { mSelectionMask |= 1u << (static_cast<unsigned>(player) & 31u); }
+
+void EGenericObject::Select() { mSelectionMask |= 1u << ActivePlayerBit(); }
+
+bool EGenericObject::IsSelected() const { return (mSelectionMask & (1u << ActivePlayerBit())) != 0; }
+
+void EGenericObject::DeselectForPlayer(int player) {
+  mSelectionMask &= ~(1u << (static_cast<unsigned>(player) & 31u));
+  CancelCommandModes(false);
+}
+
+void EGenericObject::Deselect() {
+  mSelectionMask &= ~(1u << ActivePlayerBit());
+  CancelCommandModes(false);
+}
+
+void EGenericObject::DeselectAll() {
+  mSelectionMask = 0;
+  CancelCommandModes(false);
+}
+
+bool EGenericObject::IsLocalPlayerUnit() const {
+  if (!mControllable) return false;
+  const SceneGameSession& session = GetSceneGameSession();
+  if (!session.Exists() || !session.IsMultiplayerSession()) return true;
+  return mPlayerIndex == session.GetActivePlayer();
+}
+
+void EGenericObject::SetControllable(bool on, bool keepRing) {
+  mControllable2 = on ? false : keepRing;
+  if (mControllable == on) return;
+  mControllable = on;
+  for (auto* node = mCommands.First(); node != nullptr; node = mCommands.Next(node))
+    for (CommandEntry& entry : node->mValue) entry.mEnabled = on;
+  mCommandFlagsChanged = true;
+}
+
+// ------------------------------------------------------------------------------------------
+// Commands
+// ------------------------------------------------------------------------------------------
+
+namespace {
+bool EntryNamed(const CommandEntry& entry, const char* name) {
+  return entry.mCommand != nullptr && name != nullptr && SameNameNoCase(entry.mCommand->GetName().GetText(), name);
+}
+}  // namespace
+
+bool EGenericObject::HasCommand(const char* name) const {
+  for (auto* node = mCommands.First(); node != nullptr; node = mCommands.Next(node))
+    for (const CommandEntry& entry : node->mValue)
+      if (EntryNamed(entry, name)) return true;
+  return false;
+}
+
+bool EGenericObject::HasCommandObject(const ECommand* command) const {
+  for (auto* node = mCommands.First(); node != nullptr; node = mCommands.Next(node))
+    for (const CommandEntry& entry : node->mValue)
+      if (entry.mCommand == command) return true;
+  return false;
+}
+
+bool EGenericObject::IsCommandEnabled(const char* name) const {
+  for (auto* node = mCommands.First(); node != nullptr; node = mCommands.Next(node))
+    for (const CommandEntry& entry : node->mValue)
+      if (EntryNamed(entry, name)) return entry.mEnabled;
+  return false;
+}
+
+bool EGenericObject::IsCommandObjectEnabled(const ECommand* command) const {
+  for (auto* node = mCommands.First(); node != nullptr; node = mCommands.Next(node))
+    for (const CommandEntry& entry : node->mValue)
+      if (entry.mCommand == command) return entry.mEnabled;
+  return false;
+}
+
+void EGenericObject::EnableCommand(const char* name, bool on) {
+  for (auto* node = mCommands.First(); node != nullptr; node = mCommands.Next(node)) {
+    for (CommandEntry& entry : node->mValue) {
+      if (!EntryNamed(entry, name)) continue;
+      if (entry.mEnabled != on) {
+        entry.mEnabled = on;
+        mCommandFlagsChanged = true;
+      }
+      return;
+    }
+  }
+}
+
+void EGenericObject::DisableAllCommands() {
+  for (auto* node = mCommands.First(); node != nullptr; node = mCommands.Next(node))
+    for (CommandEntry& entry : node->mValue) entry.mEnabled = false;
+  mCommandFlagsChanged = true;
+}
+
+void EGenericObject::AddCommand(const char* name, bool enabled) {
+  ECommand* command = ECommandRegistry::Find(name);
+  if (command == nullptr) {
+    BLConsolePrintf("?Tried to assign unknown command '%s' to object %s", name != nullptr ? name : "",
+                    GetName().GetText() != nullptr ? GetName().GetText() : "");
+    return;
+  }
+  if (HasCommand(command->GetName().GetText())) return;
+  const int32_t group = command->GetGroup();
+  std::vector<CommandEntry>* list = mCommands.FindValue(group);
+  if (list == nullptr) list = &mCommands.Insert(group, {})->mValue;
+  list->push_back({command, enabled});
+  mCommandsChanged = true;
+}
+
+void EGenericObject::RemoveCommand(const char* name) {
+  for (auto* node = mCommands.First(); node != nullptr; node = mCommands.Next(node)) {
+    std::vector<CommandEntry>& list = node->mValue;
+    for (auto entry = list.begin(); entry != list.end(); ++entry) {
+      if (!EntryNamed(*entry, name)) continue;
+      list.erase(entry);
+      // Inside an iteration of the table the map only marks the node; it is freed later.
+      if (list.empty()) mCommands.RemoveNode(node);
+      mCommandsChanged = true;
+      return;
+    }
+  }
+  const BLString& objectName = GetName();
+  BLConsolePrintf("?Tried to remove unassigned command '%s' from object %s", name != nullptr ? name : "",
+                  objectName.GetText() != nullptr ? objectName.GetText() : "");
+}
+
+void EGenericObject::RemoveAllCommands() {
+  mCommands.Clear();
+  mCommandsChanged = true;
+}
+
+void EGenericObject::DisableOtherCommands(const char* first, const char* second, const char* third) {
+  const char* keep[3] = {first != nullptr ? first : "", second != nullptr ? second : "", third != nullptr ? third : ""};
+  for (auto* node = mCommands.First(); node != nullptr; node = mCommands.Next(node)) {
+    for (CommandEntry& entry : node->mValue) {
+      if (entry.mCommand == nullptr || !entry.mEnabled) continue;
+      const char* commandName = entry.mCommand->GetName().GetText();
+      if (commandName == nullptr) commandName = "";
+      if (std::strcmp(commandName, keep[0]) == 0 || std::strcmp(commandName, keep[1]) == 0 ||
+          std::strcmp(commandName, keep[2]) == 0)
+        continue;
+      entry.mEnabled = false;
+      mCommandFlagsChanged = true;
+      mDisabledCommands.push_back(entry.mCommand->GetName());
+    }
+  }
+  GetSceneHud().RebuildCommandPanel();
+}
+
+void EGenericObject::CancelCommandModes(bool force) {
+  if (!force) {
+    // A unit that owns a mode's command but is not in that mode keeps everything as it is.
+    struct ModeTest {
+      const char* owner;
+      const char* first;
+      const char* second;
+    };
+    static constexpr ModeTest kTests[] = {
+        {"PickUseRoadblockPosition", "PickUp", "MoveTo"},
+        {"GetMegaphone", "UncatchPerson", "CatchPerson"},
+        {"SendDrone", "CallDrone", "SendDrone"},
+    };
+    for (const ModeTest& test : kTests)
+      if (HasCommand(test.owner) && IsCommandEnabled(test.first) && IsCommandEnabled(test.second)) return;
+  }
+  for (auto* node = mCommands.First(); node != nullptr; node = mCommands.Next(node)) {
+    for (CommandEntry& entry : node->mValue) {
+      if (entry.mCommand == nullptr) continue;
+      const char* commandName = entry.mCommand->GetName().GetText();
+      if (commandName == nullptr) continue;
+      if (std::strcmp(commandName, "PickUseRoadblockPosition") == 0 || std::strcmp(commandName, "PickHaltPosition") == 0)
+        entry.mCommand->CancelPlacement();
+    }
+  }
+  while (!mDisabledCommands.empty()) {
+    const BLString name = mDisabledCommands.front();
+    EnableCommand(name.GetText(), true);
+    mDisabledCommands.erase(mDisabledCommands.begin());
+  }
+}
+
+std::vector<CommandEntry> EGenericObject::GetCommandEntries() const {
+  std::vector<CommandEntry> entries;
+  for (auto* node = mCommands.First(); node != nullptr; node = mCommands.Next(node))
+    entries.insert(entries.end(), node->mValue.begin(), node->mValue.end());
+  return entries;
+}
+
+// ------------------------------------------------------------------------------------------
+// Links
+// ------------------------------------------------------------------------------------------
+
+namespace {
+EGenericObject* FindObjectNamed(const BLWString& name) {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return nullptr;
+  for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
+    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+    if (object != nullptr && SameWideNameNoCase(object->GetWideName(), name)) return object;
+  }
+  return nullptr;
+}
+}  // namespace
+
+EGenericObject* EGenericObject::FindLinkedObject() const {
+  if (mLinkName.IsEmpty() || !mLinkEnabled) return nullptr;
+  return FindObjectNamed(mLinkName);
+}
+
+EGenericObject* EGenericObject::FindSecondLinkedObject() const {
+  if (mLinkName2.IsEmpty() || !mLinkEnabled2) return nullptr;
+  return FindObjectNamed(mLinkName2);
+}
+
+// ------------------------------------------------------------------------------------------
+// Selection ring
+// ------------------------------------------------------------------------------------------
+
+void EGenericObject::CreateSelectionRing() {
+  if (mRingMesh != nullptr || !GetSceneGameSession().Exists()) return;
+  auto mesh = std::make_shared<eng::VertexMeshBuffer>("<SelectionRing>");
+  eng::VertexDescriptor layout;
+  layout.stride = sizeof(RingVertex);
+  layout.positionOffset = 0;
+  layout.texCoordOffset = 12;
+  layout.colorOffset = 20;
+  if (!mesh->AllocateVertices(layout, kRingVertexCount)) return;
+  const float h = mKind == AK_PERSON ? kPersonRingHalfSize : kRingHalfSize;
+  const RingVertex corners[4] = {
+      {-h, -h, 0.0f, 1.0f, 1.0f, 0, 0, 0, 0},
+      {h, -h, 0.0f, 0.0f, 1.0f, 0, 0, 0, 0},
+      {-h, h, 0.0f, 1.0f, 0.0f, 0, 0, 0, 0},
+      {h, h, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0},
+  };
+  // The strip of the four corners as the two triangles the engine draws: (0, 1, 2), (2, 1, 3).
+  const RingVertex triangles[kRingVertexCount] = {corners[0], corners[1], corners[2],
+                                                  corners[2], corners[1], corners[3]};
+  if (uint8_t* bytes = mesh->LockVertices()) {
+    std::memcpy(bytes, triangles, sizeof(triangles));
+    mesh->UnlockVertices();
+  }
+  mesh->SetPrimitiveCount(2);
+  mesh->SetChannelTexture(0, eng::LoadTexture2D(kRingTexture));
+  int width = 0;
+  int height = 0;
+  GetHighlightView().GetScreenSize(width, height);
+  char parameters[64];
+  std::snprintf(parameters, sizeof(parameters), "gScreenResolution=%d,%d;", width, height);
+  mesh->SetDefaultTechnique(eng::Techniques().CreateTechnique(kRingEffect, parameters));
+  mRingMesh = mesh;
+  SetRingColour(kOwnRing[0], kOwnRing[1], kOwnRing[2], kOwnRing[3]);
+  for (auto& ring : mRingObjects) {
+    ring = std::make_unique<eng::MeshBufferObject>(mRingMesh, mPosition);
+    ring->SetOrder(kRingRenderOrder, 0);
+    ring->SetVisibleBitmask(0);
+  }
+}
+
+void EGenericObject::SetRingColour(float r, float g, float b, float a) {
+  if (mRingMesh == nullptr) return;
+  uint8_t* bytes = mRingMesh->LockVertices();
+  if (bytes == nullptr) return;
+  auto* vertices = reinterpret_cast<RingVertex*>(bytes);
+  for (int i = 0; i < kRingVertexCount; ++i) {
+    vertices[i].b = static_cast<uint8_t>(b * 255.0f);
+    vertices[i].g = static_cast<uint8_t>(g * 255.0f);
+    vertices[i].r = static_cast<uint8_t>(r * 255.0f);
+    vertices[i].a = static_cast<uint8_t>(a * 255.0f);
+  }
+  mRingMesh->UnlockVertices();
+}
+
+void EGenericObject::PlaceSelectionRing(const eng::Vec3& position) {
+  const eng::Vec3 lifted{position.x, position.y, position.z + kRingLift};
+  for (auto& ring : mRingObjects)
+    if (ring != nullptr) ring->SetPosition(lifted);
+}
+
+void EGenericObject::HideRing() {
+  for (auto& ring : mRingObjects)
+    if (ring != nullptr) ring->SetVisibleBitmask(0);
+}
+
+void EGenericObject::UpdateSelectionRing() {
+  if (!HasSelectionRing()) return;
+  const SceneGameSession& session = GetSceneGameSession();
+  if (session.IsCutSceneCamera()) {
+    HideRing();
+    return;
+  }
+  const bool multiplayer = session.Exists() && session.IsMultiplayerSession();
+  const bool owned = !multiplayer || mPlayerIndex == session.GetActivePlayer();
+  if (IsSelected() && owned && (mControllable || mControllable2)) {
+    const int32_t state = IsIdle() ? 0 : 1;
+    if (state != mRingColour) {
+      mRingColour = state;
+      SetRingColour(kOwnRing[0], kOwnRing[1], kOwnRing[2], kOwnRing[3]);
+    }
+  } else if (IsLocalPlayerUnit() && multiplayer && mPlayerIndex == session.GetActivePlayer()) {
+    mRingColour = 2;
+    SetRingColour(kOtherRing[0], kOtherRing[1], kOtherRing[2], kOtherRing[3]);
+  } else {
+    HideRing();
+    return;
+  }
+  PlaceSelectionRing(mPosition);
+  const float seconds = GetSceneApplication().GetTickCount() / 1000.0f;
+  mRingYaw = std::fmod(seconds * kRingDegreesPerSecond, 360.0f);
+  const eng::Mat3 turn = eng::EulerToMatrix(eng::Vec3{mRingYaw, 0.0f, 0.0f});
+  for (auto& ring : mRingObjects) {
+    ring->SetRotation(turn);
+    if (ring->GetVisibleBitmask() == 0) ring->SetVisibleBitmask(0xFFFFFFFFu);
+  }
+}
+
+// ------------------------------------------------------------------------------------------
+// Target highlight
+// ------------------------------------------------------------------------------------------
+
+void EGenericObject::SetHighlight(int32_t type) {
+  mHighlightState = type;
+  if (mSelectionHighlight == nullptr) mSelectionHighlight = new ESelectionHighlight();
+  mSelectionHighlight->mActive = true;
+  mSelectionHighlight->mIcon = type == -1 ? kDefaultHighlightIcon : type;
+}
+
+void EGenericObject::RemoveHighlight() {
+  mHighlightState = -1;
+  delete mSelectionHighlight;
+  mSelectionHighlight = nullptr;
+}
+
+void EGenericObject::UpdateHighlight() {
+  if (!InGame() || mSelectionHighlight == nullptr) return;
+  const SceneGameSession& session = GetSceneGameSession();
+  if (session.IsCutSceneCamera()) return;
+  eng::Vec3 point{mBoundsCentre.x, mBoundsCentre.y, mBoundsCentre.z};
+  if (mEntity != nullptr) point = {mEntity->GetPosition().x, mEntity->GetPosition().y, mBoundsCentre.z};
+  const float opacity = session.GetHighlightOpacity();
+  float x = 0.0f;
+  float y = 0.0f;
+  if (!HasFlag(OF_HIDDEN) && opacity > 0.0f && GetHighlightView().ProjectToScreen(point, x, y)) {
+    if (!mSelectionHighlight->mShown) mSelectionHighlight->Show();
+    mSelectionHighlight->mScreenX = x;
+    mSelectionHighlight->mScreenY = y;
+    mSelectionHighlight->mOpacity = opacity;
+  } else {
+    mSelectionHighlight->Hide();
+  }
+  if (!mSelectionHighlight->mActive && mSelectionHighlight->mOpacity <= 0.0f) {
+    delete mSelectionHighlight;
+    mSelectionHighlight = nullptr;
+  }
+}
+
+// ------------------------------------------------------------------------------------------
+// Extinguishing bar
+// ------------------------------------------------------------------------------------------
+
+float EGenericObject::ExtinguishBarFraction(float value, float maximum) {
+  // A maximum of 0 (no fire material gives one) shows a full bar; the fill never leaves the
+  // frame.
+  if (!(maximum > 0.0f)) return 1.0f;
+  const float fraction = value / maximum;
+  if (!(fraction > 0.0f)) return 0.0f;
+  return std::min(fraction, 1.0f);
+}
+
+void EGenericObject::UpdateExtinguishBar() {
+  UpdateHighlight();
+  const SceneGameSession& session = GetSceneGameSession();
+  auto hideBar = [this] {
+    if (mBarFrame != nullptr) mBarFrame->Hide();
+    if (mBarFill != nullptr) mBarFill->Hide();
+  };
+  if (mHeatCounter == 0 || mMeanTemperature < 1.0f || session.IsCutSceneCamera()) {
+    hideBar();
+    return;
+  }
+  if (mBarFrame == nullptr || mBarFill == nullptr) {
+    if (!ExtinguishBarsOn()) return;
+    if (mBarFrame == nullptr) {
+      mBarFrame = new EScreenMask(true);
+      mBarFrame->SetLayer(1);
+      mBarFrame->SetMaskFlags(0x200000);
+    }
+    if (mBarFill == nullptr) {
+      mBarFill = new EScreenMask(false);
+      mBarFill->SetLayer(0);
+      mBarFill->SetMaskFlags(0x200000);
+    }
+  }
+  const eng::Vec3 centre{mBoundsCentre.x, mBoundsCentre.y, mBoundsCentre.z};
+  const eng::Vec3 anchor = GetSceneRouteFinder().SnapPointToGround({centre.x, centre.y, centre.z + 150.0f});
+  float sx = 0.0f;
+  float sy = 0.0f;
+  if (!GetHighlightView().ProjectToScreen(anchor, sx, sy)) {
+    hideBar();
+    return;
+  }
+  const int x = static_cast<int>(sx);
+  const int y = static_cast<int>(sy);
+  const int fill = static_cast<int>(40.0f * ExtinguishBarFraction(mMeanTemperature, mTemperatureScale));
+  mBarFrame->SetRect(x - 21, y - 5, x + 21, y + 5, 255, 201, 205, 255);
+  mBarFill->SetRect(x - 20, y - 4, x - 20 + fill, y + 4, 255, 0, 0, 255);
+  mBarFrame->Show();
+  mBarFill->Show();
+}
+
+void EGenericObject::RemoveExtinguishBar() {
+  mHeatCounter = 0;
+  delete mBarFill;
+  delete mBarFrame;
+  mBarFill = nullptr;
+  mBarFrame = nullptr;
+}
