@@ -51,7 +51,6 @@
 #include "game/objects/prototype_manager.h"
 #include "game/objects/prototype_models.h"
 #include "game/scene/terrain_class.h"
-#include "game/scene/scene_seams.h"
 #include "game/scene/weather_render.h"
 #include "input/backend.h"
 #include "input/devices.h"
