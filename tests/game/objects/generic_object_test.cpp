@@ -582,7 +582,9 @@ TEST_F(GenericObjectTest, SelectionRingMeshAndColourStates) {
     EXPECT_EQ(ring.mRingObjects[1]->GetVisibleBitmask() != 0, c.shown);
     if (!c.shown) continue;
     EXPECT_EQ(ring.mRingColour, c.colour);
-    EXPECT_EQ(reinterpret_cast<const RingVertex*>(ring.mRingMesh->GetVertexBytes())[2].r, c.red);
+    const auto* ringVertices = reinterpret_cast<const RingVertex*>(ring.mRingMesh->GetVertexBytes());
+    ASSERT_NE(ringVertices, nullptr);
+    EXPECT_EQ(ringVertices[2].r, c.red);
     EXPECT_FLOAT_EQ(ring.mRingObjects[0]->GetPosition().z, 45.0f);
   }
 }
