@@ -121,7 +121,7 @@ struct DataDigestHooks {
 };
 
 // The digest of the game's data: the maps of the multiplayer modes and every prototype and
-// specification file, as peers compare them.
+// data table, as peers compare them.
 class DataDigest {
  public:
   // Reset, then queue the file sets (lists of the scanner, "groups"):

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char16_t* kSpecFile = u"mod:Specs/userdeftextures.xml";
+constexpr const char16_t* kTextureListFile = u"mod:Specs/userdeftextures.xml";
 // The farthest a text's centre may lie from the picture's origin (pictures are at most 8192).
 constexpr int64_t kPenLimit = 1 << 24;
 
@@ -80,7 +80,7 @@ FontState& Font() {
 
 bool FontReady() { return Font().ready && Font().face != nullptr && !Font().name.IsEmpty(); }
 
-// The group names of the specification, in the order of the services.
+// The group names of the texture list, in the order of the services.
 constexpr const char16_t* kGroupNames[UserVehicleTextures::kServiceCount] = {u"FireDept", u"Police", u"Ambulance",
                                                                              u"TEC"};
 
@@ -346,9 +346,9 @@ bool UserVehicleTextures::WriteDDS(const BLWString& path) {
   return written;
 }
 
-// --- The specification ----------------------------------------------------------------------
+// --- The texture list -----------------------------------------------------------------------
 
-bool UserVehicleTextures::ReadTextSpec(const BLXmlElement& element, TextSpec& spec, const char*& error) {
+bool UserVehicleTextures::ReadTextBox(const BLXmlElement& element, TextBox& box, const char*& error) {
   static constexpr const char* kRequired[5][2] = {{"x", "?Text without x"},
                                                    {"y", "?Text without y"},
                                                    {"width", "?Text without width"},
@@ -363,11 +363,11 @@ bool UserVehicleTextures::ReadTextSpec(const BLXmlElement& element, TextSpec& sp
     }
     values[i] = BLXmlTextToInt(text);
   }
-  spec.x = values[0], spec.y = values[1], spec.width = values[2], spec.height = values[3], spec.size = values[4];
-  spec.orientation = ReadInt(element, "dir", 0) % 4 + (ReadInt(element, "mirror", 0) != 0 ? 4 : 0);
-  spec.red = ColourComponent(element, "red");
-  spec.green = ColourComponent(element, "green");
-  spec.blue = ColourComponent(element, "blue");
+  box.x = values[0], box.y = values[1], box.width = values[2], box.height = values[3], box.size = values[4];
+  box.orientation = ReadInt(element, "dir", 0) % 4 + (ReadInt(element, "mirror", 0) != 0 ? 4 : 0);
+  box.red = ColourComponent(element, "red");
+  box.green = ColourComponent(element, "green");
+  box.blue = ColourComponent(element, "blue");
   error = nullptr;
   return true;
 }
@@ -425,15 +425,15 @@ void UserVehicleTextures::RefreshEngineTexture(const BLWString& engineName) {
 void UserVehicleTextures::PaintTexts(const BLXmlElement& texture, const BLWString& text) {
   for (const BLXmlElement* element = texture.FirstChildElement("text"); element != nullptr;
        element = element->NextSiblingElement("text")) {
-    TextSpec spec;
+    TextBox box;
     const char* error = nullptr;
-    if (!ReadTextSpec(*element, spec, error)) {
+    if (!ReadTextBox(*element, box, error)) {
       BLConsolePrintf("%s", error);
       continue;
     }
-    mOrientation = spec.orientation;
-    mColor[0] = spec.red, mColor[1] = spec.green, mColor[2] = spec.blue, mColor[3] = 255;
-    SetFontSize(spec.size);
+    mOrientation = box.orientation;
+    mColor[0] = box.red, mColor[1] = box.green, mColor[2] = box.blue, mColor[3] = 255;
+    SetFontSize(box.size);
     const int width = MeasureText(text);
     long descender = 0;
     long ascender = 0;
@@ -451,7 +451,7 @@ void UserVehicleTextures::PaintTexts(const BLXmlElement& texture, const BLWStrin
       const int64_t c = static_cast<int64_t>(origin) + extent / 2;
       return static_cast<int>(c < -kPenLimit ? -kPenLimit : c > kPenLimit ? kPenLimit : c);
     };
-    if (!StartPen(spec.orientation, centre(spec.x, spec.width), centre(spec.y, spec.height), width / 2, halfLine, x, y))
+    if (!StartPen(box.orientation, centre(box.x, box.width), centre(box.y, box.height), width / 2, halfLine, x, y))
       continue;
     DrawText(x, y, text);
   }
@@ -459,8 +459,8 @@ void UserVehicleTextures::PaintTexts(const BLXmlElement& texture, const BLWStrin
 
 namespace {
 
-// Loads the specification file: its root element, or null after printing why there is none.
-const BLXmlElement* LoadSpecification(BLXmlDocument& document) {
+// Loads the texture list file: its root element, or null after printing why there is none.
+const BLXmlElement* LoadTextureList(BLXmlDocument& document) {
   if (!document.LoadFile()) {
     BLConsolePrintf("?Could not load userdeftextures.xml");
     return nullptr;
@@ -497,8 +497,8 @@ void ForEachTexture(const BLXmlElement& root, GroupFn group, TextureFn texture) 
 
 void UserVehicleTextures::Generate() {
   if (!Font().ready) return;
-  BLXmlDocument document(kSpecFile);
-  const BLXmlElement* root = LoadSpecification(document);
+  BLXmlDocument document(kTextureListFile);
+  const BLXmlElement* root = LoadTextureList(document);
   if (root == nullptr) return;
   const char16_t* fontName = root->Attribute("font");
   if (fontName == nullptr) {
@@ -535,8 +535,8 @@ void UserVehicleTextures::Generate() {
 }
 
 void UserVehicleTextures::RemoveGenerated() {
-  BLXmlDocument document(kSpecFile);
-  const BLXmlElement* root = LoadSpecification(document);
+  BLXmlDocument document(kTextureListFile);
+  const BLXmlElement* root = LoadTextureList(document);
   if (root == nullptr) return;
   const BLWString saveFolder = SaveFolder();
   ForEachTexture(*root, [](const char16_t*) { return true; }, [&](const BLXmlElement&, const char16_t* bmpText) {

@@ -29,8 +29,8 @@ class UserVehicleTextures : public BLSingleton<UserVehicleTextures> {
   // Longest side of a skin picture that LoadBitmap accepts.
   static constexpr int kMaxBitmapSide = 8192;
 
-  // One "text" element of the specification, read and checked.
-  struct TextSpec {
+  // One "text" element of the texture list, read and checked.
+  struct TextBox {
     int x = 0, y = 0, width = 0, height = 0, size = 0;
     int orientation = 0;  // dir remainder, + 4 when mirrored; outside 0 to 7 the text is skipped
     uint8_t red = 255, green = 255, blue = 255;
@@ -45,7 +45,7 @@ class UserVehicleTextures : public BLSingleton<UserVehicleTextures> {
   void SetName(Service service, const BLWString& name) { mNames[service] = name; }
   const BLWString& GetName(Service service) const { return mNames[service]; }
 
-  // Builds and writes every texture of the specification file; every problem is printed as a
+  // Builds and writes every texture of the texture list file; every problem is printed as a
   // "?" line and skips only the element concerned.
   void Generate();
   // Deletes every texture that Generate writes.
@@ -88,7 +88,7 @@ class UserVehicleTextures : public BLSingleton<UserVehicleTextures> {
 
   // Reads one "text" element: false with the message to print ("?Text without x" ...) when one
   // of x, y, width, height and size is missing (checked in that order).
-  static bool ReadTextSpec(const BLXmlElement& element, TextSpec& spec, const char*& error);
+  static bool ReadTextBox(const BLXmlElement& element, TextBox& spec, const char*& error);
   // The pen's start for a text of width `halfWidth` × 2 and half line height `halfLine`
   // centred at (cx, cy) in that orientation; false outside 0 to 7.
   static bool StartPen(int orientation, int cx, int cy, int halfWidth, int halfLine, int& x, int& y);

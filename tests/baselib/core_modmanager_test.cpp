@@ -55,7 +55,7 @@ class ModManagerTest : public ModDeviceFixture {
     static const BLModInfo none;
     return info != nullptr ? *info : none;
   }
-  // Our data tree's specification files as the base data.
+  // Our data tree's data tables as the base data.
   void UseGameData() { fs::create_directory_symlink(kSourceMedia / "Specs", media_ / "Specs"); }
   void InstallTestMod() { fs::copy(kFixtures / "mods" / "testmod", mods_ / "testmod", fs::copy_options::recursive); }
 

@@ -258,7 +258,7 @@ class DataDigestTest : public DigestTest {
     DigestTest::TearDown();
   }
 
-  // The game's data: maps of the three groups, prototypes in sub-folders, specification files.
+  // The game's data: maps of the three groups, prototypes in sub-folders, data tables.
   Values WriteGameData() {
     const std::string m1 = Pattern(12000, 1), m2 = "map 2", m3 = "map 3", mx = Pattern(15000, 4),
                       kalen = "kalen", proto = Pattern(20000, 6), spec = "<spec/>";

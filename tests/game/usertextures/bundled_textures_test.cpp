@@ -1,4 +1,4 @@
-// The bundled specification over the build tree's media: every skin is painted with the
+// The bundled texture list over the build tree's media: every skin is painted with the
 // players' names and written below a temporary save folder; the fire engine's texture is
 // decoded and compared with its plain skin; each texture is saved as a PNG beside the test.
 #include <gtest/gtest.h>

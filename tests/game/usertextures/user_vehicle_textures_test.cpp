@@ -1,4 +1,4 @@
-// The painter of the players' service names: the text elements of the specification, the BMP
+// The painter of the players' service names: the text elements of the texture list, the BMP
 // reader, the glyph drawing, the DXT1 files below the save folder and their removal, and the
 // bmp names that would leave the save folder.
 #include <gtest/gtest.h>
@@ -108,7 +108,7 @@ class UserTexturesTest : public testsupport::ModDeviceFixture {
   }
 
   // Reads a text element written as XML attributes.
-  bool Spec(const std::string& attributes, UserVehicleTextures::TextSpec& spec, const char*& error) {
+  bool ReadText(const std::string& attributes, UserVehicleTextures::TextBox& parsed, const char*& error) {
     document_ = std::make_unique<BLXmlDocument>();
     const std::u16string text = U16("<text " + attributes + "/>");
     document_->Parse(text.c_str());
@@ -117,7 +117,7 @@ class UserTexturesTest : public testsupport::ModDeviceFixture {
       ADD_FAILURE() << attributes;
       return false;
     }
-    return UserVehicleTextures::ReadTextSpec(*element, spec, error);
+    return UserVehicleTextures::ReadTextBox(*element, parsed, error);
   }
 
   fs::path save_;
@@ -143,15 +143,15 @@ TEST_F(UserTexturesTest, TextElementsGiveOrientationAndColour) {
            {"red=\"0\" green=\"1\" blue=\"254\"", 0, {0, 1, 254, 255}},
            {"red=\"-5\" green=\"255\" blue=\"128\"", 0, {0, 255, 128, 255}},
        }) {
-    UserVehicleTextures::TextSpec spec;
+    UserVehicleTextures::TextBox parsed;
     const char* error = "unset";
-    ASSERT_TRUE(Spec(box + c.attributes, spec, error)) << c.attributes;
+    ASSERT_TRUE(ReadText(box + c.attributes, parsed, error)) << c.attributes;
     EXPECT_EQ(error, nullptr);
-    EXPECT_EQ(spec.orientation, c.orientation) << c.attributes;
-    EXPECT_EQ((Rgba{spec.red, spec.green, spec.blue, 255}), c.colour) << c.attributes;
-    EXPECT_EQ(spec.x, 1);
-    EXPECT_EQ(spec.height, 40);
-    EXPECT_EQ(spec.size, 12);
+    EXPECT_EQ(parsed.orientation, c.orientation) << c.attributes;
+    EXPECT_EQ((Rgba{parsed.red, parsed.green, parsed.blue, 255}), c.colour) << c.attributes;
+    EXPECT_EQ(parsed.x, 1);
+    EXPECT_EQ(parsed.height, 40);
+    EXPECT_EQ(parsed.size, 12);
   }
   int x = 0, y = 0;
   EXPECT_FALSE(UserVehicleTextures::StartPen(-1, 50, 50, 10, 4, x, y));
@@ -170,9 +170,9 @@ TEST_F(UserTexturesTest, AMissingBoxAttributeNamesTheFirstOneMissing) {
            {"x=\"1\" y=\"1\" width=\"1\" size=\"1\"", "?Text without height"},
            {"x=\"1\" y=\"1\" width=\"1\" height=\"1\"", "?Text without size"},
        }) {
-    UserVehicleTextures::TextSpec spec;
+    UserVehicleTextures::TextBox parsed;
     const char* error = nullptr;
-    EXPECT_FALSE(Spec(c.attributes, spec, error));
+    EXPECT_FALSE(ReadText(c.attributes, parsed, error));
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(std::string(error), c.message);
   }
