@@ -53,17 +53,30 @@ void CopyChars(C* to, const C* from, int n) {
 // The operations shared by BLString and BLWString, on a string's buffer and capacity. A new
 // buffer is always filled before the old one is freed, so a text taken from this string's own
 // buffer stays valid while it is copied.
+//
+// Besides the capacity the rules speak of, a string keeps the size of its block (`allocated`,
+// at least the capacity) and its length while it is known (`length`, -1 once writable access
+// to the buffer was handed out). Only appending uses the room between the two: it sets the
+// capacity as the rules say but grows the block geometrically, so repeated appends copy each
+// character a bounded number of times instead of once per append.
 template <class C>
 struct Core {
   C*& buffer;
   int& capacity;
+  int& allocated;
+  int& length;
 
-  int Length() const { return buffer != nullptr ? Len(buffer) : 0; }
+  int Length() {
+    if (length < 0) length = buffer != nullptr ? Len(buffer) : 0;
+    return length;
+  }
 
   void Adopt(C* block, int blockCapacity) {
-    FreeChars(buffer, capacity);
+    FreeChars(buffer, allocated);
     buffer = block;
     capacity = blockCapacity;
+    allocated = blockCapacity;
+    length = -1;
   }
 
   void Clear(int n) {
@@ -71,89 +84,111 @@ struct Core {
     C* block = AllocChars<C>(static_cast<int64_t>(n) + 1);
     block[0] = 0;
     Adopt(block, n + 1);
+    length = 0;
   }
 
   // Keeps the buffer when the text is shorter than the capacity, else exactly length + 1.
-  void SetText(const C* text, int length) {
-    if (length < capacity) {
-      CopyChars(buffer, text, length);
-      buffer[length] = 0;
+  void SetText(const C* text, int n) {
+    if (n < capacity) {
+      CopyChars(buffer, text, n);
+      buffer[n] = 0;
+      length = n;
       return;
     }
-    C* block = AllocChars<C>(static_cast<int64_t>(length) + 1);
-    CopyChars(block, text, length);
-    block[length] = 0;
-    Adopt(block, length + 1);
+    C* block = AllocChars<C>(static_cast<int64_t>(n) + 1);
+    CopyChars(block, text, n);
+    block[n] = 0;
+    Adopt(block, n + 1);
+    length = n;
   }
 
   void Assign(const C* otherBuffer, int otherCapacity) {
     if (otherBuffer == buffer) return;
     if (otherBuffer == nullptr) {
       if (buffer != nullptr) buffer[0] = 0;
+      length = -1;
       return;
     }
-    const int length = Len(otherBuffer);
+    const int n = Len(otherBuffer);
     if (capacity < otherCapacity) {
       C* block = AllocChars<C>(otherCapacity);
-      CopyChars(block, otherBuffer, length + 1);
+      CopyChars(block, otherBuffer, n + 1);
       Adopt(block, otherCapacity);
     } else {
-      CopyChars(buffer, otherBuffer, length + 1);
+      CopyChars(buffer, otherBuffer, n + 1);
     }
+    length = n;
   }
 
   void Append(const C* text) {
+    if (text != nullptr) Append(text, Len(text));
+  }
+
+  void Append(const C* text, int added) {
     if (text == nullptr) return;
-    const int length = Length();
-    const int added = Len(text);
-    const int64_t needed = static_cast<int64_t>(length) + added + 1;
-    if (needed >= capacity) {
-      C* block = AllocChars<C>(needed);
-      CopyChars(block, buffer, length);
-      CopyChars(block + length, text, added);
-      block[length + added] = 0;
-      Adopt(block, static_cast<int>(needed));
+    const int used = Length();
+    const int64_t needed = static_cast<int64_t>(used) + added + 1;
+    if (needed > allocated) {
+      // Twice the block, or what the text needs when that is more; the text may lie in the
+      // old block, so it is copied before the old block is freed.
+      // The small-block allocator hands out whole multiples of 8 bytes: the block uses them.
+      int64_t room = 2 * static_cast<int64_t>(allocated);
+      if (room < needed) room = needed;
+      room = (room * static_cast<int64_t>(sizeof(C)) + 7) / 8 * 8 / static_cast<int64_t>(sizeof(C));
+      if (room > INT_MAX / static_cast<int64_t>(sizeof(C))) room = needed;
+      C* block = AllocChars<C>(room);
+      CopyChars(block, buffer, used);
+      CopyChars(block + used, text, added);
+      block[used + added] = 0;
+      FreeChars(buffer, allocated);
+      buffer = block;
+      allocated = static_cast<int>(room);
     } else {
-      CopyChars(buffer + length, text, added);
-      buffer[length + added] = 0;
+      CopyChars(buffer + used, text, added);
+      buffer[used + added] = 0;
     }
+    if (needed >= capacity) capacity = static_cast<int>(needed);
+    length = used + added;
   }
 
   void Insert(const C* text, int position) {
     if (text == nullptr) return;
-    const int length = Length();
-    if (position >= length) {
+    const int used = Length();
+    if (position >= used) {
       Append(text);
       return;
     }
     if (position < 0) position = 0;
     const int added = Len(text);
     // The built text has room for length + added + 1 characters, so capacity one more.
-    const int64_t built = static_cast<int64_t>(length) + added + 2;
+    const int64_t built = static_cast<int64_t>(used) + added + 2;
     const int64_t newCapacity = capacity < built ? built : capacity;
     C* block = AllocChars<C>(newCapacity);
     CopyChars(block, buffer, position);
     CopyChars(block + position, text, added);
-    CopyChars(block + position + added, buffer + position, length - position);
-    block[length + added] = 0;
+    CopyChars(block + position + added, buffer + position, used - position);
+    block[used + added] = 0;
     Adopt(block, static_cast<int>(newCapacity));
+    length = used + added;
   }
 
   void Delete(int position, int count) {
-    const int length = Length();
-    if (count <= 0 || position >= length) return;
+    const int used = Length();
+    if (count <= 0 || position >= used) return;
     if (position < 0) position = 0;
-    if (count > length - position) count = length - position;
-    const int remaining = length - count;
+    if (count > used - position) count = used - position;
+    const int remaining = used - count;
     // Room for remaining + 1 characters: the buffer follows the shorter text down.
     C* block = AllocChars<C>(static_cast<int64_t>(remaining) + 2);
     CopyChars(block, buffer, position);
-    CopyChars(block + position, buffer + position + count, length - position - count);
+    CopyChars(block + position, buffer + position + count, used - position - count);
     block[remaining] = 0;
     Adopt(block, remaining + 2);
+    length = remaining;
   }
 
   C* MakeLower() {
+    length = -1;  // the caller gets the writable buffer
     if (buffer != nullptr) {
       for (C* p = buffer; *p != 0; ++p) *p = ToLower(*p);
     }
@@ -161,6 +196,7 @@ struct Core {
   }
 
   C* MakeUpper() {
+    length = -1;
     if (buffer != nullptr) {
       for (C* p = buffer; *p != 0; ++p) *p = ToUpper(*p);
     }
@@ -169,6 +205,7 @@ struct Core {
 
   void Replace(C from, C to) {
     if (buffer == nullptr || from == 0) return;
+    if (to == 0) length = -1;  // the first replaced character ends the text
     for (C* p = buffer; *p != 0; ++p) {
       if (*p == from) *p = to;
     }
@@ -184,7 +221,8 @@ struct Core {
 
   int ReverseFind(C c) const {
     if (c == 0) return -1;
-    for (int i = Length() - 1; i >= 0; --i) {
+    const int used = length >= 0 ? length : (buffer != nullptr ? Len(buffer) : 0);
+    for (int i = used - 1; i >= 0; --i) {
       if (buffer[i] == c) return i;
     }
     return -1;
@@ -248,28 +286,32 @@ void ConvertToNarrow(const char16_t* text, char* out) {
 // =============================================================================================
 // BLString
 
-BLString::BLString() { Core<char>{mBuffer, mCapacity}.Clear(0); }
+BLString::BLString() { Core<char>{mBuffer, mCapacity, mAllocated, mLength}.Clear(0); }
 
 BLString::BLString(const char* text) {
-  if (text != nullptr) Core<char>{mBuffer, mCapacity}.SetText(text, Len(text));
+  if (text != nullptr) Core<char>{mBuffer, mCapacity, mAllocated, mLength}.SetText(text, Len(text));
 }
 
 BLString::BLString(const BLString& other) {
-  Core<char>{mBuffer, mCapacity}.Assign(other.mBuffer, other.mCapacity);
+  Core<char>{mBuffer, mCapacity, mAllocated, mLength}.Assign(other.mBuffer, other.mCapacity);
 }
 
 BLString::BLString(BLString&& other) noexcept
-    : mBuffer(std::exchange(other.mBuffer, nullptr)), mCapacity(std::exchange(other.mCapacity, 0)) {}
+    : mBuffer(std::exchange(other.mBuffer, nullptr)),
+      mCapacity(std::exchange(other.mCapacity, 0)),
+      mAllocated(std::exchange(other.mAllocated, 0)),
+      mLength(std::exchange(other.mLength, -1)) {}
 
-BLString::BLString(int reserve) { Core<char>{mBuffer, mCapacity}.Clear(reserve); }
+BLString::BLString(int reserve) { Core<char>{mBuffer, mCapacity, mAllocated, mLength}.Clear(reserve); }
 
 BLString::BLString(const char16_t* wide) {
   if (wide == nullptr) return;
   Clear(NarrowLength(wide));
   ConvertToNarrow(wide, mBuffer);
+  mLength = -1;
 }
 
-BLString::~BLString() { FreeChars(mBuffer, mCapacity); }
+BLString::~BLString() { FreeChars(mBuffer, mAllocated); }
 
 BLString BLString::FromFormat(const char* format, ...) {
   va_list args;
@@ -285,14 +327,14 @@ BLString BLString::FromFormatV(const char* format, va_list args) {
   return result;
 }
 
-void BLString::Clear(int n) { Core<char>{mBuffer, mCapacity}.Clear(n); }
+void BLString::Clear(int n) { Core<char>{mBuffer, mCapacity, mAllocated, mLength}.Clear(n); }
 
-int BLString::GetLength() const { return Len(mBuffer); }
+int BLString::GetLength() const { return mLength >= 0 ? mLength : Len(mBuffer); }
 
 bool BLString::IsEmpty() const { return mCapacity <= 0 || mBuffer == nullptr || mBuffer[0] == 0; }
 
 void BLString::Assign(const BLString& other) {
-  if (this != &other) Core<char>{mBuffer, mCapacity}.Assign(other.mBuffer, other.mCapacity);
+  if (this != &other) Core<char>{mBuffer, mCapacity, mAllocated, mLength}.Assign(other.mBuffer, other.mCapacity);
 }
 
 void BLString::Format(const char* format, ...) {
@@ -324,38 +366,49 @@ void BLString::FormatV(const char* format, va_list args) {
       CopyChars(mBuffer, block, length + 1);
       FreeChars(block, length + 1);
     } else {
-      Core<char>{mBuffer, mCapacity}.Adopt(block, length + 1);
+      Core<char>{mBuffer, mCapacity, mAllocated, mLength}.Adopt(block, length + 1);
     }
+    mLength = length;
   }
   va_end(again);
 }
 
-void BLString::Append(const BLString& other) { Core<char>{mBuffer, mCapacity}.Append(other.GetText()); }
-void BLString::Append(const char* text) { Core<char>{mBuffer, mCapacity}.Append(text); }
+void BLString::Append(const BLString& other) { AppendN(other.GetText(), other.GetLength()); }
+void BLString::AppendSlow(const char* text, int n) {
+  Core<char>{mBuffer, mCapacity, mAllocated, mLength}.Append(text, n);
+}
 
 void BLString::Insert(const BLString& other, int position) {
-  Core<char>{mBuffer, mCapacity}.Insert(other.GetText(), position);
+  Core<char>{mBuffer, mCapacity, mAllocated, mLength}.Insert(other.GetText(), position);
 }
 void BLString::Insert(const char* text, int position) {
-  Core<char>{mBuffer, mCapacity}.Insert(text, position);
+  Core<char>{mBuffer, mCapacity, mAllocated, mLength}.Insert(text, position);
 }
 
-void BLString::Delete(int position, int count) { Core<char>{mBuffer, mCapacity}.Delete(position, count); }
+void BLString::Delete(int position, int count) {
+  Core<char>{mBuffer, mCapacity, mAllocated, mLength}.Delete(position, count);
+}
 
-char* BLString::MakeLower() { return Core<char>{mBuffer, mCapacity}.MakeLower(); }
-char* BLString::MakeUpper() { return Core<char>{mBuffer, mCapacity}.MakeUpper(); }
-void BLString::Replace(char from, char to) { Core<char>{mBuffer, mCapacity}.Replace(from, to); }
+char* BLString::MakeLower() { return Core<char>{mBuffer, mCapacity, mAllocated, mLength}.MakeLower(); }
+char* BLString::MakeUpper() { return Core<char>{mBuffer, mCapacity, mAllocated, mLength}.MakeUpper(); }
+void BLString::Replace(char from, char to) {
+  Core<char>{mBuffer, mCapacity, mAllocated, mLength}.Replace(from, to);
+}
 
 int BLString::Find(char c) const {
   char* buffer = mBuffer;
   int capacity = mCapacity;
-  return Core<char>{buffer, capacity}.Find(c);
+  int allocated = mAllocated;
+  int length = mLength;
+  return Core<char>{buffer, capacity, allocated, length}.Find(c);
 }
 
 int BLString::ReverseFind(char c) const {
   char* buffer = mBuffer;
   int capacity = mCapacity;
-  return Core<char>{buffer, capacity}.ReverseFind(c);
+  int allocated = mAllocated;
+  int length = mLength;
+  return Core<char>{buffer, capacity, allocated, length}.ReverseFind(c);
 }
 
 BLString BLString::Mid(int position, int count) const {
@@ -373,11 +426,15 @@ uint32_t BLString::Hash() const {
 void BLString::Swap(BLString& other) noexcept {
   std::swap(mBuffer, other.mBuffer);
   std::swap(mCapacity, other.mCapacity);
+  std::swap(mAllocated, other.mAllocated);
+  std::swap(mLength, other.mLength);
 }
 
 BLWString BLString::ToWide() const { return BLWString(GetText()); }
 
-void BLString::SetText(const char* text, int length) { Core<char>{mBuffer, mCapacity}.SetText(text, length); }
+void BLString::SetText(const char* text, int length) {
+  Core<char>{mBuffer, mCapacity, mAllocated, mLength}.SetText(text, length);
+}
 
 BLString& BLString::operator=(const BLString& other) {
   Assign(other);
@@ -414,11 +471,6 @@ BLString BLString::operator+(const char* text) const {
   return result;
 }
 
-BLString& BLString::operator+=(const char* text) {
-  Append(text);
-  return *this;
-}
-
 BLString& BLString::operator+=(const BLString& other) {
   Append(other);
   return *this;
@@ -433,20 +485,23 @@ BLString operator+(const BLString& a, const BLString& b) {
 // =============================================================================================
 // BLWString
 
-BLWString::BLWString() { Core<char16_t>{mBuffer, mCapacity}.Clear(0); }
+BLWString::BLWString() { Core<char16_t>{mBuffer, mCapacity, mAllocated, mLength}.Clear(0); }
 
 BLWString::BLWString(const char16_t* text) {
-  if (text != nullptr) Core<char16_t>{mBuffer, mCapacity}.SetText(text, Len(text));
+  if (text != nullptr) Core<char16_t>{mBuffer, mCapacity, mAllocated, mLength}.SetText(text, Len(text));
 }
 
 BLWString::BLWString(const BLWString& other) {
-  Core<char16_t>{mBuffer, mCapacity}.Assign(other.mBuffer, other.mCapacity);
+  Core<char16_t>{mBuffer, mCapacity, mAllocated, mLength}.Assign(other.mBuffer, other.mCapacity);
 }
 
 BLWString::BLWString(BLWString&& other) noexcept
-    : mBuffer(std::exchange(other.mBuffer, nullptr)), mCapacity(std::exchange(other.mCapacity, 0)) {}
+    : mBuffer(std::exchange(other.mBuffer, nullptr)),
+      mCapacity(std::exchange(other.mCapacity, 0)),
+      mAllocated(std::exchange(other.mAllocated, 0)),
+      mLength(std::exchange(other.mLength, -1)) {}
 
-BLWString::BLWString(int reserve) { Core<char16_t>{mBuffer, mCapacity}.Clear(reserve); }
+BLWString::BLWString(int reserve) { Core<char16_t>{mBuffer, mCapacity, mAllocated, mLength}.Clear(reserve); }
 
 BLWString::BLWString(const char* narrow) {
   if (narrow == nullptr) return;
@@ -454,38 +509,46 @@ BLWString::BLWString(const char* narrow) {
   Clear(length);
   for (int i = 0; i < length; ++i) mBuffer[i] = BLAnsiToWide(narrow[i]);
   mBuffer[length] = 0;
+  mLength = length;
 }
 
-BLWString::~BLWString() { FreeChars(mBuffer, mCapacity); }
+BLWString::~BLWString() { FreeChars(mBuffer, mAllocated); }
 
-void BLWString::Clear(int n) { Core<char16_t>{mBuffer, mCapacity}.Clear(n); }
+void BLWString::Clear(int n) { Core<char16_t>{mBuffer, mCapacity, mAllocated, mLength}.Clear(n); }
 
-int BLWString::GetLength() const { return Len(mBuffer); }
+int BLWString::GetLength() const { return mLength >= 0 ? mLength : Len(mBuffer); }
 
 bool BLWString::IsEmpty() const { return mCapacity <= 0 || mBuffer == nullptr || mBuffer[0] == 0; }
 
 void BLWString::Assign(const BLWString& other) {
-  if (this != &other) Core<char16_t>{mBuffer, mCapacity}.Assign(other.mBuffer, other.mCapacity);
+  if (this != &other) Core<char16_t>{mBuffer, mCapacity, mAllocated, mLength}.Assign(other.mBuffer, other.mCapacity);
 }
 
-void BLWString::Append(const BLWString& other) { Core<char16_t>{mBuffer, mCapacity}.Append(other.GetText()); }
-void BLWString::Append(const char16_t* text) { Core<char16_t>{mBuffer, mCapacity}.Append(text); }
+void BLWString::Append(const BLWString& other) {
+  Core<char16_t>{mBuffer, mCapacity, mAllocated, mLength}.Append(other.GetText());
+}
+void BLWString::Append(const char16_t* text) {
+  Core<char16_t>{mBuffer, mCapacity, mAllocated, mLength}.Append(text);
+}
 
 void BLWString::Insert(const BLWString& other, int position) {
-  Core<char16_t>{mBuffer, mCapacity}.Insert(other.GetText(), position);
+  Core<char16_t>{mBuffer, mCapacity, mAllocated, mLength}.Insert(other.GetText(), position);
 }
 void BLWString::Insert(const char16_t* text, int position) {
-  Core<char16_t>{mBuffer, mCapacity}.Insert(text, position);
+  Core<char16_t>{mBuffer, mCapacity, mAllocated, mLength}.Insert(text, position);
 }
 
 void BLWString::Delete(int position, int count) {
-  Core<char16_t>{mBuffer, mCapacity}.Delete(position, count);
+  Core<char16_t>{mBuffer, mCapacity, mAllocated, mLength}.Delete(position, count);
 }
 
-void BLWString::Replace(char16_t from, char16_t to) { Core<char16_t>{mBuffer, mCapacity}.Replace(from, to); }
+void BLWString::Replace(char16_t from, char16_t to) {
+  Core<char16_t>{mBuffer, mCapacity, mAllocated, mLength}.Replace(from, to);
+}
 
 void BLWString::ReplaceAny(const char16_t* set, char16_t to) {
   if (mBuffer == nullptr || set == nullptr) return;
+  mLength = -1;  // a zero in the set would cut the text
   for (char16_t* p = mBuffer; *p != 0; ++p) {
     for (const char16_t* s = set; *s != 0; ++s) {
       if (*p == *s) {
@@ -499,13 +562,17 @@ void BLWString::ReplaceAny(const char16_t* set, char16_t to) {
 int BLWString::Find(char16_t c) const {
   char16_t* buffer = mBuffer;
   int capacity = mCapacity;
-  return Core<char16_t>{buffer, capacity}.Find(c);
+  int allocated = mAllocated;
+  int length = mLength;
+  return Core<char16_t>{buffer, capacity, allocated, length}.Find(c);
 }
 
 int BLWString::ReverseFind(char16_t c) const {
   char16_t* buffer = mBuffer;
   int capacity = mCapacity;
-  return Core<char16_t>{buffer, capacity}.ReverseFind(c);
+  int allocated = mAllocated;
+  int length = mLength;
+  return Core<char16_t>{buffer, capacity, allocated, length}.ReverseFind(c);
 }
 
 BLWString BLWString::Mid(int position, int count) const {
@@ -514,8 +581,8 @@ BLWString BLWString::Mid(int position, int count) const {
 BLWString BLWString::Left(int count) const { return ::Left<BLWString>(GetText(), GetLength(), count); }
 BLWString BLWString::Right(int count) const { return ::Right<BLWString>(GetText(), GetLength(), count); }
 
-char16_t* BLWString::MakeLower() { return Core<char16_t>{mBuffer, mCapacity}.MakeLower(); }
-char16_t* BLWString::MakeUpper() { return Core<char16_t>{mBuffer, mCapacity}.MakeUpper(); }
+char16_t* BLWString::MakeLower() { return Core<char16_t>{mBuffer, mCapacity, mAllocated, mLength}.MakeLower(); }
+char16_t* BLWString::MakeUpper() { return Core<char16_t>{mBuffer, mCapacity, mAllocated, mLength}.MakeUpper(); }
 
 uint32_t BLWString::Hash() const {
   BLRandom random(nullptr);
@@ -528,6 +595,7 @@ void BLWString::TrimTrailing(char16_t c) {
   int length = GetLength();
   while (length > 0 && mBuffer[length - 1] == c) --length;
   mBuffer[length] = 0;
+  mLength = length;
 }
 
 BLWString BLWString::SkipLeading(char16_t c) const {
@@ -541,7 +609,7 @@ BLWString BLWString::SkipLeading(char16_t c) const {
 BLString BLWString::ToNarrow() const { return BLString(GetText()); }
 
 void BLWString::SetText(const char16_t* text, int length) {
-  Core<char16_t>{mBuffer, mCapacity}.SetText(text, length);
+  Core<char16_t>{mBuffer, mCapacity, mAllocated, mLength}.SetText(text, length);
 }
 
 BLWString& BLWString::operator=(const BLWString& other) {
@@ -552,6 +620,8 @@ BLWString& BLWString::operator=(const BLWString& other) {
 BLWString& BLWString::operator=(BLWString&& other) noexcept {
   std::swap(mBuffer, other.mBuffer);
   std::swap(mCapacity, other.mCapacity);
+  std::swap(mAllocated, other.mAllocated);
+  std::swap(mLength, other.mLength);
   return *this;
 }
 

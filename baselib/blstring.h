@@ -9,14 +9,16 @@
 // the exact characters. Conversions between the two widths use the fixed Windows-1252 table of
 // baselib/codepage.h; a UTF-16 character without a byte becomes '?'.
 //
-// Buffer and capacity. The length is never stored: it is the position of the first zero. The
+// Buffer and capacity. The length is the position of the first zero (the string remembers it
+// between its own operations and counts again after the buffer was handed out for writing). The
 // capacity counts the terminator and is at least length + 1 whenever a buffer exists. A string
 // made from a null pointer has no buffer and capacity 0 and behaves as the empty string (its
-// GetText() and const char* conversion give ""; GetBuffer() gives null). Strings keep no growth
-// reserve:
+// GetText() and const char* conversion give ""; GetBuffer() gives null). The capacity (what
+// GetCapacity answers and what the rules below read) follows these rules:
 //  - construction from text, FromFormat, Left, Right, Mid and conversions: exactly length + 1;
 //  - reserving construction from n, Clear(n): n + 1;
-//  - Append: reallocates to exactly length + appended + 1 whenever that is at least the capacity;
+//  - Append: the capacity becomes exactly length + appended + 1 whenever that is at least the
+//    capacity; the block behind it grows geometrically, so appending is linear overall;
 //  - Insert before the end: at least length + inserted + 2;
 //  - Delete: exactly remaining length + 2 (deleting shrinks the buffer);
 //  - Assign, Format and assignment from text keep the buffer when the text fits and otherwise
@@ -41,7 +43,9 @@
 
 #include <concepts>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class BLWString;
 
@@ -78,7 +82,7 @@ class BLString {
   [[gnu::format(printf, 2, 0)]] void FormatV(const char* format, va_list args);
   // Appends; a null pointer changes nothing.
   void Append(const BLString& other);
-  void Append(const char* text);
+  void Append(const char* text) { AppendN(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0); }
   // Inserts before `position`; at or past the length it appends. Null text changes nothing.
   void Insert(const BLString& other, int position);
   void Insert(const char* text, int position);
@@ -125,11 +129,17 @@ class BLString {
 
   operator const char*() const { return GetText(); }  // NOLINT(google-explicit-constructor)
   // The writable buffer; null for the string without buffer.
-  char* GetBuffer() { return mBuffer; }
+  char* GetBuffer() {
+    mLength = -1;  // the caller may change the text
+    return mBuffer;
+  }
   const char* GetText() const { return mBuffer != nullptr ? mBuffer : ""; }
 
   BLString operator+(const char* text) const;
-  BLString& operator+=(const char* text);
+  BLString& operator+=(const char* text) {
+    Append(text);
+    return *this;
+  }
   BLString& operator+=(const BLString& other);
 
   // No bounds check.
@@ -139,15 +149,31 @@ class BLString {
   }
   template <std::integral I>
   char& operator[](I index) {
+    mLength = -1;
     return mBuffer[index];
   }
 
  private:
   void SetText(const char* text, int length);
   void Reallocate(int capacity);
+  // Appends n characters of a text (null: nothing). While the length is known and the block
+  // has room, in place; the capacity follows the rule (length + 1 once it reaches it).
+  void AppendN(const char* text, int n) {
+    if (text != nullptr && mLength >= 0 && n < mAllocated - mLength) {
+      std::memmove(mBuffer + mLength, text, static_cast<std::size_t>(n));
+      mLength += n;
+      mBuffer[mLength] = 0;
+      if (mLength + 1 > mCapacity) mCapacity = mLength + 1;
+      return;
+    }
+    AppendSlow(text, n);
+  }
+  void AppendSlow(const char* text, int n);
 
   char* mBuffer = nullptr;
   int mCapacity = 0;
+  int mAllocated = 0;  // size of the block, at least the capacity (appending grows it ahead)
+  int mLength = -1;    // length of the text while known, else -1
 };
 
 // New string: the first operand's text followed by the second's.
@@ -216,7 +242,10 @@ class BLWString {
   bool operator>=(const char16_t* text) const;
 
   operator const char16_t*() const { return GetText(); }  // NOLINT(google-explicit-constructor)
-  char16_t* GetBuffer() { return mBuffer; }
+  char16_t* GetBuffer() {
+    mLength = -1;  // the caller may change the text
+    return mBuffer;
+  }
   const char16_t* GetText() const { return mBuffer != nullptr ? mBuffer : u""; }
 
   BLWString operator+(const char16_t* text) const;
@@ -229,6 +258,7 @@ class BLWString {
   }
   template <std::integral I>
   char16_t& operator[](I index) {
+    mLength = -1;
     return mBuffer[index];
   }
 
@@ -238,13 +268,16 @@ class BLWString {
 
   char16_t* mBuffer = nullptr;
   int mCapacity = 0;
+  int mAllocated = 0;  // size of the block, at least the capacity (appending grows it ahead)
+  int mLength = -1;    // length of the text while known, else -1
 };
 
 BLWString operator+(const BLWString& a, const BLWString& b);
 
-// Growable UTF-16 string of the XML document model, on the engine heap. A capacity of 0 means
-// there is no text (distinct from an empty text with a buffer). Case is ignored for the letters
-// A to Z only, as XML names are compared.
+// Growable UTF-16 string of the XML document model, on the engine heap. Without a buffer there
+// is no text (distinct from an empty text with a buffer); a parsed document's strings may borrow
+// their texts from its arena (see Borrow). Case is ignored for the letters A to Z only, as XML
+// names are compared.
 class BLXmlString {
  public:
   BLXmlString() = default;
@@ -296,13 +329,22 @@ class BLXmlString {
   // Frees the buffer; the string has no text.
   void Release();
 
+  // For the XML reader: shows `length` characters (length > 0) of a terminated text that
+  // belongs to a document's arena, which outlives the string; several strings may show the
+  // same text. The string never writes or frees such a text (its capacity is 0 while it shows
+  // one): any change first moves the text into a buffer of its own.
+  void Borrow(const char16_t* text, uint32_t length);
+  bool IsBorrowed() const { return mBuffer != nullptr && mCapacity == 0; }
+
  private:
   // Moves the text into a new buffer of `capacity` characters (capacity > length).
   void Grow(uint64_t capacity);
   void SetText(const char16_t* text, uint32_t length);
+  // Frees the buffer unless it is borrowed.
+  void FreeBuffer();
 
   char16_t* mBuffer = nullptr;
-  uint32_t mCapacity = 0;
+  uint32_t mCapacity = 0;  // 0 with a buffer: the text is borrowed
   uint32_t mLength = 0;
 };
 

@@ -66,11 +66,22 @@ BLXmlString& BLXmlString::operator=(BLXmlString&& other) noexcept {
   return *this;
 }
 
+void BLXmlString::FreeBuffer() {
+  if (mCapacity != 0) eng::HeapFree(mBuffer);
+}
+
 void BLXmlString::Release() {
-  eng::HeapFree(mBuffer);
+  FreeBuffer();
   mBuffer = nullptr;
   mCapacity = 0;
   mLength = 0;
+}
+
+void BLXmlString::Borrow(const char16_t* text, uint32_t length) {
+  FreeBuffer();
+  mBuffer = const_cast<char16_t*>(text);  // never written: a capacity of 0 reallocates first
+  mCapacity = 0;
+  mLength = length;
 }
 
 int BLXmlString::Find(char16_t c, int start) const {
@@ -107,7 +118,7 @@ void BLXmlString::SetText(const char16_t* text, uint32_t length) {
   } else {
     char16_t* block = AllocWide(static_cast<uint64_t>(length) + 1);
     std::memcpy(block, text, static_cast<std::size_t>(length) * sizeof(char16_t));
-    eng::HeapFree(mBuffer);
+    FreeBuffer();
     mBuffer = block;
     mCapacity = length + 1;
   }
@@ -147,7 +158,7 @@ void BLXmlString::Grow(uint64_t capacity) {
   const uint32_t length = GetLength();
   if (length > 0) std::memcpy(block, mBuffer, static_cast<std::size_t>(length) * sizeof(char16_t));
   block[length] = 0;
-  eng::HeapFree(mBuffer);
+  FreeBuffer();
   mBuffer = block;
   mCapacity = static_cast<uint32_t>(capacity);
   mLength = length;
@@ -162,7 +173,7 @@ void BLXmlString::AppendN(const char16_t* text, uint32_t n) {
     char16_t* block = AllocWide(needed * 2);
     if (length > 0) std::memcpy(block, mBuffer, static_cast<std::size_t>(length) * sizeof(char16_t));
     if (n > 0) std::memcpy(block + length, text, static_cast<std::size_t>(n) * sizeof(char16_t));
-    eng::HeapFree(mBuffer);
+    FreeBuffer();
     mBuffer = block;
     mCapacity = static_cast<uint32_t>(needed * 2);
   } else if (n > 0) {
@@ -201,7 +212,9 @@ void BLXmlString::AppendChar(char16_t c) {
   if (mBuffer == nullptr) {
     Grow(2);
   } else if (static_cast<uint64_t>(mLength) + 1 >= mCapacity) {
-    Grow(static_cast<uint64_t>(mCapacity) * 2);
+    // A borrowed text (capacity 0) moves into a buffer of its own first.
+    const uint64_t doubled = static_cast<uint64_t>(mCapacity) * 2;
+    Grow(doubled > static_cast<uint64_t>(mLength) + 1 ? doubled : 2 * (static_cast<uint64_t>(mLength) + 1));
   }
   mBuffer[mLength++] = c;
   mBuffer[mLength] = 0;

@@ -31,13 +31,8 @@ void BLSmallAllocInit() {
 
 void* BLSmallAlloc(int size) {
   if (size <= 0) return nullptr;
-  if (size > kBLSmallAllocMaxSize) {
-    {
-      std::lock_guard<std::mutex> guard(gLock);
-      if (!gInitialised) InitLocked();
-    }
-    return eng::HeapAlloc(static_cast<std::size_t>(size));
-  }
+  // Large blocks come straight from the heap; the class lists are not involved.
+  if (size > kBLSmallAllocMaxSize) return eng::HeapAlloc(static_cast<std::size_t>(size));
   const int cls = ClassOf(size);
   {
     std::lock_guard<std::mutex> guard(gLock);

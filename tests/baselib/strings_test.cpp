@@ -949,6 +949,10 @@ TEST(BLStringGrowth, WritingThroughTheBufferIsSeenByTheNextOperation) {
       {"deleted", [](BLString& s) { s.Delete(0, 9); }, "text!"},
       {"inserted", [](BLString& s) { s.Insert(">", 0); }, ">appended text!"},
       {"formatted", [](BLString& s) { s.Format("%d", 42); }, "42!"},
+      {"replaced by zero", [](BLString& s) { s.Replace('d', 0); }, "appen!"},
+      {"cleared", [](BLString& s) { s.Clear(40); }, "!"},
+      {"text assigned", [](BLString& s) { s = "ab"; }, "ab!"},
+      {"lower case", [](BLString& s) { s.MakeLower()[0] = 0; }, "!"},
   };
   for (const Case& c : cases) {
     BLString s;
@@ -972,6 +976,85 @@ TEST(BLStringGrowth, WritingThroughTheBufferIsSeenByTheNextOperation) {
   BLWString moved(std::move(w));
   moved.Append(u"+");
   EXPECT_EQ(W(moved), u"wide!?+");
+  moved.Replace(u'!', 0);
+  moved.Append(u"#");
+  EXPECT_EQ(W(moved), u"wide#");
+  EXPECT_EQ(moved.GetLength(), 5);
+}
+
+// Appending to a string that grew ahead of its capacity: the room behind the capacity is used
+// in place, and texts taken from the string itself survive every growth.
+TEST(BLStringGrowth, AppendingItsOwnTextWhileGrowing) {
+  BLString s("ab");
+  std::string model = "ab";
+  for (int i = 0; i < 12; ++i) {
+    s.Append(s);                      // the whole text, from its own buffer
+    s.Append(s.GetText() + 1);        // a tail of it
+    model += model;
+    model += model.substr(1);
+    ASSERT_EQ(std::string(s.GetText()), model) << i;
+    ASSERT_EQ(s.GetLength(), static_cast<int>(model.size())) << i;
+    if (model.size() > 4000) break;
+  }
+  BLString copy(s);  // a copy takes the capacity the rules give, not the block behind it
+  EXPECT_EQ(copy.GetCapacity(), s.GetCapacity());
+  EXPECT_EQ(std::string(copy.GetText()), model);
+}
+
+// A borrowed XML text is shown as it is and never written or freed; every change moves it into
+// a buffer of the string's own. The borrowed texts lie on the stack here, so freeing one or
+// writing into it would be caught by the sanitizers and by the unchanged source.
+TEST(BLXmlString, BorrowedTextsAreNeverWrittenOrFreed) {
+  struct Case {
+    const char* what;
+    void (*change)(BLXmlString&);
+    const char16_t* expected;  // nullptr: no text
+  };
+  const Case cases[] = {
+      {"kept", [](BLXmlString&) {}, u"name"},
+      {"append", [](BLXmlString& s) { s.Append(u"s"); }, u"names"},
+      {"append n", [](BLXmlString& s) { s.AppendN(s.GetText(), 2); }, u"namena"},
+      {"append self", [](BLXmlString& s) { s.Append(s); }, u"namename"},
+      {"append char", [](BLXmlString& s) { s.AppendChar(u'!'); }, u"name!"},
+      {"assign shorter", [](BLXmlString& s) { s.AssignWide(u"x"); }, u"x"},
+      {"assign its own tail", [](BLXmlString& s) { s.AssignWide(s.GetText() + 2); }, u"me"},
+      {"assign narrow", [](BLXmlString& s) { s.AssignNarrow("ab"); }, u"ab"},
+      {"reserve", [](BLXmlString& s) { s.Reserve(8); }, u""},
+      {"release", [](BLXmlString& s) { s.Release(); }, nullptr},
+      {"moved over", [](BLXmlString& s) { s = BLXmlString(u"other"); }, u"other"},
+  };
+  for (const Case& c : cases) {
+    char16_t source[] = u"name";
+    BLXmlString s;
+    s.Borrow(source, 4);
+    ASSERT_TRUE(s.IsBorrowed());
+    EXPECT_EQ(s.GetLength(), 4u);
+    EXPECT_EQ(s.GetText(), source);
+    c.change(s);
+    EXPECT_EQ(std::u16string(source), u"name") << c.what;
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(s.HasText()) << c.what;
+    } else {
+      EXPECT_EQ(std::u16string(s.GetText()), c.expected) << c.what;
+      EXPECT_EQ(s.GetLength(), std::u16string(c.expected).size()) << c.what;
+    }
+    if (std::string(c.what) != "kept") EXPECT_FALSE(s.IsBorrowed()) << c.what;
+  }
+
+  // Copies own their texts; a move carries the borrowed text along.
+  char16_t source[] = u"shared";
+  BLXmlString a;
+  a.Borrow(source, 6);
+  BLXmlString b;
+  b.Borrow(source, 6);  // several strings may show one text
+  EXPECT_TRUE(a.EqualsNoCase(BLXmlString(u"SHARED")));
+  EXPECT_TRUE(b.EqualsNoCase(a));
+  const BLXmlString copy(a);
+  EXPECT_FALSE(copy.IsBorrowed());
+  EXPECT_NE(copy.GetText(), source);
+  BLXmlString moved(std::move(a));
+  EXPECT_TRUE(moved.IsBorrowed());
+  EXPECT_EQ(moved.GetText(), source);
 }
 
 }  // namespace
