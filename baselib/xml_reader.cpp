@@ -47,11 +47,57 @@ struct BLXmlParseState {
     if (document != nullptr) document->SetError(code);
   }
 
+  // Gives `s` the n characters at `text` (n > 0): a terminated copy in the arena that the
+  // string borrows, or without an arena a buffer of the string's own.
+  void Store(BLXmlString& s, const char16_t* text, uint32_t n) {
+    if (arena != nullptr) {
+      if (auto* copy = static_cast<char16_t*>(arena->Allocate((static_cast<std::size_t>(n) + 1) * sizeof(char16_t)))) {
+        std::memcpy(copy, text, static_cast<std::size_t>(n) * sizeof(char16_t));
+        copy[n] = 0;
+        s.Borrow(copy, n);
+        return;
+      }
+    }
+    s.Reserve(n + 2);  // AppendN then copies in place
+    s.AppendN(text, n);
+  }
+
+  // Gives `s` a name: names repeat, so each spelling is copied into the arena once per parse
+  // and shared by every string that holds it.
+  void StoreName(BLXmlString& s, const char16_t* text, uint32_t n) {
+    if (arena == nullptr || n > kSharedNameLength) {
+      Store(s, text, n);
+      return;
+    }
+    uint32_t h = 2166136261u;
+    for (uint32_t i = 0; i < n; ++i) h = (h ^ text[i]) * 16777619u;
+    if (names.empty()) names.assign(kNameSlots, SharedName{});
+    SharedName& slot = names[h & (kNameSlots - 1)];
+    if (slot.text != nullptr && slot.hash == h && slot.length == n &&
+        std::memcmp(slot.text, text, static_cast<std::size_t>(n) * sizeof(char16_t)) == 0) {
+      s.Borrow(slot.text, n);
+      return;
+    }
+    Store(s, text, n);
+    if (s.IsBorrowed()) slot = SharedName{s.GetText(), n, h};  // the newest spelling keeps the slot
+  }
+
   BLXmlDocument* document;  // receives errors; null records nothing
   BLXmlArena* arena = nullptr;  // null: nodes and texts go to the engine heap
   int depth = 0;            // elements open
   BLMapTree<const char16_t*, const char16_t*> skips;  // start of a block end tag -> after it
   BLXmlPlatformBlocks blocks;
+
+  // The names copied into the arena by this parse, by hash (a slot holds the newest spelling).
+  struct SharedName {
+    const char16_t* text = nullptr;
+    uint32_t length = 0;
+    uint32_t hash = 0;
+  };
+  static constexpr uint32_t kNameSlots = 256;
+  static constexpr uint32_t kSharedNameLength = 64;
+  std::vector<SharedName> names;
+  std::vector<char16_t> scratch;  // decoded texts on their way into the arena
 };
 
 namespace {
@@ -104,25 +150,24 @@ bool MarkerAt(const char16_t* p, const char16_t* marker, bool ignoreCase) {
   return true;
 }
 
-void AssignRange(BLXmlString& s, const char16_t* begin, const char16_t* end) {
+void AssignRange(BLXmlParseState& state, BLXmlString& s, const char16_t* begin, const char16_t* end) {
   const auto n = static_cast<uint32_t>(end - begin);
   if (n == 0) {
     s.Release();
     return;
   }
-  s.Reserve(n + 2);  // AppendN then copies in place
-  s.AppendN(begin, n);
+  state.Store(s, begin, n);
 }
 
 // Reads a name at p into `name`; the position after it, or null when no name starts there.
-const char16_t* ReadName(const char16_t* p, BLXmlString& name) {
+const char16_t* ReadName(BLXmlParseState& state, const char16_t* p, BLXmlString& name) {
   if (p == nullptr || !IsNameStart(*p)) {
     name.Release();
     return nullptr;
   }
   const char16_t* q = p;
   while (IsNameChar(*q)) ++q;
-  AssignRange(name, p, q);
+  state.StoreName(name, p, static_cast<uint32_t>(q - p));
   return q;
 }
 
@@ -134,32 +179,34 @@ constexpr Entity kEntities[] = {
     {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''},
 };
 
-void AppendCodePoint(BLXmlString& out, uint32_t code) {
+// Writes a character as one UTF-16 unit or a surrogate pair.
+char16_t* PutCodePoint(char16_t* out, uint32_t code) {
   if (code <= 0xFFFF) {
-    out.AppendChar(static_cast<char16_t>(code));
-    return;
+    *out++ = static_cast<char16_t>(code);
+    return out;
   }
   code -= 0x10000;
-  out.AppendChar(static_cast<char16_t>(0xD800 + (code >> 10)));
-  out.AppendChar(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+  *out++ = static_cast<char16_t>(0xD800 + (code >> 10));
+  *out++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+  return out;
 }
 
-// Decodes the entity or character reference at the ampersand at p into `out`; an ampersand
-// that starts neither stands for itself. Returns the position after what was read. A reference
-// never yields more characters than it is long.
-const char16_t* ReadEntity(const char16_t* p, BLXmlString& out) {
+// Decodes the entity or character reference at the ampersand at p to `out`, which moves past
+// what was written; an ampersand that starts neither stands for itself. Returns the position
+// after what was read. A reference never yields more characters than it is long.
+const char16_t* ReadEntity(const char16_t* p, char16_t*& out) {
   uint32_t code = 0;
   if (const char16_t* q = BLXmlReadCharacterReference(p, nullptr, code)) {
-    AppendCodePoint(out, code);
+    out = PutCodePoint(out, code);
     return q;
   }
   for (const Entity& entity : kEntities) {
     if (MarkerAt(p, entity.text, false)) {
-      out.AppendChar(entity.character);
+      *out++ = entity.character;
       return p + BLWideLength(entity.text);
     }
   }
-  out.AppendChar(u'&');
+  *out++ = u'&';
   return p + 1;
 }
 
@@ -170,9 +217,9 @@ const char16_t* ReadEntity(const char16_t* p, BLXmlString& out) {
 //
 // The end is found first: no marker character occurs inside an entity, so the marker ends the
 // text wherever it stands. The decoded text is never longer than the characters it came from,
-// so the string is sized for them once and never grows while it is filled.
-const char16_t* ReadText(const char16_t* p, BLXmlString& out, bool condense, const char16_t* end,
-                         bool ignoreCase) {
+// so it is decoded into a scratch buffer of that size and then stored once.
+const char16_t* ReadText(BLXmlParseState& state, const char16_t* p, BLXmlString& out, bool condense,
+                         const char16_t* end, bool ignoreCase) {
   out.Release();
   if (condense) {
     while (IsWhite(*p)) ++p;
@@ -181,11 +228,16 @@ const char16_t* ReadText(const char16_t* p, BLXmlString& out, bool condense, con
   const char16_t first = end[0];
   const char16_t firstOther = BLWideToLower(first) != first ? BLWideToLower(first) : BLWideToUpper(first);
   const char16_t* stop = p;
-  while (*stop != 0 && !((*stop == first || *stop == firstOther) && MarkerAt(stop, end, ignoreCase))) ++stop;
-  const auto room = static_cast<uint32_t>(stop - p);
+  if (end[1] == 0 && first == firstOther) {
+    while (*stop != 0 && *stop != first) ++stop;  // a one-character marker without case
+  } else {
+    while (*stop != 0 && !((*stop == first || *stop == firstOther) && MarkerAt(stop, end, ignoreCase))) ++stop;
+  }
+  const auto room = static_cast<std::size_t>(stop - p);
   if (room == 0) return stop;
-  // Length + appended + 2 stays within the reserve, so nothing is reallocated below.
-  out.Reserve(room + 2);
+  if (state.scratch.size() < room) state.scratch.resize(room);
+  char16_t* const begin = state.scratch.data();
+  char16_t* o = begin;
   bool blankPending = false;
   while (p < stop) {
     if (condense && IsWhite(*p)) {
@@ -194,21 +246,28 @@ const char16_t* ReadText(const char16_t* p, BLXmlString& out, bool condense, con
       continue;
     }
     if (blankPending) {
-      out.AppendChar(u' ');
+      *o++ = u' ';
       blankPending = false;
     }
     if (*p == u'&') {
-      p = ReadEntity(p, out);
+      p = ReadEntity(p, o);
       continue;
     }
     const char16_t* run = p;
-    do {
-      ++p;
-    } while (p < stop && *p != u'&' && !(condense && IsWhite(*p)));
-    out.AppendN(run, static_cast<uint32_t>(p - run));
+    if (condense) {
+      do {
+        ++p;
+      } while (p < stop && *p != u'&' && !IsWhite(*p));
+    } else {
+      do {
+        ++p;
+      } while (p < stop && *p != u'&');
+    }
+    std::memcpy(o, run, static_cast<std::size_t>(p - run) * sizeof(char16_t));
+    o += p - run;
   }
   // Nothing but white space: no text, as when nothing was read.
-  if (out.GetLength() == 0) out.Release();
+  if (o != begin) state.Store(out, begin, static_cast<uint32_t>(o - begin));
   return stop;
 }
 
@@ -426,7 +485,7 @@ const char16_t* BLXmlAttribute::Parse(const char16_t* p, bool* windows) {
 const char16_t* BLXmlAttribute::ParseIn(BLXmlParseState& state, const char16_t* p, bool* windows) {
   p = SkipWhiteSpace(p);
   if (p == nullptr || *p == 0) return nullptr;
-  const char16_t* q = ReadName(p, mName);
+  const char16_t* q = ReadName(state, p, mName);
   if (q == nullptr) {
     state.Error(kBLXmlErrorReadingAttributes);
     return nullptr;
@@ -444,7 +503,7 @@ const char16_t* BLXmlAttribute::ParseIn(BLXmlParseState& state, const char16_t* 
   }
   if (*q == u'\'' || *q == u'"') {
     const char16_t quote[2] = {*q, 0};
-    q = ReadText(q + 1, mValue, false, quote, false);
+    q = ReadText(state, q + 1, mValue, false, quote, false);
     if (*q == 0) {  // the value never ends
       state.Error(kBLXmlErrorReadingAttributes);
       return nullptr;
@@ -453,7 +512,7 @@ const char16_t* BLXmlAttribute::ParseIn(BLXmlParseState& state, const char16_t* 
   }
   const char16_t* start = q;
   while (*q != 0 && !IsWhite(*q) && *q != u'/' && *q != u'>') ++q;
-  AssignRange(mValue, start, q);
+  AssignRange(state, mValue, start, q);
   return q;
 }
 
@@ -500,7 +559,7 @@ const char16_t* BLXmlElement::ParseIn(BLXmlParseState& state, const char16_t* p)
     return nullptr;
   }
   p = SkipWhiteSpace(p + 1);
-  p = ReadName(p, mValue);
+  p = ReadName(state, p, mValue);
   if (p == nullptr || *p == 0) {
     state.Error(kBLXmlErrorReadingElementName);
     return nullptr;
@@ -618,8 +677,8 @@ const char16_t* BLXmlElement::ReadContent(BLXmlParseState& state, const char16_t
   }
 }
 
-const char16_t* BLXmlText::ParseIn(BLXmlParseState& /*state*/, const char16_t* p) {
-  return ReadText(p, mValue, true, u"<", false);
+const char16_t* BLXmlText::ParseIn(BLXmlParseState& state, const char16_t* p) {
+  return ReadText(state, p, mValue, true, u"<", false);
 }
 
 const char16_t* BLXmlComment::ParseIn(BLXmlParseState& state, const char16_t* p) {
@@ -628,7 +687,7 @@ const char16_t* BLXmlComment::ParseIn(BLXmlParseState& state, const char16_t* p)
     state.Error(kBLXmlErrorParsingComment);
     return nullptr;
   }
-  p = ReadText(p + 4, mValue, false, u"-->", true);
+  p = ReadText(state, p + 4, mValue, false, u"-->", true);
   if (*p == 0) {  // the comment never ends
     state.Error(kBLXmlErrorParsingComment);
     return nullptr;
@@ -644,7 +703,7 @@ const char16_t* BLXmlUnknown::ParseIn(BLXmlParseState& state, const char16_t* p)
   }
   const char16_t* start = ++p;
   while (*p != 0 && *p != u'>') ++p;
-  AssignRange(mValue, start, p);
+  AssignRange(state, mValue, start, p);
   if (*p == 0) {  // the tag never ends
     state.Error(kBLXmlErrorParsingUnknown);
     return nullptr;

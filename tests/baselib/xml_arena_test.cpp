@@ -115,6 +115,38 @@ TEST(XmlArena, AReadTextMovedOutOfItsNodeStaysValid) {
   EXPECT_EQ(ToU16(attribute), u"value");
 }
 
+// Texts read inside a document are stored in its arena (names shared between nodes), texts read
+// by an element outside any document on the heap: both give the same tree, and the arena's
+// texts never change each other when one node is edited.
+TEST(XmlArena, TextsReadIntoTheArenaMatchTextsReadOnTheHeap) {
+  const char16_t* cases[] = {
+      u"<e a=\"x &amp; y\" b='single' c=unquoted>one  two\n three</e>",
+      u"<e>&#x48;&#x1F600;&lt;&gt;&quot;&apos;&amp &unknown;</e>",
+      u"<e n=\"\"><!-- c  o --><e n=\"v\">   </e><e n=\"v\">t</e></e>",
+      u"<e><f>&#x20AC;\u00e4</f><F>same name, other case</F><f/></e>",
+  };
+  for (const char16_t* text : cases) {
+    BLXmlDocument doc;
+    ASSERT_TRUE(ParseText(doc, text));
+    const BLXmlElement* inDocument = doc.FirstChildElement();
+    ASSERT_NE(inDocument, nullptr);
+    BLXmlElement loose("e");
+    ASSERT_NE(loose.Parse(text), nullptr);
+    EXPECT_EQ(Printed(*inDocument), Printed(loose)) << ToU16(text).size();
+  }
+
+  // Every "f" and every "v" below shows one shared text; renaming and revaluing one node
+  // leaves the others as they were read.
+  BLXmlDocument doc;
+  ASSERT_TRUE(ParseText(doc, u"<r><f k=\"v\"/><f k=\"v\"/><f k=\"v\">v</f></r>"));
+  BLXmlElement* first = doc.FirstChildElement("r")->FirstChildElement("f");
+  first->SetValue("g");
+  first->SetAttribute("k", "w");
+  BLXmlDocument expected;
+  ASSERT_TRUE(ParseText(expected, u"<r><g k=\"w\"/><f k=\"v\"/><f k=\"v\">v</f></r>"));
+  EXPECT_EQ(Printed(*doc.FirstChildElement("r")), Printed(*expected.FirstChildElement("r")));
+}
+
 // ---- platform blocks, nested and sequential -----------------------------------------------------
 
 struct BlockCase {
