@@ -989,7 +989,7 @@ TEST(BLStringGrowth, AppendingItsOwnTextWhileGrowing) {
   std::string model = "ab";
   for (int i = 0; i < 12; ++i) {
     s.Append(s);                      // the whole text, from its own buffer
-    s.Append(s.GetText() + 1);        // a tail of it
+    s.Append(s.GetBuffer() + 1);      // a tail of it (the length is counted again)
     model += model;
     model += model.substr(1);
     ASSERT_EQ(std::string(s.GetText()), model) << i;
@@ -1038,7 +1038,9 @@ TEST(BLXmlString, BorrowedTextsAreNeverWrittenOrFreed) {
       EXPECT_EQ(std::u16string(s.GetText()), c.expected) << c.what;
       EXPECT_EQ(s.GetLength(), std::u16string(c.expected).size()) << c.what;
     }
-    if (std::string(c.what) != "kept") EXPECT_FALSE(s.IsBorrowed()) << c.what;
+    if (std::string(c.what) != "kept") {
+      EXPECT_FALSE(s.IsBorrowed()) << c.what;
+    }
   }
 
   // Copies own their texts; a move carries the borrowed text along.
