@@ -155,6 +155,10 @@ bool ImportFloorTexture(const char16_t* path, std::vector<std::unique_ptr<FloorI
   const int64_t fileSize = file->GetSize();
   for (const FloorImportPiece& piece : PlanFloorImport(tga.width, tga.height)) {
     BLConsolePrintf("processing tile %d.%d (src %d.%d)", piece.tileX, piece.band, piece.srcCol, piece.srcRow);
+    // A piece the file holds no row of stays without an image: a short file whose header claims
+    // a huge picture would otherwise allocate hundreds of empty tiles.
+    const int64_t firstRow = tga.topDown ? int64_t{piece.srcRow} : int64_t{tga.height} - piece.srcRow - kBaseSize;
+    if (dataStart + 4 * (firstRow * tga.width + piece.srcCol) >= fileSize) continue;
     auto image = std::make_unique<FloorImage>(kBaseSize, kBaseSize);
     for (int k = 0; k < kBaseSize; ++k) {
       const int64_t pictureRow = int64_t{piece.srcRow} + k;  // counted from the top

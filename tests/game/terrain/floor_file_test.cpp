@@ -116,6 +116,24 @@ TEST_F(FloorFile, ImportOfAShortPictureLeavesTheMissingRowsZero) {
   EXPECT_EQ(image->pixels[static_cast<size_t>(0) * 4 + 3], 0);           // top row never came
 }
 
+TEST_F(FloorFile, ImportMakesNoTileTheFileHoldsNoRowOf) {
+  // A header claiming 8192 x 8192 pixels on a file holding only the first stored row: only the
+  // tiles that row falls in get an image (the bottom band, stored first), every other one none.
+  for (const bool topDown : {false, true}) {
+    std::string bytes = terraintest::TgaHeader(2, 8192, 8192, 32, 0, 0, 0, 0, topDown);
+    bytes += std::string(4 * 8192, '\x7f');
+    const std::u16string path = Write("huge.tga", bytes);
+    std::vector<std::unique_ptr<FloorImage>> images;
+    std::string error;
+    ASSERT_TRUE(ImportFloorTexture(path.c_str(), images, error)) << error;
+    int made = 0;
+    for (const auto& image : images) made += image != nullptr;
+    EXPECT_EQ(made, 16) << topDown;
+    const int band = topDown ? 0 : 15;  // picture rows from the top
+    for (int t = 0; t < 16; ++t) EXPECT_NE(images[static_cast<size_t>((15 - band) * 16 + t)], nullptr) << topDown << t;
+  }
+}
+
 TEST_F(FloorFile, ImportRefusalsShowTheirMessages) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {terraintest::TgaHeader(2, 1000, 512, 32) + std::string(64, '\0'), kImportSizeError},
