@@ -188,11 +188,13 @@ bool EGenericObject::Tick() {
   if (mHeatCounter > 0) --mHeatCounter;
   ContaminateNearbyPersons();
   UpdateSelectionRing();
+  UpdateSounds();
   return false;
 }
 
 bool EGenericObject::ClientTick() {
   UpdateSelectionRing();
+  UpdateSounds();
   return false;
 }
 
