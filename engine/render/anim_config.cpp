@@ -159,7 +159,8 @@ void NormalizeMixer::Evaluate(const Skeleton& skeleton, std::vector<JointPose>& 
   for (const Input& in : mInputs)
     if (in.control && in.weight > 0.0f) total += in.weight;
   if (!(total > 0.0f)) return;
-  std::vector<JointPose> blended(pose.size());
+  std::vector<JointPose>& blended = mBlend;
+  blended.resize(pose.size());
   for (JointPose& joint : blended) {
     joint.translation = {};
     joint.rotation = Quaternion{0.0f, 0.0f, 0.0f, 0.0f};

@@ -115,6 +115,7 @@ class NormalizeMixer {
   std::vector<Input> mInputs;
   double mClock = 0.0;
   mutable std::vector<JointPose> mScratch;
+  mutable std::vector<JointPose> mBlend;
 };
 
 // What an entity plays: created for a model, given to the entity (`ModelEntity::SetAnimConfig`).
