@@ -288,6 +288,12 @@ class EGenericObject : public Actor {
   // The particle effect of a particle object's entity (null for other objects).
   ParticleEffect* GetParticleEffect() const;
 
+ private:
+  // Runs the operation on a particle object's effect and, on a host, sends the event.
+  void ControlEffect(void (ParticleEffect::*operation)(), int eventType);
+
+ public:
+
   // ---------------------------------------------------------------------------------------
   // Flags. Each stores the word, then calls OnFlagsChanged (new word, old word).
   // ---------------------------------------------------------------------------------------

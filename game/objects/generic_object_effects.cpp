@@ -52,33 +52,17 @@ void ChangeLayers(ParticleEffect* effect, const std::vector<std::array<float, 5>
 
 }  // namespace
 
-void EGenericObject::StartEffects() {
+void EGenericObject::ControlEffect(void (ParticleEffect::*operation)(), int eventType) {
   ParticleEffect* effect = GetParticleEffect();
   if (effect == nullptr) return;
-  effect->Restart();
-  SendEffectEvent(kNetEventStartParticleEffect, GetId());
+  (effect->*operation)();
+  SendEffectEvent(eventType, GetId());
 }
 
-void EGenericObject::StopEffects() {
-  ParticleEffect* effect = GetParticleEffect();
-  if (effect == nullptr) return;
-  effect->Stop();
-  SendEffectEvent(kNetEventStopParticleEffect, GetId());
-}
-
-void EGenericObject::PauseEffects() {
-  ParticleEffect* effect = GetParticleEffect();
-  if (effect == nullptr) return;
-  effect->Freeze();
-  SendEffectEvent(kNetEventPauseParticleEffect, GetId());
-}
-
-void EGenericObject::ResumeEffects() {
-  ParticleEffect* effect = GetParticleEffect();
-  if (effect == nullptr) return;
-  effect->Unfreeze();
-  SendEffectEvent(kNetEventResumeParticleEffect, GetId());
-}
+void EGenericObject::StartEffects() { ControlEffect(&ParticleEffect::Restart, kNetEventStartParticleEffect); }
+void EGenericObject::StopEffects() { ControlEffect(&ParticleEffect::Stop, kNetEventStopParticleEffect); }
+void EGenericObject::PauseEffects() { ControlEffect(&ParticleEffect::Freeze, kNetEventPauseParticleEffect); }
+void EGenericObject::ResumeEffects() { ControlEffect(&ParticleEffect::Unfreeze, kNetEventResumeParticleEffect); }
 
 void EGenericObject::ScaleEffectBirthRate(float factor) {
   ChangeLayers(GetParticleEffect(), mEffectBaseValues, [factor](ParticleEffectDesc& desc, const std::array<float, 5>* base) {

@@ -11,6 +11,7 @@
 #include "engine/render/model_entity.h"
 #include "engine/threads.h"
 #include "tests/render/render_test_support.h"
+#include "tests/support/morph_model.h"
 #include "tests/support/skinned_model.h"
 
 namespace {
@@ -130,39 +131,7 @@ TEST(NormalizeMixerTest, BlendIsNormalisedByTheWeightSum) {
   }
 }
 
-// An unskinned quad with one morph target lifting vertex 0 by 10, and a clip of its weight.
-std::shared_ptr<eng::Model> MorphQuad() {
-  auto model = std::make_shared<eng::Model>();
-  eng::MeshData mesh;
-  for (int i = 0; i < 4; ++i) {
-    eng::Vertex v;
-    v.position = {static_cast<float>(i % 2) * 10.0f, static_cast<float>(i / 2) * 10.0f, 0.0f};
-    mesh.vertices.push_back(v);
-  }
-  mesh.indices = {0, 1, 2, 1, 3, 2};
-  mesh.subMeshes.push_back(eng::SubMesh{0, 6, -1});
-  eng::MorphTarget lift;
-  lift.positions.assign(4, eng::Vec3{});
-  lift.positions[0] = {0.0f, 0.0f, 10.0f};
-  mesh.morphTargets.push_back(lift);
-  mesh.ComputeBounds();
-  model->GetMeshes().push_back(mesh);
-  eng::AnimationClip pulse;
-  pulse.name = "pulse";
-  pulse.duration = 1.0f;
-  pulse.weightCount = 1;
-  pulse.weightTimes = {0.0f, 1.0f};
-  pulse.weightValues = {0.0f, 1.0f};
-  model->GetAnimations().push_back(pulse);
-  eng::AnimationClip open;
-  open.name = "open";
-  open.weightCount = 1;
-  open.weightTimes = {0.0f};
-  open.weightValues = {1.0f};
-  model->GetAnimations().push_back(open);
-  model->UpdateBounds();
-  return model;
-}
+std::shared_ptr<eng::Model> MorphQuad() { return testsupport::MorphQuadModel(10.0f); }
 
 TEST(AnimConfigTest, VertexAnimationPlaysMorphWeightsOverTimeAndMorphTargetsHoldThem) {
   auto model = MorphQuad();

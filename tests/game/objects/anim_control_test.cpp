@@ -15,6 +15,7 @@
 #include "game/objects/anim_control.h"
 #include "game/scene/scene_cvars.h"
 #include "game/scene/scene_data_files.h"
+#include "tests/support/morph_model.h"
 #include "tests/support/skinned_model.h"
 
 namespace {
@@ -34,34 +35,7 @@ std::shared_ptr<eng::Model> SkinnedWith(const std::vector<float>& lengths) {
   return model;
 }
 
-// An unskinned model with a morph target, a 1-second weight clip and a zero-length one.
-std::shared_ptr<eng::Model> Morphing() {
-  auto model = std::make_shared<eng::Model>();
-  eng::MeshData mesh;
-  mesh.vertices.resize(3);
-  mesh.vertices[1].position = {1, 0, 0};
-  mesh.vertices[2].position = {0, 1, 0};
-  mesh.indices = {0, 1, 2};
-  mesh.subMeshes.push_back(eng::SubMesh{0, 3, -1});
-  eng::MorphTarget target;
-  target.positions = {{0, 0, 5}, {0, 0, 0}, {0, 0, 0}};
-  mesh.morphTargets.push_back(target);
-  mesh.ComputeBounds();
-  model->GetMeshes().push_back(mesh);
-  eng::AnimationClip pulse;
-  pulse.name = "pulse";
-  pulse.duration = 1.0f;
-  pulse.weightCount = 1;
-  pulse.weightTimes = {0.0f, 1.0f};
-  pulse.weightValues = {0.0f, 1.0f};
-  eng::AnimationClip open;
-  open.name = "open";
-  open.weightCount = 1;
-  open.weightTimes = {0.0f};
-  open.weightValues = {1.0f};
-  model->GetAnimations() = {pulse, open};
-  return model;
-}
+std::shared_ptr<eng::Model> Morphing() { return testsupport::MorphQuadModel(5.0f); }
 
 AnimationInfo Entry(int sequence, int kind, int mode = 1, float speed = 1.0f) {
   AnimationInfo info;
