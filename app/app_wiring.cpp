@@ -42,6 +42,7 @@
 #include "game/actors/user_vehicle_textures.h"
 #include "game/scene/terrain_host.h"
 #include "game/scene/camera_registry.h"
+#include "game/objects/anim_control.h"
 #include "game/objects/selection_highlight.h"
 #include "game/scene/escene.h"
 #include "game/scene/mesh_batcher.h"
@@ -352,6 +353,13 @@ PhysicsGridRayCaster gGridRayCaster;
 // The decals of the scene are drawn by the decal display, made and destroyed with the scene.
 std::unique_ptr<DecalDisplay> gDecalDisplay;
 
+// The animation controllers stamp their starts with the engine timer's time.
+class EngineTimerClock final : public eng::Clock {
+ public:
+  double Now() const override { return gApp != nullptr ? gApp->GetTimer().GetTime() : 0.0; }
+};
+EngineTimerClock gAnimationClock;
+
 // The one scene lives from the game layer's start-up to its shut-down; an active scene camera
 // drives the application's main camera. Map actors that read pictures on the main-memory side
 // share the TGA image cache, made here when it is missing and emptied and destroyed once the
@@ -367,6 +375,7 @@ void SceneCreate() {
   if (gApp != nullptr) gHoseDisplay = std::make_unique<HoseDisplay>(&gApp->GetCallbacks().OnRenderHook);
   SetSceneApplication(&gSceneApplication);
   SetGroundSpotWorld(&gGroundSpotWorld);
+  EAnimControl::SetClock(&gAnimationClock);
   EScene* scene = new EScene();
   scene->mGrid.SetRayCaster(&gGridRayCaster);
   // A switch of modification reads the materials again.
@@ -397,6 +406,7 @@ void SceneDestroy() {
   }
   ESceneLighting::SetSunHandler(nullptr);
   delete EScene::Get();
+  EAnimControl::SetClock(nullptr);
   SetGroundSpotWorld(nullptr);
   gHoseDisplay.reset();
   SetFirehoseEntities(nullptr);

@@ -86,6 +86,11 @@ class Emitter_cl : public BaseGameEntity_cl {
   bool IsActive() const { return mActive; }
   const std::string& GetEmitterFile() const { return mEmitterFile; }
   ParticleEffect* GetEffect() const { return mEffect; }
+  // Takes an effect made by the particle manager as the emitter's own (released with the
+  // emitter), in place of one started from the emitter file; nothing when it has one already.
+  void AdoptEffect(ParticleEffect* effect) {
+    if (mEffect == nullptr) mEffect = effect;
+  }
 
  private:
   bool mActive = true;

@@ -509,7 +509,7 @@ int DeferredRenderer::DrawEntities(const std::vector<ModelEntity*>& entities, co
     }
     bool any = false;
     for (int m = 0; m < static_cast<int>(model->GetMeshes().size()); ++m) {
-      const MeshBuffer* buffer = model->GetMeshBuffer(m);
+      const MeshBuffer* buffer = entity->GetDrawBuffer(m);
       if (!buffer) continue;
       for (const SubMesh& sub : model->GetMeshes()[static_cast<std::size_t>(m)].subMeshes) {
         if (!shadowPass) {

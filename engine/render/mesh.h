@@ -29,12 +29,19 @@ struct SubMesh {
   int material = -1;  // index into the model's materials, -1 for the default material
 };
 
+// A morph target: offsets of every vertex's position and normal at weight 1.
+struct MorphTarget {
+  std::vector<Vec3> positions;
+  std::vector<Vec3> normals;  // empty, or one per vertex
+};
+
 struct MeshData {
   std::vector<Vertex> vertices;
   std::vector<std::uint32_t> indices;
   std::vector<SubMesh> subMeshes;
   BoundingBox bounds;
   bool skinned = false;
+  std::vector<MorphTarget> morphTargets;  // each with one offset per vertex
 
   // The box around every vertex (an empty mesh gets a zero box).
   void ComputeBounds();

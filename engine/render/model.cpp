@@ -23,6 +23,7 @@ constexpr std::size_t kMaxVertices = 4u * 1024u * 1024u;
 constexpr std::size_t kMaxIndices = 16u * 1024u * 1024u;
 constexpr std::size_t kMaxJoints = 1024;
 constexpr std::size_t kMaxKeys = 1u * 1024u * 1024u;
+constexpr std::size_t kMaxMorphTargets = 64;
 constexpr int kMaxNodeDepth = 64;
 
 // ---- file access of the glTF reader: a model never reaches outside its own bytes ----
@@ -559,6 +560,45 @@ bool Model::LoadGltf(const std::uint8_t* data, std::size_t size, const std::stri
           }
         }
       }
+      // Morph targets: the offsets of this primitive's vertices, turned like the vertices.
+      if (!primitive.targets.empty()) {
+        if (primitive.targets.size() > kMaxMorphTargets) {
+          error = "too many morph targets";
+          return false;
+        }
+        if (mesh.morphTargets.empty() && base == 0) mesh.morphTargets.resize(primitive.targets.size());
+        if (mesh.morphTargets.size() != primitive.targets.size()) {
+          error = "primitives with different morph targets";
+          return false;
+        }
+        const Mat3 turn = skinned ? Mat3::Identity() : transform.Rotation();
+        for (std::size_t t = 0; t < primitive.targets.size(); ++t) {
+          MorphTarget& target = mesh.morphTargets[t];
+          std::vector<float> offsets, normalOffsets;
+          const auto positionsAt = primitive.targets[t].find("POSITION");
+          if (positionsAt != primitive.targets[t].end() && !accessors.ReadFloats(positionsAt->second, 3, offsets, kMaxVertices)) return false;
+          const auto normalsAt = primitive.targets[t].find("NORMAL");
+          if (normalsAt != primitive.targets[t].end() && !accessors.ReadFloats(normalsAt->second, 3, normalOffsets, kMaxVertices))
+            return false;
+          if ((!offsets.empty() && offsets.size() != count * 3) || (!normalOffsets.empty() && normalOffsets.size() != count * 3)) {
+            error = "morph target does not match the positions";
+            return false;
+          }
+          target.positions.resize(base + count);
+          if (!normalOffsets.empty() || !target.normals.empty()) target.normals.resize(base + count);
+          for (std::size_t i = 0; i < count; ++i) {
+            if (!offsets.empty())
+              target.positions[base + i] = turn * Vec3{offsets[i * 3], offsets[i * 3 + 1], offsets[i * 3 + 2]};
+            if (!normalOffsets.empty())
+              target.normals[base + i] = turn * Vec3{normalOffsets[i * 3], normalOffsets[i * 3 + 1], normalOffsets[i * 3 + 2]};
+          }
+        }
+      } else if (!mesh.morphTargets.empty()) {
+        for (MorphTarget& target : mesh.morphTargets) {
+          target.positions.resize(base + count);
+          if (!target.normals.empty()) target.normals.resize(base + count);
+        }
+      }
       SubMesh sub;
       sub.firstIndex = static_cast<int>(mesh.indices.size());
       sub.indexCount = static_cast<int>(indices.size() / 3 * 3);
@@ -577,6 +617,32 @@ bool Model::LoadGltf(const std::uint8_t* data, std::size_t size, const std::stri
     clip.name = source.name;
     for (const tinygltf::AnimationChannel& channel : source.channels) {
       if (channel.target_node < 0 || static_cast<std::size_t>(channel.target_node) >= nodeCount) continue;
+      if (channel.target_path == "weights") {
+        // Morph weights of a mesh node: one value per morph target and key.
+        const tinygltf::Node& target = file.nodes[static_cast<std::size_t>(channel.target_node)];
+        if (target.mesh < 0 || static_cast<std::size_t>(target.mesh) >= file.meshes.size() ||
+            file.meshes[static_cast<std::size_t>(target.mesh)].primitives.empty())
+          continue;
+        const std::size_t targets = file.meshes[static_cast<std::size_t>(target.mesh)].primitives[0].targets.size();
+        if (targets == 0 || targets > kMaxMorphTargets || clip.HasWeights()) continue;
+        if (channel.sampler < 0 || static_cast<std::size_t>(channel.sampler) >= source.samplers.size()) {
+          error = "animation channel without a sampler";
+          return false;
+        }
+        const tinygltf::AnimationSampler& sampler = source.samplers[static_cast<std::size_t>(channel.sampler)];
+        std::vector<float> times, values;
+        if (!accessors.ReadFloats(sampler.input, 1, times, kMaxKeys)) return false;
+        if (!accessors.ReadFloats(sampler.output, 1, values, kMaxKeys * kMaxMorphTargets)) return false;
+        if (times.empty() || values.size() != times.size() * targets || !std::is_sorted(times.begin(), times.end())) {
+          error = "morph weights do not match the times";
+          return false;
+        }
+        clip.weightCount = static_cast<int>(targets);
+        clip.weightTimes = std::move(times);
+        clip.weightValues = std::move(values);
+        clip.duration = std::max(clip.duration, clip.weightTimes.back());
+        continue;
+      }
       const int joint = jointOfNode[static_cast<std::size_t>(channel.target_node)];
       if (joint < 0) continue;  // only joints move
       if (channel.sampler < 0 || static_cast<std::size_t>(channel.sampler) >= source.samplers.size()) {
@@ -626,7 +692,7 @@ bool Model::LoadGltf(const std::uint8_t* data, std::size_t size, const std::stri
       clip.duration = std::max(clip.duration, out.times.back());
       clip.channels.push_back(std::move(out));
     }
-    if (!clip.channels.empty()) animations.push_back(std::move(clip));
+    if (!clip.channels.empty() || clip.HasWeights()) animations.push_back(std::move(clip));
   }
 
   ReleaseGpu();

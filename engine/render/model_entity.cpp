@@ -1,8 +1,12 @@
 #include "engine/render/model_entity.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/render/anim_config.h"
+#include "engine/render/mesh.h"
 #include "engine/render/model.h"
+#include "engine/threads.h"
 #include "engine/render/visibility.h"
 
 namespace eng {
@@ -15,6 +19,9 @@ void ModelEntity::SetModel(std::shared_ptr<Model> model) {
   mModel = std::move(model);
   mAddedSets.clear();
   mClip = nullptr;
+  mAnimConfig.reset();
+  mMorphWeights.clear();
+  mMorphBuffers.clear();
   mCustom.clear();
   mTime = 0.0f;
   mBoxDirty = true;
@@ -93,6 +100,11 @@ void ModelEntity::StopAnimation() {
 }
 
 void ModelEntity::AdvanceAnimation(float seconds) {
+  if (mAnimConfig) {
+    mAnimConfig->Advance(seconds);
+    EvaluateAnimConfig();
+    return;
+  }
   if (!mClip) return;
   mTime += seconds;
   if (mClip->duration > 0.0f) {
@@ -114,8 +126,82 @@ void ModelEntity::UpdatePose() {
     mPose.clear();
     return;
   }
+  if (mAnimConfig && mAnimConfig->GetKind() == AnimConfig::Kind::Skeletal) {
+    std::vector<float> unused;
+    mAnimConfig->Evaluate(mPose, unused);
+    return;
+  }
   mModel->GetSkeleton().GetRestPose(mPose);
   if (mClip) mClip->Sample(mTime, mPose);
+}
+
+void ModelEntity::SetAnimConfig(std::shared_ptr<AnimConfig> config) {
+  mAnimConfig = std::move(config);
+  if (mAnimConfig) mClip = nullptr;
+  mMorphWeights.clear();
+  mMorphDirty = true;
+  if (mAnimConfig) {
+    EvaluateAnimConfig();
+  } else {
+    UpdatePose();
+  }
+}
+
+void ModelEntity::EvaluateAnimConfig() {
+  if (!mAnimConfig) return;
+  mAnimConfig->Evaluate(mPose, mMorphWeights);
+  if (!HasSkeletalResult()) mPose.clear();
+  mMatricesDirty = true;
+  mMorphDirty = true;
+}
+
+void ModelEntity::GetMorphedVertices(int mesh, std::vector<Vertex>& out) const {
+  out.clear();
+  if (!mModel || mesh < 0 || mesh >= static_cast<int>(mModel->GetMeshes().size())) return;
+  const MeshData& data = mModel->GetMeshes()[static_cast<std::size_t>(mesh)];
+  out = data.vertices;
+  const std::size_t targets = std::min(data.morphTargets.size(), mMorphWeights.size());
+  bool moved = false;
+  for (std::size_t t = 0; t < targets; ++t) {
+    const float w = mMorphWeights[t];
+    if (w == 0.0f) continue;
+    const MorphTarget& target = data.morphTargets[t];
+    for (std::size_t v = 0; v < out.size() && v < target.positions.size(); ++v) out[v].position += target.positions[v] * w;
+    for (std::size_t v = 0; v < out.size() && v < target.normals.size(); ++v) out[v].normal += target.normals[v] * w;
+    moved = true;
+  }
+  if (moved)
+    for (Vertex& v : out) v.normal = v.normal.Normalized();
+}
+
+const MeshBuffer* ModelEntity::GetDrawBuffer(int mesh) {
+  if (!mModel) return nullptr;
+  const bool morphed = mesh >= 0 && mesh < static_cast<int>(mModel->GetMeshes().size()) &&
+                       !mModel->GetMeshes()[static_cast<std::size_t>(mesh)].morphTargets.empty() &&
+                       std::any_of(mMorphWeights.begin(), mMorphWeights.end(), [](float w) { return w != 0.0f; });
+  if (!morphed) return mModel->GetMeshBuffer(mesh);
+  if (mMorphBuffers.size() != mModel->GetMeshes().size()) {
+    mMorphBuffers.clear();
+    mMorphBuffers.resize(mModel->GetMeshes().size());
+    mMorphDirty = true;
+  }
+  auto& buffer = mMorphBuffers[static_cast<std::size_t>(mesh)];
+  if (!buffer || mMorphDirty) {
+    std::vector<Vertex> vertices;
+    GetMorphedVertices(mesh, vertices);
+    const MeshData& data = mModel->GetMeshes()[static_cast<std::size_t>(mesh)];
+    if (!buffer) {
+      buffer = std::make_unique<MeshBuffer>();
+      buffer->Create(vertices.data(), static_cast<int>(vertices.size()), data.indices.data(),
+                     static_cast<int>(data.indices.size()), BufferUsage::Dynamic);
+    } else {
+      buffer->Update(vertices.data(), static_cast<int>(vertices.size()), data.indices.data(),
+                     static_cast<int>(data.indices.size()));
+    }
+    // Every mesh of the entity shares the weights: the flag clears once the last one is made.
+    if (mesh + 1 == static_cast<int>(mModel->GetMeshes().size())) mMorphDirty = false;
+  }
+  return buffer.get();
 }
 
 void ModelEntity::EnsureMatrices() const {
@@ -187,15 +273,45 @@ Mat4 ModelEntity::GetBoneModelMatrix(int bone) const {
   return static_cast<std::size_t>(bone) < mJoints.size() ? mJoints[static_cast<std::size_t>(bone)] : Mat4::Identity();
 }
 
+namespace {
+
+// Evaluates a share of the frame's threaded animation configurations.
+class EvaluateTask final : public Task {
+ public:
+  std::vector<ModelEntity*> entities;
+  void Run() override {
+    for (ModelEntity* entity : entities) entity->EvaluateAnimConfig();
+  }
+};
+
+}  // namespace
+
 int AdvanceAnimations(RenderWorld& world, const VisibilityCollector* visible, float seconds) {
   ElementTable<ModelEntity>& entities = world.GetEntities();
+  ThreadPool& pool = WorkerThreads();
+  const int threads = pool.GetThreadCount();
+  std::vector<ModelEntity*> threaded;
   int advanced = 0;
   for (int i = 0; i < entities.GetCount(); ++i) {
     ModelEntity* entity = entities.Get(i);
     if (!entity || !entity->IsAnimated()) continue;
     if (!entity->GetAlwaysAnimate() && !(visible && visible->IsEntityVisible(*entity))) continue;
-    entity->AdvanceAnimation(seconds);
+    AnimConfig* config = entity->GetAnimConfig();
+    if (config != nullptr && threads > 0 && config->WantsThread()) {
+      // Time moves on here; the pose is evaluated on the workers below.
+      config->Advance(seconds);
+      threaded.push_back(entity);
+    } else {
+      entity->AdvanceAnimation(seconds);
+    }
     ++advanced;
+  }
+  if (!threaded.empty()) {
+    const std::size_t shares = std::min<std::size_t>(static_cast<std::size_t>(threads), threaded.size());
+    std::vector<EvaluateTask> tasks(shares);
+    for (std::size_t i = 0; i < threaded.size(); ++i) tasks[i % shares].entities.push_back(threaded[i]);
+    for (EvaluateTask& task : tasks) pool.Schedule(task);
+    for (EvaluateTask& task : tasks) pool.Wait(task);
   }
   return advanced;
 }

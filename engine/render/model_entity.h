@@ -15,8 +15,12 @@
 
 namespace eng {
 
+class AnimConfig;
+class MeshBuffer;
 class Model;
+class ShaderSet;
 class VisibilityCollector;
+struct Vertex;
 
 inline constexpr std::uint32_t kVisibleInMainView = 0x1u;
 inline constexpr std::uint32_t kVisibleInShadows = 0x80000000u;
@@ -53,7 +57,7 @@ class ModelEntity : public Entity {
   // such clip.
   bool SetAnimation(const std::string& clip, bool loop = true);
   void StopAnimation();
-  bool IsAnimated() const { return mClip != nullptr; }
+  bool IsAnimated() const { return mClip != nullptr || mAnimConfig != nullptr; }
   // Advances the clip by `seconds` and recomputes the skinning matrices.
   void AdvanceAnimation(float seconds);
   float GetAnimationTime() const { return mTime; }
@@ -73,6 +77,28 @@ class ModelEntity : public Entity {
   // Adds a set whose clips the entity can then play; false (nothing added) without an
   // animation configuration.
   bool AddSequenceSet(std::shared_ptr<const Model> set);
+
+  // ---- animation configuration ----
+  // What the entity plays in place of a single clip (skeletal mixer, vertex animation or morph
+  // targets); null returns to the clip (or the rest pose). A new model drops it.
+  void SetAnimConfig(std::shared_ptr<AnimConfig> config);
+  AnimConfig* GetAnimConfig() const { return mAnimConfig.get(); }
+  const std::shared_ptr<AnimConfig>& GetAnimConfigRef() const { return mAnimConfig; }
+  // Evaluates the configuration into the pose and the morph weights (the animation step does it
+  // after moving the configuration on; it may run on a worker thread).
+  void EvaluateAnimConfig();
+  // The morph weights now, one per morph target (empty when none applies).
+  const std::vector<float>& GetMorphWeights() const { return mMorphWeights; }
+  // The vertices of a mesh with the morph weights applied (the model's own without weights).
+  void GetMorphedVertices(int mesh, std::vector<Vertex>& out) const;
+  // The buffer to draw a mesh from: the model's, or the entity's morphed copy while morph
+  // weights apply to it.
+  const MeshBuffer* GetDrawBuffer(int mesh);
+
+  // ---- shader set ----
+  // The entity's own techniques per surface in place of the model's; null: the model's own.
+  void SetShaderSet(std::shared_ptr<ShaderSet> set) { mShaderSet = std::move(set); }
+  const std::shared_ptr<ShaderSet>& GetShaderSet() const { return mShaderSet; }
 
   // ---- final skeletal result ----
   // A skinned model always has a pose (the rest pose without a clip) that custom bone
@@ -116,6 +142,11 @@ class ModelEntity : public Entity {
   std::vector<JointPose> mPose;
   std::vector<CustomBoneTransform> mCustom;  // empty, or one per joint
   bool mResultFlag = false;
+  std::shared_ptr<AnimConfig> mAnimConfig;
+  std::shared_ptr<ShaderSet> mShaderSet;
+  std::vector<float> mMorphWeights;
+  bool mMorphDirty = false;
+  std::vector<std::unique_ptr<MeshBuffer>> mMorphBuffers;  // per mesh, made when first morphed
   mutable bool mMatricesDirty = false;
   mutable std::vector<Mat4> mJoints;    // model space
   mutable std::vector<Mat4> mSkinning;  // joint matrix × inverse bind matrix
@@ -123,7 +154,8 @@ class ModelEntity : public Entity {
 
 // The animation step of a frame: every animated entity of the world that animates always, or
 // that `visible` reports as seen by the main view, advances its clip by `seconds`. Without a
-// collector only the always-animated ones advance. Answers how many advanced.
+// collector only the always-animated ones advance. Answers how many advanced. Configurations
+// whose controls ask for it are evaluated on the worker pool when it has threads.
 int AdvanceAnimations(RenderWorld& world, const VisibilityCollector* visible, float seconds);
 
 }  // namespace eng

@@ -97,6 +97,15 @@ class AnimationClip {
   // Overwrites the joints that the clip animates with their values at `time` (clamped to the
   // clip). Joints outside the pose are skipped.
   void Sample(float time, std::vector<JointPose>& pose) const;
+
+  // Morph-weight animation: `weightCount` weights per key at `weightTimes` (ascending).
+  int weightCount = 0;
+  std::vector<float> weightTimes;
+  std::vector<float> weightValues;
+  bool HasWeights() const { return weightCount > 0 && !weightTimes.empty(); }
+  // The clip's morph weights at `time` (clamped to its keys, linear between them), scaled by
+  // `scale` and added to `weights` (grown to the clip's weight count when shorter).
+  void AddWeights(float time, float scale, std::vector<float>& weights) const;
 };
 
 // Shortest 4x4 helpers the renderer needs beyond engine/math.h.

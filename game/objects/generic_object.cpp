@@ -97,6 +97,8 @@ EGenericObject::~EGenericObject() {
       if (EGenericObject* attached = scene->FindGenericObject(id)) attached->mAttachedToID = 0;
   }
   mAttachedObjects.clear();
+  for (auto* node = mChildren.First(); node != nullptr; node = mChildren.Next(node)) delete node->mValue;
+  mChildren.Clear();
   mLightChanges.clear();
   if (mSelectionMask != 0 && scene != nullptr) scene->DeselectForAllPlayers(this);
   GetSceneHud().OnObjectDestroyed(this);
@@ -186,11 +188,13 @@ bool EGenericObject::Tick() {
   if (mHeatCounter > 0) --mHeatCounter;
   ContaminateNearbyPersons();
   UpdateSelectionRing();
+  UpdateSounds();
   return false;
 }
 
 bool EGenericObject::ClientTick() {
   UpdateSelectionRing();
+  UpdateSounds();
   return false;
 }
 

@@ -19,10 +19,14 @@
 
 #include "baselib/blstring.h"
 #include "baselib/maptree.h"
+#include "baselib/ringbuffer.h"
 #include "engine/math.h"
 #include "game/objects/actor.h"
+#include "game/objects/anim_control.h"
+#include "game/objects/child_part.h"
 
 class ECommand;
+class ParticleEffect;
 class EFirehose;
 class EScreenMask;
 class ESelectionHighlight;
@@ -248,6 +252,47 @@ class EGenericObject : public Actor {
   }
   // A physics-driven or path-following unit does not count as blocking a place.
   virtual bool IsFollowingPath() const { return mPath != nullptr && mPathMoving; }
+  // A bird (crow, dove, gull) that leaves no tracks on the ground; answered by persons.
+  virtual bool IsTracklessAnimal() const { return false; }
+
+  // ---------------------------------------------------------------------------------------
+  // Tracks, attached sounds and shader sets (generic_object_tracks.cpp)
+  // ---------------------------------------------------------------------------------------
+  // Lays a footprint (persons) or skid mark (vehicles) when due, for a step in the unit
+  // direction to the point.
+  void UpdateTracks(const eng::Vec4& direction, const eng::Vec4& point);
+  // Attaches a sound handle; a host tells its peers about even (mirrored) handles.
+  void AddSound(uint32_t handle);
+  // Detaches a handle (a host tells its peers about even handles, attached or not).
+  void RemoveSound(uint32_t handle);
+  // Keeps the attached sounds at the object and drops those that stopped.
+  void UpdateSounds();
+  // Applies a technique list to the object's entity and its shown, non-emitter child entities.
+  void ApplyShaderSet(const std::vector<std::shared_ptr<eng::Technique>>& techniques, bool add);
+
+  // ---------------------------------------------------------------------------------------
+  // Particle-effect control of particle objects (generic_object_effects.cpp)
+  // ---------------------------------------------------------------------------------------
+  void StartEffects();
+  void StopEffects();
+  void PauseEffects();
+  void ResumeEffects();
+  void ScaleEffectBirthRate(float factor);
+  void ScaleEffectSpeed(float factor);
+  void ScaleEffectSize(float factor);
+  void SetEffectDirection(const eng::Vec4& direction);
+  bool IsEffectFinished() const;
+  bool HasEffectEnded() const;
+  void PauseChildEffects(int32_t childId);
+  bool GetChildPartState(int32_t childId) const;
+  // The particle effect of a particle object's entity (null for other objects).
+  ParticleEffect* GetParticleEffect() const;
+
+ private:
+  // Runs the operation on a particle object's effect and, on a host, sends the event.
+  void ControlEffect(void (ParticleEffect::*operation)(), int eventType);
+
+ public:
 
   // ---------------------------------------------------------------------------------------
   // Flags. Each stores the word, then calls OnFlagsChanged (new word, old word).
@@ -370,7 +415,7 @@ class EGenericObject : public Actor {
   eng::Entity* mEntity = nullptr;  // the model entity
   Prototype* mPrototype = nullptr;
   const void* mCurrentAnimation = nullptr;  // the prototype's animation entry playing
-  void* mAnimControl = nullptr;             // the animation controller (its work fills it)
+  EAnimControl mAnimControl;                // the animation controller
   BLString mAnimationName;
   bool mAnimationBlend = true;
   bool mAnimationImmediate = false;
@@ -407,7 +452,7 @@ class EGenericObject : public Actor {
   void* mPathPoint = nullptr;
   float mSpeed = 10.0f;
   bool mPathMode = true;
-  BLMapTree<int32_t, void*> mChildren;  // child parts (the set-up work fills them)
+  BLMapTree<int32_t, EChildPart*> mChildren;  // child parts (owned; the set-up work fills them)
   eng::Vec4 mShadowEntityPosition{-kUnplaced, kUnplaced, -kUnplaced, 1.0f};
   int32_t mContaminationOrigin = -1;
   bool mBurningSynced = false;
@@ -472,6 +517,7 @@ class EGenericObject : public Actor {
   bool mAuxByte8 = false;
   bool mAuxByte9 = false;
   std::vector<std::array<float, 5>> mEffectBaseValues;
+  uint8_t mFootFlag = 0;  // persons: the side of the last footprint
   BLMapTree<int32_t, uint16_t> mFireStates;  // burning byte, active byte
   float mAnimationValue = -1.0f;
   std::vector<int32_t> mOwnedObjectIDs;
@@ -527,7 +573,7 @@ class EGenericObject : public Actor {
   float mRouteExtent = -1.0f;
   float mSpeedFactor = 1.0f;
   int32_t mSkippedFrames = 0;
-  std::list<void*> mSounds;
+  BLRingBuffer<uint32_t> mSounds;  // attached sound handles, oldest first
   bool mAuxByte13 = false;
   bool mTransportWreck = false;
   int32_t mHeatCounter = 0;
@@ -564,3 +610,10 @@ class EGenericObject : public Actor {
   int mFlagNotifications = 0;
   float mRingYaw = 0.0f;
 };
+
+// Gives the entity a shader set built from a copy of its model's: with `add` every technique of
+// the list is added for each surface, otherwise the first replaces the surface's own and the
+// others are added. Without a model or with an empty list the entity's set becomes null (the
+// model's own applies again).
+void ApplyShaderSetToEntity(eng::Entity* entity, const std::vector<std::shared_ptr<eng::Technique>>& techniques,
+                            bool add);

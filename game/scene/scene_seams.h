@@ -81,6 +81,22 @@ class SceneNetEvents {
   virtual void QueueActorRemoved(int32_t id) { (void)id; }
   // A blood spot was added: peers add theirs.
   virtual void QueueBloodSpotAdded(const EBloodSpot& spot) { (void)spot; }
+  // A mirrored sound was attached to a game object (event 82) or detached from it (event 83):
+  // peers attach or detach the same handle.
+  virtual void QueueAttachSound(int32_t objectId, uint32_t handle) {
+    (void)objectId;
+    (void)handle;
+  }
+  virtual void QueueUnattachSound(int32_t objectId, uint32_t handle) {
+    (void)objectId;
+    (void)handle;
+  }
+  // A particle object's effect was started (34), stopped (35), paused (96) or resumed (97):
+  // peers do the same to that object.
+  virtual void QueueParticleEffectEvent(int type, int32_t objectId) {
+    (void)type;
+    (void)objectId;
+  }
 };
 
 // The route finder's knowledge of obstacles and streets.

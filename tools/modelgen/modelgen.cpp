@@ -3,6 +3,10 @@
 //   box.glb     a 100-unit cube standing on its base (terracotta)
 //   block.glb   a 60 x 60 x 180 block standing on its base (slate blue)
 //   figure.glb  a skinned figure of 13 joints, 96 units tall, with a looping "walk" clip
+//   animfigure.glb  the same figure with an "idle" (a slow, slight sway) and a "walk" clip
+//   morphbox.glb    a 60-unit box with one morph target (its top rises and widens), a morph-weight
+//                   clip "pulse" (one second, 0 to 1 and back) and a zero-length clip "open"
+//                   (weight 1)
 // modelgen --equipment OUTDIR STAMP: writes the hose's equipment models:
 //   firehose_connector01.glb  the connector piece at a hydrant or vehicle coupling (brass, 24 long)
 //   firehose_connector02.glb  the coupling between two hose lengths (brass, 12 long)
@@ -403,6 +407,40 @@ bool WriteFigure(const std::string& path, const std::vector<FigureClip>& clips) 
   return w.Write(path);
 }
 
+// A box whose one morph target lifts its top by 80 and widens it by half, with the morph-weight
+// clips "pulse" (one second) and "open" (a single key: a fixed morph target).
+bool WriteMorphBox(const std::string& path) {
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material("morph", 0.35f, 0.7f, 0.3f, 0.5f));
+  MeshBuilder mesh;
+  mesh.Box({-30, 0, -30}, {30, 60, 30});
+  std::vector<float> offsets;
+  for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
+    const bool top = mesh.positions[i + 1] > 30.0f;
+    offsets.insert(offsets.end(), {top ? mesh.positions[i] * 0.5f : 0.0f, top ? 80.0f : 0.0f,
+                                   top ? mesh.positions[i + 2] * 0.5f : 0.0f});
+  }
+  json primitive = mesh.Primitive(w, 0, false);
+  const int target = w.AddAccessor(offsets.data(), offsets.size() / 3, kFloat, "VEC3", 12, kArrayBuffer, true, 3);
+  primitive["targets"] = json::array({json{{"POSITION", target}}});
+  w.Doc()["meshes"].push_back({{"name", "morphbox"}, {"primitives", json::array({primitive})}, {"weights", {0.0f}}});
+  w.Doc()["nodes"].push_back({{"name", "morphbox"}, {"mesh", 0}});
+  json animations = json::array();
+  auto clip = [&](const char* name, const std::vector<float>& times, const std::vector<float>& weights) {
+    const int input = w.AddAccessor(times.data(), times.size(), kFloat, "SCALAR", 4, 0, true, 1);
+    const int output = w.AddAccessor(weights.data(), weights.size(), kFloat, "SCALAR", 4, 0);
+    animations.push_back(json{{"name", name},
+                              {"samplers", json::array({json{{"input", input}, {"output", output}, {"interpolation", "LINEAR"}}})},
+                              {"channels", json::array({json{{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}}})}});
+  };
+  clip("pulse", {0.0f, 0.5f, 1.0f}, {0.0f, 1.0f, 0.0f});
+  clip("open", {0.0f}, {1.0f});
+  w.Doc()["animations"] = animations;
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
 }  // namespace
 
 // The hose's equipment models into `dir`.
@@ -492,12 +530,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool ok = WriteGround(dir + "/ground.glb") && WriteBox(dir + "/box.glb", "box", {100, 100, 100}, 0.78f, 0.38f, 0.22f) &&
-                  WriteBox(dir + "/block.glb", "block", {60, 180, 60}, 0.3f, 0.42f, 0.62f) && WriteFigure(dir + "/figure.glb", {{"walk", 1.0f, 1.0f}});
+                  WriteBox(dir + "/block.glb", "block", {60, 180, 60}, 0.3f, 0.42f, 0.62f) && WriteFigure(dir + "/figure.glb", {{"walk", 1.0f, 1.0f}}) &&
+                  WriteFigure(dir + "/animfigure.glb", {{"idle", 0.12f, 2.0f}, {"walk", 1.0f, 1.0f}}) &&
+                  WriteMorphBox(dir + "/morphbox.glb");
   if (!ok) {
     std::fprintf(stderr, "modelgen: cannot write the models\n");
     return 1;
   }
   std::ofstream stamp(argv[2], std::ios::trunc);
-  stamp << "ground box block figure\n";
+  stamp << "ground box block figure animfigure morphbox\n";
   return stamp ? 0 : 1;
 }

@@ -69,6 +69,15 @@ class FakeNetEvents : public SceneNetEvents {
   }
   void QueueActorRemoved(int32_t id) override { log_.Add("net.removed:" + std::to_string(id)); }
   void QueueBloodSpotAdded(const EBloodSpot& /*spot*/) override { log_.Add("net.bloodspot"); }
+  void QueueAttachSound(int32_t id, uint32_t handle) override {
+    log_.Add("net.attachsound:" + std::to_string(id) + ":" + std::to_string(handle));
+  }
+  void QueueUnattachSound(int32_t id, uint32_t handle) override {
+    log_.Add("net.unattachsound:" + std::to_string(id) + ":" + std::to_string(handle));
+  }
+  void QueueParticleEffectEvent(int type, int32_t id) override {
+    log_.Add("net.effect:" + std::to_string(type) + ":" + std::to_string(id));
+  }
 
  private:
   CallLog& log_;
