@@ -248,6 +248,11 @@ class EGenericObject : public Actor {
   }
   // A physics-driven or path-following unit does not count as blocking a place.
   virtual bool IsFollowingPath() const { return mPath != nullptr && mPathMoving; }
+  // What the traffic-jam count of a map path asks of a vehicle (the vehicle's work answers):
+  // its kinematic flag, the mark campaign missions set on some vehicles, its function type.
+  virtual bool IsKinematic() const { return false; }
+  virtual bool HasMissionMark() const { return false; }
+  virtual int GetVehicleFunctionType() const { return 0; }
 
   // ---------------------------------------------------------------------------------------
   // Flags. Each stores the word, then calls OnFlagsChanged (new word, old word).
