@@ -510,14 +510,15 @@ bool NameMatches(const char* pathName, const char* name, bool prefix) {
 
 template <class Match>
 EPath* NearestPath(const eng::Vec3& position, Match matches) {
+  // A path without points measures 1e30 and so is never taken.
   EPath* best = nullptr;
-  float bestDistance = 0.0f;
+  float bestDistance = EPath::kNoDistance;
   if (EScene* scene = EScene::Get()) {
     for (auto* node = scene->mPaths.First(); node != nullptr; node = scene->mPaths.Next(node)) {
       EPath* path = AsEPath(node->mValue);
       if (path == nullptr || !matches(*path)) continue;
       const float distance = path->GetDistance(position, EPath::kCentreLine);
-      if (best == nullptr || distance < bestDistance) {
+      if (distance < bestDistance) {
         best = path;
         bestDistance = distance;
       }
@@ -635,25 +636,42 @@ bool EPath::ReadFromStream(BLFile* file) {
   return true;
 }
 
+namespace {
+
+// Appends the midpoints that halve a..b until no piece is longer than `longest`, in line order,
+// while the budget lasts. Halving every piece in turn gives the same points as passing over the
+// line again and again, inserting a midpoint after every point whose segment is too long.
+void AppendSplits(const eng::Vec3& a, const eng::Vec3& b, float longest, std::vector<eng::Vec3>& out, int& budget) {
+  if (!((b - a).Length() > longest) || budget <= 0) return;
+  const eng::Vec3 middle = (a + b) * 0.5f;
+  --budget;
+  AppendSplits(a, middle, longest, out, budget);
+  out.push_back(middle);
+  AppendSplits(middle, b, longest, out, budget);
+}
+
+}  // namespace
+
 bool EPath::SplitLongSegments() {
-  int inserted = 0;
-  bool again = true;
-  while (again && inserted < kMaxSplitPoints) {
-    again = false;
-    for (Polygon::PointNode* node = mPoints.mPoints.GetHead(); node != nullptr && node->GetNext() != nullptr;
-         node = node->GetNext()) {
-      if (inserted >= kMaxSplitPoints) break;
-      const eng::Vec3 a = node->mValue->Position();
-      const eng::Vec3 b = node->GetNext()->mValue->Position();
-      if (!((b - a).Length() > kLongestSegment)) continue;
-      // Continue the pass from the inserted point.
-      if (mPoints.InsertPointAfter(node->mValue, (a + b) * 0.5f) == nullptr) return inserted > 0;
-      ++inserted;
-      again = true;
-    }
+  const std::vector<PolygonPoint*> points = PointsOf(mPoints);
+  int budget = kMaxSplitPoints;
+  Polygon split;
+  split.mRecordUndo = false;
+  split.mClosed = mPoints.mClosed;
+  bool inserted = false;
+  std::vector<eng::Vec3> middles;
+  for (size_t i = 0; i < points.size(); ++i) {
+    // The centre line's own points keep their identifiers (and so their widths).
+    split.AddPoint(points[i]->Position(), false)->mPointID = points[i]->mPointID;
+    if (i + 1 == points.size()) break;
+    middles.clear();
+    AppendSplits(points[i]->Position(), points[i + 1]->Position(), kLongestSegment, middles, budget);
+    for (const eng::Vec3& middle : middles) split.AddPoint(middle, false)->mPointID = mPoints.mNextPointID++;
+    inserted = inserted || !middles.empty();
   }
-  if (inserted >= kMaxSplitPoints) BLConsolePrintf("!Path %d: stopped splitting after %d points", mID, inserted);
-  return inserted > 0;
+  if (budget <= 0) BLConsolePrintf("!Path %d: stopped splitting after %d points", mID, kMaxSplitPoints);
+  if (inserted) mPoints.CopyFrom(split);
+  return inserted;
 }
 
 bool EPath::SerializeTo(BLArchive& archive) {
