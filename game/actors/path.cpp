@@ -207,15 +207,11 @@ bool EPath::HasPoints(const Polygon& line) const {
 
 float EPath::MeasureLine(const Polygon& line, const eng::Vec3& position, eng::Vec3* nearest, eng::Vec3* direction,
                          PolygonPoint** entry) const {
-  const std::vector<PolygonPoint*> points = PointsOf(line);
-  const size_t n = points.size();
-  // A Loop also measures the segment from the last point back to the first; a single point is
-  // a segment of no length.
-  const size_t segments = n < 2 ? n : (mType == kLoop ? n : n - 1);
+  // Walks the point list itself: name lookups measure every path of the scene.
+  const Polygon::PointNode* head = line.mPoints.GetHead();
+  if (head == nullptr) return kNoDistance;
   float best = kNoDistance;
-  for (size_t i = 0; i < segments; ++i) {
-    const PolygonPoint* a = points[i];
-    PolygonPoint* b = points[n < 2 ? i : (i + 1) % n];
+  auto measure = [&](const PolygonPoint* a, PolygonPoint* b) {
     const eng::Vec3 closest = ClosestPointOnSegment(a->Position(), b->Position(), position);
     const float distance = (closest - position).Length();
     if (distance < best) {
@@ -224,7 +220,16 @@ float EPath::MeasureLine(const Polygon& line, const eng::Vec3& position, eng::Ve
       if (direction != nullptr) *direction = b->Position() - a->Position();
       if (entry != nullptr) *entry = b;
     }
+  };
+  // A single point is a segment of no length.
+  if (head->GetNext() == nullptr) {
+    measure(head->mValue, head->mValue);
+    return best;
   }
+  for (const Polygon::PointNode* node = head; node->GetNext() != nullptr; node = node->GetNext())
+    measure(node->mValue, node->GetNext()->mValue);
+  // A Loop also measures the segment from the last point back to the first.
+  if (mType == kLoop) measure(line.mPoints.GetTail()->mValue, head->mValue);
   return best;
 }
 
