@@ -88,6 +88,10 @@ bool EPath::HasStoredWidth(const PolygonPoint* point) const {
   return point != nullptr && mLaneWidths.Find(point->mPointID) != nullptr;
 }
 
+const float* EPath::StoredWidth(const PolygonPoint* point) const {
+  return point != nullptr ? mLaneWidths.FindValue(point->mPointID) : nullptr;
+}
+
 float EPath::GetLaneWidth(const PolygonPoint* point) const {
   if (point == nullptr) return 0.0f;
   // The last point of an open path has no segment of its own.
@@ -128,13 +132,9 @@ void EPath::Refresh(bool force) {
     if (HasStoredWidth(points[i])) continue;
     const PolygonPoint* before = i > 0 ? points[i - 1] : (mType == kLoop && n > 1 ? points[n - 1] : nullptr);
     const PolygonPoint* after = i + 1 < n ? points[i + 1] : (mType == kLoop && n > 1 ? points[0] : nullptr);
-    float width = kDefaultLaneWidth;
-    if (HasStoredWidth(before)) {
-      width = *mLaneWidths.FindValue(before->mPointID);
-    } else if (HasStoredWidth(after)) {
-      width = *mLaneWidths.FindValue(after->mPointID);
-    }
-    mLaneWidths.Insert(points[i]->mPointID, width);
+    const float* neighbour = StoredWidth(before);
+    if (neighbour == nullptr) neighbour = StoredWidth(after);
+    mLaneWidths.Insert(points[i]->mPointID, neighbour != nullptr ? *neighbour : kDefaultLaneWidth);
   }
   BuildLanes();
   mLanesChangeCount = mPoints.mChangeCount;
@@ -148,24 +148,29 @@ void EPath::BuildLanes() {
   if (n < 2) return;
   const bool loop = mType == kLoop;
   const bool side = GetSceneRouteFinder().GetSideFlag();
+  std::vector<eng::Vec3> at(n);
+  for (size_t i = 0; i < n; ++i) at[i] = points[i]->Position();
   for (size_t i = 0; i < n; ++i) {
     const PolygonPoint* node = points[i];
-    const PolygonPoint* before = i > 0 ? points[i - 1] : (loop ? points[n - 1] : nullptr);
-    const PolygonPoint* after = i + 1 < n ? points[i + 1] : (loop ? points[0] : nullptr);
-    const eng::Vec3 N = node->Position();
-    const eng::Vec3 d2 = after != nullptr ? (after->Position() - N).Normalized() : (N - before->Position()).Normalized();
-    const eng::Vec3 d1 = before != nullptr ? (N - before->Position()).Normalized() : d2;
-    const float w1 = GetLaneWidth(before != nullptr ? before : node);
+    const bool hasBefore = i > 0 || loop;
+    const bool hasAfter = i + 1 < n || loop;
+    const size_t ib = i > 0 ? i - 1 : n - 1;
+    const size_t ia = i + 1 < n ? i + 1 : 0;
+    const eng::Vec3 N = at[i];
+    // At the ends the missing segment takes the direction of the one there is (n >= 2).
+    const eng::Vec3 P = hasBefore ? at[ib] : N - (at[ia] - N);
+    const eng::Vec3 Q = hasAfter ? at[ia] : N + (N - P);
+    const eng::Vec3 d1 = (N - P).Normalized();
+    const eng::Vec3 d2 = (Q - N).Normalized();
+    const float w1 = GetLaneWidth(hasBefore ? points[ib] : node);
     const float w2 = GetLaneWidth(node);
     // To the left in the ground plane.
     const eng::Vec3 o1{-d1.y * w1, d1.x * w1, 0.0f};
     const eng::Vec3 o2{-d2.y * w2, d2.x * w2, 0.0f};
     eng::Vec3 right = N - o2;
     eng::Vec3 left = N + o2;
-    if (d1.Dot(d2) < 0.98f && before != nullptr && after != nullptr) {
+    if (d1.Dot(d2) < 0.98f && hasBefore && hasAfter) {
       // A real corner: the lane point lies where the two offset segment lines cross.
-      const eng::Vec3 P = before->Position();
-      const eng::Vec3 Q = after->Position();
       right = Crossing(P - o1, N - o1, N - o2, Q - o2, N.z, N - o2);
       left = Crossing(P + o1, N + o1, N + o2, Q + o2, N.z, N + o2);
     }
@@ -506,11 +511,12 @@ bool NameMatches(const char16_t* pathName, const char16_t* name, bool prefix) {
   return true;
 }
 
-bool NameMatches(const char* pathName, const char* name, bool prefix) {
-  if (!prefix) return BLAnsiCompareNoCase(pathName, name) == 0;
+// The narrow form compares the path's name as the ANSI code page gives it, character by
+// character (no converted copy per path).
+bool NameMatchesNarrow(const char16_t* pathName, const char* name, bool prefix) {
   for (; *name != 0; ++name, ++pathName)
-    if (*pathName == 0 || BLAnsiToLower(*pathName) != BLAnsiToLower(*name)) return false;
-  return true;
+    if (*pathName == 0 || BLAnsiToLower(BLWideToAnsi(*pathName)) != BLAnsiToLower(*name)) return false;
+  return prefix || *pathName == 0;
 }
 
 template <class Match>
@@ -537,7 +543,8 @@ EPath* NearestPath(const eng::Vec3& position, Match matches) {
 
 EPath* FindNearestPath(const char* name, const eng::Vec3& position, bool prefix) {
   const char* wanted = name != nullptr ? name : "";
-  return NearestPath(position, [&](const EPath& path) { return NameMatches(path.GetName().GetText(), wanted, prefix); });
+  return NearestPath(position,
+                     [&](const EPath& path) { return NameMatchesNarrow(path.GetWideName().GetText(), wanted, prefix); });
 }
 
 EPath* FindNearestPath(const char16_t* name, const eng::Vec3& position, bool prefix) {

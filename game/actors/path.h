@@ -131,6 +131,8 @@ class EPath : public Actor {
   // Splits segments longer than kLongestSegment; true when a point was inserted.
   bool SplitLongSegments();
   bool HasStoredWidth(const PolygonPoint* point) const;
+  // The stored width of a point; null without one.
+  const float* StoredWidth(const PolygonPoint* point) const;
 };
 
 // The path nearest to the position whose name equals `name` ignoring case (with `prefix`: whose

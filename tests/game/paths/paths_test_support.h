@@ -20,6 +20,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_seams.h"
+#include "tests/support/record_files.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_tree.h"
 
@@ -51,10 +52,11 @@ class Editor : public SceneEditor {
   std::vector<BLWString> names;
 };
 
-class PathFixture : public ::testing::Test {
+class PathFixture : public ::testing::Test, public testsupport::RecordFiles {
  protected:
   void SetUp() override {
     dir_ = testsupport::MakeTempFolder("zun-path");
+    SetRecordFolder(dir_);
     ASSERT_FALSE(dir_.empty());
     BLSetConsole(&console_);
     device_ = std::make_unique<FSDeviceLocal>();
@@ -94,33 +96,6 @@ class PathFixture : public ::testing::Test {
     return out;
   }
 
-  BLWString Name(const std::string& file) const { return BLWString(testsupport::U16((dir_ / file).string()).c_str()); }
-  void Store(const std::string& file, const std::string& bytes) { testsupport::WriteBytes(dir_ / file, bytes); }
-  std::string FileBytes(const std::string& file) {
-    std::string out;
-    BLFile* f = BLFileSystem::Open(Name(file).GetText(), BLFM_READ, false);
-    if (f == nullptr) return out;
-    out.resize(static_cast<size_t>(f->GetSize()));
-    f->Read(out.data(), static_cast<int>(out.size()));
-    BLFileSystem::Close(f);
-    return out;
-  }
-  template <class A>
-  bool Write(A& actor, const std::string& file) {
-    BLFile* f = BLFileSystem::Open(Name(file).GetText(), BLFM_WRITE, false);
-    if (f == nullptr) return false;
-    const bool ok = actor.WriteToStream(f);
-    BLFileSystem::Close(f);
-    return ok;
-  }
-  template <class A>
-  bool Read(A& actor, const std::string& file) {
-    BLFile* f = BLFileSystem::Open(Name(file).GetText(), BLFM_READ, false);
-    if (f == nullptr) return false;
-    const bool ok = actor.ReadFromStream(f);
-    BLFileSystem::Close(f);
-    return ok;
-  }
   // The size of the actor's base record alone: its own version word follows it.
   template <class A>
   size_t ActorRecordSize(A& actor) {

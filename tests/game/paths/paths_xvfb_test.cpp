@@ -136,15 +136,10 @@ TEST(PathsInAGame, ZqShowpathsDrawsCentreLinesAndBothLanesRoutePaths) {
   app.Shutdown();
   SetSceneGameSession(nullptr);
 
-  const std::vector<std::filesystem::path> found = home.Pictures();
-  ASSERT_EQ(found.size(), 1u);
-  const auto bytes = testsupport::ReadFileBytes<std::vector<std::uint8_t>>(found.front()).value_or(std::vector<std::uint8_t>());
   eng::Image picture;
   std::string error;
-  ASSERT_TRUE(picture.Decode(bytes.data(), bytes.size(), error)) << error;
-  std::error_code ignored;
-  std::filesystem::copy_file(found.front(), std::filesystem::path(ZUN_TEST_OUTPUT) / "paths.png",
-                             std::filesystem::copy_options::overwrite_existing, ignored);
+  const std::filesystem::path keep = std::filesystem::path(ZUN_TEST_OUTPUT) / "paths.png";
+  ASSERT_TRUE(apptest::LoadScreenshot(home, keep, picture, error)) << error;
   ASSERT_EQ(picture.GetWidth(), kWidth);
 
   // The ground colour in a corner far from the paths.
