@@ -38,6 +38,8 @@
 #include "game/actors/decal_display.h"
 #include "game/actors/detail_polygon.h"
 #include "game/actors/ground_spot.h"
+#include "game/actors/ambient_polygon.h"
+#include "game/actors/path.h"
 #include "game/actors/tga_image_cache.h"
 #include "game/actors/user_vehicle_textures.h"
 #include "game/scene/terrain_host.h"
@@ -369,6 +371,8 @@ void SceneCreate() {
   TgaImageCache::Create();
   EDecal::RegisterClass();
   DetailPolygon::RegisterClass();
+  EPath::RegisterClass();
+  AmbientPolygon::RegisterClass();
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
   SetSceneWorld(&gSceneWorld);
   SetFirehoseEntities(&gHoseEntities);
@@ -575,6 +579,8 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.scene.makeCameraActive = &SceneMakeCameraActive;
   hooks.scene.updateEffects = &SceneUpdateObjectVisuals;
   hooks.scene.applyDetailLevel = &DetailPolygon::RebuildAll;
+  // The scene's debug drawing after its update: the map paths while zq_showpaths is set.
+  hooks.scene.updateEditorDisplay = &DrawScenePaths;
   SetHighlightView(&gHighlightView);
   hooks.scene.update = &SceneUpdate;
   hooks.scene.advanceClock = &SceneAdvanceClock;

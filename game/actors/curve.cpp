@@ -236,6 +236,13 @@ bool ECurve::Equals(const ECurve& other) const {
   return true;
 }
 
+bool ECurve::SerializeTo(BLArchive& archive) const {
+  archive.WriteInt8(static_cast<int8_t>(mDegree));
+  for (int i = 0; i <= mDegree && i <= kMaxDegree; ++i)
+    archive.WritePackedPosition({mPoints[i].x, mPoints[i].y, mPoints[i].z});
+  return !archive.HasFailed();
+}
+
 bool ECurve::SerializeFrom(BLArchive& archive) {
   uint8_t degree = 0;
   if (archive.ReadUInt8(degree) == 0) return false;

@@ -48,6 +48,8 @@ class ECurve {
   bool Equals(const ECurve& other) const;
   bool Differs(const ECurve& other) const { return !Equals(other); }
 
+  // Writes the stored form; false when the archive failed.
+  bool SerializeTo(BLArchive& archive) const;
   // The stored form: the degree as one byte, then degree + 1 packed points. A degree above 4,
   // or a short record, fails the read (the archive's flag too) and leaves the curve as it was.
   bool SerializeFrom(BLArchive& archive);

@@ -294,6 +294,12 @@ class EGenericObject : public Actor {
 
  public:
 
+  // What the traffic-jam count of a map path asks of a vehicle (the vehicle's work answers):
+  // its kinematic flag, the mark campaign missions set on some vehicles, its function type.
+  virtual bool IsKinematic() const { return false; }
+  virtual bool HasMissionMark() const { return false; }
+  virtual int GetVehicleFunctionType() const { return 0; }
+
   // ---------------------------------------------------------------------------------------
   // Flags. Each stores the word, then calls OnFlagsChanged (new word, old word).
   // ---------------------------------------------------------------------------------------

@@ -143,6 +143,10 @@ class SceneRouteFinder {
     (void)to;
     return true;
   }
+
+  // Which side traffic keeps to: set, the left lane of a map path runs with its point order;
+  // clear (the default), the right lane does.
+  virtual bool GetSideFlag() const { return false; }
 };
 
 // The editor, when it runs.
@@ -165,6 +169,14 @@ class SceneEditor {
     (void)hour;
     (void)minute;
     (void)second;
+  }
+
+  // A map path was read: the path tool lists it.
+  virtual void OnPathRead(Actor* path) { (void)path; }
+  // An ambient polygon was read: the ambient-polygon tool lists it under its name.
+  virtual void OnAmbientPolygonRead(Actor* polygon, const BLWString& name) {
+    (void)polygon;
+    (void)name;
   }
 };
 

@@ -3,12 +3,18 @@
 // a fixed size by configuration, no frame limit or headless switch, silent audio, fresh hooks.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/app_hooks.h"
 #include "baselib/system.h"
 #include "engine/events.h"
+#include "engine/render/image.h"
 #include "tests/app/temp_home.h"
+#include "tests/support/file_bytes.h"
 
 namespace apptest {
 
@@ -24,6 +30,24 @@ inline bool PrepareInProcessGame(const TempHome& home, int width, int height) {
   eng::SetFrameLimit(0);
   ResetAppHooks();
   return home.WriteWindowedConfig(width, height);
+}
+
+// The one screenshot the game saved into the home's pictures folder, decoded, with a copy kept
+// as `keepAs` for the eye; false, with the reason in `error`, when there is not exactly one or
+// it does not decode.
+inline bool LoadScreenshot(const TempHome& home, const std::filesystem::path& keepAs, eng::Image& picture,
+                           std::string& error) {
+  const std::vector<std::filesystem::path> found = home.Pictures();
+  if (found.size() != 1) {
+    error = std::to_string(found.size()) + " pictures saved";
+    return false;
+  }
+  const auto bytes =
+      testsupport::ReadFileBytes<std::vector<std::uint8_t>>(found.front()).value_or(std::vector<std::uint8_t>());
+  if (!picture.Decode(bytes.data(), bytes.size(), error)) return false;
+  std::error_code ignored;
+  std::filesystem::copy_file(found.front(), keepAs, std::filesystem::copy_options::overwrite_existing, ignored);
+  return true;
 }
 
 }  // namespace apptest

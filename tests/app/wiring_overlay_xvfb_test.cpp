@@ -88,16 +88,10 @@ TEST(WiredWindow, FramesCarryTheOverlayIntoTheScreenshot) {
   ASSERT_TRUE(app.Run());
   app.Shutdown();
 
-  const std::vector<std::filesystem::path> found = home.Pictures();
-  ASSERT_EQ(found.size(), 1u);
-  const std::vector<std::uint8_t> bytes =
-      testsupport::ReadFileBytes<std::vector<std::uint8_t>>(found.front()).value_or(std::vector<std::uint8_t>());
   eng::Image picture;
   std::string error;
-  ASSERT_TRUE(picture.Decode(bytes.data(), bytes.size(), error)) << error;
-  std::error_code ignored;
-  std::filesystem::copy_file(found.front(), std::filesystem::path(ZUN_TEST_OUTPUT) / "overlay_screenshot.png",
-                             std::filesystem::copy_options::overwrite_existing, ignored);
+  const std::filesystem::path keep = std::filesystem::path(ZUN_TEST_OUTPUT) / "overlay_screenshot.png";
+  ASSERT_TRUE(apptest::LoadScreenshot(home, keep, picture, error)) << error;
   ASSERT_EQ(picture.GetWidth(), kWidth);
   ASSERT_EQ(picture.GetHeight(), kHeight);
 

@@ -18,6 +18,7 @@
 #include "baselib/filesystem.h"
 #include "game/actors/decal.h"
 #include "game/actors/tga_image_cache.h"
+#include "tests/support/record_files.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_tree.h"
 
@@ -66,10 +67,11 @@ class FakeServices : public DecalServices {
   std::vector<std::pair<eng::Vec3, eng::Vec3>> marks;
 };
 
-class DecalFixture : public ::testing::Test {
+class DecalFixture : public ::testing::Test, public testsupport::RecordFiles {
  protected:
   void SetUp() override {
     dir_ = testsupport::MakeTempFolder("zun-decal");
+    SetRecordFolder(dir_);
     ASSERT_FALSE(dir_.empty());
     BLSetConsole(&console_);
     device_ = std::make_unique<FSDeviceLocal>();
@@ -82,35 +84,6 @@ class DecalFixture : public ::testing::Test {
     device_.reset();
     BLSetConsole(nullptr);
     testsupport::RemoveTree(dir_);
-  }
-  // The absolute name of a file in the temporary folder, as the file system takes it.
-  BLWString Name(const std::string& file) const { return BLWString(testsupport::U16((dir_ / file).string()).c_str()); }
-  void Store(const std::string& file, const std::string& bytes) { testsupport::WriteBytes(dir_ / file, bytes); }
-  std::string FileBytes(const std::string& file) {
-    std::string out;
-    BLFile* f = BLFileSystem::Open(Name(file).GetText(), BLFM_READ, false);
-    if (f == nullptr) return out;
-    out.resize(static_cast<size_t>(f->GetSize()));
-    f->Read(out.data(), static_cast<int>(out.size()));
-    BLFileSystem::Close(f);
-    return out;
-  }
-  // The actor's map record written to / read from a file of the temporary folder.
-  template <class A>
-  bool Write(A& actor, const std::string& file) {
-    BLFile* f = BLFileSystem::Open(Name(file).GetText(), BLFM_WRITE, false);
-    if (f == nullptr) return false;
-    const bool ok = actor.WriteToStream(f);
-    BLFileSystem::Close(f);
-    return ok;
-  }
-  template <class A>
-  bool Read(A& actor, const std::string& file) {
-    BLFile* f = BLFileSystem::Open(Name(file).GetText(), BLFM_READ, false);
-    if (f == nullptr) return false;
-    const bool ok = actor.ReadFromStream(f);
-    BLFileSystem::Close(f);
-    return ok;
   }
 
   std::filesystem::path dir_;

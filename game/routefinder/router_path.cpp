@@ -1,0 +1,408 @@
+#include "game/routefinder/router_path.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "baselib/archive.h"
+#include "baselib/console.h"
+#include "baselib/utility.h"
+#include "engine/color.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/messages3d.h"
+#include "game/scene/camera_registry.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+
+float GroundDistance(const eng::Vec4& a, const eng::Vec4& b) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+eng::Vec3 V3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
+
+float CurveEndHeading(const ECurve& curve, int moveFlags) {
+  const eng::Vec4 tangent = curve.Derivative(1.0f);
+  const float heading = VectorYawAngle({tangent.x, tangent.y, 0.0f});
+  return (moveFlags & 2) != 0 ? TurnByPi(heading) : heading;
+}
+
+// The ground under a point, looked for from 50 above it; 0 without a scene.
+float GroundUnder(const eng::Vec3& p) {
+  EScene* scene = EScene::Get();
+  return scene != nullptr ? scene->mGrid.GetGroundHeight({p.x, p.y, p.z + 50.0f}) : 0.0f;
+}
+
+}  // namespace
+
+float TurnByPi(float angle) { return angle <= kPi ? angle + kPi : angle - kPi; }
+
+bool ERouterPathNode::operator==(const ERouterPathNode& other) const {
+  return position.x == other.position.x && position.y == other.position.y && position.z == other.position.z &&
+         direction == other.direction && distance == other.distance && moveFlags == other.moveFlags;
+}
+
+void ERouterPath::Assign(const ERouterPath& other) {
+  if (&other != this) {
+    mType = other.mType;
+    mNodes = other.mNodes;
+    mCurves = other.mCurves;
+  }
+  mChanged = true;
+}
+
+void ERouterPath::Clear() {
+  mNodes.clear();
+  mCurves.clear();
+  mType = kEmpty;
+  mChanged = true;
+}
+
+void ERouterPath::AddNode(const eng::Vec4& position, float direction, int moveFlags) {
+  ERouterPathNode node;
+  node.position = position;
+  node.direction = direction;
+  node.distance = mNodes.empty() ? 0.0f : mNodes.back().distance + GroundDistance(mNodes.back().position, position);
+  node.moveFlags = static_cast<uint8_t>(moveFlags);
+  mNodes.push_back(node);
+  if (IsCurvePath()) {
+    ECurve degenerate;
+    degenerate.SetThreePoints(position, position, position);
+    mCurves.push_back(degenerate);
+  }
+  mChanged = true;
+}
+
+void ERouterPath::AddCurveNode(const eng::Vec4& position, const ECurve& curve, int moveFlags) {
+  ERouterPathNode node;
+  node.position = position;
+  node.direction = CurveEndHeading(curve, moveFlags);
+  node.distance = (mNodes.empty() ? 0.0f : mNodes.back().distance) + curve.GetCurveLength();
+  node.moveFlags = static_cast<uint8_t>(moveFlags);
+  mNodes.push_back(node);
+  mCurves.push_back(curve);
+  mChanged = true;
+}
+
+void ERouterPath::Append(const ERouterPath& other, int32_t first, bool join) {
+  if (other.mType == kEmpty) return;
+  mChanged = true;
+  if (mType == kEmpty) mType = other.mType;
+  const bool polyline = mType == kPolyline || mType == kPolylineForward;
+  const bool otherPolyline = other.mType == kPolyline || other.mType == kPolylineForward;
+  if (IsCurvePath() != other.IsCurvePath() || polyline != otherPolyline) return;
+  const int32_t count = other.GetNodeCount();
+  for (int32_t i = std::max(first, 0); i < count; ++i) {
+    const ERouterPathNode& node = other.GetNode(i);
+    if (polyline) {
+      AddNode(node.position, node.direction, node.moveFlags);
+    } else if (join && i == std::max(first, 0) && !mNodes.empty()) {
+      const eng::Vec4 from = mNodes.back().position;
+      const eng::Vec4 middle{(from.x + node.position.x) * 0.5f, (from.y + node.position.y) * 0.5f,
+                             (from.z + node.position.z) * 0.5f, 1.0f};
+      ECurve straight;
+      straight.SetThreePoints(from, middle, node.position);
+      AddCurveNode(node.position, straight, node.moveFlags);
+    } else if (i < other.GetCurveCount()) {
+      AddCurveNode(node.position, other.GetCurve(i), node.moveFlags);
+    }
+  }
+}
+
+void ERouterPath::Truncate(int32_t n) {
+  mChanged = true;
+  if (n <= 0) {
+    mNodes.clear();
+    mCurves.clear();
+    mType = kEmpty;
+    return;
+  }
+  if (static_cast<size_t>(n) < mNodes.size()) mNodes.resize(static_cast<size_t>(n));
+  if (static_cast<size_t>(n) < mCurves.size()) mCurves.resize(static_cast<size_t>(n));
+}
+
+float ERouterPath::GetLength() const { return mNodes.empty() ? 0.0f : mNodes.back().distance; }
+
+float ERouterPath::GetDistanceAtNode(int32_t i) const {
+  if (mNodes.empty() || i < 1) return 0.0f;
+  if (i >= GetNodeCount()) return mNodes.back().distance;
+  return mNodes[static_cast<size_t>(i - 1)].distance;
+}
+
+int32_t ERouterPath::GetSegmentIndex(float d) const {
+  const int32_t count = GetNodeCount();
+  if (d <= 0.0f) return 1;
+  if (d >= GetLength()) return count - 1;
+  // Node distances never fall: the first node at or beyond d ends the segment.
+  const auto it = std::lower_bound(mNodes.begin() + 1, mNodes.end(), d,
+                                   [](const ERouterPathNode& node, float value) { return node.distance < value; });
+  return static_cast<int32_t>(it - mNodes.begin());
+}
+
+void ERouterPath::GetPoseAt(float d, eng::Vec4& position, float& direction) const {
+  position.x = position.y = position.z = 0.0f;
+  direction = 0.0f;
+  if (mNodes.empty() || mType < kPolyline || mType > kCurve) return;
+  const int32_t i = GetSegmentIndex(d);
+  const float s = i >= 1 ? d - mNodes[static_cast<size_t>(i - 1)].distance : 0.0f;
+  if (IsCurvePath()) {
+    if (i >= 0 && i < GetCurveCount()) {
+      const ECurve& curve = mCurves[static_cast<size_t>(i)];
+      const float t = curve.GetParameterAtLength(s);
+      const eng::Vec4 p = curve.Evaluate(t);
+      const eng::Vec4 tangent = curve.Derivative(t);
+      position.x = p.x;
+      position.y = p.y;
+      position.z = p.z;
+      direction = VectorYawAngle({tangent.x, tangent.y, 0.0f});
+      if (i < GetNodeCount() && (mNodes[static_cast<size_t>(i)].moveFlags & 2) != 0) direction = TurnByPi(direction);
+    } else if (!mCurves.empty()) {
+      const eng::Vec4 p = mCurves.back().Evaluate(1.0f);
+      position.x = p.x;
+      position.y = p.y;
+      position.z = p.z;
+      direction = mNodes.back().direction;
+    }
+    return;
+  }
+  if (i < GetNodeCount()) {
+    const ERouterPathNode& end = mNodes[static_cast<size_t>(std::max(i, 0))];
+    direction = end.direction;
+    if (i < 1) {
+      position.x = end.position.x;
+      position.y = end.position.y;
+      position.z = end.position.z;
+      return;
+    }
+    const eng::Vec3 from = V3(mNodes[static_cast<size_t>(i - 1)].position);
+    const eng::Vec3 p = from + (V3(end.position) - from).Normalized() * s;
+    position.x = p.x;
+    position.y = p.y;
+    position.z = p.z;
+  } else {
+    position.x = mNodes.back().position.x;
+    position.y = mNodes.back().position.y;
+    position.z = mNodes.back().position.z;
+    direction = mNodes.back().direction;
+  }
+}
+
+int ERouterPath::GetMoveFlagsAt(float d) const {
+  if (mType == kPolylineForward || mType == kCurveForward) return 1;
+  if (mNodes.empty() || d < 0.0f || d >= GetLength()) return 0;
+  for (size_t i = 1; i < mNodes.size(); ++i)
+    if (d <= mNodes[i].distance) return mNodes[i].moveFlags;
+  return 0;
+}
+
+eng::Vec4 ERouterPath::GetPositionAt(float d) const {
+  eng::Vec4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  float direction = 0.0f;
+  GetPoseAt(d, position, direction);
+  return position;
+}
+
+float ERouterPath::GetDirectionAt(float d) const {
+  eng::Vec4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  float direction = 0.0f;
+  GetPoseAt(d, position, direction);
+  return direction;
+}
+
+bool ERouterPath::WriteRange(BLArchive& archive, int32_t first, int32_t end) const {
+  first = std::max(first, 0);
+  end = std::min(end, GetNodeCount());
+  const int32_t count = std::max(end - first, 0);
+  // The count field is 16 bits wide and read back signed.
+  if (count > kMaxStoredNodes) {
+    BLConsolePrintf("?ERouterPath: %d nodes do not fit the stored form", count);
+    archive.SetFailed();
+    return false;
+  }
+  const bool distances = !GetSceneGameSession().IsMultiplayerSession();
+  archive.WriteUInt8(static_cast<uint8_t>(mType));
+  archive.WriteUInt16(static_cast<uint16_t>(count));
+  for (int32_t i = first; i < first + count; ++i) {
+    const ERouterPathNode& node = mNodes[static_cast<size_t>(i)];
+    archive.WritePackedPosition(V3(node.position));
+    archive.WriteUInt16(static_cast<uint16_t>(static_cast<int32_t>(node.direction * 100.0f)));
+    if (distances) archive.WriteFloat(node.distance);
+    archive.WriteInt8(static_cast<int8_t>(node.moveFlags));
+  }
+  if (IsCurvePath()) {
+    const int32_t curves = std::max(std::min(end, GetCurveCount()) - first, 0);
+    archive.WriteUInt16(static_cast<uint16_t>(curves));
+    for (int32_t i = first; i < first + curves; ++i) mCurves[static_cast<size_t>(i)].SerializeTo(archive);
+  }
+  return !archive.HasFailed();
+}
+
+bool ERouterPath::SerializeTo(BLArchive& archive) const { return WriteRange(archive, 0, GetNodeCount()); }
+
+bool ERouterPath::SerializeRangeTo(BLArchive& archive, int32_t first, int32_t end) const {
+  return WriteRange(archive, first, end);
+}
+
+bool ERouterPath::SerializeFrom(BLArchive& archive) {
+  uint8_t type = 0;
+  int16_t count = 0;
+  if (archive.ReadUInt8(type) == 0 || archive.ReadInt16(count) == 0) return false;
+  if (count < 0) {
+    BLConsolePrintf("?ERouterPath::SerializeFrom: node count %d", count);
+    archive.SetFailed();
+    return false;
+  }
+  const bool distances = !GetSceneGameSession().IsMultiplayerSession();
+  mType = type;
+  mChanged = true;
+  const size_t kept = mNodes.size();
+  mNodes.resize(static_cast<size_t>(count));
+  bool ok = true;
+  for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+    ERouterPathNode& node = mNodes[i];
+    eng::Vec3 p;
+    int16_t direction = 0;
+    int8_t flags = 0;
+    ok = archive.ReadPackedPosition(p) != 0 && ok;
+    ok = archive.ReadInt16(direction) != 0 && ok;
+    // Multiplayer nodes carry no distance: what the node held stays (zero for a new node).
+    if (distances) {
+      ok = archive.ReadFloat(node.distance) != 0 && ok;
+    } else if (i >= kept) {
+      node.distance = 0.0f;
+    }
+    ok = archive.ReadInt8(flags) != 0 && ok;
+    node.position = {p.x, p.y, p.z, 1.0f};
+    node.direction = static_cast<float>(direction) / 100.0f;
+    node.moveFlags = static_cast<uint8_t>(flags);
+  }
+  if (!IsCurvePath()) {
+    mCurves.clear();
+    return ok && !archive.HasFailed();
+  }
+  int16_t curves = 0;
+  if (archive.ReadInt16(curves) == 0 || curves < 0) {
+    archive.SetFailed();
+    return false;
+  }
+  mCurves.assign(static_cast<size_t>(curves), ECurve());
+  for (int16_t i = 0; i < curves; ++i) {
+    if (!mCurves[static_cast<size_t>(i)].SerializeFrom(archive)) {
+      BLConsolePrintf("ERouterPath::SerializeFrom failed at curve %d", i);
+      mCurves.resize(static_cast<size_t>(i));
+      return false;
+    }
+  }
+  return ok && !archive.HasFailed();
+}
+
+void ERouterPath::Print() const {
+  BLConsolePrintf("!pathtype: %d numNodes: %d numcurves: %d", mType, GetNodeCount(), GetCurveCount());
+  for (int32_t i = 0; i < GetNodeCount(); ++i) {
+    const ERouterPathNode& n = mNodes[static_cast<size_t>(i)];
+    BLConsolePrintf("!node %d: pos:%.1f %.1f %.1f dir: %.1f dist: %.1f mov: %d", i, static_cast<double>(n.position.x),
+         static_cast<double>(n.position.y), static_cast<double>(n.position.z), static_cast<double>(n.direction),
+         static_cast<double>(n.distance), n.moveFlags);
+  }
+  for (int32_t i = 0; i < GetCurveCount(); ++i) {
+    BLConsolePrintf("!curve %d:", i);
+    mCurves[static_cast<size_t>(i)].Print();
+  }
+}
+
+void ERouterPath::DebugDraw(uint8_t r, uint8_t g, uint8_t b, bool useNodeHeights, bool showCoordinates,
+                            bool showIndices, bool relativeCurveHeights, bool showDirections) const {
+  if (mNodes.empty()) return;
+  SceneRouteFinder& routeFinder = GetSceneRouteFinder();
+  eng::LineQueue& lines = eng::GetLineQueue();
+  eng::MessageQueue3D& messages = eng::GetMessageQueue3D();
+  const eng::Color color{r, g, b, 255};
+  auto label = [&](const ERouterPathNode& node, int32_t index, float height) {
+    char text[64];
+    const eng::Vec3 at{node.position.x, node.position.y, height};
+    if (showCoordinates) {
+      std::snprintf(text, sizeof(text), "%.2f, %.2f", static_cast<double>(node.position.x),
+                    static_cast<double>(node.position.y));
+      messages.Add(at, text);
+    }
+    if (showIndices) {
+      std::snprintf(text, sizeof(text), "%d", index);
+      messages.Add(at, text);
+    }
+  };
+
+  if (mType == kPolyline || mType == kPolylineForward) {
+    auto height = [&](const ERouterPathNode& node) {
+      const eng::Vec3 p = V3(node.position);
+      return GroundUnder(p) + 10.0f + (useNodeHeights ? p.z : 0.0f);
+    };
+    const float width = mType == kPolyline ? 1.0f : 2.0f;
+    for (int32_t i = 0; i < GetNodeCount(); ++i) {
+      const ERouterPathNode& node = mNodes[static_cast<size_t>(i)];
+      const float h = height(node);
+      if (i > 0) {
+        const ERouterPathNode& before = mNodes[static_cast<size_t>(i - 1)];
+        const eng::Vec3 from{before.position.x, before.position.y, height(before)};
+        const eng::Vec3 to{node.position.x, node.position.y, h};
+        if (useNodeHeights || routeFinder.IsSegmentOnScreen(from, to)) lines.Add(from, to, color, width);
+      }
+      label(node, i, h);
+    }
+    return;
+  }
+  if (!IsCurvePath()) return;
+
+  // Samples along the path, further apart the higher the camera stands over the ground.
+  float step = 20.0f;
+  if (EScene* scene = EScene::Get(); scene != nullptr && scene->mCamera != nullptr) {
+    const eng::Vec3& camera = scene->mCamera->GetPositionRef();
+    const float over = (camera.z - scene->mGrid.GetGroundHeight(camera)) / 60.0f;
+    if (std::isfinite(over)) step = std::max(20.0f, std::min(std::floor(over), 1e6f));
+  }
+  auto sampleAt = [&](float d) {
+    const eng::Vec4 p = GetPositionAt(d);
+    const float ground = GroundUnder(V3(p)) + 10.0f;
+    float z = 0.0f;
+    if (relativeCurveHeights) {
+      z = ground + (useNodeHeights ? p.z : 0.0f);
+    } else {
+      z = std::max(ground, p.z);
+    }
+    return eng::Vec3{p.x, p.y, z};
+  };
+  const float length = GetLength();
+  eng::Vec3 previous = sampleAt(0.0f);
+  for (float d = step; d < length + step; d += step) {
+    const float at = std::min(d, length);
+    const eng::Vec3 point = sampleAt(at);
+    eng::Color c = color;
+    // Reversing stretches in half the colour.
+    if ((GetMoveFlagsAt(at) & 2) != 0) c = {static_cast<uint8_t>(r / 2), static_cast<uint8_t>(g / 2),
+                                             static_cast<uint8_t>(b / 2), 255};
+    if (useNodeHeights || routeFinder.IsSegmentOnScreen(previous, point)) lines.Add(previous, point, c, 2.0f);
+    previous = point;
+    if (at >= length) break;
+  }
+  const eng::Color marker{0x80, 0xFF, 0x80, 0xFF};
+  for (int32_t i = 0; i < GetNodeCount(); ++i) {
+    const ERouterPathNode& node = mNodes[static_cast<size_t>(i)];
+    const float ground = GroundUnder(V3(node.position));
+    const eng::Vec3 foot{node.position.x, node.position.y, ground};
+    const eng::Vec3 top{node.position.x, node.position.y, ground + 50.0f};
+    if (!routeFinder.IsSegmentOnScreen(foot, top)) continue;
+    lines.Add(foot, top, marker, 1.0f);
+    label(node, i, ground);
+    if (showDirections) {
+      const eng::Vec3 base{node.position.x, node.position.y, ground + 10.0f};
+      for (float turn : {0.31415928f, -0.31415928f}) {
+        const eng::Vec3 back = VectorFromYaw(node.direction + turn) * -50.0f;
+        lines.Add(base, base + back, color, 0.5f);
+      }
+    }
+  }
+}

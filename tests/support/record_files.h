@@ -1,0 +1,56 @@
+// Map-stream records of actors in files of a test's temporary folder, through the game's file
+// system (the local device must be mounted): the name as the file system takes it, the whole
+// file's bytes, and an actor's record written to or read from a file. Fixtures derive from it
+// and set the folder when they have made it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "baselib/blstring.h"
+#include "baselib/file.h"
+#include "baselib/filesystem.h"
+#include "tests/support/temp_tree.h"
+
+namespace testsupport {
+
+class RecordFiles {
+ public:
+  void SetRecordFolder(const std::filesystem::path& folder) { mFolder = folder; }
+
+  // The absolute name of a file in the folder.
+  BLWString Name(const std::string& file) const { return BLWString(U16((mFolder / file).string()).c_str()); }
+  void Store(const std::string& file, const std::string& bytes) const { WriteBytes(mFolder / file, bytes); }
+  // The file's bytes; empty when it cannot be opened.
+  std::string FileBytes(const std::string& file) const {
+    std::string out;
+    BLFile* f = BLFileSystem::Open(Name(file).GetText(), BLFM_READ, false);
+    if (f == nullptr) return out;
+    out.resize(static_cast<size_t>(f->GetSize()));
+    f->Read(out.data(), static_cast<int>(out.size()));
+    BLFileSystem::Close(f);
+    return out;
+  }
+  template <class A>
+  bool Write(A& actor, const std::string& file) const {
+    BLFile* f = BLFileSystem::Open(Name(file).GetText(), BLFM_WRITE, false);
+    if (f == nullptr) return false;
+    const bool ok = actor.WriteToStream(f);
+    BLFileSystem::Close(f);
+    return ok;
+  }
+  template <class A>
+  bool Read(A& actor, const std::string& file) const {
+    BLFile* f = BLFileSystem::Open(Name(file).GetText(), BLFM_READ, false);
+    if (f == nullptr) return false;
+    const bool ok = actor.ReadFromStream(f);
+    BLFileSystem::Close(f);
+    return ok;
+  }
+
+ private:
+  std::filesystem::path mFolder;
+};
+
+}  // namespace testsupport
