@@ -236,6 +236,8 @@ bool ECollisionVObject::SerializeTo(BLArchive& archive) const {
 }
 
 bool ECollisionVObject::SerializeFrom(BLArchive& archive) {
+  // A record that fails after its base part leaves the shape as it was.
+  const ECollisionVObject before = *this;
   if (!ECollisionObject::SerializeFrom(archive)) {
     BLConsolePrintf("ECollisionVObject::SerializeFrom failed");
     return false;
@@ -247,6 +249,7 @@ bool ECollisionVObject::SerializeFrom(BLArchive& archive) {
   archive.ReadBool(concave);
   if (archive.HasFailed() || !Finite(min) || !Finite(max)) {
     if (!archive.HasFailed()) archive.SetFailed();
+    *this = before;
     BLConsolePrintf("ECollisionVObject::SerializeFrom failed");
     return false;
   }
@@ -389,6 +392,8 @@ bool ECollisionBox::SerializeTo(BLArchive& archive) const {
 }
 
 bool ECollisionBox::SerializeFrom(BLArchive& archive) {
+  // A record that fails after its base part leaves the shape as it was.
+  const ECollisionBox before = *this;
   if (!ECollisionObject::SerializeFrom(archive)) {
     BLConsolePrintf("ECollisionBox::SerializeFrom failed 1");
     return false;
@@ -407,6 +412,7 @@ bool ECollisionBox::SerializeFrom(BLArchive& archive) {
   ok = ok && !archive.HasFailed() && Finite(offset) && Finite(rotation);
   if (!ok) {
     if (!archive.HasFailed()) archive.SetFailed();
+    *this = before;
     BLConsolePrintf("ECollisionBox::SerializeFrom failed 2");
     return false;
   }
