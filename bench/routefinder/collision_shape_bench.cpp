@@ -88,30 +88,24 @@ bool AwayFromContact(const std::pair<routertest::BoxPose, routertest::BoxPose>& 
          Overlaps(scaled(pair.first, 0.999f), scaled(pair.second, 0.999f));
 }
 
-void BM_OverlapsBoxPairs(benchmark::State& state) {
+// Runs one side's test over every pair; reports the time per pair.
+template <bool (Pairs::*Test)(size_t) const>
+void RunPairs(benchmark::State& state) {
   const Pairs& pairs = GetPairs();
   for (auto _ : state) {
     int hits = 0;
-    for (size_t i = 0; i < kPairs; ++i) hits += pairs.Ours(i) ? 1 : 0;
+    for (size_t i = 0; i < kPairs; ++i) hits += (pairs.*Test)(i) ? 1 : 0;
     benchmark::DoNotOptimize(hits);
   }
   state.counters["ns_per_pair"] =
       benchmark::Counter(static_cast<double>(kPairs), benchmark::Counter::kIsIterationInvariantRate |
                                                           benchmark::Counter::kInvert);
 }
+
+void BM_OverlapsBoxPairs(benchmark::State& state) { RunPairs<&Pairs::Ours>(state); }
 BENCHMARK(BM_OverlapsBoxPairs)->Unit(benchmark::kMillisecond);
 
-void BM_BulletBoxBoxPairs(benchmark::State& state) {
-  const Pairs& pairs = GetPairs();
-  for (auto _ : state) {
-    int hits = 0;
-    for (size_t i = 0; i < kPairs; ++i) hits += pairs.Bullet(i) ? 1 : 0;
-    benchmark::DoNotOptimize(hits);
-  }
-  state.counters["ns_per_pair"] =
-      benchmark::Counter(static_cast<double>(kPairs), benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
-}
+void BM_BulletBoxBoxPairs(benchmark::State& state) { RunPairs<&Pairs::Bullet>(state); }
 BENCHMARK(BM_BulletBoxBoxPairs)->Unit(benchmark::kMillisecond);
 
 void CheckAnswers() {

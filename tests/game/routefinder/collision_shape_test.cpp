@@ -11,6 +11,7 @@
 #include "engine/render/messages3d.h"
 #include "game/routefinder/collision_shape.h"
 #include "tests/game/geometry/geometry_test_support.h"
+#include "tests/game/routefinder/routefinder_test_support.h"
 #include "tests/support/router_scene.h"
 
 namespace {
@@ -18,15 +19,7 @@ namespace {
 using eng::Vec3;
 using routertest::RouterScene;
 
-void ExpectNear(const Vec3& got, const Vec3& want, float tolerance = 1e-4f) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
-
-void ExpectNear(const eng::Mat3& got, const eng::Mat3& want, float tolerance = 1e-5f) {
-  for (int i = 0; i < 9; ++i) EXPECT_NEAR(got.m[i], want.m[i], tolerance) << i;
-}
+using routertest::ExpectNear;
 
 TEST(CollisionShape, TerrainClassByOwnerKindAndModelStage) {
   RouterScene scene;

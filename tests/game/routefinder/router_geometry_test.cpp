@@ -10,17 +10,14 @@
 #include "game/routefinder/router_geometry.h"
 #include "game/routefinder/router_polygon.h"
 #include "tests/game/geometry/geometry_test_support.h"
+#include "tests/game/routefinder/routefinder_test_support.h"
 #include "tests/support/router_scene.h"
 
 namespace {
 
 using eng::Vec3;
 
-void ExpectNear(const Vec3& got, const Vec3& want, float tolerance = 1e-4f) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
+using routertest::ExpectNear;
 
 struct DistanceCase {
   const char* what;

@@ -9,16 +9,13 @@
 #include "baselib/archive.h"
 #include "game/routefinder/router_polygon.h"
 #include "tests/game/geometry/geometry_test_support.h"
+#include "tests/game/routefinder/routefinder_test_support.h"
 
 namespace {
 
 using eng::Vec3;
 
-void ExpectNear(const Vec3& got, const Vec3& want, float tolerance = 1e-3f) {
-  EXPECT_NEAR(got.x, want.x, tolerance);
-  EXPECT_NEAR(got.y, want.y, tolerance);
-  EXPECT_NEAR(got.z, want.z, tolerance);
-}
+using routertest::ExpectNear;
 
 ERouterPolygon Make(const std::vector<Vec3>& points) {
   ERouterPolygon polygon;
