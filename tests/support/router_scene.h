@@ -79,8 +79,10 @@ class RouterScene : public RouterWorld {
   // --- The world's answers ---
   bool GameExists() const override { return gameExists; }
   uint32_t GetTickCount() const override { return ticks; }
-  uint32_t GetActorKind(int32_t id) const override { return Find(id) ? Find(id)->kind : 0; }
-  BLString GetActorName(int32_t id) const override { return Find(id) ? BLString(Find(id)->name.c_str()) : BLString(); }
+  uint32_t GetActorKind(int32_t id) const override { return Get(id, 0u, [](const SceneActor& a) { return a.kind; }); }
+  BLString GetActorName(int32_t id) const override {
+    return Get(id, BLString(), [](const SceneActor& a) { return BLString(a.name.c_str()); });
+  }
   bool GetPose(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const override {
     const SceneActor* a = Find(id);
     if (a == nullptr) return false;
@@ -88,8 +90,8 @@ class RouterScene : public RouterWorld {
     rotation = a->rotation;
     return true;
   }
-  int GetTerrainColumn(int32_t id) const override { return Find(id) ? Find(id)->column : 0; }
-  int GetModelStage(int32_t id) const override { return Find(id) ? Find(id)->modelStage : 1; }
+  int GetTerrainColumn(int32_t id) const override { return Get(id, 0, [](const SceneActor& a) { return a.column; }); }
+  int GetModelStage(int32_t id) const override { return Get(id, 1, [](const SceneActor& a) { return a.modelStage; }); }
   const TerrainClass* GetPrototypeTerrainClass(int32_t id, int stage) const override {
     const SceneActor* a = Find(id);
     if (a == nullptr) return nullptr;
@@ -100,17 +102,23 @@ class RouterScene : public RouterWorld {
       if (cls->GetName() == BLString(name)) return cls.get();
     return nullptr;
   }
-  bool IsUnderPhysics(int32_t id) const override { return Find(id) && Find(id)->underPhysics; }
+  bool IsUnderPhysics(int32_t id) const override {
+    return Get(id, false, [](const SceneActor& a) { return a.underPhysics; });
+  }
   void PlaceOnGround(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const override {
     const SceneActor* a = Find(id);
     if (a == nullptr || a->groundTilt == 0.0f) return;
     rotation = rotation * eng::RotationX(a->groundTilt);
     position.z += 1.0f;
   }
-  RouterObjectFacts GetObjectFacts(int32_t id) const override { return Find(id) ? Find(id)->object : RouterObjectFacts{}; }
-  RouterPersonFacts GetPersonFacts(int32_t id) const override { return Find(id) ? Find(id)->person : RouterPersonFacts{}; }
+  RouterObjectFacts GetObjectFacts(int32_t id) const override {
+    return Get(id, RouterObjectFacts{}, [](const SceneActor& a) { return a.object; });
+  }
+  RouterPersonFacts GetPersonFacts(int32_t id) const override {
+    return Get(id, RouterPersonFacts{}, [](const SceneActor& a) { return a.person; });
+  }
   RouterVehicleFacts GetVehicleFacts(int32_t id) const override {
-    return Find(id) ? Find(id)->vehicle : RouterVehicleFacts{};
+    return Get(id, RouterVehicleFacts{}, [](const SceneActor& a) { return a.vehicle; });
   }
   RouterAreaFacts GetAreaFacts(int32_t id) const override {
     const SceneActor* a = Find(id);
@@ -138,6 +146,12 @@ class RouterScene : public RouterWorld {
   const SceneActor* Find(int32_t id) const {
     const auto it = actors_.find(id);
     return it == actors_.end() ? nullptr : &it->second;
+  }
+  // What `read` answers for the actor, or the fallback for an unknown identifier.
+  template <class T, class Read>
+  T Get(int32_t id, T fallback, Read read) const {
+    const auto it = actors_.find(id);
+    return it == actors_.end() ? fallback : read(it->second);
   }
 
   std::map<int32_t, SceneActor> actors_;

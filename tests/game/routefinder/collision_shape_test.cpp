@@ -273,6 +273,28 @@ TEST(CollisionShape, MergingTakesTheFrameOfTheLongerAxis) {
   EXPECT_NEAR(crossed.GetOutline().GetArea(), 60.0f, 1e-3f);
 }
 
+TEST(CollisionShape, MergedBoxesHoldBothBoxesOfASeededLayout) {
+  RouterScene scene;
+  const std::vector<ECollisionBox> houses = routertest::SeededHouseRow(scene, 1, 25, 12.0f, 88);
+  for (size_t i = 0; i + 1 < houses.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ECollisionBox& a = houses[i];
+    const ECollisionBox& b = houses[i + 1];
+    Vec3 half;
+    const float volume = ECollisionBox::MergedMeasure(a, b, half, nullptr);
+    const ECollisionBox merged = ECollisionBox::Merge(a, b);
+    ExpectNear(merged.GetBox().GetExtents(), half);
+    EXPECT_NEAR(volume, 8 * half.x * half.y * half.z, volume * 1e-5f);
+    // Grown a little against rounding, the merged box holds every corner of both.
+    ECollisionBox grown = merged;
+    grown.SetExtents(half + Vec3{0.01f, 0.01f, 0.01f}, true);
+    EXPECT_TRUE(ContainsBox(grown, a));
+    EXPECT_TRUE(ContainsBox(grown, b));
+    EXPECT_EQ(merged.GetOwner(), a.GetOwner());
+    EXPECT_TRUE(merged.SameTerrainValues(a));
+  }
+}
+
 TEST(CollisionShape, OnlyPlainUnnamedObjectsMerge) {
   RouterScene scene;
   struct Case {
