@@ -393,7 +393,9 @@ bool EActionList::SerializeTo(BLArchive& archive) const {
     archive.WriteString(entry->action->GetName());
     entry->action->SerializeTo(archive);
   }
-  archive.WriteBool(mStarted != nullptr);
+  // Only a started head is stored as started: an action put before it (APM_NEXT) has not been
+  // reported to the start hook yet and must be after loading too.
+  archive.WriteBool(IsHeadStarted());
   return !archive.HasFailed();
 }
 

@@ -282,3 +282,49 @@ TEST_F(ActionFixture, ABusWaitFailsWithoutItsStoppingPointOrForOtherVehicles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Puts the actor's box around the point and lists it in the scene's grid again.
+void PlaceInGrid(EScene& scene, Actor& actor, const eng::Vec3& at) {
+  scene.mGrid.RemoveObject(&actor, true);
+  actor.SetBox({at.x - 10.0f, at.y - 10.0f, at.z}, {at.x + 10.0f, at.y + 10.0f, at.z + 20.0f});
+  if (auto* object = dynamic_cast<EGenericObject*>(&actor)) object->mPosition = at;
+  scene.mGrid.AddObject(&actor);
+}
+
+TEST_F(ActionFixture, ABusWaitsWhileAnyoneButItselfStandsInTheStoppingArea) {
+  const eng::Vec3 centre{1000.0f, 1000.0f, 0.0f};
+  auto* point = new FakeStoppingPoint(100.0f);
+  ASSERT_NE(Add(point), nullptr);
+  point->mPolygon.Clear();
+  for (auto [x, y] : {std::pair{-100.0f, -100.0f}, {100.0f, -100.0f}, {100.0f, 100.0f}, {-100.0f, 100.0f}})
+    point->mPolygon.AddPoint(eng::Vec3(centre.x + x, centre.y + y, 0.0f), false);
+  point->SetBox({centre.x - 100.0f, centre.y - 100.0f, 0.0f}, {centre.x + 100.0f, centre.y + 100.0f, 0.0f});
+  Unit* bus = AddUnit();
+  bus->module = EActionBusWait::kBusModule;
+  PlaceInGrid(*scene_, *bus, centre);
+  ASSERT_NE(bus->PushAction<EActionBusWait>(APM_APPEND, point), nullptr);
+  // Only the bus itself in the area.
+  EXPECT_EQ(bus->GetActionList().Update(), AR_FINISHED);
+
+  ASSERT_NE(bus->PushAction<EActionBusWait>(APM_APPEND, point), nullptr);
+  Unit* passenger = AddUnit(AK_PERSON);
+  PlaceInGrid(*scene_, *passenger, {centre.x + 50.0f, centre.y, 0.0f});
+  EXPECT_EQ(bus->GetActionList().Update(), AR_RUNNING);
+  EXPECT_EQ(bus->GetActionList().Update(), AR_RUNNING);
+  // Near, but out of the area.
+  PlaceInGrid(*scene_, *passenger, {centre.x + 300.0f, centre.y, 0.0f});
+  EXPECT_EQ(bus->GetActionList().Update(), AR_FINISHED);
+  EXPECT_FALSE(scene_->mGrid.mResultsInUse);
+
+  // A taxi waits the same way.
+  bus->module = EActionBusWait::kTaxiModule;
+  ASSERT_NE(bus->PushAction<EActionBusWait>(APM_APPEND, point), nullptr);
+  PlaceInGrid(*scene_, *passenger, {centre.x, centre.y + 20.0f, 0.0f});
+  EXPECT_EQ(bus->GetActionList().Update(), AR_RUNNING);
+  scene_->mGrid.RemoveObject(bus, true);
+  scene_->mGrid.RemoveObject(passenger, true);
+}
+
+}  // namespace

@@ -680,3 +680,25 @@ TEST_F(ActionFixture, TheIdleRingFollowsTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list whose started action waits behind one put before it is not stored as started: the new
+// head has not been reported to the start hook yet.
+TEST_F(ActionFixture, AHeadPutBeforeTheStartedActionIsNotSavedAsStarted) {
+  Unit* unit = AddUnit();
+  Push(*unit, "A");
+  unit->GetActionList().Update();
+  Push(*unit, "X", {AR_RUNNING}, APM_NEXT);
+  BLNetArchive out;
+  ASSERT_TRUE(unit->GetActionList().SerializeTo(out));
+  Unit* loaded = AddUnit();
+  BLNetArchive in(out.GetStream());
+  ASSERT_TRUE(loaded->GetActionList().SerializeFrom(in));
+  EXPECT_FALSE(loaded->GetActionList().IsHeadStarted());
+  Log().clear();
+  loaded->GetActionList().Update();
+  EXPECT_EQ(Log(), (Strings{"start:X", "X.update"}));
+}
+
+}  // namespace
