@@ -149,25 +149,11 @@ void EActionList::DestroyEntry(Entry* entry, bool endStarted) {
 // ---------------------------------------------------------------------------------------------
 // Mission hooks (skipped without a running mission: the base answers are 0)
 
-int32_t EActionList::AskStartHook(EAction& action) const {
+int32_t EActionList::AskHook(int32_t (EMission::*hook)(const char*, EActionInfo*), EAction& action) {
   EMission* mission = RunningMission();
   if (mission == nullptr) return 0;
   EActionInfo info;
-  return mission->OnActionStart(action.GetName(), &action.GetInfo(info));
-}
-
-int32_t EActionList::AskEndHook(EAction& action) const {
-  EMission* mission = RunningMission();
-  if (mission == nullptr) return 0;
-  EActionInfo info;
-  return mission->OnActionEnd(action.GetName(), &action.GetInfo(info));
-}
-
-int32_t EActionList::AskAbortHook(EAction& action) const {
-  EMission* mission = RunningMission();
-  if (mission == nullptr) return 0;
-  EActionInfo info;
-  return mission->OnActionAbort(action.GetName(), &action.GetInfo(info));
+  return (mission->*hook)(action.GetName(), &action.GetInfo(info));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -213,7 +199,7 @@ EActionList::Entry* EActionList::Insert(EActionPushMode mode, EAction* action) {
       if (mHead != nullptr) {
         Entry* current = mHead;
         EAction* currentAction = current->action;
-        AskEndHook(*currentAction);
+        AskHook(&EMission::OnActionEnd, *currentAction);
         // The hook may have removed it already.
         if (mHead == current && current->action == currentAction) DestroyEntry(current, false);
         if (mHead != nullptr) {
@@ -243,7 +229,7 @@ EActionResult EActionList::Update() {
   mSteppingGone = false;
 
   if (mStarted != entry) {
-    const int32_t answer = AskStartHook(*action);
+    const int32_t answer = AskHook(&EMission::OnActionStart, *action);
     if (answer == 0) {
       mStarted = entry;
     } else if (answer == 1) {
@@ -282,7 +268,7 @@ EActionResult EActionList::Update() {
       if (!run) {
         DestroyRemovedHead(entry, action);
       } else {
-        const int32_t answer = AskEndHook(*action);
+        const int32_t answer = AskHook(&EMission::OnActionEnd, *action);
         if (mSteppingGone) break;
         if (answer == 1) {
           mStarted = nullptr;
@@ -297,7 +283,7 @@ EActionResult EActionList::Update() {
       break;
     case AR_DONE:
       if (action == nullptr) break;
-      if (run) AskEndHook(*action);
+      if (run) AskHook(&EMission::OnActionEnd, *action);
       if (!mSteppingGone) DestroyRemovedHead(entry, action);
       break;
     default:
@@ -334,7 +320,7 @@ bool EActionList::StopAll(bool notify) {
     while (entry != nullptr && entry->action->GetSerial() != serial) entry = entry->next;
     if (entry == nullptr || !entry->action->IsStarted()) continue;
     EAction* action = entry->action;
-    const int32_t answer = notify ? AskAbortHook(*action) : 0;
+    const int32_t answer = notify ? AskHook(&EMission::OnActionAbort, *action) : 0;
     action->OnEnd(notify);
     if (answer == 1) {
       // The actions from the head up to and including this one go; the rest stay queued.

@@ -23,6 +23,7 @@
 
 class BLArchive;
 class EGenericObject;
+class EMission;
 
 enum EActionPushMode : int32_t {
   APM_APPEND = 0,          // after the last action
@@ -128,9 +129,8 @@ class EActionList {
   // Update's removal of the stepped entry after it ended: OnEnd(false) whether or not it ran.
   void DestroyRemovedHead(Entry* entry, EAction* action);
   Entry* FindEntry(const EAction* action) const;
-  int32_t AskStartHook(EAction& action) const;
-  int32_t AskEndHook(EAction& action) const;
-  int32_t AskAbortHook(EAction& action) const;
+  // One of the running mission's action hooks about the action; 0 without a mission.
+  static int32_t AskHook(int32_t (EMission::*hook)(const char*, EActionInfo*), EAction& action);
 
   EGenericObject* mOwner = nullptr;
   Entry* mHead = nullptr;
