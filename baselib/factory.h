@@ -38,6 +38,13 @@ class BLFactory {
 
 class BLFactoryRegistry {
  public:
+  // A registry of its own, for a family of classes kept apart from the one registry (the
+  // action factory); its factories are not unregistered from it when they are destroyed.
+  BLFactoryRegistry();
+  ~BLFactoryRegistry();
+  BLFactoryRegistry(const BLFactoryRegistry&) = delete;
+  BLFactoryRegistry& operator=(const BLFactoryRegistry&) = delete;
+
   // The one registry, created on first use. It lives until DestroyInstance or program exit.
   static BLFactoryRegistry* GetInstance();
   // The registry if it exists, without creating it.
@@ -78,7 +85,5 @@ class BLFactoryRegistry {
 
  private:
   struct Impl;
-  BLFactoryRegistry();
-  ~BLFactoryRegistry();
   Impl* mImpl;
 };

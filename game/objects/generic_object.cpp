@@ -185,11 +185,34 @@ bool EGenericObject::CollectTechniques(std::vector<std::shared_ptr<eng::Techniqu
 }
 
 bool EGenericObject::Tick() {
+  if (TickActions()) return true;
   if (mHeatCounter > 0) --mHeatCounter;
   ContaminateNearbyPersons();
   UpdateSelectionRing();
   UpdateSounds();
   return false;
+}
+
+bool EGenericObject::TickActions() {
+  if (mActionList.Update() != AR_DONE) return false;
+  Hide();
+  return true;
+}
+
+void EGenericObject::SetTransformAndPlace(const eng::Vec3& position, const eng::Mat3& rotation) {
+  mPosition = position;
+  mRotation = rotation;
+  if (mEntity != nullptr) {
+    mEntity->SetPosition(mPosition);
+    mEntity->SetRotationMatrix(mRotation);
+  }
+}
+
+bool EGenericObject::IsWaiting() const { return IsCurrentAction("EActionWait"); }
+
+bool EGenericObject::IsCurrentAction(const char* className) const {
+  const EAction* current = mActionList.GetCurrent();
+  return current != nullptr && className != nullptr && SameNameNoCase(current->GetName(), className);
 }
 
 bool EGenericObject::ClientTick() {

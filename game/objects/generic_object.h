@@ -15,16 +15,19 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "baselib/blstring.h"
 #include "baselib/maptree.h"
 #include "baselib/ringbuffer.h"
 #include "engine/math.h"
+#include "game/actions/action_list.h"
 #include "game/objects/actor.h"
 #include "game/objects/anim_control.h"
 #include "game/objects/child_part.h"
 
+class BLArchive;
 class ECommand;
 class ParticleEffect;
 class EFirehose;
@@ -235,8 +238,11 @@ class EGenericObject : public Actor {
   // A vehicle's type code from its type module (200: the tanker with four hose connectors);
   // 0 for the other kinds.
   virtual int GetVehicleTypeCode() const { return 0; }
+  // The number of a vehicle's type module (25 taxi, 26 bus); 0 for the other kinds and for a
+  // vehicle without a module.
+  virtual int GetVehicleModuleNumber() const { return 0; }
   // Whether the object has nothing to do (its action list is empty); the ring shows it.
-  virtual bool IsIdle() const { return true; }
+  virtual bool IsIdle() const { return mActionList.IsEmpty(); }
   // A person re-checks its health once it is no longer blocked (dies at 0 or less, else its
   // injury state is refreshed); other kinds have nothing to do.
   virtual void OnUnblocked() {}
@@ -299,6 +305,35 @@ class EGenericObject : public Actor {
   virtual bool IsKinematic() const { return false; }
   virtual bool HasMissionMark() const { return false; }
   virtual int GetVehicleFunctionType() const { return 0; }
+
+  // ---------------------------------------------------------------------------------------
+  // Actions
+  // ---------------------------------------------------------------------------------------
+  EActionList& GetActionList() { return mActionList; }
+  const EActionList& GetActionList() const { return mActionList; }
+  // The push operation of an action class: queues a new Action by the mode and runs its Init
+  // with this object and the arguments (EActionList::Push has the rules). The new action, or
+  // null when it was refused, not queued or its Init failed.
+  template <class Action, class... Args>
+  Action* PushAction(EActionPushMode mode, Args&&... args) {
+    auto init = [&](EAction& action) { return static_cast<Action&>(action).Init(this, std::forward<Args>(args)...); };
+    EActionList::Initializer initializer;
+    initializer.context = &init;
+    initializer.call = [](void* context, EAction& action) { return (*static_cast<decltype(init)*>(context))(action); };
+    return static_cast<Action*>(
+        EActionList::Push(*this, mode, Action::kRefusedWhileRagdoll, std::make_unique<Action>(), initializer));
+  }
+  // One step of the action list (the per-tick update calls it); an action that answers
+  // AR_DONE hides the object, and the answer is true: the object's update ends for this tick.
+  bool TickActions();
+  // The current action is a wait.
+  bool IsWaiting() const;
+  // The current action is of that class (name ignoring case).
+  bool IsCurrentAction(const char* className) const;
+  // True when the physics mode is on or the object's bodies are not simulated.
+  bool GetPhysicsMode() const { return mPhysicsMode || !mPhysicsDriven; }
+  // Sets the pose and moves the entity (the placement rules join here with their work).
+  void SetTransformAndPlace(const eng::Vec3& position, const eng::Mat3& rotation);
 
   // ---------------------------------------------------------------------------------------
   // Flags. Each stores the word, then calls OnFlagsChanged (new word, old word).
@@ -427,7 +462,7 @@ class EGenericObject : public Actor {
   bool mAnimationImmediate = false;
   eng::Vec3 mPosition{-kUnplaced, kUnplaced, -kUnplaced};
   eng::Mat3 mRotation;
-  void* mActionList = nullptr;  // the object's actions (the action framework fills it)
+  EActionList mActionList{this};  // the object's actions
   uint8_t mCurrentActionType = 0;
   uint32_t mFlags = 0;
   bool mAuxByte1 = false;  // the unit flag
@@ -552,7 +587,7 @@ class EGenericObject : public Actor {
   int32_t mRingColour = 0;  // 0 or 1: own selected unit; 2: own unselected unit in multiplayer
   bool mRecordActions = false;
   int32_t mRecordCounter = 0;
-  void* mRecordStream = nullptr;
+  BLArchive* mRecordStream = nullptr;  // the recording archive while the object is recorded
   BLWString mLinkName;
   bool mLinkEnabled = false;
   bool mWaitForAnimation = false;
@@ -570,6 +605,9 @@ class EGenericObject : public Actor {
   std::list<int32_t> mLightChanges;
   int32_t mPlayerIndex = 0;
   bool mInterruptible = true;
+  bool mRagdoll = false;  // the object lies as a physics ragdoll: most pushes are refused
+  bool mReversing = false;  // the object drives backwards
+  bool mMoveStepped = false;  // a movement step moved the object this tick
   uint8_t mCreateFlag = 0;
   bool mStaticObject = false;
   bool mTransparent = false;

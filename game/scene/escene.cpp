@@ -1,6 +1,7 @@
 #include "game/scene/escene.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
@@ -517,6 +518,24 @@ void EScene::DeselectForAllPlayers(EGenericObject* object) {
       auto* next = node->GetNext();
       if (node->mValue == object) selection.Remove(node);
       node = next;
+    }
+  }
+}
+
+void EScene::TickObjects() {
+  const SceneGameSession& session = GetSceneGameSession();
+  const bool client = session.IsMultiplayerSession() && !session.IsHostSession();
+  // By identifier: an object's tick may remove other objects from the scene.
+  std::vector<int32_t> ids;
+  ids.reserve(static_cast<size_t>(mUpdateObjects.GetCount()));
+  for (int slot = 0; slot < mUpdateObjects.GetCount(); ++slot) ids.push_back(mUpdateObjects.Get(slot)->GetId());
+  for (int32_t id : ids) {
+    EGenericObject* object = FindGenericObject(id);
+    if (object == nullptr || object->IsStatic()) continue;
+    if (client) {
+      object->ClientTick();
+    } else {
+      object->Tick();
     }
   }
 }

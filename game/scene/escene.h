@@ -313,8 +313,14 @@ class EScene : public ESerializable {
   TrafficLightGroup* GetTrafficLightGroup(int32_t number, const TrafficLightGroup& initial);
   // --- Frame update ---
   // The scene's step of the frame. For now it advances the weather and the ground spots; the
-  // rest of the frame update joins it here.
+  // rest of the frame update joins it here. While a game session runs (and is not paused) it
+  // also runs one simulation tick of the objects (TickObjects), until the session's fixed-step
+  // loop takes that call over.
   void Update();
+  // One simulation tick of the game objects that are not static: on a host or in a single
+  // player game each runs its tick, in which its action list steps; on a multiplayer client its
+  // client tick. Objects removed by an earlier object's tick are skipped.
+  void TickObjects();
   // The weather effects in their fixed order: rain, hail, meteors, snow, lightning, sand storm,
   // fog, with the frame's view of the world taken from the application.
   void UpdateWeather();

@@ -21,6 +21,8 @@ BLConsoleCommand gSetFogIntensityCommand("weather_setfogintensity", SetFogIntens
 }  // namespace
 
 void EScene::Update() {
+  const SceneGameSession& session = GetSceneGameSession();
+  if (session.Exists() && !session.IsPaused()) TickObjects();
   UpdateWeather();
   UpdateGroundSpots();
   if (mVoiceGrid) mVoiceGrid->Update(true);

@@ -19,6 +19,7 @@
 class Actor;
 class EBloodSpot;
 class EGenericObject;
+class EMission;
 
 // The running game session, as the scene sees it.
 class SceneGameSession {
@@ -50,6 +51,10 @@ class SceneGameSession {
   virtual bool IsCutSceneCamera() const { return false; }
   // The opacity of the target highlights over objects (0: none shown).
   virtual float GetHighlightOpacity() const { return 0.0f; }
+
+  // The running mission, whose hooks the action lists ask; null without one (the callers then
+  // skip the hook and go on as with the base answers).
+  virtual EMission* GetMission() const { return nullptr; }
 };
 
 // The in-game HUD: the command panel and the unit information bar.
@@ -97,6 +102,16 @@ class SceneNetEvents {
     (void)type;
     (void)objectId;
   }
+
+  // A particle effect started (event 79): peers start the same template at the same place
+  // under the same network identifier.
+  struct RunParticleEffect {
+    int32_t networkId = 0;
+    BLString templateName;
+    eng::Vec4 position{0.0f, 0.0f, 0.0f, 1.0f};
+    float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};  // quaternion x, y, z, w
+  };
+  virtual void QueueRunParticleEffect(const RunParticleEffect& event) { (void)event; }
 };
 
 // The route finder's knowledge of obstacles and streets.

@@ -1,0 +1,52 @@
+// Every action class of the program registers here, in the order of the type table
+// (EActionTypeRegistry::kClassNames), together with the actions' console variables. A class's
+// registrar makes its creator, enters it in the action factory and attaches it to its row.
+#include "game/actions/action_cvars.h"
+#include "game/actions/action_registry.h"
+#include "game/actions/small_actions.h"
+
+namespace {
+
+const EActionRegistrar<EActionBusWait> gBusWait;       // 13
+const EActionRegistrar<EActionEvade> gEvade;           // 45
+const EActionRegistrar<EActionNOP> gNop;               // 85
+const EActionRegistrar<EActionWait> gWait;             // 137
+
+}  // namespace
+
+int EnsureActionClassesRegistered() { return gBusWait.GetId() + gEvade.GetId() + gNop.GetId() + gWait.GetId(); }
+
+BLCVar zq_rf_acf("zq_rf_acf", 0.05f);
+BLCVar zq_rf_hrrt("zq_rf_hrrt", 0.7f);
+BLCVar zq_rf_hrrtuc("zq_rf_hrrtuc", 2.0f);
+BLCVar zq_rf_hrrdf("zq_rf_hrrdf", 3.0f);
+BLCVar zq_rf_hsrrdf("zq_rf_hsrrdf", 10.0f);
+BLCVar zq_rf_hsiadf("zq_rf_hsiadf", 5.0f);
+BLCVar zq_rf_msd("zq_rf_msd", 0.0f);
+BLCVar zq_rf_minstreetdist("zq_rf_minstreetdist", 2500.0f);
+BLCVar zq_rf_groupstreettargetdist("zq_rf_groupstreettargetdist", 500.0f);
+BLCVar zq_rf_pof("zq_rf_pof", 80.0f);
+BLCVar zq_rf_pos("zq_rf_pos", 90.0f);
+BLCVar zq_rf_vof("zq_rf_vof", 350.0f);
+BLCVar zq_rf_vos("zq_rf_vos", 250.0f);
+BLCVar zq_rf_smoothsteps("zq_rf_smoothsteps", 5);
+BLCVar zq_rf_stepsinadvance("zq_rf_stepsinadvance", 5);
+BLCVar cheat_rizavo("cheat_rizavo", false);
+BLCVar zq_rf_hsd("zq_rf_hsd", 5.0f);
+BLCVar zq_rf_hof("zq_rf_hof", 500.0f);
+BLCVar zq_rf_hos("zq_rf_hos", 400.0f);
+BLCVar zq_smoothmovement("zq_smoothmovement", true, BLCVF_SAVE);
+BLCVar zq_smoothdistance("zq_smoothdistance", 150.0f, BLCVF_SAVE);
+BLCVar zq_rf_stepsinadvance_move("zq_rf_stepsinadvance_move", 3);
+BLCVar cheat_sharpshooterphysic("cheat_sharpshooterphysic", false);
+BLCVar zq_sharpshooter_idletime("zq_sharpshooter_idletime", 2.0f, BLCVF_SAVE);
+BLCVar zq_shooter_range("zq_shooter_range", 750.0f, BLCVF_SAVE);
+BLCVar zq_shooter_power("zq_shooter_power", 200.0f, BLCVF_SAVE);
+BLCVar zq_shooter_spread("zq_shooter_spread", 9.0f, BLCVF_SAVE);
+BLCVar zq_shooter_idletime("zq_shooter_idletime", 1.0f, BLCVF_SAVE);
+BLCVar zq_chop_two("zq_chop_two", true);
+BLCVar zq_chop_time("zq_chop_time", 3.5f);
+BLCVar zq_chop_t0("zq_chop_t0", 1.3f);
+BLCVar zq_chop_h0("zq_chop_h0", 0.96f);
+BLCVar zq_chop_t1("zq_chop_t1", 1.0f);
+BLCVar zq_chop_h1("zq_chop_h1", 0.99f);

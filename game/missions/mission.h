@@ -1,0 +1,34 @@
+// EMission: the base of every mission script. The rest of the game tells the running mission
+// what happens and asks it for permission through its hooks; a mission overrides only the hooks
+// its script needs, and every other hook keeps the base answer, with which the game behaves as
+// if there were no mission script at all.
+//
+// This is the least of the class: the action hooks that the action list asks. The mission
+// framework completes it (counters, timers, objectives, the other hooks) in this file.
+//
+// The running mission is the game session's current one (SceneGameSession::GetMission); callers
+// skip the call when there is none. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+struct EActionInfo;
+
+class EMission {
+ public:
+  EMission() = default;
+  virtual ~EMission() = default;
+  EMission(const EMission&) = delete;
+  EMission& operator=(const EMission&) = delete;
+
+  // Before the head action of a list first runs: 0 start it, 1 count it as finished without
+  // running, 2 fail it (the whole list is stopped and cleared). Any other answer lets it run
+  // this tick and asks again next tick.
+  virtual int32_t OnActionStart(const char* className, EActionInfo* info);
+  // When the head action has finished, and when an insertion ends the running one: 1 keeps the
+  // action at the head and starts it again, anything else removes it.
+  virtual int32_t OnActionEnd(const char* className, EActionInfo* info);
+  // For each started action when a whole list is stopped with notification: 1 stops the walk at
+  // this action.
+  virtual int32_t OnActionAbort(const char* className, EActionInfo* info);
+};
