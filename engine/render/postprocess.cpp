@@ -174,6 +174,8 @@ void PostProcessSSAO::Render() {
       blurPass.Begin();
       (across ? mOcclusion : mScratch).Bind(0);
       renderer->GetDepthTexture().Bind(2);
+      blurPass.GetProgram()->SetMat4("uInverseViewProjection", renderer->GetInverseViewProjection());
+      blurPass.GetProgram()->SetVec3("uCameraPosition", renderer->GetCameraPosition());
       blurPass.GetProgram()->SetVec2("uStep", across ? 1.0f / static_cast<float>(renderer->GetWidth()) : 0.0f,
                                      across ? 0.0f : 1.0f / static_cast<float>(renderer->GetHeight()));
       renderer->DrawFullscreen();

@@ -19,6 +19,6 @@ void main() {
   vec2 b = texture(uTexture1, vTexCoord * 1.7 - vec2(t * 0.6, t * 0.3)).rg - 0.5;
   vec2 edge = min(vTexCoord, 1.0 - vTexCoord) * 2.0;
   float fade = clamp(min(edge.x, edge.y) * 2.0, 0.0, 1.0) * vColor.a;
-  vec2 offset = (a + b) * hazeFactorSpeed.x * 4.0 * fade;
+  vec2 offset = (a + b) * hazeFactorSpeed.x * 2.0 * fade;
   outColor0 = vec4(texture(uTexture0, clamp(screen + offset, vec2(0.0), vec2(1.0))).rgb, 1.0);
 }
