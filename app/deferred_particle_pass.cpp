@@ -112,10 +112,14 @@ void DeferredParticlePass::Render() {
   if (!mMeshes.empty() && meshes && meshes->IsUsable()) {
     const eng::TechniquePass& pass = meshes->GetPass(0);
     pass.Begin();
-    for (const eng::MeshBufferObject* mesh : mMeshes) {
-      const std::shared_ptr<eng::Texture> picture = mesh->GetMesh()->GetChannelTexture(0);
-      if (picture && picture->IsCreated()) picture->Bind(0);
-      eng::DrawMeshObjectWithPass(*mesh, pass, renderer->GetViewProjection());
+    // The meshes of render order 128 first, then those of 0x10000.
+    for (const int filter : {kMeshOrderFirst, kMeshOrderSecond}) {
+      for (const eng::MeshBufferObject* mesh : mMeshes) {
+        if ((mesh->GetOrder() & filter) == 0) continue;
+        const std::shared_ptr<eng::Texture> picture = mesh->GetMesh()->GetChannelTexture(0);
+        if (picture && picture->IsCreated()) picture->Bind(0);
+        eng::DrawMeshObjectWithPass(*mesh, pass, renderer->GetViewProjection());
+      }
     }
   }
   glDisable(GL_FRAMEBUFFER_SRGB);

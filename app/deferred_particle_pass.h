@@ -28,6 +28,10 @@ class DeferredParticlePass final : public eng::RendererComponent {
   static constexpr float kBlendPriority = 10002553.0f;
   static constexpr int kEntityCapacity = 256;
   static constexpr int kMeshCapacity = 1024;
+  // The render-order filters of the collected meshes, drawn in this order (a mesh whose order
+  // has neither bit is not drawn).
+  static constexpr int kMeshOrderFirst = 128;
+  static constexpr int kMeshOrderSecond = 0x10000;
 
   DeferredParticlePass();
   ~DeferredParticlePass() override;

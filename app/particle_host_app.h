@@ -10,14 +10,11 @@
 #include <memory>
 
 #include "engine/camera.h"
+#include "engine/render/mesh_objects.h"
 #include "particles/particle_host.h"
 #include "particles/particle_render.h"
 
 class PhysicsManager;
-namespace eng {
-class MeshBufferObject;
-class VertexMeshBuffer;
-}  // namespace eng
 
 class AppParticleHost final : public ParticleHost {
  public:

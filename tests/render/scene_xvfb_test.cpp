@@ -53,10 +53,8 @@ class SceneRender : public testsupport::WindowTest {
     r_occlusion_test.SetBool(true);
     r_gamma.SetFloat(1.0f);
     start_shadowdetail.SetInt(4);
-    // The chain without post effects unless a test asks for them (the references of the
-    // lighting and shadow tests show the light alone).
-    start_postdetail.SetInt(2);
-    start_effectdetail.SetInt(1);
+    // No edge anti-aliasing unless a test asks for it (the fixture leaves the post effects
+    // out: the references of the lighting and shadow tests show the light alone).
     start_antialias.SetInt(2);
     r_haze_speed.SetFloat(6.0f);
   }
@@ -447,8 +445,9 @@ TEST_F(SceneRender, HighestPresetShowsOcclusionGlowAndHaze) {
   ExpectMatchesReference(image, "scene_highest.png");
 
   start_postdetail.SetInt(2);
-  start_effectdetail.SetInt(1);
+  start_effectdetail.SetInt(0);
   start_antialias.SetInt(2);
+  r_second_gbuffer.SetBool(false);
   r_haze_speed.SetFloat(6.0f);
   r_haze_distort.SetFloat(0.005f);
 }
