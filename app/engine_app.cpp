@@ -96,7 +96,9 @@ bool EngineApp::Startup() {
   RendererSetup* renderer = RendererSetup::Create();
   if (!renderer->Startup(*this)) return false;
   if (eng::DeferredRenderer* node = renderer->GetRendererNode()) {
-    node->AddComponent(std::make_unique<ParticleRenderPass>());
+    auto* particles = node->Add(std::make_unique<ParticleRenderPass>());
+    // The haze effect draws the haze layers when there is one.
+    particles->SetHazeLayersTaken(renderer->GetHaze() != nullptr);
     // The engine's 3D lines (debug drawing) over the finished picture.
     node->AddComponent(std::make_unique<eng::LinePass>());
     // The mesh-buffer objects (the scene's batched marks and icons): in the lit view, and over

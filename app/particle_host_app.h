@@ -5,7 +5,12 @@
 // object per layer, which the renderer's particle pass draws.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
+
 #include "engine/camera.h"
+#include "engine/render/mesh_objects.h"
 #include "particles/particle_host.h"
 #include "particles/particle_render.h"
 
@@ -26,6 +31,12 @@ class AppParticleHost final : public ParticleHost {
   ParticleRenderObject* CreateRenderObject(ParticleLayer& layer) override;
   // The renderer is a deferred one: layers of lighting type 2 are lit by the scene's lights.
   bool HasDeferredRenderer() override;
+  // Haze layers go to the renderer's haze effect when it exists and draws: each layer's quads
+  // become a triangle mesh of its own (made again when the layer's vertices change).
+  bool HasHazePass() override;
+  void AddToHazePass(ParticleLayer& layer) override;
+  // Haze meshes kept (one per haze layer alive).
+  int GetHazeMeshCount() const { return static_cast<int>(mHazeMeshes.size()); }
 
   // The main camera's rotation, its frustum and the screen size, read from the application
   // each frame before the layers fill their quads.
@@ -39,9 +50,17 @@ class AppParticleHost final : public ParticleHost {
 
  private:
   PhysicsManager* Physics() const;
+  struct HazeMesh {
+    std::shared_ptr<eng::VertexMeshBuffer> mesh;
+    std::unique_ptr<eng::MeshBufferObject> object;
+    uint32_t revision = 0;
+  };
+  // Forgets the meshes of layers that are gone.
+  void PruneHazeMeshes();
 
   ParticleView mView;
   eng::Frustum mFrustum;
   bool mHasFrustum = false;
   PhysicsManager* mPhysics = nullptr;
+  std::map<uint64_t, HazeMesh> mHazeMeshes;
 };

@@ -7,7 +7,9 @@
 #include <limits>
 #include <locale.h>
 
+#include "app/deferred_particle_pass.h"
 #include "app/engine_app.h"
+#include "app/haze_effect.h"
 #include "baselib/console.h"
 #include "engine/events.h"
 #include "engine/overlay/overlay.h"
@@ -84,23 +86,42 @@ bool OnShadowOffset(BLCVar*, int phase, const BLString&) {
   return true;
 }
 
-// The post effects of the later chain (anti-aliasing, SSAO, haze) take these values when they
-// exist; none of them is part of this chain, so a changed value is kept for them.
-bool AcceptAny(BLCVar*, int, const BLString&) { return true; }
+// The post effects take these values when they exist (a lower preset leaves them stored).
+bool OnAntiAliasStrength(BLCVar*, int phase, const BLString&) {
+  if (IsAsking(phase)) return true;
+  if (RendererSetup* setup = ActiveSetup()) setup->ApplyAntiAliasStrength();
+  return true;
+}
+
+bool OnSSAORange(BLCVar*, int phase, const BLString&) {
+  if (IsAsking(phase)) return true;
+  if (RendererSetup* setup = ActiveSetup()) setup->ApplySSAORange();
+  return true;
+}
+
+bool OnSSAODepth(BLCVar*, int phase, const BLString&) {
+  if (IsAsking(phase)) return true;
+  if (RendererSetup* setup = ActiveSetup()) setup->ApplySSAODepth();
+  return true;
+}
 
 bool OnHazeDistort(BLCVar*, int phase, const BLString& text) {
-  if (IsAsking(phase) && !FloatNotNegative(text)) {
+  if (IsAsking(phase)) {
+    if (FloatNotNegative(text)) return true;
     BLConsolePrintf("?r_haze_distort: values must be >0");
     return false;
   }
+  if (RendererSetup* setup = ActiveSetup()) setup->ApplyHaze();
   return true;
 }
 
 bool OnHazeSpeed(BLCVar*, int phase, const BLString& text) {
-  if (IsAsking(phase) && !FloatNotNegative(text)) {
+  if (IsAsking(phase)) {
+    if (FloatNotNegative(text)) return true;
     BLConsolePrintf("?r_haze_speed: values must be >0");
     return false;
   }
+  if (RendererSetup* setup = ActiveSetup()) setup->ApplyHaze();
   return true;
 }
 
@@ -202,11 +223,11 @@ BLCVar r_second_gbuffer("r_second_gbuffer", true, kSaved);
 BLCVar r_occlusion_test("r_occlusion_test", true, kSaved);
 BLCVar r_gamma("r_gamma", 1.0f, kSaved, OnGamma);
 BLCVar r_tex_mipbias("r_tex_mipbias", -1.0f, 0u, OnTexMipBias);
-BLCVar r_aa_strength("r_aa_strength", 0.25f, 0u, AcceptAny);
+BLCVar r_aa_strength("r_aa_strength", 0.25f, 0u, OnAntiAliasStrength);
 BLCVar r_shadowoffs("r_shadowoffs", 6.0f, 0u, OnShadowOffset);
-BLCVar r_ssao_range("r_ssao_range", 8.0f, 0u, AcceptAny);
-BLCVar r_ssao_offs("r_ssao_offs", 2.0f, 0u, AcceptAny);
-BLCVar r_ssao_rfactor("r_ssao_rfactor", 0.0001f, 0u, AcceptAny);
+BLCVar r_ssao_range("r_ssao_range", 8.0f, 0u, OnSSAORange);
+BLCVar r_ssao_offs("r_ssao_offs", 2.0f, 0u, OnSSAODepth);
+BLCVar r_ssao_rfactor("r_ssao_rfactor", 0.0001f, 0u, OnSSAODepth);
 BLCVar r_haze_distort("r_haze_distort", 0.005f, 0u, OnHazeDistort);
 BLCVar r_haze_speed("r_haze_speed", 6.0f, 0u, OnHazeSpeed);
 BLCVar zq_jpegscreenshots("zq_jpegscreenshots", true, 0u);
@@ -513,7 +534,30 @@ bool RendererSetup::Startup(EngineApp& app) {
   mRendererNode->GetAccumulationContext().SetPriority(kLightAccumulationPriority);
   mRendererNode->ResortContexts();
 
+  // The second G-buffer, before the haze (which borrows its accumulation texture).
+  if (mPlan.particlePass) mParticlePass = mRendererNode->Add(std::make_unique<DeferredParticlePass>());
+
   if (mPlan.occlusionTests) mOcclusionTests = std::make_unique<OcclusionTestTable>(&mCapturedCamera);
+
+  // Glow: off until the scene switches it on.
+  if (mPlan.glow) {
+    mGlow = mRendererNode->Add(std::make_unique<eng::PostProcessGlow>(2));
+    mGlow->SetGlowParameters(0.05f, 1.5f, 0.333f);
+    mGlow->SetActive(false);
+    mGlowEnabled = false;
+  }
+  if (mPlan.ssao) {
+    mSSAO = mRendererNode->Add(std::make_unique<eng::PostProcessSSAO>(
+        48.0f, 2, true, mPlan.ssaoSamples, mPlan.ssaoAdaptiveFilter ? eng::SSAOFilter::Adaptive : eng::SSAOFilter::Gaussian));
+    mSSAO->SetDepthOffset(3.0f);
+    mSSAO->SetRangeFactor(0.0001f);
+  }
+  // Edges are found from normal discontinuities only.
+  if (mPlan.antiAlias) {
+    mAntiAlias = mRendererNode->Add(std::make_unique<eng::DeferredAntiAlias>(r_aa_strength.GetFloat()));
+    mAntiAlias->SetWeights(1.0f, 0.0f);
+    mAntiAlias->SetThresholds(0.2f, 0.0f);
+  }
 
   // Depth fog: always there, switched by the weather.
   mDepthFog = mRendererNode->Add(std::make_unique<eng::DepthFog>());
@@ -522,6 +566,8 @@ bool RendererSetup::Startup(EngineApp& app) {
   mRendererNode->GetContexts().Add(&mDepthFog->GetContext());
   mDepthFogEnabled = false;
   mDepthFog->SetActive(false);
+
+  if (mPlan.haze) mHaze = mRendererNode->Add(std::make_unique<HazeEffect>(mParticlePass));
 
   // The final pass.
   if (mPlan.toneMapping) {
@@ -551,6 +597,11 @@ void RendererSetup::Shutdown() {
   mToneMapping = nullptr;
   mCopy = nullptr;
   mDepthFog = nullptr;
+  mSSAO = nullptr;
+  mGlow = nullptr;
+  mAntiAlias = nullptr;
+  mHaze = nullptr;
+  mParticlePass = nullptr;
   mRendererNode.reset();
   eng::TechniqueRegistry& techniques = eng::Techniques();
   for (eng::ShaderLibrary** library :
@@ -580,9 +631,31 @@ void RendererSetup::SetToneMapping(float saturation, float contrast, float brigh
   mToneBrightness = brightness;
 }
 
-void RendererSetup::SetGlow(bool on, float, float, float, float) {
-  // Glow belongs to the post effects, which this chain does not have: nothing to switch.
-  (void)on;
+void RendererSetup::SetGlow(bool on, float bias, float exponent, float scale, float blur) {
+  if (!mGlow) return;
+  mGlowEnabled = on;
+  mGlow->SetActive(on);
+  if (!on) return;
+  mGlow->SetGlowParameters(bias, exponent, scale);
+  mGlow->SetBlur(blur);
+}
+
+void RendererSetup::ApplyAntiAliasStrength() {
+  if (mAntiAlias) mAntiAlias->SetStrength(r_aa_strength.GetFloat());
+}
+
+void RendererSetup::ApplySSAORange() {
+  if (mSSAO) mSSAO->SetSampleRadius(r_ssao_range.GetFloat());
+}
+
+void RendererSetup::ApplySSAODepth() {
+  if (!mSSAO) return;
+  mSSAO->SetDepthOffset(r_ssao_offs.GetFloat());
+  mSSAO->SetRangeFactor(r_ssao_rfactor.GetFloat());
+}
+
+void RendererSetup::ApplyHaze() {
+  if (mHaze) mHaze->RebuildTechnique();
 }
 
 float RendererSetup::GetShadowRange() const { return mApp ? mApp->GetSunShadowDistance() : 3500.0f; }

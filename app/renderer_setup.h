@@ -34,12 +34,17 @@
 #include "engine/render/texture.h"
 #include "engine/window.h"
 
+class DeferredParticlePass;
 class EngineApp;
+class HazeEffect;
 
 namespace eng {
 class CopyPostProcess;
+class DeferredAntiAlias;
 class DeferredLights;
 class DepthFog;
+class PostProcessGlow;
+class PostProcessSSAO;
 class ShaderLibrary;
 class Technique;
 class TexturePresenter;
@@ -218,6 +223,13 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   // Handlers' work once a value is set.
   void ApplyTextureLodBias(float bias);
   void ApplyShadowOffset();
+  // r_aa_strength to the anti-aliasing, r_ssao_range (a new kernel) and r_ssao_offs with
+  // r_ssao_rfactor to the SSAO, r_haze_distort and r_haze_speed to the haze (its technique made
+  // again); each only when its component exists.
+  void ApplyAntiAliasStrength();
+  void ApplySSAORange();
+  void ApplySSAODepth();
+  void ApplyHaze();
 
   float GetRenderScale() const { return mRenderScale; }
   float GetShadowRange() const;
@@ -235,6 +247,11 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::ToneMapping* GetToneMappingComponent() const { return mToneMapping; }
   eng::CopyPostProcess* GetCopyComponent() const { return mCopy; }
   eng::DepthFog* GetDepthFogComponent() const { return mDepthFog; }
+  eng::PostProcessSSAO* GetSSAO() const { return mSSAO; }
+  eng::PostProcessGlow* GetGlow() const { return mGlow; }
+  eng::DeferredAntiAlias* GetAntiAlias() const { return mAntiAlias; }
+  HazeEffect* GetHaze() const { return mHaze; }
+  DeferredParticlePass* GetParticlePass() const { return mParticlePass; }
   eng::RenderContext* GetUpscaleContext() const { return mUpscaleContext.get(); }
   eng::Texture* GetUpscaleColorTarget() const { return mUpscaleColorTarget.get(); }
   eng::Technique* GetUpscalePresent() const { return mUpscalePresent.get(); }
@@ -266,6 +283,11 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::ToneMapping* mToneMapping = nullptr;
   eng::CopyPostProcess* mCopy = nullptr;
   eng::DepthFog* mDepthFog = nullptr;
+  eng::PostProcessSSAO* mSSAO = nullptr;
+  eng::PostProcessGlow* mGlow = nullptr;
+  eng::DeferredAntiAlias* mAntiAlias = nullptr;
+  HazeEffect* mHaze = nullptr;
+  DeferredParticlePass* mParticlePass = nullptr;
   eng::ShaderLibrary* mBaseShaderLib = nullptr;
   eng::ShaderLibrary* mFixedFunctionShaderLib = nullptr;
   eng::ShaderLibrary* mPostProcessShaderLib = nullptr;

@@ -239,7 +239,9 @@ void ParticleRenderPass::Render() {
   // Layers in render order: lower keys first, later ones over them.
   std::vector<const ParticleMeshRenderObject*> layers;
   for (const ParticleMeshRenderObject* object : ParticleMeshRenderObject::GetLiveObjects())
-    if (object->GetRenderMask() != 0 && object->GetQuadCount() > 0) layers.push_back(object);
+    if (object->GetRenderMask() != 0 && object->GetQuadCount() > 0 &&
+        !(mHazeTaken && (object->GetRenderMask() & kParticleMaskHaze) != 0))
+      layers.push_back(object);
   std::stable_sort(layers.begin(), layers.end(),
                    [](const auto* a, const auto* b) { return a->GetOrderKey() < b->GetOrderKey(); });
   for (const ParticleMeshRenderObject* object : layers) {

@@ -58,6 +58,9 @@ class ParticleRenderPass final : public eng::RendererComponent {
 
   // Layers and streams drawn by the last frame.
   int GetDrawnCount() const { return mDrawn; }
+  // While a haze pass takes the haze layers, this pass leaves them out.
+  void SetHazeLayersTaken(bool taken) { mHazeTaken = taken; }
+  bool AreHazeLayersTaken() const { return mHazeTaken; }
   // Lights the shader takes per layer.
   static constexpr int kMaxLights = 8;
   // How the water stream is shaded: its colour times this tint and opacity, lit by the ambient
@@ -98,4 +101,5 @@ class ParticleRenderPass final : public eng::RendererComponent {
   std::vector<eng::Vertex> mScratch;
   std::vector<uint32_t> mIndices;
   int mDrawn = 0;
+  bool mHazeTaken = false;
 };

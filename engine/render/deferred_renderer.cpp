@@ -307,6 +307,21 @@ void DeferredRenderer::BindAccumulationTarget() { mAccumulationTarget.Bind(); }
 
 void DeferredRenderer::BindFinalTarget() { mFinalTarget.Bind(); }
 
+Texture& DeferredRenderer::CopyAccumulation() {
+  if (!RenderDevice::IsAvailable() || !mAccumulationTarget.IsCreated()) return mAccumulationCopy;
+  if (!mAccumulationCopyTarget.IsCreated()) {
+    mAccumulationCopy.Create2D(mWidth, mHeight, mAccumulation.GetFormat());
+    mAccumulationCopy.SetFilter(TextureFilter::Nearest);
+    Texture* colors[1] = {&mAccumulationCopy};
+    if (!mAccumulationCopyTarget.Create(colors, 1, nullptr)) return mAccumulationCopy;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, mAccumulationTarget.GetHandle());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mAccumulationCopyTarget.GetHandle());
+  glBlitFramebuffer(0, 0, mWidth, mHeight, 0, 0, mWidth, mHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return mAccumulationCopy;
+}
+
 void DeferredRenderer::DrawFullscreen() const {
   if (!mEmptyVertexArray) return;
   glBindVertexArray(mEmptyVertexArray);
@@ -483,9 +498,10 @@ void DeferredRenderer::UploadJoints(const ShaderProgram& program, const std::vec
   program.SetInt("uJointCount", static_cast<int>(joints.size()));
 }
 
-int DeferredRenderer::DrawEntities(const std::vector<ModelEntity*>& entities, const Mat4& viewProjection, bool shadowPass) {
-  Technique* rigid = GetTechnique(shadowPass ? "ShadowDepth" : "GBuffer");
-  Technique* skinned = GetTechnique(shadowPass ? "ShadowDepthSkinned" : "GBufferSkinned");
+int DeferredRenderer::DrawEntities(const std::vector<ModelEntity*>& entities, const Mat4& viewProjection, bool shadowPass,
+                                   const char* rigidName, const char* skinnedName) {
+  Technique* rigid = GetTechnique(rigidName ? rigidName : shadowPass ? "ShadowDepth" : "GBuffer");
+  Technique* skinned = GetTechnique(skinnedName ? skinnedName : shadowPass ? "ShadowDepthSkinned" : "GBufferSkinned");
   int drawn = 0;
   const Technique* current = nullptr;
   for (ModelEntity* entity : entities) {
@@ -642,37 +658,46 @@ bool DeferredRenderer::CullLightToScissor(const Light& light, int rect[4]) const
 
 void DeferredRenderer::RenderLights() {
   if (!mMainCollector) return;
-  glEnable(GL_SCISSOR_TEST);
   for (Light* light : mMainCollector->GetVisibleLights()) {
-    const bool directional = light->GetType() == LightType::Directional;
-    if ((!directional && light->GetRadius() <= 0.0f) || light->GetIntensity() <= 0.0f) continue;
     if (mIgnoreStaticLights && light->IsStatic()) continue;
-    // Directional lights cover the whole screen.
-    int rect[4] = {0, 0, mWidth, mHeight};
-    if (!directional && !CullLightToScissor(*light, rect)) continue;
-    const char* name = directional                           ? "DeferredDirectionalLight"
-                       : light->GetType() == LightType::Spot ? "DeferredSpotLight"
-                                                             : "DeferredPointLight";
-    Technique* technique = GetTechnique(name);
-    if (!technique || !technique->IsUsable()) continue;
-    const TechniquePass& pass = technique->GetPass(0);
-    pass.Begin();
-    const ShaderProgram* program = pass.GetProgram();
-    mAlbedo.Bind(0);
-    mNormal.Bind(1);
-    mSceneDepth.Bind(2);
-    program->SetMat4("uInverseViewProjection", mInverseViewProjection);
-    program->SetVec3("uCameraPosition", mCameraPosition);
-    program->SetVec3("uLightPosition", light->GetPosition());
-    program->SetFloat("uLightRadius", light->GetRadius());
-    program->SetVec3("uLightColor", ColorToVec(light->GetColor(), light->GetIntensity()));
-    program->SetVec3("uLightDirection", light->GetDirection());
-    program->SetFloat("uConeCos", std::cos(std::clamp(light->GetConeAngle(), 1.0f, 179.0f) * 0.5f * kDegToRad));
-    glScissor(rect[0], rect[1], rect[2], rect[3]);
-    DrawFullscreen();
-    ++mStats.lightsDrawn;
+    if (DrawLight(*light, mAlbedo, mNormal, mSceneDepth)) ++mStats.lightsDrawn;
   }
+}
+
+bool DeferredRenderer::DrawLight(const Light& light, Texture& albedo, Texture& normal, Texture& depth) {
+  const bool directional = light.GetType() == LightType::Directional;
+  if ((!directional && light.GetRadius() <= 0.0f) || light.GetIntensity() <= 0.0f) return false;
+  // Directional lights cover the whole screen.
+  int rect[4] = {0, 0, mWidth, mHeight};
+  if (!directional && !CullLightToScissor(light, rect)) return false;
+  const char* name = directional                          ? "DeferredDirectionalLight"
+                     : light.GetType() == LightType::Spot ? "DeferredSpotLight"
+                                                          : "DeferredPointLight";
+  Technique* technique = GetTechnique(name);
+  if (!technique || !technique->IsUsable()) return false;
+  const TechniquePass& pass = technique->GetPass(0);
+  pass.Begin();
+  const ShaderProgram* program = pass.GetProgram();
+  albedo.Bind(0);
+  normal.Bind(1);
+  depth.Bind(2);
+  program->SetMat4("uInverseViewProjection", mInverseViewProjection);
+  program->SetVec3("uCameraPosition", mCameraPosition);
+  program->SetVec3("uLightPosition", light.GetPosition());
+  program->SetFloat("uLightRadius", light.GetRadius());
+  program->SetVec3("uLightColor", ColorToVec(light.GetColor(), light.GetIntensity()));
+  program->SetVec3("uLightDirection", light.GetDirection());
+  program->SetFloat("uConeCos", std::cos(std::clamp(light.GetConeAngle(), 1.0f, 179.0f) * 0.5f * kDegToRad));
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(rect[0], rect[1], rect[2], rect[3]);
+  DrawFullscreen();
   glDisable(GL_SCISSOR_TEST);
+  return true;
+}
+
+int DeferredRenderer::DrawEntitiesWith(const std::vector<ModelEntity*>& entities, const char* rigid,
+                                       const char* skinned) {
+  return DrawEntities(entities, mViewProjection, false, rigid, skinned);
 }
 
 }  // namespace eng

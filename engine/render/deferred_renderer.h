@@ -220,6 +220,16 @@ class DeferredRenderer : public RendererNode {
   // texture. Light is accumulated linear; the final pass writes sRGB-encoded colours.
   void BindAccumulationTarget();
   void BindFinalTarget();
+  // Copies the accumulated light into a texture of its size and format (made on first use), for
+  // passes that read the light while they write it.
+  Texture& CopyAccumulation();
+  // Adds one light into the bound target from the given G-buffer textures (albedo, normal,
+  // depth), as the light accumulation does; false when the light lights nothing on screen.
+  bool DrawLight(const Light& light, Texture& albedo, Texture& normal, Texture& depth);
+  // Draws the entities in the main view into the bound target with the techniques named (their
+  // "Skinned" twins for skinned models), as the G-buffer pass does.
+  int DrawEntitiesWith(const std::vector<ModelEntity*>& entities, const char* rigidTechnique,
+                       const char* skinnedTechnique);
   // Draws one triangle that covers the bound target.
   void DrawFullscreen() const;
   // World into clip space of the main view, its inverse, and the camera position.
@@ -248,7 +258,8 @@ class DeferredRenderer : public RendererNode {
   // Hands the joint matrices of a skinned entity to the shaders.
   void UploadJoints(const ShaderProgram& program, const std::vector<Mat4>& joints);
   // Draws the entities with the technique (skinned models with its "Skinned" twin).
-  int DrawEntities(const std::vector<ModelEntity*>& entities, const Mat4& viewProjection, bool shadowPass);
+  int DrawEntities(const std::vector<ModelEntity*>& entities, const Mat4& viewProjection, bool shadowPass,
+                   const char* rigidTechnique = nullptr, const char* skinnedTechnique = nullptr);
   bool CullLightToScissor(const Light& light, int rect[4]) const;
 
   Application& mApp;
@@ -304,6 +315,8 @@ class DeferredRenderer : public RendererNode {
   Texture mShadowMap{"sun shadow map"};
   Texture mSceneDepth{"scene depth copy"};
   RenderTarget mSceneDepthTarget;
+  Texture mAccumulationCopy{"light accumulation copy"};
+  RenderTarget mAccumulationCopyTarget;
   Texture mWhite{"white"};
   RenderTarget mGBufferTarget;
   RenderTarget mAccumulationTarget;

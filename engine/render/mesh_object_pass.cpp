@@ -43,6 +43,16 @@ class MeshObjectPass::DeviceDrawer final : public MeshObjectDrawer {
   const Texture& mWhite;
 };
 
+bool DrawMeshObjectWithPass(const MeshBufferObject& object, const TechniquePass& pass, const Mat4& viewProjection) {
+  VertexMeshBuffer& mesh = *object.GetMesh();
+  if (mesh.GetDrawnPrimitiveCount() <= 0 || !mesh.BindForDrawing()) return false;
+  pass.GetProgram()->SetMat4("uViewProjection",
+                             viewProjection * Mat4::FromRotationTranslation(object.GetRotation(), object.GetPosition()));
+  glDrawArrays(GL_TRIANGLES, 0, mesh.GetDrawnPrimitiveCount() * 3);
+  glBindVertexArray(0);
+  return true;
+}
+
 MeshObjectPass::MeshObjectPass(Kind kind, MeshObjectList& list)
     : RendererComponent(kind == Kind::World ? "mesh objects" : "screen mesh objects",
                         kind == Kind::World ? kMeshObjectWorldPriority : kMeshObjectScreenPriority),

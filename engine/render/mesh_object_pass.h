@@ -13,10 +13,16 @@
 
 namespace eng {
 
+class TechniquePass;
+
 // Before the depth fog (which then fogs the world's objects too).
 inline constexpr float kMeshObjectWorldPriority = 10002590.0f;
 // After the final pass and the 3D lines.
 inline constexpr float kMeshObjectScreenPriority = 10003600.0f;
+
+// Draws the object's triangles with the pass already begun: its place in the view goes to
+// "uViewProjection"; textures are the caller's. False when it has nothing to draw.
+bool DrawMeshObjectWithPass(const MeshBufferObject& object, const TechniquePass& pass, const Mat4& viewProjection);
 
 class MeshObjectPass final : public RendererComponent {
  public:

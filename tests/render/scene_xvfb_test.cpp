@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "app/engine_app.h"
+#include "app/deferred_particle_pass.h"
+#include "app/haze_effect.h"
 #include "app/renderer_setup.h"
+#include "engine/render/mesh_objects.h"
 #include "engine/render/device.h"
 #include "engine/render/image.h"
 #include "engine/render/light.h"
@@ -50,6 +53,10 @@ class SceneRender : public testsupport::WindowTest {
     r_occlusion_test.SetBool(true);
     r_gamma.SetFloat(1.0f);
     start_shadowdetail.SetInt(4);
+    // No edge anti-aliasing unless a test asks for it (the fixture leaves the post effects
+    // out: the references of the lighting and shadow tests show the light alone).
+    start_antialias.SetInt(2);
+    r_haze_speed.SetFloat(6.0f);
   }
 
   void TearDown() override {
@@ -366,3 +373,81 @@ TEST_F(SceneRender, DepthFogAndGammaChangeThePicture) {
 }
 
 }  // namespace
+
+// The highest presets: ambient occlusion darkens the corners where boxes meet the ground, the glow
+// spreads light around the bright spot, a column of haze bends the scene behind it, and an entity
+// of the second G-buffer is relit and blended in. The picture matches its reference.
+TEST_F(SceneRender, HighestPresetShowsOcclusionGlowAndHaze) {
+  start_postdetail.SetInt(5);
+  start_effectdetail.SetInt(5);
+  start_antialias.SetInt(1);
+  r_second_gbuffer.SetBool(true);
+  r_haze_speed.SetFloat(0.0f);  // a still distortion, so that the picture repeats
+  r_haze_distort.SetFloat(0.01f);
+  Start(4);
+  ASSERT_NE(setup->GetSSAO(), nullptr);
+  ASSERT_NE(setup->GetHaze(), nullptr);
+  ASSERT_NE(setup->GetParticlePass(), nullptr);
+  ASSERT_NE(setup->GetAntiAlias(), nullptr);
+  setup->SetGlow(true, 0.55f, 1.5f, 1.2f, 2.0f);
+
+  // A standing sheet of haze over the middle of the scene (haze particle vertices: position,
+  // texture coordinates, colour).
+  struct HazeVertex {
+    float x, y, z, u, v;
+    std::uint8_t color[4];
+  };
+  eng::VertexDescriptor layout;
+  layout.stride = sizeof(HazeVertex);
+  layout.positionOffset = 0;
+  layout.texCoordOffset = 12;
+  layout.colorOffset = 20;
+  auto buffer = std::make_shared<eng::VertexMeshBuffer>("haze sheet");
+  ASSERT_TRUE(buffer->AllocateVertices(layout, 6));
+  const HazeVertex corners[4] = {{-150, 150, 0, 0, 1, {255, 255, 255, 255}},
+                                 {150, -150, 0, 1, 1, {255, 255, 255, 255}},
+                                 {150, -150, 260, 1, 0, {255, 255, 255, 255}},
+                                 {-150, 150, 260, 0, 0, {255, 255, 255, 255}}};
+  const int order[6] = {0, 1, 2, 0, 2, 3};
+  auto* bytes = reinterpret_cast<HazeVertex*>(buffer->LockVertices());
+  for (int i = 0; i < 6; ++i) bytes[i] = corners[order[i]];
+  buffer->UnlockVertices();
+  buffer->SetPrimitiveCount(2);
+  eng::MeshBufferObject sheet(buffer, eng::Vec3{-120, 60, 0});
+  sheet.SetVisibleBitmask(0);  // the haze's alone
+
+  // One of the boxes goes through the second G-buffer as well.
+  eng::ModelEntity* box = scene.entities[1].get();
+  auto frame = [&] {
+    setup->GetHaze()->AddMesh(&sheet);
+    setup->GetParticlePass()->AddEntity(box);
+    return Frame();
+  };
+  frame();
+  const eng::Image image = frame();
+  EXPECT_EQ(gReports, 0) << "the renderer reported problems";
+  EXPECT_EQ(setup->GetHaze()->GetDrawnCount(), 1);
+  EXPECT_TRUE(setup->GetHaze()->GetMeshes().empty());
+  EXPECT_TRUE(setup->GetParticlePass()->GetEntities().empty());
+  ASSERT_TRUE(image.SavePng(ZUN_TEST_OUTPUT "/scene_highest.png"));
+
+  // Without the post effects the same view differs where they act.
+  setup->SetGlow(false, 0.0f, 1.0f, 1.0f, 1.0f);
+  setup->GetSSAO()->SetActive(false);
+  const eng::Image plain = frame();
+  ASSERT_TRUE(plain.SavePng(ZUN_TEST_OUTPUT "/scene_highest_plain.png"));
+  double badShare = 0.0, mean = 0.0;
+  Compare(image, plain, badShare, mean);
+  EXPECT_GT(mean, 0.5) << "the occlusion and the glow changed nothing";
+  // The occlusion darkens where the first box stands on the ground.
+  const eng::Vec3 foot{-48, -10, 2};
+  EXPECT_LT(Brightness(image, foot), Brightness(plain, foot));
+  ExpectMatchesReference(image, "scene_highest.png");
+
+  start_postdetail.SetInt(2);
+  start_effectdetail.SetInt(0);
+  start_antialias.SetInt(2);
+  r_second_gbuffer.SetBool(false);
+  r_haze_speed.SetFloat(6.0f);
+  r_haze_distort.SetFloat(0.005f);
+}

@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "app/engine_app.h"
+#include "app/deferred_particle_pass.h"
+#include "app/haze_effect.h"
 #include "app/renderer_setup.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_objects.h"
+#include "engine/render/model_entity.h"
 #include "baselib/console.h"
 #include "engine/events.h"
 #include "engine/overlay/overlay.h"
@@ -370,6 +375,7 @@ TEST_F(HeadlessChain, BuildsTheChainThePresetsAskFor) {
 
 TEST_F(HeadlessChain, LowerPresetsLeaveOptionalPartsOut) {
   start_shadowdetail.SetInt(1);
+  start_postdetail.SetInt(2);
   r_tonemap.SetBool(false);
   r_occlusion_test.SetBool(false);
   r_upscale.SetFloat(1.0f);
@@ -387,6 +393,243 @@ TEST_F(HeadlessChain, LowerPresetsLeaveOptionalPartsOut) {
   EXPECT_FLOAT_EQ(setup.GetToneSaturation(), 0.5f);
   setup.SetGlow(true, 0.1f, 1.0f, 1.0f, 2.0f);
   EXPECT_FALSE(setup.IsGlowEnabled());
+  // No glow, SSAO or haze below post detail 3: their variables are only stored.
+  EXPECT_EQ(setup.GetGlow(), nullptr);
+  EXPECT_EQ(setup.GetSSAO(), nullptr);
+  EXPECT_EQ(setup.GetHaze(), nullptr);
+  EXPECT_EQ(setup.GetAntiAlias(), nullptr);
+  r_ssao_range.SetFloat(20.0f);
+  r_haze_speed.SetFloat(3.0f);
+  r_aa_strength.SetFloat(0.5f);
+  EXPECT_FLOAT_EQ(r_ssao_range.GetFloat(), 20.0f);
+  r_ssao_range.SetFloat(8.0f);
+  r_haze_speed.SetFloat(6.0f);
+  r_aa_strength.SetFloat(0.25f);
+  start_postdetail.SetInt(0);
+}
+
+// ---- post effects, haze and the deferred particle pass ----------------------------------------------
+
+TEST(PostEffectTechniques, ParameterTextsAreExact) {
+  EXPECT_EQ(HazeEffect::TechniqueParams(640, 360, 0.005f, 6.0f),
+            "screenResolution=640,360;hazeFactorSpeed=0.005000,6.000000;");
+  EXPECT_EQ(HazeEffect::TechniqueParams(1, 2, 0.0f, 0.0f), "screenResolution=1,2;hazeFactorSpeed=0.000000,0.000000;");
+  EXPECT_EQ(DeferredParticlePass::ScreenResolutionParams(1280, 720), "gScreenResolution=1280,720;");
+}
+
+TEST(PostEffectTechniques, SSAOKernelFollowsTheRadius) {
+  eng::PostProcessSSAO ssao(48.0f, 2, true, 32, eng::SSAOFilter::Adaptive);
+  const int first = ssao.GetKernelGeneration();
+  float longest = 0.0f;
+  for (const eng::Vec3& v : ssao.GetKernel()) {
+    EXPECT_GE(v.z, 0.0f);  // the hemisphere over the normal
+    longest = std::max(longest, v.Length());
+  }
+  EXPECT_LE(longest, 48.0f + 1e-3f);
+  EXPECT_GT(longest, 24.0f);
+  ssao.SetSampleRadius(8.0f);
+  EXPECT_EQ(ssao.GetKernelGeneration(), first + 1);
+  for (const eng::Vec3& v : ssao.GetKernel()) EXPECT_LE(v.Length(), 8.0f + 1e-3f);
+  // At most the kernel's 64 samples per pixel.
+  EXPECT_EQ(eng::PostProcessSSAO(48.0f, 2, true, 500, eng::SSAOFilter::Gaussian).GetSampleCount(), 64);
+}
+
+TEST_F(HeadlessChain, HighestPresetsBuildEveryPostEffect) {
+  start_postdetail.SetInt(5);
+  start_effectdetail.SetInt(5);
+  start_antialias.SetInt(1);
+  r_second_gbuffer.SetBool(true);
+  r_aa_strength.SetFloat(0.25f);
+  RendererSetup& setup = Start();
+  eng::DeferredRenderer* node = setup.GetRendererNode();
+
+  eng::PostProcessSSAO* ssao = setup.GetSSAO();
+  ASSERT_NE(ssao, nullptr);
+  EXPECT_FLOAT_EQ(ssao->GetSampleRadius(), 48.0f);
+  EXPECT_EQ(ssao->GetBlurPasses(), 2);
+  EXPECT_TRUE(ssao->GetNormalHemisphere());
+  EXPECT_EQ(ssao->GetSampleCount(), 32);
+  EXPECT_EQ(ssao->GetFilter(), eng::SSAOFilter::Adaptive);
+  EXPECT_FLOAT_EQ(ssao->GetDepthOffset(), 3.0f);
+  EXPECT_FLOAT_EQ(ssao->GetRangeFactor(), 0.0001f);
+
+  eng::PostProcessGlow* glow = setup.GetGlow();
+  ASSERT_NE(glow, nullptr);
+  EXPECT_EQ(glow->GetDownscale(), 2);
+  EXPECT_FLOAT_EQ(glow->GetBias(), 0.05f);
+  EXPECT_FLOAT_EQ(glow->GetExponent(), 1.5f);
+  EXPECT_FLOAT_EQ(glow->GetScale(), 0.333f);
+  EXPECT_FALSE(glow->IsActive());
+  EXPECT_FALSE(setup.IsGlowEnabled());
+  setup.SetGlow(true, 0.6f, 2.0f, 1.5f, 3.0f);
+  EXPECT_TRUE(glow->IsActive());
+  EXPECT_TRUE(setup.IsGlowEnabled());
+  EXPECT_FLOAT_EQ(glow->GetBias(), 0.6f);
+  EXPECT_FLOAT_EQ(glow->GetExponent(), 2.0f);
+  EXPECT_FLOAT_EQ(glow->GetScale(), 1.5f);
+  EXPECT_FLOAT_EQ(glow->GetBlur(), 3.0f);
+  setup.SetGlow(false, 0.1f, 1.0f, 1.0f, 1.0f);
+  EXPECT_FALSE(glow->IsActive());
+  EXPECT_FLOAT_EQ(glow->GetBias(), 0.6f);  // switching off keeps the values
+
+  eng::DeferredAntiAlias* aa = setup.GetAntiAlias();
+  ASSERT_NE(aa, nullptr);
+  EXPECT_FLOAT_EQ(aa->GetStrength(), 0.25f);
+  EXPECT_FLOAT_EQ(aa->GetNormalWeight(), 1.0f);
+  EXPECT_FLOAT_EQ(aa->GetDepthWeight(), 0.0f);
+  EXPECT_FLOAT_EQ(aa->GetNormalThreshold(), 0.2f);
+  EXPECT_FLOAT_EQ(aa->GetDepthThreshold(), 0.0f);
+
+  DeferredParticlePass* pass = setup.GetParticlePass();
+  ASSERT_NE(pass, nullptr);
+  EXPECT_FLOAT_EQ(pass->GetContext().GetPriority(), 10002550.0f);
+  EXPECT_EQ(pass->GetWidth(), node->GetWidth());
+  EXPECT_EQ(pass->GetHeight(), node->GetHeight());
+  EXPECT_EQ(pass->GetGatherParams(), "gScreenResolution=320,180;");
+  EXPECT_EQ(pass->GetAccumulationTexture().GetName(), "defpfx-accum");
+
+  HazeEffect* haze = setup.GetHaze();
+  ASSERT_NE(haze, nullptr);
+  EXPECT_FLOAT_EQ(haze->GetContext().GetPriority(), 10002560.0f);
+  // The haze shares the particle pass's accumulation texture.
+  EXPECT_EQ(haze->GetSceneCopy(), &pass->GetAccumulationTexture());
+  EXPECT_FALSE(haze->UsesOwnSceneCopy());
+  EXPECT_EQ(haze->GetTechniqueParams(), "screenResolution=320,180;hazeFactorSpeed=0.005000,6.000000;");
+
+  // Priorities: the particle fill before the light accumulation, the haze after the depth fog.
+  std::vector<float> priorities;
+  for (int i = 0; i < node->GetContexts().GetCount(); ++i) priorities.push_back(node->GetContexts().Get(i)->GetPriority());
+  EXPECT_TRUE(std::is_sorted(priorities.begin(), priorities.end()));
+  EXPECT_LT(pass->GetContext().GetPriority(), node->GetAccumulationContext().GetPriority());
+  EXPECT_GT(haze->GetContext().GetPriority(), setup.GetDepthFogComponent()->GetContext().GetPriority());
+  start_postdetail.SetInt(0);
+  start_effectdetail.SetInt(0);
+  start_antialias.SetInt(0);
+}
+
+TEST_F(HeadlessChain, PostEffectVariablesReachTheirComponents) {
+  start_postdetail.SetInt(4);
+  start_antialias.SetInt(1);
+  RendererSetup& setup = Start();
+  ASSERT_NE(setup.GetSSAO(), nullptr);
+  EXPECT_EQ(setup.GetSSAO()->GetSampleCount(), 16);
+  EXPECT_EQ(setup.GetSSAO()->GetFilter(), eng::SSAOFilter::Gaussian);
+  const int kernels = setup.GetSSAO()->GetKernelGeneration();
+  r_ssao_range.SetFloat(20.0f);
+  EXPECT_FLOAT_EQ(setup.GetSSAO()->GetSampleRadius(), 20.0f);
+  EXPECT_EQ(setup.GetSSAO()->GetKernelGeneration(), kernels + 1);
+  r_ssao_offs.SetFloat(5.0f);
+  EXPECT_FLOAT_EQ(setup.GetSSAO()->GetDepthOffset(), 5.0f);
+  EXPECT_FLOAT_EQ(setup.GetSSAO()->GetRangeFactor(), 0.0001f);
+  r_ssao_rfactor.SetFloat(0.001f);
+  EXPECT_FLOAT_EQ(setup.GetSSAO()->GetRangeFactor(), 0.001f);
+  r_aa_strength.SetFloat(0.75f);
+  EXPECT_FLOAT_EQ(setup.GetAntiAlias()->GetStrength(), 0.75f);
+
+  // Each change of the haze variables makes the technique once again, with the new values;
+  // 0 is accepted as it is, a negative value refused.
+  HazeEffect* haze = setup.GetHaze();
+  ASSERT_NE(haze, nullptr);
+  const int rebuilds = haze->GetRebuildCount();
+  r_haze_speed.SetFloat(0.0f);
+  EXPECT_EQ(haze->GetRebuildCount(), rebuilds + 1);
+  r_haze_distort.SetFloat(0.0f);
+  EXPECT_EQ(haze->GetRebuildCount(), rebuilds + 2);
+  EXPECT_EQ(haze->GetTechniqueParams(), "screenResolution=320,180;hazeFactorSpeed=0.000000,0.000000;");
+  {
+    ConsoleScope scope;
+    EXPECT_FALSE(r_haze_speed.SetString(BLString("-1")));
+    EXPECT_EQ(haze->GetRebuildCount(), rebuilds + 2);
+  }
+  EXPECT_FLOAT_EQ(r_haze_speed.GetFloat(), 0.0f);
+
+  r_ssao_range.SetFloat(8.0f);
+  r_ssao_offs.SetFloat(2.0f);
+  r_ssao_rfactor.SetFloat(0.0001f);
+  r_aa_strength.SetFloat(0.25f);
+  r_haze_speed.SetFloat(6.0f);
+  r_haze_distort.SetFloat(0.005f);
+  start_postdetail.SetInt(0);
+  start_antialias.SetInt(0);
+}
+
+TEST_F(HeadlessChain, HazeMakesItsOwnCopyWithoutTheParticlePass) {
+  for (const bool secondGBuffer : {false, true}) {
+    r_second_gbuffer.SetBool(secondGBuffer);
+    start_effectdetail.SetInt(secondGBuffer ? 1 : 4);
+    start_postdetail.SetInt(3);
+    RendererSetup& setup = Start();
+    EXPECT_EQ(setup.GetParticlePass(), nullptr);
+    ASSERT_NE(setup.GetHaze(), nullptr);
+    EXPECT_TRUE(setup.GetHaze()->UsesOwnSceneCopy());
+    ASSERT_NE(setup.GetHaze()->GetSceneCopy(), nullptr);
+    EXPECT_EQ(setup.GetHaze()->GetSceneCopy()->GetName(), "temp-scene-accum");
+    EXPECT_EQ(setup.GetHaze()->GetSceneCopy()->GetWidth(), setup.GetRendererNode()->GetWidth());
+    setup.Shutdown();
+    RendererSetup::Destroy();
+    app.DeInitEngine();
+  }
+  r_second_gbuffer.SetBool(true);
+  start_effectdetail.SetInt(0);
+  start_postdetail.SetInt(0);
+}
+
+TEST_F(HeadlessChain, CollectionsAreEmptyAfterEachFrame) {
+  start_postdetail.SetInt(3);
+  start_effectdetail.SetInt(3);
+  RendererSetup& setup = Start();
+  DeferredParticlePass* pass = setup.GetParticlePass();
+  HazeEffect* haze = setup.GetHaze();
+  ASSERT_NE(pass, nullptr);
+  ASSERT_NE(haze, nullptr);
+  auto buffer = std::make_shared<eng::VertexMeshBuffer>("haze quad");
+  eng::MeshBufferObject mesh(buffer, eng::Vec3{});
+  eng::ModelEntity entity;
+  for (int frame = 0; frame < 2; ++frame) {
+    pass->AddEntity(&entity);
+    pass->AddEntity(nullptr);  // ignored
+    pass->AddMesh(&mesh);
+    haze->AddMesh(&mesh);
+    haze->AddMesh(&mesh);
+    EXPECT_EQ(pass->GetEntities().size(), 1u);
+    EXPECT_EQ(pass->GetMeshes().size(), 1u);
+    EXPECT_EQ(haze->GetMeshes().size(), 2u);
+    pass->Render();
+    haze->Render();
+    EXPECT_TRUE(pass->GetEntities().empty());
+    EXPECT_TRUE(pass->GetMeshes().empty());
+    EXPECT_TRUE(haze->GetMeshes().empty());
+  }
+  start_postdetail.SetInt(0);
+  start_effectdetail.SetInt(0);
+}
+
+TEST(DeferredParticleRelight, SkipsFaintMissingAndStaticLights) {
+  struct Case {
+    const char* what;
+    eng::LightType type;
+    float radius, intensity;
+    bool enabled, isStatic, visible;
+    bool relit;
+  } cases[] = {
+      {"a visible point light", eng::LightType::Point, 100.0f, 1.0f, true, false, true, true},
+      {"one the view has not seen", eng::LightType::Point, 100.0f, 1.0f, true, false, false, false},
+      {"radius exactly 0.0001", eng::LightType::Point, 0.0001f, 1.0f, true, false, true, false},
+      {"multiplier exactly 0.0001", eng::LightType::Spot, 100.0f, 0.0001f, true, false, true, false},
+      {"radius just above", eng::LightType::Point, 0.00011f, 1.0f, true, false, true, true},
+      {"switched off", eng::LightType::Point, 100.0f, 1.0f, false, false, true, false},
+      {"of the static scene", eng::LightType::Point, 100.0f, 1.0f, true, true, true, false},
+      {"directional, never seen", eng::LightType::Directional, 100.0f, 1.0f, true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    eng::Light light(c.type);
+    light.SetRadius(c.radius);
+    light.SetIntensity(c.intensity);
+    light.SetEnabled(c.enabled);
+    light.SetStatic(c.isStatic);
+    EXPECT_EQ(DeferredParticlePass::ShouldRelight(&light, c.visible), c.relit) << c.what;
+  }
+  EXPECT_FALSE(DeferredParticlePass::ShouldRelight(nullptr, true));
 }
 
 TEST_F(HeadlessChain, SunIntensityRebuildsOnlyOnChangeAndClearsTheFlash) {

@@ -46,6 +46,10 @@ class WindowTest : public ::testing::Test {
     r_force_xres.SetInt(width);
     r_force_yres.SetInt(height);
     r_upscale.SetFloat(1.0f);
+    // The chain without the post effects and the second G-buffer (the light as it is); a test of
+    // the post effects asks for them after this.
+    start_postdetail.SetInt(2);
+    r_second_gbuffer.SetBool(false);
   }
 
   // Opens the window without vsync and starts the renderer set-up in it.
@@ -74,6 +78,8 @@ class WindowTest : public ::testing::Test {
     r_manual_init.SetBool(false);
     r_force_xres.SetInt(0);
     r_force_yres.SetInt(0);
+    start_postdetail.SetInt(0);
+    r_second_gbuffer.SetBool(true);
   }
 
   // Draws the scene and reads the frame back before it is shown.

@@ -17,7 +17,8 @@
 // MEDIA_DIR/gui/icons/highlighting/highlighting_01.dds (uncompressed 32-bit, 1024 × 256),
 // MEDIA_DIR/Textures/selector.dds (the selection ring, uncompressed 32-bit, 128 × 128),
 // MEDIA_DIR/textures/weather/{rainmap.tga, snowmap.dds, meteor.tga, dustmap_layer0.tga,
-// dustmap_layer1.tga}, MEDIA_DIR/textures/hailmap.tga
+// dustmap_layer1.tga}, MEDIA_DIR/textures/hailmap.tga, MEDIA_DIR/textures/hazemap.tga (the haze
+// pass's distortion map)
 // and MEDIA_DIR/textures/firehose_{c,n,s}.dds (uncompressed 32-bit, 128 × 128).
 #include <algorithm>
 #include <cmath>
@@ -407,6 +408,19 @@ Picture DustLayer(uint32_t seed, int cells) {
   return p;
 }
 
+// The haze's distortion map: two tiling noise fields in red and green (0.5 is no shift), which
+// the haze shader scrolls and reads as an offset of the scene behind a haze particle.
+Picture HazeMap() {
+  Picture p(128, 128);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(p.width);
+      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(p.height);
+      Set(p.At(x, y), Fbm(u, v, 4, 4, 101), Fbm(u, v, 4, 4, 202), 0.5f, 1.0f);
+    }
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -480,6 +494,7 @@ int main(int argc, char** argv) {
       {weather / "dustmap_layer0.tga", [] { return DustLayer(57, 4); }},
       {weather / "dustmap_layer1.tga", [] { return DustLayer(83, 8); }},
       {media / "textures" / "hailmap.tga", HailStone},
+      {media / "textures" / "hazemap.tga", HazeMap},
   };
   for (const WeatherOutput& output : weatherOutputs) {
     Picture picture = output.paint();
