@@ -25,6 +25,11 @@ uint32_t Hex(const BLXmlElement& element, const char* name, uint32_t missing);
 BLString FormatFixed(float value, int decimals);
 // Reads up to `count` numbers separated by blanks; answers how many were read.
 int ParseFloats(const BLString& text, float* out, int count);
+// Replaces an old ".v3o" model extension (either case) and everything after it by ".MODEL",
+// with a warning.
+void ReplaceOldModelExtension(BLWString& name);
+// The name part of a file name: without device, folders and extension.
+BLWString BareFileName(const BLWString& fileName);
 // Nine matrix values with three decimals each, separated by blanks.
 BLString FormatMatrix(const float values[9]);
 
