@@ -2,7 +2,8 @@
 // vehicle): its models in the three damage states, how they are lit and shadowed, the terrain
 // class its footprint gives to the route finder, the flags its objects start with, its child
 // objects and fire children, animation settings, commands, lights, physics description and
-// optional container volume. Read from and written to prototype files (".zqp", XML form here).
+// optional container volume. Read from and written to prototype files (".zqp"), as XML or in the
+// typed form (prototype_binary.cpp).
 // The prototype manager owns every prototype and keys it by file name; objects refer to their
 // prototype by pointer and never own it.
 //
