@@ -27,12 +27,6 @@ eng::Vec3 ReadVec3(const BLXmlElement* element) {
   return {Float(*element, "x", 0.0f), Float(*element, "y", 0.0f), Float(*element, "z", 0.0f)};
 }
 
-// The elements of that name under `group` when the root has it, else under the root.
-const BLXmlElement* GroupOrRoot(const BLXmlElement& root, const char* group) {
-  const BLXmlElement* element = root.FirstChildElement(group);
-  return element != nullptr ? element : &root;
-}
-
 }  // namespace
 
 // --- Construction ---
@@ -205,16 +199,13 @@ void Prototype::ReadXML(const BLXmlElement& root) {
 
   // Children and fire children: under "Children" when the root has it, else under the root.
   const BLXmlElement* childParent = GroupOrRoot(root, "Children");
-  for (const BLXmlElement* element = childParent->FirstChildElement("Child"); element != nullptr;
-       element = element->NextSiblingElement("Child")) {
-    if (PrototypeChild* child = CreateChildFromXML(*element)) mChildren.push_back(child);
-  }
-  for (const BLXmlElement* element = childParent->FirstChildElement("FireChild"); element != nullptr;
-       element = element->NextSiblingElement("FireChild")) {
-    auto* fireChild = new PrototypeFireChild();
-    fireChild->ReadXML(*element);
-    mFireChildren.push_back(fireChild);
-  }
+  ForEachElement(*childParent, "Child", [this](const BLXmlElement& element) {
+    if (PrototypeChild* child = CreateChildFromXML(element)) mChildren.push_back(child);
+  });
+  ForEachElement(*childParent, "FireChild", [this](const BLXmlElement& element) {
+    mFireChildren.push_back(new PrototypeFireChild());
+    mFireChildren.back()->ReadXML(element);
+  });
   ReadSmutPatches(mFileName, mFireChildren);
 
   mPhysicsObject.Clear();

@@ -15,12 +15,6 @@ using namespace proto_xml;
 
 namespace {
 
-// The group element when the root has it, else the root (as the XML reader does).
-const BLBinaryXmlElement* GroupOrRoot(const BLBinaryXmlElement& root, const char* group) {
-  const BLBinaryXmlElement* element = root.FirstChildElement(group);
-  return element != nullptr ? element : &root;
-}
-
 BLBinaryXmlElement* AppendElement(BLBinaryXmlElement& parent, const char* name) {
   auto* element = new BLBinaryXmlElement(name);
   parent.LinkEndChild(element);
@@ -295,16 +289,13 @@ void Prototype::PrototypeFromBinaryXML(const BLBinaryXmlElement& root) {
   root.QueryIntAttribute("EditingNotes", &mEditingNotes);
 
   const BLBinaryXmlElement* childParent = GroupOrRoot(root, "Children");
-  for (const BLBinaryXmlElement* element = childParent->FirstChildElement("Child"); element != nullptr;
-       element = element->NextSiblingElement("Child")) {
-    if (PrototypeChild* child = CreateChildFromBinaryXML(*element)) mChildren.push_back(child);
-  }
-  for (const BLBinaryXmlElement* element = childParent->FirstChildElement("FireChild"); element != nullptr;
-       element = element->NextSiblingElement("FireChild")) {
-    auto* fireChild = new PrototypeFireChild();
-    fireChild->FromBinaryXML(*element);
-    mFireChildren.push_back(fireChild);
-  }
+  ForEachElement(*childParent, "Child", [this](const BLBinaryXmlElement& element) {
+    if (PrototypeChild* child = CreateChildFromBinaryXML(element)) mChildren.push_back(child);
+  });
+  ForEachElement(*childParent, "FireChild", [this](const BLBinaryXmlElement& element) {
+    mFireChildren.push_back(new PrototypeFireChild());
+    mFireChildren.back()->FromBinaryXML(element);
+  });
   ReadSmutPatches(mFileName, mFireChildren);
 
   mPhysicsObject.Clear();

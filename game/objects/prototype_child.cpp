@@ -382,9 +382,9 @@ void WriteChildListXML(BLXmlElement& root, const char* group, const PrototypeChi
 void ReadChildListXML(const BLXmlElement& root, const char* group, PrototypeChildList& list) {
   const BLXmlElement* element = root.FirstChildElement(group);
   if (element == nullptr) return;
-  for (const BLXmlElement* child = element->FirstChildElement("Child"); child != nullptr;
-       child = child->NextSiblingElement("Child"))
-    if (PrototypeChild* made = CreateChildFromXML(*child)) list.push_back(made);
+  ForEachElement(*element, "Child", [&list](const BLXmlElement& child) {
+    if (PrototypeChild* made = CreateChildFromXML(child)) list.push_back(made);
+  });
 }
 
 void WriteChildListBinaryXML(BLBinaryXmlElement& root, const char* group, const PrototypeChildList& list) {
@@ -398,7 +398,7 @@ void WriteChildListBinaryXML(BLBinaryXmlElement& root, const char* group, const 
 void ReadChildListBinaryXML(const BLBinaryXmlElement& root, const char* group, PrototypeChildList& list) {
   const BLBinaryXmlElement* element = root.FirstChildElement(group);
   if (element == nullptr) return;
-  for (const BLBinaryXmlElement* child = element->FirstChildElement("Child"); child != nullptr;
-       child = child->NextSiblingElement("Child"))
-    if (PrototypeChild* made = CreateChildFromBinaryXML(*child)) list.push_back(made);
+  ForEachElement(*element, "Child", [&list](const BLBinaryXmlElement& child) {
+    if (PrototypeChild* made = CreateChildFromBinaryXML(child)) list.push_back(made);
+  });
 }

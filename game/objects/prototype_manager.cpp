@@ -376,9 +376,19 @@ bool PrototypeManager::PrecacheSinglePrototype(const BLWString& fileName) {
     return false;
   }
   if (!loadedNow) return false;
-  // The record keeps every child kind in one list: plain children, and for vehicles and
-  // enterable houses their wheels, doors, superstructures and walls.
   KeepChildren(prototype->mChildren, false);
+  // A vehicle keeps its parts; an enterable house its doors, walls and ceiling (the ceiling
+  // prototype's own children are not followed).
+  if (const auto* vehicle = dynamic_cast<const VehiclePrototype*>(prototype)) {
+    KeepChildren(vehicle->mWheels, false);
+    KeepChildren(vehicle->mDoors, false);
+    KeepChildren(vehicle->mSuperstructures, false);
+  } else if (const auto* house = dynamic_cast<const HousePrototype*>(prototype)) {
+    KeepChildren(house->mDoors, false);
+    KeepChildren(house->mWalls, false);
+    if (house->mCeiling != nullptr && house->mCeiling->mPrototype != nullptr)
+      AddPrecached(house->mCeiling->mPrototype->mFileName);
+  }
   BLConsolePrintf("Prototype %s precached", Narrow(fileName).c_str());
   AddPrecached(fileName);
   return true;

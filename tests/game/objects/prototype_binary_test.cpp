@@ -458,6 +458,16 @@ TEST_F(TypedPrototypes, BundledDataReadsAsTheirKinds) {
   EXPECT_NE(shop->mFireChildren[0]->GetData()->mInHouse, shop->mFireChildren[1]->GetData()->mInHouse);
 }
 
+TEST_F(TypedPrototypes, PrecachingKeepsTheVehiclePartsAndTheHouseParts) {
+  ASSERT_TRUE(manager_->PrecacheSinglePrototype(u"mod:Prototypes/Vehicles/Fire/lf01.zqp"));
+  ASSERT_TRUE(manager_->PrecacheSinglePrototype(u"mod:Prototypes/OpenHouses/Shop/shop01_floor.zqp"));
+  for (const char16_t* part :
+       {u"mod:Prototypes/Vehicles/Fire/lf01_wheel1.zqp", u"mod:Prototypes/Vehicles/Fire/lf01_door1.zqp",
+        u"mod:Prototypes/OpenHouses/Shop/shop01_ceiling.zqp", u"mod:Prototypes/OpenHouses/Shop/shop01_wall1.zqp",
+        u"mod:Prototypes/OpenHouses/Shop/shop01_door1.zqp", u"mod:Prototypes/Objects/Street/trashcan.zqp"})
+    EXPECT_TRUE(manager_->IsPrecached(part)) << BLWString(part).ToNarrow().GetText();
+}
+
 // ---- Persons ----
 
 TEST_F(TypedPrototypes, PersonResistancesSurviveBothForms) {
