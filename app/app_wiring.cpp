@@ -248,6 +248,7 @@ AppSceneApplication gSceneApplication;
 
 void GroundDestroy() {
   gSceneApplication.SetGround(nullptr);
+  gSceneApplication.SetMapOpened(false);
   gGround.reset();
 }
 
@@ -258,6 +259,7 @@ void GroundLoad(const char16_t* mapUrl) {
   // Loading a map switches the scene's mesh batcher on (the loading screen's switch).
   if (EScene* scene = EScene::Get(); scene != nullptr && mapUrl != nullptr) scene->mMeshBatcher->SetEnabled(true);
   if (mapUrl == nullptr || gApp == nullptr) return;
+  gSceneApplication.SetMapOpened(true);
   BLWString base(mapUrl);
   const int dot = base.ReverseFind(u'.');
   const int slash = std::max(base.ReverseFind(u'/'), base.ReverseFind(u'\\'));

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/app_hooks.h"
 #include "app/engine_app.h"
 #include "app/renderer_setup.h"
 #include "game/scene/terrain.h"
@@ -17,6 +18,11 @@ float AppSceneApplication::GetFrameTime() const { return gApp != nullptr ? gApp-
 uint32_t AppTickCount() {
   const auto since = std::chrono::steady_clock::now().time_since_epoch();
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+bool AppSceneApplication::IsMapLoaded() const {
+  const AppHooks& hooks = GetAppHooks();
+  return mMapOpened || AskHook(false, hooks.game.exists) || AskHook(false, hooks.editor.exists);
 }
 
 bool AppSceneApplication::GetMainView(SceneMainView& view) const {

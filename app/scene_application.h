@@ -30,11 +30,18 @@ class AppSceneApplication final : public SceneApplication {
   void LoadSunGradient(const char* url) override;
   void SetTerrainHeights(const uint16_t* heights, int width, int height) override;
 
+  // A map is loaded while a game session or the editor exists, or after a map was opened
+  // directly (until its ground is destroyed).
+  bool IsMapLoaded() const override;
+
   // The ground the application keeps for the loaded map (null: none).
   void SetGround(TerrainHost* ground) { mGround = ground; }
+  // A map was opened directly (its ground loads) or closed.
+  void SetMapOpened(bool opened) { mMapOpened = opened; }
 
  private:
   TerrainHost* mGround = nullptr;
+  bool mMapOpened = false;
 };
 
 // The scene lighting's sun handler: hands the day fraction, the sun's position and the light's

@@ -1,7 +1,8 @@
 // The prototype folder scan over a tree of 5,000 prototype files (50 folders of objects, 20 of
 // vehicles with their parts) against a plain recursive listing of the same tree, and unloading
 // 300 loaded prototypes through the manager against deleting 300 records held in a list,
-// measured in the same run. The tree is written into a temporary installation when the program
+// measured in the same run; and every bundled prototype read from its XML file against the same
+// prototypes read from typed copies. The tree is written into a temporary installation when the program
 // starts and removed at the end; the data devices reach it as "mod:" does in the game.
 
 #include <benchmark/benchmark.h>
@@ -10,9 +11,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "baselib/binaryxml.h"
 #include "baselib/cvar.h"
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
@@ -20,6 +23,7 @@
 #include "bench/support/ratio.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
+#include "game/scene/scene_cvars.h"
 
 namespace {
 
@@ -118,6 +122,78 @@ void UnloadByHand(benchmark::State& state) {
   }
 }
 
+// ---- The bundled prototypes, XML against the typed form ----
+
+struct Bundled {
+  int kind;
+  BLWString xmlName;    // "mod:BundledXml/..."
+  BLWString typedName;  // "mod:BundledTyped/..."
+};
+std::vector<Bundled> gBundled;
+
+bool HasPart(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+
+// The kind of a bundled file by its directory and name, as the folder scan gives it.
+int KindOf(const fs::path& relative) {
+  const std::string top = relative.begin()->string();
+  const std::string name = relative.filename().string();
+  if (top == "Persons") return 1;
+  if (top == "Houses") return 2;
+  if (top == "Vehicles") return HasPart(name, "_wheel") || HasPart(name, "_door") || HasPart(name, "_super") ? 4 : 3;
+  if (top == "OpenHouses") return HasPart(name, "_floor") ? 5 : 6;
+  return 0;
+}
+
+// Copies every bundled prototype file into the tree and writes a typed copy of each beside it.
+bool WriteBundled() {
+  const fs::path source = fs::path(ZUN_SOURCE_MEDIA) / "Prototypes";
+  const fs::path media = gRoot / "game/media";
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".zqp") continue;
+    const fs::path relative = fs::relative(entry.path(), source);
+    fs::create_directories((media / "BundledXml" / relative).parent_path());
+    fs::create_directories((media / "BundledTyped" / relative).parent_path());
+    fs::copy_file(entry.path(), media / "BundledXml" / relative);
+    Bundled bundled{KindOf(relative), BLWString(("mod:BundledXml/" + relative.generic_string()).c_str()),
+                    BLWString(("mod:BundledTyped/" + relative.generic_string()).c_str())};
+    zq_loadbinary.SetInt(0);
+    std::unique_ptr<Prototype> read(LoadPrototypeObject(bundled.kind, BLWString(u"F"), bundled.xmlName));
+    zq_loadbinary.SetInt(2);
+    if (read == nullptr) return false;
+    BLBinaryXmlDocument document(bundled.typedName.GetText());
+    auto* root = new BLBinaryXmlElement("Prototype");
+    document.LinkEndChild(root);
+    read->WriteBinaryXML(*root);
+    BLArray<uint8_t> bytes;
+    if (!document.SaveBytes(bytes)) return false;
+    std::ofstream(media / "BundledTyped" / relative, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+    gBundled.push_back(bundled);
+  }
+  return !gBundled.empty();
+}
+
+// Reads every bundled prototype in one form; the number of names read.
+int LoadBundled(bool typed) {
+  zq_loadbinary.SetInt(typed ? 2 : 0);
+  int named = 0;
+  for (const Bundled& bundled : gBundled) {
+    std::unique_ptr<Prototype> prototype(
+        LoadPrototypeObject(bundled.kind, BLWString(u"F"), typed ? bundled.typedName : bundled.xmlName));
+    named += prototype != nullptr && !prototype->mName.IsEmpty() ? 1 : 0;
+  }
+  zq_loadbinary.SetInt(2);
+  return named;
+}
+
+void LoadBundledTyped(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(LoadBundled(true));
+}
+
+void LoadBundledXml(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(LoadBundled(false));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,16 +219,24 @@ int main(int argc, char** argv) {
     benchratio::Check(RegisteredCount(manager) == expected + 40, "the scan registers every file of the tree");
     benchratio::Check(static_cast<int>(LoadSome(manager).size()) == kLoaded, "300 prototypes load");
   }
+  benchratio::Check(WriteBundled(), "the bundled prototypes have typed copies");
+  benchratio::Check(LoadBundled(true) == static_cast<int>(gBundled.size()) &&
+                        LoadBundled(false) == static_cast<int>(gBundled.size()),
+                    "every bundled prototype reads in both forms");
   benchmark::RegisterBenchmark("Scan/manager", ScanThroughManager)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Scan/listing", ScanByHand)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Unload300/manager", UnloadThroughManager)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Unload300/delete", UnloadByHand)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("LoadBundled/typed", LoadBundledTyped)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("LoadBundled/xml", LoadBundledXml)->Unit(benchmark::kMicrosecond);
   status = benchratio::Run(argc, argv,
                            {
                                {"scan of 5,000 prototype files", "Scan/manager", "Scan/listing",
                                 benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0},
                                {"unloading 300 prototypes", "Unload300/manager", "Unload300/delete",
                                 benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0},
+                               {"every bundled prototype, typed against XML", "LoadBundled/typed",
+                                "LoadBundled/xml", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.0},
                            });
   delete mod;
   FSDestroyCoreDevices();

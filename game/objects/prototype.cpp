@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "baselib/codepage.h"
-#include "baselib/console.h"
 #include "baselib/xml.h"
 #include "game/objects/prototype_models.h"
 #include "game/objects/prototype_xml.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_cvars.h"
 #include "game/scene/terrain_class.h"
 
 using namespace proto_xml;
@@ -14,23 +15,6 @@ using namespace proto_xml;
 namespace {
 
 constexpr const char* kDefaultStateTerrainClass = "Barricade";
-
-// Replaces an old ".v3o" model extension (either case) and everything after it by ".MODEL".
-void ReplaceOldModelExtension(BLWString& name) {
-  const char16_t* text = name.GetText();
-  const int length = name.GetLength();
-  for (int i = 0; i + 4 <= length; ++i) {
-    const BLWString part = name.Mid(i, 4);
-    if (part == u".v3o" || part == u".V3O") {
-      BLConsolePrintf("Warning! trying to load V3O (%s), replacing extension.", name.ToNarrow().GetText());
-      BLWString replaced = name.Left(i);
-      replaced += u".MODEL";
-      name = replaced;
-      return;
-    }
-    (void)text;
-  }
-}
 
 void SetVec3(BLXmlElement& element, const eng::Vec3& v, int decimals) {
   SetFloat(element, "x", decimals, v.x);
@@ -41,12 +25,6 @@ void SetVec3(BLXmlElement& element, const eng::Vec3& v, int decimals) {
 eng::Vec3 ReadVec3(const BLXmlElement* element) {
   if (element == nullptr) return {};
   return {Float(*element, "x", 0.0f), Float(*element, "y", 0.0f), Float(*element, "z", 0.0f)};
-}
-
-// The elements of that name under `group` when the root has it, else under the root.
-const BLXmlElement* GroupOrRoot(const BLXmlElement& root, const char* group) {
-  const BLXmlElement* element = root.FirstChildElement(group);
-  return element != nullptr ? element : &root;
 }
 
 }  // namespace
@@ -160,17 +138,21 @@ void Prototype::CopyFrom(const Prototype& other) {
 // --- Reading and writing the file ---
 
 void Prototype::Load(const BLWString& fileName) {
-  BLXmlDocument document;
-  if (!document.LoadFile(fileName.GetText())) return;
-  const BLXmlElement* root = document.FirstChildElement();
-  if (root == nullptr) return;
-  ReadXML(*root);
+  if (!ReadBinaryFile(fileName)) {
+    BLXmlDocument document;
+    if (!document.LoadFile(fileName.GetText())) return;
+    const BLXmlElement* root = document.FirstChildElement();
+    if (root == nullptr) return;
+    ReadXML(*root);
+  }
   // Outside the editor the model is made resident at once; the editor makes it on demand.
   if (PrototypeModelHost* host = GetPrototypeModelHost(); host != nullptr && !host->EditorExists())
     CreatePersistentModel();
 }
 
-bool Prototype::Save() const {
+bool Prototype::Save() const { return zq_loadbinary.GetInt() == 2 ? SaveBinary() : SaveXML(); }
+
+bool Prototype::SaveXML() const {
   BLXmlDocument document(mFileName.GetText());
   auto* root = new BLXmlElement("Prototype");
   WriteXML(*root);
@@ -217,16 +199,13 @@ void Prototype::ReadXML(const BLXmlElement& root) {
 
   // Children and fire children: under "Children" when the root has it, else under the root.
   const BLXmlElement* childParent = GroupOrRoot(root, "Children");
-  for (const BLXmlElement* element = childParent->FirstChildElement("Child"); element != nullptr;
-       element = element->NextSiblingElement("Child")) {
-    if (PrototypeChild* child = CreateChildFromXML(*element)) mChildren.push_back(child);
-  }
-  for (const BLXmlElement* element = childParent->FirstChildElement("FireChild"); element != nullptr;
-       element = element->NextSiblingElement("FireChild")) {
-    auto* fireChild = new PrototypeFireChild();
-    fireChild->ReadXML(*element);
-    mFireChildren.push_back(fireChild);
-  }
+  ForEachElement(*childParent, "Child", [this](const BLXmlElement& element) {
+    if (PrototypeChild* child = CreateChildFromXML(element)) mChildren.push_back(child);
+  });
+  ForEachElement(*childParent, "FireChild", [this](const BLXmlElement& element) {
+    mFireChildren.push_back(new PrototypeFireChild());
+    mFireChildren.back()->ReadXML(element);
+  });
   ReadSmutPatches(mFileName, mFireChildren);
 
   mPhysicsObject.Clear();
@@ -404,11 +383,7 @@ void Prototype::WriteXML(BLXmlElement& root) const {
 
 // --- Children ---
 
-PrototypeChild* Prototype::FindChild(int32_t id) const {
-  for (PrototypeChild* child : mChildren)
-    if (child != nullptr && child->mId == id) return child;
-  return nullptr;
-}
+PrototypeChild* Prototype::FindChild(int32_t id) const { return FindInChildList(mChildren, id); }
 
 PrototypeChild* Prototype::AddChild(Prototype* prototype) {
   auto* child = new PrototypeChild(prototype);
@@ -423,20 +398,10 @@ void Prototype::RemoveChild(PrototypeChild* child) {
   mChildren.erase(it);
 }
 
-void Prototype::ResolveChildren() {
-  std::vector<PrototypeChild*> kept;
-  for (PrototypeChild* child : mChildren) {
-    if (child != nullptr && child->ResolvePrototype())
-      kept.push_back(child);
-    else
-      delete child;
-  }
-  mChildren = std::move(kept);
-}
+void Prototype::ResolveChildren() { ResolveChildList(mChildren); }
 
 bool Prototype::CollectChildPrototypes(std::vector<BLWString>& list) const {
-  for (const PrototypeChild* child : mChildren)
-    if (child != nullptr && child->mPrototype != nullptr) list.push_back(child->mPrototype->mFileName);
+  CollectChildListPrototypes(mChildren, list);
   return true;
 }
 
@@ -498,24 +463,19 @@ void Prototype::RemoveCommand(const BLString& name) {
 
 // --- Other accessors ---
 
+BLString Prototype::KnownMaterialOr(const BLString& name, const char* fallback) {
+  const EScene* scene = EScene::Get();
+  if (scene != nullptr && scene->FindMaterial(name.GetText()) != nullptr) return name;
+  return BLString(fallback);
+}
+
 void Prototype::SetStateTerrainClass(int index, const char* className) {
   if (index < 0 || index > 2) return;
   mStateTerrainClasses[index].SetName(className != nullptr ? className : "");
 }
 
 BLWString Prototype::GetExplosionEffectName() const {
-  const char16_t* text = mExplosionEmitter.GetText();
-  const int length = mExplosionEmitter.GetLength();
-  int start = 0;
-  for (int i = 0; i < length; ++i)
-    if (text[i] == u'/' || text[i] == u'\\' || text[i] == u':') start = i + 1;
-  int end = length;
-  for (int i = length - 1; i >= start; --i)
-    if (text[i] == u'.') {
-      end = i;
-      break;
-    }
-  return mExplosionEmitter.Mid(start, end - start);
+  return BareFileName(mExplosionEmitter);
 }
 
 bool Prototype::HasPhysicsGeometry() const {

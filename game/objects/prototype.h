@@ -2,7 +2,8 @@
 // vehicle): its models in the three damage states, how they are lit and shadowed, the terrain
 // class its footprint gives to the route finder, the flags its objects start with, its child
 // objects and fire children, animation settings, commands, lights, physics description and
-// optional container volume. Read from and written to prototype files (".zqp", XML form here).
+// optional container volume. Read from and written to prototype files (".zqp"), as XML or in the
+// typed form (prototype_binary.cpp).
 // The prototype manager owns every prototype and keys it by file name; objects refer to their
 // prototype by pointer and never own it.
 //
@@ -23,6 +24,7 @@
 #include "game/scene/terrain_class.h"
 #include "physics/physics_object.h"
 
+class BLBinaryXmlElement;
 class BLXmlElement;
 class FireChildData;
 namespace eng {
@@ -101,11 +103,21 @@ class Prototype {
   virtual bool CollectChildPrototypes(std::vector<BLWString>& list) const;
   virtual void WriteXML(BLXmlElement& root) const;
   virtual void ReadXML(const BLXmlElement& root);
+  // The typed form of the same tree (prototype_binary.cpp): numbers keep their full precision,
+  // and the lights carry their engine-light keys, which only this form stores.
+  virtual void WriteBinaryXML(BLBinaryXmlElement& root) const;
+  virtual void PrototypeFromBinaryXML(const BLBinaryXmlElement& root);
 
-  // Reads the file; a file that cannot be read leaves the defaults.
+  // Reads the file: with zq_loadbinary at 2 the typed form first (under the name ending
+  // ".zqp"), the XML form when that cannot be read. A file neither reader accepts leaves the
+  // defaults.
   void Load(const BLWString& fileName);
-  // Writes the file (UTF-16 XML); true when written.
+  // Writes the file in the form zq_loadbinary selects (2: typed, else UTF-16 XML under the
+  // prototype's own file name); true when written.
   bool Save() const;
+  // Writes the typed form to the file name ending ".zqp"; true when written.
+  bool SaveBinary() const;
+  bool SaveXML() const;
 
   // --- Children and fire children ---
   PrototypeChild* AddChild(Prototype* prototype);
@@ -214,11 +226,19 @@ class Prototype {
   bool mAnimationsBuilt = false;
   eng::Entity* mPersistentEntity = nullptr;
 
+ protected:
+  // The name when the scene knows a fire material of that name, else the fallback (also without
+  // a scene).
+  static BLString KnownMaterialOr(const BLString& name, const char* fallback);
+  // The terrain class name of a state (empty when the registry has none of its name).
+  BLString StateTerrainClassName(int index) const;
+
  private:
+  // Reads the typed form when zq_loadbinary is 2 and the file holds it; false otherwise.
+  bool ReadBinaryFile(const BLWString& fileName);
   void SetDefaults();
   void DestroyOwned();
   AnimationSetting* FindAnimation(const BLString& name);
   const AnimationSetting* FindAnimation(const BLString& name) const;
   void ApplyToPreview();
-  BLString StateTerrainClassName(int index) const;
 };

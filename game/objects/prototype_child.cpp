@@ -1,5 +1,7 @@
 #include "game/objects/prototype_child.h"
 
+#include <algorithm>
+
 #include "baselib/binaryxml.h"
 #include "baselib/console.h"
 #include "baselib/pathcheck.h"
@@ -326,4 +328,77 @@ PrototypeChild* CreateChildFromBinaryXML(const BLBinaryXmlElement& element) {
   PrototypeChild* child = MakeChildOfType(type, fileName);
   if (child != nullptr) child->FromBinaryXML(element);
   return child;
+}
+
+// --- Lists of children ---
+
+void ResolveChildList(PrototypeChildList& list) {
+  PrototypeChildList kept;
+  for (PrototypeChild* child : list) {
+    if (child != nullptr && child->ResolvePrototype())
+      kept.push_back(child);
+    else
+      delete child;
+  }
+  list = std::move(kept);
+}
+
+void DestroyChildList(PrototypeChildList& list) {
+  for (PrototypeChild* child : list) delete child;
+  list.clear();
+}
+
+void CopyChildList(PrototypeChildList& list, const PrototypeChildList& other) {
+  DestroyChildList(list);
+  for (const PrototypeChild* child : other) list.push_back(child != nullptr ? child->Clone() : nullptr);
+}
+
+void RemoveFromChildList(PrototypeChildList& list, PrototypeChild* child) {
+  auto it = std::find(list.begin(), list.end(), child);
+  if (it == list.end() || child == nullptr) return;
+  list.erase(it);
+  delete child;
+}
+
+PrototypeChild* FindInChildList(const PrototypeChildList& list, int32_t id) {
+  for (PrototypeChild* child : list)
+    if (child != nullptr && child->mId == id) return child;
+  return nullptr;
+}
+
+void CollectChildListPrototypes(const PrototypeChildList& list, std::vector<BLWString>& out) {
+  for (const PrototypeChild* child : list)
+    if (child != nullptr && child->mPrototype != nullptr) out.push_back(child->mPrototype->mFileName);
+}
+
+void WriteChildListXML(BLXmlElement& root, const char* group, const PrototypeChildList& list) {
+  if (list.empty()) return;
+  auto* element = new BLXmlElement(group);
+  for (const PrototypeChild* child : list)
+    if (child != nullptr) child->WriteXML(*element);
+  root.LinkEndChild(element);
+}
+
+void ReadChildListXML(const BLXmlElement& root, const char* group, PrototypeChildList& list) {
+  const BLXmlElement* element = root.FirstChildElement(group);
+  if (element == nullptr) return;
+  ForEachElement(*element, "Child", [&list](const BLXmlElement& child) {
+    if (PrototypeChild* made = CreateChildFromXML(child)) list.push_back(made);
+  });
+}
+
+void WriteChildListBinaryXML(BLBinaryXmlElement& root, const char* group, const PrototypeChildList& list) {
+  if (list.empty()) return;
+  auto* element = new BLBinaryXmlElement(group);
+  root.LinkEndChild(element);
+  for (const PrototypeChild* child : list)
+    if (child != nullptr) child->WriteBinaryXML(*element);
+}
+
+void ReadChildListBinaryXML(const BLBinaryXmlElement& root, const char* group, PrototypeChildList& list) {
+  const BLBinaryXmlElement* element = root.FirstChildElement(group);
+  if (element == nullptr) return;
+  ForEachElement(*element, "Child", [&list](const BLBinaryXmlElement& child) {
+    if (PrototypeChild* made = CreateChildFromBinaryXML(child)) list.push_back(made);
+  });
 }

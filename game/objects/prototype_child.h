@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "baselib/blstring.h"
 #include "engine/math.h"
@@ -136,3 +137,25 @@ PrototypeChild* CreateChild(int32_t type);
 // The record of a "Child" element, read; null for a type without record.
 PrototypeChild* CreateChildFromXML(const BLXmlElement& element);
 PrototypeChild* CreateChildFromBinaryXML(const BLBinaryXmlElement& element);
+
+// Lists of owned children (a prototype's children, a vehicle's wheels, a house's walls).
+using PrototypeChildList = std::vector<PrototypeChild*>;
+// Resolves every child; children whose prototype is not found are destroyed and dropped, the
+// order of the others is kept.
+void ResolveChildList(PrototypeChildList& list);
+// Destroys the children and empties the list.
+void DestroyChildList(PrototypeChildList& list);
+// Replaces the list by copies (each of its own class) of the other's children.
+void CopyChildList(PrototypeChildList& list, const PrototypeChildList& other);
+// Destroys the child and closes the gap when it is in the list; otherwise nothing.
+void RemoveFromChildList(PrototypeChildList& list, PrototypeChild* child);
+// The first child with the ID, or null.
+PrototypeChild* FindInChildList(const PrototypeChildList& list, int32_t id);
+// Appends the file names of the resolved children's prototypes.
+void CollectChildListPrototypes(const PrototypeChildList& list, std::vector<BLWString>& out);
+// A group element ("Wheels", "Walls", ...) of "Child" elements: written only when the list is
+// not empty; read by the child factory of the child's "Type" (unknown types skipped), appended.
+void WriteChildListXML(BLXmlElement& root, const char* group, const PrototypeChildList& list);
+void ReadChildListXML(const BLXmlElement& root, const char* group, PrototypeChildList& list);
+void WriteChildListBinaryXML(BLBinaryXmlElement& root, const char* group, const PrototypeChildList& list);
+void ReadChildListBinaryXML(const BLBinaryXmlElement& root, const char* group, PrototypeChildList& list);

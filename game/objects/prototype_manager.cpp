@@ -8,7 +8,11 @@
 #include "baselib/filesystem.h"
 #include "baselib/pathcheck.h"
 #include "baselib/xml.h"
+#include "game/objects/house_prototype.h"
+#include "game/objects/person_prototype.h"
 #include "game/objects/prototype.h"
+#include "game/objects/vehicle_prototype.h"
+#include "game/scene/scene_seams.h"
 #include "game/objects/prototype_fire_child.h"
 
 namespace {
@@ -43,19 +47,62 @@ bool GenPrototypesCommand(const BLString& /*args*/) {
   return true;
 }
 
+// The commands that rescan and re-save every prototype. A rescan destroys every prototype, and
+// the objects of a loaded map point at theirs, so they are refused while a map is loaded.
+bool RescanAllowed(const char* command) {
+  if (!GetSceneApplication().IsMapLoaded()) return PrototypeManager::Get() != nullptr;
+  BLConsolePrintf("?%s: not while a map is loaded (the prototypes in use would be destroyed)", command);
+  return false;
+}
+
+bool LoadSavePrototypesCommand(const BLString& /*args*/) {
+  if (!RescanAllowed("loadsaveprototypes")) return false;
+  PrototypeManager::Get()->LoadSaveAll();
+  return true;
+}
+
+bool ConvertPrototypesCommand(const BLString& /*args*/) {
+  if (!RescanAllowed("convertprototypes")) return false;
+  PrototypeManager::Get()->ConvertAll();
+  return true;
+}
+
+bool ResetEditNotesCommand(const BLString& /*args*/) {
+  if (!RescanAllowed("reset_editnotes")) return false;
+  PrototypeManager::Get()->ResetEditingNotes();
+  return true;
+}
+
 }  // namespace
 
 // --- Record construction ---
 
 Prototype* LoadPrototypeObject(int kind, const BLWString& folder, const BLWString& fileName) {
-  // Persons, vehicles and enterable houses are plain records until their own classes exist.
-  if (kind < 0 || kind >= PrototypeManager::kKindCount) return nullptr;
-  return new Prototype(kind, folder, fileName, true);
+  switch (kind) {
+    case Prototype::PT_PERSON:
+      return new PersonPrototype(folder, fileName);
+    case Prototype::PT_VEHICLE:
+      return new VehiclePrototype(folder, fileName);
+    case Prototype::PT_OPEN_HOUSE:
+      return new HousePrototype(folder, fileName);
+    default:
+      if (kind < 0 || kind >= PrototypeManager::kKindCount) return nullptr;
+      return new Prototype(kind, folder, fileName, true);
+  }
 }
 
 Prototype* CreatePrototypeObject(int kind, const BLWString& folder, const BLWString& name, const BLWString& fileName) {
-  if (kind < 0 || kind >= PrototypeManager::kKindCount) return nullptr;
-  return new Prototype(kind, folder, name, fileName);
+  switch (kind) {
+    case Prototype::PT_PERSON:
+      return new PersonPrototype(folder, name, fileName);
+    case Prototype::PT_VEHICLE:
+      return new VehiclePrototype(folder, name, fileName);
+    case Prototype::PT_OPEN_HOUSE:
+      return new HousePrototype(folder, name, fileName);
+    default:
+      if (kind < 0 || kind >= PrototypeManager::kKindCount) return nullptr;
+      return new Prototype(kind, folder, name, fileName);
+  }
 }
 
 // --- The one instance ---
@@ -63,6 +110,9 @@ Prototype* CreatePrototypeObject(int kind, const BLWString& folder, const BLWStr
 PrototypeManager* PrototypeManager::Create() {
   if (gInstance == nullptr) {
     static BLConsoleCommand genPrototypes("genprototypes", &GenPrototypesCommand);
+    static BLConsoleCommand loadSave("loadsaveprototypes", &LoadSavePrototypesCommand);
+    static BLConsoleCommand convert("convertprototypes", &ConvertPrototypesCommand);
+    static BLConsoleCommand resetNotes("reset_editnotes", &ResetEditNotesCommand);
     gInstance = new PrototypeManager();
     gDestroyed = false;
   }
@@ -223,6 +273,38 @@ bool PrototypeManager::SaveAll() {
   return true;
 }
 
+void PrototypeManager::RescanAndSaveAll() {
+  ScanFolders();
+  SaveAll();
+}
+
+void PrototypeManager::LoadSaveAll() {
+  mLoadAll = true;
+  RescanAndSaveAll();
+  mLoadAll = false;
+}
+
+void PrototypeManager::ConvertAll() {
+  mLoadAll = true;
+  RescanAndSaveAll();
+  // The older format family's files, written again under the name ending ".zqp".
+  mExtension = u".yqp";
+  RescanAndSaveAll();
+  mExtension = u".zqp";
+  RescanAndSaveAll();
+  mLoadAll = false;
+}
+
+void PrototypeManager::ResetEditingNotes() {
+  mLoadAll = true;
+  ScanFolders();
+  ForEach([](Prototype* prototype) {
+    if (prototype != nullptr) prototype->mEditingNotes = 0;
+  });
+  SaveAll();
+  mLoadAll = false;
+}
+
 // --- Editing ---
 
 bool PrototypeManager::CreateFolder(int kind, const BLWString& folder) {
@@ -294,9 +376,19 @@ bool PrototypeManager::PrecacheSinglePrototype(const BLWString& fileName) {
     return false;
   }
   if (!loadedNow) return false;
-  // The record keeps every child kind in one list: plain children, and for vehicles and
-  // enterable houses their wheels, doors, superstructures and walls.
   KeepChildren(prototype->mChildren, false);
+  // A vehicle keeps its parts; an enterable house its doors, walls and ceiling (the ceiling
+  // prototype's own children are not followed).
+  if (const auto* vehicle = dynamic_cast<const VehiclePrototype*>(prototype)) {
+    KeepChildren(vehicle->mWheels, false);
+    KeepChildren(vehicle->mDoors, false);
+    KeepChildren(vehicle->mSuperstructures, false);
+  } else if (const auto* house = dynamic_cast<const HousePrototype*>(prototype)) {
+    KeepChildren(house->mDoors, false);
+    KeepChildren(house->mWalls, false);
+    if (house->mCeiling != nullptr && house->mCeiling->mPrototype != nullptr)
+      AddPrecached(house->mCeiling->mPrototype->mFileName);
+  }
   BLConsolePrintf("Prototype %s precached", Narrow(fileName).c_str());
   AddPrecached(fileName);
   return true;

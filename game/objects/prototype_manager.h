@@ -64,7 +64,15 @@ class PrototypeManager : public PrototypeLookup {
   int GetKindOfDirectory(const BLWString& name) const;
   // Every entry's prototype (null for entries not read), kinds, folders and file names ascending.
   void ForEach(const std::function<void(Prototype*)>& function);
+  // Saves every read prototype in the form zq_loadbinary selects; single failures are ignored.
   bool SaveAll();
+  // With every file read at once: rescan and save all ("loadsaveprototypes"); the same, then
+  // once more over the older ".yqp" files and once more over ".zqp" ("convertprototypes"); rescan,
+  // clear every prototype's editing notes and save all ("reset_editnotes"). The callers make
+  // sure no live object points at a prototype (the rescan destroys them all).
+  void LoadSaveAll();
+  void ConvertAll();
+  void ResetEditingNotes();
 
   // --- Editing ---
   bool CreateFolder(int kind, const BLWString& folder);
@@ -110,6 +118,7 @@ class PrototypeManager : public PrototypeLookup {
   BLWString mExtension{u".zqp"};
 
  private:
+  void RescanAndSaveAll();
   EntryMap* ObtainEntryMap(int kind, const BLWString& folder);
   EntryMap* FindEntryMap(int kind, const BLWString& folder) const;
   EntryMap::Node* FindEntryNode(int kind, const BLWString& folder, int index) const;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "baselib/console.h"
 #include "baselib/xml.h"
 
 namespace proto_xml {
@@ -63,6 +64,35 @@ int ParseFloats(const BLString& text, float* out, int count) {
     ++read;
   }
   return read;
+}
+
+void ReplaceOldModelExtension(BLWString& name) {
+  const int length = name.GetLength();
+  for (int i = 0; i + 4 <= length; ++i) {
+    const BLWString part = name.Mid(i, 4);
+    if (part == u".v3o" || part == u".V3O") {
+      BLConsolePrintf("Warning! trying to load V3O (%s), replacing extension.", name.ToNarrow().GetText());
+      BLWString replaced = name.Left(i);
+      replaced += u".MODEL";
+      name = replaced;
+      return;
+    }
+  }
+}
+
+BLWString BareFileName(const BLWString& fileName) {
+  const char16_t* text = fileName.GetText();
+  const int length = fileName.GetLength();
+  int start = 0;
+  for (int i = 0; i < length; ++i)
+    if (text[i] == u'/' || text[i] == u'\\' || text[i] == u':') start = i + 1;
+  int end = length;
+  for (int i = length - 1; i >= start; --i)
+    if (text[i] == u'.') {
+      end = i;
+      break;
+    }
+  return fileName.Mid(start, end - start);
 }
 
 BLString FormatMatrix(const float values[9]) {

@@ -270,6 +270,8 @@ class SceneApplication {
   virtual bool HasGradientPass() const { return false; }
   virtual void LoadAmbientGradient(const char* url) { (void)url; }
   virtual void LoadSunGradient(const char* url) { (void)url; }
+  // Whether a map is loaded in the game or the editor (live objects point at their prototypes).
+  virtual bool IsMapLoaded() const { return false; }
   // The map's height samples for the terrain (row 0 at the high-y edge).
   virtual void SetTerrainHeights(const uint16_t* heights, int width, int height) {
     (void)heights;

@@ -15,6 +15,7 @@
 #include "app/camera.h"
 #include "app/game_clock.h"
 #include "app/renderer_setup.h"
+#include "app/scene_application.h"
 #include "app/shell_services.h"
 #include "baselib/console.h"
 #include "baselib/cvar.h"
@@ -289,6 +290,21 @@ TEST_F(GameAppTest, MapNamedOnTheCommandLineIsLoadedAfterThePrecache) {
   ASSERT_TRUE(hostile.Init(LaunchMode::Game, "../../etc/passwd"));
   EXPECT_TRUE(Filter(gCalls, {"game.loadMap"}).empty());
   hostile.Shutdown();
+}
+
+TEST_F(GameAppTest, MapCountsAsLoadedWithAGameTheEditorOrAnOpenedMap) {
+  AppSceneApplication application;
+  EXPECT_FALSE(application.IsMapLoaded());
+  gGameExists = true;
+  EXPECT_TRUE(application.IsMapLoaded());
+  gGameExists = false;
+  gEditorExists = true;
+  EXPECT_TRUE(application.IsMapLoaded());
+  gEditorExists = false;
+  application.SetMapOpened(true);
+  EXPECT_TRUE(application.IsMapLoaded());
+  application.SetMapOpened(false);
+  EXPECT_FALSE(application.IsMapLoaded());
 }
 
 TEST(GameAppMapUrl, NamesStayInTheMapFolder) {

@@ -104,7 +104,9 @@ TEST(WiredProgram, GameStartPrecachesTheListedPrototypes) {
       "Prototype mod:Prototypes/Objects/Street/bench_seat.zqp precached",
       "Prototype mod:Prototypes/Objects/Street/trashcan.zqp precached",
       "Prototype mod:Prototypes/Objects/Trees/tree01.zqp precached",
-      "Prototype mod:Prototypes/Houses/Town/house01.zqp precached"};
+      "Prototype mod:Prototypes/Houses/Town/house01.zqp precached",
+      "Prototype mod:Prototypes/Persons/Squad/ff01.zqp precached",
+      "Prototype mod:Prototypes/Vehicles/Fire/lf01.zqp precached"};
   EXPECT_EQ(precached, expected);
 }
 

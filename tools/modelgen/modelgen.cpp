@@ -493,10 +493,19 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"Houses/Town/house01", {1000, 700, 800}, 0.82f, 0.74f, 0.6f},
       {"Houses/Town/house01_hbrnd", {1000, 650, 800}, 0.45f, 0.38f, 0.3f},
       {"Houses/Town/house01_fbrnd", {1000, 420, 800}, 0.14f, 0.13f, 0.12f},
+      {"Vehicles/Fire/lf01", {250, 300, 800}, 0.78f, 0.1f, 0.08f},
+      {"Vehicles/Fire/lf01_wheel1", {30, 100, 100}, 0.1f, 0.1f, 0.1f},
+      {"Vehicles/Fire/lf01_door1", {10, 150, 100}, 0.7f, 0.1f, 0.08f},
+      {"Vehicles/Civil/car01", {180, 140, 420}, 0.25f, 0.35f, 0.6f},
+      {"OpenHouses/Shop/shop01_floor", {1200, 20, 1000}, 0.6f, 0.58f, 0.55f},
+      {"OpenHouses/Shop/shop01_ceiling", {1200, 20, 1000}, 0.7f, 0.68f, 0.65f},
+      {"OpenHouses/Shop/shop01_wall1", {1200, 600, 20}, 0.85f, 0.8f, 0.7f},
+      {"OpenHouses/Shop/shop01_door1", {100, 220, 10}, 0.45f, 0.3f, 0.2f},
   };
   std::error_code error;
   bool ok = true;
-  for (const char* folder : {"Objects/Street", "Objects/Trees", "Objects/Misc", "Houses/Town", "Persons/Civil"})
+  for (const char* folder : {"Objects/Street", "Objects/Trees", "Objects/Misc", "Houses/Town", "Persons/Civil",
+                             "Vehicles/Fire", "Vehicles/Civil", "OpenHouses/Shop"})
     std::filesystem::create_directories(dir + "/" + folder, error);
   for (const BoxModel& box : boxes) {
     const std::string file = box.file;
