@@ -52,6 +52,7 @@
 #include "game/objects/prototype_models.h"
 #include "game/scene/terrain_class.h"
 #include "game/scene/weather_render.h"
+#include "game/objects/fire_object.h"
 #include "input/backend.h"
 #include "input/devices.h"
 #include "input/inputmgr.h"
@@ -361,6 +362,7 @@ void SceneCreate() {
   TgaImageCache::Create();
   EDecal::RegisterClass();
   DetailPolygon::RegisterClass();
+  EFireObject::RegisterClass();
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
   SetSceneWorld(&gSceneWorld);
   SetFirehoseEntities(&gHoseEntities);
@@ -414,6 +416,13 @@ void SceneUpdate() {
 // The scene's clock by the application's frame time.
 void SceneAdvanceClock() {
   if (EScene* scene = EScene::Get()) scene->AdvanceTime(gSceneApplication.GetFrameTime());
+}
+
+// The fire objects by the application's frame time, until the game session's tick runs the fire
+// turn.
+FireFrameDriver gFireDriver;
+void SceneUpdateFires() {
+  if (EScene* scene = EScene::Get()) gFireDriver.Update(*scene, gSceneApplication.GetFrameTime());
 }
 
 // The terrain classes are read right after the scene is made, and again after a switch of
@@ -568,6 +577,7 @@ void WireSubsystems(AppHooks& hooks) {
   SetHighlightView(&gHighlightView);
   hooks.scene.update = &SceneUpdate;
   hooks.scene.advanceClock = &SceneAdvanceClock;
+  hooks.scene.updateFires = &SceneUpdateFires;
 
   hooks.entities.createGameEntity = &BaseGameEntity_cl::Create;
   hooks.entities.createEmitter = &Emitter_cl::Create;
