@@ -183,7 +183,9 @@ void EFireObject::FadeOutFires() {
   FadeOutLargeFire();
 }
 
-void EFireObject::Update() {
+void EFireObject::Update() { RunTurn(GetFireStepSeconds()); }
+
+void EFireObject::RunTurn(float dt) {
   const SceneGameSession& session = GetSceneGameSession();
   if (IsMirroringClient(session)) {
     // The host's deltas carry the state; only the effects follow it here.
@@ -196,17 +198,17 @@ void EFireObject::Update() {
     }
     return;
   }
-  Simulate();
+  Simulate(dt);
 }
 
-void EFireObject::Simulate() {
+void EFireObject::Simulate(float dt) {
   if (!GameRuns()) {
     DrawHeatLinks();
     return;
   }
   // Every step uses the material's values: a fire object without one is left alone.
   if (mMaterial == nullptr) return;
-  SimulateGame(GetFireStepSeconds());
+  SimulateGame(dt);
 }
 
 void EFireObject::DrawHeatLinks() {
@@ -478,8 +480,9 @@ void FireTurn::Tick(EScene& scene, int steps) {
   const ActorList& list = scene.GetActiveFireObjects();
   // A turn may take its object out of the list (the last entry moves into its place); the walk
   // goes on by index, as the list stands.
+  const float dt = GetFireStepSeconds();
   for (int index = mPhase; index < list.GetCount() && index < EFireObject::kMaxInPlay; index += steps) {
-    if (EFireObject* fire = AsFire(list.Get(index))) fire->Update();
+    if (EFireObject* fire = AsFire(list.Get(index))) fire->RunTurn(dt);
   }
   mPhase = mPhase + 1 >= steps ? 0 : mPhase + 1;
 }

@@ -79,6 +79,8 @@ class EFireObject : public Actor {
   // --- Simulation ---
   // One turn of the fire object (the fire turn in a game; the per-frame update in the editor).
   void Update() override;
+  // The same turn with the fire step in seconds (the fire turn looks it up once per tick).
+  void RunTurn(float dt);
   // Adds amount × factor to the heat taken in (ignored while burning when positive).
   void AddHeat(float amount, float factor, EFireObject* source);
   // Burns at once (the mission may refuse).
@@ -174,7 +176,7 @@ class EFireObject : public Actor {
 
  private:
   // The simulation step of a running game (steps 1 to 8) and of the editor (heat links).
-  void Simulate();
+  void Simulate(float dt);
   void SimulateGame(float dt);
   void DrawHeatLinks();
   // Step 5 (heat taken in); false when the turn stops there.
