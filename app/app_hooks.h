@@ -127,6 +127,9 @@ struct AppHooks {
     // The clock by the frame's time, while no game session ticks it (the world shown without
     // a session: a map opened with -game, the editor).
     void (*advanceClock)() = nullptr;
+    // The fire objects by the frame's time while no game session runs the fire turn (fire ticks
+    // outside the editor, heat links in it).
+    void (*updateFires)() = nullptr;
   } scene;
 
   // The base terrain of the loaded map, kept by the application until the scene owns it.

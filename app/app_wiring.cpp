@@ -55,6 +55,7 @@
 #include "game/objects/prototype_models.h"
 #include "game/scene/terrain_class.h"
 #include "game/scene/weather_render.h"
+#include "game/objects/fire_object.h"
 #include "input/backend.h"
 #include "input/devices.h"
 #include "input/inputmgr.h"
@@ -375,6 +376,7 @@ void SceneCreate() {
   DetailPolygon::RegisterClass();
   EPath::RegisterClass();
   AmbientPolygon::RegisterClass();
+  EFireObject::RegisterClass();
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
   SetSceneWorld(&gSceneWorld);
   SetFirehoseEntities(&gHoseEntities);
@@ -430,6 +432,13 @@ void SceneUpdate() {
 // The scene's clock by the application's frame time.
 void SceneAdvanceClock() {
   if (EScene* scene = EScene::Get()) scene->AdvanceTime(gSceneApplication.GetFrameTime());
+}
+
+// The fire objects by the application's frame time, until the game session's tick runs the fire
+// turn.
+FireFrameDriver gFireDriver;
+void SceneUpdateFires() {
+  if (EScene* scene = EScene::Get()) gFireDriver.Update(*scene, gSceneApplication.GetFrameTime());
 }
 
 // The terrain classes are read right after the scene is made, and again after a switch of
@@ -586,6 +595,7 @@ void WireSubsystems(AppHooks& hooks) {
   SetHighlightView(&gHighlightView);
   hooks.scene.update = &SceneUpdate;
   hooks.scene.advanceClock = &SceneAdvanceClock;
+  hooks.scene.updateFires = &SceneUpdateFires;
 
   hooks.entities.createGameEntity = &BaseGameEntity_cl::Create;
   hooks.entities.createEmitter = &Emitter_cl::Create;

@@ -264,6 +264,7 @@ bool GameApp::UpdateGame() {
     // A game session advances the scene's clock every tick; without one the clock runs with
     // the frames while the world is shown (no menu, no loading screen).
     if (!game && !frontEndUp) CallHook(hooks.scene.advanceClock);
+    if (!game && !frontEndUp) CallHook(hooks.scene.updateFires);
     CallHook(hooks.scene.uploadLoadedTiles);
     if (playing || editor) {
       CallHook(hooks.scene.uploadLoadedTiles);

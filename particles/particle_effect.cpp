@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "particles/effect_template.h"
+#include "particles/particle_host.h"
 #include "particles/particle_layer.h"
 #include "particles/particle_manager.h"
 
@@ -184,6 +185,18 @@ int ParticleEffect::GetRenderedCount() const {
   int count = 0;
   for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) count += node->mValue->GetRenderedCount();
   return count;
+}
+
+int ParticleEffect::CountLiveParticles() const {
+  int count = 0;
+  for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) count += node->mValue->GetLiveCount();
+  return count;
+}
+
+void ParticleEffect::SetLightsVisible(bool visible) {
+  for (auto* node = mLayers.GetHead(); node != nullptr; node = node->GetNext()) {
+    if (ParticleLight* light = node->mValue->GetLight()) light->SetEnabled(visible);
+  }
 }
 
 void ParticleEffect::SetNetworkId(int id) {

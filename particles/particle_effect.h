@@ -65,6 +65,10 @@ class ParticleEffect {
   int GetDetailLevel() const { return mDetailLevel; }
   // The particles the layers drew in their last update (child effects included).
   int GetRenderedCount() const;
+  // The particles of the layers still alive (emitted and not yet expired).
+  int CountLiveParticles() const;
+  // Switches the layers' dynamic lights on or off (the next update sets them by the particles).
+  void SetLightsVisible(bool visible);
 
   // Multiplayer identifier: registered with the manager so that peers' events find the effect.
   void SetNetworkId(int id);

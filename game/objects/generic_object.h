@@ -335,6 +335,24 @@ class EGenericObject : public Actor {
   // Sets the pose and moves the entity (the placement rules join here with their work).
   void SetTransformAndPlace(const eng::Vec3& position, const eng::Mat3& rotation);
 
+  // What the fire objects ask of the unit that carries them (persons and vehicles answer).
+  // The typed damage handler: fire passes type 1 with the heat amount.
+  virtual void ApplyDamage(int type, float amount, Actor* source) {
+    (void)type;
+    (void)amount;
+    (void)source;
+  }
+  // A person's injury state (0 unhurt, 1 to 3 injured).
+  virtual int GetInjuryState() const { return 0; }
+  // The enterable house a person is inside, or null.
+  virtual EGenericObject* GetOpenHouse() const { return nullptr; }
+  // A vehicle that has burned out.
+  virtual bool IsBurnedOut() const { return false; }
+  // A vehicle's type id from its type module (helicopters 16, 22, 29, 102, 301); 0 otherwise.
+  virtual int GetVehicleTypeId() const { return 0; }
+  // A helicopter at its flight height.
+  virtual bool IsAtFlightHeight() const { return false; }
+
   // ---------------------------------------------------------------------------------------
   // Flags. Each stores the word, then calls OnFlagsChanged (new word, old word).
   // ---------------------------------------------------------------------------------------

@@ -42,3 +42,11 @@ void SetSceneApplication(SceneApplication* application) {
   gApplication = application != nullptr ? application : &gDefaultApplication;
 }
 SceneApplication& GetSceneApplication() { return *gApplication; }
+
+namespace {
+SceneMission gDefaultMission;
+SceneMission* gMission = &gDefaultMission;
+}  // namespace
+
+void SetSceneMission(SceneMission* mission) { gMission = mission != nullptr ? mission : &gDefaultMission; }
+SceneMission& GetSceneMission() { return *gMission; }

@@ -55,6 +55,8 @@ class SceneGameSession {
   // The running mission, whose hooks the action lists ask; null without one (the callers then
   // skip the hook and go on as with the base answers).
   virtual EMission* GetMission() const { return nullptr; }
+  // The session's tick runs the fire turn itself; until then the scene's frame runs fire ticks.
+  virtual bool RunsFireTurn() const { return false; }
 };
 
 // The in-game HUD: the command panel and the unit information bar.
@@ -193,6 +195,8 @@ class SceneEditor {
     (void)polygon;
     (void)name;
   }
+  // The editor's option bits (bit 29 hides the heat links between fire objects).
+  virtual uint32_t GetOptionBits() const { return 0; }
 };
 
 // The world services of the engine layer that the scene uses: line traces against the world
@@ -280,6 +284,25 @@ class SceneApplication {
   }
 };
 
+// The running mission, as the scene's actors ask it. Without one everything is allowed.
+class SceneMission {
+ public:
+  virtual ~SceneMission() = default;
+  // Whether a mission runs (the hooks below are asked only then).
+  virtual bool Exists() const { return false; }
+  // May the fire object (of the owner, or null) ignite.
+  virtual bool MayIgnite(EGenericObject* owner, Actor* fireObject) {
+    (void)owner;
+    (void)fireObject;
+    return true;
+  }
+  // May the owner's fire (or a free-standing fire object's, owner null) go out.
+  virtual bool MayStopBurning(EGenericObject* owner) {
+    (void)owner;
+    return true;
+  }
+};
+
 // Installing (null restores the do-nothing default) and reaching the current objects.
 void SetSceneGameSession(SceneGameSession* session);
 SceneGameSession& GetSceneGameSession();
@@ -295,3 +318,5 @@ void SetSceneWorld(SceneWorld* world);
 SceneWorld& GetSceneWorld();
 void SetSceneApplication(SceneApplication* application);
 SceneApplication& GetSceneApplication();
+void SetSceneMission(SceneMission* mission);
+SceneMission& GetSceneMission();
