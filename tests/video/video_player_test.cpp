@@ -25,6 +25,7 @@
 #include "tests/support/temp_tree.h"
 #include "video/video_player.h"
 #include "video/video_sound.h"
+#include "video/video_variant.h"
 
 namespace {
 
@@ -587,6 +588,32 @@ TEST(VideoPlanes, ThePictureQuadCarriesTheChromaPlanes) {
   EXPECT_EQ(batches[0].extra.unit2, &v);
   EXPECT_EQ(batches[1].extra.unit2, &other);
   EXPECT_EQ(batches[2].extra.unit1, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VideoVariants, TheProcessorCountPicksTheSize) {
+  struct Case {
+    const char16_t* name;
+    bool multiCore;
+    const char16_t* chosen;
+  };
+  const Case cases[] = {
+      {u"../media/video/lvx_480p.ogv", true, u"../media/video/lvx_720p.ogv"},
+      {u"../media/video/lvx_480p.ogv", false, u"../media/video/lvx_480p.ogv"},
+      {u"../media/video/intro_ostrel_480p.ogg", true, u"../media/video/intro_ostrel_720p.ogg"},
+      {u"base:../media/video/outro_720p.ogg", false, u"base:../media/video/outro_480p.ogg"},
+      {u"base:../media/video/outro_720p.ogg", true, u"base:../media/video/outro_720p.ogg"},
+      {u"VIDEO/M08_480P.OGV", true, u"VIDEO/M08_720p.ogv"},
+      {u"video/clip_480p.avi", true, u"video/clip_480p.avi"},
+      {u"_480p.ogg", true, u"_720p.ogg"},
+      {u"ogg", true, u"ogg"},
+      {u"", true, u""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseVideoVariant(c.name, c.multiCore), std::u16string(c.chosen)) << BLString(c.name).GetText();
 }
 
 }  // namespace
