@@ -130,7 +130,8 @@ class VideoScreen {
 bool IsFullscreenVideoAsleep() { return !gPlaying; }
 
 void PlayFullscreenVideo(const char16_t* name) {
-  if (name == nullptr || *name == u'\0' || gPlaying) return;
+  // Nothing new starts once the program is told to quit.
+  if (name == nullptr || *name == u'\0' || gPlaying || !BLSystem::IsRunning()) return;
   EngineApp* app = gApp;
   // Without a window there is nothing to show the video on.
   if (app == nullptr || !eng::RenderDevice::IsAvailable()) return;
