@@ -12,6 +12,7 @@
 
 #include "app/app_hooks.h"
 #include "app/engine_app.h"
+#include "app/fullscreen_video.h"
 #include "app/game_clock.h"
 #include "app/particle_host_app.h"
 #include "app/renderer_setup.h"
@@ -606,4 +607,8 @@ void WireSubsystems(AppHooks& hooks) {
   DataDigestHooks digest;
   digest.editorExists = [] { return AskHook(false, GetAppHooks().editor.exists); };
   DataDigest::SetHooks(digest);
+
+  // Full-screen videos (the intro videos of the start-up).
+  hooks.frontEnd.playVideo = &PlayFullscreenVideo;
+  hooks.frontEnd.isVideoAsleep = &IsFullscreenVideoAsleep;
 }

@@ -154,6 +154,8 @@ bool ScreenBitmap::Load() {
 void ScreenBitmap::ReleaseResources() {
   mShader.reset();
   mTexture.reset();
+  mExtraTextures[0].reset();
+  mExtraTextures[1].reset();
   mVertices.clear();
 }
 
@@ -199,7 +201,8 @@ void ScreenBitmap::Draw(eng::Overlay& overlay) {
   const float s1 = (mSourceX2 + 1.0f) / textureWidth, t1 = (mSourceY2 + 1.0f) / textureHeight;
   const eng::Color color = ToEngine(mColor);
   if (mRotation == 0.0f) {
-    overlay.DrawQuad(texture, x0, y0, x1, y1, s0, t0, s1, t1, color, state, pass);
+    overlay.DrawQuad(texture, x0, y0, x1, y1, s0, t0, s1, t1, color, state, pass,
+                     eng::OverlayExtraTextures{mExtraTextures[0].get(), mExtraTextures[1].get()});
     return;
   }
 

@@ -128,6 +128,12 @@ class ScreenBitmap {
   // When set, quads are drawn with this shader pass (a counted reference).
   void SetShader(std::shared_ptr<eng::TechniquePass> pass) { mShader = std::move(pass); }
   const std::shared_ptr<eng::TechniquePass>& GetShader() const { return mShader; }
+  // Textures that the shader pass reads beside the bitmap's own, on units 1 and 2 (the chroma
+  // planes of a video frame); quads of the source rectangle use them.
+  void SetExtraTextures(std::shared_ptr<eng::Texture> unit1, std::shared_ptr<eng::Texture> unit2) {
+    mExtraTextures[0] = std::move(unit1);
+    mExtraTextures[1] = std::move(unit2);
+  }
 
   // Queues glyph rectangles for the next draw (see GlyphQuad); nothing without a texture.
   void QueueQuads(const GlyphQuad* quads, int count);
@@ -172,6 +178,7 @@ class ScreenBitmap {
   bool mNaturalSizeTaken = false;
   BLColor mColor{255, 255, 255, 255};
   std::shared_ptr<eng::TechniquePass> mShader;
+  std::shared_ptr<eng::Texture> mExtraTextures[2];
   int mLoadMode = 1;
   int mTransparency = 2;
   float mOpacity = 1.0f;

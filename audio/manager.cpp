@@ -173,6 +173,11 @@ AStream* AManager::FindStream(int id) const {
   return found != nullptr ? *found : nullptr;
 }
 
+APcmStream* AManager::FindPcmStream(int id) const {
+  APcmStream* const* found = mPcmStreams.FindValue(id);
+  return found != nullptr ? *found : nullptr;
+}
+
 ASample* AManager::FindSample(int id) const {
   ASample* const* found = mSamples.FindValue(id);
   return found != nullptr ? *found : nullptr;

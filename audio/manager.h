@@ -156,6 +156,8 @@ class AManager : public BLSingleton<AManager> {
   ASample* FindSample(int id) const;
   // The stream of that id, or null once it has been destroyed.
   AStream* FindStream(int id) const;
+  // The PCM stream of that id, or null once it has been destroyed.
+  APcmStream* FindPcmStream(int id) const;
 
  private:
   friend class BLSingleton<AManager>;

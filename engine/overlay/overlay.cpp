@@ -32,14 +32,16 @@ void Overlay::End() {
   mDrawing = false;
 }
 
-OverlayBatch& Overlay::Target(const Texture* texture, const OverlayState& state, const TechniquePass* pass) {
-  if (!mBatch.vertices.empty() &&
-      (mBatch.texture != texture || mBatch.pass != pass || !(mBatch.state == state) || mBatch.layer != mLayer))
+OverlayBatch& Overlay::Target(const Texture* texture, const OverlayState& state, const TechniquePass* pass,
+                              const OverlayExtraTextures& extra) {
+  if (!mBatch.vertices.empty() && (mBatch.texture != texture || mBatch.pass != pass || !(mBatch.state == state) ||
+                                   mBatch.layer != mLayer || !(mBatch.extra == extra)))
     Flush();
   mBatch.texture = texture;
   mBatch.pass = pass;
   mBatch.state = state;
   mBatch.layer = mLayer;
+  mBatch.extra = extra;
   return mBatch;
 }
 
@@ -51,9 +53,10 @@ void Overlay::Flush() {
 }
 
 void Overlay::DrawQuad(const Texture* texture, float x0, float y0, float x1, float y1, float s0, float t0, float s1,
-                       float t1, const Color& color, const OverlayState& state, const TechniquePass* pass) {
+                       float t1, const Color& color, const OverlayState& state, const TechniquePass* pass,
+                       const OverlayExtraTextures& extra) {
   if (!mDrawing) return;
-  OverlayBatch& batch = Target(texture, state, pass);
+  OverlayBatch& batch = Target(texture, state, pass, extra);
   const OverlayVertex topLeft{x0, y0, s0, t0, color};
   const OverlayVertex topRight{x1, y0, s1, t0, color};
   const OverlayVertex bottomLeft{x0, y1, s0, t1, color};
@@ -80,6 +83,7 @@ void RecordingOverlay::DrawBatch(const OverlayBatch& batch) {
   copy.pass = batch.pass;
   copy.state = batch.state;
   copy.layer = batch.layer;
+  copy.extra = batch.extra;
   copy.vertices = batch.vertices;
   mBatches.push_back(std::move(copy));
 }

@@ -60,12 +60,22 @@ struct OverlayVertex {
   bool operator==(const OverlayVertex&) const = default;
 };
 
-// Draws that share texture, state, shader pass and layer: a triangle list.
+// Textures bound beside a draw's own (unit 0) to units 1 and 2, for a shader pass that reads
+// several pictures at once (the three planes of a video frame: uTexture1, uTexture2).
+struct OverlayExtraTextures {
+  const Texture* unit1 = nullptr;
+  const Texture* unit2 = nullptr;
+
+  bool operator==(const OverlayExtraTextures&) const = default;
+};
+
+// Draws that share texture, state, shader pass, extra textures and layer: a triangle list.
 struct OverlayBatch {
   const Texture* texture = nullptr;  // null: untextured (the colour alone)
   const TechniquePass* pass = nullptr;
   OverlayState state;
   int layer = 0;
+  OverlayExtraTextures extra;
   std::vector<OverlayVertex> vertices;
 };
 
@@ -96,8 +106,10 @@ class Overlay {
 
   // A textured quad from (x0, y0) to (x1, y1) with texture coordinates (s0, t0) to (s1, t1),
   // tinted by the colour. A null texture draws the colour alone; a pass replaces the program.
+  // Extra textures are bound to units 1 and 2 for the pass.
   void DrawQuad(const Texture* texture, float x0, float y0, float x1, float y1, float s0, float t0, float s1,
-                float t1, const Color& color, const OverlayState& state, const TechniquePass* pass = nullptr);
+                float t1, const Color& color, const OverlayState& state, const TechniquePass* pass = nullptr,
+                const OverlayExtraTextures& extra = {});
   // A quad of one colour.
   void DrawSolidQuad(float x0, float y0, float x1, float y1, const Color& color, const OverlayState& state);
   // A triangle list (count a multiple of 3; a rest is ignored).
@@ -115,7 +127,8 @@ class Overlay {
 
  private:
   // The batch that the next draw of these properties goes into.
-  OverlayBatch& Target(const Texture* texture, const OverlayState& state, const TechniquePass* pass);
+  OverlayBatch& Target(const Texture* texture, const OverlayState& state, const TechniquePass* pass,
+                       const OverlayExtraTextures& extra = {});
   void Flush();
 
   bool mDrawing = false;
@@ -141,6 +154,7 @@ class RecordingOverlay final : public Overlay {
     const TechniquePass* pass = nullptr;
     OverlayState state;
     int layer = 0;
+    OverlayExtraTextures extra;
     std::vector<OverlayVertex> vertices;
   };
 

@@ -111,6 +111,14 @@ class GlOverlay final : public Overlay {
       batch.texture->Bind(0);
       glBindSampler(0, mSamplers[(batch.state.flags & kOverlayFiltering) != 0 ? 1 : 0]);
     }
+    const Texture* extra[2] = {batch.extra.unit1, batch.extra.unit2};
+    for (int unit = 1; unit <= 2; ++unit) {
+      const Texture* texture = extra[unit - 1];
+      if (texture == nullptr || texture->GetHandle() == 0) continue;
+      texture->Bind(unit);
+      glBindSampler(static_cast<GLuint>(unit), mSamplers[(batch.state.flags & kOverlayFiltering) != 0 ? 1 : 0]);
+      program->SetInt(unit == 1 ? "uTexture1" : "uTexture2", unit);
+    }
 
     // Positions name pixel centres (see overlay.h); OpenGL's centres lie half a pixel further.
     // The shift stays a little short of half a pixel, so that quad edges never lie exactly on
@@ -127,6 +135,13 @@ class GlOverlay final : public Overlay {
                  GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mUpload.size()));
     glBindSampler(0, 0);
+    for (int unit = 1; unit <= 2; ++unit) {
+      if (extra[unit - 1] == nullptr) continue;
+      glBindSampler(static_cast<GLuint>(unit), 0);
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+      glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
     gl::CheckErrors("GlOverlay::DrawBatch");
   }
 

@@ -31,6 +31,7 @@ GlFormat ToGl(TextureFormat format) {
     case TextureFormat::RGBA16F: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
     case TextureFormat::Depth24Stencil8: return {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8};
     case TextureFormat::Depth24: return {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT};
+    case TextureFormat::R8: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
     case TextureFormat::Dxt1:
     case TextureFormat::Dxt3:
     case TextureFormat::Dxt5: break;
@@ -283,6 +284,22 @@ bool Texture::Update(const std::uint8_t* rgba) {
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, mWidth, mHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   if (mMipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   return gl::CheckErrors("Texture::Update");
+}
+
+bool Texture::UpdateRect(int x, int y, int width, int height, const std::uint8_t* pixels, int pitch) {
+  if (!pixels || IsArray() || !IsCreated() || (mFormat != TextureFormat::R8 && !IsByteColorFormat(mFormat)))
+    return false;
+  if (x < 0 || y < 0 || width < 1 || height < 1 || pitch < width || x > mWidth - width || y > mHeight - height)
+    return false;
+  if (!mHandle) return true;
+  const GlFormat gl = ToGl(mFormat);
+  glBindTexture(GL_TEXTURE_2D, mHandle);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, gl.format, gl.type, pixels);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  if (mMipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  return gl::CheckErrors("Texture::UpdateRect");
 }
 
 void Texture::SetFilter(TextureFilter filter) {

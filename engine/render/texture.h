@@ -22,6 +22,7 @@ enum class TextureFormat {
   Dxt1,             // 4x4 blocks of 8 bytes: colour with 1-bit alpha
   Dxt3,             // 4x4 blocks of 16 bytes: explicit 4-bit alpha, then colour
   Dxt5,             // 4x4 blocks of 16 bytes: interpolated alpha, then colour
+  R8,               // one 8-bit channel (a plane of a video frame), sampled as red
 };
 
 // True for the block-compressed formats (DXT1/3/5).
@@ -87,6 +88,9 @@ class Texture {
   bool UpdateCompressedLevel(int level, const std::uint8_t* blocks, std::size_t size);
   // Replaces the pixels of an RGBA8 2D texture (same size).
   bool Update(const std::uint8_t* rgba);
+  // Replaces a rectangle of an RGBA8 or R8 2D texture with rows of `pitch` texels, top row
+  // first. False (texture unchanged) for another format or a rectangle outside the texture.
+  bool UpdateRect(int x, int y, int width, int height, const std::uint8_t* pixels, int pitch);
   void Release();
 
   void SetFilter(TextureFilter filter);

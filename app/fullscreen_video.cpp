@@ -1,0 +1,180 @@
+#include "app/fullscreen_video.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "app/bitmap_manager.h"
+#include "app/engine_app.h"
+#include "app/renderer_setup.h"
+#include "baselib/console.h"
+#include "baselib/cvar.h"
+#include "baselib/filesystem.h"
+#include "baselib/system.h"
+#include "engine/render/device.h"
+#include "engine/render/technique.h"
+#include "engine/render/texture.h"
+#include "input/devices.h"
+#include "input/inputmgr.h"
+#include "video/video_player.h"
+#include "video/video_variant.h"
+
+namespace {
+
+bool gPlaying = false;
+
+// Keys and mouse buttons as the last input step saw them.
+struct InputSnapshot {
+  std::array<uint8_t, 256> keys{};
+  std::array<bool, MouseDevice::kMaxButtons> buttons{};
+
+  void Take() {
+    keys.fill(0);
+    buttons.fill(false);
+    const InputManager* input = InputManager::Get();
+    if (input == nullptr) return;
+    if (const KeyboardDevice* keyboard = input->GetKeyboard())
+      for (int k = 0; k < static_cast<int>(keys.size()); ++k) keys[static_cast<size_t>(k)] = keyboard->IsKeyDown(k);
+    if (const MouseDevice* mouse = input->GetMouse())
+      for (int b = 0; b < MouseDevice::kMaxButtons; ++b) buttons[static_cast<size_t>(b)] = mouse->IsButtonDown(b);
+  }
+  // A key or button that is down now and was not before.
+  bool HasNewPress(const InputSnapshot& before) const {
+    for (size_t k = 0; k < keys.size(); ++k)
+      if (keys[k] != 0 && before.keys[k] == 0) return true;
+    for (size_t b = 0; b < buttons.size(); ++b)
+      if (buttons[b] && !before.buttons[b]) return true;
+    return false;
+  }
+};
+
+// The bitmaps and textures of one video on the screen.
+class VideoScreen {
+ public:
+  ~VideoScreen() {
+    if (BitmapManager* bitmaps = BitmapManager::Get()) {
+      bitmaps->ReleaseBitmap(mPicture);
+      bitmaps->ReleaseBitmap(mBackdrop);
+    }
+    if (mLibrary != nullptr) eng::Techniques().ReleaseLibrary(mLibrary);
+  }
+
+  bool Create(VideoPlayer& player) {
+    BitmapManager* bitmaps = BitmapManager::Get();
+    if (bitmaps == nullptr) return false;
+    std::shared_ptr<eng::Texture> planes[3];
+    for (int p = 0; p < 3; ++p) {
+      planes[p] = std::make_shared<eng::Texture>(p == 0 ? "video_y" : p == 1 ? "video_u" : "video_v");
+      if (!planes[p]->Create2D(player.GetPlaneWidth(p), player.GetPlaneHeight(p), eng::TextureFormat::R8)) return false;
+      // Black until the first frame arrives: luma 16 and neutral chroma in studio range.
+      const std::vector<uint8_t> blank(static_cast<size_t>(player.GetPlaneWidth(p)) * player.GetPlaneHeight(p),
+                                       p == 0 ? 16 : 128);
+      planes[p]->UpdateRect(0, 0, player.GetPlaneWidth(p), player.GetPlaneHeight(p), blank.data(),
+                            player.GetPlaneWidth(p));
+    }
+    player.SetPlaneTextures(planes[0], planes[1], planes[2]);
+
+    mLibrary = eng::Techniques().LoadLibrary("shaders/video");
+    std::shared_ptr<eng::Technique> technique = eng::Techniques().CreateTechnique("VideoYUV");
+    if (!technique || technique->GetPassCount() < 1) return false;
+    // The bitmap holds the pass; the pass lives as long as its technique.
+    std::shared_ptr<eng::TechniquePass> pass(technique, &technique->GetPass(0));
+
+    auto black = std::make_shared<eng::Texture>("video_backdrop");
+    const uint8_t pixel[4] = {0, 0, 0, 255};
+    black->Create2D(1, 1, eng::TextureFormat::RGBA8, pixel);
+    mBackdrop = bitmaps->CreateBitmapFromTexture(black);
+    mPicture = bitmaps->CreateBitmapFromTexture(planes[0]);
+    if (mBackdrop == nullptr || mPicture == nullptr) return false;
+    // Lower layers are drawn later: the picture over the backdrop, both over everything else.
+    mBackdrop->SetLayer(-1000);
+    mPicture->SetLayer(-1001);
+    mPicture->SetShader(pass);
+    mPicture->SetExtraTextures(planes[1], planes[2]);
+    mPicture->SetFiltering(true);
+    mPicture->SetSourceRect(0.0f, 0.0f, static_cast<float>(player.GetPlaneWidth(0) - 1),
+                            static_cast<float>(player.GetPlaneHeight(0) - 1));
+    mBackdrop->SetSourceRect(0.0f, 0.0f, 0.0f, 0.0f);
+    Fit(player);
+    mBackdrop->SetVisible(true);
+    mPicture->SetVisible(true);
+    return true;
+  }
+
+  // The picture as large as the screen allows with its aspect kept, centred.
+  void Fit(const VideoPlayer& player) {
+    const float screenW = static_cast<float>(std::max(1, r_xres.GetInt()));
+    const float screenH = static_cast<float>(std::max(1, r_yres.GetInt()));
+    mBackdrop->SetPosition(0.0f, 0.0f);
+    mBackdrop->SetDrawSize(screenW, screenH);
+    const float aspect = player.GetAspectRatio() > 0.0f ? player.GetAspectRatio() : 1.0f;
+    float w = screenW, h = screenW / aspect;
+    if (h > screenH) {
+      h = screenH;
+      w = screenH * aspect;
+    }
+    mPicture->SetPosition((screenW - w) * 0.5f, (screenH - h) * 0.5f);
+    mPicture->SetDrawSize(w, h);
+  }
+
+ private:
+  eng::ShaderLibrary* mLibrary = nullptr;
+  ScreenBitmap* mBackdrop = nullptr;
+  ScreenBitmap* mPicture = nullptr;
+};
+
+}  // namespace
+
+bool IsFullscreenVideoAsleep() { return !gPlaying; }
+
+void PlayFullscreenVideo(const char16_t* name) {
+  // Nothing new starts once the program is told to quit.
+  if (name == nullptr || *name == u'\0' || gPlaying || !BLSystem::IsRunning()) return;
+  EngineApp* app = gApp;
+  // Without a window there is nothing to show the video on.
+  if (app == nullptr || !eng::RenderDevice::IsAvailable()) return;
+
+  const std::u16string chosen = ChooseVideoVariant(name, app->IsMultiCore());
+  const BLWString path = BLFileSystem::TransformFilename(chosen.c_str());
+  VideoPlayer player;
+  if (path.IsEmpty() || !player.Start(path.GetText(), false)) {
+    BLConsolePrintf("?PlayFullscreenVideo(): failed open video file '%s'", BLString(chosen.c_str()).GetText());
+    return;
+  }
+  VideoScreen screen;
+  if (player.HasVideo() && !screen.Create(player)) {
+    BLConsolePrintf("?PlayFullscreenVideo(): cannot show '%s'", BLString(chosen.c_str()).GetText());
+    return;
+  }
+  BLConsolePrintf("PlayFullscreenVideo(): playing '%s'", BLString(chosen.c_str()).GetText());
+  if (BLCVar* speed = BLCVarManager::GetInstance()->Find("zq_gamespeed")) speed->SetFloat(1.0f);
+
+  gPlaying = true;
+  InputSnapshot before;
+  before.Take();
+  auto last = std::chrono::steady_clock::now();
+  while (player.IsOpen()) {
+    const auto now = std::chrono::steady_clock::now();
+    const float seconds = std::chrono::duration<float>(now - last).count();
+    last = now;
+    player.Update(seconds);
+    app->RenderOverlayOnly();
+    if (!BLSystem::IsRunning()) break;
+    InputSnapshot current;
+    current.Take();
+    if (current.HasNewPress(before)) {
+      BLConsolePrintf("PlayFullscreenVideo(): skipped");
+      break;
+    }
+    before = current;
+  }
+  gPlaying = false;
+  float shortest = 0.0f, longest = 0.0f, average = 0.0f;
+  int count = 0;
+  player.GetDecodeStats(&shortest, &longest, &average, &count);
+  BLConsoleLogPrintf("PlayFullscreenVideo(): %d frames decoded, %.2f ms average, %.2f ms longest", count,
+                     static_cast<double>(average), static_cast<double>(longest));
+  player.Close();
+}

@@ -1,0 +1,130 @@
+// The game's start-up plays the three intro videos in its window on a virtual display (ctest
+// starts this test under zun_xvfb_run): the window shows the videos' colour bars, and a key or a
+// mouse click skips the video that plays. Every wait has a deadline; the program is closed (or
+// killed) before each test ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/render/image.h"
+#include "tests/app/temp_home.h"
+#include "tests/support/program_window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int CountLines(const std::vector<std::string>& log, const std::string& text) {
+  int count = 0;
+  for (const std::string& line : log)
+    if (line.find(text) != std::string::npos) ++count;
+  return count;
+}
+
+// Pixels of the test pattern's yellow and cyan bars in an RGB picture.
+int BarPixels(const std::vector<std::uint8_t>& rgb) {
+  int yellow = 0, cyan = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    const int r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
+    if (r > 190 && g > 190 && b < 70) ++yellow;
+    if (r < 70 && g > 190 && b > 190) ++cyan;
+  }
+  return std::min(yellow, cyan);
+}
+
+TEST(IntroVideos, TheWindowShowsThePictureOfEachIntroVideo) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  ASSERT_TRUE(home.WriteWindowedConfig(800, 600));
+  testsupport::ProgramWindow program(ZUN_BINARY, home.Environment(), home.SaveFolder() / "zun.log");
+  ASSERT_TRUE(program.Start());
+
+  // Capture the window while the videos play, until the bars show.
+  int bars = 0;
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  std::string error;
+  for (const auto deadline = Clock::now() + child::kDeadline; bars < 2000 && Clock::now() < deadline;) {
+    if (x11::CaptureWindow(program.Window(), width, height, rgb, error)) bars = BarPixels(rgb);
+    if (bars < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (CountLines(program.Log(), "frames decoded") >= 3) break;
+  }
+  ASSERT_GE(bars, 2000) << "no video picture in the window " << error;
+  // The picture as a player sees it, kept beside the test's build folder.
+  eng::Image picture(width, height);
+  for (int i = 0; i < width * height; ++i) {
+    std::uint8_t* out = picture.GetPixels() + static_cast<size_t>(i) * 4;
+    out[0] = rgb[static_cast<size_t>(i) * 3];
+    out[1] = rgb[static_cast<size_t>(i) * 3 + 1];
+    out[2] = rgb[static_cast<size_t>(i) * 3 + 2];
+    out[3] = 255;
+  }
+  EXPECT_TRUE(picture.SavePng(std::string(ZUN_TEST_OUTPUT) + "/intro_video.png"));
+  // The picture keeps its aspect: a 16:9 video in the 800 × 600 window leaves black bands
+  // above and below it.
+  const std::uint8_t* corner = &rgb[(static_cast<size_t>(5) * static_cast<size_t>(width) + 5) * 3];
+  EXPECT_LT(corner[0] + corner[1] + corner[2], 30) << "the backdrop above the picture is black";
+
+  // The three videos play one after another, each to its end.
+  const bool allPlayed = child::WaitForLines(
+      home.SaveFolder() / "zun.log",
+      [](const std::vector<std::string>& lines) { return CountLines(lines, "frames decoded") >= 3; }, child::kDeadline,
+      &program.Process());
+  const std::vector<std::string> log = program.Log();
+  EXPECT_TRUE(allPlayed);
+  EXPECT_EQ(CountLines(log, "PlayFullscreenVideo(): playing '../media/video/lvx_"), 1);
+  EXPECT_EQ(CountLines(log, "PlayFullscreenVideo(): playing '../data/lang/any/video/publisher_"), 1);
+  EXPECT_EQ(CountLines(log, "PlayFullscreenVideo(): playing '../media/video/intro_ostrel_"), 1);
+  EXPECT_EQ(CountLines(log, "failed open video file"), 0);
+
+  int status = 0;
+  ASSERT_TRUE(program.CloseAndWait(status));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(IntroVideos, AKeyOrAClickSkipsTheVideo) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  ASSERT_TRUE(home.WriteWindowedConfig(800, 600));
+  testsupport::ProgramWindow program(ZUN_BINARY, home.Environment(), home.SaveFolder() / "zun.log");
+  ASSERT_TRUE(program.Start());
+  const std::string window = std::to_string(program.Window().id);
+  std::string error;
+
+  // A key while a video plays: that video ends and the next one starts.
+  const bool keySkipped = program.RepeatUntil(
+      [&] {
+        if (x11::Focus(program.Window(), error)) (void)std::system("xdotool key --delay 100 space");
+      },
+      [&] { return CountLines(program.Log(), "PlayFullscreenVideo(): skipped") >= 1; });
+  EXPECT_TRUE(keySkipped) << "no key skipped a video (focus: " << error << ")";
+  // A mouse click inside the window skips the next one.
+  const std::string click = "xdotool mousemove --window " + window + " 400 300 click 1";
+  const bool clickSkipped = program.RepeatUntil([&] { (void)std::system(click.c_str()); },
+                                                [&] { return CountLines(program.Log(), "PlayFullscreenVideo(): skipped") >= 2; });
+  EXPECT_TRUE(clickSkipped) << "no click skipped a video";
+
+  const std::vector<std::string> log = program.Log();
+  // Each skip ends the video that played: the next video's line follows it.
+  for (size_t i = 0; i + 1 < log.size(); ++i) {
+    if (log[i].find("PlayFullscreenVideo(): skipped") == std::string::npos) continue;
+    bool next = false;
+    for (size_t j = i + 1; j < log.size() && !next; ++j)
+      next = log[j].find("PlayFullscreenVideo(): playing") != std::string::npos ||
+             log[j].find("frames decoded") != std::string::npos;
+    EXPECT_TRUE(next) << "line " << i;
+  }
+
+  int status = 0;
+  ASSERT_TRUE(program.CloseAndWait(status));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

@@ -1,0 +1,367 @@
+// videogen: writes the game's generated videos (Ogg with a Theora picture and a Vorbis sound
+// stream) from a test pattern and a tone.
+//
+//   videogen MEDIA_FOLDER LANG_FOLDER TEST_FOLDER STAMP_FILE CLIP_LIST
+//
+// Each line of the clip list describes one file (blank lines and text after '#' are ignored):
+//
+//   ROOT:PATH  WIDTH  HEIGHT  FORMAT  FPS  SECONDS  SOUND  TONE  PATTERN
+//
+//   ROOT      "media", "lang" or "test": which of the three folders the path lies below
+//   WIDTH, HEIGHT  the picture's size (0 0: no picture); FORMAT 420, 422 or 444 (chroma layout)
+//   SOUND     "none", "mono" or "stereo" (44100 Hz; 22050 Hz for mono); TONE its sine in Hz
+//   PATTERN   0..2: the colour order of the bars
+//
+// The picture: eight colour bars, a white square crossing the picture once per second, and the
+// frame's number in binary along the top edge (eight blocks, white for a set bit, the lowest
+// bit first), so that tests can read which frame a decoded picture is. The output depends only
+// on the clip list: fixed stream serial numbers and no randomness. Writes the stamp file when
+// everything is done.
+#include <ogg/ogg.h>
+#include <theora/theoraenc.h>
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Clip {
+  std::string root;
+  std::string path;
+  int width = 0;
+  int height = 0;
+  int format = 420;
+  int fps = 25;
+  double seconds = 1.0;
+  int channels = 0;
+  double tone = 440.0;
+  int pattern = 0;
+};
+
+struct Page {
+  std::vector<unsigned char> bytes;
+  double time = 0.0;
+};
+
+void AppendPage(std::vector<Page>& pages, const ogg_page& page, double time) {
+  Page out;
+  out.bytes.assign(page.header, page.header + page.header_len);
+  out.bytes.insert(out.bytes.end(), page.body, page.body + page.body_len);
+  out.time = time;
+  pages.push_back(std::move(out));
+}
+
+// Studio-range BT.601 from RGB 0..255.
+void ToYuv(int r, int g, int b, uint8_t& y, uint8_t& u, uint8_t& v) {
+  const double yf = 16.0 + (65.481 * r + 128.553 * g + 24.966 * b) / 255.0;
+  const double uf = 128.0 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255.0;
+  const double vf = 128.0 + (112.0 * r - 93.786 * g - 18.214 * b) / 255.0;
+  y = static_cast<uint8_t>(std::clamp(std::lround(yf), 16L, 235L));
+  u = static_cast<uint8_t>(std::clamp(std::lround(uf), 16L, 240L));
+  v = static_cast<uint8_t>(std::clamp(std::lround(vf), 16L, 240L));
+}
+
+// The colour of a picture pixel in frame `index`.
+void PatternColour(const Clip& clip, int index, int x, int y, int& r, int& g, int& b) {
+  static const int kBars[8][3] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
+                                  {235, 16, 235},  {235, 16, 16},  {16, 16, 235},  {16, 16, 16}};
+  const int blockWidth = std::max(8, std::min(32, clip.width / 8));
+  const int blockHeight = std::max(8, std::min(24, clip.height / 10));
+  if (y < blockHeight && x < blockWidth * 8) {
+    const int bit = x / blockWidth;
+    const int value = ((index >> bit) & 1) != 0 ? 255 : 0;
+    r = g = b = value;
+    return;
+  }
+  const int side = std::max(8, clip.height / 5);
+  const double phase = std::fmod(static_cast<double>(index) / clip.fps, 1.0);
+  const int squareX = static_cast<int>(phase * (clip.width - side));
+  const int squareY = clip.height / 2 - side / 2;
+  if (x >= squareX && x < squareX + side && y >= squareY && y < squareY + side) {
+    r = g = b = 255;
+    return;
+  }
+  const int bar = (x * 8 / clip.width + clip.pattern * 3) % 8;
+  r = kBars[bar][0];
+  g = kBars[bar][1];
+  b = kBars[bar][2];
+}
+
+bool EncodeVideoPages(const Clip& clip, std::vector<Page>& headers, std::vector<Page>& data) {
+  th_info info;
+  th_info_init(&info);
+  info.frame_width = static_cast<ogg_uint32_t>((clip.width + 15) & ~15);
+  info.frame_height = static_cast<ogg_uint32_t>((clip.height + 15) & ~15);
+  info.pic_width = static_cast<ogg_uint32_t>(clip.width);
+  info.pic_height = static_cast<ogg_uint32_t>(clip.height);
+  info.pic_x = 0;
+  info.pic_y = 0;
+  info.fps_numerator = static_cast<ogg_uint32_t>(clip.fps);
+  info.fps_denominator = 1;
+  info.aspect_numerator = 1;
+  info.aspect_denominator = 1;
+  info.colorspace = TH_CS_ITU_REC_470BG;
+  info.pixel_fmt = clip.format == 444 ? TH_PF_444 : clip.format == 422 ? TH_PF_422 : TH_PF_420;
+  info.target_bitrate = 0;
+  info.quality = 24;
+  info.keyframe_granule_shift = 6;
+  th_enc_ctx* encoder = th_encode_alloc(&info);
+  if (encoder == nullptr) {
+    th_info_clear(&info);
+    return false;
+  }
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, 0x7e0a);
+  th_comment comment;
+  th_comment_init(&comment);
+  ogg_packet packet;
+  ogg_page page;
+  bool first = true;
+  while (th_encode_flushheader(encoder, &comment, &packet) > 0) {
+    ogg_stream_packetin(&stream, &packet);
+    if (first) {
+      // The first header packet alone on the beginning-of-stream page.
+      while (ogg_stream_flush(&stream, &page) > 0) AppendPage(headers, page, 0.0);
+      first = false;
+    }
+  }
+  std::vector<Page> rest;
+  while (ogg_stream_flush(&stream, &page) > 0) AppendPage(rest, page, 0.0);
+  headers.insert(headers.end(), rest.begin(), rest.end());
+
+  const int frameWidth = static_cast<int>(info.frame_width);
+  const int frameHeight = static_cast<int>(info.frame_height);
+  const int hShift = info.pixel_fmt == TH_PF_444 ? 0 : 1;
+  const int vShift = info.pixel_fmt == TH_PF_420 ? 1 : 0;
+  std::vector<uint8_t> planes[3];
+  planes[0].assign(static_cast<size_t>(frameWidth) * frameHeight, 16);
+  const int chromaWidth = frameWidth >> hShift;
+  const int chromaHeight = frameHeight >> vShift;
+  planes[1].assign(static_cast<size_t>(chromaWidth) * chromaHeight, 128);
+  planes[2].assign(static_cast<size_t>(chromaWidth) * chromaHeight, 128);
+  const int frames = static_cast<int>(std::lround(clip.seconds * clip.fps));
+  double lastTime = 0.0;
+  for (int index = 0; index < frames; ++index) {
+    for (int y = 0; y < clip.height; ++y) {
+      for (int x = 0; x < clip.width; ++x) {
+        int r = 0, g = 0, b = 0;
+        PatternColour(clip, index, x, y, r, g, b);
+        uint8_t yy = 0, uu = 0, vv = 0;
+        ToYuv(r, g, b, yy, uu, vv);
+        planes[0][static_cast<size_t>(y) * frameWidth + x] = yy;
+        if ((x & ((1 << hShift) - 1)) == 0 && (y & ((1 << vShift) - 1)) == 0) {
+          const size_t at = static_cast<size_t>(y >> vShift) * chromaWidth + static_cast<size_t>(x >> hShift);
+          planes[1][at] = uu;
+          planes[2][at] = vv;
+        }
+      }
+    }
+    th_ycbcr_buffer buffer;
+    buffer[0] = {frameWidth, frameHeight, frameWidth, planes[0].data()};
+    buffer[1] = {chromaWidth, chromaHeight, chromaWidth, planes[1].data()};
+    buffer[2] = {chromaWidth, chromaHeight, chromaWidth, planes[2].data()};
+    if (th_encode_ycbcr_in(encoder, buffer) != 0) {
+      std::cerr << "videogen: the encoder refused a frame of " << clip.path << "\n";
+      break;
+    }
+    while (th_encode_packetout(encoder, index == frames - 1 ? 1 : 0, &packet) > 0)
+      ogg_stream_packetin(&stream, &packet);
+    while (ogg_stream_pageout(&stream, &page) > 0) {
+      const ogg_int64_t granule = ogg_page_granulepos(&page);
+      if (granule >= 0) lastTime = th_granule_time(encoder, granule);
+      AppendPage(data, page, lastTime);
+    }
+  }
+  while (ogg_stream_flush(&stream, &page) > 0) {
+    const ogg_int64_t granule = ogg_page_granulepos(&page);
+    if (granule >= 0) lastTime = th_granule_time(encoder, granule);
+    AppendPage(data, page, lastTime);
+  }
+  ogg_stream_clear(&stream);
+  th_comment_clear(&comment);
+  th_encode_free(encoder);
+  th_info_clear(&info);
+  return true;
+}
+
+bool EncodeAudioPages(const Clip& clip, std::vector<Page>& headers, std::vector<Page>& rest, std::vector<Page>& data) {
+  const int rate = clip.channels == 1 ? 22050 : 44100;
+  vorbis_info info;
+  vorbis_info_init(&info);
+  if (vorbis_encode_init_vbr(&info, clip.channels, rate, 0.1f) != 0) {
+    vorbis_info_clear(&info);
+    return false;
+  }
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_dsp_state dsp;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block block;
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, 0x50a1);
+  ogg_packet identification, commentPacket, codebooks;
+  vorbis_analysis_headerout(&dsp, &comment, &identification, &commentPacket, &codebooks);
+  ogg_page page;
+  ogg_stream_packetin(&stream, &identification);
+  while (ogg_stream_flush(&stream, &page) > 0) AppendPage(headers, page, 0.0);
+  ogg_stream_packetin(&stream, &commentPacket);
+  ogg_stream_packetin(&stream, &codebooks);
+  while (ogg_stream_flush(&stream, &page) > 0) AppendPage(rest, page, 0.0);
+
+  const long total = std::lround(clip.seconds * rate);
+  constexpr long kChunk = 1024;
+  double lastTime = 0.0;
+  auto drain = [&] {
+    ogg_packet packet;
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      while (vorbis_bitrate_flushpacket(&dsp, &packet) > 0) {
+        ogg_stream_packetin(&stream, &packet);
+        while (ogg_stream_pageout(&stream, &page) > 0) {
+          const ogg_int64_t granule = ogg_page_granulepos(&page);
+          if (granule >= 0) lastTime = static_cast<double>(granule) / rate;
+          AppendPage(data, page, lastTime);
+        }
+      }
+    }
+  };
+  for (long done = 0; done < total; done += kChunk) {
+    const long count = std::min(kChunk, total - done);
+    float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
+    for (long i = 0; i < count; ++i) {
+      const double t = static_cast<double>(done + i) / rate;
+      // A short fade at both ends keeps the tone free of clicks.
+      const double fade = std::min({1.0, t / 0.02, (clip.seconds - t) / 0.02});
+      const double value = 0.4 * fade * std::sin(2.0 * kPi * clip.tone * t);
+      for (int c = 0; c < clip.channels; ++c) buffer[c][i] = static_cast<float>(value);
+    }
+    vorbis_analysis_wrote(&dsp, static_cast<int>(count));
+    drain();
+  }
+  vorbis_analysis_wrote(&dsp, 0);
+  drain();
+  while (ogg_stream_flush(&stream, &page) > 0) {
+    const ogg_int64_t granule = ogg_page_granulepos(&page);
+    if (granule >= 0) lastTime = static_cast<double>(granule) / rate;
+    AppendPage(data, page, lastTime);
+  }
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  return true;
+}
+
+bool WriteClip(const Clip& clip, const fs::path& file) {
+  std::vector<Page> videoHeaders, videoData, audioHeaders, audioRest, audioData;
+  if (clip.width > 0 && !EncodeVideoPages(clip, videoHeaders, videoData)) return false;
+  if (clip.channels > 0 && !EncodeAudioPages(clip, audioHeaders, audioRest, audioData)) return false;
+
+  // Every beginning-of-stream page first, then the other header pages, then the data pages of
+  // both streams in the order of their times.
+  std::vector<Page> pages;
+  if (!videoHeaders.empty()) pages.push_back(videoHeaders.front());
+  if (!audioHeaders.empty()) pages.insert(pages.end(), audioHeaders.begin(), audioHeaders.end());
+  if (videoHeaders.size() > 1) pages.insert(pages.end(), videoHeaders.begin() + 1, videoHeaders.end());
+  pages.insert(pages.end(), audioRest.begin(), audioRest.end());
+  std::vector<Page> merged;
+  std::merge(videoData.begin(), videoData.end(), audioData.begin(), audioData.end(), std::back_inserter(merged),
+             [](const Page& a, const Page& b) { return a.time < b.time; });
+  pages.insert(pages.end(), merged.begin(), merged.end());
+
+  std::error_code error;
+  fs::create_directories(file.parent_path(), error);
+  const fs::path temporary = file.string() + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    for (const Page& page : pages)
+      out.write(reinterpret_cast<const char*>(page.bytes.data()), static_cast<std::streamsize>(page.bytes.size()));
+    if (!out) return false;
+  }
+  fs::rename(temporary, file, error);
+  return !error;
+}
+
+bool ParseLine(const std::string& line, Clip& clip, std::string& problem) {
+  std::istringstream in(line);
+  std::string target, sound;
+  if (!(in >> target >> clip.width >> clip.height >> clip.format >> clip.fps >> clip.seconds >> sound >> clip.tone >>
+        clip.pattern)) {
+    problem = "expected nine fields";
+    return false;
+  }
+  const size_t colon = target.find(':');
+  if (colon == std::string::npos) {
+    problem = "the path has no root";
+    return false;
+  }
+  clip.root = target.substr(0, colon);
+  clip.path = target.substr(colon + 1);
+  clip.channels = sound == "stereo" ? 2 : sound == "mono" ? 1 : 0;
+  if (sound != "stereo" && sound != "mono" && sound != "none") {
+    problem = "unknown sound " + sound;
+    return false;
+  }
+  if ((clip.width > 0 && (clip.height <= 0 || clip.fps <= 0)) || clip.seconds <= 0.0 ||
+      (clip.format != 420 && clip.format != 422 && clip.format != 444) || (clip.width <= 0 && clip.channels == 0)) {
+    problem = "bad size, rate, format or length";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6) {
+    std::cerr << "usage: videogen MEDIA_FOLDER LANG_FOLDER TEST_FOLDER STAMP_FILE CLIP_LIST\n";
+    return 2;
+  }
+  const fs::path media = argv[1], lang = argv[2], test = argv[3], stamp = argv[4];
+  std::ifstream list(argv[5]);
+  if (!list) {
+    std::cerr << "videogen: cannot read " << argv[5] << "\n";
+    return 1;
+  }
+  std::string line;
+  int lineNumber = 0;
+  while (std::getline(list, line)) {
+    ++lineNumber;
+    line = line.substr(0, line.find('#'));
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    Clip clip;
+    std::string problem;
+    if (!ParseLine(line, clip, problem)) {
+      std::cerr << argv[5] << ":" << lineNumber << ": " << problem << "\n";
+      return 1;
+    }
+    const fs::path* root = clip.root == "media" ? &media : clip.root == "lang" ? &lang : clip.root == "test" ? &test : nullptr;
+    if (root == nullptr) {
+      std::cerr << argv[5] << ":" << lineNumber << ": unknown root " << clip.root << "\n";
+      return 1;
+    }
+    if (!WriteClip(clip, *root / clip.path)) {
+      std::cerr << "videogen: cannot write " << (*root / clip.path).string() << "\n";
+      return 1;
+    }
+  }
+  std::ofstream out(stamp, std::ios::trunc);
+  out << "videos\n";
+  return out ? 0 : 1;
+}
