@@ -436,7 +436,9 @@ TEST_F(ActionFixture, ReplaceAndAbortCurrentRespectAnUninterruptibleHead) {
   // Interruptible: a replace is allowed.
   EXPECT_NE(unit->PushAction<EActionWait>(APM_REPLACE, 1.0f), nullptr);
   EXPECT_EQ(Labels(unit->GetActionList()), (Strings{"EActionWait"}));
-  unit->GetActionList().GetCurrent()->SetInterruptible(false);
+  EAction* head = unit->GetActionList().GetCurrent();
+  ASSERT_NE(head, nullptr);
+  head->SetInterruptible(false);
   EXPECT_EQ(unit->PushAction<EActionNOP>(APM_REPLACE), nullptr);
   EXPECT_EQ(unit->PushAction<EActionNOP>(APM_ABORT_CURRENT), nullptr);
   EXPECT_NE(unit->PushAction<EActionNOP>(APM_APPEND), nullptr);
