@@ -3,6 +3,7 @@
 // a fixed size by configuration, no frame limit or headless switch, silent audio, fresh hooks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +49,15 @@ inline bool LoadScreenshot(const TempHome& home, const std::filesystem::path& ke
   std::error_code ignored;
   std::filesystem::copy_file(found.front(), keepAs, std::filesystem::copy_options::overwrite_existing, ignored);
   return true;
+}
+
+// The pixels of the picture's rectangle [x0, x1) x [y0, y1), clipped to the picture, that pass
+// the colour test.
+inline int CountPixels(const eng::Image& picture, bool (*test)(const eng::Color&), int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(picture.GetHeight(), y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(picture.GetWidth(), x1); ++x) n += test(picture.GetPixel(x, y));
+  return n;
 }
 
 }  // namespace apptest

@@ -38,13 +38,6 @@ bool IsMagenta(const eng::Color& c) { return c.r > 180 && c.b > 180 && c.g < 90;
 bool IsBlue(const eng::Color& c) { return c.b > 180 && c.r < 150 && c.g < 150; }
 bool IsWhite(const eng::Color& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
-int Count(const eng::Image& picture, bool (*test)(const eng::Color&), int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = std::max(0, y0); y < std::min(picture.GetHeight(), y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(picture.GetWidth(), x1); ++x) n += test(picture.GetPixel(x, y));
-  return n;
-}
-
 TEST(GeometryDebugDraw, PolygonMarkersLabelsAndTurnedBoxShowInTheScreenshot) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
   apptest::TempHome home;
@@ -103,19 +96,19 @@ TEST(GeometryDebugDraw, PolygonMarkersLabelsAndTurnedBoxShowInTheScreenshot) {
   const int ax = static_cast<int>(points[0].first), ay = static_cast<int>(points[0].second);
   const int cx = static_cast<int>(points[2].first), cy = static_cast<int>(points[2].second);
   const int midX = (ax + static_cast<int>(points[1].first)) / 2;
-  EXPECT_GT(Count(picture, &IsGreen, midX - 10, ay - 4, midX + 10, ay + 4), 3);
-  EXPECT_GT(Count(picture, &IsBlue, cx - 25, cy - 25, cx + 25, cy + 25), 50);
+  EXPECT_GT(apptest::CountPixels(picture, &IsGreen, midX - 10, ay - 4, midX + 10, ay + 4), 3);
+  EXPECT_GT(apptest::CountPixels(picture, &IsBlue, cx - 25, cy - 25, cx + 25, cy + 25), 50);
   // Inside the blue marker of the selected point only its label "2" is white.
-  EXPECT_GT(Count(picture, &IsWhite, cx, cy, cx + 14, cy + 18), 5);
+  EXPECT_GT(apptest::CountPixels(picture, &IsWhite, cx, cy, cx + 14, cy + 18), 5);
   for (int i : {0, 1, 3}) {
     SCOPED_TRACE(i);
     const int px = static_cast<int>(points[static_cast<size_t>(i)].first);
     const int py = static_cast<int>(points[static_cast<size_t>(i)].second);
-    EXPECT_GT(Count(picture, &IsWhite, px - 30, py - 30, px + 30, py + 30), 20);
+    EXPECT_GT(apptest::CountPixels(picture, &IsWhite, px - 30, py - 30, px + 30, py + 30), 20);
   }
-  EXPECT_GT(Count(picture, &IsMagenta, static_cast<int>(boxX) - 120, static_cast<int>(boxY) - 120,
+  EXPECT_GT(apptest::CountPixels(picture, &IsMagenta, static_cast<int>(boxX) - 120, static_cast<int>(boxY) - 120,
                   static_cast<int>(boxX) + 120, static_cast<int>(boxY) + 120), 100);
-  EXPECT_EQ(Count(picture, &IsMagenta, static_cast<int>(boxX) - 8, static_cast<int>(boxY) - 8,
+  EXPECT_EQ(apptest::CountPixels(picture, &IsMagenta, static_cast<int>(boxX) - 8, static_cast<int>(boxY) - 8,
                   static_cast<int>(boxX) + 8, static_cast<int>(boxY) + 8), 0);  // only the edges
 }
 

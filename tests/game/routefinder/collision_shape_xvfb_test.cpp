@@ -35,13 +35,6 @@ bool IsRed(const eng::Color& c) { return c.r > 180 && c.g < 60 && c.b < 60; }
 bool IsYellow(const eng::Color& c) { return c.r > 180 && c.g > 180 && c.b < 80; }
 bool IsWhite(const eng::Color& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
-int Count(const eng::Image& picture, bool (*test)(const eng::Color&), int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = std::max(0, y0); y < std::min(picture.GetHeight(), y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(picture.GetWidth(), x1); ++x) n += test(picture.GetPixel(x, y));
-  return n;
-}
-
 TEST(CollisionShapeDebugDraw, AreaAndBoxShowInTheScreenshot) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
   apptest::TempHome home;
@@ -105,13 +98,13 @@ TEST(CollisionShapeDebugDraw, AreaAndBoxShowInTheScreenshot) {
   const int ax = static_cast<int>(areaX), ay = static_cast<int>(areaY);
   const int bx = static_cast<int>(boxX), by = static_cast<int>(boxY);
   // The area's wide lines around its middle, its class name at the middle.
-  EXPECT_GT(Count(picture, &IsPink, ax - 160, ay - 160, ax + 160, ay + 160), 200);
-  EXPECT_GT(Count(picture, &IsWhite, ax - 40, ay - 15, ax + 60, ay + 20), 5);
+  EXPECT_GT(apptest::CountPixels(picture, &IsPink, ax - 160, ay - 160, ax + 160, ay + 160), 200);
+  EXPECT_GT(apptest::CountPixels(picture, &IsWhite, ax - 40, ay - 15, ax + 60, ay + 20), 5);
   // The box's red edges and its yellow ground outline.
-  EXPECT_GT(Count(picture, &IsRed, bx - 150, by - 150, bx + 150, by + 150), 200);
-  EXPECT_GT(Count(picture, &IsYellow, bx - 150, by - 150, bx + 150, by + 150), 10);
+  EXPECT_GT(apptest::CountPixels(picture, &IsRed, bx - 150, by - 150, bx + 150, by + 150), 200);
+  EXPECT_GT(apptest::CountPixels(picture, &IsYellow, bx - 150, by - 150, bx + 150, by + 150), 10);
   // Neither shape is drawn filled.
-  EXPECT_EQ(Count(picture, &IsRed, bx - 6, by - 6, bx + 6, by + 6), 0);
+  EXPECT_EQ(apptest::CountPixels(picture, &IsRed, bx - 6, by - 6, bx + 6, by + 6), 0);
 }
 
 }  // namespace
