@@ -43,6 +43,7 @@
 #include "game/actors/path.h"
 #include "game/actors/tga_image_cache.h"
 #include "game/actors/user_vehicle_textures.h"
+#include "game/actors/waiting_point.h"
 #include "game/scene/terrain_host.h"
 #include "game/scene/camera_registry.h"
 #include "game/objects/anim_control.h"
@@ -337,9 +338,7 @@ AppSceneWorld gSceneWorld;
 class AppGroundSpotWorld final : public GroundSpotWorld {
  public:
   bool IsSphereVisible(const eng::Vec3& centre, float radius) const override {
-    eng::Frustum frustum;
-    if (gApp == nullptr || !gApp->GetMainContext().GetViewFrustum(frustum)) return true;
-    return frustum.OverlapsSphere(centre, radius);
+    return gSceneApplication.IsSphereInMainView(centre, radius);
   }
   bool GetDeferredRenderer(int& width, int& height, float& renderScale) const override {
     const RendererSetup* setup = RendererSetup::Get();
@@ -378,6 +377,7 @@ void SceneCreate() {
   EPath::RegisterClass();
   AmbientPolygon::RegisterClass();
   EFireObject::RegisterClass();
+  WaitingPoint::RegisterClass();
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
   SetSceneWorld(&gSceneWorld);
   SetFirehoseEntities(&gHoseEntities);

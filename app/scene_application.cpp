@@ -34,6 +34,12 @@ bool AppSceneApplication::GetMainView(SceneMainView& view) const {
   return true;
 }
 
+bool AppSceneApplication::IsSphereInMainView(const eng::Vec3& centre, float radius) const {
+  eng::Frustum frustum;
+  if (gApp == nullptr || !gApp->GetMainContext().GetViewFrustum(frustum)) return true;
+  return frustum.OverlapsSphere(centre, radius);
+}
+
 eng::Vec3 AppSceneApplication::GetAmbientColor() const {
   const RendererSetup* setup = RendererSetup::Get();
   const eng::DeferredRenderer* node = setup != nullptr ? setup->GetRendererNode() : nullptr;

@@ -16,6 +16,8 @@ class AppSceneApplication final : public SceneApplication {
   float GetFrameTime() const override;
   uint32_t GetTickCount() const override;
   bool GetMainView(SceneMainView& view) const override;
+  // The main render context's view frustum (every sphere is in view without one).
+  bool IsSphereInMainView(const eng::Vec3& centre, float radius) const override;
   eng::Vec3 GetAmbientColor() const override;
   void SetLightningBrightness(float brightness) override;
   void SetDepthFog(bool on, const eng::Color& color, float start, float end) override;

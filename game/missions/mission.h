@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+class Actor;
+class EGenericObject;
 struct EActionInfo;
 
 class EMission {
@@ -31,4 +33,19 @@ class EMission {
   // For each started action when a whole list is stopped with notification: 1 stops the walk at
   // this action.
   virtual int32_t OnActionAbort(const char* className, EActionInfo* info);
+
+  // Burning of game objects: told before an object's burning flag turns on or off, and when
+  // heat or cooling of a kind reaches an object (source: what causes it, or null).
+  virtual void OnObjectStartsBurning(EGenericObject* object) { (void)object; }
+  virtual void OnObjectStopsBurning(EGenericObject* object) { (void)object; }
+  virtual void OnHeatReceived(EGenericObject* object, Actor* source, int kind) {
+    (void)object;
+    (void)source;
+    (void)kind;
+  }
+  // Changes a named counter ("Burning Objects", "Burning Houses") by the amount.
+  virtual void AddToCounterByName(const char* name, int amount) {
+    (void)name;
+    (void)amount;
+  }
 };

@@ -150,11 +150,6 @@ bool EGenericObject::LoadModel(const char* name) {
   return true;
 }
 
-bool EGenericObject::IsFree() const {
-  if (mKind == AK_HOUSE || mKind == AK_OPEN_HOUSE) return false;
-  return mContainerID == -1 && mAttachedToID <= 0;
-}
-
 void EGenericObject::HideModel() {
   mTechniquesFrozen = true;
   SetEntityVisibleMask(0);
@@ -206,6 +201,7 @@ void EGenericObject::SetTransformAndPlace(const eng::Vec3& position, const eng::
     mEntity->SetPosition(mPosition);
     mEntity->SetRotationMatrix(mRotation);
   }
+  UpdateWaterFlag();
 }
 
 bool EGenericObject::IsWaiting() const { return IsCurrentAction("EActionWait"); }

@@ -148,6 +148,14 @@ class EGenericObject : public Actor {
     (void)childId;
     return 0;
   }
+  // The stop point of `other` coming to act on this object with the action type (see
+  // generic_object_approach.cpp); `direction` receives the unit direction from `other` to it.
+  eng::Vec4 GetApproachPoint(eng::Vec4& out, const Actor* other, int actionType, eng::Vec4* direction) const override;
+  // Changes the burning flag; a game's mission hears of it and counts burning objects and
+  // houses.
+  void SetBurning(bool on) override;
+  // SetBurning by whether some fire object is active and burning.
+  void UpdateBurning() override;
   // Sets bit `player` (modulo 32) of the selection mask.
   virtual void SelectForPlayer(int player);
   // Sets the bit of the active player (bit 0 without a game session).
@@ -160,9 +168,11 @@ class EGenericObject : public Actor {
   virtual void DeselectAll();
   virtual void CreateShadowEntity(Prototype* prototype) { (void)prototype; }
   virtual void RemoveShadowEntity() {}
-  bool IsBurning() const override { return false; }
-  virtual bool HasBurningMarkedFireObject() const { return false; }
-  virtual bool HasBurningUnmarkedFireObject() const { return false; }
+  // Some fire object is active and burning.
+  bool IsBurning() const override;
+  // Some active, burning fire object is indoor ("Inhouse"), or is not.
+  virtual bool HasBurningMarkedFireObject() const;
+  virtual bool HasBurningUnmarkedFireObject() const;
   // The techniques of the given name (null: of the object's state); false while hidden. The
   // base knows no techniques.
   virtual bool CollectTechniques(std::vector<std::shared_ptr<eng::Technique>>& out, const char* name);
@@ -188,20 +198,22 @@ class EGenericObject : public Actor {
   virtual void EmptyOperation() {}
   virtual bool QueryFalse() const { return false; }
   virtual void HideAll() {}
-  virtual bool HasFireObjects() const { return false; }
-  virtual void ApplyHeat(int kind, float amount, Actor* source) {
-    (void)kind;
-    (void)amount;
-    (void)source;
-  }
-  virtual float GetFireLevel() const { return 0.0f; }
-  virtual bool ComputeBurningState() { return mBurningSynced; }
+  virtual bool HasFireObjects() const { return !mFireObjects.empty(); }
+  // Heat (positive) or cooling (negative) of a kind reaching the object from `source` (or null):
+  // kind 3 all fire objects (a burning one a share), 7 the outdoor ones, 8 the indoor ones, 2 and
+  // 10 strike the object. Outside the map boundary only kinds 3, 7 and 8 reach it.
+  virtual void ApplyHeat(int kind, float amount, Actor* source);
+  // The largest temperature ÷ combustion over the active fire objects (0 without any).
+  virtual float GetFireLevel() const;
+  // Whether some active fire object is being heated (a client answers the synchronised value).
+  virtual bool ComputeBurningState();
   virtual void OnRemove() {}
   virtual void RefreshLights(bool force) { (void)force; }
   virtual void StartPathMotion() { mPathMoving = true; }
   virtual void StopPathMotion() { mPathMoving = false; }
   virtual bool PlayExplosionSound() { return false; }
-  virtual void IgniteHeatedFireObjects() {}
+  // Ignites every fire object that has energy left and does not burn.
+  virtual void IgniteHeatedFireObjects();
   virtual bool SetPathByNameW(const char16_t* name, bool mode, float speed);
   virtual bool SetPathByName(const char* name, bool mode, float speed);
   virtual bool SetPath(EPath* path, bool mode, float speed, bool clear);
@@ -299,6 +311,79 @@ class EGenericObject : public Actor {
   void ControlEffect(void (ParticleEffect::*operation)(), int eventType);
 
  public:
+
+  // What the approach points and the position services ask of persons (the persons' work
+  // answers): the role type (1 civilian, 2 squad, 3 gangster, 4 drowning, 5 animal; 0 for other
+  // kinds) and the carried equipment (1 fire extinguisher, 256 fire hose; 0 for none).
+  virtual int GetRoleType() const { return 0; }
+  virtual uint32_t GetEquipment() const { return 0; }
+
+  // ---------------------------------------------------------------------------------------
+  // Position services (generic_object_position.cpp)
+  // ---------------------------------------------------------------------------------------
+  // Inside the scene's active map boundary (the inner one with three points or more, else the
+  // outer); every position is inside while that boundary has no points.
+  bool IsInMapArea() const;
+  // Not hidden, and the scene grid's lattice vertex under the object is visible.
+  bool IsGridVisible() const;
+  // The sphere of 2D radius + 500 lies in the main view; else, unless `strict`, a multiplayer
+  // player's view box holds the object.
+  bool IsInView(bool strict) const;
+  // A squad vehicle (not civil) or a person of the squad role.
+  bool IsSquadUnit() const;
+  // The enterable house hit by a vertical trace at the point (50 above to 100 below; ±500
+  // when `wide`); null for anything else.
+  EGenericObject* FindObjectBelow(const eng::Vec3& point, bool wide) const;
+  // For plain objects and persons not named "notinhouse": the enterable house below; the editor
+  // draws both collision boxes as a check.
+  EGenericObject* FindEnterableHouseBelow(bool wide) const;
+  // Sets the in-water flag from the grid's water marks and the water zones around the object.
+  void UpdateWaterFlag();
+  // Keeps the point as the last footprint position where the ground takes tracks.
+  void RecordFootprintPosition(const eng::Vec4& point);
+  // The object's own waiting point (type 9), made on the first call in a game; null elsewhere.
+  Actor* GetWaitingPoint();
+  // Removes the waiting point from the scene; false when there was none.
+  bool ReleaseWaitingPoint();
+  // Enters a container (hidden, or shown and out of the route finder) or leaves it (null).
+  void SetContainer(EGenericObject* container, bool hide);
+  // Attaches the object to another (null: to nothing); true.
+  bool SetAttachedTo(const EGenericObject* object);
+  EGenericObject* GetAttachedTo() const;
+  // Follows the object of that identifier, keeping the current offset and relative rotation.
+  void SetFollowTarget(int32_t id);
+  void MoveBy(const eng::Vec3& offset);
+  // The object's lateral axis (the second column of its rotation), w = 1.
+  eng::Vec4 GetSideAxis() const;
+  // Takes part in collision (entered in the scene grid) or not; the same value changes nothing.
+  void SetCollision(bool on);
+  // Whether the object, placed there, would collide in the route finder.
+  bool TestCollisionAt(const eng::Vec3& position, const eng::Mat3& rotation) const;
+  bool TestCollisionAtOwnRotation(const eng::Vec3& position) const;
+  // Refreshes the object's shapes in the route finder; true when they changed.
+  bool UpdateRouterShapes();
+  float GetSpeedFactorAt(const eng::Vec3& point) const;
+  // The own terrain class when not 0, else the prototype's.
+  int GetTerrainClass() const;
+  // The burn-state terrain class's value in the other object's column (1 while the burn-state
+  // classes are not in use for this object; 0 without a class or an object).
+  float GetTerrainFactorFor(const EGenericObject* other) const;
+  // The burn-state terrain class's value at a column (0 without a class).
+  float GetTerrainValue(int index) const;
+
+  // ---------------------------------------------------------------------------------------
+  // Fire objects and burning (generic_object_burning.cpp)
+  // ---------------------------------------------------------------------------------------
+  // The sum of the active fire objects' temperatures over the count of all (0 without any).
+  float GetAverageFireTemperature() const;
+  // The mean "maxtemp" of the fire objects' materials, 0 when it is 0.1 or less.
+  float GetAverageFireMaxTemperature() const;
+  // Ignites every fire object of that name (ignoring case).
+  void IgniteFireObjectsByName(const char* name);
+  bool IsFireObjectBurning(const char* name) const;
+  // Builds the fire objects again from the prototype's fire children unless their count
+  // already matches.
+  void RebuildFireObjects();
 
   // What the traffic-jam count of a map path asks of a vehicle (the vehicle's work answers):
   // its kinematic flag, the mark campaign missions set on some vehicles, its function type.
@@ -573,11 +658,11 @@ class EGenericObject : public Actor {
   int32_t mAuxValue2 = -1;
   bool mPlacementPending = false;
   bool mStruck = false;
-  bool mAuxByte8 = false;
+  bool mAuxByte8 = false;  // the footprint takes its terrain class by burn state (GetTerrainFactorFor)
   bool mAuxByte9 = false;
   std::vector<std::array<float, 5>> mEffectBaseValues;
   uint8_t mFootFlag = 0;  // persons: the side of the last footprint
-  BLMapTree<int32_t, uint16_t> mFireStates;  // burning byte, active byte
+  BLMapTree<int32_t, uint16_t> mFireStates;  // per fire child: burning (low byte), active (high byte)
   float mAnimationValue = -1.0f;
   std::vector<int32_t> mOwnedObjectIDs;
   float mLastFireEnergy = 1.0e30f;

@@ -20,6 +20,9 @@ class Actor;
 class EBloodSpot;
 class EGenericObject;
 class EMission;
+namespace eng {
+class Entity;
+}
 
 // The running game session, as the scene sees it.
 class SceneGameSession {
@@ -164,6 +167,39 @@ class SceneRouteFinder {
   // Which side traffic keeps to: set, the left lane of a map path runs with its point order;
   // clear (the default), the right lane does.
   virtual bool GetSideFlag() const { return false; }
+
+  // What a game object asks of its own collision shapes. The offset from the nearest point of
+  // the object's shapes (shapes of kind 3 left out) to the point; false, offset untouched, when
+  // the object has no shapes.
+  virtual bool GetNearestShapeOffset(const EGenericObject* object, const eng::Vec3& point, eng::Vec3& offset) const {
+    (void)object;
+    (void)point;
+    (void)offset;
+    return false;
+  }
+  // Whether the object placed there would collide (flags and margin as the route finder takes
+  // them).
+  virtual bool HasCollision(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation,
+                            int flags, float margin) const {
+    (void)object;
+    (void)position;
+    (void)rotation;
+    (void)flags;
+    (void)margin;
+    return false;
+  }
+  // Refreshes the object's shapes after a change of transform or placement; true when they
+  // changed.
+  virtual bool UpdateObject(EGenericObject* object) {
+    (void)object;
+    return false;
+  }
+  // The lowest speed factor of the terrain areas at the point for the object (1 where none).
+  virtual float GetSpeedFactor(const EGenericObject* object, const eng::Vec3& point) const {
+    (void)object;
+    (void)point;
+    return 1.0f;
+  }
 };
 
 // The editor, when it runs.
@@ -209,6 +245,20 @@ class SceneWorld {
   virtual bool TraceLine(const eng::Vec3& start, const eng::Vec3& end, eng::Vec3& hit) {
     (void)start;
     (void)end;
+    (void)hit;
+    return false;
+  }
+
+  // The first entity of the scene geometry on the line, traced with the collision filter; an
+  // emitter entity also names the entity it hangs on (`carrier`). False when nothing is hit.
+  struct EntityHit {
+    const eng::Entity* entity = nullptr;
+    const eng::Entity* carrier = nullptr;
+  };
+  virtual bool TraceEntity(const eng::Vec3& start, const eng::Vec3& end, int filter, EntityHit& hit) {
+    (void)start;
+    (void)end;
+    (void)filter;
     (void)hit;
     return false;
   }
@@ -274,6 +324,13 @@ class SceneApplication {
   virtual bool HasGradientPass() const { return false; }
   virtual void LoadAmbientGradient(const char* url) { (void)url; }
   virtual void LoadSunGradient(const char* url) { (void)url; }
+  // Whether the sphere lies outside none of the main camera's view planes (true while no planes
+  // are set).
+  virtual bool IsSphereInMainView(const eng::Vec3& centre, float radius) const {
+    (void)centre;
+    (void)radius;
+    return true;
+  }
   // Whether a map is loaded in the game or the editor (live objects point at their prototypes).
   virtual bool IsMapLoaded() const { return false; }
   // The map's height samples for the terrain (row 0 at the high-y edge).

@@ -1,0 +1,275 @@
+// Fire objects and burning of a game object: the burning flag with the mission's hooks and
+// counters, heat and cooling handed to the fire objects by kind, the burning questions, the
+// fire level and average temperatures, and the fire objects built from the prototype's fire
+// children.
+#include <cmath>
+
+#include "baselib/codepage.h"
+#include "baselib/console.h"
+#include "baselib/pathcheck.h"
+#include "game/missions/mission.h"
+#include "game/objects/fire_child_data.h"
+#include "game/objects/fire_object.h"
+#include "game/objects/generic_object.h"
+#include "game/objects/material.h"
+#include "game/objects/prototype.h"
+#include "game/objects/prototype_fire_child.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
+
+namespace {
+
+bool InGame() { return GetSceneGameSession().Exists() && !GetSceneEditor().Exists(); }
+
+// The fire object behind an entry of mFireObjects (every entry is one).
+EFireObject* Fire(Actor* actor) { return static_cast<EFireObject*>(Actor::AsKind(actor, AK_FIRE_OBJECT)); }
+const EFireObject* Fire(const Actor* actor) {
+  return actor != nullptr && actor->GetKind() == AK_FIRE_OBJECT ? static_cast<const EFireObject*>(actor) : nullptr;
+}
+
+// How long the extinguishing bar shows after cooling reaches a burning object, in ticks.
+constexpr int kCoolingBarTicks = 10;
+
+// Whether the fire object's name equals `name`, ignoring case.
+bool NamedAs(const EFireObject& fire, const char* name) {
+  const char* own = fire.GetName().GetText();
+  return BLAnsiCompareNoCase(own != nullptr ? own : "", name != nullptr ? name : "") == 0;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------
+// The burning flag
+// ------------------------------------------------------------------------------------------
+
+void EGenericObject::SetBurning(bool on) {
+  if (mBurning == on) return;
+  EMission* mission = InGame() ? GetSceneGameSession().GetMission() : nullptr;
+  if (mission != nullptr) {
+    if (on) {
+      mission->OnObjectStartsBurning(this);
+    } else {
+      mission->OnObjectStopsBurning(this);
+    }
+  }
+  mBurning = on;
+  if (!on) mMeanTemperature = 0.0f;
+  if (mission == nullptr) return;
+  const char* counter = nullptr;
+  if (mKind == AK_OBJECT) {
+    counter = "Burning Objects";
+  } else if (mKind == AK_HOUSE || mKind == AK_OPEN_HOUSE) {
+    counter = "Burning Houses";
+  }
+  if (counter != nullptr) mission->AddToCounterByName(counter, on ? 1 : -1);
+}
+
+void EGenericObject::UpdateBurning() { SetBurning(IsBurning()); }
+
+// ------------------------------------------------------------------------------------------
+// Burning questions
+// ------------------------------------------------------------------------------------------
+
+bool EGenericObject::IsBurning() const {
+  for (const Actor* actor : mFireObjects) {
+    const EFireObject* fire = Fire(actor);
+    if (fire != nullptr && fire->mActive && fire->mBurning) return true;
+  }
+  return false;
+}
+
+bool EGenericObject::HasBurningMarkedFireObject() const {
+  for (const Actor* actor : mFireObjects) {
+    const EFireObject* fire = Fire(actor);
+    if (fire != nullptr && fire->mActive && fire->mBurning && fire->mInHouse) return true;
+  }
+  return false;
+}
+
+bool EGenericObject::HasBurningUnmarkedFireObject() const {
+  for (const Actor* actor : mFireObjects) {
+    const EFireObject* fire = Fire(actor);
+    if (fire != nullptr && fire->mActive && fire->mBurning && !fire->mInHouse) return true;
+  }
+  return false;
+}
+
+float EGenericObject::GetFireLevel() const {
+  float level = 0.0f;
+  for (const Actor* actor : mFireObjects) {
+    const EFireObject* fire = Fire(actor);
+    if (fire == nullptr || !fire->mActive) continue;
+    const float ratio = fire->GetHeatRatio();
+    if (ratio > level) level = ratio;
+  }
+  return level;
+}
+
+bool EGenericObject::ComputeBurningState() {
+  const SceneGameSession& session = GetSceneGameSession();
+  if (session.IsMultiplayerSession() && !session.IsHostSession()) return mBurningSynced;
+  mBurningSynced = false;
+  for (const Actor* actor : mFireObjects) {
+    const EFireObject* fire = Fire(actor);
+    if (fire != nullptr && fire->mActive && fire->mHeat > 0.0f) {
+      mBurningSynced = true;
+      break;
+    }
+  }
+  return mBurningSynced;
+}
+
+float EGenericObject::GetAverageFireTemperature() const {
+  if (mFireObjects.empty()) return 0.0f;
+  float sum = 0.0f;
+  for (const Actor* actor : mFireObjects) {
+    const EFireObject* fire = Fire(actor);
+    if (fire != nullptr && fire->mActive) sum += fire->mTemperature;
+  }
+  return sum / static_cast<float>(mFireObjects.size());
+}
+
+float EGenericObject::GetAverageFireMaxTemperature() const {
+  if (mFireObjects.empty()) return 0.0f;
+  float sum = 0.0f;
+  for (const Actor* actor : mFireObjects) {
+    const EFireObject* fire = Fire(actor);
+    if (fire != nullptr && fire->mMaterial != nullptr) sum += fire->mMaterial->mMaxTemp;
+  }
+  const float mean = sum / static_cast<float>(mFireObjects.size());
+  return mean > 0.1f ? mean : 0.0f;
+}
+
+// ------------------------------------------------------------------------------------------
+// Heat and ignition
+// ------------------------------------------------------------------------------------------
+
+void EGenericObject::ApplyHeat(int kind, float amount, Actor* source) {
+  // Only heat aimed at the fire objects themselves reaches an object outside the map area.
+  if (kind != 3 && kind != 7 && kind != 8 && !IsInMapArea()) return;
+  if (InGame()) {
+    if (EMission* mission = GetSceneGameSession().GetMission()) mission->OnHeatReceived(this, source, kind);
+  }
+  if (amount < 0.0f && IsBurning()) mHeatCounter = kCoolingBarTicks;
+
+  const float tick = GetSceneGameSession().GetTickLength();
+  const auto heat = [&](EFireObject& fire, float share) { fire.AddHeat(share, tick, nullptr); };
+  switch (kind) {
+    case 3: {
+      const float share = amount / static_cast<float>(mFireObjects.size());
+      for (Actor* actor : mFireObjects)
+        if (EFireObject* fire = Fire(actor)) heat(*fire, fire->mBurning ? share : amount);
+      break;
+    }
+    case 7:
+      for (Actor* actor : mFireObjects)
+        if (EFireObject* fire = Fire(actor); fire != nullptr && !fire->mInHouse) heat(*fire, amount);
+      break;
+    case 8:
+      for (Actor* actor : mFireObjects)
+        if (EFireObject* fire = Fire(actor); fire != nullptr && fire->mInHouse) heat(*fire, amount);
+      break;
+    case 2:
+    case 10:
+      mStruck = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void EGenericObject::IgniteHeatedFireObjects() {
+  for (Actor* actor : mFireObjects) {
+    EFireObject* fire = Fire(actor);
+    if (fire != nullptr && fire->mEnergy > 0.0f && !fire->mBurning) fire->Ignite();
+  }
+}
+
+void EGenericObject::IgniteFireObjectsByName(const char* name) {
+  for (Actor* actor : mFireObjects) {
+    EFireObject* fire = Fire(actor);
+    if (fire != nullptr && NamedAs(*fire, name)) fire->Ignite();
+  }
+}
+
+bool EGenericObject::IsFireObjectBurning(const char* name) const {
+  for (const Actor* actor : mFireObjects) {
+    const EFireObject* fire = Fire(actor);
+    if (fire != nullptr && fire->mBurning && NamedAs(*fire, name)) return true;
+  }
+  return false;
+}
+
+// ------------------------------------------------------------------------------------------
+// Fire objects from the prototype
+// ------------------------------------------------------------------------------------------
+
+namespace {
+
+// A smut texture name from prototype data stays in the smut folder: a name that would leave it
+// keeps the fire object's own texture.
+bool SmutTextureAcceptable(const BLString& name) {
+  return !name.IsEmpty() && BLPathStaysInDevice(name.GetText());
+}
+
+}  // namespace
+
+void EGenericObject::RebuildFireObjects() {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  const size_t children = mPrototype != nullptr ? mPrototype->mFireChildren.size() : 0;
+  if (mFireObjects.size() == children) return;
+
+  const bool editor = GetSceneEditor().Exists();
+  for (Actor* actor : mFireObjects) {
+    if (actor == nullptr) continue;
+    if (EFireObject* fire = Fire(actor)) fire->mOwner = nullptr;
+    scene->RemoveActor(actor);
+    // The editor keeps removed actors for its undo; fire objects of an object are made anew.
+    if (editor) delete actor;
+  }
+  mFireObjects.assign(children, nullptr);
+
+  for (size_t k = 0; k < children; ++k) {
+    const PrototypeFireChild* holder = mPrototype->mFireChildren[k];
+    const FireChildData* child = holder != nullptr ? holder->GetData() : nullptr;
+    EFireObject* fire = Fire(scene->CreateFireObject(true));
+    if (fire == nullptr) continue;
+    mFireObjects[k] = fire;
+    if (child == nullptr) continue;
+    fire->mOuterRadius = child->GetOuterRadius();
+    fire->mInnerRadius = child->GetInnerRadius();
+    fire->SetMaterial(child->GetMaterialName());
+    fire->mOwner = this;
+    fire->mInHouse = child->mInHouse;
+    for (auto* node = child->GetSmallFires().GetHead(); node != nullptr; node = node->GetNext())
+      fire->AddSmallFireEffect(node->mValue->mName, node->mValue->mPosition, node->mValue->mRotation);
+    for (auto* node = child->GetLargeFires().GetHead(); node != nullptr; node = node->GetNext())
+      fire->AddLargeFireEffect(node->mValue->mName, node->mValue->mPosition, node->mValue->mRotation);
+    fire->mUnlinked = child->mUnlink;
+    fire->mPosition = {mPosition.x, mPosition.y, mPosition.z, 1.0f};
+    fire->mRotation = mRotation;
+    fire->UpdateGridBox();
+    fire->mFireChildId = child->GetId();
+    fire->SetName(child->GetName());
+    if (child->GetSmutGrid() != nullptr && child->GetSmutGridWidth() * child->GetSmutGridHeight() > 0) {
+      fire->mSmutGrid = const_cast<SmutGridPoint*>(child->GetSmutGrid());
+      fire->mSmutGridWidth = child->GetSmutGridWidth();
+      fire->mSmutGridHeight = child->GetSmutGridHeight();
+      if (SmutTextureAcceptable(child->mSmutTextureName)) {
+        fire->mSmutTextureName = child->mSmutTextureName;
+      } else {
+        BLConsolePrintf("?Smut texture \"%s\" leaves the smut folder and is not used",
+                        child->mSmutTextureName.GetText() != nullptr ? child->mSmutTextureName.GetText() : "");
+      }
+    }
+    // A stored object brings its fire objects' saved state.
+    if (const auto* saved = mFireStates.Find(fire->mFireChildId)) {
+      const uint16_t bytes = saved->mValue;
+      const bool burning = (bytes & 0xFF) != 0;
+      const bool active = (bytes >> 8) != 0;
+      fire->mActive = active;
+      if (active && burning) fire->Ignite();
+    }
+  }
+}
