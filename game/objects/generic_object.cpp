@@ -201,7 +201,6 @@ void EGenericObject::SetTransformAndPlace(const eng::Vec3& position, const eng::
     mEntity->SetPosition(mPosition);
     mEntity->SetRotationMatrix(mRotation);
   }
-  UpdateWaterFlag();
 }
 
 bool EGenericObject::IsWaiting() const { return IsCurrentAction("EActionWait"); }
