@@ -27,6 +27,8 @@ struct RouterObjectFacts {
   bool stageClassesEqual = true; // "TerrainNameN", "TerrainNameHB" and "TerrainNameFB" name one class
   int32_t groundObjectId = -1;   // the object it stands on, −1 on the ground
   bool hydrant = false;
+  bool barrierTape = false;      // marked as barrier tape
+  bool jumpPad = false;          // its prototype is a jump pad
 };
 
 // A person as the route finder reads it.
@@ -41,6 +43,7 @@ struct RouterPersonFacts {
   int jumpCounter = 0;           // non-zero while jumping
   int32_t openHouseId = -1;      // the open house it stands in
   bool companion = false;        // can bark (the companion offset applies)
+  bool diver = false;            // its role is a diver's
 };
 
 // A vehicle as the route finder reads it.
@@ -80,6 +83,8 @@ class RouterWorld {
 
   // --- The session ---
   virtual bool GameExists() const { return false; }
+  // The editor is running (areas then fill every cell of their bounds in the collision grid).
+  virtual bool EditorExists() const { return false; }
   // The game's tick count; 0 without a game.
   virtual uint32_t GetTickCount() const { return 0; }
 
@@ -126,6 +131,17 @@ class RouterWorld {
   virtual bool IsUnderPhysics(int32_t id) const {
     (void)id;
     return false;
+  }
+  // Fits a pose to the ground the way the object is placed (vehicles tilt to the terrain).
+  // Its physics body is not moving (the at-rest byte).
+  virtual bool IsAtRest(int32_t id) const {
+    (void)id;
+    return true;
+  }
+  // The ground height under the point's x and y; flat ground at 0 without a world.
+  virtual float GetGroundHeight(const eng::Vec3& point) const {
+    (void)point;
+    return 0.0f;
   }
   // Fits a pose to the ground the way the object is placed (vehicles tilt to the terrain).
   virtual void PlaceOnGround(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const {

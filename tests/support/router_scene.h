@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <map>
 #include <memory>
 #include <random>
@@ -28,6 +30,7 @@ struct SceneActor {
   int column = 0;
   int modelStage = 1;
   bool underPhysics = false;
+  bool moving = false;  // its physics body is not at rest
   const TerrainClass* stageClasses[3] = {nullptr, nullptr, nullptr};  // N, HB, FB
   RouterObjectFacts object;
   RouterPersonFacts person;
@@ -51,6 +54,12 @@ class RouterScene : public RouterWorld {
     cls->SetName(name);
     for (int c = 0; c < TerrainClass::kColumnCount; ++c) cls->SetColumn(c, c == TC_UNUSED ? 0.0f : value);
     classes_.push_back(std::move(cls));
+    return classes_.back().get();
+  }
+  // A class with `value` in every column but those given.
+  const TerrainClass* AddClass(const char* name, float value, std::initializer_list<std::pair<int, float>> columns) {
+    AddClass(name, value);
+    for (const auto& [column, v] : columns) classes_.back()->SetColumn(column, v);
     return classes_.back().get();
   }
   SceneActor& Add(int32_t id, uint32_t kind, const eng::Vec3& position = {}, const eng::Mat3& rotation = {}) {
@@ -105,6 +114,12 @@ class RouterScene : public RouterWorld {
   bool IsUnderPhysics(int32_t id) const override {
     return Get(id, false, [](const SceneActor& a) { return a.underPhysics; });
   }
+  bool EditorExists() const override { return editorExists; }
+  bool IsAtRest(int32_t id) const override { return !Get(id, false, [](const SceneActor& a) { return a.moving; }); }
+  float GetGroundHeight(const eng::Vec3& point) const override {
+    (void)point;
+    return groundHeight;
+  }
   void PlaceOnGround(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const override {
     const SceneActor* a = Find(id);
     if (a == nullptr || a->groundTilt == 0.0f) return;
@@ -139,6 +154,8 @@ class RouterScene : public RouterWorld {
   }
 
   bool gameExists = false;
+  bool editorExists = false;
+  float groundHeight = 0.0f;
   uint32_t ticks = 0;
   bool view = false;
 
