@@ -48,6 +48,12 @@ class GridOracle {
 
   OracleCollision Collide(int32_t object, ECollisionBox& box, int32_t flags, bool useColumn, int32_t column,
                           bool find) const {
+    return CollideAmong(shapes_, object, box, flags, useColumn, column, find, false);
+  }
+
+  // The same among the given shapes; `stopAtFirst` ends the scan at the first overlap.
+  OracleCollision CollideAmong(const std::vector<ECollisionObject*>& candidates, int32_t object, ECollisionBox& box,
+                               int32_t flags, bool useColumn, int32_t column, bool find, bool stopAtFirst) const {
     const RouterWorld& world = GetRouterWorld();
     OracleCollision result;
     const uint32_t objectKind = object == -1 ? 0u : world.GetActorKind(object);
@@ -64,7 +70,7 @@ class GridOracle {
       result.corners = static_cast<int>(corners.size());
     }
     const eng::Vec3 qmin = box.GetBoundsMin(), qmax = box.GetBoundsMax();
-    for (ECollisionObject* shape : shapes_) {
+    for (ECollisionObject* shape : candidates) {
       const int32_t owner = shape->GetOwner();
       if (owner != -1 && owner == object) continue;
       if (boundsFirst_ && !Near(*shape, qmin, qmax, result.boatRule)) continue;
@@ -102,13 +108,15 @@ class GridOracle {
                                       : shape->GetTerrainValue(object);
         if (value > 0.0f) continue;
       }
-      if (Overlaps(box, *shape)) result.overlapping.insert(shape);
+      if (!Overlaps(box, *shape)) continue;
+      result.overlapping.insert(shape);
+      if (stopAtFirst) break;
     }
     return result;
   }
 
   bool HasCollision(int32_t object, ECollisionBox& box, int32_t flags, bool useColumn, int32_t column) const {
-    return Collide(object, box, flags, useColumn, column, false).Collides();
+    return CollideAmong(shapes_, object, box, flags, useColumn, column, false, true).Collides();
   }
 
   // As the grid's FindCollisions, with the last marking area in this oracle's scan order.
@@ -127,10 +135,22 @@ class GridOracle {
   // The shapes entered in the cells between the two points that pass CollectInBox's filters.
   void CollectInBox(const eng::Vec3& min, const eng::Vec3& max, CollisionShapeSet& out, int32_t flags,
                     bool editor = false) const {
+    CollectInBoxAmong(shapes_, min, max, out, flags, editor);
+  }
+
+  void CollectInBoxAmong(const std::vector<ECollisionObject*>& candidates, const eng::Vec3& min, const eng::Vec3& max,
+                         CollisionShapeSet& out, int32_t flags, bool editor = false) const {
     const RouterWorld& world = GetRouterWorld();
     const int c0 = CollisionGrid::GetColumn(min.x), r0 = CollisionGrid::GetRow(min.y);
     const int c1 = CollisionGrid::GetColumn(max.x), r1 = CollisionGrid::GetRow(max.y);
-    for (ECollisionObject* shape : shapes_) {
+    auto inCells = [&](ECollisionObject& shape) {
+      for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c)
+          if (InCell(shape, c, r, editor)) return true;
+      return false;
+    };
+    for (ECollisionObject* shape : candidates) {
+      if (boundsFirst_ && !inCells(*shape)) continue;
       if ((flags & 0x1) != 0 && shape->GetKind() != ECollisionObject::kStatic) continue;
       const int32_t owner = shape->GetOwner();
       const uint32_t kind = owner == -1 ? 0u : world.GetActorKind(owner);
@@ -148,16 +168,18 @@ class GridOracle {
         if ((flags & 0x10) != 0 && isPerson && person.canBeStartled) continue;
         if ((flags & 0x8) != 0 && IsWater(*shape)) continue;
       }
-      bool inside = false;
-      for (int r = r0; r <= r1 && !inside; ++r)
-        for (int c = c0; c <= c1 && !inside; ++c) inside = InCell(*shape, c, r, editor);
-      if (inside) out.insert(shape);
+      if (boundsFirst_ || inCells(*shape)) out.insert(shape);
     }
   }
 
   // The shapes entered in the cells of a line walk (cells listed by the caller).
   void CollectInCells(const std::vector<int32_t>& cells, CollisionShapeSet& out, int32_t flags) const {
-    for (ECollisionObject* shape : shapes_) {
+    CollectInCellsAmong(shapes_, cells, out, flags);
+  }
+
+  void CollectInCellsAmong(const std::vector<ECollisionObject*>& candidates, const std::vector<int32_t>& cells,
+                           CollisionShapeSet& out, int32_t flags) const {
+    for (ECollisionObject* shape : candidates) {
       if ((flags & 0x2) != 0 && shape->GetKind() == ECollisionObject::kUnitPhysics) continue;
       const int c0 = CollisionGrid::GetColumn(shape->GetBoundsMin().x), c1 = CollisionGrid::GetColumn(shape->GetBoundsMax().x);
       const int r0 = CollisionGrid::GetRow(shape->GetBoundsMin().y), r1 = CollisionGrid::GetRow(shape->GetBoundsMax().y);
@@ -172,14 +194,16 @@ class GridOracle {
     }
   }
 
-  float GetSpeedFactor(int32_t object, const eng::Vec3& point) const {
+  float GetSpeedFactor(int32_t object, const eng::Vec3& point) const { return GetSpeedFactorAmong(shapes_, object, point); }
+
+  float GetSpeedFactorAmong(const std::vector<ECollisionObject*>& candidates, int32_t object, const eng::Vec3& point) const {
     const RouterWorld& world = GetRouterWorld();
     const RouterPersonFacts person =
         object != -1 && (world.GetActorKind(object) & AK_PERSON) != 0 ? world.GetPersonFacts(object) : RouterPersonFacts{};
     const bool waterMover = object != -1 && (world.GetActorKind(object) & AK_PERSON) != 0 &&
                             (person.diver || person.roleType == 4);
     float result = 1.0f;
-    for (ECollisionObject* shape : shapes_) {
+    for (ECollisionObject* shape : candidates) {
       if (shape->GetKind() != ECollisionObject::kArea || !shape->ContainsPoint(point)) continue;
       result = std::min(result, waterMover && IsWater(*shape) ? 0.8f : shape->GetTerrainValue(object));
     }
@@ -290,8 +314,10 @@ struct GridScene {
   }
 };
 
+// Boxes lie within ±`spread`, areas within ±`areaSpread` (±`spread` when 0).
 inline GridScene BuildSeededGridScene(RouterScene& scene, uint32_t seed, int boxCount, int areaCount, float spread,
-                                      float groundZ) {
+                                      float groundZ, float areaSpread = 0.0f) {
+  if (areaSpread <= 0.0f) areaSpread = spread;
   std::mt19937 random(seed);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   auto range = [&](float a, float b) { return a + (b - a) * unit(random); };
@@ -345,7 +371,7 @@ inline GridScene BuildSeededGridScene(RouterScene& scene, uint32_t seed, int box
     const int32_t id = 100001 + j;
     const bool tiny = chance(0.15f);
     const float radius = tiny ? range(3.0f, 25.0f) : range(40.0f, 900.0f);
-    const eng::Vec3 centre{range(-spread, spread), range(-spread, spread), 0.0f};
+    const eng::Vec3 centre{range(-areaSpread, areaSpread), range(-areaSpread, areaSpread), 0.0f};
     const int n = 3 + static_cast<int>(random() % 6);
     std::vector<float> angles;
     for (int k = 0; k < n; ++k) angles.push_back(range(0.0f, 2.0f * eng::kPi));
