@@ -143,9 +143,16 @@ class GridOracle {
     const RouterWorld& world = GetRouterWorld();
     const int c0 = CollisionGrid::GetColumn(min.x), r0 = CollisionGrid::GetRow(min.y);
     const int c1 = CollisionGrid::GetColumn(max.x), r1 = CollisionGrid::GetRow(max.y);
+    // Only the cells both the query's and the shape's rectangles hold can list the shape.
     auto inCells = [&](ECollisionObject& shape) {
-      for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c)
+      const int sc0 = std::max(c0, CollisionGrid::GetColumn(shape.GetBoundsMin().x));
+      const int sc1 = std::min(c1, CollisionGrid::GetColumn(shape.GetBoundsMax().x));
+      const int sr0 = std::max(r0, CollisionGrid::GetRow(shape.GetBoundsMin().y));
+      const int sr1 = std::min(r1, CollisionGrid::GetRow(shape.GetBoundsMax().y));
+      if (sc0 > sc1 || sr0 > sr1) return false;
+      if (shape.GetKind() != ECollisionObject::kArea || editor) return true;
+      for (int r = sr0; r <= sr1; ++r)
+        for (int c = sc0; c <= sc1; ++c)
           if (InCell(shape, c, r, editor)) return true;
       return false;
     };
