@@ -411,27 +411,21 @@ void CollisionGrid::CollectInBox(const eng::Vec3& min, const eng::Vec3& max, Col
 void CollisionGrid::WalkCells(int32_t c0, int32_t r0, int32_t c1, int32_t r1, std::vector<int32_t>& cellsOut) {
   const int32_t dc = std::abs(c1 - c0), dr = std::abs(r1 - r0);
   const int32_t sc = c1 >= c0 ? 1 : -1, sr = r1 >= r0 ? 1 : -1;
+  // One cell per step along the longer axis; the error term decides when the shorter steps.
+  const bool byColumns = dc >= dr;
+  const int32_t longer = byColumns ? dc : dr, shorter = byColumns ? dr : dc;
+  const int32_t stepAlong = byColumns ? sc : sr, stepAcross = byColumns ? sr : sc;
   int32_t c = c0, r = r0, error = 0;
-  if (dc >= dr) {
-    for (int32_t i = 0; i <= dc; ++i) {
-      cellsOut.push_back(c + r * kWidth);
-      error += 2 * dr;
-      if (error > dc) {
-        r += sr;
-        error -= 2 * dc;
-      }
-      c += sc;
+  int32_t& along = byColumns ? c : r;
+  int32_t& across = byColumns ? r : c;
+  for (int32_t i = 0; i <= longer; ++i) {
+    cellsOut.push_back(c + r * kWidth);
+    error += 2 * shorter;
+    if (error > longer) {
+      across += stepAcross;
+      error -= 2 * longer;
     }
-  } else {
-    for (int32_t i = 0; i <= dr; ++i) {
-      cellsOut.push_back(c + r * kWidth);
-      error += 2 * dc;
-      if (error > dr) {
-        c += sc;
-        error -= 2 * dr;
-      }
-      r += sr;
-    }
+    along += stepAlong;
   }
 }
 
