@@ -130,6 +130,8 @@ struct AppHooks {
     // The fire objects by the frame's time while no game session runs the fire turn (fire ticks
     // outside the editor, heat links in it).
     void (*updateFires)() = nullptr;
+    // The scripted camera moves and flights, every frame the world is shown outside the editor.
+    void (*updateCameraMoves)() = nullptr;
   } scene;
 
   // The base terrain of the loaded map, kept by the application until the scene owns it.

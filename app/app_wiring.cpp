@@ -442,6 +442,10 @@ void SceneUpdateFires() {
   if (EScene* scene = EScene::Get()) gFireDriver.Update(*scene, gSceneApplication.GetFrameTime());
 }
 
+void SceneUpdateCameraMoves() {
+  if (EScene* scene = EScene::Get()) scene->UpdateCameraMoves();
+}
+
 // The terrain classes are read right after the scene is made, and again after a switch of
 // modification.
 void TerrainClassesCreate() {
@@ -597,6 +601,7 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.scene.update = &SceneUpdate;
   hooks.scene.advanceClock = &SceneAdvanceClock;
   hooks.scene.updateFires = &SceneUpdateFires;
+  hooks.scene.updateCameraMoves = &SceneUpdateCameraMoves;
 
   hooks.entities.createGameEntity = &BaseGameEntity_cl::Create;
   hooks.entities.createEmitter = &Emitter_cl::Create;

@@ -17,3 +17,9 @@ int32_t EMission::OnActionAbort(const char* className, EActionInfo* info) {
   (void)info;
   return 0;
 }
+
+void EMission::OnCameraMoveFinished() {}
+
+void EMission::OnCameraUpdate(ESceneCamera* camera) { (void)camera; }
+
+bool EMission::LooksAlongCameraPath() { return false; }

@@ -3,8 +3,9 @@
 // its script needs, and every other hook keeps the base answer, with which the game behaves as
 // if there were no mission script at all.
 //
-// This is the least of the class: the action hooks that the action list asks. The mission
-// framework completes it (counters, timers, objectives, the other hooks) in this file.
+// This is the least of the class: the action hooks that the action list asks and the camera
+// hooks of the scene's camera moves. The mission framework completes it (counters, timers,
+// objectives, the other hooks) in this file.
 //
 // The running mission is the game session's current one (SceneGameSession::GetMission); callers
 // skip the call when there is none. Main thread only.
@@ -15,6 +16,7 @@
 class Actor;
 class EGenericObject;
 struct EActionInfo;
+class ESceneCamera;
 
 class EMission {
  public:
@@ -48,4 +50,12 @@ class EMission {
     (void)name;
     (void)amount;
   }
+
+  // Camera hooks of the scene's camera moves and flights. A queued move or a flight has ended.
+  virtual void OnCameraMoveFinished();
+  // Every frame of a flight, after the scene placed the camera; a mission may offset it (a shake).
+  virtual void OnCameraUpdate(ESceneCamera* camera);
+  // Every frame of a flight: true turns the camera by the camera points' own angles, false (the
+  // base answer) lets it look at the flight's target curve.
+  virtual bool LooksAlongCameraPath();
 };

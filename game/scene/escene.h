@@ -20,6 +20,7 @@
 #include "engine/math.h"
 #include "game/objects/actor.h"
 #include "game/objects/material.h"
+#include "game/routefinder/router_path.h"
 #include "game/scene/actor_list.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_annotations.h"
@@ -311,6 +312,27 @@ class EScene : public ESerializable {
   void UpdateGroundSpots();
   // The group of that number; a missing one is filed as a copy of `initial`.
   TrafficLightGroup* GetTrafficLightGroup(int32_t number, const TrafficLightGroup& initial);
+  // --- Camera moves and flights (game/scene/escene_camera_moves.cpp) ---
+  static constexpr float kFlightHandleLimit = 4000.0f;
+  static constexpr int kLastFlightPoint = 999;
+  // Queues a move of the scene camera to the position and Euler angles (degrees) over the
+  // duration in seconds; in a game session the game camera's placement for them is the target.
+  // Smooth stop and smooth start each spend min(0.8 / duration, 0.5) of the move easing.
+  void AddCameraMove(const eng::Vec4& position, const eng::Vec4& angles, float duration, bool smoothStop,
+                     bool smoothStart);
+  // Queues a move to the named camera point ("%s not found!" when there is none); the eases are
+  // min(1 / duration, 0.5). The queue plays a copy of its own: the map's point keeps its values.
+  void PlayCameraPoint(const BLString& name, float duration, bool smoothStop, bool smoothStart);
+  // Empties the queue; a move that is half done stops where it is.
+  void ClearCameraMoves();
+  // Flies the camera from where it is along a smooth curve through the camera points named
+  // "<base>0", "<base>1", ... (or from "<base>1" when "<base>0" is missing, or the point "<base>"
+  // alone), at a speed in units per second that grows from the start speed by 100 per second.
+  void StartCameraFlight(const char* baseName, float speed, float startSpeed);
+  // Plays the flight, or the queue when no flight runs, for one frame.
+  void UpdateCameraMoves();
+  bool IsCameraFlightRunning() const { return mFlightTargetPath.GetNodeCount() > 0; }
+
   // --- Frame update ---
   // The scene's step of the frame. For now it advances the weather and the ground spots; the
   // rest of the frame update joins it here. While a game session runs (and is not paused) it
@@ -491,6 +513,28 @@ class EScene : public ESerializable {
   BLString mAmbientGradient{"default.tga"};
   BLString mSunGradient;
   BLString mTerrainTextureFile;
+  // Camera moves: the queue (it owns its records), the move playing (its first entry, or null)
+  // and that move's easing, start pose and elapsed time.
+  CameraPoint* mActiveCameraMove = nullptr;
+  BLList<CameraPoint*> mCameraMoves;
+  float mMoveEaseIn = 0.0f;
+  float mMoveEaseOut = 0.0f;
+  float mMoveAccel = 0.0f;   // k1
+  float mMoveDecel = 0.0f;   // k2
+  float mMoveCruise = 0.0f;  // the linear phase's factor
+  eng::Vec4 mMoveStartPos{0.0f, 0.0f, 0.0f, 1.0f};
+  eng::Vec4 mMoveStartAngles{0.0f, 0.0f, 0.0f, 1.0f};
+  float mMoveTime = 0.0f;
+  // Camera flight: the camera's path and the path of the point it looks at, the distances
+  // travelled along them, the ratio of their lengths and the current and target speeds.
+  ERouterPath mFlightPath{ERouterPath::kCurve};
+  ERouterPath mFlightTargetPath{ERouterPath::kCurve};
+  float mFlightHandleLimit = kFlightHandleLimit;
+  float mFlightDistance = 0.0f;
+  float mFlightTargetDistance = 0.0f;
+  float mFlightRatio = 0.0f;
+  float mFlightSpeed = 0.0f;
+  float mFlightTargetSpeed = 0.0f;
 
  private:
   Actor* CreateAndAdd(uint32_t kind, bool highRange);
@@ -513,6 +557,9 @@ class EScene : public ESerializable {
   static Actor* FindByName(const ActorRegistry& registry, const char* name);
   static int32_t IdIn(const ActorRegistry& registry, const Actor* actor);
   Actor* FindPathWide(const char16_t* name) const;
+  // Camera moves: the flight's frame and the queue's frame of UpdateCameraMoves.
+  void UpdateCameraFlight();
+  void UpdateCameraMoveQueue();
   // The registry of a kind other than the vehicle's two and the game objects', or null.
   ActorRegistry* KindRegistry(uint32_t kind);
 };

@@ -84,6 +84,7 @@ void EScene::ClearAnnotations() {
   DeleteAll(mEntryExitPoints);
   DeleteAll(mMessageLists);
   mDefaultMessageList = "Default";
+  ClearCameraMoves();
   DeleteAll(mCameraPoints);
   DeleteAll(mVoiceLocations);
 }

@@ -23,6 +23,7 @@ class EMission;
 namespace eng {
 class Entity;
 }
+class ESceneCamera;
 
 // The running game session, as the scene sees it.
 class SceneGameSession {
@@ -60,6 +61,22 @@ class SceneGameSession {
   virtual EMission* GetMission() const { return nullptr; }
   // The session's tick runs the fire turn itself; until then the scene's frame runs fire ticks.
   virtual bool RunsFireTurn() const { return false; }
+
+  // --- Camera moves and flights ---
+  // The factor by which the game runs faster (1, 2 or 3; 0.001 while paused): queued camera
+  // moves scale their frame time by it.
+  virtual float GetGameSpeedFactor() const { return 1.0f; }
+  // The game camera's placement for a camera at `position` with the Euler angles (degrees): the
+  // position and angles it would take there. A negative distance takes the distance to the
+  // ground along the view within the zoom limits; `clamp` keeps the look-at point inside the map
+  // boundary. Without a session the given values are answered unchanged.
+  virtual void ComputeCameraPosition(const eng::Vec4& position, const eng::Vec4& angles, eng::Vec4& outPosition,
+                                     eng::Vec4& outAngles, float distance, bool clamp) const {
+    (void)distance;
+    (void)clamp;
+    outPosition = position;
+    outAngles = angles;
+  }
 };
 
 // The in-game HUD: the command panel and the unit information bar.
@@ -358,6 +375,15 @@ class SceneMission {
     (void)owner;
     return true;
   }
+
+  // --- Camera moves and flights (the mission's hooks of the same names) ---
+  // A queued camera move or a camera flight has ended.
+  virtual void OnCameraMoveFinished() {}
+  // Every frame of a camera flight, after the scene placed the camera; the mission may offset it.
+  virtual void OnCameraUpdate(ESceneCamera& camera) { (void)camera; }
+  // Every frame of a camera flight: true turns the camera by the camera points' own angles,
+  // false (the default) lets it look at the flight's target curve.
+  virtual bool LooksAlongCameraPath() { return false; }
 };
 
 // Installing (null restores the do-nothing default) and reaching the current objects.

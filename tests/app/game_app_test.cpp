@@ -120,6 +120,7 @@ void InstallRecorders() {
   RECORD(scene.makeCameraActive);
   RECORD(scene.applyDetailLevel);
   RECORD(scene.updateRouteFinder);
+  RECORD(scene.updateCameraMoves);
   hooks.game.exists = [] { return gGameExists; };
   hooks.game.update = [] {
     Record("game.update");
@@ -423,7 +424,7 @@ TEST_F(GameAppTest, GameStepFollowsTheFrontEnd) {
   gCalls.clear();
   EXPECT_TRUE(app.UpdateGame());
   EXPECT_EQ(gCalls, (std::vector<std::string>{
-                        "toolkit.preUpdate", "game.update", "scene.uploadLoadedTiles",
+                        "toolkit.preUpdate", "game.update", "scene.updateCameraMoves", "scene.uploadLoadedTiles",
                         "scene.uploadLoadedTiles", "scene.update", "scene.uploadLoadedTiles",
                         "scene.updateEditorDisplay", "scene.updateEffects",
                         "scene.updateRouteFinder", "toolkit.update", "scene.uploadLoadedTiles"}));
@@ -451,6 +452,14 @@ TEST_F(GameAppTest, GameStepFollowsTheFrontEnd) {
   EXPECT_EQ(Count(gCalls, "game.update"), 1);
   EXPECT_FALSE(app.IsWorldActive());
   gVideoAsleep = true;
+
+  // A map shown without a session: the scripted camera moves still play.
+  gGameExists = false;
+  gCalls.clear();
+  app.UpdateGame();
+  EXPECT_EQ(Count(gCalls, "scene.updateCameraMoves"), 1);
+  EXPECT_EQ(Count(gCalls, "scene.update"), 0);
+  gGameExists = true;
   app.UpdateGame();
   EXPECT_TRUE(app.IsWorldActive());
   EXPECT_TRUE(app.IsRenderSkipped());
@@ -468,6 +477,7 @@ TEST_F(GameAppTest, EditorStepUpdatesTheSceneWithoutTouchingTheWorldFlag) {
   EXPECT_EQ(Count(gCalls, "editor.update"), 1);
   EXPECT_EQ(Count(gCalls, "scene.update"), 1);
   EXPECT_EQ(Count(gCalls, "scene.updateRouteFinder"), 1);
+  EXPECT_EQ(Count(gCalls, "scene.updateCameraMoves"), 0);  // no scripted camera in the editor
   EXPECT_TRUE(Filter(gCalls, {"game."}).empty());
   EXPECT_TRUE(app.IsWorldActive());
   EXPECT_FALSE(app.IsRenderSkipped());
