@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -118,5 +119,18 @@ class WindowTest : public ::testing::Test {
   int mWidth = 0;
   int mHeight = 0;
 };
+
+// Share of the pixels (every second one in both directions) that differ between two pictures
+// of one size by more than `limit` in some channel.
+inline double ChangedShare(const eng::Image& a, const eng::Image& b, int limit) {
+  int changed = 0, total = 0;
+  for (int y = 0; y < a.GetHeight(); y += 2)
+    for (int x = 0; x < a.GetWidth(); x += 2) {
+      const eng::Color p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+      changed += (std::abs(p.r - q.r) > limit || std::abs(p.g - q.g) > limit || std::abs(p.b - q.b) > limit) ? 1 : 0;
+      ++total;
+    }
+  return total > 0 ? static_cast<double>(changed) / total : 0.0;
+}
 
 }  // namespace testsupport

@@ -26,6 +26,8 @@
 
 namespace {
 
+using testsupport::ChangedShare;
+
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
@@ -54,18 +56,6 @@ double MeanLevel(const eng::Image& image) {
       sum += (c.r + c.g + c.b) / 3.0;
     }
   return sum / ((image.GetHeight() / 4) * (image.GetWidth() / 4));
-}
-
-// Share of pixels that differ by more than `limit` in some channel.
-double ChangedShare(const eng::Image& a, const eng::Image& b, int limit) {
-  int changed = 0, total = 0;
-  for (int y = 0; y < a.GetHeight(); y += 2)
-    for (int x = 0; x < a.GetWidth(); x += 2) {
-      const eng::Color p = a.GetPixel(x, y), q = b.GetPixel(x, y);
-      changed += (std::abs(p.r - q.r) > limit || std::abs(p.g - q.g) > limit || std::abs(p.b - q.b) > limit) ? 1 : 0;
-      ++total;
-    }
-  return static_cast<double>(changed) / total;
 }
 
 class WeatherRender : public testsupport::WindowTest {
