@@ -12,17 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/scene_application.h"
-#include "baselib/devices.h"
-#include "baselib/fsnative.h"
 #include "engine/render/image.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
-#include "game/scene/terrain_host.h"
-#include "physics/physics_manager.h"
 #include "tests/game/scene/sample_ground.h"
-#include "tests/support/window_test.h"
 
 namespace {
 
@@ -51,21 +45,12 @@ const FlightPoint kPoints[] = {
 
 eng::Vec3 V3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
 
-class CameraFlightRender : public testsupport::WindowTest {
+class CameraFlightRender : public scenetest::SampleGroundWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
-    UseWindow(kWidth, kHeight);
-    start_shadowdetail.SetInt(2);
-    ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    ASSERT_NO_FATAL_FAILURE(OpenGround(kWidth, kHeight));
     SetSceneApplication(&frames);
-    physics = std::make_unique<PhysicsManager>(nullptr);
-    host = std::make_unique<TerrainHost>(&app.GetCallbacks().OnRenderHook, true, physics.get());
-    ASSERT_NO_FATAL_FAILURE(scenetest::LoadSampleGround(*host));
-    const float position[4] = {0, 0, 0, 1};
-    const float direction[4] = {-0.5f, 0.4f, -0.75f, 1};
-    setup->GetTimeOfDay()->SetSunState(0.5f, position, direction, 0, 0, 0);
-    setup->GetRendererNode()->SetSkyColor({120, 160, 215, 255});
+    LightGround();
     // The scene camera drives the application's main camera, as the program's wiring has it.
     ESceneCamera::SetEngineCamera(&app.GetMainCamera());
     scene = std::make_unique<EScene>(false);
@@ -76,22 +61,8 @@ class CameraFlightRender : public testsupport::WindowTest {
     if (scene) scene->mCamera->SetActive(false);
     scene.reset();
     ESceneCamera::SetEngineCamera(nullptr);
-    host.reset();
-    physics.reset();
     SetSceneApplication(nullptr);
-    CloseWindow();
-  }
-
-  // A few frames of the ground at the camera's present place (the tiles stream in), the last one
-  // read back.
-  eng::Image Picture() {
-    eng::Image image;
-    for (int i = 0; i < 3; ++i) {
-      host->Update(&app.GetMainContext());
-      host->FinishFrame();
-      image = Frame();
-    }
-    return image;
+    CloseGround();
   }
 
   // Where the view along `forward` from `eye` meets the ground; false when it does not.
@@ -103,9 +74,6 @@ class CameraFlightRender : public testsupport::WindowTest {
   }
 
   SteadyFrames frames;
-  FSDeviceLocal local;  // the sample map's files by their native names
-  std::unique_ptr<PhysicsManager> physics;
-  std::unique_ptr<TerrainHost> host;
   std::unique_ptr<EScene> scene;
 };
 
@@ -147,7 +115,7 @@ TEST_F(CameraFlightRender, TheViewFollowsTheCurveThroughFourCameraPoints) {
       ++steps;
     }
     ASSERT_TRUE(scene->IsCameraFlightRunning());
-    const eng::Image picture = Picture();
+    const eng::Image picture = GroundPicture();
     const std::string name = "camera_flight_" + std::to_string(i + 1) + ".png";
     EXPECT_TRUE(picture.SavePng(std::string(ZUN_TEST_OUTPUT) + "/" + name));
 

@@ -10,15 +10,10 @@
 #include <vector>
 
 #include "app/scene_application.h"
-#include "baselib/devices.h"
-#include "baselib/fsnative.h"
 #include "engine/render/image.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_lighting.h"
-#include "game/scene/terrain_host.h"
-#include "physics/physics_manager.h"
 #include "tests/game/scene/sample_ground.h"
-#include "tests/support/window_test.h"
 
 namespace {
 
@@ -44,18 +39,12 @@ Light Measure(const eng::Image& image) {
   return Light{(r + g + b) / (3.0 * n), r / (g + 1.0)};
 }
 
-class TimeOfDayRender : public testsupport::WindowTest {
+class TimeOfDayRender : public scenetest::SampleGroundWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
-    UseWindow(kWidth, kHeight);
-    start_shadowdetail.SetInt(2);
-    ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    ASSERT_NO_FATAL_FAILURE(OpenGround(kWidth, kHeight));
     SetSceneApplication(&application);
     ESceneLighting::SetSunHandler(&AppApplySunState);
-    physics = std::make_unique<PhysicsManager>(nullptr);
-    host = std::make_unique<TerrainHost>(&app.GetCallbacks().OnRenderHook, true, physics.get());
-    ASSERT_NO_FATAL_FAILURE(scenetest::LoadSampleGround(*host));
     application.SetGround(host.get());
     scene = std::make_unique<EScene>(false);
     const eng::Vec3 eye{-2600.0f, -3400.0f, 2400.0f};
@@ -65,31 +54,21 @@ class TimeOfDayRender : public testsupport::WindowTest {
   void TearDown() override {
     scene.reset();
     application.SetGround(nullptr);
-    host.reset();
-    physics.reset();
     ESceneLighting::SetSunHandler(nullptr);
     SetSceneApplication(nullptr);
-    CloseWindow();
+    CloseGround();
   }
 
   // The clock set through the scene, a few frames drawn, the last one's picture saved.
   eng::Image At(int hour, const char* name) {
     scene->SetTimeOfDay(hour, 0, 0);
-    eng::Image image;
-    for (int i = 0; i < 3; ++i) {
-      host->Update(&app.GetMainContext());
-      host->FinishFrame();
-      image = Frame();
-    }
+    const eng::Image image = GroundPicture();
     const std::string path = std::string(ZUN_TEST_OUTPUT) + "/" + name;
     EXPECT_TRUE(image.SavePng(path)) << path;
     return image;
   }
 
   AppSceneApplication application;
-  FSDeviceLocal local;  // the sample map's files by their native names
-  std::unique_ptr<PhysicsManager> physics;
-  std::unique_ptr<TerrainHost> host;
   std::unique_ptr<EScene> scene;
 };
 

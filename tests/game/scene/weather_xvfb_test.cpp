@@ -12,17 +12,12 @@
 #include <vector>
 
 #include "app/scene_application.h"
-#include "baselib/devices.h"
-#include "baselib/fsnative.h"
 #include "baselib/rand15.h"
 #include "engine/render/image.h"
 #include "game/scene/escene.h"
 #include "game/scene/physics_ray_caster.h"
-#include "game/scene/terrain_host.h"
 #include "game/scene/weather_render.h"
-#include "physics/physics_manager.h"
 #include "tests/game/scene/sample_ground.h"
-#include "tests/support/window_test.h"
 
 namespace {
 
@@ -58,28 +53,19 @@ double MeanLevel(const eng::Image& image) {
   return sum / ((image.GetHeight() / 4) * (image.GetWidth() / 4));
 }
 
-class WeatherRender : public testsupport::WindowTest {
+class WeatherRender : public scenetest::SampleGroundWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
-    UseWindow(kWidth, kHeight);
-    start_shadowdetail.SetInt(2);
-    ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    ASSERT_NO_FATAL_FAILURE(OpenGround(kWidth, kHeight));
     BLSeedRand15(5);
     SetSceneApplication(&frames);
-    physics = std::make_unique<PhysicsManager>(nullptr);
-    host = std::make_unique<TerrainHost>(&app.GetCallbacks().OnRenderHook, true, physics.get());
-    ASSERT_NO_FATAL_FAILURE(scenetest::LoadSampleGround(*host));
     scene = std::make_unique<EScene>(false);
     caster = std::make_unique<PhysicsGridRayCaster>(physics.get());
     scene->mGrid.SetRayCaster(caster.get());
     // The pass joins the renderer as the application's wiring adds it.
     pass = setup->GetRendererNode()->Add(std::make_unique<EWeatherComponent>(std::array<const EWeatherMeshEffect*, 5>{
         scene->mRain.get(), scene->mHail.get(), scene->mMeteor.get(), scene->mSnow.get(), scene->mStorm.get()}));
-    const float position[4] = {0, 0, 0, 1};
-    const float direction[4] = {-0.5f, 0.4f, -0.75f, 1};
-    setup->GetTimeOfDay()->SetSunState(0.5f, position, direction, 0, 0, 0);
-    setup->GetRendererNode()->SetSkyColor({120, 160, 215, 255});
+    LightGround();
     const eng::Vec3 eye{-2600.0f, -3400.0f, 2400.0f};
     app.GetMainCamera().Set(eng::LookAtRotation(eng::Vec3{300.0f, 600.0f, -700.0f} - eye), eye);
   }
@@ -89,10 +75,8 @@ class WeatherRender : public testsupport::WindowTest {
       setup->GetRendererNode()->RemoveComponent(pass);
     scene.reset();
     caster.reset();
-    host.reset();
-    physics.reset();
     SetSceneApplication(nullptr);
-    CloseWindow();
+    CloseGround();
   }
 
   // `steps` frames of the scene's update, then the picture of the last.
@@ -101,9 +85,7 @@ class WeatherRender : public testsupport::WindowTest {
     for (int i = 0; i < steps; ++i) {
       frames.now += 33;
       scene->Update();
-      host->Update(&app.GetMainContext());
-      host->FinishFrame();
-      image = Frame();
+      image = GroundFrame();
     }
     return image;
   }
@@ -114,9 +96,6 @@ class WeatherRender : public testsupport::WindowTest {
   }
 
   SteadyFrames frames;
-  FSDeviceLocal local;
-  std::unique_ptr<PhysicsManager> physics;
-  std::unique_ptr<TerrainHost> host;
   std::unique_ptr<EScene> scene;
   std::unique_ptr<PhysicsGridRayCaster> caster;
   EWeatherComponent* pass = nullptr;
