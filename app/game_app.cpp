@@ -265,8 +265,8 @@ bool GameApp::UpdateGame() {
     // the frames while the world is shown (no menu, no loading screen).
     if (!game && !frontEndUp) CallHook(hooks.scene.advanceClock);
     if (!game && !frontEndUp) CallHook(hooks.scene.updateFires);
-    // The scripted camera moves and flights play while the world is shown, never in the editor
-    // (the game session takes this call into its own frame update when it exists).
+    // The scripted camera moves and flights play while the world is shown, never in the editor,
+    // until the game session plays them from its own frame update.
     if (!editor && !frontEndUp) CallHook(hooks.scene.updateCameraMoves);
     CallHook(hooks.scene.uploadLoadedTiles);
     if (playing || editor) {
