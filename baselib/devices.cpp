@@ -29,6 +29,10 @@ namespace {
 // The handle a local open stores in the BLFile.
 struct LocalHandle {
   int fd = -1;
+  // A file opened for reading: its size when it was opened and the read pointer, so that a
+  // read that reaches that size stops without asking once more only to be told it ended.
+  off_t end = -1;
+  off_t at = 0;
   std::string temp;    // for a replacing write: the temporary file written
   std::string target;  // and the file it replaces on close
 };
@@ -58,6 +62,21 @@ int OpenRegular(const std::string& path, off_t* size = nullptr) {
     return -1;
   }
   if (size != nullptr) *size = st.st_size;
+  return fd;
+}
+
+// Opens an existing regular file for reading by its game path. The path as written is tried
+// first, and only when that names no regular file is it resolved (the case-insensitive lookup,
+// which costs a system call per part of the path); the file found is the one the resolved
+// path names either way, since the resolution keeps a path that exists as it is.
+int OpenForReading(const char16_t* path, off_t* size = nullptr) {
+  std::string native = FSNativeFromWide(path);
+  std::replace(native.begin(), native.end(), '\\', '/');
+  int fd = native.empty() ? -1 : OpenRegular(native, size);
+  if (fd < 0) {
+    const std::string resolved = Resolved(path);
+    if (resolved != native) fd = OpenRegular(resolved, size);
+  }
   return fd;
 }
 
@@ -255,7 +274,7 @@ FSDeviceLocal::~FSDeviceLocal() {
 }
 
 bool FSDeviceLocal::Exists(const char16_t* path) {
-  const int fd = OpenRegular(Resolved(path));
+  const int fd = OpenForReading(path);
   if (fd < 0) return false;
   close(fd);
   return true;
@@ -278,16 +297,19 @@ bool FSDeviceLocal::Open(BLFile* file, const char16_t* path, int mode, uint32_t&
       tPendingRead.Drop();
     } else {
       tPendingRead.Drop();
-      handle->fd = OpenRegular(Resolved(path), &bytes);
+      handle->fd = OpenForReading(path, &bytes);
       if (handle->fd >= 0 && bytes <= INT_MAX) headered = ReadHeader(handle->fd, flags, storedSize);
     }
+    handle->end = bytes;
+    handle->at = headered ? kBLFileHeaderSize : 0;
     if (handle->fd < 0 || bytes > INT_MAX) {
       if (handle->fd >= 0) close(handle->fd);
       delete handle;
       file->mError = true;
       return false;
     }
-    posix_fadvise(handle->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Read-ahead advice only pays for a file longer than one read.
+    if (bytes > kBLFileChunkSize) posix_fadvise(handle->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     const int fileSize = static_cast<int>(bytes);
     int size = fileSize;
     bool plausible = true;
@@ -409,12 +431,22 @@ int FSDeviceLocal::Read(BLFile* file, void* buffer, int count) {
     return 0;
   }
   if (count <= 0) return 0;
-  const int n = ReadFull(handle->fd, buffer, count);
-  if (n < 0) {
-    file->mError = true;
-    return 0;
+  auto* bytes = static_cast<char*>(buffer);
+  int done = 0;
+  while (done < count) {
+    const ssize_t n = read(handle->fd, bytes + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (done > 0) break;
+      file->mError = true;
+      return 0;
+    }
+    if (n == 0) break;
+    done += static_cast<int>(n);
+    handle->at += n;
+    if (handle->end >= 0 && handle->at >= handle->end) break;  // the end the file had when opened
   }
-  return n;
+  return done;
 }
 
 int FSDeviceLocal::Write(BLFile* file, const void* buffer, int count) {
@@ -443,6 +475,7 @@ int FSDeviceLocal::Seek(BLFile* file, int offset, int origin) {
     default: return -1;
   }
   const off_t result = lseek(handle->fd, offset, whence);
+  if (result >= 0) handle->at = result;
   if (result < 0 || result > INT_MAX) return -1;
   return static_cast<int>(result);
 }
@@ -457,7 +490,7 @@ uint32_t FSDeviceLocal::AdjustFlags(const char16_t* path, int mode, uint32_t fla
   tPendingRead.Drop();
   if (mode != BLFM_READ) return flags;
   off_t bytes = 0;
-  const int fd = OpenRegular(Resolved(path), &bytes);
+  const int fd = OpenForReading(path, &bytes);
   if (fd < 0) return 0;
   PendingRead& pending = tPendingRead;
   pending.headered = ReadHeader(fd, pending.flags, pending.storedSize);

@@ -2,8 +2,8 @@
 // free lists by size class (8-byte steps); larger requests go to the engine heap. The caller
 // gives the size both when it allocates and when it frees, so blocks carry no header.
 //
-// Safe to call from several threads: the network and audio threads allocate too, so the free
-// lists are guarded by a lock.
+// Safe to call from several threads (the network and audio threads allocate too): each thread
+// has lists of its own, used without a lock, and hands back blocks to shared ones (see .cpp).
 #pragma once
 
 // Largest request served from the free lists; anything bigger goes straight to the engine heap.
@@ -16,6 +16,6 @@ void* BLSmallAlloc(int size);
 // Returns a block to its free list (or to the engine heap above 256 bytes). `size` must be the
 // size given to BLSmallAlloc; a size <= 0 does nothing.
 void BLSmallFree(void* block, int size);
-// Empties the free lists and marks them initialised. Called by the first allocation; blocks
-// still on the lists at a later call are abandoned, not freed.
+// Empties the calling thread's free lists and the shared ones. Blocks still on them are
+// abandoned, not freed.
 void BLSmallAllocInit();

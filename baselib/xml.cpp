@@ -2,6 +2,8 @@
 // files through the virtual file system.
 #include "baselib/xml.h"
 
+#include <sys/mman.h>
+
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -141,15 +143,46 @@ void BLXmlBase::operator delete(void* /*block*/, BLXmlArena& /*arena*/) noexcept
 
 // ---- arena ------------------------------------------------------------------------------------
 
+namespace {
+
+// Arena blocks of at least this size are mapped from the system on their own and asked for
+// huge pages: a large document then touches its memory in a few page faults instead of one per
+// 4 KiB page, which is most of the cost of filling fresh memory. The size is a multiple of the
+// huge page size.
+constexpr std::size_t kMappedBlock = std::size_t{2} << 20;
+
+void* MapBlock(std::size_t size) noexcept {
+  // Mapped with room to align the start to a huge page; the rest is given back.
+  const std::size_t room = size + kMappedBlock;
+  void* mapped = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + kMappedBlock - 1) & ~(static_cast<uintptr_t>(kMappedBlock) - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  const uintptr_t end = start + room;
+  if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+}  // namespace
+
 void* BLXmlArena::Allocate(std::size_t bytes) noexcept {
   bytes = (bytes + 7) & ~static_cast<std::size_t>(7);
   if (mCursor == nullptr || static_cast<std::size_t>(mEnd - mCursor) < bytes) {
-    // Blocks grow with the arena (64 KiB up to 4 MiB) so that a large document takes few of
+    // Blocks grow with the arena (64 KiB up to 8 MiB) so that a large document takes few of
     // them and a small one wastes little; a request larger than that gets a block of its own.
+    // Blocks from 2 MiB on are mapped in whole huge pages.
     constexpr std::size_t kHeader = (sizeof(Block) + 15) & ~static_cast<std::size_t>(15);
-    std::size_t size = mReserved < (64u << 10) ? (64u << 10) : (mReserved < (4u << 20) ? mReserved : (4u << 20));
+    std::size_t size = mReserved < (64u << 10) ? (64u << 10) : (mReserved < (8u << 20) ? mReserved : (8u << 20));
     if (size < bytes + kHeader) size = bytes + kHeader;
-    auto* block = static_cast<Block*>(eng::HeapAlloc(size));
+    Block* block = nullptr;
+    if (size >= kMappedBlock) {
+      size = (size + kMappedBlock - 1) & ~(kMappedBlock - 1);
+      block = static_cast<Block*>(MapBlock(size));
+    } else {
+      block = static_cast<Block*>(eng::HeapAlloc(size));
+    }
     if (block == nullptr) return nullptr;
     block->next = mBlocks;
     block->size = size;
@@ -166,7 +199,11 @@ void* BLXmlArena::Allocate(std::size_t bytes) noexcept {
 void BLXmlArena::Reset() noexcept {
   while (mBlocks != nullptr) {
     Block* next = mBlocks->next;
-    eng::HeapFree(mBlocks);
+    if (mBlocks->size >= kMappedBlock) {
+      munmap(mBlocks, mBlocks->size);
+    } else {
+      eng::HeapFree(mBlocks);
+    }
     mBlocks = next;
   }
   mCursor = nullptr;
@@ -448,23 +485,10 @@ bool BLXmlDocument::LoadFile() {
     SetError(kBLXmlErrorOpeningFile);
     return false;
   }
-  // The bytes go as soon as they are decoded: the text and the tree are all a parse needs.
-  BLXmlString text;
-  DecodeBytes(buffer, static_cast<std::size_t>(size), text);
+  // The tree is read from the bytes (8-bit text) or from their decoded form.
+  const bool loaded = LoadText(buffer, static_cast<std::size_t>(size));
   eng::HeapFree(buffer);
-  if (mArena != nullptr) mArena->Reset();  // cleared above: nothing of the tree is left
-  Parse(text.GetText());
-  return !mError;
-}
-
-bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size) {
-  // Nothing of the tree is left, so the arena starts afresh.
-  Clear();
-  if (mArena != nullptr) mArena->Reset();
-  BLXmlString text;
-  DecodeBytes(data, size, text);
-  Parse(text.GetText());
-  return !mError;
+  return loaded;
 }
 
 bool BLXmlDocument::LoadBytes(const void* data, std::size_t size) {

@@ -13,11 +13,12 @@ inline int BLXmlHexValue(char16_t c) {
 
 // The character reference at p (which stands on the '&'), reading no further than `end` (null:
 // the text ends at its first zero): its code and the position after the ';', or null when there
-// is none.
-inline const char16_t* BLXmlReadCharacterReference(const char16_t* p, const char16_t* end, uint32_t& code) {
-  auto at = [&](const char16_t* q) -> char16_t { return (end != nullptr && q >= end) ? u'\0' : *q; };
+// is none. `Ch` is char16_t for text, or unsigned char for 8-bit text (the grammar is ASCII).
+template <class Ch>
+inline const Ch* BLXmlReadCharacterReference(const Ch* p, const Ch* end, uint32_t& code) {
+  auto at = [&](const Ch* q) -> char16_t { return (end != nullptr && q >= end) ? u'\0' : static_cast<char16_t>(*q); };
   if (at(p) != u'&' || at(p + 1) != u'#' || at(p + 2) != u'x') return nullptr;
-  const char16_t* q = p + 3;
+  const Ch* q = p + 3;
   uint32_t value = 0;
   int digits = 0;
   for (int d = BLXmlHexValue(at(q)); d >= 0 && digits <= 6; d = BLXmlHexValue(at(q))) {

@@ -1,4 +1,12 @@
-// Reading XML: decoding the bytes of a file into UTF-16 text and parsing the text into nodes.
+// Reading XML: parsing text into nodes, from UTF-16 text or straight from the bytes of an 8-bit
+// (Windows-1252) file, and decoding the bytes of a file into UTF-16 text.
+//
+// The parser is written once for both kinds of text (`Ch` is char16_t or unsigned char). An
+// 8-bit text is parsed as it is: every byte below 0x80 is the same ASCII character in both, the
+// markers the parser looks for are ASCII, and no byte from 0x80 on is or folds to an ASCII
+// character, so the bytes compare with the markers directly. A byte is widened to its UTF-16
+// character wherever the character itself matters (letters of names, end-tag names) and where a
+// text is stored in a node. Both kinds give the same tree and the same errors.
 //
 // The parser works on a NUL-terminated text and never looks past the terminator: every
 // look-ahead compares character by character and stops at the first mismatch, and a zero
@@ -16,6 +24,8 @@
 #include "baselib/xml_charref.h"
 #include "engine/heap.h"
 
+const char16_t* NarrowTable();
+
 // Where the platform blocks of one parse end. The end of a block is found by counting the
 // occurrences of "IF>" (ignoring case) after its start: one preceded by a less-than sign opens a
 // level, every other closes one, and the block ends at the occurrence that closes its own level.
@@ -23,12 +33,13 @@
 // and closes, the end of a block starting before occurrence k is the occurrence before the first
 // later point where the balance drops below its value at k, found for every k in one pass. So
 // every block end is answered in logarithmic time however the blocks nest.
+template <class Ch>
 struct BLXmlPlatformBlocks {
   bool built = false;
-  const char16_t* from = nullptr;       // where the listing starts
-  std::vector<const char16_t*> at;      // the occurrences
-  std::vector<const char16_t*> lastLess;  // the last '<' at or after `from` before each, or null
-  std::vector<uint32_t> drop;           // for each k: first j > k with balance(j) < balance(k), or kNone
+  const Ch* from = nullptr;       // where the listing starts
+  std::vector<const Ch*> at;      // the occurrences
+  std::vector<const Ch*> lastLess;  // the last '<' at or after `from` before each, or null
+  std::vector<uint32_t> drop;     // for each k: first j > k with balance(j) < balance(k), or kNone
   static constexpr uint32_t kNone = UINT32_MAX;
 };
 
@@ -47,24 +58,43 @@ struct BLXmlParseState {
     if (document != nullptr) document->SetError(code);
   }
 
+  // The UTF-16 character of a character of the text.
+  static char16_t Wide(char16_t c) { return c; }
+  char16_t Wide(unsigned char c) const { return narrow[c]; }
+
+  // Copies n characters to `to` as UTF-16.
+  static void Copy(char16_t* to, const char16_t* from, std::size_t n) { std::memcpy(to, from, n * sizeof(char16_t)); }
+  void Copy(char16_t* to, const unsigned char* from, std::size_t n) const {
+    for (std::size_t i = 0; i < n; ++i) to[i] = narrow[from[i]];
+  }
+
   // Gives `s` the n characters at `text` (n > 0): a terminated copy in the arena that the
   // string borrows, or without an arena a buffer of the string's own.
-  void Store(BLXmlString& s, const char16_t* text, uint32_t n) {
+  template <class Ch>
+  void Store(BLXmlString& s, const Ch* text, uint32_t n) {
     if (arena != nullptr) {
       if (auto* copy = static_cast<char16_t*>(arena->Allocate((static_cast<std::size_t>(n) + 1) * sizeof(char16_t)))) {
-        std::memcpy(copy, text, static_cast<std::size_t>(n) * sizeof(char16_t));
+        Copy(copy, text, n);
         copy[n] = 0;
         s.Borrow(copy, n);
         return;
       }
     }
-    s.Reserve(n + 2);  // AppendN then copies in place
-    s.AppendN(text, n);
+    if constexpr (sizeof(Ch) == 1) {
+      if (scratch.size() < n) scratch.resize(n);
+      Copy(scratch.data(), text, n);
+      s.Reserve(n + 2);
+      s.AppendN(scratch.data(), n);
+    } else {
+      s.Reserve(n + 2);  // AppendN then copies in place
+      s.AppendN(text, n);
+    }
   }
 
   // Gives `s` a name: names repeat, so each spelling is copied into the arena once per parse
   // and shared by every string that holds it.
-  void StoreName(BLXmlString& s, const char16_t* text, uint32_t n) {
+  template <class Ch>
+  void StoreName(BLXmlString& s, const Ch* text, uint32_t n) {
     if (arena == nullptr || n > kSharedNameLength) {
       Store(s, text, n);
       return;
@@ -73,8 +103,7 @@ struct BLXmlParseState {
     for (uint32_t i = 0; i < n; ++i) h = (h ^ text[i]) * 16777619u;
     if (names.empty()) names.assign(kNameSlots, SharedName{});
     SharedName& slot = names[h & (kNameSlots - 1)];
-    if (slot.text != nullptr && slot.hash == h && slot.length == n &&
-        std::memcmp(slot.text, text, static_cast<std::size_t>(n) * sizeof(char16_t)) == 0) {
+    if (slot.text != nullptr && slot.hash == h && slot.length == n && SameText(slot.text, text, n)) {
       s.Borrow(slot.text, n);
       return;
     }
@@ -82,11 +111,27 @@ struct BLXmlParseState {
     if (s.IsBorrowed()) slot = SharedName{s.GetText(), n, h};  // the newest spelling keeps the slot
   }
 
+  static bool SameText(const char16_t* stored, const char16_t* text, uint32_t n) {
+    return std::memcmp(stored, text, static_cast<std::size_t>(n) * sizeof(char16_t)) == 0;
+  }
+  bool SameText(const char16_t* stored, const unsigned char* text, uint32_t n) const {
+    for (uint32_t i = 0; i < n; ++i) {
+      if (stored[i] != narrow[text[i]]) return false;
+    }
+    return true;
+  }
+
+  BLXmlPlatformBlocks<char16_t>& Blocks(const char16_t*) { return wideBlocks; }
+  BLXmlPlatformBlocks<unsigned char>& Blocks(const unsigned char*) { return narrowBlocks; }
+
   BLXmlDocument* document;  // receives errors; null records nothing
   BLXmlArena* arena = nullptr;  // null: nodes and texts go to the engine heap
+  const char16_t* narrow = NarrowTable();  // the character of every byte of an 8-bit text
+  const bool* nameBytes = nullptr;  // which bytes may stand in a name, set by the reader
   int depth = 0;            // elements open
-  BLMapTree<const char16_t*, const char16_t*> skips;  // start of a block end tag -> after it
-  BLXmlPlatformBlocks blocks;
+  BLMapTree<const void*, const void*> skips;  // start of a block end tag -> after it
+  BLXmlPlatformBlocks<char16_t> wideBlocks;
+  BLXmlPlatformBlocks<unsigned char> narrowBlocks;
 
   // The names copied into the arena by this parse, by hash (a slot holds the newest spelling).
   struct SharedName {
@@ -102,7 +147,8 @@ struct BLXmlParseState {
 
 namespace {
 
-bool IsWhite(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
+template <class Ch>
+bool IsWhite(Ch c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
 
 // Letters are the ASCII letters and the letters of the other scripts: every character from
 // 0x80 on except the Latin-1 punctuation and signs, general and CJK punctuation, surrogates
@@ -133,15 +179,18 @@ bool SameIgnoringCase(char16_t a, char16_t b) {
 
 // Null for a null position or one at the end of the text; otherwise the first position that is
 // not white space (the end of the text after trailing white space).
-const char16_t* SkipWhiteSpace(const char16_t* p) {
+template <class Ch>
+const Ch* SkipWhiteSpace(const Ch* p) {
   if (p == nullptr || *p == 0) return nullptr;
   while (IsWhite(*p)) ++p;
   return p;
 }
 
-// Whether the marker starts at p: the first character compared ignoring case, the rest exactly
-// or ignoring case.
-bool MarkerAt(const char16_t* p, const char16_t* marker, bool ignoreCase) {
+// Whether the marker (ASCII) starts at p: the first character compared ignoring case, the rest
+// exactly or ignoring case. A byte of an 8-bit text compares as its own code: below 0x80 it is
+// its character, from 0x80 on neither it nor its character is or folds to an ASCII one.
+template <class Ch>
+bool MarkerAt(const Ch* p, const char16_t* marker, bool ignoreCase) {
   if (p == nullptr || *p == 0 || !SameIgnoringCase(*p, *marker)) return false;
   for (int i = 1; marker[i] != 0; ++i) {
     if (p[i] == 0) return false;
@@ -150,7 +199,8 @@ bool MarkerAt(const char16_t* p, const char16_t* marker, bool ignoreCase) {
   return true;
 }
 
-void AssignRange(BLXmlParseState& state, BLXmlString& s, const char16_t* begin, const char16_t* end) {
+template <class Ch>
+void AssignRange(BLXmlParseState& state, BLXmlString& s, const Ch* begin, const Ch* end) {
   const auto n = static_cast<uint32_t>(end - begin);
   if (n == 0) {
     s.Release();
@@ -159,14 +209,33 @@ void AssignRange(BLXmlParseState& state, BLXmlString& s, const char16_t* begin, 
   state.Store(s, begin, n);
 }
 
+// Whether the character of every byte of an 8-bit text (and so every ASCII character) may
+// stand in a name.
+const bool* NameBytes() {
+  static const auto table = [] {
+    struct Table {
+      bool b[256];
+    } t{};
+    const char16_t* narrow = NarrowTable();
+    for (int b = 0; b < 256; ++b) t.b[b] = IsNameChar(narrow[b]);
+    return t;
+  }();
+  return table.b;
+}
+
+bool IsNameChar(const bool* nameBytes, unsigned char c) { return nameBytes[c]; }
+bool IsNameChar(const bool* nameBytes, char16_t c) { return c < 0x80 ? nameBytes[c] : IsNameChar(c); }
+
 // Reads a name at p into `name`; the position after it, or null when no name starts there.
-const char16_t* ReadName(BLXmlParseState& state, const char16_t* p, BLXmlString& name) {
-  if (p == nullptr || !IsNameStart(*p)) {
+template <class Ch>
+const Ch* ReadName(BLXmlParseState& state, const Ch* p, BLXmlString& name) {
+  if (p == nullptr || !IsNameStart(state.Wide(*p))) {
     name.Release();
     return nullptr;
   }
-  const char16_t* q = p;
-  while (IsNameChar(*q)) ++q;
+  if (state.nameBytes == nullptr) state.nameBytes = NameBytes();
+  const Ch* q = p + 1;
+  while (IsNameChar(state.nameBytes, *q)) ++q;
   state.StoreName(name, p, static_cast<uint32_t>(q - p));
   return q;
 }
@@ -194,9 +263,10 @@ char16_t* PutCodePoint(char16_t* out, uint32_t code) {
 // Decodes the entity or character reference at the ampersand at p to `out`, which moves past
 // what was written; an ampersand that starts neither stands for itself. Returns the position
 // after what was read. A reference never yields more characters than it is long.
-const char16_t* ReadEntity(const char16_t* p, char16_t*& out) {
+template <class Ch>
+const Ch* ReadEntity(const Ch* p, char16_t*& out) {
   uint32_t code = 0;
-  if (const char16_t* q = BLXmlReadCharacterReference(p, nullptr, code)) {
+  if (const Ch* q = BLXmlReadCharacterReference<Ch>(p, nullptr, code)) {
     out = PutCodePoint(out, code);
     return q;
   }
@@ -210,31 +280,51 @@ const char16_t* ReadEntity(const char16_t* p, char16_t*& out) {
   return p + 1;
 }
 
-// Reads text from p up to the end marker or the end of the text, decoding entities, into `out`.
-// With `condense`, leading white space is skipped, every run of white space between two other
-// characters becomes one blank and trailing white space is dropped. Returns the position of the
-// marker, or of the end of the text.
+// Reads text from p up to the end marker (ASCII) or the end of the text, decoding entities,
+// into `out`. With `condense`, leading white space is skipped, every run of white space between
+// two other characters becomes one blank and trailing white space is dropped. Returns the
+// position of the marker, or of the end of the text.
 //
 // The end is found first: no marker character occurs inside an entity, so the marker ends the
 // text wherever it stands. The decoded text is never longer than the characters it came from,
-// so it is decoded into a scratch buffer of that size and then stored once.
-const char16_t* ReadText(BLXmlParseState& state, const char16_t* p, BLXmlString& out, bool condense,
-                         const char16_t* end, bool ignoreCase) {
-  out.Release();
+// so it is decoded into a scratch buffer of that size and then stored once; a text without
+// entities or white space to condense is stored straight from the input.
+template <class Ch>
+const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool condense, const char16_t* end,
+                   bool ignoreCase) {
+  if (out.HasText()) out.Release();
   if (condense) {
     while (IsWhite(*p)) ++p;
   }
   // The marker's first character in both cases, to test most positions without a lookup.
   const char16_t first = end[0];
-  const char16_t firstOther = BLWideToLower(first) != first ? BLWideToLower(first) : BLWideToUpper(first);
-  const char16_t* stop = p;
+  const char16_t firstOther = (first | 0x20) >= u'a' && (first | 0x20) <= u'z' ? static_cast<char16_t>(first ^ 0x20) : first;
+  const Ch* stop = p;
+  bool plain = true;  // no entity and no white space to condense
   if (end[1] == 0 && first == firstOther) {
-    while (*stop != 0 && *stop != first) ++stop;  // a one-character marker without case
+    // A one-character marker without case.
+    if (condense) {
+      for (; *stop != 0 && *stop != first; ++stop) {
+        if (*stop == u'&' || (IsWhite(*stop) && (*stop != u' ' || IsWhite(stop[1]) || stop[1] == first))) plain = false;
+      }
+    } else {
+      for (; *stop != 0 && *stop != first; ++stop) {
+        if (*stop == u'&') plain = false;
+      }
+    }
   } else {
     while (*stop != 0 && !((*stop == first || *stop == firstOther) && MarkerAt(stop, end, ignoreCase))) ++stop;
+    plain = false;
   }
   const auto room = static_cast<std::size_t>(stop - p);
   if (room == 0) return stop;
+  if (plain) {
+    // Single blanks between words stay as they are; a trailing blank is dropped below.
+    const Ch* last = stop;
+    if (condense && IsWhite(last[-1])) --last;
+    if (last != p) state.Store(out, p, static_cast<uint32_t>(last - p));
+    return stop;
+  }
   if (state.scratch.size() < room) state.scratch.resize(room);
   char16_t* const begin = state.scratch.data();
   char16_t* o = begin;
@@ -253,7 +343,7 @@ const char16_t* ReadText(BLXmlParseState& state, const char16_t* p, BLXmlString&
       p = ReadEntity(p, o);
       continue;
     }
-    const char16_t* run = p;
+    const Ch* run = p;
     if (condense) {
       do {
         ++p;
@@ -263,7 +353,7 @@ const char16_t* ReadText(BLXmlParseState& state, const char16_t* p, BLXmlString&
         ++p;
       } while (p < stop && *p != u'&');
     }
-    std::memcpy(o, run, static_cast<std::size_t>(p - run) * sizeof(char16_t));
+    state.Copy(o, run, static_cast<std::size_t>(p - run));
     o += p - run;
   }
   // Nothing but white space: no text, as when nothing was read.
@@ -272,12 +362,13 @@ const char16_t* ReadText(BLXmlParseState& state, const char16_t* p, BLXmlString&
 }
 
 // Whether the end tag of `name` ("</" name ">", ignoring case) starts at p.
-bool EndTagAt(const char16_t* p, const BLXmlString& name) {
+template <class Ch>
+bool EndTagAt(const BLXmlParseState& state, const Ch* p, const BLXmlString& name) {
   if (p[0] != u'<' || p[1] != u'/') return false;
   const char16_t* n = name.GetText();
   const uint32_t length = name.GetLength();
   for (uint32_t i = 0; i < length; ++i) {
-    if (p[2 + i] == 0 || !SameIgnoringCase(p[2 + i], n[i])) return false;
+    if (p[2 + i] == 0 || !SameIgnoringCase(state.Wide(p[2 + i]), n[i])) return false;
   }
   return p[2 + length] == u'>';
 }
@@ -291,7 +382,8 @@ bool StartsWithAscii(const BLXmlString& s, const char16_t* prefix) {
 }
 
 // Whether the text after an attribute's name is ="WINDOWS (the letters ignoring case).
-bool NamesWindows(const char16_t* p) {
+template <class Ch>
+bool NamesWindows(const Ch* p) {
   return p[0] == u'=' && p[1] == u'"' && MarkerAt(p + 2, u"WINDOWS", true);
 }
 
@@ -299,9 +391,10 @@ bool NamesWindows(const char16_t* p) {
 // (ignoring case) are counted, one preceded by a less-than sign opening a level and every other
 // closing one. On success `tagStart` is the start of the end tag and `after` the position after
 // it.
-bool FindPlatformBlockEnd(const char16_t* start, const char16_t*& tagStart, const char16_t*& after) {
+template <class Ch>
+bool FindPlatformBlockEnd(const Ch* start, const Ch*& tagStart, const Ch*& after) {
   int depth = 1;
-  const char16_t* s = start;
+  const Ch* s = start;
   for (;;) {
     while (*s != 0 && !MarkerAt(s, u"IF>", true)) ++s;
     if (*s == 0) return false;
@@ -309,7 +402,7 @@ bool FindPlatformBlockEnd(const char16_t* start, const char16_t*& tagStart, cons
       ++depth;
     } else if (--depth == 0) {
       tagStart = s;
-      for (const char16_t* b = s; b > start;) {
+      for (const Ch* b = s; b > start;) {
         if (*--b == u'<') {
           tagStart = b;
           break;
@@ -322,29 +415,54 @@ bool FindPlatformBlockEnd(const char16_t* start, const char16_t*& tagStart, cons
   }
 }
 
+// The end of a text; the next greater-than sign at or after p before the end, or the end; the
+// last less-than sign in [from, to), or null.
+const unsigned char* TextEnd(const unsigned char* p) { return p + std::strlen(reinterpret_cast<const char*>(p)); }
+const char16_t* TextEnd(const char16_t* p) { return p + BLWideLength(p); }
+const unsigned char* NextGreater(const unsigned char* p, const unsigned char* end) {
+  const void* g = std::memchr(p, '>', static_cast<std::size_t>(end - p));
+  return g != nullptr ? static_cast<const unsigned char*>(g) : end;
+}
+const char16_t* NextGreater(const char16_t* p, const char16_t* end) {
+  while (p != end && *p != u'>') ++p;
+  return p;
+}
+const unsigned char* LastLess(const unsigned char* from, const unsigned char* to) {
+  return static_cast<const unsigned char*>(memrchr(from, '<', static_cast<std::size_t>(to - from)));
+}
+const char16_t* LastLess(const char16_t* from, const char16_t* to) {
+  while (to > from) {
+    if (*--to == u'<') return to;
+  }
+  return nullptr;
+}
+
 // Lists the "IF>" occurrences from `from` on and the balance drops (see BLXmlPlatformBlocks).
-void BuildPlatformBlocks(BLXmlPlatformBlocks& blocks, const char16_t* from) {
+// The occurrences are found from the greater-than signs (the marker cannot overlap itself), and
+// the last less-than sign before each is looked for back to the occurrence before.
+template <class Ch>
+void BuildPlatformBlocks(BLXmlPlatformBlocks<Ch>& blocks, const Ch* from) {
   blocks.built = true;
   blocks.from = from;
   std::vector<int8_t> step;  // +1 opening, -1 closing
-  const char16_t* lastLess = nullptr;
-  for (const char16_t* s = from; *s != 0;) {
-    if (MarkerAt(s, u"IF>", true)) {
-      blocks.at.push_back(s);
-      blocks.lastLess.push_back(lastLess);
-      step.push_back(s > from && s[-1] == u'<' ? 1 : -1);
-      s += 3;  // "IF>" holds no less-than sign
-      continue;
-    }
-    if (*s == u'<') lastLess = s;
-    ++s;
+  const Ch* lastLess = nullptr;
+  const Ch* searched = from;  // the less-than signs before this are known
+  const Ch* const end = TextEnd(from);
+  for (const Ch* g = NextGreater(from, end); g != end; g = NextGreater(g + 1, end)) {
+    if (g - from < 2 || !MarkerAt(g - 2, u"IF>", true)) continue;
+    const Ch* s = g - 2;
+    if (const Ch* less = LastLess(searched, s)) lastLess = less;
+    searched = g + 1;
+    blocks.at.push_back(s);
+    blocks.lastLess.push_back(lastLess);
+    step.push_back(s > from && s[-1] == u'<' ? 1 : -1);
   }
   // balance[i]: opens minus closes of the occurrences before i.
   const std::size_t n = blocks.at.size();
   std::vector<int32_t> balance(n + 1, 0);
   for (std::size_t i = 0; i < n; ++i) balance[i + 1] = balance[i] + step[i];
   // Next strictly smaller balance to the right, with a stack of candidates.
-  blocks.drop.assign(n, BLXmlPlatformBlocks::kNone);
+  blocks.drop.assign(n, BLXmlPlatformBlocks<Ch>::kNone);
   std::vector<uint32_t> stack;
   for (std::size_t i = n + 1; i-- > 0;) {
     while (!stack.empty() && balance[stack.back()] >= balance[i]) stack.pop_back();
@@ -354,26 +472,27 @@ void BuildPlatformBlocks(BLXmlPlatformBlocks& blocks, const char16_t* from) {
 }
 
 // FindPlatformBlockEnd through the listing of the running parse.
-bool FindPlatformBlockEnd(BLXmlParseState& state, const char16_t* start, const char16_t*& tagStart,
-                          const char16_t*& after) {
-  BLXmlPlatformBlocks& blocks = state.blocks;
+template <class Ch>
+bool FindPlatformBlockEnd(BLXmlParseState& state, const Ch* start, const Ch*& tagStart, const Ch*& after) {
+  BLXmlPlatformBlocks<Ch>& blocks = state.Blocks(start);
   if (!blocks.built) BuildPlatformBlocks(blocks, start);
   if (start < blocks.from) return FindPlatformBlockEnd(start, tagStart, after);
   const auto first = static_cast<std::size_t>(std::lower_bound(blocks.at.begin(), blocks.at.end(), start) - blocks.at.begin());
-  if (first >= blocks.at.size() || blocks.drop[first] == BLXmlPlatformBlocks::kNone) return false;
+  if (first >= blocks.at.size() || blocks.drop[first] == BLXmlPlatformBlocks<Ch>::kNone) return false;
   const std::size_t closing = blocks.drop[first] - 1;
-  const char16_t* s = blocks.at[closing];
-  const char16_t* less = blocks.lastLess[closing];
+  const Ch* s = blocks.at[closing];
+  const Ch* less = blocks.lastLess[closing];
   tagStart = less != nullptr && less >= start ? less : s;
   after = s + 3;
   return true;
 }
 
 // Where a platform block's end tag registered at p ends, or null.
-const char16_t* SkippedTagEnd(const BLXmlParseState& state, const char16_t* p) {
+template <class Ch>
+const Ch* SkippedTagEnd(const BLXmlParseState& state, const Ch* p) {
   if (state.skips.IsEmpty()) return nullptr;
-  const char16_t* const* end = state.skips.FindValue(p);
-  return end != nullptr ? *end : nullptr;
+  const void* const* end = state.skips.FindValue(p);
+  return end != nullptr ? static_cast<const Ch*>(*end) : nullptr;
 }
 
 // The attribute names of the element being read, to find a repeated name: the list itself
@@ -419,8 +538,8 @@ class AttributeNames {
 
 }  // namespace
 
-// Creates the node at a less-than sign and runs the parses of the node kinds; friend of the
-// node classes.
+// Creates the node at a less-than sign and runs the parses of the node kinds, for both kinds of
+// text; friend of the node classes.
 struct BLXmlParser {
   // A new node or attribute of the running parse: in the document's arena, else on the heap.
   template <class T>
@@ -428,13 +547,14 @@ struct BLXmlParser {
     return state.arena != nullptr ? new (*state.arena) T() : new T();
   }
 
-  static BLXmlNode* Identify(BLXmlParseState& state, const char16_t* p) {
+  template <class Ch>
+  static BLXmlNode* Identify(BLXmlParseState& state, const Ch* p) {
     p = SkipWhiteSpace(p);
     if (p == nullptr || *p != u'<') return nullptr;
     BLXmlNode* node = nullptr;
     if (MarkerAt(p, u"<?xml", false)) {
       node = Make<BLXmlDeclaration>(state);
-    } else if (IsNameStart(p[1])) {
+    } else if (IsNameStart(state.Wide(p[1]))) {
       node = Make<BLXmlElement>(state);
     } else if (MarkerAt(p, u"<!--", true)) {
       node = Make<BLXmlComment>(state);
@@ -445,29 +565,63 @@ struct BLXmlParser {
     return node;
   }
 
+  // Parses the node at p by its type; the position after it, or null.
+  static const char16_t* ParseNode(BLXmlParseState& state, BLXmlNode* node, const char16_t* p) {
+    return node->ParseIn(state, p);
+  }
+  static const unsigned char* ParseNode(BLXmlParseState& state, BLXmlNode* node, const unsigned char* p) {
+    switch (node->mType) {
+      case BLXmlNode::ELEMENT:
+        return ParseElement(state, static_cast<BLXmlElement*>(node), p);
+      case BLXmlNode::COMMENT:
+        return ParseComment(state, node, p);
+      case BLXmlNode::UNKNOWN:
+        return ParseUnknown(state, node, p);
+      case BLXmlNode::TEXT:
+        return ParseText(state, node, p);
+      case BLXmlNode::DECLARATION:
+        return ParseDeclaration(state, node, p);
+      case BLXmlNode::DOCUMENT:
+        return ParseDocument(state, static_cast<BLXmlDocument*>(node), p);
+    }
+    return nullptr;
+  }
+
   // Parses a new node below `parent` (so that its errors reach the document) without linking
   // it.
-  static const char16_t* ParseBelow(BLXmlParseState& state, BLXmlNode* parent, BLXmlNode* node,
-                                    const char16_t* p) {
+  template <class Ch>
+  static const Ch* ParseBelow(BLXmlParseState& state, BLXmlNode* parent, BLXmlNode* node, const Ch* p) {
     node->mParent = parent;
-    const char16_t* q = node->ParseIn(state, p);
+    const Ch* q = ParseNode(state, node, p);
     node->mParent = nullptr;
     return q;
   }
 
   // Parses the node that Identify made as the last child of `parent`; the node is linked also
   // when its parse failed.
-  static const char16_t* ParseChild(BLXmlParseState& state, BLXmlNode* parent, BLXmlNode* node,
-                                    const char16_t* p) {
-    const char16_t* q = ParseBelow(state, parent, node, p);
+  template <class Ch>
+  static const Ch* ParseChild(BLXmlParseState& state, BLXmlNode* parent, BLXmlNode* node, const Ch* p) {
+    const Ch* q = ParseBelow(state, parent, node, p);
     parent->LinkEndChild(node);
     return q;
   }
 
-  static const char16_t* ParseAttribute(BLXmlParseState& state, BLXmlAttribute* attribute,
-                                        const char16_t* p, bool* windows) {
-    return attribute->ParseIn(state, p, windows);
-  }
+  template <class Ch>
+  static const Ch* ParseAttribute(BLXmlParseState& state, BLXmlAttribute* attribute, const Ch* p, bool* windows);
+  template <class Ch>
+  static const Ch* ParseDocument(BLXmlParseState& state, BLXmlDocument* document, const Ch* p);
+  template <class Ch>
+  static const Ch* ParseElement(BLXmlParseState& state, BLXmlElement* element, const Ch* p);
+  template <class Ch>
+  static const Ch* ReadContent(BLXmlParseState& state, BLXmlElement* element, const Ch* p);
+  template <class Ch>
+  static const Ch* ParseText(BLXmlParseState& state, BLXmlNode* text, const Ch* p);
+  template <class Ch>
+  static const Ch* ParseComment(BLXmlParseState& state, BLXmlNode* comment, const Ch* p);
+  template <class Ch>
+  static const Ch* ParseUnknown(BLXmlParseState& state, BLXmlNode* unknown, const Ch* p);
+  static const unsigned char* ParseDeclaration(BLXmlParseState& state, BLXmlNode* declaration,
+                                               const unsigned char* p);
 };
 
 const char16_t* BLXmlNode::Parse(const char16_t* p) {
@@ -483,9 +637,15 @@ const char16_t* BLXmlAttribute::Parse(const char16_t* p, bool* windows) {
 }
 
 const char16_t* BLXmlAttribute::ParseIn(BLXmlParseState& state, const char16_t* p, bool* windows) {
+  return BLXmlParser::ParseAttribute(state, this, p, windows);
+}
+
+template <class Ch>
+const Ch* BLXmlParser::ParseAttribute(BLXmlParseState& state, BLXmlAttribute* attribute, const Ch* p,
+                                      bool* windows) {
   p = SkipWhiteSpace(p);
   if (p == nullptr || *p == 0) return nullptr;
-  const char16_t* q = ReadName(state, p, mName);
+  const Ch* q = ReadName(state, p, attribute->mName);
   if (q == nullptr) {
     state.Error(kBLXmlErrorReadingAttributes);
     return nullptr;
@@ -502,17 +662,17 @@ const char16_t* BLXmlAttribute::ParseIn(BLXmlParseState& state, const char16_t* 
     return nullptr;
   }
   if (*q == u'\'' || *q == u'"') {
-    const char16_t quote[2] = {*q, 0};
-    q = ReadText(state, q + 1, mValue, false, quote, false);
+    const char16_t quote[2] = {static_cast<char16_t>(*q), 0};
+    q = ReadText(state, q + 1, attribute->mValue, false, quote, false);
     if (*q == 0) {  // the value never ends
       state.Error(kBLXmlErrorReadingAttributes);
       return nullptr;
     }
     return q + 1;
   }
-  const char16_t* start = q;
+  const Ch* start = q;
   while (*q != 0 && !IsWhite(*q) && *q != u'/' && *q != u'>') ++q;
-  AssignRange(state, mValue, start, q);
+  AssignRange(state, attribute->mValue, start, q);
   return q;
 }
 
@@ -526,15 +686,20 @@ const char16_t* BLXmlDocument::Parse(const char16_t* text) {
 }
 
 const char16_t* BLXmlDocument::ParseIn(BLXmlParseState& state, const char16_t* p) {
+  return BLXmlParser::ParseDocument(state, this, p);
+}
+
+template <class Ch>
+const Ch* BLXmlParser::ParseDocument(BLXmlParseState& state, BLXmlDocument* document, const Ch* p) {
   p = SkipWhiteSpace(p);
   while (p != nullptr && *p == u'<') {
-    if (const char16_t* skipped = SkippedTagEnd(state, p)) {
+    if (const Ch* skipped = SkippedTagEnd(state, p)) {
       p = SkipWhiteSpace(skipped);
       continue;
     }
-    BLXmlNode* node = BLXmlParser::Identify(state, p);
+    BLXmlNode* node = Identify(state, p);
     if (node == nullptr) return nullptr;
-    p = BLXmlParser::ParseChild(state, this, node, p);
+    p = ParseChild(state, document, node, p);
     if (p == nullptr) return nullptr;
     p = SkipWhiteSpace(p);
   }
@@ -543,6 +708,11 @@ const char16_t* BLXmlDocument::ParseIn(BLXmlParseState& state, const char16_t* p
 }
 
 const char16_t* BLXmlElement::ParseIn(BLXmlParseState& state, const char16_t* p) {
+  return BLXmlParser::ParseElement(state, this, p);
+}
+
+template <class Ch>
+const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* element, const Ch* p) {
   if (state.depth >= kBLXmlMaxDepth) {
     state.Error(kBLXmlErrorParsingElement);
     return nullptr;
@@ -553,13 +723,14 @@ const char16_t* BLXmlElement::ParseIn(BLXmlParseState& state, const char16_t* p)
     int& depth;
   } guard(state.depth);
 
+  BLXmlString& name = element->mValue;
   p = SkipWhiteSpace(p);
   if (p == nullptr || *p != u'<') {
     state.Error(kBLXmlErrorParsingElement);
     return nullptr;
   }
   p = SkipWhiteSpace(p + 1);
-  p = ReadName(state, p, mValue);
+  p = ReadName(state, p, name);
   if (p == nullptr || *p == 0) {
     state.Error(kBLXmlErrorReadingElementName);
     return nullptr;
@@ -579,43 +750,43 @@ const char16_t* BLXmlElement::ParseIn(BLXmlParseState& state, const char16_t* p)
       return nullptr;
     }
     if (*p == u'>') {
-      p = ReadContent(state, p + 1);
+      p = ReadContent(state, element, p + 1);
       if (p == nullptr) return nullptr;
-      if (EndTagAt(p, mValue)) return p + 2 + mValue.GetLength() + 1;
+      if (EndTagAt(state, p, name)) return p + 2 + name.GetLength() + 1;
       state.Error(kBLXmlErrorReadingEndTag);
       return nullptr;
     }
 
-    auto* attribute = BLXmlParser::Make<BLXmlAttribute>(state);
+    auto* attribute = Make<BLXmlAttribute>(state);
     if (attribute == nullptr) {
       state.Error(kBLXmlErrorOutOfMemory);
       return nullptr;
     }
     bool windows = false;
-    const char16_t* q = BLXmlParser::ParseAttribute(state, attribute, p, &windows);
+    const Ch* q = ParseAttribute(state, attribute, p, &windows);
     if (q == nullptr) {
       delete attribute;
       state.Error(kBLXmlErrorParsingElement);
       return nullptr;
     }
-    const bool platformBlock = firstAttribute && StartsWithAscii(mValue, u"IF") &&
+    const bool platformBlock = firstAttribute && StartsWithAscii(name, u"IF") &&
                                StartsWithAscii(attribute->mName, u"platform");
     firstAttribute = false;
-    if (BLXmlAttribute* existing = names.Find(mAttributes, attribute->mName)) {
+    if (BLXmlAttribute* existing = names.Find(element->mAttributes, attribute->mName)) {
       existing->mValue = static_cast<BLXmlString&&>(attribute->mValue);
       delete attribute;
     } else {
-      mAttributes.Add(attribute);
+      element->mAttributes.Add(attribute);
       names.Added(attribute);
     }
     p = q;
 
     if (platformBlock) {
-      const char16_t* tagStart = nullptr;
-      const char16_t* after = nullptr;
+      const Ch* tagStart = nullptr;
+      const Ch* after = nullptr;
       // A block closed in its start tag has no content: this is how a saved document writes
       // every block it read.
-      const char16_t* close = SkipWhiteSpace(p);
+      const Ch* close = SkipWhiteSpace(p);
       if (close != nullptr && close[0] == u'/' && close[1] == u'>') return close + 2;
       if (windows) {
         // The block's content follows as siblings of this element; its end tag is passed over.
@@ -641,53 +812,68 @@ const char16_t* BLXmlElement::ParseIn(BLXmlParseState& state, const char16_t* p)
 }
 
 const char16_t* BLXmlElement::ReadContent(BLXmlParseState& state, const char16_t* p) {
+  return BLXmlParser::ReadContent(state, this, p);
+}
+
+template <class Ch>
+const Ch* BLXmlParser::ReadContent(BLXmlParseState& state, BLXmlElement* element, const Ch* p) {
   for (;;) {
-    const char16_t* q = SkipWhiteSpace(p);
+    const Ch* q = SkipWhiteSpace(p);
     if (q == nullptr || *q == 0) {
       // A failed child, or the text ends before the end tag.
       state.Error(kBLXmlErrorReadingElementValue);
       return nullptr;
     }
     if (*q == u'<') {
-      if (const char16_t* skipped = SkippedTagEnd(state, q)) {
+      if (const Ch* skipped = SkippedTagEnd(state, q)) {
         p = skipped;
         continue;
       }
       if (q[1] == u'/') return q;
-      BLXmlNode* node = BLXmlParser::Identify(state, q);
+      BLXmlNode* node = Identify(state, q);
       if (node == nullptr) return nullptr;
-      p = BLXmlParser::ParseChild(state, this, node, q);
+      p = ParseChild(state, element, node, q);
       if (p == nullptr) {
         state.Error(kBLXmlErrorReadingElementValue);
         return nullptr;
       }
       continue;
     }
-    auto* text = BLXmlParser::Make<BLXmlText>(state);
+    auto* text = Make<BLXmlText>(state);
     if (text == nullptr) {
       state.Error(kBLXmlErrorOutOfMemory);
       return nullptr;
     }
-    p = BLXmlParser::ParseBelow(state, this, text, q);
+    p = ParseBelow(state, element, text, q);
     if (text->Blank()) {
       delete text;
     } else {
-      LinkEndChild(text);
+      element->LinkEndChild(text);
     }
   }
 }
 
 const char16_t* BLXmlText::ParseIn(BLXmlParseState& state, const char16_t* p) {
-  return ReadText(state, p, mValue, true, u"<", false);
+  return BLXmlParser::ParseText(state, this, p);
+}
+
+template <class Ch>
+const Ch* BLXmlParser::ParseText(BLXmlParseState& state, BLXmlNode* text, const Ch* p) {
+  return ReadText(state, p, text->mValue, true, u"<", false);
 }
 
 const char16_t* BLXmlComment::ParseIn(BLXmlParseState& state, const char16_t* p) {
+  return BLXmlParser::ParseComment(state, this, p);
+}
+
+template <class Ch>
+const Ch* BLXmlParser::ParseComment(BLXmlParseState& state, BLXmlNode* comment, const Ch* p) {
   p = SkipWhiteSpace(p);
   if (!MarkerAt(p, u"<!--", true)) {
     state.Error(kBLXmlErrorParsingComment);
     return nullptr;
   }
-  p = ReadText(state, p + 4, mValue, false, u"-->", true);
+  p = ReadText(state, p + 4, comment->mValue, false, u"-->", true);
   if (*p == 0) {  // the comment never ends
     state.Error(kBLXmlErrorParsingComment);
     return nullptr;
@@ -696,19 +882,48 @@ const char16_t* BLXmlComment::ParseIn(BLXmlParseState& state, const char16_t* p)
 }
 
 const char16_t* BLXmlUnknown::ParseIn(BLXmlParseState& state, const char16_t* p) {
+  return BLXmlParser::ParseUnknown(state, this, p);
+}
+
+template <class Ch>
+const Ch* BLXmlParser::ParseUnknown(BLXmlParseState& state, BLXmlNode* unknown, const Ch* p) {
   p = SkipWhiteSpace(p);
   if (p == nullptr || *p != u'<') {
     state.Error(kBLXmlErrorParsingUnknown);
     return nullptr;
   }
-  const char16_t* start = ++p;
+  const Ch* start = ++p;
   while (*p != 0 && *p != u'>') ++p;
-  AssignRange(state, mValue, start, p);
+  AssignRange(state, unknown->mValue, start, p);
   if (*p == 0) {  // the tag never ends
     state.Error(kBLXmlErrorParsingUnknown);
     return nullptr;
   }
   return p + 1;
+}
+
+// A declaration in 8-bit text is read by the UTF-16 reader from its text widened up to its
+// first greater-than sign: a declaration read without error never looked further (only a quoted
+// value passes over a greater-than sign, and one cut there fails). Any other declaration is
+// read again from the whole rest of the text widened, which gives its error exactly.
+const unsigned char* BLXmlParser::ParseDeclaration(BLXmlParseState& state, BLXmlNode* declaration,
+                                                   const unsigned char* p) {
+  auto widened = [&](const unsigned char* end) {
+    std::vector<char16_t> wide(static_cast<std::size_t>(end - p) + 1, 0);
+    state.Copy(wide.data(), p, static_cast<std::size_t>(end - p));
+    return wide;
+  };
+  const unsigned char* end = p;
+  while (*end != 0 && *end != u'>') ++end;
+  if (*end == u'>') {
+    const std::vector<char16_t> head = widened(end + 1);
+    BLXmlParseState quiet(nullptr);
+    if (const char16_t* q = declaration->ParseIn(quiet, head.data())) return p + (q - head.data());
+    while (*end != 0) ++end;
+  }
+  const std::vector<char16_t> rest = widened(end);
+  const char16_t* q = declaration->ParseIn(state, rest.data());
+  return q != nullptr ? p + (q - rest.data()) : nullptr;
 }
 
 const char16_t* BLXmlDeclaration::ParseIn(BLXmlParseState& state, const char16_t* p) {
@@ -762,31 +977,41 @@ const char16_t* NarrowTable() {
   return table.c;
 }
 
+namespace {
+
+enum class Encoding { kNarrow, kLittleEndian, kBigEndian };
+
+// The encoding of the bytes of an XML file and where its text starts (after a byte-order mark).
+Encoding DetectEncoding(const uint8_t* data, std::size_t size, std::size_t& start) {
+  start = 0;
+  if (size < 2) return Encoding::kNarrow;
+  const uint8_t b0 = data[0];
+  const uint8_t b1 = data[1];
+  if (b0 == 0xFF && b1 == 0xFE) {
+    start = 2;
+    return Encoding::kLittleEndian;
+  }
+  if (b0 == 0xFE && b1 == 0xFF) {
+    start = 2;
+    return Encoding::kBigEndian;
+  }
+  if (size % 2 == 0 && b0 != 0 && b1 == 0) return Encoding::kLittleEndian;  // no mark: the first character is below 0x100
+  if (size % 2 == 0 && b0 == 0 && b1 != 0) return Encoding::kBigEndian;
+  return Encoding::kNarrow;
+}
+
+}  // namespace
+
 void BLXmlDocument::DecodeBytes(const uint8_t* data, std::size_t size, BLXmlString& text) {
   text.Release();
   if (data == nullptr || size == 0) return;
-  enum class Kind { kNarrow, kLittleEndian, kBigEndian } kind = Kind::kNarrow;
   std::size_t start = 0;
-  if (size >= 2) {
-    const uint8_t b0 = data[0];
-    const uint8_t b1 = data[1];
-    if (b0 == 0xFF && b1 == 0xFE) {
-      kind = Kind::kLittleEndian;
-      start = 2;
-    } else if (b0 == 0xFE && b1 == 0xFF) {
-      kind = Kind::kBigEndian;
-      start = 2;
-    } else if (size % 2 == 0 && b0 != 0 && b1 == 0) {
-      kind = Kind::kLittleEndian;  // no mark: the first character is below 0x100
-    } else if (size % 2 == 0 && b0 == 0 && b1 != 0) {
-      kind = Kind::kBigEndian;
-    }
-  }
+  const Encoding kind = DetectEncoding(data, size, start);
 
   // The characters are counted first and widened in one pass into a buffer of that size.
   std::size_t count = 0;
   const uint8_t* bytes = data + start;
-  if (kind == Kind::kNarrow) {
+  if (kind == Encoding::kNarrow) {
     const void* zero = std::memchr(data, 0, size);
     count = zero != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - data) : size;
   } else {
@@ -803,9 +1028,9 @@ void BLXmlDocument::DecodeBytes(const uint8_t* data, std::size_t size, BLXmlStri
   const char16_t* table = NarrowTable();
   for (std::size_t i = 0; i < count;) {
     const std::size_t n = count - i < kChunk ? count - i : kChunk;
-    if (kind == Kind::kNarrow) {
+    if (kind == Encoding::kNarrow) {
       for (std::size_t k = 0; k < n; ++k) chunk[k] = table[data[i + k]];
-    } else if (kind == Kind::kLittleEndian) {
+    } else if (kind == Encoding::kLittleEndian) {
       for (std::size_t k = 0; k < n; ++k) {
         chunk[k] = static_cast<char16_t>(bytes[2 * (i + k)] | (bytes[2 * (i + k) + 1] << 8));
       }
@@ -817,4 +1042,36 @@ void BLXmlDocument::DecodeBytes(const uint8_t* data, std::size_t size, BLXmlStri
     text.AppendN(chunk, static_cast<uint32_t>(n));
     i += n;
   }
+}
+
+// 8-bit text is parsed from a terminated copy of its bytes (up to the first zero byte, where
+// the text ends), UTF-16 text from its decoded form; both give the same tree.
+bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size) {
+  // Nothing of the tree is left, so the arena starts afresh.
+  Clear();
+  if (mArena != nullptr) mArena->Reset();
+  std::size_t start = 0;
+  if (data == nullptr || size == 0 || DetectEncoding(data, size, start) != Encoding::kNarrow) {
+    BLXmlString text;
+    DecodeBytes(data, size, text);
+    Parse(text.GetText());
+    return !mError;
+  }
+  const void* zero = std::memchr(data, 0, size);
+  const std::size_t count = zero != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - data) : size;
+  if (count == 0) {
+    SetError(kBLXmlErrorDocumentEmpty);
+    return false;
+  }
+  auto* bytes = static_cast<unsigned char*>(eng::HeapAlloc(count + 1));
+  if (bytes == nullptr) {
+    SetError(kBLXmlErrorOutOfMemory);
+    return false;
+  }
+  std::memcpy(bytes, data, count);
+  bytes[count] = 0;
+  BLXmlParseState state(this);
+  BLXmlParser::ParseDocument<unsigned char>(state, this, bytes);
+  eng::HeapFree(bytes);
+  return !mError;
 }

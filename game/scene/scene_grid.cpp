@@ -2,6 +2,7 @@
 #include "game/scene/scene_grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <climits>
 
@@ -19,6 +20,9 @@ constexpr eng::Vec4 kFarCorner{-65500.0f, 65500.0f, -65500.0f, 1.0f};
 
 SceneGrid::SceneGrid()
     : mCells(kCellCount),
+      mOccupied(static_cast<size_t>(kWidth) * kRowWords, 0u),
+      mOwners(kCellCount),
+      mOwnersOccupied(static_cast<size_t>(kWidth) * kRowWords, 0u),
       mVertices(kVertexCount),
       mAmbientBits(kCellCount, 0u),
       mAreas(kCellCount, 0u),
@@ -31,6 +35,9 @@ SceneGrid::~SceneGrid() = default;
 
 void SceneGrid::Clear() {
   for (Cell& cell : mCells) cell.clear();
+  std::fill(mOccupied.begin(), mOccupied.end(), uint64_t{0});
+  for (Cell& cell : mOwners) cell.clear();
+  std::fill(mOwnersOccupied.begin(), mOwnersOccupied.end(), uint64_t{0});
   std::fill(mAmbientBits.begin(), mAmbientBits.end(), 0u);
   std::fill(mAreas.begin(), mAreas.end(), uint8_t{0});
   ClearCellStack();
@@ -65,6 +72,28 @@ bool SceneGrid::ClampIndexRect(int x0, int y0, int x1, int y1, Rect& rect) {
   rect.x1 = std::min(x1, kWidth - 1);
   rect.y1 = std::min(y1, kWidth - 1);
   return true;
+}
+
+void SceneGrid::MarkOccupied(std::vector<uint64_t>& bits, int i, int j, bool occupied) {
+  uint64_t& word = bits[static_cast<size_t>(j) * kRowWords + static_cast<size_t>(i / 64)];
+  const uint64_t bit = uint64_t{1} << (i % 64);
+  word = occupied ? (word | bit) : (word & ~bit);
+}
+
+template <class Visit>
+void SceneGrid::ForOccupiedCells(const std::vector<uint64_t>& bits, int j, int x0, int x1, Visit&& visit) {
+  if (x0 > x1) return;
+  const uint64_t* row = &bits[static_cast<size_t>(j) * kRowWords];
+  for (int w = x0 / 64; w <= x1 / 64; ++w) {
+    const int lo = std::max(x0 - w * 64, 0);
+    const int hi = std::min(x1 - w * 64, 63);
+    uint64_t word = row[w] & (~uint64_t{0} << lo) & (~uint64_t{0} >> (63 - hi));
+    while (word != 0) {
+      const int i = w * 64 + std::countr_zero(word);
+      word &= word - 1;
+      if (visit(i)) return;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -115,6 +144,11 @@ void SceneGrid::AddObject(Actor* actor) {
         }
       }
       mCells[CellSlot(i, j)].push_back(entry);
+      MarkOccupied(mOccupied, i, j, true);
+      if (sparse || (i == rect.x0 && j == rect.y0)) {
+        mOwners[CellSlot(i, j)].push_back(entry);
+        MarkOccupied(mOwnersOccupied, i, j, true);
+      }
     }
   }
   actor->mGridStamp = 0;
@@ -145,7 +179,15 @@ bool SceneGrid::RemoveObject(Actor* actor, bool force) {
       Cell& cell = mCells[CellSlot(i, j)];
       const auto it = std::find_if(cell.begin(), cell.end(), [actor](const CellEntry& e) { return e.actor == actor; });
       if (it == cell.end()) continue;
+      const CellEntry found = *it;
       cell.erase(it);
+      if (cell.empty()) MarkOccupied(mOccupied, i, j, false);
+      if (found.x0 < 0 || (found.x0 == i && found.y0 == j)) {
+        Cell& owners = mOwners[CellSlot(i, j)];
+        const auto owner = std::find_if(owners.begin(), owners.end(), [actor](const CellEntry& e) { return e.actor == actor; });
+        if (owner != owners.end()) owners.erase(owner);
+        if (owners.empty()) MarkOccupied(mOwnersOccupied, i, j, false);
+      }
       if (kind == AK_VIRTUAL_OBJECT && terrain != nullptr) {
         GridVertex& vertex = mVertices[VertexIndex(i, j)];
         if (terrain->footprints) vertex.marks &= static_cast<uint8_t>(~GV_FOOTPRINT);
@@ -211,22 +253,37 @@ int32_t SceneGrid::NextStamp() {
   return ++mQueryStamp;
 }
 
+void SceneGrid::CollectCell(const Cell& cell, int i, int j, const Rect& rect, int32_t stamp, uint32_t kinds,
+                            const Actor* exclude, bool byStamp) {
+  for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
+    const CellEntry& e = *it;
+    if ((e.kind & kinds) == 0 || e.actor == exclude) continue;
+    if (byStamp || e.x0 < 0) {
+      if (e.actor->mGridStamp == stamp) continue;
+    } else if (i != std::max<int>(e.x0, rect.x0) || j != std::max<int>(e.y0, rect.y0)) {
+      continue;  // collected in an earlier cell of this query
+    }
+    mResults.push_back(e.actor);
+    e.actor->mGridStamp = stamp;
+  }
+}
+
+// A fully listed actor is taken in the cell (max(x0, rect.x0), max(y0, rect.y0)) of its first
+// cell x0, y0: in a cell past the query's first row and column that is only its own first cell.
+// Those cells are read from the owner lists, which hold exactly the entries that can be taken
+// there, in the same order.
 void SceneGrid::Collect(const Rect& rect, int32_t stamp, uint32_t kinds, const Actor* exclude, bool byStamp) {
   for (int j = rect.y0; j <= rect.y1; ++j) {
-    for (int i = rect.x0; i <= rect.x1; ++i) {
-      const Cell& cell = mCells[CellSlot(i, j)];
-      for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
-        const CellEntry& e = *it;
-        if ((e.kind & kinds) == 0 || e.actor == exclude) continue;
-        if (byStamp || e.x0 < 0) {
-          if (e.actor->mGridStamp == stamp) continue;
-        } else if (i != std::max<int>(e.x0, rect.x0) || j != std::max<int>(e.y0, rect.y0)) {
-          continue;  // collected in an earlier cell of this query
-        }
-        mResults.push_back(e.actor);
-        e.actor->mGridStamp = stamp;
-      }
-    }
+    const bool whole = byStamp || j == rect.y0;
+    ForOccupiedCells(mOccupied, j, rect.x0, whole ? rect.x1 : rect.x0, [&](int i) {
+      CollectCell(mCells[CellSlot(i, j)], i, j, rect, stamp, kinds, exclude, byStamp);
+      return false;
+    });
+    if (whole) continue;
+    ForOccupiedCells(mOwnersOccupied, j, rect.x0 + 1, rect.x1, [&](int i) {
+      CollectCell(mOwners[CellSlot(i, j)], i, j, rect, stamp, kinds, exclude, byStamp);
+      return false;
+    });
   }
 }
 
@@ -283,16 +340,17 @@ bool SceneGrid::FindVisibleObjects(uint32_t kinds) {
 }
 
 bool SceneGrid::AnyInRect(const Rect& rect, const Actor* exclude, uint32_t kinds, bool anyKind) const {
-  for (int j = rect.y0; j <= rect.y1; ++j) {
-    for (int i = rect.x0; i <= rect.x1; ++i) {
-      const Cell& cell = mCells[CellSlot(i, j)];
-      if (anyKind && !cell.empty()) return true;
-      for (const CellEntry& e : cell) {
-        if (e.actor != exclude && (e.kind & kinds) != 0) return true;
+  bool found = false;
+  for (int j = rect.y0; j <= rect.y1 && !found; ++j) {
+    ForOccupiedCells(mOccupied, j, rect.x0, rect.x1, [&](int i) {
+      if (anyKind) return found = true;  // a cell is listed only while it holds an actor
+      for (const CellEntry& e : mCells[CellSlot(i, j)]) {
+        if (e.actor != exclude && (e.kind & kinds) != 0) return found = true;
       }
-    }
+      return false;
+    });
   }
-  return false;
+  return found;
 }
 
 bool SceneGrid::HasObjectInSquare(float x, float y, float z, float r, uint32_t kinds) const {

@@ -258,7 +258,25 @@ class SceneGrid {
   bool EnsureTraced(int ix, int iy);
   void MarkVisible(int i, int j);
 
+  // Which cells of a layer list any actor: a bit per cell, kRowWords words per row of cells, so
+  // that the queries pass over empty cells without loading them.
+  static constexpr int kRowWords = kWidth / 64;
+  static void MarkOccupied(std::vector<uint64_t>& bits, int i, int j, bool occupied);
+  // Calls visit(i) for every listed cell of row j from column x0 to x1, in column order, until
+  // it returns true.
+  template <class Visit>
+  static void ForOccupiedCells(const std::vector<uint64_t>& bits, int j, int x0, int x1, Visit&& visit);
+  // Collects from the entries of one cell, newest first.
+  void CollectCell(const Cell& cell, int i, int j, const Rect& rect, int32_t stamp, uint32_t kinds,
+                   const Actor* exclude, bool byStamp);
+
   std::vector<Cell> mCells;
+  std::vector<uint64_t> mOccupied;
+  // The entries of each cell that a rectangle query can collect there when the cell is neither
+  // in the query's first row nor in its first column: the actors whose rectangle starts in the
+  // cell, and the sparsely listed ones (in every cell that lists them). In the order of mCells.
+  std::vector<Cell> mOwners;
+  std::vector<uint64_t> mOwnersOccupied;
   std::vector<GridVertex> mVertices;
   std::vector<uint32_t> mAmbientBits;
   std::vector<uint8_t> mAreas;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +153,29 @@ TEST(SmallAlloc, SeveralThreadsNeverShareABlock) {
   }
   for (auto& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+}
+
+// A thread's lists go to the shared ones when it ends, and another thread whose own list of
+// the class runs empty takes them: blocks freed on a thread that is gone are used again.
+TEST(SmallAlloc, BlocksOfAnEndedThreadAreUsedAgain) {
+  constexpr int kSize = 72;
+  constexpr int kBlocks = 50;
+  std::vector<void*> theirs;
+  std::thread([&theirs] {
+    for (int i = 0; i < kBlocks; ++i) theirs.push_back(BLSmallAlloc(kSize));
+    for (void* block : theirs) BLSmallFree(block, kSize);
+  }).join();
+  // This thread's own list of the class is drained first; the shared list follows.
+  std::vector<void*> ours;
+  int reused = 0;
+  for (int i = 0; i < 4096 && reused < kBlocks; ++i) {
+    void* block = BLSmallAlloc(kSize);
+    ASSERT_NE(block, nullptr);
+    ours.push_back(block);
+    if (std::find(theirs.begin(), theirs.end(), block) != theirs.end()) ++reused;
+  }
+  EXPECT_EQ(reused, kBlocks);
+  for (void* block : ours) BLSmallFree(block, kSize);
 }
 
 }  // namespace

@@ -151,6 +151,34 @@ TEST_F(GridCells, LiquidsAndVirtualObjectsListOnlyCellsWhoseCornerIsInside) {
   }
 }
 
+// A sparsely listed actor (a liquid) among persons in a query of several rows and columns: it
+// is found once, in the first cell of the scan that lists it, whether that cell is in the
+// query's first row or column or further in; once removed, no cell gives it again.
+TEST_F(GridCells, SparseActorsAreFoundOnceAnywhereInTheRectangle) {
+  TestActor liquid(AK_LIQUID, {}, {});
+  liquid.SetPolygon(Square(Corner(60) - 1.0f, Corner(60) - 1.0f, Corner(63) - 1.0f, Corner(63) - 1.0f));
+  grid_.AddObject(&liquid);  // listed in cells 60..62 both ways, its rectangle starts at 59
+  TestActor& first = Add(AK_PERSON, 61, 60, 61, 60);
+  TestActor& later = Add(AK_PERSON, 60, 62, 61, 62);
+
+  ASSERT_TRUE(grid_.FindObjectsInRect(59, 59, 4, 4, AK_LIQUID | AK_PERSON));
+  EXPECT_EQ(Results(), (std::vector<Actor*>{&liquid, &first, &later}));
+  // Starting inside the liquid's cells: its first cell is the query's corner.
+  ASSERT_TRUE(grid_.FindObjectsInRect(61, 61, 2, 2, AK_LIQUID | AK_PERSON));
+  EXPECT_EQ(Results(), (std::vector<Actor*>{&liquid, &later}));
+  // A query whose first row and column miss the liquid's cells meets it further in.
+  ASSERT_TRUE(grid_.FindObjectsInRect(58, 58, 4, 4, AK_LIQUID));
+  EXPECT_EQ(Results(), (std::vector<Actor*>{&liquid}));
+
+  EXPECT_TRUE(grid_.RemoveObject(&liquid, true));
+  ASSERT_TRUE(grid_.FindObjectsInRect(58, 58, 6, 6, AK_LIQUID | AK_PERSON));
+  EXPECT_EQ(Results(), (std::vector<Actor*>{&first, &later}));
+  EXPECT_FALSE(grid_.FindObjectsInRect(58, 58, 6, 6, AK_LIQUID));
+  // The persons' own first cells are emptied on removal too.
+  EXPECT_TRUE(grid_.RemoveObject(&later, true));
+  EXPECT_FALSE(grid_.FindObjectsInRect(59, 61, 4, 4, AK_PERSON));
+}
+
 TEST_F(GridCells, SquareTestsStopAtTheFirstMatch) {
   Add(AK_DECAL, 40, 40, 40, 40);
   TestActor& person = Add(AK_PERSON, 42, 40, 42, 40);

@@ -1,0 +1,147 @@
+// The 8-bit reader: a Windows-1252 file is parsed from its bytes, and must give exactly the tree
+// and the error that parsing its text widened to UTF-16 gives, for every rule of the reader.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "baselib/codepage.h"
+#include "tests/baselib/xml_test_util.h"
+
+using namespace xmltest;
+
+namespace {
+
+// Every node with its type, value, attributes and declaration fields, one line each.
+void Dump(const BLXmlNode* node, int depth, std::u16string& out) {
+  for (const BLXmlNode* n = node->FirstChild(); n != nullptr; n = n->NextSibling()) {
+    out += std::u16string(static_cast<std::size_t>(depth), u' ') + static_cast<char16_t>(u'0' + n->Type()) + u"[" +
+           ToU16(n->GetValueText()) + u"]";
+    if (const BLXmlElement* e = n->ToElement()) {
+      for (const BLXmlAttribute* a = e->FirstAttribute(); a != nullptr; a = a->Next()) {
+        out += u" " + ToU16(a->Name()) + u"=[" + ToU16(a->Value()) + u"]";
+      }
+    }
+    if (const BLXmlDeclaration* d = n->ToDeclaration()) {
+      out += u" v=[" + ToU16(d->Version()) + u"] e=[" + ToU16(d->Encoding()) + u"] s=[" + ToU16(d->Standalone()) + u"]";
+    }
+    out += u"\n";
+    Dump(n, depth + 1, out);
+  }
+}
+
+struct Outcome {
+  bool ok = false;
+  int code = 0;
+  std::u16string tree;
+};
+
+Outcome FromBytes(const std::string& bytes) {
+  BLXmlDocument doc;
+  Outcome o;
+  o.ok = doc.LoadBytes(bytes.data(), bytes.size());
+  o.code = doc.GetErrorCode();
+  Dump(&doc, 0, o.tree);
+  return o;
+}
+
+// The reference: the bytes widened character by character and parsed as UTF-16 text.
+Outcome FromWidened(const std::string& bytes) {
+  std::u16string text;
+  for (char c : bytes) {
+    if (c == 0) break;
+    text.push_back(BLAnsiToWide(c));
+  }
+  BLXmlDocument doc;
+  Outcome o;
+  o.ok = ParseText(doc, text);
+  o.code = doc.GetErrorCode();
+  Dump(&doc, 0, o.tree);
+  return o;
+}
+
+void ExpectSameAsWidened(const std::string& bytes) {
+  const Outcome narrow = FromBytes(bytes);
+  const Outcome wide = FromWidened(bytes);
+  EXPECT_EQ(narrow.ok, wide.ok);
+  EXPECT_EQ(narrow.code, wide.code);
+  EXPECT_EQ(Show(narrow.tree), Show(wide.tree));
+}
+
+// Documents over every rule of the reader, in 8-bit text; bytes from 0x80 on included (the euro
+// sign 0x80 and the letters of names 0xE9, 0xC4, 0x8A).
+const char* const kDocuments[] = {
+    // Well-formed trees, names and their case, text condensing, entities and references.
+    "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\n<root a='1' b=\"x&amp;y\" c=bare>\n  <child/>\n</root>",
+    "<Root><Child_1 x-y:z=\"1\"></cHILD_1></rOOT>",
+    "<_\xE9l\xE9ment2 \xC4\x8A=\"\x80\"/>",
+    "<e v=\"  x \r\n y \">   a \r\n    b   </e>",
+    "<e>one two  three\tfour\n five </e>",
+    "<e> single </e>",
+    "<e>a b c</e>",
+    "<e>\xE9t\xE9 \x80 \xA0 \xFF</e>",
+    "<e v=\"&amp;&lt;&gt;&quot;&apos;&#x41;&#x20AC;&#x1F600;&AMP;&foo;&#x;&#65;&\">&amp; &#x41; & x</e>",
+    "<e>&#x4", "<e v='&am", "<e>&",
+    "<r>\n  <a/>\n  &#x20;\n  <b/> tail </r>",
+    "<e a=\"1\" b='it\"s' A=\"2\" c=bare d = \"sp\"/>",
+    "<e v=x/>",
+    "<a/>trailing <b/> text",
+    "no markup at all",
+    // Declarations, comments, unknown tags.
+    "<?xml version=\"1.0\" encoding='UTF-16' standalone=\"yes\" ?>\n<!DOCTYPE root>\n<!-- a &lt; b\n c -->\n<root/>",
+    "<?xml version=\"1>0\" encoding=\"a>b\"?><a/>",
+    "<?xml junk version=\"1.0\"?><a/>",
+    "<?XML version=\"1.0\"?><a/>",
+    "<?xml version=\"1.0\"", "<?xml version=\"1.0?>", "<?xml version='1.0' encoding=\"x>",
+    "<a><!-- c --><!--x-- -- ->--></a>",
+    "<!DOCTYPE x", "<!-- never closed", "<!-- x --",
+    // Malformed elements and attributes.
+    "<a.b/>", "<a b>", "<a b=\"c>", "<a", "<abc", "<a>", "<a>  \n ", "<a><b/>", "<a>text",
+    "<r><a.b/></r>", "<a ", "<a b=\"c\"", "<a b=c", "<a/ >", "<a></b>", "<a></a >", "<a></a",
+    "<!--c--><root><a/><b x=\"1\"/><c",
+    // Platform blocks: matching, other platforms, case, nesting, closed, malformed.
+    "<root><IF platform=\"WINDOWS\"><inner a=\"1\"/></IF><after/></root>",
+    "<root><IF platform=\"XBOX\"><inner/><deeper><x/></deeper></IF><after/></root>",
+    "<r><if Platform=\"windows\">hello <b/></if> <c/></r>",
+    "<IF platform=\"WINDOWS\"><a/></IF><IF platform=\"PS2\"><b/></IF><c/>",
+    "<r><IF x=\"1\" platform=\"PS2\"><a/></IF></r>",
+    "<r><IF platform=\"WINDOWS\"><IF platform=\"PS2\"><x/></IF><y/></IF><z/></r>",
+    "<r><IF platform=\"PS2\"><IF platform=\"WINDOWS\"><x/></IF><y/></IF><z/></r>",
+    "<r><IF platform=\"WINDOWS\"/><a/></r>",
+    "<r><IF platform=\"WINDOWS\"><a/></r>",
+    "<r><IF platform=\"WINDOWS\" x=\"1\"><a/></IF></r>",
+    "<r><IF platform=\"MAC\"><a/>",
+    "<r><IF platform=\"WINDOWS\">text IF> more</IF></r>",
+    "<r>if> <IF platform=\"WINDOWS\"><a/></iF></r>",
+};
+
+TEST(XmlNarrowReader, EveryDocumentGivesTheTreeOfItsWidenedText) {
+  for (const char* document : kDocuments) {
+    SCOPED_TRACE(document);
+    ExpectSameAsWidened(document);
+  }
+}
+
+// Every prefix of a rich document, cut anywhere, reads the same both ways (and within the
+// bytes: the sanitizers check the reads).
+TEST(XmlNarrowReader, EveryTruncationGivesTheSameOutcome) {
+  const std::string text =
+      "<?xml version=\"1.0\" encoding=\"x\"?>\n<!DOCTYPE d>\n<!-- note &amp; -->\n"
+      "<root a='1' b=\"&lt;&#x41;&#x1F600;\" c=plain \xE9t\xE9=\"\x80\">\n  <IF platform=\"WINDOWS\">\n    <w/>\n  </IF>\n"
+      "  <IF platform=\"MAC\"><m/></IF>\n  text &quot;x&quot; &#x0A;  two  words \n  <e/>\n</root>\n";
+  for (std::size_t n = 1; n <= text.size(); ++n) {
+    SCOPED_TRACE(n);
+    ExpectSameAsWidened(text.substr(0, n));
+  }
+}
+
+// The bytes end at the first zero byte, and a text that starts with one is empty.
+TEST(XmlNarrowReader, TheTextEndsAtTheFirstZeroByte) {
+  ExpectSameAsWidened(std::string("<a/>\0<b/>", 9));
+  BLXmlDocument doc;
+  EXPECT_FALSE(doc.LoadBytes("\0<a/>", 5));
+  EXPECT_EQ(doc.GetErrorCode(), kBLXmlErrorDocumentEmpty);
+  EXPECT_EQ(doc.FirstChild(), nullptr);
+}
+
+}  // namespace
