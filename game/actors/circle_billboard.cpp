@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/render/technique.h"
 
 namespace {
 
@@ -17,14 +16,6 @@ void SetColor(CircleBillboardVertex& vertex, uint32_t argb) {
   vertex.color[1] = static_cast<uint8_t>(argb >> 8);
   vertex.color[2] = static_cast<uint8_t>(argb);
   vertex.color[3] = static_cast<uint8_t>(argb >> 24);
-}
-
-eng::VertexDescriptor BillboardLayout() {
-  eng::VertexDescriptor layout;
-  layout.stride = 16;
-  layout.positionOffset = 0;
-  layout.colorOffset = 12;
-  return layout;
 }
 
 }  // namespace
@@ -42,10 +33,8 @@ CircleBillboardObject::CircleBillboardObject(std::shared_ptr<eng::VertexMeshBuff
 CircleBillboardMesh::CircleBillboardMesh(const eng::Vec4& center, float innerRadius, float outerRadius, int segments,
                                          const eng::Vec4* viewPoint) {
   const int n = std::clamp(segments, 1, kMaxSegments);
-  mMesh = std::make_shared<eng::VertexMeshBuffer>("<CircleBillboardMesh>");
-  mMesh->AllocateVertices(BillboardLayout(), 2 * n + 1);
+  mMesh = MakePositionColorMesh("<CircleBillboardMesh>", 2 * n + 1);
   mMesh->AllocateIndices(9 * n);
-  mMesh->SetDefaultTechnique(eng::Techniques().CreateTechnique("PositionColor"));
   mObject = std::make_unique<CircleBillboardObject>(mMesh, center, innerRadius, outerRadius, n, viewPoint);
   mObject->SetOrder(kRenderOrder, 0);
   mObject->SetVisibleBitmask(0xFFFFFFFFu);

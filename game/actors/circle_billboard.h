@@ -15,15 +15,10 @@
 
 #include "engine/math.h"
 #include "engine/render/mesh_objects.h"
+#include "game/actors/position_color_mesh.h"
 
 // One vertex of the billboard: position and colour bytes (red, green, blue, alpha).
-struct CircleBillboardVertex {
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
-  std::uint8_t color[4] = {0, 0, 0, 0};
-};
-static_assert(sizeof(CircleBillboardVertex) == 16, "a billboard vertex is 16 bytes");
+using CircleBillboardVertex = PositionColorVertex;
 
 // The render object: the placed mesh buffer with the disc's values and copies of what was
 // written into the buffer.

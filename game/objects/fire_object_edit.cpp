@@ -228,8 +228,7 @@ EFireObject::EFireObject(const EFireObject& other) : Actor(AK_FIRE_OBJECT) {
   mEventId = other.mEventId;
   const EScene* scene = EScene::Get();
   if (other.mListed && !(scene != nullptr && scene->IsMakingShadow())) EnterInPlay();
-  // The box is set here; the copy enters the grid when the scene adds it, as a new fire object
-  // does.
+  // Enters the grid with its box (an actor not yet listed is filed by UpdateGridBox).
   UpdateGridBox();
   if (GetSceneEditor().Exists()) {
     mShown = mGizmoShown = true;

@@ -5,6 +5,7 @@
 #include "baselib/cvar.h"
 #include "engine/math.h"
 #include "game/objects/fire_object.h"
+#include "game/scene/game_running.h"
 #include "game/scene/scene_seams.h"
 
 namespace fireobj {
@@ -26,6 +27,6 @@ inline float CvarFloat(const char* name, float fallback) {
 
 // A game runs for the fire objects when a session exists, and also in the program outside the
 // editor (until the game session exists, the scene's frame runs the fire turn there).
-inline bool GameRuns() { return GetSceneGameSession().Exists() || !GetSceneEditor().Exists(); }
+inline bool GameRuns() { return IsGameRunning(); }
 
 }  // namespace fireobj

@@ -34,15 +34,15 @@ void NetStringRegistry::Install() { SetNetStringTable(this); }
 
 void NetStringRegistry::Clear() {
   mLookup.Clear();
-  mStrings.Clear();
+  std::vector<BLString>().swap(mStrings);
 }
 
 int NetStringRegistry::Add(const char* text) {
-  const int index = mStrings.GetCount();
+  const int index = GetCount();
   if (index >= kMaxStrings) return -1;
   const BLString copy(text != nullptr ? text : "");
-  mStrings.Push(copy);
   if (mLookup.Find(copy) == nullptr) mLookup.Insert(copy, index);
+  mStrings.push_back(copy);
   return index;
 }
 
@@ -52,8 +52,8 @@ int NetStringRegistry::Find(const char* text) const {
 }
 
 const char* NetStringRegistry::GetString(int index) const {
-  if (index < 0 || index >= mStrings.GetCount()) return nullptr;
-  return mStrings[index].GetText();
+  if (index < 0 || index >= GetCount()) return nullptr;
+  return mStrings[static_cast<size_t>(index)].GetText();
 }
 
 void NetStringRegistry::WriteString(BLArchive& archive, const BLString& text) { WriteString(archive, text.GetText()); }

@@ -22,10 +22,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "baselib/blstring.h"
 #include "baselib/maptree.h"
-#include "baselib/ringbuffer.h"
 #include "game/objects/net_string_table.h"
 
 class NetStringRegistry : public NetStringTable {
@@ -54,7 +54,7 @@ class NetStringRegistry : public NetStringTable {
   int Add(const char* text);
   // The index of the text (any letter case), -1 when unknown.
   int Find(const char* text) const;
-  int GetCount() const { return mStrings.GetCount(); }
+  int GetCount() const { return static_cast<int>(mStrings.size()); }
   // The text of an index, null outside the table.
   const char* GetString(int index) const;
 
@@ -72,5 +72,6 @@ class NetStringRegistry : public NetStringTable {
 
  private:
   BLMapTree<BLString, int32_t> mLookup;
-  BLRingBuffer<BLString> mStrings;
+  // The texts in registration order. Growing moves the strings' handles, never their texts.
+  std::vector<BLString> mStrings;
 };
