@@ -263,6 +263,9 @@ class EFireObject : public Actor {
   void CopySmutGrid(const EFireObject& other);
   // Copies the other's slots without instances; both states 0.
   void CopyEffectSlots(const EFireObject& other);
+  // What both copy operations take: placement, radii, material, owner, unit, smut grid, texture
+  // and levels, slots, identifiers and flags (entering the list in play with the other).
+  void CopyCommon(const EFireObject& other);
   // The gizmo rebuilt (editor, active) or deleted.
   void RebuildGizmo();
   // The strip of the grid written into the mesh buffer, and mSmutBox from it.

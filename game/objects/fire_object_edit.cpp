@@ -206,7 +206,7 @@ void EFireObject::CopyEffectSlots(const EFireObject& other) {
   mLargeFireState = kEffectsNone;
 }
 
-EFireObject::EFireObject(const EFireObject& other) : Actor(AK_FIRE_OBJECT) {
+void EFireObject::CopyCommon(const EFireObject& other) {
   mPosition = other.mPosition;
   mRotation = other.mRotation;
   mInnerRadius = other.mInnerRadius;
@@ -226,8 +226,14 @@ EFireObject::EFireObject(const EFireObject& other) : Actor(AK_FIRE_OBJECT) {
   mUnlinked = other.mUnlinked;
   mFinished = other.mFinished;
   mEventId = other.mEventId;
+  // A shadow copy for the network is never in play.
   const EScene* scene = EScene::Get();
   if (other.mListed && !(scene != nullptr && scene->IsMakingShadow())) EnterInPlay();
+}
+
+EFireObject::EFireObject(const EFireObject& other) : Actor(AK_FIRE_OBJECT) {
+  // Cold: temperature 0, heat 0, energy 1, not burning.
+  CopyCommon(other);
   // Enters the grid with its box (an actor not yet listed is filed by UpdateGridBox).
   UpdateGridBox();
   if (GetSceneEditor().Exists()) {
@@ -238,31 +244,12 @@ EFireObject::EFireObject(const EFireObject& other) : Actor(AK_FIRE_OBJECT) {
 }
 
 void EFireObject::CopyFrom(const EFireObject& other) {
-  mPosition = other.mPosition;
-  mInnerRadius = other.mInnerRadius;
-  mOuterRadius = other.mOuterRadius;
+  CopyCommon(other);
   mMaterial = other.mMaterial;
-  mMaterialName = other.mMaterialName;
   mTemperature = other.mTemperature;
   mEnergy = other.mEnergy;
   mHeat = other.mHeat;
   mBurning = other.mBurning;
-  mInHouse = other.mInHouse;
-  mOwner = other.mOwner;
-  mUnit = other.mUnit;
-  CopySmutGrid(other);
-  SetSmutTexture(other.mSmutTextureName);
-  mSmutShown = other.mSmutShown;
-  mSmut = other.mSmut;
-  CopyEffectSlots(other);
-  mFireChildId = other.mFireChildId;
-  mActive = other.mActive;
-  const EScene* scene = EScene::Get();
-  if (!(scene != nullptr && scene->IsMakingShadow()) && !mListed && other.mListed) EnterInPlay();
-  mUnlinked = other.mUnlinked;
-  mRotation = other.mRotation;
-  mFinished = other.mFinished;
-  mEventId = other.mEventId;
   ReleaseSmutMesh();
   UpdateGridBox();
   if (GetSceneEditor().Exists()) {
