@@ -40,6 +40,7 @@
 #include "game/actors/detail_polygon.h"
 #include "game/actors/ground_spot.h"
 #include "game/actors/ambient_polygon.h"
+#include "game/actors/circle_billboard.h"
 #include "game/actors/path.h"
 #include "game/actors/tga_image_cache.h"
 #include "game/actors/user_vehicle_textures.h"
@@ -47,6 +48,7 @@
 #include "game/scene/terrain_host.h"
 #include "game/scene/camera_registry.h"
 #include "game/objects/anim_control.h"
+#include "game/objects/net_string_registry.h"
 #include "game/objects/selection_highlight.h"
 #include "game/scene/escene.h"
 #include "game/scene/mesh_batcher.h"
@@ -378,6 +380,11 @@ void SceneCreate() {
   AmbientPolygon::RegisterClass();
   EFireObject::RegisterClass();
   WaitingPoint::RegisterClass();
+  // The network strings: one table for the program, emptied with every new scene (until the
+  // game session's set-up, hosting and joining clear it themselves).
+  NetStringRegistry::Create();
+  // The editor's radius billboards face the main camera.
+  if (gApp != nullptr) CircleBillboardMesh::SetCameraPosition(&gApp->GetMainCamera().GetPosition());
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
   SetSceneWorld(&gSceneWorld);
   SetFirehoseEntities(&gHoseEntities);
@@ -422,6 +429,8 @@ void SceneDestroy() {
   SetSceneWorld(nullptr);
   SetSceneApplication(nullptr);
   ESceneCamera::SetEngineCamera(nullptr);
+  CircleBillboardMesh::SetCameraPosition(nullptr);
+  NetStringRegistry::Destroy();
   if (TgaImageCache* cache = TgaImageCache::Get()) cache->Clear();
   TgaImageCache::Destroy();
 }

@@ -493,6 +493,8 @@ bool RendererSetup::Startup(EngineApp& app) {
   mGroundSpotLib = techniques.LoadLibrary("shaders/dirtspot");
   mDetailPolygonLib = techniques.LoadLibrary("shaders/editor_detailpoly");
   mSelectorLib = techniques.LoadLibrary("shaders/selector");
+  mSmutPatchLib = techniques.LoadLibrary("shaders/smutpatch");
+  mPositionColorLib = techniques.LoadLibrary("shaders/positioncolor");
 
   const bool hdr = r_hdr.GetBool() && eng::RenderDevice::SupportsFloatTargets();
 
@@ -606,7 +608,7 @@ void RendererSetup::Shutdown() {
   eng::TechniqueRegistry& techniques = eng::Techniques();
   for (eng::ShaderLibrary** library :
        {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib, &mHighlightingLib, &mGroundSpotLib,
-        &mDetailPolygonLib, &mSelectorLib}) {
+        &mDetailPolygonLib, &mSelectorLib, &mSmutPatchLib, &mPositionColorLib}) {
     if (*library) techniques.ReleaseLibrary(*library);
     *library = nullptr;
   }

@@ -296,4 +296,6 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::ShaderLibrary* mGroundSpotLib = nullptr;
   eng::ShaderLibrary* mDetailPolygonLib = nullptr;
   eng::ShaderLibrary* mSelectorLib = nullptr;
+  eng::ShaderLibrary* mSmutPatchLib = nullptr;      // the fire objects' smut patches
+  eng::ShaderLibrary* mPositionColorLib = nullptr;  // the editor's radius billboards
 };

@@ -9,6 +9,15 @@
 
 namespace eng {
 
+namespace {
+
+// World passes attached to a renderer with a device.
+int gWorldPasses = 0;
+
+}  // namespace
+
+bool HasDeferredMeshCollection() { return gWorldPasses > 0; }
+
 // Draws one object with every pass of its buffer's technique: the picture on unit 0, the normal
 // map on unit 1 (the neutral one when the buffer has none), the object's place in the view.
 class MeshObjectPass::DeviceDrawer final : public MeshObjectDrawer {
@@ -30,7 +39,7 @@ class MeshObjectPass::DeviceDrawer final : public MeshObjectDrawer {
       pass.GetProgram()->SetMat4("uViewProjection", world);
       (picture && picture->IsCreated() ? *picture : mWhite).Bind(0);
       normal->Bind(1);
-      glDrawArrays(GL_TRIANGLES, 0, mesh.GetDrawnPrimitiveCount() * 3);
+      mesh.IssueDraw();
     }
     glBindVertexArray(0);
     ++drawn;
@@ -48,7 +57,7 @@ bool DrawMeshObjectWithPass(const MeshBufferObject& object, const TechniquePass&
   if (mesh.GetDrawnPrimitiveCount() <= 0 || !mesh.BindForDrawing()) return false;
   pass.GetProgram()->SetMat4("uViewProjection",
                              viewProjection * Mat4::FromRotationTranslation(object.GetRotation(), object.GetPosition()));
-  glDrawArrays(GL_TRIANGLES, 0, mesh.GetDrawnPrimitiveCount() * 3);
+  mesh.IssueDraw();
   glBindVertexArray(0);
   return true;
 }
@@ -60,6 +69,7 @@ MeshObjectPass::MeshObjectPass(Kind kind, MeshObjectList& list)
       mList(list) {}
 
 MeshObjectPass::~MeshObjectPass() {
+  if (mCounted) --gWorldPasses;
   mTarget.Release();
   mWhite.Release();
 }
@@ -70,12 +80,18 @@ void MeshObjectPass::OnAttach() {
   // Stands in for a picture that could not be loaded: the vertex colours alone show.
   const std::uint8_t white[4] = {255, 255, 255, 255};
   mWhite.Create2D(1, 1, TextureFormat::RGBA8, white);
-  if (mKind != Kind::Screen) return;
+  if (mKind != Kind::Screen) {
+    mCounted = true;
+    ++gWorldPasses;
+    return;
+  }
   Texture* colors[1] = {&renderer->GetColorTarget()};
   mTarget.Create(colors, 1, &renderer->GetDepthTarget());
 }
 
 void MeshObjectPass::OnDetach() {
+  if (mCounted) --gWorldPasses;
+  mCounted = false;
   mTarget.Release();
   mWhite.Release();
 }
@@ -87,7 +103,7 @@ void MeshObjectPass::Render() {
   const bool world = mKind == Kind::World;
   constexpr int kLowest = std::numeric_limits<int>::min();
   constexpr int kHighest = std::numeric_limits<int>::max();
-  mList.Collect(1u, world ? kLowest : kScreenRenderOrder, world ? kScreenRenderOrder : kHighest, mScratch);
+  mList.Collect(world ? 1u | kDeferredCollectionBit : 1u, world ? kLowest : kScreenRenderOrder, world ? kScreenRenderOrder : kHighest, mScratch);
   if (mScratch.empty()) return;
   if (world) {
     renderer->BindAccumulationTarget();

@@ -49,6 +49,7 @@ class MeshObjectPass final : public RendererComponent {
   Texture mWhite{"white"};
   std::vector<const MeshBufferObject*> mScratch;
   int mDrawn = 0;
+  bool mCounted = false;  // a world pass counted in HasDeferredMeshCollection
 };
 
 }  // namespace eng

@@ -47,9 +47,32 @@ void VertexMeshBuffer::UnlockVertices() {
   ++mRevision;
 }
 
+bool VertexMeshBuffer::AllocateIndices(int count) {
+  if (count < 0) return false;
+  if (count == 0) {
+    std::vector<std::uint16_t>().swap(mIndices);
+  } else {
+    mIndices.assign(static_cast<std::size_t>(count), 0);
+  }
+  ++mAllocations;
+  ++mRevision;
+  return true;
+}
+
+std::uint16_t* VertexMeshBuffer::LockIndices() { return mIndices.empty() ? nullptr : mIndices.data(); }
+
+void VertexMeshBuffer::UnlockIndices() { ++mRevision; }
+
 int VertexMeshBuffer::GetDrawnPrimitiveCount() const {
-  const int all = mCapacity / 3;
+  const int elements = mIndices.empty() ? mCapacity : static_cast<int>(mIndices.size());
+  const int all = mTopology == MeshTopology::TriangleStrip ? std::max(0, elements - 2) : elements / 3;
   return mPrimitiveCount < 0 ? all : std::min(mPrimitiveCount, all);
+}
+
+int VertexMeshBuffer::GetDrawnElementCount() const {
+  const int primitives = GetDrawnPrimitiveCount();
+  if (primitives <= 0) return 0;
+  return mTopology == MeshTopology::TriangleStrip ? primitives + 2 : primitives * 3;
 }
 
 void VertexMeshBuffer::SetChannelTexture(int channel, std::shared_ptr<Texture> texture) {
@@ -95,13 +118,24 @@ bool VertexMeshBuffer::BindForDrawing() {
     glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
   }
   if (mDeviceRevision != mRevision) {
-    // Only the triangles drawn are copied; the store keeps the room's size.
-    const int vertices = GetDrawnPrimitiveCount() * 3;
+    // Only the triangles drawn are copied (every vertex of an indexed buffer); the store keeps
+    // the room's size.
+    const int vertices = mIndices.empty() ? GetDrawnElementCount() : mCapacity;
     const auto used = static_cast<GLsizeiptr>(vertices) * mLayout.stride;
     // A fresh store each time: the old contents may still be drawn from, and the device need
     // not wait for that.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mBytes.size()), nullptr, GL_DYNAMIC_DRAW);
     if (used > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, used, mBytes.data());
+    if (!mIndices.empty()) {
+      if (!mIndexBuffer) {
+        GLuint ibo = 0;
+        glGenBuffers(1, &ibo);
+        mIndexBuffer = ibo;
+      }
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mIndices.size() * sizeof(std::uint16_t)),
+                   mIndices.data(), GL_DYNAMIC_DRAW);
+    }
     mDeviceRevision = mRevision;
   }
   // Layouts without colours draw white.
@@ -109,14 +143,29 @@ bool VertexMeshBuffer::BindForDrawing() {
   return gl::CheckErrors("VertexMeshBuffer::BindForDrawing");
 }
 
+void VertexMeshBuffer::IssueDraw() const {
+  const GLenum mode = mTopology == MeshTopology::TriangleStrip ? GL_TRIANGLE_STRIP : GL_TRIANGLES;
+  const GLsizei count = GetDrawnElementCount();
+  if (count <= 0) return;
+  if (mIndices.empty()) {
+    glDrawArrays(mode, 0, count);
+  } else {
+    // The element buffer belongs to the vertex array bound for drawing.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
+    glDrawElements(mode, count, GL_UNSIGNED_SHORT, nullptr);
+  }
+}
+
 void VertexMeshBuffer::ReleaseDevice() {
   if (RenderDevice::IsAvailable()) {
-    GLuint vao = mVertexArray, vbo = mVertexBuffer;
+    GLuint vao = mVertexArray, vbo = mVertexBuffer, ibo = mIndexBuffer;
     if (vao) glDeleteVertexArrays(1, &vao);
     if (vbo) glDeleteBuffers(1, &vbo);
+    if (ibo) glDeleteBuffers(1, &ibo);
   }
   mVertexArray = 0;
   mVertexBuffer = 0;
+  mIndexBuffer = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -192,9 +241,12 @@ void RecordingMeshDrawer::Draw(const MeshBufferObject& object) {
   record.primitives = mesh.GetDrawnPrimitiveCount();
   record.order = object.GetOrder();
   record.sortKey = object.GetSortKey();
-  const std::size_t bytes = static_cast<std::size_t>(record.primitives) * 3u *
-                            static_cast<std::size_t>(mesh.GetDescriptor().stride);
+  const std::size_t vertices = static_cast<std::size_t>(
+      mesh.GetIndexCount() > 0 ? mesh.GetVertexCount() : mesh.GetDrawnElementCount());
+  const std::size_t bytes = vertices * static_cast<std::size_t>(mesh.GetDescriptor().stride);
   if (const std::uint8_t* data = mesh.GetVertexBytes()) record.vertices.assign(data, data + bytes);
+  if (const std::uint16_t* indices = mesh.GetIndices())
+    record.indices.assign(indices, indices + mesh.GetDrawnElementCount());
   draws.push_back(std::move(record));
 }
 

@@ -24,6 +24,13 @@ class Texture;
 
 inline constexpr int kScreenRenderOrder = static_cast<int>(kRenderHookPresent);
 
+// The visibility bit of objects handed to the deferred renderer's collection: the world pass
+// draws them beside those of the main view's bit 0.
+inline constexpr std::uint32_t kDeferredCollectionBit = 1u << 28;
+// Whether a deferred renderer's world pass collects mesh objects (a world mesh-object pass is
+// attached to a renderer with a device).
+bool HasDeferredMeshCollection();
+
 // Where the components of a vertex sit in its bytes (byte offsets, -1 when absent).
 struct VertexDescriptor {
   int stride = 0;
@@ -34,8 +41,12 @@ struct VertexDescriptor {
   bool operator==(const VertexDescriptor&) const = default;
 };
 
-// Triangle lists of vertices in a described layout, kept in memory and copied to the device
-// by the drawer whenever they were unlocked since its last copy.
+// How the vertices (or the indices, when the buffer has any) make triangles.
+enum class MeshTopology { Triangles, TriangleStrip };
+
+// Triangle lists or strips of vertices in a described layout, optionally drawn through 16-bit
+// indices, kept in memory and copied to the device by the drawer whenever they were unlocked
+// since its last copy.
 class VertexMeshBuffer {
  public:
   static constexpr int kTextureChannels = 2;
@@ -64,11 +75,30 @@ class VertexMeshBuffer {
   // Rises at every unlock and allocation.
   std::uint64_t GetRevision() const { return mRevision; }
 
-  // Triangles to draw; -1 draws every vertex as triangles.
+  // Room for `count` 16-bit indices (zeroed); 0 frees them and the buffer draws its vertices in
+  // order again. False (nothing changed) for a negative count.
+  bool AllocateIndices(int count);
+  int GetIndexCount() const { return static_cast<int>(mIndices.size()); }
+  // All indices for writing (null when there are none); UnlockIndices marks them changed.
+  std::uint16_t* LockIndices();
+  void UnlockIndices();
+  const std::uint16_t* GetIndices() const { return mIndices.empty() ? nullptr : mIndices.data(); }
+
+  // Triangles (the default) or one triangle strip.
+  void SetTopology(MeshTopology topology) {
+    mTopology = topology;
+    ++mRevision;
+  }
+  MeshTopology GetTopology() const { return mTopology; }
+
+  // Triangles to draw; -1 draws every vertex (or index) there is room for.
   void SetPrimitiveCount(int count) { mPrimitiveCount = count; }
   int GetPrimitiveCount() const { return mPrimitiveCount; }
-  // The triangles a draw covers: the primitive count, within the room.
+  // The triangles a draw covers: the primitive count, within the room (a strip of n elements
+  // makes n - 2 triangles).
   int GetDrawnPrimitiveCount() const;
+  // The vertices (or indices) a draw reads: 3 per triangle, a strip's triangles + 2.
+  int GetDrawnElementCount() const;
 
   void SetDefaultTechnique(std::shared_ptr<Technique> technique) { mTechnique = std::move(technique); }
   const std::shared_ptr<Technique>& GetDefaultTechnique() const { return mTechnique; }
@@ -82,6 +112,9 @@ class VertexMeshBuffer {
   // Device side (the drawer's): copies the vertices when they changed since the last copy and
   // binds them for drawing. False without the device or without vertices.
   bool BindForDrawing();
+  // Device side: issues the draw of the bound buffer (its topology, through its indices when it
+  // has any).
+  void IssueDraw() const;
 
  private:
   void ReleaseDevice();
@@ -89,6 +122,8 @@ class VertexMeshBuffer {
   std::string mName;
   VertexDescriptor mLayout;
   std::vector<std::uint8_t> mBytes;
+  std::vector<std::uint16_t> mIndices;
+  MeshTopology mTopology = MeshTopology::Triangles;
   int mCapacity = 0;
   int mPrimitiveCount = -1;
   int mAllocations = 0;
@@ -99,6 +134,7 @@ class VertexMeshBuffer {
   // The device copy.
   unsigned mVertexArray = 0;
   unsigned mVertexBuffer = 0;
+  unsigned mIndexBuffer = 0;
   std::uint64_t mDeviceRevision = 0;
 };
 
@@ -179,7 +215,8 @@ class RecordingMeshDrawer final : public MeshObjectDrawer {
     int primitives = 0;
     int order = 0;
     int sortKey = 0;
-    std::vector<std::uint8_t> vertices;  // the bytes of the drawn triangles
+    std::vector<std::uint8_t> vertices;  // the bytes of the drawn vertices (all of an indexed buffer)
+    std::vector<std::uint16_t> indices;  // the drawn indices of an indexed buffer
   };
   void Draw(const MeshBufferObject& object) override;
   std::vector<Record> draws;

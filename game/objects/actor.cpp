@@ -404,7 +404,8 @@ int Actor::WriteDelta(BLArchive& archive, int mode) {
 
 bool Actor::ReadDelta(BLArchive& archive) {
   bool nameChanged = false;
-  BLString name;
+  // A string index the table does not hold leaves the name as it was.
+  BLString name = GetName();
   archive.ReadBool(nameChanged);
   if (nameChanged && !GetNetStringTable().ReadString(archive, name)) return false;
   bool hiddenChanged = false;

@@ -5,6 +5,7 @@
 
 #include "baselib/console.h"
 #include "game/objects/fire_object.h"
+#include "game/objects/fire_object_internal.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/material.h"
 #include "particles/particle_effect.h"
@@ -12,8 +13,8 @@
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
+using fireobj::Point;
+using fireobj::Xyz;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "baselib/console.h"
 #include "engine/render/line_renderer.h"
+#include "game/objects/fire_object_internal.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/material.h"
 #include "game/scene/actor_classes.h"
@@ -16,9 +17,10 @@
 
 namespace {
 
-EFireObject* AsFire(Actor* actor) {
-  return actor != nullptr && actor->GetKind() == AK_FIRE_OBJECT ? static_cast<EFireObject*>(actor) : nullptr;
-}
+using fireobj::AsFire;
+using fireobj::CvarFloat;
+using fireobj::GameRuns;
+using fireobj::Xyz;
 
 // The session kinds of a client that mirrors the host's fire objects.
 bool IsMirroringClient(const SceneGameSession& session) {
@@ -35,23 +37,11 @@ bool IsMirroringClient(const SceneGameSession& session) {
   }
 }
 
-// A game runs for the fire objects when a session exists, and also in the program outside the
-// editor (until the game session exists, the scene's frame runs the fire turn there).
-bool GameRuns() { return GetSceneGameSession().Exists() || !GetSceneEditor().Exists(); }
-
 bool MissionRuns() { return GameRuns() && GetSceneMission().Exists(); }
 
 bool IsHelicopterType(int type) { return type == 16 || type == 22 || type == 29 || type == 102 || type == 301; }
 
-float CvarFloat(const char* name, float fallback) {
-  const BLCVarManager* manager = BLCVarManager::Peek();
-  const BLCVar* variable = manager != nullptr ? manager->Find(name) : nullptr;
-  return variable != nullptr ? variable->GetFloat() : fallback;
-}
-
 float MinFireTemperature() { return zq_minfiretemp.GetFloat(); }
-
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
 
 Actor* MakeEmptyFireObject() { return new EFireObject(); }
 
@@ -75,6 +65,7 @@ EFireObject::NeighbourFinder gNeighbourFinder = &GridNeighbours;
 EFireObject::EFireObject() : Actor(AK_FIRE_OBJECT) {
   mShown = GetSceneEditor().Exists();
   mGizmoShown = mShown;
+  if (mShown) RebuildGizmo();
 }
 
 EFireObject::EFireObject(const eng::Vec4& position, float innerRadius, float outerRadius,
@@ -87,6 +78,7 @@ EFireObject::EFireObject(const eng::Vec4& position, float innerRadius, float out
   mSmutTextureName = "dummysmut.tga";
   UpdateGridBox();
   ResolveMaterial();
+  UpdateGizmo();
 }
 
 EFireObject::~EFireObject() {
@@ -96,6 +88,8 @@ EFireObject::~EFireObject() {
   for (auto* node = mLargeFires.GetHead(); node != nullptr; node = node->GetNext()) delete node->mValue;
   mSmallFires.RemoveAll();
   mLargeFires.RemoveAll();
+  mGizmo.reset();
+  ReleaseSmutMesh();
 }
 
 void EFireObject::RegisterClass() { RegisterActorClass(AK_FIRE_OBJECT, &MakeEmptyFireObject); }
@@ -114,11 +108,6 @@ void EFireObject::UpdateGridBox() {
   if (grid != nullptr && grid->RemoveObject(this, false)) grid->AddObject(this);
 }
 
-void EFireObject::SetMaterial(const BLString& name) {
-  mMaterialName = name;
-  ResolveMaterial();
-}
-
 void EFireObject::ResolveMaterial() {
   EScene* scene = EScene::Get();
   mMaterial = nullptr;
@@ -130,14 +119,17 @@ void EFireObject::ResolveMaterial() {
 void EFireObject::SetShown(bool shown) {
   if (shown == mShown && shown == mGizmoShown) return;
   mShown = shown;
-  // The radius gizmo and the smut mesh follow with the editing of fire objects and the smut
-  // patch; here only their state flag.
-  mGizmoShown = shown && GetSceneEditor().Exists();
-}
-
-void EFireObject::SetSmut(float smut) {
-  mSmut = std::clamp(smut, 0.0f, 1.0f);
-  mSmutShown = mSmut;
+  if (shown) {
+    if (GetSceneEditor().Exists()) {
+      RebuildGizmo();
+      mGizmoShown = true;
+    }
+    SetSmutVisible(true);
+  } else {
+    mGizmo.reset();
+    mGizmoShown = false;
+    SetSmutVisible(false);
+  }
 }
 
 // ---- the list of fire objects in play ----
@@ -489,10 +481,15 @@ void FireTurn::Tick(EScene& scene, int steps) {
 
 int FireFrameDriver::Update(EScene& scene, float seconds) {
   if (GetSceneEditor().Exists() && !GetSceneGameSession().Exists()) {
-    // The editor: every fire object shows its heat links.
+    // The editor: every fire object shows its radius gizmo (unless option bit 1 hides them)
+    // and its heat links.
     mPending = 0.0f;
+    const uint32_t options = GetSceneEditor().GetOptionBits();
     for (auto* node = scene.mFireObjects.First(); node != nullptr; node = scene.mFireObjects.Next(node)) {
-      if (EFireObject* fire = AsFire(node->mValue)) fire->Update();
+      EFireObject* fire = AsFire(node->mValue);
+      if (fire == nullptr) continue;
+      fire->SetGizmoVisible((options & EFireObject::kHideGizmosOption) == 0);
+      if ((options & EFireObject::kHideHeatLinksOption) == 0) fire->Update();
     }
     return 0;
   }

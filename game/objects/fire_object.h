@@ -17,19 +17,28 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "baselib/blstring.h"
 #include "baselib/list.h"
 #include "engine/math.h"
+#include "game/actors/circle_billboard.h"
 #include "game/objects/actor.h"
+#include "game/objects/smut_grid_point.h"
 #include "game/scene/scene_cvars.h"  // zq_minfiretemp: where cooling puts a fire out
+#include "game/scene/undo_step.h"
 
 class EGenericObject;
 class EScene;
 class Material;
 class ParticleEffect;
-struct SmutGridPoint;
+
+namespace eng {
+class MeshBufferObject;
+class Texture;
+class VertexMeshBuffer;
+}  // namespace eng
 
 // One particle fire effect of a fire object: the effect template's name, its offset in the fire
 // object's frame and its Euler angles; the instance while one runs (owned: destroying the slot
@@ -66,8 +75,32 @@ class EFireObject : public Actor {
   EFireObject();
   // The defaults, then the values; enters the grid and resolves the material.
   EFireObject(const eng::Vec4& position, float innerRadius, float outerRadius, const BLString& materialName);
-  // Leaves the grid and the list of fire objects in play; releases the effects.
+  // A copy of the other's placement, material, owner, unit, smut grid (a deep copy), smut
+  // levels, effect slots (no instances), identifiers and flags; cold (temperature 0, energy 1,
+  // not burning). It enters the grid; in the editor it gets a gizmo and records "Create".
+  EFireObject(const EFireObject& other);
+  EFireObject& operator=(const EFireObject&) = delete;
+  // Leaves the grid and the list of fire objects in play; releases the effects, the smut mesh
+  // and the gizmo.
   ~EFireObject() override;
+
+  // --- Stored forms (fire_object_record.cpp) ---
+  // The map record: the actor's, then version 260, position, radii, material, smut level and
+  // the two counted effect lists. Versions 256 to 259 are read; a newer one is refused with
+  // "Invalid fire-object version".
+  bool WriteToStream(BLFile* file) override;
+  bool ReadFromStream(BLFile* file) override;
+  // The typed archive (savegames, network shadow copies: while the scene clones a shadow copy
+  // no particle state is written or read and mListed is left out).
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
+  // The network delta against the shadow copy: temperature (on crossing its thresholds),
+  // energy (reaching or leaving 0), burning, active, smut level (steps above 0.02) and the
+  // material through the network string table. DM_ASK answers 0, 1 or 2 and writes nothing.
+  int WriteDelta(BLArchive& archive, int mode) override;
+  bool ReadDelta(BLArchive& archive) override;
+  // Most effect slots a stored list may hold.
+  static constexpr int kMaxStoredSlots = 4096;
 
   // Enters the class in the actor class table (kind AK_FIRE_OBJECT).
   static void RegisterClass();
@@ -103,13 +136,56 @@ class EFireObject : public Actor {
   // --- Placement and material ---
   // Box := mPosition ± mInnerRadius; re-filed in the grid when the box left its cells.
   void UpdateGridBox();
-  // Resolves the material by name, falling back to "Standard".
-  void SetMaterial(const BLString& name);
   void ResolveMaterial();
-  // The owner's Hide and Show (the gizmo and the smut mesh follow with fire-object editing).
+  // The owner's Hide and Show and the editor: the gizmo and the smut mesh follow.
   void SetShown(bool shown);
-  // The smut level, clamped to 0..1 (the smut mesh follows with the smut patch).
+
+  // --- Editing (fire_object_edit.cpp). Each records a FireObjectUndoStep first while the
+  // editor runs and its history takes steps. ---
+  // "Material": the name, resolved with the "Standard" fallback.
+  void SetMaterial(const BLString& name);
+  // "Position": in a running game an inactive fire object ignores the call. The effect
+  // instances are placed and turned again.
+  void SetTransform(const eng::Vec4& position, const eng::Mat3& rotation);
+  // "Inner-Radius": kept within 0..mOuterRadius.
+  void SetInnerRadius(float radius);
+  // "Outer-Radius": at least mInnerRadius.
+  void SetOuterRadius(float radius);
+  // "Move": by the offset; running effect instances stay where they are.
+  void Move(const eng::Vec4& offset);
+  // Editor only: "Move To Floor" (the ground under the position plus the inner radius), "Move
+  // Center To Floor" (the ground itself), "Default Size" (outer radius twice the inner).
+  void MoveToFloor();
+  void MoveCenterToFloor();
+  void SetDefaultSize();
+  // Overwrites this fire object with the other's state (slots copied without instances, the
+  // smut mesh released; the gizmo rebuilt in the editor, deleted outside it).
+  void CopyFrom(const EFireObject& other);
+  // Shows or deletes the radius gizmo (made only in the editor and while active).
+  void SetGizmoVisible(bool visible);
+  // The gizmo follows the position and the radii.
+  void UpdateGizmo();
+  // The fire-object tool's drawing: yellow axes through the ground point below, the two radii
+  // as yellow ground circles, white axes through the position and the gizmo's outline.
+  void DrawDebug() const;
+  // The editor option bit that hides every gizmo.
+  static constexpr uint32_t kHideGizmosOption = 1u << 1;
+
+  // --- Smut patch (smut_patch.cpp) ---
+  // The owner's grid (not copied, not owned); in the editor a mesh object goes to the origin.
+  void SetSmutGrid(SmutGridPoint* points, int width, int height);
+  // Loads "mod:/Textures/Smut/" + name (a name that would leave the device loads nothing).
+  void SetSmutTexture(const BLString& name);
+  void SetSmutOrigin(const eng::Vec4& origin);
+  void SetSmutRotation(const eng::Mat3& rotation);
+  // The smut level, clamped to 0..1; the mesh follows when the shown level moves by 0.02 or
+  // more (made at the first such move when a grid is set).
   void SetSmut(float smut);
+  void CreateSmutMesh();
+  void UpdateSmutMesh();
+  void SetSmutVisible(bool visible);
+  void SubmitSmutMesh();
+  void ReleaseSmutMesh();
 
   // --- Fire effects ---
   FireEffectSlot* AddSmallFireEffect(const BLString& name, const eng::Vec4& offset, const eng::Vec4& angles);
@@ -160,12 +236,12 @@ class EFireObject : public Actor {
   int32_t mSmutGridWidth = 0;
   int32_t mSmutGridHeight = 0;
   BLString mSmutTextureName{"black.dds"};
-  void* mSmutMesh = nullptr;        // the smut patch mesh fills these
-  void* mSmutMeshObject = nullptr;
+  std::shared_ptr<eng::VertexMeshBuffer> mSmutMesh;
+  std::unique_ptr<eng::MeshBufferObject> mSmutMeshObject;
   eng::Vec4 mSmutBox[2] = {{3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 1.0f},
                            {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 1.0f}};
-  void* mSmutTexture = nullptr;
-  void* mGizmo = nullptr;  // the radius gizmo (fire-object editing fills it)
+  std::shared_ptr<eng::Texture> mSmutTexture;
+  std::unique_ptr<CircleBillboardMesh> mGizmo;  // the editor's radius gizmo
   bool mExploded = false;
   int32_t mFireChildId = -1;
   bool mActive = true;
@@ -173,8 +249,30 @@ class EFireObject : public Actor {
   bool mUnlinked = false;
   bool mFinished = false;
   int32_t mEventId = -1;
+  // The smut grid's own copy, made by the copy operations (mSmutGrid then points into it).
+  std::vector<SmutGridPoint> mOwnedSmutGrid;
 
  private:
+  // Records a step with the operation's name (editor, history taking steps).
+  void RecordUndo(const char* name);
+  // The same without asking the history's gate (the editor-only operations).
+  void RecordUndoAlways(const char* name);
+  // Places and turns every running effect instance again.
+  void PlaceEffectInstances();
+  // Deep copy of the other's grid into mOwnedSmutGrid.
+  void CopySmutGrid(const EFireObject& other);
+  // Copies the other's slots without instances; both states 0.
+  void CopyEffectSlots(const EFireObject& other);
+  // What both copy operations take: placement, radii, material, owner, unit, smut grid, texture
+  // and levels, slots, identifiers and flags (entering the list in play with the other).
+  void CopyCommon(const EFireObject& other);
+  // The gizmo rebuilt (editor, active) or deleted.
+  void RebuildGizmo();
+  // The strip of the grid written into the mesh buffer, and mSmutBox from it.
+  void WriteSmutVertices();
+  // The ground height under the position (terrain or floor).
+  float GroundHeightBelow() const;
+
   // The simulation step of a running game (steps 1 to 8) and of the editor (heat links).
   void Simulate(float dt);
   void SimulateGame(float dt);
@@ -198,6 +296,26 @@ class EFireObject : public Actor {
   // The owner's explosion; true without an owner.
   bool Explode();
 
+};
+
+// The undo step of a fire object's editing: the position, radii and material saved before the
+// change; undo and redo exchange those four values with the fire object's current ones, and
+// nothing else of its state.
+class FireObjectUndoStep : public UndoStep {
+ public:
+  // Label "Edit Fire-Object: <name>", or "Edit Fire-Object" without a name.
+  FireObjectUndoStep(EFireObject& fire, const char* name);
+  bool Undo() override;
+  bool Redo() override;
+  // The history's memory accounting.
+  int GetSize() const override { return 68; }
+  static BLString MakeLabel(const char* name);
+
+  EFireObject* mFire;  // not owned
+  eng::Vec4 mPosition;
+  float mInnerRadius;
+  float mOuterRadius;
+  BLString mMaterialName;
 };
 
 // The fire turn of the running game: once per simulation tick, the fire objects in play at

@@ -253,11 +253,13 @@ void EGenericObject::RebuildFireObjects() {
     fire->mFireChildId = child->GetId();
     fire->SetName(child->GetName());
     if (child->GetSmutGrid() != nullptr && child->GetSmutGridWidth() * child->GetSmutGridHeight() > 0) {
-      fire->mSmutGrid = const_cast<SmutGridPoint*>(child->GetSmutGrid());
-      fire->mSmutGridWidth = child->GetSmutGridWidth();
-      fire->mSmutGridHeight = child->GetSmutGridHeight();
+      fire->SetSmutGrid(const_cast<SmutGridPoint*>(child->GetSmutGrid()), child->GetSmutGridWidth(),
+                        child->GetSmutGridHeight());
+      // The grid lies in the object's frame: the smut mesh is placed with the object.
+      fire->SetSmutOrigin({mPosition.x, mPosition.y, mPosition.z, 1.0f});
+      fire->SetSmutRotation(mRotation);
       if (SmutTextureAcceptable(child->mSmutTextureName)) {
-        fire->mSmutTextureName = child->mSmutTextureName;
+        fire->SetSmutTexture(child->mSmutTextureName);
       } else {
         BLConsolePrintf("?Smut texture \"%s\" leaves the smut folder and is not used",
                         child->mSmutTextureName.GetText() != nullptr ? child->mSmutTextureName.GetText() : "");

@@ -18,6 +18,8 @@ class NetStringTable {
   // False when the archive fails, a full text does not end within kMaxTextBytes, or an index
   // names no registered text; the target is then unchanged.
   virtual bool ReadString(BLArchive& archive, BLString& text);
+  // Forgets every registered text (game set-up, hosting, joining); the default keeps none.
+  virtual void Clear() {}
 
  protected:
   // The full-text form: bool true, the characters, an int8 0.

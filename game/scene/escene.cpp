@@ -7,6 +7,7 @@
 #include "baselib/console.h"
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/net_string_table.h"
 #include "game/objects/prototype.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/camera_registry.h"
@@ -81,6 +82,9 @@ EScene::EScene(bool terrainWorker) {
   mSyncQueue.Clear();
   mActiveFireObjects.Clear();
   mLoadingArchive = mLoadingMap = mMakingShadow = false;
+  // Network strings start from an empty table with every scene (the game session's set-up,
+  // hosting and joining will clear it themselves).
+  GetNetStringTable().Clear();
   mDefaultMessageList = "Default";
   InitAnnotations();
   mVoiceGrid = std::make_unique<EVoiceGrid>(GetSceneEditor().Exists());
@@ -569,6 +573,7 @@ bool EScene::Clear() {
   mUpdateObjects.Clear();
   mSyncQueue.Clear();
   mActiveFireObjects.Clear();
+  GetNetStringTable().Clear();
   for (ActorRegistry* registry :
        {&mActors, &mDecals, &mGenericObjects, &mObjects, &mVehicles, &mSquadVehicles, &mPersons, &mHouses,
         &mOpenHouses, &mLiquids, &mDetailPolygons, &mAmbientPolygons, &mVirtualObjects, &mFireObjects, &mPaths,

@@ -222,6 +222,9 @@ class EScene : public ESerializable {
   void DropNetShadow(Actor* actor);
   // At the start of a match: every actor's sync state, queue place (host) and shadow copy.
   void CreateAllNetShadows();
+  // While a shadow copy is being cloned through the archive form (actors leave out what a
+  // shadow does not need, such as particle state).
+  bool IsMakingShadow() const { return mMakingShadow; }
 
   // --- Selections (the player slots' lists; the selection code completes them) ---
   // Takes the object out of every player's selection.

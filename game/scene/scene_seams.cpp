@@ -1,5 +1,7 @@
 #include "game/scene/scene_seams.h"
 
+#include "game/scene/game_running.h"
+
 namespace {
 
 SceneGameSession gDefaultSession;
@@ -50,3 +52,5 @@ SceneMission* gMission = &gDefaultMission;
 
 void SetSceneMission(SceneMission* mission) { gMission = mission != nullptr ? mission : &gDefaultMission; }
 SceneMission& GetSceneMission() { return *gMission; }
+
+bool IsGameRunning() { return GetSceneGameSession().Exists() || !GetSceneEditor().Exists(); }

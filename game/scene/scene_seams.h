@@ -250,6 +250,12 @@ class SceneEditor {
   }
   // The editor's option bits (bit 29 hides the heat links between fire objects).
   virtual uint32_t GetOptionBits() const { return 0; }
+
+  // A fire object was read from a map: the editor's object list shows it.
+  virtual void OnFireObjectRead(Actor* fireObject) { (void)fireObject; }
+  // The undo history's gate: whether operations record steps now (false while the history
+  // replays or records none).
+  virtual bool RecordsUndo() const { return true; }
 };
 
 // The world services of the engine layer that the scene uses: line traces against the world

@@ -423,6 +423,37 @@ Picture HazeMap() {
 
 }  // namespace
 
+// The smut patches' soot, laid over a grid whose v runs up the wall with the fire in its middle:
+// near black, densest around and above the fire (soot rises) and thinning out in soft, patchy
+// edges towards the rim.
+Picture SmutPatch() {
+  Picture p(128, 128);
+  PaintCell(p, 0, 0, 128, [](float u, float v, float* out) {
+    const float tu = u * 0.5f + 0.5f;
+    const float tv = v * 0.5f + 0.5f;
+    const float across = u / (0.7f + 0.25f * tv);  // wider as it rises
+    const float up = (tv - 0.6f) / 0.6f;
+    const float r = std::sqrt(across * across + up * up);
+    const float patches = Fbm(tu, tv, 5, 4, 91);
+    // Nothing at the rim, so that the patch has no edge of its own.
+    const float rim = 1.0f - SmoothStep(0.7f, 0.98f, std::max(std::fabs(u), std::fabs(v)));
+    const float body = rim * (1.0f - SmoothStep(0.4f, 1.0f, r + (patches - 0.5f) * 0.5f));
+    const float shade = 0.03f + 0.06f * Fbm(tu, tv, 4, 8, 93);
+    Set(out, shade, shade * 0.95f, shade * 0.9f, body * (0.8f + 0.2f * patches));
+  });
+  return p;
+}
+
+// The default smut: plain black, fading out towards the edges.
+Picture BlackSmut() {
+  Picture p(64, 64);
+  PaintCell(p, 0, 0, 64, [](float u, float v, float* out) {
+    const float edge = std::max(std::fabs(u), std::fabs(v));
+    Set(out, 0.0f, 0.0f, 0.0f, 1.0f - SmoothStep(0.6f, 1.0f, edge));
+  });
+  return p;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: particletexgen MEDIA_DIR\n");
@@ -495,6 +526,8 @@ int main(int argc, char** argv) {
       {weather / "dustmap_layer1.tga", [] { return DustLayer(83, 8); }},
       {media / "textures" / "hailmap.tga", HailStone},
       {media / "textures" / "hazemap.tga", HazeMap},
+      {media / "Textures" / "Smut" / "dummysmut.tga", SmutPatch},
+      {media / "Textures" / "Smut" / "black.dds", BlackSmut},
   };
   for (const WeatherOutput& output : weatherOutputs) {
     Picture picture = output.paint();

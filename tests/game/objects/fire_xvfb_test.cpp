@@ -2,15 +2,20 @@
 // zun_xvfb_run), with the shipped "fire_small" and "fire_large" emitters loaded through the data
 // devices of the build tree's installation and drawn by the renderer: the small fire of an object
 // that has just caught fire, the large fire at full temperature, and nothing once it has been put
-// out and its flames have died. The pictures are saved next to the test's build folder.
+// out and its flames have died; and a fire on the town house's wall with the house's smut grid,
+// whose soot darkens the wall as the smut level grows and stays once the fire is out. The
+// pictures are saved next to the test's build folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/particle_host_app.h"
+#include "baselib/moddevice.h"
+#include "engine/render/mesh_object_pass.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "game/objects/fire_object.h"
@@ -20,6 +25,7 @@
 #include "particles/particle_manager.h"
 #include "particles/particle_random.h"
 #include "particles/particle_render_gl.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/installed_data.h"
 #include "tests/support/window_test.h"
 
@@ -54,6 +60,8 @@ class BurningFireObject : public testsupport::WindowTest {
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
     ASSERT_TRUE(data_.Start("zun-fire", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
+    // "mod:" over the base data, as the program mounts it (the smut textures are read from it).
+    mod_ = std::make_unique<FSDeviceMod>();
     UseWindow(kWidth, kHeight);
     r_gamma.SetFloat(1.0f);
     ASSERT_NO_FATAL_FAILURE(StartRenderer());
@@ -72,17 +80,24 @@ class BurningFireObject : public testsupport::WindowTest {
     SetSceneMission(nullptr);
     if (manager_ != nullptr) manager_->DestroyAll();
     ParticleManager::Destroy();
-    if (pass_ != nullptr && setup != nullptr && setup->GetRendererNode() != nullptr)
-      setup->GetRendererNode()->RemoveComponent(pass_);
+    if (setup != nullptr && setup->GetRendererNode() != nullptr) {
+      if (pass_ != nullptr) setup->GetRendererNode()->RemoveComponent(pass_);
+      if (world_ != nullptr) setup->GetRendererNode()->RemoveComponent(world_);
+    }
     entities_.clear();
     CloseWindow();
+    mod_.reset();
     data_.Stop();
   }
 
-  void Stage(const eng::Vec3& eye, const eng::Vec3& target) {
-    auto ground = std::make_unique<eng::ModelEntity>();
-    ground->SetModel(eng::LoadModel("models/testscene/ground.MODEL"));
-    entities_.push_back(std::move(ground));
+  void Stage(const eng::Vec3& eye, const eng::Vec3& target, const char* model = nullptr) {
+    for (const char* name : {"models/testscene/ground.MODEL", model}) {
+      if (name == nullptr) continue;
+      auto entity = std::make_unique<eng::ModelEntity>();
+      entity->SetModel(eng::LoadModel(name));
+      ASSERT_NE(entity->GetModel(), nullptr) << name;
+      entities_.push_back(std::move(entity));
+    }
     const float position[4] = {0, 0, 0, 1};
     const float direction[4] = {-0.5f, 0.4f, -0.75f, 1};
     setup->GetTimeOfDay()->SetSunState(0.6f, position, direction, 0, 0, 0);
@@ -120,8 +135,22 @@ class BurningFireObject : public testsupport::WindowTest {
     return count;
   }
 
+  // Pixels of the rectangle much darker than the same pixel before.
+  static int DarkPixels(const eng::Image& after, const eng::Image& before, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = std::max(0, y0); y < std::min(kHeight, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(kWidth, x1); ++x) {
+        const eng::Color a = after.GetPixel(x, y);
+        const eng::Color b = before.GetPixel(x, y);
+        if (a.r + a.g + a.b + 120 < b.r + b.g + b.b) ++count;
+      }
+    return count;
+  }
+
   testsupport::InstalledData data_;
+  std::unique_ptr<FSDeviceMod> mod_;
   eng::RendererComponent* pass_ = nullptr;
+  eng::RendererComponent* world_ = nullptr;
   AppParticleHost appHost_;
   FixedStepHost host_{appHost_};
   ParticleManager* manager_ = nullptr;
@@ -163,6 +192,59 @@ TEST_F(BurningFireObject, SmallThenLargeThenPutOut) {
   EXPECT_EQ(fire->mLargeFireState, EFireObject::kEffectsNone);
   EXPECT_EQ(manager_->GetLiveCount(), 0);
   EXPECT_LT(FirePixels(Shot("fire_object_out"), before), 20);
+}
+
+TEST_F(BurningFireObject, SootOnTheTownHouseWall) {
+  world_ = setup->GetRendererNode()->AddComponent(std::make_unique<eng::MeshObjectPass>(eng::MeshObjectPass::Kind::World));
+  ASSERT_NE(world_, nullptr);
+  // The house's smut grid, as its prototype keeps it: 4 × 3 points on the wall y = -500.
+  const auto bytes = testsupport::ReadFileBytes<std::string>(ZUN_BUILD_MEDIA "Prototypes/Houses/Town/house01.smu");
+  ASSERT_TRUE(bytes.has_value());
+  ASSERT_EQ(bytes->size(), 12u * sizeof(SmutGridPoint));
+  std::vector<SmutGridPoint> grid(12);
+  std::memcpy(grid.data(), bytes->data(), bytes->size());
+
+  Stage({180, -1150, 330}, {0, -500, 170}, "Models/Houses/Town/house01.model");
+  const eng::Image before = Shot("smut_before");
+
+  // The "Ground floor" fire child: a fire object on the wall with the house's smut grid; the
+  // flames burn just in front of the wall, the soot lies on it.
+  auto* fire = new EFireObject(eng::Vec4{0.0f, -500.0f, 150.0f, 1.0f}, 150.0f, 400.0f, "Standard");
+  scene_->AddActor(fire, false);
+  fire->SetSmutGrid(grid.data(), 4, 3);
+  fire->SetSmutTexture("dummysmut.tga");
+  ASSERT_NE(fire->mSmutTexture, nullptr);
+  fire->SetShown(true);
+  fire->AddSmallFireEffect("fire_small", {0, -20, -30, 1}, {0, 0, 0, 1});
+  fire->AddLargeFireEffect("fire_large", {0, -20, 0, 1}, {0, 0, 0, 1});
+  // A fast burn, so that the wall blackens within seconds.
+  fire->mMaterial->mBurnTime = 24.0f;
+  fire->Ignite();
+  ASSERT_TRUE(fire->IsBurning());
+  fire->mTemperature = fire->mMaterial->mMaxTemp;
+
+  int cx = 0, cy = 0;
+  Project({0.0f, -500.0f, 150.0f}, cx, cy);
+  const int x0 = cx - 110, x1 = cx + 110, y0 = cy - 90, y1 = cy + 70;
+
+  Run(60);
+  ASSERT_NE(fire->mSmutMeshObject, nullptr);
+  EXPECT_GT(fire->mSmutShown, 0.2f);
+  EXPECT_LT(fire->mSmutShown, 0.7f);
+  const eng::Image early = Shot("smut_early");
+  EXPECT_GT(FirePixels(early, before), 150);
+  const int earlyDark = DarkPixels(early, before, x0, y0, x1, y1);
+
+  Run(150);
+  EXPECT_EQ(fire->mSmutShown, 1.0f);
+  // Put out: once the flames have died the blackened wall shows.
+  fire->Extinguish();
+  Run(150);
+  EXPECT_EQ(fire->CountParticles(), 0);
+  const eng::Image late = Shot("smut_late");
+  const int lateDark = DarkPixels(late, before, x0, y0, x1, y1);
+  EXPECT_GT(lateDark, 300);
+  EXPECT_GT(lateDark, earlyDark + earlyDark / 4);
 }
 
 }  // namespace
