@@ -523,8 +523,6 @@ void EScene::DeselectForAllPlayers(EGenericObject* object) {
 }
 
 void EScene::TickObjects() {
-  const SceneGameSession& session = GetSceneGameSession();
-  const bool client = session.IsMultiplayerSession() && !session.IsHostSession();
   // By identifier: an object's tick may remove other objects from the scene.
   std::vector<int32_t> ids;
   ids.reserve(static_cast<size_t>(mUpdateObjects.GetCount()));
@@ -532,11 +530,7 @@ void EScene::TickObjects() {
   for (int32_t id : ids) {
     EGenericObject* object = FindGenericObject(id);
     if (object == nullptr || object->IsStatic()) continue;
-    if (client) {
-      object->ClientTick();
-    } else {
-      object->Tick();
-    }
+    object->TickObject();
   }
 }
 
