@@ -138,12 +138,14 @@ void EGenericObject::SetUpEntity(bool burnStateChange) {
 }
 
 void EGenericObject::UpdateBoundsFromModel() {
-  ClearBox();
   const auto* shown = dynamic_cast<const eng::ModelEntity*>(mEntity);
   const eng::Model* model = shown != nullptr ? shown->GetModel() : nullptr;
-  const eng::BoundingBox* box = model != nullptr ? &model->GetBounds() : nullptr;
-  if (box == nullptr || !(box->min.x <= box->max.x && box->min.y <= box->max.y && box->min.z <= box->max.z)) {
-    // No model, or one without extent: the bounds are empty, a point at the position.
+  // Without any entity (no model host: tools and tests) the object keeps the bounds it has.
+  if (model == nullptr) return;
+  ClearBox();
+  const eng::BoundingBox* box = &model->GetBounds();
+  if (!(box->min.x <= box->max.x && box->min.y <= box->max.y && box->min.z <= box->max.z)) {
+    // A model without extent (the empty model): the bounds are empty, a point at the position.
     SetBounds({mPosition.x, mPosition.y, mPosition.z, 1.0f}, 0.0f, 0.0f, 0.0f);
     return;
   }
