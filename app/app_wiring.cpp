@@ -492,6 +492,29 @@ class AppPrototypeModels final : public PrototypeModelHost {
   void ApplyPrototypeToEntity(eng::Entity* entity, const Prototype& prototype, bool force) override {
     ::ApplyPrototypeToEntity(entity, &prototype, force);
   }
+  // A game object's model entity, or its particle emitter started from the emitter file.
+  eng::Entity* CreateObjectEntity(int entityClass, const eng::Vec3& position, const char* modelFile,
+                                  const char* parameters, const Prototype* prototype) override {
+    if (entityClass != static_cast<int>(ObjectEntityKind::Emitter))
+      return ::CreateObjectEntity(entityClass, position, modelFile, parameters, prototype);
+    auto* emitter = dynamic_cast<Emitter_cl*>(::CreateObjectEntity(entityClass, position));
+    const std::string file = EmitterFileOf(parameters);
+    if (emitter == nullptr || file.empty()) return emitter;
+    emitter->SetVariable("EmitterFile", file.c_str());
+    emitter->InitFunction();
+    return emitter;
+  }
+
+ private:
+  // The quoted name of "EmitterFile=\"...\"" (empty without one).
+  static std::string EmitterFileOf(const char* parameters) {
+    const std::string text = parameters != nullptr ? parameters : "";
+    const size_t open = text.find("EmitterFile=\"");
+    if (open == std::string::npos) return {};
+    const size_t start = open + 13;
+    const size_t close = text.find('"', start);
+    return close == std::string::npos ? std::string() : text.substr(start, close - start);
+  }
 };
 AppPrototypeModels gPrototypeModels;
 

@@ -45,6 +45,14 @@ class EMission {
     (void)source;
     (void)kind;
   }
+  // An object became half burned, or burned down (also by an explosion).
+  virtual void OnObjectHalfBurned(EGenericObject* object) { (void)object; }
+  virtual void OnObjectBurnedDown(EGenericObject* object) { (void)object; }
+  // May the object explode (false refuses: nothing changes).
+  virtual bool MayExplode(EGenericObject* object) {
+    (void)object;
+    return true;
+  }
   // Changes a named counter ("Burning Objects", "Burning Houses") by the amount.
   virtual void AddToCounterByName(const char* name, int amount) {
     (void)name;

@@ -317,6 +317,14 @@ class FireObjectUndoStep : public UndoStep {
   float mOuterRadius;
   BLString mMaterialName;
 };
+// The fire object behind an actor pointer (a game object's list of fire objects); null for any
+// other actor.
+inline EFireObject* ToFireObject(Actor* actor) {
+  return actor != nullptr && actor->GetKind() == AK_FIRE_OBJECT ? static_cast<EFireObject*>(actor) : nullptr;
+}
+inline const EFireObject* ToFireObject(const Actor* actor) {
+  return actor != nullptr && actor->GetKind() == AK_FIRE_OBJECT ? static_cast<const EFireObject*>(actor) : nullptr;
+}
 
 // The fire turn of the running game: once per simulation tick, the fire objects in play at
 // indices p, p + steps, p + 2 × steps, ... (p the phase, advancing by one each tick and wrapping

@@ -48,8 +48,6 @@ constexpr uint32_t kEntityShadowBit = eng::kVisibleInShadows;
 constexpr float kOwnRing[4] = {0.5f, 0.9f, 0.9f, 0.8f};
 constexpr float kOtherRing[4] = {1.0f, 0.4f, 0.3f, 0.3f};
 
-bool InGame() { return GetSceneGameSession().Exists() && !GetSceneEditor().Exists(); }
-
 // The "e_extinguish_bars" switch (on when the program has none).
 bool ExtinguishBarsOn() {
   BLCVarManager* manager = BLCVarManager::GetInstance();
@@ -58,6 +56,8 @@ bool ExtinguishBarsOn() {
 }
 
 }  // namespace
+
+bool EGenericObject::InGame() { return GetSceneGameSession().Exists() && !GetSceneEditor().Exists(); }
 
 // ------------------------------------------------------------------------------------------
 // Construction and destruction
@@ -145,11 +145,6 @@ bool EGenericObject::LoadModelW(const char16_t* name) {
   return LoadModel(narrow.GetText());
 }
 
-bool EGenericObject::LoadModel(const char* name) {
-  (void)name;
-  return true;
-}
-
 void EGenericObject::HideModel() {
   mTechniquesFrozen = true;
   SetEntityVisibleMask(0);
@@ -173,21 +168,6 @@ eng::Vec4 EGenericObject::GetPrototypePoint(int32_t id) const {
   return {0.0f, 0.0f, 0.0f, 1.0f};
 }
 
-bool EGenericObject::CollectTechniques(std::vector<std::shared_ptr<eng::Technique>>& out, const char* name) {
-  (void)out;
-  (void)name;
-  return !HasFlag(OF_HIDDEN);
-}
-
-bool EGenericObject::Tick() {
-  if (TickActions()) return true;
-  if (mHeatCounter > 0) --mHeatCounter;
-  ContaminateNearbyPersons();
-  UpdateSelectionRing();
-  UpdateSounds();
-  return false;
-}
-
 bool EGenericObject::TickActions() {
   if (mActionList.Update() != AR_DONE) return false;
   Hide();
@@ -201,6 +181,7 @@ void EGenericObject::SetTransformAndPlace(const eng::Vec3& position, const eng::
     mEntity->SetPosition(mPosition);
     mEntity->SetRotationMatrix(mRotation);
   }
+  UpdateWaterFlag();
 }
 
 bool EGenericObject::IsWaiting() const { return IsCurrentAction("EActionWait"); }
@@ -214,13 +195,6 @@ bool EGenericObject::ClientTick() {
   UpdateSelectionRing();
   UpdateSounds();
   return false;
-}
-
-void EGenericObject::SetAnimation(const BLString& name, bool blend, bool immediate, bool wait) {
-  mAnimationName = name;
-  mAnimationBlend = blend;
-  mAnimationImmediate = immediate;
-  mWaitForAnimation = wait;
 }
 
 bool EGenericObject::SetPathByNameW(const char16_t* name, bool mode, float speed) {

@@ -34,6 +34,7 @@ class EFirehose;
 class EScreenMask;
 class ESelectionHighlight;
 class Prototype;
+class PrototypeChild;
 class EPath;
 
 namespace eng {
@@ -120,14 +121,23 @@ class EGenericObject : public Actor {
   void Show() override;
   NetSyncState GetObjectSyncState() const override;
 
+  // Completes a new object: its model (when it has no entity), the selection ring of a squad
+  // unit, the effect base values of a particle object, a few resets.
+  void Initialize() override;
   // LoadModel with a wide name (null stays null).
   virtual bool LoadModelW(const char16_t* name);
-  // Builds the entity and what hangs on it; the base keeps the name for the model loader.
+  // Builds the entity (the named model, ".MODEL" added when missing; without a name the
+  // prototype's model or particle emitter), the empty model in place of one that cannot be
+  // loaded, the bounds, the children, the fire objects and the animations; re-applies a stored
+  // burn state. True.
   virtual bool LoadModel(const char* name);
-  virtual void RefreshChildren() {}
-  virtual void CreateChildObjects() {}
+  // Re-synchronises the child parts and re-places the fire objects.
+  virtual void RefreshChildren();
+  // Creates the prototype's children (nothing while there are no parts and no fire objects).
+  virtual void CreateChildObjects();
   virtual void UpdateShadowEntity() {}
-  virtual void SetupAnimations() {}
+  // Binds the animation controller and starts the default (or the pending) animation.
+  virtual void SetupAnimations();
   // False for houses, open houses, and objects inside a container or attached to another.
   virtual bool IsFree() const;
   virtual void PhysXEntity(void* physicsEntity) { (void)physicsEntity; }
@@ -144,10 +154,8 @@ class EGenericObject : public Actor {
   virtual void RemoveEntity(bool keepHighlight) { (void)keepHighlight; }
   // The world position of a prototype reference point; (0, 0, 0, 1) without one.
   virtual eng::Vec4 GetPrototypePoint(int32_t id) const;
-  virtual uint8_t GetChildState(int32_t childId) const {
-    (void)childId;
-    return 0;
-  }
+  // The state byte of the part (0 without one).
+  virtual uint8_t GetChildState(int32_t childId) const;
   // The stop point of `other` coming to act on this object with the action type (see
   // generic_object_approach.cpp); `direction` receives the unit direction from `other` to it.
   eng::Vec4 GetApproachPoint(eng::Vec4& out, const Actor* other, int actionType, eng::Vec4* direction) const override;
@@ -185,10 +193,8 @@ class EGenericObject : public Actor {
   virtual bool Tick();
   // A network client's tick: the ring is brought up to date.
   virtual bool ClientTick();
-  virtual int32_t GetChildIdOfEntity(const eng::Entity* entity) const {
-    (void)entity;
-    return 0;
-  }
+  // The identifier of the first part whose entity it is (0 for none).
+  virtual int32_t GetChildIdOfEntity(const eng::Entity* entity) const;
   virtual void SetBrakeLights(bool on) { (void)on; }
   virtual void SetAnimation(const BLString& name, bool blend, bool immediate, bool wait);
   virtual void PauseAnimations() {}
@@ -211,7 +217,9 @@ class EGenericObject : public Actor {
   virtual void RefreshLights(bool force) { (void)force; }
   virtual void StartPathMotion() { mPathMoving = true; }
   virtual void StopPathMotion() { mPathMoving = false; }
-  virtual bool PlayExplosionSound() { return false; }
+  // The explosion: burned down at once, with a sound by the fire materials' force; false when
+  // the mission refuses it.
+  virtual bool PlayExplosionSound();
   // Ignites every fire object that has energy left and does not burn.
   virtual void IgniteHeatedFireObjects();
   virtual bool SetPathByNameW(const char16_t* name, bool mode, float speed);
@@ -233,9 +241,9 @@ class EGenericObject : public Actor {
   // ---------------------------------------------------------------------------------------
   // Questions the scene and its neighbours ask of particular kinds (answered by subclasses).
   // ---------------------------------------------------------------------------------------
-  // Decides mStaticObject when the object enters the scene; static objects are not updated
-  // each tick. Until the decision rules exist every object is updated.
-  virtual void UpdateStaticFlag() { mStaticObject = false; }
+  // Decides mStaticObject: plain, unnamed objects without flags, marks, physics, fire, parts,
+  // lights, animations, owner house or path, outside the editor, are static (not ticked).
+  virtual void UpdateStaticFlag();
   // A vehicle without a squad function; false for the other kinds.
   virtual bool IsCivil() const { return false; }
   // A person inside an open house leaves it; an open house sends out every person inside.
@@ -318,6 +326,9 @@ class EGenericObject : public Actor {
   virtual int GetRoleType() const { return 0; }
   virtual uint32_t GetEquipment() const { return 0; }
 
+  // A game runs: a session exists and the editor does not.
+  static bool InGame();
+
   // ---------------------------------------------------------------------------------------
   // Position services (generic_object_position.cpp)
   // ---------------------------------------------------------------------------------------
@@ -384,6 +395,53 @@ class EGenericObject : public Actor {
   // Builds the fire objects again from the prototype's fire children unless their count
   // already matches.
   void RebuildFireObjects();
+
+  // ---------------------------------------------------------------------------------------
+  // Model and burn states (generic_object_model.cpp)
+  // ---------------------------------------------------------------------------------------
+  static constexpr const char* kEmptyModel = "mod:Models/Objects/Misc/empty.MODEL";
+  // Switches to the burn state (1 normal, 2 half burned, 4 fully burned) with its model and
+  // darkening; `force` also changes the fire objects and acts on the current state too.
+  void SetBurnState(int32_t state, bool force);
+  // The burn progress of a tick: the extinguishing bar's counter, the mean temperature, the
+  // burn state by the fire objects' energy, the darkening and the fire signal.
+  void BurnTick();
+  // The sound file of an explosion for the materials' total force and a 15-bit draw.
+  static BLString ExplosionSoundFile(float totalForce, int draw);
+  // The parameter texts of the tutorial highlight, the occluded highlight and the darkening.
+  static BLString TutorialGlowParameters();
+  static BLString OccludedGlowParameters();
+  static BLString DarkenParameters(float darken);
+  // The techniques the last CollectTechniques asked for, as "name" or "name:parameters" (what
+  // the tests watch).
+  const std::vector<BLString>& GetCollectedTechniques() const { return mCollectedTechniques; }
+  bool IsParticlePrototype() const;
+
+  // ---------------------------------------------------------------------------------------
+  // Children (generic_object_children.cpp)
+  // ---------------------------------------------------------------------------------------
+  // Object children become objects of their own (in a game, once); part children get entities.
+  void CreateChildren(const std::vector<PrototypeChild*>& list, BLMapTree<int32_t, EChildPart*>& parts, bool createAll);
+  void SyncChildren(const std::vector<PrototypeChild*>& list, BLMapTree<int32_t, EChildPart*>& parts, bool enabled);
+  void CreateChildEntity(const PrototypeChild& child, EChildPart& part);
+  void PlaceChildEntity(const PrototypeChild& child, EChildPart& part);
+  // The fast placement of every part from its stored offset and rotation.
+  void PlaceChildEntities(BLMapTree<int32_t, EChildPart*>& parts);
+  void RemoveChildEntity(EChildPart& part);
+  // Enables or disables a part (added when missing); a host tells its peers.
+  void SetChildState(int32_t childId, bool enabled);
+  void SetChildStateFrom(const PrototypeChild* child, bool enabled);
+  // Switches the "FireSignal" particle children of an enterable house.
+  void FireSignal(bool on);
+
+  // ---------------------------------------------------------------------------------------
+  // Set-up and animations (generic_object_setup.cpp)
+  // ---------------------------------------------------------------------------------------
+  void SetChildAnimation(EChildPart& part, const BLString& name);
+  bool HasAnimation(const char* name) const;
+  bool IsAnimationDone() const;
+  // The per-tick dispatch: a multiplayer client's tick or the host's.
+  bool TickObject();
 
   // What the traffic-jam count of a map path asks of a vehicle (the vehicle's work answers):
   // its kinematic flag, the mark campaign missions set on some vehicles, its function type.
@@ -753,6 +811,26 @@ class EGenericObject : public Actor {
   uint32_t GetEntityVisibleMask() const;
   void HideRing();
 
+  // Model and burn states (generic_object_model.cpp).
+  eng::Entity* MakeObjectEntity(int entityClass, const BLString& model, const BLString& parameters,
+                                const eng::Vec3& position);
+  void RemoveObjectEntity();
+  // The empty model in place of a missing entity or one without vertices (a "!" line).
+  void CheckModelOrEmpty();
+  void SetUpEntity(bool burnStateChange);
+  void UpdateBoundsFromModel();
+  // Each fire object at the object's position plus its fire child's offset.
+  void PlaceFireObjects();
+  // Lights, the part entities and the children again after a change of model.
+  void RefreshForModel();
+  void ChangeFireEnergies(int32_t state);
+  void LayBurnedGround();
+  // The part is enabled and exists in the current burn state.
+  bool PartShows(const EChildPart& part, uint32_t stateMask) const;
+  // Builds the fire objects from the prototype's fire children (generic_object_burning.cpp).
+  void MakeFireObjects();
+
+  std::vector<BLString> mCollectedTechniques;
   int mTechniqueRebuilds = 0;
   int mFlagNotifications = 0;
   float mRingYaw = 0.0f;

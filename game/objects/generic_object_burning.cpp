@@ -19,13 +19,6 @@
 
 namespace {
 
-bool InGame() { return GetSceneGameSession().Exists() && !GetSceneEditor().Exists(); }
-
-// The fire object behind an entry of mFireObjects (every entry is one).
-EFireObject* Fire(Actor* actor) { return static_cast<EFireObject*>(Actor::AsKind(actor, AK_FIRE_OBJECT)); }
-const EFireObject* Fire(const Actor* actor) {
-  return actor != nullptr && actor->GetKind() == AK_FIRE_OBJECT ? static_cast<const EFireObject*>(actor) : nullptr;
-}
 
 // How long the extinguishing bar shows after cooling reaches a burning object, in ticks.
 constexpr int kCoolingBarTicks = 10;
@@ -72,7 +65,7 @@ void EGenericObject::UpdateBurning() { SetBurning(IsBurning()); }
 
 bool EGenericObject::IsBurning() const {
   for (const Actor* actor : mFireObjects) {
-    const EFireObject* fire = Fire(actor);
+    const EFireObject* fire = ToFireObject(actor);
     if (fire != nullptr && fire->mActive && fire->mBurning) return true;
   }
   return false;
@@ -80,7 +73,7 @@ bool EGenericObject::IsBurning() const {
 
 bool EGenericObject::HasBurningMarkedFireObject() const {
   for (const Actor* actor : mFireObjects) {
-    const EFireObject* fire = Fire(actor);
+    const EFireObject* fire = ToFireObject(actor);
     if (fire != nullptr && fire->mActive && fire->mBurning && fire->mInHouse) return true;
   }
   return false;
@@ -88,7 +81,7 @@ bool EGenericObject::HasBurningMarkedFireObject() const {
 
 bool EGenericObject::HasBurningUnmarkedFireObject() const {
   for (const Actor* actor : mFireObjects) {
-    const EFireObject* fire = Fire(actor);
+    const EFireObject* fire = ToFireObject(actor);
     if (fire != nullptr && fire->mActive && fire->mBurning && !fire->mInHouse) return true;
   }
   return false;
@@ -97,7 +90,7 @@ bool EGenericObject::HasBurningUnmarkedFireObject() const {
 float EGenericObject::GetFireLevel() const {
   float level = 0.0f;
   for (const Actor* actor : mFireObjects) {
-    const EFireObject* fire = Fire(actor);
+    const EFireObject* fire = ToFireObject(actor);
     if (fire == nullptr || !fire->mActive) continue;
     const float ratio = fire->GetHeatRatio();
     if (ratio > level) level = ratio;
@@ -110,7 +103,7 @@ bool EGenericObject::ComputeBurningState() {
   if (session.IsMultiplayerSession() && !session.IsHostSession()) return mBurningSynced;
   mBurningSynced = false;
   for (const Actor* actor : mFireObjects) {
-    const EFireObject* fire = Fire(actor);
+    const EFireObject* fire = ToFireObject(actor);
     if (fire != nullptr && fire->mActive && fire->mHeat > 0.0f) {
       mBurningSynced = true;
       break;
@@ -123,7 +116,7 @@ float EGenericObject::GetAverageFireTemperature() const {
   if (mFireObjects.empty()) return 0.0f;
   float sum = 0.0f;
   for (const Actor* actor : mFireObjects) {
-    const EFireObject* fire = Fire(actor);
+    const EFireObject* fire = ToFireObject(actor);
     if (fire != nullptr && fire->mActive) sum += fire->mTemperature;
   }
   return sum / static_cast<float>(mFireObjects.size());
@@ -133,7 +126,7 @@ float EGenericObject::GetAverageFireMaxTemperature() const {
   if (mFireObjects.empty()) return 0.0f;
   float sum = 0.0f;
   for (const Actor* actor : mFireObjects) {
-    const EFireObject* fire = Fire(actor);
+    const EFireObject* fire = ToFireObject(actor);
     if (fire != nullptr && fire->mMaterial != nullptr) sum += fire->mMaterial->mMaxTemp;
   }
   const float mean = sum / static_cast<float>(mFireObjects.size());
@@ -158,16 +151,16 @@ void EGenericObject::ApplyHeat(int kind, float amount, Actor* source) {
     case 3: {
       const float share = amount / static_cast<float>(mFireObjects.size());
       for (Actor* actor : mFireObjects)
-        if (EFireObject* fire = Fire(actor)) heat(*fire, fire->mBurning ? share : amount);
+        if (EFireObject* fire = ToFireObject(actor)) heat(*fire, fire->mBurning ? share : amount);
       break;
     }
     case 7:
       for (Actor* actor : mFireObjects)
-        if (EFireObject* fire = Fire(actor); fire != nullptr && !fire->mInHouse) heat(*fire, amount);
+        if (EFireObject* fire = ToFireObject(actor); fire != nullptr && !fire->mInHouse) heat(*fire, amount);
       break;
     case 8:
       for (Actor* actor : mFireObjects)
-        if (EFireObject* fire = Fire(actor); fire != nullptr && fire->mInHouse) heat(*fire, amount);
+        if (EFireObject* fire = ToFireObject(actor); fire != nullptr && fire->mInHouse) heat(*fire, amount);
       break;
     case 2:
     case 10:
@@ -180,21 +173,21 @@ void EGenericObject::ApplyHeat(int kind, float amount, Actor* source) {
 
 void EGenericObject::IgniteHeatedFireObjects() {
   for (Actor* actor : mFireObjects) {
-    EFireObject* fire = Fire(actor);
+    EFireObject* fire = ToFireObject(actor);
     if (fire != nullptr && fire->mEnergy > 0.0f && !fire->mBurning) fire->Ignite();
   }
 }
 
 void EGenericObject::IgniteFireObjectsByName(const char* name) {
   for (Actor* actor : mFireObjects) {
-    EFireObject* fire = Fire(actor);
+    EFireObject* fire = ToFireObject(actor);
     if (fire != nullptr && NamedAs(*fire, name)) fire->Ignite();
   }
 }
 
 bool EGenericObject::IsFireObjectBurning(const char* name) const {
   for (const Actor* actor : mFireObjects) {
-    const EFireObject* fire = Fire(actor);
+    const EFireObject* fire = ToFireObject(actor);
     if (fire != nullptr && fire->mBurning && NamedAs(*fire, name)) return true;
   }
   return false;
@@ -215,15 +208,19 @@ bool SmutTextureAcceptable(const BLString& name) {
 }  // namespace
 
 void EGenericObject::RebuildFireObjects() {
+  const size_t children = mPrototype != nullptr ? mPrototype->mFireChildren.size() : 0;
+  if (mFireObjects.size() == children) return;
+  MakeFireObjects();
+}
+
+void EGenericObject::MakeFireObjects() {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return;
   const size_t children = mPrototype != nullptr ? mPrototype->mFireChildren.size() : 0;
-  if (mFireObjects.size() == children) return;
-
   const bool editor = GetSceneEditor().Exists();
   for (Actor* actor : mFireObjects) {
     if (actor == nullptr) continue;
-    if (EFireObject* fire = Fire(actor)) fire->mOwner = nullptr;
+    if (EFireObject* fire = ToFireObject(actor)) fire->mOwner = nullptr;
     scene->RemoveActor(actor);
     // The editor keeps removed actors for its undo; fire objects of an object are made anew.
     if (editor) delete actor;
@@ -233,7 +230,7 @@ void EGenericObject::RebuildFireObjects() {
   for (size_t k = 0; k < children; ++k) {
     const PrototypeFireChild* holder = mPrototype->mFireChildren[k];
     const FireChildData* child = holder != nullptr ? holder->GetData() : nullptr;
-    EFireObject* fire = Fire(scene->CreateFireObject(true));
+    EFireObject* fire = ToFireObject(scene->CreateFireObject(true));
     if (fire == nullptr) continue;
     mFireObjects[k] = fire;
     if (child == nullptr) continue;

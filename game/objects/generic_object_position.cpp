@@ -17,8 +17,6 @@
 
 namespace {
 
-bool InGame() { return GetSceneGameSession().Exists() && !GetSceneEditor().Exists(); }
-
 // The margin around an object within which its water zones are looked for.
 constexpr float kWaterZoneMargin = 64.0f;
 // A water zone reaches this far above its polygon's top and its height.

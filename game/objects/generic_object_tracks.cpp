@@ -31,6 +31,13 @@ void ObjectSounds::SetPosition(uint32_t handle, const eng::Vec3& position) {
   if (ASoundRegistry* registry = ASoundRegistry::Get()) registry->SetSamplePosition(static_cast<int>(handle), position, false);
 }
 
+void ObjectSounds::PlayOnce(const char* url, const eng::Vec3& position) {
+  ASoundRegistry* registry = ASoundRegistry::Get();
+  if (registry == nullptr || url == nullptr) return;
+  const BLWString wide(BLString(url).ToWide());
+  registry->PlaySample3DAtVector(wide.GetText(), position, -1);
+}
+
 void SetObjectSounds(ObjectSounds* sounds) { gSounds = sounds != nullptr ? sounds : &gDefaultSounds; }
 ObjectSounds& GetObjectSounds() { return *gSounds; }
 

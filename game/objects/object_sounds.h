@@ -12,6 +12,8 @@ class ObjectSounds {
   virtual ~ObjectSounds() = default;
   virtual bool IsPlaying(uint32_t handle) const;
   virtual void SetPosition(uint32_t handle, const eng::Vec3& position);
+  // Plays the sample once at the position (an explosion).
+  virtual void PlayOnce(const char* url, const eng::Vec3& position);
 };
 
 void SetObjectSounds(ObjectSounds* sounds);

@@ -21,6 +21,7 @@
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_fire_child.h"
 #include "game/scene/light_description.h"
+#include "game/scene/scene_data_files.h"
 #include "game/scene/terrain_class.h"
 #include "physics/physics_object.h"
 
@@ -31,18 +32,10 @@ namespace eng {
 class Entity;
 }
 
-// Per-animation play settings of a prototype.
-struct AnimationSetting {
-  BLString mName;
-  int32_t mSetIndex = -1;       // sequence set of the model holding the animation, -1 until known
-  int32_t mSequenceIndex = -1;  // sequence within that set, -1 until known
+// Per-animation play settings of a prototype: the scene's animation setting of the name (the
+// animation controller plays these) and whether it came from the scene's defaults.
+struct AnimationSetting : public AnimationInfo {
   bool mFromDefaults = false;
-  int32_t mSequenceType = 1;
-  int32_t mMode = 0;
-  float mSpeed = 1.0f;
-  bool mAnimateAlways = false;
-  bool mForceUnique = false;
-  bool mValid = false;
 };
 
 // The container volume of a prototype: a box with centre, half extents and rotation.

@@ -26,6 +26,16 @@ class PrototypeModelHost {
   virtual bool EditorExists() = 0;
   // Applies the prototype's rendering settings to the entity's surfaces.
   virtual void ApplyPrototypeToEntity(eng::Entity* entity, const Prototype& prototype, bool force) = 0;
+  // A game object's entity: class 0 showing the model ("x.MODEL"), class 1 a particle emitter
+  // whose effect the parameter text names ("EmitterFile=\"...\""), at the position with the
+  // prototype's surface settings; null when it cannot be made. The default makes model
+  // entities only.
+  virtual eng::Entity* CreateObjectEntity(int entityClass, const eng::Vec3& position, const char* modelFile,
+                                          const char* parameters, const Prototype* prototype) {
+    (void)parameters;
+    (void)prototype;
+    return entityClass == 0 && modelFile != nullptr ? CreateModelEntity(0, position, modelFile) : nullptr;
+  }
 };
 
 // The installed host, or null (none: no persistent models).

@@ -527,8 +527,6 @@ void EScene::DeselectForAllPlayers(EGenericObject* object) {
 }
 
 void EScene::TickObjects() {
-  const SceneGameSession& session = GetSceneGameSession();
-  const bool client = session.IsMultiplayerSession() && !session.IsHostSession();
   // By identifier: an object's tick may remove other objects from the scene.
   std::vector<int32_t> ids;
   ids.reserve(static_cast<size_t>(mUpdateObjects.GetCount()));
@@ -536,11 +534,7 @@ void EScene::TickObjects() {
   for (int32_t id : ids) {
     EGenericObject* object = FindGenericObject(id);
     if (object == nullptr || object->IsStatic()) continue;
-    if (client) {
-      object->ClientTick();
-    } else {
-      object->Tick();
-    }
+    object->TickObject();
   }
 }
 

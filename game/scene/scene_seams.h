@@ -134,6 +134,13 @@ class SceneNetEvents {
     float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};  // quaternion x, y, z, w
   };
   virtual void QueueRunParticleEffect(const RunParticleEffect& event) { (void)event; }
+
+  // A child part of a game object was enabled or disabled (event 100): peers do the same.
+  virtual void QueueChildEnabled(int32_t objectId, int32_t childId, bool enabled) {
+    (void)objectId;
+    (void)childId;
+    (void)enabled;
+  }
 };
 
 // The route finder's knowledge of obstacles and streets.

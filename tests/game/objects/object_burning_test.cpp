@@ -225,6 +225,7 @@ TEST_F(FireChildren, RebuildMakesOneFireObjectPerChildInTheHighRange) {
   prototype.mFireChildren.push_back(Child(u"Kitchen", true));
   prototype.mFireChildren.push_back(Child(u"Roof", false));
   Unit* house = Add(AK_HOUSE, {300.0f, 400.0f, 5.0f}, 200.0f, &prototype);
+  // Loading the model made them already; the same count again changes nothing.
   house->RebuildFireObjects();
   ASSERT_EQ(house->mFireObjects.size(), 2u);
   auto* kitchen = static_cast<EFireObject*>(house->mFireObjects[0]);
@@ -238,7 +239,7 @@ TEST_F(FireChildren, RebuildMakesOneFireObjectPerChildInTheHighRange) {
   EXPECT_EQ(kitchen->mInnerRadius, 40.0f);
   EXPECT_EQ(kitchen->mOuterRadius, 120.0f);
   ASSERT_NE(kitchen->mMaterial, nullptr);
-  EXPECT_EQ(kitchen->mPosition.x, 300.0f);
+  EXPECT_EQ(kitchen->mPosition.x, 310.0f);  // the object's position and the child's offset
   EXPECT_EQ(kitchen->mFireChildId, 1);
   EXPECT_EQ(roof->mFireChildId, 2);
   EXPECT_EQ(std::string(roof->GetName().GetText()), "Roof");
@@ -270,7 +271,7 @@ TEST_F(FireChildren, SavedBytesReigniteAndDeactivate) {
   // Burning in the low byte, active in the high byte.
   house->mFireStates.Insert(1, 0x0101);
   house->mFireStates.Insert(2, 0x0001);
-  house->RebuildFireObjects();
+  house->LoadModel(nullptr);
   auto* a = static_cast<EFireObject*>(house->mFireObjects[0]);
   auto* b = static_cast<EFireObject*>(house->mFireObjects[1]);
   auto* c = static_cast<EFireObject*>(house->mFireObjects[2]);

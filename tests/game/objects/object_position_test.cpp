@@ -350,8 +350,8 @@ TEST_F(PositionServices, FollowTargetKeepsOffsetAndRelativeRotation) {
 
 TEST_F(PositionServices, CollisionWithTheSameValueLeavesTheGridAlone) {
   auto* unit = new Unit(AK_OBJECT);
-  unit->Place({200.0f, 200.0f, 0.0f}, 50.0f);
   scene_->AddActor(unit, false);
+  unit->Place({200.0f, 200.0f, 0.0f}, 50.0f);
   scene_->mGrid.RemoveObject(unit, true);
   ASSERT_TRUE(unit->mCollision);
   unit->SetCollision(true);

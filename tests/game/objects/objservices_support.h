@@ -37,6 +37,18 @@ class Mission : public EMission {
     calls.push_back(std::string("counter:") + name + ":" + std::to_string(amount));
     if (printCounters) BLConsolePrintf("%s: %d", name, counters[name]);
   }
+  void OnObjectHalfBurned(EGenericObject* object) override {
+    (void)object;
+    calls.push_back("halfburned");
+  }
+  void OnObjectBurnedDown(EGenericObject* object) override {
+    (void)object;
+    calls.push_back("burneddown");
+  }
+  bool MayExplode(EGenericObject* object) override {
+    (void)object;
+    return allowExplosion;
+  }
   int Count(const std::string& prefix) const {
     int n = 0;
     for (const std::string& call : calls) n += call.rfind(prefix, 0) == 0 ? 1 : 0;
@@ -46,6 +58,7 @@ class Mission : public EMission {
   std::map<std::string, int> counters;
   std::vector<std::string> calls;
   bool printCounters = false;
+  bool allowExplosion = true;
 
  private:
   void Log(const std::string& what, const EGenericObject* object) {
@@ -175,7 +188,10 @@ class Fixture : public ::testing::Test {
   Unit* Add(uint32_t kind, const eng::Vec3& position = {}, float radius2D = 100.0f, Prototype* prototype = nullptr) {
     auto* unit = new Unit(kind, prototype);
     unit->Place(position, radius2D);
-    return static_cast<Unit*>(scene_->AddActor(unit, false));
+    auto* added = static_cast<Unit*>(scene_->AddActor(unit, false));
+    // Loading the model gave the object the model's bounds: the test's sphere again.
+    added->Place(position, radius2D);
+    return added;
   }
   // A "Standard" fire object owned by the unit, at the unit's position.
   EFireObject* AddFire(Unit& owner, bool indoor = false) {

@@ -1,0 +1,231 @@
+// Set-up and animations of a game object: the completion of a new object (model, selection
+// ring, effect base values), the animation controller with the default animation, animations by
+// name with the step phase carried between walking and running, the animations of child parts,
+// the static-object mark and the per-tick dispatch.
+#include <cstring>
+
+#include "baselib/codepage.h"
+#include "baselib/cvar.h"
+#include "baselib/rand15.h"
+#include "engine/profiling.h"
+#include "engine/render/model_entity.h"
+#include "game/objects/generic_object.h"
+#include "game/objects/prototype.h"
+#include "game/objects/prototype_child.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
+#include "particles/effect_desc.h"
+#include "particles/game_entities.h"
+#include "particles/particle_effect.h"
+#include "particles/particle_layer.h"
+
+namespace {
+
+// zq_detaillevel of the program (2 where it has none).
+int DetailLevel() {
+  const BLCVarManager* manager = BLCVarManager::Peek();
+  const BLCVar* level = manager != nullptr ? manager->Find("zq_detaillevel") : nullptr;
+  return level != nullptr ? level->GetInt() : 2;
+}
+
+bool StartsWithNoCase(const char* text, const char* prefix) {
+  const size_t length = std::strlen(prefix);
+  return std::strlen(text) >= length && BLAnsiCompareNoCase(BLString(text).Left(static_cast<int>(length)).GetText(), prefix) == 0;
+}
+
+// A walking or running animation, whose step phase carries over.
+bool IsStepAnimation(const char* name) {
+  return name != nullptr && (StartsWithNoCase(name, "run") || StartsWithNoCase(name, "walk"));
+}
+
+// The prototype's animation entry of that name (null for none).
+const AnimationSetting* FindAnimation(const Prototype* prototype, const char* name) {
+  return prototype != nullptr && name != nullptr ? prototype->GetAnimationSetting(name) : nullptr;
+}
+
+// Whether the animation set has entries of the vertex (1) and the skeletal (2) kind.
+void AnimationKinds(const Prototype& prototype, bool& vertex, bool& skeletal) {
+  vertex = prototype.HasAnimationOfType(1);
+  skeletal = prototype.HasAnimationOfType(2);
+}
+
+// The start position of a new animation: 0, or a random point for plain objects whose animation
+// loops in mode 1 (so that a row of trees does not sway in step).
+float StartPosition(uint32_t kind, const AnimationSetting& entry) {
+  return kind == AK_OBJECT && entry.mMode == 1 ? BLRand15Range(0.0f, 1.0f) : 0.0f;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------
+// Set-up
+// ------------------------------------------------------------------------------------------
+
+void EGenericObject::Initialize() {
+  if (mEntity == nullptr) LoadModel(nullptr);
+  const EScene* scene = EScene::Get();
+  const bool readingSave = scene != nullptr && scene->mLoadingArchive;
+  if (GetSceneGameSession().Exists() && IsSquadUnit()) CreateSelectionRing();
+  if (IsParticlePrototype() && mEntity != nullptr) {
+    if (ParticleEffect* effect = GetParticleEffect()) {
+      mEffectBaseValues.clear();
+      for (int index = 0; index < effect->GetLayerCount(); ++index) {
+        ParticleEffectDesc desc;
+        if (ParticleLayer* layer = effect->GetLayer(index)) layer->CopyDescriptor(desc);
+        mEffectBaseValues.push_back({desc.mBirthRate, desc.mSpeedStart, desc.mSpeedEnd, desc.mSizeStart, desc.mSizeEnd});
+      }
+      if (!effect->IsFinished()) effect->Restart();
+    }
+  }
+  if (HasFlag(OF_HIDDEN)) SetEntityVisibleMask(0);
+  mPhysicsDropOffset = 0.0f;
+  mRingColour = 0;
+  mTransportWreck = false;
+  if (!readingSave) mTemperatureScale = GetAverageFireMaxTemperature();
+}
+
+void EGenericObject::UpdateStaticFlag() {
+  const EScene* scene = EScene::Get();
+  if (scene != nullptr && scene->mLoadingArchive) return;
+  const SceneGameSession& session = GetSceneGameSession();
+  const int sessionKind = session.GetSessionKind();
+  const bool clientInMatch =
+      session.Exists() && session.IsMultiplayerSession() && !session.IsHostSession() &&
+      (sessionKind == 6 || sessionKind == 10 || sessionKind == 11);
+  const bool unnamed = mName.IsEmpty() || BLWideCompareNoCase(mName.GetText(), u"Unnamed") == 0;
+  const bool animated = mPrototype != nullptr && (!mPrototype->mAnimations.empty() || mPrototype->mIsParticle);
+  mStaticObject = !GetSceneEditor().Exists() && !clientInMatch &&
+                  (mKind & (AK_HOUSE | AK_VEHICLE | AK_PERSON | AK_OPEN_HOUSE)) == 0 && mFlags == 0 && !mIsRoadBlock &&
+                  !mIsBarrierTape && !mIsJumpPad && !mIsHydrant && !mIsAreaLight && !mPhysicsDriven &&
+                  mFireObjects.empty() && mChildren.GetCount() == 0 && mLights.empty() && mOwnerHouseID == -1 &&
+                  unnamed && !animated && !mLinkEnabled && mPath == nullptr;
+}
+
+// ------------------------------------------------------------------------------------------
+// Animations
+// ------------------------------------------------------------------------------------------
+
+void EGenericObject::SetupAnimations() {
+  mAnimControl.Reset();
+  auto* shown = dynamic_cast<eng::ModelEntity*>(mEntity);
+  if (shown != nullptr && mPrototype != nullptr && !mPrototype->mAnimations.empty()) {
+    bool vertex = false;
+    bool skeletal = false;
+    AnimationKinds(*mPrototype, vertex, skeletal);
+    mAnimControl.Setup(shown, vertex, skeletal);
+  }
+  if (InGame() && mPrototype != nullptr && DetailLevel() <= 1) {
+    const char16_t* folder = mPrototype->mFolder.GetText() != nullptr ? mPrototype->mFolder.GetText() : u"";
+    if (BLWideCompareNoCase(folder, u"Trees") == 0 || BLWideCompareNoCase(folder, u"Bushes") == 0 ||
+        BLWideCompareNoCase(folder, u"Plants") == 0) {
+      SetAnimation("none", false, false, false);
+      return;
+    }
+  }
+  if (mAnimationName.IsEmpty()) {
+    SetAnimation(mPrototype != nullptr ? mPrototype->mDefaultAnimation : BLString("none"), true, false, false);
+  } else {
+    const BLString name = mAnimationName;
+    mAnimationName = BLString();
+    SetAnimation(name, true, false, false);
+  }
+}
+
+void EGenericObject::SetAnimation(const BLString& name, bool blend, bool immediate, bool wait) {
+  mAnimationBlend = blend;
+  mAnimationImmediate = immediate;
+  if (mKind == AK_PERSON && mPhysicsDriven) {
+    mAuxString3 = name;
+    return;
+  }
+  auto* shown = dynamic_cast<eng::ModelEntity*>(mEntity);
+  if (shown == nullptr || !shown->HasAnimationConfig()) return;
+  const auto* current = static_cast<const AnimationSetting*>(mCurrentAnimation);
+  if (current != nullptr && IsStepAnimation(current->mName.GetText())) {
+    const float length = mAnimControl.GetSequenceLength();
+    mAnimationValue = length > 0.0f ? mAnimControl.GetSequencePosition() : 0.0f;
+  }
+  const char* text = name.GetText() != nullptr ? name.GetText() : "";
+  if (BLAnsiCompareNoCase(text, "none") == 0) {
+    if (current != nullptr) {
+      mAnimControl.PauseAll();
+      mCurrentAnimation = nullptr;
+    }
+  } else {
+    const AnimationSetting* entry = FindAnimation(mPrototype, text);
+    if (entry == nullptr) {
+      mCurrentAnimation = nullptr;
+    } else if (entry != current) {
+      mAnimControl.Play(entry, blend, StartPosition(mKind, *entry));
+      if (immediate) shown->AdvanceAnimation(0.0f);
+      if (mAnimationValue > -1.0f && IsStepAnimation(text)) mAnimControl.SetSequencePosition(mAnimationValue);
+      mCurrentAnimation = entry;
+      mWaitForAnimation = wait && entry->mMode == 0;
+    }
+  }
+  for (auto* node = mChildren.First(); node != nullptr; node = mChildren.Next(node))
+    SetChildAnimation(*node->mValue, BLString());
+}
+
+void EGenericObject::SetChildAnimation(EChildPart& part, const BLString& name) {
+  auto* shown = dynamic_cast<eng::ModelEntity*>(part.entity);
+  if (!part.enabled) {
+    if (shown != nullptr) shown->SetAnimConfig(nullptr);
+    return;
+  }
+  if (mPrototype == nullptr || shown == nullptr) return;
+  const PrototypeChild* child = nullptr;
+  for (const PrototypeChild* candidate : mPrototype->mChildren)
+    if (candidate != nullptr && candidate->mId == part.id) child = candidate;
+  if (child == nullptr || child->mPrototype == nullptr || child->mNoAnimation) return;
+  Prototype& childPrototype = *child->mPrototype;
+  if (!part.animControl.IsBound()) {
+    childPrototype.PrototypeAnimations(part.entity, false);
+    part.animControl.Reset();
+    if (!childPrototype.mAnimations.empty()) {
+      bool vertex = false;
+      bool skeletal = false;
+      AnimationKinds(childPrototype, vertex, skeletal);
+      part.animControl.Setup(shown, vertex, skeletal);
+    }
+  }
+  BLString chosen = name;
+  if (chosen.IsEmpty()) {
+    const auto* current = static_cast<const AnimationSetting*>(mCurrentAnimation);
+    chosen = current != nullptr ? current->mName : childPrototype.mDefaultAnimation;
+  }
+  const AnimationSetting* entry = FindAnimation(&childPrototype, chosen.GetText());
+  if (entry != nullptr) part.animControl.Play(entry, false, StartPosition(mKind, *entry));
+}
+
+bool EGenericObject::HasAnimation(const char* name) const { return FindAnimation(mPrototype, name) != nullptr; }
+
+bool EGenericObject::IsAnimationDone() const {
+  if (mCurrentAnimation == nullptr) return true;
+  for (auto* node = mChildren.First(); node != nullptr; node = mChildren.Next(node))
+    if (node->mValue->animControl.IsPlaying()) return false;
+  return !mAnimControl.IsPlaying();
+}
+
+// ------------------------------------------------------------------------------------------
+// The per-tick dispatch
+// ------------------------------------------------------------------------------------------
+
+bool EGenericObject::TickObject() {
+  static bool registered = false;
+  if (!registered) {
+    eng::GetProfiler().AddElement("GenericObject update");
+    registered = true;
+  }
+  const SceneGameSession& session = GetSceneGameSession();
+  switch (session.Exists() ? session.GetSessionKind() : 0) {
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 10:
+      return ClientTick();
+    default:
+      return Tick();
+  }
+}
