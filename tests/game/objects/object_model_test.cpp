@@ -368,8 +368,10 @@ TEST_F(ObjectModel, ChildPartsAndTheirEvent) {
   SetSceneNetEvents(nullptr);
   const std::string id = std::to_string(object->GetId());
   EXPECT_EQ(peers.events, (std::vector<std::string>{id + ":7:on", id + ":99:on"}));
-  ASSERT_NE(object->mChildren.Find(7), nullptr);
-  EChildPart& made = *object->mChildren.Find(7)->mValue;
+  const auto* madeNode = object->mChildren.Find(7);
+  ASSERT_NE(madeNode, nullptr);
+  ASSERT_NE(madeNode->mValue, nullptr);
+  EChildPart& made = *madeNode->mValue;
   ASSERT_NE(made.entity, nullptr);
   EXPECT_FLOAT_EQ(made.entity->GetPosition().z, 300.0f);
   EXPECT_NE(object->mChildren.Find(99), nullptr);
@@ -393,8 +395,13 @@ TEST_F(ObjectModel, FastPlacementMovesEveryPartThatShows) {
   }
   object->mPosition = {5000.0f, 0.0f, 0.0f};
   object->PlaceChildEntities(object->mChildren);
-  EXPECT_FLOAT_EQ(object->mChildren.Find(1)->mValue->entity->GetPosition().x, 5100.0f);
-  EXPECT_EQ(object->mChildren.Find(2)->mValue->entity, nullptr);
+  const auto* first = object->mChildren.Find(1);
+  const auto* disabled = object->mChildren.Find(2);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(disabled, nullptr);
+  ASSERT_NE(first->mValue->entity, nullptr);
+  EXPECT_FLOAT_EQ(first->mValue->entity->GetPosition().x, 5100.0f);
+  EXPECT_EQ(disabled->mValue->entity, nullptr);
   // The part after the disabled one moves too.
   EXPECT_FLOAT_EQ(object->mChildren.Find(3)->mValue->entity->GetPosition().x, 5300.0f);
 }

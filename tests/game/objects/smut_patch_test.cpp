@@ -96,7 +96,14 @@ class SmutFixture : public ::testing::Test {
   }
   void TearDown() override { scene_.reset(); }
   // The alpha byte of the mesh's first vertex.
-  int Alpha() const { return fire_->mSmutMesh->GetVertexBytes()[44 + 3]; }
+  int Alpha() const {
+    const auto* mesh = fire_->mSmutMesh.get();
+    if (mesh == nullptr || mesh->GetVertexBytes() == nullptr) {
+      ADD_FAILURE() << "the fire object has no smut mesh";
+      return -1;
+    }
+    return mesh->GetVertexBytes()[44 + 3];
+  }
 
   std::unique_ptr<EScene> scene_;
   EFireObject* fire_ = nullptr;
