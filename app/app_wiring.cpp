@@ -15,6 +15,7 @@
 #include "app/fullscreen_video.h"
 #include "app/game_clock.h"
 #include "app/particle_host_app.h"
+#include "app/prototype_models_app.h"
 #include "app/renderer_setup.h"
 #include "app/scene_application.h"
 #include "app/text_manager.h"
@@ -477,45 +478,6 @@ void TerrainClassesDestroy() {
 // The prototype manager is made after the scene and scans its folders at once; a switch of
 // modification scans them again. A game start pre-caches the prototypes of its list.
 // Prototypes make their persistent models as entities of the application.
-class AppPrototypeModels final : public PrototypeModelHost {
- public:
-  eng::Entity* CreateModelEntity(int kind, const eng::Vec3& position, const char* modelFile) override {
-    return CreateObjectEntity(kind, position, modelFile, nullptr, nullptr);
-  }
-  void RemoveEntity(eng::Entity* entity) override {
-    if (entity != nullptr) entity->Remove();
-  }
-  void CacheParticleEffect(const char* name) override {
-    if (ParticleManager* particles = ParticleManager::Get()) particles->LoadParticleEffect(name);
-  }
-  bool EditorExists() override { return AskHook(false, GetAppHooks().editor.exists); }
-  void ApplyPrototypeToEntity(eng::Entity* entity, const Prototype& prototype, bool force) override {
-    ::ApplyPrototypeToEntity(entity, &prototype, force);
-  }
-  // A game object's model entity, or its particle emitter started from the emitter file.
-  eng::Entity* CreateObjectEntity(int entityClass, const eng::Vec3& position, const char* modelFile,
-                                  const char* parameters, const Prototype* prototype) override {
-    if (entityClass != static_cast<int>(ObjectEntityKind::Emitter))
-      return ::CreateObjectEntity(entityClass, position, modelFile, parameters, prototype);
-    auto* emitter = dynamic_cast<Emitter_cl*>(::CreateObjectEntity(entityClass, position));
-    const std::string file = EmitterFileOf(parameters);
-    if (emitter == nullptr || file.empty()) return emitter;
-    emitter->SetVariable("EmitterFile", file.c_str());
-    emitter->InitFunction();
-    return emitter;
-  }
-
- private:
-  // The quoted name of "EmitterFile=\"...\"" (empty without one).
-  static std::string EmitterFileOf(const char* parameters) {
-    const std::string text = parameters != nullptr ? parameters : "";
-    const size_t open = text.find("EmitterFile=\"");
-    if (open == std::string::npos) return {};
-    const size_t start = open + 13;
-    const size_t close = text.find('"', start);
-    return close == std::string::npos ? std::string() : text.substr(start, close - start);
-  }
-};
 AppPrototypeModels gPrototypeModels;
 
 void PrototypesCreate() {

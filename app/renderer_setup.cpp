@@ -17,6 +17,7 @@
 #include "engine/render/display.h"
 #include "engine/render/postprocess.h"
 #include "engine/render/present.h"
+#include "engine/render/shader_set_pass.h"
 #include "engine/render/report.h"
 #include "engine/render/technique.h"
 
@@ -495,6 +496,7 @@ bool RendererSetup::Startup(EngineApp& app) {
   mSelectorLib = techniques.LoadLibrary("shaders/selector");
   mSmutPatchLib = techniques.LoadLibrary("shaders/smutpatch");
   mPositionColorLib = techniques.LoadLibrary("shaders/positioncolor");
+  mModelTechniquesLib = techniques.LoadLibrary("shaders/model_techniques");
 
   const bool hdr = r_hdr.GetBool() && eng::RenderDevice::SupportsFloatTargets();
 
@@ -538,6 +540,9 @@ bool RendererSetup::Startup(EngineApp& app) {
 
   // The second G-buffer, before the haze (which borrows its accumulation texture).
   if (mPlan.particlePass) mParticlePass = mRendererNode->Add(std::make_unique<DeferredParticlePass>());
+
+  // The techniques of the game objects' states (highlights, darkening, transparency).
+  mShaderSetPass = mRendererNode->Add(std::make_unique<eng::ShaderSetPass>());
 
   if (mPlan.occlusionTests) mOcclusionTests = std::make_unique<OcclusionTestTable>(&mCapturedCamera);
 
@@ -604,11 +609,13 @@ void RendererSetup::Shutdown() {
   mAntiAlias = nullptr;
   mHaze = nullptr;
   mParticlePass = nullptr;
+  mShaderSetPass = nullptr;
   mRendererNode.reset();
   eng::TechniqueRegistry& techniques = eng::Techniques();
   for (eng::ShaderLibrary** library :
        {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib, &mHighlightingLib, &mGroundSpotLib,
-        &mDetailPolygonLib, &mSelectorLib, &mSmutPatchLib, &mPositionColorLib}) {
+        &mDetailPolygonLib, &mSelectorLib, &mSmutPatchLib, &mPositionColorLib,
+        &mModelTechniquesLib}) {
     if (*library) techniques.ReleaseLibrary(*library);
     *library = nullptr;
   }

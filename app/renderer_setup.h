@@ -35,6 +35,9 @@
 #include "engine/window.h"
 
 class DeferredParticlePass;
+namespace eng {
+class ShaderSetPass;
+}  // namespace eng
 class EngineApp;
 class HazeEffect;
 
@@ -252,6 +255,7 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::DeferredAntiAlias* GetAntiAlias() const { return mAntiAlias; }
   HazeEffect* GetHaze() const { return mHaze; }
   DeferredParticlePass* GetParticlePass() const { return mParticlePass; }
+  eng::ShaderSetPass* GetShaderSetPass() const { return mShaderSetPass; }
   eng::RenderContext* GetUpscaleContext() const { return mUpscaleContext.get(); }
   eng::Texture* GetUpscaleColorTarget() const { return mUpscaleColorTarget.get(); }
   eng::Technique* GetUpscalePresent() const { return mUpscalePresent.get(); }
@@ -288,6 +292,7 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::DeferredAntiAlias* mAntiAlias = nullptr;
   HazeEffect* mHaze = nullptr;
   DeferredParticlePass* mParticlePass = nullptr;
+  eng::ShaderSetPass* mShaderSetPass = nullptr;
   eng::ShaderLibrary* mBaseShaderLib = nullptr;
   eng::ShaderLibrary* mFixedFunctionShaderLib = nullptr;
   eng::ShaderLibrary* mPostProcessShaderLib = nullptr;
@@ -298,4 +303,5 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::ShaderLibrary* mSelectorLib = nullptr;
   eng::ShaderLibrary* mSmutPatchLib = nullptr;      // the fire objects' smut patches
   eng::ShaderLibrary* mPositionColorLib = nullptr;  // the editor's radius billboards
+  eng::ShaderLibrary* mModelTechniquesLib = nullptr;  // the game objects' state techniques
 };

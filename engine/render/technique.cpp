@@ -277,6 +277,27 @@ void TechniquePass::Begin() const {
   mProgram->Use();
   for (const auto& [key, entry] : mParams.GetEntries())
     if (!entry.numbers.empty()) mProgram->SetVector(key, entry.numbers);
+  bool bound = false;
+  for (int unit = 0; unit < kTextureUnits; ++unit) {
+    if (const Texture* texture = mTextures[static_cast<std::size_t>(unit)].get()) {
+      texture->Bind(unit);
+      bound = true;
+    }
+  }
+  if (bound && RenderDevice::IsAvailable()) glActiveTexture(GL_TEXTURE0);
+}
+
+void TechniquePass::SetTexture(int unit, std::shared_ptr<Texture> texture) {
+  if (unit < 0 || unit >= kTextureUnits) return;
+  mTextures[static_cast<std::size_t>(unit)] = std::move(texture);
+}
+
+const Texture* TechniquePass::GetTexture(int unit) const {
+  return unit >= 0 && unit < kTextureUnits ? mTextures[static_cast<std::size_t>(unit)].get() : nullptr;
+}
+
+void Technique::SetTexture(int unit, const std::shared_ptr<Texture>& texture) {
+  for (TechniquePass& pass : mPasses) pass.SetTexture(unit, texture);
 }
 
 bool Technique::SetParams(std::string_view text) {

@@ -15,6 +15,7 @@
 //   filter nearest|linear   how the pass samples its source image
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -120,12 +121,18 @@ class TechniquePass {
   const TechniqueParams& GetParams() const { return mParams; }
   void SetSamplerFilter(TextureFilter filter) { mFilter = filter; }
   TextureFilter GetSamplerFilter() const { return mFilter; }
+  // A texture the pass binds to a unit (0 to kTextureUnits - 1) when it begins; null binds
+  // nothing there. Other units are nothing of the pass's.
+  static constexpr int kTextureUnits = 8;
+  void SetTexture(int unit, std::shared_ptr<Texture> texture);
+  const Texture* GetTexture(int unit) const;
 
  private:
   std::shared_ptr<ShaderProgram> mProgram;
   RenderState mState;
   TextureFilter mFilter;
   TechniqueParams mParams;
+  std::array<std::shared_ptr<Texture>, kTextureUnits> mTextures;
 };
 
 class Technique {
@@ -139,6 +146,8 @@ class Technique {
   // Merges parameter text into every pass; false when the text has bad entries (the good ones
   // still apply).
   bool SetParams(std::string_view text);
+  // Gives every pass the texture on that unit (TechniquePass::SetTexture).
+  void SetTexture(int unit, const std::shared_ptr<Texture>& texture);
   // True when every pass has a built program (always false without the device).
   bool IsUsable() const;
 

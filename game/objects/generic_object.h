@@ -400,6 +400,10 @@ class EGenericObject : public Actor {
   // Model and burn states (generic_object_model.cpp)
   // ---------------------------------------------------------------------------------------
   static constexpr const char* kEmptyModel = "mod:Models/Objects/Misc/empty.MODEL";
+  // The charred picture the darkening technique multiplies with, on the technique's unit 1 (unit
+  // 0 holds the surface's own picture).
+  static constexpr const char* kDarkenTexture = "base:textures/fullburned.dds";
+  static constexpr int kDarkenTextureUnit = 1;
   // Switches to the burn state (1 normal, 2 half burned, 4 fully burned) with its model and
   // darkening; `force` also changes the fire objects and acts on the current state too.
   void SetBurnState(int32_t state, bool force);

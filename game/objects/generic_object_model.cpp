@@ -13,6 +13,7 @@
 #include "baselib/cvar.h"
 #include "baselib/pathcheck.h"
 #include "baselib/rand15.h"
+#include "engine/overlay/texture_loader.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "engine/render/technique.h"
@@ -65,6 +66,9 @@ float StateDarkening(int32_t state) {
   }
 }
 
+
+// The charred picture of the darkening (shared while some technique holds it).
+std::shared_ptr<eng::Texture> DarkenTexture() { return eng::LoadTexture2D(EGenericObject::kDarkenTexture); }
 
 // "glowcolor=r,g,b,a" of a colour packed to eight bits a channel.
 BLString GlowColorParameters(float r, float g, float b, float a) {
@@ -438,7 +442,8 @@ bool EGenericObject::CollectTechniques(std::vector<std::shared_ptr<eng::Techniqu
         highlighted = true;
       }
       if (mDarken > 0.0f) {
-        add("model_darken", DarkenParameters(mDarken));
+        if (std::shared_ptr<eng::Technique> darken = add("model_darken", DarkenParameters(mDarken)))
+          darken->SetTexture(kDarkenTextureUnit, DarkenTexture());
         highlighted = true;
       }
     } else {

@@ -138,6 +138,22 @@ Picture BurnedSpot(uint32_t seed) {
   return p;
 }
 
+// The charred surface a burned object's model is multiplied with as it darkens: soot black with
+// greyer ash and faint brown scorch, tiling in both directions.
+Picture Charred() {
+  Picture p(128, 128);
+  Paint(p, [](float u, float v, float* out) {
+    const float ash = Fbm(u, v, 5, 8, 401);
+    const float scorch = Fbm(u, v, 3, 4, 409);
+    const float grey = 0.1f + 0.3f * ash * ash;
+    out[0] = Clamp01(grey + 0.08f * scorch);
+    out[1] = Clamp01(grey + 0.03f * scorch);
+    out[2] = grey;
+    out[3] = 1.0f;
+  });
+  return p;
+}
+
 // A pair of footprints along the picture: the left foot in the upper half, the right one in the
 // lower half, so that any window of one picture height shows one of each.
 float FootCover(float u, float v) {
@@ -261,6 +277,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "decaltexgen: cannot write %s\n", (textures / output.name).string().c_str());
       return 1;
     }
+  }
+  Picture charred = Charred();
+  const fs::path fullburned = fs::path(argv[1]) / "textures" / "fullburned.dds";
+  if (!WriteDds(fullburned, charred)) {
+    std::fprintf(stderr, "decaltexgen: cannot write %s\n", fullburned.string().c_str());
+    return 1;
   }
   return 0;
 }

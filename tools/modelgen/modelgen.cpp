@@ -12,7 +12,8 @@
 //   firehose_connector02.glb  the coupling between two hose lengths (brass, 12 long)
 // modelgen --prototypes OUTDIR STAMP: writes the models of the bundled prototypes below OUTDIR
 //   (the media folder's "Models"), the empty stand-in "Objects/Misc/empty.glb", the persons'
-//   default animation set "Persons/adult_anim.glb" and a person with the same bones.
+//   default animation set "Persons/adult_anim.glb", a person with the same bones, and the
+//   swaying tree "Objects/Trees/tree02.glb" (a morph target and the looping clip "sway").
 // Models are authored in glTF axes (+y up, the front towards +z, the model's left towards +x)
 // and game units. The bytes depend only on this program; STAMP is written last.
 #include <stb_image_write.h>
@@ -441,6 +442,38 @@ bool WriteMorphBox(const std::string& path) {
   return w.Write(path);
 }
 
+// A tree whose crown sways: a trunk and a crown in one mesh with one morph target that leans the
+// crown sideways (more the higher), and the looping morph-weight clip "sway" (two seconds).
+bool WriteSwayingTree(const std::string& path) {
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material("tree02", 0.22f, 0.5f, 0.2f, 0.8f));
+  MeshBuilder mesh;
+  mesh.Box({-15, 0, -15}, {15, 220, 15});
+  mesh.Box({-90, 200, -90}, {90, 480, 90});
+  std::vector<float> offsets;
+  for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
+    const float height = mesh.positions[i + 1];
+    const float lean = height > 100.0f ? (height - 100.0f) * 0.18f : 0.0f;
+    offsets.insert(offsets.end(), {lean, 0.0f, lean * 0.4f});
+  }
+  json primitive = mesh.Primitive(w, 0, false);
+  const int target = w.AddAccessor(offsets.data(), offsets.size() / 3, kFloat, "VEC3", 12, kArrayBuffer, true, 3);
+  primitive["targets"] = json::array({json{{"POSITION", target}}});
+  w.Doc()["meshes"].push_back({{"name", "tree02"}, {"primitives", json::array({primitive})}, {"weights", {0.0f}}});
+  w.Doc()["nodes"].push_back({{"name", "tree02"}, {"mesh", 0}});
+  const std::vector<float> times = {0.0f, 1.0f, 2.0f};
+  const std::vector<float> weights = {0.0f, 1.0f, 0.0f};
+  const int input = w.AddAccessor(times.data(), times.size(), kFloat, "SCALAR", 4, 0, true, 1);
+  const int output = w.AddAccessor(weights.data(), weights.size(), kFloat, "SCALAR", 4, 0);
+  w.Doc()["animations"] = json::array(
+      {json{{"name", "sway"},
+            {"samplers", json::array({json{{"input", input}, {"output", output}, {"interpolation", "LINEAR"}}})},
+            {"channels", json::array({json{{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}}})}}});
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
 }  // namespace
 
 // The hose's equipment models into `dir`.
@@ -501,11 +534,19 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"OpenHouses/Shop/shop01_ceiling", {1200, 20, 1000}, 0.7f, 0.68f, 0.65f},
       {"OpenHouses/Shop/shop01_wall1", {1200, 600, 20}, 0.85f, 0.8f, 0.7f},
       {"OpenHouses/Shop/shop01_door1", {100, 220, 10}, 0.45f, 0.3f, 0.2f},
+      // The wooden crate that burns down through its three models, and the small house with a
+      // chimney part.
+      {"Objects/Misc/crate", {90, 90, 90}, 0.66f, 0.47f, 0.25f},
+      {"Objects/Misc/crate_hbrnd", {90, 70, 90}, 0.36f, 0.26f, 0.16f},
+      {"Objects/Misc/crate_fbrnd", {80, 30, 80}, 0.09f, 0.08f, 0.07f},
+      {"OpenHouses/Town/house02", {500, 320, 420}, 0.85f, 0.78f, 0.66f},
+      {"OpenHouses/Town/house02_chimney", {50, 140, 50}, 0.6f, 0.24f, 0.18f},
   };
   std::error_code error;
   bool ok = true;
   for (const char* folder : {"Objects/Street", "Objects/Trees", "Objects/Misc", "Houses/Town", "Persons/Civil",
-                             "Vehicles/Fire", "Vehicles/Civil", "OpenHouses/Shop"})
+                             "Vehicles/Fire", "Vehicles/Civil", "OpenHouses/Shop",
+                             "OpenHouses/Town"})
     std::filesystem::create_directories(dir + "/" + folder, error);
   for (const BoxModel& box : boxes) {
     const std::string file = box.file;
@@ -513,6 +554,7 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
     ok = ok && WriteBox(dir + "/" + file + ".glb", name.c_str(), box.size, box.r, box.g, box.b);
   }
   ok = ok && WriteEmpty(dir + "/Objects/Misc/empty.glb");
+  ok = ok && WriteSwayingTree(dir + "/Objects/Trees/tree02.glb");
   ok = ok && WriteFigure(dir + "/Persons/adult_anim.glb", {{"idle", 0.08f, 2.0f}, {"walk", 1.0f, 1.0f}, {"run", 1.6f, 0.6f}});
   ok = ok && WriteFigure(dir + "/Persons/Civil/civilian01.glb", {});
   if (!ok) {
