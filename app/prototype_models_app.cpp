@@ -26,6 +26,10 @@ void AppPrototypeModels::ApplyPrototypeToEntity(eng::Entity* entity, const Proto
 
 eng::Entity* AppPrototypeModels::CreateObjectEntity(int entityClass, const eng::Vec3& position, const char* modelFile,
                                                     const char* parameters, const Prototype* prototype) {
+  // A game object's model (class 0) is shown by a game entity: the physics entity class carries
+  // bodies but shows no model.
+  if (entityClass == 0)
+    return ::CreateObjectEntity(static_cast<int>(ObjectEntityKind::GameEntity), position, modelFile, parameters, prototype);
   if (entityClass != static_cast<int>(ObjectEntityKind::Emitter))
     return ::CreateObjectEntity(entityClass, position, modelFile, parameters, prototype);
   auto* emitter = dynamic_cast<Emitter_cl*>(::CreateObjectEntity(entityClass, position));

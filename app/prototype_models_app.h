@@ -16,7 +16,8 @@ class AppPrototypeModels final : public PrototypeModelHost {
   void CacheParticleEffect(const char* name) override;
   bool EditorExists() override;
   void ApplyPrototypeToEntity(eng::Entity* entity, const Prototype& prototype, bool force) override;
-  // A game object's model entity, or its particle emitter started from the emitter file.
+  // A game object's model entity (class 0, made as a game entity, which shows models), or its
+  // particle emitter started from the emitter file (class 1).
   eng::Entity* CreateObjectEntity(int entityClass, const eng::Vec3& position, const char* modelFile,
                                   const char* parameters, const Prototype* prototype) override;
 

@@ -51,12 +51,18 @@ void ShaderSetPass::Render() {
   DeferredRenderer* renderer = GetRenderer();
   if (renderer != nullptr && RenderDevice::IsAvailable()) {
     renderer->BindAccumulationTarget();
+    // The techniques draw the surfaces the G-buffer holds already: pulled a little towards the
+    // camera, they pass the depth test where the surface shows, without stripes of depth fighting.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
     if (const VisibilityCollector* collector = renderer->GetReferenceCollector())
       for (ModelEntity* entity : collector->GetVisibleEntities()) DrawEntity(*entity);
     Frustum frustum;
     const bool hasFrustum = renderer->GetReferenceContext().GetViewFrustum(frustum);
     for (ModelEntity* entity : mTransparent)
       if (!hasFrustum || frustum.OverlapsBox(entity->GetWorldBoundingBox())) DrawEntity(*entity);
+    glPolygonOffset(0.0f, 0.0f);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     DeferredRenderer::ResetState();
   }
   mTransparent.clear();

@@ -1,0 +1,338 @@
+// Game objects made from the bundled prototypes in a window on a virtual display (ctest starts
+// this program under zun_xvfb_run), with the program's model host, the generated models and the
+// shipped shader library of the object techniques: the wooden crate burning down through its
+// normal, half-burned and burned models with the charred darkening growing, the small house with
+// its chimney part and the "FireSignal" smoke that its indoor fire switches on, the swaying tree,
+// and the highlight techniques of the mouse, the fire drone, the tutorial and an object hidden
+// behind the house. The pictures are saved next to the test's build folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_cvars.h"
+#include "app/app_hooks.h"
+#include "app/particle_host_app.h"
+#include "app/prototype_models_app.h"
+#include "baselib/moddevice.h"
+#include "engine/render/model.h"
+#include "engine/render/model_entity.h"
+#include "engine/render/shader_set_pass.h"
+#include "game/objects/fire_object.h"
+#include "game/objects/generic_object.h"
+#include "game/objects/prototype.h"
+#include "game/objects/prototype_child.h"
+#include "game/objects/prototype_manager.h"
+#include "game/scene/escene.h"
+#include "particles/game_entities.h"
+#include "particles/particle_manager.h"
+#include "particles/particle_random.h"
+#include "particles/particle_render_gl.h"
+#include "tests/support/installed_data.h"
+#include "tests/support/window_test.h"
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 270;
+constexpr float kStep = 1.0f / 30.0f;
+
+// The program's particle host with a fixed frame time, so that every run draws the same smoke.
+class FixedStepHost : public ParticleHost {
+ public:
+  explicit FixedStepHost(AppParticleHost& host) : mHost(host) {}
+  float GetFrameTime() override { return kStep; }
+  bool IsBoxVisible(const eng::BoundingBox& box) override { return mHost.IsBoxVisible(box); }
+  ParticleLight* CreateLight(const ParticleLightSetup& setup) override { return mHost.CreateLight(setup); }
+  ParticleRenderObject* CreateRenderObject(ParticleLayer& layer) override { return mHost.CreateRenderObject(layer); }
+  bool HasDeferredRenderer() override { return mHost.HasDeferredRenderer(); }
+
+ private:
+  AppParticleHost& mHost;
+};
+
+// A rectangle of the picture around a projected point.
+struct Area {
+  int x0, y0, x1, y1;
+};
+
+class ObjectModelWindow : public testsupport::WindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
+    ASSERT_TRUE(data_.Start("zun-objmodel", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
+    mod_ = std::make_unique<FSDeviceMod>();
+    UseWindow(kWidth, kHeight);
+    r_gamma.SetFloat(1.0f);
+    ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    ASSERT_NE(eng::GetShaderSetPass(), nullptr);
+    // The program's entity classes: physics entities show the models, emitters the effects.
+    RegisterEngineClasses();
+    EFireObject::RegisterClass();
+    savedEntityHooks_ = GetAppHooks().entities;
+    GetAppHooks().entities.createGameEntity = &BaseGameEntity_cl::Create;
+    GetAppHooks().entities.createEmitter = &Emitter_cl::Create;
+    particles_ = setup->GetRendererNode()->AddComponent(std::make_unique<ParticleRenderPass>());
+    ASSERT_NE(particles_, nullptr);
+    ParticleSeedRandom(2026);
+    manager_ = ParticleManager::Create();
+    manager_->SetHost(&host_);
+    manager_->Init();
+    SetPrototypeModelHost(&models_);
+    prototypes_ = PrototypeManager::Create();
+    ASSERT_NE(prototypes_, nullptr);
+    prototypes_->ScanFolders();
+    scene_ = std::make_unique<EScene>(false);
+  }
+
+  void TearDown() override {
+    scene_.reset();
+    PrototypeManager::Destroy();
+    SetPrototypeModelHost(nullptr);
+    if (manager_ != nullptr) manager_->DestroyAll();
+    ParticleManager::Destroy();
+    GetAppHooks().entities = savedEntityHooks_;
+    if (setup != nullptr && setup->GetRendererNode() != nullptr && particles_ != nullptr)
+      setup->GetRendererNode()->RemoveComponent(particles_);
+    ground_.reset();
+    CloseWindow();
+    mod_.reset();
+    data_.Stop();
+  }
+
+  // The ground, the sun and the camera.
+  void Stage(const eng::Vec3& eye, const eng::Vec3& target) {
+    ground_ = std::make_unique<eng::ModelEntity>();
+    ground_->SetModel(eng::LoadModel("models/testscene/ground.MODEL"));
+    ASSERT_NE(ground_->GetModel(), nullptr);
+    const float position[4] = {0, 0, 0, 1};
+    const float direction[4] = {-0.5f, 0.4f, -0.75f, 1};
+    setup->GetTimeOfDay()->SetSunState(0.6f, position, direction, 0, 0, 0);
+    setup->GetRendererNode()->SetSkyColor({120, 150, 190, 255});
+    app.GetMainCamera().Set(eng::LookAtRotation(target - eye), eye);
+    eng::Frustum frustum;
+    appHost_.SetView(app.GetMainCamera().GetRotation(), nullptr, kWidth, kHeight);
+    if (app.GetMainContext().GetViewFrustum(frustum))
+      appHost_.SetView(app.GetMainCamera().GetRotation(), &frustum, kWidth, kHeight);
+  }
+
+  // An object of the bundled prototype, of the kind, placed and added to the scene (which loads
+  // its model).
+  EGenericObject* Place(const char16_t* file, uint32_t kind, const eng::Vec3& position) {
+    Prototype* prototype = prototypes_->GetPrototype(BLWString(file));
+    EXPECT_NE(prototype, nullptr);
+    if (prototype == nullptr) return nullptr;
+    auto* object = new EGenericObject(kind, prototype);
+    object->mPosition = position;
+    scene_->AddActor(object, false);
+    EXPECT_NE(object->mEntity, nullptr);
+    return object;
+  }
+
+  const eng::Model* ModelOf(const EGenericObject& object) {
+    const auto* shown = dynamic_cast<const eng::ModelEntity*>(object.mEntity);
+    return shown != nullptr ? shown->GetModel() : nullptr;
+  }
+
+  // Every fire object of the object active and burning with the energy left (indoor or not as
+  // the prototype has it).
+  static void Fuel(EGenericObject& object, float energy) {
+    for (Actor* actor : object.mFireObjects) {
+      EFireObject* fire = ToFireObject(actor);
+      ASSERT_NE(fire, nullptr);
+      fire->mActive = true;
+      fire->mBurning = true;
+      fire->mEnergy = energy;
+    }
+  }
+
+  // Frames of the particles and the scene's visuals.
+  void Run(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      manager_->Update();
+      Draw();
+    }
+  }
+
+  // A frame as the program's loop draws it: entities taken out of the game are freed first.
+  eng::Image Draw() {
+    app.GetEntities().FreeRemovedEntities();
+    scene_->UpdateObjectVisuals();
+    return Frame();
+  }
+
+  eng::Image Shot(const char* name) {
+    Draw();
+    eng::Image image = Draw();
+    EXPECT_TRUE(image.SavePng(std::string(ZUN_TEST_OUTPUT "/") + name + ".png"));
+    return image;
+  }
+
+  Area Around(const eng::Vec3& point, int half) {
+    int x = 0, y = 0;
+    Project(point, x, y);
+    return {std::max(0, x - half), std::max(0, y - half), std::min(kWidth, x + half), std::min(kHeight, y + half)};
+  }
+
+  // Mean red, green and blue over the area.
+  static eng::Vec3 Mean(const eng::Image& image, const Area& area) {
+    eng::Vec3 sum;
+    int count = 0;
+    for (int y = area.y0; y < area.y1; ++y)
+      for (int x = area.x0; x < area.x1; ++x) {
+        const eng::Color c = image.GetPixel(x, y);
+        sum = sum + eng::Vec3{static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b)};
+        ++count;
+      }
+    return count > 0 ? sum * (1.0f / static_cast<float>(count)) : sum;
+  }
+
+  static float Brightness(const eng::Vec3& colour) { return colour.x + colour.y + colour.z; }
+
+  // Pixels of the area that differ from the picture before by more than `limit` in a channel.
+  static int Changed(const eng::Image& after, const eng::Image& before, const Area& area, int limit) {
+    int count = 0;
+    for (int y = area.y0; y < area.y1; ++y)
+      for (int x = area.x0; x < area.x1; ++x) {
+        const eng::Color a = after.GetPixel(x, y), b = before.GetPixel(x, y);
+        if (std::abs(a.r - b.r) > limit || std::abs(a.g - b.g) > limit || std::abs(a.b - b.b) > limit) ++count;
+      }
+    return count;
+  }
+
+  testsupport::InstalledData data_;
+  std::unique_ptr<FSDeviceMod> mod_;
+  eng::RendererComponent* particles_ = nullptr;
+  AppParticleHost appHost_;
+  FixedStepHost host_{appHost_};
+  ParticleManager* manager_ = nullptr;
+  AppPrototypeModels models_;
+  AppHooks::Entities savedEntityHooks_;
+  PrototypeManager* prototypes_ = nullptr;
+  std::unique_ptr<EScene> scene_;
+  std::unique_ptr<eng::ModelEntity> ground_;
+};
+
+TEST_F(ObjectModelWindow, CrateBurnsDownThroughItsThreeModels) {
+  ASSERT_NO_FATAL_FAILURE(Stage({-260, -260, 190}, {0, 0, 40}));
+  EGenericObject* crate = Place(u"mod:Prototypes/Objects/Misc/crate.zqp", AK_OBJECT, {0, 0, 0});
+  ASSERT_NE(crate, nullptr);
+  ASSERT_EQ(crate->mFireObjects.size(), 4u);
+  const eng::Model* normal = ModelOf(*crate);
+  ASSERT_NE(normal, nullptr);
+  const Area body = Around({0, 0, 25}, 14);
+  const Area top = Around({0, 0, 82}, 10);
+
+  Fuel(*crate, 1.0f);
+  crate->BurnTick();
+  EXPECT_EQ(crate->mObjectState, 1);
+  EXPECT_FLOAT_EQ(crate->mDarken, 0.0f);
+  const eng::Image intact = Shot("crate_normal");
+
+  // Below half of its fuel the crate is half burned: a lower, darker model, charred further.
+  Fuel(*crate, 0.4f);
+  crate->BurnTick();
+  EXPECT_EQ(crate->mObjectState, 2);
+  const eng::Model* half = ModelOf(*crate);
+  ASSERT_NE(half, nullptr);
+  EXPECT_NE(half, normal);
+  EXPECT_NEAR(crate->mDarken, 0.48f, 1e-4f);
+  const std::vector<BLString>& techniques = crate->GetCollectedTechniques();
+  ASSERT_EQ(techniques.size(), 1u);
+  EXPECT_EQ(techniques[0], "model_darken:darken=0.48");
+  const eng::Image halfBurned = Shot("crate_half_burned");
+  EXPECT_GT(eng::GetShaderSetPass()->GetDrawnCount(), 0);
+  EXPECT_LT(Brightness(Mean(halfBurned, body)), Brightness(Mean(intact, body)) * 0.7f);
+  // The half-burned model is 20 units lower: the lid's place shows the ground behind it.
+  EXPECT_GT(Changed(halfBurned, intact, top, 40), 40);
+
+  // Spent: burned down to the flat black remains.
+  Fuel(*crate, 0.0f);
+  crate->BurnTick();
+  EXPECT_EQ(crate->mObjectState, 4);
+  const eng::Model* burned = ModelOf(*crate);
+  ASSERT_NE(burned, nullptr);
+  EXPECT_NE(burned, half);
+  EXPECT_NEAR(crate->mDarken, 0.8f, 1e-4f);
+  const eng::Image burnedDown = Shot("crate_burned");
+  EXPECT_LT(Brightness(Mean(burnedDown, Around({0, 0, 12}, 8))), Brightness(Mean(halfBurned, Around({0, 0, 12}, 8))));
+  EXPECT_GT(Changed(burnedDown, halfBurned, Around({0, 0, 50}, 12), 40), 40);
+}
+
+TEST_F(ObjectModelWindow, HouseShowsItsChimneyAndTheFireSignal) {
+  ASSERT_NO_FATAL_FAILURE(Stage({-800, -900, 500}, {0, 0, 300}));
+  EGenericObject* house = Place(u"mod:Prototypes/OpenHouses/Town/house02_floor.zqp", AK_OPEN_HOUSE, {0, 0, 0});
+  ASSERT_NE(house, nullptr);
+  ASSERT_EQ(house->mFireObjects.size(), 1u);
+  const Area whole{0, 0, kWidth, kHeight};
+  const eng::Image bare = Shot("house_bare");
+
+  // The map's part record enables the chimney: a part entity on the roof.
+  house->SetChildState(701, true);
+  const auto* part = house->mChildren.Find(701);
+  ASSERT_NE(part, nullptr);
+  ASSERT_NE(part->mValue->entity, nullptr);
+  EXPECT_FALSE(part->mValue->emitter);
+  const eng::Image withChimney = Shot("house_chimney");
+  EXPECT_GT(Changed(withChimney, bare, whole, 40), 300);
+
+  // A fire inside switches the fire signal on: the smoke emitter above the chimney.
+  Fuel(*house, 1.0f);
+  ToFireObject(house->mFireObjects[0])->mInHouse = true;
+  house->BurnTick();
+  EXPECT_TRUE(house->mFireSignalOn);
+  const auto* signal = house->mChildren.Find(702);
+  ASSERT_NE(signal, nullptr);
+  ASSERT_NE(signal->mValue->entity, nullptr);
+  EXPECT_TRUE(signal->mValue->emitter);
+  Run(90);
+  const eng::Image smoking = Shot("house_fire_signal");
+  EXPECT_GT(Changed(smoking, withChimney, whole, 12), 40);
+
+  // Put out: the signal goes off with the fire.
+  ToFireObject(house->mFireObjects[0])->mBurning = false;
+  house->BurnTick();
+  EXPECT_FALSE(house->mFireSignalOn);
+  EXPECT_EQ(signal->mValue->entity, nullptr);
+}
+
+TEST_F(ObjectModelWindow, HighlightTechniquesShowOnTheirObjects) {
+  ASSERT_NO_FATAL_FAILURE(Stage({-700, -1100, 350}, {0, 0, 150}));
+  EGenericObject* house = Place(u"mod:Prototypes/OpenHouses/Town/house02_floor.zqp", AK_OPEN_HOUSE, {0, 0, 0});
+  EGenericObject* mouse = Place(u"mod:Prototypes/Objects/Misc/crate.zqp", AK_OBJECT, {-420, -300, 0});
+  EGenericObject* drone = Place(u"mod:Prototypes/Objects/Misc/crate.zqp", AK_OBJECT, {-200, -420, 0});
+  EGenericObject* tutorial = Place(u"mod:Prototypes/Objects/Misc/crate.zqp", AK_OBJECT, {120, -480, 0});
+  EGenericObject* hidden = Place(u"mod:Prototypes/Objects/Trees/tree02.zqp", AK_OBJECT, {60, 420, 0});
+  ASSERT_TRUE(house != nullptr && mouse != nullptr && drone != nullptr && tutorial != nullptr && hidden != nullptr);
+  // The swaying tree plays its default animation.
+  ASSERT_NE(hidden->mCurrentAnimation, nullptr);
+  const eng::Image plain = Shot("highlights_off");
+
+  mouse->SetMouseOver(true);
+  drone->SetDroneHighlight(true);
+  tutorial->SetTutorialHighlight(true);
+  hidden->mOcclusionLevel = 4;
+  hidden->GetShaderTechnique(nullptr);
+  EXPECT_EQ(hidden->GetCollectedTechniques().front(), "model_occluded:glowcolor=0.20,1.00,0.20,0.40");
+  const eng::Image lit = Shot("highlights_on");
+
+  const Area mouseArea = Around({-420, -300, 45}, 10);
+  const Area droneArea = Around({-200, -420, 45}, 10);
+  const Area tutorialArea = Around({120, -480, 45}, 10);
+  EXPECT_GT(Brightness(Mean(lit, mouseArea)), Brightness(Mean(plain, mouseArea)) + 30.0f);
+  EXPECT_GT(Brightness(Mean(lit, droneArea)), Brightness(Mean(plain, droneArea)) + 30.0f);
+  // The tutorial's colour is green-blue: green rises most.
+  const eng::Vec3 before = Mean(plain, tutorialArea), after = Mean(lit, tutorialArea);
+  EXPECT_GT(after.y - before.y, 25.0f);
+  EXPECT_GT(after.y - before.y, after.x - before.x);
+  // The tree behind the house shows through it in green.
+  const Area behind = Around({60, 420, 220}, 8);
+  const eng::Vec3 wallBefore = Mean(plain, behind), wallAfter = Mean(lit, behind);
+  EXPECT_GT(wallAfter.y - wallBefore.y, 20.0f);
+  EXPECT_GT(wallAfter.y - wallBefore.y, 2.0f * (wallAfter.x - wallBefore.x));
+}
+
+}  // namespace
