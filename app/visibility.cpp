@@ -88,7 +88,7 @@ void ProgramVisibilityCollector::PerformVisibilityDetermination() {
   for (int i = 0; i < entities.GetCount(); ++i) {
     eng::ModelEntity* entity = entities.Get(i);
     if (!entity || !(entity->GetVisibleBitmask() & bit) || !entity->HasMesh()) continue;
-    if (mFrustum.IsBoxOutside(entity->GetWorldBoundingBox())) continue;
+    if (entity->IsVisibilityTested() && mFrustum.IsBoxOutside(entity->GetWorldBoundingBox())) continue;
     Append(mEntities, entity, mEntityStep);
     mEntityBits.Set(i);
   }

@@ -39,6 +39,10 @@ class ModelEntity : public Entity {
 
   void SetVisibleBitmask(std::uint32_t mask) { mVisibleMask = mask; }
   std::uint32_t GetVisibleBitmask() const { return mVisibleMask; }
+  // An entity kept out of the visibility test counts as seen by every view its bitmask names,
+  // wherever its box lies.
+  void SetVisibilityTested(bool tested) { mVisibilityTested = tested; }
+  bool IsVisibilityTested() const { return mVisibilityTested; }
 
   // Uniform scale of the model.
   void SetScale(float scale);
@@ -132,6 +136,7 @@ class ModelEntity : public Entity {
   std::shared_ptr<Model> mModel;
   std::vector<std::shared_ptr<const Model>> mAddedSets;  // dropped with a new model
   std::uint32_t mVisibleMask = 0xFFFFFFFFu;
+  bool mVisibilityTested = true;
   float mScale = 1.0f;
   mutable BoundingBox mWorldBox;
   mutable bool mBoxDirty = true;

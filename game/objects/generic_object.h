@@ -135,7 +135,8 @@ class EGenericObject : public Actor {
   virtual void RefreshChildren();
   // Creates the prototype's children (nothing while there are no parts and no fire objects).
   virtual void CreateChildObjects();
-  virtual void UpdateShadowEntity() {}
+  // Moves the marker entity to the top of the object's box over its centre.
+  virtual void UpdateShadowEntity();
   // Binds the animation controller and starts the default (or the pending) animation.
   virtual void SetupAnimations();
   // False for houses, open houses, and objects inside a container or attached to another.
@@ -174,8 +175,10 @@ class EGenericObject : public Actor {
   virtual void Deselect();
   // Clears the whole selection mask and ends the command modes.
   virtual void DeselectAll();
-  virtual void CreateShadowEntity(Prototype* prototype) { (void)prototype; }
-  virtual void RemoveShadowEntity() {}
+  // The marker entity the editor shows over the object it works on: the prototype's model at the
+  // object, kept out of animation and traces (nothing when there is one already).
+  virtual void CreateShadowEntity(Prototype* prototype);
+  virtual void RemoveShadowEntity();
   // Some fire object is active and burning.
   bool IsBurning() const override;
   // Some active, burning fire object is indoor ("Inhouse"), or is not.
@@ -203,7 +206,9 @@ class EGenericObject : public Actor {
   virtual void Interpolate(float frameTime) { (void)frameTime; }
   virtual void EmptyOperation() {}
   virtual bool QueryFalse() const { return false; }
-  virtual void HideAll() {}
+  // Hides the object with everything that hangs on it and takes it out of the scene grid and the
+  // route finder (without parking it, unlike Hide).
+  virtual void HideAll();
   virtual bool HasFireObjects() const { return !mFireObjects.empty(); }
   // Heat (positive) or cooling (negative) of a kind reaching the object from `source` (or null):
   // kind 3 all fire objects (a burning one a share), 7 the outdoor ones, 8 the indoor ones, 2 and
@@ -234,7 +239,8 @@ class EGenericObject : public Actor {
   virtual void ApplyImpulse(const eng::Vec3& impulse) { (void)impulse; }
   virtual void SetPrototype(const char16_t* fileName) { (void)fileName; }
   virtual void UpdateEditorDisplay() {}
-  virtual void CollectTransparent() {}
+  // Hands a transparently drawn entity to the renderer's transparent collection for this frame.
+  virtual void CollectTransparent();
   virtual float GetSpeed() const { return mSpeed; }
   virtual void SetSpeed(float speed) { mSpeed = speed; }
 
@@ -446,6 +452,23 @@ class EGenericObject : public Actor {
   bool IsAnimationDone() const;
   // The per-tick dispatch: a multiplayer client's tick or the host's.
   bool TickObject();
+
+  // ---------------------------------------------------------------------------------------
+  // Blob shadow, marker entity and the current animation's time (generic_object_display.cpp)
+  // ---------------------------------------------------------------------------------------
+  static constexpr const char* kBlobShadowTexture = "base:textures/blobshadow.dds";
+  static constexpr const char* kBlobShadowEffect = "dirtspot";
+  // Builds or updates the soft shadow under the object, sized by its box (or its model's) and
+  // the strength (0 to 1); none wider than 1000 half-units.
+  void SetBlobShadow(float strength);
+  bool HasBlobShadow() const { return mShadowObjects[0] != nullptr; }
+  // The current sequence jumps to the time (then paused or played) / continues at the fraction
+  // of its length; nothing without one.
+  void SetAnimationTime(float time, bool pause);
+  void SetAnimationPosition(float position);
+  // The current sequence's time (0 without one) and length (1 without one).
+  float GetAnimationTime() const;
+  float GetAnimationLength() const;
 
   // What the traffic-jam count of a map path asks of a vehicle (the vehicle's work answers):
   // its kinematic flag, the mark campaign missions set on some vehicles, its function type.
@@ -667,9 +690,9 @@ class EGenericObject : public Actor {
   bool mCommandFlagsChanged = false;
   std::shared_ptr<eng::VertexMeshBuffer> mRingMesh;
   std::unique_ptr<eng::MeshBufferObject> mRingObjects[2];
-  void* mShadowMesh = nullptr;
-  eng::Entity* mShadowEntity = nullptr;
-  void* mShadowObjects[2] = {nullptr, nullptr};
+  std::shared_ptr<eng::VertexMeshBuffer> mShadowMesh;  // the blob shadow's quad
+  eng::Entity* mShadowEntity = nullptr;                 // the marker entity
+  std::unique_ptr<eng::MeshBufferObject> mShadowObjects[2];
   eng::Vec4 mShadowBox[2] = {{3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 1.0f},
                              {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 1.0f}};
   bool mMouseOver = false;
@@ -833,6 +856,12 @@ class EGenericObject : public Actor {
   bool PartShows(const EChildPart& part, uint32_t stateMask) const;
   // Builds the fire objects from the prototype's fire children (generic_object_burning.cpp).
   void MakeFireObjects();
+  // The blob shadow is wanted: detail above 0, zq_fakeshadow on, a prototype with "FakeShadow"
+  // that is no particle prototype (generic_object_setup.cpp).
+  bool WantsBlobShadow() const;
+  // Keeps a new entity out of the visibility test while zq_novistest is on
+  // (generic_object_display.cpp).
+  static void ApplyVisibilityTestSetting(eng::Entity* entity);
 
   std::vector<BLString> mCollectedTechniques;
   int mTechniqueRebuilds = 0;

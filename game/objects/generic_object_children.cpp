@@ -179,6 +179,7 @@ void EGenericObject::CreateChildEntity(const PrototypeChild& child, EChildPart& 
         part.emitter = part.entity != nullptr;
       } else {
         part.entity = host->CreateObjectEntity(0, position, model.Left(1024).GetText(), nullptr, mPrototype);
+        ApplyVisibilityTestSetting(part.entity);
       }
     }
     if (part.entity == nullptr) {

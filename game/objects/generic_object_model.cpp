@@ -14,6 +14,7 @@
 #include "baselib/pathcheck.h"
 #include "baselib/rand15.h"
 #include "engine/overlay/texture_loader.h"
+#include "engine/render/mesh_objects.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "engine/render/technique.h"
@@ -96,8 +97,10 @@ eng::Entity* EGenericObject::MakeObjectEntity(int entityClass, const BLString& m
     BLConsolePrintf("?Model name leaves its device: %s", model.GetText());
     return nullptr;
   }
-  return host->CreateObjectEntity(entityClass, position, model.IsEmpty() ? nullptr : model.GetText(),
-                                  parameters.IsEmpty() ? nullptr : parameters.GetText(), mPrototype);
+  eng::Entity* entity = host->CreateObjectEntity(entityClass, position, model.IsEmpty() ? nullptr : model.GetText(),
+                                                 parameters.IsEmpty() ? nullptr : parameters.GetText(), mPrototype);
+  ApplyVisibilityTestSetting(entity);
+  return entity;
 }
 
 void EGenericObject::RemoveObjectEntity() {
@@ -212,6 +215,8 @@ bool EGenericObject::LoadModel(const char* name) {
   const bool shadow = scene != nullptr && scene->mMakingShadow;
   if (!shadow) MakeFireObjects();
   PlaceFireObjects();
+  for (auto& object : mShadowObjects)
+    if (object != nullptr) object->SetVisibleBitmask(0xFFFFFFFFu);
 
   SetupAnimations();
   if (!particle && mEntity != nullptr) PhysXEntity(mEntity);
@@ -303,6 +308,7 @@ void EGenericObject::SetBurnState(int32_t state, bool force) {
     if (!IsParticlePrototype() && mEntity != nullptr) PhysXEntity(mEntity);
     UpdateShadowCasting();
   }
+  if (WantsBlobShadow()) SetBlobShadow(1.0f);
   if (scene != nullptr) scene->mGrid.AddObject(this);
 }
 

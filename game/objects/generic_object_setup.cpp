@@ -13,6 +13,7 @@
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_cvars.h"
 #include "game/scene/scene_seams.h"
 #include "particles/effect_desc.h"
 #include "particles/game_entities.h"
@@ -65,6 +66,7 @@ void EGenericObject::Initialize() {
   if (mEntity == nullptr) LoadModel(nullptr);
   const EScene* scene = EScene::Get();
   const bool readingSave = scene != nullptr && scene->mLoadingArchive;
+  if (WantsBlobShadow() && !readingSave) SetBlobShadow(1.0f);
   if (GetSceneGameSession().Exists() && IsSquadUnit()) CreateSelectionRing();
   if (IsParticlePrototype() && mEntity != nullptr) {
     if (ParticleEffect* effect = GetParticleEffect()) {
@@ -82,6 +84,11 @@ void EGenericObject::Initialize() {
   mRingColour = 0;
   mTransportWreck = false;
   if (!readingSave) mTemperatureScale = GetAverageFireMaxTemperature();
+}
+
+bool EGenericObject::WantsBlobShadow() const {
+  return DetailLevel() > 0 && zq_fakeshadow.GetBool() && mPrototype != nullptr && mPrototype->mFakeShadow &&
+         !mPrototype->mIsParticle;
 }
 
 void EGenericObject::UpdateStaticFlag() {

@@ -597,6 +597,9 @@ void EScene::UpdateObjectVisuals() {
   mGenericObjects.SetIterating(true);
   for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
     if (EGenericObject* object = AsGameObject(node->mValue)) object->UpdateExtinguishBar();
+  // Objects drawn transparently reach the renderer's transparent collection for this frame.
+  for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
+    if (EGenericObject* object = AsGameObject(node->mValue)) object->CollectTransparent();
   mGenericObjects.SetIterating(false);
   if (mMeshBatcher) mMeshBatcher->Update();
 }

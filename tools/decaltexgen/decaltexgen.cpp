@@ -154,6 +154,19 @@ Picture Charred() {
   return p;
 }
 
+// The blob shadow under an object: black, densest in the middle and fading smoothly to nothing
+// at the edge of the picture.
+Picture BlobShadow() {
+  Picture p(64, 64);
+  Paint(p, [](float u, float v, float* out) {
+    const float dx = u - 0.5f, dy = v - 0.5f;
+    const float r = std::sqrt(dx * dx + dy * dy) * 2.0f;
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 0.75f * (1.0f - SmoothStep(0.25f, 1.0f, r));
+  });
+  return p;
+}
+
 // A pair of footprints along the picture: the left foot in the upper half, the right one in the
 // lower half, so that any window of one picture height shows one of each.
 float FootCover(float u, float v) {
@@ -278,11 +291,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  Picture charred = Charred();
-  const fs::path fullburned = fs::path(argv[1]) / "textures" / "fullburned.dds";
-  if (!WriteDds(fullburned, charred)) {
-    std::fprintf(stderr, "decaltexgen: cannot write %s\n", fullburned.string().c_str());
-    return 1;
+  const Output objects[] = {{"fullburned.dds", Charred}, {"blobshadow.dds", BlobShadow}};
+  for (const Output& output : objects) {
+    Picture picture = output.paint();
+    const fs::path path = fs::path(argv[1]) / "textures" / output.name;
+    if (!WriteDds(path, picture)) {
+      std::fprintf(stderr, "decaltexgen: cannot write %s\n", path.string().c_str());
+      return 1;
+    }
   }
   return 0;
 }

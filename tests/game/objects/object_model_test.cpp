@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baselib/cvar.h"
+#include "engine/render/mesh_objects.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "game/objects/fire_child_data.h"
@@ -19,6 +20,8 @@
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_fire_child.h"
 #include "game/objects/prototype_models.h"
+#include "game/scene/scene_cvars.h"
+#include "game/scene/scene_lighting.h"
 #include "tests/game/objects/objservices_support.h"
 #include "tests/support/skinned_model.h"
 
@@ -27,8 +30,10 @@ namespace {
 using objservices::Fixture;
 using objservices::Unit;
 
-// The program's detail level (the application declares it; these tests stand in for it).
+// The program's detail level and visibility-test switch (the application declares them; these
+// tests stand in for it).
 BLCVar zq_detaillevel_for_tests("zq_detaillevel", 2);
+BLCVar zq_novistest_for_tests("zq_novistest", false);
 
 // Makes entities of the models it knows by name and records what it was asked for.
 class Host : public PrototypeModelHost {
@@ -506,6 +511,189 @@ TEST_F(ObjectModel, StaticFlagTable) {
     object.mFireObjects.clear();
   }
   editor_.exists = false;
+}
+
+// --- What the object shows besides its model -------------------------------------------------
+
+// The half size of the blob shadow's quad (its first corner is at (-d, -d)).
+float ShadowHalfSize(const EGenericObject& object) {
+  const auto* corners = reinterpret_cast<const RingVertex*>(object.mShadowMesh->GetVertexBytes());
+  return corners != nullptr ? -corners[0].x : -1.0f;
+}
+
+TEST_F(ObjectModel, BlobShadowBySizeStrengthAndPlace) {
+  zq_fakeshadow.SetBool(true);
+  scene_->mSun->nightLevel = 100;
+  host_.models["mod:Models/wide.MODEL"] = Square(1500.0f);
+  struct Case {
+    const char* what;
+    const char16_t* model;
+    eng::Vec3 position;
+    float strength;
+    bool built;
+    bool shown;
+    float share;  // of the model's larger extent
+  } cases[] = {
+      {"placed", u"mod:Models/crate.MODEL", {500.0f, 300.0f, 10.0f}, 1.0f, true, true, 0.7f},
+      {"half strength", u"mod:Models/crate.MODEL", {500.0f, 300.0f, 10.0f}, 0.5f, true, true, 0.35f},
+      {"strength above 1", u"mod:Models/crate.MODEL", {500.0f, 300.0f, 10.0f}, 3.0f, true, true, 0.7f},
+      {"at (0, 0)", u"mod:Models/crate.MODEL", {0.0f, 0.0f, 10.0f}, 1.0f, true, false, 0.7f},
+      {"wider than 1000", u"mod:Models/wide.MODEL", {500.0f, 300.0f, 0.0f}, 1.0f, false, false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto prototype = Crate(0);
+    prototype->mModelName = c.model;
+    Unit* object = Load(AK_OBJECT, prototype.get(), c.position);
+    object->SetBlobShadow(c.strength);
+    ASSERT_EQ(object->HasBlobShadow(), c.built);
+    if (!c.built) continue;
+    const eng::BoundingBox& box = ModelOf(*object)->GetBounds();
+    const float extent = std::max(box.max.x - box.min.x, box.max.y - box.min.y);
+    ASSERT_GT(extent, 0.0f);
+    EXPECT_NEAR(ShadowHalfSize(*object), extent * c.share, 1e-3f);
+    const auto* corner = reinterpret_cast<const RingVertex*>(object->mShadowMesh->GetVertexBytes());
+    EXPECT_FLOAT_EQ(corner->z, 0.3f);
+    EXPECT_EQ(corner->a, 205);  // 255 - 0.5 x the night level
+    for (const auto& shadow : object->mShadowObjects) {
+      ASSERT_NE(shadow, nullptr);
+      EXPECT_FLOAT_EQ(shadow->GetPosition().z, c.position.z + 0.2f);
+      EXPECT_EQ(shadow->GetVisibleBitmask(), c.shown ? 0xFFFFFFFFu : 0u);
+    }
+  }
+  scene_->mSun->nightLevel = 0;
+  zq_fakeshadow.SetBool(false);
+}
+
+TEST_F(ObjectModel, MarkerEntitySitsOnTopOfTheObject) {
+  auto prototype = Crate(0);
+  Unit* crate = Load(AK_OBJECT, prototype.get(), {300.0f, 0.0f, 0.0f});
+  const int made = host_.Count("mod:Models/crate.MODEL");
+  crate->CreateShadowEntity(prototype.get());
+  ASSERT_NE(crate->mShadowEntity, nullptr);
+  eng::Entity* marker = crate->mShadowEntity;
+  EXPECT_FLOAT_EQ(marker->GetPosition().x, crate->GetCenter().x);
+  EXPECT_FLOAT_EQ(marker->GetPosition().z, crate->GetBoxMax().z);
+  const auto* shown = dynamic_cast<const eng::ModelEntity*>(marker);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetVisibleBitmask() & 4u, 0u);
+  // One marker at a time.
+  crate->CreateShadowEntity(prototype.get());
+  EXPECT_EQ(crate->mShadowEntity, marker);
+  EXPECT_EQ(host_.Count("mod:Models/crate.MODEL"), made + 1);
+  crate->RemoveShadowEntity();
+  EXPECT_EQ(crate->mShadowEntity, nullptr);
+  EXPECT_TRUE(marker->IsRemoved());
+}
+
+TEST_F(ObjectModel, HideAllHidesEverythingThatHangsOnTheObject) {
+  zq_fakeshadow.SetBool(true);
+  auto part = std::make_unique<Prototype>(Prototype::PT_OBJECT, "mod:Prototypes/Objects/chimney.zqp");
+  part->mModelName = u"mod:Models/chimney.MODEL";
+  host_.models["mod:Models/chimney.MODEL"] = Square(20.0f);
+  auto prototype = Crate(2);
+  auto* chimney = new PrototypeChild(part.get());
+  chimney->mId = 7;
+  prototype->mChildren.push_back(chimney);
+  Unit* crate = Load(AK_OBJECT, prototype.get(), {400.0f, 400.0f, 0.0f});
+  crate->SetChildState(7, true);
+  for (Actor* fire : crate->mFireObjects) static_cast<EFireObject*>(fire)->SetShown(true);
+  ASSERT_TRUE(crate->HasBlobShadow());
+  const auto* node = crate->mChildren.Find(7);
+  ASSERT_NE(node, nullptr);
+  const auto* partEntity = dynamic_cast<const eng::ModelEntity*>(node->mValue->entity);
+  ASSERT_NE(partEntity, nullptr);
+
+  crate->HideAll();
+  EXPECT_TRUE(crate->IsHidden());
+  const auto* shown = dynamic_cast<const eng::ModelEntity*>(crate->mEntity);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(crate->mTraceAccuracy, 0);
+  EXPECT_FALSE(node->mValue->visible);
+  EXPECT_EQ(partEntity->GetVisibleBitmask(), 0u);
+  for (Actor* fire : crate->mFireObjects) EXPECT_FALSE(static_cast<EFireObject*>(fire)->mShown);
+  for (const auto& shadow : crate->mShadowObjects) EXPECT_EQ(shadow->GetVisibleBitmask(), 0u);
+  zq_fakeshadow.SetBool(false);
+}
+
+TEST_F(ObjectModel, AnimationTimeAndPositionOfTheCurrentSequence) {
+  host_.models["mod:Models/walker.MODEL"] = Square(40.0f, {"idle", "walk"});
+  auto prototype = std::make_unique<Prototype>(Prototype::PT_OBJECT, "mod:Prototypes/Objects/walker.zqp");
+  prototype->mModelName = u"mod:Models/walker.MODEL";
+  Unit* walker = Load(AK_VEHICLE, prototype.get(), {});
+  // Without a current sequence: time 0, length 1, and jumps change nothing.
+  ASSERT_EQ(walker->mCurrentAnimation, nullptr);
+  walker->SetAnimationTime(0.5f, true);
+  walker->SetAnimationPosition(0.5f);
+  EXPECT_EQ(walker->GetAnimationTime(), 0.0f);
+  EXPECT_EQ(walker->GetAnimationLength(), 1.0f);
+
+  walker->SetAnimation("walk", false, false, false);
+  const float length = walker->GetAnimationLength();
+  ASSERT_GT(length, 0.0f);
+  walker->SetAnimationTime(length * 0.5f, true);
+  EXPECT_NEAR(walker->GetAnimationTime(), length * 0.5f, 1e-3f);
+  walker->SetAnimationPosition(0.25f);
+  EXPECT_NEAR(walker->GetAnimationTime(), length * 0.25f, 1e-3f);
+}
+
+TEST_F(ObjectModel, EntitiesStayOutOfTheVisibilityTestWhileAsked) {
+  auto prototype = Crate(0);
+  for (bool off : {false, true}) {
+    SCOPED_TRACE(off);
+    zq_novistest_for_tests.SetBool(off);
+    Unit* crate = Load(AK_OBJECT, prototype.get(), {});
+    const auto* shown = dynamic_cast<const eng::ModelEntity*>(crate->mEntity);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->IsVisibilityTested(), !off);
+  }
+  zq_novistest_for_tests.SetBool(false);
+}
+
+TEST_F(ObjectModel, ChildModelAndEmitterNamesThatLeaveTheirDeviceAreRefused) {
+  struct Case {
+    const char* what;
+    const char16_t* name;
+    bool particle;
+  } cases[] = {
+      {"model above the device root", u"mod:../../etc/passwd.MODEL", false},
+      {"absolute model path", u"/etc/passwd.MODEL", false},
+      {"model on a drive", u"C:\\secret.MODEL", false},
+      {"emitter above the device root", u"../../secret", true},
+      {"absolute emitter path", u"/tmp/secret", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = console_.Count("?Could not load child model");
+    auto part = std::make_unique<Prototype>(Prototype::PT_OBJECT, "mod:Prototypes/Objects/part.zqp");
+    part->mModelName = c.name;
+    part->mIsParticle = c.particle;
+    auto prototype = Crate(0);
+    auto* child = new PrototypeChild(part.get());
+    child->mId = 5;
+    prototype->mChildren.push_back(child);
+    Unit* object = Load(AK_OBJECT, prototype.get(), {});
+    const size_t asked = host_.asked.size();
+    object->SetChildState(5, true);
+    EXPECT_EQ(host_.asked.size(), asked);
+    const auto* node = object->mChildren.Find(5);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->mValue->entity, nullptr);
+    EXPECT_FALSE(node->mValue->enabled);
+    EXPECT_EQ(console_.Count("?Could not load child model"), before + 1);
+
+    // The object's own emitter of a particle prototype likewise.
+    if (!c.particle) continue;
+    auto effect = std::make_unique<Prototype>(Prototype::PT_OBJECT, "mod:Prototypes/Objects/effect.zqp");
+    effect->mIsParticle = true;
+    effect->mModelName = c.name;
+    const size_t beforeEffect = host_.asked.size();
+    Load(AK_OBJECT, effect.get(), {});
+    for (size_t k = beforeEffect; k < host_.asked.size(); ++k)
+      EXPECT_EQ(host_.asked[k].find("EmitterFile"), std::string::npos) << host_.asked[k];
+    EXPECT_TRUE(console_.Printed("?Emitter name leaves its device"));
+  }
 }
 
 }  // namespace
