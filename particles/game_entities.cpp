@@ -90,6 +90,12 @@ bool Emitter_cl::SetVariable(const char* name, const char* value) {
   if (name == nullptr || value == nullptr) return false;
   if (std::strcmp(name, "EmitterFile") == 0) {
     if (std::strlen(value) > static_cast<size_t>(kMaxEmitterFileLength)) return false;
+    // The engine starts an emitter's effect when it adds the entity, before the creator names the
+    // file: the effect of the old name goes, so that the next InitFunction starts the named one.
+    if (mEffect != nullptr && mEmitterFile != value) {
+      if (ParticleManager* manager = ParticleManager::Get()) manager->ReleaseEffect(mEffect);
+      mEffect = nullptr;
+    }
     mEmitterFile = value;
     return true;
   }

@@ -77,6 +77,8 @@ class Emitter_cl : public BaseGameEntity_cl {
   static const std::vector<GameEntityVariable>& GetVariableTable();
   const char* GetClassName() const override { return kClassName; }
 
+  // A new "EmitterFile" releases an effect started from the old one (InitFunction then starts
+  // the new one).
   bool SetVariable(const char* name, const char* value) override;
 
   // When active, starts the effect named by the emitter file at the entity's position. The

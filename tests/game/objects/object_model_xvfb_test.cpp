@@ -29,6 +29,9 @@
 #include "game/scene/escene.h"
 #include "particles/game_entities.h"
 #include "particles/particle_manager.h"
+#include "particles/particle_effect.h"
+#include "particles/particle_layer.h"
+#include "particles/effect_desc.h"
 #include "particles/particle_random.h"
 #include "particles/particle_render_gl.h"
 #include "tests/support/installed_data.h"
@@ -289,8 +292,17 @@ TEST_F(ObjectModelWindow, HouseShowsItsChimneyAndTheFireSignal) {
   ASSERT_NE(signal->mValue->entity, nullptr);
   EXPECT_TRUE(signal->mValue->emitter);
   Run(90);
+  // The emitter plays the fire signal's own effect (its first layer starts at size 60).
+  const auto* emitter = dynamic_cast<const Emitter_cl*>(signal->mValue->entity);
+  ASSERT_NE(emitter, nullptr);
+  ASSERT_NE(emitter->GetEffect(), nullptr);
+  ASSERT_GT(emitter->GetEffect()->GetLayerCount(), 0);
+  ParticleEffectDesc layer;
+  emitter->GetEffect()->GetLayer(0)->CopyDescriptor(layer);
+  EXPECT_FLOAT_EQ(layer.mSizeStart, 60.0f);
+  EXPECT_GT(emitter->GetEffect()->CountLiveParticles(), 20);
   const eng::Image smoking = Shot("house_fire_signal");
-  EXPECT_GT(Changed(smoking, withChimney, whole, 12), 40);
+  EXPECT_GT(Changed(smoking, withChimney, whole, 12), 1500);
 
   // Put out: the signal goes off with the fire.
   ToFireObject(house->mFireObjects[0])->mBurning = false;
