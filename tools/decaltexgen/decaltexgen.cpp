@@ -162,7 +162,7 @@ Picture BlobShadow() {
     const float dx = u - 0.5f, dy = v - 0.5f;
     const float r = std::sqrt(dx * dx + dy * dy) * 2.0f;
     out[0] = out[1] = out[2] = 0.0f;
-    out[3] = 0.75f * (1.0f - SmoothStep(0.25f, 1.0f, r));
+    out[3] = 0.85f * (1.0f - SmoothStep(0.45f, 1.0f, r));
   });
   return p;
 }

@@ -18,6 +18,8 @@
 #include "app/particle_host_app.h"
 #include "app/prototype_models_app.h"
 #include "baselib/moddevice.h"
+#include "engine/render/mesh_object_pass.h"
+#include "engine/render/mesh_objects.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "engine/render/shader_set_pass.h"
@@ -27,6 +29,7 @@
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_cvars.h"
 #include "particles/game_entities.h"
 #include "particles/particle_manager.h"
 #include "particles/particle_effect.h"
@@ -80,6 +83,10 @@ class ObjectModelWindow : public testsupport::WindowTest {
     GetAppHooks().entities.createEmitter = &Emitter_cl::Create;
     particles_ = setup->GetRendererNode()->AddComponent(std::make_unique<ParticleRenderPass>());
     ASSERT_NE(particles_, nullptr);
+    // The blob shadows are mesh-buffer objects of the lit view.
+    meshes_ = setup->GetRendererNode()->AddComponent(
+        std::make_unique<eng::MeshObjectPass>(eng::MeshObjectPass::Kind::World));
+    ASSERT_NE(meshes_, nullptr);
     ParticleSeedRandom(2026);
     manager_ = ParticleManager::Create();
     manager_->SetHost(&host_);
@@ -98,8 +105,10 @@ class ObjectModelWindow : public testsupport::WindowTest {
     if (manager_ != nullptr) manager_->DestroyAll();
     ParticleManager::Destroy();
     GetAppHooks().entities = savedEntityHooks_;
-    if (setup != nullptr && setup->GetRendererNode() != nullptr && particles_ != nullptr)
-      setup->GetRendererNode()->RemoveComponent(particles_);
+    if (setup != nullptr && setup->GetRendererNode() != nullptr) {
+      if (particles_ != nullptr) setup->GetRendererNode()->RemoveComponent(particles_);
+      if (meshes_ != nullptr) setup->GetRendererNode()->RemoveComponent(meshes_);
+    }
     ground_.reset();
     CloseWindow();
     mod_.reset();
@@ -209,6 +218,7 @@ class ObjectModelWindow : public testsupport::WindowTest {
   testsupport::InstalledData data_;
   std::unique_ptr<FSDeviceMod> mod_;
   eng::RendererComponent* particles_ = nullptr;
+  eng::RendererComponent* meshes_ = nullptr;
   AppParticleHost appHost_;
   FixedStepHost host_{appHost_};
   ParticleManager* manager_ = nullptr;
@@ -220,20 +230,21 @@ class ObjectModelWindow : public testsupport::WindowTest {
 };
 
 TEST_F(ObjectModelWindow, CrateBurnsDownThroughItsThreeModels) {
-  ASSERT_NO_FATAL_FAILURE(Stage({-260, -260, 190}, {0, 0, 40}));
-  EGenericObject* crate = Place(u"mod:Prototypes/Objects/Misc/crate.zqp", AK_OBJECT, {0, 0, 0});
+  ASSERT_NO_FATAL_FAILURE(Stage({40, -60, 190}, {300, 200, 40}));
+  zq_fakeshadow.SetBool(true);
+  EGenericObject* crate = Place(u"mod:Prototypes/Objects/Misc/crate.zqp", AK_OBJECT, {300, 200, 0});
   ASSERT_NE(crate, nullptr);
   ASSERT_EQ(crate->mFireObjects.size(), 4u);
   const eng::Model* normal = ModelOf(*crate);
   ASSERT_NE(normal, nullptr);
-  const Area body = Around({0, 0, 25}, 14);
-  const Area top = Around({0, 0, 82}, 10);
 
   Fuel(*crate, 1.0f);
   crate->BurnTick();
   EXPECT_EQ(crate->mObjectState, 1);
   EXPECT_FLOAT_EQ(crate->mDarken, 0.0f);
   const eng::Image intact = Shot("crate_normal");
+  const Area body = Around({300, 200, 25}, 14);
+  const Area top = Around({300, 200, 82}, 10);
 
   // Below half of its fuel the crate is half burned: a lower, darker model, charred further.
   Fuel(*crate, 0.4f);
@@ -261,8 +272,18 @@ TEST_F(ObjectModelWindow, CrateBurnsDownThroughItsThreeModels) {
   EXPECT_NE(burned, half);
   EXPECT_NEAR(crate->mDarken, 0.8f, 1e-4f);
   const eng::Image burnedDown = Shot("crate_burned");
-  EXPECT_LT(Brightness(Mean(burnedDown, Around({0, 0, 12}, 8))), Brightness(Mean(halfBurned, Around({0, 0, 12}, 8))));
-  EXPECT_GT(Changed(burnedDown, halfBurned, Around({0, 0, 50}, 12), 40), 40);
+  EXPECT_LT(Brightness(Mean(burnedDown, Around({300, 200, 12}, 8))),
+            Brightness(Mean(halfBurned, Around({300, 200, 12}, 8))));
+  EXPECT_GT(Changed(burnedDown, halfBurned, Around({300, 200, 50}, 12), 40), 40);
+
+  // The blob shadow lies under the crate: hiding its objects lightens the ground around it.
+  ASSERT_TRUE(crate->HasBlobShadow());
+  for (auto& shadow : crate->mShadowObjects) shadow->SetVisibleBitmask(0);
+  const eng::Image withoutShadow = Shot("crate_burned_without_blob_shadow");
+  const Area ground = Around({300, 200, 0}, 45);
+  EXPECT_GT(Changed(burnedDown, withoutShadow, ground, 6), 200);
+  EXPECT_LT(Brightness(Mean(burnedDown, ground)), Brightness(Mean(withoutShadow, ground)));
+  zq_fakeshadow.SetBool(false);
 }
 
 TEST_F(ObjectModelWindow, HouseShowsItsChimneyAndTheFireSignal) {
@@ -318,7 +339,9 @@ TEST_F(ObjectModelWindow, HighlightTechniquesShowOnTheirObjects) {
   EGenericObject* drone = Place(u"mod:Prototypes/Objects/Misc/crate.zqp", AK_OBJECT, {-200, -420, 0});
   EGenericObject* tutorial = Place(u"mod:Prototypes/Objects/Misc/crate.zqp", AK_OBJECT, {120, -480, 0});
   EGenericObject* hidden = Place(u"mod:Prototypes/Objects/Trees/tree02.zqp", AK_OBJECT, {60, 420, 0});
-  ASSERT_TRUE(house != nullptr && mouse != nullptr && drone != nullptr && tutorial != nullptr && hidden != nullptr);
+  EGenericObject* faded = Place(u"mod:Prototypes/Objects/Misc/crate.zqp", AK_OBJECT, {-520, -60, 0});
+  ASSERT_TRUE(house != nullptr && mouse != nullptr && drone != nullptr && tutorial != nullptr && hidden != nullptr &&
+              faded != nullptr);
   // The swaying tree plays its default animation.
   ASSERT_NE(hidden->mCurrentAnimation, nullptr);
   const eng::Image plain = Shot("highlights_off");
@@ -326,6 +349,8 @@ TEST_F(ObjectModelWindow, HighlightTechniquesShowOnTheirObjects) {
   mouse->SetMouseOver(true);
   drone->SetDroneHighlight(true);
   tutorial->SetTutorialHighlight(true);
+  faded->SetTechniqueName("alphablend");
+  EXPECT_TRUE(faded->mTransparent);
   hidden->mOcclusionLevel = 4;
   hidden->GetShaderTechnique(nullptr);
   EXPECT_EQ(hidden->GetCollectedTechniques().front(), "model_occluded:glowcolor=0.20,1.00,0.20,0.40");
@@ -340,6 +365,11 @@ TEST_F(ObjectModelWindow, HighlightTechniquesShowOnTheirObjects) {
   const eng::Vec3 before = Mean(plain, tutorialArea), after = Mean(lit, tutorialArea);
   EXPECT_GT(after.y - before.y, 25.0f);
   EXPECT_GT(after.y - before.y, after.x - before.x);
+  // The half-transparent crate lets the ground through: between its own colour and the ground's.
+  const Area fadedArea = Around({-520, -60, 45}, 8);
+  const eng::Vec3 opaque = Mean(plain, fadedArea), blended = Mean(lit, fadedArea);
+  EXPECT_GT(Changed(lit, plain, fadedArea, 12), 80);
+  EXPECT_GT(blended.y, opaque.y + 10.0f);  // the pale green ground shows through the brown crate
   // The tree behind the house shows through it in green.
   const Area behind = Around({60, 420, 220}, 8);
   const eng::Vec3 wallBefore = Mean(plain, behind), wallAfter = Mean(lit, behind);
