@@ -35,6 +35,7 @@
 #include "particles/waterjet.h"
 #include "physics/bullet_convert.h"
 #include "physics/physics_manager.h"
+#include "tests/support/fixed_step_particle_host.h"
 #include "tests/support/installed_data.h"
 #include "tests/support/window_test.h"
 
@@ -43,24 +44,6 @@ namespace {
 constexpr int kWidth = 480;
 constexpr int kHeight = 270;
 constexpr float kStep = 1.0f / 30.0f;
-
-// The program's host with a fixed frame time, so that every run draws the same particles.
-class FixedStepHost : public ParticleHost {
- public:
-  explicit FixedStepHost(AppParticleHost& host) : mHost(host) {}
-  float GetFrameTime() override { return kStep; }
-  bool IsBoxVisible(const eng::BoundingBox& box) override { return mHost.IsBoxVisible(box); }
-  bool TraceLine(const eng::Vec3& start, const eng::Vec3& end, uint32_t first, uint32_t second,
-                 eng::Vec3& normal) override {
-    return mHost.TraceLine(start, end, first, second, normal);
-  }
-  ParticleLight* CreateLight(const ParticleLightSetup& setup) override { return mHost.CreateLight(setup); }
-  ParticleRenderObject* CreateRenderObject(ParticleLayer& layer) override { return mHost.CreateRenderObject(layer); }
-  bool HasDeferredRenderer() override { return mHost.HasDeferredRenderer(); }
-
- private:
-  AppParticleHost& mHost;
-};
 
 // The jet's world: a wall across the x axis at `wallX` (none when it is 0).
 class JetWorld : public WaterJetEnvironment {
@@ -252,7 +235,7 @@ class ShippedEffects : public testsupport::WindowTest {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   AppParticleHost appHost;
-  FixedStepHost host{appHost};
+  testsupport::FixedStepParticleHost host{appHost, kStep};
   ParticleManager* manager = nullptr;
   JetWorld jetWorld;
   std::unique_ptr<WaterJetRenderer> jet;

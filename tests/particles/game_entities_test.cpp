@@ -96,6 +96,27 @@ TEST_F(GameEntityTest, EmitterVariablesChooseTheEffectOrNone) {
   EXPECT_FALSE(probe.IsActive());
 }
 
+// Made by class name the emitter starts the default effect at once; naming its file afterwards
+// (as the program's model host does) gives the default effect back, and the next initialisation
+// starts the named one. The same name again keeps the running effect.
+TEST_F(GameEntityTest, EmitterNamedAfterItStartedPlaysTheNamedEffect) {
+  eng::EntityManager entities(registry);
+  auto* emitter = dynamic_cast<Emitter_cl*>(entities.CreateEntity("Emitter_cl", {4.0f, 5.0f, 6.0f}));
+  ASSERT_NE(emitter, nullptr);
+  ASSERT_NE(emitter->GetEffect(), nullptr);
+  EXPECT_TRUE(emitter->SetVariable("EmitterFile", "campfire"));
+  EXPECT_EQ(emitter->GetEffect(), nullptr);
+  EXPECT_EQ(manager->GetLiveCount(), 0);
+  emitter->InitFunction();
+  ASSERT_NE(emitter->GetEffect(), nullptr);
+  EXPECT_STREQ(emitter->GetEffect()->GetName().GetText(), "campfire");
+  EXPECT_EQ(emitter->GetEffect()->GetPosition(), eng::Vec3(4.0f, 5.0f, 6.0f));
+  const ParticleEffect* running = emitter->GetEffect();
+  EXPECT_TRUE(emitter->SetVariable("EmitterFile", "campfire"));
+  EXPECT_EQ(emitter->GetEffect(), running);
+  EXPECT_EQ(manager->GetLiveCount(), 1);
+}
+
 TEST_F(GameEntityTest, EmitterOutlivingTheManagerReleasesNothing) {
   auto emitter = std::make_unique<Emitter_cl>();
   emitter->InitFunction();

@@ -26,6 +26,7 @@
 #include "particles/particle_random.h"
 #include "particles/particle_render_gl.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/fixed_step_particle_host.h"
 #include "tests/support/installed_data.h"
 #include "tests/support/window_test.h"
 
@@ -34,20 +35,6 @@ namespace {
 constexpr int kWidth = 480;
 constexpr int kHeight = 270;
 constexpr float kStep = 1.0f / 30.0f;
-
-// The program's host with a fixed frame time, so that every run draws the same particles.
-class FixedStepHost : public ParticleHost {
- public:
-  explicit FixedStepHost(AppParticleHost& host) : mHost(host) {}
-  float GetFrameTime() override { return kStep; }
-  bool IsBoxVisible(const eng::BoundingBox& box) override { return mHost.IsBoxVisible(box); }
-  ParticleLight* CreateLight(const ParticleLightSetup& setup) override { return mHost.CreateLight(setup); }
-  ParticleRenderObject* CreateRenderObject(ParticleLayer& layer) override { return mHost.CreateRenderObject(layer); }
-  bool HasDeferredRenderer() override { return mHost.HasDeferredRenderer(); }
-
- private:
-  AppParticleHost& mHost;
-};
 
 // A running mission that lets every fire start.
 class Mission : public SceneMission {
@@ -152,7 +139,7 @@ class BurningFireObject : public testsupport::WindowTest {
   eng::RendererComponent* pass_ = nullptr;
   eng::RendererComponent* world_ = nullptr;
   AppParticleHost appHost_;
-  FixedStepHost host_{appHost_};
+  testsupport::FixedStepParticleHost host_{appHost_, kStep};
   ParticleManager* manager_ = nullptr;
   Mission mission_;
   std::unique_ptr<EScene> scene_;

@@ -37,6 +37,7 @@
 #include "particles/effect_desc.h"
 #include "particles/particle_random.h"
 #include "particles/particle_render_gl.h"
+#include "tests/support/fixed_step_particle_host.h"
 #include "tests/support/installed_data.h"
 #include "tests/support/window_test.h"
 
@@ -45,20 +46,6 @@ namespace {
 constexpr int kWidth = 480;
 constexpr int kHeight = 270;
 constexpr float kStep = 1.0f / 30.0f;
-
-// The program's particle host with a fixed frame time, so that every run draws the same smoke.
-class FixedStepHost : public ParticleHost {
- public:
-  explicit FixedStepHost(AppParticleHost& host) : mHost(host) {}
-  float GetFrameTime() override { return kStep; }
-  bool IsBoxVisible(const eng::BoundingBox& box) override { return mHost.IsBoxVisible(box); }
-  ParticleLight* CreateLight(const ParticleLightSetup& setup) override { return mHost.CreateLight(setup); }
-  ParticleRenderObject* CreateRenderObject(ParticleLayer& layer) override { return mHost.CreateRenderObject(layer); }
-  bool HasDeferredRenderer() override { return mHost.HasDeferredRenderer(); }
-
- private:
-  AppParticleHost& mHost;
-};
 
 // A rectangle of the picture around a projected point.
 struct Area {
@@ -220,7 +207,7 @@ class ObjectModelWindow : public testsupport::WindowTest {
   eng::RendererComponent* particles_ = nullptr;
   eng::RendererComponent* meshes_ = nullptr;
   AppParticleHost appHost_;
-  FixedStepHost host_{appHost_};
+  testsupport::FixedStepParticleHost host_{appHost_, kStep};
   ParticleManager* manager_ = nullptr;
   AppPrototypeModels models_;
   AppHooks::Entities savedEntityHooks_;
