@@ -13,6 +13,8 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_cvars.h"
 #include "game/scene/scene_seams.h"
+#include "particles/game_entities.h"
+#include "particles/particle_effect.h"
 
 namespace {
 
@@ -143,6 +145,22 @@ void EGenericObject::RemoveChildEntity(EChildPart& part) {
 
 namespace {
 
+// The emitter part's particle effect (null for a model part).
+ParticleEffect* PartEffect(const EChildPart& part) {
+  const auto* emitter = part.emitter ? dynamic_cast<const Emitter_cl*>(part.entity) : nullptr;
+  return emitter != nullptr ? emitter->GetEffect() : nullptr;
+}
+
+// Moves the part's entity, and an emitter's effect, which stays where it was started otherwise.
+void PlacePart(EChildPart& part, const eng::Vec3& position, const eng::Mat3& rotation) {
+  part.entity->SetPosition(position);
+  part.entity->SetRotationMatrix(rotation);
+  if (ParticleEffect* effect = PartEffect(part)) {
+    effect->SetPosition(position);
+    effect->SetRotationMatrix(rotation);
+  }
+}
+
 // The world position and rotation of a part from its offset and local rotation.
 void PartPose(const EGenericObject& object, const eng::Vec4& offset, const eng::Mat3& local, eng::Vec3& position,
               eng::Mat3& rotation) {
@@ -188,10 +206,10 @@ void EGenericObject::CreateChildEntity(const PrototypeChild& child, EChildPart& 
       return;
     }
   }
-  part.entity->SetPosition(position);
-  part.entity->SetRotationMatrix(rotation);
+  PlacePart(part, position, rotation);
   part.stateMask = mask;
   if (auto* shown = dynamic_cast<eng::ModelEntity*>(part.entity)) shown->SetVisibleBitmask(part.visible ? 1u : 0u);
+  if (ParticleEffect* effect = PartEffect(part)) effect->SetLightsVisible(part.visible);
 }
 
 void EGenericObject::PlaceChildEntity(const PrototypeChild& child, EChildPart& part) {
@@ -199,8 +217,7 @@ void EGenericObject::PlaceChildEntity(const PrototypeChild& child, EChildPart& p
     eng::Vec3 position;
     eng::Mat3 rotation;
     PartPose(*this, child.mPosition, child.mRotation, position, rotation);
-    part.entity->SetPosition(position);
-    part.entity->SetRotationMatrix(rotation);
+    PlacePart(part, position, rotation);
     return;
   }
   RemoveChildEntity(part);
@@ -219,8 +236,7 @@ void EGenericObject::PlaceChildEntities(BLMapTree<int32_t, EChildPart*>& parts) 
     eng::Vec3 position;
     eng::Mat3 rotation;
     PartPose(*this, part.offset, part.localRotation, position, rotation);
-    part.entity->SetPosition(position);
-    part.entity->SetRotationMatrix(rotation);
+    PlacePart(part, position, rotation);
   }
 }
 

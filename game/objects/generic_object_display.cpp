@@ -21,6 +21,8 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_lighting.h"
 #include "game/scene/scene_seams.h"
+#include "particles/game_entities.h"
+#include "particles/particle_effect.h"
 
 namespace {
 
@@ -162,6 +164,8 @@ void EGenericObject::HideAll() {
     if (part.entity == nullptr) continue;
     part.visible = false;
     if (auto* shown = dynamic_cast<eng::ModelEntity*>(part.entity)) shown->SetVisibleBitmask(0);
+    if (const auto* emitter = part.emitter ? dynamic_cast<const Emitter_cl*>(part.entity) : nullptr)
+      if (ParticleEffect* effect = emitter->GetEffect()) effect->SetLightsVisible(false);
   }
   for (Actor* actor : mFireObjects)
     if (EFireObject* fire = ToFireObject(actor)) fire->SetShown(false);

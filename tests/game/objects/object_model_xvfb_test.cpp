@@ -23,6 +23,7 @@
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "engine/render/shader_set_pass.h"
+#include "engine/render/technique.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
@@ -312,11 +313,27 @@ TEST_F(ObjectModelWindow, HouseShowsItsChimneyAndTheFireSignal) {
   const eng::Image smoking = Shot("house_fire_signal");
   EXPECT_GT(Changed(smoking, withChimney, whole, 12), 1500);
 
+  // Moved, the house takes its parts along, the smoke's effect too.
+  house->mPosition = {200.0f, 0.0f, 0.0f};
+  house->RefreshChildren();
+  EXPECT_FLOAT_EQ(emitter->GetEffect()->GetPosition().x, 80.0f);
+  EXPECT_FLOAT_EQ(part->mValue->entity->GetPosition().x, 80.0f);
+
   // Put out: the signal goes off with the fire.
   ToFireObject(house->mFireObjects[0])->mBurning = false;
   house->BurnTick();
   EXPECT_FALSE(house->mFireSignalOn);
   EXPECT_EQ(signal->mValue->entity, nullptr);
+}
+
+TEST_F(ObjectModelWindow, EveryStateTechniqueIsBuilt) {
+  for (const char* name : {"model_fade2cam", "model_alphablend", "highlite_mouseover", "highlite_fwdrone",
+                           "highlite_tutorial", "model_darken", "model_occluded"}) {
+    SCOPED_TRACE(name);
+    std::shared_ptr<eng::Technique> technique = eng::Techniques().CreateTechnique(name);
+    ASSERT_NE(technique, nullptr);
+    EXPECT_TRUE(technique->IsUsable());
+  }
 }
 
 TEST_F(ObjectModelWindow, HighlightTechniquesShowOnTheirObjects) {
