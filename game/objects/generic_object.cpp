@@ -641,13 +641,8 @@ EGenericObject* EGenericObject::FindSecondLinkedObject() const {
 
 void EGenericObject::CreateSelectionRing() {
   if (mRingMesh != nullptr || !GetSceneGameSession().Exists()) return;
-  auto mesh = std::make_shared<eng::VertexMeshBuffer>("<SelectionRing>");
-  eng::VertexDescriptor layout;
-  layout.stride = sizeof(RingVertex);
-  layout.positionOffset = 0;
-  layout.texCoordOffset = 12;
-  layout.colorOffset = 20;
-  if (!mesh->AllocateVertices(layout, kRingVertexCount)) return;
+  std::shared_ptr<eng::VertexMeshBuffer> mesh = MakeQuadMesh("<SelectionRing>");
+  if (mesh == nullptr) return;
   const float h = mKind == AK_PERSON ? kPersonRingHalfSize : kRingHalfSize;
   const RingVertex corners[4] = {
       {-h, -h, 0.0f, 1.0f, 1.0f, 0, 0, 0, 0},
@@ -655,14 +650,7 @@ void EGenericObject::CreateSelectionRing() {
       {-h, h, 0.0f, 1.0f, 0.0f, 0, 0, 0, 0},
       {h, h, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0},
   };
-  // The strip of the four corners as the two triangles the engine draws: (0, 1, 2), (2, 1, 3).
-  const RingVertex triangles[kRingVertexCount] = {corners[0], corners[1], corners[2],
-                                                  corners[2], corners[1], corners[3]};
-  if (uint8_t* bytes = mesh->LockVertices()) {
-    std::memcpy(bytes, triangles, sizeof(triangles));
-    mesh->UnlockVertices();
-  }
-  mesh->SetPrimitiveCount(2);
+  WriteQuad(*mesh, corners);
   mesh->SetChannelTexture(0, eng::LoadTexture2D(kRingTexture));
   int width = 0;
   int height = 0;

@@ -84,6 +84,12 @@ struct RingVertex {
 };
 static_assert(sizeof(RingVertex) == 24, "ring vertices are 24 bytes");
 
+// A mesh of one flat quad in the ring-vertex layout, drawn as two triangles (the selection ring,
+// the blob shadow); null when its vertices cannot be had. WriteQuad writes the four corners as
+// the triangles (0, 1, 2), (2, 1, 3).
+std::shared_ptr<eng::VertexMeshBuffer> MakeQuadMesh(const char* name);
+void WriteQuad(eng::VertexMeshBuffer& mesh, const RingVertex (&corners)[4]);
+
 // One command of an object: the shared command and whether the object offers it now.
 struct CommandEntry {
   ECommand* mCommand = nullptr;
@@ -856,6 +862,9 @@ class EGenericObject : public Actor {
   bool PartShows(const EChildPart& part, uint32_t stateMask) const;
   // Builds the fire objects from the prototype's fire children (generic_object_burning.cpp).
   void MakeFireObjects();
+  // Takes an entity of the object out of the engine (through the model host when there is one)
+  // and clears the pointer.
+  static void ReleaseEngineEntity(eng::Entity*& entity);
   // The blob shadow is wanted: detail above 0, zq_fakeshadow on, a prototype with "FakeShadow"
   // that is no particle prototype (generic_object_setup.cpp).
   bool WantsBlobShadow() const;

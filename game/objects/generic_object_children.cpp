@@ -134,13 +134,7 @@ void EGenericObject::RefreshChildren() {
 
 void EGenericObject::RemoveChildEntity(EChildPart& part) {
   part.animControl.PauseAll();
-  if (part.entity == nullptr) return;
-  if (PrototypeModelHost* host = GetPrototypeModelHost()) {
-    host->RemoveEntity(part.entity);
-  } else {
-    part.entity->Remove();
-  }
-  part.entity = nullptr;
+  ReleaseEngineEntity(part.entity);
 }
 
 namespace {

@@ -47,6 +47,37 @@ uint8_t ShadowAlpha() {
 
 }  // namespace
 
+std::shared_ptr<eng::VertexMeshBuffer> MakeQuadMesh(const char* name) {
+  auto mesh = std::make_shared<eng::VertexMeshBuffer>(name);
+  eng::VertexDescriptor layout;
+  layout.stride = sizeof(RingVertex);
+  layout.positionOffset = 0;
+  layout.texCoordOffset = 12;
+  layout.colorOffset = 20;
+  if (!mesh->AllocateVertices(layout, EGenericObject::kRingVertexCount)) return nullptr;
+  mesh->SetPrimitiveCount(2);
+  return mesh;
+}
+
+void WriteQuad(eng::VertexMeshBuffer& mesh, const RingVertex (&corners)[4]) {
+  const RingVertex triangles[EGenericObject::kRingVertexCount] = {corners[0], corners[1], corners[2],
+                                                                  corners[2], corners[1], corners[3]};
+  if (uint8_t* bytes = mesh.LockVertices()) {
+    std::memcpy(bytes, triangles, sizeof(triangles));
+    mesh.UnlockVertices();
+  }
+}
+
+void EGenericObject::ReleaseEngineEntity(eng::Entity*& entity) {
+  if (entity == nullptr) return;
+  if (PrototypeModelHost* host = GetPrototypeModelHost()) {
+    host->RemoveEntity(entity);
+  } else {
+    entity->Remove();
+  }
+  entity = nullptr;
+}
+
 void EGenericObject::ApplyVisibilityTestSetting(eng::Entity* entity) {
   const BLCVarManager* manager = BLCVarManager::Peek();
   const BLCVar* noTest = manager != nullptr ? manager->Find("zq_novistest") : nullptr;
@@ -70,14 +101,8 @@ void EGenericObject::SetBlobShadow(float strength) {
   if (d > kMaxShadowHalfSize) return;
 
   if (mShadowMesh == nullptr) {
-    auto mesh = std::make_shared<eng::VertexMeshBuffer>("<BlobShadow>");
-    eng::VertexDescriptor layout;
-    layout.stride = sizeof(RingVertex);
-    layout.positionOffset = 0;
-    layout.texCoordOffset = 12;
-    layout.colorOffset = 20;
-    if (!mesh->AllocateVertices(layout, kRingVertexCount)) return;
-    mesh->SetPrimitiveCount(2);
+    std::shared_ptr<eng::VertexMeshBuffer> mesh = MakeQuadMesh("<BlobShadow>");
+    if (mesh == nullptr) return;
     mesh->SetChannelTexture(0, eng::LoadTexture2D(kBlobShadowTexture));
     mesh->SetDefaultTechnique(eng::Techniques().CreateTechnique(kBlobShadowEffect));
     mShadowMesh = mesh;
@@ -89,13 +114,7 @@ void EGenericObject::SetBlobShadow(float strength) {
       {-d, d, kShadowHeight, 1.0f, 0.0f, 255, 255, 255, alpha},
       {d, d, kShadowHeight, 0.0f, 0.0f, 255, 255, 255, alpha},
   };
-  // The four corners as the two triangles (0, 1, 2), (2, 1, 3).
-  const RingVertex triangles[kRingVertexCount] = {corners[0], corners[1], corners[2],
-                                                  corners[2], corners[1], corners[3]};
-  if (uint8_t* bytes = mShadowMesh->LockVertices()) {
-    std::memcpy(bytes, triangles, sizeof(triangles));
-    mShadowMesh->UnlockVertices();
-  }
+  WriteQuad(*mShadowMesh, corners);
 
   if (mShadowObjects[0] == nullptr) {
     static constexpr int kOrders[2][2] = {{8, -1999}, {0x8000, 119999}};
@@ -135,15 +154,7 @@ void EGenericObject::CreateShadowEntity(Prototype* prototype) {
   UpdateShadowEntity();
 }
 
-void EGenericObject::RemoveShadowEntity() {
-  if (mShadowEntity == nullptr) return;
-  if (PrototypeModelHost* host = GetPrototypeModelHost()) {
-    host->RemoveEntity(mShadowEntity);
-  } else {
-    mShadowEntity->Remove();
-  }
-  mShadowEntity = nullptr;
-}
+void EGenericObject::RemoveShadowEntity() { ReleaseEngineEntity(mShadowEntity); }
 
 void EGenericObject::UpdateShadowEntity() {
   if (mShadowEntity == nullptr) return;

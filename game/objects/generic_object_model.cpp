@@ -103,15 +103,7 @@ eng::Entity* EGenericObject::MakeObjectEntity(int entityClass, const BLString& m
   return entity;
 }
 
-void EGenericObject::RemoveObjectEntity() {
-  if (mEntity == nullptr) return;
-  if (PrototypeModelHost* host = GetPrototypeModelHost()) {
-    host->RemoveEntity(mEntity);
-  } else {
-    mEntity->Remove();
-  }
-  mEntity = nullptr;
-}
+void EGenericObject::RemoveObjectEntity() { ReleaseEngineEntity(mEntity); }
 
 bool EGenericObject::IsParticlePrototype() const { return mPrototype != nullptr && mPrototype->mIsParticle; }
 

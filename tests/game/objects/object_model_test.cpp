@@ -131,6 +131,20 @@ class ObjectModel : public Fixture {
     unit->mPosition = position;
     return static_cast<Unit*>(scene_->AddActor(unit, false));
   }
+  // A chimney part's prototype (its model known to the host) and its child description with the
+  // identifier, at the top of the object.
+  std::unique_ptr<Prototype> ChimneyPart() {
+    auto part = std::make_unique<Prototype>(Prototype::PT_OBJECT, "mod:Prototypes/Objects/chimney.zqp");
+    part->mModelName = u"mod:Models/chimney.MODEL";
+    host_.models["mod:Models/chimney.MODEL"] = Square(20.0f);
+    return part;
+  }
+  static PrototypeChild* ChildOf(Prototype& part, int32_t id) {
+    auto* child = new PrototypeChild(&part);
+    child->mId = id;
+    child->mPosition = {0.0f, 0.0f, 300.0f, 1.0f};
+    return child;
+  }
   const eng::Model* ModelOf(const EGenericObject& object) {
     const auto* shown = dynamic_cast<const eng::ModelEntity*>(object.mEntity);
     return shown != nullptr ? shown->GetModel() : nullptr;
@@ -348,14 +362,9 @@ class Hosting : public objservices::Session {
 };
 
 TEST_F(ObjectModel, ChildPartsAndTheirEvent) {
-  auto part = std::make_unique<Prototype>(Prototype::PT_OBJECT, "mod:Prototypes/Objects/chimney.zqp");
-  part->mModelName = u"mod:Models/chimney.MODEL";
-  host_.models["mod:Models/chimney.MODEL"] = Square(20.0f);
+  auto part = ChimneyPart();
   auto house = Crate(0);
-  auto* chimney = new PrototypeChild(part.get());
-  chimney->mId = 7;
-  chimney->mPosition = {0.0f, 0.0f, 300.0f, 1.0f};
-  house->mChildren.push_back(chimney);
+  house->mChildren.push_back(ChildOf(*part, 7));
 
   // Nothing is made from an empty part map while the object has no fire objects.
   Unit* object = Load(AK_OBJECT, house.get(), {});
@@ -408,7 +417,10 @@ TEST_F(ObjectModel, FastPlacementMovesEveryPartThatShows) {
   EXPECT_FLOAT_EQ(first->mValue->entity->GetPosition().x, 5100.0f);
   EXPECT_EQ(disabled->mValue->entity, nullptr);
   // The part after the disabled one moves too.
-  EXPECT_FLOAT_EQ(object->mChildren.Find(3)->mValue->entity->GetPosition().x, 5300.0f);
+  const auto* third = object->mChildren.Find(3);
+  ASSERT_NE(third, nullptr);
+  ASSERT_NE(third->mValue->entity, nullptr);
+  EXPECT_FLOAT_EQ(third->mValue->entity->GetPosition().x, 5300.0f);
 }
 
 TEST_F(ObjectModel, FireSignalSwitchesTheSignalChildrenOnce) {
@@ -427,10 +439,11 @@ TEST_F(ObjectModel, FireSignalSwitchesTheSignalChildrenOnce) {
   open->FireSignal(true);
   EXPECT_TRUE(open->mFireSignalOn);
   EXPECT_EQ(host_.Count("EmitterFile=\"mod:Particles/firesignal.xml\""), 1);
-  ASSERT_NE(open->mChildren.Find(3), nullptr);
-  EXPECT_TRUE(open->mChildren.Find(3)->mValue->emitter);
+  const auto* signalPart = open->mChildren.Find(3);
+  ASSERT_NE(signalPart, nullptr);
+  EXPECT_TRUE(signalPart->mValue->emitter);
   open->FireSignal(false);
-  EXPECT_FALSE(open->mChildren.Find(3)->mValue->enabled);
+  EXPECT_FALSE(signalPart->mValue->enabled);
 
   Unit* plain = Load(AK_HOUSE, house.get(), {});
   plain->FireSignal(true);
@@ -548,7 +561,9 @@ TEST_F(ObjectModel, BlobShadowBySizeStrengthAndPlace) {
     object->SetBlobShadow(c.strength);
     ASSERT_EQ(object->HasBlobShadow(), c.built);
     if (!c.built) continue;
-    const eng::BoundingBox& box = ModelOf(*object)->GetBounds();
+    const eng::Model* model = ModelOf(*object);
+    ASSERT_NE(model, nullptr);
+    const eng::BoundingBox& box = model->GetBounds();
     const float extent = std::max(box.max.x - box.min.x, box.max.y - box.min.y);
     ASSERT_GT(extent, 0.0f);
     EXPECT_NEAR(ShadowHalfSize(*object), extent * c.share, 1e-3f);
@@ -588,13 +603,9 @@ TEST_F(ObjectModel, MarkerEntitySitsOnTopOfTheObject) {
 
 TEST_F(ObjectModel, HideAllHidesEverythingThatHangsOnTheObject) {
   zq_fakeshadow.SetBool(true);
-  auto part = std::make_unique<Prototype>(Prototype::PT_OBJECT, "mod:Prototypes/Objects/chimney.zqp");
-  part->mModelName = u"mod:Models/chimney.MODEL";
-  host_.models["mod:Models/chimney.MODEL"] = Square(20.0f);
+  auto part = ChimneyPart();
   auto prototype = Crate(2);
-  auto* chimney = new PrototypeChild(part.get());
-  chimney->mId = 7;
-  prototype->mChildren.push_back(chimney);
+  prototype->mChildren.push_back(ChildOf(*part, 7));
   Unit* crate = Load(AK_OBJECT, prototype.get(), {400.0f, 400.0f, 0.0f});
   crate->SetChildState(7, true);
   for (Actor* fire : crate->mFireObjects) static_cast<EFireObject*>(fire)->SetShown(true);
