@@ -34,6 +34,8 @@
 #include "engine/render/model_entity.h"
 #include "engine/timer.h"
 #include "game/actors/firehose.h"
+#include "game/actors/force_field.h"
+#include "game/actors/force_volume.h"
 #include "game/actors/hose_display.h"
 #include "game/actors/decal.h"
 #include "game/actors/decal_display.h"
@@ -380,6 +382,8 @@ void SceneCreate() {
   AmbientPolygon::RegisterClass();
   EFireObject::RegisterClass();
   WaitingPoint::RegisterClass();
+  ForceField::RegisterClass();
+  ForceVolume::RegisterClass();
   // The network strings: one table for the program, emptied with every new scene (until the
   // game session's set-up, hosting and joining clear it themselves).
   NetStringRegistry::Create();

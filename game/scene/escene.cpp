@@ -391,6 +391,13 @@ Actor* EScene::CreateAndAdd(uint32_t kind, bool highRange) {
   return actor != nullptr ? AddActor(actor, highRange) : nullptr;
 }
 
+Actor* EScene::AddForceField(const eng::Vec4& position) {
+  // Console text is Windows-1252 (0xFC is the u with diaeresis).
+  BLConsolePrintf("!EScene::AddForceField aufgerufen, aber ForceFields nicht unterst\xfctzt!");
+  Actor* field = MakeForceField(position, 100.0f, 100.0f);
+  return field != nullptr ? AddActor(field, false) : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Finding
 
