@@ -6,6 +6,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -22,11 +23,12 @@ constexpr float kGasTankRadius = 800.0f;
 
 TEST(ForceExplosion, GasTankBlastPushesTheNearBoxesAway) {
   PhysicsManager manager(nullptr);
-  std::vector<std::unique_ptr<physicstest::SimBody>> boxes;
   const float distances[] = {200.0f, 600.0f, 900.0f};
-  for (float d : distances)
-    boxes.push_back(std::make_unique<physicstest::SimBody>(manager.GetWorld(), std::make_unique<btBoxShape>(btVector3(0.2f, 0.2f, 0.2f)),
-                                                            10.0f, ToPhysics(eng::Vec3{d, 0.0f, 100.0f})));
+  std::array<std::unique_ptr<physicstest::SimBody>, 3> boxes;
+  for (size_t k = 0; k < boxes.size(); ++k)
+    boxes[k] = std::make_unique<physicstest::SimBody>(manager.GetWorld(),
+                                                      std::make_unique<btBoxShape>(btVector3(0.2f, 0.2f, 0.2f)), 10.0f,
+                                                      ToPhysics(eng::Vec3{distances[k], 0.0f, 100.0f}));
   // The explosion's field: radial, quadratic, factor 1, one tick, on the stack.
   ForceField blast;
   blast.mPosition = {0.0f, 0.0f, 100.0f, 1.0f};
@@ -38,8 +40,9 @@ TEST(ForceExplosion, GasTankBlastPushesTheNearBoxesAway) {
   blast.mRadius = kGasTankRadius;
   EXPECT_EQ(blast.mSphereMesh, nullptr);
 
-  std::vector<eng::Vec3> impulses;
-  for (auto& box : boxes) {
+  std::array<eng::Vec3, 3> impulses{};
+  for (size_t k = 0; k < impulses.size(); ++k) {
+    physicstest::SimBody* box = boxes[k].get();
     const eng::Vec3 at = box->position();
     eng::Vec4 force{0.0f, 0.0f, 0.0f, 1.0f};
     blast.GetForceAt({at.x, at.y, at.z, 1.0f}, force);
@@ -49,7 +52,7 @@ TEST(ForceExplosion, GasTankBlastPushesTheNearBoxesAway) {
       box->body().activate(true);
       box->body().applyCentralImpulse(ToPhysics(impulse));
     }
-    impulses.push_back(impulse.Length() >= ForceField::kLeastForce ? impulse : eng::Vec3{});
+    if (impulse.Length() >= ForceField::kLeastForce) impulses[k] = impulse;
   }
   EXPECT_GE(impulses[0].Length(), 1000.0f);
   EXPECT_GT(impulses[0].x, 0.0f);
