@@ -600,6 +600,10 @@ bool EScene::Clear() {
 }
 
 void EScene::UpdateObjectVisuals() {
+  // The entities of moving objects are carried after their last movement step.
+  const float frameTime = GetSceneApplication().GetFrameTime();
+  for (int slot = 0; slot < mUpdateObjects.GetCount(); ++slot)
+    if (EGenericObject* object = AsGameObject(mUpdateObjects.Get(slot))) object->Interpolate(frameTime);
   // Each object's highlight and extinguishing bar follow it on the screen.
   mGenericObjects.SetIterating(true);
   for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
