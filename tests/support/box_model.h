@@ -9,9 +9,17 @@
 
 namespace testsupport {
 
-inline std::shared_ptr<eng::Model> BoxModel(const eng::Vec3& min, const eng::Vec3& max) {
+// Coloured like wood unless told otherwise.
+inline std::shared_ptr<eng::Model> BoxModel(const eng::Vec3& min, const eng::Vec3& max, float red = 0.65f,
+                                            float green = 0.45f, float blue = 0.25f) {
   auto model = std::make_shared<eng::Model>();
   model->SetName("box");
+  eng::Material material;
+  material.name = "box";
+  material.baseColor[0] = red;
+  material.baseColor[1] = green;
+  material.baseColor[2] = blue;
+  model->GetMaterials().push_back(material);
   eng::MeshData mesh;
   // Each face: its outward normal and its four corners counter-clockwise seen from outside.
   const eng::Vec3 a = min, b = max;
@@ -36,7 +44,7 @@ inline std::shared_ptr<eng::Model> BoxModel(const eng::Vec3& min, const eng::Vec
     }
     for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(first + k);
   }
-  mesh.subMeshes.push_back(eng::SubMesh{0, static_cast<int>(mesh.indices.size()), -1});
+  mesh.subMeshes.push_back(eng::SubMesh{0, static_cast<int>(mesh.indices.size()), 0});
   mesh.ComputeBounds();
   model->GetMeshes().push_back(mesh);
   model->UpdateBounds();

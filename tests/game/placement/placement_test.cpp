@@ -19,6 +19,7 @@
 #include "physics/physics_entity.h"
 #include "physics/physics_object.h"
 #include "tests/game/objects/objservices_support.h"
+#include "tests/game/placement/hillside.h"
 #include "tests/physics/physics_test_support.h"
 #include "tests/support/box_model.h"
 
@@ -26,29 +27,9 @@ namespace {
 
 using objservices::Fixture;
 using objservices::Unit;
-
-constexpr float kGentle = 0.2f;
-constexpr float kSteep = 1.5f;
-constexpr float kSteepFrom = 4096.0f;
-
-float TerrainAt(float x) {
-  if (x < 0.0f) return 0.0f;
-  if (x < kSteepFrom) return kGentle * x;
-  return kGentle * kSteepFrom + kSteep * (x - kSteepFrom);
-}
-
-// The terrain above as the grid traces it.
-class Hillside : public GridRayCaster {
- public:
-  bool CastRay(const eng::Vec3& from, const eng::Vec3& to, GridRayHit& hit) override {
-    (void)to;
-    const float slope = from.x < 0.0f ? 0.0f : (from.x < kSteepFrom ? kGentle : kSteep);
-    const float length = std::sqrt(slope * slope + 1.0f);
-    hit.position = {from.x, from.y, TerrainAt(from.x), 1.0f};
-    hit.normal = {-slope / length, 0.0f, 1.0f / length, 1.0f};
-    return true;
-  }
-};
+using placementtest::Hillside;
+using placementtest::kGentle;
+using placementtest::TerrainAt;
 
 // A plain object whose model is a flat square floor at a height (the grid's floor index reads it).
 class Slab : public Actor {
