@@ -35,6 +35,8 @@
 #include "engine/render/model_entity.h"
 #include "engine/timer.h"
 #include "game/actors/firehose.h"
+#include "game/actors/force_field.h"
+#include "game/actors/force_volume.h"
 #include "game/actors/hose_display.h"
 #include "game/actors/decal.h"
 #include "game/actors/decal_display.h"
@@ -53,6 +55,7 @@
 #include "game/objects/selection_highlight.h"
 #include "game/scene/escene.h"
 #include "game/scene/mesh_batcher.h"
+#include "game/scene/oriented_box.h"
 #include "game/scene/physics_ray_caster.h"
 #include "game/scene/scene_lighting.h"
 #include "game/scene/scene_seams.h"
@@ -336,6 +339,17 @@ class AppSceneWorld : public SceneWorld {
 
 AppSceneWorld gSceneWorld;
 
+// The actors' debug boxes (a game object's box while "r_debug" is on) as engine lines.
+class AppActorBoxDrawer final : public ActorBoxDrawer {
+ public:
+  void DrawBox(const eng::Vec3& min, const eng::Vec3& max, uint32_t argb, float lineWidth) override {
+    const eng::Color color{static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                           static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)};
+    DrawAxisBox(min, max, color, lineWidth);
+  }
+};
+AppActorBoxDrawer gActorBoxDrawer;
+
 // What the ground spots read of the renderer: the main render context's view frustum, and the
 // deferred renderer node with the screen's size and its render scale.
 class AppGroundSpotWorld final : public GroundSpotWorld {
@@ -381,6 +395,8 @@ void SceneCreate() {
   AmbientPolygon::RegisterClass();
   EFireObject::RegisterClass();
   WaitingPoint::RegisterClass();
+  ForceField::RegisterClass();
+  ForceVolume::RegisterClass();
   // The network strings: one table for the program, emptied with every new scene (until the
   // game session's set-up, hosting and joining clear it themselves).
   NetStringRegistry::Create();
@@ -388,6 +404,7 @@ void SceneCreate() {
   if (gApp != nullptr) CircleBillboardMesh::SetCameraPosition(&gApp->GetMainCamera().GetPosition());
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
   SetSceneWorld(&gSceneWorld);
+  SetActorBoxDrawer(&gActorBoxDrawer);
   SetFirehoseEntities(&gHoseEntities);
   if (gApp != nullptr) gHoseDisplay = std::make_unique<HoseDisplay>(&gApp->GetCallbacks().OnRenderHook);
   SetSceneApplication(&gSceneApplication);
@@ -427,6 +444,7 @@ void SceneDestroy() {
   SetGroundSpotWorld(nullptr);
   gHoseDisplay.reset();
   SetFirehoseEntities(nullptr);
+  SetActorBoxDrawer(nullptr);
   SetSceneWorld(nullptr);
   SetSceneApplication(nullptr);
   ESceneCamera::SetEngineCamera(nullptr);

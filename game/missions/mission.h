@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "engine/math.h"
+
 class Actor;
 class EGenericObject;
 struct EActionInfo;
@@ -63,6 +65,16 @@ class EMission {
   virtual void OnCameraMoveFinished();
   // Every frame of a flight, after the scene placed the camera; a mission may offset it (a shake).
   virtual void OnCameraUpdate(ESceneCamera* camera);
+  // Two physics bodies touched: the objects they belong to (either may be null), the contact
+  // point, the contact normal scaled to 50 and the pair's normal force.
+  virtual void OnPhysicsContact(EGenericObject* first, EGenericObject* second, const eng::Vec4& point,
+                                const eng::Vec4& normal, float force) {
+    (void)first;
+    (void)second;
+    (void)point;
+    (void)normal;
+    (void)force;
+  }
   // Every frame of a flight: true turns the camera by the camera points' own angles, false (the
   // base answer) lets it look at the flight's target curve.
   virtual bool LooksAlongCameraPath();

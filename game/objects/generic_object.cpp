@@ -174,16 +174,6 @@ bool EGenericObject::TickActions() {
   return true;
 }
 
-void EGenericObject::SetTransformAndPlace(const eng::Vec3& position, const eng::Mat3& rotation) {
-  mPosition = position;
-  mRotation = rotation;
-  if (mEntity != nullptr) {
-    mEntity->SetPosition(mPosition);
-    mEntity->SetRotationMatrix(mRotation);
-  }
-  UpdateWaterFlag();
-}
-
 bool EGenericObject::IsWaiting() const { return IsCurrentAction("EActionWait"); }
 
 bool EGenericObject::IsCurrentAction(const char* className) const {
@@ -194,6 +184,7 @@ bool EGenericObject::IsCurrentAction(const char* className) const {
 bool EGenericObject::ClientTick() {
   UpdateSelectionRing();
   UpdateSounds();
+  DrawDebugBox();
   return false;
 }
 

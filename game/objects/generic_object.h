@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <utility>
@@ -35,6 +36,9 @@ class EScreenMask;
 class ESelectionHighlight;
 class Prototype;
 class PrototypeChild;
+class PhysicsObject;
+class TvkPhysXEntity;
+struct ContactMessage;
 class EPath;
 
 namespace eng {
@@ -147,10 +151,15 @@ class EGenericObject : public Actor {
   virtual void SetupAnimations();
   // False for houses, open houses, and objects inside a container or attached to another.
   virtual bool IsFree() const;
-  virtual void PhysXEntity(void* physicsEntity) { (void)physicsEntity; }
-  virtual void SyncFromEntity() {}
-  virtual void EnablePhysics() {}
-  virtual void DisablePhysics() {}
+  // Builds the object's physics bodies in the physics entity (an eng::Entity; one that is no
+  // physics entity, or null: the one it has) from the prototype's physics description
+  // (generic_object_physics.cpp).
+  virtual void PhysXEntity(void* physicsEntity);
+  // Takes the simulated transform from the physics bodies.
+  virtual void SyncFromEntity();
+  // Switches the physics bodies to simulation and back; a host tells its peers (events 28, 29).
+  virtual void EnablePhysics();
+  virtual void DisablePhysics();
   virtual void SetInWater(bool inWater) { mInWater = inWater; }
   virtual void SetPhysicsMode(bool on) { mPhysicsMode = on; }
   // Freezes the techniques and hides the entity.
@@ -208,8 +217,10 @@ class EGenericObject : public Actor {
   virtual void SetAnimation(const BLString& name, bool blend, bool immediate, bool wait);
   virtual void PauseAnimations() {}
   virtual void ResumeAnimations() {}
-  virtual void UpdateChildPositions(const eng::Vec3& displacement) { (void)displacement; }
-  virtual void Interpolate(float frameTime) { (void)frameTime; }
+  // Moves the child entities, lights, ring and shadow objects to the entity's present transform.
+  virtual void UpdateChildPositions(const eng::Vec3& displacement);
+  // One frame of carrying the entity from the last movement step to the logical transform.
+  virtual void Interpolate(float frameTime);
   virtual void EmptyOperation() {}
   virtual bool QueryFalse() const { return false; }
   // Hides the object with everything that hangs on it and takes it out of the scene grid and the
@@ -236,13 +247,11 @@ class EGenericObject : public Actor {
   virtual bool SetPathByNameW(const char16_t* name, bool mode, float speed);
   virtual bool SetPathByName(const char* name, bool mode, float speed);
   virtual bool SetPath(EPath* path, bool mode, float speed, bool clear);
-  virtual void ApplyForceFieldPush(Actor* forceField) { (void)forceField; }
-  virtual void ApplyForce(uint32_t body, const eng::Vec3& force, const eng::Vec3& point) {
-    (void)body;
-    (void)force;
-    (void)point;
-  }
-  virtual void ApplyImpulse(const eng::Vec3& impulse) { (void)impulse; }
+  // A force field's push at the object's position, from a force of 1000 on.
+  virtual void ApplyForceFieldPush(Actor* forceField);
+  // A force on one body at a point (event 33), an impulse on every body (event 32).
+  virtual void ApplyForce(uint32_t body, const eng::Vec3& force, const eng::Vec3& point);
+  virtual void ApplyImpulse(const eng::Vec3& impulse);
   virtual void SetPrototype(const char16_t* fileName) { (void)fileName; }
   virtual void UpdateEditorDisplay() {}
   // Hands a transparently drawn entity to the renderer's transparent collection for this frame.
@@ -508,8 +517,77 @@ class EGenericObject : public Actor {
   bool IsCurrentAction(const char* className) const;
   // True when the physics mode is on or the object's bodies are not simulated.
   bool GetPhysicsMode() const { return mPhysicsMode || !mPhysicsDriven; }
-  // Sets the pose and moves the entity (the placement rules join here with their work).
+
+  // ---------------------------------------------------------------------------------------
+  // Transform and placement on the ground (generic_object_placement.cpp)
+  // ---------------------------------------------------------------------------------------
+  // The placement modes (mPlacement).
+  enum PlacementModeValue : int32_t {
+    kPlaceNone = 0,            // z is the height offset
+    kPlaceAxisAligned = 1,     // on the terrain, rotation reduced to its heading
+    kPlaceBoxEdges = 2,        // the lowest box corner on the ground (floors count)
+    kPlaceAlignedCorners = 3,  // the resting face tilted onto the terrain
+    kPlaceSampled = 4,         // the resting face tilted onto the terrain sampled every 64 units
+    kPlaceUsePhysics = 5,      // editor only: the offset goes into z once, physics settles it
+    kPlaceCustom = 6,          // the class's PlaceCustom decides
+    kPlaceGroundCorners = 7,   // as 3 with ground heights (floors count) at the 3D corners
+  };
+  // The setters leave a placement pending (ApplyPendingPlacement does it); none of them places.
+  void SetPositionVector(const eng::Vec3& position) { SetPosition(position.x, position.y, position.z); }
+  void SetPosition(float x, float y, float z);
+  void SetRotation(const eng::Mat3& rotation);
+  void SetTransform(const eng::Vec3& position, const eng::Mat3& rotation);
+  // The transform as given, without placement (the pending placement is dropped).
+  void SetTransformNoGrid(const eng::Vec3& position, const eng::Mat3& rotation);
+  // Sets the pose and places the object at once.
   void SetTransformAndPlace(const eng::Vec3& position, const eng::Mat3& rotation);
+  void SetHeightOffset(float offset);
+  // Changes the mode, converting the height offset between absolute (mode 0) and above the
+  // ground (the others), and places.
+  void SetPlacement(int32_t mode);
+  // Fits the object to the ground by its mode while a placement is pending and it shows.
+  void ApplyPlacement();
+  void ApplyPendingPlacement() {
+    if (mPlacementPending) ApplyPlacement();
+  }
+  // One movement step: the logical transform moves at once, the entity is carried after it by
+  // Interpolate over the next frames.
+  void MoveStep(const eng::Vec3& position, const eng::Mat3& rotation, bool place);
+  // The follow-up of a change of the transform: surroundings, entity, grid footprint, enterable
+  // house in the editor, blob shadow, waiting point.
+  void UpdateAfterTransform();
+
+  // ---------------------------------------------------------------------------------------
+  // Bounds, candidate placement and the debug box (generic_object_placement.cpp)
+  // ---------------------------------------------------------------------------------------
+  // The Actor box and the bounding sphere from the model's box turned and moved with the object.
+  void UpdateBounds();
+  // Where the object would stand placed by its mode at a candidate transform (the object does
+  // not move); modes 0, 5 and 7 leave the candidate as it is.
+  void PlaceCandidate(eng::Vec3& position, eng::Mat3& rotation);
+  // The Actor box in blue while the "r_debug" variable is on.
+  void DrawDebugBox() const;
+
+  // ---------------------------------------------------------------------------------------
+  // Transform push and visual interpolation (generic_object_motion.cpp)
+  // ---------------------------------------------------------------------------------------
+  // The logical transform to the entity (unless the physics moves it), the route finder, the
+  // bounds, the lights, the fire objects, the children and the blob shadow.
+  void PushTransform();
+
+  // ---------------------------------------------------------------------------------------
+  // Physics activity (generic_object_physics.cpp)
+  // ---------------------------------------------------------------------------------------
+  // Releases the physics bodies; the object is no longer physics-driven.
+  void ReleasePhysics();
+  // Contact reporting of the bodies: reports go to OnPhysicsContact.
+  void SetPhysicsActive(bool report, float threshold);
+  // The contact callback: marks the reporting objects and tells the running mission.
+  static void OnPhysicsContact(const ContactMessage* report);
+  // The physics entity's step counter (restarts when its simulation is switched) and mass.
+  int GetPhysicsStepCount() const;
+  float GetPhysicsMass() const;
+  void SetPhysicsTargetPosition(const eng::Vec4& point) { mPhysicsTargetPosition = point; }
 
   // What the fire objects ask of the unit that carries them (persons and vehicles answer).
   // The typed damage handler: fire passes type 1 with the heat amount.
@@ -830,6 +908,12 @@ class EGenericObject : public Actor {
   bool mInRouteFinder = false;  // the stored route-finder flag of a saved object
   int mTraceAccuracy = 0;       // 0 none, 2 persons, 7 full
 
+  // The entity of the physics bodies (not owned: the engine's entity manager owns it), apart
+  // from the model entity while the model entity is not a physics entity, and the description
+  // the bodies were built from (they keep pointing into it).
+  TvkPhysXEntity* mPhysicsEntity = nullptr;
+  std::unique_ptr<PhysicsObject> mPhysicsDefinition;
+
  protected:
   // Rebuilds the entity's techniques (not while frozen).
   void RebuildTechniques();
@@ -871,6 +955,19 @@ class EGenericObject : public Actor {
   // Keeps a new entity out of the visibility test while zq_novistest is on
   // (generic_object_display.cpp).
   static void ApplyVisibilityTestSetting(eng::Entity* entity);
+
+  // Placement (generic_object_placement.cpp). The placed transform of a mode for a position and
+  // rotation; false when the mode leaves them (no model box, or held with `holdApplies`).
+  bool ComputePlacement(int32_t mode, eng::Vec3& position, eng::Mat3& rotation, bool holdApplies);
+  // Whether the object keeps a footprint in the scene grid (colliding, not a particle object),
+  // and its re-filing after a move (only when its cells changed).
+  bool HasGridFootprint() const;
+  void RefileFootprint();
+  // The owned objects of an enterable house that follow it in the editor (not those the player
+  // holds selected).
+  void ForEachHouseFollower(const std::function<void(EGenericObject&)>& follow);
+  // In the editor: the enterable house the object stands in takes it into its owned list.
+  void UpdateOwnerHouse();
 
   std::vector<BLString> mCollectedTechniques;
   int mTechniqueRebuilds = 0;

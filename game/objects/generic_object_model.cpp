@@ -136,23 +136,7 @@ void EGenericObject::SetUpEntity(bool burnStateChange) {
   }
 }
 
-void EGenericObject::UpdateBoundsFromModel() {
-  const auto* shown = dynamic_cast<const eng::ModelEntity*>(mEntity);
-  const eng::Model* model = shown != nullptr ? shown->GetModel() : nullptr;
-  // Without any entity (no model host: tools and tests) the object keeps the bounds it has.
-  if (model == nullptr) return;
-  ClearBox();
-  const eng::BoundingBox* box = &model->GetBounds();
-  if (!(box->min.x <= box->max.x && box->min.y <= box->max.y && box->min.z <= box->max.z)) {
-    // A model without extent (the empty model): the bounds are empty, a point at the position.
-    SetBounds({mPosition.x, mPosition.y, mPosition.z, 1.0f}, 0.0f, 0.0f, 0.0f);
-    return;
-  }
-  ExtendBoxByBox(mRotation * box->min + mPosition, mRotation * box->max + mPosition);
-  const eng::Vec3 d = GetBoxMax() - GetBoxMin();
-  const eng::Vec3 centre = (GetBoxMin() + GetBoxMax()) * 0.5f;
-  SetBounds({centre.x, centre.y, centre.z, 1.0f}, d.Length() * 0.5f, std::hypot(d.x, d.y) * 0.5f, d.z);
-}
+void EGenericObject::UpdateBoundsFromModel() { UpdateBounds(); }
 
 void EGenericObject::PlaceFireObjects() {
   const size_t children = mPrototype != nullptr ? mPrototype->mFireChildren.size() : 0;
@@ -475,5 +459,8 @@ bool EGenericObject::Tick() {
   BurnTick();
   ContaminateNearbyPersons();
   UpdateSounds();
+  // A placement asked for before the model's bounds were known is made once they are.
+  ApplyPendingPlacement();
+  DrawDebugBox();
   return false;
 }

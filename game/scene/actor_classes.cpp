@@ -15,6 +15,7 @@ struct ClassEntry {
 // One entry per kind bit (AK_UNKNOWN is bit 0, AK_START_ENTRY_POINT bit 21).
 constexpr int kKindBits = 22;
 ClassEntry gClasses[kKindBits];
+ForceFieldMaker gForceFieldMaker = nullptr;
 
 // The entry of a single known kind bit, else null.
 ClassEntry* EntryOf(uint32_t kind) {
@@ -69,4 +70,10 @@ EGenericObject* MakeObjectOfPrototype(Prototype* prototype) {
   const ClassEntry* entry = EntryOf(PrototypeTypeKind(prototype->GetType()));
   if (entry == nullptr || entry->fromPrototype == nullptr) return nullptr;
   return entry->fromPrototype(prototype);
+}
+
+void RegisterForceFieldMaker(ForceFieldMaker maker) { gForceFieldMaker = maker; }
+
+Actor* MakeForceField(const eng::Vec4& position, float radius, float force) {
+  return gForceFieldMaker != nullptr ? gForceFieldMaker(position, radius, force) : nullptr;
 }

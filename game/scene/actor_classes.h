@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/math.h"
+
 class Actor;
 class EGenericObject;
 class Prototype;
@@ -33,3 +35,10 @@ Actor* MakeActorOfKind(uint32_t kind, bool shadow);
 // A game object of the prototype's type; null for a null prototype, an unknown type or a type
 // without an entry.
 EGenericObject* MakeObjectOfPrototype(Prototype* prototype);
+
+// A force field at a position with a radius and a force (the field's sized constructor), which
+// the scene's AddForceField builds without naming the class. The force field's class registers
+// it with its empty maker; null (nothing built) while none is registered.
+using ForceFieldMaker = Actor* (*)(const eng::Vec4& position, float radius, float force);
+void RegisterForceFieldMaker(ForceFieldMaker maker);
+Actor* MakeForceField(const eng::Vec4& position, float radius, float force);

@@ -391,6 +391,13 @@ Actor* EScene::CreateAndAdd(uint32_t kind, bool highRange) {
   return actor != nullptr ? AddActor(actor, highRange) : nullptr;
 }
 
+Actor* EScene::AddForceField(const eng::Vec4& position) {
+  // Console text is Windows-1252 (0xFC is the u with diaeresis).
+  BLConsolePrintf("!EScene::AddForceField aufgerufen, aber ForceFields nicht unterst\xfctzt!");
+  Actor* field = MakeForceField(position, 100.0f, 100.0f);
+  return field != nullptr ? AddActor(field, false) : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Finding
 
@@ -593,6 +600,10 @@ bool EScene::Clear() {
 }
 
 void EScene::UpdateObjectVisuals() {
+  // The entities of moving objects are carried after their last movement step.
+  const float frameTime = GetSceneApplication().GetFrameTime();
+  for (int slot = 0; slot < mUpdateObjects.GetCount(); ++slot)
+    if (EGenericObject* object = AsGameObject(mUpdateObjects.Get(slot))) object->Interpolate(frameTime);
   // Each object's highlight and extinguishing bar follow it on the screen.
   mGenericObjects.SetIterating(true);
   for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))

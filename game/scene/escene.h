@@ -148,6 +148,9 @@ class EScene : public ESerializable {
   Actor* CreateWaitingPoint() { return CreateAndAdd(AK_WAITING_POINT, false); }
   Actor* CreateStartEntryPoint() { return CreateAndAdd(AK_START_ENTRY_POINT, false); }
   Actor* CreateFireObject(bool highRange) { return CreateAndAdd(AK_FIRE_OBJECT, highRange); }
+  // Placed force fields push nothing in play: says so ("!..."), then adds a field of radius 100
+  // and force 100 at the position in the low range (null without the force field's class).
+  Actor* AddForceField(const eng::Vec4& position);
 
   // --- Finding by identifier (null when the registry has none) ---
   Actor* FindActor(int32_t id) const { return FindIn(mActors, id); }

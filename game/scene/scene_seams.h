@@ -141,6 +141,28 @@ class SceneNetEvents {
     (void)childId;
     (void)enabled;
   }
+
+  // A game object's physics was switched on (event 28) or off (event 29) with the object at the
+  // position and orientation (quaternion x, y, z, w): peers do the same there.
+  struct PhysicsSwitch {
+    int32_t objectId = -1;
+    eng::Vec4 position{0.0f, 0.0f, 0.0f, 1.0f};
+    float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  };
+  virtual void QueueEnablePhysics(const PhysicsSwitch& event) { (void)event; }
+  virtual void QueueDisablePhysics(const PhysicsSwitch& event) { (void)event; }
+  // An impulse on every body of a game object (event 32), a force on one body at a point (event
+  // 33): peers apply the same.
+  virtual void QueueApplyForce(int32_t objectId, const eng::Vec4& impulse) {
+    (void)objectId;
+    (void)impulse;
+  }
+  virtual void QueueApplyBodyForce(int32_t objectId, uint32_t body, const eng::Vec4& force, const eng::Vec4& point) {
+    (void)objectId;
+    (void)body;
+    (void)force;
+    (void)point;
+  }
 };
 
 // The route finder's knowledge of obstacles and streets.
@@ -263,6 +285,10 @@ class SceneEditor {
   // The undo history's gate: whether operations record steps now (false while the history
   // replays or records none).
   virtual bool RecordsUndo() const { return true; }
+
+  // The object the editor works on (the physics drop of a game object starts from its place on
+  // the ground); null for none.
+  virtual const Actor* GetActiveObject() const { return nullptr; }
 };
 
 // The world services of the engine layer that the scene uses: line traces against the world
