@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "baselib/blstring.h"
 #include "engine/math.h"
@@ -143,6 +144,12 @@ class RouterWorld {
     (void)point;
     return 0.0f;
   }
+  // The terrain's height at x, y (floors not counted); flat terrain at 0 without a world.
+  virtual float GetTerrainHeight(float x, float y) const {
+    (void)x;
+    (void)y;
+    return 0.0f;
+  }
   // Fits a pose to the ground the way the object is placed (vehicles tilt to the terrain).
   virtual void PlaceOnGround(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const {
     (void)id;
@@ -187,6 +194,8 @@ class RouterWorld {
     (void)id;
     return {};
   }
+  // The identifiers of the scene's streets (its street registry), appended.
+  virtual void GetStreetIds(std::vector<int32_t>& out) const { (void)out; }
 
   // --- The view, for debug drawing ---
   // Projects a world point into the main view: screen coordinates 0..1 when on screen, outside

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <map>
@@ -38,6 +39,8 @@ struct SceneActor {
   std::vector<eng::Vec3> areaPoints;
   float areaHeight = 0.0f;
   const TerrainClass* areaClass = nullptr;
+  std::vector<float> laneOffsets;  // a street's, one per point of `areaPoints`
+  int streetType = 0;
   float groundTilt = 0.0f;  // PlaceOnGround turns the pose about x by this (radians)
 };
 
@@ -145,6 +148,31 @@ class RouterScene : public RouterWorld {
     facts.name = BLString(a->name.c_str());
     return facts;
   }
+  // A street with those points (lane offsets one per point, or none).
+  void AddStreet(int32_t id, const std::vector<eng::Vec3>& points, int type = 0, const TerrainClass* cls = nullptr,
+                 const std::vector<float>& laneOffsets = {}) {
+    SceneActor& a = Add(id, AK_STREET);
+    a.areaPoints = points;
+    a.streetType = type;
+    a.areaClass = cls;
+    a.laneOffsets = laneOffsets;
+  }
+  RouterStreetFacts GetStreetFacts(int32_t id) const override {
+    const SceneActor* a = Find(id);
+    if (a == nullptr || (a->kind & AK_STREET) == 0) return {};
+    RouterStreetFacts facts;
+    facts.points = a->areaPoints;
+    facts.laneOffsets = a->laneOffsets;
+    facts.type = a->streetType;
+    facts.terrainClass = a->areaClass;
+    return facts;
+  }
+  void GetStreetIds(std::vector<int32_t>& out) const override {
+    for (const auto& [id, a] : actors_)
+      if ((a.kind & AK_STREET) != 0) out.push_back(id);
+  }
+  float GetTerrainHeight(float x, float y) const override { return terrain ? terrain(x, y) : 0.0f; }
+  void RemoveActor(int32_t id) { actors_.erase(id); }
   bool ProjectToScreen(const eng::Vec3& point, float& x, float& y) const override {
     if (!view) return RouterWorld::ProjectToScreen(point, x, y);
     // A top-down view of the square (0, 0)..(100, 100).
@@ -156,6 +184,7 @@ class RouterScene : public RouterWorld {
   bool gameExists = false;
   bool editorExists = false;
   float groundHeight = 0.0f;
+  std::function<float(float, float)> terrain;  // the terrain's height; flat at 0 when empty
   uint32_t ticks = 0;
   bool view = false;
 
