@@ -177,6 +177,28 @@ bool CrossInPlane(const ERouterStreetSegment& lower, const ERouterStreetSegment&
   return true;
 }
 
+// Which side of the line through a piece (in its direction) the point lies on, in double
+// precision: 1 left (above, for a piece running towards larger x), −1 right, 0 on it.
+int SideOf(const ERouterStreetSegment& piece, const eng::Vec3& point) {
+  const double dx = double(piece.end.x) - piece.start.x, dy = double(piece.end.y) - piece.start.y;
+  const double c = dx * (double(point.y) - piece.start.y) - dy * (double(point.x) - piece.start.x);
+  return c > 0.0 ? 1 : (c < 0.0 ? -1 : 0);
+}
+
+// Whether the lower piece passes strictly from below the upper piece to above it (touching ends
+// do not count), and where. This decides only the order of the sweep's status, not where pieces
+// are cut: a pair that lies the other way round already is past its crossing.
+bool CrossesUpward(const ERouterStreetSegment& lower, const ERouterStreetSegment& upper, eng::Vec3& point) {
+  if (SideOf(lower, upper.start) <= 0 || SideOf(lower, upper.end) >= 0) return false;
+  if (SideOf(upper, lower.start) >= 0 || SideOf(upper, lower.end) <= 0) return false;
+  const double px = lower.start.x, py = lower.start.y, ux = double(lower.end.x) - px, uy = double(lower.end.y) - py;
+  const double qx = upper.start.x, qy = upper.start.y, vx = double(upper.end.x) - qx, vy = double(upper.end.y) - qy;
+  const double t = (vx * (py - qy) - vy * (px - qx)) / (ux * vy - uy * vx);
+  point = eng::Vec3{static_cast<float>(px + t * ux), static_cast<float>(py + t * uy),
+                    static_cast<float>(lower.start.z + t * (double(lower.end.z) - lower.start.z))};
+  return true;
+}
+
 }  // namespace
 
 bool ERouterStreetGraph::TestCrossing(const ERouterStreetSegment& lower, const ERouterStreetSegment& upper,
@@ -191,7 +213,7 @@ bool ERouterStreetGraph::TestCrossing(const ERouterStreetSegment& lower, const E
 namespace {
 
 struct SweepEvent {
-  int kind = 0;  // 0 a piece starts, 1 a piece ends, 2 two pieces cross, 3 one passes over the other
+  int kind = 0;  // 0 a piece starts, 1 a piece ends, 2 two pieces cross at a junction, 3 they cross without one
   eng::Vec3 point;
   int32_t piece = -1;
   int32_t upper = -1;  // the other piece of a crossing
@@ -232,16 +254,24 @@ void ERouterStreetGraph::SweepPieces(std::vector<ERouterStreetSegment> pieces, s
     const float dx = p.end.x - p.start.x;
     return dx > 0.0f ? (p.end.y - p.start.y) / dx : 1e30f;
   };
-  // A crossing in the plane swaps the two pieces in the status even where one passes over the
-  // other (more than 250 between their heights): only a level crossing cuts them, but every
-  // crossing changes which piece lies below, and the later neighbours depend on that.
+  // Every crossing in the plane swaps the two pieces in the status, also where it makes no
+  // junction (one passes more than 250 over the other, or the crossing lies within 0.01 of a
+  // piece end or outside the junction test's parameter range): only a junction cuts them, but
+  // every crossing changes which piece lies below, and the later neighbours depend on that.
   auto test = [&](int32_t lower, int32_t upper) {
-    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(lower)) << 32) | static_cast<uint32_t>(upper);
+    // Keyed without order: after a crossing without a cut the pair lies the other way round and
+    // would find its crossing again, behind the sweep line.
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(std::min(lower, upper))) << 32) |
+                         static_cast<uint32_t>(std::max(lower, upper));
     if (!tested.insert(key).second) return;
+    const ERouterStreetSegment& a = pieces[static_cast<size_t>(lower)];
+    const ERouterStreetSegment& b = pieces[static_cast<size_t>(upper)];
     eng::Vec3 point;
-    float upperZ = 0.0f;
-    if (!CrossInPlane(pieces[static_cast<size_t>(lower)], pieces[static_cast<size_t>(upper)], point, upperZ)) return;
-    queue.push(SweepEvent{std::fabs(point.z - upperZ) > kMaxJunctionStep ? 3 : 2, point, lower, upper});
+    if (TestCrossing(a, b, point)) {
+      queue.push(SweepEvent{2, point, lower, upper});
+    } else if (CrossesUpward(a, b, point)) {
+      queue.push(SweepEvent{3, point, lower, upper});
+    }
   };
   auto find = [&](int32_t piece) {
     return static_cast<size_t>(std::find(status.begin(), status.end(), piece) - status.begin());
@@ -288,9 +318,11 @@ void ERouterStreetGraph::SweepPieces(std::vector<ERouterStreetSegment> pieces, s
       out.push_back(ERouterStreetSegment{a.start, event.point, a.laneOffset, a.terrainClass});
       out.push_back(ERouterStreetSegment{b.start, event.point, b.laneOffset, b.terrainClass});
       if (crossings != nullptr) crossings->push_back(Crossing{event.piece, event.upper, event.point});
-      std::swap(status[i], status[i + 1]);
       a.start = event.point;
       b.start = event.point;
+      // From the crossing on, the lower piece runs above the upper one (a pair that left its
+      // start already the other way round, within the insertion's tolerance, keeps its order).
+      if (SideOf(b, a.end) > 0) std::swap(status[i], status[i + 1]);
       if (i > 0) test(status[i - 1], status[i]);
       if (i + 2 < status.size()) test(status[i + 1], status[i + 2]);
     }

@@ -304,6 +304,23 @@ void AddSeededStreets(RouterScene& scene, uint32_t seed, int count, float spread
   }
 }
 
+// Streets ending on the middle of earlier streets' segments: exactly on them, or a hundredth or
+// less short of or beyond them (crossings near a piece end, which make no junction).
+void AddSeededTees(RouterScene& scene, uint32_t seed, int count, int32_t firstId, int32_t earlierCount) {
+  std::mt19937 random(seed * 7919u);
+  std::uniform_real_distribution<float> along(0.2f, 0.8f), step(-1200.0f, 1200.0f), miss(-0.009f, 0.009f);
+  for (int i = 0; i < count; ++i) {
+    const RouterStreetFacts other = scene.GetStreetFacts(100 + static_cast<int32_t>(random() % static_cast<uint32_t>(earlierCount)));
+    const size_t k = random() % (other.points.size() - 1);
+    const eng::Vec3 a = other.points[k], b = other.points[k + 1];
+    const eng::Vec3 on = a + (b - a) * along(random);
+    const eng::Vec3 from = on + eng::Vec3{step(random), step(random), 0.0f};
+    const eng::Vec3 dir = (on - from) * (1.0f / (on - from).Length());
+    const eng::Vec3 end = on + dir * (i % 3 == 0 ? 0.0f : miss(random));
+    scene.AddStreet(firstId + i, {from, end});
+  }
+}
+
 TEST(StreetGraphStreets, DeferredRebuildGivesTheGraphOfARebuildPerStreet) {
   RouterScene scene;
   AddSeededStreets(scene, 5, 60, 4000.0f, true);
@@ -357,65 +374,76 @@ TEST(StreetGraphStreets, CityOfSixThousandSegmentsBuilds) {
 // Oracle: the sweep finds the crossings a test of every pair finds
 
 TEST(StreetGraphOracle, SweepFindsTheCrossingsOfEveryPairTest) {
-  int checked = 0, ambiguous = 0;
-  for (const uint32_t seed : {11u, 12u, 13u, 14u}) {
+  int checked = 0, ambiguous = 0, overpasses = 0;
+  for (uint32_t seed = 11; seed <= 26; ++seed) {
     SCOPED_TRACE(seed);
     RouterScene scene;
     AddSeededStreets(scene, seed, 150, 5000.0f, true);
+    const int tees = seed % 2 == 0 ? 100 : 0;
+    AddSeededTees(scene, seed, tees, 100 + 150, 150);
     std::vector<ERouterStreetSegment> segments, pieces, out;
-    for (int i = 0; i < 150; ++i) ERouterStreetGraph::BuildStreetSegments(100 + i, segments);
+    for (int i = 0; i < 150 + tees; ++i) ERouterStreetGraph::BuildStreetSegments(100 + i, segments);
     ERouterStreetGraph::SplitIntoPieces(segments, pieces);
     std::vector<ERouterStreetGraph::Crossing> found;
     ERouterStreetGraph::SweepPieces(pieces, out, &found);
-    std::set<std::pair<int32_t, int32_t>> swept;
-    for (const auto& c : found) swept.insert({std::min(c.lower, c.upper), std::max(c.lower, c.upper)});
 
-    // Every pair, on the whole pieces.
-    struct Hit {
-      int32_t a, b;
-      eng::Vec3 point;
-    };
-    std::vector<Hit> hits;
-    std::map<int32_t, std::vector<eng::Vec3>> onPiece;
+    // Every pair, on the whole pieces; and the pairs the sweep cut, with their points.
+    using Pair = std::pair<int32_t, int32_t>;
+    std::map<Pair, eng::Vec3> hits, swept;
     for (size_t i = 0; i < pieces.size(); ++i) {
       for (size_t j = i + 1; j < pieces.size(); ++j) {
         eng::Vec3 p;
-        if (!ERouterStreetGraph::TestCrossing(pieces[i], pieces[j], p)) continue;
-        hits.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j), p});
-        onPiece[static_cast<int32_t>(i)].push_back(p);
-        onPiece[static_cast<int32_t>(j)].push_back(p);
+        if (ERouterStreetGraph::TestCrossing(pieces[i], pieces[j], p)) {
+          hits[{static_cast<int32_t>(i), static_cast<int32_t>(j)}] = p;
+        } else {
+          eng::Vec3 a, b;
+          overpasses += IntersectSegments2D(pieces[i].start, pieces[i].end, pieces[j].start, pieces[j].end, a, b) == 1;
+        }
       }
     }
-    // A crossing within 2 of a piece's end or of another crossing on one of its pieces depends
-    // on where the sweep cut first: it is not compared.
+    for (const auto& c : found) {
+      const Pair pair{std::min(c.lower, c.upper), std::max(c.lower, c.upper)};
+      EXPECT_TRUE(swept.emplace(pair, c.point).second) << "cut twice: " << pair.first << " and " << pair.second;
+    }
+    // A crossing within 2 of a piece's end, or of another crossing on one of its pieces, depends
+    // on where the sweep cut first (the junction test's parameter range is measured on what is
+    // left of a piece): it is not compared.
+    std::map<int32_t, std::vector<std::pair<Pair, eng::Vec3>>> onPiece;
+    for (const auto* table : {&hits, &swept})
+      for (const auto& [pair, point] : *table) {
+        onPiece[pair.first].push_back({pair, point});
+        onPiece[pair.second].push_back({pair, point});
+      }
     auto near = [](const eng::Vec3& a, const eng::Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y) < 2.0f; };
-    std::set<std::pair<int32_t, int32_t>> unclear;
-    for (const Hit& h : hits) {
-      bool clear = true;
-      for (const int32_t piece : {h.a, h.b}) {
+    auto clear = [&](const Pair& pair, const eng::Vec3& point) {
+      for (const int32_t piece : {pair.first, pair.second}) {
         const ERouterStreetSegment& s = pieces[static_cast<size_t>(piece)];
-        clear = clear && !near(h.point, s.start) && !near(h.point, s.end);
-        int close = 0;
-        for (const eng::Vec3& other : onPiece[piece]) close += near(other, h.point) ? 1 : 0;
-        clear = clear && close == 1;
+        if (near(point, s.start) || near(point, s.end)) return false;
+        for (const auto& [other, at] : onPiece[piece])
+          if (other != pair && near(at, point)) return false;
       }
-      if (!clear) unclear.insert({h.a, h.b});
-    }
-    for (const Hit& h : hits) {
-      if (unclear.count({h.a, h.b}) != 0) continue;
+      return true;
+    };
+    for (const auto& [pair, point] : hits) {
+      if (!clear(pair, point)) {
+        ++ambiguous;
+        continue;
+      }
       ++checked;
-      EXPECT_EQ(swept.count({h.a, h.b}), 1u) << "missed the crossing of " << h.a << " and " << h.b;
+      const auto at = swept.find(pair);
+      ASSERT_NE(at, swept.end()) << "missed the crossing of " << pair.first << " and " << pair.second;
+      EXPECT_LT((at->second - point).Length(), 0.05f);
     }
-    for (const auto& pair : swept) {
-      if (unclear.count(pair) != 0) continue;
-      const bool known = std::any_of(hits.begin(), hits.end(), [&](const Hit& h) { return h.a == pair.first && h.b == pair.second; });
-      EXPECT_TRUE(known) << "the sweep cut " << pair.first << " and " << pair.second;
+    for (const auto& [pair, point] : swept) {
+      if (clear(pair, point)) {
+        EXPECT_EQ(hits.count(pair), 1u) << "the sweep cut " << pair.first << " and " << pair.second;
+      }
     }
-    ambiguous += static_cast<int>(unclear.size());
     // Each crossing cuts two pieces in two.
     EXPECT_EQ(out.size(), pieces.size() + 2 * found.size());
   }
-  EXPECT_GT(checked, 200);
+  EXPECT_GT(checked, 1000);
+  EXPECT_GT(overpasses, 100) << "the layouts must pass over each other too";
   EXPECT_LT(ambiguous * 20, checked);
 }
 
