@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "game/objects/actor.h"
 #include "game/routefinder/collision_grid.h"
 #include "game/routefinder/collision_shape.h"
+#include "game/routefinder/route_finder.h"
 #include "game/routefinder/router_geometry.h"
 #include "tests/support/router_scene.h"
 
@@ -445,6 +447,79 @@ TEST(StreetGraphOracle, SweepFindsTheCrossingsOfEveryPairTest) {
   EXPECT_GT(checked, 1000);
   EXPECT_GT(overpasses, 100) << "the layouts must pass over each other too";
   EXPECT_LT(ambiguous * 20, checked);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The route finder's street entry points (what the scene calls)
+
+TEST(StreetGraphRouteFinder, StreetsGoToTheGraphOfTheirType) {
+  RouterScene scene;
+  scene.AddStreet(1, {{0, 0, 0}, {500, 0, 0}}, ST_CARSTREET);
+  scene.AddStreet(2, {{0, 300, 0}, {500, 300, 0}}, ST_WATERSTREET);
+  scene.AddStreet(3, {{0, 600, 0}, {500, 600, 0}}, 7);  // no such type: no graph
+  Actor car(AK_STREET, 1), water(AK_STREET, 2), odd(AK_STREET, 3);
+  ERouteFinder finder;
+  ERouterStreetGraph& cars = *finder.GetEnvironment().GetStreetGraph(ST_CARSTREET);
+  ERouterStreetGraph& boats = *finder.GetEnvironment().GetStreetGraph(ST_WATERSTREET);
+  finder.AddStreet(&car, true);
+  finder.AddStreet(&water, true);
+  finder.AddStreet(&odd, true);
+  EXPECT_TRUE(cars.HasStreet(1));
+  EXPECT_FALSE(cars.HasStreet(2));
+  EXPECT_TRUE(boats.HasStreet(2));
+  EXPECT_EQ(cars.GetStreetCount() + boats.GetStreetCount(), 2);
+  EXPECT_EQ(cars.GetNodeCount(), 2);
+
+  // A type change moves the street to the other graph, which rebuilds.
+  scene.AddStreet(2, {{0, 300, 0}, {500, 300, 0}, {900, 300, 0}}, ST_CARSTREET);
+  finder.UpdateStreet(&water, true);
+  EXPECT_FALSE(boats.HasStreet(2));
+  EXPECT_EQ(boats.GetNodeCount(), 0);
+  EXPECT_EQ(cars.GetNodeCount(), 5);
+
+  // The scene removes a street whose facts are gone already: it still leaves its graph.
+  scene.RemoveActor(2);
+  finder.RemoveStreet(&water, true);
+  EXPECT_FALSE(cars.HasStreet(2));
+  EXPECT_EQ(cars.GetNodeCount(), 2);
+
+  // The connected flag is the graph's last check, kept while the editor runs.
+  scene.editorExists = true;
+  finder.AddStreet(&water, true);  // no facts: no segments, but entered
+  finder.UpdateStreet(&car, true);
+  EXPECT_TRUE(finder.IsStreetGraphConnected(ST_CARSTREET));
+  EXPECT_FALSE(finder.IsStreetGraphConnected(9));
+  finder.Reset();
+  EXPECT_EQ(cars.GetStreetCount(), 0);
+  EXPECT_EQ(cars.GetNodeCount(), 0);
+}
+
+TEST(StreetGraphRouteFinder, MapBatchRebuildsEachGraphOnce) {
+  RouterScene scene;
+  AddSeededStreets(scene, 9, 40, 3000.0f, true);
+  for (int i = 0; i < 40; i += 3) {
+    const RouterStreetFacts facts = scene.GetStreetFacts(100 + i);
+    const std::vector<eng::Vec3> points(facts.points.begin(), facts.points.end());
+    scene.AddStreet(100 + i, points, ST_WATERSTREET);
+  }
+  std::vector<std::unique_ptr<Actor>> streets;
+  for (int i = 0; i < 40; ++i) streets.push_back(std::make_unique<Actor>(AK_STREET, 100 + i));
+  ERouteFinder batch, each;
+  batch.BeginStreetBatch();
+  for (const auto& street : streets) batch.AddStreet(street.get(), true);
+  EXPECT_EQ(batch.GetEnvironment().GetStreetGraph(ST_CARSTREET)->GetNodeCount(), 0) << "waits for the end";
+  batch.EndStreetBatch();
+  for (const auto& street : streets) each.AddStreet(street.get(), true);
+  for (const int32_t type : {ST_CARSTREET, ST_WATERSTREET}) {
+    SCOPED_TRACE(type);
+    const ERouterStreetGraph& a = *batch.GetEnvironment().GetStreetGraph(type);
+    const ERouterStreetGraph& b = *each.GetEnvironment().GetStreetGraph(type);
+    EXPECT_EQ(a.GetRebuildCount(), 1);
+    EXPECT_GT(b.GetRebuildCount(), 10);
+    ASSERT_EQ(a.GetNodeCount(), b.GetNodeCount());
+    EXPECT_GT(a.GetNodeCount(), 10);
+    for (int i = 0; i < a.GetNodeCount(); ++i) ASSERT_EQ(a.GetNode(i).GetPosition(), b.GetNode(i).GetPosition());
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
