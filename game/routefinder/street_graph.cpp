@@ -217,15 +217,34 @@ struct SweepEvent {
   eng::Vec3 point;
   int32_t piece = -1;
   int32_t upper = -1;  // the other piece of a crossing
+  // Where the event stands in the sweep: its point, except that a crossing never comes before
+  // the later start nor after the earlier end of its two pieces (by x, then y). A crossing
+  // computed in floats can land a rounding step outside a nearly upright piece, and would
+  // otherwise come after that piece has left the status.
+  eng::Vec3 key;
 };
 
-// The heap's order: by x, then y, then ends before crossings before starts (a street's next
-// piece starts where its last one ends); the first out is the smallest.
+// Whether a comes before b in the sweep: by x, then y.
+bool SweepsBefore(const eng::Vec3& a, const eng::Vec3& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+
+SweepEvent CrossingEvent(int kind, const eng::Vec3& point, int32_t lower, int32_t upper,
+                         const ERouterStreetSegment& a, const ERouterStreetSegment& b) {
+  const eng::Vec3& first = SweepsBefore(a.start, b.start) ? b.start : a.start;
+  const eng::Vec3& last = SweepsBefore(a.end, b.end) ? a.end : b.end;
+  eng::Vec3 key = point;
+  if (SweepsBefore(key, first)) key = first;
+  if (SweepsBefore(last, key)) key = last;
+  return SweepEvent{kind, point, lower, upper, key};
+}
+
+// The heap's order: by x, then y, then crossings before ends before starts (a crossing at a
+// piece's end happened while the piece was still there, and a street's next piece starts where
+// its last one ends); the first out is the smallest.
 struct EventAfter {
-  static int Rank(int kind) { return kind == 1 ? 0 : (kind == 0 ? 2 : 1); }
+  static int Rank(int kind) { return kind == 0 ? 2 : (kind == 1 ? 1 : 0); }
   bool operator()(const SweepEvent& a, const SweepEvent& b) const {
-    if (a.point.x != b.point.x) return a.point.x > b.point.x;
-    if (a.point.y != b.point.y) return a.point.y > b.point.y;
+    if (a.key.x != b.key.x) return a.key.x > b.key.x;
+    if (a.key.y != b.key.y) return a.key.y > b.key.y;
     return Rank(a.kind) > Rank(b.kind);
   }
 };
@@ -236,8 +255,8 @@ void ERouterStreetGraph::SweepPieces(std::vector<ERouterStreetSegment> pieces, s
                                      std::vector<Crossing>* crossings) {
   std::priority_queue<SweepEvent, std::vector<SweepEvent>, EventAfter> queue;
   for (size_t i = 0; i < pieces.size(); ++i) {
-    queue.push(SweepEvent{0, pieces[i].start, static_cast<int32_t>(i), -1});
-    queue.push(SweepEvent{1, pieces[i].end, static_cast<int32_t>(i), -1});
+    queue.push(SweepEvent{0, pieces[i].start, static_cast<int32_t>(i), -1, pieces[i].start});
+    queue.push(SweepEvent{1, pieces[i].end, static_cast<int32_t>(i), -1, pieces[i].end});
   }
   std::vector<int32_t> status;
   std::vector<bool> dropped(pieces.size(), false);
@@ -268,9 +287,9 @@ void ERouterStreetGraph::SweepPieces(std::vector<ERouterStreetSegment> pieces, s
     const ERouterStreetSegment& b = pieces[static_cast<size_t>(upper)];
     eng::Vec3 point;
     if (TestCrossing(a, b, point)) {
-      queue.push(SweepEvent{2, point, lower, upper});
+      queue.push(CrossingEvent(2, point, lower, upper, a, b));
     } else if (CrossesUpward(a, b, point)) {
-      queue.push(SweepEvent{3, point, lower, upper});
+      queue.push(CrossingEvent(3, point, lower, upper, a, b));
     }
   };
   auto find = [&](int32_t piece) {

@@ -71,6 +71,8 @@ TEST(StreetGraphJunctions, CrossingsAndEndsDecideWhereStreetsJoin) {
       {"T ending over the street", {{0, 0, 0}, {800, 0, 0}}, {{400, -5, 0}, {400, 600, 0}}, 4, true},
       {"T ending by an end", {{0, 0, 0}, {800, 0, 0}}, {{40, 10, 0}, {40, 600, 0}}, 3, true},
       {"sharing an end", {{0, 0, 0}, {800, 0, 0}}, {{800, 0, 0}, {800, 600, 0}}, 3, true},
+      // A crossing computed in floats lands a rounding step beyond the upright piece's x range.
+      {"nearly upright street across", {{-300, 600, 0}, {300, 600, 0}}, {{-0.00002f, 450, 0}, {-0.000037f, 850, 0}}, 5, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
