@@ -52,4 +52,4 @@ bool ERouteFinder::IsStreetGraphConnected(int32_t streetType) const {
   return graph != nullptr && graph->GetConnectedFlag();
 }
 
-void ERouteFinder::DebugDraw() const { mEnvironment.DebugDraw(); }
+void ERouteFinder::DebugDraw() { mEnvironment.DebugDraw(); }

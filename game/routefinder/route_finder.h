@@ -34,8 +34,8 @@ class ERouteFinder : public SceneRouteFinder {
 
   // The street graph's connected flag: the result of its last connectivity check.
   bool IsStreetGraphConnected(int32_t streetType) const;
-  // The environment's debug drawing (the street graphs).
-  void DebugDraw() const;
+  // The environment's debug drawing (shapes, box areas, street graphs).
+  void DebugDraw();
 
  private:
   ERouterEnvironment mEnvironment;

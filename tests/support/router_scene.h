@@ -42,6 +42,7 @@ struct SceneActor {
   std::vector<float> laneOffsets;  // a street's, one per point of `areaPoints`
   int streetType = 0;
   float groundTilt = 0.0f;  // PlaceOnGround turns the pose about x by this (radians)
+  RouterPhysicsFacts physics;  // what its collision shapes are built from
 };
 
 class RouterScene : public RouterWorld {
@@ -180,6 +181,16 @@ class RouterScene : public RouterWorld {
     y = point.y / 100.0f;
     return true;
   }
+
+  // --- Collision environment ---
+  RouterPhysicsFacts GetPhysicsFacts(int32_t id) const override {
+    return Get(id, RouterPhysicsFacts{}, [](const SceneActor& a) { return a.physics; });
+  }
+  bool IsInWaterArea(const eng::Vec3& point) const override { return water ? water(point) : false; }
+  bool GetMissionSideFlag() const override { return missionSideFlag; }
+  std::function<bool(const eng::Vec3&)> water;  // where the scene grid's water areas are
+  bool missionSideFlag = false;
+  // --- end of collision environment ---
 
   bool gameExists = false;
   bool editorExists = false;

@@ -1,0 +1,289 @@
+#include "game/routefinder/router_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <tuple>
+#include <vector>
+
+#include "game/objects/actor.h"
+#include "tests/support/router_scene.h"
+
+namespace {
+
+using routertest::RouterScene;
+using routertest::SceneActor;
+
+// A geom of the physics object.
+RouterGeom Geom(int32_t body, int32_t geom, int geomClass, const eng::Vec3& dimensions, const eng::Vec3& position = {}) {
+  RouterGeom g;
+  g.body = body;
+  g.geom = geom;
+  g.geomClass = geomClass;
+  g.dimensions = dimensions;
+  g.position = position;
+  return g;
+}
+
+SceneActor& AddPerson(RouterScene& scene, int32_t id, const eng::Vec3& at, int roleType = 1, int behaviour = 0) {
+  SceneActor& a = scene.Add(id, AK_PERSON, at);
+  a.physics.collision = true;
+  a.person.roleType = roleType;
+  a.person.behaviour = behaviour;
+  return a;
+}
+
+eng::Vec3 HalfOf(const ECollisionObject& shape) { return shape.AsBox()->GetBox().GetExtents(); }
+
+// ---------------------------------------------------------------------------------------------
+// Shapes by kind
+
+TEST(RouterEnvironmentShapes, PersonBoxesByRoleAndCompanion) {
+  struct Case {
+    const char* name;
+    int roleType, behaviour;
+    bool withDog;
+    float halfWidth;
+  } const cases[] = {
+      {"person", 1, 0, false, 14.0f},       {"dog handler", 2, 0, true, 31.5f}, {"animal 2", 5, 2, false, 40.0f},
+      {"animal 3", 5, 3, false, 70.0f},     {"animal 5", 5, 5, false, 60.0f},   {"animal 6", 5, 6, false, 50.0f},
+      {"animal 12", 5, 12, false, 30.0f},   {"animal 7", 5, 7, false, 14.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RouterScene scene;
+    SceneActor& person = AddPerson(scene, 1, {100, 200, 10}, c.roleType, c.behaviour);
+    if (c.withDog) {
+      person.person.companionId = 2;
+      AddPerson(scene, 2, {100, 230, 10}, 5, 2);
+    }
+    ShapeList shapes;
+    ERouterEnvironment::BuildShapes(1, shapes);
+    ASSERT_EQ(shapes.size(), 1u);
+    const ECollisionBox& box = *shapes[0]->AsBox();
+    EXPECT_FLOAT_EQ(HalfOf(box).x, c.halfWidth);
+    EXPECT_FLOAT_EQ(HalfOf(box).y, c.halfWidth);
+    EXPECT_FLOAT_EQ(HalfOf(box).z, 55.0f);
+    EXPECT_NEAR((box.GetBox().GetCentre() - eng::Vec3{100, 200, 65}).Length(), 0.0f, 1e-4f) << "centred 55 up";
+  }
+  // A person whose prototype has collision off gets nothing.
+  RouterScene scene;
+  AddPerson(scene, 1, {}).physics.collision = false;
+  ShapeList none;
+  ERouterEnvironment::BuildShapes(1, none);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(RouterEnvironmentShapes, PhysicsGeomsGiveBoxesAndVehiclesMergeThem) {
+  auto setUp = [](RouterScene& scene, uint32_t kind, int vehicleType) {
+    SceneActor& a = scene.Add(1, kind, {1000, 0, 0}, eng::RotationZ(0.5f));
+    a.vehicle.vehicleType = vehicleType;
+    a.physics.collision = true;
+    a.physics.geoms = {Geom(0, 0, 1, {200, 80, 60}, {0, 0, 30}), Geom(0, 1, 2, {20, 0, 0}, {150, 0, 40}),
+                       Geom(1, 0, 3, {10, 100, 0}, {-120, 0, 20}), Geom(1, 1, 4, {10, 50, 0}), Geom(2, 0, 9, {5, 5, 5})};
+    a.physics.routerCollisionsOff = {1 * 1024 + 1};  // the capsule is listed off
+  };
+  {
+    RouterScene scene;
+    setUp(scene, AK_OBJECT, 0);
+    ShapeList shapes;
+    ERouterEnvironment::BuildShapes(1, shapes);
+    ASSERT_EQ(shapes.size(), 3u) << "box, sphere and cylinder; the capsule listed off, class 9 none";
+    EXPECT_EQ(HalfOf(*shapes[0]), (eng::Vec3{100, 40, 30}));
+    EXPECT_EQ(HalfOf(*shapes[1]), (eng::Vec3{20, 20, 20}));
+    EXPECT_EQ(HalfOf(*shapes[2]), (eng::Vec3{10, 10, 50}));
+    // Placed by the object's pose.
+    const eng::Vec3 expected = eng::Vec3{1000, 0, 0} + eng::RotationZ(0.5f) * eng::Vec3{150, 0, 40};
+    EXPECT_LT((shapes[1]->AsBox()->GetBox().GetCentre() - expected).Length(), 1e-3f);
+  }
+  for (const int type : {0, 303, 400}) {
+    SCOPED_TRACE(type);
+    RouterScene scene;
+    setUp(scene, AK_VEHICLE, type);
+    ShapeList shapes;
+    ERouterEnvironment::BuildShapes(1, shapes);
+    if (type == 400) {
+      EXPECT_EQ(shapes.size(), 3u) << "one box per counted geom";
+      continue;
+    }
+    ASSERT_EQ(shapes.size(), 1u);
+    const eng::Vec3 half = HalfOf(*shapes[0]);
+    EXPECT_GE(half.x, 135.0f) << "holds the sphere at 150 and the cylinder at -120";
+    if (type == 303) {
+      EXPECT_FLOAT_EQ(half.y, half.x) << "a square footprint";
+    }
+  }
+  // A model child with a collision box follows the child's placement.
+  RouterScene scene;
+  SceneActor& a = scene.Add(1, AK_OBJECT, {0, 0, 0});
+  a.physics.collision = true;
+  RouterPhysicsFacts::Child child;
+  child.position = {0, 500, 0};
+  child.rotation = eng::RotationZ(1.5707963f);
+  child.geoms = {Geom(0, 0, 1, {10, 10, 10}, {100, 0, 0})};
+  a.physics.children.push_back(child);
+  ShapeList shapes;
+  ERouterEnvironment::BuildShapes(1, shapes);
+  ASSERT_EQ(shapes.size(), 1u);
+  EXPECT_LT((shapes[0]->AsBox()->GetBox().GetCentre() - eng::Vec3{0, 600, 0}).Length(), 1e-3f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+TEST(RouterEnvironmentRegistration, ObjectsAndAreasComeAndGo) {
+  RouterScene scene;
+  AddPerson(scene, 1, {0, 0, 0});
+  scene.Add(2, AK_OBJECT, {500, 0, 0});  // collision off: no shapes
+  const TerrainClass* fromFile = scene.AddClass("mud", 1.0f);  // column 11 is 0, as read from the file
+  const TerrainClass* free = scene.AddClass("free", 1.0f, {{TC_UNUSED, 1.0f}});
+  scene.AddArea(3, {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}}, 100.0f, fromFile);
+  scene.AddArea(4, {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}}, 100.0f, free);
+  ERouterEnvironment env;
+  const ShapeList* person = env.AddObject(1);
+  ASSERT_NE(person, nullptr);
+  EXPECT_EQ(env.AddObject(1), person) << "registered once";
+  EXPECT_EQ(env.AddObject(2), nullptr);
+  EXPECT_FALSE(env.IsRegistered(2));
+  const int32_t serial = (*person)[0]->GetSerial();
+  EXPECT_EQ(env.GetShapeBySerial(serial), (*person)[0].get());
+  ASSERT_NE(env.AddVirtualObject(3), nullptr);
+  EXPECT_EQ(env.AddVirtualObject(4), nullptr) << "a fully free area restricts nobody";
+  EXPECT_EQ(env.GetTerrainValue(TC_UNUSED, {0, 0, 0}), 0.0f);
+  env.RemoveObject(1);
+  EXPECT_FALSE(env.IsRegistered(1));
+  EXPECT_EQ(env.GetShapeBySerial(serial), nullptr);
+  env.RemoveVirtualObject(3);
+  EXPECT_EQ(env.GetTerrainValue(TC_UNUSED, {0, 0, 0}), 1.0f);
+}
+
+TEST(RouterEnvironmentRegistration, ContainerVolumeGivesAnUprightBoxArea) {
+  RouterScene scene;
+  SceneActor& a = scene.Add(1, AK_OBJECT, {1000, 1000, 0}, eng::RotationZ(0.3f) * eng::RotationX(0.4f));
+  a.physics.collision = true;
+  a.physics.geoms = {Geom(0, 0, 1, {100, 100, 100})};
+  a.physics.hasContainerVolume = true;
+  a.physics.containerPosition = {0, 0, 50};
+  a.physics.containerExtents = {200, 100, 50};
+  SceneActor& b = scene.Add(2, AK_OBJECT, {1000, 1000, 0});
+  b.physics = a.physics;
+  ERouterEnvironment env;
+  env.AddObject(2);
+  env.AddObject(1);
+  const OrientedBox* box = env.GetBoxArea(1);
+  ASSERT_NE(box, nullptr);
+  // Upright: turned about z only.
+  EXPECT_NEAR(box->GetRotation()(2, 2), 1.0f, 1e-5f);
+  EXPECT_EQ(env.GetBoxAreaAt2D({1000, 1000, 5000}), 1) << "the first by identifier";
+  EXPECT_EQ(env.GetBoxAreaAt({1000, 1000, 5000}), -1);
+  EXPECT_EQ(env.GetBoxAreaAt({5000, 5000, 0}), -1);
+  env.RemoveObject(1);
+  EXPECT_EQ(env.GetBoxArea(1), nullptr);
+  EXPECT_EQ(env.GetBoxAreaAt2D({1000, 1000, 0}), 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+TEST(RouterEnvironmentQueries, MarginsWidenTheRightAxes) {
+  RouterScene scene;
+  AddPerson(scene, 1, {0, 0, 0});
+  SceneActor& wall = scene.Add(2, AK_OBJECT, {0, 0, 0});
+  wall.physics.collision = true;
+  wall.physics.geoms = {Geom(0, 0, 1, {20, 20, 20})};
+  ERouterEnvironment env;
+  env.AddObject(2);
+  struct Case {
+    const char* name;
+    eng::Vec3 at;  // where the person stands
+    bool has, finds;
+  } const cases[] = {
+      {"beside, within the margin", {30, 0, 0}, true, true},
+      {"beside, beyond it", {40, 0, 0}, false, false},
+      {"above, within the margin in z only", {0, 0, 15}, false, true},  // box bottom at 15, wall top at 10
+      {"overlapping", {10, 0, 0}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ETransform pose{c.at, eng::Mat3::Identity()};
+    EXPECT_EQ(env.HasCollision(1, pose, 0, 10.0f), c.has);
+    CollisionShapeSet found;
+    EXPECT_EQ(env.FindCollisions(1, pose, found, 0, 10.0f), c.finds);
+    EXPECT_EQ(found.size(), c.finds ? 1u : 0u);
+  }
+  // Copies widen the same way.
+  std::vector<ECollisionBox> copies;
+  env.CopyObjectShapes(copies, 1, 10.0f);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].GetBox().GetExtents(), (eng::Vec3{24, 24, 55}));
+  env.CopyObjectShapesAll(copies, 1, 10.0f);
+  EXPECT_EQ(copies[0].GetBox().GetExtents(), (eng::Vec3{24, 24, 65}));
+}
+
+TEST(RouterEnvironmentQueries, NearestIntersectionSkipsPassableShapesAndOtherKinds) {
+  RouterScene scene;
+  const TerrainClass* open = scene.AddClass("open", 1.0f);
+  for (const auto& [id, x, kind] : {std::tuple{1, 100.0f, AK_OBJECT}, std::tuple{2, 200.0f, AK_HOUSE},
+                                    std::tuple{3, 300.0f, AK_OBJECT}, std::tuple{4, 400.0f, AK_OBJECT}}) {
+    SceneActor& a = scene.Add(id, kind, {x, 0, 0});
+    a.physics.collision = true;
+    a.physics.geoms = {Geom(0, 0, 1, {20, 20, 20})};
+  }
+  ERouterEnvironment env;
+  for (int32_t id = 1; id <= 4; ++id) env.AddObject(id);
+  env.SetTerrainClass(1, open);  // passable for every column
+  int32_t object = -1;
+  eng::Vec3 hit;
+  ASSERT_TRUE(env.FindNearestIntersection({0, 0, 0}, {1000, 0, 0}, TC_CAR, AK_OBJECT, &object, &hit, -1, -1));
+  EXPECT_EQ(object, 3) << "1 passable, 2 a house outside the mask";
+  EXPECT_NEAR(hit.x, 290.0f, 1e-3f);
+  ASSERT_TRUE(env.FindNearestIntersection({0, 0, 0}, {1000, 0, 0}, TC_CAR, AK_OBJECT | AK_HOUSE, &object, nullptr, 3, -1));
+  EXPECT_EQ(object, 2);
+  EXPECT_FALSE(env.FindNearestIntersection({0, 0, 0}, {1000, 0, 0}, TC_CAR, AK_PERSON, nullptr, nullptr, -1, -1));
+}
+
+TEST(RouterEnvironmentQueries, WaterNeedsMoreThanHalfTheCorners) {
+  RouterScene scene;
+  SceneActor& boat = scene.Add(1, AK_VEHICLE, {0, 0, 0});
+  boat.physics.collision = true;
+  boat.physics.geoms = {Geom(0, 0, 1, {200, 100, 50})};
+  scene.water = [](const eng::Vec3& p) { return p.x > 0.0f; };
+  ERouterEnvironment env;
+  env.AddObject(1);
+  struct Case {
+    float x;
+    float margin;
+    bool square, inWater;
+  } const cases[] = {
+      {0.0f, 0.0f, false, false},     // two corners of four: only half
+      {150.0f, 0.0f, false, true},    // all four
+      {-150.0f, 0.0f, false, false},  // none
+      {105.0f, 0.0f, true, false},    // the square of the 2D radius (112) reaches back out of the water
+      {115.0f, 0.0f, true, true},
+      {105.0f, 10.0f, false, false},  // the margin widens the box back out of the water
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " square " << c.square << " margin " << c.margin);
+    EXPECT_EQ(env.IsInWater(1, {{c.x, 0, 0}, eng::Mat3::Identity()}, c.margin, c.square), c.inWater);
+  }
+}
+
+TEST(RouterEnvironmentQueries, ClearEmptiesEverythingAndTakesTheMissionsSide) {
+  RouterScene scene;
+  AddPerson(scene, 1, {0, 0, 0});
+  scene.AddStreet(5, {{0, 0, 0}, {500, 0, 0}});
+  ERouterEnvironment env;
+  env.AddObject(1);
+  env.GetStreetGraph(ST_CARSTREET)->AddStreet(5, true);
+  scene.missionSideFlag = true;
+  env.Clear();
+  EXPECT_TRUE(env.GetSideFlag());
+  EXPECT_FALSE(env.IsRegistered(1));
+  EXPECT_EQ(env.GetStreetGraph(ST_CARSTREET)->GetNodeCount(), 0);
+  EXPECT_FALSE(env.HasCollision(2, {{0, 0, 0}, eng::Mat3::Identity()}, 0, 0.0f));
+  scene.missionSideFlag = false;
+  env.Clear();
+  EXPECT_FALSE(env.GetSideFlag());
+}
+
+}  // namespace
