@@ -1,6 +1,7 @@
 #include "game/routefinder/route_finder.h"
 
 #include "game/objects/actor.h"
+#include "game/objects/generic_object.h"
 #include "game/routefinder/router_world.h"
 
 namespace {
@@ -46,6 +47,31 @@ void ERouteFinder::EndStreetBatch() {
 }
 
 void ERouteFinder::Reset() { mEnvironment.Clear(); }
+
+void ERouteFinder::AddObject(EGenericObject* object) {
+  if (object != nullptr) mEnvironment.AddObject(object->mID);
+}
+
+void ERouteFinder::RemoveObject(EGenericObject* object) {
+  if (object != nullptr) mEnvironment.RemoveObject(object->mID);
+}
+
+void ERouteFinder::AddVirtualObject(Actor* actor) {
+  if (actor != nullptr) mEnvironment.AddVirtualObject(actor->mID);
+}
+
+void ERouteFinder::RemoveVirtualObject(Actor* actor) {
+  if (actor != nullptr) mEnvironment.RemoveVirtualObject(actor->mID);
+}
+
+bool ERouteFinder::HasCollision(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation,
+                                int flags, float margin) const {
+  return object != nullptr && mEnvironment.HasCollision(object->mID, ETransform{position, rotation}, flags, margin);
+}
+
+float ERouteFinder::GetSpeedFactor(const EGenericObject* object, const eng::Vec3& point) const {
+  return mEnvironment.GetSpeedFactor(object != nullptr ? object->mID : -1, point);
+}
 
 bool ERouteFinder::IsStreetGraphConnected(int32_t streetType) const {
   const ERouterStreetGraph* graph = mEnvironment.GetStreetGraph(streetType);

@@ -1,7 +1,8 @@
 // ERouteFinder: the one object through which the game uses the route finder. What is here is the
-// least of it that the street graphs need now (the facade's searches, scheduler, queries and
-// saved part complete it): it owns the collision environment, takes the scene's streets into the
-// graph of their street type, and lets the map reader enter its streets as one batch.
+// least of it that the street graphs and the collision environment need now (the facade's
+// searches, scheduler, other queries and saved part complete it): it owns the collision
+// environment, registers the scene's objects and virtual objects there, takes the scene's streets
+// into the graph of their street type, and lets the map reader enter its streets as one batch.
 //
 // Main thread only.
 #pragma once
@@ -32,11 +33,22 @@ class ERouteFinder : public SceneRouteFinder {
   // Forgets every street and obstacle.
   void Reset() override;
 
+  // Game objects and virtual objects enter and leave the collision environment.
+  void AddObject(EGenericObject* object) override;
+  void RemoveObject(EGenericObject* object) override;
+  void AddVirtualObject(Actor* actor) override;
+  void RemoveVirtualObject(Actor* actor) override;
+  bool HasCollision(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation, int flags,
+                    float margin) const override;
+  float GetSpeedFactor(const EGenericObject* object, const eng::Vec3& point) const override;
+  bool GetSideFlag() const override { return mEnvironment.GetSideFlag(); }
+
   // The street graph's connected flag: the result of its last connectivity check.
   bool IsStreetGraphConnected(int32_t streetType) const;
   // The environment's debug drawing (shapes, box areas, street graphs).
   void DebugDraw();
 
  private:
-  ERouterEnvironment mEnvironment;
+  // The environment's queries reuse scratch storage; the scene's const questions still use it.
+  mutable ERouterEnvironment mEnvironment;
 };

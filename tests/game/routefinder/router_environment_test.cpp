@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game/objects/actor.h"
+#include "game/objects/generic_object.h"
+#include "game/routefinder/route_finder.h"
 #include "tests/support/router_scene.h"
 
 namespace {
@@ -284,6 +286,32 @@ TEST(RouterEnvironmentQueries, ClearEmptiesEverythingAndTakesTheMissionsSide) {
   scene.missionSideFlag = false;
   env.Clear();
   EXPECT_FALSE(env.GetSideFlag());
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the scene calls
+
+TEST(RouterEnvironmentRouteFinder, SceneObjectsReachTheEnvironment) {
+  RouterScene scene;
+  const TerrainClass* mud = scene.AddClass("mud", 0.5f);
+  scene.AddArea(7, {{-100, -100, 0}, {100, -100, 0}, {100, 100, 0}, {-100, 100, 0}}, 200.0f, mud);
+  EGenericObject person(AK_PERSON);
+  person.mID = 8;
+  AddPerson(scene, 8, {0, 0, 0}).column = TC_CIVILIAN;
+  Actor area(AK_VIRTUAL_OBJECT, 7);
+  EGenericObject other(AK_PERSON);
+  other.mID = 9;
+  AddPerson(scene, 9, {300, 0, 0});
+  ERouteFinder finder;
+  finder.AddVirtualObject(&area);
+  finder.AddObject(&person);
+  EXPECT_TRUE(finder.GetEnvironment().IsRegistered(8));
+  EXPECT_FLOAT_EQ(finder.GetSpeedFactor(&person, {0, 0, 10}), 0.5f);
+  EXPECT_TRUE(finder.HasCollision(&other, {10, 0, 0}, eng::Mat3::Identity(), 0, 0.0f));
+  finder.RemoveObject(&person);
+  EXPECT_FALSE(finder.HasCollision(&other, {10, 0, 0}, eng::Mat3::Identity(), 0, 0.0f));
+  finder.RemoveVirtualObject(&area);
+  EXPECT_FLOAT_EQ(finder.GetSpeedFactor(&person, {0, 0, 10}), 1.0f);
 }
 
 }  // namespace
