@@ -85,6 +85,25 @@ class ERouterEnvironment {
   bool FindNearestIntersection(const eng::Vec3& a, const eng::Vec3& b, int32_t column, uint32_t kindMask,
                                int32_t* objectOut, eng::Vec3* pointOut, int32_t ignore1, int32_t ignore2);
 
+  // --- Free positions (router_free_position.cpp) ---
+  // Flags the searches test themselves.
+  enum FreePositionFlag : int32_t {
+    kFreeIgnorePhysicsUnits = 0x2,   // FindFreePositionNear: shapes of units under physics do not block
+    kFreeIgnoreWater = 0x8,          // FindFreePosition: water areas do not block
+    kFreeNoFloorRule = 0x400,        // FindFreePosition: no floor-object rule
+    kFreeNothingBelow = 0x2000,      // no game object below the candidate
+    kFreeHeliLanding = 0x4000,       // a helicopter takes the helilanding values
+    kFreeTestOwnShapes = 0x80000,    // the object's own shapes block too
+  };
+  // The first of 25 candidates around P (laid out along the direction from the object to P, a
+  // step of half the radius) where the object fits by distance to the shapes; P takes it. False,
+  // P unchanged, when none fits; true at once for an object without boxes.
+  bool FindFreePositionNear(int32_t object, eng::Vec3& point, const eng::Vec3& approach, float radius, int32_t flags);
+  // The first of 25 candidates around P (on the axes, fitted to the ground) where the object's
+  // boxes, grown by the margin, overlap no shape; P takes it.
+  bool FindFreePosition(int32_t object, eng::Vec3& point, float radius, float margin, int32_t flags,
+                        const OrientedBox* boxArea);
+
   // --- Box areas ---
   // The first actor (by identifier) whose box area holds the point; −1 for none.
   int32_t GetBoxAreaAt(const eng::Vec3& point) const;

@@ -246,6 +246,18 @@ class RouterWorld {
   }
   // The running mission's side flag (which side lane traffic uses); false without a mission.
   virtual bool GetMissionSideFlag() const { return false; }
+  // An actor's 2D radius and the height of its bounding box.
+  virtual float GetRadius2D(int32_t id) const {
+    (void)id;
+    return 0.0f;
+  }
+  virtual float GetBoundsHeight(int32_t id) const {
+    (void)id;
+    return 0.0f;
+  }
+  // The map boundary that holds placements: the scene's second boundary polygon when it has at
+  // least 3 points, else the first; empty without one.
+  virtual std::span<const eng::Vec3> GetMapBoundary() const { return {}; }
   // --- end of collision environment ---
 
   // --- The view, for debug drawing ---

@@ -43,6 +43,8 @@ struct SceneActor {
   int streetType = 0;
   float groundTilt = 0.0f;  // PlaceOnGround turns the pose about x by this (radians)
   RouterPhysicsFacts physics;  // what its collision shapes are built from
+  float radius2D = 0.0f;
+  float boundsHeight = 0.0f;
 };
 
 class RouterScene : public RouterWorld {
@@ -188,6 +190,17 @@ class RouterScene : public RouterWorld {
   }
   bool IsInWaterArea(const eng::Vec3& point) const override { return water ? water(point) : false; }
   bool GetMissionSideFlag() const override { return missionSideFlag; }
+  float GetRadius2D(int32_t id) const override { return Get(id, 0.0f, [](const SceneActor& a) { return a.radius2D; }); }
+  float GetBoundsHeight(int32_t id) const override {
+    return Get(id, 0.0f, [](const SceneActor& a) { return a.boundsHeight; });
+  }
+  std::span<const eng::Vec3> GetMapBoundary() const override { return mapBoundary; }
+  int32_t FindObjectBelow(const eng::Vec3& point, bool far) const override {
+    (void)far;
+    return below ? below(point) : -1;
+  }
+  std::vector<eng::Vec3> mapBoundary;
+  std::function<int32_t(const eng::Vec3&)> below;  // the object under a point
   std::function<bool(const eng::Vec3&)> water;  // where the scene grid's water areas are
   bool missionSideFlag = false;
   // --- end of collision environment ---

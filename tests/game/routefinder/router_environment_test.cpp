@@ -289,6 +289,130 @@ TEST(RouterEnvironmentQueries, ClearEmptiesEverythingAndTakesTheMissionsSide) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Free positions
+
+// A square obstacle of half side 50 at the point.
+void AddBlock(RouterScene& scene, int32_t id, const eng::Vec3& at) {
+  SceneActor& a = scene.Add(id, AK_OBJECT, at);
+  a.physics.collision = true;
+  a.physics.geoms = {Geom(0, 0, 1, {100, 100, 100}, {0, 0, 50})};
+}
+
+TEST(RouterEnvironmentFreePosition, BothSearchesTakeTheFirstFreeCandidate) {
+  RouterScene scene;
+  AddPerson(scene, 1, {-400, 0, 0}).radius2D = 14.0f;
+  scene.Actor(1).boundsHeight = 110.0f;
+  AddBlock(scene, 10, {0, 0, 0});
+  ERouterEnvironment env;
+  env.AddObject(10);
+  env.AddObject(1);
+  struct Case {
+    const char* name;
+    eng::Vec3 wished;
+    float radius;
+    bool found, unchanged;
+  } const cases[] = {
+      {"a free point comes back itself", {300, 0, 0}, 200.0f, true, true},
+      {"radius 0 tests the point only", {0, 0, 0}, 0.0f, false, true},
+      {"radius 0 on a free point", {300, 0, 0}, 0.0f, true, true},
+      {"an occupied point moves aside", {0, 0, 0}, 300.0f, true, false},
+      {"too small a radius finds nothing", {0, 0, 0}, 40.0f, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Vec3 near = c.wished, free = c.wished;
+    EXPECT_EQ(env.FindFreePositionNear(1, near, near, c.radius, 0), c.found);
+    EXPECT_EQ(env.FindFreePosition(1, free, c.radius, 3.0f, 0, nullptr), c.found);
+    EXPECT_EQ(near == c.wished, c.unchanged);
+    EXPECT_EQ(free == c.wished, c.unchanged);
+    if (c.found) {
+      EXPECT_FALSE(env.HasCollision(1, {near, eng::Mat3::Identity()}, 0, 0.0f));
+      EXPECT_FALSE(env.HasCollision(1, {free, eng::Mat3::Identity()}, 0, 0.0f));
+    }
+  }
+  // An object without boxes: true at once, P as it was.
+  eng::Vec3 p{0, 0, 0};
+  EXPECT_TRUE(env.FindFreePositionNear(99, p, p, 300.0f, 0));
+  EXPECT_TRUE(env.FindFreePosition(99, p, 300.0f, 3.0f, 0, nullptr));
+  EXPECT_EQ(p, (eng::Vec3{0, 0, 0}));
+  // Standing exactly at P there is no direction: every candidate is P itself.
+  scene.Actor(1).position = {0, 0, 0};
+  env.RemoveObject(1);
+  env.AddObject(1);
+  p = {0, 0, 0};
+  EXPECT_FALSE(env.FindFreePositionNear(1, p, p, 300.0f, 0));
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+}
+
+TEST(RouterEnvironmentFreePosition, RulesOfPlaceHold) {
+  RouterScene scene;
+  AddBlock(scene, 10, {0, 0, 0});
+  ERouterEnvironment env;
+  env.AddObject(10);
+  // A person inside an open house stays over that house.
+  {
+    AddPerson(scene, 1, {-400, 0, 0}).person.openHouseId = 50;
+    // The house lies at y < −100; the first free candidate of both searches lies at y 150.
+    scene.below = [](const eng::Vec3& p) { return p.y < -100.0f ? 50 : -1; };
+    eng::Vec3 p{0, 0, 0};
+    ASSERT_TRUE(env.FindFreePositionNear(1, p, p, 300.0f, 0));
+    EXPECT_LT(p.y, -100.0f);
+    p = {0, 0, 0};
+    ASSERT_TRUE(env.FindFreePosition(1, p, 300.0f, 3.0f, 0, nullptr));
+    EXPECT_LT(p.y, -100.0f);
+    scene.below = nullptr;
+  }
+  // The map boundary holds when P lies inside it.
+  {
+    AddPerson(scene, 2, {-400, 0, 0});
+    eng::Vec3 p{0, 0, 0};
+    ASSERT_TRUE(env.FindFreePosition(2, p, 300.0f, 3.0f, 0, nullptr));
+    EXPECT_EQ(p, (eng::Vec3{0, 150, 0})) << "without a boundary the first free candidate";
+    scene.mapBoundary = {{-1000, -1000, 0}, {1000, -1000, 0}, {1000, 60, 0}, {-1000, 60, 0}};
+    p = {0, 0, 0};
+    ASSERT_TRUE(env.FindFreePosition(2, p, 300.0f, 3.0f, 0, nullptr));
+    EXPECT_EQ(p, (eng::Vec3{0, -150, 0})) << "the next one, inside the boundary";
+    // With P outside the boundary it does not hold.
+    scene.mapBoundary = {{-1000, -1000, 0}, {1000, -1000, 0}, {1000, -900, 0}, {-1000, -900, 0}};
+    p = {0, 0, 0};
+    ASSERT_TRUE(env.FindFreePosition(2, p, 300.0f, 3.0f, 0, nullptr));
+    EXPECT_EQ(p, (eng::Vec3{0, 150, 0}));
+    scene.mapBoundary.clear();
+  }
+  // A boat only where more than half of its square outline lies in water.
+  {
+    SceneActor& boat = scene.Add(3, AK_VEHICLE, {-400, 0, 0});
+    boat.column = TC_BOAT;
+    boat.physics.collision = true;
+    boat.physics.geoms = {Geom(0, 0, 1, {40, 20, 20})};
+    scene.water = [](const eng::Vec3& p) { return p.y > 380.0f; };
+    env.AddObject(3);
+    eng::Vec3 p{-400, 300, 0};
+    ASSERT_TRUE(env.FindFreePositionNear(3, p, p, 400.0f, 0));
+    EXPECT_TRUE(env.IsInWater(3, {p, eng::Mat3::Identity()}, 0.0f, true));
+    scene.water = nullptr;
+  }
+}
+
+TEST(RouterEnvironmentFreePosition, HelicopterLandsOnHelilandingWithTheFlag) {
+  RouterScene scene;
+  const TerrainClass* pad = scene.AddClass("pad", 0.0f, {{TC_HELILANDING, 1.0f}});
+  scene.AddArea(20, {{-200, -200, 0}, {200, -200, 0}, {200, 200, 0}, {-200, 200, 0}}, 100.0f, pad);
+  SceneActor& heli = scene.Add(1, AK_VEHICLE, {-1000, 0, 0});
+  heli.vehicle.helicopter = true;
+  heli.column = TC_AIRPLANE;
+  heli.physics.collision = true;
+  heli.physics.geoms = {Geom(0, 0, 1, {60, 60, 40})};
+  ERouterEnvironment env;
+  env.AddVirtualObject(20);
+  env.AddObject(1);
+  eng::Vec3 p{0, 0, 10};
+  EXPECT_FALSE(env.FindFreePosition(1, p, 0.0f, 0.0f, 0, nullptr)) << "the pad blocks its own column";
+  EXPECT_TRUE(env.FindFreePosition(1, p, 0.0f, 0.0f, ERouterEnvironment::kFreeHeliLanding, nullptr));
+  EXPECT_TRUE(env.FindFreePositionNear(1, p, p, 0.0f, ERouterEnvironment::kFreeHeliLanding));
+}
+
+// ---------------------------------------------------------------------------------------------
 // What the scene calls
 
 TEST(RouterEnvironmentRouteFinder, SceneObjectsReachTheEnvironment) {
