@@ -403,6 +403,35 @@ const ERouterStreetGraph* ERouterEnvironment::GetStreetGraph(int32_t streetType)
   return streetType >= 0 && streetType < kStreetTypeCount ? &mStreets[streetType] : nullptr;
 }
 
+void ERouterEnvironment::OptimizeAvoidance() {
+  constexpr float kReach = 987.0f;
+  constexpr float kMove = 493.5f;
+  for (auto& [owner, shapes] : mTables.byOwner) {
+    for (const auto& shape : shapes) {
+      if (shape->GetKind() != ECollisionObject::kStatic) continue;
+      CollisionShapeSet near;
+      mObstacles.CollectInBox(shape->GetBoundsMin() - eng::Vec3{kReach, kReach, 0.0f},
+                              shape->GetBoundsMax() + eng::Vec3{kReach, kReach, 0.0f}, near, kCollideStaticOnly);
+      const ERouterPolygon outline = shape->GetOutline();
+      std::vector<ERouterPolygon> grown;
+      std::vector<ECollisionObject*> others;
+      for (ECollisionObject* other : near) {
+        if (other == shape.get()) continue;
+        others.push_back(other);
+        grown.push_back(other->GetOutline());
+        grown.back().Offset(kMove, false);
+      }
+      for (int i = 0; i < outline.GetCount(); ++i) {
+        const eng::Vec3 moved = outline.GetOffsetCorner(i, kMove, false);
+        float best = 1e30f;
+        for (size_t k = 0; k < others.size(); ++k)
+          if (grown[k].Contains(moved)) best = std::min(best, others[k]->GetOutline().GetDistance(outline.GetPoint(i)));
+        if (best < 1e30f) shape->SetOutlineLimit(i, best * 0.5f);
+      }
+    }
+  }
+}
+
 void ERouterEnvironment::Clear() {
   mObstacles.ClearCells();
   mTerrain.ClearCells();

@@ -112,6 +112,11 @@ class ERouterEnvironment {
 
   // --- Maintenance ---
   void MergeBoxes() { mObstacles.MergeBoxes(mTables); }
+  // Limits how far detours move each corner of a static shape out: half the distance to the
+  // nearest other static shape whose outline, grown by 493.5, holds the corner moved out as far.
+  void OptimizeAvoidance();
+  // How many shapes are registered (tests and benchmarks count them).
+  size_t GetShapeTotal() const { return mTables.bySerial.size(); }
   // Empties both grids, deletes every shape and box area, clears both street graphs; the side
   // flag follows the running mission.
   void Clear();

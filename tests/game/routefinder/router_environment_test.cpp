@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <utility>
 #include <tuple>
 #include <vector>
 
@@ -286,6 +288,36 @@ TEST(RouterEnvironmentQueries, ClearEmptiesEverythingAndTakesTheMissionsSide) {
   scene.missionSideFlag = false;
   env.Clear();
   EXPECT_FALSE(env.GetSideFlag());
+}
+
+TEST(RouterEnvironmentQueries, AvoidanceLimitsCornersNearOtherObstacles) {
+  RouterScene scene;
+  // A small box at 0, a long wall from x 400 to 800, and a box far away.
+  for (const auto& [id, x, size] : {std::tuple{1, 0.0f, eng::Vec3{100, 100, 100}},
+                                    std::tuple{2, 600.0f, eng::Vec3{400, 1400, 100}},
+                                    std::tuple{3, 5000.0f, eng::Vec3{100, 100, 100}}}) {
+    SceneActor& a = scene.Add(id, AK_OBJECT, {x, 0, 0});
+    a.physics.collision = true;
+    a.physics.geoms = {Geom(0, 0, 1, size)};
+  }
+  ERouterEnvironment env;
+  for (int32_t id = 1; id <= 3; ++id) env.AddObject(id);
+  env.OptimizeAvoidance();
+  auto limits = [&](int32_t id) {
+    std::map<std::pair<float, float>, float> out;
+    const ERouterPolygon& outline = (*env.GetObjectShapes(id))[0]->GetOutline();
+    for (int i = 0; i < outline.GetCount(); ++i) out[{outline.GetPoint(i).x, outline.GetPoint(i).y}] = outline.GetLimit(i);
+    return out;
+  };
+  // The small box's corners facing the wall, moved out by 493.5, lie in the wall's grown outline:
+  // they may move half their 350 to the wall; the corners facing away keep no limit.
+  const auto small = limits(1);
+  ASSERT_EQ(small.size(), 4u);
+  EXPECT_NEAR(small.at({50.0f, 50.0f}), 175.0f, 0.5f);
+  EXPECT_NEAR(small.at({50.0f, -50.0f}), 175.0f, 0.5f);
+  EXPECT_EQ(small.at({-50.0f, 50.0f}), 0.0f);
+  EXPECT_EQ(small.at({-50.0f, -50.0f}), 0.0f);
+  for (const auto& [corner, limit] : limits(3)) EXPECT_EQ(limit, 0.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
