@@ -115,6 +115,9 @@ class ERouterEnvironment {
   // Limits how far detours move each corner of a static shape out: half the distance to the
   // nearest other static shape whose outline, grown by 493.5, holds the corner moved out as far.
   void OptimizeAvoidance();
+  // Benchmarks only: the free-position searches test every registered shape instead of those the
+  // obstacle grid collects around the point (the same answers, without the grid).
+  void SetScanAllShapes(bool scan) { mScanAllShapes = scan; }
   // How many shapes are registered (tests and benchmarks count them).
   size_t GetShapeTotal() const { return mTables.bySerial.size(); }
   // Empties both grids, deletes every shape and box area, clears both street graphs; the side
@@ -136,6 +139,9 @@ class ERouterEnvironment {
   const ShapeList& ShapesFor(int32_t object, ShapeList& scratch) const;
   void Enter(ShapeList& shapes, bool area);
   void Leave(ShapeList& shapes, bool area);
+  // The free-position searches' candidate shapes: the grid's within the reaches of the point, or
+  // all.
+  void CollectCandidates(const eng::Vec3& point, float reach, float reachZ, CollisionShapeSet& out);
 
   CollisionShapeTables mTables;
   std::map<int32_t, OrientedBox> mBoxAreas;
@@ -143,5 +149,6 @@ class ERouterEnvironment {
   CollisionGrid mObstacles;
   CollisionGrid mTerrain;
   bool mSideFlag = false;
+  bool mScanAllShapes = false;
   ECollisionBox mScratch;
 };

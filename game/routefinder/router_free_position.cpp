@@ -1,5 +1,6 @@
 // The free-position searches of the collision environment: 25 candidate points around a wished
 // position, tried in a fixed order; the first that passes is taken.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -75,6 +76,14 @@ bool OutsideBand(const OrientedBox* area, const eng::Vec3& c) {
 
 }  // namespace
 
+void ERouterEnvironment::CollectCandidates(const eng::Vec3& point, float reach, float reachZ, CollisionShapeSet& out) {
+  if (mScanAllShapes) {
+    for (const auto& [serial, shape] : mTables.bySerial) out.insert(shape);
+    return;
+  }
+  mObstacles.CollectInBox(point - eng::Vec3{reach, reach, reachZ}, point + eng::Vec3{reach, reach, reachZ}, out, 0);
+}
+
 bool ERouterEnvironment::FindFreePositionNear(int32_t object, eng::Vec3& point, const eng::Vec3& approach, float radius,
                                               int32_t flags) {
   const RouterWorld& world = GetRouterWorld();
@@ -87,9 +96,19 @@ bool ERouterEnvironment::FindFreePositionNear(int32_t object, eng::Vec3& point, 
     CopyObjectShapesAll(boxes, object, margin);
   }
   if (boxes.empty()) return true;
+  // The shapes that can block a candidate: the candidates lie up to the radius away along two
+  // turned axes (√2 × radius in x or y), a shape blocks within a grown box's 2D radius of one,
+  // and in height from 5 below to the object's height above. (Collecting only within the
+  // object's 2D radius plus the radius on every axis missed shapes that block the outer
+  // candidates, and shapes above a small object's head.)
+  float widest = seeker.radius2D, tallest = 0.0f;
+  for (const ECollisionBox& b : boxes) {
+    widest = std::max(widest, b.GetBox().GetRadius2D());
+    tallest = std::max(tallest, b.GetBox().GetRadius());
+  }
+  const float reachXY = widest + radius * 1.4142136f;
   CollisionShapeSet shapes;
-  const float reach = seeker.radius2D + radius;
-  mObstacles.CollectInBox(point - eng::Vec3{reach, reach, reach}, point + eng::Vec3{reach, reach, reach}, shapes, 0);
+  CollectCandidates(point, reachXY, std::max(reachXY, seeker.height + tallest) + 5.0f, shapes);
   // The ground direction from the object to P; none when it stands at P (every candidate is P).
   eng::Vec3 d{point.x - seeker.position.x, point.y - seeker.position.y, 0.0f};
   const float length = std::hypot(d.x, d.y);
@@ -153,9 +172,13 @@ bool ERouterEnvironment::FindFreePosition(int32_t object, eng::Vec3& point, floa
     CopyObjectShapesAll(boxes, object, margin);
   }
   if (boxes.empty()) return true;
+  // The shapes that can overlap a box placed at a candidate: up to the radius away on each axis,
+  // plus how far a box reaches from the object's position (its offset and 3D radius); in height
+  // as far again, since the ground placement moves the candidate up or down.
+  float widest = seeker.radius2D;
+  for (const ECollisionBox& b : boxes) widest = std::max(widest, b.GetLocalOffset().Length() + b.GetBox().GetRadius());
   CollisionShapeSet shapes;
-  const float reach = seeker.radius2D + radius;
-  mObstacles.CollectInBox(point - eng::Vec3{reach, reach, reach}, point + eng::Vec3{reach, reach, reach}, shapes, 0);
+  CollectCandidates(point, widest + radius, widest + radius + seeker.height, shapes);
   if (!seeker.person) flags |= kFreeNoFloorRule;
   if ((seeker.kind & AK_VEHICLE) != 0) flags |= kFreeNoFloorRule | kFreeNothingBelow;
   const OrientedBox* area = boxArea;

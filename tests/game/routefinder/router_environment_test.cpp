@@ -426,6 +426,32 @@ TEST(RouterEnvironmentFreePosition, RulesOfPlaceHold) {
   }
 }
 
+// The searches collect their shapes once; every shape that blocks a candidate by the search's own
+// rules must be among them. Coming diagonally, the candidates of FindFreePositionNear lie on turned
+// axes, up to √2 × the radius away in x or y: a shape beside the farthest of them lies beyond the
+// object's 2D radius plus the radius.
+TEST(RouterEnvironmentFreePosition, ShapesBesideTheFarthestCandidatesBlockToo) {
+  RouterScene scene;
+  AddPerson(scene, 1, {-1000, -1000, 0});
+  SceneActor& yard = scene.Add(10, AK_OBJECT, {0, 0, 0});  // covers every nearer candidate
+  yard.physics.collision = true;
+  yard.physics.geoms = {Geom(0, 0, 1, {1400, 1400, 100}, {0, 0, 50})};
+  SceneActor& post = scene.Add(11, AK_OBJECT, {-900, 0, 0});  // beside the first far corner, (−848, 0)
+  post.physics.collision = true;
+  post.physics.geoms = {Geom(0, 0, 1, {60, 60, 100}, {0, 0, 50})};
+  ERouterEnvironment env;
+  env.AddObject(10);
+  env.AddObject(11);
+  for (const bool scan : {false, true}) {
+    SCOPED_TRACE(scan ? "testing every shape" : "the grid's shapes");
+    env.SetScanAllShapes(scan);
+    eng::Vec3 p{0, 0, 0};
+    ASSERT_TRUE(env.FindFreePositionNear(1, p, p, 600.0f, 0));
+    EXPECT_NEAR(p.x, 0.0f, 0.01f);
+    EXPECT_NEAR(p.y, 848.53f, 0.01f) << "the next far corner, not the one beside the post";
+  }
+}
+
 TEST(RouterEnvironmentFreePosition, HelicopterLandsOnHelilandingWithTheFlag) {
   RouterScene scene;
   const TerrainClass* pad = scene.AddClass("pad", 0.0f, {{TC_HELILANDING, 1.0f}});
