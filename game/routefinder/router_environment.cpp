@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "baselib/console.h"
 #include "engine/render/line_renderer.h"
 #include "game/objects/actor.h"
 #include "game/routefinder/router_world.h"
@@ -79,6 +80,51 @@ void BuildPhysicsShapes(int32_t object, const eng::Vec3& position, const eng::Ma
   }
 }
 
+// One box from an engine entity's model bounds: for the object's own entity (at the object's
+// pose), or for a model child placed in the object's frame.
+void BuildEntityBox(int32_t object, const eng::Vec3& position, const eng::Mat3& rotation, const eng::Vec3& min,
+                    const eng::Vec3& max, const RouterPhysicsFacts::HousePart* child, ShapeList& out) {
+  const eng::Vec3 half = (max - min) * 0.5f, c = (max + min) * 0.5f;
+  if (child == nullptr) {
+    out.push_back(std::make_unique<ECollisionBox>(half, position + rotation * c, rotation, c, eng::Mat3::Identity(),
+                                                  object, false));
+    return;
+  }
+  const eng::Mat3 turned = rotation * child->rotation;
+  const eng::Vec3 entity = position + rotation * child->position;
+  out.push_back(std::make_unique<ECollisionBox>(half, entity + turned * c, turned, child->rotation * c + child->position,
+                                                child->rotation, object, false));
+}
+
+// The house, its walls, its closed doors and its model children. A wall or door whose model has
+// physics geometry gives the boxes of those geoms at its own placement; otherwise the box of its
+// entity's bounds.
+void BuildOpenHouseShapes(int32_t house, const eng::Vec3& position, const eng::Mat3& rotation,
+                          const RouterPhysicsFacts& facts, ShapeList& out) {
+  if (!facts.geoms.empty()) {
+    BuildPhysicsShapes(house, position, rotation, facts.geoms, facts.routerCollisionsOff, nullptr, out);
+  } else if (facts.hasEntity) {
+    BuildEntityBox(house, position, rotation, facts.boundsMin, facts.boundsMax, nullptr, out);
+  }
+  for (const RouterPhysicsFacts::HousePart& part : facts.houseParts) {
+    if (part.door && part.open) continue;
+    if (!part.geoms.empty()) {
+      RouterPhysicsFacts::Child placed;
+      placed.position = part.position;
+      placed.rotation = part.rotation;
+      BuildPhysicsShapes(house, position, rotation, part.geoms, part.routerCollisionsOff, &placed, out);
+    } else if (part.hasEntity) {
+      BuildEntityBox(house, position, rotation, part.boundsMin, part.boundsMax, &part, out);
+    } else {
+      BLConsolePrintf(part.door ? "?router add open house: door has no entity! Pos: %.0f/%.0f"
+                                : "?router add open house: wall has no entity! Pos: %.0f/%.0f",
+                      static_cast<double>(position.x), static_cast<double>(position.y));
+    }
+  }
+  for (const RouterPhysicsFacts::Child& child : facts.children)
+    BuildPhysicsShapes(house, position, rotation, child.geoms, child.routerCollisionsOff, &child, out);
+}
+
 bool IsVehicleOfOneBoxPerGeom(int vehicleType) { return vehicleType == 400; }
 bool IsSquareVehicle(int vehicleType) { return vehicleType == 303 || vehicleType == 411; }
 
@@ -114,8 +160,10 @@ void ERouterEnvironment::BuildShapes(int32_t object, ShapeList& out) {
     BuildPersonBox(object, position, out);
     return;
   }
-  // Open houses (house, walls, closed doors, children) are not built yet.
-  if ((kind & AK_OPEN_HOUSE) != 0) return;
+  if ((kind & AK_OPEN_HOUSE) != 0) {
+    BuildOpenHouseShapes(object, position, rotation, facts, out);
+    return;
+  }
   const size_t first = out.size();
   BuildPhysicsShapes(object, position, rotation, facts.geoms, facts.routerCollisionsOff, nullptr, out);
   for (const RouterPhysicsFacts::Child& child : facts.children)

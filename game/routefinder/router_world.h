@@ -107,6 +107,23 @@ struct RouterPhysicsFacts {
   std::vector<RouterGeom> geoms;
   std::vector<int32_t> routerCollisionsOff;
   std::vector<Child> children;
+  // An open house's walls (their models) and doors (their child records), each with its
+  // placement in the house's frame, its model's physics geoms, or else the bounds of its engine
+  // entity's model (none: no entity).
+  struct HousePart {
+    bool door = false;
+    bool open = false;  // a door in state 2 or 3
+    eng::Vec3 position;
+    eng::Mat3 rotation;
+    std::vector<RouterGeom> geoms;
+    std::vector<int32_t> routerCollisionsOff;
+    bool hasEntity = false;
+    eng::Vec3 boundsMin, boundsMax;
+  };
+  std::vector<HousePart> houseParts;
+  // The bounds of the object's own engine entity's model, in model space (none: no entity).
+  bool hasEntity = false;
+  eng::Vec3 boundsMin, boundsMax;
   // The prototype's container volume ("contvol"): position, extents and rotation.
   bool hasContainerVolume = false;
   eng::Vec3 containerPosition;

@@ -132,6 +132,52 @@ TEST(RouterEnvironmentShapes, PhysicsGeomsGiveBoxesAndVehiclesMergeThem) {
   EXPECT_LT((shapes[0]->AsBox()->GetBox().GetCentre() - eng::Vec3{0, 600, 0}).Length(), 1e-3f);
 }
 
+TEST(RouterEnvironmentShapes, OpenHouseWallsClosedDoorsAndChildren) {
+  RouterScene scene;
+  SceneActor& house = scene.Add(1, AK_OPEN_HOUSE, {1000, 0, 0}, eng::RotationZ(1.5707963f));
+  house.physics.collision = true;
+  house.physics.hasEntity = true;  // no physics geometry of its own: the entity's bounds
+  house.physics.boundsMin = {-300, -200, 0};
+  house.physics.boundsMax = {300, 200, 250};
+  RouterPhysicsFacts::HousePart wall;
+  wall.position = {0, 200, 0};
+  wall.hasEntity = true;
+  wall.boundsMin = {-300, -10, 0};
+  wall.boundsMax = {300, 10, 250};
+  RouterPhysicsFacts::HousePart closed = wall, open = wall, bare = wall, built = wall;
+  closed.door = true;
+  closed.position = {100, -200, 0};
+  closed.boundsMin = {-40, -5, 0};
+  closed.boundsMax = {40, 5, 200};
+  open = closed;
+  open.open = true;
+  bare.hasEntity = false;  // a wall without entity is skipped with a message
+  built.hasEntity = false;
+  built.geoms = {Geom(0, 0, 1, {20, 600, 250}, {0, 0, 125})};  // a wall model with physics geometry
+  built.position = {300, 0, 0};
+  house.physics.houseParts = {wall, closed, open, bare, built};
+  RouterPhysicsFacts::Child child;
+  child.position = {-200, 0, 0};
+  child.geoms = {Geom(0, 0, 2, {30, 0, 0})};
+  house.physics.children = {child};
+  ShapeList shapes;
+  ERouterEnvironment::BuildShapes(1, shapes);
+  // The house, the wall, the closed door, the wall with geometry, the child: the open door and
+  // the wall without entity give none.
+  ASSERT_EQ(shapes.size(), 5u);
+  const eng::Mat3 turn = eng::RotationZ(1.5707963f);
+  const eng::Vec3 at{1000, 0, 0};
+  const eng::Vec3 expected[] = {at + turn * eng::Vec3{0, 0, 125}, at + turn * eng::Vec3{0, 200, 125},
+                                at + turn * eng::Vec3{100, -200, 100}, at + turn * eng::Vec3{300, 0, 125},
+                                at + turn * eng::Vec3{-200, 0, 0}};
+  const eng::Vec3 halves[] = {{300, 200, 125}, {300, 10, 125}, {40, 5, 100}, {10, 300, 125}, {30, 30, 30}};
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LT((shapes[i]->AsBox()->GetBox().GetCentre() - expected[i]).Length(), 0.01f);
+    EXPECT_LT((HalfOf(*shapes[i]) - halves[i]).Length(), 0.01f);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Registration
 
