@@ -60,6 +60,7 @@
 #include "game/scene/scene_lighting.h"
 #include "game/scene/scene_seams.h"
 #include "game/objects/prototype_manager.h"
+#include "game/routefinder/route_finder.h"
 #include "game/objects/prototype_models.h"
 #include "game/scene/terrain_class.h"
 #include "game/scene/weather_render.h"
@@ -382,6 +383,12 @@ class EngineTimerClock final : public eng::Clock {
 };
 EngineTimerClock gAnimationClock;
 
+// --- Route finder ---
+// The one route finder lives with the scene: the scene enters its streets (and, as they come,
+// its obstacles) through it.
+static std::unique_ptr<ERouteFinder> gAppRouteFinder;
+// --- end of route finder ---
+
 // The one scene lives from the game layer's start-up to its shut-down; an active scene camera
 // drives the application's main camera. Map actors that read pictures on the main-memory side
 // share the TGA image cache, made here when it is missing and emptied and destroyed once the
@@ -410,6 +417,8 @@ void SceneCreate() {
   SetSceneApplication(&gSceneApplication);
   SetGroundSpotWorld(&gGroundSpotWorld);
   EAnimControl::SetClock(&gAnimationClock);
+  gAppRouteFinder = std::make_unique<ERouteFinder>();
+  SetSceneRouteFinder(gAppRouteFinder.get());
   EScene* scene = new EScene();
   scene->mGrid.SetRayCaster(&gGridRayCaster);
   // A switch of modification reads the materials again.
@@ -440,6 +449,8 @@ void SceneDestroy() {
   }
   ESceneLighting::SetSunHandler(nullptr);
   delete EScene::Get();
+  SetSceneRouteFinder(nullptr);
+  gAppRouteFinder.reset();
   EAnimControl::SetClock(nullptr);
   SetGroundSpotWorld(nullptr);
   gHoseDisplay.reset();

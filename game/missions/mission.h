@@ -78,4 +78,10 @@ class EMission {
   // Every frame of a flight: true turns the camera by the camera points' own angles, false (the
   // base answer) lets it look at the flight's target curve.
   virtual bool LooksAlongCameraPath();
+
+  // --- Route finder ---
+  // Which side lane of paths and streets traffic uses (the route finder's side flag, taken when
+  // it is cleared for a map).
+  virtual bool IsRouterFlagSet() { return false; }
+  // --- end of route finder ---
 };

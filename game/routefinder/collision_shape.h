@@ -75,6 +75,9 @@ class ECollisionObject {
   // and the outline's edges.
   float SegmentDistance(const eng::Vec3& a, const eng::Vec3& b);
 
+  // How far detours may move the outline's corner out (the avoidance pass sets it; rebuilding a
+  // box's outline resets it to 0).
+  void SetOutlineLimit(int corner, float limit) { mOutline.SetLimit(corner, limit); }
   int32_t GetSerial() const { return mSerial; }
   int32_t GetKind() const { return mKind; }
   int32_t GetOwner() const { return mOwner; }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "baselib/blstring.h"
 #include "engine/math.h"
@@ -44,6 +45,7 @@ struct RouterPersonFacts {
   int32_t openHouseId = -1;      // the open house it stands in
   bool companion = false;        // can bark (the companion offset applies)
   bool diver = false;            // its role is a diver's
+  int32_t companionId = -1;      // the companion it walks with (a dog handler's dog), −1 for none
 };
 
 // A vehicle as the route finder reads it.
@@ -76,6 +78,59 @@ struct RouterStreetFacts {
   int type = 0;                        // 0 car street, 1 water street
   const TerrainClass* terrainClass = nullptr;
 };
+
+// --- Collision environment: what shapes are built from ---
+// A collision geom of a physics object: body and geom index, class (1 box, 2 sphere, 3 cylinder,
+// 4 capsule), dimensions (a box's three full sizes; for the others x the radius, y the length),
+// and its place in the model: the physics object's model offset plus the geom's position, and
+// the geom's rotation.
+struct RouterGeom {
+  int32_t body = 0;
+  int32_t geom = 0;
+  int geomClass = 0;
+  eng::Vec3 dimensions;
+  eng::Vec3 position;
+  eng::Mat3 rotation;
+};
+
+// The physics geometry of a game object's prototype, and of the model children that bring
+// collision boxes ("Instantiate" off, "WithCollisionBox" on, a model with physics geometry
+// that is no particle effect), each with its placement in the object's frame.
+struct RouterPhysicsFacts {
+  struct Child {
+    eng::Vec3 position;
+    eng::Mat3 rotation;
+    std::vector<RouterGeom> geoms;
+    std::vector<int32_t> routerCollisionsOff;  // body × 1024 + geom of "RouterCollisions" pairs off
+  };
+  bool collision = false;  // a prototype whose "Collision" flag is on
+  std::vector<RouterGeom> geoms;
+  std::vector<int32_t> routerCollisionsOff;
+  std::vector<Child> children;
+  // An open house's walls (their models) and doors (their child records), each with its
+  // placement in the house's frame, its model's physics geoms, or else the bounds of its engine
+  // entity's model (none: no entity).
+  struct HousePart {
+    bool door = false;
+    bool open = false;  // a door in state 2 or 3
+    eng::Vec3 position;
+    eng::Mat3 rotation;
+    std::vector<RouterGeom> geoms;
+    std::vector<int32_t> routerCollisionsOff;
+    bool hasEntity = false;
+    eng::Vec3 boundsMin, boundsMax;
+  };
+  std::vector<HousePart> houseParts;
+  // The bounds of the object's own engine entity's model, in model space (none: no entity).
+  bool hasEntity = false;
+  eng::Vec3 boundsMin, boundsMax;
+  // The prototype's container volume ("contvol"): position, extents and rotation.
+  bool hasContainerVolume = false;
+  eng::Vec3 containerPosition;
+  eng::Vec3 containerExtents;
+  eng::Mat3 containerRotation;
+};
+// --- end of collision environment facts ---
 
 class RouterWorld {
  public:
@@ -143,6 +198,12 @@ class RouterWorld {
     (void)point;
     return 0.0f;
   }
+  // The terrain's height at x, y (floors not counted); flat terrain at 0 without a world.
+  virtual float GetTerrainHeight(float x, float y) const {
+    (void)x;
+    (void)y;
+    return 0.0f;
+  }
   // Fits a pose to the ground the way the object is placed (vehicles tilt to the terrain).
   virtual void PlaceOnGround(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const {
     (void)id;
@@ -187,6 +248,34 @@ class RouterWorld {
     (void)id;
     return {};
   }
+  // The identifiers of the scene's streets (its street registry), appended.
+  virtual void GetStreetIds(std::vector<int32_t>& out) const { (void)out; }
+
+  // --- Collision environment ---
+  virtual RouterPhysicsFacts GetPhysicsFacts(int32_t id) const {
+    (void)id;
+    return {};
+  }
+  // Whether the point lies in a water area of the scene grid (2D).
+  virtual bool IsInWaterArea(const eng::Vec3& point) const {
+    (void)point;
+    return false;
+  }
+  // The running mission's side flag (which side lane traffic uses); false without a mission.
+  virtual bool GetMissionSideFlag() const { return false; }
+  // An actor's 2D radius and the height of its bounding box.
+  virtual float GetRadius2D(int32_t id) const {
+    (void)id;
+    return 0.0f;
+  }
+  virtual float GetBoundsHeight(int32_t id) const {
+    (void)id;
+    return 0.0f;
+  }
+  // The map boundary that holds placements: the scene's second boundary polygon when it has at
+  // least 3 points, else the first; empty without one.
+  virtual std::span<const eng::Vec3> GetMapBoundary() const { return {}; }
+  // --- end of collision environment ---
 
   // --- The view, for debug drawing ---
   // Projects a world point into the main view: screen coordinates 0..1 when on screen, outside

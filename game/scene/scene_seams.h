@@ -200,6 +200,17 @@ class SceneRouteFinder {
     (void)street;
     (void)flag;
   }
+  // --- Streets: changes and the map reader's batch ---
+  // A street's points, lane offsets or type changed.
+  virtual void UpdateStreet(Actor* street, bool flag) {
+    (void)street;
+    (void)flag;
+  }
+  // While a map is read its streets are entered between these two: the street graphs rebuild
+  // once at the end instead of once per street, with the same result.
+  virtual void BeginStreetBatch() {}
+  virtual void EndStreetBatch() {}
+  // --- end of streets ---
   // Forgets every search, obstacle and street.
   virtual void Reset() {}
   // Whether a world segment shows in the main view (debug drawing skips the others). Without a

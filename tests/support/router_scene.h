@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <map>
@@ -38,7 +39,12 @@ struct SceneActor {
   std::vector<eng::Vec3> areaPoints;
   float areaHeight = 0.0f;
   const TerrainClass* areaClass = nullptr;
+  std::vector<float> laneOffsets;  // a street's, one per point of `areaPoints`
+  int streetType = 0;
   float groundTilt = 0.0f;  // PlaceOnGround turns the pose about x by this (radians)
+  RouterPhysicsFacts physics;  // what its collision shapes are built from
+  float radius2D = 0.0f;
+  float boundsHeight = 0.0f;
 };
 
 class RouterScene : public RouterWorld {
@@ -145,6 +151,31 @@ class RouterScene : public RouterWorld {
     facts.name = BLString(a->name.c_str());
     return facts;
   }
+  // A street with those points (lane offsets one per point, or none).
+  void AddStreet(int32_t id, const std::vector<eng::Vec3>& points, int type = 0, const TerrainClass* cls = nullptr,
+                 const std::vector<float>& laneOffsets = {}) {
+    SceneActor& a = Add(id, AK_STREET);
+    a.areaPoints = points;
+    a.streetType = type;
+    a.areaClass = cls;
+    a.laneOffsets = laneOffsets;
+  }
+  RouterStreetFacts GetStreetFacts(int32_t id) const override {
+    const SceneActor* a = Find(id);
+    if (a == nullptr || (a->kind & AK_STREET) == 0) return {};
+    RouterStreetFacts facts;
+    facts.points = a->areaPoints;
+    facts.laneOffsets = a->laneOffsets;
+    facts.type = a->streetType;
+    facts.terrainClass = a->areaClass;
+    return facts;
+  }
+  void GetStreetIds(std::vector<int32_t>& out) const override {
+    for (const auto& [id, a] : actors_)
+      if ((a.kind & AK_STREET) != 0) out.push_back(id);
+  }
+  float GetTerrainHeight(float x, float y) const override { return terrain ? terrain(x, y) : 0.0f; }
+  void RemoveActor(int32_t id) { actors_.erase(id); }
   bool ProjectToScreen(const eng::Vec3& point, float& x, float& y) const override {
     if (!view) return RouterWorld::ProjectToScreen(point, x, y);
     // A top-down view of the square (0, 0)..(100, 100).
@@ -153,9 +184,31 @@ class RouterScene : public RouterWorld {
     return true;
   }
 
+  // --- Collision environment ---
+  RouterPhysicsFacts GetPhysicsFacts(int32_t id) const override {
+    return Get(id, RouterPhysicsFacts{}, [](const SceneActor& a) { return a.physics; });
+  }
+  bool IsInWaterArea(const eng::Vec3& point) const override { return water ? water(point) : false; }
+  bool GetMissionSideFlag() const override { return missionSideFlag; }
+  float GetRadius2D(int32_t id) const override { return Get(id, 0.0f, [](const SceneActor& a) { return a.radius2D; }); }
+  float GetBoundsHeight(int32_t id) const override {
+    return Get(id, 0.0f, [](const SceneActor& a) { return a.boundsHeight; });
+  }
+  std::span<const eng::Vec3> GetMapBoundary() const override { return mapBoundary; }
+  int32_t FindObjectBelow(const eng::Vec3& point, bool far) const override {
+    (void)far;
+    return below ? below(point) : -1;
+  }
+  std::vector<eng::Vec3> mapBoundary;
+  std::function<int32_t(const eng::Vec3&)> below;  // the object under a point
+  std::function<bool(const eng::Vec3&)> water;  // where the scene grid's water areas are
+  bool missionSideFlag = false;
+  // --- end of collision environment ---
+
   bool gameExists = false;
   bool editorExists = false;
   float groundHeight = 0.0f;
+  std::function<float(float, float)> terrain;  // the terrain's height; flat at 0 when empty
   uint32_t ticks = 0;
   bool view = false;
 

@@ -1,0 +1,81 @@
+#include "game/routefinder/route_finder.h"
+
+#include "game/objects/actor.h"
+#include "game/objects/generic_object.h"
+#include "game/routefinder/router_world.h"
+
+namespace {
+
+int32_t StreetTypeOf(const Actor& street) { return GetRouterWorld().GetStreetFacts(street.mID).type; }
+
+}  // namespace
+
+void ERouteFinder::AddStreet(Actor* street, bool rebuild) {
+  if (street == nullptr) return;
+  if (ERouterStreetGraph* graph = mEnvironment.GetStreetGraph(StreetTypeOf(*street))) graph->AddStreet(street->mID, rebuild);
+}
+
+void ERouteFinder::UpdateStreet(Actor* street, bool rebuild) {
+  if (street == nullptr) return;
+  const int32_t type = StreetTypeOf(*street);
+  for (int32_t other = 0; other < ERouterEnvironment::kStreetTypeCount; ++other) {
+    ERouterStreetGraph* graph = mEnvironment.GetStreetGraph(other);
+    if (other != type && graph->HasStreet(street->mID)) graph->RemoveStreet(street->mID, rebuild);
+  }
+  if (ERouterStreetGraph* graph = mEnvironment.GetStreetGraph(type)) graph->UpdateStreet(street->mID, rebuild);
+}
+
+void ERouteFinder::RemoveStreet(Actor* street, bool rebuild) {
+  if (street == nullptr) return;
+  ERouterStreetGraph* graph = mEnvironment.GetStreetGraph(StreetTypeOf(*street));
+  if (graph == nullptr || !graph->HasStreet(street->mID)) {
+    graph = nullptr;
+    for (int32_t type = 0; type < ERouterEnvironment::kStreetTypeCount && graph == nullptr; ++type)
+      if (mEnvironment.GetStreetGraph(type)->HasStreet(street->mID)) graph = mEnvironment.GetStreetGraph(type);
+  }
+  if (graph != nullptr) graph->RemoveStreet(street->mID, rebuild);
+}
+
+void ERouteFinder::BeginStreetBatch() {
+  for (int32_t type = 0; type < ERouterEnvironment::kStreetTypeCount; ++type)
+    mEnvironment.GetStreetGraph(type)->BeginDeferredRebuilds();
+}
+
+void ERouteFinder::EndStreetBatch() {
+  for (int32_t type = 0; type < ERouterEnvironment::kStreetTypeCount; ++type)
+    mEnvironment.GetStreetGraph(type)->EndDeferredRebuilds();
+}
+
+void ERouteFinder::Reset() { mEnvironment.Clear(); }
+
+void ERouteFinder::AddObject(EGenericObject* object) {
+  if (object != nullptr) mEnvironment.AddObject(object->mID);
+}
+
+void ERouteFinder::RemoveObject(EGenericObject* object) {
+  if (object != nullptr) mEnvironment.RemoveObject(object->mID);
+}
+
+void ERouteFinder::AddVirtualObject(Actor* actor) {
+  if (actor != nullptr) mEnvironment.AddVirtualObject(actor->mID);
+}
+
+void ERouteFinder::RemoveVirtualObject(Actor* actor) {
+  if (actor != nullptr) mEnvironment.RemoveVirtualObject(actor->mID);
+}
+
+bool ERouteFinder::HasCollision(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation,
+                                int flags, float margin) const {
+  return object != nullptr && mEnvironment.HasCollision(object->mID, ETransform{position, rotation}, flags, margin);
+}
+
+float ERouteFinder::GetSpeedFactor(const EGenericObject* object, const eng::Vec3& point) const {
+  return mEnvironment.GetSpeedFactor(object != nullptr ? object->mID : -1, point);
+}
+
+bool ERouteFinder::IsStreetGraphConnected(int32_t streetType) const {
+  const ERouterStreetGraph* graph = mEnvironment.GetStreetGraph(streetType);
+  return graph != nullptr && graph->GetConnectedFlag();
+}
+
+void ERouteFinder::DebugDraw() { mEnvironment.DebugDraw(); }

@@ -1,0 +1,54 @@
+// ERouteFinder: the one object through which the game uses the route finder. What is here is the
+// least of it that the street graphs and the collision environment need now (the facade's
+// searches, scheduler, other queries and saved part complete it): it owns the collision
+// environment, registers the scene's objects and virtual objects there, takes the scene's streets
+// into the graph of their street type, and lets the map reader enter its streets as one batch.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "game/routefinder/router_environment.h"
+#include "game/scene/scene_seams.h"
+
+class ERouteFinder : public SceneRouteFinder {
+ public:
+  ERouteFinder() = default;
+
+  ERouterEnvironment& GetEnvironment() { return mEnvironment; }
+  const ERouterEnvironment& GetEnvironment() const { return mEnvironment; }
+
+  // The street goes to the graph of its street type, which rebuilds when asked.
+  void AddStreet(Actor* street, bool rebuild) override;
+  // A street whose type changed first leaves the other graph, then is updated in its own.
+  void UpdateStreet(Actor* street, bool rebuild) override;
+  // The street leaves the graph of its type; when that one does not hold it (the street's facts
+  // can be gone by the time the scene removes it), the graph that does.
+  void RemoveStreet(Actor* street, bool rebuild) override;
+  // Between the two, the graphs' rebuilds wait; the end rebuilds each changed graph once, which
+  // gives the graph that a rebuild per street would give.
+  void BeginStreetBatch() override;
+  void EndStreetBatch() override;
+  // Forgets every street and obstacle.
+  void Reset() override;
+
+  // Game objects and virtual objects enter and leave the collision environment.
+  void AddObject(EGenericObject* object) override;
+  void RemoveObject(EGenericObject* object) override;
+  void AddVirtualObject(Actor* actor) override;
+  void RemoveVirtualObject(Actor* actor) override;
+  bool HasCollision(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation, int flags,
+                    float margin) const override;
+  float GetSpeedFactor(const EGenericObject* object, const eng::Vec3& point) const override;
+  bool GetSideFlag() const override { return mEnvironment.GetSideFlag(); }
+
+  // The street graph's connected flag: the result of its last connectivity check.
+  bool IsStreetGraphConnected(int32_t streetType) const;
+  // The environment's debug drawing (shapes, box areas, street graphs).
+  void DebugDraw();
+
+ private:
+  // The environment's queries reuse scratch storage; the scene's const questions still use it.
+  mutable ERouterEnvironment mEnvironment;
+};

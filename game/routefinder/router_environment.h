@@ -1,0 +1,154 @@
+// ERouterEnvironment: the route finder's picture of the world. For every registered game object
+// it keeps the collision shapes that stand for it (built from the object's kind: a person's box,
+// the boxes of its physics geoms, a vehicle's merged box) and enters them in the obstacle grid;
+// a virtual object's area goes to the terrain-area grid too. It keeps the street graphs of both
+// street types and the box areas of objects with a container volume, and answers the collision
+// questions of placement, movement and searches.
+//
+// Objects are keyed by actor identifier and shape sets by serial, so "the first box area" and
+// "the first collision found" repeat from run to run. Facts about the objects come through the
+// router world (router_world.h).
+//
+// Main thread only; the queries reuse scratch boxes and are not re-entrant.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "game/routefinder/collision_grid.h"
+#include "game/routefinder/collision_shape.h"
+#include "game/routefinder/router_geometry.h"
+#include "game/routefinder/street_graph.h"
+#include "game/scene/oriented_box.h"
+
+// Street types: one street graph each.
+enum RouterStreetType : int32_t { ST_CARSTREET = 0, ST_WATERSTREET = 1 };
+
+using ShapeList = std::vector<std::unique_ptr<ECollisionObject>>;
+
+class ERouterEnvironment {
+ public:
+  static constexpr int32_t kStreetTypeCount = 2;
+
+  ERouterEnvironment();
+  ~ERouterEnvironment();
+  ERouterEnvironment(const ERouterEnvironment&) = delete;
+  ERouterEnvironment& operator=(const ERouterEnvironment&) = delete;
+
+  // --- Registration ---
+  // Builds and enters the object's shapes; an object already registered keeps its list. None
+  // when the object gets no shapes (it stays unregistered).
+  const ShapeList* AddObject(int32_t object);
+  // Every shape leaves the grid and the serial map and is deleted; the box area goes too.
+  void RemoveObject(int32_t object);
+  // A virtual object's area, unless its terrain class is fully free (it restricts nobody).
+  const ShapeList* AddVirtualObject(int32_t virtualObject);
+  void RemoveVirtualObject(int32_t virtualObject);
+  void UpdateVirtualObject(int32_t virtualObject);
+  bool IsRegistered(int32_t object) const { return mTables.byOwner.count(object) != 0; }
+  const ShapeList* GetObjectShapes(int32_t object) const;
+  ECollisionObject* GetShapeBySerial(int32_t serial) const;
+  // Every shape of the object takes the class.
+  void SetTerrainClass(int32_t object, const TerrainClass* terrainClass);
+  // Every shape's kind again (units under physics or at rest), and its stamp.
+  void UpdateKinds();
+  // Every shape's class again from its owner.
+  void RefreshTerrainClasses();
+
+  // The shapes an object of that kind gets (a person's box, the boxes of its physics geoms, a
+  // vehicle's merged box), placed at its pose; appended.
+  static void BuildShapes(int32_t object, ShapeList& out);
+
+  // --- Collision queries (flags: the grid's filter bits) ---
+  // Whether the object placed at the pose collides: its shapes widened by the margin in x and y.
+  bool HasCollision(int32_t object, const ETransform& pose, int32_t flags, float margin, bool useColumn = false,
+                    int32_t column = 0);
+  // Every shape the object placed at the pose collides with: widened in x, y and z.
+  bool FindCollisions(int32_t object, const ETransform& pose, CollisionShapeSet& out, int32_t flags, float margin);
+  // A box of the half extents without owner, tested with the column's values.
+  bool HasBoxCollision(const eng::Vec3& halfExtents, const ETransform& pose, int32_t column, int32_t flags);
+  bool FindBoxCollisions(const eng::Vec3& halfExtents, const ETransform& pose, CollisionShapeSet& out, int32_t column,
+                         int32_t flags);
+  void CollectCollisionObjects(const eng::Vec3& min, const eng::Vec3& max, CollisionShapeSet& out, int32_t flags);
+  float GetSpeedFactor(int32_t object, const eng::Vec3& point) const;
+  float GetTerrainValue(int32_t column, const eng::Vec3& point) const;
+  // Copies of the object's boxes with the margin added to x and y (all three for the second).
+  void CopyObjectShapes(std::vector<ECollisionBox>& out, int32_t object, float margin) const;
+  void CopyObjectShapesAll(std::vector<ECollisionBox>& out, int32_t object, float margin) const;
+  // Whether more than half of the outline corners of the object's box at the pose lie in water
+  // (square: a square of the box's 2D radius).
+  bool IsInWater(int32_t object, const ETransform& pose, float margin, bool square);
+  // The nearest hit along a–b on a shape that blocks the column, whose owner's kind is in the
+  // mask and that is neither ignored actor.
+  bool FindNearestIntersection(const eng::Vec3& a, const eng::Vec3& b, int32_t column, uint32_t kindMask,
+                               int32_t* objectOut, eng::Vec3* pointOut, int32_t ignore1, int32_t ignore2);
+
+  // --- Free positions (router_free_position.cpp) ---
+  // Flags the searches test themselves.
+  enum FreePositionFlag : int32_t {
+    kFreeIgnorePhysicsUnits = 0x2,   // FindFreePositionNear: shapes of units under physics do not block
+    kFreeIgnoreWater = 0x8,          // FindFreePosition: water areas do not block
+    kFreeNoFloorRule = 0x400,        // FindFreePosition: no floor-object rule
+    kFreeNothingBelow = 0x2000,      // no game object below the candidate
+    kFreeHeliLanding = 0x4000,       // a helicopter takes the helilanding values
+    kFreeTestOwnShapes = 0x80000,    // the object's own shapes block too
+  };
+  // The first of 25 candidates around P (laid out along the direction from the object to P, a
+  // step of half the radius) where the object fits by distance to the shapes; P takes it. False,
+  // P unchanged, when none fits; true at once for an object without boxes.
+  bool FindFreePositionNear(int32_t object, eng::Vec3& point, const eng::Vec3& approach, float radius, int32_t flags);
+  // The first of 25 candidates around P (on the axes, fitted to the ground) where the object's
+  // boxes, grown by the margin, overlap no shape; P takes it.
+  bool FindFreePosition(int32_t object, eng::Vec3& point, float radius, float margin, int32_t flags,
+                        const OrientedBox* boxArea);
+
+  // --- Box areas ---
+  // The first actor (by identifier) whose box area holds the point; −1 for none.
+  int32_t GetBoxAreaAt(const eng::Vec3& point) const;
+  int32_t GetBoxAreaAt2D(const eng::Vec3& point) const;
+  const OrientedBox* GetBoxArea(int32_t actor) const;
+
+  // --- Maintenance ---
+  void MergeBoxes() { mObstacles.MergeBoxes(mTables); }
+  // Limits how far detours move each corner of a static shape out: half the distance to the
+  // nearest other static shape whose outline, grown by 493.5, holds the corner moved out as far.
+  void OptimizeAvoidance();
+  // Benchmarks only: the free-position searches test every registered shape instead of those the
+  // obstacle grid collects around the point (the same answers, without the grid).
+  void SetScanAllShapes(bool scan) { mScanAllShapes = scan; }
+  // How many shapes are registered (tests and benchmarks count them).
+  size_t GetShapeTotal() const { return mTables.bySerial.size(); }
+  // Empties both grids, deletes every shape and box area, clears both street graphs; the side
+  // flag follows the running mission.
+  void Clear();
+  // Every shape, every box area (cyan) and both street graphs.
+  void DebugDraw();
+  bool GetSideFlag() const { return mSideFlag; }
+
+  // The graph of a street type; none for a type outside 0 and 1.
+  ERouterStreetGraph* GetStreetGraph(int32_t streetType);
+  const ERouterStreetGraph* GetStreetGraph(int32_t streetType) const;
+  CollisionGrid& GetObstacleGrid() { return mObstacles; }
+  CollisionGrid& GetTerrainGrid() { return mTerrain; }
+  const CollisionGrid& GetTerrainGrid() const { return mTerrain; }
+
+ private:
+  // The object's registered shapes, or shapes built for the occasion into `scratch`.
+  const ShapeList& ShapesFor(int32_t object, ShapeList& scratch) const;
+  void Enter(ShapeList& shapes, bool area);
+  void Leave(ShapeList& shapes, bool area);
+  // The free-position searches' candidate shapes: the grid's within the reaches of the point, or
+  // all.
+  void CollectCandidates(const eng::Vec3& point, float reach, float reachZ, CollisionShapeSet& out);
+
+  CollisionShapeTables mTables;
+  std::map<int32_t, OrientedBox> mBoxAreas;
+  ERouterStreetGraph mStreets[kStreetTypeCount];
+  CollisionGrid mObstacles;
+  CollisionGrid mTerrain;
+  bool mSideFlag = false;
+  bool mScanAllShapes = false;
+  ECollisionBox mScratch;
+};
