@@ -60,6 +60,9 @@
 #include "game/scene/terrain_class.h"
 #include "game/scene/weather_render.h"
 #include "game/objects/fire_object.h"
+#include "game/objects/house.h"
+#include "game/objects/object.h"
+#include "game/objects/open_house.h"
 #include "input/backend.h"
 #include "input/devices.h"
 #include "input/inputmgr.h"
@@ -380,6 +383,10 @@ void SceneCreate() {
   AmbientPolygon::RegisterClass();
   EFireObject::RegisterClass();
   WaitingPoint::RegisterClass();
+  // The game objects that maps, savegames and prototypes make.
+  EObject::RegisterClass();
+  EHouse::RegisterClass();
+  EOpenHouse::RegisterClass();
   // The network strings: one table for the program, emptied with every new scene (until the
   // game session's set-up, hosting and joining clear it themselves).
   NetStringRegistry::Create();
