@@ -1,6 +1,7 @@
 #include "game/objects/open_house.h"
 
 #include <cmath>
+#include <memory>
 
 #include "baselib/console.h"
 #include "baselib/cvar.h"
@@ -100,17 +101,17 @@ eng::Vec3 EOpenHouse::ToWorld(const eng::Vec3& local) const { return mPosition +
 void EOpenHouse::BuildParts(const std::vector<PrototypeChild*>& list, BLMapTree<int32_t, EChildPart*>& parts) {
   for (const PrototypeChild* child : list) {
     if (child == nullptr || child->mPrototype == nullptr) continue;
-    EChildPart* part = nullptr;
     if (auto* node = parts.Find(child->mId)) {
-      part = node->mValue;
-    } else {
-      part = new EChildPart();
-      part->id = child->mId;
-      part->enabled = true;
-      part->visible = true;
-      parts.Insert(child->mId, part);
+      CreateChildEntity(*child, *node->mValue);
+      continue;
     }
+    // An element whose model cannot be made gets no part.
+    auto part = std::make_unique<EChildPart>();
+    part->id = child->mId;
+    part->enabled = true;
+    part->visible = true;
     CreateChildEntity(*child, *part);
+    if (part->entity != nullptr) parts.Insert(child->mId, part.release());
   }
 }
 
@@ -154,7 +155,7 @@ void EOpenHouse::CreateChildObjects() {
     auto* partNode = mDoorParts.Find(door->mId);
     EChildPart* part = partNode != nullptr ? partNode->mValue : nullptr;
     if (door->mDoorType == 1 && part != nullptr && part->entity != nullptr) CollectDoorSequences(*part);
-    if (shadow || part == nullptr || mDoorStates.Find(door->mId) != nullptr) continue;
+    if (shadow || part == nullptr || part->entity == nullptr || mDoorStates.Find(door->mId) != nullptr) continue;
     auto* record = new DoorStateRecord();
     record->id = door->mId;
     record->state = state;
