@@ -252,6 +252,8 @@ class EGenericObject : public Actor {
   // A vehicle's own door flag: while it is set, the door animator keeps turning the vehicle's
   // open doors each tick (the vehicles' work answers; false for the other kinds).
   virtual bool KeepsDoorsTurning() const { return false; }
+  // The scene's debug pass: an object draws its own debug lines (enterable houses their doors).
+  virtual void DrawDebug() const {}
 
   // ---------------------------------------------------------------------------------------
   // Questions the scene and its neighbours ask of particular kinds (answered by subclasses).

@@ -79,6 +79,8 @@ class EOpenHouse : public EGenericObject {
   // The child identifier of a part entity: the base's children first, then the door and wall
   // parts; 0 for none.
   virtual int32_t GetPartIdOfEntity(const eng::Entity* entity) const;
+  // The scene's debug pass draws the doors (DrawDoorDebug).
+  void DrawDebug() const override { DrawDoorDebug(); }
 
   // ---- doors ----
   // Moves the door (a grouped door: its whole group) open or shut over `duration` seconds.

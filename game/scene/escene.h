@@ -346,6 +346,8 @@ class EScene : public ESerializable {
   // player game each runs its tick, in which its action list steps; on a multiplayer client its
   // client tick. Objects removed by an earlier object's tick are skipped.
   void TickObjects();
+  // The debug pass of the frame: objects draw their debug lines (see EGenericObject::DrawDebug).
+  void DrawDebugPass();
   // The weather effects in their fixed order: rain, hail, meteors, snow, lightning, sand storm,
   // fog, with the frame's view of the world taken from the application.
   void UpdateWeather();

@@ -2,6 +2,8 @@
 #include <cstdlib>
 
 #include "baselib/command.h"
+#include "baselib/cvar.h"
+#include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/voice_grid.h"
@@ -26,6 +28,14 @@ void EScene::Update() {
   UpdateWeather();
   UpdateGroundSpots();
   if (mVoiceGrid) mVoiceGrid->Update(true);
+  DrawDebugPass();
+}
+
+void EScene::DrawDebugPass() {
+  // The enterable houses' door axes and parking places, in the editor while "s_debug" is on.
+  if (!s_debug.GetBool() || !GetSceneEditor().Exists()) return;
+  for (auto* node = mOpenHouses.First(); node != nullptr; node = mOpenHouses.Next(node))
+    if (IsGameObjectKind(node->mValue->GetKind())) static_cast<const EGenericObject*>(node->mValue)->DrawDebug();
 }
 
 WeatherFrame EScene::MakeWeatherFrame() {

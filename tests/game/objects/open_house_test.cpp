@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "baselib/cvar.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/mesh.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
@@ -582,6 +584,37 @@ TEST_F(OpenHouseDoors, FireFightingApproach) {
   EFireObject* shopFire = fireAt(*open, 200.0f, true);
   open->GetApproachPoint(out, truck, kApproachFireFighting, nullptr);
   EXPECT_TRUE(Same(out, shopFire->mPosition));
+}
+
+// The scene's debug pass draws each door's axes (blue x, green y, red z, 50 long) and a cyan
+// cross at the window parking place, only in the editor while "s_debug" is on.
+TEST_F(OpenHouseDoors, DoorDebugLines) {
+  DoorSpec spec;
+  spec.entrance = true;
+  spec.position = {0.0f, 0.0f, 0.0f, 1.0f};
+  AddDoor(spec);
+  AddDoor({});
+  Build({0.0f, 0.0f, 0.0f});
+  eng::LineQueue& lines = eng::GetLineQueue();
+  lines.Clear();
+  const bool debug = s_debug.GetBool();
+  s_debug.SetBool(true);
+  scene_->DrawDebugPass();
+  EXPECT_TRUE(lines.GetLines().empty());  // no editor
+  editor_.exists = true;
+  scene_->DrawDebugPass();
+  ASSERT_EQ(lines.GetLines().size(), 8u);
+  const eng::QueuedLine& x = lines.GetLines()[0];
+  EXPECT_EQ(x.color, (eng::Color{0, 0, 255, 255}));
+  EXPECT_FLOAT_EQ((x.to - x.from).Length(), 50.0f);
+  EXPECT_EQ(lines.GetLines()[6].color, (eng::Color{0, 255, 255, 255}));
+  EXPECT_FLOAT_EQ(lines.GetLines()[6].from.x + 50.0f, lines.GetLines()[6].to.x - 50.0f);
+  lines.Clear();
+  s_debug.SetBool(false);
+  scene_->DrawDebugPass();
+  EXPECT_TRUE(lines.GetLines().empty());
+  s_debug.SetBool(debug);
+  editor_.exists = false;
 }
 
 }  // namespace
