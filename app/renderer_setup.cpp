@@ -495,6 +495,7 @@ bool RendererSetup::Startup(EngineApp& app) {
   mSelectorLib = techniques.LoadLibrary("shaders/selector");
   mSmutPatchLib = techniques.LoadLibrary("shaders/smutpatch");
   mPositionColorLib = techniques.LoadLibrary("shaders/positioncolor");
+  mCrosshairLib = techniques.LoadLibrary("shaders/crosshair");
 
   const bool hdr = r_hdr.GetBool() && eng::RenderDevice::SupportsFloatTargets();
 
@@ -608,7 +609,7 @@ void RendererSetup::Shutdown() {
   eng::TechniqueRegistry& techniques = eng::Techniques();
   for (eng::ShaderLibrary** library :
        {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib, &mHighlightingLib, &mGroundSpotLib,
-        &mDetailPolygonLib, &mSelectorLib, &mSmutPatchLib, &mPositionColorLib}) {
+        &mDetailPolygonLib, &mSelectorLib, &mSmutPatchLib, &mPositionColorLib, &mCrosshairLib}) {
     if (*library) techniques.ReleaseLibrary(*library);
     *library = nullptr;
   }

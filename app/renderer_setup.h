@@ -298,4 +298,5 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::ShaderLibrary* mSelectorLib = nullptr;
   eng::ShaderLibrary* mSmutPatchLib = nullptr;      // the fire objects' smut patches
   eng::ShaderLibrary* mPositionColorLib = nullptr;  // the editor's radius billboards
+  eng::ShaderLibrary* mCrosshairLib = nullptr;      // an aiming person's crosshair
 };

@@ -35,6 +35,7 @@ class EGenericObject;
 class EntryExitPoint;
 class TrackMark;
 class ESceneCamera;
+class ECrosshair;
 class MeshBatcher;
 class EVoiceGrid;
 class EWeatherComponent;
@@ -346,6 +347,9 @@ class EScene : public ESerializable {
   // player game each runs its tick, in which its action list steps; on a multiplayer client its
   // client tick. Objects removed by an earlier object's tick are skipped.
   void TickObjects();
+  // A new crosshair (the previous one destroyed first) for the application's screen and scene
+  // colour texture; it stays the scene's.
+  ECrosshair* CreateCrosshair();
   // The debug pass of the frame: objects draw their debug lines (see EGenericObject::DrawDebug).
   void DrawDebugPass();
   // The weather effects in their fixed order: rain, hail, meteors, snow, lightning, sand storm,
@@ -444,6 +448,9 @@ class EScene : public ESerializable {
   Polygon mMapOuterBoundaries;
   Polygon mMapInnerBoundaries;
   ESceneCamera* mCamera = nullptr;  // the camera registry's
+  // The crosshair of an aiming person, made on first use (CreateCrosshair), destroyed with the
+  // scene.
+  std::unique_ptr<ECrosshair> mCrosshair;
   bool mBoundaryEnabled = false;
   eng::Vec4 mCameraStartPos;
   eng::Vec4 mCameraStartAngles;
