@@ -59,6 +59,7 @@
 #include "game/objects/prototype_models.h"
 #include "game/scene/terrain_class.h"
 #include "game/scene/weather_render.h"
+#include "game/actors/drone_scan.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/house.h"
 #include "game/objects/object.h"
@@ -403,7 +404,11 @@ void SceneCreate() {
   scene->mGrid.SetRayCaster(&gGridRayCaster);
   // A switch of modification reads the materials again.
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
-  reload.reloadMaterials = &EScene::ReloadMaterials;
+  reload.reloadMaterials = [](const char16_t* url) {
+    EScene::ReloadMaterials(url);
+    // The drone scan's settings are read again from the new modification on first use.
+    DroneScanSettings::Reset();
+  };
   BLModManager::SetReloadHooks(reload);
   const RendererSetup* setup = RendererSetup::Get();
   if (eng::DeferredRenderer* node = setup != nullptr ? setup->GetRendererNode() : nullptr)

@@ -496,6 +496,7 @@ bool RendererSetup::Startup(EngineApp& app) {
   mSmutPatchLib = techniques.LoadLibrary("shaders/smutpatch");
   mPositionColorLib = techniques.LoadLibrary("shaders/positioncolor");
   mCrosshairLib = techniques.LoadLibrary("shaders/crosshair");
+  mDroneScanLib = techniques.LoadLibrary("shaders/dronescan");
 
   const bool hdr = r_hdr.GetBool() && eng::RenderDevice::SupportsFloatTargets();
 
@@ -609,7 +610,7 @@ void RendererSetup::Shutdown() {
   eng::TechniqueRegistry& techniques = eng::Techniques();
   for (eng::ShaderLibrary** library :
        {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib, &mHighlightingLib, &mGroundSpotLib,
-        &mDetailPolygonLib, &mSelectorLib, &mSmutPatchLib, &mPositionColorLib, &mCrosshairLib}) {
+        &mDetailPolygonLib, &mSelectorLib, &mSmutPatchLib, &mPositionColorLib, &mCrosshairLib, &mDroneScanLib}) {
     if (*library) techniques.ReleaseLibrary(*library);
     *library = nullptr;
   }

@@ -299,4 +299,5 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::ShaderLibrary* mSmutPatchLib = nullptr;      // the fire objects' smut patches
   eng::ShaderLibrary* mPositionColorLib = nullptr;  // the editor's radius billboards
   eng::ShaderLibrary* mCrosshairLib = nullptr;      // an aiming person's crosshair
+  eng::ShaderLibrary* mDroneScanLib = nullptr;      // the fire drone's scan and signs
 };

@@ -36,6 +36,7 @@ class EntryExitPoint;
 class TrackMark;
 class ESceneCamera;
 class ECrosshair;
+class DroneScanEffect;
 class MeshBatcher;
 class EVoiceGrid;
 class EWeatherComponent;
@@ -350,6 +351,11 @@ class EScene : public ESerializable {
   // A new crosshair (the previous one destroyed first) for the application's screen and scene
   // colour texture; it stays the scene's.
   ECrosshair* CreateCrosshair();
+  // Lists a drone's scan effect (once) or takes it out of the list.
+  void AddDroneScanEffect(DroneScanEffect* effect);
+  void RemoveDroneScanEffect(DroneScanEffect* effect);
+  // Every listed scan effect's frame: its update, then its sound.
+  void UpdateDroneScanEffects();
   // The debug pass of the frame: objects draw their debug lines (see EGenericObject::DrawDebug).
   void DrawDebugPass();
   // The weather effects in their fixed order: rain, hail, meteors, snow, lightning, sand storm,
@@ -451,6 +457,9 @@ class EScene : public ESerializable {
   // The crosshair of an aiming person, made on first use (CreateCrosshair), destroyed with the
   // scene.
   std::unique_ptr<ECrosshair> mCrosshair;
+  // The scan effects of scanning fire drones (owned by the drones' vehicle modules), updated once
+  // per frame.
+  std::vector<DroneScanEffect*> mDroneScanEffects;
   bool mBoundaryEnabled = false;
   eng::Vec4 mCameraStartPos;
   eng::Vec4 mCameraStartAngles;

@@ -1,8 +1,10 @@
 // The scene's frame step and the weather it drives, and the weather's console command.
 #include <cstdlib>
+#include <vector>
 
 #include "baselib/command.h"
 #include "baselib/cvar.h"
+#include "game/actors/drone_scan.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -28,7 +30,26 @@ void EScene::Update() {
   UpdateWeather();
   UpdateGroundSpots();
   if (mVoiceGrid) mVoiceGrid->Update(true);
+  UpdateDroneScanEffects();
   DrawDebugPass();
+}
+
+void EScene::AddDroneScanEffect(DroneScanEffect* effect) {
+  if (effect == nullptr) return;
+  for (const DroneScanEffect* listed : mDroneScanEffects)
+    if (listed == effect) return;
+  mDroneScanEffects.push_back(effect);
+}
+
+void EScene::RemoveDroneScanEffect(DroneScanEffect* effect) {
+  std::erase(mDroneScanEffects, effect);
+}
+
+void EScene::UpdateDroneScanEffects() {
+  for (DroneScanEffect* effect : mDroneScanEffects) {
+    effect->Update();
+    effect->UpdateSound();
+  }
 }
 
 void EScene::DrawDebugPass() {
