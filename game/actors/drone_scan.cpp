@@ -1,5 +1,6 @@
 #include "game/actors/drone_scan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -12,7 +13,10 @@
 #include "engine/overlay/texture_loader.h"
 #include "engine/render/mesh_objects.h"
 #include "engine/render/technique.h"
+#include "game/missions/mission.h"
+#include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
+#include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/scene_seams.h"
@@ -312,4 +316,125 @@ void DroneScanEffect::UpdateSound() {
     if (sounds != nullptr) sounds->StopSample(mSound);
     mSound = -1;
   }
+}
+
+// ------------------------------------------------------------------------------------------
+// Signs
+// ------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kRadToDeg = 57.2957795f;
+
+float TickStep() {
+  const BLCVar* rate =
+      BLCVarManager::GetInstance() != nullptr ? BLCVarManager::GetInstance()->Find("zq_tickspersecond") : nullptr;
+  const float perSecond = rate != nullptr && rate->GetFloat() > 0.0f ? rate->GetFloat() : 20.0f;
+  return 1.0f / perSecond;
+}
+
+EGenericObject* FindObject(int32_t id) {
+  EScene* scene = EScene::Get();
+  return scene != nullptr ? scene->FindGenericObject(id) : nullptr;
+}
+
+// The largest heat of the object's active fire objects (0 without any).
+float LargestHeat(const EGenericObject& object) {
+  float heat = 0.0f;
+  for (const Actor* actor : object.mFireObjects)
+    if (const EFireObject* fire = ToFireObject(actor); fire != nullptr && fire->mActive) heat = std::fmax(heat, fire->mHeat);
+  return heat;
+}
+
+}  // namespace
+
+DroneScanSign::DroneScanSign(EGenericObject& object, const eng::Vec4& origin) : mObjectId(object.GetId()), mOrigin(origin) {
+  DroneScanSettings::Load();
+  mSignMesh = MakeMesh("<DroneScanSign>", 4, eng::MeshTopology::TriangleStrip, "base:textures/DroneScan_TextBox.dds",
+                       eng::Techniques().CreateTechnique(kTechnique));
+  mSignObject = std::make_unique<eng::MeshBufferObject>(mSignMesh, eng::Vec3{});
+  mSignObject->SetOrder(kRenderOrder, 0);
+  object.SetDroneHighlight(true);
+}
+
+DroneScanSign::~DroneScanSign() {
+  if (EGenericObject* object = FindObject(mObjectId)) object->SetDroneHighlight(false);
+  mSignObject.reset();
+}
+
+float DroneScanSign::SweepIntensity(float degrees, float angleBefore, float angleAfter) {
+  float d = std::fmod(degrees, 360.0f);
+  if (d < 0.0f) d += 360.0f;
+  // A ramp of 0 degrees is off on that side.
+  float s = 0.0f;
+  if (angleAfter > 0.0f) s = std::fmax(s, 1.0f - d / angleAfter);
+  if (angleBefore > 0.0f) s = std::fmax(s, 1.0f - (360.0f - d) / angleBefore);
+  return s > 0.0f ? s : 0.0f;
+}
+
+void DroneScanSign::Update(float sweepAngle) {
+  EGenericObject* object = FindObject(mObjectId);
+  if (object == nullptr) return;
+  const DroneScanSettings& s = DroneScanSettings::Get();
+  const float dt = TickStep();
+  mHeatTimer -= dt;
+
+  int32_t state = 0;
+  EMission* mission = GetSceneGameSession().GetMission();
+  if (mission != nullptr) state = mission->GetDroneScanState(mObjectId);
+  if (state == 0) {
+    if (object->IsBurning()) {
+      state = kBurning;
+    } else {
+      if (object->ComputeBurningState()) mHeatTimer = 1.0f;
+      if (mHeatTimer > 0.0f) {
+        state = object->GetKind() == AK_PERSON ? kHeatingPerson : LargestHeat(*object) > s.heatStep2 ? kHot : kWarming;
+      } else {
+        state = kCool;
+      }
+    }
+  }
+  mState = state;
+
+  // The glow: the state's colour, brighter as the sweep passes.
+  const eng::Color& colour = state == kCool ? s.coolColor : state == kBurning ? s.burnColor : s.warnColor;
+  const float degrees = std::atan2(object->mPosition.y - mOrigin.y, object->mPosition.x - mOrigin.x) * kRadToDeg -
+                        sweepAngle * kRadToDeg;
+  const float sweep = SweepIntensity(degrees, s.angleBefore, s.angleAfter);
+  const float alpha = (s.glowMin + (1.0f - s.glowMin) * sweep) * static_cast<float>(colour.a) / 255.0f;
+  mGlow = {colour.r, colour.g, colour.b, static_cast<uint8_t>(std::floor(std::clamp(alpha, 0.0f, 1.0f) * 255.999f))};
+  if (object->mDroneTechnique != nullptr) {
+    char parameters[96];
+    std::snprintf(parameters, sizeof(parameters), "GlowColor=%.4f,%.4f,%.4f,%.4f;", mGlow.r / 255.0, mGlow.g / 255.0,
+                  mGlow.b / 255.0, mGlow.a / 255.0);
+    object->mDroneTechnique->SetParams(parameters);
+  }
+
+  if (state == kCool || state == kBurning) {
+    mSignObject->SetVisibleBitmask(0);
+    return;
+  }
+  const size_t level = static_cast<size_t>(state - 1);
+  const eng::Color& sign = s.signColor[level];
+  int e = 255;
+  if (s.blinkDuration[level] > 0.0f) {
+    mBlinkPhase += dt / s.blinkDuration[level];
+    mBlinkPhase -= std::floor(mBlinkPhase);
+    e = static_cast<int>(std::floor((1.0f - (1.0f - std::cos(kTwoPi * mBlinkPhase)) * 0.5f * s.blinkIntensity[level]) * 255.0f));
+  }
+  if (uint8_t* bytes = mSignMesh->LockVertices()) {
+    auto* v = reinterpret_cast<DroneScanVertex*>(bytes);
+    const uint8_t a = static_cast<uint8_t>(std::clamp(sign.a * e / 255, 0, 255));
+    Put(v[0], 0.0f, 0.0f, s.signHeight, 0.0f, 0.0f, sign, a);
+    Put(v[1], 0.0f, 0.0f, 0.0f, 0.0f, 0.625f, sign, a);
+    Put(v[2], 0.0f, -s.signWidth, s.signHeight, 1.0f, 0.0f, sign, a);
+    Put(v[3], 0.0f, -s.signWidth, 0.0f, 1.0f, 0.625f, sign, a);
+    mSignMesh->UnlockVertices();
+    mSignMesh->SetPrimitiveCount(2);
+  }
+  const eng::Vec4 centre = object->GetCenter();
+  mSignObject->SetPosition({centre.x, centre.y, centre.z});
+  EScene* scene = EScene::Get();
+  if (scene != nullptr && scene->mCamera != nullptr) mSignObject->SetRotation(scene->mCamera->GetRotation());
+  mSignObject->SetVisibleBitmask(0xFFFFFFFFu);
 }

@@ -19,6 +19,8 @@
 #include "engine/color.h"
 #include "engine/math.h"
 
+class EGenericObject;
+
 namespace eng {
 class MeshBufferObject;
 class Technique;
@@ -111,4 +113,41 @@ class DroneScanEffect {
 
  private:
   void SetShown(bool shown);
+};
+
+// The sign and glow on one object a scanning drone detected: the glow coloured by the object's
+// state (cool, warming, hot, heating person, burning) and brightened as the sweep passes it; a
+// camera-facing sign at its centre while it heats, pulsing by its level.
+class DroneScanSign {
+ public:
+  // States of the scanned object.
+  enum State : int32_t { kCool = 0, kWarming = 1, kHot = 2, kHeatingPerson = 3, kBurning = 4 };
+  static constexpr int kRenderOrder = 8388608;
+  static constexpr const char* kTechnique = "dronesign";
+
+  // Switches the object's scan highlight on; `origin` is the drone's position.
+  DroneScanSign(EGenericObject& object, const eng::Vec4& origin);
+  // Switches the scan highlight off while the object still exists.
+  ~DroneScanSign();
+  DroneScanSign(const DroneScanSign&) = delete;
+  DroneScanSign& operator=(const DroneScanSign&) = delete;
+
+  // One tick with the sweep's leading edge at `sweepAngle` (radians).
+  void Update(float sweepAngle);
+
+  // The sweep intensity 0..1 of an object `degrees` behind the edge (wrapped into 0..360): full
+  // on the edge, falling to 0 over `angleAfter` behind it and over `angleBefore` ahead of it. A
+  // ramp of 0 degrees is off.
+  static float SweepIntensity(float degrees, float angleBefore, float angleAfter);
+
+  int32_t mSeen = 0;
+  int32_t mObjectId = -1;
+  eng::Vec4 mOrigin{0.0f, 0.0f, 0.0f, 1.0f};
+  float mBlinkPhase = 0.0f;
+  float mHeatTimer = 0.0f;
+  std::shared_ptr<eng::VertexMeshBuffer> mSignMesh;
+  std::unique_ptr<eng::MeshBufferObject> mSignObject;
+  // What the last Update decided (what the tests watch).
+  int32_t mState = kCool;
+  eng::Color mGlow{0, 0, 0, 0};
 };

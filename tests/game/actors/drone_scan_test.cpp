@@ -13,6 +13,8 @@
 #include "baselib/moddevice.h"
 #include "engine/render/mesh_objects.h"
 #include "game/actors/drone_scan.h"
+#include "game/missions/mission.h"
+#include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -33,6 +35,27 @@ class Drone final : public EGenericObject {
   Drone() : EGenericObject(AK_VEHICLE, nullptr) {}
 };
 
+// A scanned object of any kind.
+class Scanned final : public EGenericObject {
+ public:
+  explicit Scanned(uint32_t kind) : EGenericObject(kind, nullptr) {}
+};
+
+// The running mission, which may force a sign's state.
+class Mission final : public EMission {
+ public:
+  int32_t GetDroneScanState(int32_t objectId) override { return objectId == forcedId ? forced : 0; }
+  int32_t forcedId = -1;
+  int32_t forced = 0;
+};
+
+class Session final : public SceneGameSession {
+ public:
+  bool Exists() const override { return true; }
+  EMission* GetMission() const override { return mission; }
+  EMission* mission = nullptr;
+};
+
 class DroneScan : public audiotest::AudioFixture {
  protected:
   void SetUp() override {
@@ -43,6 +66,9 @@ class DroneScan : public audiotest::AudioFixture {
     mod_ = std::make_unique<FSDeviceMod>();
     DroneScanSettings::Reset();
     SetSceneApplication(&application_);
+    game_.mission = &mission_;
+    SetSceneGameSession(&game_);
+    EFireObject::RegisterClass();
     scene_ = std::make_unique<EScene>(false);
     auto* drone = new Drone();
     drone->mPosition = {100.0f, 200.0f, 600.0f};
@@ -50,6 +76,7 @@ class DroneScan : public audiotest::AudioFixture {
   }
   void TearDown() override {
     scene_.reset();
+    SetSceneGameSession(nullptr);
     SetSceneApplication(nullptr);
     DroneScanSettings::Reset();
     mod_.reset();
@@ -87,7 +114,26 @@ class DroneScan : public audiotest::AudioFixture {
     return reinterpret_cast<const DroneScanVertex*>(mesh->GetVertexBytes());
   }
 
+  // An object of the kind at the point, with one active fire object (heat and burning as given).
+  Scanned* AddScanned(uint32_t kind, const eng::Vec3& at, float heat, bool burning) {
+    auto* object = static_cast<Scanned*>(scene_->AddActor(new Scanned(kind), false));
+    object->mPosition = at;
+    auto* fire = new EFireObject(eng::Vec4{at.x, at.y, at.z, 1.0f}, 50.0f, 100.0f, "Standard");
+    scene_->AddActor(fire, true);
+    fire->mOwner = object;
+    fire->mHeat = heat;
+    fire->mBurning = burning;
+    object->mFireObjects.push_back(fire);
+    return object;
+  }
+  static EFireObject& FireOf(EGenericObject& object) { return *ToFireObject(object.mFireObjects[0]); }
+  static uint8_t SignAlpha(const DroneScanSign& sign) {
+    return reinterpret_cast<const DroneScanVertex*>(sign.mSignMesh->GetVertexBytes())[0].a;
+  }
+
   std::unique_ptr<FSDeviceMod> mod_;
+  Mission mission_;
+  Session game_;
   audiotest::FakeSoundSession session_;
   FrameApplication application_;
   std::unique_ptr<EScene> scene_;
@@ -304,6 +350,107 @@ TEST_F(DroneScan, TheScenesList) {
   scene_->RemoveDroneScanEffect(&effect);
   scene_->UpdateDroneScanEffects();
   EXPECT_FLOAT_EQ(effect.mTime, 0.1f);
+}
+
+// A burning object glows in the burn colour and has no sign; the highlight is on while the sign
+// lives.
+TEST_F(DroneScan, BurningObjectGlowsWithoutSign) {
+  ASSERT_TRUE(DroneScanSettings::Load());
+  Scanned* object = AddScanned(AK_HOUSE, {500.0f, 0.0f, 0.0f}, 50.0f, true);
+  {
+    DroneScanSign sign(*object, {0.0f, 0.0f, 600.0f, 1.0f});
+    EXPECT_TRUE(object->mDroneHighlight);
+    sign.Update(0.0f);
+    EXPECT_EQ(sign.mState, DroneScanSign::kBurning);
+    const eng::Color& burn = DroneScanSettings::Get().burnColor;
+    EXPECT_EQ(sign.mGlow.r, burn.r);
+    EXPECT_EQ(sign.mGlow.g, burn.g);
+    EXPECT_EQ(sign.mSignObject->GetVisibleBitmask(), 0u);
+  }
+  EXPECT_FALSE(object->mDroneHighlight);
+}
+
+// Levels: a heating person level 2, a heating object above heatStep2 level 1, another heating
+// object level 0; one that stops heating keeps its sign for one more second.
+TEST_F(DroneScan, SignLevelsAndTheHeatTimer) {
+  ASSERT_TRUE(DroneScanSettings::Load());
+  const DroneScanSettings& s = DroneScanSettings::Get();
+  struct Case {
+    uint32_t kind;
+    float heat;
+    int32_t state;
+  } cases[] = {{AK_PERSON, 5.0f, DroneScanSign::kHeatingPerson},
+               {AK_OBJECT, s.heatStep2 + 1.0f, DroneScanSign::kHot},
+               {AK_OBJECT, s.heatStep2, DroneScanSign::kWarming}};
+  for (const Case& c : cases) {
+    Scanned* object = AddScanned(c.kind, {300.0f, 300.0f, 0.0f}, c.heat, false);
+    DroneScanSign sign(*object, {0.0f, 0.0f, 0.0f, 1.0f});
+    sign.Update(0.0f);
+    EXPECT_EQ(sign.mState, c.state) << c.kind << " " << c.heat;
+    EXPECT_NE(sign.mSignObject->GetVisibleBitmask(), 0u);
+    const eng::Color& colour = s.signColor[static_cast<size_t>(c.state - 1)];
+    EXPECT_EQ(reinterpret_cast<const DroneScanVertex*>(sign.mSignMesh->GetVertexBytes())[0].r, colour.r);
+    EXPECT_FLOAT_EQ(reinterpret_cast<const DroneScanVertex*>(sign.mSignMesh->GetVertexBytes())[2].y, -s.signWidth);
+  }
+  Scanned* cooling = AddScanned(AK_OBJECT, {300.0f, 0.0f, 0.0f}, 5.0f, false);
+  DroneScanSign sign(*cooling, {0.0f, 0.0f, 0.0f, 1.0f});
+  sign.Update(0.0f);
+  FireOf(*cooling).mHeat = 0.0f;
+  for (int i = 0; i < 19; ++i) sign.Update(0.0f);  // 0.95 s at 20 ticks per second
+  EXPECT_EQ(sign.mState, DroneScanSign::kWarming);
+  EXPECT_NE(sign.mSignObject->GetVisibleBitmask(), 0u);
+  sign.Update(0.0f);
+  sign.Update(0.0f);
+  EXPECT_EQ(sign.mState, DroneScanSign::kCool);
+  EXPECT_EQ(sign.mSignObject->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(sign.mGlow.r, s.coolColor.r);
+}
+
+// On the sweep's edge the glow has the colour's full alpha; angleAfter behind it, glowMin of it;
+// ramps of 0 degrees are off.
+TEST_F(DroneScan, GlowFollowsTheSweep) {
+  ASSERT_TRUE(DroneScanSettings::Load());
+  const DroneScanSettings& s = DroneScanSettings::Get();
+  Scanned* object = AddScanned(AK_OBJECT, {400.0f, 0.0f, 0.0f}, 0.0f, false);
+  DroneScanSign sign(*object, {0.0f, 0.0f, 0.0f, 1.0f});
+  sign.Update(0.0f);
+  EXPECT_EQ(sign.mGlow.a, s.coolColor.a);
+  const float behind = -s.angleAfter / 57.2957795f;  // the edge turned past the object
+  sign.Update(behind);
+  EXPECT_EQ(sign.mGlow.a, static_cast<uint8_t>(std::floor(s.glowMin * s.coolColor.a / 255.0f * 255.999f)));
+  EXPECT_FLOAT_EQ(DroneScanSign::SweepIntensity(30.0f, 20.0f, 60.0f), 0.5f);
+  EXPECT_FLOAT_EQ(DroneScanSign::SweepIntensity(350.0f, 20.0f, 60.0f), 0.5f);
+  EXPECT_FLOAT_EQ(DroneScanSign::SweepIntensity(-10.0f, 20.0f, 60.0f), 0.5f);
+  EXPECT_EQ(DroneScanSign::SweepIntensity(10.0f, 0.0f, 0.0f), 0.0f);
+  EXPECT_EQ(DroneScanSign::SweepIntensity(0.0f, 0.0f, 60.0f), 1.0f);
+}
+
+// A blink duration of 0 gives a steady sign; a positive one pulses; a state the mission forces
+// wins over the object's own.
+TEST_F(DroneScan, BlinkingAndTheMissionsState) {
+  ASSERT_TRUE(DroneScanSettings::Load());
+  DroneScanSettings& s = DroneScanSettings::Get();
+  Scanned* object = AddScanned(AK_OBJECT, {200.0f, 0.0f, 0.0f}, 5.0f, false);
+  DroneScanSign sign(*object, {0.0f, 0.0f, 0.0f, 1.0f});
+  s.blinkDuration[0] = 0.0f;
+  for (int i = 0; i < 5; ++i) {
+    sign.Update(0.0f);
+    EXPECT_EQ(SignAlpha(sign), s.signColor[0].a);
+  }
+  s.blinkDuration[0] = 0.5f;
+  s.blinkIntensity[0] = 1.0f;
+  uint8_t lowest = 255;
+  for (int i = 0; i < 10; ++i) {
+    sign.Update(0.0f);
+    lowest = std::min(lowest, SignAlpha(sign));
+  }
+  EXPECT_LT(lowest, s.signColor[0].a / 4);
+
+  mission_.forcedId = object->GetId();
+  mission_.forced = DroneScanSign::kBurning;
+  sign.Update(0.0f);
+  EXPECT_EQ(sign.mState, DroneScanSign::kBurning);
+  EXPECT_EQ(sign.mSignObject->GetVisibleBitmask(), 0u);
 }
 
 }  // namespace
