@@ -122,7 +122,7 @@ const EGenericObject* FindDrone(int32_t id) {
 uint8_t Scaled(uint8_t alpha, int amount) { return static_cast<uint8_t>(alpha * amount / 255); }
 
 void Put(DroneScanVertex& v, float x, float y, float z, float u, float t, const eng::Color& c, uint8_t alpha) {
-  v = {x, y, z, u, t, c.b, c.g, c.r, alpha};
+  v = {x, y, z, u, t, c.r, c.g, c.b, alpha};
 }
 
 std::shared_ptr<eng::VertexMeshBuffer> MakeMesh(const char* name, int vertices, eng::MeshTopology topology,

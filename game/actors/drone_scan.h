@@ -64,12 +64,13 @@ struct DroneScanSettings {
 // The scan radius in world units (the settings read first when they were not).
 float GetDroneScanRadius();
 
-// One vertex of the disc, the sweep and the ray: position relative to the disc's centre, texture
-// coordinate, colour as blue, green, red, alpha; 24 bytes.
+// One vertex of the disc, the sweep, the ray and the signs: position relative to the object's
+// place, texture coordinate, colour in the engine's byte order (red, green, blue, alpha); 24
+// bytes.
 struct DroneScanVertex {
   float x, y, z;
   float u, v;
-  uint8_t b, g, r, a;
+  uint8_t r, g, b, a;
 };
 static_assert(sizeof(DroneScanVertex) == 24, "drone scan vertices are 24 bytes");
 
