@@ -64,7 +64,11 @@
 #include "game/objects/prototype_models.h"
 #include "game/scene/terrain_class.h"
 #include "game/scene/weather_render.h"
+#include "game/actors/drone_scan.h"
 #include "game/objects/fire_object.h"
+#include "game/objects/house.h"
+#include "game/objects/object.h"
+#include "game/objects/open_house.h"
 #include "input/backend.h"
 #include "input/devices.h"
 #include "input/inputmgr.h"
@@ -404,6 +408,10 @@ void SceneCreate() {
   WaitingPoint::RegisterClass();
   ForceField::RegisterClass();
   ForceVolume::RegisterClass();
+  // The game objects that maps, savegames and prototypes make.
+  EObject::RegisterClass();
+  EHouse::RegisterClass();
+  EOpenHouse::RegisterClass();
   // The network strings: one table for the program, emptied with every new scene (until the
   // game session's set-up, hosting and joining clear it themselves).
   NetStringRegistry::Create();
@@ -423,7 +431,11 @@ void SceneCreate() {
   scene->mGrid.SetRayCaster(&gGridRayCaster);
   // A switch of modification reads the materials again.
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
-  reload.reloadMaterials = &EScene::ReloadMaterials;
+  reload.reloadMaterials = [](const char16_t* url) {
+    EScene::ReloadMaterials(url);
+    // The drone scan's settings are read again from the new modification on first use.
+    DroneScanSettings::Reset();
+  };
   BLModManager::SetReloadHooks(reload);
   const RendererSetup* setup = RendererSetup::Get();
   if (eng::DeferredRenderer* node = setup != nullptr ? setup->GetRendererNode() : nullptr)

@@ -497,6 +497,8 @@ bool RendererSetup::Startup(EngineApp& app) {
   mSmutPatchLib = techniques.LoadLibrary("shaders/smutpatch");
   mPositionColorLib = techniques.LoadLibrary("shaders/positioncolor");
   mModelTechniquesLib = techniques.LoadLibrary("shaders/model_techniques");
+  mCrosshairLib = techniques.LoadLibrary("shaders/crosshair");
+  mDroneScanLib = techniques.LoadLibrary("shaders/dronescan");
 
   const bool hdr = r_hdr.GetBool() && eng::RenderDevice::SupportsFloatTargets();
 
@@ -615,7 +617,7 @@ void RendererSetup::Shutdown() {
   for (eng::ShaderLibrary** library :
        {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib, &mHighlightingLib, &mGroundSpotLib,
         &mDetailPolygonLib, &mSelectorLib, &mSmutPatchLib, &mPositionColorLib,
-        &mModelTechniquesLib}) {
+        &mModelTechniquesLib, &mCrosshairLib, &mDroneScanLib}) {
     if (*library) techniques.ReleaseLibrary(*library);
     *library = nullptr;
   }

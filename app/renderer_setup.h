@@ -304,4 +304,6 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::ShaderLibrary* mSmutPatchLib = nullptr;      // the fire objects' smut patches
   eng::ShaderLibrary* mPositionColorLib = nullptr;  // the editor's radius billboards
   eng::ShaderLibrary* mModelTechniquesLib = nullptr;  // the game objects' state techniques
+  eng::ShaderLibrary* mCrosshairLib = nullptr;      // an aiming person's crosshair
+  eng::ShaderLibrary* mDroneScanLib = nullptr;      // the fire drone's scan and signs
 };

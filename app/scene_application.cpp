@@ -20,6 +20,11 @@ uint32_t AppTickCount() {
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
+void AppSceneApplication::GetScreenSize(float& width, float& height) const {
+  width = static_cast<float>(r_xres.GetInt());
+  height = static_cast<float>(r_yres.GetInt());
+}
+
 bool AppSceneApplication::IsMapLoaded() const {
   const AppHooks& hooks = GetAppHooks();
   return mMapOpened || AskHook(false, hooks.game.exists) || AskHook(false, hooks.editor.exists);

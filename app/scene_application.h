@@ -35,6 +35,8 @@ class AppSceneApplication final : public SceneApplication {
   // A map is loaded while a game session or the editor exists, or after a map was opened
   // directly (until its ground is destroyed).
   bool IsMapLoaded() const override;
+  // The configured screen resolution (r_xres x r_yres).
+  void GetScreenSize(float& width, float& height) const override;
 
   // The ground the application keeps for the loaded map (null: none).
   void SetGround(TerrainHost* ground) { mGround = ground; }

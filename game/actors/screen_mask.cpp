@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "engine/overlay/overlay.h"
+#include "engine/overlay/texture_loader.h"
+#include "engine/render/texture.h"
 
 namespace {
 std::vector<EScreenMask*>& AllMasks() {
@@ -30,6 +32,13 @@ void EScreenMask::SetRect(int x1, int y1, int x2, int y2, int r, int g, int b, i
 
 const std::vector<EScreenMask*>& EScreenMask::GetAll() { return AllMasks(); }
 
+EScreenImage::EScreenImage(const BLWString& fileName) : EScreenMask(false) {
+  const BLString narrow = fileName.ToNarrow();
+  if (!narrow.IsEmpty()) mTexture = eng::LoadTexture2D(narrow.GetText());
+}
+
+EScreenImage::~EScreenImage() = default;
+
 void DrawScreenMasks(eng::Overlay& overlay) {
   std::vector<const EScreenMask*> shown;
   for (const EScreenMask* mask : AllMasks())
@@ -40,7 +49,13 @@ void DrawScreenMasks(eng::Overlay& overlay) {
   for (const EScreenMask* mask : shown) {
     const auto x = static_cast<float>(mask->GetX());
     const auto y = static_cast<float>(mask->GetY());
-    overlay.DrawSolidQuad(x, y, x + static_cast<float>(mask->GetWidth()), y + static_cast<float>(mask->GetHeight()),
-                          mask->GetColor(), state);
+    const float x1 = x + static_cast<float>(mask->GetWidth());
+    const float y1 = y + static_cast<float>(mask->GetHeight());
+    const auto* image = dynamic_cast<const EScreenImage*>(mask);
+    if (image != nullptr && image->GetTexture() != nullptr) {
+      overlay.DrawQuad(image->GetTexture().get(), x, y, x1, y1, 0.0f, 0.0f, 1.0f, 1.0f, mask->GetColor(), state);
+    } else {
+      overlay.DrawSolidQuad(x, y, x1, y1, mask->GetColor(), state);
+    }
   }
 }

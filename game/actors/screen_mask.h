@@ -7,12 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "baselib/blstring.h"
 #include "engine/color.h"
 
 namespace eng {
 class Overlay;
+class Texture;
 }
 
 class EScreenMask {
@@ -68,6 +71,21 @@ class EScreenMask {
   int mLayer = 0;
 };
 
-// Draws every shown mask as a solid alpha-blended quad, higher layers first (behind), creation
+// EScreenImage: a screen mask showing a picture loaded from a file (the markers over
+// contaminated persons and similar icons), tinted by the mask's colour.
+class EScreenImage : public EScreenMask {
+ public:
+  // The picture is read from the file (its name in narrow text); none when it cannot be read.
+  explicit EScreenImage(const BLWString& fileName);
+  ~EScreenImage() override;
+
+  const std::shared_ptr<eng::Texture>& GetTexture() const { return mTexture; }
+
+ private:
+  std::shared_ptr<eng::Texture> mTexture;
+};
+
+// The plain masks' picture is plain white tinted by their colour: they are drawn as solid quads
+// of the colour. Draws every shown mask (an image with its picture) as an alpha-blended quad, higher layers first (behind), creation
 // order within a layer.
 void DrawScreenMasks(eng::Overlay& overlay);

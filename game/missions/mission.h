@@ -55,6 +55,12 @@ class EMission {
     (void)object;
     return true;
   }
+  // A state the mission forces on the drone-scan sign of the object (0: none; 1 to 4 as the sign's
+  // own states: cool, warming, hot, heating person, burning).
+  virtual int32_t GetDroneScanState(int32_t objectId) {
+    (void)objectId;
+    return 0;
+  }
   // Changes a named counter ("Burning Objects", "Burning Houses") by the amount.
   virtual void AddToCounterByName(const char* name, int amount) {
     (void)name;

@@ -260,6 +260,23 @@ class EGenericObject : public Actor {
   virtual void SetSpeed(float speed) { mSpeed = speed; }
 
   // ---------------------------------------------------------------------------------------
+  // After a savegame load, and what plain objects, houses and enterable houses add
+  // ---------------------------------------------------------------------------------------
+  // The pass over an object once a savegame has been read (effects that are not stored are
+  // made again); true when the object is finished. The base has nothing to redo.
+  virtual bool OnLoaded() { return false; }
+  // The world position of a part by its child identifier: the part entity's position, else the
+  // object's transform of the part's offset; the object's position for an unknown identifier.
+  virtual eng::Vec4 GetChildPosition(int32_t id) const;
+  // The synchronised type id of the current action equals `id` (the byte a client receives).
+  bool IsCurrentActionId(uint8_t id) const { return mCurrentActionType == id; }
+  // A vehicle's own door flag: while it is set, the door animator keeps turning the vehicle's
+  // open doors each tick (the vehicles' work answers; false for the other kinds).
+  virtual bool KeepsDoorsTurning() const { return false; }
+  // The scene's debug pass: an object draws its own debug lines (enterable houses their doors).
+  virtual void DrawDebug() const {}
+
+  // ---------------------------------------------------------------------------------------
   // Questions the scene and its neighbours ask of particular kinds (answered by subclasses).
   // ---------------------------------------------------------------------------------------
   // Decides mStaticObject: plain, unnamed objects without flags, marks, physics, fire, parts,

@@ -265,3 +265,15 @@ int32_t EGenericObject::GetChildIdOfEntity(const eng::Entity* entity) const {
     if (entity != nullptr && node->mValue->entity == entity) return node->mKey;
   return 0;
 }
+
+eng::Vec4 EGenericObject::GetChildPosition(int32_t id) const {
+  const auto* node = mChildren.Find(id);
+  if (node == nullptr) return {mPosition.x, mPosition.y, mPosition.z, 1.0f};
+  const EChildPart& part = *node->mValue;
+  if (part.entity != nullptr) {
+    const eng::Vec3& p = part.entity->GetPosition();
+    return {p.x, p.y, p.z, 1.0f};
+  }
+  const eng::Vec3 p = mPosition + mRotation * eng::Vec3{part.offset.x, part.offset.y, part.offset.z};
+  return {p.x, p.y, p.z, 1.0f};
+}

@@ -5,6 +5,7 @@
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
+#include "game/actors/crosshair.h"
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/net_string_table.h"
@@ -533,7 +534,18 @@ void EScene::DeselectForAllPlayers(EGenericObject* object) {
   }
 }
 
+ECrosshair* EScene::CreateCrosshair() {
+  mCrosshair.reset();
+  const SceneApplication& application = GetSceneApplication();
+  float width = 0.0f, height = 0.0f;
+  application.GetScreenSize(width, height);
+  mCrosshair = std::make_unique<ECrosshair>(application.GetSceneColorTexture(), width, height);
+  return mCrosshair.get();
+}
+
 void EScene::TickObjects() {
+  // The aiming code shows the crosshair again while a person aims.
+  if (mCrosshair) mCrosshair->SetShown(false);
   // By identifier: an object's tick may remove other objects from the scene.
   std::vector<int32_t> ids;
   ids.reserve(static_cast<size_t>(mUpdateObjects.GetCount()));

@@ -35,6 +35,8 @@ class EGenericObject;
 class EntryExitPoint;
 class TrackMark;
 class ESceneCamera;
+class ECrosshair;
+class DroneScanEffect;
 class MeshBatcher;
 class EVoiceGrid;
 class EWeatherComponent;
@@ -349,6 +351,16 @@ class EScene : public ESerializable {
   // player game each runs its tick, in which its action list steps; on a multiplayer client its
   // client tick. Objects removed by an earlier object's tick are skipped.
   void TickObjects();
+  // A new crosshair (the previous one destroyed first) for the application's screen and scene
+  // colour texture; it stays the scene's.
+  ECrosshair* CreateCrosshair();
+  // Lists a drone's scan effect (once) or takes it out of the list.
+  void AddDroneScanEffect(DroneScanEffect* effect);
+  void RemoveDroneScanEffect(DroneScanEffect* effect);
+  // Every listed scan effect's frame: its update, then its sound.
+  void UpdateDroneScanEffects();
+  // The debug pass of the frame: objects draw their debug lines (see EGenericObject::DrawDebug).
+  void DrawDebugPass();
   // The weather effects in their fixed order: rain, hail, meteors, snow, lightning, sand storm,
   // fog, with the frame's view of the world taken from the application.
   void UpdateWeather();
@@ -445,6 +457,12 @@ class EScene : public ESerializable {
   Polygon mMapOuterBoundaries;
   Polygon mMapInnerBoundaries;
   ESceneCamera* mCamera = nullptr;  // the camera registry's
+  // The crosshair of an aiming person, made on first use (CreateCrosshair), destroyed with the
+  // scene.
+  std::unique_ptr<ECrosshair> mCrosshair;
+  // The scan effects of scanning fire drones (owned by the drones' vehicle modules), updated once
+  // per frame.
+  std::vector<DroneScanEffect*> mDroneScanEffects;
   bool mBoundaryEnabled = false;
   eng::Vec4 mCameraStartPos;
   eng::Vec4 mCameraStartAngles;

@@ -1,7 +1,11 @@
 // The scene's frame step and the weather it drives, and the weather's console command.
 #include <cstdlib>
+#include <vector>
 
 #include "baselib/command.h"
+#include "baselib/cvar.h"
+#include "game/actors/drone_scan.h"
+#include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/voice_grid.h"
@@ -26,6 +30,33 @@ void EScene::Update() {
   UpdateWeather();
   UpdateGroundSpots();
   if (mVoiceGrid) mVoiceGrid->Update(true);
+  UpdateDroneScanEffects();
+  DrawDebugPass();
+}
+
+void EScene::AddDroneScanEffect(DroneScanEffect* effect) {
+  if (effect == nullptr) return;
+  for (const DroneScanEffect* listed : mDroneScanEffects)
+    if (listed == effect) return;
+  mDroneScanEffects.push_back(effect);
+}
+
+void EScene::RemoveDroneScanEffect(DroneScanEffect* effect) {
+  std::erase(mDroneScanEffects, effect);
+}
+
+void EScene::UpdateDroneScanEffects() {
+  for (DroneScanEffect* effect : mDroneScanEffects) {
+    effect->Update();
+    effect->UpdateSound();
+  }
+}
+
+void EScene::DrawDebugPass() {
+  // The enterable houses' door axes and parking places, in the editor while "s_debug" is on.
+  if (!s_debug.GetBool() || !GetSceneEditor().Exists()) return;
+  for (auto* node = mOpenHouses.First(); node != nullptr; node = mOpenHouses.Next(node))
+    if (IsGameObjectKind(node->mValue->GetKind())) static_cast<const EGenericObject*>(node->mValue)->DrawDebug();
 }
 
 WeatherFrame EScene::MakeWeatherFrame() {

@@ -22,6 +22,7 @@ class EGenericObject;
 class EMission;
 namespace eng {
 class Entity;
+class Texture;
 }
 class ESceneCamera;
 
@@ -400,6 +401,13 @@ class SceneApplication {
   }
   // Whether a map is loaded in the game or the editor (live objects point at their prototypes).
   virtual bool IsMapLoaded() const { return false; }
+  // The screen size in pixels (the crosshair's vertices); 1024 x 768 without an application.
+  virtual void GetScreenSize(float& width, float& height) const {
+    width = 1024.0f;
+    height = 768.0f;
+  }
+  // The renderer's scene colour texture that screen overlays may sample, or null.
+  virtual std::shared_ptr<eng::Texture> GetSceneColorTexture() const { return nullptr; }
   // The map's height samples for the terrain (row 0 at the high-y edge).
   virtual void SetTerrainHeights(const uint16_t* heights, int width, int height) {
     (void)heights;

@@ -503,6 +503,57 @@ bool WriteEmpty(const std::string& path) {
   return w.Write(path);
 }
 
+// The enterable shop (prototypes "OpenHouses/Shop/shop01_*"), boxes given in game units (x
+// forward, y left, z up; the file's x is the game's y, its y the game's z, its z the game's x).
+// The floor model is the shell: slab, side walls and the back wall with its doorway; the front
+// wall is a part with the entrance doorway; the ceiling is a part on top. A door panel has its
+// origin on its hinge edge and reaches 100 units along the door's -y, so that turning the part
+// about its origin swings the door.
+struct GameBox {
+  V3 lo, hi;
+};
+
+bool WriteGameBoxes(const std::string& path, const char* name, const std::vector<GameBox>& boxes, float r, float g,
+                    float b) {
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material(name, r, g, b, 0.6f));
+  MeshBuilder mesh;
+  for (const GameBox& box : boxes) mesh.Box({box.lo.y, box.lo.z, box.lo.x}, {box.hi.y, box.hi.z, box.hi.x});
+  w.Doc()["meshes"].push_back({{"name", name}, {"primitives", json::array({mesh.Primitive(w, 0, false)})}});
+  w.Doc()["nodes"].push_back({{"name", name}, {"mesh", 0}});
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
+bool WriteShop(const std::string& dir) {
+  constexpr float kHalfX = 500.0f, kHalfY = 500.0f, kHeight = 300.0f, kWall = 10.0f;
+  constexpr float kDoorHalf = 50.0f, kDoorHeight = 225.0f;
+  const std::vector<GameBox> shell = {
+      {{-kHalfX, -kHalfY, -10.0f}, {kHalfX, kHalfY, 0.0f}},                                   // slab
+      {{-kHalfX, -kHalfY, 0.0f}, {-kHalfX + 2 * kWall, kHalfY, kHeight}},                     // side
+      {{kHalfX - 2 * kWall, -kHalfY, 0.0f}, {kHalfX, kHalfY, kHeight}},                       // side
+      {{-kHalfX, kHalfY - kWall, 0.0f}, {-kDoorHalf, kHalfY + kWall, kHeight}},               // back
+      {{kDoorHalf, kHalfY - kWall, 0.0f}, {kHalfX, kHalfY + kWall, kHeight}},                 // back
+      {{-kDoorHalf, kHalfY - kWall, kDoorHeight}, {kDoorHalf, kHalfY + kWall, kHeight}},      // lintel
+  };
+  const std::vector<GameBox> front = {
+      {{-kHalfX, -kWall, 0.0f}, {-kDoorHalf, kWall, kHeight}},
+      {{kDoorHalf, -kWall, 0.0f}, {kHalfX, kWall, kHeight}},
+      {{-kDoorHalf, -kWall, kDoorHeight}, {kDoorHalf, kWall, kHeight}},
+  };
+  const std::vector<GameBox> ceiling = {{{-kHalfX, -kHalfY - kWall, kHeight}, {kHalfX, kHalfY + kWall, kHeight + 20}}};
+  // The panel, and a handle on both faces near the free edge.
+  const std::vector<GameBox> door = {
+      {{-4.0f, -2 * kDoorHalf + 2, 0.0f}, {4.0f, -1.0f, kDoorHeight - 3}},
+      {{-9.0f, -2 * kDoorHalf + 8, 100.0f}, {9.0f, -2 * kDoorHalf + 22, 108.0f}},
+  };
+  return WriteGameBoxes(dir + "/shop01_floor.glb", "shop01_floor", shell, 0.62f, 0.6f, 0.56f) &&
+         WriteGameBoxes(dir + "/shop01_wall1.glb", "shop01_wall1", front, 0.86f, 0.8f, 0.68f) &&
+         WriteGameBoxes(dir + "/shop01_ceiling.glb", "shop01_ceiling", ceiling, 0.5f, 0.26f, 0.2f) &&
+         WriteGameBoxes(dir + "/shop01_door1.glb", "shop01_door1", door, 0.3f, 0.45f, 0.75f);
+}
+
 // The models of the bundled prototypes, under `dir` ("Models/" of the media folder), in the
 // folders their prototypes name: the intact, half burned ("_hbrnd") and fully burned
 // ("_fbrnd") states, the empty stand-in, the persons' default animation set (the figure's
@@ -530,10 +581,6 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"Vehicles/Fire/lf01_wheel1", {30, 100, 100}, 0.1f, 0.1f, 0.1f},
       {"Vehicles/Fire/lf01_door1", {10, 150, 100}, 0.7f, 0.1f, 0.08f},
       {"Vehicles/Civil/car01", {180, 140, 420}, 0.25f, 0.35f, 0.6f},
-      {"OpenHouses/Shop/shop01_floor", {1200, 20, 1000}, 0.6f, 0.58f, 0.55f},
-      {"OpenHouses/Shop/shop01_ceiling", {1200, 20, 1000}, 0.7f, 0.68f, 0.65f},
-      {"OpenHouses/Shop/shop01_wall1", {1200, 600, 20}, 0.85f, 0.8f, 0.7f},
-      {"OpenHouses/Shop/shop01_door1", {100, 220, 10}, 0.45f, 0.3f, 0.2f},
       // The wooden crate that burns down through its three models, and the small house with a
       // chimney part.
       {"Objects/Misc/crate", {90, 90, 90}, 0.66f, 0.47f, 0.25f},
@@ -555,6 +602,7 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   }
   ok = ok && WriteEmpty(dir + "/Objects/Misc/empty.glb");
   ok = ok && WriteSwayingTree(dir + "/Objects/Trees/tree02.glb");
+  ok = ok && WriteShop(dir + "/OpenHouses/Shop");
   ok = ok && WriteFigure(dir + "/Persons/adult_anim.glb", {{"idle", 0.08f, 2.0f}, {"walk", 1.0f, 1.0f}, {"run", 1.6f, 0.6f}});
   ok = ok && WriteFigure(dir + "/Persons/Civil/civilian01.glb", {});
   if (!ok) {

@@ -1,0 +1,189 @@
+// The bundled shop in a window on a virtual display (ctest starts this program under
+// zun_xvfb_run): the enterable house made from its prototype through the prototype manager and
+// the scene's class table, with its entities made by the application, over the lit test ground.
+// Its entrance door is opened with OpenDoor and the house is ticked for one second of game time;
+// the door then stands swung out of the doorway. The pictures are saved next to the test's build
+// folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/moddevice.h"
+#include "engine/render/model.h"
+#include "engine/render/model_entity.h"
+#include "game/objects/house_prototype.h"
+#include "game/objects/object.h"
+#include "game/objects/open_house.h"
+#include "game/objects/prototype_manager.h"
+#include "game/objects/prototype_child.h"
+#include "game/objects/prototype_models.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
+#include "tests/support/installed_data.h"
+#include "tests/support/recording_console.h"
+#include "tests/support/window_test.h"
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+constexpr float kTick = 0.05f;
+
+class GameSession final : public SceneGameSession {
+ public:
+  bool Exists() const override { return true; }
+  float GetTickLength() const override { return kTick; }
+};
+
+// The objects' entities: model entities of the models the prototypes name, loaded through the
+// engine's files as the program loads them.
+class Models final : public PrototypeModelHost {
+ public:
+  eng::Entity* CreateModelEntity(int kind, const eng::Vec3& position, const char* modelFile) override {
+    return CreateObjectEntity(kind, position, modelFile, nullptr, nullptr);
+  }
+  eng::Entity* CreateObjectEntity(int entityClass, const eng::Vec3& position, const char* modelFile,
+                                  const char* parameters, const Prototype* prototype) override {
+    (void)parameters;
+    (void)prototype;
+    if (entityClass != 0 || modelFile == nullptr) return nullptr;
+    auto model = eng::LoadModel(modelFile);
+    if (model == nullptr) return nullptr;
+    auto entity = std::make_unique<eng::ModelEntity>();
+    entity->SetModel(std::move(model));
+    entity->SetPosition(position);
+    entities.push_back(std::move(entity));
+    return entities.back().get();
+  }
+  void RemoveEntity(eng::Entity* entity) override {
+    for (auto it = entities.begin(); it != entities.end(); ++it)
+      if (it->get() == entity) {
+        entities.erase(it);
+        return;
+      }
+  }
+  void CacheParticleEffect(const char* name) override { (void)name; }
+  bool EditorExists() override { return false; }
+  void ApplyPrototypeToEntity(eng::Entity* entity, const Prototype& prototype, bool force) override {
+    (void)entity;
+    (void)prototype;
+    (void)force;
+  }
+  std::vector<std::unique_ptr<eng::ModelEntity>> entities;
+};
+
+class ShopWindow : public testsupport::WindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
+    ASSERT_TRUE(data_.Start("zun-houses", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
+    mod_ = std::make_unique<FSDeviceMod>();
+    UseWindow(kWidth, kHeight);
+    r_gamma.SetFloat(1.0f);
+    ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    BLSetConsole(&console_);
+    SetSceneGameSession(&session_);
+    SetPrototypeModelHost(&models_);
+    EObject::RegisterClass();
+    EOpenHouse::RegisterClass();
+    scene_ = std::make_unique<EScene>(false);
+    manager_ = PrototypeManager::Create();
+    ASSERT_NE(manager_, nullptr);
+    manager_->ScanFolders();
+  }
+
+  void TearDown() override {
+    scene_.reset();
+    PrototypeManager::Destroy();
+    models_.entities.clear();
+    SetPrototypeModelHost(nullptr);
+    SetSceneGameSession(nullptr);
+    BLSetConsole(nullptr);
+    ground_.reset();
+    CloseWindow();
+    mod_.reset();
+    data_.Stop();
+  }
+
+  void Stage(const eng::Vec3& eye, const eng::Vec3& target) {
+    ground_ = std::make_unique<eng::ModelEntity>();
+    ground_->SetModel(eng::LoadModel("models/testscene/ground.MODEL"));
+    ASSERT_NE(ground_->GetModel(), nullptr);
+    const float position[4] = {0, 0, 0, 1};
+    const float direction[4] = {-0.4f, 0.5f, -0.75f, 1};
+    setup->GetTimeOfDay()->SetSunState(0.6f, position, direction, 0, 0, 0);
+    setup->GetRendererNode()->SetSkyColor({120, 150, 190, 255});
+    app.GetMainCamera().Set(eng::LookAtRotation(target - eye), eye);
+  }
+
+  eng::Image Shot(const char* name) {
+    Frame();
+    eng::Image image = Frame();
+    EXPECT_TRUE(image.SavePng(std::string(ZUN_TEST_OUTPUT "/") + name + ".png"));
+    return image;
+  }
+
+  // How many pixels of the square around (x, y) are the door's blue.
+  static int DoorPixels(const eng::Image& image, int x, int y, int half) {
+    int count = 0;
+    for (int py = std::max(0, y - half); py < std::min(kHeight, y + half); ++py)
+      for (int px = std::max(0, x - half); px < std::min(kWidth, x + half); ++px) {
+        const eng::Color c = image.GetPixel(px, py);
+        if (c.b > c.r + 40 && c.b > c.g + 15) ++count;
+      }
+    return count;
+  }
+
+  testsupport::InstalledData data_;
+  std::unique_ptr<FSDeviceMod> mod_;
+  testsupport::RecordingConsole console_;
+  GameSession session_;
+  Models models_;
+  std::unique_ptr<EScene> scene_;
+  PrototypeManager* manager_ = nullptr;
+  std::unique_ptr<eng::ModelEntity> ground_;
+};
+
+TEST_F(ShopWindow, EntranceDoorSwingsOpen) {
+  Stage({-650.0f, -1500.0f, 420.0f}, {0.0f, -500.0f, 110.0f});
+  Prototype* prototype = manager_->GetPrototype(u"mod:Prototypes/OpenHouses/Shop/shop01_floor.zqp");
+  ASSERT_NE(prototype, nullptr);
+  auto* made = scene_->CreateObjectFromPrototype(prototype, -1);
+  ASSERT_NE(made, nullptr);
+  made->mPosition = {0.0f, 0.0f, 0.0f};
+  auto* shop = dynamic_cast<EOpenHouse*>(scene_->AddActor(made, false));
+  ASSERT_NE(shop, nullptr);
+  const int32_t entrance = shop->GetEntranceDoorId();
+  ASSERT_NE(entrance, 0);
+  const auto* house = dynamic_cast<const HousePrototype*>(prototype);
+  ASSERT_NE(house, nullptr);
+  const EPrototypeDoor* door = house->FindDoor(entrance);
+  ASSERT_NE(door, nullptr);
+  ASSERT_NE(door->mPrototype, nullptr) << "the door's part prototype resolves";
+  ASSERT_TRUE(shop->HasEntranceDoorPart()) << testing::PrintToString(console_.Lines());
+  ASSERT_NE(shop->mEntity, nullptr);
+  ASSERT_EQ(shop->GetDoorState(entrance), DS_CLOSED);
+
+  // The closed door fills the doorway; the opened one stands out in front of the wall.
+  const eng::Image closed = Shot("shop_door_closed");
+  int shutX = 0, shutY = 0, openX = 0, openY = 0;
+  Project({0.0f, -500.0f, 110.0f}, shutX, shutY);
+  Project({50.0f, -555.0f, 110.0f}, openX, openY);
+  EXPECT_GT(DoorPixels(closed, shutX, shutY, 6), 100);
+
+  shop->OpenDoor(entrance);
+  const int ticks = static_cast<int>(1.0f / kTick + 0.5f);
+  for (int i = 0; i < ticks; ++i) scene_->TickObjects();
+  EXPECT_EQ(shop->GetDoorState(entrance), DS_OPEN);
+  ASSERT_NE(shop->GetDoorRecord(entrance), nullptr);
+  EXPECT_EQ(shop->GetDoorRecord(entrance)->animator.mState, DoorAnimator::kOpen);
+  const eng::Image open = Shot("shop_door_open");
+  EXPECT_LT(DoorPixels(open, shutX, shutY, 6), 20);
+  EXPECT_GT(DoorPixels(open, openX, openY, 5), 20);
+  EXPECT_LT(DoorPixels(closed, openX, openY, 5), 5);
+}
+
+}  // namespace

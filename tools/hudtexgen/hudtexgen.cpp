@@ -1,0 +1,149 @@
+// hudtexgen: paints the overlay pictures from nothing but this program, as uncompressed 32-bit
+// DDS files with straight alpha:
+//  - crosshair.dds (128 x 128): a thin white ring with four ticks pointing at the centre and a
+//    centre dot, each drawn with a dark rim so that it reads over bright and dark ground;
+//  - PlainWhite.dds (8 x 8): opaque white, the picture that screen masks tint with their colour;
+//  - the fire drone's scan: DroneScan_BG.dds (the radar disc: rings and a cross over a round
+//    field, coordinates -1..1 over the disc), DroneScan_ScanLines.dds (the sweep: bright lines
+//    across it, fading towards its outer side), DroneScan_RayDown.dds (the ray: bright along its
+//    edge, fading out) and DroneScan_TextBox.dds (the sign: a framed box in the upper 0.625).
+//
+// Usage: hudtexgen MEDIA_DIR
+// Writes MEDIA_DIR/Textures/{crosshair,PlainWhite,DroneScan_BG,DroneScan_ScanLines,
+// DroneScan_RayDown,DroneScan_TextBox}.dds.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tools/particletexgen/texture_writer.h"
+
+namespace {
+
+using namespace texgen;
+
+// Coverage of a band of half width `half` around `distance` = 0, softened over one texel.
+float Band(float distance, float half, float texel) { return Clamp01((half - std::fabs(distance)) / texel + 0.5f); }
+
+Picture Crosshair() {
+  constexpr int kSize = 128;
+  Picture p(kSize, kSize);
+  const float texel = 1.0f / kSize;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / kSize - 0.5f;
+      const float v = (static_cast<float>(y) + 0.5f) / kSize - 0.5f;
+      const float r = std::hypot(u, v);
+      // The white marks: the ring, the ticks on the axes between the ring and the middle, the dot.
+      const float ring = Band(r - 0.30f, 0.012f, texel);
+      const float onAxis = std::fmax(Band(u, 0.010f, texel), Band(v, 0.010f, texel));
+      const float tick = onAxis * (r > 0.10f && r < 0.42f ? 1.0f : 0.0f);
+      const float dot = Band(r, 0.018f, texel);
+      const float white = std::fmax(std::fmax(ring, tick), dot);
+      // The dark rim: the same marks a little wider.
+      const float rimRing = Band(r - 0.30f, 0.024f, texel);
+      const float rimAxis = std::fmax(Band(u, 0.022f, texel), Band(v, 0.022f, texel));
+      const float rimTick = rimAxis * (r > 0.09f && r < 0.43f ? 1.0f : 0.0f);
+      const float rim = std::fmax(std::fmax(rimRing, rimTick), Band(r, 0.030f, texel));
+      float* out = p.At(x, y);
+      out[0] = out[1] = out[2] = white;
+      out[3] = std::fmax(white, rim * 0.7f);
+    }
+  return p;
+}
+
+Picture PlainWhite() {
+  Picture p(8, 8);
+  for (float& value : p.rgba) value = 1.0f;
+  return p;
+}
+
+// The disc is drawn with texture coordinates -1..1 repeated: the picture covers one quarter, the
+// middle at its corner (0, 0).
+Picture ScanDisc() {
+  constexpr int kSize = 128;
+  Picture p(kSize, kSize);
+  const float texel = 1.0f / kSize;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / kSize;
+      const float v = (static_cast<float>(y) + 0.5f) / kSize;
+      const float r = std::hypot(u, v);
+      float ring = 0.0f;
+      for (const float at : {0.25f, 0.5f, 0.75f, 0.985f}) ring = std::fmax(ring, Band(r - at, 0.008f, texel));
+      const float cross = std::fmax(Band(u, 0.006f, texel), Band(v, 0.006f, texel));
+      const float inside = r < 1.0f ? 1.0f : 0.0f;
+      float* out = p.At(x, y);
+      out[0] = out[1] = out[2] = 1.0f;
+      out[3] = inside * std::fmax(0.45f, std::fmax(ring, cross * 0.8f));
+    }
+  return p;
+}
+
+Picture ScanLines() {
+  constexpr int kSize = 64;
+  Picture p(kSize, kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float v = (static_cast<float>(y) + 0.5f) / kSize;
+      const float line = (y % 8) < 2 ? 1.0f : 0.55f;
+      float* out = p.At(x, y);
+      out[0] = out[1] = out[2] = 1.0f;
+      out[3] = line * (1.0f - 0.3f * v);
+    }
+  return p;
+}
+
+Picture RayDown() {
+  constexpr int kSize = 32;
+  Picture p(kSize, kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / kSize;
+      float* out = p.At(x, y);
+      out[0] = out[1] = out[2] = 1.0f;
+      out[3] = 0.25f + 0.75f * u * u;
+    }
+  return p;
+}
+
+Picture TextBox() {
+  constexpr int kWidth = 128, kHeight = 128;
+  Picture p(kWidth, kHeight);
+  const int boxHeight = kHeight * 5 / 8;
+  for (int y = 0; y < boxHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const bool frame = x < 6 || x >= kWidth - 6 || y < 6 || y >= boxHeight - 6;
+      const bool mark = std::abs(x - kWidth / 2) < 6 && y > 18 && y < boxHeight - 18 && (y < boxHeight - 34 || y > boxHeight - 26);
+      float* out = p.At(x, y);
+      out[0] = out[1] = out[2] = 1.0f;
+      out[3] = frame || mark ? 1.0f : 0.45f;
+    }
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: hudtexgen MEDIA_DIR\n");
+    return 2;
+  }
+  const fs::path textures = fs::path(argv[1]) / "Textures";
+  std::error_code error;
+  fs::create_directories(textures, error);
+  struct Output {
+    const char* name;
+    Picture (*paint)();
+  };
+  const Output outputs[] = {{"crosshair.dds", Crosshair},         {"PlainWhite.dds", PlainWhite},
+                            {"DroneScan_BG.dds", ScanDisc},       {"DroneScan_ScanLines.dds", ScanLines},
+                            {"DroneScan_RayDown.dds", RayDown},   {"DroneScan_TextBox.dds", TextBox}};
+  for (const Output& output : outputs) {
+    Picture picture = output.paint();
+    if (!WriteDds(textures / output.name, picture)) {
+      std::fprintf(stderr, "hudtexgen: cannot write %s\n", (textures / output.name).string().c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
