@@ -111,33 +111,32 @@ const char16_t* BLXmlErrorText(int code) {
 
 // ---- base -------------------------------------------------------------------------------------
 
-// Every node and attribute is preceded by a word that says where it lives, so that deleting
-// one frees heap memory and leaves arena memory to its arena.
+// A node or attribute made in an arena is preceded by a word naming its arena and carries the
+// arena flag; deleting one runs its destructor and leaves the memory to the arena. Objects on
+// the heap carry no such word.
 namespace {
 
 constexpr std::size_t kTagSize = 8;  // keeps the object aligned to 8, all the classes need
-constexpr uintptr_t kOnHeap = 0x4845;
-constexpr uintptr_t kInArena = 0x4152;
-
-void* Tagged(void* block, uintptr_t tag) {
-  if (block == nullptr) return nullptr;
-  *static_cast<uintptr_t*>(block) = tag;
-  return static_cast<unsigned char*>(block) + kTagSize;
-}
+static_assert(sizeof(void*) <= kTagSize);
 
 }  // namespace
 
-void* BLXmlBase::operator new(std::size_t size) noexcept { return Tagged(eng::HeapAlloc(size + kTagSize), kOnHeap); }
+void* BLXmlBase::operator new(std::size_t size) noexcept { return eng::HeapAlloc(size); }
 
 void* BLXmlBase::operator new(std::size_t size, BLXmlArena& arena) noexcept {
-  return Tagged(arena.Allocate(size + kTagSize), kInArena);
+  void* block = arena.Allocate(size + kTagSize);
+  if (block == nullptr) return nullptr;
+  *static_cast<BLXmlArena**>(block) = &arena;
+  return static_cast<unsigned char*>(block) + kTagSize;
 }
 
-void BLXmlBase::operator delete(void* block) noexcept {
-  if (block == nullptr) return;
-  void* start = static_cast<unsigned char*>(block) - kTagSize;
-  if (*static_cast<uintptr_t*>(start) == kOnHeap) eng::HeapFree(start);
+void BLXmlBase::operator delete(BLXmlBase* object, std::destroying_delete_t) noexcept {
+  const bool inArena = object->mInArena;
+  object->~BLXmlBase();
+  if (!inArena) eng::HeapFree(object);
 }
+
+void BLXmlBase::operator delete(void* block) noexcept { eng::HeapFree(block); }
 
 void BLXmlBase::operator delete(void* /*block*/, BLXmlArena& /*arena*/) noexcept {}
 
@@ -167,9 +166,8 @@ void* MapBlock(std::size_t size) noexcept {
 
 }  // namespace
 
-void* BLXmlArena::Allocate(std::size_t bytes) noexcept {
-  bytes = (bytes + 7) & ~static_cast<std::size_t>(7);
-  if (mCursor == nullptr || static_cast<std::size_t>(mEnd - mCursor) < bytes) {
+void* BLXmlArena::AllocateInNewBlock(std::size_t bytes) noexcept {
+  {
     // Blocks grow with the arena (64 KiB up to 8 MiB) so that a large document takes few of
     // them and a small one wastes little; a request larger than that gets a block of its own.
     // Blocks from 2 MiB on are mapped in whole huge pages.
@@ -209,6 +207,7 @@ void BLXmlArena::Reset() noexcept {
   mCursor = nullptr;
   mEnd = nullptr;
   mReserved = 0;
+  mTouched = false;
 }
 
 void BLXmlBase::Print(BLFile* file, int depth) const {
@@ -317,6 +316,7 @@ BLXmlNode* BLXmlNode::IterateChildren(const char16_t* name, const BLXmlNode* pre
 
 BLXmlNode* BLXmlNode::LinkEndChild(BLXmlNode* node) {
   if (node == nullptr) return nullptr;
+  if (!node->mInArena) TouchArena();
   ChildList::Link(*this, node, mLastChild, nullptr);
   return node;
 }
@@ -326,14 +326,17 @@ BLXmlNode* BLXmlNode::InsertEndChild(const BLXmlNode& node) {
 }
 
 BLXmlNode* BLXmlNode::InsertBeforeChild(BLXmlNode* before, const BLXmlNode& node) {
+  TouchArena();
   return ChildList::InsertBefore(*this, before, node);
 }
 
 BLXmlNode* BLXmlNode::InsertAfterChild(BLXmlNode* after, const BLXmlNode& node) {
+  TouchArena();
   return ChildList::InsertAfter(*this, after, node);
 }
 
 BLXmlNode* BLXmlNode::ReplaceChild(BLXmlNode* replace, const BLXmlNode& node) {
+  TouchArena();
   return ChildList::Replace(*this, replace, node);
 }
 
@@ -378,33 +381,47 @@ int BLXmlAttribute::IntValue() const { return ReadInt(mValue.GetText()); }
 double BLXmlAttribute::DoubleValue() const { return ReadDouble(mValue.GetText()); }
 
 void BLXmlAttribute::SetIntValue(int value) {
+  TouchArena();
   char buffer[64];
   std::snprintf(buffer, sizeof(buffer), "%d", value);
   mValue.AssignNarrow(buffer);
 }
 
 void BLXmlAttribute::SetDoubleValue(double value) {
+  TouchArena();
   char buffer[64];
   const int n = std::snprintf(buffer, sizeof(buffer), "%lf", value);
   if (n < 0 || n >= static_cast<int>(sizeof(buffer))) buffer[sizeof(buffer) - 1] = 0;
   mValue.AssignNarrow(buffer);
 }
 
-BLXmlAttribute* BLXmlAttribute::Next() const { return BLXmlAttributeRing<BLXmlAttribute>::Real(mNext); }
-
-BLXmlAttribute* BLXmlAttribute::Previous() const { return BLXmlAttributeRing<BLXmlAttribute>::Real(mPrev); }
-
-BLXmlAttributeSet::BLXmlAttributeSet() { BLXmlAttributeRing<BLXmlAttribute>::Init(mSentinel); }
-
 BLXmlAttributeSet::~BLXmlAttributeSet() { Clear(); }
 
-BLXmlAttribute* BLXmlAttributeSet::First() const { return mSentinel.Next(); }
+void BLXmlAttributeSet::Add(BLXmlAttribute* attribute) {
+  attribute->mNext = nullptr;
+  attribute->mPrev = mLast;
+  if (mLast != nullptr) {
+    mLast->mNext = attribute;
+  } else {
+    mFirst = attribute;
+  }
+  mLast = attribute;
+}
 
-BLXmlAttribute* BLXmlAttributeSet::Last() const { return mSentinel.Previous(); }
-
-void BLXmlAttributeSet::Add(BLXmlAttribute* attribute) { BLXmlAttributeRing<BLXmlAttribute>::Add(mSentinel, attribute); }
-
-void BLXmlAttributeSet::Remove(BLXmlAttribute* attribute) { BLXmlAttributeRing<BLXmlAttribute>::Remove(attribute); }
+void BLXmlAttributeSet::Remove(BLXmlAttribute* attribute) {
+  if (attribute->mPrev != nullptr) {
+    attribute->mPrev->mNext = attribute->mNext;
+  } else {
+    mFirst = attribute->mNext;
+  }
+  if (attribute->mNext != nullptr) {
+    attribute->mNext->mPrev = attribute->mPrev;
+  } else {
+    mLast = attribute->mPrev;
+  }
+  attribute->mNext = nullptr;
+  attribute->mPrev = nullptr;
+}
 
 BLXmlAttribute* BLXmlAttributeSet::Find(const BLXmlString& name) const {
   for (BLXmlAttribute* a = First(); a != nullptr; a = a->Next())
@@ -413,9 +430,13 @@ BLXmlAttribute* BLXmlAttributeSet::Find(const BLXmlString& name) const {
 }
 
 void BLXmlAttributeSet::Clear() {
-  while (BLXmlAttribute* a = First()) {
-    Remove(a);
+  BLXmlAttribute* a = mFirst;
+  mFirst = nullptr;
+  mLast = nullptr;
+  while (a != nullptr) {
+    BLXmlAttribute* next = a->mNext;
     delete a;
+    a = next;
   }
 }
 
@@ -428,8 +449,23 @@ BLXmlDocument::BLXmlDocument(const char* fileName) : BLXmlNode(DOCUMENT) { mValu
 BLXmlDocument::BLXmlDocument(const char16_t* fileName) : BLXmlNode(DOCUMENT) { mValue.AssignWide(fileName); }
 
 BLXmlDocument::~BLXmlDocument() {
-  Clear();  // the nodes in the arena go before the arena
+  DropTree();  // the nodes in the arena go before the arena
   delete mArena;
+}
+
+void BLXmlDocument::DropTree() {
+  // Nodes linked by hand below parsed nodes touch the arena; nodes linked by hand at the top
+  // are seen here.
+  bool arenaOnly = mArena != nullptr && !mArena->IsTouched();
+  for (const BLXmlNode* node = mFirstChild; arenaOnly && node != nullptr; node = node->mNext) arenaOnly = node->mInArena;
+  if (arenaOnly) {
+    // Every node of the tree lives in the arena and holds nothing else.
+    mFirstChild = nullptr;
+    mLastChild = nullptr;
+  } else {
+    Clear();
+  }
+  if (mArena != nullptr) mArena->Reset();
 }
 
 void BLXmlDocument::SetError(int code) {
@@ -455,7 +491,7 @@ bool BLXmlDocument::LoadFile(const char16_t* fileName) {
 }
 
 bool BLXmlDocument::LoadFile() {
-  Clear();
+  DropTree();
   ClearError();
   BLFile* file = BLFileSystem::Open(mValue.GetText(), BLFM_READ, true, 0);
   if (file == nullptr) {
@@ -485,21 +521,21 @@ bool BLXmlDocument::LoadFile() {
     SetError(kBLXmlErrorOpeningFile);
     return false;
   }
-  // The tree is read from the bytes (8-bit text) or from their decoded form.
-  const bool loaded = LoadText(buffer, static_cast<std::size_t>(size));
+  // The tree is read from the bytes (8-bit text, where they are) or from their decoded form.
+  const bool loaded = LoadText(buffer, static_cast<std::size_t>(size), buffer);
   eng::HeapFree(buffer);
   return loaded;
 }
 
 bool BLXmlDocument::LoadBytes(const void* data, std::size_t size) {
-  Clear();
+  DropTree();
   ClearError();
   if (data == nullptr || size == 0) return false;
   if (size > static_cast<std::size_t>(kBLXmlMaxFileSize)) {
     SetError(kBLXmlErrorOutOfMemory);
     return false;
   }
-  return LoadText(static_cast<const uint8_t*>(data), size);
+  return LoadText(static_cast<const uint8_t*>(data), size, nullptr);
 }
 
 bool BLXmlDocument::SaveBytes(BLArray<uint8_t>& bytes) const {
@@ -592,6 +628,7 @@ const char16_t* BLXmlElement::Attribute(const char16_t* name, int* value) const 
 }
 
 void BLXmlElement::SetAttributeValue(const BLXmlString& name, const BLXmlString& value) {
+  TouchArena();
   if (BLXmlAttribute* existing = mAttributes.Find(name)) {
     existing->mValue.Assign(value);
     return;

@@ -68,10 +68,28 @@ struct BLXmlParseState {
     for (std::size_t i = 0; i < n; ++i) to[i] = narrow[from[i]];
   }
 
-  // Gives `s` the n characters at `text` (n > 0): a terminated copy in the arena that the
-  // string borrows, or without an arena a buffer of the string's own.
+  // Gives `s` the n characters at `text` (n > 0). Bytes of an 8-bit text are copied as they
+  // are into the arena, behind the arena's address, and widened only when asked for (see
+  // BLXmlString::BorrowNarrow).
+  void Store(BLXmlString& s, const unsigned char* text, uint32_t n) {
+    if (arena != nullptr) {
+      constexpr std::size_t kHead = sizeof(BLXmlArena*);
+      if (auto* block = static_cast<unsigned char*>(arena->Allocate(kHead + n + 1))) {
+        std::memcpy(block, &arena, kHead);
+        std::memcpy(block + kHead, text, n);
+        block[kHead + n] = 0;
+        s.BorrowNarrow(block + kHead, n);
+        return;
+      }
+    }
+    StoreWide(s, text, n);
+  }
+  void Store(BLXmlString& s, const char16_t* text, uint32_t n) { StoreWide(s, text, n); }
+
+  // Gives `s` the n characters at `text` (n > 0) as UTF-16: a terminated copy in the arena
+  // that the string borrows, or without an arena a buffer of the string's own.
   template <class Ch>
-  void Store(BLXmlString& s, const Ch* text, uint32_t n) {
+  void StoreWide(BLXmlString& s, const Ch* text, uint32_t n) {
     if (arena != nullptr) {
       if (auto* copy = static_cast<char16_t*>(arena->Allocate((static_cast<std::size_t>(n) + 1) * sizeof(char16_t)))) {
         Copy(copy, text, n);
@@ -79,6 +97,7 @@ struct BLXmlParseState {
         s.Borrow(copy, n);
         return;
       }
+      arena->Touch();  // the text goes to the heap
     }
     if constexpr (sizeof(Ch) == 1) {
       if (scratch.size() < n) scratch.resize(n);
@@ -96,7 +115,7 @@ struct BLXmlParseState {
   template <class Ch>
   void StoreName(BLXmlString& s, const Ch* text, uint32_t n) {
     if (arena == nullptr || n > kSharedNameLength) {
-      Store(s, text, n);
+      StoreWide(s, text, n);
       return;
     }
     uint32_t h = 2166136261u;
@@ -107,7 +126,7 @@ struct BLXmlParseState {
       s.Borrow(slot.text, n);
       return;
     }
-    Store(s, text, n);
+    StoreWide(s, text, n);
     if (s.IsBorrowed()) slot = SharedName{s.GetText(), n, h};  // the newest spelling keeps the slot
   }
 
@@ -544,7 +563,10 @@ struct BLXmlParser {
   // A new node or attribute of the running parse: in the document's arena, else on the heap.
   template <class T>
   static T* Make(BLXmlParseState& state) {
-    return state.arena != nullptr ? new (*state.arena) T() : new T();
+    if (state.arena == nullptr) return new T();
+    T* made = new (*state.arena) T();
+    if (made != nullptr) made->mInArena = true;
+    return made;
   }
 
   template <class Ch>
@@ -632,6 +654,7 @@ const char16_t* BLXmlNode::Parse(const char16_t* p) {
 
 const char16_t* BLXmlAttribute::Parse(const char16_t* p, bool* windows) {
   if (p == nullptr) return nullptr;
+  TouchArena();  // the texts read go to the heap
   BLXmlParseState state(nullptr);
   return ParseIn(state, p, windows);
 }
@@ -845,7 +868,9 @@ const Ch* BLXmlParser::ReadContent(BLXmlParseState& state, BLXmlElement* element
       return nullptr;
     }
     p = ParseBelow(state, element, text, q);
-    if (text->Blank()) {
+    // A text still held as bytes was stored straight from the input after its leading white
+    // space: it starts with a character that is not white.
+    if (!text->mValue.IsNarrow() && text->Blank()) {
       delete text;
     } else {
       element->LinkEndChild(text);
@@ -918,6 +943,7 @@ const unsigned char* BLXmlParser::ParseDeclaration(BLXmlParseState& state, BLXml
   if (*end == u'>') {
     const std::vector<char16_t> head = widened(end + 1);
     BLXmlParseState quiet(nullptr);
+    quiet.arena = state.arena;
     if (const char16_t* q = declaration->ParseIn(quiet, head.data())) return p + (q - head.data());
     while (*end != 0) ++end;
   }
@@ -952,7 +978,15 @@ const char16_t* BLXmlDeclaration::ParseIn(BLXmlParseState& state, const char16_t
       BLXmlAttribute attribute;
       BLXmlParseState quiet(nullptr);
       p = BLXmlParser::ParseAttribute(quiet, &attribute, p, nullptr);
-      if (p != nullptr) field.value->Assign(attribute.ValueString());
+      if (p != nullptr) {
+        // Into the arena of the parse, where there is one, like every other text read.
+        const BLXmlString& value = attribute.ValueString();
+        if (state.arena != nullptr && value.GetLength() > 0) {
+          state.Store(*field.value, value.GetText(), value.GetLength());
+        } else {
+          field.value->Assign(value);
+        }
+      }
       keyword = true;
       break;
     }
@@ -1044,12 +1078,12 @@ void BLXmlDocument::DecodeBytes(const uint8_t* data, std::size_t size, BLXmlStri
   }
 }
 
-// 8-bit text is parsed from a terminated copy of its bytes (up to the first zero byte, where
-// the text ends), UTF-16 text from its decoded form; both give the same tree.
-bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size) {
+// 8-bit text is parsed from its bytes up to the first zero byte, where the text ends: in place
+// when the caller's buffer may be written, else from a terminated copy. UTF-16 text is parsed
+// from its decoded form; both give the same tree.
+bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size, uint8_t* writable) {
   // Nothing of the tree is left, so the arena starts afresh.
-  Clear();
-  if (mArena != nullptr) mArena->Reset();
+  DropTree();
   std::size_t start = 0;
   if (data == nullptr || size == 0 || DetectEncoding(data, size, start) != Encoding::kNarrow) {
     BLXmlString text;
@@ -1063,15 +1097,20 @@ bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size) {
     SetError(kBLXmlErrorDocumentEmpty);
     return false;
   }
-  auto* bytes = static_cast<unsigned char*>(eng::HeapAlloc(count + 1));
-  if (bytes == nullptr) {
-    SetError(kBLXmlErrorOutOfMemory);
-    return false;
+  unsigned char* bytes = writable;
+  if (writable != nullptr) {
+    writable[count] = 0;
+  } else {
+    bytes = static_cast<unsigned char*>(eng::HeapAlloc(count + 1));
+    if (bytes == nullptr) {
+      SetError(kBLXmlErrorOutOfMemory);
+      return false;
+    }
+    std::memcpy(bytes, data, count);
+    bytes[count] = 0;
   }
-  std::memcpy(bytes, data, count);
-  bytes[count] = 0;
   BLXmlParseState state(this);
   BLXmlParser::ParseDocument<unsigned char>(state, this, bytes);
-  eng::HeapFree(bytes);
+  if (writable == nullptr) eng::HeapFree(bytes);
   return !mError;
 }
