@@ -340,8 +340,7 @@ class BLXmlString {
   void Borrow(const char16_t* text, uint32_t length);
   bool IsBorrowed() const { return mBuffer != nullptr && (mCapacity == 0 || mCapacity == kNarrow); }
   // For the XML reader: shows `length` Windows-1252 bytes (length > 0) of a terminated text in a
-  // document's arena, where the address of the arena (a BLXmlArena) stands in the word before
-  // the bytes. The text is widened into the same arena the first time its characters are asked
+  // document's arena (a BLXmlArena, found from the text's address). The text is widened into the same arena the first time its characters are asked
   // for (GetText or any comparison or change); until then it costs one byte a character.
   void BorrowNarrow(const unsigned char* text, uint32_t length);
   // Whether the text is still held as bytes.

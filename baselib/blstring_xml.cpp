@@ -95,8 +95,7 @@ void BLXmlString::BorrowNarrow(const unsigned char* text, uint32_t length) {
 
 void BLXmlString::Widen() const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(mBuffer);
-  BLXmlArena* arena = nullptr;
-  std::memcpy(&arena, bytes - sizeof(arena), sizeof(arena));
+  BLXmlArena* arena = BLXmlArena::Of(bytes);
   const std::size_t count = static_cast<std::size_t>(mLength) + 1;
   auto* wide = static_cast<char16_t*>(arena->Allocate(count * sizeof(char16_t)));
   uint32_t capacity = 0;  // borrowed from the arena

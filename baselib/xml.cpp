@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "baselib/codepage.h"
@@ -111,24 +112,11 @@ const char16_t* BLXmlErrorText(int code) {
 
 // ---- base -------------------------------------------------------------------------------------
 
-// A node or attribute made in an arena is preceded by a word naming its arena and carries the
-// arena flag; deleting one runs its destructor and leaves the memory to the arena. Objects on
-// the heap carry no such word.
-namespace {
-
-constexpr std::size_t kTagSize = 8;  // keeps the object aligned to 8, all the classes need
-static_assert(sizeof(void*) <= kTagSize);
-
-}  // namespace
-
+// A node or attribute made in an arena carries the arena flag; deleting one runs its destructor
+// and leaves the memory to the arena.
 void* BLXmlBase::operator new(std::size_t size) noexcept { return eng::HeapAlloc(size); }
 
-void* BLXmlBase::operator new(std::size_t size, BLXmlArena& arena) noexcept {
-  void* block = arena.Allocate(size + kTagSize);
-  if (block == nullptr) return nullptr;
-  *static_cast<BLXmlArena**>(block) = &arena;
-  return static_cast<unsigned char*>(block) + kTagSize;
-}
+void* BLXmlBase::operator new(std::size_t size, BLXmlArena& arena) noexcept { return arena.Allocate(size); }
 
 void BLXmlBase::operator delete(BLXmlBase* object, std::destroying_delete_t) noexcept {
   const bool inArena = object->mInArena;
@@ -147,8 +135,9 @@ namespace {
 // Arena blocks of at least this size are mapped from the system on their own and asked for
 // huge pages: a large document then touches its memory in a few page faults instead of one per
 // 4 KiB page, which is most of the cost of filling fresh memory. The size is a multiple of the
-// huge page size.
+// huge page size (and so of the arena's page size).
 constexpr std::size_t kMappedBlock = std::size_t{2} << 20;
+static_assert(kMappedBlock % BLXmlArena::kPageSize == 0);
 
 void* MapBlock(std::size_t size) noexcept {
   // Mapped with room to align the start to a huge page; the rest is given back.
@@ -164,30 +153,95 @@ void* MapBlock(std::size_t size) noexcept {
   return reinterpret_cast<void*>(aligned);
 }
 
+constexpr std::size_t kBlockHeader = 32;  // the Block, rounded up
+constexpr std::size_t kPageHeader = 8;    // the arena's address
+
+void FreeBlock(void* block, std::size_t size) noexcept {
+  if (size >= kMappedBlock) {
+    munmap(block, size);
+  } else {
+    std::free(block);
+  }
+}
+
+// The blocks of the thread's freed arenas, up to kCachedBytes, for its next arenas: documents
+// are read one after another, and memory used before costs no page faults.
+constexpr std::size_t kCachedBytes = std::size_t{16} << 20;
+struct CachedBlock {
+  CachedBlock* next;
+  std::size_t size;
+};
+struct BlockCache {
+  ~BlockCache() { Release(); }
+  void Release() noexcept {
+    while (first != nullptr) {
+      CachedBlock* next = first->next;
+      FreeBlock(first, first->size);
+      first = next;
+    }
+    bytes = 0;
+  }
+  CachedBlock* first = nullptr;
+  std::size_t bytes = 0;
+};
+thread_local BlockCache tCache;
+
 }  // namespace
 
-void* BLXmlArena::AllocateInNewBlock(std::size_t bytes) noexcept {
-  {
+void BLXmlArena::ReleaseCachedBlocks() noexcept { tCache.Release(); }
+
+BLXmlArena::Block* BLXmlArena::NewBlock(std::size_t size) noexcept {
+  size = (size + kPageSize - 1) & ~(kPageSize - 1);
+  Block* block = nullptr;
+  // A cached block large enough, the first found.
+  for (CachedBlock** link = &tCache.first; *link != nullptr; link = &(*link)->next) {
+    if ((*link)->size < size) continue;
+    CachedBlock* cached = *link;
+    *link = cached->next;
+    tCache.bytes -= cached->size;
+    size = cached->size;
+    block = reinterpret_cast<Block*>(cached);
+    break;
+  }
+  if (block == nullptr && size >= kMappedBlock) {
+    size = (size + kMappedBlock - 1) & ~(kMappedBlock - 1);
+    block = static_cast<Block*>(MapBlock(size));
+  } else if (block == nullptr) {
+    block = static_cast<Block*>(std::aligned_alloc(kPageSize, size));
+  }
+  if (block == nullptr) return nullptr;
+  static_assert(sizeof(Block) <= kBlockHeader);
+  block->arena = this;
+  block->next = mBlocks;
+  block->size = size;
+  mBlocks = block;
+  mReserved += size;
+  return block;
+}
+
+void* BLXmlArena::AllocateInNewPage(std::size_t bytes) noexcept {
+  if (bytes > kPageSize - kBlockHeader) {
+    // A block of its own, the current page stays.
+    Block* block = NewBlock(bytes + kBlockHeader);
+    return block != nullptr ? reinterpret_cast<unsigned char*>(block) + kBlockHeader : nullptr;
+  }
+  if (mEnd != nullptr && mEnd < mBlockEnd) {
+    // The next page of the current block.
+    unsigned char* page = mEnd;
+    BLXmlArena* self = this;
+    std::memcpy(page, &self, sizeof(self));
+    mCursor = page + kPageHeader;
+    mEnd = page + kPageSize;
+  } else {
     // Blocks grow with the arena (64 KiB up to 8 MiB) so that a large document takes few of
-    // them and a small one wastes little; a request larger than that gets a block of its own.
-    // Blocks from 2 MiB on are mapped in whole huge pages.
-    constexpr std::size_t kHeader = (sizeof(Block) + 15) & ~static_cast<std::size_t>(15);
-    std::size_t size = mReserved < (64u << 10) ? (64u << 10) : (mReserved < (8u << 20) ? mReserved : (8u << 20));
-    if (size < bytes + kHeader) size = bytes + kHeader;
-    Block* block = nullptr;
-    if (size >= kMappedBlock) {
-      size = (size + kMappedBlock - 1) & ~(kMappedBlock - 1);
-      block = static_cast<Block*>(MapBlock(size));
-    } else {
-      block = static_cast<Block*>(eng::HeapAlloc(size));
-    }
+    // them and a small one wastes little. Blocks from 2 MiB on are mapped in whole huge pages.
+    const std::size_t size = mReserved < kPageSize ? kPageSize : (mReserved < (8u << 20) ? mReserved : (8u << 20));
+    Block* block = NewBlock(size);
     if (block == nullptr) return nullptr;
-    block->next = mBlocks;
-    block->size = size;
-    mBlocks = block;
-    mReserved += size;
-    mCursor = reinterpret_cast<unsigned char*>(block) + kHeader;
-    mEnd = reinterpret_cast<unsigned char*>(block) + size;
+    auto* start = reinterpret_cast<unsigned char*>(block);
+    mCursor = start + kBlockHeader;
+    mEnd = start + kPageSize;
+    mBlockEnd = start + block->size;
   }
   void* result = mCursor;
   mCursor += bytes;
@@ -197,15 +251,21 @@ void* BLXmlArena::AllocateInNewBlock(std::size_t bytes) noexcept {
 void BLXmlArena::Reset() noexcept {
   while (mBlocks != nullptr) {
     Block* next = mBlocks->next;
-    if (mBlocks->size >= kMappedBlock) {
-      munmap(mBlocks, mBlocks->size);
+    const std::size_t size = mBlocks->size;
+    if (tCache.bytes + size <= kCachedBytes) {
+      auto* cached = reinterpret_cast<CachedBlock*>(mBlocks);
+      cached->next = tCache.first;
+      cached->size = size;
+      tCache.first = cached;
+      tCache.bytes += size;
     } else {
-      eng::HeapFree(mBlocks);
+      FreeBlock(mBlocks, size);
     }
     mBlocks = next;
   }
   mCursor = nullptr;
   mEnd = nullptr;
+  mBlockEnd = nullptr;
   mReserved = 0;
   mTouched = false;
 }

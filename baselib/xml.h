@@ -81,10 +81,20 @@ inline constexpr int kBLXmlMaxDepth = 512;
 // Largest file LoadFile reads (bytes); a larger one fails with "Memory allocation failed.".
 inline constexpr int kBLXmlMaxFileSize = 64 * 1024 * 1024;
 
-// The memory of a document's parsed nodes and attributes: blocks of growing size, handed out in
-// order and freed together.
+// The memory of a document's parsed nodes, attributes and texts: blocks of growing size, handed
+// out in order and freed together. Blocks are made of pages of kPageSize bytes, aligned to that
+// size, and every page begins with the arena's address; an allocation never crosses a page
+// (a larger one gets a block of its own and starts in its first page), so whatever lives in an
+// arena finds it from its own address.
 class BLXmlArena {
  public:
+  static constexpr std::size_t kPageSize = std::size_t{64} << 10;
+
+  // The arena of a place handed out by Allocate.
+  static BLXmlArena* Of(const void* place) {
+    return *reinterpret_cast<BLXmlArena* const*>(reinterpret_cast<uintptr_t>(place) & ~(kPageSize - 1));
+  }
+
   BLXmlArena() = default;
   BLXmlArena(const BLXmlArena&) = delete;
   BLXmlArena& operator=(const BLXmlArena&) = delete;
@@ -93,7 +103,7 @@ class BLXmlArena {
   // `bytes` bytes aligned to 8, or null when the heap is exhausted.
   void* Allocate(std::size_t bytes) noexcept {
     bytes = (bytes + 7) & ~static_cast<std::size_t>(7);
-    if (static_cast<std::size_t>(mEnd - mCursor) < bytes) return AllocateInNewBlock(bytes);
+    if (static_cast<std::size_t>(mEnd - mCursor) < bytes) return AllocateInNewPage(bytes);
     void* result = mCursor;
     mCursor += bytes;
     return result;
@@ -102,6 +112,9 @@ class BLXmlArena {
   void Reset() noexcept;
   // Bytes of all blocks held.
   std::size_t GetReserved() const { return mReserved; }
+  // Freed arenas leave their blocks to the next arenas of the same thread (up to 16 MiB); this
+  // gives the calling thread's kept blocks back to the system.
+  static void ReleaseCachedBlocks() noexcept;
 
   // Whether something made outside the arena (a heap node or attribute, a text of its own) may
   // hang in the tree the arena holds, so that the tree must be visited node by node before the
@@ -110,15 +123,19 @@ class BLXmlArena {
   void Touch() { mTouched = true; }
 
  private:
+  // The start of a block; `arena` is the address every page begins with.
   struct Block {
+    BLXmlArena* arena;
     Block* next;
     std::size_t size;
   };
-  void* AllocateInNewBlock(std::size_t bytes) noexcept;
+  void* AllocateInNewPage(std::size_t bytes) noexcept;
+  Block* NewBlock(std::size_t size) noexcept;
 
   Block* mBlocks = nullptr;
-  unsigned char* mCursor = nullptr;
-  unsigned char* mEnd = nullptr;
+  unsigned char* mCursor = nullptr;    // in the current page
+  unsigned char* mEnd = nullptr;       // end of the current page
+  unsigned char* mBlockEnd = nullptr;  // end of the block of the current page
   std::size_t mReserved = 0;
   bool mTouched = false;
 };
@@ -169,12 +186,10 @@ class BLXmlBase {
   void TouchArena() const {
     if (mInArena) ArenaOf(this)->Touch();
   }
-  // The arena an object made in one lives in: the word in front of the object names it.
-  static BLXmlArena* ArenaOf(const BLXmlBase* object) {
-    return *reinterpret_cast<BLXmlArena* const*>(reinterpret_cast<const unsigned char*>(object) - sizeof(void*));
-  }
+  // The arena an object made in one lives in.
+  static BLXmlArena* ArenaOf(const BLXmlBase* object) { return BLXmlArena::Of(object); }
 
-  // Set for objects made in an arena; such an object is preceded by a word naming its arena.
+  // Set for objects made in an arena.
   bool mInArena = false;
 
  private:

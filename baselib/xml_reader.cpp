@@ -13,13 +13,14 @@
 // character never matches anything but the end of the text.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "baselib/codepage.h"
 #include "baselib/error.h"
-#include "baselib/maptree.h"
 #include "baselib/xml.h"
 #include "baselib/xml_charref.h"
 #include "engine/heap.h"
@@ -69,18 +70,17 @@ struct BLXmlParseState {
   }
 
   // Gives `s` the n characters at `text` (n > 0). Bytes of an 8-bit text are copied as they
-  // are into the arena, behind the arena's address, and widened only when asked for (see
+  // are into the arena, terminated, and widened only when asked for (see
   // BLXmlString::BorrowNarrow).
   void Store(BLXmlString& s, const unsigned char* text, uint32_t n) {
     if (arena != nullptr) {
-      constexpr std::size_t kHead = sizeof(BLXmlArena*);
-      if (auto* block = static_cast<unsigned char*>(arena->Allocate(kHead + n + 1))) {
-        std::memcpy(block, &arena, kHead);
-        std::memcpy(block + kHead, text, n);
-        block[kHead + n] = 0;
-        s.BorrowNarrow(block + kHead, n);
+      if (auto* block = static_cast<unsigned char*>(arena->Allocate(static_cast<std::size_t>(n) + 1))) {
+        std::memcpy(block, text, n);
+        block[n] = 0;
+        s.BorrowNarrow(block, n);
         return;
       }
+      arena->Touch();  // the text goes to the heap
     }
     StoreWide(s, text, n);
   }
@@ -112,14 +112,13 @@ struct BLXmlParseState {
 
   // Gives `s` a name: names repeat, so each spelling is copied into the arena once per parse
   // and shared by every string that holds it.
+  // `h` is the name's hash (NameHash over its characters as they stand in the text).
   template <class Ch>
-  void StoreName(BLXmlString& s, const Ch* text, uint32_t n) {
+  void StoreName(BLXmlString& s, const Ch* text, uint32_t n, uint32_t h) {
     if (arena == nullptr || n > kSharedNameLength) {
       StoreWide(s, text, n);
       return;
     }
-    uint32_t h = 2166136261u;
-    for (uint32_t i = 0; i < n; ++i) h = (h ^ text[i]) * 16777619u;
     if (names.empty()) names.assign(kNameSlots, SharedName{});
     SharedName& slot = names[h & (kNameSlots - 1)];
     if (slot.text != nullptr && slot.hash == h && slot.length == n && SameText(slot.text, text, n)) {
@@ -147,8 +146,14 @@ struct BLXmlParseState {
   BLXmlArena* arena = nullptr;  // null: nodes and texts go to the engine heap
   const char16_t* narrow = NarrowTable();  // the character of every byte of an 8-bit text
   const bool* nameBytes = nullptr;  // which bytes may stand in a name, set by the reader
+  const bool* nameStartBytes = nullptr;  // which bytes may start a name, set by the reader
   int depth = 0;            // elements open
-  BLMapTree<const void*, const void*> skips;  // start of a block end tag -> after it
+  // The end tags of matching blocks ahead: (start of the tag, after it), a heap with the nearest
+  // start in front. The reader only moves forward, so a start it has passed is dropped.
+  std::vector<std::pair<const void*, const void*>> skips;
+  static bool Later(const std::pair<const void*, const void*>& a, const std::pair<const void*, const void*>& b) {
+    return std::less<const void*>()(b.first, a.first);
+  }
   BLXmlPlatformBlocks<char16_t> wideBlocks;
   BLXmlPlatformBlocks<unsigned char> narrowBlocks;
 
@@ -242,20 +247,43 @@ const bool* NameBytes() {
   return table.b;
 }
 
+// Whether the character of every byte of an 8-bit text may start a name.
+const bool* NameStartBytes() {
+  static const auto table = [] {
+    struct Table {
+      bool b[256];
+    } t{};
+    const char16_t* narrow = NarrowTable();
+    for (int b = 0; b < 256; ++b) t.b[b] = IsNameStart(narrow[b]);
+    return t;
+  }();
+  return table.b;
+}
+
 bool IsNameChar(const bool* nameBytes, unsigned char c) { return nameBytes[c]; }
 bool IsNameChar(const bool* nameBytes, char16_t c) { return c < 0x80 ? nameBytes[c] : IsNameChar(c); }
+bool IsNameStart(const bool* nameStartBytes, unsigned char c) { return nameStartBytes[c]; }
+bool IsNameStart(const bool* nameStartBytes, char16_t c) { return c < 0x80 ? nameStartBytes[c] : IsNameStart(c); }
+
+// The hash of a name by which a parse shares its spellings, one character at a time.
+constexpr uint32_t kNameHashSeed = 2166136261u;
+uint32_t NameHash(uint32_t h, uint32_t c) { return (h ^ c) * 16777619u; }
 
 // Reads a name at p into `name`; the position after it, or null when no name starts there.
 template <class Ch>
 const Ch* ReadName(BLXmlParseState& state, const Ch* p, BLXmlString& name) {
-  if (p == nullptr || !IsNameStart(state.Wide(*p))) {
+  if (state.nameBytes == nullptr) {
+    state.nameBytes = NameBytes();
+    state.nameStartBytes = NameStartBytes();
+  }
+  if (p == nullptr || !IsNameStart(state.nameStartBytes, *p)) {
     name.Release();
     return nullptr;
   }
-  if (state.nameBytes == nullptr) state.nameBytes = NameBytes();
+  uint32_t h = NameHash(kNameHashSeed, *p);
   const Ch* q = p + 1;
-  while (IsNameChar(state.nameBytes, *q)) ++q;
-  state.StoreName(name, p, static_cast<uint32_t>(q - p));
+  for (; IsNameChar(state.nameBytes, *q); ++q) h = NameHash(h, *q);
+  state.StoreName(name, p, static_cast<uint32_t>(q - p), h);
   return q;
 }
 
@@ -508,10 +536,19 @@ bool FindPlatformBlockEnd(BLXmlParseState& state, const Ch* start, const Ch*& ta
 
 // Where a platform block's end tag registered at p ends, or null.
 template <class Ch>
-const Ch* SkippedTagEnd(const BLXmlParseState& state, const Ch* p) {
-  if (state.skips.IsEmpty()) return nullptr;
-  const void* const* end = state.skips.FindValue(p);
-  return end != nullptr ? static_cast<const Ch*>(*end) : nullptr;
+const Ch* SkippedTagEnd(BLXmlParseState& state, const Ch* p) {
+  auto& skips = state.skips;
+  if (skips.empty()) return nullptr;
+  const void* const at = p;
+  while (!skips.empty() && std::less<const void*>()(skips.front().first, at)) {
+    std::pop_heap(skips.begin(), skips.end(), BLXmlParseState::Later);
+    skips.pop_back();
+  }
+  if (skips.empty() || skips.front().first != at) return nullptr;
+  const void* after = skips.front().second;
+  std::pop_heap(skips.begin(), skips.end(), BLXmlParseState::Later);
+  skips.pop_back();
+  return static_cast<const Ch*>(after);
 }
 
 // The attribute names of the element being read, to find a repeated name: the list itself
@@ -821,7 +858,8 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
           state.Error(kBLXmlErrorParsingElement);
           return nullptr;
         }
-        state.skips.Insert(tagStart, after);
+        state.skips.emplace_back(tagStart, after);
+        std::push_heap(state.skips.begin(), state.skips.end(), BLXmlParseState::Later);
         return p + 1;
       }
       // Another platform: the content is dropped.
