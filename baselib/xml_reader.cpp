@@ -121,22 +121,14 @@ struct BLXmlParseState {
     }
     if (names.empty()) names.assign(kNameSlots, SharedName{});
     SharedName& slot = names[h & (kNameSlots - 1)];
-    if (slot.text != nullptr && slot.hash == h && slot.length == n && SameText(slot.text, text, n)) {
+    // One parse reads one kind of text, so a spelling compares with the first place it was read.
+    if (slot.text != nullptr && slot.hash == h && slot.length == n &&
+        std::memcmp(slot.source, text, static_cast<std::size_t>(n) * sizeof(Ch)) == 0) {
       s.Borrow(slot.text, n);
       return;
     }
     StoreWide(s, text, n);
-    if (s.IsBorrowed()) slot = SharedName{s.GetText(), n, h};  // the newest spelling keeps the slot
-  }
-
-  static bool SameText(const char16_t* stored, const char16_t* text, uint32_t n) {
-    return std::memcmp(stored, text, static_cast<std::size_t>(n) * sizeof(char16_t)) == 0;
-  }
-  bool SameText(const char16_t* stored, const unsigned char* text, uint32_t n) const {
-    for (uint32_t i = 0; i < n; ++i) {
-      if (stored[i] != narrow[text[i]]) return false;
-    }
-    return true;
+    if (s.IsBorrowed()) slot = SharedName{s.GetText(), text, n, h};  // the newest spelling keeps the slot
   }
 
   BLXmlPlatformBlocks<char16_t>& Blocks(const char16_t*) { return wideBlocks; }
@@ -160,6 +152,7 @@ struct BLXmlParseState {
   // The names copied into the arena by this parse, by hash (a slot holds the newest spelling).
   struct SharedName {
     const char16_t* text = nullptr;
+    const void* source = nullptr;  // where the parse read it
     uint32_t length = 0;
     uint32_t hash = 0;
   };
@@ -558,7 +551,16 @@ class AttributeNames {
  public:
   BLXmlAttribute* Find(const BLXmlAttributeSet& set, const BLXmlString& name) {
     if (!mIndexed) {
-      if (++mLookups <= kListLookups) return set.Find(name);
+      if (++mLookups <= kListLookups) {
+        // Names of one parse share their texts: only names of the same length and another
+        // text can still be the same ignoring case.
+        const uint32_t length = name.GetLength();
+        for (BLXmlAttribute* a = set.First(); a != nullptr; a = a->Next()) {
+          const BLXmlString& other = a->NameString();
+          if (other.GetLength() == length && other.EqualsNoCase(name)) return a;
+        }
+        return nullptr;
+      }
       for (BLXmlAttribute* a = set.First(); a != nullptr; a = a->Next()) mIndex.emplace(Hash(a->NameString()), a);
       mIndexed = true;
     }
