@@ -171,8 +171,10 @@ struct CachedBlock {
   CachedBlock* next;
   std::size_t size;
 };
+// Plain data, so that it stays usable until the thread is gone: an arena freed after the
+// thread's cache was closed (a document destroyed with the program's static objects) frees its
+// blocks at once.
 struct BlockCache {
-  ~BlockCache() { Release(); }
   void Release() noexcept {
     while (first != nullptr) {
       CachedBlock* next = first->next;
@@ -181,10 +183,20 @@ struct BlockCache {
     }
     bytes = 0;
   }
-  CachedBlock* first = nullptr;
-  std::size_t bytes = 0;
+  CachedBlock* first;
+  std::size_t bytes;
+  bool closed;
 };
-thread_local BlockCache tCache;
+thread_local BlockCache tCache{nullptr, 0, false};
+
+// Frees the cached blocks and closes the cache when the thread ends.
+struct BlockCacheCloser {
+  ~BlockCacheCloser() {
+    tCache.Release();
+    tCache.closed = true;
+  }
+};
+thread_local BlockCacheCloser tCacheCloser;
 
 }  // namespace
 
@@ -252,7 +264,8 @@ void BLXmlArena::Reset() noexcept {
   while (mBlocks != nullptr) {
     Block* next = mBlocks->next;
     const std::size_t size = mBlocks->size;
-    if (tCache.bytes + size <= kCachedBytes) {
+    if (!tCache.closed && tCache.bytes + size <= kCachedBytes) {
+      static_cast<void>(&tCacheCloser);  // made with the first block kept, closes the cache
       auto* cached = reinterpret_cast<CachedBlock*>(mBlocks);
       cached->next = tCache.first;
       cached->size = size;

@@ -18,8 +18,8 @@
 // ";", a text that ends inside an element, an attribute value, a comment, a declaration or an
 // unknown tag is an error, and elements nest at most kBLXmlMaxDepth levels.
 //
-// Nodes and attributes made by a document's parse live in the document's arena: blocks taken
-// from the engine heap that the document frees at once when it is destroyed or loads again.
+// Nodes and attributes made by a document's parse live in the document's arena: blocks that the
+// document frees at once when it is destroyed or loads again.
 // While nothing of a parsed tree was changed by hand, nothing in it holds memory of its own, and
 // the tree goes with its arena without visiting its nodes; the first change (a value set, an
 // attribute set, a node linked) makes the next teardown visit every node. Nodes made any other

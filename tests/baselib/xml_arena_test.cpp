@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/baselib/xml_test_util.h"
@@ -279,6 +280,34 @@ TEST(XmlArena, TextsKeptAsBytesReadAsTheirCharacters) {
   BLXmlDocument widened;
   ASSERT_TRUE(LoadBytes(widened, Utf16Le(wide, true)));
   EXPECT_EQ(Printed(narrow), Printed(widened));
+}
+
+// Freed arenas leave their blocks to the next documents of the same thread; the blocks go back
+// when the thread ends, and a document destroyed after that (here one destroyed with the
+// program's static objects, after the main thread's own data) frees its blocks at once. The
+// leak checker sees any block left behind.
+TEST(XmlArena, BlocksKeptForTheNextDocumentsGoBackWithTheirThread) {
+  std::string big = "<r>";
+  for (int i = 0; big.size() < 300000; ++i) big += "<e a=\"" + std::to_string(i) + "\">text " + std::to_string(i) + "</e>";
+  big += "</r>";
+  auto readSome = [&big] {
+    for (int round = 0; round < 3; ++round) {
+      BLXmlDocument doc;
+      ASSERT_TRUE(LoadBytes(doc, big));
+      ASSERT_NE(doc.FirstChildElement("r"), nullptr);
+      EXPECT_EQ(ToU16(doc.FirstChildElement("r")->LastChild()->FirstChild()->GetValueText()).substr(0, 5), u"text ");
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(readSome);
+  for (std::thread& thread : threads) thread.join();
+  readSome();
+
+  static BLXmlDocument lastOne;
+  ASSERT_TRUE(LoadBytes(lastOne, big));
+  BLXmlDocument kept;
+  ASSERT_TRUE(LoadBytes(kept, big));
+  BLXmlArena::ReleaseCachedBlocks();
 }
 
 // ---- platform blocks, nested and sequential -----------------------------------------------------
