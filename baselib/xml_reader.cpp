@@ -227,30 +227,22 @@ void AssignRange(BLXmlParseState& state, BLXmlString& s, const Ch* begin, const 
 }
 
 // Whether the character of every byte of an 8-bit text (and so every ASCII character) may
-// stand in a name.
-const bool* NameBytes() {
-  static const auto table = [] {
-    struct Table {
-      bool b[256];
-    } t{};
+// stand in a name (`inside`) and start one (`start`).
+struct NameByteTables {
+  bool inside[256];
+  bool start[256];
+};
+const NameByteTables& NameBytes() {
+  static const NameByteTables tables = [] {
+    NameByteTables t{};
     const char16_t* narrow = NarrowTable();
-    for (int b = 0; b < 256; ++b) t.b[b] = IsNameChar(narrow[b]);
+    for (int b = 0; b < 256; ++b) {
+      t.inside[b] = IsNameChar(narrow[b]);
+      t.start[b] = IsNameStart(narrow[b]);
+    }
     return t;
   }();
-  return table.b;
-}
-
-// Whether the character of every byte of an 8-bit text may start a name.
-const bool* NameStartBytes() {
-  static const auto table = [] {
-    struct Table {
-      bool b[256];
-    } t{};
-    const char16_t* narrow = NarrowTable();
-    for (int b = 0; b < 256; ++b) t.b[b] = IsNameStart(narrow[b]);
-    return t;
-  }();
-  return table.b;
+  return tables;
 }
 
 bool IsNameChar(const bool* nameBytes, unsigned char c) { return nameBytes[c]; }
@@ -266,8 +258,8 @@ uint32_t NameHash(uint32_t h, uint32_t c) { return (h ^ c) * 16777619u; }
 template <class Ch>
 const Ch* ReadName(BLXmlParseState& state, const Ch* p, BLXmlString& name) {
   if (state.nameBytes == nullptr) {
-    state.nameBytes = NameBytes();
-    state.nameStartBytes = NameStartBytes();
+    state.nameBytes = NameBytes().inside;
+    state.nameStartBytes = NameBytes().start;
   }
   if (p == nullptr || !IsNameStart(state.nameStartBytes, *p)) {
     name.Release();
