@@ -122,13 +122,21 @@ struct BLXmlParseState {
     if (names.empty()) names.assign(kNameSlots, SharedName{});
     SharedName& slot = names[h & (kNameSlots - 1)];
     // One parse reads one kind of text, so a spelling compares with the first place it was read.
-    if (slot.text != nullptr && slot.hash == h && slot.length == n &&
-        std::memcmp(slot.source, text, static_cast<std::size_t>(n) * sizeof(Ch)) == 0) {
+    if (slot.text != nullptr && slot.hash == h && slot.length == n && SameSpelling(static_cast<const Ch*>(slot.source), text, n)) {
       s.Borrow(slot.text, n);
       return;
     }
     StoreWide(s, text, n);
     if (s.IsBorrowed()) slot = SharedName{s.GetText(), text, n, h};  // the newest spelling keeps the slot
+  }
+
+  // Names are short: compared in place rather than through a call.
+  template <class Ch>
+  static bool SameSpelling(const Ch* a, const Ch* b, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
   }
 
   BLXmlPlatformBlocks<char16_t>& Blocks(const char16_t*) { return wideBlocks; }
@@ -274,10 +282,11 @@ const Ch* ReadName(BLXmlParseState& state, const Ch* p, BLXmlString& name) {
 
 struct Entity {
   const char16_t* text;
+  int length;
   char16_t character;
 };
 constexpr Entity kEntities[] = {
-    {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''},
+    {u"&amp;", 5, u'&'}, {u"&lt;", 4, u'<'}, {u"&gt;", 4, u'>'}, {u"&quot;", 6, u'"'}, {u"&apos;", 6, u'\''},
 };
 
 // Writes a character as one UTF-16 unit or a surrogate pair.
@@ -305,7 +314,7 @@ const Ch* ReadEntity(const Ch* p, char16_t*& out) {
   for (const Entity& entity : kEntities) {
     if (MarkerAt(p, entity.text, false)) {
       *out++ = entity.character;
-      return p + BLWideLength(entity.text);
+      return p + entity.length;
     }
   }
   *out++ = u'&';
