@@ -155,8 +155,6 @@ bool WriteFull(int fd, const void* buffer, int count) {
   return true;
 }
 
-// Flags of the header of an open file, its read pointer left after the header; 0 and the
-// pointer at the start when there is none.
 // Flags of the header at the start of the first `count` bytes of a file; 0 when there is none.
 bool ParseHeader(const char* bytes, int count, uint32_t& flags, int32_t& size) {
   if (count >= kBLFileHeaderSize && BLParseFileHeader(reinterpret_cast<const uint8_t*>(bytes), flags, size)) return true;
