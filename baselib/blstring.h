@@ -293,10 +293,14 @@ class BLXmlString {
 
   // Characters in use; 0 when there is no text.
   uint32_t GetLength() const { return mBuffer != nullptr ? mLength : 0; }
-  uint32_t GetCapacity() const { return mCapacity; }
+  uint32_t GetCapacity() const { return mCapacity == kNarrow ? 0 : mCapacity; }
   bool HasText() const { return mBuffer != nullptr; }
   // The text; "" when there is none.
-  const char16_t* GetText() const { return mBuffer != nullptr ? mBuffer : u""; }
+  const char16_t* GetText() const {
+    if (mCapacity == kNarrow) [[unlikely]]
+      Widen();
+    return mBuffer != nullptr ? mBuffer : u"";
+  }
 
   // Index of the character at or after `start`; -1 when start is not below the length (a
   // negative start included) or the character is absent.
@@ -334,17 +338,28 @@ class BLXmlString {
   // same text. The string never writes or frees such a text (its capacity is 0 while it shows
   // one): any change first moves the text into a buffer of its own.
   void Borrow(const char16_t* text, uint32_t length);
-  bool IsBorrowed() const { return mBuffer != nullptr && mCapacity == 0; }
+  bool IsBorrowed() const { return mBuffer != nullptr && (mCapacity == 0 || mCapacity == kNarrow); }
+  // For the XML reader: shows `length` Windows-1252 bytes (length > 0) of a terminated text in a
+  // document's arena (a BLXmlArena, found from the text's address). The text is widened into the same arena the first time its characters are asked
+  // for (GetText or any comparison or change); until then it costs one byte a character.
+  void BorrowNarrow(const unsigned char* text, uint32_t length);
+  // Whether the text is still held as bytes.
+  bool IsNarrow() const { return mCapacity == kNarrow; }
 
  private:
+  static constexpr uint32_t kNarrow = UINT32_MAX;  // the capacity of a text held as bytes
+
+  // Replaces bytes shown by BorrowNarrow with their characters (a text of the arena borrowed).
+  void Widen() const;
   // Moves the text into a new buffer of `capacity` characters (capacity > length).
   void Grow(uint64_t capacity);
   void SetText(const char16_t* text, uint32_t length);
   // Frees the buffer unless it is borrowed.
   void FreeBuffer();
 
-  char16_t* mBuffer = nullptr;
-  uint32_t mCapacity = 0;  // 0 with a buffer: the text is borrowed
+  // Widening a text held as bytes changes the first two without changing the text.
+  mutable char16_t* mBuffer = nullptr;
+  mutable uint32_t mCapacity = 0;  // 0 with a buffer: the text is borrowed; kNarrow: bytes
   uint32_t mLength = 0;
 };
 

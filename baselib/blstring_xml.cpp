@@ -8,6 +8,7 @@
 #include "baselib/codepage.h"
 #include "baselib/error.h"
 #include "baselib/smallalloc.h"
+#include "baselib/xml.h"
 #include "engine/heap.h"
 
 namespace {
@@ -67,7 +68,7 @@ BLXmlString& BLXmlString::operator=(BLXmlString&& other) noexcept {
 }
 
 void BLXmlString::FreeBuffer() {
-  if (mCapacity != 0) eng::HeapFree(mBuffer);
+  if (mCapacity != 0 && mCapacity != kNarrow) eng::HeapFree(mBuffer);
 }
 
 void BLXmlString::Release() {
@@ -84,7 +85,34 @@ void BLXmlString::Borrow(const char16_t* text, uint32_t length) {
   mLength = length;
 }
 
+void BLXmlString::BorrowNarrow(const unsigned char* text, uint32_t length) {
+  FreeBuffer();
+  // Never read as characters: every reader widens first.
+  mBuffer = reinterpret_cast<char16_t*>(const_cast<unsigned char*>(text));
+  mCapacity = kNarrow;
+  mLength = length;
+}
+
+void BLXmlString::Widen() const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(mBuffer);
+  BLXmlArena* arena = BLXmlArena::Of(bytes);
+  const std::size_t count = static_cast<std::size_t>(mLength) + 1;
+  auto* wide = static_cast<char16_t*>(arena->Allocate(count * sizeof(char16_t)));
+  uint32_t capacity = 0;  // borrowed from the arena
+  if (wide == nullptr) {
+    // On the heap instead: the tree must then be visited before its arena goes.
+    wide = AllocWide(count);
+    capacity = mLength + 1;
+    arena->Touch();
+  }
+  for (uint32_t i = 0; i < mLength; ++i) wide[i] = BLAnsiToWide(static_cast<char>(bytes[i]));
+  wide[mLength] = 0;
+  mBuffer = wide;
+  mCapacity = capacity;
+}
+
 int BLXmlString::Find(char16_t c, int start) const {
+  if (IsNarrow()) Widen();
   const uint32_t length = GetLength();
   if (start < 0 || static_cast<uint32_t>(start) >= length) return -1;
   for (uint32_t i = static_cast<uint32_t>(start); i < length; ++i) {
@@ -95,17 +123,18 @@ int BLXmlString::Find(char16_t c, int start) const {
 
 bool BLXmlString::EqualsNoCase(const BLXmlString& other) const {
   if (!HasText() || !other.HasText() || mLength != other.mLength) return false;
-  return CompareAsciiNoCase(mBuffer, mLength, other.mBuffer, other.mLength) == 0;
+  if (mBuffer == other.mBuffer) return true;  // names read by one parse share their texts
+  return CompareAsciiNoCase(GetText(), mLength, other.GetText(), other.mLength) == 0;
 }
 
 bool BLXmlString::GreaterNoCase(const BLXmlString& other) const {
   if (!HasText() || !other.HasText()) return false;
-  return CompareAsciiNoCase(mBuffer, mLength, other.mBuffer, other.mLength) > 0;
+  return CompareAsciiNoCase(GetText(), mLength, other.GetText(), other.mLength) > 0;
 }
 
 bool BLXmlString::LessNoCase(const BLXmlString& other) const {
   if (!HasText() || !other.HasText()) return false;
-  return CompareAsciiNoCase(mBuffer, mLength, other.mBuffer, other.mLength) < 0;
+  return CompareAsciiNoCase(GetText(), mLength, other.GetText(), other.mLength) < 0;
 }
 
 void BLXmlString::SetText(const char16_t* text, uint32_t length) {
@@ -113,6 +142,7 @@ void BLXmlString::SetText(const char16_t* text, uint32_t length) {
     Release();
     return;
   }
+  if (IsNarrow()) Release();  // the bytes shown are not written
   if (length < mCapacity) {
     std::memmove(mBuffer, text, static_cast<std::size_t>(length) * sizeof(char16_t));
   } else {
@@ -150,10 +180,15 @@ void BLXmlString::AssignWide(const char16_t* wide) {
 
 void BLXmlString::Assign(const BLXmlString& other) {
   if (this == &other) return;
-  SetText(other.mBuffer, other.GetLength());
+  if (!other.HasText()) {
+    Release();
+    return;
+  }
+  SetText(other.GetText(), other.GetLength());
 }
 
 void BLXmlString::Grow(uint64_t capacity) {
+  if (IsNarrow()) Widen();
   char16_t* block = AllocWide(capacity);
   const uint32_t length = GetLength();
   if (length > 0) std::memcpy(block, mBuffer, static_cast<std::size_t>(length) * sizeof(char16_t));
@@ -166,6 +201,7 @@ void BLXmlString::Grow(uint64_t capacity) {
 
 void BLXmlString::AppendN(const char16_t* text, uint32_t n) {
   if (text == nullptr) return;
+  if (IsNarrow()) Widen();
   const uint32_t length = GetLength();
   const uint64_t needed = static_cast<uint64_t>(length) + n + 2;
   if (mCapacity < needed) {
@@ -192,6 +228,8 @@ void BLXmlString::Append(const char16_t* text) {
 void BLXmlString::Append(const BLXmlString& other) {
   const uint32_t added = other.GetLength();
   if (added == 0) return;
+  if (IsNarrow()) Widen();
+  if (other.IsNarrow()) other.Widen();
   const uint32_t length = GetLength();
   const uint64_t sum = static_cast<uint64_t>(length) + added;
   if (mCapacity < sum + 1) {
@@ -209,6 +247,7 @@ void BLXmlString::AppendNarrow(const char* narrow) {
 }
 
 void BLXmlString::AppendChar(char16_t c) {
+  if (IsNarrow()) Widen();
   if (mBuffer == nullptr) {
     Grow(2);
   } else if (static_cast<uint64_t>(mLength) + 1 >= mCapacity) {

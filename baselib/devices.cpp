@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,11 @@ struct LocalHandle {
   // read that reaches that size stops without asking once more only to be told it ended.
   off_t end = -1;
   off_t at = 0;
+  // The bytes read when the file was opened and not yet given out: [aheadAt, aheadEnd) of
+  // `ahead`, which end where the file's read pointer stands.
+  std::unique_ptr<char[]> ahead;
+  int aheadAt = 0;
+  int aheadEnd = 0;
   std::string temp;    // for a replacing write: the temporary file written
   std::string target;  // and the file it replaces on close
 };
@@ -62,6 +68,50 @@ int OpenRegular(const std::string& path, off_t* size = nullptr) {
     return -1;
   }
   if (size != nullptr) *size = st.st_size;
+  return fd;
+}
+
+// How much of a file an open for reading reads at once: a file no longer than this is read
+// whole by the open, its size known from the read, so that a small file costs an open, one read
+// and a close.
+constexpr int kReadAhead = 16 * 1024;
+
+// Opens an existing regular file for reading and reads its first bytes (up to kReadAhead) into
+// `ahead`; `count` receives how many. A read that comes back short of kReadAhead reached the
+// end of the file, which is then known to be regular (a folder fails the read) and that long;
+// otherwise the file is asked for its kind and size.
+int OpenReadingAhead(const std::string& path, off_t& size, std::unique_ptr<char[]>& ahead, int& count) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (ahead == nullptr) ahead = std::make_unique_for_overwrite<char[]>(kReadAhead);
+  ssize_t n = -1;
+  do {
+    n = read(fd, ahead.get(), kReadAhead);
+  } while (n < 0 && errno == EINTR);
+  bool regular = n > 0 && n < kReadAhead;
+  size = n;
+  if (n == 0 || n == kReadAhead) {
+    struct stat st {};
+    regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    size = st.st_size;
+  }
+  if (!regular) {
+    close(fd);
+    return -1;
+  }
+  count = static_cast<int>(n);
+  return fd;
+}
+
+// OpenReadingAhead by a game path, resolved as OpenForReading resolves it.
+int OpenForReadingAhead(const char16_t* path, off_t& size, std::unique_ptr<char[]>& ahead, int& count) {
+  std::string native = FSNativeFromWide(path);
+  std::replace(native.begin(), native.end(), '\\', '/');
+  int fd = native.empty() ? -1 : OpenReadingAhead(native, size, ahead, count);
+  if (fd < 0) {
+    const std::string resolved = Resolved(path);
+    if (resolved != native) fd = OpenReadingAhead(resolved, size, ahead, count);
+  }
   return fd;
 }
 
@@ -105,23 +155,17 @@ bool WriteFull(int fd, const void* buffer, int count) {
   return true;
 }
 
-// Flags of the header of an open file, its read pointer left after the header; 0 and the
-// pointer at the start when there is none.
-bool ReadHeader(int fd, uint32_t& flags, int32_t& size) {
-  uint8_t header[kBLFileHeaderSize];
-  if (ReadFull(fd, header, kBLFileHeaderSize) == kBLFileHeaderSize &&
-      BLParseFileHeader(header, flags, size)) {
-    return true;
-  }
+// Flags of the header at the start of the first `count` bytes of a file; 0 when there is none.
+bool ParseHeader(const char* bytes, int count, uint32_t& flags, int32_t& size) {
+  if (count >= kBLFileHeaderSize && BLParseFileHeader(reinterpret_cast<const uint8_t*>(bytes), flags, size)) return true;
   flags = 0;
   size = 0;
-  lseek(fd, 0, SEEK_SET);
   return false;
 }
 
 // A read open asks the device for the file's flags first and opens it right after. The file
-// the flags were read from is kept, positioned after its header, for that open on the same
-// thread, so that a read resolves its path once, opens the file once and reads its header once.
+// the flags were read from is kept with the bytes read ahead for that open on the same thread,
+// so that a read resolves its path once, opens the file once and reads its first bytes once.
 // Any other flag query or open drops it.
 struct PendingRead {
   ~PendingRead() { Drop(); }
@@ -130,6 +174,7 @@ struct PendingRead {
     fd = -1;
     device = nullptr;
     path.clear();
+    aheadCount = 0;
   }
   bool Matches(const void* owner, const char16_t* name) const {
     return fd >= 0 && device == owner && name != nullptr && path == name;
@@ -142,6 +187,8 @@ struct PendingRead {
   bool headered = false;
   uint32_t flags = 0;
   int32_t storedSize = 0;
+  std::unique_ptr<char[]> ahead;  // the first bytes of the file
+  int aheadCount = 0;
 };
 
 thread_local PendingRead tPendingRead;
@@ -294,14 +341,17 @@ bool FSDeviceLocal::Open(BLFile* file, const char16_t* path, int mode, uint32_t&
       headered = tPendingRead.headered;
       flags = tPendingRead.flags;
       storedSize = tPendingRead.storedSize;
+      handle->ahead = std::move(tPendingRead.ahead);
+      handle->aheadEnd = tPendingRead.aheadCount;
       tPendingRead.Drop();
     } else {
       tPendingRead.Drop();
-      handle->fd = OpenForReading(path, &bytes);
-      if (handle->fd >= 0 && bytes <= INT_MAX) headered = ReadHeader(handle->fd, flags, storedSize);
+      handle->fd = OpenForReadingAhead(path, bytes, handle->ahead, handle->aheadEnd);
+      if (handle->fd >= 0 && bytes <= INT_MAX) headered = ParseHeader(handle->ahead.get(), handle->aheadEnd, flags, storedSize);
     }
     handle->end = bytes;
     handle->at = headered ? kBLFileHeaderSize : 0;
+    handle->aheadAt = static_cast<int>(handle->at);
     if (handle->fd < 0 || bytes > INT_MAX) {
       if (handle->fd >= 0) close(handle->fd);
       delete handle;
@@ -433,6 +483,15 @@ int FSDeviceLocal::Read(BLFile* file, void* buffer, int count) {
   if (count <= 0) return 0;
   auto* bytes = static_cast<char*>(buffer);
   int done = 0;
+  if (handle->aheadAt < handle->aheadEnd) {
+    // The bytes the open read first.
+    done = std::min(count, handle->aheadEnd - handle->aheadAt);
+    std::memcpy(bytes, handle->ahead.get() + handle->aheadAt, static_cast<size_t>(done));
+    handle->aheadAt += done;
+    handle->at += done;
+    if (handle->aheadAt == handle->aheadEnd) handle->ahead.reset();
+    if (handle->end >= 0 && handle->at >= handle->end) return done;  // the whole file was read ahead
+  }
   while (done < count) {
     const ssize_t n = read(handle->fd, bytes + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
@@ -474,7 +533,17 @@ int FSDeviceLocal::Seek(BLFile* file, int offset, int origin) {
     case 2: whence = SEEK_CUR; break;
     default: return -1;
   }
-  const off_t result = lseek(handle->fd, offset, whence);
+  // The system's read pointer stands after the bytes read ahead: a move from the current place
+  // starts from the place the reader is at.
+  off_t target = offset;
+  if (whence == SEEK_CUR) {
+    whence = SEEK_SET;
+    target += handle->at;
+  }
+  handle->ahead.reset();
+  handle->aheadAt = 0;
+  handle->aheadEnd = 0;
+  const off_t result = lseek(handle->fd, target, whence);
   if (result >= 0) handle->at = result;
   if (result < 0 || result > INT_MAX) return -1;
   return static_cast<int>(result);
@@ -490,10 +559,10 @@ uint32_t FSDeviceLocal::AdjustFlags(const char16_t* path, int mode, uint32_t fla
   tPendingRead.Drop();
   if (mode != BLFM_READ) return flags;
   off_t bytes = 0;
-  const int fd = OpenForReading(path, &bytes);
-  if (fd < 0) return 0;
   PendingRead& pending = tPendingRead;
-  pending.headered = ReadHeader(fd, pending.flags, pending.storedSize);
+  const int fd = OpenForReadingAhead(path, bytes, pending.ahead, pending.aheadCount);
+  if (fd < 0) return 0;
+  pending.headered = ParseHeader(pending.ahead.get(), pending.aheadCount, pending.flags, pending.storedSize);
   pending.fd = fd;
   pending.fileSize = bytes;
   pending.device = this;

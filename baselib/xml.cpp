@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "baselib/codepage.h"
@@ -111,33 +112,19 @@ const char16_t* BLXmlErrorText(int code) {
 
 // ---- base -------------------------------------------------------------------------------------
 
-// Every node and attribute is preceded by a word that says where it lives, so that deleting
-// one frees heap memory and leaves arena memory to its arena.
-namespace {
+// A node or attribute made in an arena carries the arena flag; deleting one runs its destructor
+// and leaves the memory to the arena.
+void* BLXmlBase::operator new(std::size_t size) noexcept { return eng::HeapAlloc(size); }
 
-constexpr std::size_t kTagSize = 8;  // keeps the object aligned to 8, all the classes need
-constexpr uintptr_t kOnHeap = 0x4845;
-constexpr uintptr_t kInArena = 0x4152;
+void* BLXmlBase::operator new(std::size_t size, BLXmlArena& arena) noexcept { return arena.Allocate(size); }
 
-void* Tagged(void* block, uintptr_t tag) {
-  if (block == nullptr) return nullptr;
-  *static_cast<uintptr_t*>(block) = tag;
-  return static_cast<unsigned char*>(block) + kTagSize;
+void BLXmlBase::operator delete(BLXmlBase* object, std::destroying_delete_t) noexcept {
+  const bool inArena = object->mInArena;
+  object->~BLXmlBase();
+  if (!inArena) eng::HeapFree(object);
 }
 
-}  // namespace
-
-void* BLXmlBase::operator new(std::size_t size) noexcept { return Tagged(eng::HeapAlloc(size + kTagSize), kOnHeap); }
-
-void* BLXmlBase::operator new(std::size_t size, BLXmlArena& arena) noexcept {
-  return Tagged(arena.Allocate(size + kTagSize), kInArena);
-}
-
-void BLXmlBase::operator delete(void* block) noexcept {
-  if (block == nullptr) return;
-  void* start = static_cast<unsigned char*>(block) - kTagSize;
-  if (*static_cast<uintptr_t*>(start) == kOnHeap) eng::HeapFree(start);
-}
+void BLXmlBase::operator delete(void* block) noexcept { eng::HeapFree(block); }
 
 void BLXmlBase::operator delete(void* /*block*/, BLXmlArena& /*arena*/) noexcept {}
 
@@ -148,8 +135,9 @@ namespace {
 // Arena blocks of at least this size are mapped from the system on their own and asked for
 // huge pages: a large document then touches its memory in a few page faults instead of one per
 // 4 KiB page, which is most of the cost of filling fresh memory. The size is a multiple of the
-// huge page size.
+// huge page size (and so of the arena's page size).
 constexpr std::size_t kMappedBlock = std::size_t{2} << 20;
+static_assert(kMappedBlock % BLXmlArena::kPageSize == 0);
 
 void* MapBlock(std::size_t size) noexcept {
   // Mapped with room to align the start to a huge page; the rest is given back.
@@ -165,31 +153,107 @@ void* MapBlock(std::size_t size) noexcept {
   return reinterpret_cast<void*>(aligned);
 }
 
+constexpr std::size_t kBlockHeader = 32;  // the Block, rounded up
+constexpr std::size_t kPageHeader = 8;    // the arena's address
+
+void FreeBlock(void* block, std::size_t size) noexcept {
+  if (size >= kMappedBlock) {
+    munmap(block, size);
+  } else {
+    std::free(block);
+  }
+}
+
+// The blocks of the thread's freed arenas, up to kCachedBytes, for its next arenas: documents
+// are read one after another, and memory used before costs no page faults.
+constexpr std::size_t kCachedBytes = std::size_t{16} << 20;
+struct CachedBlock {
+  CachedBlock* next;
+  std::size_t size;
+};
+// Plain data, so that it stays usable until the thread is gone: an arena freed after the
+// thread's cache was closed (a document destroyed with the program's static objects) frees its
+// blocks at once.
+struct BlockCache {
+  void Release() noexcept {
+    while (first != nullptr) {
+      CachedBlock* next = first->next;
+      FreeBlock(first, first->size);
+      first = next;
+    }
+    bytes = 0;
+  }
+  CachedBlock* first;
+  std::size_t bytes;
+  bool closed;
+};
+thread_local BlockCache tCache{nullptr, 0, false};
+
+// Frees the cached blocks and closes the cache when the thread ends.
+struct BlockCacheCloser {
+  ~BlockCacheCloser() {
+    tCache.Release();
+    tCache.closed = true;
+  }
+};
+thread_local BlockCacheCloser tCacheCloser;
+
 }  // namespace
 
-void* BLXmlArena::Allocate(std::size_t bytes) noexcept {
-  bytes = (bytes + 7) & ~static_cast<std::size_t>(7);
-  if (mCursor == nullptr || static_cast<std::size_t>(mEnd - mCursor) < bytes) {
+void BLXmlArena::ReleaseCachedBlocks() noexcept { tCache.Release(); }
+
+BLXmlArena::Block* BLXmlArena::NewBlock(std::size_t size) noexcept {
+  size = (size + kPageSize - 1) & ~(kPageSize - 1);
+  Block* block = nullptr;
+  // A cached block large enough, the first found.
+  for (CachedBlock** link = &tCache.first; *link != nullptr; link = &(*link)->next) {
+    if ((*link)->size < size) continue;
+    CachedBlock* cached = *link;
+    *link = cached->next;
+    tCache.bytes -= cached->size;
+    size = cached->size;
+    block = reinterpret_cast<Block*>(cached);
+    break;
+  }
+  if (block == nullptr && size >= kMappedBlock) {
+    size = (size + kMappedBlock - 1) & ~(kMappedBlock - 1);
+    block = static_cast<Block*>(MapBlock(size));
+  } else if (block == nullptr) {
+    block = static_cast<Block*>(std::aligned_alloc(kPageSize, size));
+  }
+  if (block == nullptr) return nullptr;
+  static_assert(sizeof(Block) <= kBlockHeader);
+  block->arena = this;
+  block->next = mBlocks;
+  block->size = size;
+  mBlocks = block;
+  mReserved += size;
+  return block;
+}
+
+void* BLXmlArena::AllocateInNewPage(std::size_t bytes) noexcept {
+  if (bytes > kPageSize - kBlockHeader) {
+    // A block of its own, the current page stays.
+    Block* block = NewBlock(bytes + kBlockHeader);
+    return block != nullptr ? reinterpret_cast<unsigned char*>(block) + kBlockHeader : nullptr;
+  }
+  if (mEnd != nullptr && mEnd < mBlockEnd) {
+    // The next page of the current block.
+    unsigned char* page = mEnd;
+    BLXmlArena* self = this;
+    std::memcpy(page, &self, sizeof(self));
+    mCursor = page + kPageHeader;
+    mEnd = page + kPageSize;
+  } else {
     // Blocks grow with the arena (64 KiB up to 8 MiB) so that a large document takes few of
-    // them and a small one wastes little; a request larger than that gets a block of its own.
-    // Blocks from 2 MiB on are mapped in whole huge pages.
-    constexpr std::size_t kHeader = (sizeof(Block) + 15) & ~static_cast<std::size_t>(15);
-    std::size_t size = mReserved < (64u << 10) ? (64u << 10) : (mReserved < (8u << 20) ? mReserved : (8u << 20));
-    if (size < bytes + kHeader) size = bytes + kHeader;
-    Block* block = nullptr;
-    if (size >= kMappedBlock) {
-      size = (size + kMappedBlock - 1) & ~(kMappedBlock - 1);
-      block = static_cast<Block*>(MapBlock(size));
-    } else {
-      block = static_cast<Block*>(eng::HeapAlloc(size));
-    }
+    // them and a small one wastes little. Blocks from 2 MiB on are mapped in whole huge pages.
+    const std::size_t size = mReserved < kPageSize ? kPageSize : (mReserved < (8u << 20) ? mReserved : (8u << 20));
+    Block* block = NewBlock(size);
     if (block == nullptr) return nullptr;
-    block->next = mBlocks;
-    block->size = size;
-    mBlocks = block;
-    mReserved += size;
-    mCursor = reinterpret_cast<unsigned char*>(block) + kHeader;
-    mEnd = reinterpret_cast<unsigned char*>(block) + size;
+    auto* start = reinterpret_cast<unsigned char*>(block);
+    mCursor = start + kBlockHeader;
+    mEnd = start + kPageSize;
+    mBlockEnd = start + block->size;
   }
   void* result = mCursor;
   mCursor += bytes;
@@ -199,16 +263,24 @@ void* BLXmlArena::Allocate(std::size_t bytes) noexcept {
 void BLXmlArena::Reset() noexcept {
   while (mBlocks != nullptr) {
     Block* next = mBlocks->next;
-    if (mBlocks->size >= kMappedBlock) {
-      munmap(mBlocks, mBlocks->size);
+    const std::size_t size = mBlocks->size;
+    if (!tCache.closed && tCache.bytes + size <= kCachedBytes) {
+      static_cast<void>(&tCacheCloser);  // made with the first block kept, closes the cache
+      auto* cached = reinterpret_cast<CachedBlock*>(mBlocks);
+      cached->next = tCache.first;
+      cached->size = size;
+      tCache.first = cached;
+      tCache.bytes += size;
     } else {
-      eng::HeapFree(mBlocks);
+      FreeBlock(mBlocks, size);
     }
     mBlocks = next;
   }
   mCursor = nullptr;
   mEnd = nullptr;
+  mBlockEnd = nullptr;
   mReserved = 0;
+  mTouched = false;
 }
 
 void BLXmlBase::Print(BLFile* file, int depth) const {
@@ -317,6 +389,7 @@ BLXmlNode* BLXmlNode::IterateChildren(const char16_t* name, const BLXmlNode* pre
 
 BLXmlNode* BLXmlNode::LinkEndChild(BLXmlNode* node) {
   if (node == nullptr) return nullptr;
+  if (!node->mInArena) TouchArena();
   ChildList::Link(*this, node, mLastChild, nullptr);
   return node;
 }
@@ -326,14 +399,17 @@ BLXmlNode* BLXmlNode::InsertEndChild(const BLXmlNode& node) {
 }
 
 BLXmlNode* BLXmlNode::InsertBeforeChild(BLXmlNode* before, const BLXmlNode& node) {
+  TouchArena();
   return ChildList::InsertBefore(*this, before, node);
 }
 
 BLXmlNode* BLXmlNode::InsertAfterChild(BLXmlNode* after, const BLXmlNode& node) {
+  TouchArena();
   return ChildList::InsertAfter(*this, after, node);
 }
 
 BLXmlNode* BLXmlNode::ReplaceChild(BLXmlNode* replace, const BLXmlNode& node) {
+  TouchArena();
   return ChildList::Replace(*this, replace, node);
 }
 
@@ -378,33 +454,47 @@ int BLXmlAttribute::IntValue() const { return ReadInt(mValue.GetText()); }
 double BLXmlAttribute::DoubleValue() const { return ReadDouble(mValue.GetText()); }
 
 void BLXmlAttribute::SetIntValue(int value) {
+  TouchArena();
   char buffer[64];
   std::snprintf(buffer, sizeof(buffer), "%d", value);
   mValue.AssignNarrow(buffer);
 }
 
 void BLXmlAttribute::SetDoubleValue(double value) {
+  TouchArena();
   char buffer[64];
   const int n = std::snprintf(buffer, sizeof(buffer), "%lf", value);
   if (n < 0 || n >= static_cast<int>(sizeof(buffer))) buffer[sizeof(buffer) - 1] = 0;
   mValue.AssignNarrow(buffer);
 }
 
-BLXmlAttribute* BLXmlAttribute::Next() const { return BLXmlAttributeRing<BLXmlAttribute>::Real(mNext); }
-
-BLXmlAttribute* BLXmlAttribute::Previous() const { return BLXmlAttributeRing<BLXmlAttribute>::Real(mPrev); }
-
-BLXmlAttributeSet::BLXmlAttributeSet() { BLXmlAttributeRing<BLXmlAttribute>::Init(mSentinel); }
-
 BLXmlAttributeSet::~BLXmlAttributeSet() { Clear(); }
 
-BLXmlAttribute* BLXmlAttributeSet::First() const { return mSentinel.Next(); }
+void BLXmlAttributeSet::Add(BLXmlAttribute* attribute) {
+  attribute->mNext = nullptr;
+  attribute->mPrev = mLast;
+  if (mLast != nullptr) {
+    mLast->mNext = attribute;
+  } else {
+    mFirst = attribute;
+  }
+  mLast = attribute;
+}
 
-BLXmlAttribute* BLXmlAttributeSet::Last() const { return mSentinel.Previous(); }
-
-void BLXmlAttributeSet::Add(BLXmlAttribute* attribute) { BLXmlAttributeRing<BLXmlAttribute>::Add(mSentinel, attribute); }
-
-void BLXmlAttributeSet::Remove(BLXmlAttribute* attribute) { BLXmlAttributeRing<BLXmlAttribute>::Remove(attribute); }
+void BLXmlAttributeSet::Remove(BLXmlAttribute* attribute) {
+  if (attribute->mPrev != nullptr) {
+    attribute->mPrev->mNext = attribute->mNext;
+  } else {
+    mFirst = attribute->mNext;
+  }
+  if (attribute->mNext != nullptr) {
+    attribute->mNext->mPrev = attribute->mPrev;
+  } else {
+    mLast = attribute->mPrev;
+  }
+  attribute->mNext = nullptr;
+  attribute->mPrev = nullptr;
+}
 
 BLXmlAttribute* BLXmlAttributeSet::Find(const BLXmlString& name) const {
   for (BLXmlAttribute* a = First(); a != nullptr; a = a->Next())
@@ -413,9 +503,13 @@ BLXmlAttribute* BLXmlAttributeSet::Find(const BLXmlString& name) const {
 }
 
 void BLXmlAttributeSet::Clear() {
-  while (BLXmlAttribute* a = First()) {
-    Remove(a);
+  BLXmlAttribute* a = mFirst;
+  mFirst = nullptr;
+  mLast = nullptr;
+  while (a != nullptr) {
+    BLXmlAttribute* next = a->mNext;
     delete a;
+    a = next;
   }
 }
 
@@ -428,8 +522,23 @@ BLXmlDocument::BLXmlDocument(const char* fileName) : BLXmlNode(DOCUMENT) { mValu
 BLXmlDocument::BLXmlDocument(const char16_t* fileName) : BLXmlNode(DOCUMENT) { mValue.AssignWide(fileName); }
 
 BLXmlDocument::~BLXmlDocument() {
-  Clear();  // the nodes in the arena go before the arena
+  DropTree();  // the nodes in the arena go before the arena
   delete mArena;
+}
+
+void BLXmlDocument::DropTree() {
+  // Nodes linked by hand below parsed nodes touch the arena; nodes linked by hand at the top
+  // are seen here.
+  bool arenaOnly = mArena != nullptr && !mArena->IsTouched();
+  for (const BLXmlNode* node = mFirstChild; arenaOnly && node != nullptr; node = node->mNext) arenaOnly = node->mInArena;
+  if (arenaOnly) {
+    // Every node of the tree lives in the arena and holds nothing else.
+    mFirstChild = nullptr;
+    mLastChild = nullptr;
+  } else {
+    Clear();
+  }
+  if (mArena != nullptr) mArena->Reset();
 }
 
 void BLXmlDocument::SetError(int code) {
@@ -455,7 +564,7 @@ bool BLXmlDocument::LoadFile(const char16_t* fileName) {
 }
 
 bool BLXmlDocument::LoadFile() {
-  Clear();
+  DropTree();
   ClearError();
   BLFile* file = BLFileSystem::Open(mValue.GetText(), BLFM_READ, true, 0);
   if (file == nullptr) {
@@ -485,21 +594,21 @@ bool BLXmlDocument::LoadFile() {
     SetError(kBLXmlErrorOpeningFile);
     return false;
   }
-  // The tree is read from the bytes (8-bit text) or from their decoded form.
-  const bool loaded = LoadText(buffer, static_cast<std::size_t>(size));
+  // The tree is read from the bytes (8-bit text, where they are) or from their decoded form.
+  const bool loaded = LoadText(buffer, static_cast<std::size_t>(size), buffer);
   eng::HeapFree(buffer);
   return loaded;
 }
 
 bool BLXmlDocument::LoadBytes(const void* data, std::size_t size) {
-  Clear();
+  DropTree();
   ClearError();
   if (data == nullptr || size == 0) return false;
   if (size > static_cast<std::size_t>(kBLXmlMaxFileSize)) {
     SetError(kBLXmlErrorOutOfMemory);
     return false;
   }
-  return LoadText(static_cast<const uint8_t*>(data), size);
+  return LoadText(static_cast<const uint8_t*>(data), size, nullptr);
 }
 
 bool BLXmlDocument::SaveBytes(BLArray<uint8_t>& bytes) const {
@@ -592,6 +701,7 @@ const char16_t* BLXmlElement::Attribute(const char16_t* name, int* value) const 
 }
 
 void BLXmlElement::SetAttributeValue(const BLXmlString& name, const BLXmlString& value) {
+  TouchArena();
   if (BLXmlAttribute* existing = mAttributes.Find(name)) {
     existing->mValue.Assign(value);
     return;

@@ -3,9 +3,10 @@
 //
 // A document is a tree of nodes holding all text as UTF-16. Loading detects the encoding
 // (UTF-16 in either byte order, with or without byte-order mark, otherwise 8-bit Windows-1252
-// text), parses the text and builds the tree; saving writes UTF-16 little-endian with a
-// byte-order mark, four blanks per level and LF line ends. Element and attribute names compare
-// ignoring the case of the letters A to Z.
+// text) and builds the tree: 8-bit text is parsed straight from its bytes, which are widened
+// only where a text is stored in a node; UTF-16 text is decoded in one pass and parsed. Saving
+// writes UTF-16 little-endian with a byte-order mark, four blanks per level and LF line ends.
+// Element and attribute names compare ignoring the case of the letters A to Z.
 //
 // Platform blocks: an element whose name begins with IF and whose first attribute is named
 // "platform..." keeps its content only when the attribute reads ="WINDOWS (the data was written
@@ -17,15 +18,19 @@
 // ";", a text that ends inside an element, an attribute value, a comment, a declaration or an
 // unknown tag is an error, and elements nest at most kBLXmlMaxDepth levels.
 //
-// Nodes and attributes made by a document's parse live in the document's arena: blocks taken
-// from the engine heap that the document frees at once when it is destroyed or loads again.
-// Nodes made any other way (construction, cloning) and all string buffers live on the engine
-// heap; both kinds of node mix freely in one tree. No shared mutable state: a document belongs
-// to one thread at a time.
+// Nodes and attributes made by a document's parse live in the document's arena: blocks that the
+// document frees at once when it is destroyed or loads again.
+// While nothing of a parsed tree was changed by hand, nothing in it holds memory of its own, and
+// the tree goes with its arena without visiting its nodes; the first change (a value set, an
+// attribute set, a node linked) makes the next teardown visit every node. Nodes made any other
+// way (construction, cloning) and all string buffers live on the engine heap; both kinds of
+// node mix freely in one tree. No shared mutable state: a document belongs to one thread at a
+// time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "baselib/array.h"
 #include "baselib/blstring.h"
@@ -76,31 +81,63 @@ inline constexpr int kBLXmlMaxDepth = 512;
 // Largest file LoadFile reads (bytes); a larger one fails with "Memory allocation failed.".
 inline constexpr int kBLXmlMaxFileSize = 64 * 1024 * 1024;
 
-// The memory of a document's parsed nodes and attributes: blocks of growing size, handed out in
-// order and freed together.
+// The memory of a document's parsed nodes, attributes and texts: blocks of growing size, handed
+// out in order and freed together. Blocks are made of pages of kPageSize bytes, aligned to that
+// size, and every page begins with the arena's address; an allocation never crosses a page
+// (a larger one gets a block of its own and starts in its first page), so whatever lives in an
+// arena finds it from its own address.
 class BLXmlArena {
  public:
+  static constexpr std::size_t kPageSize = std::size_t{64} << 10;
+
+  // The arena of a place handed out by Allocate.
+  static BLXmlArena* Of(const void* place) {
+    return *reinterpret_cast<BLXmlArena* const*>(reinterpret_cast<uintptr_t>(place) & ~(kPageSize - 1));
+  }
+
   BLXmlArena() = default;
   BLXmlArena(const BLXmlArena&) = delete;
   BLXmlArena& operator=(const BLXmlArena&) = delete;
   ~BLXmlArena() { Reset(); }
 
   // `bytes` bytes aligned to 8, or null when the heap is exhausted.
-  void* Allocate(std::size_t bytes) noexcept;
-  // Frees every block.
+  void* Allocate(std::size_t bytes) noexcept {
+    bytes = (bytes + 7) & ~static_cast<std::size_t>(7);
+    if (static_cast<std::size_t>(mEnd - mCursor) < bytes) return AllocateInNewPage(bytes);
+    void* result = mCursor;
+    mCursor += bytes;
+    return result;
+  }
+  // Frees every block; the arena is untouched again.
   void Reset() noexcept;
   // Bytes of all blocks held.
   std::size_t GetReserved() const { return mReserved; }
+  // Freed arenas leave their blocks to the next arenas of the same thread (up to 16 MiB); this
+  // gives the calling thread's kept blocks back to the system.
+  static void ReleaseCachedBlocks() noexcept;
+
+  // Whether something made outside the arena (a heap node or attribute, a text of its own) may
+  // hang in the tree the arena holds, so that the tree must be visited node by node before the
+  // arena goes.
+  bool IsTouched() const { return mTouched; }
+  void Touch() { mTouched = true; }
 
  private:
+  // The start of a block; `arena` is the address every page begins with.
   struct Block {
+    BLXmlArena* arena;
     Block* next;
     std::size_t size;
   };
+  void* AllocateInNewPage(std::size_t bytes) noexcept;
+  Block* NewBlock(std::size_t size) noexcept;
+
   Block* mBlocks = nullptr;
-  unsigned char* mCursor = nullptr;
-  unsigned char* mEnd = nullptr;
+  unsigned char* mCursor = nullptr;    // in the current page
+  unsigned char* mEnd = nullptr;       // end of the current page
+  unsigned char* mBlockEnd = nullptr;  // end of the block of the current page
   std::size_t mReserved = 0;
+  bool mTouched = false;
 };
 
 // Receives printed text one run at a time (UTF-16, no terminator).
@@ -140,8 +177,24 @@ class BLXmlBase {
   // arena.
   static void* operator new(std::size_t size) noexcept;
   static void* operator new(std::size_t size, BLXmlArena& arena) noexcept;
+  static void operator delete(BLXmlBase* object, std::destroying_delete_t) noexcept;
   static void operator delete(void* block) noexcept;
   static void operator delete(void* block, BLXmlArena& arena) noexcept;
+
+ protected:
+  // Marks the arena of an object that lives in one as touched (see BLXmlArena::IsTouched).
+  void TouchArena() const {
+    if (mInArena) ArenaOf(this)->Touch();
+  }
+  // The arena an object made in one lives in.
+  static BLXmlArena* ArenaOf(const BLXmlBase* object) { return BLXmlArena::Of(object); }
+
+  // Set for objects made in an arena.
+  bool mInArena = false;
+
+ private:
+  friend struct BLXmlParser;
+  friend class BLXmlDocument;
 };
 
 class BLXmlNode : public BLXmlBase {
@@ -164,8 +217,14 @@ class BLXmlNode : public BLXmlBase {
   BLXmlString Value() const { return mValue; }
   // The value's text; "" when there is none.
   const char16_t* GetValueText() const { return mValue.GetText(); }
-  void SetValue(const char* value) { mValue.AssignNarrow(value); }
-  void SetValue(const char16_t* value) { mValue.AssignWide(value); }
+  void SetValue(const char* value) {
+    TouchArena();
+    mValue.AssignNarrow(value);
+  }
+  void SetValue(const char16_t* value) {
+    TouchArena();
+    mValue.AssignWide(value);
+  }
 
   // Reads the node at `p` in a NUL-terminated text; the position after it, or null on failure.
   // Errors are recorded in the document above this node, if any.
@@ -237,11 +296,12 @@ class BLXmlNode : public BLXmlBase {
   // Links clones of the children into `target`; false when a clone failed.
   bool CopyChildrenTo(BLXmlNode& target) const;
   friend struct BLXmlParser;
+  friend class BLXmlDocument;
   template <class>
   friend struct BLXmlChildList;
 
+  NodeType mType;  // first, beside the arena flag of the base
   BLXmlNode* mParent = nullptr;
-  NodeType mType;
   BLXmlNode* mFirstChild = nullptr;
   BLXmlNode* mLastChild = nullptr;
   BLXmlString mValue;
@@ -260,9 +320,18 @@ class BLXmlAttribute : public BLXmlBase {
   const char16_t* Value() const { return mValue.GetText(); }
   const BLXmlString& NameString() const { return mName; }
   const BLXmlString& ValueString() const { return mValue; }
-  void SetName(const char16_t* name) { mName.AssignWide(name); }
-  void SetValue(const char16_t* value) { mValue.AssignWide(value); }
-  void SetValue(const BLXmlString& value) { mValue.Assign(value); }
+  void SetName(const char16_t* name) {
+    TouchArena();
+    mName.AssignWide(name);
+  }
+  void SetValue(const char16_t* value) {
+    TouchArena();
+    mValue.AssignWide(value);
+  }
+  void SetValue(const BLXmlString& value) {
+    TouchArena();
+    mValue.Assign(value);
+  }
 
   // The value read as a decimal integer or a floating-point number; an empty value reads as 0.
   int IntValue() const;
@@ -272,8 +341,8 @@ class BLXmlAttribute : public BLXmlBase {
   void SetDoubleValue(double value);
 
   // The next and previous attribute of the element; null at either end.
-  BLXmlAttribute* Next() const;
-  BLXmlAttribute* Previous() const;
+  BLXmlAttribute* Next() const { return mNext; }
+  BLXmlAttribute* Previous() const { return mPrev; }
 
   // Reads an attribute (name="value") at `p`; the position after it, or null on failure.
   // `windows`, when given, tells whether the name is followed directly by ="WINDOWS.
@@ -287,29 +356,25 @@ class BLXmlAttribute : public BLXmlBase {
   friend class BLXmlElement;
   friend class BLXmlAttributeSet;
   friend struct BLXmlParser;
-  template <class>
-  friend struct BLXmlAttributeRing;
 
   const char16_t* ParseIn(BLXmlParseState& state, const char16_t* p, bool* windows);
 
   BLXmlString mName;
   BLXmlString mValue;
-  BLXmlAttribute* mPrev = nullptr;
+  BLXmlAttribute* mPrev = nullptr;  // null at either end of the element's list
   BLXmlAttribute* mNext = nullptr;
-  bool mSentinel = false;
 };
 
-// The attributes of an element: a circular list through a sentinel, in the order they were
-// added. The element owns them.
+// The attributes of an element: a list in the order they were added. The element owns them.
 class BLXmlAttributeSet {
  public:
-  BLXmlAttributeSet();
+  BLXmlAttributeSet() = default;
   BLXmlAttributeSet(const BLXmlAttributeSet&) = delete;
   BLXmlAttributeSet& operator=(const BLXmlAttributeSet&) = delete;
   ~BLXmlAttributeSet();
 
-  BLXmlAttribute* First() const;
-  BLXmlAttribute* Last() const;
+  BLXmlAttribute* First() const { return mFirst; }
+  BLXmlAttribute* Last() const { return mLast; }
   // Links an attribute at the end; the set owns it from then on.
   void Add(BLXmlAttribute* attribute);
   // Unlinks an attribute without destroying it.
@@ -319,7 +384,8 @@ class BLXmlAttributeSet {
   void Clear();
 
  private:
-  BLXmlAttribute mSentinel;
+  BLXmlAttribute* mFirst = nullptr;
+  BLXmlAttribute* mLast = nullptr;
 };
 
 class BLXmlDocument : public BLXmlNode {
@@ -377,8 +443,12 @@ class BLXmlDocument : public BLXmlNode {
   bool SaveTo(const char16_t* fileName) const;
 
   friend struct BLXmlParseState;
-  // Loads decoded text: clears the tree (and the arena with it) and parses.
-  bool LoadText(const uint8_t* data, std::size_t size);
+  // Loads the bytes of a file: clears the tree (and the arena with it) and parses. `writable` is
+  // the same bytes when they may be changed up to data[size] included (8-bit text is then
+  // parsed where it is), else null.
+  bool LoadText(const uint8_t* data, std::size_t size, uint8_t* writable);
+  // Destroys the tree and frees the arena: an untouched arena goes with its tree at once.
+  void DropTree();
 
   bool mError = false;
   int mErrorCode = kBLXmlNoError;

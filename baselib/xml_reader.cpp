@@ -13,13 +13,14 @@
 // character never matches anything but the end of the text.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "baselib/codepage.h"
 #include "baselib/error.h"
-#include "baselib/maptree.h"
 #include "baselib/xml.h"
 #include "baselib/xml_charref.h"
 #include "engine/heap.h"
@@ -68,10 +69,27 @@ struct BLXmlParseState {
     for (std::size_t i = 0; i < n; ++i) to[i] = narrow[from[i]];
   }
 
-  // Gives `s` the n characters at `text` (n > 0): a terminated copy in the arena that the
-  // string borrows, or without an arena a buffer of the string's own.
+  // Gives `s` the n characters at `text` (n > 0). Bytes of an 8-bit text are copied as they
+  // are into the arena, terminated, and widened only when asked for (see
+  // BLXmlString::BorrowNarrow).
+  void Store(BLXmlString& s, const unsigned char* text, uint32_t n) {
+    if (arena != nullptr) {
+      if (auto* block = static_cast<unsigned char*>(arena->Allocate(static_cast<std::size_t>(n) + 1))) {
+        std::memcpy(block, text, n);
+        block[n] = 0;
+        s.BorrowNarrow(block, n);
+        return;
+      }
+      arena->Touch();  // the text goes to the heap
+    }
+    StoreWide(s, text, n);
+  }
+  void Store(BLXmlString& s, const char16_t* text, uint32_t n) { StoreWide(s, text, n); }
+
+  // Gives `s` the n characters at `text` (n > 0) as UTF-16: a terminated copy in the arena
+  // that the string borrows, or without an arena a buffer of the string's own.
   template <class Ch>
-  void Store(BLXmlString& s, const Ch* text, uint32_t n) {
+  void StoreWide(BLXmlString& s, const Ch* text, uint32_t n) {
     if (arena != nullptr) {
       if (auto* copy = static_cast<char16_t*>(arena->Allocate((static_cast<std::size_t>(n) + 1) * sizeof(char16_t)))) {
         Copy(copy, text, n);
@@ -79,6 +97,7 @@ struct BLXmlParseState {
         s.Borrow(copy, n);
         return;
       }
+      arena->Touch();  // the text goes to the heap
     }
     if constexpr (sizeof(Ch) == 1) {
       if (scratch.size() < n) scratch.resize(n);
@@ -93,30 +112,29 @@ struct BLXmlParseState {
 
   // Gives `s` a name: names repeat, so each spelling is copied into the arena once per parse
   // and shared by every string that holds it.
+  // `h` is the name's hash (NameHash over its characters as they stand in the text).
   template <class Ch>
-  void StoreName(BLXmlString& s, const Ch* text, uint32_t n) {
+  void StoreName(BLXmlString& s, const Ch* text, uint32_t n, uint32_t h) {
     if (arena == nullptr || n > kSharedNameLength) {
-      Store(s, text, n);
+      StoreWide(s, text, n);
       return;
     }
-    uint32_t h = 2166136261u;
-    for (uint32_t i = 0; i < n; ++i) h = (h ^ text[i]) * 16777619u;
     if (names.empty()) names.assign(kNameSlots, SharedName{});
     SharedName& slot = names[h & (kNameSlots - 1)];
-    if (slot.text != nullptr && slot.hash == h && slot.length == n && SameText(slot.text, text, n)) {
+    // One parse reads one kind of text, so a spelling compares with the first place it was read.
+    if (slot.text != nullptr && slot.hash == h && slot.length == n && SameSpelling(static_cast<const Ch*>(slot.source), text, n)) {
       s.Borrow(slot.text, n);
       return;
     }
-    Store(s, text, n);
-    if (s.IsBorrowed()) slot = SharedName{s.GetText(), n, h};  // the newest spelling keeps the slot
+    StoreWide(s, text, n);
+    if (s.IsBorrowed()) slot = SharedName{s.GetText(), text, n, h};  // the newest spelling keeps the slot
   }
 
-  static bool SameText(const char16_t* stored, const char16_t* text, uint32_t n) {
-    return std::memcmp(stored, text, static_cast<std::size_t>(n) * sizeof(char16_t)) == 0;
-  }
-  bool SameText(const char16_t* stored, const unsigned char* text, uint32_t n) const {
+  // Names are short: compared in place rather than through a call.
+  template <class Ch>
+  static bool SameSpelling(const Ch* a, const Ch* b, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) {
-      if (stored[i] != narrow[text[i]]) return false;
+      if (a[i] != b[i]) return false;
     }
     return true;
   }
@@ -128,14 +146,21 @@ struct BLXmlParseState {
   BLXmlArena* arena = nullptr;  // null: nodes and texts go to the engine heap
   const char16_t* narrow = NarrowTable();  // the character of every byte of an 8-bit text
   const bool* nameBytes = nullptr;  // which bytes may stand in a name, set by the reader
+  const bool* nameStartBytes = nullptr;  // which bytes may start a name, set by the reader
   int depth = 0;            // elements open
-  BLMapTree<const void*, const void*> skips;  // start of a block end tag -> after it
+  // The end tags of matching blocks ahead: (start of the tag, after it), a heap with the nearest
+  // start in front. The reader only moves forward, so a start it has passed is dropped.
+  std::vector<std::pair<const void*, const void*>> skips;
+  static bool Later(const std::pair<const void*, const void*>& a, const std::pair<const void*, const void*>& b) {
+    return std::less<const void*>()(b.first, a.first);
+  }
   BLXmlPlatformBlocks<char16_t> wideBlocks;
   BLXmlPlatformBlocks<unsigned char> narrowBlocks;
 
   // The names copied into the arena by this parse, by hash (a slot holds the newest spelling).
   struct SharedName {
     const char16_t* text = nullptr;
+    const void* source = nullptr;  // where the parse read it
     uint32_t length = 0;
     uint32_t hash = 0;
   };
@@ -210,42 +235,58 @@ void AssignRange(BLXmlParseState& state, BLXmlString& s, const Ch* begin, const 
 }
 
 // Whether the character of every byte of an 8-bit text (and so every ASCII character) may
-// stand in a name.
-const bool* NameBytes() {
-  static const auto table = [] {
-    struct Table {
-      bool b[256];
-    } t{};
+// stand in a name (`inside`) and start one (`start`).
+struct NameByteTables {
+  bool inside[256];
+  bool start[256];
+};
+const NameByteTables& NameBytes() {
+  static const NameByteTables tables = [] {
+    NameByteTables t{};
     const char16_t* narrow = NarrowTable();
-    for (int b = 0; b < 256; ++b) t.b[b] = IsNameChar(narrow[b]);
+    for (int b = 0; b < 256; ++b) {
+      t.inside[b] = IsNameChar(narrow[b]);
+      t.start[b] = IsNameStart(narrow[b]);
+    }
     return t;
   }();
-  return table.b;
+  return tables;
 }
 
 bool IsNameChar(const bool* nameBytes, unsigned char c) { return nameBytes[c]; }
 bool IsNameChar(const bool* nameBytes, char16_t c) { return c < 0x80 ? nameBytes[c] : IsNameChar(c); }
+bool IsNameStart(const bool* nameStartBytes, unsigned char c) { return nameStartBytes[c]; }
+bool IsNameStart(const bool* nameStartBytes, char16_t c) { return c < 0x80 ? nameStartBytes[c] : IsNameStart(c); }
+
+// The hash of a name by which a parse shares its spellings, one character at a time.
+constexpr uint32_t kNameHashSeed = 2166136261u;
+uint32_t NameHash(uint32_t h, uint32_t c) { return (h ^ c) * 16777619u; }
 
 // Reads a name at p into `name`; the position after it, or null when no name starts there.
 template <class Ch>
 const Ch* ReadName(BLXmlParseState& state, const Ch* p, BLXmlString& name) {
-  if (p == nullptr || !IsNameStart(state.Wide(*p))) {
+  if (state.nameBytes == nullptr) {
+    state.nameBytes = NameBytes().inside;
+    state.nameStartBytes = NameBytes().start;
+  }
+  if (p == nullptr || !IsNameStart(state.nameStartBytes, *p)) {
     name.Release();
     return nullptr;
   }
-  if (state.nameBytes == nullptr) state.nameBytes = NameBytes();
+  uint32_t h = NameHash(kNameHashSeed, *p);
   const Ch* q = p + 1;
-  while (IsNameChar(state.nameBytes, *q)) ++q;
-  state.StoreName(name, p, static_cast<uint32_t>(q - p));
+  for (; IsNameChar(state.nameBytes, *q); ++q) h = NameHash(h, *q);
+  state.StoreName(name, p, static_cast<uint32_t>(q - p), h);
   return q;
 }
 
 struct Entity {
   const char16_t* text;
+  int length;
   char16_t character;
 };
 constexpr Entity kEntities[] = {
-    {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''},
+    {u"&amp;", 5, u'&'}, {u"&lt;", 4, u'<'}, {u"&gt;", 4, u'>'}, {u"&quot;", 6, u'"'}, {u"&apos;", 6, u'\''},
 };
 
 // Writes a character as one UTF-16 unit or a surrogate pair.
@@ -273,7 +314,7 @@ const Ch* ReadEntity(const Ch* p, char16_t*& out) {
   for (const Entity& entity : kEntities) {
     if (MarkerAt(p, entity.text, false)) {
       *out++ = entity.character;
-      return p + BLWideLength(entity.text);
+      return p + entity.length;
     }
   }
   *out++ = u'&';
@@ -489,10 +530,19 @@ bool FindPlatformBlockEnd(BLXmlParseState& state, const Ch* start, const Ch*& ta
 
 // Where a platform block's end tag registered at p ends, or null.
 template <class Ch>
-const Ch* SkippedTagEnd(const BLXmlParseState& state, const Ch* p) {
-  if (state.skips.IsEmpty()) return nullptr;
-  const void* const* end = state.skips.FindValue(p);
-  return end != nullptr ? static_cast<const Ch*>(*end) : nullptr;
+const Ch* SkippedTagEnd(BLXmlParseState& state, const Ch* p) {
+  auto& skips = state.skips;
+  if (skips.empty()) return nullptr;
+  const void* const at = p;
+  while (!skips.empty() && std::less<const void*>()(skips.front().first, at)) {
+    std::pop_heap(skips.begin(), skips.end(), BLXmlParseState::Later);
+    skips.pop_back();
+  }
+  if (skips.empty() || skips.front().first != at) return nullptr;
+  const void* after = skips.front().second;
+  std::pop_heap(skips.begin(), skips.end(), BLXmlParseState::Later);
+  skips.pop_back();
+  return static_cast<const Ch*>(after);
 }
 
 // The attribute names of the element being read, to find a repeated name: the list itself
@@ -502,7 +552,16 @@ class AttributeNames {
  public:
   BLXmlAttribute* Find(const BLXmlAttributeSet& set, const BLXmlString& name) {
     if (!mIndexed) {
-      if (++mLookups <= kListLookups) return set.Find(name);
+      if (++mLookups <= kListLookups) {
+        // Names of one parse share their texts: only names of the same length and another
+        // text can still be the same ignoring case.
+        const uint32_t length = name.GetLength();
+        for (BLXmlAttribute* a = set.First(); a != nullptr; a = a->Next()) {
+          const BLXmlString& other = a->NameString();
+          if (other.GetLength() == length && other.EqualsNoCase(name)) return a;
+        }
+        return nullptr;
+      }
       for (BLXmlAttribute* a = set.First(); a != nullptr; a = a->Next()) mIndex.emplace(Hash(a->NameString()), a);
       mIndexed = true;
     }
@@ -544,7 +603,10 @@ struct BLXmlParser {
   // A new node or attribute of the running parse: in the document's arena, else on the heap.
   template <class T>
   static T* Make(BLXmlParseState& state) {
-    return state.arena != nullptr ? new (*state.arena) T() : new T();
+    if (state.arena == nullptr) return new T();
+    T* made = new (*state.arena) T();
+    if (made != nullptr) made->mInArena = true;
+    return made;
   }
 
   template <class Ch>
@@ -632,6 +694,7 @@ const char16_t* BLXmlNode::Parse(const char16_t* p) {
 
 const char16_t* BLXmlAttribute::Parse(const char16_t* p, bool* windows) {
   if (p == nullptr) return nullptr;
+  TouchArena();  // the texts read go to the heap
   BLXmlParseState state(nullptr);
   return ParseIn(state, p, windows);
 }
@@ -798,7 +861,8 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
           state.Error(kBLXmlErrorParsingElement);
           return nullptr;
         }
-        state.skips.Insert(tagStart, after);
+        state.skips.emplace_back(tagStart, after);
+        std::push_heap(state.skips.begin(), state.skips.end(), BLXmlParseState::Later);
         return p + 1;
       }
       // Another platform: the content is dropped.
@@ -845,7 +909,9 @@ const Ch* BLXmlParser::ReadContent(BLXmlParseState& state, BLXmlElement* element
       return nullptr;
     }
     p = ParseBelow(state, element, text, q);
-    if (text->Blank()) {
+    // A text still held as bytes was stored straight from the input after its leading white
+    // space: it starts with a character that is not white.
+    if (!text->mValue.IsNarrow() && text->Blank()) {
       delete text;
     } else {
       element->LinkEndChild(text);
@@ -918,6 +984,7 @@ const unsigned char* BLXmlParser::ParseDeclaration(BLXmlParseState& state, BLXml
   if (*end == u'>') {
     const std::vector<char16_t> head = widened(end + 1);
     BLXmlParseState quiet(nullptr);
+    quiet.arena = state.arena;
     if (const char16_t* q = declaration->ParseIn(quiet, head.data())) return p + (q - head.data());
     while (*end != 0) ++end;
   }
@@ -952,7 +1019,15 @@ const char16_t* BLXmlDeclaration::ParseIn(BLXmlParseState& state, const char16_t
       BLXmlAttribute attribute;
       BLXmlParseState quiet(nullptr);
       p = BLXmlParser::ParseAttribute(quiet, &attribute, p, nullptr);
-      if (p != nullptr) field.value->Assign(attribute.ValueString());
+      if (p != nullptr) {
+        // Into the arena of the parse, where there is one, like every other text read.
+        const BLXmlString& value = attribute.ValueString();
+        if (state.arena != nullptr && value.GetLength() > 0) {
+          state.Store(*field.value, value.GetText(), value.GetLength());
+        } else {
+          field.value->Assign(value);
+        }
+      }
       keyword = true;
       break;
     }
@@ -1044,12 +1119,12 @@ void BLXmlDocument::DecodeBytes(const uint8_t* data, std::size_t size, BLXmlStri
   }
 }
 
-// 8-bit text is parsed from a terminated copy of its bytes (up to the first zero byte, where
-// the text ends), UTF-16 text from its decoded form; both give the same tree.
-bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size) {
+// 8-bit text is parsed from its bytes up to the first zero byte, where the text ends: in place
+// when the caller's buffer may be written, else from a terminated copy. UTF-16 text is parsed
+// from its decoded form; both give the same tree.
+bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size, uint8_t* writable) {
   // Nothing of the tree is left, so the arena starts afresh.
-  Clear();
-  if (mArena != nullptr) mArena->Reset();
+  DropTree();
   std::size_t start = 0;
   if (data == nullptr || size == 0 || DetectEncoding(data, size, start) != Encoding::kNarrow) {
     BLXmlString text;
@@ -1063,15 +1138,20 @@ bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size) {
     SetError(kBLXmlErrorDocumentEmpty);
     return false;
   }
-  auto* bytes = static_cast<unsigned char*>(eng::HeapAlloc(count + 1));
-  if (bytes == nullptr) {
-    SetError(kBLXmlErrorOutOfMemory);
-    return false;
+  unsigned char* bytes = writable;
+  if (writable != nullptr) {
+    writable[count] = 0;
+  } else {
+    bytes = static_cast<unsigned char*>(eng::HeapAlloc(count + 1));
+    if (bytes == nullptr) {
+      SetError(kBLXmlErrorOutOfMemory);
+      return false;
+    }
+    std::memcpy(bytes, data, count);
+    bytes[count] = 0;
   }
-  std::memcpy(bytes, data, count);
-  bytes[count] = 0;
   BLXmlParseState state(this);
   BLXmlParser::ParseDocument<unsigned char>(state, this, bytes);
-  eng::HeapFree(bytes);
+  if (writable == nullptr) eng::HeapFree(bytes);
   return !mError;
 }

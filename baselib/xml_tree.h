@@ -1,7 +1,7 @@
 // Tree and attribute-list editing shared by the two XML document models (baselib/xml.h and
 // baselib/binaryxml.h). Both keep their children in a doubly linked list (mParent, mFirstChild,
-// mLastChild, mPrev, mNext) and their attributes in a circular list through a sentinel
-// (mPrev, mNext, mSentinel); the node and attribute classes befriend these helpers.
+// mLastChild, mPrev, mNext); the binary model keeps its attributes in a circular list through a
+// sentinel (mPrev, mNext, mSentinel). The node and attribute classes befriend these helpers.
 #pragma once
 
 #include <cstdint>

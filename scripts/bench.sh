@@ -31,8 +31,10 @@ status=0
 for program in "${programs[@]}"; do
   echo
   echo "=== $program"
+  # Repetitions of both sides of a pair run interleaved in random order, so that a busy machine
+  # slows both alike.
   output="$("$build/bench/$program" --benchmark_repetitions="$repetitions" \
-    --benchmark_report_aggregates_only=true 2>&1)" || status=1
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true 2>&1)" || status=1
   echo "$output"
   lines="$(printf '%s\n' "$output" | grep -E '(ours/ref|ref/ours|benchmark check failed)' || true)"
   if [[ -n "$lines" ]]; then

@@ -181,6 +181,7 @@ void CheckAnswers() {
 // cannot reset the mark.
 template <class F>
 long PeakGrowth(F&& work) {
+  BLXmlArena::ReleaseCachedBlocks();  // no memory of earlier parses at hand
   malloc_trim(0);
   {
     std::ofstream clear("/proc/self/clear_refs");

@@ -97,4 +97,47 @@ TEST_F(VfsOpen, CallsBetweenTheQueryAndTheOpenLeaveEachReadCorrect) {
   EXPECT_EQ(ReadAll(u"folder"), "<none>");
 }
 
+// An open for reading reads the first bytes of the file at once: files shorter than, as long as
+// and longer than what it reads, read in pieces of every size, and moves from the current place
+// after a partial read (the system's read pointer then stands further on).
+TEST_F(VfsOpen, FilesOfEverySizeReadTheSameInPiecesAndAfterMoves) {
+  const uint32_t kinds[] = {0, BLFF_COMPRESSED, BLFF_SCRAMBLED, BLFF_COMPRESSED | BLFF_SCRAMBLED};
+  const int sizes[] = {1, 19, 20, 21, 4095, 16363, 16364, 16365, 16383, 16384, 16385, 70001};
+  for (uint32_t flags : kinds) {
+    for (int size : sizes) {
+      SCOPED_TRACE(testing::Message() << "flags " << flags << ", " << size << " bytes");
+      const std::string data = Pattern(size, static_cast<char>('a' + size % 7));
+      Write(u"sized.bin", data, flags);
+      EXPECT_EQ(ReadAll(u"sized.bin"), data);
+
+      for (int piece : {1, 777, 16384}) {
+        BLFile* file = BLFileSystem::Open(u"sized.bin", BLFM_READ, false);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetSize(), size);
+        std::string read;
+        std::string chunk(static_cast<size_t>(piece), '\0');
+        for (int n; (n = file->Read(chunk.data(), piece)) > 0;) read.append(chunk.data(), static_cast<size_t>(n));
+        EXPECT_EQ(read, data) << "pieces of " << piece;
+        BLFileSystem::Close(file);
+      }
+
+      // A partial read, a move on from there and one back, then the rest.
+      BLFile* file = BLFileSystem::Open(u"sized.bin", BLFM_READ, false);
+      ASSERT_NE(file, nullptr);
+      const int first = size / 3;
+      std::string head(static_cast<size_t>(first), '\0');
+      ASSERT_EQ(file->Read(head.data(), first), first);
+      const int skip = size / 4;
+      const int back = size / 8;
+      EXPECT_EQ(file->Seek(skip, 2), first + skip);
+      EXPECT_EQ(file->Seek(-back, 2), first + skip - back);
+      const int at = first + skip - back;
+      std::string rest(static_cast<size_t>(size - at), '\0');
+      EXPECT_EQ(file->Read(rest.data(), size - at), size - at);
+      EXPECT_EQ(rest, data.substr(static_cast<size_t>(at)));
+      BLFileSystem::Close(file);
+    }
+  }
+}
+
 }  // namespace

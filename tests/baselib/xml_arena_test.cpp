@@ -5,9 +5,11 @@
 // at full size with the right answer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/baselib/xml_test_util.h"
@@ -145,6 +147,167 @@ TEST(XmlArena, TextsReadIntoTheArenaMatchTextsReadOnTheHeap) {
   BLXmlDocument expected;
   ASSERT_TRUE(ParseText(expected, u"<r><g k=\"w\"/><f k=\"v\"/><f k=\"v\">v</f></r>"));
   EXPECT_EQ(Printed(*doc.FirstChildElement("r")), Printed(*expected.FirstChildElement("r")));
+}
+
+// A parsed tree nobody changed goes with its arena at once; every kind of change (a value set,
+// an attribute set, added or read again, a node linked, inserted, replaced or parsed into)
+// must still leave the tree right and free all it holds when the document loads again or is
+// destroyed (the leak checker sees any text or node left behind).
+TEST(XmlArena, EveryKindOfEditIsFreedWithTheTree) {
+  const std::string base = "<r a=\"1\" b=\"zwei\"><c n=\"x\">text</c><d/></r>";
+  struct Case {
+    const char* name;
+    std::function<void(BLXmlDocument&, BLXmlElement&)> edit;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"element renamed", [](BLXmlDocument&, BLXmlElement& r) { r.FirstChildElement("c")->SetValue("k"); },
+       "<r a=\"1\" b=\"zwei\"><k n=\"x\">text</k><d/></r>"},
+      {"text changed", [](BLXmlDocument&, BLXmlElement& r) { r.FirstChildElement("c")->FirstChild()->SetValue(u"neu"); },
+       "<r a=\"1\" b=\"zwei\"><c n=\"x\">neu</c><d/></r>"},
+      {"attribute value", [](BLXmlDocument&, BLXmlElement& r) { r.FirstAttribute()->SetValue(u"9"); },
+       "<r a=\"9\" b=\"zwei\"><c n=\"x\">text</c><d/></r>"},
+      {"attribute number", [](BLXmlDocument&, BLXmlElement& r) { r.FirstAttribute()->SetIntValue(42); },
+       "<r a=\"42\" b=\"zwei\"><c n=\"x\">text</c><d/></r>"},
+      {"attribute fraction", [](BLXmlDocument&, BLXmlElement& r) { r.LastAttribute()->SetDoubleValue(0.5); },
+       "<r a=\"1\" b=\"0.500000\"><c n=\"x\">text</c><d/></r>"},
+      {"attribute renamed", [](BLXmlDocument&, BLXmlElement& r) { r.FirstAttribute()->SetName(u"z"); },
+       "<r z=\"1\" b=\"zwei\"><c n=\"x\">text</c><d/></r>"},
+      {"attribute set", [](BLXmlDocument&, BLXmlElement& r) { r.SetAttribute("b", "drei"); },
+       "<r a=\"1\" b=\"drei\"><c n=\"x\">text</c><d/></r>"},
+      {"attribute added", [](BLXmlDocument&, BLXmlElement& r) { r.SetAttribute("c", 7); },
+       "<r a=\"1\" b=\"zwei\" c=\"7\"><c n=\"x\">text</c><d/></r>"},
+      {"attribute read again", [](BLXmlDocument&, BLXmlElement& r) { r.FirstAttribute()->Parse(u"q=\"w\""); },
+       "<r q=\"w\" b=\"zwei\"><c n=\"x\">text</c><d/></r>"},
+      {"child linked", [](BLXmlDocument&, BLXmlElement& r) { r.LinkEndChild(new BLXmlElement("e")); },
+       "<r a=\"1\" b=\"zwei\"><c n=\"x\">text</c><d/><e/></r>"},
+      {"clone inserted", [](BLXmlDocument&, BLXmlElement& r) { r.InsertEndChild(*r.FirstChildElement("c")); },
+       "<r a=\"1\" b=\"zwei\"><c n=\"x\">text</c><d/><c n=\"x\">text</c></r>"},
+      {"inserted before",
+       [](BLXmlDocument&, BLXmlElement& r) { r.InsertBeforeChild(r.FirstChildElement("d"), BLXmlElement("e")); },
+       "<r a=\"1\" b=\"zwei\"><c n=\"x\">text</c><e/><d/></r>"},
+      {"inserted after",
+       [](BLXmlDocument&, BLXmlElement& r) { r.InsertAfterChild(r.FirstChildElement("c"), BLXmlText(u"t")); },
+       "<r a=\"1\" b=\"zwei\"><c n=\"x\">text</c>t<d/></r>"},
+      {"replaced", [](BLXmlDocument&, BLXmlElement& r) { r.ReplaceChild(r.FirstChildElement("d"), BLXmlComment(u"x")); },
+       "<r a=\"1\" b=\"zwei\"><c n=\"x\">text</c><!--x--></r>"},
+      {"parsed into", [](BLXmlDocument&, BLXmlElement& r) { r.FirstChildElement("d")->Parse(u"<d><f g=\"h\"/></d>"); },
+       "<r a=\"1\" b=\"zwei\"><c n=\"x\">text</c><d><f g=\"h\"/></d></r>"},
+      {"node at the top", [](BLXmlDocument& doc, BLXmlElement&) { doc.LinkEndChild(new BLXmlElement("top")); },
+       "<r a=\"1\" b=\"zwei\"><c n=\"x\">text</c><d/></r><top/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BLXmlDocument expected;
+    ASSERT_TRUE(LoadBytes(expected, c.expected));
+    BLXmlDocument doc;
+    ASSERT_TRUE(LoadBytes(doc, base));
+    BLXmlElement* root = doc.FirstChildElement("r");
+    ASSERT_NE(root, nullptr);
+    c.edit(doc, *root);
+    EXPECT_EQ(Printed(doc), Printed(expected));
+    // Loading again frees the edited tree; the document is then destroyed with an edited tree.
+    BLXmlDocument fresh;
+    ASSERT_TRUE(LoadBytes(fresh, base));
+    ASSERT_TRUE(LoadBytes(doc, base));
+    EXPECT_EQ(Printed(doc), Printed(fresh));
+    root = doc.FirstChildElement("r");
+    ASSERT_NE(root, nullptr);
+    c.edit(doc, *root);
+  }
+
+  // A node linked by hand before the first parse stays in the tree the parse adds to and is
+  // freed with it.
+  BLXmlDocument doc;
+  doc.LinkEndChild(new BLXmlElement("manual"));
+  doc.Parse(u"<p k=\"v\"/>");
+  ASSERT_FALSE(doc.HasError());
+  EXPECT_EQ(ChildNames(&doc), (std::vector<std::u16string>{u"manual", u"p"}));
+}
+
+// Texts of an 8-bit document are kept as bytes until they are asked for: every use of such a
+// text (reading, comparing, searching, copying, appending, assigning) sees the characters of
+// its bytes, also for the bytes from 0x80 on and for a text longer than a block of the arena.
+TEST(XmlArena, TextsKeptAsBytesReadAsTheirCharacters) {
+  const std::string big(100000, 'q');
+  const std::string bytes = "<r a=\"Stra\xDF" "e \x80" "5\" b=\"Stra\xDF" "E \x80" "5\" c=\"" + big +
+                            "\" d=unquoted>Gr\xFC\xDF" "e an alle</r>";
+  BLXmlDocument doc;
+  ASSERT_TRUE(LoadBytes(doc, bytes));
+  const BLXmlElement* root = doc.FirstChildElement("r");
+  ASSERT_NE(root, nullptr);
+  const BLXmlAttribute* a = root->FirstAttribute();
+  ASSERT_NE(a, nullptr);
+  const BLXmlAttribute* b = a->Next();
+  ASSERT_NE(b, nullptr);
+  const BLXmlAttribute* c = b->Next();
+  ASSERT_NE(c, nullptr);
+  const BLXmlAttribute* d = c->Next();
+  ASSERT_NE(d, nullptr);
+
+  // Comparisons and searches before any text was asked for.
+  EXPECT_TRUE(a->ValueString().EqualsNoCase(b->ValueString()));  // A to Z only: "e" and "E"
+  EXPECT_FALSE(a->ValueString().LessNoCase(b->ValueString()));
+  EXPECT_EQ(a->ValueString().Find(u'\u20AC', 0), 7);
+  EXPECT_EQ(a->ValueString().GetLength(), 9u);
+  EXPECT_EQ(a->ValueString().GetCapacity(), 0u);
+  EXPECT_EQ(c->ValueString().GetLength(), big.size());
+
+  // Copies, appends and assignments.
+  BLXmlString copy = root->FirstChild()->Value();
+  BLXmlString appended(b->ValueString());
+  appended.AppendChar(u'!');
+  BLXmlString joined;
+  joined.Append(a->ValueString());
+  joined.Append(d->ValueString());
+  BLXmlString assigned;
+  assigned.Assign(d->ValueString());
+
+  EXPECT_EQ(ToU16(a->Value()), u"Stra\u00DFe \u20AC" u"5");
+  EXPECT_EQ(ToU16(c->Value()), std::u16string(big.begin(), big.end()));
+  EXPECT_EQ(ToU16(root->FirstChild()->GetValueText()), u"Gr\u00FC\u00DF" u"e an alle");
+  doc.Clear();
+  EXPECT_EQ(ToU16(copy), u"Gr\u00FC\u00DF" u"e an alle");
+  EXPECT_EQ(ToU16(appended), u"Stra\u00DF" u"E \u20AC" u"5!");
+  EXPECT_EQ(ToU16(joined), u"Stra\u00DFe \u20AC" u"5unquoted");
+  EXPECT_EQ(ToU16(assigned), u"unquoted");
+
+  // The same document read from UTF-16 prints the same.
+  BLXmlDocument narrow;
+  ASSERT_TRUE(LoadBytes(narrow, bytes));
+  std::u16string wide;
+  for (unsigned char byte : bytes) wide.push_back(byte == 0x80 ? u'\u20AC' : static_cast<char16_t>(byte));
+  BLXmlDocument widened;
+  ASSERT_TRUE(LoadBytes(widened, Utf16Le(wide, true)));
+  EXPECT_EQ(Printed(narrow), Printed(widened));
+}
+
+// Freed arenas leave their blocks to the next documents of the same thread; the blocks go back
+// when the thread ends, and a document destroyed after that (here one destroyed with the
+// program's static objects, after the main thread's own data) frees its blocks at once. The
+// leak checker sees any block left behind.
+TEST(XmlArena, BlocksKeptForTheNextDocumentsGoBackWithTheirThread) {
+  std::string big = "<r>";
+  for (int i = 0; big.size() < 300000; ++i) big += "<e a=\"" + std::to_string(i) + "\">text " + std::to_string(i) + "</e>";
+  big += "</r>";
+  auto readSome = [&big] {
+    for (int round = 0; round < 3; ++round) {
+      BLXmlDocument doc;
+      ASSERT_TRUE(LoadBytes(doc, big));
+      ASSERT_NE(doc.FirstChildElement("r"), nullptr);
+      EXPECT_EQ(ToU16(doc.FirstChildElement("r")->LastChild()->FirstChild()->GetValueText()).substr(0, 5), u"text ");
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(readSome);
+  for (std::thread& thread : threads) thread.join();
+  readSome();
+
+  static BLXmlDocument lastOne;
+  ASSERT_TRUE(LoadBytes(lastOne, big));
+  BLXmlDocument kept;
+  ASSERT_TRUE(LoadBytes(kept, big));
+  BLXmlArena::ReleaseCachedBlocks();
 }
 
 // ---- platform blocks, nested and sequential -----------------------------------------------------
