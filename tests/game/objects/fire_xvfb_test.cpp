@@ -26,15 +26,12 @@
 #include "particles/particle_random.h"
 #include "particles/particle_render_gl.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/fixed_step_particle_host.h"
-#include "tests/support/installed_data.h"
-#include "tests/support/window_test.h"
+#include "tests/support/particle_window_test.h"
 
 namespace {
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 270;
-constexpr float kStep = 1.0f / 30.0f;
 
 // A running mission that lets every fire start.
 class Mission : public SceneMission {
@@ -42,22 +39,11 @@ class Mission : public SceneMission {
   bool Exists() const override { return true; }
 };
 
-class BurningFireObject : public testsupport::WindowTest {
+class BurningFireObject : public testsupport::ParticleWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
-    ASSERT_TRUE(data_.Start("zun-fire", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
-    // "mod:" over the base data, as the program mounts it (the smut textures are read from it).
-    mod_ = std::make_unique<FSDeviceMod>();
-    UseWindow(kWidth, kHeight);
-    r_gamma.SetFloat(1.0f);
-    ASSERT_NO_FATAL_FAILURE(StartRenderer());
-    pass_ = setup->GetRendererNode()->AddComponent(std::make_unique<ParticleRenderPass>());
-    ASSERT_NE(pass_, nullptr);
-    ParticleSeedRandom(2026);
-    manager_ = ParticleManager::Create();
-    manager_->SetHost(&host_);
-    manager_->Init();
+    // The smut textures are read through "mod:".
+    ASSERT_NO_FATAL_FAILURE(StartParticleWindow("zun-fire", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
     SetSceneMission(&mission_);
     scene_ = std::make_unique<EScene>(false);
   }
@@ -65,34 +51,18 @@ class BurningFireObject : public testsupport::WindowTest {
   void TearDown() override {
     scene_.reset();
     SetSceneMission(nullptr);
-    if (manager_ != nullptr) manager_->DestroyAll();
-    ParticleManager::Destroy();
-    if (setup != nullptr && setup->GetRendererNode() != nullptr) {
-      if (pass_ != nullptr) setup->GetRendererNode()->RemoveComponent(pass_);
-      if (world_ != nullptr) setup->GetRendererNode()->RemoveComponent(world_);
-    }
     entities_.clear();
-    CloseWindow();
-    mod_.reset();
-    data_.Stop();
+    StopParticleWindow({world_});
   }
 
   void Stage(const eng::Vec3& eye, const eng::Vec3& target, const char* model = nullptr) {
-    for (const char* name : {"models/testscene/ground.MODEL", model}) {
-      if (name == nullptr) continue;
+    if (model != nullptr) {
       auto entity = std::make_unique<eng::ModelEntity>();
-      entity->SetModel(eng::LoadModel(name));
-      ASSERT_NE(entity->GetModel(), nullptr) << name;
+      entity->SetModel(eng::LoadModel(model));
+      ASSERT_NE(entity->GetModel(), nullptr) << model;
       entities_.push_back(std::move(entity));
     }
-    const float position[4] = {0, 0, 0, 1};
-    const float direction[4] = {-0.5f, 0.4f, -0.75f, 1};
-    setup->GetTimeOfDay()->SetSunState(0.6f, position, direction, 0, 0, 0);
-    setup->GetRendererNode()->SetSkyColor({120, 150, 190, 255});
-    app.GetMainCamera().Set(eng::LookAtRotation(target - eye), eye);
-    eng::Frustum frustum;
-    appHost_.SetView(app.GetMainCamera().GetRotation(), nullptr, kWidth, kHeight);
-    if (app.GetMainContext().GetViewFrustum(frustum)) appHost_.SetView(app.GetMainCamera().GetRotation(), &frustum, kWidth, kHeight);
+    ASSERT_NO_FATAL_FAILURE(LookAt(eye, target));
   }
 
   // Frames of the particles, with a fire tick each (the fire object takes a turn every fifth).
@@ -134,13 +104,7 @@ class BurningFireObject : public testsupport::WindowTest {
     return count;
   }
 
-  testsupport::InstalledData data_;
-  std::unique_ptr<FSDeviceMod> mod_;
-  eng::RendererComponent* pass_ = nullptr;
   eng::RendererComponent* world_ = nullptr;
-  AppParticleHost appHost_;
-  testsupport::FixedStepParticleHost host_{appHost_, kStep};
-  ParticleManager* manager_ = nullptr;
   Mission mission_;
   std::unique_ptr<EScene> scene_;
   FireTurn turn_;

@@ -38,47 +38,33 @@
 #include "particles/effect_desc.h"
 #include "particles/particle_random.h"
 #include "particles/particle_render_gl.h"
-#include "tests/support/fixed_step_particle_host.h"
-#include "tests/support/installed_data.h"
-#include "tests/support/window_test.h"
+#include "tests/support/particle_window_test.h"
 
 namespace {
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 270;
-constexpr float kStep = 1.0f / 30.0f;
 
 // A rectangle of the picture around a projected point.
 struct Area {
   int x0, y0, x1, y1;
 };
 
-class ObjectModelWindow : public testsupport::WindowTest {
+class ObjectModelWindow : public testsupport::ParticleWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
-    ASSERT_TRUE(data_.Start("zun-objmodel", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
-    mod_ = std::make_unique<FSDeviceMod>();
-    UseWindow(kWidth, kHeight);
-    r_gamma.SetFloat(1.0f);
-    ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    ASSERT_NO_FATAL_FAILURE(StartParticleWindow("zun-objmodel", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
     ASSERT_NE(eng::GetShaderSetPass(), nullptr);
-    // The program's entity classes: physics entities show the models, emitters the effects.
+    // The program's entity classes: game entities show the models, emitters the effects.
     RegisterEngineClasses();
     EFireObject::RegisterClass();
     savedEntityHooks_ = GetAppHooks().entities;
     GetAppHooks().entities.createGameEntity = &BaseGameEntity_cl::Create;
     GetAppHooks().entities.createEmitter = &Emitter_cl::Create;
-    particles_ = setup->GetRendererNode()->AddComponent(std::make_unique<ParticleRenderPass>());
-    ASSERT_NE(particles_, nullptr);
     // The blob shadows are mesh-buffer objects of the lit view.
     meshes_ = setup->GetRendererNode()->AddComponent(
         std::make_unique<eng::MeshObjectPass>(eng::MeshObjectPass::Kind::World));
     ASSERT_NE(meshes_, nullptr);
-    ParticleSeedRandom(2026);
-    manager_ = ParticleManager::Create();
-    manager_->SetHost(&host_);
-    manager_->Init();
     SetPrototypeModelHost(&models_);
     prototypes_ = PrototypeManager::Create();
     ASSERT_NE(prototypes_, nullptr);
@@ -90,34 +76,11 @@ class ObjectModelWindow : public testsupport::WindowTest {
     scene_.reset();
     PrototypeManager::Destroy();
     SetPrototypeModelHost(nullptr);
-    if (manager_ != nullptr) manager_->DestroyAll();
-    ParticleManager::Destroy();
     GetAppHooks().entities = savedEntityHooks_;
-    if (setup != nullptr && setup->GetRendererNode() != nullptr) {
-      if (particles_ != nullptr) setup->GetRendererNode()->RemoveComponent(particles_);
-      if (meshes_ != nullptr) setup->GetRendererNode()->RemoveComponent(meshes_);
-    }
-    ground_.reset();
-    CloseWindow();
-    mod_.reset();
-    data_.Stop();
+    StopParticleWindow({meshes_});
   }
 
-  // The ground, the sun and the camera.
-  void Stage(const eng::Vec3& eye, const eng::Vec3& target) {
-    ground_ = std::make_unique<eng::ModelEntity>();
-    ground_->SetModel(eng::LoadModel("models/testscene/ground.MODEL"));
-    ASSERT_NE(ground_->GetModel(), nullptr);
-    const float position[4] = {0, 0, 0, 1};
-    const float direction[4] = {-0.5f, 0.4f, -0.75f, 1};
-    setup->GetTimeOfDay()->SetSunState(0.6f, position, direction, 0, 0, 0);
-    setup->GetRendererNode()->SetSkyColor({120, 150, 190, 255});
-    app.GetMainCamera().Set(eng::LookAtRotation(target - eye), eye);
-    eng::Frustum frustum;
-    appHost_.SetView(app.GetMainCamera().GetRotation(), nullptr, kWidth, kHeight);
-    if (app.GetMainContext().GetViewFrustum(frustum))
-      appHost_.SetView(app.GetMainCamera().GetRotation(), &frustum, kWidth, kHeight);
-  }
+  void Stage(const eng::Vec3& eye, const eng::Vec3& target) { ASSERT_NO_FATAL_FAILURE(LookAt(eye, target)); }
 
   // An object of the bundled prototype, of the kind, placed and added to the scene (which loads
   // its model).
@@ -203,18 +166,11 @@ class ObjectModelWindow : public testsupport::WindowTest {
     return count;
   }
 
-  testsupport::InstalledData data_;
-  std::unique_ptr<FSDeviceMod> mod_;
-  eng::RendererComponent* particles_ = nullptr;
   eng::RendererComponent* meshes_ = nullptr;
-  AppParticleHost appHost_;
-  testsupport::FixedStepParticleHost host_{appHost_, kStep};
-  ParticleManager* manager_ = nullptr;
   AppPrototypeModels models_;
   AppHooks::Entities savedEntityHooks_;
   PrototypeManager* prototypes_ = nullptr;
   std::unique_ptr<EScene> scene_;
-  std::unique_ptr<eng::ModelEntity> ground_;
 };
 
 TEST_F(ObjectModelWindow, CrateBurnsDownThroughItsThreeModels) {
