@@ -12,6 +12,7 @@
 #include "baselib/utility.h"
 #include "engine/profiling.h"
 #include "engine/render/line_renderer.h"
+#include "game/actors/force_common.h"
 #include "game/actors/position_color_mesh.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/record_versions.h"
@@ -33,23 +34,16 @@ constexpr float kCrossHalf = 30.0f;
 // The record version that stores the name as wide text.
 constexpr uint32_t kWideNameVersion = 257;
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
+using forces::Point;
+using forces::ReadFloat;
+using forces::WriteFloat;
+using forces::Xyz;
 
 Actor* MakeEmptyForceField() { return new ForceField(); }
 Actor* MakeSizedForceField(const eng::Vec4& position, float radius, float force) {
   return new ForceField(position, radius, force);
 }
 
-bool WriteFloat(BLFile* file, float value) {
-  return std::isfinite(value) && WriteStreamUInt32(file, std::bit_cast<uint32_t>(value));
-}
-bool ReadFloat(BLFile* file, float& value) {
-  uint32_t bits = 0;
-  if (!ReadStreamUInt32(file, bits)) return false;
-  value = std::bit_cast<float>(bits);
-  return std::isfinite(value);
-}
 
 // The sphere of the radius around the origin: 10 rings by 10 sectors, two triangles a cell.
 std::vector<eng::Vec3> SphereCorners(float radius) {
@@ -441,10 +435,7 @@ bool ForceField::SerializeFrom(BLArchive& archive) {
 // ---------------------------------------------------------------------------------------------
 // The edit step
 
-BLString ForceFieldEditStep::MakeLabel(const char* name) {
-  const bool named = name != nullptr && name[0] != '\0';
-  return BLString::FromFormat("Edit ForceField%s%s", named ? ": " : "", named ? name : "");
-}
+BLString ForceFieldEditStep::MakeLabel(const char* name) { return forces::EditLabel("ForceField", name); }
 
 ForceFieldEditStep::ForceFieldEditStep(ForceField& field, const char* name)
     : UndoStep(MakeLabel(name)), mField(&field), mSnapshot(std::make_unique<ForceField>()) {

@@ -12,6 +12,7 @@
 #include "baselib/utility.h"
 #include "engine/profiling.h"
 #include "engine/render/line_renderer.h"
+#include "game/actors/force_common.h"
 #include "game/actors/force_field.h"
 #include "game/actors/position_color_mesh.h"
 #include "game/scene/actor_classes.h"
@@ -26,20 +27,13 @@ constexpr uint8_t kArrowColor[4] = {255, 255, 0, 64};
 constexpr uint8_t kPrismColor[4] = {200, 200, 255, 64};
 constexpr eng::Color kWhite{255, 255, 255, 255};
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
+using forces::Point;
+using forces::ReadFloat;
+using forces::WriteFloat;
+using forces::Xyz;
 
 Actor* MakeEmptyForceVolume() { return new ForceVolume(); }
 
-bool WriteFloat(BLFile* file, float value) {
-  return std::isfinite(value) && WriteStreamUInt32(file, std::bit_cast<uint32_t>(value));
-}
-bool ReadFloat(BLFile* file, float& value) {
-  uint32_t bits = 0;
-  if (!ReadStreamUInt32(file, bits)) return false;
-  value = std::bit_cast<float>(bits);
-  return std::isfinite(value);
-}
 
 std::vector<eng::Vec3> PointsOf(const Polygon& polygon) {
   std::vector<eng::Vec3> out;
@@ -292,10 +286,7 @@ bool ForceVolume::SerializeFrom(BLArchive& archive) {
 // ---------------------------------------------------------------------------------------------
 // The edit step
 
-BLString ForceVolumeEditStep::MakeLabel(const char* name) {
-  const bool named = name != nullptr && name[0] != '\0';
-  return BLString::FromFormat("Edit ForceVolume%s%s", named ? ": " : "", named ? name : "");
-}
+BLString ForceVolumeEditStep::MakeLabel(const char* name) { return forces::EditLabel("ForceVolume", name); }
 
 ForceVolumeEditStep::ForceVolumeEditStep(ForceVolume& volume, const char* name)
     : UndoStep(MakeLabel(name)), mVolume(&volume), mSnapshot(std::make_unique<ForceVolume>()) {

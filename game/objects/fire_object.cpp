@@ -22,20 +22,8 @@ using fireobj::CvarFloat;
 using fireobj::GameRuns;
 using fireobj::Xyz;
 
-// The session kinds of a client that mirrors the host's fire objects.
-bool IsMirroringClient(const SceneGameSession& session) {
-  if (!session.Exists()) return false;
-  switch (session.GetSessionKind()) {
-    case 4:
-    case 5:
-    case 6:
-    case 8:
-    case 10:
-      return true;
-    default:
-      return false;
-  }
-}
+// A client mirrors the host's fire objects.
+bool IsMirroringClient(const SceneGameSession& session) { return IsClientSession(session); }
 
 bool MissionRuns() { return GameRuns() && GetSceneMission().Exists(); }
 

@@ -19,21 +19,6 @@
 
 namespace {
 
-// The session kinds of a multiplayer client.
-bool IsClientSession(const SceneGameSession& session) {
-  if (!session.Exists()) return false;
-  switch (session.GetSessionKind()) {
-    case 4:
-    case 5:
-    case 6:
-    case 8:
-    case 10:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsParticleObject(const Prototype* prototype) { return prototype != nullptr && prototype->mIsParticle; }
 
 SceneNetEvents::PhysicsSwitch MakeSwitch(const EGenericObject& object) {

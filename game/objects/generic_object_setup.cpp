@@ -224,15 +224,5 @@ bool EGenericObject::TickObject() {
     eng::GetProfiler().AddElement("GenericObject update");
     registered = true;
   }
-  const SceneGameSession& session = GetSceneGameSession();
-  switch (session.Exists() ? session.GetSessionKind() : 0) {
-    case 4:
-    case 5:
-    case 6:
-    case 8:
-    case 10:
-      return ClientTick();
-    default:
-      return Tick();
-  }
+  return IsClientSession(GetSceneGameSession()) ? ClientTick() : Tick();
 }

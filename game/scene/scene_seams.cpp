@@ -54,3 +54,17 @@ void SetSceneMission(SceneMission* mission) { gMission = mission != nullptr ? mi
 SceneMission& GetSceneMission() { return *gMission; }
 
 bool IsGameRunning() { return GetSceneGameSession().Exists() || !GetSceneEditor().Exists(); }
+
+bool IsClientSession(const SceneGameSession& session) {
+  if (!session.Exists()) return false;
+  switch (session.GetSessionKind()) {
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 10:
+      return true;
+    default:
+      return false;
+  }
+}

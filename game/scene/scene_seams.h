@@ -80,6 +80,9 @@ class SceneGameSession {
   }
 };
 
+// A multiplayer client's session (kinds 4, 5, 6, 8 and 10): it mirrors what the host decides.
+bool IsClientSession(const SceneGameSession& session);
+
 // The in-game HUD: the command panel and the unit information bar.
 class SceneHud {
  public:

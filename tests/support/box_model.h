@@ -3,23 +3,34 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "engine/render/mesh.h"
 #include "engine/render/model.h"
 
 namespace testsupport {
 
-// Coloured like wood unless told otherwise.
-inline std::shared_ptr<eng::Model> BoxModel(const eng::Vec3& min, const eng::Vec3& max, float red = 0.65f,
-                                            float green = 0.45f, float blue = 0.25f) {
+// A model of one mesh (its triangles drawn as one part) in one colour.
+inline std::shared_ptr<eng::Model> SingleColourModel(const char* name, eng::MeshData mesh, float red, float green,
+                                                     float blue) {
   auto model = std::make_shared<eng::Model>();
-  model->SetName("box");
+  model->SetName(name);
   eng::Material material;
-  material.name = "box";
+  material.name = name;
   material.baseColor[0] = red;
   material.baseColor[1] = green;
   material.baseColor[2] = blue;
   model->GetMaterials().push_back(material);
+  mesh.subMeshes.push_back(eng::SubMesh{0, static_cast<int>(mesh.indices.size()), 0});
+  mesh.ComputeBounds();
+  model->GetMeshes().push_back(std::move(mesh));
+  model->UpdateBounds();
+  return model;
+}
+
+// Coloured like wood unless told otherwise.
+inline std::shared_ptr<eng::Model> BoxModel(const eng::Vec3& min, const eng::Vec3& max, float red = 0.65f,
+                                            float green = 0.45f, float blue = 0.25f) {
   eng::MeshData mesh;
   // Each face: its outward normal and its four corners counter-clockwise seen from outside.
   const eng::Vec3 a = min, b = max;
@@ -44,11 +55,7 @@ inline std::shared_ptr<eng::Model> BoxModel(const eng::Vec3& min, const eng::Vec
     }
     for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(first + k);
   }
-  mesh.subMeshes.push_back(eng::SubMesh{0, static_cast<int>(mesh.indices.size()), 0});
-  mesh.ComputeBounds();
-  model->GetMeshes().push_back(mesh);
-  model->UpdateBounds();
-  return model;
+  return SingleColourModel("box", std::move(mesh), red, green, blue);
 }
 
 }  // namespace testsupport

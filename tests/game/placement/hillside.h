@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "engine/render/mesh.h"
 #include "engine/render/model.h"
 #include "game/scene/scene_grid.h"
+#include "tests/support/box_model.h"
 
 namespace placementtest {
 
@@ -44,14 +46,6 @@ class Hillside : public GridRayCaster {
 
 // The terrain between x0 and x1 and y0 and y1 as a strip of grass-green quads `step` wide.
 inline std::shared_ptr<eng::Model> HillsideModel(float x0, float x1, float y0, float y1, float step) {
-  auto model = std::make_shared<eng::Model>();
-  model->SetName("hillside");
-  eng::Material grass;
-  grass.name = "grass";
-  grass.baseColor[0] = 0.30f;
-  grass.baseColor[1] = 0.45f;
-  grass.baseColor[2] = 0.25f;
-  model->GetMaterials().push_back(grass);
   eng::MeshData mesh;
   for (float x = x0; x < x1; x += step) {
     const float xe = std::fmin(x + step, x1);
@@ -66,11 +60,7 @@ inline std::shared_ptr<eng::Model> HillsideModel(float x0, float x1, float y0, f
     }
     for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(first + k);
   }
-  mesh.subMeshes.push_back(eng::SubMesh{0, static_cast<int>(mesh.indices.size()), 0});
-  mesh.ComputeBounds();
-  model->GetMeshes().push_back(mesh);
-  model->UpdateBounds();
-  return model;
+  return testsupport::SingleColourModel("hillside", std::move(mesh), 0.30f, 0.45f, 0.25f);
 }
 
 }  // namespace placementtest

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/cvar.h"
 #include "baselib/geometry.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
@@ -365,6 +366,55 @@ TEST_F(Placement, CandidatesArePlacedWithoutMovingTheObject) {
     }
     EXPECT_EQ(crate->mPosition, before) << c.mode;
   }
+}
+
+TEST_F(Placement, OwnedObjectsFollowTheirEnterableHouseInTheEditor) {
+  host_.exists = false;
+  editor_.exists = true;
+  auto* house = static_cast<Unit*>(scene_->AddActor(new Unit(AK_OPEN_HOUSE), false));
+  Unit* inside = Crate(EGenericObject::kPlaceNone, {-1100.0f, 0.0f, 0.0f});
+  Unit* held = Crate(EGenericObject::kPlaceNone, {-900.0f, 0.0f, 0.0f});
+  house->mPosition = {-1000.0f, 0.0f, 0.0f};
+  house->mOwnedObjectIDs = {inside->GetId(), held->GetId()};
+  held->Select();  // what the player holds stays where the player puts it
+  house->SetPosition(-1000.0f, 300.0f, 0.0f);
+  EXPECT_NEAR(inside->mPosition.y, 300.0f, 1e-3f);
+  EXPECT_NEAR(held->mPosition.y, 0.0f, 1e-3f);
+  // Turned by 90 degrees about the house: the follower's offset and heading turn with it.
+  house->SetRotation(Yaw(90.0f));
+  EXPECT_NEAR(inside->mPosition.x, -1000.0f, 1e-3f);
+  EXPECT_NEAR(inside->mPosition.y, 200.0f, 1e-3f);
+  EXPECT_NEAR(eng::MatrixToEuler(inside->mRotation).x, 90.0f, 1e-3f);
+  // A change of the house's offset raises the follower by as much.
+  house->SetHeightOffset(40.0f);
+  EXPECT_NEAR(inside->mHeightOffset, 40.0f, 1e-3f);
+  EXPECT_NEAR(inside->mPosition.z, 40.0f, 1e-3f);
+}
+
+// The debug box goes to the box drawer in blue, width 2, only while "r_debug" is on.
+TEST_F(Placement, DebugBoxWhileDebugging) {
+  struct Drawer : ActorBoxDrawer {
+    void DrawBox(const eng::Vec3& min, const eng::Vec3& max, uint32_t argb, float lineWidth) override {
+      boxes.push_back({min, max});
+      colour = argb;
+      width = lineWidth;
+    }
+    std::vector<std::pair<eng::Vec3, eng::Vec3>> boxes;
+    uint32_t colour = 0;
+    float width = 0.0f;
+  } drawer;
+  SetActorBoxDrawer(&drawer);
+  BLCVar debug("r_debug", false);
+  Unit* crate = Crate(EGenericObject::kPlaceNone, {0.0f, 0.0f, 0.0f});
+  crate->DrawDebugBox();
+  EXPECT_TRUE(drawer.boxes.empty());
+  debug.SetBool(true);
+  crate->Tick();
+  ASSERT_EQ(drawer.boxes.size(), 1u);
+  EXPECT_EQ(drawer.boxes[0].first, crate->GetBoxMin());
+  EXPECT_EQ(drawer.colour, 0xFF0000FFu);
+  EXPECT_EQ(drawer.width, 2.0f);
+  SetActorBoxDrawer(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
