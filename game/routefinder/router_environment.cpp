@@ -296,35 +296,35 @@ const ShapeList& ERouterEnvironment::ShapesFor(int32_t object, ShapeList& scratc
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-bool ERouterEnvironment::HasCollision(int32_t object, const ETransform& pose, int32_t flags, float margin,
-                                      bool useColumn, int32_t column) {
-  ShapeList built;
-  for (const auto& shape : ShapesFor(object, built)) {
-    const ECollisionBox* box = shape->AsBox();
-    if (box == nullptr) continue;
-    mScratch = *box;
-    const eng::Vec3 half = box->GetBox().GetExtents();
-    mScratch.SetExtents({half.x + margin, half.y + margin, half.z}, false);
-    mScratch.SetPose(pose, false);
-    if (mObstacles.HasCollision(object, mScratch, flags, useColumn, column)) return true;
-  }
-  return false;
-}
-
-bool ERouterEnvironment::FindCollisions(int32_t object, const ETransform& pose, CollisionShapeSet& out, int32_t flags,
-                                        float margin) {
+template <class Call>
+bool ERouterEnvironment::ForPlacedBoxes(int32_t object, const ETransform& pose, const eng::Vec3& grow, bool all,
+                                        Call call) {
   ShapeList built;
   bool any = false;
   for (const auto& shape : ShapesFor(object, built)) {
     const ECollisionBox* box = shape->AsBox();
     if (box == nullptr) continue;
     mScratch = *box;
-    const eng::Vec3 half = box->GetBox().GetExtents();
-    mScratch.SetExtents({half.x + margin, half.y + margin, half.z + margin}, false);
+    mScratch.SetExtents(box->GetBox().GetExtents() + grow, false);
     mScratch.SetPose(pose, false);
-    any = mObstacles.FindCollisions(object, mScratch, out, flags, false, 0) || any;
+    any = call(mScratch) || any;
+    if (any && !all) break;
   }
   return any;
+}
+
+bool ERouterEnvironment::HasCollision(int32_t object, const ETransform& pose, int32_t flags, float margin,
+                                      bool useColumn, int32_t column) {
+  return ForPlacedBoxes(object, pose, {margin, margin, 0.0f}, false, [&](ECollisionBox& box) {
+    return mObstacles.HasCollision(object, box, flags, useColumn, column);
+  });
+}
+
+bool ERouterEnvironment::FindCollisions(int32_t object, const ETransform& pose, CollisionShapeSet& out, int32_t flags,
+                                        float margin) {
+  return ForPlacedBoxes(object, pose, {margin, margin, margin}, true, [&](ECollisionBox& box) {
+    return mObstacles.FindCollisions(object, box, out, flags, false, 0);
+  });
 }
 
 bool ERouterEnvironment::HasBoxCollision(const eng::Vec3& halfExtents, const ETransform& pose, int32_t column,

@@ -135,6 +135,10 @@ class ERouterEnvironment {
   const CollisionGrid& GetTerrainGrid() const { return mTerrain; }
 
  private:
+  // Each of the object's boxes copied into the scratch box, grown and placed at the pose, is
+  // handed to `call`; stops at the first that answers true unless `all`. Whether any did.
+  template <class Call>
+  bool ForPlacedBoxes(int32_t object, const ETransform& pose, const eng::Vec3& grow, bool all, Call call);
   // The object's registered shapes, or shapes built for the occasion into `scratch`.
   const ShapeList& ShapesFor(int32_t object, ShapeList& scratch) const;
   void Enter(ShapeList& shapes, bool area);
