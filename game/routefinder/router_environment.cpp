@@ -269,6 +269,17 @@ ECollisionObject* ERouterEnvironment::GetShapeBySerial(int32_t serial) const {
   return at != mTables.bySerial.end() ? at->second : nullptr;
 }
 
+int ERouterEnvironment::GetShapeCount(int32_t object) const {
+  const ShapeList* shapes = GetObjectShapes(object);
+  return shapes != nullptr ? static_cast<int>(shapes->size()) : 0;
+}
+
+ECollisionObject* ERouterEnvironment::GetShape(int32_t object, int i) const {
+  const ShapeList* shapes = GetObjectShapes(object);
+  if (shapes == nullptr || i < 0 || i >= static_cast<int>(shapes->size())) return nullptr;
+  return (*shapes)[static_cast<size_t>(i)].get();
+}
+
 void ERouterEnvironment::SetTerrainClass(int32_t object, const TerrainClass* terrainClass) {
   if (const ShapeList* shapes = GetObjectShapes(object))
     for (const auto& shape : *shapes) shape->SetTerrainClass(terrainClass);
@@ -337,6 +348,16 @@ bool ERouterEnvironment::FindBoxCollisions(const eng::Vec3& halfExtents, const E
                                            int32_t column, int32_t flags) {
   ECollisionBox box(halfExtents, pose.position, pose.rotation, {}, eng::Mat3::Identity(), -1, false);
   return mObstacles.FindCollisions(-1, box, out, flags, true, column);
+}
+
+bool ERouterEnvironment::HasShapeCollision(int32_t object, ECollisionBox& shape, int32_t flags, bool useColumn,
+                                           int32_t column) {
+  return mObstacles.HasCollision(object, shape, flags, useColumn, column);
+}
+
+bool ERouterEnvironment::FindShapeCollisions(int32_t object, ECollisionBox& shape, CollisionShapeSet& out,
+                                             int32_t flags) {
+  return mObstacles.FindCollisions(object, shape, out, flags, false, 0);
 }
 
 void ERouterEnvironment::CollectCollisionObjects(const eng::Vec3& min, const eng::Vec3& max, CollisionShapeSet& out,

@@ -261,6 +261,22 @@ TEST(RouterEnvironmentQueries, MarginsWidenTheRightAxes) {
     EXPECT_EQ(env.FindCollisions(1, pose, found, 0, 10.0f), c.finds);
     EXPECT_EQ(found.size(), c.finds ? 1u : 0u);
   }
+  // A shape as it stands: the person's own box skipped, the wall's found.
+  ECollisionObject* own = env.GetCollisionObject(1);
+  EXPECT_EQ(own, nullptr) << "the person is not registered";
+  env.AddObject(1);
+  ASSERT_EQ(env.GetShapeCount(1), 1);
+  ECollisionObject* shape = env.GetShape(1, 0);
+  ASSERT_NE(shape, nullptr);
+  ECollisionBox* box = shape->AsBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(env.GetShape(1, 1), nullptr);
+  EXPECT_TRUE(env.HasShapeCollision(1, *box, 0, false, 0)) << "standing in the wall";
+  CollisionShapeSet hits;
+  EXPECT_TRUE(env.FindShapeCollisions(1, *box, hits, 0));
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ((*hits.begin())->GetOwner(), 2);
+  env.RemoveObject(1);
   // Copies widen the same way.
   std::vector<ECollisionBox> copies;
   env.CopyObjectShapes(copies, 1, 10.0f);
