@@ -550,6 +550,9 @@ TEST(RouterEnvironmentRouteFinder, SceneObjectsReachTheEnvironment) {
   finder.AddVirtualObject(&area);
   finder.AddObject(&person);
   EXPECT_TRUE(finder.GetEnvironment().IsRegistered(8));
+  // An object of one box takes its bounds from it.
+  EXPECT_NEAR(person.GetRadius2D(), std::hypot(14.0f, 14.0f), 1e-3f);
+  EXPECT_NEAR(person.GetRadius(), std::sqrt(14.0f * 14.0f * 2.0f + 55.0f * 55.0f), 1e-3f);
   EXPECT_FLOAT_EQ(finder.GetSpeedFactor(&person, {0, 0, 10}), 0.5f);
   EXPECT_TRUE(finder.HasCollision(&other, {10, 0, 0}, eng::Mat3::Identity(), 0, 0.0f));
   finder.RemoveObject(&person);
