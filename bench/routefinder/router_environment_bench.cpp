@@ -241,6 +241,8 @@ void TimeMaintenance() {
     const double ms2 = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
     std::printf("OptimizeAvoidance (after merging): %.1f ms over %zu shapes\n", ms2, town.env.GetShapeTotal());
   }
+  // The fresh town's scene was the router world while it lived: the timed town's is again.
+  SetRouterWorld(&GetTown().scene);
 }
 
 }  // namespace

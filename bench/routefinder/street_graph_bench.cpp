@@ -21,6 +21,7 @@
 #include "bench/support/ratio.h"
 #include "game/routefinder/street_graph.h"
 #include "tests/support/router_scene.h"
+#include "tests/support/street_crossings.h"
 
 namespace {
 
@@ -70,27 +71,11 @@ void LoadEach(ERouterStreetGraph& graph) {
   for (int s = 0; s < kStreets; ++s) graph.AddStreet(kFirstStreet + s, true);
 }
 
-using Pair = std::pair<int32_t, int32_t>;
-
-std::map<Pair, eng::Vec3> Sweep(const std::vector<ERouterStreetSegment>& pieces) {
-  std::vector<ERouterStreetSegment> out;
-  std::vector<ERouterStreetGraph::Crossing> found;
-  ERouterStreetGraph::SweepPieces(pieces, out, &found);
-  std::map<Pair, eng::Vec3> crossings;
-  for (const auto& c : found) crossings[{std::min(c.lower, c.upper), std::max(c.lower, c.upper)}] = c.point;
-  return crossings;
-}
+size_t Sweep(const std::vector<ERouterStreetSegment>& pieces) { return routertest::SweptCrossings(pieces).size(); }
 
 // The reference: every pair of pieces under the same junction rules.
-std::map<Pair, eng::Vec3> EveryPair(const std::vector<ERouterStreetSegment>& pieces) {
-  std::map<Pair, eng::Vec3> crossings;
-  for (size_t i = 0; i < pieces.size(); ++i)
-    for (size_t j = i + 1; j < pieces.size(); ++j) {
-      eng::Vec3 p;
-      if (ERouterStreetGraph::TestCrossing(pieces[i], pieces[j], p))
-        crossings[{static_cast<int32_t>(i), static_cast<int32_t>(j)}] = p;
-    }
-  return crossings;
+size_t EveryPair(const std::vector<ERouterStreetSegment>& pieces) {
+  return routertest::EveryPairCrossings(pieces).size();
 }
 
 void BM_LoadOneDeferredRebuild(benchmark::State& state) {
@@ -115,13 +100,13 @@ BENCHMARK(BM_LoadRebuildPerStreet)->Unit(benchmark::kMillisecond)->Iterations(2)
 
 void BM_Sweep(benchmark::State& state) {
   const City& city = GetCity();
-  for (auto _ : state) benchmark::DoNotOptimize(Sweep(city.pieces).size());
+  for (auto _ : state) benchmark::DoNotOptimize(Sweep(city.pieces));
 }
 BENCHMARK(BM_Sweep)->Unit(benchmark::kMillisecond);
 
 void BM_EveryPair(benchmark::State& state) {
   const City& city = GetCity();
-  for (auto _ : state) benchmark::DoNotOptimize(EveryPair(city.pieces).size());
+  for (auto _ : state) benchmark::DoNotOptimize(EveryPair(city.pieces));
 }
 BENCHMARK(BM_EveryPair)->Unit(benchmark::kMillisecond);
 
@@ -139,29 +124,14 @@ void CheckAnswers() {
   }
   benchratio::Check(same, "one deferred rebuild gives the graph of a rebuild per street");
 
-  const std::map<Pair, eng::Vec3> swept = Sweep(city.pieces), pairs = EveryPair(city.pieces);
-  // A crossing within 2 of a piece end or of another crossing on one of its pieces is not compared.
-  std::map<int32_t, std::vector<std::pair<Pair, eng::Vec3>>> onPiece;
-  for (const auto* table : {&swept, &pairs})
-    for (const auto& [pair, point] : *table) {
-      onPiece[pair.first].push_back({pair, point});
-      onPiece[pair.second].push_back({pair, point});
-    }
-  auto near = [](const eng::Vec3& a, const eng::Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y) < 2.0f; };
-  auto clear = [&](const Pair& pair, const eng::Vec3& point) {
-    for (const int32_t piece : {pair.first, pair.second}) {
-      const ERouterStreetSegment& s = city.pieces[static_cast<size_t>(piece)];
-      if (near(point, s.start) || near(point, s.end)) return false;
-      for (const auto& [other, at] : onPiece[piece])
-        if (other != pair && near(at, point)) return false;
-    }
-    return true;
-  };
+  const routertest::CrossingTable swept = routertest::SweptCrossings(city.pieces);
+  const routertest::CrossingTable pairs = routertest::EveryPairCrossings(city.pieces);
+  const routertest::CrossingComparison comparison(city.pieces, swept, pairs);
   int differ = 0, compared = 0;
   for (const auto* table : {&swept, &pairs}) {
     const auto* other = table == &swept ? &pairs : &swept;
     for (const auto& [pair, point] : *table) {
-      if (!clear(pair, point)) continue;
+      if (!comparison.IsClear(pair, point)) continue;
       ++compared;
       differ += other->count(pair) == 0 ? 1 : 0;
     }

@@ -49,7 +49,15 @@ void ERouteFinder::EndStreetBatch() {
 void ERouteFinder::Reset() { mEnvironment.Clear(); }
 
 void ERouteFinder::AddObject(EGenericObject* object) {
-  if (object != nullptr) mEnvironment.AddObject(object->mID);
+  if (object == nullptr) return;
+  // An object of one box takes its bounds from it.
+  const ShapeList* shapes = mEnvironment.AddObject(object->mID);
+  if (shapes == nullptr || shapes->size() != 1) return;
+  if (const ECollisionBox* box = (*shapes)[0]->AsBox()) {
+    const OrientedBox& b = box->GetBox();
+    const eng::Vec3 c = b.GetCentre();
+    object->SetBounds({c.x, c.y, c.z, 1.0f}, b.GetRadius(), b.GetRadius2D(), 2.0f * b.GetExtents().z);
+  }
 }
 
 void ERouteFinder::RemoveObject(EGenericObject* object) {

@@ -269,6 +269,17 @@ ECollisionObject* ERouterEnvironment::GetShapeBySerial(int32_t serial) const {
   return at != mTables.bySerial.end() ? at->second : nullptr;
 }
 
+int ERouterEnvironment::GetShapeCount(int32_t object) const {
+  const ShapeList* shapes = GetObjectShapes(object);
+  return shapes != nullptr ? static_cast<int>(shapes->size()) : 0;
+}
+
+ECollisionObject* ERouterEnvironment::GetShape(int32_t object, int i) const {
+  const ShapeList* shapes = GetObjectShapes(object);
+  if (shapes == nullptr || i < 0 || i >= static_cast<int>(shapes->size())) return nullptr;
+  return (*shapes)[static_cast<size_t>(i)].get();
+}
+
 void ERouterEnvironment::SetTerrainClass(int32_t object, const TerrainClass* terrainClass) {
   if (const ShapeList* shapes = GetObjectShapes(object))
     for (const auto& shape : *shapes) shape->SetTerrainClass(terrainClass);
@@ -296,35 +307,35 @@ const ShapeList& ERouterEnvironment::ShapesFor(int32_t object, ShapeList& scratc
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-bool ERouterEnvironment::HasCollision(int32_t object, const ETransform& pose, int32_t flags, float margin,
-                                      bool useColumn, int32_t column) {
-  ShapeList built;
-  for (const auto& shape : ShapesFor(object, built)) {
-    const ECollisionBox* box = shape->AsBox();
-    if (box == nullptr) continue;
-    mScratch = *box;
-    const eng::Vec3 half = box->GetBox().GetExtents();
-    mScratch.SetExtents({half.x + margin, half.y + margin, half.z}, false);
-    mScratch.SetPose(pose, false);
-    if (mObstacles.HasCollision(object, mScratch, flags, useColumn, column)) return true;
-  }
-  return false;
-}
-
-bool ERouterEnvironment::FindCollisions(int32_t object, const ETransform& pose, CollisionShapeSet& out, int32_t flags,
-                                        float margin) {
+template <class Call>
+bool ERouterEnvironment::ForPlacedBoxes(int32_t object, const ETransform& pose, const eng::Vec3& grow, bool all,
+                                        Call call) {
   ShapeList built;
   bool any = false;
   for (const auto& shape : ShapesFor(object, built)) {
     const ECollisionBox* box = shape->AsBox();
     if (box == nullptr) continue;
     mScratch = *box;
-    const eng::Vec3 half = box->GetBox().GetExtents();
-    mScratch.SetExtents({half.x + margin, half.y + margin, half.z + margin}, false);
+    mScratch.SetExtents(box->GetBox().GetExtents() + grow, false);
     mScratch.SetPose(pose, false);
-    any = mObstacles.FindCollisions(object, mScratch, out, flags, false, 0) || any;
+    any = call(mScratch) || any;
+    if (any && !all) break;
   }
   return any;
+}
+
+bool ERouterEnvironment::HasCollision(int32_t object, const ETransform& pose, int32_t flags, float margin,
+                                      bool useColumn, int32_t column) {
+  return ForPlacedBoxes(object, pose, {margin, margin, 0.0f}, false, [&](ECollisionBox& box) {
+    return mObstacles.HasCollision(object, box, flags, useColumn, column);
+  });
+}
+
+bool ERouterEnvironment::FindCollisions(int32_t object, const ETransform& pose, CollisionShapeSet& out, int32_t flags,
+                                        float margin) {
+  return ForPlacedBoxes(object, pose, {margin, margin, margin}, true, [&](ECollisionBox& box) {
+    return mObstacles.FindCollisions(object, box, out, flags, false, 0);
+  });
 }
 
 bool ERouterEnvironment::HasBoxCollision(const eng::Vec3& halfExtents, const ETransform& pose, int32_t column,
@@ -337,6 +348,16 @@ bool ERouterEnvironment::FindBoxCollisions(const eng::Vec3& halfExtents, const E
                                            int32_t column, int32_t flags) {
   ECollisionBox box(halfExtents, pose.position, pose.rotation, {}, eng::Mat3::Identity(), -1, false);
   return mObstacles.FindCollisions(-1, box, out, flags, true, column);
+}
+
+bool ERouterEnvironment::HasShapeCollision(int32_t object, ECollisionBox& shape, int32_t flags, bool useColumn,
+                                           int32_t column) {
+  return mObstacles.HasCollision(object, shape, flags, useColumn, column);
+}
+
+bool ERouterEnvironment::FindShapeCollisions(int32_t object, ECollisionBox& shape, CollisionShapeSet& out,
+                                             int32_t flags) {
+  return mObstacles.FindCollisions(object, shape, out, flags, false, 0);
 }
 
 void ERouterEnvironment::CollectCollisionObjects(const eng::Vec3& min, const eng::Vec3& max, CollisionShapeSet& out,

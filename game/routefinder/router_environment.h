@@ -50,6 +50,10 @@ class ERouterEnvironment {
   bool IsRegistered(int32_t object) const { return mTables.byOwner.count(object) != 0; }
   const ShapeList* GetObjectShapes(int32_t object) const;
   ECollisionObject* GetShapeBySerial(int32_t serial) const;
+  // The object's shape count, its i-th shape, and its first shape (none when unregistered).
+  int GetShapeCount(int32_t object) const;
+  ECollisionObject* GetShape(int32_t object, int i) const;
+  ECollisionObject* GetCollisionObject(int32_t object) const { return GetShape(object, 0); }
   // Every shape of the object takes the class.
   void SetTerrainClass(int32_t object, const TerrainClass* terrainClass);
   // Every shape's kind again (units under physics or at rest), and its stamp.
@@ -71,6 +75,9 @@ class ERouterEnvironment {
   bool HasBoxCollision(const eng::Vec3& halfExtents, const ETransform& pose, int32_t column, int32_t flags);
   bool FindBoxCollisions(const eng::Vec3& halfExtents, const ETransform& pose, CollisionShapeSet& out, int32_t column,
                          int32_t flags);
+  // A shape as it stands, for the object (its own shapes skipped): the obstacle grid's tests.
+  bool HasShapeCollision(int32_t object, ECollisionBox& shape, int32_t flags, bool useColumn, int32_t column);
+  bool FindShapeCollisions(int32_t object, ECollisionBox& shape, CollisionShapeSet& out, int32_t flags);
   void CollectCollisionObjects(const eng::Vec3& min, const eng::Vec3& max, CollisionShapeSet& out, int32_t flags);
   float GetSpeedFactor(int32_t object, const eng::Vec3& point) const;
   float GetTerrainValue(int32_t column, const eng::Vec3& point) const;
@@ -135,6 +142,10 @@ class ERouterEnvironment {
   const CollisionGrid& GetTerrainGrid() const { return mTerrain; }
 
  private:
+  // Each of the object's boxes copied into the scratch box, grown and placed at the pose, is
+  // handed to `call`; stops at the first that answers true unless `all`. Whether any did.
+  template <class Call>
+  bool ForPlacedBoxes(int32_t object, const ETransform& pose, const eng::Vec3& grow, bool all, Call call);
   // The object's registered shapes, or shapes built for the occasion into `scratch`.
   const ShapeList& ShapesFor(int32_t object, ShapeList& scratch) const;
   void Enter(ShapeList& shapes, bool area);

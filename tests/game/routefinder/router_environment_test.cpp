@@ -261,6 +261,22 @@ TEST(RouterEnvironmentQueries, MarginsWidenTheRightAxes) {
     EXPECT_EQ(env.FindCollisions(1, pose, found, 0, 10.0f), c.finds);
     EXPECT_EQ(found.size(), c.finds ? 1u : 0u);
   }
+  // A shape as it stands: the person's own box skipped, the wall's found.
+  ECollisionObject* own = env.GetCollisionObject(1);
+  EXPECT_EQ(own, nullptr) << "the person is not registered";
+  env.AddObject(1);
+  ASSERT_EQ(env.GetShapeCount(1), 1);
+  ECollisionObject* shape = env.GetShape(1, 0);
+  ASSERT_NE(shape, nullptr);
+  ECollisionBox* box = shape->AsBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(env.GetShape(1, 1), nullptr);
+  EXPECT_TRUE(env.HasShapeCollision(1, *box, 0, false, 0)) << "standing in the wall";
+  CollisionShapeSet hits;
+  EXPECT_TRUE(env.FindShapeCollisions(1, *box, hits, 0));
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ((*hits.begin())->GetOwner(), 2);
+  env.RemoveObject(1);
   // Copies widen the same way.
   std::vector<ECollisionBox> copies;
   env.CopyObjectShapes(copies, 1, 10.0f);
@@ -534,6 +550,9 @@ TEST(RouterEnvironmentRouteFinder, SceneObjectsReachTheEnvironment) {
   finder.AddVirtualObject(&area);
   finder.AddObject(&person);
   EXPECT_TRUE(finder.GetEnvironment().IsRegistered(8));
+  // An object of one box takes its bounds from it.
+  EXPECT_NEAR(person.GetRadius2D(), std::hypot(14.0f, 14.0f), 1e-3f);
+  EXPECT_NEAR(person.GetRadius(), std::sqrt(14.0f * 14.0f * 2.0f + 55.0f * 55.0f), 1e-3f);
   EXPECT_FLOAT_EQ(finder.GetSpeedFactor(&person, {0, 0, 10}), 0.5f);
   EXPECT_TRUE(finder.HasCollision(&other, {10, 0, 0}, eng::Mat3::Identity(), 0, 0.0f));
   finder.RemoveObject(&person);

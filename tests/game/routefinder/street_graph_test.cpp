@@ -19,6 +19,7 @@
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/router_geometry.h"
 #include "tests/support/router_scene.h"
+#include "tests/support/street_crossings.h"
 
 extern BLCVar zq_rf_showstreetpos;
 
@@ -388,46 +389,12 @@ TEST(StreetGraphOracle, SweepFindsTheCrossingsOfEveryPairTest) {
     std::vector<ERouterStreetSegment> segments, pieces, out;
     for (int i = 0; i < 150 + tees; ++i) ERouterStreetGraph::BuildStreetSegments(100 + i, segments);
     ERouterStreetGraph::SplitIntoPieces(segments, pieces);
-    std::vector<ERouterStreetGraph::Crossing> found;
-    ERouterStreetGraph::SweepPieces(pieces, out, &found);
-
-    // Every pair, on the whole pieces; and the pairs the sweep cut, with their points.
-    using Pair = std::pair<int32_t, int32_t>;
-    std::map<Pair, eng::Vec3> hits, swept;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      for (size_t j = i + 1; j < pieces.size(); ++j) {
-        eng::Vec3 p;
-        if (ERouterStreetGraph::TestCrossing(pieces[i], pieces[j], p)) {
-          hits[{static_cast<int32_t>(i), static_cast<int32_t>(j)}] = p;
-        } else {
-          eng::Vec3 a, b;
-          overpasses += IntersectSegments2D(pieces[i].start, pieces[i].end, pieces[j].start, pieces[j].end, a, b) == 1;
-        }
-      }
-    }
-    for (const auto& c : found) {
-      const Pair pair{std::min(c.lower, c.upper), std::max(c.lower, c.upper)};
-      EXPECT_TRUE(swept.emplace(pair, c.point).second) << "cut twice: " << pair.first << " and " << pair.second;
-    }
-    // A crossing within 2 of a piece's end, or of another crossing on one of its pieces, depends
-    // on where the sweep cut first (the junction test's parameter range is measured on what is
-    // left of a piece): it is not compared.
-    std::map<int32_t, std::vector<std::pair<Pair, eng::Vec3>>> onPiece;
-    for (const auto* table : {&hits, &swept})
-      for (const auto& [pair, point] : *table) {
-        onPiece[pair.first].push_back({pair, point});
-        onPiece[pair.second].push_back({pair, point});
-      }
-    auto near = [](const eng::Vec3& a, const eng::Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y) < 2.0f; };
-    auto clear = [&](const Pair& pair, const eng::Vec3& point) {
-      for (const int32_t piece : {pair.first, pair.second}) {
-        const ERouterStreetSegment& s = pieces[static_cast<size_t>(piece)];
-        if (near(point, s.start) || near(point, s.end)) return false;
-        for (const auto& [other, at] : onPiece[piece])
-          if (other != pair && near(at, point)) return false;
-      }
-      return true;
-    };
+    int cutTwice = 0;
+    const routertest::CrossingTable swept = routertest::SweptCrossings(pieces, &out, &cutTwice);
+    const routertest::CrossingTable hits = routertest::EveryPairCrossings(pieces, &overpasses);
+    EXPECT_EQ(cutTwice, 0);
+    const routertest::CrossingComparison comparison(pieces, hits, swept);
+    auto clear = [&](const routertest::PiecePair& pair, const eng::Vec3& point) { return comparison.IsClear(pair, point); };
     for (const auto& [pair, point] : hits) {
       if (!clear(pair, point)) {
         ++ambiguous;
@@ -444,7 +411,7 @@ TEST(StreetGraphOracle, SweepFindsTheCrossingsOfEveryPairTest) {
       }
     }
     // Each crossing cuts two pieces in two.
-    EXPECT_EQ(out.size(), pieces.size() + 2 * found.size());
+    EXPECT_EQ(out.size(), pieces.size() + 2 * swept.size());
   }
   EXPECT_GT(checked, 1000);
   EXPECT_GT(overpasses, 100) << "the layouts must pass over each other too";
