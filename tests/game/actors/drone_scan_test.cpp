@@ -130,7 +130,6 @@ class DroneScan : public audiotest::AudioFixture {
     object->mFireObjects.push_back(fire);
     return object;
   }
-  static EFireObject& FireOf(EGenericObject& object) { return *ToFireObject(object.mFireObjects[0]); }
   static uint8_t SignAlpha(const DroneScanSign& sign) { return Vertices(sign.mSignMesh)[0].a; }
 
   std::unique_ptr<FSDeviceMod> mod_;
@@ -397,7 +396,10 @@ TEST_F(DroneScan, SignLevelsAndTheHeatTimer) {
   Scanned* cooling = AddScanned(AK_OBJECT, {300.0f, 0.0f, 0.0f}, 5.0f, false);
   DroneScanSign sign(*cooling, {0.0f, 0.0f, 0.0f, 1.0f});
   sign.Update(0.0f);
-  FireOf(*cooling).mHeat = 0.0f;
+  ASSERT_EQ(cooling->mFireObjects.size(), 1u);
+  EFireObject* fire = ToFireObject(cooling->mFireObjects[0]);
+  ASSERT_NE(fire, nullptr);
+  fire->mHeat = 0.0f;
   for (int i = 0; i < 19; ++i) sign.Update(0.0f);  // 0.95 s at 20 ticks per second
   EXPECT_EQ(sign.mState, DroneScanSign::kWarming);
   EXPECT_NE(sign.mSignObject->GetVisibleBitmask(), 0u);
