@@ -9,7 +9,7 @@
 //    edge, fading out) and DroneScan_TextBox.dds (the sign: a framed box in the upper 0.625).
 //
 // Usage: hudtexgen MEDIA_DIR
-// Writes MEDIA_DIR/Textures/{crosshair,PlainWhite,DroneScan_BG,DroneScan_ScanLines,
+// Writes MEDIA_DIR/textures/{crosshair,PlainWhite,DroneScan_BG,DroneScan_ScanLines,
 // DroneScan_RayDown,DroneScan_TextBox}.dds.
 #include <cmath>
 #include <cstdio>
@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: hudtexgen MEDIA_DIR\n");
     return 2;
   }
-  const fs::path textures = fs::path(argv[1]) / "Textures";
+  // The game names them "base:textures/...": the lower-case folder, beside the particle textures.
+  const fs::path textures = fs::path(argv[1]) / "textures";
   std::error_code error;
   fs::create_directories(textures, error);
   struct Output {

@@ -110,8 +110,12 @@ class DroneScan : public audiotest::AudioFixture {
       UpdateAudio();
     }
   }
+  // The mesh's vertices (zeros, with a failure, when it has none).
   static const DroneScanVertex* Vertices(const std::shared_ptr<eng::VertexMeshBuffer>& mesh) {
-    return reinterpret_cast<const DroneScanVertex*>(mesh->GetVertexBytes());
+    static const DroneScanVertex kNone[DroneScanEffect::kSweepVertices] = {};
+    const uint8_t* bytes = mesh != nullptr ? mesh->GetVertexBytes() : nullptr;
+    EXPECT_NE(bytes, nullptr);
+    return bytes != nullptr ? reinterpret_cast<const DroneScanVertex*>(bytes) : kNone;
   }
 
   // An object of the kind at the point, with one active fire object (heat and burning as given).
@@ -126,10 +130,7 @@ class DroneScan : public audiotest::AudioFixture {
     object->mFireObjects.push_back(fire);
     return object;
   }
-  static EFireObject& FireOf(EGenericObject& object) { return *ToFireObject(object.mFireObjects[0]); }
-  static uint8_t SignAlpha(const DroneScanSign& sign) {
-    return reinterpret_cast<const DroneScanVertex*>(sign.mSignMesh->GetVertexBytes())[0].a;
-  }
+  static uint8_t SignAlpha(const DroneScanSign& sign) { return Vertices(sign.mSignMesh)[0].a; }
 
   std::unique_ptr<FSDeviceMod> mod_;
   Mission mission_;
@@ -389,13 +390,16 @@ TEST_F(DroneScan, SignLevelsAndTheHeatTimer) {
     EXPECT_EQ(sign.mState, c.state) << c.kind << " " << c.heat;
     EXPECT_NE(sign.mSignObject->GetVisibleBitmask(), 0u);
     const eng::Color& colour = s.signColor[static_cast<size_t>(c.state - 1)];
-    EXPECT_EQ(reinterpret_cast<const DroneScanVertex*>(sign.mSignMesh->GetVertexBytes())[0].r, colour.r);
-    EXPECT_FLOAT_EQ(reinterpret_cast<const DroneScanVertex*>(sign.mSignMesh->GetVertexBytes())[2].y, -s.signWidth);
+    EXPECT_EQ(Vertices(sign.mSignMesh)[0].r, colour.r);
+    EXPECT_FLOAT_EQ(Vertices(sign.mSignMesh)[2].y, -s.signWidth);
   }
   Scanned* cooling = AddScanned(AK_OBJECT, {300.0f, 0.0f, 0.0f}, 5.0f, false);
   DroneScanSign sign(*cooling, {0.0f, 0.0f, 0.0f, 1.0f});
   sign.Update(0.0f);
-  FireOf(*cooling).mHeat = 0.0f;
+  ASSERT_EQ(cooling->mFireObjects.size(), 1u);
+  EFireObject* fire = ToFireObject(cooling->mFireObjects[0]);
+  ASSERT_NE(fire, nullptr);
+  fire->mHeat = 0.0f;
   for (int i = 0; i < 19; ++i) sign.Update(0.0f);  // 0.95 s at 20 ticks per second
   EXPECT_EQ(sign.mState, DroneScanSign::kWarming);
   EXPECT_NE(sign.mSignObject->GetVisibleBitmask(), 0u);

@@ -181,6 +181,8 @@ TEST_F(OverlayWindow, DroneScanOverTheScene) {
   escene_->mCamera->SetRotationMatrix(app.GetMainCamera().GetRotation());
   DroneScanEffect effect(drone->GetId());
   ASSERT_GT(DroneScanSettings::Get().radius, 0.0f) << "mod:Specs/firedroneeffects.xml";
+  ASSERT_NE(effect.mDiscMesh->GetChannelTexture(0), nullptr) << "base:textures/DroneScan_BG.dds";
+  ASSERT_NE(effect.mSweepMesh->GetChannelTexture(0), nullptr) << "base:textures/DroneScan_ScanLines.dds";
   escene_->AddDroneScanEffect(&effect);
   effect.Place();
   DroneScanSign warmSign(*warm, eng::Vec4{0.0f, 0.0f, 700.0f, 1.0f});

@@ -178,8 +178,9 @@ TEST_F(ShopWindow, EntranceDoorSwingsOpen) {
   const int ticks = static_cast<int>(1.0f / kTick + 0.5f);
   for (int i = 0; i < ticks; ++i) scene_->TickObjects();
   EXPECT_EQ(shop->GetDoorState(entrance), DS_OPEN);
-  ASSERT_NE(shop->GetDoorRecord(entrance), nullptr);
-  EXPECT_EQ(shop->GetDoorRecord(entrance)->animator.mState, DoorAnimator::kOpen);
+  const DoorStateRecord* record = shop->GetDoorRecord(entrance);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->animator.mState, DoorAnimator::kOpen);
   const eng::Image open = Shot("shop_door_open");
   EXPECT_LT(DoorPixels(open, shutX, shutY, 6), 20);
   EXPECT_GT(DoorPixels(open, openX, openY, 5), 20);

@@ -113,6 +113,22 @@ struct DoorSpec {
   int32_t doorType = 0;
 };
 
+// The door's record (a default one, with a failure, when it has none).
+const DoorStateRecord& Record(const EOpenHouse& house, int32_t id) {
+  static const DoorStateRecord kNone;
+  const DoorStateRecord* record = house.GetDoorRecord(id);
+  EXPECT_NE(record, nullptr) << id;
+  return record != nullptr ? *record : kNone;
+}
+
+// A part of the map (a default one, with a failure, when it has none).
+const EChildPart& PartOf(const BLMapTree<int32_t, EChildPart*>& parts, int32_t id) {
+  static const EChildPart kNone;
+  const auto* node = parts.Find(id);
+  EXPECT_NE(node, nullptr) << id;
+  return node != nullptr && node->mValue != nullptr ? *node->mValue : kNone;
+}
+
 bool Same(const eng::Vec4& a, const eng::Vec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
 bool Near(const eng::Mat3& a, const eng::Mat3& b) {
@@ -182,6 +198,12 @@ class OpenHouseDoors : public Fixture {
     return node != nullptr ? node->mValue->entity : nullptr;
   }
   // The pose of a door element turned by `angle` about z in a house of that rotation.
+  // The rotation of the door's entity (a failure and a zero matrix without one).
+  static eng::Mat3 RotationOf(const EOpenHouse& house, int32_t id) {
+    const eng::Entity* entity = EntityOf(house, id);
+    EXPECT_NE(entity, nullptr) << id;
+    return entity != nullptr ? entity->GetRotationMatrix() : eng::Mat3{{0, 0, 0, 0, 0, 0, 0, 0, 0}};
+  }
   static eng::Mat3 Turned(const eng::Mat3& house, const EPrototypeDoor& door, float angle) {
     return house * door.mRotation * eng::EulerToMatrix({angle, 0.0f, 0.0f});
   }
@@ -256,39 +278,39 @@ TEST_F(OpenHouseDoors, GroupsOpenTogetherWithTheirDurations) {
   EXPECT_EQ(house->GetDoorState(single->mId), DS_CLOSED);
   EXPECT_TRUE(house->mDoorsChanged);
   EXPECT_EQ(routes_.calls, std::vector<std::string>{"update:" + std::to_string(house->GetId())});
-  EXPECT_EQ(house->GetDoorRecord(a->mId)->animator.mOpenDuration, 1.0f);
+  EXPECT_EQ(Record(*house, a->mId).animator.mOpenDuration, 1.0f);
   EXPECT_FALSE(house->IsDoorIdle(a->mId));
   EXPECT_FALSE(house->IsDoorIdle(b->mId));
   EXPECT_TRUE(house->IsDoorIdle(single->mId));
 
   // Half way (0.5 s of 1.0 s) the eased angle is 45 degrees.
   Ticks(*house, 2);
-  EXPECT_TRUE(Near(EntityOf(*house, a->mId)->GetRotationMatrix(), Turned(house->mRotation, *a, 45.0f)));
+  EXPECT_TRUE(Near(RotationOf(*house, a->mId), Turned(house->mRotation, *a, 45.0f)));
   Ticks(*house, 1);
-  EXPECT_EQ(house->GetDoorRecord(a->mId)->animator.mState, DoorAnimator::kOpening);
+  EXPECT_EQ(Record(*house, a->mId).animator.mState, DoorAnimator::kOpening);
   // The house's own tick drives the animators.
   EXPECT_FALSE(house->Tick());
-  EXPECT_EQ(house->GetDoorRecord(a->mId)->animator.mState, DoorAnimator::kOpen);
-  EXPECT_EQ(house->GetDoorRecord(b->mId)->animator.mState, DoorAnimator::kOpen);
-  EXPECT_TRUE(Near(EntityOf(*house, b->mId)->GetRotationMatrix(), Turned(house->mRotation, *b, 90.0f)));
+  EXPECT_EQ(Record(*house, a->mId).animator.mState, DoorAnimator::kOpen);
+  EXPECT_EQ(Record(*house, b->mId).animator.mState, DoorAnimator::kOpen);
+  EXPECT_TRUE(Near(RotationOf(*house, b->mId), Turned(house->mRotation, *b, 90.0f)));
   EXPECT_TRUE(house->IsDoorIdle(a->mId));
 
   house->CloseDoor(a->mId);
   EXPECT_EQ(house->GetDoorState(a->mId), DS_CLOSED);
   EXPECT_EQ(house->GetDoorState(b->mId), DS_CLOSED);
-  EXPECT_EQ(house->GetDoorRecord(b->mId)->animator.mCloseDuration, 0.7f);
+  EXPECT_EQ(Record(*house, b->mId).animator.mCloseDuration, 0.7f);
   Ticks(*house, 2);  // 0.5 s of 0.7 s
-  EXPECT_EQ(house->GetDoorRecord(b->mId)->animator.mState, DoorAnimator::kClosing);
+  EXPECT_EQ(Record(*house, b->mId).animator.mState, DoorAnimator::kClosing);
   Ticks(*house, 1);
-  EXPECT_EQ(house->GetDoorRecord(b->mId)->animator.mState, DoorAnimator::kClosed);
-  EXPECT_TRUE(Near(EntityOf(*house, b->mId)->GetRotationMatrix(), Turned(house->mRotation, *b, 0.0f)));
+  EXPECT_EQ(Record(*house, b->mId).animator.mState, DoorAnimator::kClosed);
+  EXPECT_TRUE(Near(RotationOf(*house, b->mId), Turned(house->mRotation, *b, 0.0f)));
   EXPECT_EQ(routes_.calls.size(), 2u);
 
   // Without a session nothing moves.
   session_.exists = false;
   house->OpenDoor(a->mId);
   Ticks(*house, 8);
-  EXPECT_EQ(house->GetDoorRecord(a->mId)->animator.mState, DoorAnimator::kOpening);
+  EXPECT_EQ(Record(*house, a->mId).animator.mState, DoorAnimator::kOpening);
 }
 
 TEST_F(OpenHouseDoors, AnimatorAngleAndPoseInATurnedHouse) {
@@ -312,7 +334,7 @@ TEST_F(OpenHouseDoors, AnimatorAngleAndPoseInATurnedHouse) {
   house->OpenDoor(door->mId);
   Ticks(*house, 2);
   const eng::Mat3 expected = turned * door->mRotation * eng::EulerToMatrix({0.0f, 0.0f, 30.0f});
-  EXPECT_TRUE(Near(EntityOf(*house, door->mId)->GetRotationMatrix(), expected));
+  EXPECT_TRUE(Near(RotationOf(*house, door->mId), expected));
 }
 
 // After a savegame every open door stands open at once; a moving animator is not waited for.
@@ -322,15 +344,18 @@ TEST_F(OpenHouseDoors, RestoredDoorsArePosedOpenAtOnce) {
   EOpenHouse* house = Build();
   session_.exists = false;  // no tick runs
   // As read from a savegame: the state says open, the entity is still shut.
-  DoorStateRecord* record = const_cast<DoorStateRecord*>(house->GetDoorRecord(open->mId));
+  auto* record = const_cast<DoorStateRecord*>(house->GetDoorRecord(open->mId));
+  ASSERT_NE(record, nullptr);
   record->animator.mState = DoorAnimator::kClosed;
-  const_cast<eng::Entity*>(EntityOf(*house, open->mId))->SetRotationMatrix(house->mRotation);
+  auto* entity = const_cast<eng::Entity*>(EntityOf(*house, open->mId));
+  ASSERT_NE(entity, nullptr);
+  entity->SetRotationMatrix(house->mRotation);
   house->RestoreDoorPoses();
   EXPECT_EQ(house->GetDoorState(open->mId), DS_OPEN);
   EXPECT_EQ(record->animator.mState, DoorAnimator::kOpen);
-  EXPECT_TRUE(Near(EntityOf(*house, open->mId)->GetRotationMatrix(), Turned(house->mRotation, *open, 90.0f)));
+  EXPECT_TRUE(Near(RotationOf(*house, open->mId), Turned(house->mRotation, *open, 90.0f)));
   EXPECT_EQ(house->GetDoorState(shut->mId), DS_CLOSED);
-  EXPECT_TRUE(Near(EntityOf(*house, shut->mId)->GetRotationMatrix(), Turned(house->mRotation, *shut, 0.0f)));
+  EXPECT_TRUE(Near(RotationOf(*house, shut->mId), Turned(house->mRotation, *shut, 0.0f)));
 }
 
 // Breaking one door of a group takes out every entity of the group, leaves them open for good and
@@ -349,9 +374,9 @@ TEST_F(OpenHouseDoors, BreakingAGroupedDoor) {
   for (const EPrototypeDoor* door : {a, b}) {
     ASSERT_TRUE(house->HasDoorPart(door->mId));
     EXPECT_EQ(EntityOf(*house, door->mId), nullptr);
-    EXPECT_FALSE(house->mDoorParts.Find(door->mId)->mValue->visible);
+    EXPECT_FALSE(PartOf(house->mDoorParts, door->mId).visible);
     EXPECT_EQ(house->GetDoorState(door->mId), DS_ALWAYS_OPEN);
-    EXPECT_EQ(house->GetDoorRecord(door->mId)->animator.mEntity, nullptr);
+    EXPECT_EQ(Record(*house, door->mId).animator.mEntity, nullptr);
     EXPECT_TRUE(house->IsDoorIdle(door->mId));
   }
   EXPECT_NE(EntityOf(*house, other->mId), nullptr);
@@ -501,7 +526,7 @@ TEST_F(OpenHouseDoors, PartsAndSlidingDoors) {
   wall->mPosition = {0.0f, 300.0f, 0.0f, 1.0f};
   EOpenHouse* house = Build({100.0f, 0.0f, 0.0f});
   ASSERT_TRUE(house->HasWallPart(wall->mId));
-  const eng::Entity* wallEntity = house->mWallParts.Find(wall->mId)->mValue->entity;
+  const eng::Entity* wallEntity = PartOf(house->mWallParts, wall->mId).entity;
   ASSERT_NE(wallEntity, nullptr);
   EXPECT_EQ(house->GetPartIdOfEntity(wallEntity), wall->mId);
   EXPECT_EQ(house->GetPartIdOfEntity(EntityOf(*house, door->mId)), door->mId);
@@ -519,7 +544,7 @@ TEST_F(OpenHouseDoors, PartsAndSlidingDoors) {
   EXPECT_EQ(house->mOpenSequences["open"].mSequenceIndex, 1);
   house->OpenDoor(sliding->mId);
   EXPECT_EQ(house->GetDoorState(sliding->mId), DS_OPEN);
-  const EChildPart& part = *house->mDoorParts.Find(sliding->mId)->mValue;
+  const EChildPart& part = PartOf(house->mDoorParts, sliding->mId);
   ASSERT_FALSE(part.animControl.GetSlots().empty());
   EXPECT_EQ(part.animControl.GetSlots()[static_cast<size_t>(part.animControl.GetCurrentSlot())].entry,
             &house->mOpenSequences["open"]);
