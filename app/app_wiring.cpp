@@ -45,6 +45,9 @@
 #include "game/actors/tga_image_cache.h"
 #include "game/actors/user_vehicle_textures.h"
 #include "game/actors/waiting_point.h"
+#include "game/actors/street.h"
+#include "game/actors/trigger.h"
+#include "game/actors/virtual_object.h"
 #include "game/scene/terrain_host.h"
 #include "game/scene/camera_registry.h"
 #include "game/objects/anim_control.h"
@@ -384,6 +387,10 @@ void SceneCreate() {
   AmbientPolygon::RegisterClass();
   EFireObject::RegisterClass();
   WaitingPoint::RegisterClass();
+  // Zones: terrain areas, mission triggers and streets.
+  VirtualObject::RegisterClass();
+  Trigger::RegisterClass();
+  Street::RegisterClass();
   // The game objects that maps, savegames and prototypes make.
   EObject::RegisterClass();
   EHouse::RegisterClass();

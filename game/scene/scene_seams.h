@@ -179,6 +179,23 @@ class SceneRouteFinder {
     (void)street;
     (void)flag;
   }
+  // --- Zones and streets ---
+  // A placed virtual object changed its outline, height or visibility: its areas are built anew.
+  virtual void UpdateVirtualObject(Actor* actor) { (void)actor; }
+  // A placed virtual object took another terrain class.
+  virtual void UpdateTerrainClass(Actor* actor) { (void)actor; }
+  // A street changed its points, widths, type or class; `rebuild` 1 moves it between the graphs
+  // of the street types and builds them again.
+  virtual void UpdateStreet(Actor* street, int rebuild) {
+    (void)street;
+    (void)rebuild;
+  }
+  // Whether the street graph of the type (0 cars, 1 water) can be used for planning.
+  virtual bool IsStreetGraphUsable(int streetType) const {
+    (void)streetType;
+    return true;
+  }
+
   // Forgets every search, obstacle and street.
   virtual void Reset() {}
   // Whether a world segment shows in the main view (debug drawing skips the others). Without a
@@ -264,6 +281,13 @@ class SceneEditor {
   // The undo history's gate: whether operations record steps now (false while the history
   // replays or records none).
   virtual bool RecordsUndo() const { return true; }
+
+  // --- Zones ---
+  // A virtual object or a trigger was read from a map: the tool of its kind lists it.
+  virtual void OnVirtualObjectRead(Actor* zone) { (void)zone; }
+  virtual void OnTriggerRead(Actor* trigger) { (void)trigger; }
+  // The virtual object selected in the virtual-object tool (null: none); it may not be hidden.
+  virtual const Actor* GetSelectedVirtualObject() const { return nullptr; }
 };
 
 // The world services of the engine layer that the scene uses: line traces against the world
