@@ -125,6 +125,7 @@ class ZoneFixture : public ::testing::Test, public testsupport::RecordFiles {
     in->SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
     return in;
   }
+  static SceneGrid& Grid() { return *Actor::GetSceneGrid(); }
   bool Printed(const std::string& part) {
     for (const std::string& line : console_.Lines())
       if (line.find(part) != std::string::npos) return true;
