@@ -646,8 +646,12 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.scene.makeCameraActive = &SceneMakeCameraActive;
   hooks.scene.updateEffects = &SceneUpdateObjectVisuals;
   hooks.scene.applyDetailLevel = &DetailPolygon::RebuildAll;
-  // The scene's debug drawing after its update: the map paths while zq_showpaths is set.
-  hooks.scene.updateEditorDisplay = &DrawScenePaths;
+  // The scene's debug drawing after its update: the map paths while zq_showpaths is set, and the
+  // streets with their edges while no game runs.
+  hooks.scene.updateEditorDisplay = [] {
+    DrawScenePaths();
+    DrawSceneStreets();
+  };
   SetHighlightView(&gHighlightView);
   hooks.scene.update = &SceneUpdate;
   hooks.scene.advanceClock = &SceneAdvanceClock;

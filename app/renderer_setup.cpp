@@ -497,6 +497,8 @@ bool RendererSetup::Startup(EngineApp& app) {
   mPositionColorLib = techniques.LoadLibrary("shaders/positioncolor");
   mCrosshairLib = techniques.LoadLibrary("shaders/crosshair");
   mDroneScanLib = techniques.LoadLibrary("shaders/dronescan");
+  mZoneLib = techniques.LoadLibrary("shaders/editor_vobject");
+  mZoneLineLib = techniques.LoadLibrary("shaders/editor_line");
 
   const bool hdr = r_hdr.GetBool() && eng::RenderDevice::SupportsFloatTargets();
 
@@ -610,7 +612,8 @@ void RendererSetup::Shutdown() {
   eng::TechniqueRegistry& techniques = eng::Techniques();
   for (eng::ShaderLibrary** library :
        {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib, &mHighlightingLib, &mGroundSpotLib,
-        &mDetailPolygonLib, &mSelectorLib, &mSmutPatchLib, &mPositionColorLib, &mCrosshairLib, &mDroneScanLib}) {
+        &mDetailPolygonLib, &mSelectorLib, &mSmutPatchLib, &mPositionColorLib, &mCrosshairLib, &mDroneScanLib,
+        &mZoneLib, &mZoneLineLib}) {
     if (*library) techniques.ReleaseLibrary(*library);
     *library = nullptr;
   }

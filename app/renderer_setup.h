@@ -300,4 +300,6 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::ShaderLibrary* mPositionColorLib = nullptr;  // the editor's radius billboards
   eng::ShaderLibrary* mCrosshairLib = nullptr;      // an aiming person's crosshair
   eng::ShaderLibrary* mDroneScanLib = nullptr;      // the fire drone's scan and signs
+  eng::ShaderLibrary* mZoneLib = nullptr;           // the editor's zone prisms
+  eng::ShaderLibrary* mZoneLineLib = nullptr;       // and their outlines
 };

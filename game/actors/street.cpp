@@ -11,6 +11,8 @@
 #include "engine/render/line_renderer.h"
 #include "game/actors/stream_bytes.h"
 #include "game/scene/actor_classes.h"
+#include "game/scene/escene.h"
+#include "game/scene/game_running.h"
 #include "game/scene/oriented_box.h"
 #include "game/scene/polygon.h"
 #include "game/scene/record_versions.h"
@@ -187,6 +189,13 @@ void Street::Draw(bool highlighted) {
   }
   for (int i = 0; i + 1 < mLeft->GetPointCount(); ++i)
     lines.Add(mLeft->GetPoint(i)->Position(), mLeft->GetPoint(i + 1)->Position(), edge, 1.0f);
+}
+
+void DrawSceneStreets() {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr || IsGameRunning()) return;
+  for (auto* node = scene->mStreets.First(); node != nullptr; node = scene->mStreets.Next(node))
+    if (auto* street = dynamic_cast<Street*>(node->mValue)) street->Draw(false);
 }
 
 // ---------------------------------------------------------------------------------------------

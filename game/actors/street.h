@@ -76,3 +76,6 @@ class Street : public Actor {
   const float* OwnWidth(const PolygonPoint* point) const;
   void StoreWidth(const PolygonPoint* point, float halfWidth);
 };
+
+// The editor's drawing of every street of the scene while no game runs.
+void DrawSceneStreets();
