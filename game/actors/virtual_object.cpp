@@ -56,7 +56,6 @@ void VirtualObject::AddTerrainClass(const BLString& name) {
   if (found == nullptr) return;
   mClass.SetName(found->GetName());
   for (int c = 0; c < TerrainClass::kColumnCount; ++c) mClass.SetColumn(c, found->GetColumn(c));
-  UpdateTerrainValues();
 }
 
 void VirtualObject::UpdateTerrainValues() {
@@ -93,7 +92,6 @@ void VirtualObject::RefreshIfChanged() {
 void VirtualObject::Rebuild(bool force) {
   if (!force && mPolygon->mChangeCount == mPolygonChangeSeen) return;
   mPolygonChangeSeen = mPolygon->mChangeCount;
-  UpdateTerrainValues();
   if (mPolygon->GetPointCount() <= 2) {
     SetVisible(false);
     return;
@@ -107,6 +105,9 @@ void VirtualObject::Rebuild(bool force) {
   }
   SceneGrid* grid = GetSceneGrid();
   if (grid != nullptr) grid->RemoveObject(this, true);
+  // The grid marks its vertices by these values when the zone enters and clears them by the same
+  // values when it leaves: they change only while the zone is out of the grid.
+  UpdateTerrainValues();
   SetBoxFromPrism(*this, *mPolygon, mHeight);
   if (grid != nullptr) grid->AddObject(this);
 }

@@ -44,7 +44,8 @@ class VirtualObject : public Actor {
   const Polygon* GetPolygon() const override { return mPolygon.get(); }
   const VirtualTerrainValues* GetVirtualTerrain() const override { return &mTerrainValues; }
 
-  // Copies the registry's class of that name; an empty or unknown name changes nothing.
+  // Copies the registry's class of that name; an empty or unknown name changes nothing. The
+  // grid's values (GetVirtualTerrain) follow at the next rebuild.
   void AddTerrainClass(const BLString& name);
   void SetPolygon(const Polygon& polygon);
   void SetHeight(float height);

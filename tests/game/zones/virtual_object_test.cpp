@@ -41,13 +41,22 @@ TEST_F(VirtualObjects, StartFreelyAccessibleAndTakeOnlyKnownClasses) {
 
   zone->AddTerrainClass("road");
   EXPECT_EQ(zone->GetTerrainClass().GetName(), BLString("Road"));
+  SetPoints(*zone->mPolygon, Square(-100, -100, 300));
+  zone->mFootprints = true;
+  zone->Refresh();
   EXPECT_EQ(zone->GetVirtualTerrain()->car, 2.0f);
+  EXPECT_TRUE(zone->GetVirtualTerrain()->footprints);
+  EXPECT_EQ(zone->GetVirtualTerrain()->height, 512.0f);
   for (const char* name : {"", "Lava"}) {
     zone->AddTerrainClass(name);
     EXPECT_EQ(zone->GetTerrainClass().GetName(), BLString("Road")) << name;
     EXPECT_EQ(zone->GetTerrainClass().GetColumn(1), 2.0f) << name;
   }
   EXPECT_TRUE(routeFinder_.updatedClasses.empty());
+  // Footprint marks stand under the zone while it is in the grid, and go with it.
+  EXPECT_NE(Grid().GetVertexMarks(0, 0) & GV_FOOTPRINT, 0);
+  made.reset();
+  EXPECT_EQ(Grid().GetVertexMarks(0, 0) & GV_FOOTPRINT, 0);
 }
 
 TEST_F(VirtualObjects, EditingDownToTwoPointsHidesAndReleasesTheDisplayButKeepsBoxAndCells) {

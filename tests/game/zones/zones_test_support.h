@@ -109,22 +109,6 @@ class ZoneFixture : public ::testing::Test, public testsupport::RecordFiles {
   static std::vector<eng::Vec3> Square(float x0, float y0, float size, float z = 0.0f) {
     return {{x0, y0, z}, {x0 + size, y0, z}, {x0 + size, y0 + size, z}, {x0, y0 + size, z}};
   }
-  // A typed archive written by `write` and opened for reading.
-  template <class W>
-  std::unique_ptr<BLArchive> ArchiveOf(W write) {
-    const std::u16string path = testsupport::U16((dir_ / "save.bin").string());
-    {
-      BLArchive out;
-      EXPECT_TRUE(out.OpenWrite(path.c_str(), "Z", 1, BLFM_WRITE));
-      out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
-      write(out);
-      EXPECT_TRUE(out.Close());
-    }
-    auto in = std::make_unique<BLArchive>();
-    EXPECT_TRUE(in->OpenRead(path.c_str(), nullptr, nullptr, BLFM_READ, false));
-    in->SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
-    return in;
-  }
   static SceneGrid& Grid() { return *Actor::GetSceneGrid(); }
   bool Printed(const std::string& part) {
     for (const std::string& line : console_.Lines())
