@@ -7,6 +7,7 @@
 #include "baselib/codepage.h"
 #include "baselib/console.h"
 #include "baselib/mapstream.h"
+#include "baselib/pathcheck.h"
 #include "baselib/rand15.h"
 #include "engine/profiling.h"
 #include "game/actors/stream_bytes.h"
@@ -26,6 +27,10 @@ namespace {
 constexpr const char* kDefaultClass = "Freely accessible";
 // Light blue, translucent (red, green, blue, alpha).
 constexpr std::uint8_t kPrismColor[4] = {0, 128, 255, 64};
+
+// The dust effect is loaded by the movement actions: a name from a map or a savegame must stay
+// on its device.
+bool DustFileAcceptable(const BLString& name) { return name.IsEmpty() || BLUrlStaysInDevice(name.GetText()); }
 
 VirtualObject* AsVirtual(Actor* actor) { return actor != nullptr ? dynamic_cast<VirtualObject*>(actor) : nullptr; }
 
@@ -226,6 +231,10 @@ bool VirtualObject::ReadFromStream(BLFile* file) {
     BLConsolePrintf("?Virtual object %d: the record is cut short", mID);
     return false;
   }
+  if (!DustFileAcceptable(dustFile)) {
+    BLConsolePrintf("?Virtual object %d: the dust effect file leaves its folder", mID);
+    return false;
+  }
   mHeight = height;
   AddTerrainClass(className);
   mPolygon->CopyFrom(polygon);
@@ -264,7 +273,8 @@ bool VirtualObject::SerializeFrom(BLArchive& archive) {
   archive.ReadBool(dust);
   archive.ReadString(dustFile);
   if (archive.HasFailed()) return false;
-  if (!std::isfinite(height)) {
+  if (!std::isfinite(height) || !DustFileAcceptable(dustFile)) {
+    BLConsolePrintf("?Virtual object %d: the archive holds a damaged height or dust effect file", mID);
     archive.SetFailed();
     return false;
   }

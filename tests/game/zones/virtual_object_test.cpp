@@ -209,6 +209,20 @@ TEST_F(VirtualObjects, RecordsKeepEveryFieldAndOldVersionsTakeDefaults) {
   EXPECT_FALSE(Read(newer, "v261.bin"));
   EXPECT_TRUE(Printed("newer than this program reads"));
   EXPECT_EQ(newer.mPolygon->GetPointCount(), 0);
+  // A dust effect file that leaves its device fails the read, in both forms.
+  for (const char* hostile : {"../../outside.xml", "C:\\dust.xml", "/etc/dust.xml"}) {
+    VirtualObject bad;
+    Place(bad, Square(0, 0, 50));
+    bad.mDustEffectFile = hostile;
+    ASSERT_TRUE(Write(bad, "bad.bin"));
+    VirtualObject refused;
+    EXPECT_FALSE(Read(refused, "bad.bin")) << hostile;
+    EXPECT_EQ(refused.mPolygon->GetPointCount(), 0) << hostile;
+    auto in = ArchiveOf([&](BLArchive& out) { EXPECT_TRUE(bad.SerializeTo(out)); });
+    EXPECT_FALSE(refused.SerializeFrom(*in)) << hostile;
+    EXPECT_TRUE(refused.mDustEffectFile.IsEmpty()) << hostile;
+  }
+  EXPECT_TRUE(Printed("dust effect file"));
   Store("cut.bin", bytes.substr(0, bytes.size() - 3));
   VirtualObject cut;
   EXPECT_FALSE(Read(cut, "cut.bin"));
