@@ -12,10 +12,29 @@
 #include "engine/render/mesh_objects.h"
 #include "game/actors/trigger.h"
 #include "game/actors/zone_prism.h"
+#include "game/objects/generic_object.h"
+#include "game/objects/prototype.h"
+#include "game/objects/prototype_child.h"
 #include "game/scene/actor_classes.h"
 #include "tests/game/zones/zones_test_support.h"
 
 namespace {
+
+// The area-light prototype, answered by the lookup the prototype manager would install.
+class Lights final : public PrototypeLookup {
+ public:
+  Prototype* GetPrototype(const BLWString& fileName) override {
+    asked.push_back(fileName);
+    return &light;
+  }
+  Prototype light{Prototype::PT_OBJECT, "mod:Prototypes/Objects/Dummy/arealight.zqp"};
+  std::vector<BLWString> asked;
+};
+
+class Lamp final : public EGenericObject {
+ public:
+  explicit Lamp(Prototype* prototype) : EGenericObject(AK_OBJECT, prototype) {}
+};
 
 class Triggers : public zonetest::ZoneFixture {
  protected:
@@ -116,6 +135,33 @@ TEST_F(Triggers, AreaLightsStandEverySpacingAlongEachEdgeLookingAlongIt) {
   SetPoints(*trigger.mPolygon, Square(0, 0, 100));
   EXPECT_EQ(trigger.CreateAreaLights(u"Lamp", 30.0f), 0);
   EXPECT_TRUE(Printed("area-light prototype"));
+}
+
+TEST_F(Triggers, AreaLightsAreObjectsOfTheLightPrototypeInTheScene) {
+  RegisterActorClass(
+      AK_OBJECT, []() -> Actor* { return new Lamp(nullptr); },
+      [](Prototype* prototype) -> EGenericObject* { return new Lamp(prototype); });
+  Lights lights;
+  SetPrototypeLookup(&lights);
+  Trigger trigger;
+  SetPoints(*trigger.mPolygon, Square(0, 0, 100));
+  EXPECT_EQ(trigger.CreateAreaLights(u"Lamp", 30.0f), 12);
+  ASSERT_FALSE(lights.asked.empty());
+  EXPECT_TRUE(lights.asked[0] == Trigger::kAreaLightPrototype);
+  EXPECT_EQ(scene_->GetGenericObjectCount(), 12);
+  int placed = 0;
+  for (const Trigger::LightPlacement& place : trigger.GetAreaLightPlacements(30.0f)) {
+    for (int id = 0; id < 100; ++id) {
+      const EGenericObject* object = scene_->FindGenericObject(id);
+      if (object == nullptr || !(object->mPosition == place.position)) continue;
+      EXPECT_TRUE(object->GetWideName() == u"Lamp");
+      for (int k = 0; k < 9; ++k) EXPECT_EQ(object->mRotation.m[k], place.rotation.m[k]);
+      ++placed;
+      break;
+    }
+  }
+  EXPECT_EQ(placed, 12);
+  SetPrototypeLookup(nullptr);
 }
 
 TEST_F(Triggers, RecordsKeepTheirFieldsAndOldVersionsReadTheirFilters) {
