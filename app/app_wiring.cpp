@@ -48,6 +48,9 @@
 #include "game/actors/tga_image_cache.h"
 #include "game/actors/user_vehicle_textures.h"
 #include "game/actors/waiting_point.h"
+#include "game/actors/street.h"
+#include "game/actors/trigger.h"
+#include "game/actors/virtual_object.h"
 #include "game/scene/terrain_host.h"
 #include "game/scene/camera_registry.h"
 #include "game/objects/anim_control.h"
@@ -408,6 +411,10 @@ void SceneCreate() {
   WaitingPoint::RegisterClass();
   ForceField::RegisterClass();
   ForceVolume::RegisterClass();
+  // Zones: terrain areas, mission triggers and streets.
+  VirtualObject::RegisterClass();
+  Trigger::RegisterClass();
+  Street::RegisterClass();
   // The game objects that maps, savegames and prototypes make.
   EObject::RegisterClass();
   EHouse::RegisterClass();
@@ -630,8 +637,12 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.scene.makeCameraActive = &SceneMakeCameraActive;
   hooks.scene.updateEffects = &SceneUpdateObjectVisuals;
   hooks.scene.applyDetailLevel = &DetailPolygon::RebuildAll;
-  // The scene's debug drawing after its update: the map paths while zq_showpaths is set.
-  hooks.scene.updateEditorDisplay = &DrawScenePaths;
+  // The scene's debug drawing after its update: the map paths while zq_showpaths is set, and the
+  // streets with their edges while no game runs.
+  hooks.scene.updateEditorDisplay = [] {
+    DrawScenePaths();
+    DrawSceneStreets();
+  };
   SetHighlightView(&gHighlightView);
   hooks.scene.update = &SceneUpdate;
   hooks.scene.advanceClock = &SceneAdvanceClock;

@@ -499,6 +499,8 @@ bool RendererSetup::Startup(EngineApp& app) {
   mModelTechniquesLib = techniques.LoadLibrary("shaders/model_techniques");
   mCrosshairLib = techniques.LoadLibrary("shaders/crosshair");
   mDroneScanLib = techniques.LoadLibrary("shaders/dronescan");
+  mZoneLib = techniques.LoadLibrary("shaders/editor_vobject");
+  mZoneLineLib = techniques.LoadLibrary("shaders/editor_line");
 
   const bool hdr = r_hdr.GetBool() && eng::RenderDevice::SupportsFloatTargets();
 
@@ -617,7 +619,7 @@ void RendererSetup::Shutdown() {
   for (eng::ShaderLibrary** library :
        {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib, &mHighlightingLib, &mGroundSpotLib,
         &mDetailPolygonLib, &mSelectorLib, &mSmutPatchLib, &mPositionColorLib,
-        &mModelTechniquesLib, &mCrosshairLib, &mDroneScanLib}) {
+        &mModelTechniquesLib, &mCrosshairLib, &mDroneScanLib, &mZoneLib, &mZoneLineLib}) {
     if (*library) techniques.ReleaseLibrary(*library);
     *library = nullptr;
   }

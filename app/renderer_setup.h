@@ -306,4 +306,6 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::ShaderLibrary* mModelTechniquesLib = nullptr;  // the game objects' state techniques
   eng::ShaderLibrary* mCrosshairLib = nullptr;      // an aiming person's crosshair
   eng::ShaderLibrary* mDroneScanLib = nullptr;      // the fire drone's scan and signs
+  eng::ShaderLibrary* mZoneLib = nullptr;           // the editor's zone prisms
+  eng::ShaderLibrary* mZoneLineLib = nullptr;       // and their outlines
 };

@@ -72,6 +72,10 @@ void ERouteFinder::RemoveVirtualObject(Actor* actor) {
   if (actor != nullptr) mEnvironment.RemoveVirtualObject(actor->mID);
 }
 
+void ERouteFinder::UpdateVirtualObject(Actor* actor) {
+  if (actor != nullptr) mEnvironment.UpdateVirtualObject(actor->mID);
+}
+
 bool ERouteFinder::HasCollision(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation,
                                 int flags, float margin) const {
   return object != nullptr && mEnvironment.HasCollision(object->mID, ETransform{position, rotation}, flags, margin);

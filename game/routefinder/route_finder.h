@@ -38,6 +38,10 @@ class ERouteFinder : public SceneRouteFinder {
   void RemoveObject(EGenericObject* object) override;
   void AddVirtualObject(Actor* actor) override;
   void RemoveVirtualObject(Actor* actor) override;
+  // A virtual object's outline, height, visibility or terrain class changed: its areas are entered
+  // anew.
+  void UpdateVirtualObject(Actor* actor) override;
+  void UpdateTerrainClass(Actor* actor) override { UpdateVirtualObject(actor); }
   bool HasCollision(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation, int flags,
                     float margin) const override;
   float GetSpeedFactor(const EGenericObject* object, const eng::Vec3& point) const override;

@@ -205,16 +205,28 @@ class SceneRouteFinder {
     (void)flag;
   }
   // --- Streets: changes and the map reader's batch ---
-  // A street's points, lane offsets or type changed.
-  virtual void UpdateStreet(Actor* street, bool flag) {
+  // A street changed its points, widths, type or class; `rebuild` moves it between the graphs
+  // of the street types and builds them again.
+  virtual void UpdateStreet(Actor* street, bool rebuild) {
     (void)street;
-    (void)flag;
+    (void)rebuild;
   }
   // While a map is read its streets are entered between these two: the street graphs rebuild
   // once at the end instead of once per street, with the same result.
   virtual void BeginStreetBatch() {}
   virtual void EndStreetBatch() {}
   // --- end of streets ---
+  // --- Zones and streets ---
+  // A placed virtual object changed its outline, height or visibility: its areas are built anew.
+  virtual void UpdateVirtualObject(Actor* actor) { (void)actor; }
+  // A placed virtual object took another terrain class.
+  virtual void UpdateTerrainClass(Actor* actor) { (void)actor; }
+  // Whether the street graph of the type (0 cars, 1 water) can be used for planning.
+  virtual bool IsStreetGraphUsable(int streetType) const {
+    (void)streetType;
+    return true;
+  }
+
   // Forgets every search, obstacle and street.
   virtual void Reset() {}
   // Whether a world segment shows in the main view (debug drawing skips the others). Without a
@@ -304,6 +316,13 @@ class SceneEditor {
   // The object the editor works on (the physics drop of a game object starts from its place on
   // the ground); null for none.
   virtual const Actor* GetActiveObject() const { return nullptr; }
+
+  // --- Zones ---
+  // A virtual object or a trigger was read from a map: the tool of its kind lists it.
+  virtual void OnVirtualObjectRead(Actor* zone) { (void)zone; }
+  virtual void OnTriggerRead(Actor* trigger) { (void)trigger; }
+  // The virtual object selected in the virtual-object tool (null: none); it may not be hidden.
+  virtual const Actor* GetSelectedVirtualObject() const { return nullptr; }
 };
 
 // The world services of the engine layer that the scene uses: line traces against the world

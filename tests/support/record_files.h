@@ -4,13 +4,19 @@
 // and set the folder when they have made it.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "baselib/archive.h"
 #include "baselib/blstring.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
+#include "game/scene/record_versions.h"
 #include "tests/support/temp_tree.h"
 
 namespace testsupport {
@@ -47,6 +53,23 @@ class RecordFiles {
     const bool ok = actor.ReadFromStream(f);
     BLFileSystem::Close(f);
     return ok;
+  }
+  // A typed archive of the savegame version that `write` fills, stored as "save.bin" in the
+  // folder and opened again for reading.
+  template <class W>
+  std::unique_ptr<BLArchive> ArchiveOf(W write) const {
+    const std::u16string path = U16((mFolder / "save.bin").string());
+    {
+      BLArchive out;
+      EXPECT_TRUE(out.OpenWrite(path.c_str(), "Z", 1, BLFM_WRITE));
+      out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+      write(out);
+      EXPECT_TRUE(out.Close());
+    }
+    auto in = std::make_unique<BLArchive>();
+    EXPECT_TRUE(in->OpenRead(path.c_str(), nullptr, nullptr, BLFM_READ, false));
+    in->SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    return in;
   }
 
  private:

@@ -106,22 +106,6 @@ class PathFixture : public ::testing::Test, public testsupport::RecordFiles {
     BLFileSystem::Close(f);
     return FileBytes("actor.bin").size();
   }
-  // An archive written by `write` and opened again for reading.
-  template <class W>
-  std::unique_ptr<BLArchive> ArchiveOf(W write) {
-    const std::u16string path = testsupport::U16((dir_ / "save.bin").string());
-    {
-      BLArchive out;
-      EXPECT_TRUE(out.OpenWrite(path.c_str(), "Z", 1, BLFM_WRITE));
-      out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
-      write(out);
-      EXPECT_TRUE(out.Close());
-    }
-    auto in = std::make_unique<BLArchive>();
-    EXPECT_TRUE(in->OpenRead(path.c_str(), nullptr, nullptr, BLFM_READ, false));
-    in->SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
-    return in;
-  }
 
   std::filesystem::path dir_;
   testsupport::RecordingConsole console_;
