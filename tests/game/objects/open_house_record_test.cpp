@@ -25,31 +25,6 @@ namespace {
 
 using namespace openhouse_test;
 
-// The session facts the houses ask, settable.
-class HouseSession : public objservices::Session {
- public:
-  bool IsFreeplayStyle() const override { return freeplay; }
-  int GetLocalPlayer() const override { return localPlayer; }
-  int GetActivePlayer() const override { return activePlayer; }
-  bool IsPlayerRotationOn() const override { return rotation; }
-  bool IsNetworkClient() const override { return client; }
-  bool freeplay = false;
-  int localPlayer = 0;
-  int activePlayer = 0;
-  bool rotation = false;
-  bool client = false;
-};
-
-// A person of the scene that can be inside a house; it leaves its house when the scene removes it.
-class Resident : public Unit, public HouseOccupant {
- public:
-  Resident() : Unit(AK_PERSON) {}
-  EGenericObject& GetOccupantObject() const override { return const_cast<Resident&>(*this); }
-  bool IsPhysicsActive() const override { return physics; }
-  void LeaveOpenHouses() override { SetOpenHouse(nullptr); }
-  bool physics = false;
-};
-
 class OpenHouseStored : public OpenHouseDoors, public testsupport::RecordFiles {
  protected:
   void SetUp() override {
