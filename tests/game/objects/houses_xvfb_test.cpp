@@ -127,26 +127,22 @@ class ShopWindow : public testsupport::WindowTest {
     return image;
   }
 
-  // How many pixels of the square around (x, y) are the door's blue.
-  static int DoorPixels(const eng::Image& image, int x, int y, int half) {
+  // How many pixels of the square around (x, y) are of the colour `match` accepts.
+  template <class Match>
+  static int Pixels(const eng::Image& image, int x, int y, int half, Match match) {
     int count = 0;
     for (int py = std::max(0, y - half); py < std::min(kHeight, y + half); ++py)
-      for (int px = std::max(0, x - half); px < std::min(kWidth, x + half); ++px) {
-        const eng::Color c = image.GetPixel(px, py);
-        if (c.b > c.r + 40 && c.b > c.g + 15) ++count;
-      }
+      for (int px = std::max(0, x - half); px < std::min(kWidth, x + half); ++px)
+        if (match(image.GetPixel(px, py))) ++count;
     return count;
   }
-
-  // How many pixels of the square around (x, y) are the ceiling's red-brown.
+  // The door's blue.
+  static int DoorPixels(const eng::Image& image, int x, int y, int half) {
+    return Pixels(image, x, y, half, [](const eng::Color& c) { return c.b > c.r + 40 && c.b > c.g + 15; });
+  }
+  // The ceiling's red-brown.
   static int CeilingPixels(const eng::Image& image, int x, int y, int half) {
-    int count = 0;
-    for (int py = std::max(0, y - half); py < std::min(kHeight, y + half); ++py)
-      for (int px = std::max(0, x - half); px < std::min(kWidth, x + half); ++px) {
-        const eng::Color c = image.GetPixel(px, py);
-        if (c.r > c.g + 40 && c.r > c.b + 40) ++count;
-      }
-    return count;
+    return Pixels(image, x, y, half, [](const eng::Color& c) { return c.r > c.g + 40 && c.r > c.b + 40; });
   }
 
   testsupport::InstalledData data_;
