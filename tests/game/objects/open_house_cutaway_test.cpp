@@ -251,7 +251,9 @@ TEST_F(OpenHouseCutaway, EvacuateByJumppad) {
 
   house->EvacuateByJumppad(jumppad);
   ASSERT_EQ(free->GetActionList().GetCount(), 1);
-  EXPECT_STREQ(free->GetActionList().GetCurrent()->GetName(), "EActionLeaveHouseByJumppad");
+  const EAction* pushed = free->GetActionList().GetCurrent();
+  ASSERT_NE(pushed, nullptr);
+  EXPECT_STREQ(pushed->GetName(), "EActionLeaveHouseByJumppad");
   for (Resident* person : {blocked, falling, squad}) EXPECT_TRUE(person->GetActionList().IsEmpty());
   EXPECT_EQ(busy->GetActionList().GetCurrent(), nop);
   // Its step takes the person out of the house.
