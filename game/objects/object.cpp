@@ -51,6 +51,10 @@ bool ReadObjectRecordTail(EGenericObject& object, BLFile* file, const char* what
       return false;
     }
   }
+  return AddReadObject(object, what);
+}
+
+bool AddReadObject(EGenericObject& object, const char* what) {
   EScene* scene = EScene::Get();
   // The scene keeps the actor it already has under a taken identifier and deletes the newcomer:
   // this object would be gone while its reader still holds it.

@@ -57,3 +57,6 @@ class EObject : public EGenericObject {
 // "?" line naming `what`), then the model and the scene under the stored identifier. False
 // leaves nothing in the scene.
 bool ReadObjectRecordTail(EGenericObject& object, BLFile* file, const char* what);
+// The model and the scene entry of a read record: refused (a "?" line naming `what`, nothing in
+// the scene) when another actor has the object's identifier.
+bool AddReadObject(EGenericObject& object, const char* what);

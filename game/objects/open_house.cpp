@@ -5,6 +5,7 @@
 
 #include "baselib/console.h"
 #include "baselib/cvar.h"
+#include "engine/profiling.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
@@ -41,12 +42,24 @@ void DeleteParts(BLMapTree<int32_t, EChildPart*>& parts) {
 
 }  // namespace
 
-EOpenHouse::EOpenHouse() : EGenericObject(AK_OPEN_HOUSE, static_cast<uint8_t>(0)) {}
+EOpenHouse::EOpenHouse() : EGenericObject(AK_OPEN_HOUSE, static_cast<uint8_t>(0)) {
+  mCeilingPart.id = -1;
+  mCeilingPart.visible = true;
+}
 
-EOpenHouse::EOpenHouse(Prototype* prototype) : EGenericObject(AK_OPEN_HOUSE, prototype, 0) {}
+EOpenHouse::EOpenHouse(Prototype* prototype) : EGenericObject(AK_OPEN_HOUSE, prototype, 0) {
+  mCeilingPart.id = -1;
+  mCeilingPart.visible = true;
+}
 
 EOpenHouse::~EOpenHouse() {
   RemovePartEntities();
+  delete mHouseLight2;
+  delete mHouseLight;
+  mHouseLight2 = nullptr;
+  mHouseLight = nullptr;
+  // Nobody may keep pointing at a house that is gone.
+  EvictAll();
   for (auto* node = mDoorStates.First(); node != nullptr; node = mDoorStates.Next(node)) delete node->mValue;
   mDoorStates.Clear();
   mOpenSequences.clear();
@@ -54,7 +67,10 @@ EOpenHouse::~EOpenHouse() {
   mClosedSequences.clear();
 }
 
-void EOpenHouse::RegisterClass() { RegisterActorClass(AK_OPEN_HOUSE, &MakeEmptyOpenHouse, &MakeOpenHouseFrom); }
+void EOpenHouse::RegisterClass() {
+  RegisterActorClass(AK_OPEN_HOUSE, &MakeEmptyOpenHouse, &MakeOpenHouseFrom);
+  RegisterCommands();
+}
 
 const HousePrototype* EOpenHouse::GetHousePrototype() const { return dynamic_cast<const HousePrototype*>(mPrototype); }
 
@@ -145,6 +161,11 @@ void EOpenHouse::CreateChildObjects() {
   if (house == nullptr) return;
   BuildParts(house->mDoors, mDoorParts);
   BuildParts(house->mWalls, mWallParts);
+  if (house->mCeiling != nullptr && house->mCeiling->mPrototype != nullptr) {
+    mCeilingPart.id = house->mCeiling->mId;
+    mCeilingPart.enabled = true;
+    if (mCeilingPart.entity == nullptr) CreateChildEntity(*house->mCeiling, mCeilingPart);
+  }
 
   EScene* scene = EScene::Get();
   const bool shadow = scene != nullptr && scene->mMakingShadow;
@@ -155,7 +176,13 @@ void EOpenHouse::CreateChildObjects() {
     auto* partNode = mDoorParts.Find(door->mId);
     EChildPart* part = partNode != nullptr ? partNode->mValue : nullptr;
     if (door->mDoorType == 1 && part != nullptr && part->entity != nullptr) CollectDoorSequences(*part);
-    if (shadow || part == nullptr || part->entity == nullptr || mDoorStates.Find(door->mId) != nullptr) continue;
+    if (shadow || part == nullptr || part->entity == nullptr) continue;
+    // A record kept from a savegame turns the door's new entity and stands in its stored pose.
+    if (DoorStateRecord* kept = FindRecord(door->mId)) {
+      kept->animator.Bind(this, door, part);
+      kept->animator.ApplyPose();
+      continue;
+    }
     auto* record = new DoorStateRecord();
     record->id = door->mId;
     record->state = state;
@@ -177,6 +204,7 @@ void EOpenHouse::RefreshChildren() {
   if (house == nullptr) return;
   SyncChildren(house->mWalls, mWallParts, true);
   SyncChildren(house->mDoors, mDoorParts, true);
+  if (house->mCeiling != nullptr && mCeilingPart.entity != nullptr) PlaceChildEntity(*house->mCeiling, mCeilingPart);
   // The doors keep their swing when the house moves.
   for (auto* node = mDoorStates.First(); node != nullptr; node = mDoorStates.Next(node))
     node->mValue->animator.ApplyPose();
@@ -187,6 +215,7 @@ void EOpenHouse::HideModel() {
   for (auto* parts : {&mChildren, &mWallParts, &mDoorParts})
     for (auto* node = parts->First(); node != nullptr; node = parts->Next(node))
       if (auto* entity = dynamic_cast<eng::ModelEntity*>(node->mValue->entity)) entity->SetVisibleBitmask(0);
+  if (auto* entity = dynamic_cast<eng::ModelEntity*>(mCeilingPart.entity)) entity->SetVisibleBitmask(0);
 }
 
 void EOpenHouse::RemovePartEntities() {
@@ -194,6 +223,7 @@ void EOpenHouse::RemovePartEntities() {
     for (auto* node = parts->First(); node != nullptr; node = parts->Next(node)) RemoveChildEntity(*node->mValue);
     DeleteParts(*parts);
   }
+  RemoveChildEntity(mCeilingPart);
   for (auto* node = mDoorStates.First(); node != nullptr; node = mDoorStates.Next(node)) {
     node->mValue->animator.mPart = nullptr;
     node->mValue->animator.mEntity = nullptr;
@@ -226,18 +256,23 @@ int32_t EOpenHouse::GetPartIdOfEntity(const eng::Entity* entity) const {
   for (const auto* parts : {&mDoorParts, &mWallParts})
     for (auto* node = parts->First(); node != nullptr; node = parts->Next(node))
       if (node->mValue->entity == entity) return node->mKey;
+  if (mCeilingPart.entity == entity) return mCeilingPart.id;
   return 0;
 }
 
 bool EOpenHouse::Tick() {
+  eng::ProfileScope scope("Openhouse update");
+  if (mBurningOpenTicks > 0) --mBurningOpenTicks;
   if (EGenericObject::Tick()) return true;
   UpdateDoorAnimators();
+  if (IsCutawayOpen()) UpdateCutaway();
   return false;
 }
 
 bool EOpenHouse::OnLoaded() {
   if (EGenericObject::OnLoaded()) return true;
   UpdateDoorAnimators();
+  if (IsCutawayOpen()) UpdateCutaway();
   return false;
 }
 

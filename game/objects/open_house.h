@@ -10,15 +10,60 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "baselib/maptree.h"
+#include "game/actions/action.h"
 #include "game/objects/door_animator.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/scene_data_files.h"
 
+class BLArchive;
+class BLFile;
 class HousePrototype;
 class EPrototypeDoor;
+class EOpenHouse;
+
+// A person as an enterable house sees it. The person class implements it; the house keeps raw
+// pointers to its occupants, so a person leaves its house (SetOpenHouse(nullptr)) before it
+// leaves the scene (its LeaveOpenHouses does that when the scene removes it).
+class HouseOccupant {
+ public:
+  virtual ~HouseOccupant() = default;
+  // The game object of the person: its role type (2: squad member), injury state, player,
+  // flags, action list and recording are the house's questions.
+  virtual EGenericObject& GetOccupantObject() const = 0;
+  // The person's physics runs (a ragdoll or a falling body).
+  virtual bool IsPhysicsActive() const = 0;
+
+  // The house the person is in, or null.
+  EOpenHouse* GetOccupiedHouse() const { return mOpenHouse; }
+  // Leaves the current house (taken out of its lists) and enters `house` (added to its lists).
+  void SetOpenHouse(EOpenHouse* house);
+
+ private:
+  friend class EOpenHouse;
+  EOpenHouse* mOpenHouse = nullptr;
+};
+
+// The occupant behind a scene person, or null.
+HouseOccupant* AsHouseOccupant(Actor* actor);
+
+// A person leaves its house by the rescue jump pad. For now the person is out of the house on
+// its first step; the jump itself comes with the rescue actions.
+class EActionLeaveHouseByJumppad : public EActionClass<EActionLeaveHouseByJumppad> {
+ public:
+  static constexpr const char* kClassName = "EActionLeaveHouseByJumppad";
+  // False unless the person is inside that house and a jump pad is given.
+  bool Init(HouseOccupant* person, EOpenHouse* house, EGenericObject* jumppad);
+  EActionResult Update() override;
+
+ private:
+  HouseOccupant* mPerson = nullptr;
+  EOpenHouse* mHouse = nullptr;  // compared only
+};
 
 // The state of one door, as stored and sent.
 enum EOpenHouseDoorState : int32_t {
@@ -75,6 +120,59 @@ class EOpenHouse : public EGenericObject {
   // The base's tick, then every door animator.
   bool Tick() override;
   bool OnLoaded() override;
+  // Hiding and showing take the wall and door parts and the upper floors along.
+  void Hide() override;
+  void Show() override;
+  void HideAll() override;
+  void SetBurning(bool on) override;
+  // The base's techniques, then those of every wall and door part and the ceiling part.
+  bool CollectTechniques(std::vector<std::shared_ptr<eng::Technique>>& out, const char* name) override;
+  // The scene removes the house: every person inside is sent out first.
+  void LeaveOpenHouses() override { EvictAll(); }
+  // Keeps the cut-away open for a few ticks while the house burns.
+  virtual void KeepOpenWhileBurning() { mBurningOpenTicks = kBurningOpenTicks; }
+
+  // ---- stored forms (open_house_record.cpp) ----
+  bool WriteToStream(BLFile* file) override;
+  bool ReadFromStream(BLFile* file) override;
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
+  int WriteDelta(BLArchive& archive, int mode) override;
+  bool ReadDelta(BLArchive& archive) override;
+
+  // ---- persons inside (open_house_occupants.cpp) ----
+  // Called through HouseOccupant::SetOpenHouse: squad members (role type 2) go into mSquadInside, anyone else
+  // into mOthersInside; a listed person is not added twice; removal keeps the order.
+  void AddPerson(HouseOccupant* person);
+  void RemovePerson(HouseOccupant* person);
+  // Sends every person out (squad members first).
+  void EvictAll();
+  bool HasPersonsInside() const { return !mSquadInside.empty(); }
+  bool HasOthersInside() const { return !mOthersInside.empty(); }
+  // Every other person inside that may be interrupted leaves by the jump pad.
+  void EvacuateByJumppad(EGenericObject* jumppad);
+
+  // ---- cut-away and night light (open_house_cutaway.cpp) ----
+  // Whether the cut-away view is wanted for `player`.
+  bool ShouldOpen(int player) const;
+  bool IsCutawayOpen() const;
+  void UpdateCutaway();
+  void OpenCutaway(bool withDoor);
+  void CloseCutaway(bool withDoor);
+  void SetForcedOpen(bool forced, bool withDoor, bool closeWhenReleased);
+  // Shows or hides the ceiling, the children above the entrance height + 125 and switches the
+  // lights above the entrance height + 375.
+  void SetUpperFloorsVisible(bool visible);
+  // 0 none, 1 the small light object, 2 the large one, at the entrance.
+  void SetHouseLight(int32_t mode);
+  // The switch state of a house light by its identifier: off while the cut-away hides it, else
+  // its remembered state (on when none is remembered).
+  bool IsLightSwitchedOn(int32_t lightId) const;
+  bool HasJumppadTarget() const;
+  eng::Vec4 GetJumppadTargetPosition() const;
+  eng::Mat3 GetJumppadTargetRotation() const;
+  // Registers "oh" and "ch", which open and close the cut-away of every enterable house.
+  static void RegisterCommands();
 
   // The child identifier of a part entity: the base's children first, then the door and wall
   // parts; 0 for none.
@@ -125,13 +223,39 @@ class EOpenHouse : public EGenericObject {
   // Draws the door axes and the window parking cross while "s_debug" is on in the editor.
   void DrawDoorDebug() const;
 
+  static constexpr int32_t kBurningOpenTicks = 5;
+  static constexpr int kSquadRole = 2;
+  // Children above the entrance height plus this are upper floors; lights above plus this.
+  static constexpr float kUpperFloorHeight = 125.0f;
+  static constexpr float kUpperLightHeight = 375.0f;
+  static constexpr float kHouseLightRaise = 100.0f;
+  static constexpr const char* kHouseLightSmall = "mod:Prototypes/Objects/Dummy/houselight2.zqp";
+  static constexpr const char* kHouseLightLarge = "mod:Prototypes/Objects/Dummy/houselight.zqp";
+
   BLMapTree<int32_t, EChildPart*> mWallParts;  // owned
   BLMapTree<int32_t, EChildPart*> mDoorParts;  // owned
+  EChildPart mCeilingPart;
+  bool mCutawayOpen = false;
+  bool mFloorsShownCache = false;
   BLMapTree<int32_t, DoorStateRecord*> mDoorStates;  // owned
   bool mDoorsChanged = false;
   std::map<std::string, AnimationInfo> mOpenSequences;
   std::map<std::string, AnimationInfo> mCloseSequences;
   std::map<std::string, AnimationInfo> mClosedSequences;
+  std::vector<HouseOccupant*> mSquadInside;
+  std::vector<HouseOccupant*> mOthersInside;
+  bool mForcedOpen = false;
+  bool mLadderAttached = false;
+  bool mBasketAtWindow = false;
+  int32_t mLadderVehicleId = -1;
+  int32_t mJumppadPlaced = 0;
+  int32_t mJumppadId = 0;
+  int32_t mHouseLightMode = 0;
+  EGenericObject* mHouseLight2 = nullptr;  // owned, mode 1
+  EGenericObject* mHouseLight = nullptr;   // owned, mode 2
+  int32_t mBurningOpenTicks = 0;
+  // The lights the cut-away has switched off, by identifier.
+  std::vector<int32_t> mLightsOffByCutaway;
 
  private:
   const EPrototypeDoor* FindDoorElement(int32_t id) const;
@@ -148,5 +272,10 @@ class EOpenHouse : public EGenericObject {
   eng::Vec4 WindowParkingPlace(const Actor* other, eng::Vec4* direction) const;
   eng::Vec4 OnGround(const eng::Vec3& point) const;
   void RemovePartEntities();
+  void ShowWallAndDoorParts(bool visible);
+  // The light object of a mode, made on first use; null when its prototype cannot be made.
+  EGenericObject* HouseLightObject(int32_t mode);
+  // The archive's reading half after the base (open_house_record.cpp).
+  bool ReadArchiveBody(BLArchive& archive);
 };
 

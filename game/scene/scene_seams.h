@@ -51,6 +51,15 @@ class SceneGameSession {
   virtual float GetGameTime() const { return 0.0f; }
   // The player this machine plays (0 without a session).
   virtual int GetActivePlayer() const { return 0; }
+  // --- Facts the enterable houses ask ---
+  // Set by starting a game, cleared by loading a campaign mission.
+  virtual bool IsFreeplayStyle() const { return false; }
+  // The player at this machine's controls in a multiplayer session.
+  virtual int GetLocalPlayer() const { return GetActivePlayer(); }
+  // The players take turns at one machine (the active player changes).
+  virtual bool IsPlayerRotationOn() const { return false; }
+  // This machine is a client of a multiplayer session (the host's state arrives by deltas).
+  virtual bool IsNetworkClient() const { return false; }
   // The running mission's camera is in cut-scene mode or a camera flight plays: on-screen
   // markers of objects (selection rings, extinguishing bars, highlights) are hidden.
   virtual bool IsCutSceneCamera() const { return false; }

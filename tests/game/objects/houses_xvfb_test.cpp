@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/command.h"
 #include "baselib/moddevice.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
@@ -126,15 +127,22 @@ class ShopWindow : public testsupport::WindowTest {
     return image;
   }
 
-  // How many pixels of the square around (x, y) are the door's blue.
-  static int DoorPixels(const eng::Image& image, int x, int y, int half) {
+  // How many pixels of the square around (x, y) are of the colour `match` accepts.
+  template <class Match>
+  static int Pixels(const eng::Image& image, int x, int y, int half, Match match) {
     int count = 0;
     for (int py = std::max(0, y - half); py < std::min(kHeight, y + half); ++py)
-      for (int px = std::max(0, x - half); px < std::min(kWidth, x + half); ++px) {
-        const eng::Color c = image.GetPixel(px, py);
-        if (c.b > c.r + 40 && c.b > c.g + 15) ++count;
-      }
+      for (int px = std::max(0, x - half); px < std::min(kWidth, x + half); ++px)
+        if (match(image.GetPixel(px, py))) ++count;
     return count;
+  }
+  // The door's blue.
+  static int DoorPixels(const eng::Image& image, int x, int y, int half) {
+    return Pixels(image, x, y, half, [](const eng::Color& c) { return c.b > c.r + 40 && c.b > c.g + 15; });
+  }
+  // The ceiling's red-brown.
+  static int CeilingPixels(const eng::Image& image, int x, int y, int half) {
+    return Pixels(image, x, y, half, [](const eng::Color& c) { return c.r > c.g + 40 && c.r > c.b + 40; });
   }
 
   testsupport::InstalledData data_;
@@ -185,6 +193,35 @@ TEST_F(ShopWindow, EntranceDoorSwingsOpen) {
   EXPECT_LT(DoorPixels(open, shutX, shutY, 6), 20);
   EXPECT_GT(DoorPixels(open, openX, openY, 5), 20);
   EXPECT_LT(DoorPixels(closed, openX, openY, 5), 5);
+}
+
+// "oh" opens the cut-away: the ceiling and the children above the ground floor go, seen from
+// above the sales room is open; "ch" puts them back.
+TEST_F(ShopWindow, CutawayCommandsOpenAndCloseTheShop) {
+  Stage({-900.0f, -1700.0f, 1500.0f}, {0.0f, 0.0f, 150.0f});
+  Prototype* prototype = manager_->GetPrototype(u"mod:Prototypes/OpenHouses/Shop/shop01_floor.zqp");
+  ASSERT_NE(prototype, nullptr);
+  auto* made = scene_->CreateObjectFromPrototype(prototype, -1);
+  ASSERT_NE(made, nullptr);
+  made->mPosition = {0.0f, 0.0f, 0.0f};
+  auto* shop = dynamic_cast<EOpenHouse*>(scene_->AddActor(made, false));
+  ASSERT_NE(shop, nullptr);
+  ASSERT_NE(shop->mCeilingPart.entity, nullptr) << testing::PrintToString(console_.Lines());
+
+  int roofX = 0, roofY = 0;
+  Project({0.0f, 0.0f, 320.0f}, roofX, roofY);
+  const eng::Image closed = Shot("shop_cutaway_closed");
+  EXPECT_GT(CeilingPixels(closed, roofX, roofY, 8), 150);
+
+  ASSERT_TRUE(BLCommandRegistry::GetInstance()->Execute("oh"));
+  EXPECT_TRUE(shop->mCutawayOpen);
+  const eng::Image open = Shot("shop_cutaway_open");
+  EXPECT_LT(CeilingPixels(open, roofX, roofY, 8), 10);
+
+  ASSERT_TRUE(BLCommandRegistry::GetInstance()->Execute("ch"));
+  EXPECT_FALSE(shop->mCutawayOpen);
+  const eng::Image again = Shot("shop_cutaway_closed_again");
+  EXPECT_GT(CeilingPixels(again, roofX, roofY, 8), 150);
 }
 
 }  // namespace
