@@ -493,6 +493,9 @@ class EGenericObject : public Actor {
   // Builds or updates the soft shadow under the object, sized by its box (or its model's) and
   // the strength (0 to 1); none wider than 1000 half-units.
   void SetBlobShadow(float strength);
+  // Puts the blob shadow under the object where it stands now (none shows at x = 0, y = 0 or
+  // while the object is hidden).
+  void PlaceBlobShadow();
   bool HasBlobShadow() const { return mShadowObjects[0] != nullptr; }
   // The current sequence jumps to the time (then paused or played) / continues at the fraction
   // of its length; nothing without one.

@@ -126,6 +126,11 @@ void EGenericObject::SetBlobShadow(float strength) {
   }
   mShadowBox[0] = {-d, -d, -1.0f, 1.0f};
   mShadowBox[1] = {d, d, 1.0f, 1.0f};
+  PlaceBlobShadow();
+}
+
+void EGenericObject::PlaceBlobShadow() {
+  if (!HasBlobShadow()) return;
   // An object at x = 0, y = 0 has not been placed: it casts no shadow.
   const bool shows = !HasFlag(OF_HIDDEN) && !(mPosition.x == 0.0f && mPosition.y == 0.0f);
   for (auto& object : mShadowObjects) {

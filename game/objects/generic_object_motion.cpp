@@ -49,6 +49,7 @@ void EGenericObject::PushTransform() {
   // The children and the fire objects with their own offsets, then the blob shadow.
   RefreshChildren();
   UpdateShadowEntity();
+  PlaceBlobShadow();
 }
 
 void EGenericObject::UpdateChildPositions(const eng::Vec3& displacement) {

@@ -580,6 +580,31 @@ TEST_F(ObjectModel, BlobShadowBySizeStrengthAndPlace) {
   zq_fakeshadow.SetBool(false);
 }
 
+// The shadow stays under the object as it moves, and goes when it is moved back to (0, 0).
+TEST_F(ObjectModel, BlobShadowFollowsTheObject) {
+  zq_fakeshadow.SetBool(true);
+  auto prototype = Crate(0);
+  Unit* object = Load(AK_OBJECT, prototype.get(), {500.0f, 300.0f, 10.0f});
+  object->SetBlobShadow(1.0f);
+  ASSERT_TRUE(object->HasBlobShadow());
+  const struct {
+    eng::Vec3 to;
+    bool shown;
+  } moves[] = {{{800.0f, 200.0f, 40.0f}, true}, {{-50.0f, 75.0f, 0.0f}, true}, {{0.0f, 0.0f, 5.0f}, false}};
+  for (const auto& move : moves) {
+    object->SetPosition(move.to.x, move.to.y, move.to.z);
+    object->ApplyPendingPlacement();
+    for (const auto& shadow : object->mShadowObjects) {
+      ASSERT_NE(shadow, nullptr);
+      EXPECT_FLOAT_EQ(shadow->GetPosition().x, object->mPosition.x);
+      EXPECT_FLOAT_EQ(shadow->GetPosition().y, object->mPosition.y);
+      EXPECT_FLOAT_EQ(shadow->GetPosition().z, object->mPosition.z + 0.2f);
+      EXPECT_EQ(shadow->GetVisibleBitmask(), move.shown ? 0xFFFFFFFFu : 0u);
+    }
+  }
+  zq_fakeshadow.SetBool(false);
+}
+
 TEST_F(ObjectModel, MarkerEntitySitsOnTopOfTheObject) {
   auto prototype = Crate(0);
   Unit* crate = Load(AK_OBJECT, prototype.get(), {300.0f, 0.0f, 0.0f});
