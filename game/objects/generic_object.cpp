@@ -97,7 +97,11 @@ EGenericObject::~EGenericObject() {
       if (EGenericObject* attached = scene->FindGenericObject(id)) attached->mAttachedToID = 0;
   }
   mAttachedObjects.clear();
-  for (auto* node = mChildren.First(); node != nullptr; node = mChildren.Next(node)) delete node->mValue;
+  // The engine entities go with the object: a deleted object must not stay drawn.
+  for (auto* node = mChildren.First(); node != nullptr; node = mChildren.Next(node)) {
+    RemoveChildEntity(*node->mValue);
+    delete node->mValue;
+  }
   mChildren.Clear();
   mLightChanges.clear();
   if (mSelectionMask != 0 && scene != nullptr) scene->DeselectForAllPlayers(this);
@@ -106,7 +110,8 @@ EGenericObject::~EGenericObject() {
   mRingObjects[0].reset();
   mRingObjects[1].reset();
   mRingMesh.reset();
-  if (mEntity != nullptr) mEntity = nullptr;
+  RemoveObjectEntity();
+  RemoveShadowEntity();
   if (scene != nullptr) {
     for (int32_t id : mOwnedObjectIDs)
       if (EGenericObject* owned = scene->FindGenericObject(id)) owned->mOwnerHouseID = -1;

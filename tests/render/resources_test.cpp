@@ -417,6 +417,14 @@ TEST_F(GeneratedModels, StaticModelsStandOnTheGroundInGameAxes) {
   EXPECT_TRUE(box->GetMeshes()[0].IsValid());
 }
 
+// The stand-in for models that cannot be loaded is itself a loadable model without meshes.
+TEST_F(GeneratedModels, TheEmptyStandInLoadsWithoutMeshes) {
+  auto empty = eng::LoadModel("Models/Objects/Misc/empty.glb");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->GetMeshes().empty());
+  EXPECT_EQ(empty->GetTriangleCount(), 0);
+}
+
 TEST_F(GeneratedModels, FigureHasASkeletonAndAWalk) {
   auto figure = eng::LoadModel("models/testscene/figure.MODEL");
   ASSERT_NE(figure, nullptr);

@@ -84,10 +84,14 @@ class GltfWriter {
 
   bool Write(const std::string& path) {
     while (mBin.size() % 4) mBin.push_back(0);
-    mDoc["buffers"] = json::array({json{{"byteLength", mBin.size()}}});
+    // A model without data (the empty stand-in) has no buffer and no binary chunk: readers
+    // refuse a buffer of length 0.
+    const bool hasBin = !mBin.empty();
+    if (hasBin) mDoc["buffers"] = json::array({json{{"byteLength", mBin.size()}}});
     std::string text = mDoc.dump();
     while (text.size() % 4) text.push_back(' ');
-    const std::uint32_t total = static_cast<std::uint32_t>(12 + 8 + text.size() + 8 + mBin.size());
+    const std::uint32_t total =
+        static_cast<std::uint32_t>(12 + 8 + text.size() + (hasBin ? 8 + mBin.size() : 0));
     std::vector<std::uint8_t> out;
     auto u32 = [&](std::uint32_t v) {
       for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -98,9 +102,11 @@ class GltfWriter {
     u32(static_cast<std::uint32_t>(text.size()));
     u32(0x4E4F534Au);  // "JSON"
     out.insert(out.end(), text.begin(), text.end());
-    u32(static_cast<std::uint32_t>(mBin.size()));
-    u32(0x004E4942u);  // "BIN"
-    out.insert(out.end(), mBin.begin(), mBin.end());
+    if (hasBin) {
+      u32(static_cast<std::uint32_t>(mBin.size()));
+      u32(0x004E4942u);  // "BIN"
+      out.insert(out.end(), mBin.begin(), mBin.end());
+    }
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
     return static_cast<bool>(file);

@@ -393,9 +393,34 @@ TEST_F(ObjectModel, ChildPartsAndTheirEvent) {
   EXPECT_EQ(made.entity, nullptr);
 }
 
+// A removed object takes its model, its child parts and its marker out of the engine: the host
+// is asked to remove each of them once.
+TEST_F(ObjectModel, RemovedObjectTakesItsEntitiesOutOfTheEngine) {
+  auto part = ChimneyPart();
+  auto house = Crate(0);
+  house->mChildren.push_back(ChildOf(*part, 7));
+  Unit* object = Load(AK_OBJECT, house.get(), {100.0f, 0.0f, 0.0f});
+  object->SetChildState(7, true);
+  object->CreateShadowEntity(house.get());
+  ASSERT_NE(object->mEntity, nullptr);
+  ASSERT_NE(object->mShadowEntity, nullptr);
+  std::vector<const eng::Entity*> made = {object->mEntity, object->mShadowEntity};
+  const auto* childNode = object->mChildren.Find(7);
+  ASSERT_NE(childNode, nullptr);
+  made.push_back(childNode->mValue->entity);
+  const int before = host_.removed;
+  scene_->RemoveActor(object);
+  EXPECT_EQ(host_.removed - before, 3);
+  for (const eng::Entity* entity : made) {
+    ASSERT_NE(entity, nullptr);
+    EXPECT_TRUE(entity->IsRemoved());
+  }
+}
+
 TEST_F(ObjectModel, FastPlacementMovesEveryPartThatShows) {
   Unit* object = Add(AK_OBJECT);
-  std::vector<std::unique_ptr<eng::ModelEntity>> entities;
+  // The host keeps the parts' entities: the object removes them when the scene deletes it.
+  auto& entities = host_.entities;
   for (int32_t id = 1; id <= 3; ++id) {
     auto* part = new EChildPart();
     part->id = id;
