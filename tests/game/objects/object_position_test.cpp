@@ -193,6 +193,9 @@ TEST_F(PositionServices, ObjectBelowIsOnlyAnEnterableHouse) {
   EXPECT_EQ(person->FindEnterableHouseBelow(false), nullptr);
   Unit* vehicle = Add(AK_VEHICLE);
   EXPECT_EQ(vehicle->FindEnterableHouseBelow(false), nullptr);
+  // The entities are the test's own: the houses let go of them before they end.
+  openHouse->mEntity = nullptr;
+  house->mEntity = nullptr;
   SetSceneWorld(nullptr);
 }
 

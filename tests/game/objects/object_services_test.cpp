@@ -273,7 +273,11 @@ struct ShadedObject : FakeObject {
       mChildren.Insert(i, part);
     }
   }
-  ~ShadedObject() override { mEntity = nullptr; }
+  // The entities are the test's own: the object lets go of them before it is destroyed.
+  ~ShadedObject() override {
+    mEntity = nullptr;
+    for (auto* node = mChildren.First(); node != nullptr; node = mChildren.Next(node)) node->mValue->entity = nullptr;
+  }
   eng::ModelEntity own;
   eng::ModelEntity parts[3];
 };

@@ -435,6 +435,7 @@ TEST_F(SceneFixture, FindsByNameEntityAndPointer) {
   withEntity->mEntity = entity;
   EXPECT_EQ(scene_->FindObjectByEntity(entity), second);
   EXPECT_EQ(scene_->FindObjectByEntity(nullptr), nullptr);
+  withEntity->mEntity = nullptr;  // not an entity the object may remove
 
   EXPECT_EQ(scene_->GetActorId(path), path->GetId());
   EXPECT_EQ(scene_->GetGenericObjectId(path), -1);
