@@ -40,6 +40,7 @@ class StandInObject : public EGenericObject {
   explicit StandInObject(uint32_t kind = AK_OBJECT, int typeCode = 0) : EGenericObject(kind, nullptr), typeCode_(typeCode) {
     mEntity = &entity;
   }
+  ~StandInObject() override { mEntity = nullptr; }  // the entity is its own member
   int GetVehicleTypeCode() const override { return typeCode_; }
   eng::ModelEntity entity;
 
