@@ -6,7 +6,6 @@
 
 #include "audio/ambient.h"
 #include "audio/music.h"
-#include "baselib/system.h"
 #include "game/actors/ambient_polygon.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -14,7 +13,7 @@
 namespace {
 
 // What the ambient sounds read of the scene and the running game: the grid's counts over the
-// visible cells, the session's tick count, the base library's running flag.
+// visible cells, the session's tick count, the application's end.
 class SceneAmbientView final : public EAmbientSceneView {
  public:
   explicit SceneAmbientView(const SceneGrid& grid) : mGrid(grid) {}
@@ -25,7 +24,7 @@ class SceneAmbientView final : public EAmbientSceneView {
     const SceneGameSession& session = GetSceneGameSession();
     return session.Exists() && session.GetTicksSinceStart() == 0;
   }
-  bool IsShuttingDown() const override { return !BLSystem::IsRunning(); }
+  bool IsShuttingDown() const override { return GetSceneApplication().IsShuttingDown(); }
 
  private:
   const SceneGrid& mGrid;

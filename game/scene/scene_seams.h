@@ -462,6 +462,10 @@ class SceneApplication {
     (void)width;
     (void)height;
   }
+  // --- Ambient sounds ---
+  // The program is shutting down (its main loop has ended): the ambient sounds stand still.
+  virtual bool IsShuttingDown() const { return false; }
+  // --- end of ambient sounds ---
 };
 
 // The running mission, as the scene's actors ask it. Without one everything is allowed.
