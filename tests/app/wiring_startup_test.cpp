@@ -238,13 +238,14 @@ TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
     // through; a switch of modification reads the tables again (here: now that the data is there).
     EVoiceResponses* commands = EVoiceResponses::GetCommandVoices();
     ASSERT_NE(commands, nullptr);
-    ASSERT_NE(EVoiceResponses::GetScreamVoices(), nullptr);
     EXPECT_NE(ESoundSystem::Get(), nullptr);
     const BLModReloadHooks& reload = BLModManager::GetReloadHooks();
     ASSERT_NE(reload.reloadVoiceResponses, nullptr);
     reload.reloadVoiceResponses(EVoiceResponses::kCommandFile, EVoiceResponses::kReasonFile);
     EXPECT_NE(commands->Find(u"VehicleArrived"), nullptr);
-    EXPECT_NE(EVoiceResponses::GetScreamVoices()->Find(u"injured"), nullptr);
+    const EVoiceResponses* screams = EVoiceResponses::GetScreamVoices();
+    ASSERT_NE(screams, nullptr);
+    EXPECT_NE(screams->Find(u"injured"), nullptr);
 
     app.Shutdown();
   }

@@ -135,8 +135,10 @@ TEST_F(UnitVoicePlay, UnitsSpeakThroughTheSessionsTablesInTheirVoiceSet) {
   const int cry = PlayUnitReasonResponse(child, u"INJURED");
   ASSERT_GT(cry, 0);
   EXPECT_EQ(Url(cry), "mod:/Audio/fx/voices/Kid/0/scream01.wav");
+  const ASample* sample = ASoundRegistry::Get()->GetSample(cry);
+  ASSERT_NE(sample, nullptr);
   eng::Vec3 at;
-  ASSERT_TRUE(ASoundRegistry::Get()->GetSample(cry)->GetPosition(at));
+  ASSERT_TRUE(sample->GetPosition(at));
   EXPECT_EQ(at, child.mPosition);
 
   // A table going away is no longer the session's.

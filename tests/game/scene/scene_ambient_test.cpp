@@ -193,8 +193,10 @@ TEST_F(SceneAmbient, FrameStepWeighsEachSoundByTheVisibleCells) {
   Count(1, cells, visible);
   EXPECT_EQ(cells, 11);
   ASSERT_TRUE(Playing(1));
+  const ASample* water = Sounds().GetSample(1);
+  ASSERT_NE(water, nullptr);
   const float x = 11.0f / static_cast<float>(visible + 1);
-  EXPECT_EQ(Sounds().GetSample(1)->GetVolume(), EAmbientSounds::CoverageVolume(x, -700));
+  EXPECT_EQ(water->GetVolume(), EAmbientSounds::CoverageVolume(x, -700));
 
   // A corner without ground keeps the area as it was; the camera looking elsewhere silences it.
   world_.missing = 2;
