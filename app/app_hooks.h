@@ -106,6 +106,7 @@ struct AppHooks {
     AppService achievements;
     AppService supervisor;
     AppService gameSession;
+    AppService sessionSounds;  // the game session's sound front end and voice tables, made with it
     AppService gui;      // create: in-game GUI and main-menu screens; destroy: every screen
     AppService mission;  // destroy: the current mission object
   } services;
@@ -132,6 +133,9 @@ struct AppHooks {
     void (*updateFires)() = nullptr;
     // The scripted camera moves and flights, every frame the world is shown outside the editor.
     void (*updateCameraMoves)() = nullptr;
+    // The grid's visible area and the ambient sounds by the frame, while the world is shown
+    // without a game session or the editor (whose frames run them in the scene's update).
+    void (*updateSounds)() = nullptr;
   } scene;
 
   // The base terrain of the loaded map, kept by the application until the scene owns it.

@@ -20,6 +20,7 @@
 #include "app/scene_application.h"
 #include "app/text_manager.h"
 #include "app/utility_engine.h"
+#include "app/unit_voices_app.h"
 #include "app/voice_wiring.h"
 #include "audio/audio.h"
 #include "audio/music.h"
@@ -343,6 +344,13 @@ class AppSceneWorld : public SceneWorld {
     hit = found.point;
     return true;
   }
+  // The grid's visible area: the ground under a screen corner, on the physics scene alone.
+  bool TraceScreenToGround(float screenX, float screenY, eng::Vec3& hit) override {
+    TraceHit found;
+    if (!::TraceFromScreen(screenX, screenY, kTracePhysics, &found, -1, nullptr)) return false;
+    hit = found.point;
+    return true;
+  }
 };
 
 AppSceneWorld gSceneWorld;
@@ -500,6 +508,12 @@ void SceneUpdateFires() {
   if (EScene* scene = EScene::Get()) gFireDriver.Update(*scene, gSceneApplication.GetFrameTime());
 }
 
+// The scene's sound step (visible area and ambient sounds) by the frame, while no game session or
+// editor runs the scene's update.
+void SceneUpdateSounds() {
+  if (EScene* scene = EScene::Get()) scene->UpdateAmbientSounds();
+}
+
 void SceneUpdateCameraMoves() {
   if (EScene* scene = EScene::Get()) scene->UpdateCameraMoves();
 }
@@ -604,6 +618,7 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.services.musicPlayer.create = &MusicCreate;
   hooks.services.musicPlayer.destroy = [] { MusicPlayer::Destroy(); };
   WireVoiceControl(hooks);
+  WireUnitVoices(hooks);
 
   hooks.physics.init = &PhysicsInit;
   hooks.physics.destroy = &PhysicsManager::DestroyInstance;
@@ -648,6 +663,7 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.scene.advanceClock = &SceneAdvanceClock;
   hooks.scene.updateFires = &SceneUpdateFires;
   hooks.scene.updateCameraMoves = &SceneUpdateCameraMoves;
+  hooks.scene.updateSounds = &SceneUpdateSounds;
 
   hooks.entities.createGameEntity = &BaseGameEntity_cl::Create;
   hooks.entities.createEmitter = &Emitter_cl::Create;

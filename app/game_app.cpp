@@ -57,6 +57,7 @@ constexpr ServiceSlot kCreateOrder[] = {
 constexpr ServiceSlot kDestroyBeforeModManager[] = {
     &AppHooks::Services::supervisor,
     &AppHooks::Services::gameSession,
+    &AppHooks::Services::sessionSounds,
     &AppHooks::Services::gui,
     &AppHooks::Services::mission,
     &AppHooks::Services::awards,
@@ -181,6 +182,7 @@ void GameApp::StartFrontEnd(const BLString& mapName) {
   CallHook(hooks.services.supervisor.create);
 
   CallHook(hooks.frontEnd.registerGuiElementTypes);
+  CallHook(hooks.services.sessionSounds.create);
   CallHook(hooks.services.gameSession.create);
   CallHook(hooks.services.gui.create);
 
@@ -268,6 +270,7 @@ bool GameApp::UpdateGame() {
     // The scripted camera moves and flights play while the world is shown, never in the editor,
     // until the game session plays them from its own frame update.
     if (!editor && !frontEndUp) CallHook(hooks.scene.updateCameraMoves);
+    if (!game && !editor && !frontEndUp) CallHook(hooks.scene.updateSounds);
     CallHook(hooks.scene.uploadLoadedTiles);
     if (playing || editor) {
       CallHook(hooks.scene.uploadLoadedTiles);

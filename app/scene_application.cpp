@@ -6,6 +6,7 @@
 #include "app/app_hooks.h"
 #include "app/engine_app.h"
 #include "app/renderer_setup.h"
+#include "baselib/system.h"
 #include "game/scene/terrain.h"
 #include "game/scene/terrain_host.h"
 #include "input/backend.h"
@@ -24,6 +25,8 @@ void AppSceneApplication::GetScreenSize(float& width, float& height) const {
   width = static_cast<float>(r_xres.GetInt());
   height = static_cast<float>(r_yres.GetInt());
 }
+
+bool AppSceneApplication::IsShuttingDown() const { return !BLSystem::IsRunning(); }
 
 bool AppSceneApplication::IsMapLoaded() const {
   const AppHooks& hooks = GetAppHooks();

@@ -37,6 +37,8 @@ class AppSceneApplication final : public SceneApplication {
   bool IsMapLoaded() const override;
   // The configured screen resolution (r_xres x r_yres).
   void GetScreenSize(float& width, float& height) const override;
+  // The base library's running flag is clear.
+  bool IsShuttingDown() const override;
 
   // The ground the application keeps for the loaded map (null: none).
   void SetGround(TerrainHost* ground) { mGround = ground; }

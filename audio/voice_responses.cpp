@@ -28,6 +28,17 @@ EVoiceResponseHost* gHost = nullptr;
 
 void EVoiceResponses::SetHost(EVoiceResponseHost* host) { gHost = host; }
 
+EVoiceResponses::~EVoiceResponses() {
+  Clear();
+  if (sCommandVoices == this) sCommandVoices = nullptr;
+  if (sScreamVoices == this) sScreamVoices = nullptr;
+}
+
+void EVoiceResponses::SetSessionTables(EVoiceResponses* commands, EVoiceResponses* screams) {
+  sCommandVoices = commands;
+  sScreamVoices = screams;
+}
+
 EVoiceResponseHost& EVoiceResponses::GetHost() { return gHost != nullptr ? *gHost : gDefaultHost; }
 
 void EVoiceResponses::Clear() {

@@ -43,13 +43,20 @@ class EVoiceResponses {
   static constexpr float kCommandSilence = 4.0f;  // seconds between two answers to one command
 
   EVoiceResponses() = default;
-  ~EVoiceResponses() { Clear(); }
+  // A table going away stops being one of the session's.
+  ~EVoiceResponses();
   EVoiceResponses(const EVoiceResponses&) = delete;
   EVoiceResponses& operator=(const EVoiceResponses&) = delete;
 
   // The host of every table; null puts back the default (the steady clock, tick 0, rand()).
   static void SetHost(EVoiceResponseHost* host);
   static EVoiceResponseHost& GetHost();
+  // The game session's two tables, the acknowledgements of commands and the cries for reasons,
+  // through which every unit speaks; null until their owner installs them (and after it took
+  // them back with nulls).
+  static void SetSessionTables(EVoiceResponses* commands, EVoiceResponses* screams);
+  static EVoiceResponses* GetCommandVoices() { return sCommandVoices; }
+  static EVoiceResponses* GetScreamVoices() { return sScreamVoices; }
   // The tick at which a cry last played (0 at program start).
   static int GetLastReasonTick() { return sLastReasonTick; }
   static void SetLastReasonTick(int tick) { sLastReasonTick = tick; }
@@ -81,4 +88,6 @@ class EVoiceResponses {
   BLMapTree<BLWString, VoiceResponseEntry> mEntries;
   BLMapTree<BLWString, float> mLastPlayed;  // command table: when a response was last asked for
   static inline int sLastReasonTick = 0;
+  static inline EVoiceResponses* sCommandVoices = nullptr;
+  static inline EVoiceResponses* sScreamVoices = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "audio/ambient.h"
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "game/actors/crosshair.h"
@@ -77,6 +78,9 @@ EScene::EScene(bool terrainWorker) {
   // materials and the mission overview.
   mMeshBatcher = std::make_unique<MeshBatcher>();
   mMaterials.LoadMaterials();
+  // The ambient sound areas: 32 sound slots and the three fire loops.
+  CreateAmbientSounds();
+  BLConsoleLogPrintf("Scene: ambient sounds");
   mMissionInfos.Load();
   // 8. Lists, loading flags, messages, flow and vehicle numbers.
   mUpdateObjects.Clear();
@@ -114,6 +118,7 @@ EScene::EScene(bool terrainWorker) {
   if (gScene == nullptr) {
     gScene = this;
     Actor::SetSceneGrid(&mGrid);
+    InstallAmbientSounds(true);
   }
   BLConsoleLogPrintf("Scene: created");
 }
@@ -131,6 +136,9 @@ EScene::~EScene() {
   mTerrainStreamer.reset();
   mSun.reset();
   BLConsoleLogPrintf("Scene: terrain texture streamer and lighting deleted");
+  if (gScene == this) InstallAmbientSounds(false);
+  mAmbientSound.reset();  // stops and releases its sounds
+  mAmbientView.reset();
   mHeights.reset();
   BLConsoleLogPrintf("Scene: height map freed");
   Clear();

@@ -39,6 +39,8 @@ class ECrosshair;
 class DroneScanEffect;
 class MeshBatcher;
 class EVoiceGrid;
+class EAmbientSounds;
+class EAmbientSceneView;
 class EWeatherComponent;
 class ESceneLighting;
 class SceneApplication;
@@ -273,6 +275,31 @@ class EScene : public ESerializable {
   // batcher's refill (the game objects' transparent parts and the liquids join with their
   // classes).
   void UpdateObjectVisuals();
+
+  // --- Ambient sound areas (game/scene/escene_ambient.cpp) ---
+  // Forgets the ambient sounds, loads the fire loops again and enters every ambient polygon that
+  // is not hidden: its sound is found by name or added, and its bit goes into the grid's ambient
+  // layer under the polygon (a polygon whose sound gets no bit gets no area). The map reader runs
+  // it once the ambient polygons are read; the savegame reader runs it through
+  // ReadAmbientSounds.
+  void RebuildAmbientSounds();
+  // After ambient polygons were edited: their bits leave the grid, then RebuildAmbientSounds.
+  void RebuildAmbientPolygons();
+  // When a game starts, ends or is loaded: the ambient sounds are stopped and forgotten, their
+  // samples returned, the grid's ambient layer cleared and the music stopped.
+  void StopSounds();
+  // The grid's visible area from the ground under the four screen corners (1, 1), (W - 1, 0),
+  // (W - 1, H - 1), (1, H - 1); when a corner finds no ground the area stays as it was (false).
+  bool UpdateGridVisibility();
+  // The frame's sound step of the scene: the grid's visible area, then the ambient sounds
+  // (stopped while zq_ambientsound is off).
+  void UpdateAmbientSounds();
+  // The ambient sounds' record of the scene's savegame (their names and volume factors). Reading
+  // rebuilds the sounds from the ambient polygons first, so the stored factors reach the sounds
+  // the loaded map uses; false for a damaged record.
+  bool WriteAmbientSounds(BLArchive& archive) const;
+  bool ReadAmbientSounds(BLArchive& archive);
+  // --- end of ambient sound areas ---
 
   // --- Map annotations (game/scene/escene_annotations.cpp) ---
   static constexpr int kWaypointLists = 3;
@@ -514,6 +541,11 @@ class EScene : public ESerializable {
   std::unique_ptr<EWeatherWind> mWind;
   // The weather pass, owned by the renderer that draws it (null headless and in tests).
   EWeatherComponent* mWeather = nullptr;
+  // The ambient sound areas: made and initialised with the scene (the pause commands address
+  // this one), stepped by the frame update, rebuilt per map; the view lets them count the
+  // visible cells of the grid.
+  std::unique_ptr<EAmbientSounds> mAmbientSound;
+  std::unique_ptr<EAmbientSceneView> mAmbientView;
   // Time of day: the clock, the requested time waiting to catch up, the seconds not yet added,
   // the clock seconds per game second, and the mark of a change for the frame update.
   SceneTime mPendingTime;
@@ -561,6 +593,10 @@ class EScene : public ESerializable {
   float mFlightTargetSpeed = 0.0f;
 
  private:
+  // The ambient sounds and their view, made with the scene; the one scene installs them as the
+  // instance the pause commands address and the view every ambient sound reads.
+  void CreateAmbientSounds();
+  void InstallAmbientSounds(bool install);
   Actor* CreateAndAdd(uint32_t kind, bool highRange);
   // The annotations' start values (construction) and their emptying (Clear).
   void InitAnnotations();

@@ -28,6 +28,7 @@ void EScene::Update() {
   const SceneGameSession& session = GetSceneGameSession();
   if (session.Exists() && !session.IsPaused()) TickObjects();
   UpdateWeather();
+  UpdateAmbientSounds();
   UpdateGroundSpots();
   if (mVoiceGrid) mVoiceGrid->Update(true);
   UpdateDroneScanEffects();

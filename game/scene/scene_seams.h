@@ -49,6 +49,12 @@ class SceneGameSession {
   virtual bool IsPaused() const { return false; }
   // The running game's clock in seconds (0 without a session).
   virtual float GetGameTime() const { return 0.0f; }
+  // --- Ambient sounds and voice responses ---
+  // The game ticks run since the current game started (0 when it starts, one more per tick).
+  virtual int64_t GetTicksSinceStart() const { return 0; }
+  // The tick clock's current tick number (at most one cry of a person per tick).
+  virtual int GetTickNumber() const { return 0; }
+  // --- end of ambient sounds and voice responses ---
   // The player this machine plays (0 without a session).
   virtual int GetActivePlayer() const { return 0; }
   // --- Facts the enterable houses ask ---
@@ -361,6 +367,17 @@ class SceneWorld {
     (void)hit;
     return false;
   }
+
+  // --- Grid visibility ---
+  // The ground under a screen position in pixels: the ray from the main camera through it,
+  // 100000 units long, traced against the physics scene only. False when it hits nothing.
+  virtual bool TraceScreenToGround(float screenX, float screenY, eng::Vec3& hit) {
+    (void)screenX;
+    (void)screenY;
+    (void)hit;
+    return false;
+  }
+  // --- end of grid visibility ---
 };
 
 // The main view as the application sees it: camera position and rotation (columns forward, left
@@ -445,6 +462,10 @@ class SceneApplication {
     (void)width;
     (void)height;
   }
+  // --- Ambient sounds ---
+  // The program is shutting down (its main loop has ended): the ambient sounds stand still.
+  virtual bool IsShuttingDown() const { return false; }
+  // --- end of ambient sounds ---
 };
 
 // The running mission, as the scene's actors ask it. Without one everything is allowed.

@@ -73,7 +73,7 @@ TEST(WiredProgram, SceneIsMadeAfterTheNetworkAndGoneBeforeItInOrder) {
       seen.push_back(line);
   const std::vector<std::string> expected = {
       "Init Network...", "Scene: create", "Scene: lighting and terrain texture streamer",
-      "Scene: camera \"SceneCamera\"", "Scene: actor lists and vehicle numbers", "Scene: height map 513 x 513", "Scene: weather",
+      "Scene: camera \"SceneCamera\"", "Scene: ambient sounds", "Scene: actor lists and vehicle numbers", "Scene: height map 513 x 513", "Scene: weather",
       "Scene: created", "Scene: destroy", "Scene: terrain texture streamer and lighting deleted",
       "Scene: height map freed", "Scene: cleared", "Scene: vehicle number lists freed", "Scene: destroyed",
       "Destroy Network..."};

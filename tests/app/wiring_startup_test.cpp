@@ -18,16 +18,22 @@
 #include "app/game_clock.h"
 #include "app/renderer_setup.h"
 #include "app/text_manager.h"
+#include "audio/ambient.h"
 #include "audio/audio.h"
 #include "audio/manager.h"
 #include "audio/music.h"
+#include "audio/soundsystem.h"
+#include "audio/voice_responses.h"
+#include "baselib/command.h"
 #include "baselib/cvar.h"
 #include "baselib/filesystem.h"
 #include "baselib/moddevice.h"
+#include "baselib/modmanager.h"
 #include "engine/entity.h"
 #include "game/actors/user_vehicle_textures.h"
 #include "engine/events.h"
 #include "engine/render/line_renderer.h"
+#include "game/scene/escene.h"
 #include "input/inputmgr.h"
 #include "particles/game_entities.h"
 #include "particles/particle_layer.h"
@@ -212,6 +218,35 @@ TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
     EXPECT_TRUE(bridged);
     EXPECT_EQ(AManager::Get()->GetStreamCount(), 2);  // calm fading out, the transition fading in
 
+    // The scene's ambient sounds are the ones the pause commands address; rebuilt now that the
+    // data is there, they hold the fire loops, and the frame loop steps them while the world is
+    // shown without a game session.
+    EScene* scene = EScene::Get();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->mAmbientSound, nullptr);
+    EXPECT_EQ(EAmbientSounds::GetSceneInstance(), scene->mAmbientSound.get());
+    scene->RebuildAmbientSounds();
+    EXPECT_NE(scene->mAmbientSound->GetFireSample(2), nullptr);
+    EXPECT_NE(GetAppHooks().scene.updateSounds, nullptr);
+    ASSERT_TRUE(BLCommandRegistry::GetInstance()->Execute("zq_pauseambient"));
+    EXPECT_TRUE(scene->mAmbientSound->IsPaused());
+    ASSERT_TRUE(BLCommandRegistry::GetInstance()->Execute("zq_resumeambient"));
+    ASSERT_TRUE(app.Run());
+    EXPECT_FALSE(scene->mAmbientSound->IsPaused());
+
+    // The game's start made the session's voice tables and the sound front end they play
+    // through; a switch of modification reads the tables again (here: now that the data is there).
+    EVoiceResponses* commands = EVoiceResponses::GetCommandVoices();
+    ASSERT_NE(commands, nullptr);
+    EXPECT_NE(ESoundSystem::Get(), nullptr);
+    const BLModReloadHooks& reload = BLModManager::GetReloadHooks();
+    ASSERT_NE(reload.reloadVoiceResponses, nullptr);
+    reload.reloadVoiceResponses(EVoiceResponses::kCommandFile, EVoiceResponses::kReasonFile);
+    EXPECT_NE(commands->Find(u"VehicleArrived"), nullptr);
+    const EVoiceResponses* screams = EVoiceResponses::GetScreamVoices();
+    ASSERT_NE(screams, nullptr);
+    EXPECT_NE(screams->Find(u"injured"), nullptr);
+
     app.Shutdown();
   }
 
@@ -222,6 +257,9 @@ TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
   EXPECT_EQ(ParticleManager::Get(), nullptr);
   EXPECT_EQ(RendererSetup::Get(), nullptr);
   EXPECT_EQ(MusicPlayer::Get(), nullptr);
+  EXPECT_EQ(EVoiceResponses::GetCommandVoices(), nullptr);
+  EXPECT_EQ(ESoundSystem::Get(), nullptr);
+  EXPECT_EQ(EAmbientSounds::GetSceneInstance(), nullptr);
   EXPECT_EQ(UserVehicleTextures::Get(), nullptr);
 
   // Each service announces its start and its end once, the ends in reverse order.

@@ -576,7 +576,7 @@ TEST_F(SceneFixture, ConstructionAndDestructionFollowTheirOrder) {
   EXPECT_EQ(LiveActors(), 0);
   const std::vector<std::string> expected = {
       "Scene: create", "Scene: lighting and terrain texture streamer", "Scene: camera \"SceneCamera\"",
-      "Scene: actor lists and vehicle numbers", "Scene: height map 513 x 513", "Scene: weather", "Scene: created",
+      "Scene: ambient sounds", "Scene: actor lists and vehicle numbers", "Scene: height map 513 x 513", "Scene: weather", "Scene: created",
       "Scene: destroy", "Scene: terrain texture streamer and lighting deleted", "Scene: height map freed",
       "Scene: cleared", "Scene: vehicle number lists freed", "Scene: destroyed"};
   std::vector<std::string> seen;
