@@ -59,7 +59,7 @@ std::vector<EGenericObject*> ObjectsAround(Liquid& liquid) {
   SceneGrid* grid = Actor::GetSceneGrid();
   if (grid == nullptr || liquid.IsBoxEmpty() || !grid->FindObjectsNearObject(&liquid, 0.0f, kPlacedKinds)) return found;
   for (Actor* actor : grid->GetResults())
-    if (IsGameObjectKind(actor->GetKind())) found.push_back(static_cast<EGenericObject*>(actor));
+    if (auto* object = dynamic_cast<EGenericObject*>(actor)) found.push_back(object);
   return found;
 }
 

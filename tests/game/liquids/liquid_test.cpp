@@ -18,9 +18,12 @@
 #include "baselib/filesystem.h"
 #include "baselib/mapstream.h"
 #include "engine/render/mesh_objects.h"
+#include "engine/render/technique.h"
+#include "tests/support/file_bytes.h"
 #include "game/actors/liquid.h"
 #include "game/actors/stream_bytes.h"
 #include "game/objects/actor.h"
+#include "game/objects/generic_object.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
@@ -365,6 +368,30 @@ TEST_F(Liquids, ADeactivatedLiquidStaysOutOfTheGridUntilActivatedWithItsChanges)
   EXPECT_TRUE(InGrid(river));
 }
 
+// In the editor a changed surface puts the objects standing around its old and new box on the
+// ground again (a hidden object keeps the placement pending, which shows it was asked).
+TEST_F(Liquids, InTheEditorARebuildPlacesTheObjectsAroundAgain) {
+  auto standing = [](float x, float y) {
+    auto object = std::make_unique<EGenericObject>(AK_OBJECT);
+    object->SetBox({x, y, 0}, {x + 40, y + 40, 100});
+    object->mHidden = true;
+    Grid().AddObject(object.get());
+    return object;
+  };
+  auto nearOld = standing(100, 100);
+  auto nearNew = standing(2400, 100);
+  auto far = standing(9000, 9000);
+  Liquid sea;
+  Shape(sea, Square(0, 0, 1000));
+  EXPECT_FALSE(nearOld->mPlacementPending);  // not in the editor
+  editor_.exists = true;
+  Shape(sea, Square(1500, 0, 1000));
+  EXPECT_TRUE(nearOld->mPlacementPending);
+  EXPECT_TRUE(nearNew->mPlacementPending);
+  EXPECT_FALSE(far->mPlacementPending);
+  for (auto* object : {nearOld.get(), nearNew.get(), far.get()}) Grid().RemoveObject(object, true);
+}
+
 TEST_F(Liquids, ContainsPointsOfTheSeaOutlineAndNearTheRiverLine) {
   Liquid sea;
   Shape(sea, Square(0, 0, 1000));
@@ -430,6 +457,36 @@ TEST_F(Liquids, RenderAdvancesTimeAtGameSpeedAndSkipsLiquidsOutOfView) {
   sea.Render();
   EXPECT_FLOAT_EQ(sea.GetTime(), 3.0f);  // time runs on while hidden
   EXPECT_EQ(sea.GetMeshObject().GetVisibleBitmask(), 0u);
+}
+
+// The game's own technique file, read headless: the technique is made without programs and
+// keeps the parameters the liquid passes.
+TEST_F(Liquids, PassTheirSettingsTimeAndCameraToTheLiquidTechnique) {
+  const auto text = testsupport::ReadFileBytes(ZUN_SOURCE_MEDIA "shaders/liquid.shaderlib");
+  ASSERT_TRUE(text.has_value());
+  auto library = std::make_unique<eng::ShaderLibrary>();
+  std::string error;
+  ASSERT_TRUE(library->Parse("shaders/liquid", "shaders/", std::string(text->begin(), text->end()), error)) << error;
+  eng::ShaderLibrary* added = eng::Techniques().AddLibrary(std::move(library));
+  {
+    Liquid sea;
+    ASSERT_NE(sea.GetTechnique(), nullptr);
+    EXPECT_EQ(sea.GetMesh()->GetDefaultTechnique(), sea.GetTechnique());
+    sea.SetFlowSpeed(0.5f);
+    sea.SetFullbright(true);
+    const eng::TechniqueParams* params = &sea.GetTechnique()->GetPass(0).GetParams();
+    EXPECT_EQ(params->GetNumbers("gAttribs"), (std::vector<float>{0.5f, 1.0f, 0.55f}));
+    EXPECT_EQ(params->GetNumbers("gAttribs2"), (std::vector<float>{1.0f, 1.0f, 0.0f}));
+    application_.frameTime = 0.25f;
+    application_.camera = {100, 200, 300};
+    Shape(sea, Square(0, 0, 500));
+    sea.Render();
+    EXPECT_TRUE(sea.UpdateCamera());
+    params = &sea.GetTechnique()->GetPass(0).GetParams();
+    EXPECT_EQ(params->GetNumbers("gTime"), (std::vector<float>{0.25f}));
+    EXPECT_EQ(params->GetNumbers("gCamWorldPos"), (std::vector<float>{100, 200, 300, 0}));
+  }
+  eng::Techniques().ReleaseLibrary(added);
 }
 
 // ---------------------------------------------------------------------------------------------
