@@ -11,6 +11,7 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_objects.h"
 #include "engine/render/technique.h"
+#include "engine/render/texture.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_grid.h"
@@ -237,20 +238,28 @@ BLString Liquid::GetShaderParameters() const {
                               mFullbright ? 0.0 : 1.0);
 }
 
+namespace {
+
+// The water pictures repeat over the surface (world units / 2048) and the sky panorama around
+// the viewer.
+std::shared_ptr<eng::Texture> LoadRepeating(const BLString& folder, const BLString& name) {
+  if (name.IsEmpty()) return nullptr;
+  std::shared_ptr<eng::Texture> texture = eng::LoadTexture2D((folder + name).GetText());
+  if (texture != nullptr) texture->SetWrap(eng::TextureWrap::Repeat);
+  return texture;
+}
+
+}  // namespace
+
 void Liquid::UpdateShader() {
   const BLString parameters = GetShaderParameters();
   mTechnique = eng::Techniques().CreateTechnique(kTechnique, parameters.GetText());
   mMesh->SetDefaultTechnique(mTechnique);
-  const BLString base = mBaseTextureFolder + mBaseTexture;
-  const BLString normal = mNormalMapFolder + mNormalMap;
-  mMesh->SetChannelTexture(0, mBaseTexture.IsEmpty() ? nullptr : eng::LoadTexture2D(base.GetText()));
-  mMesh->SetChannelTexture(1, mNormalMap.IsEmpty() ? nullptr : eng::LoadTexture2D(normal.GetText()));
+  mMesh->SetChannelTexture(0, LoadRepeating(mBaseTextureFolder, mBaseTexture));
+  mMesh->SetChannelTexture(1, LoadRepeating(mNormalMapFolder, mNormalMap));
   // The sky the surface reflects is the technique's third picture (unit 2): a panorama of the
   // sky around the viewer, looked up by the reflected direction.
-  if (mTechnique != nullptr) {
-    const BLString sky = mCubeMapFolder + mCubeMap;
-    mTechnique->SetTexture(2, mCubeMap.IsEmpty() ? nullptr : eng::LoadTexture2D(sky.GetText()));
-  }
+  if (mTechnique != nullptr) mTechnique->SetTexture(2, LoadRepeating(mCubeMapFolder, mCubeMap));
 }
 
 // ---------------------------------------------------------------------------------------------

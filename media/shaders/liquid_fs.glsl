@@ -24,9 +24,9 @@ void main() {
   vec2 uv = vTexCoord * scale;
 
   // Two ripple layers moving at different rates, in the surface's own frame.
-  vec3 n1 = texture(uTexture1, uv * 8.0 + flow).xyz * 2.0 - 1.0;
-  vec3 n2 = texture(uTexture1, uv * 13.0 - flow * 0.6 + vec2(0.37, 0.11)).xyz * 2.0 - 1.0;
-  vec3 ripple = normalize(vec3((n1.xy + n2.xy) * 0.5, 1.0));
+  vec3 n1 = texture(uTexture1, uv * 3.0 + flow).xyz * 2.0 - 1.0;
+  vec3 n2 = texture(uTexture1, uv * 5.3 - flow * 0.6 + vec2(0.37, 0.11)).xyz * 2.0 - 1.0;
+  vec3 ripple = normalize(vec3((n1.xy + n2.xy) * 0.45, 1.0));
   vec3 up = normalize(vNormal);
   vec3 tangent = normalize(cross(up, vec3(0.0, 1.0, 0.0)) + vec3(1e-6, 0.0, 0.0));
   vec3 bitangent = cross(up, tangent);

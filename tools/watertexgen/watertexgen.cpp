@@ -52,7 +52,7 @@ float Waves(float u, float v) {
 Picture RippleNormals() {
   Picture p(256, 256);
   const float d = 1.0f / 256.0f;
-  const float strength = 6.0f;
+  const float strength = 3.0f;
   Paint(p, [&](float u, float v, float* out) {
     const float sx = (Waves(u + d, v) - Waves(u - d, v)) * strength;
     const float sy = (Waves(u, v - d) - Waves(u, v + d)) * strength;
@@ -78,7 +78,7 @@ Picture SkyPanorama() {
     float colour[3];
     for (int c = 0; c < 3; ++c) colour[c] = height >= 0.0f ? Mix(horizon[c], zenith[c], t) : Mix(horizon[c], ground[c], SmoothStep(0.0f, 0.2f, -height));
     // Soft clouds above the horizon, thinning towards the zenith.
-    const float cloud = SmoothStep(0.55f, 0.8f, Fbm(u, v * 2.0f, 5, 4, 921)) * SmoothStep(0.0f, 0.1f, height) *
+    const float cloud = 0.6f * SmoothStep(0.5f, 0.85f, Fbm(u, v, 4, 16, 921)) * SmoothStep(0.0f, 0.1f, height) *
                         (1.0f - 0.6f * above);
     for (int c = 0; c < 3; ++c) out[c] = Mix(colour[c], 0.97f, cloud);
     out[3] = 1.0f;
