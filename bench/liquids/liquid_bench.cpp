@@ -4,12 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "baselib/array.h"
 #include "baselib/utility.h"
 #include "bench/support/ratio.h"
 #include "engine/render/mesh_objects.h"
+#include "engine/render/technique.h"
+#include "tests/support/file_bytes.h"
 #include "game/actors/liquid.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
@@ -29,9 +33,20 @@ std::vector<eng::Vec3> Shore() {
   return points;
 }
 
+// The game's technique file, so that the lake's technique is made as in the game (headless:
+// without programs).
+void LoadTechnique() {
+  const auto text = testsupport::ReadFileBytes(ZUN_SOURCE_MEDIA "shaders/liquid.shaderlib");
+  auto library = std::make_unique<eng::ShaderLibrary>();
+  std::string error;
+  if (text.has_value() && library->Parse("shaders/liquid", "shaders/", *text, error))
+    eng::Techniques().AddLibrary(std::move(library));
+}
+
 class Fixture {
  public:
   Fixture() : shore(Shore()) {
+    LoadTechnique();
     Polygon outline;
     outline.mRecordUndo = false;
     for (const eng::Vec3& p : shore) outline.AddPoint(p, false);
@@ -74,6 +89,7 @@ BENCHMARK(BM_EarClippingAlone);
 int main(int argc, char** argv) {
   Fixture& f = Get();
   const int triangles = Triangulate(f.shore);
+  benchratio::Check(f.lake.GetTechnique() != nullptr, "the liquid technique is made");
   benchratio::Check(triangles == kPoints - 2 && static_cast<int>(f.lake.GetTriangles().size()) == triangles,
                     "the lake is filled by the same triangles");
   return benchratio::Run(argc, argv,

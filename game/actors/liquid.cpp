@@ -253,6 +253,11 @@ std::shared_ptr<eng::Texture> LoadRepeating(const BLString& folder, const BLStri
 
 void Liquid::UpdateShader() {
   const BLString parameters = GetShaderParameters();
+  // Made again only when something it is made from changed.
+  const BLString inputs = parameters + mBaseTextureFolder + "|" + mBaseTexture + "|" + mNormalMapFolder + "|" + mNormalMap +
+                          "|" + mCubeMapFolder + "|" + mCubeMap;
+  if (mTechnique != nullptr && inputs == mShaderInputs) return;
+  mShaderInputs = inputs;
   mTechnique = eng::Techniques().CreateTechnique(kTechnique, parameters.GetText());
   mMesh->SetDefaultTechnique(mTechnique);
   mMesh->SetChannelTexture(0, LoadRepeating(mBaseTextureFolder, mBaseTexture));

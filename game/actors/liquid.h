@@ -212,7 +212,22 @@ class Liquid : public Actor {
   // Rebuilds by type and updates the shader when active.
   void RebuildIfActive();
 
+  // What the surface's place in the grid was made from: a rebuild that changes none of it (a
+  // new level) keeps the place, since the grid's marks do not depend on the rest.
+  struct GridShape {
+    int32_t outlineChange = 0;
+    int32_t type = 0;
+    bool closed = false;
+    bool updateHeight = false;
+    eng::Vec3 boxMin;
+    eng::Vec3 boxMax;
+    bool operator==(const GridShape&) const = default;
+  };
+
   std::shared_ptr<eng::VertexMeshBuffer> mMesh;
   std::unique_ptr<eng::MeshBufferObject> mMeshObject;
   std::shared_ptr<eng::Technique> mTechnique;
+  GridShape mGridShape;
+  // The parameters and texture names the technique was made with.
+  BLString mShaderInputs;
 };

@@ -90,6 +90,12 @@ void Liquid::ClearSurface() {
 void Liquid::FinishSurface(const eng::Vec3& boxMin, const eng::Vec3& boxMax) {
   mMesh->UnlockVertices();
   UpdateRenderState();
+  // The grid lists the area, its height and the box: a rebuild that keeps them (a new level,
+  // raised by a script every tick) keeps the liquid's place and the objects' around it.
+  const GridShape shape{mOutline->mChangeCount, mType, mOutline->IsClosed(), mUpdateHeight, boxMin, boxMax};
+  const bool listed = mGridRect[0] >= 0 && !mBoxEmpty;
+  if (listed && shape == mGridShape && mActive && !mHidden) return;
+  mGridShape = shape;
   const bool editing = GetSceneEditor().Exists();
   const std::vector<EGenericObject*> before = editing ? ObjectsAround(*this) : std::vector<EGenericObject*>{};
   LeaveGrid();

@@ -436,6 +436,10 @@ TEST_F(Liquids, UpdateHeightRaisesTheGridGroundInsideTheWater) {
   EXPECT_EQ(Grid().GetVertex(i, i).terrainHeight, before);
   sea.SetUpdateHeight(true);
   EXPECT_FLOAT_EQ(Grid().GetVertex(i, i).terrainHeight, 50.0f);  // the highest point + 10
+  // A new level keeps the place in the grid and its raise.
+  sea.SetLevel(0.3f);
+  EXPECT_TRUE(InGrid(sea));
+  EXPECT_FLOAT_EQ(Grid().GetVertex(i, i).terrainHeight, 50.0f);
   EXPECT_EQ(Grid().GetVertex(i + 20, i + 20).terrainHeight, before) << outside;
   sea.SetActive(false);
   EXPECT_FLOAT_EQ(Grid().GetVertex(i, i).terrainHeight, before);
