@@ -368,7 +368,8 @@ void Liquid::DebugDraw() const {
   eng::LineQueue& lines = eng::GetLineQueue();
   const eng::Color outline{0, 0, 128, 255};
   const int count = mOutline->GetPointCount();
-  for (int i = 0; i + 1 < count || (mOutline->IsClosed() && count > 2 && i < count); ++i) {
+  const int edges = mOutline->IsClosed() && count > 2 ? count : count - 1;
+  for (int i = 0; i < edges; ++i) {
     const PolygonPoint* a = mOutline->GetPoint(i);
     const PolygonPoint* b = mOutline->GetPoint((i + 1) % count);
     lines.Add(a->Position(), b->Position(), outline, 1.0f);

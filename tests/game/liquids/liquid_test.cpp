@@ -17,6 +17,7 @@
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/mapstream.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/mesh_objects.h"
 #include "engine/render/technique.h"
 #include "tests/support/file_bytes.h"
@@ -294,6 +295,29 @@ TEST_F(Liquids, PaintOrderStopsAtFiftyAndMinusFortyNine) {
   for (int i = 0; i < 200; ++i) liquid.DecreasePaintOrder();
   EXPECT_EQ(liquid.GetPaintOrder(), -49);
   EXPECT_EQ(liquid.GetMeshObject().GetSortKey(), 6549 + 49);
+}
+
+// The debug drawing: the outline in dark blue, every edge of the filled sea's triangles in white.
+TEST_F(Liquids, DebugDrawShowsTheOutlineAndTheSeaTriangles) {
+  eng::GetLineQueue().Clear();
+  Liquid sea;
+  sea.SetBorderWidth(0.0f);
+  Shape(sea, Square(0, 0, 1000));
+  sea.DebugDraw();
+  int outline = 0, edges = 0;
+  for (const eng::QueuedLine& line : eng::GetLineQueue().GetLines()) {
+    if (line.color == eng::Color{0, 0, 128, 255}) ++outline;
+    if (line.color == eng::Color{255, 255, 255, 255}) ++edges;
+  }
+  EXPECT_EQ(outline, 4);    // closed: the closing edge too
+  EXPECT_EQ(edges, 2 * 3);  // two triangles
+  eng::GetLineQueue().Clear();
+  Liquid river;
+  river.SetType(Liquid::kRiver);
+  Shape(river, {{0, 0, 0}, {500, 0, 0}, {500, 500, 0}});
+  river.DebugDraw();
+  EXPECT_EQ(eng::GetLineQueue().GetLines().size(), 2u);  // an open line, no sea triangles
+  eng::GetLineQueue().Clear();
 }
 
 TEST_F(Liquids, ShaderSettingsAreClampedIntoTheAttributeText) {
