@@ -20,13 +20,6 @@ namespace {
 
 using namespace texgen;
 
-void Paint(Picture& picture, const std::function<void(float, float, float*)>& f) {
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x)
-      f((static_cast<float>(x) + 0.5f) / static_cast<float>(picture.width),
-        (static_cast<float>(y) + 0.5f) / static_cast<float>(picture.height), picture.At(x, y));
-}
-
 float Mix(float a, float b, float t) { return a + (b - a) * t; }
 
 Picture WaterBase() {
@@ -47,22 +40,6 @@ float Waves(float u, float v) {
   const float swell = 0.5f + 0.25f * std::sin(2.0f * kPi * (2.0f * u + 3.0f * v)) +
                       0.15f * std::sin(2.0f * kPi * (5.0f * u - 2.0f * v) + 1.3f);
   return swell * 0.4f + Fbm(u, v, 4, 8, 911) * 0.6f;
-}
-
-Picture RippleNormals() {
-  Picture p(256, 256);
-  const float d = 1.0f / 256.0f;
-  const float strength = 3.0f;
-  Paint(p, [&](float u, float v, float* out) {
-    const float sx = (Waves(u + d, v) - Waves(u - d, v)) * strength;
-    const float sy = (Waves(u, v - d) - Waves(u, v + d)) * strength;
-    const float length = std::sqrt(sx * sx + sy * sy + 1.0f);
-    out[0] = 0.5f - 0.5f * sx / length;
-    out[1] = 0.5f - 0.5f * sy / length;
-    out[2] = 0.5f + 0.5f / length;
-    out[3] = 1.0f;
-  });
-  return p;
 }
 
 Picture SkyPanorama() {
@@ -100,7 +77,7 @@ int main(int argc, char** argv) {
   };
   const Output outputs[] = {
       {textures / "water" / "base" / "liquid6.dds", WaterBase},
-      {textures / "water" / "normal" / "water_normal1.dds", RippleNormals},
+      {textures / "water" / "normal" / "water_normal1.dds", [] { return NormalMap(256, 256, 3.0f, Waves); }},
       {textures / "skyboxes" / "___japan_sky.dds", SkyPanorama},
   };
   for (const Output& output : outputs) {
