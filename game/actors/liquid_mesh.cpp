@@ -63,6 +63,13 @@ std::vector<EGenericObject*> ObjectsAround(Liquid& liquid) {
   return found;
 }
 
+// Room for the surface's vertices; a rebuild of the same size writes over the old ones (every
+// vertex is written again).
+bool EnsureVertices(eng::VertexMeshBuffer& mesh, int count) {
+  if (mesh.GetVertexCount() == count && mesh.GetDescriptor() == Liquid::VertexLayout()) return true;
+  return mesh.AllocateVertices(Liquid::VertexLayout(), count);
+}
+
 void PlaceAgain(const std::vector<EGenericObject*>& objects) {
   for (EGenericObject* object : objects) {
     object->mPlacementPending = true;
@@ -166,7 +173,7 @@ void Liquid::BuildSeaMesh() {
 
   const bool border = mBorderWidth > 0.0f;
   const int vertexCount = 3 * triangleCount + (border ? 6 * count : 0);
-  if (!mMesh->AllocateVertices(VertexLayout(), vertexCount)) {
+  if (!EnsureVertices(*mMesh, vertexCount)) {
     ClearSurface();
     return;
   }
@@ -208,7 +215,7 @@ void Liquid::BuildRiverMesh() {
   mTriangles.clear();
   const int segments = count - 1;
   const bool border = mBorderWidth > 0.0f;
-  if (!mMesh->AllocateVertices(VertexLayout(), segments * (border ? 24 : 12))) {
+  if (!EnsureVertices(*mMesh, segments * (border ? 24 : 12))) {
     ClearSurface();
     return;
   }
