@@ -253,10 +253,11 @@ std::shared_ptr<eng::Texture> LoadRepeating(const BLString& folder, const BLStri
 
 void Liquid::UpdateShader() {
   const BLString parameters = GetShaderParameters();
-  // Made again only when something it is made from changed.
+  // Made again only when something it is made from changed (a program without the liquid
+  // technique, a headless server, is told so once, not at every rise of the water).
   const BLString inputs = parameters + mBaseTextureFolder + "|" + mBaseTexture + "|" + mNormalMapFolder + "|" + mNormalMap +
                           "|" + mCubeMapFolder + "|" + mCubeMap;
-  if (mTechnique != nullptr && inputs == mShaderInputs) return;
+  if (inputs == mShaderInputs) return;
   mShaderInputs = inputs;
   mTechnique = eng::Techniques().CreateTechnique(kTechnique, parameters.GetText());
   mMesh->SetDefaultTechnique(mTechnique);

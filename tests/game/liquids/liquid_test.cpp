@@ -513,6 +513,13 @@ TEST_F(Liquids, PassTheirSettingsTimeAndCameraToTheLiquidTechnique) {
     params = &sea.GetTechnique()->GetPass(0).GetParams();
     EXPECT_EQ(params->GetNumbers("gTime"), (std::vector<float>{0.25f}));
     EXPECT_EQ(params->GetNumbers("gCamWorldPos"), (std::vector<float>{100, 200, 300, 0}));
+    // A new level keeps the technique (and what was passed to it); a new setting makes it again.
+    const std::shared_ptr<eng::Technique> made = sea.GetTechnique();
+    sea.SetLevel(0.4f);
+    EXPECT_EQ(sea.GetTechnique(), made);
+    sea.SetFlowSpeed(0.6f);
+    EXPECT_NE(sea.GetTechnique(), made);
+    EXPECT_EQ(sea.GetMesh()->GetDefaultTechnique(), sea.GetTechnique());
   }
   eng::Techniques().ReleaseLibrary(added);
 }
