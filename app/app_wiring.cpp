@@ -52,6 +52,7 @@
 #include "game/actors/street.h"
 #include "game/actors/trigger.h"
 #include "game/actors/virtual_object.h"
+#include "game/actors/liquid.h"
 #include "game/scene/terrain_host.h"
 #include "game/scene/camera_registry.h"
 #include "game/objects/anim_control.h"
@@ -423,6 +424,8 @@ void SceneCreate() {
   VirtualObject::RegisterClass();
   Trigger::RegisterClass();
   Street::RegisterClass();
+  // Lakes, seas and rivers.
+  Liquid::RegisterClass();
   // The game objects that maps, savegames and prototypes make.
   EObject::RegisterClass();
   EHouse::RegisterClass();

@@ -501,6 +501,8 @@ bool RendererSetup::Startup(EngineApp& app) {
   mDroneScanLib = techniques.LoadLibrary("shaders/dronescan");
   mZoneLib = techniques.LoadLibrary("shaders/editor_vobject");
   mZoneLineLib = techniques.LoadLibrary("shaders/editor_line");
+  // The water surfaces of lakes, seas and rivers.
+  mLiquidLib = techniques.LoadLibrary("shaders/liquid");
 
   const bool hdr = r_hdr.GetBool() && eng::RenderDevice::SupportsFloatTargets();
 
@@ -616,6 +618,8 @@ void RendererSetup::Shutdown() {
   mShaderSetPass = nullptr;
   mRendererNode.reset();
   eng::TechniqueRegistry& techniques = eng::Techniques();
+  if (mLiquidLib) techniques.ReleaseLibrary(mLiquidLib);
+  mLiquidLib = nullptr;
   for (eng::ShaderLibrary** library :
        {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib, &mHighlightingLib, &mGroundSpotLib,
         &mDetailPolygonLib, &mSelectorLib, &mSmutPatchLib, &mPositionColorLib,

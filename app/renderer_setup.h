@@ -308,4 +308,5 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::ShaderLibrary* mDroneScanLib = nullptr;      // the fire drone's scan and signs
   eng::ShaderLibrary* mZoneLib = nullptr;           // the editor's zone prisms
   eng::ShaderLibrary* mZoneLineLib = nullptr;       // and their outlines
+  eng::ShaderLibrary* mLiquidLib = nullptr;         // the water surfaces
 };

@@ -7,6 +7,7 @@
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "game/actors/crosshair.h"
+#include "game/actors/liquid.h"
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/net_string_table.h"
@@ -633,4 +634,9 @@ void EScene::UpdateObjectVisuals() {
     if (EGenericObject* object = AsGameObject(node->mValue)) object->CollectTransparent();
   mGenericObjects.SetIterating(false);
   if (mMeshBatcher) mMeshBatcher->Update();
+  // The liquids hand their surfaces to the renderer and advance their time.
+  mLiquids.SetIterating(true);
+  for (auto* node = mLiquids.First(); node != nullptr; node = mLiquids.Next(node))
+    if (auto* liquid = dynamic_cast<Liquid*>(node->mValue)) liquid->Render();
+  mLiquids.SetIterating(false);
 }

@@ -386,6 +386,8 @@ class EScene : public ESerializable {
   void RemoveDroneScanEffect(DroneScanEffect* effect);
   // Every listed scan effect's frame: its update, then its sound.
   void UpdateDroneScanEffects();
+  // Steps every liquid (render state and camera position), once per frame.
+  void UpdateLiquids();
   // The debug pass of the frame: objects draw their debug lines (see EGenericObject::DrawDebug).
   void DrawDebugPass();
   // The weather effects in their fixed order: rain, hail, meteors, snow, lightning, sand storm,

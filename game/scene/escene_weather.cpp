@@ -5,6 +5,7 @@
 #include "baselib/command.h"
 #include "baselib/cvar.h"
 #include "game/actors/drone_scan.h"
+#include "game/actors/liquid.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -31,8 +32,17 @@ void EScene::Update() {
   UpdateAmbientSounds();
   UpdateGroundSpots();
   if (mVoiceGrid) mVoiceGrid->Update(true);
+  UpdateLiquids();
   UpdateDroneScanEffects();
   DrawDebugPass();
+}
+
+void EScene::UpdateLiquids() {
+  // Each liquid's render state and the camera position its surface reflects.
+  mLiquids.SetIterating(true);
+  for (auto* node = mLiquids.First(); node != nullptr; node = mLiquids.Next(node))
+    if (auto* liquid = dynamic_cast<Liquid*>(node->mValue)) liquid->UpdateCamera();
+  mLiquids.SetIterating(false);
 }
 
 void EScene::AddDroneScanEffect(DroneScanEffect* effect) {

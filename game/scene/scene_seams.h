@@ -338,6 +338,8 @@ class SceneEditor {
   virtual void OnTriggerRead(Actor* trigger) { (void)trigger; }
   // The virtual object selected in the virtual-object tool (null: none); it may not be hidden.
   virtual const Actor* GetSelectedVirtualObject() const { return nullptr; }
+  // A liquid was read from a map: the liquid tool lists it.
+  virtual void OnLiquidRead(Actor* liquid) { (void)liquid; }
 };
 
 // The world services of the engine layer that the scene uses: line traces against the world

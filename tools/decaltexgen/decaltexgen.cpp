@@ -23,31 +23,6 @@ namespace {
 
 using namespace texgen;
 
-// Paints f(u, v) over the picture, u from 0 at the left to 1 at the right, v from 0 at the top.
-void Paint(Picture& picture, const std::function<void(float, float, float*)>& f) {
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x)
-      f((static_cast<float>(x) + 0.5f) / static_cast<float>(picture.width),
-        (static_cast<float>(y) + 0.5f) / static_cast<float>(picture.height), picture.At(x, y));
-}
-
-// A normal map from a height field h(u, v): the slope across the picture tips the normal.
-Picture NormalMap(int width, int height, float strength, const std::function<float(float, float)>& h) {
-  Picture p(width, height);
-  const float du = 1.0f / static_cast<float>(width);
-  const float dv = 1.0f / static_cast<float>(height);
-  Paint(p, [&](float u, float v, float* out) {
-    const float sx = (h(u + du, v) - h(u - du, v)) * strength;
-    const float sy = (h(u, v - dv) - h(u, v + dv)) * strength;  // green leans towards the top
-    const float length = std::sqrt(sx * sx + sy * sy + 1.0f);
-    out[0] = 0.5f - 0.5f * sx / length;
-    out[1] = 0.5f - 0.5f * sy / length;
-    out[2] = 0.5f + 0.5f / length;
-    out[3] = 1.0f;
-  });
-  return p;
-}
-
 // The oil stain's cover at (u, v): an irregular blob with a soft rim.
 float OilCover(float u, float v) {
   const float du = u - 0.5f;

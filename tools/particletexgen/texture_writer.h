@@ -1,5 +1,6 @@
-// The painting helpers and file writers the build's texture generators share (particletexgen
-// and decaltexgen): a float RGBA picture, deterministic value noise, and writers of uncompressed
+// The painting helpers and file writers the build's texture generators share (particletexgen,
+// decaltexgen, watertexgen and others): a float RGBA picture, deterministic value noise, painting
+// a function over a picture and normal maps from height fields, and writers of uncompressed
 // 32-bit DDS and TGA files.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace texgen {
@@ -71,6 +73,33 @@ inline float Fbm(float u, float v, int octaves, int baseCells, uint32_t seed) {
 
 inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 inline float SmoothStep(float a, float b, float v) { return Smooth(Clamp01((v - a) / (b - a))); }
+
+// ---- painting -----------------------------------------------------------------------------
+
+// Paints f(u, v) over the picture, u from 0 at the left to 1 at the right, v from 0 at the top.
+inline void Paint(Picture& picture, const std::function<void(float, float, float*)>& f) {
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      f((static_cast<float>(x) + 0.5f) / static_cast<float>(picture.width),
+        (static_cast<float>(y) + 0.5f) / static_cast<float>(picture.height), picture.At(x, y));
+}
+
+// A normal map from a height field h(u, v): the slope across the picture tips the normal.
+inline Picture NormalMap(int width, int height, float strength, const std::function<float(float, float)>& h) {
+  Picture p(width, height);
+  const float du = 1.0f / static_cast<float>(width);
+  const float dv = 1.0f / static_cast<float>(height);
+  Paint(p, [&](float u, float v, float* out) {
+    const float sx = (h(u + du, v) - h(u - du, v)) * strength;
+    const float sy = (h(u, v - dv) - h(u, v + dv)) * strength;  // green leans towards the top
+    const float length = std::sqrt(sx * sx + sy * sy + 1.0f);
+    out[0] = 0.5f - 0.5f * sx / length;
+    out[1] = 0.5f - 0.5f * sy / length;
+    out[2] = 0.5f + 0.5f / length;
+    out[3] = 1.0f;
+  });
+  return p;
+}
 
 // ---- writers --------------------------------------------------------------------------------
 
