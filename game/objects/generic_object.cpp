@@ -281,6 +281,7 @@ void EGenericObject::Show() {
   if (mPrototype == nullptr || !mPrototype->mCastShadow) mask &= ~kEntityShadowBit;
   SetEntityVisibleMask(mask);
   mTraceAccuracy = mKind == AK_PERSON ? 2 : ShownTraceAccuracy();
+  ShowLights();
   if (!mTechniqueName.IsEmpty()) GetShaderTechnique(nullptr);
   if (!mInRouteFinder) GetSceneRouteFinder().AddObject(this);
 }

@@ -698,6 +698,9 @@ class EGenericObject : public Actor {
   void DestroyLights();
   // Each instance takes the object's position and rotation.
   void PlaceLights();
+  // Hidden: every instance off (the choices stay); shown: every instance as its choice says.
+  void HideLights();
+  void ShowLights();
   // Sets the status of every light of the type (1 brake, 2 blue, 3 head, 4 special); when one
   // matched, a host marks the object changed and queues the switch for its peers.
   void SetLightTypeStatus(int32_t type, bool on);

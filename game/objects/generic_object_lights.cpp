@@ -2,6 +2,8 @@
 // the object's burn state, the per-identifier on/off choices that survive a rebuild, the
 // switching by identifier and by light type (brake, blue, head and special lights, traffic
 // lamps, blinkers) with the switches a host queues for its peers.
+#include <algorithm>
+
 #include "baselib/blstring.h"
 #include "baselib/console.h"
 #include "baselib/filesystem.h"
@@ -123,10 +125,29 @@ void EGenericObject::PlaceLights() {
   }
 }
 
+void EGenericObject::HideLights() {
+  for (ELight* light : mLights) light->SetOn(false);
+}
+
+void EGenericObject::ShowLights() {
+  for (ELight* light : mLights) {
+    const auto* choice = light->GetDescription() != nullptr ? mLightStates.Find(light->GetDescription()->id) : nullptr;
+    light->SetOn(choice == nullptr || choice->mValue != 0);
+  }
+}
+
 void EGenericObject::RefreshLights(bool force) {
   if (!force && InGame() && mEntity != nullptr && !IsGridVisible()) return;
   if (mPrototype == nullptr || mPrototype->mLights.empty()) return;
-  if (static_cast<int>(mPrototype->mLights.size()) != mLightStates.GetCount()) RebuildLights();
+  // The instances point into the prototype's definitions: a definition the editor removed
+  // (even when another took its place and the count stayed) means a rebuild before any use.
+  bool current = static_cast<int>(mPrototype->mLights.size()) == mLightStates.GetCount();
+  for (const ELight* light : mLights) {
+    if (!current) break;
+    current = std::find(mPrototype->mLights.begin(), mPrototype->mLights.end(), light->GetDescription()) !=
+              mPrototype->mLights.end();
+  }
+  if (!current) RebuildLights();
   for (ELight* light : mLights) light->Update();
 }
 

@@ -3,6 +3,7 @@
 // not show, the lightmap checks, and switching and asking by light type.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "baselib/rand15.h"
@@ -73,6 +74,23 @@ TEST_F(ObjectLights, ChoicesSurviveAPrototypeThatLosesOrGainsLights) {
   EXPECT_TRUE(lamp->GetLights().empty());
   EXPECT_FALSE(lamp->HasLights());
   for (int32_t id : {1, 2, 4, 5}) EXPECT_EQ(Choice(*lamp, id), 0) << id;
+}
+
+TEST_F(ObjectLights, ARefreshAfterAReplacedDefinitionRebuildsBeforeTouchingIt) {
+  Prototype* prototype = MakePrototype({LT_STANDARD, LT_STANDARD});
+  EGenericObject* lamp = AddObject(prototype, "lamp");
+  // The editor removes one light and adds another: the count stays, the old definition is gone.
+  prototype->RemoveLight(prototype->mLights[0]);
+  PrototypeLight blue;
+  blue.lightType = LT_BLUELIGHT;
+  prototype->AddLight(&blue);
+  editor_.exists = true;
+  lamp->RefreshLights(false);
+  ASSERT_EQ(lamp->GetLights().size(), 2u);
+  for (const ELight* light : lamp->GetLights())
+    EXPECT_NE(std::find(prototype->mLights.begin(), prototype->mLights.end(), light->GetDescription()),
+              prototype->mLights.end());
+  EXPECT_NE(LightOf(*lamp, 3), nullptr);
 }
 
 TEST_F(ObjectLights, ALightExistsOnlyInTheBurnStatesOfItsMask) {
@@ -250,6 +268,17 @@ TEST_F(ObjectLights, QueriesReadTheRightLights) {
   EXPECT_FALSE(bare.HasContainerVolume());
   prototype->mContainerVolume = std::make_unique<PrototypeContainerVolume>();
   EXPECT_TRUE(truck->HasContainerVolume());
+}
+
+TEST_F(ObjectLights, HiddenObjectsKeepTheirChoicesForWhenTheyShow) {
+  EGenericObject* lamp = AddObject(MakePrototype({LT_STANDARD, LT_STANDARD}), "lamp");
+  lamp->SetLightStatus(1, false);
+  lamp->HideAll();
+  for (const ELight* light : lamp->GetLights()) EXPECT_FALSE(light->IsEnabled());
+  EXPECT_EQ(Choice(*lamp, 2), 1);
+  lamp->Show();
+  EXPECT_FALSE(LightOf(*lamp, 1)->IsEnabled());
+  EXPECT_TRUE(LightOf(*lamp, 2)->IsEnabled());
 }
 
 TEST_F(ObjectLights, LightsFollowTheObject) {
