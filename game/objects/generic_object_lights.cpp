@@ -30,8 +30,9 @@ BLString PrototypeName(const Prototype* prototype) {
 
 const char* Text(const BLString& text) { return text.GetText() != nullptr ? text.GetText() : ""; }
 
-// In the editor a light's lightmap picture must exist; a name from the prototype that leaves
-// its device is refused before any file name is built from it. False when the light is refused.
+// A lightmap name from the prototype that leaves its device is refused (false: the light gets
+// no instance) before any file name is built from it. In the editor a missing picture is named;
+// its light is built all the same.
 bool AcceptLightmap(const PrototypeLight& light, const Prototype* prototype, bool editor) {
   const char* name = Text(light.lightmap);
   if (!BLPathStaysInDevice(name)) {

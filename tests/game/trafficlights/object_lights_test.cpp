@@ -23,6 +23,16 @@ const ELight* LightOf(const EGenericObject& object, int32_t id) {
   return nullptr;
 }
 
+// Whether the light of that identifier is switched on (a failure when there is none).
+bool Enabled(const EGenericObject& object, int32_t id) {
+  const ELight* light = LightOf(object, id);
+  if (light == nullptr) {
+    ADD_FAILURE() << "no light " << id;
+    return false;
+  }
+  return light->IsEnabled();
+}
+
 uint8_t Choice(const EGenericObject& object, int32_t id) {
   const auto* node = object.mLightStates.Find(id);
   return node != nullptr ? node->mValue : 255;
@@ -35,7 +45,7 @@ TEST_F(ObjectLights, ChoicesSurviveAPrototypeThatLosesOrGainsLights) {
   EXPECT_TRUE(lamp->HasLights());
   lamp->SetLightStatus(2, false);
   ASSERT_NE(LightOf(*lamp, 2), nullptr);
-  EXPECT_FALSE(LightOf(*lamp, 2)->IsEnabled());
+  EXPECT_FALSE(Enabled(*lamp, 2));
 
   // Light 3 goes: 1 and 2 keep their choices, 2 is made off again.
   prototype->RemoveLight(prototype->mLights.back());
@@ -46,8 +56,8 @@ TEST_F(ObjectLights, ChoicesSurviveAPrototypeThatLosesOrGainsLights) {
   EXPECT_EQ(Choice(*lamp, 2), 0);
   EXPECT_EQ(Choice(*lamp, 3), 255);
   ASSERT_NE(LightOf(*lamp, 2), nullptr);
-  EXPECT_FALSE(LightOf(*lamp, 2)->IsEnabled());
-  EXPECT_TRUE(LightOf(*lamp, 1)->IsEnabled());
+  EXPECT_FALSE(Enabled(*lamp, 2));
+  EXPECT_TRUE(Enabled(*lamp, 1));
 
   // Two new lights come on; 2 stays off.
   prototype->AddLight(nullptr);
@@ -56,13 +66,13 @@ TEST_F(ObjectLights, ChoicesSurviveAPrototypeThatLosesOrGainsLights) {
   ASSERT_EQ(lamp->GetLights().size(), 4u);
   EXPECT_EQ(Choice(*lamp, 4), 1);
   EXPECT_EQ(Choice(*lamp, 5), 1);
-  EXPECT_TRUE(LightOf(*lamp, 5)->IsEnabled());
-  EXPECT_FALSE(LightOf(*lamp, 2)->IsEnabled());
+  EXPECT_TRUE(Enabled(*lamp, 5));
+  EXPECT_FALSE(Enabled(*lamp, 2));
 
   // All on and all off remember the choice of every identifier.
   lamp->SwitchAllLightsOn();
   EXPECT_EQ(Choice(*lamp, 2), 1);
-  EXPECT_TRUE(LightOf(*lamp, 2)->IsEnabled());
+  EXPECT_TRUE(Enabled(*lamp, 2));
   lamp->SwitchAllLightsOff();
   for (int32_t id : {1, 2, 4, 5}) EXPECT_EQ(Choice(*lamp, id), 0) << id;
   lamp->RebuildLights();
@@ -277,8 +287,8 @@ TEST_F(ObjectLights, HiddenObjectsKeepTheirChoicesForWhenTheyShow) {
   for (const ELight* light : lamp->GetLights()) EXPECT_FALSE(light->IsEnabled());
   EXPECT_EQ(Choice(*lamp, 2), 1);
   lamp->Show();
-  EXPECT_FALSE(LightOf(*lamp, 1)->IsEnabled());
-  EXPECT_TRUE(LightOf(*lamp, 2)->IsEnabled());
+  EXPECT_FALSE(Enabled(*lamp, 1));
+  EXPECT_TRUE(Enabled(*lamp, 2));
 }
 
 TEST_F(ObjectLights, LightsFollowTheObject) {

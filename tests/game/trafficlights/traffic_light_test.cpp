@@ -172,7 +172,9 @@ TEST_F(Cycle, ThreePhasesRunInTurnWithYellowForOneAndAHalfSeconds) {
   // Every stop line follows its light.
   for (const auto& [phase, light] : lights)
     EXPECT_STREQ(ClassOf(light->GetTrafficStopLine()).GetText(), light->mTrafficState == 0 ? "Road" : "TLRed") << phase;
-  EXPECT_EQ(scene_->mTrafficLightGroups.FindValue(4)->mActivePhase, 1);
+  const TrafficLightGroup* group = scene_->mTrafficLightGroups.FindValue(4);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->mActivePhase, 1);
 }
 
 TEST_F(Cycle, PhasesOneAndThreeTakeTurns) {
@@ -258,6 +260,7 @@ TEST_F(Cycle, SwitchingTheGroupBlinksAndRestartsIt) {
   }
   lights[3]->SwitchTrafficLightGroup(false, true);
   const TrafficLightGroup* group = scene_->mTrafficLightGroups.FindValue(9);
+  ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->mActivePhase, 1);
   EXPECT_TRUE(group->mChanged);
   EXPECT_EQ(lights[1]->mTrafficState, 0);

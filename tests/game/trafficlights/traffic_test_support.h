@@ -98,7 +98,10 @@ class Fixture : public zonetest::ZoneFixture {
     zone->Refresh();
     return zone;
   }
-  static BLString ClassOf(const VirtualObject* zone) { return zone->GetTerrainClass().GetName(); }
+  // The stop line's terrain class ("(none)" without a stop line).
+  static BLString ClassOf(const VirtualObject* zone) {
+    return zone != nullptr ? zone->GetTerrainClass().GetName() : BLString("(none)");
+  }
   // The lamp mode the object's first traffic lamp shows.
   static int32_t LampMode(const EGenericObject& object) {
     for (const ELight* light : object.GetLights())
