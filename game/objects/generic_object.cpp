@@ -75,6 +75,8 @@ EGenericObject::EGenericObject(uint32_t kind, Prototype* prototype, uint8_t crea
     mPhysicsDriven = !prototype->mPhysicsObject.isStatic;
     mTechniqueName = prototype->mSpecialShader;
     for (const BLString& name : prototype->mCommands) AddCommand(name.GetText(), true);
+    // The lights as the prototype defines them.
+    RebuildLights();
   } else {
     mPhysicsFlag = true;
     mPhysicsDriven = false;
@@ -104,6 +106,8 @@ EGenericObject::~EGenericObject() {
   }
   mChildren.Clear();
   mLightChanges.clear();
+  DestroyLights();
+  LeaveTrafficLightGroup();
   if (mSelectionMask != 0 && scene != nullptr) scene->DeselectForAllPlayers(this);
   GetSceneHud().OnObjectDestroyed(this);
   mDroneTechnique.reset();
@@ -282,6 +286,7 @@ void EGenericObject::Show() {
   if (mPrototype == nullptr || !mPrototype->mCastShadow) mask &= ~kEntityShadowBit;
   SetEntityVisibleMask(mask);
   mTraceAccuracy = mKind == AK_PERSON ? 2 : ShownTraceAccuracy();
+  ShowLights();
   if (!mTechniqueName.IsEmpty()) GetShaderTechnique(nullptr);
   if (!mInRouteFinder) GetSceneRouteFinder().AddObject(this);
 }
@@ -367,7 +372,12 @@ void EGenericObject::SwitchTrafficLightGroup(bool on, bool usable) {
   for (auto* node = group->mPhases.First(); node != nullptr; node = group->mPhases.Next(node)) {
     EGenericObject* member = node->mValue;
     if (member == nullptr) continue;
-    member->RefreshLights(on);
+    // On: the crossing's lights blink; off: all red until the first phase gets green below.
+    if (on) {
+      member->SwitchTrafficBlinking();
+    } else {
+      member->SwitchTrafficRed();
+    }
     if (usable) {
       if (on)
         member->SetFlag(OF_USABLE);
@@ -376,6 +386,7 @@ void EGenericObject::SwitchTrafficLightGroup(bool on, bool usable) {
     }
   }
   if (!on) {
+    if (auto* first = group->mPhases.Find(1); first != nullptr && first->mValue != nullptr) first->mValue->SwitchTrafficGreen();
     group->mActivePhase = 1;
     group->mChanged = true;
   }

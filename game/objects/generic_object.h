@@ -30,6 +30,8 @@
 
 class BLArchive;
 class ECommand;
+class ELight;
+class VirtualObject;
 class ParticleEffect;
 class EFirehose;
 class EScreenMask;
@@ -93,6 +95,12 @@ static_assert(sizeof(RingVertex) == 24, "ring vertices are 24 bytes");
 // the triangles (0, 1, 2), (2, 1, 3).
 std::shared_ptr<eng::VertexMeshBuffer> MakeQuadMesh(const char* name);
 void WriteQuad(eng::VertexMeshBuffer& mesh, const RingVertex (&corners)[4]);
+
+// A light switch queued for the network delta: the light type and whether it went on.
+struct LightChange {
+  uint8_t type = 0;
+  uint8_t on = 0;
+};
 
 // One command of an object: the shared command and whether the object offers it now.
 struct CommandEntry {
@@ -213,7 +221,8 @@ class EGenericObject : public Actor {
   virtual bool ClientTick();
   // The identifier of the first part whose entity it is (0 for none).
   virtual int32_t GetChildIdOfEntity(const eng::Entity* entity) const;
-  virtual void SetBrakeLights(bool on) { (void)on; }
+  // SetLightTypeStatus of the brake lights (generic_object_lights.cpp).
+  virtual void SetBrakeLights(bool on);
   virtual void SetAnimation(const BLString& name, bool blend, bool immediate, bool wait);
   virtual void PauseAnimations() {}
   virtual void ResumeAnimations() {}
@@ -236,7 +245,9 @@ class EGenericObject : public Actor {
   // Whether some active fire object is being heated (a client answers the synchronised value).
   virtual bool ComputeBurningState();
   virtual void OnRemove() {}
-  virtual void RefreshLights(bool force) { (void)force; }
+  // Rebuilds the lights when the prototype's light count changed and updates each; in a game
+  // nothing happens to a shown object that is not visible on the grid unless forced.
+  virtual void RefreshLights(bool force);
   virtual void StartPathMotion() { mPathMoving = true; }
   virtual void StopPathMotion() { mPathMoving = false; }
   // The explosion: burned down at once, with a sound by the fire materials' force; false when
@@ -670,6 +681,68 @@ class EGenericObject : public Actor {
   // Switches the lights of every member of the object's traffic-light group; `usable` also sets
   // or clears OF_USABLE on each. Switched off, the group starts at its first phase again.
   void SwitchTrafficLightGroup(bool on, bool usable);
+
+  // ---------------------------------------------------------------------------------------
+  // Lights (generic_object_lights.cpp)
+  // ---------------------------------------------------------------------------------------
+  // The lights as the prototype defines them for the object's state: the on/off overrides
+  // brought in line with the prototype's identifiers, one instance per definition whose state
+  // mask covers the burn state, switched off where the override says so, placed at the object.
+  void RebuildLights();
+  // Switches the instances of that light identifier and remembers the choice.
+  void SetLightStatus(int32_t lightId, bool on);
+  void SwitchAllLightsOn();
+  void SwitchAllLightsOff();
+  void SwitchAllLights(bool on);
+  // Destroys every instance; every remembered choice becomes off.
+  void DestroyLights();
+  // Each instance takes the object's position and rotation.
+  void PlaceLights();
+  // Hidden: every instance off (the choices stay); shown: every instance as its choice says.
+  void HideLights();
+  void ShowLights();
+  // Sets the status of every light of the type (1 brake, 2 blue, 3 head, 4 special); when one
+  // matched, a host marks the object changed and queues the switch for its peers.
+  void SetLightTypeStatus(int32_t type, bool on);
+  void SetBlueLights(bool on);
+  void SetHeadlights(bool on);
+  void SetSpecialLights(bool on);
+  bool IsBrakeLightOn() const;
+  bool IsBlueLightOn() const;
+  // The special status of the first light of type 4 (false without one).
+  bool IsSpecialLightOn() const;
+  // The lamp mode (0 dark, 1 green, 2 yellow, 3 red) of every traffic lamp.
+  void SetTrafficLamps(int32_t mode);
+  // The blinker mode of every blinker; the first blinker's mode (0 without one).
+  void SetBlinkers(int32_t mode);
+  int32_t GetBlinkers() const;
+  // The further flag of every light (the house-light dummy sets it).
+  void SetLightsFlag(bool value);
+  bool HasContainerVolume() const;
+  bool HasLights() const { return mHasLights; }
+  const std::vector<ELight*>& GetLights() const { return mLights; }
+
+  // ---------------------------------------------------------------------------------------
+  // Traffic lights (traffic_light.cpp)
+  // ---------------------------------------------------------------------------------------
+  static constexpr float kTrafficYellowTime = 1.5f;
+  static constexpr float kTrafficBlinkTime = 0.85f;
+  // In a game, an object named "traffic_<group>_<phase>_<seconds>" (any case) becomes a traffic
+  // light: group 0 blinks; the others find their stop line "traffic_<group>_<phase>", start
+  // green (phase 1) or red, and join their group under their phase.
+  void SetupTrafficLight();
+  bool HasTrafficStopLine() const { return GetTrafficStopLine() != nullptr; }
+  // The stop line while it is in the scene, else null.
+  VirtualObject* GetTrafficStopLine() const;
+  void SwitchTrafficGreen();
+  void SwitchTrafficRed();
+  void SwitchTrafficBlinking();
+  // One tick of the cycle: green held while a vehicle stands in the stop line, yellow for 1.5 s,
+  // red handing green to the next phase of the group; blinking every 0.85 s. A multiplayer
+  // client only blinks.
+  void UpdateTrafficLight();
+  // Takes the object out of its traffic-light group (a removed light leaves no member behind).
+  void LeaveTrafficLightGroup();
   // Contaminates the persons near a contaminating object (runs in Tick).
   void ContaminateNearbyPersons();
 
@@ -779,8 +852,9 @@ class EGenericObject : public Actor {
   BLString mAuxString1;
   BLString mAuxString2;
   int32_t mAuxCount = 1;
-  std::vector<void*> mLights;  // light instances (the object lights' work fills them)
+  std::vector<ELight*> mLights;  // light instances (owned; generic_object_lights.cpp)
   BLMapTree<int32_t, uint8_t> mLightStates;
+  bool mHasLights = false;
   EPath* mPath = nullptr;
   void* mPathPoint = nullptr;
   float mSpeed = 10.0f;
@@ -869,6 +943,14 @@ class EGenericObject : public Actor {
   std::list<int32_t> mAuxList;
   int32_t mTrafficLightGroup = -1;
   int32_t mTrafficLightPhase = 0;
+  // The traffic light's state (traffic_light.cpp): its stop line (a virtual object of the scene,
+  // by identifier; -1 for none), the time left in the present state, the length of green and
+  // red, the state (0 green, 1 yellow, 2 red, 3 blinking) and the lit half of the blinking.
+  int32_t mTrafficStopLineId = -1;
+  float mTrafficTimer = 0.0f;
+  float mTrafficPhaseDuration = 0.0f;
+  int32_t mTrafficState = 0;
+  bool mTrafficBlink = false;
   int32_t mOcclusionLevel = 0;
   eng::Vec4 mAuxVector2{-kUnplaced, kUnplaced, -kUnplaced, 1.0f};
   bool mAuxByte10 = false;
@@ -894,7 +976,7 @@ class EGenericObject : public Actor {
   bool mIsJumpPad = false;
   bool mIsHydrant = false;
   bool mIsAreaLight = false;
-  std::list<int32_t> mLightChanges;
+  std::vector<LightChange> mLightChanges;  // light switches queued for the network delta
   int32_t mPlayerIndex = 0;
   bool mInterruptible = true;
   bool mRagdoll = false;  // the object lies as a physics ragdoll: most pushes are refused

@@ -183,6 +183,7 @@ void EGenericObject::HideAll() {
     if (const auto* emitter = part.emitter ? dynamic_cast<const Emitter_cl*>(part.entity) : nullptr)
       if (ParticleEffect* effect = emitter->GetEffect()) effect->SetLightsVisible(false);
   }
+  HideLights();
   for (Actor* actor : mFireObjects)
     if (EFireObject* fire = ToFireObject(actor)) fire->SetShown(false);
   for (auto& object : mShadowObjects)

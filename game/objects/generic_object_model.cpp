@@ -207,7 +207,7 @@ bool EGenericObject::LoadModel(const char* name) {
 // ------------------------------------------------------------------------------------------
 
 void EGenericObject::RefreshForModel() {
-  RefreshLights(true);
+  RebuildLights();
   for (auto* node = mChildren.First(); node != nullptr; node = mChildren.Next(node)) RemoveChildEntity(*node->mValue);
   CreateChildObjects();
 }
@@ -457,6 +457,8 @@ bool EGenericObject::Tick() {
   if (!mWaitForAnimation && TickActions()) return true;
   UpdateSelectionRing();
   BurnTick();
+  // A blinking light of no group blinks by itself (the groups' lights run from the scene).
+  if (mTrafficState == 3 && mTrafficLightGroup == 0) UpdateTrafficLight();
   ContaminateNearbyPersons();
   UpdateSounds();
   // A placement asked for before the model's bounds were known is made once they are.

@@ -46,6 +46,7 @@ void EGenericObject::PushTransform() {
   }
   GetSceneRouteFinder().UpdateObject(this);
   UpdateBounds();
+  PlaceLights();
   // The children and the fire objects with their own offsets, then the blob shadow.
   RefreshChildren();
   UpdateShadowEntity();

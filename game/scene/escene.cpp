@@ -12,6 +12,7 @@
 #include "game/objects/generic_object.h"
 #include "game/objects/net_string_table.h"
 #include "game/objects/prototype.h"
+#include "game/objects/traffic_light.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/mesh_batcher.h"
@@ -564,6 +565,8 @@ void EScene::TickObjects() {
     if (object == nullptr || object->IsStatic()) continue;
     object->TickObject();
   }
+  // The crossings' traffic lights run their cycles.
+  UpdateTrafficLightGroups(*this);
 }
 
 void EScene::StartObjectsAfterLoad() {

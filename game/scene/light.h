@@ -46,6 +46,28 @@ class ELight : public LightBatchClient {
   void SetTrafficState(int32_t state) { mTrafficState = state; }
   void SetBlinkerState(int32_t state) { mBlinkerState = state; }
   void SetEditorOverride(int32_t value) { mEditorOverride = value; }
+  // The owner's switches as they stand.
+  bool IsBrakeOn() const { return mBrakeOn; }
+  bool IsBlueOn() const { return mBlueOn; }
+  bool IsSpecialOn() const { return mSpecialOn; }
+  bool AreHeadlightsOn() const { return mHeadlightsOn; }
+  int32_t GetTrafficState() const { return mTrafficState; }
+  int32_t GetBlinkerState() const { return mBlinkerState; }
+  bool GetHouseFlag() const { return mHouseFlag; }
+  // The times of day (hour, minute, second) at which a light that shines at night goes off in
+  // the morning and on in the evening.
+  void SetSwitchTimes(const int32_t off[3], const int32_t on[3]) {
+    for (int k = 0; k < 3; ++k) {
+      mOffTime[k] = off[k];
+      mOnTime[k] = on[k];
+    }
+  }
+  const int32_t* GetOffTime() const { return mOffTime; }
+  const int32_t* GetOnTime() const { return mOnTime; }
+  // The time offset (seconds) added to the running time of the flashing, so that the lights of
+  // different objects do not flash in step.
+  void SetTimeOffset(float offset) { mFlashPhase = offset; }
+  float GetTimeOffset() const { return mFlashPhase; }
 
   // Brings the instance in line with its description.
   void Refresh();

@@ -560,6 +560,29 @@ bool WriteShop(const std::string& dir) {
          WriteGameBoxes(dir + "/shop01_door1.glb", "shop01_door1", door, 0.3f, 0.45f, 0.75f);
 }
 
+// A traffic light: a grey pole with a dark housing at its top whose front (the game's +x)
+// carries three lamp lenses, red above yellow above green, at the heights the traffic lights'
+// lamps are placed (310, 275 and 240 units, 32 units in front of the pole).
+bool WriteTrafficLight(const std::string& path) {
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material("trafficlight_body", 0.16f, 0.17f, 0.18f, 0.7f));
+  w.Doc()["materials"].push_back(Material("trafficlight_lens", 0.32f, 0.3f, 0.26f, 0.2f));
+  const auto add = [](MeshBuilder& mesh, const GameBox& box) {
+    mesh.Box({box.lo.y, box.lo.z, box.lo.x}, {box.hi.y, box.hi.z, box.hi.x});
+  };
+  MeshBuilder body, lenses;
+  add(body, {{-6.0f, -6.0f, 0.0f}, {6.0f, 6.0f, 335.0f}});     // pole
+  add(body, {{6.0f, -18.0f, 220.0f}, {30.0f, 18.0f, 330.0f}});  // housing
+  for (float z : {310.0f, 275.0f, 240.0f}) add(lenses, {{30.0f, -12.0f, z - 12.0f}, {32.0f, 12.0f, z + 12.0f}});
+  w.Doc()["meshes"].push_back(
+      {{"name", "trafficlight"},
+       {"primitives", json::array({body.Primitive(w, 0, false), lenses.Primitive(w, 1, false)})}});
+  w.Doc()["nodes"].push_back({{"name", "trafficlight"}, {"mesh", 0}});
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
 // The models of the bundled prototypes, under `dir` ("Models/" of the media folder), in the
 // folders their prototypes name: the intact, half burned ("_hbrnd") and fully burned
 // ("_fbrnd") states, the empty stand-in, the persons' default animation set (the figure's
@@ -637,12 +660,12 @@ int main(int argc, char** argv) {
   const bool ok = WriteGround(dir + "/ground.glb") && WriteBox(dir + "/box.glb", "box", {100, 100, 100}, 0.78f, 0.38f, 0.22f) &&
                   WriteBox(dir + "/block.glb", "block", {60, 180, 60}, 0.3f, 0.42f, 0.62f) && WriteFigure(dir + "/figure.glb", {{"walk", 1.0f, 1.0f}}) &&
                   WriteFigure(dir + "/animfigure.glb", {{"idle", 0.12f, 2.0f}, {"walk", 1.0f, 1.0f}}) &&
-                  WriteMorphBox(dir + "/morphbox.glb");
+                  WriteMorphBox(dir + "/morphbox.glb") && WriteTrafficLight(dir + "/trafficlight.glb");
   if (!ok) {
     std::fprintf(stderr, "modelgen: cannot write the models\n");
     return 1;
   }
   std::ofstream stamp(argv[2], std::ios::trunc);
-  stamp << "ground box block figure animfigure morphbox\n";
+  stamp << "ground box block figure animfigure morphbox trafficlight\n";
   return stamp ? 0 : 1;
 }

@@ -151,7 +151,7 @@ TEST_F(OpenHouseCutaway, UpperFloorsLightsAndCommands) {
   prototype_->mLights = {lower, upperOff, upperPolygon};
   EOpenHouse* house = Build();
   EOpenHouse* second = Build({5000.0f, 0.0f, 0.0f});
-  house->mLightStates.Insert(2, 0);  // remembered off
+  house->SetLightStatus(2, false);  // remembered off
   house->SetChildState(level->mId, true);
   house->SetChildState(above->mId, true);
   ASSERT_NE(house->mCeilingPart.entity, nullptr);
