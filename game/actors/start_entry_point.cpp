@@ -1,6 +1,7 @@
 #include "game/actors/start_entry_point.h"
 
 #include <cmath>
+#include <utility>
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
