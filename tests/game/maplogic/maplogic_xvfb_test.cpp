@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_object_pass.h"
@@ -128,12 +129,14 @@ TEST_F(BridgeWindow, MarkerSquaresAndChordOverTheRiver) {
   river->Refresh();
   escene_->mGrid.RebuildWaterAreas();
 
-  // The bridge spans it along x; end A lies on the east bank at (300, 300), with the river
-  // inside its marker circle of radius 200.
+  // The bridge spans it along x, turned half round; end A lies on the west bank at (-300, -300),
+  // with the river inside its marker circle of radius 300.
   auto* point = static_cast<BridgeInstallPoint*>(escene_->AddActor(new BridgeInstallPoint(), false));
   ASSERT_NE(point, nullptr);
-  point->SetArea(OrientedBox({250, 80, 20}, {0, -100, 0}, eng::Mat3::Identity()));
-  ASSERT_FLOAT_EQ(point->mEndA.x, 300.0f);
+  point->mMarkerRadius = 300.0f;
+  point->SetArea(OrientedBox({250, 80, 20}, {0, 100, 0}, eng::RotationZ(std::numbers::pi_v<float>)));
+  ASSERT_NEAR(point->mEndA.x, -300.0f, 1e-3f);
+  ASSERT_NEAR(point->mEndA.y, -300.0f, 1e-3f);
 
   const eng::Image shot = Shot(point);
   ASSERT_TRUE(shot.SavePng(ZUN_TEST_OUTPUT "/bridge_install_marker.png"));
