@@ -53,6 +53,10 @@
 #include "game/actors/trigger.h"
 #include "game/actors/virtual_object.h"
 #include "game/actors/liquid.h"
+// Map logic.
+#include "game/actors/bridge_install_point.h"
+#include "game/actors/conditions.h"
+#include "game/actors/start_entry_point.h"
 #include "game/scene/terrain_host.h"
 #include "game/scene/camera_registry.h"
 #include "game/objects/anim_control.h"
@@ -426,6 +430,9 @@ void SceneCreate() {
   Street::RegisterClass();
   // Lakes, seas and rivers.
   Liquid::RegisterClass();
+  // Map logic: start entry points and bridge install points.
+  StartEntryPoint::RegisterClass();
+  BridgeInstallPoint::RegisterClass();
   // The game objects that maps, savegames and prototypes make.
   EObject::RegisterClass();
   EHouse::RegisterClass();
@@ -644,6 +651,9 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.services.scene.create = &SceneCreate;
   hooks.services.scene.destroy = &SceneDestroy;
   hooks.services.terrainClasses.create = &TerrainClassesCreate;
+  // The one list of the map's conditions, from start-up to shut-down.
+  hooks.services.conditions.create = [] { Conditions::Create(); };
+  hooks.services.conditions.destroy = &Conditions::Destroy;
   // The painter of the players' service names, empty until the front end fills in the names.
   hooks.services.userVehicleTextures.create = [] { UserVehicleTextures::Create(); };
   hooks.services.userVehicleTextures.destroy = &UserVehicleTextures::Destroy;
@@ -660,6 +670,10 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.scene.updateEditorDisplay = [] {
     DrawScenePaths();
     DrawSceneStreets();
+    // Map logic: the editor shows every start entry point and the bridge install points'
+    // markers.
+    UpdateSceneStartEntryPoints();
+    UpdateSceneBridgeInstallPoints();
   };
   SetHighlightView(&gHighlightView);
   hooks.scene.update = &SceneUpdate;

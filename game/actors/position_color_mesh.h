@@ -28,3 +28,9 @@ std::shared_ptr<eng::VertexMeshBuffer> MakePositionColorMesh(const std::string& 
 // it when the count differs; answers the vertices written.
 int WritePositionColorTriangles(eng::VertexMeshBuffer& mesh, const std::vector<eng::Vec3>& corners,
                                 const std::uint8_t rgba[4]);
+
+// Vertices of PositionColorSphere: 10 rings by 10 sectors, two triangles a cell.
+inline constexpr int kPositionColorSphereVertices = 600;
+// The triangle corners of a sphere of the radius around the origin (the editor's spheres of
+// force fields and start entry points).
+std::vector<eng::Vec3> PositionColorSphere(float radius);

@@ -4,7 +4,6 @@
 // action type and by the unit's vehicle type or carried equipment.
 #include <cmath>
 
-#include "game/actors/bridge_install_point.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
@@ -162,16 +161,16 @@ eng::Vec4 EGenericObject::GetApproachPoint(eng::Vec4& out, const Actor* other, i
       break;
     }
     case 31:
-      if (const auto* bridge = static_cast<const BridgeInstallPoint*>(
-              Actor::AsKind(mApproachTarget, AK_BRIDGE_INSTALL_POINT))) {
+      if (const auto* bridge =
+              dynamic_cast<const GridBridgePoint*>(Actor::AsKind(mApproachTarget, AK_BRIDGE_INSTALL_POINT))) {
         d = {};
         const EScene* scene = EScene::Get();
         const uint8_t area = scene != nullptr ? scene->mGrid.GetAreaAt(mPosition) : 0;
         eng::Vec4 end;
-        if (area == bridge->mAreaIdA) {
+        if (area == bridge->GetEndArea(0)) {
           mApproachTarget->GetApproachPoint(end, other, 35, direction);
           result = Xyz(end);
-        } else if (area == bridge->mAreaIdB) {
+        } else if (area == bridge->GetEndArea(1)) {
           mApproachTarget->GetApproachPoint(end, other, 32, direction);
           result = Xyz(end);
         } else {

@@ -91,3 +91,19 @@ bool ERouteFinder::IsStreetGraphConnected(int32_t streetType) const {
 }
 
 void ERouteFinder::DebugDraw() { mEnvironment.DebugDraw(); }
+
+// --- Bridge install points and start entry points ---
+bool ERouteFinder::HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3& centre, const eng::Mat3& rotation,
+                                   int32_t column, int32_t flags) const {
+  ETransform pose;
+  pose.position = centre;
+  pose.rotation = rotation;
+  return mEnvironment.HasBoxCollision(halfExtents, pose, column, flags);
+}
+
+eng::Vec3 ERouteFinder::SnapPointToGround(const eng::Vec3& from) const {
+  eng::Vec3 point = from;
+  ::SnapPointToGround(point, 0.0f);
+  return point;
+}
+// --- end of bridge install points and start entry points ---

@@ -46,6 +46,13 @@ class ERouteFinder : public SceneRouteFinder {
                     float margin) const override;
   float GetSpeedFactor(const EGenericObject* object, const eng::Vec3& point) const override;
   bool GetSideFlag() const override { return mEnvironment.GetSideFlag(); }
+  // --- Bridge install points and start entry points ---
+  // A temporary box tested against the environment's obstacles for the column.
+  bool HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3& centre, const eng::Mat3& rotation,
+                       int32_t column, int32_t flags) const override;
+  // The ground or floor height of the scene grid below the point.
+  eng::Vec3 SnapPointToGround(const eng::Vec3& from) const override;
+  // --- end of bridge install points and start entry points ---
 
   // The street graph's connected flag: the result of its last connectivity check.
   bool IsStreetGraphConnected(int32_t streetType) const;

@@ -53,6 +53,11 @@ class GridBridgePoint {
   virtual ~GridBridgePoint() = default;
   virtual eng::Vec3 GetEndPosition(int end) const = 0;
   virtual void SetEndArea(int end, uint8_t area) = 0;
+  // The area id stored for the end (what a laid bridge asks of the point it spans).
+  virtual uint8_t GetEndArea(int end) const {
+    (void)end;
+    return 0;
+  }
 };
 
 // What the scene hands to the area computation: its outer boundary (null or empty: no

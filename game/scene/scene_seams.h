@@ -288,6 +288,20 @@ class SceneRouteFinder {
     (void)point;
     return 1.0f;
   }
+
+  // --- Bridge install points ---
+  // Whether a box of these half extents at that place (centre, rotation) collides with the
+  // environment for the mover column, with the route finder's collision flags.
+  virtual bool HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3& centre, const eng::Mat3& rotation,
+                               int32_t column, int32_t flags) const {
+    (void)halfExtents;
+    (void)centre;
+    (void)rotation;
+    (void)column;
+    (void)flags;
+    return false;
+  }
+  // --- end of bridge install points ---
 };
 
 // The editor, when it runs.
@@ -340,6 +354,18 @@ class SceneEditor {
   virtual const Actor* GetSelectedVirtualObject() const { return nullptr; }
   // A liquid was read from a map: the liquid tool lists it.
   virtual void OnLiquidRead(Actor* liquid) { (void)liquid; }
+
+  // --- Map logic: entry and exit points, start entry points, bridge install points ---
+  // The display name of a vehicle type code (the unit's name); "All Squad Vehicles" for a code
+  // the editor does not know, such as 500.
+  virtual BLString GetVehicleTypeName(uint32_t type) const {
+    (void)type;
+    return BLString("All Squad Vehicles");
+  }
+  // A start entry point or a bridge install point was read from a map: its tool lists it.
+  virtual void OnStartEntryPointRead(Actor* point) { (void)point; }
+  virtual void OnBridgeInstallPointRead(Actor* point) { (void)point; }
+  // --- end of map logic ---
 };
 
 // The world services of the engine layer that the scene uses: line traces against the world

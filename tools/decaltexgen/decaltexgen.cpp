@@ -12,7 +12,7 @@
 // Usage: decaltexgen MEDIA_DIR
 // Writes MEDIA_DIR/Textures/Decals/{oilstain,roadarrow}_{c,n}.tga and
 // MEDIA_DIR/Textures/{bloodspot01..03,burned_spot01..03,footsteps,skidmarks}.dds and
-// MEDIA_DIR/Textures/Detailpoly/{detail,gravel}_{c,n}.tga.
+// MEDIA_DIR/Textures/Detailpoly/{detail,gravel}_{c,n}.tga and MEDIA_DIR/textures/bridgeinstall.tga.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -213,6 +213,20 @@ Picture GravelColour() {
   return p;
 }
 
+// The bridge install point's ground marker: a yellow disc with a dark ring, soft at its rim.
+Picture BridgeInstallMarker() {
+  Picture p(64, 64);
+  Paint(p, [](float u, float v, float* out) {
+    const float r = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f));
+    const float ring = SmoothStep(0.24f, 0.27f, r) * (1.0f - SmoothStep(0.33f, 0.36f, r));
+    out[0] = 1.0f - 0.85f * ring;
+    out[1] = 0.82f - 0.7f * ring;
+    out[2] = 0.1f;
+    out[3] = 1.0f - SmoothStep(0.42f, 0.48f, r);
+  });
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -265,6 +279,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "decaltexgen: cannot write %s\n", (textures / output.name).string().c_str());
       return 1;
     }
+  }
+  const fs::path marker = fs::path(argv[1]) / "textures" / "bridgeinstall.tga";
+  if (Picture picture = BridgeInstallMarker(); !WriteTga(marker, picture)) {
+    std::fprintf(stderr, "decaltexgen: cannot write %s\n", marker.string().c_str());
+    return 1;
   }
   const Output objects[] = {{"fullburned.dds", Charred}, {"blobshadow.dds", BlobShadow}};
   for (const Output& output : objects) {
