@@ -45,6 +45,8 @@ class ERouteFinder : public SceneRouteFinder {
   bool HasCollision(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation, int flags,
                     float margin) const override;
   float GetSpeedFactor(const EGenericObject* object, const eng::Vec3& point) const override;
+  bool HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3& position, const eng::Mat3& rotation, int column,
+                       int flags) const override;
   bool GetSideFlag() const override { return mEnvironment.GetSideFlag(); }
 
   // The street graph's connected flag: the result of its last connectivity check.

@@ -6,6 +6,7 @@
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "game/actors/crosshair.h"
+#include "game/actors/waiting_point.h"
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/net_string_table.h"
@@ -324,6 +325,11 @@ void EScene::RemoveActor(Actor* actor) {
   } else if (ActorRegistry* registry = KindRegistry(kind)) {
     registry->Remove(id);
   }
+  // Waiting points list persons by pointer: a person leaving the scene leaves every list.
+  if (kind == AK_PERSON) {
+    for (auto* node = mWaitingPoints.First(); node != nullptr; node = mWaitingPoints.Next(node))
+      if (node->mValue->GetKind() == AK_WAITING_POINT) static_cast<WaitingPoint*>(node->mValue)->ForgetPerson(actor);
+  }
   if (object != nullptr) {
     object->LeaveOpenHouses();
     mGenericObjects.Remove(id);
@@ -555,6 +561,10 @@ void EScene::TickObjects() {
     if (object == nullptr || object->IsStatic()) continue;
     object->TickObject();
   }
+  // Then every spawn point's step (spawned objects join the game objects, not this registry).
+  mSpawnPoints.SetIterating(true);
+  for (auto* node = mSpawnPoints.First(); node != nullptr; node = mSpawnPoints.Next(node)) node->mValue->Update();
+  mSpawnPoints.SetIterating(false);
 }
 
 void EScene::StartObjectsAfterLoad() {
