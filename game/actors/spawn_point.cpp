@@ -364,7 +364,7 @@ void SpawnPoint::CreateObject(Prototype* prototype, const eng::Vec3& at, float y
 Prototype* SpawnPoint::FetchPrototype(const BLWString& fileName) {
   PrototypeLookup* lookup = GetPrototypeLookup();
   Prototype* prototype = nullptr;
-  if (lookup != nullptr && BLPathStaysInDevice(fileName.GetText())) prototype = lookup->GetPrototype(fileName);
+  if (lookup != nullptr && BLUrlStaysInDevice(fileName.GetText())) prototype = lookup->GetPrototype(fileName);
   if (prototype == nullptr) {
     BLConsolePrintf("!Prototype \"%s\" used at spawnpoint \"%s\" not defined.", fileName.ToNarrow().GetText(),
                     GetName().GetText());
