@@ -647,6 +647,8 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.scene.updateEditorDisplay = [] {
     DrawScenePaths();
     DrawSceneStreets();
+    // The editor shows or hides the waiting points' spheres by its display option.
+    if (EScene* scene = EScene::Get()) UpdateWaitingPointDisplays(*scene);
   };
   SetHighlightView(&gHighlightView);
   hooks.scene.update = &SceneUpdate;

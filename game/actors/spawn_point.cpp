@@ -77,13 +77,13 @@ bool IsFlyingAnimal(MapLogicPerson& person) {
 EPath* FindPathNamed(const BLWString& name) {
   const EScene* scene = EScene::Get();
   if (scene == nullptr || name.IsEmpty()) return nullptr;
-  return static_cast<EPath*>(Actor::AsKind(scene->FindPathByName(name.GetText()), AK_PATH));
+  return dynamic_cast<EPath*>(scene->FindPathByName(name.GetText()));
 }
 
 EPath* FindPathById(int32_t id) {
   const EScene* scene = EScene::Get();
   if (scene == nullptr || id == -1) return nullptr;
-  return static_cast<EPath*>(Actor::AsKind(scene->FindPath(id), AK_PATH));
+  return dynamic_cast<EPath*>(scene->FindPath(id));
 }
 
 // The running mission whose spawn hooks are told, or null.

@@ -106,7 +106,7 @@ void StoppingPoint::Draw() const {
 void StoppingPoint::PlaceWaitingPoint() {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return;
-  auto* point = static_cast<WaitingPoint*>(Actor::AsKind(scene->CreateWaitingPoint(), AK_WAITING_POINT));
+  auto* point = dynamic_cast<WaitingPoint*>(scene->CreateWaitingPoint());
   if (point == nullptr) return;
   const eng::Vec3 across = GetAcross();
   point->SetDirection({-across.x, -across.y, -across.z, 1.0f});
@@ -178,7 +178,7 @@ bool StoppingPoint::ReadFromStream(BLFile* file) {
   mPath = nullptr;
   const EScene* scene = EScene::Get();
   if (scene != nullptr && BLWideCompareNoCase(pathName.GetText(), kNoPath) != 0)
-    mPath = static_cast<EPath*>(Actor::AsKind(scene->FindPathByName(pathName.GetText()), AK_PATH));
+    mPath = dynamic_cast<EPath*>(scene->FindPathByName(pathName.GetText()));
   mType = static_cast<int32_t>(type);
   mRandomHalt = randomHalt != 0;
   SceneEditor& editor = GetSceneEditor();
@@ -236,8 +236,8 @@ bool StoppingPoint::SerializeFrom(BLArchive& archive) {
   mPath = nullptr;
   if (scene != nullptr) {
     if (waitingId != -1)
-      mWaitingPoint = static_cast<WaitingPoint*>(Actor::AsKind(scene->FindWaitingPoint(waitingId), AK_WAITING_POINT));
-    if (pathId != -1) mPath = static_cast<EPath*>(Actor::AsKind(scene->FindPath(pathId), AK_PATH));
+      mWaitingPoint = dynamic_cast<WaitingPoint*>(scene->FindWaitingPoint(waitingId));
+    if (pathId != -1) mPath = dynamic_cast<EPath*>(scene->FindPath(pathId));
   }
   return true;
 }

@@ -53,8 +53,10 @@ constexpr float kNoGround = -42424244.0f;
 constexpr int kMarkerRenderOrder = 8388608;
 constexpr const char* kMarkerTexture = "base:textures/bridgeinstall.tga";
 constexpr const char* kMarkerTechnique = "hardparticle_alpha";
-// The civilian role and the person kind whose civilians are sent away.
+// The civilian role, whose persons are sent away.
 constexpr int kCivilianRole = 1;
+// The editor's display option that hides waiting points.
+constexpr uint32_t kHideWaitingPointsOption = 0x800;
 
 Actor* MakeWaitingPoint() { return new WaitingPoint(); }
 
@@ -574,6 +576,14 @@ bool WaitingPoint::SerializeFrom(BLArchive& archive) {
   const EScene* scene = EScene::Get();
   if (scene == nullptr || !scene->IsMakingShadow()) Rebuild();
   return true;
+}
+
+void UpdateWaitingPointDisplays(EScene& scene) {
+  SceneEditor& editor = GetSceneEditor();
+  if (!editor.Exists() || GetSceneGameSession().Exists()) return;
+  const bool shown = (editor.GetOptionBits() & kHideWaitingPointsOption) == 0;
+  for (auto* node = scene.mWaitingPoints.First(); node != nullptr; node = scene.mWaitingPoints.Next(node))
+    if (auto* point = dynamic_cast<WaitingPoint*>(node->mValue)) point->SetMarkerVisible(shown);
 }
 
 // ---------------------------------------------------------------------------------------------

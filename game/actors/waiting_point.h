@@ -22,6 +22,7 @@
 #include "game/scene/undo_step.h"
 
 class EGenericObject;
+class EScene;
 namespace eng {
 class MeshBufferObject;
 class VertexMeshBuffer;
@@ -195,3 +196,7 @@ class WaitingPointEditStep : public UndoStep {
   WaitingPoint* mPoint;  // not owned
   std::unique_ptr<WaitingPoint> mSnapshot;
 };
+
+// The scene's frame for its waiting points: while the editor runs (and no game) every point
+// shows its sphere unless the editor's option that hides waiting points is set.
+void UpdateWaitingPointDisplays(EScene& scene);

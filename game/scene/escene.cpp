@@ -328,7 +328,7 @@ void EScene::RemoveActor(Actor* actor) {
   // Waiting points list persons by pointer: a person leaving the scene leaves every list.
   if (kind == AK_PERSON) {
     for (auto* node = mWaitingPoints.First(); node != nullptr; node = mWaitingPoints.Next(node))
-      if (node->mValue->GetKind() == AK_WAITING_POINT) static_cast<WaitingPoint*>(node->mValue)->ForgetPerson(actor);
+      if (auto* point = dynamic_cast<WaitingPoint*>(node->mValue)) point->ForgetPerson(actor);
   }
   if (object != nullptr) {
     object->LeaveOpenHouses();

@@ -59,7 +59,9 @@ class Editor : public SceneEditor {
   void OnWaitingPointRead(Actor* point) override { readWaitingPoints.push_back(point); }
   void OnStoppingPointRead(Actor* point) override { readStoppingPoints.push_back(point); }
   void RefreshWaitingPointDialog() override { ++refreshes; }
+  uint32_t GetOptionBits() const override { return options; }
   bool exists = false;
+  uint32_t options = 0;
   std::vector<std::unique_ptr<UndoStep>> steps;
   std::vector<Actor*> readWaitingPoints;
   std::vector<Actor*> readStoppingPoints;

@@ -225,6 +225,28 @@ TEST_F(WaitingPoints, TheEditorDrawsTheFigureAndCtrlTurnsTheMarkerSense) {
   eng::GetLineQueue().Clear();
 }
 
+TEST_F(WaitingPoints, TheEditorsOptionHidesEverySphere) {
+  editor_.exists = true;
+  session_.exists = false;
+  WaitingPoint* first = AddPoint(WaitingPoint::WT_CIVIL_WAIT);
+  WaitingPoint* second = AddPoint(WaitingPoint::WT_BUS_STOP);
+  first->Rebuild();
+  second->Rebuild();
+  editor_.options = 0x800;
+  UpdateWaitingPointDisplays(*scene_);
+  EXPECT_FALSE(first->mMarkerVisible);
+  EXPECT_EQ(second->GetSphereMesh(), nullptr);
+  editor_.options = 0;
+  UpdateWaitingPointDisplays(*scene_);
+  EXPECT_TRUE(second->mMarkerVisible);
+  EXPECT_NE(second->GetSphereMesh(), nullptr);
+  // In a game the spheres are left alone.
+  session_.exists = true;
+  editor_.options = 0x800;
+  UpdateWaitingPointDisplays(*scene_);
+  EXPECT_TRUE(first->mMarkerVisible);
+}
+
 TEST_F(WaitingPoints, ASeatIsAnObjectWhoseFileEndsInSeatBeforeTheExtension) {
   Prototype* bench = prototypes_.Add(Prototype::PT_OBJECT, "mod:Prototypes/Objects/Street/bench_seat.zqp");
   Prototype* benches = prototypes_.Add(Prototype::PT_OBJECT, "mod:Prototypes/Objects/Street/bench_seats.zqp");
