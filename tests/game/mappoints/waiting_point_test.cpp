@@ -300,6 +300,28 @@ TEST_F(WaitingPoints, UndoAndRedoSwapTheSnapshot) {
   editor_.steps.clear();
 }
 
+TEST_F(WaitingPoints, DroppingAnUndoStepSendsNobodyAway) {
+  Person* civilian = AddPerson(1);
+  ASSERT_NE(civilian, nullptr);
+  editor_.exists = true;
+  session_.exists = false;
+  WaitingPoint* stop = AddPoint(WaitingPoint::WT_BUS_STOP);
+  stop->AddPerson(civilian);
+  stop->SetRadius(150.0f);
+  stop->SetRadius(175.0f);
+  ASSERT_EQ(editor_.steps.size(), 2u);
+  editor_.steps[1]->Undo();
+  EXPECT_EQ(stop->GetPersons().size(), 1u);
+  // The snapshots and the undo's temporary copy held the list too; only the point itself may
+  // send its civilians away.
+  editor_.steps.clear();
+  EXPECT_EQ(civilian->leaves, 0);
+  editor_.exists = false;
+  session_.exists = true;
+  scene_->RemoveWaitingPoint(stop);
+  EXPECT_EQ(civilian->leaves, 1);
+}
+
 TEST_F(WaitingPoints, OldRecordsTakeTheDefaultsAndNewerOnesAreRefused) {
   WaitingPoint sample;
   Store("v256.bin", OldRecord(sample, 256));
