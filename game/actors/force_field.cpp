@@ -27,7 +27,6 @@ constexpr uint8_t kSphereColor[4] = {200, 200, 255, 64};
 constexpr eng::Color kYellow{255, 255, 0, 255};
 constexpr eng::Color kWhite{255, 255, 255, 255};
 constexpr int kArrowSegments = 10;
-constexpr int kSphereSteps = 10;
 constexpr int kGroundCircleSegments = 20;
 constexpr float kGroundCircleLift = 2.5f;
 constexpr float kCrossHalf = 30.0f;
@@ -45,24 +44,6 @@ Actor* MakeSizedForceField(const eng::Vec4& position, float radius, float force)
 }
 
 
-// The sphere of the radius around the origin: 10 rings by 10 sectors, two triangles a cell.
-std::vector<eng::Vec3> SphereCorners(float radius) {
-  std::vector<eng::Vec3> out;
-  out.reserve(ForceField::kSphereVertices);
-  auto at = [radius](int ring, int sector) {
-    const float polar = static_cast<float>(ring) * std::numbers::pi_v<float> / kSphereSteps;
-    const float azimuth = static_cast<float>(sector) * 2.0f * std::numbers::pi_v<float> / kSphereSteps;
-    return eng::Vec3{radius * std::sin(polar) * std::cos(azimuth), radius * std::sin(polar) * std::sin(azimuth),
-                     radius * std::cos(polar)};
-  };
-  for (int ring = 0; ring < kSphereSteps; ++ring)
-    for (int sector = 0; sector < kSphereSteps; ++sector) {
-      const eng::Vec3 a = at(ring, sector), b = at(ring + 1, sector), c = at(ring + 1, sector + 1),
-                      d = at(ring, sector + 1);
-      out.insert(out.end(), {a, b, c, a, c, d});
-    }
-  return out;
-}
 
 }  // namespace
 
@@ -253,7 +234,7 @@ void ForceField::Rebuild() {
   mArrowObject->SetVisibleBitmask(mType == kDirectional ? 0xFFFFFFFFu : 0u);
   // The sphere of the radius.
   if (mSphereMesh == nullptr) mSphereMesh = MakePositionColorMesh("<ForceFieldSphere>", kSphereVertices);
-  WritePositionColorTriangles(*mSphereMesh, SphereCorners(mRadius), kSphereColor);
+  WritePositionColorTriangles(*mSphereMesh, EditorSphereCorners(mRadius), kSphereColor);
   if (mSphereObject == nullptr) mSphereObject = std::make_shared<eng::MeshBufferObject>(mSphereMesh, position);
   mSphereObject->SetPosition(position);
   mSphereObject->SetVisibleBitmask(0xFFFFFFFFu);

@@ -1,6 +1,8 @@
 #include "game/actors/position_color_mesh.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "engine/render/technique.h"
 
@@ -35,4 +37,23 @@ int WritePositionColorTriangles(eng::VertexMeshBuffer& mesh, const std::vector<e
   }
   mesh.UnlockVertices();
   return count;
+}
+
+std::vector<eng::Vec3> EditorSphereCorners(float radius) {
+  constexpr int kSteps = 10;
+  std::vector<eng::Vec3> out;
+  out.reserve(kEditorSphereCorners);
+  auto at = [radius](int ring, int sector) {
+    const float polar = static_cast<float>(ring) * std::numbers::pi_v<float> / kSteps;
+    const float azimuth = static_cast<float>(sector) * 2.0f * std::numbers::pi_v<float> / kSteps;
+    return eng::Vec3{radius * std::sin(polar) * std::cos(azimuth), radius * std::sin(polar) * std::sin(azimuth),
+                     radius * std::cos(polar)};
+  };
+  for (int ring = 0; ring < kSteps; ++ring)
+    for (int sector = 0; sector < kSteps; ++sector) {
+      const eng::Vec3 a = at(ring, sector), b = at(ring + 1, sector), c = at(ring + 1, sector + 1),
+                      d = at(ring, sector + 1);
+      out.insert(out.end(), {a, b, c, a, c, d});
+    }
+  return out;
 }

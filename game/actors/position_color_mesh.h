@@ -28,3 +28,9 @@ std::shared_ptr<eng::VertexMeshBuffer> MakePositionColorMesh(const std::string& 
 // it when the count differs; answers the vertices written.
 int WritePositionColorTriangles(eng::VertexMeshBuffer& mesh, const std::vector<eng::Vec3>& corners,
                                 const std::uint8_t rgba[4]);
+
+// The editor's sphere of a radius around the origin: 10 rings (polar steps of pi/10) by 10
+// sectors (azimuth steps of 2 pi/10), two triangles a cell: 600 corners (force fields, waiting
+// points).
+inline constexpr int kEditorSphereCorners = 600;
+std::vector<eng::Vec3> EditorSphereCorners(float radius);

@@ -38,7 +38,6 @@ using forces::Xyz;
 
 // Light blue, translucent (red, green, blue, alpha).
 constexpr uint8_t kSphereColor[4] = {200, 200, 255, 64};
-constexpr int kSphereSteps = 10;
 constexpr eng::Color kYellow{255, 255, 0, 255};
 constexpr eng::Color kGreen{0, 255, 0, 255};
 constexpr eng::Color kWhite{255, 255, 255, 255};
@@ -66,25 +65,6 @@ bool HasCatchment(int32_t type) {
          type == WaitingPoint::WT_TFMB_LANDING || type == WaitingPoint::WT_FMB_LANDING;
 }
 
-// The sphere of the radius around the origin: 10 rings by 10 sectors, each cell two triangles
-// with the corners (c, i), (c + 1, i), (c, i + 1), (c + 1, i + 1).
-std::vector<eng::Vec3> SphereCorners(float radius) {
-  std::vector<eng::Vec3> out;
-  out.reserve(WaitingPoint::kSphereVertices);
-  auto at = [radius](int ring, int sector) {
-    const float polar = static_cast<float>(ring) * std::numbers::pi_v<float> / kSphereSteps;
-    const float azimuth = static_cast<float>(sector) * 2.0f * std::numbers::pi_v<float> / kSphereSteps;
-    return eng::Vec3{radius * std::cos(azimuth) * std::sin(polar), radius * std::sin(azimuth) * std::sin(polar),
-                     radius * std::cos(polar)};
-  };
-  for (int ring = 0; ring < kSphereSteps; ++ring)
-    for (int sector = 0; sector < kSphereSteps; ++sector) {
-      const eng::Vec3 a = at(ring, sector), b = at(ring + 1, sector), c = at(ring, sector + 1),
-                      d = at(ring + 1, sector + 1);
-      out.insert(out.end(), {a, b, c, b, d, c});
-    }
-  return out;
-}
 
 // The grid's marked-area test of a circle point (z 0, in 2D).
 bool GridAreaTest(void* context, float x, float y) {
@@ -263,7 +243,7 @@ void WaitingPoint::UpdateBox() {
 void WaitingPoint::Rebuild() {
   if (mMarkerVisible && GetSceneEditor().Exists()) {
     if (mSphereMesh == nullptr) mSphereMesh = MakePositionColorMesh("<WaitingPointSphere>", kSphereVertices);
-    WritePositionColorTriangles(*mSphereMesh, SphereCorners(mRadius), kSphereColor);
+    WritePositionColorTriangles(*mSphereMesh, EditorSphereCorners(mRadius), kSphereColor);
     if (mSphereObject == nullptr) {
       mSphereObject = std::make_shared<eng::MeshBufferObject>(mSphereMesh, Xyz(mPosition));
       mSphereObject->SetVisibleBitmask(0xFFFFFFFFu);
