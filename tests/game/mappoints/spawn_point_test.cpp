@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "baselib/rand15.h"
+#include "engine/render/model_entity.h"
 #include "game/actors/path.h"
 #include "game/actors/spawn_point.h"
 #include "game/scene/polygon.h"
 #include "tests/game/mappoints/mappoints_test_support.h"
+#include "tests/support/box_model.h"
 
 namespace {
 
@@ -247,6 +249,48 @@ TEST_F(SpawnPoints, ABlockedPathIsReportedAndTriedAgainAnIntervalLater) {
   EXPECT_EQ(mission_.spawned.size(), before + 1);
   Grid().RemoveObject(&blocker, true);
   Grid().RemoveObject(&other, true);
+}
+
+TEST_F(SpawnPoints, AnObjectWithAModelIsTestedAsItsWidenedBoxFacingAlongThePath) {
+  // The prototype's resident model: a box 200 long, 100 wide and 80 high.
+  Prototype* bus = prototypes_.Add(Prototype::PT_VEHICLE, "mod:Prototypes/Vehicles/bus.zqp", 3);
+  eng::ModelEntity resident;
+  resident.SetModel(testsupport::BoxModel({-100.0f, -50.0f, 0.0f}, {100.0f, 50.0f, 80.0f}));
+  bus->mPersistentEntity = &resident;
+  EPath* diagonal = static_cast<EPath*>(scene_->CreatePath());
+  diagonal->SetName(BLWString(u"diagonal"));
+  Polygon points;
+  points.mRecordUndo = false;
+  points.AddPoint(0.0f, 0.0f, 0.0f, false);
+  points.AddPoint(1000.0f, 1000.0f, 0.0f, false);
+  diagonal->SetPoints(points);
+  SpawnPoint* point = AddPoint(u"buses", {-100, 0, 0});
+  point->mPath = diagonal;
+  point->AddEntry(bus, 1.0f);
+  point->mCountdown = 0.0f;
+  point->Update();
+  ASSERT_EQ(routeFinder_.boxTests.size(), 1u);
+  const auto& test = routeFinder_.boxTests[0];
+  EXPECT_FLOAT_EQ(test.half.x, 110.0f);
+  EXPECT_FLOAT_EQ(test.half.y, 60.0f);
+  EXPECT_FLOAT_EQ(test.half.z, 40.0f);
+  EXPECT_EQ(test.column, 3);
+  const eng::Vec3 start = diagonal->GetPointList()->GetPoint(0)->Position();
+  EXPECT_EQ(test.position.x, start.x);
+  EXPECT_FLOAT_EQ(test.position.z, Grid().GetGroundHeight({start.x, start.y, start.z + 100.0f}) + 40.0f);
+  ASSERT_EQ(mission_.spawned.size(), 1u);
+  // It faces along the path (45 degrees) and moves in the traffic column.
+  EGenericObject* made = mission_.spawned[0];
+  EXPECT_NEAR(made->mRotation.Column(0).x, made->mRotation.Column(0).y, 1e-4f);
+  EXPECT_EQ(made->GetTerrainClass(), SpawnPoint::kTrafficColumn);
+
+  // A blocked box: reported, nothing made.
+  routeFinder_.blocked.push_back(start);
+  point->mCountdown = 0.0f;
+  point->Update();
+  EXPECT_EQ(mission_.spawned.size(), 1u);
+  EXPECT_TRUE(Printed("?SpawnPoint \"buses\": Assigned path \"diagonal\" is blocked."));
+  bus->mPersistentEntity = nullptr;
 }
 
 TEST_F(SpawnPoints, AVehicleOnAPathMovesInTheTrafficColumnUnlessItIsABoatOrShip) {
