@@ -49,6 +49,8 @@
 #include "game/actors/tga_image_cache.h"
 #include "game/actors/user_vehicle_textures.h"
 #include "game/actors/waiting_point.h"
+#include "game/actors/spawn_point.h"
+#include "game/actors/stopping_point.h"
 #include "game/actors/street.h"
 #include "game/actors/trigger.h"
 #include "game/actors/virtual_object.h"
@@ -422,6 +424,9 @@ void SceneCreate() {
   AmbientPolygon::RegisterClass();
   EFireObject::RegisterClass();
   WaitingPoint::RegisterClass();
+  // Spawn points and stopping points (bus stops, taxi stands, car halts).
+  SpawnPoint::RegisterClass();
+  StoppingPoint::RegisterClass();
   ForceField::RegisterClass();
   ForceVolume::RegisterClass();
   // Zones: terrain areas, mission triggers and streets.
@@ -674,6 +679,8 @@ void WireSubsystems(AppHooks& hooks) {
     // markers.
     UpdateSceneStartEntryPoints();
     UpdateSceneBridgeInstallPoints();
+    // The editor shows or hides the waiting points' spheres by its display option.
+    if (EScene* scene = EScene::Get()) UpdateWaitingPointDisplays(*scene);
   };
   SetHighlightView(&gHighlightView);
   hooks.scene.update = &SceneUpdate;

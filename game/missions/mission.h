@@ -19,6 +19,7 @@ class Actor;
 class EGenericObject;
 struct EActionInfo;
 class ESceneCamera;
+class Prototype;
 
 class EMission {
  public:
@@ -84,6 +85,32 @@ class EMission {
   // Every frame of a flight: true turns the camera by the camera points' own angles, false (the
   // base answer) lets it look at the flight's target curve.
   virtual bool LooksAlongCameraPath();
+
+  // --- Spawn points ---
+  // Asked before a spawn point places an object of the prototype: true when the mission chose
+  // the mover column (written to `column`, which comes in as 20).
+  virtual bool IsSpawnBlocked(Actor* spawnPoint, Prototype* prototype, int32_t& column) {
+    (void)spawnPoint;
+    (void)prototype;
+    (void)column;
+    return false;
+  }
+  // A spawn point made a person, a vehicle or another object (path name: the path it follows,
+  // null without one).
+  virtual void OnPersonSpawned(EGenericObject* person, const char16_t* pathName) {
+    (void)person;
+    (void)pathName;
+  }
+  virtual void OnVehicleSpawned(EGenericObject* vehicle, const char16_t* pathName) {
+    (void)vehicle;
+    (void)pathName;
+  }
+  virtual void OnObjectSpawned(EGenericObject* object, Actor* spawnPoint, const char16_t* pathName) {
+    (void)object;
+    (void)spawnPoint;
+    (void)pathName;
+  }
+  // --- end of spawn points ---
 
   // --- Route finder ---
   // Which side lane of paths and streets traffic uses (the route finder's side flag, taken when

@@ -85,6 +85,11 @@ float ERouteFinder::GetSpeedFactor(const EGenericObject* object, const eng::Vec3
   return mEnvironment.GetSpeedFactor(object != nullptr ? object->mID : -1, point);
 }
 
+bool ERouteFinder::HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3& position, const eng::Mat3& rotation,
+                                   int column, int flags) const {
+  return mEnvironment.HasBoxCollision(halfExtents, ETransform{position, rotation}, column, flags);
+}
+
 bool ERouteFinder::IsStreetGraphConnected(int32_t streetType) const {
   const ERouterStreetGraph* graph = mEnvironment.GetStreetGraph(streetType);
   return graph != nullptr && graph->GetConnectedFlag();

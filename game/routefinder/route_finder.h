@@ -45,6 +45,8 @@ class ERouteFinder : public SceneRouteFinder {
   bool HasCollision(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation, int flags,
                     float margin) const override;
   float GetSpeedFactor(const EGenericObject* object, const eng::Vec3& point) const override;
+  bool HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3& position, const eng::Mat3& rotation, int column,
+                       int flags) const override;
   bool GetSideFlag() const override { return mEnvironment.GetSideFlag(); }
   // --- Bridge install points and start entry points ---
   // A temporary box tested against the environment's obstacles for the column.

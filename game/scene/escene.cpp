@@ -8,6 +8,7 @@
 #include "baselib/console.h"
 #include "game/actors/crosshair.h"
 #include "game/actors/liquid.h"
+#include "game/actors/waiting_point.h"
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/net_string_table.h"
@@ -334,6 +335,11 @@ void EScene::RemoveActor(Actor* actor) {
   } else if (ActorRegistry* registry = KindRegistry(kind)) {
     registry->Remove(id);
   }
+  // Waiting points list persons by pointer: a person leaving the scene leaves every list.
+  if (kind == AK_PERSON) {
+    for (auto* node = mWaitingPoints.First(); node != nullptr; node = mWaitingPoints.Next(node))
+      if (auto* point = dynamic_cast<WaitingPoint*>(node->mValue)) point->ForgetPerson(actor);
+  }
   if (object != nullptr) {
     object->LeaveOpenHouses();
     mGenericObjects.Remove(id);
@@ -567,6 +573,10 @@ void EScene::TickObjects() {
   }
   // The crossings' traffic lights run their cycles.
   UpdateTrafficLightGroups(*this);
+  // Then every spawn point's step (spawned objects join the game objects, not this registry).
+  mSpawnPoints.SetIterating(true);
+  for (auto* node = mSpawnPoints.First(); node != nullptr; node = mSpawnPoints.Next(node)) node->mValue->Update();
+  mSpawnPoints.SetIterating(false);
 }
 
 void EScene::StartObjectsAfterLoad() {

@@ -376,7 +376,8 @@ class EScene : public ESerializable {
   void Update();
   // One simulation tick of the game objects that are not static: on a host or in a single
   // player game each runs its tick, in which its action list steps; on a multiplayer client its
-  // client tick. Objects removed by an earlier object's tick are skipped.
+  // client tick. Objects removed by an earlier object's tick are skipped. Then every spawn point
+  // takes its step (the spawn points themselves do nothing on a client).
   void TickObjects();
   // A new crosshair (the previous one destroyed first) for the application's screen and scene
   // colour texture; it stays the scene's.

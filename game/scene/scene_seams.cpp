@@ -53,6 +53,14 @@ SceneMission* gMission = &gDefaultMission;
 void SetSceneMission(SceneMission* mission) { gMission = mission != nullptr ? mission : &gDefaultMission; }
 SceneMission& GetSceneMission() { return *gMission; }
 
+namespace {
+SceneFreeplay gDefaultFreeplay;
+SceneFreeplay* gFreeplay = &gDefaultFreeplay;
+}  // namespace
+
+void SetSceneFreeplay(SceneFreeplay* freeplay) { gFreeplay = freeplay != nullptr ? freeplay : &gDefaultFreeplay; }
+SceneFreeplay& GetSceneFreeplay() { return *gFreeplay; }
+
 bool IsGameRunning() { return GetSceneGameSession().Exists() || !GetSceneEditor().Exists(); }
 
 bool IsClientSession(const SceneGameSession& session) {

@@ -289,19 +289,20 @@ class SceneRouteFinder {
     return 1.0f;
   }
 
-  // --- Bridge install points ---
-  // Whether a box of these half extents at that place (centre, rotation) collides with the
-  // environment for the mover column, with the route finder's collision flags.
-  virtual bool HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3& centre, const eng::Mat3& rotation,
+  // --- Box tests (bridge install points, spawn points) ---
+  // Whether a box of the half extents, centred at the position and turned by the rotation,
+  // collides with the environment for the mover column (flags: the route finder's collision
+  // flags).
+  virtual bool HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3& position, const eng::Mat3& rotation,
                                int32_t column, int32_t flags) const {
     (void)halfExtents;
-    (void)centre;
+    (void)position;
     (void)rotation;
     (void)column;
     (void)flags;
     return false;
   }
-  // --- end of bridge install points ---
+  // --- end of box tests ---
 };
 
 // The editor, when it runs.
@@ -366,6 +367,32 @@ class SceneEditor {
   virtual void OnStartEntryPointRead(Actor* point) { (void)point; }
   virtual void OnBridgeInstallPointRead(Actor* point) { (void)point; }
   // --- end of map logic ---
+
+  // --- Waiting points and stopping points ---
+  // A waiting point or a stopping point was read from a map: the tool of its kind lists it.
+  virtual void OnWaitingPointRead(Actor* point) { (void)point; }
+  virtual void OnStoppingPointRead(Actor* point) { (void)point; }
+  // The waiting-point dialog shows its point's values again (after an undo or redo).
+  virtual void RefreshWaitingPointDialog() {}
+  // The stopping point the stopping-point tool edits while that tool is active (null: none).
+  virtual const Actor* GetEditedStoppingPoint() const { return nullptr; }
+  // --- end of waiting points and stopping points ---
+};
+
+// The freeplay controller while freeplay runs, as the spawn points ask it.
+class SceneFreeplay {
+ public:
+  virtual ~SceneFreeplay() = default;
+  // Whether freeplay runs.
+  virtual bool IsRunning() const { return false; }
+  // The spawn throttle: whether to skip this spawning attempt of the type (0 persons, 1
+  // vehicles), by the counts of civilians and moving vehicles.
+  virtual bool ShouldSkipSpawn(int type) {
+    (void)type;
+    return false;
+  }
+  // A spawning attempt of the spawn point was blocked (the controller records the point).
+  virtual void OnSpawnBlocked(Actor* spawnPoint) { (void)spawnPoint; }
 };
 
 // The world services of the engine layer that the scene uses: line traces against the world
@@ -541,3 +568,5 @@ void SetSceneApplication(SceneApplication* application);
 SceneApplication& GetSceneApplication();
 void SetSceneMission(SceneMission* mission);
 SceneMission& GetSceneMission();
+void SetSceneFreeplay(SceneFreeplay* freeplay);
+SceneFreeplay& GetSceneFreeplay();
