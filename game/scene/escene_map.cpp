@@ -422,9 +422,9 @@ bool EScene::ReadMapBody(MapIn& in) {
     return true;
   };
   // A section whose byte length precedes it (from 294): a game skips it by that length.
-  const auto readSized = [&](uint32_t kind, const char* name) {
+  const auto readSized = [&](uint32_t kind, const char* name, const char* lengthName) {
     if (version < 294) return readActors(kind, name, game);
-    in.Section(name);
+    in.Section(lengthName);
     uint32_t length = 0;
     if (!in.U32(length)) return false;
     if (static_cast<int64_t>(length) > in.Left()) return in.Fail();
@@ -705,7 +705,7 @@ bool EScene::ReadMapBody(MapIn& in) {
   Progress(0.94f);
 
   // 39-41: detail polygons, waiting points, ambient polygons.
-  if (version >= 268 && !readSized(AK_DETAIL_POLYGON, "detail polygons")) return false;
+  if (version >= 268 && !readSized(AK_DETAIL_POLYGON, "detail polygons", "detail polygons, length")) return false;
   if (version >= 271 && !readActors(AK_WAITING_POINT, "waiting points", false)) return false;
   Progress(0.95f);
   if (version >= 272) {
@@ -796,7 +796,7 @@ bool EScene::ReadMapBody(MapIn& in) {
   }
 
   // 51-54: decals, scoring, lightning.
-  if (version >= 286 && !readSized(AK_DECAL, "decals")) return false;
+  if (version >= 286 && !readSized(AK_DECAL, "decals", "decals, length")) return false;
   Progress(0.98f);
   std::fill(std::begin(mScoring), std::end(mScoring), 0);
   if (version >= 282) {
