@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "baselib/console.h"
@@ -229,27 +230,30 @@ bool EScene::WriteMap(BLFile* f) {
   // 13-15: the game objects, with the prototypes they need first. Objects of one prototype
   // follow each other; the groups come in the order their first object has.
   if (!PutU32(f, static_cast<uint32_t>(mGenericObjects.GetCount()))) return false;
-  std::vector<Prototype*> groups;
+  // One pass groups the objects (in ascending identifier within each group) and lists the
+  // prototypes with the names they depend on.
+  std::unordered_map<const Prototype*, size_t> groupOf;
+  std::vector<std::vector<Actor*>> groups;
   std::vector<BLWString> names;
   for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node)) {
     const auto* object = dynamic_cast<const EGenericObject*>(node->mValue);
     Prototype* prototype = object != nullptr ? object->GetPrototype() : nullptr;
-    if (std::find(groups.begin(), groups.end(), prototype) != groups.end()) continue;
-    groups.push_back(prototype);
-    if (prototype == nullptr) continue;
-    names.push_back(prototype->mFileName);
-    prototype->CollectChildPrototypes(names);
+    const auto [group, added] = groupOf.try_emplace(prototype, groups.size());
+    if (added) {
+      groups.emplace_back();
+      if (prototype != nullptr) {
+        names.push_back(prototype->mFileName);
+        prototype->CollectChildPrototypes(names);
+      }
+    }
+    groups[group->second].push_back(node->mValue);
   }
   if (!PutU32(f, static_cast<uint32_t>(names.size()))) return false;
   for (const BLWString& name : names)
     if (!WriteStreamWString(f, name)) return false;
-  for (Prototype* group : groups) {
-    for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node)) {
-      const auto* object = dynamic_cast<const EGenericObject*>(node->mValue);
-      if ((object != nullptr ? object->GetPrototype() : nullptr) != group) continue;
-      if (!PutU32(f, node->mValue->GetKind()) || !node->mValue->WriteToStream(f)) return false;
-    }
-  }
+  for (const std::vector<Actor*>& group : groups)
+    for (Actor* actor : group)
+      if (!PutU32(f, actor->GetKind()) || !actor->WriteToStream(f)) return false;
 
   // 16-24: the map actors; of the fire objects only those that belong to no game object.
   ActorRegistry freeFires;
