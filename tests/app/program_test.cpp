@@ -103,3 +103,27 @@ TEST(Program, SecondInstanceEndsAtOnceAndLeavesTheFirstsLogAlone) {
 }
 
 }  // namespace
+
+// --- The default map ---
+// "zun -game default" reads the default map the build makes (it lives in a folder of its own
+// name) into the scene, and the ground takes the map's heights.
+TEST(Program, GameDefaultLoadsTheDefaultMap) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  child::Process program(ZUN_BINARY, With(home, {"ZUN_HEADLESS=1", "ZUN_MAX_FRAMES=60"}), {"-game", "default"});
+  ASSERT_TRUE(program.IsStarted());
+  int status = 0;
+  ASSERT_TRUE(program.WaitForExit(child::kDeadline, status));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::vector<std::string> log = home.ReadLog("zun");
+  const auto has = [&log](const std::string& text) {
+    for (const std::string& line : log)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("Map mod:/maps/default/default.zqm: 0 actors"));
+  EXPECT_TRUE(has("Ground of mod:/maps/default.zqm: 513 x 513 heights"));
+  EXPECT_FALSE(has("?Load scene failed"));
+}
+// --- end of the default map ---
