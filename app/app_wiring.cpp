@@ -58,6 +58,7 @@
 #include "game/objects/net_string_registry.h"
 #include "game/objects/selection_highlight.h"
 #include "game/scene/escene.h"
+#include "game/scene/map_actor_classes.h"
 #include "game/scene/map_file.h"
 #include "game/scene/mesh_batcher.h"
 #include "game/scene/oriented_box.h"
@@ -440,22 +441,7 @@ static std::unique_ptr<ERouteFinder> gAppRouteFinder;
 void SceneCreate() {
   if (EScene::Get() != nullptr) return;
   TgaImageCache::Create();
-  EDecal::RegisterClass();
-  DetailPolygon::RegisterClass();
-  EPath::RegisterClass();
-  AmbientPolygon::RegisterClass();
-  EFireObject::RegisterClass();
-  WaitingPoint::RegisterClass();
-  ForceField::RegisterClass();
-  ForceVolume::RegisterClass();
-  // Zones: terrain areas, mission triggers and streets.
-  VirtualObject::RegisterClass();
-  Trigger::RegisterClass();
-  Street::RegisterClass();
-  // The game objects that maps, savegames and prototypes make.
-  EObject::RegisterClass();
-  EHouse::RegisterClass();
-  EOpenHouse::RegisterClass();
+  RegisterMapActorClasses();
   // The network strings: one table for the program, emptied with every new scene (until the
   // game session's set-up, hosting and joining clear it themselves).
   NetStringRegistry::Create();

@@ -33,39 +33,18 @@
 #include "baselib/filesystem.h"
 #include "baselib/fsnative.h"
 #include "baselib/xml.h"
-#include "game/actors/ambient_polygon.h"
-#include "game/actors/decal.h"
-#include "game/actors/detail_polygon.h"
-#include "game/actors/force_field.h"
-#include "game/actors/force_volume.h"
-#include "game/actors/path.h"
-#include "game/actors/street.h"
-#include "game/actors/trigger.h"
-#include "game/actors/virtual_object.h"
-#include "game/actors/waiting_point.h"
-#include "game/objects/fire_object.h"
-#include "game/objects/house.h"
-#include "game/objects/object.h"
-#include "game/objects/open_house.h"
 #include "game/scene/escene.h"
+#include "game/scene/map_actor_classes.h"
 #include "game/scene/map_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Console lines go to standard error.
-class ToolConsole : public BLConsole {
+// Faults and warnings go to standard error, without the data files the scene looks for at
+// start-up (the tool mounts no data devices).
+class ToolConsole : public BLGameConsole {
  public:
-  void Redraw() override {}
-  void SetInputLine(const BLString&) override {}
-  BLString GetInputLine() override { return BLString(); }
-  void ScrollUp(int) override {}
-  void ScrollDown(int) override {}
-  void InputHook(int) override {}
-  void Activate() override {}
-  // Faults and warnings only, without the data files the scene looks for at start-up (the tool
-  // mounts no data devices).
   void AddLine(const BLString& text) override {
     const char* line = text.GetText();
     if ((line[0] == '?' || line[0] == '!') && std::strstr(line, "BLFileSystem::") == nullptr &&
@@ -271,20 +250,7 @@ int main(int argc, char** argv) {
   BLSetConsole(&console);
   FSDeviceLocal local;
   // Every map actor class the game reads, so that any map can be listed and checked.
-  EDecal::RegisterClass();
-  DetailPolygon::RegisterClass();
-  EPath::RegisterClass();
-  AmbientPolygon::RegisterClass();
-  EFireObject::RegisterClass();
-  WaitingPoint::RegisterClass();
-  ForceField::RegisterClass();
-  ForceVolume::RegisterClass();
-  VirtualObject::RegisterClass();
-  Trigger::RegisterClass();
-  Street::RegisterClass();
-  EObject::RegisterClass();
-  EHouse::RegisterClass();
-  EOpenHouse::RegisterClass();
+  RegisterMapActorClasses();
   int result = 0;
   {
     EScene scene(false);

@@ -1,0 +1,35 @@
+#include "game/scene/map_actor_classes.h"
+
+#include "game/actors/ambient_polygon.h"
+#include "game/actors/decal.h"
+#include "game/actors/detail_polygon.h"
+#include "game/actors/force_field.h"
+#include "game/actors/force_volume.h"
+#include "game/actors/path.h"
+#include "game/actors/street.h"
+#include "game/actors/trigger.h"
+#include "game/actors/virtual_object.h"
+#include "game/actors/waiting_point.h"
+#include "game/objects/fire_object.h"
+#include "game/objects/house.h"
+#include "game/objects/object.h"
+#include "game/objects/open_house.h"
+
+void RegisterMapActorClasses() {
+  EDecal::RegisterClass();
+  DetailPolygon::RegisterClass();
+  EPath::RegisterClass();
+  AmbientPolygon::RegisterClass();
+  EFireObject::RegisterClass();
+  WaitingPoint::RegisterClass();
+  ForceField::RegisterClass();
+  ForceVolume::RegisterClass();
+  // Zones: terrain areas, mission triggers and streets.
+  VirtualObject::RegisterClass();
+  Trigger::RegisterClass();
+  Street::RegisterClass();
+  // The game objects that maps, savegames and prototypes make.
+  EObject::RegisterClass();
+  EHouse::RegisterClass();
+  EOpenHouse::RegisterClass();
+}
