@@ -211,6 +211,7 @@ class MapFixture : public ::testing::Test {
   std::string SceneBlock() {
     BLFile* file = BLFileSystem::Open(Url("block.bin").c_str(), BLFM_WRITE, false);
     EXPECT_NE(file, nullptr);
+    if (file == nullptr) return std::string();
     const bool ok = scene_->WriteMap(file);
     BLFileSystem::Close(file);
     return ok ? FileBytes("block.bin") : std::string();
@@ -220,6 +221,7 @@ class MapFixture : public ::testing::Test {
     Store("in.bin", bytes);
     BLFile* file = BLFileSystem::Open(Url("in.bin").c_str(), BLFM_READ, false);
     EXPECT_NE(file, nullptr);
+    if (file == nullptr) return false;
     const bool ok = scene_->ReadMap(file);
     BLFileSystem::Close(file);
     return ok;
@@ -233,6 +235,7 @@ class MapFixture : public ::testing::Test {
   std::string RecordBytes(Actor& actor) {
     BLFile* file = BLFileSystem::Open(Url("record.bin").c_str(), BLFM_WRITE, false);
     EXPECT_NE(file, nullptr);
+    if (file == nullptr) return std::string();
     EXPECT_TRUE(actor.WriteToStream(file));
     BLFileSystem::Close(file);
     return FileBytes("record.bin");

@@ -446,3 +446,43 @@ TEST_F(MapFile, ListsSections) {
 
 }  // namespace
 }  // namespace maptest
+
+namespace maptest {
+namespace {
+
+// Without a route finder the street data's route test points are checked and dropped; an empty
+// list is written.
+TEST_F(MapFile, StreetDataWithoutRouteFinder) {
+  Bytes points;
+  points.U32(2);
+  // A point with a start pose (16 + 36 bytes) and two targets, then one without.
+  points.Str("first").Byte(1).Zeros(52).U32(2).Zeros(32).I32(-1);
+  points.Str("second").Byte(0).U32(0).I32(0);
+  const std::string tail = "after";
+  const auto read = [&](const std::string& bytes, int* position) {
+    Store("street.bin", bytes);
+    BLFile* file = BLFileSystem::Open(Url("street.bin").c_str(), BLFM_READ, false);
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return false;
+    const bool ok = GetSceneRouteFinder().ReadStreetData(file);
+    *position = file->GetPosition();
+    BLFileSystem::Close(file);
+    return ok;
+  };
+  int position = 0;
+  EXPECT_TRUE(read(points.data + tail, &position));
+  EXPECT_EQ(position, static_cast<int>(points.data.size()));
+  EXPECT_FALSE(read(points.data.substr(0, points.data.size() - 3), &position));
+  EXPECT_FALSE(read(Bytes().U32(1000000).data, &position));
+  // A target count beyond the bytes left.
+  EXPECT_FALSE(read(Bytes().U32(1).Str("p").Byte(0).U32(1000).I32(0).data, &position));
+
+  BLFile* file = BLFileSystem::Open(Url("written.bin").c_str(), BLFM_WRITE, false);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(GetSceneRouteFinder().WriteStreetData(file));
+  BLFileSystem::Close(file);
+  EXPECT_EQ(FileBytes("written.bin"), std::string(4, '\0'));
+}
+
+}  // namespace
+}  // namespace maptest
