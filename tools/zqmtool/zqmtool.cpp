@@ -15,6 +15,8 @@
 //     <Environment specexp specmul tonebrightness tonecontrast tonesaturation glow glowbias
 //                  glowexponent glowscale glowbluroffset sun ambientgradient sungradient/>
 //     <CameraPoint name x y z yaw pitch roll/>    and <VoiceLocation name x y z number/>
+//     <Actor kind="Trigger" name="gate"/>         an empty map actor of a registered class (kind
+//                                                 by name or bit), named
 //   </Map>
 // Every attribute is optional and defaults to the scene's own start value.
 #include <cstdio>
@@ -166,6 +168,24 @@ bool BuildScene(const fs::path& source, EScene& scene) {
     scene.AddCameraPoint(Text(point, "name", ""),
                          eng::Vec4{Number(point, "x", 0.0f), Number(point, "y", 0.0f), Number(point, "z", 0.0f), 1.0f},
                          eng::Vec4{Number(point, "yaw", 0.0f), Number(point, "pitch", 0.0f), Number(point, "roll", 0.0f), 1.0f});
+  }
+  // Map actors of the registered classes, made empty by kind (its name, "Trigger", or its bit)
+  // and named; game objects need their prototypes and are made by the editor.
+  for (const BLXmlElement* element = map->FirstChildElement("Actor"); element != nullptr;
+       element = element->NextSiblingElement("Actor")) {
+    const BLString kindText = Text(element, "kind", "");
+    const int kindNumber = Integer(element, "kind", 0);
+    uint32_t kind = 0;
+    for (uint32_t bit = AK_UNKNOWN; bit <= AK_START_ENTRY_POINT && kind == 0; bit <<= 1)
+      if (kindText == GetActorKindName(bit) || kindNumber == static_cast<int>(bit))
+        kind = bit;
+    Actor* actor = kind != 0 && !IsGameObjectKind(kind) ? scene.CreateActor(kind, -1, false) : nullptr;
+    if (actor == nullptr) {
+      std::fprintf(stderr, "zqmtool: no map actor class of kind \"%s\"\n", kindText.GetText());
+      return false;
+    }
+    actor->SetName(BLWString(element->Attribute("name") != nullptr ? element->Attribute("name") : u""));
+    scene.AddActor(actor, false);
   }
   for (const BLXmlElement* location = map->FirstChildElement("VoiceLocation"); location != nullptr;
        location = location->NextSiblingElement("VoiceLocation")) {

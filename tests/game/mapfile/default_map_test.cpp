@@ -49,6 +49,26 @@ TEST_F(DefaultMap, BuildIsStableAndChecks) {
   EXPECT_EQ(RunTool("nonsense"), 2);
 }
 
+// A map source with map actors of the program's classes, annotations and weather: built, it
+// reads and writes back byte for byte through the real records.
+TEST_F(DefaultMap, ToolBuildsActorsOfRegisteredClasses) {
+  testsupport::WriteBytes(dir_ / "town.xml",
+                          "<Map><Terrain height=\"30000\" floor=\"mod:/maps/town/town.duz\"/>"
+                          "<Boundaries><Outer><Point x=\"-100\" y=\"-100\"/><Point x=\"100\" y=\"-100\"/>"
+                          "<Point x=\"0\" y=\"100\"/></Outer></Boundaries>"
+                          "<Time hour=\"6\" minute=\"30\"/><Weather rain=\"0.5\" fog=\"1\" fogstart=\"12.5\"/>"
+                          "<Actor kind=\"Trigger\" name=\"gate\"/><Actor kind=\"64\" name=\"lake\"/>"
+                          "<CameraPoint name=\"start\" x=\"1\" y=\"2\" z=\"3\"/></Map>");
+  const std::string town = (dir_ / "town.zqm").string();
+  ASSERT_EQ(RunTool("build " + (dir_ / "town.xml").string() + " " + town), 0);
+  EXPECT_EQ(RunTool("check " + town), 0);
+  std::string listing;
+  EXPECT_EQ(RunTool("info " + town, &listing), 0);
+  EXPECT_NE(listing.find("actors 2, game objects 0, time 06:30:00"), std::string::npos) << listing;
+  testsupport::WriteBytes(dir_ / "bad.xml", "<Map><Actor kind=\"Object\"/></Map>");
+  EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1);
+}
+
 TEST_F(DefaultMap, LoadsIntoAnEmptySceneAtNoon) {
   AddRecord(AK_LIQUID, "from the map before");
   scene_->SetTimeOfDay(18, 30, 0);
