@@ -331,6 +331,10 @@ TEST_F(MapFile, ClampsAndDefaults) {
   // The empty texture name is kept as stored.
   EXPECT_TRUE(scene_->mTerrainTextureFile.IsEmpty());
   EXPECT_EQ(scene_->GetTimeOfDay(), (SceneTime{12, 0, 0}));
+  // A time of day outside the clock is refused.
+  map.hour = 24;
+  EXPECT_FALSE(ReadBlock(WriteLegacyMap(map)));
+  EXPECT_TRUE(console_.Printed("?Map file is cut short or damaged: time of day"));
 }
 
 // Each prototype is loaded once, under its binary name; only the last extension changes.
