@@ -23,6 +23,7 @@
 #include <cstring>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,21 +72,54 @@ BLString Text(const BLXmlElement* element, const char* name, const char* fallbac
   return text != nullptr ? BLWString(text).ToNarrow() : BLString(fallback);
 }
 
-// The 513 x 513 heights of a 16-bit grey picture.
+// The samples of a binary 16-bit PGM ("P5", largest value above 255, big-endian samples);
+// false for anything else.
+bool ReadPgm16(const fs::path& path, std::vector<uint16_t>& samples, int& width, int& height) {
+  std::ifstream file(path, std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  if (!(file >> magic) || magic != "P5") return false;
+  const auto number = [&file](int& value) {
+    file >> std::ws;
+    while (file.peek() == '#') {
+      std::string comment;
+      std::getline(file, comment);
+      file >> std::ws;
+    }
+    return static_cast<bool>(file >> value);
+  };
+  if (!number(width) || !number(height) || !number(maxValue) || maxValue <= 255 || maxValue > 65535) return false;
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
+  file.get();  // the one blank after the header
+  std::vector<unsigned char> bytes(static_cast<size_t>(width) * height * 2);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return false;
+  samples.resize(bytes.size() / 2);
+  for (size_t k = 0; k < samples.size(); ++k) samples[k] = static_cast<uint16_t>(bytes[2 * k] << 8 | bytes[2 * k + 1]);
+  return true;
+}
+
+// The 513 x 513 heights of a 16-bit grey picture: a PGM as above, else a PNG.
 bool ReadHeightmap(const fs::path& path, uint16_t* heights) {
+  std::vector<uint16_t> samples;
   int width = 0;
   int height = 0;
-  int channels = 0;
-  stbi_us* pixels = stbi_load_16(path.string().c_str(), &width, &height, &channels, 1);
-  if (pixels == nullptr) {
-    std::fprintf(stderr, "zqmtool: cannot read the height map %s\n", path.string().c_str());
+  if (!ReadPgm16(path, samples, width, height)) {
+    int channels = 0;
+    stbi_us* pixels = stbi_load_16(path.string().c_str(), &width, &height, &channels, 1);
+    if (pixels == nullptr) {
+      std::fprintf(stderr, "zqmtool: cannot read the height map %s (a 16-bit grey PNG or PGM)\n",
+                   path.string().c_str());
+      return false;
+    }
+    samples.assign(pixels, pixels + static_cast<size_t>(width) * height);
+    stbi_image_free(pixels);
+  }
+  if (width != EScene::kDefaultTerrainSize || height != EScene::kDefaultTerrainSize) {
+    std::fprintf(stderr, "zqmtool: the height map must be 513 x 513, not %d x %d\n", width, height);
     return false;
   }
-  const bool fits = width == EScene::kDefaultTerrainSize && height == EScene::kDefaultTerrainSize;
-  if (fits) std::memcpy(heights, pixels, static_cast<size_t>(width) * height * 2);
-  else std::fprintf(stderr, "zqmtool: the height map must be 513 x 513, not %d x %d\n", width, height);
-  stbi_image_free(pixels);
-  return fits;
+  std::memcpy(heights, samples.data(), samples.size() * 2);
+  return true;
 }
 
 void ReadPolygon(const BLXmlElement* element, Polygon& polygon) {

@@ -69,6 +69,30 @@ TEST_F(DefaultMap, ToolBuildsActorsOfRegisteredClasses) {
   EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1);
 }
 
+// The heights of a 16-bit PGM height map go into the map as they are; a picture of another
+// size is refused.
+TEST_F(DefaultMap, ToolReadsHeightmaps) {
+  std::string pgm = "P5\n# heights\n513 513\n65535\n";
+  for (int y = 0; y < 513; ++y)
+    for (int x = 0; x < 513; ++x) {
+      const int value = (x * 100 + y * 7) % 65536;
+      pgm += static_cast<char>(value >> 8);
+      pgm += static_cast<char>(value & 0xFF);
+    }
+  testsupport::WriteBytes(dir_ / "hills.pgm", pgm);
+  testsupport::WriteBytes(dir_ / "hills.xml", "<Map><Terrain heightmap=\"hills.pgm\"/></Map>");
+  const std::string hills = (dir_ / "hills.zqm").string();
+  ASSERT_EQ(RunTool("build " + (dir_ / "hills.xml").string() + " " + hills), 0);
+  ASSERT_TRUE(LoadMapFile(*scene_, testsupport::U16(hills).c_str()));
+  EXPECT_EQ(scene_->mHeights[0], 0);
+  EXPECT_EQ(scene_->mHeights[1], 100);
+  EXPECT_EQ(scene_->mHeights[513], 7);
+  EXPECT_EQ(scene_->mHeights[513 * 513 - 1], (512 * 100 + 512 * 7) % 65536);
+  testsupport::WriteBytes(dir_ / "small.pgm", "P5\n2 2\n65535\n" + std::string(8, '\x01'));
+  testsupport::WriteBytes(dir_ / "small.xml", "<Map><Terrain heightmap=\"small.pgm\"/></Map>");
+  EXPECT_EQ(RunTool("build " + (dir_ / "small.xml").string() + " " + (dir_ / "small.zqm").string()), 1);
+}
+
 TEST_F(DefaultMap, LoadsIntoAnEmptySceneAtNoon) {
   AddRecord(AK_LIQUID, "from the map before");
   scene_->SetTimeOfDay(18, 30, 0);
