@@ -28,6 +28,7 @@
 #include "baselib/blstring.h"
 #include "baselib/command.h"
 #include "baselib/console.h"
+#include "baselib/filesystem.h"
 #include "baselib/moddevice.h"
 #include "baselib/modmanager.h"
 #include "engine/render/files.h"
@@ -65,6 +66,8 @@
 #include "game/objects/net_string_registry.h"
 #include "game/objects/selection_highlight.h"
 #include "game/scene/escene.h"
+#include "game/scene/map_actor_classes.h"
+#include "game/scene/map_file.h"
 #include "game/scene/mesh_batcher.h"
 #include "game/scene/oriented_box.h"
 #include "game/scene/physics_ray_caster.h"
@@ -262,6 +265,35 @@ void ParticlesCollectRenderObjects() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Map loading
+
+// The map named at start is read into the scene through the map file; a map kept in a folder of
+// its own name ("maps/default/default.zqm") is found by its name alone. Until the game session
+// loads maps itself, this is the program's map loading.
+bool gSceneMapRead = false;
+
+void GameLoadMap(const char16_t* url) {
+  gSceneMapRead = false;
+  EScene* scene = EScene::Get();
+  if (scene == nullptr || url == nullptr) return;
+  BLWString file(url);
+  if (!BLFileSystem::Exists(url)) {
+    // "maps/NAME.zqm" becomes "maps/NAME/NAME.zqm".
+    const int slash = std::max(file.ReverseFind(u'/'), file.ReverseFind(u'\\'));
+    const int dot = file.ReverseFind(u'.');
+    const BLWString base = dot > slash ? file.Left(dot) : file;
+    const BLWString name = base.Mid(slash + 1, base.GetLength() - slash - 1);
+    const BLWString inFolder = base + u"/" + name + u".zqm";
+    if (BLFileSystem::Exists(inFolder.GetText())) file = inFolder;
+  }
+  gSceneMapRead = LoadMapFile(*scene, file.GetText());
+  if (!gSceneMapRead) return;
+  scene->ApplyEnvironment();
+  BLConsolePrintf("Map %s: %d actors", file.ToNarrow().GetText(), scene->GetActorCount());
+}
+// --- end of map loading ---
+
+// ---------------------------------------------------------------------------------------------
 // Ground
 
 // The map's base terrain until the scene owns it: read from the height map and the floor file
@@ -295,7 +327,13 @@ void GroundLoad(const char16_t* mapUrl) {
   int width = 0;
   int height = 0;
   std::string error;
-  if (!TerrainHost::ReadHeightMap(heightsUrl.GetText(), heights, width, height, error)) {
+  EScene* mapScene = EScene::Get();
+  if (gSceneMapRead && mapScene != nullptr && !BLFileSystem::Exists(heightsUrl.GetText())) {
+    // The map file brought its own heights.
+    width = mapScene->mTerrainWidth;
+    height = mapScene->mTerrainHeight;
+    heights.assign(mapScene->mHeights.get(), mapScene->mHeights.get() + static_cast<size_t>(width) * height);
+  } else if (!TerrainHost::ReadHeightMap(heightsUrl.GetText(), heights, width, height, error)) {
     BLConsolePrintf("?No ground for this map: %s: %s", heightsUrl.ToNarrow().GetText(), error.c_str());
     return;
   }
@@ -418,30 +456,7 @@ static std::unique_ptr<ERouteFinder> gAppRouteFinder;
 void SceneCreate() {
   if (EScene::Get() != nullptr) return;
   TgaImageCache::Create();
-  EDecal::RegisterClass();
-  DetailPolygon::RegisterClass();
-  EPath::RegisterClass();
-  AmbientPolygon::RegisterClass();
-  EFireObject::RegisterClass();
-  WaitingPoint::RegisterClass();
-  // Spawn points and stopping points (bus stops, taxi stands, car halts).
-  SpawnPoint::RegisterClass();
-  StoppingPoint::RegisterClass();
-  ForceField::RegisterClass();
-  ForceVolume::RegisterClass();
-  // Zones: terrain areas, mission triggers and streets.
-  VirtualObject::RegisterClass();
-  Trigger::RegisterClass();
-  Street::RegisterClass();
-  // Lakes, seas and rivers.
-  Liquid::RegisterClass();
-  // Map logic: start entry points and bridge install points.
-  StartEntryPoint::RegisterClass();
-  BridgeInstallPoint::RegisterClass();
-  // The game objects that maps, savegames and prototypes make.
-  EObject::RegisterClass();
-  EHouse::RegisterClass();
-  EOpenHouse::RegisterClass();
+  RegisterMapActorClasses();
   // The network strings: one table for the program, emptied with every new scene (until the
   // game session's set-up, hosting and joining clear it themselves).
   NetStringRegistry::Create();
@@ -649,6 +664,7 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.particles.update = &ParticlesUpdate;
   hooks.particles.collectRenderObjects = &ParticlesCollectRenderObjects;
 
+  hooks.game.loadMap = &GameLoadMap;
   hooks.ground.load = &GroundLoad;
   hooks.ground.update = &GroundUpdate;
   hooks.ground.finishFrame = &GroundFinishFrame;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "baselib/cachedlist.h"
 #include "baselib/list.h"
@@ -43,6 +44,8 @@ class EAmbientSounds;
 class EAmbientSceneView;
 class EWeatherComponent;
 class ESceneLighting;
+class BLFile;
+class MapIn;
 class SceneApplication;
 class Prototype;
 class TerrainTextureStreamer;
@@ -236,6 +239,22 @@ class EScene : public ESerializable {
   // --- Selections (the player slots' lists; the selection code completes them) ---
   // Takes the object out of every player's selection.
   void DeselectForAllPlayers(EGenericObject* object);
+
+  // --- Map file (game/scene/escene_map.cpp) ---
+  // Where each section of a map began, as the reader met them (the map tool's listing).
+  struct MapSection {
+    const char* name;
+    int64_t offset;
+  };
+  // Writes the scene block of the current map version at the file's position. False for a null
+  // file or when an actor record, the grid's section or the street data cannot be written;
+  // what was written stays in the file.
+  bool WriteMap(BLFile* file);
+  // Reads a scene block of the current map version or older. The version and the map size are
+  // checked before the scene is cleared, so a file refused there leaves the current map alone;
+  // any later failure leaves an empty scene. `sections`, when given, receives the start of every
+  // section read.
+  bool ReadMap(BLFile* file, std::vector<MapSection>* sections = nullptr);
 
   // Empties the scene for the next map; the identifier counter stays.
   bool Clear();
@@ -623,6 +642,8 @@ class EScene : public ESerializable {
   // Camera moves: the flight's frame and the queue's frame of UpdateCameraMoves.
   void UpdateCameraFlight();
   void UpdateCameraMoveQueue();
+  // The map reader's body after the version and the size (escene_map.cpp).
+  bool ReadMapBody(MapIn& in);
   // The registry of a kind other than the vehicle's two and the game objects', or null.
   ActorRegistry* KindRegistry(uint32_t kind);
 };

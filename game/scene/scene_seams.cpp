@@ -1,5 +1,7 @@
 #include "game/scene/scene_seams.h"
 
+#include "baselib/file.h"
+#include "baselib/mapstream.h"
 #include "game/scene/game_running.h"
 
 namespace {
@@ -75,4 +77,34 @@ bool IsClientSession(const SceneGameSession& session) {
     default:
       return false;
   }
+}
+
+// --- Street data of the map file without a route finder ---
+
+bool SceneRouteFinder::WriteStreetData(BLFile* file) { return WriteStreamUInt32(file, 0); }
+
+bool SceneRouteFinder::ReadStreetData(BLFile* file) {
+  // Each point is checked against the bytes left and dropped: without a route finder there is
+  // nothing to test routes with.
+  constexpr int64_t kPoseBytes = 16 + 36;
+  constexpr int64_t kTargetBytes = 16;
+  constexpr int64_t kSmallestPoint = 5 + 1 + 4 + 4;
+  const auto left = [file] { return static_cast<int64_t>(file->GetSize()) - file->GetPosition(); };
+  uint32_t count = 0;
+  if (!ReadStreamUInt32(file, count) || count > left() / kSmallestPoint) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    BLString name;
+    uint8_t hasStart = 0;
+    if (!ReadStreamString(file, name) || file->Read(&hasStart, 1) != 1) return false;
+    if (hasStart != 0) {
+      if (left() < kPoseBytes) return false;
+      file->Seek(static_cast<int>(kPoseBytes), 2);
+    }
+    uint32_t targets = 0;
+    if (!ReadStreamUInt32(file, targets) || targets > left() / kTargetBytes) return false;
+    file->Seek(static_cast<int>(targets * kTargetBytes), 2);
+    int32_t selection = 0;
+    if (!ReadStreamInt32(file, selection)) return false;
+  }
+  return true;
 }

@@ -17,6 +17,7 @@
 #include "engine/math.h"
 
 class Actor;
+class BLFile;
 class EBloodSpot;
 class EGenericObject;
 class EMission;
@@ -47,6 +48,10 @@ class SceneGameSession {
   virtual float GetTickLength() const { return 0.0f; }
   // The running session is paused (weather particles stand still, no new lightning).
   virtual bool IsPaused() const { return false; }
+  // --- Map loading ---
+  // The loading screen's progress while a map is read (0 to 1).
+  virtual void SetLoadingProgress(float progress) { (void)progress; }
+  // --- end of map loading ---
   // The running game's clock in seconds (0 without a session).
   virtual float GetGameTime() const { return 0.0f; }
   // --- Ambient sounds and voice responses ---
@@ -242,6 +247,14 @@ class SceneRouteFinder {
     return true;
   }
 
+  // --- Street data of the map file ---
+  // The route finder's block of the map file (its route test points): a count, then per point
+  // its name, whether it has a start pose and that pose (position as 4 floats, rotation as 9),
+  // its target points (a count, then 4 floats each) and its selection. Without a route finder an
+  // empty list is written, and a read list is checked and dropped.
+  virtual bool WriteStreetData(BLFile* file);
+  virtual bool ReadStreetData(BLFile* file);
+  // --- end of street data ---
   // Forgets every search, obstacle and street.
   virtual void Reset() {}
   // Whether a world segment shows in the main view (debug drawing skips the others). Without a
@@ -326,6 +339,17 @@ class SceneEditor {
     (void)minute;
     (void)second;
   }
+
+  // --- Map saving ---
+  // The map time of the map-properties panel, which a map written in the editor stores; false
+  // (time untouched) without an editor.
+  virtual bool GetMapTime(int32_t& hour, int32_t& minute, int32_t& second) const {
+    (void)hour;
+    (void)minute;
+    (void)second;
+    return false;
+  }
+  // --- end of map saving ---
 
   // A map path was read: the path tool lists it.
   virtual void OnPathRead(Actor* path) { (void)path; }

@@ -38,15 +38,21 @@ std::vector<std::string> With(const apptest::TempHome& home, std::vector<std::st
   return env;
 }
 
-TEST(Program, HeadlessRunStopsAfterTheFrameLimit) {
-  apptest::TempHome home;
-  ASSERT_TRUE(home.IsValid());
-  child::Process program(ZUN_BINARY, With(home, {"ZUN_HEADLESS=1", "ZUN_MAX_FRAMES=30"}));
+// Runs the program headless for a number of frames with the arguments and checks that it ended
+// by itself with status 0.
+void RunHeadless(const apptest::TempHome& home, const char* frames, const std::vector<std::string>& args = {}) {
+  child::Process program(ZUN_BINARY, With(home, {"ZUN_HEADLESS=1", std::string("ZUN_MAX_FRAMES=") + frames}), args);
   ASSERT_TRUE(program.IsStarted());
   int status = 0;
   ASSERT_TRUE(program.WaitForExit(child::kDeadline, status));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Program, HeadlessRunStopsAfterTheFrameLimit) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  ASSERT_NO_FATAL_FAILURE(RunHeadless(home, "30"));
 
   const std::vector<std::string> log = home.ReadLog("zun");
   EXPECT_EQ(Announced(log), kAnnounced);
@@ -103,3 +109,22 @@ TEST(Program, SecondInstanceEndsAtOnceAndLeavesTheFirstsLogAlone) {
 }
 
 }  // namespace
+
+// --- The default map ---
+// "zun -game default" reads the default map the build makes (it lives in a folder of its own
+// name) into the scene, and the ground takes the map's heights.
+TEST(Program, GameDefaultLoadsTheDefaultMap) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  ASSERT_NO_FATAL_FAILURE(RunHeadless(home, "60", {"-game", "default"}));
+  const std::vector<std::string> log = home.ReadLog("zun");
+  const auto has = [&log](const std::string& text) {
+    for (const std::string& line : log)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("Map mod:/maps/default/default.zqm: 0 actors"));
+  EXPECT_TRUE(has("Ground of mod:/maps/default.zqm: 513 x 513 heights"));
+  EXPECT_FALSE(has("?Load scene failed"));
+}
+// --- end of the default map ---

@@ -1,0 +1,117 @@
+// The default map the build makes: its size, a second build giving the same bytes, the map
+// tool's check and listing, and a headless load into an empty scene.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "game/scene/camera_registry.h"
+#include "tests/game/mapfile/map_test_support.h"
+#include "tests/support/file_bytes.h"
+
+namespace maptest {
+namespace {
+
+const std::string kDefaultMap = ZUN_BUILD_MEDIA "/Maps/default/default.zqm";
+
+// Runs the map tool with the arguments; its exit status and standard output.
+int RunTool(const std::string& arguments, std::string* output = nullptr) {
+  const std::string command = std::string(ZUN_ZQMTOOL) + " " + arguments + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+    if (output != nullptr) *output += buffer;
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class DefaultMap : public MapFixture {};
+
+TEST_F(DefaultMap, BuildIsStableAndChecks) {
+  const auto built = testsupport::ReadFileBytes<std::string>(kDefaultMap);
+  ASSERT_TRUE(built.has_value());
+  EXPECT_EQ(built->size(), 592471u);
+  const std::string again = (dir_ / "again.zqm").string();
+  ASSERT_EQ(RunTool("build " ZUN_SOURCE_DIR "/tools/maps/default.xml " + again), 0);
+  EXPECT_EQ(testsupport::ReadBytes(again), *built);
+  std::string listing;
+  EXPECT_EQ(RunTool("check " + kDefaultMap), 0);
+  EXPECT_EQ(RunTool("info " + kDefaultMap, &listing), 0);
+  EXPECT_NE(listing.find("526338  terrain heights"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("65544  scene grid"), std::string::npos) << listing;
+  // A cut copy is refused by both.
+  testsupport::WriteBytes(dir_ / "cut.zqm", built->substr(0, 600000 / 2));
+  EXPECT_EQ(RunTool("check " + (dir_ / "cut.zqm").string()), 1);
+  EXPECT_EQ(RunTool("nonsense"), 2);
+}
+
+// A map source with map actors of the program's classes, annotations and weather: built, it
+// reads and writes back byte for byte through the real records.
+TEST_F(DefaultMap, ToolBuildsActorsOfRegisteredClasses) {
+  testsupport::WriteBytes(dir_ / "town.xml",
+                          "<Map><Terrain height=\"30000\" floor=\"mod:/maps/town/town.duz\"/>"
+                          "<Boundaries><Outer><Point x=\"-100\" y=\"-100\"/><Point x=\"100\" y=\"-100\"/>"
+                          "<Point x=\"0\" y=\"100\"/></Outer></Boundaries>"
+                          "<Time hour=\"6\" minute=\"30\"/><Weather rain=\"0.5\" fog=\"1\" fogstart=\"12.5\"/>"
+                          "<Actor kind=\"Trigger\" name=\"gate\"/><Actor kind=\"64\" name=\"lake\"/>"
+                          "<CameraPoint name=\"start\" x=\"1\" y=\"2\" z=\"3\"/></Map>");
+  const std::string town = (dir_ / "town.zqm").string();
+  ASSERT_EQ(RunTool("build " + (dir_ / "town.xml").string() + " " + town), 0);
+  EXPECT_EQ(RunTool("check " + town), 0);
+  std::string listing;
+  EXPECT_EQ(RunTool("info " + town, &listing), 0);
+  EXPECT_NE(listing.find("actors 2, game objects 0, time 06:30:00"), std::string::npos) << listing;
+  testsupport::WriteBytes(dir_ / "bad.xml", "<Map><Actor kind=\"Object\"/></Map>");
+  EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1);
+}
+
+// The heights of a 16-bit PGM height map go into the map as they are; a picture of another
+// size is refused.
+TEST_F(DefaultMap, ToolReadsHeightmaps) {
+  std::string pgm = "P5\n# heights\n513 513\n65535\n";
+  for (int y = 0; y < 513; ++y)
+    for (int x = 0; x < 513; ++x) {
+      const int value = (x * 100 + y * 7) % 65536;
+      pgm += static_cast<char>(value >> 8);
+      pgm += static_cast<char>(value & 0xFF);
+    }
+  testsupport::WriteBytes(dir_ / "hills.pgm", pgm);
+  testsupport::WriteBytes(dir_ / "hills.xml", "<Map><Terrain heightmap=\"hills.pgm\"/></Map>");
+  const std::string hills = (dir_ / "hills.zqm").string();
+  ASSERT_EQ(RunTool("build " + (dir_ / "hills.xml").string() + " " + hills), 0);
+  ASSERT_TRUE(LoadMapFile(*scene_, testsupport::U16(hills).c_str()));
+  EXPECT_EQ(scene_->mHeights[0], 0);
+  EXPECT_EQ(scene_->mHeights[1], 100);
+  EXPECT_EQ(scene_->mHeights[513], 7);
+  EXPECT_EQ(scene_->mHeights[513 * 513 - 1], (512 * 100 + 512 * 7) % 65536);
+  testsupport::WriteBytes(dir_ / "small.pgm", "P5\n2 2\n65535\n" + std::string(8, '\x01'));
+  testsupport::WriteBytes(dir_ / "small.xml", "<Map><Terrain heightmap=\"small.pgm\"/></Map>");
+  EXPECT_EQ(RunTool("build " + (dir_ / "small.xml").string() + " " + (dir_ / "small.zqm").string()), 1);
+}
+
+TEST_F(DefaultMap, LoadsIntoAnEmptySceneAtNoon) {
+  AddRecord(AK_LIQUID, "from the map before");
+  scene_->SetTimeOfDay(18, 30, 0);
+  ASSERT_TRUE(LoadMapFile(*scene_, testsupport::U16(kDefaultMap).c_str()));
+  EXPECT_EQ(scene_->GetActorCount(), 0);
+  EXPECT_EQ(scene_->GetTimeOfDay(), (SceneTime{12, 0, 0}));
+  for (int k = 0; k < 513 * 513; k += 4099) EXPECT_EQ(scene_->mHeights[k], 20000);
+  EXPECT_TRUE(scene_->mTerrainTextureFile.IsEmpty());
+  EXPECT_EQ(scene_->mMapOuterBoundaries.GetPointCount(), 0);
+  EXPECT_FLOAT_EQ(scene_->mCameraStartPos.z, 1800.0f);
+  EXPECT_FLOAT_EQ(scene_->mCameraStartAngles.x, 90.0f);
+  EXPECT_FLOAT_EQ(scene_->mCameraStartAngles.y, 50.0f);
+  EXPECT_FLOAT_EQ(scene_->mRain->GetIntensity(), 0.0f);
+  EXPECT_FALSE(scene_->mFog->IsEnabled());
+  EXPECT_STREQ(scene_->mAmbientGradient.GetText(), "default.tga");
+  EXPECT_STREQ(scene_->mSunGradient.GetText(), "default.tga");
+  ASSERT_NE(scene_->mCamera, nullptr);
+  EXPECT_FLOAT_EQ(scene_->mCamera->GetPositionRef().z, 1800.0f);
+}
+
+}  // namespace
+}  // namespace maptest

@@ -1,0 +1,318 @@
+// zqmtool: makes and inspects map files (".zqm") with the game's own scene code, headless.
+//   zqmtool build SOURCE.xml OUT.zqm   writes a map from an XML map source
+//   zqmtool info FILE.zqm              lists the file's sections with their offsets and sizes
+//   zqmtool check FILE.zqm             reads the map, writes it again and compares the bytes
+// Exit status 0 on success, 1 on a refused or differing file, 2 on wrong arguments.
+//
+// The map source (paths are relative to the source file):
+//   <Map>
+//     <Terrain height="20000" floor=""/>         flat ground, or heightmap="FILE" (a 513 x 513
+//                                                 16-bit grey PNG or PGM), and the floor file name
+//     <Boundaries><Outer><Point x y z/>...</Outer><Inner>...</Inner></Boundaries>
+//     <Camera x y z yaw pitch roll/>             the camera start
+//     <Time hour minute second/>
+//     <Weather rain hail fog fogstart fogrange storm stormvalue snow wind winddirection lightning/>
+//     <Environment specexp specmul tonebrightness tonecontrast tonesaturation glow glowbias
+//                  glowexponent glowscale glowbluroffset sun ambientgradient sungradient/>
+//     <CameraPoint name x y z yaw pitch roll/>    and <VoiceLocation name x y z number/>
+//     <Actor kind="Trigger" name="gate"/>         an empty map actor of a registered class (kind
+//                                                 by name or bit), named
+//   </Map>
+// Every attribute is optional and defaults to the scene's own start value.
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <stb_image.h>
+
+#include "baselib/console.h"
+#include "baselib/devices.h"
+#include "baselib/file.h"
+#include "baselib/filesystem.h"
+#include "baselib/fsnative.h"
+#include "baselib/xml.h"
+#include "game/scene/escene.h"
+#include "game/scene/map_actor_classes.h"
+#include "game/scene/map_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Faults and warnings go to standard error, without the data files the scene looks for at
+// start-up (the tool mounts no data devices).
+class ToolConsole : public BLGameConsole {
+ public:
+  void AddLine(const BLString& text) override {
+    const char* line = text.GetText();
+    if ((line[0] == '?' || line[0] == '!') && std::strstr(line, "BLFileSystem::") == nullptr &&
+        std::strstr(line, "material definitions") == nullptr)
+      std::fprintf(stderr, "%s\n", line);
+  }
+};
+
+std::u16string Wide(const fs::path& path) { return FSWideFromNative(path.string().c_str()); }
+
+// An attribute as a number, or the fallback when it is missing.
+float Number(const BLXmlElement* element, const char* name, float fallback) {
+  const char16_t* text = element != nullptr ? element->Attribute(name) : nullptr;
+  return text != nullptr ? static_cast<float>(BLXmlTextToDouble(text)) : fallback;
+}
+int Integer(const BLXmlElement* element, const char* name, int fallback) {
+  const char16_t* text = element != nullptr ? element->Attribute(name) : nullptr;
+  return text != nullptr ? BLXmlTextToInt(text) : fallback;
+}
+BLString Text(const BLXmlElement* element, const char* name, const char* fallback) {
+  const char16_t* text = element != nullptr ? element->Attribute(name) : nullptr;
+  return text != nullptr ? BLWString(text).ToNarrow() : BLString(fallback);
+}
+
+// The samples of a binary 16-bit PGM ("P5", largest value above 255, big-endian samples);
+// false for anything else.
+bool ReadPgm16(const fs::path& path, std::vector<uint16_t>& samples, int& width, int& height) {
+  std::ifstream file(path, std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  if (!(file >> magic) || magic != "P5") return false;
+  const auto number = [&file](int& value) {
+    file >> std::ws;
+    while (file.peek() == '#') {
+      std::string comment;
+      std::getline(file, comment);
+      file >> std::ws;
+    }
+    return static_cast<bool>(file >> value);
+  };
+  if (!number(width) || !number(height) || !number(maxValue) || maxValue <= 255 || maxValue > 65535) return false;
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
+  file.get();  // the one blank after the header
+  std::vector<unsigned char> bytes(static_cast<size_t>(width) * height * 2);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return false;
+  samples.resize(bytes.size() / 2);
+  for (size_t k = 0; k < samples.size(); ++k) samples[k] = static_cast<uint16_t>(bytes[2 * k] << 8 | bytes[2 * k + 1]);
+  return true;
+}
+
+// The 513 x 513 heights of a 16-bit grey picture: a PGM as above, else a PNG.
+bool ReadHeightmap(const fs::path& path, uint16_t* heights) {
+  std::vector<uint16_t> samples;
+  int width = 0;
+  int height = 0;
+  if (!ReadPgm16(path, samples, width, height)) {
+    int channels = 0;
+    stbi_us* pixels = stbi_load_16(path.string().c_str(), &width, &height, &channels, 1);
+    if (pixels == nullptr) {
+      std::fprintf(stderr, "zqmtool: cannot read the height map %s (a 16-bit grey PNG or PGM)\n",
+                   path.string().c_str());
+      return false;
+    }
+    samples.assign(pixels, pixels + static_cast<size_t>(width) * height);
+    stbi_image_free(pixels);
+  }
+  if (width != EScene::kDefaultTerrainSize || height != EScene::kDefaultTerrainSize) {
+    std::fprintf(stderr, "zqmtool: the height map must be 513 x 513, not %d x %d\n", width, height);
+    return false;
+  }
+  std::memcpy(heights, samples.data(), samples.size() * 2);
+  return true;
+}
+
+void ReadPolygon(const BLXmlElement* element, Polygon& polygon) {
+  if (element == nullptr) return;
+  for (const BLXmlElement* point = element->FirstChildElement("Point"); point != nullptr;
+       point = point->NextSiblingElement("Point"))
+    polygon.AddPoint(eng::Vec3{Number(point, "x", 0.0f), Number(point, "y", 0.0f), Number(point, "z", 0.0f)}, false);
+}
+
+// Fills the empty scene from the map source.
+bool BuildScene(const fs::path& source, EScene& scene) {
+  BLXmlDocument document;
+  if (!document.LoadFile(Wide(source).c_str())) {
+    std::fprintf(stderr, "zqmtool: cannot read the map source %s\n", source.string().c_str());
+    return false;
+  }
+  const BLXmlElement* map = document.FirstChildElement("Map");
+  if (map == nullptr) {
+    std::fprintf(stderr, "zqmtool: %s has no <Map> element\n", source.string().c_str());
+    return false;
+  }
+  const BLXmlElement* terrain = map->FirstChildElement("Terrain");
+  const size_t samples = static_cast<size_t>(scene.mTerrainWidth) * scene.mTerrainHeight;
+  const BLString heightmap = Text(terrain, "heightmap", "");
+  if (!heightmap.IsEmpty()) {
+    if (!ReadHeightmap(source.parent_path() / heightmap.GetText(), scene.mHeights.get())) return false;
+  } else {
+    const int flat = Integer(terrain, "height", EScene::kDefaultHeight);
+    if (flat < 0 || flat > 65535) {
+      std::fprintf(stderr, "zqmtool: the height %d is outside 0..65535\n", flat);
+      return false;
+    }
+    std::fill(scene.mHeights.get(), scene.mHeights.get() + samples, static_cast<uint16_t>(flat));
+  }
+  scene.mTerrainTextureFile = Text(terrain, "floor", "");
+
+  if (const BLXmlElement* boundaries = map->FirstChildElement("Boundaries")) {
+    ReadPolygon(boundaries->FirstChildElement("Outer"), scene.mMapOuterBoundaries);
+    ReadPolygon(boundaries->FirstChildElement("Inner"), scene.mMapInnerBoundaries);
+  }
+  if (const BLXmlElement* camera = map->FirstChildElement("Camera")) {
+    scene.mCameraStartPos = eng::Vec4{Number(camera, "x", 0.0f), Number(camera, "y", 0.0f),
+                                      Number(camera, "z", 1800.0f), 1.0f};
+    scene.mCameraStartAngles = eng::Vec4{Number(camera, "yaw", 90.0f), Number(camera, "pitch", 50.0f),
+                                         Number(camera, "roll", 0.0f), 1.0f};
+  }
+  const BLXmlElement* time = map->FirstChildElement("Time");
+  scene.SetTimeOfDay(Integer(time, "hour", 12), Integer(time, "minute", 0), Integer(time, "second", 0));
+  if (const BLXmlElement* weather = map->FirstChildElement("Weather")) {
+    scene.mRain->SetIntensity(Number(weather, "rain", 0.0f));
+    scene.mHail->SetIntensity(Number(weather, "hail", 0.0f));
+    scene.mFog->SetStart(Number(weather, "fogstart", scene.mFog->GetStart()));
+    scene.mFog->SetRange(Number(weather, "fogrange", scene.mFog->GetRange()));
+    scene.mFog->SetEnabled(Integer(weather, "fog", 0) != 0);
+    scene.mStorm->SetIntensity(Number(weather, "storm", 0.0f));
+    scene.mStorm->SetLayerSpeed(Number(weather, "stormvalue", scene.mStorm->GetLayerSpeed()));
+    scene.mSnow->SetIntensity(Number(weather, "snow", 0.0f));
+    scene.mWind->SetStrength(Number(weather, "wind", scene.mWind->GetStrength()));
+    scene.mWind->SetDirection(Number(weather, "winddirection", scene.mWind->GetDirection()));
+    scene.mFlash->SetIntensity(Number(weather, "lightning", 0.0f));
+  }
+  if (const BLXmlElement* environment = map->FirstChildElement("Environment")) {
+    scene.mTerrainSpecExp = Number(environment, "specexp", scene.mTerrainSpecExp);
+    scene.mTerrainSpecMul = Number(environment, "specmul", scene.mTerrainSpecMul);
+    scene.mToneBrightness = Number(environment, "tonebrightness", scene.mToneBrightness);
+    scene.mToneContrast = Number(environment, "tonecontrast", scene.mToneContrast);
+    scene.mToneSaturation = Number(environment, "tonesaturation", scene.mToneSaturation);
+    scene.mGlowEnabled = Integer(environment, "glow", scene.mGlowEnabled ? 1 : 0) != 0;
+    scene.mGlowBias = Number(environment, "glowbias", scene.mGlowBias);
+    scene.mGlowExponent = Number(environment, "glowexponent", scene.mGlowExponent);
+    scene.mGlowScale = Number(environment, "glowscale", scene.mGlowScale);
+    scene.mGlowBlurOffset = Number(environment, "glowbluroffset", scene.mGlowBlurOffset);
+    scene.mSunIntensity = Number(environment, "sun", scene.mSunIntensity);
+    if (!scene.SetAmbientGradient(Text(environment, "ambientgradient", "default.tga")) ||
+        !scene.SetSunGradient(Text(environment, "sungradient", "default.tga")))
+      return false;
+  }
+  for (const BLXmlElement* point = map->FirstChildElement("CameraPoint"); point != nullptr;
+       point = point->NextSiblingElement("CameraPoint")) {
+    scene.AddCameraPoint(Text(point, "name", ""),
+                         eng::Vec4{Number(point, "x", 0.0f), Number(point, "y", 0.0f), Number(point, "z", 0.0f), 1.0f},
+                         eng::Vec4{Number(point, "yaw", 0.0f), Number(point, "pitch", 0.0f), Number(point, "roll", 0.0f), 1.0f});
+  }
+  // Map actors of the registered classes, made empty by kind (its name, "Trigger", or its bit)
+  // and named; game objects need their prototypes and are made by the editor.
+  for (const BLXmlElement* element = map->FirstChildElement("Actor"); element != nullptr;
+       element = element->NextSiblingElement("Actor")) {
+    const BLString kindText = Text(element, "kind", "");
+    const int kindNumber = Integer(element, "kind", 0);
+    uint32_t kind = 0;
+    for (uint32_t bit = AK_UNKNOWN; bit <= AK_START_ENTRY_POINT && kind == 0; bit <<= 1)
+      if (kindText == GetActorKindName(bit) || kindNumber == static_cast<int>(bit))
+        kind = bit;
+    Actor* actor = kind != 0 && !IsGameObjectKind(kind) ? scene.CreateActor(kind, -1, false) : nullptr;
+    if (actor == nullptr) {
+      std::fprintf(stderr, "zqmtool: no map actor class of kind \"%s\"\n", kindText.GetText());
+      return false;
+    }
+    actor->SetName(BLWString(element->Attribute("name") != nullptr ? element->Attribute("name") : u""));
+    scene.AddActor(actor, false);
+  }
+  for (const BLXmlElement* location = map->FirstChildElement("VoiceLocation"); location != nullptr;
+       location = location->NextSiblingElement("VoiceLocation")) {
+    scene.AddVoiceLocation(Text(location, "name", ""),
+                           eng::Vec4{Number(location, "x", 0.0f), Number(location, "y", 0.0f),
+                                     Number(location, "z", 0.0f), 1.0f},
+                           Integer(location, "number", 0));
+  }
+  return true;
+}
+
+int Build(const fs::path& source, const fs::path& out, EScene& scene) {
+  if (!BuildScene(source, scene)) return 1;
+  std::error_code ignored;
+  fs::create_directories(out.parent_path(), ignored);
+  if (!SaveMapFile(scene, Wide(out).c_str())) {
+    std::fprintf(stderr, "zqmtool: cannot write %s\n", out.string().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int Info(const fs::path& path, EScene& scene) {
+  BLFile* file = BLFileSystem::Open(Wide(path).c_str(), BLFM_READ, false);
+  if (file == nullptr) {
+    std::fprintf(stderr, "zqmtool: cannot open %s\n", path.string().c_str());
+    return 1;
+  }
+  std::vector<EScene::MapSection> sections;
+  const bool read = ReadMapFrame(scene, file, &sections);
+  const int64_t size = file->GetSize();
+  BLFileSystem::Close(file);
+  std::printf("%s: %lld bytes\n", path.string().c_str(), static_cast<long long>(size));
+  std::printf("%10s %10s  %s\n", "offset", "bytes", "section");
+  for (size_t k = 0; k < sections.size(); ++k) {
+    const int64_t end = k + 1 < sections.size() ? sections[k + 1].offset : size;
+    std::printf("%10lld %10lld  %s\n", static_cast<long long>(sections[k].offset),
+                static_cast<long long>(end - sections[k].offset), sections[k].name);
+  }
+  std::printf("actors %d, game objects %d, time %02d:%02d:%02d\n", scene.GetActorCount(),
+              scene.GetGenericObjectCount(), scene.GetTimeOfDay().hour, scene.GetTimeOfDay().minute,
+              scene.GetTimeOfDay().second);
+  if (!read) std::printf("the file was refused after the last section listed\n");
+  return read ? 0 : 1;
+}
+
+int Check(const fs::path& path, EScene& scene) {
+  const fs::path copy = fs::temp_directory_path() / ("zqmtool-check-" + std::to_string(getpid()) + ".zqm");
+  if (!LoadMapFile(scene, Wide(path).c_str())) return 1;
+  const bool written = SaveMapFile(scene, Wide(copy).c_str());
+  BLFile* a = BLFileSystem::Open(Wide(path).c_str(), BLFM_READ, false);
+  BLFile* b = written ? BLFileSystem::Open(Wide(copy).c_str(), BLFM_READ, false) : nullptr;
+  bool same = a != nullptr && b != nullptr && a->GetSize() == b->GetSize();
+  if (same) {
+    std::vector<char> left(static_cast<size_t>(a->GetSize()));
+    std::vector<char> right(left.size());
+    same = a->Read(left.data(), a->GetSize()) == a->GetSize() && b->Read(right.data(), b->GetSize()) == b->GetSize() &&
+           left == right;
+  }
+  BLFileSystem::Close(a);
+  BLFileSystem::Close(b);
+  std::error_code ignored;
+  fs::remove(copy, ignored);
+  std::printf("%s: %s\n", path.string().c_str(), same ? "read and written again byte for byte" : "DIFFERS when written again");
+  return same ? 0 : 1;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: zqmtool build SOURCE.xml OUT.zqm | info FILE.zqm | check FILE.zqm\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string command = argv[1];
+  if ((command == "build" && argc != 4) || (command != "build" && argc != 3)) return Usage();
+  if (command != "build" && command != "info" && command != "check") return Usage();
+
+  ToolConsole console;
+  BLSetConsole(&console);
+  FSDeviceLocal local;
+  // Every map actor class the game reads, so that any map can be listed and checked.
+  RegisterMapActorClasses();
+  int result = 0;
+  {
+    EScene scene(false);
+    const fs::path first = fs::absolute(argv[2]);
+    if (command == "build") result = Build(first, fs::absolute(argv[3]), scene);
+    else if (command == "info") result = Info(first, scene);
+    else result = Check(first, scene);
+  }
+  BLSetConsole(nullptr);
+  return result;
+}
