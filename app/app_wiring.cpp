@@ -64,6 +64,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/objects/prototype_manager.h"
 #include "game/routefinder/route_finder.h"
+#include "game/routefinder/game_router_world.h"
 #include "game/objects/prototype_models.h"
 #include "game/scene/terrain_class.h"
 #include "game/scene/weather_render.h"
@@ -394,6 +395,8 @@ EngineTimerClock gAnimationClock;
 // The one route finder lives with the scene: the scene enters its streets (and, as they come,
 // its obstacles) through it.
 static std::unique_ptr<ERouteFinder> gAppRouteFinder;
+// The route finder sees the scene's actors through the game's router world while the scene lives.
+static GameRouterWorld gAppRouterWorld;
 // --- end of route finder ---
 
 // The one scene lives from the game layer's start-up to its shut-down; an active scene camera
@@ -434,6 +437,7 @@ void SceneCreate() {
   EAnimControl::SetClock(&gAnimationClock);
   gAppRouteFinder = std::make_unique<ERouteFinder>();
   SetSceneRouteFinder(gAppRouteFinder.get());
+  SetRouterWorld(&gAppRouterWorld);
   EScene* scene = new EScene();
   scene->mGrid.SetRayCaster(&gGridRayCaster);
   // A switch of modification reads the materials again.
@@ -470,6 +474,8 @@ void SceneDestroy() {
   delete EScene::Get();
   SetSceneRouteFinder(nullptr);
   gAppRouteFinder.reset();
+  // A test's own world installed meanwhile stays.
+  if (&GetRouterWorld() == &gAppRouterWorld) SetRouterWorld(nullptr);
   EAnimControl::SetClock(nullptr);
   SetGroundSpotWorld(nullptr);
   gHoseDisplay.reset();

@@ -33,9 +33,16 @@ class ERouteFinder : public SceneRouteFinder {
   // Forgets every street and obstacle.
   void Reset() override;
 
-  // Game objects and virtual objects enter and leave the collision environment.
+  // Game objects and virtual objects enter and leave the collision environment. An object that
+  // gets shapes is marked registered; with exactly one box it takes its bounds from it.
   void AddObject(EGenericObject* object) override;
   void RemoveObject(EGenericObject* object) override;
+  // The object's shapes follow its pose (rebuilt while the editor exists); true when it has one
+  // shape, whose box then gives its bounds.
+  bool UpdateObject(EGenericObject* object) override;
+  // A registered object's shapes built anew from its current state; none when unregistered.
+  const ShapeList* ReregisterObject(EGenericObject* object);
+  void RebuildOutlines(EGenericObject* object);
   void AddVirtualObject(Actor* actor) override;
   void RemoveVirtualObject(Actor* actor) override;
   // A virtual object's outline, height, visibility or terrain class changed: its areas are entered
