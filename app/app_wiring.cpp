@@ -494,6 +494,14 @@ void SceneUpdate() {
   if (EScene* scene = EScene::Get()) scene->Update();
 }
 
+// --- Route finder ---
+// The route finder's step of the frame while a game or the editor runs: so far its debug drawing
+// (the collision environment while "zq_rf_debug" is on).
+void RouteFinderUpdate() {
+  if (gAppRouteFinder != nullptr) gAppRouteFinder->DebugDraw();
+}
+// --- end of route finder ---
+
 // The scene's clock by the application's frame time.
 void SceneAdvanceClock() {
   if (EScene* scene = EScene::Get()) scene->AdvanceTime(gSceneApplication.GetFrameTime());
@@ -651,6 +659,7 @@ void WireSubsystems(AppHooks& hooks) {
   };
   SetHighlightView(&gHighlightView);
   hooks.scene.update = &SceneUpdate;
+  hooks.scene.updateRouteFinder = &RouteFinderUpdate;
   hooks.scene.advanceClock = &SceneAdvanceClock;
   hooks.scene.updateFires = &SceneUpdateFires;
   hooks.scene.updateCameraMoves = &SceneUpdateCameraMoves;

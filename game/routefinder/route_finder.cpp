@@ -2,6 +2,7 @@
 
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
+#include "baselib/cvar.h"
 #include "game/routefinder/router_world.h"
 
 namespace {
@@ -131,4 +132,9 @@ bool ERouteFinder::IsStreetGraphConnected(int32_t streetType) const {
   return graph != nullptr && graph->GetConnectedFlag();
 }
 
-void ERouteFinder::DebugDraw() { mEnvironment.DebugDraw(); }
+// The route finder's debug drawing; the editor's show menu sets it to 2 (any value but 0 is on).
+BLCVar zq_rf_debug("zq_rf_debug", false);
+
+void ERouteFinder::DebugDraw() {
+  if (zq_rf_debug.GetBool()) mEnvironment.DebugDraw();
+}

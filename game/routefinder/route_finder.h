@@ -56,7 +56,7 @@ class ERouteFinder : public SceneRouteFinder {
 
   // The street graph's connected flag: the result of its last connectivity check.
   bool IsStreetGraphConnected(int32_t streetType) const;
-  // The environment's debug drawing (shapes, box areas, street graphs).
+  // While `zq_rf_debug` is on, the environment's debug drawing (shapes, box areas, street graphs).
   void DebugDraw();
 
  private:
