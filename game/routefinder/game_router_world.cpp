@@ -65,6 +65,13 @@ RouterPhysicsFacts::HousePart MakeHousePart(const PrototypeChild& child, const B
   return part;
 }
 
+// Each point of the polygon (none without one), in order.
+template <class Each>
+void ForEachPoint(const Polygon* polygon, Each each) {
+  if (polygon == nullptr) return;
+  for (const auto* node = polygon->mPoints.GetHead(); node != nullptr; node = node->GetNext()) each(*node->mValue);
+}
+
 void AddOpenHouseParts(const EOpenHouse& house, RouterPhysicsFacts& facts) {
   const HousePrototype* prototype = house.GetHousePrototype();
   if (prototype == nullptr) return;
@@ -259,9 +266,7 @@ RouterAreaFacts GameRouterWorld::GetAreaFacts(int32_t id) const {
   if (area == nullptr) return facts;
   std::vector<eng::Vec3>& points = mPoints[id];
   points.clear();
-  if (const Polygon* polygon = area->GetPolygon())
-    for (const auto* node = polygon->mPoints.GetHead(); node != nullptr; node = node->GetNext())
-      points.push_back(node->mValue->Position());
+  ForEachPoint(area->GetPolygon(), [&](const PolygonPoint& point) { points.push_back(point.Position()); });
   facts.points = points;
   facts.height = area->GetHeight();
   facts.terrainClass = &area->GetTerrainClass();
@@ -277,13 +282,11 @@ RouterStreetFacts GameRouterWorld::GetStreetFacts(int32_t id) const {
   std::vector<float>& offsets = mLaneOffsets[id];
   points.clear();
   offsets.clear();
-  if (const Polygon* polygon = street->GetPolygon()) {
-    for (const auto* node = polygon->mPoints.GetHead(); node != nullptr; node = node->GetNext()) {
-      points.push_back(node->mValue->Position());
-      const auto stored = street->mHalfWidths.find(node->mValue->mPointID);
-      offsets.push_back(stored != street->mHalfWidths.end() ? stored->second : 0.0f);
-    }
-  }
+  ForEachPoint(street->GetPolygon(), [&](const PolygonPoint& point) {
+    points.push_back(point.Position());
+    const auto stored = street->mHalfWidths.find(point.mPointID);
+    offsets.push_back(stored != street->mHalfWidths.end() ? stored->second : 0.0f);
+  });
   facts.points = points;
   facts.laneOffsets = offsets;
   facts.type = street->GetStreetType();
@@ -326,7 +329,6 @@ std::span<const eng::Vec3> GameRouterWorld::GetMapBoundary() const {
   if (scene == nullptr) return {};
   const Polygon& boundary =
       scene->mMapInnerBoundaries.GetPointCount() >= 3 ? scene->mMapInnerBoundaries : scene->mMapOuterBoundaries;
-  for (const auto* node = boundary.mPoints.GetHead(); node != nullptr; node = node->GetNext())
-    mBoundary.push_back(node->mValue->Position());
+  ForEachPoint(&boundary, [&](const PolygonPoint& point) { mBoundary.push_back(point.Position()); });
   return mBoundary;
 }

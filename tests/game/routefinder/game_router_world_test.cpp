@@ -136,15 +136,8 @@ class GameWorld : public testsupport::ModDeviceFixture {
 
   Prototype* Load(const char16_t* file) { return manager_->GetPrototype(BLWString(file)); }
 
-  // An object of the prototype added to the scene and then put at the pose.
   EGenericObject* Place(const char16_t* file, const eng::Vec3& at, const eng::Mat3& rotation = eng::Mat3::Identity()) {
-    Prototype* prototype = Load(file);
-    EXPECT_NE(prototype, nullptr);
-    if (prototype == nullptr) return nullptr;
-    auto* object = dynamic_cast<EGenericObject*>(scene_->AddObjectFromPrototype(prototype, -1));
-    EXPECT_NE(object, nullptr);
-    if (object != nullptr) object->SetTransform(at, rotation);
-    return object;
+    return routertest::PlacePrototypeObject(*scene_, *manager_, file, at, rotation);
   }
 
   ERouterEnvironment& Environment() { return routeFinder_.GetEnvironment(); }

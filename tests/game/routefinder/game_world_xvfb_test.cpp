@@ -29,7 +29,7 @@
 #include "game/scene/scene_seams.h"
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
-#include "tests/support/file_bytes.h"
+#include "tests/game/routefinder/routefinder_test_support.h"
 
 extern BLCVar zq_rf_debug;
 
@@ -73,14 +73,8 @@ TEST(GameRouterWorldProgram, BundledObjectsRegisterTheirShapesAndTheFrameDrawsTh
   const eng::Vec3 centre = eye + sight * (eye.z / -sight.z);
   const eng::Mat3 facing = eng::RotationZ(std::atan2(forward.y, forward.x));
 
-  auto place = [&](const char16_t* file, const eng::Vec3& at) -> EGenericObject* {
-    Prototype* prototype = prototypes->GetPrototype(BLWString(file));
-    EXPECT_NE(prototype, nullptr);
-    if (prototype == nullptr) return nullptr;
-    auto* object = dynamic_cast<EGenericObject*>(scene->AddObjectFromPrototype(prototype, -1));
-    EXPECT_NE(object, nullptr);
-    if (object != nullptr) object->SetTransform(at, facing);
-    return object;
+  auto place = [&](const char16_t* file, const eng::Vec3& at) {
+    return routertest::PlacePrototypeObject(*scene, *prototypes, file, at, facing);
   };
   const eng::Vec3 skipAt = centre + left * 350.0f;
   const eng::Vec3 roadworksAt = centre - left * 350.0f;
@@ -117,15 +111,11 @@ TEST(GameRouterWorldProgram, BundledObjectsRegisterTheirShapesAndTheFrameDrawsTh
   ASSERT_TRUE(MainViewProject(roadworksAt, rx, ry));
   app.Shutdown();
 
-  const std::vector<std::filesystem::path> found = home.Pictures();
-  ASSERT_EQ(found.size(), 1u);
-  const auto bytes = testsupport::ReadFileBytes<std::vector<std::uint8_t>>(found.front()).value_or(std::vector<std::uint8_t>());
   eng::Image picture;
   std::string error;
-  ASSERT_TRUE(picture.Decode(bytes.data(), bytes.size(), error)) << error;
-  std::error_code ignored;
-  std::filesystem::copy_file(found.front(), std::filesystem::path(ZUN_TEST_OUTPUT) / "game_router_world.png",
-                             std::filesystem::copy_options::overwrite_existing, ignored);
+  ASSERT_TRUE(apptest::LoadScreenshot(home, std::filesystem::path(ZUN_TEST_OUTPUT) / "game_router_world.png", picture,
+                                      error))
+      << error;
   ASSERT_EQ(picture.GetWidth(), kWidth);
 
   const int x = static_cast<int>(sx), y = static_cast<int>(sy);
