@@ -75,6 +75,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/objects/prototype_manager.h"
 #include "game/routefinder/route_finder.h"
+#include "game/routefinder/game_router_world.h"
 #include "game/objects/prototype_models.h"
 #include "game/scene/terrain_class.h"
 #include "game/scene/weather_render.h"
@@ -447,6 +448,8 @@ EngineTimerClock gAnimationClock;
 // The one route finder lives with the scene: the scene enters its streets (and, as they come,
 // its obstacles) through it.
 static std::unique_ptr<ERouteFinder> gAppRouteFinder;
+// The route finder sees the scene's actors through the game's router world while the scene lives.
+static GameRouterWorld gAppRouterWorld;
 // --- end of route finder ---
 
 // The one scene lives from the game layer's start-up to its shut-down; an active scene camera
@@ -472,6 +475,7 @@ void SceneCreate() {
   EAnimControl::SetClock(&gAnimationClock);
   gAppRouteFinder = std::make_unique<ERouteFinder>();
   SetSceneRouteFinder(gAppRouteFinder.get());
+  SetRouterWorld(&gAppRouterWorld);
   EScene* scene = new EScene();
   scene->mGrid.SetRayCaster(&gGridRayCaster);
   // A switch of modification reads the materials again.
@@ -508,6 +512,8 @@ void SceneDestroy() {
   delete EScene::Get();
   SetSceneRouteFinder(nullptr);
   gAppRouteFinder.reset();
+  // A test's own world installed meanwhile stays.
+  if (&GetRouterWorld() == &gAppRouterWorld) SetRouterWorld(nullptr);
   EAnimControl::SetClock(nullptr);
   SetGroundSpotWorld(nullptr);
   gHoseDisplay.reset();
@@ -525,6 +531,14 @@ void SceneDestroy() {
 void SceneUpdate() {
   if (EScene* scene = EScene::Get()) scene->Update();
 }
+
+// --- Route finder ---
+// The route finder's step of the frame while a game or the editor runs: so far its debug drawing
+// (the collision environment while "zq_rf_debug" is on).
+void RouteFinderUpdate() {
+  if (gAppRouteFinder != nullptr) gAppRouteFinder->DebugDraw();
+}
+// --- end of route finder ---
 
 // The scene's clock by the application's frame time.
 void SceneAdvanceClock() {
@@ -700,6 +714,7 @@ void WireSubsystems(AppHooks& hooks) {
   };
   SetHighlightView(&gHighlightView);
   hooks.scene.update = &SceneUpdate;
+  hooks.scene.updateRouteFinder = &RouteFinderUpdate;
   hooks.scene.advanceClock = &SceneAdvanceClock;
   hooks.scene.updateFires = &SceneUpdateFires;
   hooks.scene.updateCameraMoves = &SceneUpdateCameraMoves;

@@ -393,7 +393,9 @@ class EGenericObject : public Actor {
   bool IsSquadUnit() const;
   // The enterable house hit by a vertical trace at the point (50 above to 100 below; ±500
   // when `wide`); null for anything else.
-  EGenericObject* FindObjectBelow(const eng::Vec3& point, bool wide) const;
+  EGenericObject* FindObjectBelow(const eng::Vec3& point, bool wide) const { return FindOpenHouseBelow(point, wide); }
+  // The same for any point of the scene (the route finder asks it without an object).
+  static EGenericObject* FindOpenHouseBelow(const eng::Vec3& point, bool wide);
   // For plain objects and persons not named "notinhouse": the enterable house below; the editor
   // draws both collision boxes as a check.
   EGenericObject* FindEnterableHouseBelow(bool wide) const;
@@ -1008,6 +1010,10 @@ class EGenericObject : public Actor {
   std::vector<BLString> mDisabledCommands;  // the re-enable list
 
   bool mInRouteFinder = false;  // the stored route-finder flag of a saved object
+  // --- Collision environment ---
+  // The bounds come from the object's one collision box (the route finder sets and clears it).
+  bool mBoundsFromRouter = false;
+  // --- end of collision environment ---
   int mTraceAccuracy = 0;       // 0 none, 2 persons, 7 full
 
   // The entity of the physics bodies (not owned: the engine's entity manager owns it), apart

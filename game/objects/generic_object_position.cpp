@@ -68,7 +68,7 @@ bool EGenericObject::IsFree() const {
 // Ground and water
 // ------------------------------------------------------------------------------------------
 
-EGenericObject* EGenericObject::FindObjectBelow(const eng::Vec3& point, bool wide) const {
+EGenericObject* EGenericObject::FindOpenHouseBelow(const eng::Vec3& point, bool wide) {
   const EScene* scene = EScene::Get();
   if (scene == nullptr) return nullptr;
   const float above = wide ? 500.0f : 50.0f;

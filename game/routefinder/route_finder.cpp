@@ -2,6 +2,7 @@
 
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
+#include "baselib/cvar.h"
 #include "game/routefinder/router_world.h"
 
 namespace {
@@ -48,20 +49,61 @@ void ERouteFinder::EndStreetBatch() {
 
 void ERouteFinder::Reset() { mEnvironment.Clear(); }
 
+namespace {
+
+// An object of exactly one box takes its bounds from it (and is marked so); any other count
+// clears the mark.
+bool TakeBoundsFromShapes(EGenericObject& object, const ShapeList* shapes) {
+  const ECollisionBox* box = shapes != nullptr && shapes->size() == 1 ? (*shapes)[0]->AsBox() : nullptr;
+  object.mBoundsFromRouter = box != nullptr;
+  if (box == nullptr) return false;
+  const OrientedBox& b = box->GetBox();
+  const eng::Vec3 c = b.GetCentre();
+  object.SetBounds({c.x, c.y, c.z, 1.0f}, b.GetRadius(), b.GetRadius2D(), 2.0f * b.GetExtents().z);
+  return true;
+}
+
+}  // namespace
+
 void ERouteFinder::AddObject(EGenericObject* object) {
   if (object == nullptr) return;
-  // An object of one box takes its bounds from it.
   const ShapeList* shapes = mEnvironment.AddObject(object->mID);
-  if (shapes == nullptr || shapes->size() != 1) return;
-  if (const ECollisionBox* box = (*shapes)[0]->AsBox()) {
-    const OrientedBox& b = box->GetBox();
-    const eng::Vec3 c = b.GetCentre();
-    object->SetBounds({c.x, c.y, c.z, 1.0f}, b.GetRadius(), b.GetRadius2D(), 2.0f * b.GetExtents().z);
-  }
+  object->mInRouteFinder = shapes != nullptr;
+  TakeBoundsFromShapes(*object, shapes);
 }
 
 void ERouteFinder::RemoveObject(EGenericObject* object) {
-  if (object != nullptr) mEnvironment.RemoveObject(object->mID);
+  if (object == nullptr) return;
+  mEnvironment.RemoveObject(object->mID);
+  object->mInRouteFinder = false;
+  object->mBoundsFromRouter = false;
+}
+
+bool ERouteFinder::UpdateObject(EGenericObject* object) {
+  if (object == nullptr || !mEnvironment.IsRegistered(object->mID)) return false;
+  // The editor builds the shapes anew (an edited object may have changed more than its pose).
+  if (GetRouterWorld().EditorExists()) {
+    ReregisterObject(object);
+    return false;
+  }
+  return mEnvironment.UpdateObject(object->mID) &&
+         TakeBoundsFromShapes(*object, mEnvironment.GetObjectShapes(object->mID));
+}
+
+const ShapeList* ERouteFinder::ReregisterObject(EGenericObject* object) {
+  if (object == nullptr) return nullptr;
+  const ShapeList* shapes = mEnvironment.ReregisterObject(object->mID);
+  if (!mEnvironment.IsRegistered(object->mID)) {
+    object->mInRouteFinder = false;
+    object->mBoundsFromRouter = false;
+    return nullptr;
+  }
+  TakeBoundsFromShapes(*object, shapes);
+  return shapes;
+}
+
+void ERouteFinder::RebuildOutlines(EGenericObject* object) {
+  if (object != nullptr) mEnvironment.RebuildOutlines(object->mID);
 }
 
 void ERouteFinder::AddVirtualObject(Actor* actor) {
@@ -95,17 +137,14 @@ bool ERouteFinder::IsStreetGraphConnected(int32_t streetType) const {
   return graph != nullptr && graph->GetConnectedFlag();
 }
 
-void ERouteFinder::DebugDraw() { mEnvironment.DebugDraw(); }
+// The route finder's debug drawing; the editor's show menu sets it to 2 (any value but 0 is on).
+BLCVar zq_rf_debug("zq_rf_debug", false);
 
-// --- Bridge install points and start entry points ---
-bool ERouteFinder::HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3& centre, const eng::Mat3& rotation,
-                                   int32_t column, int32_t flags) const {
-  ETransform pose;
-  pose.position = centre;
-  pose.rotation = rotation;
-  return mEnvironment.HasBoxCollision(halfExtents, pose, column, flags);
+void ERouteFinder::DebugDraw() {
+  if (zq_rf_debug.GetBool()) mEnvironment.DebugDraw();
 }
 
+// --- Bridge install points and start entry points ---
 eng::Vec3 ERouteFinder::SnapPointToGround(const eng::Vec3& from) const {
   eng::Vec3 point = from;
   ::SnapPointToGround(point, 0.0f);

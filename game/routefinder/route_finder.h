@@ -33,9 +33,16 @@ class ERouteFinder : public SceneRouteFinder {
   // Forgets every street and obstacle.
   void Reset() override;
 
-  // Game objects and virtual objects enter and leave the collision environment.
+  // Game objects and virtual objects enter and leave the collision environment. An object that
+  // gets shapes is marked registered; with exactly one box it takes its bounds from it.
   void AddObject(EGenericObject* object) override;
   void RemoveObject(EGenericObject* object) override;
+  // The object's shapes follow its pose (rebuilt while the editor exists); true when it has one
+  // shape, whose box then gives its bounds.
+  bool UpdateObject(EGenericObject* object) override;
+  // A registered object's shapes built anew from its current state; none when unregistered.
+  const ShapeList* ReregisterObject(EGenericObject* object);
+  void RebuildOutlines(EGenericObject* object);
   void AddVirtualObject(Actor* actor) override;
   void RemoveVirtualObject(Actor* actor) override;
   // A virtual object's outline, height, visibility or terrain class changed: its areas are entered
@@ -49,16 +56,13 @@ class ERouteFinder : public SceneRouteFinder {
                        int flags) const override;
   bool GetSideFlag() const override { return mEnvironment.GetSideFlag(); }
   // --- Bridge install points and start entry points ---
-  // A temporary box tested against the environment's obstacles for the column.
-  bool HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3& centre, const eng::Mat3& rotation,
-                       int32_t column, int32_t flags) const override;
   // The ground or floor height of the scene grid below the point.
   eng::Vec3 SnapPointToGround(const eng::Vec3& from) const override;
   // --- end of bridge install points and start entry points ---
 
   // The street graph's connected flag: the result of its last connectivity check.
   bool IsStreetGraphConnected(int32_t streetType) const;
-  // The environment's debug drawing (shapes, box areas, street graphs).
+  // While `zq_rf_debug` is on, the environment's debug drawing (shapes, box areas, street graphs).
   void DebugDraw();
 
  private:

@@ -135,6 +135,27 @@ bool IsFullyFree(const ECollisionObject& area) {
   return area.GetColumn(TC_VIRTUALFLOOR) > 0.0f;
 }
 
+// The upright box of the prototype's container volume at the object's pose: its height that of
+// its axis-aligned bounds, turned about z only. False when the prototype has none.
+bool BuildBoxArea(int32_t object, OrientedBox& out) {
+  const RouterWorld& world = GetRouterWorld();
+  const RouterPhysicsFacts facts = world.GetPhysicsFacts(object);
+  if (!facts.hasContainerVolume) return false;
+  eng::Vec3 position;
+  eng::Mat3 rotation = eng::Mat3::Identity();
+  world.GetPose(object, position, rotation);
+  const eng::Mat3 combined = rotation * facts.containerRotation;
+  OrientedBox box(facts.containerExtents, position + rotation * (facts.containerRotation * facts.containerPosition),
+                  combined);
+  const float halfHeight = 0.5f * (box.GetBoundsMax().z - box.GetBoundsMin().z);
+  const eng::Vec3 extents = box.GetExtents();
+  box.SetExtents({extents.x, extents.y, halfHeight});
+  box.SetRotation(eng::RotationZ(std::atan2(combined(1, 0), combined(0, 0))));
+  box.UpdateBounds();
+  out = box;
+  return true;
+}
+
 }  // namespace
 
 ERouterEnvironment::ERouterEnvironment() {
@@ -208,22 +229,9 @@ const ShapeList* ERouterEnvironment::AddObject(int32_t object) {
   ShapeList shapes;
   BuildShapes(object, shapes);
   if (shapes.empty()) return nullptr;
-  const RouterWorld& world = GetRouterWorld();
-  const RouterPhysicsFacts facts = world.GetPhysicsFacts(object);
-  if (facts.hasContainerVolume && mBoxAreas.count(object) == 0) {
-    eng::Vec3 position;
-    eng::Mat3 rotation = eng::Mat3::Identity();
-    world.GetPose(object, position, rotation);
-    const eng::Mat3 combined = rotation * facts.containerRotation;
-    OrientedBox box(facts.containerExtents, position + rotation * (facts.containerRotation * facts.containerPosition),
-                    combined);
-    // Upright: its height the height of its axis-aligned bounds, turned about z only.
-    const float halfHeight = 0.5f * (box.GetBoundsMax().z - box.GetBoundsMin().z);
-    const eng::Vec3 extents = box.GetExtents();
-    box.SetExtents({extents.x, extents.y, halfHeight});
-    box.SetRotation(eng::RotationZ(std::atan2(combined(1, 0), combined(0, 0))));
-    box.UpdateBounds();
-    mBoxAreas.emplace(object, box);
+  if (mBoxAreas.count(object) == 0) {
+    OrientedBox area;
+    if (BuildBoxArea(object, area)) mBoxAreas.emplace(object, area);
   }
   Enter(shapes, false);
   return &(mTables.byOwner[object] = std::move(shapes));
@@ -278,6 +286,39 @@ ECollisionObject* ERouterEnvironment::GetShape(int32_t object, int i) const {
   const ShapeList* shapes = GetObjectShapes(object);
   if (shapes == nullptr || i < 0 || i >= static_cast<int>(shapes->size())) return nullptr;
   return (*shapes)[static_cast<size_t>(i)].get();
+}
+
+bool ERouterEnvironment::UpdateObject(int32_t object) {
+  const auto at = mTables.byOwner.find(object);
+  if (at == mTables.byOwner.end()) return false;
+  if (GetRouterWorld().EditorExists()) {
+    ReregisterObject(object);
+    return false;
+  }
+  eng::Vec3 position;
+  eng::Mat3 rotation = eng::Mat3::Identity();
+  if (!GetRouterWorld().GetPose(object, position, rotation)) return false;
+  for (const auto& shape : at->second) {
+    if (ECollisionBox* box = shape->AsBox()) box->SetPose(position, rotation, true);
+    shape->UpdateKind();
+    mObstacles.UpdateShape(*shape);
+  }
+  // The box area goes with its object (left where the object was added, a moved container would
+  // answer for a place it no longer stands).
+  if (const auto area = mBoxAreas.find(object); area != mBoxAreas.end()) BuildBoxArea(object, area->second);
+  return true;
+}
+
+const ShapeList* ERouterEnvironment::ReregisterObject(int32_t object) {
+  if (!IsRegistered(object)) return nullptr;
+  RemoveObject(object);
+  return AddObject(object);
+}
+
+void ERouterEnvironment::RebuildOutlines(int32_t object) {
+  if (const ShapeList* shapes = GetObjectShapes(object))
+    for (const auto& shape : *shapes)
+      if (ECollisionBox* box = shape->AsBox()) box->RebuildOutline();
 }
 
 void ERouterEnvironment::SetTerrainClass(int32_t object, const TerrainClass* terrainClass) {

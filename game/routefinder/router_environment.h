@@ -54,6 +54,14 @@ class ERouterEnvironment {
   int GetShapeCount(int32_t object) const;
   ECollisionObject* GetShape(int32_t object, int i) const;
   ECollisionObject* GetCollisionObject(int32_t object) const { return GetShape(object, 0); }
+  // The object moved or turned: its shapes take its pose (outlines marked stale), their kinds
+  // again and their cells. While the editor exists the shapes are built anew instead. Whether
+  // shapes were moved.
+  bool UpdateObject(int32_t object);
+  // A registered object's shapes built anew from its current state; none when unregistered.
+  const ShapeList* ReregisterObject(int32_t object);
+  // Every shape of the object rebuilds its ground outline.
+  void RebuildOutlines(int32_t object);
   // Every shape of the object takes the class.
   void SetTerrainClass(int32_t object, const TerrainClass* terrainClass);
   // Every shape's kind again (units under physics or at rest), and its stamp.
