@@ -56,6 +56,7 @@
 #include "game/objects/anim_control.h"
 #include "game/objects/net_string_registry.h"
 #include "game/objects/selection_highlight.h"
+#include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/mesh_batcher.h"
 #include "game/scene/oriented_box.h"
@@ -419,6 +420,8 @@ void SceneCreate() {
   EObject::RegisterClass();
   EHouse::RegisterClass();
   EOpenHouse::RegisterClass();
+  // Persons, with the console command "cheat_run".
+  EPerson::RegisterClass();
   // The network strings: one table for the program, emptied with every new scene (until the
   // game session's set-up, hosting and joining clear it themselves).
   NetStringRegistry::Create();

@@ -17,6 +17,7 @@
 
 class Actor;
 class EGenericObject;
+class EPerson;
 struct EActionInfo;
 class ESceneCamera;
 
@@ -84,6 +85,11 @@ class EMission {
   // Every frame of a flight: true turns the camera by the camera points' own angles, false (the
   // base answer) lets it look at the flight's target curve.
   virtual bool LooksAlongCameraPath();
+
+  // --- Persons ---
+  // A person became dead, or a contaminated person left the scene.
+  virtual void OnPersonKilled(EPerson* person) { (void)person; }
+  // --- end of persons ---
 
   // --- Route finder ---
   // Which side lane of paths and streets traffic uses (the route finder's side flag, taken when
