@@ -49,7 +49,7 @@ bool CheatRunCommand(const BLString& args) {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return true;
   for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node))
-    if (EPerson* person = AsPerson(node->mValue); person != nullptr && person->mUpgradeLevel == 0)
+    if (EPerson* person = ToPerson(node->mValue); person != nullptr && person->mUpgradeLevel == 0)
       person->mUpgradeLevel = 1;
   return true;
 }
@@ -74,7 +74,7 @@ void DestroyOwned(T*& owned) {
 
 }  // namespace
 
-EPerson* AsPerson(Actor* actor) {
+EPerson* ToPerson(Actor* actor) {
   return actor != nullptr && actor->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(actor) : nullptr;
 }
 

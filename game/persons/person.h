@@ -302,9 +302,7 @@ class EPerson : public EGenericObject, public HouseOccupant {
   void Construct();
   // Takes the attached entity out of the engine.
   void RemoveAttachedEntity();
-  // The flags that a new role's defaults change (terrain class, reaction mode, classification).
-  void ApplyRoleDefaults(int32_t type, bool quiet);
 };
 
 // The person behind an actor, or null.
-EPerson* AsPerson(Actor* actor);
+EPerson* ToPerson(Actor* actor);

@@ -109,7 +109,7 @@ bool PersonRoleInfo::ReadFromStream(BLFile* file, uint32_t version) {
 }
 
 int PersonRoleInfo::WriteDelta(BLArchive& archive, int mode) {
-  EPerson* shadow = mOwner != nullptr ? AsPerson(mOwner->mNetShadow) : nullptr;
+  EPerson* shadow = mOwner != nullptr ? ToPerson(mOwner->mNetShadow) : nullptr;
   PersonRoleInfo* sent = shadow != nullptr ? shadow->GetRole() : nullptr;
   const bool changed = sent != nullptr && sent->mEscaping != mEscaping;
   if (mode == DM_ASK) return changed ? 2 : 0;

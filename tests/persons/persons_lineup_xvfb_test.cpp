@@ -23,6 +23,7 @@
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "particles/game_entities.h"
+#include "tests/support/image_change.h"
 #include "tests/support/particle_window_test.h"
 #include "tests/support/recording_console.h"
 
@@ -97,13 +98,7 @@ class PersonsLineup : public testsupport::ParticleWindowTest {
 
   // Pixels that differ by more than 30 (sum over the channels) inside the rectangle.
   static int Changed(const eng::Image& a, const eng::Image& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = std::max(0, y0); y < std::min(kHeight, y1); ++y)
-      for (int x = std::max(0, x0); x < std::min(kWidth, x1); ++x) {
-        const eng::Color p = a.GetPixel(x, y), q = b.GetPixel(x, y);
-        n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30 ? 1 : 0;
-      }
-    return n;
+    return testsupport::CountChangedPixels(a, b, x0, y0, x1, y1);
   }
 
   testsupport::RecordingConsole console_;
