@@ -23,7 +23,7 @@
 #include "game/objects/material.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/prototype.h"
-#include "game/objects/prototype_manager.h"
+#include "game/objects/prototype_child.h"
 #include "game/objects/prototype_models.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/escene.h"
@@ -265,8 +265,8 @@ void EPerson::RefreshChildren() {
 }
 
 void EPerson::ChangePrototype(const char16_t* fileName) {
-  PrototypeManager* manager = PrototypeManager::Get();
-  Prototype* prototype = manager != nullptr && fileName != nullptr ? manager->GetPrototype(BLWString(fileName)) : nullptr;
+  PrototypeLookup* lookup = GetPrototypeLookup();
+  Prototype* prototype = lookup != nullptr && fileName != nullptr ? lookup->GetPrototype(BLWString(fileName)) : nullptr;
   if (prototype == nullptr) return;
   mPrototype = prototype;
   RemoveEntity(true);

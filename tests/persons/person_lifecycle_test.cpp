@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/command.h"
@@ -271,6 +272,37 @@ TEST_F(PersonLifecycle, AnimalsIgnoreBlastsAndMultiplayerSwitchesKeepPersonsStan
   rescueDog.EnablePhysics();
   EXPECT_FALSE(rescueDog.IsRagdoll());
   EXPECT_TRUE(rescueDog.IsHidden());
+}
+
+// A stretcher carrier whose team splits when it falls: it names its partner once.
+class Carrier : public EPerson {
+ public:
+  using EPerson::EPerson;
+  EPerson* SplitStretcherTeam() override { return std::exchange(partner, nullptr); }
+  void Injure(int32_t reason, bool lying, int32_t injurer) override {
+    injuries.push_back(reason);
+    EPerson::Injure(reason, lying, injurer);
+  }
+  EPerson* partner = nullptr;
+  std::vector<int32_t> injuries;
+};
+
+TEST_F(PersonLifecycle, AFallingStretcherCarrierTakesItsPartnerDownWithIt) {
+  auto* first = static_cast<Carrier*>(scene->AddActor(new Carrier(uint8_t{0}), false));
+  auto* second = static_cast<Carrier*>(scene->AddActor(new Carrier(uint8_t{0}), false));
+  first->partner = second;
+  first->EnablePhysics();
+  EXPECT_TRUE(first->IsRagdoll());
+  EXPECT_TRUE(second->IsRagdoll());
+  EXPECT_EQ(first->injuries, std::vector<int32_t>{IR_ENERGY});
+  EXPECT_EQ(second->injuries, std::vector<int32_t>{IR_ENERGY});
+  EXPECT_TRUE(first->mNeedsIdleAnim);
+  EXPECT_TRUE(second->mNeedsIdleAnim);
+  // Without a team nobody is hurt by the fall itself.
+  auto* alone = static_cast<Carrier*>(scene->AddActor(new Carrier(uint8_t{0}), false));
+  alone->EnablePhysics();
+  EXPECT_TRUE(alone->IsRagdoll());
+  EXPECT_TRUE(alone->injuries.empty());
 }
 
 TEST_F(PersonLifecycle, RemovingAContaminatedPersonCountsItsDeathByRole) {

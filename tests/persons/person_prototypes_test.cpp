@@ -107,4 +107,17 @@ TEST_F(BundledPersons, EachPrototypeMakesThePersonItDescribes) {
   EXPECT_TRUE(handler.HasCommand("SendDog"));
 }
 
+TEST_F(BundledPersons, ChangingThePrototypeAppliesTheNewOne) {
+  EPerson person(Get("Civil/man01.zqp"));
+  ASSERT_EQ(person.GetRoleType(), PRT_CIVILIAN);
+  person.SetPrototype(u"mod:Prototypes/Persons/Gangsters/gangster01.zqp");
+  EXPECT_EQ(person.GetPrototype(), Get("Gangsters/gangster01.zqp"));
+  EXPECT_EQ(person.GetRoleType(), PRT_GANGSTER);
+  EXPECT_TRUE(person.HasFlag(OF_SHOOTABLE));
+  EXPECT_FALSE(person.mUseDefaultMessagePool);
+  // An unknown file changes nothing.
+  person.SetPrototype(u"mod:Prototypes/Persons/Gangsters/nobody.zqp");
+  EXPECT_EQ(person.GetPrototype(), Get("Gangsters/gangster01.zqp"));
+}
+
 }  // namespace
