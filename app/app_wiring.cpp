@@ -65,6 +65,7 @@
 #include "game/objects/anim_control.h"
 #include "game/objects/net_string_registry.h"
 #include "game/objects/selection_highlight.h"
+#include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/map_actor_classes.h"
 #include "game/scene/map_file.h"

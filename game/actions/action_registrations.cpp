@@ -4,6 +4,7 @@
 #include "game/actions/action_cvars.h"
 #include "game/actions/action_registry.h"
 #include "game/actions/small_actions.h"
+#include "game/actions/stand_in_actions.h"
 
 namespace {
 
@@ -11,10 +12,18 @@ const EActionRegistrar<EActionBusWait> gBusWait;       // 13
 const EActionRegistrar<EActionEvade> gEvade;           // 45
 const EActionRegistrar<EActionNOP> gNop;               // 85
 const EActionRegistrar<EActionWait> gWait;             // 137
+// Stand-ins until their own work lands (game/actions/stand_in_actions.h).
+const EActionRegistrar<EActionCheckSeat> gCheckSeat;   // 18
+const EActionRegistrar<EActionMove> gMove;             // 79
+const EActionRegistrar<EActionSwitchAnim> gSwitchAnim; // 116
+const EActionRegistrar<EActionTurnTo> gTurnTo;         // 125
 
 }  // namespace
 
-int EnsureActionClassesRegistered() { return gBusWait.GetId() + gEvade.GetId() + gNop.GetId() + gWait.GetId(); }
+int EnsureActionClassesRegistered() {
+  return gBusWait.GetId() + gEvade.GetId() + gNop.GetId() + gWait.GetId() + gCheckSeat.GetId() + gMove.GetId() +
+         gSwitchAnim.GetId() + gTurnTo.GetId();
+}
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);
 BLCVar zq_rf_hrrt("zq_rf_hrrt", 0.7f);

@@ -17,6 +17,7 @@
 
 class Actor;
 class EGenericObject;
+class EPerson;
 struct EActionInfo;
 class ESceneCamera;
 class Prototype;
@@ -111,6 +112,10 @@ class EMission {
     (void)pathName;
   }
   // --- end of spawn points ---
+  // --- Persons ---
+  // A person became dead, or a contaminated person left the scene.
+  virtual void OnPersonKilled(EPerson* person) { (void)person; }
+  // --- end of persons ---
 
   // --- Route finder ---
   // Which side lane of paths and streets traffic uses (the route finder's side flag, taken when

@@ -269,6 +269,11 @@ class EGenericObject : public Actor {
   virtual void CollectTransparent();
   virtual float GetSpeed() const { return mSpeed; }
   virtual void SetSpeed(float speed) { mSpeed = speed; }
+  // --- Persons ---
+  // Once per rendered frame after the motion (a firefighter's water jet advances); the base
+  // does nothing.
+  virtual void UpdateVisuals(float frameTime) { (void)frameTime; }
+  // --- end of persons ---
 
   // ---------------------------------------------------------------------------------------
   // After a savegame load, and what plain objects, houses and enterable houses add
@@ -1014,6 +1019,13 @@ class EGenericObject : public Actor {
   // The bounds come from the object's one collision box (the route finder sets and clears it).
   bool mBoundsFromRouter = false;
   // --- end of collision environment ---
+
+  // --- Persons: what a person is told and asked through its game object ---
+  int32_t mInjurerID = -1;        // the object that hurt it last (-1 none)
+  bool mCanDive = false;          // the object has the command "Dive"
+  int32_t mCarriedPersonID = -1;  // the person it carries (-1 none)
+  int32_t mHeldObjectID = -1;     // the object it holds in its hands (-1 none)
+  // --- end of persons ---
   int mTraceAccuracy = 0;       // 0 none, 2 persons, 7 full
 
   // The entity of the physics bodies (not owned: the engine's entity manager owns it), apart

@@ -125,6 +125,7 @@ void Prototype::CopyFrom(const Prototype& other) {
   for (int i = 0; i < 3; ++i) mStateTerrainClasses[i].SetName(other.StateTerrainClassName(i));
   mReferencePoints = other.mReferencePoints;
   mAnimationsBuilt = other.mAnimationsBuilt;
+  mAddedSequenceSets = other.mAddedSequenceSets;
   mUseCustomThreshold = other.mUseCustomThreshold;
   mCustomThreshold = other.mCustomThreshold;
   mDirtSpotTexture = other.mDirtSpotTexture;

@@ -30,6 +30,7 @@ class BLXmlElement;
 class FireChildData;
 namespace eng {
 class Entity;
+class Model;
 }
 
 // Per-animation play settings of a prototype: the scene's animation setting of the name (the
@@ -218,6 +219,10 @@ class Prototype {
   std::vector<PrototypeReferencePoint> mReferencePoints;
   bool mAnimationsBuilt = false;
   eng::Entity* mPersistentEntity = nullptr;
+  // The sequence sets the settings were built with beyond the model's own (a person's default
+  // set): every later entity of the prototype gets them too, so that the settings' set indices
+  // hold for it (the engine keeps added sets per entity).
+  std::vector<std::shared_ptr<const eng::Model>> mAddedSequenceSets;
 
  protected:
   // The name when the scene knows a fire material of that name, else the fallback (also without

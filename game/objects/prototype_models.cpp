@@ -87,7 +87,14 @@ void Prototype::RemovePersistentModel() {
 // --- The animation settings ---
 
 void Prototype::PrototypeAnimations(eng::Entity* entity, bool force) {
-  if (!force && mAnimationsBuilt) return;
+  if (!force && mAnimationsBuilt) {
+    // Settings built already: the entity takes the sets they index, unless it has them.
+    auto* shown = dynamic_cast<eng::ModelEntity*>(entity);
+    if (shown != nullptr && shown->GetSequenceSetCount() == 1)
+      for (const std::shared_ptr<const eng::Model>& set : mAddedSequenceSets) shown->AddSequenceSet(set);
+    return;
+  }
+  mAddedSequenceSets.clear();
   eng::ProfileScope profile("PrototypeAnimations");
   const std::string model = NarrowModelName(mModelName);
   eng::Entity* temporary = nullptr;
@@ -104,6 +111,7 @@ void Prototype::PrototypeAnimations(eng::Entity* entity, bool force) {
       if (set != nullptr && set->IsSkinned()) {
         if (shown->GetModel()->IsSkinned() && SameBones(shown->GetModel()->GetSkeleton(), set->GetSkeleton())) {
           shown->AddSequenceSet(set);
+          mAddedSequenceSets.push_back(set);
           defaultsApply = true;
         } else {
           BLConsolePrintf("?Cannot add default animation set to %s: incompatible bone structure?",

@@ -642,6 +642,11 @@ void EScene::UpdateObjectVisuals() {
   mGenericObjects.SetIterating(true);
   for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
     if (EGenericObject* object = AsGameObject(node->mValue)) object->UpdateExtinguishBar();
+  // --- Persons --- Every shown object's own per-frame visuals.
+  for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
+    if (EGenericObject* object = AsGameObject(node->mValue); object != nullptr && !object->IsHidden())
+      object->UpdateVisuals(frameTime);
+  // --- end of persons ---
   // Objects drawn transparently reach the renderer's transparent collection for this frame.
   for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
     if (EGenericObject* object = AsGameObject(node->mValue)) object->CollectTransparent();

@@ -19,6 +19,7 @@
 #include "game/objects/house.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"
+#include "game/persons/person.h"
 
 void RegisterMapActorClasses() {
   EDecal::RegisterClass();
@@ -45,4 +46,6 @@ void RegisterMapActorClasses() {
   EObject::RegisterClass();
   EHouse::RegisterClass();
   EOpenHouse::RegisterClass();
+  // Persons, with the console command "cheat_run".
+  EPerson::RegisterClass();
 }

@@ -11,9 +11,12 @@
 //   firehose_connector01.glb  the connector piece at a hydrant or vehicle coupling (brass, 24 long)
 //   firehose_connector02.glb  the coupling between two hose lengths (brass, 12 long)
 // modelgen --prototypes OUTDIR STAMP: writes the models of the bundled prototypes below OUTDIR
-//   (the media folder's "Models"), the empty stand-in "Objects/Misc/empty.glb", the persons'
-//   default animation set "Persons/adult_anim.glb", a person with the same bones, and the
-//   swaying tree "Objects/Trees/tree02.glb" (a morph target and the looping clip "sway").
+//   (the media folder's "Models"), the empty stand-in "Objects/Misc/empty.glb", the swaying tree
+//   "Objects/Trees/tree02.glb" (a morph target and the looping clip "sway"), and the persons:
+//   the default clip set "Persons/adult_anim.glb" (the humanoid skeleton of
+//   tools/modelgen/person_clips.h with every clip of its table), the humanoid bodies (civilians,
+//   squad units, a gangster) with the same bones, and the paramedic pair with its stretcher and
+//   its own clips ("Persons/Squad/paramedics01.glb", "..._injured.glb" with a patient).
 // Models are authored in glTF axes (+y up, the front towards +z, the model's left towards +x)
 // and game units. The bytes depend only on this program; STAMP is written last.
 #include <stb_image_write.h>
@@ -24,9 +27,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tools/modelgen/person_clips.h"
 
 namespace {
 
@@ -480,6 +487,668 @@ bool WriteSwayingTree(const std::string& path) {
   return w.Write(path);
 }
 
+
+// ------------------------------------------------------------------------------------------
+// Persons: the humanoid skeleton, the bodies, the default clip set and the paramedic pair
+// ------------------------------------------------------------------------------------------
+
+// Persons are authored in the figure's units and scaled to game units (about 180 tall).
+constexpr float kPersonScale = 1.9f;
+constexpr float kPi = 3.14159265f;
+
+struct Quat {
+  float x, y, z, w;
+};
+
+Quat QuatMul(const Quat& a, const Quat& b) {
+  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+// A turn about +x by rx, then about +z by rz (degrees): rz applied last.
+Quat PoseQuat(float rx, float rz) {
+  const float hx = rx * kPi / 360.0f, hz = rz * kPi / 360.0f;
+  const Quat qx{std::sin(hx), 0.0f, 0.0f, std::cos(hx)};
+  const Quat qz{0.0f, 0.0f, std::sin(hz), std::cos(hz)};
+  return QuatMul(qz, qx);
+}
+
+struct RigJoint {
+  std::string name;
+  int parent;
+  V3 at;  // bind position in model space (game units)
+};
+
+// A box of a body bound to one joint, in one of the body's materials.
+struct RigPart {
+  V3 lo, hi;
+  int joint;
+  int material;
+};
+
+// One sampled clip: key times, a rotation per key and joint, and translations of some joints.
+struct RigClip {
+  std::string name;
+  std::vector<float> times;
+  std::vector<std::vector<Quat>> rotations;          // [key][joint]
+  std::vector<std::pair<int, std::vector<V3>>> moves;  // joint, translation per key (local)
+};
+
+// Writes a skinned model: node 0 the model, node 1 the mesh, nodes 2.. the joints (one root,
+// joint 0); every part fully bound to its joint.
+bool WriteRig(const std::string& path, const char* name, const std::vector<RigJoint>& joints,
+              const std::vector<RigPart>& parts, const std::vector<json>& materials, const std::vector<RigClip>& clips) {
+  GltfWriter w;
+  for (const json& material : materials) w.Doc()["materials"].push_back(material);
+  json primitives = json::array();
+  for (int m = 0; m < static_cast<int>(materials.size()); ++m) {
+    MeshBuilder mesh;
+    for (const RigPart& part : parts)
+      if (part.material == m) mesh.Box(part.lo, part.hi, part.joint);
+    if (!mesh.positions.empty()) primitives.push_back(mesh.Primitive(w, m, true));
+  }
+  if (!primitives.empty()) w.Doc()["meshes"].push_back({{"name", name}, {"primitives", primitives}});
+  w.Doc()["nodes"].push_back({{"name", name}, {"children", {1, 2}}});
+  json meshNode = {{"name", std::string(name) + " mesh"}};
+  if (!primitives.empty()) {
+    meshNode["mesh"] = 0;
+    meshNode["skin"] = 0;
+  }
+  w.Doc()["nodes"].push_back(meshNode);
+  std::vector<float> inverseBind;
+  const int count = static_cast<int>(joints.size());
+  for (int j = 0; j < count; ++j) {
+    const RigJoint& joint = joints[j];
+    const V3 parentAt = joint.parent >= 0 ? joints[joint.parent].at : V3{0, 0, 0};
+    json node = {{"name", joint.name},
+                 {"translation", {joint.at.x - parentAt.x, joint.at.y - parentAt.y, joint.at.z - parentAt.z}}};
+    json children = json::array();
+    for (int c = 0; c < count; ++c)
+      if (joints[c].parent == j) children.push_back(2 + c);
+    if (!children.empty()) node["children"] = children;
+    w.Doc()["nodes"].push_back(node);
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -joint.at.x, -joint.at.y, -joint.at.z, 1};
+    inverseBind.insert(inverseBind.end(), m, m + 16);
+  }
+  json jointNodes = json::array();
+  for (int j = 0; j < count; ++j) jointNodes.push_back(2 + j);
+  const int ibm = w.AddAccessor(inverseBind.data(), joints.size(), kFloat, "MAT4", 64, 0);
+  w.Doc()["skins"] =
+      json::array({json{{"name", name}, {"joints", jointNodes}, {"inverseBindMatrices", ibm}, {"skeleton", 2}}});
+  json animations = json::array();
+  for (const RigClip& clip : clips) {
+    const std::size_t keys = clip.times.size();
+    const int input = w.AddAccessor(clip.times.data(), keys, kFloat, "SCALAR", 4, 0, true, 1);
+    json samplers = json::array(), channels = json::array();
+    for (int j = 0; j < count; ++j) {
+      std::vector<float> values;
+      for (std::size_t k = 0; k < keys; ++k) {
+        const Quat& q = clip.rotations[k][j];
+        values.insert(values.end(), {q.x, q.y, q.z, q.w});
+      }
+      const int output = w.AddAccessor(values.data(), keys, kFloat, "VEC4", 16, 0);
+      samplers.push_back({{"input", input}, {"output", output}, {"interpolation", "LINEAR"}});
+      channels.push_back({{"sampler", samplers.size() - 1}, {"target", {{"node", 2 + j}, {"path", "rotation"}}}});
+    }
+    for (const auto& [joint, moves] : clip.moves) {
+      std::vector<float> values;
+      for (const V3& v : moves) values.insert(values.end(), {v.x, v.y, v.z});
+      const int output = w.AddAccessor(values.data(), keys, kFloat, "VEC3", 12, 0);
+      samplers.push_back({{"input", input}, {"output", output}, {"interpolation", "LINEAR"}});
+      channels.push_back({{"sampler", samplers.size() - 1}, {"target", {{"node", 2 + joint}, {"path", "translation"}}}});
+    }
+    animations.push_back(json{{"name", clip.name}, {"samplers", samplers}, {"channels", channels}});
+  }
+  if (!animations.empty()) w.Doc()["animations"] = animations;
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
+// The humanoid's bones in the figure's units: parent and bind position (glTF axes: +y up, the
+// front +z, the left +x).
+struct HumanBone {
+  int parent;
+  V3 at;
+};
+const HumanBone kHumanBones[personclips::kBoneCount] = {
+    {-1, {0, 48, 0}},     {0, {0, 56, 0}},      {1, {0, 68, 0}},      {2, {0, 78, 0}},      {3, {0, 82, 0}},
+    {2, {16, 75, 0}},     {5, {16, 60, 0}},     {6, {16, 46, 0}},     {2, {-16, 75, 0}},    {8, {-16, 60, 0}},
+    {9, {-16, 46, 0}},    {0, {6.5f, 46, 0}},   {11, {6.5f, 25, 0}},  {12, {6.5f, 4, 0}},   {0, {-6.5f, 46, 0}},
+    {14, {-6.5f, 25, 0}}, {15, {-6.5f, 4, 0}},
+};
+enum HumanBoneIndex {
+  kHips, kSpine, kChest, kNeck, kHead, kUpperArmL, kForearmL, kHandL, kUpperArmR, kForearmR, kHandR,
+  kThighL, kShinL, kFootL, kThighR, kShinR, kFootR,
+};
+
+V3 Scaled(V3 v) { return {v.x * kPersonScale, v.y * kPersonScale, v.z * kPersonScale}; }
+
+// A pose of the humanoid: turns about x and z per bone (degrees) and the hips' place (figure
+// units).
+struct HumanPose {
+  float rx[personclips::kBoneCount] = {};
+  float rz[personclips::kBoneCount] = {};
+  float hipsY = 48.0f;
+  float hipsZ = 0.0f;
+};
+
+HumanPose Blend(const HumanPose& a, const HumanPose& b, float t) {
+  const float s = t * t * (3.0f - 2.0f * t);
+  HumanPose out;
+  for (int i = 0; i < personclips::kBoneCount; ++i) {
+    out.rx[i] = a.rx[i] + (b.rx[i] - a.rx[i]) * s;
+    out.rz[i] = a.rz[i] + (b.rz[i] - a.rz[i]) * s;
+  }
+  out.hipsY = a.hipsY + (b.hipsY - a.hipsY) * s;
+  out.hipsZ = a.hipsZ + (b.hipsZ - a.hipsZ) * s;
+  return out;
+}
+
+// Arms hanging a little away from the body.
+void RestArms(HumanPose& p) {
+  p.rz[kUpperArmL] = 4.0f;
+  p.rz[kUpperArmR] = -4.0f;
+  p.rx[kForearmL] = p.rx[kForearmR] = -8.0f;
+}
+
+HumanPose Standing() {
+  HumanPose p;
+  RestArms(p);
+  return p;
+}
+
+HumanPose Lying() {
+  HumanPose p;
+  p.rx[kHips] = -90.0f;  // on the back, the head towards the back
+  p.hipsY = 7.0f;
+  p.rz[kUpperArmL] = 18.0f;
+  p.rz[kUpperArmR] = -18.0f;
+  p.rx[kFootL] = p.rx[kFootR] = 60.0f;
+  return p;
+}
+
+HumanPose Crouching() {
+  HumanPose p = Standing();
+  p.rx[kThighL] = p.rx[kThighR] = -55.0f;
+  p.rx[kShinL] = p.rx[kShinR] = 95.0f;
+  p.rx[kChest] = 18.0f;
+  p.hipsY = 33.0f;
+  return p;
+}
+
+HumanPose Seated() {
+  HumanPose p;
+  p.rx[kThighL] = p.rx[kThighR] = -90.0f;
+  p.rx[kShinL] = p.rx[kShinR] = 90.0f;
+  p.rx[kUpperArmL] = p.rx[kUpperArmR] = -25.0f;
+  p.rx[kForearmL] = p.rx[kForearmR] = -45.0f;
+  p.hipsY = 27.0f;
+  return p;
+}
+
+HumanPose Kneeling(bool handsOnHead) {
+  HumanPose p = Standing();
+  p.rx[kShinL] = p.rx[kShinR] = 90.0f;
+  p.rx[kFootL] = p.rx[kFootR] = -10.0f;
+  p.hipsY = 25.0f;
+  if (handsOnHead) {
+    p.rz[kUpperArmL] = 150.0f;
+    p.rz[kUpperArmR] = -150.0f;
+    p.rz[kForearmL] = 60.0f;
+    p.rz[kForearmR] = -60.0f;
+  }
+  return p;
+}
+
+// The legs and hips of the walking cycle at phase p (0 to 1), scaled by a.
+void WalkLegs(HumanPose& pose, float p, float a) {
+  const float c = std::cos(2.0f * kPi * p), s = std::sin(2.0f * kPi * p);
+  pose.rx[kThighL] = -28.0f * a * c;
+  pose.rx[kThighR] = 28.0f * a * c;
+  pose.rx[kShinL] = 8.0f + 25.0f * a * std::max(0.0f, s);
+  pose.rx[kShinR] = 8.0f + 25.0f * a * std::max(0.0f, -s);
+  pose.hipsY = 48.0f + 1.5f * a * s * s;
+}
+
+void WalkArms(HumanPose& pose, float p, float a) {
+  const float c = std::cos(2.0f * kPi * p), s = std::sin(2.0f * kPi * p);
+  pose.rx[kUpperArmL] = 25.0f * a * c;
+  pose.rx[kUpperArmR] = -25.0f * a * c;
+  pose.rx[kForearmL] = pose.rx[kForearmR] = -15.0f - 5.0f * a * std::fabs(s);
+}
+
+void CarryArms(HumanPose& pose, float a) {
+  pose.rx[kUpperArmL] = pose.rx[kUpperArmR] = -30.0f * a;
+  pose.rx[kForearmL] = pose.rx[kForearmR] = -45.0f;
+  pose.rz[kUpperArmL] = pose.rz[kUpperArmR] = 0.0f;
+}
+
+void AimArms(HumanPose& pose, float a) {
+  pose.rx[kUpperArmR] = -85.0f;
+  pose.rx[kForearmR] = 0.0f;
+  pose.rx[kUpperArmL] = -60.0f * a;
+  pose.rz[kUpperArmL] = -15.0f;
+  pose.rx[kForearmL] = -30.0f;
+}
+
+void Breathing(HumanPose& pose, float p, float a) {
+  const float s = std::sin(2.0f * kPi * p);
+  pose.rx[kChest] += 2.0f * a * s;
+  pose.rz[kUpperArmL] += 1.0f * a * s;
+  pose.rz[kUpperArmR] -= 1.0f * a * s;
+}
+
+// The pose of a motion at phase p (0 to 1 over the clip).
+HumanPose PoseOf(personclips::Motion motion, float p, float a) {
+  using personclips::Motion;
+  const float s = std::sin(2.0f * kPi * p);
+  const float bump = std::sin(kPi * p);
+  HumanPose pose = Standing();
+  switch (motion) {
+    case Motion::Breathe: Breathing(pose, p, a); break;
+    case Motion::Fidget:
+      Breathing(pose, p, 0.5f);
+      pose.rx[kUpperArmR] = -40.0f * a * bump;
+      pose.rx[kForearmR] = -8.0f - 60.0f * a * bump;
+      pose.rx[kHead] = 8.0f * a * bump;
+      break;
+    case Motion::Gape:
+      Breathing(pose, p, 0.5f);
+      pose.rx[kHead] = -25.0f * a;
+      pose.rx[kNeck] = -10.0f * a;
+      break;
+    case Motion::Sway:
+      pose.rz[kHips] = 6.0f * a * s;
+      pose.rz[kSpine] = -4.0f * a * s;
+      pose.rz[kHead] = 3.0f * a * s;
+      break;
+    case Motion::Walk:
+      WalkLegs(pose, p, a);
+      WalkArms(pose, p, a);
+      pose.rx[kChest] = 3.0f * a;
+      break;
+    case Motion::Limp:
+      WalkLegs(pose, p, 0.6f);
+      pose.rx[kThighR] *= 0.4f;
+      pose.rx[kShinR] = 5.0f;
+      pose.rx[kChest] = 15.0f * a;
+      pose.rz[kSpine] = 5.0f * a * s;
+      pose.hipsY -= 2.0f * a;
+      break;
+    case Motion::Shamble:
+      WalkLegs(pose, p, 0.5f * a);
+      pose.rx[kUpperArmL] = pose.rx[kUpperArmR] = -80.0f;
+      pose.rx[kForearmL] = pose.rx[kForearmR] = -10.0f;
+      pose.rx[kHead] = 12.0f;
+      pose.rx[kChest] = 10.0f;
+      pose.rz[kSpine] = 6.0f * s;
+      break;
+    case Motion::Carry:
+      WalkLegs(pose, p, a);
+      CarryArms(pose, 1.0f);
+      break;
+    case Motion::CarryStill:
+      Breathing(pose, p, 0.5f);
+      CarryArms(pose, a);
+      break;
+    case Motion::AimStill:
+      Breathing(pose, p, 0.3f);
+      AimArms(pose, a);
+      break;
+    case Motion::AimWalk:
+      WalkLegs(pose, p, a);
+      AimArms(pose, 1.0f);
+      break;
+    case Motion::Skate: {
+      const float c = std::cos(2.0f * kPi * p);
+      WalkLegs(pose, p, 0.5f * a);
+      pose.rz[kThighL] = 15.0f * a * std::max(0.0f, c);
+      pose.rz[kThighR] = -15.0f * a * std::max(0.0f, -c);
+      pose.rz[kUpperArmL] = 40.0f + 10.0f * s;
+      pose.rz[kUpperArmR] = -40.0f + 10.0f * s;
+      pose.rx[kChest] = 15.0f;
+      break;
+    }
+    case Motion::Swim: {
+      const float c = std::cos(2.0f * kPi * p);
+      pose.rx[kHips] = 80.0f;  // face down, the head forward
+      pose.hipsY = 10.0f;
+      pose.rx[kHead] = -35.0f;
+      pose.rx[kThighL] = 20.0f * a * s;
+      pose.rx[kThighR] = -20.0f * a * s;
+      pose.rx[kUpperArmL] = -90.0f - 90.0f * a * c;
+      pose.rx[kUpperArmR] = -90.0f + 90.0f * a * c;
+      pose.rz[kUpperArmL] = pose.rz[kUpperArmR] = 0.0f;
+      break;
+    }
+    case Motion::Tread:
+      pose.hipsY = 30.0f;
+      pose.rz[kUpperArmL] = 60.0f + 15.0f * a * s;
+      pose.rz[kUpperArmR] = -60.0f - 15.0f * a * s;
+      pose.rx[kThighL] = 15.0f * a * s;
+      pose.rx[kThighR] = -15.0f * a * s;
+      pose.rx[kShinL] = pose.rx[kShinR] = 20.0f;
+      break;
+    case Motion::Drown:
+      pose.hipsY = 20.0f;
+      pose.rz[kUpperArmL] = 150.0f + 20.0f * a * s;
+      pose.rz[kUpperArmR] = -150.0f + 20.0f * a * s;
+      pose.rx[kForearmL] = -30.0f * a * s;
+      pose.rx[kForearmR] = 30.0f * a * s;
+      pose.rx[kHead] = -30.0f;
+      pose.rx[kThighL] = 20.0f * s;
+      pose.rx[kThighR] = -20.0f * s;
+      break;
+    case Motion::Collapse:
+      pose = p < 0.4f ? Blend(Standing(), Crouching(), p / 0.4f) : Blend(Crouching(), Lying(), (p - 0.4f) / 0.6f);
+      break;
+    case Motion::Lie:
+      pose = Lying();
+      pose.rx[kChest] += 3.0f * a * s;
+      pose.rz[kHead] = 6.0f * a * s;
+      break;
+    case Motion::Sit: pose = Blend(Standing(), Seated(), p); break;
+    case Motion::StandUp: pose = Blend(Seated(), Standing(), p); break;
+    case Motion::Kneel: pose = Blend(Standing(), Kneeling(true), p); break;
+    case Motion::KneelStill:
+      pose = Kneeling(true);
+      Breathing(pose, p, a);
+      break;
+    case Motion::HandsUp: {
+      HumanPose up = Standing();
+      up.rz[kUpperArmL] = 165.0f;
+      up.rz[kUpperArmR] = -165.0f;
+      up.rx[kForearmL] = up.rx[kForearmR] = 0.0f;
+      pose = Blend(Standing(), up, std::min(1.0f, 2.0f * p));
+      break;
+    }
+    case Motion::HandsBehind: {
+      HumanPose behind = Standing();
+      behind.rx[kUpperArmL] = behind.rx[kUpperArmR] = 30.0f;
+      behind.rz[kForearmL] = -60.0f;
+      behind.rz[kForearmR] = 60.0f;
+      behind.rx[kHead] = 10.0f * a;
+      pose = Blend(Standing(), behind, std::min(1.0f, 2.0f * p));
+      break;
+    }
+    case Motion::Wave:
+      pose.rz[kUpperArmL] = 160.0f;
+      pose.rz[kForearmL] = 25.0f * a * s;
+      pose.rx[kForearmL] = 0.0f;
+      break;
+    case Motion::Cough:
+      pose.rx[kChest] = 20.0f + 10.0f * a * std::max(0.0f, std::sin(4.0f * kPi * p));
+      pose.rx[kHead] = 10.0f;
+      pose.rx[kUpperArmR] = -50.0f;
+      pose.rx[kForearmR] = -95.0f;
+      break;
+    case Motion::Hunch:
+      Breathing(pose, p, 0.5f);
+      pose.rx[kChest] = 25.0f * a;
+      pose.rx[kSpine] = 10.0f * a;
+      pose.rx[kUpperArmL] = -20.0f;
+      pose.rx[kForearmL] = -70.0f;
+      pose.hipsY = 46.0f;
+      break;
+  }
+  return pose;
+}
+
+// Rotations of a pose into the key's joint list from `base`, and the hips' translation relative
+// to the hips' parent at `parentAt` (game units).
+void PutHumanPose(const HumanPose& pose, int base, std::vector<Quat>& rotations) {
+  for (int i = 0; i < personclips::kBoneCount; ++i) rotations[base + i] = PoseQuat(pose.rx[i], pose.rz[i]);
+}
+
+// The number of keys a clip of that length gets (at least 5, about 12 a second).
+std::size_t KeyCount(float duration) {
+  return static_cast<std::size_t>(std::max(5.0f, std::ceil(duration * 12.0f)) + 1.0f);
+}
+
+std::vector<RigJoint> HumanJoints(const std::string& prefix, int parentOfHips, V3 offset) {
+  std::vector<RigJoint> joints;
+  for (int i = 0; i < personclips::kBoneCount; ++i) {
+    const HumanBone& bone = kHumanBones[i];
+    const V3 at = Scaled(bone.at);
+    joints.push_back({prefix + personclips::kBoneNames[i], bone.parent < 0 ? parentOfHips : bone.parent,
+                      {at.x + offset.x, at.y + offset.y, at.z + offset.z}});
+  }
+  return joints;
+}
+
+// The clips of the humanoid set.
+std::vector<RigClip> HumanClips() {
+  std::vector<RigClip> clips;
+  for (const personclips::Clip& def : personclips::kClips) {
+    RigClip clip;
+    clip.name = def.name;
+    const std::size_t keys = KeyCount(def.duration);
+    std::vector<V3> hips;
+    for (std::size_t k = 0; k < keys; ++k) {
+      const float p = static_cast<float>(k) / static_cast<float>(keys - 1);
+      clip.times.push_back(p * def.duration);
+      const HumanPose pose = PoseOf(def.motion, p, def.amount);
+      std::vector<Quat> rotations(personclips::kBoneCount);
+      PutHumanPose(pose, 0, rotations);
+      clip.rotations.push_back(rotations);
+      hips.push_back(Scaled({0.0f, pose.hipsY, pose.hipsZ}));
+    }
+    clip.moves.emplace_back(kHips, hips);
+    clips.push_back(std::move(clip));
+  }
+  return clips;
+}
+
+// How a body looks: the colours (sRGB) of its materials and what it wears.
+struct Body {
+  const char* file;  // under "Persons/"
+  float suit[3], trousers[3], skin[3], hair[3], shoes[3], accent[3];
+  bool female = false;
+  bool kid = false;
+  bool helmet = false;
+  bool cap = false;
+  bool coat = false;
+  bool stripe = false;
+};
+
+enum BodyMaterial { kMatSuit, kMatTrousers, kMatSkin, kMatHair, kMatShoes, kMatAccent, kMatStretcher };
+
+std::vector<json> BodyMaterials(const Body& body) {
+  const auto mat = [](const char* name, const float* c, float roughness) {
+    return Material(name, c[0], c[1], c[2], roughness);
+  };
+  return {mat("suit", body.suit, 0.7f),  mat("trousers", body.trousers, 0.8f), mat("skin", body.skin, 0.7f),
+          mat("hair", body.hair, 0.9f),  mat("shoes", body.shoes, 0.6f),       mat("accent", body.accent, 0.4f)};
+}
+
+// The boxes of a body on the humanoid bones from `base`, moved by the offset (figure units in,
+// game units out).
+void BodyParts(const Body& body, int base, V3 offset, std::vector<RigPart>& parts) {
+  const auto add = [&](V3 lo, V3 hi, int bone, int material) {
+    const V3 a = Scaled(lo), b = Scaled(hi);
+    parts.push_back({{a.x + offset.x, a.y + offset.y, a.z + offset.z}, {b.x + offset.x, b.y + offset.y, b.z + offset.z},
+                     base + bone, material});
+  };
+  const float shoulder = body.female ? 12.0f : 13.0f;
+  add({-11, 44, -6}, {11, 52, 6}, kHips, kMatTrousers);
+  add({-11, 52, -6}, {11, 60, 6}, kSpine, kMatSuit);
+  add({-shoulder, 60, -7}, {shoulder, 77, 7}, kChest, kMatSuit);
+  if (body.stripe) add({-shoulder - 0.3f, 64, -7.3f}, {shoulder + 0.3f, 67, 7.3f}, kChest, kMatAccent);
+  add({-3, 77, -3}, {3, 82, 3}, kNeck, kMatSkin);
+  const float head = body.kid ? 7.0f : 6.0f;
+  add({-head, 82, -head - 0.5f}, {head, 82 + 2.3f * head, head + 0.5f}, kHead, kMatSkin);
+  const float top = 82 + 2.3f * head;
+  if (body.helmet) {
+    add({-head - 1.2f, top - 5, -head - 1.8f}, {head + 1.2f, top + 3, head + 2.5f}, kHead, kMatAccent);
+  } else if (body.cap) {
+    add({-head - 0.5f, top - 3, -head - 1}, {head + 0.5f, top + 2, head + 1}, kHead, kMatAccent);
+    add({-head + 1, top - 3, head}, {head - 1, top - 2, head + 4}, kHead, kMatAccent);
+  } else {
+    add({-head - 0.5f, top - 5, -head - 1}, {head + 0.5f, top + 1, head - 1}, kHead, kMatHair);
+    if (body.female) add({-head - 0.5f, top - 18, -head - 1.5f}, {head + 0.5f, top - 4, -head + 2.5f}, kHead, kMatHair);
+  }
+  for (int side = 0; side < 2; ++side) {
+    const float x = side == 0 ? 1.0f : -1.0f;
+    const int upper = side == 0 ? kUpperArmL : kUpperArmR;
+    const auto span = [&](float a, float b) { return std::pair<float, float>{std::min(a * x, b * x), std::max(a * x, b * x)}; };
+    auto [u0, u1] = span(shoulder, shoulder + 6);
+    add({u0, 60, -3.5f}, {u1, 77, 3.5f}, upper, kMatSuit);
+    auto [f0, f1] = span(shoulder + 0.5f, shoulder + 5.5f);
+    add({f0, 46, -3}, {f1, 60, 3}, upper + 1, kMatSuit);
+    auto [h0, h1] = span(shoulder + 1, shoulder + 5);
+    add({h0, 39, -2.5f}, {h1, 46, 2.5f}, upper + 2, kMatSkin);
+    const int thigh = side == 0 ? kThighL : kThighR;
+    auto [t0, t1] = span(2, 11);
+    add({t0, 25, -4.5f}, {t1, 47, 4.5f}, thigh, kMatTrousers);
+    auto [s0, s1] = span(2.5f, 10.5f);
+    add({s0, 4, -4}, {s1, 25, 4}, thigh + 1, kMatTrousers);
+    add({s0, 0, -4}, {s1, 4, 9}, thigh + 2, kMatShoes);
+  }
+  if (body.coat) add({-12.5f, 30, -7}, {12.5f, 52, 7}, kHips, kMatSuit);
+  if (body.female && !body.coat) add({-12, 34, -7}, {12, 52, 7}, kHips, kMatTrousers);
+}
+
+// The bodies of the bundled persons.
+const Body kBodies[] = {
+    {"Civil/civilian01", {0.25f, 0.42f, 0.62f}, {0.3f, 0.3f, 0.34f}, {0.92f, 0.74f, 0.6f}, {0.3f, 0.2f, 0.12f},
+     {0.15f, 0.12f, 0.1f}, {0.5f, 0.5f, 0.5f}},
+    {"Civil/woman01", {0.7f, 0.2f, 0.35f}, {0.25f, 0.25f, 0.45f}, {0.95f, 0.78f, 0.66f}, {0.55f, 0.35f, 0.15f},
+     {0.2f, 0.1f, 0.1f}, {0.5f, 0.5f, 0.5f}, true},
+    {"Civil/kid01", {0.95f, 0.75f, 0.15f}, {0.2f, 0.45f, 0.25f}, {0.95f, 0.8f, 0.68f}, {0.6f, 0.45f, 0.2f},
+     {0.3f, 0.15f, 0.1f}, {0.5f, 0.5f, 0.5f}, false, true},
+    {"Civil/deliveryman01", {0.85f, 0.55f, 0.15f}, {0.35f, 0.25f, 0.15f}, {0.85f, 0.66f, 0.52f},
+     {0.15f, 0.12f, 0.1f}, {0.15f, 0.12f, 0.1f}, {0.85f, 0.55f, 0.15f}, false, false, false, true},
+    {"Squad/firefighter01", {0.72f, 0.12f, 0.1f}, {0.18f, 0.18f, 0.22f}, {0.92f, 0.74f, 0.6f}, {0.2f, 0.15f, 0.1f},
+     {0.1f, 0.1f, 0.1f}, {0.95f, 0.85f, 0.2f}, false, false, true, false, false, true},
+    {"Squad/paramedic01", {0.95f, 0.95f, 0.95f}, {0.85f, 0.2f, 0.15f}, {0.92f, 0.74f, 0.6f}, {0.25f, 0.18f, 0.1f},
+     {0.15f, 0.15f, 0.15f}, {0.95f, 0.35f, 0.1f}, false, false, false, false, false, true},
+    {"Squad/doctor01", {0.97f, 0.97f, 0.97f}, {0.3f, 0.3f, 0.35f}, {0.9f, 0.72f, 0.58f}, {0.5f, 0.5f, 0.5f},
+     {0.15f, 0.15f, 0.15f}, {0.85f, 0.15f, 0.15f}, false, false, false, false, true},
+    {"Squad/police01", {0.2f, 0.3f, 0.6f}, {0.15f, 0.18f, 0.3f}, {0.92f, 0.74f, 0.6f}, {0.2f, 0.15f, 0.1f},
+     {0.08f, 0.08f, 0.08f}, {0.2f, 0.55f, 0.3f}, false, false, false, true},
+    {"Squad/sharpshooter01", {0.15f, 0.17f, 0.2f}, {0.12f, 0.13f, 0.15f}, {0.85f, 0.68f, 0.55f},
+     {0.1f, 0.1f, 0.1f}, {0.05f, 0.05f, 0.05f}, {0.1f, 0.12f, 0.14f}, false, false, true},
+    {"Squad/diver01", {0.08f, 0.08f, 0.1f}, {0.08f, 0.08f, 0.1f}, {0.9f, 0.72f, 0.58f}, {0.1f, 0.1f, 0.1f},
+     {0.95f, 0.8f, 0.1f}, {0.95f, 0.8f, 0.1f}, false, false, true},
+    {"Squad/engineer01", {0.15f, 0.3f, 0.7f}, {0.15f, 0.3f, 0.7f}, {0.9f, 0.72f, 0.58f}, {0.3f, 0.2f, 0.1f},
+     {0.1f, 0.1f, 0.1f}, {0.95f, 0.95f, 0.95f}, false, false, true, false, false, true},
+    {"Squad/doghandler01", {0.25f, 0.35f, 0.25f}, {0.2f, 0.22f, 0.2f}, {0.92f, 0.74f, 0.6f}, {0.3f, 0.2f, 0.1f},
+     {0.1f, 0.1f, 0.1f}, {0.2f, 0.3f, 0.6f}, false, false, false, true},
+    {"Gangsters/gangster01", {0.12f, 0.12f, 0.12f}, {0.2f, 0.25f, 0.4f}, {0.85f, 0.66f, 0.52f},
+     {0.05f, 0.05f, 0.05f}, {0.05f, 0.05f, 0.05f}, {0.4f, 0.1f, 0.1f}, false, false, false, true},
+};
+
+bool WritePerson(const std::string& dir, const Body& body, const std::vector<RigClip>& clips) {
+  std::vector<RigPart> parts;
+  BodyParts(body, 0, {0, 0, 0}, parts);
+  const std::string file = body.file;
+  const std::string name = file.substr(file.rfind('/') + 1);
+  return WriteRig(dir + "/" + file + ".glb", name.c_str(), HumanJoints("", -1, {0, 0, 0}), parts, BodyMaterials(body),
+                  clips);
+}
+
+// The paramedic pair: the joint "pair" at the origin, the front carrier's bones ("a_"), the back
+// carrier's ("b_") and the stretcher between their hands, with the pair's own clips; `patient`
+// lays an injured person on the stretcher.
+bool WriteParamedicPair(const std::string& path, const char* name, bool patient) {
+  constexpr float kCarrierZ = 62.0f;   // figure units before and behind the centre
+  constexpr float kPoleY = 44.0f;      // the stretcher's poles at hand height
+  const float carrier = kCarrierZ * kPersonScale;
+  std::vector<RigJoint> joints = {{"pair", -1, {0, 0, 0}}};
+  const int a = 1;
+  for (const RigJoint& joint : HumanJoints("a_", 0, {0, 0, carrier})) {
+    RigJoint j = joint;
+    if (j.parent != 0) j.parent += a;
+    joints.push_back(j);
+  }
+  const int b = static_cast<int>(joints.size());
+  for (const RigJoint& joint : HumanJoints("b_", 0, {0, 0, -carrier})) {
+    RigJoint j = joint;
+    if (j.parent != 0) j.parent += b;
+    joints.push_back(j);
+  }
+  const int stretcher = static_cast<int>(joints.size());
+  joints.push_back({"stretcher", 0, Scaled({0, kPoleY, 0})});
+
+  const Body& medic = kBodies[5];
+  std::vector<RigPart> parts;
+  BodyParts(medic, a, {0, 0, carrier}, parts);
+  BodyParts(medic, b, {0, 0, -carrier}, parts);
+  const auto add = [&](V3 lo, V3 hi, int material) {
+    parts.push_back({Scaled(lo), Scaled(hi), stretcher, material});
+  };
+  // Two poles from hand to hand and the canvas between them, on short legs.
+  add({15, kPoleY - 1.5f, -kCarrierZ + 6}, {19, kPoleY + 1.5f, kCarrierZ - 6}, kMatStretcher);
+  add({-19, kPoleY - 1.5f, -kCarrierZ + 6}, {-15, kPoleY + 1.5f, kCarrierZ - 6}, kMatStretcher);
+  add({-15, kPoleY - 1.0f, -kCarrierZ + 16}, {15, kPoleY + 0.5f, kCarrierZ - 16}, kMatAccent);
+  if (patient) {
+    add({-8, kPoleY + 0.5f, -30}, {8, kPoleY + 9, 8}, kMatTrousers);   // legs
+    add({-11, kPoleY + 0.5f, 8}, {11, kPoleY + 11, 34}, kMatSuit);     // body under a blanket
+    add({-5.5f, kPoleY + 1, 35}, {5.5f, kPoleY + 12, 47}, kMatSkin);   // head
+  }
+  std::vector<json> materials = BodyMaterials(medic);
+  materials.push_back(Material("stretcher", 0.75f, 0.75f, 0.78f, 0.4f));
+
+  const int count = static_cast<int>(joints.size());
+  std::vector<RigClip> clips;
+  for (const char* clipName : personclips::kPairClips) {
+    const std::string n = clipName;
+    const bool walking = n == "walk", putting = n == "paramedicput", getting = n == "paramedicget";
+    const float duration = walking ? 1.2f : (putting || getting) ? 1.5f : 2.0f;
+    RigClip clip;
+    clip.name = n;
+    const std::size_t keys = KeyCount(duration);
+    std::vector<V3> hipsA, hipsB, poles;
+    for (std::size_t k = 0; k < keys; ++k) {
+      const float p = static_cast<float>(k) / static_cast<float>(keys - 1);
+      clip.times.push_back(p * duration);
+      HumanPose front = Standing(), back = Standing();
+      float lower = 0.0f;  // how far the stretcher is down (0 carried, 1 on the ground)
+      if (walking) {
+        WalkLegs(front, p, 0.8f);
+        WalkLegs(back, p + 0.5f, 0.8f);
+      } else if (putting || getting) {
+        lower = putting ? p : 1.0f - p;
+        front = Blend(Standing(), Crouching(), lower);
+        back = front;
+      } else {
+        Breathing(front, p, 0.5f);
+        Breathing(back, p + 0.3f, 0.5f);
+      }
+      std::vector<Quat> rotations(static_cast<std::size_t>(count), Quat{0, 0, 0, 1});
+      PutHumanPose(front, a, rotations);
+      PutHumanPose(back, b, rotations);
+      clip.rotations.push_back(rotations);
+      hipsA.push_back(Scaled({0, front.hipsY, kCarrierZ}));
+      hipsB.push_back(Scaled({0, back.hipsY, -kCarrierZ}));
+      const float smooth = lower * lower * (3.0f - 2.0f * lower);
+      poles.push_back(Scaled({0, kPoleY - (kPoleY - 6.0f) * smooth + (walking ? 0.6f * std::sin(4.0f * kPi * p) : 0.0f), 0}));
+    }
+    clip.moves.emplace_back(a, hipsA);
+    clip.moves.emplace_back(b, hipsB);
+    clip.moves.emplace_back(stretcher, poles);
+    clips.push_back(std::move(clip));
+  }
+  return WriteRig(path, name, joints, parts, materials, clips);
+}
+
+// Every person model and the default clip set under `dir` ("Models/" of the media folder).
+bool WritePersonModels(const std::string& dir) {
+  std::error_code error;
+  for (const char* folder : {"Persons/Civil", "Persons/Squad", "Persons/Gangsters"})
+    std::filesystem::create_directories(dir + "/" + folder, error);
+  // The clip set: a humanoid (the engine takes a skeleton from a skinned mesh) with every clip.
+  std::vector<RigPart> parts;
+  BodyParts(kBodies[0], 0, {0, 0, 0}, parts);
+  bool ok = WriteRig(dir + "/Persons/adult_anim.glb", "adult_anim", HumanJoints("", -1, {0, 0, 0}), parts,
+                     BodyMaterials(kBodies[0]), HumanClips());
+  for (const Body& body : kBodies) ok = ok && WritePerson(dir + "/Persons", body, {});
+  ok = ok && WriteParamedicPair(dir + "/Persons/Squad/paramedics01.glb", "paramedics01", false);
+  ok = ok && WriteParamedicPair(dir + "/Persons/Squad/paramedics01_injured.glb", "paramedics01_injured", true);
+  return ok;
+}
+
 }  // namespace
 
 // The hose's equipment models into `dir`.
@@ -632,8 +1301,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   ok = ok && WriteEmpty(dir + "/Objects/Misc/empty.glb");
   ok = ok && WriteSwayingTree(dir + "/Objects/Trees/tree02.glb");
   ok = ok && WriteShop(dir + "/OpenHouses/Shop");
-  ok = ok && WriteFigure(dir + "/Persons/adult_anim.glb", {{"idle", 0.08f, 2.0f}, {"walk", 1.0f, 1.0f}, {"run", 1.6f, 0.6f}});
-  ok = ok && WriteFigure(dir + "/Persons/Civil/civilian01.glb", {});
+  // Persons: the humanoid bodies, the paramedic pair and the default clip set.
+  ok = ok && WritePersonModels(dir);
   if (!ok) {
     std::fprintf(stderr, "modelgen: cannot write the prototype models\n");
     return 1;

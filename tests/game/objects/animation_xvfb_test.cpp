@@ -27,6 +27,7 @@
 #include "game/scene/scene_data_files.h"
 #include "game/scene/scene_grid.h"
 #include "tests/render/test_scene.h"
+#include "tests/support/image_change.h"
 #include "tests/support/installed_data.h"
 #include "tests/support/window_test.h"
 
@@ -108,13 +109,7 @@ class AnimationWindow : public testsupport::WindowTest {
 
   // Pixels that differ by more than 30 (sum over the channels) inside the rectangle.
   static int Changed(const eng::Image& a, const eng::Image& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = std::max(0, y0); y < std::min(kHeight, y1); ++y)
-      for (int x = std::max(0, x0); x < std::min(kWidth, x1); ++x) {
-        const eng::Color p = a.GetPixel(x, y), q = b.GetPixel(x, y);
-        n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30 ? 1 : 0;
-      }
-    return n;
+    return testsupport::CountChangedPixels(a, b, x0, y0, x1, y1);
   }
 
   eng::Color Pixel(const eng::Image& image, const eng::Vec3& at) {

@@ -226,6 +226,34 @@ TEST_F(PrototypeModels, PersonGetsTheDefaultSetAndItsSettings) {
   EXPECT_FALSE(console_.Printed("incompatible bone structure"));
 }
 
+TEST_F(PrototypeModels, EveryEntityOfAPersonPrototypeGetsTheDefaultSet) {
+  auto person = Make(1, u"mod:Models/Persons/Civil/civilian01.MODEL");
+  person->CreatePersistentModel();
+  ASSERT_TRUE(person->mAnimationsBuilt);
+  const AnimationSetting* walk = person->GetAnimationSetting("walk");
+  ASSERT_NE(walk, nullptr);
+  ASSERT_EQ(walk->mSetIndex, 1);
+  // Two more entities of the prototype, as two persons' models: the settings' set 1 exists on
+  // both (the engine keeps added sets per entity), and each gets it once.
+  for (int copy = 0; copy < 2; ++copy) {
+    SCOPED_TRACE(copy);
+    eng::Entity* entity = host_.CreateModelEntity(0, {}, "mod:Models/Persons/Civil/civilian01.MODEL");
+    auto* shown = dynamic_cast<eng::ModelEntity*>(entity);
+    ASSERT_NE(shown, nullptr);
+    person->PrototypeAnimations(entity, false);
+    person->PrototypeAnimations(entity, false);
+    ASSERT_EQ(shown->GetSequenceSetCount(), 2);
+    EXPECT_EQ(shown->GetSequenceSet(walk->mSetIndex), defaultSet_.get());
+  }
+  // A prototype whose model keeps its own bones adds nothing to later entities.
+  auto dog = Make(1, u"mod:Models/Persons/Animals/dog.MODEL");
+  dog->CreatePersistentModel();
+  auto* dogEntity = dynamic_cast<eng::ModelEntity*>(host_.CreateModelEntity(0, {}, "mod:Models/Persons/Animals/dog.MODEL"));
+  ASSERT_NE(dogEntity, nullptr);
+  dog->PrototypeAnimations(dogEntity, false);
+  EXPECT_EQ(dogEntity->GetSequenceSetCount(), 1);
+}
+
 TEST_F(PrototypeModels, PersonWithOtherBonesKeepsItsOwnSequences) {
   auto dog = Make(1, u"mod:Models/Persons/Animals/dog.MODEL");
   dog->CreatePersistentModel();

@@ -1,0 +1,109 @@
+// Stand-ins for action classes whose own work has not landed yet: each carries its class's name
+// (so missions, the type table and the current-action tests recognise it) and keeps the
+// arguments it was pushed with in its action record (GetInfo), which is what the roles and
+// tests read. A stand-in ends in its first step; the switch of animation plays the animation
+// first. Each class's own work replaces its stand-in here.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "baselib/blstring.h"
+#include "engine/math.h"
+#include "game/actions/action.h"
+
+class BLArchive;
+
+class Actor;
+
+// The common part of the stand-ins: the arguments in the slots of an action record, stored after
+// the base record as a count and, per argument, its slot, its kind (1 object identifier, 2
+// integer, 3 float, 4 text) and its value.
+class EActionStandInArgs {
+ public:
+  const EActionInfo& GetArguments() const { return mArgs; }
+
+ protected:
+  void PutObject(int slot, EGenericObject* object);
+  void PutInt(int slot, int32_t value);
+  void PutFloat(int slot, float value);
+  void PutText(int slot, const char* text);
+  void ClearArguments();
+  void WriteArguments(BLArchive& archive) const;
+  // False (nothing changed) for a short record, a slot outside 1..8 or an unknown kind.
+  bool ReadArguments(BLArchive& archive);
+
+  struct Stored {
+    uint8_t slot = 0;
+    uint8_t kind = 0;
+    int32_t number = 0;  // object identifier or integer
+    float value = 0.0f;
+  };
+  std::vector<Stored> mStored;
+  EActionInfo mArgs;
+  BLString mText;  // the text of the text argument (one at most)
+};
+
+template <class Self>
+class EActionStandIn : public EActionClass<Self>, public EActionStandInArgs {
+ public:
+  // The owner and the arguments as pushed.
+  EActionInfo& GetInfo(EActionInfo& out) override {
+    out = mArgs;
+    out.owner = this->mOwner;
+    return out;
+  }
+  EActionResult Update() override { return AR_FINISHED; }
+  bool SerializeTo(BLArchive& archive) override {
+    if (!EAction::SerializeTo(archive)) return false;
+    WriteArguments(archive);
+    return true;
+  }
+  bool SerializeFrom(BLArchive& archive) override { return EAction::SerializeFrom(archive) && ReadArguments(archive); }
+
+ protected:
+  bool Start(EGenericObject* owner) {
+    ClearArguments();
+    return this->SetOwner(owner) && owner != nullptr;
+  }
+};
+
+// A walk to a point. Slots 1 to 3: x, y, z.
+class EActionMove : public EActionStandIn<EActionMove> {
+ public:
+  static constexpr const char* kClassName = "EActionMove";
+  bool Init(EGenericObject* owner, const eng::Vec3& point);
+};
+
+// A turn towards an object (slot 1, slot 2 the flag) or a point (slots 3 to 5 x, y, z, slot 6
+// the tolerance).
+class EActionTurnTo : public EActionStandIn<EActionTurnTo> {
+ public:
+  static constexpr const char* kClassName = "EActionTurnTo";
+  bool Init(EGenericObject* owner, EGenericObject* target, bool flag);
+  bool InitToPoint(EGenericObject* owner, float x, float y, float z, float tolerance);
+  // The push operation's form of InitToPoint.
+  bool Init(EGenericObject* owner, float x, float y, float z, float tolerance) {
+    return InitToPoint(owner, x, y, z, tolerance);
+  }
+};
+
+// A switch to a named animation (slot 1 the name's text). Plays it on its step.
+class EActionSwitchAnim : public EActionStandIn<EActionSwitchAnim> {
+ public:
+  static constexpr const char* kClassName = "EActionSwitchAnim";
+  static constexpr bool kRefusedWhileRagdoll = false;
+  bool Init(EGenericObject* owner, const char* animation);
+  EActionResult Update() override;
+  const BLString& GetAnimation() const { return mText; }
+};
+
+// The check that a seat is still free before the person sits down (slot 1 the waiting point's
+// identifier).
+class EActionCheckSeat : public EActionStandIn<EActionCheckSeat> {
+ public:
+  static constexpr const char* kClassName = "EActionCheckSeat";
+  bool Init(EGenericObject* owner, const Actor* waitingPoint);
+};

@@ -1,0 +1,308 @@
+// EPerson: the game object of every person and animal on a map (civilians, the player's squad
+// members and rescue dogs, gangsters, drowning persons, animals). It adds to the game object
+// what all persons share: health and life, the injury state and reason, eight resistances,
+// contamination, the role object that carries the role's behaviour (game/persons/person_role.h),
+// the person's own fire object, carried equipment and a held object's model, markers, path
+// names, the vehicle and the enterable house it is in, the recent stimuli with the flight state
+// computed from them, follow and link state, voice and idle timers, and its gender name.
+//
+// References to other objects that can leave the scene before the person (its vehicle, the unit
+// treating it) are kept as identifiers and looked up when used. The enterable house is held
+// through HouseOccupant, whose link the house clears when it goes.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "baselib/blstring.h"
+#include "engine/math.h"
+#include "game/objects/generic_object.h"
+#include "game/objects/open_house.h"
+#include "game/persons/person_role.h"
+
+class BLFile;
+class EFireObject;
+class EScreenImage;
+class EScreenMask;
+class ParticleEffect;
+class Prototype;
+class PersonPrototype;
+
+// A danger a person has been told of: strength, direction or position, stimulus type (0 to 11)
+// and the source object's identifier (-1 none).
+struct EPersonStimulus : public ESerializable {
+  float mStrength = 0.0f;
+  eng::Vec4 mDirection{0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t mType = 0;
+  int32_t mSourceId = -1;
+
+  // Strength, the three coordinates, type, source identifier.
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
+};
+
+// The reasons of an injury; also the index of a person's eight resistances.
+enum EInjuryReason : int32_t {
+  IR_UNKNOWN = 0,
+  IR_FIRE = 1,
+  IR_SHOT = 2,
+  IR_ENERGY = 3,
+  IR_DROWN = 4,
+  IR_ATOMIC = 5,
+  IR_CHEMICAL = 6,
+  IR_BIOLOGICAL = 7,
+};
+
+// The carried equipment bits that the speed rules and the visuals read.
+enum EEquipmentBits : int32_t {
+  EQUIP_NONE = 0,
+  EQUIP_JAWS = 2,
+  EQUIP_CHAINSAW = 4,
+  EQUIP_FIREHOSE = 256,
+};
+
+class EPerson : public EGenericObject, public HouseOccupant {
+ public:
+  static constexpr int kResistanceCount = 8;
+  static constexpr int kGenderCount = 5;
+  // Gender names by the prototype's "Gender" (0 man, 1 woman, 2 kid, 3 animal, 4 none).
+  static const char* const kGenderNames[kGenderCount];
+  static constexpr float kWalkingSpeed = 4.0f;
+  static constexpr int32_t kPersonTerrainClass = 9;
+  static constexpr int kStimulusRoom = 6;
+  // Held models live under this folder.
+  static constexpr const char16_t* kAttachedModelFolder = u"mod:/Models/Objects/";
+  // A blast pushes from this strength on, at most this hard, and hurts by this share of it.
+  static constexpr float kBlastThreshold = 1000.0f;
+  static constexpr float kBlastMaxPush = 2000.0f;
+  static constexpr float kBlastInjuryFactor = 0.3f;
+  // The own fire object's radii.
+  static constexpr float kFireRadius = 50.0f;
+
+  // From a prototype: the defaults, then the prototype's set-up. A value other than 0 keeps the
+  // person from making its fire object.
+  explicit EPerson(Prototype* prototype, uint8_t value = 0);
+  // Without a prototype (the map reader): the defaults, gender "noGender".
+  explicit EPerson(uint8_t value);
+  EPerson() : EPerson(uint8_t{0}) {}
+  ~EPerson() override;
+  EPerson(const EPerson&) = delete;
+  EPerson& operator=(const EPerson&) = delete;
+
+  // Enters the person in the scene's class table (kind AK_PERSON, prototype type 1) and the
+  // console command "cheat_run".
+  static void RegisterClass();
+
+  // Every field to its initial value and a new civilian role; draws the voice interval, then
+  // the idle clock.
+  void InitDefaults();
+  // The set-up from a person prototype (anything else changes nothing): shootable flag, role,
+  // squad or animal behaviour, message pool, resistances, gender, dive flag, fire material.
+  void ApplyPrototype(Prototype* prototype);
+
+  // ---- overridden operations of the game object ----
+  // The game object's set-up; in a game (not while a savegame is read or a copy is made, and
+  // for value 0) the person's own fire object.
+  void Initialize() override;
+  // The game object's model, then the equipment and the bleeding again; false when the model
+  // fails.
+  bool LoadModel(const char* name) override;
+  void Hide() override;
+  void RemoveEntity(bool keep) override;
+  void SetPhysicsMode(bool on) override;
+  // For a person, the entry into the ragdoll state.
+  void EnablePhysics() override;
+  // The person's own fire object follows it after a placement of the children.
+  void RefreshChildren() override;
+  // A force field's push is a blast for a person.
+  void ApplyForceFieldPush(Actor* forceField) override { ApplyBlast(forceField); }
+  // The game object's switch of prototype by file name, then the person's set-up from it.
+  void SetPrototype(const char16_t* fileName) override { ChangePrototype(fileName); }
+  float GetSpeed() const override;
+  void OnRemove() override;
+  void UpdateVisuals(float frameTime) override;
+  // The game object's tick, then the role's per-tick step while the person is healthy (or a
+  // zombie), shown and not a ragdoll.
+  bool Tick() override;
+  bool ClientTick() override;
+  void LeaveOpenHouses() override { SetOpenHouse(nullptr); }
+
+  // Answers to the scene's and neighbours' questions.
+  int GetRoleType() const override { return mRole != nullptr ? mRole->GetType() : 0; }
+  uint32_t GetEquipment() const override { return static_cast<uint32_t>(mEquipment); }
+  int GetInjuryState() const override { return mInjuryState; }
+  EGenericObject* GetOpenHouse() const override;
+  eng::Entity* GetEquipmentEntity() const override { return mEquipmentEntity; }
+
+  // ---- HouseOccupant ----
+  EGenericObject& GetOccupantObject() const override { return const_cast<EPerson&>(*this); }
+  bool IsPhysicsActive() const override { return IsRagdoll(); }
+
+  // ---- lifecycle operations ----
+  // A blast at the person: from strength 1000 on it becomes a ragdoll, is pushed (at most 2000)
+  // and takes energy damage of 0.3 × the strength; animals ignore it.
+  void ApplyBlast(Actor* forceField);
+  // Switches to the prototype of that file and applies it.
+  void ChangePrototype(const char16_t* fileName);
+  // Holds the model "mod:/Models/Objects/" + name (a name that leaves its folder or device
+  // holds nothing); ClearAttachedModel drops it.
+  void SetAttachedModel(const char16_t* name);
+  void ClearAttachedModel();
+  // At a mission's start: a person with a path name waits a moment and sets off along its
+  // escape path (when escaping) or its standard path.
+  void StartOnPath();
+  // After a map's actors exist: enters the enterable house whose identifier the record held.
+  void ResolveOpenHouse();
+  void HideEquipmentModel();
+  void ShowEquipmentModel();
+
+  // ---- the role's part of the person's map-stream record ----
+  // The role record version (257), the role type, then the role's own data.
+  bool WriteRoleRecord(BLFile* file);
+  // Reads that part of a person record of the version: the role version (from record version
+  // 263 on), the type, a fresh role of it (quietly), then the role's data; false when any of it
+  // fails.
+  bool ReadRoleRecord(BLFile* file, uint32_t personVersion);
+
+  // ---- role ----
+  // Replaces the role by a new one of the type (0 or the current type: nothing); `quiet` is
+  // the map reader's set-up, without injury statistics and reactions.
+  void SetRole(int32_t type, bool quiet);
+  PersonRoleInfo* GetRole() const { return mRole.get(); }
+  // Sets the role's behaviour number within its range; false (no change) outside it or for a
+  // role without one.
+  bool SetBehaviour(int32_t behaviour);
+  // A squad member that can be given orders now: healthy, not linked, in no vehicle or
+  // container, not a ragdoll.
+  bool IsCommandable() const;
+  // Whether the person may run (the rules by role, below the role's speed).
+  bool CanRun() const;
+  bool IsNegotiator() const { return mRole != nullptr && mRole->IsNegotiator(); }
+  bool IsDoctor() const { return mRole != nullptr && mRole->IsDoctor(); }
+  bool IsSharpShooter() const { return mRole != nullptr && mRole->IsSharpShooter(); }
+  bool IsShooter() const { return mRole != nullptr && mRole->IsShooter(); }
+  bool IsParamedic() const { return mRole != nullptr && mRole->IsParamedic(); }
+  bool IsDiver() const { return mRole != nullptr && mRole->IsDiver(); }
+  bool IsRescueDog() const { return mRole != nullptr && mRole->IsRescueDog(); }
+  bool IsDogLeader() const { return mRole != nullptr && mRole->IsDogLeader(); }
+  bool IsAnimal() const { return GetRoleType() == PRT_ANIMAL; }
+  bool IsContaminated() const { return mContaminated[0] || mContaminated[1] || mContaminated[2]; }
+
+  // ---- state questions ----
+  bool IsRagdoll() const { return mRagdoll; }
+  bool IsLinked() const { return mLinked; }
+  // Inside a container (vehicle or house): the inherited container identifier is set.
+  bool IsInContainer() const { return mContainerID != -1; }
+  // The vehicle the person sits in, looked up by identifier (null when none or gone).
+  EGenericObject* GetVehicle() const;
+  void SetVehicleId(int32_t id) { mVehicleId = id; }
+  int32_t GetVehicleId() const { return mVehicleId; }
+  // The unit treating the person, looked up by identifier (null when none or gone).
+  EGenericObject* GetTreatedBy() const;
+  void SetTreatedBy(const EGenericObject* unit) { mTreatedById = unit != nullptr ? unit->GetId() : -1; }
+  bool IsDrowning() const { return GetRoleType() == PRT_DROWNING; }
+
+  // ---- injury operations (their model comes with the injury work; these are its least) ----
+  // Makes the person injured for the reason (health 0, state 1 at least).
+  virtual void Injure(int32_t reason, bool lying, int32_t injurer);
+  // Damage of a reason: the health falls by it, and at 0 the person is injured.
+  virtual void AddInjury(int32_t reason, float damage, int32_t injurer, bool collapse);
+  // Splits the stretcher team the person belongs to; the partner, or null.
+  virtual EPerson* SplitStretcherTeam() { return nullptr; }
+  // Drops what the person carries or leads.
+  virtual void DropEverything() {}
+  virtual void SetBleeding(bool on) { mBloodPuddle = on; }
+  // The trace box of a standing (or lying) person.
+  void SetStandingTraceBox() { mTraceBoxLying = false; }
+  // Takes the equipment (the model at the hand comes with the equipment work).
+  virtual void SetEquipment(int32_t equipment) { mEquipment = equipment; }
+
+  // ---- fields, in declaration order ----
+  int32_t mInjuryState = 0;
+  float mHealth = 1000.0f;
+  float mMaxHealth = 1000.0f;
+  float mFleeHealth = 700.0f;
+  float mLife = 1000.0f;
+  float mMaxLife = 1000.0f;
+  int32_t mInjuryReason = IR_UNKNOWN;
+  bool mContaminated[3] = {false, false, false};
+  float mResistance[kResistanceCount] = {};
+  float mInjuredLifeDrain = 2.0f;
+  float mContamLifeDrain = 2.0f;
+  float mMedicateLifeGain = 10.0f;
+  bool mBloodPuddle = false;
+  std::unique_ptr<PersonRoleInfo> mRole;
+  EFireObject* mFireObject = nullptr;  // owned through the scene
+  bool mUseDefaultMessagePool = true;
+  BLString mMessagePool;
+  int32_t mEquipment = EQUIP_NONE;
+  eng::Entity* mEquipmentEntity = nullptr;
+  eng::Entity* mAttachedEntity = nullptr;
+  BLWString mAttachedModel;
+  EScreenImage* mContamMarker = nullptr;        // owned
+  EScreenImage* mEscapeMarker = nullptr;        // owned
+  EScreenImage* mSpecialContamMarker = nullptr;  // owned
+  BLWString mStandardPath;
+  BLWString mEscapePath;
+  bool mLinked = false;
+  bool mTreated = false;
+  bool mBeingTreated = false;
+  bool mTreatMark = false;
+  int32_t mTreatedById = -1;  // the unit that treats the person
+  float mVoiceClock = 0.0f;
+  float mVoiceInterval = 0.0f;
+  float mIdleClock = 0.0f;
+  float mIdleTime = 0.0f;
+  float mRunClock = -1.0f;
+  int32_t mVehicleId = -1;    // the vehicle the person sits in
+  int32_t mOpenHouseId = -1;  // the house identifier a map record held, until ResolveOpenHouse
+  bool mRagdollBloodPlaced = false;
+  bool mLyingPending = false;
+  int32_t mAimTarget = -1;
+  BLString mGender{"noGender"};
+  bool mSquadFlag = false;
+  eng::Vec4 mFleeDirection{0.0f, 0.0f, 0.0f, 1.0f};
+  float mFleeDistance = 0.0f;
+  std::vector<EPersonStimulus> mStimuli;
+  int32_t mFleeLevel = 0;
+  int32_t mReactionMode = 2;
+  bool mTimedFlag = false;
+  float mTimedFlagEnd = 0.0f;
+  EScreenMask* mScreenMaskA = nullptr;  // owned
+  EScreenMask* mScreenMaskB = nullptr;  // owned
+  int32_t mLinkedPersonId = -1;
+  bool mClassified = false;
+  ParticleEffect* mWaterEffect = nullptr;
+  int32_t mMapValue = 0;
+  bool mSquadFlag2 = false;
+  int32_t mAnimalCounter = 0;
+  bool mNeedsIdleAnim = false;
+  bool mKeepPlace = false;
+  int32_t mUpgradeLevel = 0;
+  bool mWantEscapeMarker = false;
+  bool mAiming = false;
+  int32_t mAssignedIdA = -1;
+  int32_t mAssignedIdB = -1;
+  float mVictimSearchRange = 1333.0f;
+  bool mSavedFlag = false;
+  bool mTraceBoxLying = false;
+  bool mTableFlag = false;
+  int32_t mFollowLeaderId = -1;
+  float mOwnSpeed = kWalkingSpeed;
+  bool mSavedKeepPlace = false;
+  int32_t mSavedValue = 0;
+
+ private:
+  int32_t mFireObjectId = -1;  // the identifier of mFireObject, to find it again before removal
+
+  // What both constructors share after the game object's part.
+  void Construct();
+  // Takes the attached entity out of the engine.
+  void RemoveAttachedEntity();
+};
+
+// The person behind an actor, or null.
+EPerson* ToPerson(Actor* actor);

@@ -1,0 +1,153 @@
+// The model tool's persons: two runs give identical bytes, every humanoid model has the clip
+// set's bones one for one (with both hands), the clip set holds every clip of the table, and the
+// paramedic pair carries its own clips.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_tree.h"
+#include "tools/modelgen/person_clips.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The humanoid person models the tool writes.
+const char* const kHumanoids[] = {
+    "Persons/adult_anim",          "Persons/Civil/civilian01",     "Persons/Civil/woman01",
+    "Persons/Civil/kid01",         "Persons/Civil/deliveryman01",  "Persons/Squad/firefighter01",
+    "Persons/Squad/paramedic01",   "Persons/Squad/doctor01",       "Persons/Squad/police01",
+    "Persons/Squad/sharpshooter01", "Persons/Squad/diver01",       "Persons/Squad/engineer01",
+    "Persons/Squad/doghandler01",  "Persons/Gangsters/gangster01",
+};
+
+// The JSON chunk of a binary glTF file; nullopt when the file is not one.
+std::optional<json> ReadGltf(const fs::path& path) {
+  const std::optional<std::string> bytes = testsupport::ReadFileBytes(path);
+  if (!bytes || bytes->size() < 20) return std::nullopt;
+  uint32_t magic = 0, length = 0, kind = 0;
+  std::memcpy(&magic, bytes->data(), 4);
+  std::memcpy(&length, bytes->data() + 12, 4);
+  std::memcpy(&kind, bytes->data() + 16, 4);
+  if (magic != 0x46546C67u || kind != 0x4E4F534Au || 20 + static_cast<std::size_t>(length) > bytes->size())
+    return std::nullopt;
+  return json::parse(bytes->substr(20, length), nullptr, false);
+}
+
+// The names of the skin's joints in order.
+std::vector<std::string> JointNames(const json& doc) {
+  std::vector<std::string> names;
+  if (!doc.contains("skins") || doc["skins"].empty()) return names;
+  for (const json& node : doc["skins"][0]["joints"]) names.push_back(doc["nodes"][node.get<int>()]["name"]);
+  return names;
+}
+
+std::set<std::string> ClipNames(const json& doc) {
+  std::set<std::string> names;
+  if (doc.contains("animations"))
+    for (const json& clip : doc["animations"]) names.insert(clip["name"].get<std::string>());
+  return names;
+}
+
+class PersonModels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = testsupport::MakeTempFolder("zun-personmodels");
+    ASSERT_FALSE(root_.empty());
+  }
+  void TearDown() override { testsupport::RemoveTree(root_); }
+
+  // Runs the tool's prototype mode into the folder; true when it ended well.
+  bool Generate(const fs::path& folder) {
+    child::Process tool(ZUN_MODELGEN, {}, {"--prototypes", folder.string(), (folder / "stamp").string()});
+    int status = -1;
+    return tool.IsStarted() && tool.WaitForExit(child::kDeadline, status) && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(PersonModels, TwoRunsWriteTheSameBytes) {
+  ASSERT_TRUE(Generate(root_ / "first"));
+  ASSERT_TRUE(Generate(root_ / "second"));
+  int compared = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root_ / "first" / "Persons")) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path relative = fs::relative(entry.path(), root_ / "first");
+    SCOPED_TRACE(relative.string());
+    const auto first = testsupport::ReadFileBytes(entry.path());
+    const auto second = testsupport::ReadFileBytes(root_ / "second" / relative);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(*first == *second);
+    ++compared;
+  }
+  EXPECT_EQ(compared, static_cast<int>(std::size(kHumanoids)) + 2);
+}
+
+TEST_F(PersonModels, EveryPersonHasTheClipSetsBonesAndTheSetHasEveryClip) {
+  ASSERT_TRUE(Generate(root_));
+  const std::vector<std::string> bones(std::begin(personclips::kBoneNames), std::end(personclips::kBoneNames));
+  ASSERT_NE(std::find(bones.begin(), bones.end(), "hand_r"), bones.end());
+  ASSERT_NE(std::find(bones.begin(), bones.end(), "hand_l"), bones.end());
+  for (const char* model : kHumanoids) {
+    SCOPED_TRACE(model);
+    const std::optional<json> doc = ReadGltf(root_ / (std::string(model) + ".glb"));
+    ASSERT_TRUE(doc && !doc->is_discarded());
+    EXPECT_EQ(JointNames(*doc), bones);
+    // A skinned mesh uses the skin (the engine takes the skeleton from it).
+    bool skinnedMesh = false;
+    for (const json& node : (*doc)["nodes"]) skinnedMesh |= node.contains("mesh") && node.contains("skin");
+    EXPECT_TRUE(skinnedMesh);
+  }
+  const std::optional<json> set = ReadGltf(root_ / "Persons/adult_anim.glb");
+  ASSERT_TRUE(set);
+  const std::set<std::string> clips = ClipNames(*set);
+  EXPECT_EQ(clips.size(), personclips::kClipCount);  // no name twice
+  for (const personclips::Clip& clip : personclips::kClips) EXPECT_EQ(clips.count(clip.name), 1u) << clip.name;
+  for (const char* name : {"idle", "walk", "run", "swim", "drown1", "drown3", "layingwounded01", "layingwounded03",
+                           "unconscious01", "unconscious03", "becomeshot", "arrest", "sit", "standup2",
+                           "hostage_down", "hostage_kneel", "hostage_up", "cough"})
+    EXPECT_EQ(clips.count(name), 1u) << name;
+  // Each clip turns every bone and moves the hips.
+  for (const json& clip : (*set)["animations"]) {
+    SCOPED_TRACE(clip["name"].get<std::string>());
+    EXPECT_EQ(clip["channels"].size(), bones.size() + 1);
+  }
+  // The bodies carry no clips of their own: they take the set's.
+  const std::optional<json> man = ReadGltf(root_ / "Persons/Civil/civilian01.glb");
+  ASSERT_TRUE(man);
+  EXPECT_TRUE(ClipNames(*man).empty());
+}
+
+TEST_F(PersonModels, TheParamedicPairCarriesItsOwnClips) {
+  ASSERT_TRUE(Generate(root_));
+  for (const char* model : {"Persons/Squad/paramedics01.glb", "Persons/Squad/paramedics01_injured.glb"}) {
+    SCOPED_TRACE(model);
+    const std::optional<json> doc = ReadGltf(root_ / model);
+    ASSERT_TRUE(doc);
+    const std::set<std::string> clips = ClipNames(*doc);
+    for (const char* name : personclips::kPairClips) EXPECT_EQ(clips.count(name), 1u) << name;
+    const std::vector<std::string> joints = JointNames(*doc);
+    ASSERT_EQ(joints.size(), 2u * personclips::kBoneCount + 2u);
+    EXPECT_EQ(joints.front(), "pair");
+    EXPECT_EQ(joints.back(), "stretcher");
+    // Two carriers: neither matches the clip set one for one, so the set is not added to it.
+    EXPECT_NE(std::find(joints.begin(), joints.end(), "a_hand_r"), joints.end());
+    EXPECT_NE(std::find(joints.begin(), joints.end(), "b_hand_l"), joints.end());
+  }
+}
+
+}  // namespace

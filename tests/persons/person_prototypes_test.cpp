@@ -1,0 +1,123 @@
+// The bundled person prototypes over a fake installation: each makes the person its file says
+// (role, gender, shootable flag, behaviour, the roles' flags from its commands and animations)
+// and names a person model.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/objects/person_prototype.h"
+#include "game/objects/prototype_manager.h"
+#include "game/objects/prototype_models.h"
+#include "game/persons/person.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
+#include "game/scene/terrain_class.h"
+#include "tests/persons/person_world.h"
+#include "tests/support/install_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceMedia = ZUN_SOURCE_MEDIA;
+
+class BundledPersons : public testsupport::ModDeviceFixture {
+ protected:
+  void SetUp() override {
+    ModDeviceFixture::SetUp();
+    if (HasFatalFailure()) return;
+    fs::create_directories(media_ / "Specs");
+    for (const char* table : {"terrain.xml", "materials.xml"})
+      fs::copy_file(kSourceMedia / "Tables" / table, media_ / "Specs" / table);
+    fs::create_directories(media_ / "Prototypes");
+    fs::copy(kSourceMedia / "Prototypes" / "Persons", media_ / "Prototypes" / "Persons", fs::copy_options::recursive);
+    personworld::RegisterPersonCommands();
+    TerrainClassRegistry::Create()->Load();
+    scene_ = std::make_unique<EScene>(false);
+    scene_->LoadMaterials();
+    manager_ = std::make_unique<PrototypeManager>();
+    manager_->ScanFolders();
+  }
+  void TearDown() override {
+    manager_.reset();
+    scene_.reset();
+    TerrainClassRegistry::Destroy();
+    ModDeviceFixture::TearDown();
+  }
+  PersonPrototype* Get(const std::string& file) {
+    return dynamic_cast<PersonPrototype*>(
+        manager_->GetPrototype(BLWString(("mod:Prototypes/Persons/" + file).c_str())));
+  }
+
+  std::unique_ptr<EScene> scene_;
+  std::unique_ptr<PrototypeManager> manager_;
+};
+
+TEST_F(BundledPersons, EachPrototypeMakesThePersonItDescribes) {
+  struct Case {
+    const char* file;
+    int32_t role;
+    const char* gender;
+    bool shootable;
+    int32_t behaviour;
+    bool (EPerson::*flag)() const;  // the one flag the prototype gives, or null
+  };
+  const Case cases[] = {
+      {"Civil/man01.zqp", PRT_CIVILIAN, "Man", false, 0, nullptr},
+      {"Civil/woman01.zqp", PRT_CIVILIAN, "Woman", false, 0, nullptr},
+      {"Civil/kid01.zqp", PRT_CIVILIAN, "Kid", false, 0, nullptr},
+      {"Civil/civildeliveryman.zqp", PRT_CIVILIAN, "Man", false, 0, nullptr},
+      {"Civil/drowning01.zqp", PRT_DROWNING, "Man", false, 0, nullptr},
+      {"Gangsters/gangster01.zqp", PRT_GANGSTER, "Man", true, 0, nullptr},
+      {"Squad/ff01.zqp", PRT_SQUAD, "Man", false, 1, nullptr},
+      {"Squad/paramedics01.zqp", PRT_SQUAD, "Man", false, 3, &EPerson::IsParamedic},
+      {"Squad/paramedics01_injured.zqp", PRT_SQUAD, "Man", false, 3, &EPerson::IsParamedic},
+      {"Squad/paramedics01_single.zqp", PRT_SQUAD, "Man", false, 3, nullptr},
+      {"Squad/doctor01.zqp", PRT_SQUAD, "Man", false, 3, &EPerson::IsDoctor},
+      {"Squad/police01.zqp", PRT_SQUAD, "Man", false, 2, &EPerson::IsShooter},
+      {"Squad/sharpshooter01.zqp", PRT_SQUAD, "Man", false, 2, &EPerson::IsSharpShooter},
+      {"Squad/diver01.zqp", PRT_SQUAD, "Man", false, 1, &EPerson::IsDiver},
+      {"Squad/engineer01.zqp", PRT_SQUAD, "Man", false, 4, nullptr},
+      {"Squad/doghandler01.zqp", PRT_SQUAD, "Man", false, 2, &EPerson::IsDogLeader},
+  };
+  const std::vector<bool (EPerson::*)() const> flags = {&EPerson::IsParamedic, &EPerson::IsDoctor, &EPerson::IsShooter,
+                                                         &EPerson::IsSharpShooter, &EPerson::IsDiver,
+                                                         &EPerson::IsDogLeader, &EPerson::IsRescueDog};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    PersonPrototype* prototype = Get(c.file);
+    ASSERT_NE(prototype, nullptr);
+    EPerson person(prototype);
+    EXPECT_EQ(person.GetRoleType(), c.role);
+    EXPECT_STREQ(person.mGender.GetText(), c.gender);
+    EXPECT_EQ(person.HasFlag(OF_SHOOTABLE), c.shootable);
+    EXPECT_EQ(person.GetRole()->GetBehaviour(), c.behaviour);
+    for (auto flag : flags) EXPECT_EQ((person.*flag)(), flag == c.flag);
+    // The model is one of the tool's person models.
+    const std::string model = BLWString(prototype->mModelName).ToNarrow().GetText();
+    EXPECT_EQ(model.rfind("mod:Models/Persons/", 0), 0u) << model;
+  }
+  // The police officer also negotiates; the dog handler sends the dog.
+  EPerson police(Get("Squad/police01.zqp"));
+  EXPECT_TRUE(police.IsNegotiator());
+  EPerson handler(Get("Squad/doghandler01.zqp"));
+  EXPECT_TRUE(handler.HasCommand("SendDog"));
+}
+
+TEST_F(BundledPersons, ChangingThePrototypeAppliesTheNewOne) {
+  EPerson person(Get("Civil/man01.zqp"));
+  ASSERT_EQ(person.GetRoleType(), PRT_CIVILIAN);
+  person.SetPrototype(u"mod:Prototypes/Persons/Gangsters/gangster01.zqp");
+  EXPECT_EQ(person.GetPrototype(), Get("Gangsters/gangster01.zqp"));
+  EXPECT_EQ(person.GetRoleType(), PRT_GANGSTER);
+  EXPECT_TRUE(person.HasFlag(OF_SHOOTABLE));
+  EXPECT_FALSE(person.mUseDefaultMessagePool);
+  // An unknown file changes nothing.
+  person.SetPrototype(u"mod:Prototypes/Persons/Gangsters/nobody.zqp");
+  EXPECT_EQ(person.GetPrototype(), Get("Gangsters/gangster01.zqp"));
+}
+
+}  // namespace
