@@ -18,51 +18,24 @@
 #include "game/scene/light_render.h"
 #include "game/scene/scene_lighting.h"
 #include "tests/render/render_test_support.h"
-#include "tests/render/test_scene.h"
-#include "tests/support/window_test.h"
+#include "tests/game/lights/light_night_window.h"
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
-class LightRender : public testsupport::WindowTest {
+class LightRender : public lighttest::NightWindow {
  protected:
-  void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
-    UseWindow(kWidth, kHeight);
-    r_gamma.SetFloat(1.0f);
-    start_shadowdetail.SetInt(3);
-    start_lightingdetail.SetInt(3);
-  }
+  void SetUp() override { ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run"; }
 
   void TearDown() override {
     lights.clear();
-    SetLightContext(nullptr);
-    if (pass != nullptr && setup != nullptr && setup->GetRendererNode() != nullptr)
-      setup->GetRendererNode()->RemoveComponent(pass);
-    scene.Clear();
-    CloseWindow();
+    StopNight();
   }
 
   void Start() {
-    ASSERT_NO_FATAL_FAILURE(StartRenderer());
-    scene.Build(app, *setup);
-    // Night: a faint sun, a dark sky and ambient, the scene's own coloured lights off.
-    app.SetSunIntensityFactor(0.08f);
-    setup->GetRendererNode()->SetSkyColor({8, 10, 24, 255});
-    setup->GetRendererNode()->SetAmbientColor({18, 20, 30, 255});
-    for (auto& light : scene.lights) light->SetEnabled(false);
-    pass = setup->GetRendererNode()->AddComponent(std::make_unique<LightGeometryPass>(batcher));
-    ASSERT_NE(pass, nullptr);
-
-    lighting.SetTimeOfDay(23, 0, 0);
-    context.lighting = &lighting;
-    context.batcher = &batcher;
-    context.hour = 23;
-    context.cameraPosition = app.GetMainCamera().GetPosition();
-    context.cameraRotation = app.GetMainCamera().GetRotation();
-    SetLightContext(&context);
+    ASSERT_NO_FATAL_FAILURE(StartNight(kWidth, kHeight));
 
     // Street lamps: a warm fake light on the ground and a corona at the lamp head.
     lamp.visibility = LV_AT_NIGHT;
@@ -107,10 +80,7 @@ class LightRender : public testsupport::WindowTest {
   eng::Image Frame(double time) {
     context.runningTime = time;
     for (auto& light : lights) light->Update();
-    batcher.Build();
-    setup->UpdateSun(app);
-    app.SetSunIntensityFactor(0.08f);
-    return RenderAndReadBack();
+    return NightFrame();
   }
 
   eng::Color At(const eng::Image& image, const eng::Vec3& p) {
@@ -119,11 +89,6 @@ class LightRender : public testsupport::WindowTest {
     return image.GetPixel(x, y);
   }
 
-  rendertest::TestScene scene;
-  eng::RendererComponent* pass = nullptr;
-  ESceneLighting lighting;
-  LightBatcher batcher;
-  LightContext context;
   PrototypeLight lamp, window, blue;
   std::vector<std::unique_ptr<ELight>> lights;
 };

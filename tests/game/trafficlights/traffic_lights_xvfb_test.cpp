@@ -5,6 +5,7 @@
 // the test's build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -27,8 +28,7 @@
 #include "game/scene/polygon.h"
 #include "game/scene/scene_lighting.h"
 #include "game/scene/scene_seams.h"
-#include "tests/render/test_scene.h"
-#include "tests/support/window_test.h"
+#include "tests/game/lights/light_night_window.h"
 
 namespace {
 
@@ -47,34 +47,16 @@ class Session : public SceneGameSession {
   float GetTickLength() const override { return 0.05f; }
 };
 
-class TrafficLightsNight : public testsupport::WindowTest {
+class TrafficLightsNight : public lighttest::NightWindow {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
-    UseWindow(kWidth, kHeight);
-    r_gamma.SetFloat(1.0f);
-    start_shadowdetail.SetInt(3);
-    start_lightingdetail.SetInt(3);
-    ASSERT_NO_FATAL_FAILURE(StartRenderer());
-    scene.Build(app, *setup);
-    // Night: the sun below the horizon, a faint sun light, the test scene's coloured lights off.
+    ASSERT_NO_FATAL_FAILURE(StartNight(kWidth, kHeight));
+    // The sun below the horizon: the sky and the ground go dark too.
     const float position[4] = {0, 0, 0, 1};
     const float upwards[4] = {-0.6f, 0.45f, 0.62f, 1};
     setup->GetTimeOfDay()->SetSunState(0.95f, position, upwards, 0, 0, 0);
-    app.SetSunIntensityFactor(0.08f);
-    setup->GetRendererNode()->SetSkyColor({8, 10, 24, 255});
-    setup->GetRendererNode()->SetAmbientColor({22, 24, 34, 255});
-    for (auto& light : scene.lights) light->SetEnabled(false);
-    pass = setup->GetRendererNode()->AddComponent(std::make_unique<LightGeometryPass>(batcher));
-    ASSERT_NE(pass, nullptr);
-    lighting.SetTimeOfDay(23, 0, 0);
-    context.lighting = &lighting;
-    context.batcher = &batcher;
-    context.hour = 23;
     context.gameSession = true;
-    context.cameraPosition = app.GetMainCamera().GetPosition();
-    context.cameraRotation = app.GetMainCamera().GetRotation();
-    SetLightContext(&context);
     SetSceneGameSession(&session);
     gameScene = std::make_unique<EScene>(false);
     MakePrototype();
@@ -83,11 +65,7 @@ class TrafficLightsNight : public testsupport::WindowTest {
   void TearDown() override {
     gameScene.reset();
     SetSceneGameSession(nullptr);
-    SetLightContext(nullptr);
-    if (pass != nullptr && setup != nullptr && setup->GetRendererNode() != nullptr)
-      setup->GetRendererNode()->RemoveComponent(pass);
-    scene.Clear();
-    CloseWindow();
+    StopNight();
   }
 
   // Three lamps, each a glowing pane just in front of its lens.
@@ -147,10 +125,7 @@ class TrafficLightsNight : public testsupport::WindowTest {
   eng::Image Draw() {
     for (auto* node = gameScene->mGenericObjects.First(); node != nullptr; node = gameScene->mGenericObjects.Next(node))
       if (auto* object = dynamic_cast<EGenericObject*>(node->mValue)) object->RefreshLights(false);
-    batcher.Build();
-    setup->UpdateSun(app);
-    app.SetSunIntensityFactor(0.08f);
-    return RenderAndReadBack();
+    return NightFrame();
   }
 
   // The brightest pixel in a small square around the lamp of the light.
@@ -168,11 +143,6 @@ class TrafficLightsNight : public testsupport::WindowTest {
     return best;
   }
 
-  rendertest::TestScene scene;
-  eng::RendererComponent* pass = nullptr;
-  ESceneLighting lighting;
-  LightBatcher batcher;
-  LightContext context;
   Session session;
   std::unique_ptr<EScene> gameScene;
   std::unique_ptr<Prototype> prototype;
