@@ -13,6 +13,7 @@
 #include "engine/render/mesh_objects.h"
 #include "engine/render/technique.h"
 #include "game/actors/stream_bytes.h"
+#include "game/actors/vector_fields.h"
 #include "game/actors/virtual_object.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/escene.h"
@@ -47,8 +48,9 @@ struct MarkerVertex {
 };
 static_assert(sizeof(MarkerVertex) == 24, "a marker vertex is 24 bytes");
 
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
+using mapvec::Finite;
+using mapvec::Point;
+using mapvec::Xyz;
 
 }  // namespace
 
@@ -383,9 +385,7 @@ bool BridgeInstallPoint::SerializeFrom(BLArchive& archive) {
   archive.ReadUInt8(idB);
   archive.ReadInt32(approachBarricade);
   if (archive.HasFailed()) return false;
-  const bool finite = std::isfinite(radius) && std::isfinite(endA.x) && std::isfinite(endA.y) &&
-                      std::isfinite(endA.z) && std::isfinite(endB.x) && std::isfinite(endB.y) && std::isfinite(endB.z);
-  if (!finite) {
+  if (!std::isfinite(radius) || !Finite(endA) || !Finite(endB)) {
     archive.SetFailed();
     return false;
   }

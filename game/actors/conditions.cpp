@@ -23,33 +23,24 @@ bool Condition::WriteToStream(BLFile* file) const {
 bool Condition::ReadFromStream(BLFile* file) {
   uint32_t version = 0;
   if (!ReadStreamUInt32(file, version) || version > RecordVersion::kCondition) return false;
-  BLString name, extraText;
-  BLWString subject;
-  int32_t op = 0, kind = 0, reference = 0, group = kAllOf;
+  // Read into a fresh record (the defaults of what older versions lack), kept only when whole.
+  Condition read;
   uint8_t extraFlag = 0;
-  bool ok = version < kNameVersion || ReadStreamString(file, name);
-  ok = ok && ReadStreamInt32(file, op);
+  bool ok = version < kNameVersion || ReadStreamString(file, read.mName);
+  ok = ok && ReadStreamInt32(file, read.mOperator);
   if (ok && version >= kWideSubjectVersion) {
-    ok = ReadStreamWString(file, subject);
+    ok = ReadStreamWString(file, read.mSubject);
   } else if (ok) {
     BLString narrow;
     ok = ReadStreamString(file, narrow);
-    subject = narrow.ToWide();
+    read.mSubject = narrow.ToWide();
   }
-  ok = ok && ReadStreamInt32(file, kind) && ReadStreamInt32(file, reference);
-  if (ok && version >= kGroupVersion) ok = ReadStreamInt32(file, group);
-  if (ok && version >= kExtraVersion) ok = ReadStreamString(file, extraText) && ReadStreamBytes(file, &extraFlag, 1);
+  ok = ok && ReadStreamInt32(file, read.mSubjectKind) && ReadStreamInt32(file, read.mReference);
+  if (ok && version >= kGroupVersion) ok = ReadStreamInt32(file, read.mGroup);
+  if (ok && version >= kExtraVersion) ok = ReadStreamString(file, read.mExtraText) && ReadStreamBytes(file, &extraFlag, 1);
   if (!ok) return false;
-  mName = name;
-  mOperator = op;
-  mSubject = subject;
-  mSubjectKind = kind;
-  mReference = reference;
-  mGroup = group;
-  if (version >= kExtraVersion) {
-    mExtraText = extraText;
-    mExtraFlag = extraFlag != 0;
-  }
+  read.mExtraFlag = extraFlag != 0;
+  *this = read;
   return true;
 }
 
@@ -67,29 +58,18 @@ bool Condition::SerializeTo(BLArchive& archive) {
 }
 
 bool Condition::SerializeFrom(BLArchive& archive) {
-  BLString name, extraText;
-  BLWString subject;
-  int32_t op = 0, kind = 0, reference = 0, group = kAllOf;
-  bool unmet = false, extraFlag = false;
-  archive.ReadString(name);
-  archive.ReadInt32(op);
-  archive.ReadWString(subject);
-  archive.ReadInt32(kind);
-  archive.ReadInt32(reference);
-  archive.ReadInt32(group);
-  archive.ReadString(extraText);
-  archive.ReadBool(unmet);
-  archive.ReadBool(extraFlag);
+  Condition read;
+  archive.ReadString(read.mName);
+  archive.ReadInt32(read.mOperator);
+  archive.ReadWString(read.mSubject);
+  archive.ReadInt32(read.mSubjectKind);
+  archive.ReadInt32(read.mReference);
+  archive.ReadInt32(read.mGroup);
+  archive.ReadString(read.mExtraText);
+  archive.ReadBool(read.mUnmet);
+  archive.ReadBool(read.mExtraFlag);
   if (archive.HasFailed()) return false;
-  mName = name;
-  mOperator = op;
-  mSubject = subject;
-  mSubjectKind = kind;
-  mReference = reference;
-  mGroup = group;
-  mExtraText = extraText;
-  mUnmet = unmet;
-  mExtraFlag = extraFlag;
+  *this = read;
   return true;
 }
 

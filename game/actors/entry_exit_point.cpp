@@ -9,6 +9,7 @@
 #include "engine/profiling.h"
 #include "game/actors/editor_lines.h"
 #include "game/actors/stream_bytes.h"
+#include "game/actors/vector_fields.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_seams.h"
 
@@ -23,10 +24,9 @@ constexpr float kHead = 20.0f;
 constexpr float kArrowWidth = 2.0f;
 constexpr float kLabelOffsetY = 160.0f;
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
-bool Finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using mapvec::Finite;
+using mapvec::Point;
+using mapvec::Xyz;
 
 }  // namespace
 
@@ -44,22 +44,20 @@ bool EntryExitPoint::ReadFromStream(BLFile* file) {
   eng::ProfileScope scope("EntryExitPoint");
   uint32_t version = 0;
   if (!ReadStreamUInt32(file, version) || version > RecordVersion::kEntryExitPoint) return false;
-  uint32_t exit = mExit, medium = mMedium, vehicleType = kAllSquadVehicles;
+  // Read into a copy, kept only when whole; older records lack the later fields.
+  EntryExitPoint read = *this;
+  read.mVehicleType = kAllSquadVehicles;
   eng::Vec3 position = Xyz(mPosition), direction = Xyz(mDirection);
-  float length = mLength;
   bool ok = true;
   if (version >= kFieldsVersion)
-    ok = ReadStreamUInt32(file, exit) && ReadStreamUInt32(file, medium) && ReadStreamVector(file, position) &&
-         ReadStreamVector(file, direction);
-  if (ok && version >= kLengthVersion) ok = ReadStreamBytes(file, &length, 4) && std::isfinite(length);
-  if (ok && version >= kVehicleTypeVersion) ok = ReadStreamUInt32(file, vehicleType);
+    ok = ReadStreamUInt32(file, read.mExit) && ReadStreamUInt32(file, read.mMedium) &&
+         ReadStreamVector(file, position) && ReadStreamVector(file, direction);
+  if (ok && version >= kLengthVersion) ok = ReadStreamBytes(file, &read.mLength, 4) && std::isfinite(read.mLength);
+  if (ok && version >= kVehicleTypeVersion) ok = ReadStreamUInt32(file, read.mVehicleType);
   if (!ok) return false;
-  mExit = exit;
-  mMedium = medium;
-  mPosition = Point(position);
-  mDirection = Point(direction);
-  mLength = length;
-  mVehicleType = vehicleType;
+  read.mPosition = Point(position);
+  read.mDirection = Point(direction);
+  *this = read;
   return true;
 }
 
@@ -74,26 +72,22 @@ bool EntryExitPoint::SerializeTo(BLArchive& archive) const {
 }
 
 bool EntryExitPoint::SerializeFrom(BLArchive& archive) {
-  uint32_t exit = 0, medium = 0, vehicleType = 0;
+  EntryExitPoint read;
   eng::Vec3 position, direction;
-  float length = 0.0f;
-  archive.ReadUInt32(exit);
-  archive.ReadUInt32(medium);
+  archive.ReadUInt32(read.mExit);
+  archive.ReadUInt32(read.mMedium);
   archive.ReadVec3(position);
   archive.ReadVec3(direction);
-  archive.ReadFloat(length);
-  archive.ReadUInt32(vehicleType);
+  archive.ReadFloat(read.mLength);
+  archive.ReadUInt32(read.mVehicleType);
   if (archive.HasFailed()) return false;
-  if (!Finite(position) || !Finite(direction) || !std::isfinite(length)) {
+  if (!Finite(position) || !Finite(direction) || !std::isfinite(read.mLength)) {
     archive.SetFailed();
     return false;
   }
-  mExit = exit;
-  mMedium = medium;
-  mPosition = Point(position);
-  mDirection = Point(direction);
-  mLength = length;
-  mVehicleType = vehicleType;
+  read.mPosition = Point(position);
+  read.mDirection = Point(direction);
+  *this = read;
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/render/mesh_objects.h"
 #include "game/actors/editor_lines.h"
 #include "game/actors/position_color_mesh.h"
+#include "game/actors/vector_fields.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/escene.h"
 #include "game/scene/game_running.h"
@@ -27,9 +28,9 @@ constexpr float kHead = 20.0f;
 constexpr float kBaseLift = 2.0f;
 constexpr int kGroundCircleSegments = 20;
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-bool Finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using mapvec::Finite;
+using mapvec::Point;
+using mapvec::Xyz;
 
 void DrawCross(EditorLineSink& sink, const eng::Vec3& at, const eng::Color& color) {
   sink.Line(at - eng::Vec3{kCrossHalf, 0, 0}, at + eng::Vec3{kCrossHalf, 0, 0}, color, 1.0f);

@@ -1,4 +1,4 @@
-// Shared pieces of the map-logic tests: a fixture with a temporary folder on the local device, a
+// What the map-logic tests share: a fixture with a temporary folder on the local device, a
 // recording console, a scene whose grid stands on flat ground at height 0, the game's route
 // finder with its box-collision question recorded, an editor that keeps its undo steps, a game
 // session, byte builders for hand-made records, and a line sink that records what is drawn.
@@ -24,6 +24,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
 #include "game/scene/undo_step.h"
+#include "tests/support/flat_ground.h"
 #include "tests/support/record_files.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_tree.h"
@@ -68,18 +69,6 @@ class Bytes {
 
  private:
   std::string mText;
-};
-
-// Flat ground at a height: every vertical trace of the grid hits it.
-class FlatGround : public GridRayCaster {
- public:
-  bool CastRay(const eng::Vec3& from, const eng::Vec3& to, GridRayHit& hit) override {
-    (void)to;
-    hit.position = {from.x, from.y, height, 1.0f};
-    hit.normal = {0.0f, 0.0f, 1.0f, 1.0f};
-    return true;
-  }
-  float height = 0.0f;
 };
 
 // The game's route finder; its box-collision question is recorded and answered by `blocked`.
@@ -206,7 +195,7 @@ class MapLogicFixture : public ::testing::Test, public testsupport::RecordFiles 
   RouteFinder routeFinder_;
   Editor editor_;
   Session session_;
-  FlatGround ground_;
+  testsupport::FlatGround ground_;
   std::unique_ptr<EScene> scene_;
   TerrainClassRegistry* registry_ = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "game/scene/terrain_class.h"
 #include "particles/particle_render_gl.h"
 #include "tests/render/test_scene.h"
+#include "tests/support/flat_ground.h"
 #include "tests/support/installed_data.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/window_test.h"
@@ -35,17 +36,6 @@ constexpr int kHeight = 450;
 class EditorOnly final : public SceneEditor {
  public:
   bool Exists() const override { return true; }
-};
-
-// The test scene's ground is flat at height 0.
-class FlatGround final : public GridRayCaster {
- public:
-  bool CastRay(const eng::Vec3& from, const eng::Vec3& to, GridRayHit& hit) override {
-    (void)to;
-    hit.position = {from.x, from.y, 0.0f, 1.0f};
-    hit.normal = {0.0f, 0.0f, 1.0f, 1.0f};
-    return true;
-  }
 };
 
 class BridgeWindow : public testsupport::WindowTest {
@@ -109,7 +99,7 @@ class BridgeWindow : public testsupport::WindowTest {
   eng::MeshObjectPass* world_ = nullptr;
   eng::LinePass* lines_ = nullptr;
   EditorOnly editor_;
-  FlatGround ground_;
+  testsupport::FlatGround ground_;  // the test scene's ground lies at height 0
   std::unique_ptr<EScene> escene_;
   std::filesystem::path folder_;
 };

@@ -19,6 +19,7 @@
 #include "game/objects/material.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+#include "tests/support/flat_ground.h"
 #include "tests/support/recording_console.h"
 
 namespace objservices {
@@ -116,16 +117,7 @@ class RouteFinder : public SceneRouteFinder {
 };
 
 // Flat ground at a height: every vertical trace hits it.
-class FlatGround : public GridRayCaster {
- public:
-  bool CastRay(const eng::Vec3& from, const eng::Vec3& to, GridRayHit& hit) override {
-    (void)to;
-    hit.position = {from.x, from.y, height, 1.0f};
-    hit.normal = {0.0f, 0.0f, 1.0f, 1.0f};
-    return true;
-  }
-  float height = 0.0f;
-};
+using FlatGround = testsupport::FlatGround;
 
 class Editor : public SceneEditor {
  public:
