@@ -2,6 +2,7 @@
 
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
+#include "game/routefinder/router_geometry.h"
 #include "game/routefinder/router_world.h"
 
 namespace {
@@ -88,6 +89,12 @@ float ERouteFinder::GetSpeedFactor(const EGenericObject* object, const eng::Vec3
 bool ERouteFinder::HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3& position, const eng::Mat3& rotation,
                                    int column, int flags) const {
   return mEnvironment.HasBoxCollision(halfExtents, ETransform{position, rotation}, column, flags);
+}
+
+eng::Vec3 ERouteFinder::SnapPointToGround(const eng::Vec3& from) const {
+  eng::Vec3 point = from;
+  ::SnapPointToGround(point, 0.0f);
+  return point;
 }
 
 bool ERouteFinder::IsStreetGraphConnected(int32_t streetType) const {

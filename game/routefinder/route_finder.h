@@ -47,6 +47,8 @@ class ERouteFinder : public SceneRouteFinder {
   float GetSpeedFactor(const EGenericObject* object, const eng::Vec3& point) const override;
   bool HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3& position, const eng::Mat3& rotation, int column,
                        int flags) const override;
+  // The scene's ground (terrain or floor) below the point.
+  eng::Vec3 SnapPointToGround(const eng::Vec3& from) const override;
   bool GetSideFlag() const override { return mEnvironment.GetSideFlag(); }
 
   // The street graph's connected flag: the result of its last connectivity check.
