@@ -3,6 +3,7 @@
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
 #include "baselib/cvar.h"
+#include "game/routefinder/router_geometry.h"
 #include "game/routefinder/router_world.h"
 
 namespace {
@@ -132,6 +133,12 @@ bool ERouteFinder::HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3
   return mEnvironment.HasBoxCollision(halfExtents, ETransform{position, rotation}, column, flags);
 }
 
+eng::Vec3 ERouteFinder::SnapPointToGround(const eng::Vec3& from) const {
+  eng::Vec3 point = from;
+  ::SnapPointToGround(point, 0.0f);
+  return point;
+}
+
 bool ERouteFinder::IsStreetGraphConnected(int32_t streetType) const {
   const ERouterStreetGraph* graph = mEnvironment.GetStreetGraph(streetType);
   return graph != nullptr && graph->GetConnectedFlag();
@@ -144,10 +151,3 @@ void ERouteFinder::DebugDraw() {
   if (zq_rf_debug.GetBool()) mEnvironment.DebugDraw();
 }
 
-// --- Bridge install points and start entry points ---
-eng::Vec3 ERouteFinder::SnapPointToGround(const eng::Vec3& from) const {
-  eng::Vec3 point = from;
-  ::SnapPointToGround(point, 0.0f);
-  return point;
-}
-// --- end of bridge install points and start entry points ---

@@ -54,11 +54,9 @@ class ERouteFinder : public SceneRouteFinder {
   float GetSpeedFactor(const EGenericObject* object, const eng::Vec3& point) const override;
   bool HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3& position, const eng::Mat3& rotation, int column,
                        int flags) const override;
-  bool GetSideFlag() const override { return mEnvironment.GetSideFlag(); }
-  // --- Bridge install points and start entry points ---
-  // The ground or floor height of the scene grid below the point.
+  // The scene's ground (terrain or floor) below the point.
   eng::Vec3 SnapPointToGround(const eng::Vec3& from) const override;
-  // --- end of bridge install points and start entry points ---
+  bool GetSideFlag() const override { return mEnvironment.GetSideFlag(); }
 
   // The street graph's connected flag: the result of its last connectivity check.
   bool IsStreetGraphConnected(int32_t streetType) const;

@@ -24,6 +24,7 @@
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
+#include "game/routefinder/route_finder.h"
 #include "game/scene/scene_seams.h"
 #include "tests/support/install_fixture.h"
 #include "tests/support/recording_console.h"
@@ -125,10 +126,15 @@ TEST_F(SpawnScene, TrashCansAppearOnThePathAboutEveryTenSecondsBesideABusStop) {
   spawner.AddEntry(can, 1.0f);
   ASSERT_NE(ThroughMapRecord(spawner, AK_SPAWN_POINT), nullptr);
 
-  // The bus stop at the street's far end.
+  // The bus stop at the street's far end, dropped onto the ground by the game's route finder.
+  ERouteFinder routeFinder;
+  SetSceneRouteFinder(&routeFinder);
   StoppingPoint stop;
   stop.SetName(BLWString(u"stop"));
-  stop.SetPosition({3000.0f, -400.0f, 0.0f, 1.0f});
+  stop.SetPosition({3000.0f, -400.0f, 900.0f, 1.0f});
+  SetSceneRouteFinder(nullptr);
+  EXPECT_EQ(stop.mPosition.z, scene_->mGrid.GetGroundHeight({3000.0f, -400.0f, 1050.0f}));
+  EXPECT_LT(stop.mPosition.z, 900.0f);
   auto* busStop = static_cast<StoppingPoint*>(ThroughMapRecord(stop, AK_STOPPING_POINT));
   ASSERT_NE(busStop, nullptr);
   ASSERT_NE(busStop->mWaitingPoint, nullptr);
