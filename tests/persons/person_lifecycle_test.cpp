@@ -404,6 +404,7 @@ TEST_F(PersonLifecycle, StartOnPathWaitsThenFollowsTheStandardOrEscapePath) {
   person->StartOnPath();
   ASSERT_EQ(ActionNames(*person), std::vector<std::string>{"EActionWait"});
   const auto* wait = static_cast<const EActionWait*>(person->GetActionList().GetCurrent());
+  ASSERT_NE(wait, nullptr);
   EXPECT_GE(wait->GetDuration(), 0.0f);
   EXPECT_LE(wait->GetDuration(), 4.0f);
 }

@@ -286,10 +286,13 @@ TEST_F(PersonRoles, APersonStopsAtAWaitingPointItStandsIn) {
   ASSERT_TRUE(person->GetRole()->GoToWaitingPoint(0));
   ASSERT_EQ(ActionNames(*person), (std::vector<std::string>{"EActionTurnTo", "EActionWait"}));
   EActionInfo info;
-  person->GetActionList().GetAt(0)->GetInfo(info);
+  EAction* turn = person->GetActionList().GetAt(0);
+  ASSERT_NE(turn, nullptr);
+  turn->GetInfo(info);
   EXPECT_FLOAT_EQ(info.GetFloat(3), 1020.0f);
   EXPECT_FLOAT_EQ(info.GetFloat(4), 1000.0f + 1000.0f);  // the centre plus 1000 along the direction
   const auto* wait = static_cast<const EActionWait*>(person->GetActionList().GetAt(1));
+  ASSERT_NE(wait, nullptr);
   EXPECT_GE(wait->GetDuration(), 5.0f);
   EXPECT_LE(wait->GetDuration(), 8.0f);
   EXPECT_EQ(person->GetRole()->mLastWaitingPointId, point->GetId());
@@ -392,25 +395,31 @@ TEST_F(PersonRoles, SittingDownIsQueuedAsItsSevenActions) {
             (std::vector<std::string>{"EActionMove", "EActionCheckSeat", "EActionTurnTo", "EActionSwitchAnim",
                                       "EActionWait", "EActionSwitchAnim", "EActionWait"}));
   const EActionList& list = person->GetActionList();
+  std::vector<EAction*> queued;
+  for (int index = 0; index < 7; ++index) {
+    EAction* action = list.GetAt(index);
+    ASSERT_NE(action, nullptr);
+    queued.push_back(action);
+  }
   EActionInfo info;
-  list.GetAt(0)->GetInfo(info);
+  queued[0]->GetInfo(info);
   EXPECT_FLOAT_EQ(info.GetFloat(1), 5000.0f + person->GetRadius() * 0.5f);
   EXPECT_FLOAT_EQ(info.GetFloat(2), 5010.0f);
-  list.GetAt(1)->GetInfo(info);
+  queued[1]->GetInfo(info);
   EXPECT_EQ(info.GetInt(1), point->GetId());
-  list.GetAt(2)->GetInfo(info);
+  queued[2]->GetInfo(info);
   EXPECT_FLOAT_EQ(info.GetFloat(3), 5500.0f);
-  EXPECT_STREQ(static_cast<const EActionSwitchAnim*>(list.GetAt(3))->GetAnimation().GetText(), "sit");
-  EXPECT_STREQ(static_cast<const EActionSwitchAnim*>(list.GetAt(5))->GetAnimation().GetText(), "standup2");
-  const float wait = static_cast<const EActionWait*>(list.GetAt(4))->GetDuration();
+  EXPECT_STREQ(static_cast<const EActionSwitchAnim*>(queued[3])->GetAnimation().GetText(), "sit");
+  EXPECT_STREQ(static_cast<const EActionSwitchAnim*>(queued[5])->GetAnimation().GetText(), "standup2");
+  const float wait = static_cast<const EActionWait*>(queued[4])->GetDuration();
   EXPECT_GE(wait, 5.0f);
   EXPECT_LE(wait, 8.0f);
-  const float rise = static_cast<const EActionWait*>(list.GetAt(6))->GetDuration();
+  const float rise = static_cast<const EActionWait*>(queued[6])->GetDuration();
   EXPECT_GE(rise, 0.2f);
   EXPECT_LE(rise, 1.2f);
   EXPECT_EQ(CountWaitingPointVisitors(*point), 1);
   // Every push went to the recording, in order: replayed, the records queue the same actions.
-  const std::vector<std::string> queued = ActionNames(*person);
+  const std::vector<std::string> names = ActionNames(*person);
   person->GetActionList().Clear();
   BLNetArchive reading(record.GetStream());
   int records = 0;
@@ -423,12 +432,18 @@ TEST_F(PersonRoles, SittingDownIsQueuedAsItsSevenActions) {
     ++records;
   }
   EXPECT_EQ(records, 7);
-  EXPECT_EQ(ActionNames(*person), queued);
+  EXPECT_EQ(ActionNames(*person), names);
   // With the arguments they were pushed with.
-  person->GetActionList().GetAt(1)->GetInfo(info);
+  std::vector<EAction*> replayed;
+  for (int index = 0; index < 7; ++index) {
+    EAction* action = list.GetAt(index);
+    ASSERT_NE(action, nullptr);
+    replayed.push_back(action);
+  }
+  replayed[1]->GetInfo(info);
   EXPECT_EQ(info.GetInt(1), point->GetId());
-  EXPECT_STREQ(static_cast<const EActionSwitchAnim*>(list.GetAt(3))->GetAnimation().GetText(), "sit");
-  EXPECT_FLOAT_EQ(static_cast<const EActionWait*>(list.GetAt(4))->GetDuration(), wait);
+  EXPECT_STREQ(static_cast<const EActionSwitchAnim*>(replayed[3])->GetAnimation().GetText(), "sit");
+  EXPECT_FLOAT_EQ(static_cast<const EActionWait*>(replayed[4])->GetDuration(), wait);
   // A second person finds the seat taken and queues nothing.
   EPerson* late = AddPerson(nullptr, {5000.0f, 5000.0f, 0.0f});
   EXPECT_TRUE(late->GetRole()->GoToWaitingPoint(0));

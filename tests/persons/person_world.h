@@ -190,7 +190,8 @@ class World : public ::testing::Test {
   static std::vector<std::string> ActionNames(const EPerson& person) {
     std::vector<std::string> names;
     const EActionList& list = person.GetActionList();
-    for (int index = 0; index < list.GetCount(); ++index) names.emplace_back(list.GetAt(index)->GetName());
+    for (int index = 0; index < list.GetCount(); ++index)
+      if (const EAction* action = list.GetAt(index)) names.emplace_back(action->GetName());
     return names;
   }
 
