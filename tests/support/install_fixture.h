@@ -68,6 +68,15 @@ class InstallFixture : public ::testing::Test {
   // The save folder the fixture's environment gives.
   fs::path SaveFolder() const { return root_ / "xdg" / "zun" / "Lunavale" / "Torvek Kalen"; }
 
+  // The bundled prototypes (from the build tree's media) with the tables they read, the terrain
+  // classes and the fire materials (from the repository's "Tables/", installed as "Specs/").
+  void InstallBundledPrototypes(const fs::path& sourceMedia, const fs::path& buildMedia) {
+    fs::create_directories(media_ / "Specs");
+    for (const char* table : {"terrain.xml", "materials.xml"})
+      fs::copy_file(sourceMedia / "Tables" / table, media_ / "Specs" / table);
+    fs::copy(buildMedia / "Prototypes", media_ / "Prototypes", fs::copy_options::recursive);
+  }
+
   fs::path root_, game_, bin_, data_, media_, mods_, oldCwd_;
   TempHome home_;
   RecordingConsole console_;

@@ -102,10 +102,7 @@ class GameWorld : public testsupport::ModDeviceFixture {
   void SetUp() override {
     ModDeviceFixture::SetUp();
     if (HasFatalFailure()) return;
-    fs::create_directories(media_ / "Specs");
-    for (const char* table : {"terrain.xml", "materials.xml"})
-      fs::copy_file(kSourceMedia / "Tables" / table, media_ / "Specs" / table);
-    fs::copy(kBuildMedia / "Prototypes", media_ / "Prototypes", fs::copy_options::recursive);
+    InstallBundledPrototypes(kSourceMedia, kBuildMedia);
     TerrainClassRegistry::Create()->Load();
     SetPrototypeModelHost(&models_);
     SetSceneGameSession(&session_);
