@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_manager.h"
+#include "game/objects/traffic_light.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
@@ -70,12 +72,13 @@ bool PutSized(BLFile* f, Body body) {
   return f->Seek(end, 0) == end;
 }
 
-// The entry and exit points' records belong to their own class, which is still to come: until
-// then the list is written empty, and a map that holds points is refused rather than misread.
-// These two are the one place that class's record reader and writer join.
+// The entry and exit points: their count, then each point's own record.
 bool WriteEntryExitPoints(BLFile* f, const BLList<EntryExitPoint*>& points) {
-  if (points.GetCount() != 0) return false;
-  return PutU32(f, 0);
+  if (!PutU32(f, static_cast<uint32_t>(points.GetCount()))) return false;
+  for (const auto* node = points.GetHead(); node != nullptr; node = node->GetNext()) {
+    if (!node->mValue->WriteToStream(f)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -182,12 +185,17 @@ class LoopProgress {
   float mLast = -1.0f;
 };
 
-bool ReadEntryExitPoints(MapIn& in) {
+// The smallest record of an entry or exit point: its version word alone (the oldest records).
+constexpr int64_t kLeastEntryExitPointBytes = 4;
+
+bool ReadEntryExitPoints(MapIn& in, BLList<EntryExitPoint*>& points) {
   uint32_t count = 0;
   if (!in.U32(count)) return false;
-  if (count != 0) {
-    BLConsolePrintf("?Entry and exit point records cannot be read by this program");
-    return in.FailQuietly();
+  if (static_cast<int64_t>(count) * kLeastEntryExitPointBytes > in.Left()) return in.Fail();
+  for (uint32_t i = 0; i < count; ++i) {
+    auto point = std::make_unique<EntryExitPoint>();
+    if (!point->ReadFromStream(in.File())) return in.Fail();
+    points.AddTail(point.release());
   }
   return true;
 }
@@ -634,7 +642,7 @@ bool EScene::ReadMapBody(MapIn& in) {
   // 26: entry and exit points.
   if (version >= 265) {
     in.Section("entry and exit points");
-    if (!ReadEntryExitPoints(in)) return false;
+    if (!ReadEntryExitPoints(in, mEntryExitPoints)) return false;
   }
   Progress(0.93f);
 
@@ -714,6 +722,8 @@ bool EScene::ReadMapBody(MapIn& in) {
   Progress(0.95f);
   if (version >= 272) {
     if (!readActors(AK_AMBIENT_POLYGON, "ambient polygons", false)) return false;
+    // The polygons' sounds become the scene's ambient sound areas.
+    RebuildAmbientSounds();
   } else {
     mGrid.ClearAmbientBits();
   }
@@ -881,6 +891,9 @@ bool EScene::ReadMapBody(MapIn& in) {
   }
   RebuildVoiceGrid();
   if (version >= 293 && !readActors(AK_START_ENTRY_POINT, "start entry points", false)) return false;
+
+  // The plain objects named as traffic lights join their crossing's groups.
+  SetupTrafficLights(*this);
 
   if (mTerrainStreamer) mTerrainStreamer->ResetTileFlags();
   Progress(1.0f);

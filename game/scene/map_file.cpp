@@ -4,31 +4,46 @@
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/mapstream.h"
+#include "game/actors/conditions.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_cvars.h"
 
 namespace {
 
 // The frame versions from which the conditions and the shadow strengths are stored.
-constexpr uint32_t kFrameWithConditions = 258;
+constexpr uint32_t kFrameWithConditions = Conditions::kFirstMapVersion;
 constexpr uint32_t kFrameWithShadows = 259;
 
 }  // namespace
 
 bool WriteMapConditions(BLFile* file) {
+  if (const Conditions* conditions = Conditions::Get()) return conditions->WriteMapBlock(file);
+  // Without the list (a tool that made none) the block is the empty one.
   return WriteStreamUInt32(file, RecordVersion::kConditionList) && WriteStreamUInt32(file, 0);
 }
 
-bool ReadMapConditions(BLFile* file) {
+namespace {
+
+// The block without the program's list ("?Load conditions failed" is the caller's).
+bool ReadConditionsWithoutList(BLFile* file, uint32_t mapVersion) {
+  if (mapVersion < Conditions::kFirstMapVersion) return true;
+  // Without the list only an empty block can be taken: records are refused, never dropped.
   uint32_t version = 0;
   uint32_t count = 0;
   if (!ReadStreamUInt32(file, version) || version > RecordVersion::kConditionList || !ReadStreamUInt32(file, count))
     return false;
-  if (count != 0) {
-    BLConsolePrintf("?Map conditions cannot be read by this program");
-    return false;
-  }
-  return true;
+  if (count != 0) BLConsolePrintf("?Map conditions cannot be read without the conditions list");
+  return count == 0;
+}
+
+}  // namespace
+
+bool ReadMapConditions(BLFile* file, uint32_t mapVersion) {
+  // The list's reader prints "?Load conditions failed" itself.
+  if (Conditions* conditions = Conditions::Get()) return conditions->ReadMapBlock(file, mapVersion);
+  if (ReadConditionsWithoutList(file, mapVersion)) return true;
+  BLConsolePrintf("?Load conditions failed");
+  return false;
 }
 
 bool WriteMapFrame(EScene& scene, BLFile* file) {
@@ -53,13 +68,9 @@ bool ReadMapFrame(EScene& scene, BLFile* file, std::vector<EScene::MapSection>* 
     BLConsolePrintf("?Load scene failed");
     return false;
   }
-  if (version >= kFrameWithConditions) {
-    if (sections != nullptr) sections->push_back({"conditions", file->GetPosition()});
-    if (!ReadMapConditions(file)) {
-      BLConsolePrintf("?Load conditions failed");
-      return false;
-    }
-  }
+  // Every map load starts the conditions from an empty list, whatever the map's version.
+  if (version >= kFrameWithConditions && sections != nullptr) sections->push_back({"conditions", file->GetPosition()});
+  if (!ReadMapConditions(file, version)) return false;
   if (version >= kFrameWithShadows) {
     if (sections != nullptr) sections->push_back({"shadow strengths", file->GetPosition()});
     int32_t object = 0;

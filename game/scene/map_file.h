@@ -31,8 +31,8 @@ bool SaveMapFile(EScene& scene, const char16_t* url);
 // cannot be opened or is refused.
 bool LoadMapFile(EScene& scene, const char16_t* url);
 
-// The map conditions' block. Until the conditions list is part of the program these write the
-// empty block (block version 256, no records) and read such a block, refusing one that holds
-// records rather than dropping them.
+// The map conditions' block of the program's conditions list. Every read starts the list empty;
+// only frames from version 258 on carry the block. Without a list (a tool that made none) the
+// empty block is written and only an empty block is read: records are refused, never dropped.
 bool WriteMapConditions(BLFile* file);
-bool ReadMapConditions(BLFile* file);
+bool ReadMapConditions(BLFile* file, uint32_t mapVersion);
