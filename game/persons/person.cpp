@@ -559,6 +559,19 @@ bool EPerson::SetBehaviour(int32_t behaviour) {
   return true;
 }
 
+void EPerson::LeaveWaitingPoint() {
+  if (mRole != nullptr && GetRoleType() == PRT_CIVILIAN) mRole->LeaveWaitingPoint();
+}
+
+int32_t EPerson::GetAnimalBehaviour() const {
+  return mRole != nullptr && GetRoleType() == PRT_ANIMAL ? mRole->GetBehaviour() : 0;
+}
+
+void EPerson::MarkSpawnedAnimal() {
+  ++mAnimalCounter;
+  mReactionMode = 1;
+}
+
 bool EPerson::IsCommandable() const {
   return GetRoleType() == PRT_SQUAD && mInjuryState <= 0 && !mLinked && mVehicleId < 0 && !IsInContainer() &&
          !IsRagdoll();

@@ -19,6 +19,7 @@
 
 #include "baselib/blstring.h"
 #include "engine/math.h"
+#include "game/actors/map_logic_units.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/open_house.h"
 #include "game/persons/person_role.h"
@@ -64,7 +65,7 @@ enum EEquipmentBits : int32_t {
   EQUIP_FIREHOSE = 256,
 };
 
-class EPerson : public EGenericObject, public HouseOccupant {
+class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPerson {
  public:
   static constexpr int kResistanceCount = 8;
   static constexpr int kGenderCount = 5;
@@ -175,6 +176,16 @@ class EPerson : public EGenericObject, public HouseOccupant {
   // Sets the role's behaviour number within its range; false (no change) outside it or for a
   // role without one.
   bool SetBehaviour(int32_t behaviour);
+
+  // --- What spawn points and waiting points ask of a person ---
+  // A civilian waiting at a point stops waiting (other roles keep theirs).
+  void LeaveWaitingPoint() override;
+  void SetCivilianBehaviour(int32_t behaviour) override { SetBehaviour(behaviour); }
+  void SetPathNameW(const BLWString& name) override { mStandardPath = name; }
+  void SetEscapePathNameW(const BLWString& name) override { mEscapePath = name; }
+  int32_t GetAnimalBehaviour() const override;
+  // A flying animal a spawn point made ignores stimuli, as one read from a map does.
+  void MarkSpawnedAnimal() override;
   // A squad member that can be given orders now: healthy, not linked, in no vehicle or
   // container, not a ragdoll.
   bool IsCommandable() const;

@@ -15,7 +15,6 @@
 #include "game/actors/stream_bytes.h"
 #include "game/actors/waiting_point.h"
 #include "game/persons/person.h"
-#include "game/persons/waiting_point_visitors.h"
 #include "game/scene/escene.h"
 
 namespace {
@@ -189,8 +188,9 @@ bool PersonRoleInfo::GoToWaitingPoint(int32_t type) {
                      centre.z + direction.z * kLookDistance};
       if (point->mType == 4 || point->mType == 9) look = {centre.x, centre.y, centre.z};
       if (point->mType == 8) {
-        if (GetWaitingPointSeat(*point) == nullptr || CountWaitingPointVisitors(*point) > 0) return true;
-        AddWaitingPointVisitor(*point, owner->GetId());
+        // One person a seat: the point's own list holds who sits there.
+        if (point->mAssociatedObject == nullptr || !point->GetPersons().empty()) return true;
+        point->AddPerson(owner);
         const float half = owner->GetRadius() * 0.5f;
         owner->PushAction<EActionMove>(APM_REPLACE, eng::Vec3{centre.x + direction.x * half,
                                                               centre.y + direction.y * half,
@@ -215,7 +215,7 @@ bool PersonRoleInfo::GoToWaitingPoint(int32_t type) {
       return true;
     }
     if (point->GetId() == remembered && mLastWaitingPointId == remembered && farFromStop) {
-      RemoveWaitingPointVisitor(*point, owner->GetId());
+      point->ForgetPerson(owner);
       mLastWaitingPointId = -1;
     }
   }
@@ -226,13 +226,16 @@ bool PersonRoleInfo::GoToWaitingPoint(int32_t type) {
 // Behaviour numbers
 // ------------------------------------------------------------------------------------------
 
+void PersonRoleInfo::LeaveWaitingPoint() {
+  if (mLastWaitingPointId < 0 || mOwner == nullptr) return;
+  EScene* scene = EScene::Get();
+  auto* point = scene != nullptr ? static_cast<WaitingPoint*>(scene->FindWaitingPoint(mLastWaitingPointId)) : nullptr;
+  if (point != nullptr) point->ForgetPerson(mOwner);
+  mLastWaitingPointId = -1;
+}
+
 void PersonRoleCivilian::StoreBehaviour(int32_t behaviour) {
   // A civilian attached to a waiting point leaves it first.
-  if (mLastWaitingPointId >= 0 && mOwner != nullptr) {
-    EScene* scene = EScene::Get();
-    auto* point = scene != nullptr ? static_cast<WaitingPoint*>(scene->FindWaitingPoint(mLastWaitingPointId)) : nullptr;
-    if (point != nullptr) RemoveWaitingPointVisitor(*point, mOwner->GetId());
-    mLastWaitingPointId = -1;
-  }
+  LeaveWaitingPoint();
   mBehaviour = behaviour;
 }

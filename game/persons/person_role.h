@@ -94,6 +94,9 @@ class PersonRoleInfo : public ESerializable {
   int32_t GetBehaviour() const { return mBehaviour; }
   // Stores the number (the caller checked its range); subclasses add their extra work.
   virtual void StoreBehaviour(int32_t behaviour) { mBehaviour = behaviour; }
+  // The leave operation with no waiting point: the owner is taken off the point it waits at and
+  // forgets it, so that its next steps give it new actions.
+  void LeaveWaitingPoint();
 
   // Copies the base fields (type, escape byte, owner, waiting-point fields, flags) for the
   // person's snapshot copies; subclasses copy their own on top.

@@ -417,7 +417,7 @@ TEST_F(PersonRoles, SittingDownIsQueuedAsItsSevenActions) {
   const float rise = static_cast<const EActionWait*>(queued[6])->GetDuration();
   EXPECT_GE(rise, 0.2f);
   EXPECT_LE(rise, 1.2f);
-  EXPECT_EQ(CountWaitingPointVisitors(*point), 1);
+  EXPECT_EQ(point->GetPersons().size(), 1u);
   // Every push went to the recording, in order: replayed, the records queue the same actions.
   const std::vector<std::string> names = ActionNames(*person);
   person->GetActionList().Clear();
@@ -452,7 +452,7 @@ TEST_F(PersonRoles, SittingDownIsQueuedAsItsSevenActions) {
   // Leaving by more than 50 units takes the person off the point.
   Stand(*person, {5000.0f, 5070.0f, 0.0f});
   EXPECT_TRUE(person->GetRole()->GoToWaitingPoint(0));
-  EXPECT_EQ(CountWaitingPointVisitors(*point), 0);
+  EXPECT_EQ(point->GetPersons().size(), 0u);
   EXPECT_EQ(person->GetRole()->mLastWaitingPointId, -1);
 }
 
@@ -462,9 +462,9 @@ TEST_F(PersonRoles, ChangingACiviliansBehaviourLeavesItsWaitingPoint) {
   WaitingPoint* point = AddWaitingPoint(8, {6000.0f, 6000.0f, 0.0f});
   point->SetAssociatedObject(bench);
   ASSERT_TRUE(person->GetRole()->GoToWaitingPoint(0));
-  ASSERT_EQ(CountWaitingPointVisitors(*point), 1);
+  ASSERT_EQ(point->GetPersons().size(), 1u);
   ASSERT_TRUE(person->SetBehaviour(2));
-  EXPECT_EQ(CountWaitingPointVisitors(*point), 0);
+  EXPECT_EQ(point->GetPersons().size(), 0u);
   EXPECT_EQ(person->GetRole()->mLastWaitingPointId, -1);
 }
 
@@ -612,3 +612,31 @@ TEST_F(PersonRoles, TheDeltaSendsTheEscapeByteWhenItChanged) {
 }
 
 }  // namespace
+
+// What spawn points and waiting points ask of a person: a waiting point switched off sends its
+// civilians away, a spawn point names the paths and the behaviour, a flying animal it made
+// ignores stimuli.
+TEST_F(PersonRoles, SpawnAndWaitingPointsReachPersonsThroughTheirInterface) {
+  EPerson* person = AddPerson(nullptr, {6000.0f, 6000.0f, 0.0f});
+  EPerson* bench = AddPerson(nullptr, {6000.0f, 6100.0f, 0.0f});
+  WaitingPoint* point = AddWaitingPoint(8, {6000.0f, 6000.0f, 0.0f});
+  point->SetAssociatedObject(bench);
+  MapLogicPerson* asked = AsMapLogicPerson(person);
+  ASSERT_NE(asked, nullptr);
+  ASSERT_TRUE(person->GetRole()->GoToWaitingPoint(0));
+  ASSERT_EQ(point->GetPersons().size(), 1u);
+  asked->LeaveWaitingPoint();
+  EXPECT_EQ(point->GetPersons().size(), 0u);
+  EXPECT_EQ(person->GetRole()->mLastWaitingPointId, -1);
+
+  asked->SetCivilianBehaviour(3);
+  EXPECT_EQ(person->GetRole()->GetBehaviour(), 3);
+  asked->SetPathNameW(BLWString(u"street"));
+  asked->SetEscapePathNameW(BLWString(u"away"));
+  EXPECT_STREQ(person->mStandardPath.ToNarrow().GetText(), "street");
+  EXPECT_STREQ(person->mEscapePath.ToNarrow().GetText(), "away");
+  EXPECT_EQ(asked->GetAnimalBehaviour(), 0);
+  asked->MarkSpawnedAnimal();
+  EXPECT_EQ(person->mAnimalCounter, 1);
+  EXPECT_EQ(person->mReactionMode, 1);
+}

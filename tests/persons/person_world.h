@@ -21,7 +21,6 @@
 #include "game/objects/fire_object.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
-#include "game/persons/waiting_point_visitors.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "tests/support/recording_console.h"
@@ -143,11 +142,9 @@ class World : public ::testing::Test {
     EPerson::RegisterClass();
     scene = std::make_unique<EScene>(false);
     scene->mGrid.SetRayCaster(&ground);
-    ClearWaitingPointVisitors();
   }
   void TearDown() override {
     scene.reset();
-    ClearWaitingPointVisitors();
     SetSceneEditor(nullptr);
     SetSceneGameSession(nullptr);
     BLSetConsole(nullptr);

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
+#include "game/actors/conditions.h"
+#include "game/actors/entry_exit_point.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/polygon.h"
 #include "game/scene/record_versions.h"
@@ -486,6 +489,52 @@ TEST_F(MapFile, StreetDataWithoutRouteFinder) {
   EXPECT_TRUE(GetSceneRouteFinder().WriteStreetData(file));
   BLFileSystem::Close(file);
   EXPECT_EQ(FileBytes("written.bin"), std::string(4, '\0'));
+}
+
+// With the program's conditions list, the map carries its conditions; entry and exit points go
+// with the scene block. Both come back from the file, and a later map of an older version starts
+// the conditions empty.
+TEST_F(MapFile, ConditionsAndEntryExitPointsTravelWithTheMap) {
+  struct ConditionsList {
+    ConditionsList() { Conditions::Create(); }
+    ~ConditionsList() { Conditions::Destroy(); }
+  } list;
+  auto condition = std::make_unique<Condition>();
+  condition->mName = "enough saved";
+  condition->mSubject = u"Saved";
+  condition->mOperator = 2;
+  condition->mReference = 7;
+  condition->mGroup = Condition::kAnyOf;
+  Conditions::Get()->Add(std::move(condition));
+  auto* exit = new EntryExitPoint();
+  exit->mExit = EntryExitPoint::kExit;
+  exit->mMedium = EntryExitPoint::kMediumSea;
+  exit->mPosition = {1500.0f, -250.0f, 0.0f, 1.0f};
+  exit->mLength = 900.0f;
+  scene_->mEntryExitPoints.AddTail(exit);
+  ASSERT_TRUE(SaveMapFile(*scene_, Url("map.zqm").c_str()));
+  const std::string saved = FileBytes("map.zqm");
+
+  Conditions::Get()->Clear();
+  ASSERT_TRUE(LoadMapFile(*scene_, Url("map.zqm").c_str()));
+  ASSERT_EQ(Conditions::Get()->GetAnyOf().size(), 1u);
+  EXPECT_STREQ(Conditions::Get()->GetAnyOf()[0]->mName.GetText(), "enough saved");
+  EXPECT_EQ(Conditions::Get()->GetAnyOf()[0]->mReference, 7);
+  ASSERT_EQ(scene_->mEntryExitPoints.GetCount(), 1);
+  const EntryExitPoint& read = *scene_->mEntryExitPoints.GetHead()->mValue;
+  EXPECT_EQ(read.mExit, EntryExitPoint::kExit);
+  EXPECT_EQ(read.mMedium, EntryExitPoint::kMediumSea);
+  EXPECT_FLOAT_EQ(read.mPosition.x, 1500.0f);
+  EXPECT_FLOAT_EQ(read.mLength, 900.0f);
+  // Written again, the map is the same bytes.
+  ASSERT_TRUE(SaveMapFile(*scene_, Url("again.zqm").c_str()));
+  EXPECT_EQ(FileBytes("again.zqm"), saved);
+
+  // A frame older than the conditions leaves none behind from the map before.
+  const std::string block = SceneBlock();
+  ASSERT_TRUE(ReadFrame(Frame("TRVM", 257, block, "")));
+  EXPECT_TRUE(Conditions::Get()->GetAnyOf().empty());
+  EXPECT_TRUE(Conditions::Get()->GetAllOf().empty());
 }
 
 }  // namespace
