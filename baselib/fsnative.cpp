@@ -125,7 +125,9 @@ bool MatchFolded(const char* p, const char* n) {
 
 struct FolderListing {
   struct timespec mtime {};
-  std::unordered_map<std::string, std::string> names;  // folded name -> name on disk
+  // folded name -> the names on disk that fold to it, in byte order (a folder may hold "Maps"
+  // and "maps" side by side; on a case-blind system they would be one folder)
+  std::unordered_map<std::string, std::vector<std::string>> names;
 };
 
 struct FolderKey {
@@ -137,8 +139,9 @@ struct FolderKey {
 std::mutex gCacheLock;
 std::map<FolderKey, FolderListing> gCache;
 
-// Looks `name` up in `folder` ("" is the current folder) without regard to case.
-bool LookUpInFolder(const std::string& folder, const std::string& name, std::string& found) {
+// Looks `name` up in `folder` ("" is the current folder) without regard to case: every entry
+// whose name folds to the same, in byte order.
+bool LookUpInFolder(const std::string& folder, const std::string& name, std::vector<std::string>& found) {
   const std::string dir = folder.empty() ? std::string(".") : folder;
   struct stat st {};
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
@@ -154,10 +157,10 @@ bool LookUpInFolder(const std::string& folder, const std::string& name, std::str
     while (const dirent* e = readdir(d)) {
       const std::string entry = e->d_name;
       if (entry == "." || entry == "..") continue;
-      auto [slot, inserted] = listing.names.emplace(FSFoldCase(entry), entry);
-      if (!inserted && entry < slot->second) slot->second = entry;
+      listing.names[FSFoldCase(entry)].push_back(entry);
     }
     closedir(d);
+    for (auto& [folded, entries] : listing.names) std::sort(entries.begin(), entries.end());
     it = gCache.insert_or_assign(key, std::move(listing)).first;
   }
   auto hit = it->second.names.find(FSFoldCase(name));
@@ -177,6 +180,51 @@ bool FSMatchPattern(const std::string& pattern, const std::string& name) {
   if (pattern == "*.*" || pattern == "*") return true;
   return MatchFolded(FSFoldCase(pattern).c_str(), FSFoldCase(name).c_str());
 }
+
+namespace {
+
+// Resolves parts[i..] below `result` (the path resolved so far). A part that names no entry as
+// written is looked up without regard to case; where several entries fold to it (folders that
+// differ only in case), each is tried in turn, the one as written first, so that the path is
+// found in whichever of them holds the rest, as in one folder of a case-blind system. On failure
+// `out` is the first candidate's path with the rest as written.
+bool ResolveParts(const std::vector<std::string>& parts, size_t i, const std::string& result, std::string& out) {
+  if (i == parts.size()) {
+    out = result;
+    return EntryExists(result);
+  }
+  const std::string& part = parts[i];
+  const std::string next = i == 0 ? part : result + "/" + part;
+  if (part.empty() || part == "." || part == "..") return ResolveParts(parts, i + 1, next, out);
+  std::vector<std::string> candidates;
+  if (EntryExists(next)) candidates.push_back(part);
+  std::vector<std::string> folded;
+  if (LookUpInFolder(i == 0 ? std::string() : (result.empty() ? std::string("/") : result), part, folded)) {
+    for (const std::string& name : folded)
+      if (name != part) candidates.push_back(name);
+  }
+  std::string first;
+  for (size_t k = 0; k < candidates.size(); ++k) {
+    const std::string path = i == 0 ? candidates[k] : result + "/" + candidates[k];
+    std::string resolved;
+    if (ResolveParts(parts, i + 1, path, resolved)) {
+      out = resolved;
+      return true;
+    }
+    if (k == 0) first = resolved;
+  }
+  if (!candidates.empty()) {
+    out = first;
+    return false;
+  }
+  // Not on disk: keep the rest as written.
+  std::string rest = next;
+  for (size_t j = i + 1; j < parts.size(); ++j) rest += "/" + parts[j];
+  out = rest;
+  return false;
+}
+
+}  // namespace
 
 bool FSResolvePath(const std::string& path, std::string& out) {
   std::string p = path;
@@ -200,29 +248,7 @@ bool FSResolvePath(const std::string& path, std::string& out) {
     start = slash + 1;
   }
   // parts[0] is empty for an absolute path; a trailing '/' gives an empty last part.
-  std::string result;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
-    const std::string folder = result;
-    std::string next = i == 0 ? part : result + "/" + part;
-    if (part.empty() || part == "." || part == ".." || EntryExists(next)) {
-      result = next;
-      continue;
-    }
-    std::string actual;
-    if (LookUpInFolder(i == 0 ? std::string() : (folder.empty() ? std::string("/") : folder), part,
-                       actual)) {
-      result = i == 0 ? actual : folder + "/" + actual;
-      continue;
-    }
-    // Not on disk: keep the rest as written.
-    result = next;
-    for (size_t j = i + 1; j < parts.size(); ++j) result += "/" + parts[j];
-    out = result;
-    return false;
-  }
-  out = result;
-  return EntryExists(result);
+  return ResolveParts(parts, 0, std::string(), out);
 }
 
 std::string FSFolderOf(const std::string& path) {

@@ -92,6 +92,31 @@ TEST_F(VfsResolve, NamesResolveWithoutCaseAndWithEitherSeparator) {
   EXPECT_EQ(out, "../media/Audio/New/File.txt");
 }
 
+// Folders whose names differ only in case are one folder on a case-blind system: a name is
+// found in whichever of them holds it, the one written as asked for first.
+TEST_F(VfsResolve, FoldersDifferingOnlyInCaseActAsOne) {
+  vfstest::WriteBytes(media_ / "Maps" / "default" / "default.zqm", "map");
+  vfstest::WriteBytes(media_ / "maps" / "sample.heights", "h");
+  vfstest::WriteBytes(media_ / "maps" / "default" / "default.duz", "floor");
+  vfstest::WriteBytes(media_ / "MAPS" / "town" / "both.txt", "upper");
+  vfstest::WriteBytes(media_ / "maps" / "town" / "both.txt", "lower");
+  std::string out;
+  EXPECT_TRUE(FSResolvePath("../media/maps/default/default.zqm", out));
+  EXPECT_EQ(out, "../media/Maps/default/default.zqm");
+  EXPECT_TRUE(FSResolvePath("../media/Maps/default/DEFAULT.DUZ", out));
+  EXPECT_EQ(out, "../media/maps/default/default.duz");
+  EXPECT_TRUE(FSResolvePath("../media/MAPS/Sample.heights", out));
+  EXPECT_EQ(out, "../media/maps/sample.heights");
+  // Where both hold the name, the folder written as asked for wins, else the first in byte order.
+  EXPECT_TRUE(FSResolvePath("../media/maps/town/Both.txt", out));
+  EXPECT_EQ(out, "../media/maps/town/both.txt");
+  EXPECT_TRUE(FSResolvePath("../media/mApS/town/Both.txt", out));
+  EXPECT_EQ(out, "../media/MAPS/town/both.txt");
+  // A name none of them holds keeps the first folder and the rest as written.
+  EXPECT_FALSE(FSResolvePath("../media/mApS/none/x.txt", out));
+  EXPECT_EQ(out, "../media/MAPS/none/x.txt");
+}
+
 TEST_F(VfsResolve, NonAsciiNamesFoldLikeTheGameStrings) {
   vfstest::WriteBytes(media_ / "\xC3\x84rger.txt", "x");
   std::string out;
