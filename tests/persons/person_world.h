@@ -167,14 +167,13 @@ class World : public ::testing::Test {
   }
   // A waiting point of the type at the centre, facing +x.
   WaitingPoint* AddWaitingPoint(int32_t type, const eng::Vec3& centre, float radius = 100.0f, float probability = 1.0f) {
+    // The point keeps its own grid entry up to date as its settings change.
     auto* point = static_cast<WaitingPoint*>(scene->CreateWaitingPoint());
-    scene->mGrid.RemoveObject(point, true);
     point->SetType(type);
     point->SetRadius(radius);
     point->SetCatchmentRadius(radius);
     point->SetProbability(probability);
     point->SetPosition({centre.x, centre.y, centre.z, 1.0f});
-    scene->mGrid.AddObject(point);
     return point;
   }
   // One simulation tick: every object's tick, the fire turn on its own turn.
