@@ -324,7 +324,7 @@ void GroundLoad(const char16_t* mapUrl) {
   const int slash = std::max(base.ReverseFind(u'/'), base.ReverseFind(u'\\'));
   if (dot > slash) base = base.Left(dot);
   const BLWString heightsUrl = base + u".heights";
-  const BLWString floorUrl = base + u".kft";
+  BLWString floorUrl = base + u".kft";
   std::vector<uint16_t> heights;
   int width = 0;
   int height = 0;
@@ -334,6 +334,9 @@ void GroundLoad(const char16_t* mapUrl) {
     // The map file brought its own heights.
     width = mapScene->mTerrainWidth;
     height = mapScene->mTerrainHeight;
+    // ... and its terrain texture set (an empty name is the default set).
+    floorUrl = mapScene->mTerrainTextureFile.IsEmpty() ? BLWString(u"base:/maps/default/default.duz")
+                                                       : BLWString(mapScene->mTerrainTextureFile.GetText());
     heights.assign(mapScene->mHeights.get(), mapScene->mHeights.get() + static_cast<size_t>(width) * height);
   } else if (!TerrainHost::ReadHeightMap(heightsUrl.GetText(), heights, width, height, error)) {
     BLConsolePrintf("?No ground for this map: %s: %s", heightsUrl.ToNarrow().GetText(), error.c_str());

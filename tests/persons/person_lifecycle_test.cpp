@@ -17,7 +17,7 @@
 namespace {
 
 using personworld::MakePrototype;
-using personworld::PrototypeSpec;
+using personworld::PrototypeTraits;
 
 // A person that records the pushes and injuries the blast gives it.
 class RecordingPerson : public EPerson {
@@ -116,11 +116,11 @@ TEST_F(PersonLifecycle, PrototypesSetRoleShootableFlagPoolAndGender) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("role " + std::to_string(c.role) + " animal " + std::to_string(c.animalRole));
-    PrototypeSpec spec;
-    spec.role = c.role;
-    spec.gender = c.gender;
-    spec.animalRole = c.animalRole;
-    auto prototype = MakePrototype(spec);
+    PrototypeTraits traits;
+    traits.role = c.role;
+    traits.gender = c.gender;
+    traits.animalRole = c.animalRole;
+    auto prototype = MakePrototype(traits);
     EPerson person(prototype.get());
     EXPECT_EQ(person.GetRoleType(), c.wantRole);
     EXPECT_EQ(person.HasFlag(OF_SHOOTABLE), c.shootable);
@@ -133,11 +133,11 @@ TEST_F(PersonLifecycle, PrototypesSetRoleShootableFlagPoolAndGender) {
 }
 
 TEST_F(PersonLifecycle, SquadTypeAndDiveCommandComeFromThePrototype) {
-  PrototypeSpec spec;
-  spec.role = 2;
-  spec.squadType = 3;
-  spec.commands = {"Dive"};
-  auto prototype = MakePrototype(spec);
+  PrototypeTraits traits;
+  traits.role = 2;
+  traits.squadType = 3;
+  traits.commands = {"Dive"};
+  auto prototype = MakePrototype(traits);
   EPerson person(prototype.get());
   EXPECT_EQ(person.GetRole()->GetBehaviour(), 3);
   EXPECT_TRUE(person.mCanDive);
@@ -240,7 +240,7 @@ TEST_F(PersonLifecycle, BlastsBelow1000DoNothingAndStrongOnesArePushedAtMost2000
 }
 
 TEST_F(PersonLifecycle, AnimalsIgnoreBlastsAndMultiplayerSwitchesKeepPersonsStanding) {
-  PrototypeSpec animal;
+  PrototypeTraits animal;
   animal.role = 5;
   auto animalPrototype = MakePrototype(animal);
   EPerson deer(animalPrototype.get());
@@ -264,7 +264,7 @@ TEST_F(PersonLifecycle, AnimalsIgnoreBlastsAndMultiplayerSwitchesKeepPersonsStan
   session.multiplayer = false;
 
   // A rescue dog is hidden instead.
-  PrototypeSpec dog;
+  PrototypeTraits dog;
   dog.role = 2;
   dog.animations = {"bark"};
   auto dogPrototype = MakePrototype(dog);
@@ -324,10 +324,10 @@ TEST_F(PersonLifecycle, RemovingAContaminatedPersonCountsItsDeathByRole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PrototypeSpec spec;
-    spec.role = c.role;
-    spec.animations = c.animations;
-    auto prototype = MakePrototype(spec);
+    PrototypeTraits traits;
+    traits.role = c.role;
+    traits.animations = c.animations;
+    auto prototype = MakePrototype(traits);
     EPerson* person = AddPerson(prototype.get());
     person->mContaminated[1] = c.contaminated;
     mission.calls.clear();

@@ -23,7 +23,7 @@
 namespace {
 
 using personworld::MakePrototype;
-using personworld::PrototypeSpec;
+using personworld::PrototypeTraits;
 
 // A person that counts the injuries its role change gives it.
 class CountingPerson : public EPerson {
@@ -59,16 +59,16 @@ TEST_F(PersonRoles, TheEightFlagsComeFromThePrototypesAnimationsAndCommands) {
   for (const Case& c : cases) all.push_back(c.flag);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PrototypeSpec spec;
-    spec.role = 2;
-    spec.animations = c.animations;
-    spec.commands = c.commands;
-    auto prototype = MakePrototype(spec);
+    PrototypeTraits traits;
+    traits.role = 2;
+    traits.animations = c.animations;
+    traits.commands = c.commands;
+    auto prototype = MakePrototype(traits);
     EPerson person(prototype.get());
     for (auto flag : all) EXPECT_EQ((person.GetRole()->*flag)(), flag == c.flag);
   }
   // A paramedic that may heal is no doctor.
-  PrototypeSpec medic;
+  PrototypeTraits medic;
   medic.role = 2;
   medic.animations = {"paramedicput"};
   medic.commands = {"Heal"};
@@ -200,11 +200,11 @@ TEST_F(PersonRoles, SpeedFactorsMultiplyInTheirOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PrototypeSpec spec;
-    spec.role = c.role;
-    spec.commands = c.commands;
-    spec.animations = c.animations;
-    auto prototype = MakePrototype(spec);
+    PrototypeTraits traits;
+    traits.role = c.role;
+    traits.commands = c.commands;
+    traits.animations = c.animations;
+    auto prototype = MakePrototype(traits);
     EPerson person(prototype.get());
     person.GetRole()->SetEscaping(c.escaping);
     person.mEquipment = c.equipment;
@@ -215,11 +215,11 @@ TEST_F(PersonRoles, SpeedFactorsMultiplyInTheirOrder) {
 }
 
 TEST_F(PersonRoles, RunningDependsOnRoleLoadAndCompanion) {
-  PrototypeSpec runner;
+  PrototypeTraits runner;
   runner.role = 2;
   runner.animations = {"run"};
   auto runnerPrototype = MakePrototype(runner);
-  PrototypeSpec carrier = runner;
+  PrototypeTraits carrier = runner;
   carrier.animations = {"run", "paramedicget"};
   carrier.commands = {"SendDog"};
   auto carrierPrototype = MakePrototype(carrier);
@@ -249,9 +249,9 @@ TEST_F(PersonRoles, RunningDependsOnRoleLoadAndCompanion) {
 }
 
 TEST_F(PersonRoles, OnlyAFreeHealthySquadMemberIsCommandable) {
-  PrototypeSpec spec;
-  spec.role = 2;
-  auto prototype = MakePrototype(spec);
+  PrototypeTraits traits;
+  traits.role = 2;
+  auto prototype = MakePrototype(traits);
   EPerson unit(prototype.get());
   EXPECT_TRUE(unit.IsCommandable());
   EXPECT_TRUE(unit.IsControllable());

@@ -99,7 +99,7 @@ inline void RegisterPersonCommands() {
 }
 
 // A person prototype made in code: role, gender, commands and animations.
-struct PrototypeSpec {
+struct PrototypeTraits {
   int32_t role = 1;
   int32_t gender = 0;
   int32_t squadType = 0;
@@ -109,17 +109,17 @@ struct PrototypeSpec {
   BLString material{"Person"};
 };
 
-inline std::unique_ptr<PersonPrototype> MakePrototype(const PrototypeSpec& spec) {
+inline std::unique_ptr<PersonPrototype> MakePrototype(const PrototypeTraits& traits) {
   auto prototype = std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLWString(u"test"), BLWString(u"test.zqp"));
-  prototype->mRole = spec.role;
-  prototype->mGender = spec.gender;
-  prototype->mSquadType = spec.squadType;
-  prototype->mAnimalRole = spec.animalRole;
-  prototype->mMaterial = spec.material;
+  prototype->mRole = traits.role;
+  prototype->mGender = traits.gender;
+  prototype->mSquadType = traits.squadType;
+  prototype->mAnimalRole = traits.animalRole;
+  prototype->mMaterial = traits.material;
   for (int index = 0; index < PersonPrototype::kResistanceCount; ++index)
     prototype->mResistances[index] = 0.1f * static_cast<float>(index);
-  for (const char* command : spec.commands) prototype->mCommands.emplace_back(command);
-  for (const char* animation : spec.animations) {
+  for (const char* command : traits.commands) prototype->mCommands.emplace_back(command);
+  for (const char* animation : traits.animations) {
     AnimationSetting setting;
     setting.mName = animation;
     prototype->mAnimations[BLString(animation)] = setting;
