@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
@@ -126,6 +128,48 @@ void ERouterPath::Truncate(int32_t n) {
   if (static_cast<size_t>(n) < mCurves.size()) mCurves.resize(static_cast<size_t>(n));
 }
 
+bool ERouterPath::ReplaceWithCurve(int32_t a, int32_t b, const ECurve& curve, int moveFlags, bool refuseIfLonger) {
+  mChanged = true;
+  const int32_t count = GetNodeCount();
+  // Smoothing works on curve paths of one curve per node; other indices would reach past them.
+  if (!IsCurvePath() || GetCurveCount() != count || a < 0 || b <= a || b >= count) return false;
+  const float before = mNodes[static_cast<size_t>(b)].distance;
+  const float after = mNodes[static_cast<size_t>(a)].distance + curve.GetCurveLength();
+  const float difference = after - before;
+  if (difference >= 0.0f && refuseIfLonger) {
+    // More than 10 % longer than the stretch it replaces (any growth from a zero length).
+    const bool tooLong = before > 0.0f ? static_cast<double>(after / before) > 1.1 : after > 0.0f;
+    if (tooLong) return false;
+  }
+  ERouterPathNode& node = mNodes[static_cast<size_t>(a + 1)];
+  node.position = mNodes[static_cast<size_t>(b)].position;
+  node.direction = CurveEndHeading(curve, moveFlags);
+  node.distance = after;
+  node.moveFlags = static_cast<uint8_t>(moveFlags);
+  mCurves[static_cast<size_t>(a + 1)] = curve;
+  for (size_t i = static_cast<size_t>(b) + 1; i < mNodes.size(); ++i) mNodes[i].distance += difference;
+  mNodes.erase(mNodes.begin() + a + 2, mNodes.begin() + b + 1);
+  mCurves.erase(mCurves.begin() + a + 2, mCurves.begin() + b + 1);
+  return true;
+}
+
+int32_t ERouterPath::FindFirstDifference(const ERouterPath& other) const {
+  const int32_t count = GetNodeCount();
+  const int32_t otherCount = other.GetNodeCount();
+  const int32_t common = std::min(count, otherCount);
+  const bool curves = IsCurvePath();
+  for (int32_t i = 0; i < common; ++i) {
+    if (!(mNodes[static_cast<size_t>(i)] == other.mNodes[static_cast<size_t>(i)])) return i;
+    if (!curves) continue;
+    // A path whose curves fall short of its nodes differs where one of the two has no curve.
+    const bool mine = i < GetCurveCount();
+    const bool theirs = i < other.GetCurveCount();
+    if (mine != theirs) return i;
+    if (mine && !mCurves[static_cast<size_t>(i)].Equals(other.mCurves[static_cast<size_t>(i)])) return i;
+  }
+  return count == otherCount ? -1 : common;
+}
+
 float ERouterPath::GetLength() const { return mNodes.empty() ? 0.0f : mNodes.back().distance; }
 
 float ERouterPath::GetDistanceAtNode(int32_t i) const {
@@ -134,14 +178,20 @@ float ERouterPath::GetDistanceAtNode(int32_t i) const {
   return mNodes[static_cast<size_t>(i - 1)].distance;
 }
 
+int32_t ERouterPath::FirstNodeReaching(float d, int32_t from) const {
+  const int32_t count = GetNodeCount();
+  if (from >= count) return count;
+  // Node distances never fall along a path: the first node at or beyond d is found by halving.
+  const auto it = std::lower_bound(mNodes.begin() + std::max(from, 0), mNodes.end(), d,
+                                   [](const ERouterPathNode& node, float value) { return node.distance < value; });
+  return static_cast<int32_t>(it - mNodes.begin());
+}
+
 int32_t ERouterPath::GetSegmentIndex(float d) const {
   const int32_t count = GetNodeCount();
   if (d <= 0.0f) return 1;
   if (d >= GetLength()) return count - 1;
-  // Node distances never fall: the first node at or beyond d ends the segment.
-  const auto it = std::lower_bound(mNodes.begin() + 1, mNodes.end(), d,
-                                   [](const ERouterPathNode& node, float value) { return node.distance < value; });
-  return static_cast<int32_t>(it - mNodes.begin());
+  return FirstNodeReaching(d, 1);
 }
 
 void ERouterPath::GetPoseAt(float d, eng::Vec4& position, float& direction) const {
@@ -195,9 +245,26 @@ void ERouterPath::GetPoseAt(float d, eng::Vec4& position, float& direction) cons
 int ERouterPath::GetMoveFlagsAt(float d) const {
   if (mType == kPolylineForward || mType == kCurveForward) return 1;
   if (mNodes.empty() || d < 0.0f || d >= GetLength()) return 0;
-  for (size_t i = 1; i < mNodes.size(); ++i)
-    if (d <= mNodes[i].distance) return mNodes[i].moveFlags;
-  return 0;
+  const int32_t i = FirstNodeReaching(d, 1);
+  return i < GetNodeCount() ? mNodes[static_cast<size_t>(i)].moveFlags : 0;
+}
+
+float ERouterPath::ClampAdvance(float d, float step) const {
+  if (mType == kPolylineForward || mType == kCurveForward) return d + step;
+  if (mNodes.empty()) return 0.0f;
+  if (d <= 0.0f) return step;
+  const float length = GetLength();
+  if (d >= length) return length;
+  const int32_t count = GetNodeCount();
+  // k ends the current segment, m the one where the object would arrive.
+  const int32_t k = FirstNodeReaching(d, 1);
+  if (k >= count) return length;
+  const int32_t m = FirstNodeReaching(d + step, k);
+  if (m >= count) return length;
+  const ERouterPathNode& current = mNodes[static_cast<size_t>(k)];
+  // A change of direction between the two: stop just past the reversal point.
+  if (((mNodes[static_cast<size_t>(m)].moveFlags ^ current.moveFlags) & 1) != 0) return current.distance + 1.0f;
+  return d + step;
 }
 
 eng::Vec4 ERouterPath::GetPositionAt(float d) const {
@@ -249,56 +316,59 @@ bool ERouterPath::SerializeRangeTo(BLArchive& archive, int32_t first, int32_t en
 }
 
 bool ERouterPath::SerializeFrom(BLArchive& archive) {
+  auto refuse = [&](const char* what, int value) {
+    BLConsolePrintf("?ERouterPath::SerializeFrom: %s %d", what, value);
+    archive.SetFailed();
+    return false;
+  };
   uint8_t type = 0;
   int16_t count = 0;
   if (archive.ReadUInt8(type) == 0 || archive.ReadInt16(count) == 0) return false;
-  if (count < 0) {
-    BLConsolePrintf("?ERouterPath::SerializeFrom: node count %d", count);
-    archive.SetFailed();
-    return false;
-  }
+  if (count < 0) return refuse("node count", count);
   const bool distances = !GetSceneGameSession().IsMultiplayerSession();
-  mType = type;
-  mChanged = true;
-  const size_t kept = mNodes.size();
-  mNodes.resize(static_cast<size_t>(count));
-  bool ok = true;
-  for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
-    ERouterPathNode& node = mNodes[i];
+  // Everything is read into locals and taken only when whole; the arrays grow as values arrive,
+  // so a count beyond the bytes left ends in a short read, not in a large allocation.
+  std::vector<ERouterPathNode> nodes;
+  nodes.reserve(static_cast<size_t>(std::min<int16_t>(count, 256)));
+  for (int32_t i = 0; i < count; ++i) {
+    ERouterPathNode node;
+    // Multiplayer nodes carry no distance: the node keeps the one it held (0 for a new node).
+    if (static_cast<size_t>(i) < mNodes.size()) node.distance = mNodes[static_cast<size_t>(i)].distance;
     eng::Vec3 p;
     int16_t direction = 0;
     int8_t flags = 0;
-    ok = archive.ReadPackedPosition(p) != 0 && ok;
-    ok = archive.ReadInt16(direction) != 0 && ok;
-    // Multiplayer nodes carry no distance: what the node held stays (zero for a new node).
-    if (distances) {
-      ok = archive.ReadFloat(node.distance) != 0 && ok;
-    } else if (i >= kept) {
-      node.distance = 0.0f;
-    }
-    ok = archive.ReadInt8(flags) != 0 && ok;
+    bool ok = archive.ReadPackedPosition(p) != 0 && archive.ReadInt16(direction) != 0;
+    if (ok && distances) ok = archive.ReadFloat(node.distance) != 0;
+    if (ok) ok = archive.ReadInt8(flags) != 0;
+    if (!ok) return refuse("cut short at node", i);
+    if (!std::isfinite(node.distance)) return refuse("distance not finite at node", i);
     node.position = {p.x, p.y, p.z, 1.0f};
     node.direction = static_cast<float>(direction) / 100.0f;
     node.moveFlags = static_cast<uint8_t>(flags);
+    nodes.push_back(node);
   }
-  if (!IsCurvePath()) {
-    mCurves.clear();
-    return ok && !archive.HasFailed();
-  }
-  int16_t curves = 0;
-  if (archive.ReadInt16(curves) == 0 || curves < 0) {
-    archive.SetFailed();
-    return false;
-  }
-  mCurves.assign(static_cast<size_t>(curves), ECurve());
-  for (int16_t i = 0; i < curves; ++i) {
-    if (!mCurves[static_cast<size_t>(i)].SerializeFrom(archive)) {
-      BLConsolePrintf("ERouterPath::SerializeFrom failed at curve %d", i);
-      mCurves.resize(static_cast<size_t>(i));
-      return false;
+  std::vector<ECurve> curves;
+  if (type == kCurveForward || type == kCurve) {
+    int16_t curveCount = 0;
+    if (archive.ReadInt16(curveCount) == 0) return refuse("cut short at the curve count", count);
+    if (curveCount < 0) return refuse("curve count", curveCount);
+    curves.reserve(static_cast<size_t>(std::min<int16_t>(curveCount, 256)));
+    for (int32_t i = 0; i < curveCount; ++i) {
+      ECurve curve;
+      if (!curve.SerializeFrom(archive) || curve.GetDegree() < 2) {
+        BLConsolePrintf("ERouterPath::SerializeFrom failed at curve %d", i);
+        archive.SetFailed();
+        return false;
+      }
+      curves.push_back(curve);
     }
   }
-  return ok && !archive.HasFailed();
+  if (archive.HasFailed()) return false;
+  mType = type;
+  mNodes = std::move(nodes);
+  mCurves = std::move(curves);
+  mChanged = true;
+  return true;
 }
 
 void ERouterPath::Print() const {

@@ -4,10 +4,10 @@
 // curve paths (types 3 and 4), one curve per node shaping the segment that ends at it (the first
 // node's curve, and that of a node added as a plain node, is degenerate).
 //
-// This is the part of the route path that map paths, camera flights and their stored forms use:
-// building (plain and curve nodes, appending, truncating), length, point and heading at a
-// distance, the segment search, the archive form with the streaming of a node range, the
-// console listing and the debug drawing.
+// Searches fill it, movement actions follow it every tick (point and heading at a distance, the
+// advance clamped at reversal points), path smoothing replaces stretches of it by one curve,
+// game objects send the changed tail of theirs to network clients (first difference, node
+// range) and savegames store it.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +64,12 @@ class ERouterPath {
   void Append(const ERouterPath& other, int32_t first = 0, bool join = false);
   // Keeps the first n nodes (and curves); n <= 0 empties the path and gives it type 0.
   void Truncate(int32_t n);
+  // Nodes a+1 .. b of a curve path become one node at node b's position reached along `curve`
+  // (from node a); the nodes after b follow with their distances moved by the change in length.
+  // With `refuseIfLonger`, a curve that makes the route up to node b more than 1.1 times as long
+  // is refused. False (the path unchanged) when refused or when a and b are not
+  // 0 <= a < b < node count of a curve path with one curve per node.
+  bool ReplaceWithCurve(int32_t a, int32_t b, const ECurve& curve, int moveFlags, bool refuseIfLonger);
 
   // The last node's distance; 0 for an empty path.
   float GetLength() const;
@@ -79,14 +85,25 @@ class ERouterPath {
   // The move flags of the segment holding d: 1 for types 2 and 3; 0 for an empty path and for d
   // outside [0, length).
   int GetMoveFlagsAt(float d) const;
+  // How far an object at d may advance by `step`: d + step, except that it stops 1.0 past the
+  // end of its current segment when the segment where it would arrive is driven the other way
+  // (a reversal point), and never beyond the length.
+  float ClampAdvance(float d, float step) const;
+
+  // The index of the first node (or, on curve paths, curve) that differs from the other path's;
+  // -1 when none does and the counts agree, else the shorter count.
+  int32_t FindFirstDifference(const ERouterPath& other) const;
 
   // The archive form: type, node count, nodes (packed position, heading in hundredths, the
   // distance outside multiplayer sessions, move flags) and for curve paths the curves.
   bool SerializeTo(BLArchive& archive) const;
   // The same layout for nodes first .. end - 1 only (a game object streams its changed tail).
   bool SerializeRangeTo(BLArchive& archive, int32_t first, int32_t end) const;
-  // Reads the layout; a negative count, a failed curve ("ERouterPath::SerializeFrom failed at
-  // curve %d") or a short archive answers false.
+  // Reads the layout (paths from peers too). A negative count, a short record, a distance that
+  // is not finite, a curve whose degree is not 2 to 4 or that fails to read ("ERouterPath::
+  // SerializeFrom failed at curve %d") fails the whole read: false, the archive failed and the
+  // path as it was. In a multiplayer session no distances are read: the nodes keep the ones
+  // they held (0 for new nodes) until an Append recomputes them.
   bool SerializeFrom(BLArchive& archive);
 
   // The type, nodes and curves as warning lines on the console.
@@ -106,6 +123,8 @@ class ERouterPath {
 
  private:
   bool WriteRange(BLArchive& archive, int32_t first, int32_t end) const;
+  // The smallest index i >= from with d <= node i's distance; the node count when there is none.
+  int32_t FirstNodeReaching(float d, int32_t from) const;
 
   int32_t mType = kEmpty;
   std::vector<ERouterPathNode> mNodes;

@@ -1,0 +1,425 @@
+// Route paths as searches, movements and peers use them: the empty path's answers, distances on
+// the ground, the advance clamped at reversal points, headings of backwards nodes, appending and
+// joining, replacing a stretch by one curve, truncating, the first difference between two paths,
+// the archive form byte for byte (tagged and untagged), multiplayer round trips and the range
+// form, and damaged or hostile records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "baselib/archive.h"
+#include "game/routefinder/router_path.h"
+#include "game/scene/scene_seams.h"
+#include "tests/game/geometry/geometry_test_support.h"
+#include "tests/support/archive_bytes.h"
+
+namespace {
+
+using testsupport::Bytes;
+
+eng::Vec4 P(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
+
+void ExpectNear(const eng::Vec4& got, const eng::Vec3& want, float tolerance = 1e-3f) {
+  EXPECT_NEAR(got.x, want.x, tolerance);
+  EXPECT_NEAR(got.y, want.y, tolerance);
+  EXPECT_NEAR(got.z, want.z, tolerance);
+}
+
+ECurve Straight(const eng::Vec4& a, const eng::Vec4& b) {
+  ECurve c;
+  c.SetThreePoints(a, P((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2), b);
+  return c;
+}
+
+class Multiplayer : public SceneGameSession {
+ public:
+  bool Exists() const override { return true; }
+  bool IsMultiplayerSession() const override { return true; }
+};
+
+// Values as the archive writes them: little-endian, each after its 4-byte type tag when typed.
+struct Record {
+  bool typed = false;
+  Bytes bytes;
+  void Tag(int tag) {
+    if (!typed) return;
+    const Bytes t = testsupport::LE32(static_cast<uint32_t>(tag));
+    bytes.insert(bytes.end(), t.begin(), t.end());
+  }
+  void Raw(std::initializer_list<int> values) {
+    for (int v : values) bytes.push_back(static_cast<uint8_t>(v));
+  }
+  Record& Int8(int v) { return Tag(0), Raw({v}), *this; }
+  Record& UInt8(int v) { return Tag(9), Raw({v}), *this; }
+  Record& UInt16(int v) { return Tag(11), Raw({v & 0xFF, (v >> 8) & 0xFF}), *this; }
+  Record& Float(uint32_t bits) { return Tag(1), Raw({int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF), int(bits >> 24)}), *this; }
+  // z, y, x as 16-bit values.
+  Record& Packed(int x, int y, int z) { return UInt16(z & 0xFFFF).UInt16(y & 0xFFFF).UInt16(x & 0xFFFF); }
+};
+
+class RouterPathOps : public geomtest::StoredForms {
+ protected:
+  void TearDown() override {
+    SetSceneGameSession(nullptr);
+    geomtest::StoredForms::TearDown();
+  }
+  // The archive's bytes after its 5-byte head (type flag, empty leading block).
+  Bytes Body(const std::function<bool(BLArchive&)>& write, bool typed) {
+    const Bytes all = WriteArchive(write, typed);
+    return all.size() >= 5 ? Bytes(all.begin() + 5, all.end()) : Bytes();
+  }
+  bool ReadBody(const Bytes& body, bool typed, const std::function<bool(BLArchive&)>& read) {
+    Bytes all = testsupport::B({typed ? 1 : 0, 0, 0, 0, 0});
+    all.insert(all.end(), body.begin(), body.end());
+    return ReadArchive(all, read);
+  }
+};
+
+TEST_F(RouterPathOps, TheEmptyPathAnswersZeroOrForwards) {
+  for (int32_t type : {0, 1, 2, 3, 4}) {
+    SCOPED_TRACE(type);
+    const ERouterPath path(type);
+    const bool forwardOnly = type == 2 || type == 3;
+    EXPECT_EQ(path.GetLength(), 0.0f);
+    EXPECT_EQ(path.GetDistanceAtNode(3), 0.0f);
+    EXPECT_EQ(path.GetMoveFlagsAt(5.0f), forwardOnly ? 1 : 0);
+    EXPECT_EQ(path.ClampAdvance(10.0f, 4.0f), forwardOnly ? 14.0f : 0.0f);
+    const eng::Vec4 p = path.GetPositionAt(10.0f);
+    EXPECT_TRUE(p.x == 0 && p.y == 0 && p.z == 0 && p.w == 1);
+    EXPECT_EQ(path.FindFirstDifference(ERouterPath(type)), -1);
+  }
+}
+
+TEST_F(RouterPathOps, StraightDistancesIgnoreHeightAndBackwardNodesTurnByPi) {
+  ERouterPath path(ERouterPath::kPolyline);
+  path.AddNode(P(0, 0, 0), 0.0f, 0);
+  path.AddNode(P(300, 400, 900), 0.0f, 1);
+  path.AddNode(P(300, 400, -50), 0.0f, 1);  // straight up or down adds nothing
+  EXPECT_EQ(path.GetNode(0).distance, 0.0f);
+  EXPECT_FLOAT_EQ(path.GetNode(1).distance, 500.0f);
+  EXPECT_FLOAT_EQ(path.GetNode(2).distance, 500.0f);
+  EXPECT_FLOAT_EQ(path.GetDistanceAtNode(2), 500.0f);
+  EXPECT_EQ(path.GetDistanceAtNode(0), 0.0f);
+
+  struct Case {
+    float heading;
+    int flags;
+    float expected;
+  } const cases[] = {{0.5f, 1, 0.5f}, {0.5f, 2, 3.6415927f}, {4.0f, 2, 0.8584073f}, {4.0f, 1, 4.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heading);
+    ERouterPath curve(ERouterPath::kCurve);
+    const eng::Vec4 end = P(100 * std::cos(c.heading), 100 * std::sin(c.heading));
+    curve.AddCurveNode(end, Straight(P(0, 0), end), c.flags);
+    EXPECT_NEAR(curve.GetNode(0).direction, c.expected, 2e-5f);
+  }
+  EXPECT_FLOAT_EQ(TurnByPi(0.5f), 3.6415927f);
+  EXPECT_FLOAT_EQ(TurnByPi(4.0f), 0.8584073f);
+}
+
+// Nodes at 0, 100, 200, 300, 400 with a reversal after 200: forwards, forwards, backwards, backwards.
+ERouterPath Reversing(int32_t type) {
+  ERouterPath path(type);
+  const int flags[] = {0, 1, 1, 2, 2};
+  for (int i = 0; i < 5; ++i) path.AddNode(P(100.0f * static_cast<float>(i), 0), 0.0f, flags[i]);
+  return path;
+}
+
+TEST_F(RouterPathOps, ClampAdvanceStopsJustPastAReversalPoint) {
+  const ERouterPath path = Reversing(ERouterPath::kPolyline);
+  struct Case {
+    float d, step, expected;
+  } const cases[] = {
+      {0.0f, 350.0f, 350.0f},   // from the start: the step unclamped, even past the reversal
+      {-5.0f, 20.0f, 20.0f},    //
+      {50.0f, 30.0f, 80.0f},    // within one direction
+      {150.0f, 100.0f, 201.0f}, // would cross into the reversing stretch: 1 past node 2
+      {150.0f, 50.0f, 200.0f},  // arriving exactly at the reversal point is fine
+      {250.0f, 100.0f, 350.0f}, // all backwards
+      {350.0f, 100.0f, 400.0f}, // beyond the end: the length
+      {400.0f, 5.0f, 400.0f},
+      {500.0f, 5.0f, 400.0f},
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(path.ClampAdvance(c.d, c.step), c.expected) << c.d << " + " << c.step;
+  // Forwards-only types never clamp.
+  EXPECT_FLOAT_EQ(Reversing(ERouterPath::kPolylineForward).ClampAdvance(150.0f, 100.0f), 250.0f);
+  // The move flags by distance follow the same segments.
+  EXPECT_EQ(path.GetMoveFlagsAt(150.0f), 1);
+  EXPECT_EQ(path.GetMoveFlagsAt(250.0f), 2);
+  EXPECT_EQ(path.GetMoveFlagsAt(400.0f), 0);
+}
+
+TEST_F(RouterPathOps, AppendKeepsTypesApartAndJoinDrawsAThreePointCurve) {
+  ERouterPath curves(ERouterPath::kCurve);
+  curves.AddNode(P(0, 0), 0.0f, 0);
+  curves.AddCurveNode(P(100, 0), Straight(P(0, 0), P(100, 0)), 1);
+  ERouterPath polyline(ERouterPath::kPolyline);
+  polyline.AddNode(P(500, 0), 0.0f, 0);
+  polyline.AddNode(P(600, 0), 0.0f, 1);
+  ERouterPath a = curves;
+  a.Append(polyline);
+  EXPECT_EQ(a.GetNodeCount(), 2) << "a polyline adds nothing to a curve path";
+  ERouterPath b = polyline;
+  b.Append(curves);
+  EXPECT_EQ(b.GetNodeCount(), 2) << "nor a curve path to a polyline";
+
+  ERouterPath tail(ERouterPath::kCurve);
+  tail.AddNode(P(300, 400, 50), 0.0f, 0);
+  tail.AddCurveNode(P(300, 500, 50), Straight(P(300, 400, 50), P(300, 500, 50)), 1);
+  a.Append(tail, 0, true);
+  ASSERT_EQ(a.GetNodeCount(), 4);
+  const ECurve& join = a.GetCurve(2);
+  EXPECT_EQ(join.GetDegree(), 2);
+  ExpectNear(join.GetPoint(0), {100, 0, 0});
+  ExpectNear(join.GetPoint(1), {200, 200, 25});
+  ExpectNear(join.GetPoint(2), {300, 400, 50});
+  EXPECT_NEAR(a.GetNode(2).distance, 100.0f + 447.2136f, 0.05f);
+  EXPECT_NEAR(a.GetNode(3).distance, a.GetNode(2).distance + 100.0f, 0.05f);
+  // From a later node, without join: the other's own curves.
+  ERouterPath c = curves;
+  c.Append(tail, 1, false);
+  ASSERT_EQ(c.GetNodeCount(), 3);
+  EXPECT_TRUE(c.GetCurve(2).Equals(tail.GetCurve(1)));
+}
+
+// A curve path along x: nodes at 0, 100, 200, 300, 400 (plain nodes, degenerate curves).
+ERouterPath Line() {
+  ERouterPath path(ERouterPath::kCurve);
+  for (int i = 0; i < 5; ++i) path.AddNode(P(100.0f * static_cast<float>(i), 0), 0.0f, 1);
+  return path;
+}
+
+TEST_F(RouterPathOps, ReplaceWithCurveRefusesTenPercentLongerAndAcceptsShorter) {
+  // Nodes 1..3 become one node at node 3 reached by a curve from node 0 (up to node 3: 300 long).
+  struct Case {
+    const char* what;
+    float bulge;  // the middle control point's distance off the line
+    bool refuse;
+    bool accepted;
+  } const cases[] = {
+      {"straight, as long", 0.0f, true, true},
+      {"5 % longer", 93.0f, true, true},
+      {"20 % longer, refused", 200.0f, true, false},
+      {"20 % longer, not asked to refuse", 200.0f, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ERouterPath path = Line();
+    ECurve curve;
+    curve.SetThreePoints(P(0, 0), P(150, c.bulge), P(300, 0));
+    path.ClearChanged();
+    const float before = path.GetNode(4).distance;
+    EXPECT_EQ(path.ReplaceWithCurve(0, 3, curve, 1, c.refuse), c.accepted);
+    EXPECT_TRUE(path.IsChanged());
+    if (!c.accepted) {
+      EXPECT_EQ(path.GetNodeCount(), 5);
+      EXPECT_EQ(path.FindFirstDifference(Line()), -1) << "unchanged";
+      continue;
+    }
+    ASSERT_EQ(path.GetNodeCount(), 3);
+    ASSERT_EQ(path.GetCurveCount(), 3);
+    EXPECT_EQ(path.GetNode(1).position.x, 300.0f);
+    EXPECT_FLOAT_EQ(path.GetNode(1).distance, curve.GetCurveLength());
+    EXPECT_TRUE(path.GetCurve(1).Equals(curve));
+    // The node after moves by the change in length.
+    EXPECT_FLOAT_EQ(path.GetNode(2).distance, before + (curve.GetCurveLength() - 300.0f));
+    EXPECT_EQ(path.GetNode(2).position.x, 400.0f);
+  }
+  // A shortcut is taken whatever its shape; backwards flags turn the heading.
+  ERouterPath path = Line();
+  ECurve shortcut = Straight(P(100, 0), P(300, 0));
+  ASSERT_TRUE(path.ReplaceWithCurve(1, 3, shortcut, 2, true));
+  EXPECT_NEAR(path.GetNode(2).direction, 3.1415927f, 1e-5f);
+  EXPECT_EQ(path.GetNode(2).moveFlags, 2);
+  // Indices that do not name a stretch of a curve path change nothing.
+  for (auto [a, b] : {std::pair{-1, 2}, std::pair{2, 2}, std::pair{3, 1}, std::pair{1, 5}}) {
+    ERouterPath line = Line();
+    EXPECT_FALSE(line.ReplaceWithCurve(a, b, shortcut, 1, false)) << a << ", " << b;
+    EXPECT_EQ(line.FindFirstDifference(Line()), -1);
+  }
+  ERouterPath polyline = Reversing(ERouterPath::kPolyline);
+  EXPECT_FALSE(polyline.ReplaceWithCurve(0, 2, shortcut, 1, false));
+}
+
+TEST_F(RouterPathOps, TruncateAndFirstDifference) {
+  for (int32_t n : {0, -3}) {
+    ERouterPath path = Line();
+    path.ClearChanged();
+    path.Truncate(n);
+    EXPECT_EQ(path.GetNodeCount(), 0);
+    EXPECT_EQ(path.GetCurveCount(), 0);
+    EXPECT_EQ(path.GetType(), ERouterPath::kEmpty);
+    EXPECT_TRUE(path.IsChanged());
+  }
+  ERouterPath longer = Line();
+  longer.ClearChanged();
+  longer.Truncate(9);
+  EXPECT_EQ(longer.GetNodeCount(), 5);
+  EXPECT_TRUE(longer.IsChanged()) << "only the flag changes";
+
+  ERouterPath shorter = Line();
+  shorter.Truncate(3);
+  EXPECT_EQ(Line().FindFirstDifference(shorter), 3);
+  EXPECT_EQ(shorter.FindFirstDifference(Line()), 3);
+  ERouterPath moved = Line();
+  moved.ReplaceWithCurve(1, 2, Straight(P(100, 0), P(200, 0)), 1, false);  // same node, a new curve
+  EXPECT_EQ(moved.FindFirstDifference(Line()), 2);
+  ERouterPath turned = Reversing(ERouterPath::kPolyline);
+  ERouterPath other = Reversing(ERouterPath::kPolyline);
+  EXPECT_EQ(turned.FindFirstDifference(other), -1);
+  other.Truncate(1);
+  other.AddNode(P(100, 0, 7), 0.0f, 1);  // height differs
+  EXPECT_EQ(turned.FindFirstDifference(other), 1);
+}
+
+// The small path of the golden records: a curve path of two plain nodes (each with its
+// degenerate curve), the second driven backwards.
+ERouterPath Small() {
+  ERouterPath path(ERouterPath::kCurve);
+  path.AddNode(P(10.5f, 20.5f, 3.5f), 1.239f, 0);
+  path.AddNode(P(-90.5f, 20.5f, 3.5f), 4.0f, 2);
+  return path;
+}
+
+Record SmallRecord(bool typed, bool distances) {
+  Record r;
+  r.typed = typed;
+  r.UInt8(4).UInt16(2);
+  r.Packed(10, 20, 3).UInt16(123);  // 1.239 in hundredths, truncated
+  if (distances) r.Float(0x00000000);
+  r.Int8(0);
+  r.Packed(-90, 20, 3).UInt16(400);
+  if (distances) r.Float(0x42CA0000);  // 101 along the ground
+  r.Int8(2);
+  r.UInt16(2);
+  r.Int8(2).Packed(10, 20, 3).Packed(10, 20, 3).Packed(10, 20, 3);
+  r.Int8(2).Packed(-90, 20, 3).Packed(-90, 20, 3).Packed(-90, 20, 3);
+  return r;
+}
+
+TEST_F(RouterPathOps, GoldenBytesOfASmallPathTaggedAndUntagged) {
+  ERouterPath path = Small();
+  const float length = path.GetNode(1).distance;
+  EXPECT_EQ(length, 101.0f);
+  for (bool typed : {false, true}) {
+    SCOPED_TRACE(typed);
+    const Record expected = SmallRecord(typed, true);
+    const Bytes body = Body([&](BLArchive& a) { return path.SerializeTo(a); }, typed);
+    EXPECT_EQ(body, expected.bytes);
+    ERouterPath read;
+    ASSERT_TRUE(ReadBody(expected.bytes, typed, [&](BLArchive& a) { return read.SerializeFrom(a); }));
+    EXPECT_EQ(read.GetType(), ERouterPath::kCurve);
+    ASSERT_EQ(read.GetNodeCount(), 2);
+    ASSERT_EQ(read.GetCurveCount(), 2);
+    EXPECT_FLOAT_EQ(read.GetNode(0).direction, 1.23f) << "1.239 reads back as 1.23";
+    EXPECT_FLOAT_EQ(read.GetNode(1).direction, 4.0f);
+    EXPECT_EQ(read.GetNode(1).distance, length);
+    EXPECT_EQ(read.GetNode(1).position.x, -90.0f);
+    EXPECT_EQ(read.GetNode(1).position.w, 1.0f);
+    EXPECT_EQ(read.GetNode(1).moveFlags, 2);
+  }
+}
+
+TEST_F(RouterPathOps, MultiplayerPathsTravelWithoutDistancesAndAppendRecomputesThem) {
+  Multiplayer match;
+  SetSceneGameSession(&match);
+  const ERouterPath path = Small();
+  const Bytes body = Body([&](BLArchive& a) { return path.SerializeTo(a); }, false);
+  EXPECT_EQ(body, SmallRecord(false, false).bytes);
+  ERouterPath received;
+  ASSERT_TRUE(ReadBody(body, false, [&](BLArchive& a) { return received.SerializeFrom(a); }));
+  EXPECT_EQ(received.GetNode(1).distance, 0.0f);
+  EXPECT_EQ(received.GetNode(1).position.x, -90.0f);
+
+  // The range form: a game object's changed tail, appended after truncating to `first`; the
+  // distances the nodes did not carry are recomputed from the curves.
+  ERouterPath line(ERouterPath::kCurve);
+  line.AddNode(P(0, 0), 0.0f, 0);
+  for (int i = 1; i < 5; ++i)
+    line.AddCurveNode(P(100.0f * static_cast<float>(i), 0), Straight(P(100.0f * static_cast<float>(i - 1), 0),
+                                                                    P(100.0f * static_cast<float>(i), 0)), 1);
+  const Bytes range = Body([&](BLArchive& a) { return line.SerializeRangeTo(a, 3, 5); }, false);
+  Record head;
+  head.UInt8(4).UInt16(2);
+  const Bytes prefix(range.begin(), range.begin() + 3);
+  EXPECT_EQ(prefix, head.bytes);
+  ERouterPath tail;
+  ASSERT_TRUE(ReadBody(range, false, [&](BLArchive& a) { return tail.SerializeFrom(a); }));
+  EXPECT_EQ(tail.GetNodeCount(), 2);
+  EXPECT_EQ(tail.GetCurveCount(), 2);
+  EXPECT_EQ(tail.GetNode(1).distance, 0.0f);
+  ERouterPath mine = line;
+  mine.Truncate(3);
+  mine.Append(tail);
+  EXPECT_EQ(mine.FindFirstDifference(line), -1) << "the same path again, distances recomputed";
+}
+
+TEST_F(RouterPathOps, DamagedAndHostileRecordsFailTheWholeReadAndKeepThePath) {
+  const Bytes good = SmallRecord(false, true).bytes;
+  auto expectRefused = [&](const Bytes& body, const char* what) {
+    SCOPED_TRACE(what);
+    ERouterPath kept = Line();
+    EXPECT_FALSE(ReadBody(body, false, [&](BLArchive& a) { return kept.SerializeFrom(a) || !a.HasFailed(); }));
+    EXPECT_EQ(kept.FindFirstDifference(Line()), -1) << "the path as it was";
+    EXPECT_EQ(kept.GetType(), ERouterPath::kCurve);
+  };
+  // Cut short anywhere.
+  for (size_t keep = 0; keep < good.size(); ++keep) {
+    SCOPED_TRACE(keep);
+    expectRefused(Bytes(good.begin(), good.begin() + static_cast<long>(keep)), "cut short");
+  }
+  Bytes negative = good;
+  negative[1] = 0xFE;
+  negative[2] = 0xFF;
+  expectRefused(negative, "node count -2");
+  Bytes oversized = good;
+  oversized[2] = 0x7F;  // 32514 nodes in a record of two
+  expectRefused(oversized, "node count beyond the bytes");
+  Bytes curveCount = good;
+  const size_t curveAt = 1 + 2 + 2 * (6 + 2 + 4 + 1);
+  curveCount[curveAt + 1] = 0x80;
+  expectRefused(curveCount, "negative curve count");
+  for (int degree : {0, 1, 5, 9}) {
+    Bytes bad = good;
+    bad[curveAt + 2] = static_cast<uint8_t>(degree);
+    expectRefused(bad, "curve degree");
+  }
+  EXPECT_TRUE(console_.Printed("ERouterPath::SerializeFrom failed at curve 0"));
+  Bytes nan = good;
+  const size_t distanceAt = 1 + 2 + 6 + 2;
+  nan[distanceAt + 2] = 0xC0;
+  nan[distanceAt + 3] = 0x7F;
+  expectRefused(nan, "distance not finite");
+}
+
+TEST_F(RouterPathOps, APathTooLongForItsCountIsNotWritten) {
+  ERouterPath path(ERouterPath::kPolyline);
+  for (int i = 0; i <= ERouterPath::kMaxStoredNodes; ++i) path.AddNode(P(static_cast<float>(i), 0), 0.0f, 1);
+  {
+    BLArchive out;
+    ASSERT_TRUE(out.OpenWrite(Path("long.bin").c_str(), nullptr, 0, BLFM_WRITE));
+    EXPECT_FALSE(path.SerializeTo(out));
+    EXPECT_TRUE(out.HasFailed()) << "the save fails";
+    EXPECT_FALSE(out.Close());
+  }
+  // One node fewer fits.
+  path.Truncate(ERouterPath::kMaxStoredNodes);
+  ERouterPath read;
+  const Bytes fits = Body([&](BLArchive& a) { return path.SerializeTo(a); }, false);
+  ASSERT_TRUE(ReadBody(fits, false, [&](BLArchive& a) { return read.SerializeFrom(a); }));
+  EXPECT_EQ(read.GetNodeCount(), ERouterPath::kMaxStoredNodes);
+}
+
+TEST_F(RouterPathOps, PrintListsTypeNodesAndCurves) {
+  Small().Print();
+  EXPECT_TRUE(console_.Printed("!pathtype: 4 numNodes: 2 numcurves: 2"));
+  EXPECT_TRUE(console_.Printed("!node 1: pos:-90.5 20.5 3.5 dir: 4.0 dist: 101.0 mov: 2"));
+  EXPECT_TRUE(console_.Printed("!curve 1:"));
+  EXPECT_TRUE(console_.Printed("deg: 2"));
+}
+
+}  // namespace
