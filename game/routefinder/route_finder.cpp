@@ -8,9 +8,42 @@
 
 namespace {
 
+ERouteFinder* gRouteFinder = nullptr;
+
 int32_t StreetTypeOf(const Actor& street) { return GetRouterWorld().GetStreetFacts(street.mID).type; }
 
 }  // namespace
+
+ERouteFinder::ERouteFinder() { gRouteFinder = this; }
+
+ERouteFinder::~ERouteFinder() {
+  if (gRouteFinder == this) gRouteFinder = nullptr;
+}
+
+ERouteFinder* ERouteFinder::Get() { return gRouteFinder; }
+
+const ShapeList* ERouteFinder::GetObjectShapes(const EGenericObject* object) const {
+  return object != nullptr ? mEnvironment.GetObjectShapes(object->mID) : nullptr;
+}
+
+bool ERouteFinder::GetObjectDistance(const EGenericObject* object, const eng::Vec3& point, eng::Vec3& offset,
+                                     float* distance) const {
+  return object != nullptr && mEnvironment.GetObjectDistance(object->mID, nullptr, point, offset, distance);
+}
+
+bool ERouteFinder::GetShapesDistance(const EGenericObject* object, const ETransform& pose, const eng::Vec3& point,
+                                     eng::Vec3& offset, float* distance) const {
+  return object != nullptr && mEnvironment.GetObjectDistance(object->mID, &pose, point, offset, distance);
+}
+
+bool ERouteFinder::FindNearestIntersection(const eng::Vec3& a, const eng::Vec3& b, int32_t column, int32_t unused,
+                                           uint32_t kindMask, int32_t* objectOut, eng::Vec3* pointOut,
+                                           const Actor* ignore1, const Actor* ignore2) const {
+  (void)unused;
+  return mEnvironment.FindNearestIntersection(a, b, column, kindMask, objectOut, pointOut,
+                                              ignore1 != nullptr ? ignore1->mID : -1,
+                                              ignore2 != nullptr ? ignore2->mID : -1);
+}
 
 void ERouteFinder::AddStreet(Actor* street, bool rebuild) {
   if (street == nullptr) return;

@@ -14,7 +14,14 @@
 
 class ERouteFinder : public SceneRouteFinder {
  public:
-  ERouteFinder() = default;
+  // The route finder made last is the one the searches and targets reach (the application makes
+  // one with the scene); it stops being reached when it is destroyed.
+  ERouteFinder();
+  ~ERouteFinder() override;
+  ERouteFinder(const ERouteFinder&) = delete;
+  ERouteFinder& operator=(const ERouteFinder&) = delete;
+  // The one route finder; null while there is none.
+  static ERouteFinder* Get();
 
   ERouterEnvironment& GetEnvironment() { return mEnvironment; }
   const ERouterEnvironment& GetEnvironment() const { return mEnvironment; }
@@ -57,6 +64,26 @@ class ERouteFinder : public SceneRouteFinder {
   // The scene's ground (terrain or floor) below the point.
   eng::Vec3 SnapPointToGround(const eng::Vec3& from) const override;
   bool GetSideFlag() const override { return mEnvironment.GetSideFlag(); }
+
+  // --- Queries of search targets ---
+  // The object's registered shapes; none when it is not registered.
+  const ShapeList* GetObjectShapes(const EGenericObject* object) const;
+  // Over the object's shapes (areas left out): the offset from the nearest point of the nearest
+  // one to the point (zero inside) and its length. False, nothing written, without shapes.
+  bool GetObjectDistance(const EGenericObject* object, const eng::Vec3& point, eng::Vec3& offset,
+                         float* distance) const;
+  // The same with each shape placed at the pose instead of the object's own.
+  bool GetShapesDistance(const EGenericObject* object, const ETransform& pose, const eng::Vec3& point,
+                         eng::Vec3& offset, float* distance) const;
+  bool GetNearestShapeOffset(const EGenericObject* object, const eng::Vec3& point, eng::Vec3& offset) const override {
+    return GetObjectDistance(object, point, offset, nullptr);
+  }
+  // The nearest hit along a–b on a shape that blocks the column, whose owner's actor kind is in
+  // the mask and that belongs to neither ignored actor (either may be null). The fourth value is
+  // not used.
+  bool FindNearestIntersection(const eng::Vec3& a, const eng::Vec3& b, int32_t column, int32_t unused,
+                               uint32_t kindMask, int32_t* objectOut, eng::Vec3* pointOut, const Actor* ignore1,
+                               const Actor* ignore2) const;
 
   // The street graph's connected flag: the result of its last connectivity check.
   bool IsStreetGraphConnected(int32_t streetType) const;

@@ -459,6 +459,34 @@ bool ERouterEnvironment::IsInWater(int32_t object, const ETransform& pose, float
   return false;
 }
 
+bool ERouterEnvironment::GetObjectDistance(int32_t object, const ETransform* pose, const eng::Vec3& point,
+                                           eng::Vec3& offset, float* distance) {
+  const ShapeList* shapes = GetObjectShapes(object);
+  if (shapes == nullptr) return false;
+  float best = std::numeric_limits<float>::max();
+  eng::Vec3 bestOffset;
+  for (const auto& shape : *shapes) {
+    const ECollisionBox* box = shape->AsBox();
+    if (box == nullptr || shape->GetKind() == ECollisionObject::kArea) continue;
+    const OrientedBox* placed = &box->GetBox();
+    if (pose != nullptr) {
+      mScratch = *box;
+      mScratch.SetPoseFast(pose->position, pose->rotation);
+      placed = &mScratch.GetBox();
+    }
+    const eng::Vec3 v = placed->GetOutsideOffset(point);
+    const float length = v.Length();
+    if (length < best) {
+      best = length;
+      bestOffset = v;
+    }
+  }
+  if (!(best < std::numeric_limits<float>::max())) return false;
+  offset = bestOffset;
+  if (distance != nullptr) *distance = best;
+  return true;
+}
+
 bool ERouterEnvironment::FindNearestIntersection(const eng::Vec3& a, const eng::Vec3& b, int32_t column,
                                                  uint32_t kindMask, int32_t* objectOut, eng::Vec3* pointOut,
                                                  int32_t ignore1, int32_t ignore2) {

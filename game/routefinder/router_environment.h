@@ -95,6 +95,11 @@ class ERouterEnvironment {
   // Whether more than half of the outline corners of the object's box at the pose lie in water
   // (square: a square of the box's 2D radius).
   bool IsInWater(int32_t object, const ETransform& pose, float margin, bool square);
+  // Over the object's registered shapes (areas left out), each placed at the pose when one is
+  // given: the offset from the nearest point of the nearest one to the point (zero inside) and
+  // its length. False, nothing written, without such shapes.
+  bool GetObjectDistance(int32_t object, const ETransform* pose, const eng::Vec3& point, eng::Vec3& offset,
+                         float* distance);
   // The nearest hit along a–b on a shape that blocks the column, whose owner's kind is in the
   // mask and that is neither ignored actor.
   bool FindNearestIntersection(const eng::Vec3& a, const eng::Vec3& b, int32_t column, uint32_t kindMask,
