@@ -321,6 +321,41 @@ TEST_F(RouterTargets, SightNeedsAClearLineThroughBlockingShapesOnly) {
   (void)pane;
 }
 
+TEST_F(RouterTargets, TheRouteFinderMeasuresFromAnObjectsShapesWhereverThePoseIs) {
+  eng::Vec3 offset;
+  float distance = -1.0f;
+  // The target's box (x 900..1100, y -50..50, z 0..80) as it stands, and at another pose.
+  ASSERT_TRUE(finder_.GetObjectDistance(target_, {800, 0, 40}, offset, &distance));
+  EXPECT_EQ(distance, 100.0f);
+  EXPECT_EQ(offset, (eng::Vec3{-100, 0, 0}));
+  ASSERT_TRUE(finder_.GetObjectDistance(target_, {1000, 0, 40}, offset, nullptr));
+  EXPECT_EQ(offset, (eng::Vec3{})) << "inside";
+  ASSERT_TRUE(finder_.GetShapesDistance(target_, Pose(0, 0, 0, kPi / 2), {0, 300, 40}, offset, &distance));
+  EXPECT_NEAR(distance, 200.0f, 1e-3f) << "turned a quarter: 100 long along y";
+  eng::Vec3 game;
+  EXPECT_TRUE(finder_.GetNearestShapeOffset(target_, {800, 0, 40}, game)) << "what the game objects ask";
+  EXPECT_EQ(game, (eng::Vec3{-100, 0, 0}));
+  EGenericObject* bare = AddObject(11, AK_OBJECT, {0, 500, 0}, {});
+  EXPECT_FALSE(finder_.GetObjectDistance(bare, {0, 0, 0}, offset, &distance)) << "no shapes";
+  EXPECT_FALSE(finder_.GetShapesDistance(nullptr, Pose(0, 0), {0, 0, 0}, offset, &distance));
+
+  // The nearest hit along a segment, by kind mask and ignored actors.
+  EGenericObject* house = AddObject(21, AK_HOUSE, {500, 0, 0}, {Box({10, 200, 200}, {0, 0, 100})});
+  int32_t hit = -1;
+  eng::Vec3 at;
+  ASSERT_TRUE(finder_.FindNearestIntersection({0, 0, 40}, {1000, 0, 40}, 16, 0, 0x205E, &hit, &at, &mover_, nullptr));
+  EXPECT_EQ(hit, 21) << "the house before the object";
+  EXPECT_NEAR(at.x, 495.0f, 1e-3f);
+  ASSERT_TRUE(finder_.FindNearestIntersection({0, 0, 40}, {1000, 0, 40}, 16, 0, 0x205E, &hit, nullptr, house, nullptr));
+  EXPECT_EQ(hit, 50) << "the mover itself, unless ignored";
+  ASSERT_TRUE(finder_.FindNearestIntersection({0, 0, 40}, {1000, 0, 40}, 16, 0, 0x205E, &hit, nullptr, house, &mover_));
+  EXPECT_EQ(hit, 10);
+  EXPECT_FALSE(finder_.FindNearestIntersection({0, 0, 40}, {1000, 0, 40}, 16, 0, AK_VEHICLE, &hit, nullptr, nullptr,
+                                               nullptr))
+      << "no vehicle on the way";
+  EXPECT_EQ(ERouteFinder::Get(), &finder_);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Clones and kinds
 
