@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,11 +13,11 @@
 #include "baselib/archive.h"
 #include "game/routefinder/router_path.h"
 #include "game/scene/scene_seams.h"
-#include "tests/game/geometry/geometry_test_support.h"
-#include "tests/support/archive_bytes.h"
+#include "tests/game/routefinder/record_bytes.h"
 
 namespace {
 
+using routertest::Record;
 using testsupport::Bytes;
 
 eng::Vec4 P(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
@@ -41,41 +40,11 @@ class Multiplayer : public SceneGameSession {
   bool IsMultiplayerSession() const override { return true; }
 };
 
-// Values as the archive writes them: little-endian, each after its 4-byte type tag when typed.
-struct Record {
-  bool typed = false;
-  Bytes bytes;
-  void Tag(int tag) {
-    if (!typed) return;
-    const Bytes t = testsupport::LE32(static_cast<uint32_t>(tag));
-    bytes.insert(bytes.end(), t.begin(), t.end());
-  }
-  void Raw(std::initializer_list<int> values) {
-    for (int v : values) bytes.push_back(static_cast<uint8_t>(v));
-  }
-  Record& Int8(int v) { return Tag(0), Raw({v}), *this; }
-  Record& UInt8(int v) { return Tag(9), Raw({v}), *this; }
-  Record& UInt16(int v) { return Tag(11), Raw({v & 0xFF, (v >> 8) & 0xFF}), *this; }
-  Record& Float(uint32_t bits) { return Tag(1), Raw({int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF), int(bits >> 24)}), *this; }
-  // z, y, x as 16-bit values.
-  Record& Packed(int x, int y, int z) { return UInt16(z & 0xFFFF).UInt16(y & 0xFFFF).UInt16(x & 0xFFFF); }
-};
-
-class RouterPathOps : public geomtest::StoredForms {
+class RouterPathOps : public routertest::RecordForms {
  protected:
   void TearDown() override {
     SetSceneGameSession(nullptr);
-    geomtest::StoredForms::TearDown();
-  }
-  // The archive's bytes after its 5-byte head (type flag, empty leading block).
-  Bytes Body(const std::function<bool(BLArchive&)>& write, bool typed) {
-    const Bytes all = WriteArchive(write, typed);
-    return all.size() >= 5 ? Bytes(all.begin() + 5, all.end()) : Bytes();
-  }
-  bool ReadBody(const Bytes& body, bool typed, const std::function<bool(BLArchive&)>& read) {
-    Bytes all = testsupport::B({typed ? 1 : 0, 0, 0, 0, 0});
-    all.insert(all.end(), body.begin(), body.end());
-    return ReadArchive(all, read);
+    routertest::RecordForms::TearDown();
   }
 };
 
@@ -290,10 +259,10 @@ Record SmallRecord(bool typed, bool distances) {
   r.typed = typed;
   r.UInt8(4).UInt16(2);
   r.Packed(10, 20, 3).UInt16(123);  // 1.239 in hundredths, truncated
-  if (distances) r.Float(0x00000000);
+  if (distances) r.FloatBits(0x00000000);
   r.Int8(0);
   r.Packed(-90, 20, 3).UInt16(400);
-  if (distances) r.Float(0x42CA0000);  // 101 along the ground
+  if (distances) r.FloatBits(0x42CA0000);  // 101 along the ground
   r.Int8(2);
   r.UInt16(2);
   r.Int8(2).Packed(10, 20, 3).Packed(10, 20, 3).Packed(10, 20, 3);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -19,12 +18,12 @@
 #include "game/routefinder/router_target.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
-#include "tests/game/geometry/geometry_test_support.h"
-#include "tests/support/archive_bytes.h"
+#include "tests/game/routefinder/record_bytes.h"
 #include "tests/support/router_scene.h"
 
 namespace {
 
+using routertest::Record;
 using testsupport::Bytes;
 
 constexpr float kPi = 3.1415927f;
@@ -42,32 +41,6 @@ RouterGeom Box(const eng::Vec3& size, const eng::Vec3& at) {
   g.position = at;
   return g;
 }
-
-uint32_t Bits(float f) {
-  uint32_t b = 0;
-  std::memcpy(&b, &f, 4);
-  return b;
-}
-
-// Values as the archive writes them: little-endian, each after its 4-byte type tag when typed.
-struct Record {
-  bool typed = false;
-  Bytes bytes;
-  void Tag(int tag) {
-    if (typed) Raw(testsupport::LE32(static_cast<uint32_t>(tag)));
-  }
-  void Raw(const Bytes& b) { bytes.insert(bytes.end(), b.begin(), b.end()); }
-  Record& Int32(int32_t v) { return Tag(2), Raw(testsupport::LE32(static_cast<uint32_t>(v))), *this; }
-  Record& Float(float v) { return Tag(1), Raw(testsupport::LE32(Bits(v))), *this; }
-  Record& Bool(bool v) { return Tag(6), Raw({static_cast<uint8_t>(v ? 1 : 0)}), *this; }
-  Record& UInt8(int v) { return Tag(9), Raw({static_cast<uint8_t>(v)}), *this; }
-  Record& Vec3(float x, float y, float z) {
-    Tag(5);
-    for (float f : {x, y, z}) Raw(testsupport::LE32(Bits(f)));
-    return *this;
-  }
-  Record& Then(const Bytes& b) { return Raw(b), *this; }
-};
 
 // A person standing in for the moving units (its role type decides its search weight).
 class Unit : public EGenericObject {
@@ -91,10 +64,10 @@ class PlainSearch : public ERouterSearch {
 
 // A scene with a route finder: the target object (id 10, a box 200 × 100 × 80 standing at
 // (1000, 0, 0)), a mover (id 50, a person's box 28 × 28 × 110) and whatever a test adds.
-class RouterTargets : public geomtest::StoredForms {
+class RouterTargets : public routertest::RecordForms {
  protected:
   void SetUp() override {
-    geomtest::StoredForms::SetUp();
+    routertest::RecordForms::SetUp();
     SetSceneRouteFinder(&finder_);
     scene_ = std::make_unique<EScene>(false);
     target_ = AddObject(10, AK_OBJECT, {1000, 0, 0}, {Box({200, 100, 80}, {0, 0, 40})});
@@ -109,7 +82,7 @@ class RouterTargets : public geomtest::StoredForms {
     scene_.reset();
     SetSceneRouteFinder(nullptr);
     SetSceneGameSession(nullptr);
-    geomtest::StoredForms::TearDown();
+    routertest::RecordForms::TearDown();
   }
 
   // A game object of the kind in the scene (and the router world), with collision boxes.
@@ -130,16 +103,6 @@ class RouterTargets : public geomtest::StoredForms {
     world_.Actor(object.mID).position = to;
     object.mPosition = to;
     finder_.UpdateObject(&object);
-  }
-
-  Bytes Body(const std::function<bool(BLArchive&)>& write, bool typed) {
-    const Bytes all = WriteArchive(write, typed);
-    return all.size() >= 5 ? Bytes(all.begin() + 5, all.end()) : Bytes();
-  }
-  bool ReadBody(const Bytes& body, bool typed, const std::function<bool(BLArchive&)>& read) {
-    Bytes all = testsupport::B({typed ? 1 : 0, 0, 0, 0, 0});
-    all.insert(all.end(), body.begin(), body.end());
-    return ReadArchive(all, read);
   }
 
   routertest::RouterScene world_;
