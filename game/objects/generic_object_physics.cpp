@@ -103,6 +103,8 @@ void EGenericObject::CreateChildPhysicsBody(EChildPart& part, const Prototype* c
                                             const eng::Vec3& position, const eng::Mat3& rotation) {
   if (part.entity == nullptr || childPrototype == nullptr) return;
   part.physics.reset();
+  // A description without shapes gives no bodies: the part stays without physics.
+  if (!childPrototype->HasPhysicsGeometry()) return;
   // The bodies live in a physics entity of their own beside the part's model entity.
   PrototypeModelHost* host = GetPrototypeModelHost();
   eng::Entity* made = host != nullptr ? host->CreateModelEntity(0, position, nullptr) : nullptr;
@@ -116,7 +118,7 @@ void EGenericObject::CreateChildPhysicsBody(EChildPart& part, const Prototype* c
   physics->definition = std::make_unique<PhysicsObject>();
   physics->definition->CopyFrom(childPrototype->mPhysicsObject);
   physics->definition->isStatic = true;
-  // A description without bodies gives none: the part stays without physics.
+  // Bodies that cannot be made (none has mass) leave the part without physics.
   if (!bodies->Setup(*physics->definition, false, false, false, position, rotation)) return;
   bodies->SetContactCallback(mContactReport, &ContactCallback, -1.0f);
   part.physics = std::move(physics);

@@ -28,6 +28,7 @@
 #include "physics/physics_object.h"
 #include "tests/game/objects/objservices_support.h"
 #include "tests/game/placement/hillside.h"
+#include "tests/game/placement/part_host.h"
 #include "tests/physics/physics_test_support.h"
 #include "tests/support/box_model.h"
 
@@ -37,6 +38,7 @@ using objservices::Fixture;
 using objservices::Unit;
 using placementtest::Hillside;
 using placementtest::kGentle;
+using placementtest::PartHost;
 using placementtest::TerrainAt;
 
 // A plain object whose model is a flat square floor at a height (the grid's floor index reads it).
@@ -684,48 +686,6 @@ TEST_F(PhysicsPlacement, TheMissionHearsWhenRestingBodiesMoveAgain) {
   EXPECT_FALSE(crate->mPhysicsResting);
   EXPECT_EQ(mission_.woken.size(), 2u);
 }
-
-// The prototypes' model host of the house tests: model entities showing the crate's box, and
-// physics entities in the test's manager; it records what it takes back.
-class PartHost : public PrototypeModelHost {
- public:
-  PartHost(PhysicsManager* physics, std::shared_ptr<eng::Model> model) : mPhysics(physics), mModel(std::move(model)) {}
-  eng::Entity* CreateModelEntity(int kind, const eng::Vec3& position, const char* modelFile) override {
-    if (kind != 0 || modelFile != nullptr) return nullptr;
-    bodies.push_back(std::make_unique<TvkPhysXEntity>(mPhysics));
-    bodies.back()->eng::Entity::SetPosition(position);
-    return bodies.back().get();
-  }
-  eng::Entity* CreateObjectEntity(int entityClass, const eng::Vec3& position, const char* modelFile,
-                                  const char* parameters, const Prototype* prototype) override {
-    (void)parameters;
-    (void)prototype;
-    if (entityClass != 0 || modelFile == nullptr) return nullptr;
-    models.push_back(std::make_unique<eng::ModelEntity>());
-    models.back()->SetModel(mModel);
-    models.back()->SetPosition(position);
-    return models.back().get();
-  }
-  void RemoveEntity(eng::Entity* entity) override {
-    removed.push_back(entity);
-    entity->Remove();
-  }
-  void CacheParticleEffect(const char* name) override { (void)name; }
-  bool EditorExists() override { return false; }
-  void ApplyPrototypeToEntity(eng::Entity* entity, const Prototype& prototype, bool force) override {
-    (void)entity;
-    (void)prototype;
-    (void)force;
-  }
-
-  std::vector<std::unique_ptr<TvkPhysXEntity>> bodies;
-  std::vector<std::unique_ptr<eng::ModelEntity>> models;
-  std::vector<eng::Entity*> removed;
-
- private:
-  PhysicsManager* mPhysics;
-  std::shared_ptr<eng::Model> mModel;
-};
 
 // A wall part 300 to the side of its house: 200 long, 20 thick, 100 high.
 class HouseParts : public PhysicsPlacement {

@@ -1,7 +1,8 @@
 // Crates on a hillside in a window on a virtual display (ctest starts this program under
 // zun_xvfb_run): four placed by the modes 1 to 4 and one dropped by the physics onto the slope.
-// Each must rest on the slope, none float above it or sink into it; the picture is saved next to
-// the test's build folder.
+// Each must rest on the slope, none float above it or sink into it. A sixth falls onto the plinth
+// of a house, a part with a physics body of its own, and stays on top of it. The picture is
+// saved next to the test's build folder.
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -15,11 +16,13 @@
 #include "engine/render/model_entity.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
+#include "game/objects/prototype_child.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "physics/physics_entity.h"
 #include "physics/physics_object.h"
 #include "tests/game/placement/hillside.h"
+#include "tests/game/placement/part_host.h"
 #include "tests/physics/physics_test_support.h"
 #include "tests/support/box_model.h"
 #include "tests/support/installed_data.h"
@@ -39,8 +42,19 @@ class Session : public SceneGameSession {
 
 class Crate : public EGenericObject {
  public:
-  explicit Crate(Prototype* prototype) : EGenericObject(AK_OBJECT, prototype) {}
+  explicit Crate(Prototype* prototype, uint32_t kind = AK_OBJECT) : EGenericObject(kind, prototype) {}
 };
+
+// A box-shaped physics description of one body.
+void AddBoxBody(Prototype& prototype, const eng::Vec4& size, const eng::Vec4& position) {
+  PhysicsBody& body = *prototype.mPhysicsObject.AddBody();
+  auto geom = std::make_unique<PhysicsGeom>();
+  geom->size = size;
+  geom->position = position;
+  geom->mass = 10.0f;
+  body.geoms.push_back(std::move(geom));
+  body.mass = 10.0f;
+}
 
 class PlacementDisplay : public testsupport::WindowTest {
  protected:
@@ -57,6 +71,8 @@ class PlacementDisplay : public testsupport::WindowTest {
   }
   void TearDown() override {
     scene_.reset();
+    SetPrototypeModelHost(nullptr);
+    parts_.reset();
     bodies_.clear();
     slope_.reset();
     physics_.reset();
@@ -85,6 +101,7 @@ class PlacementDisplay : public testsupport::WindowTest {
   std::unique_ptr<EScene> scene_;
   std::unique_ptr<PhysicsManager> physics_;
   std::unique_ptr<physicstest::SimBody> slope_;
+  std::unique_ptr<placementtest::PartHost> parts_;
   std::vector<std::unique_ptr<TvkPhysXEntity>> bodies_;
   std::vector<std::unique_ptr<eng::ModelEntity>> entities_;
   std::shared_ptr<eng::Model> crate_ = testsupport::BoxModel({-50.0f, -50.0f, 0.0f}, {50.0f, 50.0f, 60.0f});
@@ -110,23 +127,46 @@ TEST_F(PlacementDisplay, CratesRestOnTheHillside) {
   slope_ = std::make_unique<physicstest::SimBody>(
       physics_->GetWorld(), std::make_unique<btStaticPlaneShape>(normal.normalized(), 0.0f), 0.0f, btVector3(0, 0, 0));
   Prototype prototype(Prototype::PT_OBJECT, "mod:Prototypes/Objects/crate.zqp");
-  PhysicsBody& body = *prototype.mPhysicsObject.AddBody();
-  auto geom = std::make_unique<PhysicsGeom>();
-  geom->size = {100, 100, 60, 1};
-  geom->position = {0, 0, 30, 1};
-  geom->mass = 10.0f;
-  body.geoms.push_back(std::move(geom));
-  body.mass = 10.0f;
+  AddBoxBody(prototype, {100, 100, 60, 1}, {0, 0, 30, 1});
   EGenericObject* dropped = AddCrate(0, {1100.0f, 0.0f, 500.0f}, askew, &prototype);
   bodies_.push_back(std::make_unique<TvkPhysXEntity>(physics_.get()));
   dropped->PhysXEntity(bodies_.back().get());
   dropped->EnablePhysics();
   ASSERT_TRUE(dropped->mPhysicsDriven);
+
+  // The house's plinth (160 × 160 × 80) is a part with a static body of its own; the sixth crate
+  // falls onto it.
+  parts_ = std::make_unique<placementtest::PartHost>(
+      physics_.get(), testsupport::BoxModel({-80.0f, -80.0f, 0.0f}, {80.0f, 80.0f, 80.0f}, 0.55f, 0.55f, 0.6f));
+  SetPrototypeModelHost(parts_.get());
+  Prototype plinth(Prototype::PT_OBJECT, "mod:Prototypes/Objects/plinth.zqp");
+  plinth.mModelName = u"mod:Models/Objects/Misc/plinth.MODEL";
+  AddBoxBody(plinth, {160, 160, 80, 1}, {0, 0, 40, 1});
+  Prototype shed(Prototype::PT_HOUSE, "mod:Prototypes/Houses/shed.zqp");
+  shed.AddChild(&plinth);
+  auto* house = static_cast<EGenericObject*>(scene_->AddActor(new Crate(&shed, AK_HOUSE), false));
+  // Up the slope behind the row, its downhill edge on the ground.
+  const eng::Vec3 base{475.0f, 280.0f, placementtest::TerrainAt(395.0f)};
+  house->mPosition = base;
+  house->SetChildState(shed.mChildren.front()->mId, true);
+  ASSERT_NE(house->mChildren.First(), nullptr);
+  ASSERT_NE(house->mChildren.First()->mValue->physics, nullptr);
+  const eng::Mat3 turned = eng::EulerToMatrix({20.0f, 0.0f, 0.0f});
+  EGenericObject* onPlinth = AddCrate(0, base, turned, &prototype);
+  onPlinth->SetTransform(base + eng::Vec3{10.0f, -5.0f, 400.0f}, turned);  // held above it
+  bodies_.push_back(std::make_unique<TvkPhysXEntity>(physics_.get()));
+  onPlinth->PhysXEntity(bodies_.back().get());
+  onPlinth->EnablePhysics();
+
   for (int frame = 0; frame < 240; ++frame) {
     physicstest::RunFrames(*physics_, 1, 1.0f / 30.0f);
     dropped->SyncFromEntity();
+    onPlinth->SyncFromEntity();
   }
   placed.push_back(dropped);
+  // The sixth stands upright on the plinth's top.
+  EXPECT_NEAR(onPlinth->mPosition.z, base.z + 80.0f, 4.0f);
+  EXPECT_NEAR(onPlinth->mRotation.Column(2).z, 1.0f, 0.01f);
 
   // Mode 1 stands upright with its origin on the terrain; every other crate's bottom lies on
   // the slope: its lowest corner within a few units of it.
@@ -149,6 +189,7 @@ TEST_F(PlacementDisplay, CratesRestOnTheHillside) {
   const eng::Image shown = Frame();
   EXPECT_TRUE(shown.SavePng(std::string(ZUN_TEST_OUTPUT "/placement_hillside.png")));
   // Each crate shows where it stands: the pixels at its middle differ from the slope beside it.
+  placed.push_back(onPlinth);
   for (size_t k = 0; k < placed.size(); ++k) {
     const eng::Vec3 middle = placed[k]->mRotation * eng::Vec3{0.0f, -50.0f, 30.0f} + placed[k]->mPosition;
     int x = 0, y = 0;
