@@ -7,7 +7,8 @@
 #include "particles/particle_manager.h"
 
 eng::Entity* AppPrototypeModels::CreateModelEntity(int kind, const eng::Vec3& position, const char* modelFile) {
-  return CreateObjectEntity(kind, position, modelFile, nullptr, nullptr);
+  // By object kind (0 physics, 2 game entity): the engine's maker, not the game object's classes.
+  return ::CreateObjectEntity(kind, position, modelFile, nullptr, nullptr);
 }
 
 void AppPrototypeModels::RemoveEntity(eng::Entity* entity) {
