@@ -7,14 +7,14 @@
 
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
-#include "game/objects/prototype_models.h"
 #include "physics/physics_entity.h"
+#include "tests/support/model_host_stub.h"
 
 namespace placementtest {
 
 // The prototypes' model host of the tests of houses' parts: model entities showing one model,
 // and physics entities in the test's manager; it records what it takes back.
-class PartHost : public PrototypeModelHost {
+class PartHost : public testsupport::ModelHostStub {
  public:
   PartHost(PhysicsManager* physics, std::shared_ptr<eng::Model> model) : mPhysics(physics), mModel(std::move(model)) {}
   eng::Entity* CreateModelEntity(int kind, const eng::Vec3& position, const char* modelFile) override {
@@ -36,13 +36,6 @@ class PartHost : public PrototypeModelHost {
   void RemoveEntity(eng::Entity* entity) override {
     removed.push_back(entity);
     entity->Remove();
-  }
-  void CacheParticleEffect(const char* name) override { (void)name; }
-  bool EditorExists() override { return false; }
-  void ApplyPrototypeToEntity(eng::Entity* entity, const Prototype& prototype, bool force) override {
-    (void)entity;
-    (void)prototype;
-    (void)force;
   }
 
   std::vector<std::unique_ptr<TvkPhysXEntity>> bodies;
