@@ -717,7 +717,11 @@ class HouseParts : public PhysicsPlacement {
     unit->SetChildState(prototype.mChildren.front()->mId, true);
     return unit;
   }
-  static EChildPart& Part(Unit& unit) { return *unit.mChildren.First()->mValue; }
+  // The object's one part, or null.
+  static EChildPart* Part(Unit& unit) {
+    auto* node = unit.mChildren.First();
+    return node != nullptr ? node->mValue : nullptr;
+  }
   // The world position of the part's body, in game units.
   static eng::Vec3 BodyAt(const EChildPart& part) {
     const btVector3 origin = part.physics->entity->GetMainActorBody()->getWorldTransform().getOrigin();
@@ -734,7 +738,9 @@ TEST_F(HouseParts, PartsOfHousesGetStaticBodiesThatFollowThemAndGoWithThem) {
   // A house's colliding part gets a static body at the part's place; a plain object's does not,
   // nor does a part whose prototype has no "Collision".
   Unit* house = WithWall(AK_HOUSE, house_, {-1000.0f, 0.0f, 0.0f});
-  EChildPart& part = Part(*house);
+  EChildPart* wall = Part(*house);
+  ASSERT_NE(wall, nullptr);
+  EChildPart& part = *wall;
   ASSERT_NE(part.entity, nullptr);
   ASSERT_NE(part.physics, nullptr);
   ASSERT_NE(part.physics->entity, nullptr);
@@ -742,11 +748,15 @@ TEST_F(HouseParts, PartsOfHousesGetStaticBodiesThatFollowThemAndGoWithThem) {
   EXPECT_EQ(part.physics->entity->GetMode(), kPhysXModeKinematic);
   EXPECT_NEAR((BodyAt(part) - eng::Vec3{-700.0f, 0.0f, 0.0f}).Length(), 0.0f, 0.5f);
   Unit* shelf = WithWall(AK_OBJECT, object_, {-1000.0f, 1000.0f, 0.0f});
-  ASSERT_NE(Part(*shelf).entity, nullptr);
-  EXPECT_EQ(Part(*shelf).physics, nullptr);
+  EChildPart* shelfPart = Part(*shelf);
+  ASSERT_NE(shelfPart, nullptr);
+  ASSERT_NE(shelfPart->entity, nullptr);
+  EXPECT_EQ(shelfPart->physics, nullptr);
   wall_.mCollision = false;
   Unit* open = WithWall(AK_OPEN_HOUSE, house_, {-1000.0f, -1000.0f, 0.0f});
-  EXPECT_EQ(Part(*open).physics, nullptr);
+  EChildPart* openPart = Part(*open);
+  ASSERT_NE(openPart, nullptr);
+  EXPECT_EQ(openPart->physics, nullptr);
   wall_.mCollision = true;
 
   // The body follows the house; switching the house's physics on leaves it static.
@@ -768,14 +778,17 @@ TEST_F(HouseParts, PartsOfHousesGetStaticBodiesThatFollowThemAndGoWithThem) {
 
 TEST_F(HouseParts, CratesLandOnThePartsAndTheirContactsAreReported) {
   Unit* house = WithWall(AK_HOUSE, house_, {-1000.0f, 0.0f, 0.0f});
-  EChildPart& part = Part(*house);
+  EChildPart* wall = Part(*house);
+  ASSERT_NE(wall, nullptr);
+  EChildPart& part = *wall;
   ASSERT_NE(part.physics, nullptr);
   // The house's reporting reaches its parts with the threshold (physics units).
   house->SetPhysicsActive(true, 5.0f);
-  const btRigidBody& wall = *part.physics->entity->GetMainActorBody();
-  EXPECT_EQ(static_cast<uint32_t>(wall.getUserIndex2()), kContactReportForces | kContactReportStartTouchForceThreshold);
+  const btRigidBody* body = part.physics->entity->GetMainActorBody();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(static_cast<uint32_t>(body->getUserIndex2()), kContactReportForces | kContactReportStartTouchForceThreshold);
   house->SetPhysicsActive(true, -1.0f);
-  EXPECT_EQ(static_cast<uint32_t>(wall.getUserIndex2()), kContactReportStartTouch | kContactReportForces);
+  EXPECT_EQ(static_cast<uint32_t>(body->getUserIndex2()), kContactReportStartTouch | kContactReportForces);
   EXPECT_TRUE(part.physics->entity->HasContactCallback());
 
   // A crate dropped over the wall comes to rest on its top; the contact reaches the mission

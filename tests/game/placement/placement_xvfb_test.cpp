@@ -166,8 +166,9 @@ TEST_F(PlacementDisplay, CratesRestOnTheHillside) {
   const eng::Vec3 base{475.0f, 280.0f, placementtest::TerrainAt(475.0f + extent.min.x)};
   house->mPosition = base;
   house->SetChildState(shed.mChildren.front()->mId, true);
-  ASSERT_NE(house->mChildren.First(), nullptr);
-  const EChildPart& part = *house->mChildren.First()->mValue;
+  const auto* node = house->mChildren.First();
+  ASSERT_NE(node, nullptr);
+  const EChildPart& part = *node->mValue;
   ASSERT_NE(part.physics, nullptr);
   ASSERT_NE(part.physics->entity, nullptr);
   EXPECT_NE(dynamic_cast<BaseGameEntity_cl*>(part.entity), nullptr);
