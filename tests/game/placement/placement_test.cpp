@@ -703,6 +703,13 @@ class HouseParts : public PhysicsPlacement {
     body.geoms.push_back(std::move(geom));
     wall_.mPhysicsObject.isStatic = false;  // the part's body is static whatever its description says
     for (Prototype* house : {&house_, &object_}) house->AddChild(&wall_)->SetPosition({300.0f, 0.0f, 0.0f, 1.0f});
+    // The house at (-1000, 0, 0) with its wall part.
+    shed_ = WithWall(AK_HOUSE, house_, {-1000.0f, 0.0f, 0.0f});
+    wallPart_ = Part(*shed_);
+    ASSERT_NE(wallPart_, nullptr);
+    ASSERT_NE(wallPart_->entity, nullptr);
+    ASSERT_NE(wallPart_->physics, nullptr);
+    ASSERT_NE(wallPart_->physics->entity, nullptr);
   }
   void TearDown() override {
     scene_.reset();  // the parts' bodies go with their houses
@@ -729,6 +736,8 @@ class HouseParts : public PhysicsPlacement {
   }
 
   PartHost partHost_{nullptr, crate_};
+  Unit* shed_ = nullptr;
+  EChildPart* wallPart_ = nullptr;
   Prototype wall_{Prototype::PT_OBJECT, "mod:Prototypes/Objects/wall.zqp"};
   Prototype house_{Prototype::PT_HOUSE, "mod:Prototypes/Houses/shed.zqp"};
   Prototype object_{Prototype::PT_OBJECT, "mod:Prototypes/Objects/shelf.zqp"};
@@ -737,13 +746,8 @@ class HouseParts : public PhysicsPlacement {
 TEST_F(HouseParts, PartsOfHousesGetStaticBodiesThatFollowThemAndGoWithThem) {
   // A house's colliding part gets a static body at the part's place; a plain object's does not,
   // nor does a part whose prototype has no "Collision".
-  Unit* house = WithWall(AK_HOUSE, house_, {-1000.0f, 0.0f, 0.0f});
-  EChildPart* wall = Part(*house);
-  ASSERT_NE(wall, nullptr);
-  EChildPart& part = *wall;
-  ASSERT_NE(part.entity, nullptr);
-  ASSERT_NE(part.physics, nullptr);
-  ASSERT_NE(part.physics->entity, nullptr);
+  Unit* house = shed_;
+  EChildPart& part = *wallPart_;
   EXPECT_TRUE(part.physics->entity->IsStatic());
   EXPECT_EQ(part.physics->entity->GetMode(), kPhysXModeKinematic);
   EXPECT_NEAR((BodyAt(part) - eng::Vec3{-700.0f, 0.0f, 0.0f}).Length(), 0.0f, 0.5f);
@@ -777,11 +781,8 @@ TEST_F(HouseParts, PartsOfHousesGetStaticBodiesThatFollowThemAndGoWithThem) {
 }
 
 TEST_F(HouseParts, CratesLandOnThePartsAndTheirContactsAreReported) {
-  Unit* house = WithWall(AK_HOUSE, house_, {-1000.0f, 0.0f, 0.0f});
-  EChildPart* wall = Part(*house);
-  ASSERT_NE(wall, nullptr);
-  EChildPart& part = *wall;
-  ASSERT_NE(part.physics, nullptr);
+  Unit* house = shed_;
+  EChildPart& part = *wallPart_;
   // The house's reporting reaches its parts with the threshold (physics units).
   house->SetPhysicsActive(true, 5.0f);
   const btRigidBody* body = part.physics->entity->GetMainActorBody();
