@@ -7,6 +7,10 @@
 #include "particles/particle_manager.h"
 
 eng::Entity* AppPrototypeModels::CreateModelEntity(int kind, const eng::Vec3& position, const char* modelFile) {
+  // Kind 0 without a model is a physics entity (the bodies of a house's part); with a model it is
+  // the game objects' class 0, a game entity showing it.
+  if (kind == static_cast<int>(ObjectEntityKind::Physics) && (modelFile == nullptr || modelFile[0] == '\0'))
+    return ::CreateObjectEntity(kind, position);
   return CreateObjectEntity(kind, position, modelFile, nullptr, nullptr);
 }
 

@@ -83,6 +83,8 @@ class EMission {
     (void)normal;
     (void)force;
   }
+  // A physics-driven object whose bodies had come to rest started to move again.
+  virtual void OnPhysicsObjectWoken(EGenericObject* object) { (void)object; }
   // Every frame of a flight: true turns the camera by the camera points' own angles, false (the
   // base answer) lets it look at the flight's target curve.
   virtual bool LooksAlongCameraPath();

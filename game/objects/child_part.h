@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/math.h"
 #include "game/objects/anim_control.h"
@@ -11,6 +12,22 @@
 namespace eng {
 class Entity;
 }
+class PhysicsObject;
+class TvkPhysXEntity;
+
+// The physics body of a part of a house or an enterable house whose prototype has "Collision":
+// static bodies in an entity of their own, built from a copy of the part prototype's physics
+// description. Releasing it takes the bodies out of the world before the description goes, and
+// the entity out of the engine (generic_object_physics.cpp).
+struct EChildPhysics {
+  EChildPhysics();
+  ~EChildPhysics();
+  EChildPhysics(const EChildPhysics&) = delete;
+  EChildPhysics& operator=(const EChildPhysics&) = delete;
+
+  TvkPhysXEntity* entity = nullptr;        // made through the prototypes' model host
+  std::unique_ptr<PhysicsObject> definition;  // the bodies point into it
+};
 
 struct EChildPart {
   int32_t id = 0;            // the child identifier of the prototype's child description
@@ -23,4 +40,5 @@ struct EChildPart {
   uint32_t stateMask = 0;    // the object states in which the part exists
   uint8_t state = 0;         // a further byte of the part (GetChildState answers it)
   EAnimControl animControl;  // plays the part's animations
+  std::unique_ptr<EChildPhysics> physics;  // the part's own physics body, or null
 };

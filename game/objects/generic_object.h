@@ -612,6 +612,9 @@ class EGenericObject : public Actor {
   // The logical transform to the entity (unless the physics moves it), the route finder, the
   // bounds, the lights, the fire objects, the children and the blob shadow.
   void PushTransform();
+  // Shows the entity at a transform; a particle prototype's effect, which its emitter leaves
+  // where it was started, moves there first.
+  void ShowEntityAt(const eng::Vec3& position, const eng::Mat3& rotation);
 
   // ---------------------------------------------------------------------------------------
   // Physics activity (generic_object_physics.cpp)
@@ -626,6 +629,11 @@ class EGenericObject : public Actor {
   int GetPhysicsStepCount() const;
   float GetPhysicsMass() const;
   void SetPhysicsTargetPosition(const eng::Vec4& point) { mPhysicsTargetPosition = point; }
+  // Gives a part of a house or an enterable house its own static physics body, built from the
+  // part prototype's description at the part's place; its contacts are reported as the
+  // object's are. Nothing without the part's entity or a prototype.
+  void CreateChildPhysicsBody(EChildPart& part, const Prototype* childPrototype, const eng::Vec3& position,
+                              const eng::Mat3& rotation);
 
   // What the fire objects ask of the unit that carries them (persons and vehicles answer).
   // The typed damage handler: fire passes type 1 with the heat amount.

@@ -15,6 +15,7 @@
 #include "game/scene/scene_seams.h"
 #include "particles/game_entities.h"
 #include "particles/particle_effect.h"
+#include "physics/physics_entity.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ void EGenericObject::RefreshChildren() {
 
 void EGenericObject::RemoveChildEntity(EChildPart& part) {
   part.animControl.PauseAll();
+  part.physics.reset();  // the part's bodies go with its entity
   ReleaseEngineEntity(part.entity);
 }
 
@@ -145,13 +147,18 @@ ParticleEffect* PartEffect(const EChildPart& part) {
   return emitter != nullptr ? emitter->GetEffect() : nullptr;
 }
 
-// Moves the part's entity, and an emitter's effect, which stays where it was started otherwise.
+// Moves the part's entity, and an emitter's effect, which stays where it was started otherwise;
+// the part's own physics body follows it.
 void PlacePart(EChildPart& part, const eng::Vec3& position, const eng::Mat3& rotation) {
   part.entity->SetPosition(position);
   part.entity->SetRotationMatrix(rotation);
   if (ParticleEffect* effect = PartEffect(part)) {
     effect->SetPosition(position);
     effect->SetRotationMatrix(rotation);
+  }
+  if (part.physics != nullptr && part.physics->entity != nullptr) {
+    part.physics->entity->SetPosition(position);
+    part.physics->entity->SetRotationMatrix(rotation);
   }
 }
 
@@ -192,6 +199,9 @@ void EGenericObject::CreateChildEntity(const PrototypeChild& child, EChildPart& 
       } else {
         part.entity = host->CreateObjectEntity(0, position, model.Left(1024).GetText(), nullptr, mPrototype);
         ApplyVisibilityTestSetting(part.entity);
+        // The parts of houses that collide have bodies of their own.
+        if (part.entity != nullptr && (mKind == AK_HOUSE || mKind == AK_OPEN_HOUSE) && childPrototype->mCollision)
+          CreateChildPhysicsBody(part, childPrototype, position, rotation);
       }
     }
     if (part.entity == nullptr) {

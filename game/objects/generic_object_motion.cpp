@@ -11,6 +11,7 @@
 #include "physics/physics_entity.h"
 #include "game/objects/prototype.h"
 #include "game/scene/scene_seams.h"
+#include "particles/particle_effect.h"
 
 namespace {
 
@@ -34,10 +35,7 @@ float RotationDifference(const eng::Mat3& a, const eng::Mat3& b) {
 void EGenericObject::PushTransform() {
   // While the physics simulates the bodies it moves the entity; the object reads it back.
   const bool simulated = !mPhysicsBodies && mPhysicsDriven && !mPhysicsResting;
-  if (!simulated && mEntity != nullptr) {
-    mEntity->SetPosition(mPosition);
-    mEntity->SetRotationMatrix(mRotation);
-  }
+  if (!simulated) ShowEntityAt(mPosition, mRotation);
   // Bodies that do not simulate (kinematic or resting) follow the object.
   eng::Entity* bodies = mPhysicsEntity;
   if (!simulated && bodies != nullptr && bodies != mEntity) {
@@ -51,6 +49,18 @@ void EGenericObject::PushTransform() {
   RefreshChildren();
   UpdateShadowEntity();
   PlaceBlobShadow();
+}
+
+void EGenericObject::ShowEntityAt(const eng::Vec3& position, const eng::Mat3& rotation) {
+  if (mEntity == nullptr) return;
+  if (IsParticlePrototype()) {
+    if (ParticleEffect* effect = GetParticleEffect()) {
+      effect->SetPosition(position);
+      effect->SetRotationMatrix(rotation);
+    }
+  }
+  mEntity->SetPosition(position);
+  mEntity->SetRotationMatrix(rotation);
 }
 
 void EGenericObject::UpdateChildPositions(const eng::Vec3& displacement) {

@@ -11,6 +11,7 @@
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
+#include "game/objects/prototype_models.h"
 #include "game/objects/quaternion.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -48,6 +49,15 @@ EGenericObject* ObjectOfBodyOwner(void* owner) {
 
 void ContactCallback(const ContactMessage* report) { EGenericObject::OnPhysicsContact(report); }
 
+// Calls `act` with the physics entity of every child part that has one and is no emitter.
+template <typename Act>
+void ForEachPartBody(BLMapTree<int32_t, EChildPart*>& parts, Act act) {
+  for (auto* node = parts.First(); node != nullptr; node = parts.Next(node)) {
+    EChildPart& part = *node->mValue;
+    if (!part.emitter && part.physics != nullptr && part.physics->entity != nullptr) act(*part.physics->entity);
+  }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------------------------------
@@ -71,6 +81,53 @@ void EGenericObject::PhysXEntity(void* physicsEntity) {
   SetPhysicsActive(mContactReport, -1.0f);
 }
 
+// ------------------------------------------------------------------------------------------
+// The bodies of child parts
+// ------------------------------------------------------------------------------------------
+
+EChildPhysics::EChildPhysics() = default;
+
+EChildPhysics::~EChildPhysics() {
+  if (entity == nullptr) return;
+  // The bodies point into the description: they leave the world before it goes.
+  entity->ReleaseActors();
+  if (PrototypeModelHost* host = GetPrototypeModelHost()) {
+    host->RemoveEntity(entity);
+  } else {
+    entity->Remove();
+  }
+  entity = nullptr;
+}
+
+void EGenericObject::CreateChildPhysicsBody(EChildPart& part, const Prototype* childPrototype,
+                                            const eng::Vec3& position, const eng::Mat3& rotation) {
+  if (part.entity == nullptr || childPrototype == nullptr) return;
+  part.physics.reset();
+  // A description without shapes gives no bodies: the part stays without physics.
+  if (!childPrototype->HasPhysicsGeometry()) return;
+  // The bodies live in a physics entity of their own beside the part's model entity.
+  PrototypeModelHost* host = GetPrototypeModelHost();
+  eng::Entity* made = host != nullptr ? host->CreateModelEntity(0, position, nullptr) : nullptr;
+  auto* bodies = dynamic_cast<TvkPhysXEntity*>(made);
+  if (bodies == nullptr) {
+    if (made != nullptr) host->RemoveEntity(made);
+    return;
+  }
+  auto physics = std::make_unique<EChildPhysics>();
+  physics->entity = bodies;
+  physics->definition = std::make_unique<PhysicsObject>();
+  physics->definition->CopyFrom(childPrototype->mPhysicsObject);
+  physics->definition->isStatic = true;
+  // Bodies that cannot be made (none has mass) leave the part without physics.
+  if (!bodies->Setup(*physics->definition, false, false, false, position, rotation)) return;
+  bodies->SetContactCallback(mContactReport, &ContactCallback, -1.0f);
+  part.physics = std::move(physics);
+}
+
+// ------------------------------------------------------------------------------------------
+// The object's own bodies
+// ------------------------------------------------------------------------------------------
+
 void EGenericObject::ReleasePhysics() {
   if (mPhysicsEntity == nullptr) return;
   mPhysicsEntity->ReleaseActors();
@@ -82,8 +139,12 @@ void EGenericObject::SyncFromEntity() {
       !mPhysicsEntity->IsActive())
     return;
   if (mPhysicsResting) {
-    // The bodies were set in motion: from the next tick on the object follows them.
-    if (!mPhysicsEntity->IsAsleep()) mPhysicsResting = false;
+    // The bodies were set in motion: the mission hears of it, and from the next tick on the
+    // object follows them.
+    if (!mPhysicsEntity->IsAsleep()) {
+      if (EMission* mission = GetSceneGameSession().GetMission()) mission->OnPhysicsObjectWoken(this);
+      mPhysicsResting = false;
+    }
     return;
   }
   mPosition = mPhysicsEntity->GetPosition();
@@ -114,6 +175,8 @@ void EGenericObject::EnablePhysics() {
     mPhysicsDriven = mPhysicsEntity->IsActive();
     mPhysicsResting = true;
   }
+  // The parts' bodies too, unless they are static (the entity refuses then).
+  ForEachPartBody(mChildren, [](TvkPhysXEntity& bodies) { bodies.Activate(); });
   if (EScene* scene = EScene::Get()) {
     const std::vector<int32_t> owned = mOwnedObjectIDs;
     for (int32_t id : owned)
@@ -126,12 +189,17 @@ void EGenericObject::EnablePhysics() {
 void EGenericObject::DisablePhysics() {
   if (IsParticleObject(mPrototype)) return;
   if (!mPhysicsBodies && mPhysicsDriven && mPhysicsEntity != nullptr) {
-    ReleasePhysics();
-    mPhysicsDriven = false;
-    PhysXEntity(nullptr);
+    // A description frozen at start-up keeps its bodies; any other is made again, static.
+    const bool keepBodies = mPrototype != nullptr && mPrototype->mPhysicsObject.frozen;
+    if (!keepBodies) {
+      ReleasePhysics();
+      mPhysicsDriven = false;
+      PhysXEntity(nullptr);
+    }
     mPhysicsEntity->Deactivate();
     mPhysicsDriven = mPhysicsEntity->IsActive();
   }
+  ForEachPartBody(mChildren, [](TvkPhysXEntity& bodies) { bodies.Deactivate(); });
   if (EScene* scene = EScene::Get()) {
     const std::vector<int32_t> owned = mOwnedObjectIDs;
     for (int32_t id : owned)
@@ -147,10 +215,13 @@ void EGenericObject::DisablePhysics() {
 // ------------------------------------------------------------------------------------------
 
 void EGenericObject::SetPhysicsActive(bool report, float threshold) {
-  (void)threshold;  // the child parts' bodies take it; the object's own report from the start
-  if (mPhysicsEntity == nullptr) return;
+  if (mEntity == nullptr && mPhysicsEntity == nullptr) return;
   mContactReport = report;
-  mPhysicsEntity->SetContactCallback(report, &ContactCallback, -1.0f);
+  // The object's own bodies report from the start of a contact, the parts' above the threshold.
+  if (mPhysicsEntity != nullptr) mPhysicsEntity->SetContactCallback(report, &ContactCallback, -1.0f);
+  ForEachPartBody(mChildren, [report, threshold](TvkPhysXEntity& bodies) {
+    bodies.SetContactCallback(report, &ContactCallback, threshold);
+  });
 }
 
 void EGenericObject::OnPhysicsContact(const ContactMessage* report) {

@@ -489,10 +489,7 @@ void EGenericObject::MoveStep(const eng::Vec3& position, const eng::Mat3& rotati
   const eng::Vec3 step = mPosition - mPreviousPosition;
   mMoveDistance = step.Length();
   mMoveDirection = SafeNormalized(step);
-  if (mEntity != nullptr) {
-    mEntity->SetPosition(shownPosition);
-    mEntity->SetRotationMatrix(shownRotation);
-  }
+  ShowEntityAt(shownPosition, shownRotation);
 }
 
 void EGenericObject::UpdateAfterTransform() {

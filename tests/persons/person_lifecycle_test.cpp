@@ -12,6 +12,7 @@
 #include "engine/entity.h"
 #include "game/actions/small_actions.h"
 #include "game/objects/prototype_models.h"
+#include "tests/support/model_host_stub.h"
 #include "tests/persons/person_world.h"
 
 namespace {
@@ -38,7 +39,7 @@ class RecordingPerson : public EPerson {
 };
 
 // A model host that makes plain entities and remembers the files it was asked for.
-class ModelHost : public PrototypeModelHost {
+class ModelHost : public testsupport::ModelHostStub {
  public:
   eng::Entity* CreateModelEntity(int kind, const eng::Vec3& position, const char* modelFile) override {
     (void)kind;
@@ -51,13 +52,6 @@ class ModelHost : public PrototypeModelHost {
   void RemoveEntity(eng::Entity* entity) override {
     (void)entity;
     ++removed;
-  }
-  void CacheParticleEffect(const char* name) override { (void)name; }
-  bool EditorExists() override { return false; }
-  void ApplyPrototypeToEntity(eng::Entity* entity, const Prototype& prototype, bool force) override {
-    (void)entity;
-    (void)prototype;
-    (void)force;
   }
   std::vector<std::string> files;
   std::vector<std::unique_ptr<eng::Entity>> entities;

@@ -21,6 +21,7 @@
 #include "game/objects/prototype_manager.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_models.h"
+#include "tests/support/model_host_stub.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "tests/support/installed_data.h"
@@ -41,7 +42,7 @@ class GameSession final : public SceneGameSession {
 
 // The objects' entities: model entities of the models the prototypes name, loaded through the
 // engine's files as the program loads them.
-class Models final : public PrototypeModelHost {
+class Models final : public testsupport::ModelHostStub {
  public:
   eng::Entity* CreateModelEntity(int kind, const eng::Vec3& position, const char* modelFile) override {
     return CreateObjectEntity(kind, position, modelFile, nullptr, nullptr);
@@ -65,13 +66,6 @@ class Models final : public PrototypeModelHost {
         entities.erase(it);
         return;
       }
-  }
-  void CacheParticleEffect(const char* name) override { (void)name; }
-  bool EditorExists() override { return false; }
-  void ApplyPrototypeToEntity(eng::Entity* entity, const Prototype& prototype, bool force) override {
-    (void)entity;
-    (void)prototype;
-    (void)force;
   }
   std::vector<std::unique_ptr<eng::ModelEntity>> entities;
 };

@@ -20,6 +20,7 @@
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_fire_child.h"
 #include "game/objects/prototype_models.h"
+#include "tests/support/model_host_stub.h"
 #include "game/scene/scene_cvars.h"
 #include "game/scene/scene_lighting.h"
 #include "tests/game/objects/objservices_support.h"
@@ -36,7 +37,7 @@ BLCVar zq_detaillevel_for_tests("zq_detaillevel", 2);
 BLCVar zq_novistest_for_tests("zq_novistest", false);
 
 // Makes entities of the models it knows by name and records what it was asked for.
-class Host : public PrototypeModelHost {
+class Host : public testsupport::ModelHostStub {
  public:
   eng::Entity* CreateModelEntity(int kind, const eng::Vec3& position, const char* modelFile) override {
     return CreateObjectEntity(kind, position, modelFile, nullptr, nullptr);
@@ -59,13 +60,6 @@ class Host : public PrototypeModelHost {
   void RemoveEntity(eng::Entity* entity) override {
     ++removed;
     entity->Remove();
-  }
-  void CacheParticleEffect(const char* name) override { (void)name; }
-  bool EditorExists() override { return false; }
-  void ApplyPrototypeToEntity(eng::Entity* entity, const Prototype& prototype, bool force) override {
-    (void)entity;
-    (void)prototype;
-    (void)force;
   }
   int Count(const std::string& name) const {
     int n = 0;

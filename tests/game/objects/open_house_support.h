@@ -21,6 +21,7 @@
 #include "game/objects/open_house.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_models.h"
+#include "tests/support/model_host_stub.h"
 #include "tests/game/objects/objservices_support.h"
 #include "tests/support/skinned_model.h"
 
@@ -47,7 +48,7 @@ inline std::shared_ptr<eng::Model> PanelModel() {
 }
 
 // Makes entities of the models it knows by name and counts the removed ones.
-class Host : public PrototypeModelHost {
+class Host : public testsupport::ModelHostStub {
  public:
   eng::Entity* CreateModelEntity(int kind, const eng::Vec3& position, const char* modelFile) override {
     return CreateObjectEntity(kind, position, modelFile, nullptr, nullptr);
@@ -67,13 +68,6 @@ class Host : public PrototypeModelHost {
   void RemoveEntity(eng::Entity* entity) override {
     ++removed;
     entity->Remove();
-  }
-  void CacheParticleEffect(const char* name) override { (void)name; }
-  bool EditorExists() override { return false; }
-  void ApplyPrototypeToEntity(eng::Entity* entity, const Prototype& prototype, bool force) override {
-    (void)entity;
-    (void)prototype;
-    (void)force;
   }
   std::map<std::string, std::shared_ptr<eng::Model>> models;
   std::vector<std::unique_ptr<eng::ModelEntity>> entities;

@@ -1,8 +1,9 @@
 // Placement of game objects on a synthetic terrain (flat for x below 0, a gentle slope up to
 // x 4096, a steep one beyond): the eight placement modes, the height offset between absolute
 // and above the ground, the pending placement, the bounds from the turned model, the candidate
-// placement, the transform push with the visual interpolation, and the physics switching with
-// its events, forces and contacts over Bullet.
+// placement, the transform push with the visual interpolation (a particle object's effect
+// included), and the physics switching with its events, forces and contacts over Bullet, the
+// bodies of houses' parts among them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,10 +18,17 @@
 #include "engine/render/model_entity.h"
 #include "game/actors/force_field.h"
 #include "game/objects/prototype.h"
+#include "game/objects/prototype_child.h"
+#include "game/objects/prototype_models.h"
+#include "particles/effect_template.h"
+#include "particles/game_entities.h"
+#include "particles/particle_effect.h"
+#include "particles/particle_manager.h"
 #include "physics/physics_entity.h"
 #include "physics/physics_object.h"
 #include "tests/game/objects/objservices_support.h"
 #include "tests/game/placement/hillside.h"
+#include "tests/game/placement/part_host.h"
 #include "tests/physics/physics_test_support.h"
 #include "tests/support/box_model.h"
 
@@ -30,6 +38,7 @@ using objservices::Fixture;
 using objservices::Unit;
 using placementtest::Hillside;
 using placementtest::kGentle;
+using placementtest::PartHost;
 using placementtest::TerrainAt;
 
 // A plain object whose model is a flat square floor at a height (the grid's floor index reads it).
@@ -84,7 +93,9 @@ class ContactMission : public objservices::Mission {
     (void)force;
     contacts.push_back({first, second});
   }
+  void OnPhysicsObjectWoken(EGenericObject* object) override { woken.push_back(object); }
   std::vector<std::pair<EGenericObject*, EGenericObject*>> contacts;
+  std::vector<EGenericObject*> woken;
 };
 
 class ActiveEditor : public SceneEditor {
@@ -460,6 +471,45 @@ TEST_F(Placement, InterpolationCarriesTheEntityOverOneOrTwoTicks) {
   EXPECT_EQ(crate->mEntity->GetPosition().x, 100.0f);
 }
 
+// A particle object's emitter leaves its effect where it was started: the effect goes with the
+// pushed transform, and a movement step gives it back the shown place with the entity.
+TEST_F(Placement, ParticleObjectsCarryTheirEffect) {
+  ParticleManager::Create();
+  Prototype prototype(Prototype::PT_OBJECT, "mod:Prototypes/Objects/smoke.zqp");
+  ParticleEffectTemplate smoke("smoke");
+  smoke.AddLayer();
+  auto emitter = std::make_unique<Emitter_cl>();
+  emitter->AdoptEffect(ParticleManager::Get()->CreateEffectFromTemplate(&smoke));
+  ASSERT_NE(emitter->GetEffect(), nullptr);
+  ParticleEffect& effect = *emitter->GetEffect();
+  struct Case {
+    bool particle;
+    bool carried;
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    prototype.mIsParticle = c.particle;
+    effect.SetPosition({});
+    effect.SetRotationMatrix({});
+    auto* unit = static_cast<Unit*>(scene_->AddActor(new Unit(AK_OBJECT, &prototype), false));
+    unit->mEntity = emitter.get();
+    unit->SetBox({-30.0f, -30.0f, -30.0f}, {30.0f, 30.0f, 30.0f});  // an effect has no model box
+    unit->mPlacement = EGenericObject::kPlaceNone;
+    unit->SetTransform({100.0f, 200.0f, 30.0f}, Yaw(90.0f));
+    EXPECT_EQ(effect.GetPosition() == (eng::Vec3{100.0f, 200.0f, 30.0f}), c.carried) << c.particle;
+    EXPECT_EQ(std::fabs(effect.GetRotationMatrix()(1, 0) - 1.0f) < 1e-5f, c.carried) << c.particle;
+    if (c.particle) {
+      unit->ApplyPendingPlacement();
+      unit->MoveStep({400.0f, 200.0f, 30.0f}, Yaw(90.0f), true);
+      EXPECT_EQ(unit->mPosition.x, 400.0f);
+      EXPECT_EQ(effect.GetPosition().x, 100.0f) << "shown where the entity is shown";
+      EXPECT_EQ(emitter->GetPosition().x, 100.0f);
+    }
+    unit->mEntity = nullptr;
+  }
+  emitter.reset();  // the effect goes back to the manager while it exists
+  ParticleManager::Destroy();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Physics
 
@@ -576,6 +626,186 @@ TEST_F(PhysicsPlacement, ContactsMarkTheObjectAndReachTheMission) {
   EXPECT_TRUE(crate->mContactOccurred);
   const auto& [first, second] = mission_.contacts.front();
   EXPECT_TRUE(first == crate || second == crate);
+}
+
+TEST_F(PhysicsPlacement, SwitchingOffKeepsTheBodiesOfAFrozenDescription) {
+  struct Case {
+    bool frozen;
+    bool kept;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    prototype_->mPhysicsObject.frozen = c.frozen;
+    Unit* crate = PhysicsCrate({-1000.0f, 0.0f, 400.0f});
+    crate->EnablePhysics();
+    ASSERT_TRUE(crate->mPhysicsDriven);
+    const btRigidBody* simulated = crate->mPhysicsEntity->GetMainActorBody();
+    crate->EGenericObject::DisablePhysics();
+    EXPECT_FALSE(crate->mPhysicsDriven) << c.frozen;
+    EXPECT_EQ(crate->mPhysicsEntity->GetMode(), kPhysXModeKinematic) << c.frozen;
+    // Made again the bodies are static; kept they are the simulated ones, held still.
+    EXPECT_EQ(crate->mPhysicsEntity->IsStatic(), !c.kept) << c.frozen;
+    EXPECT_EQ(crate->mPhysicsEntity->GetMainActorBody() == simulated, c.kept) << c.frozen;
+    // Either way the object can fall again.
+    crate->EnablePhysics();
+    EXPECT_TRUE(crate->mPhysicsDriven) << c.frozen;
+    EXPECT_EQ(crate->mPhysicsEntity->GetMode(), kPhysXModeDynamic) << c.frozen;
+  }
+}
+
+TEST_F(PhysicsPlacement, TheMissionHearsWhenRestingBodiesMoveAgain) {
+  Unit* crate = PhysicsCrate({-1000.0f, 0.0f, 200.0f});
+  crate->EnablePhysics();
+  EXPECT_TRUE(crate->mPhysicsResting);
+  // Switched on, the bodies move at once: told once, and the object follows from then on.
+  crate->SyncFromEntity();
+  ASSERT_EQ(mission_.woken, std::vector<EGenericObject*>{crate});
+  EXPECT_FALSE(crate->mPhysicsResting);
+  for (int frame = 0; frame < 600 && !crate->mPhysicsResting; ++frame) {
+    physicstest::RunFrames(*manager_, 1, 1.0f / 30.0f);
+    crate->SyncFromEntity();
+  }
+  ASSERT_TRUE(crate->mPhysicsResting) << "the crate comes to rest on the ground";
+  EXPECT_EQ(mission_.woken.size(), 1u);
+  // Resting, nothing is told; a push sets it moving again.
+  physicstest::RunFrames(*manager_, 1, 1.0f / 30.0f);
+  crate->SyncFromEntity();
+  EXPECT_EQ(mission_.woken.size(), 1u);
+  crate->ApplyImpulse({0.0f, 0.0f, 20000.0f});
+  physicstest::RunFrames(*manager_, 1, 1.0f / 30.0f);
+  crate->SyncFromEntity();
+  EXPECT_EQ(mission_.woken.size(), 2u);
+  // Without a running mission the object still follows its bodies.
+  host_.mission = nullptr;
+  for (int frame = 0; frame < 600 && !crate->mPhysicsResting; ++frame) {
+    physicstest::RunFrames(*manager_, 1, 1.0f / 30.0f);
+    crate->SyncFromEntity();
+  }
+  crate->ApplyImpulse({0.0f, 0.0f, 20000.0f});
+  physicstest::RunFrames(*manager_, 1, 1.0f / 30.0f);
+  crate->SyncFromEntity();
+  EXPECT_FALSE(crate->mPhysicsResting);
+  EXPECT_EQ(mission_.woken.size(), 2u);
+}
+
+// A wall part 300 to the side of its house: 200 long, 20 thick, 100 high.
+class HouseParts : public PhysicsPlacement {
+ protected:
+  void SetUp() override {
+    PhysicsPlacement::SetUp();
+    partHost_ = PartHost(manager_.get(), crate_);
+    SetPrototypeModelHost(&partHost_);
+    wall_.mModelName = u"mod:Models/Objects/Misc/wall.MODEL";
+    PhysicsBody& body = *wall_.mPhysicsObject.AddBody();
+    auto geom = std::make_unique<PhysicsGeom>();
+    geom->size = {200, 20, 100, 1};
+    geom->position = {0, 0, 50, 1};
+    geom->mass = 10.0f;
+    body.geoms.push_back(std::move(geom));
+    wall_.mPhysicsObject.isStatic = false;  // the part's body is static whatever its description says
+    for (Prototype* house : {&house_, &object_}) house->AddChild(&wall_)->SetPosition({300.0f, 0.0f, 0.0f, 1.0f});
+    // The house at (-1000, 0, 0) with its wall part.
+    shed_ = WithWall(AK_HOUSE, house_, {-1000.0f, 0.0f, 0.0f});
+    wallPart_ = Part(*shed_);
+    ASSERT_NE(wallPart_, nullptr);
+    ASSERT_NE(wallPart_->entity, nullptr);
+    ASSERT_NE(wallPart_->physics, nullptr);
+    ASSERT_NE(wallPart_->physics->entity, nullptr);
+  }
+  void TearDown() override {
+    scene_.reset();  // the parts' bodies go with their houses
+    SetPrototypeModelHost(nullptr);
+    partHost_.bodies.clear();
+    PhysicsPlacement::TearDown();
+  }
+  // An object of the kind with the wall part switched on, at the position.
+  Unit* WithWall(uint32_t kind, Prototype& prototype, const eng::Vec3& position) {
+    auto* unit = static_cast<Unit*>(scene_->AddActor(new Unit(kind, &prototype), false));
+    unit->mPosition = position;
+    unit->SetChildState(prototype.mChildren.front()->mId, true);
+    return unit;
+  }
+  // The object's one part, or null.
+  static EChildPart* Part(Unit& unit) {
+    auto* node = unit.mChildren.First();
+    return node != nullptr ? node->mValue : nullptr;
+  }
+  // The world position of the part's body, in game units.
+  static eng::Vec3 BodyAt(const EChildPart& part) {
+    const btVector3 origin = part.physics->entity->GetMainActorBody()->getWorldTransform().getOrigin();
+    return eng::Vec3{origin.x(), origin.y(), origin.z()} * 50.0f;
+  }
+
+  PartHost partHost_{nullptr, crate_};
+  Unit* shed_ = nullptr;
+  EChildPart* wallPart_ = nullptr;
+  Prototype wall_{Prototype::PT_OBJECT, "mod:Prototypes/Objects/wall.zqp"};
+  Prototype house_{Prototype::PT_HOUSE, "mod:Prototypes/Houses/shed.zqp"};
+  Prototype object_{Prototype::PT_OBJECT, "mod:Prototypes/Objects/shelf.zqp"};
+};
+
+TEST_F(HouseParts, PartsOfHousesGetStaticBodiesThatFollowThemAndGoWithThem) {
+  // A house's colliding part gets a static body at the part's place; a plain object's does not,
+  // nor does a part whose prototype has no "Collision".
+  Unit* house = shed_;
+  EChildPart& part = *wallPart_;
+  EXPECT_TRUE(part.physics->entity->IsStatic());
+  EXPECT_EQ(part.physics->entity->GetMode(), kPhysXModeKinematic);
+  EXPECT_NEAR((BodyAt(part) - eng::Vec3{-700.0f, 0.0f, 0.0f}).Length(), 0.0f, 0.5f);
+  Unit* shelf = WithWall(AK_OBJECT, object_, {-1000.0f, 1000.0f, 0.0f});
+  EChildPart* shelfPart = Part(*shelf);
+  ASSERT_NE(shelfPart, nullptr);
+  ASSERT_NE(shelfPart->entity, nullptr);
+  EXPECT_EQ(shelfPart->physics, nullptr);
+  wall_.mCollision = false;
+  Unit* open = WithWall(AK_OPEN_HOUSE, house_, {-1000.0f, -1000.0f, 0.0f});
+  EChildPart* openPart = Part(*open);
+  ASSERT_NE(openPart, nullptr);
+  EXPECT_EQ(openPart->physics, nullptr);
+  wall_.mCollision = true;
+
+  // The body follows the house; switching the house's physics on leaves it static.
+  house->SetPosition(-1000.0f, 500.0f, 0.0f);
+  EXPECT_NEAR((BodyAt(part) - eng::Vec3{-700.0f, 500.0f, 0.0f}).Length(), 0.0f, 0.5f);
+  house->EnablePhysics();
+  EXPECT_EQ(part.physics->entity->GetMode(), kPhysXModeKinematic);
+  house->EGenericObject::DisablePhysics();
+  EXPECT_EQ(part.physics->entity->GetMode(), kPhysXModeKinematic);
+
+  // Switched off, the part loses its body with its entity.
+  const int objects = manager_->GetWorld()->getNumCollisionObjects();
+  TvkPhysXEntity* bodies = part.physics->entity;
+  house->SetChildState(house_.mChildren.front()->mId, false);
+  EXPECT_EQ(part.physics, nullptr);
+  EXPECT_EQ(manager_->GetWorld()->getNumCollisionObjects(), objects - 1);
+  EXPECT_NE(std::find(partHost_.removed.begin(), partHost_.removed.end(), bodies), partHost_.removed.end());
+}
+
+TEST_F(HouseParts, CratesLandOnThePartsAndTheirContactsAreReported) {
+  Unit* house = shed_;
+  EChildPart& part = *wallPart_;
+  // The house's reporting reaches its parts with the threshold (physics units).
+  house->SetPhysicsActive(true, 5.0f);
+  const btRigidBody* body = part.physics->entity->GetMainActorBody();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(static_cast<uint32_t>(body->getUserIndex2()), kContactReportForces | kContactReportStartTouchForceThreshold);
+  house->SetPhysicsActive(true, -1.0f);
+  EXPECT_EQ(static_cast<uint32_t>(body->getUserIndex2()), kContactReportStartTouch | kContactReportForces);
+  EXPECT_TRUE(part.physics->entity->HasContactCallback());
+
+  // A crate dropped over the wall comes to rest on its top; the contact reaches the mission
+  // with the crate and, for the part's body, no object.
+  Unit* crate = PhysicsCrate({-700.0f, 0.0f, 400.0f});
+  crate->EnablePhysics();
+  for (int frame = 0; frame < 120; ++frame) {
+    physicstest::RunFrames(*manager_, 1, 1.0f / 30.0f);
+    crate->SyncFromEntity();
+  }
+  EXPECT_NEAR(crate->mPhysicsEntity->GetPosition().z, 130.0f, 5.0f);
+  ASSERT_FALSE(mission_.contacts.empty());
+  const auto& [first, second] = mission_.contacts.front();
+  EXPECT_TRUE((first == nullptr && second == crate) || (first == crate && second == nullptr));
+  EXPECT_FALSE(crate->mContactOccurred) << "the crate does not report";
+  EXPECT_FALSE(house->mContactOccurred) << "a part's body is not the house's own";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Crates on a hillside in a window on a virtual display (ctest starts this program under
 // zun_xvfb_run): four placed by the modes 1 to 4 and one dropped by the physics onto the slope.
-// Each must rest on the slope, none float above it or sink into it; the picture is saved next to
-// the test's build folder.
+// Each must rest on the slope, none float above it or sink into it. A sixth falls onto the plinth
+// of a house, a part that the program's model host gave a physics body of its own, and stays on
+// top of it. The picture is
+// saved next to the test's build folder.
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -11,12 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "app/app_cvars.h"
+#include "app/app_hooks.h"
+#include "app/prototype_models_app.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
+#include "game/objects/prototype_child.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+#include "particles/game_entities.h"
 #include "physics/physics_entity.h"
 #include "physics/physics_object.h"
 #include "tests/game/placement/hillside.h"
@@ -39,8 +46,19 @@ class Session : public SceneGameSession {
 
 class Crate : public EGenericObject {
  public:
-  explicit Crate(Prototype* prototype) : EGenericObject(AK_OBJECT, prototype) {}
+  explicit Crate(Prototype* prototype, uint32_t kind = AK_OBJECT) : EGenericObject(kind, prototype) {}
 };
+
+// A box-shaped physics description of one body.
+void AddBoxBody(Prototype& prototype, const eng::Vec4& size, const eng::Vec4& position) {
+  PhysicsBody& body = *prototype.mPhysicsObject.AddBody();
+  auto geom = std::make_unique<PhysicsGeom>();
+  geom->size = size;
+  geom->position = position;
+  geom->mass = 10.0f;
+  body.geoms.push_back(std::move(geom));
+  body.mass = 10.0f;
+}
 
 class PlacementDisplay : public testsupport::WindowTest {
  protected:
@@ -53,13 +71,25 @@ class PlacementDisplay : public testsupport::WindowTest {
     SetSceneGameSession(&session_);
     scene_ = std::make_unique<EScene>(false);
     scene_->mGrid.SetRayCaster(&hill_);
-    physics_ = std::make_unique<PhysicsManager>(nullptr);
+    // The program's physics and model host: parts' models are game entities, their bodies
+    // physics entities of the engine, in the program's physics world.
+    PhysicsManager::CreateInstance();
+    physics_ = PhysicsManager::GetInstance();
+    ASSERT_NE(physics_, nullptr);
+    RegisterEngineClasses();
+    savedEntityHooks_ = GetAppHooks().entities;
+    GetAppHooks().entities.createGameEntity = &BaseGameEntity_cl::Create;
+    GetAppHooks().entities.createPhysicsEntity = &TvkPhysXEntity::Create;
+    SetPrototypeModelHost(&models_);
   }
   void TearDown() override {
     scene_.reset();
+    SetPrototypeModelHost(nullptr);
+    app.GetEntities().FreeRemovedEntities();
     bodies_.clear();
     slope_.reset();
-    physics_.reset();
+    PhysicsManager::DestroyInstance();
+    GetAppHooks().entities = savedEntityHooks_;
     SetSceneGameSession(nullptr);
     entities_.clear();
     CloseWindow();
@@ -83,7 +113,9 @@ class PlacementDisplay : public testsupport::WindowTest {
   Session session_;
   placementtest::Hillside hill_;
   std::unique_ptr<EScene> scene_;
-  std::unique_ptr<PhysicsManager> physics_;
+  PhysicsManager* physics_ = nullptr;
+  AppPrototypeModels models_;
+  AppHooks::Entities savedEntityHooks_;
   std::unique_ptr<physicstest::SimBody> slope_;
   std::vector<std::unique_ptr<TvkPhysXEntity>> bodies_;
   std::vector<std::unique_ptr<eng::ModelEntity>> entities_;
@@ -110,23 +142,52 @@ TEST_F(PlacementDisplay, CratesRestOnTheHillside) {
   slope_ = std::make_unique<physicstest::SimBody>(
       physics_->GetWorld(), std::make_unique<btStaticPlaneShape>(normal.normalized(), 0.0f), 0.0f, btVector3(0, 0, 0));
   Prototype prototype(Prototype::PT_OBJECT, "mod:Prototypes/Objects/crate.zqp");
-  PhysicsBody& body = *prototype.mPhysicsObject.AddBody();
-  auto geom = std::make_unique<PhysicsGeom>();
-  geom->size = {100, 100, 60, 1};
-  geom->position = {0, 0, 30, 1};
-  geom->mass = 10.0f;
-  body.geoms.push_back(std::move(geom));
-  body.mass = 10.0f;
+  AddBoxBody(prototype, {100, 100, 60, 1}, {0, 0, 30, 1});
   EGenericObject* dropped = AddCrate(0, {1100.0f, 0.0f, 500.0f}, askew, &prototype);
-  bodies_.push_back(std::make_unique<TvkPhysXEntity>(physics_.get()));
+  bodies_.push_back(std::make_unique<TvkPhysXEntity>(physics_));
   dropped->PhysXEntity(bodies_.back().get());
   dropped->EnablePhysics();
   ASSERT_TRUE(dropped->mPhysicsDriven);
+
+  // The house's plinth, a part showing the bundled crate's model, has a static body of its own
+  // of the model's extent, made by the program's model host; the sixth crate falls onto it.
+  const std::shared_ptr<eng::Model> plinthModel = eng::LoadModel("base:Models/Objects/Misc/crate.MODEL");
+  ASSERT_NE(plinthModel, nullptr);
+  const eng::BoundingBox extent = plinthModel->GetBounds();
+  const eng::Vec3 size = extent.max - extent.min;
+  const eng::Vec3 centre = (extent.max + extent.min) * 0.5f;
+  Prototype plinth(Prototype::PT_OBJECT, "mod:Prototypes/Objects/plinth.zqp");
+  plinth.mModelName = u"base:Models/Objects/Misc/crate.MODEL";
+  AddBoxBody(plinth, {size.x, size.y, size.z, 1}, {centre.x, centre.y, centre.z, 1});
+  Prototype shed(Prototype::PT_HOUSE, "mod:Prototypes/Houses/shed.zqp");
+  shed.AddChild(&plinth);
+  auto* house = static_cast<EGenericObject*>(scene_->AddActor(new Crate(&shed, AK_HOUSE), false));
+  // Up the slope behind the row, its downhill edge on the ground.
+  const eng::Vec3 base{475.0f, 280.0f, placementtest::TerrainAt(475.0f + extent.min.x)};
+  house->mPosition = base;
+  house->SetChildState(shed.mChildren.front()->mId, true);
+  const auto* node = house->mChildren.First();
+  ASSERT_NE(node, nullptr);
+  const EChildPart& part = *node->mValue;
+  ASSERT_NE(part.physics, nullptr);
+  ASSERT_NE(part.physics->entity, nullptr);
+  EXPECT_NE(dynamic_cast<BaseGameEntity_cl*>(part.entity), nullptr);
+  const eng::Mat3 turned = eng::EulerToMatrix({20.0f, 0.0f, 0.0f});
+  EGenericObject* onPlinth = AddCrate(0, base, turned, &prototype);
+  onPlinth->SetTransform(base + eng::Vec3{10.0f, -5.0f, 400.0f}, turned);  // held above it
+  bodies_.push_back(std::make_unique<TvkPhysXEntity>(physics_));
+  onPlinth->PhysXEntity(bodies_.back().get());
+  onPlinth->EnablePhysics();
+
   for (int frame = 0; frame < 240; ++frame) {
     physicstest::RunFrames(*physics_, 1, 1.0f / 30.0f);
     dropped->SyncFromEntity();
+    onPlinth->SyncFromEntity();
   }
   placed.push_back(dropped);
+  // The sixth stands upright on the plinth's top.
+  EXPECT_NEAR(onPlinth->mPosition.z, base.z + extent.max.z, 4.0f);
+  EXPECT_NEAR(onPlinth->mRotation.Column(2).z, 1.0f, 0.01f);
 
   // Mode 1 stands upright with its origin on the terrain; every other crate's bottom lies on
   // the slope: its lowest corner within a few units of it.
@@ -149,6 +210,7 @@ TEST_F(PlacementDisplay, CratesRestOnTheHillside) {
   const eng::Image shown = Frame();
   EXPECT_TRUE(shown.SavePng(std::string(ZUN_TEST_OUTPUT "/placement_hillside.png")));
   // Each crate shows where it stands: the pixels at its middle differ from the slope beside it.
+  placed.push_back(onPlinth);
   for (size_t k = 0; k < placed.size(); ++k) {
     const eng::Vec3 middle = placed[k]->mRotation * eng::Vec3{0.0f, -50.0f, 30.0f} + placed[k]->mPosition;
     int x = 0, y = 0;

@@ -24,6 +24,7 @@
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/objects/prototype_models.h"
+#include "tests/support/model_host_stub.h"
 #include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
@@ -44,7 +45,7 @@ const fs::path kBuildMedia = ZUN_BUILD_MEDIA;
 
 // Every model is a box of 100 × 100 × 200 standing on its origin, so every part gets an entity
 // (doors get their records) and entity bounds are known.
-class BoxModels final : public PrototypeModelHost {
+class BoxModels final : public testsupport::ModelHostStub {
  public:
   eng::Entity* CreateModelEntity(int kind, const eng::Vec3& position, const char* modelFile) override {
     return CreateObjectEntity(kind, position, modelFile, nullptr, nullptr);
@@ -66,13 +67,6 @@ class BoxModels final : public PrototypeModelHost {
         entities.erase(it);
         return;
       }
-  }
-  void CacheParticleEffect(const char* name) override { (void)name; }
-  bool EditorExists() override { return false; }
-  void ApplyPrototypeToEntity(eng::Entity* entity, const Prototype& prototype, bool force) override {
-    (void)entity;
-    (void)prototype;
-    (void)force;
   }
   std::vector<std::unique_ptr<eng::ModelEntity>> entities;
 };
