@@ -13,6 +13,7 @@
 #include "game/missions/mission.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/prototype.h"
+#include "game/objects/prototype_child.h"
 #include "game/objects/prototype_models.h"
 #include "game/objects/vehicle_prototype.h"
 #include "game/persons/person.h"
@@ -399,19 +400,46 @@ void EVehicle::CreateChildObjects() {
   EGenericObject::CreateChildObjects();
   const VehiclePrototype* vehicle = GetVehiclePrototype();
   if (vehicle == nullptr || SceneCopiesActor()) return;
-  CreateChildren(vehicle->mDoors, mDoorStates, true);
-  CreateChildren(vehicle->mWheels, mWheelStates, true);
-  CreateChildren(vehicle->mSuperstructures, mSuperstructStates, true);
-  RefreshChildren();
+  CreatePartEntities(vehicle->mDoors, mDoorStates);
+  CreatePartEntities(vehicle->mWheels, mWheelStates);
+  CreatePartEntities(vehicle->mSuperstructures, mSuperstructStates);
+}
+
+void EVehicle::CreatePartEntities(const std::vector<PrototypeChild*>& list, BLMapTree<int32_t, EChildPart*>& parts) {
+  // Doors, wheels and superstructures are parts of the vehicle's model, whatever their object
+  // flag says: they never become objects of their own.
+  for (const PrototypeChild* child : list) {
+    if (child == nullptr || child->mPrototype == nullptr) continue;
+    EChildPart* part = nullptr;
+    if (auto* node = parts.Find(child->mId)) {
+      part = node->mValue;
+    } else {
+      part = new EChildPart();
+      part->id = child->mId;
+      part->enabled = true;
+      part->visible = true;
+      parts.Insert(child->mId, part);
+    }
+    CreateChildEntity(*child, *part);
+    if (part->entity != nullptr) PlaceChildEntity(*child, *part);
+  }
+}
+
+void EVehicle::PlacePartEntities(const std::vector<PrototypeChild*>& list, BLMapTree<int32_t, EChildPart*>& parts) {
+  for (const PrototypeChild* child : list) {
+    if (child == nullptr) continue;
+    auto* node = parts.Find(child->mId);
+    if (node != nullptr && node->mValue->entity != nullptr) PlaceChildEntity(*child, *node->mValue);
+  }
 }
 
 void EVehicle::RefreshChildren() {
   EGenericObject::RefreshChildren();
   const VehiclePrototype* vehicle = GetVehiclePrototype();
   if (vehicle == nullptr) return;
-  SyncChildren(vehicle->mDoors, mDoorStates, true);
-  SyncChildren(vehicle->mWheels, mWheelStates, true);
-  SyncChildren(vehicle->mSuperstructures, mSuperstructStates, true);
+  PlacePartEntities(vehicle->mDoors, mDoorStates);
+  PlacePartEntities(vehicle->mWheels, mWheelStates);
+  PlacePartEntities(vehicle->mSuperstructures, mSuperstructStates);
 }
 
 void EVehicle::RemovePartEntities() {

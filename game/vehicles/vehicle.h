@@ -28,6 +28,7 @@ class EScreenImage;
 class EScreenMask;
 class ParticleEffect;
 class Prototype;
+class PrototypeChild;
 class VehiclePrototype;
 
 // Where vehicles get their numbers (1 to 99 per vehicle type). The scene's selections work
@@ -251,6 +252,10 @@ class EVehicle : public EGenericObject {
   // Shows or hides the part entities and the module's attached objects.
   void ShowParts(bool shown);
   void RemovePartEntities();
+  // The part entities of a prototype list (doors, wheels, superstructures) and their placement
+  // at the vehicle.
+  void CreatePartEntities(const std::vector<PrototypeChild*>& list, BLMapTree<int32_t, EChildPart*>& parts);
+  void PlacePartEntities(const std::vector<PrototypeChild*>& list, BLMapTree<int32_t, EChildPart*>& parts);
   // A seated person leaves the scene with the vehicle (destructor).
   void RemoveSeatedPersons();
 };
