@@ -1577,7 +1577,7 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
     for (std::size_t axle = 0; axle < v.axles.size(); ++axle)
       for (float side : {1.0f, -1.0f}) {
         const std::string name = "Wheel " + std::to_string(n++);
-        xml += child(2, name.c_str(), protoBase + "_wheel.zqp", {v.axles[axle], side * (v.width / 2 - 14), v.wheelRadius}, 0,
+        xml += child(2, name.c_str(), protoBase + "_wheel.zqp", {v.axles[axle], side * (v.width / 2 - 4), v.wheelRadius}, 0,
                      std::string("<VehicleWheel Steering=\"") + (axle + 1 == v.axles.size() ? "1" : "0") + "\" />");
       }
     xml += "    </Wheels>\n";
