@@ -18,9 +18,9 @@ const EActionRegistrar<EActionMove> gMove;             // 79
 const EActionRegistrar<EActionSwitchAnim> gSwitchAnim; // 116
 const EActionRegistrar<EActionTurnTo> gTurnTo;         // 125
 // Vehicles: the actions of a redeployment.
-const EActionRegistrar<EActionFindPath> gFindPath;                   // 52
-const EActionRegistrar<EActionFlyTo> gFlyTo;                         // 55
-const EActionRegistrar<EActionReturnToBase> gReturnToBase;           // 100
+const EActionRegistrar<EActionFindPath> gFindPath;                   // 51
+const EActionRegistrar<EActionFlyTo> gFlyTo;                         // 54
+const EActionRegistrar<EActionReturnToBase> gReturnToBase;           // 99
 const EActionRegistrar<EActionShowIfNotColliding> gShowIfNotColliding;  // 110
 const EActionRegistrar<EActionUnitArrived> gUnitArrived;             // 127
 

@@ -305,6 +305,9 @@ class EGenericObject : public Actor {
   // A vehicle's state as the count of ready squad vehicles reads it.
   virtual bool IsWrecked() const { return false; }
   // --- Vehicles ---
+  // Switches the object to the prototype of that file name and builds its model anew; false
+  // (nothing changed) when no prototype has the name. Persons and vehicles then apply it.
+  bool SwitchPrototype(const char16_t* fileName);
   // A vehicle whose energy regenerates (an engineer leaves it alone); false for the other kinds.
   virtual bool IsRecovering() const { return false; }
   // --- end of vehicles ---

@@ -266,13 +266,7 @@ void EPerson::RefreshChildren() {
 }
 
 void EPerson::ChangePrototype(const char16_t* fileName) {
-  PrototypeLookup* lookup = GetPrototypeLookup();
-  Prototype* prototype = lookup != nullptr && fileName != nullptr ? lookup->GetPrototype(BLWString(fileName)) : nullptr;
-  if (prototype == nullptr) return;
-  mPrototype = prototype;
-  RemoveEntity(true);
-  LoadModel(nullptr);
-  ApplyPrototype(prototype);
+  if (SwitchPrototype(fileName)) ApplyPrototype(mPrototype);
 }
 
 // ------------------------------------------------------------------------------------------

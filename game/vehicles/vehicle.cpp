@@ -275,12 +275,7 @@ void EVehicle::SetFunctionType(int32_t type) {
 }
 
 void EVehicle::ChangePrototype(const char16_t* fileName) {
-  PrototypeLookup* lookup = GetPrototypeLookup();
-  Prototype* prototype = lookup != nullptr && fileName != nullptr ? lookup->GetPrototype(BLWString(fileName)) : nullptr;
-  if (prototype == nullptr) return;
-  mPrototype = prototype;
-  RemoveEntity(true);
-  LoadModel(nullptr);
+  if (!SwitchPrototype(fileName)) return;
   const VehiclePrototype* vehicle = GetVehiclePrototype();
   SetFunctionType(vehicle != nullptr ? vehicle->mTaskType : 0);
   SetControllable(!IsCivil(), false);

@@ -9,13 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_cvars.h"
-#include "app/app_hooks.h"
-#include "app/prototype_models_app.h"
 #include "engine/render/model_entity.h"
-#include "engine/timer.h"
-#include "game/objects/anim_control.h"
-#include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
 #include "game/scene/light_batcher.h"
 #include "game/scene/light_context.h"
@@ -23,10 +17,8 @@
 #include "game/scene/scene_lighting.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
-#include "particles/game_entities.h"
 #include "tests/support/image_change.h"
-#include "tests/support/particle_window_test.h"
-#include "tests/support/recording_console.h"
+#include "tests/support/prototype_window_test.h"
 
 namespace {
 
@@ -56,19 +48,10 @@ const Spot kSpots[] = {
     {"Ambulance/ambulance01", 1250, -150, 4, 3, true},
 };
 
-class VehiclesLineup : public testsupport::ParticleWindowTest {
+class VehiclesLineup : public testsupport::PrototypeWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartParticleWindow("zun-vehicles", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
-    BLSetConsole(&console_);
-    RegisterEngineClasses();
-    savedEntityHooks_ = GetAppHooks().entities;
-    GetAppHooks().entities.createGameEntity = &BaseGameEntity_cl::Create;
-    SetPrototypeModelHost(&models_);
-    EAnimControl::SetClock(&clock_);
-    prototypes_ = PrototypeManager::Create();
-    ASSERT_NE(prototypes_, nullptr);
-    prototypes_->ScanFolders();
+    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-vehicles", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
     EVehicle::RegisterClass();
     // A game at dusk, so that the lights show.
     SetSceneGameSession(&session_);
@@ -88,12 +71,7 @@ class VehiclesLineup : public testsupport::ParticleWindowTest {
     scene_.reset();
     SetLightContext(nullptr);
     SetSceneGameSession(nullptr);
-    PrototypeManager::Destroy();
-    EAnimControl::SetClock(nullptr);
-    SetPrototypeModelHost(nullptr);
-    GetAppHooks().entities = savedEntityHooks_;
-    BLSetConsole(nullptr);
-    StopParticleWindow({lightPass_});
+    StopPrototypeWindow({lightPass_});
   }
 
   EVehicle* Place(const Spot& spot) {
@@ -126,11 +104,6 @@ class VehiclesLineup : public testsupport::ParticleWindowTest {
     return Frame();
   }
 
-  testsupport::RecordingConsole console_;
-  AppPrototypeModels models_;
-  AppHooks::Entities savedEntityHooks_;
-  eng::ManualClock clock_{10.0};
-  PrototypeManager* prototypes_ = nullptr;
   Session session_;
   std::unique_ptr<EScene> scene_;
   eng::RendererComponent* lightPass_ = nullptr;

@@ -1341,6 +1341,23 @@ bool WriteVehicleBody(const std::string& path, const VehicleFamily& v) {
   return w.Write(path);
 }
 
+// A clip of five keys over `seconds` that moves joint 1 of a two-joint rig from `from` to `to`
+// (glTF axes) and turns nothing.
+RigClip MoveClip(const char* name, V3 from, V3 to, float seconds) {
+  RigClip clip;
+  clip.name = name;
+  constexpr int kKeys = 5;
+  std::vector<V3> moves;
+  for (int k = 0; k < kKeys; ++k) {
+    const float t = static_cast<float>(k) / static_cast<float>(kKeys - 1);
+    clip.times.push_back(t * seconds);
+    clip.rotations.push_back({Quat{0, 0, 0, 1}, Quat{0, 0, 0, 1}});
+    moves.push_back({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t});
+  }
+  clip.moves.push_back({1, moves});
+  return clip;
+}
+
 // The LFKF's body: the lower body and cabin bound to the root, a mast on the back bound to the
 // joint "mast", which rises on "up", stays up on "idle" and comes down on "down".
 bool WriteVehicleMastBody(const std::string& path, const VehicleFamily& v) {
@@ -1360,22 +1377,9 @@ bool WriteVehicleMastBody(const std::string& path, const VehicleFamily& v) {
       Material("upper", v.upperColour.x, v.upperColour.y, v.upperColour.z, 0.4f),
       Material("mast", 0.7f, 0.7f, 0.72f, 0.3f)};
   // The mast lies 200 units low (sunk into the body) and rises to its full height.
-  const auto clip = [&](const char* name, float from, float to, float seconds) {
-    RigClip c;
-    c.name = name;
-    const int keys = 5;
-    std::vector<V3> moves;
-    for (int k = 0; k < keys; ++k) {
-      const float t = static_cast<float>(k) / static_cast<float>(keys - 1);
-      c.times.push_back(t * seconds);
-      c.rotations.push_back({Quat{0, 0, 0, 1}, Quat{0, 0, 0, 1}});
-      const float lift = from + (to - from) * t;
-      moves.push_back({mastFoot.y, mastFoot.z + lift, mastFoot.x});
-    }
-    c.moves.push_back({1, moves});
-    return c;
-  };
-  const std::vector<RigClip> clips = {clip("up", -200, 0, 2.0f), clip("idle", 0, 0, 1.0f), clip("down", 0, -200, 2.0f)};
+  const V3 down{mastFoot.y, mastFoot.z - 200, mastFoot.x}, up{mastFoot.y, mastFoot.z, mastFoot.x};
+  const std::vector<RigClip> clips = {MoveClip("up", down, up, 2.0f), MoveClip("idle", up, up, 1.0f),
+                                      MoveClip("down", up, down, 2.0f)};
   return WriteRig(path, v.name, joints, parts, materials, clips);
 }
 
@@ -1439,24 +1443,9 @@ bool WriteVehicleSlidingDoor(const std::string& path, const char* name, const Ve
       {{panel.lo.y, panel.lo.z, panel.lo.x}, {panel.hi.y, panel.hi.z, panel.hi.x}, 1, 0}};
   const std::vector<json> materials = {Material("door", v.upperColour.x, v.upperColour.y, v.upperColour.z, 0.45f)};
   // glTF translation of the joint: x the game's y (out is -y on the right side), z the game's x.
-  const auto clip = [](const char* clipName, float from, float to, float seconds) {
-    RigClip c;
-    c.name = clipName;
-    const int keys = 5;
-    std::vector<V3> moves;
-    for (int k = 0; k < keys; ++k) {
-      const float t = static_cast<float>(k) / static_cast<float>(keys - 1);
-      c.times.push_back(t * seconds);
-      c.rotations.push_back({Quat{0, 0, 0, 1}, Quat{0, 0, 0, 1}});
-      const float slide = from + (to - from) * t;
-      moves.push_back({slide > 0 ? -8.0f : 0.0f, 0, -slide});
-    }
-    c.moves.push_back({1, moves});
-    return c;
-  };
-  const float open = kDoorLength * 1.1f;
-  const std::vector<RigClip> clips = {clip("open", 0, open, 1.0f), clip("close", open, 0, 1.0f),
-                                      clip("closed", 0, 0, 0.5f)};
+  const V3 shut{0, 0, 0}, open{-8.0f, 0, -kDoorLength * 1.1f};
+  const std::vector<RigClip> clips = {MoveClip("open", shut, open, 1.0f), MoveClip("close", open, shut, 1.0f),
+                                      MoveClip("closed", shut, shut, 0.5f)};
   return WriteRig(path, name, joints, parts, materials, clips);
 }
 
