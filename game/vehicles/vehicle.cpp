@@ -3,6 +3,7 @@
 // showing with the parts, redeployment, and the small questions other subsystems ask.
 #include "game/vehicles/vehicle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "baselib/codepage.h"

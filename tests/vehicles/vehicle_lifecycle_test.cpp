@@ -28,9 +28,10 @@ class VehicleLifecycle : public vehicleworld::World {
 
 TEST_F(VehicleLifecycle, AVehicleWithoutPrototypeHasTheBaseModuleNoSeatsAndIsNotControllable) {
   EVehicle vehicle;
-  ASSERT_NE(vehicle.GetFunction(), nullptr);
+  const EVehicleFunction* module = vehicle.GetFunction();
+  ASSERT_NE(module, nullptr);
   EXPECT_EQ(vehicle.GetFunctionType(), 0);
-  EXPECT_EQ(vehicle.GetFunction()->GetOwner(), &vehicle);
+  EXPECT_EQ(module->GetOwner(), &vehicle);
   EXPECT_EQ(vehicle.mPassengerCapacity, 0);
   EXPECT_EQ(vehicle.mTransportCapacity, 0);
   EXPECT_TRUE(vehicle.GetPassengers().empty());

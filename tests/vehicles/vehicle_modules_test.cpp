@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "game/commands/command.h"
 #include "tests/vehicles/vehicle_world.h"
@@ -16,6 +17,13 @@ using vehicleworld::MakeVehiclePrototype;
 using vehicleworld::VehicleTraits;
 
 class VehicleModules : public vehicleworld::World {};
+
+// The vehicle's module, or a module of type -1 for none (the checks then fail on the type).
+const EVehicleFunction& Module(const EVehicle& vehicle) {
+  static EVehicleFunction none(nullptr, -1);
+  const EVehicleFunction* module = vehicle.GetFunction();
+  return module != nullptr ? *module : none;
+}
 
 // A vehicle whose animations are recorded, and whose physics switch is counted.
 class AnimatedVehicle : public EVehicle {
@@ -44,9 +52,12 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
     EXPECT_EQ(FindVehicleType(info.id), &info);
   }
   EXPECT_EQ(ids.size(), 41u);
-  EXPECT_STREQ(FindVehicleType(0)->label, "No Squad Vehicle");
-  EXPECT_STREQ(FindVehicleType(29)->label, "TV Heli");
-  EXPECT_STREQ(FindVehicleType(201)->label, "FireFigthers LFKF");
+  for (const auto& [id, label] : {std::pair<int32_t, const char*>{0, "No Squad Vehicle"}, {29, "TV Heli"},
+                                   {201, "FireFigthers LFKF"}, {7, "FireFigthers RW"}}) {
+    const VehicleTypeInfo* info = FindVehicleType(id);
+    ASSERT_NE(info, nullptr) << id;
+    EXPECT_STREQ(info->label, label);
+  }
   EXPECT_EQ(FindVehicleType(19), nullptr);
   EXPECT_EQ(FindVehicleType(-5), nullptr);
 
@@ -61,8 +72,8 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
     vehicle.SetFunctionType(id);
     ASSERT_NE(vehicle.GetFunction(), nullptr);
     EXPECT_EQ(vehicle.GetFunctionType(), id);
-    EXPECT_EQ(vehicle.GetFunction()->GetOwner(), &vehicle);
-    const std::type_info& type = typeid(*vehicle.GetFunction());
+    EXPECT_EQ(Module(vehicle).GetOwner(), &vehicle);
+    const std::type_info& type = typeid(Module(vehicle));
     if (id == 12) {
       EXPECT_EQ(type, typeid(EVehicleFunctionFMB));
     } else if (id == 201) {
@@ -88,7 +99,7 @@ TEST_F(VehicleModules, TheCurrentTypeChangesNothingAndATypeWithoutClassGetsAFres
   // a fire-boat record that a reader installing a base module for 14 misreads).
   vehicle.SetFunctionType(14);
   EXPECT_EQ(vehicle.GetFunctionType(), 14);
-  EXPECT_EQ(typeid(*vehicle.GetFunction()), typeid(EVehicleFunction));
+  EXPECT_EQ(typeid(Module(vehicle)), typeid(EVehicleFunction));
   EXPECT_TRUE(vehicle.IsBlueLightOn());
   EXPECT_TRUE(vehicle.IsControllable());
 }
@@ -118,7 +129,7 @@ TEST_F(VehicleModules, SquadVehiclesGetANumberOnceAndNothingWhileTheSceneCopiesA
   scene->mMakingShadow = true;
   copy.SetFunctionType(12);
   scene->mMakingShadow = false;
-  EXPECT_EQ(typeid(*copy.GetFunction()), typeid(EVehicleFunctionFMB));
+  EXPECT_EQ(typeid(Module(copy)), typeid(EVehicleFunctionFMB));
   EXPECT_FALSE(copy.IsBlueLightOn());
   EXPECT_TRUE(copy.mParking);
   EXPECT_FALSE(copy.IsControllable());
@@ -132,6 +143,7 @@ TEST_F(VehicleModules, TheLfkfRaisesIdlesAndLowersWhenItMayMove) {
   auto* vehicle = new AnimatedVehicle(prototype.get());
   scene->AddActor(vehicle, false);
   EVehicleFunction* module = vehicle->GetFunction();
+  ASSERT_NE(module, nullptr);
   ASSERT_NE(dynamic_cast<EVehicleFunctionLFKF*>(module), nullptr);
   vehicle->playing = "up";
   vehicle->EnableCommand("MoveTo", false);
