@@ -17,12 +17,19 @@ const EActionRegistrar<EActionCheckSeat> gCheckSeat;   // 18
 const EActionRegistrar<EActionMove> gMove;             // 79
 const EActionRegistrar<EActionSwitchAnim> gSwitchAnim; // 116
 const EActionRegistrar<EActionTurnTo> gTurnTo;         // 125
+// Vehicles: the actions of a redeployment.
+const EActionRegistrar<EActionFindPath> gFindPath;                   // 51
+const EActionRegistrar<EActionFlyTo> gFlyTo;                         // 54
+const EActionRegistrar<EActionReturnToBase> gReturnToBase;           // 99
+const EActionRegistrar<EActionShowIfNotColliding> gShowIfNotColliding;  // 110
+const EActionRegistrar<EActionUnitArrived> gUnitArrived;             // 127
 
 }  // namespace
 
 int EnsureActionClassesRegistered() {
   return gBusWait.GetId() + gEvade.GetId() + gNop.GetId() + gWait.GetId() + gCheckSeat.GetId() + gMove.GetId() +
-         gSwitchAnim.GetId() + gTurnTo.GetId();
+         gSwitchAnim.GetId() + gTurnTo.GetId() + gFindPath.GetId() + gFlyTo.GetId() + gReturnToBase.GetId() +
+         gShowIfNotColliding.GetId() + gUnitArrived.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -124,3 +124,34 @@ bool EActionCheckSeat::Init(EGenericObject* owner, const Actor* waitingPoint) {
   PutInt(1, waitingPoint->GetId());
   return true;
 }
+
+// --- Vehicles: the actions of a redeployment ---
+bool EActionReturnToBase::Init(EGenericObject* owner) { return Start(owner); }
+
+bool EActionShowIfNotColliding::Init(EGenericObject* owner) { return Start(owner); }
+
+bool EActionFlyTo::Init(EGenericObject* owner, const eng::Vec4& point, bool flag, float heading) {
+  if (!Start(owner)) return false;
+  PutFloat(1, point.x);
+  PutFloat(2, point.y);
+  PutFloat(3, point.z);
+  PutInt(4, flag ? 1 : 0);
+  PutFloat(5, heading);
+  return true;
+}
+
+bool EActionFindPath::Init(EGenericObject* owner, const eng::Vec4& point, float heading) {
+  if (!Start(owner)) return false;
+  PutFloat(1, point.x);
+  PutFloat(2, point.y);
+  PutFloat(3, point.z);
+  PutFloat(4, heading);
+  return true;
+}
+
+bool EActionUnitArrived::Init(EGenericObject* owner, int32_t argument) {
+  if (!Start(owner)) return false;
+  PutInt(1, argument);
+  return true;
+}
+// --- end of vehicles ---

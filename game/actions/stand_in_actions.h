@@ -107,3 +107,41 @@ class EActionCheckSeat : public EActionStandIn<EActionCheckSeat> {
   static constexpr const char* kClassName = "EActionCheckSeat";
   bool Init(EGenericObject* owner, const Actor* waitingPoint);
 };
+
+// --- Vehicles: the actions of a redeployment ---
+// The drive back to base (no arguments).
+class EActionReturnToBase : public EActionStandIn<EActionReturnToBase> {
+ public:
+  static constexpr const char* kClassName = "EActionReturnToBase";
+  bool Init(EGenericObject* owner);
+};
+
+// The vehicle shows itself again once nothing stands where it is (no arguments).
+class EActionShowIfNotColliding : public EActionStandIn<EActionShowIfNotColliding> {
+ public:
+  static constexpr const char* kClassName = "EActionShowIfNotColliding";
+  bool Init(EGenericObject* owner);
+};
+
+// A flight to a point (slots 1 to 3: x, y, z), slot 4 the flag, slot 5 the heading in radians.
+class EActionFlyTo : public EActionStandIn<EActionFlyTo> {
+ public:
+  static constexpr const char* kClassName = "EActionFlyTo";
+  bool Init(EGenericObject* owner, const eng::Vec4& point, bool flag, float heading);
+};
+
+// A drive along a planned route to a point (slots 1 to 3: x, y, z), slot 4 the heading in
+// radians.
+class EActionFindPath : public EActionStandIn<EActionFindPath> {
+ public:
+  static constexpr const char* kClassName = "EActionFindPath";
+  bool Init(EGenericObject* owner, const eng::Vec4& point, float heading);
+};
+
+// The unit has arrived (slot 1 the argument).
+class EActionUnitArrived : public EActionStandIn<EActionUnitArrived> {
+ public:
+  static constexpr const char* kClassName = "EActionUnitArrived";
+  bool Init(EGenericObject* owner, int32_t argument);
+};
+// --- end of vehicles ---

@@ -118,6 +118,16 @@ class EMission {
   // A person became dead, or a contaminated person left the scene.
   virtual void OnPersonKilled(EPerson* person) { (void)person; }
   // --- end of persons ---
+  // --- Vehicles ---
+  // A person is about to be put into a transport seat of the vehicle (the seat is not yet
+  // taken).
+  virtual void OnPersonTransported(EGenericObject* vehicle, EPerson* person) {
+    (void)vehicle;
+    (void)person;
+  }
+  // The flag handed to the flight of a helicopter that arrives or is dispatched.
+  virtual bool IsVehicleFunctionFlag() { return false; }
+  // --- end of vehicles ---
 
   // --- Route finder ---
   // Which side lane of paths and streets traffic uses (the route finder's side flag, taken when

@@ -304,6 +304,13 @@ class EGenericObject : public Actor {
   virtual void LeaveOpenHouses() {}
   // A vehicle's state as the count of ready squad vehicles reads it.
   virtual bool IsWrecked() const { return false; }
+  // --- Vehicles ---
+  // Switches the object to the prototype of that file name and builds its model anew; false
+  // (nothing changed) when no prototype has the name. Persons and vehicles then apply it.
+  bool SwitchPrototype(const char16_t* fileName);
+  // A vehicle whose energy regenerates (an engineer leaves it alone); false for the other kinds.
+  virtual bool IsRecovering() const { return false; }
+  // --- end of vehicles ---
   virtual float GetEnergy() const { return 0.0f; }
   virtual float GetMaxEnergy() const { return 0.0f; }
   // A person's carried equipment model (the hose nozzle sits on it); null for the other kinds

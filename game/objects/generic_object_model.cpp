@@ -27,6 +27,7 @@
 #include "game/objects/object_sounds.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/prototype.h"
+#include "game/objects/prototype_child.h"
 #include "game/objects/prototype_fire_child.h"
 #include "game/objects/prototype_models.h"
 #include "game/scene/escene.h"
@@ -465,4 +466,14 @@ bool EGenericObject::Tick() {
   ApplyPendingPlacement();
   DrawDebugBox();
   return false;
+}
+
+bool EGenericObject::SwitchPrototype(const char16_t* fileName) {
+  PrototypeLookup* lookup = GetPrototypeLookup();
+  Prototype* prototype = lookup != nullptr && fileName != nullptr ? lookup->GetPrototype(BLWString(fileName)) : nullptr;
+  if (prototype == nullptr) return false;
+  mPrototype = prototype;
+  RemoveEntity(true);
+  LoadModel(nullptr);
+  return true;
 }

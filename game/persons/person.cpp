@@ -3,6 +3,7 @@
 // paths and houses, the role's replacement and the role record's head.
 #include "game/persons/person.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "baselib/archive.h"
@@ -265,13 +266,7 @@ void EPerson::RefreshChildren() {
 }
 
 void EPerson::ChangePrototype(const char16_t* fileName) {
-  PrototypeLookup* lookup = GetPrototypeLookup();
-  Prototype* prototype = lookup != nullptr && fileName != nullptr ? lookup->GetPrototype(BLWString(fileName)) : nullptr;
-  if (prototype == nullptr) return;
-  mPrototype = prototype;
-  RemoveEntity(true);
-  LoadModel(nullptr);
-  ApplyPrototype(prototype);
+  if (SwitchPrototype(fileName)) ApplyPrototype(mPrototype);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -475,6 +470,57 @@ EGenericObject* EPerson::GetVehicle() const {
   EScene* scene = EScene::Get();
   if (mVehicleId < 0 || scene == nullptr) return nullptr;
   return dynamic_cast<EGenericObject*>(scene->FindVehicle(mVehicleId));
+}
+
+EGenericObject* EPerson::FindRepairTarget() const {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr || GetOpenHouse() != nullptr || mVehicleId >= 0) return nullptr;
+  SceneGrid& grid = scene->mGrid;
+  if (!grid.FindObjects(mPosition.x, mPosition.y, mPosition.z, kRepairSearchRange, AK_VEHICLE)) return nullptr;
+  grid.mResultsInUse = true;
+  EGenericObject* best = nullptr;
+  float bestDistance = kRepairSearchRange;
+  for (Actor* actor : grid.GetResults()) {
+    auto* vehicle = dynamic_cast<EGenericObject*>(actor);
+    if (vehicle == nullptr || vehicle->GetKind() != AK_VEHICLE || vehicle->IsHidden() ||
+        vehicle->HasFlag(OF_HIDDEN | OF_BLOCKED | OF_FLAG_30) || vehicle->IsWrecked() || vehicle->IsRecovering() ||
+        vehicle->IsCivil())
+      continue;
+    const float energy = vehicle->GetEnergy();
+    if (!(energy < vehicle->GetMaxEnergy()) || !(energy > 0.1f * vehicle->GetMaxEnergy())) continue;
+    const float distance = (vehicle->mPosition - mPosition).Length();
+    if (distance > bestDistance || GetHeatAt(vehicle->mPosition) > 0.0f) continue;
+    best = vehicle;
+    bestDistance = distance;
+  }
+  grid.mResultsInUse = false;
+  return best;
+}
+
+float EPerson::GetHeatAt(const eng::Vec3& point) const {
+  const EScene* scene = EScene::Get();
+  if (mFireObject == nullptr || scene == nullptr) return 0.0f;
+  const EGenericObject* house = GetOpenHouse();
+  const float ownRadius = mFireObject->mOuterRadius;
+  const ActorList& fires = scene->GetActiveFireObjects();
+  const int count = std::min(fires.GetCount(), 16384);
+  float heat = 0.0f;
+  for (int slot = 0; slot < count; ++slot) {
+    const EFireObject* fire = ToFireObject(fires.Get(slot));
+    if (fire == nullptr || !fire->mActive) continue;
+    const EGenericObject* fireHouse = fire->mInHouse ? fire->mOwner : nullptr;
+    if (fireHouse != house) continue;
+    const float range = fire->mOuterRadius;
+    if (!(range > 0.0f)) continue;
+    const eng::Vec3 centre{fire->mPosition.x, fire->mPosition.y, fire->mPosition.z};
+    const float share = 1.0f - ((centre - point).Length() - ownRadius) / range;
+    if (share >= 1.0f) {
+      heat += fire->mHeat;
+    } else if (share > 0.0f) {
+      heat += fire->mHeat * share * share;
+    }
+  }
+  return heat;
 }
 
 EGenericObject* EPerson::GetTreatedBy() const {

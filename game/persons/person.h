@@ -215,6 +215,18 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   EGenericObject* GetTreatedBy() const;
   void SetTreatedBy(const EGenericObject* unit) { mTreatedById = unit != nullptr ? unit->GetId() : -1; }
   bool IsDrowning() const { return GetRoleType() == PRT_DROWNING; }
+  // --- Engineers and vehicles ---
+  // The vehicle an idle engineer repairs: none for a person in an enterable house or in a
+  // vehicle; else the nearest vehicle within 1000 units that is shown, not a wreck, not
+  // recovering, not civil, not blocked, with energy below its maximum and above a tenth of it,
+  // and where no fire heats (GetHeatAt 0 or less).
+  EGenericObject* FindRepairTarget() const;
+  // The heat of the scene's active fires at the point as this person feels it (0 for a person
+  // without its own fire object): each fire in the person's house context adds its heat fully
+  // within its range of the person's fire radius, and by the square of the share beyond.
+  float GetHeatAt(const eng::Vec3& point) const;
+  static constexpr float kRepairSearchRange = 1000.0f;
+  // --- end of engineers and vehicles ---
 
   // ---- injury operations (their model comes with the injury work; these are its least) ----
   // Makes the person injured for the reason (health 0, state 1 at least).

@@ -596,11 +596,13 @@ bool EScene::Clear() {
   for (BLCachedList<EGenericObject*>& selection : mSelections) selection.RemoveAll();
   GetSceneRouteFinder().Reset();
   // 5. Every actor; an editor keeps removed actors, so they are deleted here.
+  mClearing = true;
   while (auto* node = mActors.First()) {
     Actor* actor = node->mValue;
     RemoveActor(actor);
     if (GetSceneEditor().Exists()) delete actor;
   }
+  mClearing = false;
   // 6-8. Grid, boundaries, lists, registries.
   mGrid.Clear();
   mMapOuterBoundaries.Clear();

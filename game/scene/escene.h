@@ -524,6 +524,8 @@ class EScene : public ESerializable {
   bool mLoadingArchive = false;
   bool mLoadingMap = false;
   bool mMakingShadow = false;
+  // Set while Clear empties the scene: objects destroyed with it leave their contents to it.
+  bool mClearing = false;
   BLList<int32_t> mSelectionGroups[kSelectionGroups];
   int32_t mLastRecalledGroup = 0;
   eng::Vec4 mFlowDirection;

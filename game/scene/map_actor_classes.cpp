@@ -20,6 +20,7 @@
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"
 #include "game/persons/person.h"
+#include "game/vehicles/vehicle.h"
 
 void RegisterMapActorClasses() {
   EDecal::RegisterClass();
@@ -48,4 +49,6 @@ void RegisterMapActorClasses() {
   EOpenHouse::RegisterClass();
   // Persons, with the console command "cheat_run".
   EPerson::RegisterClass();
+  // Vehicles.
+  EVehicle::RegisterClass();
 }

@@ -87,6 +87,16 @@ class SceneGameSession {
   // The factor by which the game runs faster (1, 2 or 3; 0.001 while paused): queued camera
   // moves scale their frame time by it.
   virtual float GetGameSpeedFactor() const { return 1.0f; }
+  // --- Vehicles ---
+  // The unit catalogue's speed for the vehicle prototype of that name (the integer speed of the
+  // first vehicle unit whose default prototype has the name, divided by 0.9); false when no
+  // unit has it.
+  virtual bool FindUnitSpeed(const BLString& prototypeName, float& speed) const {
+    (void)prototypeName;
+    (void)speed;
+    return false;
+  }
+  // --- end of vehicles ---
   // The game camera's placement for a camera at `position` with the Euler angles (degrees): the
   // position and angles it would take there. A negative distance takes the distance to the
   // ground along the view within the zoom limits; `clamp` keeps the look-at point inside the map

@@ -16,6 +16,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/gltf_json.h"
 #include "tests/support/temp_tree.h"
 #include "tools/modelgen/person_clips.h"
 
@@ -33,18 +34,7 @@ const char* const kHumanoids[] = {
     "Persons/Squad/doghandler01",  "Persons/Gangsters/gangster01",
 };
 
-// The JSON chunk of a binary glTF file; nullopt when the file is not one.
-std::optional<json> ReadGltf(const fs::path& path) {
-  const std::optional<std::string> bytes = testsupport::ReadFileBytes(path);
-  if (!bytes || bytes->size() < 20) return std::nullopt;
-  uint32_t magic = 0, length = 0, kind = 0;
-  std::memcpy(&magic, bytes->data(), 4);
-  std::memcpy(&length, bytes->data() + 12, 4);
-  std::memcpy(&kind, bytes->data() + 16, 4);
-  if (magic != 0x46546C67u || kind != 0x4E4F534Au || 20 + static_cast<std::size_t>(length) > bytes->size())
-    return std::nullopt;
-  return json::parse(bytes->substr(20, length), nullptr, false);
-}
+std::optional<json> ReadGltf(const fs::path& path) { return testsupport::ReadGltfJson(path); }
 
 // The names of the skin's joints in order.
 std::vector<std::string> JointNames(const json& doc) {
@@ -54,12 +44,7 @@ std::vector<std::string> JointNames(const json& doc) {
   return names;
 }
 
-std::set<std::string> ClipNames(const json& doc) {
-  std::set<std::string> names;
-  if (doc.contains("animations"))
-    for (const json& clip : doc["animations"]) names.insert(clip["name"].get<std::string>());
-  return names;
-}
+std::set<std::string> ClipNames(const json& doc) { return testsupport::GltfClipNames(doc); }
 
 class PersonModels : public ::testing::Test {
  protected:

@@ -24,7 +24,7 @@
 #include "game/scene/escene.h"
 #include "particles/game_entities.h"
 #include "tests/support/image_change.h"
-#include "tests/support/particle_window_test.h"
+#include "tests/support/prototype_window_test.h"
 #include "tests/support/recording_console.h"
 
 namespace {
@@ -40,19 +40,10 @@ const char* const kIdlers[] = {"Civil/civildeliveryman", "Squad/doctor01",      
                                "Squad/sharpshooter01",   "Squad/engineer01",      "Squad/doghandler01",
                                "Civil/drowning01",       "Squad/paramedics01_injured"};
 
-class PersonsLineup : public testsupport::ParticleWindowTest {
+class PersonsLineup : public testsupport::PrototypeWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartParticleWindow("zun-persons", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
-    BLSetConsole(&console_);
-    RegisterEngineClasses();
-    savedEntityHooks_ = GetAppHooks().entities;
-    GetAppHooks().entities.createGameEntity = &BaseGameEntity_cl::Create;
-    SetPrototypeModelHost(&models_);
-    EAnimControl::SetClock(&clock_);
-    prototypes_ = PrototypeManager::Create();
-    ASSERT_NE(prototypes_, nullptr);
-    prototypes_->ScanFolders();
+    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-persons", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
     EPerson::RegisterClass();
     scene_ = std::make_unique<EScene>(false);
     scene_->LoadAnimationInfos();
@@ -60,12 +51,7 @@ class PersonsLineup : public testsupport::ParticleWindowTest {
 
   void TearDown() override {
     scene_.reset();
-    PrototypeManager::Destroy();
-    EAnimControl::SetClock(nullptr);
-    SetPrototypeModelHost(nullptr);
-    GetAppHooks().entities = savedEntityHooks_;
-    BLSetConsole(nullptr);
-    StopParticleWindow();
+    StopPrototypeWindow();
   }
 
   // A person of the bundled prototype facing the camera (game -y), added to the scene (which
@@ -101,11 +87,6 @@ class PersonsLineup : public testsupport::ParticleWindowTest {
     return testsupport::CountChangedPixels(a, b, x0, y0, x1, y1);
   }
 
-  testsupport::RecordingConsole console_;
-  AppPrototypeModels models_;
-  AppHooks::Entities savedEntityHooks_;
-  eng::ManualClock clock_{10.0};
-  PrototypeManager* prototypes_ = nullptr;
   std::unique_ptr<EScene> scene_;
 };
 

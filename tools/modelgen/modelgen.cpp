@@ -16,7 +16,10 @@
 //   the default clip set "Persons/adult_anim.glb" (the humanoid skeleton of
 //   tools/modelgen/person_clips.h with every clip of its table), the humanoid bodies (civilians,
 //   squad units, a gangster) with the same bones, and the paramedic pair with its stretcher and
-//   its own clips ("Persons/Squad/paramedics01.glb", "..._injured.glb" with a patient).
+//   its own clips ("Persons/Squad/paramedics01.glb", "..._injured.glb" with a patient), and the
+//   vehicle families ("Vehicles/<folder>/<name>.glb" with "_wheel", "_door", "_slidingdoor").
+// modelgen --vehicle-prototypes OUTDIR: writes the vehicle families' prototypes below OUTDIR (the
+//   media folder's "Prototypes"), the source of media/Prototypes/Vehicles/{Civil,Police,...}.
 // Models are authored in glTF axes (+y up, the front towards +z, the model's left towards +x)
 // and game units. The bytes depend only on this program; STAMP is written last.
 #include <stb_image_write.h>
@@ -1252,6 +1255,375 @@ bool WriteTrafficLight(const std::string& path) {
   return w.Write(path);
 }
 
+// --- Vehicles ---
+// The generated vehicle families ("Vehicles/<folder>/<name>..."), in game units (x forward, y
+// left, z up): a lower body with an upper part (cabin or box body) in two colours, a wheel part
+// model (a tyre around its lateral axis), a revolving door panel (hinge at its origin, reaching
+// backwards), for some families one sliding door (a skinned panel with the clips "open", "close"
+// and "closed") and for the LFKF a body with a mast and the clips "up", "idle" and "down". The
+// same table writes the families' prototypes (--vehicle-prototypes), so that every part a
+// prototype names is a model this program writes.
+struct VehicleLight {
+  int type;  // 1 brake, 2 blue, 3 head, 4 special, 8 and 9 blinkers
+  V3 at;
+  const char* colour;  // "aarrggbb"
+  float flash;
+};
+
+struct VehicleFamily {
+  const char* folder;
+  const char* name;
+  const char* label;
+  int taskType;
+  float length, width, height;
+  float bodyTop;               // the top of the lower body
+  float upperFrom, upperTo;    // the upper part's x range
+  V3 bodyColour, upperColour;
+  float wheelRadius;           // 0: no wheels (a boat)
+  std::vector<float> axles;    // x of each axle
+  std::vector<float> doors;    // x of each revolving door's hinge (front edge), a door on both sides
+  float slidingDoor;           // x of the sliding door's front edge on the right side; 0: none
+  int passengers, transports;
+  bool squad;                  // blue lights on the roof
+  bool special;                // a special light on the roof (the taxi sign)
+  bool mast;                   // the LFKF's raising mast
+};
+
+const std::vector<VehicleFamily>& VehicleFamilies() {
+  static const std::vector<VehicleFamily> families = {
+      {"Civil", "civilcar01", "Civil car", 0, 420, 180, 150, 95, -120, 80, {0.2f, 0.42f, 0.7f}, {0.55f, 0.7f, 0.8f},
+       32, {-130, 130}, {60}, 0, 3, 0, false, false, false},
+      {"Civil", "taxi01", "Taxi", 25, 440, 180, 150, 95, -120, 90, {0.92f, 0.78f, 0.15f}, {0.6f, 0.7f, 0.78f},
+       32, {-140, 140}, {70, -40}, 0, 3, 0, false, true, false},
+      {"Civil", "bus01", "Bus", 26, 1100, 250, 300, 120, -540, 540, {0.85f, 0.85f, 0.82f}, {0.3f, 0.55f, 0.3f},
+       45, {-350, 380}, {}, 460, 20, 0, false, false, false},
+      {"Civil", "deliverycar01", "Delivery car", 27, 520, 200, 230, 110, -250, 120, {0.9f, 0.9f, 0.88f},
+       {0.75f, 0.45f, 0.15f}, 36, {-170, 170}, {230}, 100, 1, 0, false, false, false},
+      {"Police", "police01", "Police car", 14, 460, 185, 155, 95, -130, 90, {0.2f, 0.45f, 0.3f},
+       {0.88f, 0.88f, 0.86f}, 33, {-145, 145}, {70, -40}, 0, 4, 2, true, false, false},
+      {"Ambulance", "ambulance01", "Ambulance", 24, 600, 210, 260, 115, -300, 130, {0.95f, 0.95f, 0.93f},
+       {0.85f, 0.2f, 0.15f}, 38, {-200, 200}, {270}, 120, 3, 1, true, false, false},
+      {"Fire", "fireengine01", "Fire engine", 4, 800, 250, 300, 130, -400, 260, {0.8f, 0.1f, 0.08f},
+       {0.85f, 0.82f, 0.78f}, 50, {-250, 280}, {380, 290}, 0, 6, 0, true, false, false},
+      {"Fire", "fireboat01", "Fire boat", 12, 700, 240, 200, 80, -150, 150, {0.8f, 0.12f, 0.1f},
+       {0.92f, 0.92f, 0.9f}, 0, {}, {}, 0, 4, 2, true, false, false},
+      {"Fire", "lfkf01", "LFKF", 201, 620, 240, 220, 120, -300, 60, {0.75f, 0.1f, 0.08f}, {0.25f, 0.25f, 0.27f},
+       42, {-200, 200}, {200}, 0, 2, 0, true, false, true},
+  };
+  return families;
+}
+
+// The box of the lower body and of the upper part (game units, z from the ground).
+void VehicleBodyBoxes(const VehicleFamily& v, GameBox& lower, GameBox& upper) {
+  const float bottom = v.wheelRadius > 0 ? v.wheelRadius * 0.6f : 0.0f;
+  lower = {{-v.length / 2, -v.width / 2, bottom}, {v.length / 2, v.width / 2, v.bodyTop}};
+  upper = {{v.upperFrom, -v.width / 2 + 8, v.bodyTop}, {v.upperTo, v.width / 2 - 8, v.height}};
+}
+
+void AddGameBox(MeshBuilder& mesh, const GameBox& box, int joint = 0) {
+  mesh.Box({box.lo.y, box.lo.z, box.lo.x}, {box.hi.y, box.hi.z, box.hi.x}, joint);
+}
+
+bool WriteVehicleBody(const std::string& path, const VehicleFamily& v) {
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material("body", v.bodyColour.x, v.bodyColour.y, v.bodyColour.z, 0.45f));
+  w.Doc()["materials"].push_back(Material("upper", v.upperColour.x, v.upperColour.y, v.upperColour.z, 0.4f));
+  GameBox lower, upper;
+  VehicleBodyBoxes(v, lower, upper);
+  MeshBuilder body, top;
+  AddGameBox(body, lower);
+  AddGameBox(top, upper);
+  w.Doc()["meshes"].push_back(
+      {{"name", v.name}, {"primitives", json::array({body.Primitive(w, 0, false), top.Primitive(w, 1, false)})}});
+  w.Doc()["nodes"].push_back({{"name", v.name}, {"mesh", 0}});
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
+// A clip of five keys over `seconds` that moves joint 1 of a two-joint rig from `from` to `to`
+// (glTF axes) and turns nothing.
+RigClip MoveClip(const char* name, V3 from, V3 to, float seconds) {
+  RigClip clip;
+  clip.name = name;
+  constexpr int kKeys = 5;
+  std::vector<V3> moves;
+  for (int k = 0; k < kKeys; ++k) {
+    const float t = static_cast<float>(k) / static_cast<float>(kKeys - 1);
+    clip.times.push_back(t * seconds);
+    clip.rotations.push_back({Quat{0, 0, 0, 1}, Quat{0, 0, 0, 1}});
+    moves.push_back({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t});
+  }
+  clip.moves.push_back({1, moves});
+  return clip;
+}
+
+// The LFKF's body: the lower body and cabin bound to the root, a mast on the back bound to the
+// joint "mast", which rises on "up", stays up on "idle" and comes down on "down".
+bool WriteVehicleMastBody(const std::string& path, const VehicleFamily& v) {
+  GameBox lower, upper;
+  VehicleBodyBoxes(v, lower, upper);
+  const V3 mastFoot{-v.length / 2 + 60, 0, v.bodyTop};
+  // glTF axes: x the game's y, y the game's z, z the game's x.
+  const std::vector<RigJoint> joints = {{"root", -1, {0, 0, 0}}, {"mast", 0, {mastFoot.y, mastFoot.z, mastFoot.x}}};
+  const auto part = [](const GameBox& box, int joint, int material) {
+    return RigPart{{box.lo.y, box.lo.z, box.lo.x}, {box.hi.y, box.hi.z, box.hi.x}, joint, material};
+  };
+  const GameBox mast{{mastFoot.x - 25, -25, mastFoot.z}, {mastFoot.x + 25, 25, mastFoot.z + 260}};
+  const GameBox head{{mastFoot.x - 45, -45, mastFoot.z + 260}, {mastFoot.x + 45, 45, mastFoot.z + 300}};
+  const std::vector<RigPart> parts = {part(lower, 0, 0), part(upper, 0, 1), part(mast, 1, 2), part(head, 1, 1)};
+  const std::vector<json> materials = {
+      Material("body", v.bodyColour.x, v.bodyColour.y, v.bodyColour.z, 0.45f),
+      Material("upper", v.upperColour.x, v.upperColour.y, v.upperColour.z, 0.4f),
+      Material("mast", 0.7f, 0.7f, 0.72f, 0.3f)};
+  // The mast lies 200 units low (sunk into the body) and rises to its full height.
+  const V3 down{mastFoot.y, mastFoot.z - 200, mastFoot.x}, up{mastFoot.y, mastFoot.z, mastFoot.x};
+  const std::vector<RigClip> clips = {MoveClip("up", down, up, 2.0f), MoveClip("idle", up, up, 1.0f),
+                                      MoveClip("down", up, down, 2.0f)};
+  return WriteRig(path, v.name, joints, parts, materials, clips);
+}
+
+// A tyre with a hub, its axis along the game's y (the glTF x axis).
+bool WriteVehicleWheel(const std::string& path, const char* name, float radius) {
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material("tyre", 0.08f, 0.08f, 0.09f, 0.9f));
+  w.Doc()["materials"].push_back(Material("hub", 0.7f, 0.7f, 0.72f, 0.3f));
+  MeshBuilder tyre, hub;
+  tyre.Cylinder(radius, -12, 12, 20);
+  hub.Cylinder(radius * 0.5f, -13, 13, 12);
+  // The cylinders lie along the glTF z axis: turn them a quarter about y onto the x axis.
+  for (MeshBuilder* mesh : {&tyre, &hub}) {
+    for (std::size_t i = 0; i + 2 < mesh->positions.size(); i += 3) {
+      const float x = mesh->positions[i], z = mesh->positions[i + 2];
+      mesh->positions[i] = z;
+      mesh->positions[i + 2] = -x;
+      const float nx = mesh->normals[i], nz = mesh->normals[i + 2];
+      mesh->normals[i] = nz;
+      mesh->normals[i + 2] = -nx;
+    }
+  }
+  w.Doc()["meshes"].push_back(
+      {{"name", name}, {"primitives", json::array({tyre.Primitive(w, 0, false), hub.Primitive(w, 1, false)})}});
+  w.Doc()["nodes"].push_back({{"name", name}, {"mesh", 0}});
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
+constexpr float kDoorLength = 95.0f;
+constexpr float kDoorThickness = 4.0f;
+
+float DoorHeight(const VehicleFamily& v) { return v.height - (v.wheelRadius * 0.6f) - 25.0f; }
+
+// A door panel: its hinge edge at the origin, reaching backwards (game -x), with a window.
+bool WriteVehicleDoor(const std::string& path, const char* name, const VehicleFamily& v) {
+  const float height = DoorHeight(v);
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material("door", v.bodyColour.x, v.bodyColour.y, v.bodyColour.z, 0.45f));
+  w.Doc()["materials"].push_back(Material("window", 0.35f, 0.45f, 0.55f, 0.15f));
+  MeshBuilder panel, window;
+  AddGameBox(panel, {{-kDoorLength, -kDoorThickness / 2, 0}, {0, kDoorThickness / 2, height * 0.55f}});
+  AddGameBox(window, {{-kDoorLength + 8, -kDoorThickness / 2 - 1, height * 0.55f},
+                      {-8, kDoorThickness / 2 + 1, height - 8}});
+  w.Doc()["meshes"].push_back(
+      {{"name", name}, {"primitives", json::array({panel.Primitive(w, 0, false), window.Primitive(w, 1, false)})}});
+  w.Doc()["nodes"].push_back({{"name", name}, {"mesh", 0}});
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
+// The sliding door: a panel on the joint "door" that slides backwards and out on "open", back on
+// "close", and stands shut on "closed".
+bool WriteVehicleSlidingDoor(const std::string& path, const char* name, const VehicleFamily& v) {
+  const float height = DoorHeight(v);
+  const std::vector<RigJoint> joints = {{"root", -1, {0, 0, 0}}, {"door", 0, {0, 0, 0}}};
+  const GameBox panel{{-kDoorLength * 1.2f, -kDoorThickness / 2, 0}, {0, kDoorThickness / 2, height}};
+  const std::vector<RigPart> parts = {
+      {{panel.lo.y, panel.lo.z, panel.lo.x}, {panel.hi.y, panel.hi.z, panel.hi.x}, 1, 0}};
+  const std::vector<json> materials = {Material("door", v.upperColour.x, v.upperColour.y, v.upperColour.z, 0.45f)};
+  // glTF translation of the joint: x the game's y (out is -y on the right side), z the game's x.
+  const V3 shut{0, 0, 0}, open{-8.0f, 0, -kDoorLength * 1.1f};
+  const std::vector<RigClip> clips = {MoveClip("open", shut, open, 1.0f), MoveClip("close", open, shut, 1.0f),
+                                      MoveClip("closed", shut, shut, 0.5f)};
+  return WriteRig(path, name, joints, parts, materials, clips);
+}
+
+std::string VehicleBase(const VehicleFamily& v) { return std::string("Vehicles/") + v.folder + "/" + v.name; }
+
+bool WriteVehicleModels(const std::string& dir) {
+  std::error_code error;
+  bool ok = true;
+  for (const VehicleFamily& v : VehicleFamilies()) {
+    const std::string base = dir + "/" + VehicleBase(v);
+    std::filesystem::create_directories(dir + "/Vehicles/" + v.folder, error);
+    ok = ok && (v.mast ? WriteVehicleMastBody(base + ".glb", v) : WriteVehicleBody(base + ".glb", v));
+    if (v.wheelRadius > 0) ok = ok && WriteVehicleWheel(base + "_wheel.glb", (std::string(v.name) + "_wheel").c_str(), v.wheelRadius);
+    if (!v.doors.empty()) ok = ok && WriteVehicleDoor(base + "_door.glb", (std::string(v.name) + "_door").c_str(), v);
+    if (v.slidingDoor != 0)
+      ok = ok && WriteVehicleSlidingDoor(base + "_slidingdoor.glb", (std::string(v.name) + "_slidingdoor").c_str(), v);
+  }
+  return ok;
+}
+
+// ---- The families' prototypes ----
+
+std::string Fixed(float value, int digits) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", digits, static_cast<double>(value));
+  return text;
+}
+
+std::string PartPrototype(const char* label, const std::string& model, const char* collision) {
+  return std::string("<?xml version=\"1.0\" ?>\n<Prototype Version=\"258\" Name=\"") + label + "\" ModelName=\"mod:Models/" +
+         model +
+         ".model\" HalfBurnedModelName=\"\" FullBurnedModelName=\"\" Placement=\"0\" CastShadow=\"1\" "
+         "ReceiveShadow=\"1\" Lit=\"1\" Ambient=\"0\" PureAmbient=\"0\" Collision=\"" +
+         collision +
+         "\" ShadowCull=\"0\" Flags=\"0\" EditingNotes=\"0\" TerrainClass=\"1\" TerrainNameN=\"Barricade\" "
+         "TerrainNameHB=\"Barricade\" TerrainNameFB=\"Barricade\" FakeShadow=\"0\" Reflection=\"0\" DirtSpot=\"0\" "
+         "AlphaReflection=\"0\" SpecExp=\"10.0000\" SpecMul=\"1.0000\" UseCustomThreshold=\"0\" "
+         "CustomThreshold=\"0.0000\">\n    <Children />\n    <animations />\n    <defanim name=\"none\" />\n"
+         "    <commands />\n    <lights />\n</Prototype>\n";
+}
+
+std::string RotationText(float degrees) {
+  const float a = degrees * kPi / 180.0f;
+  const float c = std::round(std::cos(a) * 1000.0f) / 1000.0f, s = std::round(std::sin(a) * 1000.0f) / 1000.0f;
+  return Fixed(c, 3) + " " + Fixed(0.0f - s + 0.0f, 3) + " 0.000 " + Fixed(s, 3) + " " + Fixed(c, 3) + " 0.000 0.000 0.000 1.000";
+}
+
+std::vector<VehicleLight> VehicleLights(const VehicleFamily& v) {
+  const float front = v.length / 2, back = -v.length / 2, side = v.width / 2 - 20;
+  const float lamp = v.wheelRadius > 0 ? v.bodyTop - 25 : v.bodyTop;
+  std::vector<VehicleLight> lights = {
+      {3, {front, side, lamp}, "fffff4d8", 0},   {3, {front, -side, lamp}, "fffff4d8", 0},
+      {1, {back, side, lamp}, "ffff2010", 0},    {1, {back, -side, lamp}, "ffff2010", 0},
+      {8, {front, side + 10, lamp}, "ffffa020", 1.5f}, {9, {front, -side - 10, lamp}, "ffffa020", 1.5f}};
+  const float roof = v.height + 10;
+  const float bar = v.upperTo - 30;
+  if (v.squad) {
+    lights.push_back({2, {bar, 35, roof}, "ff2040ff", 2.0f});
+    lights.push_back({2, {bar, -35, roof}, "ff2040ff", 2.0f});
+  }
+  if (v.special) lights.push_back({4, {(v.upperFrom + v.upperTo) / 2, 0, roof + 10}, "fffff060", 0});
+  return lights;
+}
+
+std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
+  const std::string base = VehicleBase(v);
+  const std::string protoBase = std::string("mod:Prototypes/") + base;
+  std::string xml = "<?xml version=\"1.0\" ?>\n<Prototype Version=\"258\" Name=\"";
+  xml += v.label;
+  xml += "\" ModelName=\"mod:Models/" + base +
+         ".model\" HalfBurnedModelName=\"\" FullBurnedModelName=\"\" Placement=\"3\" CastShadow=\"1\" "
+         "ReceiveShadow=\"1\" Lit=\"1\" Ambient=\"0\" PureAmbient=\"0\" Collision=\"1\" ShadowCull=\"0\" Flags=\"0\" "
+         "EditingNotes=\"0\" TerrainClass=\"" +
+         std::string(v.wheelRadius > 0 ? "2" : "3") +
+         "\" TerrainNameN=\"Barricade\" TerrainNameHB=\"Barricade\" TerrainNameFB=\"Barricade\" FakeShadow=\"1\" "
+         "Reflection=\"1\" DirtSpot=\"0\" AlphaReflection=\"0\" SpecExp=\"10.0000\" SpecMul=\"1.0000\" "
+         "UseCustomThreshold=\"0\" CustomThreshold=\"0.0000\" Sound=\"1\" Gender=\"0\" TaskType=\"" +
+         std::to_string(v.taskType) + "\" Material=\"Car\" Driver=\"mod:Prototypes/Persons/" +
+         (v.squad ? "Squad/ff01" : "Civil/man01") + ".zqp\" ResistanceShot=\"" + Fixed(v.squad ? 0.5f : 0.0f, 2) +
+         "\" NumPassengers=\"" + std::to_string(v.passengers) + "\" NumTransports=\"" + std::to_string(v.transports) +
+         "\" SmokeLevelDuration=\"" + Fixed(v.squad ? 2.0f : 1.5f, 2) + "\">\n";
+  xml += "    <Children />\n";
+  if (v.mast) {
+    xml += "    <animations>\n";
+    for (const char* clip : {"up", "idle", "down"})
+      xml += std::string("        <animation name=\"") + clip + "\" mode=\"" + (std::strcmp(clip, "idle") == 0 ? "1" : "0") +
+             "\" speed=\"1.0000\" />\n";
+    xml += "    </animations>\n    <defanim name=\"up\" />\n";
+  } else {
+    xml += "    <animations />\n    <defanim name=\"none\" />\n";
+  }
+  xml += "    <commands>\n        <command name=\"MoveTo\" />\n    </commands>\n";
+  xml += "    <lights>\n";
+  int lightId = 1;
+  for (const VehicleLight& light : VehicleLights(v)) {
+    xml += "        <light id=\"" + std::to_string(lightId++) + "\" radiate=\"1\" corona=\"1\" billboard=\"1\" offset=\"" +
+           std::to_string(static_cast<int>(light.at.x)) + ", " + std::to_string(static_cast<int>(light.at.y)) + ", " +
+           std::to_string(static_cast<int>(light.at.z)) + "\" flashfreq=\"" + Fixed(light.flash, 2) +
+           "\" flashoffs=\"0.00\" coronasize=\"" + Fixed(light.type == 2 ? 96.0f : 48.0f, 2) + "\" color=\"" +
+           light.colour +
+           "\" lightmap=\"lightmap0_nos3tc.tga\" coronatex=\"corona0.tga\" capintensity=\"0\" ilimit=\"0.00\" "
+           "lighttype=\"" +
+           std::to_string(light.type) + "\" lightvis=\"0\" burnstatus=\"3\" brightlight=\"0\" darklight=\"0\">\n" +
+           "            <polydata polygon=\"0\" />\n        </light>\n";
+  }
+  xml += "    </lights>\n    <Explosion Emitter=\"explosioncar01\" />\n";
+  int id = firstChildId;
+  const auto child = [&](int type, const char* name, const std::string& file, V3 at, float degrees, const std::string& inner) {
+    std::string text = "        <Child Type=\"" + std::to_string(type) + "\" ID=\"" + std::to_string(id++) + "\" Name=\"" +
+                       name + "\" Filename=\"" + file + "\" PosX=\"" + Fixed(at.x, 1) + "\" PosY=\"" + Fixed(at.y, 1) +
+                       "\" PosZ=\"" + Fixed(at.z, 1) + "\" Rotation=\"" + RotationText(degrees) +
+                       "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\">\n";
+    return text + "            " + inner + "\n        </Child>\n";
+  };
+  if (v.wheelRadius > 0) {
+    xml += "    <Wheels>\n";
+    int n = 1;
+    for (std::size_t axle = 0; axle < v.axles.size(); ++axle)
+      for (float side : {1.0f, -1.0f}) {
+        const std::string name = "Wheel " + std::to_string(n++);
+        xml += child(2, name.c_str(), protoBase + "_wheel.zqp", {v.axles[axle], side * (v.width / 2 - 4), v.wheelRadius}, 0,
+                     std::string("<VehicleWheel Steering=\"") + (axle + 1 == v.axles.size() ? "1" : "0") + "\" />");
+      }
+    xml += "    </Wheels>\n";
+  }
+  if (!v.doors.empty() || v.slidingDoor != 0) {
+    xml += "    <Doors>\n";
+    const float sill = v.wheelRadius * 0.6f + 10;
+    int group = 0;
+    for (float hinge : v.doors) {
+      for (float side : {1.0f, -1.0f}) {
+        const std::string name = std::string(side > 0 ? "Left door " : "Right door ") + std::to_string(group + 1);
+        // The panel swings outwards about its hinge: the left side's door turns clockwise.
+        xml += child(3, name.c_str(), protoBase + "_door.zqp", {hinge, side * (v.width / 2 + kDoorThickness / 2), sill}, 0,
+                     "<Door AxisX=\"0.0000\" AxisY=\"0.0000\" AxisZ=\"1.0000\" OpenAngle=\"" + Fixed(side > 0 ? -70.0f : 70.0f, 3) +
+                         "\" Type=\"0\" ActionType=\"2\" OpenSound=\"\" CloseSound=\"\" GroupId=\"" + std::to_string(group) +
+                         "\" Entrance=\"1\" />");
+      }
+      ++group;
+    }
+    if (v.slidingDoor != 0)
+      xml += child(3, "Sliding door", protoBase + "_slidingdoor.zqp", {v.slidingDoor, -(v.width / 2 + kDoorThickness / 2), v.wheelRadius * 0.6f + 5}, 0,
+                   "<Door AxisX=\"0.0000\" AxisY=\"0.0000\" AxisZ=\"1.0000\" OpenAngle=\"0.000\" Type=\"1\" ActionType=\"3\" "
+                   "OpenSound=\"\" CloseSound=\"\" GroupId=\"" + std::to_string(group) + "\" Entrance=\"1\" />");
+    xml += "    </Doors>\n";
+  }
+  xml += "</Prototype>\n";
+  return xml;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  return static_cast<bool>(file);
+}
+
+// The prototypes of the families below `dir` ("Prototypes" of the media folder).
+int WriteVehiclePrototypes(const std::string& dir) {
+  std::error_code error;
+  bool ok = true;
+  int firstChildId = 5000;
+  for (const VehicleFamily& v : VehicleFamilies()) {
+    const std::string base = dir + "/" + VehicleBase(v);
+    const std::string model = VehicleBase(v);
+    std::filesystem::create_directories(dir + "/Vehicles/" + v.folder, error);
+    ok = ok && WriteText(base + ".zqp", VehiclePrototypeXml(v, firstChildId));
+    firstChildId += 20;
+    const std::string label = v.label;
+    if (v.wheelRadius > 0) ok = ok && WriteText(base + "_wheel.zqp", PartPrototype((label + " wheel").c_str(), model + "_wheel", "0"));
+    if (!v.doors.empty()) ok = ok && WriteText(base + "_door.zqp", PartPrototype((label + " door").c_str(), model + "_door", "0"));
+    if (v.slidingDoor != 0)
+      ok = ok && WriteText(base + "_slidingdoor.zqp", PartPrototype((label + " sliding door").c_str(), model + "_slidingdoor", "0"));
+  }
+  if (!ok) std::fprintf(stderr, "modelgen: cannot write the vehicle prototypes\n");
+  return ok ? 0 : 1;
+}
+// --- end of vehicles ---
+
 // The models of the bundled prototypes, under `dir` ("Models/" of the media folder), in the
 // folders their prototypes name: the intact, half burned ("_hbrnd") and fully burned
 // ("_fbrnd") states, the empty stand-in, the persons' default animation set (the figure's
@@ -1303,6 +1675,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   ok = ok && WriteShop(dir + "/OpenHouses/Shop");
   // Persons: the humanoid bodies, the paramedic pair and the default clip set.
   ok = ok && WritePersonModels(dir);
+  // Vehicles: the families' bodies, wheels and doors.
+  ok = ok && WriteVehicleModels(dir);
   if (!ok) {
     std::fprintf(stderr, "modelgen: cannot write the prototype models\n");
     return 1;
@@ -1315,8 +1689,9 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--equipment") return WriteEquipment(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "--prototypes") return WritePrototypeModels(argv[2], argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "--vehicle-prototypes") return WriteVehiclePrototypes(argv[2]);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: modelgen OUTDIR STAMP | modelgen --equipment OUTDIR STAMP | modelgen --prototypes OUTDIR STAMP\n");
+    std::fprintf(stderr, "usage: modelgen OUTDIR STAMP | modelgen --equipment OUTDIR STAMP | modelgen --prototypes OUTDIR STAMP | modelgen --vehicle-prototypes OUTDIR\n");
     return 2;
   }
   const std::string dir = argv[1];

@@ -1,0 +1,264 @@
+// EVehicle: the game object of every vehicle on a map (fire engines, ambulances, police cars,
+// cranes, boats, helicopters and civil traffic). It adds to the game object what all vehicles
+// share: passenger and transport seats, energy and the wreck state, smoke and fire state, door,
+// wheel and superstructure parts, lights, siren and number, a deployment target, and exactly one
+// function module (game/vehicles/vehicle_function.h) chosen by the vehicle type, which gives each
+// kind of vehicle its special abilities.
+//
+// Seated persons are kept by identifier and looked up when used: a person can leave the scene
+// before the vehicle. The seats' operations are in vehicle_seats.cpp.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "baselib/blstring.h"
+#include "baselib/maptree.h"
+#include "engine/math.h"
+#include "game/objects/generic_object.h"
+#include "game/vehicles/vehicle_function.h"
+
+class EFireObject;
+class EPerson;
+class EScreenImage;
+class EScreenMask;
+class ParticleEffect;
+class Prototype;
+class PrototypeChild;
+class VehiclePrototype;
+
+// Where vehicles get their numbers (1 to 99 per vehicle type). The scene's selections work
+// installs the scene's numbering; until then no vehicle gets one. Null restores the default.
+class VehicleNumbers {
+ public:
+  virtual ~VehicleNumbers() = default;
+  // Gives the squad vehicle a free number of its type (EVehicle::SetNumber); false when none
+  // was given.
+  virtual bool Assign(EVehicle& vehicle) {
+    (void)vehicle;
+    return false;
+  }
+};
+void SetVehicleNumbers(VehicleNumbers* numbers);
+VehicleNumbers& GetVehicleNumbers();
+
+class EVehicle : public EGenericObject {
+ public:
+  static constexpr float kDefaultEnergy = 5000.0f;
+  static constexpr float kDefaultSpeed = 15.0f;
+  // The unit catalogue's speeds are in its own scale: the vehicle moves at a ninth of them.
+  static constexpr float kCatalogueSpeedDivisor = 9.0f;
+  static constexpr float kDefaultSmokeLevelDuration = 1.5f;
+
+  // One object that moves with the vehicle: its identifier and its offset from the vehicle.
+  struct Attachment {
+    int32_t id = -1;
+    eng::Vec4 offset{0.0f, 0.0f, 0.0f, 1.0f};
+  };
+
+  // From a prototype (the scene's placement): every field empty, then the set-up from it.
+  explicit EVehicle(Prototype* prototype, uint8_t value = 0);
+  // Without a prototype (the map reader, the unit catalogue): the set-up runs with none.
+  explicit EVehicle(uint8_t value);
+  EVehicle() : EVehicle(uint8_t{0}) {}
+  ~EVehicle() override;
+  EVehicle(const EVehicle&) = delete;
+  EVehicle& operator=(const EVehicle&) = delete;
+
+  // Enters the vehicle in the scene's class table (kind AK_VEHICLE, prototype type 3).
+  static void RegisterClass();
+
+  // The set-up from the prototype (or none) in its fifteen steps; every constructor ends with it.
+  void InitFromPrototype(Prototype* prototype);
+
+  // ---- overridden operations of the game object ----
+  // The game object's set-up; in a running game (not while the scene reads or clears a map,
+  // for value 0, not on a client of a running match) the vehicle's fire object.
+  void Initialize() override;
+  void Show() override;
+  void Hide() override;
+  // Hide without the hidden test.
+  void HideVisuals();
+  // The door, wheel and superstructure parts after the prototype's own children.
+  void CreateChildObjects() override;
+  void RefreshChildren() override;
+  void RemoveEntity(bool keepHighlight) override;
+  // The prototype of that file name, then the module, controllability and speed of its type.
+  void SetPrototype(const char16_t* fileName) override { ChangePrototype(fileName); }
+  // The body's techniques, then the same for the attached objects shown and the part entities.
+  bool CollectTechniques(std::vector<std::shared_ptr<eng::Technique>>& out, const char* name) override;
+  // A turntable ladder's or cannon vehicle's water jet advances while the vehicle is seen.
+  void UpdateVisuals(float frameTime) override;
+  bool HasFireObjects() const override { return true; }
+  float GetFireLevel() const override;
+  bool ComputeBurningState() override { return HasHotFire(); }
+  bool IsBurning() const override;
+  void SetBrakeLights(bool on) override;
+  void RefreshLights(bool force) override;
+  void StartPathMotion() override;
+  void StopPathMotion() override;
+  void EnablePhysics() override;
+  void DisablePhysics() override;
+  float GetSpeed() const override;
+  bool Tick() override;
+  bool ClientTick() override;
+
+  // Answers to the scene's and neighbours' questions.
+  bool IsCivil() const override;
+  bool IsWrecked() const override { return mWreck; }
+  float GetEnergy() const override { return mEnergy; }
+  float GetMaxEnergy() const override { return mMaxEnergy; }
+  bool IsRecovering() const override { return mRecovering; }
+  int GetVehicleTypeCode() const override { return GetFunctionType(); }
+  int GetVehicleModuleNumber() const override { return GetFunctionType(); }
+  int GetVehicleTypeId() const override { return GetFunctionType(); }
+  int GetVehicleFunctionType() const override { return GetFunctionType(); }
+
+  // ---- lifecycle operations ----
+  // Switches to the prototype of that file: the module of its type, controllability, speed.
+  void ChangePrototype(const char16_t* fileName);
+  // Installs the module of the type (nothing when the current module has it already).
+  void SetFunctionType(int32_t type);
+  EVehicleFunction* GetFunction() const { return mFunction.get(); }
+  // The module's type, 0 without a module.
+  int32_t GetFunctionType() const { return mFunction != nullptr ? mFunction->mType : 0; }
+  bool IsHelicopter() const;
+  // Back to base: the actions are cleared, the vehicle leaves the player's hands and returns to
+  // base; in a campaign mission it comes back into action after mRedeployDelay.
+  void Redeploy();
+  // The person of the scene named mEnclosedPerson (ignoring case) while "PersonEnclosed" is set.
+  EGenericObject* FindLinkedObjectInScene() const;
+  bool HasEnclosedPerson() const;
+  // The child id of a part entity: the game object's children first, then doors, wheels and,
+  // in the editor, superstructures; 0 for none.
+  int32_t GetPartIdOfEntity(const eng::Entity* entity) const;
+  // Plays the named animation on every door part.
+  void PlayDoorAnimation(const char* name);
+  int32_t GetAttachedObjectCount() const { return static_cast<int32_t>(mAttachments.size()); }
+  // The hose connectors of the tanker (type 200); false and 0 for every other type and until
+  // the tanker's module exists.
+  bool HasFreeHoseConnector() const;
+  int32_t CountUsedHoseConnectors() const;
+  // Every light off (disabled) or back to its remembered choice, and the headlights the other
+  // way; nothing when the value does not change.
+  void SetLightsDisabled(bool disabled);
+  // The number shown on the vehicle (1 to 99, -1 none).
+  void SetNumber(int32_t number) { mNumber = number; }
+  int32_t GetNumber() const { return mNumber; }
+  // Whether the vehicle has its fire object burning hot.
+  bool HasHotFire();
+
+  // What the modules ask of the vehicle's animations: the name of the animation playing (empty
+  // for none), whether it has finished, and a switch to another (looping as its setting says).
+  virtual BLString GetPlayingAnimation() const;
+  virtual bool IsPlayingAnimationDone() const { return IsAnimationDone(); }
+  virtual void PlayAnimation(const char* name);
+
+  // ---- seats (vehicle_seats.cpp) ----
+  // The first free passenger seat takes the person, which is hidden and linked to the vehicle.
+  // False when every seat is taken, for a person already seated in this vehicle and for an
+  // identifier of 0 or less (0 marks a free seat).
+  bool AddPassenger(EPerson* person);
+  // The seat holding the person, -1 for null, no seats or not seated.
+  int32_t FindPassengerSeat(const EPerson* person) const;
+  int32_t GetPassengerCount() const;
+  int32_t GetFreePassengerSeats() const { return mPassengerCapacity - GetPassengerCount(); }
+  // Frees the person's seat, shows it and unlinks it; false when it sits in no passenger seat.
+  bool RemovePassenger(EPerson* person);
+  // The running mission is told first, then the first free transport seat takes the person.
+  // False for null, a full vehicle, a person already seated here or an identifier of 0 or less.
+  bool AddTransported(EPerson* person);
+  int32_t FindTransportSeat(const EPerson* person) const;
+  int32_t GetTransportedCount() const;
+  int32_t GetFreeTransportSeats() const { return mTransportCapacity - GetTransportedCount(); }
+  bool RemoveTransported(EPerson* person);
+  // Resize the seats. Without `clear` the seats below the new capacity keep their persons and
+  // the persons beyond it leave the vehicle as RemovePassenger (RemoveTransported) lets them;
+  // with `clear` every seat becomes free and the persons are left as they are.
+  void SetPassengerCapacity(int32_t capacity, bool clear);
+  void SetTransportCapacity(int32_t capacity, bool clear);
+  const std::vector<int32_t>& GetPassengers() const { return mPassengers; }
+  const std::vector<int32_t>& GetTransported() const { return mTransported; }
+
+  // ---- fields, in declaration order ----
+  BLMapTree<int32_t, EChildPart*> mDoorStates;         // owned
+  BLMapTree<int32_t, EChildPart*> mWheelStates;        // owned
+  BLMapTree<int32_t, EChildPart*> mSuperstructStates;  // owned
+  std::vector<int32_t> mPassengers;
+  int32_t mPassengerCapacity = 0;
+  std::vector<int32_t> mTransported;
+  int32_t mTransportCapacity = 0;
+  std::list<Attachment> mAttachments;  // the objects that move with the vehicle
+  int32_t mLoopSound = -1;
+  EFireObject* mFireObject = nullptr;  // owned through the scene
+  float mEnergy = kDefaultEnergy;
+  float mMaxEnergy = kDefaultEnergy;
+  bool mRecovering = false;
+  float mShotResistance = 0.0f;
+  bool mWreck = false;
+  BLWString mEnclosedPerson;
+  bool mRocking = false;
+  float mRockTime = 0.0f;
+  BLWString mStandardPath;
+  BLWString mEscapePath;
+  std::unique_ptr<EVehicleFunction> mFunction;
+  bool mParking = true;
+  bool mSmoking = false;
+  bool mOnFire = false;
+  ParticleEffect* mSmokeEffect = nullptr;
+  ParticleEffect* mFireEffect = nullptr;
+  BLString mSmokeEffectName;
+  BLString mFireEffectName;
+  float mWreckBaseHeight = 0.0f;
+  float mWreckHopTime = 0.0f;
+  bool mWreckHopping = false;
+  int32_t mSirenSound = -1;
+  float mSirenTime = 0.0f;
+  float mPendingDamage = 0.0f;
+  eng::Mat3 mWheelSpinLeft;
+  eng::Mat3 mWheelSpinRight;
+  EScreenMask* mEnergyBar = nullptr;            // owned
+  EScreenMask* mEnergyBarBackground = nullptr;  // owned
+  bool mRemoveAfterExplosion = false;
+  bool mIncidentWreck = false;
+  float mBrakeLight = 0.0f;
+  bool mIdleLightsOn = false;
+  float mSmokeLevel = 0.0f;
+  float mSmokeLevelDuration = kDefaultSmokeLevelDuration;
+  std::vector<float> mSmokeLayerIntensity;
+  BLWString mSirenSoundFile;
+  int32_t mNumber = -1;
+  EScreenImage* mNumberTextures[4] = {nullptr, nullptr, nullptr, nullptr};  // owned
+  eng::Vec4 mTargetPosition{0.0f, 0.0f, 0.0f, 1.0f};
+  eng::Mat3 mTargetRotation;
+  Actor* mStartEntryPoint = nullptr;
+  int32_t mStartEntryPointId = -1;
+  float mStartDelay = 0.0f;
+  float mRedeployDelay = 0.0f;
+  bool mNoAutoDeploy = false;
+  int32_t mVehicleValue = 0;  // the game object's integer beside the vehicle's fields
+
+ private:
+  int32_t mFireObjectId = -1;  // the identifier of mFireObject, to find it again before removal
+
+  // The vehicle prototype, or null.
+  const VehiclePrototype* GetVehiclePrototype() const;
+  // The speed of the vehicle's unit in a running game (set-up step 12).
+  void ApplyCatalogueSpeed();
+  // Shows or hides the part entities and the module's attached objects.
+  void ShowParts(bool shown);
+  void RemovePartEntities();
+  // The part entities of a prototype list (doors, wheels, superstructures) and their placement
+  // at the vehicle.
+  void CreatePartEntities(const std::vector<PrototypeChild*>& list, BLMapTree<int32_t, EChildPart*>& parts);
+  void PlacePartEntities(const std::vector<PrototypeChild*>& list, BLMapTree<int32_t, EChildPart*>& parts);
+  // A seated person leaves the scene with the vehicle (destructor).
+  void RemoveSeatedPersons();
+};
+
+// The vehicle behind an actor, or null.
+EVehicle* ToVehicle(Actor* actor);

@@ -1,0 +1,165 @@
+// The base of the vehicle function modules, the table of vehicle types, and the modules of the
+// fire boat and the LFKF.
+#include "game/vehicles/vehicle_function.h"
+
+#include "baselib/archive.h"
+#include "baselib/codepage.h"
+#include "game/vehicles/vehicle.h"
+
+// The editor offers the types under these labels, in this order. A class named here whose work
+// has not landed yet builds the base module with the type (Create answers null for it).
+const VehicleTypeInfo kVehicleTypes[kVehicleTypeCount] = {
+    {0, "No Squad Vehicle", nullptr},
+    {1, "TEC FGrR BKF", "EVehicleFunctionBKF"},
+    {2, "TEC FGrB BLF", "EVehicleFunctionBLF"},
+    {3, "TEC FGrI EKW", nullptr},
+    {4, "FireFighters ASF", nullptr},
+    {5, "FireFighters DeKon-P", "EVehicleFunctionDeKon"},
+    {6, "FireFighters DLK", "EVehicleFunctionDLK"},
+    {7, "FireFigthers RW", "EVehicleFunctionRW"},
+    {8, "FireFighters TLF", "EVehicleFunctionTLF"},
+    {9, "FireFighters LF", "EVehicleFunctionLF"},
+    {10, "FireFighters FLB", "EVehicleFunctionFLB"},
+    {11, "FireFighters LPF", "EVehicleFunctionLPF"},
+    {12, "FireFighters FMB", "EVehicleFunctionFMB"},
+    {13, "FireFighters TFMB", "EVehicleFunctionTFMB"},
+    {14, "Police SW", nullptr},
+    {15, "Police MTW", nullptr},
+    {16, "Police PHC", "EVehicleFunctionHeli"},
+    {17, "Police StW", nullptr},
+    {18, "Police WaW", "EVehicleFunctionWaW"},
+    {29, "TV Heli", "EVehicleFunctionHeli"},
+    {20, "Ambulance ITW", nullptr},
+    {21, "Ambulance NEF", nullptr},
+    {22, "Ambulance RHC", "EVehicleFunctionHeli"},
+    {23, "Ambulance RHF", nullptr},
+    {24, "Ambulance RTW", nullptr},
+    {25, "Taxi", "EVehicleFunctionTaxi"},
+    {26, "Bus", "EVehicleFunctionBus"},
+    {27, "Driver Car", "EVehicleFunctionDriverCar"},
+    {28, "Gangster Getaway Car", "EVehicleFunctionGetawayCar"},
+    {100, "TEC FGrR RL", "EVehicleFunctionRL"},
+    {101, "TEC FGrR TRL", "EVehicleFunctionTRL"},
+    {102, "TEC FGrT BH", "EVehicleFunctionBH"},
+    {200, "FireFighters GTF", "EVehicleFunctionGTF"},
+    {201, "FireFigthers LFKF", "EVehicleFunctionLFKF"},
+    {300, "Police GTW", nullptr},
+    {301, "Police SEKHC", "EVehicleFunctionSEKHC"},
+    {400, "Ambulance TransEvac", "EVehicleFunctionTransEvac"},
+    {302, "Police SEKDF", nullptr},
+    {303, "Police SEKD", "EVehicleFunctionSEKD"},
+    {410, "FireFighters FWDF", nullptr},
+    {411, "FireFighters FWD", "EVehicleFunctionFWD"},
+};
+
+const VehicleTypeInfo* FindVehicleType(int32_t id) {
+  for (const VehicleTypeInfo& info : kVehicleTypes)
+    if (info.id == id) return &info;
+  return nullptr;
+}
+
+bool IsCivilVehicleType(int32_t id) { return id == VT_NONE || (id >= VT_TAXI && id <= VT_TV_HELI); }
+
+bool IsHelicopterVehicleType(int32_t id) {
+  return id == VT_PHC || id == VT_RHC || id == VT_TV_HELI || id == VT_BH || id == VT_SEKHC;
+}
+
+// ------------------------------------------------------------------------------------------
+// The base module
+// ------------------------------------------------------------------------------------------
+
+EVehicleFunction::EVehicleFunction(EVehicle* owner, int32_t type) : mType(type), mOwner(owner) {}
+
+EVehicleFunction::~EVehicleFunction() { mAttachedObjects.clear(); }
+
+std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int32_t type) {
+  switch (type) {
+    case VT_FMB: return std::make_unique<EVehicleFunctionFMB>(owner, type);
+    case VT_LFKF: return std::make_unique<EVehicleFunctionLFKF>(owner, type);
+    default: return nullptr;
+  }
+}
+
+bool EVehicleFunction::SerializeTo(BLArchive& archive) {
+  (void)archive;
+  return true;
+}
+
+bool EVehicleFunction::SerializeFrom(BLArchive& archive) {
+  (void)archive;
+  return true;
+}
+
+bool EVehicleFunction::WriteToStream(BLFile* file) {
+  (void)file;
+  return true;
+}
+
+bool EVehicleFunction::ReadFromStream(BLFile* file) {
+  (void)file;
+  return true;
+}
+
+void EVehicleFunction::Reset() {
+  Release();
+  mAttachedObjects.clear();
+}
+
+float EVehicleFunction::GetSpeed() const { return mOwner != nullptr ? mOwner->mSpeed : 0.0f; }
+
+int EVehicleFunction::WriteDelta(BLArchive& archive, int mode) {
+  (void)archive;
+  (void)mode;
+  return 0;
+}
+
+bool EVehicleFunction::ReadDelta(BLArchive& archive) {
+  (void)archive;
+  return true;
+}
+
+void EVehicleFunction::OnPhysicsEnabled() {
+  // A vehicle that is not a wreck passes over its attached objects and changes nothing.
+}
+
+void EVehicleFunction::OnPhysicsDisabled() {}
+
+Actor* EVehicleFunction::FindLandingPoint() const { return nullptr; }
+
+// ------------------------------------------------------------------------------------------
+// Fire boat
+// ------------------------------------------------------------------------------------------
+
+bool EVehicleFunctionFMB::SerializeTo(BLArchive& archive) {
+  archive.WriteBool(mFlag);
+  return !archive.HasFailed();
+}
+
+bool EVehicleFunctionFMB::SerializeFrom(BLArchive& archive) {
+  bool flag = false;
+  archive.ReadBool(flag);
+  if (archive.HasFailed()) return false;
+  mFlag = flag;
+  return true;
+}
+
+void EVehicleFunctionFMB::OnWrecked() {
+  if (mOwner != nullptr) mOwner->EnablePhysics();
+  mAttachedObjects.clear();
+}
+
+// ------------------------------------------------------------------------------------------
+// LFKF
+// ------------------------------------------------------------------------------------------
+
+bool EVehicleFunctionLFKF::Update() {
+  if (mOwner == nullptr || mOwner->mWreck) return true;
+  const BLString current = mOwner->GetPlayingAnimation();
+  const char* name = current.GetText() != nullptr ? current.GetText() : "";
+  if (BLAnsiCompareNoCase(name, "up") == 0) {
+    if (mOwner->IsPlayingAnimationDone()) mOwner->PlayAnimation("idle");
+  } else if (BLAnsiCompareNoCase(name, "idle") == 0) {
+    if (mOwner->IsCommandEnabled("MoveTo")) mOwner->PlayAnimation("down");
+  }
+  return true;
+}

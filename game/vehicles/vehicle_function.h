@@ -1,0 +1,155 @@
+// EVehicleFunction: the function module of a vehicle. Every vehicle owns exactly one; the
+// vehicle's type id (its prototype's "TaskType") chooses the module class through the factory
+// (EVehicle::SetFunctionType), and the vehicle calls its module at fixed points of its own life
+// (set-up, loading, ticks, wreck, stored forms). Types without special abilities keep the base
+// module, which only remembers the type.
+//
+// This file also holds the factory's table of vehicle types (editor label, module class) and the
+// two small modules of the fire boat (type 12) and the LFKF (type 201). The other module classes
+// come with their own work; until then their types get the base module.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+
+#include "engine/math.h"
+#include "game/scene/serializable.h"
+
+class Actor;
+class BLArchive;
+class BLFile;
+class EGenericObject;
+class EVehicle;
+
+// The vehicle type ids the code names.
+enum EVehicleType : int32_t {
+  VT_NONE = 0,
+  VT_DLK = 6,
+  VT_TLF = 8,
+  VT_FLB = 10,
+  VT_LPF = 11,
+  VT_FMB = 12,
+  VT_POLICE_SW = 14,
+  VT_PHC = 16,
+  VT_RHC = 22,
+  VT_TAXI = 25,
+  VT_BUS = 26,
+  VT_DRIVER_CAR = 27,
+  VT_GETAWAY_CAR = 28,
+  VT_TV_HELI = 29,
+  VT_BH = 102,
+  VT_GTF = 200,
+  VT_LFKF = 201,
+  VT_SEKHC = 301,
+};
+
+// One row of the vehicle type table: the id, the editor's label and the module class the
+// factory builds for it (null: the base module, with the type).
+struct VehicleTypeInfo {
+  int32_t id;
+  const char* label;
+  const char* moduleClass;
+};
+
+// The 41 vehicle types in the editor's order.
+inline constexpr int kVehicleTypeCount = 41;
+extern const VehicleTypeInfo kVehicleTypes[kVehicleTypeCount];
+// The row of the id, or null (type 19 and unknown ids have none).
+const VehicleTypeInfo* FindVehicleType(int32_t id);
+// Types 0 and 25 to 29.
+bool IsCivilVehicleType(int32_t id);
+// Types 16, 22, 29, 102 and 301.
+bool IsHelicopterVehicleType(int32_t id);
+
+class EVehicleFunction : public ESerializable {
+ public:
+  EVehicleFunction(EVehicle* owner, int32_t type);
+  ~EVehicleFunction() override;
+  EVehicleFunction(const EVehicleFunction&) = delete;
+  EVehicleFunction& operator=(const EVehicleFunction&) = delete;
+
+  // The module of a type's class for the owner: null for a type without a class of its own
+  // (the caller keeps or makes a base module then).
+  static std::unique_ptr<EVehicleFunction> Create(EVehicle* owner, int32_t type);
+
+  // ---- virtual operations, in slot order ----
+  // The module's record in the vehicle's typed archive; the base has none.
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
+  // After every actor of a map or savegame exists.
+  virtual void ResolveLinks() {}
+  virtual bool IsHeliModule() const { return false; }
+  // The module's part of the vehicle's map record; the base writes and reads nothing.
+  virtual bool WriteToStream(BLFile* file);
+  virtual bool ReadFromStream(BLFile* file);
+  // A new module in a running game (not while the scene copies an actor).
+  virtual bool OnInstall() { return true; }
+  // Per tick on a host or in single play, and on a multiplayer client; not for wrecks or hidden
+  // vehicles.
+  virtual bool Update() { return true; }
+  virtual bool UpdateOnClient() { return true; }
+  // After the vehicle placed its parts for a movement step.
+  virtual bool PlacePartsFromEntity(const eng::Vec4& movement) {
+    (void)movement;
+    return true;
+  }
+  virtual void OnWrecked() {}
+  // Release, then the attached objects are forgotten.
+  virtual void Reset();
+  virtual void Release() {}
+  // The owner's movement speed.
+  virtual float GetSpeed() const;
+  // The module's network delta (mode 0 asks, 1 writes); the base sends nothing.
+  virtual int WriteDelta(BLArchive& archive, int mode);
+  virtual bool ReadDelta(BLArchive& archive);
+  // After the motion update of the owner.
+  virtual void OnOwnerUpdate() {}
+
+  // The owner's physics is switched on or off: the attached objects are looked at, nothing
+  // changes.
+  void OnPhysicsEnabled();
+  void OnPhysicsDisabled();
+  // The landing point (a waiting point of type 6 or 7) that contains the owner, or null. The
+  // helicopters' work fills it in; until then no vehicle stands on one.
+  Actor* FindLandingPoint() const;
+
+  int32_t GetType() const { return mType; }
+  void SetType(int32_t type) { mType = type; }
+  EVehicle* GetOwner() const { return mOwner; }
+
+  // ---- fields, in order ----
+  int32_t mType = 0;
+  EVehicle* mOwner = nullptr;
+  // The objects shown, hidden and lit with the vehicle (not owned).
+  std::list<EGenericObject*> mAttachedObjects;
+  eng::Vec4 mPoint0{0.0f, 0.0f, 0.0f, 1.0f};
+  eng::Vec4 mPoint1{0.0f, 0.0f, 0.0f, 1.0f};
+  eng::Vec4 mPoint2{0.0f, 0.0f, 0.0f, 1.0f};
+  eng::Vec4 mPoint3{0.0f, 0.0f, 0.0f, 1.0f};
+  eng::Vec4 mPoint4{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+// The fire boat (type 12): one flag, its whole record; a wreck switches the boat's physics on so
+// that it sinks, and forgets the attached objects.
+class EVehicleFunctionFMB : public EVehicleFunction {
+ public:
+  EVehicleFunctionFMB(EVehicle* owner, int32_t type) : EVehicleFunction(owner, type) {}
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
+  void OnWrecked() override;
+
+  bool mFlag = false;
+};
+
+// The LFKF (type 201): drives the vehicle's "up", "idle" and "down" animations.
+class EVehicleFunctionLFKF : public EVehicleFunction {
+ public:
+  EVehicleFunctionLFKF(EVehicle* owner, int32_t type) : EVehicleFunction(owner, type) {}
+  // Unless the vehicle is a wreck: after a finished "up", "idle" loops; while "idle" plays and
+  // the command "MoveTo" is enabled, "down".
+  bool Update() override;
+  void OnWrecked() override { Reset(); }
+};

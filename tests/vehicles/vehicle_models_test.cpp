@@ -1,0 +1,147 @@
+// The model tool's vehicles: two runs give identical bytes, the bundled vehicle prototypes are
+// the ones the tool writes, every model and part a vehicle prototype names is a model the tool
+// writes, and the sliding doors and the LFKF carry their clips.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/gltf_json.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The families' folders below "Vehicles".
+const char* const kFamilyFolders[] = {"Civil", "Police", "Ambulance", "Fire"};
+
+std::optional<json> ReadGltf(const fs::path& path) { return testsupport::ReadGltfJson(path); }
+
+std::set<std::string> ClipNames(const json& doc) { return testsupport::GltfClipNames(doc); }
+
+// Every value of the attribute in the text.
+std::vector<std::string> Attributes(const std::string& text, const char* name) {
+  std::vector<std::string> values;
+  const std::string key = std::string(" ") + name + "=\"";
+  for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+    const std::size_t start = at + key.size();
+    const std::size_t end = text.find('"', start);
+    if (end == std::string::npos) break;
+    values.push_back(text.substr(start, end - start));
+  }
+  return values;
+}
+
+class VehicleModels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = testsupport::MakeTempFolder("zun-vehiclemodels");
+    ASSERT_FALSE(root_.empty());
+  }
+  void TearDown() override { testsupport::RemoveTree(root_); }
+
+  static bool Run(const std::vector<std::string>& arguments) {
+    child::Process tool(ZUN_MODELGEN, {}, arguments);
+    int status = -1;
+    return tool.IsStarted() && tool.WaitForExit(child::kDeadline, status) && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  }
+  bool Generate(const fs::path& folder) {
+    return Run({"--prototypes", folder.string(), (folder / "stamp").string()});
+  }
+
+  fs::path root_;
+};
+
+TEST_F(VehicleModels, TwoRunsWriteTheSameBytes) {
+  ASSERT_TRUE(Generate(root_ / "first"));
+  ASSERT_TRUE(Generate(root_ / "second"));
+  ASSERT_TRUE(Run({"--vehicle-prototypes", (root_ / "first-protos").string()}));
+  ASSERT_TRUE(Run({"--vehicle-prototypes", (root_ / "second-protos").string()}));
+  int compared = 0;
+  for (const char* top : {"first", "first-protos"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root_ / top / "Vehicles")) {
+      if (!entry.is_regular_file()) continue;
+      const fs::path relative = fs::relative(entry.path(), root_ / top);
+      SCOPED_TRACE(relative.string());
+      const std::string other = std::string(top) == "first" ? "second" : "second-protos";
+      const auto first = testsupport::ReadFileBytes(entry.path());
+      const auto second = testsupport::ReadFileBytes(root_ / other / relative);
+      ASSERT_TRUE(first && second);
+      EXPECT_TRUE(*first == *second);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 40);
+}
+
+TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) {
+  ASSERT_TRUE(Generate(root_ / "Models"));
+  ASSERT_TRUE(Run({"--vehicle-prototypes", (root_ / "Prototypes").string()}));
+  const fs::path media = ZUN_SOURCE_MEDIA;
+  std::set<int> taskTypes;
+  int vehicles = 0;
+  for (const char* folder : kFamilyFolders) {
+    for (const auto& entry : fs::directory_iterator(root_ / "Prototypes" / "Vehicles" / folder)) {
+      const fs::path relative = fs::relative(entry.path(), root_ / "Prototypes");
+      SCOPED_TRACE(relative.string());
+      const auto written = testsupport::ReadFileBytes(entry.path());
+      const auto bundled = testsupport::ReadFileBytes(media / "Prototypes" / relative);
+      ASSERT_TRUE(written && bundled) << "missing in media/Prototypes";
+      EXPECT_TRUE(*written == *bundled) << "media/Prototypes differs from the tool's";
+      // The model and every part prototype named.
+      for (const std::string& model : Attributes(*written, "ModelName")) {
+        ASSERT_EQ(model.rfind("mod:Models/", 0), 0u) << model;
+        std::string file = model.substr(11);
+        file = file.substr(0, file.rfind('.')) + ".glb";
+        EXPECT_TRUE(fs::exists(root_ / "Models" / file)) << file;
+      }
+      for (const std::string& part : Attributes(*written, "Filename")) {
+        ASSERT_EQ(part.rfind("mod:Prototypes/", 0), 0u) << part;
+        EXPECT_TRUE(fs::exists(root_ / "Prototypes" / part.substr(15))) << part;
+      }
+      const std::vector<std::string> types = Attributes(*written, "TaskType");
+      if (types.empty()) continue;
+      ++vehicles;
+      taskTypes.insert(std::stoi(types.front()));
+      // Lights of types 1 to 4 where the family has them, and both blinkers.
+      const std::vector<std::string> lights = Attributes(*written, "lighttype");
+      const std::set<std::string> lightTypes(lights.begin(), lights.end());
+      for (const char* type : {"1", "3", "8", "9"}) EXPECT_EQ(lightTypes.count(type), 1u) << type;
+    }
+  }
+  EXPECT_EQ(vehicles, 9);
+  EXPECT_EQ(taskTypes, (std::set<int>{0, 4, 12, 14, 24, 25, 26, 27, 201}));
+}
+
+TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
+  ASSERT_TRUE(Generate(root_));
+  for (const char* model : {"Vehicles/Civil/bus01_slidingdoor.glb", "Vehicles/Ambulance/ambulance01_slidingdoor.glb",
+                            "Vehicles/Civil/deliverycar01_slidingdoor.glb"}) {
+    SCOPED_TRACE(model);
+    const std::optional<json> doc = ReadGltf(root_ / model);
+    ASSERT_TRUE(doc && !doc->is_discarded());
+    EXPECT_EQ(ClipNames(*doc), (std::set<std::string>{"open", "close", "closed"}));
+  }
+  const std::optional<json> lfkf = ReadGltf(root_ / "Vehicles/Fire/lfkf01.glb");
+  ASSERT_TRUE(lfkf && !lfkf->is_discarded());
+  EXPECT_EQ(ClipNames(*lfkf), (std::set<std::string>{"up", "idle", "down"}));
+  // The wheels are parts of their own: one model per family with wheels.
+  const std::optional<json> wheel = ReadGltf(root_ / "Vehicles/Fire/fireengine01_wheel.glb");
+  ASSERT_TRUE(wheel && !wheel->is_discarded());
+  EXPECT_EQ((*wheel)["meshes"][0]["primitives"].size(), 2u);
+}
+
+}  // namespace
