@@ -11,6 +11,7 @@
 namespace eng {
 class Entity;
 }
+class ParticleEffect;
 
 struct EChildPart {
   int32_t id = 0;            // the child identifier of the prototype's child description
@@ -23,4 +24,10 @@ struct EChildPart {
   uint32_t stateMask = 0;    // the object states in which the part exists
   uint8_t state = 0;         // a further byte of the part (GetChildState answers it)
   EAnimControl animControl;  // plays the part's animations
+  // How traces see the part's entity (7 full, 0 not at all); kept on the part until the engine
+  // traces entities.
+  int32_t traceAccuracy = 7;
 };
+
+// The particle effect of an emitter part (null for a model part or without an entity).
+ParticleEffect* GetChildPartEffect(const EChildPart& part);
