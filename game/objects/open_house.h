@@ -243,7 +243,8 @@ class EOpenHouse : public EGenericObject {
   BLMapTree<int32_t, EChildPart*> mDoorParts;  // owned
   EChildPart mCeilingPart;
   bool mCutawayOpen = false;
-  bool mFloorsShownCache = false;
+  // The floors are built shown, so the editor's first call to hide them is not taken for a repeat.
+  bool mFloorsShownCache = true;
   BLMapTree<int32_t, DoorStateRecord*> mDoorStates;  // owned
   bool mDoorsChanged = false;
   std::map<std::string, AnimationInfo> mOpenSequences;
