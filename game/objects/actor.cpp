@@ -372,6 +372,22 @@ bool Actor::SerializeFrom(BLArchive& archive) {
 // ---------------------------------------------------------------------------------------------
 // Network delta
 
+namespace {
+DeltaFieldCounts gDeltaFieldCounts;
+}  // namespace
+
+void CountDeltaField(bool changed) {
+  if (changed) {
+    ++gDeltaFieldCounts.written;
+  } else {
+    ++gDeltaFieldCounts.unchanged;
+  }
+}
+
+DeltaFieldCounts GetDeltaFieldCounts() { return gDeltaFieldCounts; }
+
+void ResetDeltaFieldCounts() { gDeltaFieldCounts = {}; }
+
 int Actor::WriteDelta(BLArchive& archive, int mode) {
   // Without a shadow copy there is nothing to compare with: every flag counts as changed.
   const bool hiddenChanged = mNetShadow == nullptr || mNetShadow->mHidden != mHidden;
@@ -379,6 +395,9 @@ int Actor::WriteDelta(BLArchive& archive, int mode) {
   if (mode == DM_ASK) return mNameChanged || hiddenChanged || burningChanged ? 2 : 0;
 
   bool written = false;
+  CountDeltaField(mNameChanged);
+  CountDeltaField(hiddenChanged);
+  CountDeltaField(burningChanged);
   archive.WriteBool(mNameChanged);
   if (mNameChanged) {
     mNameChanged = false;

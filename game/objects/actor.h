@@ -78,6 +78,16 @@ enum DeltaMode : int {
   DM_WRITE = 1,  // write the changed fields and copy them into the shadow copy
 };
 
+// The network statistics of written deltas: every field a delta writer tests in DM_WRITE counts
+// once, as written or as unchanged. Main thread only.
+struct DeltaFieldCounts {
+  uint64_t written = 0;
+  uint64_t unchanged = 0;
+};
+void CountDeltaField(bool changed);
+DeltaFieldCounts GetDeltaFieldCounts();
+void ResetDeltaFieldCounts();
+
 // The terrain values of a virtual object that the grid reads.
 struct VirtualTerrainValues {
   float car = 0.0f;

@@ -12,6 +12,7 @@
 namespace eng {
 class Entity;
 }
+class ParticleEffect;
 class PhysicsObject;
 class TvkPhysXEntity;
 
@@ -41,4 +42,10 @@ struct EChildPart {
   uint8_t state = 0;         // a further byte of the part (GetChildState answers it)
   EAnimControl animControl;  // plays the part's animations
   std::unique_ptr<EChildPhysics> physics;  // the part's own physics body, or null
+  // How traces see the part's entity (7 full, 0 not at all); kept on the part until the engine
+  // traces entities.
+  int32_t traceAccuracy = 7;
 };
+
+// The particle effect of an emitter part (null for a model part or without an entity).
+ParticleEffect* GetChildPartEffect(const EChildPart& part);

@@ -291,6 +291,9 @@ class EGenericObject : public Actor {
   virtual bool KeepsDoorsTurning() const { return false; }
   // The scene's debug pass: an object draws its own debug lines (enterable houses their doors).
   virtual void DrawDebug() const {}
+  // The scene's frame step of an enterable house: its night light, and in the editor its upper
+  // floors by the editor's display option.
+  virtual void UpdateHouseFrame() {}
 
   // ---------------------------------------------------------------------------------------
   // Questions the scene and its neighbours ask of particular kinds (answered by subclasses).

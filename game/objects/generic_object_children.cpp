@@ -139,20 +139,19 @@ void EGenericObject::RemoveChildEntity(EChildPart& part) {
   ReleaseEngineEntity(part.entity);
 }
 
-namespace {
-
-// The emitter part's particle effect (null for a model part).
-ParticleEffect* PartEffect(const EChildPart& part) {
+ParticleEffect* GetChildPartEffect(const EChildPart& part) {
   const auto* emitter = part.emitter ? dynamic_cast<const Emitter_cl*>(part.entity) : nullptr;
   return emitter != nullptr ? emitter->GetEffect() : nullptr;
 }
+
+namespace {
 
 // Moves the part's entity, and an emitter's effect, which stays where it was started otherwise;
 // the part's own physics body follows it.
 void PlacePart(EChildPart& part, const eng::Vec3& position, const eng::Mat3& rotation) {
   part.entity->SetPosition(position);
   part.entity->SetRotationMatrix(rotation);
-  if (ParticleEffect* effect = PartEffect(part)) {
+  if (ParticleEffect* effect = GetChildPartEffect(part)) {
     effect->SetPosition(position);
     effect->SetRotationMatrix(rotation);
   }
@@ -213,7 +212,7 @@ void EGenericObject::CreateChildEntity(const PrototypeChild& child, EChildPart& 
   PlacePart(part, position, rotation);
   part.stateMask = mask;
   if (auto* shown = dynamic_cast<eng::ModelEntity*>(part.entity)) shown->SetVisibleBitmask(part.visible ? 1u : 0u);
-  if (ParticleEffect* effect = PartEffect(part)) effect->SetLightsVisible(part.visible);
+  if (ParticleEffect* effect = GetChildPartEffect(part)) effect->SetLightsVisible(part.visible);
 }
 
 void EGenericObject::PlaceChildEntity(const PrototypeChild& child, EChildPart& part) {

@@ -180,8 +180,7 @@ void EGenericObject::HideAll() {
     if (part.entity == nullptr) continue;
     part.visible = false;
     if (auto* shown = dynamic_cast<eng::ModelEntity*>(part.entity)) shown->SetVisibleBitmask(0);
-    if (const auto* emitter = part.emitter ? dynamic_cast<const Emitter_cl*>(part.entity) : nullptr)
-      if (ParticleEffect* effect = emitter->GetEffect()) effect->SetLightsVisible(false);
+    if (ParticleEffect* effect = GetChildPartEffect(part)) effect->SetLightsVisible(false);
   }
   HideLights();
   for (Actor* actor : mFireObjects)

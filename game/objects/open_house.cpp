@@ -196,6 +196,9 @@ void EOpenHouse::CreateChildObjects() {
     if (state == DS_OPEN || state == DS_ALWAYS_OPEN) PlayDoorAnim(door->mId, true, 0.0f);
   }
   mDoorsChanged = false;
+  // Lights built anew (a new model or burn state) come on by their choices: the open cut-away
+  // keeps its upper ones off.
+  if (mCutawayOpen) SwitchUpperLights(false);
 }
 
 void EOpenHouse::RefreshChildren() {
@@ -365,6 +368,8 @@ void EOpenHouse::BreakDoor(int32_t id) {
 }
 
 void EOpenHouse::RestoreDoorPoses() {
+  // The open cut-away hides its floors and upper lights again.
+  if (mCutawayOpen) SetUpperFloorsVisible(false);
   std::vector<int32_t> open;
   for (auto* node = mDoorStates.First(); node != nullptr; node = mDoorStates.Next(node))
     if (node->mValue->state == DS_OPEN || node->mValue->state == DS_ALWAYS_OPEN) open.push_back(node->mKey);

@@ -131,6 +131,9 @@ class EOpenHouse : public EGenericObject {
   void LeaveOpenHouses() override { EvictAll(); }
   // Keeps the cut-away open for a few ticks while the house burns.
   virtual void KeepOpenWhileBurning() { mBurningOpenTicks = kBurningOpenTicks; }
+  // The scene's frame: the night light's instances refreshed (SetHouseLight with the mode it has)
+  // and, in the editor, the upper floors shown unless the editor's option hides them.
+  void UpdateHouseFrame() override;
 
   // ---- stored forms (open_house_record.cpp) ----
   bool WriteToStream(BLFile* file) override;
@@ -231,12 +234,17 @@ class EOpenHouse : public EGenericObject {
   static constexpr float kHouseLightRaise = 100.0f;
   static constexpr const char* kHouseLightSmall = "mod:Prototypes/Objects/Dummy/houselight2.zqp";
   static constexpr const char* kHouseLightLarge = "mod:Prototypes/Objects/Dummy/houselight.zqp";
+  // A wall the cut-away gives back is seen by traces in full.
+  static constexpr int32_t kWallTraceAccuracy = 7;
+  // The editor's display option that keeps the upper floors of enterable houses hidden.
+  static constexpr uint32_t kEditorHideUpperFloors = 0x1u;
 
   BLMapTree<int32_t, EChildPart*> mWallParts;  // owned
   BLMapTree<int32_t, EChildPart*> mDoorParts;  // owned
   EChildPart mCeilingPart;
   bool mCutawayOpen = false;
-  bool mFloorsShownCache = false;
+  // The floors are built shown, so the editor's first call to hide them is not taken for a repeat.
+  bool mFloorsShownCache = true;
   BLMapTree<int32_t, DoorStateRecord*> mDoorStates;  // owned
   bool mDoorsChanged = false;
   std::map<std::string, AnimationInfo> mOpenSequences;
@@ -273,6 +281,9 @@ class EOpenHouse : public EGenericObject {
   eng::Vec4 OnGround(const eng::Vec3& point) const;
   void RemovePartEntities();
   void ShowWallAndDoorParts(bool visible);
+  // Switches the lights above the entrance height + 375: off (the remembered choices kept) or
+  // back to the remembered choice.
+  void SwitchUpperLights(bool visible);
   // The light object of a mode, made on first use; null when its prototype cannot be made.
   EGenericObject* HouseLightObject(int32_t mode);
   // The archive's reading half after the base (open_house_record.cpp).

@@ -6,22 +6,34 @@
 
 #include "baselib/command.h"
 #include "engine/render/model_entity.h"
+#include "particles/particle_effect.h"
 #include "game/objects/house_prototype.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
+#include "game/scene/light.h"
 #include "game/scene/light_description.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/scene_seams.h"
 
 namespace {
 
-// A part shown or hidden with its entity.
+// A part shown or hidden with its entity, and an emitter part's effect lights with it.
 void ShowPart(EChildPart& part, bool visible) {
   part.visible = visible;
   if (auto* entity = dynamic_cast<eng::ModelEntity*>(part.entity)) entity->SetVisibleBitmask(visible ? 1u : 0u);
+  if (ParticleEffect* effect = GetChildPartEffect(part)) effect->SetLightsVisible(visible);
+}
+
+// Whether a light reaches above the line: its position, or any point of its lit polygons.
+bool LightAbove(const PrototypeLight& light, float line) {
+  if (light.offset.z > line) return true;
+  for (const LitPolygon& polygon : light.litPolygons)
+    for (const eng::Vec4& point : polygon.points)
+      if (point.z > line) return true;
+  return false;
 }
 
 template <class Fn>
@@ -155,10 +167,12 @@ void EOpenHouse::CloseCutaway(bool withDoor) {
   if (!mCutawayOpen || mForcedOpen) return;
   mCutawayOpen = false;
   SetUpperFloorsVisible(true);
+  // Walls the view took away stand again, seen by traces, with their effects' lights.
   for (auto* node = mWallParts.First(); node != nullptr; node = mWallParts.Next(node)) {
     EChildPart& part = *node->mValue;
     if (part.entity == nullptr) continue;
     ShowPart(part, true);
+    part.traceAccuracy = kWallTraceAccuracy;
   }
   if (withDoor) CloseDoor(GetEntranceDoorId());
   if (HasFlag(OF_HIDDEN)) HideModel();
@@ -194,19 +208,37 @@ void EOpenHouse::SetUpperFloorsVisible(bool visible) {
     if (auto* node = mChildren.Find(child->mId)) ShowPart(*node->mValue, visible);
   }
 
-  // Lights above the upper-floor line: off while hidden; back to their remembered switch state.
+  SwitchUpperLights(visible);
+  if (HasFlag(OF_HIDDEN)) HideModel();
+}
+
+void EOpenHouse::SwitchUpperLights(bool visible) {
   mLightsOffByCutaway.clear();
+  const HousePrototype* house = GetHousePrototype();
+  const int32_t entrance = GetEntranceDoorId();
+  const EPrototypeDoor* door = entrance != 0 ? FindDoorElement(entrance) : nullptr;
+  if (house == nullptr || door == nullptr) return;
+  const float line = door->mPosition.z + kUpperLightHeight;
   if (!visible) {
-    const float lightLine = height + kUpperLightHeight;
-    for (const PrototypeLight* light : house->mLights) {
-      if (light == nullptr) continue;
-      bool above = light->offset.z > lightLine;
-      for (const LitPolygon& polygon : light->litPolygons)
-        for (const eng::Vec4& point : polygon.points) above = above || point.z > lightLine;
-      if (above) mLightsOffByCutaway.push_back(light->id);
+    for (const PrototypeLight* light : house->mLights)
+      if (light != nullptr && LightAbove(*light, line)) mLightsOffByCutaway.push_back(light->id);
+  }
+  // The instances: off while hidden, without touching the remembered choice; when shown, back to
+  // the remembered choice (on when none is remembered).
+  std::vector<int32_t> restore;
+  for (ELight* light : mLights) {
+    const PrototypeLight* description = light->GetDescription();
+    if (description == nullptr || !LightAbove(*description, line)) continue;
+    if (!visible) {
+      light->SetOn(false);
+    } else if (std::find(restore.begin(), restore.end(), description->id) == restore.end()) {
+      restore.push_back(description->id);
     }
   }
-  if (HasFlag(OF_HIDDEN)) HideModel();
+  for (int32_t id : restore) {
+    const auto* remembered = mLightStates.Find(id);
+    SetLightStatus(id, remembered == nullptr || remembered->mValue != 0);
+  }
 }
 
 bool EOpenHouse::IsLightSwitchedOn(int32_t lightId) const {
@@ -231,6 +263,8 @@ EGenericObject* EOpenHouse::HouseLightObject(int32_t mode) {
   if (prototype == nullptr) return nullptr;
   auto light = std::make_unique<EObject>(prototype);
   light->Initialize();
+  // Its lights are marked as a house's night light (the mark travels with their stored form).
+  light->SetLightsFlag(true);
   slot = light.release();
   return slot;
 }
@@ -253,6 +287,12 @@ void EOpenHouse::SetHouseLight(int32_t mode) {
   GetApproachPoint(entrance, nullptr, kApproachEntranceOutside, nullptr);
   light->SetTransformAndPlace({entrance.x, entrance.y, entrance.z + kHouseLightRaise}, light->mRotation);
   light->RefreshLights(true);
+}
+
+void EOpenHouse::UpdateHouseFrame() {
+  SetHouseLight(mHouseLightMode);
+  const SceneEditor& editor = GetSceneEditor();
+  if (editor.Exists() && !mHidden) SetUpperFloorsVisible((editor.GetOptionBits() & kEditorHideUpperFloors) == 0);
 }
 
 // ------------------------------------------------------------------------------------------

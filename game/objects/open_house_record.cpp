@@ -360,6 +360,8 @@ int EOpenHouse::WriteDelta(BLArchive& archive, int mode) {
   }
 
   bool written = EGenericObject::WriteDelta(archive, mode) != 0;
+  for (const bool changed : {mDoorsChanged, forcedChanged, ladderChanged, basketChanged, jumppadChanged, lightChanged})
+    CountDeltaField(changed);
   archive.WriteBool(mDoorsChanged);
   if (mDoorsChanged) {
     std::vector<const DoorStateRecord*> changed;

@@ -410,6 +410,9 @@ class EScene : public ESerializable {
   void UpdateLiquids();
   // The debug pass of the frame: objects draw their debug lines (see EGenericObject::DrawDebug).
   void DrawDebugPass();
+  // The enterable houses' frame: their night lights, and in the editor their upper floors (see
+  // EGenericObject::UpdateHouseFrame).
+  void UpdateOpenHouses();
   // The weather effects in their fixed order: rain, hail, meteors, snow, lightning, sand storm,
   // fog, with the frame's view of the world taken from the application.
   void UpdateWeather();

@@ -34,7 +34,16 @@ void EScene::Update() {
   if (mVoiceGrid) mVoiceGrid->Update(true);
   UpdateLiquids();
   UpdateDroneScanEffects();
+  UpdateOpenHouses();
   DrawDebugPass();
+}
+
+void EScene::UpdateOpenHouses() {
+  mOpenHouses.SetIterating(true);
+  for (auto* node = mOpenHouses.First(); node != nullptr; node = mOpenHouses.Next(node))
+    if (node->mValue != nullptr && IsGameObjectKind(node->mValue->GetKind()))
+      static_cast<EGenericObject*>(node->mValue)->UpdateHouseFrame();
+  mOpenHouses.SetIterating(false);
 }
 
 void EScene::UpdateLiquids() {

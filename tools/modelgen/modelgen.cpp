@@ -1184,24 +1184,63 @@ bool WriteEmpty(const std::string& path) {
 // The enterable shop (prototypes "OpenHouses/Shop/shop01_*"), boxes given in game units (x
 // forward, y left, z up; the file's x is the game's y, its y the game's z, its z the game's x).
 // The floor model is the shell: slab, side walls and the back wall with its doorway; the front
-// wall is a part with the entrance doorway; the ceiling is a part on top. A door panel has its
-// origin on its hinge edge and reaches 100 units along the door's -y, so that turning the part
-// about its origin swings the door.
+// wall is a part with the entrance doorway; the ceiling is a part on top of the sales room. The
+// upper storey stands on the ceiling as a model child of the house (its origin at the ceiling's
+// top): four walls with windows and the roof. A door panel has its origin on its hinge edge and
+// reaches 100 units along the door's -y, so that turning the part about its origin swings the
+// door.
 struct GameBox {
   V3 lo, hi;
 };
 
-bool WriteGameBoxes(const std::string& path, const char* name, const std::vector<GameBox>& boxes, float r, float g,
-                    float b) {
+// Boxes of one colour.
+struct BoxGroup {
+  std::vector<GameBox> boxes;
+  float r, g, b;
+};
+
+bool WriteBoxGroups(const std::string& path, const char* name, const std::vector<BoxGroup>& groups) {
   GltfWriter w;
-  w.Doc()["materials"].push_back(Material(name, r, g, b, 0.6f));
-  MeshBuilder mesh;
-  for (const GameBox& box : boxes) mesh.Box({box.lo.y, box.lo.z, box.lo.x}, {box.hi.y, box.hi.z, box.hi.x});
-  w.Doc()["meshes"].push_back({{"name", name}, {"primitives", json::array({mesh.Primitive(w, 0, false)})}});
+  json primitives = json::array();
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const BoxGroup& group = groups[i];
+    const std::string material = std::string(name) + (i == 0 ? "" : "_" + std::to_string(i));
+    w.Doc()["materials"].push_back(Material(material.c_str(), group.r, group.g, group.b, 0.6f));
+    MeshBuilder mesh;
+    for (const GameBox& box : group.boxes) mesh.Box({box.lo.y, box.lo.z, box.lo.x}, {box.hi.y, box.hi.z, box.hi.x});
+    primitives.push_back(mesh.Primitive(w, static_cast<int>(i), false));
+  }
+  w.Doc()["meshes"].push_back({{"name", name}, {"primitives", primitives}});
   w.Doc()["nodes"].push_back({{"name", name}, {"mesh", 0}});
   w.Doc()["scenes"].push_back({{"nodes", {0}}});
   w.Doc()["scene"] = 0;
   return w.Write(path);
+}
+
+bool WriteGameBoxes(const std::string& path, const char* name, const std::vector<GameBox>& boxes, float r, float g,
+                    float b) {
+  return WriteBoxGroups(path, name, {{boxes, r, g, b}});
+}
+
+// The shop's upper storey: walls 260 high around the ceiling, each long wall with two windows,
+// and the slate roof on top.
+std::vector<BoxGroup> ShopUpperStorey(float halfX, float halfY, float wall) {
+  constexpr float kStorey = 260.0f, kRoof = 20.0f, kSill = 90.0f, kLintel = 200.0f;
+  std::vector<GameBox> walls = {
+      {{-halfX, -halfY, 0.0f}, {-halfX + 2 * wall, halfY, kStorey}},  // side
+      {{halfX - 2 * wall, -halfY, 0.0f}, {halfX, halfY, kStorey}},    // side
+  };
+  // Front (-y) and back (+y): below the sills, above the lintels, and the piers between the
+  // windows at -300..-100 and 100..300.
+  for (const float y : {-halfY, halfY - 2 * wall}) {
+    const float y1 = y + 2 * wall;
+    walls.push_back({{-halfX, y, 0.0f}, {halfX, y1, kSill}});
+    walls.push_back({{-halfX, y, kLintel}, {halfX, y1, kStorey}});
+    for (const auto& [x0, x1] : {std::pair{-halfX, -300.0f}, std::pair{-100.0f, 100.0f}, std::pair{300.0f, halfX}})
+      walls.push_back({{x0, y, kSill}, {x1, y1, kLintel}});
+  }
+  const std::vector<GameBox> roof = {{{-halfX - 20, -halfY - 20, kStorey}, {halfX + 20, halfY + 20, kStorey + kRoof}}};
+  return {{walls, 0.86f, 0.8f, 0.68f}, {roof, 0.42f, 0.24f, 0.52f}};
 }
 
 bool WriteShop(const std::string& dir) {
@@ -1229,6 +1268,7 @@ bool WriteShop(const std::string& dir) {
   return WriteGameBoxes(dir + "/shop01_floor.glb", "shop01_floor", shell, 0.62f, 0.6f, 0.56f) &&
          WriteGameBoxes(dir + "/shop01_wall1.glb", "shop01_wall1", front, 0.86f, 0.8f, 0.68f) &&
          WriteGameBoxes(dir + "/shop01_ceiling.glb", "shop01_ceiling", ceiling, 0.5f, 0.26f, 0.2f) &&
+         WriteBoxGroups(dir + "/shop01_upper.glb", "shop01_upper", ShopUpperStorey(kHalfX, kHalfY, kWall)) &&
          WriteGameBoxes(dir + "/shop01_door1.glb", "shop01_door1", door, 0.3f, 0.45f, 0.75f);
 }
 

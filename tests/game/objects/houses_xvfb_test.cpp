@@ -23,6 +23,7 @@
 #include "game/objects/prototype_models.h"
 #include "tests/support/model_host_stub.h"
 #include "game/scene/escene.h"
+#include "game/scene/light.h"
 #include "game/scene/scene_seams.h"
 #include "tests/support/installed_data.h"
 #include "tests/support/recording_console.h"
@@ -138,6 +139,21 @@ class ShopWindow : public testsupport::WindowTest {
   static int CeilingPixels(const eng::Image& image, int x, int y, int half) {
     return Pixels(image, x, y, half, [](const eng::Color& c) { return c.r > c.g + 40 && c.r > c.b + 40; });
   }
+  // The upper storey's slate roof (purple).
+  static int RoofPixels(const eng::Image& image, int x, int y, int half) {
+    return Pixels(image, x, y, half, [](const eng::Color& c) { return c.r > c.g + 30 && c.b > c.g + 30; });
+  }
+  // The bundled shop made from its prototype and added to the scene at the origin.
+  EOpenHouse* PlaceShop() {
+    Prototype* prototype = manager_->GetPrototype(u"mod:Prototypes/OpenHouses/Shop/shop01_floor.zqp");
+    EXPECT_NE(prototype, nullptr);
+    if (prototype == nullptr) return nullptr;
+    auto* made = scene_->CreateObjectFromPrototype(prototype, -1);
+    EXPECT_NE(made, nullptr);
+    if (made == nullptr) return nullptr;
+    made->mPosition = {0.0f, 0.0f, 0.0f};
+    return dynamic_cast<EOpenHouse*>(scene_->AddActor(made, false));
+  }
 
   testsupport::InstalledData data_;
   std::unique_ptr<FSDeviceMod> mod_;
@@ -189,33 +205,80 @@ TEST_F(ShopWindow, EntranceDoorSwingsOpen) {
   EXPECT_LT(DoorPixels(closed, openX, openY, 5), 5);
 }
 
-// "oh" opens the cut-away: the ceiling and the children above the ground floor go, seen from
-// above the sales room is open; "ch" puts them back.
+// "oh" opens the cut-away: the ceiling, the upper storey (a model child of the house, switched on
+// as a map does) and the light up there go; seen from above, the sales room is open. "ch" puts
+// them back.
 TEST_F(ShopWindow, CutawayCommandsOpenAndCloseTheShop) {
   Stage({-900.0f, -1700.0f, 1500.0f}, {0.0f, 0.0f, 150.0f});
-  Prototype* prototype = manager_->GetPrototype(u"mod:Prototypes/OpenHouses/Shop/shop01_floor.zqp");
-  ASSERT_NE(prototype, nullptr);
-  auto* made = scene_->CreateObjectFromPrototype(prototype, -1);
-  ASSERT_NE(made, nullptr);
-  made->mPosition = {0.0f, 0.0f, 0.0f};
-  auto* shop = dynamic_cast<EOpenHouse*>(scene_->AddActor(made, false));
+  EOpenHouse* shop = PlaceShop();
   ASSERT_NE(shop, nullptr);
   ASSERT_NE(shop->mCeilingPart.entity, nullptr) << testing::PrintToString(console_.Lines());
+  const HousePrototype* house = shop->GetHousePrototype();
+  ASSERT_NE(house, nullptr);
+  int32_t upperId = -1;
+  for (const PrototypeChild* child : house->mChildren)
+    if (child != nullptr && child->mName == BLWString(u"Upper storey")) upperId = child->mId;
+  ASSERT_GE(upperId, 0);
+  shop->SetChildState(upperId, true);
+  const auto* upperNode = shop->mChildren.Find(upperId);
+  ASSERT_NE(upperNode, nullptr);
+  const EChildPart& upper = *upperNode->mValue;
+  ASSERT_NE(upper.entity, nullptr) << testing::PrintToString(console_.Lines());
+  const auto shown = [](const EChildPart& part) {
+    const auto* entity = dynamic_cast<const eng::ModelEntity*>(part.entity);
+    return part.visible && entity != nullptr && entity->GetVisibleBitmask() != 0;
+  };
+  // The shop's lamp hangs in the upper storey (420 above the ground entrance).
+  ASSERT_EQ(shop->GetLights().size(), 1u);
+  const ELight& lamp = *shop->GetLights()[0];
 
-  int roofX = 0, roofY = 0;
-  Project({0.0f, 0.0f, 320.0f}, roofX, roofY);
+  // The view's projection is the rendered frame's: the points are projected after the first shot.
   const eng::Image closed = Shot("shop_cutaway_closed");
-  EXPECT_GT(CeilingPixels(closed, roofX, roofY, 8), 150);
+  int roofX = 0, roofY = 0, ceilingX = 0, ceilingY = 0;
+  Project({0.0f, 0.0f, 600.0f}, roofX, roofY);
+  Project({0.0f, 0.0f, 320.0f}, ceilingX, ceilingY);
+  EXPECT_GT(RoofPixels(closed, roofX, roofY, 8), 150);
+  EXPECT_TRUE(shown(upper));
+  EXPECT_TRUE(lamp.IsEnabled());
 
   ASSERT_TRUE(BLCommandRegistry::GetInstance()->Execute("oh"));
   EXPECT_TRUE(shop->mCutawayOpen);
   const eng::Image open = Shot("shop_cutaway_open");
-  EXPECT_LT(CeilingPixels(open, roofX, roofY, 8), 10);
+  EXPECT_LT(RoofPixels(open, roofX, roofY, 8), 10);
+  EXPECT_LT(CeilingPixels(open, ceilingX, ceilingY, 8), 10);
+  EXPECT_FALSE(shown(upper));
+  EXPECT_FALSE(shown(shop->mCeilingPart));
+  EXPECT_FALSE(lamp.IsEnabled());
 
   ASSERT_TRUE(BLCommandRegistry::GetInstance()->Execute("ch"));
   EXPECT_FALSE(shop->mCutawayOpen);
   const eng::Image again = Shot("shop_cutaway_closed_again");
-  EXPECT_GT(CeilingPixels(again, roofX, roofY, 8), 150);
+  EXPECT_GT(RoofPixels(again, roofX, roofY, 8), 150);
+  EXPECT_TRUE(shown(upper));
+  EXPECT_TRUE(shown(shop->mCeilingPart));
+  EXPECT_TRUE(lamp.IsEnabled());
+}
+
+// The night light of the bundled light objects stands at the entrance raised by 100, its lights
+// marked as a house's; the next mode hides it, and the scene's frame keeps it.
+TEST_F(ShopWindow, NightLightOfTheBundledLightObjects) {
+  Stage({-650.0f, -1500.0f, 420.0f}, {0.0f, -500.0f, 110.0f});
+  EOpenHouse* shop = PlaceShop();
+  ASSERT_NE(shop, nullptr);
+  shop->SetHouseLight(2);
+  ASSERT_NE(shop->mHouseLight, nullptr) << testing::PrintToString(console_.Lines());
+  eng::Vec4 entrance;
+  shop->GetApproachPoint(entrance, nullptr, EOpenHouse::kApproachEntranceOutside, nullptr);
+  EXPECT_FLOAT_EQ(shop->mHouseLight->mPosition.z, entrance.z + EOpenHouse::kHouseLightRaise);
+  ASSERT_FALSE(shop->mHouseLight->GetLights().empty());
+  for (const ELight* light : shop->mHouseLight->GetLights()) EXPECT_TRUE(light->GetHouseFlag());
+  scene_->Update();
+  EXPECT_EQ(shop->mHouseLightMode, 2);
+  EXPECT_FALSE(shop->mHouseLight->IsHidden());
+  shop->SetHouseLight(1);
+  ASSERT_NE(shop->mHouseLight2, nullptr);
+  EXPECT_TRUE(shop->mHouseLight->IsHidden());
+  for (const ELight* light : shop->mHouseLight2->GetLights()) EXPECT_TRUE(light->GetHouseFlag());
 }
 
 }  // namespace

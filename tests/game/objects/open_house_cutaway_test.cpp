@@ -12,6 +12,7 @@
 #include "game/objects/fire_object.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"
+#include "game/scene/light.h"
 #include "game/scene/light_description.h"
 #include "tests/game/objects/open_house_support.h"
 
@@ -38,6 +39,24 @@ class OpenHouseCutaway : public OpenHouseDoors {
     PrototypeChild* child = prototype_->AddChild(doorPart_.get());
     child->mPosition = {0.0f, 0.0f, z, 1.0f};
     return child;
+  }
+  // Whether every light instance of that identifier shines when its time comes (switched on);
+  // a failure when the house has none.
+  static bool InstanceOn(const EOpenHouse& house, int32_t id) {
+    int found = 0;
+    bool on = true;
+    for (const ELight* light : house.GetLights()) {
+      if (light->GetDescription() == nullptr || light->GetDescription()->id != id) continue;
+      ++found;
+      on = on && light->IsEnabled();
+    }
+    EXPECT_GT(found, 0) << id;
+    return on;
+  }
+  static uint8_t Remembered(const EOpenHouse& house, int32_t id) {
+    const auto* node = house.mLightStates.Find(id);
+    EXPECT_NE(node, nullptr) << id;
+    return node != nullptr ? node->mValue : 255;
   }
   static bool Shown(const EChildPart& part) {
     const auto* entity = dynamic_cast<const eng::ModelEntity*>(part.entity);
@@ -171,6 +190,17 @@ TEST_F(OpenHouseCutaway, UpperFloorsLightsAndCommands) {
   EXPECT_TRUE(house->IsLightSwitchedOn(1));
   EXPECT_FALSE(house->IsLightSwitchedOn(2));
   EXPECT_FALSE(house->IsLightSwitchedOn(3));
+  // The instances themselves: the upper ones are off, their remembered choices untouched.
+  EXPECT_TRUE(InstanceOn(*house, 1));
+  EXPECT_FALSE(InstanceOn(*house, 2));
+  EXPECT_FALSE(InstanceOn(*house, 3));
+  EXPECT_EQ(Remembered(*house, 2), 0);
+  EXPECT_EQ(Remembered(*house, 3), 1);
+  // Lights built anew while the view is open (here for the half-burned state, which keeps the
+  // model) keep the upper ones off.
+  house->SetBurnState(2, false);
+  EXPECT_TRUE(InstanceOn(*house, 1));
+  EXPECT_FALSE(InstanceOn(*house, 3));
 
   ASSERT_TRUE(BLCommandRegistry::GetInstance()->Execute("ch"));
   for (EOpenHouse* h : {house, second}) {
@@ -182,8 +212,31 @@ TEST_F(OpenHouseCutaway, UpperFloorsLightsAndCommands) {
   EXPECT_TRUE(house->IsLightSwitchedOn(1));
   EXPECT_FALSE(house->IsLightSwitchedOn(2));  // remembered off
   EXPECT_TRUE(house->IsLightSwitchedOn(3));
+  EXPECT_TRUE(InstanceOn(*house, 1));
+  EXPECT_FALSE(InstanceOn(*house, 2));
+  EXPECT_TRUE(InstanceOn(*house, 3));
+  EXPECT_TRUE(InstanceOn(*second, 2));  // nothing remembered: on
   prototype_->mLights.clear();
   for (PrototypeLight* light : {lower, upperOff, upperPolygon}) delete light;
+}
+
+// Closing the view gives every wall with an entity back: shown, and seen by traces in full.
+TEST_F(OpenHouseCutaway, ClosingGivesTheWallsBack) {
+  PrototypeChild* wallElement = prototype_->AddWall(doorPart_.get());
+  EOpenHouse* house = Build();
+  auto* node = house->mWallParts.Find(wallElement->mId);
+  ASSERT_NE(node, nullptr);
+  EChildPart& wall = *node->mValue;
+  ASSERT_NE(wall.entity, nullptr);
+  house->OpenCutaway(false);
+  // Something took the wall away meanwhile.
+  wall.visible = false;
+  wall.traceAccuracy = 0;
+  static_cast<eng::ModelEntity*>(wall.entity)->SetVisibleBitmask(0);
+  house->CloseCutaway(false);
+  EXPECT_TRUE(Shown(wall));
+  EXPECT_EQ(static_cast<eng::ModelEntity*>(wall.entity)->GetVisibleBitmask(), 1u);
+  EXPECT_EQ(wall.traceAccuracy, EOpenHouse::kWallTraceAccuracy);
 }
 
 // Hiding the house hides its parts and upper floors; showing brings them back.
@@ -196,6 +249,56 @@ TEST_F(OpenHouseCutaway, HideAndShowTakeThePartsAlong) {
   house->Show();
   EXPECT_TRUE(Shown(PartOf(house->mDoorParts, entrance_->mId)));
   EXPECT_TRUE(Shown(house->mCeilingPart));
+}
+
+// The editor with its display option bits.
+class OptionEditor final : public SceneEditor {
+ public:
+  bool Exists() const override { return true; }
+  uint32_t GetOptionBits() const override { return bits; }
+  uint32_t bits = 0;
+};
+
+// The scene's frame refreshes the night light's instances (a light its prototype gained is
+// built) and, in the editor, hides or shows the upper floors by the display option, from the
+// first frame on.
+TEST_F(OpenHouseCutaway, SceneFrameRefreshesTheNightLightAndTheEditorFloors) {
+  prototype_->SetCeiling(doorPart_.get());
+  PrototypeChild* above = AddChildAt(300.0f);
+  EOpenHouse* house = Build();
+  house->SetChildState(above->mId, true);
+  const auto* abovePart = house->mChildren.Find(above->mId);
+  ASSERT_NE(abovePart, nullptr);
+  auto lightPrototype = std::make_unique<Prototype>(Prototype::PT_OBJECT_6, "mod:Prototypes/Objects/Dummy/houselight.zqp");
+  lightPrototype->mModelName = u"mod:Models/door.MODEL";
+  PrototypeLight first;
+  first.id = 1;
+  PrototypeLight second;
+  second.id = 2;
+  lightPrototype->mLights = {&first};
+  house->mHouseLight = new EObject(lightPrototype.get());
+  house->SetHouseLight(2);
+  ASSERT_EQ(house->mHouseLight->GetLights().size(), 1u);
+  lightPrototype->mLights.push_back(&second);
+
+  OptionEditor editor;
+  SetSceneEditor(&editor);
+  editor.bits = EOpenHouse::kEditorHideUpperFloors;
+  scene_->Update();
+  EXPECT_EQ(house->mHouseLight->GetLights().size(), 2u);
+  EXPECT_FALSE(Shown(house->mCeilingPart));
+  EXPECT_FALSE(Shown(*abovePart->mValue));
+  editor.bits = 0;
+  scene_->Update();
+  EXPECT_TRUE(Shown(house->mCeilingPart));
+  EXPECT_TRUE(Shown(*abovePart->mValue));
+  // A hidden house is left alone.
+  house->Hide();
+  scene_->Update();
+  EXPECT_FALSE(Shown(house->mCeilingPart));
+  SetSceneEditor(&editor_);
+  house->mHouseLight->DestroyLights();
+  lightPrototype->mLights.clear();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -342,6 +342,26 @@ TEST_F(OpenHouseDelta, AskAnswers) {
   }
 }
 
+// Every field a written delta tests counts once in the network statistics: the three of the
+// base and the house's six, as written or as unchanged; asking counts nothing.
+TEST_F(OpenHouseDelta, WrittenDeltasCountTheirFields) {
+  ResetDeltaFieldCounts();
+  Ask();
+  EXPECT_EQ(GetDeltaFieldCounts().written + GetDeltaFieldCounts().unchanged, 0u);
+  host_house_->mForcedOpen = true;
+  host_house_->mHouseLightMode = 1;
+  BLNetArchive first;
+  host_house_->WriteDelta(first, DM_WRITE);
+  EXPECT_EQ(GetDeltaFieldCounts().written, 2u);
+  EXPECT_EQ(GetDeltaFieldCounts().unchanged, 7u);
+  BLNetArchive second;
+  EXPECT_EQ(host_house_->WriteDelta(second, DM_WRITE), 0);
+  EXPECT_EQ(GetDeltaFieldCounts().written, 2u);
+  EXPECT_EQ(GetDeltaFieldCounts().unchanged, 16u);
+  ResetDeltaFieldCounts();
+  EXPECT_EQ(GetDeltaFieldCounts().unchanged, 0u);
+}
+
 // A client receiving state 2 opens the door over 1.0 s and tells the route finder; 1 closes it
 // over 0.7 s; 3 breaks it out. The basket flag runs the cut-away update on the client.
 TEST_F(OpenHouseDelta, ClientBringsDoorsIntoTheirStates) {

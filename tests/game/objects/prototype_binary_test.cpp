@@ -387,6 +387,7 @@ TEST_F(TypedPrototypes, EveryBundledPrototypeReadFromXmlSurvivesTheTypedForm) {
       {"Vehicles/Dummy/missing.zqp", 3},     {"OpenHouses/Shop/shop01_floor.zqp", 5},
       {"OpenHouses/Shop/shop01_ceiling.zqp", 6}, {"OpenHouses/Shop/shop01_wall1.zqp", 6},
       {"OpenHouses/Shop/shop01_door1.zqp", 6}, {"OpenHouses/Dummy/missing_floor.zqp", 5},
+      {"Objects/Misc/shop01_upper.zqp", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -447,8 +448,10 @@ TEST_F(TypedPrototypes, BundledDataReadsAsTheirKinds) {
   EXPECT_EQ(shop->GetEntranceDoor()->mPosition.z, 0.0f);
   EXPECT_EQ(shop->FindDoor(shop->mDoors[1]->mId)->mActionType, 17);
   EXPECT_TRUE(shop->mJumppadUsed);
-  ASSERT_EQ(shop->mChildren.size(), 1u);
+  ASSERT_EQ(shop->mChildren.size(), 2u);
   EXPECT_EQ(shop->mChildren[0]->mPosition.z, 300.0f);
+  EXPECT_EQ(shop->mChildren[1]->mPosition.z, 320.0f);  // the upper storey, a model child
+  EXPECT_FALSE(shop->mChildren[1]->mInstantiate);
   ASSERT_EQ(shop->mLights.size(), 1u);
   EXPECT_EQ(shop->mLights[0]->offset.z, 420.0f);
   ASSERT_EQ(shop->mFireChildren.size(), 2u);
