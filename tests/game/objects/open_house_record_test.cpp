@@ -118,10 +118,14 @@ TEST_F(OpenHouseStored, EntranceLockAndTheInaccessibleLine) {
   writer->mID = 90;
   writer->mPosition = {1234.4f, -56.6f, 0.0f};
   ASSERT_TRUE(Write(*writer, "house.bin"));
+  // The record carries the object's flags.
+  writer->SetFlag(OF_LOCKED);
+  ASSERT_TRUE(Write(*writer, "locked.bin"));
+  writer->SetFlags(OF_ACCESSIBLE);
+  ASSERT_TRUE(Write(*writer, "accessible.bin"));
 
   auto* locked = static_cast<EOpenHouse*>(scene_->CreateObjectFromPrototype(prototype_.get(), -1));
-  locked->SetFlag(OF_LOCKED);
-  ASSERT_TRUE(Read(*locked, "house.bin"));
+  ASSERT_TRUE(Read(*locked, "locked.bin"));
   EXPECT_EQ(locked->GetDoorState(entrance->mId), DS_LOCKED);
   EXPECT_EQ(locked->GetDoorState(other->mId), DS_CLOSED);
   EXPECT_FALSE(console_.Printed("Inaccessible open house"));
@@ -141,8 +145,7 @@ TEST_F(OpenHouseStored, EntranceLockAndTheInaccessibleLine) {
   for (const auto& [freeplay, accessible] : {std::pair{false, false}, std::pair{true, true}}) {
     houseSession_.freeplay = freeplay;
     auto* house = static_cast<EOpenHouse*>(scene_->CreateObjectFromPrototype(prototype_.get(), -1));
-    if (accessible) house->SetFlag(OF_ACCESSIBLE);
-    ASSERT_TRUE(Read(*house, "house.bin"));
+    ASSERT_TRUE(Read(*house, accessible ? "accessible.bin" : "house.bin"));
     scene_->RemoveActor(house);
   }
   EXPECT_EQ(console_.Count("Inaccessible open house"), lines);
@@ -385,8 +388,10 @@ TEST_F(OpenHouseDelta, HostileDeltasChangeNothing) {
   const auto tail = [](BLNetArchive& out) {
     for (int i = 0; i < 5; ++i) out.WriteBool(false);
   };
+  // The actor's three fields and the game object's 35 of a house (no position fields, no
+  // temperature while its scale is 0), all unchanged.
   const auto base = [](BLNetArchive& out) {
-    for (int i = 0; i < 3; ++i) out.WriteBool(false);
+    for (int i = 0; i < 3 + 35; ++i) out.WriteBool(false);
   };
   {
     BLNetArchive out;
