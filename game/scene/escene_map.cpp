@@ -390,7 +390,13 @@ bool EScene::ReadMap(BLFile* file, std::vector<MapSection>* sections) {
     if (PrototypeManager* manager = PrototypeManager::Get()) manager->PurgeUnkept();
   mLastActorId = static_cast<int32_t>(counter);
 
-  if (ReadMapBody(in)) return true;
+  if (ReadMapBody(in)) {
+    // The fire objects the game objects made while they were read took identifiers after the
+    // stored counter; they are made again at every load, so the counter the map holds stays
+    // (fresh identifiers skip those in use), and a map read and written again is the same.
+    mLastActorId = static_cast<int32_t>(counter);
+    return true;
+  }
   // Nothing of a refused file stays: the scene is emptied again and the ground made flat.
   Clear();
   std::fill(mHeights.get(), mHeights.get() + static_cast<size_t>(mTerrainWidth) * mTerrainHeight, kDefaultHeight);

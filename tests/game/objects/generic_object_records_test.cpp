@@ -21,7 +21,9 @@
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
+#include "game/scene/map_file.h"
 #include "tests/game/objects/object_records_support.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -384,6 +386,42 @@ TEST_F(MapRecordTest, HostileCountsFailCleanly) {
     EXPECT_FALSE(ReadRecord(read, bad)) << count;
     EXPECT_EQ(read.mChildren.GetCount(), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A map holding game objects of several kinds reads back with their prototypes and writes the
+// same bytes again.
+TEST_F(MapRecordTest, MapWithGameObjectsRoundTripsThroughTheMapFile) {
+  for (int k = 0; k < 3; ++k) {
+    Actor* added = scene_->AddObjectFromPrototype(Lamp(), -1);
+    auto* object = dynamic_cast<EGenericObject*>(added);
+    ASSERT_NE(object, nullptr);
+    object->SetName(BLWString(u"lamp"));
+    object->mPosition = {100.0f * static_cast<float>(k), 50.0f, 1280.0f};
+    object->mHeightOffset = 1280.0f;
+    object->mFlags = OF_USABLE;
+    object->mLinkName = u"next";
+  }
+  const std::u16string first = testsupport::U16((root_ / "objects.zqm").string());
+  const std::u16string second = testsupport::U16((root_ / "again.zqm").string());
+  ASSERT_TRUE(SaveMapFile(*scene_, first.c_str()));
+  ASSERT_TRUE(LoadMapFile(*scene_, first.c_str())) << console_.Lines().back();
+  EXPECT_EQ(scene_->GetGenericObjectCount(), 3);
+  int lamps = 0;
+  for (int32_t id = 0; id < 200; ++id) {
+    const EGenericObject* object = scene_->FindGenericObject(id);
+    if (object == nullptr) continue;
+    EXPECT_EQ(object->GetPrototype(), Lamp());
+    EXPECT_EQ(object->mFlags, static_cast<uint32_t>(OF_USABLE));
+    EXPECT_TRUE(object->mLinkName == BLWString(u"next"));
+    ++lamps;
+  }
+  EXPECT_EQ(lamps, 3);
+  ASSERT_TRUE(SaveMapFile(*scene_, second.c_str()));
+  EXPECT_EQ(FileBytes("objects.zqm"), FileBytes("again.zqm"));
 }
 
 }  // namespace
