@@ -552,8 +552,8 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
   }
   BLString animation;
   archive.ReadString(animation);
-  // The set-up starts the stored animation again.
-  if (!animation.IsEmpty() && mAnimationName.IsEmpty()) mAnimationName = animation;
+  // The set-up starts the animation that was playing again.
+  if (!animation.IsEmpty() && animation != BLString("none") && mAnimationName.IsEmpty()) mAnimationName = animation;
   archive.ReadBool(mPathMoving);
   archive.ReadBool(mInterpolating);
   archive.ReadVec3(v);

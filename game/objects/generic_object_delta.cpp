@@ -515,9 +515,20 @@ bool ReadFlag(BLArchive& archive) {
 bool EGenericObject::ReadDelta(BLArchive& archive) {
   if (!Actor::ReadDelta(archive)) return false;
   DeltaIn d;
-  const bool free = IsFree();
   if ((d.container = ReadFlag(archive))) archive.ReadInt32(d.containerID);
   if ((d.attached = ReadFlag(archive))) archive.ReadInt32(d.attachedToID);
+  // Whether the object is free is judged with the container and attachment just received, as
+  // the host judged it when it wrote.
+  bool free = false;
+  {
+    const int32_t container = mContainerID;
+    const int32_t attached = mAttachedToID;
+    if (d.container) mContainerID = d.containerID;
+    if (d.attached) mAttachedToID = d.attachedToID;
+    free = IsFree();
+    mContainerID = container;
+    mAttachedToID = attached;
+  }
   if (free) {
     if ((d.speed = ReadFlag(archive))) archive.ReadFloat(d.speedValue);
     if ((d.route = ReadFlag(archive))) {
