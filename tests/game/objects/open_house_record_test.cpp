@@ -436,3 +436,36 @@ TEST_F(OpenHouseDelta, HostileDeltasChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace openhouse_test;
+
+// A person's owner house arriving in the game object's delta moves the person into that house
+// and out again with a negative identifier.
+TEST_F(OpenHouseStored, OwnerHouseFromTheDeltaMovesThePerson) {
+  EOpenHouse::RegisterClass();
+  auto house = Fresh();
+  house->mID = 70;
+  EOpenHouse* entered = house.get();
+  scene_->AddActor(house.release(), false);
+  Resident* person = AddResident(1);
+  // The actor's three fields and the game object's fields 1 to 35 unchanged, then the owner
+  // house, then the rest unchanged (no temperature while its scale is 0).
+  const auto read = [&](int32_t houseId) {
+    BLNetArchive out;
+    for (int i = 0; i < 3 + 35; ++i) out.WriteBool(false);
+    out.WriteBool(true);
+    out.WriteInt32(houseId);
+    for (int i = 0; i < 6; ++i) out.WriteBool(false);
+    BLNetArchive in(out.GetStream());
+    return person->ReadDelta(in);
+  };
+  ASSERT_TRUE(read(70));
+  EXPECT_EQ(person->mOwnerHouseID, 70);
+  EXPECT_EQ(person->GetOccupiedHouse(), entered);
+  ASSERT_TRUE(read(-1));
+  EXPECT_EQ(person->GetOccupiedHouse(), nullptr);
+}
+
+}  // namespace
