@@ -425,3 +425,26 @@ TEST_F(MapRecordTest, MapWithGameObjectsRoundTripsThroughTheMapFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object that stands in for a missing prototype keeps naming it: in its record and in the
+// map's list of prototypes, so that a map saved where the prototype is missing still names it.
+TEST_F(MapRecordTest, MapKeepsNamingAMissingPrototype) {
+  Prototype* dummy = PrototypeManager::Get()->GetPrototype(u"mod:Prototypes/Objects/Dummy/missing.zqp");
+  ASSERT_NE(dummy, nullptr);
+  auto* object = dynamic_cast<EGenericObject*>(scene_->AddObjectFromPrototype(dummy, -1));
+  ASSERT_NE(object, nullptr);
+  object->mMissingPrototypeName = u"mod:Prototypes/Objects/Gone/gone.zqp";
+  const std::u16string url = testsupport::U16((root_ / "missing.zqm").string());
+  ASSERT_TRUE(SaveMapFile(*scene_, url.c_str()));
+  const std::string bytes = FileBytes("missing.zqm");
+  const std::u16string wide = u"mod:Prototypes/Objects/Gone/gone.zqp";
+  const std::string needle(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+  size_t count = 0;
+  for (size_t at = bytes.find(needle); at != std::string::npos; at = bytes.find(needle, at + 1)) ++count;
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(bytes.find("D\0u\0m\0m\0y\0", 0, 10), std::string::npos);
+}
+
+}  // namespace
