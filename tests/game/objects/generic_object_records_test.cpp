@@ -373,11 +373,13 @@ TEST_F(MapRecordTest, PrototypeNamesAreCheckedAndConverted) {
 
 // Counts the rest of the record cannot hold fail at once, before anything is made.
 TEST_F(MapRecordTest, HostileCountsFailCleanly) {
-  EObject object(Lamp());
+  Prototype* lamp = Lamp();
+  ASSERT_NE(lamp, nullptr);
+  EObject object(lamp);
   const std::string whole = WriteRecord(object);
   // The child count follows the height offset.
   const auto wide = [](const BLWString& text) { return 4 + 2 * (static_cast<size_t>(text.GetLength()) + 1); };
-  const size_t childCount = ActorRecord(object).size() + 4 + 4 + wide(Lamp()->mName) + wide(Lamp()->mFileName) + 4 +
+  const size_t childCount = ActorRecord(object).size() + 4 + 4 + wide(lamp->mName) + wide(lamp->mFileName) + 4 +
                             12 + 36 + 4 + 4;
   for (uint32_t count : {0x7FFFFFFFu, 0xFFFFFFFFu, 100000u}) {
     std::string bad = whole;
