@@ -41,18 +41,6 @@ constexpr uint32_t kMaxBodies = 1u << 10;
 eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
 eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 
-eng::Vec4 QuatOf(const eng::Mat3& m) {
-  const objquat::Quat q = objquat::ToQuat(m);
-  return {q.x, q.y, q.z, q.w};
-}
-eng::Mat3 MatrixOf(const eng::Vec4& v) {
-  objquat::Quat q;
-  q.x = v.x;
-  q.y = v.y;
-  q.z = v.z;
-  q.w = v.w;
-  return objquat::ToMatrix(q);
-}
 
 // A count the reader accepts: below its cap, else the archive fails.
 uint32_t ReadCount(BLArchive& archive, uint32_t cap) {
@@ -152,6 +140,27 @@ int32_t PathPointIndex(const EPath* path, const void* point) {
 }
 
 }  // namespace
+
+eng::Vec4 RotationToQuatVector(const eng::Mat3& rotation) {
+  objquat::Quat q = objquat::ToQuat(rotation);
+  const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  if (length > 0.0f) {
+    q.x /= length;
+    q.y /= length;
+    q.z /= length;
+    q.w /= length;
+  }
+  return {q.x, q.y, q.z, q.w};
+}
+
+eng::Mat3 QuatVectorToRotation(const eng::Vec4& v) {
+  objquat::Quat q;
+  q.x = v.x;
+  q.y = v.y;
+  q.z = v.z;
+  q.w = v.w;
+  return objquat::ToMatrix(q);
+}
 
 bool EGenericObject::SerializeTo(BLArchive& archive) {
   if (!Actor::SerializeTo(archive)) return false;
@@ -261,8 +270,8 @@ bool EGenericObject::SerializeTo(BLArchive& archive) {
   archive.WriteFloat(mInterpolation);
   archive.WriteFloat(mMoveDistance);
   archive.WriteVec3(mMoveDirection);
-  archive.WriteVec4(QuatOf(mStartOrientation));
-  archive.WriteVec4(QuatOf(mTargetOrientation));
+  archive.WriteVec4(RotationToQuatVector(mStartOrientation));
+  archive.WriteVec4(RotationToQuatVector(mTargetOrientation));
   archive.WriteVec3(mPreviousPosition);
   archive.WriteVec3(Xyz(mShadowEntityPosition));
   archive.WriteInt32(mObjectState);
@@ -564,9 +573,9 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
   archive.ReadVec3(mMoveDirection);
   eng::Vec4 q;
   archive.ReadVec4(q);
-  mStartOrientation = MatrixOf(q);
+  mStartOrientation = QuatVectorToRotation(q);
   archive.ReadVec4(q);
-  mTargetOrientation = MatrixOf(q);
+  mTargetOrientation = QuatVectorToRotation(q);
   archive.ReadVec3(mPreviousPosition);
   archive.ReadVec3(v);
   mShadowEntityPosition = Point(v);

@@ -21,7 +21,6 @@
 #include "game/objects/generic_object_stored.h"
 #include "game/objects/net_string_table.h"
 #include "game/objects/prototype.h"
-#include "game/objects/quaternion.h"
 #include "game/routefinder/router_path.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -60,27 +59,6 @@ float MatrixDifference(const eng::Mat3& a, const eng::Mat3& b) {
   float sum = 0.0f;
   for (int i = 0; i < 9; ++i) sum += std::fabs(a.m[i] - b.m[i]);
   return sum;
-}
-
-eng::Vec4 NormalisedQuat(const eng::Mat3& m) {
-  objquat::Quat q = objquat::ToQuat(m);
-  const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-  if (length > 0.0f) {
-    q.x /= length;
-    q.y /= length;
-    q.z /= length;
-    q.w /= length;
-  }
-  return {q.x, q.y, q.z, q.w};
-}
-
-eng::Mat3 MatrixOfQuat(const eng::Vec4& v) {
-  objquat::Quat q;
-  q.x = v.x;
-  q.y = v.y;
-  q.z = v.z;
-  q.w = v.w;
-  return objquat::ToMatrix(q);
 }
 
 bool SameIds(const std::list<int32_t>& a, const std::list<int32_t>& b) {
@@ -226,7 +204,7 @@ int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
     }
     const bool turned = !held && (all || MatrixDifference(mRotation, shadow->mRotation) > 0.01f);
     if (out.Field(turned, kSoft)) {
-      archive.WriteVec4(NormalisedQuat(mRotation));
+      archive.WriteVec4(RotationToQuatVector(mRotation));
       if (shadow != nullptr) shadow->mRotation = mRotation;
     }
 
@@ -673,7 +651,7 @@ bool EGenericObject::ReadDelta(BLArchive& archive) {
     }
   }
   if (d.rotation) {
-    const eng::Mat3 rotation = MatrixOfQuat(d.rotationValue);
+    const eng::Mat3 rotation = QuatVectorToRotation(d.rotationValue);
     if (shadow != nullptr) {
       mRotation = shadow->mRotation;
       shadow->mRotation = rotation;

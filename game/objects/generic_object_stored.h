@@ -28,3 +28,8 @@ void SetOwnerHouseHook(OwnerHouseHook hook);
 int32_t RouteNodeAtDistance(const ERouterPath& route, float distance);
 // The distance along the route of the point of the route nearest to `point` in x and y.
 float RouteDistanceOf(const ERouterPath& route, const eng::Vec3& point);
+
+// A rotation as a normalised quaternion (x, y, z, w) in a 4-vector, as the archive form and the
+// delta carry it, and back.
+eng::Vec4 RotationToQuatVector(const eng::Mat3& rotation);
+eng::Mat3 QuatVectorToRotation(const eng::Vec4& quaternion);
