@@ -29,6 +29,7 @@
 #include "game/objects/child_part.h"
 
 class BLArchive;
+class BLFile;
 class ECommand;
 class ELight;
 class VirtualObject;
@@ -42,6 +43,7 @@ class PhysicsObject;
 class TvkPhysXEntity;
 struct ContactMessage;
 class EPath;
+class ERouterPath;
 
 namespace eng {
 class Entity;
@@ -294,6 +296,35 @@ class EGenericObject : public Actor {
   // The scene's frame step of an enterable house: its night light, and in the editor its upper
   // floors by the editor's display option.
   virtual void UpdateHouseFrame() {}
+
+  // ---------------------------------------------------------------------------------------
+  // Stored forms: the map record (generic_object_record.cpp), the archive form
+  // (generic_object_archive.cpp) and the network delta (generic_object_delta.cpp). Subclasses
+  // append their own fields after these.
+  // ---------------------------------------------------------------------------------------
+  // The map record, always of the newest version; the reader accepts every older one, refuses
+  // a newer one, a record cut short and a missing prototype whose dummy cannot be loaded.
+  bool WriteToStream(BLFile* file) override;
+  bool ReadFromStream(BLFile* file) override;
+  // The archive form of savegames and network shadow copies; false when the physics state or
+  // the action list cannot be written, or a read fails.
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
+  // The network delta against the shadow copy (DM_ASK answers 0, 1 soft or 2 urgent).
+  int WriteDelta(BLArchive& archive, int mode) override;
+  bool ReadDelta(BLArchive& archive) override;
+  // The prototype a stored record names (".yqp" read as ".zqp"), or the dummy of the kind
+  // whose name then goes into mMissingPrototypeName; null with a line when neither loads.
+  Prototype* ResolveStoredPrototype(uint32_t kind, const BLWString& storedFileName);
+  // The blob shadow of a read record, by the height above the ground.
+  void UpdateRecordShadow();
+  // The action recording record of an inserted action ("action", class, mode, identifier,
+  // the action's form) into mRecordStream while actions are recorded.
+  void RecordInsertedAction(EAction& action, int32_t mode);
+  // The route the delta streams: the driven route, else one of the object's own (a shadow
+  // copy's holds what was sent, a client's what was received).
+  ERouterPath* GetNetRoute();
+  std::shared_ptr<ERouterPath> mNetRoute;
 
   // ---------------------------------------------------------------------------------------
   // Questions the scene and its neighbours ask of particular kinds (answered by subclasses).

@@ -70,6 +70,7 @@ EOpenHouse::~EOpenHouse() {
 void EOpenHouse::RegisterClass() {
   RegisterActorClass(AK_OPEN_HOUSE, &MakeEmptyOpenHouse, &MakeOpenHouseFrom);
   RegisterCommands();
+  InstallOwnerHouseHook();
 }
 
 const HousePrototype* EOpenHouse::GetHousePrototype() const { return dynamic_cast<const HousePrototype*>(mPrototype); }

@@ -50,6 +50,9 @@ class HouseOccupant {
 
 // The occupant behind a scene person, or null.
 HouseOccupant* AsHouseOccupant(Actor* actor);
+// Installs what a client does when the delta moves a person into or out of an enterable house
+// (open_house_record.cpp); the class registration calls it.
+void InstallOwnerHouseHook();
 
 // A person leaves its house by the rescue jump pad. For now the person is out of the house on
 // its first step; the jump itself comes with the rescue actions.

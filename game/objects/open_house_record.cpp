@@ -14,6 +14,7 @@
 #include "baselib/mapstream.h"
 #include "engine/profiling.h"
 #include "game/objects/house_prototype.h"
+#include "game/objects/generic_object_stored.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype_child.h"
@@ -495,4 +496,20 @@ bool EOpenHouse::ReadDelta(BLArchive& archive) {
   }
   if (lightMarked) SetHouseLight(lightMode);
   return true;
+}
+
+// ------------------------------------------------------------------------------------------
+// A client's owner-house change from the game object's delta
+// ------------------------------------------------------------------------------------------
+
+void InstallOwnerHouseHook() {
+  SetOwnerHouseHook([](EGenericObject& object, int32_t houseId) {
+    HouseOccupant* person = object.GetKind() == AK_PERSON ? AsHouseOccupant(&object) : nullptr;
+    if (person == nullptr) return;
+    EScene* scene = EScene::Get();
+    Actor* found = houseId >= 0 && scene != nullptr ? scene->FindOpenHouse(houseId) : nullptr;
+    auto* house = dynamic_cast<EOpenHouse*>(found);
+    person->SetOpenHouse(house);
+    if (house != nullptr) house->UpdateCutaway();
+  });
 }

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "baselib/console.h"
@@ -240,16 +240,22 @@ bool EScene::WriteMap(BLFile* f) {
   if (!PutU32(f, static_cast<uint32_t>(mGenericObjects.GetCount()))) return false;
   // One pass groups the objects (in ascending identifier within each group) and lists the
   // prototypes with the names they depend on.
-  std::unordered_map<const Prototype*, size_t> groupOf;
+  // An object whose prototype was missing stands for the name its record keeps (the dummy's
+  // objects are grouped by that name), so that the map names what it named when it was read.
+  std::map<std::pair<const Prototype*, std::u16string>, size_t> groupOf;
   std::vector<std::vector<Actor*>> groups;
   std::vector<BLWString> names;
   for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node)) {
     const auto* object = dynamic_cast<const EGenericObject*>(node->mValue);
     Prototype* prototype = object != nullptr ? object->GetPrototype() : nullptr;
-    const auto [group, added] = groupOf.try_emplace(prototype, groups.size());
+    const bool missing = object != nullptr && !object->mMissingPrototypeName.IsEmpty();
+    const std::u16string missingName = missing ? object->mMissingPrototypeName.GetText() : u"";
+    const auto [group, added] = groupOf.try_emplace({prototype, missingName}, groups.size());
     if (added) {
       groups.emplace_back();
-      if (prototype != nullptr) {
+      if (missing) {
+        names.push_back(object->mMissingPrototypeName);
+      } else if (prototype != nullptr) {
         names.push_back(prototype->mFileName);
         prototype->CollectChildPrototypes(names);
       }
@@ -390,7 +396,13 @@ bool EScene::ReadMap(BLFile* file, std::vector<MapSection>* sections) {
     if (PrototypeManager* manager = PrototypeManager::Get()) manager->PurgeUnkept();
   mLastActorId = static_cast<int32_t>(counter);
 
-  if (ReadMapBody(in)) return true;
+  if (ReadMapBody(in)) {
+    // The fire objects the game objects made while they were read took identifiers after the
+    // stored counter; they are made again at every load, so the counter the map holds stays
+    // (fresh identifiers skip those in use), and a map read and written again is the same.
+    mLastActorId = static_cast<int32_t>(counter);
+    return true;
+  }
   // Nothing of a refused file stays: the scene is emptied again and the ground made flat.
   Clear();
   std::fill(mHeights.get(), mHeights.get() + static_cast<size_t>(mTerrainWidth) * mTerrainHeight, kDefaultHeight);

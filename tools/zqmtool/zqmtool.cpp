@@ -17,7 +17,12 @@
 //     <CameraPoint name x y z yaw pitch roll/>    and <VoiceLocation name x y z number/>
 //     <Actor kind="Trigger" name="gate"/>         an empty map actor of a registered class (kind
 //                                                 by name or bit), named
+//     <Object prototype="mod:Prototypes/Objects/Misc/crate.zqp" name x y z yaw pitch roll
+//             placement/>                         a game object of a bundled prototype; with
+//                                                 placement 0 (the default) z is its height
 //   </Map>
+// Game objects take their prototypes from the data tree beside the tool ("../media/", as the
+// build tree and an installation lay it out).
 // Every attribute is optional and defaults to the scene's own start value.
 #include <cstdio>
 #include <cstring>
@@ -36,6 +41,10 @@
 #include "baselib/filesystem.h"
 #include "baselib/fsnative.h"
 #include "baselib/xml.h"
+#include "baselib/moddevice.h"
+#include "game/objects/generic_object.h"
+#include "game/objects/prototype.h"
+#include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
 #include "game/scene/map_actor_classes.h"
 #include "game/scene/map_file.h"
@@ -45,13 +54,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // Faults and warnings go to standard error, without the data files the scene looks for at
-// start-up (the tool mounts no data devices).
+// start-up and the models of game objects (the tool makes no engine entities).
 class ToolConsole : public BLGameConsole {
  public:
   void AddLine(const BLString& text) override {
     const char* line = text.GetText();
     if ((line[0] == '?' || line[0] == '!') && std::strstr(line, "BLFileSystem::") == nullptr &&
-        std::strstr(line, "material definitions") == nullptr)
+        std::strstr(line, "material definitions") == nullptr &&
+        std::strstr(line, "Model not found") == nullptr)
       std::fprintf(stderr, "%s\n", line);
   }
 };
@@ -221,6 +231,27 @@ bool BuildScene(const fs::path& source, EScene& scene) {
     actor->SetName(BLWString(element->Attribute("name") != nullptr ? element->Attribute("name") : u""));
     scene.AddActor(actor, false);
   }
+  // Game objects of bundled prototypes, placed as given.
+  for (const BLXmlElement* element = map->FirstChildElement("Object"); element != nullptr;
+       element = element->NextSiblingElement("Object")) {
+    const char16_t* file = element->Attribute("prototype");
+    PrototypeManager* manager = PrototypeManager::Get();
+    Prototype* prototype = file != nullptr && manager != nullptr ? manager->GetPrototype(BLWString(file)) : nullptr;
+    Actor* added = prototype != nullptr ? scene.AddObjectFromPrototype(prototype, -1) : nullptr;
+    auto* object = dynamic_cast<EGenericObject*>(added);
+    if (object == nullptr) {
+      std::fprintf(stderr, "zqmtool: no game object of prototype \"%s\"\n", Text(element, "prototype", "").GetText());
+      return false;
+    }
+    object->SetName(BLWString(element->Attribute("name") != nullptr ? element->Attribute("name") : u""));
+    const eng::Vec3 position{Number(element, "x", 0.0f), Number(element, "y", 0.0f), Number(element, "z", 0.0f)};
+    const eng::Mat3 rotation = eng::EulerToMatrix(
+        {Number(element, "yaw", 0.0f), Number(element, "pitch", 0.0f), Number(element, "roll", 0.0f)});
+    object->mPlacement = Integer(element, "placement", EGenericObject::kPlaceNone);
+    if (object->mPlacement == EGenericObject::kPlaceNone) object->mHeightOffset = position.z;
+    object->LoadModel(nullptr);
+    object->SetTransformAndPlace(position, rotation);
+  }
   for (const BLXmlElement* location = map->FirstChildElement("VoiceLocation"); location != nullptr;
        location = location->NextSiblingElement("VoiceLocation")) {
     scene.AddVoiceLocation(Text(location, "name", ""),
@@ -303,6 +334,15 @@ int main(int argc, char** argv) {
   ToolConsole console;
   BLSetConsole(&console);
   FSDeviceLocal local;
+  // The data tree beside the tool, for the prototypes of game objects.
+  std::error_code ignored;
+  const fs::path bin = fs::canonical("/proc/self/exe", ignored).parent_path();
+  fs_execdir.SetWString(BLWString(Wide(bin / "").c_str()));
+  FSDeviceBase base;
+  const std::u16string media = Wide(bin.parent_path() / "media" / "");
+  BLFileSystem::Mount(u"base:", media.c_str());
+  FSDeviceMod mod;
+  PrototypeManager::Create()->ScanFolders();
   // Every map actor class the game reads, so that any map can be listed and checked.
   RegisterMapActorClasses();
   int result = 0;
@@ -313,6 +353,7 @@ int main(int argc, char** argv) {
     else if (command == "info") result = Info(first, scene);
     else result = Check(first, scene);
   }
+  PrototypeManager::Destroy();
   BLSetConsole(nullptr);
   return result;
 }

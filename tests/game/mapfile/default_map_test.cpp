@@ -34,7 +34,7 @@ class DefaultMap : public MapFixture {};
 TEST_F(DefaultMap, BuildIsStableAndChecks) {
   const auto built = testsupport::ReadFileBytes<std::string>(kDefaultMap);
   ASSERT_TRUE(built.has_value());
-  EXPECT_EQ(built->size(), 592471u);
+  EXPECT_EQ(built->size(), 594437u);
   const std::string again = (dir_ / "again.zqm").string();
   ASSERT_EQ(RunTool("build " ZUN_SOURCE_DIR "/tools/maps/default.xml " + again), 0);
   EXPECT_EQ(testsupport::ReadBytes(again), *built);
@@ -93,10 +93,25 @@ TEST_F(DefaultMap, ToolReadsHeightmaps) {
   EXPECT_EQ(RunTool("build " + (dir_ / "small.xml").string() + " " + (dir_ / "small.zqm").string()), 1);
 }
 
+// The default map's settings, built without its bundled game objects (whose classes and
+// prototypes this program does not have; the game object tests load the map whole).
 TEST_F(DefaultMap, LoadsIntoAnEmptySceneAtNoon) {
+  const auto source = testsupport::ReadFileBytes<std::string>(ZUN_SOURCE_DIR "/tools/maps/default.xml");
+  ASSERT_TRUE(source.has_value());
+  std::string settings;
+  size_t at = 0;
+  while (at < source->size()) {
+    const size_t end = source->find('\n', at);
+    const std::string line = source->substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    if (line.find("<Object ") == std::string::npos) settings += line;
+    at = end == std::string::npos ? source->size() : end + 1;
+  }
+  testsupport::WriteBytes(dir_ / "settings.xml", settings);
+  const std::string map = (dir_ / "settings.zqm").string();
+  ASSERT_EQ(RunTool("build " + (dir_ / "settings.xml").string() + " " + map), 0);
   AddRecord(AK_LIQUID, "from the map before");
   scene_->SetTimeOfDay(18, 30, 0);
-  ASSERT_TRUE(LoadMapFile(*scene_, testsupport::U16(kDefaultMap).c_str()));
+  ASSERT_TRUE(LoadMapFile(*scene_, testsupport::U16(map).c_str()));
   EXPECT_EQ(scene_->GetActorCount(), 0);
   EXPECT_EQ(scene_->GetTimeOfDay(), (SceneTime{12, 0, 0}));
   for (int k = 0; k < 513 * 513; k += 4099) EXPECT_EQ(scene_->mHeights[k], 20000);

@@ -118,10 +118,14 @@ TEST_F(OpenHouseStored, EntranceLockAndTheInaccessibleLine) {
   writer->mID = 90;
   writer->mPosition = {1234.4f, -56.6f, 0.0f};
   ASSERT_TRUE(Write(*writer, "house.bin"));
+  // The record carries the object's flags.
+  writer->SetFlag(OF_LOCKED);
+  ASSERT_TRUE(Write(*writer, "locked.bin"));
+  writer->SetFlags(OF_ACCESSIBLE);
+  ASSERT_TRUE(Write(*writer, "accessible.bin"));
 
   auto* locked = static_cast<EOpenHouse*>(scene_->CreateObjectFromPrototype(prototype_.get(), -1));
-  locked->SetFlag(OF_LOCKED);
-  ASSERT_TRUE(Read(*locked, "house.bin"));
+  ASSERT_TRUE(Read(*locked, "locked.bin"));
   EXPECT_EQ(locked->GetDoorState(entrance->mId), DS_LOCKED);
   EXPECT_EQ(locked->GetDoorState(other->mId), DS_CLOSED);
   EXPECT_FALSE(console_.Printed("Inaccessible open house"));
@@ -141,8 +145,7 @@ TEST_F(OpenHouseStored, EntranceLockAndTheInaccessibleLine) {
   for (const auto& [freeplay, accessible] : {std::pair{false, false}, std::pair{true, true}}) {
     houseSession_.freeplay = freeplay;
     auto* house = static_cast<EOpenHouse*>(scene_->CreateObjectFromPrototype(prototype_.get(), -1));
-    if (accessible) house->SetFlag(OF_ACCESSIBLE);
-    ASSERT_TRUE(Read(*house, "house.bin"));
+    ASSERT_TRUE(Read(*house, accessible ? "accessible.bin" : "house.bin"));
     scene_->RemoveActor(house);
   }
   EXPECT_EQ(console_.Count("Inaccessible open house"), lines);
@@ -405,8 +408,10 @@ TEST_F(OpenHouseDelta, HostileDeltasChangeNothing) {
   const auto tail = [](BLNetArchive& out) {
     for (int i = 0; i < 5; ++i) out.WriteBool(false);
   };
+  // The actor's three fields and the game object's 35 of a house (no position fields, no
+  // temperature while its scale is 0), all unchanged.
   const auto base = [](BLNetArchive& out) {
-    for (int i = 0; i < 3; ++i) out.WriteBool(false);
+    for (int i = 0; i < 3 + 35; ++i) out.WriteBool(false);
   };
   {
     BLNetArchive out;
@@ -448,6 +453,39 @@ TEST_F(OpenHouseDelta, HostileDeltasChangeNothing) {
   EXPECT_EQ(client_->GetDoorState(999), 0);
   EXPECT_FALSE(client_->mForcedOpen);
   EXPECT_FALSE(client_->mCutawayOpen);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace openhouse_test;
+
+// A person's owner house arriving in the game object's delta moves the person into that house
+// and out again with a negative identifier.
+TEST_F(OpenHouseStored, OwnerHouseFromTheDeltaMovesThePerson) {
+  EOpenHouse::RegisterClass();
+  auto house = Fresh();
+  house->mID = 70;
+  EOpenHouse* entered = house.get();
+  scene_->AddActor(house.release(), false);
+  Resident* person = AddResident(1);
+  // The actor's three fields and the game object's fields 1 to 35 unchanged, then the owner
+  // house, then the rest unchanged (no temperature while its scale is 0).
+  const auto read = [&](int32_t houseId) {
+    BLNetArchive out;
+    for (int i = 0; i < 3 + 35; ++i) out.WriteBool(false);
+    out.WriteBool(true);
+    out.WriteInt32(houseId);
+    for (int i = 0; i < 6; ++i) out.WriteBool(false);
+    BLNetArchive in(out.GetStream());
+    return person->ReadDelta(in);
+  };
+  ASSERT_TRUE(read(70));
+  EXPECT_EQ(person->mOwnerHouseID, 70);
+  EXPECT_EQ(person->GetOccupiedHouse(), entered);
+  ASSERT_TRUE(read(-1));
+  EXPECT_EQ(person->GetOccupiedHouse(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// Helpers the game object's stored forms share with their tests and fuzz targets.
+#pragma once
+
+#include <cstdint>
+
+#include "baselib/blstring.h"
+#include "engine/math.h"
+
+class EGenericObject;
+class ERouterPath;
+
+// The prototype file name a stored record names, as it is looked up: an older ".yqp" extension
+// of the file's own name becomes ".zqp".
+BLWString StoredPrototypeFileName(const BLWString& stored);
+// The dummy prototype that stands in for a missing one of the prototype kind:
+// "mod:Prototypes/<Objects|Persons|Houses|Vehicles|OpenHouses>/Dummy/missing[_floor].zqp".
+BLWString DummyPrototypeFileName(uint32_t kind);
+// The prototype kind of a game object's actor kind (1 person, 2 house, 3 vehicle, 5 enterable
+// house, 0 plain object), which chooses the dummy of an archived object.
+uint32_t PrototypeKindOfActor(uint32_t actorKind);
+
+// What a client does when the owner house of an object changes (a person enters or leaves the
+// enterable house of that identifier, none for a negative one); the houses install it.
+using OwnerHouseHook = void (*)(EGenericObject& object, int32_t houseId);
+void SetOwnerHouseHook(OwnerHouseHook hook);
+
+// The route node at a distance: the last node whose distance is at most it (0 for none).
+int32_t RouteNodeAtDistance(const ERouterPath& route, float distance);
+// The distance along the route of the point of the route nearest to `point` in x and y.
+float RouteDistanceOf(const ERouterPath& route, const eng::Vec3& point);
+
+// A rotation as a normalised quaternion (x, y, z, w) in a 4-vector, as the archive form and the
+// delta carry it, and back.
+eng::Vec4 RotationToQuatVector(const eng::Mat3& rotation);
+eng::Mat3 QuatVectorToRotation(const eng::Vec4& quaternion);

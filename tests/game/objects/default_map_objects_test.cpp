@@ -1,0 +1,57 @@
+// The default map the build makes holds bundled game objects: loaded with the program's actor
+// classes over the bundled prototypes, each object has its prototype, name and place.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "game/objects/generic_object.h"
+#include "game/objects/prototype.h"
+#include "game/objects/prototype_manager.h"
+#include "game/scene/escene.h"
+#include "game/scene/map_actor_classes.h"
+#include "game/scene/map_file.h"
+#include "tests/support/install_fixture.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+class DefaultMapObjects : public testsupport::ModDeviceFixture {
+ protected:
+  void SetUp() override {
+    ModDeviceFixture::SetUp();
+    if (HasFatalFailure()) return;
+    InstallBundledPrototypes(ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA);
+    PrototypeManager::Create()->ScanFolders();
+    RegisterMapActorClasses();
+  }
+  void TearDown() override {
+    PrototypeManager::Destroy();
+    ModDeviceFixture::TearDown();
+  }
+};
+
+TEST_F(DefaultMapObjects, LoadsItsBundledObjects) {
+  EScene scene(false);
+  const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/default/default.zqm");
+  ASSERT_TRUE(LoadMapFile(scene, map.c_str())) << console_.Lines().back();
+  std::map<std::string, int> prototypes;
+  for (int32_t id = 0; id < 1000; ++id) {
+    const EGenericObject* object = scene.FindGenericObject(id);
+    if (object == nullptr) continue;
+    ASSERT_NE(object->GetPrototype(), nullptr);
+    EXPECT_TRUE(object->mMissingPrototypeName.IsEmpty());
+    ++prototypes[object->GetPrototype()->mFileName.ToNarrow().GetText()];
+    // On the flat ground, near the start camera.
+    EXPECT_FLOAT_EQ(object->mPosition.z, 1280.0f);
+    EXPECT_LT(std::abs(object->mPosition.x) + std::abs(object->mPosition.y), 1000.0f);
+  }
+  EXPECT_EQ(prototypes.size(), 5u);
+  EXPECT_EQ(prototypes["mod:Prototypes/Houses/Town/house01.zqp"], 1);
+  EXPECT_EQ(prototypes["mod:Prototypes/Objects/Misc/crate.zqp"], 1);
+  EXPECT_EQ(prototypes["mod:Prototypes/Objects/Trees/tree01.zqp"], 1);
+  EXPECT_EQ(prototypes["mod:Prototypes/Objects/Trees/tree02.zqp"], 1);
+}
+
+}  // namespace
