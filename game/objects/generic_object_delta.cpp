@@ -49,6 +49,7 @@ struct DeltaOut {
   bool Field(bool changed, int fieldLevel) {
     if (changed) level = std::max(level, fieldLevel);
     if (mode != DM_WRITE) return false;
+    CountDeltaField(changed);
     archive.WriteBool(changed);
     if (changed) written = true;
     return changed;
