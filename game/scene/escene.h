@@ -264,6 +264,10 @@ class EScene : public ESerializable {
   // when persons exist.
   void StartObjectsAfterLoad();
 
+  // After every actor of a savegame has been read: each actor looks up the actors its record
+  // named, whichever order they were stored in.
+  void ResolveReadReferences();
+
   // --- Data files: fire materials, animation settings, mission overview ---
   MaterialRegistry& GetMaterials() { return mMaterials; }
   const MaterialRegistry& GetMaterials() const { return mMaterials; }
