@@ -458,6 +458,10 @@ class EScene : public ESerializable {
   // The map's terrain texture file on "base:" or "mod:"; any other name is refused with a "?"
   // line and changes nothing (false). The terrain texture streamer reads the file.
   bool SetTerrainTextureFile(const BLWString& url);
+  // The texture set a map without a name of its own is drawn with, and the set this map uses
+  // (its stored name, or that default when the name is empty).
+  static constexpr const char16_t* kDefaultTerrainTextureSet = u"base:/maps/default/default.duz";
+  BLWString GetTerrainTextureUrl() const;
   // Hands the height map to the terrain.
   void PassHeightsToTerrain();
   // Pushes every environment setting to the renderer and the terrain, as a map load does.
