@@ -79,10 +79,8 @@ class Models final : public PrototypeModelHost {
 class ShopWindow : public testsupport::WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
-    ASSERT_TRUE(data_.Start("zun-houses", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
+    ASSERT_NO_FATAL_FAILURE(UseInstalledWindow("zun-houses", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
     mod_ = std::make_unique<FSDeviceMod>();
-    UseWindow(kWidth, kHeight);
     r_gamma.SetFloat(1.0f);
     ASSERT_NO_FATAL_FAILURE(StartRenderer());
     BLSetConsole(&console_);
@@ -106,7 +104,7 @@ class ShopWindow : public testsupport::WindowTest {
     ground_.reset();
     CloseWindow();
     mod_.reset();
-    data_.Stop();
+    installed.Stop();
   }
 
   void Stage(const eng::Vec3& eye, const eng::Vec3& target) {
@@ -145,7 +143,6 @@ class ShopWindow : public testsupport::WindowTest {
     return Pixels(image, x, y, half, [](const eng::Color& c) { return c.r > c.g + 40 && c.r > c.b + 40; });
   }
 
-  testsupport::InstalledData data_;
   std::unique_ptr<FSDeviceMod> mod_;
   testsupport::RecordingConsole console_;
   GameSession session_;
