@@ -335,8 +335,7 @@ void GroundLoad(const char16_t* mapUrl) {
     width = mapScene->mTerrainWidth;
     height = mapScene->mTerrainHeight;
     // ... and its terrain texture set (an empty name is the default set).
-    floorUrl = mapScene->mTerrainTextureFile.IsEmpty() ? BLWString(u"base:/maps/default/default.duz")
-                                                       : BLWString(mapScene->mTerrainTextureFile.GetText());
+    floorUrl = mapScene->GetTerrainTextureUrl();
     heights.assign(mapScene->mHeights.get(), mapScene->mHeights.get() + static_cast<size_t>(width) * height);
   } else if (!TerrainHost::ReadHeightMap(heightsUrl.GetText(), heights, width, height, error)) {
     BLConsolePrintf("?No ground for this map: %s: %s", heightsUrl.ToNarrow().GetText(), error.c_str());

@@ -41,7 +41,15 @@ struct LocalHandle {
   int aheadEnd = 0;
   std::string temp;    // for a replacing write: the temporary file written
   std::string target;  // and the file it replaces on close
+  // A file opened for writing: the bytes written and not yet handed to the system. They follow
+  // the system's file pointer; `at` is where the writer stands, after them. Small writes gather
+  // here, so that writing a map is not one system call per field.
+  std::unique_ptr<char[]> pending;
+  size_t pendingSize = 0;
 };
+
+// Gathered writes reach the system in pieces of this size; a larger write goes straight through.
+constexpr size_t kWriteGather = 64 * 1024;
 
 LocalHandle* HandleOf(BLFile* file) { return static_cast<LocalHandle*>(file->mHandle); }
 
@@ -153,6 +161,15 @@ bool WriteFull(int fd, const void* buffer, int count) {
     done += static_cast<int>(n);
   }
   return true;
+}
+
+// Hands the gathered writes to the system. False when the system refused them (the bytes are
+// dropped: the file is in error from then on).
+bool FlushPending(LocalHandle& handle) {
+  if (handle.pendingSize == 0) return true;
+  const bool ok = WriteFull(handle.fd, handle.pending.get(), static_cast<int>(handle.pendingSize));
+  handle.pendingSize = 0;
+  return ok;
 }
 
 // Flags of the header at the start of the first `count` bytes of a file; 0 when there is none.
@@ -412,8 +429,13 @@ bool FSDeviceLocal::Open(BLFile* file, const char16_t* path, int mode, uint32_t&
       uint8_t header[kBLFileHeaderSize];
       BLMakeFileHeader(header, flags, 0);
       ok = WriteFull(handle->fd, header, kBLFileHeaderSize);
+      handle->at = kBLFileHeaderSize;
     }
-    if (ok && mode == BLFM_APPEND) ok = lseek(handle->fd, 0, SEEK_END) >= 0;
+    if (ok && mode == BLFM_APPEND) {
+      const off_t end = lseek(handle->fd, 0, SEEK_END);
+      ok = end >= 0;
+      if (ok) handle->at = end;
+    }
     if (!ok) {
       close(handle->fd);
       if (!handle->temp.empty()) unlink(handle->temp.c_str());
@@ -432,6 +454,10 @@ bool FSDeviceLocal::Open(BLFile* file, const char16_t* path, int mode, uint32_t&
 FSMapping* FSDeviceLocal::MapFile(BLFile* file) {
   LocalHandle* handle = file != nullptr ? HandleOf(file) : nullptr;
   if (handle == nullptr || handle->fd < 0) return nullptr;
+  if (!FlushPending(*handle)) {
+    file->mError = true;
+    return nullptr;
+  }
   struct stat st {};
   if (fstat(handle->fd, &st) != 0 || st.st_size <= 0) return nullptr;
   const bool readOnly = file->GetMode() == BLFM_READ;
@@ -453,6 +479,7 @@ void FSDeviceLocal::CloseHandle(BLFile* file) {
   if (file == nullptr) return;
   LocalHandle* handle = HandleOf(file);
   if (handle == nullptr) return;
+  if (handle->fd >= 0 && !FlushPending(*handle)) file->mError = true;
   if (!handle->temp.empty()) {
     // A replacing write: the old file goes only when the new one was committed, is complete
     // and on disk. Closing without a commit (an error, an exception unwinding the writer)
@@ -481,6 +508,11 @@ int FSDeviceLocal::Read(BLFile* file, void* buffer, int count) {
     return 0;
   }
   if (count <= 0) return 0;
+  // An appended file reads what was written before.
+  if (!FlushPending(*handle)) {
+    file->mError = true;
+    return 0;
+  }
   auto* bytes = static_cast<char*>(buffer);
   int done = 0;
   if (handle->aheadAt < handle->aheadEnd) {
@@ -516,16 +548,33 @@ int FSDeviceLocal::Write(BLFile* file, const void* buffer, int count) {
     return 0;
   }
   if (count <= 0) return 0;
-  if (!WriteFull(handle->fd, buffer, count)) {
+  const size_t size = static_cast<size_t>(count);
+  if (handle->pendingSize + size > kWriteGather && !FlushPending(*handle)) {
     file->mError = true;
     return 0;
   }
+  if (size >= kWriteGather) {
+    if (!WriteFull(handle->fd, buffer, count)) {
+      file->mError = true;
+      return 0;
+    }
+  } else {
+    if (handle->pending == nullptr) handle->pending = std::make_unique_for_overwrite<char[]>(kWriteGather);
+    std::memcpy(handle->pending.get() + handle->pendingSize, buffer, size);
+    handle->pendingSize += size;
+  }
+  handle->at += count;
   return count;
 }
 
 int FSDeviceLocal::Seek(BLFile* file, int offset, int origin) {
   LocalHandle* handle = file != nullptr ? HandleOf(file) : nullptr;
   if (handle == nullptr) return -1;
+  // The gathered writes land where they were written before the pointer moves.
+  if (!FlushPending(*handle)) {
+    file->mError = true;
+    return -1;
+  }
   int whence = SEEK_SET;
   switch (origin) {
     case 0: whence = SEEK_SET; break;

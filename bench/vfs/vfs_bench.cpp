@@ -1,6 +1,7 @@
 // Reading a compressed file of 20 MB through BLFile against inflating the same stored stream
-// with plain zlib, and opening and reading 1,000 compressed files of 1 KB each through BLFile
-// against opening, reading and inflating them by hand, measured in the same run. The files are
+// with plain zlib, opening and reading 1,000 compressed files of 1 KB each through BLFile
+// against opening, reading and inflating them by hand, and saving a map as 200,000 small writes
+// through BLFile against gathering the same bytes by hand, measured in the same run. The files are
 // written through BLFile into a temporary folder when the program starts and removed at the end.
 // Before timing, both sides must read the same bytes; after the run the ratio lines compare
 // medians of CPU time (the process's, system calls included).
@@ -194,6 +195,81 @@ void SmallFilesThroughZlib(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSmallFiles);
 }
 
+// ---- A map save: many small writes -------------------------------------------------------------
+
+// A map's fields are written one by one: 200,000 four-byte values (800 KB).
+constexpr int kFields = 200000;
+
+std::string gSavePath;
+std::u16string gSaveUrl;
+
+uint32_t Field(int i) { return static_cast<uint32_t>(i) * 2654435761u; }
+
+bool SaveThroughBLFile() {
+  BLFile* file = BLFileSystem::Open(gSaveUrl.c_str(), BLFM_WRITE, false);
+  if (file == nullptr) return false;
+  bool ok = true;
+  for (int i = 0; i < kFields; ++i) {
+    const uint32_t value = Field(i);
+    ok = file->Write(&value, 4) == 4 && ok;
+  }
+  ok = !file->HasError() && ok;
+  BLFileSystem::Close(file);
+  return ok;
+}
+
+// The same bytes gathered by hand into pieces of 64 KB, one system call each.
+bool SaveByHand() {
+  const int fd = open(gSavePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  std::vector<char> gather;
+  gather.reserve(kChunk);
+  bool ok = true;
+  const auto flush = [&] {
+    ok = write(fd, gather.data(), gather.size()) == static_cast<ssize_t>(gather.size()) && ok;
+    gather.clear();
+  };
+  for (int i = 0; i < kFields; ++i) {
+    if (gather.size() + 4 > static_cast<size_t>(kChunk)) flush();
+    const uint32_t value = Field(i);
+    const auto* bytes = reinterpret_cast<const char*>(&value);
+    gather.insert(gather.end(), bytes, bytes + 4);
+  }
+  flush();
+  return close(fd) == 0 && ok;
+}
+
+void MapSaveThroughBLFile(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!SaveThroughBLFile()) state.SkipWithError("cannot write the file");
+  }
+  state.SetBytesProcessed(state.iterations() * kFields * 4);
+}
+
+void MapSaveByHand(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!SaveByHand()) state.SkipWithError("cannot write the file");
+  }
+  state.SetBytesProcessed(state.iterations() * kFields * 4);
+}
+
+// Both writers leave the same bytes.
+bool SavesAgree() {
+  const auto bytes = [] {
+    std::string out;
+    const int fd = open(gSavePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    char buffer[kChunk];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return out;
+  };
+  if (!SaveThroughBLFile()) return false;
+  const std::string ours = bytes();
+  if (!SaveByHand()) return false;
+  return ours.size() == static_cast<size_t>(kFields) * 4 && ours == bytes();
+}
+
 // The first bytes of the large file through both readers.
 bool LargeFileAgrees() {
   BLFile* file = BLFileSystem::Open(gUrl.c_str(), BLFM_READ, false);
@@ -216,10 +292,15 @@ int main(int argc, char** argv) {
   benchratio::Check(LargeFileAgrees(), "the large file reads back as written");
   const uint64_t ours = SmallFilesOurs();
   benchratio::Check(ours != 0 && ours == SmallFilesByHand(), "both sides read the same small files");
+  gSavePath = gFolder + "/save.zqm";
+  gSaveUrl = FSWideFromNative(gSavePath.c_str());
+  benchratio::Check(SavesAgree(), "both map savers write the same bytes");
   benchmark::RegisterBenchmark("CompressedRead/BLFile", ReadThroughBLFile)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("CompressedRead/zlib", ReadThroughZlib)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("SmallFiles/BLFile", SmallFilesThroughBLFile)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("SmallFiles/byhand", SmallFilesThroughZlib)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("MapSave/BLFile", MapSaveThroughBLFile)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("MapSave/byhand", MapSaveByHand)->Unit(benchmark::kMillisecond);
   const int status = benchratio::Run(
       argc, argv,
       {
@@ -227,6 +308,10 @@ int main(int argc, char** argv) {
            benchratio::GoalKind::kAtMost, 1.10},
           {"1,000 compressed 1 KB files", "SmallFiles/BLFile", "SmallFiles/byhand", benchratio::Clock::kCpu,
            benchratio::GoalKind::kAtMost, 1.30},
+          // One system call per write made this 400 times the reference; the gathered writes
+          // leave the calls through the file and its device.
+          {"map save, 200,000 four-byte writes", "MapSave/BLFile", "MapSave/byhand", benchratio::Clock::kCpu,
+           benchratio::GoalKind::kAtMost, 4.0},
       });
   std::error_code ignored;
   std::filesystem::remove_all(gFolder, ignored);

@@ -15,6 +15,7 @@
 #include "game/actors/stream_bytes.h"
 #include "game/actors/vector_fields.h"
 #include "game/actors/virtual_object.h"
+#include "game/actors/waiting_point.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/escene.h"
 #include "game/scene/game_running.h"
@@ -27,13 +28,12 @@ namespace {
 // The record versions that added the marker radius and the area ids.
 constexpr uint32_t kRadiusVersion = 257;
 constexpr uint32_t kAreaIdVersion = 258;
-// The circle of the marker: a point every degree while the angle stays at or below 2π (as a
-// float), every tenth one a square; the chord across a zone in steps of 0.06 from 0.01.
-constexpr float kFullCircle = 6.2831855f;
-constexpr int kCirclePoints = 360;
-constexpr int kMarkerStep = 10;
-constexpr float kChordFirst = 0.01f;
-constexpr float kChordStep = 0.06f;
+// The marker's area tests: a full marker shows the whole circle, a plain one the places inside
+// virtual objects.
+bool EverywhereTest(void*, float, float) { return true; }
+bool VirtualAreaTest(void* grid, float x, float y) {
+  return static_cast<SceneGrid*>(grid)->IsInVirtualObjectArea(x, y, 0.0f, true);
+}
 // The marker's squares look for the ground from this height.
 constexpr float kProbeHeight = 32000.0f;
 // The clearance without an approaching object in the editor.
@@ -181,36 +181,14 @@ void BridgeInstallPoint::UpdateMarker(bool show, bool full) {
     ReleaseMarker();
     return;
   }
-  std::vector<eng::Vec3> circle;
-  for (int i = 0; i <= kCirclePoints; ++i) {
-    const float angle = static_cast<float>(i) * 2.0f * std::numbers::pi_v<float> / kCirclePoints;
-    if (angle > kFullCircle) break;
-    circle.push_back({mEndA.x + mMarkerRadius * std::cos(angle), mEndA.y + mMarkerRadius * std::sin(angle), 0.0f});
-  }
-  std::vector<eng::Vec3> points;
+  // The waiting points' circle-with-chord marker, with the bridge's own area test: every place
+  // of the circle when the marker is full, else the places inside virtual objects.
   SceneGrid* grid = Actor::GetSceneGrid();
-  if (full) {
-    for (size_t i = 0; i < circle.size(); i += kMarkerStep) points.push_back(circle[i]);
-  } else if (grid != nullptr) {
-    std::vector<bool> inside(circle.size());
-    for (size_t i = 0; i < circle.size(); ++i) inside[i] = grid->IsInVirtualObjectArea(circle[i].x, circle[i].y, 0.0f, true);
-    for (size_t i = 0; i < circle.size(); i += kMarkerStep)
-      if (inside[i]) points.push_back(circle[i]);
-    // The last place where the circle enters a zone and the last point before it leaves one.
-    int entry = -1, exit = -1;
-    for (size_t i = 1; i < circle.size(); ++i) {
-      if (!inside[i - 1] && inside[i]) entry = static_cast<int>(i);
-      if (inside[i - 1] && !inside[i]) exit = static_cast<int>(i - 1);
-    }
-    if (entry >= 0 && exit >= 0) {
-      const eng::Vec3 from = circle[static_cast<size_t>(entry)], to = circle[static_cast<size_t>(exit)];
-      for (int k = 0;; ++k) {
-        const float t = kChordFirst + kChordStep * static_cast<float>(k);
-        if (t > 1.0f) break;
-        points.push_back(from + (to - from) * t);
-      }
-    }
-  }
+  std::vector<eng::Vec3> points;
+  if (full)
+    points = WaitingPoint::ComputeMarkerPlaces(mEndA.x, mEndA.y, mMarkerRadius, true, &EverywhereTest, nullptr);
+  else if (grid != nullptr)
+    points = WaitingPoint::ComputeMarkerPlaces(mEndA.x, mEndA.y, mMarkerRadius, true, &VirtualAreaTest, grid);
   if (points.empty()) {
     ReleaseMarker();
     return;

@@ -231,13 +231,20 @@ bool StoppingPoint::SerializeFrom(BLArchive& archive) {
   mFree = free;
   mType = type;
   mRandomHalt = randomHalt;
-  const EScene* scene = EScene::Get();
+  // The waiting point and the path may be stored after this record: what is not in the scene yet
+  // is looked up again once every actor has been read.
+  mReadWaitingId = waitingId;
+  mReadPathId = pathId;
   mWaitingPoint = nullptr;
   mPath = nullptr;
-  if (scene != nullptr) {
-    if (waitingId != -1)
-      mWaitingPoint = dynamic_cast<WaitingPoint*>(scene->FindWaitingPoint(waitingId));
-    if (pathId != -1) mPath = dynamic_cast<EPath*>(scene->FindPath(pathId));
-  }
+  ResolveReadReferences();
   return true;
+}
+
+void StoppingPoint::ResolveReadReferences() {
+  const EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  if (mWaitingPoint == nullptr && mReadWaitingId != -1)
+    mWaitingPoint = dynamic_cast<WaitingPoint*>(scene->FindWaitingPoint(mReadWaitingId));
+  if (mPath == nullptr && mReadPathId != -1) mPath = dynamic_cast<EPath*>(scene->FindPath(mReadPathId));
 }

@@ -63,6 +63,9 @@ class StoppingPoint : public Actor {
   bool ReadFromStream(BLFile* file) override;
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
+  // Looks up the waiting point and the path the archive named when they were not in the scene
+  // yet while this record was read (stored after it).
+  void ResolveReadReferences() override;
 
   // --- Fields, in declaration order ---
   eng::Vec4 mPosition{0.0f, 0.0f, 0.0f, 1.0f};
@@ -78,4 +81,8 @@ class StoppingPoint : public Actor {
  private:
   // In a running game a bus stop or taxi stand places its waiting point on the wait area.
   void PlaceWaitingPoint();
+
+  // The identifiers the archive named, kept until the scene has read every actor (-1: none).
+  int32_t mReadWaitingId = -1;
+  int32_t mReadPathId = -1;
 };

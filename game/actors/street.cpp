@@ -10,6 +10,7 @@
 #include "engine/profiling.h"
 #include "engine/render/line_renderer.h"
 #include "game/actors/stream_bytes.h"
+#include "game/actors/zone_prism.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/escene.h"
 #include "game/scene/game_running.h"
@@ -275,9 +276,12 @@ bool Street::SerializeTo(BLArchive& archive) {
 }
 
 bool Street::SerializeFrom(BLArchive& archive) {
-  if (!Actor::SerializeFrom(archive) || !mCenter->SerializeFrom(archive)) return false;
-  mCenter->mClosed = false;
-  const int count = mCenter->GetPointCount();
+  // The centre line is read aside and taken over only once the widths, type and class have been
+  // read and checked.
+  Polygon centre;
+  centre.mRecordUndo = false;
+  if (!Actor::SerializeFrom(archive) || !centre.SerializeFrom(archive)) return false;
+  const int count = centre.GetPointCount();
   std::vector<float> widths(static_cast<size_t>(count > 1 ? count - 1 : 0));
   for (float& w : widths) archive.ReadFloat(w);
   int32_t type = ST_CARSTREET;
@@ -291,6 +295,8 @@ bool Street::SerializeFrom(BLArchive& archive) {
       return false;
     }
   }
+  AdoptReadPolygon(*mCenter, centre);
+  mCenter->mClosed = false;
   mHalfWidths.clear();
   for (int i = 0; i + 1 < count; ++i) StoreWidth(mCenter->GetPoint(i), widths[static_cast<size_t>(i)]);
   mStreetType = type;

@@ -219,7 +219,10 @@ bool Trigger::SerializeTo(BLArchive& archive) {
 }
 
 bool Trigger::SerializeFrom(BLArchive& archive) {
-  if (!Actor::SerializeFrom(archive) || !mPolygon->SerializeFrom(archive)) return false;
+  // The polygon is read aside and taken over only once every later field has been checked.
+  Polygon polygon;
+  polygon.mRecordUndo = false;
+  if (!Actor::SerializeFrom(archive) || !polygon.SerializeFrom(archive)) return false;
   float height = kDefaultHeight;
   int32_t flags = 0, repeat = RM_ALWAYS, limit = 0, successes = 0;
   BLWString filter;
@@ -238,6 +241,7 @@ bool Trigger::SerializeFrom(BLArchive& archive) {
     archive.SetFailed();
     return false;
   }
+  AdoptReadPolygon(*mPolygon, polygon);
   mHeight = height;
   mFlags = flags;
   mNameFilter = filter;

@@ -261,7 +261,10 @@ bool VirtualObject::SerializeTo(BLArchive& archive) {
 }
 
 bool VirtualObject::SerializeFrom(BLArchive& archive) {
-  if (!Actor::SerializeFrom(archive) || !mPolygon->SerializeFrom(archive)) return false;
+  // The polygon is read aside and taken over only once every later field has been checked.
+  Polygon polygon;
+  polygon.mRecordUndo = false;
+  if (!Actor::SerializeFrom(archive) || !polygon.SerializeFrom(archive)) return false;
   float height = kDefaultHeight;
   BLString className, dustFile;
   bool footprints = false, visible = false, snow = false, dust = false;
@@ -278,6 +281,7 @@ bool VirtualObject::SerializeFrom(BLArchive& archive) {
     archive.SetFailed();
     return false;
   }
+  AdoptReadPolygon(*mPolygon, polygon);
   mHeight = height;
   AddTerrainClass(className);
   mFootprints = footprints;

@@ -69,6 +69,13 @@ std::vector<eng::Vec3> BuildPrismTriangles(const Polygon& polygon, float height)
   return out;
 }
 
+void AdoptReadPolygon(Polygon& into, const Polygon& read) {
+  into.CopyFrom(read);
+  into.mClosed = read.mClosed;
+  into.mColor = read.mColor;
+  into.mNextPointID = read.mNextPointID;
+}
+
 void SetBoxFromPrism(Actor& actor, const Polygon& polygon, float height) {
   actor.ClearBox();
   for (int i = 0; i < polygon.GetPointCount(); ++i) {

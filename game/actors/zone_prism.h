@@ -22,6 +22,11 @@ class VertexMeshBuffer;
 // than 3 points.
 std::vector<eng::Vec3> BuildPrismTriangles(const Polygon& polygon, float height);
 
+// Makes `into` the polygon read from an archive: its points, closed flag, colour, bounds and
+// point numbering. The zone readers read into a local polygon first, so that a damaged record
+// leaves the zone as it was.
+void AdoptReadPolygon(Polygon& into, const Polygon& read);
+
 // Sets the actor's box to the polygon's points and the same points raised by the height.
 void SetBoxFromPrism(Actor& actor, const Polygon& polygon, float height);
 

@@ -156,6 +156,10 @@ class Actor : public ESerializable {
   // answers from its flags, physics, fire objects, owner, name, animations and lights.
   virtual NetSyncState GetObjectSyncState() const { return NSS_NONE; }
 
+  // Called by the scene once every actor of a savegame has been read: references to actors that
+  // were stored after this one are looked up here. Nothing by default.
+  virtual void ResolveReadReferences() {}
+
   // --- Names ---
   void SetName(const BLWString& name) {
     mName = name;

@@ -266,7 +266,8 @@ void PrototypeFireChild::WriteXML(BLXmlElement& parent) const {
 }
 
 BLWString ReplaceExtension(const BLWString& fileName, const char16_t* extension) {
-  // Only the last path component's extension counts: "a.b/c.zqp" keeps "a.b".
+  // Only the last path component's last extension counts: "a.b/c.zqp" keeps "a.b", and
+  // "house.v2.zqp" keeps "house.v2", so that two prototypes never share one derived file.
   const char16_t* text = fileName.GetText();
   int componentStart = 0;
   const int length = fileName.GetLength();
@@ -274,10 +275,7 @@ BLWString ReplaceExtension(const BLWString& fileName, const char16_t* extension)
     if (text[i] == u'/' || text[i] == u'\\' || text[i] == u':') componentStart = i + 1;
   int dot = -1;
   for (int i = componentStart; i < length; ++i)
-    if (text[i] == u'.') {
-      dot = i;
-      break;
-    }
+    if (text[i] == u'.') dot = i;
   BLWString result = dot >= 0 ? fileName.Left(dot) : fileName;
   result += extension;
   return result;

@@ -49,8 +49,9 @@ class PrototypeFireChild {
   int32_t mReadHeight = 0;
 };
 
-// The smut-patch file name of a prototype file: the extension of the last path component
-// replaced by ".smu" ("a/house01.zqp" → "a/house01.smu"; a name without extension gets it added).
+// The smut-patch file name of a prototype file: the last extension of the last path component
+// replaced by ".smu" ("a/house01.zqp" → "a/house01.smu", "a.b/house.v2.zqp" → "a.b/house.v2.smu";
+// a name without extension gets it added).
 BLWString SmutFileName(const BLWString& prototypeFileName);
 // The same rule for any extension (the binary form's name).
 BLWString ReplaceExtension(const BLWString& fileName, const char16_t* extension);

@@ -146,8 +146,15 @@ int ERouterPolygon::GetNearestVertex(const eng::Vec3& point) const {
 }
 
 eng::Vec3 ERouterPolygon::GetOffsetCorner(int corner, float distance, bool useLimit) const {
+  return OffsetCornerBy(corner, useLimit ? CappedDistance(corner, distance) : distance);
+}
+
+float ERouterPolygon::CappedDistance(int corner, float distance) const {
   const float limit = mLimits[static_cast<size_t>(corner)];
-  if (useLimit && limit > 0.0f && distance > limit) distance = limit;
+  return limit > 0.0f && distance > limit ? limit : distance;
+}
+
+eng::Vec3 ERouterPolygon::OffsetCornerBy(int corner, float distance) const {
   const eng::Vec3& p = mPoints[static_cast<size_t>(corner)];
   const eng::Vec3& next = mPoints[static_cast<size_t>(Next(corner))];
   const eng::Vec3 ui = (p - mPoints[static_cast<size_t>(Previous(corner))]).Normalized();
@@ -163,23 +170,25 @@ eng::Vec3 ERouterPolygon::GetOffsetCorner(int corner, float distance, bool useLi
 void ERouterPolygon::Offset(float distance, bool useLimits) {
   const int n = std::min(GetCount(), static_cast<int>(mEdges.size()));
   if (n == 0) return;
-  const float c = mArea > 0.0f ? -1.0f : 1.0f;
-  // The moves come from the edges as they were: the edges are rebuilt only afterwards.
+  // Every corner goes where GetOffsetCorner puts it, so that a grown outline and an offset corner
+  // of another outline agree: each edge ends up `distance` (or the corner's limit) away from where
+  // it was. GetOffsetCorner pushes to the right of the edges, outward for counter-clockwise
+  // points; a clockwise polygon is pushed the other way, so that Offset grows either kind.
+  const float side = mArea > 0.0f ? 1.0f : -1.0f;
+  std::vector<eng::Vec3> moved(mPoints.begin(), mPoints.begin() + n);
   for (int i = 0; i < n; ++i) {
     const eng::Vec3& out = mEdges[static_cast<size_t>(i)];
     const eng::Vec3& in = mEdges[static_cast<size_t>(Previous(i))];
     const eng::Vec3 u = eng::Vec3{out.x, out.y, 0.0f}.Normalized();
     const eng::Vec3 v = eng::Vec3{in.x, in.y, 0.0f}.Normalized();
-    const eng::Vec3 s{-c * (u.y + v.y), c * (u.x + v.x), 0.0f};
-    const float len = s.Length();
-    // A spike (the edges turn back on each other) has no bisector: the corner stays.
-    if (!(len > 1e-6f)) continue;
-    const float limit = mLimits[static_cast<size_t>(i)];
-    const float h = useLimits && limit > 0.0f && distance > limit ? limit : distance;
-    eng::Vec3& p = mPoints[static_cast<size_t>(i)];
-    p.x += h * s.x / len;
-    p.y += h * s.y / len;
+    // A spike (the edges turn back on each other) has no outward side: the corner stays.
+    if (!((u + v).Length() > 1e-6f)) continue;
+    const float h = useLimits ? CappedDistance(i, distance) : distance;
+    const eng::Vec3 corner = OffsetCornerBy(i, side * h);
+    moved[static_cast<size_t>(i)].x = corner.x;
+    moved[static_cast<size_t>(i)].y = corner.y;
   }
+  std::copy(moved.begin(), moved.end(), mPoints.begin());
   ComputeArea();
   RebuildEdges(false);
 }

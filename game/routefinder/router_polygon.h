@@ -44,8 +44,9 @@ class ERouterPolygon {
   // The corner moved outward (for counter-clockwise points) by `distance`: where the two edges'
   // offset lines meet, or the shifted next point when the edges run in one direction.
   eng::Vec3 GetOffsetCorner(int corner, float distance, bool useLimit) const;
-  // Moves every corner by `distance` (or its limit) along its bisector, outward whatever the
-  // orientation. A spike corner, whose edges cancel, stays where it is.
+  // Grows the polygon by `distance` (each corner's limit capping it there): every corner moves to
+  // its GetOffsetCorner point, outward whatever the orientation (z kept). A spike corner, whose
+  // edges cancel, stays where it is.
   void Offset(float distance, bool useLimits);
   // The first edge, in order, that segment (ax, ay)–(bx, by) crosses (ends included), computed
   // in double precision; the crossing point is written to the outputs given.
@@ -72,6 +73,11 @@ class ERouterPolygon {
   int Next(int i) const { return i + 1 == GetCount() ? 0 : i + 1; }
 
  private:
+  // The corner where the offset lines of its two edges meet, `distance` to their right (the
+  // shifted next point when the edges run in one direction).
+  eng::Vec3 OffsetCornerBy(int corner, float distance) const;
+  // The distance capped by the corner's limit when that is positive.
+  float CappedDistance(int corner, float distance) const;
   // The candidate nearest point of edge i to the point.
   eng::Vec3 NearestOnEdge(int i, const eng::Vec3& point) const;
 

@@ -589,6 +589,12 @@ void EScene::StartObjectsAfterLoad() {
   mVehicles.SetIterating(false);
 }
 
+void EScene::ResolveReadReferences() {
+  mActors.SetIterating(true);
+  for (auto* node = mActors.First(); node != nullptr; node = mActors.Next(node)) node->mValue->ResolveReadReferences();
+  mActors.SetIterating(false);
+}
+
 bool EScene::Clear() {
   SceneGameSession& session = GetSceneGameSession();
   // 1-3. Fire cursor, selections, route finder.

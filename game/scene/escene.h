@@ -264,6 +264,10 @@ class EScene : public ESerializable {
   // when persons exist.
   void StartObjectsAfterLoad();
 
+  // After every actor of a savegame has been read: each actor looks up the actors its record
+  // named, whichever order they were stored in.
+  void ResolveReadReferences();
+
   // --- Data files: fire materials, animation settings, mission overview ---
   MaterialRegistry& GetMaterials() { return mMaterials; }
   const MaterialRegistry& GetMaterials() const { return mMaterials; }
@@ -457,6 +461,10 @@ class EScene : public ESerializable {
   // The map's terrain texture file on "base:" or "mod:"; any other name is refused with a "?"
   // line and changes nothing (false). The terrain texture streamer reads the file.
   bool SetTerrainTextureFile(const BLWString& url);
+  // The texture set a map without a name of its own is drawn with, and the set this map uses
+  // (its stored name, or that default when the name is empty).
+  static constexpr const char16_t* kDefaultTerrainTextureSet = u"base:/maps/default/default.duz";
+  BLWString GetTerrainTextureUrl() const;
   // Hands the height map to the terrain.
   void PassHeightsToTerrain();
   // Pushes every environment setting to the renderer and the terrain, as a map load does.

@@ -221,6 +221,10 @@ bool EScene::SetTerrainTextureFile(const BLWString& url) {
   return true;
 }
 
+BLWString EScene::GetTerrainTextureUrl() const {
+  return mTerrainTextureFile.IsEmpty() ? BLWString(kDefaultTerrainTextureSet) : BLWString(mTerrainTextureFile.GetText());
+}
+
 void EScene::PassHeightsToTerrain() {
   GetSceneApplication().SetTerrainHeights(mHeights.get(), mTerrainWidth, mTerrainHeight);
 }

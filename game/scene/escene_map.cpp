@@ -40,7 +40,6 @@ constexpr uint32_t kMapVersion = RecordVersion::kSceneBlock;
 constexpr uint32_t kMapSize = 513;
 constexpr int64_t kHeightBytes = static_cast<int64_t>(kMapSize) * kMapSize * 2;
 constexpr int kReservedBytes = 1 + 5 * 4;
-constexpr const char16_t* kDefaultTextureSet = u"base:/maps/default/default.duz";
 constexpr const char* kDefaultGradient = "default.tga";
 // The smallest stored forms, for holding counts to the bytes left.
 constexpr int64_t kSmallestRecord = 4;       // an actor record begins with at least a word
@@ -511,8 +510,8 @@ bool EScene::ReadMapBody(MapIn& in) {
   PushToneMapping();
   // The stored name is kept as it is (an empty one stays empty when written again); the
   // default set is loaded in its place.
-  const BLWString textureUrl = textureSet.IsEmpty() ? BLWString(kDefaultTextureSet) : BLWString(textureSet.GetText());
-  if (!SetTerrainTextureFile(textureUrl)) return in.FailQuietly();
+  mTerrainTextureFile = textureSet;
+  if (!SetTerrainTextureFile(GetTerrainTextureUrl())) return in.FailQuietly();
   mTerrainTextureFile = textureSet;
 
   // 11-12: boundaries; then the terrain and the grid take the heights.

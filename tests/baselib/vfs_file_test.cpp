@@ -505,6 +505,70 @@ TEST_F(VfsFile, AppendingAddsToPlainFilesOnly) {
   BLFileSystem::Close(file);
 }
 
+// The local device gathers small writes: every seek, read, mapping and close must still see the
+// bytes in the order and place they were written, for plain and scrambled files alike.
+TEST_F(VfsFile, GatheredWritesLandWhereTheyWereWrittenAcrossSeeks) {
+  const std::string big = Pattern(100000);  // larger than one gathering
+  for (const uint32_t flags : {0u, static_cast<uint32_t>(BLFF_SCRAMBLED)}) {
+    SCOPED_TRACE(flags);
+    std::string model;
+    BLFile* file = BLFileSystem::Open(u"gathered.bin", BLFM_WRITE, false, flags);
+    ASSERT_NE(file, nullptr);
+    // Many small writes, as a map's fields are written.
+    for (int i = 0; i < 1000; ++i) {
+      const std::string piece = "f" + std::to_string(i % 10) + "-" + std::to_string(i) + ";";
+      ASSERT_EQ(file->Write(piece.data(), static_cast<int>(piece.size())), static_cast<int>(piece.size()));
+      model += piece;
+    }
+    const int written = static_cast<int>(model.size());
+    EXPECT_EQ(file->Seek(0, 2), written);  // from where the writer stands
+    EXPECT_EQ(file->Seek(100, 0), 100);
+    ASSERT_EQ(file->Write("HELLO", 5), 5);
+    model.replace(100, 5, "HELLO");
+    EXPECT_EQ(file->Seek(-10, 2), 95);
+    ASSERT_EQ(file->Write("ab", 2), 2);
+    model.replace(95, 2, "ab");
+    EXPECT_EQ(file->Seek(0, 1), written);  // the end
+    ASSERT_EQ(file->Write(big.data(), static_cast<int>(big.size())), static_cast<int>(big.size()));
+    ASSERT_EQ(file->Write("END", 3), 3);
+    model += big + "END";
+    EXPECT_EQ(file->Seek(0, 2), static_cast<int>(model.size()));
+    EXPECT_FALSE(file->HasError());
+    BLFileSystem::Close(file);
+
+    file = OpenRead(u"gathered.bin");
+    ASSERT_NE(file, nullptr);
+    std::string back(model.size() + 16, '\0');
+    ASSERT_EQ(file->Read(back.data(), static_cast<int>(back.size())), static_cast<int>(model.size()));
+    back.resize(model.size());
+    EXPECT_TRUE(back == model);
+    BLFileSystem::Close(file);
+  }
+}
+
+TEST_F(VfsFile, AnAppendedFileReadsItsGatheredWritesBack) {
+  WriteBytes(bin_ / "mixed.txt", "0123456789");
+  BLFile* file = BLFileSystem::Open(u"mixed.txt", BLFM_APPEND, false);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->Write("abc", 3), 3);
+  EXPECT_EQ(file->Seek(2, 0), 2);
+  char got[4] = {};
+  ASSERT_EQ(file->Read(got, 3), 3);
+  EXPECT_STREQ(got, "234");
+  ASSERT_EQ(file->Write("XY", 2), 2);  // over "56"
+  EXPECT_EQ(file->Seek(10, 0), 10);
+  ASSERT_EQ(file->Read(got, 3), 3);  // the bytes appended first
+  EXPECT_STREQ(got, "abc");
+  ASSERT_EQ(file->Write("Z", 1), 1);
+  EXPECT_EQ(file->Seek(-2, 2), 12);
+  ASSERT_EQ(file->Read(got, 2), 2);
+  got[2] = '\0';
+  EXPECT_STREQ(got, "cZ");
+  EXPECT_FALSE(file->HasError());
+  BLFileSystem::Close(file);
+  EXPECT_EQ(ReadBytes(bin_ / "mixed.txt"), "01234XY789abcZ");
+}
+
 TEST_F(VfsFile, ReplacingWritesKeepTheOldFileUntilTheNewOneIsComplete) {
   WriteBytes(bin_ / "config.cfg", "old");
   BLFile* file = BLFileSystem::OpenForReplace(u"config.cfg", false);

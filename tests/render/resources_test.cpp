@@ -425,6 +425,21 @@ TEST_F(GeneratedModels, TheEmptyStandInLoadsWithoutMeshes) {
   EXPECT_EQ(empty->GetTriangleCount(), 0);
 }
 
+// Every model the model tool writes into the build's media folder loads (a file the loader
+// refuses would show the empty stand-in in the game, or nothing when it is the stand-in).
+TEST_F(GeneratedModels, EveryGeneratedModelLoads) {
+  const std::filesystem::path root(rendertest::BuildMedia());
+  int models = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".glb") continue;
+    const std::string name = std::filesystem::relative(entry.path(), root).generic_string();
+    EXPECT_NE(eng::LoadModel(name.c_str()), nullptr) << name;
+    ++models;
+  }
+  // The test scene, the equipment, the prototypes' models, the stand-in and the persons.
+  EXPECT_GE(models, 20);
+}
+
 TEST_F(GeneratedModels, FigureHasASkeletonAndAWalk) {
   auto figure = eng::LoadModel("models/testscene/figure.MODEL");
   ASSERT_NE(figure, nullptr);

@@ -11,13 +11,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "app/engine_app.h"
 #include "app/renderer_setup.h"
 #include "engine/render/device.h"
 #include "engine/render/image.h"
+#include "engine/render/mesh_object_pass.h"
 #include "tests/render/render_test_support.h"
+#include "tests/support/installed_data.h"
 
 namespace testsupport {
 
@@ -67,6 +71,32 @@ class WindowTest : public ::testing::Test {
     app.SetWorldActive(true);
   }
 
+  // Starts a test over a fake installation laid out from the source and build media in a
+  // temporary folder named after `prefix`: checks that a virtual display is there and asks for a
+  // window of the given size (StartRenderer opens it). CloseInstalledWindow ends both.
+  void UseInstalledWindow(const char* prefix, const std::string& sourceMedia, const std::string& buildMedia,
+                          int width, int height) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
+    ASSERT_TRUE(installed.Start(prefix, sourceMedia, buildMedia));
+    UseWindow(width, height);
+  }
+
+  // Adds the renderer's world mesh pass, as the program has it (after StartRenderer);
+  // CloseInstalledWindow takes it out again.
+  eng::MeshObjectPass* AddWorldPass() {
+    worldPass = setup->GetRendererNode()->Add(std::make_unique<eng::MeshObjectPass>(eng::MeshObjectPass::Kind::World));
+    return worldPass;
+  }
+
+  // Takes the world pass out, closes the window and removes the installation.
+  void CloseInstalledWindow() {
+    if (worldPass != nullptr && setup != nullptr && setup->GetRendererNode() != nullptr)
+      setup->GetRendererNode()->RemoveComponent(worldPass);
+    worldPass = nullptr;
+    CloseWindow();
+    installed.Stop();
+  }
+
   // Shuts the renderer and the engine down and puts the global application and the window
   // variables back.
   void CloseWindow() {
@@ -114,6 +144,9 @@ class WindowTest : public ::testing::Test {
   EngineApp* previousApp = nullptr;
   RenderHookForwarder forwarder;
   RendererSetup* setup = nullptr;
+  // The fake installation of UseInstalledWindow and the world pass of AddWorldPass.
+  InstalledData installed;
+  eng::MeshObjectPass* worldPass = nullptr;
 
  private:
   int mWidth = 0;

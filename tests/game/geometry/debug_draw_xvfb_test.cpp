@@ -27,6 +27,7 @@
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/in_process_game_window.h"
 
 namespace {
 
@@ -39,16 +40,9 @@ bool IsBlue(const eng::Color& c) { return c.b > 180 && c.r < 150 && c.g < 150; }
 bool IsWhite(const eng::Color& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
 TEST(GeometryDebugDraw, PolygonMarkersLabelsAndTurnedBoxShowInTheScreenshot) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
   apptest::TempHome home;
-  ASSERT_TRUE(home.IsValid());
-  ASSERT_TRUE(apptest::PrepareInProcessGame(home, kWidth, kHeight));
-
   GameApp app;
-  ASSERT_TRUE(app.Init(LaunchMode::Game, "")) << app.GetLastError();
-  ASSERT_NE(RendererSetup::Get(), nullptr);
-  ASSERT_TRUE(eng::RenderDevice::IsAvailable());
-  ASSERT_TRUE(app.Run());  // the camera takes its place
+  ASSERT_NO_FATAL_FAILURE(testsupport::StartInProcessGame(home, app, kWidth, kHeight));
 
   // In front of the camera, across its view: x forward, y left, z up.
   const eng::Vec3 eye = app.GetMainCamera().GetPosition();

@@ -32,13 +32,11 @@ constexpr int kHeight = 400;
 class GroundSpotWindow : public testsupport::WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
-    ASSERT_TRUE(data_.Start("zun-groundspots", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
-    UseWindow(kWidth, kHeight);
+    ASSERT_NO_FATAL_FAILURE(UseInstalledWindow("zun-groundspots", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
     ASSERT_NO_FATAL_FAILURE(StartRenderer());
     PhysicsManager::CreateInstance();
     ASSERT_NE(PhysicsManager::GetInstance(), nullptr);
-    world_ = setup->GetRendererNode()->Add(std::make_unique<eng::MeshObjectPass>(eng::MeshObjectPass::Kind::World));
+    world_ = AddWorldPass();
     scene_ = std::make_unique<EScene>(false);
     scene_->mMeshBatcher->SetEnabled(true);
     caster_ = std::make_unique<PhysicsGridRayCaster>(PhysicsManager::GetInstance());
@@ -50,11 +48,8 @@ class GroundSpotWindow : public testsupport::WindowTest {
     scene_.reset();
     host_.reset();
     caster_.reset();
-    if (setup != nullptr && setup->GetRendererNode() != nullptr && world_ != nullptr)
-      setup->GetRendererNode()->RemoveComponent(world_);
     PhysicsManager::DestroyInstance();
-    CloseWindow();
-    data_.Stop();
+    CloseInstalledWindow();
   }
 
   eng::Image GameFrame() {
@@ -73,7 +68,6 @@ class GroundSpotWindow : public testsupport::WindowTest {
 
   static int Brightness(const eng::Color& c) { return c.r + c.g + c.b; }
 
-  testsupport::InstalledData data_;
   eng::MeshObjectPass* world_ = nullptr;
   std::unique_ptr<EScene> scene_;
   std::unique_ptr<PhysicsGridRayCaster> caster_;

@@ -48,13 +48,11 @@ class WindowApplication : public SceneApplication {
 class LiquidWindow : public testsupport::WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
-    ASSERT_TRUE(data_.Start("zun-liquids", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
-    UseWindow(kWidth, kHeight);
+    ASSERT_NO_FATAL_FAILURE(UseInstalledWindow("zun-liquids", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
     ASSERT_NO_FATAL_FAILURE(StartRenderer());
     PhysicsManager::CreateInstance();
     ASSERT_NE(PhysicsManager::GetInstance(), nullptr);
-    world_ = setup->GetRendererNode()->Add(std::make_unique<eng::MeshObjectPass>(eng::MeshObjectPass::Kind::World));
+    world_ = AddWorldPass();
     application_ = std::make_unique<WindowApplication>(app);
     SetSceneApplication(application_.get());
     scene_ = std::make_unique<EScene>(false);
@@ -68,11 +66,8 @@ class LiquidWindow : public testsupport::WindowTest {
     SetSceneApplication(nullptr);
     host_.reset();
     caster_.reset();
-    if (setup != nullptr && setup->GetRendererNode() != nullptr && world_ != nullptr)
-      setup->GetRendererNode()->RemoveComponent(world_);
     PhysicsManager::DestroyInstance();
-    CloseWindow();
-    data_.Stop();
+    CloseInstalledWindow();
   }
 
   eng::Image GameFrame() {
@@ -110,7 +105,6 @@ class LiquidWindow : public testsupport::WindowTest {
     return liquid;
   }
 
-  testsupport::InstalledData data_;
   eng::MeshObjectPass* world_ = nullptr;
   std::unique_ptr<WindowApplication> application_;
   std::unique_ptr<EScene> scene_;

@@ -116,6 +116,8 @@ TEST_F(DefaultMap, LoadsIntoAnEmptySceneAtNoon) {
   EXPECT_EQ(scene_->GetTimeOfDay(), (SceneTime{12, 0, 0}));
   for (int k = 0; k < 513 * 513; k += 4099) EXPECT_EQ(scene_->mHeights[k], 20000);
   EXPECT_TRUE(scene_->mTerrainTextureFile.IsEmpty());
+  // Without a name of its own the map is drawn with the default texture set.
+  EXPECT_EQ(scene_->GetTerrainTextureUrl(), BLWString(EScene::kDefaultTerrainTextureSet));
   EXPECT_EQ(scene_->mMapOuterBoundaries.GetPointCount(), 0);
   EXPECT_FLOAT_EQ(scene_->mCameraStartPos.z, 1800.0f);
   EXPECT_FLOAT_EQ(scene_->mCameraStartAngles.x, 90.0f);

@@ -41,15 +41,13 @@ class EditorOnly final : public SceneEditor {
 class BridgeWindow : public testsupport::WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
-    ASSERT_TRUE(data_.Start("zun-maplogic", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
-    UseWindow(kWidth, kHeight);
+    ASSERT_NO_FATAL_FAILURE(UseInstalledWindow("zun-maplogic", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
     r_gamma.SetFloat(1.0f);
     ASSERT_NO_FATAL_FAILURE(StartRenderer());
     scene_.Build(app, *setup);
     // The particles' techniques, which the marker draws with, as the program has them.
     particles_ = setup->GetRendererNode()->Add(std::make_unique<ParticleRenderPass>());
-    world_ = setup->GetRendererNode()->Add(std::make_unique<eng::MeshObjectPass>(eng::MeshObjectPass::Kind::World));
+    world_ = AddWorldPass();
     lines_ = setup->GetRendererNode()->Add(std::make_unique<eng::LinePass>());
     SetSceneEditor(&editor_);
     escene_ = std::make_unique<EScene>(false);
@@ -70,12 +68,10 @@ class BridgeWindow : public testsupport::WindowTest {
     SetSceneEditor(nullptr);
     if (setup != nullptr && setup->GetRendererNode() != nullptr) {
       if (lines_ != nullptr) setup->GetRendererNode()->RemoveComponent(lines_);
-      if (world_ != nullptr) setup->GetRendererNode()->RemoveComponent(world_);
       if (particles_ != nullptr) setup->GetRendererNode()->RemoveComponent(particles_);
     }
     scene_.Clear();
-    CloseWindow();
-    data_.Stop();
+    CloseInstalledWindow();
     if (!folder_.empty()) testsupport::RemoveTree(folder_);
   }
 
@@ -93,7 +89,6 @@ class BridgeWindow : public testsupport::WindowTest {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
   }
 
-  testsupport::InstalledData data_;
   rendertest::TestScene scene_;
   eng::RendererComponent* particles_ = nullptr;
   eng::MeshObjectPass* world_ = nullptr;

@@ -212,6 +212,67 @@ TEST_F(StoppingPoints, TheArchiveFindsWaitingPointAndPathByIdentifier) {
   EXPECT_EQ(none.mWaitingPoint, nullptr);
 }
 
+TEST_F(StoppingPoints, ASavegameKeepsTheWaitingPointAndPathWhicheverIsStoredFirst) {
+  // The record names a waiting point and a path by identifier; the savegame holds them before or
+  // after the stopping point.
+  constexpr int32_t kWaitingId = 777, kPathId = 778;
+  for (const bool stopFirst : {false, true}) {
+    SCOPED_TRACE(stopFirst ? "stopping point stored first" : "stopping point stored last");
+    std::unique_ptr<Actor> waitingMade(scene_->CreateActor(AK_WAITING_POINT, kWaitingId, false));
+    std::unique_ptr<Actor> pathMade(scene_->CreateActor(AK_PATH, kPathId, false));
+    ASSERT_NE(waitingMade, nullptr);
+    ASSERT_NE(pathMade, nullptr);
+    StoppingPoint written;
+    written.mWaitingPoint = dynamic_cast<WaitingPoint*>(waitingMade.get());
+    written.mPath = dynamic_cast<EPath*>(pathMade.get());
+    auto archive = ArchiveOf([&](BLArchive& out) { EXPECT_TRUE(written.SerializeTo(out)); });
+    written.mWaitingPoint = nullptr;
+    written.mPath = nullptr;
+
+    Actor* waiting = nullptr;
+    Actor* path = nullptr;
+    const auto addOthers = [&] {
+      waiting = scene_->AddActor(waitingMade.release(), false);
+      path = scene_->AddActor(pathMade.release(), false);
+    };
+    if (!stopFirst) addOthers();
+    std::unique_ptr<Actor> made(scene_->CreateActor(AK_STOPPING_POINT, -1, false));
+    auto* read = dynamic_cast<StoppingPoint*>(made.get());
+    ASSERT_NE(read, nullptr);
+    ASSERT_TRUE(read->SerializeFrom(*archive));
+    scene_->AddActor(made.release(), false);
+    if (stopFirst) addOthers();
+    scene_->ResolveReadReferences();
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(read->mWaitingPoint, waiting);
+    EXPECT_EQ(read->mPath, path);
+    // Written again, the record still names both.
+    auto again = ArchiveOf([&](BLArchive& out) { EXPECT_TRUE(read->SerializeTo(out)); });
+    StoppingPoint copy;
+    ASSERT_TRUE(copy.SerializeFrom(*again));
+    EXPECT_EQ(copy.mWaitingPoint, waiting);
+    EXPECT_EQ(copy.mPath, path);
+    scene_->Clear();
+  }
+}
+
+TEST_F(StoppingPoints, AReferenceTheSavegameNeverHoldsStaysEmpty) {
+  std::unique_ptr<Actor> waitingMade(scene_->CreateActor(AK_WAITING_POINT, 901, false));
+  StoppingPoint written;
+  written.mWaitingPoint = dynamic_cast<WaitingPoint*>(waitingMade.get());
+  auto archive = ArchiveOf([&](BLArchive& out) { EXPECT_TRUE(written.SerializeTo(out)); });
+  written.mWaitingPoint = nullptr;
+  std::unique_ptr<Actor> made(scene_->CreateActor(AK_STOPPING_POINT, -1, false));
+  auto* read = dynamic_cast<StoppingPoint*>(made.get());
+  ASSERT_NE(read, nullptr);
+  ASSERT_TRUE(read->SerializeFrom(*archive));
+  scene_->AddActor(made.release(), false);
+  scene_->ResolveReadReferences();
+  EXPECT_EQ(read->mWaitingPoint, nullptr);
+  EXPECT_EQ(read->mPath, nullptr);
+}
+
 TEST_F(StoppingPoints, TheEditorDrawsThreeLabelledAreas) {
   eng::GetLineQueue().Clear();
   eng::GetMessageQueue3D().Clear();

@@ -74,10 +74,8 @@ class Models final : public testsupport::ModelHostStub {
 class ShopWindow : public testsupport::WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
-    ASSERT_TRUE(data_.Start("zun-houses", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
+    ASSERT_NO_FATAL_FAILURE(UseInstalledWindow("zun-houses", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
     mod_ = std::make_unique<FSDeviceMod>();
-    UseWindow(kWidth, kHeight);
     r_gamma.SetFloat(1.0f);
     ASSERT_NO_FATAL_FAILURE(StartRenderer());
     BLSetConsole(&console_);
@@ -101,7 +99,7 @@ class ShopWindow : public testsupport::WindowTest {
     ground_.reset();
     CloseWindow();
     mod_.reset();
-    data_.Stop();
+    installed.Stop();
   }
 
   void Stage(const eng::Vec3& eye, const eng::Vec3& target) {
@@ -155,7 +153,6 @@ class ShopWindow : public testsupport::WindowTest {
     return dynamic_cast<EOpenHouse*>(scene_->AddActor(made, false));
   }
 
-  testsupport::InstalledData data_;
   std::unique_ptr<FSDeviceMod> mod_;
   testsupport::RecordingConsole console_;
   GameSession session_;

@@ -510,6 +510,11 @@ TEST_F(Prototypes, SmutFileNames) {
   const std::vector<std::pair<const char16_t*, const char16_t*>> names = {
       {u"mod:Prototypes/Houses/Town/house01.zqp", u"mod:Prototypes/Houses/Town/house01.smu"},
       {u"mod:Proto.types/a.b/name.zqp", u"mod:Proto.types/a.b/name.smu"},
+      // A dot inside the file name keeps what follows it: "house.v2" and "house" stay apart.
+      {u"mod:Prototypes/Houses/house.v2.zqp", u"mod:Prototypes/Houses/house.v2.smu"},
+      {u"mod:Prototypes/Houses/house.zqp", u"mod:Prototypes/Houses/house.smu"},
+      {u"mod:dir.x\\a.b.c", u"mod:dir.x\\a.b.smu"},
+      {u"mod:dir.x/trailing.", u"mod:dir.x/trailing.smu"},
       {u"name.zqp", u"name.smu"},
       {u"mod:dir/noext", u"mod:dir/noext.smu"}};
   for (const auto& [from, to] : names) EXPECT_EQ(SmutFileName(BLWString(from)), BLWString(to)) << BLWString(from).ToNarrow().GetText();

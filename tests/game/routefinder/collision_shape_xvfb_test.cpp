@@ -22,6 +22,7 @@
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/in_process_game_window.h"
 #include "tests/support/router_scene.h"
 
 namespace {
@@ -36,16 +37,9 @@ bool IsYellow(const eng::Color& c) { return c.r > 180 && c.g > 180 && c.b < 80; 
 bool IsWhite(const eng::Color& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
 TEST(CollisionShapeDebugDraw, AreaAndBoxShowInTheScreenshot) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
   apptest::TempHome home;
-  ASSERT_TRUE(home.IsValid());
-  ASSERT_TRUE(apptest::PrepareInProcessGame(home, kWidth, kHeight));
-
   GameApp app;
-  ASSERT_TRUE(app.Init(LaunchMode::Game, "")) << app.GetLastError();
-  ASSERT_NE(RendererSetup::Get(), nullptr);
-  ASSERT_TRUE(eng::RenderDevice::IsAvailable());
-  ASSERT_TRUE(app.Run());  // the camera takes its place
+  ASSERT_NO_FATAL_FAILURE(testsupport::StartInProcessGame(home, app, kWidth, kHeight));
 
   // In front of the camera: x forward, y left, z up.
   const eng::Vec3 eye = app.GetMainCamera().GetPosition();

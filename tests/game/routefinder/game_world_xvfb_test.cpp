@@ -30,6 +30,7 @@
 #include "tests/app/in_process_game.h"
 #include "tests/app/temp_home.h"
 #include "tests/game/routefinder/routefinder_test_support.h"
+#include "tests/support/in_process_game_window.h"
 
 extern BLCVar zq_rf_debug;
 
@@ -42,16 +43,9 @@ bool IsCyan(const eng::Color& c) { return c.r < 80 && c.g > 180 && c.b > 180; }
 bool IsWhite(const eng::Color& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
 TEST(GameRouterWorldProgram, BundledObjectsRegisterTheirShapesAndTheFrameDrawsThem) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
   apptest::TempHome home;
-  ASSERT_TRUE(home.IsValid());
-  ASSERT_TRUE(apptest::PrepareInProcessGame(home, kWidth, kHeight));
-
   GameApp app;
-  ASSERT_TRUE(app.Init(LaunchMode::Game, "")) << app.GetLastError();
-  ASSERT_NE(RendererSetup::Get(), nullptr);
-  ASSERT_TRUE(eng::RenderDevice::IsAvailable());
-  ASSERT_TRUE(app.Run());  // the camera takes its place
+  ASSERT_NO_FATAL_FAILURE(testsupport::StartInProcessGame(home, app, kWidth, kHeight));
 
   EScene* scene = EScene::Get();
   ASSERT_NE(scene, nullptr);

@@ -102,29 +102,53 @@ TEST(RouterPolygon, OffsetCorners) {
   ExpectNear(limited.GetOffsetCorner(1, 1.0f, false), {11, -1, 0});
 }
 
-TEST(RouterPolygon, OffsetMovesAlongBisectorsWithLimits) {
-  constexpr float r = 0.70710678f;
+TEST(RouterPolygon, OffsetGrowsEveryEdgeByTheDistanceWithLimits) {
   ERouterPolygon square = Square();
   square.Offset(1.0f, false);
-  ExpectNear(square.GetPoint(1), {10 + r, -r, 0});
-  EXPECT_NEAR(square.GetArea(), (10 + 2 * r) * (10 + 2 * r), 1e-3f);
+  ExpectNear(square.GetPoint(1), {11, -1, 0});
+  EXPECT_NEAR(square.GetArea(), 12.0f * 12.0f, 1e-3f);
   ExpectNear(square.GetEdge(0), square.GetPoint(1) - square.GetPoint(0));
   // Clockwise points move outward too.
   ERouterPolygon clockwise = Make({{0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}});
   clockwise.Offset(1.0f, false);
-  ExpectNear(clockwise.GetPoint(2), {10 + r, -r, 0});
+  ExpectNear(clockwise.GetPoint(2), {11, -1, 0});
+  EXPECT_NEAR(clockwise.GetArea(), -12.0f * 12.0f, 1e-3f);
   // A limit of 2 caps Offset(5, true) at that corner only.
   ERouterPolygon limited = Square();
   limited.SetLimit(1, 2.0f);
   limited.Offset(5.0f, true);
-  ExpectNear(limited.GetPoint(1), {10 + 2 * r, -2 * r, 0});
-  ExpectNear(limited.GetPoint(0), {-5 * r, -5 * r, 0});
-  ExpectNear(limited.GetPoint(2), {10 + 5 * r, 10 + 5 * r, 0});
+  ExpectNear(limited.GetPoint(1), {12, -2, 0});
+  ExpectNear(limited.GetPoint(0), {-5, -5, 0});
+  ExpectNear(limited.GetPoint(2), {15, 15, 0});
   // A spike corner (its edges turn back on each other) stays; nothing becomes NaN.
   ERouterPolygon spike = Make({{0, 0, 0}, {10, 0, 0}, {5, 0, 0}});
   spike.Offset(1.0f, false);
   ExpectNear(spike.GetPoint(1), {10, 0, 0});
   for (const Vec3& p : spike.GetPoints()) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+}
+
+// The avoidance pass asks whether an offset corner of one outline lies in another outline grown
+// by the same distance: both must mean the same offset, or a corner pushed 1.41 d out at a right
+// angle is compared with an outline grown by only 0.71 d along its sides.
+TEST(RouterPolygon, OffsetPutsEveryCornerWhereGetOffsetCornerDoes) {
+  const std::vector<std::vector<Vec3>> shapes = {
+      {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},                      // square
+      {{0, 0, 0}, {20, 0, 0}, {20, 5, 0}, {5, 5, 0}, {5, 20, 0}, {0, 20, 0}},  // L, one reflex corner
+      {{0, 0, 0}, {30, 0, 0}, {10, 8, 0}},                                    // sharp triangle
+  };
+  for (size_t s = 0; s < shapes.size(); ++s) {
+    const ERouterPolygon outline = Make(shapes[s]);
+    ASSERT_GT(outline.GetArea(), 0.0f) << s;
+    ERouterPolygon grown = outline;
+    grown.Offset(2.0f, false);
+    for (int i = 0; i < outline.GetCount(); ++i) {
+      SCOPED_TRACE(testing::Message() << "shape " << s << " corner " << i);
+      ExpectNear(grown.GetPoint(i), outline.GetOffsetCorner(i, 2.0f, false));
+      // Each grown edge runs 2 from the old one: its middle is 2 from the old outline.
+      const Vec3 middle = (grown.GetPoint(i) + grown.GetPoint((i + 1) % grown.GetCount())) * 0.5f;
+      EXPECT_NEAR(outline.GetDistance(middle), 2.0f, 1e-3f);
+    }
+  }
 }
 
 TEST(RouterPolygon, IntersectSegmentFindsTheFirstEdgeCrossed) {

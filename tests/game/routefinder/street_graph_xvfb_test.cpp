@@ -23,6 +23,7 @@
 #include "tests/app/temp_home.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/router_scene.h"
+#include "tests/support/in_process_game_window.h"
 
 extern BLCVar zq_rf_showstreetpos;
 
@@ -36,16 +37,9 @@ bool IsOrange(const eng::Color& c) { return c.r > 180 && c.g > 110 && c.g < 200 
 bool IsWhite(const eng::Color& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
 TEST(StreetGraphDebugDraw, EdgesPostsAndLabelsShowInTheScreenshot) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
   apptest::TempHome home;
-  ASSERT_TRUE(home.IsValid());
-  ASSERT_TRUE(apptest::PrepareInProcessGame(home, kWidth, kHeight));
-
   GameApp app;
-  ASSERT_TRUE(app.Init(LaunchMode::Game, "")) << app.GetLastError();
-  ASSERT_NE(RendererSetup::Get(), nullptr);
-  ASSERT_TRUE(eng::RenderDevice::IsAvailable());
-  ASSERT_TRUE(app.Run());  // the camera takes its place
+  ASSERT_NO_FATAL_FAILURE(testsupport::StartInProcessGame(home, app, kWidth, kHeight));
 
   // In front of the camera: x forward, y left, z up. The streets lie on level ground at 0 where
   // the line of sight meets it (the camera looks down).

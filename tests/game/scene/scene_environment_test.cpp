@@ -334,9 +334,11 @@ TEST_F(SceneEnvironment, NamesFromMapsStayOnTheirDevices) {
   // A file on "mod:" is kept even when it cannot be read (the streamer reports that).
   EXPECT_TRUE(scene_->SetTerrainTextureFile(u"mod:/maps/missing.kft"));
   EXPECT_EQ(scene_->mTerrainTextureFile, BLString("mod:/maps/missing.kft"));
+  EXPECT_EQ(scene_->GetTerrainTextureUrl(), BLWString(u"mod:/maps/missing.kft"));
   EXPECT_TRUE(scene_->SetTerrainTextureFile(u"BASE:maps/missing.kft"));
   EXPECT_TRUE(scene_->SetTerrainTextureFile(u""));
   EXPECT_TRUE(scene_->mTerrainTextureFile.IsEmpty());
+  EXPECT_EQ(scene_->GetTerrainTextureUrl(), BLWString(EScene::kDefaultTerrainTextureSet));
 }
 
 TEST_F(SceneEnvironment, HeightsGoToTheTerrainAndTheEnvironmentIsAppliedWhole) {

@@ -35,13 +35,11 @@ class EditorOnly final : public SceneEditor {
 class ZonesWindow : public testsupport::WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
-    ASSERT_TRUE(data_.Start("zun-zones", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
-    UseWindow(kWidth, kHeight);
+    ASSERT_NO_FATAL_FAILURE(UseInstalledWindow("zun-zones", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
     r_gamma.SetFloat(1.0f);
     ASSERT_NO_FATAL_FAILURE(StartRenderer());
     scene_.Build(app, *setup);
-    world_ = setup->GetRendererNode()->Add(std::make_unique<eng::MeshObjectPass>(eng::MeshObjectPass::Kind::World));
+    world_ = AddWorldPass();
     lines_ = setup->GetRendererNode()->Add(std::make_unique<eng::LinePass>());
     SetSceneEditor(&editor_);
     escene_ = std::make_unique<EScene>(false);
@@ -50,13 +48,10 @@ class ZonesWindow : public testsupport::WindowTest {
   void TearDown() override {
     escene_.reset();
     SetSceneEditor(nullptr);
-    if (setup != nullptr && setup->GetRendererNode() != nullptr) {
-      if (lines_ != nullptr) setup->GetRendererNode()->RemoveComponent(lines_);
-      if (world_ != nullptr) setup->GetRendererNode()->RemoveComponent(world_);
-    }
+    if (setup != nullptr && setup->GetRendererNode() != nullptr && lines_ != nullptr)
+      setup->GetRendererNode()->RemoveComponent(lines_);
     scene_.Clear();
-    CloseWindow();
-    data_.Stop();
+    CloseInstalledWindow();
   }
 
   // Each frame draws the streets, as the scene's editor display does after its update.
@@ -77,7 +72,6 @@ class ZonesWindow : public testsupport::WindowTest {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
   }
 
-  testsupport::InstalledData data_;
   rendertest::TestScene scene_;
   eng::MeshObjectPass* world_ = nullptr;
   eng::LinePass* lines_ = nullptr;
