@@ -339,9 +339,11 @@ class BLXmlString {
   // one): any change first moves the text into a buffer of its own.
   void Borrow(const char16_t* text, uint32_t length);
   bool IsBorrowed() const { return mBuffer != nullptr && (mCapacity == 0 || mCapacity == kNarrow); }
-  // For the XML reader: shows `length` Windows-1252 bytes (length > 0) of a terminated text in a
-  // document's arena (a BLXmlArena, found from the text's address). The text is widened into the same arena the first time its characters are asked
-  // for (GetText or any comparison or change); until then it costs one byte a character.
+  // For the XML reader: shows `length` Windows-1252 bytes (length > 0) in a document's arena (a
+  // BLXmlArena, found from the text's address with BLXmlArena::OfText; the bytes need no
+  // terminator, and may be part of the file the document was read from). The text is widened
+  // into the same arena the first time its characters are asked for (GetText or any change);
+  // comparisons read the bytes as they are. Until then it costs one byte a character.
   void BorrowNarrow(const unsigned char* text, uint32_t length);
   // Whether the text is still held as bytes.
   bool IsNarrow() const { return mCapacity == kNarrow; }
@@ -351,6 +353,8 @@ class BLXmlString {
 
   // Replaces bytes shown by BorrowNarrow with their characters (a text of the arena borrowed).
   void Widen() const;
+  // Ordering of two strings with text, ignoring the case of A to Z.
+  static int CompareNoCase(const BLXmlString& a, const BLXmlString& b);
   // Moves the text into a new buffer of `capacity` characters (capacity > length).
   void Grow(uint64_t capacity);
   void SetText(const char16_t* text, uint32_t length);

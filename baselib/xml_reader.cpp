@@ -73,6 +73,10 @@ struct BLXmlParseState {
   // are into the arena, terminated, and widened only when asked for (see
   // BLXmlString::BorrowNarrow).
   void Store(BLXmlString& s, const unsigned char* text, uint32_t n) {
+    if (inPlace) {
+      s.BorrowNarrow(text, n);  // shown where it stands in the text
+      return;
+    }
     if (arena != nullptr) {
       if (auto* block = static_cast<unsigned char*>(arena->Allocate(static_cast<std::size_t>(n) + 1))) {
         std::memcpy(block, text, n);
@@ -144,6 +148,10 @@ struct BLXmlParseState {
 
   BLXmlDocument* document;  // receives errors; null records nothing
   BLXmlArena* arena = nullptr;  // null: nodes and texts go to the engine heap
+  // The 8-bit text lives in the arena and belongs to the parse: strings show their names and
+  // texts where they stand, and a text whose entities or white space were read is rewritten
+  // in place behind the reader.
+  bool inPlace = false;
   const char16_t* narrow = NarrowTable();  // the character of every byte of an 8-bit text
   const bool* nameBytes = nullptr;  // which bytes may stand in a name, set by the reader
   const bool* nameStartBytes = nullptr;  // which bytes may start a name, set by the reader
@@ -273,6 +281,14 @@ const Ch* ReadName(BLXmlParseState& state, const Ch* p, BLXmlString& name) {
     name.Release();
     return nullptr;
   }
+  if constexpr (sizeof(Ch) == 1) {
+    if (state.inPlace) {
+      const Ch* q = p + 1;
+      while (state.nameBytes[*q]) ++q;
+      name.BorrowNarrow(p, static_cast<uint32_t>(q - p));
+      return q;
+    }
+  }
   uint32_t h = NameHash(kNameHashSeed, *p);
   const Ch* q = p + 1;
   for (; IsNameChar(state.nameBytes, *q); ++q) h = NameHash(h, *q);
@@ -321,6 +337,31 @@ const Ch* ReadEntity(const Ch* p, char16_t*& out) {
   return p + 1;
 }
 
+// The Windows-1252 byte of a character, or -1 when it has none.
+int NarrowByteOf(char16_t c, const char16_t* table) {
+  if (c < 0x100 && table[c] == c) return c;
+  for (int b = 0x80; b < 0xA0; ++b) {
+    if (table[b] == c) return b;
+  }
+  return -1;
+}
+
+// Writes the decoded characters [begin, end) as bytes to `to`, the start of the text they were
+// read from (they are never more), and lets `out` show them there; false, with nothing written,
+// when a character has no byte.
+bool StoreNarrowInPlace(BLXmlParseState& state, BLXmlString& out, unsigned char* to, const char16_t* begin,
+                        const char16_t* end) {
+  for (const char16_t* c = begin; c != end; ++c) {
+    if (*c >= 0x80 && NarrowByteOf(*c, state.narrow) < 0) return false;
+  }
+  unsigned char* o = to;
+  for (const char16_t* c = begin; c != end; ++c) {
+    *o++ = static_cast<unsigned char>(*c < 0x80 ? *c : NarrowByteOf(*c, state.narrow));
+  }
+  out.BorrowNarrow(to, static_cast<uint32_t>(end - begin));
+  return true;
+}
+
 // Reads text from p up to the end marker (ASCII) or the end of the text, decoding entities,
 // into `out`. With `condense`, leading white space is skipped, every run of white space between
 // two other characters becomes one blank and trailing white space is dropped. Returns the
@@ -337,6 +378,7 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
   if (condense) {
     while (IsWhite(*p)) ++p;
   }
+  const Ch* const textStart = p;
   // The marker's first character in both cases, to test most positions without a lookup.
   const char16_t first = end[0];
   const char16_t firstOther = (first | 0x20) >= u'a' && (first | 0x20) <= u'z' ? static_cast<char16_t>(first ^ 0x20) : first;
@@ -354,8 +396,12 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
       }
     }
   } else {
-    while (*stop != 0 && !((*stop == first || *stop == firstOther) && MarkerAt(stop, end, ignoreCase))) ++stop;
-    plain = false;
+    bool entity = false;
+    while (*stop != 0 && !((*stop == first || *stop == firstOther) && MarkerAt(stop, end, ignoreCase))) {
+      entity |= *stop == u'&';
+      ++stop;
+    }
+    plain = !entity && !condense;
   }
   const auto room = static_cast<std::size_t>(stop - p);
   if (room == 0) return stop;
@@ -398,26 +444,35 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
     o += p - run;
   }
   // Nothing but white space: no text, as when nothing was read.
-  if (o != begin) state.Store(out, begin, static_cast<uint32_t>(o - begin));
+  if (o == begin) return stop;
+  if constexpr (sizeof(Ch) == 1) {
+    // Written back over the text read when every character has a byte; a text node that might
+    // be blank stays wide, where the reader can tell.
+    if (state.inPlace && !(condense && IsWhite(*begin)) && StoreNarrowInPlace(state, out, const_cast<Ch*>(textStart), begin, o)) {
+      return stop;
+    }
+  }
+  state.Store(out, begin, static_cast<uint32_t>(o - begin));
   return stop;
 }
 
-// Whether the end tag of `name` ("</" name ">", ignoring case) starts at p.
+// Whether the end tag of the name of `length` characters at `name` in the text ("</" name ">",
+// ignoring case) starts at p.
 template <class Ch>
-bool EndTagAt(const BLXmlParseState& state, const Ch* p, const BLXmlString& name) {
+bool EndTagAt(const BLXmlParseState& state, const Ch* p, const Ch* name, uint32_t length) {
   if (p[0] != u'<' || p[1] != u'/') return false;
-  const char16_t* n = name.GetText();
-  const uint32_t length = name.GetLength();
   for (uint32_t i = 0; i < length; ++i) {
-    if (p[2 + i] == 0 || !SameIgnoringCase(state.Wide(p[2 + i]), n[i])) return false;
+    if (p[2 + i] == 0 || !SameIgnoringCase(state.Wide(p[2 + i]), state.Wide(name[i]))) return false;
   }
   return p[2 + length] == u'>';
 }
 
-bool StartsWithAscii(const BLXmlString& s, const char16_t* prefix) {
-  const char16_t* t = s.GetText();
-  for (int i = 0; prefix[i] != 0; ++i) {
-    if (t[i] == 0 || !SameIgnoringCase(t[i], prefix[i])) return false;
+// Whether the name of `length` characters at `name` in the text starts with the ASCII prefix,
+// ignoring case.
+template <class Ch>
+bool StartsWithAscii(const BLXmlParseState& state, const Ch* name, uint32_t length, const char16_t* prefix) {
+  for (uint32_t i = 0; prefix[i] != 0; ++i) {
+    if (i >= length || !SameIgnoringCase(state.Wide(name[i]), prefix[i])) return false;
   }
   return true;
 }
@@ -793,11 +848,13 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
     return nullptr;
   }
   p = SkipWhiteSpace(p + 1);
+  const Ch* const nameAt = p;
   p = ReadName(state, p, name);
   if (p == nullptr || *p == 0) {
     state.Error(kBLXmlErrorReadingElementName);
     return nullptr;
   }
+  const auto nameLength = static_cast<uint32_t>(p - nameAt);
 
   bool firstAttribute = true;
   AttributeNames names;
@@ -815,7 +872,7 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
     if (*p == u'>') {
       p = ReadContent(state, element, p + 1);
       if (p == nullptr) return nullptr;
-      if (EndTagAt(state, p, name)) return p + 2 + name.GetLength() + 1;
+      if (EndTagAt(state, p, nameAt, nameLength)) return p + 2 + nameLength + 1;
       state.Error(kBLXmlErrorReadingEndTag);
       return nullptr;
     }
@@ -826,14 +883,15 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
       return nullptr;
     }
     bool windows = false;
+    const Ch* const attributeAt = p;  // its name, after white space
     const Ch* q = ParseAttribute(state, attribute, p, &windows);
     if (q == nullptr) {
       delete attribute;
       state.Error(kBLXmlErrorParsingElement);
       return nullptr;
     }
-    const bool platformBlock = firstAttribute && StartsWithAscii(name, u"IF") &&
-                               StartsWithAscii(attribute->mName, u"platform");
+    const bool platformBlock = firstAttribute && StartsWithAscii(state, nameAt, nameLength, u"IF") &&
+                               StartsWithAscii(state, attributeAt, attribute->mName.GetLength(), u"platform");
     firstAttribute = false;
     if (BLXmlAttribute* existing = names.Find(element->mAttributes, attribute->mName)) {
       existing->mValue = static_cast<BLXmlString&&>(attribute->mValue);
@@ -1119,12 +1177,19 @@ void BLXmlDocument::DecodeBytes(const uint8_t* data, std::size_t size, BLXmlStri
   }
 }
 
-// 8-bit text is parsed from its bytes up to the first zero byte, where the text ends: in place
-// when the caller's buffer may be written, else from a terminated copy. UTF-16 text is parsed
-// from its decoded form; both give the same tree.
-bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size, uint8_t* writable) {
-  // Nothing of the tree is left, so the arena starts afresh.
-  DropTree();
+bool BLXmlDocument::IsNarrowText(const uint8_t* head, std::size_t size) {
+  std::size_t start = 0;
+  return DetectEncoding(head, size, start) == Encoding::kNarrow;
+}
+
+// 8-bit text is parsed from its bytes up to the first zero byte, where the text ends: in the
+// arena, where the tree's strings show the names and texts as they stand in the file (a text
+// whose entities or white space are read is rewritten there, behind the reader, when its
+// characters fit in bytes). UTF-16 text is parsed from its decoded form; both give the same
+// tree.
+bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size, uint8_t* writable, bool inArena) {
+  // Nothing of the tree is left, so the arena starts afresh (a text read into it stays).
+  if (!inArena) DropTree();
   std::size_t start = 0;
   if (data == nullptr || size == 0 || DetectEncoding(data, size, start) != Encoding::kNarrow) {
     BLXmlString text;
@@ -1137,6 +1202,16 @@ bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size, uint8_t* wri
   if (count == 0) {
     SetError(kBLXmlErrorDocumentEmpty);
     return false;
+  }
+  if (!inArena) {
+    if (mArena == nullptr) mArena = new (std::nothrow) BLXmlArena();
+    if (mArena != nullptr) {
+      if (auto* copy = static_cast<uint8_t*>(mArena->AllocateText(count + 1))) {
+        std::memcpy(copy, data, count);
+        writable = copy;
+        inArena = true;
+      }
+    }
   }
   unsigned char* bytes = writable;
   if (writable != nullptr) {
@@ -1151,6 +1226,7 @@ bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size, uint8_t* wri
     bytes[count] = 0;
   }
   BLXmlParseState state(this);
+  state.inPlace = inArena && state.arena != nullptr;
   BLXmlParser::ParseDocument<unsigned char>(state, this, bytes);
   if (writable == nullptr) eng::HeapFree(bytes);
   return !mError;
