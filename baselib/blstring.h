@@ -337,14 +337,25 @@ class BLXmlString {
   // belongs to a document's arena, which outlives the string; several strings may show the
   // same text. The string never writes or frees such a text (its capacity is 0 while it shows
   // one): any change first moves the text into a buffer of its own.
-  void Borrow(const char16_t* text, uint32_t length);
+  void Borrow(const char16_t* text, uint32_t length) {
+    if (mCapacity != 0 && mCapacity != kNarrow) FreeBuffer();
+    mBuffer = const_cast<char16_t*>(text);  // never written: a capacity of 0 reallocates first
+    mCapacity = 0;
+    mLength = length;
+  }
   bool IsBorrowed() const { return mBuffer != nullptr && (mCapacity == 0 || mCapacity == kNarrow); }
   // For the XML reader: shows `length` Windows-1252 bytes (length > 0) in a document's arena (a
   // BLXmlArena, found from the text's address with BLXmlArena::OfText; the bytes need no
   // terminator, and may be part of the file the document was read from). The text is widened
   // into the same arena the first time its characters are asked for (GetText or any change);
   // comparisons read the bytes as they are. Until then it costs one byte a character.
-  void BorrowNarrow(const unsigned char* text, uint32_t length);
+  void BorrowNarrow(const unsigned char* text, uint32_t length) {
+    if (mCapacity != 0 && mCapacity != kNarrow) FreeBuffer();
+    // Never read as characters: every reader widens first.
+    mBuffer = reinterpret_cast<char16_t*>(const_cast<unsigned char*>(text));
+    mCapacity = kNarrow;
+    mLength = length;
+  }
   // Whether the text is still held as bytes.
   bool IsNarrow() const { return mCapacity == kNarrow; }
 

@@ -104,21 +104,6 @@ void BLXmlString::Release() {
   mLength = 0;
 }
 
-void BLXmlString::Borrow(const char16_t* text, uint32_t length) {
-  FreeBuffer();
-  mBuffer = const_cast<char16_t*>(text);  // never written: a capacity of 0 reallocates first
-  mCapacity = 0;
-  mLength = length;
-}
-
-void BLXmlString::BorrowNarrow(const unsigned char* text, uint32_t length) {
-  FreeBuffer();
-  // Never read as characters: every reader widens first.
-  mBuffer = reinterpret_cast<char16_t*>(const_cast<unsigned char*>(text));
-  mCapacity = kNarrow;
-  mLength = length;
-}
-
 void BLXmlString::Widen() const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(mBuffer);
   BLXmlArena* arena = BLXmlArena::OfText(bytes);

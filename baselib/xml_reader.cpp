@@ -13,6 +13,9 @@
 // character never matches anything but the end of the text.
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <functional>
 #include <new>
 #include <unordered_map>
@@ -346,22 +349,6 @@ int NarrowByteOf(char16_t c, const char16_t* table) {
   return -1;
 }
 
-// Writes the decoded characters [begin, end) as bytes to `to`, the start of the text they were
-// read from (they are never more), and lets `out` show them there; false, with nothing written,
-// when a character has no byte.
-bool StoreNarrowInPlace(BLXmlParseState& state, BLXmlString& out, unsigned char* to, const char16_t* begin,
-                        const char16_t* end) {
-  for (const char16_t* c = begin; c != end; ++c) {
-    if (*c >= 0x80 && NarrowByteOf(*c, state.narrow) < 0) return false;
-  }
-  unsigned char* o = to;
-  for (const char16_t* c = begin; c != end; ++c) {
-    *o++ = static_cast<unsigned char>(*c < 0x80 ? *c : NarrowByteOf(*c, state.narrow));
-  }
-  out.BorrowNarrow(to, static_cast<uint32_t>(end - begin));
-  return true;
-}
-
 // Reads text from p up to the end marker (ASCII) or the end of the text, decoding entities,
 // into `out`. With `condense`, leading white space is skipped, every run of white space between
 // two other characters becomes one blank and trailing white space is dropped. Returns the
@@ -378,7 +365,6 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
   if (condense) {
     while (IsWhite(*p)) ++p;
   }
-  const Ch* const textStart = p;
   // The marker's first character in both cases, to test most positions without a lookup.
   const char16_t first = end[0];
   const char16_t firstOther = (first | 0x20) >= u'a' && (first | 0x20) <= u'z' ? static_cast<char16_t>(first ^ 0x20) : first;
@@ -412,10 +398,54 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
     if (last != p) state.Store(out, p, static_cast<uint32_t>(last - p));
     return stop;
   }
+  bool blankPending = false;
+  std::size_t prefix = 0;  // characters already decoded in place
+  if constexpr (sizeof(Ch) == 1) {
+    if (state.inPlace) {
+      // Decoded over the text itself (the result is never longer), as long as every character
+      // has a byte.
+      auto* const to = const_cast<unsigned char*>(p);
+      unsigned char* o = to;
+      while (p < stop) {
+        const unsigned char c = *p;
+        if (condense && IsWhite(c)) {
+          blankPending = true;
+          ++p;
+          continue;
+        }
+        if (blankPending) {
+          *o++ = ' ';
+          blankPending = false;
+        }
+        if (c == '&') {
+          char16_t decoded[2];
+          char16_t* d = decoded;
+          const unsigned char* q = ReadEntity(p, d);
+          const int byte = d - decoded == 1 ? NarrowByteOf(decoded[0], state.narrow) : -1;
+          if (byte < 0) break;  // read as UTF-16 from here
+          *o++ = static_cast<unsigned char>(byte);
+          p = q;
+          continue;
+        }
+        *o++ = c;
+        ++p;
+      }
+      // A text node that might be blank goes on as UTF-16, where the reader can tell.
+      if (p == stop) {
+        if (o == to) return stop;
+        if (!(condense && IsWhite(*to))) {
+          out.BorrowNarrow(to, static_cast<uint32_t>(o - to));
+          return stop;
+        }
+      }
+      prefix = static_cast<std::size_t>(o - to);
+      if (state.scratch.size() < room) state.scratch.resize(room);
+      state.Copy(state.scratch.data(), to, prefix);
+    }
+  }
   if (state.scratch.size() < room) state.scratch.resize(room);
   char16_t* const begin = state.scratch.data();
-  char16_t* o = begin;
-  bool blankPending = false;
+  char16_t* o = begin + prefix;
   while (p < stop) {
     if (condense && IsWhite(*p)) {
       blankPending = true;
@@ -444,15 +474,7 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
     o += p - run;
   }
   // Nothing but white space: no text, as when nothing was read.
-  if (o == begin) return stop;
-  if constexpr (sizeof(Ch) == 1) {
-    // Written back over the text read when every character has a byte; a text node that might
-    // be blank stays wide, where the reader can tell.
-    if (state.inPlace && !(condense && IsWhite(*begin)) && StoreNarrowInPlace(state, out, const_cast<Ch*>(textStart), begin, o)) {
-      return stop;
-    }
-  }
-  state.Store(out, begin, static_cast<uint32_t>(o - begin));
+  if (o != begin) state.Store(out, begin, static_cast<uint32_t>(o - begin));
   return stop;
 }
 
@@ -515,13 +537,37 @@ bool FindPlatformBlockEnd(const Ch* start, const Ch*& tagStart, const Ch*& after
 // last less-than sign in [from, to), or null.
 const unsigned char* TextEnd(const unsigned char* p) { return p + std::strlen(reinterpret_cast<const char*>(p)); }
 const char16_t* TextEnd(const char16_t* p) { return p + BLWideLength(p); }
-const unsigned char* NextGreater(const unsigned char* p, const unsigned char* end) {
-  const void* g = std::memchr(p, '>', static_cast<std::size_t>(end - p));
-  return g != nullptr ? static_cast<const unsigned char*>(g) : end;
+// The next "IF>" (ignoring case) that starts at or after p and ends before `end`; `end` when
+// there is none.
+template <class Ch>
+const Ch* NextIfCloseByChar(const Ch* p, const Ch* end) {
+  for (; end - p >= 3; ++p) {
+    if ((p[0] | 0x20) == u'i' && (p[1] | 0x20) == u'f' && p[2] == u'>') return p;
+  }
+  return end;
 }
-const char16_t* NextGreater(const char16_t* p, const char16_t* end) {
-  while (p != end && *p != u'>') ++p;
-  return p;
+const char16_t* NextIfClose(const char16_t* p, const char16_t* end) { return NextIfCloseByChar(p, end); }
+const unsigned char* NextIfClose(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__)
+  // Sixteen places at a time: a greater-than sign two on with an F before it; the I is looked
+  // at only there.
+  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i f = _mm_set1_epi8('f');
+  const __m128i lower = _mm_set1_epi8(0x20);
+  while (end - p >= 18) {
+    const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(third, greater), _mm_cmpeq_epi8(_mm_or_si128(second, lower), f))));
+    while (mask != 0) {
+      const int i = __builtin_ctz(mask);
+      if ((p[i] | 0x20) == 'i') return p + i;
+      mask &= mask - 1;
+    }
+    p += 16;
+  }
+#endif
+  return NextIfCloseByChar(p, end);
 }
 const unsigned char* LastLess(const unsigned char* from, const unsigned char* to) {
   return static_cast<const unsigned char*>(memrchr(from, '<', static_cast<std::size_t>(to - from)));
@@ -544,11 +590,10 @@ void BuildPlatformBlocks(BLXmlPlatformBlocks<Ch>& blocks, const Ch* from) {
   const Ch* lastLess = nullptr;
   const Ch* searched = from;  // the less-than signs before this are known
   const Ch* const end = TextEnd(from);
-  for (const Ch* g = NextGreater(from, end); g != end; g = NextGreater(g + 1, end)) {
-    if (g - from < 2 || !MarkerAt(g - 2, u"IF>", true)) continue;
-    const Ch* s = g - 2;
+  // The marker cannot overlap itself: the next one starts after the last.
+  for (const Ch* s = NextIfClose(from, end); s != end; s = NextIfClose(s + 3, end)) {
     if (const Ch* less = LastLess(searched, s)) lastLess = less;
-    searched = g + 1;
+    searched = s + 3;
     blocks.at.push_back(s);
     blocks.lastLess.push_back(lastLess);
     step.push_back(s > from && s[-1] == u'<' ? 1 : -1);
