@@ -119,7 +119,6 @@ const char16_t* BLXmlErrorText(int code) {
 // and leaves the memory to the arena.
 void* BLXmlBase::operator new(std::size_t size) noexcept { return eng::HeapAlloc(size); }
 
-void* BLXmlBase::operator new(std::size_t size, BLXmlArena& arena) noexcept { return arena.Allocate(size); }
 
 void BLXmlBase::operator delete(BLXmlBase* object, std::destroying_delete_t) noexcept {
   const bool inArena = object->mInArena;

@@ -184,7 +184,7 @@ class BLXmlBase {
   // gives null. Deleting one from an arena runs its destructor and leaves the memory to the
   // arena.
   static void* operator new(std::size_t size) noexcept;
-  static void* operator new(std::size_t size, BLXmlArena& arena) noexcept;
+  static void* operator new(std::size_t size, BLXmlArena& arena) noexcept { return arena.Allocate(size); }
   static void operator delete(BLXmlBase* object, std::destroying_delete_t) noexcept;
   static void operator delete(void* block) noexcept;
   static void operator delete(void* block, BLXmlArena& arena) noexcept;

@@ -17,6 +17,7 @@
 #include <emmintrin.h>
 #endif
 #include <functional>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -349,6 +350,32 @@ int NarrowByteOf(char16_t c, const char16_t* table) {
   return -1;
 }
 
+// The first byte at or after p that is `a`, `b` or the zero that ends the text. The text lies in
+// a block of an arena, which is aligned to its page size: whole aligned groups of sixteen bytes
+// are read, which never leave the block.
+const unsigned char* FindByteOrEnd(const unsigned char* p, unsigned char a, unsigned char b) {
+#if defined(__SSE2__)
+  const auto* group = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t{15});
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+  const __m128i zero = _mm_setzero_si128();
+  auto matches = [&](const unsigned char* at) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, zero))));
+  };
+  unsigned mask = matches(group) & (~0u << (p - group));
+  while (mask == 0) {
+    group += 16;
+    mask = matches(group);
+  }
+  return group + __builtin_ctz(mask);
+#else
+  while (*p != 0 && *p != a && *p != b) ++p;
+  return p;
+#endif
+}
+
 // Reads text from p up to the end marker (ASCII) or the end of the text, decoding entities,
 // into `out`. With `condense`, leading white space is skipped, every run of white space between
 // two other characters becomes one blank and trailing white space is dropped. Returns the
@@ -370,7 +397,27 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
   const char16_t firstOther = (first | 0x20) >= u'a' && (first | 0x20) <= u'z' ? static_cast<char16_t>(first ^ 0x20) : first;
   const Ch* stop = p;
   bool plain = true;  // no entity and no white space to condense
-  if (end[1] == 0 && first == firstOther) {
+  bool scanned = false;
+  if constexpr (sizeof(Ch) == 1) {
+    if (state.inPlace && end[1] == 0 && first == firstOther) {
+      // A one-character marker without case, sixteen bytes at a time.
+      stop = FindByteOrEnd(p, static_cast<unsigned char>(first), '&');
+      if (*stop == u'&') {
+        plain = false;
+        stop = FindByteOrEnd(stop, static_cast<unsigned char>(first), static_cast<unsigned char>(first));
+      } else if (condense) {
+        for (const Ch* q = p; q != stop; ++q) {
+          if (IsWhite(*q) && (*q != u' ' || IsWhite(q[1]) || q[1] == first)) {
+            plain = false;
+            break;
+          }
+        }
+      }
+      scanned = true;
+    }
+  }
+  if (scanned) {
+  } else if (end[1] == 0 && first == firstOther) {
     // A one-character marker without case.
     if (condense) {
       for (; *stop != 0 && *stop != first; ++stop) {
@@ -662,10 +709,11 @@ class AttributeNames {
         }
         return nullptr;
       }
-      for (BLXmlAttribute* a = set.First(); a != nullptr; a = a->Next()) mIndex.emplace(Hash(a->NameString()), a);
+      mIndex = std::make_unique<std::unordered_multimap<uint32_t, BLXmlAttribute*>>();
+      for (BLXmlAttribute* a = set.First(); a != nullptr; a = a->Next()) mIndex->emplace(Hash(a->NameString()), a);
       mIndexed = true;
     }
-    const auto range = mIndex.equal_range(Hash(name));
+    const auto range = mIndex->equal_range(Hash(name));
     for (auto it = range.first; it != range.second; ++it) {
       if (it->second->NameString().EqualsNoCase(name)) return it->second;
     }
@@ -673,7 +721,7 @@ class AttributeNames {
   }
 
   void Added(BLXmlAttribute* attribute) {
-    if (mIndexed) mIndex.emplace(Hash(attribute->NameString()), attribute);
+    if (mIndexed) mIndex->emplace(Hash(attribute->NameString()), attribute);
   }
 
  private:
@@ -692,7 +740,8 @@ class AttributeNames {
 
   int mLookups = 0;
   bool mIndexed = false;
-  std::unordered_multimap<uint32_t, BLXmlAttribute*> mIndex;
+  // Made only for an element with many attributes: most have a few.
+  std::unique_ptr<std::unordered_multimap<uint32_t, BLXmlAttribute*>> mIndex;
 };
 
 }  // namespace
@@ -714,7 +763,7 @@ struct BLXmlParser {
     p = SkipWhiteSpace(p);
     if (p == nullptr || *p != u'<') return nullptr;
     BLXmlNode* node = nullptr;
-    if (MarkerAt(p, u"<?xml", false)) {
+    if (p[1] == u'?' && MarkerAt(p, u"<?xml", false)) {
       node = Make<BLXmlDeclaration>(state);
     } else if (IsNameStart(state.Wide(p[1]))) {
       node = Make<BLXmlElement>(state);
@@ -929,14 +978,15 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
     }
     bool windows = false;
     const Ch* const attributeAt = p;  // its name, after white space
-    const Ch* q = ParseAttribute(state, attribute, p, &windows);
+    // Only the first attribute of an element named IF... can make it a platform block.
+    const bool candidate = firstAttribute && StartsWithAscii(state, nameAt, nameLength, u"IF");
+    const Ch* q = ParseAttribute(state, attribute, p, candidate ? &windows : nullptr);
     if (q == nullptr) {
       delete attribute;
       state.Error(kBLXmlErrorParsingElement);
       return nullptr;
     }
-    const bool platformBlock = firstAttribute && StartsWithAscii(state, nameAt, nameLength, u"IF") &&
-                               StartsWithAscii(state, attributeAt, attribute->mName.GetLength(), u"platform");
+    const bool platformBlock = candidate && StartsWithAscii(state, attributeAt, attribute->mName.GetLength(), u"platform");
     firstAttribute = false;
     if (BLXmlAttribute* existing = names.Find(element->mAttributes, attribute->mName)) {
       existing->mValue = static_cast<BLXmlString&&>(attribute->mValue);
