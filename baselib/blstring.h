@@ -358,6 +358,10 @@ class BLXmlString {
   }
   // Whether the text is still held as bytes.
   bool IsNarrow() const { return mCapacity == kNarrow; }
+  // The bytes of a text held as bytes (GetLength of them, not terminated); null otherwise.
+  const unsigned char* NarrowBytes() const {
+    return IsNarrow() ? reinterpret_cast<const unsigned char*>(mBuffer) : nullptr;
+  }
 
  private:
   static constexpr uint32_t kNarrow = UINT32_MAX;  // the capacity of a text held as bytes

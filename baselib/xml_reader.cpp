@@ -703,9 +703,17 @@ class AttributeNames {
         // Names of one parse share their texts: only names of the same length and another
         // text can still be the same ignoring case.
         const uint32_t length = name.GetLength();
+        const unsigned char* bytes = name.NarrowBytes();
         for (BLXmlAttribute* a = set.First(); a != nullptr; a = a->Next()) {
           const BLXmlString& other = a->NameString();
-          if (other.GetLength() == length && other.EqualsNoCase(name)) return a;
+          if (other.GetLength() != length) continue;
+          // Names shown in an 8-bit text whose first letters differ are not the same.
+          const unsigned char* otherBytes = other.NarrowBytes();
+          if (bytes != nullptr && otherBytes != nullptr && bytes[0] < 0x80 && otherBytes[0] < 0x80 &&
+              (bytes[0] | 0x20) != (otherBytes[0] | 0x20)) {
+            continue;
+          }
+          if (other.EqualsNoCase(name)) return a;
         }
         return nullptr;
       }
@@ -905,7 +913,7 @@ template <class Ch>
 const Ch* BLXmlParser::ParseDocument(BLXmlParseState& state, BLXmlDocument* document, const Ch* p) {
   p = SkipWhiteSpace(p);
   while (p != nullptr && *p == u'<') {
-    if (const Ch* skipped = SkippedTagEnd(state, p)) {
+    if (const Ch* skipped = state.skips.empty() ? nullptr : SkippedTagEnd(state, p)) {
       p = SkipWhiteSpace(skipped);
       continue;
     }
@@ -1042,7 +1050,7 @@ const Ch* BLXmlParser::ReadContent(BLXmlParseState& state, BLXmlElement* element
       return nullptr;
     }
     if (*q == u'<') {
-      if (const Ch* skipped = SkippedTagEnd(state, q)) {
+      if (const Ch* skipped = state.skips.empty() ? nullptr : SkippedTagEnd(state, q)) {
         p = skipped;
         continue;
       }
