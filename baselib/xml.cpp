@@ -168,7 +168,7 @@ void FreeBlock(void* block, std::size_t size) noexcept {
 
 // The blocks of the thread's freed arenas, up to kCachedBytes, for its next arenas: documents
 // are read one after another, and memory used before costs no page faults.
-constexpr std::size_t kCachedBytes = std::size_t{16} << 20;
+constexpr std::size_t kCachedBytes = std::size_t{64} << 20;
 struct CachedBlock {
   CachedBlock* next;
   std::size_t size;

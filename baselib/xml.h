@@ -118,7 +118,7 @@ class BLXmlArena {
   void Reset() noexcept;
   // Bytes of all blocks held.
   std::size_t GetReserved() const { return mReserved; }
-  // Freed arenas leave their blocks to the next arenas of the same thread (up to 16 MiB); this
+  // Freed arenas leave their blocks to the next arenas of the same thread (up to 64 MiB); this
   // gives the calling thread's kept blocks back to the system.
   static void ReleaseCachedBlocks() noexcept;
 

@@ -881,6 +881,20 @@ const Ch* BLXmlParser::ParseAttribute(BLXmlParseState& state, BLXmlAttribute* at
     state.Error(kBLXmlErrorReadingAttributes);
     return nullptr;
   }
+  if constexpr (sizeof(Ch) == 1) {
+    if (state.inPlace && (*q == u'\'' || *q == u'"')) {
+      // Most values hold no entity: shown where they stand, found sixteen bytes at a time.
+      const unsigned char* stop = FindByteOrEnd(q + 1, *q, '&');
+      if (*stop == *q) {
+        if (stop != q + 1) {
+          attribute->mValue.BorrowNarrow(q + 1, static_cast<uint32_t>(stop - (q + 1)));
+        } else if (attribute->mValue.HasText()) {
+          attribute->mValue.Release();
+        }
+        return stop + 1;
+      }
+    }
+  }
   if (*q == u'\'' || *q == u'"') {
     const char16_t quote[2] = {static_cast<char16_t>(*q), 0};
     q = ReadText(state, q + 1, attribute->mValue, false, quote, false);
