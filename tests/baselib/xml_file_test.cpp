@@ -64,17 +64,20 @@ TEST_F(XmlFile, LargeAndTinyEightBitFilesReadWhole) {
     ASSERT_NE(list, nullptr);
     const BLXmlNode* last = list->LastChild();
     ASSERT_NE(last, nullptr);
-    ASSERT_NE(last->ToElement(), nullptr);
+    const BLXmlElement* item = last->ToElement();
+    ASSERT_NE(item, nullptr);
     const std::string n = std::to_string(count - 1);
-    EXPECT_EQ(ToU16(last->ToElement()->Attribute("v")), u"\u00E9" + std::u16string(n.begin(), n.end()));
-    ASSERT_NE(last->FirstChild(), nullptr);
-    EXPECT_EQ(ToU16(last->FirstChild()->GetValueText()), u"x < " + std::u16string(n.begin(), n.end()));
+    EXPECT_EQ(ToU16(item->Attribute("v")), u"\u00E9" + std::u16string(n.begin(), n.end()));
+    const BLXmlNode* text = item->FirstChild();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(ToU16(text->GetValueText()), u"x < " + std::u16string(n.begin(), n.end()));
   }
   WriteBytes(media_ / "wide.xml", Utf16Le(u"<w a=\"1\"/>", true));
   ASSERT_TRUE(doc.LoadFile("base:wide.xml"));
   EXPECT_EQ(doc.FirstChildElement("list"), nullptr);
-  ASSERT_NE(doc.FirstChildElement("w"), nullptr);
-  EXPECT_EQ(ToU16(doc.FirstChildElement("w")->Attribute("a")), u"1");
+  const BLXmlElement* w = doc.FirstChildElement("w");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(ToU16(w->Attribute("a")), u"1");
 
   WriteBytes(media_ / "one.xml", "x");
   EXPECT_TRUE(doc.LoadFile("base:one.xml"));
