@@ -68,9 +68,9 @@ TEST_F(XmlFile, LargeAndTinyEightBitFilesReadWhole) {
     ASSERT_NE(item, nullptr);
     const std::string n = std::to_string(count - 1);
     EXPECT_EQ(ToU16(item->Attribute("v")), u"\u00E9" + std::u16string(n.begin(), n.end()));
-    const BLXmlNode* text = item->FirstChild();
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(ToU16(text->GetValueText()), u"x < " + std::u16string(n.begin(), n.end()));
+    const BLXmlNode* content = item->FirstChild();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(ToU16(content->GetValueText()), u"x < " + std::u16string(n.begin(), n.end()));
   }
   WriteBytes(media_ / "wide.xml", Utf16Le(u"<w a=\"1\"/>", true));
   ASSERT_TRUE(doc.LoadFile("base:wide.xml"));
