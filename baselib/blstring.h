@@ -337,20 +337,39 @@ class BLXmlString {
   // belongs to a document's arena, which outlives the string; several strings may show the
   // same text. The string never writes or frees such a text (its capacity is 0 while it shows
   // one): any change first moves the text into a buffer of its own.
-  void Borrow(const char16_t* text, uint32_t length);
+  void Borrow(const char16_t* text, uint32_t length) {
+    if (mCapacity != 0 && mCapacity != kNarrow) FreeBuffer();
+    mBuffer = const_cast<char16_t*>(text);  // never written: a capacity of 0 reallocates first
+    mCapacity = 0;
+    mLength = length;
+  }
   bool IsBorrowed() const { return mBuffer != nullptr && (mCapacity == 0 || mCapacity == kNarrow); }
-  // For the XML reader: shows `length` Windows-1252 bytes (length > 0) of a terminated text in a
-  // document's arena (a BLXmlArena, found from the text's address). The text is widened into the same arena the first time its characters are asked
-  // for (GetText or any comparison or change); until then it costs one byte a character.
-  void BorrowNarrow(const unsigned char* text, uint32_t length);
+  // For the XML reader: shows `length` Windows-1252 bytes (length > 0) in a document's arena (a
+  // BLXmlArena, found from the text's address with BLXmlArena::OfText; the bytes need no
+  // terminator, and may be part of the file the document was read from). The text is widened
+  // into the same arena the first time its characters are asked for (GetText or any change);
+  // comparisons read the bytes as they are. Until then it costs one byte a character.
+  void BorrowNarrow(const unsigned char* text, uint32_t length) {
+    if (mCapacity != 0 && mCapacity != kNarrow) FreeBuffer();
+    // Never read as characters: every reader widens first.
+    mBuffer = reinterpret_cast<char16_t*>(const_cast<unsigned char*>(text));
+    mCapacity = kNarrow;
+    mLength = length;
+  }
   // Whether the text is still held as bytes.
   bool IsNarrow() const { return mCapacity == kNarrow; }
+  // The bytes of a text held as bytes (GetLength of them, not terminated); null otherwise.
+  const unsigned char* NarrowBytes() const {
+    return IsNarrow() ? reinterpret_cast<const unsigned char*>(mBuffer) : nullptr;
+  }
 
  private:
   static constexpr uint32_t kNarrow = UINT32_MAX;  // the capacity of a text held as bytes
 
   // Replaces bytes shown by BorrowNarrow with their characters (a text of the arena borrowed).
   void Widen() const;
+  // Ordering of two strings with text, ignoring the case of A to Z.
+  static int CompareNoCase(const BLXmlString& a, const BLXmlString& b);
   // Moves the text into a new buffer of `capacity` characters (capacity > length).
   void Grow(uint64_t capacity);
   void SetText(const char16_t* text, uint32_t length);

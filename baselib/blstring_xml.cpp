@@ -26,16 +26,42 @@ char16_t* AllocWide(uint64_t count) {
 // Case for XML names: the letters A to Z only.
 char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c; }
 
-int CompareAsciiNoCase(const char16_t* a, uint32_t lengthA, const char16_t* b, uint32_t lengthB) {
+// The character of a unit of a text: UTF-16 as it is, a Windows-1252 byte through the table.
+char16_t CharOf(char16_t c, const char16_t*) { return c; }
+char16_t CharOf(unsigned char c, const char16_t* table) { return table[c]; }
+
+template <class A, class B>
+int CompareAsciiNoCase(const A* a, uint32_t lengthA, const B* b, uint32_t lengthB, const char16_t* table) {
   const uint32_t n = lengthA < lengthB ? lengthA : lengthB;
   for (uint32_t i = 0; i < n; ++i) {
-    const int ca = FoldAscii(a[i]);
-    const int cb = FoldAscii(b[i]);
+    const int ca = FoldAscii(CharOf(a[i], table));
+    const int cb = FoldAscii(CharOf(b[i], table));
     if (ca != cb) return ca - cb;
   }
   if (lengthA == lengthB) return 0;
   return lengthA < lengthB ? -1 : 1;
 }
+
+}  // namespace
+
+const char16_t* NarrowTable();
+
+// Compares two strings with text ignoring the case of A to Z. A text still held as bytes is
+// compared through the code page without being widened: names are compared far more often than
+// their characters are asked for.
+int BLXmlString::CompareNoCase(const BLXmlString& a, const BLXmlString& b) {
+  const char16_t* table = NarrowTable();
+  const auto* bytesA = reinterpret_cast<const unsigned char*>(a.mBuffer);
+  const auto* bytesB = reinterpret_cast<const unsigned char*>(b.mBuffer);
+  if (a.IsNarrow()) {
+    return b.IsNarrow() ? CompareAsciiNoCase(bytesA, a.mLength, bytesB, b.mLength, table)
+                        : CompareAsciiNoCase(bytesA, a.mLength, b.mBuffer, b.mLength, table);
+  }
+  return b.IsNarrow() ? CompareAsciiNoCase(a.mBuffer, a.mLength, bytesB, b.mLength, table)
+                      : CompareAsciiNoCase(a.mBuffer, a.mLength, b.mBuffer, b.mLength, table);
+}
+
+namespace {
 
 }  // namespace
 
@@ -78,24 +104,9 @@ void BLXmlString::Release() {
   mLength = 0;
 }
 
-void BLXmlString::Borrow(const char16_t* text, uint32_t length) {
-  FreeBuffer();
-  mBuffer = const_cast<char16_t*>(text);  // never written: a capacity of 0 reallocates first
-  mCapacity = 0;
-  mLength = length;
-}
-
-void BLXmlString::BorrowNarrow(const unsigned char* text, uint32_t length) {
-  FreeBuffer();
-  // Never read as characters: every reader widens first.
-  mBuffer = reinterpret_cast<char16_t*>(const_cast<unsigned char*>(text));
-  mCapacity = kNarrow;
-  mLength = length;
-}
-
 void BLXmlString::Widen() const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(mBuffer);
-  BLXmlArena* arena = BLXmlArena::Of(bytes);
+  BLXmlArena* arena = BLXmlArena::OfText(bytes);
   const std::size_t count = static_cast<std::size_t>(mLength) + 1;
   auto* wide = static_cast<char16_t*>(arena->Allocate(count * sizeof(char16_t)));
   uint32_t capacity = 0;  // borrowed from the arena
@@ -105,7 +116,8 @@ void BLXmlString::Widen() const {
     capacity = mLength + 1;
     arena->Touch();
   }
-  for (uint32_t i = 0; i < mLength; ++i) wide[i] = BLAnsiToWide(static_cast<char>(bytes[i]));
+  const char16_t* table = NarrowTable();
+  for (uint32_t i = 0; i < mLength; ++i) wide[i] = table[bytes[i]];
   wide[mLength] = 0;
   mBuffer = wide;
   mCapacity = capacity;
@@ -124,17 +136,17 @@ int BLXmlString::Find(char16_t c, int start) const {
 bool BLXmlString::EqualsNoCase(const BLXmlString& other) const {
   if (!HasText() || !other.HasText() || mLength != other.mLength) return false;
   if (mBuffer == other.mBuffer) return true;  // names read by one parse share their texts
-  return CompareAsciiNoCase(GetText(), mLength, other.GetText(), other.mLength) == 0;
+  return CompareNoCase(*this, other) == 0;
 }
 
 bool BLXmlString::GreaterNoCase(const BLXmlString& other) const {
   if (!HasText() || !other.HasText()) return false;
-  return CompareAsciiNoCase(GetText(), mLength, other.GetText(), other.mLength) > 0;
+  return CompareNoCase(*this, other) > 0;
 }
 
 bool BLXmlString::LessNoCase(const BLXmlString& other) const {
   if (!HasText() || !other.HasText()) return false;
-  return CompareAsciiNoCase(GetText(), mLength, other.GetText(), other.mLength) < 0;
+  return CompareNoCase(*this, other) < 0;
 }
 
 void BLXmlString::SetText(const char16_t* text, uint32_t length) {

@@ -4,11 +4,14 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "baselib/codepage.h"
 #include "baselib/file.h"
@@ -116,7 +119,6 @@ const char16_t* BLXmlErrorText(int code) {
 // and leaves the memory to the arena.
 void* BLXmlBase::operator new(std::size_t size) noexcept { return eng::HeapAlloc(size); }
 
-void* BLXmlBase::operator new(std::size_t size, BLXmlArena& arena) noexcept { return arena.Allocate(size); }
 
 void BLXmlBase::operator delete(BLXmlBase* object, std::destroying_delete_t) noexcept {
   const bool inArena = object->mInArena;
@@ -166,7 +168,7 @@ void FreeBlock(void* block, std::size_t size) noexcept {
 
 // The blocks of the thread's freed arenas, up to kCachedBytes, for its next arenas: documents
 // are read one after another, and memory used before costs no page faults.
-constexpr std::size_t kCachedBytes = std::size_t{16} << 20;
+constexpr std::size_t kCachedBytes = std::size_t{64} << 20;
 struct CachedBlock {
   CachedBlock* next;
   std::size_t size;
@@ -202,18 +204,74 @@ thread_local BlockCacheCloser tCacheCloser;
 
 void BLXmlArena::ReleaseCachedBlocks() noexcept { tCache.Release(); }
 
+namespace {
+
+// The texts of documents that span pages, with their arenas: a place in one finds its arena
+// here, as the page it lies in begins with text rather than the arena's address. Documents of
+// all threads list their texts here, so the list has a lock; it is only asked when a string
+// shown in place is widened, once per string.
+struct TextBlock {
+  uintptr_t begin;
+  uintptr_t end;
+  BLXmlArena* arena;
+};
+struct TextBlocks {
+  std::mutex lock;
+  std::vector<TextBlock> blocks;
+  std::atomic<std::size_t> count{0};
+};
+TextBlocks& ListedTexts() {
+  static TextBlocks* texts = new TextBlocks();  // never destroyed: documents may outlive statics
+  return *texts;
+}
+
+}  // namespace
+
+void* BLXmlArena::AllocateText(std::size_t bytes) noexcept {
+  const std::size_t reservedBefore = mReserved;
+  void* place = Allocate(bytes);
+  if (place == nullptr || bytes + 7 <= kPageSize - kBlockHeader) return place;  // within one page
+  TextBlocks& texts = ListedTexts();
+  const auto begin = reinterpret_cast<uintptr_t>(place);
+  try {
+    std::lock_guard<std::mutex> guard(texts.lock);
+    texts.blocks.push_back({begin, begin + bytes, this});
+    texts.count.store(texts.blocks.size(), std::memory_order_release);
+  } catch (...) {
+    return nullptr;  // the block stays in the arena, unused
+  }
+  mHasTextBlocks = true;
+  mTextReserved = mReserved - reservedBefore;
+  return place;
+}
+
+BLXmlArena* BLXmlArena::OfText(const void* place) noexcept {
+  TextBlocks& texts = ListedTexts();
+  if (texts.count.load(std::memory_order_acquire) != 0) {
+    const auto at = reinterpret_cast<uintptr_t>(place);
+    std::lock_guard<std::mutex> guard(texts.lock);
+    for (const TextBlock& block : texts.blocks) {
+      if (at >= block.begin && at < block.end) return block.arena;
+    }
+  }
+  return Of(place);
+}
+
 BLXmlArena::Block* BLXmlArena::NewBlock(std::size_t size) noexcept {
   size = (size + kPageSize - 1) & ~(kPageSize - 1);
   Block* block = nullptr;
-  // A cached block large enough, the first found.
+  // The smallest cached block large enough, so that documents read one after another take the
+  // same blocks again.
+  CachedBlock** best = nullptr;
   for (CachedBlock** link = &tCache.first; *link != nullptr; link = &(*link)->next) {
-    if ((*link)->size < size) continue;
-    CachedBlock* cached = *link;
-    *link = cached->next;
+    if ((*link)->size >= size && (best == nullptr || (*link)->size < (*best)->size)) best = link;
+  }
+  if (best != nullptr) {
+    CachedBlock* cached = *best;
+    *best = cached->next;
     tCache.bytes -= cached->size;
     size = cached->size;
     block = reinterpret_cast<Block*>(cached);
-    break;
   }
   if (block == nullptr && size >= kMappedBlock) {
     size = (size + kMappedBlock - 1) & ~(kMappedBlock - 1);
@@ -247,7 +305,9 @@ void* BLXmlArena::AllocateInNewPage(std::size_t bytes) noexcept {
   } else {
     // Blocks grow with the arena (64 KiB up to 8 MiB) so that a large document takes few of
     // them and a small one wastes little. Blocks from 2 MiB on are mapped in whole huge pages.
-    const std::size_t size = mReserved < kPageSize ? kPageSize : (mReserved < (8u << 20) ? mReserved : (8u << 20));
+    // The text a document is read from does not count: the blocks follow the nodes.
+    const std::size_t nodes = mReserved - mTextReserved;
+    const std::size_t size = nodes < kPageSize ? kPageSize : (nodes < (8u << 20) ? nodes : (8u << 20));
     Block* block = NewBlock(size);
     if (block == nullptr) return nullptr;
     auto* start = reinterpret_cast<unsigned char*>(block);
@@ -261,6 +321,13 @@ void* BLXmlArena::AllocateInNewPage(std::size_t bytes) noexcept {
 }
 
 void BLXmlArena::Reset() noexcept {
+  if (mHasTextBlocks) {
+    TextBlocks& texts = ListedTexts();
+    std::lock_guard<std::mutex> guard(texts.lock);
+    std::erase_if(texts.blocks, [this](const TextBlock& block) { return block.arena == this; });
+    texts.count.store(texts.blocks.size(), std::memory_order_release);
+    mHasTextBlocks = false;
+  }
   while (mBlocks != nullptr) {
     Block* next = mBlocks->next;
     const std::size_t size = mBlocks->size;
@@ -280,6 +347,7 @@ void BLXmlArena::Reset() noexcept {
   mEnd = nullptr;
   mBlockEnd = nullptr;
   mReserved = 0;
+  mTextReserved = 0;
   mTouched = false;
 }
 
@@ -581,22 +649,39 @@ bool BLXmlDocument::LoadFile() {
     SetError(kBLXmlErrorOutOfMemory);
     return false;
   }
-  auto* buffer = static_cast<uint8_t*>(eng::HeapAlloc(static_cast<std::size_t>(size) + 1));
-  if (buffer == nullptr) {
-    BLFileSystem::Close(file);
-    SetError(kBLXmlErrorOutOfMemory);
-    return false;
+  // 8-bit text is read into the arena, where the tree shows its texts in place; the bytes of a
+  // UTF-16 file only until they are decoded. The first two bytes tell which.
+  uint8_t head[2] = {0, 0};
+  const int headSize = size < 2 ? size : 2;
+  int read = file->Read(head, headSize);
+  uint8_t* buffer = nullptr;
+  bool inArena = false;
+  if (read == headSize) {
+    if (IsNarrowText(head, static_cast<std::size_t>(size))) {
+      if (mArena == nullptr) mArena = new (std::nothrow) BLXmlArena();
+      if (mArena != nullptr) {
+        buffer = static_cast<uint8_t*>(mArena->AllocateText(static_cast<std::size_t>(size) + 1));
+        inArena = buffer != nullptr;
+      }
+    }
+    if (buffer == nullptr) buffer = static_cast<uint8_t*>(eng::HeapAlloc(static_cast<std::size_t>(size) + 1));
+    if (buffer == nullptr) {
+      BLFileSystem::Close(file);
+      SetError(kBLXmlErrorOutOfMemory);
+      return false;
+    }
+    std::memcpy(buffer, head, static_cast<std::size_t>(headSize));
+    if (size > headSize) read += file->Read(buffer + headSize, size - headSize);
   }
-  const int read = file->Read(buffer, size);
   BLFileSystem::Close(file);
   if (read != size) {
-    eng::HeapFree(buffer);
+    if (!inArena) eng::HeapFree(buffer);
     SetError(kBLXmlErrorOpeningFile);
     return false;
   }
   // The tree is read from the bytes (8-bit text, where they are) or from their decoded form.
-  const bool loaded = LoadText(buffer, static_cast<std::size_t>(size), buffer);
-  eng::HeapFree(buffer);
+  const bool loaded = LoadText(buffer, static_cast<std::size_t>(size), buffer, inArena);
+  if (!inArena) eng::HeapFree(buffer);
   return loaded;
 }
 
@@ -608,7 +693,7 @@ bool BLXmlDocument::LoadBytes(const void* data, std::size_t size) {
     SetError(kBLXmlErrorOutOfMemory);
     return false;
   }
-  return LoadText(static_cast<const uint8_t*>(data), size, nullptr);
+  return LoadText(static_cast<const uint8_t*>(data), size, nullptr, false);
 }
 
 bool BLXmlDocument::SaveBytes(BLArray<uint8_t>& bytes) const {

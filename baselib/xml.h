@@ -108,11 +108,17 @@ class BLXmlArena {
     mCursor += bytes;
     return result;
   }
+  // `bytes` bytes for the text a document is read from, which the document's strings show in
+  // place: unlike Allocate's, a place anywhere in it finds the arena through OfText, also when
+  // the text spans many pages. Null when the heap is exhausted.
+  void* AllocateText(std::size_t bytes) noexcept;
+  // The arena of a place handed out by Allocate or AllocateText.
+  static BLXmlArena* OfText(const void* place) noexcept;
   // Frees every block; the arena is untouched again.
   void Reset() noexcept;
   // Bytes of all blocks held.
   std::size_t GetReserved() const { return mReserved; }
-  // Freed arenas leave their blocks to the next arenas of the same thread (up to 16 MiB); this
+  // Freed arenas leave their blocks to the next arenas of the same thread (up to 64 MiB); this
   // gives the calling thread's kept blocks back to the system.
   static void ReleaseCachedBlocks() noexcept;
 
@@ -138,6 +144,8 @@ class BLXmlArena {
   unsigned char* mBlockEnd = nullptr;  // end of the block of the current page
   std::size_t mReserved = 0;
   bool mTouched = false;
+  std::size_t mTextReserved = 0;  // of mReserved, the blocks of AllocateText's texts
+  bool mHasTextBlocks = false;     // AllocateText listed a block of this arena
 };
 
 // Receives printed text one run at a time (UTF-16, no terminator).
@@ -176,7 +184,7 @@ class BLXmlBase {
   // gives null. Deleting one from an arena runs its destructor and leaves the memory to the
   // arena.
   static void* operator new(std::size_t size) noexcept;
-  static void* operator new(std::size_t size, BLXmlArena& arena) noexcept;
+  static void* operator new(std::size_t size, BLXmlArena& arena) noexcept { return arena.Allocate(size); }
   static void operator delete(BLXmlBase* object, std::destroying_delete_t) noexcept;
   static void operator delete(void* block) noexcept;
   static void operator delete(void* block, BLXmlArena& arena) noexcept;
@@ -443,10 +451,15 @@ class BLXmlDocument : public BLXmlNode {
   bool SaveTo(const char16_t* fileName) const;
 
   friend struct BLXmlParseState;
-  // Loads the bytes of a file: clears the tree (and the arena with it) and parses. `writable` is
-  // the same bytes when they may be changed up to data[size] included (8-bit text is then
-  // parsed where it is), else null.
-  bool LoadText(const uint8_t* data, std::size_t size, uint8_t* writable);
+  // Loads the bytes of a file: clears the tree (and the arena with it, unless `inArena`) and
+  // parses. `writable` is the same bytes when they may be changed up to data[size] included,
+  // else null. 8-bit text is parsed in the arena, where the tree shows its texts in place: where
+  // it is when `inArena` (the bytes were read into the arena by AllocateText), else from a copy
+  // made there.
+  bool LoadText(const uint8_t* data, std::size_t size, uint8_t* writable, bool inArena);
+  // Whether a file of `size` bytes that begins with these two bytes (as many as it has) is
+  // 8-bit text rather than UTF-16.
+  static bool IsNarrowText(const uint8_t* head, std::size_t size);
   // Destroys the tree and frees the arena: an untouched arena goes with its tree at once.
   void DropTree();
 

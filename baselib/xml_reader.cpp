@@ -13,7 +13,11 @@
 // character never matches anything but the end of the text.
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <functional>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -73,6 +77,10 @@ struct BLXmlParseState {
   // are into the arena, terminated, and widened only when asked for (see
   // BLXmlString::BorrowNarrow).
   void Store(BLXmlString& s, const unsigned char* text, uint32_t n) {
+    if (inPlace) {
+      s.BorrowNarrow(text, n);  // shown where it stands in the text
+      return;
+    }
     if (arena != nullptr) {
       if (auto* block = static_cast<unsigned char*>(arena->Allocate(static_cast<std::size_t>(n) + 1))) {
         std::memcpy(block, text, n);
@@ -144,6 +152,10 @@ struct BLXmlParseState {
 
   BLXmlDocument* document;  // receives errors; null records nothing
   BLXmlArena* arena = nullptr;  // null: nodes and texts go to the engine heap
+  // The 8-bit text lives in the arena and belongs to the parse: strings show their names and
+  // texts where they stand, and a text whose entities or white space were read is rewritten
+  // in place behind the reader.
+  bool inPlace = false;
   const char16_t* narrow = NarrowTable();  // the character of every byte of an 8-bit text
   const bool* nameBytes = nullptr;  // which bytes may stand in a name, set by the reader
   const bool* nameStartBytes = nullptr;  // which bytes may start a name, set by the reader
@@ -273,6 +285,14 @@ const Ch* ReadName(BLXmlParseState& state, const Ch* p, BLXmlString& name) {
     name.Release();
     return nullptr;
   }
+  if constexpr (sizeof(Ch) == 1) {
+    if (state.inPlace) {
+      const Ch* q = p + 1;
+      while (state.nameBytes[*q]) ++q;
+      name.BorrowNarrow(p, static_cast<uint32_t>(q - p));
+      return q;
+    }
+  }
   uint32_t h = NameHash(kNameHashSeed, *p);
   const Ch* q = p + 1;
   for (; IsNameChar(state.nameBytes, *q); ++q) h = NameHash(h, *q);
@@ -321,6 +341,41 @@ const Ch* ReadEntity(const Ch* p, char16_t*& out) {
   return p + 1;
 }
 
+// The Windows-1252 byte of a character, or -1 when it has none.
+int NarrowByteOf(char16_t c, const char16_t* table) {
+  if (c < 0x100 && table[c] == c) return c;
+  for (int b = 0x80; b < 0xA0; ++b) {
+    if (table[b] == c) return b;
+  }
+  return -1;
+}
+
+// The first byte at or after p that is `a`, `b` or the zero that ends the text. The text lies in
+// a block of an arena, which is aligned to its page size: whole aligned groups of sixteen bytes
+// are read, which never leave the block.
+const unsigned char* FindByteOrEnd(const unsigned char* p, unsigned char a, unsigned char b) {
+#if defined(__SSE2__)
+  const auto* group = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t{15});
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+  const __m128i zero = _mm_setzero_si128();
+  auto matches = [&](const unsigned char* at) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, zero))));
+  };
+  unsigned mask = matches(group) & (~0u << (p - group));
+  while (mask == 0) {
+    group += 16;
+    mask = matches(group);
+  }
+  return group + __builtin_ctz(mask);
+#else
+  while (*p != 0 && *p != a && *p != b) ++p;
+  return p;
+#endif
+}
+
 // Reads text from p up to the end marker (ASCII) or the end of the text, decoding entities,
 // into `out`. With `condense`, leading white space is skipped, every run of white space between
 // two other characters becomes one blank and trailing white space is dropped. Returns the
@@ -342,7 +397,27 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
   const char16_t firstOther = (first | 0x20) >= u'a' && (first | 0x20) <= u'z' ? static_cast<char16_t>(first ^ 0x20) : first;
   const Ch* stop = p;
   bool plain = true;  // no entity and no white space to condense
-  if (end[1] == 0 && first == firstOther) {
+  bool scanned = false;
+  if constexpr (sizeof(Ch) == 1) {
+    if (state.inPlace && end[1] == 0 && first == firstOther) {
+      // A one-character marker without case, sixteen bytes at a time.
+      stop = FindByteOrEnd(p, static_cast<unsigned char>(first), '&');
+      if (*stop == u'&') {
+        plain = false;
+        stop = FindByteOrEnd(stop, static_cast<unsigned char>(first), static_cast<unsigned char>(first));
+      } else if (condense) {
+        for (const Ch* q = p; q != stop; ++q) {
+          if (IsWhite(*q) && (*q != u' ' || IsWhite(q[1]) || q[1] == first)) {
+            plain = false;
+            break;
+          }
+        }
+      }
+      scanned = true;
+    }
+  }
+  if (scanned) {
+  } else if (end[1] == 0 && first == firstOther) {
     // A one-character marker without case.
     if (condense) {
       for (; *stop != 0 && *stop != first; ++stop) {
@@ -354,8 +429,12 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
       }
     }
   } else {
-    while (*stop != 0 && !((*stop == first || *stop == firstOther) && MarkerAt(stop, end, ignoreCase))) ++stop;
-    plain = false;
+    bool entity = false;
+    while (*stop != 0 && !((*stop == first || *stop == firstOther) && MarkerAt(stop, end, ignoreCase))) {
+      entity |= *stop == u'&';
+      ++stop;
+    }
+    plain = !entity && !condense;
   }
   const auto room = static_cast<std::size_t>(stop - p);
   if (room == 0) return stop;
@@ -366,10 +445,54 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
     if (last != p) state.Store(out, p, static_cast<uint32_t>(last - p));
     return stop;
   }
+  bool blankPending = false;
+  std::size_t prefix = 0;  // characters already decoded in place
+  if constexpr (sizeof(Ch) == 1) {
+    if (state.inPlace) {
+      // Decoded over the text itself (the result is never longer), as long as every character
+      // has a byte.
+      auto* const to = const_cast<unsigned char*>(p);
+      unsigned char* o = to;
+      while (p < stop) {
+        const unsigned char c = *p;
+        if (condense && IsWhite(c)) {
+          blankPending = true;
+          ++p;
+          continue;
+        }
+        if (blankPending) {
+          *o++ = ' ';
+          blankPending = false;
+        }
+        if (c == '&') {
+          char16_t decoded[2];
+          char16_t* d = decoded;
+          const unsigned char* q = ReadEntity(p, d);
+          const int byte = d - decoded == 1 ? NarrowByteOf(decoded[0], state.narrow) : -1;
+          if (byte < 0) break;  // read as UTF-16 from here
+          *o++ = static_cast<unsigned char>(byte);
+          p = q;
+          continue;
+        }
+        *o++ = c;
+        ++p;
+      }
+      // A text node that might be blank goes on as UTF-16, where the reader can tell.
+      if (p == stop) {
+        if (o == to) return stop;
+        if (!(condense && IsWhite(*to))) {
+          out.BorrowNarrow(to, static_cast<uint32_t>(o - to));
+          return stop;
+        }
+      }
+      prefix = static_cast<std::size_t>(o - to);
+      if (state.scratch.size() < room) state.scratch.resize(room);
+      state.Copy(state.scratch.data(), to, prefix);
+    }
+  }
   if (state.scratch.size() < room) state.scratch.resize(room);
   char16_t* const begin = state.scratch.data();
-  char16_t* o = begin;
-  bool blankPending = false;
+  char16_t* o = begin + prefix;
   while (p < stop) {
     if (condense && IsWhite(*p)) {
       blankPending = true;
@@ -402,22 +525,23 @@ const Ch* ReadText(BLXmlParseState& state, const Ch* p, BLXmlString& out, bool c
   return stop;
 }
 
-// Whether the end tag of `name` ("</" name ">", ignoring case) starts at p.
+// Whether the end tag of the name of `length` characters at `name` in the text ("</" name ">",
+// ignoring case) starts at p.
 template <class Ch>
-bool EndTagAt(const BLXmlParseState& state, const Ch* p, const BLXmlString& name) {
+bool EndTagAt(const BLXmlParseState& state, const Ch* p, const Ch* name, uint32_t length) {
   if (p[0] != u'<' || p[1] != u'/') return false;
-  const char16_t* n = name.GetText();
-  const uint32_t length = name.GetLength();
   for (uint32_t i = 0; i < length; ++i) {
-    if (p[2 + i] == 0 || !SameIgnoringCase(state.Wide(p[2 + i]), n[i])) return false;
+    if (p[2 + i] == 0 || !SameIgnoringCase(state.Wide(p[2 + i]), state.Wide(name[i]))) return false;
   }
   return p[2 + length] == u'>';
 }
 
-bool StartsWithAscii(const BLXmlString& s, const char16_t* prefix) {
-  const char16_t* t = s.GetText();
-  for (int i = 0; prefix[i] != 0; ++i) {
-    if (t[i] == 0 || !SameIgnoringCase(t[i], prefix[i])) return false;
+// Whether the name of `length` characters at `name` in the text starts with the ASCII prefix,
+// ignoring case.
+template <class Ch>
+bool StartsWithAscii(const BLXmlParseState& state, const Ch* name, uint32_t length, const char16_t* prefix) {
+  for (uint32_t i = 0; prefix[i] != 0; ++i) {
+    if (i >= length || !SameIgnoringCase(state.Wide(name[i]), prefix[i])) return false;
   }
   return true;
 }
@@ -460,13 +584,37 @@ bool FindPlatformBlockEnd(const Ch* start, const Ch*& tagStart, const Ch*& after
 // last less-than sign in [from, to), or null.
 const unsigned char* TextEnd(const unsigned char* p) { return p + std::strlen(reinterpret_cast<const char*>(p)); }
 const char16_t* TextEnd(const char16_t* p) { return p + BLWideLength(p); }
-const unsigned char* NextGreater(const unsigned char* p, const unsigned char* end) {
-  const void* g = std::memchr(p, '>', static_cast<std::size_t>(end - p));
-  return g != nullptr ? static_cast<const unsigned char*>(g) : end;
+// The next "IF>" (ignoring case) that starts at or after p and ends before `end`; `end` when
+// there is none.
+template <class Ch>
+const Ch* NextIfCloseByChar(const Ch* p, const Ch* end) {
+  for (; end - p >= 3; ++p) {
+    if ((p[0] | 0x20) == u'i' && (p[1] | 0x20) == u'f' && p[2] == u'>') return p;
+  }
+  return end;
 }
-const char16_t* NextGreater(const char16_t* p, const char16_t* end) {
-  while (p != end && *p != u'>') ++p;
-  return p;
+const char16_t* NextIfClose(const char16_t* p, const char16_t* end) { return NextIfCloseByChar(p, end); }
+const unsigned char* NextIfClose(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__)
+  // Sixteen places at a time: a greater-than sign two on with an F before it; the I is looked
+  // at only there.
+  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i f = _mm_set1_epi8('f');
+  const __m128i lower = _mm_set1_epi8(0x20);
+  while (end - p >= 18) {
+    const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(third, greater), _mm_cmpeq_epi8(_mm_or_si128(second, lower), f))));
+    while (mask != 0) {
+      const int i = __builtin_ctz(mask);
+      if ((p[i] | 0x20) == 'i') return p + i;
+      mask &= mask - 1;
+    }
+    p += 16;
+  }
+#endif
+  return NextIfCloseByChar(p, end);
 }
 const unsigned char* LastLess(const unsigned char* from, const unsigned char* to) {
   return static_cast<const unsigned char*>(memrchr(from, '<', static_cast<std::size_t>(to - from)));
@@ -489,11 +637,10 @@ void BuildPlatformBlocks(BLXmlPlatformBlocks<Ch>& blocks, const Ch* from) {
   const Ch* lastLess = nullptr;
   const Ch* searched = from;  // the less-than signs before this are known
   const Ch* const end = TextEnd(from);
-  for (const Ch* g = NextGreater(from, end); g != end; g = NextGreater(g + 1, end)) {
-    if (g - from < 2 || !MarkerAt(g - 2, u"IF>", true)) continue;
-    const Ch* s = g - 2;
+  // The marker cannot overlap itself: the next one starts after the last.
+  for (const Ch* s = NextIfClose(from, end); s != end; s = NextIfClose(s + 3, end)) {
     if (const Ch* less = LastLess(searched, s)) lastLess = less;
-    searched = g + 1;
+    searched = s + 3;
     blocks.at.push_back(s);
     blocks.lastLess.push_back(lastLess);
     step.push_back(s > from && s[-1] == u'<' ? 1 : -1);
@@ -556,16 +703,25 @@ class AttributeNames {
         // Names of one parse share their texts: only names of the same length and another
         // text can still be the same ignoring case.
         const uint32_t length = name.GetLength();
+        const unsigned char* bytes = name.NarrowBytes();
         for (BLXmlAttribute* a = set.First(); a != nullptr; a = a->Next()) {
           const BLXmlString& other = a->NameString();
-          if (other.GetLength() == length && other.EqualsNoCase(name)) return a;
+          if (other.GetLength() != length) continue;
+          // Names shown in an 8-bit text whose first letters differ are not the same.
+          const unsigned char* otherBytes = other.NarrowBytes();
+          if (bytes != nullptr && otherBytes != nullptr && bytes[0] < 0x80 && otherBytes[0] < 0x80 &&
+              (bytes[0] | 0x20) != (otherBytes[0] | 0x20)) {
+            continue;
+          }
+          if (other.EqualsNoCase(name)) return a;
         }
         return nullptr;
       }
-      for (BLXmlAttribute* a = set.First(); a != nullptr; a = a->Next()) mIndex.emplace(Hash(a->NameString()), a);
+      mIndex = std::make_unique<std::unordered_multimap<uint32_t, BLXmlAttribute*>>();
+      for (BLXmlAttribute* a = set.First(); a != nullptr; a = a->Next()) mIndex->emplace(Hash(a->NameString()), a);
       mIndexed = true;
     }
-    const auto range = mIndex.equal_range(Hash(name));
+    const auto range = mIndex->equal_range(Hash(name));
     for (auto it = range.first; it != range.second; ++it) {
       if (it->second->NameString().EqualsNoCase(name)) return it->second;
     }
@@ -573,7 +729,7 @@ class AttributeNames {
   }
 
   void Added(BLXmlAttribute* attribute) {
-    if (mIndexed) mIndex.emplace(Hash(attribute->NameString()), attribute);
+    if (mIndexed) mIndex->emplace(Hash(attribute->NameString()), attribute);
   }
 
  private:
@@ -592,7 +748,8 @@ class AttributeNames {
 
   int mLookups = 0;
   bool mIndexed = false;
-  std::unordered_multimap<uint32_t, BLXmlAttribute*> mIndex;
+  // Made only for an element with many attributes: most have a few.
+  std::unique_ptr<std::unordered_multimap<uint32_t, BLXmlAttribute*>> mIndex;
 };
 
 }  // namespace
@@ -614,7 +771,7 @@ struct BLXmlParser {
     p = SkipWhiteSpace(p);
     if (p == nullptr || *p != u'<') return nullptr;
     BLXmlNode* node = nullptr;
-    if (MarkerAt(p, u"<?xml", false)) {
+    if (p[1] == u'?' && MarkerAt(p, u"<?xml", false)) {
       node = Make<BLXmlDeclaration>(state);
     } else if (IsNameStart(state.Wide(p[1]))) {
       node = Make<BLXmlElement>(state);
@@ -724,6 +881,20 @@ const Ch* BLXmlParser::ParseAttribute(BLXmlParseState& state, BLXmlAttribute* at
     state.Error(kBLXmlErrorReadingAttributes);
     return nullptr;
   }
+  if constexpr (sizeof(Ch) == 1) {
+    if (state.inPlace && (*q == u'\'' || *q == u'"')) {
+      // Most values hold no entity: shown where they stand, found sixteen bytes at a time.
+      const unsigned char* stop = FindByteOrEnd(q + 1, *q, '&');
+      if (*stop == *q) {
+        if (stop != q + 1) {
+          attribute->mValue.BorrowNarrow(q + 1, static_cast<uint32_t>(stop - (q + 1)));
+        } else if (attribute->mValue.HasText()) {
+          attribute->mValue.Release();
+        }
+        return stop + 1;
+      }
+    }
+  }
   if (*q == u'\'' || *q == u'"') {
     const char16_t quote[2] = {static_cast<char16_t>(*q), 0};
     q = ReadText(state, q + 1, attribute->mValue, false, quote, false);
@@ -756,7 +927,7 @@ template <class Ch>
 const Ch* BLXmlParser::ParseDocument(BLXmlParseState& state, BLXmlDocument* document, const Ch* p) {
   p = SkipWhiteSpace(p);
   while (p != nullptr && *p == u'<') {
-    if (const Ch* skipped = SkippedTagEnd(state, p)) {
+    if (const Ch* skipped = state.skips.empty() ? nullptr : SkippedTagEnd(state, p)) {
       p = SkipWhiteSpace(skipped);
       continue;
     }
@@ -793,11 +964,13 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
     return nullptr;
   }
   p = SkipWhiteSpace(p + 1);
+  const Ch* const nameAt = p;
   p = ReadName(state, p, name);
   if (p == nullptr || *p == 0) {
     state.Error(kBLXmlErrorReadingElementName);
     return nullptr;
   }
+  const auto nameLength = static_cast<uint32_t>(p - nameAt);
 
   bool firstAttribute = true;
   AttributeNames names;
@@ -815,7 +988,7 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
     if (*p == u'>') {
       p = ReadContent(state, element, p + 1);
       if (p == nullptr) return nullptr;
-      if (EndTagAt(state, p, name)) return p + 2 + name.GetLength() + 1;
+      if (EndTagAt(state, p, nameAt, nameLength)) return p + 2 + nameLength + 1;
       state.Error(kBLXmlErrorReadingEndTag);
       return nullptr;
     }
@@ -826,14 +999,16 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
       return nullptr;
     }
     bool windows = false;
-    const Ch* q = ParseAttribute(state, attribute, p, &windows);
+    const Ch* const attributeAt = p;  // its name, after white space
+    // Only the first attribute of an element named IF... can make it a platform block.
+    const bool candidate = firstAttribute && StartsWithAscii(state, nameAt, nameLength, u"IF");
+    const Ch* q = ParseAttribute(state, attribute, p, candidate ? &windows : nullptr);
     if (q == nullptr) {
       delete attribute;
       state.Error(kBLXmlErrorParsingElement);
       return nullptr;
     }
-    const bool platformBlock = firstAttribute && StartsWithAscii(name, u"IF") &&
-                               StartsWithAscii(attribute->mName, u"platform");
+    const bool platformBlock = candidate && StartsWithAscii(state, attributeAt, attribute->mName.GetLength(), u"platform");
     firstAttribute = false;
     if (BLXmlAttribute* existing = names.Find(element->mAttributes, attribute->mName)) {
       existing->mValue = static_cast<BLXmlString&&>(attribute->mValue);
@@ -889,7 +1064,7 @@ const Ch* BLXmlParser::ReadContent(BLXmlParseState& state, BLXmlElement* element
       return nullptr;
     }
     if (*q == u'<') {
-      if (const Ch* skipped = SkippedTagEnd(state, q)) {
+      if (const Ch* skipped = state.skips.empty() ? nullptr : SkippedTagEnd(state, q)) {
         p = skipped;
         continue;
       }
@@ -1119,12 +1294,19 @@ void BLXmlDocument::DecodeBytes(const uint8_t* data, std::size_t size, BLXmlStri
   }
 }
 
-// 8-bit text is parsed from its bytes up to the first zero byte, where the text ends: in place
-// when the caller's buffer may be written, else from a terminated copy. UTF-16 text is parsed
-// from its decoded form; both give the same tree.
-bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size, uint8_t* writable) {
-  // Nothing of the tree is left, so the arena starts afresh.
-  DropTree();
+bool BLXmlDocument::IsNarrowText(const uint8_t* head, std::size_t size) {
+  std::size_t start = 0;
+  return DetectEncoding(head, size, start) == Encoding::kNarrow;
+}
+
+// 8-bit text is parsed from its bytes up to the first zero byte, where the text ends: in the
+// arena, where the tree's strings show the names and texts as they stand in the file (a text
+// whose entities or white space are read is rewritten there, behind the reader, when its
+// characters fit in bytes). UTF-16 text is parsed from its decoded form; both give the same
+// tree.
+bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size, uint8_t* writable, bool inArena) {
+  // Nothing of the tree is left, so the arena starts afresh (a text read into it stays).
+  if (!inArena) DropTree();
   std::size_t start = 0;
   if (data == nullptr || size == 0 || DetectEncoding(data, size, start) != Encoding::kNarrow) {
     BLXmlString text;
@@ -1137,6 +1319,16 @@ bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size, uint8_t* wri
   if (count == 0) {
     SetError(kBLXmlErrorDocumentEmpty);
     return false;
+  }
+  if (!inArena) {
+    if (mArena == nullptr) mArena = new (std::nothrow) BLXmlArena();
+    if (mArena != nullptr) {
+      if (auto* copy = static_cast<uint8_t*>(mArena->AllocateText(count + 1))) {
+        std::memcpy(copy, data, count);
+        writable = copy;
+        inArena = true;
+      }
+    }
   }
   unsigned char* bytes = writable;
   if (writable != nullptr) {
@@ -1151,6 +1343,7 @@ bool BLXmlDocument::LoadText(const uint8_t* data, std::size_t size, uint8_t* wri
     bytes[count] = 0;
   }
   BLXmlParseState state(this);
+  state.inPlace = inArena && state.arena != nullptr;
   BLXmlParser::ParseDocument<unsigned char>(state, this, bytes);
   if (writable == nullptr) eng::HeapFree(bytes);
   return !mError;

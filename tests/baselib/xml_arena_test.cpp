@@ -5,6 +5,7 @@
 // at full size with the right answer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -406,3 +407,48 @@ TEST(XmlArena, OneMegabyteOfAttributesOnOneElement) {
 }
 
 }  // namespace
+
+// An 8-bit document is read in its arena and its strings show their names and texts where they
+// stand; a document longer than a page finds its arena from any text in it, while documents of
+// other threads are read, kept and freed at the same time. Every value and text is checked
+// after the other documents of its thread were freed.
+TEST(XmlArena, LargeDocumentsShowTheirTextsInPlaceOnEveryThread) {
+  auto make = [](int tag) {
+    std::string s = "<r>";
+    for (int i = 0; s.size() < 300000; ++i) {
+      s += "<e n=\"v" + std::to_string(tag) + "_" + std::to_string(i) + "\">t &amp; " + std::to_string(i) + "</e>";
+    }
+    return s + "</r>";
+  };
+  auto check = [](const BLXmlDocument& doc, int tag) {
+    const BLXmlElement* root = doc.FirstChildElement("r");
+    if (root == nullptr) return false;
+    int i = 0;
+    for (const BLXmlElement* e = root->FirstChildElement("E"); e != nullptr; e = e->NextSiblingElement("e"), ++i) {
+      const std::string n = "v" + std::to_string(tag) + "_" + std::to_string(i);
+      const std::string t = "t & " + std::to_string(i);
+      if (ToU16(e->Attribute("n")) != std::u16string(n.begin(), n.end())) return false;
+      if (e->FirstChild() == nullptr || ToU16(e->FirstChild()->GetValueText()) != std::u16string(t.begin(), t.end())) {
+        return false;
+      }
+    }
+    return i > 1000;
+  };
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      auto first = std::make_unique<BLXmlDocument>();
+      auto second = std::make_unique<BLXmlDocument>();
+      BLXmlDocument third;
+      const std::string a = make(3 * t), b = make(3 * t + 1), c = make(3 * t + 2);
+      if (!LoadBytes(*first, a) || !LoadBytes(*second, b) || !LoadBytes(third, c)) return;
+      first.reset();
+      const bool secondGood = check(*second, 3 * t + 1);
+      second.reset();
+      if (secondGood && check(third, 3 * t + 2)) ++good;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(good.load(), 4);
+}

@@ -48,6 +48,45 @@ TEST_F(XmlFile, LoadsThroughDevicesAndKeepsItsName) {
   EXPECT_EQ(ToU16(doc.GetValueText()), u"base:other.xml");
 }
 
+// An 8-bit file is read into the document's memory and its texts are shown there: a file of
+// many pages reads right to its end, loading it again or a UTF-16 file after it replaces the
+// tree, and a file of one or two bytes is read whole.
+TEST_F(XmlFile, LargeAndTinyEightBitFilesReadWhole) {
+  std::string text = "<list>";
+  int count = 0;
+  for (; text.size() < 200000; ++count) text += "<item v=\"\xE9" + std::to_string(count) + "\">x &lt; " + std::to_string(count) + "</item>";
+  text += "</list>";
+  WriteBytes(media_ / "big.xml", text);
+  BLXmlDocument doc;
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(doc.LoadFile("base:big.xml")) << Show(doc.GetErrorText());
+    const BLXmlElement* list = doc.FirstChildElement("list");
+    ASSERT_NE(list, nullptr);
+    const BLXmlNode* last = list->LastChild();
+    ASSERT_NE(last, nullptr);
+    const BLXmlElement* item = last->ToElement();
+    ASSERT_NE(item, nullptr);
+    const std::string n = std::to_string(count - 1);
+    EXPECT_EQ(ToU16(item->Attribute("v")), u"\u00E9" + std::u16string(n.begin(), n.end()));
+    const BLXmlNode* content = item->FirstChild();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(ToU16(content->GetValueText()), u"x < " + std::u16string(n.begin(), n.end()));
+  }
+  WriteBytes(media_ / "wide.xml", Utf16Le(u"<w a=\"1\"/>", true));
+  ASSERT_TRUE(doc.LoadFile("base:wide.xml"));
+  EXPECT_EQ(doc.FirstChildElement("list"), nullptr);
+  const BLXmlElement* w = doc.FirstChildElement("w");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(ToU16(w->Attribute("a")), u"1");
+
+  WriteBytes(media_ / "one.xml", "x");
+  EXPECT_TRUE(doc.LoadFile("base:one.xml"));
+  EXPECT_EQ(doc.FirstChild(), nullptr);
+  WriteBytes(media_ / "two.xml", "<a");
+  EXPECT_FALSE(doc.LoadFile("base:two.xml"));
+  EXPECT_EQ(doc.GetErrorCode(), kBLXmlErrorReadingElementName);
+}
+
 TEST_F(XmlFile, MissingEmptyBrokenAndOversizedFiles) {
   BLXmlDocument doc;
   EXPECT_FALSE(doc.LoadFile(u"base:missing.xml"));

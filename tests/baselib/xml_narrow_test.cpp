@@ -113,6 +113,14 @@ const char* const kDocuments[] = {
     "<r><IF platform=\"MAC\"><a/>",
     "<r><IF platform=\"WINDOWS\">text IF> more</IF></r>",
     "<r>if> <IF platform=\"WINDOWS\"><a/></iF></r>",
+    // Texts decoded over the bytes they were read from: characters with a byte and without one
+    // (then read on as UTF-16 from there), white space made by a reference at the start of a
+    // text, empty and entity-only values, comments with and without entities.
+    "<r>&#x20;a</r>", "<r>&#x20;</r>", "<r> &#x9; <a/></r>", "<r>&#x20;&#x20;<a/>&#xA0;</r>",
+    "<e>ab &amp; c &#x2603; d  e &lt;f</e>", "<e>&#x2603;</e>", "<e>x\t &#xE9;&#x20AC;&#x81; y</e>",
+    "<e v=\"x &#x2603; &amp; y\" w='&#x20AC;&#xFF;' z=\"&amp;\" a=\"\" b=''/>",
+    "<e v=\"&#x2603;\"/>", "<e v=\"a&amp;b\" v=\"c\" V='&lt;'/>",
+    "<r><!-- a - b -- c --><!-- &amp; &#x2603; --><!----></r>",
 };
 
 TEST(XmlNarrowReader, EveryDocumentGivesTheTreeOfItsWidenedText) {
