@@ -498,6 +498,11 @@ void EScene::CreateNetShadow(Actor* actor) {
   mMakingShadow = mLoadingArchive = true;
   Actor* shadow = CreateActor(actor->GetKind(), actor->mID, true);
   if (shadow != nullptr) {
+    // The copy shares its original's prototype rather than looking it up again by name: an
+    // object made from a prototype the manager does not hold keeps a copy all the same.
+    auto* object = dynamic_cast<EGenericObject*>(actor);
+    auto* copy = dynamic_cast<EGenericObject*>(shadow);
+    if (object != nullptr && copy != nullptr) copy->mPrototype = object->mPrototype;
     BLNetArchive written;
     written.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
     const bool wrote = actor->SerializeTo(written) && !written.HasFailed();

@@ -1,6 +1,7 @@
 // Runs the program itself without a display, each run with a temporary home, and reads its log.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -123,7 +124,12 @@ TEST(Program, GameDefaultLoadsTheDefaultMap) {
       if (line.find(text) != std::string::npos) return true;
     return false;
   };
-  EXPECT_TRUE(has("Map mod:/maps/default/default.zqm: 0 actors"));
+  // The map places its bundled objects (houses, trees, a crate), so the scene is not empty.
+  int actors = -1;
+  const std::string prefix = "Map mod:/maps/default/default.zqm: ";
+  for (const std::string& line : log)
+    if (const size_t at = line.find(prefix); at != std::string::npos) actors = std::atoi(line.c_str() + at + prefix.size());
+  EXPECT_GT(actors, 0);
   EXPECT_TRUE(has("Ground of mod:/maps/default.zqm: 513 x 513 heights"));
   EXPECT_FALSE(has("?Load scene failed"));
 }
