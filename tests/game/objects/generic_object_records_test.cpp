@@ -235,14 +235,20 @@ TEST_F(MapRecordTest, OlderVersionsReadByTheirGates) {
     EXPECT_EQ(read.HasCommand("Move"), version >= 261);
     // 262 to 264 switch the listed lights on.
     if (version >= 262 && version <= 264) {
-      ASSERT_NE(read.mLightStates.Find(8), nullptr);
-      EXPECT_EQ(read.mLightStates.Find(8)->mValue, 1);
+      const auto* light8 = read.mLightStates.Find(8);
+      ASSERT_NE(light8, nullptr);
+      if (light8 != nullptr) {
+        EXPECT_EQ(light8->mValue, 1);
+      }
     }
     EXPECT_EQ(read.mOwnerHouseID, version >= 263 ? 12 : -1);
     EXPECT_EQ(read.mObjectState, version >= 264 ? 4 : 1);
     if (version >= 265) {
-      ASSERT_NE(read.mLightStates.Find(7), nullptr);
-      EXPECT_EQ(read.mLightStates.Find(7)->mValue, 0);
+      const auto* light7 = read.mLightStates.Find(7);
+      ASSERT_NE(light7, nullptr);
+      if (light7 != nullptr) {
+        EXPECT_EQ(light7->mValue, 0);
+      }
     }
     // Flags read below 271 become 0 (270 among them, with its ignored bytes around them).
     EXPECT_EQ(read.mFlags, version >= 271 ? static_cast<uint32_t>(OF_USABLE) : 0u);
