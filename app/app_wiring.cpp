@@ -480,6 +480,8 @@ void SceneCreate() {
   SetSceneRouteFinder(gAppRouteFinder.get());
   SetRouterWorld(&gAppRouterWorld);
   EScene* scene = new EScene();
+  // The squad vehicles take their numbers from the scene.
+  EScene::InstallVehicleNumbers(true);
   scene->mGrid.SetRayCaster(&gGridRayCaster);
   // A switch of modification reads the materials again.
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
@@ -513,6 +515,7 @@ void SceneDestroy() {
   }
   ESceneLighting::SetSunHandler(nullptr);
   delete EScene::Get();
+  EScene::InstallVehicleNumbers(false);
   SetSceneRouteFinder(nullptr);
   gAppRouteFinder.reset();
   // A test's own world installed meanwhile stays.

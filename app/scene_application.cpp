@@ -6,6 +6,7 @@
 #include "app/app_hooks.h"
 #include "app/engine_app.h"
 #include "app/renderer_setup.h"
+#include "app/utility_engine.h"
 #include "baselib/system.h"
 #include "game/scene/terrain.h"
 #include "game/scene/terrain_host.h"
@@ -27,6 +28,14 @@ void AppSceneApplication::GetScreenSize(float& width, float& height) const {
 }
 
 bool AppSceneApplication::IsShuttingDown() const { return !BLSystem::IsRunning(); }
+
+bool AppSceneApplication::GetPickRay(float screenX, float screenY, eng::Vec3& origin, eng::Vec3& direction) const {
+  return MainViewPickRay(screenX, screenY, origin, direction);
+}
+
+bool AppSceneApplication::ProjectToScreen(const eng::Vec3& world, float& x, float& y) const {
+  return MainViewProject(world, x, y);
+}
 
 bool AppSceneApplication::IsMapLoaded() const {
   const AppHooks& hooks = GetAppHooks();

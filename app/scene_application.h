@@ -39,6 +39,9 @@ class AppSceneApplication final : public SceneApplication {
   void GetScreenSize(float& width, float& height) const override;
   // The base library's running flag is clear.
   bool IsShuttingDown() const override;
+  // The main view's pick ray and projection (the selection rectangle).
+  bool GetPickRay(float screenX, float screenY, eng::Vec3& origin, eng::Vec3& direction) const override;
+  bool ProjectToScreen(const eng::Vec3& world, float& x, float& y) const override;
 
   // The ground the application keeps for the loaded map (null: none).
   void SetGround(TerrainHost* ground) { mGround = ground; }

@@ -356,6 +356,8 @@ class EGenericObject : public Actor {
   // The number of a vehicle's type module (25 taxi, 26 bus); 0 for the other kinds and for a
   // vehicle without a module.
   virtual int GetVehicleModuleNumber() const { return 0; }
+  // A vehicle's number (its radio call); -1 for the other kinds and a vehicle without one.
+  virtual int32_t GetVehicleNumber() const { return -1; }
   // Whether the object has nothing to do (its action list is empty); the ring shows it.
   virtual bool IsIdle() const { return mActionList.IsEmpty(); }
   // A person re-checks its health once it is no longer blocked (dies at 0 or less, else its

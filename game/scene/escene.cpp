@@ -7,6 +7,7 @@
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "game/actors/crosshair.h"
+#include "game/actors/firehose.h"
 #include "game/actors/liquid.h"
 #include "game/actors/waiting_point.h"
 #include "game/objects/actor.h"
@@ -542,18 +543,7 @@ void EScene::CreateAllNetShadows() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Selections and clearing
-
-void EScene::DeselectForAllPlayers(EGenericObject* object) {
-  for (BLCachedList<EGenericObject*>& selection : mSelections) {
-    auto* node = selection.GetHead();
-    while (node != nullptr) {
-      auto* next = node->GetNext();
-      if (node->mValue == object) selection.Remove(node);
-      node = next;
-    }
-  }
-}
+// Crosshair, hoses and clearing
 
 ECrosshair* EScene::CreateCrosshair() {
   mCrosshair.reset();
@@ -600,12 +590,24 @@ void EScene::ResolveReadReferences() {
   mActors.SetIterating(false);
 }
 
+EFirehose* EScene::FindHose(int32_t id) const {
+  EFirehose* const* hose = mHoses.FindValue(id);
+  return hose != nullptr ? *hose : nullptr;
+}
+
+void EScene::ClearHoses() {
+  for (auto* node = mHoses.First(); node != nullptr; node = mHoses.Next(node)) delete node->mValue;
+  mHoses.Clear();
+}
+
 bool EScene::Clear() {
   SceneGameSession& session = GetSceneGameSession();
   // 1-3. Fire cursor, selections, route finder.
   if (session.Exists()) session.ClearFireCursor();
   for (BLCachedList<EGenericObject*>& selection : mSelections) selection.RemoveAll();
   GetSceneRouteFinder().Reset();
+  // The hoses go before the objects they link.
+  ClearHoses();
   // 5. Every actor; an editor keeps removed actors, so they are deleted here.
   mClearing = true;
   while (auto* node = mActors.First()) {

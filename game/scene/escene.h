@@ -33,6 +33,8 @@
 class EBloodSpot;
 class EDirtSpot;
 class EGenericObject;
+class EFirehose;
+class EVehicle;
 class EntryExitPoint;
 class TrackMark;
 class ESceneCamera;
@@ -236,9 +238,84 @@ class EScene : public ESerializable {
   // shadow does not need, such as particle state).
   bool IsMakingShadow() const { return mMakingShadow; }
 
-  // --- Selections (the player slots' lists; the selection code completes them) ---
-  // Takes the object out of every player's selection.
-  void DeselectForAllPlayers(EGenericObject* object);
+  // --- Selections and selection groups (game/scene/escene_selection.cpp) ---
+  // A selection list: game objects in selection order, not owned.
+  using Selection = BLCachedList<EGenericObject*>;
+  // The list of the player slot; an empty list for a slot outside 0..3.
+  const Selection& GetPlayerSelection(int player) const;
+  // The local selection: the active player's list.
+  const Selection& GetSelection() const { return GetPlayerSelection(GetActivePlayer()); }
+  // The game session's active player, 0 without a session.
+  static int GetActivePlayer();
+  // Selects the object for the player: during a game only selectable units (not hidden, not
+  // blocked, unit flag set, a person or a vehicle that is not wrecked), in the editor any game
+  // object. With `acknowledge` the unit answers ("select", or a squad vehicle's radio call while
+  // voice control is on); the running mission may refuse a squad unit, which then ends
+  // unselected. True when the object's selection callback ran; false for a bad slot, a null or an
+  // already selected object.
+  bool SelectForPlayer(int player, EGenericObject* object, bool acknowledge);
+  bool Select(EGenericObject* object, bool acknowledge) { return SelectForPlayer(GetActivePlayer(), object, acknowledge); }
+  // Takes the object out of the player's list (its deselection callback runs); true when it was
+  // there. False for a bad slot.
+  bool DeselectForPlayer(int player, EGenericObject* object);
+  bool Deselect(EGenericObject* object) { return DeselectForPlayer(GetActivePlayer(), object); }
+  // DeselectForPlayer for slots 0 to 3; the result of slot 3.
+  bool DeselectForAllPlayers(EGenericObject* object);
+  // Empties the player's list (every object's deselection callback runs). With `undo` and an
+  // editor, a "Deselect:" step holding the local selection is recorded first. A bad slot changes
+  // nothing.
+  void DeselectAllForPlayer(int player, bool undo);
+  void DeselectAll(bool undo) { DeselectAllForPlayer(GetActivePlayer(), undo); }
+  // Selects the visible game objects inside the screen rectangle (pixels, any two corners): the
+  // projected position inside, or an edge of the projected box, pulled half-way to its middle,
+  // crossing a side. Objects behind the camera are skipped; only the first newly selected unit
+  // answers. True when a hit was already selected.
+  bool SelectInRectangle(float x1, float y1, float x2, float y2);
+  // A squad unit owned by the active player.
+  bool IsOwnSquadUnit(const EGenericObject* object) const;
+  // When the local selection holds an own squad unit, everything else leaves it.
+  void DeselectForeignUnits();
+  // After a change, the local selection goes to the host once.
+  void SendSelectionIfChanged();
+  // The selection groups 0 to 5 of the local player, by identifier. A group number outside
+  // 0..5, or a null object, is refused (nothing changes, false).
+  void StoreSelectionGroup(int group);
+  // Selects the group's objects (the first answers); recalling the same group again without Alt
+  // centres the camera on its first object inside the map boundary.
+  void RecallSelectionGroup(int group);
+  void ClearSelectionGroup(int group);
+  void AddToSelectionGroup(const EGenericObject* object, int group);
+  bool RemoveFromSelectionGroup(const EGenericObject* object, int group);
+  bool IsInSelectionGroup(const EGenericObject* object, int group) const;
+  // True for a group without identifiers, and for a group number outside 0..5.
+  bool IsSelectionGroupEmpty(int group) const;
+  bool HasSelectionGroup(int group) const;
+  void RemoveFromAllSelectionGroups(int32_t id);
+
+  // --- Vehicle numbers and fire hoses (game/scene/escene_vehicle_numbers.cpp) ---
+  static constexpr int32_t kSharedVehicleNumbers = 50;
+  // Makes the scene's numbering the one the vehicles ask (false: none, no vehicle gets a number).
+  static void InstallVehicleNumbers(bool install);
+  // The free list of the vehicle type code in the per-type mode, -1 for a type without one.
+  static int VehicleNumberGroup(int typeCode);
+  // Numbers go by type group while the game has been started (when asking for a number, a
+  // multiplayer session counts as started) and the freeplay mode is not 2.
+  static bool IsPerTypeNumbering(bool asking);
+  // Gives the squad vehicle (unit flag set, not civil) a number while a game runs: shared 1 to 50
+  // with returned numbers reused, or per type group without a bound. True when one was given.
+  bool AssignVehicleNumber(EVehicle* vehicle);
+  // Takes a number 1 to 50 back (the vehicle's becomes -1); with `discard` in the shared mode the
+  // counter is lowered instead of the number being reused. True only in the shared mode.
+  bool ReleaseVehicleNumber(EVehicle* vehicle, bool discard);
+  // Lays a hose from the person to the object under the identifier: the object is hose-connected
+  // and the person carries the hose; peers are told when hosting.
+  void AddHose(EGenericObject* person, EGenericObject* object, int32_t id);
+  // Takes the hose up (the person keeps the hose equipment); an unknown identifier changes nothing.
+  void RemoveHose(int32_t id);
+  EFirehose* FindHose(int32_t id) const;
+  // Deletes every hose (the scene is emptied).
+  void ClearHoses();
+  // --- end of selections, vehicle numbers and fire hoses ---
 
   // --- Map file (game/scene/escene_map.cpp) ---
   // Where each section of a map began, as the reader met them (the map tool's listing).
@@ -544,6 +621,7 @@ class EScene : public ESerializable {
   float mFlowFactorAlong = 1.0f;
   int32_t mNextVehicleNumber = 1;
   std::unique_ptr<BLList<int32_t>[]> mFreeVehicleNumbers;
+  BLMapTree<int32_t, EFirehose*> mHoses;  // the fire hoses by identifier (owned)
   MaterialRegistry mMaterials;  // the fire materials of "mod:/Specs/materials.xml"
   AnimationInfoRegistry mAnimationInfos;  // "mod:/Specs/animationinfo.xml"
   MissionInfoRegistry mMissionInfos;      // "mod:Specs/missioninfos.xml"

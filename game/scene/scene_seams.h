@@ -108,6 +108,12 @@ class SceneGameSession {
     outPosition = position;
     outAngles = angles;
   }
+  // --- Selections and vehicle numbers ---
+  // The local selection changed: the session offers the commands of the new selection.
+  virtual void OnSelectionChanged() {}
+  // The game has been started (the started flag); vehicle numbers then go by type group.
+  virtual bool IsGameStarted() const { return false; }
+  // --- end of selections and vehicle numbers ---
 };
 
 // A multiplayer client's session (kinds 4, 5, 6, 8 and 10): it mirrors what the host decides.
@@ -197,6 +203,19 @@ class SceneNetEvents {
     (void)force;
     (void)point;
   }
+  // --- Selections and fire hoses ---
+  // The identifiers of the local selection, in selection order, for the host: the event goes to
+  // the session's second outgoing queue (the commands to the host).
+  virtual void QueueSelection(const std::vector<int32_t>& ids) { (void)ids; }
+  // A fire hose was laid from the person to the object under the identifier, or taken up:
+  // peers do the same.
+  virtual void QueueAddFirehose(int32_t personId, int32_t objectId, int32_t hoseId) {
+    (void)personId;
+    (void)objectId;
+    (void)hoseId;
+  }
+  virtual void QueueRemoveFirehose(int32_t hoseId) { (void)hoseId; }
+  // --- end of selections and fire hoses ---
 };
 
 // The route finder's knowledge of obstacles and streets.
@@ -427,6 +446,8 @@ class SceneFreeplay {
   }
   // A spawning attempt of the spawn point was blocked (the controller records the point).
   virtual void OnSpawnBlocked(Actor* spawnPoint) { (void)spawnPoint; }
+  // The controller's mode value (2 numbers the squad vehicles from one shared pool).
+  virtual int GetMode() const { return 0; }
 };
 
 // The world services of the engine layer that the scene uses: line traces against the world
@@ -555,6 +576,25 @@ class SceneApplication {
   // The program is shutting down (its main loop has ended): the ambient sounds stand still.
   virtual bool IsShuttingDown() const { return false; }
   // --- end of ambient sounds ---
+  // --- Picking and projection (the selection rectangle) ---
+  // The main view's pick ray through a screen position in pixels: the camera position and the
+  // unit direction. False without a main view.
+  virtual bool GetPickRay(float screenX, float screenY, eng::Vec3& origin, eng::Vec3& direction) const {
+    (void)screenX;
+    (void)screenY;
+    (void)origin;
+    (void)direction;
+    return false;
+  }
+  // The screen position in pixels of a world point in the main view; false (outputs untouched)
+  // for a point behind the camera or without a main view.
+  virtual bool ProjectToScreen(const eng::Vec3& world, float& x, float& y) const {
+    (void)world;
+    (void)x;
+    (void)y;
+    return false;
+  }
+  // --- end of picking and projection ---
 };
 
 // The running mission, as the scene's actors ask it. Without one everything is allowed.
@@ -583,6 +623,12 @@ class SceneMission {
   // Every frame of a camera flight: true turns the camera by the camera points' own angles,
   // false (the default) lets it look at the flight's target curve.
   virtual bool LooksAlongCameraPath() { return false; }
+  // The mission's selection hook: may the player select the unit (a squad person or a squad
+  // vehicle)? A refused unit stays unselected.
+  virtual bool MaySelect(EGenericObject* object) {
+    (void)object;
+    return true;
+  }
 };
 
 // Installing (null restores the do-nothing default) and reaching the current objects.

@@ -117,6 +117,7 @@ class EVehicle : public EGenericObject {
   int GetVehicleModuleNumber() const override { return GetFunctionType(); }
   int GetVehicleTypeId() const override { return GetFunctionType(); }
   int GetVehicleFunctionType() const override { return GetFunctionType(); }
+  int32_t GetVehicleNumber() const override { return mNumber; }
 
   // ---- lifecycle operations ----
   // Switches to the prototype of that file: the module of its type, controllability, speed.
