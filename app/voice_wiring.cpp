@@ -1,11 +1,14 @@
 #include "app/voice_wiring.h"
 
 #include <string_view>
+#include <vector>
 
 #include "app/app_hooks.h"
 #include "audio/microphone.h"
 #include "audio/voice/voice_commands.h"
 #include "audio/voice/voice_game.h"
+#include "game/objects/generic_object.h"
+#include "game/objects/vehicle_prototype.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -15,10 +18,40 @@
 namespace {
 
 // What voice control reads of the one scene: the voice grid's cells, the voice locations, the
-// session's pause and the scene camera. The selection and the vehicles answer nothing until the
-// scene's vehicles carry their numbers.
+// session's pause, the scene camera, the local selection and the vehicles with their numbers.
 class AppVoiceScene final : public VoiceScene {
  public:
+  VoiceSelection GetSelection() override {
+    VoiceSelection selection;
+    const EScene* scene = EScene::Get();
+    if (scene == nullptr) return selection;
+    const EScene::Selection& selected = scene->GetSelection();
+    selection.count = selected.GetCount();
+    const EGenericObject* single = selection.count == 1 ? selected.GetHead()->mValue : nullptr;
+    if (single == nullptr || single->mKind != AK_VEHICLE) return selection;
+    selection.singleVehicle = true;
+    selection.vehicleId = single->mID;
+    selection.vehicleNumber = single->GetVehicleNumber();
+    const auto* prototype = dynamic_cast<const VehiclePrototype*>(single->GetPrototype());
+    selection.gender = prototype != nullptr ? prototype->mGender : 0;
+    selection.localPlayerUnit = single->IsLocalPlayerUnit();
+    return selection;
+  }
+  void GetVehicles(std::vector<VoiceVehicle>& vehicles) override {
+    vehicles.clear();
+    const EScene* scene = EScene::Get();
+    if (scene == nullptr) return;
+    for (auto* node = scene->mVehicles.First(); node != nullptr; node = scene->mVehicles.Next(node)) {
+      const auto* vehicle = static_cast<const EGenericObject*>(node->mValue);
+      vehicles.push_back({vehicle->mID, vehicle->GetVehicleNumber()});
+    }
+  }
+  void DeselectAll() override {
+    if (EScene* scene = EScene::Get()) scene->DeselectAll(false);
+  }
+  void SelectVehicle(int32_t id) override {
+    if (EScene* scene = EScene::Get()) scene->Select(scene->FindGenericObject(id), true);
+  }
   bool GetVoiceCellPosition(int column, int row, eng::Vec4& position) override {
     EScene* scene = EScene::Get();
     if (scene == nullptr) return false;
