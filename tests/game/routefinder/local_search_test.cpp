@@ -14,6 +14,7 @@
 
 #include "baselib/archive.h"
 #include "baselib/cvar.h"
+#include "engine/profiling.h"
 #include "engine/render/messages3d.h"
 #include "engine/timer.h"
 #include "game/objects/generic_object.h"
@@ -640,6 +641,11 @@ TEST_F(LocalSearch, SlicesEndAfterTheItemThatUsesUpTheTime) {
   EXPECT_EQ(search->GetCycles(), 3);
   search->Compute(0.0);  // at least one item per call
   EXPECT_EQ(scripted.moves.checked.size(), 4u);
+  const eng::Profiler::Section* section = eng::GetProfiler().Find("ERouterLocalSearch::Compute");
+  ASSERT_NE(section, nullptr);
+  if (section != nullptr) {
+    EXPECT_GE(section->currentCalls + section->calls, 2);
+  }
   EXPECT_EQ(Run(*search, 1.0e9), ERouterSearch::kSuccessWithLimit);
 }
 
