@@ -135,7 +135,11 @@ class ScriptedMoves : public LocalSearchMoves {
     Link(search, node, fromStart, startToGoal);
     if (!expand) return;
     const std::vector<int32_t> next(node.neighbours.begin(), node.neighbours.end());
-    for (const int32_t n : next) Expand(search, node, *search.FindNode(n), search.GetStartPose(), 0, 1, 0.0f, false);
+    for (const int32_t n : next) {
+      if (SearchNode* to = search.FindNode(n); to != nullptr) {
+        Expand(search, node, *to, search.GetStartPose(), 0, 1, 0.0f, false);
+      }
+    }
   }
   void Expand(ERouterLocalSearch& search, SearchNode& from, SearchNode& to, const RoutePose& pose, int32_t parentMove,
               int32_t depth, float cost, bool) override {
@@ -170,7 +174,6 @@ class ScriptedMoves : public LocalSearchMoves {
 
  private:
   void Link(ERouterLocalSearch& search, SearchNode& node, const std::vector<int>& next, bool toGoal) {
-    const int32_t self = node.index;
     for (const int s : next) {
       auto it = nodeOfScript.find(s);
       if (it == nodeOfScript.end()) {
@@ -180,11 +183,11 @@ class ScriptedMoves : public LocalSearchMoves {
         scriptOfNode[made.index] = s;
         it = nodeOfScript.emplace(s, made.index).first;
       }
-      search.FindNode(self)->neighbours.insert(it->second);
+      node.neighbours.insert(it->second);
     }
     if (toGoal) {
       for (const int32_t g : goals) {
-        search.FindNode(self)->neighbours.insert(g);
+        node.neighbours.insert(g);
       }
     }
   }
@@ -647,6 +650,18 @@ TEST_F(LocalSearch, SlicesEndAfterTheItemThatUsesUpTheTime) {
     EXPECT_GE(section->currentCalls + section->calls, 2);
   }
   EXPECT_EQ(Run(*search, 1.0e9), ERouterSearch::kSuccessWithLimit);
+}
+
+TEST_F(LocalSearch, WithoutInstalledMovesTheStandInGoesStraightToTheTarget) {
+  SetLocalSearchMoves(nullptr);
+  EPointTarget target(P(500, 40));
+  auto search = Search(target);
+  EXPECT_EQ(Run(*search), ERouterSearch::kSuccess);
+  ERouterPath path;
+  search->GetResult(path);
+  const std::vector<eng::Vec3> points = PathPoints(path);
+  ASSERT_EQ(points.size(), 2u);
+  routertest::ExpectNear(points[1], {500, 40, 0});
 }
 
 // ---------------------------------------------------------------------------------------------
