@@ -86,6 +86,9 @@ class ECollisionObject {
 
   // The program-wide serial counter (the last serial given).
   static int32_t GetSerialCounter();
+  // Queues a line unless both ends lie off screen on the same side (the route finder's debug
+  // drawing).
+  static void DrawLine(const eng::Vec3& a, const eng::Vec3& b, const eng::Color& color, float width);
 
   // Written only by the collision grid.
   int32_t mVisitStamp = 0;
@@ -96,8 +99,6 @@ class ECollisionObject {
   static void RaiseSerialCounter(int32_t serial);
   // Queues the outline's edges as engine lines.
   void DrawOutline(const eng::Color& color, float width);
-  // Queues a line unless both ends lie off screen on the same side.
-  static void DrawLine(const eng::Vec3& a, const eng::Vec3& b, const eng::Color& color, float width);
   // Queues the class name as 3D text at the point.
   void DrawName(const eng::Vec3& at) const;
 

@@ -9,6 +9,7 @@
 // finite input.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <set>
 
@@ -110,6 +111,10 @@ struct CornerKey {
   int32_t corner = 0;
   bool walkReverse = false;
   int32_t passage = -1;        // the passage object's identifier; −1 for none
+
+  // Keys order by obstacle serial, corner, walk direction and passage identifier, in that order.
+  friend auto operator<=>(const CornerKey&, const CornerKey&) = default;
+  friend bool operator==(const CornerKey&, const CornerKey&) = default;
 };
 
 // Finds a registered shape by serial (the collision environment answers it).

@@ -1,0 +1,640 @@
+#include "game/routefinder/local_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "baselib/cvar.h"
+#include "engine/profiling.h"
+#include "engine/timer.h"
+#include "game/objects/actor.h"
+#include "game/objects/generic_object.h"
+#include "game/routefinder/route_finder.h"
+#include "game/routefinder/router_environment.h"
+#include "game/routefinder/router_world.h"
+#include "game/scene/escene.h"
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+
+// Vehicle types that manoeuvre like persons: no reversing, turning on the spot.
+constexpr int kTurnOnSpotVehicleTypes[] = {303, 411};
+// The vehicle type whose curves take the ship arm length.
+constexpr int kShipArmVehicleType = 10;
+constexpr int kBoatClass = 5;
+constexpr int kShipClass = 6;
+
+// The console variables of the search, read when used. They are registered with the route
+// finder's other variables; until they are, their defaults apply.
+BLCVar* FindVariable(const char* name) {
+  BLCVarManager* manager = BLCVarManager::Peek();
+  return manager != nullptr ? manager->Find(name) : nullptr;
+}
+float FloatVar(const char* name, float fallback) {
+  const BLCVar* v = FindVariable(name);
+  return v != nullptr ? v->GetFloat() : fallback;
+}
+int IntVar(const char* name, int fallback) {
+  const BLCVar* v = FindVariable(name);
+  return v != nullptr ? v->GetInt() : fallback;
+}
+bool BoolVar(const char* name, bool fallback) {
+  const BLCVar* v = FindVariable(name);
+  return v != nullptr ? v->GetBool() : fallback;
+}
+
+// The heading of a direction in the plane, in [0, 2 pi); 0 for a direction shorter than 0.0001.
+float Yaw(float x, float y) {
+  if (x * x + y * y < 1.0e-8f) return 0.0f;
+  float h = std::atan2(y, x);
+  if (h < 0.0f) h += kTwoPi;
+  return h >= kTwoPi ? 0.0f : h;
+}
+
+float Distance2D(const eng::Vec4& a, const eng::Vec4& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
+
+// The slice clock.
+const eng::Clock* gClock = nullptr;
+const eng::Clock& SliceClock() { return gClock != nullptr ? *gClock : eng::SystemClock(); }
+
+// ---------------------------------------------------------------------------------------------
+// The node pool: a free list of node-sized blocks, cut ten at a time from chunks kept for the
+// program's life.
+
+struct NodePool {
+  static constexpr std::size_t kBlocksPerRefill = 10;
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  FreeBlock* free = nullptr;
+  std::size_t blocks = 0;
+  std::size_t freeCount = 0;
+  std::vector<std::unique_ptr<unsigned char[]>> chunks;
+
+  static constexpr std::size_t BlockSize() {
+    constexpr std::size_t align = alignof(std::max_align_t);
+    return (std::max(sizeof(SearchNode), sizeof(FreeBlock)) + align - 1) / align * align;
+  }
+  void* Take() {
+    if (free == nullptr) {
+      // new[] of unsigned char is aligned for any object of the chunk's size.
+      chunks.push_back(std::make_unique<unsigned char[]>(BlockSize() * kBlocksPerRefill));
+      unsigned char* chunk = chunks.back().get();
+      for (std::size_t i = kBlocksPerRefill; i-- > 0;) Give(chunk + i * BlockSize());
+      blocks += kBlocksPerRefill;
+    }
+    FreeBlock* block = free;
+    free = block->next;
+    --freeCount;
+    return block;
+  }
+  void Give(void* p) {
+    auto* block = static_cast<FreeBlock*>(p);
+    block->next = free;
+    free = block;
+    ++freeCount;
+  }
+};
+
+NodePool& Pool() {
+  static NodePool pool;
+  return pool;
+}
+
+int32_t gNodeCounter = 0;
+
+// ---------------------------------------------------------------------------------------------
+// The stand-in moves: the target's points as goal nodes, one straight forward move to each, every
+// move accepted.
+
+class DirectMoves final : public LocalSearchMoves {
+ public:
+  void AddGoalNodes(ERouterLocalSearch& search, SearchNode& node, bool expand) override {
+    const ERouterTarget* target = search.GetTarget();
+    if (target == nullptr) return;
+    for (int32_t i = 0; i < target->GetPointCount(); ++i) {
+      SearchNode& goal = target->HasHeading(i) ? search.MakeNode(target->GetPoint(i), target->GetHeading(i))
+                                               : search.MakeNode(target->GetPoint(i));
+      node.neighbours.insert(goal.index);
+      if (expand) Expand(search, node, goal, search.GetStartPose(), 0, 1, 0.0f, false);
+    }
+  }
+  void Expand(ERouterLocalSearch& search, SearchNode& from, SearchNode& to, const RoutePose& pose, int32_t parentMove,
+              int32_t depth, float cost, bool strict) override {
+    (void)strict;
+    RoutePose start = pose;
+    start.heading = Yaw(to.position.x - from.position.x, to.position.y - from.position.y);
+    search.PushStraightItem(from, to, start, 1, parentMove, depth + 1, cost);
+  }
+  int32_t CheckMove(ERouterLocalSearch& search, const SearchItem& item, RoutePose& end) override {
+    const SearchNode* to = search.FindNode(item.mTarget);
+    if (to == nullptr) return 0;
+    SearchMove move;
+    move.direction = item.direction;
+    move.start = item.start;
+    move.end.position = to->position;
+    move.end.heading = to->hasHeading ? to->heading : item.start.heading;
+    move.end.direction = item.direction;
+    const eng::Vec4& a = item.start.position;
+    const eng::Vec4& b = to->position;
+    move.curve.SetThreePoints(a, {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2, 1.0f}, b);
+    end = move.end;
+    return search.StoreMove(move, item.parentMove);
+  }
+};
+
+DirectMoves gDirectMoves;
+LocalSearchMoves* gMoves = &gDirectMoves;
+
+}  // namespace
+
+void SetLocalSearchMoves(LocalSearchMoves* moves) { gMoves = moves != nullptr ? moves : &gDirectMoves; }
+LocalSearchMoves& GetLocalSearchMoves() { return *gMoves; }
+
+// ---------------------------------------------------------------------------------------------
+// SearchNode
+
+SearchNode::SearchNode() : index(++gNodeCounter) {}
+
+SearchNode::SearchNode(int32_t savedIndex) : index(savedIndex) { RaiseCounter(savedIndex); }
+
+void* SearchNode::operator new(std::size_t size) {
+  if (size > NodePool::BlockSize()) return ::operator new(size);
+  return Pool().Take();
+}
+
+void SearchNode::operator delete(void* block, std::size_t size) {
+  if (block == nullptr) return;
+  if (size > NodePool::BlockSize()) {
+    ::operator delete(block);
+    return;
+  }
+  Pool().Give(block);
+}
+
+std::size_t SearchNode::GetPoolBlockCount() { return Pool().blocks; }
+std::size_t SearchNode::GetPoolFreeCount() { return Pool().freeCount; }
+int32_t SearchNode::GetCounter() { return gNodeCounter; }
+void SearchNode::RaiseCounter(int32_t index) { gNodeCounter = std::max(gNodeCounter, index); }
+
+// ---------------------------------------------------------------------------------------------
+// DetourKey
+
+DetourKey::Cell DetourKey::Quantised() const {
+  auto q = [](float v) { return static_cast<int64_t>(std::floor(static_cast<double>(v))); };
+  if (vehicle) return {obstacle, corner, true, q(heading * 5.0f), q(position.x / 80.0f), q(position.y / 80.0f)};
+  return {obstacle, corner, false, q(position.x / 4.0f), q(position.y / 4.0f), 0};
+}
+
+bool DetourKey::operator<(const DetourKey& other) const { return Quantised() < other.Quantised(); }
+bool DetourKey::operator==(const DetourKey& other) const { return Quantised() == other.Quantised(); }
+
+// ---------------------------------------------------------------------------------------------
+// The open list
+
+void LocalSearchOpenList::Push(const SearchItem& item) {
+  uint32_t slot = 0;
+  if (!mFreeSlots.empty()) {
+    slot = mFreeSlots.back();
+    mFreeSlots.pop_back();
+    mArena[slot] = item;
+  } else {
+    slot = static_cast<uint32_t>(mArena.size());
+    mArena.push_back(item);
+  }
+  mHeap.push_back({item.priority, slot});
+  Rise(mHeap.size() - 1);
+}
+
+SearchItem LocalSearchOpenList::Pop() {
+  const uint32_t slot = mHeap.front().slot;
+  SearchItem top = mArena[slot];
+  mFreeSlots.push_back(slot);
+  mHeap.front() = mHeap.back();
+  mHeap.pop_back();
+  if (!mHeap.empty()) Sink(0);
+  return top;
+}
+
+void LocalSearchOpenList::Clear() {
+  mHeap.clear();
+  mArena.clear();
+  mFreeSlots.clear();
+}
+
+void LocalSearchOpenList::Rise(std::size_t place) {
+  const Entry entry = mHeap[place];
+  while (place > 0) {
+    const std::size_t parent = (place - 1) / 2;
+    if (!(mHeap[parent].priority > entry.priority)) break;
+    mHeap[place] = mHeap[parent];
+    place = parent;
+  }
+  mHeap[place] = entry;
+}
+
+void LocalSearchOpenList::Sink(std::size_t place) {
+  const Entry entry = mHeap[place];
+  const std::size_t n = mHeap.size();
+  for (;;) {
+    std::size_t child = 2 * place + 1;
+    if (child >= n) break;
+    if (child + 1 < n && mHeap[child + 1].priority < mHeap[child].priority) ++child;
+    if (!(mHeap[child].priority < entry.priority)) break;
+    mHeap[place] = mHeap[child];
+    place = child;
+  }
+  mHeap[place] = entry;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+ERouterLocalSearch::ERouterLocalSearch(EGenericObject* object, const ETransform& start, const ERouterTarget* target,
+                                       int32_t flags)
+    : ERouterSearch(kLocal, object, start, target, flags) {
+  Start();
+}
+
+ERouterLocalSearch::ERouterLocalSearch() : ERouterSearch(kLocal) {}
+
+ERouterLocalSearch::~ERouterLocalSearch() { ReleaseNodes(); }
+
+void ERouterLocalSearch::SetClock(const eng::Clock* clock) { gClock = clock; }
+
+void ERouterLocalSearch::Start() {
+  mRestartPending = false;
+  // Nothing to search for (no target, or the object is gone): failed before it began.
+  if (mState != kComputing) return;
+  if (mObject == nullptr || mTarget == nullptr) {
+    mState = mTarget == nullptr ? kFailed : kFailedCanceled;
+    return;
+  }
+  EGenericObject& object = *mObject;
+  mVehicle = (object.GetKind() & AK_VEHICLE) != 0;
+  const bool person = (object.GetKind() & AK_PERSON) != 0;
+  mStepLength = mVehicle ? 20.0f : 5.0f;
+
+  const ETransform start{{mStartPosition.x, mStartPosition.y, mStartPosition.z}, mStartRotation};
+  mBestDistance = 1.0e30f;
+  if (mTarget->GetKind() != ERouterTarget::kObjectSight) mBestDistance = mTarget->EstimateDistance(mStartPosition);
+  if (mTarget->IsReached(mObject, start)) {
+    mState = kSuccess;
+    return;
+  }
+  // The start pose faces along the rotation's first column.
+  mStartPose.position = mStartPosition;
+  mStartPose.heading = Yaw(mStartRotation.m[0], mStartRotation.m[3]);
+  mStartPose.direction = 0;
+
+  // The object's own first box, else one built for it as the environment builds shapes.
+  ERouteFinder* finder = ERouteFinder::Get();
+  const ECollisionObject* own = finder != nullptr ? finder->GetEnvironment().GetCollisionObject(mObjectId) : nullptr;
+  if (own != nullptr && own->AsBox() != nullptr) {
+    mCollisionBox = *own->AsBox();
+  } else {
+    ShapeList built;
+    ERouterEnvironment::BuildShapes(mObjectId, built);
+    const ECollisionBox* box = built.empty() ? nullptr : built.front()->AsBox();
+    if (box == nullptr) {
+      mState = kFailedCanceled;
+      return;
+    }
+    mCollisionBox = *box;
+  }
+
+  const RouterWorld& world = GetRouterWorld();
+  const RouterVehicleFacts vehicle = mVehicle ? world.GetVehicleFacts(mObjectId) : RouterVehicleFacts{};
+  const bool turnsOnSpot =
+      person || (mVehicle && std::find(std::begin(kTurnOnSpotVehicleTypes), std::end(kTurnOnSpotVehicleTypes),
+                                       vehicle.vehicleType) != std::end(kTurnOnSpotVehicleTypes));
+  mMayReverse = !turnsOnSpot;
+  mMayTurnOnSpot = turnsOnSpot;
+  mTwoSegmentManoeuvres = !turnsOnSpot && (mFlags & kNoDetours) == 0;
+  if ((mFlags & kNoReversing) != 0) mMayReverse = false;
+  mUsesCurves = !person || BoolVar("zq_rf_personusecurve", true);
+  if ((mFlags & kNoCurves) != 0) mUsesCurves = false;
+
+  if (!mVehicle)
+    mArmLength = FloatVar("zq_rf_bop", 80.0f);
+  else if (vehicle.vehicleType == kShipArmVehicleType)
+    mArmLength = FloatVar("zq_rf_bos", 1000.0f);
+  else
+    mArmLength = FloatVar("zq_rf_bov", 250.0f);
+  mStuckObstacle = -1;
+  mBestMove = 0;
+
+  FitCollisionBox(object, start);
+
+  if (mVehicle && (mTerrainClass == kBoatClass || mTerrainClass == kShipClass) && !FindStartArea()) {
+    mState = kFailed;
+    return;
+  }
+
+  SearchNode& startNode = MakeNode(mStartPosition);
+  mStartNode = startNode.index;
+  GetLocalSearchMoves().AddGoalNodes(*this, startNode, true);
+}
+
+void ERouterLocalSearch::FitCollisionBox(EGenericObject& object, const ETransform& start) {
+  const RouterWorld& world = GetRouterWorld();
+  const bool person = (object.GetKind() & AK_PERSON) != 0;
+  const bool helicopter = mVehicle && world.GetVehicleFacts(mObjectId).helicopter;
+  const float m0 = person ? 3.0f : (helicopter ? 25.0f : 8.0f);
+
+  CollisionShapeSet shapes;
+  if (ERouteFinder* finder = ERouteFinder::Get(); finder != nullptr) {
+    const float reach = object.GetRadius2D() + m0;
+    const eng::Vec3 p = start.position;
+    finder->GetEnvironment().CollectCollisionObjects({p.x - reach, p.y - reach, p.z - reach},
+                                                     {p.x + reach, p.y + reach, p.z + reach}, shapes, mFlags);
+  }
+  const eng::Vec3 own = mCollisionBox.GetBox().GetExtents();
+  mCollisionBox.SetPose(start, true);
+  // Shapes the box may overlap: its own, a led person's, and those open to its column.
+  auto blocks = [&](const ECollisionObject& shape) {
+    const int32_t owner = shape.GetOwner();
+    if (owner == mObjectId) return false;
+    if (owner != -1 && (world.GetActorKind(owner) & AK_PERSON) != 0 && world.GetPersonFacts(owner).linked) return false;
+    const float value =
+        mTerrainClass >= 0 && mTerrainClass < ECollisionObject::kColumnCount ? shape.GetColumn(mTerrainClass) : 0.0f;
+    return !(value > 0.0f);
+  };
+  eng::Vec3 kept;
+  bool fits = false;
+  int32_t overlapped = -1;
+  for (const float m : {m0, m0 / 2.0f, 0.0f}) {
+    const eng::Vec3 grow{m, m, std::min(m, 3.0f)};
+    ECollisionBox trial = mCollisionBox;
+    trial.SetExtents(own + grow, true);
+    overlapped = -1;
+    for (ECollisionObject* shape : shapes) {
+      if (blocks(*shape) && Overlaps(trial, *shape)) {
+        overlapped = shape->GetSerial();
+        break;
+      }
+    }
+    if (overlapped == -1) {
+      kept = grow;
+      fits = true;
+      break;
+    }
+  }
+  if (!fits) mStuckObstacle = overlapped;
+  const eng::Vec3 half = own + kept * 0.95f;
+  mCollisionBox.SetExtents(half, true);
+  mRadius3D = std::sqrt(half.x * half.x + half.y * half.y + 4.0f * half.z * half.z);
+  mRadius2D = std::sqrt(half.x * half.x + half.y * half.y);
+  const float adf = FloatVar("zq_rf_adf", 1.01f);
+  mCornerOffset = mRadius2D * adf + 5.0f;
+  mLineClearance = mRadius2D * adf + 1.0f;
+}
+
+bool ERouterLocalSearch::FindStartArea() {
+  ERouteFinder* finder = ERouteFinder::Get();
+  if (finder == nullptr) return false;
+  CollisionShapeSet shapes;
+  const eng::Vec3 p = Xyz(mStartPosition);
+  finder->GetEnvironment().CollectCollisionObjects(p, p, shapes, 0);
+  const ECollisionObject* taken = nullptr;
+  for (const ECollisionObject* shape : shapes) {
+    if (shape->GetKind() != ECollisionObject::kArea) continue;
+    if (mTerrainClass == kBoatClass) {
+      // The last open area examined wins.
+      if (shape->GetColumn(kBoatClass) > 0.0f) taken = shape;
+    } else if (taken == nullptr && shape->GetColumn(kShipClass) > 0.0f) {
+      taken = shape;
+    }
+  }
+  mStartArea = taken != nullptr ? taken->GetSerial() : -1;
+  return taken != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Nodes, items and moves
+
+SearchNode* ERouterLocalSearch::FindNode(int32_t index) const {
+  const auto it = mNodes.find(index);
+  return it != mNodes.end() ? it->second.get() : nullptr;
+}
+
+SearchNode& ERouterLocalSearch::MakeNode(const eng::Vec4& position) {
+  auto node = std::make_unique<SearchNode>();
+  node->position = {position.x, position.y, position.z, 1.0f};
+  SearchNode& made = *node;
+  mNodes[made.index] = std::move(node);
+  return made;
+}
+
+SearchNode& ERouterLocalSearch::MakeNode(const eng::Vec4& position, float heading) {
+  SearchNode& node = MakeNode(position);
+  node.heading = heading;
+  node.hasHeading = true;
+  return node;
+}
+
+void ERouterLocalSearch::ReleaseNodes() {
+  mNodes.clear();
+  mStartNode = 0;
+}
+
+void ERouterLocalSearch::PushItem(SearchItem& item, const SearchNode& to, float moveCost, bool twoCurves) {
+  const float changePenalty = FloatVar("zq_rf_changepenalty", 1000.0f);
+  const float backFactor = FloatVar("zq_rf_backfactor", 2.0f);
+  // The comparisons use the direction as given, so a strict item always pays the change penalty
+  // and the backward factor.
+  const uint8_t given = item.direction;
+  item.cost = item.baseCost + (given != item.start.direction ? changePenalty : 0.0f) +
+              moveCost * (given == 1 ? 1.0f : backFactor);
+  if (twoCurves) item.cost += changePenalty + item.curve2.GetCurveLength() * (given == 1 ? backFactor : 1.0f);
+  const float estimate = mTarget != nullptr ? mTarget->EstimateDistance(to.position) : 0.0f;
+  item.priority = item.cost + FloatVar("zq_rf_tef", 1.5f) * estimate;
+  if (twoCurves) item.priority *= 4.0f;
+  if ((given & 4) != 0) {
+    item.type = SearchItem::kStrict;
+    item.direction = static_cast<uint8_t>(given & ~4);
+    item.priority = (item.priority + 10000.0f) * 4.0f;
+  }
+  mOpen.Push(item);
+}
+
+void ERouterLocalSearch::PushStraightItem(const SearchNode& from, const SearchNode& to, const RoutePose& pose,
+                                          uint8_t direction, int32_t parentMove, int32_t depth, float baseCost) {
+  SearchItem item;
+  item.type = SearchItem::kStraight;
+  item.start = pose;
+  item.parentMove = parentMove;
+  item.mStart = from.index;
+  item.mTarget = to.index;
+  item.depth = depth;
+  item.baseCost = baseCost;
+  item.direction = direction;
+  PushItem(item, to, Distance2D(from.position, to.position), false);
+}
+
+void ERouterLocalSearch::PushCurveItem(const SearchNode& from, const SearchNode& to, const RoutePose& pose,
+                                       uint8_t direction, const ECurve& curve, int32_t parentMove, int32_t depth,
+                                       float baseCost) {
+  SearchItem item;
+  item.type = SearchItem::kOneCurve;
+  item.start = pose;
+  item.parentMove = parentMove;
+  item.mStart = from.index;
+  item.mTarget = to.index;
+  item.depth = depth;
+  item.baseCost = baseCost;
+  item.direction = direction;
+  item.curve1 = curve;
+  PushItem(item, to, curve.GetCurveLength(), false);
+}
+
+void ERouterLocalSearch::PushTwoCurveItem(const SearchNode& from, const SearchNode& to, const RoutePose& pose,
+                                          uint8_t direction, const ECurve& curve1, const ECurve& curve2,
+                                          int32_t parentMove, int32_t depth, float baseCost) {
+  SearchItem item;
+  item.type = SearchItem::kTwoCurves;
+  item.start = pose;
+  item.parentMove = parentMove;
+  item.mStart = from.index;
+  item.mTarget = to.index;
+  item.depth = depth;
+  item.baseCost = baseCost;
+  item.direction = direction;
+  item.curve1 = curve1;
+  item.curve2 = curve2;
+  PushItem(item, to, curve1.GetCurveLength(), true);
+}
+
+int32_t ERouterLocalSearch::StoreMove(const SearchMove& move, int32_t previous) {
+  const int32_t id = static_cast<int32_t>(mMoves.size()) + 1;
+  mMoves[id] = move;
+  mMoveLinks[id] = previous;
+  return id;
+}
+
+const SearchMove* ERouterLocalSearch::FindMove(int32_t id) const {
+  const auto it = mMoves.find(id);
+  return it != mMoves.end() ? &it->second : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The search loop
+
+void ERouterLocalSearch::Compute(double seconds) {
+  if (mState != kComputing) return;
+  eng::ProfileScope scope("ERouterLocalSearch::Compute");
+  const eng::Clock& clock = SliceClock();
+  const double began = clock.Now();
+
+  const EScene* scene = EScene::Get();
+  if (mObject == nullptr || scene == nullptr || scene->FindGenericObject(mObjectId) != mObject) {
+    mState = kFailedCanceled;
+    return;
+  }
+  if (mRestartPending) {
+    Start();
+    if (mState != kComputing) {
+      if (mState == kSuccess) mPath.Clear();
+      return;
+    }
+  }
+
+  mSegmentLength = mVehicle ? 400.0f : 100.0f;
+  LocalSearchMoves& moves = GetLocalSearchMoves();
+  while (!mOpen.Empty()) {
+    ++mCycles;
+    mLargestQueue = std::max(mLargestQueue, static_cast<int32_t>(mOpen.Size()));
+    mLargestNodeCount = std::max(mLargestNodeCount, static_cast<int32_t>(mNodes.size()));
+    if (mCycles > IntVar("zq_rf_mscl", 3500) || mLargestQueue > IntVar("zq_rf_mqsl", 5000) ||
+        mLargestNodeCount > IntVar("zq_rf_mtsl", 5000)) {
+      // A limit ends the search with the best route found so far.
+      mOpen.Clear();
+      break;
+    }
+    const SearchItem item = mOpen.Pop();
+    SearchNode* target = FindNode(item.mTarget);
+    if (target != nullptr && mReached.count(target->GetKey()) == 0) {
+      RoutePose end;
+      const int32_t id = moves.CheckMove(*this, item, end);
+      if (id != 0) {
+        if (item.type != SearchItem::kStrict) mReached.insert(target->GetKey());
+        const float estimate = mTarget->EstimateDistance(end.position);
+        if (mBestDistance > estimate + kBestMargin) {
+          mBestDistance = estimate;
+          mBestMove = id;
+          mBestDepth = item.depth;
+        }
+        const ETransform pose{Xyz(end.position), eng::RotationZ(end.heading)};
+        if (mTarget->IsReached(mObject, pose)) {
+          mState = kSuccess;
+          mBestMove = id;
+          mBestDepth = item.depth;
+          break;
+        }
+        // The checker may have added nodes: the neighbour set is copied before expanding.
+        const std::vector<int32_t> neighbours(target->neighbours.begin(), target->neighbours.end());
+        for (const int32_t n : neighbours) {
+          SearchNode* next = FindNode(n);
+          SearchNode* from = FindNode(item.mTarget);
+          if (next == nullptr || from == nullptr) continue;
+          moves.Expand(*this, *from, *next, end, id, item.depth, item.cost, item.type == SearchItem::kStrict);
+        }
+      }
+    }
+    if (clock.Now() - began >= seconds) break;
+  }
+
+  if (mState == kComputing && mOpen.Empty()) {
+    // Without reaching the target the route leads to the best point found: its callers drive
+    // there and plan again, so it is a success with a limit.
+    if (mBestMove == 0) {
+      Finish(kFailed);
+      return;
+    }
+    mState = kSuccessWithLimit;
+  }
+  if (mState == kSuccess || mState == kSuccessWithLimit) {
+    if (!AssemblePath()) mState = kFailed;
+    ReleaseNodes();
+  }
+}
+
+void ERouterLocalSearch::Finish(int32_t state) {
+  mState = state;
+  ReleaseNodes();
+}
+
+bool ERouterLocalSearch::AssemblePath() {
+  // The chain from the best move back to the start; a damaged chain (a loop) ends after as many
+  // links as there are moves.
+  std::vector<int32_t> ids;
+  ids.reserve(static_cast<std::size_t>(std::max(mBestDepth, 1)));
+  int32_t id = mBestMove;
+  while (id != 0 && ids.size() <= mMoves.size()) {
+    ids.push_back(id);
+    const auto link = mMoveLinks.find(id);
+    if (link == mMoveLinks.end()) break;
+    id = link->second;
+  }
+  mPath.Clear();
+  mPath.SetType(ERouterPath::kCurve);
+  if (!ids.empty()) {
+    if (const SearchMove* first = FindMove(ids.back()); first != nullptr)
+      mPath.AddNode(first->start.position, first->start.heading, 0);
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+      const SearchMove* move = FindMove(*it);
+      if (move == nullptr) break;
+      mPath.AddCurveNode(move->end.position, move->curve, move->direction);
+    }
+  }
+  return mPath.GetLength() != 0.0f;
+}
+
+int32_t ERouterLocalSearch::GetResult(ERouterPath& out) {
+  if (mState == kSuccess || mState == kSuccessWithLimit) out.Assign(mPath);
+  return mState;
+}
