@@ -77,7 +77,7 @@ class PersonsInjured : public testsupport::PrototypeWindowTest {
   eng::Image Run(float seconds) {
     for (float run = 0.0f; run < seconds; run += 0.5f) {
       session_.time += 0.5f;
-      // Ten ticks: the collapses end and the fallen lie down.
+      // Ten ticks of the game: the injured lose life as they lie.
       for (int tick = 0; tick < 10; ++tick) scene_->TickObjects();
       scene_->UpdateGroundSpots();
       clock_.Advance(0.5);
@@ -117,8 +117,9 @@ TEST_F(PersonsInjured, ShotPersonsLieInTheirBloodAndTheStretcherTeamSplits) {
   const int persons = scene_->mPersons.GetCount();
   const eng::Image before = Run(0.5f);
 
+  // Shot down where they stand, lying at once.
   for (EPerson* person : bleeders)
-    if (person != nullptr) person->AddInjury(IR_SHOT, 5000.0f, -1, true);
+    if (person != nullptr) person->Injure(IR_SHOT, false, -1);
   if (pair != nullptr) pair->AddInjury(IR_ENERGY, 5000.0f, -1, true);
 
   // Every shot person lies injured over its own pool of blood.
