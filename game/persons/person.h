@@ -330,6 +330,11 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   void DisablePhysics() override;
   // Puts the person on the ground at the position (animals of behaviours 7 to 9 high above).
   void PlaceOnTerrain(eng::Vec3& position) const;
+  // The custom placement of a person is its placement on the terrain.
+  void PlaceCustom(eng::Vec3& position, eng::Mat3& rotation) override {
+    (void)rotation;
+    PlaceOnTerrain(position);
+  }
   // Where others attach: (0, -35, 0) for animals and rescue dogs, else the base value.
   eng::Vec4 GetAnchorOffset() const override;
   eng::Vec4 GetObjectOffset() const { return GetAnchorOffset(); }

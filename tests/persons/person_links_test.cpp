@@ -259,6 +259,18 @@ TEST_F(PersonLinks, SmallOperationsAndOverrides) {
   eng::Vec3 sky{10.0f, 10.0f, 0.0f};
   deer->PlaceOnTerrain(sky);
   EXPECT_FLOAT_EQ(sky.z, 800.0f);
+  // The custom placement puts the person there when it is placed.
+  person->mPlacement = EGenericObject::kPlaceCustom;
+  eng::Vec3 candidate{20.0f, 20.0f, 300.0f};
+  eng::Mat3 turn = eng::Mat3::Identity();
+  person->PlaceCandidate(candidate, turn);
+  EXPECT_FLOAT_EQ(candidate.z, 0.0f);
+  // A ragdoll is left where its bodies are.
+  eng::Vec3 fallen{10.0f, 10.0f, 55.0f};
+  person->mRagdoll = true;
+  person->PlaceOnTerrain(fallen);
+  EXPECT_FLOAT_EQ(fallen.z, 55.0f);
+  person->mRagdoll = false;
 }
 
 }  // namespace
