@@ -582,4 +582,27 @@ TEST_F(PersonInjury, AnInjuredStretcherPairBecomesTwoInjuredParamedicsAndAStretc
   EXPECT_EQ(none, nullptr);
 }
 
+TEST_F(PersonInjury, ACarriedPersonIsPutDownWhereItWasWhenNoFreePlaceIsFound) {
+  FailingRouteFinder router;
+  SetSceneRouteFinder(&router);
+  struct Restore {
+    ~Restore() { SetSceneRouteFinder(nullptr); }
+  } restore;
+  PrototypeTraits squad;
+  squad.role = PRT_SQUAD;
+  EPerson* carrier = Make(squad, 0.0f, {300.0f, 200.0f, 0.0f});
+  EPerson* patient = Civilian(0.0f, {300.0f, 200.0f, 0.0f});
+  patient->AddInjury(IR_FIRE, 5000.0f, -1, true);
+  patient->SetContainer(carrier, false);
+  carrier->mCarriedPersonID = patient->GetId();
+  carrier->AddInjury(IR_SHOT, 5000.0f, -1, true);
+  EXPECT_EQ(router.asked, 1);
+  EXPECT_EQ(carrier->mCarriedPersonID, -1);
+  EXPECT_FALSE(patient->IsInContainer());
+  // The spoiled point of the failed search is not taken.
+  EXPECT_FLOAT_EQ(patient->mPosition.x, 300.0f);
+  EXPECT_FLOAT_EQ(patient->mPosition.y, 200.0f);
+  EXPECT_TRUE(patient->mTraceBoxLying);
+}
+
 }  // namespace
