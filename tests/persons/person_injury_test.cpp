@@ -424,7 +424,10 @@ TEST_F(PersonInjury, InjuriesReleaseFollowersAndTheirSpeed) {
   walker->PushAction<EActionMove>(APM_APPEND, eng::Vec3{0.0f, 0.0f, 0.0f});
   runner->PushAction<EActionSwitchAnim>(APM_APPEND, "wave");
   mission.calls.clear();
+  // The leader follows nobody: its own keep-place stays as it is.
+  leader->mKeepPlace = true;
   leader->AddInjury(IR_FIRE, 5000.0f, -1, true);
+  EXPECT_TRUE(leader->mKeepPlace);
   for (EPerson* follower : {walker, runner}) {
     EXPECT_EQ(follower->mFollowLeaderId, -1);
     EXPECT_FLOAT_EQ(follower->mSpeed, EPerson::kWalkingSpeed);
@@ -435,6 +438,15 @@ TEST_F(PersonInjury, InjuriesReleaseFollowersAndTheirSpeed) {
   EXPECT_TRUE(ActionNames(*walker).empty());
   EXPECT_EQ(ActionNames(*runner), std::vector<std::string>{"EActionSwitchAnim"});
   EXPECT_EQ(mission.CallsStartingWith("follow:").size(), 2u);
+  // A follower that is injured itself stops following and gets its own pace back.
+  EPerson* again = Civilian(0.0f, {600.0f, 0.0f, 0.0f});
+  EPerson* guide = Civilian(0.0f, {800.0f, 0.0f, 0.0f});
+  guide->mSpeed = 11.0f;
+  again->SetFollowLeader(guide->GetId());
+  again->AddInjury(IR_FIRE, 5000.0f, -1, true);
+  EXPECT_EQ(again->mFollowLeaderId, -1);
+  EXPECT_FLOAT_EQ(again->mSpeed, EPerson::kWalkingSpeed);
+  EXPECT_FALSE(again->mKeepPlace);
 }
 
 TEST_F(PersonInjury, InjuredBleedersLeaveABloodSpotOfTheirSize) {
