@@ -23,13 +23,18 @@ const EActionRegistrar<EActionFlyTo> gFlyTo;                         // 54
 const EActionRegistrar<EActionReturnToBase> gReturnToBase;           // 99
 const EActionRegistrar<EActionShowIfNotColliding> gShowIfNotColliding;  // 110
 const EActionRegistrar<EActionUnitArrived> gUnitArrived;             // 127
+// Persons: injuries and the end of a ragdoll.
+const EActionRegistrar<EActionDisappear> gDisappear;          // 35
+const EActionRegistrar<EActionInterruptAnim> gInterruptAnim;  // 69
+const EActionRegistrar<EActionStandUp> gStandUp;              // 119
 
 }  // namespace
 
 int EnsureActionClassesRegistered() {
   return gBusWait.GetId() + gEvade.GetId() + gNop.GetId() + gWait.GetId() + gCheckSeat.GetId() + gMove.GetId() +
          gSwitchAnim.GetId() + gTurnTo.GetId() + gFindPath.GetId() + gFlyTo.GetId() + gReturnToBase.GetId() +
-         gShowIfNotColliding.GetId() + gUnitArrived.GetId();
+         gShowIfNotColliding.GetId() + gUnitArrived.GetId() + gDisappear.GetId() + gInterruptAnim.GetId() +
+         gStandUp.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -155,3 +155,31 @@ bool EActionUnitArrived::Init(EGenericObject* owner, int32_t argument) {
   return true;
 }
 // --- end of vehicles ---
+
+// --- Persons: injuries and the end of a ragdoll ---
+bool EActionInterruptAnim::Init(EGenericObject* owner, const char* animation, bool flag) {
+  if (!Start(owner) || animation == nullptr) return false;
+  PutText(1, animation);
+  PutInt(2, flag ? 1 : 0);
+  return true;
+}
+
+EActionResult EActionInterruptAnim::Update() {
+  if (mOwner != nullptr) mOwner->SetAnimation(mText, true, false, false);
+  return AR_FINISHED;
+}
+
+bool EActionDisappear::Init(EGenericObject* owner, float fade, float delay, bool flag) {
+  if (!Start(owner)) return false;
+  PutFloat(1, fade);
+  PutFloat(2, delay);
+  PutInt(3, flag ? 1 : 0);
+  return true;
+}
+
+bool EActionStandUp::Init(EGenericObject* owner, float seconds) {
+  if (!Start(owner)) return false;
+  PutFloat(1, seconds);
+  return true;
+}
+// --- end of persons ---

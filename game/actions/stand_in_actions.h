@@ -145,3 +145,31 @@ class EActionUnitArrived : public EActionStandIn<EActionUnitArrived> {
   bool Init(EGenericObject* owner, int32_t argument);
 };
 // --- end of vehicles ---
+
+// --- Persons: injuries and the end of a ragdoll ---
+// A short animation that interrupts what the person does (slot 1 the name's text, slot 2 the
+// flag). Plays it on its step.
+class EActionInterruptAnim : public EActionStandIn<EActionInterruptAnim> {
+ public:
+  static constexpr const char* kClassName = "EActionInterruptAnim";
+  bool Init(EGenericObject* owner, const char* animation, bool flag);
+  EActionResult Update() override;
+  const BLString& GetAnimation() const { return mText; }
+};
+
+// The object fades out and leaves the scene (slot 1 the fade in seconds, slot 2 the delay,
+// slot 3 the flag).
+class EActionDisappear : public EActionStandIn<EActionDisappear> {
+ public:
+  static constexpr const char* kClassName = "EActionDisappear";
+  bool Init(EGenericObject* owner, float fade, float delay, bool flag);
+};
+
+// A person that lay as a ragdoll gets up (slot 1 the seconds it takes).
+class EActionStandUp : public EActionStandIn<EActionStandUp> {
+ public:
+  static constexpr const char* kClassName = "EActionStandUp";
+  static constexpr bool kRefusedWhileRagdoll = false;
+  bool Init(EGenericObject* owner, float seconds);
+};
+// --- end of persons ---

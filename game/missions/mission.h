@@ -114,9 +114,34 @@ class EMission {
     (void)pathName;
   }
   // --- end of spawn points ---
-  // --- Persons ---
+  // --- Persons: injuries, deaths and followers ---
   // A person became dead, or a contaminated person left the scene.
-  virtual void OnPersonKilled(EPerson* person) { (void)person; }
+  virtual void OnPersonDied(EPerson* person) { (void)person; }
+  // A person became injured (after the injury counters).
+  virtual void OnPersonInjured(EPerson* person) { (void)person; }
+  // Damage of a cause (an injury reason) reached a person, whether it became injured or not.
+  virtual void OnInjuryAdded(EPerson* person, int32_t cause) {
+    (void)person;
+    (void)cause;
+  }
+  // An injured person's life fell to 20, 15 and 10 % of its maximum (each once per crossing).
+  virtual void OnPersonHealthBelow20(EPerson* person) { (void)person; }
+  virtual void OnPersonHealthBelow15(EPerson* person) { (void)person; }
+  virtual void OnPersonHealthBelow10(EPerson* person) { (void)person; }
+  // A person started following the leader of that identifier, or stopped (-1).
+  virtual void OnPersonFollow(EPerson* person, int32_t leaderId) {
+    (void)person;
+    (void)leaderId;
+  }
+  // The game placed an object of its own on the map (the stretcher of a split stretcher team).
+  virtual void OnObjectPlaced(EGenericObject* object) { (void)object; }
+  // The value of a named counter (0 when it has none).
+  virtual int32_t GetCounter(const char* name) {
+    (void)name;
+    return 0;
+  }
+  // Sends loaded transport vehicles back (kind 1: police transports that carry gangsters).
+  virtual void RedeployLoadedTransports(int32_t kind) { (void)kind; }
   // --- end of persons ---
   // --- Vehicles ---
   // A person is about to be put into a transport seat of the vehicle (the seat is not yet

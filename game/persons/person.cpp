@@ -352,8 +352,8 @@ void EPerson::EnablePhysics() {
     return;
   }
   if (session.IsMultiplayerSession() && zq_mp_noragdolls.GetBool()) return;
-  EPerson* partner = SplitStretcherTeam();
-  const bool split = partner != nullptr;
+  EPerson* partner = nullptr;
+  const bool split = SplitStretcherTeam(&partner, nullptr);
   DropEverything();
   if (split) {
     SetAnimation("idle", true, false, false);
@@ -363,10 +363,12 @@ void EPerson::EnablePhysics() {
   mRagdoll = true;
   if (split) {
     Injure(IR_ENERGY, true, -1);
-    partner->SetAnimation("idle", true, false, false);
-    partner->mNeedsIdleAnim = true;
-    partner->EnablePhysics();
-    partner->Injure(IR_ENERGY, true, -1);
+    if (partner != nullptr) {
+      partner->SetAnimation("idle", true, false, false);
+      partner->mNeedsIdleAnim = true;
+      partner->EnablePhysics();
+      partner->Injure(IR_ENERGY, true, -1);
+    }
   }
   PauseAnimations();
 }
@@ -395,6 +397,21 @@ void EPerson::ApplyBlast(Actor* forceField) {
 
 bool EPerson::Tick() {
   if (EGenericObject::Tick()) return true;
+  // A collapse ends in lying down (a ragdoll already lies).
+  if (mLyingPending) {
+    if (IsRagdoll()) {
+      mLyingPending = false;
+    } else if (IsAnimationDone()) {
+      mLyingPending = false;
+      PlayLyingAnim();
+      SetLyingTraceBox(false);
+    }
+  }
+  if (mInjuryState == 3) return false;
+  UpdateTimedFlag();
+  UpdateDying();
+  if (mInjuryState == 2 || mInjuryState == 3) return false;
+  UpdateInjury();
   const bool zombie = mRole != nullptr && mRole->IsZombie();
   if ((mInjuryState == 0 || zombie) && !IsHidden() && !IsRagdoll() && mRole != nullptr) mRole->Update();
   return false;
@@ -427,18 +444,8 @@ void EPerson::OnRemove() {
   if (!IsContaminated() || !InGame()) return;
   EMission* mission = GetSceneGameSession().GetMission();
   if (mission == nullptr) return;
-  if (IsRescueDog()) {
-    mission->AddToCounterByName("Animal deaths", 1);
-  } else {
-    const int role = GetRoleType();
-    const char* counter = role == PRT_SQUAD      ? "Squad deaths"
-                          : role == PRT_GANGSTER ? "Gangster deaths"
-                          : role == PRT_ANIMAL   ? "Animal deaths"
-                                                 : "Civil deaths";
-    mission->AddToCounterByName(counter, 1);
-    if (role != PRT_ANIMAL) mission->AddToCounterByName("Person deaths", 1);
-  }
-  mission->OnPersonKilled(this);
+  CountDeath();
+  mission->OnPersonDied(this);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -526,26 +533,6 @@ float EPerson::GetHeatAt(const eng::Vec3& point) const {
 EGenericObject* EPerson::GetTreatedBy() const {
   EScene* scene = EScene::Get();
   return mTreatedById < 0 || scene == nullptr ? nullptr : scene->FindGenericObject(mTreatedById);
-}
-
-// ------------------------------------------------------------------------------------------
-// Injuries (their model comes with the injury work)
-// ------------------------------------------------------------------------------------------
-
-void EPerson::Injure(int32_t reason, bool lying, int32_t injurer) {
-  (void)lying;
-  if (mInjuryState < 1) mInjuryState = 1;
-  mHealth = 0.0f;
-  mInjuryReason = reason;
-  mInjurerID = injurer;
-}
-
-void EPerson::AddInjury(int32_t reason, float damage, int32_t injurer, bool collapse) {
-  if (!(damage > 0.0f)) return;
-  mInjuryReason = reason;
-  mInjurerID = injurer;
-  mHealth -= damage;
-  if (mHealth <= 0.0f) Injure(reason, collapse, injurer);
 }
 
 // ------------------------------------------------------------------------------------------

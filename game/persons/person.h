@@ -214,7 +214,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // The unit treating the person, looked up by identifier (null when none or gone).
   EGenericObject* GetTreatedBy() const;
   void SetTreatedBy(const EGenericObject* unit) { mTreatedById = unit != nullptr ? unit->GetId() : -1; }
-  bool IsDrowning() const { return GetRoleType() == PRT_DROWNING; }
   // --- Engineers and vehicles ---
   // The vehicle an idle engineer repairs: none for a person in an enterable house or in a
   // vehicle; else the nearest vehicle within 1000 units that is shown, not a wreck, not
@@ -228,18 +227,129 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   static constexpr float kRepairSearchRange = 1000.0f;
   // --- end of engineers and vehicles ---
 
-  // ---- injury operations (their model comes with the injury work; these are its least) ----
-  // Makes the person injured for the reason (health 0, state 1 at least).
-  virtual void Injure(int32_t reason, bool lying, int32_t injurer);
-  // Damage of a reason: the health falls by it, and at 0 the person is injured.
+  // ---- injury, dying, death and drowning (person_injury.cpp) ----
+  // The life an injured person keeps after a shot at full life, as a share of its maximum.
+  static constexpr float kShotLifeShare = 0.75f;
+  // Dying ends at this life; killing sets it at once.
+  static constexpr float kDeadLife = -30.0f;
+  // A carried person is put down, and the parts of a stretcher team are placed, within this.
+  static constexpr float kPutDownRadius = 100.0f;
+  // The stretcher team's parts: the carrier moves along its x axis, the second paramedic stands
+  // on the other side, the stretcher in front along its z axis.
+  static constexpr float kSplitCarrierOffset = 75.0f;
+  static constexpr float kSplitSecondOffset = -65.0f;
+  static constexpr float kSplitStretcherOffset = 50.0f;
+  static constexpr const char16_t* kStretcherPrototype = u"mod:Prototypes/Objects/Equipment/stretcher.zqp";
+  static constexpr const char16_t* kShotDogSample = u"mod:/Audio/FX/Animals/dog03.wav";
+  // The animal kind of the prototypes whose shot reaction is the dog's yelp.
+  static constexpr int32_t kDogAnimalKind = 13;
+
+  // Damage of a reason against the person's resistance (the core of every injury); `collapse`
+  // asks for the collapse animation when it makes the person injured.
   virtual void AddInjury(int32_t reason, float damage, int32_t injurer, bool collapse);
-  // Splits the stretcher team the person belongs to; the partner, or null.
-  virtual EPerson* SplitStretcherTeam() { return nullptr; }
-  // Drops what the person carries or leads.
-  virtual void DropEverything() {}
-  virtual void SetBleeding(bool on) { mBloodPuddle = on; }
-  // The trace box of a standing (or lying) person.
-  void SetStandingTraceBox() { mTraceBoxLying = false; }
+  // Injures a healthy person for the reason; lying false lies down at once without collapsing.
+  virtual void Injure(int32_t reason, bool lying, int32_t injurer);
+  // Injures and lets the person die at its next dying step (life -30).
+  void Kill(int32_t reason, int32_t killer);
+  // Treatment by the amount; true while more treatment is useful.
+  bool Medicate(float amount);
+  // A hurt person is healthy again.
+  void Revive();
+  // The per-update steps of an injured (state 1) and a dying (state 2) person.
+  void UpdateInjury();
+  void UpdateDying();
+  void PlayDyingAnim();
+  // The Drowning role, or a current animation whose name holds "drown".
+  bool IsDrowning() const;
+  virtual void SetBleeding(bool on);
+  // The share of life the health bar shows: life / max life, 1 + life / 30 while dying.
+  float GetLifeFraction() const;
+  // The trace boxes for picking a lying or a standing person.
+  void SetLyingTraceBox(bool force);
+  void SetStandingTraceBox();
+  // Drops what the person carries, leads or holds when it becomes injured.
+  virtual void DropEverything();
+  // A paramedic pair carrying a stretcher splits into two single paramedics and a stretcher
+  // (with the patient on it when given); `second` gets the other paramedic. False for anyone
+  // else.
+  virtual bool SplitStretcherTeam(EPerson** second, EPerson* patient);
+  // The companion the person leads is let go.
+  void ReleaseCompanion();
+  // Least of the animation work: the lying animation (lying trace box, the dying animation of a
+  // dying person, else "layingwounded0N"), the idle animation ("idle"; an injured person lies)
+  // and the gait ("run" when the person may run on land, else "walk").
+  void PlayLyingAnim();
+  void PlayIdleAnim();
+  void UpdateMoveAnim();
+  // Least of the contamination work: the flag of the kind (0 atomic, 1 chemical, 2 biological)
+  // is cleared.
+  void Decontaminate(int kind);
+
+  // ---- linking, following, escaping and houses (person_links.cpp) ----
+  static constexpr const char16_t* kEscapeMarkerTexture = u"mod:Textures/escape_person.dds";
+  // A ragdoll gets up after this many physics steps even when its bodies never rest.
+  static constexpr int kRagdollMaxSteps = 500;
+  // Linked to a partner (arrested, led) or let go; a second link keeps the first partner.
+  void SetLinked(bool on, EGenericObject* partner);
+  // Follows the leader of that identifier (-1: none) at the leader's speed.
+  void SetFollowLeader(int32_t leaderId);
+  // Escapes along the escape path, or walks the standard path.
+  void SetEscaping(bool escape, bool clearActions, bool run);
+  void ShowEscapeMarker(bool show);
+  // Leaves the current enterable house and enters this one (null: none).
+  void SetOpenHouse(EOpenHouse* house);
+  // The enterable house below the person becomes its house, and its companion's, carried
+  // person's and held object's.
+  void UpdateOpenHouse();
+  void SetInWater(bool inWater) override;
+  void SetAimTarget(const EGenericObject* target) { mAimTarget = target != nullptr ? target->GetId() : -1; }
+  // The message pool: the scene's default one or the person's own.
+  BLString GetMessagePoolName() const;
+  // A message of the pool chosen at random; empty without pool or messages.
+  BLWString GetRandomMessage() const;
+  void UpdateTableFlag();
+  bool GetTableFlag() const { return mTableFlag; }
+  void SetUpgradeLevel(int32_t level) { mUpgradeLevel = level; }
+  void ResetFlee();
+  int GetStimulusCount() const { return static_cast<int>(mStimuli.size()); }
+  void GetStimulus(int index, EPersonStimulus& out) const;
+  bool HasStimulus(int32_t type) const;
+  void UpdateTimedFlag();
+  void SetAssignedIdA(int32_t id) { mAssignedIdA = id; }
+  void ClearAssignedIdA() { mAssignedIdA = -1; }
+  bool HasAssignedIdA() const { return mAssignedIdA >= 0; }
+  int32_t GetAssignedIdA() const { return mAssignedIdA; }
+  void SetAssignedIdB(int32_t id) { mAssignedIdB = id; }
+  void ClearAssignedIdB() { mAssignedIdB = -1; }
+  bool HasAssignedIdB() const { return mAssignedIdB >= 0; }
+  int32_t GetAssignedIdB() const { return mAssignedIdB; }
+  bool IsCivilianBehaviour2() const;
+  bool CanGiveWay() const;
+  // Overrides of the game object's operations.
+  void SyncFromEntity() override;
+  void DisablePhysics() override;
+  // Puts the person on the ground at the position (animals of behaviours 7 to 9 high above).
+  void PlaceOnTerrain(eng::Vec3& position) const;
+  // The custom placement of a person is its placement on the terrain.
+  void PlaceCustom(eng::Vec3& position, eng::Mat3& rotation) override {
+    (void)rotation;
+    PlaceOnTerrain(position);
+  }
+  // Where others attach: (0, -35, 0) for animals and rescue dogs, else the base value.
+  eng::Vec4 GetAnchorOffset() const override;
+  eng::Vec4 GetObjectOffset() const { return GetAnchorOffset(); }
+  bool CanBeCommanded() const;
+  bool HasHotFire();
+  bool ComputeBurningState() override { return HasHotFire(); }
+  // The single paramedic's prototype file of a stretcher pair's: "<pair>_single" beside it,
+  // from the pair carrying nobody or a patient ("<pair>_injured").
+  static BLString SingleParamedicFileName(const BLString& pairFileName);
+  // The picking box in the person's frame and whether it is traced as a box (else accurately).
+  eng::Vec3 mTraceBoxMin{0.0f, 0.0f, 0.0f};
+  eng::Vec3 mTraceBoxMax{0.0f, 0.0f, 0.0f};
+  bool mTraceByBox = false;
+  // ---- end of linking, following, escaping and houses ----
+
   // Takes the equipment (the model at the hand comes with the equipment work).
   virtual void SetEquipment(int32_t equipment) { mEquipment = equipment; }
 
@@ -325,7 +435,46 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   void Construct();
   // Takes the attached entity out of the engine.
   void RemoveAttachedEntity();
+
+  // ---- injuries and links (person_injury.cpp, person_links.cpp) ----
+  static constexpr int32_t kIntensiveCareType = 20;
+  static constexpr float kFastPickSpeed = 1.8f;
+  static constexpr float kFlyingAnimalHeight = 800.0f;
+  static constexpr float kGroundSearchLift = 150.0f;
+  void ReactToShot();
+  void BecomeInjured(int32_t reason, bool collapse);
+  // The injury and death counters by role, then the injury hook.
+  void CountInjury();
+  void CountDeath();
+  // Everyone following this person stops; the person itself stops following (the hook told).
+  void ReleaseFollowers();
+  void StopFollowing();
+  void PlaceBloodSpot(float size, bool grown);
+  bool DrainsLife() const;
+  void Moan(float tick);
+  // Plays the animation and remembers its name as the person's current one.
+  void PlayPersonAnimation(const char* name);
+  // Puts the object down free near the point (at the point when no free place is found).
+  static void PutDown(EGenericObject& object, const eng::Vec3& near);
+  void DetachCarried(EGenericObject& carried);
+  bool IsCrossingBridge() const;
 };
 
 // The person behind an actor, or null.
 EPerson* ToPerson(Actor* actor);
+
+// What an injured person plays: cries in its voice (the game session's cry table, through the
+// unit voice), samples at a position, and whether a sound of a moan slot is still heard at the
+// camera. The default uses the voice responses and the sound registry; tests install their own
+// (null restores the default).
+class PersonSounds {
+ public:
+  virtual ~PersonSounds() = default;
+  // The cry for the reason ("shot", "collapse", "death", "injured", "treated") at the person;
+  // the sound handle, 0 when nothing played.
+  virtual int PlayReason(const EPerson& person, const char16_t* reason);
+  virtual int PlaySample3D(const char16_t* url, const eng::Vec3& position);
+  virtual bool IsAudible(int handle) const;
+};
+void SetPersonSounds(PersonSounds* sounds);
+PersonSounds& GetPersonSounds();

@@ -29,6 +29,8 @@ struct CameraPoint {
 struct MessageList {
   BLString mName;
   BLList<BLWString> mMessages;
+  // The list's flag byte as a message pool (persons cache it).
+  uint8_t mFlag = 0;
 };
 
 // A point of the mission overview's waypoints (map units).

@@ -60,6 +60,12 @@ class SceneGameSession {
   // The tick clock's current tick number (at most one cry of a person per tick).
   virtual int GetTickNumber() const { return 0; }
   // --- end of ambient sounds and voice responses ---
+  // --- Persons: the moans of injured persons ---
+  // At most three injured persons moan at once in a game: the sound handles of the session's
+  // three moan slots (0: free).
+  static constexpr int kMoanSlotCount = 3;
+  int mMoanSlots[kMoanSlotCount] = {0, 0, 0};
+  // --- end of persons ---
   // The player this machine plays (0 without a session).
   virtual int GetActivePlayer() const { return 0; }
   // --- Facts the enterable houses ask ---
@@ -243,6 +249,16 @@ class SceneRouteFinder {
   }
   // The point on the ground or floor below `from` (unchanged without a route finder).
   virtual eng::Vec3 SnapPointToGround(const eng::Vec3& from) const { return from; }
+  // --- Persons: putting down ---
+  // Moves `point` to a place within `radius` where the object stands free; false when there is
+  // none (the point is then of no use).
+  virtual bool FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius) {
+    (void)object;
+    (void)point;
+    (void)radius;
+    return false;
+  }
+  // --- end of persons ---
   virtual void AddVirtualObject(Actor* actor) { (void)actor; }
   virtual void RemoveVirtualObject(Actor* actor) { (void)actor; }
   virtual void AddStreet(Actor* street, bool flag) {
@@ -448,6 +464,16 @@ class SceneFreeplay {
   virtual void OnSpawnBlocked(Actor* spawnPoint) { (void)spawnPoint; }
   // The controller's mode value (2 numbers the squad vehicles from one shared pool).
   virtual int GetMode() const { return 0; }
+  // --- Persons ---
+  // A person was killed by the object of that identifier (-1 none) for the injury reason.
+  virtual void OnPersonKilled(EGenericObject* person, int32_t killer, int32_t reason) {
+    (void)person;
+    (void)killer;
+    (void)reason;
+  }
+  // The identifier of the object the current event follows (-1 none).
+  virtual int32_t GetCurrentEventObjectId() const { return -1; }
+  // --- end of persons ---
 };
 
 // The world services of the engine layer that the scene uses: line traces against the world

@@ -272,7 +272,12 @@ TEST_F(PersonLifecycle, AnimalsIgnoreBlastsAndMultiplayerSwitchesKeepPersonsStan
 class Carrier : public EPerson {
  public:
   using EPerson::EPerson;
-  EPerson* SplitStretcherTeam() override { return std::exchange(partner, nullptr); }
+  bool SplitStretcherTeam(EPerson** second, EPerson* patient) override {
+    (void)patient;
+    EPerson* named = std::exchange(partner, nullptr);
+    if (second != nullptr) *second = named;
+    return named != nullptr;
+  }
   void Injure(int32_t reason, bool lying, int32_t injurer) override {
     injuries.push_back(reason);
     EPerson::Injure(reason, lying, injurer);
@@ -290,8 +295,11 @@ TEST_F(PersonLifecycle, AFallingStretcherCarrierTakesItsPartnerDownWithIt) {
   EXPECT_TRUE(second->IsRagdoll());
   EXPECT_EQ(first->injuries, std::vector<int32_t>{IR_ENERGY});
   EXPECT_EQ(second->injuries, std::vector<int32_t>{IR_ENERGY});
-  EXPECT_TRUE(first->mNeedsIdleAnim);
-  EXPECT_TRUE(second->mNeedsIdleAnim);
+  // Both lie injured: the lying animation follows the idle one.
+  EXPECT_EQ(first->mInjuryState, 1);
+  EXPECT_EQ(second->mInjuryState, 1);
+  EXPECT_FALSE(first->mNeedsIdleAnim);
+  EXPECT_FALSE(second->mNeedsIdleAnim);
   // Without a team nobody is hurt by the fall itself.
   auto* alone = static_cast<Carrier*>(scene->AddActor(new Carrier(uint8_t{0}), false));
   alone->EnablePhysics();

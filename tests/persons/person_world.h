@@ -34,9 +34,34 @@ class Mission : public EMission {
     counters[name] += amount;
     calls.push_back(std::string("counter:") + name);
   }
-  void OnPersonKilled(EPerson* person) override {
+  void OnPersonDied(EPerson* person) override {
     calls.push_back("killed:" + std::to_string(person != nullptr ? person->GetId() : -1));
   }
+  // --- Injuries, followers and placed objects ---
+  void OnPersonInjured(EPerson* person) override { calls.push_back("injured:" + Id(person)); }
+  void OnInjuryAdded(EPerson* person, int32_t cause) override {
+    calls.push_back("damaged:" + Id(person) + ":" + std::to_string(cause));
+  }
+  void OnPersonHealthBelow20(EPerson* person) override { calls.push_back("below20:" + Id(person)); }
+  void OnPersonHealthBelow15(EPerson* person) override { calls.push_back("below15:" + Id(person)); }
+  void OnPersonHealthBelow10(EPerson* person) override { calls.push_back("below10:" + Id(person)); }
+  void OnPersonFollow(EPerson* person, int32_t leaderId) override {
+    calls.push_back("follow:" + Id(person) + ":" + std::to_string(leaderId));
+  }
+  void OnObjectPlaced(EGenericObject* object) override {
+    calls.push_back("placed:" + std::to_string(object != nullptr ? object->GetId() : -1));
+  }
+  int32_t GetCounter(const char* name) override { return Counter(name); }
+  void RedeployLoadedTransports(int32_t kind) override { calls.push_back("redeploy:" + std::to_string(kind)); }
+  static std::string Id(const EPerson* person) { return std::to_string(person != nullptr ? person->GetId() : -1); }
+  // The recorded calls that start with the prefix.
+  std::vector<std::string> CallsStartingWith(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const std::string& call : calls)
+      if (call.rfind(prefix, 0) == 0) found.push_back(call);
+    return found;
+  }
+  // --- end of injuries ---
   int Counter(const std::string& name) const {
     auto found = counters.find(name);
     return found == counters.end() ? 0 : found->second;

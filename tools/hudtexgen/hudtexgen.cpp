@@ -6,11 +6,13 @@
 //  - the fire drone's scan: DroneScan_BG.dds (the radar disc: rings and a cross over a round
 //    field, coordinates -1..1 over the disc), DroneScan_ScanLines.dds (the sweep: bright lines
 //    across it, fading towards its outer side), DroneScan_RayDown.dds (the ray: bright along its
-//    edge, fading out) and DroneScan_TextBox.dds (the sign: a framed box in the upper 0.625).
+//    edge, fading out) and DroneScan_TextBox.dds (the sign: a framed box in the upper 0.625);
+//  - escape_person.dds (64 x 64): the mark over an escaping person, an orange ring round an
+//    arrow pointing away, with a dark rim.
 //
 // Usage: hudtexgen MEDIA_DIR
 // Writes MEDIA_DIR/textures/{crosshair,PlainWhite,DroneScan_BG,DroneScan_ScanLines,
-// DroneScan_RayDown,DroneScan_TextBox}.dds.
+// DroneScan_RayDown,DroneScan_TextBox}.dds and MEDIA_DIR/Textures/escape_person.dds.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +123,30 @@ Picture TextBox() {
   return p;
 }
 
+Picture EscapeMarker() {
+  constexpr int kSize = 64;
+  Picture p(kSize, kSize);
+  const float texel = 1.0f / kSize;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / kSize - 0.5f;
+      const float v = (static_cast<float>(y) + 0.5f) / kSize - 0.5f;
+      const float r = std::hypot(u, v);
+      const float ring = Band(r - 0.40f, 0.04f, texel);
+      // The arrow: a shaft along u and a head whose sides close in towards its tip.
+      const float shaft = Band(v, 0.05f, texel) * (u > -0.25f && u < 0.08f ? 1.0f : 0.0f);
+      const float head = (u >= 0.05f && u < 0.27f && std::fabs(v) < 0.9f * (0.27f - u)) ? 1.0f : 0.0f;
+      const float mark = std::fmax(ring, std::fmax(shaft, head));
+      const float rim = std::fmax(Band(r - 0.40f, 0.07f, texel), r < 0.33f ? 0.35f : 0.0f);
+      float* out = p.At(x, y);
+      out[0] = mark > 0.0f ? 1.0f : 0.1f;
+      out[1] = mark > 0.0f ? 0.55f : 0.05f;
+      out[2] = mark > 0.0f ? 0.1f : 0.05f;
+      out[3] = std::fmax(mark, rim * 0.8f);
+    }
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,6 +171,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hudtexgen: cannot write %s\n", (textures / output.name).string().c_str());
       return 1;
     }
+  }
+  // The persons' marks are named "mod:Textures/...".
+  const fs::path upper = fs::path(argv[1]) / "Textures";
+  fs::create_directories(upper, error);
+  Picture marker = EscapeMarker();
+  if (!WriteDds(upper / "escape_person.dds", marker)) {
+    std::fprintf(stderr, "hudtexgen: cannot write %s\n", (upper / "escape_person.dds").string().c_str());
+    return 1;
   }
   return 0;
 }

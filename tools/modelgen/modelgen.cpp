@@ -1698,6 +1698,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"Objects/Misc/crate_fbrnd", {80, 30, 80}, 0.09f, 0.08f, 0.07f},
       {"OpenHouses/Town/house02", {500, 320, 420}, 0.85f, 0.78f, 0.66f},
       {"OpenHouses/Town/house02_chimney", {50, 140, 50}, 0.6f, 0.24f, 0.18f},
+      // The stretcher a paramedic pair leaves behind when it is split: a low white cot.
+      {"Objects/Equipment/stretcher", {200, 25, 60}, 0.9f, 0.9f, 0.88f},
       // The stand-in of a prototype a map names and the data lacks: a magenta box that shows.
       {"Objects/Dummy/missing", {100, 100, 100}, 1.0f, 0.0f, 1.0f},
   };
@@ -1705,7 +1707,7 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   bool ok = true;
   for (const char* folder : {"Objects/Street", "Objects/Trees", "Objects/Misc", "Houses/Town", "Persons/Civil",
                              "Vehicles/Fire", "Vehicles/Civil", "OpenHouses/Shop",
-                             "OpenHouses/Town", "Objects/Dummy"})
+                             "OpenHouses/Town", "Objects/Dummy", "Objects/Equipment"})
     std::filesystem::create_directories(dir + "/" + folder, error);
   for (const BoxModel& box : boxes) {
     const std::string file = box.file;
