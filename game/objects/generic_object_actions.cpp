@@ -123,7 +123,10 @@ EAction* EGenericObject::PushRouteAction(const char* className, EActionPushMode 
 bool EGenericObject::QueueRouteSteps(const ERouteStepList& steps, EActionPushMode mode, bool finalHeading,
                                      const eng::Vec4& finalPoint, float heading, bool direct) {
   // Modes 1 and 2 insert each action in front of the ones inserted before it, so the steps are
-  // walked from the last to the first.
+  // walked from the last to the first. On an empty list the first insertion of mode 2 becomes
+  // the head and the later ones would land behind it (the last step first): there, with no
+  // current action to stay in front, the steps go in with mode 1, which keeps their order.
+  if (mode == APM_NOW && mActionList.GetCount() == 0) mode = APM_NEXT;
   const bool backwards = mode == APM_NEXT || mode == APM_NOW;
   EActionPushMode followUp = APM_APPEND;
   if (backwards || mode == APM_APPEND_IF_BUSY) followUp = mode;
