@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "baselib/console.h"
+#include "engine/render/model_entity.h"
 #include "game/actions/action_registry.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
@@ -264,6 +265,14 @@ class Fixture : public ::testing::Test {
   std::unique_ptr<EScene> scene_;
   std::unique_ptr<Prototype> doorPart_;
   std::vector<std::unique_ptr<HousePrototype>> houses_;
+  // Entities the test gives objects; they outlive the scene, which takes them out on removal.
+  std::vector<std::unique_ptr<eng::ModelEntity>> entities_;
+
+  eng::Entity* GiveEntity(EGenericObject& object) {
+    entities_.push_back(std::make_unique<eng::ModelEntity>());
+    object.mEntity = entities_.back().get();
+    return object.mEntity;
+  }
 };
 
 }  // namespace routeplan

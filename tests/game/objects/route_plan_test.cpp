@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/model_entity.h"
 #include "net/netarchive.h"
 #include "tests/game/objects/route_plan_support.h"
 
@@ -715,6 +716,38 @@ TEST_F(HousePlanning, APersonIsPlannedFromOneHouseIntoAnotherAcrossTwoBridges) {
   // Queued, the walks become path actions (crossings and house steps wait for their classes).
   EXPECT_TRUE(person_->MoveToOnObject(APM_REPLACE, counter, {6010.0f, 0.0f, 0.0f, 1.0f}, false));
   EXPECT_TRUE(person_->HasAction("EActionFindPath"));
+}
+
+}  // namespace
+}  // namespace routeplan
+
+namespace routeplan {
+namespace {
+
+TEST_F(HousePlanning, TheHouseUnderTheTargetPointDecidesWhichHouseIsMeant) {
+  EOpenHouse* a = AddHouse({-3000.0f, 0.0f, 0.0f});
+  EOpenHouse* b = AddHouse({-1000.0f, 0.0f, 0.0f});
+  GiveEntity(*a);
+  GiveEntity(*b);
+  person_->house = a;
+  ERouteStepList steps;
+  // An entity of a game object below the point: the given house is meant (A: stay inside).
+  world_.entity = b->mEntity;
+  EXPECT_TRUE(person_->PlanRoute(a, {-2900.0f, 0.0f, 0.0f, 1.0f}, APM_REPLACE, &steps));
+  EXPECT_EQ(Describe(steps), "1(-2900)");
+  // An emitter hanging on another house: that house is meant (B: leave A, enter B).
+  const eng::ModelEntity emitter;
+  world_.entity = &emitter;
+  world_.carrier = b->mEntity;
+  EXPECT_TRUE(person_->PlanRoute(a, {-1020.0f, 0.0f, 0.0f, 1.0f}, APM_REPLACE, &steps));
+  EXPECT_EQ(Describe(steps), "1(-2960) 4#" + std::to_string(a->GetId()) + " 1(-840) 3#" + std::to_string(b->GetId()) +
+                                 " 1(-1020)");
+  // The trace runs from 50 above to 100 below the point.
+  ASSERT_FALSE(world_.starts.empty());
+  EXPECT_FLOAT_EQ(world_.starts.back().z, 50.0f);
+  EXPECT_FLOAT_EQ(world_.ends.back().z, -100.0f);
+  world_.entity = nullptr;
+  world_.carrier = nullptr;
 }
 
 }  // namespace
