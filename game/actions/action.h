@@ -22,10 +22,12 @@
 
 #include "baselib/blstring.h"
 #include "baselib/factory.h"
+#include "engine/math.h"
 #include "game/scene/serializable.h"
 
 class BLArchive;
 class EGenericObject;
+struct EActionRouteArgs;
 class ParticleEffect;
 
 // What one step of an action answers.
@@ -96,6 +98,24 @@ class EAction : public BLNamedObject, public ESerializable {
     (void)second;
     return 0.0f;
   }
+  // --- What a game object's route planning asks of actions (game/actions/action_route.h) ---
+  // Starts an action made by class name for a route step or a path to follow; the base refuses
+  // (false), so a class that cannot be started so refuses the push.
+  virtual bool InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) {
+    (void)owner;
+    (void)args;
+    return false;
+  }
+  // The point a queued movement ends at (false: none).
+  virtual bool GetRouteTarget(eng::Vec4& point) const {
+    (void)point;
+    return false;
+  }
+  // The enterable house an entering or leaving action uses (null: none).
+  virtual EGenericObject* GetRouteHouse() const { return nullptr; }
+  // The speed at which the action moves its owner now (0: it does not move it).
+  virtual float GetMoveSpeed() const { return 0.0f; }
+  // --- end of route planning ---
 
   // The base part of the saved record: label, owner's identifier (-1 without one in the
   // scene), interruptible, started. The serial is not stored; a stored empty label leaves the

@@ -92,6 +92,27 @@ bool EActionMove::Init(EGenericObject* owner, const eng::Vec3& point) {
   return true;
 }
 
+namespace {
+
+// The point of slots 1 to 3 (false unless all three hold numbers).
+bool SlotPoint(const EActionInfo& args, eng::Vec4& point) {
+  if (args.IsEmpty(1) || args.IsEmpty(2) || args.IsEmpty(3) || args.GetObject(1) != nullptr) return false;
+  point = {args.GetFloat(1), args.GetFloat(2), args.GetFloat(3), 1.0f};
+  return true;
+}
+
+}  // namespace
+
+bool EActionMove::InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) {
+  if (args.form == EActionRouteArgs::kToPoint) return Init(owner, {args.point.x, args.point.y, args.point.z});
+  if (args.form != EActionRouteArgs::kAlongPath || args.path == nullptr || !Start(owner)) return false;
+  PutInt(6, args.path->GetId());
+  PutInt(7, args.forward ? 1 : 0);
+  return true;
+}
+
+bool EActionMove::GetRouteTarget(eng::Vec4& point) const { return SlotPoint(mArgs, point); }
+
 bool EActionTurnTo::Init(EGenericObject* owner, EGenericObject* target, bool flag) {
   if (!Start(owner) || target == nullptr) return false;
   PutObject(1, target);
@@ -139,6 +160,34 @@ bool EActionFlyTo::Init(EGenericObject* owner, const eng::Vec4& point, bool flag
   PutFloat(5, heading);
   return true;
 }
+
+bool EActionFlyTo::InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) {
+  if (args.form != EActionRouteArgs::kAlongPath || args.path == nullptr || !Start(owner)) return false;
+  PutInt(6, args.path->GetId());
+  PutInt(7, args.forward ? 1 : 0);
+  return true;
+}
+
+bool EActionFindPath::InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) {
+  if (args.form == EActionRouteArgs::kToPoint) {
+    if (!Start(owner)) return false;
+    PutFloat(1, args.point.x);
+    PutFloat(2, args.point.y);
+    PutFloat(3, args.point.z);
+    if (args.withHeading) PutFloat(4, args.heading);
+    return true;
+  }
+  if (args.form != EActionRouteArgs::kToObject || args.object == nullptr || !Start(owner)) return false;
+  PutFloat(1, args.point.x);
+  PutFloat(2, args.point.y);
+  PutFloat(3, args.point.z);
+  PutObject(4, dynamic_cast<EGenericObject*>(args.object));
+  PutInt(5, args.approachType);
+  for (int i = 0; i < 3; ++i) PutInt(6 + i, args.values[i]);
+  return true;
+}
+
+bool EActionFindPath::GetRouteTarget(eng::Vec4& point) const { return SlotPoint(mArgs, point); }
 
 bool EActionFindPath::Init(EGenericObject* owner, const eng::Vec4& point, float heading) {
   if (!Start(owner)) return false;

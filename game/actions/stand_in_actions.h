@@ -13,6 +13,7 @@
 #include "baselib/blstring.h"
 #include "engine/math.h"
 #include "game/actions/action.h"
+#include "game/actions/action_route.h"
 
 class BLArchive;
 
@@ -70,11 +71,15 @@ class EActionStandIn : public EActionClass<Self>, public EActionStandInArgs {
   }
 };
 
-// A walk to a point. Slots 1 to 3: x, y, z.
+// A walk to a point. Slots 1 to 3: x, y, z. Along a map path: slot 6 the path's identifier,
+// slot 7 the direction (1 with the path's travel direction).
 class EActionMove : public EActionStandIn<EActionMove> {
  public:
   static constexpr const char* kClassName = "EActionMove";
   bool Init(EGenericObject* owner, const eng::Vec3& point);
+  // A route step to a point, or a path to follow.
+  bool InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) override;
+  bool GetRouteTarget(eng::Vec4& point) const override;
 };
 
 // A turn towards an object (slot 1, slot 2 the flag) or a point (slots 3 to 5 x, y, z, slot 6
@@ -124,18 +129,25 @@ class EActionShowIfNotColliding : public EActionStandIn<EActionShowIfNotCollidin
 };
 
 // A flight to a point (slots 1 to 3: x, y, z), slot 4 the flag, slot 5 the heading in radians.
+// Along a map path: slot 6 the path's identifier, slot 7 the direction.
 class EActionFlyTo : public EActionStandIn<EActionFlyTo> {
  public:
   static constexpr const char* kClassName = "EActionFlyTo";
   bool Init(EGenericObject* owner, const eng::Vec4& point, bool flag, float heading);
+  // A path to follow.
+  bool InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) override;
 };
 
 // A drive along a planned route to a point (slots 1 to 3: x, y, z), slot 4 the heading in
-// radians.
+// radians. A route step to an object: slots 1 to 3 its point, slot 4 the object, slot 5 the
+// approach type, slots 6 to 8 the three further values.
 class EActionFindPath : public EActionStandIn<EActionFindPath> {
  public:
   static constexpr const char* kClassName = "EActionFindPath";
   bool Init(EGenericObject* owner, const eng::Vec4& point, float heading);
+  // A route step to a point (the heading only when it ends with one) or to an object.
+  bool InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) override;
+  bool GetRouteTarget(eng::Vec4& point) const override;
 };
 
 // The unit has arrived (slot 1 the argument).

@@ -159,4 +159,14 @@ class EMission {
   // it is cleared for a map).
   virtual bool IsRouterFlagSet() { return false; }
   // --- end of route finder ---
+
+  // --- Path following ---
+  // An object following a map path reached its end: 0 as usual, 1 remove the object, 2 move it
+  // to the path's start, 3 drop the path.
+  virtual int32_t OnPathEnd(Actor* path, EGenericObject* object) {
+    (void)path;
+    (void)object;
+    return 0;
+  }
+  // --- end of path following ---
 };

@@ -197,26 +197,6 @@ bool EGenericObject::ClientTick() {
   return false;
 }
 
-bool EGenericObject::SetPathByNameW(const char16_t* name, bool mode, float speed) {
-  if (name == nullptr) return SetPathByName(nullptr, mode, speed);
-  return SetPathByName(BLWString(name).ToNarrow().GetText(), mode, speed);
-}
-
-bool EGenericObject::SetPathByName(const char* name, bool mode, float speed) {
-  (void)name;
-  (void)mode;
-  (void)speed;
-  return false;
-}
-
-bool EGenericObject::SetPath(EPath* path, bool mode, float speed, bool clear) {
-  (void)clear;
-  mPath = path;
-  mPathMode = mode;
-  mPathSpeed = speed;
-  return path != nullptr;
-}
-
 NetSyncState EGenericObject::GetObjectSyncState() const {
   if (mIsJumpPad) return NSS_NONE;
   constexpr uint32_t kMoving = OF_CARRYABLE | OF_BULLDOZABLE | OF_USABLE | OF_TRANSPORTABLE | OF_PULLABLE | OF_CUTABLE |

@@ -27,6 +27,8 @@
 #include "game/objects/actor.h"
 #include "game/objects/anim_control.h"
 #include "game/objects/child_part.h"
+#include "game/actions/action_route.h"
+#include "game/objects/route_step.h"
 
 class BLArchive;
 class BLFile;
@@ -358,8 +360,9 @@ class EGenericObject : public Actor {
   virtual int GetVehicleModuleNumber() const { return 0; }
   // A vehicle's number (its radio call); -1 for the other kinds and a vehicle without one.
   virtual int32_t GetVehicleNumber() const { return -1; }
-  // Whether the object has nothing to do (its action list is empty); the ring shows it.
-  virtual bool IsIdle() const { return mActionList.IsEmpty(); }
+  // Whether the object has nothing to do (the ring shows it): on a multiplayer client no
+  // synchronised current action; elsewhere an empty list.
+  virtual bool IsIdle() const;
   // A person re-checks its health once it is no longer blocked (dies at 0 or less, else its
   // injury state is refreshed); other kinds have nothing to do.
   virtual void OnUnblocked() {}
@@ -598,6 +601,102 @@ class EGenericObject : public Actor {
   bool IsCurrentAction(const char* className) const;
   // True when the physics mode is on or the object's bodies are not simulated.
   bool GetPhysicsMode() const { return mPhysicsMode || !mPhysicsDriven; }
+
+  // ---------------------------------------------------------------------------------------
+  // Action list access, paths to follow and recording (generic_object_actions.cpp), route
+  // planning and move-to orders (generic_object_route.cpp), followers and path following
+  // (generic_object_followers.cpp)
+  // ---------------------------------------------------------------------------------------
+  // The head action (null for an empty list), the second one (null with fewer than two), the
+  // count. Class names compare ignoring case.
+  EAction* GetCurrentAction() const;
+  EAction* GetNextAction() const;
+  int GetActionCount() const { return mActionList.GetCount(); }
+  bool HasActions() const { return mActionList.GetCount() != 0; }
+  bool IsNextAction(const char* className) const;
+  bool HasAction(const char* className) const;
+  EAction* FindAction(const char* className) const;
+  // Some queued "EActionTag" carries that tag (its label, ignoring case).
+  bool HasActionTag(const char* tag) const;
+  // On a multiplayer client the synchronised interruptible byte; elsewhere true for an empty
+  // list or an interruptible head.
+  bool IsInterruptible() const;
+  // The head's speed when it moves the object ("EActionFindPath", "EActionMove",
+  // "EActionFlyTo", "EActionHeliFollow"); 0 for any other head and an empty list.
+  float GetCurrentMoveSpeed() const;
+  // Questions on the synchronised type id of the host's current action (what a client has).
+  bool HasNoCurrentActionId() const { return mCurrentActionType == 0; }
+  bool HasCurrentActionId() const { return mCurrentActionType != 0; }
+  bool IsCurrentActionTypeByName(const char* className) const;
+  bool IsWaitingById() const;
+  // Stops every action with notification, then deletes them (deferred inside the list's step).
+  void ClearActions();
+  void RemoveAllButCurrentAction();
+  // Pushes a new action of that class, made through the action type registry and started with
+  // the arguments (EAction::InitRouteStep); null when the class has not been registered, refuses
+  // the start or the push is refused.
+  EAction* PushRouteAction(const char* className, EActionPushMode mode, const EActionRouteArgs& args);
+  // Turns a planned route into actions made by class name: modes 1 and 2 walk the steps from
+  // the last to the first keeping the mode, 3 walks forwards keeping it, any other forwards with
+  // APM_APPEND after the first. A refused step is skipped. True when walked forwards.
+  bool QueueRouteSteps(const ERouteStepList& steps, EActionPushMode mode, bool finalHeading,
+                       const eng::Vec4& finalPoint, float heading, bool direct);
+  // The path's lanes decide its on-collision mode on first use; a speed below 0.01 takes the
+  // path's own. The mode byte is the direction along the path (FollowPath).
+  void SetPathMode(bool on);
+  // At once with a step of exactly 0, else a ramp of that step towards the speed.
+  void SetPathSpeed(float speed, float step);
+  // One step of the path speed ramp (nothing while the step is 0).
+  void StepPathSpeed();
+  // While on, every action pushed onto the list is written to the stream.
+  void SetActionRecording(bool on, BLArchive* stream);
+  // Position, rotation and "---".
+  void WriteRecordingStep(BLArchive& stream) const;
+
+  // Where a route starts: with APM_APPEND and queued actions, the target of the last queued
+  // "EActionFindPath" (and, with `withMoves`, "EActionMove"); else the object's position.
+  eng::Vec4 GetRouteStartPoint(EActionPushMode mode, bool withMoves) const;
+  // The area id of a point (255 outside the grid; 253 and above: no area). For a target
+  // outside the active map boundary, the nearest cell's id below 253.
+  static uint8_t GetRouteAreaId(const eng::Vec3& point, bool target);
+  // Appends the steps from start to target across bridge install points when `steps` is given;
+  // true when the target can be reached.
+  bool PlanAreaRoute(const eng::Vec4& start, const eng::Vec4& target, ERouteStepList* steps);
+  // Clears `steps` and plans the route to the point (on the target object, or none), entering
+  // and leaving enterable houses for persons.
+  bool PlanRoute(EGenericObject* target, const eng::Vec4& point, EActionPushMode mode, ERouteStepList* steps);
+  // The move-to orders of commands, missions and scripts; each queues only a plan with steps.
+  // True when steps were queued.
+  bool MoveToPoint(EActionPushMode mode, const eng::Vec4& point, bool direct);
+  bool MoveToPointWithHeading(EActionPushMode mode, const eng::Vec4& point, float heading, bool direct);
+  bool MoveToOnObject(EActionPushMode mode, EGenericObject* object, const eng::Vec4& point, bool direct);
+  bool MoveToObject(EActionPushMode mode, Actor* target, int32_t approachType, int32_t value1 = 0,
+                    int32_t value2 = 0, int32_t value3 = 0);
+
+  // A person attaching a person carries it; anything else goes into the attached objects.
+  void AttachObject(EGenericObject* object);
+  // The reverse; an object that is not attached changes nothing.
+  void DetachObject(EGenericObject* object);
+  // The accompanying person (-1 none); it moves this object to a free place next to it.
+  void SetCompanion(int32_t id);
+  // The carried person (mLinkedID1, -1 none) and the pulled object (mPulledObjectID, -1 none;
+  // its offset and relative rotation in mAuxPosition and mAuxRotation).
+  int32_t GetCarriedPersonID() const { return mLinkedID1; }
+  EGenericObject* GetCarriedPerson() const;
+  EGenericObject* GetPulledObject() const;
+  EGenericObject* GetCompanion() const;
+  // Starts pulling an object: its offset and rotation relative to this object now are kept.
+  void SetPulledObject(EGenericObject* object);
+  // The followers take their places by the carrier's position and rotation (both ticks).
+  void UpdateCarriedPerson(const eng::Vec3& position, const eng::Mat3& rotation);
+  void UpdatePulledObject(const eng::Vec3& position, const eng::Mat3& rotation);
+  void UpdateCompanion(const eng::Vec3& position, const eng::Mat3& rotation);
+  // One tick of following the path; true when the object was removed from the scene.
+  bool FollowPath();
+  // A person in a state that holds it in place does not follow its path (persons answer).
+  virtual bool IsHeldInPlace() const { return false; }
+  int32_t mPulledObjectID = -1;
+  // --- end of action list access, route planning and followers ---
 
   // ---------------------------------------------------------------------------------------
   // Transform and placement on the ground (generic_object_placement.cpp)
@@ -1074,7 +1173,6 @@ class EGenericObject : public Actor {
   // --- Persons: what a person is told and asked through its game object ---
   int32_t mInjurerID = -1;        // the object that hurt it last (-1 none)
   bool mCanDive = false;          // the object has the command "Dive"
-  int32_t mCarriedPersonID = -1;  // the person it carries (-1 none)
   int32_t mHeldObjectID = -1;     // the object it holds in its hands (-1 none)
   // --- end of persons ---
   int mTraceAccuracy = 0;       // 0 none, 2 persons, 7 full

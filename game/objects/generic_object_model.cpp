@@ -458,9 +458,16 @@ bool EGenericObject::Tick() {
   if (!mWaitForAnimation && TickActions()) return true;
   UpdateSelectionRing();
   BurnTick();
+  // The path it follows by itself (true: it left the scene), then its followers.
+  if (FollowPath()) return true;
+  UpdateCarriedPerson(mPosition, mRotation);
+  UpdatePulledObject(mPosition, mRotation);
+  UpdateCompanion(mPosition, mRotation);
   // A blinking light of no group blinks by itself (the groups' lights run from the scene).
   if (mTrafficState == 3 && mTrafficLightGroup == 0) UpdateTrafficLight();
   ContaminateNearbyPersons();
+  // Clients see whether the current action may be interrupted.
+  mInterruptible = IsInterruptible();
   UpdateSounds();
   // A placement asked for before the model's bounds were known is made once they are.
   ApplyPendingPlacement();

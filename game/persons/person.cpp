@@ -613,7 +613,7 @@ bool EPerson::IsCommandable() const {
 bool EPerson::CanRun() const {
   if (GetRoleType() != PRT_SQUAD)
     return (mRole != nullptr && mRole->IsEscaping()) || mFleeLevel == 2 || mFollowLeaderId != -1;
-  if (mCarriedPersonID != -1 && !HasAnimation("paramedicget")) return false;
+  if (GetCarriedPersonID() != -1 && !HasAnimation("paramedicget")) return false;
   if (mCompanionID != -1 && !HasCommand("SendDog")) return false;
   return HasAnimation("run");
 }

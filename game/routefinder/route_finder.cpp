@@ -166,6 +166,20 @@ bool ERouteFinder::HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3
   return mEnvironment.HasBoxCollision(halfExtents, ETransform{position, rotation}, column, flags);
 }
 
+// --- Followers and path following of game objects ---
+bool ERouteFinder::GetCollisionBottom(const EGenericObject* object, float& bottom) const {
+  ECollisionObject* shape = object != nullptr ? mEnvironment.GetCollisionObject(object->mID) : nullptr;
+  if (shape == nullptr) return false;
+  bottom = shape->GetBoundsMin().z;
+  return true;
+}
+
+bool ERouteFinder::FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius, float clearance,
+                                    int32_t flags) const {
+  return object != nullptr && mEnvironment.FindFreePosition(object->mID, point, radius, clearance, flags, nullptr);
+}
+// --- end of followers ---
+
 eng::Vec3 ERouteFinder::SnapPointToGround(const eng::Vec3& from) const {
   eng::Vec3 point = from;
   ::SnapPointToGround(point, 0.0f);

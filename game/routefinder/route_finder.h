@@ -63,6 +63,12 @@ class ERouteFinder : public SceneRouteFinder {
                        int flags) const override;
   // The scene's ground (terrain or floor) below the point.
   eng::Vec3 SnapPointToGround(const eng::Vec3& from) const override;
+  // --- Followers and path following of game objects ---
+  // The bottom of the object's first shape; a free place for it near a point.
+  bool GetCollisionBottom(const EGenericObject* object, float& bottom) const override;
+  bool FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius, float clearance,
+                        int32_t flags) const override;
+  // --- end of followers ---
   bool GetSideFlag() const override { return mEnvironment.GetSideFlag(); }
 
   // --- Queries of search targets ---

@@ -133,6 +133,8 @@ class SceneHud {
   virtual void RebuildCommandPanel() {}
   // A game object is destroyed: the unit information bar stops showing it.
   virtual void OnObjectDestroyed(EGenericObject* object) { (void)object; }
+  // A game object's companion changed: the unit information bar refreshes when it shows it.
+  virtual void RefreshUnitInfo(EGenericObject* object) { (void)object; }
 };
 
 // The session's queue of outgoing multiplayer events.
@@ -361,6 +363,26 @@ class SceneRouteFinder {
     return false;
   }
   // --- end of box tests ---
+
+  // --- Followers and path following of game objects ---
+  // The bottom height of the object's first collision shape; false without one.
+  virtual bool GetCollisionBottom(const EGenericObject* object, float& bottom) const {
+    (void)object;
+    (void)bottom;
+    return false;
+  }
+  // A collision-free position for the object within the radius of `point` (clearance: the
+  // margin its boxes grow by); `point` takes it. False, point untouched, when none is found.
+  virtual bool FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius, float clearance,
+                                int32_t flags) const {
+    (void)object;
+    (void)point;
+    (void)radius;
+    (void)clearance;
+    (void)flags;
+    return false;
+  }
+  // --- end of followers ---
 };
 
 // The editor, when it runs.

@@ -226,14 +226,14 @@ TEST_F(PersonRoles, RunningDependsOnRoleLoadAndCompanion) {
 
   EPerson unit(runnerPrototype.get());
   EXPECT_TRUE(unit.CanRun());
-  unit.mCarriedPersonID = 4;
+  unit.mLinkedID1 = 4;
   EXPECT_FALSE(unit.CanRun());
-  unit.mCarriedPersonID = -1;
+  unit.mLinkedID1 = -1;
   unit.mCompanionID = 9;
   EXPECT_FALSE(unit.CanRun());
 
   EPerson medic(carrierPrototype.get());
-  medic.mCarriedPersonID = 4;
+  medic.mLinkedID1 = 4;
   medic.mCompanionID = 9;
   EXPECT_TRUE(medic.CanRun());
 

@@ -81,6 +81,12 @@ class RouteFinder : public SceneRouteFinder {
       if (std::abs(p.x - position.x) <= half.x && std::abs(p.y - position.y) <= half.y) return true;
     return false;
   }
+  // Every spawned unit has a collision box here, so a path's route-finder collision mode holds.
+  bool GetCollisionBottom(const EGenericObject* object, float& bottom) const override {
+    (void)object;
+    bottom = 0.0f;
+    return true;
+  }
   struct BoxTest {
     eng::Vec3 half;
     eng::Vec3 position;
