@@ -513,16 +513,17 @@ void EPerson::SetStandingTraceBox() {
 void EPerson::PutDown(EGenericObject& object, const eng::Vec3& near) {
   // A failed search leaves nothing usable in the point: the object stays where it was given.
   eng::Vec3 point = near;
-  if (!GetSceneRouteFinder().FindFreePosition(&object, point, kPutDownRadius)) point = near;
+  if (!GetSceneRouteFinder().FindFreePosition(&object, point, kPutDownRadius, 0.0f, 0)) point = near;
   object.SetTransformAndPlace(point, object.mRotation);
 }
 
 void EPerson::DetachCarried(EGenericObject& carried) {
-  // The carried person is held through the carrier's carried-person identifier and its
-  // container; both are let go here.
+  // The carried person rides in the carrier as its container; the carrier's follower code lets
+  // go of the carried-person identifier.
   carried.SetContainer(nullptr, false);
   carried.SetAttachedTo(nullptr);
-  mCarriedPersonID = -1;
+  DetachObject(&carried);
+  mLinkedID1 = -1;
 }
 
 void EPerson::DropEverything() {
@@ -531,12 +532,12 @@ void EPerson::DropEverything() {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return;
 
-  if (EPerson* carried = FindScenePerson(mCarriedPersonID)) {
+  if (EPerson* carried = FindScenePerson(GetCarriedPersonID())) {
     DetachCarried(*carried);
     PutDown(*carried, mPosition);
     carried->PlayLyingAnim();
   } else {
-    mCarriedPersonID = -1;
+    mLinkedID1 = -1;
   }
 
   if (mLinked) {
@@ -544,7 +545,7 @@ void EPerson::DropEverything() {
     if (EPerson* guard = ToPerson(partner)) {
       guard->ReleaseCompanion();
     } else if (partner != nullptr) {
-      partner->mCompanionID = -1;
+      partner->SetCompanion(-1);
     }
     mLinked = false;
     mLinkedPersonId = -1;
@@ -573,7 +574,7 @@ void EPerson::ReleaseCompanion() {
     if (companion->IsCommandable()) companion->SetControllable(true, false);
     companion->PlayIdleAnim();
   }
-  mCompanionID = -1;
+  SetCompanion(-1);
   PlayIdleAnim();
 }
 

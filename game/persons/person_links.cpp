@@ -138,7 +138,7 @@ void EPerson::UpdateOpenHouse() {
   auto* house = dynamic_cast<EOpenHouse*>(FindEnterableHouseBelow(false));
   SetOpenHouse(house);
   if (EPerson* companion = FindScenePerson(mCompanionID)) companion->SetOpenHouse(house);
-  if (EPerson* carried = FindScenePerson(mCarriedPersonID)) carried->SetOpenHouse(house);
+  if (EPerson* carried = FindScenePerson(GetCarriedPersonID())) carried->SetOpenHouse(house);
   EScene* scene = EScene::Get();
   EGenericObject* held = scene != nullptr && mHeldObjectID >= 0 ? scene->FindGenericObject(mHeldObjectID) : nullptr;
   if (held != nullptr) {

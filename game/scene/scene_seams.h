@@ -251,16 +251,6 @@ class SceneRouteFinder {
   }
   // The point on the ground or floor below `from` (unchanged without a route finder).
   virtual eng::Vec3 SnapPointToGround(const eng::Vec3& from) const { return from; }
-  // --- Persons: putting down ---
-  // Moves `point` to a place within `radius` where the object stands free; false when there is
-  // none (the point is then of no use).
-  virtual bool FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius) {
-    (void)object;
-    (void)point;
-    (void)radius;
-    return false;
-  }
-  // --- end of persons ---
   virtual void AddVirtualObject(Actor* actor) { (void)actor; }
   virtual void RemoveVirtualObject(Actor* actor) { (void)actor; }
   virtual void AddStreet(Actor* street, bool flag) {

@@ -513,14 +513,17 @@ class Lookup : public PrototypeLookup {
 // A route finder whose free-position search fails after spoiling the point.
 class FailingRouteFinder : public SceneRouteFinder {
  public:
-  bool FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius) override {
+  bool FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius, float clearance,
+                        int32_t flags) const override {
     (void)object;
     (void)radius;
+    (void)clearance;
+    (void)flags;
     point = {99999.0f, 99999.0f, 99999.0f};
     ++asked;
     return false;
   }
-  int asked = 0;
+  mutable int asked = 0;
 };
 
 TEST_F(PersonInjury, AnInjuredStretcherPairBecomesTwoInjuredParamedicsAndAStretcher) {
@@ -606,10 +609,10 @@ TEST_F(PersonInjury, ACarriedPersonIsPutDownWhereItWasWhenNoFreePlaceIsFound) {
   EPerson* patient = Civilian(0.0f, {300.0f, 200.0f, 0.0f});
   patient->AddInjury(IR_FIRE, 5000.0f, -1, true);
   patient->SetContainer(carrier, false);
-  carrier->mCarriedPersonID = patient->GetId();
+  carrier->mLinkedID1 = patient->GetId();
   carrier->AddInjury(IR_SHOT, 5000.0f, -1, true);
   EXPECT_EQ(router.asked, 1);
-  EXPECT_EQ(carrier->mCarriedPersonID, -1);
+  EXPECT_EQ(carrier->GetCarriedPersonID(), -1);
   EXPECT_FALSE(patient->IsInContainer());
   // The spoiled point of the failed search is not taken.
   EXPECT_FLOAT_EQ(patient->mPosition.x, 300.0f);
