@@ -326,6 +326,20 @@ class SceneRouteFinder {
     return false;
   }
   // --- end of box tests ---
+  // --- Free positions (turning in place, leaving a bridge) ---
+  // The first place near `point` within `radius` where the object, its boxes grown by `margin`,
+  // overlaps nothing; `point` takes it. False, `point` unchanged, when there is none. Without a
+  // route finder every place is free.
+  virtual bool FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius, float margin,
+                                int32_t flags) const {
+    (void)object;
+    (void)point;
+    (void)radius;
+    (void)margin;
+    (void)flags;
+    return true;
+  }
+  // --- end of free positions ---
 };
 
 // The editor, when it runs.
