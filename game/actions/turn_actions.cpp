@@ -109,8 +109,12 @@ EActionResult EActionTurnTo::Update() {
     return AR_RUNNING;
   }
   owner->MoveStep(owner->mPosition, rotation, true);
+  // The turn ends with the step that reached the target heading (t = 1). Ending in the step
+  // whose tick carried the time past the turn time would leave the unit short of the target by
+  // up to one tick's share whenever the turn time is not a whole number of ticks.
+  const bool reached = mElapsed >= mTurnTime;
   mElapsed += GetSceneGameSession().GetTickLength();
-  if (mElapsed > mTurnTime) {
+  if (reached) {
     if (vehicle) owner->SettleOnGround();
     owner->mMoveStepped = false;
     return AR_FINISHED;
