@@ -62,22 +62,18 @@ TEST(Quaternion, RotationsSurviveTheRoundTripWhicheverBranchTheyTake) {
 }
 
 TEST(Quaternion, SlerpTurnsByTheShareOfTheAngleTheShortWay) {
-  eng::Vec4 start, quarter, threeQuarters;
+  eng::Vec4 start, quarter, quarterRight;
   QuaternionFromMatrix(start, eng::Mat3::Identity());
   QuaternionFromMatrix(quarter, eng::RotationZ(90.0f * kDeg));
-  QuaternionFromMatrix(threeQuarters, eng::RotationZ(-90.0f * kDeg));
+  QuaternionFromMatrix(quarterRight, eng::RotationZ(-90.0f * kDeg));
   struct Case {
     const eng::Vec4* to;
     float t;
     float yaw;
   } cases[] = {{&quarter, 0.0f, 0.0f},        {&quarter, 0.25f, 22.5f},      {&quarter, 0.5f, 45.0f},
-               {&quarter, 1.0f, 90.0f},       {&threeQuarters, 0.5f, -45.0f}, {&quarter, 1.25f, 112.5f}};
+               {&quarter, 1.0f, 90.0f},       {&quarterRight, 0.5f, -45.0f}, {&quarter, 1.25f, 112.5f}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "t " << c.t << " to yaw " << Yaw([&] {
-                   eng::Mat3 m;
-                   QuaternionToMatrix(*c.to, m);
-                   return m;
-                 }()));
+    SCOPED_TRACE(testing::Message() << "t " << c.t << ", expected yaw " << c.yaw);
     eng::Vec4 q;
     QuaternionSlerp(q, start, *c.to, c.t);
     eng::Mat3 m;
