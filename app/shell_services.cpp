@@ -10,6 +10,7 @@
 #include "app/app_hooks.h"
 #include "baselib/command.h"
 #include "baselib/console.h"
+#include "engine/math.h"
 #include "baselib/cvar.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
@@ -160,14 +161,7 @@ bool ReplaceOldModelExtension(BLString& modelFile) {
   return true;
 }
 
-float AngleDifference(float a, float b) {
-  if (a < -360.0f || a > 360.0f) a = std::fmod(a, 360.0f);
-  if (b < -360.0f || b > 360.0f) b = std::fmod(b, 360.0f);
-  const float d = b - a;
-  const float shifted = d > 0.0f ? d : d + 360.0f;
-  const float other = 360.0f - std::fabs(shifted);
-  return shifted < other ? shifted : -other;
-}
+float AngleDifference(float a, float b) { return eng::AngleDifference(a, b); }
 
 void DirectionToAngles(float x, float y, float z, int& roll, int& pitch, int& yaw) {
   // asin outside -1..1 is not a number, and converting that to an integer is undefined.

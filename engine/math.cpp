@@ -62,4 +62,13 @@ Mat4 RigidInverse(const Mat4& transform) {
   return Mat4::FromRotationTranslation(inverseRotation, -(inverseRotation * transform.Translation()));
 }
 
+float AngleDifference(float a, float b) {
+  if (a < -360.0f || a > 360.0f) a = std::fmod(a, 360.0f);
+  if (b < -360.0f || b > 360.0f) b = std::fmod(b, 360.0f);
+  const float d = b - a;
+  const float shifted = d > 0.0f ? d : d + 360.0f;
+  const float other = 360.0f - std::fabs(shifted);
+  return shifted < other ? shifted : -other;
+}
+
 }  // namespace eng

@@ -164,4 +164,8 @@ Mat4 LookAtMatrix(const Vec3& eye, const Vec3& target);
 // or `Mat4::FromRotationTranslation`): world into the viewer's frame.
 Mat4 RigidInverse(const Mat4& transform);
 
+// The signed difference b − a of two angles in degrees, taken the short way round: −180 to 180
+// (exactly opposite gives −180, equal angles −0). Angles beyond ±360 are reduced first.
+float AngleDifference(float a, float b);
+
 }  // namespace eng

@@ -3,8 +3,11 @@
 // registrar makes its creator, enters it in the action factory and attaches it to its row.
 #include "game/actions/action_cvars.h"
 #include "game/actions/action_registry.h"
+#include "game/actions/cross_bridge.h"
+#include "game/actions/point_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
+#include "game/actions/turn_actions.h"
 
 namespace {
 
@@ -16,7 +19,6 @@ const EActionRegistrar<EActionWait> gWait;             // 137
 const EActionRegistrar<EActionCheckSeat> gCheckSeat;   // 18
 const EActionRegistrar<EActionMove> gMove;             // 79
 const EActionRegistrar<EActionSwitchAnim> gSwitchAnim; // 116
-const EActionRegistrar<EActionTurnTo> gTurnTo;         // 125
 // Vehicles: the actions of a redeployment.
 const EActionRegistrar<EActionFindPath> gFindPath;                   // 51
 const EActionRegistrar<EActionFlyTo> gFlyTo;                         // 54
@@ -27,6 +29,12 @@ const EActionRegistrar<EActionUnitArrived> gUnitArrived;             // 127
 const EActionRegistrar<EActionDisappear> gDisappear;          // 35
 const EActionRegistrar<EActionInterruptAnim> gInterruptAnim;  // 69
 const EActionRegistrar<EActionStandUp> gStandUp;              // 119
+// Point and path movement, turning and bridge crossing.
+const EActionRegistrar<EActionCrossBridge> gCrossBridge;             // 24
+const EActionRegistrar<EActionMoveToPoint> gMoveToPoint;             // 81
+const EActionRegistrar<EActionRotateTarget> gRotateTarget;           // 100
+const EActionRegistrar<EActionTurnTo> gTurnTo;                       // 125
+const EActionRegistrar<EActionUsePath> gUsePath;                     // 136
 
 }  // namespace
 
@@ -34,7 +42,7 @@ int EnsureActionClassesRegistered() {
   return gBusWait.GetId() + gEvade.GetId() + gNop.GetId() + gWait.GetId() + gCheckSeat.GetId() + gMove.GetId() +
          gSwitchAnim.GetId() + gTurnTo.GetId() + gFindPath.GetId() + gFlyTo.GetId() + gReturnToBase.GetId() +
          gShowIfNotColliding.GetId() + gUnitArrived.GetId() + gDisappear.GetId() + gInterruptAnim.GetId() +
-         gStandUp.GetId();
+         gStandUp.GetId() + gCrossBridge.GetId() + gMoveToPoint.GetId() + gRotateTarget.GetId() + gUsePath.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

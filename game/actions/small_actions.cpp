@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "baselib/archive.h"
+#include "game/actions/action_reading.h"
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
@@ -12,15 +13,7 @@
 namespace {
 
 // A stored time that is not a finite number is refused (a wait would never end).
-bool ReadFiniteFloat(BLArchive& archive, float& value) {
-  archive.ReadFloat(value);
-  if (archive.HasFailed()) return false;
-  if (!std::isfinite(value)) {
-    archive.SetFailed();
-    return false;
-  }
-  return true;
-}
+bool ReadFiniteFloat(BLArchive& archive, float& value) { return action_reading::ReadFinite(archive, value); }
 
 }  // namespace
 

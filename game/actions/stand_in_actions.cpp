@@ -113,22 +113,6 @@ bool EActionMove::InitRouteStep(EGenericObject* owner, const EActionRouteArgs& a
 
 bool EActionMove::GetRouteTarget(eng::Vec4& point) const { return SlotPoint(mArgs, point); }
 
-bool EActionTurnTo::Init(EGenericObject* owner, EGenericObject* target, bool flag) {
-  if (!Start(owner) || target == nullptr) return false;
-  PutObject(1, target);
-  PutInt(2, flag ? 1 : 0);
-  return true;
-}
-
-bool EActionTurnTo::InitToPoint(EGenericObject* owner, float x, float y, float z, float tolerance) {
-  if (!Start(owner)) return false;
-  PutFloat(3, x);
-  PutFloat(4, y);
-  PutFloat(5, z);
-  PutFloat(6, tolerance);
-  return true;
-}
-
 bool EActionSwitchAnim::Init(EGenericObject* owner, const char* animation) {
   if (!Start(owner) || animation == nullptr) return false;
   PutText(1, animation);

@@ -82,19 +82,6 @@ class EActionMove : public EActionStandIn<EActionMove> {
   bool GetRouteTarget(eng::Vec4& point) const override;
 };
 
-// A turn towards an object (slot 1, slot 2 the flag) or a point (slots 3 to 5 x, y, z, slot 6
-// the tolerance).
-class EActionTurnTo : public EActionStandIn<EActionTurnTo> {
- public:
-  static constexpr const char* kClassName = "EActionTurnTo";
-  bool Init(EGenericObject* owner, EGenericObject* target, bool flag);
-  bool InitToPoint(EGenericObject* owner, float x, float y, float z, float tolerance);
-  // The push operation's form of InitToPoint.
-  bool Init(EGenericObject* owner, float x, float y, float z, float tolerance) {
-    return InitToPoint(owner, x, y, z, tolerance);
-  }
-};
-
 // A switch to a named animation (slot 1 the name's text). Plays it on its step.
 class EActionSwitchAnim : public EActionStandIn<EActionSwitchAnim> {
  public:

@@ -794,6 +794,27 @@ class EGenericObject : public Actor {
   virtual int GetVehicleTypeId() const { return 0; }
   // A helicopter at its flight height.
   virtual bool IsAtFlightHeight() const { return false; }
+  // --- Movement actions: what the turning, gliding and bridge-crossing actions ask of persons
+  // and vehicles (their work answers; the base answers for plain objects) ---
+  // A person that may run now; false for other kinds.
+  virtual bool CanRun() const { return false; }
+  // A person's partner (the person it is linked to); -1 for none and for other kinds.
+  virtual int32_t GetPartnerId() const { return -1; }
+  // A person chooses its movement animation (walking when set); a person plays the idle
+  // animation that fits its state. Nothing for other kinds.
+  virtual void UpdateMoveAnim(bool walking) { (void)walking; }
+  virtual void PlayIdleAnim() {}
+  // A vehicle hands its rotation to its physics and ends its ground alignment; settles on the
+  // ground again after a turn or a crossing; starts its siren. Nothing for other kinds.
+  virtual void EndGroundAlignment() {}
+  virtual void SettleOnGround() {}
+  virtual void StartSiren() {}
+  // Whether the height follows the ground (any placement mode but "None").
+  bool IsGroundBound() const { return mPlacement != kPlaceNone; }
+  // The size (x, y, z) of the model's own box, unturned; without a model the size of the
+  // object's box; zero when it has neither.
+  eng::Vec3 GetModelSize() const;
+  // --- end of movement actions ---
 
   // ---------------------------------------------------------------------------------------
   // Flags. Each stores the word, then calls OnFlagsChanged (new word, old word).

@@ -536,3 +536,15 @@ void EGenericObject::DrawDebugBox() const {
   if (fireobj::CvarFloat("r_debug", 0.0f) == 0.0f) return;
   GetActorBoxDrawer().DrawBox(GetBoxMin(), GetBoxMax(), 0xFF0000FFu, 2.0f);
 }
+
+// ------------------------------------------------------------------------------------------
+// Movement actions: the model's size
+// ------------------------------------------------------------------------------------------
+
+eng::Vec3 EGenericObject::GetModelSize() const {
+  eng::BoundingBox box;
+  if (EntityLocalBox(mEntity, box) && !IsEmptyBox(box)) return box.max - box.min;
+  if (IsBoxEmpty()) return {};
+  return GetBoxMax() - GetBoxMin();
+}
+

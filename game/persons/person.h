@@ -190,7 +190,15 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // container, not a ragdoll.
   bool IsCommandable() const;
   // Whether the person may run (the rules by role, below the role's speed).
-  bool CanRun() const;
+  bool CanRun() const override;
+  // --- Movement actions ---
+  // The person it is linked to (-1 for none).
+  int32_t GetPartnerId() const override { return mLinkedPersonId; }
+  // Plays "walk" when walking, else "run" (or "walk" for a person that has no "run").
+  void UpdateMoveAnim(bool walking) override;
+  // Plays "idle".
+  void PlayIdleAnim() override;
+  // --- end of movement actions ---
   bool IsNegotiator() const { return mRole != nullptr && mRole->IsNegotiator(); }
   bool IsDoctor() const { return mRole != nullptr && mRole->IsDoctor(); }
   bool IsSharpShooter() const { return mRole != nullptr && mRole->IsSharpShooter(); }

@@ -12,6 +12,7 @@
 #include "engine/profiling.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
+#include "game/actions/turn_actions.h"
 #include "game/actors/stream_bytes.h"
 #include "game/actors/waiting_point.h"
 #include "game/persons/person.h"

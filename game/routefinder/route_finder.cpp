@@ -157,6 +157,13 @@ bool ERouteFinder::HasCollision(const EGenericObject* object, const eng::Vec3& p
   return object != nullptr && mEnvironment.HasCollision(object->mID, ETransform{position, rotation}, flags, margin);
 }
 
+// --- Free positions ---
+bool ERouteFinder::FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius, float margin,
+                                    int32_t flags) const {
+  return object != nullptr && mEnvironment.FindFreePosition(object->mID, point, radius, margin, flags, nullptr);
+}
+// --- end of free positions ---
+
 float ERouteFinder::GetSpeedFactor(const EGenericObject* object, const eng::Vec3& point) const {
   return mEnvironment.GetSpeedFactor(object != nullptr ? object->mID : -1, point);
 }
@@ -174,10 +181,6 @@ bool ERouteFinder::GetCollisionBottom(const EGenericObject* object, float& botto
   return true;
 }
 
-bool ERouteFinder::FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius, float clearance,
-                                    int32_t flags) const {
-  return object != nullptr && mEnvironment.FindFreePosition(object->mID, point, radius, clearance, flags, nullptr);
-}
 // --- end of followers ---
 
 eng::Vec3 ERouteFinder::SnapPointToGround(const eng::Vec3& from) const {

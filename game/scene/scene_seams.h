@@ -361,18 +361,20 @@ class SceneRouteFinder {
     (void)bottom;
     return false;
   }
-  // A collision-free position for the object within the radius of `point` (clearance: the
-  // margin its boxes grow by); `point` takes it. False, point untouched, when none is found.
-  virtual bool FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius, float clearance,
+  // --- Free positions (turning in place, leaving a bridge) ---
+  // The first place near `point` within `radius` where the object, its boxes grown by `margin`,
+  // overlaps nothing; `point` takes it. False, `point` unchanged, when there is none. Without a
+  // route finder every place is free.
+  virtual bool FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius, float margin,
                                 int32_t flags) const {
     (void)object;
     (void)point;
     (void)radius;
-    (void)clearance;
+    (void)margin;
     (void)flags;
-    return false;
+    return true;
   }
-  // --- end of followers ---
+  // --- end of free positions ---
 };
 
 // The editor, when it runs.

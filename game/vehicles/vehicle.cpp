@@ -566,3 +566,11 @@ void EVehicle::Redeploy() {
   }
   PushAction<EActionUnitArrived>(APM_APPEND, 1);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Movement actions
+
+void EVehicle::SettleOnGround() {
+  mPlacementPending = true;
+  ApplyPlacement();
+}

@@ -118,6 +118,10 @@ class EVehicle : public EGenericObject {
   int GetVehicleTypeId() const override { return GetFunctionType(); }
   int GetVehicleFunctionType() const override { return GetFunctionType(); }
   int32_t GetVehicleNumber() const override { return mNumber; }
+  // --- Movement actions ---
+  // Places the vehicle on the ground again by its placement mode (after a turn or a crossing).
+  void SettleOnGround() override;
+  // --- end of movement actions ---
 
   // ---- lifecycle operations ----
   // Switches to the prototype of that file: the module of its type, controllability, speed.

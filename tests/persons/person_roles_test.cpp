@@ -14,6 +14,7 @@
 #include "baselib/filesystem.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
+#include "game/actions/turn_actions.h"
 #include "game/actors/stream_bytes.h"
 #include "net/netarchive.h"
 #include "tests/persons/person_world.h"
@@ -289,8 +290,8 @@ TEST_F(PersonRoles, APersonStopsAtAWaitingPointItStandsIn) {
   EAction* turn = person->GetActionList().GetAt(0);
   ASSERT_NE(turn, nullptr);
   turn->GetInfo(info);
-  EXPECT_FLOAT_EQ(info.GetFloat(3), 1020.0f);
-  EXPECT_FLOAT_EQ(info.GetFloat(4), 1000.0f + 1000.0f);  // the centre plus 1000 along the direction
+  EXPECT_FLOAT_EQ(info.GetFloat(1), 1020.0f);
+  EXPECT_FLOAT_EQ(info.GetFloat(2), 1000.0f + 1000.0f);  // the centre plus 1000 along the direction
   const auto* wait = static_cast<const EActionWait*>(person->GetActionList().GetAt(1));
   ASSERT_NE(wait, nullptr);
   EXPECT_GE(wait->GetDuration(), 5.0f);
@@ -408,7 +409,7 @@ TEST_F(PersonRoles, SittingDownIsQueuedAsItsSevenActions) {
   queued[1]->GetInfo(info);
   EXPECT_EQ(info.GetInt(1), point->GetId());
   queued[2]->GetInfo(info);
-  EXPECT_FLOAT_EQ(info.GetFloat(3), 5500.0f);
+  EXPECT_FLOAT_EQ(info.GetFloat(1), 5500.0f);
   EXPECT_STREQ(static_cast<const EActionSwitchAnim*>(queued[3])->GetAnimation().GetText(), "sit");
   EXPECT_STREQ(static_cast<const EActionSwitchAnim*>(queued[5])->GetAnimation().GetText(), "standup2");
   const float wait = static_cast<const EActionWait*>(queued[4])->GetDuration();
