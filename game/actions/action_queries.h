@@ -26,13 +26,4 @@ inline const EAction* FollowingAction(const EAction& action) {
   return list.GetCurrent();
 }
 
-// Whether an action of the class (name ignoring case) is queued in the object's list.
-inline bool HasQueuedAction(const EGenericObject& object, const char* className) {
-  const EActionList& list = object.GetActionList();
-  for (int k = 0; k < list.GetCount(); ++k) {
-    if (IsNamed(list.GetAt(k), className)) return true;
-  }
-  return false;
-}
-
 }  // namespace action_queries

@@ -8,6 +8,7 @@
 #include "engine/entity.h"
 #include "game/actions/action_cvars.h"
 #include "game/actions/action_queries.h"
+#include "game/actions/action_route.h"
 #include "game/actions/action_reading.h"
 #include "game/actors/bridge_install_point.h"
 #include "game/objects/actor.h"
@@ -162,6 +163,11 @@ void EActionCrossBridge::Stop() {
   owner->PlayIdleAnim();
 }
 
+bool EActionCrossBridge::InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) {
+  if (args.form != EActionRouteArgs::kBridge) return false;
+  return Init(owner, dynamic_cast<BridgeInstallPoint*>(args.object));
+}
+
 EActionResult EActionCrossBridge::Update() {
   EGenericObject* owner = mOwner;
   if (owner == nullptr) return AR_FAILED;
@@ -183,7 +189,7 @@ EActionResult EActionCrossBridge::Update() {
       return AR_RUNNING;
     }
     // On its way back to base the unit goes on without crossing.
-    if (action_queries::HasQueuedAction(*owner, "EActionReturnToBase")) {
+    if (owner->HasAction("EActionReturnToBase")) {
       EActionList& list = owner->GetActionList();
       while (list.GetAt(1) != nullptr && !action_queries::IsNamed(list.GetAt(1), "EActionReturnToBase"))
         list.RemoveSecond();

@@ -41,6 +41,8 @@ class EActionCrossBridge : public EActionClass<EActionCrossBridge> {
   // False without a bridge install point. The crossing speed: vehicles 10, persons 4 when they
   // may run, else 2, halved for a person with a partner; other objects 20.
   bool Init(EGenericObject* owner, BridgeInstallPoint* bridge);
+  // A planned route's bridge step: its object is the bridge install point to cross.
+  bool InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) override;
   EActionResult Update() override;
   // The owner stops; the bridge is freed when this action had marked it in use.
   void OnEnd(bool aborted) override;

@@ -658,9 +658,10 @@ TEST_F(HousePlanning, TheRouteStartsWhereTheQueuedMovesEnd) {
 TEST_F(Planning, MoveToPointQueuesThePlannedStepsAndMoveToObjectEndsAtTheObject) {
   AddBridge(0.0f, 1, 2, true);
   EXPECT_TRUE(unit_->MoveToPoint(APM_REPLACE, {1000.0f, 0.0f, 0.0f, 1.0f}, false));
-  // The crossing's class has not landed yet: its step is skipped, the walks are queued.
+  // A walk to the bridge, the crossing, and a walk on to the point.
   EXPECT_EQ(unit_->GetActionCount() >= 2 ? std::string(unit_->GetActionList().GetAt(0)->GetName()) : "",
             "EActionFindPath");
+  EXPECT_TRUE(unit_->HasAction("EActionCrossBridge"));
   EXPECT_FLOAT_EQ(TargetX(unit_->GetActionList().GetAt(unit_->GetActionCount() - 1)), 1000.0f);
 
   unit_->ClearActions();
