@@ -539,10 +539,12 @@ void SceneUpdate() {
 }
 
 // --- Route finder ---
-// The route finder's step of the frame while a game or the editor runs: so far its debug drawing
-// (the collision environment while "zq_rf_debug" is on).
+// The route finder's step of the frame while a game or the editor runs: the searches share the
+// frame's budget (measured on the steady clock), then the debug drawing while "zq_rf_debug" is on.
 void RouteFinderUpdate() {
-  if (gAppRouteFinder != nullptr) gAppRouteFinder->DebugDraw();
+  if (gAppRouteFinder == nullptr) return;
+  gAppRouteFinder->Update();
+  gAppRouteFinder->DebugDraw();
 }
 // --- end of route finder ---
 

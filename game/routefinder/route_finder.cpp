@@ -3,8 +3,11 @@
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
 #include "baselib/cvar.h"
+#include "game/routefinder/route_finder_console.h"
 #include "game/routefinder/router_geometry.h"
 #include "game/routefinder/router_world.h"
+#include "game/scene/escene.h"
+#include "game/scene/terrain_class.h"
 
 namespace {
 
@@ -14,10 +17,22 @@ int32_t StreetTypeOf(const Actor& street) { return GetRouterWorld().GetStreetFac
 
 }  // namespace
 
-ERouteFinder::ERouteFinder() { gRouteFinder = this; }
+ERouteFinder::ERouteFinder() {
+  gRouteFinder = this;
+  RegisterRouteFinderCommands();
+}
 
 ERouteFinder::~ERouteFinder() {
+  Clear();
   if (gRouteFinder == this) gRouteFinder = nullptr;
+}
+
+void ERouteFinder::Clear() {
+  mRouteTests.clear();
+  mReserved = 0;
+  mEnvironment.Clear();
+  mActive.RemoveAll();
+  mSearches.clear();
 }
 
 ERouteFinder* ERouteFinder::Get() { return gRouteFinder; }
@@ -81,7 +96,6 @@ void ERouteFinder::EndStreetBatch() {
     mEnvironment.GetStreetGraph(type)->EndDeferredRebuilds();
 }
 
-void ERouteFinder::Reset() { mEnvironment.Clear(); }
 
 namespace {
 
@@ -111,6 +125,7 @@ void ERouteFinder::RemoveObject(EGenericObject* object) {
   mEnvironment.RemoveObject(object->mID);
   object->mInRouteFinder = false;
   object->mBoundsFromRouter = false;
+  CancelSearch(object);
 }
 
 bool ERouteFinder::UpdateObject(EGenericObject* object) {
@@ -194,10 +209,151 @@ bool ERouteFinder::IsStreetGraphConnected(int32_t streetType) const {
   return graph != nullptr && graph->GetConnectedFlag();
 }
 
-// The route finder's debug drawing; the editor's show menu sets it to 2 (any value but 0 is on).
-BLCVar zq_rf_debug("zq_rf_debug", false);
-
 void ERouteFinder::DebugDraw() {
-  if (zq_rf_debug.GetBool()) mEnvironment.DebugDraw();
+  // The editor's show menu sets the variable to 2 as an integer: any value but 0 is on.
+  if (zq_rf_debug.GetInt() == 0 && !zq_rf_debug.GetBool()) return;
+  mEnvironment.DebugDraw();
+  for (auto& [id, entry] : mSearches) entry.search->DebugDraw();
+}
+
+void ERouteFinder::UpdateTerrainClass(Actor* actor) {
+  if (actor == nullptr) return;
+  if (actor->GetKind() == AK_VIRTUAL_OBJECT) {
+    UpdateVirtualObject(actor);
+    return;
+  }
+  mEnvironment.SetTerrainClass(actor->mID, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+bool ERouteFinder::HasCollision(const EGenericObject* object, const ETransform& pose, int32_t flags, float margin,
+                                int32_t useColumn, int32_t column) const {
+  return object != nullptr && mEnvironment.HasCollision(object->mID, pose, flags, margin, useColumn != 0, column);
+}
+
+bool ERouteFinder::FindCollisions(const EGenericObject* object, const ETransform& pose, CollisionShapeSet& out,
+                                  int32_t flags, float margin) const {
+  return object != nullptr && mEnvironment.FindCollisions(object->mID, pose, out, flags, margin);
+}
+
+bool ERouteFinder::HasShapeCollision(const EGenericObject* object, ECollisionBox& shape, int32_t flags, bool useColumn,
+                                     int32_t column) const {
+  return mEnvironment.HasShapeCollision(object != nullptr ? object->mID : -1, shape, flags, useColumn, column);
+}
+
+bool ERouteFinder::FindShapeCollisions(const EGenericObject* object, ECollisionBox& shape, CollisionShapeSet& out,
+                                       int32_t flags) const {
+  return mEnvironment.FindShapeCollisions(object != nullptr ? object->mID : -1, shape, out, flags);
+}
+
+namespace {
+
+Actor* ActorOf(int32_t id) {
+  const EScene* scene = EScene::Get();
+  return id >= 0 && scene != nullptr ? scene->FindActor(id) : nullptr;
+}
+
+}  // namespace
+
+Actor* ERouteFinder::GetBoxAreaAt(const eng::Vec3& point) const { return ActorOf(mEnvironment.GetBoxAreaAt(point)); }
+
+Actor* ERouteFinder::GetBoxAreaAt2D(const eng::Vec3& point) const {
+  return ActorOf(mEnvironment.GetBoxAreaAt2D(point));
+}
+
+const OrientedBox* ERouteFinder::GetBoxArea(const Actor* actor) const {
+  return actor != nullptr ? mEnvironment.GetBoxArea(actor->mID) : nullptr;
+}
+
+bool ERouteFinder::FindFreePositionNear(const EGenericObject* object, eng::Vec3& point, float radius,
+                                        int32_t flags) const {
+  const eng::Vec3 approach = point;
+  return FindFreePositionNear(object, point, approach, radius, flags);
+}
+
+bool ERouteFinder::FindFreePositionNear(const EGenericObject* object, eng::Vec3& point, const eng::Vec3& approach,
+                                        float radius, int32_t flags) const {
+  return mEnvironment.FindFreePositionNear(object != nullptr ? object->mID : -1, point, approach, radius, flags);
+}
+
+bool ERouteFinder::FindFreePosition(const EGenericObject* object, eng::Vec3& point, float radius, float margin,
+                                    int32_t flags, const OrientedBox* boxArea) const {
+  return mEnvironment.FindFreePosition(object != nullptr ? object->mID : -1, point, radius, margin, flags, boxArea);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shape access
+
+ECollisionObject* ERouteFinder::GetCollisionObject(const EGenericObject* object) const {
+  ECollisionObject* shape = object != nullptr ? mEnvironment.GetShape(object->mID, 0) : nullptr;
+  return shape != nullptr && shape->GetKind() != ECollisionObject::kArea ? shape : nullptr;
+}
+
+int32_t ERouteFinder::GetShapeCount(const EGenericObject* object) const {
+  return object != nullptr ? mEnvironment.GetShapeCount(object->mID) : 0;
+}
+
+ECollisionObject* ERouteFinder::GetShape(const EGenericObject* object, int32_t i) const {
+  if (object == nullptr || i < 0 || i >= GetShapeCount(object)) return nullptr;
+  ECollisionObject* shape = mEnvironment.GetShape(object->mID, i);
+  return shape != nullptr && shape->GetKind() != ECollisionObject::kArea ? shape : nullptr;
+}
+
+void ERouteFinder::CopyObjectShapes(std::vector<ECollisionBox>& out, const EGenericObject* object,
+                                    float margin) const {
+  if (object == nullptr) {
+    out.clear();
+    return;
+  }
+  mEnvironment.CopyObjectShapes(out, object->mID, margin);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Maintenance
+
+namespace {
+
+// An area that blocks every mover: every value at most 0, but for the virtual-floor, shootable,
+// see-through and force-street columns.
+bool BlocksEveryMover(const ECollisionObject& area) {
+  for (int column = 0; column < ECollisionObject::kColumnCount; ++column) {
+    if (column == TC_VIRTUALFLOOR || column == TC_SHOOTABLE || column == TC_SEETHROUGH || column == TC_FORCESTREET)
+      continue;
+    if (area.GetColumn(column) > 0.0f) return false;
+  }
+  return true;
+}
+
+// The area lets through what the box does not (shots or sight): the box still matters.
+bool MoreOpenThan(const ECollisionObject& area, const ECollisionObject& box, int column) {
+  return area.GetColumn(column) > 0.0f && area.GetColumn(column) > box.GetColumn(column);
+}
+
+}  // namespace
+
+void ERouteFinder::RemoveAbsorbedObjects() {
+  const CollisionShapeTables& tables = mEnvironment.GetTables();
+  std::vector<const ECollisionObject*> areas;
+  for (const auto& [owner, shapes] : tables.byOwner)
+    for (const auto& shape : shapes)
+      if (shape->GetKind() == ECollisionObject::kArea && BlocksEveryMover(*shape)) areas.push_back(shape.get());
+  if (areas.empty()) return;
+  const RouterWorld& world = GetRouterWorld();
+  std::vector<int32_t> absorbed;
+  for (const auto& [owner, shapes] : tables.byOwner) {
+    if (shapes.size() != 1 || shapes[0]->GetKind() != ECollisionObject::kStatic) continue;
+    const ECollisionBox* box = shapes[0]->AsBox();
+    if (box == nullptr || world.GetActorKind(owner) != AK_OBJECT || world.GetObjectFacts(owner).objectFlags != 0)
+      continue;
+    for (const ECollisionObject* area : areas) {
+      if (!ContainsBox(*area, *box) || MoreOpenThan(*area, *box, TC_SHOOTABLE) || MoreOpenThan(*area, *box, TC_SEETHROUGH))
+        continue;
+      absorbed.push_back(owner);
+      break;
+    }
+  }
+  for (const int32_t owner : absorbed) mEnvironment.RemoveObject(owner);
 }
 

@@ -23,6 +23,8 @@
 #include "game/routefinder/street_graph.h"
 #include "game/scene/oriented_box.h"
 
+class BLArchive;
+
 // Street types: one street graph each.
 enum RouterStreetType : int32_t { ST_CARSTREET = 0, ST_WATERSTREET = 1 };
 
@@ -146,6 +148,20 @@ class ERouterEnvironment {
   // Every shape, every box area (cyan) and both street graphs.
   void DebugDraw();
   bool GetSideFlag() const { return mSideFlag; }
+  // --- The route finder's savegame part and maintenance ---
+  // The environment's record is empty: after a load the scene registers the objects again and
+  // the shapes are rebuilt.
+  bool SerializeTo(BLArchive& archive) const {
+    (void)archive;
+    return true;
+  }
+  bool SerializeFrom(BLArchive& archive) {
+    (void)archive;
+    return true;
+  }
+  // Every registered shape by owner and by serial.
+  const CollisionShapeTables& GetTables() const { return mTables; }
+  // --- end of the route finder's savegame part ---
 
   // The graph of a street type; none for a type outside 0 and 1.
   ERouterStreetGraph* GetStreetGraph(int32_t streetType);

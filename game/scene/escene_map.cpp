@@ -400,6 +400,9 @@ bool EScene::ReadMap(BLFile* file, std::vector<MapSection>* sections) {
     // stored counter; they are made again at every load, so the counter the map holds stays
     // (fresh identifiers skip those in use), and a map read and written again is the same.
     mLastActorId = static_cast<int32_t>(counter);
+    // Objects that blocking areas swallow whole leave the route finder; touching boxes merge.
+    GetSceneRouteFinder().RemoveAbsorbedObjects();
+    GetSceneRouteFinder().OptimizeBoxes();
     return true;
   }
   // Nothing of a refused file stays: the scene is emptied again and the ground made flat.

@@ -1,5 +1,7 @@
 #include "game/scene/scene_seams.h"
 
+#include "baselib/archive.h"
+#include "baselib/console.h"
 #include "baselib/file.h"
 #include "baselib/mapstream.h"
 #include "game/scene/game_running.h"
@@ -105,6 +107,27 @@ bool SceneRouteFinder::ReadStreetData(BLFile* file) {
     file->Seek(static_cast<int>(targets * kTargetBytes), 2);
     int32_t selection = 0;
     if (!ReadStreamInt32(file, selection)) return false;
+  }
+  return true;
+}
+
+// --- The route finder's savegame part without a route finder ---
+
+bool SceneRouteFinder::SerializeTo(BLArchive& archive) {
+  // Reserved 0, no searches (the environment's record is empty).
+  archive.WriteInt32(0);
+  archive.WriteInt32(0);
+  return !archive.HasFailed();
+}
+
+bool SceneRouteFinder::SerializeFrom(BLArchive& archive) {
+  int32_t reserved = 0, count = 0;
+  if (archive.ReadInt32(reserved) == 0 || archive.ReadInt32(count) == 0) return false;
+  if (count != 0) {
+    // Without a route finder the searches' records cannot be read, nor stepped over.
+    BLConsolePrintf("?ERouteFinder::SerializeFrom: %d searches but no route finder", count);
+    archive.SetFailed();
+    return false;
   }
   return true;
 }

@@ -17,6 +17,7 @@
 #include "engine/math.h"
 
 class Actor;
+class BLArchive;
 class BLFile;
 class EBloodSpot;
 class EGenericObject;
@@ -292,6 +293,18 @@ class SceneRouteFinder {
   virtual bool WriteStreetData(BLFile* file);
   virtual bool ReadStreetData(BLFile* file);
   // --- end of street data ---
+  // --- The route finder's savegame part and map clean-up ---
+  // The route finder's part of the scene's savegame, after the objects: the environment's record
+  // (empty), a reserved value and the searches (a count, then per search the object identifier,
+  // its kind and its record). Without a route finder the part is written with no searches, and a
+  // part that holds searches fails to read.
+  virtual bool SerializeTo(BLArchive& archive);
+  virtual bool SerializeFrom(BLArchive& archive);
+  // After a map is read: plain objects inside areas that block every mover leave the collision
+  // environment, then overlapping boxes are merged (after a savegame, only the merge).
+  virtual void RemoveAbsorbedObjects() {}
+  virtual void OptimizeBoxes() {}
+  // --- end of the route finder's savegame part ---
   // Forgets every search, obstacle and street.
   virtual void Reset() {}
   // Whether a world segment shows in the main view (debug drawing skips the others). Without a

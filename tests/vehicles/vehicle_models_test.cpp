@@ -122,7 +122,8 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
       for (const char* type : {"1", "3", "8", "9"}) EXPECT_EQ(lightTypes.count(type), 1u) << type;
     }
   }
-  EXPECT_EQ(vehicles, 9);
+  // Nine families, and the ambulance once more as the route finder's timing vehicle ("rtw").
+  EXPECT_EQ(vehicles, 10);
   EXPECT_EQ(taskTypes, (std::set<int>{0, 4, 12, 14, 24, 25, 26, 27, 201}));
 }
 

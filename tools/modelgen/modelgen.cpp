@@ -1652,6 +1652,13 @@ int WriteVehiclePrototypes(const std::string& dir) {
     const std::string model = VehicleBase(v);
     std::filesystem::create_directories(dir + "/Vehicles/" + v.folder, error);
     ok = ok && WriteText(base + ".zqp", VehiclePrototypeXml(v, firstChildId));
+    // The ambulance once more as "rtw": the route finder's timing commands make their test
+    // vehicle from it.
+    if (std::string(v.name) == "ambulance01") {
+      VehicleFamily rtw = v;
+      rtw.label = "RTW";
+      ok = ok && WriteText(dir + "/Vehicles/" + v.folder + "/rtw.zqp", VehiclePrototypeXml(rtw, firstChildId));
+    }
     firstChildId += 20;
     const std::string label = v.label;
     if (v.wheelRadius > 0) ok = ok && WriteText(base + "_wheel.zqp", PartPrototype((label + " wheel").c_str(), model + "_wheel", "0"));

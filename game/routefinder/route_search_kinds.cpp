@@ -1,0 +1,46 @@
+// The program's table of route search kinds: for each kind how an empty search is made (a
+// savegame's record is read into it) and how a search is started. A new kind is entered here,
+// one line in `kProgramKinds`, and nowhere else; the route finder's Start*Search functions and
+// its savegame reader find the kinds through this table.
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "game/routefinder/route_finder.h"
+
+namespace {
+
+// Kinds 1 (free terrain), 2 (street graph) and 3 (helicopter).
+constexpr int32_t kKindCount = 4;
+
+struct KindEntry {
+  int32_t kind;
+  ERouteFinder::SearchKind makers;
+};
+
+// The kinds the program has. Each entry names the kind's two makers, e.g.
+//   {ERouterSearch::kLocal, {&MakeEmptyLocalSearch, &StartLocalSearch}},
+const std::vector<KindEntry> kProgramKinds = {
+};
+
+std::array<ERouteFinder::SearchKind, kKindCount>& Table() {
+  static std::array<ERouteFinder::SearchKind, kKindCount> table = [] {
+    std::array<ERouteFinder::SearchKind, kKindCount> t{};
+    for (const KindEntry& entry : kProgramKinds)
+      if (entry.kind > 0 && entry.kind < kKindCount) t[static_cast<size_t>(entry.kind)] = entry.makers;
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+void ERouteFinder::SetSearchKind(int32_t kind, const SearchKind& makers) {
+  if (kind > 0 && kind < kKindCount) Table()[static_cast<size_t>(kind)] = makers;
+}
+
+const ERouteFinder::SearchKind* ERouteFinder::FindSearchKind(int32_t kind) {
+  if (kind <= 0 || kind >= kKindCount) return nullptr;
+  const SearchKind& makers = Table()[static_cast<size_t>(kind)];
+  return makers.makeEmpty != nullptr || makers.start != nullptr ? &makers : nullptr;
+}
