@@ -6,9 +6,17 @@
 #include <memory>
 #include <vector>
 
+#include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
 
 namespace {
+
+// Free terrain: persons, vehicles and boats.
+std::unique_ptr<ERouterSearch> MakeEmptyLocalSearch() { return std::make_unique<ERouterLocalSearch>(); }
+std::unique_ptr<ERouterSearch> StartLocalSearch(EGenericObject* object, const ETransform& start,
+                                                const ERouterTarget* target, int32_t flags, int32_t, int32_t) {
+  return std::make_unique<ERouterLocalSearch>(object, start, target, flags);
+}
 
 // Kinds 1 (free terrain), 2 (street graph) and 3 (helicopter).
 constexpr int32_t kKindCount = 4;
@@ -18,9 +26,9 @@ struct KindEntry {
   ERouteFinder::SearchKind makers;
 };
 
-// The kinds the program has. Each entry names the kind's two makers, e.g.
-//   {ERouterSearch::kLocal, {&MakeEmptyLocalSearch, &StartLocalSearch}},
+// The kinds the program has, each with its two makers.
 const std::vector<KindEntry> kProgramKinds = {
+    {ERouterSearch::kLocal, {&MakeEmptyLocalSearch, &StartLocalSearch}},
 };
 
 std::array<ERouteFinder::SearchKind, kKindCount>& Table() {
