@@ -164,6 +164,7 @@ bool EGenericObject::LoadModel(const char* name) {
   EScene* scene = EScene::Get();
   const bool particle = IsParticlePrototype();
   RemoveObjectEntity();
+  mEntityRemoved = false;
   if (GetSceneEditor().Exists() && mPrototype != nullptr) mPrototype->CreatePersistentModel();
 
   int entityClass = 0;
@@ -468,12 +469,3 @@ bool EGenericObject::Tick() {
   return false;
 }
 
-bool EGenericObject::SwitchPrototype(const char16_t* fileName) {
-  PrototypeLookup* lookup = GetPrototypeLookup();
-  Prototype* prototype = lookup != nullptr && fileName != nullptr ? lookup->GetPrototype(BLWString(fileName)) : nullptr;
-  if (prototype == nullptr) return false;
-  mPrototype = prototype;
-  RemoveEntity(true);
-  LoadModel(nullptr);
-  return true;
-}

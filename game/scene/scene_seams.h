@@ -42,6 +42,23 @@ class SceneGameSession {
   virtual bool IsHostingPeers() const { return false; }
   // A game object leaves the scene: the fire-update cursor moves past its fire objects.
   virtual void OnObjectRemoved(EGenericObject* object) { (void)object; }
+  // --- Client update and object lifecycle ---
+  // The share of the way a client's object turns toward the received orientation in one tick
+  // (1 turns it at once).
+  virtual float GetRotationSmoothing() const { return 1.0f; }
+  // Score events a host counts for a player (the multiplayer player records keep them).
+  static constexpr int kScoreTransportWreck = 0;
+  virtual void AddPlayerScore(int player, int scoreKind) {
+    (void)player;
+    (void)scoreKind;
+  }
+  // A vehicle leaving the scene gives its number back to the numbering (discard: the number is
+  // not offered again).
+  virtual void ReleaseVehicleNumber(EGenericObject* vehicle, bool discard) {
+    (void)vehicle;
+    (void)discard;
+  }
+  // --- end of client update and object lifecycle ---
   // The scene is emptied: the fire-update cursor is cleared.
   virtual void ClearFireCursor() {}
   // The length of one simulation tick in seconds (0 without a session: nothing fades).
@@ -196,6 +213,11 @@ class SceneNetEvents {
     (void)body;
     (void)force;
     (void)point;
+  }
+  // Event 74: the object took the prototype of that file name.
+  virtual void QueueChangePrototype(int32_t objectId, const BLWString& fileName) {
+    (void)objectId;
+    (void)fileName;
   }
 };
 
