@@ -701,8 +701,8 @@ class EGenericObject : public Actor {
   // The explosion's push: a one-tick radial field of that force and radius at the bottom of the
   // object, handed to ApplyForceField.
   void ApplyExplosionForce(float force, float radius);
-  // Persons and vehicles under the field (persons without bodies of their own stop and switch
-  // their physics on), then the other plain objects, are pushed when they have bodies.
+  // Persons and vehicles under the field (persons whose physics does not simulate stop their
+  // actions and switch it on), then the other plain objects, are pushed when they simulate.
   void ApplyForceField(ForceField& field);
   // A new model by name (children taken away first) with its animations set up again.
   void ReloadModel(const char* name);

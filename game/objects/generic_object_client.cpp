@@ -87,8 +87,11 @@ void EGenericObject::DriveRoute(ERouterPath& route) {
   mRouteRear = std::clamp(mRouteRear, mRouteFront - kRouteSpread, mRouteFront + kRouteSpread);
   mSpeedFactor = NextSpeedFactor(mSpeedFactor, mRouteRear, mRouteFront, dt);
   const float step = mCurrentSpeed * kSpeedScale * mSpeedFactor * dt;
-  mRouteRear += step;
-  mRouteFront += step;
+  // Not past the end of the route the client knows: beyond it the route would only be guessed
+  // on along its last segment, and the object would stop off the host's place.
+  const float length = route.GetLength();
+  mRouteRear = std::min(mRouteRear + step, length);
+  mRouteFront = std::min(mRouteFront + step, length);
 
   eng::Vec4 point;
   float heading = 0.0f;

@@ -115,13 +115,11 @@ void EGenericObject::RemoveChildren() {
   mFireObjects.clear();
   for (Actor* fire : fires) {
     if (fire == nullptr) continue;
-    // Only a fire object the scene still lists is taken out; the scene deletes it in a game,
-    // the editor keeps removed actors, so it is deleted here.
+    // Only a fire object the scene lists is taken out; the scene deletes it in a game, the
+    // editor keeps removed actors, so it is deleted here.
     if (scene != nullptr && scene->FindActor(fire->GetId()) == fire) {
       scene->RemoveActor(fire);
       if (editor) delete fire;
-    } else if (fire->GetId() < 0) {
-      delete fire;
     }
   }
 }
@@ -287,25 +285,25 @@ void EGenericObject::ApplyForceField(ForceField& field) {
   if (scene == nullptr) return;
   SceneGrid& grid = scene->mGrid;
   const float r = field.mRadius;
-  // Persons and vehicles first: persons without bodies of their own stop what they do and
-  // switch their physics on.
+  // Persons and vehicles first: a person whose physics does not simulate yet stops what it does
+  // (the actions told) and falls into its physical reaction; whatever simulates is pushed.
   grid.FindObjects(field.mPosition.x, field.mPosition.y, field.mPosition.z, r, AK_PERSON | AK_VEHICLE);
   const std::vector<Actor*> units = grid.GetResults();
   for (Actor* actor : units) {
     if (!IsGameObjectKind(actor->GetKind())) continue;
     auto* unit = static_cast<EGenericObject*>(actor);
-    if (unit->GetKind() == AK_PERSON && unit->mPhysicsBodies) {
-      unit->mActionList.StopAll(false);
+    if (unit->GetKind() == AK_PERSON && !unit->mPhysicsDriven) {
+      unit->mActionList.StopAll(true);
       unit->mActionList.Clear();
       unit->EnablePhysics();
     }
-    if (!unit->mPhysicsBodies) unit->ApplyForceFieldPush(&field);
+    if (unit->mPhysicsDriven) unit->ApplyForceFieldPush(&field);
   }
   grid.FindObjects(field.mPosition.x, field.mPosition.y, field.mPosition.z, r, AK_OBJECT);
   const std::vector<Actor*> objects = grid.GetResults();
   for (Actor* actor : objects) {
     if (actor == this || !IsGameObjectKind(actor->GetKind())) continue;
     auto* object = static_cast<EGenericObject*>(actor);
-    if (!object->mPhysicsBodies) object->ApplyForceFieldPush(&field);
+    if (object->mPhysicsDriven) object->ApplyForceFieldPush(&field);
   }
 }

@@ -360,8 +360,12 @@ bool EGenericObject::PlayExplosionSound() {
     EFireObject* fire = ToFireObject(actor);
     if (fire == nullptr) continue;
     if (fire->mMaterial != nullptr) totalForce += fire->mMaterial->mForce;
-    // Exploding materials push their surroundings with the physics work; the others burn out.
-    if (fire->mMaterial == nullptr || !fire->mMaterial->mExplode) fire->mEnergy = 0.0f;
+    // Exploding materials push their surroundings; the others burn out.
+    if (fire->mMaterial != nullptr && fire->mMaterial->mExplode) {
+      ApplyExplosionForce(fire->mMaterial->mForce, fire->mMaterial->mForceRadius);
+    } else {
+      fire->mEnergy = 0.0f;
+    }
   }
   SetBurnState(4, false);
   if (mission != nullptr) mission->OnObjectBurnedDown(this);
