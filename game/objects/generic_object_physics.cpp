@@ -269,14 +269,12 @@ void EGenericObject::SetPhysicsMode(bool on) {
   if (on == mPhysicsMode) return;
   mPhysicsMode = on;
   UpdateAfterTransform();
-  if (mEntity == nullptr || mPhysicsEntity == nullptr || IsParticleObject(mPrototype)) return;
-  if (on) {
-    // The bodies follow the object.
-    mPhysicsEntity->SetMode(kPhysXModeKinematic);
-    mPhysicsResting = true;
-  } else {
-    mPhysicsEntity->SetMode(kPhysXModeDynamic);
-  }
+  if (mPhysicsEntity == nullptr || IsParticleObject(mPrototype)) return;
+  // On, the bodies follow the object and count as resting; bodies that do not simulate
+  // (switched off, or made static) keep their mode.
+  if (on) mPhysicsResting = true;
+  if (!mPhysicsEntity->IsActive() || mPhysicsEntity->IsStatic()) return;
+  mPhysicsEntity->SetMode(on ? kPhysXModeKinematic : kPhysXModeDynamic);
 }
 
 // ------------------------------------------------------------------------------------------

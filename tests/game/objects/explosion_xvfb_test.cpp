@@ -7,6 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -132,7 +133,7 @@ TEST_F(ExplosionDisplay, CratesAreThrownApart) {
   const float direction[4] = {-0.5f, 0.4f, -0.75f, 1};
   setup->GetTimeOfDay()->SetSunState(0.6f, position, direction, 0, 0, 0);
   setup->GetRendererNode()->SetSkyColor({120, 150, 190, 255});
-  const eng::Vec3 eye{0.0f, -1600.0f, 1400.0f};
+  const eng::Vec3 eye{0.0f, -1100.0f, 900.0f};
   app.GetMainCamera().Set(eng::LookAtRotation(eng::Vec3{0.0f, 0.0f, 0.0f} - eye), eye);
   floor_ = physicstest::MakeGround(physics_->GetWorld());
 
@@ -168,19 +169,27 @@ TEST_F(ExplosionDisplay, CratesAreThrownApart) {
     pixels.emplace_back(x, y);
   }
 
-  // The gas tank's blast: its material's force and radius.
-  tank->ApplyExplosionForce(100000.0f, 800.0f);
+  // A blast that throws the crates apart but keeps them in view.
+  tank->ApplyExplosionForce(25000.0f, 800.0f);
   stepAll(20);
   Frame();
   const eng::Image after = Frame();
   EXPECT_TRUE(after.SavePng(std::string(ZUN_TEST_OUTPUT "/explosion_after.png")));
-  int changed = 0;
-  for (size_t k = 0; k < crates.size(); ++k) {
+  for (size_t k = 0; k < crates.size(); ++k)
     EXPECT_GT(DistanceFromCentre(*crates[k]), stood[k] + 50.0f) << "crate " << k << " flew away from the tank";
-    const auto [x, y] = pixels[k];
-    if (before.GetPixel(x, y) != after.GetPixel(x, y)) ++changed;
+  // Around each place a crate stood the picture changed (its dark side went away).
+  int changed = 0;
+  for (const auto& [x, y] : pixels) {
+    int differing = 0;
+    for (int dy = -8; dy <= 8; ++dy)
+      for (int dx = -12; dx <= 12; ++dx) {
+        const int px = std::clamp(x + dx, 0, kWidth - 1);
+        const int py = std::clamp(y + dy, 0, kHeight - 1);
+        if (before.GetPixel(px, py) != after.GetPixel(px, py)) ++differing;
+      }
+    if (differing > 20) ++changed;
   }
-  EXPECT_GE(changed, kCrates / 2) << "the crates left the places where they stood";
+  EXPECT_GE(changed, kCrates - 1) << "the crates left the places where they stood";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/cvar.h"
 #include "game/actions/action.h"
 #include "game/actors/force_field.h"
 #include "game/commands/command.h"
@@ -368,6 +369,79 @@ TEST_F(PhysicsLifecycle, ASunkPersonIsLiftedAboveTheTerrain) {
   crate->mPhysicsEntity->SetPosition({500.0f, 0.0f, -500.0f});
   crate->SyncFromEntity();
   EXPECT_NEAR(crate->mPosition.z, -500.0f, 1e-3f);
+}
+
+// The persons' switch; the game objects find it by name.
+BLCVar zq_mp_noragdolls("zq_mp_noragdolls", false);
+
+TEST_F(PhysicsLifecycle, TwoBodiesMakeARagdollAndMultiplayerPersonsGetAnUprightBox) {
+  // A second body: the description binds a ragdoll.
+  PhysicsBody& second = *prototype_->mPhysicsObject.AddBody();
+  auto geom = std::make_unique<PhysicsGeom>();
+  geom->size = {20, 20, 20, 1};
+  geom->mass = 2.0f;
+  second.geoms.push_back(std::move(geom));
+  second.mass = 2.0f;
+  struct Case {
+    uint32_t kind;
+    bool multiplayer;
+    bool noRagdolls;
+    bool ragdoll;
+  };
+  for (const Case c : {Case{AK_OBJECT, false, false, true}, Case{AK_PERSON, false, true, true},
+                       Case{AK_PERSON, true, false, true}, Case{AK_PERSON, true, true, false}}) {
+    host_.multiplayer = c.multiplayer;
+    zq_mp_noragdolls.SetBool(c.noRagdolls);
+    auto* unit = new Unit(c.kind, prototype_.get());
+    unit->Place({0.0f, 0.0f, 100.0f}, 40.0f);
+    scene_->AddActor(unit, false);
+    bodies_.push_back(std::make_unique<TvkPhysXEntity>(manager_.get()));
+    unit->PhysXEntity(bodies_.back().get());
+    SCOPED_TRACE(std::to_string(c.kind) + (c.multiplayer ? " mp" : "") + (c.noRagdolls ? " noragdolls" : ""));
+    EXPECT_EQ(unit->mRagdollBodies, c.ragdoll);
+    ASSERT_NE(unit->mPhysicsDefinition, nullptr);
+    if (unit->mPhysicsDefinition == nullptr) continue;
+    if (c.ragdoll) {
+      EXPECT_FALSE(unit->mPhysicsBodies);
+      EXPECT_EQ(unit->mPhysicsDefinition->bodies.size(), 2u);
+      // A ragdoll's bodies follow the skeleton: the object does not take their transform.
+      unit->EnablePhysics();
+      unit->mPhysicsResting = false;
+      unit->mPhysicsEntity->SetPosition({0.0f, 0.0f, -900.0f});
+      unit->SyncFromEntity();
+      EXPECT_EQ(unit->mPosition.z, 100.0f);
+    } else {
+      ASSERT_EQ(unit->mPhysicsDefinition->bodies.size(), 1u);
+      const PhysicsGeom& box = *unit->mPhysicsDefinition->bodies[0]->geoms[0];
+      EXPECT_EQ(box.size.x, 14.0f);
+      EXPECT_EQ(box.size.y, 14.0f);
+      EXPECT_EQ(box.size.z, 55.0f);
+      EXPECT_EQ(box.mass, 500.0f);
+      // The prototype's own description is untouched.
+      EXPECT_EQ(prototype_->mPhysicsObject.bodies.size(), 2u);
+      EXPECT_EQ(prototype_->mPhysicsObject.bodies[0]->geoms[0]->size.x, 100.0f);
+    }
+  }
+  zq_mp_noragdolls.SetBool(false);
+}
+
+TEST_F(PhysicsLifecycle, PhysicsModeMakesSimulatedBodiesFollowTheObject) {
+  Unit* crate = Body(AK_OBJECT, {0.0f, 0.0f, 300.0f});
+  crate->SyncFromEntity();
+  ASSERT_FALSE(crate->mPhysicsResting);
+  crate->SetPhysicsMode(true);
+  EXPECT_TRUE(crate->mPhysicsMode);
+  EXPECT_EQ(crate->mPhysicsEntity->GetMode(), kPhysXModeKinematic);
+  EXPECT_TRUE(crate->mPhysicsResting);
+  crate->SetPhysicsMode(true);  // the same value changes nothing
+  crate->SetPhysicsMode(false);
+  EXPECT_EQ(crate->mPhysicsEntity->GetMode(), kPhysXModeDynamic);
+  // Bodies that are switched off keep their mode.
+  crate->EGenericObject::DisablePhysics();
+  const int mode = crate->mPhysicsEntity->GetMode();
+  crate->SetPhysicsMode(true);
+  crate->SetPhysicsMode(false);
+  EXPECT_EQ(crate->mPhysicsEntity->GetMode(), mode);
 }
 
 // A water zone: a virtual object with a polygon, a height and water terrain values.
