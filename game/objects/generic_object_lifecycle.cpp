@@ -2,7 +2,7 @@
 // marks, removing its engine entity, deselecting it, the clean-up before it leaves the scene,
 // changing its prototype, reloading its model, taking its children away, and pushing the objects
 // around it with an explosion's force field.
-#include <cstring>
+#include <list>
 #include <vector>
 
 #include "baselib/console.h"
@@ -10,11 +10,9 @@
 #include "game/actors/force_field.h"
 #include "game/actors/screen_mask.h"
 #include "game/missions/mission.h"
-#include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
-#include "game/objects/prototype_models.h"
 #include "game/objects/selection_highlight.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"

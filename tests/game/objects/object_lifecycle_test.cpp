@@ -76,8 +76,13 @@ class Lifecycle : public lifecycle::Fixture {
 // Hiding, change marks, entity
 
 TEST_F(Lifecycle, SecondHideDoesNothingAndTheHiddenPositionIsTheFirst) {
-  Unit* unit = Add(AK_OBJECT, {100.0f, 200.0f, 30.0f}, 50.0f);
+  Prototype& colliding = prototypes_.Add("mod:Prototypes/Objects/crate.zqp");
+  colliding.mCollision = true;
+  Unit* unit = Add(AK_OBJECT, {100.0f, 200.0f, 30.0f}, 50.0f, &colliding);
+  if (!scene_->mGrid.ContainsObject(unit)) scene_->mGrid.AddObject(unit);
   unit->Hide();
+  // Out of the grid, and not filed again where it is parked.
+  EXPECT_FALSE(scene_->mGrid.ContainsObject(unit));
   EXPECT_TRUE(unit->IsHidden());
   EXPECT_EQ(unit->mHiddenPosition.x, 100.0f);
   EXPECT_EQ(unit->mHiddenPosition.y, 200.0f);
@@ -129,6 +134,26 @@ TEST_F(Lifecycle, RemoveEntityKeepsTheHighlightOnlyWhenAsked) {
     EXPECT_TRUE(unit->mFireObjects.empty());
     EXPECT_EQ(scene_->FindActor(fire), nullptr);
   }
+}
+
+TEST_F(Lifecycle, ChildrenGoAndTheAnimationWaitEndsOnceDone) {
+  Unit* unit = Add(AK_OBJECT);
+  unit->mChildren.Insert(3, new EChildPart());
+  unit->mChildren.Insert(5, new EChildPart());
+  unit->mChildrenCreated = true;
+  const int32_t fire = AddFire(*unit)->GetId();
+  unit->RemoveChildEntities();
+  EXPECT_EQ(unit->mChildren.GetCount(), 0);
+  EXPECT_FALSE(unit->mChildrenCreated);
+  EXPECT_EQ(unit->mFireObjects.size(), 1u) << "the fire objects stay";
+  unit->RemoveChildren();
+  EXPECT_TRUE(unit->mFireObjects.empty());
+  EXPECT_EQ(scene_->FindActor(fire), nullptr);
+
+  // No animation plays: the wait ends.
+  unit->mWaitForAnimation = true;
+  unit->ClearAnimationWait();
+  EXPECT_FALSE(unit->mWaitForAnimation);
 }
 
 // ------------------------------------------------------------------------------------------
