@@ -85,6 +85,14 @@ class EMission {
   }
   // A physics-driven object whose bodies had come to rest started to move again.
   virtual void OnPhysicsObjectWoken(EGenericObject* object) { (void)object; }
+  // A selected object is about to be deselected for the player: false keeps the selection.
+  virtual bool MayDeselect(EGenericObject* object, int player) {
+    (void)object;
+    (void)player;
+    return true;
+  }
+  // The object is about to leave the scene.
+  virtual void OnObjectRemoved(EGenericObject* object) { (void)object; }
   // Every frame of a flight: true turns the camera by the camera points' own angles, false (the
   // base answer) lets it look at the flight's target curve.
   virtual bool LooksAlongCameraPath();

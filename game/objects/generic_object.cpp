@@ -20,6 +20,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_annotations.h"
 #include "game/scene/scene_seams.h"
+#include "physics/physics_entity.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ EGenericObject::~EGenericObject() {
   mRingObjects[1].reset();
   mRingMesh.reset();
   RemoveObjectEntity();
+  ReleaseOwnPhysicsEntity();
   RemoveShadowEntity();
   if (scene != nullptr) {
     for (int32_t id : mOwnedObjectIDs)
@@ -188,13 +190,6 @@ bool EGenericObject::IsWaiting() const { return IsCurrentAction("EActionWait"); 
 bool EGenericObject::IsCurrentAction(const char* className) const {
   const EAction* current = mActionList.GetCurrent();
   return current != nullptr && className != nullptr && SameNameNoCase(current->GetName(), className);
-}
-
-bool EGenericObject::ClientTick() {
-  UpdateSelectionRing();
-  UpdateSounds();
-  DrawDebugBox();
-  return false;
 }
 
 NetSyncState EGenericObject::GetObjectSyncState() const {
@@ -413,21 +408,6 @@ void EGenericObject::SelectForPlayer(int player) { mSelectionMask |= 1u << (stat
 void EGenericObject::Select() { mSelectionMask |= 1u << ActivePlayerBit(); }
 
 bool EGenericObject::IsSelected() const { return (mSelectionMask & (1u << ActivePlayerBit())) != 0; }
-
-void EGenericObject::DeselectForPlayer(int player) {
-  mSelectionMask &= ~(1u << (static_cast<unsigned>(player) & 31u));
-  CancelCommandModes(false);
-}
-
-void EGenericObject::Deselect() {
-  mSelectionMask &= ~(1u << ActivePlayerBit());
-  CancelCommandModes(false);
-}
-
-void EGenericObject::DeselectAll() {
-  mSelectionMask = 0;
-  CancelCommandModes(false);
-}
 
 bool EGenericObject::IsLocalPlayerUnit() const {
   if (!mControllable) return false;

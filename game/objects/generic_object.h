@@ -42,6 +42,8 @@ class ESelectionHighlight;
 class Prototype;
 class PrototypeChild;
 class PhysicsObject;
+class PhysicsEntityModel;
+class ForceField;
 class TvkPhysXEntity;
 struct ContactMessage;
 class EPath;
@@ -173,13 +175,16 @@ class EGenericObject : public Actor {
   virtual void EnablePhysics();
   virtual void DisablePhysics();
   virtual void SetInWater(bool inWater) { mInWater = inWater; }
-  virtual void SetPhysicsMode(bool on) { mPhysicsMode = on; }
+  // On: the bodies follow the object (kinematic) and count as resting; off: they simulate.
+  virtual void SetPhysicsMode(bool on);
   // Freezes the techniques and hides the entity.
   virtual void HideModel();
   // An offset in the object's own frame at which others attach to it.
   virtual eng::Vec4 GetAnchorOffset() const { return {35.0f, 0.0f, 0.0f, 1.0f}; }
   virtual void SetBounds(const eng::Vec4& centre, float radius, float radius2D, float extra);
-  virtual void RemoveEntity(bool keepHighlight) { (void)keepHighlight; }
+  // Removes the engine entity (and the physics bodies' entity), the lights, the blob shadow and
+  // the children; the highlight stays when asked (generic_object_lifecycle.cpp).
+  virtual void RemoveEntity(bool keepHighlight);
   // The world position of a prototype reference point; (0, 0, 0, 1) without one.
   virtual eng::Vec4 GetPrototypePoint(int32_t id) const;
   // The state byte of the part (0 without one).
@@ -196,7 +201,8 @@ class EGenericObject : public Actor {
   virtual void SelectForPlayer(int player);
   // Sets the bit of the active player (bit 0 without a game session).
   virtual void Select();
-  // Clears the player's bit and ends the command modes.
+  // Clears the player's bit and ends the command modes; a running mission may refuse to let a
+  // selected object go.
   virtual void DeselectForPlayer(int player);
   // Clears the active player's bit and ends the command modes.
   virtual void Deselect();
@@ -221,7 +227,8 @@ class EGenericObject : public Actor {
   // The host's tick: the heat counter runs down, persons nearby are contaminated, the ring is
   // brought up to date. True when the object hid itself.
   virtual bool Tick();
-  // A network client's tick: the ring is brought up to date.
+  // A network client's tick: the motion update, the physics read-back, the ring, the followers,
+  // the sounds and the debug box (generic_object_client.cpp). False.
   virtual bool ClientTick();
   // The identifier of the first part whose entity it is (0 for none).
   virtual int32_t GetChildIdOfEntity(const eng::Entity* entity) const;
@@ -248,7 +255,8 @@ class EGenericObject : public Actor {
   virtual float GetFireLevel() const;
   // Whether some active fire object is being heated (a client answers the synchronised value).
   virtual bool ComputeBurningState();
-  virtual void OnRemove() {}
+  // The clean-up before the object leaves the scene (generic_object_lifecycle.cpp).
+  virtual void OnRemove();
   // Rebuilds the lights when the prototype's light count changed and updates each; in a game
   // nothing happens to a shown object that is not visible on the grid unless forced.
   virtual void RefreshLights(bool force);
@@ -267,7 +275,8 @@ class EGenericObject : public Actor {
   // A force on one body at a point (event 33), an impulse on every body (event 32).
   virtual void ApplyForce(uint32_t body, const eng::Vec3& force, const eng::Vec3& point);
   virtual void ApplyImpulse(const eng::Vec3& impulse);
-  virtual void SetPrototype(const char16_t* fileName) { (void)fileName; }
+  // Gives the object the prototype of that file name (SwitchPrototype).
+  virtual void SetPrototype(const char16_t* fileName);
   virtual void UpdateEditorDisplay() {}
   // Hands a transparently drawn entity to the renderer's transparent collection for this frame.
   virtual void CollectTransparent();
@@ -777,6 +786,66 @@ class EGenericObject : public Actor {
   void CreateChildPhysicsBody(EChildPart& part, const Prototype* childPrototype, const eng::Vec3& position,
                               const eng::Mat3& rotation);
 
+  // ---------------------------------------------------------------------------------------
+  // Client update, physics bodies and lifecycle (generic_object_client.cpp,
+  // generic_object_lifecycle.cpp, generic_object_physics.cpp)
+  // ---------------------------------------------------------------------------------------
+  // Where a hidden object waits in a game, far outside every map.
+  static constexpr eng::Vec3 kParkingPosition{-kUnplaced, kUnplaced, -kUnplaced};
+  // Hides the object with everything on it, keeps its position and, in a game, parks it.
+  void Hide() override;
+  // The change marks, the queued light switches and the animation's delta flags are cleared.
+  void ClearChanges() override;
+  // The motion of a client's tick: driving along the route, or following the received state;
+  // then the progress bar.
+  void Update() override;
+  // The explosion's push: a one-tick radial field of that force and radius at the bottom of the
+  // object, handed to ApplyForceField.
+  void ApplyExplosionForce(float force, float radius);
+  // Persons and vehicles under the field (persons whose physics does not simulate stop their
+  // actions and switch it on), then the other plain objects, are pushed when they simulate.
+  void ApplyForceField(ForceField& field);
+  // A new model by name (children taken away first) with its animations set up again.
+  void ReloadModel(const char* name);
+  void ReloadModelW(const char16_t* name);
+  // Takes every child part's entity out of the engine and empties the part map.
+  void RemoveChildEntities();
+  // RemoveChildEntities, and the fire objects leave the scene.
+  void RemoveChildren();
+  // Ends the wait for the animation once it is done.
+  void ClearAnimationWait();
+  // A prototype change a peer sent (event 74): only a name that stays in its device and names a
+  // file under "mod:Prototypes/" is applied; false (nothing changed, a "?" line) otherwise.
+  bool ApplyPeerPrototype(const char16_t* fileName);
+  static bool IsPeerPrototypeName(const char16_t* fileName);
+  // The route driving's speed factor after a tick of `dt` with the distances rear and front
+  // (kept within 0.5 and 2), and an angle in degrees brought into -180..180.
+  static float NextSpeedFactor(float factor, float rear, float front, float dt);
+  static float FoldDegrees(float degrees);
+  // The route the object drives (the received one on a client), or null while it has none.
+  ERouterPath* GetDrivenRoute();
+
+  bool mRagdollBodies = false;      // the physics description binds a ragdoll to the skeleton
+  bool mEntityRemoved = false;      // editor: RemoveEntity took the entity (model loading clears it)
+  bool mOwnsPhysicsEntity = false;  // mPhysicsEntity was made for the object and goes with it
+  // The skeleton the ragdoll's bodies bind to (the model entity's).
+  std::unique_ptr<PhysicsEntityModel> mPhysicsModel;
+
+ private:
+  void DriveRoute(ERouterPath& route);
+  void FollowNetShadow();
+  void UpdateProgressBar();
+  // The hiding shared by Hide and HideAll: entity, parts, lights, fire objects, shadows, waiting
+  // point and grid footprint.
+  void HideParts();
+  void ReleaseOwnPhysicsEntity();
+  void ReleaseAttachedForRemoval();
+  // A vehicle gives its number back to the numbering on leaving the scene (vehicles answer).
+  virtual void ReturnVehicleNumber() {}
+  // Makes the physics entity of an object whose model entity carries no bodies.
+  TvkPhysXEntity* MakePhysicsEntity();
+
+ public:
   // What the fire objects ask of the unit that carries them (persons and vehicles answer).
   // The typed damage handler: fire passes type 1 with the heat amount.
   virtual void ApplyDamage(int type, float amount, Actor* source) {

@@ -172,6 +172,12 @@ void EGenericObject::UpdateShadowEntity() {
 // ------------------------------------------------------------------------------------------
 
 void EGenericObject::HideAll() {
+  HideParts();
+  GetSceneRouteFinder().UpdateObject(this);
+  GetSceneRouteFinder().RemoveObject(this);
+}
+
+void EGenericObject::HideParts() {
   SetHidden(true);
   SetEntityVisibleMask(0);
   mTraceAccuracy = 0;
@@ -192,8 +198,6 @@ void EGenericObject::HideAll() {
   if (mPrototype != nullptr && mPrototype->mCollision && !mPrototype->mIsParticle) {
     if (EScene* scene = EScene::Get()) scene->mGrid.RemoveObject(this, true);
   }
-  GetSceneRouteFinder().UpdateObject(this);
-  GetSceneRouteFinder().RemoveObject(this);
 }
 
 void EGenericObject::CollectTransparent() {

@@ -164,6 +164,7 @@ bool EGenericObject::LoadModel(const char* name) {
   EScene* scene = EScene::Get();
   const bool particle = IsParticlePrototype();
   RemoveObjectEntity();
+  mEntityRemoved = false;
   if (GetSceneEditor().Exists() && mPrototype != nullptr) mPrototype->CreatePersistentModel();
 
   int entityClass = 0;
@@ -359,8 +360,12 @@ bool EGenericObject::PlayExplosionSound() {
     EFireObject* fire = ToFireObject(actor);
     if (fire == nullptr) continue;
     if (fire->mMaterial != nullptr) totalForce += fire->mMaterial->mForce;
-    // Exploding materials push their surroundings with the physics work; the others burn out.
-    if (fire->mMaterial == nullptr || !fire->mMaterial->mExplode) fire->mEnergy = 0.0f;
+    // Exploding materials push their surroundings; the others burn out.
+    if (fire->mMaterial != nullptr && fire->mMaterial->mExplode) {
+      ApplyExplosionForce(fire->mMaterial->mForce, fire->mMaterial->mForceRadius);
+    } else {
+      fire->mEnergy = 0.0f;
+    }
   }
   SetBurnState(4, false);
   if (mission != nullptr) mission->OnObjectBurnedDown(this);
@@ -475,12 +480,3 @@ bool EGenericObject::Tick() {
   return false;
 }
 
-bool EGenericObject::SwitchPrototype(const char16_t* fileName) {
-  PrototypeLookup* lookup = GetPrototypeLookup();
-  Prototype* prototype = lookup != nullptr && fileName != nullptr ? lookup->GetPrototype(BLWString(fileName)) : nullptr;
-  if (prototype == nullptr) return false;
-  mPrototype = prototype;
-  RemoveEntity(true);
-  LoadModel(nullptr);
-  return true;
-}

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "baselib/console.h"
+#include "baselib/cvar.h"
+#include "engine/render/model_entity.h"
+#include "physics/physics_entity_model.h"
 #include "game/actors/force_field.h"
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"
@@ -58,6 +61,41 @@ void ForEachPartBody(BLMapTree<int32_t, EChildPart*>& parts, Act act) {
   }
 }
 
+// A description of two or more bodies binds a ragdoll to the model's skeleton.
+bool IsRagdollDescription(const PhysicsObject& description) { return description.bodies.size() >= 2; }
+
+// The console switch that keeps persons out of ragdolls in multiplayer sessions (the persons'
+// variable; off while no such variable exists).
+bool MultiplayerRagdollsOff() {
+  BLCVarManager* manager = BLCVarManager::GetInstance();
+  const BLCVar* variable = manager != nullptr ? manager->Find("zq_mp_noragdolls") : nullptr;
+  return variable != nullptr && variable->GetBool();
+}
+
+// The multiplayer stand-in of a ragdoll: the first shape of the first body becomes an upright
+// box of 14 × 14 × 55 and mass 500; the other bodies go.
+void MakeMultiplayerStandIn(PhysicsObject& description) {
+  if (description.bodies.empty() || description.bodies.front()->geoms.empty()) return;
+  description.bodies.resize(1);
+  PhysicsBody& body = *description.bodies.front();
+  body.joints.clear();
+  PhysicsGeom& shape = *body.geoms.front();
+  shape.mass = 500.0f;
+  shape.size = {14.0f, 14.0f, 55.0f, 1.0f};
+  body.mass = 0.0f;
+  for (const auto& geom : body.geoms) body.mass += geom->mass;
+}
+
+bool IsUnsetTarget(const eng::Vec4& target) {
+  return target.x == -EGenericObject::kUnplaced && target.y == EGenericObject::kUnplaced &&
+         target.z == -EGenericObject::kUnplaced;
+}
+
+constexpr float kSunkDepth = 100.0f;        // a person this far below the terrain fell through it
+constexpr float kLiftAboveTerrain = 50.0f;  // and is put back this far above it
+constexpr float kDriftReach = 500.0f;       // the drift's full strength from this distance on
+constexpr float kDriftAcceleration = 60.0f; // game units per second squared at full strength
+
 }  // namespace
 
 // ------------------------------------------------------------------------------------------
@@ -66,19 +104,66 @@ void ForEachPartBody(BLMapTree<int32_t, EChildPart*>& parts, Act act) {
 
 void EGenericObject::PhysXEntity(void* physicsEntity) {
   // The argument is an engine entity (model loading hands over the model entity): only a
-  // physics entity carries bodies.
-  if (auto* given = dynamic_cast<TvkPhysXEntity*>(static_cast<eng::Entity*>(physicsEntity))) mPhysicsEntity = given;
+  // physics entity carries bodies. A model entity that does not gets a physics entity of its own
+  // beside it when the prototype describes bodies.
+  if (auto* given = dynamic_cast<TvkPhysXEntity*>(static_cast<eng::Entity*>(physicsEntity))) {
+    mPhysicsEntity = given;
+  } else if (physicsEntity != nullptr && mPhysicsEntity == nullptr) {
+    MakePhysicsEntity();
+  }
   if (mPhysicsEntity == nullptr || mPrototype == nullptr || !mCollision) return;
+  const PhysicsObject& description = mPrototype->mPhysicsObject;
+  mRagdollBodies = IsRagdollDescription(description);
+  if (mRagdollBodies) mPhysicsBodies = false;
   // The bodies keep pointing into the description: the object keeps its own copy, static
   // unless the object is physics-driven.
   auto definition = std::make_unique<PhysicsObject>();
-  definition->CopyFrom(mPrototype->mPhysicsObject);
+  definition->CopyFrom(description);
   definition->isStatic = !mPhysicsDriven;
-  mPhysicsEntity->Setup(*definition, false, mPhysicsDriven, false, mPosition, mRotation);
+  bool skeleton = false;
+  if (mKind == AK_PERSON) {
+    const SceneGameSession& session = GetSceneGameSession();
+    if (session.IsMultiplayerSession() && MultiplayerRagdollsOff()) {
+      // Peers cannot keep ragdolls in step: the person gets one upright box instead.
+      MakeMultiplayerStandIn(*definition);
+      mRagdollBodies = false;
+    } else {
+      skeleton = true;
+      auto* model = dynamic_cast<eng::ModelEntity*>(mEntity);
+      if (model != nullptr) {
+        mPhysicsModel = std::make_unique<ModelEntityPhysicsModel>(*model);
+        mPhysicsEntity->SetModel(mPhysicsModel.get());
+      }
+    }
+  }
+  mPhysicsEntity->Setup(*definition, skeleton, mPhysicsDriven, false, mPosition, mRotation);
   mPhysicsDefinition = std::move(definition);
-  // The object's own bodies move the object once they simulate.
-  mPhysicsBodies = mPhysicsEntity->GetActorCount() == 0;
+  if (skeleton && mPhysicsEntity->IsBoneBindingFailed()) {
+    const BLString object = mName.ToNarrow();
+    const BLString prototype = mPrototype->mName.ToNarrow();
+    BLConsolePrintf("PhysXEntity: Fehler bei Zuordnung Physik-Bodies <-> Skeleton f\xfcr Objekt %s (Prototyp %s).",
+                    object.GetText() != nullptr ? object.GetText() : "",
+                    prototype.GetText() != nullptr ? prototype.GetText() : "");
+  }
+  // The object's own bodies move the object once they simulate; a ragdoll's follow the skeleton.
+  mPhysicsBodies = !mRagdollBodies && mPhysicsEntity->GetActorCount() == 0;
   SetPhysicsActive(mContactReport, -1.0f);
+}
+
+TvkPhysXEntity* EGenericObject::MakePhysicsEntity() {
+  if (mPrototype == nullptr || !mCollision || !mPhysicsFlag || !mPrototype->HasPhysicsGeometry()) return nullptr;
+  // A shadow copy of the network sender never simulates.
+  if (const EScene* scene = EScene::Get(); scene != nullptr && scene->mMakingShadow) return nullptr;
+  PrototypeModelHost* host = GetPrototypeModelHost();
+  eng::Entity* made = host != nullptr ? host->CreateModelEntity(0, mPosition, nullptr) : nullptr;
+  auto* bodies = dynamic_cast<TvkPhysXEntity*>(made);
+  if (bodies == nullptr) {
+    if (made != nullptr) host->RemoveEntity(made);
+    return nullptr;
+  }
+  mPhysicsEntity = bodies;
+  mOwnsPhysicsEntity = true;
+  return bodies;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -135,7 +220,7 @@ void EGenericObject::ReleasePhysics() {
 }
 
 void EGenericObject::SyncFromEntity() {
-  if (mRagdoll || mPhysicsEntity == nullptr || IsParticleObject(mPrototype) || mPhysicsBodies ||
+  if (mRagdoll || mRagdollBodies || mPhysicsEntity == nullptr || IsParticleObject(mPrototype) || mPhysicsBodies ||
       !mPhysicsEntity->IsActive())
     return;
   if (mPhysicsResting) {
@@ -145,17 +230,51 @@ void EGenericObject::SyncFromEntity() {
       if (EMission* mission = GetSceneGameSession().GetMission()) mission->OnPhysicsObjectWoken(this);
       mPhysicsResting = false;
     }
-    return;
+  } else {
+    mPosition = mPhysicsEntity->GetPosition();
+    // A person that fell through the ground is put back on top of it.
+    if (mKind == AK_PERSON) {
+      SceneGrid* grid = GetSceneGrid();
+      const float terrain = grid != nullptr ? grid->GetTerrainHeight(mPosition.x, mPosition.y) : mPosition.z;
+      if (mPosition.z < terrain - kSunkDepth) {
+        mPosition.z = terrain + kLiftAboveTerrain;
+        mPhysicsEntity->SetPosition(mPosition);
+      }
+    }
+    mRotation = mPhysicsEntity->GetRotationMatrix();
+    UpdateAfterTransform();
+    // The model entity is apart from the bodies' entity: it shows where the bodies are.
+    if (mEntity != nullptr && mEntity != static_cast<eng::Entity*>(mPhysicsEntity)) {
+      mEntity->SetPosition(mPosition);
+      mEntity->SetRotationMatrix(mRotation);
+    }
+    if (mPhysicsEntity->IsAsleep()) mPhysicsResting = true;
   }
-  mPosition = mPhysicsEntity->GetPosition();
-  mRotation = mPhysicsEntity->GetRotationMatrix();
+  if (!mInWater) return;
+  SceneGrid* grid = GetSceneGrid();
+  const float ground = grid != nullptr ? grid->GetGroundHeight(mPosition) : mPosition.z;
+  mPhysicsEntity->ApplyBuoyancy((ground - mPosition.z) * 0.025f + 0.5f, -0.025f);
+  if (!IsUnsetTarget(mPhysicsTargetPosition)) {
+    const eng::Vec3 at = mPhysicsEntity->GetPosition();
+    const eng::Vec3 toward{mPhysicsTargetPosition.x - at.x, mPhysicsTargetPosition.y - at.y, 0.0f};
+    const float distance = toward.Length();
+    // Drifting: an acceleration along the water toward the target, gentler close to it.
+    if (distance > 1.0f)
+      mPhysicsEntity->AddForce(toward * (std::min(distance, kDriftReach) / distance * kDriftAcceleration / kDriftReach),
+                               kPhysXAcceleration);
+  }
+}
+
+void EGenericObject::SetPhysicsMode(bool on) {
+  if (on == mPhysicsMode) return;
+  mPhysicsMode = on;
   UpdateAfterTransform();
-  // The model entity is apart from the bodies' entity: it shows where the bodies are.
-  if (mEntity != nullptr && mEntity != static_cast<eng::Entity*>(mPhysicsEntity)) {
-    mEntity->SetPosition(mPosition);
-    mEntity->SetRotationMatrix(mRotation);
-  }
-  if (mPhysicsEntity->IsAsleep()) mPhysicsResting = true;
+  if (mPhysicsEntity == nullptr || IsParticleObject(mPrototype)) return;
+  // On, the bodies follow the object and count as resting; bodies that do not simulate
+  // (switched off, or made static) keep their mode.
+  if (on) mPhysicsResting = true;
+  if (!mPhysicsEntity->IsActive() || mPhysicsEntity->IsStatic()) return;
+  mPhysicsEntity->SetMode(on ? kPhysXModeKinematic : kPhysXModeDynamic);
 }
 
 // ------------------------------------------------------------------------------------------

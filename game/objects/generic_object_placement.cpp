@@ -369,7 +369,8 @@ bool EGenericObject::HasGridFootprint() const {
 }
 
 void EGenericObject::RefileFootprint() {
-  if (!HasGridFootprint()) return;
+  // A hidden object keeps no footprint (a parked one would be filed at the map's edge).
+  if (!HasGridFootprint() || mHidden) return;
   SceneGrid* grid = Actor::GetSceneGrid();
   if (grid != nullptr && grid->RemoveObject(this, false)) grid->AddObject(this);
 }

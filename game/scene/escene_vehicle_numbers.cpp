@@ -26,6 +26,9 @@ class SceneVehicleNumbers final : public VehicleNumbers {
     EScene* scene = EScene::Get();
     return scene != nullptr && scene->AssignVehicleNumber(&vehicle);
   }
+  void Release(EVehicle& vehicle, bool discard) override {
+    if (EScene* scene = EScene::Get()) scene->ReleaseVehicleNumber(&vehicle, discard);
+  }
 };
 SceneVehicleNumbers gSceneVehicleNumbers;
 

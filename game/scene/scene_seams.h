@@ -43,6 +43,17 @@ class SceneGameSession {
   virtual bool IsHostingPeers() const { return false; }
   // A game object leaves the scene: the fire-update cursor moves past its fire objects.
   virtual void OnObjectRemoved(EGenericObject* object) { (void)object; }
+  // --- Client update and object lifecycle ---
+  // The share of the way a client's object turns toward the received orientation in one tick
+  // (1 turns it at once).
+  virtual float GetRotationSmoothing() const { return 1.0f; }
+  // Score events a host counts for a player (the multiplayer player records keep them).
+  static constexpr int kScoreTransportWreck = 0;
+  virtual void AddPlayerScore(int player, int scoreKind) {
+    (void)player;
+    (void)scoreKind;
+  }
+  // --- end of client update and object lifecycle ---
   // The scene is emptied: the fire-update cursor is cleared.
   virtual void ClearFireCursor() {}
   // The length of one simulation tick in seconds (0 without a session: nothing fades).
@@ -225,6 +236,11 @@ class SceneNetEvents {
   }
   virtual void QueueRemoveFirehose(int32_t hoseId) { (void)hoseId; }
   // --- end of selections and fire hoses ---
+  // Event 74: the object took the prototype of that file name.
+  virtual void QueueChangePrototype(int32_t objectId, const BLWString& fileName) {
+    (void)objectId;
+    (void)fileName;
+  }
 };
 
 // The route finder's knowledge of obstacles and streets.

@@ -275,6 +275,8 @@ void EVehicle::SetFunctionType(int32_t type) {
   if (mNumber < 0 && mCreateFlag == 0) GetVehicleNumbers().Assign(*this);
 }
 
+void EVehicle::ReturnVehicleNumber() { GetVehicleNumbers().Release(*this, false); }
+
 void EVehicle::ChangePrototype(const char16_t* fileName) {
   if (!SwitchPrototype(fileName)) return;
   const VehiclePrototype* vehicle = GetVehiclePrototype();

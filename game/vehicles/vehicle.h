@@ -42,6 +42,11 @@ class VehicleNumbers {
     (void)vehicle;
     return false;
   }
+  // Takes the vehicle's number back (discard: it is not offered again).
+  virtual void Release(EVehicle& vehicle, bool discard) {
+    (void)vehicle;
+    (void)discard;
+  }
 };
 void SetVehicleNumbers(VehicleNumbers* numbers);
 VehicleNumbers& GetVehicleNumbers();
@@ -121,6 +126,8 @@ class EVehicle : public EGenericObject {
   // --- Movement actions ---
   // Places the vehicle on the ground again by its placement mode (after a turn or a crossing).
   void SettleOnGround() override;
+  // Leaving the scene, the vehicle gives its number back to the numbering.
+  void ReturnVehicleNumber() override;
   // --- end of movement actions ---
 
   // ---- lifecycle operations ----

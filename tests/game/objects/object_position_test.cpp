@@ -309,8 +309,10 @@ TEST_F(PositionServices, ContainerHidesOrShowsAndTellsTheRouteFinder) {
   person->SetContainer(vehicle, true);
   EXPECT_EQ(person->mContainerID, vehicle->GetId());
   EXPECT_TRUE(person->IsHidden());
-  EXPECT_TRUE(routeFinder_.calls.empty());
-  EXPECT_TRUE(point->mActive);
+  // Hidden in it, the object leaves the route finder and its waiting point goes quiet.
+  EXPECT_EQ(routeFinder_.calls, (std::vector<std::string>{"remove:" + id}));
+  EXPECT_FALSE(point->mActive);
+  routeFinder_.calls.clear();
 
   // A hidden object leaves without entering the route finder; showing it enters it once.
   person->SetContainer(nullptr, false);

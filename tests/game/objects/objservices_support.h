@@ -136,6 +136,10 @@ class Unit : public EGenericObject {
   int GetVehicleTypeId() const override { return vehicleType; }
   bool IsCivil() const override { return civil; }
   void DisablePhysics() override { ++physicsOffs; }
+  // A vehicle's number goes back on removal: the test's list records it.
+  void ReturnVehicleNumber() override {
+    if (mKind == AK_VEHICLE && returnedNumbers != nullptr) returnedNumbers->push_back(GetId());
+  }
 
   // Places the object with a bounding sphere of the 2D radius around its position.
   void Place(const eng::Vec3& position, float radius2D) {
@@ -151,6 +155,7 @@ class Unit : public EGenericObject {
   int vehicleType = 0;
   bool civil = false;
   int physicsOffs = 0;
+  std::vector<int32_t>* returnedNumbers = nullptr;
 };
 
 class Fixture : public ::testing::Test {

@@ -121,6 +121,19 @@ TEST_F(VehicleNumbering, TheSharedPoolHandsOutOneToFiftyAndThenReturnedNumbers) 
   EXPECT_EQ(none->GetNumber(), -1);
 }
 
+TEST_F(VehicleNumbering, AVehicleLeavingTheSceneGivesItsNumberBack) {
+  EScene::InstallVehicleNumbers(true);
+  EVehicle* first = Vehicle(kFireEngine);
+  EVehicle* second = Vehicle(kFireEngine);
+  ASSERT_TRUE(scene_->AssignVehicleNumber(first));
+  ASSERT_TRUE(scene_->AssignVehicleNumber(second));
+  second->OnRemove();
+  EXPECT_EQ(second->GetNumber(), -1);
+  EXPECT_EQ(Free(0), std::vector<int32_t>{2});
+  EXPECT_EQ(first->GetNumber(), 1);
+  EScene::InstallVehicleNumbers(false);
+}
+
 TEST_F(VehicleNumbering, DiscardingLowersTheCounterInsteadOfReusingTheNumber) {
   EVehicle* a = Vehicle(kFireEngine);
   EVehicle* b = Vehicle(kFireEngine);
