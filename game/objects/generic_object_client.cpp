@@ -41,8 +41,10 @@ bool EGenericObject::ClientTick() {
   Update();
   SyncFromEntity();
   UpdateSelectionRing();
-  // The carried person, the object on the object and the companion follow here once their
-  // follower updates exist (they need the object's position and rotation of this tick).
+  // The carried person, the pulled object and the companion follow the object's pose of this tick.
+  UpdateCarriedPerson(mPosition, mRotation);
+  UpdatePulledObject(mPosition, mRotation);
+  UpdateCompanion(mPosition, mRotation);
   UpdateSounds();
   DrawDebugBox();
   return false;
