@@ -610,11 +610,6 @@ bool EPerson::IsCommandable() const {
          !IsRagdoll();
 }
 
-void EPerson::UpdateMoveAnim(bool walking) {
-  SetAnimation(!walking && HasAnimation("run") ? "run" : "walk", true, false, false);
-}
-
-void EPerson::PlayIdleAnim() { SetAnimation("idle", true, false, false); }
 
 bool EPerson::CanRun() const {
   if (GetRoleType() != PRT_SQUAD)

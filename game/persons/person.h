@@ -194,9 +194,10 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // --- Movement actions ---
   // The person it is linked to (-1 for none).
   int32_t GetPartnerId() const override { return mLinkedPersonId; }
-  // Plays "walk" when walking, else "run" (or "walk" for a person that has no "run").
+  // The gait: "walk" when walking, else "run" when the person may run on land and has it,
+  // else "walk".
   void UpdateMoveAnim(bool walking) override;
-  // Plays "idle".
+  // The idle animation ("idle"; an injured person lies).
   void PlayIdleAnim() override;
   // --- end of movement actions ---
   bool IsNegotiator() const { return mRole != nullptr && mRole->IsNegotiator(); }
@@ -284,11 +285,8 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // The companion the person leads is let go.
   void ReleaseCompanion();
   // Least of the animation work: the lying animation (lying trace box, the dying animation of a
-  // dying person, else "layingwounded0N"), the idle animation ("idle"; an injured person lies)
-  // and the gait ("run" when the person may run on land, else "walk").
+  // dying person, else "layingwounded0N").
   void PlayLyingAnim();
-  void PlayIdleAnim();
-  void UpdateMoveAnim();
   // Least of the contamination work: the flag of the kind (0 atomic, 1 chemical, 2 biological)
   // is cleared.
   void Decontaminate(int kind);

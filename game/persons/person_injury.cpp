@@ -447,9 +447,9 @@ void EPerson::PlayIdleAnim() {
   mNeedsIdleAnim = true;
 }
 
-void EPerson::UpdateMoveAnim() {
+void EPerson::UpdateMoveAnim(bool walking) {
   mNeedsIdleAnim = false;
-  PlayPersonAnimation(!mInWater && CanRun() ? "run" : "walk");
+  PlayPersonAnimation(!walking && !mInWater && CanRun() && HasAnimation("run") ? "run" : "walk");
 }
 
 void EPerson::Decontaminate(int kind) {

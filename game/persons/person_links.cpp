@@ -170,7 +170,7 @@ void EPerson::SetInWater(bool inWater) {
     PlayIdleAnim();
   } else if (InGame()) {
     if (mMoveStepped || mPathMoving) {
-      UpdateMoveAnim();
+      UpdateMoveAnim(false);
     } else if (mActionList.IsEmpty() && !IsInContainer()) {
       PlayIdleAnim();
     }
