@@ -7,6 +7,7 @@
 
 #include "game/actions/stand_in_actions.h"
 #include "game/actors/path.h"
+#include "game/scene/polygon.h"
 #include "tests/persons/person_world.h"
 
 namespace {
@@ -35,9 +36,17 @@ class PersonLinks : public personworld::World {
     prototypes.push_back(MakePrototype(traits));
     return AddPerson(prototypes.back().get(), {100.0f * static_cast<float>(prototypes.size()), 0.0f, 0.0f});
   }
+  // A named map path with two points on its lanes, followed without collision checks.
   EPath* AddPath(const char16_t* name) {
     auto* path = static_cast<EPath*>(Actor::AsKind(scene->CreatePath(), AK_PATH));
-    if (path != nullptr) path->SetName(BLWString(name));
+    if (path != nullptr) {
+      path->SetName(BLWString(name));
+      Polygon line;
+      line.AddPoint(0.0f, 0.0f, 0.0f, false);
+      line.AddPoint(1000.0f, 0.0f, 0.0f, false);
+      path->SetPoints(line);
+      path->mCollisionMode = EPath::kIgnore;
+    }
     return path;
   }
 

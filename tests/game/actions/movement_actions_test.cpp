@@ -16,6 +16,7 @@
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/turn_actions.h"
 #include "game/actors/path.h"
+#include "game/scene/polygon.h"
 #include "tests/game/actions/movement_test_support.h"
 
 namespace {
@@ -223,9 +224,15 @@ TEST_F(MoveToPointTest, TheRecordCarriesAGlideAcrossASaveAndRefusesGarbage) {
 
 class UsePathTest : public MovementFixture {
  protected:
+  // A named map path with two points on its lanes, followed without collision checks.
   EPath* AddPath(const char16_t* name) {
     auto* path = new EPath();
     path->SetName(BLWString(name));
+    Polygon line;
+    line.AddPoint(0.0f, 0.0f, 0.0f, false);
+    line.AddPoint(1000.0f, 0.0f, 0.0f, false);
+    path->SetPoints(line);
+    path->mCollisionMode = EPath::kIgnore;
     EXPECT_NE(Add(path), nullptr);
     return path;
   }

@@ -122,11 +122,11 @@ TEST_F(VehicleNumbering, TheSharedPoolHandsOutOneToFiftyAndThenReturnedNumbers) 
 }
 
 TEST_F(VehicleNumbering, AVehicleLeavingTheSceneGivesItsNumberBack) {
-  EScene::InstallVehicleNumbers(true);
   EVehicle* first = Vehicle(kFireEngine);
   EVehicle* second = Vehicle(kFireEngine);
   ASSERT_TRUE(scene_->AssignVehicleNumber(first));
   ASSERT_TRUE(scene_->AssignVehicleNumber(second));
+  EScene::InstallVehicleNumbers(true);
   second->OnRemove();
   EXPECT_EQ(second->GetNumber(), -1);
   EXPECT_EQ(Free(0), std::vector<int32_t>{2});
