@@ -462,10 +462,13 @@ void ERouterLocalSearch::PushItem(SearchItem& item, const SearchNode& to, float 
   mOpen.Push(item);
 }
 
-void ERouterLocalSearch::PushStraightItem(const SearchNode& from, const SearchNode& to, const RoutePose& pose,
-                                          uint8_t direction, int32_t parentMove, int32_t depth, float baseCost) {
+namespace {
+
+// The fields every item form shares.
+SearchItem MakeItem(uint32_t type, const SearchNode& from, const SearchNode& to, const RoutePose& pose,
+                    uint8_t direction, int32_t parentMove, int32_t depth, float baseCost) {
   SearchItem item;
-  item.type = SearchItem::kStraight;
+  item.type = type;
   item.start = pose;
   item.parentMove = parentMove;
   item.mStart = from.index;
@@ -473,21 +476,21 @@ void ERouterLocalSearch::PushStraightItem(const SearchNode& from, const SearchNo
   item.depth = depth;
   item.baseCost = baseCost;
   item.direction = direction;
+  return item;
+}
+
+}  // namespace
+
+void ERouterLocalSearch::PushStraightItem(const SearchNode& from, const SearchNode& to, const RoutePose& pose,
+                                          uint8_t direction, int32_t parentMove, int32_t depth, float baseCost) {
+  SearchItem item = MakeItem(SearchItem::kStraight, from, to, pose, direction, parentMove, depth, baseCost);
   PushItem(item, to, Distance2D(from.position, to.position), false);
 }
 
 void ERouterLocalSearch::PushCurveItem(const SearchNode& from, const SearchNode& to, const RoutePose& pose,
                                        uint8_t direction, const ECurve& curve, int32_t parentMove, int32_t depth,
                                        float baseCost) {
-  SearchItem item;
-  item.type = SearchItem::kOneCurve;
-  item.start = pose;
-  item.parentMove = parentMove;
-  item.mStart = from.index;
-  item.mTarget = to.index;
-  item.depth = depth;
-  item.baseCost = baseCost;
-  item.direction = direction;
+  SearchItem item = MakeItem(SearchItem::kOneCurve, from, to, pose, direction, parentMove, depth, baseCost);
   item.curve1 = curve;
   PushItem(item, to, curve.GetCurveLength(), false);
 }
@@ -495,15 +498,7 @@ void ERouterLocalSearch::PushCurveItem(const SearchNode& from, const SearchNode&
 void ERouterLocalSearch::PushTwoCurveItem(const SearchNode& from, const SearchNode& to, const RoutePose& pose,
                                           uint8_t direction, const ECurve& curve1, const ECurve& curve2,
                                           int32_t parentMove, int32_t depth, float baseCost) {
-  SearchItem item;
-  item.type = SearchItem::kTwoCurves;
-  item.start = pose;
-  item.parentMove = parentMove;
-  item.mStart = from.index;
-  item.mTarget = to.index;
-  item.depth = depth;
-  item.baseCost = baseCost;
-  item.direction = direction;
+  SearchItem item = MakeItem(SearchItem::kTwoCurves, from, to, pose, direction, parentMove, depth, baseCost);
   item.curve1 = curve1;
   item.curve2 = curve2;
   PushItem(item, to, curve1.GetCurveLength(), true);
