@@ -470,31 +470,8 @@ TEST_F(PhysicsLifecycle, PhysicsModeMakesSimulatedBodiesFollowTheObject) {
   EXPECT_EQ(crate->mPhysicsEntity->GetMode(), mode);
 }
 
-// A water zone: a virtual object with a polygon, a height and water terrain values.
-class WaterZone : public Actor {
- public:
-  WaterZone(float half, float bottom, float top, float height) : Actor(AK_VIRTUAL_OBJECT) {
-    polygon.AddPoint(-half, -half, bottom, false);
-    polygon.AddPoint(half, -half, top, false);
-    polygon.AddPoint(half, half, top, false);
-    polygon.AddPoint(-half, half, top, false);
-    terrain.boat = 1.0f;
-    terrain.height = height;
-    SetBox({-half, -half, bottom}, {half, half, top + height});
-  }
-  const Polygon* GetPolygon() const override { return &polygon; }
-  const VirtualTerrainValues* GetVirtualTerrain() const override { return &terrain; }
-  Polygon polygon;
-  VirtualTerrainValues terrain;
-};
-
 TEST_F(PhysicsLifecycle, ACrateInAWaterZoneFloatsUpAndDriftsToItsTarget) {
-  auto* zone = new WaterZone(3000.0f, -2000.0f, 0.0f, 50.0f);
-  scene_->AddActor(zone, false);
-  scene_->mGrid.AddObject(zone);
-  for (int i = SceneGrid::CellIndex(-3000.0f); i <= SceneGrid::CellIndex(3000.0f); ++i)
-    for (int j = SceneGrid::CellIndex(-3000.0f); j <= SceneGrid::CellIndex(3000.0f); ++j)
-      scene_->mGrid.GetVertex(i, j).marks |= GV_WATER;
+  objservices::AddWaterZone(*scene_, 3000.0f, -2000.0f, 0.0f, 50.0f);
   // Deep under the surface (the ground at 0), with a target 800 along x.
   Unit* crate = Body(AK_OBJECT, {0.0f, 0.0f, -800.0f});
   crate->SetPhysicsTargetPosition({800.0f, 0.0f, 0.0f, 1.0f});

@@ -199,31 +199,8 @@ TEST_F(PositionServices, ObjectBelowIsOnlyAnEnterableHouse) {
   SetSceneWorld(nullptr);
 }
 
-// A water zone: a virtual object with a polygon, a height and water terrain values.
-class WaterZone : public Actor {
- public:
-  WaterZone(float half, float bottom, float top, float height) : Actor(AK_VIRTUAL_OBJECT) {
-    polygon.AddPoint(-half, -half, bottom, false);
-    polygon.AddPoint(half, -half, top, false);
-    polygon.AddPoint(half, half, top, false);
-    polygon.AddPoint(-half, half, top, false);
-    terrain.boat = 1.0f;
-    terrain.height = height;
-    SetBox({-half, -half, bottom}, {half, half, top + height});
-  }
-  const Polygon* GetPolygon() const override { return &polygon; }
-  const VirtualTerrainValues* GetVirtualTerrain() const override { return &terrain; }
-  Polygon polygon;
-  VirtualTerrainValues terrain;
-};
-
 TEST_F(PositionServices, WaterFlagFollowsWaterZonesAndTheirHeightRange) {
-  auto* zone = new WaterZone(1000.0f, -100.0f, 0.0f, 50.0f);
-  scene_->AddActor(zone, false);
-  scene_->mGrid.AddObject(zone);
-  for (int i = SceneGrid::CellIndex(-1000.0f); i <= SceneGrid::CellIndex(1000.0f); ++i)
-    for (int j = SceneGrid::CellIndex(-1000.0f); j <= SceneGrid::CellIndex(1000.0f); ++j)
-      scene_->mGrid.GetVertex(i, j).marks |= GV_WATER;
+  objservices::WaterZone* zone = objservices::AddWaterZone(*scene_, 1000.0f, -100.0f, 0.0f, 50.0f);
   Unit* boat = Add(AK_VEHICLE, {100.0f, 100.0f, 0.0f}, 50.0f);
   struct Case {
     float z;

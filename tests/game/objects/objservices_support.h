@@ -18,6 +18,7 @@
 #include "game/objects/generic_object.h"
 #include "game/objects/material.h"
 #include "game/scene/escene.h"
+#include "game/scene/polygon.h"
 #include "game/scene/scene_seams.h"
 #include "tests/support/flat_ground.h"
 #include "tests/support/recording_console.h"
@@ -157,6 +158,36 @@ class Unit : public EGenericObject {
   int physicsOffs = 0;
   std::vector<int32_t>* returnedNumbers = nullptr;
 };
+
+// A water zone: a virtual object with a polygon, a height and water terrain values.
+class WaterZone : public Actor {
+ public:
+  WaterZone(float half, float bottom, float top, float height) : Actor(AK_VIRTUAL_OBJECT) {
+    polygon.AddPoint(-half, -half, bottom, false);
+    polygon.AddPoint(half, -half, top, false);
+    polygon.AddPoint(half, half, top, false);
+    polygon.AddPoint(-half, half, top, false);
+    terrain.boat = 1.0f;
+    terrain.height = height;
+    SetBox({-half, -half, bottom}, {half, half, top + height});
+  }
+  const Polygon* GetPolygon() const override { return &polygon; }
+  const VirtualTerrainValues* GetVirtualTerrain() const override { return &terrain; }
+  Polygon polygon;
+  VirtualTerrainValues terrain;
+};
+
+// Adds a water zone of the half size around the origin to the scene and marks the grid vertices
+// it covers as water.
+inline WaterZone* AddWaterZone(EScene& scene, float half, float bottom, float top, float height) {
+  auto* zone = new WaterZone(half, bottom, top, height);
+  scene.AddActor(zone, false);
+  scene.mGrid.AddObject(zone);
+  for (int i = SceneGrid::CellIndex(-half); i <= SceneGrid::CellIndex(half); ++i)
+    for (int j = SceneGrid::CellIndex(-half); j <= SceneGrid::CellIndex(half); ++j)
+      scene.mGrid.GetVertex(i, j).marks |= GV_WATER;
+  return zone;
+}
 
 class Fixture : public ::testing::Test {
  protected:
