@@ -18,11 +18,13 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR=1
 
 # Every test program links most of the game, so the sanitizer build is kept small: line tables
-# only (enough for the sanitizers' stack traces), compressed debug sections, and the linker drops
-# the functions a program never reaches. Without this the build tree outgrows a CI machine's disk.
+# only (enough for the sanitizers' stack traces), compressed debug sections, the linker drops the
+# functions a program never reaches, and the programs are not position-independent (the
+# sanitizers' per-check records would otherwise each carry a load-time relocation). Without this
+# the build tree outgrows a CI machine's disk.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUN_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -O1 -ffunction-sections -fdata-sections" \
-  -DCMAKE_EXE_LINKER_FLAGS_DEBUG="-gz -Wl,--gc-sections" -DZUN_BENCH=ON
+  -DCMAKE_EXE_LINKER_FLAGS_DEBUG="-gz -Wl,--gc-sections -no-pie" -DZUN_BENCH=ON
 cmake --build "$build" -j "$jobs"
 
 if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then
