@@ -35,6 +35,9 @@ const EActionRegistrar<EActionMoveToPoint> gMoveToPoint;             // 81
 const EActionRegistrar<EActionRotateTarget> gRotateTarget;           // 100
 const EActionRegistrar<EActionTurnTo> gTurnTo;                       // 125
 const EActionRegistrar<EActionUsePath> gUsePath;                     // 136
+// Vehicle damage: occupants leaving a defect vehicle, the removal after a blast.
+const EActionRegistrar<EActionDeleteOwner> gDeleteOwner;  // 26
+const EActionRegistrar<EActionLeaveCar> gLeaveCar;        // 65
 
 }  // namespace
 
@@ -42,7 +45,8 @@ int EnsureActionClassesRegistered() {
   return gBusWait.GetId() + gEvade.GetId() + gNop.GetId() + gWait.GetId() + gCheckSeat.GetId() + gMove.GetId() +
          gSwitchAnim.GetId() + gTurnTo.GetId() + gFindPath.GetId() + gFlyTo.GetId() + gReturnToBase.GetId() +
          gShowIfNotColliding.GetId() + gUnitArrived.GetId() + gDisappear.GetId() + gInterruptAnim.GetId() +
-         gStandUp.GetId() + gCrossBridge.GetId() + gMoveToPoint.GetId() + gRotateTarget.GetId() + gUsePath.GetId();
+         gStandUp.GetId() + gCrossBridge.GetId() + gMoveToPoint.GetId() + gRotateTarget.GetId() + gUsePath.GetId() +
+         gDeleteOwner.GetId() + gLeaveCar.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -170,3 +170,15 @@ bool EActionBusWait::SerializeFrom(BLArchive& archive) {
   mStoppingPointId = id;
   return true;
 }
+
+// --- Vehicle damage ---
+EActionResult EActionDeleteOwner::Update() {
+  EGenericObject* owner = GetOwner();
+  EScene* scene = EScene::Get();
+  if (owner == nullptr || scene == nullptr) return AR_FINISHED;
+  owner->OnRemove();
+  scene->RemoveActorAfterTick(owner->GetId());
+  // Done: the owner is hidden and its tick ends here.
+  return AR_DONE;
+}
+// --- end of vehicle damage ---

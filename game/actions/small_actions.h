@@ -93,3 +93,15 @@ class EActionBusWait : public EActionClass<EActionBusWait> {
  private:
   int32_t mStoppingPointId = -1;
 };
+
+// --- Vehicle damage ---
+// Takes its owner out of the scene when it runs: the owner is told it leaves (OnRemove) and is
+// hidden at once, and the scene deletes it when the objects' tick has ended.
+class EActionDeleteOwner : public EActionClass<EActionDeleteOwner> {
+ public:
+  static constexpr const char* kClassName = "EActionDeleteOwner";
+
+  bool Init(EGenericObject* owner) { return SetOwner(owner); }
+  EActionResult Update() override;
+};
+// --- end of vehicle damage ---

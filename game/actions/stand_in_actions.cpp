@@ -216,3 +216,14 @@ bool EActionStandUp::Init(EGenericObject* owner, float seconds) {
   return true;
 }
 // --- end of persons ---
+
+// --- Vehicle damage ---
+bool EActionLeaveCar::Init(EGenericObject* owner, EGenericObject* vehicle, int32_t exit, int32_t place) {
+  if (vehicle == nullptr || !Start(owner)) return false;
+  PutObject(1, vehicle);
+  PutInt(2, exit);
+  PutInt(3, place);
+  SetInterruptible(false);
+  return true;
+}
+// --- end of vehicle damage ---

@@ -172,3 +172,13 @@ class EActionStandUp : public EActionStandIn<EActionStandUp> {
   bool Init(EGenericObject* owner, float seconds);
 };
 // --- end of persons ---
+// --- Vehicle damage ---
+// A person leaves the vehicle it sits in. Slot 1: the vehicle; slots 2 and 3 the two further
+// arguments (-1 each: any exit, any place). Not interruptible.
+class EActionLeaveCar : public EActionStandIn<EActionLeaveCar> {
+ public:
+  static constexpr const char* kClassName = "EActionLeaveCar";
+  // False for a missing vehicle.
+  bool Init(EGenericObject* owner, EGenericObject* vehicle, int32_t exit, int32_t place);
+};
+// --- end of vehicle damage ---

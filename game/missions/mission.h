@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "baselib/blstring.h"
 #include "engine/math.h"
 
 class Actor;
@@ -53,7 +54,7 @@ class EMission {
   virtual void OnObjectHalfBurned(EGenericObject* object) { (void)object; }
   virtual void OnObjectBurnedDown(EGenericObject* object) { (void)object; }
   // May the object explode (false refuses: nothing changes).
-  virtual bool MayExplode(EGenericObject* object) {
+  virtual bool IsExplosionAllowed(EGenericObject* object) {
     (void)object;
     return true;
   }
@@ -161,6 +162,27 @@ class EMission {
   // The flag handed to the flight of a helicopter that arrives or is dispatched.
   virtual bool IsVehicleFunctionFlag() { return false; }
   // --- end of vehicles ---
+  // --- Vehicle damage and wrecks ---
+  // The name of the smoke effect a vehicle shows when it becomes defect; empty keeps the
+  // vehicle's own choice ("carburns01" or "SmokeAccidentCar" by its smoke duration).
+  virtual BLString GetVehicleLabel(EGenericObject* vehicle) {
+    (void)vehicle;
+    return BLString();
+  }
+  // A vehicle took damage (also when it just became defect).
+  virtual void OnVehicleDamaged(EGenericObject* vehicle) { (void)vehicle; }
+  // A vehicle exploded or burned out into a wreck.
+  virtual void OnVehicleWrecked(EGenericObject* vehicle) { (void)vehicle; }
+  // A defect vehicle was cooled until its smoke went out.
+  virtual void OnVehicleExtinguished(EGenericObject* vehicle) { (void)vehicle; }
+  // A stimulus of the kind (1 damage, 2 shot, 3, 7 and 8 heat, 4 traffic stop, 10 blast) with
+  // its value reached a vehicle; told before the vehicle acts on it.
+  virtual void OnVehicleHit(EGenericObject* vehicle, float value, int32_t kind) {
+    (void)vehicle;
+    (void)value;
+    (void)kind;
+  }
+  // --- end of vehicle damage and wrecks ---
 
   // --- Route finder ---
   // Which side lane of paths and streets traffic uses (the route finder's side flag, taken when

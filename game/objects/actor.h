@@ -308,6 +308,14 @@ class ActorBoxDrawer {
     (void)argb;
     (void)lineWidth;
   }
+  // --- Vehicle damage ---
+  // A line of debug text at a point of the 3D view.
+  virtual void DrawText(const eng::Vec3& at, const char* text, uint32_t argb) {
+    (void)at;
+    (void)text;
+    (void)argb;
+  }
+  // --- end of vehicle damage ---
 };
 // Null installs the do-nothing default.
 void SetActorBoxDrawer(ActorBoxDrawer* drawer);

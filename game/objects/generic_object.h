@@ -878,6 +878,25 @@ class EGenericObject : public Actor {
   virtual void EndGroundAlignment() {}
   virtual void SettleOnGround() {}
   virtual void StartSiren() {}
+  // --- Damage, stimuli and explosions ---
+  // The object explodes with every consequence of its kind; true when it did. Objects without
+  // an explosion of their own answer false.
+  virtual bool Explode() { return false; }
+  // A stimulus from another object or an action: the kind, its value (negative: cooling) and the
+  // identifier of its source (-1 none). Objects that take none ignore it.
+  virtual void OnStimulus(int kind, float value, int32_t sourceId) {
+    (void)kind;
+    (void)value;
+    (void)sourceId;
+  }
+  // When the prototype asks for one ("DirtSpot"), a burned-ground spot of the size and lifetime
+  // (seconds) under the object; false when none was laid.
+  bool AddBurnedGroundSpot(float size, float duration);
+  // Replaces the model entity by one of the model file, set up at the object's place as every
+  // object entity (bound to the physics body, visible mask 1, marked changed); false when no
+  // entity with vertices could be made (the object may then be left without one).
+  bool SwapModelEntity(const BLString& model);
+  // --- end of damage, stimuli and explosions ---
   // Whether the height follows the ground (any placement mode but "None").
   bool IsGroundBound() const { return mPlacement != kPlaceNone; }
   // The size (x, y, z) of the model's own box, unturned; without a model the size of the

@@ -290,15 +290,32 @@ void EGenericObject::SetBurnState(int32_t state, bool force) {
   if (scene != nullptr) scene->mGrid.AddObject(this);
 }
 
-void EGenericObject::LayBurnedGround() {
-  if (mPrototype == nullptr || !mPrototype->mDirtSpot) return;
+void EGenericObject::LayBurnedGround() { AddBurnedGroundSpot(GetRadius2D(), 180.0f); }
+
+bool EGenericObject::AddBurnedGroundSpot(float size, float duration) {
+  if (mPrototype == nullptr || !mPrototype->mDirtSpot) return false;
   EScene* scene = EScene::Get();
-  if (scene == nullptr) return;
+  if (scene == nullptr) return false;
   auto* spot = new EDirtSpot();
   const BLString texture = mPrototype->mDirtSpotTexture.ToNarrow();
   if (!texture.IsEmpty() && BLPathStaysInDevice(texture.GetText())) spot->mTexture = texture;
-  spot->Init(this, mPosition.x, mPosition.y, mPosition.z, 1.0f, GetRadius2D(), 180.0f);
+  spot->Init(this, mPosition.x, mPosition.y, mPosition.z, 1.0f, size, duration);
   scene->mDirtSpots.AddTail(spot);
+  return true;
+}
+
+bool EGenericObject::SwapModelEntity(const BLString& model) {
+  RemoveObjectEntity();
+  mEntity = MakeObjectEntity(0, model, BLString(), mPosition);
+  const bool made = mEntity != nullptr && HasVertices(mEntity);
+  SetUpEntity(false);
+  if (mEntity == nullptr) return false;
+  PhysXEntity(mEntity);
+  mEntity->SetPosition(mPosition);
+  mEntity->SetRotationMatrix(mRotation);
+  SetEntityVisibleMask(1u);
+  MarkChanged();
+  return made;
 }
 
 void EGenericObject::BurnTick() {
@@ -352,7 +369,7 @@ BLString EGenericObject::ExplosionSoundFile(float totalForce, int draw) {
 
 bool EGenericObject::PlayExplosionSound() {
   EMission* mission = RunningMission();
-  if (mission != nullptr && !mission->MayExplode(this)) return false;
+  if (mission != nullptr && !mission->IsExplosionAllowed(this)) return false;
   EScene* scene = EScene::Get();
   if (mSelectionMask != 0 && scene != nullptr) scene->DeselectForAllPlayers(this);
   float totalForce = 0.0f;

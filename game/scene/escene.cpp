@@ -572,6 +572,17 @@ void EScene::TickObjects() {
   mSpawnPoints.SetIterating(true);
   for (auto* node = mSpawnPoints.First(); node != nullptr; node = mSpawnPoints.Next(node)) node->mValue->Update();
   mSpawnPoints.SetIterating(false);
+  RemoveActorsAfterTick();
+}
+
+void EScene::RemoveActorsAfterTick() {
+  // Taken first: a removal may ask for more.
+  while (!mRemoveAfterTick.empty()) {
+    std::vector<int32_t> ids;
+    ids.swap(mRemoveAfterTick);
+    for (int32_t id : ids)
+      if (Actor* actor = FindActor(id)) RemoveActor(actor);
+  }
 }
 
 void EScene::StartObjectsAfterLoad() {

@@ -479,6 +479,15 @@ class EScene : public ESerializable {
   // client tick. Objects removed by an earlier object's tick are skipped. Then every spawn point
   // takes its step (the spawn points themselves do nothing on a client).
   void TickObjects();
+  // --- Removal after the tick ---
+  // Removes the actor of that identifier once the objects' tick has ended (an object's own
+  // action may ask for its removal while its tick still runs); an identifier that no longer
+  // names an actor by then is skipped.
+  void RemoveActorAfterTick(int32_t id) { mRemoveAfterTick.push_back(id); }
+  // Removes the actors asked for (TickObjects ends with it).
+  void RemoveActorsAfterTick();
+  std::vector<int32_t> mRemoveAfterTick;
+  // --- end of removal after the tick ---
   // A new crosshair (the previous one destroyed first) for the application's screen and scene
   // colour texture; it stays the scene's.
   ECrosshair* CreateCrosshair();

@@ -132,6 +132,37 @@ class SceneGameSession {
   // The game has been started (the started flag); vehicle numbers then go by type group.
   virtual bool IsGameStarted() const { return false; }
   // --- end of selections and vehicle numbers ---
+  // --- Vehicle damage and wrecks ---
+  // The score kinds of the players' records (AddPlayerScore).
+  enum ScoreKind : int {
+    ECS_AGILITY = 0,
+    ECS_TREAT = 1,
+    ECS_TRANSPORT_ALIVE = 2,
+    ECS_TRANSPORT_DEAD = 3,
+    ECS_EXTINGUISH = 4,
+    ECS_COOL = 5,
+    ECS_GANGSTER_ALIVE = 6,
+    ECS_GANGSTER_DEAD = 7,
+    ECS_REPAIR = 8,
+    ECS_TRANSPORT_WRECK = 9,
+    ECS_CHAINSAW = 10,
+    ECS_AXE = 11,
+    ECS_SHEARS = 12,
+    ECS_FGRR = 13,
+    ECS_DECON = 14,
+    ECS_LF = 15,
+    ECS_SQUAD_INJURED = 16,
+    ECS_SQUAD_DEAD = 17,
+    ECS_VEHICLE_DEFECT = 18,
+    ECS_CIVIL_HURT = 19,
+    ECS_CIVIL_DESTROYED = 20,
+  };
+  // Shakes this machine's game camera for the seconds with the strength (not sent to peers).
+  virtual void ShakeCamera(float duration, float strength) {
+    (void)duration;
+    (void)strength;
+  }
+  // --- end of vehicle damage and wrecks ---
 };
 
 // A multiplayer client's session (kinds 4, 5, 6, 8 and 10): it mirrors what the host decides.
@@ -241,6 +272,10 @@ class SceneNetEvents {
     (void)objectId;
     (void)fileName;
   }
+  // --- Vehicle damage and wrecks ---
+  // Event 55: the vehicle of that identifier exploded; clients show the explosion.
+  virtual void QueueExplodeVehicle(int32_t vehicleId) { (void)vehicleId; }
+  // --- end of vehicle damage and wrecks ---
 };
 
 // The route finder's knowledge of obstacles and streets.
@@ -517,6 +552,15 @@ class SceneFreeplay {
   // The identifier of the object the current event follows (-1 none).
   virtual int32_t GetCurrentEventObjectId() const { return -1; }
   // --- end of persons ---
+  // --- Vehicle damage and wrecks ---
+  // A stimulus of the kind with its value reached the vehicle (the controller's own hook, told
+  // before the running mission's).
+  virtual void OnVehicleHit(EGenericObject* vehicle, float value, int32_t kind) {
+    (void)vehicle;
+    (void)value;
+    (void)kind;
+  }
+  // --- end of vehicle damage and wrecks ---
 };
 
 // The world services of the engine layer that the scene uses: line traces against the world

@@ -441,13 +441,7 @@ void EVehicle::RefreshChildren() {
 }
 
 void EVehicle::RemovePartEntities() {
-  for (auto* parts : {&mDoorStates, &mWheelStates, &mSuperstructStates}) {
-    for (auto* node = parts->First(); node != nullptr; node = parts->Next(node)) {
-      RemoveChildEntity(*node->mValue);
-      delete node->mValue;
-    }
-    parts->Clear();
-  }
+  for (auto* parts : {&mDoorStates, &mWheelStates, &mSuperstructStates}) ClearPartMap(*parts);
 }
 
 void EVehicle::RemoveEntity(bool keepHighlight) {
@@ -537,6 +531,9 @@ void EVehicle::DisablePhysics() {
 
 bool EVehicle::Tick() {
   if (EGenericObject::Tick()) return true;
+  // Smoke towards the explosion, then the damage of the shots and blasts since the last tick.
+  UpdateSmoke();
+  ApplyPendingDamage();
   if (!mWreck && !IsHidden() && mFunction != nullptr) mFunction->Update();
   return false;
 }

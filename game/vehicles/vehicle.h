@@ -254,6 +254,97 @@ class EVehicle : public EGenericObject {
   bool mNoAutoDeploy = false;
   int32_t mVehicleValue = 0;  // the game object's integer beside the vehicle's fields
 
+  // ---- damage, smoke, explosion and wrecks (vehicle_damage.cpp, vehicle_explosion.cpp) ----
+  // Below this share of the maximum energy a damaged vehicle becomes defect.
+  static constexpr float kDefectEnergyShare = 0.11f;
+  // The smoke level at which a defect vehicle explodes.
+  static constexpr float kExplosionSmokeLevel = 10.0f;
+  // The smoke level a cooled vehicle loses per second beyond the rise it cancels.
+  static constexpr float kCoolingPerSecond = 0.166f;
+  // A vehicle that a blast made defect is deleted this long after its explosion.
+  static constexpr float kBlastRemovalDelay = 1.5f;
+  // Smoke effects by smoke duration: the short one up to kSmallSmokeDurationLimit seconds.
+  static constexpr const char* kSmallSmokeEffect = "carburns01";
+  static constexpr const char* kLargeSmokeEffect = "SmokeAccidentCar";
+  static constexpr float kSmallSmokeDurationLimit = 1.7f;
+  // The smoke rises this share of the vehicle's length ahead of its centre.
+  static constexpr float kSmokeForwardShare = 0.4f;
+  static constexpr const char* kWreckModel = "mod:Models/Objects/Wrecks/wreck01.MODEL";
+  // The burned ground under an explosion: its size over the 2D radius, and its lifetime.
+  static constexpr float kBurnedGroundScale = 1.4f;
+  static constexpr float kBurnedGroundSeconds = 180.0f;
+  // A patient in an ambulance that leaves the map below this share of its life counts as dead.
+  static constexpr float kPatientSurvivalShare = 0.75f;
+  static constexpr int32_t kCoolingTicks = 10;
+  // Stimulus kinds a vehicle takes.
+  enum StimulusKind : int {
+    kStimulusDamage = 1,
+    kStimulusShot = 2,
+    kStimulusHeat = 3,
+    kStimulusTrafficStop = 4,
+    kStimulusGroupHeat = 7,
+    kStimulusGroupHeat2 = 8,
+    kStimulusBlast = 10,
+  };
+  // Damage (positive) or cooling of a smoking vehicle (negative). Wrecks and the fire drone take
+  // none.
+  void Damage(float amount);
+  // Makes the vehicle defect (smoking, burning, unusable, occupants leaving) or ends the defect
+  // fire.
+  void SetDestroyed(bool defect);
+  void StartSmoking();
+  void StopSmoking();
+  // Per tick: the cooling clock, the smoke level and, at level 10, the explosion.
+  void UpdateSmoke();
+  // Places the smoke effect and scales its layers by the smoke level.
+  void UpdateSmokeEffect();
+  // The explosion with every consequence; true when it happened.
+  bool Explode() override;
+  // The visible part of an explosion only (a multiplayer client's share); true when it happened.
+  bool ShowExplosion();
+  // Event 55 from the host: the client shows the explosion of the vehicle of that identifier;
+  // false, with nothing done, when the identifier names no vehicle.
+  static bool ShowPeerExplosion(int32_t vehicleId);
+  // Replaces the model by the wreck model (the prototype's wreck, else the standard wreck); with
+  // `fallback` a model that cannot be made is replaced by the standard wreck.
+  void LoadWreckModel(bool fallback = true);
+  // A burn-out without explosion: the wreck model, the occupants die.
+  void TurnIntoWreck();
+  void OnStimulus(int kind, float value, int32_t sourceId) override;
+  // The fire object's heat (type 1) reaches the vehicle as a damage stimulus.
+  void ApplyDamage(int type, float amount, Actor* source) override;
+  // Applies the damage of shots and blasts collected since the last tick.
+  void ApplyPendingDamage();
+  // The occupants leave the scene with their statistics, then the game object's removal.
+  void OnRemove() override;
+  // The editor's settings: the wreck mark (no model change) and a usable vehicle again.
+  void SetWrecked(bool wrecked);
+  void MakeUsable();
+  // Ticks since the vehicle was last cooled while burning (10 down to 0).
+  int32_t mCoolingTicks = 0;
+
+ private:
+  // The smoke effect's place: on top of the box, ahead of the centre along the vehicle.
+  eng::Vec3 SmokeEffectPosition() const;
+  // The hoses on the hose-connector tanker's connectors leave the scene.
+  void RemoveConnectorHoses();
+  // The vehicle stops: uncontrollable, actions stopped and cleared, off its path.
+  void StopForGood();
+  // The explosion effect at the top of the vehicle.
+  void StartExplosionEffect();
+  // The wreck's look after its model: burnt out, no part entities (superstructures too with
+  // `superstructures` in the editor); `transportable` sets the Transportable flag.
+  void ShowWreckState(bool transportable, bool superstructures);
+  // The wreck's hop after an explosion, the motion flags cleared and the object placed again.
+  void StartWreckHop();
+  void ShakeCameraForExplosion() const;
+  // The persons inside die and leave the scene; `explosion` tells the explosion's counting from
+  // the burn-out's.
+  void KillOccupants(bool explosion);
+  void KillOccupant(EPerson& person, bool explosion);
+  void ClearPartMap(BLMapTree<int32_t, EChildPart*>& parts);
+  // ---- end of damage, smoke, explosion and wrecks ----
+
  private:
   int32_t mFireObjectId = -1;  // the identifier of mFireObject, to find it again before removal
 

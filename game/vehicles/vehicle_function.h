@@ -107,6 +107,11 @@ class EVehicleFunction : public ESerializable {
   virtual bool ReadDelta(BLArchive& archive);
   // After the motion update of the owner.
   virtual void OnOwnerUpdate() {}
+  // --- Vehicle damage ---
+  // Whether the vehicle stands on the ground or hovers low enough to take damage from below
+  // (helicopters answer by their height); every other module answers true.
+  virtual bool IsOnGround() const { return true; }
+  // --- end of vehicle damage ---
 
   // The owner's physics is switched on or off: the attached objects are looked at, nothing
   // changes.

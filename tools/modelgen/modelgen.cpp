@@ -18,6 +18,7 @@
 //   squad units, a gangster) with the same bones, and the paramedic pair with its stretcher and
 //   its own clips ("Persons/Squad/paramedics01.glb", "..._injured.glb" with a patient), and the
 //   vehicle families ("Vehicles/<folder>/<name>.glb" with "_wheel", "_door", "_slidingdoor").
+//   The vehicles' charred wreck "Objects/Wrecks/wreck01.glb".
 // modelgen --vehicle-prototypes OUTDIR: writes the vehicle families' prototypes below OUTDIR (the
 //   media folder's "Prototypes"), the source of media/Prototypes/Vehicles/{Civil,Police,...}.
 // Models are authored in glTF axes (+y up, the front towards +z, the model's left towards +x)
@@ -1671,6 +1672,26 @@ int WriteVehiclePrototypes(const std::string& dir) {
 }
 // --- end of vehicles ---
 
+// The wreck every exploded or burned-out vehicle becomes ("Objects/Wrecks/wreck01"): a charred,
+// sagging hull of a car's size (game units, x forward) with the burnt frame of its cabin and four
+// bare rims.
+bool WriteWreck(const std::string& path) {
+  const std::vector<GameBox> hull = {{{-210, -88, 18}, {210, 88, 70}},     // the floor pan, sagging low
+                                     {{-200, -80, 70}, {-90, 80, 95}},     // the bonnet
+                                     {{110, -80, 70}, {205, 80, 92}}};     // the boot
+  const std::vector<GameBox> frame = {{{-90, -78, 70}, {-80, -68, 140}},   // the pillars of the cabin
+                                      {{-90, 68, 70}, {-80, 78, 140}},
+                                      {{100, -78, 70}, {110, -68, 135}},
+                                      {{100, 68, 70}, {110, 78, 135}},
+                                      {{-90, -78, 135}, {110, 78, 142}}};  // the burnt roof
+  const std::vector<GameBox> rims = {{{-160, -92, 0}, {-100, -80, 45}},
+                                     {{-160, 80, 0}, {-100, 92, 45}},
+                                     {{100, -92, 0}, {160, -80, 45}},
+                                     {{100, 80, 0}, {160, 92, 45}}};
+  return WriteBoxGroups(path, "wreck01",
+                        {{hull, 0.09f, 0.08f, 0.075f}, {frame, 0.16f, 0.12f, 0.1f}, {rims, 0.3f, 0.28f, 0.26f}});
+}
+
 // The models of the bundled prototypes, under `dir` ("Models/" of the media folder), in the
 // folders their prototypes name: the intact, half burned ("_hbrnd") and fully burned
 // ("_fbrnd") states, the empty stand-in, the persons' default animation set (the figure's
@@ -1728,6 +1749,9 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   ok = ok && WritePersonModels(dir);
   // Vehicles: the families' bodies, wheels and doors.
   ok = ok && WriteVehicleModels(dir);
+  // The vehicles' wreck.
+  std::filesystem::create_directories(dir + "/Objects/Wrecks", error);
+  ok = ok && WriteWreck(dir + "/Objects/Wrecks/wreck01.glb");
   if (!ok) {
     std::fprintf(stderr, "modelgen: cannot write the prototype models\n");
     return 1;

@@ -47,7 +47,7 @@ class Mission : public EMission {
     (void)object;
     calls.push_back("burneddown");
   }
-  bool MayExplode(EGenericObject* object) override {
+  bool IsExplosionAllowed(EGenericObject* object) override {
     (void)object;
     return allowExplosion;
   }
