@@ -54,10 +54,8 @@ bool BuilderScene::Build(const std::string& layout) {
   mLayout = layout;
   SetSceneRouteFinder(&mFinder);
   mScene = std::make_unique<EScene>(false);
-  mMovers[0] = AddMover(1, AK_PERSON, kCivilianColumn, {28, 28, 110}, 0);
-  mMovers[1] = AddMover(2, AK_VEHICLE, kCarColumn, {200, 100, 80}, 0);
-  mMovers[2] = AddMover(3, AK_VEHICLE, kTruckColumn, {400, 120, 150}, kShipArmVehicleType);
-  mMovers[3] = AddMover(4, AK_VEHICLE, kBoatColumn, {300, 100, 80}, 0);
+  for (const Mover mover : {Mover::kPerson, Mover::kCar, Mover::kTruck, Mover::kBoat})
+    mMovers[static_cast<int>(mover)] = AddUnit(mover, static_cast<int32_t>(mover) + 1);
   if (layout == "field") BuildField();
   else if (layout == "town") BuildTown();
   else if (layout == "carpark") BuildCarPark();
@@ -66,9 +64,21 @@ bool BuilderScene::Build(const std::string& layout) {
   return true;
 }
 
+EGenericObject* BuilderScene::AddUnit(Mover mover) { return AddUnit(mover, mNextUnitId++); }
+
+EGenericObject* BuilderScene::AddUnit(Mover mover, int32_t id) {
+  switch (mover) {
+    case Mover::kPerson: return AddMover(id, AK_PERSON, kCivilianColumn, {28, 28, 110}, 0);
+    case Mover::kCar: return AddMover(id, AK_VEHICLE, kCarColumn, {200, 100, 80}, 0);
+    case Mover::kTruck: return AddMover(id, AK_VEHICLE, kTruckColumn, {400, 120, 150}, kShipArmVehicleType);
+    case Mover::kBoat: return AddMover(id, AK_VEHICLE, kBoatColumn, {300, 100, 80}, 0);
+  }
+  return nullptr;
+}
+
 EGenericObject* BuilderScene::AddMover(int32_t id, uint32_t kind, int column, const eng::Vec3& size, int vehicleType) {
   // Far from every layout, apart from each other.
-  const eng::Vec3 at{-90000.0f - 2000.0f * static_cast<float>(id), -90000.0f, 0.0f};
+  const eng::Vec3 at{-90000.0f - 2000.0f * static_cast<float>(id % 40), -90000.0f - 2000.0f * static_cast<float>(id / 40), 0.0f};
   routertest::SceneActor& actor = mWorld.Add(id, kind, at);
   actor.physics.collision = true;
   actor.column = column;

@@ -32,12 +32,15 @@ class BuilderScene {
   ~BuilderScene();
 
   EGenericObject* GetMover(Mover mover) const { return mMovers[static_cast<int>(mover)]; }
+  // One more mover of the kind, away from the layout like the first four.
+  EGenericObject* AddUnit(Mover mover);
   ERouteFinder& GetFinder() { return mFinder; }
   EScene& GetScene() { return *mScene; }
   routertest::RouterScene& GetWorld() { return mWorld; }
   const std::string& GetLayout() const { return mLayout; }
 
  private:
+  EGenericObject* AddUnit(Mover mover, int32_t id);
   EGenericObject* AddMover(int32_t id, uint32_t kind, int column, const eng::Vec3& size, int vehicleType);
   // A blocking box standing on the ground (or one open to the class when given).
   void AddBox(const eng::Vec3& at, const eng::Vec3& size, float heading = 0.0f, const TerrainClass* cls = nullptr,
@@ -51,7 +54,8 @@ class BuilderScene {
   ERouteFinder mFinder;
   std::unique_ptr<EScene> mScene;
   EGenericObject* mMovers[4] = {nullptr, nullptr, nullptr, nullptr};
-  int32_t mNextId = 1000;
+  int32_t mNextId = 1000;      // layout objects
+  int32_t mNextUnitId = 100;   // movers added later
   std::string mLayout;
 };
 
