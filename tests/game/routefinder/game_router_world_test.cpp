@@ -30,6 +30,8 @@
 #include "game/scene/polygon.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
+#include "game/persons/person.h"
+#include "game/vehicles/vehicle.h"
 #include "tests/game/routefinder/routefinder_test_support.h"
 #include "tests/support/box_model.h"
 #include "tests/support/install_fixture.h"
@@ -389,6 +391,32 @@ TEST_F(GameWorld, TheSideFlagFollowsTheRunningMissionWhenCleared) {
   }
   session_.exists = false;
   session_.mission = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Persons and vehicles
+
+TEST_F(GameWorld, PersonsAndVehiclesAnswerFromTheirOwnClasses) {
+  auto* led = static_cast<EPerson*>(scene_->AddActor(new EPerson(), false));
+  auto* leader = static_cast<EPerson*>(scene_->AddActor(new EPerson(), false));
+  auto* vehicle = static_cast<EVehicle*>(scene_->AddActor(new EVehicle(), false));
+  ASSERT_NE(led, nullptr);
+  ASSERT_NE(leader, nullptr);
+  ASSERT_NE(vehicle, nullptr);
+  if (led == nullptr || leader == nullptr || vehicle == nullptr) return;
+  EXPECT_FALSE(world_.GetPersonFacts(led->GetId()).linked);
+  led->SetLinked(true, leader);
+  const RouterPersonFacts facts = world_.GetPersonFacts(led->GetId());
+  EXPECT_TRUE(facts.linked);
+  EXPECT_EQ(facts.roleType, led->GetRoleType());
+  EXPECT_EQ(facts.openHouseId, -1);
+  const RouterVehicleFacts car = world_.GetVehicleFacts(vehicle->GetId());
+  EXPECT_EQ(car.vehicleType, vehicle->GetFunctionType());
+  EXPECT_FALSE(car.helicopter);
+  EXPECT_FALSE(car.airborne);
+  // An identifier that is no person or vehicle answers the defaults.
+  EXPECT_EQ(world_.GetVehicleFacts(led->GetId()).vehicleType, 0);
+  EXPECT_FALSE(world_.GetPersonFacts(vehicle->GetId()).linked);
 }
 
 }  // namespace
