@@ -13,10 +13,13 @@
 #include "game/objects/open_house.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
+#include "game/persons/person.h"
+#include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
+#include "game/vehicles/vehicle.h"
 #include "physics/physics_object.h"
 
 namespace {
@@ -256,7 +259,29 @@ int32_t GameRouterWorld::FindObjectBelow(const eng::Vec3& point, bool far) const
 
 RouterPersonFacts GameRouterWorld::GetPersonFacts(int32_t id) const {
   RouterPersonFacts facts;
-  if (const EGenericObject* object = FindObject(id)) facts.companionId = object->mCompanionID;
+  const EGenericObject* object = FindObject(id);
+  if (object == nullptr) return facts;
+  facts.companionId = object->mCompanionID;
+  const auto* person = dynamic_cast<const EPerson*>(object);
+  if (person == nullptr) return facts;
+  facts.roleType = person->GetRoleType();
+  if (const PersonRoleInfo* role = person->GetRole(); role != nullptr) facts.behaviour = role->GetBehaviour();
+  facts.linked = person->IsLinked();
+  facts.drowning = person->IsDrowning();
+  facts.diver = person->IsDiver();
+  if (const EGenericObject* house = person->GetOpenHouse(); house != nullptr) facts.openHouseId = house->mID;
+  return facts;
+}
+
+RouterVehicleFacts GameRouterWorld::GetVehicleFacts(int32_t id) const {
+  RouterVehicleFacts facts;
+  const auto* vehicle = dynamic_cast<const EVehicle*>(FindObject(id));
+  if (vehicle == nullptr) return facts;
+  facts.vehicleType = vehicle->GetFunctionType();
+  facts.moduleType = vehicle->GetVehicleModuleNumber();
+  facts.helicopter = vehicle->IsHelicopter();
+  // A helicopter counts as in the air more than 15 above the ground under it.
+  facts.airborne = facts.helicopter && vehicle->mPosition.z - GetGroundHeight(vehicle->mPosition) > 15.0f;
   return facts;
 }
 

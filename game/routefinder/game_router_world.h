@@ -5,8 +5,8 @@
 // streets from their polygons and classes, and the session and the running mission from the
 // scene's game session. An identifier the scene does not know answers as the do-nothing world does.
 //
-// Persons and vehicles come with their own classes: until then a person answers the companion it
-// walks with and the default role, a vehicle the default facts.
+// Persons answer their role, link, drowning, diver role, open house and companion; vehicles their
+// function type, module number and whether they are a helicopter in the air.
 //
 // The application installs one while its scene lives (`SetRouterWorld`). Main thread only.
 #pragma once
@@ -54,6 +54,7 @@ class GameRouterWorld final : public RouterWorld {
   int32_t FindObjectBelow(const eng::Vec3& point, bool far) const override;
 
   RouterPersonFacts GetPersonFacts(int32_t id) const override;
+  RouterVehicleFacts GetVehicleFacts(int32_t id) const override;
   RouterAreaFacts GetAreaFacts(int32_t id) const override;
   RouterStreetFacts GetStreetFacts(int32_t id) const override;
   void GetStreetIds(std::vector<int32_t>& out) const override;

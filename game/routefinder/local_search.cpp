@@ -10,6 +10,7 @@
 #include "engine/timer.h"
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
+#include "game/routefinder/local_search_rules.h"
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/router_environment.h"
 #include "game/routefinder/router_world.h"
@@ -107,53 +108,12 @@ NodePool& Pool() {
 
 int32_t gNodeCounter = 0;
 
-// ---------------------------------------------------------------------------------------------
-// The stand-in moves: the target's points as goal nodes, one straight forward move to each, every
-// move accepted.
-
-class DirectMoves final : public LocalSearchMoves {
- public:
-  void AddGoalNodes(ERouterLocalSearch& search, SearchNode& node, bool expand) override {
-    const ERouterTarget* target = search.GetTarget();
-    if (target == nullptr) return;
-    for (int32_t i = 0; i < target->GetPointCount(); ++i) {
-      SearchNode& goal = target->HasHeading(i) ? search.MakeNode(target->GetPoint(i), target->GetHeading(i))
-                                               : search.MakeNode(target->GetPoint(i));
-      node.neighbours.insert(goal.index);
-      if (expand) Expand(search, node, goal, search.GetStartPose(), 0, 1, 0.0f, false);
-    }
-  }
-  void Expand(ERouterLocalSearch& search, SearchNode& from, SearchNode& to, const RoutePose& pose, int32_t parentMove,
-              int32_t depth, float cost, bool strict) override {
-    (void)strict;
-    RoutePose start = pose;
-    start.heading = Yaw(to.position.x - from.position.x, to.position.y - from.position.y);
-    search.PushStraightItem(from, to, start, 1, parentMove, depth + 1, cost);
-  }
-  int32_t CheckMove(ERouterLocalSearch& search, const SearchItem& item, RoutePose& end) override {
-    const SearchNode* to = search.FindNode(item.mTarget);
-    if (to == nullptr) return 0;
-    SearchMove move;
-    move.direction = item.direction;
-    move.start = item.start;
-    move.end.position = to->position;
-    move.end.heading = to->hasHeading ? to->heading : item.start.heading;
-    move.end.direction = item.direction;
-    const eng::Vec4& a = item.start.position;
-    const eng::Vec4& b = to->position;
-    move.curve.SetThreePoints(a, {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2, 1.0f}, b);
-    end = move.end;
-    return search.StoreMove(move, item.parentMove);
-  }
-};
-
-DirectMoves gDirectMoves;
-LocalSearchMoves* gMoves = &gDirectMoves;
+LocalSearchMoves* gMoves = nullptr;
 
 }  // namespace
 
-void SetLocalSearchMoves(LocalSearchMoves* moves) { gMoves = moves != nullptr ? moves : &gDirectMoves; }
-LocalSearchMoves& GetLocalSearchMoves() { return *gMoves; }
+void SetLocalSearchMoves(LocalSearchMoves* moves) { gMoves = moves; }
+LocalSearchMoves& GetLocalSearchMoves() { return gMoves != nullptr ? *gMoves : GetLocalSearchRules(); }
 
 // ---------------------------------------------------------------------------------------------
 // SearchNode

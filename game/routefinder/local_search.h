@@ -163,9 +163,8 @@ class LocalSearchOpenList {
   std::vector<uint32_t> mFreeSlots;
 };
 
-// Where the search's candidate moves and move checks come from. The game installs the real
-// rules; until they are installed a stand-in makes the target's points the goal nodes, offers
-// one straight forward move to each and accepts every move unchecked.
+// Where the search's candidate moves and move checks come from: the search's own rules
+// (`LocalSearchRules`, local_search_rules.h) unless a test installs others.
 class LocalSearchMoves {
  public:
   virtual ~LocalSearchMoves() = default;
@@ -180,7 +179,7 @@ class LocalSearchMoves {
   virtual int32_t CheckMove(ERouterLocalSearch& search, const SearchItem& item, RoutePose& end) = 0;
 };
 
-// Installs the moves every local search uses (not owned); null installs the stand-in.
+// Installs the moves every local search uses (not owned); null brings the search's own rules back.
 void SetLocalSearchMoves(LocalSearchMoves* moves);
 LocalSearchMoves& GetLocalSearchMoves();
 

@@ -30,6 +30,8 @@
 #include "game/scene/polygon.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
+#include "game/persons/person.h"
+#include "game/vehicles/vehicle.h"
 #include "tests/game/routefinder/routefinder_test_support.h"
 #include "tests/support/box_model.h"
 #include "tests/support/install_fixture.h"
@@ -389,6 +391,75 @@ TEST_F(GameWorld, TheSideFlagFollowsTheRunningMissionWhenCleared) {
   }
   session_.exists = false;
   session_.mission = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Persons and vehicles
+
+TEST_F(GameWorld, PersonsAndVehiclesAnswerFromTheirOwnClasses) {
+  auto* led = static_cast<EPerson*>(scene_->AddActor(new EPerson(), false));
+  auto* leader = static_cast<EPerson*>(scene_->AddActor(new EPerson(), false));
+  auto* vehicle = static_cast<EVehicle*>(scene_->AddActor(new EVehicle(), false));
+  ASSERT_NE(led, nullptr);
+  ASSERT_NE(leader, nullptr);
+  ASSERT_NE(vehicle, nullptr);
+  if (led == nullptr || leader == nullptr || vehicle == nullptr) return;
+  EXPECT_FALSE(world_.GetPersonFacts(led->GetId()).linked);
+  led->SetLinked(true, leader);
+  const RouterPersonFacts facts = world_.GetPersonFacts(led->GetId());
+  EXPECT_TRUE(facts.linked);
+  EXPECT_EQ(facts.roleType, led->GetRoleType());
+  EXPECT_EQ(facts.openHouseId, -1);
+  const RouterVehicleFacts car = world_.GetVehicleFacts(vehicle->GetId());
+  EXPECT_EQ(car.vehicleType, vehicle->GetFunctionType());
+  EXPECT_FALSE(car.helicopter);
+  EXPECT_FALSE(car.airborne);
+  // An identifier that is no person or vehicle answers the defaults.
+  EXPECT_EQ(world_.GetVehicleFacts(led->GetId()).vehicleType, 0);
+  EXPECT_FALSE(world_.GetPersonFacts(vehicle->GetId()).linked);
+}
+
+// The shapes a real scene gives its objects are those a faked world gives their twins: the same
+// pose and the physics facts the game reads from the object.
+TEST_F(GameWorld, ARealSceneGivesTheShapesOfItsFakedTwin) {
+  const eng::Mat3 turned = eng::RotationZ(0.7f);
+  struct Case {
+    const char16_t* file;
+    eng::Vec3 at;
+  };
+  const Case cases[] = {{u"mod:Prototypes/Objects/Street/roadworks.zqp", {1000, 2000, 0}},
+                        {u"mod:Prototypes/Objects/Misc/skip01.zqp", {-500, 300, 0}},
+                        {u"mod:Prototypes/OpenHouses/Town/kiosk01_floor.zqp", {3000, -1000, 0}}};
+  for (const Case& c : cases) {
+    EGenericObject* object = Place(c.file, c.at, turned);
+    ASSERT_NE(object, nullptr);
+    if (object == nullptr) continue;
+    const ShapeList* real = Shapes(*object);
+    ASSERT_NE(real, nullptr);
+    if (real == nullptr) continue;
+    const uint32_t kind = world_.GetActorKind(object->GetId());
+    const RouterPhysicsFacts facts = BuildRouterPhysicsFacts(*object);
+    ShapeList twin;
+    {
+      routertest::RouterScene faked;
+      routertest::SceneActor& actor = faked.Add(object->GetId(), kind, c.at, turned);
+      actor.physics = facts;
+      actor.object = world_.GetObjectFacts(object->GetId());
+      ERouterEnvironment::BuildShapes(object->GetId(), twin);
+    }
+    SetRouterWorld(&world_);
+    ASSERT_EQ(twin.size(), real->size());
+    for (std::size_t i = 0; i < twin.size() && i < real->size(); ++i) {
+      const ECollisionBox* a = (*real)[i]->AsBox();
+      const ECollisionBox* b = twin[i]->AsBox();
+      ASSERT_NE(a, nullptr);
+      ASSERT_NE(b, nullptr);
+      if (a != nullptr && b != nullptr) {
+        ExpectNear(a->GetBox().GetCentre(), b->GetBox().GetCentre());
+        ExpectNear(a->GetBox().GetExtents(), b->GetBox().GetExtents());
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,228 @@
+// The free-terrain search on a fixed corpus of start and goal pairs per mover in the four builder
+// scenes (field, town, car park, channel): per scene and mover the wall time of a search run in
+// 12 ms slices to its end (p50, p99), its cycles, peak nodes and open items, the final states and
+// the path length over the straight distance. For persons the same run answers the same pairs
+// with Recast/Detour over a navigation mesh of the same shapes (agent radius 14, height 110; its
+// build time printed apart): findPath with findStraightPath, and the sliced search under the same
+// 12 ms slices; the ratio lines give our time and path length over Detour's.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/routefinder/navmesh_reference.h"
+#include "game/routefinder/local_search.h"
+#include "game/routefinder/router_environment.h"
+#include "game/routefinder/router_path.h"
+#include "game/routefinder/router_target.h"
+#include "tools/rfscenario/rfscenario_scenes.h"
+
+namespace {
+
+using rfscenario::Mover;
+
+constexpr double kSlice = 0.012;
+constexpr int kPairsPerMover = 12;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Pair {
+  eng::Vec3 from, to;
+  float heading = 0.0f;
+};
+
+struct SceneBounds {
+  eng::Vec3 lo, hi;
+};
+
+SceneBounds BoundsOf(const std::string& layout) {
+  if (layout == "field") return {{-2500, -2500, 0}, {2500, 2500, 0}};
+  if (layout == "town") return {{-1100, -1100, 0}, {1100, 1100, 0}};
+  if (layout == "carpark") return {{-950, -140, 0}, {950, 840, 0}};
+  return {{-3000, -1000, 0}, {1500, 3000, 0}};
+}
+
+int ColumnOf(Mover mover) {
+  switch (mover) {
+    case Mover::kPerson: return 9;
+    case Mover::kCar: return 1;
+    case Mover::kTruck: return 2;
+    case Mover::kBoat: return 5;
+  }
+  return 0;
+}
+
+eng::Vec3 HalfExtentsOf(Mover mover) {
+  switch (mover) {
+    case Mover::kPerson: return {17, 17, 55};
+    case Mover::kCar: return {108, 58, 40};
+    case Mover::kTruck: return {208, 68, 75};
+    case Mover::kBoat: return {158, 58, 40};
+  }
+  return {};
+}
+
+// Seeded pairs of free places for the mover, at least 600 units apart.
+std::vector<Pair> Corpus(rfscenario::BuilderScene& scene, Mover mover) {
+  const SceneBounds bounds = BoundsOf(scene.GetLayout());
+  std::mt19937 random(7u + static_cast<uint32_t>(mover) * 101u);
+  std::uniform_real_distribution<float> x(bounds.lo.x, bounds.hi.x), y(bounds.lo.y, bounds.hi.y),
+      turn(0.0f, 6.2831853f);
+  ERouterEnvironment& environment = scene.GetFinder().GetEnvironment();
+  const int column = ColumnOf(mover);
+  auto free = [&](const eng::Vec3& p, float heading) {
+    const ETransform pose{p, eng::RotationZ(heading)};
+    if (environment.HasBoxCollision(HalfExtentsOf(mover), pose, column, 0)) return false;
+    // A boat must stand in water, every other mover outside it.
+    const bool water = environment.GetTerrainValue(5, p) > 0.0f && !(environment.GetTerrainValue(1, p) > 0.0f);
+    return mover == Mover::kBoat ? water : !water || environment.GetTerrainValue(column, p) > 0.0f;
+  };
+  std::vector<Pair> pairs;
+  for (int tries = 0; tries < 20000 && static_cast<int>(pairs.size()) < kPairsPerMover; ++tries) {
+    Pair pair{{x(random), y(random), 0}, {x(random), y(random), 0}, turn(random)};
+    if ((pair.to - pair.from).Length() < 600.0f) continue;
+    if (!free(pair.from, pair.heading) || !free(pair.to, 0.0f)) continue;
+    pairs.push_back(pair);
+  }
+  return pairs;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
+  return values[at];
+}
+
+// The scene in use; released before the program's static objects go (the scene's objects
+// deregister from program-wide callbacks).
+std::map<std::string, std::unique_ptr<rfscenario::BuilderScene>> gScenes;
+
+rfscenario::BuilderScene& SceneFor(const std::string& layout) {
+  auto& scene = gScenes[layout];
+  if (scene == nullptr) {
+    // One scene at a time: the route finder and scene are program-wide.
+    gScenes.clear();
+    auto made = std::make_unique<rfscenario::BuilderScene>();
+    made->Build(layout);
+    return *(gScenes[layout] = std::move(made));
+  }
+  return *scene;
+}
+
+void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
+  rfscenario::BuilderScene& scene = SceneFor(layout);
+  const std::vector<Pair> pairs = Corpus(scene, mover);
+  std::vector<double> times;
+  std::vector<double> ratios;
+  std::map<int32_t, int> states;
+  double cycles = 0.0;
+  int peakNodes = 0, peakOpen = 0;
+  std::vector<float> lengths(pairs.size(), -1.0f);
+  for (auto _ : state) {
+    times.clear();
+    ratios.clear();
+    states.clear();
+    cycles = 0.0;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const Pair& pair = pairs[i];
+      EPointTarget target({pair.to.x, pair.to.y, 0.0f, 1.0f});
+      const double began = Now();
+      ERouterLocalSearch search(scene.GetMover(mover), {pair.from, eng::RotationZ(pair.heading)}, &target, 0);
+      while (search.GetState() == ERouterSearch::kComputing) search.Compute(kSlice);
+      times.push_back(Now() - began);
+      ERouterPath path;
+      const int32_t result = search.GetResult(path);
+      ++states[result];
+      cycles += search.GetCycles();
+      peakNodes = std::max(peakNodes, search.GetLargestNodeCount());
+      peakOpen = std::max(peakOpen, search.GetLargestQueue());
+      if (result == ERouterSearch::kSuccess || result == ERouterSearch::kSuccessWithLimit) {
+        lengths[i] = path.GetLength();
+        ratios.push_back(path.GetLength() / (pair.to - pair.from).Length());
+      }
+    }
+  }
+  const double p50 = Percentile(times, 0.5), p99 = Percentile(times, 0.99);
+  state.counters["pairs"] = static_cast<double>(pairs.size());
+  state.counters["p50_ms"] = p50 * 1000.0;
+  state.counters["p99_ms"] = p99 * 1000.0;
+  state.counters["cycles"] = pairs.empty() ? 0.0 : cycles / static_cast<double>(pairs.size());
+  state.counters["peak_nodes"] = peakNodes;
+  state.counters["peak_open"] = peakOpen;
+  state.counters["success"] = states[ERouterSearch::kSuccess];
+  state.counters["limit"] = states[ERouterSearch::kSuccessWithLimit];
+  state.counters["failed"] = states[ERouterSearch::kFailed] + states[ERouterSearch::kFailedCanceled];
+  state.counters["len_over_straight"] = Percentile(std::vector<double>(ratios.begin(), ratios.end()), 0.5);
+  if (mover != Mover::kPerson) return;
+
+  // The reference: Detour over a navigation mesh of the same shapes.
+  navref::NavMeshReference reference;
+  const SceneBounds bounds = BoundsOf(layout);
+  if (!reference.Build(scene.GetFinder().GetEnvironment(), bounds.lo - eng::Vec3{200, 200, 0},
+                       bounds.hi + eng::Vec3{200, 200, 0}, ColumnOf(mover))) {
+    state.SkipWithError("the navigation mesh could not be built");
+    return;
+  }
+  std::vector<double> whole, sliced;
+  std::vector<double> lengthRatios;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    double began = Now();
+    const float length = reference.FindPathLength(pairs[i].from, pairs[i].to);
+    whole.push_back(Now() - began);
+    int slices = 0;
+    began = Now();
+    reference.FindPathLengthSliced(pairs[i].from, pairs[i].to, kSlice, slices);
+    sliced.push_back(Now() - began);
+    if (length > 0.0f && lengths[i] > 0.0f) lengthRatios.push_back(lengths[i] / length);
+  }
+  const double dt50 = Percentile(whole, 0.5);
+  state.counters["detour_build_ms"] = reference.GetBuildSeconds() * 1000.0;
+  state.counters["detour_p50_ms"] = dt50 * 1000.0;
+  state.counters["detour_p99_ms"] = Percentile(whole, 0.99) * 1000.0;
+  state.counters["detour_sliced_p50_ms"] = Percentile(sliced, 0.5) * 1000.0;
+  state.counters["time_ratio"] = dt50 > 0.0 ? p50 / dt50 : 0.0;
+  state.counters["length_ratio"] = Percentile(lengthRatios, 0.5);
+  std::printf("%s persons: ours p50 %.3f ms, Detour p50 %.3f ms (sliced %.3f ms, mesh built in %.1f ms): time ratio "
+              "%.2f, path length ratio %.3f\n",
+              layout.c_str(), p50 * 1000.0, dt50 * 1000.0, Percentile(sliced, 0.5) * 1000.0,
+              reference.GetBuildSeconds() * 1000.0, dt50 > 0.0 ? p50 / dt50 : 0.0,
+              Percentile(lengthRatios, 0.5));
+}
+
+const int kRegistered = [] {
+  const std::pair<const char*, std::vector<Mover>> scenes[] = {
+      {"field", {Mover::kPerson, Mover::kCar, Mover::kTruck}},
+      {"town", {Mover::kPerson, Mover::kCar}},
+      {"carpark", {Mover::kPerson, Mover::kCar}},
+      {"channel", {Mover::kPerson, Mover::kBoat}},
+  };
+  for (const auto& [layout, movers] : scenes) {
+    for (const Mover mover : movers) {
+      const std::string name = std::string("BM_Search/") + layout + "/" + rfscenario::MoverName(mover);
+      benchmark::RegisterBenchmark(name.c_str(), BM_Search, std::string(layout), mover)
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  return 0;
+}();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  gScenes.clear();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,484 @@
+// The candidate moves of the free-terrain search: from a node reached with a pose, the moves it
+// offers towards each node it lists (passage-area ends first, then straight moves, curves,
+// two-curve manoeuvres, step-out nodes and turns on the spot, chosen by the heading difference),
+// the target's goal nodes and the node makers. Nothing is checked here: every candidate goes onto
+// the open list with its cost and is checked when it is taken.
+#include <algorithm>
+#include <cmath>
+
+#include "baselib/cvar.h"
+#include "baselib/utility.h"
+#include "game/objects/actor.h"
+#include "game/objects/generic_object.h"
+#include "game/routefinder/local_search_rules.h"
+#include "game/routefinder/route_finder.h"
+#include "game/routefinder/router_environment.h"
+#include "game/routefinder/router_target.h"
+#include "game/routefinder/router_world.h"
+#include "game/scene/escene.h"
+#include "game/scene/polygon.h"
+
+using localsearch::Fold;
+using localsearch::N;
+using localsearch::U;
+using localsearch::V3;
+using localsearch::V4;
+using localsearch::Yaw;
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+// Beyond this heading difference a goal beside the mover is also offered a reversing curve.
+constexpr float kThirtyDegrees = 0.5235988f;
+
+float FloatVar(const char* name, float fallback) {
+  BLCVarManager* manager = BLCVarManager::Peek();
+  const BLCVar* v = manager != nullptr ? manager->Find(name) : nullptr;
+  return v != nullptr ? v->GetFloat() : fallback;
+}
+
+eng::Vec3 Mid(const eng::Vec3& a, const eng::Vec3& b) { return (a + b) * 0.5f; }
+eng::Vec3 Unit(const eng::Vec3& v) { return v.Normalized(); }
+
+ECurve Q(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec3& c) {
+  ECurve curve;
+  curve.SetThreePoints(V4(a), V4(b), V4(c));
+  return curve;
+}
+ECurve C(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec3& c, const eng::Vec3& d) {
+  ECurve curve;
+  curve.SetFourPoints(V4(a), V4(b), V4(c), V4(d));
+  return curve;
+}
+ECurve F(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec3& c, const eng::Vec3& d, const eng::Vec3& e) {
+  ECurve curve;
+  curve.SetFivePoints(V4(a), V4(b), V4(c), V4(d), V4(e));
+  return curve;
+}
+
+// The approach point of a target kind that has one (radius, object and sight targets).
+eng::Vec4 ApproachPoint(const ERouterTarget& target, const EGenericObject* mover, const eng::Vec4& from, float radius) {
+  if (const auto* sight = dynamic_cast<const EObjectSightTarget*>(&target); sight != nullptr)
+    return sight->GetApproachPoint(mover, from, radius);
+  if (const auto* object = dynamic_cast<const EObjectTarget*>(&target); object != nullptr)
+    return object->GetApproachPoint(from, radius);
+  if (const auto* sphere = dynamic_cast<const ERadiusTarget*>(&target); sphere != nullptr)
+    return sphere->GetApproachPoint(from, radius);
+  return target.GetPoint(0);
+}
+
+// One expansion: the nodes, the pose and what every candidate shares.
+struct Expansion {
+  ERouterLocalSearch& search;
+  SearchNode& from;
+  SearchNode& to;
+  const RoutePose& pose;
+  int32_t parentMove;
+  int32_t depth;  // the depth the candidates get (one more than the given)
+  float cost;
+
+  void Straight(uint8_t direction, const RoutePose& start, float extra = 0.0f) const {
+    search.PushStraightItem(from, to, start, direction, parentMove, depth, cost + extra);
+  }
+  void Curve(uint8_t direction, const ECurve& curve) const {
+    search.PushCurveItem(from, to, pose, direction, curve, parentMove, depth, cost);
+  }
+  void Two(uint8_t direction, const ECurve& c1, const ECurve& c2) const {
+    search.PushTwoCurveItem(from, to, pose, direction, c1, c2, parentMove, depth, cost);
+  }
+};
+
+}  // namespace
+
+namespace localsearch {
+
+float Yaw(const eng::Vec3& v) {
+  if (v.x * v.x + v.y * v.y < 1.0e-8f) return 0.0f;
+  float h = std::atan2(v.y, v.x);
+  if (h < 0.0f) h += kTwoPi;
+  return h >= kTwoPi ? 0.0f : h;
+}
+
+float Fold(float x) {
+  float a = std::fabs(x);
+  if (a > kTwoPi) a = std::fmod(a, kTwoPi);
+  return a > eng::kPi ? kTwoPi - a : a;
+}
+
+bool OutsideMapBoundary(const eng::Vec3& point, const eng::Vec3& b, const eng::Vec3& object) {
+  const EScene* scene = EScene::Get();
+  if (scene == nullptr) return false;
+  const Polygon& boundary = scene->mMapOuterBoundaries;
+  if (boundary.GetPointCount() == 0) return false;
+  return !boundary.Contains(point.x, point.y) && boundary.Contains(b.x, b.y) && boundary.Contains(object.x, object.y);
+}
+
+float GroundHeight(const eng::Vec3& point) { return GetRouterWorld().GetGroundHeight(point); }
+
+}  // namespace localsearch
+
+// ---------------------------------------------------------------------------------------------
+// Node makers
+
+SearchNode& MakePassageNode(ERouterLocalSearch& search, const eng::Vec3& position, int32_t code, int32_t object) {
+  SearchNode& node = search.MakeNode(V4(position));
+  node.corner = code;
+  node.passageObject = object;
+  return node;
+}
+
+SearchNode& MakeCornerNode(ERouterLocalSearch& search, int32_t obstacle, bool walkReverse, int32_t corner,
+                           const eng::Vec3& position) {
+  return MakeWalkNode(search, obstacle, walkReverse, corner, 0, position);
+}
+
+SearchNode& MakeWalkNode(ERouterLocalSearch& search, int32_t obstacle, bool walkReverse, int32_t corner,
+                         int32_t cornersWalked, const eng::Vec3& position) {
+  SearchNode& node = search.MakeNode(V4(position));
+  node.obstacle = obstacle;
+  node.walkReverse = walkReverse;
+  node.corner = corner;
+  node.cornersWalked = cornersWalked;
+  return node;
+}
+
+LocalSearchRules& GetLocalSearchRules() {
+  static LocalSearchRules rules;
+  return rules;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Goal nodes
+
+void LocalSearchRules::AddGoalNodes(ERouterLocalSearch& search, SearchNode& node, bool expand) {
+  const ERouterTarget* target = search.GetTarget();
+  if (target == nullptr) return;
+  const int32_t kind = target->GetKind();
+  const bool approach = kind == ERouterTarget::kRadius || kind == ERouterTarget::kObject ||
+                        kind == ERouterTarget::kObjectSight;
+  const EGenericObject* mover = search.GetObject();
+  const float radius = mover != nullptr ? mover->GetRadius2D() : 0.0f;
+  for (int32_t i = 0; i < target->GetPointCount(); ++i) {
+    SearchNode* goal = nullptr;
+    if (approach) {
+      const eng::Vec4 point = ApproachPoint(*target, mover, node.position, radius);
+      const eng::Vec3 toGoal = V3(target->GetPoint(i)) - V3(point);
+      switch (target->GetApproachMode(i)) {
+        case 1:
+          goal = &search.MakeNode(point, Yaw(toGoal));
+          break;
+        case 2:
+          goal = &search.MakeNode(point, Yaw(toGoal * -1.0f));
+          break;
+        default:
+          goal = &search.MakeNode(point);
+          break;
+      }
+    } else if (target->HasHeading(i)) {
+      goal = &search.MakeNode(target->GetPoint(i), target->GetHeading(i));
+    } else {
+      goal = &search.MakeNode(target->GetPoint(i));
+    }
+    node.neighbours.insert(goal->index);
+    if (expand) Expand(search, node, *goal, search.GetStartPose(), 0, 1, 0.0f, false);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Passage areas
+
+bool LocalSearchRules::ExpandPassages(ERouterLocalSearch& search, SearchNode& from, SearchNode& to,
+                                      const RoutePose& pose, int32_t parentMove, int32_t depth, float cost) {
+  if ((search.GetFlags() & ERouterLocalSearch::kNoDetours) != 0 || to.passageObject != -1) return false;
+  ERouteFinder* finder = ERouteFinder::Get();
+  if (finder == nullptr) return false;
+  const ERouterEnvironment& environment = finder->GetEnvironment();
+  const eng::Vec3 p = V3(pose.position);
+  const eng::Vec3 a = V3(from.position);
+  const eng::Vec3 b = V3(to.position);
+  const int32_t ea = environment.GetBoxAreaAt(p);
+  const int32_t eb = environment.GetBoxAreaAt(b);
+  if (ea == eb && ea != -1) return false;
+  const float offset = search.GetCornerOffset();
+  const EGenericObject* mover = search.GetObject();
+  const eng::Vec3 objectAt = mover != nullptr ? mover->mPosition : V3(search.GetStartPosition());
+
+  struct Made {
+    eng::Vec3 point;
+    int32_t code;
+  };
+  Made made[2];
+  int count = 0;
+  int32_t owner = -1;
+  // b's place along a box's long axis, in half lengths.
+  auto along = [&](const OrientedBox& box) {
+    const eng::Vec3 x = box.GetRotation() * eng::Vec3{1, 0, 0};
+    const float hx = box.GetExtents().x;
+    return hx > 0.0f ? (b - box.GetCentre()).Dot(x * hx) / (hx * hx) : 0.0f;
+  };
+
+  if (ea == -1 && eb == -1) {
+    const int32_t g = environment.GetBoxAreaAt2D(b);
+    const OrientedBox* box = g != -1 ? environment.GetBoxArea(g) : nullptr;
+    if (box == nullptr) return false;
+    const float r = along(*box);
+    if (std::fabs(r) <= 1.0f) return false;
+    const float s = r > 0.0f ? 1.0f : -1.0f;
+    const eng::Vec3 x = box->GetRotation() * eng::Vec3{1, 0, 0};
+    const eng::Vec3 y = box->GetRotation() * eng::Vec3{0, 1, 0};
+    const eng::Vec3 end = box->GetCentre() + x * (s * box->GetExtents().x);
+    const eng::Vec3 side = y * (box->GetExtents().y + offset);
+    eng::Vec3 hit1, hit2;
+    if (IntersectSegments2D(a, b, end + side, end - side, hit1, hit2) == 0) return false;
+    made[count++] = {end + side, s > 0.0f ? 20 : 22};
+    made[count++] = {end - side, s > 0.0f ? 21 : 23};
+    owner = g;
+  } else {
+    // Leaving a box (A inside it) or entering one (B inside it).
+    const bool leaving = ea != -1;
+    owner = leaving ? ea : eb;
+    const OrientedBox* box = environment.GetBoxArea(owner);
+    if (box == nullptr) return true;
+    const eng::Vec3 x = box->GetRotation() * eng::Vec3{1, 0, 0};
+    const eng::Vec3 y = box->GetRotation() * eng::Vec3{0, 1, 0};
+    const eng::Vec3 c = box->GetCentre();
+    const float hx = box->GetExtents().x + (leaving ? 1.0f : -1.0f);
+    const float hy = box->GetExtents().y - offset;
+    const int32_t base = leaving ? 0 : 10;
+    const float r = along(*box);
+    if (std::fabs(r) > 1.0f) {
+      const float s = r > 0.0f ? 1.0f : -1.0f;
+      const eng::Vec3 end = c + x * (s * hx);
+      const eng::Vec3 point = ClipSegmentAtLine(end + y * hy, end - y * hy, a, b);
+      made[count++] = {point, base + (s > 0.0f ? 0 : 1)};
+    } else {
+      const bool positive = (b - c).Dot(y) >= 0.0f;
+      const eng::Vec3 lateral = y * (positive ? hy : -hy);
+      made[count++] = {c + x * hx + lateral, base + (positive ? 2 : 4)};
+      made[count++] = {c - x * hx + lateral, base + (positive ? 3 : 5)};
+    }
+    // Ends outside the map are not used while B and the object are inside it.
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+      if (!localsearch::OutsideMapBoundary(made[i].point, b, objectAt)) made[kept++] = made[i];
+    count = kept;
+  }
+
+  for (int i = 0; i < count; ++i) {
+    eng::Vec3 point = made[i].point;
+    point.z = localsearch::GroundHeight(point);
+    SearchNode& node = MakePassageNode(search, point, made[i].code, owner);
+    from.neighbours.erase(to.index);
+    from.neighbours.insert(node.index);
+    node.neighbours.insert(to.index);
+    GetLocalSearchRules().Expand(search, from, node, pose, parentMove, depth, cost, false);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expand
+
+void LocalSearchRules::Expand(ERouterLocalSearch& search, SearchNode& from, SearchNode& to, const RoutePose& pose,
+                              int32_t parentMove, int32_t depth, float cost, bool strict) {
+  if (ExpandPassages(search, from, to, pose, parentMove, depth, cost)) return;
+
+  const eng::Vec3 p = V3(pose.position);
+  const eng::Vec3 a = V3(from.position);
+  const eng::Vec3 b = V3(to.position);
+  const float h = pose.heading;
+  const float l = std::min(search.GetArmLength() / 2.0f, (b - p).Length() / 2.0f);
+  if (!(l > 0.0f)) return;
+
+  const float mad = FloatVar("zq_rf_mad", 0.05235988f);
+  const float tdtf = FloatVar("zq_rf_tdtf", 0.6f) * eng::kPi;
+  const float htp = FloatVar("zq_rf_htp", 200.0f);
+  const bool noDetours = (search.GetFlags() & ERouterLocalSearch::kNoDetours) != 0;
+  const bool mayReverse = search.MayReverse();
+  const bool usesCurves = search.UsesCurves();
+  const bool doubles = search.HasTwoSegmentManoeuvres() && !strict;
+  const Expansion x{search, from, to, pose, parentMove, depth + 1, cost};
+
+  const float travel = Yaw(b - a);
+  const RoutePose along{pose.position, travel, pose.direction};
+  auto turnOnSpot = [&] {
+    if (search.MayTurnOnSpot()) x.Straight(1, along, htp);
+  };
+  const eng::Vec3 uh = U(h);
+  const eng::Vec3 nh = N(h);
+  const bool left = SignedArea2D(p, p + uh * l, b) >= 0.0f;
+  const bool ahead = SignedArea2D(p, p - nh * l, b) >= 0.0f;
+
+  const float d0 = Fold(h - travel);
+  if (d0 < mad) {
+    // Forward candidates: B straight ahead.
+    if (!to.hasHeading) {
+      x.Straight(1, along);
+      return;
+    }
+    const float beta = to.heading;
+    const eng::Vec3 ub = U(beta);
+    const float dh = Fold(h - beta);
+    if (dh < mad) {
+      x.Straight(1, pose);
+    } else if (dh < tdtf || noDetours) {
+      x.Curve(1, C(p, p + uh * l, b - ub * l, b));
+      if (doubles) x.Two(1, C(p, p + uh * l, b, b + ub * l), Q(b + ub * l, Mid(b, b + ub * l), b));
+    } else if (doubles) {
+      const float sigma = SignedArea2D(p, b, b + ub * l) >= 0.0f ? 1.0f : -1.0f;
+      const eng::Vec3 s = p + uh * l + nh * (sigma * l);
+      const eng::Vec3 j = s - Unit(b - s) * l;
+      x.Two(1, C(p, p + uh * l, s, j), Q(j, Mid(j, b), b));
+    }
+    return;
+  }
+
+  if (std::fabs(eng::kPi - d0) < mad) {
+    // Backward candidates: B straight behind.
+    if (mayReverse) {
+      if (!to.hasHeading) {
+        x.Straight(2, along);
+        if (doubles) {
+          for (const float sigma : {1.0f, -1.0f}) {
+            const eng::Vec3 k = p - uh * l + nh * (sigma * l);
+            const eng::Vec3 j = k - Unit(b - k) * l;
+            x.Two(2, C(p, p - uh * l, k, j), Q(j, Mid(j, b), b));
+          }
+        }
+        return;
+      }
+      const float beta = to.heading;
+      const eng::Vec3 ub = U(beta);
+      const float dh = Fold(h - beta);
+      if (dh < mad) {
+        x.Straight(2, along);
+      } else if (dh < tdtf) {
+        x.Curve(2, C(p, p - uh * l, b + ub * l, b));
+        if (doubles) x.Two(2, C(p, p - uh * l, b, b - ub * l), Q(b - ub * l, Mid(b, b - ub * l), b));
+      } else if (doubles) {
+        const float sigma = SignedArea2D(p, b, b + ub * l) >= 0.0f ? -1.0f : 1.0f;
+        const eng::Vec3 s = p - uh * l + nh * (sigma * l);
+        const eng::Vec3 j = s - Unit(b - s) * l;
+        x.Two(2, C(p, p - uh * l, s, j), Q(j, Mid(j, b), b));
+      }
+      return;
+    }
+    if (usesCurves) {
+      // Turning round to either side.
+      x.Curve(1, C(p, p + uh * l, p + uh * l + nh * l, b));
+      x.Curve(1, C(p, p + uh * l, p + uh * l - nh * l, b));
+    }
+    turnOnSpot();
+    return;
+  }
+
+  // Turning candidates: B to the side.
+  if (to.hasHeading) {
+    const float beta = to.heading;
+    const eng::Vec3 ub = U(beta);
+    const eng::Vec3 nb = N(beta);
+    const float dh = Fold(h - beta);
+    if (dh >= tdtf) {
+      const float side = left ? 1.0f : -1.0f;
+      x.Curve(1, F(p, p + uh * l, p + uh * l + nh * (side * l), b - ub * l, b));
+      if (mayReverse) x.Curve(2, F(p, p - uh * l, b + ub * l + nb * (side * l), b + ub * l, b));
+      if (mayReverse && doubles) {
+        const float sigma = -side;
+        eng::Vec3 h1;
+        ECurve c1;
+        uint8_t direction = 1;
+        if (ahead) {
+          h1 = p + uh * l + nb * (sigma * l);
+          c1 = Q(p, p + uh * l, h1);
+        } else {
+          h1 = p - uh * l + nb * (sigma * l);
+          c1 = Q(p, p - uh * l, h1);
+          direction = 2;
+        }
+        const float l2 = std::min(search.GetArmLength() / 2.0f, (b - h1).Length() / 2.0f);
+        const eng::Vec4 d = c1.Derivative(1.0f);
+        const eng::Vec3 tau = Unit(eng::Vec3{d.x, d.y, d.z});
+        x.Two(direction, c1, C(h1, h1 - tau * l2, b + ub * l2, b));
+      }
+    } else if (ahead) {
+      x.Curve(1, C(p, p + uh * l, b - ub * l, b));
+      if (doubles) x.Two(1, C(p, p + uh * l, b, b + ub * l), Q(b + ub * l, Mid(b, b + ub * l), b));
+    } else if (mayReverse) {
+      x.Curve(2, C(p, p - uh * l, b + ub * l, b));
+      if (doubles) x.Two(2, C(p, p - uh * l, b, b - ub * l), Q(b - ub * l, Mid(b, b - ub * l), b));
+    } else {
+      turnOnSpot();
+    }
+    return;
+  }
+
+  const float side = left ? 1.0f : -1.0f;
+  if (usesCurves) {
+    if (ahead)
+      x.Curve(1, Q(p, p + uh * l, b));
+    else
+      x.Curve(1, C(p, p + uh * l, p + uh * l + nh * (side * l), b));
+  }
+  if (usesCurves && mayReverse) {
+    if (!ahead)
+      x.Curve(2, Q(p, p - uh * l, b));
+    else if (d0 > kThirtyDegrees)
+      x.Curve(2, C(p, p - uh * l, p - uh * l + nh * (side * l), b));
+  }
+  if (usesCurves && mayReverse && doubles) {
+    // Swing away, then reverse into B.
+    const eng::Vec3 f1 = p + uh * l + nh * (-side * l);
+    const eng::Vec3 j1 = f1 - Unit(b - f1) * l;
+    x.Two(1, C(p, p + uh * l, f1, j1), Q(j1, Mid(j1, b), b));
+    // Reverse away, then drive into B.
+    const eng::Vec3 k = p - uh * l;
+    const eng::Vec3 j2 = k - Unit(b - k) * l;
+    x.Two(2, Q(p, k, j2), Q(j2, Mid(j2, b), b));
+    if (!search.MayTurnOnSpot()) {
+      // Step-out nodes: a short strict step ahead or back from which B may be reached.
+      ERouteFinder* finder = ERouteFinder::Get();
+      ECollisionObject* obstacle =
+          finder != nullptr && to.obstacle != 0 ? finder->GetEnvironment().GetShapeBySerial(to.obstacle) : nullptr;
+      bool reach = obstacle == nullptr;
+      int32_t corners = 0;
+      if (obstacle != nullptr) {
+        corners = obstacle->GetOutline().GetCount();
+        if (obstacle->GetKind() == ECollisionObject::kArea) {
+          reach = obstacle->GetDistance(a) <= search.GetCornerOffset();
+        } else {
+          const eng::Vec3 lo = obstacle->GetBoundsMin();
+          const eng::Vec3 hi = obstacle->GetBoundsMax();
+          const eng::Vec3 centre = (lo + hi) * 0.5f;
+          const float radius = std::hypot(hi.x - lo.x, hi.y - lo.y) * 0.5f;
+          reach = std::hypot(centre.x - a.x, centre.y - a.y) <= radius + search.GetCornerOffset();
+        }
+      }
+      if (reach) {
+        const bool vehicle = search.IsVehicle();
+        struct Step {
+          int32_t code;
+          eng::Vec3 at;
+          uint8_t direction;
+        };
+        const Step steps[2] = {
+            {obstacle != nullptr ? corners + to.corner : -2, p + uh * l, 5},
+            {obstacle != nullptr ? to.corner + 2 * corners : -3, p - uh * l, 6},
+        };
+        for (const Step& step : steps) {
+          const DetourKey key{pose.position, h, to.obstacle, step.code, vehicle};
+          if (!search.GetDetours().insert(key).second) continue;
+          const int32_t toIndex = to.index;
+          SearchNode& made = MakeWalkNode(search, to.obstacle, to.walkReverse, to.corner, to.cornersWalked, step.at);
+          SearchNode* target = search.FindNode(toIndex);
+          if (target != nullptr && !target->neighbours.empty()) {
+            made.neighbours = target->neighbours;
+          } else {
+            AddGoalNodes(search, made, false);
+          }
+          search.PushStraightItem(from, made, pose, step.direction, parentMove, depth + 1, cost);
+        }
+      }
+    }
+  }
+  turnOnSpot();
+}

@@ -1,0 +1,545 @@
+// The free-terrain search's own rules: which candidates a reached node offers (straight moves,
+// curves, two-curve manoeuvres, turns on the spot) for persons and vehicles, how moves are checked
+// against the obstacle environment (pieces, box placements, strict items, the stuck obstacle, a
+// curve of no length, a boat's water), and the detour nodes a blocked move makes (walks, the
+// silhouette corners, the corners chosen without a tangent, the map boundary); and whole searches
+// round an obstacle with these rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "baselib/cvar.h"
+#include "game/objects/generic_object.h"
+#include "game/routefinder/local_search.h"
+#include "game/routefinder/local_search_rules.h"
+#include "game/routefinder/route_finder.h"
+#include "game/routefinder/router_environment.h"
+#include "game/routefinder/router_target.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
+#include "tests/support/router_scene.h"
+
+namespace {
+
+constexpr int32_t kPersonId = 50;
+constexpr int32_t kCarId = 60;
+constexpr float kPi = eng::kPi;
+
+eng::Vec4 P(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
+ETransform Pose(float x, float y, float heading = 0.0f) { return ETransform{{x, y, 0.0f}, eng::RotationZ(heading)}; }
+
+RouterGeom Box(const eng::Vec3& size, const eng::Vec3& at) {
+  RouterGeom g;
+  g.geomClass = 1;
+  g.dimensions = size;
+  g.position = at;
+  return g;
+}
+
+// Sets a console variable for its lifetime (registering it when nobody has yet).
+class ScopedVar {
+ public:
+  ScopedVar(const char* name, float value) {
+    var_ = BLCVarManager::GetInstance()->Find(name);
+    if (var_ == nullptr) {
+      owned_ = std::make_unique<BLCVar>(name, value);
+      var_ = owned_.get();
+    } else {
+      saved_ = var_->GetString();
+    }
+    var_->SetFloat(value);
+  }
+  ~ScopedVar() {
+    if (owned_ == nullptr) var_->SetString(saved_);
+  }
+  ScopedVar(const ScopedVar&) = delete;
+  ScopedVar& operator=(const ScopedVar&) = delete;
+
+ private:
+  BLCVar* var_ = nullptr;
+  std::unique_ptr<BLCVar> owned_;
+  BLString saved_;
+};
+
+// A scene with a route finder, a person (28 x 28 x 110 box) at the origin and a car (200 x 100 x
+// 80) out of the way (searches start it anywhere), and nothing else until a test adds obstacles or water.
+class LocalSearchRulesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetLocalSearchMoves(nullptr);
+    SetSceneRouteFinder(&finder_);
+    scene_ = std::make_unique<EScene>(false);
+    person_ = AddMover(kPersonId, AK_PERSON, {0, 0, 0});
+    car_ = AddMover(kCarId, AK_VEHICLE, {0, -3000, 0}, 1);
+  }
+  void TearDown() override {
+    scene_.reset();
+    SetSceneRouteFinder(nullptr);
+  }
+
+  EGenericObject* AddMover(int32_t id, uint32_t kind, const eng::Vec3& at, int column = 9) {
+    routertest::SceneActor& actor = world_.Add(id, kind, at);
+    actor.physics.collision = true;
+    actor.column = column;
+    if ((kind & AK_PERSON) == 0) actor.physics.geoms = {Box({200, 100, 80}, {0, 0, 40})};
+    auto* object = new EGenericObject(kind);
+    object->mID = id;
+    object->mPosition = at;
+    object->mTerrainClass = column;
+    object->SetBox({-14, -14, 0}, {14, 14, 110});
+    EXPECT_EQ(scene_->AddActor(object, false), object);
+    return object;
+  }
+  // A blocking box of the size standing at the point; answers its shape's serial.
+  int32_t AddObstacle(int32_t id, const eng::Vec3& at, const eng::Vec3& size) {
+    routertest::SceneActor& actor = world_.Add(id, AK_OBJECT, at);
+    actor.physics.collision = true;
+    actor.physics.geoms = {Box(size, {0, 0, size.z / 2})};
+    auto* object = new EGenericObject(AK_OBJECT);
+    object->mID = id;
+    object->mPosition = at;
+    EXPECT_EQ(scene_->AddActor(object, false), object);
+    const ECollisionObject* shape = finder_.GetEnvironment().GetCollisionObject(id);
+    EXPECT_NE(shape, nullptr);
+    return shape != nullptr ? shape->GetSerial() : 0;
+  }
+
+  std::unique_ptr<ERouterLocalSearch> Search(EGenericObject* mover, const ETransform& start, int32_t flags = 0,
+                                             const eng::Vec4& goal = P(5000, 5000)) {
+    target_ = std::make_unique<EPointTarget>(goal);
+    return std::make_unique<ERouterLocalSearch>(mover, start, target_.get(), flags);
+  }
+  static void ClearOpen(ERouterLocalSearch& search) {
+    auto& open = const_cast<LocalSearchOpenList&>(search.GetOpenList());
+    open.Clear();
+  }
+  static std::vector<SearchItem> Items(const ERouterLocalSearch& search) {
+    std::vector<SearchItem> out;
+    for (std::size_t i = 0; i < search.GetOpenList().Size(); ++i) out.push_back(search.GetOpenList().At(i));
+    return out;
+  }
+  // The candidates from a node at the pose to a node at b (with a heading when given).
+  std::vector<SearchItem> Candidates(ERouterLocalSearch& search, const RoutePose& pose, const eng::Vec4& b,
+                                     const float* heading = nullptr, bool strict = false) {
+    ClearOpen(search);
+    SearchNode& from = search.MakeNode(pose.position);
+    SearchNode& to = heading != nullptr ? search.MakeNode(b, *heading) : search.MakeNode(b);
+    GetLocalSearchRules().Expand(search, from, to, pose, 0, 1, 0.0f, strict);
+    return Items(search);
+  }
+  static int Count(const std::vector<SearchItem>& items, uint32_t type, int direction = -1) {
+    int n = 0;
+    for (const SearchItem& item : items)
+      if (item.type == type && (direction < 0 || item.direction == direction)) ++n;
+    return n;
+  }
+  // An item from node `from` to node `to` at the pose.
+  static SearchItem Straight(const SearchNode& from, const SearchNode& to, const RoutePose& pose, uint32_t type) {
+    SearchItem item;
+    item.type = type;
+    item.start = pose;
+    item.mStart = from.index;
+    item.mTarget = to.index;
+    item.direction = 1;
+    item.depth = 2;
+    return item;
+  }
+  // Runs the search to its end.
+  static int32_t Run(ERouterLocalSearch& search) {
+    for (int i = 0; i < 100 && search.GetState() == ERouterSearch::kComputing; ++i) search.Compute(1.0e9);
+    return search.GetState();
+  }
+
+  routertest::RouterScene world_;
+  ERouteFinder finder_;
+  std::unique_ptr<EScene> scene_;
+  std::unique_ptr<EPointTarget> target_;
+  EGenericObject* person_ = nullptr;
+  EGenericObject* car_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Candidates
+
+TEST_F(LocalSearchRulesTest, APersonTurnsRoundANodeBehindItWithoutReversing) {
+  const ScopedVar htp("zq_rf_htp", 200.0f);
+  auto search = Search(person_, Pose(0, 0));
+  ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
+  const RoutePose pose{P(0, 0), 0.0f, 1};
+  const std::vector<SearchItem> items = Candidates(*search, pose, P(-300, 0));
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(Count(items, SearchItem::kOneCurve, 1), 2);
+  EXPECT_EQ(Count(items, SearchItem::kStraight, 1), 1);
+  for (const SearchItem& item : items) {
+    EXPECT_EQ(item.direction, 1);
+    if (item.type == SearchItem::kStraight) {
+      // The turn on the spot: facing the node, costing the turn penalty more.
+      EXPECT_FLOAT_EQ(item.baseCost, 200.0f);
+      EXPECT_NEAR(item.start.heading, kPi, 1e-5f);
+    } else {
+      EXPECT_FLOAT_EQ(item.baseCost, 0.0f);
+    }
+  }
+  // One curve swings left, the other right.
+  float sides[2] = {0, 0};
+  int n = 0;
+  for (const SearchItem& item : items)
+    if (item.type == SearchItem::kOneCurve && n < 2) sides[n++] = item.curve1.GetPoint(2).y;
+  EXPECT_LT(sides[0] * sides[1], 0.0f);
+}
+
+TEST_F(LocalSearchRulesTest, HeadingDifferencesChooseTheCandidates) {
+  struct Case {
+    const char* name;
+    bool vehicle;
+    int32_t flags;
+    eng::Vec4 b;
+    bool headed;
+    float heading;
+    int straight, curves, doubles;  // expected counts of types 0, 1 and 2
+  };
+  const float deg = kPi / 180.0f;
+  const Case cases[] = {
+      {"vehicle, goal ahead within 3 degrees", true, 0, P(1000, 0), true, 2.0f * deg, 1, 0, 0},
+      {"person, goal ahead within 3 degrees", false, 0, P(1000, 0), true, 359.0f * deg, 1, 0, 0},
+      {"vehicle, plain node ahead", true, 0, P(1000, 10), false, 0, 1, 0, 0},
+      {"no detours, goal ahead 20 degrees off: one curve", true, 0x200, P(1000, 0), true, 20.0f * deg, 0, 1, 0},
+      {"no detours, goal ahead turned round: still one curve", true, 0x200, P(1000, 0), true, kPi, 0, 1, 0},
+      {"goal ahead 20 degrees off: a curve and a run past", true, 0, P(1000, 0), true, 20.0f * deg, 0, 1, 1},
+      {"no detours, goal to the side, nearly parallel", true, 0x200, P(500, 500), true, kPi / 2, 0, 1, 0},
+      {"goal to the side, turned round: curves either way", true, 0, P(0, 500), true, kPi, 0, 2, 1},
+      {"no detours, node to the side", true, 0x200, P(500, 500), false, 0, 0, 2, 0},
+      {"vehicle, node behind: reverse, two manoeuvres", true, 0, P(-1000, 0), false, 0, 1, 0, 2},
+  };
+  for (const Case& c : cases) {
+    auto search = Search(c.vehicle ? car_ : person_, Pose(0, 0), c.flags);
+    ASSERT_EQ(search->GetState(), ERouterSearch::kComputing) << c.name;
+    const float heading = c.heading;
+    const std::vector<SearchItem> items =
+        Candidates(*search, RoutePose{P(0, 0), 0.0f, 1}, c.b, c.headed ? &heading : nullptr);
+    EXPECT_EQ(Count(items, SearchItem::kStraight) + Count(items, SearchItem::kStrict), c.straight) << c.name;
+    EXPECT_EQ(Count(items, SearchItem::kOneCurve), c.curves) << c.name;
+    EXPECT_EQ(Count(items, SearchItem::kTwoCurves), c.doubles) << c.name;
+  }
+}
+
+TEST_F(LocalSearchRulesTest, PersonsWithoutCurvesWalkStraightButCurveIntoHeadedGoals) {
+  const ScopedVar curves("zq_rf_personusecurve", 0.0f);
+  auto search = Search(person_, Pose(0, 0));
+  ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
+  ASSERT_FALSE(search->UsesCurves());
+  const RoutePose pose{P(0, 0), 0.0f, 1};
+  for (const eng::Vec4& b : {P(300, 300), P(-300, 0), P(-100, 300), P(300, 0)}) {
+    const std::vector<SearchItem> items = Candidates(*search, pose, b);
+    ASSERT_FALSE(items.empty());
+    for (const SearchItem& item : items) {
+      EXPECT_EQ(item.type, SearchItem::kStraight) << b.x << "," << b.y;
+      EXPECT_EQ(item.direction, 1);
+    }
+  }
+  const float heading = kPi / 2;
+  const std::vector<SearchItem> headed = Candidates(*search, pose, P(300, 300), &heading);
+  EXPECT_GE(Count(headed, SearchItem::kOneCurve), 1);
+}
+
+TEST_F(LocalSearchRulesTest, ANodeAtThePoseGetsNoCandidate) {
+  auto search = Search(car_, Pose(0, 0));
+  EXPECT_TRUE(Candidates(*search, RoutePose{P(100, 100), 1.0f, 1}, P(100, 100)).empty());
+}
+
+TEST_F(LocalSearchRulesTest, GoalNodesFollowTheTarget) {
+  auto search = Search(person_, Pose(0, 0), 0, P(800, 0));
+  ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
+  const SearchNode* start = search->GetStartNode();
+  ASSERT_NE(start, nullptr);
+  if (start != nullptr) {
+    ASSERT_EQ(start->neighbours.size(), 1u);
+    const SearchNode* goal = search->FindNode(*start->neighbours.begin());
+    ASSERT_NE(goal, nullptr);
+    if (goal != nullptr) {
+      EXPECT_FLOAT_EQ(goal->position.x, 800.0f);
+      EXPECT_FALSE(goal->hasHeading);
+    }
+  }
+  // The start faces the goal: one straight candidate.
+  const std::vector<SearchItem> items = Items(*search);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].type, SearchItem::kStraight);
+  EXPECT_EQ(items[0].depth, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks
+
+TEST_F(LocalSearchRulesTest, EmptyGroundIsCrossedInOneQueryPerPieceWithoutPlacingTheBox) {
+  struct Case {
+    const char* name;
+    float length;
+    int64_t pieces;  // persons cut moves into 100-unit pieces
+  };
+  const Case cases[] = {{"short", 50.0f, 1}, {"exactly one piece", 100.0f, 2}, {"over 400", 450.0f, 5}};
+  for (const Case& c : cases) {
+    auto search = Search(person_, Pose(0, 0));
+    SearchNode& a = search->MakeNode(P(0, 0));
+    SearchNode& b = search->MakeNode(P(c.length, 0));
+    const SearchItem item = Straight(a, b, RoutePose{P(0, 0), 0.0f, 1}, SearchItem::kStraight);
+    LocalSearchRules::GetWork() = {};
+    RoutePose end;
+    const int32_t id = GetLocalSearchRules().CheckMove(*search, item, end);
+    EXPECT_NE(id, 0) << c.name;
+    EXPECT_EQ(LocalSearchRules::GetWork().queries, c.pieces) << c.name;
+    EXPECT_EQ(LocalSearchRules::GetWork().placements, 0) << c.name;
+    EXPECT_FLOAT_EQ(end.position.x, c.length) << c.name;
+    const SearchMove* move = search->FindMove(id);
+    ASSERT_NE(move, nullptr) << c.name;
+    if (move != nullptr) {
+      EXPECT_EQ(move->curve.GetDegree(), 2) << c.name;
+      EXPECT_NEAR(move->curve.GetPoint(1).x, c.length / 2, 1e-3f) << c.name;
+    }
+  }
+}
+
+TEST_F(LocalSearchRulesTest, ABlockedMoveStopsAtTheObstacleAndMakesCornerNodes) {
+  const int32_t serial = AddObstacle(100, {300, 0, 0}, {100, 100, 100});
+  struct Case {
+    const char* name;
+    uint32_t type;
+    bool nodes;
+  };
+  const Case cases[] = {{"a straight item makes detours", SearchItem::kStraight, true},
+                        {"a strict item touching it adds nothing", SearchItem::kStrict, false}};
+  for (const Case& c : cases) {
+    auto search = Search(person_, Pose(0, 0));
+    SearchNode& a = search->MakeNode(P(0, 0));
+    SearchNode& b = search->MakeNode(P(600, 0));
+    a.neighbours.insert(b.index);
+    ClearOpen(*search);
+    const std::size_t nodesBefore = search->GetNodes().size();
+    LocalSearchRules::GetWork() = {};
+    RoutePose end;
+    EXPECT_EQ(GetLocalSearchRules().CheckMove(*search, Straight(a, b, RoutePose{P(0, 0), 0.0f, 1}, c.type), end), 0)
+        << c.name;
+    EXPECT_GT(LocalSearchRules::GetWork().placements, 0) << c.name;
+    if (!c.nodes) {
+      EXPECT_EQ(search->GetNodes().size(), nodesBefore) << c.name;
+      EXPECT_TRUE(search->GetOpenList().Empty()) << c.name;
+      continue;
+    }
+    // Two silhouette corners (one each way), pushed out beyond the box, listed from a instead
+    // of b, each with candidates and an entry in the corner list.
+    EXPECT_EQ(a.neighbours.count(b.index), 0u) << c.name;
+    int corners = 0;
+    for (const auto& [index, node] : search->GetNodes()) {
+      if (node->obstacle != serial) continue;
+      if (node->cornersWalked != 0) continue;
+      ++corners;
+      EXPECT_TRUE(std::fabs(node->position.x - 300.0f) > 50.0f || std::fabs(node->position.y) > 50.0f) << c.name;
+      EXPECT_EQ(a.neighbours.count(index), 1u) << c.name;
+    }
+    EXPECT_EQ(corners, 2) << c.name;
+    EXPECT_FALSE(search->GetOpenList().Empty()) << c.name;
+    EXPECT_GE(search->GetCornerNodes().size(), 2u) << c.name;
+  }
+}
+
+TEST_F(LocalSearchRulesTest, TheStuckObstacleNeverBlocks) {
+  const int32_t serial = AddObstacle(100, {0, 0, 0}, {100, 100, 100});
+  auto search = Search(person_, Pose(0, 0));
+  ASSERT_EQ(search->GetStuckObstacle(), serial);
+  SearchNode& a = search->MakeNode(P(0, 0));
+  SearchNode& b = search->MakeNode(P(300, 0));
+  RoutePose end;
+  EXPECT_NE(GetLocalSearchRules().CheckMove(*search, Straight(a, b, RoutePose{P(0, 0), 0.0f, 1}, SearchItem::kStrict),
+                                            end),
+            0);
+  EXPECT_FLOAT_EQ(end.position.x, 300.0f);
+}
+
+TEST_F(LocalSearchRulesTest, ACurveOfNoLengthIsTestedOnceAtItsEnd) {
+  AddObstacle(100, {300, 0, 0}, {100, 100, 100});
+  struct Case {
+    const char* name;
+    eng::Vec4 at;
+    bool free;
+  };
+  const Case cases[] = {{"inside the obstacle", P(300, 0), false}, {"beside it", P(300, 90), true}};
+  for (const Case& c : cases) {
+    auto search = Search(person_, Pose(0, 0), 0x200);
+    SearchNode& a = search->MakeNode(c.at);
+    SearchNode& b = search->MakeNode(c.at);
+    SearchItem item = Straight(a, b, RoutePose{c.at, 0.0f, 1}, SearchItem::kOneCurve);
+    item.curve1.SetThreePoints(c.at, c.at, c.at);
+    LocalSearchRules::GetWork() = {};
+    RoutePose end;
+    const int32_t id = GetLocalSearchRules().CheckMove(*search, item, end);
+    EXPECT_EQ(id != 0, c.free) << c.name;
+    EXPECT_LE(LocalSearchRules::GetWork().placements, 1) << c.name;
+    if (c.free) {
+      EXPECT_TRUE(std::isfinite(end.heading)) << c.name;
+    }
+  }
+}
+
+TEST_F(LocalSearchRulesTest, ACurveAroundAnObstacleIsSampledWithinTheGaps) {
+  AddObstacle(100, {150, 80, 0}, {100, 100, 100});
+  auto search = Search(person_, Pose(0, 0));
+  SearchNode& a = search->MakeNode(P(0, 0));
+  SearchNode& b = search->MakeNode(P(80, 80));
+  SearchItem item = Straight(a, b, RoutePose{P(0, 0), 0.0f, 1}, SearchItem::kOneCurve);
+  item.curve1.SetThreePoints(P(0, 0), P(40, 0), P(80, 80));
+  LocalSearchRules::GetWork() = {};
+  RoutePose end;
+  const int32_t id = GetLocalSearchRules().CheckMove(*search, item, end);
+  ASSERT_NE(id, 0);
+  // Tested points lie 2 to 10 units apart: about length / 10 to length / 2 of them.
+  const float length = item.curve1.GetCurveLength();
+  EXPECT_GE(LocalSearchRules::GetWork().placements, static_cast<int64_t>(length / 10.0f));
+  EXPECT_LE(LocalSearchRules::GetWork().placements, static_cast<int64_t>(length / 2.0f) + 1);
+  EXPECT_NEAR(end.position.x, 80.0f, 1e-3f);
+  // The end heading follows the curve's end tangent.
+  EXPECT_NEAR(end.heading, std::atan2(80.0f, 40.0f), 1e-3f);
+}
+
+TEST_F(LocalSearchRulesTest, AWalkRoundAnObstacleStopsAfterAllButOneCorner) {
+  const int32_t serial = AddObstacle(100, {300, 0, 0}, {100, 100, 100});
+  struct Case {
+    const char* name;
+    int walked;
+    bool made;
+  };
+  const Case cases[] = {{"two corners walked: one more", 2, true}, {"three walked: the walk stops", 3, false}};
+  for (const Case& c : cases) {
+    auto search = Search(person_, Pose(0, 0));
+    ECollisionObject* shape = finder_.GetEnvironment().GetShapeBySerial(serial);
+    ASSERT_NE(shape, nullptr);
+    if (shape == nullptr) continue;
+    ASSERT_EQ(shape->GetOutline().GetCount(), 4);
+    // A beside corner 0 of the obstacle, walking forwards, aiming through it.
+    const eng::Vec3 corner = shape->GetOutline().GetOffsetCorner(0, search->GetCornerOffset(), true);
+    SearchNode& a = MakeWalkNode(*search, serial, false, 0, c.walked, corner);
+    SearchNode& b = search->MakeNode(P(300, 0));
+    const std::size_t before = search->GetNodes().size();
+    LocalSearchRules::MakeDetours(*search, Straight(a, b, RoutePose{a.position, 0.0f, 1}, SearchItem::kStraight),
+                                  *shape);
+    int walks = 0;
+    for (const auto& [index, node] : search->GetNodes()) {
+      if (node->obstacle == serial && node->cornersWalked == c.walked + 1 && node->corner == 1) ++walks;
+    }
+    EXPECT_EQ(walks, c.made ? 1 : 0) << c.name;
+    if (!c.made) {
+      EXPECT_EQ(search->GetNodes().size(), before) << c.name;
+    }
+  }
+}
+
+TEST_F(LocalSearchRulesTest, CornersChosenWithoutATangentWalkForwards) {
+  // The move starts inside the obstacle (which is not the stuck one): no corner is a tangent.
+  const int32_t serial = AddObstacle(100, {300, 0, 0}, {100, 100, 100});
+  auto search = Search(person_, Pose(0, 0));
+  ECollisionObject* shape = finder_.GetEnvironment().GetShapeBySerial(serial);
+  ASSERT_NE(shape, nullptr);
+  if (shape == nullptr) return;
+  SearchNode& a = search->MakeNode(P(300, 0));
+  SearchNode& b = search->MakeNode(P(800, 0));
+  LocalSearchRules::MakeDetours(*search, Straight(a, b, RoutePose{a.position, 0.0f, 1}, SearchItem::kStraight),
+                                *shape);
+  int made = 0;
+  for (const auto& [index, node] : search->GetNodes()) {
+    if (node->obstacle != serial || node->cornersWalked != 0) continue;
+    ++made;
+    EXPECT_FALSE(node->walkReverse);
+    // Beyond the start as seen from b: on the obstacle's near side.
+    EXPECT_LT(node->position.x, 300.0f);
+  }
+  EXPECT_EQ(made, 2);
+}
+
+TEST_F(LocalSearchRulesTest, NoDetourCornerOutsideTheMapBoundary) {
+  // The map ends at y = 60; the obstacle's far corners would lie beyond it.
+  for (const auto& [x, y] : {std::pair{-2000.0f, -2000.0f}, {2000.0f, -2000.0f}, {2000.0f, 60.0f}, {-2000.0f, 60.0f}})
+    scene_->mMapOuterBoundaries.AddPoint(x, y, 0.0f, false);
+  const int32_t serial = AddObstacle(100, {300, 0, 0}, {100, 100, 100});
+  auto search = Search(person_, Pose(0, 0));
+  SearchNode& a = search->MakeNode(P(0, 0));
+  SearchNode& b = search->MakeNode(P(600, 0));
+  RoutePose end;
+  EXPECT_EQ(
+      GetLocalSearchRules().CheckMove(*search, Straight(a, b, RoutePose{P(0, 0), 0.0f, 1}, SearchItem::kStraight), end),
+      0);
+  int inside = 0;
+  for (const auto& [index, node] : search->GetNodes()) {
+    if (node->obstacle != serial) continue;
+    EXPECT_LT(node->position.y, 60.0f) << "node " << index;
+    ++inside;
+  }
+  EXPECT_GE(inside, 1);
+}
+
+TEST_F(LocalSearchRulesTest, ABoatNeedsMoreCornersInWaterThanOut) {
+  const TerrainClass* water = world_.AddClass("water", 0.0f, {{5, 1.0f}, {6, 1.0f}});
+  // An L of water: everything below y = 0, and everything right of x = 0.
+  world_.AddArea(900, {{-2000, -2000, 0}, {2000, -2000, 0}, {2000, 2000, 0}, {0, 2000, 0}, {0, 0, 0}, {-2000, 0, 0}},
+                 100.0f, water);
+  ASSERT_NE(finder_.GetEnvironment().AddVirtualObject(900), nullptr);
+  EGenericObject* boat = AddMover(70, AK_VEHICLE, {500, -500, 0}, 5);
+  struct Case {
+    const char* name;
+    eng::Vec3 at;
+    int32_t flags;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"all four corners in water", {500, -500, 0}, 0, true},
+      {"three corners in water", {0, 0, 0}, 0, true},
+      {"two corners in water", {-500, 0, 0}, 0x200, false},
+      {"two corners in water, with detours", {-500, 0, 0}, 0, false},
+  };
+  for (const Case& c : cases) {
+    auto search = Search(boat, Pose(500, -500), c.flags);
+    ASSERT_EQ(search->GetState(), ERouterSearch::kComputing) << c.name;
+    ASSERT_NE(search->GetStartArea(), -1) << c.name;
+    SearchNode& a = search->MakeNode(P(500, -500));
+    SearchNode& b = search->MakeNode(P(-500, 0));
+    ECollisionBox& box = search->GetCollisionBox();
+    box.SetPose(ETransform{c.at, eng::Mat3{}}, true);
+    CollisionShapeSet shapes;
+    finder_.GetEnvironment().CollectCollisionObjects(c.at - eng::Vec3{300, 300, 300}, c.at + eng::Vec3{300, 300, 300},
+                                                     shapes, 0);
+    const std::size_t before = search->GetNodes().size();
+    EXPECT_EQ(LocalSearchRules::CheckStartArea(
+                  *search, Straight(a, b, RoutePose{P(500, -500), 0.0f, 1}, SearchItem::kStraight), box, shapes),
+              c.passes)
+        << c.name;
+    // A blocked boat gets walk nodes back into the water unless detours are off.
+    EXPECT_EQ(search->GetNodes().size() > before, !c.passes && c.flags == 0) << c.name;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole searches with the rules
+
+TEST_F(LocalSearchRulesTest, SearchesGoRoundAWallToTheGoal) {
+  AddObstacle(100, {400, 0, 0}, {60, 400, 100});
+  struct Case {
+    const char* name;
+    bool vehicle;
+  };
+  for (const Case& c : {Case{"a person", false}, Case{"a car", true}}) {
+    auto search = Search(c.vehicle ? car_ : person_, Pose(0, 0), 0, P(800, 0));
+    ASSERT_EQ(Run(*search), ERouterSearch::kSuccess) << c.name;
+    ERouterPath path;
+    search->GetResult(path);
+    ASSERT_GE(path.GetNodeCount(), 3) << c.name;
+    const eng::Vec4& last = path.GetNode(path.GetNodeCount() - 1).position;
+    EXPECT_NEAR(last.x, 800.0f, 5.0f) << c.name;
+    // Every node keeps clear of the wall's face.
+    for (int32_t i = 0; i < path.GetNodeCount(); ++i) {
+      const eng::Vec4& p = path.GetNode(i).position;
+      EXPECT_FALSE(std::fabs(p.x - 400.0f) < 30.0f && std::fabs(p.y) < 200.0f) << c.name << " node " << i;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// rfscenario: runs free-terrain route searches from a scenario file in a builder scene, headless.
+//
+//   rfscenario [--check] FILE
+//
+// The file names one scene and any number of searches, one a line ('#' starts a comment):
+//   scene field|town|carpark|channel
+//   search MOVER X Y HEADING GOALX GOALY GOALHEADING FLAGS [EXPECTED-HASH]
+// MOVER is person, car, truck (vehicle type 10) or boat; headings are in degrees, '-' for a goal
+// without one; FLAGS are the route flags (hexadecimal with 0x). Each search runs in 12 ms slices
+// until it ends and prints its state, cycles, peak open items and nodes, path length (with the
+// straight distance and the count of reversing legs) and a hash of
+// the route (its nodes' positions to a tenth of a unit and their move flags). With --check a
+// search whose hash differs from the expected one fails the run (exit 1); a file that cannot be
+// read or a bad line exits 2.
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "game/routefinder/local_search.h"
+#include "game/routefinder/router_path.h"
+#include "game/routefinder/router_target.h"
+#include "tools/rfscenario/rfscenario_scenes.h"
+
+namespace {
+
+constexpr double kSlice = 0.012;
+constexpr int kMaxSlices = 100000;
+constexpr float kDegrees = 3.14159265f / 180.0f;
+
+uint64_t Mix(uint64_t hash, int64_t value) {
+  for (int i = 0; i < 8; ++i) {
+    hash ^= static_cast<uint64_t>(value >> (8 * i)) & 0xFFu;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// FNV-1a over the node count and each node's position (tenths of a unit) and move flags.
+uint64_t RouteHash(const ERouterPath& path) {
+  uint64_t hash = 14695981039346656037ull;
+  hash = Mix(hash, path.GetNodeCount());
+  for (int32_t i = 0; i < path.GetNodeCount(); ++i) {
+    const ERouterPathNode& node = path.GetNode(i);
+    hash = Mix(hash, std::llround(node.position.x * 10.0f));
+    hash = Mix(hash, std::llround(node.position.y * 10.0f));
+    hash = Mix(hash, std::llround(node.position.z * 10.0f));
+    hash = Mix(hash, node.moveFlags);
+  }
+  return hash;
+}
+
+int Fail(const std::string& file, int line, const char* what) {
+  std::fprintf(stderr, "rfscenario: %s:%d: %s\n", file.c_str(), line, what);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool check = false;
+  std::string file;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--check") check = true;
+    else file = arg;
+  }
+  if (file.empty()) {
+    std::fprintf(stderr, "usage: rfscenario [--check] FILE\n");
+    return 2;
+  }
+  std::ifstream in(file);
+  if (!in) {
+    std::fprintf(stderr, "rfscenario: cannot read %s\n", file.c_str());
+    return 2;
+  }
+  std::unique_ptr<rfscenario::BuilderScene> scene;
+  int failures = 0;
+  int searches = 0;
+  std::string text;
+  for (int lineNumber = 1; std::getline(in, text); ++lineNumber) {
+    if (const auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+    std::istringstream line(text);
+    std::string word;
+    if (!(line >> word)) continue;
+    if (word == "scene") {
+      std::string layout;
+      line >> layout;
+      scene = std::make_unique<rfscenario::BuilderScene>();
+      if (!scene->Build(layout)) return Fail(file, lineNumber, "unknown scene");
+      std::printf("scene %s\n", layout.c_str());
+      continue;
+    }
+    if (word != "search") return Fail(file, lineNumber, "expected 'scene' or 'search'");
+    if (scene == nullptr) return Fail(file, lineNumber, "a search before its scene");
+    std::string moverName, goalHeading, flagsText, expected;
+    float x = 0, y = 0, heading = 0, gx = 0, gy = 0;
+    if (!(line >> moverName >> x >> y >> heading >> gx >> gy >> goalHeading >> flagsText))
+      return Fail(file, lineNumber, "a search needs MOVER X Y HEADING GOALX GOALY GOALHEADING FLAGS");
+    line >> expected;
+    rfscenario::Mover mover;
+    if (!rfscenario::ParseMover(moverName, mover)) return Fail(file, lineNumber, "unknown mover");
+    char* end = nullptr;
+    const long flags = std::strtol(flagsText.c_str(), &end, 0);
+    if (end == nullptr || *end != '\0') return Fail(file, lineNumber, "bad flags");
+
+    const eng::Vec4 goal{gx, gy, 0.0f, 1.0f};
+    const std::unique_ptr<EPointTarget> target =
+        goalHeading == "-" ? std::make_unique<EPointTarget>(goal)
+                           : std::make_unique<EPointTarget>(goal, std::strtof(goalHeading.c_str(), nullptr) * kDegrees);
+    const ETransform start{{x, y, 0.0f}, eng::RotationZ(heading * kDegrees)};
+    ERouterLocalSearch search(scene->GetMover(mover), start, target.get(), static_cast<int32_t>(flags));
+    for (int i = 0; i < kMaxSlices && search.GetState() == ERouterSearch::kComputing; ++i) search.Compute(kSlice);
+    ERouterPath path;
+    const int32_t state = search.GetResult(path);
+    const uint64_t hash = RouteHash(path);
+    char hashText[24];
+    std::snprintf(hashText, sizeof hashText, "%016" PRIx64, hash);
+    const float straight = std::hypot(gx - x, gy - y);
+    int reversing = 0;
+    for (int32_t i = 0; i < path.GetNodeCount(); ++i)
+      if (path.GetNode(i).moveFlags == 2) ++reversing;
+    std::printf("search %d %s state %d (%s) cycles %d queue %d nodes %d length %.1f straight %.1f reversing %d hash %s\n",
+                ++searches, rfscenario::MoverName(mover), state, ERouterSearch::GetStateText(state),
+                search.GetCycles(), search.GetLargestQueue(), search.GetLargestNodeCount(),
+                static_cast<double>(path.GetLength()), static_cast<double>(straight), reversing, hashText);
+    if (check && !expected.empty() && expected != hashText) {
+      std::printf("  expected hash %s\n", expected.c_str());
+      ++failures;
+    }
+  }
+  std::printf("%d passed, %d failed\n", searches - failures, failures);
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,169 @@
+#include "tools/rfscenario/rfscenario_scenes.h"
+
+#include <random>
+
+#include "game/objects/generic_object.h"
+#include "game/routefinder/router_environment.h"
+#include "game/scene/scene_seams.h"
+
+namespace rfscenario {
+
+namespace {
+
+constexpr int kCarColumn = 1;
+constexpr int kTruckColumn = 2;
+constexpr int kBoatColumn = 5;
+constexpr int kCivilianColumn = 9;
+constexpr int kShipArmVehicleType = 10;
+
+RouterGeom Geom(const eng::Vec3& size) {
+  RouterGeom g;
+  g.geomClass = 1;
+  g.dimensions = size;
+  g.position = {0.0f, 0.0f, size.z / 2.0f};
+  return g;
+}
+
+}  // namespace
+
+bool ParseMover(const std::string& name, Mover& out) {
+  if (name == "person") out = Mover::kPerson;
+  else if (name == "car") out = Mover::kCar;
+  else if (name == "truck") out = Mover::kTruck;
+  else if (name == "boat") out = Mover::kBoat;
+  else return false;
+  return true;
+}
+
+const char* MoverName(Mover mover) {
+  switch (mover) {
+    case Mover::kPerson: return "person";
+    case Mover::kCar: return "car";
+    case Mover::kTruck: return "truck";
+    case Mover::kBoat: return "boat";
+  }
+  return "?";
+}
+
+BuilderScene::~BuilderScene() {
+  mScene.reset();
+  SetSceneRouteFinder(nullptr);
+}
+
+bool BuilderScene::Build(const std::string& layout) {
+  mLayout = layout;
+  SetSceneRouteFinder(&mFinder);
+  mScene = std::make_unique<EScene>(false);
+  for (const Mover mover : {Mover::kPerson, Mover::kCar, Mover::kTruck, Mover::kBoat})
+    mMovers[static_cast<int>(mover)] = AddUnit(mover, static_cast<int32_t>(mover) + 1);
+  if (layout == "field") BuildField();
+  else if (layout == "town") BuildTown();
+  else if (layout == "carpark") BuildCarPark();
+  else if (layout == "channel") BuildChannel();
+  else return false;
+  return true;
+}
+
+EGenericObject* BuilderScene::AddUnit(Mover mover) { return AddUnit(mover, mNextUnitId++); }
+
+EGenericObject* BuilderScene::AddUnit(Mover mover, int32_t id) {
+  switch (mover) {
+    case Mover::kPerson: return AddMover(id, AK_PERSON, kCivilianColumn, {28, 28, 110}, 0);
+    case Mover::kCar: return AddMover(id, AK_VEHICLE, kCarColumn, {200, 100, 80}, 0);
+    case Mover::kTruck: return AddMover(id, AK_VEHICLE, kTruckColumn, {400, 120, 150}, kShipArmVehicleType);
+    case Mover::kBoat: return AddMover(id, AK_VEHICLE, kBoatColumn, {300, 100, 80}, 0);
+  }
+  return nullptr;
+}
+
+EGenericObject* BuilderScene::AddMover(int32_t id, uint32_t kind, int column, const eng::Vec3& size, int vehicleType) {
+  // Far from every layout, apart from each other.
+  const eng::Vec3 at{-90000.0f - 2000.0f * static_cast<float>(id % 40), -90000.0f - 2000.0f * static_cast<float>(id / 40), 0.0f};
+  routertest::SceneActor& actor = mWorld.Add(id, kind, at);
+  actor.physics.collision = true;
+  actor.column = column;
+  actor.vehicle.vehicleType = vehicleType;
+  if ((kind & AK_PERSON) == 0) actor.physics.geoms = {Geom(size)};
+  auto* object = new EGenericObject(kind);
+  object->mID = id;
+  object->mPosition = at;
+  object->mTerrainClass = column;
+  object->SetBox({-size.x / 2, -size.y / 2, 0}, {size.x / 2, size.y / 2, size.z});
+  return mScene->AddActor(object, false) != nullptr ? object : nullptr;
+}
+
+void BuilderScene::AddBox(const eng::Vec3& at, const eng::Vec3& size, float heading, const TerrainClass* cls,
+                          bool boxArea) {
+  const int32_t id = mNextId++;
+  routertest::SceneActor& actor = mWorld.Add(id, AK_OBJECT, at, eng::RotationZ(heading));
+  actor.physics.collision = true;
+  actor.physics.geoms = {Geom(size)};
+  actor.stageClasses[0] = cls;
+  if (boxArea) {
+    actor.physics.hasContainerVolume = true;
+    actor.physics.containerPosition = {0.0f, 0.0f, size.z / 2.0f};
+    actor.physics.containerExtents = size * 0.5f;
+  }
+  auto* object = new EGenericObject(AK_OBJECT);
+  object->mID = id;
+  object->mPosition = at;
+  mScene->AddActor(object, false);
+}
+
+void BuilderScene::BuildField() {
+  // 60 boxes of 60 to 200 units, seeded, over a 4,000-unit square; the middle stays open.
+  std::mt19937 random(20261214u);
+  std::uniform_real_distribution<float> place(-2000.0f, 2000.0f), size(60.0f, 200.0f), turn(0.0f, 3.1415927f);
+  for (int placed = 0; placed < 60;) {
+    const eng::Vec3 at{place(random), place(random), 0.0f};
+    const eng::Vec3 box{size(random), size(random), 120.0f};
+    const float heading = turn(random);
+    if (std::hypot(at.x, at.y) < 250.0f) continue;
+    AddBox(at, box, heading);
+    ++placed;
+  }
+}
+
+void BuilderScene::BuildTown() {
+  // A 3 x 3 block of houses 400 units square with 250-unit lanes between them; the middle one is
+  // an open hall whose floor persons walk through (its box area is a passage).
+  const TerrainClass* hall = mWorld.AddClass("hall", 0.0f, {{kCivilianColumn, 1.0f}});
+  for (int row = -1; row <= 1; ++row) {
+    for (int column = -1; column <= 1; ++column) {
+      const eng::Vec3 at{static_cast<float>(column) * 650.0f, static_cast<float>(row) * 650.0f, 0.0f};
+      if (row == 0 && column == 0) {
+        AddBox(at, {400.0f, 160.0f, 300.0f}, 0.0f, hall, true);
+        // The hall's long walls.
+        AddBox(at + eng::Vec3{0.0f, 120.0f, 0.0f}, {400.0f, 40.0f, 300.0f});
+        AddBox(at + eng::Vec3{0.0f, -120.0f, 0.0f}, {400.0f, 40.0f, 300.0f});
+      } else {
+        AddBox(at, {400.0f, 400.0f, 300.0f});
+      }
+    }
+  }
+}
+
+void BuilderScene::BuildCarPark() {
+  // Two rows of parked cars, nose to the wall, 130 units apart; bay 0 of the lower row is empty
+  // (the dead end the car starts in), and a wall closes the rows' back.
+  for (int row = 0; row < 2; ++row) {
+    const float y = row == 0 ? 0.0f : 700.0f;
+    for (int bay = -6; bay <= 6; ++bay) {
+      if (row == 0 && bay == 0) continue;
+      AddBox({static_cast<float>(bay) * 130.0f, y, 0.0f}, {100.0f, 200.0f, 80.0f});
+    }
+  }
+  AddBox({0.0f, -160.0f, 0.0f}, {1800.0f, 40.0f, 200.0f});
+  AddBox({0.0f, 860.0f, 0.0f}, {1800.0f, 40.0f, 200.0f});
+}
+
+void BuilderScene::BuildChannel() {
+  // An L of water 400 units wide: east along y = 0 from x = -3000 to 600, then north to y = 3000.
+  const TerrainClass* water =
+      mWorld.AddClass("water", 0.0f, {{kBoatColumn, 1.0f}, {6, 1.0f}, {7, 1.0f}});
+  mWorld.AddArea(500, {{-3000, -200, 0}, {600, -200, 0}, {600, 3000, 0}, {200, 3000, 0}, {200, 200, 0}, {-3000, 200, 0}},
+                 200.0f, water);
+  mFinder.GetEnvironment().AddVirtualObject(500);
+}
+
+}  // namespace rfscenario

@@ -1,0 +1,62 @@
+// The builder scenes of the route finder's scenario runner and benchmarks: a scene of actors
+// answered by the route finder's scene built in code, an EScene holding the game objects, and a
+// route finder that registers them. Four layouts: "field" (open ground with scattered boxes),
+// "town" (a block of houses with an open hall whose box area is a passage), "carpark" (rows of
+// parked cars with a dead-end bay) and "channel" (an L-shaped water channel in land). The movers
+// stand far away from the layouts; searches start them anywhere.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "game/routefinder/route_finder.h"
+#include "game/scene/escene.h"
+#include "tests/support/router_scene.h"
+
+class EGenericObject;
+
+namespace rfscenario {
+
+// The movers every scene holds.
+enum class Mover { kPerson, kCar, kTruck, kBoat };
+bool ParseMover(const std::string& name, Mover& out);
+const char* MoverName(Mover mover);
+
+class BuilderScene {
+ public:
+  // False when the layout name is unknown.
+  bool Build(const std::string& layout);
+  ~BuilderScene();
+
+  EGenericObject* GetMover(Mover mover) const { return mMovers[static_cast<int>(mover)]; }
+  // One more mover of the kind, away from the layout like the first four.
+  EGenericObject* AddUnit(Mover mover);
+  ERouteFinder& GetFinder() { return mFinder; }
+  EScene& GetScene() { return *mScene; }
+  routertest::RouterScene& GetWorld() { return mWorld; }
+  const std::string& GetLayout() const { return mLayout; }
+
+ private:
+  EGenericObject* AddUnit(Mover mover, int32_t id);
+  EGenericObject* AddMover(int32_t id, uint32_t kind, int column, const eng::Vec3& size, int vehicleType);
+  // A blocking box standing on the ground (or one open to the class when given).
+  void AddBox(const eng::Vec3& at, const eng::Vec3& size, float heading = 0.0f, const TerrainClass* cls = nullptr,
+              bool boxArea = false);
+  void BuildField();
+  void BuildTown();
+  void BuildCarPark();
+  void BuildChannel();
+
+  routertest::RouterScene mWorld;
+  ERouteFinder mFinder;
+  std::unique_ptr<EScene> mScene;
+  EGenericObject* mMovers[4] = {nullptr, nullptr, nullptr, nullptr};
+  int32_t mNextId = 1000;      // layout objects
+  int32_t mNextUnitId = 100;   // movers added later
+  std::string mLayout;
+};
+
+}  // namespace rfscenario
