@@ -29,6 +29,10 @@ const EActionRegistrar<EActionUnitArrived> gUnitArrived;             // 127
 const EActionRegistrar<EActionDisappear> gDisappear;          // 35
 const EActionRegistrar<EActionInterruptAnim> gInterruptAnim;  // 69
 const EActionRegistrar<EActionStandUp> gStandUp;              // 119
+// Persons: the idle units' own work and divers carrying swimmers.
+const EActionRegistrar<EActionRepair> gRepair;                // 106
+const EActionRegistrar<EActionTreatPerson> gTreatPerson;      // 130
+const EActionRegistrar<EActionUnloadPerson> gUnloadPerson;    // 138
 // Point and path movement, turning and bridge crossing.
 const EActionRegistrar<EActionCrossBridge> gCrossBridge;             // 24
 const EActionRegistrar<EActionMoveToPoint> gMoveToPoint;             // 81
