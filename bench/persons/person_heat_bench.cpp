@@ -54,9 +54,14 @@ struct HeatWorld {
   std::vector<eng::Vec3> points;
 };
 
-HeatWorld& World(int fires) {
+// The worlds by fire count; main drops them before the engine's statics go.
+std::map<int, std::unique_ptr<HeatWorld>>& Worlds() {
   static std::map<int, std::unique_ptr<HeatWorld>> worlds;
-  std::unique_ptr<HeatWorld>& world = worlds[fires];
+  return worlds;
+}
+
+HeatWorld& World(int fires) {
+  std::unique_ptr<HeatWorld>& world = Worlds()[fires];
   if (world == nullptr) world = std::make_unique<HeatWorld>(fires);
   return *world;
 }
@@ -109,7 +114,7 @@ void CheckSameHeat() {
 
 int main(int argc, char** argv) {
   CheckSameHeat();
-  return benchratio::Run(argc, argv, {
+  const int status = benchratio::Run(argc, argv, {
       {"heat at 256 points, 0 fires: index / scan", "BM_HeatIndex/0", "BM_HeatScan/0", benchratio::Clock::kCpu,
        benchratio::GoalKind::kAtMost, 0.0},
       {"heat at 256 points, 1,000 fires: index / scan", "BM_HeatIndex/1000", "BM_HeatScan/1000",
@@ -117,4 +122,6 @@ int main(int argc, char** argv) {
       {"heat at 256 points, 16,384 fires: index / scan", "BM_HeatIndex/16384", "BM_HeatScan/16384",
        benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost, 0.2},
   });
+  Worlds().clear();
+  return status;
 }

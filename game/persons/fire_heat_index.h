@@ -3,15 +3,15 @@
 // A fire object adds its heat at a point for a person whose own fire object has the radius r
 // when the point lies within r + the fire's range (its outer radius) of the fire's centre:
 // fully within r of the centre, by the square of the share beyond that. The searches of idle
-// doctors and engineers ask this for every candidate; the index files each fire in the grid
-// cells its reach covers, so one question looks only at the fires whose reach can hold the
-// point, in the same order as the full scan: the sums are the same, bit for bit.
+// doctors and engineers ask this for every candidate; the index files each fire in the cells of
+// a grid over the fires' box that its reach (padded for rounding) covers, so one question looks
+// only at the fires whose reach can hold the point, in the same order as the full scan: the sums
+// are the same, bit for bit. Fires that reach very far are asked at every point.
 //
 // Main thread only.
 #pragma once
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "engine/math.h"
@@ -26,13 +26,13 @@ bool FireHeatTerm(const eng::Vec3& centre, float range, float heat, float ownRad
 
 class FireHeatIndex {
  public:
-  static constexpr float kCellSize = 256.0f;
-  // Fires whose reach spans more cells than this along an axis are asked at every point.
-  static constexpr int kMaxCellSpan = 64;
+  // Cells are about one per fire over the fires' box, never smaller than this.
+  static constexpr float kMinCellSize = 64.0f;
+  // Fires reaching farther than this (or beyond kGridLimit) are asked at every point.
+  static constexpr float kMaxFiledReach = 8192.0f;
+  static constexpr float kGridLimit = 1.0e9f;
   // At most this many fire objects of the list are looked at.
   static constexpr int kMaxFires = 16384;
-  // Coordinates beyond this are not filed in cells (their questions take the scan).
-  static constexpr float kGridLimit = 1.0e9f;
 
   // The index of the list's active fire objects for persons whose fire object has the radius.
   void Build(const ActorList& fires, float ownRadius);
@@ -51,12 +51,29 @@ class FireHeatIndex {
     float heat = 0.0f;
     const EGenericObject* house = nullptr;
   };
+  // A fire filed in the cells of its padded reach.
+  struct Filed {
+    uint32_t source;
+    float x0, x1, y0, y1;
+  };
   void AddTerm(uint32_t source, const EGenericObject* house, const eng::Vec3& point, float& sum) const;
+  // The cell column and row of a coordinate, clamped to the grid.
+  int ColumnOf(float x) const;
+  int RowOf(float y) const;
 
   float mOwnRadius = 0.0f;
-  std::vector<Source> mSources;                          // in the list's order
-  std::vector<std::pair<uint64_t, uint32_t>> mCells;     // (cell, source), sorted
-  std::vector<uint32_t> mWide;                           // sources asked everywhere, ascending
+  std::vector<Source> mSources;     // in the list's order
+  std::vector<Filed> mFiled;
+  std::vector<uint32_t> mWide;      // sources asked everywhere, ascending
+  // The grid: cell (column, row) holds mCellSources[mCellStart[i] .. mCellStart[i + 1]) with
+  // i = row × columns + column, ascending by source.
+  double mCellSize = 0.0;
+  double mLeft = 0.0;
+  double mBottom = 0.0;
+  int mColumns = 0;
+  int mRows = 0;
+  std::vector<uint32_t> mCellStart;
+  std::vector<uint32_t> mCellSources;
 };
 
 // While one is open (searches open one around their candidates), EPerson::GetHeatAt answers from

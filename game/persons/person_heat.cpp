@@ -24,19 +24,6 @@ const EFireObject* HeatingFire(const ActorList& fires, int slot) {
 
 eng::Vec3 Centre(const EFireObject& fire) { return {fire.mPosition.x, fire.mPosition.y, fire.mPosition.z}; }
 
-int64_t CellOf(float coordinate) {
-  return static_cast<int64_t>(std::floor(coordinate / FireHeatIndex::kCellSize));
-}
-
-uint64_t CellKey(int64_t x, int64_t y) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
-}
-
-bool Inside(const eng::Vec3& point, float reach) {
-  const float limit = FireHeatIndex::kGridLimit;
-  return std::fabs(point.x) + reach < limit && std::fabs(point.y) + reach < limit;
-}
-
 // The open scopes and their index.
 struct ScopeState {
   int depth = 0;
@@ -85,9 +72,14 @@ float FireHeatIndex::Scan(const ActorList& fires, const EGenericObject* house, f
 void FireHeatIndex::Build(const ActorList& fires, float ownRadius) {
   mOwnRadius = ownRadius;
   mSources.clear();
-  mCells.clear();
+  mFiled.clear();
   mWide.clear();
+  mCellStart.assign(1, 0);
+  mCellSources.clear();
+  mColumns = mRows = 0;
   const int count = std::min(fires.GetCount(), kMaxFires);
+  // The fires, and the box the reach of the ones filed in cells covers.
+  float left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f;
   for (int slot = 0; slot < count; ++slot) {
     const EFireObject* fire = HeatingFire(fires, slot);
     if (fire == nullptr) continue;
@@ -96,24 +88,62 @@ void FireHeatIndex::Build(const ActorList& fires, float ownRadius) {
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z)) continue;
     const auto source = static_cast<uint32_t>(mSources.size());
     mSources.push_back({centre, fire->mOuterRadius, fire->mHeat, FireHouse(*fire)});
+    // The reach with room for rounding: a distance computed a little short still finds the fire.
     const float reach = std::max(ownRadius + fire->mOuterRadius, 0.0f);
-    if (!std::isfinite(reach) || !Inside(centre, reach)) {
+    const float pad = 1.0f + (std::fabs(centre.x) + std::fabs(centre.y) + reach) * 1.0e-6f;
+    const float padded = reach + pad;
+    if (!(padded <= kMaxFiledReach) || std::fabs(centre.x) + padded >= kGridLimit ||
+        std::fabs(centre.y) + padded >= kGridLimit) {
       mWide.push_back(source);
       continue;
     }
-    // One cell more on each side keeps points that rounding puts just beyond the reach.
-    const int64_t x0 = CellOf(centre.x - reach) - 1;
-    const int64_t x1 = CellOf(centre.x + reach) + 1;
-    const int64_t y0 = CellOf(centre.y - reach) - 1;
-    const int64_t y1 = CellOf(centre.y + reach) + 1;
-    if (x1 - x0 >= kMaxCellSpan || y1 - y0 >= kMaxCellSpan) {
-      mWide.push_back(source);
-      continue;
+    const Filed filed{source, centre.x - padded, centre.x + padded, centre.y - padded, centre.y + padded};
+    if (mFiled.empty()) {
+      left = filed.x0, right = filed.x1, bottom = filed.y0, top = filed.y1;
+    } else {
+      left = std::min(left, filed.x0), right = std::max(right, filed.x1);
+      bottom = std::min(bottom, filed.y0), top = std::max(top, filed.y1);
     }
-    for (int64_t x = x0; x <= x1; ++x)
-      for (int64_t y = y0; y <= y1; ++y) mCells.emplace_back(CellKey(x, y), source);
+    mFiled.push_back(filed);
   }
-  std::sort(mCells.begin(), mCells.end());
+  if (mFiled.empty()) return;
+  // About one cell per fire, never smaller than kMinCellSize, at most four cells per fire.
+  const double width = static_cast<double>(right) - left;
+  const double height = static_cast<double>(top) - bottom;
+  const double filedCount = static_cast<double>(mFiled.size());
+  double size = std::max(static_cast<double>(kMinCellSize), std::sqrt(width * height / filedCount));
+  auto cells = [&](double cell) { return (std::floor(width / cell) + 1.0) * (std::floor(height / cell) + 1.0); };
+  while (cells(size) > 4.0 * filedCount + 4096.0) size *= 2.0;
+  mCellSize = size;
+  mLeft = left;
+  mBottom = bottom;
+  mColumns = static_cast<int>(std::floor(width / size)) + 1;
+  mRows = static_cast<int>(std::floor(height / size)) + 1;
+  // Counting, then filling in the fires' order: each cell's list ascends by source.
+  const std::size_t total = static_cast<std::size_t>(mColumns) * static_cast<std::size_t>(mRows);
+  mCellStart.assign(total + 1, 0);
+  auto forCells = [&](const Filed& filed, auto&& visit) {
+    const int x0 = ColumnOf(filed.x0), x1 = ColumnOf(filed.x1);
+    const int y0 = RowOf(filed.y0), y1 = RowOf(filed.y1);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) visit(static_cast<std::size_t>(y) * static_cast<std::size_t>(mColumns) + static_cast<std::size_t>(x));
+  };
+  for (const Filed& filed : mFiled) forCells(filed, [&](std::size_t cell) { ++mCellStart[cell + 1]; });
+  for (std::size_t cell = 0; cell < total; ++cell) mCellStart[cell + 1] += mCellStart[cell];
+  mCellSources.resize(mCellStart[total]);
+  std::vector<uint32_t> next(mCellStart.begin(), mCellStart.end() - 1);
+  for (const Filed& filed : mFiled)
+    forCells(filed, [&](std::size_t cell) { mCellSources[next[cell]++] = filed.source; });
+}
+
+int FireHeatIndex::ColumnOf(float x) const {
+  const double column = std::floor((static_cast<double>(x) - mLeft) / mCellSize);
+  return static_cast<int>(std::clamp(column, 0.0, static_cast<double>(mColumns - 1)));
+}
+
+int FireHeatIndex::RowOf(float y) const {
+  const double row = std::floor((static_cast<double>(y) - mBottom) / mCellSize);
+  return static_cast<int>(std::clamp(row, 0.0, static_cast<double>(mRows - 1)));
 }
 
 void FireHeatIndex::AddTerm(uint32_t source, const EGenericObject* house, const eng::Vec3& point, float& sum) const {
@@ -125,21 +155,28 @@ void FireHeatIndex::AddTerm(uint32_t source, const EGenericObject* house, const 
 
 float FireHeatIndex::HeatAt(const EGenericObject* house, const eng::Vec3& point) const {
   float sum = 0.0f;
-  if (!Inside(point, 0.0f) || !std::isfinite(point.z)) {
-    // Far away or not finite: every fire, in order (the cells hold none of these points).
+  if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
+    // Not finite: every fire, in order.
     for (uint32_t source = 0; source < mSources.size(); ++source) AddTerm(source, house, point, sum);
     return sum;
   }
-  const uint64_t key = CellKey(CellOf(point.x), CellOf(point.y));
-  auto cell = std::lower_bound(mCells.begin(), mCells.end(), std::make_pair(key, uint32_t{0}));
+  const uint32_t* cell = nullptr;
+  const uint32_t* cellEnd = nullptr;
+  if (mColumns > 0) {
+    const double column = std::floor((static_cast<double>(point.x) - mLeft) / mCellSize);
+    const double row = std::floor((static_cast<double>(point.y) - mBottom) / mCellSize);
+    // Outside the grid only the wide fires can reach.
+    if (column >= 0.0 && column < mColumns && row >= 0.0 && row < mRows) {
+      const std::size_t index = static_cast<std::size_t>(row) * static_cast<std::size_t>(mColumns) + static_cast<std::size_t>(column);
+      cell = mCellSources.data() + mCellStart[index];
+      cellEnd = mCellSources.data() + mCellStart[index + 1];
+    }
+  }
   auto wide = mWide.begin();
   // Both lists ascend by source: merged, the terms add up in the scan's order.
-  while (true) {
-    const bool fromCell = cell != mCells.end() && cell->first == key;
-    const bool fromWide = wide != mWide.end();
-    if (!fromCell && !fromWide) break;
-    if (fromCell && (!fromWide || cell->second < *wide)) {
-      AddTerm(cell->second, house, point, sum);
+  while (cell != cellEnd || wide != mWide.end()) {
+    if (cell != cellEnd && (wide == mWide.end() || *cell < *wide)) {
+      AddTerm(*cell, house, point, sum);
       ++cell;
     } else {
       AddTerm(*wide, house, point, sum);
