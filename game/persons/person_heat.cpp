@@ -80,6 +80,7 @@ void FireHeatIndex::Build(const ActorList& fires, float ownRadius) {
   const int count = std::min(fires.GetCount(), kMaxFires);
   // The fires, and the box the reach of the ones filed in cells covers.
   float left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f;
+  double reachSum = 0.0, reachSquares = 0.0;
   for (int slot = 0; slot < count; ++slot) {
     const EFireObject* fire = HeatingFire(fires, slot);
     if (fire == nullptr) continue;
@@ -98,6 +99,8 @@ void FireHeatIndex::Build(const ActorList& fires, float ownRadius) {
       continue;
     }
     const Filed filed{source, centre.x - padded, centre.x + padded, centre.y - padded, centre.y + padded};
+    reachSum += padded;
+    reachSquares += static_cast<double>(padded) * padded;
     if (mFiled.empty()) {
       left = filed.x0, right = filed.x1, bottom = filed.y0, top = filed.y1;
     } else {
@@ -107,13 +110,17 @@ void FireHeatIndex::Build(const ActorList& fires, float ownRadius) {
     mFiled.push_back(filed);
   }
   if (mFiled.empty()) return;
-  // About one cell per fire, never smaller than kMinCellSize, at most four cells per fire.
+  // About one cell per fire, never smaller than kMinCellSize, at most four cells and 32 entries
+  // per fire (cells grow for fires that reach far).
   const double width = static_cast<double>(right) - left;
   const double height = static_cast<double>(top) - bottom;
   const double filedCount = static_cast<double>(mFiled.size());
   double size = std::max(static_cast<double>(kMinCellSize), std::sqrt(width * height / filedCount));
   auto cells = [&](double cell) { return (std::floor(width / cell) + 1.0) * (std::floor(height / cell) + 1.0); };
-  while (cells(size) > 4.0 * filedCount + 4096.0) size *= 2.0;
+  // A bound of the entries of all fires (a fire of padded reach p over cells of size s takes at
+  // most (2p / s + 2)² cells): large reaches over small cells would file a fire many times over.
+  auto entries = [&](double cell) { return 4.0 * reachSquares / (cell * cell) + 8.0 * reachSum / cell + 4.0 * filedCount; };
+  while (cells(size) > 4.0 * filedCount + 4096.0 || entries(size) > 32.0 * filedCount + 65536.0) size *= 2.0;
   mCellSize = size;
   mLeft = left;
   mBottom = bottom;

@@ -325,6 +325,13 @@ TEST_F(PersonEquipment, TheHeatIndexAnswersExactlyWhatTheScanAnswers) {
     person->SetOpenHouse(house);
   }
   person->SetOpenHouse(nullptr);
+  // Many far-reaching fires crowded together: each is filed in a few large cells, not thousands.
+  for (int index = 0; index < 400; ++index) Fire({random(1000.0f), random(1000.0f), 0.0f}, 7000.0f, 1.0f);
+  for (int index = 0; index < 200; ++index) {
+    const eng::Vec3& point = points[static_cast<std::size_t>(index)];
+    FireHeatScope scope;
+    EXPECT_EQ(person->GetHeatAt(point), person->ScanHeatAt(point));
+  }
   // Without its own fire object a person feels no heat.
   EPerson* cold = MakePerson(PrototypeTraits());
   cold->mFireObject = nullptr;
