@@ -83,11 +83,14 @@ class PersonEquipment : public personworld::World {
   // An active fire object of the heat and range at the point.
   EFireObject* Fire(const eng::Vec3& at, float range, float heat) {
     EFireObject* fire = ToFireObject(scene->CreateFireObject(true));
-    fire->mPosition = {at.x, at.y, at.z, 1.0f};
-    fire->mOuterRadius = range;
-    fire->mHeat = heat;
-    fire->mActive = true;
-    if (!scene->IsActiveFireObject(fire)) scene->AddActiveFireObject(fire);
+    EXPECT_NE(fire, nullptr);
+    if (fire != nullptr) {
+      fire->mPosition = {at.x, at.y, at.z, 1.0f};
+      fire->mOuterRadius = range;
+      fire->mHeat = heat;
+      fire->mActive = true;
+      if (!scene->IsActiveFireObject(fire)) scene->AddActiveFireObject(fire);
+    }
     return fire;
   }
   RecordingModelHost host;
@@ -288,11 +291,16 @@ TEST_F(PersonEquipment, TheHeatIndexAnswersExactlyWhatTheScanAnswers) {
   for (int index = 0; index < 300; ++index) {
     EFireObject* fire = Fire({random(6000.0f), random(6000.0f), random(200.0f)}, 20.0f + std::fabs(random(600.0f)),
                              std::fabs(random(1000.0f)));
+    if (fire == nullptr) {
+      continue;
+    }
     if (index % 7 == 0) {
       fire->mInHouse = true;
       fire->mOwner = house;
     }
-    if (index % 11 == 0) fire->mActive = false;
+    if (index % 11 == 0) {
+      fire->mActive = false;
+    }
   }
   // Edge cases: a fire reaching everywhere, one of no range, one far out, one not finite.
   Fire({0.0f, 0.0f, 0.0f}, std::numeric_limits<float>::infinity(), 3.0f);

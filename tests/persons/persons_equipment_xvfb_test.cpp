@@ -104,10 +104,12 @@ TEST_F(PersonsEquipment, EveryEquipmentModelInTheHandsSomeContaminated) {
                      back ? 220.0f : -200.0f, 0.0f});
     EPerson* person = Place(spots.back());
     ASSERT_NE(person, nullptr);
-    persons_.push_back(person);
-    person->PlayIdleAnim();
-    person->SetEquipment(kEquipment[i]);
-    EXPECT_NE(person->mEquipmentEntity, nullptr) << "equipment " << kEquipment[i];
+    if (person != nullptr) {
+      persons_.push_back(person);
+      person->PlayIdleAnim();
+      person->SetEquipment(kEquipment[i]);
+      EXPECT_NE(person->mEquipmentEntity, nullptr) << "equipment " << kEquipment[i];
+    }
   }
   // Every model came from the generated equipment: no stand-in was needed.
   for (const std::string& line : console_.Lines()) EXPECT_EQ(line.find("Equipment"), std::string::npos) << line;
