@@ -29,6 +29,10 @@ const EActionRegistrar<EActionUnitArrived> gUnitArrived;             // 127
 const EActionRegistrar<EActionDisappear> gDisappear;          // 35
 const EActionRegistrar<EActionInterruptAnim> gInterruptAnim;  // 69
 const EActionRegistrar<EActionStandUp> gStandUp;              // 119
+// Persons: the idle units' own work and divers carrying swimmers.
+const EActionRegistrar<EActionRepair> gRepair;                // 106
+const EActionRegistrar<EActionTreatPerson> gTreatPerson;      // 130
+const EActionRegistrar<EActionUnloadPerson> gUnloadPerson;    // 138
 // Point and path movement, turning and bridge crossing.
 const EActionRegistrar<EActionCrossBridge> gCrossBridge;             // 24
 const EActionRegistrar<EActionMoveToPoint> gMoveToPoint;             // 81
@@ -46,7 +50,7 @@ int EnsureActionClassesRegistered() {
          gSwitchAnim.GetId() + gTurnTo.GetId() + gFindPath.GetId() + gFlyTo.GetId() + gReturnToBase.GetId() +
          gShowIfNotColliding.GetId() + gUnitArrived.GetId() + gDisappear.GetId() + gInterruptAnim.GetId() +
          gStandUp.GetId() + gCrossBridge.GetId() + gMoveToPoint.GetId() + gRotateTarget.GetId() + gUsePath.GetId() +
-         gDeleteOwner.GetId() + gLeaveCar.GetId();
+         gDeleteOwner.GetId() + gLeaveCar.GetId() + gRepair.GetId() + gTreatPerson.GetId() + gUnloadPerson.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -227,3 +227,22 @@ bool EActionLeaveCar::Init(EGenericObject* owner, EGenericObject* vehicle, int32
   return true;
 }
 // --- end of vehicle damage ---
+// --- Persons: the idle units' own work and divers carrying swimmers ---
+bool EActionTreatPerson::Init(EGenericObject* owner, EGenericObject* patient) {
+  if (!Start(owner) || patient == nullptr) return false;
+  PutObject(1, patient);
+  return true;
+}
+
+bool EActionRepair::Init(EGenericObject* owner, EGenericObject* vehicle) {
+  if (!Start(owner) || vehicle == nullptr) return false;
+  PutObject(1, vehicle);
+  return true;
+}
+
+bool EActionUnloadPerson::Init(EGenericObject* owner, EGenericObject* carried) {
+  if (!Start(owner) || carried == nullptr) return false;
+  PutObject(1, carried);
+  return true;
+}
+// --- end of the idle units' own work ---

@@ -182,3 +182,26 @@ class EActionLeaveCar : public EActionStandIn<EActionLeaveCar> {
   bool Init(EGenericObject* owner, EGenericObject* vehicle, int32_t exit, int32_t place);
 };
 // --- end of vehicle damage ---
+
+// --- Persons: the idle units' own work and divers carrying swimmers ---
+// A doctor treats a person (slot 1 the patient's identifier).
+class EActionTreatPerson : public EActionStandIn<EActionTreatPerson> {
+ public:
+  static constexpr const char* kClassName = "EActionTreatPerson";
+  bool Init(EGenericObject* owner, EGenericObject* patient);
+};
+
+// An engineer repairs a vehicle (slot 1 the vehicle's identifier).
+class EActionRepair : public EActionStandIn<EActionRepair> {
+ public:
+  static constexpr const char* kClassName = "EActionRepair";
+  bool Init(EGenericObject* owner, EGenericObject* vehicle);
+};
+
+// A diver puts down the person it carries (slot 1 the carried person's identifier).
+class EActionUnloadPerson : public EActionStandIn<EActionUnloadPerson> {
+ public:
+  static constexpr const char* kClassName = "EActionUnloadPerson";
+  bool Init(EGenericObject* owner, EGenericObject* carried);
+};
+// --- end of the idle units' own work ---

@@ -152,6 +152,19 @@ class EMission {
   // Sends loaded transport vehicles back (kind 1: police transports that carry gangsters).
   virtual void RedeployLoadedTransports(int32_t kind) { (void)kind; }
   // --- end of persons ---
+  // --- Contamination ---
+  // A person is about to be contaminated with the kind (0 atomic, 1 chemical, 2 biological).
+  virtual void OnPersonContaminated(EPerson* person, int32_t kind) {
+    (void)person;
+    (void)kind;
+  }
+  // A person lost its last contamination (the kind removed last); not told of hazmat
+  // firefighters.
+  virtual void OnPersonDecontaminated(EPerson* person, int32_t kind) {
+    (void)person;
+    (void)kind;
+  }
+  // --- end of contamination ---
   // --- Vehicles ---
   // A person is about to be put into a transport seat of the vehicle (the seat is not yet
   // taken).

@@ -3,6 +3,8 @@
 // paths and houses, the role's replacement and the role record's head.
 #include "game/persons/person.h"
 
+#include "game/persons/person_internal.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +28,7 @@
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_models.h"
+#include "game/persons/fire_heat_index.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_cvars.h"
@@ -37,9 +40,11 @@ BLCVar zq_mp_noragdolls("zq_mp_noragdolls", false);
 
 const char* const EPerson::kGenderNames[EPerson::kGenderCount] = {"Man", "Woman", "Kid", "Animal", "noGender"};
 
-namespace {
+using personimpl::ConsoleFlag;
+using personimpl::RandomFloat;
+using personimpl::ReleaseEntity;
 
-float RandomFloat() { return static_cast<float>(BLRand15()) / static_cast<float>(kBLRand15Max); }
+namespace {
 
 Actor* MakeEmptyPerson() { return new EPerson(); }
 EGenericObject* MakePersonFrom(Prototype* prototype) { return new EPerson(prototype); }
@@ -53,18 +58,6 @@ bool CheatRunCommand(const BLString& args) {
     if (EPerson* person = ToPerson(node->mValue); person != nullptr && person->mUpgradeLevel == 0)
       person->mUpgradeLevel = 1;
   return true;
-}
-
-bool ConsoleFlag(const char* name) {
-  const BLCVarManager* manager = BLCVarManager::Peek();
-  const BLCVar* variable = manager != nullptr ? manager->Find(name) : nullptr;
-  return variable != nullptr && variable->GetBool();
-}
-
-void ReleaseEntity(eng::Entity*& entity) {
-  if (entity == nullptr) return;
-  if (PrototypeModelHost* host = GetPrototypeModelHost()) host->RemoveEntity(entity);
-  entity = nullptr;
 }
 
 template <class T>
@@ -320,6 +313,7 @@ void EPerson::SetAttachedModel(const char16_t* name) {
   }
   if (ConsoleFlag("zq_novistest"))
     if (auto* shown = dynamic_cast<eng::ModelEntity*>(mAttachedEntity)) shown->SetVisibilityTested(false);
+  UpdateAttachedModel();
 }
 
 void EPerson::ClearAttachedModel() {
@@ -397,6 +391,9 @@ void EPerson::ApplyBlast(Actor* forceField) {
 
 bool EPerson::Tick() {
   if (EGenericObject::Tick()) return true;
+  // The held model and the equipment follow the hands.
+  UpdateAttachedModel();
+  UpdateEquipmentModel();
   // A collapse ends in lying down (a ragdoll already lies).
   if (mLyingPending) {
     if (IsRagdoll()) {
@@ -412,13 +409,18 @@ bool EPerson::Tick() {
   UpdateDying();
   if (mInjuryState == 2 || mInjuryState == 3) return false;
   UpdateInjury();
+  UpdateContamination();
+  if (mInjuryState == 2 || mInjuryState == 3) return false;
   const bool zombie = mRole != nullptr && mRole->IsZombie();
   if ((mInjuryState == 0 || zombie) && !IsHidden() && !IsRagdoll() && mRole != nullptr) mRole->Update();
+  UpdateIdleVariation();
   return false;
 }
 
 bool EPerson::ClientTick() {
   if (EGenericObject::ClientTick()) return true;
+  UpdateAttachedModel();
+  UpdateEquipmentModel();
   if (mInjuryState == 0 && !IsHidden() && !IsRagdoll() && mRole != nullptr) mRole->Tick();
   return false;
 }
@@ -427,6 +429,8 @@ void EPerson::UpdateVisuals(float frameTime) {
   // A firefighter's water jet advances with the frame; the jet itself comes with the squad
   // role's hose work, until then no person holds one.
   (void)frameTime;
+  // In the editor the equipment follows the hands every frame (nothing ticks there).
+  if (GetSceneEditor().Exists()) UpdateEquipmentModel();
 }
 
 float EPerson::GetSpeed() const {
@@ -485,6 +489,8 @@ EGenericObject* EPerson::FindRepairTarget() const {
   SceneGrid& grid = scene->mGrid;
   if (!grid.FindObjects(mPosition.x, mPosition.y, mPosition.z, kRepairSearchRange, AK_VEHICLE)) return nullptr;
   grid.mResultsInUse = true;
+  // Every candidate asks the heat at its place: the scope answers from one index of the fires.
+  FireHeatScope heat;
   EGenericObject* best = nullptr;
   float bestDistance = kRepairSearchRange;
   for (Actor* actor : grid.GetResults()) {
@@ -502,32 +508,6 @@ EGenericObject* EPerson::FindRepairTarget() const {
   }
   grid.mResultsInUse = false;
   return best;
-}
-
-float EPerson::GetHeatAt(const eng::Vec3& point) const {
-  const EScene* scene = EScene::Get();
-  if (mFireObject == nullptr || scene == nullptr) return 0.0f;
-  const EGenericObject* house = GetOpenHouse();
-  const float ownRadius = mFireObject->mOuterRadius;
-  const ActorList& fires = scene->GetActiveFireObjects();
-  const int count = std::min(fires.GetCount(), 16384);
-  float heat = 0.0f;
-  for (int slot = 0; slot < count; ++slot) {
-    const EFireObject* fire = ToFireObject(fires.Get(slot));
-    if (fire == nullptr || !fire->mActive) continue;
-    const EGenericObject* fireHouse = fire->mInHouse ? fire->mOwner : nullptr;
-    if (fireHouse != house) continue;
-    const float range = fire->mOuterRadius;
-    if (!(range > 0.0f)) continue;
-    const eng::Vec3 centre{fire->mPosition.x, fire->mPosition.y, fire->mPosition.z};
-    const float share = 1.0f - ((centre - point).Length() - ownRadius) / range;
-    if (share >= 1.0f) {
-      heat += fire->mHeat;
-    } else if (share > 0.0f) {
-      heat += fire->mHeat * share * share;
-    }
-  }
-  return heat;
 }
 
 EGenericObject* EPerson::GetTreatedBy() const {

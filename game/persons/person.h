@@ -63,6 +63,28 @@ enum EEquipmentBits : int32_t {
   EQUIP_JAWS = 2,
   EQUIP_CHAINSAW = 4,
   EQUIP_FIREHOSE = 256,
+  // The rest of the bits a person can carry (one at a time).
+  EQUIP_EXTINGUISHER = 1,
+  EQUIP_JUMPPAD = 8,
+  EQUIP_ROADBLOCK = 16,
+  EQUIP_FLASHGRENADE = 32,
+  EQUIP_GUN = 64,
+  EQUIP_RIFLE = 128,
+  EQUIP_FIREAXE = 512,
+  EQUIP_MEDICALCASE = 1024,
+  EQUIP_STARTERFLAG = 2048,
+  EQUIP_REDIRECTSIGN = 4096,
+  EQUIP_BAG = 8192,
+  EQUIP_MEGAPHONE = 0x4000,
+  EQUIP_JACKHAMMER = 0x8000,
+  EQUIP_BOTTLE = 0x10000,
+  EQUIP_LAPTOP = 0x20000,
+  EQUIP_DEALERBAG = 0x40000,
+  EQUIP_TVCAMERA = 0x80000,
+  EQUIP_GLOVES = 2097152,
+  EQUIP_TVCAMERA2 = 4194304,
+  EQUIP_HANDCUFFS = 8388608,
+  EQUIP_BARRIERTAPE = 16777216,
 };
 
 class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPerson {
@@ -194,10 +216,10 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // --- Movement actions ---
   // The person it is linked to (-1 for none).
   int32_t GetPartnerId() const override { return mLinkedPersonId; }
-  // The gait: "walk" when walking, else "run" when the person may run on land and has it,
-  // else "walk".
-  void UpdateMoveAnim(bool walking) override;
-  // The idle animation ("idle"; an injured person lies).
+  // The moving animation with the gait of the walking flag (UpdateMoveAnim(walking, false)).
+  void UpdateMoveAnim(bool walking) override { UpdateMoveAnim(walking, false); }
+  // The standing animation by equipment and what the person carries, leads or holds; an injured
+  // person lies down instead (person_anim.cpp).
   void PlayIdleAnim() override;
   // --- end of movement actions ---
   bool IsNegotiator() const { return mRole != nullptr && mRole->IsNegotiator(); }
@@ -284,12 +306,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   virtual bool SplitStretcherTeam(EPerson** second, EPerson* patient);
   // The companion the person leads is let go.
   void ReleaseCompanion();
-  // Least of the animation work: the lying animation (lying trace box, the dying animation of a
-  // dying person, else "layingwounded0N").
-  void PlayLyingAnim();
-  // Least of the contamination work: the flag of the kind (0 atomic, 1 chemical, 2 biological)
-  // is cleared.
-  void Decontaminate(int kind);
 
   // ---- linking, following, escaping and houses (person_links.cpp) ----
   static constexpr const char16_t* kEscapeMarkerTexture = u"mod:Textures/escape_person.dds";
@@ -356,8 +372,93 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   bool mTraceByBox = false;
   // ---- end of linking, following, escaping and houses ----
 
-  // Takes the equipment (the model at the hand comes with the equipment work).
-  virtual void SetEquipment(int32_t equipment) { mEquipment = equipment; }
+  // ---- animations, contamination, equipment and abilities (person_anim.cpp,
+  // person_contamination.cpp, person_equipment.cpp, person_heat.cpp) ----
+  // The moving animation: the gait (run when forced to run and not to walk, walk when forced
+  // to walk, else run when the person may run; always walk in water), then by the held model,
+  // the equipment and the free-hands rules; a searching rescue dog sniffs.
+  void UpdateMoveAnim(bool forceWalk, bool forceRun);
+  // The lying animation: the lying trace box, the dying animation of a dying or dead person,
+  // else (unless a collapse is still playing) by role, water, contamination and stretcher.
+  void PlayLyingAnim();
+  // An explicit animation (actions, scripts): it ends a pending collapse and the idling state.
+  void SetAnimation(const BLString& name, bool blend, bool immediate, bool wait) override;
+  void PlayAnimation(const char* name) { SetAnimation(BLString(name), true, false, false); }
+  // The game object's animation set-up keeps the pending collapse, then OnAnimationsCreated.
+  void SetupAnimations() override;
+  // An idle prototype animation counts as idling; a running one starts at a random phase.
+  void OnAnimationsCreated();
+  // The bone "hand_r" / "hand_l" of the current pose in the world: ten units along the bone's
+  // first axis from the joint; the entity's (object's) transform without skeleton or bone.
+  void GetRightHandPosition(eng::Vec3& position, eng::Mat3& rotation) const;
+  void GetLeftHandPosition(eng::Vec3& position, eng::Mat3& rotation) const;
+  // The held model at the right hand along the line to the left hand, turned 180° about z.
+  void UpdateAttachedModel();
+  // The occasional idle variation of a standing person and the idle doctors' and engineers' own
+  // work (each tick).
+  void UpdateIdleVariation();
+  // The hostage a gangster leads (its companion when that is a person), or null.
+  EPerson* GetHostage() const;
+  static constexpr float kIdleVariationDelay = 60.0f;
+  static constexpr float kHandReach = 10.0f;
+
+  // Contamination of a kind (0 atomic, 1 chemical, 2 biological): the mission is told, the
+  // flag set and the marker of the kind shown.
+  void Contaminate(int kind);
+  // A draw against the resistance of the kind (chance 1 - r, immune from 1); the injurer (when
+  // 0 or more) becomes the object's injurer. True when contaminated now.
+  bool TryContaminate(int kind, int32_t injurer) override;
+  // In no vehicle or container and not contaminated yet.
+  bool CanBeContaminated() const override { return mVehicleId < 0 && !IsInContainer() && !IsContaminated(); }
+  // Clears the kind; with the last kind gone the mission is told (not of a hazmat firefighter),
+  // the marker goes, and in freeplay a healthy person walks its standard path again.
+  void Decontaminate(int kind);
+  // The fourth marker ("contam_ostrel") shown or removed.
+  void ShowSpecialContamMarker(bool on);
+  // Each tick of a contaminated person: atomic spreading, the freeplay event check, the damage
+  // of the kind and the cough.
+  void UpdateContamination();
+  static constexpr float kAtomicSpreadRange = 125.0f;
+  static constexpr const char16_t* kContamTextures[3] = {
+      u"mod:Textures/contam_atomic.dds", u"mod:Textures/contam_chemical.dds", u"mod:Textures/contam_biologic.dds"};
+  static constexpr const char16_t* kSpecialContamTexture = u"mod:Textures/contam_ostrel.dds";
+
+  // The equipment bit in the hands (0: none) with its model at the hand; the same bit again
+  // changes nothing.
+  virtual void SetEquipment(int32_t equipment);
+  void ClearEquipment();
+  // Puts the equipment model at the right hand, turned by the equipment's orientation class.
+  void UpdateEquipmentModel();
+  // The model file of an equipment bit (null: carried without a model); the hose's second
+  // model while the person holds the hose object.
+  static const char* EquipmentModelName(int32_t equipment, bool holdingHose);
+  // How an equipment model is turned at the hand.
+  enum EquipmentOrientation { EO_HAND_LINE, EO_HAND, EO_HAND_TILTED, EO_HAND_TILTED_TURNED };
+  static EquipmentOrientation GetEquipmentOrientation(int32_t equipment);
+  // The rotation of the line from the right to the left hand (first axis along it).
+  static eng::Mat3 HandLineBasis(const eng::Vec3& right, const eng::Vec3& left);
+  static constexpr const char* kEquipmentFolder = "mod:/Models/Objects/Equipment/";
+
+  // Abilities by the commands of the prototype and the fire resistance.
+  bool IsEngineer() const { return HasCommand("Repair"); }
+  bool IsFirefighter() const { return HasCommand("Extinguish") || HasCommand("GetShears"); }
+  bool IsHazmatFirefighter() const { return HasCommand("Extinguish") && !HasCommand("GetShears"); }
+  bool IsFirefighterWithGloves() const {
+    return HasCommand("Extinguish") && HasCommand("GetShears") && mResistance[IR_FIRE] < 4000.0f;
+  }
+  bool IsFirefighterWithMask() const {
+    return HasCommand("Extinguish") && HasCommand("GetShears") && mResistance[IR_FIRE] >= 4000.0f;
+  }
+  bool IsPoliceman() const { return HasCommand("UseRoadBlock"); }
+  bool CanDive() const { return HasCommand("Dive"); }
+  // The patient an idle doctor treats: the nearest hurt person in reach (a classified one before
+  // any other) that nobody treats and where no fire heats; `includeMarked` also skips persons
+  // marked for treatment.
+  EPerson* FindPatient(bool includeMarked) const;
+  // The heat of the full scan over the scene's active fire objects (GetHeatAt answers the same
+  // from the index of an open FireHeatScope).
+  float ScanHeatAt(const eng::Vec3& point) const;
+  // ---- end of animations, contamination, equipment and abilities ----
 
   // ---- fields, in declaration order ----
   int32_t mInjuryState = 0;
@@ -464,6 +565,26 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   static void PutDown(EGenericObject& object, const eng::Vec3& near);
   void DetachCarried(EGenericObject& carried);
   bool IsCrossingBridge() const;
+
+  // ---- animations, contamination and equipment (private part) ----
+  void PlayFreeHandsMove(bool run);
+  void PlayFreeHandsIdle();
+  // "drown3" at life exactly 0, else "drown1".
+  const char* DrownAnimation() const { return mLife == 0.0f ? "drown3" : "drown1"; }
+  void GetHandPosition(const char* bone, eng::Vec3& position, eng::Mat3& rotation) const;
+  // The idle doctors' and engineers' own work (after the idle variation).
+  void UpdateAutonomousWork();
+  // Moves to the target, turns to it and queues the work action.
+  template <class Work>
+  void GoAndWork(EGenericObject* target);
+  // A civilian gazer looking at a spectacle (behaviour 1 at a waiting point while gazing).
+  bool IsGazing() const;
+  // The squad state of a rescue dog (3 searching).
+  int32_t GetDogState() const;
+  // The unit panel shows the person again when it is the local player's only selection.
+  void RefreshUnitPanel();
+  void RemoveEquipmentEntity();
+  // ---- end of animations, contamination and equipment (private part) ----
 };
 
 // The person behind an actor, or null.

@@ -19,13 +19,19 @@
 #include "game/objects/prototype_child.h"
 #include "game/objects/unit_voice.h"
 #include "game/persons/person.h"
+#include "game/persons/person_internal.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 
-namespace {
+using personimpl::FindScenePerson;
+using personimpl::FreeplayRuns;
+using personimpl::PersonPrototypeOf;
+using personimpl::RandomFloat;
+using personimpl::RunningMission;
+using personimpl::TickLength;
 
-float RandomFloat() { return static_cast<float>(BLRand15()) / static_cast<float>(kBLRand15Max); }
+namespace {
 
 // The sounds of the program: cries through the session's cry table, samples through the sound
 // registry.
@@ -37,29 +43,8 @@ bool IsNetClient() {
   return session.IsMultiplayerSession() && IsClientSession(session);
 }
 
-bool FreeplayRuns() { return GetSceneFreeplay().IsRunning(); }
-
-EMission* RunningMission() { return GetSceneGameSession().GetMission(); }
-
-// One simulation tick in seconds (rates per second are multiplied by it).
-float TickLength() {
-  const float tick = GetSceneGameSession().GetTickLength();
-  return tick > 0.0f ? tick : 0.05f;
-}
-
 // Fire, shots and energy leave blood.
 bool BleedsFrom(int32_t reason) { return reason == IR_FIRE || reason == IR_SHOT || reason == IR_ENERGY; }
-
-EPerson* FindScenePerson(int32_t id) {
-  EScene* scene = EScene::Get();
-  return id < 0 || scene == nullptr ? nullptr : ToPerson(scene->FindPerson(id));
-}
-
-const PersonPrototype* PersonPrototypeOf(const Prototype* prototype) {
-  return prototype != nullptr && prototype->GetType() == Prototype::PT_PERSON
-             ? static_cast<const PersonPrototype*>(prototype)
-             : nullptr;
-}
 
 }  // namespace
 
@@ -392,7 +377,8 @@ void EPerson::UpdateDying() {
 void EPerson::PlayPersonAnimation(const char* name) {
   if (name == nullptr) return;
   mAnimationName = BLString(name);
-  SetAnimation(mAnimationName, true, false, false);
+  // The choosers' own animations keep a pending collapse (EPerson::SetAnimation ends it).
+  EGenericObject::SetAnimation(mAnimationName, true, false, false);
 }
 
 void EPerson::PlayDyingAnim() {
@@ -415,45 +401,6 @@ void EPerson::PlayDyingAnim() {
   char name[32];
   std::snprintf(name, sizeof(name), "unconscious0%i", 1 + BLRand15() % 3);
   PlayPersonAnimation(name);
-}
-
-void EPerson::PlayLyingAnim() {
-  SetLyingTraceBox(false);
-  if (mInjuryState >= 2) {
-    PlayDyingAnim();
-    return;
-  }
-  mNeedsIdleAnim = false;
-  if (mLyingPending) return;
-  if (mInWater) {
-    PlayPersonAnimation("drown3");
-    return;
-  }
-  if (IsContaminated()) {
-    PlayPersonAnimation("layingcont");
-    return;
-  }
-  char name[32];
-  std::snprintf(name, sizeof(name), "layingwounded0%i", 1 + BLRand15() % 3);
-  PlayPersonAnimation(name);
-}
-
-void EPerson::PlayIdleAnim() {
-  if (mInjuryState > 0) {
-    PlayLyingAnim();
-    return;
-  }
-  PlayPersonAnimation("idle");
-  mNeedsIdleAnim = true;
-}
-
-void EPerson::UpdateMoveAnim(bool walking) {
-  mNeedsIdleAnim = false;
-  PlayPersonAnimation(!walking && !mInWater && CanRun() && HasAnimation("run") ? "run" : "walk");
-}
-
-void EPerson::Decontaminate(int kind) {
-  if (kind >= 0 && kind < 3) mContaminated[kind] = false;
 }
 
 bool EPerson::IsDrowning() const {

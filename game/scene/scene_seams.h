@@ -551,6 +551,15 @@ class SceneFreeplay {
   }
   // The identifier of the object the current event follows (-1 none).
   virtual int32_t GetCurrentEventObjectId() const { return -1; }
+  // --- Contaminated persons ---
+  // Whether the position is one the event of that identifier allows: -1 no such event, 0 not
+  // allowed, 1 allowed.
+  virtual int CheckEventPosition(int32_t eventId, const eng::Vec3& position) const {
+    (void)eventId;
+    (void)position;
+    return -1;
+  }
+  // --- end of contaminated persons ---
   // --- end of persons ---
   // --- Vehicle damage and wrecks ---
   // A stimulus of the kind with its value reached the vehicle (the controller's own hook, told

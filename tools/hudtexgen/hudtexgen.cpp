@@ -8,11 +8,14 @@
 //    across it, fading towards its outer side), DroneScan_RayDown.dds (the ray: bright along its
 //    edge, fading out) and DroneScan_TextBox.dds (the sign: a framed box in the upper 0.625);
 //  - escape_person.dds (64 x 64): the mark over an escaping person, an orange ring round an
-//    arrow pointing away, with a dark rim.
+//    arrow pointing away, with a dark rim;
+//  - contam_atomic.dds, contam_chemical.dds, contam_biologic.dds, contam_ostrel.dds (64 x 64):
+//    the marks over contaminated persons, a disc in the agent's colour with a dark symbol.
 //
 // Usage: hudtexgen MEDIA_DIR
 // Writes MEDIA_DIR/textures/{crosshair,PlainWhite,DroneScan_BG,DroneScan_ScanLines,
-// DroneScan_RayDown,DroneScan_TextBox}.dds and MEDIA_DIR/Textures/escape_person.dds.
+// DroneScan_RayDown,DroneScan_TextBox}.dds and MEDIA_DIR/Textures/{escape_person,contam_atomic,
+// contam_chemical,contam_biologic,contam_ostrel}.dds.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +150,56 @@ Picture EscapeMarker() {
   return p;
 }
 
+// --- Contamination marks ---
+// The marks over a contaminated person (64 x 64): a disc in the agent's colour with a dark rim
+// and a dark symbol: atomic three blades round a dot, chemical a triangle, biological three
+// rings, and the special mark a cross.
+enum class ContamSymbol { kAtomic, kChemical, kBiologic, kCross };
+
+Picture ContamMarker(float red, float green, float blue, ContamSymbol symbol) {
+  constexpr int kSize = 64;
+  constexpr float kPi = 3.14159265f;
+  Picture p(kSize, kSize);
+  const float texel = 1.0f / kSize;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / kSize - 0.5f;
+      const float v = (static_cast<float>(y) + 0.5f) / kSize - 0.5f;
+      const float r = std::hypot(u, v);
+      const float disc = Clamp01((0.44f - r) / texel + 0.5f);
+      const float rim = Band(r - 0.42f, 0.03f, texel);
+      float mark = 0.0f;
+      switch (symbol) {
+        case ContamSymbol::kAtomic: {
+          const float angle = std::atan2(v, u) + kPi;
+          const bool blade = std::fmod(angle, 2.0f * kPi / 3.0f) < kPi / 3.0f;
+          mark = (r < 0.06f || (blade && r > 0.1f && r < 0.32f)) ? 1.0f : 0.0f;
+          break;
+        }
+        case ContamSymbol::kChemical:
+          mark = (v > -0.22f && v < 0.2f && std::fabs(u) < 0.6f * (v + 0.22f)) ? 1.0f : 0.0f;
+          break;
+        case ContamSymbol::kBiologic:
+          for (int k = 0; k < 3; ++k) {
+            const float a = 2.0f * kPi * static_cast<float>(k) / 3.0f - kPi / 2.0f;
+            mark = std::fmax(mark, Band(std::hypot(u - 0.12f * std::cos(a), v - 0.12f * std::sin(a)) - 0.12f, 0.025f, texel));
+          }
+          break;
+        case ContamSymbol::kCross:
+          mark = std::fmax(Band(u - v, 0.06f, texel), Band(u + v, 0.06f, texel)) * (r < 0.3f ? 1.0f : 0.0f);
+          break;
+      }
+      const float dark = std::fmax(rim, mark);
+      float* out = p.At(x, y);
+      out[0] = red * (1.0f - dark) + 0.08f * dark;
+      out[1] = green * (1.0f - dark) + 0.08f * dark;
+      out[2] = blue * (1.0f - dark) + 0.08f * dark;
+      out[3] = std::fmax(disc, rim) * 0.95f;
+    }
+  return p;
+}
+// --- end of contamination marks ---
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,6 +232,23 @@ int main(int argc, char** argv) {
   if (!WriteDds(upper / "escape_person.dds", marker)) {
     std::fprintf(stderr, "hudtexgen: cannot write %s\n", (upper / "escape_person.dds").string().c_str());
     return 1;
+  }
+  // The contamination marks.
+  struct Contam {
+    const char* name;
+    float r, g, b;
+    ContamSymbol symbol;
+  };
+  const Contam contams[] = {{"contam_atomic.dds", 0.98f, 0.85f, 0.1f, ContamSymbol::kAtomic},
+                            {"contam_chemical.dds", 0.98f, 0.5f, 0.1f, ContamSymbol::kChemical},
+                            {"contam_biologic.dds", 0.3f, 0.85f, 0.25f, ContamSymbol::kBiologic},
+                            {"contam_ostrel.dds", 0.7f, 0.35f, 0.9f, ContamSymbol::kCross}};
+  for (const Contam& contam : contams) {
+    Picture picture = ContamMarker(contam.r, contam.g, contam.b, contam.symbol);
+    if (!WriteDds(upper / contam.name, picture)) {
+      std::fprintf(stderr, "hudtexgen: cannot write %s\n", (upper / contam.name).string().c_str());
+      return 1;
+    }
   }
   return 0;
 }

@@ -10,6 +10,9 @@
 // modelgen --equipment OUTDIR STAMP: writes the hose's equipment models:
 //   firehose_connector01.glb  the connector piece at a hydrant or vehicle coupling (brass, 24 long)
 //   firehose_connector02.glb  the coupling between two hose lengths (brass, 12 long)
+//   and the equipment persons carry in their hands (fireextinguisher.glb ... barriertape_01.glb,
+//   defib.glb): coloured boxes with one morph target and the clip "default" ("closed" for the
+//   medical case tvkcase.glb)
 // modelgen --prototypes OUTDIR STAMP: writes the models of the bundled prototypes below OUTDIR
 //   (the media folder's "Models"), the empty stand-in "Objects/Misc/empty.glb", the swaying tree
 //   "Objects/Trees/tree02.glb" (a morph target and the looping clip "sway"), and the persons:
@@ -1156,6 +1159,59 @@ bool WritePersonModels(const std::string& dir) {
 }  // namespace
 
 // The hose's equipment models into `dir`.
+// --- Equipment in the hands ---
+// A piece of equipment a person carries: a box of the size (along the hands, up, across) in one
+// colour with one morph target (the box swells by a tenth) and the single-key morph-weight clip
+// of the name ("default"; the medical case "closed").
+bool WriteHandEquipment(const std::string& path, const char* name, V3 size, float r, float g, float b, const char* clip) {
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material(name, r, g, b, 0.5f));
+  MeshBuilder mesh;
+  mesh.Box({-size.x / 2, -size.y / 2, -size.z / 2}, {size.x / 2, size.y / 2, size.z / 2});
+  std::vector<float> offsets;
+  for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3)
+    offsets.insert(offsets.end(), {mesh.positions[i] * 0.1f, mesh.positions[i + 1] * 0.1f, mesh.positions[i + 2] * 0.1f});
+  json primitive = mesh.Primitive(w, 0, false);
+  const int target = w.AddAccessor(offsets.data(), offsets.size() / 3, kFloat, "VEC3", 12, kArrayBuffer, true, 3);
+  primitive["targets"] = json::array({json{{"POSITION", target}}});
+  w.Doc()["meshes"].push_back({{"name", name}, {"primitives", json::array({primitive})}, {"weights", {0.0f}}});
+  w.Doc()["nodes"].push_back({{"name", name}, {"mesh", 0}});
+  const std::vector<float> times = {0.0f};
+  const std::vector<float> weights = {0.0f};
+  const int input = w.AddAccessor(times.data(), times.size(), kFloat, "SCALAR", 4, 0, true, 1);
+  const int output = w.AddAccessor(weights.data(), weights.size(), kFloat, "SCALAR", 4, 0);
+  w.Doc()["animations"] = json::array(
+      {json{{"name", clip},
+            {"samplers", json::array({json{{"input", input}, {"output", output}, {"interpolation", "STEP"}}})},
+            {"channels", json::array({json{{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}}})}}});
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
+struct HandEquipment {
+  const char* name;
+  V3 size;
+  float r, g, b;
+};
+
+// The equipment a person carries in its hands, by model file name.
+const HandEquipment kHandEquipment[] = {
+    {"fireextinguisher", {14, 50, 14}, 0.85f, 0.1f, 0.08f},  {"jawsoflife", {70, 14, 24}, 0.9f, 0.75f, 0.1f},
+    {"chainsaw", {60, 22, 16}, 0.95f, 0.45f, 0.05f},         {"jumppad01", {120, 30, 120}, 0.9f, 0.2f, 0.15f},
+    {"roadblock", {110, 40, 8}, 0.95f, 0.95f, 0.95f},        {"flashgrenade", {8, 12, 8}, 0.25f, 0.3f, 0.25f},
+    {"gun", {24, 14, 5}, 0.5f, 0.5f, 0.55f},               {"rifle", {90, 12, 6}, 0.2f, 0.16f, 0.12f},
+    {"firehose01", {30, 30, 30}, 0.75f, 0.7f, 0.55f},        {"firehose02", {60, 10, 10}, 0.75f, 0.7f, 0.55f},
+    {"fireaxe", {70, 18, 4}, 0.8f, 0.1f, 0.1f},              {"tvkcase", {45, 35, 15}, 0.95f, 0.95f, 0.9f},
+    {"starterflag", {6, 80, 30}, 0.1f, 0.6f, 0.2f},          {"scoop", {8, 90, 40}, 0.95f, 0.6f, 0.1f},
+    {"thwbag", {40, 30, 20}, 0.1f, 0.2f, 0.7f},              {"megaphone", {35, 18, 18}, 0.9f, 0.9f, 0.9f},
+    {"jackhammer", {20, 80, 20}, 0.35f, 0.35f, 0.38f},       {"bottle", {7, 25, 7}, 0.2f, 0.5f, 0.25f},
+    {"scoutlaptop01", {35, 5, 25}, 0.7f, 0.72f, 0.75f},      {"dealerbag", {30, 25, 12}, 0.4f, 0.25f, 0.12f},
+    {"tvcamera", {45, 25, 15}, 0.15f, 0.15f, 0.15f},         {"barriertape_01", {30, 30, 30}, 0.95f, 0.95f, 0.2f},
+    {"defib", {30, 20, 12}, 0.95f, 0.85f, 0.1f},
+};
+// --- end of equipment in the hands ---
+
 int WriteEquipment(const std::string& dir, const char* stampPath) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
@@ -1168,8 +1224,17 @@ int WriteEquipment(const std::string& dir, const char* stampPath) {
     std::fprintf(stderr, "modelgen: cannot write the equipment models\n");
     return 1;
   }
+  for (const HandEquipment& piece : kHandEquipment) {
+    const char* clip = std::string(piece.name) == "tvkcase" ? "closed" : "default";
+    if (!WriteHandEquipment(dir + "/" + piece.name + ".glb", piece.name, piece.size, piece.r, piece.g, piece.b, clip)) {
+      std::fprintf(stderr, "modelgen: cannot write the equipment model %s\n", piece.name);
+      return 1;
+    }
+  }
   std::ofstream stamp(stampPath, std::ios::trunc);
-  stamp << "firehose_connector01 firehose_connector02\n";
+  stamp << "firehose_connector01 firehose_connector02";
+  for (const HandEquipment& piece : kHandEquipment) stamp << " " << piece.name;
+  stamp << "\n";
   return stamp ? 0 : 1;
 }
 

@@ -1,0 +1,59 @@
+// Small helpers the person's source files share: the game's random fraction, the simulation
+// tick, the running mission and freeplay, and persons by identifier.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "baselib/cvar.h"
+#include "baselib/rand15.h"
+#include "game/objects/prototype_models.h"
+#include "game/objects/person_prototype.h"
+#include "game/persons/person.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
+
+class EMission;
+
+namespace personimpl {
+
+// rand()/32767: a uniform fraction in [0, 1].
+inline float RandomFloat() { return static_cast<float>(BLRand15()) / static_cast<float>(kBLRand15Max); }
+
+inline bool FreeplayRuns() { return GetSceneFreeplay().IsRunning(); }
+
+inline EMission* RunningMission() { return GetSceneGameSession().GetMission(); }
+
+// One simulation tick in seconds (rates per second are multiplied by it).
+inline float TickLength() {
+  const float tick = GetSceneGameSession().GetTickLength();
+  return tick > 0.0f ? tick : 0.05f;
+}
+
+inline EPerson* FindScenePerson(int32_t id) {
+  EScene* scene = EScene::Get();
+  return id < 0 || scene == nullptr ? nullptr : ToPerson(scene->FindPerson(id));
+}
+
+inline const PersonPrototype* PersonPrototypeOf(const Prototype* prototype) {
+  return prototype != nullptr && prototype->GetType() == Prototype::PT_PERSON
+             ? static_cast<const PersonPrototype*>(prototype)
+             : nullptr;
+}
+
+// The value of a boolean console variable (false when there is none).
+inline bool ConsoleFlag(const char* name) {
+  const BLCVarManager* manager = BLCVarManager::Peek();
+  const BLCVar* variable = manager != nullptr ? manager->Find(name) : nullptr;
+  return variable != nullptr && variable->GetBool();
+}
+
+// Takes an entity of the person's (equipment, held model) out of the engine.
+inline void ReleaseEntity(eng::Entity*& entity) {
+  if (entity == nullptr) return;
+  if (PrototypeModelHost* host = GetPrototypeModelHost()) host->RemoveEntity(entity);
+  entity = nullptr;
+}
+
+}  // namespace personimpl
