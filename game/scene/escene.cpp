@@ -123,6 +123,7 @@ EScene::EScene(bool terrainWorker) {
     gScene = this;
     Actor::SetSceneGrid(&mGrid);
     InstallAmbientSounds(true);
+    InstallConsoleCommands(true);
   }
   BLConsoleLogPrintf("Scene: created");
 }
@@ -151,22 +152,11 @@ EScene::~EScene() {
   mFreeVehicleNumbers.reset();
   BLConsoleLogPrintf("Scene: vehicle number lists freed");
   if (gScene == this) {
+    InstallConsoleCommands(false);
     gScene = nullptr;
     Actor::SetSceneGrid(nullptr);
   }
   BLConsoleLogPrintf("Scene: destroyed");
-}
-
-bool EScene::SerializeTo(BLArchive& archive) {
-  // The savegame body is written by the scene's archive code, which is not part of the program
-  // yet: nothing is stored and the caller learns it.
-  (void)archive;
-  return false;
-}
-
-bool EScene::SerializeFrom(BLArchive& archive) {
-  (void)archive;
-  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
