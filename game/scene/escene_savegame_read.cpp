@@ -265,7 +265,11 @@ bool EScene::ReadArchiveActors(BLArchive& archive) {
     if (mHoses.Find(key) == nullptr) mHoses.Insert(key, hose.release());
   }
 
-  // 9. The actors' records.
+  // 9. The actors' records. Each actor is finished once all are read: finishing a game object
+  // loads its model, which makes its fire objects anew, and a stored fire object whose record
+  // follows its owner's must still be there to be read.
+  std::vector<int32_t> read;
+  read.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     int32_t id = 0;
     if (archive.ReadInt32(id) == 0) return Damaged("actor records");
@@ -278,9 +282,12 @@ bool EScene::ReadArchiveActors(BLArchive& archive) {
       BLConsolePrintf("node->GetElement()->SerializeFrom failed (name = %s, ID = %d)", actor->GetName().GetText(), id);
       return false;
     }
-    FinishRestoredActor(actor);
+    read.push_back(id);
     if (count > 0) Progress(0.75f + 0.15f * static_cast<float>(i) / static_cast<float>(count));
   }
+  // Fire objects their owners made anew are gone by the time their turn comes.
+  for (int32_t id : read)
+    if (Actor* actor = FindActor(id)) FinishRestoredActor(actor);
   Progress(0.9f);
 
   // 10. Player selections: identifiers without a game object are skipped.
