@@ -486,6 +486,8 @@ int EScene::CountReadySquadVehicles(const char* fileName) const {
 
 void EScene::CreateNetShadow(Actor* actor) {
   if (actor == nullptr) return;
+  // A savegame being read keeps its loading mark after each shadow copy.
+  const bool loadingArchive = mLoadingArchive;
   mMakingShadow = mLoadingArchive = true;
   Actor* shadow = CreateActor(actor->GetKind(), actor->mID, true);
   if (shadow != nullptr) {
@@ -510,7 +512,8 @@ void EScene::CreateNetShadow(Actor* actor) {
       actor->ClearChanges();
     }
   }
-  mMakingShadow = mLoadingArchive = false;
+  mMakingShadow = false;
+  mLoadingArchive = loadingArchive;
 }
 
 void EScene::DropNetShadow(Actor* actor) {

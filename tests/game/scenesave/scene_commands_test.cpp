@@ -140,11 +140,16 @@ TEST_F(SceneCommands, TransToQueuesAMoveToTheCameraPoint) {
   scene_->AddCameraPoint("tower", eng::Vec4{100.0f, 200.0f, 1500.0f, 1.0f}, eng::Vec4{90.0f, 50.0f, 0.0f, 1.0f});
   EXPECT_TRUE(Run("transto tower"));
   ASSERT_EQ(scene_->mCameraMoves.GetCount(), 1);
-  const CameraPoint* move = scene_->mCameraMoves.GetHead()->mValue;
-  EXPECT_FLOAT_EQ(move->mDuration, 3.0f);
-  EXPECT_FLOAT_EQ(move->mPosition.x, 100.0f);
-  EXPECT_GT(move->mEndEase, 0.0f);
-  EXPECT_FLOAT_EQ(move->mStartEase, 0.0f);
+  auto* node = scene_->mCameraMoves.GetHead();
+  ASSERT_NE(node, nullptr);
+  const CameraPoint* move = node != nullptr ? node->mValue : nullptr;
+  ASSERT_NE(move, nullptr);
+  if (move != nullptr) {
+    EXPECT_FLOAT_EQ(move->mDuration, 3.0f);
+    EXPECT_FLOAT_EQ(move->mPosition.x, 100.0f);
+    EXPECT_GT(move->mEndEase, 0.0f);
+    EXPECT_FLOAT_EQ(move->mStartEase, 0.0f);
+  }
 }
 
 TEST_F(SceneCommands, WipeSceneEmptiesTheScene) {

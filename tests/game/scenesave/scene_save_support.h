@@ -55,6 +55,12 @@ class SaveActor : public maptest::FakeRecordActor {
       if (id == mID) return false;
     return Actor::SerializeFrom(archive) && ReadPayload(archive, payload);
   }
+  // Whether the scene was still reading a savegame when the actor was finished.
+  void Initialize() override {
+    const EScene* scene = EScene::Get();
+    initializedWhileLoading = scene != nullptr && scene->mLoadingArchive;
+  }
+  bool initializedWhileLoading = false;
 };
 
 class SaveObject : public maptest::FakeMapObject {
@@ -115,6 +121,7 @@ class SaveClasses {
 class SaveSession : public SceneGameSession {
  public:
   bool Exists() const override { return true; }
+  bool IsMultiplayerSession() const override { return multiplayer; }
   void SetLoadingProgress(float progress) override { progress_.push_back(progress); }
   bool SerializeStartTo(BLArchive& archive) override { return !writeStart || archive.WriteInt32(startValue) != 0; }
   bool SerializeStartFrom(BLArchive& archive) override {
@@ -124,6 +131,7 @@ class SaveSession : public SceneGameSession {
   bool SerializeRecordTo(BLArchive& archive) override { return archive.WriteInt32(recordValue) != 0; }
   bool SerializeRecordFrom(BLArchive& archive) override { return archive.ReadInt32(recordValue) != 0; }
   void FinishRestore() override { ++finished; }
+  bool multiplayer = false;
   bool writeStart = true;  // archives below version 272 have no first part
   int32_t startValue = 11;
   int32_t recordValue = 22;

@@ -175,7 +175,11 @@ TEST_F(SceneSave, SavesLoadsAndSavesAgainToTheSameBytes) {
     EXPECT_NE(scene_->FindVehicle(kMarkedId), nullptr);
   }
   ASSERT_EQ(scene_->mSelections[0].GetCount(), 1);
-  EXPECT_EQ(scene_->mSelections[0].GetHead()->mValue, vehicle);
+  auto* selected = scene_->mSelections[0].GetHead();
+  ASSERT_NE(selected, nullptr);
+  if (selected != nullptr) {
+    EXPECT_EQ(selected->mValue, vehicle);
+  }
   EXPECT_EQ(scene_->mSelections[2].GetCount(), 1);
   EXPECT_EQ(scene_->mSelectionGroups[1].GetCount(), 1);
   const TrafficLightGroup* group = scene_->mTrafficLightGroups.FindValue(7);
@@ -188,7 +192,11 @@ TEST_F(SceneSave, SavesLoadsAndSavesAgainToTheSameBytes) {
   ASSERT_NE(hose, nullptr);
   if (hose != nullptr) {
     ASSERT_NE(hose->GetConnector(), nullptr);
-    EXPECT_EQ(hose->GetConnector()->GetId(), house_ != nullptr ? scene_->mHouses.First()->mKey : -1);
+    auto* houseNode = scene_->mHouses.First();
+    ASSERT_NE(houseNode, nullptr);
+    if (houseNode != nullptr) {
+      EXPECT_EQ(hose->GetConnector(), houseNode->mValue);
+    }
   }
   EXPECT_NE(scene_->FindCameraPoint("bridge"), nullptr);
   EXPECT_FLOAT_EQ(scene_->mMoveTime, 1.25f);
@@ -204,8 +212,11 @@ TEST_F(SceneSave, SavesLoadsAndSavesAgainToTheSameBytes) {
   EXPECT_EQ(scene_->mFreeVehicleNumbers[37].GetCount(), 2);
   EXPECT_EQ(scene_->mVoiceGridColumns, 10);
   EXPECT_NE(scene_->FindVoiceLocation("market"), nullptr);
-  auto* liquid = dynamic_cast<Liquid*>(scene_->mLiquids.First() != nullptr ? scene_->mLiquids.First()->mValue : nullptr);
-  ASSERT_NE(liquid, nullptr);
+  auto* liquidNode = scene_->mLiquids.First();
+  ASSERT_NE(liquidNode, nullptr);
+  if (liquidNode != nullptr) {
+    EXPECT_NE(dynamic_cast<Liquid*>(liquidNode->mValue), nullptr);
+  }
 
   const std::string second = Save("b.ksv");
   EXPECT_EQ(first.size(), second.size());
@@ -233,6 +244,27 @@ TEST_F(SceneSave, StaticFlagsAndUpdateListFollowTheArchive) {
       EXPECT_FALSE(scene_->IsUpdateObject(person));
     }
   }
+}
+
+TEST_F(SceneSave, ActorsAreFinishedWhileTheSavegameIsStillBeingRead) {
+  // In a multiplayer game every finished actor gets a shadow copy, which must not end the
+  // savegame's loading mark for the actors after it.
+  session_.multiplayer = true;
+  AddActor(AK_TRIGGER, "first");
+  AddActor(AK_TRIGGER, "second");
+  Save();
+  ASSERT_TRUE(Load());
+  EXPECT_FALSE(scene_->mLoadingArchive);
+  int finished = 0;
+  for (auto* node = scene_->mTriggers.First(); node != nullptr; node = scene_->mTriggers.Next(node)) {
+    auto* trigger = dynamic_cast<SaveActor*>(node->mValue);
+    ASSERT_NE(trigger, nullptr);
+    if (trigger != nullptr) {
+      EXPECT_TRUE(trigger->initializedWhileLoading) << trigger->GetId();
+      ++finished;
+    }
+  }
+  EXPECT_EQ(finished, 2);
 }
 
 // --- Refused savegames leave the running scene alone ---
@@ -296,7 +328,11 @@ TEST_F(SceneSave, Version288RestoresThirtyEightNumberListsAndLeavesTheLastTwoEmp
   ASSERT_TRUE(LoadBytes(old));
   EXPECT_EQ(scene_->mFreeVehicleNumbers[0].GetCount(), 1);
   ASSERT_EQ(scene_->mFreeVehicleNumbers[37].GetCount(), 2);
-  EXPECT_EQ(scene_->mFreeVehicleNumbers[37].GetHead()->mValue, 12);
+  auto* number = scene_->mFreeVehicleNumbers[37].GetHead();
+  ASSERT_NE(number, nullptr);
+  if (number != nullptr) {
+    EXPECT_EQ(number->mValue, 12);
+  }
   EXPECT_EQ(scene_->mFreeVehicleNumbers[38].GetCount(), 0);
   EXPECT_EQ(scene_->mFreeVehicleNumbers[39].GetCount(), 0);
   EXPECT_EQ(scene_->mVoiceGridRows, 12);
@@ -415,7 +451,12 @@ TEST_F(SceneSave, ARecordOfAnUnknownIdentifierIsNamed) {
   std::string bytes = Save();
   // The first record's identifier (after the hose) points at no actor: the actor list's first
   // entry is the house, stored before its record; change the record's copy only.
-  const int32_t first = scene_->mActors.First()->mKey;
+  auto* firstNode = scene_->mActors.First();
+  ASSERT_NE(firstNode, nullptr);
+  int32_t first = 0;
+  if (firstNode != nullptr) {
+    first = firstNode->mKey;
+  }
   const std::string key = U32Bytes(static_cast<uint32_t>(first)) + U32Bytes(AK_HOUSE);
   const size_t list = bytes.find(key);
   ASSERT_NE(list, std::string::npos);
