@@ -17,6 +17,7 @@
 #include "app/particle_host_app.h"
 #include "app/prototype_models_app.h"
 #include "app/renderer_setup.h"
+#include "app/savegame.h"
 #include "app/scene_application.h"
 #include "app/text_manager.h"
 #include "app/utility_engine.h"
@@ -111,6 +112,14 @@ void RunTestExec() {
   const char* lines = std::getenv("ZUN_TEST_EXEC");
   if (lines == nullptr || *lines == '\0') return;
   if (InputManager* input = InputManager::Get()) input->RegisterAction("TestEcho", &TestEchoAction);
+  BLCommandRegistry::GetInstance()->Execute(lines);
+}
+
+// ZUN_TEST_EXEC_MAP (tests only): console lines the program runs once the map named at start is
+// loaded (savegame and scene commands that need the map's actors).
+void RunTestExecAfterMap() {
+  const char* lines = std::getenv("ZUN_TEST_EXEC_MAP");
+  if (lines == nullptr || *lines == '\0') return;
   BLCommandRegistry::GetInstance()->Execute(lines);
 }
 
@@ -292,6 +301,7 @@ void GameLoadMap(const char16_t* url) {
   if (!gSceneMapRead) return;
   scene->ApplyEnvironment();
   BLConsolePrintf("Map %s: %d actors", file.ToNarrow().GetText(), scene->GetActorCount());
+  RunTestExecAfterMap();
 }
 // --- end of map loading ---
 
@@ -741,4 +751,14 @@ void WireSubsystems(AppHooks& hooks) {
   // Full-screen videos (the intro videos of the start-up).
   hooks.frontEnd.playVideo = &PlayFullscreenVideo;
   hooks.frontEnd.isVideoAsleep = &IsFullscreenVideoAsleep;
+
+  // The scene's archive after the savegame header.
+  GetSaveGameHooks().serializeScene = [](BLArchive& archive) {
+    EScene* scene = EScene::Get();
+    return scene != nullptr && scene->SerializeTo(archive);
+  };
+  GetSaveGameHooks().deserializeScene = [](BLArchive& archive) {
+    EScene* scene = EScene::Get();
+    return scene != nullptr && scene->SerializeFrom(archive);
+  };
 }

@@ -6,6 +6,7 @@
 #include "app/app_hooks.h"
 #include "app/engine_app.h"
 #include "app/renderer_setup.h"
+#include "app/savegame.h"
 #include "app/utility_engine.h"
 #include "baselib/system.h"
 #include "game/scene/terrain.h"
@@ -129,3 +130,7 @@ void AppApplySunState(float dayFraction, const eng::Vec4& sunPosition, const eng
   const float direction[4] = {sunDirection.x, sunDirection.y, sunDirection.z, sunDirection.w};
   setup->GetTimeOfDay()->SetSunState(dayFraction, position, direction, 0.0f, 0.0f, 0.0f);
 }
+
+bool AppSceneApplication::SaveGameToFile(const char* fileName) { return SaveGameNarrow(fileName); }
+
+bool AppSceneApplication::LoadGameFromFile(const char* fileName) { return LoadGameNarrow(fileName); }

@@ -42,6 +42,9 @@ class AppSceneApplication final : public SceneApplication {
   // The main view's pick ray and projection (the selection rectangle).
   bool GetPickRay(float screenX, float screenY, eng::Vec3& origin, eng::Vec3& direction) const override;
   bool ProjectToScreen(const eng::Vec3& world, float& x, float& y) const override;
+  // The savegame file's writer and reader (app/savegame.cpp) for the scene's console commands.
+  bool SaveGameToFile(const char* fileName) override;
+  bool LoadGameFromFile(const char* fileName) override;
 
   // The ground the application keeps for the loaded map (null: none).
   void SetGround(TerrainHost* ground) { mGround = ground; }

@@ -123,6 +123,7 @@ EScene::EScene(bool terrainWorker) {
     gScene = this;
     Actor::SetSceneGrid(&mGrid);
     InstallAmbientSounds(true);
+    InstallConsoleCommands(true);
   }
   BLConsoleLogPrintf("Scene: created");
 }
@@ -151,22 +152,11 @@ EScene::~EScene() {
   mFreeVehicleNumbers.reset();
   BLConsoleLogPrintf("Scene: vehicle number lists freed");
   if (gScene == this) {
+    InstallConsoleCommands(false);
     gScene = nullptr;
     Actor::SetSceneGrid(nullptr);
   }
   BLConsoleLogPrintf("Scene: destroyed");
-}
-
-bool EScene::SerializeTo(BLArchive& archive) {
-  // The savegame body is written by the scene's archive code, which is not part of the program
-  // yet: nothing is stored and the caller learns it.
-  (void)archive;
-  return false;
-}
-
-bool EScene::SerializeFrom(BLArchive& archive) {
-  (void)archive;
-  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -496,6 +486,8 @@ int EScene::CountReadySquadVehicles(const char* fileName) const {
 
 void EScene::CreateNetShadow(Actor* actor) {
   if (actor == nullptr) return;
+  // A savegame being read keeps its loading mark after each shadow copy.
+  const bool loadingArchive = mLoadingArchive;
   mMakingShadow = mLoadingArchive = true;
   Actor* shadow = CreateActor(actor->GetKind(), actor->mID, true);
   if (shadow != nullptr) {
@@ -520,7 +512,8 @@ void EScene::CreateNetShadow(Actor* actor) {
       actor->ClearChanges();
     }
   }
-  mMakingShadow = mLoadingArchive = false;
+  mMakingShadow = false;
+  mLoadingArchive = loadingArchive;
 }
 
 void EScene::DropNetShadow(Actor* actor) {

@@ -746,4 +746,27 @@ class EScene : public ESerializable {
   bool ReadMapBody(MapIn& in);
   // The registry of a kind other than the vehicle's two and the game objects', or null.
   ActorRegistry* KindRegistry(uint32_t kind);
+
+  // --- Savegame archive (escene_savegame.cpp, escene_savegame_read.cpp) and console commands
+  // (escene_commands.cpp) ---
+  // The distinct prototype names of the game objects in order of first appearance, each followed
+  // by the prototypes it depends on; an object whose prototype was missing stands for the name
+  // its record keeps. With `groups`, the objects grouped by those prototypes (map writer).
+  void CollectObjectPrototypes(std::vector<BLWString>& names, std::vector<std::vector<Actor*>>* groups) const;
+  // Loads the listed prototypes (load names) once each with the prototypes they depend on; in a
+  // game the prototypes no longer needed are unloaded first. Progress 0.15 to 0.4 over the list,
+  // 0.4 to 0.65 over the loading.
+  static void LoadListedPrototypes(const std::vector<BLWString>& names, bool game);
+  // The archive body after the version and the mod name, in the writer's order.
+  bool WriteArchiveBody(BLArchive& archive);
+  bool ReadArchiveBody(BLArchive& archive);
+  bool ReadArchiveActors(BLArchive& archive);
+  bool ReadArchiveAnnotations(BLArchive& archive);
+  bool ReadArchiveEnvironment(BLArchive& archive);
+  bool ReadArchiveTail(BLArchive& archive);
+  // Neighbouring decals share visibility groups after a savegame is read.
+  void GroupRestoredDecals();
+  // The scene's console commands exist while the one scene does.
+  static void InstallConsoleCommands(bool install);
+  // --- end of savegame archive and console commands ---
 };

@@ -220,6 +220,54 @@ BLWString PrototypeLoadName(const BLWString& name) {
 // =============================================================================================
 // Writing
 
+void EScene::CollectObjectPrototypes(std::vector<BLWString>& names,
+                                     std::vector<std::vector<Actor*>>* groups) const {
+  std::map<std::pair<const Prototype*, std::u16string>, size_t> groupOf;
+  for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node)) {
+    const auto* object = dynamic_cast<const EGenericObject*>(node->mValue);
+    Prototype* prototype = object != nullptr ? object->GetPrototype() : nullptr;
+    const bool missing = object != nullptr && !object->mMissingPrototypeName.IsEmpty();
+    const std::u16string missingName = missing ? object->mMissingPrototypeName.GetText() : u"";
+    const auto [group, added] = groupOf.try_emplace({prototype, missingName}, groupOf.size());
+    if (added) {
+      if (groups != nullptr) groups->emplace_back();
+      if (missing) {
+        names.push_back(object->mMissingPrototypeName);
+      } else if (prototype != nullptr) {
+        names.push_back(prototype->mFileName);
+        prototype->CollectChildPrototypes(names);
+      }
+    }
+    if (groups != nullptr) (*groups)[group->second].push_back(node->mValue);
+  }
+}
+
+void EScene::LoadListedPrototypes(const std::vector<BLWString>& names, bool game) {
+  PrototypeLookup* lookup = GetPrototypeLookup();
+  const auto load = [lookup](const BLWString& name) { return lookup != nullptr ? lookup->GetPrototype(name) : nullptr; };
+  std::set<BLWString> set;
+  std::vector<BLWString> children;
+  LoopProgress progress(0.15f, 0.25f, static_cast<uint32_t>(names.size()));
+  for (uint32_t i = 0; i < names.size(); ++i) {
+    const BLWString name = PrototypeLoadName(names[i]);
+    if (set.insert(name).second) {
+      if (Prototype* prototype = load(name)) prototype->CollectChildPrototypes(children);
+    }
+    progress.Step(i);
+  }
+  set.insert(children.begin(), children.end());
+  if (game) {
+    if (PrototypeManager* manager = PrototypeManager::Get())
+      manager->UnloadUnused(std::vector<BLWString>(set.begin(), set.end()));
+  }
+  LoopProgress loading(0.4f, 0.25f, static_cast<uint32_t>(set.size()));
+  uint32_t i = 0;
+  for (const BLWString& name : set) {
+    load(name);
+    loading.Step(i++);
+  }
+}
+
 bool EScene::WriteMap(BLFile* f) {
   if (f == nullptr) return false;
   // 1-12: version, flag, counter, terrain, environment and boundaries.
@@ -241,26 +289,9 @@ bool EScene::WriteMap(BLFile* f) {
   // prototypes with the names they depend on.
   // An object whose prototype was missing stands for the name its record keeps (the dummy's
   // objects are grouped by that name), so that the map names what it named when it was read.
-  std::map<std::pair<const Prototype*, std::u16string>, size_t> groupOf;
   std::vector<std::vector<Actor*>> groups;
   std::vector<BLWString> names;
-  for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node)) {
-    const auto* object = dynamic_cast<const EGenericObject*>(node->mValue);
-    Prototype* prototype = object != nullptr ? object->GetPrototype() : nullptr;
-    const bool missing = object != nullptr && !object->mMissingPrototypeName.IsEmpty();
-    const std::u16string missingName = missing ? object->mMissingPrototypeName.GetText() : u"";
-    const auto [group, added] = groupOf.try_emplace({prototype, missingName}, groups.size());
-    if (added) {
-      groups.emplace_back();
-      if (missing) {
-        names.push_back(object->mMissingPrototypeName);
-      } else if (prototype != nullptr) {
-        names.push_back(prototype->mFileName);
-        prototype->CollectChildPrototypes(names);
-      }
-    }
-    groups[group->second].push_back(node->mValue);
-  }
+  CollectObjectPrototypes(names, &groups);
   if (!PutU32(f, static_cast<uint32_t>(names.size()))) return false;
   for (const BLWString& name : names)
     if (!WriteStreamWString(f, name)) return false;
@@ -540,29 +571,14 @@ bool EScene::ReadMapBody(MapIn& in) {
     in.Section("prototype list");
     uint32_t count = 0;
     if (!in.Count(count, kSmallestWideString)) return false;
-    std::set<BLWString> set;
-    std::vector<BLWString> children;
-    LoopProgress progress(0.15f, 0.25f, count);
+    std::vector<BLWString> names;
+    names.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
       BLWString name;
       if (!in.WStr(name)) return false;
-      name = PrototypeLoadName(name);
-      if (set.insert(name).second) {
-        if (Prototype* prototype = load(name)) prototype->CollectChildPrototypes(children);
-      }
-      progress.Step(i);
+      names.push_back(name);
     }
-    set.insert(children.begin(), children.end());
-    if (game) {
-      if (PrototypeManager* manager = PrototypeManager::Get())
-        manager->UnloadUnused(std::vector<BLWString>(set.begin(), set.end()));
-    }
-    LoopProgress loading(0.4f, 0.25f, static_cast<uint32_t>(set.size()));
-    uint32_t i = 0;
-    for (const BLWString& name : set) {
-      load(name);
-      loading.Step(i++);
-    }
+    LoadListedPrototypes(names, game);
   } else if (version >= 279) {
     in.Section("prototype list");
     uint32_t count = 0;

@@ -163,6 +163,29 @@ class SceneGameSession {
     (void)strength;
   }
   // --- end of vehicle damage and wrecks ---
+  // --- Scene savegame archive ---
+  // The session's two parts of the scene's savegame: the part before the scene (its first
+  // record) and its record after the scene grid. Without a session nothing is written and
+  // nothing read. `FinishRestore` runs once a savegame has been read: the session takes up the
+  // restored game and the in-game interface refreshes itself.
+  virtual bool SerializeStartTo(BLArchive& archive) {
+    (void)archive;
+    return true;
+  }
+  virtual bool SerializeStartFrom(BLArchive& archive) {
+    (void)archive;
+    return true;
+  }
+  virtual bool SerializeRecordTo(BLArchive& archive) {
+    (void)archive;
+    return true;
+  }
+  virtual bool SerializeRecordFrom(BLArchive& archive) {
+    (void)archive;
+    return true;
+  }
+  virtual void FinishRestore() {}
+  // --- end of the scene savegame archive ---
 };
 
 // A multiplayer client's session (kinds 4, 5, 6, 8 and 10): it mirrors what the host decides.
@@ -178,6 +201,20 @@ class SceneHud {
   virtual void OnObjectDestroyed(EGenericObject* object) { (void)object; }
   // A game object's companion changed: the unit information bar refreshes when it shows it.
   virtual void RefreshUnitInfo(EGenericObject* object) { (void)object; }
+  // --- Scene savegame archive ---
+  // The radar's record in the scene's savegame: its shown flag, then three bookmarks (three
+  // 3-vectors and a set flag each). Without a radar the scene writes the record of a closed
+  // radar with empty bookmarks itself and steps over a stored one.
+  virtual bool HasRadar() const { return false; }
+  virtual bool WriteRadarState(BLArchive& archive) {
+    (void)archive;
+    return true;
+  }
+  virtual bool ReadRadarState(BLArchive& archive) {
+    (void)archive;
+    return true;
+  }
+  // --- end of the scene savegame archive ---
 };
 
 // The session's queue of outgoing multiplayer events.
@@ -717,6 +754,19 @@ class SceneApplication {
     return false;
   }
   // --- end of picking and projection ---
+  // --- Scene savegame archive and console commands ---
+  // Starts a game session on an empty map when none exists (the scene's savegame needs one).
+  virtual void StartGameSession() {}
+  // Writes or reads a savegame file (header, then the scene's archive); false when it failed.
+  virtual bool SaveGameToFile(const char* fileName) {
+    (void)fileName;
+    return false;
+  }
+  virtual bool LoadGameFromFile(const char* fileName) {
+    (void)fileName;
+    return false;
+  }
+  // --- end of the scene savegame archive and console commands ---
 };
 
 // The running mission, as the scene's actors ask it. Without one everything is allowed.

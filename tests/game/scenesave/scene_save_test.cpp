@@ -1,0 +1,485 @@
+// The scene's savegame archive: a full scene saved, loaded and saved again to the same bytes;
+// refused versions and mods that leave the running scene alone; older versions; the radar's
+// record with and without a HUD; skipped selections; music; cut and damaged archives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "audio/music.h"
+#include "baselib/cvar.h"
+#include "game/actors/entry_exit_point.h"
+#include "game/actors/firehose.h"
+#include "game/actors/ground_spot.h"
+#include "game/scene/camera_registry.h"
+#include "game/scene/record_versions.h"
+#include "tests/game/scenesave/scene_save_support.h"
+
+extern BLCVar zq_musiclevel;
+
+namespace savetest {
+namespace {
+
+constexpr int32_t kMarkedId = 6168263;  // a selected object's identifier, easy to find in the bytes
+
+// The position of the archive version: type flag, header size, the one-byte header.
+constexpr size_t kVersionOffset = 1 + 4 + 1;
+
+uint32_t GetU32(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+void PutU32(std::string& bytes, size_t at, uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
+std::string U32Bytes(uint32_t v) {
+  std::string s(4, '\0');
+  PutU32(s, 0, v);
+  return s;
+}
+
+// Of an archive whose last two vehicle-number lists are empty and that has no voice locations:
+// the archive without those two lists (as versions below 289 store it), with the version set.
+std::string WithOldNumberLists(std::string bytes, uint32_t version) {
+  // Flag byte 1, location count 4, rows 4, columns 4, cell size 4, origin 12.
+  const size_t tail = 1 + 4 + 4 + 4 + 4 + 12;
+  const size_t lists = bytes.size() - tail - 8;
+  EXPECT_EQ(GetU32(bytes, lists), 0u);
+  EXPECT_EQ(GetU32(bytes, lists + 4), 0u);
+  bytes.erase(lists, 8);
+  PutU32(bytes, kVersionOffset, version);
+  return bytes;
+}
+
+class SceneSave : public SaveFixture {
+ protected:
+  void SetUp() override {
+    SaveFixture::SetUp();
+    SetSceneGameSession(&session_);
+  }
+
+  // Objects of three kinds, a liquid, map actors, a hose, selections, groups, a traffic-light
+  // group, camera points and the move state, weather, time, spots, messages, waypoints,
+  // scoring, vehicle numbers and voice data.
+  void Populate(bool withLiquid = true) {
+    house_ = AddObject(AK_HOUSE, "mod:Prototypes/house.xml", "house");
+    vehicle_ = AddObject(AK_VEHICLE, "mod:Prototypes/truck.xml", "truck", kMarkedId);
+    person_ = AddObject(AK_PERSON, "mod:Prototypes/man.xml", "man");
+    AddActor(AK_STREET, "street");
+    AddActor(AK_PATH, "path");
+    if (withLiquid) {
+      auto* liquid = new Liquid();
+      ASSERT_EQ(scene_->AddActor(liquid, false), liquid);
+      liquid->SetLiquidFactor(0.75f);
+    }
+    AddActor(AK_DECAL, "decal");
+    scene_->mLastActorId = 500;
+
+    auto* hose = new EFirehose(5);
+    hose->SetConnector(house_);
+    scene_->mHoses.Insert(5, hose);
+
+    scene_->mSelections[0].AddTail(vehicle_);
+    scene_->mSelections[2].AddTail(person_);
+    scene_->mSelectionGroups[1].AddTail(vehicle_->GetId());
+    scene_->mSelectionGroups[5].AddTail(person_->GetId());
+    TrafficLightGroup group;
+    group.mActivePhase = 2;
+    group.mPhases.Insert(1, house_);
+    group.mPhases.Insert(2, vehicle_);
+    scene_->GetTrafficLightGroup(7, group);
+
+    scene_->AddCameraPoint("tower", eng::Vec4{100.0f, 200.0f, 1500.0f, 1.0f}, eng::Vec4{90.0f, 50.0f, 0.0f, 1.0f});
+    scene_->AddCameraPoint("bridge", eng::Vec4{-30.0f, 40.0f, 900.0f, 1.0f}, eng::Vec4{10.0f, 45.0f, 0.0f, 1.0f});
+    scene_->mMoveStartPos = eng::Vec4{1.0f, 2.0f, 3.0f, 1.0f};
+    scene_->mMoveStartAngles = eng::Vec4{4.0f, 5.0f, 6.0f, 1.0f};
+    scene_->mMoveTime = 1.25f;
+
+    scene_->mRain->SetIntensity(0.5f);
+    scene_->mSnow->SetIntensity(0.25f);
+    scene_->mFog->SetEnabled(true);
+    scene_->mFog->SetStart(2.0f);
+    scene_->mFog->SetRange(4.0f);
+    scene_->mFog->SetColorComponent(1, 77);
+    scene_->mWind->SetStrength(3.0f);
+    scene_->mWind->SetDirection(45.0f);
+    scene_->SetTimeOfDay(15, 42, 10);
+    scene_->SetTimeSpeed(4);
+    scene_->mBoundaryEnabled = true;
+
+    scene_->mBloodSpots.AddTail(new EBloodSpot());
+    scene_->mDirtSpots.AddTail(new EDirtSpot());
+    auto* mark = new TrackMark();
+    mark->Init(eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f}, eng::Vec4{50.0f, 0.0f, 0.0f, 1.0f}, 5.0f, "textures/track.dds",
+               false, 30.0f);
+    scene_->mPrints.AddTail(mark);
+    scene_->mEntryExitPoints.AddTail(new EntryExitPoint());
+
+    scene_->CreateMessageList("Alarm");
+    scene_->AddMessage("Alarm", BLWString(u"Fire in the mill"));
+    scene_->AddMessage("Alarm", BLWString(u"Smoke"));
+    scene_->mDefaultMessageList = "Alarm";
+    scene_->mWaypointLists[0].AddTail(MapWaypoint{1.0f, 2.0f});
+    scene_->mWaypointLists[2].AddTail(MapWaypoint{3.0f, 4.0f});
+    scene_->mWaypointTarget = MapWaypoint{5.0f, 6.0f};
+    scene_->mWaypointTargetName = "depot";
+    for (int k = 0; k < EScene::kScoringValues; ++k) scene_->mScoring[k] = 100 + k;
+    scene_->mNextVehicleNumber = 9;
+    scene_->mFreeVehicleNumbers[0].AddTail(3);
+    scene_->mFreeVehicleNumbers[37].AddTail(12);
+    scene_->mFreeVehicleNumbers[37].AddTail(14);
+    scene_->mVoiceGridCellSize = 800.0f;
+    scene_->mVoiceGridColumns = 10;
+    scene_->mVoiceGridRows = 12;
+    scene_->AddVoiceLocation("market", eng::Vec4{10.0f, 20.0f, 0.0f, 1.0f}, 3);
+  }
+
+  SaveSession session_;
+  RadarHud hud_;  // installed by the radar tests; outlives the scene
+  SaveObject* house_ = nullptr;
+  SaveObject* vehicle_ = nullptr;
+  SaveObject* person_ = nullptr;
+};
+
+// --- The whole scene ---
+
+TEST_F(SceneSave, SavesLoadsAndSavesAgainToTheSameBytes) {
+  Populate();
+  const int actors = scene_->GetActorCount();
+  const std::string first = Save("a.ksv");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(GetU32(first, kVersionOffset), RecordVersion::kSceneArchive);
+  EXPECT_EQ(console_.Count("EScene::SerializeTo()  index = "), actors);
+  EXPECT_TRUE(console_.Printed("ID = " + std::to_string(kMarkedId) + ", name = "));
+
+  // The scene changes, then the savegame replaces it.
+  scene_->Clear();
+  scene_->mLastActorId = 3;
+  AddActor(AK_TRIGGER, "stray");
+  session_.startValue = session_.recordValue = 0;
+  ASSERT_TRUE(Load("a.ksv"));
+  EXPECT_FALSE(scene_->mLoadingArchive);
+
+  EXPECT_EQ(scene_->GetActorCount(), actors);
+  EXPECT_EQ(scene_->mLastActorId, 500);
+  EXPECT_EQ(session_.startValue, 11);
+  EXPECT_EQ(session_.recordValue, 22);
+  EXPECT_EQ(session_.finished, 1);
+  ASSERT_FALSE(session_.progress_.empty());
+  EXPECT_FLOAT_EQ(session_.progress_.back(), 1.0f);
+
+  auto* vehicle = dynamic_cast<SaveObject*>(scene_->FindGenericObject(kMarkedId));
+  ASSERT_NE(vehicle, nullptr);
+  if (vehicle != nullptr) {
+    EXPECT_EQ(vehicle->payload, "truck");
+    ASSERT_NE(vehicle->GetPrototype(), nullptr);
+    EXPECT_NE(scene_->FindVehicle(kMarkedId), nullptr);
+  }
+  ASSERT_EQ(scene_->mSelections[0].GetCount(), 1);
+  auto* selected = scene_->mSelections[0].GetHead();
+  ASSERT_NE(selected, nullptr);
+  if (selected != nullptr) {
+    EXPECT_EQ(selected->mValue, vehicle);
+  }
+  EXPECT_EQ(scene_->mSelections[2].GetCount(), 1);
+  EXPECT_EQ(scene_->mSelectionGroups[1].GetCount(), 1);
+  const TrafficLightGroup* group = scene_->mTrafficLightGroups.FindValue(7);
+  ASSERT_NE(group, nullptr);
+  if (group != nullptr) {
+    EXPECT_EQ(group->mActivePhase, 2);
+    EXPECT_EQ(group->mPhases.GetCount(), 2);
+  }
+  EFirehose* hose = scene_->FindHose(5);
+  ASSERT_NE(hose, nullptr);
+  if (hose != nullptr) {
+    ASSERT_NE(hose->GetConnector(), nullptr);
+    auto* houseNode = scene_->mHouses.First();
+    ASSERT_NE(houseNode, nullptr);
+    if (houseNode != nullptr) {
+      EXPECT_EQ(hose->GetConnector(), houseNode->mValue);
+    }
+  }
+  EXPECT_NE(scene_->FindCameraPoint("bridge"), nullptr);
+  EXPECT_FLOAT_EQ(scene_->mMoveTime, 1.25f);
+  EXPECT_FLOAT_EQ(scene_->mRain->GetIntensity(), 0.5f);
+  EXPECT_EQ(scene_->mFog->GetColorComponent(1), 77);
+  EXPECT_EQ(scene_->GetTimeOfDay(), (SceneTime{15, 42, 10}));
+  EXPECT_EQ(scene_->GetTimeSpeed(), 4);
+  EXPECT_EQ(scene_->mBloodSpots.GetCount(), 1);
+  EXPECT_EQ(scene_->mEntryExitPoints.GetCount(), 1);
+  ASSERT_NE(scene_->FindMessageList("Alarm"), nullptr);
+  EXPECT_EQ(scene_->FindMessageList("Alarm")->mMessages.GetCount(), 2);
+  EXPECT_EQ(scene_->mScoring[20], 120);
+  EXPECT_EQ(scene_->mFreeVehicleNumbers[37].GetCount(), 2);
+  EXPECT_EQ(scene_->mVoiceGridColumns, 10);
+  EXPECT_NE(scene_->FindVoiceLocation("market"), nullptr);
+  auto* liquidNode = scene_->mLiquids.First();
+  ASSERT_NE(liquidNode, nullptr);
+  if (liquidNode != nullptr) {
+    EXPECT_NE(dynamic_cast<Liquid*>(liquidNode->mValue), nullptr);
+  }
+
+  const std::string second = Save("b.ksv");
+  EXPECT_EQ(first.size(), second.size());
+  EXPECT_TRUE(first == second) << "the restored scene saves differently";
+}
+
+TEST_F(SceneSave, StaticFlagsAndUpdateListFollowTheArchive) {
+  Populate();
+  vehicle_->mStaticObject = false;
+  person_->mStaticObject = true;
+  scene_->RemoveUpdateObject(person_);
+  Save();
+  ASSERT_TRUE(Load());
+  EGenericObject* vehicle = scene_->FindGenericObject(kMarkedId);
+  ASSERT_NE(vehicle, nullptr);
+  if (vehicle != nullptr) {
+    EXPECT_FALSE(vehicle->IsStatic());
+    EXPECT_TRUE(scene_->IsUpdateObject(vehicle));
+  }
+  for (auto* node = scene_->mPersons.First(); node != nullptr; node = scene_->mPersons.Next(node)) {
+    auto* person = dynamic_cast<EGenericObject*>(node->mValue);
+    ASSERT_NE(person, nullptr);
+    if (person != nullptr) {
+      EXPECT_TRUE(person->IsStatic());
+      EXPECT_FALSE(scene_->IsUpdateObject(person));
+    }
+  }
+}
+
+TEST_F(SceneSave, ActorsAreFinishedWhileTheSavegameIsStillBeingRead) {
+  // In a multiplayer game every finished actor gets a shadow copy, which must not end the
+  // savegame's loading mark for the actors after it.
+  session_.multiplayer = true;
+  AddActor(AK_TRIGGER, "first");
+  AddActor(AK_TRIGGER, "second");
+  Save();
+  ASSERT_TRUE(Load());
+  EXPECT_FALSE(scene_->mLoadingArchive);
+  int finished = 0;
+  for (auto* node = scene_->mTriggers.First(); node != nullptr; node = scene_->mTriggers.Next(node)) {
+    auto* trigger = dynamic_cast<SaveActor*>(node->mValue);
+    ASSERT_NE(trigger, nullptr);
+    if (trigger != nullptr) {
+      EXPECT_TRUE(trigger->initializedWhileLoading) << trigger->GetId();
+      ++finished;
+    }
+  }
+  EXPECT_EQ(finished, 2);
+}
+
+// --- Refused savegames leave the running scene alone ---
+
+struct Refusal {
+  const char* name;
+  uint32_t version;
+  const char16_t* savedMod;
+  const char16_t* runningMod;
+  const char* message;  // null: accepted
+};
+
+class SceneSaveRefusal : public SceneSave, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(SceneSaveRefusal, ChecksVersionAndModBeforeClearing) {
+  const Refusal& c = GetParam();
+  Populate();
+  zq_mod.SetWString(c.savedMod);
+  std::string bytes = Save();
+  ASSERT_FALSE(bytes.empty());
+  PutU32(bytes, kVersionOffset, c.version);
+  zq_mod.SetWString(c.runningMod);
+  // The running game: one more actor and another time than the savegame holds.
+  AddActor(AK_TRIGGER, "running");
+  scene_->SetTimeOfDay(6, 0, 0);
+  const int running = scene_->GetActorCount();
+  const bool loaded = LoadBytes(bytes);
+  EXPECT_FALSE(scene_->mLoadingArchive);
+  if (c.message == nullptr) {
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(scene_->GetActorCount(), running - 1);
+    return;
+  }
+  EXPECT_FALSE(loaded);
+  EXPECT_TRUE(console_.Printed(c.message));
+  EXPECT_EQ(scene_->GetActorCount(), running);
+  EXPECT_EQ(scene_->GetTimeOfDay(), (SceneTime{6, 0, 0}));
+  EXPECT_EQ(scene_->mSelections[0].GetCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneSaveRefusal,
+    ::testing::Values(Refusal{"NewerVersion", 292, u"", u"", "Wrong fileversion detected!"},
+                      Refusal{"OtherMod", 291, u"Firefly", u"Nightshift", "Wrong mod in use!"},
+                      Refusal{"ModAgainstNone", 291, u"Firefly", u"", "Wrong mod in use!"},
+                      Refusal{"NoneAgainstMod", 291, u"", u"Firefly", "Wrong mod in use!"},
+                      Refusal{"ModInOtherCase", 291, u"Firefly", u"FIREFLY", nullptr}),
+    [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
+
+// --- Older versions ---
+
+TEST_F(SceneSave, Version288RestoresThirtyEightNumberListsAndLeavesTheLastTwoEmpty) {
+  // The liquid's own record changed since 288; the rest reads as it did.
+  Populate(false);
+  while (auto* node = scene_->mVoiceLocations.First()) {
+    delete node->mValue;
+    scene_->mVoiceLocations.RemoveNode(node);
+  }
+  const std::string old = WithOldNumberLists(Save(), 288);
+  scene_->mFreeVehicleNumbers[39].AddTail(99);
+  ASSERT_TRUE(LoadBytes(old));
+  EXPECT_EQ(scene_->mFreeVehicleNumbers[0].GetCount(), 1);
+  ASSERT_EQ(scene_->mFreeVehicleNumbers[37].GetCount(), 2);
+  auto* number = scene_->mFreeVehicleNumbers[37].GetHead();
+  ASSERT_NE(number, nullptr);
+  if (number != nullptr) {
+    EXPECT_EQ(number->mValue, 12);
+  }
+  EXPECT_EQ(scene_->mFreeVehicleNumbers[38].GetCount(), 0);
+  EXPECT_EQ(scene_->mFreeVehicleNumbers[39].GetCount(), 0);
+  EXPECT_EQ(scene_->mVoiceGridRows, 12);
+}
+
+TEST_F(SceneSave, Version256CarriesNoRadarRecord) {
+  // An archive of version 256 as the writer of that time stored it: no radar, 38 number lists,
+  // and no actors (their records were shorter then).
+  RadarHud& hud = hud_;
+  hud.writeNothing = true;
+  session_.writeStart = false;
+  SetSceneHud(&hud);
+  scene_->mSelectionGroups[3].AddTail(42);
+  const std::string old = WithOldNumberLists(Save(), 256);
+  hud.writeNothing = false;
+  ASSERT_TRUE(LoadBytes(old));
+  EXPECT_EQ(hud.reads, 0);
+  EXPECT_EQ(session_.startReads, 0) << "the session's first part is stored from 272 on";
+  EXPECT_EQ(scene_->mSelectionGroups[3].GetCount(), 1);
+  // Without a HUD nothing is stepped over either.
+  SetSceneHud(nullptr);
+  ASSERT_TRUE(LoadBytes(old));
+  EXPECT_EQ(scene_->mSelectionGroups[3].GetCount(), 1);
+}
+
+// --- The radar with and without a HUD ---
+
+TEST_F(SceneSave, SavegamesLoadBetweenGamesWithAndWithoutTheRadar) {
+  Populate();
+  RadarHud& hud = hud_;
+  hud.shown = true;
+  hud.bookmarks[1].position = eng::Vec3{1.0f, 2.0f, 3.0f};
+  hud.bookmarks[1].set = true;
+
+  // Saved with a radar, loaded without: the record is stepped over.
+  SetSceneHud(&hud);
+  Save("with.ksv");
+  EXPECT_EQ(hud.writes, 1);
+  SetSceneHud(nullptr);
+  ASSERT_TRUE(Load("with.ksv"));
+  EXPECT_EQ(scene_->mSelectionGroups[5].GetCount(), 1);
+  EXPECT_NE(scene_->FindVoiceLocation("market"), nullptr);
+
+  // Saved without, loaded with: the radar reads a closed radar with empty bookmarks.
+  Save("without.ksv");
+  SetSceneHud(&hud);
+  ASSERT_TRUE(Load("without.ksv"));
+  EXPECT_EQ(hud.reads, 1);
+  EXPECT_FALSE(hud.shown);
+  EXPECT_FALSE(hud.bookmarks[1].set);
+  EXPECT_EQ(scene_->mSelectionGroups[5].GetCount(), 1);
+  EXPECT_EQ(scene_->mVoiceGridRows, 12);
+}
+
+// --- Selections, music ---
+
+TEST_F(SceneSave, SelectionsNamingAMissingObjectSkipIt) {
+  Populate();
+  std::string bytes = Save();
+  // The first player's selection: count 1, then the marked identifier (the stored selection
+  // group with the same object comes later).
+  const std::string selection = U32Bytes(1) + U32Bytes(static_cast<uint32_t>(kMarkedId));
+  const size_t at = bytes.find(selection);
+  ASSERT_NE(at, std::string::npos);
+  PutU32(bytes, at + 4, static_cast<uint32_t>(kMarkedId + 1));
+  ASSERT_TRUE(LoadBytes(bytes));
+  EXPECT_EQ(scene_->mSelections[0].GetCount(), 0);
+  EXPECT_EQ(scene_->mSelections[2].GetCount(), 1);
+  EXPECT_NE(scene_->FindGenericObject(kMarkedId), nullptr);
+  EXPECT_EQ(scene_->mSelectionGroups[1].GetCount(), 1);
+}
+
+TEST_F(SceneSave, AnEmptySoundtrackRestoresOnlyTheMusicLevel) {
+  ASSERT_EQ(MusicPlayer::Get(), nullptr);
+  zq_musiclevel.SetFloat(0.25f);
+  Save();
+  zq_musiclevel.SetFloat(0.9f);
+  ASSERT_TRUE(Load());
+  EXPECT_FLOAT_EQ(zq_musiclevel.GetFloat(), 0.25f);
+  zq_musiclevel.SetFloat(0.0f);
+}
+
+// --- Damaged archives ---
+
+TEST_F(SceneSave, ACutArchiveFailsWithItsSectionsMessage) {
+  Populate();
+  const std::string bytes = Save();
+  ASSERT_FALSE(bytes.empty());
+  // Cut inside the version, the terrain heights, the actor records and the last bytes.
+  for (const size_t keep : {kVersionOffset + 2, bytes.size() / 3, bytes.size() * 3 / 4, bytes.size() - 1}) {
+    SCOPED_TRACE(keep);
+    console_.Clear();
+    EXPECT_FALSE(LoadBytes(bytes.substr(0, keep)));
+    EXPECT_FALSE(scene_->mLoadingArchive);
+    bool named = false;
+    for (const std::string& line : console_.Lines())
+      named = named || line.find("failed") != std::string::npos || line.rfind("?", 0) == 0;
+    EXPECT_TRUE(named) << "no message names the broken section";
+  }
+  // The whole archive still loads afterwards.
+  EXPECT_TRUE(LoadBytes(bytes));
+}
+
+TEST_F(SceneSave, AFailingActorRecordIsNamed) {
+  Populate();
+  const std::string bytes = Save();
+  FailingReads().push_back(kMarkedId);
+  EXPECT_FALSE(LoadBytes(bytes));
+  EXPECT_TRUE(console_.Printed("node->GetElement()->SerializeFrom failed (name = "));
+  EXPECT_TRUE(console_.Printed("ID = " + std::to_string(kMarkedId) + ")"));
+  EXPECT_FALSE(scene_->mLoadingArchive);
+}
+
+TEST_F(SceneSave, ARecordOfAnUnknownIdentifierIsNamed) {
+  Populate();
+  std::string bytes = Save();
+  // The first record's identifier (after the hose) points at no actor: the actor list's first
+  // entry is the house, stored before its record; change the record's copy only.
+  auto* firstNode = scene_->mActors.First();
+  ASSERT_NE(firstNode, nullptr);
+  int32_t first = 0;
+  if (firstNode != nullptr) {
+    first = firstNode->mKey;
+  }
+  const std::string key = U32Bytes(static_cast<uint32_t>(first)) + U32Bytes(AK_HOUSE);
+  const size_t list = bytes.find(key);
+  ASSERT_NE(list, std::string::npos);
+  // The record: identifier, then the actor's own record beginning with its kind and identifier.
+  const std::string record = U32Bytes(static_cast<uint32_t>(first)) + U32Bytes(AK_HOUSE) +
+                             U32Bytes(static_cast<uint32_t>(first));
+  const size_t at = bytes.find(record, list + key.size());
+  ASSERT_NE(at, std::string::npos);
+  PutU32(bytes, at, 99999);
+  EXPECT_FALSE(LoadBytes(bytes));
+  EXPECT_TRUE(console_.Printed("node->GetElement()->SerializeFrom failed (ID = 99999)"));
+}
+
+TEST_F(SceneSave, AMapOfAnotherSizeIsRefused) {
+  std::string bytes = Save();
+  // The terrain size follows version, mod (empty), the session's first part, the counter and
+  // the (empty) prototype list, 4 bytes each.
+  const size_t size = kVersionOffset + 4 + 4 + 4 + 4 + 4;
+  ASSERT_EQ(GetU32(bytes, size), 513u);
+  PutU32(bytes, size, 512);
+  EXPECT_FALSE(LoadBytes(bytes));
+  EXPECT_TRUE(console_.Printed("?Invalid map size"));
+}
+
+}  // namespace
+}  // namespace savetest
