@@ -188,15 +188,18 @@ void EScene::GroupDecals() {
   for (auto* node = mDecals.First(); node != nullptr; node = mDecals.Next(node)) {
     auto* decal = dynamic_cast<EDecal*>(node->mValue);
     if (decal == nullptr || isMarked(decal)) continue;
-    if (!mGrid.FindObjectsNearObject(decal, kDecalGroupMargin, AK_DECAL)) continue;
-    mGrid.mResultsInUse = true;
+    // The grid's answer leaves the decal itself out: a decal without neighbours is a group of
+    // its own.
     std::vector<EDecal*> group;
     group.push_back(decal);
-    for (Actor* found : mGrid.GetResults()) {
-      auto* other = dynamic_cast<EDecal*>(found);
-      if (other != nullptr && other != decal && !isMarked(other)) group.push_back(other);
+    if (mGrid.FindObjectsNearObject(decal, kDecalGroupMargin, AK_DECAL)) {
+      mGrid.mResultsInUse = true;
+      for (Actor* found : mGrid.GetResults()) {
+        auto* other = dynamic_cast<EDecal*>(found);
+        if (other != nullptr && other != decal && !isMarked(other)) group.push_back(other);
+      }
+      mGrid.mResultsInUse = false;
     }
-    mGrid.mResultsInUse = false;
     // The union of the world boxes, relative to the group's first decal.
     const eng::Vec4& origin = decal->GetPosition();
     eng::Vec3 low{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};

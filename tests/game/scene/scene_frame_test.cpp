@@ -583,3 +583,37 @@ TEST_F(SceneFrame, MoreThanTenThousandPickableEntitiesAreAllCollected) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- Decal groups ---
+
+TEST_F(SceneFrame, DecalsWithinTheMarginShareOneVisibilityObject) {
+  auto addDecal = [&](float x) {
+    auto* decal = new EDecal();
+    decal->SetPosition({x, 0.0f, 0.0f, 1.0f});
+    decal->SetWidth(100.0f);
+    decal->SetHeight(100.0f);
+    decal->BuildMesh();
+    scene_->AddActor(decal, false);
+    decal->SetBox({x - 50.0f, -50.0f, -10.0f}, {x + 50.0f, 50.0f, 10.0f});
+    scene_->mGrid.RemoveObject(decal, true);
+    scene_->mGrid.AddObject(decal);
+    return decal;
+  };
+  EDecal* first = addDecal(0.0f);
+  EDecal* second = addDecal(400.0f);
+  EDecal* alone = addDecal(5000.0f);
+  scene_->GroupDecals();
+  EXPECT_NE(first->GetVisibilityObject(), 0);
+  EXPECT_EQ(second->GetVisibilityObject(), first->GetVisibilityObject());
+  EXPECT_NE(alone->GetVisibilityObject(), first->GetVisibilityObject());
+  EXPECT_EQ(first->GetVisibilityTestFlags(), EScene::kDecalGroupTestFlags);
+  EXPECT_EQ(alone->GetVisibilityTestFlags(), EScene::kDecalGroupTestFlags);
+  // The group's box, relative to the first decal, covers both.
+  EXPECT_LE(first->GetVisibilityBoxMin().x, -49.0f);
+  EXPECT_GE(first->GetVisibilityBoxMax().x, 449.0f);
+  EXPECT_FALSE(scene_->mGrid.mResultsInUse);
+}
+
+}  // namespace
