@@ -133,8 +133,8 @@ bool EScene::IsHiddenByDisplayFlags(const EGenericObject& object, uint32_t flags
 }
 
 void EScene::StepObjectFrames(float dt) {
-  // The flat update list, not the registries; an object's step may remove objects, so each is
-  // looked up again by identifier.
+  // The flat update list; an object's step may remove objects, so each is looked up again by
+  // identifier.
   const int count = std::min(mUpdateObjects.GetCount(), kMaxUpdateObjects);
   std::vector<int32_t> ids;
   ids.reserve(static_cast<size_t>(count));
@@ -145,11 +145,13 @@ void EScene::StepObjectFrames(float dt) {
     if (object == nullptr) continue;
     // The per-frame update: the entity follows the last movement step.
     object->Interpolate(dt);
-    // The post-update: the highlight and the extinguishing bar follow it on the screen.
-    object->UpdateExtinguishBar();
     // The kind's own step (persons' and vehicles' visuals, lights with them).
     if (!object->IsHidden()) object->UpdateVisuals(dt);
   }
+  // The post-update: every object's highlight and extinguishing bar follow it on the screen,
+  // static ones too (a burning house shows its bar).
+  for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
+    if (EGenericObject* object = AsGameObject(node->mValue)) object->UpdateExtinguishBar();
   mGenericObjects.SetIterating(false);
 }
 
