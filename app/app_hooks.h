@@ -136,6 +136,14 @@ struct AppHooks {
     // The grid's visible area and the ambient sounds by the frame, while the world is shown
     // without a game session or the editor (whose frames run them in the scene's update).
     void (*updateSounds)() = nullptr;
+    // --- Frame step of a map shown without a game session ---
+    // A map opened with -game is shown and no game session runs it: the scene's frame update
+    // runs as in a game.
+    bool (*mapShown)() = nullptr;
+    // The objects' simulation ticks by the frame's time, in steps of one game tick, while a
+    // shown map has no game session to tick them.
+    void (*tickObjects)() = nullptr;
+    // --- end of frame step of a map shown without a game session ---
   } scene;
 
   // The base terrain of the loaded map, kept by the application until the scene owns it.

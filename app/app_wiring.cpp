@@ -300,6 +300,11 @@ void GameLoadMap(const char16_t* url) {
   gSceneMapRead = LoadMapFile(*scene, file.GetText());
   if (!gSceneMapRead) return;
   scene->ApplyEnvironment();
+  // The game's start of a loaded map: minimap extent, the units' start-up and the vehicles'
+  // places.
+  scene->UpdateMinimapArea();
+  scene->StartUnits();
+  scene->PlaceVehicles();
   BLConsolePrintf("Map %s: %d actors", file.ToNarrow().GetText(), scene->GetActorCount());
   RunTestExecAfterMap();
 }
@@ -576,6 +581,23 @@ void SceneUpdateSounds() {
   if (EScene* scene = EScene::Get()) scene->UpdateAmbientSounds();
 }
 
+// --- Frame step of a map shown without a game session ---
+// The objects' simulation ticks of a map opened with -game, which no game session ticks: the
+// frame's time in steps of one game tick (1 / (zq_gamespeed x zq_tickspersecond)), at most four
+// ticks per frame so that a slow frame does not run away.
+float gTickTime = 0.0f;
+void SceneTickObjects() {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  const float tick = std::max(EScene::MaxObjectStep(), 0.005f);
+  gTickTime = std::min(gTickTime + gSceneApplication.GetFrameTime(), 4.0f * tick);
+  while (gTickTime >= tick) {
+    gTickTime -= tick;
+    scene->TickObjects();
+  }
+}
+// --- end of frame step of a map shown without a game session ---
+
 void SceneUpdateCameraMoves() {
   if (EScene* scene = EScene::Get()) scene->UpdateCameraMoves();
 }
@@ -721,7 +743,7 @@ void WireSubsystems(AppHooks& hooks) {
   // The scene's debug drawing after its update: the map paths while zq_showpaths is set, and the
   // streets with their edges while no game runs.
   hooks.scene.updateEditorDisplay = [] {
-    DrawScenePaths();
+    if (EScene* scene = EScene::Get()) scene->DrawEditorOverlays();
     DrawSceneStreets();
     // Map logic: the editor shows every start entry point and the bridge install points'
     // markers.
@@ -737,6 +759,8 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.scene.updateFires = &SceneUpdateFires;
   hooks.scene.updateCameraMoves = &SceneUpdateCameraMoves;
   hooks.scene.updateSounds = &SceneUpdateSounds;
+  hooks.scene.mapShown = [] { return gSceneApplication.IsMapOpened(); };
+  hooks.scene.tickObjects = &SceneTickObjects;
 
   hooks.entities.createGameEntity = &BaseGameEntity_cl::Create;
   hooks.entities.createEmitter = &Emitter_cl::Create;

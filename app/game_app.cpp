@@ -262,6 +262,8 @@ bool GameApp::UpdateGame() {
   if (playing) CallHook(hooks.game.update);
 
   const bool scene = AskHook(false, hooks.scene.exists);
+  // A map opened with -game and shown without a game session runs the scene's frame as a game.
+  const bool mapShown = scene && !game && !editor && !frontEndUp && AskHook(false, hooks.scene.mapShown);
   if (scene) {
     // A game session advances the scene's clock every tick; without one the clock runs with
     // the frames while the world is shown (no menu, no loading screen).
@@ -270,9 +272,10 @@ bool GameApp::UpdateGame() {
     // The scripted camera moves and flights play while the world is shown, never in the editor,
     // until the game session plays them from its own frame update.
     if (!editor && !frontEndUp) CallHook(hooks.scene.updateCameraMoves);
-    if (!game && !editor && !frontEndUp) CallHook(hooks.scene.updateSounds);
+    if (!game && !editor && !frontEndUp && !mapShown) CallHook(hooks.scene.updateSounds);
+    if (mapShown) CallHook(hooks.scene.tickObjects);
     CallHook(hooks.scene.uploadLoadedTiles);
-    if (playing || editor) {
+    if (playing || editor || mapShown) {
       CallHook(hooks.scene.uploadLoadedTiles);
       CallHook(hooks.scene.update);
       CallHook(hooks.scene.uploadLoadedTiles);

@@ -50,6 +50,7 @@ class AppSceneApplication final : public SceneApplication {
   void SetGround(TerrainHost* ground) { mGround = ground; }
   // A map was opened directly (its ground loads) or closed.
   void SetMapOpened(bool opened) { mMapOpened = opened; }
+  bool IsMapOpened() const { return mMapOpened; }
 
  private:
   TerrainHost* mGround = nullptr;

@@ -107,7 +107,13 @@ class EDecal : public Actor, public TileDrawItemSource {
   // The visibility object the mesh belongs to (an identifier the scene hands out, 0 for none).
   int GetVisibilityObject() const { return mVisibilityObject; }
   void SetVisibilityBoundingBox(const eng::Vec3& min, const eng::Vec3& max);
-  void AttachToVisibilityObject(int object) { mVisibilityObject = object; }
+  void AttachToVisibilityObject(int object) {
+    mVisibilityObject = object;
+    mVisibilityUpdate = true;
+  }
+  // The visibility object's test flags (the scene's decal groups set 0x101).
+  void SetVisibilityTestFlags(uint32_t flags) { mVisibilityTestFlags = flags; }
+  uint32_t GetVisibilityTestFlags() const { return mVisibilityTestFlags; }
   bool IsVisibilityUpdatePending() const { return mVisibilityUpdate; }
   void ClearVisibilityUpdate() { mVisibilityUpdate = false; }
 
@@ -178,5 +184,6 @@ class EDecal : public Actor, public TileDrawItemSource {
   eng::Vec3 mVisibilityBoxMax;
   bool mVisibilityUpdate = false;
   int mVisibilityObject = 0;
+  uint32_t mVisibilityTestFlags = 0;
   uint64_t mMeshStamp = 0;
 };

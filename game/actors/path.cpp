@@ -492,12 +492,6 @@ void EPath::DrawLaneEdges(bool highlighted) {
   }
 }
 
-void DrawScenePaths() {
-  EScene* scene = EScene::Get();
-  if (scene == nullptr || !GetSceneGameSession().Exists() || !zq_showpaths.GetBool()) return;
-  for (auto* node = scene->mPaths.First(); node != nullptr; node = scene->mPaths.Next(node))
-    if (EPath* path = AsEPath(node->mValue)) path->DebugDraw(false);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Lookups

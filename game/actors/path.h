@@ -140,5 +140,3 @@ class EPath : public Actor {
 EPath* FindNearestPath(const char* name, const eng::Vec3& position, bool prefix);
 EPath* FindNearestPath(const char16_t* name, const eng::Vec3& position, bool prefix);
 
-// Draws every path of the scene while a game session shows paths (zq_showpaths).
-void DrawScenePaths();

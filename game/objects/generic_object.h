@@ -931,6 +931,17 @@ class EGenericObject : public Actor {
   // The first technique of that name (null: of the object's state), or null.
   std::shared_ptr<eng::Technique> GetShaderTechnique(const char* name);
   void UpdateShadowCasting();
+  // --- Occlusion levels (the scene's occlusion pass): 0 to kMaxOcclusionLevel, one step at a
+  // time; the point is the object's centre while it is occluded, else the far point. ---
+  static constexpr int32_t kMaxOcclusionLevel = 4;
+  void RaiseOcclusionLevel() {
+    if (mOcclusionLevel < kMaxOcclusionLevel) ++mOcclusionLevel;
+  }
+  void LowerOcclusionLevel() {
+    if (mOcclusionLevel > 0) --mOcclusionLevel;
+  }
+  void SetOcclusionPoint(const eng::Vec4& point) { mAuxVector2 = point; }
+  // --- end of occlusion levels ---
   void SetTechniqueName(const BLString& name);
   void SetMouseOver(bool on);
   void SetTutorialHighlight(bool on);

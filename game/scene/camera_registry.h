@@ -78,6 +78,8 @@ class ESceneCamera {
   void SetLookAtPoint(const eng::Vec3& point);
   // Whether anything asked since the last call; clears the mark.
   bool ConsumeChanged();
+  // Raises the mark (EScene::MarkCameraChanged).
+  void MarkChanged() { mChanged = true; }
 
   float GetLookAtDistance() const { return mLookAtDistance; }
   float GetMinHeight() const { return mMinHeight; }

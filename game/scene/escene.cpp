@@ -651,29 +651,3 @@ bool EScene::Clear() {
   if (mVoiceGrid) mVoiceGrid->SetVisible(false);
   return true;
 }
-
-void EScene::UpdateObjectVisuals() {
-  // The entities of moving objects are carried after their last movement step.
-  const float frameTime = GetSceneApplication().GetFrameTime();
-  for (int slot = 0; slot < mUpdateObjects.GetCount(); ++slot)
-    if (EGenericObject* object = AsGameObject(mUpdateObjects.Get(slot))) object->Interpolate(frameTime);
-  // Each object's highlight and extinguishing bar follow it on the screen.
-  mGenericObjects.SetIterating(true);
-  for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
-    if (EGenericObject* object = AsGameObject(node->mValue)) object->UpdateExtinguishBar();
-  // --- Persons --- Every shown object's own per-frame visuals.
-  for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
-    if (EGenericObject* object = AsGameObject(node->mValue); object != nullptr && !object->IsHidden())
-      object->UpdateVisuals(frameTime);
-  // --- end of persons ---
-  // Objects drawn transparently reach the renderer's transparent collection for this frame.
-  for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
-    if (EGenericObject* object = AsGameObject(node->mValue)) object->CollectTransparent();
-  mGenericObjects.SetIterating(false);
-  if (mMeshBatcher) mMeshBatcher->Update();
-  // The liquids hand their surfaces to the renderer and advance their time.
-  mLiquids.SetIterating(true);
-  for (auto* node = mLiquids.First(); node != nullptr; node = mLiquids.Next(node))
-    if (auto* liquid = dynamic_cast<Liquid*>(node->mValue)) liquid->Render();
-  mLiquids.SetIterating(false);
-}

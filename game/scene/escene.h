@@ -372,8 +372,7 @@ class EScene : public ESerializable {
   bool WriteMissionInfos() const { return mMissionInfos.Write(); }
 
   // The per-frame visual step, after the scene's update and the editor's markers: the mesh
-  // batcher's refill (the game objects' transparent parts and the liquids join with their
-  // classes).
+  // batcher's refill, the game objects' transparent parts, the liquids' surfaces.
   void UpdateObjectVisuals();
 
   // --- Ambient sound areas (game/scene/escene_ambient.cpp) ---
@@ -468,12 +467,73 @@ class EScene : public ESerializable {
   void UpdateCameraMoves();
   bool IsCameraFlightRunning() const { return mFlightTargetPath.GetNodeCount() > 0; }
 
-  // --- Frame update ---
-  // The scene's step of the frame. For now it advances the weather and the ground spots; the
-  // rest of the frame update joins it here. While a game session runs (and is not paused) it
-  // also runs one simulation tick of the objects (TickObjects), until the session's fixed-step
-  // loop takes that call over.
+  // --- Frame update, autosave, default map and render passes (escene_update.cpp,
+  // escene_passes.cpp) ---
+  static constexpr float kAutosaveInterval = 600.0f;  // seconds of engine time
+  static constexpr int kTimeOfDayEvent = 22;
+  static constexpr int kMaxUpdateObjects = 16384;
+  static constexpr uint32_t kPickableKinds = 0x201E;
+  static constexpr float kDecalGroupMargin = 500.0f;
+  static constexpr uint32_t kDecalGroupTestFlags = 0x101;
+  static constexpr int kOccludedLevel = 4;
+  // The scene's work for one frame, in its fixed order: data files and editor camera, the stop
+  // for lobby session kinds, terrain, mouse position, editor display flags and autosave,
+  // weather, time of day, the objects' per-frame step, editor refresh, hoses, grid visibility,
+  // ambient sounds, ground spots, liquids and drone scans, occlusion, selection hints, editor
+  // triggers and compass. While a game session exists (and is not paused) it also runs one
+  // simulation tick of the objects (TickObjects), until the session's fixed-step loop takes that
+  // call over.
   void Update();
+  // The objects' per-frame step: every object of the update list (at most kMaxUpdateObjects)
+  // takes its visual step by dt, then its post-step, then its kind's own step.
+  void StepObjectFrames(float dt);
+  // The longest object step of one frame: one game tick, 1 / (zq_gamespeed x zq_tickspersecond).
+  static float MaxObjectStep();
+  // Whether the object is hidden by the editor's display flags (kind flags and "s1"/"s2" names).
+  static bool IsHiddenByDisplayFlags(const EGenericObject& object, uint32_t flags);
+  // Empties the scene to a map of no actors at noon; in the editor the default map is loaded.
+  void LoadDefaultMap();
+  static constexpr const char16_t* kDefaultMapUrl = u"mod:/maps/default/default.zqm";
+  // The editor overlays of the frame: persons', vehicles' and houses' displays, effect markers,
+  // stopping points, and the paths (zq_showpaths in a game, the editor's path display).
+  void DrawEditorOverlays();
+  // The occlusion pass over the squad vehicles and squad persons (see the levels 0..4).
+  void UpdateOcclusion();
+  // The visible engine entities of the visible game objects (kinds kPickableKinds), appended to
+  // the collection, which grows as needed; false when the grid finds no visible object.
+  bool CollectPickableEntities(std::vector<eng::Entity*>& entities);
+  // Joins decals within kDecalGroupMargin into one visibility object per group.
+  void GroupDecals();
+  // The minimap's world rectangle from the terrain streamer's tile counts.
+  void UpdateMinimapArea();
+  // The minimap rectangle for the tile counts (a, b) in the order the HUD takes it.
+  static void MinimapArea(int a, int b, float out[4]);
+  // Shows or hides the game objects of the identifiers (unknown ones skipped); the second form
+  // also starts or stops their particle effects.
+  void SetObjectsVisible(const std::vector<int32_t>& ids, bool show);
+  void SetObjectsVisibleWithEffects(const std::vector<int32_t>& ids, bool show);
+  // After a map is loaded into a game: persons, then vehicles, take their start-up step; the
+  // vehicles are placed.
+  void StartUnits();
+  void PlaceVehicles();
+  // Whether the game stands still (paused session, cut-scene, paused editor).
+  bool IsPaused() const;
+  // The scene camera's changed flag (the camera's one-shot test reports it).
+  void MarkCameraChanged();
+  // The state the frame update keeps from frame to frame.
+  struct FrameState {
+    bool started = false;
+    uint32_t lastAutosave = 0;     // milliseconds of the application clock
+    uint32_t lastObjectStep = 0;   // milliseconds of the application clock
+    SceneTime lastSentTime{0, 0, 0};
+  };
+  FrameState mFrameState;
+  // Game objects the editor's display flags hid (sorted identifiers): only these are shown again.
+  std::vector<int32_t> mEditorHiddenIds;
+  // The selection's hints for the enterable houses' floor display (a squad vehicle of function
+  // type 6, a person of role 8, with at most one unit selected).
+  bool mSquadFloorHint = false;
+  bool mPersonFloorHint = false;
   // One simulation tick of the game objects that are not static: on a host or in a single
   // player game each runs its tick, in which its action list steps; on a multiplayer client its
   // client tick. Objects removed by an earlier object's tick are skipped. Then every spawn point
@@ -506,6 +566,13 @@ class EScene : public ESerializable {
   // The weather effects in their fixed order: rain, hail, meteors, snow, lightning, sand storm,
   // fog, with the frame's view of the world taken from the application.
   void UpdateWeather();
+  // Parts of the frame update (escene_update.cpp).
+  void SendTimeOfDayIfMoved();
+  void ShowMousePosition();
+  void ApplyEditorDisplayFlags(uint32_t flags);
+  void RefreshEditorObjects(uint32_t flags);
+  void UpdateSelectionHints();
+  void DrawCompass();
   // The frame the weather sees: frame time, clock, main view, ambient colour, session and keys.
   WeatherFrame MakeWeatherFrame();
 
@@ -764,8 +831,6 @@ class EScene : public ESerializable {
   bool ReadArchiveAnnotations(BLArchive& archive);
   bool ReadArchiveEnvironment(BLArchive& archive);
   bool ReadArchiveTail(BLArchive& archive);
-  // Neighbouring decals share visibility groups after a savegame is read.
-  void GroupRestoredDecals();
   // The scene's console commands exist while the one scene does.
   static void InstallConsoleCommands(bool install);
   // --- end of savegame archive and console commands ---

@@ -757,6 +757,8 @@ bool EScene::ReadMapBody(MapIn& in) {
   } else {
     mGrid.ClearAmbientBits();
   }
+  // Neighbouring decals share their visibility objects.
+  GroupDecals();
   Progress(0.96f);
 
   // 42-45: camera start, camera points, message lists, default message list.

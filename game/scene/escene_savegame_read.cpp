@@ -511,7 +511,7 @@ bool EScene::ReadArchiveTail(BLArchive& archive) {
   if (!ReadAmbientSounds(archive) || archive.HasFailed()) return false;
   if (session.Exists()) {
     GetSceneRouteFinder().OptimizeBoxes();
-    GroupRestoredDecals();
+    GroupDecals();
   }
 
   // 22. The radar: read by the radar, or stepped over without one.
@@ -572,7 +572,3 @@ bool EScene::ReadArchiveTail(BLArchive& archive) {
   return true;
 }
 
-void EScene::GroupRestoredDecals() {
-  // The decals' visibility groups are the frame passes' work; until the scene groups its decals
-  // itself (EScene::GroupDecals) the restored decals are drawn one by one.
-}

@@ -1,4 +1,5 @@
-// The scene's frame step and the weather it drives, and the weather's console command.
+// The parts of the scene's frame step that drive the weather, liquids, drone scans and houses,
+// and the weather's console command.
 #include <cstdlib>
 #include <vector>
 
@@ -24,19 +25,6 @@ bool SetFogIntensityCommand(const BLString& args) {
 BLConsoleCommand gSetFogIntensityCommand("weather_setfogintensity", SetFogIntensityCommand);
 
 }  // namespace
-
-void EScene::Update() {
-  const SceneGameSession& session = GetSceneGameSession();
-  if (session.Exists() && !session.IsPaused()) TickObjects();
-  UpdateWeather();
-  UpdateAmbientSounds();
-  UpdateGroundSpots();
-  if (mVoiceGrid) mVoiceGrid->Update(true);
-  UpdateLiquids();
-  UpdateDroneScanEffects();
-  UpdateOpenHouses();
-  DrawDebugPass();
-}
 
 void EScene::UpdateOpenHouses() {
   mOpenHouses.SetIterating(true);

@@ -22,6 +22,7 @@ class BLFile;
 class EBloodSpot;
 class EGenericObject;
 class EMission;
+class Prototype;
 namespace eng {
 class Entity;
 class Texture;
@@ -186,6 +187,12 @@ class SceneGameSession {
   }
   virtual void FinishRestore() {}
   // --- end of the scene savegame archive ---
+  // --- Frame update and render passes ---
+  // The session's running flag: its objects take their per-frame step only while it is set.
+  virtual bool IsRunning() const { return Exists(); }
+  // The second pause flag: while it is set a paused session does not count as standing still.
+  virtual bool IsPauseOverridden() const { return false; }
+  // --- end of frame update and render passes ---
 };
 
 // A multiplayer client's session (kinds 4, 5, 6, 8 and 10): it mirrors what the host decides.
@@ -215,6 +222,31 @@ class SceneHud {
     return true;
   }
   // --- end of the scene savegame archive ---
+  // --- Frame update and render passes ---
+  // The minimap's world rectangle: the first and third value bound one axis, the second and
+  // fourth the other.
+  virtual void SetMinimapArea(float a, float b, float c, float d) {
+    (void)a;
+    (void)b;
+    (void)c;
+    (void)d;
+  }
+  // The radar marks a bridge install point as usable or not, a waiting point as on or off.
+  virtual void MarkBridgePoint(Actor* point, bool usable) {
+    (void)point;
+    (void)usable;
+  }
+  virtual void MarkWaitingPoint(Actor* point, bool on) {
+    (void)point;
+    (void)on;
+  }
+  // The game cursor's screen position in pixels; false without one.
+  virtual bool GetCursorPosition(float& x, float& y) const {
+    (void)x;
+    (void)y;
+    return false;
+  }
+  // --- end of frame update and render passes ---
 };
 
 // The session's queue of outgoing multiplayer events.
@@ -313,6 +345,14 @@ class SceneNetEvents {
   // Event 55: the vehicle of that identifier exploded; clients show the explosion.
   virtual void QueueExplodeVehicle(int32_t vehicleId) { (void)vehicleId; }
   // --- end of vehicle damage and wrecks ---
+  // --- Frame update ---
+  // Event 22: the host's time of day, for the peers' clocks.
+  virtual void QueueTimeOfDay(int32_t hour, int32_t minute, int32_t second) {
+    (void)hour;
+    (void)minute;
+    (void)second;
+  }
+  // --- end of frame update ---
 };
 
 // The route finder's knowledge of obstacles and streets.
@@ -561,6 +601,41 @@ class SceneEditor {
   // The stopping point the stopping-point tool edits while that tool is active (null: none).
   virtual const Actor* GetEditedStoppingPoint() const { return nullptr; }
   // --- end of waiting points and stopping points ---
+
+  // --- Frame update, autosave and render passes ---
+  // The editor's display flag word (which actors and markers it hides, see EScene::Update).
+  virtual uint32_t GetDisplayFlags() const { return 0; }
+  // The editor's autosave switch.
+  virtual bool IsAutosaveOn() const { return false; }
+  // The editor's map saving and loading of the whole map at the url; false when it failed (a
+  // failed save keeps the previous file).
+  virtual bool SaveMap(const char16_t* url) {
+    (void)url;
+    return false;
+  }
+  virtual bool LoadMap(const char16_t* url) {
+    (void)url;
+    return false;
+  }
+  // The editor's camera steps the scene camera once per frame.
+  virtual void UpdateCamera() {}
+  // The mouse position of the editor's input state in pixels; false without one.
+  virtual bool GetMousePosition(float& x, float& y) const {
+    (void)x;
+    (void)y;
+    return false;
+  }
+  // The editor's mode value (0x10000 and 2048 are its two polygon modes).
+  virtual uint32_t GetMode() const { return 0; }
+  // How many times the editor is paused (above 0: the world stands still).
+  virtual int GetPauseCount() const { return 0; }
+  // The voice panel asks for the voice grid overlay.
+  virtual bool IsVoiceGridShown() const { return false; }
+  // The path tool's display query: true suppresses the scene's drawing of every path.
+  virtual bool IsPathToolDrawing() const { return false; }
+  // The prototype persons make their secondary entity from (display flag 0x1000000).
+  virtual Prototype* GetShadowEntityPrototype() const { return nullptr; }
+  // --- end of frame update, autosave and render passes ---
 };
 
 // The freeplay controller while freeplay runs, as the spawn points ask it.
@@ -767,6 +842,37 @@ class SceneApplication {
     return false;
   }
   // --- end of the scene savegame archive and console commands ---
+  // --- Frame update and render passes ---
+  // Text on the screen at a pixel position (the mouse position display).
+  virtual void DrawScreenText(float x, float y, const char* text) {
+    (void)x;
+    (void)y;
+    (void)text;
+  }
+  // A world line in the colour (0xAARRGGBB) and width (editor markers, the compass).
+  virtual void DrawLine(const eng::Vec3& from, const eng::Vec3& to, uint32_t argb, float width) {
+    (void)from;
+    (void)to;
+    (void)argb;
+    (void)width;
+  }
+  // Text at a world point in the colour (object names in the editor).
+  virtual void DrawWorldText(const eng::Vec3& at, const char* text, uint32_t argb) {
+    (void)at;
+    (void)text;
+    (void)argb;
+  }
+  // The renderer's occlusion queries. Whether there is a query pool at all; and the answer for
+  // an object's box: true when the box's slot last read back hidden (false outside the view,
+  // with every slot taken, or without a pool).
+  virtual bool HasOcclusionQueries() const { return false; }
+  virtual bool QueryOccluded(const void* owner, const eng::Vec3& boxMin, const eng::Vec3& boxMax) {
+    (void)owner;
+    (void)boxMin;
+    (void)boxMax;
+    return false;
+  }
+  // --- end of frame update and render passes ---
 };
 
 // The running mission, as the scene's actors ask it. Without one everything is allowed.
@@ -801,6 +907,11 @@ class SceneMission {
     (void)object;
     return true;
   }
+  // --- Render passes ---
+  // The mission's cut-scene controller plays a cut-scene (units are not shown as occluded, the
+  // game counts as paused).
+  virtual bool IsCutSceneRunning() const { return false; }
+  // --- end of render passes ---
 };
 
 // Installing (null restores the do-nothing default) and reaching the current objects.

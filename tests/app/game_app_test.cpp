@@ -31,6 +31,8 @@ namespace {
 
 std::vector<std::string> gCalls;
 // Answers of the question hooks.
+// A map opened with -game is shown (the scene's map-shown hook).
+bool gMapShown = false;
 bool gGameExists = false;
 bool gSceneExists = false;
 bool gEditorExists = false;
@@ -121,6 +123,9 @@ void InstallRecorders() {
   RECORD(scene.applyDetailLevel);
   RECORD(scene.updateRouteFinder);
   RECORD(scene.updateCameraMoves);
+  RECORD(scene.updateSounds);
+  RECORD(scene.tickObjects);
+  hooks.scene.mapShown = [] { return gMapShown; };
   hooks.game.exists = [] { return gGameExists; };
   hooks.game.update = [] {
     Record("game.update");
@@ -187,6 +192,7 @@ class GameAppTest : public ::testing::Test {
     gCalls.clear();
     gBound.clear();
     gGameExists = gSceneExists = gEditorExists = gFrontEndUp = false;
+    gMapShown = false;
     gVideoAsleep = true;
     gDuringGameUpdate = nullptr;
     InstallRecorders();
@@ -463,6 +469,42 @@ TEST_F(GameAppTest, GameStepFollowsTheFrontEnd) {
   app.UpdateGame();
   EXPECT_TRUE(app.IsWorldActive());
   EXPECT_TRUE(app.IsRenderSkipped());
+  app.Shutdown();
+}
+
+// A map opened with -game and shown without a game session runs the scene's whole frame step and
+// ticks the objects; the menu stops both, and a session or the editor takes them over.
+TEST_F(GameAppTest, AMapShownWithoutASessionRunsTheSceneFrameAndTicksTheObjects) {
+  TestGameApp app;
+  ASSERT_TRUE(app.Init(LaunchMode::Game, ""));
+  gSceneExists = gMapShown = true;
+  gCalls.clear();
+  EXPECT_TRUE(app.UpdateGame());
+  EXPECT_EQ(Filter(gCalls, {"scene.update", "scene.tickObjects", "scene.updateSounds", "scene.updateE",
+                            "scene.updateRouteFinder"}),
+            (std::vector<std::string>{"scene.updateCameraMoves", "scene.tickObjects", "scene.update",
+                                      "scene.updateEditorDisplay",
+                                      "scene.updateEffects", "scene.updateRouteFinder"}));
+  struct Case {
+    bool frontEndUp, game, editor;
+    int ticks;
+  };
+  const Case cases[] = {{true, false, false, 0}, {false, true, false, 0}, {false, false, true, 0}};
+  for (const Case& c : cases) {
+    gFrontEndUp = c.frontEndUp;
+    gGameExists = c.game;
+    gEditorExists = c.editor;
+    gCalls.clear();
+    app.UpdateGame();
+    EXPECT_EQ(Count(gCalls, "scene.tickObjects"), c.ticks) << c.frontEndUp << c.game << c.editor;
+    EXPECT_EQ(Count(gCalls, "scene.update"), c.frontEndUp ? 0 : 1) << c.frontEndUp << c.game << c.editor;
+  }
+  // Without the map, the world shown without a session only steps its sounds.
+  gFrontEndUp = gGameExists = gEditorExists = gMapShown = false;
+  gCalls.clear();
+  app.UpdateGame();
+  EXPECT_EQ(Count(gCalls, "scene.updateSounds"), 1);
+  EXPECT_EQ(Count(gCalls, "scene.update"), 0);
   app.Shutdown();
 }
 

@@ -84,6 +84,8 @@ class PersonsInjured : public testsupport::PrototypeWindowTest {
       eng::AdvanceAnimations(eng::GetRenderWorld(), nullptr, 0.5f);
     }
     app.GetEntities().FreeRemovedEntities();
+    // The objects' per-frame step of the scene's update, then the visual pass.
+    scene_->StepObjectFrames(GetSceneApplication().GetFrameTime());
     scene_->UpdateObjectVisuals();
     Frame();
     return Frame();

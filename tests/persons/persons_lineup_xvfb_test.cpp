@@ -22,6 +22,7 @@
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
 #include "particles/game_entities.h"
 #include "tests/support/image_change.h"
 #include "tests/support/prototype_window_test.h"
@@ -77,6 +78,8 @@ class PersonsLineup : public testsupport::PrototypeWindowTest {
     clock_.Advance(seconds);
     eng::AdvanceAnimations(eng::GetRenderWorld(), nullptr, seconds);
     app.GetEntities().FreeRemovedEntities();
+    // The objects' per-frame step of the scene's update, then the visual pass.
+    scene_->StepObjectFrames(GetSceneApplication().GetFrameTime());
     scene_->UpdateObjectVisuals();
     Frame();
     return Frame();

@@ -96,6 +96,8 @@ class VehiclesLineup : public testsupport::PrototypeWindowTest {
     context_.cameraRotation = app.GetMainCamera().GetRotation();
     for (auto* node = scene_->mVehicles.First(); node != nullptr; node = scene_->mVehicles.Next(node))
       if (auto* vehicle = ToVehicle(node->mValue)) vehicle->RefreshLights(true);
+    // The objects' per-frame step of the scene's update, then the visual pass.
+    scene_->StepObjectFrames(GetSceneApplication().GetFrameTime());
     scene_->UpdateObjectVisuals();
     batcher_.Build();
     setup->UpdateSun(app);

@@ -18,6 +18,7 @@
 #include "engine/render/texture.h"
 #include "game/objects/selection_highlight.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
 #include "game/scene/mesh_batcher.h"
 #include "tests/render/test_scene.h"
 #include "tests/support/installed_data.h"
@@ -145,6 +146,8 @@ class BatchingWindow : public testsupport::WindowTest {
   }
 
   eng::Image Shot() {
+    // The objects' per-frame step of the scene's update, then the visual pass.
+    escene_->StepObjectFrames(GetSceneApplication().GetFrameTime());
     escene_->UpdateObjectVisuals();
     Frame();
     return Frame();

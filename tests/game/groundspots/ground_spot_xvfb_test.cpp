@@ -17,6 +17,7 @@
 #include "engine/render/texture.h"
 #include "game/actors/ground_spot.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
 #include "game/scene/mesh_batcher.h"
 #include "game/scene/physics_ray_caster.h"
 #include "game/scene/terrain_host.h"
@@ -53,6 +54,8 @@ class GroundSpotWindow : public testsupport::WindowTest {
   }
 
   eng::Image GameFrame() {
+    // The objects' per-frame step of the scene's update, then the visual pass.
+    scene_->StepObjectFrames(GetSceneApplication().GetFrameTime());
     scene_->UpdateObjectVisuals();
     host_->Update(&app.GetMainContext());
     host_->FinishFrame();

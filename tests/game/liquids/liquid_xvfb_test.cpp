@@ -72,6 +72,8 @@ class LiquidWindow : public testsupport::WindowTest {
 
   eng::Image GameFrame() {
     scene_->UpdateLiquids();
+    // The objects' per-frame step of the scene's update, then the visual pass.
+    scene_->StepObjectFrames(GetSceneApplication().GetFrameTime());
     scene_->UpdateObjectVisuals();
     host_->Update(&app.GetMainContext());
     host_->FinishFrame();

@@ -39,7 +39,7 @@ constexpr const char16_t* kTrashCan = u"mod:Prototypes/Objects/Street/trashcan.z
 class Game : public SceneGameSession {
  public:
   bool Exists() const override { return true; }
-  int GetSessionKind() const override { return 1; }
+  int GetSessionKind() const override { return 0; }  // single play: the scene runs its whole frame
   float GetTickLength() const override { return 0.05f; }
 };
 

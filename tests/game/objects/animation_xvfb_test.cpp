@@ -22,6 +22,7 @@
 #include "game/objects/anim_control.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
 #include "game/scene/mesh_batcher.h"
 #include "game/scene/scene_cvars.h"
 #include "game/scene/scene_data_files.h"
@@ -102,6 +103,8 @@ class AnimationWindow : public testsupport::WindowTest {
   }
 
   eng::Image GameFrame() {
+    // The objects' per-frame step of the scene's update, then the visual pass.
+    scene_->StepObjectFrames(GetSceneApplication().GetFrameTime());
     scene_->UpdateObjectVisuals();
     Frame();
     return Frame();

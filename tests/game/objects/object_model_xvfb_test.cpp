@@ -30,6 +30,7 @@
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
 #include "game/scene/scene_cvars.h"
 #include "particles/game_entities.h"
 #include "particles/particle_manager.h"
@@ -123,6 +124,8 @@ class ObjectModelWindow : public testsupport::ParticleWindowTest {
   // A frame as the program's loop draws it: entities taken out of the game are freed first.
   eng::Image Draw() {
     app.GetEntities().FreeRemovedEntities();
+    // The objects' per-frame step of the scene's update, then the visual pass.
+    scene_->StepObjectFrames(GetSceneApplication().GetFrameTime());
     scene_->UpdateObjectVisuals();
     return Frame();
   }

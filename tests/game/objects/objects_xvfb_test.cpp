@@ -120,6 +120,8 @@ class MarkersWindow : public testsupport::WindowTest {
   }
 
   eng::Image Shot() {
+    // The objects' per-frame step of the scene's update, then the visual pass.
+    escene_->StepObjectFrames(GetSceneApplication().GetFrameTime());
     escene_->UpdateObjectVisuals();
     Frame();
     return Frame();

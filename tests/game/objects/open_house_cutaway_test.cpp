@@ -283,6 +283,8 @@ TEST_F(OpenHouseCutaway, SceneFrameRefreshesTheNightLightAndTheEditorFloors) {
 
   OptionEditor editor;
   SetSceneEditor(&editor);
+  // The editor runs without a game session (a lobby session kind would stop the frame early).
+  houseSession_.exists = false;
   editor.bits = EOpenHouse::kEditorHideUpperFloors;
   scene_->Update();
   EXPECT_EQ(house->mHouseLight->GetLights().size(), 2u);

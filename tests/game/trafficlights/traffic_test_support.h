@@ -29,7 +29,8 @@ class Session : public SceneGameSession {
   bool IsHostingPeers() const override { return hosting; }
   float GetTickLength() const override { return tick; }
   bool exists = true;
-  int kind = 1;
+  // Single play (kind 0): the scene runs its whole frame.
+  int kind = 0;
   bool hosting = false;
   float tick = 0.05f;
 };
