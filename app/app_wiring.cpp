@@ -586,15 +586,44 @@ void SceneUpdateSounds() {
 // frame's time in steps of one game tick (1 / (zq_gamespeed x zq_tickspersecond)), at most four
 // ticks per frame so that a slow frame does not run away.
 float gTickTime = 0.0f;
+
+// While these ticks run, the scene asks this clock for the tick's length and the game time, so
+// that timed actions, movement along paths and fading advance as in a game (the scene's default
+// session has ticks of no length). A real game session, once one runs, answers itself.
+class ShownMapTickClock final : public SceneGameSession {
+ public:
+  float GetTickLength() const override { return mTickLength; }
+  float GetGameTime() const override { return mGameTime; }
+  int64_t GetTicksSinceStart() const override { return mTicks; }
+  int GetTickNumber() const override { return static_cast<int>(mTicks & 0x7FFFFFFF); }
+  void BeginTick(float length) { mTickLength = length; }
+  void EndTick() {
+    mGameTime += mTickLength;
+    ++mTicks;
+  }
+
+ private:
+  float mTickLength = 0.0f;
+  float mGameTime = 0.0f;
+  int64_t mTicks = 0;
+};
+ShownMapTickClock gShownMapClock;
+
 void SceneTickObjects() {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return;
   const float tick = std::max(EScene::MaxObjectStep(), 0.005f);
   gTickTime = std::min(gTickTime + gSceneApplication.GetFrameTime(), 4.0f * tick);
+  SceneGameSession& installed = GetSceneGameSession();
+  const bool useClock = !installed.Exists();
+  if (useClock) SetSceneGameSession(&gShownMapClock);
   while (gTickTime >= tick) {
     gTickTime -= tick;
+    gShownMapClock.BeginTick(tick);
     scene->TickObjects();
+    gShownMapClock.EndTick();
   }
+  if (useClock) SetSceneGameSession(&installed);
 }
 // --- end of frame step of a map shown without a game session ---
 

@@ -88,8 +88,8 @@ TEST(SceneFrameWindow, TheDefaultMapRunsItsFullFrameWithoutASession) {
   ASSERT_TRUE(car->SetPath(path, true, 400.0f, true));
   car->StartPathMotion();
 
-  // Two firefighters; one waits, which only a tick of its action list brings to an end (without a
-  // game session a tick has no length, so the wait is one of no time).
+  // Two firefighters; one waits for 0.3 s of game time, which only ticks of a length bring to an
+  // end (the application's clock gives the ticks of a map shown without a game session theirs).
   std::vector<EPerson*> units;
   for (float x : {300.0f, 900.0f}) {
     auto* unit = new EPerson(firefighter);
@@ -99,7 +99,7 @@ TEST(SceneFrameWindow, TheDefaultMapRunsItsFullFrameWithoutASession) {
     unit->mAuxByte1 = true;
     units.push_back(unit);
   }
-  ASSERT_NE(units[0]->PushAction<EActionWait>(APM_APPEND, 0.0f), nullptr);
+  ASSERT_NE(units[0]->PushAction<EActionWait>(APM_APPEND, 0.3f), nullptr);
   ASSERT_EQ(units[0]->GetActionList().GetCount(), 1);
 
   // A lake in front of them.
