@@ -188,7 +188,7 @@ void EGenericObject::ReleaseAttachedForRemoval() {
       object->OnRemove();
       // A wreck carried away scores for the carrier's owner.
       if (session.IsHostSession() && object->GetKind() == AK_VEHICLE)
-        session.AddPlayerScore(mPlayerIndex, SceneGameSession::kScoreTransportWreck);
+        session.AddPlayerScore(mPlayerIndex, SceneGameSession::ECS_TRANSPORT_WRECK);
       object->mAttachedToID = 0;
       scene->RemoveActor(object);
     }

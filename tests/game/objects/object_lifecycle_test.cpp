@@ -235,7 +235,8 @@ TEST_F(Lifecycle, OnRemoveTakesAttachedObjectsAndTheCarriedPersonAndReturnsTheNu
   // The wreck scored for the truck's owner; both vehicles gave their numbers back.
   ASSERT_EQ(host_.scores.size(), 1u);
   EXPECT_EQ(host_.scores[0].first, 2);
-  EXPECT_EQ(host_.scores[0].second, SceneGameSession::kScoreTransportWreck);
+  // The wreck transport's own score kind (9), not agility (0).
+  EXPECT_EQ(host_.scores[0].second, 9);
   EXPECT_EQ(host_.released, (std::vector<int32_t>{wreckId, truckId}));
   // The mission heard of every object that leaves, the truck last.
   ASSERT_EQ(hooks_.removed.size(), 4u);
