@@ -14,6 +14,7 @@
 #include "game/missions/mission.h"
 #include "game/objects/open_house.h"
 #include "game/persons/person.h"
+#include "game/persons/person_internal.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 
@@ -24,10 +25,7 @@ bool IsNetClient() {
   return session.IsMultiplayerSession() && IsClientSession(session);
 }
 
-EPerson* FindScenePerson(int32_t id) {
-  EScene* scene = EScene::Get();
-  return id < 0 || scene == nullptr ? nullptr : ToPerson(scene->FindPerson(id));
-}
+using personimpl::FindScenePerson;
 
 // The object leaves the house whose id it holds (its owned list).
 void LeaveOwnerHouse(EGenericObject& object) {
