@@ -13,12 +13,14 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "baselib/blstring.h"
 #include "baselib/maptree.h"
 #include "engine/math.h"
+#include "game/objects/door_animator.h"
 #include "game/objects/generic_object.h"
 #include "game/vehicles/vehicle_function.h"
 
@@ -200,6 +202,9 @@ class EVehicle : public EGenericObject {
   BLMapTree<int32_t, EChildPart*> mDoorStates;         // owned
   BLMapTree<int32_t, EChildPart*> mWheelStates;        // owned
   BLMapTree<int32_t, EChildPart*> mSuperstructStates;  // owned
+  // The animations of revolving door parts by child id, made when a door first moves; the
+  // vehicle's stored forms keep them.
+  std::map<int32_t, std::unique_ptr<DoorAnimator>> mDoorAnims;
   std::vector<int32_t> mPassengers;
   int32_t mPassengerCapacity = 0;
   std::vector<int32_t> mTransported;
