@@ -347,6 +347,9 @@ class EGenericObject : public Actor {
   virtual bool IsCivil() const { return false; }
   // A person inside an open house leaves it; an open house sends out every person inside.
   virtual void LeaveOpenHouses() {}
+  // Once every game object of a map has been read: references the record held by identifier
+  // are looked up (a person enters its enterable house). The base has none.
+  virtual void ResolveLinks() {}
   // A vehicle's state as the count of ready squad vehicles reads it.
   virtual bool IsWrecked() const { return false; }
   // --- Vehicles ---

@@ -109,7 +109,7 @@ void EPerson::InitDefaults() {
   mContamLifeDrain = 2.0f;
   mMedicateLifeGain = 10.0f;
   mBloodPuddle = false;
-  mRole = std::make_unique<PersonRoleCivilian>(this);
+  mRole = MakePersonRole(PRT_CIVILIAN, this);
   mUseDefaultMessagePool = true;
   mMessagePool = BLString();
   mEquipment = EQUIP_NONE;
@@ -522,15 +522,8 @@ EGenericObject* EPerson::GetTreatedBy() const {
 void EPerson::SetRole(int32_t type, bool quiet) {
   if (type == PRT_NONE || (mRole != nullptr && mRole->GetType() == type)) return;
   mReactionMode = 2;
-  std::unique_ptr<PersonRoleInfo> role;
-  switch (type) {
-    case PRT_CIVILIAN: role = std::make_unique<PersonRoleCivilian>(this); break;
-    case PRT_SQUAD: role = std::make_unique<PersonRoleSquad>(this); break;
-    case PRT_GANGSTER: role = std::make_unique<PersonRoleGangster>(this); break;
-    case PRT_DROWNING: role = std::make_unique<PersonRoleInfo>(PRT_DROWNING, this); break;
-    case PRT_ANIMAL: role = std::make_unique<PersonRoleAnimal>(this); break;
-    default: return;
-  }
+  std::unique_ptr<PersonRoleInfo> role = MakePersonRole(type, this);
+  if (role == nullptr) return;
   const EScene* scene = EScene::Get();
   const bool loading = scene != nullptr && scene->mLoadingArchive;
   if (!loading) {
@@ -615,6 +608,11 @@ bool EPerson::ReadRoleRecord(BLFile* file, uint32_t personVersion) {
   if (personVersion > 262 && !ReadStreamBytes(file, &roleVersion, 4)) return false;
   int32_t type = 0;
   if (!ReadStreamBytes(file, &type, 4)) return false;
+  // The data that follows belongs to the stored type: a type no role has cannot be read past.
+  if (type < PRT_CIVILIAN || type > PRT_ANIMAL) {
+    BLConsolePrintf("?Invalid person role type %d.", type);
+    return false;
+  }
   SetRole(type, true);
   if (mRole == nullptr) return false;
   if (personVersion < 262 && type == PRT_ANIMAL) {

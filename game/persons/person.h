@@ -190,6 +190,38 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // fails.
   bool ReadRoleRecord(BLFile* file, uint32_t personVersion);
 
+  // ---- stored forms: map record (person_records.cpp), archive (person_archive.cpp), network
+  // delta (person_delta.cpp) ----
+  // The map record: the game object's record, then the person's fields (version 269). The
+  // reader takes every version from 256 on, refuses a newer one ("?Invalid person version."),
+  // enters the person in the scene and keeps the enterable house's identifier for
+  // ResolveOpenHouse.
+  bool WriteToStream(BLFile* file) override;
+  bool ReadFromStream(BLFile* file) override;
+  // The savegame record and the scene's copies: equipment and saved value, the game object's
+  // record, then the person's 45 further values. Counts and strings are bounded; a short or
+  // damaged record fails.
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
+  // The network delta against the sent-state copy: 23 items, the game object's third and the
+  // role's last. DM_ASK rates (0, 1, 2), DM_WRITE writes and copies into the sent state.
+  int WriteDelta(BLArchive& archive, int mode) override;
+  bool ReadDelta(BLArchive& archive) override;
+  // After a map's actors exist: the enterable house of the record.
+  void ResolveLinks() override { ResolveOpenHouse(); }
+  // The pair carrying a patient: "<device><folder><name>injured.zqp", the pair's name ending in
+  // "_" ("paramedics01" gives "paramedics01_injured.zqp"); empty for a name that already ends
+  // in "injured".
+  static BLWString InjuredPairFileName(const BLWString& pairFileName);
+  // How a health or life value changed against the value last sent: 0 unchanged or below the
+  // send threshold (5), 1 sent, 2 important (a change above 20, or any change to below 0.1).
+  static int RateVitalChange(float current, float sent);
+  // Longest held-model name a peer may send (characters).
+  static constexpr int kMaxAttachedModelName = 256;
+  // Most stimuli a stored person may list.
+  static constexpr int32_t kMaxStoredStimuli = 256;
+  // ---- end of stored forms ----
+
   // ---- role ----
   // Replaces the role by a new one of the type (0 or the current type: nothing); `quiet` is
   // the map reader's set-up, without injury statistics and reactions.

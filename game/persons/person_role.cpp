@@ -240,3 +240,40 @@ void PersonRoleCivilian::StoreBehaviour(int32_t behaviour) {
   LeaveWaitingPoint();
   mBehaviour = behaviour;
 }
+
+// ------------------------------------------------------------------------------------------
+// Role classes by type
+// ------------------------------------------------------------------------------------------
+
+namespace {
+
+template <class Role>
+std::unique_ptr<PersonRoleInfo> MakeRole(EPerson* owner) {
+  return std::make_unique<Role>(owner);
+}
+
+std::unique_ptr<PersonRoleInfo> MakeDrowningRole(EPerson* owner) {
+  return std::make_unique<PersonRoleInfo>(PRT_DROWNING, owner);
+}
+
+PersonRoleFactory* RoleFactories() {
+  static PersonRoleFactory factories[PRT_ANIMAL + 1] = {nullptr,
+                                                         &MakeRole<PersonRoleCivilian>,
+                                                         &MakeRole<PersonRoleSquad>,
+                                                         &MakeRole<PersonRoleGangster>,
+                                                         &MakeDrowningRole,
+                                                         &MakeRole<PersonRoleAnimal>};
+  return factories;
+}
+
+}  // namespace
+
+void RegisterPersonRole(int32_t type, PersonRoleFactory factory) {
+  if (type < PRT_CIVILIAN || type > PRT_ANIMAL || factory == nullptr) return;
+  RoleFactories()[type] = factory;
+}
+
+std::unique_ptr<PersonRoleInfo> MakePersonRole(int32_t type, EPerson* owner) {
+  if (type < PRT_CIVILIAN || type > PRT_ANIMAL) return nullptr;
+  return RoleFactories()[type](owner);
+}

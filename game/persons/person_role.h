@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/math.h"
 #include "game/scene/serializable.h"
@@ -184,3 +185,14 @@ class PersonRoleAnimal : public PersonRoleInfo {
   bool HasBehaviour() const override { return true; }
   int32_t GetMaxBehaviour() const override { return 15; }
 };
+
+// ---- role classes by type ----
+// The class of each role type (1 to 5) is made through one table: the base classes above until
+// a role's own work registers its class (with its behaviours and the tail of each stored form)
+// once at start-up. EPerson::SetRole and the readers of the stored forms make every role here,
+// so a registered class's records are written and read wherever a person's are.
+using PersonRoleFactory = std::unique_ptr<PersonRoleInfo> (*)(EPerson* owner);
+// Registers the class of the type; a type outside 1 to 5 or a null factory changes nothing.
+void RegisterPersonRole(int32_t type, PersonRoleFactory factory);
+// A new role of the type for the owner; null for a type outside 1 to 5.
+std::unique_ptr<PersonRoleInfo> MakePersonRole(int32_t type, EPerson* owner);

@@ -632,6 +632,9 @@ bool EScene::ReadMapBody(MapIn& in) {
   Progress(0.91f);
   if (version >= 257 && !readActors(AK_VIRTUAL_OBJECT, "virtual objects", false)) return false;
 
+  // References between the game objects that the records held by identifier.
+  for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
+    if (auto* object = dynamic_cast<EGenericObject*>(node->mValue)) object->ResolveLinks();
   // The objects take their stored transform, then their placement on the ground.
   for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
     if (auto* object = dynamic_cast<EGenericObject*>(node->mValue)) object->SetTransform(object->mPosition, object->mRotation);

@@ -106,6 +106,13 @@ class SceneGameSession {
   // The factor by which the game runs faster (1, 2 or 3; 0.001 while paused): queued camera
   // moves scale their frame time by it.
   virtual float GetGameSpeedFactor() const { return 1.0f; }
+  // --- Persons ---
+  // The campaign upgrade level of the unit catalogue's personnel entry whose prototype has the
+  // name; 0 when no entry has it (a map's persons take it when they are read).
+  virtual int32_t GetUnitUpgradeLevel(const BLString& prototypeName) const {
+    (void)prototypeName;
+    return 0;
+  }
   // --- Vehicles ---
   // The unit catalogue's speed for the vehicle prototype of that name (the integer speed of the
   // first vehicle unit whose default prototype has the name, divided by 0.9); false when no

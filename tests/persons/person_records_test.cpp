@@ -1,0 +1,1003 @@
+// The person's stored forms over the bundled person prototypes in a fake installation: the map
+// record's bytes and every older version of it (from a test-only legacy writer that follows the
+// version gates), the archive record of every registered role with the scene's copies, the
+// network delta's rating and sent state, and damaged records of each form.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/archive.h"
+#include "baselib/file.h"
+#include "baselib/filesystem.h"
+#include "baselib/mapstream.h"
+#include "game/objects/fire_object.h"
+#include "game/objects/person_prototype.h"
+#include "game/objects/prototype_manager.h"
+#include "game/persons/person.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
+#include "game/scene/terrain_class.h"
+#include "net/bitstream.h"
+#include "net/netarchive.h"
+#include "tests/game/objects/object_records_support.h"
+#include "tests/persons/person_world.h"
+#include "tests/support/archive_bytes.h"
+#include "tests/support/install_fixture.h"
+#include "tests/support/record_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceMedia = ZUN_SOURCE_MEDIA;
+
+// The person's fields of a map record as the test writes them, at any version.
+struct LegacyFields {
+  uint32_t equipment = 0;
+  uint32_t injuryState = 0;
+  float health = 1000.0f;
+  float life = 1000.0f;
+  uint32_t injuryReason = 0;
+  // (index, flag) and (index, value) entries as listed.
+  std::vector<std::pair<uint32_t, uint8_t>> contamination{{0, 0}, {1, 0}, {2, 0}};
+  std::vector<std::pair<uint32_t, float>> resistances{{0, 0.0f}, {1, 0.0f}, {2, 0.0f}, {3, 0.0f},
+                                                      {4, 0.0f}, {5, 0.0f}, {6, 0.0f}, {7, 0.0f}};
+  float drains[3] = {2.0f, 2.0f, 10.0f};
+  uint8_t blood = 0;
+  std::string standardPath;  // Windows-1252 for the narrow versions
+  std::u16string standardPathWide;
+  std::string escapePath;
+  std::u16string escapePathWide;
+  uint32_t roleVersion = 257;
+  int32_t roleType = PRT_CIVILIAN;
+  std::string roleData{'\0'};  // the role's own bytes (the base: the escape byte)
+  uint8_t defaultPool = 1;
+  std::string pool;
+  uint32_t mapValue = 0;
+  uint32_t animalCounter = 0;
+  uint8_t keepPlace = 0;
+  int32_t openHouse = -1;
+};
+
+// The person part of a map record of the version, by the version gates of the reader.
+std::string LegacyPersonPart(uint32_t version, const LegacyFields& f) {
+  objrecords::Bytes b;
+  b.U32(version);
+  if (version == 256) {
+    b.Str("dropped");
+    return b.Take();
+  }
+  if (version == 257) return b.Take();
+  if (version == 258) {
+    b.U32(f.injuryState);
+    b.F32(f.health);
+    b.F32(f.life);
+    b.U32(f.injuryReason);
+    for (int k = 0; k < 3; ++k) b.Byte(f.contamination[static_cast<size_t>(k)].second);
+    for (int k = 0; k < 3; ++k) b.Byte(0xAA);
+    for (int k = 0; k < 8; ++k) b.F32(f.resistances[static_cast<size_t>(k)].second);
+    for (float drain : f.drains) b.F32(drain);
+    b.Byte(f.blood);
+    b.Str(f.standardPath);
+    b.Str(f.escapePath);
+    b.I32(f.roleType);
+    b.Raw(f.roleData);
+    return b.Take();
+  }
+  if (version >= 260) b.U32(f.equipment);
+  b.U32(f.injuryState);
+  b.F32(f.health);
+  b.F32(f.life);
+  b.U32(f.injuryReason);
+  b.U32(static_cast<uint32_t>(f.contamination.size()));
+  for (const auto& [index, flag] : f.contamination) {
+    b.U32(index);
+    b.Byte(flag);
+  }
+  if (version < 268) {
+    for (const auto& entry : f.contamination) {
+      b.U32(entry.first);
+      b.Byte(0x01);
+    }
+  }
+  b.U32(static_cast<uint32_t>(f.resistances.size()));
+  for (const auto& [index, value] : f.resistances) {
+    b.U32(index);
+    b.F32(value);
+  }
+  for (float drain : f.drains) b.F32(drain);
+  b.Byte(f.blood);
+  if (version >= 266) {
+    b.WStr(f.standardPathWide);
+    b.WStr(f.escapePathWide);
+  } else {
+    b.Str(f.standardPath);
+    b.Str(f.escapePath);
+  }
+  if (version >= 263) b.U32(f.roleVersion);
+  b.I32(f.roleType);
+  b.Raw(f.roleData);
+  if (version >= 261) {
+    b.Byte(f.defaultPool);
+    b.Str(f.pool);
+  }
+  if (version >= 264) b.U32(f.mapValue);
+  if (version >= 265) b.U32(f.animalCounter);
+  if (version >= 267) b.Byte(f.keepPlace);
+  if (version >= 269) b.I32(f.openHouse);
+  return b.Take();
+}
+
+// An animal role with a four-byte tail of its own in each form, as an animal's own work would
+// register: it shows which records read an animal's full role data.
+class TailedAnimalRole : public PersonRoleAnimal {
+ public:
+  explicit TailedAnimalRole(EPerson* owner) : PersonRoleAnimal(owner) {}
+  bool WriteToStream(BLFile* file) override {
+    return PersonRoleInfo::WriteToStream(file) && WriteStreamUInt32(file, tail);
+  }
+  bool ReadFromStream(BLFile* file, uint32_t version) override {
+    return PersonRoleInfo::ReadFromStream(file, version) && ReadStreamUInt32(file, tail);
+  }
+  bool SerializeTo(BLArchive& archive) override {
+    if (!PersonRoleInfo::SerializeTo(archive)) return false;
+    archive.WriteUInt32(tail);
+    return !archive.HasFailed();
+  }
+  bool SerializeFrom(BLArchive& archive) override {
+    if (!PersonRoleInfo::SerializeFrom(archive)) return false;
+    archive.ReadUInt32(tail);
+    return !archive.HasFailed();
+  }
+  uint32_t tail = 0;
+};
+std::unique_ptr<PersonRoleInfo> MakeTailedAnimal(EPerson* owner) { return std::make_unique<TailedAnimalRole>(owner); }
+std::unique_ptr<PersonRoleInfo> MakePlainAnimal(EPerson* owner) { return std::make_unique<PersonRoleAnimal>(owner); }
+
+// Records contamination notices.
+class NoticeMission : public personworld::Mission {
+ public:
+  void OnPersonContaminated(EPerson* person, int32_t kind) override {
+    calls.push_back("contaminated:" + Id(person) + ":" + std::to_string(kind));
+  }
+};
+
+// Counts the cries and samples an injured person would play.
+class CountingSounds : public PersonSounds {
+ public:
+  int PlayReason(const EPerson&, const char16_t*) override { return ++played; }
+  int PlaySample3D(const char16_t*, const eng::Vec3&) override { return ++played; }
+  bool IsAudible(int) const override { return false; }
+  int played = 0;
+};
+
+// The bytes and bit length of a network archive's stream.
+std::vector<uint8_t> StreamBytes(const BLNetArchive& archive) {
+  NetBitStream copy(archive.GetStream());
+  copy.SetReadPosition(0);
+  std::vector<uint8_t> bytes((copy.GetBitLength() + 7) / 8);
+  const uint32_t whole = copy.GetBitLength() / 8;
+  if (whole > 0) copy.ReadBytes(bytes.data(), whole);
+  for (uint32_t bit = whole * 8; bit < copy.GetBitLength(); ++bit) {
+    uint8_t value = 0;
+    copy.ReadBits(&value, 1);
+    bytes.back() |= static_cast<uint8_t>((value & 1) << (bit % 8));
+  }
+  bytes.push_back(static_cast<uint8_t>(copy.GetBitLength() & 0xFF));
+  return bytes;
+}
+
+}  // namespace
+
+class PersonRecords : public testsupport::ModDeviceFixture, public testsupport::RecordFiles {
+ protected:
+  void SetUp() override {
+    ModDeviceFixture::SetUp();
+    if (HasFatalFailure()) return;
+    SetRecordFolder(root_);
+    fs::create_directories(media_ / "Specs");
+    for (const char* table : {"terrain.xml", "materials.xml"})
+      fs::copy_file(kSourceMedia / "Tables" / table, media_ / "Specs" / table);
+    fs::create_directories(media_ / "Prototypes");
+    fs::copy(kSourceMedia / "Prototypes" / "Persons", media_ / "Prototypes" / "Persons", fs::copy_options::recursive);
+    personworld::RegisterPersonCommands();
+    TerrainClassRegistry::Create()->Load();
+    session_.mission = &mission_;
+    session_.exists = false;
+    SetSceneGameSession(&session_);
+    SetPersonSounds(&sounds_);
+    EFireObject::RegisterClass();
+    EPerson::RegisterClass();
+    scene_ = std::make_unique<EScene>(false);
+    scene_->LoadMaterials();
+    PrototypeManager::Create()->ScanFolders();
+  }
+  void TearDown() override {
+    RegisterPersonRole(PRT_ANIMAL, &MakePlainAnimal);
+    scene_.reset();
+    PrototypeManager::Destroy();
+    TerrainClassRegistry::Destroy();
+    SetPersonSounds(nullptr);
+    SetSceneGameSession(nullptr);
+    ModDeviceFixture::TearDown();
+  }
+
+  Prototype* Proto(const std::string& file) {
+    return PrototypeManager::Get()->GetPrototype(BLWString(("mod:Prototypes/Persons/" + file).c_str()));
+  }
+  // A person of the bundled prototype in the scene.
+  EPerson* Add(const std::string& file) {
+    Prototype* prototype = Proto(file);
+    EXPECT_NE(prototype, nullptr) << file;
+    return prototype != nullptr ? ToPerson(scene_->AddObjectFromPrototype(prototype, -1)) : nullptr;
+  }
+  // The whole map record of the person.
+  std::string MapRecord(EPerson& person) {
+    return Write(person, "person.bin") ? FileBytes("person.bin") : std::string();
+  }
+  // The game object's part of the person's map record.
+  std::string ObjectPart(EPerson& person) {
+    BLFile* f = BLFileSystem::Open(Name("object.bin").GetText(), BLFM_WRITE, false);
+    if (f == nullptr) return {};
+    const bool ok = person.EGenericObject::WriteToStream(f);
+    BLFileSystem::Close(f);
+    return ok ? FileBytes("object.bin") : std::string();
+  }
+  // A person read from the bytes (entered in the scene), or null when the reader refused them;
+  // `left` receives the bytes not read.
+  EPerson* ReadMap(const std::string& bytes, int64_t* left = nullptr) {
+    Store("read.bin", bytes);
+    BLFile* f = BLFileSystem::Open(Name("read.bin").GetText(), BLFM_READ, false);
+    if (f == nullptr) return nullptr;
+    auto* person = new EPerson();
+    const bool ok = person->ReadFromStream(f);
+    if (left != nullptr) *left = static_cast<int64_t>(f->GetSize()) - f->GetPosition();
+    BLFileSystem::Close(f);
+    const bool entered = person->GetId() >= 0 && scene_->FindActor(person->GetId()) == person;
+    if (!ok) {
+      if (entered) {
+        scene_->RemoveActor(person);
+      } else {
+        delete person;
+      }
+      return nullptr;
+    }
+    return person;
+  }
+  // The person part of a record of the version with the game object's part of a fresh person
+  // of the prototype (whose identifier the scene no longer holds).
+  std::string Legacy(uint32_t version, const LegacyFields& fields, const std::string& prototype = "Civil/man01.zqp") {
+    EPerson* source = Add(prototype);
+    if (source == nullptr) return {};
+    const std::string object = ObjectPart(*source);
+    scene_->RemoveActor(source);
+    return object + LegacyPersonPart(version, fields);
+  }
+
+  // Archive round trips in memory, as the scene's copies make them.
+  static std::unique_ptr<BLNetArchive> Archive(EPerson& person) {
+    auto archive = std::make_unique<BLNetArchive>();
+    archive->SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    EXPECT_TRUE(person.SerializeTo(*archive));
+    return archive;
+  }
+  static std::unique_ptr<BLNetArchive> Reading(const BLNetArchive& written) {
+    auto archive = std::make_unique<BLNetArchive>(written.GetStream());
+    archive->SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    return archive;
+  }
+  // A person read from the archive as a savegame reads it (not entered in the scene).
+  std::unique_ptr<EPerson> Restore(const BLNetArchive& written) {
+    auto reading = Reading(written);
+    auto person = std::make_unique<EPerson>();
+    scene_->mLoadingArchive = true;
+    const bool ok = person->SerializeFrom(*reading);
+    scene_->mLoadingArchive = false;
+    return ok ? std::move(person) : nullptr;
+  }
+
+  personworld::Session session_;
+  NoticeMission mission_;
+  CountingSounds sounds_;
+  std::unique_ptr<EScene> scene_;
+};
+
+// ------------------------------------------------------------------------------------------
+// Map record
+// ------------------------------------------------------------------------------------------
+
+TEST_F(PersonRecords, MapRecordHasTheBytesOfTheTable) {
+  EPerson* person = Add("Squad/ff01.zqp");
+  ASSERT_NE(person, nullptr);
+  if (person == nullptr) return;
+  person->mEquipment = EQUIP_GUN;
+  person->mInjuryState = 1;
+  person->mHealth = 500.0f;
+  person->mLife = 250.5f;
+  person->mInjuryReason = IR_SHOT;
+  person->mContaminated[1] = true;
+  for (int k = 0; k < EPerson::kResistanceCount; ++k) person->mResistance[k] = 1.5f * static_cast<float>(k);
+  person->mInjuredLifeDrain = 3.0f;
+  person->mContamLifeDrain = 4.0f;
+  person->mMedicateLifeGain = 5.0f;
+  person->mBloodPuddle = true;
+  person->mStandardPath = BLWString(u"walk");
+  person->mEscapePath = BLWString(u"Stra\u00dfe");
+  person->GetRole()->SetEscaping(true);
+  person->mUseDefaultMessagePool = false;
+  person->mMessagePool = BLString("pool");
+  person->mMapValue = 7;
+  person->mAnimalCounter = 2;
+  person->mKeepPlace = true;
+
+  objrecords::Bytes b;
+  b.U32(269);
+  b.U32(64);
+  b.U32(1);
+  b.F32(500.0f);
+  b.F32(250.5f);
+  b.U32(2);
+  b.U32(3);
+  for (uint32_t k = 0; k < 3; ++k) {
+    b.U32(k);
+    b.Byte(k == 1 ? 1 : 0);
+  }
+  b.U32(8);
+  for (uint32_t k = 0; k < 8; ++k) {
+    b.U32(k);
+    b.F32(1.5f * static_cast<float>(k));
+  }
+  b.F32(3.0f);
+  b.F32(4.0f);
+  b.F32(5.0f);
+  b.Byte(1);
+  b.WStr(u"walk");
+  b.WStr(u"Stra\u00dfe");
+  b.U32(257);
+  b.U32(PRT_SQUAD);
+  b.Byte(1);
+  b.Byte(0);
+  b.Str("pool");
+  b.U32(7);
+  b.U32(2);
+  b.Byte(1);
+  b.I32(-1);
+  const std::string expected = ObjectPart(*person) + b.Take();
+  EXPECT_EQ(MapRecord(*person), expected);
+}
+
+TEST_F(PersonRecords, MapRecordReadsBackEveryRegisteredRole) {
+  for (int32_t type = PRT_CIVILIAN; type <= PRT_ANIMAL; ++type) {
+    SCOPED_TRACE(type);
+    EPerson* person = Add("Civil/man01.zqp");
+    ASSERT_NE(person, nullptr);
+    if (person == nullptr) continue;
+    person->SetRole(type, true);
+    person->mStandardPath = BLWString(u"street");
+    person->mMapValue = 40 + type;
+    const std::string first = MapRecord(*person);
+    scene_->RemoveActor(person);
+    int64_t left = -1;
+    EPerson* read = ReadMap(first, &left);
+    ASSERT_NE(read, nullptr);
+    if (read == nullptr) continue;
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(read->GetRoleType(), type);
+    EXPECT_EQ(read->mMapValue, 40 + type);
+    EXPECT_EQ(read->HasFlag(OF_SHOOTABLE), type == PRT_GANGSTER);
+    EXPECT_EQ(MapRecord(*read), first);
+    scene_->RemoveActor(read);
+  }
+}
+
+TEST_F(PersonRecords, OlderMapRecordsFollowTheVersionGates) {
+  struct Case {
+    const char* name;
+    uint32_t version;
+    LegacyFields fields;
+    // What the person holds afterwards.
+    int32_t role;
+    int32_t injuryState;
+    float health;
+    bool contaminatedChemical;
+    float resistanceShot;
+    std::u16string standardPath;
+  };
+  const auto fields = [](auto change) {
+    LegacyFields f;
+    f.injuryState = 1;
+    f.health = 321.0f;
+    f.life = 123.0f;
+    f.injuryReason = IR_SHOT;
+    f.contamination = {{0, 0}, {1, 1}, {2, 0}};
+    f.resistances[2].second = 0.75f;
+    f.standardPath = "Stra\xdf" "e";
+    f.standardPathWide = u"Stra\u00dfe";
+    f.roleType = PRT_GANGSTER;
+    change(f);
+    return f;
+  };
+  const auto same = [](LegacyFields&) {};
+  const Case cases[] = {
+      {"256 drops its string", 256, fields(same), PRT_CIVILIAN, 0, 1000.0f, false, 0.0f, u""},
+      {"257 has no fields", 257, fields(same), PRT_CIVILIAN, 0, 1000.0f, false, 0.0f, u""},
+      {"258 skips 40 bytes of a gangster", 258,
+       fields([](LegacyFields& f) { f.roleData = std::string(40, '\x7f'); }), PRT_CIVILIAN, 1, 321.0f, true, 0.75f,
+       u"Stra\u00dfe"},
+      {"258 skips 16 bytes of a squad member", 258,
+       fields([](LegacyFields& f) {
+         f.roleType = PRT_SQUAD;
+         f.roleData = std::string(16, '\x7f');
+       }),
+       PRT_CIVILIAN, 1, 321.0f, true, 0.75f, u"Stra\u00dfe"},
+      {"258 skips 12 bytes of an animal", 258,
+       fields([](LegacyFields& f) {
+         f.roleType = PRT_ANIMAL;
+         f.roleData = std::string(12, '\x7f');
+       }),
+       PRT_CIVILIAN, 1, 321.0f, true, 0.75f, u"Stra\u00dfe"},
+      {"259 takes its role", 259, fields(same), PRT_GANGSTER, 1, 321.0f, true, 0.75f, u"Stra\u00dfe"},
+      {"265 narrow paths come back wide", 265, fields(same), PRT_GANGSTER, 1, 321.0f, true, 0.75f,
+       u"Stra\u00dfe"},
+      {"267 drops the second flag list", 267, fields(same), PRT_GANGSTER, 1, 321.0f, true, 0.75f, u"Stra\u00dfe"},
+      {"268 wide paths", 268, fields(same), PRT_GANGSTER, 1, 321.0f, true, 0.75f, u"Stra\u00dfe"},
+      {"269 drops entries outside the arrays", 269,
+       fields([](LegacyFields& f) {
+         f.contamination.push_back({3, 1});
+         f.contamination.push_back({0xFFFFFFFFu, 1});
+         f.resistances.push_back({8, 99.0f});
+       }),
+       PRT_GANGSTER, 1, 321.0f, true, 0.75f, u"Stra\u00dfe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int64_t left = -1;
+    EPerson* person = ReadMap(Legacy(c.version, c.fields), &left);
+    ASSERT_NE(person, nullptr);
+    if (person != nullptr) {
+      EXPECT_EQ(left, 0);
+      EXPECT_EQ(person->GetRoleType(), c.role);
+      EXPECT_EQ(person->mInjuryState, c.injuryState);
+      EXPECT_FLOAT_EQ(person->mHealth, c.health);
+      EXPECT_EQ(person->mContaminated[1], c.contaminatedChemical);
+      EXPECT_FALSE(person->mContaminated[0]);
+      EXPECT_FLOAT_EQ(person->mResistance[IR_SHOT], c.resistanceShot);
+      EXPECT_EQ(std::u16string(person->mStandardPath.GetText()), c.standardPath);
+      EXPECT_EQ(person->mEquipment, EQUIP_NONE);
+      scene_->RemoveActor(person);
+    }
+  }
+}
+
+TEST_F(PersonRecords, EquipmentMessagePoolAndLaterFieldsComeWithTheirVersions) {
+  LegacyFields f;
+  f.equipment = EQUIP_GUN;
+  f.defaultPool = 0;
+  f.pool = "harbour";
+  f.mapValue = 12;
+  f.animalCounter = 3;
+  f.keepPlace = 1;
+  f.openHouse = 4711;
+  struct Case {
+    uint32_t version;
+    int32_t equipment;
+    const char* pool;
+    int32_t mapValue, animalCounter;
+    bool keepPlace;
+  };
+  const Case cases[] = {{259, EQUIP_NONE, "", 0, 0, false},   {260, EQUIP_GUN, "", 0, 0, false},
+                        {261, EQUIP_GUN, "harbour", 0, 0, false}, {264, EQUIP_GUN, "harbour", 12, 0, false},
+                        {265, EQUIP_GUN, "harbour", 12, 3, false}, {267, EQUIP_GUN, "harbour", 12, 3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    int64_t left = -1;
+    EPerson* person = ReadMap(Legacy(c.version, f), &left);
+    ASSERT_NE(person, nullptr);
+    if (person != nullptr) {
+      EXPECT_EQ(left, 0);
+      EXPECT_EQ(person->mEquipment, c.equipment);
+      EXPECT_STREQ(person->mMessagePool.GetText(), c.pool);
+      EXPECT_EQ(person->mMapValue, c.mapValue);
+      EXPECT_EQ(person->mAnimalCounter, c.animalCounter);
+      EXPECT_EQ(person->mKeepPlace, c.keepPlace);
+      scene_->RemoveActor(person);
+    }
+  }
+  // The house's identifier waits for the house; the record written again keeps it.
+  EPerson* person = ReadMap(Legacy(269, f));
+  ASSERT_NE(person, nullptr);
+  if (person != nullptr) {
+    const std::string again = MapRecord(*person);
+    ASSERT_GE(again.size(), 4u);
+    int32_t house = 0;
+    std::memcpy(&house, again.data() + again.size() - 4, 4);
+    EXPECT_EQ(house, 4711);
+  }
+}
+
+TEST_F(PersonRecords, AnAnimalReadsOneRoleByteBefore262AndItsWholeRoleFromThen) {
+  RegisterPersonRole(PRT_ANIMAL, &MakeTailedAnimal);
+  LegacyFields f;
+  f.roleType = PRT_ANIMAL;
+  f.mapValue = 5;
+  f.roleData = std::string(1, '\x01');
+  int64_t left = -1;
+  EPerson* old = ReadMap(Legacy(261, f), &left);
+  ASSERT_NE(old, nullptr);
+  if (old != nullptr) {
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(old->GetRoleType(), PRT_ANIMAL);
+    EXPECT_TRUE(old->GetRole()->IsEscaping());
+    scene_->RemoveActor(old);
+  }
+  f.roleData = std::string("\x01\x2a\x00\x00\x00", 5);
+  EPerson* whole = ReadMap(Legacy(264, f), &left);
+  ASSERT_NE(whole, nullptr);
+  if (whole != nullptr) {
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(whole->mMapValue, 5);
+    auto* role = dynamic_cast<TailedAnimalRole*>(whole->GetRole());
+    ASSERT_NE(role, nullptr);
+    if (role != nullptr) {
+      EXPECT_EQ(role->tail, 42u);
+    }
+    scene_->RemoveActor(whole);
+  }
+}
+
+TEST_F(PersonRecords, RefusedVersionsFailWithTheirMessage) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  };
+  LegacyFields role258;
+  role258.roleVersion = 258;
+  LegacyFields badType;
+  badType.roleType = 9;
+  const Case cases[] = {
+      {"person 270", Legacy(270, LegacyFields()), "?Invalid person version."},
+      {"role 258", Legacy(269, role258), "?Invalid person RoleInfo version."},
+      {"role type 9", Legacy(269, badType), "?Invalid person role type 9."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadMap(c.bytes), nullptr);
+    EXPECT_TRUE(console_.Printed(c.message));
+  }
+}
+
+TEST_F(PersonRecords, DamagedMapRecordsFailCleanly) {
+  LegacyFields f;
+  f.standardPathWide = u"path";
+  f.pool = "pool";
+  const std::string whole = Legacy(269, f);
+  EPerson* probe = Add("Civil/man01.zqp");
+  ASSERT_NE(probe, nullptr);
+  const size_t objectSize = ObjectPart(*probe).size();
+  // Every cut inside the person's part fails.
+  for (size_t length = objectSize; length < whole.size(); ++length) {
+    SCOPED_TRACE(length);
+    EXPECT_EQ(ReadMap(whole.substr(0, length)), nullptr);
+  }
+  // Counts and lengths the rest of the file cannot hold fail before anything is made.
+  const size_t contamCount = objectSize + 4 * 6;
+  const size_t pathLength = contamCount + 4 + 3 * 5 + 4 + 8 * 8 + 3 * 4 + 1;
+  for (size_t at : {contamCount, contamCount + 4 + 3 * 5, pathLength}) {
+    SCOPED_TRACE(at);
+    std::string bytes = whole;
+    bytes.replace(at, 4, std::string("\xff\xff\xff\x7f", 4));
+    testsupport::AllocationWatch watch;
+    EXPECT_EQ(ReadMap(bytes), nullptr);
+    if (testsupport::AllocationWatch::Available()) {
+      EXPECT_LT(watch.Peak(), 1u << 20);
+    }
+  }
+  // A float that is not a number fails.
+  std::string nan = whole;
+  nan.replace(objectSize + 12, 4, std::string("\x00\x00\xc0\x7f", 4));
+  EXPECT_EQ(ReadMap(nan), nullptr);
+}
+
+// ------------------------------------------------------------------------------------------
+// Archive record
+// ------------------------------------------------------------------------------------------
+
+TEST_F(PersonRecords, ArchiveWriteReadWriteIsIdenticalForEveryRegisteredRole) {
+  RegisterPersonRole(PRT_ANIMAL, &MakeTailedAnimal);
+  session_.exists = true;
+  const char* const prototypes[] = {"Civil/man01.zqp", "Squad/ff01.zqp", "Gangsters/gangster01.zqp",
+                                    "Civil/drowning01.zqp", "Civil/kid01.zqp"};
+  for (int32_t type = PRT_CIVILIAN; type <= PRT_ANIMAL; ++type) {
+    SCOPED_TRACE(type);
+    EPerson* person = Add(prototypes[type - 1]);
+    ASSERT_NE(person, nullptr);
+    if (person == nullptr) continue;
+    person->SetRole(type, true);
+    if (auto* animal = dynamic_cast<TailedAnimalRole*>(person->GetRole())) animal->tail = 77;
+    person->GetRole()->mLastWaitingPointId = 3;
+    person->mHealth = 400.0f + static_cast<float>(type);
+    person->mContaminated[2] = true;
+    person->mStandardPath = BLWString(u"walk");
+    person->mFleeLevel = 1;
+    person->mMessagePool = BLString("pool");
+    person->mUseDefaultMessagePool = false;
+    EPersonStimulus stimulus;
+    stimulus.mStrength = 2.5f;
+    stimulus.mType = 4;
+    stimulus.mSourceId = 17;
+    person->mStimuli.push_back(stimulus);
+    person->mStimuli.push_back(stimulus);
+    person->mFollowLeaderId = 9;
+    person->mVehicleId = 31;
+    const auto first = Archive(*person);
+    const std::vector<uint8_t> firstBytes = StreamBytes(*first);
+    std::unique_ptr<EPerson> restored = Restore(*first);
+    ASSERT_NE(restored, nullptr);
+    if (restored == nullptr) continue;
+    EXPECT_EQ(restored->GetRoleType(), type);
+    EXPECT_EQ(restored->GetRole()->mLastWaitingPointId, 3);
+    EXPECT_FLOAT_EQ(restored->mHealth, 400.0f + static_cast<float>(type));
+    EXPECT_TRUE(restored->mContaminated[2]);
+    EXPECT_EQ(restored->GetStimulusCount(), 2);
+    EXPECT_EQ(restored->mVehicleId, 31);
+    if (type == PRT_ANIMAL) {
+      auto* animal = dynamic_cast<TailedAnimalRole*>(restored->GetRole());
+      ASSERT_NE(animal, nullptr);
+      if (animal != nullptr) {
+        EXPECT_EQ(animal->tail, 77u);
+      }
+    }
+    // The restored person's own fire object is the scene's one it names.
+    EXPECT_EQ(restored->mFireObject, person->mFireObject);
+    const auto second = Archive(*restored);
+    EXPECT_EQ(StreamBytes(*second), firstBytes);
+    // The restored person gives its fire object back before it goes.
+    if (restored->mFireObject != nullptr) {
+      restored->mFireObject->mOwner = person;
+      restored->mFireObject->mUnit = person;
+      restored->mFireObject = nullptr;
+    }
+  }
+}
+
+TEST_F(PersonRecords, TheScenesCopyStartsNothingAndOwnsNoFireObject) {
+  session_.exists = true;
+  EPerson* person = Add("Squad/ff01.zqp");
+  ASSERT_NE(person, nullptr);
+  if (person == nullptr) return;
+  ASSERT_NE(person->mFireObject, nullptr);
+  person->Contaminate(0);
+  person->mAttachedModel = BLWString(u"box.model");
+  person->SetEquipment(EQUIP_GUN);
+  mission_.calls.clear();
+  sounds_.played = 0;
+  struct Case {
+    bool multiplayer;
+    bool sharesFire;
+  };
+  for (const Case c : {Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(c.multiplayer);
+    session_.multiplayer = c.multiplayer;
+    const int fires = scene_->mFireObjects.GetCount();
+    scene_->CreateNetShadow(person);
+    EPerson* copy = ToPerson(person->mNetShadow);
+    ASSERT_NE(copy, nullptr);
+    if (copy == nullptr) continue;
+    EXPECT_EQ(copy->mFireObject, c.sharesFire ? person->mFireObject : nullptr);
+    EXPECT_EQ(person->mFireObject->mOwner, person);
+    EXPECT_TRUE(copy->mContaminated[0]);
+    EXPECT_EQ(copy->mContamMarker, nullptr);
+    EXPECT_EQ(copy->mEquipment, EQUIP_GUN);
+    EXPECT_EQ(copy->mEquipmentEntity, nullptr);
+    EXPECT_TRUE(mission_.calls.empty());
+    EXPECT_EQ(sounds_.played, 0);
+    EXPECT_EQ(scene_->mFireObjects.GetCount(), fires);
+    scene_->DropNetShadow(person);
+    // The live person's fire object outlives the copy.
+    EXPECT_EQ(scene_->mFireObjects.GetCount(), fires);
+    EXPECT_NE(scene_->FindFireObject(person->mFireObject->GetId()), nullptr);
+  }
+}
+
+TEST_F(PersonRecords, APairCarryingAPatientComesBackWithItsInjuredPrototype) {
+  struct Case {
+    const char* file;
+    int32_t carried;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Squad/paramedics01.zqp", 55, "mod:Prototypes/Persons/Squad/paramedics01_injured.zqp"},
+      {"Squad/paramedics01.zqp", -1, "mod:Prototypes/Persons/Squad/paramedics01.zqp"},
+      {"Squad/paramedics01_injured.zqp", 55, "mod:Prototypes/Persons/Squad/paramedics01_injured.zqp"},
+      {"Squad/ff01.zqp", 55, "mod:Prototypes/Persons/Squad/ff01.zqp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.carried));
+    EPerson* pair = Add(c.file);
+    ASSERT_NE(pair, nullptr);
+    if (pair == nullptr) continue;
+    pair->mLinkedID1 = c.carried;
+    const auto written = Archive(*pair);
+    std::unique_ptr<EPerson> restored = Restore(*written);
+    ASSERT_NE(restored, nullptr);
+    if (restored != nullptr && restored->GetPrototype() != nullptr) {
+      EXPECT_STREQ(restored->GetPrototype()->GetFileName().GetText(), c.expected);
+    }
+    scene_->RemoveActor(pair);
+  }
+  EXPECT_EQ(EPerson::InjuredPairFileName(BLWString(u"mod:P/Squad/pair_.zqp")),
+            BLWString(u"mod:P/Squad/pair_injured.zqp"));
+  EXPECT_TRUE(EPerson::InjuredPairFileName(BLWString(u"mod:P/pairINJURED.zqp")).IsEmpty());
+}
+
+TEST_F(PersonRecords, DamagedArchiveRecordsFailCleanly) {
+  EPerson* person = Add("Squad/ff01.zqp");
+  ASSERT_NE(person, nullptr);
+  if (person == nullptr) return;
+  EPersonStimulus stimulus;
+  person->mStimuli.push_back(stimulus);
+  person->mAttachedModel = BLWString(u"box.model");
+  const auto written = Archive(*person);
+  const uint32_t bits = written->GetStream().GetBitLength();
+  // Every cut fails (in steps of a byte).
+  for (uint32_t length = 0; length + 8 < bits; length += 8) {
+    SCOPED_TRACE(length);
+    NetBitStream cut(written->GetStream());
+    NetBitStream shorter;
+    shorter.AppendStream(cut, length);
+    BLNetArchive reading(shorter);
+    auto restored = std::make_unique<EPerson>();
+    scene_->mLoadingArchive = true;
+    EXPECT_FALSE(restored->SerializeFrom(reading));
+    scene_->mLoadingArchive = false;
+  }
+  // More stimuli than a person keeps: refused at the count.
+  person->mStimuli.resize(EPerson::kMaxStoredStimuli + 1);
+  EXPECT_EQ(Restore(*Archive(*person)), nullptr);
+  person->mStimuli.resize(1);
+  // Garbage: the same bytes turned about fail or read, never crash.
+  std::vector<uint8_t> bytes = StreamBytes(*written);
+  for (size_t at = 0; at + 1 < bytes.size(); at += 7) {
+    std::vector<uint8_t> garbage = bytes;
+    garbage[at] ^= 0xFF;
+    auto stream = std::make_unique<NetBitStream>();
+    stream->WriteBytes(garbage.data(), static_cast<uint32_t>(garbage.size()));
+    BLNetArchive reading(std::move(stream));
+    auto restored = std::make_unique<EPerson>();
+    scene_->mLoadingArchive = true;
+    (void)restored->SerializeFrom(reading);
+    scene_->mLoadingArchive = false;
+  }
+}
+
+// ------------------------------------------------------------------------------------------
+// Network delta
+// ------------------------------------------------------------------------------------------
+
+class PersonRecordsDelta : public PersonRecords {
+ protected:
+  void SetUp() override {
+    PersonRecords::SetUp();
+    if (HasFatalFailure()) return;
+    person_ = Add("Squad/ff01.zqp");
+    ASSERT_NE(person_, nullptr);
+    scene_->CreateNetShadow(person_);
+    sent_ = person_ != nullptr ? ToPerson(person_->mNetShadow) : nullptr;
+    ASSERT_NE(sent_, nullptr);
+  }
+  int Ask() {
+    BLNetArchive archive;
+    return person_->WriteDelta(archive, DM_ASK);
+  }
+  // Writes a delta and lets a client person of the same kind read it.
+  std::unique_ptr<BLNetArchive> WriteOut() {
+    auto archive = std::make_unique<BLNetArchive>();
+    EXPECT_EQ(person_->WriteDelta(*archive, DM_WRITE) >= 0, true);
+    return archive;
+  }
+  EPerson* person_ = nullptr;
+  EPerson* sent_ = nullptr;
+};
+
+TEST_F(PersonRecordsDelta, HealthAndLifeAreRatedByTheSizeOfTheirChange) {
+  if (person_ == nullptr || sent_ == nullptr) return;
+  ASSERT_EQ(Ask(), 0);
+  struct Case {
+    float from, to;
+    int rating;
+  };
+  const Case cases[] = {{1000.0f, 996.0f, 0}, {1000.0f, 994.0f, 1}, {1000.0f, 979.0f, 2},
+                        {0.5f, 0.05f, 2},     {1000.0f, 1000.0f, 0}, {50.0f, 71.0f, 2}};
+  for (float EPerson::*field : {&EPerson::mHealth, &EPerson::mLife}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+      EXPECT_EQ(EPerson::RateVitalChange(c.to, c.from), c.rating);
+      person_->*field = c.from;
+      sent_->*field = c.from;
+      person_->*field = c.to;
+      EXPECT_EQ(Ask(), c.rating);
+      // Written, the sent state follows what went out and the delta age starts again.
+      person_->mSyncAge = 9;
+      WriteOut();
+      EXPECT_FLOAT_EQ(sent_->*field, c.rating > 0 ? c.to : c.from);
+      EXPECT_EQ(person_->mSyncAge, c.rating > 0 ? 0 : 9);
+      person_->*field = c.from;
+      sent_->*field = c.from;
+    }
+  }
+}
+
+TEST_F(PersonRecordsDelta, EachItemIsRatedAndFollowsIntoTheSentState) {
+  if (person_ == nullptr || sent_ == nullptr) return;
+  struct Case {
+    const char* name;
+    void (*change)(EPerson&);
+    // The item's value is the same in both persons.
+    bool (*same)(const EPerson&, const EPerson&);
+    int rating;
+    bool clientTakes;  // a client without models holds no held model
+  };
+  const Case cases[] = {
+      {"linked", [](EPerson& p) { p.mLinked = !p.mLinked; },
+       [](const EPerson& a, const EPerson& b) { return a.mLinked == b.mLinked; }, 2, true},
+      {"injury state", [](EPerson& p) { p.mInjuryState = 2; },
+       [](const EPerson& a, const EPerson& b) { return a.mInjuryState == b.mInjuryState; }, 2, true},
+      {"classified", [](EPerson& p) { p.mClassified = !p.mClassified; },
+       [](const EPerson& a, const EPerson& b) { return a.mClassified == b.mClassified; }, 2, true},
+      {"idle animation", [](EPerson& p) { p.mNeedsIdleAnim = !p.mNeedsIdleAnim; },
+       [](const EPerson& a, const EPerson& b) { return a.mNeedsIdleAnim == b.mNeedsIdleAnim; }, 1, true},
+      {"held model", [](EPerson& p) { p.mAttachedModel = BLWString(u"box"); },
+       [](const EPerson& a, const EPerson& b) { return a.mAttachedModel == b.mAttachedModel; }, 1, false},
+      {"contamination", [](EPerson& p) { p.mContaminated[1] = !p.mContaminated[1]; },
+       [](const EPerson& a, const EPerson& b) { return a.mContaminated[1] == b.mContaminated[1]; }, 1, true},
+      {"flee level", [](EPerson& p) { p.mFleeLevel = 2; },
+       [](const EPerson& a, const EPerson& b) { return a.mFleeLevel == b.mFleeLevel; }, 2, true},
+      {"role type", [](EPerson& p) { p.SetRole(PRT_GANGSTER, true); },
+       [](const EPerson& a, const EPerson& b) { return a.GetRoleType() == b.GetRoleType(); }, 2, true},
+      {"assigned A", [](EPerson& p) { p.mAssignedIdA = 8; },
+       [](const EPerson& a, const EPerson& b) { return a.mAssignedIdA == b.mAssignedIdA; }, 2, true},
+      {"follow leader", [](EPerson& p) { p.mFollowLeaderId = 3; },
+       [](const EPerson& a, const EPerson& b) { return a.mFollowLeaderId == b.mFollowLeaderId; }, 2, true},
+      {"escaping", [](EPerson& p) { p.GetRole()->SetEscaping(true); },
+       [](const EPerson& a, const EPerson& b) {
+         return a.GetRole() != nullptr && b.GetRole() != nullptr && a.GetRole()->IsEscaping() == b.GetRole()->IsEscaping();
+       },
+       2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The values the archive does not hold (the assigned identifiers) go out with the first
+    // delta after a new copy; after it nothing is left to send.
+    scene_->CreateNetShadow(person_);
+    sent_ = ToPerson(person_->mNetShadow);
+    ASSERT_NE(sent_, nullptr);
+    if (sent_ == nullptr) continue;
+    WriteOut();
+    ASSERT_EQ(Ask(), 0);
+    // A client's person in the state sent so far.
+    EPerson* client = Add("Squad/ff01.zqp");
+    ASSERT_NE(client, nullptr);
+    if (client == nullptr) continue;
+    {
+      BLNetArchive everything;
+      scene_->DropNetShadow(person_);
+      EXPECT_GT(person_->WriteDelta(everything, DM_WRITE), 0);
+      auto reading = Reading(everything);
+      EXPECT_TRUE(client->ReadDelta(*reading));
+      scene_->CreateNetShadow(person_);
+      sent_ = ToPerson(person_->mNetShadow);
+      ASSERT_NE(sent_, nullptr);
+      if (sent_ == nullptr) continue;
+      WriteOut();
+    }
+    c.change(*person_);
+    EXPECT_FALSE(c.same(*person_, *sent_));
+    EXPECT_EQ(Ask(), c.rating);
+    const auto written = WriteOut();
+    EXPECT_TRUE(c.same(*person_, *sent_));
+    EXPECT_EQ(Ask(), 0);
+    auto reading = Reading(*written);
+    EXPECT_TRUE(client->ReadDelta(*reading));
+    if (c.clientTakes) {
+      EXPECT_TRUE(c.same(*person_, *client));
+    }
+    scene_->RemoveActor(client);
+  }
+}
+
+TEST_F(PersonRecordsDelta, APeersValuesAreCheckedBeforeUse) {
+  if (person_ == nullptr || sent_ == nullptr) return;
+  EPerson* other = Add("Civil/man01.zqp");
+  ASSERT_NE(other, nullptr);
+  if (other == nullptr) return;
+  struct Case {
+    const char* name;
+    int32_t vehicleId;
+    int roleType;
+    int32_t fireId;
+    std::u16string heldModel;
+    bool accepted;
+  };
+  const int32_t personId = other->GetId();
+  const Case cases[] = {
+      {"a person's identifier as vehicle and fire object", personId, PRT_SQUAD, personId, u"", true},
+      {"identifiers nothing has", 12345, PRT_SQUAD, 12345, u"", true},
+      {"a role type no role has", -1, 9, -1, u"", true},
+      {"role type 0", -1, 0, -1, u"", true},
+      {"a held model leaving its folder", -1, PRT_SQUAD, -1, u"../../../etc/passwd", true},
+      {"a held model name too long", -1, PRT_SQUAD, -1, std::u16string(EPerson::kMaxAttachedModelName + 1, u'a'),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The delta as a peer could send it: items 1 and 2, an unchanged game object part, items 4
+    // to 22 with the held model, role type and fire object, and an unchanged role.
+    BLNetArchive archive;
+    archive.WriteBool(true);
+    archive.WriteInt32(c.vehicleId);
+    archive.WriteBool(false);
+    person_->EGenericObject::WriteDelta(archive, DM_WRITE);
+    for (int item = 4; item <= 10; ++item) archive.WriteBool(false);
+    archive.WriteBool(true);
+    archive.WriteWString(BLWString(c.heldModel.c_str()));
+    for (int item = 12; item <= 16; ++item) archive.WriteBool(false);
+    archive.WriteBool(true);
+    archive.WriteUInt8(static_cast<uint8_t>(c.roleType));
+    archive.WriteBool(false);
+    archive.WriteBool(false);
+    archive.WriteBool(true);
+    archive.WriteInt32(c.fireId);
+    archive.WriteBool(false);
+    archive.WriteBool(false);
+    archive.WriteBool(false);
+    EPerson* client = Add("Squad/ff01.zqp");
+    ASSERT_NE(client, nullptr);
+    if (client == nullptr) continue;
+    client->SetVehicleId(77);
+    auto reading = Reading(archive);
+    EXPECT_EQ(client->ReadDelta(*reading), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(client->GetVehicleId(), -1);
+      EXPECT_EQ(client->mFireObject, nullptr);
+      EXPECT_EQ(client->GetRoleType(), PRT_SQUAD);
+      EXPECT_TRUE(client->mAttachedModel.IsEmpty());
+    }
+    scene_->RemoveActor(client);
+  }
+}
+
+TEST_F(PersonRecordsDelta, TruncatedAndGarbageDeltasFailCleanly) {
+  if (person_ == nullptr || sent_ == nullptr) return;
+  person_->mHealth = 10.0f;
+  person_->mAttachedModel = BLWString(u"box");
+  person_->mContaminated[0] = true;
+  const auto written = WriteOut();
+  const uint32_t bits = written->GetStream().GetBitLength();
+  EPerson* client = Add("Squad/ff01.zqp");
+  ASSERT_NE(client, nullptr);
+  if (client == nullptr) return;
+  for (uint32_t length = 0; length + 1 < bits; length += 3) {
+    SCOPED_TRACE(length);
+    NetBitStream whole(written->GetStream());
+    NetBitStream shorter;
+    shorter.AppendStream(whole, length);
+    BLNetArchive reading(shorter);
+    EXPECT_FALSE(client->ReadDelta(reading));
+  }
+  std::vector<uint8_t> bytes = StreamBytes(*written);
+  for (size_t at = 0; at + 1 < bytes.size(); ++at) {
+    std::vector<uint8_t> garbage = bytes;
+    garbage[at] ^= 0xA5;
+    auto stream = std::make_unique<NetBitStream>();
+    stream->WriteBytes(garbage.data(), static_cast<uint32_t>(garbage.size()));
+    BLNetArchive reading(std::move(stream));
+    (void)client->ReadDelta(reading);
+  }
+}
