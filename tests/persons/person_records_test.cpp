@@ -4,7 +4,10 @@
 // network delta's rating and sent state, and damaged records of each form.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <bit>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -1000,4 +1003,49 @@ TEST_F(PersonRecordsDelta, TruncatedAndGarbageDeltasFailCleanly) {
     BLNetArchive reading(std::move(stream));
     (void)client->ReadDelta(reading);
   }
+}
+
+// ------------------------------------------------------------------------------------------
+// Maps of the map tool
+// ------------------------------------------------------------------------------------------
+
+namespace {
+
+// Runs the map tool with the arguments; its exit status and standard output.
+int RunMapTool(const std::string& arguments, std::string* output = nullptr) {
+  const std::string command = std::string(ZUN_ZQMTOOL) + " " + arguments + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+    if (output != nullptr) *output += buffer;
+  }
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// A map of persons of the bundled prototypes (civilians, squad members, a gangster and a
+// drowning person), written by the map tool, reads back and writes again byte for byte.
+TEST_F(PersonRecords, MapToolMapOfPersonsReadsBackByteForByte) {
+  const char* const prototypes[] = {"Civil/man01.zqp",          "Civil/woman01.zqp",    "Squad/ff01.zqp",
+                                    "Squad/paramedics01.zqp",   "Squad/doctor01.zqp",   "Squad/police01.zqp",
+                                    "Gangsters/gangster01.zqp", "Civil/drowning01.zqp"};
+  std::string source = "<Map><Terrain height=\"20000\" floor=\"\"/>";
+  int x = 0;
+  for (const char* prototype : prototypes) {
+    source += "<Object prototype=\"mod:Prototypes/Persons/" + std::string(prototype) + "\" name=\"p\" x=\"" +
+              std::to_string(x) + "\" y=\"50\" z=\"1280\"/>";
+    x += 100;
+  }
+  source += "</Map>";
+  testsupport::WriteBytes(root_ / "persons.xml", source);
+  const std::string map = (root_ / "persons.zqm").string();
+  ASSERT_EQ(RunMapTool("build " + (root_ / "persons.xml").string() + " " + map), 0);
+  std::string listing;
+  EXPECT_EQ(RunMapTool("info " + map, &listing), 0);
+  EXPECT_NE(listing.find("game objects 8"), std::string::npos) << listing;
+  std::string checked;
+  EXPECT_EQ(RunMapTool("check " + map, &checked), 0) << checked;
 }
