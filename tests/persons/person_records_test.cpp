@@ -20,6 +20,8 @@
 #include "baselib/filesystem.h"
 #include "baselib/mapstream.h"
 #include "game/objects/fire_object.h"
+#include "game/objects/house_prototype.h"
+#include "game/objects/open_house.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"
@@ -1048,4 +1050,51 @@ TEST_F(PersonRecords, MapToolMapOfPersonsReadsBackByteForByte) {
   EXPECT_NE(listing.find("game objects 8"), std::string::npos) << listing;
   std::string checked;
   EXPECT_EQ(RunMapTool("check " + map, &checked), 0) << checked;
+}
+
+TEST_F(PersonRecordsDelta, EveryItemIsCountedForTheNetworkStatistics) {
+  if (person_ == nullptr || sent_ == nullptr) return;
+  WriteOut();
+  // What the game object's part and the role's part count on their own, with nothing changed.
+  ResetDeltaFieldCounts();
+  {
+    BLNetArchive archive;
+    person_->EGenericObject::WriteDelta(archive, DM_WRITE);
+    person_->GetRole()->WriteDelta(archive, DM_WRITE);
+  }
+  const DeltaFieldCounts parts = GetDeltaFieldCounts();
+  person_->mLife = 900.0f;
+  ResetDeltaFieldCounts();
+  WriteOut();
+  const DeltaFieldCounts all = GetDeltaFieldCounts();
+  // The person's own 21 items, one of them written.
+  EXPECT_EQ(all.written, parts.written + 1);
+  EXPECT_EQ(all.unchanged, parts.unchanged + 20);
+}
+
+// The enterable house a map record names is entered once the map's game objects are all read.
+TEST_F(PersonRecords, TheRecordsHouseIsEnteredWhenTheMapsLinksAreResolved) {
+  EOpenHouse::RegisterClass();
+  HousePrototype shop(BLWString(u"OpenHouses"), BLWString(u"Shop"), BLWString(u"mod:Prototypes/OpenHouses/shop.zqp"));
+  auto* house = static_cast<EOpenHouse*>(scene_->CreateObjectFromPrototype(&shop, -1));
+  ASSERT_NE(house, nullptr);
+  if (house == nullptr) return;
+  scene_->AddActor(house, false);
+  LegacyFields f;
+  f.openHouse = house->GetId();
+  EPerson* person = ReadMap(Legacy(269, f));
+  ASSERT_NE(person, nullptr);
+  if (person == nullptr) return;
+  EXPECT_EQ(person->GetOpenHouse(), nullptr);
+  person->ResolveLinks();
+  EXPECT_EQ(person->GetOpenHouse(), house);
+  // A record naming a house the map does not have enters none.
+  f.openHouse = 9999;
+  EPerson* homeless = ReadMap(Legacy(269, f));
+  ASSERT_NE(homeless, nullptr);
+  if (homeless != nullptr) {
+    homeless->ResolveLinks();
+    EXPECT_EQ(homeless->GetOpenHouse(), nullptr);
+  }
+  scene_->RemoveActor(person);
 }
