@@ -1098,3 +1098,32 @@ TEST_F(PersonRecords, TheRecordsHouseIsEnteredWhenTheMapsLinksAreResolved) {
   }
   scene_->RemoveActor(person);
 }
+
+// A live person reading its own record again keeps its fire object; an archive naming a role
+// type no role has fails.
+TEST_F(PersonRecords, ReadingAPersonsOwnRecordKeepsItsFireObjectAndRefusesUnknownRoles) {
+  session_.exists = true;
+  EPerson* person = Add("Squad/ff01.zqp");
+  ASSERT_NE(person, nullptr);
+  if (person == nullptr) return;
+  EFireObject* fire = person->mFireObject;
+  ASSERT_NE(fire, nullptr);
+  if (fire == nullptr) return;
+  const int fires = scene_->mFireObjects.GetCount();
+  const auto written = Archive(*person);
+  auto reading = Reading(*written);
+  scene_->mLoadingArchive = true;
+  EXPECT_TRUE(person->SerializeFrom(*reading));
+  scene_->mLoadingArchive = false;
+  EXPECT_EQ(person->mFireObject, fire);
+  EXPECT_EQ(fire->mOwner, person);
+  EXPECT_EQ(scene_->mFireObjects.GetCount(), fires);
+
+  // A role object of a type no role class has writes that type.
+  EPerson* other = Add("Civil/man01.zqp");
+  ASSERT_NE(other, nullptr);
+  if (other == nullptr) return;
+  other->mRole = std::make_unique<PersonRoleInfo>(9, other);
+  EXPECT_EQ(Restore(*Archive(*other)), nullptr);
+  EXPECT_TRUE(console_.Printed("stored role type is cut short or damaged"));
+}
