@@ -106,6 +106,29 @@ bool EActionFindPath::InitTarget(EGenericObject* owner, const ERouterTarget& tar
   return true;
 }
 
+EActionFindPath* EActionFindPath::PushActionFindPathToPoint(EGenericObject& owner, EActionPushMode mode, float x,
+                                                            float y, float z) {
+  return owner.PushAction<EActionFindPath>(mode, x, y, z, uint32_t{0});
+}
+
+EActionFindPath* EActionFindPath::PushActionFindPathToObject(EGenericObject& owner, EActionPushMode mode,
+                                                             EGenericObject* object, uint32_t approachMode,
+                                                             float range, float approachDistance,
+                                                             float maxApproachDistance) {
+  return owner.PushAction<EActionFindPath>(mode, object, approachMode, range, approachDistance, maxApproachDistance);
+}
+
+EActionFindPath* EActionFindPath::PushActionFindPathToObject(EGenericObject& owner, EActionPushMode mode,
+                                                             EGenericObject* object, uint32_t approachMode,
+                                                             float range) {
+  return owner.PushAction<EActionFindPath>(mode, object, approachMode, range);
+}
+
+EActionFindPath* EActionFindPath::PushActionFindPathToPointSet(EGenericObject& owner, EActionPushMode mode,
+                                                               const ERouterTarget& target) {
+  return owner.PushAction<EActionFindPath>(mode, target);
+}
+
 bool EActionFindPath::InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) {
   if (args.form == EActionRouteArgs::kToPoint) {
     return args.withHeading ? InitPointHeading(owner, args.point.x, args.point.y, args.point.z, args.heading)

@@ -27,6 +27,7 @@
 #include "engine/math.h"
 #include "engine/timer.h"
 #include "game/actions/action.h"
+#include "game/actions/action_list.h"
 #include "game/routefinder/router_path.h"
 
 class ERouterTarget;
@@ -80,6 +81,10 @@ class EActionFindPath : public EActionClass<EActionFindPath> {
   bool Init(EGenericObject* owner, float x, float y, float z, float heading) {
     return InitPointHeading(owner, x, y, z, heading);
   }
+  bool Init(EGenericObject* owner, float x, float y, float z, uint32_t moveFlags) {
+    return InitPoint(owner, x, y, z, moveFlags);
+  }
+  bool Init(EGenericObject* owner, const ERouterTarget& target) { return InitTarget(owner, target); }
   bool Init(EGenericObject* owner, const eng::Vec4& point, float heading) {
     return InitPointHeading(owner, point.x, point.y, point.z, heading);
   }
@@ -90,6 +95,20 @@ class EActionFindPath : public EActionClass<EActionFindPath> {
   bool Init(EGenericObject* owner, EGenericObject* goal, uint32_t approachMode) {
     return Init(owner, goal, approachMode, 0.0f);
   }
+  // --- Push operations (the pattern of EGenericObject::PushAction) ---
+  // InitPoint with move flags 0.
+  static EActionFindPath* PushActionFindPathToPoint(EGenericObject& owner, EActionPushMode mode, float x, float y,
+                                                    float z);
+  // Init to an object; the short form passes approach distance 50 and maximum 200 (the hose and
+  // shooting actions').
+  static EActionFindPath* PushActionFindPathToObject(EGenericObject& owner, EActionPushMode mode,
+                                                     EGenericObject* object, uint32_t approachMode, float range,
+                                                     float approachDistance, float maxApproachDistance);
+  static EActionFindPath* PushActionFindPathToObject(EGenericObject& owner, EActionPushMode mode,
+                                                     EGenericObject* object, uint32_t approachMode, float range);
+  // InitTarget.
+  static EActionFindPath* PushActionFindPathToPointSet(EGenericObject& owner, EActionPushMode mode,
+                                                       const ERouterTarget& target);
   // A planned route's step to a point (with the heading when it ends with one) or to an object
   // (its three values are the range and the two distances).
   bool InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) override;
