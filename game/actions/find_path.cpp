@@ -350,6 +350,13 @@ EActionResult EActionFindPath::FollowStep(bool routeJustArrived) {
   // arrived and counts the route as driven on the next.
   if (mRoutes[1].GetNodeCount() == 0) return AR_FINISHED;
   if (routeJustArrived) return AR_RUNNING;
+  // A hose that does not reach the route's end stops its carrier where it stands.
+  const eng::Vec4 end = mRoutes[1].GetPositionAt(mRoutes[1].GetLength());
+  const eng::Vec3 end3{end.x, end.y, end.z};
+  if (!CheckHoseRange(end3, end3)) {
+    mLimitReached = false;
+    return AR_FINISHED;
+  }
   mDistance = mRoutes[1].GetLength();
   return AR_FINISHED;
 }

@@ -10,7 +10,8 @@
 // planned again from there; a fourth search gives up.
 //
 // Until the per-tick following step exists, following holds the owner for the tick in which
-// the route arrived and counts the route as driven on the next one (FollowStep).
+// the route arrived and counts the route as driven on the next one (FollowStep); a carried hose
+// that does not reach the route's end ends the action there (with the hint).
 //
 // The file layout: find_path.cpp (initialisers, group formation, Update, waiting, hose range,
 // OnEnd), find_path_plan.cpp (targets by approach mode, free spots, starting the search),

@@ -85,7 +85,13 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       error = "the unit could not be added";
       return false;
     }
-    unit->SetTransform({x, y, 0.0f}, eng::RotationZ(heading * kDegrees));
+    // The scene's world answers the route finder from its own record of the unit: both move.
+    const eng::Mat3 rotation = eng::RotationZ(heading * kDegrees);
+    routertest::SceneActor& actor = mScene.GetWorld().Actor(unit->mID);
+    actor.position = {x, y, 0.0f};
+    actor.rotation = rotation;
+    unit->SetTransform({x, y, 0.0f}, rotation);
+    mScene.GetFinder().UpdateObject(unit);
     unit->SetSpeed(mover == Mover::kPerson ? 4.0f : 15.0f);
     mUnits.push_back({name, unit});
     return true;

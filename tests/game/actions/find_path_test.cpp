@@ -751,6 +751,27 @@ TEST_F(FindPathFixture, TheHoseTestIsSkippedByItsFlagOrWithoutAConnectedHose) {
   fireman->ClearActions();
 }
 
+TEST_F(FindPathFixture, AFiremanWhoseHoseDoesNotReachTheRoutesEndStopsWithTheHint) {
+  Walker* tanker = AddWalker(AK_VEHICLE, {0.0f, 0.0f, 0.0f}, 100.0f);
+  Walker* fireman = AddWalker(AK_PERSON, {650.0f, 0.0f, 0.0f});
+  EFirehose hose(-1);
+  hose.SetCarrier(fireman);
+  hose.SetConnector(tanker);
+  hose.Update();
+  auto* action = fireman->PushAction<EActionFindPath>(APM_APPEND, 2000.0f, 0.0f, 0.0f, 0.0f);
+  ASSERT_NE(action, nullptr);
+  if (action == nullptr) return;
+  clock_.Set(1000.0);
+  Step(*action);
+  // Even a limited result is not planned again: the hose holds its carrier.
+  Finish(fireman, ERouterSearch::kSuccessWithLimit, {2000.0f, 0.0f, 0.0f});
+  EXPECT_EQ(Step(*action), AR_RUNNING);
+  EXPECT_EQ(Step(*action), AR_FINISHED);
+  EXPECT_EQ(mission_hints_.hints.size(), 1u);
+  EXPECT_EQ(gStarts.size(), 1u);
+  fireman->ClearActions();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The saved record
 
