@@ -351,7 +351,7 @@ EActionResult EActionFindPath::FollowStep(bool routeJustArrived) {
   if (mRoutes[1].GetNodeCount() == 0) return AR_FINISHED;
   if (routeJustArrived) return AR_RUNNING;
   // A hose that does not reach the route's end stops its carrier where it stands.
-  const eng::Vec4 end = mRoutes[1].GetPositionAt(mRoutes[1].GetLength());
+  const eng::Vec4& end = mRoutes[1].GetNode(mRoutes[1].GetNodeCount() - 1).position;
   const eng::Vec3 end3{end.x, end.y, end.z};
   if (!CheckHoseRange(end3, end3)) {
     mLimitReached = false;
