@@ -152,36 +152,6 @@ bool EActionFlyTo::InitRouteStep(EGenericObject* owner, const EActionRouteArgs& 
   return true;
 }
 
-bool EActionFindPath::InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) {
-  if (args.form == EActionRouteArgs::kToPoint) {
-    if (!Start(owner)) return false;
-    PutFloat(1, args.point.x);
-    PutFloat(2, args.point.y);
-    PutFloat(3, args.point.z);
-    if (args.withHeading) PutFloat(4, args.heading);
-    return true;
-  }
-  if (args.form != EActionRouteArgs::kToObject || args.object == nullptr || !Start(owner)) return false;
-  PutFloat(1, args.point.x);
-  PutFloat(2, args.point.y);
-  PutFloat(3, args.point.z);
-  PutObject(4, dynamic_cast<EGenericObject*>(args.object));
-  PutInt(5, args.approachType);
-  for (int i = 0; i < 3; ++i) PutInt(6 + i, args.values[i]);
-  return true;
-}
-
-bool EActionFindPath::GetRouteTarget(eng::Vec4& point) const { return SlotPoint(mArgs, point); }
-
-bool EActionFindPath::Init(EGenericObject* owner, const eng::Vec4& point, float heading) {
-  if (!Start(owner)) return false;
-  PutFloat(1, point.x);
-  PutFloat(2, point.y);
-  PutFloat(3, point.z);
-  PutFloat(4, heading);
-  return true;
-}
-
 bool EActionUnitArrived::Init(EGenericObject* owner, int32_t argument) {
   if (!Start(owner)) return false;
   PutInt(1, argument);

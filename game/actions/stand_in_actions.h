@@ -14,6 +14,8 @@
 #include "engine/math.h"
 #include "game/actions/action.h"
 #include "game/actions/action_route.h"
+// The path-following action left the stand-ins; its users still find it through this header.
+#include "game/actions/find_path.h"
 
 class BLArchive;
 
@@ -123,18 +125,6 @@ class EActionFlyTo : public EActionStandIn<EActionFlyTo> {
   bool Init(EGenericObject* owner, const eng::Vec4& point, bool flag, float heading);
   // A path to follow.
   bool InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) override;
-};
-
-// A drive along a planned route to a point (slots 1 to 3: x, y, z), slot 4 the heading in
-// radians. A route step to an object: slots 1 to 3 its point, slot 4 the object, slot 5 the
-// approach type, slots 6 to 8 the three further values.
-class EActionFindPath : public EActionStandIn<EActionFindPath> {
- public:
-  static constexpr const char* kClassName = "EActionFindPath";
-  bool Init(EGenericObject* owner, const eng::Vec4& point, float heading);
-  // A route step to a point (the heading only when it ends with one) or to an object.
-  bool InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) override;
-  bool GetRouteTarget(eng::Vec4& point) const override;
 };
 
 // The unit has arrived (slot 1 the argument).

@@ -212,4 +212,17 @@ class EMission {
     return 0;
   }
   // --- end of path following ---
+
+  // --- Path-following action ---
+  // The arrival tolerance of a vehicle of function type 11 coming to the object: true with
+  // `tolerance` written, false (the base) to keep the action's own.
+  virtual bool OverrideFlightTarget(EGenericObject* object, float& tolerance) {
+    (void)object;
+    (void)tolerance;
+    return false;
+  }
+  // Plays a hint's voice and text by its string-table identifier ("HINT_FIRE_NOT_REACHABLE");
+  // the base mission has no hints.
+  virtual void PlayHint(const char* textId) { (void)textId; }
+  // --- end of path-following action ---
 };

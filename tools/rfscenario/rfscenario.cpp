@@ -12,6 +12,10 @@
 // the route (its nodes' positions to a tenth of a unit and their move flags). With --check a
 // search whose hash differs from the expected one fails the run (exit 1); a file that cannot be
 // read or a bad line exits 2.
+//
+// Orders: "unit", "order", "run" and "expect" lines place named units, push actions on them by
+// class name and run simulation ticks (tools/rfscenario/rfscenario_orders.h); an expectation that
+// does not hold fails the run like a differing hash.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +28,7 @@
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/router_path.h"
 #include "game/routefinder/router_target.h"
+#include "tools/rfscenario/rfscenario_orders.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
 
 namespace {
@@ -79,6 +84,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::unique_ptr<rfscenario::BuilderScene> scene;
+  std::unique_ptr<rfscenario::OrderRunner> orders;
   int failures = 0;
   int searches = 0;
   std::string text;
@@ -90,12 +96,20 @@ int main(int argc, char** argv) {
     if (word == "scene") {
       std::string layout;
       line >> layout;
+      orders.reset();
       scene = std::make_unique<rfscenario::BuilderScene>();
       if (!scene->Build(layout)) return Fail(file, lineNumber, "unknown scene");
       std::printf("scene %s\n", layout.c_str());
       continue;
     }
-    if (word != "search") return Fail(file, lineNumber, "expected 'scene' or 'search'");
+    if (word == "unit" || word == "order" || word == "run" || word == "expect") {
+      if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
+      if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
+      std::string error;
+      if (!orders->Handle(word, line, error)) return Fail(file, lineNumber, error.c_str());
+      continue;
+    }
+    if (word != "search") return Fail(file, lineNumber, "expected 'scene', 'search' or an order");
     if (scene == nullptr) return Fail(file, lineNumber, "a search before its scene");
     std::string moverName, goalHeading, flagsText, expected;
     float x = 0, y = 0, heading = 0, gx = 0, gy = 0;
@@ -133,6 +147,11 @@ int main(int argc, char** argv) {
       ++failures;
     }
   }
+  if (orders != nullptr) {
+    searches += orders->GetExpectations();
+    failures += orders->GetFailures();
+  }
+  orders.reset();
   std::printf("%d passed, %d failed\n", searches - failures, failures);
   return failures == 0 ? 0 : 1;
 }

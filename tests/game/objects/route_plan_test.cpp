@@ -399,8 +399,9 @@ TEST_F(Queueing, DirectStepsMoveAndTheFinalPointEndsWithTheHeading) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(last, nullptr);
   if (first != nullptr && last != nullptr) {
-    EXPECT_TRUE(first->GetArguments().IsEmpty(4));
-    EXPECT_FLOAT_EQ(last->GetArguments().GetFloat(4), 1.25f);
+    EXPECT_FALSE(first->HasHeading());
+    EXPECT_TRUE(last->HasHeading());
+    EXPECT_FLOAT_EQ(last->GetHeading(), 1.25f);
   }
 }
 
@@ -419,11 +420,11 @@ TEST_F(Queueing, AnObjectStepFindsThePathToTheObjectOrMovesToItsApproachPoint) {
   auto* find = dynamic_cast<EActionFindPath*>(unit->GetCurrentAction());
   ASSERT_NE(find, nullptr);
   if (find != nullptr) {
-    const EActionInfo& args = find->GetArguments();
-    EXPECT_EQ(args.GetObject(4), target);
-    EXPECT_EQ(args.GetInt(5), 7);
-    EXPECT_EQ(args.GetInt(6), 11);
-    EXPECT_EQ(args.GetInt(8), 13);
+    EXPECT_EQ(find->GetGoalObjectId(), target->mID);
+    EXPECT_EQ(find->GetApproachMode(), 7u);
+    EXPECT_FLOAT_EQ(find->GetRange(), 11.0f);
+    EXPECT_FLOAT_EQ(find->GetApproachDistance(), 12.0f);
+    EXPECT_FLOAT_EQ(find->GetMaxApproachDistance(), 13.0f);
   }
 
   unit->ClearActions();
@@ -670,9 +671,9 @@ TEST_F(Planning, MoveToPointQueuesThePlannedStepsAndMoveToObjectEndsAtTheObject)
   auto* last = dynamic_cast<EActionFindPath*>(unit_->GetActionList().GetAt(unit_->GetActionCount() - 1));
   ASSERT_NE(last, nullptr);
   if (last != nullptr) {
-    EXPECT_EQ(last->GetArguments().GetObject(4), target);
-    EXPECT_EQ(last->GetArguments().GetInt(5), 25);
-    EXPECT_EQ(last->GetArguments().GetInt(7), 2);
+    EXPECT_EQ(last->GetGoalObjectId(), target->mID);
+    EXPECT_EQ(last->GetApproachMode(), 25u);
+    EXPECT_FLOAT_EQ(last->GetApproachDistance(), 2.0f);
   }
   // Another approach type in the same area: one object step.
   unit_->mPosition.x = 1000.0f;
@@ -682,7 +683,7 @@ TEST_F(Planning, MoveToPointQueuesThePlannedStepsAndMoveToObjectEndsAtTheObject)
   auto* only = dynamic_cast<EActionFindPath*>(unit_->GetCurrentAction());
   ASSERT_NE(only, nullptr);
   if (only != nullptr) {
-    EXPECT_EQ(only->GetArguments().GetInt(5), 4);
+    EXPECT_EQ(only->GetApproachMode(), 4u);
   }
 }
 

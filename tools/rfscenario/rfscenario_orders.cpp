@@ -1,0 +1,233 @@
+#include "tools/rfscenario/rfscenario_orders.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "game/actions/action.h"
+#include "game/actions/action_list.h"
+#include "game/actions/action_registry.h"
+#include "game/actions/find_path.h"
+#include "game/objects/generic_object.h"
+#include "game/routefinder/route_finder.h"
+#include "game/scene/scene_seams.h"
+
+namespace rfscenario {
+
+namespace {
+
+constexpr float kDegrees = 3.14159265f / 180.0f;
+constexpr float kTicksPerSecond = 20.0f;
+
+// A number, or false when the word is not one.
+bool Number(const std::string& word, float& out) {
+  char* end = nullptr;
+  out = std::strtof(word.c_str(), &end);
+  return !word.empty() && end != nullptr && *end == '\0' && std::isfinite(out);
+}
+
+std::vector<std::string> Words(std::istringstream& line) {
+  std::vector<std::string> words;
+  for (std::string word; line >> word;) words.push_back(word);
+  return words;
+}
+
+}  // namespace
+
+// The session the actions ask: a game runs at 20 ticks per second.
+struct OrderRunner::Session : SceneGameSession {
+  bool Exists() const override { return true; }
+  float GetTickLength() const override { return 1.0f / kTicksPerSecond; }
+  float GetGameTime() const override { return static_cast<float>(ticks) / kTicksPerSecond; }
+  int64_t GetTicksSinceStart() const override { return ticks; }
+  int64_t ticks = 0;
+};
+
+OrderRunner::OrderRunner(BuilderScene& scene) : mScene(scene), mSession(std::make_unique<Session>()) {
+  EnsureActionClassesRegistered();
+  SetSceneGameSession(mSession.get());
+}
+
+OrderRunner::~OrderRunner() {
+  for (Named& named : mUnits) {
+    if (named.unit != nullptr) named.unit->ClearActions();
+  }
+  SetSceneGameSession(nullptr);
+}
+
+OrderRunner::Named* OrderRunner::Find(const std::string& name) {
+  for (Named& named : mUnits)
+    if (named.name == name) return &named;
+  return nullptr;
+}
+
+bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std::string& error) {
+  if (word == "unit") {
+    std::string name, kind;
+    float x = 0, y = 0, heading = 0;
+    if (!(line >> name >> kind >> x >> y >> heading)) {
+      error = "a unit needs NAME KIND X Y HEADING";
+      return false;
+    }
+    Mover mover;
+    if (kind == "officer") kind = "person";
+    if (!ParseMover(kind, mover)) {
+      error = "unknown unit kind";
+      return false;
+    }
+    if (Find(name) != nullptr) {
+      error = "a unit of that name exists";
+      return false;
+    }
+    EGenericObject* unit = mScene.AddUnit(mover);
+    if (unit == nullptr) {
+      error = "the unit could not be added";
+      return false;
+    }
+    // The scene's world answers the route finder from its own record of the unit: both move.
+    const eng::Mat3 rotation = eng::RotationZ(heading * kDegrees);
+    routertest::SceneActor& actor = mScene.GetWorld().Actor(unit->mID);
+    actor.position = {x, y, 0.0f};
+    actor.rotation = rotation;
+    unit->SetTransform({x, y, 0.0f}, rotation);
+    mScene.GetFinder().UpdateObject(unit);
+    unit->SetSpeed(mover == Mover::kPerson ? 4.0f : 15.0f);
+    mUnits.push_back({name, unit});
+    return true;
+  }
+  if (word == "order") {
+    std::string name, className;
+    if (!(line >> name >> className)) {
+      error = "an order needs NAME CLASS ARGS...";
+      return false;
+    }
+    Named* named = Find(name);
+    if (named == nullptr) {
+      error = "no unit of that name";
+      return false;
+    }
+    return PushOrder(*named, className, line, error);
+  }
+  if (word == "run") {
+    int ticks = 0;
+    if (!(line >> ticks) || ticks < 0 || ticks > 1000000) {
+      error = "run needs a tick count";
+      return false;
+    }
+    for (int i = 0; i < ticks; ++i) Tick();
+    PrintUnits();
+    return true;
+  }
+  if (word == "expect") {
+    std::string name, what;
+    int state = 0;
+    if (!(line >> name >> what >> state) || what != "state") {
+      error = "expect needs NAME state N";
+      return false;
+    }
+    Named* named = Find(name);
+    if (named == nullptr) {
+      error = "no unit of that name";
+      return false;
+    }
+    ++mExpectations;
+    const bool reached = named->highestState >= state;
+    std::printf("expect %s state %d: %s (highest %d)\n", name.c_str(), state, reached ? "reached" : "NOT REACHED",
+                named->highestState);
+    if (!reached) ++mFailures;
+    return true;
+  }
+  error = "unknown line";
+  return false;
+}
+
+// The table of orders: how a class's Init arguments are read from a scenario line.
+bool OrderRunner::PushOrder(Named& named, const std::string& className, std::istringstream& args,
+                            std::string& error) {
+  const std::vector<std::string> words = Words(args);
+  EGenericObject* unit = named.unit;
+  if (className == EActionFindPath::kClassName) {
+    if (!words.empty() && words[0].size() > 1 && words[0][0] == '@') {
+      Named* goal = Find(words[0].substr(1));
+      float values[4] = {0.0f, 0.0f, EActionFindPath::kObjectApproachDistance,
+                         EActionFindPath::kObjectMaxApproachDistance};
+      for (size_t k = 1; k < words.size() && k <= 4; ++k) {
+        if (!Number(words[k], values[k - 1])) {
+          error = "a number was expected";
+          return false;
+        }
+      }
+      if (goal == nullptr || words.size() < 2) {
+        error = "EActionFindPath @GOAL MODE [RANGE DISTANCE MAXDISTANCE]";
+        return false;
+      }
+      if (unit->PushAction<EActionFindPath>(APM_APPEND, goal->unit, static_cast<uint32_t>(values[0]), values[1],
+                                            values[2], values[3]) == nullptr) {
+        error = "the action refused its arguments";
+        return false;
+      }
+      return true;
+    }
+    float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (words.size() < 3 || words.size() > 4) {
+      error = "EActionFindPath X Y Z [HEADING]";
+      return false;
+    }
+    for (size_t k = 0; k < words.size(); ++k) {
+      if (!Number(words[k], v[k])) {
+        error = "a number was expected";
+        return false;
+      }
+    }
+    EActionFindPath* pushed =
+        words.size() == 4 ? unit->PushAction<EActionFindPath>(APM_APPEND, v[0], v[1], v[2], v[3] * kDegrees)
+                          : unit->PushAction<EActionFindPath>(APM_APPEND, eng::Vec4{v[0], v[1], v[2], 1.0f}, 0.0f);
+    if (pushed == nullptr) {
+      error = "the push was refused";
+      return false;
+    }
+    return true;
+  }
+  error = "no order for that action class";
+  return false;
+}
+
+void OrderRunner::Tick() {
+  ++mTicks;
+  mSession->ticks = mTicks;
+  mScene.GetWorld().ticks = static_cast<uint32_t>(mTicks);
+  bool changed = false;
+  for (Named& named : mUnits) {
+    named.unit->GetActionList().Update();
+    const auto* findPath = dynamic_cast<const EActionFindPath*>(named.unit->GetCurrentAction());
+    const int32_t state = findPath != nullptr ? findPath->GetState() : -1;
+    if (state > named.highestState) named.highestState = state;
+    if (state != named.lastState) changed = true;
+    named.lastState = state;
+  }
+  // The route finder's searches get their per-frame budget once a tick.
+  mScene.GetFinder().Update();
+  if (changed) PrintUnits();
+}
+
+void OrderRunner::PrintUnits() const {
+  for (const Named& named : mUnits) {
+    const EAction* current = named.unit->GetCurrentAction();
+    const auto* findPath = dynamic_cast<const EActionFindPath*>(current);
+    const eng::Vec3& p = named.unit->mPosition;
+    if (findPath != nullptr) {
+      const ERouterPath& route = findPath->GetRoute(1);
+      std::printf("tick %lld %s %s state %d plans %d route %d nodes %.1f at %.1f %.1f\n",
+                  static_cast<long long>(mTicks), named.name.c_str(), current->GetName(), findPath->GetState(),
+                  findPath->GetPlanCount(), route.GetNodeCount(), static_cast<double>(route.GetLength()),
+                  static_cast<double>(p.x), static_cast<double>(p.y));
+    } else {
+      std::printf("tick %lld %s %s at %.1f %.1f\n", static_cast<long long>(mTicks), named.name.c_str(),
+                  current != nullptr ? current->GetName() : "idle", static_cast<double>(p.x),
+                  static_cast<double>(p.y));
+    }
+  }
+}
+
+}  // namespace rfscenario

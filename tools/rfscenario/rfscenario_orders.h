@@ -1,0 +1,65 @@
+// Orders of the scenario runner: named units placed in a builder scene, actions pushed on them by
+// class name with their Init arguments, and simulation ticks at 20 per second that step each
+// unit's action list and the route finder's per-frame search budget. After every tick in which
+// a unit's action state changed, each unit's action (class and state) and position are printed.
+//
+// Scenario lines (after "scene LAYOUT"):
+//   unit NAME person|officer|car|truck|boat X Y HEADING    a named unit (heading in degrees)
+//   order NAME CLASS ARGS...                               pushes the action (APM_APPEND)
+//   run TICKS                                              runs that many ticks
+//   expect NAME state N                                    the unit's action reached state N
+// Action classes and their arguments (each class's line is entered in the table of orders):
+//   EActionFindPath X Y Z [HEADING]                        a point, with a final heading in degrees
+//   EActionFindPath @GOAL MODE [RANGE DISTANCE MAXDISTANCE] a named unit by approach mode
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/rfscenario/rfscenario_scenes.h"
+
+class EGenericObject;
+
+namespace rfscenario {
+
+class OrderRunner {
+ public:
+  explicit OrderRunner(BuilderScene& scene);
+  ~OrderRunner();
+  OrderRunner(const OrderRunner&) = delete;
+  OrderRunner& operator=(const OrderRunner&) = delete;
+
+  // Handles one line whose first word is "unit", "order", "run" or "expect"; false with
+  // `error` set for a line it cannot take.
+  bool Handle(const std::string& word, std::istringstream& line, std::string& error);
+  // Whether every "expect" held; the count of failed expectations.
+  int GetFailures() const { return mFailures; }
+  int GetExpectations() const { return mExpectations; }
+  // Each unit's action and position (the lines "run" prints).
+  void PrintUnits() const;
+
+ private:
+  struct Named {
+    std::string name;
+    EGenericObject* unit = nullptr;
+    int32_t highestState = -1;
+    int32_t lastState = -2;
+  };
+  Named* Find(const std::string& name);
+  bool PushOrder(Named& named, const std::string& className, std::istringstream& args, std::string& error);
+  void Tick();
+
+  BuilderScene& mScene;
+  std::vector<Named> mUnits;
+  int64_t mTicks = 0;
+  int mFailures = 0;
+  int mExpectations = 0;
+  struct Session;
+  std::unique_ptr<Session> mSession;
+};
+
+}  // namespace rfscenario
