@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "baselib/cvar.h"
 #include "engine/entity.h"
+#include "engine/render/line_renderer.h"
+#include "game/objects/prototype_child.h"
 #include "game/objects/fire_object.h"
 #include "game/vehicles/vehicle_sounds.h"
 #include "tests/vehicles/vehicle_world.h"
@@ -520,6 +523,48 @@ TEST_F(VehicleUpdate, ABurningLocomotiveMovesNothing) {
   locomotive->UpdateTowing();
   EXPECT_TRUE(sounds.played.empty());
   EXPECT_NEAR(wagon->mPosition.x, -250.0f, 1e-3f);
+}
+
+// ------------------------------------------------------------------------------------------
+// Part positions and debug axes
+
+TEST_F(VehicleUpdate, PartsArePlacedByTheirPrototypeOffsetsAndDrawTheirAxesWithDebugOn) {
+  prototypes.push_back(MakeVehiclePrototype(VehicleTraits().TaskType(1)));
+  VehiclePrototype* prototype = prototypes.back().get();
+  auto* door = new PrototypeChild();
+  door->mId = 7;
+  door->mPosition = {100.0f, 50.0f, 20.0f, 3.0f};
+  prototype->mDoors.push_back(door);
+  auto* wheel = new PrototypeChild();
+  wheel->mId = 8;
+  wheel->mPosition = {-100.0f, -50.0f, 0.0f, 1.0f};
+  prototype->mWheels.push_back(wheel);
+  EVehicle* vehicle = AddVehicle(prototype, {10.0f, 0.0f, 0.0f});
+  vehicle->mRotation = eng::EulerToMatrix({90.0f, 0.0f, 0.0f});
+  const eng::Vec4 at = vehicle->GetChildPosition(7);
+  EXPECT_NEAR(at.x, -40.0f, 1e-3f);
+  EXPECT_NEAR(at.y, 100.0f, 1e-3f);
+  EXPECT_NEAR(at.z, 20.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(at.w, 3.0f);
+  EXPECT_NEAR(vehicle->GetChildPosition(8).x, 60.0f, 1e-3f);
+
+  eng::LineQueue& lines = eng::GetLineQueue();
+  lines.Clear();
+  vehicle->DrawDebug();
+  EXPECT_TRUE(lines.GetLines().empty());
+  s_debug.SetBool(true);
+  vehicle->DrawDebug();
+  s_debug.SetBool(false);
+  // The fire object's own shape first, then three axes for each of the two parts.
+  ASSERT_GE(lines.GetLines().size(), 6u);
+  const std::vector<eng::QueuedLine> drawn(lines.GetLines().end() - 6, lines.GetLines().end());
+  lines.Clear();
+  EXPECT_NEAR((drawn[0].from - eng::Vec3{-40.0f, 100.0f, 20.0f}).Length(), 0.0f, 1e-3f);
+  EXPECT_NEAR((drawn[0].to - drawn[0].from).Length(), 50.0f, 1e-3f);
+  EXPECT_NEAR(drawn[0].to.y - drawn[0].from.y, 50.0f, 1e-3f);  // the door's x axis, turned
+  EXPECT_EQ(drawn[0].color.r, 255);
+  EXPECT_EQ(drawn[0].color.g, 0);
+  EXPECT_FLOAT_EQ(drawn[0].width, 2.0f);
 }
 
 }  // namespace
