@@ -235,6 +235,21 @@ TEST_F(VehicleCrews, DronesRideAlongWhenTheVehicleCanSendThem) {
   }
 }
 
+TEST_F(VehicleCrews, AfterAMapIsReadTheHostsVehiclesBringTheirCrewsAndClientsMakeNone) {
+  AddPersonPrototype("mod:P/doctor.zqp", {"Heal"});
+  crewSession.crews["RTW"] = {"Doctor"};
+  crewSession.personnel = {{"Doctor", "mod:P/doctor.zqp"}};
+  EVehicle* ambulance = AddSquadVehicle(u"RTW", 2, 0);
+  crewSession.multiplayerGame = true;
+  crewSession.kind = 6;
+  scene->StartVehiclesOnMap();
+  EXPECT_EQ(ambulance->GetPassengerCount(), 0);
+  crewSession.multiplayerGame = false;
+  crewSession.kind = 1;
+  scene->StartVehiclesOnMap();
+  EXPECT_EQ(ambulance->GetPassengerCount(), 1);
+}
+
 // ------------------------------------------------------------------------------------------
 // Entering from the start entry point
 

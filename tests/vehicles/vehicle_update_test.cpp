@@ -513,6 +513,19 @@ TEST_F(VehicleUpdate, ATrainBrakesOnceWhenAWagonBurns) {
   EXPECT_NEAR(wagon2->mPosition.x, -500.0f, 1e-3f);
 }
 
+TEST_F(VehicleUpdate, AClientsTickMovesTheTrainToo) {
+  EVehicle* locomotive = AddShownVehicle(1, 100.0f);
+  EVehicle* wagon = AddShownVehicle(0, 100.0f, {-250.0f, 0.0f, 0.0f});
+  ASSERT_TRUE(locomotive->AttachTowedObject(wagon));
+  speedSession.multiplayer = true;
+  speedSession.kind = 6;
+  locomotive->mPathMoving = true;
+  locomotive->mPosition = {40.0f, 0.0f, 0.0f};
+  locomotive->ClientTick();
+  EXPECT_EQ(sounds.played, (std::vector<std::string>{"Train06.wav:once"}));
+  EXPECT_NEAR(wagon->mPosition.x, -210.0f, 1e-3f);
+}
+
 TEST_F(VehicleUpdate, ABurningLocomotiveMovesNothing) {
   EVehicle* locomotive = AddShownVehicle(1, 100.0f);
   EVehicle* wagon = AddShownVehicle(0, 100.0f, {-250.0f, 0.0f, 0.0f});
