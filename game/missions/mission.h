@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "baselib/blstring.h"
 #include "engine/math.h"
@@ -196,6 +197,19 @@ class EMission {
     (void)kind;
   }
   // --- end of vehicle damage and wrecks ---
+  // --- Vehicle crews ---
+  // A squad vehicle's crew is about to be made at mission start: the mission may change the
+  // list of personnel unit names.
+  virtual void OnVehicleCreated(EGenericObject* vehicle, std::vector<BLString>& crew) {
+    (void)vehicle;
+    (void)crew;
+  }
+  // A crew member was made, seated and equipped in its vehicle.
+  virtual void OnVehicleCrewCreated(EPerson* person, EGenericObject* vehicle) {
+    (void)person;
+    (void)vehicle;
+  }
+  // --- end of vehicle crews ---
 
   // --- Route finder ---
   // Which side lane of paths and streets traffic uses (the route finder's side flag, taken when

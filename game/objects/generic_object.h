@@ -881,6 +881,15 @@ class EGenericObject : public Actor {
   virtual void EndGroundAlignment() {}
   virtual void SettleOnGround() {}
   virtual void StartSiren() {}
+  // --- Vehicle update, towing and crews ---
+  // A class whose PlaceCustom is its ground placement for every placement mode but none and
+  // the editor's physics drop (vehicles); false: PlaceCustom only for kPlaceCustom.
+  virtual bool PlacesOnGroundItself() const { return false; }
+  // At mission start a vehicle brings its crew; after a map was loaded a vehicle with a start
+  // entry point enters the map there. Nothing for other kinds.
+  virtual void SpawnCrew() {}
+  virtual void EnterFromStartEntryPoint() {}
+  // --- end of vehicle update, towing and crews ---
   // --- Damage, stimuli and explosions ---
   // The object explodes with every consequence of its kind; true when it did. Objects without
   // an explosion of their own answer false.

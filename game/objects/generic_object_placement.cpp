@@ -185,6 +185,12 @@ bool EGenericObject::ComputePlacement(int32_t mode, eng::Vec3& position, eng::Ma
   SceneGrid* grid = Actor::GetSceneGrid();
   auto terrain = [grid](float x, float y) { return grid != nullptr ? grid->GetTerrainHeight(x, y) : kOutsideMapHeight; };
   auto ground = [grid](const eng::Vec3& p) { return grid != nullptr ? grid->GetGroundHeight(p) : kOutsideMapHeight; };
+  // A class with a ground placement of its own (vehicles) uses it for every mode that places.
+  if (mode != kPlaceNone && mode != kPlaceUsePhysics && mode != kPlaceCustom && PlacesOnGroundItself()) {
+    if (holdApplies && mPlacementHold) return false;
+    PlaceCustom(position, rotation);
+    return true;
+  }
   switch (mode) {
     case kPlaceNone:
       position.z = mHeightOffset;

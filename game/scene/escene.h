@@ -185,6 +185,9 @@ class EScene : public ESerializable {
   Actor* FindSpawnPoint(int32_t id) const { return FindIn(mSpawnPoints, id); }
   Actor* FindWaitingPoint(int32_t id) const { return FindIn(mWaitingPoints, id); }
   Actor* FindStartEntryPoint(int32_t id) const { return FindIn(mStartEntryPoints, id); }
+  // After a map was read in a game: every vehicle enters from its start entry point, then (not
+  // on a multiplayer client) brings its crew.
+  void StartVehiclesOnMap();
 
   // --- Finding by name: the first actor in identifier order whose name equals, ignoring case ---
   Actor* FindObjectByName(const char* name) const { return FindByName(mGenericObjects, name); }

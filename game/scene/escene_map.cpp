@@ -434,6 +434,7 @@ bool EScene::ReadMap(BLFile* file, std::vector<MapSection>* sections) {
     // Objects that blocking areas swallow whole leave the route finder; touching boxes merge.
     GetSceneRouteFinder().RemoveAbsorbedObjects();
     GetSceneRouteFinder().OptimizeBoxes();
+    StartVehiclesOnMap();
     return true;
   }
   // Nothing of a refused file stays: the scene is emptied again and the ground made flat.
@@ -441,6 +442,20 @@ bool EScene::ReadMap(BLFile* file, std::vector<MapSection>* sections) {
   std::fill(mHeights.get(), mHeights.get() + static_cast<size_t>(mTerrainWidth) * mTerrainHeight, kDefaultHeight);
   PassHeightsToTerrain();
   return false;
+}
+
+void EScene::StartVehiclesOnMap() {
+  const SceneGameSession& session = GetSceneGameSession();
+  if (!session.Exists() || GetSceneEditor().Exists()) return;
+  // The crews add persons to the scene: the vehicles are walked by identifier.
+  std::vector<int32_t> ids;
+  for (auto* node = mVehicles.First(); node != nullptr; node = mVehicles.Next(node))
+    if (node->mValue != nullptr) ids.push_back(node->mValue->GetId());
+  for (int32_t id : ids)
+    if (EGenericObject* vehicle = FindGenericObject(id)) vehicle->EnterFromStartEntryPoint();
+  if (IsClientSession(session)) return;
+  for (int32_t id : ids)
+    if (EGenericObject* vehicle = FindGenericObject(id)) vehicle->SpawnCrew();
 }
 
 bool EScene::ReadMapBody(MapIn& in) {

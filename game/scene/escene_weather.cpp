@@ -61,9 +61,13 @@ void EScene::UpdateDroneScanEffects() {
 }
 
 void EScene::DrawDebugPass() {
-  // The enterable houses' door axes and parking places, in the editor while "s_debug" is on.
+  // The enterable houses' door axes and parking places and the vehicles' part axes, in the
+  // editor while "s_debug" is on.
   if (!s_debug.GetBool() || !GetSceneEditor().Exists()) return;
   for (auto* node = mOpenHouses.First(); node != nullptr; node = mOpenHouses.Next(node))
+    if (IsGameObjectKind(node->mValue->GetKind())) static_cast<const EGenericObject*>(node->mValue)->DrawDebug();
+  // The vehicles' fire objects and the axes of their door, wheel and superstructure parts.
+  for (auto* node = mVehicles.First(); node != nullptr; node = mVehicles.Next(node))
     if (IsGameObjectKind(node->mValue->GetKind())) static_cast<const EGenericObject*>(node->mValue)->DrawDebug();
 }
 

@@ -123,6 +123,22 @@ class SceneGameSession {
     return false;
   }
   // --- end of vehicles ---
+  // --- Vehicle crews ---
+  // The crew list (personnel unit names, in order) of the unit catalogue's vehicle unit of that
+  // name for the running game (freeplay or the current mission's variant); false when the
+  // catalogue has no such vehicle unit.
+  virtual bool GetVehicleUnitCrew(const BLString& unitName, std::vector<BLString>& crew) const {
+    (void)unitName;
+    (void)crew;
+    return false;
+  }
+  // The prototype file of the personnel unit's upgrade level 0; false without such a unit.
+  virtual bool GetPersonnelPrototype(const BLString& unitName, BLWString& fileName) const {
+    (void)unitName;
+    (void)fileName;
+    return false;
+  }
+  // --- end of vehicle crews ---
   // The game camera's placement for a camera at `position` with the Euler angles (degrees): the
   // position and angles it would take there. A negative distance takes the distance to the
   // ground along the view within the zoom limits; `clamp` keeps the look-at point inside the map

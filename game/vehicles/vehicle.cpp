@@ -340,8 +340,6 @@ bool EVehicle::HasHotFire() {
 
 bool EVehicle::IsBurning() const { return mOnFire || EGenericObject::IsBurning(); }
 
-float EVehicle::GetSpeed() const { return mFunction != nullptr ? mFunction->GetSpeed() : mSpeed; }
-
 // ------------------------------------------------------------------------------------------
 // Animations
 // ------------------------------------------------------------------------------------------
@@ -400,7 +398,10 @@ void EVehicle::CreateChildObjects() {
   if (vehicle == nullptr || SceneCopiesActor()) return;
   CreatePartEntities(vehicle->mDoors, mDoorStates);
   CreatePartEntities(vehicle->mWheels, mWheelStates);
+  // In a game the wheels get their kinds (front or rear, which side) for steering and rolling.
+  if (InGame()) RegisterWheels();
   CreatePartEntities(vehicle->mSuperstructures, mSuperstructStates);
+  if (mFireObject != nullptr) mFireObject->SetTransform({mPosition.x, mPosition.y, mPosition.z, 1.0f}, mRotation);
 }
 
 void EVehicle::CreatePartEntities(const std::vector<PrototypeChild*>& list, BLMapTree<int32_t, EChildPart*>& parts) {
@@ -442,6 +443,7 @@ void EVehicle::RefreshChildren() {
 
 void EVehicle::RemovePartEntities() {
   for (auto* parts : {&mDoorStates, &mWheelStates, &mSuperstructStates}) ClearPartMap(*parts);
+  mWheelEntities.clear();
 }
 
 void EVehicle::RemoveEntity(bool keepHighlight) {
@@ -500,48 +502,6 @@ void EVehicle::UpdateVisuals(float frameTime) {
   // The water jets of the turntable ladder and the cannon vehicles come with their modules;
   // until then no vehicle carries one.
   (void)frameTime;
-}
-
-// ------------------------------------------------------------------------------------------
-// Motion, physics and ticks
-// ------------------------------------------------------------------------------------------
-
-void EVehicle::StartPathMotion() {
-  EGenericObject::StartPathMotion();
-  if (mRocking && mEntity != nullptr) mEntity->SetRotationMatrix(mRotation);
-  mRocking = false;
-}
-
-void EVehicle::StopPathMotion() {
-  EGenericObject::StopPathMotion();
-  // The body rocks on its springs after stopping.
-  mRocking = true;
-  mRockTime = 0.0f;
-}
-
-void EVehicle::EnablePhysics() {
-  if (mFunction != nullptr) mFunction->OnPhysicsEnabled();
-  EGenericObject::EnablePhysics();
-}
-
-void EVehicle::DisablePhysics() {
-  if (mFunction != nullptr) mFunction->OnPhysicsDisabled();
-  EGenericObject::DisablePhysics();
-}
-
-bool EVehicle::Tick() {
-  if (EGenericObject::Tick()) return true;
-  // Smoke towards the explosion, then the damage of the shots and blasts since the last tick.
-  UpdateSmoke();
-  ApplyPendingDamage();
-  if (!mWreck && !IsHidden() && mFunction != nullptr) mFunction->Update();
-  return false;
-}
-
-bool EVehicle::ClientTick() {
-  if (EGenericObject::ClientTick()) return true;
-  if (!mWreck && !IsHidden() && mFunction != nullptr) mFunction->UpdateOnClient();
-  return false;
 }
 
 // ------------------------------------------------------------------------------------------

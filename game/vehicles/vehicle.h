@@ -259,6 +259,112 @@ class EVehicle : public EGenericObject {
   bool mNoAutoDeploy = false;
   int32_t mVehicleValue = 0;  // the game object's integer beside the vehicle's fields
 
+  // ---- per-tick and per-frame update, towing and crews (vehicle_update.cpp, vehicle_towing.cpp,
+  // vehicle_crews.cpp) ----
+  // The body rocks this long (seconds of real time) after a stop.
+  static constexpr float kRockDuration = 3.0f;
+  // The wreck hop: h = kHopRise t - kHopFall t^2, shown kHopScale units per unit of h.
+  static constexpr float kHopRise = 2.6f;
+  static constexpr float kHopFall = 4.905f;
+  static constexpr float kHopScale = 128.0f;
+  // Wheels roll this many degrees per unit of movement; steering is 8 x the turn value, at most
+  // 45 degrees either way.
+  static constexpr float kWheelSpinPerUnit = 1.9f;
+  static constexpr float kSteeringPerTurn = 8.0f;
+  static constexpr float kMaxSteering = 45.0f;
+  // The drones hover this high above the ground.
+  static constexpr float kPoliceDroneHeight = 400.0f;
+  static constexpr float kFireDroneHeight = 1000.0f;
+  // Ground heights of the three-point placement are looked for from this high above a point.
+  static constexpr float kGroundSearchLift = 150.0f;
+  static constexpr const char16_t* kTrainStartSound = u"mod:Audio/FX/Vehicles/Train06.wav";
+  static constexpr const char16_t* kTrainLoopSound = u"mod:Audio/FX/Vehicles/Train01.wav";
+  static constexpr const char16_t* kTrainBrakeSound = u"mod:Audio/FX/Vehicles/Train05.wav";
+  static constexpr const char16_t* kPoliceDronePrototype = u"mod:Prototypes/Vehicles/Police/sekd.zqp";
+  static constexpr const char16_t* kFireDronePrototype = u"mod:Prototypes/Vehicles/Fire Department/FWD.zqp";
+  static constexpr const char16_t* kRescueDogPrototype = u"mod:Prototypes/Persons/Ambulance/rescuedog.zqp";
+
+  // The frame step of the game object (Interpolate) followed by the vehicle's own: the explosion
+  // effect on a physics wreck, the wreck hop, the rocking body and the running door animations.
+  void Interpolate(float frameTime) override { UpdateFrame(frameTime); }
+  void UpdateFrame(float frameTime);
+  // After each movement step shown: doors, wheels (steering and rolling) and superstructures
+  // follow the entity, then the module's parts.
+  void UpdateChildPositions(const eng::Vec3& displacement) override { OnMoved(displacement); }
+  void OnMoved(const eng::Vec3& movement);
+  // The vehicle's own ground placement (every placement mode but none and the editor's physics
+  // drop): drones hover, every other vehicle stands on three ground points.
+  bool PlacesOnGroundItself() const override { return true; }
+  void PlaceCustom(eng::Vec3& position, eng::Mat3& rotation) override { PlaceOnTerrain(position, rotation); }
+  void PlaceOnTerrain(eng::Vec3& position, eng::Mat3& rotation);
+  // The three-point placement for a local box (the entity's physics box): `ground` answers the
+  // ground height under a point looked for from kGroundSearchLift above it.
+  template <class Ground>
+  static void PlaceOnThreePoints(const eng::BoundingBox& box, eng::Vec3& position, eng::Mat3& rotation,
+                                 const Ground& ground) {
+    const float length = 0.3f * (box.max.x - box.min.x);
+    const float width = 0.2f * (box.max.y - box.min.y);
+    const eng::Vec3 forward = rotation.Column(0);
+    const eng::Vec3 lateral = rotation.Column(1);
+    eng::Vec3 front = position + forward * length;
+    eng::Vec3 rear1 = position - forward * length + lateral * width;
+    eng::Vec3 rear2 = position - forward * length - lateral * width;
+    for (eng::Vec3* point : {&front, &rear1, &rear2}) point->z = ground(*point);
+    const eng::Vec3 middle = (rear1 + rear2) * 0.5f;
+    const eng::Vec3 x = (front - middle).Normalized();
+    const eng::Vec3 across = rear1 - rear2;
+    const eng::Vec3 y = (across - x * across.Dot(x)).Normalized();
+    const eng::Vec3 z = x.Cross(y);
+    position.z = (front.z + middle.z) * 0.5f;
+    rotation = eng::Mat3::FromColumns(x, y, z);
+  }
+  // While physics simulates: the pose from the bodies; physics ends once they come to rest.
+  void SyncFromEntity() override;
+  // World position of a door, wheel or (in the editor) superstructure part.
+  eng::Vec4 GetChildPosition(int32_t id) const override;
+  // A wreck takes no new path; a path given switches the lights on.
+  bool SetPath(EPath* path, bool mode, float speed, bool clear) override;
+  bool SetPathByName(const char* name, bool mode, float speed) override;
+  bool SetPathByNameW(const char16_t* name, bool mode, float speed) override;
+  // The fire object's radii from the vehicle's size, once.
+  void SyncFireObjectRadius();
+  void DrawDebug() const override;
+  // The rocking after a stop (restarted by a second stop) and its end when the vehicle sets off.
+  void StartRocking();
+  void ApplyPendingRotation();
+  // The rocking pitch (degrees) of a body of that height (box z extent) after t seconds.
+  static float RockingPitch(float height, float t);
+  // The wheel kind (1 to 4) of a wheel part at that prototype offset.
+  static int32_t WheelKindOf(const eng::Vec4& offset);
+
+  // Towing (trains and trailers; vehicle_towing.cpp).
+  bool AttachTowedObject(EGenericObject* object);
+  bool DetachTowedObject(EGenericObject* object);
+  void UpdateTowing();
+  void StopTrain();
+
+  // Crews (vehicle_crews.cpp).
+  // The crew from the unit catalogue at mission start: drones, persons in the passenger seats
+  // with their equipment, a rescue dog.
+  void SpawnCrew() override;
+  // After a map was loaded: a vehicle with a start entry point enters the map there and drives
+  // (or flies) to where it was placed.
+  void EnterFromStartEntryPoint() override;
+  // A transported squad member is a rescue dog (has the animation "bark").
+  bool CarriesRescueDog() const;
+  void SetFunctionEnabled(bool enabled);
+  // The unit name of a vehicle prototype name: up to the first space.
+  static BLString UnitNameOf(const BLWString& prototypeName);
+  // The "_upgraded2" variant of a crew prototype file name (empty without ".zqp").
+  static BLWString UpgradedPrototypeName(const BLWString& fileName);
+  // The equipment of a crew member by its first matching ability.
+  static int32_t CrewEquipmentOf(const EPerson& person);
+
+  // The wheel entities with their kind (1 front and 2 rear on the side of negative y, 3 front
+  // and 4 rear on the other side).
+  std::map<const eng::Entity*, int32_t> mWheelEntities;
+  // ---- end of the update, towing and crews ----
+
   // ---- damage, smoke, explosion and wrecks (vehicle_damage.cpp, vehicle_explosion.cpp) ----
   // Below this share of the maximum energy a damaged vehicle becomes defect.
   static constexpr float kDefectEnergyShare = 0.11f;
@@ -349,6 +455,19 @@ class EVehicle : public EGenericObject {
   void KillOccupant(EPerson& person, bool explosion);
   void ClearPartMap(BLMapTree<int32_t, EChildPart*>& parts);
   // ---- end of damage, smoke, explosion and wrecks ----
+
+  // ---- update helpers (vehicle_update.cpp) ----
+  // The calls into the lights, siren and door work (see vehicle_update.cpp).
+  void UpdateIdleLightsOfActions();
+  void UpdateSirenSound();
+  void AdvanceDoorAnimations(float frameTime);
+  // The rocked pose of the body, and the parts and lights moved with it.
+  void ApplyRocking(float pitch);
+  // The wheel parts' kinds, read from the prototype (a game's creation).
+  void RegisterWheels();
+  // The person of the crew made from the prototype file, seated and recorded; null when none.
+  EPerson* MakeCrewPerson(const BLWString& fileName, bool transportSeat);
+  // ---- end of update helpers ----
 
  private:
   int32_t mFireObjectId = -1;  // the identifier of mFireObject, to find it again before removal

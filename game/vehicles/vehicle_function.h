@@ -112,6 +112,11 @@ class EVehicleFunction : public ESerializable {
   // (helicopters answer by their height); every other module answers true.
   virtual bool IsOnGround() const { return true; }
   // --- end of vehicle damage ---
+  // --- Vehicle update ---
+  // The idle fire search of the turntable ladder and the cannon modules (their mAutoExtinguish),
+  // switched by EVehicle::SetFunctionEnabled; the other modules have none.
+  virtual void SetAutoExtinguish(bool enabled) { (void)enabled; }
+  // --- end of vehicle update ---
 
   // The owner's physics is switched on or off: the attached objects are looked at, nothing
   // changes.

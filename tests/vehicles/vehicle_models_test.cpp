@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // The families' folders below "Vehicles".
-const char* const kFamilyFolders[] = {"Civil", "Police", "Ambulance", "Fire"};
+const char* const kFamilyFolders[] = {"Civil", "Police", "Ambulance", "Fire", "Towing"};
 
 std::optional<json> ReadGltf(const fs::path& path) { return testsupport::ReadGltfJson(path); }
 
@@ -122,8 +122,9 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
       for (const char* type : {"1", "3", "8", "9"}) EXPECT_EQ(lightTypes.count(type), 1u) << type;
     }
   }
-  // Nine families, and the ambulance once more as the route finder's timing vehicle ("rtw").
-  EXPECT_EQ(vehicles, 10);
+  // Nine families, the ambulance once more as the route finder's timing vehicle ("rtw"), and the
+  // towing families (a locomotive with two wagons, a truck with its trailer).
+  EXPECT_EQ(vehicles, 15);
   EXPECT_EQ(taskTypes, (std::set<int>{0, 4, 12, 14, 24, 25, 26, 27, 201}));
 }
 

@@ -1415,6 +1415,17 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
        {0.92f, 0.92f, 0.9f}, 0, {}, {}, 0, 4, 2, true, false, false},
       {"Fire", "lfkf01", "LFKF", 201, 620, 240, 220, 120, -300, 60, {0.75f, 0.1f, 0.08f}, {0.25f, 0.25f, 0.27f},
        42, {-200, 200}, {200}, 0, 2, 0, true, false, true},
+      // A train (a locomotive that tows two wagons) and a truck that tows a trailer.
+      {"Towing", "locomotive01", "Locomotive", 0, 1400, 280, 380, 160, -250, 650, {0.15f, 0.3f, 0.55f},
+       {0.2f, 0.2f, 0.22f}, 40, {-450, -250, 250, 450}, {560}, 0, 2, 0, false, false, false},
+      {"Towing", "wagon01", "Passenger wagon", 0, 1500, 280, 360, 150, -700, 700, {0.7f, 0.15f, 0.12f},
+       {0.85f, 0.85f, 0.8f}, 40, {-550, -350, 350, 550}, {}, 0, 0, 0, false, false, false},
+      {"Towing", "wagon02", "Freight wagon", 0, 1500, 280, 320, 300, -700, 700, {0.35f, 0.25f, 0.18f},
+       {0.3f, 0.22f, 0.16f}, 40, {-550, -350, 350, 550}, {}, 0, 0, 0, false, false, false},
+      {"Towing", "truck01", "Trailer truck", 0, 600, 250, 320, 130, 50, 300, {0.9f, 0.55f, 0.1f}, {0.3f, 0.3f, 0.32f},
+       48, {-180, 200}, {260}, 0, 2, 0, false, false, false},
+      {"Towing", "trailer01", "Trailer", 0, 1200, 250, 380, 140, -600, 600, {0.8f, 0.8f, 0.82f},
+       {0.55f, 0.6f, 0.7f}, 48, {-480, -330}, {}, 0, 0, 0, false, false, false},
   };
   return families;
 }
