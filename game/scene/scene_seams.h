@@ -115,6 +115,14 @@ class SceneGameSession {
     (void)speed;
     return false;
   }
+  // The seats of the unit catalogue's variant for the current mission or freeplay quest of the
+  // first vehicle unit whose default prototype has the name; false when there is none.
+  virtual bool FindUnitSeats(const BLString& prototypeName, int32_t& passengers, int32_t& transports) const {
+    (void)prototypeName;
+    (void)passengers;
+    (void)transports;
+    return false;
+  }
   // --- end of vehicles ---
   // The game camera's placement for a camera at `position` with the Euler angles (degrees): the
   // position and angles it would take there. A negative distance takes the distance to the
