@@ -343,6 +343,42 @@ TEST_F(VehicleRecords, NewerVersionIsRefused) {
   EXPECT_EQ(scene->FindActor(77), nullptr);
 }
 
+// The unit catalogue's seats for the prototype "testcar" in the current mission or quest.
+class SeatSession : public vehicleworld::Session {
+ public:
+  bool FindUnitSeats(const BLString& prototypeName, int32_t& passengers, int32_t& transports) const override {
+    if (prototypeName != BLString("testcar")) return false;
+    passengers = 4;
+    transports = 1;
+    return true;
+  }
+};
+
+// In a running game with a mission the catalogue's variant gives the seats; without a mission
+// the prototype's counts stay.
+TEST_F(VehicleRecords, SeatsFromTheCatalogueVariant) {
+  VehiclePrototype* prototype = Prototype(VT_NONE);
+  SeatSession seats;
+  seats.mission = &vehicleMission;
+  SetSceneGameSession(&seats);
+  int32_t id = 90;
+  for (bool withMission : {true, false}) {
+    SCOPED_TRACE(withMission ? "with a mission" : "without a mission");
+    seats.mission = withMission ? &vehicleMission : nullptr;
+    auto writer = Loose(prototype, ++id);
+    ASSERT_TRUE(Write(*writer, "seats.bin"));
+    EVehicle* read = ReadRecord(prototype, "seats.bin");
+    ASSERT_NE(read, nullptr);
+    if (read != nullptr) {
+      EXPECT_EQ(read->mPassengerCapacity, withMission ? 4 : 2);
+      EXPECT_EQ(read->mTransportCapacity, withMission ? 1 : 3);
+      EXPECT_EQ(read->mPassengers.size(), withMission ? 4u : 2u);
+      scene->RemoveActor(read);
+    }
+  }
+  SetSceneGameSession(&vehicleSession);
+}
+
 // A record cut anywhere in the vehicle's part, a name longer than the cap and a float that is
 // not a number fail without joining the scene.
 TEST_F(VehicleRecords, DamagedMapRecordsFail) {
