@@ -491,6 +491,8 @@ void EVehicle::RestoreWreckModel() {
   LoadWreckModel(true);
   mTraceAccuracy = 7;
   UpdateShadowCasting();
+  // The door animations turn the door parts: they go with them.
+  mDoorAnims.clear();
   ClearPartMap(mDoorStates);
   ClearPartMap(mWheelStates);
 }

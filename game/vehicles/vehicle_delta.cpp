@@ -279,8 +279,9 @@ bool EVehicle::ReadDelta(BLArchive& archive) {
   if (sent[13]) mAttachments = std::move(attachments);
   if (sent[14]) {
     EScene* scene = EScene::Get();
+    // The client only names the host's fire object; it never removes it.
     mFireObject = scene != nullptr && fireId >= 0 ? ToFireObject(scene->FindFireObject(fireId)) : nullptr;
-    mFireObjectId = mFireObject != nullptr ? fireId : -1;
+    mFireObjectId = -1;
   }
   if (sent[15]) mNumber = number;
   ApplyStoredNumber(mNumber);

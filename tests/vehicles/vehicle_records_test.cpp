@@ -541,6 +541,7 @@ TEST_F(VehicleRecords, RestoredWreckShowsTheStandardWreck) {
   ASSERT_TRUE(ReadArchive(*reader, stored));
   EXPECT_TRUE(reader->mWreck);
   EXPECT_TRUE(models.Asked(EVehicle::kWreckModel));
+  EXPECT_TRUE(reader->mDoorAnims.empty());
   EXPECT_EQ(reader->mDoorStates.GetCount(), 0);
   EXPECT_EQ(reader->mWheelStates.GetCount(), 0);
 }
@@ -698,13 +699,18 @@ TEST_F(VehicleRecords, ClientFollowsTheDelta) {
   BLNetArchive ask;
   EXPECT_EQ(host->WriteDelta(ask, DM_ASK), 0);
 
-  // A wreck sent to the client turns it into one.
+  // A wreck sent to the client turns it into one; its door animations go with its door parts.
+  client->mDoorStates.Insert(kDoorId, Part(kDoorId));
+  client->mDoorAnims[kDoorId] = std::make_unique<DoorAnimator>();
+  client->mDoorAnims[kDoorId]->Bind(client, nullptr, client->mDoorStates.Find(kDoorId)->mValue);
   host->mWreck = true;
   BLNetArchive wreck;
   EXPECT_EQ(host->WriteDelta(wreck, DM_WRITE), 1);
   BLNetArchive wreckReceived(wreck.GetStream());
   ASSERT_TRUE(client->ReadDelta(wreckReceived));
   EXPECT_TRUE(client->mWreck);
+  EXPECT_TRUE(client->mDoorAnims.empty());
+  EXPECT_EQ(client->mDoorStates.GetCount(), 0);
   scene->DropNetShadow(host);
 }
 
