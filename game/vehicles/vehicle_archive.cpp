@@ -7,6 +7,7 @@
 // are read one by one, and the archive's sticky failure ends the read with false. Names of
 // effects and of the siren file pass the device check before they are used.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "baselib/archive.h"
@@ -438,6 +439,17 @@ bool EVehicle::SerializeFrom(BLArchive& archive) {
   archive.ReadBool(mNoAutoDeploy);
   archive.ReadBool(mTransportWreck);
   if (archive.HasFailed()) return false;
+  // The values the vehicle computes with must be numbers.
+  bool finite = std::isfinite(mTargetPosition.x) && std::isfinite(mTargetPosition.y) && std::isfinite(mTargetPosition.z);
+  for (const float value : {mEnergy, mMaxEnergy, mRockTime, mWreckBaseHeight, mWreckHopTime, mSirenTime, mPendingDamage,
+                            mShotResistance, mBrakeLight, mSmokeLevel, mSmokeLevelDuration, mStartDelay, mRedeployDelay})
+    finite = finite && std::isfinite(value);
+  for (const float value : mSmokeLayerIntensity) finite = finite && std::isfinite(value);
+  if (!finite) {
+    BLConsolePrintf("?Vehicle %d: a stored value is not a number", mID);
+    archive.SetFailed();
+    return false;
+  }
   if (copy) {
     mNumber = number;
   } else {

@@ -618,6 +618,19 @@ TEST_F(VehicleRecords, DamagedArchivesFail) {
     auto reader = Loose(prototype, 430);
     EXPECT_FALSE(ReadArchive(*reader, part)) << cut;
   }
+  // A value the vehicle computes with that is not a number.
+  int readBack = 0;
+  for (float EVehicle::*field : {&EVehicle::mEnergy, &EVehicle::mSmokeLevel, &EVehicle::mRedeployDelay}) {
+    auto bad = Loose(prototype, 432);
+    bad.get()->*field = std::bit_cast<float>(0x7FC00000u);
+    BLNetArchive out;
+    out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    if (!bad->SerializeTo(out)) continue;  // a writer that refuses it is as good
+    ++readBack;
+    auto reader = Loose(prototype, 432);
+    EXPECT_FALSE(ReadArchive(*reader, out.GetStream()));
+  }
+  EXPECT_GT(readBack, 0);
   // Seat counts beyond 256 and a negative capacity.
   for (int32_t seats : {257, -1, 1 << 30}) {
     auto vehicle = Loose(prototype, 431);
