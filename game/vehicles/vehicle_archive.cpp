@@ -284,7 +284,9 @@ bool EVehicle::SerializeFrom(BLArchive& archive) {
   archive.ReadInt32(fireId);
   if (archive.HasFailed()) return false;
   if (!copy) {
-    if (mFireObject != nullptr && scene != nullptr && scene->FindFireObject(mFireObjectId) == mFireObject) {
+    // The vehicle's own fire object stays when the record names it.
+    if (mFireObject != nullptr && mFireObjectId != fireId && scene != nullptr &&
+        scene->FindFireObject(mFireObjectId) == mFireObject) {
       mFireObject->mOwner = nullptr;
       mFireObject->mUnit = nullptr;
       scene->RemoveFireObject(mFireObject);
