@@ -1,7 +1,8 @@
 // Fuzz target for the archive readers. The input is a list of read operations followed by the
 // bytes of an archive: the bytes are read as an archive file (through the local device, so
 // compressed and scrambled files are reached too) and as a network message, with the same
-// operations. Every read must stay within its input and fail cleanly.
+// operations. Every read must stay within its input and fail cleanly. The same bytes are then
+// read as a vehicle's archive record and network delta.
 //
 // Input: byte 0 = n (taken mod 64), bytes 1..n = operation codes, the rest = archive bytes.
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
 #include "baselib/random.h"
+#include "game/scene/record_versions.h"
+#include "game/vehicles/vehicle.h"
 #include "net/bitstream.h"
 #include "net/netarchive.h"
 
@@ -90,6 +93,29 @@ const std::string& InputPath() {
   return path;
 }
 
+// The vehicle entry: the bytes as a vehicle's archive record and as a vehicle's network delta
+// against a shadow copy. Neither may crash, read out of bounds or allocate for a count it
+// cannot hold.
+void ReadVehicleRecords(const uint8_t* bytes, size_t length) {
+  const auto message = [&] {
+    auto stream = std::make_unique<NetBitStream>();
+    if (length > 0) stream->WriteBytes(bytes, static_cast<uint32_t>(std::min<size_t>(length, 1 << 20)));
+    return stream;
+  };
+  {
+    EVehicle vehicle;
+    BLNetArchive archive(message());
+    archive.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    (void)vehicle.SerializeFrom(archive);
+  }
+  EVehicle client;
+  EVehicle shadow;
+  client.mNetShadow = &shadow;
+  BLNetArchive delta(message());
+  (void)client.ReadDelta(delta);
+  client.mNetShadow = nullptr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -126,5 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (expand && !a.Decompress()) break;
     for (size_t i = 0; i < count; ++i) RunOperation(a, ops[i]);
   }
+  ReadVehicleRecords(bytes, length);
   return 0;
 }

@@ -4,7 +4,7 @@
 # libraries are not part of the build is left out.
 zun_fuzz_target(xml_fuzz SOURCES xml_fuzz.cpp DEPS baselib)
 zun_fuzz_target(binaryxml_fuzz SOURCES binaryxml_fuzz.cpp DEPS baselib)
-zun_fuzz_target(archive_fuzz SOURCES archive_fuzz.cpp DEPS baselib net)
+zun_fuzz_target(archive_fuzz SOURCES archive_fuzz.cpp DEPS baselib net vehicles)
 zun_fuzz_target(image_fuzz SOURCES image_fuzz.cpp DEPS engine)
 zun_fuzz_target(gltf_fuzz SOURCES gltf_fuzz.cpp DEPS engine)
 zun_fuzz_target(savegame_fuzz SOURCES savegame_fuzz.cpp DEPS app)

@@ -122,6 +122,14 @@ class SceneGameSession {
     (void)speed;
     return false;
   }
+  // The seats of the unit catalogue's variant for the current mission or freeplay quest of the
+  // first vehicle unit whose default prototype has the name; false when there is none.
+  virtual bool FindUnitSeats(const BLString& prototypeName, int32_t& passengers, int32_t& transports) const {
+    (void)prototypeName;
+    (void)passengers;
+    (void)transports;
+    return false;
+  }
   // --- end of vehicles ---
   // --- Vehicle crews ---
   // The crew list (personnel unit names, in order) of the unit catalogue's vehicle unit of that

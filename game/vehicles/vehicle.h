@@ -485,6 +485,62 @@ class EVehicle : public EGenericObject {
   void PlacePartEntities(const std::vector<PrototypeChild*>& list, BLMapTree<int32_t, EChildPart*>& parts);
   // A seated person leaves the scene with the vehicle (destructor).
   void RemoveSeatedPersons();
+
+  // ---- stored forms (vehicle_records.cpp, vehicle_archive.cpp, vehicle_delta.cpp) ----
+ public:
+  // The map record after the game object's (version 272). The reader accepts every older
+  // version, refuses a newer one ("?Invalid vehicle version.") and a record cut short or
+  // damaged, and then installs the module, loads the model and enters the vehicle in the scene.
+  bool WriteToStream(BLFile* file) override;
+  bool ReadFromStream(BLFile* file) override;
+  // The savegame and shadow-copy record after the game object's.
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
+  // The network delta after the game object's (DM_ASK rates, DM_WRITE writes) and the client's
+  // reader, which reads the whole delta before the vehicle changes.
+  int WriteDelta(BLArchive& archive, int mode) override;
+  bool ReadDelta(BLArchive& archive) override;
+
+  // Caps of what a stored form may hold.
+  static constexpr int32_t kMaxStoredSeats = 256;
+  static constexpr uint32_t kMaxStoredParts = 1u << 10;
+  static constexpr uint32_t kMaxStoredDoorAnims = 1u << 10;
+  static constexpr int32_t kMaxStoredSmokeLayers = 1 << 10;
+  static constexpr int32_t kMaxStoredAttachments = 1 << 10;
+  static constexpr int kMaxStoredNameLength = 4096;
+  // The model of a type-4 vehicle whose game object's path state value is above 0.
+  static constexpr const char* kAlternateAsfModel = "mod:/Models/Vehicles/TEC/asf2";
+  static constexpr const char* kTrainSound = "mod:Audio/FX/Vehicles/Train06.wav";
+
+  // The registration of the modules' stored forms: one entry per module class that has a record
+  // of its own. A module's work adds its entry here; the round-trip tests make a vehicle of each
+  // type, let the entry give the module a state unlike a new module's, and check that the map
+  // record, the archive record and the delta carry it.
+  struct ModuleRecordSample {
+    int32_t type;             // a vehicle type that gets the module
+    const char* moduleClass;  // the module class (for messages)
+    void (*fill)(EVehicleFunction& module);  // a non-default state; null when there is none
+  };
+  static const std::vector<ModuleRecordSample>& GetModuleRecordSamples();
+
+ private:
+  // What the readers ask of the door, light, number and update work; each does the least the
+  // vehicle has until then.
+  // Removes the part entities of doors, wheels and superstructures and the door animations.
+  void ClearStoredChildren();
+  // Makes the part entities again from the part states.
+  void ReloadStoredChildren();
+  // Shows the stored number on the vehicle.
+  void ApplyStoredNumber(int32_t number);
+  // Starts the train sound again for a stored loop sound.
+  void RestartTrainSound();
+  // The client's answer to a received rocking flag.
+  void StartRockingFromHost();
+  // The wreck model and look of a restored wreck.
+  void RestoreWreckModel();
+  // The seat capacities from the unit catalogue's variant, else the prototype (map reader).
+  void ApplyStoredSeatCapacities();
+  // ---- end of stored forms ----
 };
 
 // The vehicle behind an actor, or null.

@@ -166,6 +166,8 @@ void EVehicle::ShowWreckState(bool transportable, bool superstructures) {
   SetBurnState(4, false);
   UpdateShadowCasting();
   RemoveChildEntities();
+  // The door animations turn the door parts: they go with them.
+  mDoorAnims.clear();
   ClearPartMap(mDoorStates);
   ClearPartMap(mWheelStates);
   if (superstructures && GetSceneEditor().Exists()) ClearPartMap(mSuperstructStates);

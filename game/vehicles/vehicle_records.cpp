@@ -1,0 +1,219 @@
+// The vehicle's map record: what the map writer stores for every vehicle after the game object's
+// record, the reader that accepts every older version of it, and the registration of the
+// function modules' stored forms.
+//
+// The reader takes nothing on trust: a version newer than this program writes is refused, every
+// string is bounded by the bytes left and by a length cap, floats must be finite, and a record
+// cut short fails with a "?" line.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "baselib/console.h"
+#include "baselib/file.h"
+#include "baselib/mapstream.h"
+#include "engine/profiling.h"
+#include "game/objects/fire_object.h"
+#include "game/objects/object.h"
+#include "game/objects/vehicle_prototype.h"
+#include "game/scene/escene.h"
+#include "game/scene/record_versions.h"
+#include "game/scene/scene_seams.h"
+#include "game/vehicles/vehicle.h"
+
+namespace {
+
+// The first versions of the fields and of their encodings.
+constexpr uint32_t kWithoutOldString = 257;
+constexpr uint32_t kWithState = 258;
+constexpr uint32_t kLastDroppedWord = 260;
+constexpr uint32_t kWithEnclosedPerson = 260;
+constexpr uint32_t kWithShotResistance = 262;
+constexpr uint32_t kWideNames = 263;
+constexpr uint32_t kWithSmokeDuration = 264;
+constexpr uint32_t kWithDeployment = 265;
+constexpr uint32_t kWithTransportWreck = 272;
+
+// The lifetime of the burned ground under a wreck placed on a map.
+constexpr float kMapWreckGroundSeconds = 60.0f;
+
+// The bounded reader of the vehicle's fields: once a field cannot be had every later read gives
+// a default and Ok() stays false.
+class VehicleRecordIn {
+ public:
+  VehicleRecordIn(BLFile* file, uint32_t version) : mFile(file), mVersion(version) {}
+  bool Ok() const { return mOk; }
+
+  uint32_t U32() {
+    uint32_t v = 0;
+    if (mOk && !ReadStreamUInt32(mFile, v)) mOk = false;
+    return v;
+  }
+  int32_t I32() {
+    int32_t v = 0;
+    if (mOk && !ReadStreamInt32(mFile, v)) mOk = false;
+    return v;
+  }
+  float F32() {
+    const float v = std::bit_cast<float>(U32());
+    if (!std::isfinite(v)) mOk = false;
+    return mOk ? v : 0.0f;
+  }
+  bool Byte() {
+    uint8_t v = 0;
+    if (mOk && mFile->Read(&v, 1) != 1) mOk = false;
+    return v != 0;
+  }
+  BLString Narrow() {
+    BLString text;
+    if (mOk && !ReadStreamString(mFile, text)) mOk = false;
+    if (mOk && text.GetLength() > EVehicle::kMaxStoredNameLength) mOk = false;
+    return mOk ? text : BLString();
+  }
+  // A name: wide from version 263 on, narrow before.
+  BLWString Name() {
+    if (mVersion < kWideNames) return Narrow().ToWide();
+    BLWString text;
+    if (mOk && !ReadStreamWString(mFile, text)) mOk = false;
+    if (mOk && text.GetLength() > EVehicle::kMaxStoredNameLength) mOk = false;
+    return mOk ? text : BLWString();
+  }
+
+ private:
+  BLFile* mFile;
+  uint32_t mVersion;
+  bool mOk = true;
+};
+
+bool PutByte(BLFile* file, bool v) {
+  const uint8_t byte = v ? 1 : 0;
+  return file->Write(&byte, 1) == 1;
+}
+bool PutF32(BLFile* file, float v) { return WriteStreamUInt32(file, std::bit_cast<uint32_t>(v)); }
+
+bool CutShort(int32_t id) {
+  BLConsolePrintf("?Vehicle record %d is cut short or damaged", id);
+  return false;
+}
+
+// The modules whose stored forms exist so far. The base module stores nothing; the fire boat's
+// flag is its whole record; the LFKF stores nothing of its own.
+void FillFireBoat(EVehicleFunction& module) {
+  if (auto* boat = dynamic_cast<EVehicleFunctionFMB*>(&module)) boat->mFlag = true;
+}
+
+}  // namespace
+
+const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSamples() {
+  static const std::vector<ModuleRecordSample> samples = {
+      {VT_NONE, "EVehicleFunction", nullptr},
+      {VT_FMB, "EVehicleFunctionFMB", &FillFireBoat},
+      {VT_LFKF, "EVehicleFunctionLFKF", nullptr},
+  };
+  return samples;
+}
+
+// ------------------------------------------------------------------------------------------
+// Writer
+// ------------------------------------------------------------------------------------------
+
+bool EVehicle::WriteToStream(BLFile* file) {
+  if (!EGenericObject::WriteToStream(file)) return false;
+  bool ok = WriteStreamUInt32(file, RecordVersion::kVehicle) && PutF32(file, mEnergy) && PutF32(file, mMaxEnergy) &&
+            PutByte(file, mWreck) && PutByte(file, mParking) && WriteStreamWString(file, mStandardPath) &&
+            WriteStreamWString(file, mEscapePath);
+  ok = ok && (mFunction == nullptr || mFunction->WriteToStream(file));
+  ok = ok && WriteStreamWString(file, mEnclosedPerson) && PutF32(file, mShotResistance) &&
+       PutF32(file, mSmokeLevelDuration) && WriteStreamInt32(file, mStartEntryPointId) && PutF32(file, mStartDelay) &&
+       PutF32(file, mRedeployDelay) && PutByte(file, mNoAutoDeploy) && PutByte(file, mTransportWreck);
+  return ok;
+}
+
+// ------------------------------------------------------------------------------------------
+// Reader
+// ------------------------------------------------------------------------------------------
+
+bool EVehicle::ReadFromStream(BLFile* file) {
+  eng::ProfileScope scope("Vehicle");
+  // 1.
+  if (!EGenericObject::ReadFromStream(file)) return false;
+  uint32_t version = 0;
+  if (!ReadStreamUInt32(file, version)) return CutShort(mID);
+  // A newer program's record may hold fields this one would misread.
+  if (version > RecordVersion::kVehicle) {
+    BLConsolePrintf("?Invalid vehicle version.");
+    return false;
+  }
+  VehicleRecordIn in(file, version);
+  // 2. Fields up to the path names.
+  if (version < kWithoutOldString) (void)in.Narrow();
+  if (version >= kWithState) {
+    const float energy = in.F32();
+    const float maxEnergy = in.F32();
+    const bool wreck = in.Byte();
+    if (version <= kLastDroppedWord) (void)in.U32();
+    const bool parking = in.Byte();
+    BLWString standardPath = in.Name();
+    BLWString escapePath = in.Name();
+    if (!in.Ok()) return CutShort(mID);
+    mEnergy = energy;
+    mMaxEnergy = maxEnergy;
+    mWreck = wreck;
+    // The lights follow the parking byte.
+    mParking = false;
+    SetLightsDisabled(parking);
+    mStandardPath = std::move(standardPath);
+    mEscapePath = std::move(escapePath);
+  }
+  // 3. The module of the prototype's type reads its own map data.
+  const VehiclePrototype* vehicle = GetVehiclePrototype();
+  SetFunctionType(vehicle != nullptr ? vehicle->mTaskType : VT_NONE);
+  if (mFunction != nullptr && !mFunction->ReadFromStream(file)) return CutShort(mID);
+  // The rest.
+  if (version >= kWithEnclosedPerson) mEnclosedPerson = in.Name();
+  if (version >= kWithShotResistance) mShotResistance = in.F32();
+  if (version >= kWithSmokeDuration) mSmokeLevelDuration = in.F32();
+  if (version >= kWithDeployment) {
+    mStartEntryPointId = in.I32();
+    mStartDelay = in.F32();
+    mRedeployDelay = in.F32();
+    mNoAutoDeploy = in.Byte();
+  }
+  if (version >= kWithTransportWreck) mTransportWreck = in.Byte();
+  if (!in.Ok()) return CutShort(mID);
+
+  // 4.
+  if (mEnclosedPerson.IsEmpty()) ClearFlag(OF_FLAG_0);
+  // 5. Entering the scene sets the object up, which clears the "TransportWreck" flag: the flag
+  // the map stored is kept.
+  const bool transportWreck = mTransportWreck;
+  if (!AddReadObject(*this, "Vehicle")) return false;
+  mTransportWreck = transportWreck;
+  // 6.
+  if (InGame() && mFireObject != nullptr && vehicle != nullptr) mFireObject->SetMaterial(vehicle->mMaterial);
+  // 7.
+  if (mWreck && mPrototype != nullptr && mPrototype->mDirtSpot)
+    AddBurnedGroundSpot(kBurnedGroundScale * GetRadius2D(), kMapWreckGroundSeconds);
+  // 8.
+  ApplyStoredSeatCapacities();
+  // 9.
+  RebuildTechniques();
+  return true;
+}
+
+void EVehicle::ApplyStoredSeatCapacities() {
+  const VehiclePrototype* vehicle = GetVehiclePrototype();
+  if (vehicle == nullptr) return;
+  const SceneGameSession& session = GetSceneGameSession();
+  int32_t passengers = 0;
+  int32_t transports = 0;
+  if (InGame() && session.GetMission() != nullptr &&
+      session.FindUnitSeats(vehicle->mName.ToNarrow(), passengers, transports)) {
+    // Occupied seats stay occupied.
+    SetPassengerCapacity(std::clamp(passengers, 0, kMaxStoredSeats), false);
+    SetTransportCapacity(std::clamp(transports, 0, kMaxStoredSeats), false);
+    return;
+  }
+  if (mPassengerCapacity == 0) SetPassengerCapacity(std::clamp(vehicle->mNumPassengers, 0, kMaxStoredSeats), false);
+  if (mTransportCapacity == 0) SetTransportCapacity(std::clamp(vehicle->mNumTransports, 0, kMaxStoredSeats), false);
+}
