@@ -510,7 +510,6 @@ class EVehicle : public EGenericObject {
   static constexpr int kMaxStoredNameLength = 4096;
   // The model of a type-4 vehicle whose game object's path state value is above 0.
   static constexpr const char* kAlternateAsfModel = "mod:/Models/Vehicles/TEC/asf2";
-  static constexpr const char* kTrainSound = "mod:Audio/FX/Vehicles/Train06.wav";
 
   // The registration of the modules' stored forms: one entry per module class that has a record
   // of its own. A module's work adds its entry here; the round-trip tests make a vehicle of each
@@ -534,8 +533,6 @@ class EVehicle : public EGenericObject {
   void ApplyStoredNumber(int32_t number);
   // Starts the train sound again for a stored loop sound.
   void RestartTrainSound();
-  // The client's answer to a received rocking flag.
-  void StartRockingFromHost();
   // The wreck model and look of a restored wreck.
   void RestoreWreckModel();
   // The seat capacities from the unit catalogue's variant, else the prototype (map reader).

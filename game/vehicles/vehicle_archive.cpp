@@ -20,6 +20,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
+#include "game/vehicles/vehicle_sounds.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
 #include "particles/particle_snapshot.h"
@@ -495,9 +496,11 @@ void EVehicle::ApplyStoredNumber(int32_t number) {
 }
 
 void EVehicle::RestartTrainSound() {
-  // The looping train sound comes with the towing work; until then the sample plays once and
-  // the vehicle keeps no loop handle.
-  GetObjectSounds().PlayOnce(kTrainSound, mPosition);
+  // The train goes on with its start sound, kept as the vehicle's loop handle so that the towing
+  // update follows it with the loop.
+  VehicleSounds& sounds = GetVehicleSounds();
+  mLoopSound = sounds.PlayLocal(kTrainStartSound, mPosition, false);
+  if (mLoopSound > 0) AddSound(static_cast<uint32_t>(mLoopSound));
 }
 
 void EVehicle::RestoreWreckModel() {

@@ -269,7 +269,7 @@ bool EVehicle::ReadDelta(BLArchive& archive) {
   SetLightsDisabled(receivedFlags[1]);
   mIncidentWreck = receivedFlags[2];
   if (receivedFlags[3]) {
-    StartRockingFromHost();
+    StartRocking();
   } else if (mRocking) {
     if (mEntity != nullptr) mEntity->SetRotationMatrix(mRotation);
     mRocking = false;
@@ -288,7 +288,3 @@ bool EVehicle::ReadDelta(BLArchive& archive) {
   return true;
 }
 
-void EVehicle::StartRockingFromHost() {
-  // The rocking of the body comes with the vehicle's update work; until then the flag is set.
-  mRocking = true;
-}

@@ -20,6 +20,7 @@
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_models.h"
 #include "game/scene/record_versions.h"
+#include "game/vehicles/vehicle_sounds.h"
 #include "net/bitstream.h"
 #include "net/netarchive.h"
 #include "particles/particle_effect.h"
@@ -74,6 +75,24 @@ class SoundRecorder : public ObjectSounds {
   std::vector<std::string> played;
 };
 
+// Records the vehicle's own sounds (the train) and hands out handles.
+class VehicleSoundRecorder : public VehicleSounds {
+ public:
+  int PlayLocal(const char16_t* url, const eng::Vec3& position, bool loop) override {
+    (void)position;
+    (void)loop;
+    std::string narrow;
+    for (const char16_t* c = url; *c != 0; ++c) narrow += static_cast<char>(*c);
+    played.push_back(narrow);
+    return static_cast<int>(played.size()) + 6;
+  }
+  int PlayShared(const char16_t* url, const eng::Vec3& position) override { return PlayLocal(url, position, false); }
+  bool IsAudible(int handle) const override { return handle > 0; }
+  void StopLocal(int handle) override { (void)handle; }
+  void Stop(int handle) override { (void)handle; }
+  std::vector<std::string> played;
+};
+
 // The bits of a network stream as bytes.
 std::vector<uint8_t> Bytes(const NetBitStream& stream) {
   NetBitStream copy(stream);
@@ -107,12 +126,14 @@ class VehicleRecords : public vehicleworld::World, public testsupport::RecordFil
     FSCreateCoreDevices();
     SetPrototypeModelHost(&models);
     SetObjectSounds(&sounds);
+    SetVehicleSounds(&vehicleSounds);
     ParticleManager::Create();
   }
   void TearDown() override {
     vehicleworld::World::TearDown();
     ParticleManager::Destroy();
     SetObjectSounds(nullptr);
+    SetVehicleSounds(nullptr);
     SetPrototypeModelHost(nullptr);
     FSDestroyCoreDevices();
     testsupport::RemoveTree(root);
@@ -210,6 +231,7 @@ class VehicleRecords : public vehicleworld::World, public testsupport::RecordFil
   std::filesystem::path root;
   ModelRecorder models;
   SoundRecorder sounds;
+  VehicleSoundRecorder vehicleSounds;
   std::vector<std::unique_ptr<VehiclePrototype>> prototypes;
 };
 
@@ -577,6 +599,7 @@ TEST_F(VehicleRecords, ShadowCopyOwnsNothing) {
     EXPECT_EQ(copy->mLoopSound, -1);
   }
   EXPECT_TRUE(sounds.played.empty());
+  EXPECT_TRUE(vehicleSounds.played.empty());
   EXPECT_FALSE(live->mSmokeEffect->IsFrozen());
   scene->DropNetShadow(live);
   EXPECT_EQ(scene->FindFireObject(fire->GetId()), fire);
@@ -591,13 +614,16 @@ TEST_F(VehicleRecords, ShadowCopyOwnsNothing) {
   scene->DropNetShadow(live);
   vehicleSession.multiplayer = false;
 
-  // A savegame read: the reader takes the fire object and plays the train sample once.
+  // A savegame read: the reader takes the fire object and starts the train sound again, kept
+  // as its loop handle.
   NetBitStream stored = Archive(*live);
   auto reader = Loose(prototype, live->GetId());
   ASSERT_TRUE(ReadArchive(*reader, stored));
   EXPECT_EQ(reader->mFireObject, fire);
   EXPECT_EQ(fire->mOwner, reader.get());
-  EXPECT_EQ(sounds.played, std::vector<std::string>{EVehicle::kTrainSound});
+  EXPECT_TRUE(sounds.played.empty());
+  EXPECT_EQ(vehicleSounds.played, std::vector<std::string>{"mod:Audio/FX/Vehicles/Train06.wav"});
+  EXPECT_EQ(reader->mLoopSound, 7);
   ASSERT_NE(reader->mSmokeEffect, nullptr);
   if (reader->mSmokeEffect != nullptr) {
     EXPECT_FALSE(reader->mSmokeEffect->IsFrozen());
