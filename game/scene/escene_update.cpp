@@ -153,6 +153,11 @@ void EScene::StepObjectFrames(float dt) {
   for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
     if (EGenericObject* object = AsGameObject(node->mValue)) object->UpdateExtinguishBar();
   mGenericObjects.SetIterating(false);
+  // The persons' screen markers and health bars follow their visuals.
+  mPersons.SetIterating(true);
+  for (auto* node = mPersons.First(); node != nullptr; node = mPersons.Next(node))
+    if (EGenericObject* person = AsGameObject(node->mValue)) person->UpdateMarkers();
+  mPersons.SetIterating(false);
 }
 
 void EScene::Update() {
