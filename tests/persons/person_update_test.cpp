@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game/actions/stand_in_actions.h"
+#include "game/actors/crosshair.h"
+#include "particles/particle_manager.h"
 #include "tests/persons/person_world.h"
 
 namespace {
@@ -230,6 +232,84 @@ TEST_F(PersonUpdate, AClientTickLeavesTheStimuliAndTheRoleUpdateToTheHost) {
   EXPECT_FALSE(person->ClientTick());
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(person->GetStimulusCount(), 1);
+}
+
+// The aiming action's class name on a head action that keeps running.
+class Aiming : public EActionClass<Aiming> {
+ public:
+  static constexpr const char* kClassName = "EActionAim";
+  bool Init(EGenericObject* owner) { return SetOwner(owner); }
+  EActionResult Update() override { return AR_RUNNING; }
+};
+
+// The game cursor at a fixed point.
+class Cursor : public SceneHud {
+ public:
+  bool GetCursorPosition(float& x, float& y) const override {
+    x = 300.0f;
+    y = 200.0f;
+    return true;
+  }
+};
+
+TEST_F(PersonUpdate, TheLocalPlayersAimingPersonShowsTheCrosshairAtTheCursor) {
+  Cursor cursor;
+  SetSceneHud(&cursor);
+  EPerson* person = AddPerson(prototype.get());
+  ASSERT_NE(person->PushAction<Aiming>(APM_APPEND), nullptr);
+  // Not selected: the flag only.
+  Tick();
+  EXPECT_TRUE(person->mAiming);
+  EXPECT_TRUE(scene->mCrosshair == nullptr || !scene->mCrosshair->IsShown());
+  person->Select();
+  Tick();
+  ASSERT_NE(scene->mCrosshair, nullptr);
+  if (scene->mCrosshair != nullptr) {
+    EXPECT_TRUE(scene->mCrosshair->IsShown());
+    EXPECT_FLOAT_EQ(scene->mCrosshair->GetCentre().x, 300.0f);
+    EXPECT_FLOAT_EQ(scene->mCrosshair->GetCentre().y, 200.0f);
+    // The aim ends: the next tick leaves the crosshair hidden.
+    person->ClearActions();
+    Tick();
+    EXPECT_FALSE(person->mAiming);
+    EXPECT_FALSE(scene->mCrosshair->IsShown());
+  }
+  SetSceneHud(nullptr);
+}
+
+TEST_F(PersonUpdate, APersonInWaterKeepsOneWaterEffectOfItsKindUntilItLeavesTheWater) {
+  ParticleManager* particles = ParticleManager::Create();
+  ASSERT_NE(particles, nullptr);
+  struct Case {
+    bool diver;
+    const char* effect;
+  };
+  const Case cases[] = {{true, "waves01"}, {false, "watersplashes01"}};
+  for (const Case& c : cases) {
+    PrototypeTraits traits;
+    if (c.diver) traits.commands = {"Dive"};
+    auto kind = MakePrototype(traits);
+    EPerson* swimmer = AddPerson(kind.get());
+    swimmer->mInWater = true;
+    swimmer->UpdateWaterEffect();
+    ParticleEffect* effect = swimmer->mWaterEffect;
+    ASSERT_NE(effect, nullptr) << c.effect;
+    // The template is asked for by its name (the test installation has none: a console line).
+    bool asked = false;
+    for (const std::string& line : console.Lines()) asked = asked || line.find(c.effect) != std::string::npos;
+    EXPECT_TRUE(asked) << c.effect;
+    const int live = particles->GetLiveCount();
+    swimmer->UpdateWaterEffect();
+    EXPECT_EQ(swimmer->mWaterEffect, effect);
+    EXPECT_EQ(particles->GetLiveCount(), live);
+    // Dying in the water, or out of it: the effect goes.
+    swimmer->mInjuryState = 2;
+    swimmer->UpdateWaterEffect();
+    EXPECT_EQ(swimmer->mWaterEffect, nullptr);
+    EXPECT_EQ(particles->GetLiveCount(), live - 1);
+    scene->RemoveActor(swimmer);
+  }
+  ParticleManager::Destroy();
 }
 
 }  // namespace
