@@ -249,4 +249,27 @@ TEST_F(PersonMarkers, TheMasksReachTheRecordingOverlayAsQuads) {
   EXPECT_GE(vertices, 8);
 }
 
+TEST_F(PersonMarkers, TheScenesFrameUpdatePlacesTheBars) {
+  EPerson* person = Patient(200.0f);
+  person->mHealth = 500.0f;
+  // A running game session of a playing kind.
+  session.kind = 0;
+  scene->Update();
+  ASSERT_NE(person->mScreenMaskB, nullptr);
+  if (person->mScreenMaskB != nullptr) {
+    EXPECT_TRUE(person->mScreenMaskB->IsShown());
+    EXPECT_EQ(RectOf(*person->mScreenMaskB), (Rect{193, 367, 7, 3}));
+  }
+  // The editor's overlay pass places the contamination marker again.
+  person->Contaminate(0);
+  ASSERT_NE(person->mContamMarker, nullptr);
+  if (person->mContamMarker != nullptr) {
+    person->mContamMarker->Hide();
+    markerEditor.exists = true;
+    scene->DrawEditorOverlays();
+    EXPECT_TRUE(person->mContamMarker->IsShown());
+    markerEditor.exists = false;
+  }
+}
+
 }  // namespace
