@@ -642,8 +642,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // ---- per-tick update, stimuli and flight (private part) ----
   // The immediate reaction to a stimulus of strength s in direction d.
   void ReactAtOnce(int32_t type, float strength, const eng::Vec4& direction);
-  // The flight move of ReactToStimuli.
-  void MoveInFlight();
   // The end of a flight: the escape path, the leader, a turn back and a wait, the standard path.
   void EndFlight();
   // A turn towards the point with tolerance 0, queued with APM_REPLACE.
