@@ -152,6 +152,17 @@ class EMission {
   }
   // Sends loaded transport vehicles back (kind 1: police transports that carry gangsters).
   virtual void RedeployLoadedTransports(int32_t kind) { (void)kind; }
+  // --- Person stimuli ---
+  // A person received a stimulus of the type (0 to 11) from the source (or none), before it
+  // reacts; told for every stimulus that reaches the person's area.
+  virtual void OnPersonHit(EPerson* person, EGenericObject* source, int32_t type) {
+    (void)person;
+    (void)source;
+    (void)type;
+  }
+  // The mission's switch that hides the markers over persons (escape and contamination).
+  virtual bool HidesMarkers() const { return false; }
+  // --- end of person stimuli ---
   // --- end of persons ---
   // --- Contamination ---
   // A person is about to be contaminated with the kind (0 atomic, 1 chemical, 2 biological).

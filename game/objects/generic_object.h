@@ -286,6 +286,9 @@ class EGenericObject : public Actor {
   // Once per rendered frame after the motion (a firefighter's water jet advances); the base
   // does nothing.
   virtual void UpdateVisuals(float frameTime) { (void)frameTime; }
+  // Once per frame after the visuals, for persons: their screen markers and health bars; the
+  // base has none.
+  virtual void UpdateMarkers() {}
   // --- end of persons ---
 
   // ---------------------------------------------------------------------------------------

@@ -389,42 +389,6 @@ void EPerson::ApplyBlast(Actor* forceField) {
 // Per tick and per frame
 // ------------------------------------------------------------------------------------------
 
-bool EPerson::Tick() {
-  if (EGenericObject::Tick()) return true;
-  // The held model and the equipment follow the hands.
-  UpdateAttachedModel();
-  UpdateEquipmentModel();
-  // A collapse ends in lying down (a ragdoll already lies).
-  if (mLyingPending) {
-    if (IsRagdoll()) {
-      mLyingPending = false;
-    } else if (IsAnimationDone()) {
-      mLyingPending = false;
-      PlayLyingAnim();
-      SetLyingTraceBox(false);
-    }
-  }
-  if (mInjuryState == 3) return false;
-  UpdateTimedFlag();
-  UpdateDying();
-  if (mInjuryState == 2 || mInjuryState == 3) return false;
-  UpdateInjury();
-  UpdateContamination();
-  if (mInjuryState == 2 || mInjuryState == 3) return false;
-  const bool zombie = mRole != nullptr && mRole->IsZombie();
-  if ((mInjuryState == 0 || zombie) && !IsHidden() && !IsRagdoll() && mRole != nullptr) mRole->Update();
-  UpdateIdleVariation();
-  return false;
-}
-
-bool EPerson::ClientTick() {
-  if (EGenericObject::ClientTick()) return true;
-  UpdateAttachedModel();
-  UpdateEquipmentModel();
-  if (mInjuryState == 0 && !IsHidden() && !IsRagdoll() && mRole != nullptr) mRole->Tick();
-  return false;
-}
-
 void EPerson::UpdateVisuals(float frameTime) {
   // A firefighter's water jet advances with the frame; the jet itself comes with the squad
   // role's hose work, until then no person holds one.

@@ -147,9 +147,14 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   float GetSpeed() const override;
   void OnRemove() override;
   void UpdateVisuals(float frameTime) override;
-  // The game object's tick, then the role's per-tick step while the person is healthy (or a
-  // zombie), shown and not a ragdoll.
+  // The person's update of a simulation tick (person_update.cpp): the clocks, the game
+  // object's tick (true ends it), equipment and held model, the end of a collapse; a dead
+  // person only spreads atomic contamination; otherwise dying, the carried cry, injury,
+  // contamination, the role's update, the stimuli of the fire turn, water effect, idle
+  // variation and aiming.
   bool Tick() override;
+  // A multiplayer client's tick: the game object's client tick, equipment, held model, water
+  // effect and aiming, and the role's client step while healthy, shown and not a ragdoll.
   bool ClientTick() override;
   void LeaveOpenHouses() override { SetOpenHouse(nullptr); }
 
@@ -492,6 +497,55 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   float ScanHeatAt(const eng::Vec3& point) const;
   // ---- end of animations, contamination, equipment and abilities ----
 
+  // ---- per-tick update, stimuli and flight, screen markers (person_update.cpp,
+  // person_stimuli.cpp, person_markers.cpp) ----
+  // The flight target moves on by this step while the route finder reports a collision there,
+  // at most this many times; a target still blocked then gives no flight move this turn.
+  static constexpr float kFlightTargetStep = 75.0f;
+  static constexpr int kMaxFlightTargetSteps = 16;
+  // A stimulus: the mission is told, then the type's injury, direction and immediate reaction
+  // (stimulus types 0 to 11); see ReactToStimuli for the evaluation on fire turns.
+  void OnStimulus(int kind, float value, int32_t sourceId) override;
+  // Fire heat reaching the person (its own fire object passes type 1) is a stimulus.
+  void ApplyDamage(int type, float amount, Actor* source) override;
+  // The evaluation of the stimuli of the last fire turn: heat injures, the flight direction and
+  // distance are summed and decay, the flight move, the end of flight. Acts only on the ticks
+  // where the session's fire-turn counter is 0.
+  virtual void ReactToStimuli();
+  // Once per frame after the visuals: the health-bar masks and the contamination, escape and
+  // special markers over the person.
+  void UpdateMarkers() override;
+  // In the editor: the contamination marker placed over the person again.
+  void DrawDebug() const override;
+  // The end of a collapse: once its animation has ended the person lies (a ragdoll already
+  // lies).
+  void CheckLyingPending();
+  // A carried person's cry "carried" every 10 to 30 seconds.
+  void PlayCarriedVoice();
+  // The waves ("waves01" for divers) or splashes ("watersplashes01") of a person in water.
+  void UpdateWaterEffect();
+  // A dead person contaminated first of all atomically contaminates the persons within 125 in
+  // the same house (or outside).
+  void SpreadAtomicContamination();
+  // Aiming: the scene's crosshair at the mouse cursor while the local player's selected person
+  // aims.
+  void UpdateAiming();
+  // The first free flight target along the direction: 250 ahead, then on by 75 while the route
+  // finder reports a collision, at most kMaxFlightTargetSteps times; false when none was free.
+  bool FindFlightTarget(const eng::Vec4& direction, eng::Vec4& target) const;
+  // Whether the session's fire-turn counter is 0 this tick.
+  static bool IsFireTurn();
+  // The health bar's fill (width 0 to 14 and colour) for the person's state.
+  struct HealthBar {
+    float fraction = 0.0f;
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+  };
+  HealthBar GetHealthBar() const;
+  // The screen point markers hang from: x of the projected centre, y the highest projection of
+  // the box's four upper corners, in overlay pixels; false when the centre does not project.
+  bool GetMarkerAnchor(float& x, float& y) const;
+  // ---- end of per-tick update, stimuli and flight, screen markers ----
+
   // ---- fields, in declaration order ----
   int32_t mInjuryState = 0;
   float mHealth = 1000.0f;
@@ -590,7 +644,7 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   void StopFollowing();
   void PlaceBloodSpot(float size, bool grown);
   bool DrainsLife() const;
-  void Moan(float tick);
+  void Moan();
   // Plays the animation and remembers its name as the person's current one.
   void PlayPersonAnimation(const char* name);
   // Puts the object down free near the point (at the point when no free place is found).
@@ -617,6 +671,21 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   void RefreshUnitPanel();
   void RemoveEquipmentEntity();
   // ---- end of animations, contamination and equipment (private part) ----
+  // ---- per-tick update, stimuli and flight (private part) ----
+  // The immediate reaction to a stimulus of strength s in direction d.
+  void ReactAtOnce(int32_t type, float strength, const eng::Vec4& direction);
+  // The end of a flight: the escape path, the leader, a turn back and a wait, the standard path.
+  void EndFlight();
+  // A turn towards the point with tolerance 0, queued with APM_REPLACE.
+  void TurnTowards(const eng::Vec4& point);
+  // The path search to the leader (its issue builds the following of objects; until then the
+  // search to the leader's position).
+  void PushPathToLeader(EGenericObject& leader);
+  // The current action aims (its aiming phase once the aiming action exists).
+  bool IsAiming() const;
+  // A marker placed over the anchor (x − 8, y − 20) to (x + 8, y − 4) in white.
+  static void PlaceMarker(EScreenMask& marker, float x, float y);
+  // ---- end of per-tick update, stimuli and flight (private part) ----
 };
 
 // The person behind an actor, or null.
@@ -637,3 +706,14 @@ class PersonSounds {
 };
 void SetPersonSounds(PersonSounds* sounds);
 PersonSounds& GetPersonSounds();
+
+// Where the markers of persons land on the 2D overlay: a world point through the engine camera,
+// scaled to the overlay's pixels. The default projects through the main view (the overlay draws
+// in the same screen pixels); tests install their own (null restores the default).
+class PersonMarkerView {
+ public:
+  virtual ~PersonMarkerView() = default;
+  virtual bool Project2D(const eng::Vec3& world, float& x, float& y) const;
+};
+void SetPersonMarkerView(PersonMarkerView* view);
+PersonMarkerView& GetPersonMarkerView();

@@ -68,24 +68,7 @@ void EPerson::UpdateContamination() {
   if (kind < 0) return;
 
   // 1. Atomic contamination spreads to the persons around in the same house (or outside).
-  if (kind == 0) {
-    if (EScene* scene = EScene::Get(); scene != nullptr && !scene->mGrid.mResultsInUse) {
-      std::vector<EPerson*> near;
-      SceneGrid& grid = scene->mGrid;
-      if (grid.FindObjects(mPosition.x, mPosition.y, mPosition.z, kAtomicSpreadRange, AK_PERSON)) {
-        for (Actor* actor : grid.GetResults())
-          if (EPerson* person = ToPerson(actor); person != nullptr && person != this) near.push_back(person);
-      }
-      // The draws run after the query: a contamination tells the mission, which may ask the
-      // grid again.
-      const EGenericObject* house = GetOpenHouse();
-      for (EPerson* person : near) {
-        if (person->mContaminated[0] || person->GetOpenHouse() != house) continue;
-        if (!((person->mPosition - mPosition).Length() <= kAtomicSpreadRange)) continue;
-        person->TryContaminate(0, -1);
-      }
-    }
-  }
+  if (kind == 0) SpreadAtomicContamination();
 
   // 2. In freeplay a contaminated walker keeps to its event's area.
   if (FreeplayRuns() && mPath != nullptr) {
@@ -100,8 +83,7 @@ void EPerson::UpdateContamination() {
   const float tick = TickLength();
   AddInjury(IR_ATOMIC + kind, mContamLifeDrain * tick, -1, true);
 
-  // 4. Coughing. The voice clock of a hurt person runs with its moans; a healthy one's here.
-  if (mInjuryState == 0) mVoiceClock += tick;
+  // 4. Coughing (the voice clock runs in the person's tick).
   if (!(mVoiceClock > mVoiceInterval)) return;
   const int role = GetRoleType();
   if (mVehicleId >= 0 || mInjuryState != 0 || !(mHealth <= 0.75f * mMaxHealth) || role < PRT_CIVILIAN ||

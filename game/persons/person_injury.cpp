@@ -323,11 +323,11 @@ void EPerson::UpdateInjury() {
     if (IsInContainer() || mVehicleId >= 0 || IsAnimal() || IsRescueDog()) mLife = kDeadLife;
     if (mVehicleId < 0 && !IsAnimal()) GetPersonSounds().PlayReason(*this, u"death");
   }
-  if (mInjuryState == 1 && IsGridVisible()) Moan(tick);
+  if (mInjuryState == 1 && IsGridVisible()) Moan();
 }
 
-void EPerson::Moan(float tick) {
-  mVoiceClock += tick;
+void EPerson::Moan() {
+  // The voice clock runs in the person's tick.
   if (!(mVoiceClock > mVoiceInterval)) return;
   PersonSounds& sounds = GetPersonSounds();
   if (mTreated) {

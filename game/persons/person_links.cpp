@@ -1,8 +1,8 @@
 // How a person is tied to others and to places: linked to a partner (arrested, led by the hand),
 // following a leader at the leader's speed, escaping along its escape path, inside an enterable
 // house, in water. Around these the person's small state operations (escape marker, message
-// pool, stimuli, the assigned identifiers) and the overrides of the game object that end a
-// ragdoll, place the person and answer the command and fire questions.
+// pool, stimuli, the assigned identifiers) and the overrides of the game object that watch a
+// ragdoll come to rest, place the person and answer the command questions.
 #include <algorithm>
 
 #include "baselib/rand15.h"
@@ -249,27 +249,6 @@ void EPerson::SyncFromEntity() {
   if ((steps > 0 && mPhysicsEntity->IsAsleep()) || steps > kRagdollMaxSteps) DisablePhysics();
 }
 
-void EPerson::DisablePhysics() {
-  const bool wasRagdoll = mRagdoll;
-  EGenericObject::DisablePhysics();
-  if (!wasRagdoll) return;
-  mRagdoll = false;
-  ResumeAnimations();
-  if (mInjuryState == 0) {
-    if (!GetSceneGameSession().Exists() || IsNetClient()) return;
-    mPlacementPending = true;
-    ApplyPlacement();
-    PushAction<EActionStandUp>(APM_NEXT, 3.0f);
-    return;
-  }
-  mPlacementPending = true;
-  ApplyPlacement();
-  if (mBloodPuddle && !mRagdollBloodPlaced) {
-    PlaceBloodSpot(32.0f, true);
-    mRagdollBloodPlaced = true;
-  }
-}
-
 void EPerson::PlaceOnTerrain(eng::Vec3& position) const {
   EScene* scene = EScene::Get();
   if (IsRagdoll() || mPlacement == kPlaceNone || scene == nullptr) return;
@@ -287,10 +266,3 @@ eng::Vec4 EPerson::GetAnchorOffset() const {
 
 bool EPerson::CanBeCommanded() const { return IsControllable() && mVehicleId < 0 && !mLinked; }
 
-bool EPerson::HasHotFire() {
-  if (IsNetClient()) return mBurningSynced;
-  mBurningSynced = mInjuryState == 0 && std::any_of(mStimuli.begin(), mStimuli.end(), [](const EPersonStimulus& s) {
-                     return s.mType == 1 && s.mStrength > 0.0f;
-                   });
-  return mBurningSynced;
-}

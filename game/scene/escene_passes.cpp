@@ -99,6 +99,7 @@ void EScene::DrawEditorOverlays() {
     ForEachObject(mPersons, [](EGenericObject& person) { person.UpdateEditorDisplay(); });
     ForEachObject(mVehicles, [](EGenericObject& vehicle) { vehicle.UpdateEditorDisplay(); });
     ForEachObject(mOpenHouses, [](EGenericObject& house) { house.DrawDebug(); });
+    ForEachObject(mPersons, [](EGenericObject& person) { person.DrawDebug(); });
     if ((flags & kHideEffectMarkers) == 0) {
       SceneApplication& application = GetSceneApplication();
       ActorBoxDrawer& drawer = GetActorBoxDrawer();

@@ -207,6 +207,12 @@ void EScene::Update() {
   } else {
     mFrameState.lastObjectStep = now;
   }
+  // The persons' screen markers and health bars follow their visuals, in a game and in the
+  // editor (which shows the bars unless its option hides them).
+  mPersons.SetIterating(true);
+  for (auto* node = mPersons.First(); node != nullptr; node = mPersons.Next(node))
+    if (EGenericObject* person = AsGameObject(node->mValue)) person->UpdateMarkers();
+  mPersons.SetIterating(false);
 
   // 10. The editor's refresh of every object.
   if (inEditor) RefreshEditorObjects(flags);

@@ -101,6 +101,10 @@ class SceneGameSession {
   virtual EMission* GetMission() const { return nullptr; }
   // The session's tick runs the fire turn itself; until then the scene's frame runs fire ticks.
   virtual bool RunsFireTurn() const { return false; }
+  // The session's fire-turn counter (0 to zq_firesteps - 1, one step per tick); persons evaluate
+  // their stimuli on the ticks where it is 0. Below 0 (no counter of its own): the persons
+  // count it from the ticks since the start.
+  virtual int GetFireTurnCounter() const { return -1; }
 
   // --- Camera moves and flights ---
   // The factor by which the game runs faster (1, 2 or 3; 0.001 while paused): queued camera

@@ -208,7 +208,7 @@ TEST_F(PersonContamination, AWeakenedPersonCoughsInterruptingItsWalk) {
     person->mResistance[IR_CHEMICAL] = 1.0e9f;  // no damage: the cough alone
     person->Contaminate(1);
     person->mHealth = 0.5f * person->mMaxHealth;
-    person->mVoiceClock = 0.0f;
+    person->mVoiceClock = 0.05f;  // the tick's step of the voice clock
     person->mVoiceInterval = 0.01f;
     if (c.walking) {
       person->PushAction<EActionMove>(APM_APPEND, eng::Vec3{500.0f, 0.0f, 0.0f});

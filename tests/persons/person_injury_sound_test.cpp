@@ -115,6 +115,7 @@ TEST_F(PersonInjurySound, AFourthMoanWaitsWhileThreeAreHeard) {
   ASSERT_TRUE(Playing().empty());  // shots make no cry of collapse
   for (EPerson* person : injured) {
     person->mVoiceInterval = 0.01f;
+    person->mVoiceClock += 0.05f;  // the tick's step of the voice clock
     person->UpdateInjury();
   }
   // Three moans play, each in a slot of the session; the fourth person still waits.
@@ -123,6 +124,7 @@ TEST_F(PersonInjurySound, AFourthMoanWaitsWhileThreeAreHeard) {
   EXPECT_GT(injured[3]->mVoiceClock, 0.0f);
   // Once the moans have ended the fourth is heard.
   Run(3.0);
+  injured[3]->mVoiceClock += 0.05f;
   injured[3]->UpdateInjury();
   EXPECT_EQ(injured[3]->mVoiceClock, 0.0f);
   bool slotTaken = false;

@@ -315,11 +315,16 @@ TEST_F(PersonInjury, AtMostThreeMoansAreHeardAtOnce) {
     injured.push_back(person);
   }
   sounds.reasons.clear();
-  for (EPerson* person : injured) person->UpdateInjury();
+  // Each step follows the tick's step of the voice clock.
+  for (EPerson* person : injured) {
+    person->mVoiceClock += 0.05f;
+    person->UpdateInjury();
+  }
   EXPECT_EQ(sounds.Count("injured"), 3);
   EXPECT_EQ(injured[3]->mVoiceClock, 0.05f);  // still waiting for a free slot
   // One moan fades: the fourth is heard at its next step.
   sounds.audible.erase(session.mMoanSlots[1]);
+  injured[3]->mVoiceClock += 0.05f;
   injured[3]->UpdateInjury();
   EXPECT_EQ(sounds.Count("injured"), 4);
   EXPECT_EQ(injured[3]->mVoiceClock, 0.0f);

@@ -52,6 +52,12 @@ class Mission : public EMission {
     calls.push_back("placed:" + std::to_string(object != nullptr ? object->GetId() : -1));
   }
   int32_t GetCounter(const char* name) override { return Counter(name); }
+  void OnPersonHit(EPerson* person, EGenericObject* source, int32_t type) override {
+    calls.push_back("hit:" + Id(person) + ":" + std::to_string(source != nullptr ? source->GetId() : -1) + ":" +
+                    std::to_string(type));
+  }
+  bool HidesMarkers() const override { return hideMarkers; }
+  bool hideMarkers = false;
   void RedeployLoadedTransports(int32_t kind) override { calls.push_back("redeploy:" + std::to_string(kind)); }
   static std::string Id(const EPerson* person) { return std::to_string(person != nullptr ? person->GetId() : -1); }
   // The recorded calls that start with the prefix.
@@ -81,6 +87,7 @@ class Session : public SceneGameSession {
   float GetTickLength() const override { return 0.05f; }
   float GetGameTime() const override { return gameTime; }
   EMission* GetMission() const override { return mission; }
+  int GetFireTurnCounter() const override { return fireTurn; }
 
   bool exists = true;
   int kind = 1;
