@@ -678,9 +678,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   void EndFlight();
   // A turn towards the point with tolerance 0, queued with APM_REPLACE.
   void TurnTowards(const eng::Vec4& point);
-  // The path search to the leader (its issue builds the following of objects; until then the
-  // search to the leader's position).
-  void PushPathToLeader(EGenericObject& leader);
   // The current action aims (its aiming phase once the aiming action exists).
   bool IsAiming() const;
   // A marker placed over the anchor (x − 8, y − 20) to (x + 8, y − 4) in white.

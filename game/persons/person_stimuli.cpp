@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "baselib/utility.h"
+#include "game/actions/find_path.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/turn_actions.h"
@@ -317,7 +318,9 @@ void EPerson::EndFlight() {
   // b.
   if (mFollowLeaderId >= 0) {
     EPerson* leader = FindScenePerson(mFollowLeaderId);
-    if (leader != nullptr && !IsRagdoll() && IsInterruptible()) PushPathToLeader(*leader);
+    if (leader != nullptr && !IsRagdoll() && IsInterruptible()) {
+      EActionFindPath::PushActionFindPathToObject(*this, APM_REPLACE, leader, 25, 150.0f, 150.0f, 200.0f);
+    }
     return;
   }
   // c.
@@ -329,10 +332,4 @@ void EPerson::EndFlight() {
   }
   // d.
   if (!mStandardPath.IsEmpty()) SetPathByNameW(mStandardPath.GetText(), mPathMode, mPathSpeed);
-}
-
-void EPerson::PushPathToLeader(EGenericObject& leader) {
-  // The path search to an object (with the leader's distances 25, 150, 150, 200) comes with the
-  // path-following action's own work; until then the search goes to the leader's position.
-  PushAction<EActionFindPath>(APM_REPLACE, ToVec4(leader.mPosition), 0.0f);
 }
