@@ -499,7 +499,8 @@ bool EVehicle::CollectTechniques(std::vector<std::shared_ptr<eng::Technique>>& o
 void EVehicle::UpdateVisuals(float frameTime) {
   // The water jets of the turntable ladder and the cannon vehicles come with their modules;
   // until then no vehicle carries one.
-  (void)frameTime;
+  // The door animations advance once per frame; the vehicle's frame update takes this over.
+  UpdateDoorAnimations(frameTime);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -533,14 +534,19 @@ bool EVehicle::Tick() {
   if (EGenericObject::Tick()) return true;
   // Smoke towards the explosion, then the damage of the shots and blasts since the last tick.
   UpdateSmoke();
+  // The brake light's second and the hazard blinkers; the vehicle's full update takes these over.
+  UpdateBrakeLight();
+  UpdateIdleLights();
   ApplyPendingDamage();
   if (!mWreck && !IsHidden() && mFunction != nullptr) mFunction->Update();
+  if (!mWreck) UpdateSiren();
   return false;
 }
 
 bool EVehicle::ClientTick() {
   if (EGenericObject::ClientTick()) return true;
   if (!mWreck && !IsHidden() && mFunction != nullptr) mFunction->UpdateOnClient();
+  if (!mWreck) UpdateSiren();
   return false;
 }
 
