@@ -20,6 +20,7 @@
 #include "baselib/blstring.h"
 #include "baselib/maptree.h"
 #include "engine/math.h"
+#include "game/actors/screen_mask.h"
 #include "game/objects/door_animator.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/scene_data_files.h"
@@ -260,6 +261,9 @@ class EVehicle : public EGenericObject {
   std::map<int32_t, AnimationInfo> mDoorsOpening;
   std::map<int32_t, AnimationInfo> mDoorsClosing;
   std::map<int32_t, AnimationInfo> mDoorsClosed;
+  // The yellow line from the number marker to the top of the vehicle.
+  std::unique_ptr<EScreenLine> mNumberLine;
+  static constexpr uint32_t kNumberLineColour = 0xFFDCE200u;
 
  private:
   // Moves the door, or every door of its group, open or shut.

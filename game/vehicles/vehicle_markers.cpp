@@ -54,6 +54,7 @@ void EVehicle::DeleteNumberMasks() {
 
 void EVehicle::HideNumberMarker() {
   for (EScreenImage* mask : mNumberTextures) HideMask(mask);
+  HideMask(mNumberLine.get());
 }
 
 void EVehicle::HideEnergyBar() {
@@ -65,6 +66,7 @@ void EVehicle::SetNumber(int32_t number) {
   if (number == mNumber) return;
   mNumber = number;
   DeleteNumberMasks();
+  mNumberLine.reset();
   if (number < 1 || number > 99) return;
   if (number < 10) {
     mNumberTextures[kFirstDigit] = new EScreenImage(DigitTexture(number));
@@ -131,6 +133,24 @@ void EVehicle::DrawMarkers() {
       place(mNumberTextures[kFrame], x - 39, y - 24, x + 40, y - 6);
     } else {
       place(mNumberTextures[kFrame], x - 39, y - 24, x + 32, y - 6);
+    }
+    // The line to the top of the vehicle, while both ends are on the screen.
+    int width = 0;
+    int height = 0;
+    GetHighlightView().GetScreenSize(width, height);
+    float tx = 0.0f;
+    float ty = 0.0f;
+    const bool topShown = GetHighlightView().ProjectToScreen({centre.x, centre.y, GetBoxMax().z}, tx, ty);
+    auto onScreen = [width, height](float px, float py) {
+      return px >= 0.0f && py >= 0.0f && px < static_cast<float>(width) && py < static_cast<float>(height);
+    };
+    const float my = static_cast<float>(y - 6);
+    if (topShown && onScreen(tx, ty) && onScreen(sx, my)) {
+      if (mNumberLine == nullptr) mNumberLine = std::make_unique<EScreenLine>();
+      mNumberLine->SetLine(x, y - 6, static_cast<int>(tx), static_cast<int>(ty), 1.0f, kNumberLineColour);
+      mNumberLine->Show();
+    } else {
+      HideMask(mNumberLine.get());
     }
   }
   // 4. The energy bar of a selected vehicle.

@@ -5,6 +5,7 @@
 // action type; the number marker and the energy bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "baselib/cvar.h"
+#include "engine/overlay/overlay.h"
 #include "engine/render/mesh.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
@@ -117,6 +119,10 @@ std::shared_ptr<eng::Model> PanelModel() {
 // Projects world x and y straight onto the screen.
 class FlatView : public HighlightView {
  public:
+  void GetScreenSize(int& width, int& height) const override {
+    width = 1024;
+    height = 768;
+  }
   bool ProjectToScreen(const eng::Vec3& world, float& x, float& y) const override {
     x = world.x;
     y = world.y;
@@ -635,6 +641,16 @@ TEST_F(VehicleMarkers, NumberMarkerByDigits) {
     if (second != nullptr) {
       EXPECT_EQ(second->GetX(), static_cast<int>(vehicle->GetCenter().x) + 31);
     }
+    // The yellow line from the marker's foot to the top of the vehicle.
+    EScreenLine* line = vehicle->mNumberLine.get();
+    ASSERT_NE(line, nullptr);
+    if (line != nullptr) {
+      EXPECT_TRUE(line->IsShown());
+      EXPECT_EQ(line->GetX1(), static_cast<int>(vehicle->GetCenter().x));
+      EXPECT_EQ(line->GetY1(), static_cast<int>(vehicle->GetCenter().y) - 6);
+      EXPECT_EQ(line->GetY2(), static_cast<int>(vehicle->GetCenter().y));
+      EXPECT_EQ(line->GetColor(), (eng::Color{0xDC, 0xE2, 0x00, 0xFF}));
+    }
     // Voice control off hides it; the masks stay for the next time.
     zq_voiceactive_for_tests.SetBool(false);
     vehicle->DrawMarkers();
@@ -643,6 +659,57 @@ TEST_F(VehicleMarkers, NumberMarkerByDigits) {
     }
     zq_voiceactive_for_tests.SetBool(true);
   }
+}
+
+TEST_F(VehicleMarkers, LineOnlyWhileBothEndsAreOnTheScreen) {
+  zq_voiceactive_for_tests.SetBool(true);
+  EVehicle* vehicle = Visible(MakeVehicle(5, {}, {-40.0f, 300.0f, 0.0f}));
+  vehicle->SetNumber(3);
+  vehicle->DrawMarkers();
+  ASSERT_NE(vehicle->mNumberTextures[3], nullptr);
+  EXPECT_TRUE(vehicle->mNumberTextures[3] != nullptr && vehicle->mNumberTextures[3]->IsShown());
+  EXPECT_TRUE(vehicle->mNumberLine == nullptr || !vehicle->mNumberLine->IsShown());
+  // Hidden: the whole marker goes.
+  vehicle->Hide();
+  vehicle->DrawMarkers();
+  EXPECT_FALSE(vehicle->mNumberTextures[3] != nullptr && vehicle->mNumberTextures[3]->IsShown());
+}
+
+// Collects the overlay's batches instead of drawing them.
+class RecordingOverlay : public eng::Overlay {
+ protected:
+  void DrawBatch(const eng::OverlayBatch& batch) override { batches.push_back(batch); }
+
+ public:
+  std::vector<eng::OverlayBatch> batches;
+};
+
+TEST(ScreenLine, UprightLineIsDrawnAsAThinQuadOfItsColour) {
+  EScreenLine line;
+  line.SetLine(10, 10, 10, 30, 1.0f, EVehicle::kNumberLineColour);
+  EXPECT_EQ(line.GetWidth(), 0);
+  RecordingOverlay overlay;
+  overlay.Begin(100, 100);
+  DrawScreenMasks(overlay);
+  overlay.End();
+  EXPECT_TRUE(overlay.batches.empty());  // hidden
+  line.Show();
+  overlay.Begin(100, 100);
+  DrawScreenMasks(overlay);
+  overlay.End();
+  ASSERT_EQ(overlay.batches.size(), 1u);
+  const std::vector<eng::OverlayVertex>& vertices = overlay.batches[0].vertices;
+  ASSERT_EQ(vertices.size(), 6u);
+  float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+  for (const eng::OverlayVertex& v : vertices) {
+    minX = std::min(minX, v.x);
+    maxX = std::max(maxX, v.x);
+    minY = std::min(minY, v.y);
+    maxY = std::max(maxY, v.y);
+    EXPECT_EQ(v.color, (eng::Color{0xDC, 0xE2, 0x00, 0xFF}));
+  }
+  EXPECT_FLOAT_EQ(maxX - minX, 1.0f);
+  EXPECT_FLOAT_EQ(maxY - minY, 20.0f);
 }
 
 TEST_F(VehicleMarkers, EnergyBarGreenByEnergyRedBySmoke) {

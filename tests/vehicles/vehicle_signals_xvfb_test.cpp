@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/bitmap_manager.h"
@@ -55,6 +56,10 @@ class MaskForwarder final : public eng::CallbackHandler {
 class WindowView : public HighlightView {
  public:
   explicit WindowView(std::function<void(const eng::Vec3&, int&, int&)> project) : mProject(std::move(project)) {}
+  void GetScreenSize(int& width, int& height) const override {
+    width = kWidth;
+    height = kHeight;
+  }
   bool ProjectToScreen(const eng::Vec3& world, float& x, float& y) const override {
     int px = 0, py = 0;
     mProject(world, px, py);
@@ -220,6 +225,7 @@ TEST_F(VehicleSignalsWindow, BlueLightsOpenDoorsNumberMarkersAndEnergyBarsAtNigh
     Anchor(*vehicle, x, y);
     EXPECT_GT(Changed(doors, numbers, x - 39, y - 24, x + 40, y - 6), 600) << see;
     EXPECT_TRUE(vehicle->mNumberTextures[3] != nullptr && vehicle->mNumberTextures[3]->IsShown()) << see;
+    EXPECT_TRUE(vehicle->mNumberLine != nullptr && vehicle->mNumberLine->IsShown()) << see;
   }
 
   // Energy bars: the fire engine at 40 % and the smoking ambulance, both selected.
