@@ -370,6 +370,38 @@ TEST_F(VehicleSignals, IdleSquadVehicleBlinksCivilOneDoesNot) {
   EXPECT_EQ(squad->GetBlinkers(), 0);
 }
 
+TEST_F(VehicleSignals, DisabledLightsGoOffAndComeBackAsTheLightStatesSay) {
+  auto prototype = MakeVehiclePrototype(VehicleTraits().TaskType(5).LightTypes({LT_STANDARD, LT_HEADLIGHT, LT_SPECIAL}));
+  EVehicle* vehicle = AddVehicle(prototype.get());
+  ASSERT_EQ(vehicle->GetLights().size(), 3u);
+  hostSession.hosting = true;
+  // Parked: every light off, the headlights too.
+  vehicle->SetLightsDisabled(true);
+  for (const ELight* light : vehicle->GetLights()) EXPECT_FALSE(light->IsEnabled());
+  EXPECT_FALSE(vehicle->GetLights()[1]->AreHeadlightsOn());
+  // The standard light was chosen on, the headlight off; the special light has no entry and
+  // counts as off.
+  vehicle->mLightStates.Remove(1);
+  vehicle->mLightStates.Remove(2);
+  vehicle->mLightStates.Remove(3);
+  vehicle->mLightStates.Insert(1, 1);
+  vehicle->mLightStates.Insert(2, 0);
+  vehicle->mLightChanges.clear();
+  vehicle->SetLightsDisabled(false);
+  EXPECT_TRUE(vehicle->GetLights()[0]->IsEnabled());
+  EXPECT_FALSE(vehicle->GetLights()[1]->IsEnabled());
+  EXPECT_FALSE(vehicle->GetLights()[2]->IsEnabled());
+  EXPECT_TRUE(vehicle->GetLights()[1]->AreHeadlightsOn());
+  // The headlights' switch goes to the peers; a call without change does nothing.
+  ASSERT_EQ(vehicle->mLightChanges.size(), 1u);
+  EXPECT_EQ(vehicle->mLightChanges.back().type, LT_HEADLIGHT);
+  EXPECT_EQ(vehicle->mLightChanges.back().on, 1);
+  vehicle->SetLightsDisabled(false);
+  EXPECT_EQ(vehicle->mLightChanges.size(), 1u);
+  hostSession.hosting = false;
+  scene.reset();
+}
+
 TEST_F(VehicleSignals, BrakeLightLastsOneSecondOfTicks) {
   auto prototype = MakeVehiclePrototype(VehicleTraits().TaskType(5).LightTypes({LT_BRAKELIGHT}));
   EVehicle* vehicle = AddVehicle(prototype.get());
