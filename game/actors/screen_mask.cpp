@@ -82,9 +82,10 @@ EScreenImage::~EScreenImage() = default;
 void DrawScreenMasks(eng::Overlay& overlay) {
   std::vector<const EScreenMask*> shown;
   for (const EScreenMask* mask : AllMasks()) {
+    if (mask == nullptr || !mask->IsShown()) continue;
     // A line may be upright or level: its box has no area then.
-    const bool line = dynamic_cast<const EScreenLine*>(mask) != nullptr;
-    if (mask->IsShown() && (line || (mask->GetWidth() > 0 && mask->GetHeight() > 0))) shown.push_back(mask);
+    const bool hasArea = mask->GetWidth() > 0 && mask->GetHeight() > 0;
+    if (hasArea || dynamic_cast<const EScreenLine*>(mask) != nullptr) shown.push_back(mask);
   }
   std::stable_sort(shown.begin(), shown.end(),
                    [](const EScreenMask* a, const EScreenMask* b) { return a->GetLayer() > b->GetLayer(); });

@@ -220,6 +220,11 @@ class VehicleSignals : public vehicleworld::World {
     auto found = vehicle.mDoorAnims.find(id);
     return found != vehicle.mDoorAnims.end() ? found->second.get() : nullptr;
   }
+  // The state of the door's animation, -1 without one.
+  static int32_t AnimState(EVehicle& vehicle, int32_t id) {
+    const DoorAnimator* animator = Anim(vehicle, id);
+    return animator != nullptr ? animator->mState : -1;
+  }
   static int32_t DoorId(EVehicle& vehicle, size_t index) {
     auto* prototype = dynamic_cast<VehiclePrototype*>(vehicle.GetPrototype());
     return prototype != nullptr && index < prototype->mDoors.size() ? prototype->mDoors[index]->mId : -1;
@@ -426,13 +431,13 @@ TEST_F(VehicleSignals, NearestDoorToThePersonElseTheFirst) {
   vehicle->OpenDoor(EVehicle::kDoorEquipment, 1.0f, person);
   EXPECT_EQ(Anim(*vehicle, front), nullptr);
   ASSERT_NE(Anim(*vehicle, rear), nullptr);
-  EXPECT_EQ(Anim(*vehicle, rear)->mState, DoorAnimator::kOpening);
+  EXPECT_EQ(AnimState(*vehicle, rear), DoorAnimator::kOpening);
   vehicle->OpenDoor(EVehicle::kDoorEquipment, 1.0f, nullptr);
   ASSERT_NE(Anim(*vehicle, front), nullptr);
   // No door of that use: the message and nothing else.
   vehicle->CloseDoor(EVehicle::kDoorSpecial, 1.0f, nullptr);
   EXPECT_TRUE(console.Printed("?no door found for animation with door-type 3"));
-  EXPECT_EQ(Anim(*vehicle, front)->mState, DoorAnimator::kOpening);
+  EXPECT_EQ(AnimState(*vehicle, front), DoorAnimator::kOpening);
   vehicle->OpenDoorByName(BLWString(u"nothing"), 1.0f, nullptr);
   EXPECT_TRUE(console.Printed("?no door found for animation with name nothing"));
 }
@@ -446,14 +451,16 @@ TEST_F(VehicleSignals, GroupOpensTogetherAndASecondOpeningIsIgnored) {
   ASSERT_NE(Anim(*vehicle, DoorId(*vehicle, 1)), nullptr);
   EXPECT_EQ(Anim(*vehicle, DoorId(*vehicle, 2)), nullptr);
   DoorAnimator* left = Anim(*vehicle, DoorId(*vehicle, 0));
+  ASSERT_NE(left, nullptr);
   vehicle->UpdateDoorAnimations(1.0f);
-  EXPECT_FLOAT_EQ(left->mElapsed, 1.0f);
   vehicle->OpenDoor(EVehicle::kDoorPerson, 5.0f, nullptr);
-  EXPECT_FLOAT_EQ(left->mElapsed, 1.0f);
-  EXPECT_FLOAT_EQ(left->mOpenDuration, 2.0f);
+  if (left != nullptr) {
+    EXPECT_FLOAT_EQ(left->mElapsed, 1.0f);
+    EXPECT_FLOAT_EQ(left->mOpenDuration, 2.0f);
+  }
   vehicle->CloseDoor(EVehicle::kDoorPerson, 0.5f, nullptr);
-  EXPECT_EQ(left->mState, DoorAnimator::kClosing);
-  EXPECT_EQ(Anim(*vehicle, DoorId(*vehicle, 1))->mState, DoorAnimator::kClosing);
+  EXPECT_EQ(AnimState(*vehicle, DoorId(*vehicle, 0)), DoorAnimator::kClosing);
+  EXPECT_EQ(AnimState(*vehicle, DoorId(*vehicle, 1)), DoorAnimator::kClosing);
 }
 
 TEST_F(VehicleSignals, DoorTurnsAlongTheEasedCurveInGameTime) {
@@ -475,14 +482,65 @@ TEST_F(VehicleSignals, DoorTurnsAlongTheEasedCurveInGameTime) {
     const eng::Vec3 angles = eng::MatrixToEuler(entity != nullptr ? entity->GetRotationMatrix() : eng::Mat3());
     EXPECT_NEAR(angles.x, step.angle, 0.05f);
   }
-  EXPECT_EQ(Anim(*vehicle, id)->mState, DoorAnimator::kOpen);
+  EXPECT_EQ(AnimState(*vehicle, id), DoorAnimator::kOpen);
   // Closing runs the curve backwards.
   vehicle->CloseDoor(EVehicle::kDoorEquipment, 1.0f, nullptr);
   vehicle->UpdateDoorAnimations(0.25f);
   const eng::Vec3 half = eng::MatrixToEuler(entity != nullptr ? entity->GetRotationMatrix() : eng::Mat3());
   EXPECT_NEAR(half.x, 45.0f, 0.05f);
   vehicle->UpdateDoorAnimations(0.5f);
-  EXPECT_EQ(Anim(*vehicle, id)->mState, DoorAnimator::kClosed);
+  EXPECT_EQ(AnimState(*vehicle, id), DoorAnimator::kClosed);
+}
+
+TEST_F(VehicleSignals, OpenDoorFollowsTheRockingBodyWithoutTurningFurther) {
+  EVehicle* vehicle = MakeVehicle(5, {{EVehicle::kDoorEquipment, {100, 0, 0}}});
+  const int32_t id = DoorId(*vehicle, 0);
+  auto* node = vehicle->mDoorStates.Find(id);
+  ASSERT_NE(node, nullptr);
+  const eng::Entity* door = node != nullptr ? node->mValue->entity : nullptr;
+  ASSERT_NE(door, nullptr);
+  ASSERT_NE(vehicle->mEntity, nullptr);
+  vehicle->OpenDoor(EVehicle::kDoorEquipment, 0.5f, nullptr);
+  vehicle->UpdateDoorAnimations(1.0f);
+  EXPECT_EQ(AnimState(*vehicle, id), DoorAnimator::kOpen);
+  // The body pitches: the open door keeps its 90 degrees on the pitched body, frame after frame.
+  vehicle->mRocking = true;
+  const eng::Mat3 pitched = eng::EulerToMatrix({0.0f, 2.5f, 0.0f});
+  vehicle->mEntity->SetRotationMatrix(pitched);
+  const eng::Mat3 expected = pitched * eng::EulerToMatrix({90.0f, 0.0f, 0.0f});
+  for (int frame = 0; frame < 5; ++frame) {
+    vehicle->UpdateDoorAnimations(0.02f);
+    const eng::Mat3 now = door != nullptr ? door->GetRotationMatrix() : eng::Mat3();
+    for (int k = 0; k < 9; ++k) EXPECT_NEAR(now.m[k], expected.m[k], 1e-4f) << "frame " << frame;
+  }
+}
+
+TEST_F(VehicleSignals, DoorAnimationsSurviveTheirPartsBeingMadeAgain) {
+  EVehicle* vehicle = MakeVehicle(5, {{EVehicle::kDoorEquipment, {100, 0, 0}}});
+  const int32_t id = DoorId(*vehicle, 0);
+  vehicle->OpenDoor(EVehicle::kDoorEquipment, 1.0f, nullptr);
+  vehicle->UpdateDoorAnimations(0.25f);
+  // The parts go (a wreck, a new model): the animation waits without its part.
+  vehicle->ClearChildren();
+  vehicle->UpdateDoorAnimations(0.25f);
+  const DoorAnimator* waiting = Anim(*vehicle, id);
+  ASSERT_NE(waiting, nullptr);
+  if (waiting != nullptr) {
+    EXPECT_EQ(waiting->mPart, nullptr);
+  }
+  // Made again, it moves the new part on to the end.
+  vehicle->ReloadChildren();
+  vehicle->UpdateDoorAnimations(1.0f);
+  auto* node = vehicle->mDoorStates.Find(id);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(AnimState(*vehicle, id), DoorAnimator::kOpen);
+  if (node != nullptr && waiting != nullptr) {
+    EXPECT_EQ(waiting->mEntity, node->mValue->entity);
+    ASSERT_NE(node->mValue->entity, nullptr);
+    if (node->mValue->entity != nullptr) {
+      EXPECT_NEAR(eng::MatrixToEuler(node->mValue->entity->GetRotationMatrix()).x, 90.0f, 0.05f);
+    }
+  }
 }
 
 TEST_F(VehicleSignals, SlidingDoorPlaysItsModelAnimations) {
@@ -542,7 +600,7 @@ TEST_F(VehicleSignals, HostSendsDoorEventsAndPeersCheckThem) {
   event.seconds = 1.0f;
   EXPECT_TRUE(EVehicle::ExecutePeerDoorEvent(event));
   ASSERT_NE(Anim(*vehicle, id), nullptr);
-  EXPECT_EQ(Anim(*vehicle, id)->mState, DoorAnimator::kOpening);
+  EXPECT_EQ(AnimState(*vehicle, id), DoorAnimator::kOpening);
 }
 
 // ---- approach points ----
