@@ -150,7 +150,7 @@ class HostingSession : public vehicleworld::Session {
   float speed = 1.0f;
 };
 
-struct DoorSpec {
+struct DoorSetup {
   int32_t use;
   eng::Vec3 offset;
   int32_t group = 0;
@@ -196,17 +196,17 @@ class VehicleSignals : public vehicleworld::World {
   }
 
   // A vehicle of the type with one blue light (switched on) and the doors.
-  EVehicle* MakeVehicle(int32_t type, const std::vector<DoorSpec>& doors = {}, const eng::Vec3& at = {}) {
+  EVehicle* MakeVehicle(int32_t type, const std::vector<DoorSetup>& doors = {}, const eng::Vec3& at = {}) {
     auto prototype = MakeVehiclePrototype(VehicleTraits().TaskType(type).LightTypes({LT_BLUELIGHT, LT_BLINKER_LEFT}));
     prototype->mModelName = u"mod:Models/car.MODEL";
-    for (const DoorSpec& spec : doors) {
-      auto* door = static_cast<EPrototypeDoor*>(prototype->AddDoor(spec.kind == EVehicle::kDoorSliding ? slidingPart.get()
+    for (const DoorSetup& setup : doors) {
+      auto* door = static_cast<EPrototypeDoor*>(prototype->AddDoor(setup.kind == EVehicle::kDoorSliding ? slidingPart.get()
                                                                                                        : doorPart.get()));
-      door->mActionType = spec.use;
-      door->mPosition = {spec.offset.x, spec.offset.y, spec.offset.z, 1.0f};
-      door->mGroupId = spec.group;
-      door->mDoorType = spec.kind;
-      door->mName = spec.name;
+      door->mActionType = setup.use;
+      door->mPosition = {setup.offset.x, setup.offset.y, setup.offset.z, 1.0f};
+      door->mGroupId = setup.group;
+      door->mDoorType = setup.kind;
+      door->mName = setup.name;
       door->mAxis = {0.0f, 0.0f, 1.0f, 1.0f};
       door->mOpenAngle = 90.0f;
     }
