@@ -85,6 +85,24 @@ class EScreenImage : public EScreenMask {
   std::shared_ptr<eng::Texture> mTexture;
 };
 
+// EScreenLine: a straight line of one colour between two screen points (the line joining a
+// vehicle's number marker to the vehicle). Its rectangle is the box round the two ends.
+class EScreenLine : public EScreenMask {
+ public:
+  EScreenLine() : EScreenMask(false) {}
+  // The ends in pixels, the width in pixels and the colour as 0xAARRGGBB.
+  void SetLine(int x1, int y1, int x2, int y2, float width, uint32_t argb);
+  int GetX1() const { return mX1; }
+  int GetY1() const { return mY1; }
+  int GetX2() const { return mX2; }
+  int GetY2() const { return mY2; }
+  float GetLineWidth() const { return mLineWidth; }
+
+ private:
+  int mX1 = 0, mY1 = 0, mX2 = 0, mY2 = 0;
+  float mLineWidth = 1.0f;
+};
+
 // The plain masks' picture is plain white tinted by their colour: they are drawn as solid quads
 // of the colour. Draws every shown mask (an image with its picture) as an alpha-blended quad, higher layers first (behind), creation
 // order within a layer.

@@ -88,17 +88,25 @@ void DoorAnimator::Pose(float t) {
 
 void DoorAnimator::Update() {
   SceneGameSession& session = GetSceneGameSession();
-  if (!session.Exists() || mState == kClosed || mEntity == nullptr) return;
+  if (!session.Exists()) return;
+  Advance(session.GetTickLength() * session.GetGameSpeedFactor());
+}
+
+void DoorAnimator::Advance(float seconds) {
+  if (mState == kClosed || mEntity == nullptr) return;
   if (mState == kOpen) {
-    // A vehicle holds its open doors turned while its own flag says so.
+    // A vehicle holds its open doors turned while its own flag says so. The pose is taken from
+    // the owner's entity (the rocking body) rather than from the part's last rotation, so that
+    // it does not add up from frame to frame.
     if (mOwner != nullptr && mDoor != nullptr && mOwner->KeepsDoorsTurning()) {
       const float a = mDoor->mOpenAngle;
       const eng::Mat3 open = eng::EulerToMatrix({mDoor->mAxis.z * a, mDoor->mAxis.y * a, mDoor->mAxis.x * a});
-      mEntity->SetRotationMatrix(mEntity->GetRotationMatrix() * open);
+      const eng::Mat3 body = mOwner->mEntity != nullptr ? mOwner->mEntity->GetRotationMatrix() : mOwner->mRotation;
+      mEntity->SetRotationMatrix(body * mDoor->mRotation * open);
     }
     return;
   }
-  mElapsed += session.GetTickLength() * session.GetGameSpeedFactor();
+  mElapsed += seconds;
   const float t = Fraction();
   Pose(t);
   if (t >= 1.0f) mState = mState == kOpening ? kOpen : kClosed;

@@ -42,9 +42,12 @@ class DoorAnimator {
   bool IsMoving() const;
   // One tick: time runs on by the session's tick length × game speed while opening or closing,
   // the pose follows, and the end of the move is reached at the full duration. Nothing without a
-  // game session, while closed or without an entity; an open vehicle door keeps turning while
-  // its vehicle's door flag is set.
+  // game session, while closed or without an entity; an open vehicle door follows its vehicle's
+  // body while the vehicle's door flag is set.
   void Update();
+  // The same step over `seconds` of game time (a vehicle's doors move once per frame by the
+  // frame time × the game speed).
+  void Advance(float seconds);
   // The pose for the current time and state, without advancing time.
   void ApplyPose();
   // The eased angle for the share `t` of a move (clamped to 0..1).

@@ -307,6 +307,11 @@ class EGenericObject : public Actor {
   virtual bool KeepsDoorsTurning() const { return false; }
   // The scene's debug pass: an object draws its own debug lines (enterable houses their doors).
   virtual void DrawDebug() const {}
+  // --- Vehicles: screen markers ---
+  // Once per frame after the objects' visual step: a vehicle draws its number marker and energy
+  // bar; the other kinds have none.
+  virtual void DrawMarkers() {}
+  // --- end of vehicles: screen markers ---
   // The scene's frame step of an enterable house: its night light, and in the editor its upper
   // floors by the editor's display option.
   virtual void UpdateHouseFrame() {}

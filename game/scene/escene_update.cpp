@@ -152,6 +152,9 @@ void EScene::StepObjectFrames(float dt) {
   // static ones too (a burning house shows its bar).
   for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
     if (EGenericObject* object = AsGameObject(node->mValue)) object->UpdateExtinguishBar();
+  // The vehicles' number markers and energy bars.
+  for (auto* node = mGenericObjects.First(); node != nullptr; node = mGenericObjects.Next(node))
+    if (EGenericObject* object = AsGameObject(node->mValue)) object->DrawMarkers();
   mGenericObjects.SetIterating(false);
 }
 

@@ -380,6 +380,19 @@ class SceneNetEvents {
   // Event 55: the vehicle of that identifier exploded; clients show the explosion.
   virtual void QueueExplodeVehicle(int32_t vehicleId) { (void)vehicleId; }
   // --- end of vehicle damage and wrecks ---
+  // --- Vehicle doors ---
+  // Events 47 and 48 (a door by its use) and 98 and 99 (by name): clients open or close the
+  // same door of the vehicle.
+  struct VehicleDoor {
+    int32_t type = 0;  // 47 open, 48 close, 98 open by name, 99 close by name
+    int32_t vehicleId = -1;
+    int32_t doorType = 0;
+    BLWString name;
+    float seconds = 0.0f;
+    int32_t personId = -1;
+  };
+  virtual void QueueVehicleDoor(const VehicleDoor& event) { (void)event; }
+  // --- end of vehicle doors ---
   // --- Frame update ---
   // Event 22: the host's time of day, for the peers' clocks.
   virtual void QueueTimeOfDay(int32_t hour, int32_t minute, int32_t second) {

@@ -20,12 +20,16 @@
 #include "baselib/blstring.h"
 #include "baselib/maptree.h"
 #include "engine/math.h"
+#include "game/actors/screen_mask.h"
 #include "game/objects/door_animator.h"
 #include "game/objects/generic_object.h"
+#include "game/scene/scene_data_files.h"
+#include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle_function.h"
 
 class EFireObject;
 class EPerson;
+class EPrototypeDoor;
 class EScreenImage;
 class EScreenMask;
 class ParticleEffect;
@@ -160,8 +164,9 @@ class EVehicle : public EGenericObject {
   // Every light off (disabled) or back to its remembered choice, and the headlights the other
   // way; nothing when the value does not change.
   void SetLightsDisabled(bool disabled);
-  // The number shown on the vehicle (1 to 99, -1 none).
-  void SetNumber(int32_t number) { mNumber = number; }
+  // The number shown on the vehicle (1 to 99, -1 none); a changed number makes the marker's
+  // masks again (vehicle_markers.cpp).
+  void SetNumber(int32_t number);
   int32_t GetNumber() const { return mNumber; }
   // Whether the vehicle has its fire object burning hot.
   bool HasHotFire();
@@ -197,6 +202,85 @@ class EVehicle : public EGenericObject {
   void SetTransportCapacity(int32_t capacity, bool clear);
   const std::vector<int32_t>& GetPassengers() const { return mPassengers; }
   const std::vector<int32_t>& GetTransported() const { return mTransported; }
+
+  // ---- lights, siren, doors, approach points and markers (vehicle_signals.cpp,
+  // vehicle_doors.cpp, vehicle_markers.cpp) ----
+  // The siren plays at most this long; it fades out over the last kSirenFadeSeconds.
+  static constexpr float kMaxSirenSeconds = 60.0f;
+  static constexpr float kSirenFadeSeconds = 1.0f;
+  // Door uses ("ActionType" of a vehicle's door records).
+  enum DoorUse : int32_t { kDoorNone = 0, kDoorEquipment = 1, kDoorPerson = 2, kDoorSpecial = 3 };
+  // Door kinds ("Type").
+  enum DoorKind : int32_t { kDoorRevolving = 0, kDoorSliding = 1 };
+  // Names of doors that peers send are refused beyond this many characters.
+  static constexpr int kMaxDoorNameLength = 64;
+  // The hazard blinkers: blink mode 3 (both sides) or 0.
+  void SetIdleLights(bool on);
+  // Per tick: an idle squad vehicle turns its hazard blinkers on, a busy one off; civil vehicles
+  // have none.
+  void UpdateIdleLights();
+  // Per tick in a game: the brake light's second runs out and the brake lights go off.
+  void UpdateBrakeLight();
+  // Starts the siren for `seconds` (0: once; at most 60), only with a blue light on; a call with
+  // positive seconds restarts a playing siren, one without leaves it alone.
+  void Siren(float seconds);
+  // Per tick, on clients too: the siren runs down, fades over its last second and follows the
+  // vehicle.
+  void UpdateSiren();
+  // The siren sound of a vehicle type ("mod:Audio/FX/sirens/..."), or null for none.
+  static const char16_t* SirenFileOfType(int32_t type);
+  // The door operations: the door of the use (or name) nearest to the person, else the first
+  // one; its group moves with it. A host queues each call for its peers first.
+  void OpenDoor(int32_t doorType, float seconds, EPerson* person);
+  void CloseDoor(int32_t doorType, float seconds, EPerson* person);
+  void OpenDoorByName(const BLWString& name, float seconds, EPerson* person);
+  void CloseDoorByName(const BLWString& name, float seconds, EPerson* person);
+  // The door record chosen for a use (or name) and a position to be near (null: the first);
+  // null when none matches.
+  const EPrototypeDoor* FindDoor(int32_t doorType, const eng::Vec3* near) const;
+  const EPrototypeDoor* FindDoorByName(const BLWString& name, const eng::Vec3* near) const;
+  // Door events 47, 48, 98 and 99 from the host. Refused (false, nothing done) when the
+  // identifier names no vehicle, the name is longer than kMaxDoorNameLength or the seconds are
+  // not finite; an unknown person identifier means no person.
+  using DoorEvent = SceneNetEvents::VehicleDoor;
+  static bool ExecutePeerDoorEvent(const DoorEvent& event);
+  // Once per frame: the door animations advance by the frame time × the game speed.
+  void UpdateDoorAnimations(float frameTime);
+  // The open doors follow the rocking body (the door animator asks).
+  bool KeepsDoorsTurning() const override { return mRocking; }
+  // The children parts again (after the model changed) and the sliding doors' animations; and
+  // their removal.
+  void ReloadChildren();
+  void ClearChildren();
+  eng::Vec4 GetApproachPoint(eng::Vec4& out, const Actor* other, int actionType, eng::Vec4* direction) const override;
+  // Once per frame from the scene: the number and voice marker and the energy bar.
+  void DrawMarkers() override;
+  // The energy bar's filled share and whether it shows red (smoke) rather than green (energy).
+  void GetEnergyBarFill(float& fraction, bool& red) const;
+  // The model animations "open", "close" and "closed" of sliding doors by child id.
+  std::map<int32_t, AnimationInfo> mDoorsOpening;
+  std::map<int32_t, AnimationInfo> mDoorsClosing;
+  std::map<int32_t, AnimationInfo> mDoorsClosed;
+  // The yellow line from the number marker to the top of the vehicle.
+  std::unique_ptr<EScreenLine> mNumberLine;
+  static constexpr uint32_t kNumberLineColour = 0xFFDCE200u;
+
+ private:
+  // Moves the door, or every door of its group, open or shut.
+  void MoveDoor(const EPrototypeDoor& chosen, bool open, float seconds);
+  // The four door operations: the host's event, the door choice and the move.
+  void OperateDoor(int32_t eventType, int32_t doorType, const BLWString* name, float seconds, EPerson* person);
+  // The model box's largest (smallest) x, along the vehicle.
+  float LocalBoxX(bool maximum) const;
+  // The point in front of a door of that use; false when the vehicle has none.
+  bool DoorApproachPoint(eng::Vec4& out, const Actor* other, int32_t doorUse, float extra) const;
+  // The masks of the number marker and the energy bar.
+  void DeleteNumberMasks();
+  void HideNumberMarker();
+  void HideEnergyBar();
+
+ public:
+  // ---- end of lights, siren, doors, approach points and markers ----
 
   // ---- fields, in declaration order ----
   BLMapTree<int32_t, EChildPart*> mDoorStates;         // owned

@@ -10,15 +10,19 @@
 //  - escape_person.dds (64 x 64): the mark over an escaping person, an orange ring round an
 //    arrow pointing away, with a dark rim;
 //  - contam_atomic.dds, contam_chemical.dds, contam_biologic.dds, contam_ostrel.dds (64 x 64):
-//    the marks over contaminated persons, a disc in the agent's colour with a dark symbol.
+//    the marks over contaminated persons, a disc in the agent's colour with a dark symbol;
+//  - number0.dds to number9.dds (16 x 32): the digits of the vehicle number marker, white
+//    seven-segment figures with a dark rim; voice_vehicle.dds (64 x 16): its voice symbol, a
+//    white microphone with sound arcs on blue.
 //
 // Usage: hudtexgen MEDIA_DIR
 // Writes MEDIA_DIR/textures/{crosshair,PlainWhite,DroneScan_BG,DroneScan_ScanLines,
 // DroneScan_RayDown,DroneScan_TextBox}.dds and MEDIA_DIR/Textures/{escape_person,contam_atomic,
-// contam_chemical,contam_biologic,contam_ostrel}.dds.
+// contam_chemical,contam_biologic,contam_ostrel,number0..number9,voice_vehicle}.dds.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "tools/particletexgen/texture_writer.h"
 
@@ -200,6 +204,77 @@ Picture ContamMarker(float red, float green, float blue, ContamSymbol symbol) {
 }
 // --- end of contamination marks ---
 
+// The vehicle number marker's digits (16 x 32): white seven-segment figures with a dark rim on
+// a clear ground, row 0 at the top.
+Picture Digit(int digit) {
+  constexpr int kWidth = 16;
+  constexpr int kHeight = 32;
+  // Segments a (top), b (upper right), c (lower right), d (bottom), e (lower left), f (upper
+  // left), g (middle), one bit each.
+  static constexpr unsigned kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+  const unsigned on = kSegments[digit % 10];
+  Picture p(kWidth, kHeight);
+  const float texel = 1.0f / kHeight;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      // u across 0..0.5 (the picture is half as wide as high), v down 0..1.
+      const float u = (static_cast<float>(x) + 0.5f) / kHeight;
+      const float v = (static_cast<float>(y) + 0.5f) / kHeight;
+      auto horizontal = [&](float at, float half) {
+        return Band(v - at, half, texel) * (u > 0.1f && u < 0.4f ? 1.0f : 0.0f);
+      };
+      auto vertical = [&](float at, float from, float to, float half) {
+        return Band(u - at, half, texel) * (v > from && v < to ? 1.0f : 0.0f);
+      };
+      auto segments = [&](float half) {
+        const float s[7] = {horizontal(0.1f, half),           vertical(0.4f, 0.1f, 0.5f, half),
+                            vertical(0.4f, 0.5f, 0.9f, half), horizontal(0.9f, half),
+                            vertical(0.1f, 0.5f, 0.9f, half), vertical(0.1f, 0.1f, 0.5f, half),
+                            horizontal(0.5f, half)};
+        float value = 0.0f;
+        for (int k = 0; k < 7; ++k)
+          if ((on & (1u << k)) != 0) value = std::fmax(value, s[k]);
+        return value;
+      };
+      const float white = segments(0.035f);
+      const float rim = segments(0.07f);
+      float* out = p.At(x, y);
+      out[0] = out[1] = out[2] = white;
+      out[3] = std::fmax(white, rim * 0.8f);
+    }
+  return p;
+}
+
+// The voice symbol of the vehicle number marker (64 x 16): a white microphone with three sound
+// arcs on a blue field.
+Picture VoiceSymbol() {
+  constexpr int kWidth = 64;
+  constexpr int kHeight = 16;
+  Picture p(kWidth, kHeight);
+  const float texel = 1.0f / kHeight;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / kHeight;  // 0..4
+      const float v = (static_cast<float>(y) + 0.5f) / kHeight;  // 0..1
+      // The microphone's head: a capsule round (0.6, 0.4); its stand below.
+      const float head = Band(std::hypot(u - 0.6f, std::fmax(std::fabs(v - 0.38f) - 0.12f, 0.0f)), 0.14f, texel);
+      const float stand = Band(u - 0.6f, 0.04f, texel) * (v > 0.6f && v < 0.9f ? 1.0f : 0.0f);
+      const float foot = Band(v - 0.88f, 0.04f, texel) * (std::fabs(u - 0.6f) < 0.2f ? 1.0f : 0.0f);
+      float arcs = 0.0f;
+      for (const float radius : {0.45f, 0.75f, 1.05f}) {
+        const float r = std::hypot(u - 0.8f, v - 0.45f);
+        arcs = std::fmax(arcs, Band(r - radius, 0.04f, texel) * (u > 0.9f && std::fabs(v - 0.45f) < 0.7f * (u - 0.8f) ? 1.0f : 0.0f));
+      }
+      const float white = std::fmax(std::fmax(head, stand), std::fmax(foot, arcs));
+      float* out = p.At(x, y);
+      out[0] = 0.15f + 0.85f * white;
+      out[1] = 0.3f + 0.7f * white;
+      out[2] = 0.75f + 0.25f * white;
+      out[3] = 0.85f;
+    }
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -249,6 +324,20 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hudtexgen: cannot write %s\n", (upper / contam.name).string().c_str());
       return 1;
     }
+  }
+  // The vehicle number marker: the digits and the voice symbol.
+  for (int digit = 0; digit < 10; ++digit) {
+    Picture picture = Digit(digit);
+    const fs::path file = upper / ("number" + std::to_string(digit) + ".dds");
+    if (!WriteDds(file, picture)) {
+      std::fprintf(stderr, "hudtexgen: cannot write %s\n", file.string().c_str());
+      return 1;
+    }
+  }
+  Picture voice = VoiceSymbol();
+  if (!WriteDds(upper / "voice_vehicle.dds", voice)) {
+    std::fprintf(stderr, "hudtexgen: cannot write %s\n", (upper / "voice_vehicle.dds").string().c_str());
+    return 1;
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 //             sweep:F0-F1         a sine gliding from F0 to F1 Hz
 //             noise               white noise
 //             pulse:FREQ          a click train (short decaying bursts FREQ times a second)
+//             alternate:F1,F2,S   two tones taking turns, each S seconds (a siren)
 //             silence
 //   OPTIONS   amp=A (peak level 0..1, default 0.5), fade=S (fade in and out over S seconds,
 //             default 0.01), pan=P (stereo balance -1 left .. 1 right, default 0), seed=N
@@ -124,6 +125,19 @@ bool Synthesize(const Sound& sound, std::vector<double>& out) {
       const double t = frames > 1 ? static_cast<double>(i) / static_cast<double>(frames - 1) : 0.0;
       const double f = range[0] + (range[1] - range[0]) * t;
       out[i] = std::sin(phase);
+      phase += 2.0 * kPi * f / rate;
+    }
+    return true;
+  }
+  if (name == "alternate") {
+    // Two tones taking turns (a siren): "alternate:F1,F2,SECONDS", each tone SECONDS long.
+    const std::vector<double> values = SplitNumbers(args, ',');
+    if (values.size() != 3 || values[2] <= 0.0) return false;
+    double phase = 0.0;
+    for (size_t i = 0; i < frames; ++i) {
+      const double t = static_cast<double>(i) / rate;
+      const double f = static_cast<long long>(t / values[2]) % 2 == 0 ? values[0] : values[1];
+      out[i] = 0.7 * std::sin(phase) + 0.3 * std::sin(3.0 * phase);
       phase += 2.0 * kPi * f / rate;
     }
     return true;
