@@ -501,8 +501,7 @@ bool EVehicle::CollectTechniques(std::vector<std::shared_ptr<eng::Technique>>& o
 void EVehicle::UpdateVisuals(float frameTime) {
   // The water jets of the turntable ladder and the cannon vehicles come with their modules;
   // until then no vehicle carries one.
-  // The door animations advance once per frame; the vehicle's frame update takes this over.
-  UpdateDoorAnimations(frameTime);
+  (void)frameTime;
 }
 
 // ------------------------------------------------------------------------------------------

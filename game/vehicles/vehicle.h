@@ -541,10 +541,6 @@ class EVehicle : public EGenericObject {
   // ---- end of damage, smoke, explosion and wrecks ----
 
   // ---- update helpers (vehicle_update.cpp) ----
-  // The calls into the lights, siren and door work (see vehicle_update.cpp).
-  void UpdateIdleLightsOfActions();
-  void UpdateSirenSound();
-  void AdvanceDoorAnimations(float frameTime);
   // The rocked pose of the body, and the parts and lights moved with it.
   void ApplyRocking(float pitch);
   // The wheel parts' kinds, read from the prototype (a game's creation).

@@ -91,11 +91,8 @@ bool EVehicle::Tick() {
   SyncFireObjectRadius();
   // Smoke towards the explosion.
   UpdateSmoke();
-  if (InGame() && mBrakeLight > 0.0f) {
-    mBrakeLight -= GetSceneGameSession().GetTickLength();
-    if (mBrakeLight <= 0.0f) SetBrakeLights(false);
-  }
-  UpdateIdleLightsOfActions();
+  UpdateBrakeLight();
+  UpdateIdleLights();
   if (mWreck) return false;
   if (mRecovering) {
     mEnergy += 2.5f;
@@ -105,7 +102,7 @@ bool EVehicle::Tick() {
   if (!IsHidden() && mFunction != nullptr) mFunction->Update();
   // The damage of the shots and blasts since the last tick.
   ApplyPendingDamage();
-  UpdateSirenSound();
+  UpdateSiren();
   return false;
 }
 
@@ -115,27 +112,8 @@ bool EVehicle::ClientTick() {
   UpdateSmokeEffect();
   if (mWreck) return false;
   if (!IsHidden() && mFunction != nullptr) mFunction->UpdateOnClient();
-  UpdateSirenSound();
+  UpdateSiren();
   return false;
-}
-
-// The idle hazard lights follow the action list, the siren fades and follows the vehicle, the
-// door animations advance: that work (lights, siren and doors) lands on its own; until it does
-// these keep what main has.
-void EVehicle::UpdateIdleLightsOfActions() {
-  // Switched to UpdateIdleLights() once the lights work lands.
-}
-
-void EVehicle::UpdateSirenSound() {
-  // Switched to UpdateSiren() once the siren work lands.
-}
-
-void EVehicle::AdvanceDoorAnimations(float frameTime) {
-  (void)frameTime;
-  // Switched to the doors' per-frame step once the doors work lands; until then a moving door
-  // keeps its pose on the (possibly rocking) body.
-  for (auto& entry : mDoorAnims)
-    if (entry.second != nullptr && entry.second->IsMoving()) entry.second->ApplyPose();
 }
 
 // ------------------------------------------------------------------------------------------
@@ -193,8 +171,8 @@ void EVehicle::UpdateFrame(float frameTime) {
       ApplyRocking(RockingPitch(GetBoxMax().z - GetBoxMin().z, mRockTime));
     }
   }
-  // 5.
-  AdvanceDoorAnimations(frameTime);
+  // 5. The door animations run on (an open door follows the rocking body).
+  UpdateDoorAnimations(frameTime);
 }
 
 void EVehicle::ApplyRocking(float pitch) {
