@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "engine/profiling.h"
 #include "game/actions/action_cvars.h"
 #include "game/actions/action_list.h"
 #include "game/actions/action_queries.h"
@@ -277,6 +278,7 @@ EGenericObject* EActionFindPath::FindGoalObject() const {
 }
 
 EActionResult EActionFindPath::Update() {
+  eng::ProfileScope profile("EActionFindPath::Update()");
   if (mOwner == nullptr) return AR_FINISHED;
   EActionResult result = AR_RUNNING;
   switch (mState) {
@@ -293,7 +295,8 @@ EActionResult EActionFindPath::Update() {
       mState = kPlan;
       return AR_RUNNING;
     case kFollowing:
-      result = FollowStep(false);
+      DoSmoothing();
+      result = ProcessNormal();
       break;
     default:
       return AR_FINISHED;
@@ -335,43 +338,14 @@ EActionResult EActionFindPath::PollSearch() {
       mSmoothTo = std::max(0, mRoutes[1].GetNodeCount() - 1);
       mDistance = 0.0f;
       mState = kFollowing;
-      return FollowStep(true);
+      return ProcessNormal();
     case ERouterSearch::kComputing:
       if (mOwner->GetKind() == AK_PERSON && mOwner->mCurrentSpeed != 0.0f) StopOwner();
       return AR_RUNNING;
     default:
       // A cancelled or helicopter answer: on to the following step, the state unchanged.
-      return FollowStep(false);
+      return ProcessNormal();
   }
-}
-
-EActionResult EActionFindPath::FollowStep(bool routeJustArrived) {
-  // Until the per-tick following step exists, the owner holds for the tick in which its route
-  // arrived and counts the route as driven on the next.
-  if (mRoutes[1].GetNodeCount() == 0) return AR_FINISHED;
-  if (routeJustArrived) return AR_RUNNING;
-  // A hose that does not reach the route's end stops its carrier where it stands.
-  const eng::Vec4& end = mRoutes[1].GetNode(mRoutes[1].GetNodeCount() - 1).position;
-  const eng::Vec3 end3{end.x, end.y, end.z};
-  if (!CheckHoseRange(end3, end3)) {
-    mLimitReached = false;
-    return AR_FINISHED;
-  }
-  mDistance = mRoutes[1].GetLength();
-  return AR_FINISHED;
-}
-
-void EActionFindPath::StopOwner() {
-  EGenericObject* owner = mOwner;
-  if (owner == nullptr) return;
-  owner->mReversing = false;
-  owner->mCurrentSpeed = 0.0f;
-  if (owner->GetKind() == AK_PERSON) {
-    owner->PlayIdleAnim();
-  } else if (owner->GetKind() == AK_VEHICLE) {
-    owner->SetBrakeLights(true);
-  }
-  mCurrentSpeed = 0.0f;
 }
 
 void EActionFindPath::StartOwnerMoving() {
@@ -462,10 +436,7 @@ void EActionFindPath::OnEnd(bool aborted) {
     }
     if (owner->IsFollowingPath()) movesOn = true;
   }
-  if (!movesOn) {
-    StopOwner();
-    owner->SetPhysicsMode(false);
-  }
+  if (!movesOn) Stop(true);
   owner->StopPathMotion();
   if (GetSceneGameSession().IsHostSession()) {
     if (ERouterPath* route = owner->GetNetRoute()) route->Clear();

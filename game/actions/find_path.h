@@ -9,13 +9,16 @@
 // 4 following, 5 given up. A search that only reached its limit is followed to its end and then
 // planned again from there; a fourth search gives up.
 //
-// Until the per-tick following step exists, following holds the owner for the tick in which
-// the route arrived and counts the route as driven on the next one (FollowStep); a carried hose
-// that does not reach the route's end ends the action there (with the hint).
+// Following (state 4) runs DoSmoothing and then ProcessNormal each tick: the owner advances
+// along route 1 with its speed built up and braked, looks ahead for collisions (following a
+// slower unit, making civil vehicles and startled persons step aside), waits or plans again
+// when blocked, and raises dust on marked ground.
 //
 // The file layout: find_path.cpp (initialisers, group formation, Update, waiting, hose range,
 // OnEnd), find_path_plan.cpp (targets by approach mode, free spots, starting the search),
-// find_path_record.cpp (the saved record).
+// find_path_record.cpp (the saved record), find_path_step.cpp (the following step, Stop,
+// StartMoving, blocked handling, dust), find_path_collision.cpp (CheckCollision),
+// find_path_smoothing.cpp (DoSmoothing).
 //
 // Main thread only.
 #pragma once
@@ -29,6 +32,7 @@
 #include "engine/timer.h"
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
+#include "game/routefinder/router_geometry.h"
 #include "game/routefinder/router_path.h"
 
 class ERouterTarget;
@@ -201,7 +205,66 @@ class EActionFindPath : public EActionClass<EActionFindPath> {
   void SetDustEffect(ParticleEffect* effect, const BLString& name);
   bool IsRedirectQueued() const { return mRedirectQueued; }
 
+  // --- The following step (find_path_step.cpp, find_path_collision.cpp, find_path_smoothing.cpp) ---
+  // The collision bits of CheckCollision.
+  enum CollisionBit : int32_t {
+    kCollisionWait = 0x1,    // a moving obstacle, or one just asked to step aside
+    kCollisionReplan = 0x2,  // a standing obstacle the search did not know
+    kCollisionAvoid = 0x4,   // an obstacle that avoids by itself
+  };
+  // Pitch of the tilting vehicle types (303, 411) at full speed, in degrees.
+  static constexpr float kTiltDegrees = 30.0f;
+  // Braking starts this far from the route's end and never goes below this share of the cap.
+  static constexpr float kBrakeDistance = 200.0f;
+  static constexpr float kMinBrakeShare = 0.05f;
+  // Arrival with a heading: within this angle (10 degrees).
+  static constexpr float kArrivalAngle = 0.17453293f;
+  // A crossing vehicle at this angle or more makes the owner wait (45 degrees).
+  static constexpr float kCrossingAngle = 0.7853982f;
+  // Dust comes from virtual objects with dust effects within this distance.
+  static constexpr float kDustRadius = 10.0f;
+  // A startled person gets event 5 with this value.
+  static constexpr int kStartleEvent = 5;
+  static constexpr float kStartleValue = 200.0f;
+  // A join search runs in slices of this many seconds until it stops.
+  static constexpr double kJoinSlice = 0.1;
+  // The following step outside street mode.
+  EActionResult ProcessNormal();
+  // The collision bits of the owner placed at the pose at look-ahead step `step`; with
+  // `sincePlan` obstacles the search already knew are ignored.
+  int32_t CheckCollision(const ETransform& pose, int32_t step, bool sincePlan);
+  // Up to zq_rf_smoothsteps join attempts on the route ahead of the owner.
+  void DoSmoothing();
+  // One join attempt of route `route` from node i to node j (false: no join).
+  bool TryJoin(ERouterPath& route, int32_t i, int32_t j);
+  // Stops the owner where it stands (nothing while physics simulates it).
+  void Stop(bool physicsOff);
+  // The owner starts moving along the route.
+  void StartMoving();
+  int32_t GetSmoothFrom() const { return mSmoothFrom; }
+  int32_t GetSmoothTo() const { return mSmoothTo; }
+  float GetCurrentSpeed() const { return mCurrentSpeed; }
+  float GetDistance() const { return mDistance; }
+  bool IsWalking() const { return mWalking; }
+  // The route being followed (tests lay routes by hand).
+  ERouterPath& GetRouteForTest(int i) { return mRoutes[i]; }
+
  private:
+  // The cap of this tick: the owner's speed times the terrain's factor, at most targetSpeed.
+  float CappedSpeed() const;
+  // The owner's own speed (its map path's while it follows one).
+  float OwnerSpeed() const;
+  // The blocked handling of the bits; the step's answer.
+  EActionResult HandleBlocked(int32_t bits, const eng::Vec3& blockedAt);
+  // The approach-mode 24 and 25 rules while moving; true with `result` set when the step ends.
+  bool ApproachRulesWhileMoving(EActionResult& result);
+  EActionResult ApproachRulesAtEnd();
+  // The dust effect at the owner's new position.
+  void UpdateDust(const eng::Vec3& position);
+  // The look-ahead's collision bits from the pose P at `distance`.
+  int32_t LookAhead(const ETransform& pose, float distance);
+  // --- end of the following step ---
+
   // The part shared by the initialisers after SetOwner.
   void FinishInit();
   // Group formation from the owner's player's selection.
@@ -210,10 +273,8 @@ class EActionFindPath : public EActionClass<EActionFindPath> {
   EGenericObject* FindGoalObject() const;
   // The owner's search failed, succeeded or still computes: state 1.
   EActionResult PollSearch();
-  // The per-tick following (state 4), a stand-in until the following step exists.
-  EActionResult FollowStep(bool routeJustArrived);
   // Stops the owner where it stands.
-  void StopOwner();
+  void StopOwner() { Stop(false); }
   // The owner starts moving (physics mode and moving flags).
   void StartOwnerMoving();
   // The point moved to a free spot for the owner within the radius (unchanged when none).

@@ -270,6 +270,9 @@ RouterPersonFacts GameRouterWorld::GetPersonFacts(int32_t id) const {
   facts.drowning = person->IsDrowning();
   facts.diver = person->IsDiver();
   if (const EGenericObject* house = person->GetOpenHouse(); house != nullptr) facts.openHouseId = house->mID;
+  // What the path-following step asks: who can be startled aside and whom the person follows.
+  facts.canBeStartled = person->CanBeStartled();
+  facts.leaderId = person->mFollowLeaderId;
   return facts;
 }
 
