@@ -40,6 +40,13 @@ constexpr int kEscapeCarType = 28;
 constexpr int kBulldozerType = 100;
 constexpr int32_t kBulldozeSearchFlag = 0x800;
 
+// The obstacle's avoid flag (it avoids by itself, so the unit waits for it instead of planning
+// around it). The game objects do not carry that flag yet: no obstacle avoids by itself.
+bool AvoidsByItself(const EGenericObject& object) {
+  (void)object;
+  return false;
+}
+
 }  // namespace
 
 int32_t EActionFindPath::CheckCollision(const ETransform& pose, int32_t step, bool sincePlan) {
@@ -126,7 +133,7 @@ int32_t EActionFindPath::CheckCollision(const ETransform& pose, int32_t step, bo
       }
       // Left to the physics simulation.
       if (sincePlan && shape->GetStamp() < mPlanTime) continue;
-      bits |= other->mAvoidFlag ? kCollisionAvoid : kCollisionReplan;
+      bits |= AvoidsByItself(*other) ? kCollisionAvoid : kCollisionReplan;
       continue;
     }
     if (kind == AK_PERSON) {
@@ -147,7 +154,7 @@ int32_t EActionFindPath::CheckCollision(const ETransform& pose, int32_t step, bo
       if (startled && step == 0) {
         bits |= kCollisionWait;
       } else {
-        bits |= other->mAvoidFlag ? kCollisionAvoid : kCollisionReplan;
+        bits |= AvoidsByItself(*other) ? kCollisionAvoid : kCollisionReplan;
       }
       continue;
     }

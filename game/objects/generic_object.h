@@ -1278,12 +1278,6 @@ class EGenericObject : public Actor {
   bool mInterruptible = true;
   bool mRagdoll = false;  // the object lies as a physics ragdoll: most pushes are refused
   bool mReversing = false;  // the object drives backwards
-  // --- Path following ---
-  // Movement actions wait for an obstacle with this flag (it avoids by itself) instead of
-  // planning around it.
-  bool mAvoidFlag = false;
-  void SetAvoidFlag(bool on) { mAvoidFlag = on; }
-  // --- end of path following ---
   bool mMoveStepped = false;  // a movement step moved the object this tick
   uint8_t mCreateFlag = 0;
   bool mStaticObject = false;

@@ -275,15 +275,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   bool IsLinked() const { return mLinked; }
   // Inside a container (vehicle or house): the inherited container identifier is set.
   bool IsInContainer() const { return mContainerID != -1; }
-  // --- Path following: who steps aside ---
-  // Civilians and animals that are not injured, carried (in a container), drowning, lying (a
-  // ragdoll) or in civilian behaviour 2: a unit coming their way startles them aside.
-  bool CanBeStartled() const {
-    const int role = GetRoleType();
-    return (role == PRT_CIVILIAN || role == PRT_ANIMAL) && mInjuryState == 0 && !IsInContainer() && !IsDrowning() &&
-           !IsRagdoll() && !IsCivilianBehaviour2();
-  }
-  // --- end of path following ---
   // The vehicle the person sits in, looked up by identifier (null when none or gone).
   EGenericObject* GetVehicle() const;
   void SetVehicleId(int32_t id) { mVehicleId = id; }

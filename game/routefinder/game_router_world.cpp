@@ -257,6 +257,14 @@ int32_t GameRouterWorld::FindObjectBelow(const eng::Vec3& point, bool far) const
 // ---------------------------------------------------------------------------------------------
 // Persons, areas and streets
 
+// Civilians and animals that are not injured, carried (in a container), drowning, lying (a
+// ragdoll) or in civilian behaviour 2: a unit coming their way startles them aside.
+static bool CanBeStartled(const EPerson& person) {
+  const int role = person.GetRoleType();
+  return (role == PRT_CIVILIAN || role == PRT_ANIMAL) && person.GetInjuryState() == 0 && !person.IsInContainer() &&
+         !person.IsDrowning() && !person.IsRagdoll() && !person.IsCivilianBehaviour2();
+}
+
 RouterPersonFacts GameRouterWorld::GetPersonFacts(int32_t id) const {
   RouterPersonFacts facts;
   const EGenericObject* object = FindObject(id);
@@ -271,7 +279,7 @@ RouterPersonFacts GameRouterWorld::GetPersonFacts(int32_t id) const {
   facts.diver = person->IsDiver();
   if (const EGenericObject* house = person->GetOpenHouse(); house != nullptr) facts.openHouseId = house->mID;
   // What the path-following step asks: who can be startled aside and whom the person follows.
-  facts.canBeStartled = person->CanBeStartled();
+  facts.canBeStartled = CanBeStartled(*person);
   facts.leaderId = person->mFollowLeaderId;
   return facts;
 }

@@ -67,6 +67,7 @@ class HandSearch : public ERouterSearch {
   void Finish(int32_t state, const eng::Vec3& end) {
     mState = state;
     mPath.Clear();
+    mPath.SetType(ERouterPath::kPolyline);
     mPath.AddNode(mStartPosition, 0.0f, 1);
     mPath.AddNode({end.x, end.y, end.z, 1.0f}, 0.0f, 1);
   }
@@ -582,7 +583,12 @@ TEST_F(FindPathFixture, ASuccessfulSearchReachesFollowingWithItsRoute) {
   EXPECT_EQ(action->GetRoute(1).GetNodeCount(), 2);
   EXPECT_EQ(action->GetPlanCount(), 0) << "a full success counts the plans afresh";
   EXPECT_EQ(finder_->FindSearch(person), nullptr);
-  EXPECT_EQ(Step(*action), AR_FINISHED);
+  // 10 x 50 x 0.05 = 25 units a tick: the rest of the 400 in 14 more ticks and the one that
+  // arrives.
+  int ticks = 0;
+  while (Step(*action) == AR_RUNNING && ticks < 100) ++ticks;
+  EXPECT_EQ(ticks, 14);
+  EXPECT_NEAR(person->mPosition.x, 400.0f, 1e-3f);
 }
 
 TEST_F(FindPathFixture, ALimitedResultIsDrivenAndPlannedAgainThreeSearchesAtMost) {
@@ -600,8 +606,12 @@ TEST_F(FindPathFixture, ALimitedResultIsDrivenAndPlannedAgainThreeSearchesAtMost
     EXPECT_EQ(Step(*action), AR_RUNNING);  // the route arrives: following
     EXPECT_EQ(action->GetState(), EActionFindPath::kFollowing);
     EXPECT_TRUE(action->IsLimitReached());
-    EXPECT_EQ(Step(*action), AR_RUNNING);  // the route's end: plan again
+    // Driven to the route's end, where it plans again.
+    for (int tick = 0; tick < 1000 && action->GetState() == EActionFindPath::kFollowing; ++tick) {
+      EXPECT_EQ(Step(*action), AR_RUNNING);
+    }
     EXPECT_EQ(action->GetState(), EActionFindPath::kPlan);
+    EXPECT_NEAR(car->mPosition.x, 1000.0f * static_cast<float>(search), 1e-2f);
   }
   // The fourth plan gives up.
   EXPECT_EQ(Step(*action), AR_RUNNING);
@@ -765,8 +775,9 @@ TEST_F(FindPathFixture, AFiremanWhoseHoseDoesNotReachTheRoutesEndStopsWithTheHin
   Step(*action);
   // Even a limited result is not planned again: the hose holds its carrier.
   Finish(fireman, ERouterSearch::kSuccessWithLimit, {2000.0f, 0.0f, 0.0f});
-  EXPECT_EQ(Step(*action), AR_RUNNING);
+  // The first step along the route already leaves the hose's reach.
   EXPECT_EQ(Step(*action), AR_FINISHED);
+  EXPECT_NEAR(fireman->mPosition.x, 650.0f, 1e-3f) << "held where it stood";
   EXPECT_EQ(mission_hints_.hints.size(), 1u);
   EXPECT_EQ(gStarts.size(), 1u);
   fireman->ClearActions();
