@@ -18,6 +18,7 @@
 #include "bench/routefinder/navmesh_reference.h"
 #include "engine/profiling.h"
 #include "game/actions/find_path.h"
+#include "game/objects/generic_object.h"
 #include "game/routefinder/router_environment.h"
 #include "game/scene/scene_seams.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
