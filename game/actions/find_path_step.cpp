@@ -109,7 +109,10 @@ void EActionFindPath::StartMoving() {
   }
   owner->mReversing = false;
   mCurrentSpeed = mSmoothSpeed ? 0.0f : OwnerSpeed();
-  owner->mRouteRear = mRoutes[0].GetLength() + mRoutes[1].GetLength() + mRoutes[2].GetLength();
+  // The replicated route distance: how far along the combined route the owner is.
+  float along = mDistance;
+  for (int i = 0; i < mCurrentRoute && mStreetMode; ++i) along += mRoutes[i].GetLength();
+  owner->mRouteRear = along;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -228,7 +231,6 @@ EActionResult EActionFindPath::ProcessNormal() {
   owner->UpdateTracks({travel.x, travel.y, travel.z, 0.0f}, {p.x, p.y, p.z, 1.0f});
   mMoveFlagsHere = static_cast<int8_t>(moveFlags);
   mDistance = newDistance;
-  owner->mRouteFront = mDistance;
 
   // 11. Approach modes 24 and 25 while moving.
   if (mApproachMode == 24 || mApproachMode == 25) {
