@@ -83,6 +83,14 @@ WaterJetEnvironment* GetVehicleJetEnvironment() {
 
 void SetVehicleJetEnvironment(WaterJetEnvironment* environment) { gJetEnvironment = environment; }
 
+void KeepJetOwner(std::unique_ptr<WaterJetRenderer>& jet, int32_t& jetOwnerId, EVehicle* owner, float base,
+                  float growth) {
+  if (jet == nullptr || owner == nullptr || owner->GetId() == jetOwnerId) return;
+  jetOwnerId = owner->GetId();
+  jet = std::make_unique<WaterJetRenderer>(static_cast<Actor*>(owner), jetOwnerId, GetVehicleJetEnvironment());
+  jet->SetRadius(base, growth);
+}
+
 // ------------------------------------------------------------------------------------------
 // The monitor part
 // ------------------------------------------------------------------------------------------
@@ -156,7 +164,8 @@ const EVehicleFunctionCannon::TypeValues& EVehicleFunctionCannon::ValuesOf(int32
 EVehicleFunctionCannon::EVehicleFunctionCannon(EVehicle* owner, int32_t type)
     : EVehicleFunction(owner, type),
       mWaterJet(std::make_unique<WaterJetRenderer>(static_cast<Actor*>(owner), owner != nullptr ? owner->GetId() : -1,
-                                                   GetVehicleJetEnvironment())) {}
+                                                   GetVehicleJetEnvironment())),
+      mJetOwnerId(owner != nullptr ? owner->GetId() : -1) {}
 
 EVehicleFunctionLPF::EVehicleFunctionLPF(EVehicle* owner, int32_t type) : EVehicleFunctionCannon(owner, type) {
   mRange = ValuesOf(VT_LPF).range;
@@ -265,6 +274,8 @@ void EVehicleFunctionCannon::PlaceCannon() {
     mOutletPos = Point(outlet);
     mMount.Place(monitor, aim);
   }
+  const TypeValues& shape = ValuesOf(mType);
+  KeepJetOwner(mWaterJet, mJetOwnerId, mOwner, shape.jetBase, shape.jetGrowth);
   if (mWaterJet == nullptr) return;
   WaterJetRenderer& jet = *mWaterJet;
   if (target == nullptr) {
@@ -285,7 +296,9 @@ void EVehicleFunctionCannon::PlaceCannon() {
   jet.Update();
   // 4. A jet that ends short of the target, or on another object than the fire's owner, rises.
   const auto* hit = static_cast<const Actor*>(jet.GetHitObject());
-  const bool blocked = jet.IsTargetOutOfReach() || (hit != nullptr && hit->GetId() != mTargetOwnerId);
+  // Only a flowing jet reports: a jet switched off keeps what it last saw.
+  const bool blocked =
+      jet.IsActive() && (jet.IsTargetOutOfReach() || (hit != nullptr && hit->GetId() != mTargetOwnerId));
   if (blocked) {
     if (mArcAngle < kMaxArcAngle) {
       mArcAngle = std::min(kMaxArcAngle, mArcAngle + 1.0f);

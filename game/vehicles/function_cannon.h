@@ -52,6 +52,12 @@ struct CannonMount {
   static constexpr int32_t kPartRotationVersion = 278;
 };
 
+// The monitor's jet for its vehicle. A module is made before its vehicle joins the scene and gets
+// its identifier, and the jet tells the owner's own hits by that identifier: the jet is made again,
+// with the shape values, once the vehicle's identifier differs from the one it was made with.
+void KeepJetOwner(std::unique_ptr<WaterJetRenderer>& jet, int32_t& jetOwnerId, EVehicle* owner, float base,
+                  float growth);
+
 // The water jets of the vehicle monitors reach the game through this: the game clock and the
 // route finder's collision shapes of objects, houses, vehicles, persons and open houses.
 WaterJetEnvironment* GetVehicleJetEnvironment();
@@ -144,6 +150,8 @@ class EVehicleFunctionCannon : public EVehicleFunction {
   int32_t mTargetOwnerId = -1;
   // A client's arc angle received last (the live one moves towards it).
   float mReceivedArcAngle = kStartArcAngle;
+  // The vehicle identifier the jet was made with.
+  int32_t mJetOwnerId = -1;
 
  private:
   // The fire search's stand-in for queueing the extinguishing action (see the .cpp).
@@ -185,6 +193,9 @@ class EVehicleFunctionWaW : public EVehicleFunction {
   static constexpr float kNozzleHeight = 13.0f;
   // The stimulus kind the sprayed person receives.
   static constexpr int kWaterStimulus = 3;
+  // The jet's shape values (the jet's defaults).
+  static constexpr float kJetBase = 0.0f;
+  static constexpr float kJetGrowth = 200.0f;
   static constexpr const char16_t* kWaterSound = u"mod:Audio/FX/vehicles/extinguish01.wav";
 
   EVehicleFunctionWaW(EVehicle* owner, int32_t type);
@@ -232,6 +243,8 @@ class EVehicleFunctionWaW : public EVehicleFunction {
   eng::Vec4 mOutletPos{0.0f, 0.0f, 0.0f, 1.0f};
   std::unique_ptr<WaterJetRenderer> mWaterJet;
   int32_t mSound = 0;
+  // The vehicle identifier the jet was made with.
+  int32_t mJetOwnerId = -1;
 
  private:
   void StopSound();

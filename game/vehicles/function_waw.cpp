@@ -50,7 +50,8 @@ bool IsClient() { return IsClientSession(GetSceneGameSession()); }
 EVehicleFunctionWaW::EVehicleFunctionWaW(EVehicle* owner, int32_t type)
     : EVehicleFunction(owner, type),
       mWaterJet(std::make_unique<WaterJetRenderer>(static_cast<Actor*>(owner), owner != nullptr ? owner->GetId() : -1,
-                                                   GetVehicleJetEnvironment())) {}
+                                                   GetVehicleJetEnvironment())),
+      mJetOwnerId(owner != nullptr ? owner->GetId() : -1) {}
 
 EVehicleFunctionWaW::~EVehicleFunctionWaW() { EVehicleFunctionWaW::Release(); }
 
@@ -163,6 +164,7 @@ void EVehicleFunctionWaW::UpdateJet(EPerson* target) {
   const eng::Vec3 aimPoint = target != nullptr ? Xyz(target->GetCenter())
                                                : position + rotation * eng::Vec3{kFrontDistance, 0.0f, 0.0f};
   const bool aimed = AimStep(aimPoint);
+  KeepJetOwner(mWaterJet, mJetOwnerId, mOwner, kJetBase, kJetGrowth);
   if (mWaterJet != nullptr && mActive && target != nullptr && aimed) {
     // 1.
     WaterJetRenderer& jet = *mWaterJet;
