@@ -99,8 +99,8 @@ bool CannonMount::Create(EVehicle& vehicle) {
   Destroy();
   const Prototype* prototype = vehicle.mPrototype;
   if (prototype == nullptr) return false;
-  for (const PrototypeChild* child : prototype->mChildren) {
-    if (child == nullptr || child->mPrototype == nullptr || !SameNoCase(child->mName, u"cannon")) continue;
+  for (PrototypeChild* child : prototype->mChildren) {
+    if (child == nullptr || !SameNoCase(child->mName, u"cannon") || !child->ResolvePrototype()) continue;
     auto* made = new EObject(child->mPrototype);
     made->Initialize();
     restPos = child->mPosition;
