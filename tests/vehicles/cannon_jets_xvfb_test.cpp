@@ -153,10 +153,11 @@ class CannonJetsWindow : public testsupport::PrototypeWindowTest {
 
 TEST_F(CannonJetsWindow, ATlfSpraysABurningHouseAndAWaterCannonACrowd) {
   ASSERT_NO_FATAL_FAILURE(LookAt({0, -3600, 1500}, {0, 600, 150}));
-  // The TLF on the left, the house beyond it; the water cannon on the right facing the crowd.
+  // The TLF on the left, the house beyond it; the water cannon on the right, side on, facing the
+  // crowd.
   EVehicle* tlf = PlaceVehicle("mod:Prototypes/Vehicles/Fire/tlf01.zqp", {-1300, -300, 0}, 90.0f);
   EGenericObject* house = PlaceObject("mod:Prototypes/Houses/Town/house01.zqp", {-1300, 1400, 0}, 0.0f);
-  EVehicle* waw = PlaceVehicle("mod:Prototypes/Vehicles/Police/waw01.zqp", {900, -300, 0}, 90.0f);
+  EVehicle* waw = PlaceVehicle("mod:Prototypes/Vehicles/Police/waw01.zqp", {400, -300, 0}, 0.0f);
   ASSERT_NE(tlf, nullptr);
   ASSERT_NE(house, nullptr);
   ASSERT_NE(waw, nullptr);
@@ -177,9 +178,9 @@ TEST_F(CannonJetsWindow, ATlfSpraysABurningHouseAndAWaterCannonACrowd) {
 
   // A crowd of civilians in front of the water cannon.
   std::vector<EGenericObject*> crowd;
-  for (const eng::Vec3& at : {eng::Vec3{900, 900, 0}, eng::Vec3{700, 1100, 0}, eng::Vec3{1100, 1050, 0},
-                              eng::Vec3{850, 1300, 0}, eng::Vec3{1150, 1350, 0}}) {
-    EGenericObject* person = PlaceObject("mod:Prototypes/Persons/Civil/man01.zqp", at, -90.0f);
+  for (const eng::Vec3& at : {eng::Vec3{1150, -280, 0}, eng::Vec3{1280, -120, 0}, eng::Vec3{1300, -430, 0},
+                              eng::Vec3{1420, -250, 0}, eng::Vec3{1400, -20, 0}}) {
+    EGenericObject* person = PlaceObject("mod:Prototypes/Persons/Civil/man01.zqp", at, 180.0f);
     ASSERT_NE(person, nullptr);
     if (auto* civilian = dynamic_cast<EPerson*>(person)) civilian->SetRole(PRT_CIVILIAN, true);
     crowd.push_back(person);
@@ -204,7 +205,7 @@ TEST_F(CannonJetsWindow, ATlfSpraysABurningHouseAndAWaterCannonACrowd) {
 
   // Between each monitor and its target the stream shows.
   EXPECT_GT(Changed(before, picture, {-1400, 0, 500}, {-1200, 800, 0}), 200) << see;
-  EXPECT_GT(Changed(before, picture, {800, 100, 500}, {1000, 800, 0}), 150) << see;
+  EXPECT_GT(Changed(before, picture, {650, -300, 450}, {1100, -300, 0}), 150) << see;
 }
 
 }  // namespace
