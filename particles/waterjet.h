@@ -99,6 +99,17 @@ class WaterJetRenderer {
     mRadiusGrowth = growth;
   }
 
+  // --- Vehicle monitors ---
+  // The no-target flag the monitors keep on the jet (set while the jet is not counted as hitting
+  // its target); a change marks the jet changed.
+  void SetNoTarget(bool on) {
+    if (on == mNoTarget) return;
+    mNoTarget = on;
+    mChanged = true;
+  }
+  bool IsNoTarget() const { return mNoTarget; }
+  // --- end of vehicle monitors ---
+
   // One frame of a working nozzle: recomputes arc, effects and mesh while the stream grows or
   // after a change, then draws.
   void Update();
@@ -147,5 +158,6 @@ class WaterJetRenderer {
   float mRadiusGrowth = 200.0f;
   std::vector<WaterJetVertex> mVertices;
   int mPrimitiveCount = 0;
+  bool mNoTarget = false;
   std::unique_ptr<WaterJetMesh> mMesh;
 };

@@ -65,6 +65,15 @@ class EMission {
     (void)objectId;
     return 0;
   }
+  // --- Vehicle monitors ---
+  // May the unit carry out the command or deed (such as "Extinguish") on the target.
+  virtual bool IsCommandAllowed(const char* command, EGenericObject* unit, EGenericObject* target) {
+    (void)command;
+    (void)unit;
+    (void)target;
+    return true;
+  }
+  // --- end of vehicle monitors ---
   // Changes a named counter ("Burning Objects", "Burning Houses") by the amount.
   virtual void AddToCounterByName(const char* name, int amount) {
     (void)name;

@@ -23,6 +23,7 @@
 #include "game/scene/light.h"
 #include "game/scene/light_description.h"
 #include "game/scene/scene_seams.h"
+#include "game/vehicles/function_cannon.h"
 #include "particles/particle_manager.h"
 
 namespace {
@@ -499,9 +500,11 @@ bool EVehicle::CollectTechniques(std::vector<std::shared_ptr<eng::Technique>>& o
 }
 
 void EVehicle::UpdateVisuals(float frameTime) {
-  // The water jets of the turntable ladder and the cannon vehicles come with their modules;
-  // until then no vehicle carries one.
-  (void)frameTime;
+  // The turntable ladder's jet comes with its module.
+  // --- Cannon vehicles and the police water cannon: the running monitor jet is drawn ---
+  if (auto* cannon = dynamic_cast<EVehicleFunctionCannon*>(mFunction.get())) cannon->UpdateVisuals(frameTime);
+  if (auto* waw = dynamic_cast<EVehicleFunctionWaW*>(mFunction.get())) waw->UpdateVisuals(frameTime);
+  // --- end of cannon vehicles ---
 }
 
 // ------------------------------------------------------------------------------------------

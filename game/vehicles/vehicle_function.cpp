@@ -4,6 +4,7 @@
 
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
+#include "game/vehicles/function_cannon.h"
 #include "game/vehicles/vehicle.h"
 
 // The editor offers the types under these labels, in this order. A class named here whose work
@@ -76,6 +77,11 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
   switch (type) {
     case VT_FMB: return std::make_unique<EVehicleFunctionFMB>(owner, type);
     case VT_LFKF: return std::make_unique<EVehicleFunctionLFKF>(owner, type);
+    // Cannon vehicles and the police water cannon.
+    case VT_TLF: return std::make_unique<EVehicleFunctionTLF>(owner, type);
+    case VT_FLB: return std::make_unique<EVehicleFunctionFLB>(owner, type);
+    case VT_LPF: return std::make_unique<EVehicleFunctionLPF>(owner, type);
+    case VT_WAW: return std::make_unique<EVehicleFunctionWaW>(owner, type);
     default: return nullptr;
   }
 }

@@ -34,6 +34,7 @@ enum EVehicleType : int32_t {
   VT_FMB = 12,
   VT_POLICE_SW = 14,
   VT_PHC = 16,
+  VT_WAW = 18,
   VT_RHC = 22,
   VT_TAXI = 25,
   VT_BUS = 26,

@@ -19,6 +19,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_seams.h"
+#include "game/vehicles/function_cannon.h"
 #include "game/vehicles/vehicle.h"
 
 namespace {
@@ -102,6 +103,29 @@ void FillFireBoat(EVehicleFunction& module) {
   if (auto* boat = dynamic_cast<EVehicleFunctionFMB*>(&module)) boat->mFlag = true;
 }
 
+// Cannon vehicles and the police water cannon.
+void FillCannon(EVehicleFunction& module) {
+  if (auto* cannon = dynamic_cast<EVehicleFunctionCannon*>(&module)) {
+    cannon->mRange = 2000.0f;
+    cannon->mPower = 17.0f;
+    cannon->mOutletPos = {1.0f, 2.0f, 3.0f, 1.0f};
+    cannon->mAutoExtinguish = false;
+    cannon->mAimed = false;
+    cannon->mIgnoreTag = 4;
+    cannon->mArcAngle = 41.0f;
+    cannon->mTargetOwnerId = 12;
+  }
+}
+void FillWaterCannon(EVehicleFunction& module) {
+  if (auto* waw = dynamic_cast<EVehicleFunctionWaW*>(&module)) {
+    waw->mActive = true;
+    waw->mTargetId = -1;
+    waw->mRange = 600.0f;
+    waw->mPower = 3.5f;
+    waw->mOutletPos = {4.0f, 5.0f, 6.0f, 1.0f};
+  }
+}
+
 }  // namespace
 
 const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSamples() {
@@ -109,6 +133,10 @@ const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSample
       {VT_NONE, "EVehicleFunction", nullptr},
       {VT_FMB, "EVehicleFunctionFMB", &FillFireBoat},
       {VT_LFKF, "EVehicleFunctionLFKF", nullptr},
+      {VT_TLF, "EVehicleFunctionTLF", &FillCannon},
+      {VT_FLB, "EVehicleFunctionFLB", &FillCannon},
+      {VT_LPF, "EVehicleFunctionLPF", &FillCannon},
+      {VT_WAW, "EVehicleFunctionWaW", &FillWaterCannon},
   };
   return samples;
 }

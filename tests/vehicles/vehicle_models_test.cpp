@@ -122,10 +122,11 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
       for (const char* type : {"1", "3", "8", "9"}) EXPECT_EQ(lightTypes.count(type), 1u) << type;
     }
   }
-  // Nine families, the ambulance once more as the route finder's timing vehicle ("rtw"), and the
-  // towing families (a locomotive with two wagons, a truck with its trailer).
-  EXPECT_EQ(vehicles, 15);
-  EXPECT_EQ(taskTypes, (std::set<int>{0, 4, 12, 14, 24, 25, 26, 27, 201}));
+  // Nine families, the ambulance once more as the route finder's timing vehicle ("rtw"), the
+  // towing families (a locomotive with two wagons, a truck with its trailer), and the four
+  // vehicles with a roof monitor (TLF, FLB, LPF, water cannon).
+  EXPECT_EQ(vehicles, 19);
+  EXPECT_EQ(taskTypes, (std::set<int>{0, 4, 8, 10, 11, 12, 14, 18, 24, 25, 26, 27, 201}));
 }
 
 TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {

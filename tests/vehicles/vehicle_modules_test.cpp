@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "game/commands/command.h"
+#include "game/vehicles/function_cannon.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
@@ -78,6 +79,14 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionFMB));
     } else if (id == 201) {
       EXPECT_EQ(type, typeid(EVehicleFunctionLFKF));
+    } else if (id == 8) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionTLF));
+    } else if (id == 10) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionFLB));
+    } else if (id == 11) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionLPF));
+    } else if (id == 18) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionWaW));
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }

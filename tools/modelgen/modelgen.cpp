@@ -1393,6 +1393,7 @@ struct VehicleFamily {
   bool squad;                  // blue lights on the roof
   bool special;                // a special light on the roof (the taxi sign)
   bool mast;                   // the LFKF's raising mast
+  float cannonAt = 0;          // x of the roof monitor (the "cannon" child); 0: none
 };
 
 const std::vector<VehicleFamily>& VehicleFamilies() {
@@ -1426,6 +1427,15 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
        48, {-180, 200}, {260}, 0, 2, 0, false, false, false},
       {"Towing", "trailer01", "Trailer", 0, 1200, 250, 380, 140, -600, 600, {0.8f, 0.8f, 0.82f},
        {0.55f, 0.6f, 0.7f}, 48, {-480, -330}, {}, 0, 0, 0, false, false, false},
+      // Cannon vehicles and the police water cannon: a monitor on the roof.
+      {"Fire", "tlf01", "TLF", 8, 760, 250, 300, 130, -380, 240, {0.8f, 0.1f, 0.08f}, {0.85f, 0.82f, 0.78f}, 48,
+       {-240, 260}, {360}, 0, 3, 0, true, false, false, -100},
+      {"Fire", "flb01", "FLB", 10, 900, 280, 220, 90, -200, 200, {0.8f, 0.12f, 0.1f}, {0.92f, 0.92f, 0.9f}, 0, {},
+       {}, 0, 4, 0, true, false, false, 300},
+      {"Fire", "lpf01", "LPF", 11, 820, 250, 300, 130, -400, 260, {0.78f, 0.12f, 0.08f}, {0.9f, 0.9f, 0.88f}, 50,
+       {-260, 290}, {390}, 0, 3, 0, true, false, false, -120},
+      {"Police", "waw01", "Water cannon", 18, 800, 250, 300, 130, -380, 260, {0.2f, 0.45f, 0.3f},
+       {0.88f, 0.88f, 0.86f}, 50, {-250, 280}, {380}, 0, 2, 0, true, false, false, 150},
   };
   return families;
 }
@@ -1568,6 +1578,22 @@ bool WriteVehicleSlidingDoor(const std::string& path, const char* name, const Ve
 
 std::string VehicleBase(const VehicleFamily& v) { return std::string("Vehicles/") + v.folder + "/" + v.name; }
 
+// The roof monitor of a cannon vehicle: a turntable, a body and a barrel along +x (the nozzle at the
+// barrel's end), grey, with its origin at the centre of its foot.
+bool WriteVehicleCannon(const std::string& path, const char* name) {
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material("monitor", 0.62f, 0.63f, 0.66f, 0.3f));
+  MeshBuilder mesh;
+  AddGameBox(mesh, {{-30, -30, 0}, {30, 30, 14}});
+  AddGameBox(mesh, {{-22, -18, 14}, {26, 18, 44}});
+  AddGameBox(mesh, {{20, -7, 24}, {110, 7, 38}});
+  w.Doc()["meshes"].push_back({{"name", name}, {"primitives", json::array({mesh.Primitive(w, 0, false)})}});
+  w.Doc()["nodes"].push_back({{"name", name}, {"mesh", 0}});
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
 bool WriteVehicleModels(const std::string& dir) {
   std::error_code error;
   bool ok = true;
@@ -1579,6 +1605,7 @@ bool WriteVehicleModels(const std::string& dir) {
     if (!v.doors.empty()) ok = ok && WriteVehicleDoor(base + "_door.glb", (std::string(v.name) + "_door").c_str(), v);
     if (v.slidingDoor != 0)
       ok = ok && WriteVehicleSlidingDoor(base + "_slidingdoor.glb", (std::string(v.name) + "_slidingdoor").c_str(), v);
+    if (v.cannonAt != 0) ok = ok && WriteVehicleCannon(base + "_cannon.glb", (std::string(v.name) + "_cannon").c_str());
   }
   return ok;
 }
@@ -1644,7 +1671,15 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
          (v.squad ? "Squad/ff01" : "Civil/man01") + ".zqp\" ResistanceShot=\"" + Fixed(v.squad ? 0.5f : 0.0f, 2) +
          "\" NumPassengers=\"" + std::to_string(v.passengers) + "\" NumTransports=\"" + std::to_string(v.transports) +
          "\" SmokeLevelDuration=\"" + Fixed(v.squad ? 2.0f : 1.5f, 2) + "\">\n";
-  xml += "    <Children />\n";
+  if (v.cannonAt != 0) {
+    // The roof monitor, made a part by the cannon modules.
+    xml += "    <Children>\n        <Child Type=\"0\" ID=\"" + std::to_string(firstChildId + 19) +
+           "\" Name=\"cannon\" Filename=\"" + protoBase + "_cannon.zqp\" PosX=\"" + Fixed(v.cannonAt, 1) +
+           "\" PosY=\"0.0\" PosZ=\"" + Fixed(v.height, 1) + "\" Rotation=\"" + RotationText(0) +
+           "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n    </Children>\n";
+  } else {
+    xml += "    <Children />\n";
+  }
   if (v.mast) {
     xml += "    <animations>\n";
     for (const char* clip : {"up", "idle", "down"})
@@ -1742,6 +1777,7 @@ int WriteVehiclePrototypes(const std::string& dir) {
     if (!v.doors.empty()) ok = ok && WriteText(base + "_door.zqp", PartPrototype((label + " door").c_str(), model + "_door", "0"));
     if (v.slidingDoor != 0)
       ok = ok && WriteText(base + "_slidingdoor.zqp", PartPrototype((label + " sliding door").c_str(), model + "_slidingdoor", "0"));
+    if (v.cannonAt != 0) ok = ok && WriteText(base + "_cannon.zqp", PartPrototype((label + " cannon").c_str(), model + "_cannon", "0"));
   }
   if (!ok) std::fprintf(stderr, "modelgen: cannot write the vehicle prototypes\n");
   return ok ? 0 : 1;
