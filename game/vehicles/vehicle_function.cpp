@@ -5,6 +5,8 @@
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
 #include "game/vehicles/vehicle.h"
+// Turntable ladder.
+#include "game/vehicles/function_dlk.h"
 
 // The editor offers the types under these labels, in this order. A class named here whose work
 // has not landed yet builds the base module with the type (Create answers null for it).
@@ -76,6 +78,8 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
   switch (type) {
     case VT_FMB: return std::make_unique<EVehicleFunctionFMB>(owner, type);
     case VT_LFKF: return std::make_unique<EVehicleFunctionLFKF>(owner, type);
+    // Turntable ladder.
+    case VT_DLK: return std::make_unique<EVehicleFunctionDLK>(owner, type);
     default: return nullptr;
   }
 }
