@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "game/commands/command.h"
+#include "game/vehicles/function_dlk.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
   EXPECT_EQ(FindVehicleType(19), nullptr);
   EXPECT_EQ(FindVehicleType(-5), nullptr);
 
-  // Every id of the table, 19 and an unknown id: the module has the type; 12 and 201 have their
+  // Every id of the table, 19 and an unknown id: the module has the type; 6, 12 and 201 have their
   // classes, every other type the base module until its class exists.
   std::vector<int32_t> all(ids.begin(), ids.end());
   all.push_back(19);
@@ -78,6 +79,8 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionFMB));
     } else if (id == 201) {
       EXPECT_EQ(type, typeid(EVehicleFunctionLFKF));
+    } else if (id == 6) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionDLK));
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }
