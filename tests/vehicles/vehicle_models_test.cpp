@@ -124,8 +124,9 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
   }
   // Nine families, the ambulance once more as the route finder's timing vehicle ("rtw"), and the
   // towing families (a locomotive with two wagons, a truck with its trailer).
-  EXPECT_EQ(vehicles, 15);
-  EXPECT_EQ(taskTypes, (std::set<int>{0, 4, 12, 14, 24, 25, 26, 27, 201}));
+  // The turntable ladder is the tenth family.
+  EXPECT_EQ(vehicles, 16);
+  EXPECT_EQ(taskTypes, (std::set<int>{0, 4, 6, 12, 14, 24, 25, 26, 27, 201}));
 }
 
 TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
@@ -140,6 +141,13 @@ TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
   const std::optional<json> lfkf = ReadGltf(root_ / "Vehicles/Fire/lfkf01.glb");
   ASSERT_TRUE(lfkf && !lfkf->is_discarded());
   EXPECT_EQ(ClipNames(*lfkf), (std::set<std::string>{"up", "idle", "down"}));
+  // Turntable ladder: the basket and the monitor carry the two basket clips.
+  for (const char* model : {"Vehicles/Fire/dlk01_basket.glb", "Vehicles/Fire/dlk01_cannon.glb"}) {
+    SCOPED_TRACE(model);
+    const std::optional<json> doc = ReadGltf(root_ / model);
+    ASSERT_TRUE(doc && !doc->is_discarded());
+    EXPECT_EQ(ClipNames(*doc), (std::set<std::string>{"dlk_basket_up", "dlk_basket_down"}));
+  }
   // The wheels are parts of their own: one model per family with wheels.
   const std::optional<json> wheel = ReadGltf(root_ / "Vehicles/Fire/fireengine01_wheel.glb");
   ASSERT_TRUE(wheel && !wheel->is_discarded());
