@@ -176,9 +176,7 @@ bool EVehicleFunctionDLK::UpdateOnClient() {
 
 void EVehicleFunctionDLK::SetTarget(EGenericObject* target) {
   mTargetId = target != nullptr ? target->GetId() : -1;
-  const bool none = target == nullptr;
-  if (none != mJetNoTarget && mWaterJet != nullptr) mWaterJet->SetTarget(Xyz(mOutletPos));
-  mJetNoTarget = none;
+  mJetNoTarget = target == nullptr;
 }
 
 void EVehicleFunctionDLK::Pitch(float delta) {
@@ -296,7 +294,7 @@ void EVehicleFunctionDLK::PlaceLadderParts() {
   for (int i = 0; i < 4; ++i) PlacePart(kSection1 + i, sections[i], v * mYawRot * mPitchRot);
   PlacePart(kBase, p + v * Xyz(mBaseRestPos), v * mYawRot);
   // 9. The jet.
-  EGenericObject* target = GetJetTarget();
+  Actor* target = GetJetTarget();
   if (target == nullptr) {
     mCannonAim = eng::Mat3::Identity();
     if (mWaterJet != nullptr && mWaterJet->IsActive()) mWaterJet->SetActive(false);
@@ -324,11 +322,16 @@ void EVehicleFunctionDLK::PlaceLadderParts() {
   PlacePart(kCannon, cannon, monitor);
 }
 
-eng::Vec3 EVehicleFunctionDLK::JetAimPoint(EGenericObject& target) const {
+eng::Vec3 EVehicleFunctionDLK::JetAimPoint(Actor& target) const {
   eng::Vec3 aim = Xyz(target.GetCenter());
-  if (!target.IsBurning()) return aim;
   eng::Vec4 out;
-  if ((target.GetKind() & kApproachKinds) != 0) {
+  if (const EFireObject* fire = ToFireObject(&target)) {
+    // A burning fire object: where it is fought from.
+    if (fire->mActive && fire->mBurning) {
+      fire->GetExtinguishPosition(out, mOwner, kFireApproachType, nullptr);
+      aim = Xyz(out);
+    }
+  } else if ((target.GetKind() & kApproachKinds) != 0 && target.IsBurning()) {
     target.GetApproachPoint(out, mOwner, kFireApproachType, nullptr);
     aim = Xyz(out);
   }
@@ -383,9 +386,9 @@ EGenericObject* EVehicleFunctionDLK::GetTarget() const {
   return scene != nullptr && mTargetId >= 0 ? scene->FindGenericObject(mTargetId) : nullptr;
 }
 
-EGenericObject* EVehicleFunctionDLK::GetJetTarget() const {
+Actor* EVehicleFunctionDLK::GetJetTarget() const {
   EScene* scene = EScene::Get();
-  return scene != nullptr && mJetTargetId >= 0 ? scene->FindGenericObject(mJetTargetId) : nullptr;
+  return scene != nullptr && mJetTargetId >= 0 ? scene->FindActor(mJetTargetId) : nullptr;
 }
 
 EPerson* EVehicleFunctionDLK::GetBasketPerson() const {
@@ -393,7 +396,7 @@ EPerson* EVehicleFunctionDLK::GetBasketPerson() const {
   return scene != nullptr && mBasketPersonId >= 0 ? ToPerson(scene->FindPerson(mBasketPersonId)) : nullptr;
 }
 
-void EVehicleFunctionDLK::SetJetTarget(EGenericObject* object) { mJetTargetId = object != nullptr ? object->GetId() : -1; }
+void EVehicleFunctionDLK::SetJetTarget(Actor* object) { mJetTargetId = object != nullptr ? object->GetId() : -1; }
 
 void EVehicleFunctionDLK::SetBasketPerson(EPerson* person) { mBasketPersonId = person != nullptr ? person->GetId() : -1; }
 
@@ -626,6 +629,10 @@ bool EVehicleFunctionDLK::SerializeFrom(BLArchive& archive) {
   if (GetTarget() == nullptr) mTargetId = -1;
   if (GetJetTarget() == nullptr) mJetTargetId = -1;
   if (GetBasketPerson() == nullptr) mBasketPersonId = -1;
+  // A client's smoothing starts from the values read.
+  mReceivedPitch = mPitch;
+  mReceivedYaw = mYaw;
+  mReceivedExtension = mExtension;
   if (ShadowBeingMade() || mOwner == nullptr || mOwner->mWreck) return true;
   const bool deinstalling = mOwner->IsCurrentAction("EActionDeinstall");
   if (!mInstalled && !mOwner->IsCurrentAction("EActionInstall") && !deinstalling) return true;

@@ -18,6 +18,7 @@
 #include "engine/math.h"
 #include "game/vehicles/vehicle_function.h"
 
+class Actor;
 class EGenericObject;
 class EObject;
 class EPerson;
@@ -74,7 +75,7 @@ class EVehicleFunctionDLK : public EVehicleFunction {
 
   // ---- the step operations of the unit actions ----
   void SetInstalled(bool installed) { mInstalled = installed; }
-  // The object the ladder serves (null for none); the jet learns whether it has a target.
+  // The object the ladder serves (null for none); the no-target flag follows it.
   void SetTarget(EGenericObject* target);
   // Elevation and turntable angle in degrees; no clamping.
   void Pitch(float delta);
@@ -96,9 +97,10 @@ class EVehicleFunctionDLK : public EVehicleFunction {
 
   // ---- references, looked up when used ----
   EGenericObject* GetTarget() const;
-  EGenericObject* GetJetTarget() const;
+  // The jet may spray at any actor, a fire object too.
+  Actor* GetJetTarget() const;
   EPerson* GetBasketPerson() const;
-  void SetJetTarget(EGenericObject* object);
+  void SetJetTarget(Actor* object);
   void SetBasketPerson(EPerson* person);
   WaterJetRenderer* GetWaterJet() const { return mWaterJet.get(); }
   bool JetHasNoTarget() const { return mJetNoTarget; }
@@ -160,7 +162,7 @@ class EVehicleFunctionDLK : public EVehicleFunction {
   float PartLength(int index) const;
   bool PartAnimated(int index) const;
   // The aim point of the jet for its target.
-  eng::Vec3 JetAimPoint(EGenericObject& target) const;
+  eng::Vec3 JetAimPoint(Actor& target) const;
   // The running mission's water hooks, with the defaults without a mission.
   float MissionWaterRange() const;
   bool MissionSpecialWaterMode() const;

@@ -359,6 +359,39 @@ TEST_F(TurntableLadder, ClientFollowsTheHostsLadder) {
   scene->DropNetShadow(host->GetOwner());
 }
 
+// A client that read a raised ladder from its archive keeps it raised when a delta without
+// pitch news arrives (its smoothing starts from the values read, not from 0).
+TEST_F(TurntableLadder, AClientReadFromAnArchiveKeepsItsValues) {
+  auto prototype = LadderPrototype();
+  EVehicleFunctionDLK* host = AddLadder(prototype.get());
+  EVehicleFunctionDLK* client = AddLadder(prototype.get());
+  ASSERT_NE(host, nullptr);
+  ASSERT_NE(client, nullptr);
+  if (host == nullptr || client == nullptr) {
+    return;
+  }
+  host->Pitch(-25.0f);
+  host->Yaw(30.0f);
+  BLNetArchive out;
+  out.SetVersion(291);
+  ASSERT_TRUE(host->SerializeTo(out));
+  BLNetArchive in(out.GetStream());
+  in.SetVersion(291);
+  ASSERT_TRUE(client->SerializeFrom(in));
+  // The host sends only its flags: nothing of the three values changed.
+  scene->CreateNetShadow(host->GetOwner());
+  host->mMoving = true;
+  BLNetArchive delta;
+  host->WriteDelta(delta, DM_WRITE);
+  BLNetArchive received(delta.GetStream());
+  ASSERT_TRUE(client->ReadDelta(received));
+  client->OnOwnerUpdate();
+  EXPECT_TRUE(client->mMoving);
+  EXPECT_FLOAT_EQ(client->mPitch, -25.0f);
+  EXPECT_FLOAT_EQ(client->mYaw, 30.0f);
+  scene->DropNetShadow(host->GetOwner());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Basket
 
@@ -618,6 +651,38 @@ TEST_F(TurntableLadder, TheMonitorAimsAtTheJetTarget) {
   if (ladder->GetWaterJet() != nullptr) {
     EXPECT_FALSE(ladder->GetWaterJet()->IsActive());
   }
+}
+
+// A burning fire object as the jet's target: the jet runs to where it is fought from.
+TEST_F(TurntableLadder, TheJetAimsAtABurningFireObjectsExtinguishingPosition) {
+  auto prototype = LadderPrototype();
+  EVehicleFunctionDLK* ladder = AddLadder(prototype.get());
+  ASSERT_NE(ladder, nullptr);
+  if (ladder == nullptr) {
+    return;
+  }
+  EObject* owner = AddBurning({800.0f, 600.0f, 0.0f});
+  ASSERT_FALSE(owner->mFireObjects.empty());
+  EFireObject* fire = ToFireObject(owner->mFireObjects.front());
+  ASSERT_NE(fire, nullptr);
+  if (fire == nullptr) {
+    return;
+  }
+  ladder->SetJetTarget(fire);
+  EXPECT_EQ(ladder->GetJetTarget(), fire);
+  ladder->PlaceLadderParts();
+  WaterJetRenderer* jet = ladder->GetWaterJet();
+  ASSERT_NE(jet, nullptr);
+  if (jet != nullptr) {
+    EXPECT_TRUE(jet->IsActive());
+  }
+  eng::Vec4 expected;
+  fire->GetExtinguishPosition(expected, ladder->GetOwner(), 28, nullptr);
+  // The monitor turned towards that point.
+  const eng::Vec3 euler = eng::MatrixToEuler(ladder->mCannonAim);
+  const eng::Vec3 monitor = ladder->mPlacedPosition[EVehicleFunctionDLK::kBasket] +
+                            eng::Vec3{ladder->mCannonOffset.x, ladder->mCannonOffset.y, ladder->mCannonOffset.z};
+  EXPECT_NEAR(euler.x, std::atan2(expected.y - monitor.y, expected.x - monitor.x) * eng::kRadToDeg, 1.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
