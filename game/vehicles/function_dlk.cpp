@@ -21,6 +21,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
+#include "particles/game_entities.h"
 #include "particles/particle_render_gl.h"
 #include "particles/waterjet.h"
 
@@ -235,6 +236,8 @@ void EVehicleFunctionDLK::PlacePart(int index, const eng::Vec3& position, const 
   EObject* part = GetPart(index);
   if (part == nullptr) return;
   part->SetTransformNoGrid(position, rotation);
+  // A pick on the part finds the vehicle (whose entity may come after the module).
+  if (auto* entity = dynamic_cast<BaseGameEntity_cl*>(part->mEntity)) entity->SetOwnerEntity(mOwner->mEntity);
   if (part->mEntity != nullptr) {
     part->mEntity->SetPosition(position);
     part->mEntity->SetRotationMatrix(rotation);

@@ -19,6 +19,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/function_dlk.h"
 #include "game/vehicles/vehicle.h"
+#include "particles/game_entities.h"
 #include "particles/particle_manager.h"
 #include "particles/waterjet.h"
 #include "tests/support/flat_ground.h"
@@ -171,6 +172,14 @@ TEST_F(TurntableLadderWindow, ARaisedLadderAtAWindowSpraysAFire) {
     ASSERT_GT(jet->GetPointCount(), 2);
     const eng::Vec4& mid = jet->GetPoint(jet->GetPointCount() / 2);
     EXPECT_GT(Changed(before, picture, {mid.x, mid.y, mid.z}, 12), 10) << see;
+  }
+  // A pick on a placed part finds the vehicle's entity.
+  if (EObject* basketPart = ladder->GetPart(EVehicleFunctionDLK::kBasket)) {
+    auto* entity = dynamic_cast<BaseGameEntity_cl*>(basketPart->mEntity);
+    ASSERT_NE(entity, nullptr);
+    if (entity != nullptr) {
+      EXPECT_EQ(entity->GetOwnerEntity(), vehicle->mEntity);
+    }
   }
   // The raised basket shows where it now stands.
   EXPECT_GT(Changed(before, picture, basket, 20), 40) << see;
