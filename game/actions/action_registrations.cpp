@@ -43,6 +43,10 @@ const EActionRegistrar<EActionUsePath> gUsePath;                     // 136
 // Vehicle damage: occupants leaving a defect vehicle, the removal after a blast.
 const EActionRegistrar<EActionDeleteOwner> gDeleteOwner;  // 26
 const EActionRegistrar<EActionLeaveCar> gLeaveCar;        // 65
+// Turntable ladder: the actions of its fire search.
+const EActionRegistrar<EActionCannonExtinguish> gCannonExtinguish;  // 15
+const EActionRegistrar<EActionInstall> gInstall;                    // 60
+const EActionRegistrar<EActionTurnBase> gTurnBase;                  // 124
 
 }  // namespace
 
@@ -51,7 +55,8 @@ int EnsureActionClassesRegistered() {
          gSwitchAnim.GetId() + gTurnTo.GetId() + gFindPath.GetId() + gFlyTo.GetId() + gReturnToBase.GetId() +
          gShowIfNotColliding.GetId() + gUnitArrived.GetId() + gDisappear.GetId() + gInterruptAnim.GetId() +
          gStandUp.GetId() + gCrossBridge.GetId() + gMoveToPoint.GetId() + gRotateTarget.GetId() + gUsePath.GetId() +
-         gDeleteOwner.GetId() + gLeaveCar.GetId() + gRepair.GetId() + gTreatPerson.GetId() + gUnloadPerson.GetId();
+         gDeleteOwner.GetId() + gLeaveCar.GetId() + gRepair.GetId() + gTreatPerson.GetId() + gUnloadPerson.GetId() +
+         gCannonExtinguish.GetId() + gInstall.GetId() + gTurnBase.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

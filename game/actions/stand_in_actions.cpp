@@ -197,6 +197,27 @@ bool EActionLeaveCar::Init(EGenericObject* owner, EGenericObject* vehicle, int32
   return true;
 }
 // --- end of vehicle damage ---
+// --- Turntable ladder: the actions of its fire search ---
+bool EActionInstall::Init(EGenericObject* owner, EGenericObject* target) {
+  if (target == nullptr || !Start(owner)) return false;
+  PutObject(1, target);
+  return true;
+}
+
+bool EActionTurnBase::Init(EGenericObject* owner, EGenericObject* target) {
+  if (target == nullptr || !Start(owner)) return false;
+  PutObject(1, target);
+  return true;
+}
+
+bool EActionCannonExtinguish::Init(EGenericObject* owner, EGenericObject* target, float value, int32_t flag) {
+  if (target == nullptr || !Start(owner)) return false;
+  PutObject(1, target);
+  PutFloat(2, value);
+  PutInt(3, flag);
+  return true;
+}
+// --- end of turntable ladder ---
 // --- Persons: the idle units' own work and divers carrying swimmers ---
 bool EActionTreatPerson::Init(EGenericObject* owner, EGenericObject* patient) {
   if (!Start(owner) || patient == nullptr) return false;

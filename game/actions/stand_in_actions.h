@@ -173,6 +173,28 @@ class EActionLeaveCar : public EActionStandIn<EActionLeaveCar> {
 };
 // --- end of vehicle damage ---
 
+// --- Turntable ladder: the actions of its fire search ---
+// The ladder puts its supports out (slot 1 the vehicle it installs, the ladder itself).
+class EActionInstall : public EActionStandIn<EActionInstall> {
+ public:
+  static constexpr const char* kClassName = "EActionInstall";
+  bool Init(EGenericObject* owner, EGenericObject* target);
+};
+// The turntable turns towards the target (slot 1).
+class EActionTurnBase : public EActionStandIn<EActionTurnBase> {
+ public:
+  static constexpr const char* kClassName = "EActionTurnBase";
+  bool Init(EGenericObject* owner, EGenericObject* target);
+};
+// The monitor fights the target's fire (slot 1 the target, slot 2 the water value, slot 3 the
+// flag).
+class EActionCannonExtinguish : public EActionStandIn<EActionCannonExtinguish> {
+ public:
+  static constexpr const char* kClassName = "EActionCannonExtinguish";
+  bool Init(EGenericObject* owner, EGenericObject* target, float value, int32_t flag);
+};
+// --- end of turntable ladder ---
+
 // --- Persons: the idle units' own work and divers carrying swimmers ---
 // A doctor treats a person (slot 1 the patient's identifier).
 class EActionTreatPerson : public EActionStandIn<EActionTreatPerson> {

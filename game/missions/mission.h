@@ -259,4 +259,19 @@ class EMission {
   // the base mission has no hints.
   virtual void PlayHint(const char* textId) { (void)textId; }
   // --- end of path-following action ---
+
+  // --- Turntable ladder ---
+  // Whether the mission lets the unit use the command (or deed) by name on the target.
+  virtual bool IsCommandAllowed(const char* command, EGenericObject* unit, EGenericObject* target) {
+    (void)command;
+    (void)unit;
+    (void)target;
+    return true;
+  }
+  // How far water reaches from a monitor or cannon outlet.
+  virtual float GetWaterRange() { return 1250.0f; }
+  // The special water mode: monitors aim in three dimensions and the ladder's fire search
+  // installs and turns the ladder for a fire within the water range.
+  virtual bool IsSpecialWaterMode() { return false; }
+  // --- end of turntable ladder ---
 };

@@ -6,6 +6,8 @@
 #include "baselib/codepage.h"
 #include "game/vehicles/function_cannon.h"
 #include "game/vehicles/vehicle.h"
+// Turntable ladder.
+#include "game/vehicles/function_dlk.h"
 
 // The editor offers the types under these labels, in this order. A class named here whose work
 // has not landed yet builds the base module with the type (Create answers null for it).
@@ -82,6 +84,8 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
     case VT_FLB: return std::make_unique<EVehicleFunctionFLB>(owner, type);
     case VT_LPF: return std::make_unique<EVehicleFunctionLPF>(owner, type);
     case VT_WAW: return std::make_unique<EVehicleFunctionWaW>(owner, type);
+    // Turntable ladder.
+    case VT_DLK: return std::make_unique<EVehicleFunctionDLK>(owner, type);
     default: return nullptr;
   }
 }

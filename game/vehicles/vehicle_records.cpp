@@ -21,6 +21,8 @@
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/function_cannon.h"
 #include "game/vehicles/vehicle.h"
+// Turntable ladder.
+#include "game/vehicles/function_dlk.h"
 
 namespace {
 
@@ -125,6 +127,23 @@ void FillWaterCannon(EVehicleFunction& module) {
     waw->mOutletPos = {4.0f, 5.0f, 6.0f, 1.0f};
   }
 }
+// Turntable ladder: raised, turned and extended, installed, with moved sections.
+void FillTurntableLadder(EVehicleFunction& module) {
+  auto* ladder = dynamic_cast<EVehicleFunctionDLK*>(&module);
+  if (ladder == nullptr) return;
+  ladder->mSectionLength[0] = 400.0f;
+  ladder->mSectionLength[1] = 380.0f;
+  ladder->mSectionLength[2] = 360.0f;
+  ladder->mSectionLength[3] = 340.0f;
+  ladder->mBasketOffset = {12.0f, 0.0f, -30.0f, 1.0f};
+  ladder->Pitch(-35.0f);
+  ladder->Yaw(90.0f);
+  ladder->Extend(6.0f);
+  ladder->mInstalled = true;
+  ladder->mRaised = true;
+  ladder->mAutoExtinguish = false;
+  ladder->mOutletPos = {1.0f, 2.0f, 3.0f, 1.0f};
+}
 
 }  // namespace
 
@@ -137,6 +156,8 @@ const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSample
       {VT_FLB, "EVehicleFunctionFLB", &FillCannon},
       {VT_LPF, "EVehicleFunctionLPF", &FillCannon},
       {VT_WAW, "EVehicleFunctionWaW", &FillWaterCannon},
+      // Turntable ladder.
+      {VT_DLK, "EVehicleFunctionDLK", &FillTurntableLadder},
   };
   return samples;
 }

@@ -108,6 +108,8 @@ bool EVehicle::Tick() {
 
 bool EVehicle::ClientTick() {
   if (EGenericObject::ClientTick()) return true;
+  // The module's values follow the host's after the motion update.
+  if (mFunction != nullptr) mFunction->OnOwnerUpdate();
   UpdateTowing();
   UpdateSmokeEffect();
   if (mWreck) return false;

@@ -123,10 +123,10 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
     }
   }
   // Nine families, the ambulance once more as the route finder's timing vehicle ("rtw"), the
-  // towing families (a locomotive with two wagons, a truck with its trailer), and the four
-  // vehicles with a roof monitor (TLF, FLB, LPF, water cannon).
-  EXPECT_EQ(vehicles, 19);
-  EXPECT_EQ(taskTypes, (std::set<int>{0, 4, 8, 10, 11, 12, 14, 18, 24, 25, 26, 27, 201}));
+  // towing families (a locomotive with two wagons, a truck with its trailer), the four vehicles
+  // with a roof monitor (TLF, FLB, LPF, water cannon) and the turntable ladder.
+  EXPECT_EQ(vehicles, 20);
+  EXPECT_EQ(taskTypes, (std::set<int>{0, 4, 6, 8, 10, 11, 12, 14, 18, 24, 25, 26, 27, 201}));
 }
 
 TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
@@ -141,6 +141,13 @@ TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
   const std::optional<json> lfkf = ReadGltf(root_ / "Vehicles/Fire/lfkf01.glb");
   ASSERT_TRUE(lfkf && !lfkf->is_discarded());
   EXPECT_EQ(ClipNames(*lfkf), (std::set<std::string>{"up", "idle", "down"}));
+  // Turntable ladder: the basket and the monitor carry the two basket clips.
+  for (const char* model : {"Vehicles/Fire/dlk01_basket.glb", "Vehicles/Fire/dlk01_cannon.glb"}) {
+    SCOPED_TRACE(model);
+    const std::optional<json> doc = ReadGltf(root_ / model);
+    ASSERT_TRUE(doc && !doc->is_discarded());
+    EXPECT_EQ(ClipNames(*doc), (std::set<std::string>{"dlk_basket_up", "dlk_basket_down"}));
+  }
   // The wheels are parts of their own: one model per family with wheels.
   const std::optional<json> wheel = ReadGltf(root_ / "Vehicles/Fire/fireengine01_wheel.glb");
   ASSERT_TRUE(wheel && !wheel->is_discarded());

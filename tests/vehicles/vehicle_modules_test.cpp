@@ -10,6 +10,7 @@
 
 #include "game/commands/command.h"
 #include "game/vehicles/function_cannon.h"
+#include "game/vehicles/function_dlk.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
   EXPECT_EQ(FindVehicleType(19), nullptr);
   EXPECT_EQ(FindVehicleType(-5), nullptr);
 
-  // Every id of the table, 19 and an unknown id: the module has the type; 12 and 201 have their
+  // Every id of the table, 19 and an unknown id: the module has the type; 6, 12 and 201 have their
   // classes, every other type the base module until its class exists.
   std::vector<int32_t> all(ids.begin(), ids.end());
   all.push_back(19);
@@ -87,6 +88,8 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionLPF));
     } else if (id == 18) {
       EXPECT_EQ(type, typeid(EVehicleFunctionWaW));
+    } else if (id == 6) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionDLK));
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }

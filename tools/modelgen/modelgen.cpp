@@ -1436,6 +1436,9 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
        {-260, 290}, {390}, 0, 3, 0, true, false, false, -120},
       {"Police", "waw01", "Water cannon", 18, 800, 250, 300, 130, -380, 260, {0.2f, 0.45f, 0.3f},
        {0.88f, 0.88f, 0.86f}, 50, {-250, 280}, {380}, 0, 2, 0, true, false, false, 150},
+      // The turntable ladder (its ladder parts below).
+      {"Fire", "dlk01", "DLK", 6, 900, 250, 280, 130, 250, 450, {0.8f, 0.1f, 0.08f}, {0.85f, 0.82f, 0.78f},
+       50, {-300, 300}, {400}, 0, 3, 0, true, false, false},
   };
   return families;
 }
@@ -1594,6 +1597,64 @@ bool WriteVehicleCannon(const std::string& path, const char* name) {
   return w.Write(path);
 }
 
+// --- Turntable ladder ---
+// The ladder of the turntable ladder family (task type 6): the turntable ("base"), four
+// telescopic sections ("l1" to "l4", each lying along +x from its hinge), the rescue basket
+// ("basket", its floor 110 below its origin where the person stands) and the monitor
+// ("cannon", hanging 110 below its pivot), at these rest positions on the vehicle.
+bool IsLadderFamily(const VehicleFamily& v) { return v.taskType == 6; }
+
+struct LadderPart {
+  const char* name;
+  V3 at;  // rest position on the vehicle
+};
+const LadderPart kLadderParts[] = {
+    {"basket", {240, 0, 300}}, {"l1", {-300, 0, 170}}, {"l2", {-290, 0, 174}}, {"l3", {-280, 0, 178}},
+    {"l4", {-270, 0, 182}},    {"base", {-260, 0, 130}}, {"cannon", {330, 40, 380}}};
+const float kLadderSectionLength[4] = {520, 500, 480, 460};
+const float kLadderSectionHalfWidth[4] = {45, 38, 31, 24};
+
+// The basket's and monitor's two clips: "dlk_basket_down" lowers the part's joint by 110 from
+// its folded height, "dlk_basket_up" raises it back.
+std::vector<RigClip> LadderBasketClips() {
+  const V3 folded{0, 110, 0}, lowered{0, 0, 0};
+  return {MoveClip("dlk_basket_up", lowered, folded, 2.0f), MoveClip("dlk_basket_down", folded, lowered, 2.0f)};
+}
+
+bool WriteLadderParts(const std::string& base) {
+  const auto gameBox = [](const GameBox& box, int joint, int material) {
+    return RigPart{{box.lo.y, box.lo.z, box.lo.x}, {box.hi.y, box.hi.z, box.hi.x}, joint, material};
+  };
+  bool ok = WriteBoxGroups(base + "_base.glb", "dlk01_base", {{{{{-80, -80, 0}, {80, 80, 40}}}, 0.3f, 0.3f, 0.32f}});
+  for (int i = 0; i < 4; ++i) {
+    const float w = kLadderSectionHalfWidth[i];
+    const float grey = 0.62f + 0.08f * static_cast<float>(i);
+    // Two rails and the rungs' plate between them.
+    const std::vector<GameBox> rails = {{{0, -w, 0}, {kLadderSectionLength[i], -w + 8, 24}},
+                                        {{0, w - 8, 0}, {kLadderSectionLength[i], w, 24}}};
+    const std::vector<GameBox> plate = {{{0, -w + 8, 4}, {kLadderSectionLength[i], w - 8, 8}}};
+    const std::string name = "dlk01_l" + std::to_string(i + 1);
+    ok = ok && WriteBoxGroups(base + "_l" + std::to_string(i + 1) + ".glb", name.c_str(),
+                              {{rails, grey, grey, grey + 0.02f}, {plate, 0.8f, 0.12f, 0.1f}});
+  }
+  const std::vector<RigJoint> basketJoints = {{"root", -1, {0, 0, 0}}, {"basket", 0, {0, 0, 0}}};
+  const std::vector<RigPart> basket = {gameBox({{0, -60, -120}, {100, 60, -110}}, 1, 0),
+                                       gameBox({{0, -60, -110}, {100, -54, -20}}, 1, 1),
+                                       gameBox({{0, 54, -110}, {100, 60, -20}}, 1, 1),
+                                       gameBox({{94, -60, -110}, {100, 60, -20}}, 1, 1)};
+  ok = ok && WriteRig(base + "_basket.glb", "dlk01_basket", basketJoints, basket,
+                      {Material("floor", 0.3f, 0.3f, 0.32f, 0.6f), Material("rail", 0.8f, 0.12f, 0.1f, 0.4f)},
+                      LadderBasketClips());
+  const std::vector<RigJoint> cannonJoints = {{"root", -1, {0, 0, 0}}, {"cannon", 0, {0, 0, 0}}};
+  const std::vector<RigPart> cannon = {gameBox({{-12, -12, -130}, {12, 12, -102}}, 1, 0),
+                                       gameBox({{0, -8, -118}, {70, 8, -102}}, 1, 1)};
+  ok = ok && WriteRig(base + "_cannon.glb", "dlk01_cannon", cannonJoints, cannon,
+                      {Material("mount", 0.3f, 0.3f, 0.32f, 0.5f), Material("nozzle", 0.75f, 0.72f, 0.6f, 0.3f)},
+                      LadderBasketClips());
+  return ok;
+}
+// --- end of turntable ladder ---
+
 bool WriteVehicleModels(const std::string& dir) {
   std::error_code error;
   bool ok = true;
@@ -1606,6 +1667,8 @@ bool WriteVehicleModels(const std::string& dir) {
     if (v.slidingDoor != 0)
       ok = ok && WriteVehicleSlidingDoor(base + "_slidingdoor.glb", (std::string(v.name) + "_slidingdoor").c_str(), v);
     if (v.cannonAt != 0) ok = ok && WriteVehicleCannon(base + "_cannon.glb", (std::string(v.name) + "_cannon").c_str());
+    // Turntable ladder.
+    if (IsLadderFamily(v)) ok = ok && WriteLadderParts(base);
   }
   return ok;
 }
@@ -1677,6 +1740,16 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
            "\" Name=\"cannon\" Filename=\"" + protoBase + "_cannon.zqp\" PosX=\"" + Fixed(v.cannonAt, 1) +
            "\" PosY=\"0.0\" PosZ=\"" + Fixed(v.height, 1) + "\" Rotation=\"" + RotationText(0) +
            "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n    </Children>\n";
+  if (IsLadderFamily(v)) {
+    // Turntable ladder: its seven parts.
+    xml += "    <Children>\n";
+    int partId = firstChildId + 10;
+    for (const LadderPart& part : kLadderParts)
+      xml += "        <Child Type=\"0\" ID=\"" + std::to_string(partId++) + "\" Name=\"" + part.name + "\" Filename=\"" +
+             protoBase + "_" + part.name + ".zqp\" PosX=\"" + Fixed(part.at.x, 1) + "\" PosY=\"" + Fixed(part.at.y, 1) +
+             "\" PosZ=\"" + Fixed(part.at.z, 1) + "\" Rotation=\"" + RotationText(0) +
+             "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n";
+    xml += "    </Children>\n";
   } else {
     xml += "    <Children />\n";
   }
@@ -1778,6 +1851,19 @@ int WriteVehiclePrototypes(const std::string& dir) {
     if (v.slidingDoor != 0)
       ok = ok && WriteText(base + "_slidingdoor.zqp", PartPrototype((label + " sliding door").c_str(), model + "_slidingdoor", "0"));
     if (v.cannonAt != 0) ok = ok && WriteText(base + "_cannon.zqp", PartPrototype((label + " cannon").c_str(), model + "_cannon", "0"));
+    // Turntable ladder: the part prototypes, the basket and the monitor with their two clips.
+    if (IsLadderFamily(v)) {
+      for (const LadderPart& part : kLadderParts) {
+        std::string xml = PartPrototype((label + " " + part.name).c_str(), model + "_" + part.name, "0");
+        if (std::strcmp(part.name, "basket") == 0 || std::strcmp(part.name, "cannon") == 0) {
+          const std::string none = "    <animations />\n";
+          xml.replace(xml.find(none), none.size(),
+                      "    <animations>\n        <animation name=\"dlk_basket_up\" mode=\"0\" speed=\"1.0000\" />\n"
+                      "        <animation name=\"dlk_basket_down\" mode=\"0\" speed=\"1.0000\" />\n    </animations>\n");
+        }
+        ok = ok && WriteText(base + "_" + part.name + ".zqp", xml);
+      }
+    }
   }
   if (!ok) std::fprintf(stderr, "modelgen: cannot write the vehicle prototypes\n");
   return ok ? 0 : 1;

@@ -1,0 +1,188 @@
+// The turntable ladder in a window on a virtual display (ctest starts this program under
+// zun_xvfb_run): the bundled ladder vehicle installed, raised, turned towards a house and
+// extended so that its basket stands at the house's wall, while the monitor on the basket sprays
+// its jet on a burning crate in front of the house. The picture is saved beside the test's build
+// folder as "turntable_ladder.png".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "engine/render/mesh_object_pass.h"
+#include "game/objects/fire_object.h"
+#include "game/objects/house.h"
+#include "game/objects/object.h"
+#include "game/objects/prototype.h"
+#include "game/scene/escene.h"
+#include "game/scene/mesh_batcher.h"
+#include "game/scene/scene_seams.h"
+#include "game/vehicles/function_dlk.h"
+#include "game/vehicles/vehicle.h"
+#include "particles/game_entities.h"
+#include "particles/particle_manager.h"
+#include "particles/waterjet.h"
+#include "tests/support/flat_ground.h"
+#include "tests/support/image_change.h"
+#include "tests/support/prototype_window_test.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 500;
+constexpr float kStep = 1.0f / 30.0f;
+
+class Session : public SceneGameSession {
+ public:
+  bool Exists() const override { return true; }
+  int GetSessionKind() const override { return 1; }
+  float GetTickLength() const override { return 0.05f; }
+  float GetGameTime() const override { return time; }
+  float time = 100.0f;
+};
+
+class TurntableLadderWindow : public testsupport::PrototypeWindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(
+        StartPrototypeWindow("zun-turntable-ladder", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+    EVehicle::RegisterClass();
+    EObject::RegisterClass();
+    EHouse::RegisterClass();
+    EFireObject::RegisterClass();
+    SetSceneGameSession(&session_);
+    scene_ = std::make_unique<EScene>(false);
+    scene_->mGrid.SetRayCaster(&ground_);
+    scene_->mMeshBatcher->SetEnabled(true);
+    world_ = AddWorldPass();
+  }
+
+  void TearDown() override {
+    scene_.reset();
+    SetSceneGameSession(nullptr);
+    StopPrototypeWindow({world_});
+    worldPass = nullptr;
+  }
+
+  Prototype* Find(const char* file) {
+    Prototype* prototype = prototypes_->GetPrototype(BLWString(file));
+    EXPECT_NE(prototype, nullptr) << file;
+    return prototype;
+  }
+
+  EGenericObject* PlaceObject(const char* file, const eng::Vec3& at) {
+    Prototype* prototype = Find(file);
+    if (prototype == nullptr) return nullptr;
+    auto* object = dynamic_cast<EGenericObject*>(scene_->AddObjectFromPrototype(prototype, -1));
+    EXPECT_NE(object, nullptr) << file;
+    if (object != nullptr) object->SetTransformAndPlace(at, eng::Mat3::Identity());
+    return object;
+  }
+
+  // Advances the particles, the ticks and the visuals by `seconds` and draws.
+  eng::Image Step(float seconds) {
+    for (float t = 0.0f; t < seconds; t += kStep) {
+      manager_->Update();
+      session_.time += kStep;
+    }
+    clock_.Advance(seconds);
+    app.GetEntities().FreeRemovedEntities();
+    scene_->UpdateObjectVisuals();
+    scene_->Update();
+    Frame();
+    return Frame();
+  }
+
+  int Changed(const eng::Image& before, const eng::Image& after, const eng::Vec3& at, int half) {
+    int x = 0, y = 0;
+    Project(at, x, y);
+    return testsupport::CountChangedPixels(before, after, std::max(0, x - half), std::max(0, y - half),
+                                           std::min(kWidth - 1, x + half), std::min(kHeight - 1, y + half));
+  }
+
+  Session session_;
+  testsupport::FlatGround ground_;
+  std::unique_ptr<EScene> scene_;
+  eng::MeshObjectPass* world_ = nullptr;
+};
+
+TEST_F(TurntableLadderWindow, ARaisedLadderAtAWindowSpraysAFire) {
+  ASSERT_NO_FATAL_FAILURE(LookAt({2600, -1500, 900}, {0, 700, 450}));
+  Prototype* prototype = Find("mod:Prototypes/Vehicles/Fire/dlk01.zqp");
+  ASSERT_NE(prototype, nullptr);
+  auto* vehicle = new EVehicle(prototype);
+  vehicle->mPosition = {0.0f, 0.0f, 0.0f};
+  scene_->AddActor(vehicle, false);
+  vehicle->PushTransform();
+  auto* ladder = dynamic_cast<EVehicleFunctionDLK*>(vehicle->GetFunction());
+  ASSERT_NE(ladder, nullptr);
+  if (ladder == nullptr) {
+    return;
+  }
+  // Every part came from the prototype with its model.
+  for (int i = 0; i < EVehicleFunctionDLK::kPartCount; ++i) {
+    EXPECT_NE(ladder->GetPart(i), nullptr) << EVehicleFunctionDLK::kPartNames[i];
+  }
+  EXPECT_GT(ladder->mSectionLength[0], 400.0f);
+  EGenericObject* house = PlaceObject("mod:Prototypes/Houses/Town/house01.zqp", {-300.0f, 1500.0f, 0.0f});
+  EGenericObject* crate = PlaceObject("mod:Prototypes/Objects/Misc/crate.zqp", {700.0f, 900.0f, 0.0f});
+  ASSERT_NE(house, nullptr);
+  ASSERT_NE(crate, nullptr);
+  if (crate != nullptr) {
+    for (Actor* actor : crate->mFireObjects) {
+      if (EFireObject* fire = ToFireObject(actor)) {
+        fire->Ignite();
+      }
+    }
+  }
+  ladder->PlaceLadderParts();
+  const eng::Image before = Step(0.1f);
+  const eng::Vec3 restBasket = ladder->mPlacedPosition[EVehicleFunctionDLK::kBasket];
+
+  // Installed, raised, turned a quarter to the left towards the house and extended in steps of 2
+  // as the unit actions do.
+  ladder->SetInstalled(true);
+  ladder->mMoving = true;
+  ladder->Yaw(90.0f);
+  for (int i = 0; i < 35; ++i) ladder->Pitch(-1.0f);
+  while (ladder->mExtension < 500.0f) ladder->Extend(2.0f);
+  ladder->mMoving = false;
+  ladder->mRaised = true;
+  ladder->mCannonInUse = true;
+  ladder->SetJetTarget(crate);
+  for (int i = 0; i < 40; ++i) {
+    ladder->PlaceLadderParts();
+    Step(kStep);
+  }
+  const eng::Image picture = Step(kStep);
+  const std::string file = std::string(ZUN_TEST_OUTPUT) + "/turntable_ladder.png";
+  ASSERT_TRUE(picture.SavePng(file));
+  const std::string see = "see " + file;
+
+  // The basket went up and over to the house's side, level.
+  const eng::Vec3 basket = ladder->mPlacedPosition[EVehicleFunctionDLK::kBasket];
+  EXPECT_GT(basket.z, restBasket.z + 400.0f) << see;
+  EXPECT_GT(basket.y, 600.0f) << see;
+  EXPECT_NEAR(ladder->mPlacedRotation[EVehicleFunctionDLK::kBasket].Column(2).z, 1.0f, 1e-3f);
+  // The jet runs from the monitor towards the crate and shows.
+  WaterJetRenderer* jet = ladder->GetWaterJet();
+  ASSERT_NE(jet, nullptr);
+  if (jet != nullptr) {
+    EXPECT_TRUE(jet->IsActive());
+    ASSERT_GT(jet->GetPointCount(), 2);
+    const eng::Vec4& mid = jet->GetPoint(jet->GetPointCount() / 2);
+    EXPECT_GT(Changed(before, picture, {mid.x, mid.y, mid.z}, 12), 10) << see;
+  }
+  // A pick on a placed part finds the vehicle's entity.
+  if (EObject* basketPart = ladder->GetPart(EVehicleFunctionDLK::kBasket)) {
+    auto* entity = dynamic_cast<BaseGameEntity_cl*>(basketPart->mEntity);
+    ASSERT_NE(entity, nullptr);
+    if (entity != nullptr) {
+      EXPECT_EQ(entity->GetOwnerEntity(), vehicle->mEntity);
+    }
+  }
+  // The raised basket shows where it now stands.
+  EXPECT_GT(Changed(before, picture, basket, 20), 40) << see;
+}
+
+}  // namespace
