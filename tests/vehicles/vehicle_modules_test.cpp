@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "game/commands/command.h"
+#include "game/vehicles/function_heli.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
   EXPECT_EQ(FindVehicleType(-5), nullptr);
 
   // Every id of the table, 19 and an unknown id: the module has the type; 12 and 201 have their
-  // classes, every other type the base module until its class exists.
+  // classes, and so have the helicopters; every other type the base module until its class exists.
   std::vector<int32_t> all(ids.begin(), ids.end());
   all.push_back(19);
   all.push_back(12345);
@@ -78,6 +79,12 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionFMB));
     } else if (id == 201) {
       EXPECT_EQ(type, typeid(EVehicleFunctionLFKF));
+    } else if (id == 16 || id == 22 || id == 29) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionHeli));
+    } else if (id == 102) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionBH));
+    } else if (id == 301) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionSEKHC));
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }
