@@ -9,7 +9,6 @@
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
-#include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_grid.h"
@@ -80,14 +79,15 @@ bool EVehicleFunctionRopeHeli::OnInstall() {
   if (mOwner == nullptr) return true;
   // 4. The lift arm from the prototype's child of that name.
   const Prototype* own = mOwner->mPrototype;
-  PrototypeManager* manager = PrototypeManager::Get();
+  // Prototypes by file name through the program's prototype lookup (the manager).
+  PrototypeLookup* lookup = GetPrototypeLookup();
   if (own != nullptr) {
     for (const PrototypeChild* child : own->mChildren) {
       if (child == nullptr || mLiftArm != nullptr) continue;
       const BLString name = child->mName.ToNarrow();
       if (BLAnsiCompareNoCase(name.GetText() != nullptr ? name.GetText() : "", kLiftArmChild) != 0) continue;
       Prototype* prototype = child->mPrototype;
-      if (prototype == nullptr && manager != nullptr) prototype = manager->GetPrototype(child->mFileName);
+      if (prototype == nullptr && lookup != nullptr) prototype = lookup->GetPrototype(child->mFileName);
       mLiftArm = MakePart(prototype);
       if (mLiftArm == nullptr) continue;
       if (!MakingShadow()) {
@@ -98,7 +98,7 @@ bool EVehicleFunctionRopeHeli::OnInstall() {
     }
   }
   // 5. The strap, hidden until the second rope goes out.
-  mStrap = MakePart(manager != nullptr ? manager->GetPrototype(BLWString(kStrapPrototype)) : nullptr);
+  mStrap = MakePart(lookup != nullptr ? lookup->GetPrototype(BLWString(kStrapPrototype)) : nullptr);
   if (mStrap != nullptr) {
     mStrap->SetPlacement(0);
     mStrap->SetFlag(OF_HIDDEN);

@@ -205,7 +205,7 @@ class HeliWorld : public vehicleworld::World {
     return vehicle != nullptr ? dynamic_cast<Module*>(vehicle->GetFunction()) : nullptr;
   }
   static void SetAction(EVehicle& vehicle, const char* name, EGenericObject* target = nullptr) {
-    vehicle.GetActionList().StopAll(false);
+    vehicle.GetActionList().Clear();
     auto* action = new NamedAction(name, target);
     action->SetOwner(&vehicle);
     if (vehicle.GetActionList().Insert(APM_APPEND, action) == nullptr) delete action;
@@ -530,14 +530,16 @@ TEST_F(Helicopters, LandingPointsByTypeActivityAndRadius) {
       {"outside the radius", WaitingPoint::WT_TFMB_LANDING, true, 150.0f, false},
       {"a bus stop", WaitingPoint::WT_BUS_STOP, true, 0.0f, false},
   };
-  float at = 0.0f;
+  // The rows lie 2000 apart within the scene grid.
+  float at = -8000.0f;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    at += 5000.0f;
+    at += 2000.0f;
     WaitingPoint* point = AddWaitingPoint(row.type, {at, 0.0f, 0.0f});
     point->mActive = row.active;
     EVehicle* heli = AddHeli(VT_PHC, 0.0f, at + row.x);
-    EXPECT_EQ(heli->GetFunction()->FindLandingPoint(), row.found ? point : nullptr);
+    Actor* found = heli->GetFunction()->FindLandingPoint();
+    EXPECT_EQ(found, row.found ? point : nullptr);
   }
 }
 
@@ -728,7 +730,7 @@ TEST_F(RopeHelicopters, PersonsHangBelowTheSecondRopeByType) {
     float below;
     float targetAbove;
   } rows[] = {{VT_BH, 115.0f, 100.0f}, {VT_SEKHC, 40.0f, 0.0f}};
-  float x = 0.0f;
+  float x = -9000.0f;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type);
     x += 3000.0f;
@@ -771,7 +773,7 @@ TEST_F(RopeHelicopters, SecondRopeSpeeds) {
       {VT_SEKHC, "EActionLetDownPolice", true, 30.0f},  {VT_SEKHC, "EActionLiftWithRope", false, -90.0f},
       {VT_SEKHC, "EActionLetDownEngineer", true, 0.0f}, {VT_BH, "EActionLetDownPolice", true, 0.0f},
   };
-  float x = 0.0f;
+  float x = -9000.0f;
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.type) + " " + row.action);
     x += 3000.0f;
@@ -829,7 +831,7 @@ TEST_F(RopeHelicopters, ThePoliceRopeSwingsOnlyWhenShort) {
 // there is none; the strap is made all the same and hidden until the second rope goes out.
 TEST_F(RopeHelicopters, LiftArmFromTheChildAndTheStrapAlways) {
   PrototypeManager manager;
-  Prototype* strap = manager.CreatePrototype(0, BLWString(u"ObjectChildren"), BLWString(u"fgr_t_strap01.zqp"));
+  Prototype* strap = manager.CreatePrototype(0, BLWString(u"ObjectChildren"), BLWString(EVehicleFunctionRopeHeli::kStrapPrototype));
   Prototype* arm = manager.CreatePrototype(0, BLWString(u"ObjectChildren"), BLWString(u"liftarm.zqp"));
   ASSERT_NE(strap, nullptr);
   ASSERT_NE(arm, nullptr);
@@ -861,6 +863,7 @@ TEST_F(RopeHelicopters, LiftArmFromTheChildAndTheStrapAlways) {
       module->HideRope2();
       EXPECT_TRUE(EGenericObject::IsObjectHidden(*strapObject));
     }
+    module->Update();
     if (EObject* liftArm = module->GetLiftArm()) {
       EXPECT_FLOAT_EQ(liftArm->mPosition.x, heli->mPosition.x + 10.0f);
       EXPECT_FLOAT_EQ(liftArm->mPosition.z, heli->mPosition.z + 30.0f);
@@ -886,6 +889,9 @@ TEST_F(RopeHelicopters, StoredFormAndDelta) {
   if (sender == nullptr || receiver == nullptr) {
     return;
   }
+  // The copies are made before the changes, so that the delta has them to send.
+  scene->CreateNetShadow(host);
+  scene->CreateNetShadow(client);
   sender->PullUpRope2(first, second);
   sender->mRope2Length = 345.0f;
   sender->mLiftArmPosition = {1.0f, 2.0f, 3.0f, 1.0f};
@@ -935,8 +941,6 @@ TEST_F(RopeHelicopters, StoredFormAndDelta) {
     scene->RemoveActor(heli);
   }
 
-  scene->CreateNetShadow(host);
-  scene->CreateNetShadow(client);
   first->mPosition = {11.0f, 12.0f, 13.0f};
   BLNetArchive delta;
   EXPECT_EQ(sender->WriteDelta(delta, DM_WRITE), 1);
