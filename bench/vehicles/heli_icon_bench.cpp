@@ -63,7 +63,7 @@ struct World {
       // One helicopter flies above the picture; the others are in front of the camera.
       const bool above = i == 0;
       const eng::Vec3 at{500.0f + static_cast<float>(i % 50) * 40.0f, static_cast<float>(i / 50) * 40.0f - 200.0f,
-                         above ? 2500.0f : (heli ? 400.0f : 0.0f)};
+                         above ? 2500.0f : (heli ? 150.0f : 0.0f)};
       vehicle->mPosition = at;
       vehicle->SetBox(at - eng::Vec3{50.0f, 50.0f, 50.0f}, at + eng::Vec3{50.0f, 50.0f, 50.0f});
       if (heli) {

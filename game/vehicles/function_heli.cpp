@@ -718,10 +718,10 @@ void EVehicleFunctionHeli::SmoothTowards(float& live, float shadow) {
 }
 
 void EVehicleFunctionHeli::OnOwnerUpdate() {
-  // The tilt of the hovering model stays on the entity the frame update placed.
-  if (mOwner != nullptr && mOwner->mEntity != nullptr && !mOwner->mWreck && (mWobblePitch != 0.0f || mWobbleRoll != 0.0f))
-    mOwner->mEntity->SetRotationMatrix(mOwner->mEntity->GetRotationMatrix() *
-                                       eng::EulerToMatrix({0.0f, mWobblePitch, mWobbleRoll}));
+  // The tilt of the hovering model stays on the entity the frame update placed (set whole, from
+  // the vehicle's rotation, so that it does not add up from frame to frame).
+  if (mOwner != nullptr && mOwner->mEntity != nullptr && !mOwner->mWreck && !IsOnGround())
+    mOwner->mEntity->SetRotationMatrix(mOwner->mRotation * eng::EulerToMatrix({0.0f, mWobblePitch, mWobbleRoll}));
   // Only a client follows the received length: on the host the copy holds what was last sent.
   if (!GetSceneGameSession().IsNetworkClient()) return;
   if (EVehicleFunctionHeli* shadow = ShadowModule()) SmoothTowards(mRopeLength, shadow->mRopeLength);
