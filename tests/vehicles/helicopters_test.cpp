@@ -981,7 +981,24 @@ TEST_F(RopeHelicopters, EngineerLetDown) {
   if (module == nullptr) {
     return;
   }
+  // Without passengers there is no engineer.
   EXPECT_FALSE(module->CanLetDownEngineerAt(nullptr, {}));
+  static personworld::Command repair("Repair");
+  personworld::PrototypeTraits traits;
+  traits.commands = {"Repair"};
+  auto engineerPrototype = personworld::MakePrototype(traits);
+  auto medicPrototype = personworld::MakePrototype(personworld::PrototypeTraits());
+  EPerson* medic = AddPerson(medicPrototype.get(), {100.0f, 0.0f, 0.0f});
+  EPerson* engineer = AddPerson(engineerPrototype.get(), {200.0f, 0.0f, 0.0f});
+  heli->SetPassengerCapacity(2, true);
+  ASSERT_TRUE(heli->AddPassenger(medic));
+  EXPECT_FALSE(module->CanLetDownEngineerAt(nullptr, {}));
+  ASSERT_TRUE(heli->AddPassenger(engineer));
+  EXPECT_TRUE(module->CanLetDownEngineerAt(nullptr, {}));
+  // The "squad" column decides.
+  routeFinder.terrain = 0.0f;
+  EXPECT_FALSE(module->CanLetDownEngineerAt(nullptr, {}));
+  EXPECT_EQ(routeFinder.columns.back(), 10);
 }
 
 }  // namespace
