@@ -163,7 +163,7 @@ class ERouteFinder : public SceneRouteFinder {
   bool FindShapeCollisions(const EGenericObject* object, ECollisionBox& shape, CollisionShapeSet& out,
                            int32_t flags) const;
   // The lowest value of the column over the terrain areas holding the point, 1 where none.
-  float GetTerrainValue(int32_t column, const eng::Vec3& point) const {
+  float GetTerrainValue(int32_t column, const eng::Vec3& point) const override {
     return mEnvironment.GetTerrainValue(column, point);
   }
   // The first actor (by identifier) whose box area holds the point (in 2D for the second); null

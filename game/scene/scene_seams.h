@@ -282,6 +282,20 @@ class SceneHud {
     return false;
   }
   // --- end of frame update and render passes ---
+  // --- Camera-under-helicopter icon ---
+  // The icon window ("base:gui/CameraUnderHeliIcon/cameraUnderHeli.xml"): whether it is open and
+  // hidden, opening it from its layout, showing or hiding it, its screen position and the
+  // helicopter it points at (-1 none; a click on the icon goes to that helicopter).
+  virtual bool IsHeliIconOpen() const { return false; }
+  virtual bool IsHeliIconHidden() const { return true; }
+  virtual void OpenHeliIcon(const char* layout) { (void)layout; }
+  virtual void SetHeliIconShown(bool shown) { (void)shown; }
+  virtual void PlaceHeliIcon(float x, float y) {
+    (void)x;
+    (void)y;
+  }
+  virtual void SetHeliIconVehicle(int32_t vehicleId) { (void)vehicleId; }
+  // --- end of camera-under-helicopter icon ---
 };
 
 // The session's queue of outgoing multiplayer events.
@@ -393,6 +407,10 @@ class SceneNetEvents {
   };
   virtual void QueueVehicleDoor(const VehicleDoor& event) { (void)event; }
   // --- end of vehicle doors ---
+  // --- Helicopters ---
+  // Event 46: the helicopter of that identifier starts its downwash dust on the peers.
+  virtual void QueueHeliDust(int32_t vehicleId) { (void)vehicleId; }
+  // --- end of helicopters ---
   // --- Frame update ---
   // Event 22: the host's time of day, for the peers' clocks.
   virtual void QueueTimeOfDay(int32_t hour, int32_t minute, int32_t second) {
@@ -542,6 +560,15 @@ class SceneRouteFinder {
     return false;
   }
   // --- end of box tests ---
+  // --- Helicopter landing and let-down checks ---
+  // The terrain value of the column (the terrain classes' table: 10 "squad", 12 "helilanding")
+  // at the point. Without a route finder every place allows everything (1).
+  virtual float GetTerrainValue(int32_t column, const eng::Vec3& point) const {
+    (void)column;
+    (void)point;
+    return 1.0f;
+  }
+  // --- end of helicopter checks ---
 
   // --- Followers and path following of game objects ---
   // The bottom height of the object's first collision shape; false without one.

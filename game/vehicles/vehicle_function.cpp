@@ -2,9 +2,14 @@
 // fire boat and the LFKF.
 #include "game/vehicles/vehicle_function.h"
 
+#include <cmath>
+
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
+#include "game/actors/waiting_point.h"
+#include "game/scene/scene_grid.h"
 #include "game/vehicles/function_cannon.h"
+#include "game/vehicles/function_heli.h"
 #include "game/vehicles/vehicle.h"
 // Turntable ladder.
 #include "game/vehicles/function_dlk.h"
@@ -86,6 +91,12 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
     case VT_WAW: return std::make_unique<EVehicleFunctionWaW>(owner, type);
     // Turntable ladder.
     case VT_DLK: return std::make_unique<EVehicleFunctionDLK>(owner, type);
+    // Helicopters.
+    case VT_PHC:
+    case VT_RHC:
+    case VT_TV_HELI: return std::make_unique<EVehicleFunctionHeli>(owner, type);
+    case VT_BH: return std::make_unique<EVehicleFunctionBH>(owner, type);
+    case VT_SEKHC: return std::make_unique<EVehicleFunctionSEKHC>(owner, type);
     default: return nullptr;
   }
 }
@@ -134,7 +145,29 @@ void EVehicleFunction::OnPhysicsEnabled() {
 
 void EVehicleFunction::OnPhysicsDisabled() {}
 
-Actor* EVehicleFunction::FindLandingPoint() const { return nullptr; }
+Actor* EVehicleFunction::FindLandingPoint() const {
+  SceneGrid* grid = Actor::GetSceneGrid();
+  if (mOwner == nullptr || grid == nullptr || grid->mResultsInUse) return nullptr;
+  if (!grid->FindObjectsNearObject(mOwner, 0.0f, AK_WAITING_POINT)) return nullptr;
+  // The result list is kept from other queries while it is walked.
+  grid->mResultsInUse = true;
+  Actor* found = nullptr;
+  const eng::Vec3 at = mOwner->mPosition;
+  for (Actor* actor : grid->GetResults()) {
+    const auto* point = dynamic_cast<const WaitingPoint*>(actor);
+    if (point == nullptr) continue;
+    const bool landing = (point->mType == WaitingPoint::WT_FMB_LANDING && point->mActive) ||
+                         point->mType == WaitingPoint::WT_TFMB_LANDING;
+    if (!landing) continue;
+    const eng::Vec3 d{point->mPosition.x - at.x, point->mPosition.y - at.y, point->mPosition.z - at.z};
+    if (std::sqrt(d.Dot(d)) <= point->mRadius) {
+      found = const_cast<WaitingPoint*>(point);
+      break;
+    }
+  }
+  grid->mResultsInUse = false;
+  return found;
+}
 
 // ------------------------------------------------------------------------------------------
 // Fire boat

@@ -106,11 +106,11 @@ class EVehicleFunction : public ESerializable {
   // The module's network delta (mode 0 asks, 1 writes); the base sends nothing.
   virtual int WriteDelta(BLArchive& archive, int mode);
   virtual bool ReadDelta(BLArchive& archive);
-  // After the motion update of the owner.
+  // Once per frame, after the owner's entity took its interpolated pose.
   virtual void OnOwnerUpdate() {}
   // --- Vehicle damage ---
   // Whether the vehicle stands on the ground or hovers low enough to take damage from below
-  // (helicopters answer by their height); every other module answers true.
+  // (the helicopter modules answer by their height); every other module answers true.
   virtual bool IsOnGround() const { return true; }
   // --- end of vehicle damage ---
   // --- Vehicle update ---
@@ -123,8 +123,9 @@ class EVehicleFunction : public ESerializable {
   // changes.
   void OnPhysicsEnabled();
   void OnPhysicsDisabled();
-  // The landing point (a waiting point of type 6 or 7) that contains the owner, or null. The
-  // helicopters' work fills it in; until then no vehicle stands on one.
+  // The landing point that contains the owner, or null: the first waiting point overlapping the
+  // owner in the grid's order that is of type 7 and active, or of type 6 (active or not), and
+  // whose radius reaches the owner's position.
   Actor* FindLandingPoint() const;
 
   int32_t GetType() const { return mType; }

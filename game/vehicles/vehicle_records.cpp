@@ -20,6 +20,7 @@
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/function_cannon.h"
+#include "game/vehicles/function_heli.h"
 #include "game/vehicles/vehicle.h"
 // Turntable ladder.
 #include "game/vehicles/function_dlk.h"
@@ -144,6 +145,41 @@ void FillTurntableLadder(EVehicleFunction& module) {
   ladder->mAutoExtinguish = false;
   ladder->mOutletPos = {1.0f, 2.0f, 3.0f, 1.0f};
 }
+// The helicopters: a rope out with a stretcher person, a wobble under way, a searchlight aim and
+// a sound name; the rope-rescue helicopters add the second rope, its persons and the lift arm.
+void FillHeli(EVehicleFunction& module) {
+  auto* heli = dynamic_cast<EVehicleFunctionHeli*>(&module);
+  if (heli == nullptr) return;
+  heli->mSoundName = EVehicleFunctionHeli::kRotorLoop;
+  heli->mSoundLoop = true;
+  heli->mStretcherPersonId = 77;
+  heli->mWobblePitch = 2.5f;
+  heli->mWobblePitchStep = -EVehicleFunctionHeli::kWobblePitchStep;
+  heli->mWobbleRoll = -1.25f;
+  heli->mLightAim = {10.0f, 20.0f, 30.0f, 1.0f};
+  heli->mLightAimTarget = {40.0f, 50.0f, 60.0f, 1.0f};
+  heli->mRopeLength = 321.0f;
+  heli->mRopeTop = {1.0f, 2.0f, 540.0f, 1.0f};
+  heli->mRopeBottom = {1.0f, 2.0f, 219.0f, 1.0f};
+  heli->mRopeSide = {0.0f, 1.0f, 0.0f, 1.0f};
+  heli->mRopeViewDir = {5.0f, 6.0f, 7.0f, 1.0f};
+  heli->mRopeOut = true;
+  heli->mRopeTarget = {1.0f, 2.0f, 100.0f, 1.0f};
+}
+void FillRopeHeli(EVehicleFunction& module) {
+  FillHeli(module);
+  auto* heli = dynamic_cast<EVehicleFunctionRopeHeli*>(&module);
+  if (heli == nullptr) return;
+  heli->mRope2Out = true;
+  heli->mRope2Length = 456.0f;
+  heli->mRope2Top = {3.0f, 4.0f, 540.0f, 1.0f};
+  heli->mRope2Bottom = {3.0f, 4.0f, 84.0f, 1.0f};
+  heli->mRope2Target = {3.0f, 4.0f, 150.0f, 1.0f};
+  heli->mRopePerson1 = 88;
+  heli->mRopePerson2 = 89;
+  heli->mLiftArmPosition = {-20.0f, 30.0f, 40.0f, 1.0f};
+  heli->mLiftArmRotation = eng::RotationZ(0.5f);
+}
 
 }  // namespace
 
@@ -158,6 +194,10 @@ const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSample
       {VT_WAW, "EVehicleFunctionWaW", &FillWaterCannon},
       // Turntable ladder.
       {VT_DLK, "EVehicleFunctionDLK", &FillTurntableLadder},
+      // Helicopters.
+      {VT_RHC, "EVehicleFunctionHeli", &FillHeli},
+      {VT_BH, "EVehicleFunctionBH", &FillRopeHeli},
+      {VT_SEKHC, "EVehicleFunctionSEKHC", &FillRopeHeli},
   };
   return samples;
 }

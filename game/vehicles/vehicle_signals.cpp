@@ -53,6 +53,12 @@ void VehicleSignalSounds::SetPosition(int handle, const eng::Vec3& position) {
   if (ASoundRegistry* registry = ASoundRegistry::Get()) registry->SetSamplePosition(handle, position, false);
 }
 
+bool VehicleSignalSounds::AreSoundsSuppressed() const {
+  // No sound output, paused output or a muted 3D category.
+  const ASoundRegistry* registry = ASoundRegistry::Get();
+  return registry == nullptr || registry->IsPaused() || registry->GetCategoryVolume(kASoundCategory3D) <= 0.0f;
+}
+
 void SetVehicleSignalSounds(VehicleSignalSounds* sounds) { gSounds = sounds != nullptr ? sounds : &gDefaultSounds; }
 VehicleSignalSounds& GetVehicleSignalSounds() { return *gSounds; }
 

@@ -17,6 +17,8 @@ class VehicleSignalSounds {
   virtual void Stop(int handle);
   virtual void SetVolume(int handle, float volume);
   virtual void SetPosition(int handle, const eng::Vec3& position);
+  // Sound output is off or muted: callers start no new looping sounds (the helicopters' rotor).
+  virtual bool AreSoundsSuppressed() const;
 };
 
 void SetVehicleSignalSounds(VehicleSignalSounds* sounds);

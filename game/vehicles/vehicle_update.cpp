@@ -130,6 +130,8 @@ float EVehicle::RockingPitch(float height, float t) {
 void EVehicle::UpdateFrame(float frameTime) {
   // 1. The entity moves towards the simulated pose.
   EGenericObject::Interpolate(frameTime);
+  // The module's frame step (a client's rope lengths follow the received ones).
+  if (mFunction != nullptr) mFunction->OnOwnerUpdate();
   if (mEntity == nullptr) return;
   // 2. A physics wreck carries its explosion effect along.
   if (mPhysicsDriven) {

@@ -11,6 +11,7 @@
 #include "game/commands/command.h"
 #include "game/vehicles/function_cannon.h"
 #include "game/vehicles/function_dlk.h"
+#include "game/vehicles/function_heli.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
@@ -63,8 +64,9 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
   EXPECT_EQ(FindVehicleType(19), nullptr);
   EXPECT_EQ(FindVehicleType(-5), nullptr);
 
-  // Every id of the table, 19 and an unknown id: the module has the type; 6, 12 and 201 have their
-  // classes, every other type the base module until its class exists.
+  // Every id of the table, 19 and an unknown id: the module has the type; the types with a class
+  // of their own (the fire boat, the LFKF, cannon vehicles, the turntable ladder, the helicopters)
+  // have it, every other type the base module until its class exists.
   std::vector<int32_t> all(ids.begin(), ids.end());
   all.push_back(19);
   all.push_back(12345);
@@ -90,6 +92,12 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionWaW));
     } else if (id == 6) {
       EXPECT_EQ(type, typeid(EVehicleFunctionDLK));
+    } else if (id == 16 || id == 22 || id == 29) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionHeli));
+    } else if (id == 102) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionBH));
+    } else if (id == 301) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionSEKHC));
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }
