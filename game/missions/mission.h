@@ -250,4 +250,13 @@ class EMission {
   // the base mission has no hints.
   virtual void PlayHint(const char* textId) { (void)textId; }
   // --- end of path-following action ---
+  // --- Fire-fighting aircraft ---
+  // The aircraft dropped its water over the target point within the radius; the base does
+  // nothing and answers true.
+  virtual bool OnFirePlaneDrop(const eng::Vec4& target, float radius) {
+    (void)target;
+    (void)radius;
+    return true;
+  }
+  // --- end of fire-fighting aircraft ---
 };

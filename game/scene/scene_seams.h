@@ -282,6 +282,10 @@ class SceneHud {
     return false;
   }
   // --- end of frame update and render passes ---
+  // --- Police drones ---
+  // The thermal view shows the camera of this police drone; null: no drone to show.
+  virtual void ShowThermalView(EGenericObject* drone) { (void)drone; }
+  // --- end of police drones ---
 };
 
 // The session's queue of outgoing multiplayer events.

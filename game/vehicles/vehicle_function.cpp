@@ -4,6 +4,9 @@
 
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
+#include "game/scene/escene.h"
+#include "game/vehicles/function_drones.h"
+#include "game/vehicles/function_lf.h"
 #include "game/vehicles/vehicle.h"
 
 // The editor offers the types under these labels, in this order. A class named here whose work
@@ -76,6 +79,11 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
   switch (type) {
     case VT_FMB: return std::make_unique<EVehicleFunctionFMB>(owner, type);
     case VT_LFKF: return std::make_unique<EVehicleFunctionLFKF>(owner, type);
+    // --- Fire-fighting aircraft and drones ---
+    case VT_LF: return std::make_unique<EVehicleFunctionLF>(owner, type);
+    case VT_SEKD: return std::make_unique<EVehicleFunctionSEKD>(owner, type);
+    case VT_FWD: return std::make_unique<EVehicleFunctionFWD>(owner, type);
+    // --- end of fire-fighting aircraft and drones ---
     default: return nullptr;
   }
 }
@@ -125,6 +133,19 @@ void EVehicleFunction::OnPhysicsEnabled() {
 void EVehicleFunction::OnPhysicsDisabled() {}
 
 Actor* EVehicleFunction::FindLandingPoint() const { return nullptr; }
+
+// --- Fire-fighting aircraft and drones ---
+EVehicleFunction* EVehicleFunction::GetShadowFunction() const {
+  if (mOwner == nullptr || mOwner->mNetShadow == nullptr || mOwner->mNetShadow->GetKind() != AK_VEHICLE) return nullptr;
+  auto* shadow = dynamic_cast<EVehicle*>(mOwner->mNetShadow);
+  return shadow != nullptr ? shadow->GetFunction() : nullptr;
+}
+
+bool IsReadingShadowCopy() {
+  const EScene* scene = EScene::Get();
+  return scene != nullptr && scene->IsMakingShadow();
+}
+// --- end of fire-fighting aircraft and drones ---
 
 // ------------------------------------------------------------------------------------------
 // Fire boat

@@ -19,6 +19,8 @@
 #include "game/scene/escene.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_seams.h"
+#include "game/vehicles/function_drones.h"
+#include "game/vehicles/function_lf.h"
 #include "game/vehicles/vehicle.h"
 
 namespace {
@@ -102,6 +104,36 @@ void FillFireBoat(EVehicleFunction& module) {
   if (auto* boat = dynamic_cast<EVehicleFunctionFMB*>(&module)) boat->mFlag = true;
 }
 
+// --- Fire-fighting aircraft and drones ---
+// States that survive every stored form without a sound or effect playing: the sound handles
+// stay 0 (a stored handle starts a new sound) and the cloud stays unmade.
+void FillFireAircraft(EVehicleFunction& module) {
+  if (auto* plane = dynamic_cast<EVehicleFunctionLF*>(&module)) {
+    plane->mCloudActive = true;
+    plane->mDropRadius = 640.0f;
+    plane->mDropTarget = {1200.0f, -340.0f, 0.0f, 1.0f};
+    plane->mDropped = true;
+    plane->mEngineOn = true;
+  }
+}
+
+void FillPoliceDrone(EVehicleFunction& module) {
+  if (auto* drone = dynamic_cast<EVehicleFunctionSEKD*>(&module)) {
+    drone->mWobble = {0.21f, -0.03f, -0.4f, 0.01f};
+    drone->mLaunched = true;
+    drone->mViewPriority = 950.0f;
+  }
+}
+
+void FillFireDrone(EVehicleFunction& module) {
+  if (auto* drone = dynamic_cast<EVehicleFunctionFWD*>(&module)) {
+    drone->mWobble = {-0.12f, 0.03f, 0.33f, -0.01f};
+    drone->mLaunched = true;
+    drone->mScanning = true;
+  }
+}
+// --- end of fire-fighting aircraft and drones ---
+
 }  // namespace
 
 const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSamples() {
@@ -109,6 +141,11 @@ const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSample
       {VT_NONE, "EVehicleFunction", nullptr},
       {VT_FMB, "EVehicleFunctionFMB", &FillFireBoat},
       {VT_LFKF, "EVehicleFunctionLFKF", nullptr},
+      // --- Fire-fighting aircraft and drones ---
+      {VT_LF, "EVehicleFunctionLF", &FillFireAircraft},
+      {VT_SEKD, "EVehicleFunctionSEKD", &FillPoliceDrone},
+      {VT_FWD, "EVehicleFunctionFWD", &FillFireDrone},
+      // --- end of fire-fighting aircraft and drones ---
   };
   return samples;
 }

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // The families' folders below "Vehicles".
-const char* const kFamilyFolders[] = {"Civil", "Police", "Ambulance", "Fire", "Towing"};
+const char* const kFamilyFolders[] = {"Civil", "Police", "Ambulance", "Fire", "Towing", "Fire Department"};
 
 std::optional<json> ReadGltf(const fs::path& path) { return testsupport::ReadGltfJson(path); }
 
@@ -124,8 +124,9 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
   }
   // Nine families, the ambulance once more as the route finder's timing vehicle ("rtw"), and the
   // towing families (a locomotive with two wagons, a truck with its trailer).
-  EXPECT_EQ(vehicles, 15);
-  EXPECT_EQ(taskTypes, (std::set<int>{0, 4, 12, 14, 24, 25, 26, 27, 201}));
+  // The fire-fighting aircraft, the two drones and their carriers.
+  EXPECT_EQ(vehicles, 15 + 5);
+  EXPECT_EQ(taskTypes, (std::set<int>{0, 4, 12, 14, 24, 25, 26, 27, 201, 9, 302, 303, 410, 411}));
 }
 
 TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "game/commands/command.h"
+#include "game/vehicles/function_drones.h"
+#include "game/vehicles/function_lf.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
@@ -78,6 +80,14 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionFMB));
     } else if (id == 201) {
       EXPECT_EQ(type, typeid(EVehicleFunctionLFKF));
+      // --- Fire-fighting aircraft and drones ---
+    } else if (id == VT_LF) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionLF));
+    } else if (id == VT_SEKD) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionSEKD));
+    } else if (id == VT_FWD) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionFWD));
+      // --- end of fire-fighting aircraft and drones ---
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }

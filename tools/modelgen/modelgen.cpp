@@ -1426,6 +1426,20 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
        48, {-180, 200}, {260}, 0, 2, 0, false, false, false},
       {"Towing", "trailer01", "Trailer", 0, 1200, 250, 380, 140, -600, 600, {0.8f, 0.8f, 0.82f},
        {0.55f, 0.6f, 0.7f}, 48, {-480, -330}, {}, 0, 0, 0, false, false, false},
+      // --- Fire-fighting aircraft and drones ---
+      // The fire-fighting aircraft (a long fuselage under a broad wing-like upper part), the
+      // police drone and its carrier van, the fire drone and its carrier van.
+      {"Fire", "firefighterplane01", "Fire-fighting aircraft", 9, 1400, 320, 260, 200, -250, 250,
+       {0.85f, 0.15f, 0.1f}, {0.92f, 0.85f, 0.2f}, 0, {}, {}, 0, 2, 0, false, false, false},
+      {"Police", "sekdf", "SEKDF", 302, 560, 210, 250, 115, -260, 150, {0.2f, 0.45f, 0.3f}, {0.88f, 0.88f, 0.86f},
+       36, {-180, 180}, {200}, 0, 2, 0, true, false, false},
+      {"Police", "sekd", "SEKD", 303, 90, 90, 40, 25, -30, 30, {0.15f, 0.15f, 0.17f}, {0.2f, 0.45f, 0.3f}, 0, {},
+       {}, 0, 0, 0, false, false, false},
+      {"Fire Department", "FWDF", "FWDF", 410, 560, 210, 250, 115, -260, 150, {0.8f, 0.1f, 0.08f},
+       {0.85f, 0.82f, 0.78f}, 36, {-180, 180}, {200}, 0, 2, 0, true, false, false},
+      {"Fire Department", "FWD", "FWD", 411, 110, 110, 45, 28, -35, 35, {0.8f, 0.1f, 0.08f}, {0.9f, 0.9f, 0.9f}, 0,
+       {}, {}, 0, 0, 0, false, false, false},
+      // --- end of fire-fighting aircraft and drones ---
   };
   return families;
 }
