@@ -1,7 +1,7 @@
 // The fire-fighting aircraft and the fire drone in a window on a virtual display (ctest starts
 // this program under zun_xvfb_run), from the bundled prototypes on flat ground: on the left the
 // aircraft passes low over a fire with its water cloud falling, on the right the fire drone hovers
-// and scans, marking the two burning crates under it. The picture is saved beside the test's
+// and scans, marking the two burning cars under it. The picture is saved beside the test's
 // build folder as "aircraft_drones.png".
 #include <gtest/gtest.h>
 
@@ -49,11 +49,6 @@ class Application final : public SceneApplication {
   }
 };
 
-class Crate final : public EGenericObject {
- public:
-  Crate() : EGenericObject(AK_OBJECT, nullptr) {}
-};
-
 class AircraftDronesWindow : public testsupport::PrototypeWindowTest {
  protected:
   void SetUp() override {
@@ -91,19 +86,18 @@ class AircraftDronesWindow : public testsupport::PrototypeWindowTest {
     return vehicle;
   }
 
-  // A crate with one burning fire object, registered in the scene grid.
-  Crate* BurningCrate(const eng::Vec3& at) {
-    auto* crate = static_cast<Crate*>(scene_->AddActor(new Crate(), false));
-    crate->mPosition = at;
-    scene_->mGrid.RemoveObject(crate, true);
-    crate->SetBox(at - eng::Vec3{40.0f, 40.0f, 0.0f}, at + eng::Vec3{40.0f, 40.0f, 80.0f});
-    scene_->mGrid.AddObject(crate);
-    auto* fire = new EFireObject(eng::Vec4{at.x, at.y, at.z, 1.0f}, 50.0f, 100.0f, "Standard");
-    scene_->AddActor(fire, true);
-    fire->mOwner = crate;
-    fire->mBurning = true;
-    crate->mFireObjects.push_back(fire);
-    return crate;
+  // A burning car: its fire object burns under a large fire.
+  EVehicle* BurningCar(const eng::Vec3& at) {
+    EVehicle* car = Place("mod:Prototypes/Vehicles/Civil/civilcar01.zqp", at);
+    if (car == nullptr) return nullptr;
+    // Its box where it stands, and its grid cells there.
+    scene_->mGrid.RemoveObject(car, true);
+    car->SetBox(at - eng::Vec3{210.0f, 90.0f, 0.0f}, at + eng::Vec3{210.0f, 90.0f, 150.0f});
+    scene_->mGrid.AddObject(car);
+    EXPECT_NE(car->mFireObject, nullptr);
+    if (car->mFireObject != nullptr) car->mFireObject->mBurning = true;
+    if (ParticleEffect* fire = manager_->CreateEffect("fire_large")) fire->SetPosition(at + eng::Vec3{0.0f, 0.0f, 60.0f});
+    return car;
   }
 
   // Ticks the modules and advances the particles, the scan and the visuals by `seconds`.
@@ -158,8 +152,10 @@ TEST_F(AircraftDronesWindow, TheWaterCloudOverAFireAndTheFireDronesMarks) {
   auto* drone = dynamic_cast<EVehicleFunctionFWD*>(drone_->GetFunction());
   ASSERT_NE(drone, nullptr);
   if (drone == nullptr) return;
-  Crate* left = BurningCrate({860.0f, 180.0f, 0.0f});
-  Crate* right = BurningCrate({1160.0f, -160.0f, 0.0f});
+  EVehicle* left = BurningCar({820.0f, 220.0f, 0.0f});
+  EVehicle* right = BurningCar({1200.0f, -180.0f, 0.0f});
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
   ASSERT_NE(scene_->mCamera, nullptr);
   scene_->mCamera->SetRotationMatrix(app.GetMainCamera().GetRotation());
   const eng::Image before = Step(0.5f);
@@ -170,7 +166,7 @@ TEST_F(AircraftDronesWindow, TheWaterCloudOverAFireAndTheFireDronesMarks) {
   plane_->mPosition = {-650.0f, 0.0f, 700.0f};
   plane_->PushTransform();
   drone->SetLaunched(true);
-  const eng::Image picture = Step(1.5f);
+  const eng::Image picture = Step(2.5f);
   const std::string file = std::string(ZUN_TEST_OUTPUT) + "/aircraft_drones.png";
   ASSERT_TRUE(picture.SavePng(file));
   const std::string see = "see " + file;
