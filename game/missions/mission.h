@@ -261,17 +261,20 @@ class EMission {
   // --- end of path-following action ---
 
   // --- Turntable ladder ---
-  // Whether the mission lets the unit use the command (or deed) by name on the target.
-  virtual bool IsCommandAllowed(const char* command, EGenericObject* unit, EGenericObject* target) {
-    (void)command;
-    (void)unit;
-    (void)target;
-    return true;
-  }
+  // (The command permission is IsCommandAllowed above.)
   // How far water reaches from a monitor or cannon outlet.
   virtual float GetWaterRange() { return 1250.0f; }
   // The special water mode: monitors aim in three dimensions and the ladder's fire search
   // installs and turns the ladder for a fire within the water range.
   virtual bool IsSpecialWaterMode() { return false; }
   // --- end of turntable ladder ---
+  // --- Fire-fighting aircraft ---
+  // The aircraft dropped its water over the target point within the radius; the base does
+  // nothing and answers true.
+  virtual bool OnFirePlaneDrop(const eng::Vec4& target, float radius) {
+    (void)target;
+    (void)radius;
+    return true;
+  }
+  // --- end of fire-fighting aircraft ---
 };

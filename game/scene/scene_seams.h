@@ -296,6 +296,10 @@ class SceneHud {
   }
   virtual void SetHeliIconVehicle(int32_t vehicleId) { (void)vehicleId; }
   // --- end of camera-under-helicopter icon ---
+  // --- Police drones ---
+  // The thermal view shows the camera of this police drone; null: no drone to show.
+  virtual void ShowThermalView(EGenericObject* drone) { (void)drone; }
+  // --- end of police drones ---
 };
 
 // The session's queue of outgoing multiplayer events.

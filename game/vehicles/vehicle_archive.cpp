@@ -513,3 +513,11 @@ void EVehicle::RestoreWreckModel() {
   ClearPartMap(mDoorStates);
   ClearPartMap(mWheelStates);
 }
+
+// --- Stored particle effects of modules ---
+void WriteVehicleEffect(BLArchive& archive, ParticleEffect* effect) { WriteEffect(archive, effect); }
+
+bool ReadVehicleEffect(BLArchive& archive, const BLString& name, ParticleEffect*& effect, bool copy) {
+  return ReadEffect(archive, name, effect, copy);
+}
+// --- end of stored particle effects of modules ---

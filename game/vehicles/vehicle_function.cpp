@@ -10,6 +10,9 @@
 #include "game/scene/scene_grid.h"
 #include "game/vehicles/function_cannon.h"
 #include "game/vehicles/function_heli.h"
+#include "game/scene/escene.h"
+#include "game/vehicles/function_drones.h"
+#include "game/vehicles/function_lf.h"
 #include "game/vehicles/vehicle.h"
 // Turntable ladder.
 #include "game/vehicles/function_dlk.h"
@@ -97,6 +100,11 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
     case VT_TV_HELI: return std::make_unique<EVehicleFunctionHeli>(owner, type);
     case VT_BH: return std::make_unique<EVehicleFunctionBH>(owner, type);
     case VT_SEKHC: return std::make_unique<EVehicleFunctionSEKHC>(owner, type);
+    // --- Fire-fighting aircraft and drones ---
+    case VT_LF: return std::make_unique<EVehicleFunctionLF>(owner, type);
+    case VT_SEKD: return std::make_unique<EVehicleFunctionSEKD>(owner, type);
+    case VT_FWD: return std::make_unique<EVehicleFunctionFWD>(owner, type);
+    // --- end of fire-fighting aircraft and drones ---
     default: return nullptr;
   }
 }
@@ -168,6 +176,19 @@ Actor* EVehicleFunction::FindLandingPoint() const {
   grid->mResultsInUse = false;
   return found;
 }
+
+// --- Fire-fighting aircraft and drones ---
+EVehicleFunction* EVehicleFunction::GetShadowFunction() const {
+  if (mOwner == nullptr || mOwner->mNetShadow == nullptr || mOwner->mNetShadow->GetKind() != AK_VEHICLE) return nullptr;
+  auto* shadow = dynamic_cast<EVehicle*>(mOwner->mNetShadow);
+  return shadow != nullptr ? shadow->GetFunction() : nullptr;
+}
+
+bool IsReadingShadowCopy() {
+  const EScene* scene = EScene::Get();
+  return scene != nullptr && scene->IsMakingShadow();
+}
+// --- end of fire-fighting aircraft and drones ---
 
 // ------------------------------------------------------------------------------------------
 // Fire boat

@@ -45,6 +45,12 @@ enum EVehicleType : int32_t {
   VT_GTF = 200,
   VT_LFKF = 201,
   VT_SEKHC = 301,
+  // --- Fire-fighting aircraft and drones ---
+  VT_LF = 9,
+  VT_SEKD = 303,
+  VT_TRANS_EVAC = 400,
+  VT_FWD = 411,
+  // --- end of fire-fighting aircraft and drones ---
 };
 
 // One row of the vehicle type table: the id, the editor's label and the module class the
@@ -64,6 +70,18 @@ const VehicleTypeInfo* FindVehicleType(int32_t id);
 bool IsCivilVehicleType(int32_t id);
 // Types 16, 22, 29, 102 and 301.
 bool IsHelicopterVehicleType(int32_t id);
+
+// --- Stored particle effects of modules ---
+class ParticleEffect;
+class BLString;
+// A has-effect flag, then the effect's state when it exists.
+void WriteVehicleEffect(BLArchive& archive, ParticleEffect* effect);
+// The flag and state written so; a stored effect is made again by `name` and reads its state
+// (a copy's effect stands still). The old effect is released. False when the archive fails.
+bool ReadVehicleEffect(BLArchive& archive, const BLString& name, ParticleEffect*& effect, bool copy);
+// The scene is reading an object's shadow copy: readers start no sounds or effects.
+bool IsReadingShadowCopy();
+// --- end of stored particle effects of modules ---
 
 class EVehicleFunction : public ESerializable {
  public:
@@ -131,6 +149,10 @@ class EVehicleFunction : public ESerializable {
   int32_t GetType() const { return mType; }
   void SetType(int32_t type) { mType = type; }
   EVehicle* GetOwner() const { return mOwner; }
+  // --- Fire-fighting aircraft and drones ---
+  // The module of the owner's network shadow copy (the values last sent), or null.
+  EVehicleFunction* GetShadowFunction() const;
+  // --- end of fire-fighting aircraft and drones ---
 
   // ---- fields, in order ----
   int32_t mType = 0;

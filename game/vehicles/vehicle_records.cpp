@@ -21,6 +21,8 @@
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/function_cannon.h"
 #include "game/vehicles/function_heli.h"
+#include "game/vehicles/function_drones.h"
+#include "game/vehicles/function_lf.h"
 #include "game/vehicles/vehicle.h"
 // Turntable ladder.
 #include "game/vehicles/function_dlk.h"
@@ -180,6 +182,35 @@ void FillRopeHeli(EVehicleFunction& module) {
   heli->mLiftArmPosition = {-20.0f, 30.0f, 40.0f, 1.0f};
   heli->mLiftArmRotation = eng::RotationZ(0.5f);
 }
+// --- Fire-fighting aircraft and drones ---
+// States that survive every stored form without a sound or effect playing: the sound handles
+// stay 0 (a stored handle starts a new sound) and the cloud stays unmade.
+void FillFireAircraft(EVehicleFunction& module) {
+  if (auto* plane = dynamic_cast<EVehicleFunctionLF*>(&module)) {
+    plane->mCloudActive = true;
+    plane->mDropRadius = 640.0f;
+    plane->mDropTarget = {1200.0f, -340.0f, 0.0f, 1.0f};
+    plane->mDropped = true;
+    plane->mEngineOn = true;
+  }
+}
+
+void FillPoliceDrone(EVehicleFunction& module) {
+  if (auto* drone = dynamic_cast<EVehicleFunctionSEKD*>(&module)) {
+    drone->mWobble = {0.21f, -0.03f, -0.4f, 0.01f};
+    drone->mLaunched = true;
+    drone->mViewPriority = 950.0f;
+  }
+}
+
+void FillFireDrone(EVehicleFunction& module) {
+  if (auto* drone = dynamic_cast<EVehicleFunctionFWD*>(&module)) {
+    drone->mWobble = {-0.12f, 0.03f, 0.33f, -0.01f};
+    drone->mLaunched = true;
+    drone->mScanning = true;
+  }
+}
+// --- end of fire-fighting aircraft and drones ---
 
 }  // namespace
 
@@ -198,6 +229,11 @@ const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSample
       {VT_RHC, "EVehicleFunctionHeli", &FillHeli},
       {VT_BH, "EVehicleFunctionBH", &FillRopeHeli},
       {VT_SEKHC, "EVehicleFunctionSEKHC", &FillRopeHeli},
+      // --- Fire-fighting aircraft and drones ---
+      {VT_LF, "EVehicleFunctionLF", &FillFireAircraft},
+      {VT_SEKD, "EVehicleFunctionSEKD", &FillPoliceDrone},
+      {VT_FWD, "EVehicleFunctionFWD", &FillFireDrone},
+      // --- end of fire-fighting aircraft and drones ---
   };
   return samples;
 }

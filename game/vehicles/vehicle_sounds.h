@@ -19,6 +19,12 @@ class VehicleSounds {
   // Stops a local sound, or a shared one (the peers stop it too).
   virtual void StopLocal(int handle);
   virtual void Stop(int handle);
+  // --- Fire-fighting aircraft and drones ---
+  // Starts a looping sound shared with the peers; the handle, 0 when nothing plays.
+  virtual int PlaySharedLoop(const char16_t* url, const eng::Vec3& position);
+  // Moves a playing sound (local or shared) to the position.
+  virtual void Move(int handle, const eng::Vec3& position);
+  // --- end of fire-fighting aircraft and drones ---
 };
 // Null restores the default.
 void SetVehicleSounds(VehicleSounds* sounds);

@@ -86,6 +86,17 @@ void VehicleSounds::Stop(int handle) {
   if (ESoundSystem* system = ESoundSystem::Get()) system->StopSample(handle);
 }
 
+// --- Fire-fighting aircraft and drones ---
+int VehicleSounds::PlaySharedLoop(const char16_t* url, const eng::Vec3& position) {
+  ESoundSystem* system = ESoundSystem::Get();
+  return system != nullptr ? system->PlaySample3D(url, position.x, position.y, position.z, true) : 0;
+}
+
+void VehicleSounds::Move(int handle, const eng::Vec3& position) {
+  if (ASoundRegistry* registry = ASoundRegistry::Get()) registry->SetSamplePosition(handle, position, false);
+}
+// --- end of fire-fighting aircraft and drones ---
+
 void SetVehicleSounds(VehicleSounds* sounds) { gSounds = sounds != nullptr ? sounds : &gDefaultSounds; }
 VehicleSounds& GetVehicleSounds() { return *gSounds; }
 

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // The families' folders below "Vehicles".
-const char* const kFamilyFolders[] = {"Civil", "Police", "Ambulance", "Fire", "Towing"};
+const char* const kFamilyFolders[] = {"Civil", "Police", "Ambulance", "Fire", "Towing", "Fire Department"};
 
 std::optional<json> ReadGltf(const fs::path& path) { return testsupport::ReadGltfJson(path); }
 
@@ -124,9 +124,11 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
   }
   // Nine families, the ambulance once more as the route finder's timing vehicle ("rtw"), the
   // towing families (a locomotive with two wagons, a truck with its trailer), the four vehicles
-  // with a roof monitor (TLF, FLB, LPF, water cannon) and the turntable ladder.
-  EXPECT_EQ(vehicles, 20);
-  EXPECT_EQ(taskTypes, (std::set<int>{0, 4, 6, 8, 10, 11, 12, 14, 18, 24, 25, 26, 27, 201}));
+  // with a roof monitor (TLF, FLB, LPF, water cannon), the turntable ladder, the fire-fighting
+  // aircraft, the two drones and their carriers.
+  EXPECT_EQ(vehicles, 25);
+  EXPECT_EQ(taskTypes,
+            (std::set<int>{0, 4, 6, 8, 9, 10, 11, 12, 14, 18, 24, 25, 26, 27, 201, 302, 303, 410, 411}));
 }
 
 TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {

@@ -12,6 +12,8 @@
 #include "game/vehicles/function_cannon.h"
 #include "game/vehicles/function_dlk.h"
 #include "game/vehicles/function_heli.h"
+#include "game/vehicles/function_drones.h"
+#include "game/vehicles/function_lf.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
@@ -98,6 +100,14 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionBH));
     } else if (id == 301) {
       EXPECT_EQ(type, typeid(EVehicleFunctionSEKHC));
+      // --- Fire-fighting aircraft and drones ---
+    } else if (id == VT_LF) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionLF));
+    } else if (id == VT_SEKD) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionSEKD));
+    } else if (id == VT_FWD) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionFWD));
+      // --- end of fire-fighting aircraft and drones ---
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }

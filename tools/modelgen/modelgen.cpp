@@ -1439,6 +1439,20 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
       // The turntable ladder (its ladder parts below).
       {"Fire", "dlk01", "DLK", 6, 900, 250, 280, 130, 250, 450, {0.8f, 0.1f, 0.08f}, {0.85f, 0.82f, 0.78f},
        50, {-300, 300}, {400}, 0, 3, 0, true, false, false},
+      // --- Fire-fighting aircraft and drones ---
+      // The fire-fighting aircraft (a long fuselage under a broad wing-like upper part), the
+      // police drone and its carrier van, the fire drone and its carrier van.
+      {"Fire", "firefighterplane01", "Fire-fighting aircraft", 9, 1400, 320, 260, 200, -250, 250,
+       {0.85f, 0.15f, 0.1f}, {0.92f, 0.85f, 0.2f}, 0, {}, {}, 0, 2, 0, false, false, false},
+      {"Police", "sekdf", "SEKDF", 302, 560, 210, 250, 115, -260, 150, {0.2f, 0.45f, 0.3f}, {0.88f, 0.88f, 0.86f},
+       36, {-180, 180}, {200}, 0, 2, 0, true, false, false},
+      {"Police", "sekd", "SEKD", 303, 90, 90, 40, 25, -30, 30, {0.15f, 0.15f, 0.17f}, {0.2f, 0.45f, 0.3f}, 0, {},
+       {}, 0, 0, 0, false, false, false},
+      {"Fire Department", "FWDF", "FWDF", 410, 560, 210, 250, 115, -260, 150, {0.8f, 0.1f, 0.08f},
+       {0.85f, 0.82f, 0.78f}, 36, {-180, 180}, {200}, 0, 2, 0, true, false, false},
+      {"Fire Department", "FWD", "FWD", 411, 110, 110, 45, 28, -35, 35, {0.8f, 0.1f, 0.08f}, {0.9f, 0.9f, 0.9f}, 0,
+       {}, {}, 0, 0, 0, false, false, false},
+      // --- end of fire-fighting aircraft and drones ---
   };
   return families;
 }
