@@ -43,6 +43,12 @@ const EActionRegistrar<EActionUsePath> gUsePath;                     // 136
 // Vehicle damage: occupants leaving a defect vehicle, the removal after a blast.
 const EActionRegistrar<EActionDeleteOwner> gDeleteOwner;  // 26
 const EActionRegistrar<EActionLeaveCar> gLeaveCar;        // 65
+// Street life: civilians, animals and civil traffic.
+const EActionRegistrar<EActionEnterCar> gEnterCar;        // 39
+const EActionRegistrar<EActionFistFight> gFistFight;      // 52
+const EActionRegistrar<EActionRedirectCar> gRedirectCar;  // 97
+const EActionRegistrar<EActionWolfAttack> gWolfAttack;    // 141
+const EActionRegistrar<EActionZombieBite> gZombieBite;    // 143
 
 }  // namespace
 
@@ -51,7 +57,8 @@ int EnsureActionClassesRegistered() {
          gSwitchAnim.GetId() + gTurnTo.GetId() + gFindPath.GetId() + gFlyTo.GetId() + gReturnToBase.GetId() +
          gShowIfNotColliding.GetId() + gUnitArrived.GetId() + gDisappear.GetId() + gInterruptAnim.GetId() +
          gStandUp.GetId() + gCrossBridge.GetId() + gMoveToPoint.GetId() + gRotateTarget.GetId() + gUsePath.GetId() +
-         gDeleteOwner.GetId() + gLeaveCar.GetId() + gRepair.GetId() + gTreatPerson.GetId() + gUnloadPerson.GetId();
+         gDeleteOwner.GetId() + gLeaveCar.GetId() + gRepair.GetId() + gTreatPerson.GetId() + gUnloadPerson.GetId() +
+         gEnterCar.GetId() + gFistFight.GetId() + gRedirectCar.GetId() + gWolfAttack.GetId() + gZombieBite.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

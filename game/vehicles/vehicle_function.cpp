@@ -76,6 +76,10 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
   switch (type) {
     case VT_FMB: return std::make_unique<EVehicleFunctionFMB>(owner, type);
     case VT_LFKF: return std::make_unique<EVehicleFunctionLFKF>(owner, type);
+    // Civil traffic.
+    case VT_TAXI: return std::make_unique<EVehicleFunctionTaxi>(owner, type);
+    case VT_BUS: return std::make_unique<EVehicleFunctionBus>(owner, type);
+    case VT_DRIVER_CAR: return std::make_unique<EVehicleFunctionDriverCar>(owner, type);
     default: return nullptr;
   }
 }
