@@ -64,6 +64,14 @@ const char* PickOfTwo(const char* const names[2]) {
   return BLRand15() % 2 == 0 ? names[0] : names[1];
 }
 
+// Plays the animation and remembers it as the animal's current one (as the person's own
+// animation choosers do), so the tick's checks and the tests see what plays.
+void PlayAnimalAnimation(EPerson& animal, const char* name) {
+  if (name == nullptr) return;
+  animal.mAnimationName = BLString(name);
+  animal.PlayAnimation(name);
+}
+
 bool MayReplace(const EPerson& person) {
   const EAction* head = person.GetActionList().GetCurrent();
   return head == nullptr || head->IsInterruptible();
@@ -270,7 +278,7 @@ bool PersonRoleAnimal::Graze() {
     if (r == 2) PlaySound(kind.sounds[0]);
     if (r == 4 && kind.sounds[1] != nullptr) PlaySound(kind.sounds[1]);
   }
-  if (mWandering == 0 && kind.idles[0] != nullptr) owner->PlayAnimation(PickOfTwo(kind.idles));
+  if (mWandering == 0 && kind.idles[0] != nullptr) PlayAnimalAnimation(*owner, PickOfTwo(kind.idles));
   return true;
 }
 
@@ -290,8 +298,8 @@ void PersonRoleAnimal::UpdateBird() {
   const int ticksPerSecond = static_cast<int>(std::lround(1.0f / personimpl::TickLength()));
   const int m = mBehaviour == kFlyingDove ? 5 : 9;
   const int n = BLRand15() % (m * ticksPerSecond);
-  if (n == 4) owner->PlayAnimation("flying");
-  if (n == 9) owner->PlayAnimation("gliding");
+  if (n == 4) PlayAnimalAnimation(*owner, "flying");
+  if (n == 9) PlayAnimalAnimation(*owner, "gliding");
   if (SoundTimerRanOut()) {
     const AnimalKind& kind = kKinds[mBehaviour];
     PlaySound(PickOfTwo(kind.pathSounds));

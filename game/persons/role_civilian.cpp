@@ -17,8 +17,6 @@
 #include "game/persons/person_internal.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
-#include "game/vehicles/vehicle.h"
-#include "game/vehicles/vehicle_function.h"
 
 using personimpl::RandomFloat;
 
@@ -328,8 +326,8 @@ void PersonRoleCivilian::UpdatePassenger(int32_t pointType) {
   EPerson* owner = mOwner;
   // 1. Sitting in a vehicle: a smoking one is left.
   if (owner->GetVehicleId() >= 0) {
-    auto* vehicle = dynamic_cast<EVehicle*>(owner->GetVehicle());
-    if (vehicle != nullptr && vehicle->mSmoking && !owner->IsRagdoll()) {
+    EGenericObject* vehicle = owner->GetVehicle();
+    if (vehicle != nullptr && vehicle->IsSmokingVehicle() && !owner->IsRagdoll()) {
       if (MayReplace(*owner)) owner->PushAction<EActionLeaveCar>(APM_REPLACE, vehicle, -1, -1);
       mBehaviour = kStroller;
     }
@@ -409,13 +407,13 @@ bool PersonRoleCivilian::GoToStop(int32_t pointType) {
 
 void PersonRoleCivilian::UpdateCommuter() {
   EPerson* owner = mOwner;
-  auto* vehicle = dynamic_cast<EVehicle*>(GetCommuteVehicle());
+  EGenericObject* vehicle = GetCommuteVehicle();
   if (owner->mInjuryState != 0 || vehicle == nullptr || vehicle->IsWrecked() || owner->IsRagdoll()) return;
   EScene* scene = EScene::Get();
   switch (mStep) {
     case 0: {
       if (owner->GetVehicleId() >= 0 || owner->HasActions()) return;
-      EPath* path = vehicle->GetFunction() != nullptr ? vehicle->GetFunction()->GetStopPath() : nullptr;
+      EPath* path = vehicle->GetServedStopPath();
       if (path == nullptr) return;
       mCommutePathId = path->GetId();
       owner->PushAction<EActionWait>(APM_APPEND, 30.0f);

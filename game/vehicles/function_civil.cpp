@@ -158,8 +158,16 @@ void EVehicleFunctionCivil::StopCalled(int32_t& id) {
 EVehicleFunctionTaxi::EVehicleFunctionTaxi(EVehicle* owner, int32_t type)
     : EVehicleFunctionCivil(owner, type, StoppingPoint::ST_TAXI_STAND) {}
 
+// A module installed on a vehicle that already carries persons (a savegame being read, a type
+// change) keeps the seats as they are: clearing them would lose the seated persons.
+bool EVehicleFunctionCivil::SetSeatsUnlessOccupied(int32_t capacity) {
+  if (mOwner == nullptr || mOwner->GetPassengerCount() > 0) return false;
+  mOwner->SetPassengerCapacity(capacity, true);
+  return true;
+}
+
 bool EVehicleFunctionTaxi::OnInstall() {
-  if (mOwner != nullptr) mOwner->SetPassengerCapacity(1, true);
+  SetSeatsUnlessOccupied(1);
   return true;
 }
 
@@ -240,7 +248,7 @@ EVehicleFunctionBus::EVehicleFunctionBus(EVehicle* owner, int32_t type)
     : EVehicleFunctionCivil(owner, type, StoppingPoint::ST_BUS_STOP) {}
 
 bool EVehicleFunctionBus::OnInstall() {
-  if (mOwner != nullptr) mOwner->SetPassengerCapacity(8, true);
+  SetSeatsUnlessOccupied(8);
   return true;
 }
 
@@ -356,9 +364,12 @@ EPath* EVehicleFunctionDriverCar::GetStopPath() const {
 bool EVehicleFunctionDriverCar::OnInstall() {
   EVehicle* car = mOwner;
   if (car == nullptr || IsClientInMatch()) return true;
+  // A car that already carries somebody (read from a savegame) keeps its seats and driver.
+  if (car->GetPassengerCount() > 0) return true;
   car->SetPassengerCapacity(1, false);
   EScene* scene = EScene::Get();
-  if (scene == nullptr || scene->mMakingShadow) return true;
+  // No second driver for a car read from a savegame or that already carries one.
+  if (scene == nullptr || scene->mMakingShadow || scene->mLoadingArchive) return true;
   const auto* prototype = dynamic_cast<const VehiclePrototype*>(car->GetPrototype());
   const BLWString file = prototype != nullptr ? prototype->mDriver : BLWString(kDefaultDriver);
   PrototypeLookup* lookup = GetPrototypeLookup();
@@ -459,3 +470,5 @@ bool EVehicleFunctionDriverCar::SerializeFrom(BLArchive& archive) {
   mDriverId = driver;
   return true;
 }
+
+EPath* EVehicle::GetServedStopPath() const { return mFunction != nullptr ? mFunction->GetStopPath() : nullptr; }

@@ -207,6 +207,10 @@ class EVehicleFunctionCivil : public EVehicleFunction {
   // A called civilian stops its walk (the vehicle became a wreck).
   void StopCalled(int32_t& id);
 
+  // The passenger seats of a new module (cleared), unless somebody sits in the vehicle already;
+  // true when they were set.
+  bool SetSeatsUnlessOccupied(int32_t capacity);
+
   int32_t mStopType;
 };
 

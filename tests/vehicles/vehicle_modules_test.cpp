@@ -78,6 +78,12 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionFMB));
     } else if (id == 201) {
       EXPECT_EQ(type, typeid(EVehicleFunctionLFKF));
+    } else if (id == VT_TAXI) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionTaxi));
+    } else if (id == VT_BUS) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionBus));
+    } else if (id == VT_DRIVER_CAR) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionDriverCar));
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }
