@@ -63,7 +63,14 @@ class Animals : public personworld::World {
     person->SetRole(role, true);
     return person;
   }
-  static PersonRoleAnimal& Role(EPerson& person) { return *dynamic_cast<PersonRoleAnimal*>(person.GetRole()); }
+  // The animal role of the person; a failure (and a spare role) when it has none.
+  static PersonRoleAnimal& Role(EPerson& person) {
+    auto* role = dynamic_cast<PersonRoleAnimal*>(person.GetRole());
+    if (role != nullptr) return *role;
+    ADD_FAILURE() << "no animal role";
+    static PersonRoleAnimal spare(nullptr);
+    return spare;
+  }
   void PutOnPath(EPerson& animal) {
     auto* path = static_cast<EPath*>(scene->CreatePath());
     path->mPoints.AddPoint(eng::Vec3{0, 0, 0}, false);

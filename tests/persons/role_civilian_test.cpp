@@ -45,7 +45,14 @@ class Civilians : public personworld::World {
     EXPECT_TRUE(person->SetBehaviour(behaviour));
     return person;
   }
-  static PersonRoleCivilian& Role(EPerson& person) { return *dynamic_cast<PersonRoleCivilian*>(person.GetRole()); }
+  // The civilian role of the person; a failure (and a spare role) when it has none.
+  static PersonRoleCivilian& Role(EPerson& person) {
+    auto* role = dynamic_cast<PersonRoleCivilian*>(person.GetRole());
+    if (role != nullptr) return *role;
+    ADD_FAILURE() << "no civilian role";
+    static PersonRoleCivilian spare(nullptr);
+    return spare;
+  }
 
   EPath* AddPath(const char16_t* name, const std::vector<eng::Vec3>& points) {
     auto* path = static_cast<EPath*>(scene->CreatePath());

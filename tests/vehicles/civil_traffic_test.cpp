@@ -70,7 +70,11 @@ class CivilTraffic : public vehicleworld::World {
   static eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
   template <class Module>
   static Module& ModuleOf(EVehicle& vehicle) {
-    return *dynamic_cast<Module*>(vehicle.GetFunction());
+    auto* module = dynamic_cast<Module*>(vehicle.GetFunction());
+    if (module != nullptr) return *module;
+    ADD_FAILURE() << "the vehicle has another module";
+    static Module spare(nullptr, 0);
+    return spare;
   }
   static std::vector<std::string> Names(const EGenericObject& object) {
     std::vector<std::string> names;
