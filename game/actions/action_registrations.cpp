@@ -47,6 +47,12 @@ const EActionRegistrar<EActionLeaveCar> gLeaveCar;        // 65
 const EActionRegistrar<EActionCannonExtinguish> gCannonExtinguish;  // 15
 const EActionRegistrar<EActionInstall> gInstall;                    // 60
 const EActionRegistrar<EActionTurnBase> gTurnBase;                  // 124
+// Street life: civilians, animals and civil traffic.
+const EActionRegistrar<EActionEnterCar> gEnterCar;        // 39
+const EActionRegistrar<EActionFistFight> gFistFight;      // 52
+const EActionRegistrar<EActionRedirectCar> gRedirectCar;  // 97
+const EActionRegistrar<EActionWolfAttack> gWolfAttack;    // 141
+const EActionRegistrar<EActionZombieBite> gZombieBite;    // 143
 
 }  // namespace
 
@@ -56,7 +62,8 @@ int EnsureActionClassesRegistered() {
          gShowIfNotColliding.GetId() + gUnitArrived.GetId() + gDisappear.GetId() + gInterruptAnim.GetId() +
          gStandUp.GetId() + gCrossBridge.GetId() + gMoveToPoint.GetId() + gRotateTarget.GetId() + gUsePath.GetId() +
          gDeleteOwner.GetId() + gLeaveCar.GetId() + gRepair.GetId() + gTreatPerson.GetId() + gUnloadPerson.GetId() +
-         gCannonExtinguish.GetId() + gInstall.GetId() + gTurnBase.GetId();
+         gCannonExtinguish.GetId() + gInstall.GetId() + gTurnBase.GetId() +
+         gEnterCar.GetId() + gFistFight.GetId() + gRedirectCar.GetId() + gWolfAttack.GetId() + gZombieBite.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

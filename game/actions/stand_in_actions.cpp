@@ -237,3 +237,41 @@ bool EActionUnloadPerson::Init(EGenericObject* owner, EGenericObject* carried) {
   return true;
 }
 // --- end of the idle units' own work ---
+
+// --- Street life: civilians, animals and civil traffic ---
+bool EActionEnterCar::Init(EGenericObject* owner, EGenericObject* vehicle) {
+  if (vehicle == nullptr || !Start(owner)) return false;
+  PutObject(1, vehicle);
+  return true;
+}
+
+bool EActionZombieBite::Init(EGenericObject* owner, EGenericObject* victim) {
+  if (victim == nullptr || !Start(owner)) return false;
+  PutObject(1, victim);
+  return true;
+}
+
+bool EActionRedirectCar::Init(EGenericObject* owner, int32_t flag) {
+  if (!Start(owner)) return false;
+  PutInt(1, flag);
+  return true;
+}
+
+bool EActionWolfAttack::Init(EGenericObject* owner, EGenericObject* prey, int32_t value1, int32_t value2,
+                             float value3) {
+  if (prey == nullptr || !Start(owner)) return false;
+  PutObject(1, prey);
+  PutInt(2, value1);
+  PutInt(3, value2);
+  PutFloat(4, value3);
+  return true;
+}
+
+bool EActionFistFight::Init(EGenericObject* owner, EGenericObject* opponent, int32_t value1, float value2) {
+  if (opponent == nullptr || !Start(owner)) return false;
+  PutObject(1, opponent);
+  PutInt(2, value1);
+  PutFloat(3, value2);
+  return true;
+}
+// --- end of street life ---

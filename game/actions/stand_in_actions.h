@@ -217,3 +217,40 @@ class EActionUnloadPerson : public EActionStandIn<EActionUnloadPerson> {
   bool Init(EGenericObject* owner, EGenericObject* carried);
 };
 // --- end of the idle units' own work ---
+
+// --- Street life: civilians, animals and civil traffic ---
+// A person gets into a vehicle (slot 1 the vehicle). False for a missing vehicle.
+class EActionEnterCar : public EActionStandIn<EActionEnterCar> {
+ public:
+  static constexpr const char* kClassName = "EActionEnterCar";
+  bool Init(EGenericObject* owner, EGenericObject* vehicle);
+};
+
+// A zombie bites its victim (slot 1 the victim). False for a missing victim.
+class EActionZombieBite : public EActionStandIn<EActionZombieBite> {
+ public:
+  static constexpr const char* kClassName = "EActionZombieBite";
+  bool Init(EGenericObject* owner, EGenericObject* victim);
+};
+
+// A vehicle leaving a stop is sent back onto its street (slot 1 the flag).
+class EActionRedirectCar : public EActionStandIn<EActionRedirectCar> {
+ public:
+  static constexpr const char* kClassName = "EActionRedirectCar";
+  bool Init(EGenericObject* owner, int32_t flag);
+};
+
+// An attacking wolf bites its prey (slot 1 the prey, slots 2 to 4 the three values).
+class EActionWolfAttack : public EActionStandIn<EActionWolfAttack> {
+ public:
+  static constexpr const char* kClassName = "EActionWolfAttack";
+  bool Init(EGenericObject* owner, EGenericObject* prey, int32_t value1, int32_t value2, float value3);
+};
+
+// A fist fight with an opponent (slot 1 the opponent, slots 2 and 3 the two values).
+class EActionFistFight : public EActionStandIn<EActionFistFight> {
+ public:
+  static constexpr const char* kClassName = "EActionFistFight";
+  bool Init(EGenericObject* owner, EGenericObject* opponent, int32_t value1, float value2);
+};
+// --- end of street life ---

@@ -594,6 +594,11 @@ class EGenericObject : public Actor {
   virtual bool IsKinematic() const { return false; }
   virtual bool HasMissionMark() const { return false; }
   virtual int GetVehicleFunctionType() const { return 0; }
+  // --- Civil traffic: what a civilian asks of the vehicle it rides or commutes with (the
+  // vehicle answers): whether it smokes, and the path of the stop its module serves. ---
+  virtual bool IsSmokingVehicle() const { return false; }
+  virtual EPath* GetServedStopPath() const { return nullptr; }
+  // --- end of civil traffic ---
 
   // ---------------------------------------------------------------------------------------
   // Actions

@@ -356,9 +356,9 @@ void EPerson::UpdateAttachedModel() {
 // ------------------------------------------------------------------------------------------
 
 bool EPerson::IsGazing() const {
-  // The civilian's gazing at a spectacle comes with the civilian role's behaviours; until then
-  // no civilian gazes.
-  return false;
+  // A civilian gazer standing at its gazer spot.
+  const auto* civilian = GetRoleType() == PRT_CIVILIAN ? dynamic_cast<const PersonRoleCivilian*>(mRole.get()) : nullptr;
+  return civilian != nullptr && civilian->IsGazing();
 }
 
 int32_t EPerson::GetDogState() const {

@@ -235,12 +235,6 @@ void PersonRoleInfo::LeaveWaitingPoint() {
   mLastWaitingPointId = -1;
 }
 
-void PersonRoleCivilian::StoreBehaviour(int32_t behaviour) {
-  // A civilian attached to a waiting point leaves it first.
-  LeaveWaitingPoint();
-  mBehaviour = behaviour;
-}
-
 // ------------------------------------------------------------------------------------------
 // Role classes by type
 // ------------------------------------------------------------------------------------------

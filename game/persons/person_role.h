@@ -15,11 +15,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "baselib/blstring.h"
 #include "engine/math.h"
 #include "game/scene/serializable.h"
 
+class Actor;
 class BLArchive;
 class BLFile;
+class EGenericObject;
 class EPerson;
 
 // The role types. 0 means "no change" wherever a type is passed.
@@ -146,14 +149,71 @@ class PersonRoleInfo : public ESerializable {
   int32_t mBehaviour = 0;
 };
 
-// Bystanders, residents and drivers: behaviours 0 to 8.
+// Bystanders, residents and drivers: behaviours 0 to 8 (0 stroller, 1 gazer, 2 still, 3 taxi
+// passenger, 4 bus passenger, 5 commuter, 6 wanderer, 7 zombie, 8 ice skater); the behaviours
+// live in role_civilian.cpp. The waiting point, commute vehicle and commute path are held by
+// identifier and looked up in the scene when used, so a point, car or path that left the scene
+// leaves nothing dangling.
 class PersonRoleCivilian : public PersonRoleInfo {
  public:
+  static constexpr int32_t kStroller = 0, kGazer = 1, kStill = 2, kTaxiPassenger = 3, kBusPassenger = 4,
+                           kCommuter = 5, kWanderer = 6, kZombie = 7, kIceSkater = 8;
+  // Gazers at a gazer target stand on a ring of the point's radius, this much in or out.
+  static constexpr float kGazerRingTolerance = 50.0f;
+  // A zombie hunts and searches victims within this edge distance.
+  static constexpr float kZombieReach = 2500.0f;
+  // The ice skater's paths must lie nearer than this.
+  static constexpr float kIcePathReach = 500.0f;
+  static constexpr float kDefaultSkateDuration = 920.0f;
+
   explicit PersonRoleCivilian(EPerson* owner) : PersonRoleInfo(PRT_CIVILIAN, owner) {}
+  // Leaves the visitor list of the waiting point it stopped at last.
+  ~PersonRoleCivilian() override;
   bool HasBehaviour() const override { return true; }
   int32_t GetMaxBehaviour() const override { return 8; }
   // Leaves the waiting point it is attached to before the number changes.
   void StoreBehaviour(int32_t behaviour) override;
+
+  // Stored forms: the base part, then the behaviour (map stream) or the civilian's fields.
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
+  bool WriteToStream(BLFile* file) override;
+  bool ReadFromStream(BLFile* file, uint32_t version) override;
+  void CopyFrom(const PersonRoleInfo& other) override;
+  // Nothing while the owner waits; otherwise the behaviour's step.
+  void Update() override;
+
+  // Attaches the civilian to the point (null detaches; a gazer put back on its standard path).
+  void SetWaitingPoint(Actor* point);
+  Actor* GetWaitingPoint() const;
+  bool FindGazerSpot();
+  bool IsOnIce() const { return mStep == 2; }
+  bool IsGazing() const { return mBehaviour == kGazer && GetWaitingPoint() != nullptr && mArrived; }
+  // The delivery car's driver: the car (null: none) and behaviour 5 (0 when the car is taken).
+  void SetCommuteVehicle(EGenericObject* vehicle);
+  EGenericObject* GetCommuteVehicle() const;
+
+  // --- Fields after the base part, in order ---
+  int32_t mWaitingPointId = -1;
+  bool mArrived = false;
+  int32_t mStep = 0;  // commuter and skater step; the victim's identifier for a zombie
+  int32_t mCommuteVehicleId = -1;
+  int32_t mCommutePathId = -1;
+  float mSkateTime = 0.0f;
+  float mSkateDuration = kDefaultSkateDuration;
+  bool mFirstUpdate = true;  // not stored
+
+ private:
+  void Release();
+  void UpdateGazer();
+  void UpdatePassenger(int32_t pointType);
+  bool GoToStop(int32_t pointType);
+  void UpdateCommuter();
+  void UpdateWanderer();
+  void UpdateZombie();
+  void UpdateIceSkater();
+  // Follows the nearest path of the name nearer than kIcePathReach; false when there is none.
+  bool FollowNearPath(const char* name, bool mode);
 };
 
 // The player's units and the rescue dog: behaviours 0 to 4.
@@ -178,12 +238,56 @@ class PersonRoleGangster : public PersonRoleInfo {
   void Update() override { GoToWaitingPoint(5); }
 };
 
-// Animals: behaviours 0 to 15 (7, 8 and 9 move on the flight terrain class).
+// Animals: behaviours 0 to 15 (7, 8 and 9 move on the flight terrain class). The kinds' speeds,
+// cries, grazing, birds, the attacking wolf and the polar bear live in role_animal.cpp.
 class PersonRoleAnimal : public PersonRoleInfo {
  public:
-  explicit PersonRoleAnimal(EPerson* owner) : PersonRoleInfo(PRT_ANIMAL, owner) {}
+  enum Kind : int32_t {
+    kNormal = 0, kCat = 1, kSheep = 2, kCow = 3, kWolf = 4, kHorse = 5, kDeer = 6, kCrow = 7, kFlyingDove = 8,
+    kSeagull = 9, kAttackingWolf = 10, kWalkingDove = 11, kPolarBear = 12, kDog = 13,
+  };
+  static constexpr float kBearReach = 2500.0f;
+  static constexpr float kBearFistReach = 20.0f;
+  static constexpr float kWolfReach = 300.0f;
+  // The terrain-class column a wolf's prey must stand on.
+  static constexpr int32_t kWolfPreyColumn = 13;
+
+  // The sound timer starts at 5 + (rand() mod 25) seconds.
+  explicit PersonRoleAnimal(EPerson* owner);
   bool HasBehaviour() const override { return true; }
   int32_t GetMaxBehaviour() const override { return 15; }
+
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
+  // The base byte and the kind; a kind outside 0 to 15 reads as 0; birds get their placement.
+  bool WriteToStream(BLFile* file) override;
+  bool ReadFromStream(BLFile* file, uint32_t version) override;
+  void CopyFrom(const PersonRoleInfo& other) override;
+  void Update() override;
+  float GetSpeed() const override;
+  // The kind's death cry.
+  void OnLyingDown() override;
+
+  // One wander step: a pause or a walk to a free place; true when something was queued.
+  bool Wander();
+  // The sample of an animal sound name ("mod:Audio/FX/Animals/<name>.wav").
+  static BLWString SoundUrl(const char* name);
+
+  // --- Fields after the base part, in order ---
+  int32_t mWandering = 0;
+  float mSoundTimer = 5.0f;
+  int32_t mVictimId = -1;
+  eng::Vec4 mVictimPoint{0.0f, 0.0f, 0.0f, 1.0f};
+
+ private:
+  bool Graze();
+  void UpdateBird();
+  void UpdateWolf();
+  void UpdateBear();
+  void FleeFromPersons();
+  // Counts the sound timer down; true when it ran out (the caller plays and sets it again).
+  bool SoundTimerRanOut();
+  void PlaySound(const char* name) const;
 };
 
 // ---- role classes by type ----

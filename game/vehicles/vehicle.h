@@ -128,6 +128,10 @@ class EVehicle : public EGenericObject {
   int GetVehicleModuleNumber() const override { return GetFunctionType(); }
   int GetVehicleTypeId() const override { return GetFunctionType(); }
   int GetVehicleFunctionType() const override { return GetFunctionType(); }
+  // --- Civil traffic ---
+  bool IsSmokingVehicle() const override { return mSmoking; }
+  EPath* GetServedStopPath() const override;
+  // --- end of civil traffic ---
   int32_t GetVehicleNumber() const override { return mNumber; }
   // --- Movement actions ---
   // Places the vehicle on the ground again by its placement mode (after a turn or a crossing).

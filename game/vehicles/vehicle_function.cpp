@@ -105,6 +105,10 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
     case VT_SEKD: return std::make_unique<EVehicleFunctionSEKD>(owner, type);
     case VT_FWD: return std::make_unique<EVehicleFunctionFWD>(owner, type);
     // --- end of fire-fighting aircraft and drones ---
+    // Civil traffic.
+    case VT_TAXI: return std::make_unique<EVehicleFunctionTaxi>(owner, type);
+    case VT_BUS: return std::make_unique<EVehicleFunctionBus>(owner, type);
+    case VT_DRIVER_CAR: return std::make_unique<EVehicleFunctionDriverCar>(owner, type);
     default: return nullptr;
   }
 }

@@ -22,7 +22,11 @@ class Actor;
 class BLArchive;
 class BLFile;
 class EGenericObject;
+class EPath;
+class EPerson;
 class EVehicle;
+class StoppingPoint;
+class WaitingPoint;
 
 // The vehicle type ids the code names.
 enum EVehicleType : int32_t {
@@ -136,6 +140,11 @@ class EVehicleFunction : public ESerializable {
   // switched by EVehicle::SetFunctionEnabled; the other modules have none.
   virtual void SetAutoExtinguish(bool enabled) { (void)enabled; }
   // --- end of vehicle update ---
+  // --- Civil traffic ---
+  // The path of the stop the module is serving (the delivery car's current car halt); null for
+  // every other module.
+  virtual EPath* GetStopPath() const { return nullptr; }
+  // --- end of civil traffic ---
 
   // The owner's physics is switched on or off: the attached objects are looked at, nothing
   // changes.
@@ -187,3 +196,92 @@ class EVehicleFunctionLFKF : public EVehicleFunction {
   bool Update() override;
   void OnWrecked() override { Reset(); }
 };
+
+// --- Civil traffic: taxis, buses and delivery cars stopping at the stopping points on their way.
+// Stops and persons are held by identifier and looked up in the scene when used. ---
+class EVehicleFunctionCivil : public EVehicleFunction {
+ public:
+  // Stops are taken nearer than this (to their reference point); the last stop is forgotten
+  // beyond it.
+  static constexpr float kStopReach = 500.0f;
+  EVehicleFunctionCivil(EVehicle* owner, int32_t type, int32_t stopType)
+      : EVehicleFunction(owner, type), mStopType(stopType) {}
+  bool UpdateOnClient() override { return true; }
+  StoppingPoint* GetStop() const;
+  StoppingPoint* GetLastStop() const;
+
+  int32_t mStopId = -1;
+  int32_t mLastStopId = -1;
+
+ protected:
+  // The first stop of the module's type that takes the vehicle (mStop, or none).
+  void FindStop();
+  // EActionFindPath into the stop's halt position, off the street path.
+  void DriveIntoStop(StoppingPoint& stop);
+  // Back on the street: the stop becomes the last one.
+  void LeaveStop(float wait);
+  // The first civilian waiting at the stop walks to the vehicle and gets in; its identifier
+  // (also of an injured one that is not called), -1 when nobody waited.
+  int32_t CallCivilian(float wait);
+  // Whether anybody waits at the stop.
+  bool HasWaitingCivilians() const;
+  // An injured or linked called civilian is dropped (true); a healthy one still walking holds
+  // the vehicle (`busy`).
+  bool DropCalledIfUnable(int32_t id, bool& busy);
+  // A called civilian stops its walk (the vehicle became a wreck).
+  void StopCalled(int32_t& id);
+
+  // The passenger seats of a new module (cleared), unless somebody sits in the vehicle already;
+  // true when they were set.
+  bool SetSeatsUnlessOccupied(int32_t capacity);
+
+  int32_t mStopType;
+};
+
+// The taxi (type 25): picks up the civilian waiting at a taxi stand, drops its fare at the next.
+class EVehicleFunctionTaxi : public EVehicleFunctionCivil {
+ public:
+  EVehicleFunctionTaxi(EVehicle* owner, int32_t type);
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
+  bool OnInstall() override;
+  bool Update() override;
+  void OnWrecked() override { StopCalled(mFareId); }
+
+  bool mAwaitingFare = false;
+  int32_t mFareId = -1;
+};
+
+// The bus (type 26): lets a random number of passengers off and waiting civilians on.
+class EVehicleFunctionBus : public EVehicleFunctionCivil {
+ public:
+  EVehicleFunctionBus(EVehicle* owner, int32_t type);
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
+  bool OnInstall() override;
+  bool Update() override;
+  void OnWrecked() override { StopCalled(mPersonId); }
+
+  bool mSpare = false;
+  int32_t mPersonId = -1;
+  int32_t mState = 0;  // 0 looking, 1 driving in, 2 letting off, 3 letting on
+  int32_t mCount = 0;
+};
+
+// The delivery car (type 27): stops at car halts, its driver walks the halt's path and returns.
+class EVehicleFunctionDriverCar : public EVehicleFunctionCivil {
+ public:
+  static constexpr const char16_t* kDefaultDriver = u"mod:Prototypes/Persons/Civil/civildeliveryman.zqp";
+  EVehicleFunctionDriverCar(EVehicle* owner, int32_t type);
+  bool SerializeTo(BLArchive& archive) override;
+  bool SerializeFrom(BLArchive& archive) override;
+  bool OnInstall() override;
+  bool Update() override;
+  void OnWrecked() override;
+  EPath* GetStopPath() const override;
+  EPerson* GetDriver() const;
+
+  int32_t mState = 0;  // 0 looking, 1 setting off, 2 driving in, 3 driver leaving, 4 waiting
+  int32_t mDriverId = -1;
+};
+// --- end of civil traffic ---

@@ -212,6 +212,35 @@ void FillFireDrone(EVehicleFunction& module) {
 }
 // --- end of fire-fighting aircraft and drones ---
 
+// Civil traffic: a taxi waiting for its fare, a bus letting civilians on, a delivery car waiting
+// for its driver (identifiers of stops and persons are kept as stored).
+void FillTaxi(EVehicleFunction& module) {
+  if (auto* taxi = dynamic_cast<EVehicleFunctionTaxi*>(&module)) {
+    taxi->mAwaitingFare = true;
+    taxi->mStopId = 41;
+    taxi->mLastStopId = 42;
+    taxi->mFareId = 43;
+  }
+}
+void FillBus(EVehicleFunction& module) {
+  if (auto* bus = dynamic_cast<EVehicleFunctionBus*>(&module)) {
+    bus->mSpare = true;
+    bus->mCount = 5;
+    bus->mState = 3;
+    bus->mStopId = 51;
+    bus->mLastStopId = 52;
+    bus->mPersonId = 53;
+  }
+}
+void FillDriverCar(EVehicleFunction& module) {
+  if (auto* car = dynamic_cast<EVehicleFunctionDriverCar*>(&module)) {
+    car->mState = 4;
+    car->mStopId = 61;
+    car->mLastStopId = 62;
+    car->mDriverId = 63;
+  }
+}
+
 }  // namespace
 
 const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSamples() {
@@ -234,6 +263,10 @@ const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSample
       {VT_SEKD, "EVehicleFunctionSEKD", &FillPoliceDrone},
       {VT_FWD, "EVehicleFunctionFWD", &FillFireDrone},
       // --- end of fire-fighting aircraft and drones ---
+      // Civil traffic.
+      {VT_TAXI, "EVehicleFunctionTaxi", &FillTaxi},
+      {VT_BUS, "EVehicleFunctionBus", &FillBus},
+      {VT_DRIVER_CAR, "EVehicleFunctionDriverCar", &FillDriverCar},
   };
   return samples;
 }

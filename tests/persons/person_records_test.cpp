@@ -489,6 +489,8 @@ TEST_F(PersonRecords, EquipmentMessagePoolAndLaterFieldsComeWithTheirVersions) {
   f.animalCounter = 3;
   f.keepPlace = 1;
   f.openHouse = 4711;
+  // A civilian's role record: the escape byte and the behaviour.
+  f.roleData = std::string("\0\0\0\0\0", 5);
   struct Case {
     uint32_t version;
     int32_t equipment;
@@ -1082,6 +1084,7 @@ TEST_F(PersonRecords, TheRecordsHouseIsEnteredWhenTheMapsLinksAreResolved) {
   scene_->AddActor(house, false);
   LegacyFields f;
   f.openHouse = house->GetId();
+  f.roleData = std::string("\0\0\0\0\0", 5);
   EPerson* person = ReadMap(Legacy(269, f));
   ASSERT_NE(person, nullptr);
   if (person == nullptr) return;

@@ -108,6 +108,12 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
     } else if (id == VT_FWD) {
       EXPECT_EQ(type, typeid(EVehicleFunctionFWD));
       // --- end of fire-fighting aircraft and drones ---
+    } else if (id == VT_TAXI) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionTaxi));
+    } else if (id == VT_BUS) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionBus));
+    } else if (id == VT_DRIVER_CAR) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionDriverCar));
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }
