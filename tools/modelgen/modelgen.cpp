@@ -1754,7 +1754,7 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
            "\" Name=\"cannon\" Filename=\"" + protoBase + "_cannon.zqp\" PosX=\"" + Fixed(v.cannonAt, 1) +
            "\" PosY=\"0.0\" PosZ=\"" + Fixed(v.height, 1) + "\" Rotation=\"" + RotationText(0) +
            "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n    </Children>\n";
-  if (IsLadderFamily(v)) {
+  } else if (IsLadderFamily(v)) {
     // Turntable ladder: its seven parts.
     xml += "    <Children>\n";
     int partId = firstChildId + 10;
