@@ -22,6 +22,7 @@
 #include "game/objects/generic_object_stored.h"
 #include "game/objects/prototype.h"
 #include "game/objects/quaternion.h"
+#include "game/objects/stored_field_io.h"
 #include "game/routefinder/router_path.h"
 #include "game/scene/escene.h"
 #include "game/scene/light.h"
@@ -41,18 +42,6 @@ constexpr uint32_t kMaxBodies = 1u << 10;
 eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
 eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 
-
-// A count the reader accepts: below its cap, else the archive fails.
-uint32_t ReadCount(BLArchive& archive, uint32_t cap) {
-  uint32_t n = 0;
-  archive.ReadUInt32(n);
-  if (archive.HasFailed()) return 0;
-  if (n > cap) {
-    archive.SetFailed();
-    return 0;
-  }
-  return n;
-}
 
 // The stored state of a particle effect that has nowhere to go: read past and dropped.
 class DroppedEffectState : public BLPackedState {
@@ -451,10 +440,10 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
   if (archive.HasFailed() || !mActionList.SerializeFrom(archive)) return false;
 
   // 10: commands; a name the registry does not know is skipped.
-  const uint32_t groups = ReadCount(archive, kMaxGroups);
+  const uint32_t groups = ReadCappedCount(archive, kMaxGroups);
   BLMapTree<int32_t, std::vector<CommandEntry>> commands;
   for (uint32_t g = 0; g < groups && !archive.HasFailed(); ++g) {
-    const uint32_t entries = ReadCount(archive, kMaxEntries);
+    const uint32_t entries = ReadCappedCount(archive, kMaxEntries);
     int32_t key = 0;
     archive.ReadInt32(key);
     std::vector<CommandEntry> list;
@@ -474,14 +463,14 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
 
   // 11-13.
   archive.ReadInt32(mContainerID);
-  uint32_t count = ReadCount(archive, kMaxIds);
+  uint32_t count = ReadCappedCount(archive, kMaxIds);
   mAttachedObjects.clear();
   for (uint32_t i = 0; i < count && !archive.HasFailed(); ++i) {
     int32_t id = 0;
     archive.ReadInt32(id);
     mAttachedObjects.push_back(id);
   }
-  count = ReadCount(archive, kMaxIds);
+  count = ReadCappedCount(archive, kMaxIds);
   std::vector<Actor*> fires;
   for (uint32_t i = 0; i < count && !archive.HasFailed(); ++i) {
     int32_t id = 0;
@@ -492,7 +481,7 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
     if (fire != nullptr && fire->GetKind() == AK_FIRE_OBJECT) fires.push_back(fire);
   }
   if (!shadow && scene != nullptr) mFireObjects = fires;
-  count = ReadCount(archive, kMaxIds);
+  count = ReadCappedCount(archive, kMaxIds);
   for (uint32_t i = 0; i < count && !archive.HasFailed(); ++i) {
     int32_t key = 0;
     EChildPart read;
@@ -525,7 +514,7 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
   }
 
   // 14: lights.
-  count = ReadCount(archive, kMaxEntries);
+  count = ReadCappedCount(archive, kMaxEntries);
   if (archive.HasFailed()) return false;
   if (!shadow) {
     DestroyLights();
@@ -598,14 +587,14 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
 
   // 20-22.
   archive.ReadInt32(mOwnerHouseID);
-  count = ReadCount(archive, kMaxIds);
+  count = ReadCappedCount(archive, kMaxIds);
   mOwnedObjectIDs.clear();
   for (uint32_t i = 0; i < count && !archive.HasFailed(); ++i) {
     int32_t id = 0;
     archive.ReadInt32(id);
     mOwnedObjectIDs.push_back(id);
   }
-  count = ReadCount(archive, kMaxIds);
+  count = ReadCappedCount(archive, kMaxIds);
   mLightStates.Clear();
   for (uint32_t i = 0; i < count && !archive.HasFailed(); ++i) {
     int32_t key = 0;
@@ -639,7 +628,7 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
   archive.ReadFloat(mPathSpeedTarget);
   archive.ReadBool(mPathFlag);
   archive.ReadString(mAuxString3);
-  count = ReadCount(archive, kMaxIds);
+  count = ReadCappedCount(archive, kMaxIds);
   mAuxList.clear();
   for (uint32_t i = 0; i < count && !archive.HasFailed(); ++i) {
     int32_t id = 0;
@@ -705,7 +694,7 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
   archive.ReadFloat(mMeanTemperature);
   archive.ReadFloat(mTemperatureScale);
   archive.ReadInt32(mHeatCounter);
-  count = ReadCount(archive, kMaxEntries);
+  count = ReadCappedCount(archive, kMaxEntries);
   mDisabledCommands.clear();
   for (uint32_t i = 0; i < count && !archive.HasFailed(); ++i) {
     BLString name;

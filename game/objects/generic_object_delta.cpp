@@ -21,6 +21,7 @@
 #include "game/objects/generic_object_stored.h"
 #include "game/objects/net_string_table.h"
 #include "game/objects/prototype.h"
+#include "game/objects/stored_field_io.h"
 #include "game/routefinder/router_path.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -38,24 +39,6 @@ constexpr int32_t kMaxLightChanges = 1 << 10;
 
 OwnerHouseHook gOwnerHouseHook = nullptr;
 
-// The writer of one delta: in DM_ASK it only collects the answer, in DM_WRITE it writes each
-// field's flag and says whether the value follows.
-struct DeltaOut {
-  BLArchive& archive;
-  int mode;
-  int level = 0;
-  bool written = false;
-
-  bool Field(bool changed, int fieldLevel) {
-    if (changed) level = std::max(level, fieldLevel);
-    if (mode != DM_WRITE) return false;
-    CountDeltaField(changed);
-    archive.WriteBool(changed);
-    if (changed) written = true;
-    return changed;
-  }
-};
-
 float MatrixDifference(const eng::Mat3& a, const eng::Mat3& b) {
   float sum = 0.0f;
   for (int i = 0; i < 9; ++i) sum += std::fabs(a.m[i] - b.m[i]);
@@ -67,18 +50,6 @@ bool SameIds(const std::list<int32_t>& a, const std::list<int32_t>& b) {
   for (int32_t id : a)
     if (std::find(b.begin(), b.end(), id) == b.end()) return false;
   return true;
-}
-
-// A count read from a delta: within 0..cap, else the archive fails.
-int32_t ReadDeltaCount(BLArchive& archive, int32_t cap) {
-  int32_t n = 0;
-  archive.ReadInt32(n);
-  if (archive.HasFailed()) return 0;
-  if (n < 0 || n > cap) {
-    archive.SetFailed();
-    return 0;
-  }
-  return n;
 }
 
 bool Finite(float v) { return std::isfinite(v); }
@@ -131,16 +102,16 @@ ERouterPath* EGenericObject::GetNetRoute() {
 int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
   auto* shadow = dynamic_cast<EGenericObject*>(mNetShadow);
   const int actorResult = Actor::WriteDelta(archive, mode);
-  DeltaOut out{archive, mode};
+  DeltaItemWriter out{archive, mode};
   const bool all = shadow == nullptr;  // without a shadow copy every field counts as changed
   const bool free = IsFree();
 
   // 1-2.
-  if (out.Field(all || shadow->mContainerID != mContainerID, kUrgent)) {
+  if (out.Item(all || shadow->mContainerID != mContainerID, kUrgent)) {
     archive.WriteInt32(mContainerID);
     if (shadow != nullptr) shadow->mContainerID = mContainerID;
   }
-  if (out.Field(all || shadow->mAttachedToID != mAttachedToID, kUrgent)) {
+  if (out.Item(all || shadow->mAttachedToID != mAttachedToID, kUrgent)) {
     archive.WriteInt32(mAttachedToID);
     if (shadow != nullptr) shadow->mAttachedToID = mAttachedToID;
   }
@@ -153,7 +124,7 @@ int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
       speedChanged = false;
       if (mode == DM_WRITE) shadow->mCurrentSpeed = -sentSpeed;
     }
-    if (out.Field(speedChanged, kSoft)) {
+    if (out.Item(speedChanged, kSoft)) {
       archive.WriteFloat(mCurrentSpeed);
       if (shadow != nullptr) shadow->mCurrentSpeed = mCurrentSpeed;
     }
@@ -184,7 +155,7 @@ int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
       end = std::max(end, RouteNodeAtDistance(route, extent + 4000.0f) + 1);
     }
     const bool routeChanged = nodes > 0 && end > first;
-    if (out.Field(routeChanged, kUrgent)) {
+    if (out.Item(routeChanged, kUrgent)) {
       archive.WriteInt32(first);
       route.SerializeRangeTo(archive, first, end);
       mRouteExtent = route.GetNode(end - 1).distance;
@@ -199,36 +170,36 @@ int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
     const eng::Vec3 sentPosition = all ? eng::Vec3{} : shadow->mPosition;
     const float distance = (mPosition - sentPosition).Length();
     const bool moved = !held && (all || distance > 2.0f);
-    if (out.Field(moved, all || distance > 500.0f ? kUrgent : kSoft)) {
+    if (out.Item(moved, all || distance > 500.0f ? kUrgent : kSoft)) {
       archive.WriteVec3(mPosition);
       if (shadow != nullptr) shadow->mPosition = mPosition;
     }
     const bool turned = !held && (all || MatrixDifference(mRotation, shadow->mRotation) > 0.01f);
-    if (out.Field(turned, kSoft)) {
+    if (out.Item(turned, kSoft)) {
       archive.WriteVec4(RotationToQuatVector(mRotation));
       if (shadow != nullptr) shadow->mRotation = mRotation;
     }
 
     // 7-9.
-    if (out.Field(all || fromStart || shadow->mRouteRear != mRouteRear, kUrgent)) {
+    if (out.Item(all || fromStart || shadow->mRouteRear != mRouteRear, kUrgent)) {
       archive.WriteFloat(mRouteRear);
       if (shadow != nullptr) shadow->mRouteRear = mRouteRear;
     }
     float front = std::max(mRouteFront, mRouteRear);
     if (along > front + 500.0f) front = along;
     if (mode == DM_WRITE) mRouteFront = front;
-    if (out.Field(all || fromStart || shadow->mRouteFront != front, kUrgent)) {
+    if (out.Item(all || fromStart || shadow->mRouteFront != front, kUrgent)) {
       archive.WriteFloat(front);
       if (shadow != nullptr) shadow->mRouteFront = front;
     }
-    if (out.Field(all || shadow->mPlacement != mPlacement, kUrgent)) {
+    if (out.Item(all || shadow->mPlacement != mPlacement, kUrgent)) {
       archive.WriteInt32(mPlacement);
       if (shadow != nullptr) shadow->mPlacement = mPlacement;
     }
   }
 
   // 10: the current animation.
-  if (out.Field(all || shadow->mCurrentAnimation != mCurrentAnimation, kSoft)) {
+  if (out.Item(all || shadow->mCurrentAnimation != mCurrentAnimation, kSoft)) {
     const auto* animation = static_cast<const AnimationSetting*>(mCurrentAnimation);
     GetNetStringTable().WriteString(archive, animation != nullptr ? animation->mName : BLString("none"));
     archive.WriteBool(mAnimationBlend);
@@ -237,34 +208,34 @@ int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
   }
 
   // 11-16.
-  if (out.Field(all || shadow->mFlags != mFlags, kUrgent)) {
+  if (out.Item(all || shadow->mFlags != mFlags, kUrgent)) {
     archive.WriteInt32(static_cast<int32_t>(mFlags));
     if (shadow != nullptr) shadow->mFlags = mFlags;
   }
-  if (out.Field(all || shadow->mPhysicsMode != mPhysicsMode, kUrgent)) {
+  if (out.Item(all || shadow->mPhysicsMode != mPhysicsMode, kUrgent)) {
     archive.WriteBool(mPhysicsMode);
     if (shadow != nullptr) shadow->mPhysicsMode = mPhysicsMode;
   }
-  if (out.Field(all || shadow->mCompanionID != mCompanionID, kUrgent)) {
+  if (out.Item(all || shadow->mCompanionID != mCompanionID, kUrgent)) {
     archive.WriteInt32(mCompanionID);
     if (shadow != nullptr) shadow->mCompanionID = mCompanionID;
   }
-  if (out.Field(all || !SameIds(mAttachedObjects, shadow->mAttachedObjects), kUrgent)) {
+  if (out.Item(all || !SameIds(mAttachedObjects, shadow->mAttachedObjects), kUrgent)) {
     archive.WriteInt32(static_cast<int32_t>(mAttachedObjects.size()));
     for (int32_t id : mAttachedObjects) archive.WriteInt32(id);
     if (shadow != nullptr) shadow->mAttachedObjects = mAttachedObjects;
   }
-  if (out.Field(all || shadow->mControllable != mControllable, kUrgent)) {
+  if (out.Item(all || shadow->mControllable != mControllable, kUrgent)) {
     archive.WriteBool(mControllable);
     if (shadow != nullptr) shadow->mControllable = mControllable;
   }
-  if (out.Field(all || shadow->mInterruptible != mInterruptible, kUrgent)) {
+  if (out.Item(all || shadow->mInterruptible != mInterruptible, kUrgent)) {
     archive.WriteBool(mInterruptible);
     if (shadow != nullptr) shadow->mInterruptible = mInterruptible;
   }
 
   // 17-18: the commands, whole or only their enabled flags.
-  if (out.Field(mCommandsChanged, kUrgent)) {
+  if (out.Item(mCommandsChanged, kUrgent)) {
     archive.WriteInt32(mCommands.GetCount());
     for (auto* node = mCommands.First(); node != nullptr; node = mCommands.Next(node)) {
       archive.WriteInt32(node->mKey);
@@ -276,7 +247,7 @@ int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
     }
   }
   if (mode == DM_WRITE) mCommandsChanged = false;
-  if (out.Field(mCommandFlagsChanged, kUrgent)) {
+  if (out.Item(mCommandFlagsChanged, kUrgent)) {
     for (auto* node = mCommands.First(); node != nullptr; node = mCommands.Next(node)) {
       for (size_t k = 0; k < node->mValue.size(); ++k) {
         archive.WriteBool(true);
@@ -290,52 +261,52 @@ int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
   if (mode == DM_WRITE) mCommandFlagsChanged = false;
 
   // 19-31.
-  if (out.Field(all || shadow->mTrafficState != mTrafficState, kSoft)) {
+  if (out.Item(all || shadow->mTrafficState != mTrafficState, kSoft)) {
     archive.WriteInt32(mTrafficState);
     if (shadow != nullptr) shadow->mTrafficState = mTrafficState;
   }
-  if (out.Field(all || shadow->mAuxByte1 != mAuxByte1, kUrgent)) {
+  if (out.Item(all || shadow->mAuxByte1 != mAuxByte1, kUrgent)) {
     archive.WriteBool(mAuxByte1);
     if (shadow != nullptr) shadow->mAuxByte1 = mAuxByte1;
   }
-  if (out.Field(all || shadow->mAuxByte4 != mAuxByte4, kUrgent)) {
+  if (out.Item(all || shadow->mAuxByte4 != mAuxByte4, kUrgent)) {
     archive.WriteBool(mAuxByte4);
     if (shadow != nullptr) shadow->mAuxByte4 = mAuxByte4;
   }
-  if (out.Field(all || shadow->mAuxValue1 != mAuxValue1, kUrgent)) {
+  if (out.Item(all || shadow->mAuxValue1 != mAuxValue1, kUrgent)) {
     archive.WriteInt32(mAuxValue1);
     if (shadow != nullptr) shadow->mAuxValue1 = mAuxValue1;
   }
-  if (out.Field(all || shadow->mCollision != mCollision, kUrgent)) {
+  if (out.Item(all || shadow->mCollision != mCollision, kUrgent)) {
     archive.WriteBool(mCollision);
     if (shadow != nullptr) shadow->mCollision = mCollision;
   }
-  if (out.Field(all || shadow->mOwnedObjectIDs != mOwnedObjectIDs, kUrgent)) {
+  if (out.Item(all || shadow->mOwnedObjectIDs != mOwnedObjectIDs, kUrgent)) {
     archive.WriteInt32(static_cast<int32_t>(mOwnedObjectIDs.size()));
     for (int32_t id : mOwnedObjectIDs) archive.WriteInt32(id);
     if (shadow != nullptr) shadow->mOwnedObjectIDs = mOwnedObjectIDs;
   }
-  if (out.Field(all || shadow->mLinkEnabled != mLinkEnabled, kUrgent)) {
+  if (out.Item(all || shadow->mLinkEnabled != mLinkEnabled, kUrgent)) {
     archive.WriteBool(mLinkEnabled);
     if (shadow != nullptr) shadow->mLinkEnabled = mLinkEnabled;
   }
-  if (out.Field(all || shadow->mInWater != mInWater, kUrgent)) {
+  if (out.Item(all || shadow->mInWater != mInWater, kUrgent)) {
     archive.WriteBool(mInWater);
     if (shadow != nullptr) shadow->mInWater = mInWater;
   }
-  if (out.Field(all || shadow->mLinkedID1 != mLinkedID1, kUrgent)) {
+  if (out.Item(all || shadow->mLinkedID1 != mLinkedID1, kUrgent)) {
     archive.WriteInt32(mLinkedID1);
     if (shadow != nullptr) shadow->mLinkedID1 = mLinkedID1;
   }
-  if (out.Field(all || shadow->mLinkedID2 != mLinkedID2, kUrgent)) {
+  if (out.Item(all || shadow->mLinkedID2 != mLinkedID2, kUrgent)) {
     archive.WriteInt32(mLinkedID2);
     if (shadow != nullptr) shadow->mLinkedID2 = mLinkedID2;
   }
-  if (out.Field(all || shadow->mHose != mHose, kUrgent)) {
+  if (out.Item(all || shadow->mHose != mHose, kUrgent)) {
     archive.WriteInt32(mHose != nullptr ? mHose->GetId() : -1);
     if (shadow != nullptr) shadow->mHose = mHose;
   }
-  if (out.Field(all || shadow->mObjectState != mObjectState, kSoft)) {
+  if (out.Item(all || shadow->mObjectState != mObjectState, kSoft)) {
     archive.WriteInt32(mObjectState);
     if (shadow != nullptr) {
       shadow->mObjectState = mObjectState;
@@ -345,18 +316,18 @@ int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
         shadow->mLightStates.Insert(node->mKey, 0);
     }
   }
-  if (out.Field(all || shadow->mFireSignalOn != mFireSignalOn, kSoft)) {
+  if (out.Item(all || shadow->mFireSignalOn != mFireSignalOn, kSoft)) {
     archive.WriteBool(mFireSignalOn);
     if (shadow != nullptr) shadow->mFireSignalOn = mFireSignalOn;
   }
 
   // 32-33: lights.
   const bool lightsRemoved = !all && !mHasLights && shadow->mHasLights;
-  if (out.Field(lightsRemoved, kUrgent)) {
+  if (out.Item(lightsRemoved, kUrgent)) {
     shadow->mHasLights = false;
     mLightChanges.clear();
   }
-  if (out.Field(!mLightChanges.empty(), kSoft)) {
+  if (out.Item(!mLightChanges.empty(), kSoft)) {
     archive.WriteInt32(static_cast<int32_t>(mLightChanges.size()));
     for (const LightChange& change : mLightChanges) {
       archive.WriteInt8(static_cast<int8_t>(change.type));
@@ -367,30 +338,30 @@ int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
   if (shadow != nullptr && mode == DM_WRITE) shadow->mHasLights = mHasLights;
 
   // 34-38.
-  if (out.Field(all || shadow->mPlayerIndex != mPlayerIndex, kUrgent)) {
+  if (out.Item(all || shadow->mPlayerIndex != mPlayerIndex, kUrgent)) {
     archive.WriteInt32(mPlayerIndex);
     if (shadow != nullptr) shadow->mPlayerIndex = mPlayerIndex;
   }
   const uint8_t actionType = mActionList.GetCurrentTypeId();
-  if (out.Field(actionType != mCurrentActionType, kUrgent)) {
+  if (out.Item(actionType != mCurrentActionType, kUrgent)) {
     archive.WriteUInt8(actionType);
     mCurrentActionType = actionType;
   }
-  if (out.Field(all || shadow->mOwnerHouseID != mOwnerHouseID, kUrgent)) {
+  if (out.Item(all || shadow->mOwnerHouseID != mOwnerHouseID, kUrgent)) {
     archive.WriteInt32(mOwnerHouseID);
     if (shadow != nullptr) shadow->mOwnerHouseID = mOwnerHouseID;
   }
-  if (out.Field(all || shadow->mEventType != mEventType, kUrgent)) {
+  if (out.Item(all || shadow->mEventType != mEventType, kUrgent)) {
     archive.WriteInt32(mEventType);
     if (shadow != nullptr) shadow->mEventType = mEventType;
   }
-  if (out.Field(all || shadow->mTechniquesFrozen != mTechniquesFrozen, kUrgent)) {
+  if (out.Item(all || shadow->mTechniquesFrozen != mTechniquesFrozen, kUrgent)) {
     archive.WriteBool(mTechniquesFrozen);
     if (shadow != nullptr) shadow->mTechniquesFrozen = mTechniquesFrozen;
   }
 
   // 39-41: heat and temperature.
-  if (out.Field(all || (mHeatCounter < 1) != (shadow->mHeatCounter < 1), kUrgent)) {
+  if (out.Item(all || (mHeatCounter < 1) != (shadow->mHeatCounter < 1), kUrgent)) {
     archive.WriteBool(mHeatCounter < 1);
     if (shadow != nullptr) shadow->mHeatCounter = mHeatCounter;
   }
@@ -404,12 +375,12 @@ int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
     } else if (difference > 0.02f * mTemperatureScale) {
       level = kSoft;
     }
-    if (out.Field(level > 0, std::max(level, kSoft))) {
+    if (out.Item(level > 0, std::max(level, kSoft))) {
       archive.WriteFloat(mMeanTemperature);
       if (shadow != nullptr) shadow->mMeanTemperature = mMeanTemperature;
     }
   }
-  if (out.Field(all || shadow->mTemperatureScale != mTemperatureScale, kUrgent)) {
+  if (out.Item(all || shadow->mTemperatureScale != mTemperatureScale, kUrgent)) {
     archive.WriteFloat(mTemperatureScale);
     if (shadow != nullptr) shadow->mTemperatureScale = mTemperatureScale;
   }
@@ -425,7 +396,7 @@ int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
     const float sent = all ? -2.0f : shadow->mProgress;
     const float difference = std::fabs(progress - sent);
     const int level = difference > 0.1f ? kUrgent : (difference > 0.02f ? kSoft : 0);
-    if (out.Field(level > 0, std::max(level, kSoft))) {
+    if (out.Item(level > 0, std::max(level, kSoft))) {
       archive.WriteFloat(progress);
       if (shadow != nullptr) shadow->mProgress = progress;
     }
@@ -433,7 +404,7 @@ int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
 
   // 43: the burning highlight.
   const bool highlight = mBurningSynced && mDroneHighlight;
-  if (out.Field(all || highlight != shadow->mBurningSynced, kUrgent)) {
+  if (out.Item(all || highlight != shadow->mBurningSynced, kUrgent)) {
     archive.WriteBool(highlight);
     if (shadow != nullptr) shadow->mBurningSynced = highlight;
   }
@@ -536,7 +507,7 @@ bool EGenericObject::ReadDelta(BLArchive& archive) {
   if ((d.physicsMode = ReadFlag(archive))) archive.ReadBool(d.physicsModeValue);
   if ((d.companion = ReadFlag(archive))) archive.ReadInt32(d.companionID);
   if ((d.attachedList = ReadFlag(archive))) {
-    const int32_t n = ReadDeltaCount(archive, kMaxDeltaIds);
+    const int32_t n = ReadCappedCount(archive, kMaxDeltaIds);
     for (int32_t i = 0; i < n && !archive.HasFailed(); ++i) {
       int32_t id = 0;
       archive.ReadInt32(id);
@@ -546,11 +517,11 @@ bool EGenericObject::ReadDelta(BLArchive& archive) {
   if ((d.controllable = ReadFlag(archive))) archive.ReadBool(d.controllableValue);
   if ((d.interruptible = ReadFlag(archive))) archive.ReadBool(d.interruptibleValue);
   if ((d.commands = ReadFlag(archive))) {
-    const int32_t groups = ReadDeltaCount(archive, kMaxDeltaGroups);
+    const int32_t groups = ReadCappedCount(archive, kMaxDeltaGroups);
     for (int32_t g = 0; g < groups && !archive.HasFailed(); ++g) {
       int32_t key = 0;
       archive.ReadInt32(key);
-      const int32_t entries = ReadDeltaCount(archive, kMaxDeltaEntries);
+      const int32_t entries = ReadCappedCount(archive, kMaxDeltaEntries);
       std::vector<CommandEntry> list;
       for (int32_t e = 0; e < entries && !archive.HasFailed(); ++e) {
         BLString name;
@@ -587,7 +558,7 @@ bool EGenericObject::ReadDelta(BLArchive& archive) {
   if ((d.auxValue = ReadFlag(archive))) archive.ReadInt32(d.auxValue1);
   if ((d.collision = ReadFlag(archive))) archive.ReadBool(d.collisionValue);
   if ((d.owned = ReadFlag(archive))) {
-    const int32_t n = ReadDeltaCount(archive, kMaxDeltaIds);
+    const int32_t n = ReadCappedCount(archive, kMaxDeltaIds);
     for (int32_t i = 0; i < n && !archive.HasFailed(); ++i) {
       int32_t id = 0;
       archive.ReadInt32(id);
@@ -603,7 +574,7 @@ bool EGenericObject::ReadDelta(BLArchive& archive) {
   if ((d.fireSignal = ReadFlag(archive))) archive.ReadBool(d.fireSignalValue);
   d.lightsRemoved = ReadFlag(archive);
   if ((d.lightChanges = ReadFlag(archive))) {
-    const int32_t n = ReadDeltaCount(archive, kMaxLightChanges);
+    const int32_t n = ReadCappedCount(archive, kMaxLightChanges);
     for (int32_t i = 0; i < n && !archive.HasFailed(); ++i) {
       int8_t type = 0;
       bool on = false;

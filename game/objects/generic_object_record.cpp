@@ -21,6 +21,7 @@
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/generic_object_stored.h"
+#include "game/objects/stored_field_io.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_manager.h"
@@ -35,68 +36,12 @@ namespace {
 // keep a damaged count from making the reader loop for long before the bytes run out.
 constexpr uint32_t kMaxListEntries = 1u << 16;
 
-// The bounded reader of one record: each read fails the record once a field cannot be had.
-class RecordIn {
+// The bounded reader of one record, with the name rule of this record's versions.
+class RecordIn : public StoredRecordIn {
  public:
-  explicit RecordIn(BLFile* file) : mFile(file) {}
-  bool Ok() const { return mOk; }
-  BLFile* File() const { return mFile; }
-
-  uint32_t U32() {
-    uint32_t v = 0;
-    if (mOk && !ReadStreamUInt32(mFile, v)) mOk = false;
-    return v;
-  }
-  int32_t I32() {
-    int32_t v = 0;
-    if (mOk && !ReadStreamInt32(mFile, v)) mOk = false;
-    return v;
-  }
-  // A float as stored, finite or not (the position's own rule decides).
-  float RawF32() { return std::bit_cast<float>(U32()); }
-  // A float the object keeps: it must be finite.
-  float F32() {
-    const float v = RawF32();
-    if (!std::isfinite(v)) mOk = false;
-    return mOk ? v : 0.0f;
-  }
-  uint8_t Byte() {
-    uint8_t v = 0;
-    if (mOk && mFile->Read(&v, 1) != 1) mOk = false;
-    return v;
-  }
-  BLString Str() {
-    BLString text;
-    if (mOk && !ReadStreamString(mFile, text)) mOk = false;
-    return text;
-  }
-  BLWString WStr() {
-    BLWString text;
-    if (mOk && !ReadStreamWString(mFile, text)) mOk = false;
-    return text;
-  }
+  explicit RecordIn(BLFile* file) : StoredRecordIn(file, kMaxListEntries) {}
   // A name that is a wide string from version 280 on and a narrow one before.
   BLWString Name(uint32_t version) { return version >= 280 ? WStr() : Str().ToWide(); }
-  eng::Mat3 Matrix() {
-    eng::Mat3 m;
-    if (mOk && !ReadStreamMatrix(mFile, m)) mOk = false;
-    return m;
-  }
-  // A list count whose entries take at least `entrySize` bytes each.
-  uint32_t Count(uint32_t entrySize) {
-    const uint32_t n = U32();
-    if (!mOk) return 0;
-    const int64_t left = mFile->GetSize() - mFile->GetPosition();
-    if (n > kMaxListEntries || static_cast<int64_t>(n) * entrySize > left) {
-      mOk = false;
-      return 0;
-    }
-    return n;
-  }
-
- private:
-  BLFile* mFile;
-  bool mOk = true;
 };
 
 bool PutByte(BLFile* file, uint8_t v) { return file->Write(&v, 1) == 1; }

@@ -14,6 +14,7 @@
 
 #include "baselib/archive.h"
 #include "game/objects/fire_object.h"
+#include "game/objects/stored_field_io.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 
@@ -26,24 +27,6 @@ constexpr int kImportant = 2;
 constexpr float kVitalSendChange = 5.0f;
 constexpr float kVitalImportantChange = 20.0f;
 constexpr float kVitalLow = 0.1f;
-
-// The writer of one delta: in DM_ASK it only rates, in DM_WRITE it writes each item's flag and
-// says whether the value follows.
-struct PersonDeltaOut {
-  BLArchive& archive;
-  int mode;
-  int level = 0;
-  bool written = false;
-
-  bool Item(bool changed, int itemLevel) {
-    if (changed) level = std::max(level, itemLevel);
-    if (mode != DM_WRITE) return false;
-    CountDeltaField(changed);
-    archive.WriteBool(changed);
-    if (changed) written = true;
-    return changed;
-  }
-};
 
 bool SameContamination(const EPerson& a, const EPerson& b) {
   return a.mContaminated[0] == b.mContaminated[0] && a.mContaminated[1] == b.mContaminated[1] &&
@@ -65,7 +48,7 @@ int EPerson::RateVitalChange(float current, float sent) {
 int EPerson::WriteDelta(BLArchive& archive, int mode) {
   EPerson* sent = ToPerson(mNetShadow);
   const bool all = sent == nullptr;
-  PersonDeltaOut out{archive, mode};
+  DeltaItemWriter out{archive, mode};
 
   // 1-2.
   if (out.Item(all || sent->mVehicleId != mVehicleId, kImportant)) {

@@ -22,6 +22,7 @@
 #include "game/objects/fire_object.h"
 #include "game/objects/material.h"
 #include "game/objects/object.h"
+#include "game/objects/stored_field_io.h"
 #include "game/persons/person.h"
 #include "game/persons/person_internal.h"
 #include "game/scene/escene.h"
@@ -33,73 +34,13 @@ namespace {
 // The largest entry lists a record may hold: far above the 3 and 8 entries written, low
 // enough that a damaged count fails at once.
 constexpr uint32_t kMaxListEntries = 1u << 10;
+
 // The size of the role data the version-258 layout skips, by role type.
 uint32_t LegacyRoleBytes(int32_t type) {
   if (type == PRT_CIVILIAN || type == PRT_SQUAD) return 16;
   if (type == PRT_GANGSTER) return 40;
   return 12;
 }
-
-// The bounded reader of one record: each read fails the record once a field cannot be had.
-class PersonIn {
- public:
-  explicit PersonIn(BLFile* file) : mFile(file) {}
-  bool Ok() const { return mOk; }
-  void Fail() { mOk = false; }
-  BLFile* File() const { return mFile; }
-
-  uint32_t U32() {
-    uint32_t v = 0;
-    if (mOk && !ReadStreamUInt32(mFile, v)) mOk = false;
-    return v;
-  }
-  int32_t I32() { return static_cast<int32_t>(U32()); }
-  float F32() {
-    const float v = std::bit_cast<float>(U32());
-    if (!std::isfinite(v)) mOk = false;
-    return mOk ? v : 0.0f;
-  }
-  uint8_t Byte() {
-    uint8_t v = 0;
-    if (mOk && !ReadStreamBytes(mFile, &v, 1)) mOk = false;
-    return v;
-  }
-  void Skip(uint32_t bytes) {
-    if (!mOk) return;
-    const int64_t left = static_cast<int64_t>(mFile->GetSize()) - mFile->GetPosition();
-    if (static_cast<int64_t>(bytes) > left) {
-      mOk = false;
-      return;
-    }
-    // Origin 2: from the current position.
-    if (mFile->Seek(static_cast<int>(bytes), 2) < 0) mOk = false;
-  }
-  BLString Str() {
-    BLString text;
-    if (mOk && !ReadStreamString(mFile, text)) mOk = false;
-    return text;
-  }
-  BLWString WStr() {
-    BLWString text;
-    if (mOk && !ReadStreamWString(mFile, text)) mOk = false;
-    return text;
-  }
-  // A list count whose entries take `entrySize` bytes each.
-  uint32_t Count(uint32_t entrySize) {
-    const uint32_t n = U32();
-    if (!mOk) return 0;
-    const int64_t left = static_cast<int64_t>(mFile->GetSize()) - mFile->GetPosition();
-    if (n > kMaxListEntries || static_cast<int64_t>(n) * entrySize > left) {
-      mOk = false;
-      return 0;
-    }
-    return n;
-  }
-
- private:
-  BLFile* mFile;
-  bool mOk = true;
-};
 
 bool PutByte(BLFile* file, uint8_t v) { return WriteStreamBytes(file, &v, 1); }
 bool PutF32(BLFile* file, float v) { return WriteStreamUInt32(file, std::bit_cast<uint32_t>(v)); }
@@ -144,7 +85,7 @@ bool EPerson::ReadFromStream(BLFile* file) {
   eng::ProfileScope scope("Person");
   if (!EGenericObject::ReadFromStream(file)) return false;
   mCanDive = HasCommand("Dive");
-  PersonIn in(file);
+  StoredRecordIn in(file, kMaxListEntries);
   const uint32_t version = in.U32();
   if (!in.Ok()) {
     BLConsolePrintf("?Person record %d is cut short", mID);

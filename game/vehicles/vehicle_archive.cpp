@@ -16,6 +16,7 @@
 #include "game/objects/fire_object.h"
 #include "game/objects/object_sounds.h"
 #include "game/objects/prototype_child.h"
+#include "game/objects/stored_field_io.h"
 #include "game/objects/vehicle_prototype.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -35,29 +36,6 @@ eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
 bool CopiesActor() {
   const EScene* scene = EScene::Get();
   return scene != nullptr && scene->IsMakingShadow();
-}
-
-// A count of at most `cap` entries, else the archive fails.
-uint32_t ReadCapped(BLArchive& archive, uint32_t cap) {
-  uint32_t n = 0;
-  archive.ReadUInt32(n);
-  if (archive.HasFailed()) return 0;
-  if (n > cap) {
-    archive.SetFailed();
-    return 0;
-  }
-  return n;
-}
-
-int32_t ReadCappedInt(BLArchive& archive, int32_t cap) {
-  int32_t n = 0;
-  archive.ReadInt32(n);
-  if (archive.HasFailed()) return 0;
-  if (n < 0 || n > cap) {
-    archive.SetFailed();
-    return 0;
-  }
-  return n;
 }
 
 void WritePart(BLArchive& archive, const EChildPart& part) {
@@ -80,7 +58,7 @@ void WriteParts(BLArchive& archive, const BLMapTree<int32_t, EChildPart*>& parts
 
 // Reads the part states into fresh records; `unique` adds an entry only when its key is new.
 bool ReadParts(BLArchive& archive, BLMapTree<int32_t, EChildPart*>& parts, bool unique) {
-  const uint32_t count = ReadCapped(archive, EVehicle::kMaxStoredParts);
+  const uint32_t count = ReadCappedCount(archive, EVehicle::kMaxStoredParts);
   for (uint32_t i = 0; i < count && !archive.HasFailed(); ++i) {
     int32_t key = 0;
     archive.ReadInt32(key);
@@ -112,14 +90,14 @@ void WriteSeats(BLArchive& archive, const std::vector<int32_t>& seats, int32_t c
 }
 
 bool ReadSeats(BLArchive& archive, std::vector<int32_t>& seats, int32_t& capacity) {
-  const int32_t count = ReadCappedInt(archive, EVehicle::kMaxStoredSeats);
+  const int32_t count = ReadCappedCount(archive, EVehicle::kMaxStoredSeats);
   std::vector<int32_t> read;
   for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
     int32_t id = 0;
     archive.ReadInt32(id);
     read.push_back(id);
   }
-  const int32_t stored = ReadCappedInt(archive, EVehicle::kMaxStoredSeats);
+  const int32_t stored = ReadCappedCount(archive, EVehicle::kMaxStoredSeats);
   if (archive.HasFailed()) return false;
   seats = std::move(read);
   capacity = stored;
@@ -314,7 +292,7 @@ bool EVehicle::SerializeFrom(BLArchive& archive) {
   bool wreck = false;
   archive.ReadBool(wreck);
   mWreck = wreck;
-  const uint32_t animations = ReadCapped(archive, kMaxStoredDoorAnims);
+  const uint32_t animations = ReadCappedCount(archive, kMaxStoredDoorAnims);
   const VehiclePrototype* vehicle = GetVehiclePrototype();
   mDoorAnims.clear();
   for (uint32_t i = 0; i < animations && !archive.HasFailed(); ++i) {
@@ -393,7 +371,7 @@ bool EVehicle::SerializeFrom(BLArchive& archive) {
   archive.ReadBool(mIdleLightsOn);
   archive.ReadFloat(mSmokeLevel);
   archive.ReadFloat(mSmokeLevelDuration);
-  const int32_t layers = ReadCappedInt(archive, kMaxStoredSmokeLayers);
+  const int32_t layers = ReadCappedCount(archive, kMaxStoredSmokeLayers);
   std::vector<float> intensities;
   for (int32_t i = 0; i < layers && !archive.HasFailed(); ++i) {
     float intensity = 0.0f;
@@ -404,7 +382,7 @@ bool EVehicle::SerializeFrom(BLArchive& archive) {
   archive.ReadBool(mIncidentWreck);
 
   // 36-38.
-  const int32_t attached = ReadCappedInt(archive, kMaxStoredAttachments);
+  const int32_t attached = ReadCappedCount(archive, kMaxStoredAttachments);
   std::list<Attachment> attachments;
   for (int32_t i = 0; i < attached && !archive.HasFailed(); ++i) {
     Attachment entry;

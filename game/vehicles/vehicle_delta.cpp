@@ -13,6 +13,7 @@
 #include "baselib/console.h"
 #include "engine/render/model_entity.h"
 #include "game/objects/fire_object.h"
+#include "game/objects/stored_field_io.h"
 #include "game/scene/escene.h"
 #include "game/vehicles/vehicle.h"
 
@@ -39,39 +40,9 @@ bool SameNameNoCase(const BLWString& a, const BLWString& b) {
   return true;
 }
 
-// The writer of the vehicle's items: in DM_ASK it only rates, in DM_WRITE it writes each item's
-// flag and tells whether the value follows.
-struct VehicleDeltaOut {
-  BLArchive& archive;
-  int mode;
-  int rating = 0;
-  bool written = false;
-
-  bool Item(bool changed, int level) {
-    if (changed) rating = std::max(rating, level);
-    if (mode != DM_WRITE) return false;
-    CountDeltaField(changed);
-    archive.WriteBool(changed);
-    if (changed) written = true;
-    return changed;
-  }
-};
-
 void WriteSeatList(BLArchive& archive, const std::vector<int32_t>& seats) {
   archive.WriteInt32(static_cast<int32_t>(seats.size()));
   for (int32_t id : seats) archive.WriteInt32(id);
-}
-
-// A received count within 0..cap, else the archive fails.
-int32_t ReadDeltaCount(BLArchive& archive, int32_t cap) {
-  int32_t n = 0;
-  archive.ReadInt32(n);
-  if (archive.HasFailed()) return 0;
-  if (n < 0 || n > cap) {
-    archive.SetFailed();
-    return 0;
-  }
-  return n;
 }
 
 }  // namespace
@@ -85,7 +56,7 @@ int EVehicle::WriteDelta(BLArchive& archive, int mode) {
   EVehicle* shadow = ShadowVehicle(mNetShadow);
   // Without a shadow copy every item counts as changed.
   const bool none = shadow == nullptr;
-  VehicleDeltaOut out{archive, mode};
+  DeltaItemWriter out{archive, mode};
 
   // 1.
   if (out.Item(none || shadow->mWreck != mWreck, kUrgent)) {
@@ -95,7 +66,7 @@ int EVehicle::WriteDelta(BLArchive& archive, int mode) {
   // 2. The module's delta, without a flag of the vehicle.
   if (mFunction != nullptr) {
     const int module = mFunction->WriteDelta(archive, mode);
-    out.rating = std::max(out.rating, mode == DM_WRITE ? 0 : module);
+    out.level = std::max(out.level, mode == DM_WRITE ? 0 : module);
     if (mode == DM_WRITE && module != 0) out.written = true;
   }
   // 3-6.
@@ -166,7 +137,7 @@ int EVehicle::WriteDelta(BLArchive& archive, int mode) {
     if (shadow != nullptr) shadow->mNumber = mNumber;
   }
 
-  if (mode != DM_WRITE) return std::max(base, out.rating);
+  if (mode != DM_WRITE) return std::max(base, out.level);
   if (out.written) mSyncAge = 0;
   return base != 0 || out.written ? 1 : 0;
 }
@@ -198,7 +169,7 @@ bool EVehicle::ReadDelta(BLArchive& archive) {
   BLWString enclosed;
   std::list<Attachment> attachments;
   const auto readSeats = [&](std::vector<int32_t>& seats) {
-    const int32_t count = ReadDeltaCount(archive, kMaxStoredSeats);
+    const int32_t count = ReadCappedCount(archive, kMaxStoredSeats);
     for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
       int32_t id = 0;
       archive.ReadInt32(id);
@@ -210,9 +181,9 @@ bool EVehicle::ReadDelta(BLArchive& archive) {
     archive.ReadBool(sent[item]);
     return sent[item++] && !archive.HasFailed();
   };
-  if (next()) passengerCapacity = ReadDeltaCount(archive, kMaxStoredSeats);
+  if (next()) passengerCapacity = ReadCappedCount(archive, kMaxStoredSeats);
   if (next()) readSeats(passengers);
-  if (next()) transportCapacity = ReadDeltaCount(archive, kMaxStoredSeats);
+  if (next()) transportCapacity = ReadCappedCount(archive, kMaxStoredSeats);
   if (next()) readSeats(transported);
   if (next()) archive.ReadFloat(energy);
   if (next()) archive.ReadFloat(maxEnergy);
@@ -225,7 +196,7 @@ bool EVehicle::ReadDelta(BLArchive& archive) {
     if (enclosed.GetLength() > kMaxStoredNameLength) archive.SetFailed();
   }
   if (next()) {
-    const int32_t count = ReadDeltaCount(archive, kMaxStoredAttachments);
+    const int32_t count = ReadCappedCount(archive, kMaxStoredAttachments);
     for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
       Attachment entry;
       eng::Vec3 offset;

@@ -15,6 +15,7 @@
 #include "engine/profiling.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/object.h"
+#include "game/objects/stored_field_io.h"
 #include "game/objects/vehicle_prototype.h"
 #include "game/scene/escene.h"
 #include "game/scene/record_versions.h"
@@ -43,52 +44,27 @@ constexpr uint32_t kWithTransportWreck = 272;
 // The lifetime of the burned ground under a wreck placed on a map.
 constexpr float kMapWreckGroundSeconds = 60.0f;
 
-// The bounded reader of the vehicle's fields: once a field cannot be had every later read gives
-// a default and Ok() stays false.
-class VehicleRecordIn {
+// The bounded reader of the vehicle's fields, with the name rule of this record's versions.
+class VehicleRecordIn : public StoredRecordIn {
  public:
-  VehicleRecordIn(BLFile* file, uint32_t version) : mFile(file), mVersion(version) {}
-  bool Ok() const { return mOk; }
+  // The vehicle's record holds no lists.
+  VehicleRecordIn(BLFile* file, uint32_t version) : StoredRecordIn(file, 0), mVersion(version) {}
 
-  uint32_t U32() {
-    uint32_t v = 0;
-    if (mOk && !ReadStreamUInt32(mFile, v)) mOk = false;
-    return v;
-  }
-  int32_t I32() {
-    int32_t v = 0;
-    if (mOk && !ReadStreamInt32(mFile, v)) mOk = false;
-    return v;
-  }
-  float F32() {
-    const float v = std::bit_cast<float>(U32());
-    if (!std::isfinite(v)) mOk = false;
-    return mOk ? v : 0.0f;
-  }
-  bool Byte() {
-    uint8_t v = 0;
-    if (mOk && mFile->Read(&v, 1) != 1) mOk = false;
-    return v != 0;
-  }
   BLString Narrow() {
-    BLString text;
-    if (mOk && !ReadStreamString(mFile, text)) mOk = false;
-    if (mOk && text.GetLength() > EVehicle::kMaxStoredNameLength) mOk = false;
-    return mOk ? text : BLString();
+    BLString text = Str();
+    if (Ok() && text.GetLength() > EVehicle::kMaxStoredNameLength) Fail();
+    return Ok() ? text : BLString();
   }
   // A name: wide from version 263 on, narrow before.
   BLWString Name() {
     if (mVersion < kWideNames) return Narrow().ToWide();
-    BLWString text;
-    if (mOk && !ReadStreamWString(mFile, text)) mOk = false;
-    if (mOk && text.GetLength() > EVehicle::kMaxStoredNameLength) mOk = false;
-    return mOk ? text : BLWString();
+    BLWString text = WStr();
+    if (Ok() && text.GetLength() > EVehicle::kMaxStoredNameLength) Fail();
+    return Ok() ? text : BLWString();
   }
 
  private:
-  BLFile* mFile;
   uint32_t mVersion;
-  bool mOk = true;
 };
 
 bool PutByte(BLFile* file, bool v) {
@@ -308,9 +284,9 @@ bool EVehicle::ReadFromStream(BLFile* file) {
   if (version >= kWithState) {
     const float energy = in.F32();
     const float maxEnergy = in.F32();
-    const bool wreck = in.Byte();
+    const bool wreck = in.Byte() != 0;
     if (version <= kLastDroppedWord) (void)in.U32();
-    const bool parking = in.Byte();
+    const bool parking = in.Byte() != 0;
     BLWString standardPath = in.Name();
     BLWString escapePath = in.Name();
     if (!in.Ok()) return CutShort(mID);
@@ -335,9 +311,9 @@ bool EVehicle::ReadFromStream(BLFile* file) {
     mStartEntryPointId = in.I32();
     mStartDelay = in.F32();
     mRedeployDelay = in.F32();
-    mNoAutoDeploy = in.Byte();
+    mNoAutoDeploy = in.Byte() != 0;
   }
-  if (version >= kWithTransportWreck) mTransportWreck = in.Byte();
+  if (version >= kWithTransportWreck) mTransportWreck = in.Byte() != 0;
   if (!in.Ok()) return CutShort(mID);
 
   // 4.
