@@ -9,36 +9,22 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/mesh_object_pass.h"
 #include "game/actors/drone_scan.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/prototype.h"
 #include "game/scene/camera_registry.h"
-#include "game/scene/escene.h"
-#include "game/scene/mesh_batcher.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/function_drones.h"
 #include "game/vehicles/function_lf.h"
 #include "game/vehicles/vehicle.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
-#include "tests/support/flat_ground.h"
-#include "tests/support/image_change.h"
-#include "tests/support/prototype_window_test.h"
+#include "tests/support/scene_window_test.h"
 
 namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 400;
-
-class Session : public SceneGameSession {
- public:
-  bool Exists() const override { return true; }
-  int GetSessionKind() const override { return 1; }
-  float GetTickLength() const override { return 0.05f; }
-  float GetGameTime() const override { return time; }
-  float time = 100.0f;
-};
 
 class Application final : public SceneApplication {
  public:
@@ -49,42 +35,24 @@ class Application final : public SceneApplication {
   }
 };
 
-class AircraftDronesWindow : public testsupport::PrototypeWindowTest {
+class AircraftDronesWindow : public testsupport::SceneWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(
-        StartPrototypeWindow("zun-aircraft-drones", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-aircraft-drones", kWidth, kHeight));
     EVehicle::RegisterClass();
     EFireObject::RegisterClass();
-    SetSceneGameSession(&session_);
     SetSceneApplication(&application_);
     DroneScanSettings::Reset();
-    scene_ = std::make_unique<EScene>(false);
-    scene_->mGrid.SetRayCaster(&ground);
-    scene_->mMeshBatcher->SetEnabled(true);
-    world_ = AddWorldPass();
   }
 
   void TearDown() override {
     scene_.reset();
     DroneScanSettings::Reset();
     SetSceneApplication(nullptr);
-    SetSceneGameSession(nullptr);
-    StopPrototypeWindow({world_});
-    worldPass = nullptr;
+    StopSceneWindow();
   }
 
-  EVehicle* Place(const char* file, const eng::Vec3& at) {
-    Prototype* prototype = prototypes_->GetPrototype(BLWString(file));
-    EXPECT_NE(prototype, nullptr) << file;
-    if (prototype == nullptr) return nullptr;
-    auto* vehicle = new EVehicle(prototype);
-    vehicle->mPosition = at;
-    scene_->AddActor(vehicle, false);
-    EXPECT_NE(vehicle->mEntity, nullptr) << file;
-    vehicle->PushTransform();
-    return vehicle;
-  }
+  EVehicle* Place(const char* file, const eng::Vec3& at) { return PlaceNew<EVehicle>(file, at); }
 
   // A burning car: its fire object burns under a large fire.
   EVehicle* BurningCar(const eng::Vec3& at) {
@@ -109,27 +77,10 @@ class AircraftDronesWindow : public testsupport::PrototypeWindowTest {
       scene_->UpdateDroneScanEffects();
       session_.time += kParticleStep;
     }
-    clock_.Advance(seconds);
-    app.GetEntities().FreeRemovedEntities();
-    scene_->UpdateObjectVisuals();
-    scene_->Update();
-    Frame();
-    return Frame();
+    return DrawScene(seconds);
   }
 
-  int Changed(const eng::Image& before, const eng::Image& after, const eng::Vec3& low, const eng::Vec3& high) {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    Project(low, x0, y0);
-    Project(high, x1, y1);
-    return testsupport::CountChangedPixels(before, after, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
-                                           std::max(y0, y1));
-  }
-
-  Session session_;
   Application application_;
-  testsupport::FlatGround ground;
-  std::unique_ptr<EScene> scene_;
-  eng::MeshObjectPass* world_ = nullptr;
   EVehicle* plane_ = nullptr;
   EVehicle* drone_ = nullptr;
 };
@@ -180,8 +131,8 @@ TEST_F(AircraftDronesWindow, TheWaterCloudOverAFireAndTheFireDronesMarks) {
   EXPECT_EQ(drone->GetMarks().count(left->GetId()), 1u);
   EXPECT_EQ(drone->GetMarks().count(right->GetId()), 1u);
   // The falling water between the plane and the fire, and the scan disc under the drone.
-  EXPECT_GT(Changed(before, picture, {-900, 0, 650}, {-300, 0, 100}), 300) << see;
-  EXPECT_GT(Changed(before, picture, {600, -300, 0}, {1400, 300, 0}), 300) << see;
+  EXPECT_GT(ChangedBetween(before, picture, {-900, 0, 650}, {-300, 0, 100}), 300) << see;
+  EXPECT_GT(ChangedBetween(before, picture, {600, -300, 0}, {1400, 300, 0}), 300) << see;
 }
 
 }  // namespace

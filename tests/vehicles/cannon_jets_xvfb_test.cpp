@@ -8,37 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/mesh_object_pass.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/house.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
-#include "game/scene/escene.h"
-#include "game/scene/mesh_batcher.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/function_cannon.h"
 #include "game/vehicles/vehicle.h"
 #include "particles/particle_render_gl.h"
 #include "particles/waterjet.h"
-#include "tests/support/flat_ground.h"
-#include "tests/support/image_change.h"
-#include "tests/support/prototype_window_test.h"
+#include "tests/support/scene_window_test.h"
 
 namespace {
 
 constexpr int kWidth = 960;
 constexpr int kHeight = 480;
-
-class Session : public SceneGameSession {
- public:
-  bool Exists() const override { return true; }
-  int GetSessionKind() const override { return 1; }
-  float GetTickLength() const override { return 0.05f; }
-  float GetGameTime() const override { return time; }
-  float time = 0.0f;
-};
 
 // A running mission that lets every fire start.
 class Mission : public SceneMission {
@@ -50,50 +36,39 @@ class Mission : public SceneMission {
 // particle pass.
 class JetWorld : public WaterJetEnvironment {
  public:
-  explicit JetWorld(const Session& session) : session_(session) {}
+  explicit JetWorld(const testsupport::HostSession& session) : session_(session) {}
   float GetGameTime() override { return session_.time; }
   bool FindNearestIntersection(const eng::Vec3&, const eng::Vec3&, WaterJetHit&) override { return false; }
   WaterJetMesh* CreateMesh() override { return new WaterJetStreamMesh(); }
 
  private:
-  const Session& session_;
+  const testsupport::HostSession& session_;
 };
 
-class CannonJetsWindow : public testsupport::PrototypeWindowTest {
+class CannonJetsWindow : public testsupport::SceneWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-cannon-jets", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-cannon-jets", kWidth, kHeight));
     EVehicle::RegisterClass();
     EPerson::RegisterClass();
     EHouse::RegisterClass();
     EObject::RegisterClass();
     EFireObject::RegisterClass();
-    SetSceneGameSession(&session_);
+    // The clock starts at 0 here.
+    session_.time = 0.0f;
     SetSceneMission(&mission_);
     SetVehicleJetEnvironment(&jets_);
-    scene_ = std::make_unique<EScene>(false);
-    scene_->mGrid.SetRayCaster(&ground_);
-    scene_->mMeshBatcher->SetEnabled(true);
-    world_ = AddWorldPass();
   }
 
   void TearDown() override {
     scene_.reset();
     SetVehicleJetEnvironment(nullptr);
     SetSceneMission(nullptr);
-    SetSceneGameSession(nullptr);
-    StopPrototypeWindow({world_});
-    worldPass = nullptr;
-  }
-
-  Prototype* Find(const char* file) {
-    Prototype* prototype = prototypes_->GetPrototype(BLWString(file));
-    EXPECT_NE(prototype, nullptr) << file;
-    return prototype;
+    StopSceneWindow();
   }
 
   EVehicle* PlaceVehicle(const char* file, const eng::Vec3& at, float heading) {
-    Prototype* prototype = Find(file);
+    Prototype* prototype = FindPrototype(file);
     if (prototype == nullptr) return nullptr;
     auto* vehicle = new EVehicle(prototype);
     vehicle->mPosition = at;
@@ -106,7 +81,7 @@ class CannonJetsWindow : public testsupport::PrototypeWindowTest {
   }
 
   EGenericObject* PlaceObject(const char* file, const eng::Vec3& at, float heading) {
-    Prototype* prototype = Find(file);
+    Prototype* prototype = FindPrototype(file);
     if (prototype == nullptr) return nullptr;
     Actor* added = scene_->AddObjectFromPrototype(prototype, -1);
     if (added == nullptr || !IsGameObjectKind(added->GetKind())) return nullptr;
@@ -134,21 +109,9 @@ class CannonJetsWindow : public testsupport::PrototypeWindowTest {
     return Frame();
   }
 
-  int Changed(const eng::Image& before, const eng::Image& after, const eng::Vec3& a, const eng::Vec3& b) {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    Project(a, x0, y0);
-    Project(b, x1, y1);
-    return testsupport::CountChangedPixels(before, after, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
-                                           std::max(y0, y1));
-  }
-
-  Session session_;
   Mission mission_;
   JetWorld jets_{session_};
   FireTurn turn_;
-  testsupport::FlatGround ground_;
-  std::unique_ptr<EScene> scene_;
-  eng::MeshObjectPass* world_ = nullptr;
 };
 
 TEST_F(CannonJetsWindow, ATlfSpraysABurningHouseAndAWaterCannonACrowd) {
@@ -204,8 +167,8 @@ TEST_F(CannonJetsWindow, ATlfSpraysABurningHouseAndAWaterCannonACrowd) {
   EXPECT_GT(water->GetWaterJet()->GetPrimitiveCount(), 0);
 
   // Between each monitor and its target the stream shows.
-  EXPECT_GT(Changed(before, picture, {-1400, 0, 500}, {-1200, 800, 0}), 200) << see;
-  EXPECT_GT(Changed(before, picture, {650, -300, 450}, {1100, -300, 0}), 150) << see;
+  EXPECT_GT(ChangedBetween(before, picture, {-1400, 0, 500}, {-1200, 800, 0}), 200) << see;
+  EXPECT_GT(ChangedBetween(before, picture, {650, -300, 450}, {1100, -300, 0}), 150) << see;
 }
 
 }  // namespace

@@ -9,22 +9,16 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/mesh_object_pass.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/house.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
-#include "game/scene/escene.h"
-#include "game/scene/mesh_batcher.h"
-#include "game/scene/scene_seams.h"
 #include "game/vehicles/function_dlk.h"
 #include "game/vehicles/vehicle.h"
 #include "particles/game_entities.h"
 #include "particles/particle_manager.h"
 #include "particles/waterjet.h"
-#include "tests/support/flat_ground.h"
-#include "tests/support/image_change.h"
-#include "tests/support/prototype_window_test.h"
+#include "tests/support/scene_window_test.h"
 
 namespace {
 
@@ -32,46 +26,20 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 500;
 constexpr float kStep = 1.0f / 30.0f;
 
-class Session : public SceneGameSession {
- public:
-  bool Exists() const override { return true; }
-  int GetSessionKind() const override { return 1; }
-  float GetTickLength() const override { return 0.05f; }
-  float GetGameTime() const override { return time; }
-  float time = 100.0f;
-};
-
-class TurntableLadderWindow : public testsupport::PrototypeWindowTest {
+class TurntableLadderWindow : public testsupport::SceneWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(
-        StartPrototypeWindow("zun-turntable-ladder", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-turntable-ladder", kWidth, kHeight));
     EVehicle::RegisterClass();
     EObject::RegisterClass();
     EHouse::RegisterClass();
     EFireObject::RegisterClass();
-    SetSceneGameSession(&session_);
-    scene_ = std::make_unique<EScene>(false);
-    scene_->mGrid.SetRayCaster(&ground_);
-    scene_->mMeshBatcher->SetEnabled(true);
-    world_ = AddWorldPass();
   }
 
-  void TearDown() override {
-    scene_.reset();
-    SetSceneGameSession(nullptr);
-    StopPrototypeWindow({world_});
-    worldPass = nullptr;
-  }
-
-  Prototype* Find(const char* file) {
-    Prototype* prototype = prototypes_->GetPrototype(BLWString(file));
-    EXPECT_NE(prototype, nullptr) << file;
-    return prototype;
-  }
+  void TearDown() override { StopSceneWindow(); }
 
   EGenericObject* PlaceObject(const char* file, const eng::Vec3& at) {
-    Prototype* prototype = Find(file);
+    Prototype* prototype = FindPrototype(file);
     if (prototype == nullptr) return nullptr;
     auto* object = dynamic_cast<EGenericObject*>(scene_->AddObjectFromPrototype(prototype, -1));
     EXPECT_NE(object, nullptr) << file;
@@ -85,30 +53,13 @@ class TurntableLadderWindow : public testsupport::PrototypeWindowTest {
       manager_->Update();
       session_.time += kStep;
     }
-    clock_.Advance(seconds);
-    app.GetEntities().FreeRemovedEntities();
-    scene_->UpdateObjectVisuals();
-    scene_->Update();
-    Frame();
-    return Frame();
+    return DrawScene(seconds);
   }
-
-  int Changed(const eng::Image& before, const eng::Image& after, const eng::Vec3& at, int half) {
-    int x = 0, y = 0;
-    Project(at, x, y);
-    return testsupport::CountChangedPixels(before, after, std::max(0, x - half), std::max(0, y - half),
-                                           std::min(kWidth - 1, x + half), std::min(kHeight - 1, y + half));
-  }
-
-  Session session_;
-  testsupport::FlatGround ground_;
-  std::unique_ptr<EScene> scene_;
-  eng::MeshObjectPass* world_ = nullptr;
 };
 
 TEST_F(TurntableLadderWindow, ARaisedLadderAtAWindowSpraysAFire) {
   ASSERT_NO_FATAL_FAILURE(LookAt({2600, -1500, 900}, {0, 700, 450}));
-  Prototype* prototype = Find("mod:Prototypes/Vehicles/Fire/dlk01.zqp");
+  Prototype* prototype = FindPrototype("mod:Prototypes/Vehicles/Fire/dlk01.zqp");
   ASSERT_NE(prototype, nullptr);
   auto* vehicle = new EVehicle(prototype);
   vehicle->mPosition = {0.0f, 0.0f, 0.0f};
@@ -171,7 +122,7 @@ TEST_F(TurntableLadderWindow, ARaisedLadderAtAWindowSpraysAFire) {
     EXPECT_TRUE(jet->IsActive());
     ASSERT_GT(jet->GetPointCount(), 2);
     const eng::Vec4& mid = jet->GetPoint(jet->GetPointCount() / 2);
-    EXPECT_GT(Changed(before, picture, {mid.x, mid.y, mid.z}, 12), 10) << see;
+    EXPECT_GT(ChangedAround(before, picture, {mid.x, mid.y, mid.z}, 12), 10) << see;
   }
   // A pick on a placed part finds the vehicle's entity.
   if (EObject* basketPart = ladder->GetPart(EVehicleFunctionDLK::kBasket)) {
@@ -182,7 +133,7 @@ TEST_F(TurntableLadderWindow, ARaisedLadderAtAWindowSpraysAFire) {
     }
   }
   // The raised basket shows where it now stands.
-  EXPECT_GT(Changed(before, picture, basket, 20), 40) << see;
+  EXPECT_GT(ChangedAround(before, picture, basket, 20), 40) << see;
 }
 
 }  // namespace
