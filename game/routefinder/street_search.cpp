@@ -127,40 +127,54 @@ const ERouterStreetGraph* ERouterStreetSearch::Graph() const {
   return finder != nullptr ? finder->GetEnvironment().GetStreetGraph(mStreetType) : nullptr;
 }
 
-int32_t ERouterStreetSearch::FindStreetPosition(const eng::Vec4& point, int32_t& nodeA, int32_t& nodeB) const {
-  const ERouterStreetGraph* graph = Graph();
-  if (graph == nullptr) return kNoMatch;
-  const eng::Vec3 q = Xyz(point);
-  float best = 1e30f;
-  int32_t result = kNoMatch;
-  for (int32_t i = 0; i < graph->GetNodeCount(); ++i) {
-    const ERouterStreetNode& node = graph->GetNode(i);
+ERouterStreetSearch::Nearest ERouterStreetSearch::FindNearest(const ERouterStreetGraph& graph, const eng::Vec3& q) {
+  Nearest best;
+  float bestScore = 1e30f;
+  for (int32_t i = 0; i < graph.GetNodeCount(); ++i) {
+    const ERouterStreetNode& node = graph.GetNode(i);
     for (int e = 0; e < node.GetEdgeCount(); ++e) {
       const int32_t t = node.GetEdge(e).mTarget;
-      const eng::Vec3& target = graph->GetNode(t).GetPosition();
+      const eng::Vec3& target = graph.GetNode(t).GetPosition();
       const eng::Vec3 c = ClosestPointOnSegment2D(q, node.GetPosition(), target);
       float score = (q - c).Length();
       const float dz = std::fabs(q.z - c.z);
       // A street far above or below counts as far away.
       if (dz > kHeightTolerance) score += 10.0f * dz;
-      if (!(score < best)) continue;
-      best = score;
+      if (!(score < bestScore)) continue;
+      bestScore = score;
       if (c == node.GetPosition()) {
-        result = kAtNode;
-        nodeA = i;
-        nodeB = -1;
+        best = {kAtNode, i, -1, i, t, c};
       } else if (!(c == target)) {
-        result = kOnEdge;
-        nodeA = i;
-        nodeB = t;
+        best = {kOnEdge, i, t, i, t, c};
       } else {
-        result = kAtNode;
-        nodeA = t;
-        nodeB = -1;
+        best = {kAtNode, t, -1, i, t, c};
       }
     }
   }
-  return result;
+  return best;
+}
+
+bool ERouterStreetSearch::FindNearestLanePoint(const ERouterStreetGraph& graph, const eng::Vec3& q, bool sideFlag,
+                                               eng::Vec3& out) {
+  const Nearest nearest = FindNearest(graph, q);
+  if (nearest.match == kNoMatch) return false;
+  const ERouterStreetEdge* edge = FindEdge(&graph, nearest.edgeFrom, nearest.edgeTo);
+  const eng::Vec3 d = graph.GetNode(nearest.edgeTo).GetPosition() - graph.GetNode(nearest.edgeFrom).GetPosition();
+  const float length = d.Length();
+  out = nearest.point;
+  if (edge != nullptr && length > 0.0f) out = out + Perp(d * (1.0f / length), sideFlag) * edge->mLaneOffset;
+  return true;
+}
+
+int32_t ERouterStreetSearch::FindStreetPosition(const eng::Vec4& point, int32_t& nodeA, int32_t& nodeB) const {
+  const ERouterStreetGraph* graph = Graph();
+  if (graph == nullptr) return kNoMatch;
+  const Nearest nearest = FindNearest(*graph, Xyz(point));
+  if (nearest.match != kNoMatch) {
+    nodeA = nearest.nodeA;
+    nodeB = nearest.nodeB;
+  }
+  return nearest.match;
 }
 
 float ERouterStreetSearch::GetEdgeWidth(int32_t from, int32_t to) const {

@@ -69,6 +69,20 @@ class ERouterStreetSearch : public ERouterSearch {
 
   // The match of the point onto the graph: 0 none, 1 at node A, 2 on the edge A→B.
   int32_t FindStreetPosition(const eng::Vec4& point, int32_t& nodeA, int32_t& nodeB) const;
+  // The nearest place of the graph to a point, scored by 3D distance with height differences
+  // above 100 counted ten-fold; the first of equal scores wins.
+  struct Nearest {
+    int32_t match = kNoMatch;
+    int32_t nodeA = -1;
+    int32_t nodeB = -1;
+    int32_t edgeFrom = -1;  // the edge the point lies on
+    int32_t edgeTo = -1;
+    eng::Vec3 point;
+  };
+  static Nearest FindNearest(const ERouterStreetGraph& graph, const eng::Vec3& q);
+  // The nearest place moved sideways onto the lane of its edge; false without edges.
+  static bool FindNearestLanePoint(const ERouterStreetGraph& graph, const eng::Vec3& q, bool sideFlag,
+                                   eng::Vec3& out);
   // The lane offset of the edge from→to ("?no street segment found between nodes %d and %d"
   // and 0 without one).
   float GetEdgeWidth(int32_t from, int32_t to) const;
