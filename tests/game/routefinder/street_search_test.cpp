@@ -166,6 +166,32 @@ TEST_F(StreetSearch, AStreetAtThePointsHeightBeatsOneFarBelow) {
   EXPECT_EQ(a, NodeAt({0, 0, 0}));
 }
 
+TEST_F(StreetSearch, TheNearestLanePointLiesBesideTheNearestStreetOnItsLane) {
+  eng::Vec3 out;
+  EXPECT_FALSE(ERouterStreetSearch::FindNearestLanePoint(Graph(), {0, 0, 0}, false, out)) << "no edges";
+  Street(1, {{0, 0, 0}, {1000, 0, 0}}, nullptr, 50.0f);
+  Street(2, {{0, 300, 400}, {1000, 300, 400}}, nullptr, 50.0f);
+  struct Case {
+    const char* name;
+    eng::Vec3 q;
+    bool side;
+    eng::Vec3 lane;
+  } const cases[] = {
+      {"right of the street", {500, 30, 0}, false, {500, -50, 0}},
+      {"left with the side flag", {500, 30, 0}, true, {500, 50, 0}},
+      // 200 from street 2 but 400 below it: street 1, 270 away, wins.
+      {"below the upper street", {500, 270, 0}, false, {500, -50, 0}},
+      {"beyond the end", {1400, -10, 0}, false, {1000, -50, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ERouterStreetSearch::FindNearestLanePoint(Graph(), c.q, c.side, out));
+    EXPECT_NEAR(out.x, c.lane.x, 1e-3f);
+    EXPECT_NEAR(out.y, c.lane.y, 1e-3f);
+    EXPECT_NEAR(out.z, c.lane.z, 1e-3f);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Dijkstra's edges
 
