@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// Boost Graph's edge iterator keeps a boost::optional that GCC's optimiser takes for uninitialised
+// once it is inlined into our code (a false report); the reference code here is built without it.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <cmath>
