@@ -5,6 +5,8 @@
 // frames until the last result; the target is p99 within 12 ms plus the longest single item.
 // Next to it, Detour's dtPathQueue serves the 100 civilians' requests over a navigation mesh of
 // the same shapes with a per-frame iteration budget calibrated to take about as long per frame.
+// A second frame loop orders 20 vehicles across the street city at once: their street searches
+// run whole in the first frame; its p99 frame time is printed.
 #include <benchmark/benchmark.h>
 
 #include <recastnavigation/DetourNavMeshQuery.h>
@@ -193,6 +195,62 @@ void BM_Frame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Frame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 20 vehicles ordered across the street city in one frame, from seeded points near its west edge
+// to seeded points near its east edge.
+void BM_StreetFrame(benchmark::State& state) {
+  rfscenario::BuilderScene scene;
+  scene.Build("rf_streets");
+  ERouteFinder& finder = scene.GetFinder();
+  std::mt19937 random(102u);
+  std::uniform_real_distribution<float> y(-4500.0f, 4500.0f), x(0.0f, 800.0f);
+  struct StreetOrder {
+    EGenericObject* unit;
+    eng::Vec3 from;
+    std::unique_ptr<EPointTarget> target;
+  };
+  std::vector<StreetOrder> orders;
+  for (int i = 0; i < kVehicles; ++i) {
+    const eng::Vec3 from{-6000.0f + x(random), y(random), 0.0f};
+    const eng::Vec4 to{6000.0f - x(random), y(random), 0.0f, 1.0f};
+    orders.push_back({scene.AddUnit(Mover::kCar), from, std::make_unique<EPointTarget>(to)});
+  }
+  std::vector<double> frames;
+  int lastFrame = 0;
+  int routes = 0;
+  for (auto _ : state) {
+    frames.clear();
+    routes = 0;
+    for (const auto& order : orders)
+      finder.StartStreetSearch(order.unit, {order.from, eng::Mat3{}}, order.target.get(), 0, ST_CARSTREET, 0);
+    std::size_t remaining = orders.size();
+    std::vector<bool> done(orders.size(), false);
+    for (int frame = 1; frame <= kMaxFrames && remaining > 0; ++frame) {
+      const double began = Now();
+      finder.Update();
+      frames.push_back(Now() - began);
+      for (std::size_t i = 0; i < orders.size(); ++i) {
+        if (done[i]) continue;
+        const StreetOrder& order = orders[i];
+        ERouterPath path;
+        const int32_t result = finder.GetSearchResult(order.unit, path);
+        if (result == ERouterSearch::kComputing) continue;
+        done[i] = true;
+        --remaining;
+        lastFrame = frame;
+        routes += result == ERouterSearch::kSuccess ? 1 : 0;
+      }
+    }
+  }
+  const double p99 = Percentile(frames, 0.99) * 1000.0;
+  state.counters["p99_ms"] = p99;
+  state.counters["frames"] = lastFrame;
+  state.counters["routes"] = routes;
+  std::printf("street city: %d vehicles ordered across, %d street routes, %d frames until the last result, per "
+              "frame p99 %.3f ms\n",
+              kVehicles, routes, lastFrame, p99);
+}
+BENCHMARK(BM_StreetFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

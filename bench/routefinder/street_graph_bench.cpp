@@ -5,21 +5,33 @@
 //   rebuilds n times);
 // - the crossing sweep over the city's pieces against testing every pair of pieces with the same
 //   junction rules.
-// Before timing, both loads must give the same graph, and the sweep and the pair test the same
+// - the street search's Dijkstra (lazy heap, stopping at the target) against Boost Graph's
+//   dijkstra_shortest_paths (stopped at the target by its visitor) on the city's graph, with the
+//   same edge lengths and the same 64 seeded start and target pairs;
+// and, alone, the snapping scan that matches 64 seeded points onto the city's graph.
+// Before timing, both loads must give the same graph, the sweep and the pair test the same
 // crossings (those near a piece end or another crossing, which depend on where the sweep cut
-// first, aside).
+// first, aside), and both Dijkstras the same costs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <random>
 #include <utility>
 #include <vector>
 
+// Boost Graph's edge iterator keeps a boost::optional that GCC's optimiser takes for uninitialised
+// once it is inlined into our code (a false report); the reference code here is built without it.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+
 #include "bench/support/ratio.h"
 #include "game/routefinder/street_graph.h"
+#include "game/routefinder/street_search.h"
 #include "tests/support/router_scene.h"
 #include "tests/support/street_crossings.h"
 
@@ -67,6 +79,74 @@ void LoadDeferred(ERouterStreetGraph& graph) {
   graph.EndDeferredRebuilds();
 }
 
+// --- Dijkstra on the city's graph ---
+constexpr int kPairs = 64;
+constexpr int32_t kCarColumn = 1;
+using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                         boost::property<boost::edge_weight_t, double>>;
+
+struct Routes {
+  ERouterStreetGraph graph;
+  BoostGraph reference;
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  std::vector<eng::Vec3> points;
+
+  Routes() {
+    GetCity();
+    LoadDeferred(graph);
+    const int n = graph.GetNodeCount();
+    reference = BoostGraph(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const ERouterStreetNode& node = graph.GetNode(i);
+      for (int e = 0; e < node.GetEdgeCount(); ++e) {
+        const ERouterStreetEdge& edge = node.GetEdge(e);
+        boost::add_edge(static_cast<size_t>(i), static_cast<size_t>(edge.mTarget),
+                        static_cast<double>(StreetDijkstra::EdgeCost(edge, kCarColumn, 0)), reference);
+      }
+    }
+    std::mt19937 random(102);
+    std::uniform_int_distribution<int> node(0, n - 1);
+    std::uniform_real_distribution<float> place(-12000.0f, 12000.0f);
+    for (int k = 0; k < kPairs; ++k) {
+      pairs.emplace_back(node(random), node(random));
+      points.push_back({place(random), place(random), 0.0f});
+    }
+  }
+};
+
+Routes& GetRoutes() {
+  static Routes routes;
+  return routes;
+}
+
+float OursCost(const Routes& routes, int32_t s, int32_t t) {
+  std::vector<int32_t> chain;
+  float cost = -1.0f;
+  return StreetDijkstra::Run(routes.graph, {s}, {t}, kCarColumn, 0, chain, &cost) ? cost : -1.0f;
+}
+
+// Boost's search, stopped when the target is finished.
+struct Reached {};
+struct StopAt : boost::default_dijkstra_visitor {
+  explicit StopAt(size_t t) : target(t) {}
+  void finish_vertex(size_t v, const BoostGraph&) const {
+    if (v == target) throw Reached{};
+  }
+  size_t target;
+};
+
+double ReferenceCost(Routes& routes, int32_t s, int32_t t) {
+  const size_t n = boost::num_vertices(routes.reference);
+  std::vector<double> distance(n, std::numeric_limits<double>::max());
+  try {
+    boost::dijkstra_shortest_paths(routes.reference, static_cast<size_t>(s),
+                                   boost::distance_map(distance.data()).visitor(StopAt(static_cast<size_t>(t))));
+  } catch (const Reached&) {
+  }
+  const double d = distance[static_cast<size_t>(t)];
+  return d < std::numeric_limits<double>::max() / 2 ? d : -1.0;
+}
+
 void LoadEach(ERouterStreetGraph& graph) {
   for (int s = 0; s < kStreets; ++s) graph.AddStreet(kFirstStreet + s, true);
 }
@@ -110,6 +190,31 @@ void BM_EveryPair(benchmark::State& state) {
 }
 BENCHMARK(BM_EveryPair)->Unit(benchmark::kMillisecond);
 
+void BM_StreetDijkstra(benchmark::State& state) {
+  const Routes& routes = GetRoutes();
+  for (auto _ : state) {
+    for (const auto& [s, t] : routes.pairs) benchmark::DoNotOptimize(OursCost(routes, s, t));
+  }
+}
+BENCHMARK(BM_StreetDijkstra)->Unit(benchmark::kMillisecond);
+
+void BM_BoostDijkstra(benchmark::State& state) {
+  Routes& routes = GetRoutes();
+  for (auto _ : state) {
+    for (const auto& [s, t] : routes.pairs) benchmark::DoNotOptimize(ReferenceCost(routes, s, t));
+  }
+}
+BENCHMARK(BM_BoostDijkstra)->Unit(benchmark::kMillisecond);
+
+void BM_SnappingScan(benchmark::State& state) {
+  const Routes& routes = GetRoutes();
+  for (auto _ : state) {
+    for (const eng::Vec3& p : routes.points)
+      benchmark::DoNotOptimize(ERouterStreetSearch::FindNearest(routes.graph, p).nodeA);
+  }
+}
+BENCHMARK(BM_SnappingScan)->Unit(benchmark::kMillisecond);
+
 void CheckAnswers() {
   City& city = GetCity();
   ERouterStreetGraph deferred, each;
@@ -140,6 +245,19 @@ void CheckAnswers() {
               swept.size(), deferred.GetNodeCount());
   benchratio::Check(differ == 0, "the sweep finds the crossings of the pair test");
   benchratio::Check(compared > 200, "the city has crossings");
+
+  Routes& routes = GetRoutes();
+  int mismatches = 0, reached = 0;
+  for (const auto& [from, to] : routes.pairs) {
+    const double ours = OursCost(routes, from, to);
+    const double reference = ReferenceCost(routes, from, to);
+    if (reference >= 0.0) ++reached;
+    if ((ours < 0.0) != (reference < 0.0) || std::fabs(ours - reference) > 1e-4 * std::max(1.0, reference))
+      ++mismatches;
+  }
+  std::printf("street routes: %d of %d pairs connected\n", reached, kPairs);
+  benchratio::Check(mismatches == 0, "the street search's Dijkstra gives Boost Graph's costs");
+  benchratio::Check(reached > 0, "some pairs are connected");
 }
 
 }  // namespace
@@ -153,6 +271,8 @@ int main(int argc, char** argv) {
        "BM_LoadRebuildPerStreet/iterations:2", Clock::kCpu, GoalKind::kSpeedupAtLeast, 0.0},
       {"crossings of 2,000 segments, sweep against every pair", "BM_Sweep", "BM_EveryPair", Clock::kCpu,
        GoalKind::kSpeedupAtLeast, 0.0},
+      {"64 street routes on the city, our Dijkstra against Boost Graph's", "BM_StreetDijkstra", "BM_BoostDijkstra",
+       Clock::kCpu, GoalKind::kAtMost, 0.0},
   };
   return benchratio::Run(argc, argv, ratios);
 }

@@ -288,15 +288,14 @@ EActionResult EActionFindPath::Update() {
       result = PollSearch();
       break;
     case kEntrySearch:
+      result = PollEntrySearch();
+      break;
     case kExitSearch:
-      // The entry and exit searches of a street route come with the street-route mode; a loaded
-      // action in one of them plans again over free terrain.
-      mNoStreet = true;
-      mState = kPlan;
-      return AR_RUNNING;
+      result = PollExitSearch();
+      break;
     case kFollowing:
       DoSmoothing();
-      result = ProcessNormal();
+      result = mStreetMode ? ProcessStreet() : ProcessNormal();
       break;
     default:
       return AR_FINISHED;
@@ -317,13 +316,8 @@ EActionResult EActionFindPath::PollSearch() {
     case ERouterSearch::kFailed:
       if (mOwner->GetKind() == AK_VEHICLE && mStreetMode) {
         // The street search failed: the same plan goes on over free terrain at once.
-        mStreetMode = false;
-        mLimitReached = false;
         mNoStreet = true;
-        if (finder != nullptr && mTarget != nullptr) {
-          finder->StartLocalSearch(mOwner, ETransform{mOwner->mPosition, mOwner->mRotation}, mTarget.get(),
-                                   mSearchFlags);
-        }
+        StartFreeTerrainSearch();
         return AR_RUNNING;
       }
       return AR_FINISHED;
@@ -333,11 +327,12 @@ EActionResult EActionFindPath::PollSearch() {
       // A full success starts the count of plans afresh; a limited one keeps counting, so that
       // a goal that cannot be reached ends after three searches.
       if (!mLimitReached) mPlanCount = 0;
-      PublishRoute();
-      mSmoothFrom = 0;
-      mSmoothTo = std::max(0, mRoutes[1].GetNodeCount() - 1);
-      mDistance = 0.0f;
-      mState = kFollowing;
+      if (mStreetMode && mOwner->GetKind() == AK_VEHICLE) {
+        // Route 1 is the street route: on to the entry search.
+        SplitStreetRoute();
+        return AR_RUNNING;
+      }
+      BeginFollowing();
       return ProcessNormal();
     case ERouterSearch::kComputing:
       if (mOwner->GetKind() == AK_PERSON && mOwner->mCurrentSpeed != 0.0f) StopOwner();
@@ -346,6 +341,14 @@ EActionResult EActionFindPath::PollSearch() {
       // A cancelled or helicopter answer: on to the following step, the state unchanged.
       return ProcessNormal();
   }
+}
+
+void EActionFindPath::BeginFollowing() {
+  PublishRoute();
+  mSmoothFrom = 0;
+  mSmoothTo = std::max(0, mRoutes[1].GetNodeCount() - 1);
+  mDistance = 0.0f;
+  mState = kFollowing;
 }
 
 void EActionFindPath::StartOwnerMoving() {

@@ -18,7 +18,8 @@
 // OnEnd), find_path_plan.cpp (targets by approach mode, free spots, starting the search),
 // find_path_record.cpp (the saved record), find_path_step.cpp (the following step, Stop,
 // StartMoving, blocked handling, dust), find_path_collision.cpp (CheckCollision),
-// find_path_smoothing.cpp (DoSmoothing).
+// find_path_smoothing.cpp (DoSmoothing), find_path_street.cpp (the street-route mode: splitting
+// the street route, the entry and exit searches, ProcessStreet and the turn indicators).
 //
 // Main thread only.
 #pragma once
@@ -249,6 +250,31 @@ class EActionFindPath : public EActionClass<EActionFindPath> {
   // The route being followed (tests lay routes by hand).
   ERouterPath& GetRouteForTest(int i) { return mRoutes[i]; }
 
+  // --- The street-route mode (find_path_street.cpp) ---
+  // Join candidates and the entry and exit legs stay within this distance.
+  static constexpr float kStreetLegLimit = 4000.0f;
+  // Join candidates and the exit start are raised by this before they are put onto the ground.
+  static constexpr float kStreetPointLift = 100.0f;
+  // The indicators look this far ahead for a turn of more than 45 degrees and stay on this far.
+  static constexpr float kIndicatorLookAhead = 1500.0f;
+  static constexpr float kIndicatorHold = 500.0f;
+  // Route 1 holds the street route: collects up to three join candidates and starts the entry
+  // search to them (state 2), or gives the street up for a free-terrain search (state 1).
+  void SplitStreetRoute();
+  // States 2 and 3: the entry search into route 0 and the exit search into route 2.
+  EActionResult PollEntrySearch();
+  EActionResult PollExitSearch();
+  // The following step in street mode over routes 0, 1 (from chosenNode on) and 2.
+  EActionResult ProcessStreet();
+  // The turn indicators at distance d of the street route.
+  void UpdateIndicators(float d);
+  int32_t GetCurrentRoute() const { return mCurrentRoute; }
+  int32_t GetChosenNode() const { return mChosenNode; }
+  const std::vector<int32_t>& GetCandidateNodes() const { return mCandidateNodes; }
+  const ERouterTarget* GetEntryTarget() const { return mEntryTarget.get(); }
+  uint32_t GetIndicatorSide() const { return mIndicatorSide; }
+  float GetIndicatorMark() const { return mIndicatorMark; }
+
  private:
   // The cap of this tick: the owner's speed times the terrain's factor, at most targetSpeed.
   float CappedSpeed() const;
@@ -263,6 +289,20 @@ class EActionFindPath : public EActionClass<EActionFindPath> {
   void UpdateDust(const eng::Vec3& position);
   // The look-ahead's collision bits from the pose P at `distance`.
   int32_t LookAhead(const ETransform& pose, float distance);
+  // The same along route `routeIndex` with the given step, filtering obstacles the search knew
+  // when `sincePlan` is set.
+  int32_t LookAhead(const ETransform& pose, float distance, int routeIndex, float step, bool sincePlan);
+  // The speed of this tick (built up, capped, braked over the last 200 when `brake`); `steady`
+  // when the next tick advances as far, `nextSpeed` the speed of the next tick otherwise.
+  void UpdateSpeed(int moveFlags, float left, float length, bool brake, bool& steady, float& nextSpeed);
+  // Route 1 is followed from its start (state 4).
+  void BeginFollowing();
+  // The street plan is dropped: a free-terrain search to the target (state 1).
+  void StartFreeTerrainSearch();
+  // Route 1 from chosenNode on, route 2, or route 0 (the entry) by currentRoute.
+  void StartStreetFollowing();
+  // The group's street target moved onto the nearest street lane when it lies close enough.
+  void ApplyGroupStreetTarget();
   // --- end of the following step ---
 
   // The part shared by the initialisers after SetOwner.

@@ -118,6 +118,30 @@ void EActionFindPath::StartMoving() {
 // ---------------------------------------------------------------------------------------------
 // ProcessNormal
 
+void EActionFindPath::UpdateSpeed(int moveFlags, float left, float length, bool brake, bool& steady,
+                                  float& nextSpeed) {
+  if ((mSmoothSpeed && (moveFlags & 1) != (mMoveFlagsHere & 1)) || mWaiting) {
+    mCurrentSpeed = mSmoothSpeed ? 0.0f : OwnerSpeed();
+  }
+  float cap = CappedSpeed();
+  if ((moveFlags & 2) != 0) cap *= 0.5f;
+  const float plain = OwnerSpeed();
+  steady = false;
+  nextSpeed = mCurrentSpeed;
+  if (mSmoothSpeed && brake && left < kBrakeDistance) {
+    const float span = std::min(length, kBrakeDistance);
+    const float share = span > 0.0f ? std::sqrt(std::max(left, 0.0f) / span) : 0.0f;
+    mCurrentSpeed = (share * (1.0f - kMinBrakeShare) + kMinBrakeShare) * cap;
+    steady = true;
+  } else if (cap > mCurrentSpeed) {
+    mCurrentSpeed = std::min(mCurrentSpeed + plain * zq_rf_acf.GetFloat(), cap);
+    nextSpeed = std::min(mCurrentSpeed + plain * zq_rf_acf.GetFloat(), cap);
+  } else {
+    mCurrentSpeed = cap;
+    steady = true;
+  }
+}
+
 EActionResult EActionFindPath::ProcessNormal() {
   eng::ProfileScope profile("EActionFindPath::ProcessNormal()");
   EGenericObject* owner = mOwner;
@@ -155,28 +179,11 @@ EActionResult EActionFindPath::ProcessNormal() {
 
   // 4-6. The speed of this tick.
   const int moveFlags = route.GetMoveFlagsAt(mDistance);
-  if ((mSmoothSpeed && (moveFlags & 1) != (mMoveFlagsHere & 1)) || mWaiting) {
-    mCurrentSpeed = mSmoothSpeed ? 0.0f : OwnerSpeed();
-  }
-  float cap = CappedSpeed();
-  if ((moveFlags & 2) != 0) cap *= 0.5f;
   const float plain = OwnerSpeed();
-  const float left = length - mDistance;
   const float tick = GetSceneGameSession().GetTickLength();
   bool steady = false;  // braking or at full speed: the next tick advances as far
   float nextSpeed = mCurrentSpeed;
-  if (mSmoothSpeed && left < kBrakeDistance) {
-    const float span = std::min(length, kBrakeDistance);
-    const float share = span > 0.0f ? std::sqrt(std::max(left, 0.0f) / span) : 0.0f;
-    mCurrentSpeed = (share * (1.0f - kMinBrakeShare) + kMinBrakeShare) * cap;
-    steady = true;
-  } else if (cap > mCurrentSpeed) {
-    mCurrentSpeed = std::min(mCurrentSpeed + plain * zq_rf_acf.GetFloat(), cap);
-    nextSpeed = std::min(mCurrentSpeed + plain * zq_rf_acf.GetFloat(), cap);
-  } else {
-    mCurrentSpeed = cap;
-    steady = true;
-  }
+  UpdateSpeed(moveFlags, length - mDistance, length, true, steady, nextSpeed);
 
   // 7. The poses at the new and the look-ahead distance.
   const float advance = tick * mCurrentSpeed * 50.0f;
@@ -244,11 +251,16 @@ EActionResult EActionFindPath::ProcessNormal() {
 }
 
 int32_t EActionFindPath::LookAhead(const ETransform& pose, float distance) {
-  EGenericObject* owner = mOwner;
-  const ERouterPath& route = mRoutes[1];
-  const int32_t steps = zq_rf_stepsinadvance.GetInt();
   const float tick = GetSceneGameSession().GetTickLength();
-  const float step = OwnerSpeed() * tick * 50.0f * (owner->GetKind() == AK_PERSON ? 3.0f : 2.0f);
+  const float step = OwnerSpeed() * tick * 50.0f * (mOwner->GetKind() == AK_PERSON ? 3.0f : 2.0f);
+  return LookAhead(pose, distance, 1, step, true);
+}
+
+int32_t EActionFindPath::LookAhead(const ETransform& pose, float distance, int routeIndex, float step,
+                                   bool sincePlan) {
+  EGenericObject* owner = mOwner;
+  const ERouterPath& route = mRoutes[routeIndex];
+  const int32_t steps = zq_rf_stepsinadvance.GetInt();
   const float nearGoal = owner->GetRadius2D() * zq_rf_hsiadf.GetFloat();
   const float length = route.GetLength();
   // The last step counts as one past the look-ahead, or as the look-ahead's own last when a
@@ -271,7 +283,7 @@ int32_t EActionFindPath::LookAhead(const ETransform& pose, float distance) {
     float heading = 0.0f;
     route.GetPoseAt(distance, at, heading);
     const eng::Vec3 position{at.x, at.y, pose.position.z};
-    bits |= CheckCollision(ETransform{position, eng::RotationZ(heading)}, index, true);
+    bits |= CheckCollision(ETransform{position, eng::RotationZ(heading)}, index, sincePlan);
     previous = position;
     if (last || distance >= length) break;
   }

@@ -9,6 +9,7 @@
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype_manager.h"
 #include "game/routefinder/route_finder.h"
+#include "game/routefinder/street_search.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 
@@ -230,4 +231,5 @@ void RegisterRouteFinderCommands() {
   static BLConsoleCommand hasCollision("test_hascollision", &HasCollisionCommand);
   static BLConsoleCommand findCollisions("test_findcollisions", &FindCollisionsCommand);
   static BLConsoleCommand intersects("test_intersects", &IntersectsCommand);
+  static BLConsoleCommand streetSearch("rss", &StreetSearchCommand);
 }

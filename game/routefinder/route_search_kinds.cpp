@@ -8,6 +8,7 @@
 
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
+#include "game/routefinder/street_search.h"
 
 namespace {
 
@@ -16,6 +17,14 @@ std::unique_ptr<ERouterSearch> MakeEmptyLocalSearch() { return std::make_unique<
 std::unique_ptr<ERouterSearch> StartLocalSearch(EGenericObject* object, const ETransform& start,
                                                 const ERouterTarget* target, int32_t flags, int32_t, int32_t) {
   return std::make_unique<ERouterLocalSearch>(object, start, target, flags);
+}
+
+// Street graphs: vehicles and boats; the two values are the street type and the cost mode.
+std::unique_ptr<ERouterSearch> MakeEmptyStreetSearch() { return std::make_unique<ERouterStreetSearch>(); }
+std::unique_ptr<ERouterSearch> StartStreetSearch(EGenericObject* object, const ETransform& start,
+                                                 const ERouterTarget* target, int32_t flags, int32_t streetType,
+                                                 int32_t costMode) {
+  return std::make_unique<ERouterStreetSearch>(object, start, target, flags, streetType, costMode);
 }
 
 // Kinds 1 (free terrain), 2 (street graph) and 3 (helicopter).
@@ -29,6 +38,7 @@ struct KindEntry {
 // The kinds the program has, each with its two makers.
 const std::vector<KindEntry> kProgramKinds = {
     {ERouterSearch::kLocal, {&MakeEmptyLocalSearch, &StartLocalSearch}},
+    {ERouterSearch::kStreet, {&MakeEmptyStreetSearch, &StartStreetSearch}},
 };
 
 std::array<ERouteFinder::SearchKind, kKindCount>& Table() {

@@ -5,11 +5,14 @@
 // The file names one scene and any number of searches, one a line ('#' starts a comment):
 //   scene field|town|carpark|channel
 //   search MOVER X Y HEADING GOALX GOALY GOALHEADING FLAGS [EXPECTED-HASH]
+//   street MOVER X Y GOALX GOALY COSTMODE FLAGS [EXPECTED-HASH]
 // MOVER is person, car, truck (vehicle type 10) or boat; headings are in degrees, '-' for a goal
 // without one; FLAGS are the route flags (hexadecimal with 0x). Each search runs in 12 ms slices
 // until it ends and prints its state, cycles, peak open items and nodes, path length (with the
 // straight distance and the count of reversing legs) and a hash of
-// the route (its nodes' positions to a tenth of a unit and their move flags). With --check a
+// the route (its nodes' positions to a tenth of a unit and their move flags). A street search (car
+// streets for land movers, water streets for the boat) runs whole and prints its state, node
+// chain, path cost (with flag 0x40000), path length and hash the same way. With --check a
 // search whose hash differs from the expected one fails the run (exit 1); a file that cannot be
 // read or a bad line exits 2.
 //
@@ -28,6 +31,7 @@
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/router_path.h"
 #include "game/routefinder/router_target.h"
+#include "game/routefinder/street_search.h"
 #include "tools/rfscenario/rfscenario_orders.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
 
@@ -109,7 +113,41 @@ int main(int argc, char** argv) {
       if (!orders->Handle(word, line, error)) return Fail(file, lineNumber, error.c_str());
       continue;
     }
-    if (word != "search") return Fail(file, lineNumber, "expected 'scene', 'search' or an order");
+    if (word == "street") {
+      if (scene == nullptr) return Fail(file, lineNumber, "a search before its scene");
+      std::string moverName, flagsText, expected;
+      float x = 0, y = 0, gx = 0, gy = 0;
+      int costMode = 0;
+      if (!(line >> moverName >> x >> y >> gx >> gy >> costMode >> flagsText))
+        return Fail(file, lineNumber, "a street search needs MOVER X Y GOALX GOALY COSTMODE FLAGS");
+      line >> expected;
+      rfscenario::Mover mover;
+      if (!rfscenario::ParseMover(moverName, mover)) return Fail(file, lineNumber, "unknown mover");
+      if (costMode < 0 || costMode > 2) return Fail(file, lineNumber, "the cost mode is 0, 1 or 2");
+      char* end = nullptr;
+      const long flags = std::strtol(flagsText.c_str(), &end, 0);
+      if (end == nullptr || *end != '\0') return Fail(file, lineNumber, "bad flags");
+      const EPointTarget target({gx, gy, 0.0f, 1.0f});
+      const ETransform start{{x, y, 0.0f}, eng::Mat3::Identity()};
+      const int32_t streetType = mover == rfscenario::Mover::kBoat ? ST_WATERSTREET : ST_CARSTREET;
+      ERouterStreetSearch search(scene->GetMover(mover), start, &target, static_cast<int32_t>(flags), streetType,
+                                 costMode);
+      search.Compute(kSlice);
+      ERouterPath path;
+      const int32_t state = search.GetResult(path);
+      char hashText[24];
+      std::snprintf(hashText, sizeof hashText, "%016" PRIx64, RouteHash(path));
+      std::printf("street %d %s state %d (%s) chain %zu cost %.1f length %.1f hash %s\n", ++searches,
+                  rfscenario::MoverName(mover), state, ERouterSearch::GetStateText(state),
+                  search.GetNodeChain().size(), static_cast<double>(search.GetPathCost()),
+                  static_cast<double>(path.GetLength()), hashText);
+      if (check && !expected.empty() && expected != hashText) {
+        std::printf("  expected hash %s\n", expected.c_str());
+        ++failures;
+      }
+      continue;
+    }
+    if (word != "search") return Fail(file, lineNumber, "expected 'scene', 'search', 'street' or an order");
     if (scene == nullptr) return Fail(file, lineNumber, "a search before its scene");
     std::string moverName, goalHeading, flagsText, expected;
     float x = 0, y = 0, heading = 0, gx = 0, gy = 0;

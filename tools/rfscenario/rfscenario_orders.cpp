@@ -122,13 +122,24 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
   if (word == "expect") {
     std::string name, what;
     int state = 0;
-    if (!(line >> name >> what >> state) || what != "state") {
-      error = "expect needs NAME state N";
+    if (!(line >> name >> what) || (what == "state" && !(line >> state))) {
+      error = "expect needs NAME state N, or NAME street, indicators or exit";
       return false;
     }
     Named* named = Find(name);
     if (named == nullptr) {
       error = "no unit of that name";
+      return false;
+    }
+    if (what == "street" || what == "indicators" || what == "exit") {
+      ++mExpectations;
+      const bool held = what == "street" ? named->onStreet : what == "indicators" ? named->indicated : named->leftStreet;
+      std::printf("expect %s %s: %s\n", name.c_str(), what.c_str(), held ? "held" : "NOT HELD");
+      if (!held) ++mFailures;
+      return true;
+    }
+    if (what != "state") {
+      error = "expect needs NAME state N, or NAME street, indicators or exit";
       return false;
     }
     ++mExpectations;
@@ -205,6 +216,15 @@ void OrderRunner::Tick() {
     if (state > named.highestState) named.highestState = state;
     if (state != named.lastState) changed = true;
     named.lastState = state;
+    // The street-route mode: on the street (route 1), its indicators there, and off it (route 2).
+    if (findPath != nullptr && findPath->IsStreetMode() && state == EActionFindPath::kFollowing) {
+      if (findPath->GetCurrentRoute() == 1) named.onStreet = true;
+      if (findPath->GetCurrentRoute() == 2 && named.onStreet) named.leftStreet = true;
+      if (findPath->GetIndicatorSide() != 0) named.indicated = true;
+    }
+    const uint32_t indicators = findPath != nullptr ? findPath->GetIndicatorSide() : 0u;
+    if (indicators != named.lastIndicators) changed = true;
+    named.lastIndicators = indicators;
   }
   // The route finder's searches get their per-frame budget once a tick.
   mScene.GetFinder().Update();
@@ -218,10 +238,14 @@ void OrderRunner::PrintUnits() const {
     const eng::Vec3& p = named.unit->mPosition;
     if (findPath != nullptr) {
       const ERouterPath& route = findPath->GetRoute(1);
-      std::printf("tick %lld %s %s state %d plans %d route %d nodes %.1f at %.1f %.1f\n",
+      std::printf("tick %lld %s %s state %d plans %d route %d nodes %.1f at %.1f %.1f",
                   static_cast<long long>(mTicks), named.name.c_str(), current->GetName(), findPath->GetState(),
                   findPath->GetPlanCount(), route.GetNodeCount(), static_cast<double>(route.GetLength()),
                   static_cast<double>(p.x), static_cast<double>(p.y));
+      if (findPath->IsStreetMode()) {
+        std::printf(" street leg %d indicators %u", findPath->GetCurrentRoute(), findPath->GetIndicatorSide());
+      }
+      std::printf("\n");
     } else {
       std::printf("tick %lld %s %s at %.1f %.1f\n", static_cast<long long>(mTicks), named.name.c_str(),
                   current != nullptr ? current->GetName() : "idle", static_cast<double>(p.x),

@@ -8,6 +8,9 @@
 //   order NAME CLASS ARGS...                               pushes the action (APM_APPEND)
 //   run TICKS                                              runs that many ticks
 //   expect NAME state N                                    the unit's action reached state N
+//   expect NAME street|indicators|exit                     the unit drove on a street route, had
+//                                                          its indicators on there, or drove the
+//                                                          exit route off it
 // Action classes and their arguments (each class's line is entered in the table of orders):
 //   EActionFindPath X Y Z [HEADING]                        a point, with a final heading in degrees
 //   EActionFindPath @GOAL MODE [RANGE DISTANCE MAXDISTANCE] a named unit by approach mode
@@ -48,6 +51,10 @@ class OrderRunner {
     EGenericObject* unit = nullptr;
     int32_t highestState = -1;
     int32_t lastState = -2;
+    bool onStreet = false;
+    bool indicated = false;
+    bool leftStreet = false;
+    uint32_t lastIndicators = 0;
   };
   Named* Find(const std::string& name);
   bool PushOrder(Named& named, const std::string& className, std::istringstream& args, std::string& error);

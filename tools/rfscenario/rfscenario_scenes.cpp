@@ -60,6 +60,7 @@ bool BuilderScene::Build(const std::string& layout) {
   else if (layout == "town") BuildTown();
   else if (layout == "carpark") BuildCarPark();
   else if (layout == "channel") BuildChannel();
+  else if (layout == "rf_streets") BuildStreets();
   else return false;
   return true;
 }
@@ -164,6 +165,40 @@ void BuilderScene::BuildChannel() {
   mWorld.AddArea(500, {{-3000, -200, 0}, {600, -200, 0}, {600, 3000, 0}, {200, 3000, 0}, {200, 200, 0}, {-3000, 200, 0}},
                  200.0f, water);
   mFinder.GetEnvironment().AddVirtualObject(500);
+}
+
+void BuilderScene::BuildStreets() {
+  // Areas first: the street edges sample the terrain values along them when the graph is built.
+  // Gravel (car value 0.3) along the south avenue's middle part, and a water channel in the south.
+  const TerrainClass* gravel = mWorld.AddClass("gravel", 1.0f, {{kCarColumn, 0.3f}, {kTruckColumn, 0.3f}});
+  mWorld.AddArea(510, {{-3000, -4300, 0}, {3000, -4300, 0}, {3000, -3700, 0}, {-3000, -3700, 0}}, 200.0f, gravel);
+  mFinder.GetEnvironment().AddVirtualObject(510);
+  const TerrainClass* water =
+      mWorld.AddClass("water", 0.0f, {{kBoatColumn, 1.0f}, {6, 1.0f}, {7, 1.0f}});
+  mWorld.AddArea(511, {{-6500, -7300, 0}, {6500, -7300, 0}, {6500, -6700, 0}, {-6500, -6700, 0}}, 200.0f, water);
+  mFinder.GetEnvironment().AddVirtualObject(511);
+
+  // The car streets, each with a lane offset of 60: three avenues east-west, two streets
+  // north-south crossing them at level (their ends lie 5 beyond the outer avenues, so that they
+  // join them), a dead-end street meeting the middle avenue in a T (its
+  // end lies 5 beyond the avenue's centre line), and an overpass 400 above the two north-south
+  // streets and the dead end, with ramps down to the middle avenue's ends.
+  int32_t street = 600;
+  const auto add = [&](std::vector<eng::Vec3> points, int type) {
+    mWorld.AddStreet(street, points, type, nullptr, std::vector<float>(points.size(), 60.0f));
+    mFinder.GetEnvironment().GetStreetGraph(type)->AddStreet(street, true);
+    ++street;
+  };
+  for (int type = 0; type < ERouterEnvironment::kStreetTypeCount; ++type)
+    mFinder.GetEnvironment().GetStreetGraph(type)->BeginDeferredRebuilds();
+  for (const float y : {-4000.0f, 0.0f, 4000.0f}) add({{-6000, y, 0}, {6000, y, 0}}, ST_CARSTREET);
+  for (const float x : {-3000.0f, 3000.0f}) add({{x, -4005, 0}, {x, 4005, 0}}, ST_CARSTREET);
+  add({{0, -5, 0}, {0, 2500, 0}}, ST_CARSTREET);
+  add({{-6000, 0, 0}, {-4500, 2000, 400}, {4500, 2000, 400}, {6000, 0, 0}}, ST_CARSTREET);
+  // The water street along the channel.
+  add({{-6000, -7000, 0}, {0, -7000, 0}, {6000, -7000, 0}}, ST_WATERSTREET);
+  for (int type = 0; type < ERouterEnvironment::kStreetTypeCount; ++type)
+    mFinder.GetEnvironment().GetStreetGraph(type)->EndDeferredRebuilds();
 }
 
 }  // namespace rfscenario

@@ -1,8 +1,10 @@
 // The builder scenes of the route finder's scenario runner and benchmarks: a scene of actors
 // answered by the route finder's scene built in code, an EScene holding the game objects, and a
-// route finder that registers them. Four layouts: "field" (open ground with scattered boxes),
+// route finder that registers them. Five layouts: "field" (open ground with scattered boxes),
 // "town" (a block of houses with an open hall whose box area is a passage), "carpark" (rows of
-// parked cars with a dead-end bay) and "channel" (an L-shaped water channel in land). The movers
+// parked cars with a dead-end bay), "channel" (an L-shaped water channel in land) and
+// "rf_streets" (a city of car streets with a T-junction, an overpass, lane offsets, gravel along
+// one street and a water-street channel). The movers
 // stand far away from the layouts; searches start them anywhere.
 #pragma once
 
@@ -49,6 +51,7 @@ class BuilderScene {
   void BuildTown();
   void BuildCarPark();
   void BuildChannel();
+  void BuildStreets();
 
   routertest::RouterScene mWorld;
   ERouteFinder mFinder;

@@ -364,4 +364,48 @@ TEST_F(TimingCommands, EveryTimingPrintsItsFormWithTimeOnTheMonotonicClock) {
   }
 }
 
+// "rss": an ambulance from the prototype enters the scene at the first point and searches its way
+// over the car streets to the second within the one route finder update the command runs.
+TEST_F(TimingCommands, StreetSearchCommandPlacesAnAmbulanceAndRunsItsSearch) {
+  world_.AddStreet(800001, {{0, 0, -780}, {1000, 0, -780}, {2000, 0, -780}, {3000, 0, -780}});
+  finder_.GetEnvironment().GetStreetGraph(ST_CARSTREET)->AddStreet(800001, true);
+  ASSERT_EQ(finder_.GetEnvironment().GetStreetGraph(ST_CARSTREET)->GetNodeCount(), 4);
+  struct Case {
+    const char* line;
+    eng::Vec3 at;
+    int32_t state;
+  } const cases[] = {
+      {"rss 100 0 2900 0", {100, 0, -780}, ERouterSearch::kSuccess},
+      // Any other count of numbers: both points at the origin, which share a node.
+      {"rss 100 0 2900", {0, 0, -780}, ERouterSearch::kFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const int made = gVehiclesMade;
+    EXPECT_TRUE(Execute(c.line));
+    EXPECT_EQ(gVehiclesMade, made + 1);
+    // The vehicle stays in the scene with its finished search.
+    EGenericObject* vehicle = nullptr;
+    for (auto* node = scene_->mVehicles.First(); node != nullptr; node = scene_->mVehicles.Next(node)) {
+      auto* candidate = dynamic_cast<EGenericObject*>(node->mValue);
+      if (candidate != nullptr && (candidate->mPosition - c.at).Length() < 1.0f) vehicle = candidate;
+    }
+    ASSERT_NE(vehicle, nullptr);
+    if (vehicle != nullptr) {
+      const ERouterSearch* search = finder_.FindSearch(vehicle);
+      ASSERT_NE(search, nullptr);
+      if (search != nullptr) {
+        EXPECT_EQ(search->GetKind(), ERouterSearch::kStreet);
+        EXPECT_EQ(search->GetState(), c.state);
+      }
+    }
+  }
+}
+
+TEST_F(TimingWithoutPrototypes, StreetSearchCommandWithoutTheAmbulanceSaysSo) {
+  EXPECT_FALSE(Execute("rss 0 0 100 100"));
+  EXPECT_TRUE(console_.Printed("?no prototype found"));
+  EXPECT_EQ(gVehiclesMade, 0);
+}
+
 }  // namespace

@@ -1,0 +1,350 @@
+// The street search: matching points onto the graph, Dijkstra, the saved form, debug drawing and
+// the "rss" debug command. The lane points and the path are built in street_search_lanes.cpp.
+#include "game/routefinder/street_search.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <queue>
+#include <unordered_map>
+
+#include "baselib/archive.h"
+#include "baselib/console.h"
+#include "engine/render/messages3d.h"
+#include "game/objects/generic_object.h"
+#include "game/objects/prototype_manager.h"
+#include "game/routefinder/route_finder.h"
+#include "game/routefinder/route_finder_console.h"
+#include "game/routefinder/street_graph.h"
+#include "game/scene/escene.h"
+
+namespace {
+
+eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
+
+// The point of the segment a–b nearest to q, measured by the projection in the xy plane; at or
+// before the start a, at or beyond the end b, else interpolated in x, y and z.
+eng::Vec3 ClosestPointOnSegment2D(const eng::Vec3& q, const eng::Vec3& a, const eng::Vec3& b) {
+  const float dx = b.x - a.x;
+  const float dy = b.y - a.y;
+  const float len2 = dx * dx + dy * dy;
+  if (len2 <= 0.0f) return a;
+  const float t = ((q.x - a.x) * dx + (q.y - a.y) * dy) / len2;
+  if (t <= 0.0f) return a;
+  if (t >= 1.0f) return b;
+  return a + (b - a) * t;
+}
+
+bool Refuse(BLArchive& archive, const char* what) {
+  BLConsolePrintf("?ERouterStreetSearch::SerializeFrom: %s", what);
+  archive.SetFailed();
+  return false;
+}
+
+const ERouterStreetEdge* FindEdge(const ERouterStreetGraph* graph, int32_t from, int32_t to) {
+  if (graph == nullptr || from < 0 || from >= graph->GetNodeCount()) return nullptr;
+  const ERouterStreetNode& node = graph->GetNode(from);
+  for (int e = 0; e < node.GetEdgeCount(); ++e)
+    if (node.GetEdge(e).mTarget == to) return &node.GetEdge(e);
+  return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Dijkstra
+
+bool StreetDijkstra::Admits(const ERouterStreetEdge& edge, int32_t column) {
+  return edge.mTerrainClass == nullptr || edge.mTerrainClass->GetColumn(column) > 0.0f;
+}
+
+float StreetDijkstra::EdgeCost(const ERouterStreetEdge& edge, int32_t column, int32_t costMode) {
+  return costMode == 1 ? edge.GetTimeCost(column) : edge.mLength;
+}
+
+bool StreetDijkstra::Run(const ERouterStreetGraph& graph, const std::vector<int32_t>& starts,
+                         const std::vector<int32_t>& targets, int32_t column, int32_t costMode,
+                         std::vector<int32_t>& chain, float* cost) {
+  chain.clear();
+  struct Entry {
+    float cost;
+    int32_t node;
+    int32_t previous;
+  };
+  // The cheapest entry first; equal costs come out in heap order.
+  auto later = [](const Entry& a, const Entry& b) { return a.cost > b.cost; };
+  std::priority_queue<Entry, std::vector<Entry>, decltype(later)> open(later);
+  const int32_t count = graph.GetNodeCount();
+  std::vector<int32_t> previous(static_cast<size_t>(count), -2);  // -2: not closed yet
+  std::vector<char> isTarget(static_cast<size_t>(count), 0);
+  for (int32_t t : targets)
+    if (t >= 0 && t < count) isTarget[static_cast<size_t>(t)] = 1;
+  for (int32_t s : starts)
+    if (s >= 0 && s < count) open.push({0.0f, s, -1});
+  while (!open.empty()) {
+    const Entry entry = open.top();
+    open.pop();
+    int32_t& closed = previous[static_cast<size_t>(entry.node)];
+    if (closed != -2) continue;
+    closed = entry.previous;
+    if (isTarget[static_cast<size_t>(entry.node)] != 0) {
+      for (int32_t n = entry.node; n != -1; n = previous[static_cast<size_t>(n)]) chain.push_back(n);
+      if (cost != nullptr) *cost = entry.cost;
+      return true;
+    }
+    const ERouterStreetNode& node = graph.GetNode(entry.node);
+    for (int e = 0; e < node.GetEdgeCount(); ++e) {
+      const ERouterStreetEdge& edge = node.GetEdge(e);
+      if (!Admits(edge, column) || edge.mTarget < 0 || edge.mTarget >= count) continue;
+      open.push({entry.cost + EdgeCost(edge, column, costMode), edge.mTarget, entry.node});
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+ERouterStreetSearch::ERouterStreetSearch() : ERouterSearch(kStreet) {}
+
+ERouterStreetSearch::ERouterStreetSearch(EGenericObject* object, const ETransform& start, const ERouterTarget* target,
+                                         int32_t flags, int32_t streetType, int32_t costMode)
+    : ERouterSearch(kStreet, object, start, target, flags), mStreetType(streetType), mCostMode(costMode) {
+  if (mState != kComputing) return;
+  mStartMatch = FindStreetPosition(mStartPosition, mStartNodeA, mStartNodeB);
+  if (mStartMatch == kNoMatch) {
+    mState = kFailed;
+    return;
+  }
+  mTargetMatch = FindStreetPosition(mTarget->GetPoint(0), mTargetNodeA, mTargetNodeB);
+  if (mTargetMatch == kNoMatch) mState = kFailed;
+}
+
+ERouterStreetSearch::~ERouterStreetSearch() = default;
+
+const ERouterStreetGraph* ERouterStreetSearch::Graph() const {
+  const ERouteFinder* finder = ERouteFinder::Get();
+  return finder != nullptr ? finder->GetEnvironment().GetStreetGraph(mStreetType) : nullptr;
+}
+
+ERouterStreetSearch::Nearest ERouterStreetSearch::FindNearest(const ERouterStreetGraph& graph, const eng::Vec3& q) {
+  Nearest best;
+  float bestScore = 1e30f;
+  for (int32_t i = 0; i < graph.GetNodeCount(); ++i) {
+    const ERouterStreetNode& node = graph.GetNode(i);
+    for (int e = 0; e < node.GetEdgeCount(); ++e) {
+      const int32_t t = node.GetEdge(e).mTarget;
+      const eng::Vec3& target = graph.GetNode(t).GetPosition();
+      const eng::Vec3 c = ClosestPointOnSegment2D(q, node.GetPosition(), target);
+      float score = (q - c).Length();
+      const float dz = std::fabs(q.z - c.z);
+      // A street far above or below counts as far away.
+      if (dz > kHeightTolerance) score += 10.0f * dz;
+      if (!(score < bestScore)) continue;
+      bestScore = score;
+      if (c == node.GetPosition()) {
+        best = {kAtNode, i, -1, i, t, c};
+      } else if (!(c == target)) {
+        best = {kOnEdge, i, t, i, t, c};
+      } else {
+        best = {kAtNode, t, -1, i, t, c};
+      }
+    }
+  }
+  return best;
+}
+
+bool ERouterStreetSearch::FindNearestLanePoint(const ERouterStreetGraph& graph, const eng::Vec3& q, bool sideFlag,
+                                               eng::Vec3& out) {
+  const Nearest nearest = FindNearest(graph, q);
+  if (nearest.match == kNoMatch) return false;
+  const ERouterStreetEdge* edge = FindEdge(&graph, nearest.edgeFrom, nearest.edgeTo);
+  const eng::Vec3 d = graph.GetNode(nearest.edgeTo).GetPosition() - graph.GetNode(nearest.edgeFrom).GetPosition();
+  const float length = d.Length();
+  out = nearest.point;
+  if (edge != nullptr && length > 0.0f) out = out + Perp(d * (1.0f / length), sideFlag) * edge->mLaneOffset;
+  return true;
+}
+
+int32_t ERouterStreetSearch::FindStreetPosition(const eng::Vec4& point, int32_t& nodeA, int32_t& nodeB) const {
+  const ERouterStreetGraph* graph = Graph();
+  if (graph == nullptr) return kNoMatch;
+  const Nearest nearest = FindNearest(*graph, Xyz(point));
+  if (nearest.match != kNoMatch) {
+    nodeA = nearest.nodeA;
+    nodeB = nearest.nodeB;
+  }
+  return nearest.match;
+}
+
+float ERouterStreetSearch::GetEdgeWidth(int32_t from, int32_t to) const {
+  const ERouterStreetEdge* edge = FindEdge(Graph(), from, to);
+  if (edge == nullptr) {
+    BLConsolePrintf("?no street segment found between nodes %d and %d", from, to);
+    return 0.0f;
+  }
+  return edge->mLaneOffset;
+}
+
+float ERouterStreetSearch::GetEdgeTimeCost(int32_t from, int32_t to) const {
+  const ERouterStreetEdge* edge = FindEdge(Graph(), from, to);
+  if (edge == nullptr) {
+    BLConsolePrintf("?no street segment found between nodes %d and %d", from, to);
+    return 0.0f;
+  }
+  return edge->GetTimeCost(mTerrainClass);
+}
+
+bool ERouterStreetSearch::ObjectGone() const {
+  if (mObject == nullptr) return true;
+  const EScene* scene = EScene::Get();
+  return scene == nullptr || scene->FindGenericObject(mObjectId) != mObject;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The search
+
+void ERouterStreetSearch::Compute(double /*seconds*/) {
+  if (mState != kComputing) return;
+  if (ObjectGone()) {
+    mState = kFailedCanceled;
+    return;
+  }
+  const ERouterStreetGraph* graph = Graph();
+  std::vector<int32_t> starts{mStartNodeA};
+  if (mStartMatch == kOnEdge) starts.push_back(mStartNodeB);
+  std::vector<int32_t> targets{mTargetNodeA};
+  if (mTargetMatch == kOnEdge) targets.push_back(mTargetNodeB);
+  // A loaded search whose nodes the graph no longer has finds nothing.
+  const int32_t count = graph != nullptr ? graph->GetNodeCount() : 0;
+  for (const std::vector<int32_t>* set : {&starts, &targets}) {
+    for (int32_t n : *set) {
+      if (n < 0 || n >= count) {
+        mState = kFailed;
+        return;
+      }
+    }
+  }
+  // Start and target touching the same node: there is no street route between them.
+  for (int32_t s : starts) {
+    for (int32_t t : targets) {
+      if (s == t) {
+        mState = kFailed;
+        return;
+      }
+    }
+  }
+  std::vector<int32_t> back;
+  if (!StreetDijkstra::Run(*graph, starts, targets, mTerrainClass, mCostMode, back) || back.size() <= 1) {
+    mState = kFailed;
+    return;
+  }
+  // From the start node to the end node.
+  mChain.assign(back.rbegin(), back.rend());
+  BuildLanePoints();
+  if ((mFlags & kPathCost) != 0) {
+    float cost = 0.0f;
+    for (size_t i = 0; i + 1 < mChain.size(); ++i) cost += GetEdgeTimeCost(mChain[i], mChain[i + 1]);
+    if ((mFlags & kExactEnds) != 0 && mLanePoints.size() >= 2) {
+      const size_t n = mLanePoints.size();
+      cost += (Xyz(mLanePoints[1]) - Xyz(mLanePoints[0])).Length();
+      cost += (Xyz(mLanePoints[n - 1]) - Xyz(mLanePoints[n - 2])).Length();
+    }
+    mPathCost = cost;
+  }
+  BuildPath(mLanePoints, mPath);
+  mState = kSuccess;
+}
+
+int32_t ERouterStreetSearch::GetResult(ERouterPath& out) {
+  if (mState == kSuccess || mState == kSuccessWithLimit) out.Assign(mPath);
+  return mState;
+}
+
+void ERouterStreetSearch::DebugDraw() {
+  mPath.DebugDraw(255, 255, 0, false, false, false, false, false);
+  const char* text = GetStateText(mState);
+  if (text[0] != '\0') eng::GetMessageQueue3D().Add(Xyz(mStartPosition), text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The saved form
+
+bool ERouterStreetSearch::SerializeTo(BLArchive& archive) const {
+  if (!ERouterSearch::SerializeTo(archive)) return false;
+  archive.WriteInt32(mStartMatch);
+  archive.WriteInt32(mStartNodeA);
+  archive.WriteInt32(mStartNodeB);
+  archive.WriteInt32(mTargetMatch);
+  archive.WriteInt32(mTargetNodeA);
+  archive.WriteInt32(mTargetNodeB);
+  archive.WriteInt32(mStreetType);
+  archive.WriteInt32(mCostMode);
+  archive.WriteFloat(mPathCost);
+  return !archive.HasFailed();
+}
+
+bool ERouterStreetSearch::SerializeFrom(BLArchive& archive) {
+  if (!ERouterSearch::SerializeFrom(archive)) {
+    BLConsolePrintf("ERouterStreetSearch::SerializeFrom failed ");
+    return false;
+  }
+  int32_t values[8] = {0, -1, -1, 0, -1, -1, 0, 0};
+  float pathCost = 0.0f;
+  for (int32_t& v : values) {
+    if (archive.ReadInt32(v) == 0) return Refuse(archive, "the record is cut short");
+  }
+  if (archive.ReadFloat(pathCost) == 0) return Refuse(archive, "the record is cut short");
+  const auto inRange = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
+  if (!inRange(values[0], kNoMatch, kOnEdge) || !inRange(values[3], kNoMatch, kOnEdge))
+    return Refuse(archive, "no such match");
+  for (int i : {1, 2, 4, 5}) {
+    if (values[i] < -1) return Refuse(archive, "a node index below -1");
+  }
+  if (!inRange(values[6], 0, ERouterEnvironment::kStreetTypeCount - 1)) return Refuse(archive, "no such street type");
+  if (!inRange(values[7], 0, 2)) return Refuse(archive, "no such cost mode");
+  if (!std::isfinite(pathCost)) return Refuse(archive, "the path cost is not finite");
+  mStartMatch = values[0];
+  mStartNodeA = values[1];
+  mStartNodeB = values[2];
+  mTargetMatch = values[3];
+  mTargetNodeA = values[4];
+  mTargetNodeB = values[5];
+  mStreetType = values[6];
+  mCostMode = values[7];
+  mPathCost = pathCost;
+  mChain.clear();
+  mLanePoints.clear();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The debug command
+
+bool StreetSearchCommand(const BLString& args) {
+  float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  char extra = 0;
+  const bool four = std::sscanf(args.GetText(), "%f %f %f %f %c", &v[0], &v[1], &v[2], &v[3], &extra) == 4;
+  if (!four) v[0] = v[1] = v[2] = v[3] = 0.0f;
+  const eng::Vec3 start{v[0], v[1], -780.0f};
+  const eng::Vec3 goal{v[2], v[3], -780.0f};
+  PrototypeManager* manager = PrototypeManager::Get();
+  Prototype* prototype = manager != nullptr ? manager->GetPrototype(BLWString(kRouteTimingPrototype)) : nullptr;
+  if (prototype == nullptr) {
+    BLConsolePrintf("?no prototype found");
+    return false;
+  }
+  EScene* scene = EScene::Get();
+  ERouteFinder* finder = ERouteFinder::Get();
+  if (scene == nullptr || finder == nullptr) return false;
+  EGenericObject* made = scene->CreateObjectFromPrototype(prototype, -1);
+  if (made == nullptr) return false;
+  auto* vehicle = dynamic_cast<EGenericObject*>(scene->AddActor(made, false));
+  if (vehicle == nullptr) return false;
+  vehicle->SetPositionVector(start);
+  const EPointTarget target({goal.x, goal.y, goal.z, 1.0f});
+  finder->StartStreetSearch(vehicle, ETransform{vehicle->mPosition, vehicle->mRotation}, &target, 0,
+                            ST_CARSTREET, 0);
+  finder->Update();
+  return true;
+}
