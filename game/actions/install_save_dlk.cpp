@@ -119,10 +119,15 @@ EActionResult EActionInstallAndSaveWithDLK::Update() {
         if (EMission* mission = GetSceneGameSession().GetMission()) mission->PlayHint(kNoCrewHint);
         return AR_FINISHED;
       }
-      const std::vector<int32_t>& passengers = vehicle->GetPassengers();
-      EGenericObject* crew = !passengers.empty() && scene != nullptr
-                                 ? dynamic_cast<EGenericObject*>(scene->FindPerson(passengers.front()))
-                                 : nullptr;
+      // The first taken seat (an empty seat holds 0).
+      int32_t first = 0;
+      for (int32_t id : vehicle->GetPassengers()) {
+        if (id > 0) {
+          first = id;
+          break;
+        }
+      }
+      EGenericObject* crew = first > 0 && scene != nullptr ? dynamic_cast<EGenericObject*>(scene->FindPerson(first)) : nullptr;
       if (crew != nullptr) SendCrew(*vehicle, *target, *crew);
       return AR_FINISHED;
     }
