@@ -21,9 +21,6 @@
 
 namespace {
 
-// The program's degrees per radian (a little above 180/π).
-constexpr float kDegreesPerRadian = 57.30659f;
-
 ScreenshotSource gScreenshotSource = nullptr;
 PrototypeFlagSource gPrototypeFlagSource = nullptr;
 ProfilingDisplay* gProfilingDisplay = nullptr;
@@ -164,16 +161,7 @@ bool ReplaceOldModelExtension(BLString& modelFile) {
 float AngleDifference(float a, float b) { return eng::AngleDifference(a, b); }
 
 void DirectionToAngles(float x, float y, float z, int& roll, int& pitch, int& yaw) {
-  // asin outside -1..1 is not a number, and converting that to an integer is undefined.
-  auto clamp = [](float v) { return v > 1.0f ? 1.0f : v < -1.0f ? -1.0f : v; };
-  y = clamp(y);
-  z = clamp(z);
-  if (x >= 0.0f && y >= 0.0f) yaw = static_cast<int>(std::asin(y) * kDegreesPerRadian);
-  else if (x <= 0.0f && y >= 0.0f) yaw = 180 - static_cast<int>(std::asin(y) * kDegreesPerRadian);
-  else if (x <= 0.0f && y <= 0.0f) yaw = 180 + static_cast<int>(std::asin(-y) * kDegreesPerRadian);
-  else yaw = 360 - static_cast<int>(std::asin(-y) * kDegreesPerRadian);
-  pitch = static_cast<int>(-(std::asin(z) * kDegreesPerRadian));
-  roll = 0;
+  eng::DirectionToAngles(x, y, z, roll, pitch, yaw);
 }
 
 // ---- screenshots ----

@@ -71,4 +71,18 @@ float AngleDifference(float a, float b) {
   return shifted < other ? shifted : -other;
 }
 
+void DirectionToAngles(float x, float y, float z, int& roll, int& pitch, int& yaw) {
+  constexpr float kDegreesPerRadian = 57.30659f;
+  // asin outside -1..1 is not a number, and converting that to an integer is undefined.
+  auto clamp = [](float v) { return v > 1.0f ? 1.0f : v < -1.0f ? -1.0f : v; };
+  y = clamp(y);
+  z = clamp(z);
+  if (x >= 0.0f && y >= 0.0f) yaw = static_cast<int>(std::asin(y) * kDegreesPerRadian);
+  else if (x <= 0.0f && y >= 0.0f) yaw = 180 - static_cast<int>(std::asin(y) * kDegreesPerRadian);
+  else if (x <= 0.0f && y <= 0.0f) yaw = 180 + static_cast<int>(std::asin(-y) * kDegreesPerRadian);
+  else yaw = 360 - static_cast<int>(std::asin(-y) * kDegreesPerRadian);
+  pitch = static_cast<int>(-(std::asin(z) * kDegreesPerRadian));
+  roll = 0;
+}
+
 }  // namespace eng

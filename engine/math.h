@@ -168,4 +168,10 @@ Mat4 RigidInverse(const Mat4& transform);
 // (exactly opposite gives −180, equal angles −0). Angles beyond ±360 are reduced first.
 float AngleDifference(float a, float b);
 
+// Whole-degree angles of a unit direction: yaw 0 to 360 from the xy part (the quadrant of x and
+// y decides 0-90, 180 − a, 180 + a or 360 − a, a from asin of |y|), pitch from z (negative
+// looking up), roll 0; each truncated after multiplying by 57.30659. Components outside −1 to 1
+// are clamped.
+void DirectionToAngles(float x, float y, float z, int& roll, int& pitch, int& yaw);
+
 }  // namespace eng

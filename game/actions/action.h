@@ -116,6 +116,16 @@ class EAction : public BLNamedObject, public ESerializable {
   // The speed at which the action moves its owner now (0: it does not move it).
   virtual float GetMoveSpeed() const { return 0.0f; }
   // --- end of route planning ---
+  // --- What an action queued by class name by another action is started with ---
+  // Starts an action made by class name (EActionQueueByName, game/actions/queue_by_name.h)
+  // with the arguments of an action record: slot 1 the target object, further slots as the
+  // class reads them. The base refuses (false), so a class without this start refuses the push.
+  virtual bool InitWithArgs(EGenericObject* owner, const EActionInfo& args) {
+    (void)owner;
+    (void)args;
+    return false;
+  }
+  // --- end of queued by class name ---
 
   // The base part of the saved record: label, owner's identifier (-1 without one in the
   // scene), interruptible, started. The serial is not stored; a stored empty label leaves the

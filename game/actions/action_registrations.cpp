@@ -2,9 +2,13 @@
 // (EActionTypeRegistry::kClassNames), together with the actions' console variables. A class's
 // registrar makes its creator, enters it in the action factory and attaches it to its row.
 #include "game/actions/action_cvars.h"
+#include "game/actions/aim_actions.h"
 #include "game/actions/action_registry.h"
+#include "game/actions/arrest_action.h"
+#include "game/actions/basket_actions.h"
 #include "game/actions/cross_bridge.h"
 #include "game/actions/find_path.h"
+#include "game/actions/install_save_dlk.h"
 #include "game/actions/point_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
@@ -53,6 +57,14 @@ const EActionRegistrar<EActionFistFight> gFistFight;      // 52
 const EActionRegistrar<EActionRedirectCar> gRedirectCar;  // 97
 const EActionRegistrar<EActionWolfAttack> gWolfAttack;    // 141
 const EActionRegistrar<EActionZombieBite> gZombieBite;    // 143
+// Aiming, arresting, the turntable ladder's basket and its install-and-save order.
+const EActionRegistrar<EActionPrepareAim> gPrepareAim;                        // 1
+const EActionRegistrar<EActionAim> gAim;                                      // 2
+const EActionRegistrar<EActionAimEnd> gAimEnd;                                // 3
+const EActionRegistrar<EActionArrestPerson> gArrestPerson;                    // 5
+const EActionRegistrar<EActionBasketDown> gBasketDown;                        // 6
+const EActionRegistrar<EActionBasketUp> gBasketUp;                            // 7
+const EActionRegistrar<EActionInstallAndSaveWithDLK> gInstallAndSaveWithDLK;  // 144
 
 }  // namespace
 
@@ -63,7 +75,9 @@ int EnsureActionClassesRegistered() {
          gStandUp.GetId() + gCrossBridge.GetId() + gMoveToPoint.GetId() + gRotateTarget.GetId() + gUsePath.GetId() +
          gDeleteOwner.GetId() + gLeaveCar.GetId() + gRepair.GetId() + gTreatPerson.GetId() + gUnloadPerson.GetId() +
          gCannonExtinguish.GetId() + gInstall.GetId() + gTurnBase.GetId() +
-         gEnterCar.GetId() + gFistFight.GetId() + gRedirectCar.GetId() + gWolfAttack.GetId() + gZombieBite.GetId();
+         gEnterCar.GetId() + gFistFight.GetId() + gRedirectCar.GetId() + gWolfAttack.GetId() + gZombieBite.GetId() +
+         gPrepareAim.GetId() + gAim.GetId() + gAimEnd.GetId() + gArrestPerson.GetId() + gBasketDown.GetId() +
+         gBasketUp.GetId() + gInstallAndSaveWithDLK.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/profiling.h"
+#include "game/actions/aim_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actors/crosshair.h"
 #include "game/objects/fire_object.h"
@@ -164,8 +165,12 @@ void EPerson::SpreadAtomicContamination() {
 }
 
 bool EPerson::IsAiming() const {
-  // The aiming action's own phase is asked once that action exists; until then its presence at
-  // the head counts as aiming.
+  // A kneeling rifleman aims while its EActionPrepareAim says so (aiming and selected); an
+  // EActionAim at the head counts as aiming.
+  const EAction* current = GetCurrentAction();
+  if (current != nullptr && current->GetTypeId() == EActionPrepareAim::StaticTypeId()) {
+    return static_cast<const EActionPrepareAim*>(current)->IsAiming();
+  }
   return IsCurrentAction("EActionAim");
 }
 

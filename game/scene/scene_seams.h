@@ -228,6 +228,24 @@ class SceneGameSession {
   // The second pause flag: while it is set a paused session does not count as standing still.
   virtual bool IsPauseOverridden() const { return false; }
   // --- end of frame update and render passes ---
+  // --- Aiming: the players' cursors ---
+  // Whether that player's slot of a multiplayer session is taken.
+  virtual bool IsPlayerPresent(int player) const {
+    (void)player;
+    return false;
+  }
+  // The ground point under that player's cursor as last reported (false: none).
+  virtual bool GetPlayerCursorPoint(int player, eng::Vec3& point) const {
+    (void)player;
+    (void)point;
+    return false;
+  }
+  // The ground point under the local mouse cursor (false: the cursor is over no ground).
+  virtual bool GetLocalCursorPoint(eng::Vec3& point) const {
+    (void)point;
+    return false;
+  }
+  // --- end of aiming ---
 };
 
 // A multiplayer client's session (kinds 4, 5, 6, 8 and 10): it mirrors what the host decides.
@@ -423,6 +441,14 @@ class SceneNetEvents {
     (void)second;
   }
   // --- end of frame update ---
+  // --- Turntable ladder ---
+  // The turntable ladder of that identifier plays the animation on its ladder and basket on
+  // the peers (MPPlayDLKBasketAnimEvent).
+  virtual void QueuePlayDLKBasketAnim(int32_t vehicleId, const BLString& animation) {
+    (void)vehicleId;
+    (void)animation;
+  }
+  // --- end of turntable ladder ---
 };
 
 // The route finder's knowledge of obstacles and streets.

@@ -137,6 +137,12 @@ inline constexpr Clip kClips[] = {
     {"wavehelp", Motion::Wave, 1.2f, 1.0f},
     {"cough", Motion::Cough, 2.0f, 1.0f},
     {"coughing", Motion::Cough, 2.0f, 1.3f},
+    // The rifleman kneeling to aim, aiming, firing and standing up again.
+    {"kneelrifle", Motion::Kneel, 1.0f, 1.0f},
+    {"kneelrifleidle", Motion::KneelStill, 2.0f, 1.0f},
+    {"targetrifle", Motion::KneelStill, 2.0f, 0.6f},
+    {"shootrifle", Motion::KneelStill, 0.4f, 1.4f},
+    {"standrifle", Motion::StandUp, 1.0f, 1.0f},
 };
 inline constexpr std::size_t kClipCount = sizeof(kClips) / sizeof(kClips[0]);
 
