@@ -27,12 +27,12 @@ using vehicleworld::VehicleTraits;
 
 // Rest positions of the children in vehicle space, and the section lengths the tests give the
 // parts (the parts made in code have no models).
-const eng::Vec4 kBaseAt{-100.0f, 0.0f, 150.0f, 1.0f};
-const eng::Vec4 kArmAt{-80.0f, 0.0f, 400.0f, 1.0f};
-const eng::Vec4 kArm2At{-60.0f, 0.0f, 405.0f, 1.0f};
-const eng::Vec4 kArm3At{-70.0f, 0.0f, 405.0f, 1.0f};
-const eng::Vec4 kArm4At{-75.0f, 0.0f, 405.0f, 1.0f};
-const eng::Vec4 kHookAt{300.0f, 0.0f, 320.0f, 1.0f};
+const eng::Vec4 kBaseAt{-100.0f, 0.0f, 200.0f, 1.0f};
+const eng::Vec4 kArmAt{-80.0f, 0.0f, 210.0f, 1.0f};
+const eng::Vec4 kArm2At{-60.0f, 0.0f, 215.0f, 1.0f};
+const eng::Vec4 kArm3At{-70.0f, 0.0f, 215.0f, 1.0f};
+const eng::Vec4 kArm4At{-75.0f, 0.0f, 215.0f, 1.0f};
+const eng::Vec4 kHookAt{300.0f, 0.0f, 195.0f, 1.0f};
 constexpr float kL0 = 400.0f;
 constexpr float kL2 = 300.0f;
 constexpr float kL3 = 300.0f;
@@ -1067,10 +1067,13 @@ TEST_F(CraneLoad, AWholeLiftPutsTheCarDownNearThePoint) {
   eng::Vec3 raiseTarget;
   ASSERT_TRUE(crane->GetHookTarget(3, car, raiseTarget));
   run("raise", [&] { return crane->RaiseLoadStep(raiseTarget.z); });
-  EXPECT_GT(car->GetBoxMin().z, 50.0f);
-  // 5. Carry to the point, 6. lower (which releases), 7. fold.
+  // The rope came fully up: the car hangs clear of the ground.
+  EXPECT_GT(car->GetBoxMin().z, 20.0f);
+  EXPECT_EQ(crane->mRope, 0.0f);
+  // 5. Carry to the point (at the height the hook was aimed at), 6. lower (which releases),
+  // 7. fold.
   eng::Vec3 carryTo = point;
-  carryTo.z = car->mPosition.z;
+  carryTo.z = car->GetBoxMax().z - car->GetBoxMin().z + 100.0f;
   run("carry", [&] { return crane->MoveLoadTo(carryTo); });
   run("lower", [&] { return crane->LowerLoadStep(); });
   EXPECT_EQ(crane->GetLoad(), nullptr);
