@@ -1439,9 +1439,6 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
       // The turntable ladder (its ladder parts below).
       {"Fire", "dlk01", "DLK", 6, 900, 250, 280, 130, 250, 450, {0.8f, 0.1f, 0.08f}, {0.85f, 0.82f, 0.78f},
        50, {-300, 300}, {400}, 0, 3, 0, true, false, false},
-      // The crane (its boom parts and the supports' body below).
-      {"TEC", "bkf01", "BKF", 1, 1000, 260, 300, 130, 300, 480, {0.12f, 0.25f, 0.62f}, {0.9f, 0.9f, 0.88f},
-       50, {-380, -180, 180, 380}, {420}, 0, 2, 0, true, false, false},
       // --- Fire-fighting aircraft and drones ---
       // The fire-fighting aircraft (a long fuselage under a broad wing-like upper part), the
       // police drone and its carrier van, the fire drone and its carrier van.
@@ -1456,6 +1453,9 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
       {"Fire Department", "FWD", "FWD", 411, 110, 110, 45, 28, -35, 35, {0.8f, 0.1f, 0.08f}, {0.9f, 0.9f, 0.9f}, 0,
        {}, {}, 0, 0, 0, false, false, false},
       // --- end of fire-fighting aircraft and drones ---
+      // The crane (its boom parts and the supports' body below).
+      {"TEC", "bkf01", "BKF", 1, 1000, 260, 300, 130, 300, 480, {0.12f, 0.25f, 0.62f}, {0.9f, 0.9f, 0.88f},
+       50, {-380, -180, 180, 380}, {420}, 0, 2, 0, true, false, false},
   };
   return families;
 }
