@@ -494,6 +494,29 @@ TEST_F(Crane, AFoldedCraneIsQuietAndAMovingOneLoopsTheMotor) {
   (void)vehicle;
 }
 
+// A crane driving somewhere counts as folded whatever its turntable's heading; standing, the
+// heading must be within a degree of the vehicle's.
+TEST_F(Crane, ADrivingCraneCountsAsFolded) {
+  auto prototype = CranePrototype();
+  EVehicleFunctionBKF* crane = AddCrane(prototype.get());
+  ASSERT_NE(crane, nullptr);
+  if (crane == nullptr) {
+    return;
+  }
+  EVehicle* vehicle = crane->GetOwner();
+  crane->Yaw(0.5f);
+  EXPECT_TRUE(crane->IsFolded());
+  crane->Yaw(29.5f);
+  EXPECT_FALSE(crane->IsFolded());
+  ASSERT_TRUE(vehicle->MoveToPoint(APM_REPLACE, {3000.0f, 0.0f, 0.0f, 1.0f}, false));
+  ASSERT_TRUE(vehicle->IsCurrentAction("EActionFindPath"));
+  EXPECT_TRUE(crane->IsFolded());
+  // Not while the boom is up.
+  crane->Pitch(-1.0f);
+  EXPECT_FALSE(crane->IsFolded());
+  vehicle->ClearActions();
+}
+
 TEST_F(Crane, RetractAndAimStepsEndWhereTheySay) {
   auto prototype = CranePrototype();
   EVehicleFunctionBKF* crane = AddCrane(prototype.get());
