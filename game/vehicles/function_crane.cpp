@@ -532,14 +532,18 @@ bool EVehicleFunctionBKF::SerializeFrom(BLArchive& archive) {
   mLoadTargetRot = {target.x, target.y, target.z, target.w};
   mLoadStartRot = {start.x, start.y, start.z, start.w};
   mLoadTurn = std::clamp(turn, 0.0f, 1.0f);
-  mLoadId = load;
-  // A stored load that names nothing reads back as none.
-  if (mLoadId >= 0 && GetLoad() == nullptr) mLoadId = -1;
+  // The load may come later in the same savegame: its identifier is kept until ResolveLinks.
+  mLoadId = load < 0 ? -1 : load;
   mReceivedPitch = mPitch;
   mReceivedYaw = mYaw;
   mReceivedExtension = mExtension;
   mReceivedRope = mRope;
   return true;
+}
+
+void EVehicleFunctionBKF::ResolveLinks() {
+  // A stored load that names nothing reads back as none.
+  if (mLoadId >= 0 && GetLoad() == nullptr) mLoadId = -1;
 }
 
 // ------------------------------------------------------------------------------------------

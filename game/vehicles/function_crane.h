@@ -62,6 +62,8 @@ class EVehicleFunctionBKF : public EVehicleFunction {
   // ---- module slots ----
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
+  // A load read from a savegame that names nothing is forgotten.
+  void ResolveLinks() override;
   bool OnInstall() override;
   bool Update() override;
   bool UpdateOnClient() override;

@@ -594,7 +594,37 @@ TEST_F(Crane, TheArchiveRecordRoundTripsAndDropsThePlacement) {
     EXPECT_FLOAT_EQ(reader->mPartRestRot[EVehicleFunctionBKF::kArm].m[i],
                     writer->mPartRestRot[EVehicleFunctionBKF::kArm].m[i]);
   }
-  // The written placement sits right after the motor handle.
+  EXPECT_EQ(reader->mLoadId, -1);
+}
+
+// A savegame may hold the load after the crane: the identifier waits for ResolveLinks, which
+// forgets it only when it names nothing.
+TEST_F(Crane, AStoredLoadIsResolvedAfterEveryActorExists) {
+  auto prototype = CranePrototype();
+  EVehicleFunctionBKF* writer = AddCrane(prototype.get());
+  EVehicleFunctionBKF* reader = AddCrane(prototype.get());
+  ASSERT_NE(writer, nullptr);
+  ASSERT_NE(reader, nullptr);
+  if (writer == nullptr || reader == nullptr) {
+    return;
+  }
+  EObject* load = AddLoad({350.0f, 0.0f, 0.0f}, 100.0f, 100.0f, 50.0f, false);
+  writer->SetLoad(load);
+  BLNetArchive out;
+  ASSERT_TRUE(writer->SerializeTo(out));
+  const int32_t id = load->GetId();
+  writer->SetLoad(nullptr);
+  BLNetArchive in(out.GetStream());
+  ASSERT_TRUE(reader->SerializeFrom(in));
+  EXPECT_EQ(reader->mLoadId, id);
+  reader->ResolveLinks();
+  EXPECT_EQ(reader->GetLoad(), load);
+  // Gone before the links are resolved: forgotten.
+  reader->mLoadId = -1;
+  BLNetArchive again(out.GetStream());
+  ASSERT_TRUE(reader->SerializeFrom(again));
+  scene->RemoveActor(load);
+  reader->ResolveLinks();
   EXPECT_EQ(reader->mLoadId, -1);
 }
 
