@@ -78,6 +78,11 @@ eng::Mat3 LookAlong(const eng::Vec3& direction) {
 // ------------------------------------------------------------------------------------------
 
 void HeliRopeQuad::Create(const char* name) {
+  CreatePlain(name, 255);
+  mesh->SetChannelTexture(0, eng::LoadTexture2D(kTexture));
+}
+
+void HeliRopeQuad::CreatePlain(const char* name, uint8_t grey) {
   Release();
   mesh = std::make_shared<eng::VertexMeshBuffer>(name);
   eng::VertexDescriptor layout;
@@ -87,10 +92,11 @@ void HeliRopeQuad::Create(const char* name) {
   layout.colorOffset = 20;
   mesh->AllocateVertices(layout, 4);
   mesh->SetTopology(eng::MeshTopology::TriangleStrip);
-  mesh->SetChannelTexture(0, eng::LoadTexture2D(kTexture));
   mesh->SetDefaultTechnique(eng::Techniques().CreateTechnique(kTechnique));
   object = std::make_unique<eng::MeshBufferObject>(mesh, eng::Vec3{});
   object->SetOrder(8, 1);
+  color[0] = color[1] = color[2] = grey;
+  color[3] = 255;
 }
 
 void HeliRopeQuad::Release() {
@@ -122,7 +128,7 @@ void HeliRopeQuad::Build(const eng::Vec3& top, const eng::Vec3& bottom, const en
   const float us[4] = {0.0f, 1.0f, 0.0f, 1.0f};
   const float vs[4] = {v, v, 0.0f, 0.0f};
   for (int i = 0; i < 4; ++i) {
-    const Vertex vertex{corners[i].x, corners[i].y, corners[i].z, us[i], vs[i], 255, 255, 255, 255};
+    const Vertex vertex{corners[i].x, corners[i].y, corners[i].z, us[i], vs[i], color[0], color[1], color[2], color[3]};
     std::memcpy(bytes + i * sizeof(Vertex), &vertex, sizeof(Vertex));
   }
   mesh->UnlockVertices();

@@ -16,6 +16,8 @@
 #include "game/vehicles/vehicle.h"
 // Turntable ladder.
 #include "game/vehicles/function_dlk.h"
+// Crane.
+#include "game/vehicles/function_crane.h"
 
 // The editor offers the types under these labels, in this order. A class named here whose work
 // has not landed yet builds the base module with the type (Create answers null for it).
@@ -109,6 +111,8 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
     case VT_TAXI: return std::make_unique<EVehicleFunctionTaxi>(owner, type);
     case VT_BUS: return std::make_unique<EVehicleFunctionBus>(owner, type);
     case VT_DRIVER_CAR: return std::make_unique<EVehicleFunctionDriverCar>(owner, type);
+    // Crane.
+    case VT_BKF: return std::make_unique<EVehicleFunctionBKF>(owner, type);
     default: return nullptr;
   }
 }

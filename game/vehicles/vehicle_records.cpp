@@ -27,6 +27,8 @@
 #include "game/vehicles/vehicle.h"
 // Turntable ladder.
 #include "game/vehicles/function_dlk.h"
+// Crane.
+#include "game/vehicles/function_crane.h"
 
 namespace {
 
@@ -217,6 +219,28 @@ void FillDriverCar(EVehicleFunction& module) {
   }
 }
 
+// --- Crane ---
+// A crane holding its boom raised, turned and extended with the hook down and a long load in its
+// turn (no load: an identifier would name nothing in the sample scene and read back as none).
+void FillCrane(EVehicleFunction& module) {
+  if (auto* crane = dynamic_cast<EVehicleFunctionBKF*>(&module)) {
+    crane->Pitch(-35.0f);
+    crane->Yaw(42.5f);
+    crane->mExtension = 120.0f;
+    crane->mOffset[1].x = 180.0f;
+    crane->mOffset[2].x = 60.0f;
+    crane->mRope = -333.0f;
+    crane->mSupportsOut = true;
+    crane->mLoadRot = eng::EulerToMatrix({-45.0f, 0.0f, 0.0f});
+    crane->mLoadOffset = {1.0f, 2.0f, -80.0f, 1.0f};
+    crane->mStepBlocked = true;
+    crane->mLoadTurnStarted = true;
+    crane->mLoadTurn = 0.5f;
+    crane->mLoadTargetRot = {0.0f, 0.0f, -0.70710678f, 0.70710678f};
+  }
+}
+// --- end of crane ---
+
 }  // namespace
 
 const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSamples() {
@@ -243,6 +267,8 @@ const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSample
       {VT_TAXI, "EVehicleFunctionTaxi", &FillTaxi},
       {VT_BUS, "EVehicleFunctionBus", &FillBus},
       {VT_DRIVER_CAR, "EVehicleFunctionDriverCar", &FillDriverCar},
+      // Crane.
+      {VT_BKF, "EVehicleFunctionBKF", &FillCrane},
   };
   return samples;
 }

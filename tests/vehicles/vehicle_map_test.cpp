@@ -55,4 +55,20 @@ TEST(VehicleRecords, MapToolWritesEveryFamilyByteForByte) {
   testsupport::RemoveTree(dir);
 }
 
+// --- Crane ---
+// The crane's demo map (the crane, a car it can lift and a crate) builds, lists its three game
+// objects and reads back byte for byte.
+TEST(VehicleRecords, TheCranesDemoMapBuildsAndReadsBack) {
+  const std::filesystem::path dir = testsupport::MakeTempFolder("zun-crane-map");
+  ASSERT_FALSE(dir.empty());
+  const std::string map = (dir / "crane.zqm").string();
+  ASSERT_EQ(RunTool(std::string("build ") + ZUN_SOURCE_DIR + "/tools/maps/crane.xml " + map), 0);
+  std::string listing;
+  EXPECT_EQ(RunTool("info " + map, &listing), 0);
+  EXPECT_NE(listing.find("game objects 3"), std::string::npos) << listing;
+  EXPECT_EQ(RunTool("check " + map), 0);
+  testsupport::RemoveTree(dir);
+}
+// --- end of crane ---
+
 }  // namespace

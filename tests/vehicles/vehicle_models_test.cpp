@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // The families' folders below "Vehicles".
-const char* const kFamilyFolders[] = {"Civil", "Police", "Ambulance", "Fire", "Towing", "Fire Department"};
+const char* const kFamilyFolders[] = {"Civil", "Police", "Ambulance", "Fire", "Towing", "Fire Department", "TEC"};
 
 std::optional<json> ReadGltf(const fs::path& path) { return testsupport::ReadGltfJson(path); }
 
@@ -125,10 +125,10 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
   // Nine families, the ambulance once more as the route finder's timing vehicle ("rtw"), the
   // towing families (a locomotive with two wagons, a truck with its trailer), the four vehicles
   // with a roof monitor (TLF, FLB, LPF, water cannon), the turntable ladder, the fire-fighting
-  // aircraft, the two drones and their carriers.
-  EXPECT_EQ(vehicles, 25);
+  // aircraft, the two drones and their carriers, and the crane (task type 1).
+  EXPECT_EQ(vehicles, 26);
   EXPECT_EQ(taskTypes,
-            (std::set<int>{0, 4, 6, 8, 9, 10, 11, 12, 14, 18, 24, 25, 26, 27, 201, 302, 303, 410, 411}));
+            (std::set<int>{0, 1, 4, 6, 8, 9, 10, 11, 12, 14, 18, 24, 25, 26, 27, 201, 302, 303, 410, 411}));
 }
 
 TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
@@ -150,6 +150,10 @@ TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
     ASSERT_TRUE(doc && !doc->is_discarded());
     EXPECT_EQ(ClipNames(*doc), (std::set<std::string>{"dlk_basket_up", "dlk_basket_down"}));
   }
+  // Crane: the body carries the supports' clip.
+  const std::optional<json> crane = ReadGltf(root_ / "Vehicles/TEC/bkf01.glb");
+  ASSERT_TRUE(crane && !crane->is_discarded());
+  EXPECT_EQ(ClipNames(*crane), (std::set<std::string>{"supports_out"}));
   // The wheels are parts of their own: one model per family with wheels.
   const std::optional<json> wheel = ReadGltf(root_ / "Vehicles/Fire/fireengine01_wheel.glb");
   ASSERT_TRUE(wheel && !wheel->is_discarded());

@@ -11,6 +11,8 @@
 #include "game/commands/command.h"
 #include "game/vehicles/function_cannon.h"
 #include "game/vehicles/function_dlk.h"
+// Crane.
+#include "game/vehicles/function_crane.h"
 #include "game/vehicles/function_heli.h"
 #include "game/vehicles/function_drones.h"
 #include "game/vehicles/function_lf.h"
@@ -114,6 +116,9 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionBus));
     } else if (id == VT_DRIVER_CAR) {
       EXPECT_EQ(type, typeid(EVehicleFunctionDriverCar));
+      // Crane.
+    } else if (id == VT_BKF) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionBKF));
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }

@@ -1453,6 +1453,9 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
       {"Fire Department", "FWD", "FWD", 411, 110, 110, 45, 28, -35, 35, {0.8f, 0.1f, 0.08f}, {0.9f, 0.9f, 0.9f}, 0,
        {}, {}, 0, 0, 0, false, false, false},
       // --- end of fire-fighting aircraft and drones ---
+      // The crane (its boom parts and the supports' body below).
+      {"TEC", "bkf01", "BKF", 1, 1000, 260, 300, 130, 300, 480, {0.12f, 0.25f, 0.62f}, {0.9f, 0.9f, 0.88f},
+       50, {-380, -180, 180, 380}, {420}, 0, 2, 0, true, false, false},
   };
   return families;
 }
@@ -1669,13 +1672,97 @@ bool WriteLadderParts(const std::string& base) {
 }
 // --- end of turntable ladder ---
 
+// --- Crane ---
+// The crane family (task type 1): the turntable ("base"), the boom's four sections ("arm" the
+// outer one, "arm2" the tip that moves first, "arm3", "arm4"; each lying along +x from its hinge,
+// its length the x extent of its box), and the hook ("hook", hanging below its origin), at these
+// rest positions on the vehicle. The body carries four supports that slide out sideways on the
+// clip "supports_out".
+bool IsCraneFamily(const VehicleFamily& v) { return v.taskType == 1; }
+
+struct CranePart {
+  const char* name;
+  V3 at;  // rest position on the vehicle
+  GameBox box;
+  V3 colour;
+};
+const CranePart kCraneParts[] = {
+    {"arm", {-300, 0, 200}, {{0, -30, 0}, {600, 30, 50}}, {0.95f, 0.75f, 0.1f}},
+    {"arm2", {-280, 0, 209}, {{0, -18, 0}, {540, 18, 32}}, {0.95f, 0.8f, 0.2f}},
+    {"arm3", {-290, 0, 206}, {{0, -22, 0}, {560, 22, 38}}, {0.92f, 0.78f, 0.15f}},
+    {"arm4", {-295, 0, 203}, {{0, -26, 0}, {580, 26, 44}}, {0.9f, 0.76f, 0.12f}},
+    {"base", {-250, 0, 130}, {{-90, -90, 0}, {90, 90, 70}}, {0.3f, 0.3f, 0.32f}},
+    {"hook", {250, 0, 190}, {{-15, -15, -60}, {15, 15, 0}}, {0.2f, 0.2f, 0.2f}},
+};
+
+// The body with the supports: the lower body and cabin bound to the root, two pairs of supports
+// bound to the joints "supports_l" and "supports_r", which slide 90 out to either side.
+bool WriteCraneBody(const std::string& path, const VehicleFamily& v) {
+  GameBox lower, upper;
+  VehicleBodyBoxes(v, lower, upper);
+  // glTF axes: x the game's y, y the game's z, z the game's x.
+  const std::vector<RigJoint> joints = {
+      {"root", -1, {0, 0, 0}}, {"supports_l", 0, {0, 0, 0}}, {"supports_r", 0, {0, 0, 0}}};
+  const auto part = [](const GameBox& box, int joint, int material) {
+    return RigPart{{box.lo.y, box.lo.z, box.lo.x}, {box.hi.y, box.hi.z, box.hi.x}, joint, material};
+  };
+  std::vector<RigPart> parts = {part(lower, 0, 0), part(upper, 0, 1)};
+  const float half = v.width / 2;
+  for (float x : {-v.length / 2 + 60, v.length / 2 - 260}) {
+    // A beam under the body and its foot at the outer end.
+    parts.push_back(part({{x - 15, half - 100, 20}, {x + 15, half, 45}}, 1, 2));
+    parts.push_back(part({{x - 25, half - 30, 0}, {x + 25, half + 10, 20}}, 1, 2));
+    parts.push_back(part({{x - 15, -half, 20}, {x + 15, -half + 100, 45}}, 2, 2));
+    parts.push_back(part({{x - 25, -half - 10, 0}, {x + 25, -half + 30, 20}}, 2, 2));
+  }
+  const std::vector<json> materials = {
+      Material("body", v.bodyColour.x, v.bodyColour.y, v.bodyColour.z, 0.45f),
+      Material("upper", v.upperColour.x, v.upperColour.y, v.upperColour.z, 0.4f),
+      Material("supports", 0.85f, 0.7f, 0.1f, 0.4f)};
+  RigClip clip;
+  clip.name = "supports_out";
+  constexpr int kKeys = 5;
+  std::vector<V3> left, right;
+  for (int k = 0; k < kKeys; ++k) {
+    const float t = static_cast<float>(k) / static_cast<float>(kKeys - 1);
+    clip.times.push_back(t * 2.0f);
+    clip.rotations.push_back({Quat{0, 0, 0, 1}, Quat{0, 0, 0, 1}, Quat{0, 0, 0, 1}});
+    left.push_back({90 * t, 0, 0});
+    right.push_back({-90 * t, 0, 0});
+  }
+  clip.moves.push_back({1, left});
+  clip.moves.push_back({2, right});
+  return WriteRig(path, v.name, joints, parts, materials, {clip});
+}
+
+bool WriteCraneParts(const std::string& base) {
+  bool ok = true;
+  for (const CranePart& part : kCraneParts) {
+    const std::string name = std::string("bkf01_") + part.name;
+    std::vector<GameBox> boxes = {part.box};
+    if (std::strcmp(part.name, "hook") == 0) {
+      // The block and the hook's bend below it.
+      boxes = {{{-15, -15, -30}, {15, 15, 0}}, {{-4, -4, -55}, {4, 4, -30}}, {{-4, -4, -60}, {15, 4, -55}}};
+    }
+    ok = ok && WriteBoxGroups(base + "_" + part.name + ".glb", name.c_str(),
+                              {{boxes, part.colour.x, part.colour.y, part.colour.z}});
+  }
+  return ok;
+}
+// --- end of crane ---
+
 bool WriteVehicleModels(const std::string& dir) {
   std::error_code error;
   bool ok = true;
   for (const VehicleFamily& v : VehicleFamilies()) {
     const std::string base = dir + "/" + VehicleBase(v);
     std::filesystem::create_directories(dir + "/Vehicles/" + v.folder, error);
-    ok = ok && (v.mast ? WriteVehicleMastBody(base + ".glb", v) : WriteVehicleBody(base + ".glb", v));
+    if (IsCraneFamily(v)) {
+      // Crane: the body with its supports, then the boom parts.
+      ok = ok && WriteCraneBody(base + ".glb", v) && WriteCraneParts(base);
+    } else {
+      ok = ok && (v.mast ? WriteVehicleMastBody(base + ".glb", v) : WriteVehicleBody(base + ".glb", v));
+    }
     if (v.wheelRadius > 0) ok = ok && WriteVehicleWheel(base + "_wheel.glb", (std::string(v.name) + "_wheel").c_str(), v.wheelRadius);
     if (!v.doors.empty()) ok = ok && WriteVehicleDoor(base + "_door.glb", (std::string(v.name) + "_door").c_str(), v);
     if (v.slidingDoor != 0)
@@ -1764,6 +1851,16 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
              "\" PosZ=\"" + Fixed(part.at.z, 1) + "\" Rotation=\"" + RotationText(0) +
              "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n";
     xml += "    </Children>\n";
+  } else if (IsCraneFamily(v)) {
+    // Crane: its six parts.
+    xml += "    <Children>\n";
+    int partId = firstChildId + 10;
+    for (const CranePart& part : kCraneParts)
+      xml += "        <Child Type=\"0\" ID=\"" + std::to_string(partId++) + "\" Name=\"" + part.name + "\" Filename=\"" +
+             protoBase + "_" + part.name + ".zqp\" PosX=\"" + Fixed(part.at.x, 1) + "\" PosY=\"" + Fixed(part.at.y, 1) +
+             "\" PosZ=\"" + Fixed(part.at.z, 1) + "\" Rotation=\"" + RotationText(0) +
+             "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n";
+    xml += "    </Children>\n";
   } else {
     xml += "    <Children />\n";
   }
@@ -1773,6 +1870,10 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
       xml += std::string("        <animation name=\"") + clip + "\" mode=\"" + (std::strcmp(clip, "idle") == 0 ? "1" : "0") +
              "\" speed=\"1.0000\" />\n";
     xml += "    </animations>\n    <defanim name=\"up\" />\n";
+  } else if (IsCraneFamily(v)) {
+    // Crane: the supports go out once.
+    xml += "    <animations>\n        <animation name=\"supports_out\" mode=\"0\" speed=\"1.0000\" />\n"
+           "    </animations>\n    <defanim name=\"none\" />\n";
   } else {
     xml += "    <animations />\n    <defanim name=\"none\" />\n";
   }
@@ -1865,6 +1966,12 @@ int WriteVehiclePrototypes(const std::string& dir) {
     if (v.slidingDoor != 0)
       ok = ok && WriteText(base + "_slidingdoor.zqp", PartPrototype((label + " sliding door").c_str(), model + "_slidingdoor", "0"));
     if (v.cannonAt != 0) ok = ok && WriteText(base + "_cannon.zqp", PartPrototype((label + " cannon").c_str(), model + "_cannon", "0"));
+    // Crane: the part prototypes.
+    if (IsCraneFamily(v)) {
+      for (const CranePart& part : kCraneParts)
+        ok = ok && WriteText(base + "_" + part.name + ".zqp",
+                             PartPrototype((label + " " + part.name).c_str(), model + "_" + part.name, "0"));
+    }
     // Turntable ladder: the part prototypes, the basket and the monitor with their two clips.
     if (IsLadderFamily(v)) {
       for (const LadderPart& part : kLadderParts) {
