@@ -16,6 +16,9 @@
 #include "game/vehicles/vehicle.h"
 // Turntable ladder.
 #include "game/vehicles/function_dlk.h"
+// Bridge layer and lighting vehicle.
+#include "game/vehicles/function_blf.h"
+#include "game/vehicles/function_rw.h"
 
 // The editor offers the types under these labels, in this order. A class named here whose work
 // has not landed yet builds the base module with the type (Create answers null for it).
@@ -109,6 +112,9 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
     case VT_TAXI: return std::make_unique<EVehicleFunctionTaxi>(owner, type);
     case VT_BUS: return std::make_unique<EVehicleFunctionBus>(owner, type);
     case VT_DRIVER_CAR: return std::make_unique<EVehicleFunctionDriverCar>(owner, type);
+    // Bridge layer and lighting vehicle.
+    case VT_BLF: return std::make_unique<EVehicleFunctionBLF>(owner, type);
+    case VT_RW: return std::make_unique<EVehicleFunctionRW>(owner, type);
     default: return nullptr;
   }
 }

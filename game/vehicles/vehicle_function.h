@@ -55,6 +55,10 @@ enum EVehicleType : int32_t {
   VT_TRANS_EVAC = 400,
   VT_FWD = 411,
   // --- end of fire-fighting aircraft and drones ---
+  // --- Bridge layer and lighting vehicle ---
+  VT_BLF = 2,
+  VT_RW = 7,
+  // --- end of bridge layer and lighting vehicle ---
 };
 
 // One row of the vehicle type table: the id, the editor's label and the module class the
