@@ -336,12 +336,14 @@ void EVehicleFunctionBLF::PlaceTruckBoat(const eng::Vec3& position, const eng::M
 
 void EVehicleFunctionBLF::UpdateRope(bool approach) {
   if (approach) {
+    // The last step stops at the target: a full step past it would swing the rope back and
+    // forth around a target that is no multiple of the step.
     const float current = GetCurrentRopeLength();
     const float step = kRopeSpeed * TickLength();
     if (mRopeTargetLength - kRopeTolerance > current) {
-      mRopeLength += step;
+      mRopeLength += std::min(step, mRopeTargetLength - current);
     } else if (current > mRopeTargetLength + kRopeTolerance) {
-      mRopeLength -= step;
+      mRopeLength -= std::min(step, current - mRopeTargetLength);
     }
   }
   const eng::Vec3 top = GetHookPoint();
