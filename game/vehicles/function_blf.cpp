@@ -441,7 +441,7 @@ bool EVehicleFunctionBLF::MoveBoatToward(EGenericObject& boat, const eng::Vec3& 
     const float wanted = std::atan2(direction.y, direction.x) * eng::kRadToDeg;
     diff = WrapDegrees(wanted - BoatHeading(boat.mRotation));
   }
-  if (difference != nullptr) *difference = std::fabs(diff);
+  if (difference != nullptr) *difference = diff;
   if (distance <= kArrived) return true;
   eng::Mat3 rotation = boat.mRotation;
   if (turnStep > 0.0f && std::fabs(diff) > turnAbove)
@@ -522,14 +522,14 @@ void EVehicleFunctionBLF::AdvanceLaunch(float dt) {
       if (boat == nullptr) break;
       float difference = 0.0f;
       if (!MoveBoatToward(*boat, Xyz(mBoatWaypoint2), 2.3f, 2.4f, dt, &difference)) break;
-      if (difference <= 2.4f) {
+      if (std::fabs(difference) <= 2.4f) {
         boat->SetTransformNoGrid(boat->mPosition, mBoatWaterRot);
         mLaunchState = 3;
       } else {
-        // Arrived but still facing away: the boat turns on the spot until it faces the point.
-        boat->SetTransformNoGrid(boat->mPosition,
-                                 eng::RotationZ(2.3f * eng::kDegToRad * (difference > 0.0f ? 1.0f : -1.0f)) *
-                                     boat->mRotation);
+        // Arrived but still facing away: the boat turns on the spot until it faces the point
+        // (turning only under way would leave it waiting there for ever).
+        const float step = difference > 0.0f ? 2.3f : -2.3f;
+        boat->SetTransformNoGrid(boat->mPosition, eng::RotationZ(step * eng::kDegToRad) * boat->mRotation);
       }
       break;
     }
@@ -671,55 +671,87 @@ bool EVehicleFunctionBLF::SerializeTo(BLArchive& archive) {
 }
 
 bool EVehicleFunctionBLF::SerializeFrom(BLArchive& archive) {
-  int32_t boatRef = -1;
-  int32_t segmentId = -1;
-  BLWString prototypeName;
-  archive.ReadInt32(boatRef);
-  archive.ReadInt32(segmentId);
-  ReadXyz(archive, mLaunchPoint);
-  archive.ReadMat3(mBoatWaterRot);
-  archive.ReadWString(prototypeName);
-  archive.ReadFloat(mRockPitch);
-  archive.ReadFloat(mRockRoll);
-  archive.ReadFloat(mRockPitchTarget);
-  archive.ReadFloat(mRockRollTarget);
-  archive.ReadBool(mBridgeBuilt);
+  // Everything is read into a copy first: a damaged record changes nothing.
+  struct Stored {
+    int32_t boatRef = -1, segmentId = -1, installPointId = -1, launchState = 0, motorSound = 0;
+    eng::Vec4 launchPoint, waypoint1, waypoint2, pushPoint, segmentOffset, bridgeEnd, segmentTarget, ropeTop, ropeBottom;
+    eng::Mat3 waterRot;
+    BLWString prototypeName;
+    float rock[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float ropeLength = 0.0f, ropeTarget = 0.0f, animationTime = 0.0f, fallTime = 0.0f, fallStart = 0.0f;
+    bool built = false, ropeVisible = false, segmentOnRope = false;
+  } in;
+  archive.ReadInt32(in.boatRef);
+  archive.ReadInt32(in.segmentId);
+  ReadXyz(archive, in.launchPoint);
+  archive.ReadMat3(in.waterRot);
+  archive.ReadWString(in.prototypeName);
+  for (float& value : in.rock) archive.ReadFloat(value);
+  archive.ReadBool(in.built);
   if (archive.HasFailed()) return false;
   const bool copy = IsReadingShadowCopy();
-  if (!ReadVehicleEffect(archive, BLString(kSplashEffect), mSplashEffect, copy)) return false;
-  int32_t installPointId = -1;
-  int32_t motorSound = 0;
-  float animationTime = 0.0f;
-  archive.ReadInt32(installPointId);
-  for (eng::Vec4* v : {&mBoatWaypoint1, &mBoatWaypoint2, &mPushPoint, &mSegmentOffset, &mBridgeEnd, &mSegmentTarget})
+  ParticleEffect* splash = nullptr;
+  if (!ReadVehicleEffect(archive, BLString(kSplashEffect), splash, copy)) return false;
+  archive.ReadInt32(in.installPointId);
+  for (eng::Vec4* v : {&in.waypoint1, &in.waypoint2, &in.pushPoint, &in.segmentOffset, &in.bridgeEnd, &in.segmentTarget})
     ReadXyz(archive, *v);
-  archive.ReadInt32(mLaunchState);
-  archive.ReadInt32(motorSound);
-  archive.ReadBool(mRopeVisible);
-  archive.ReadFloat(mRopeLength);
-  ReadXyz(archive, mRopeTop);
-  ReadXyz(archive, mRopeBottom);
-  archive.ReadFloat(mRopeTargetLength);
-  archive.ReadBool(mSegmentOnRope);
-  archive.ReadFloat(animationTime);
-  archive.ReadFloat(mFallTime);
-  archive.ReadFloat(mFallStartHeight);
-  if (archive.HasFailed()) return false;
+  archive.ReadInt32(in.launchState);
+  archive.ReadInt32(in.motorSound);
+  archive.ReadBool(in.ropeVisible);
+  archive.ReadFloat(in.ropeLength);
+  ReadXyz(archive, in.ropeTop);
+  ReadXyz(archive, in.ropeBottom);
+  archive.ReadFloat(in.ropeTarget);
+  archive.ReadBool(in.segmentOnRope);
+  archive.ReadFloat(in.animationTime);
+  archive.ReadFloat(in.fallTime);
+  archive.ReadFloat(in.fallStart);
+  if (archive.HasFailed()) {
+    if (splash != nullptr) {
+      if (ParticleManager* particles = ParticleManager::Get()) particles->ReleaseEffect(splash);
+    }
+    return false;
+  }
+  mLaunchPoint = in.launchPoint;
+  mBoatWaterRot = in.waterRot;
+  mRockPitch = in.rock[0];
+  mRockRoll = in.rock[1];
+  mRockPitchTarget = in.rock[2];
+  mRockRollTarget = in.rock[3];
+  mBridgeBuilt = in.built;
+  // A current splash gives way to the stored one (or to none).
+  ReleaseSplash();
+  mSplashEffect = splash;
+  mBoatWaypoint1 = in.waypoint1;
+  mBoatWaypoint2 = in.waypoint2;
+  mPushPoint = in.pushPoint;
+  mSegmentOffset = in.segmentOffset;
+  mBridgeEnd = in.bridgeEnd;
+  mSegmentTarget = in.segmentTarget;
+  mLaunchState = in.launchState;
+  mRopeVisible = in.ropeVisible;
+  mRopeLength = in.ropeLength;
+  mRopeTop = in.ropeTop;
+  mRopeBottom = in.ropeBottom;
+  mRopeTargetLength = in.ropeTarget;
+  mSegmentOnRope = in.segmentOnRope;
+  mFallTime = in.fallTime;
+  mFallStartHeight = in.fallStart;
   // The boat: -2 keeps the one on the truck, an identifier names the launched one, anything
   // else means there is none.
-  if (boatRef != kBoatOnTruck && mTruckBoat != nullptr) {
+  if (in.boatRef != kBoatOnTruck && mTruckBoat != nullptr) {
     mAttachedObjects.remove(mTruckBoat.get());
     if (EScene* scene = EScene::Get()) scene->mGrid.RemoveObject(mTruckBoat.get(), true);
     mTruckBoat.reset();
   }
-  mBoatId = boatRef >= 0 ? boatRef : -1;
-  mSegmentId = segmentId >= 0 ? segmentId : -1;
-  mInstallPointId = installPointId >= 0 ? installPointId : -1;
-  mSegmentPrototype = LookUpPrototype(prototypeName);
+  mBoatId = in.boatRef >= 0 ? in.boatRef : -1;
+  mSegmentId = in.segmentId >= 0 ? in.segmentId : -1;
+  mInstallPointId = in.installPointId >= 0 ? in.installPointId : -1;
+  mSegmentPrototype = LookUpPrototype(in.prototypeName);
   if (mRopeVisible) SetRopeVisible(true);
   StopMotorSound();
-  if (motorSound > 0 && !copy) StartMotorSound();
-  if (mOwner != nullptr) mOwner->SetAnimationTime(animationTime, false);
+  if (in.motorSound > 0 && !copy) StartMotorSound();
+  if (mOwner != nullptr) mOwner->SetAnimationTime(in.animationTime, false);
   return true;
 }
 

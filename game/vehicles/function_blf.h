@@ -176,7 +176,7 @@ class EVehicleFunctionBLF : public EVehicleFunction {
   void AdvanceLaunch(float dt);
   void Rock(float dt);
   // Moves the boat toward the target by the step rules; true when it is within kArrived. A turn
-  // step of 0 does not turn. `difference` answers the heading difference in degrees.
+  // step of 0 does not turn. `difference` answers the signed heading difference in degrees.
   bool MoveBoatToward(EGenericObject& boat, const eng::Vec3& target, float turnStep, float turnAbove, float dt,
                       float* difference = nullptr);
   // The segment follows the boat: offset in boat space, turned like the boat and by -90 degrees.

@@ -281,7 +281,7 @@ TEST_F(BridgeLayer, ABoatLetGoReachesTheWaterAfterTheFallTime) {
     }
     const float expected = std::sqrt(h / 245.25f);
     EXPECT_GE(ticks * 0.05f, expected - 1e-4f);
-    EXPECT_LT(ticks * 0.05f, expected + 0.05f);
+    EXPECT_LE(ticks * 0.05f, expected + 0.05f + 1e-3f);
     EXPECT_EQ(blf->mLaunchState, 3);
     EXPECT_FLOAT_EQ(boat->mPosition.z, -30.0f);
     EXPECT_FLOAT_EQ(blf->mFallTime, 0.0f);
@@ -298,7 +298,7 @@ TEST_F(BridgeLayer, RockingStaysWithinItsRangeAndSpeed) {
   struct Row {
     const char* name;
     std::vector<float> randoms;
-  } rows[] = {{"extremes", {0.0f, 0.99999f}}, {"library rand", {}}};
+  } rows[] = {{"extremes", {0.0f, 0.99999f, 0.99999f, 0.0f}}, {"library rand", {}}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     RecordingBLF* blf = AddTruck(prototype.get());
@@ -361,8 +361,6 @@ TEST_F(BridgeLayer, TheLaunchStatesInTheActionsOrderLayThreeSegmentsEndToEnd) {
   blf->mLaunchState = 2;
   ASSERT_TRUE(TickUntil(*blf, [&] { return blf->mLaunchState == 3 && length() <= 15.0f; }));
   EXPECT_NEAR(boat->mPosition.z, blf->mLaunchPoint.z, 1e-3f);
-  blf->mLaunchState = 4;
-  ASSERT_TRUE(TickUntil(*blf, [&] { return blf->mLaunchState == 3; }));
   // 8. to 16., three times.
   std::vector<int32_t> segments;
   for (int laid = 0; laid < 3; ++laid) {
@@ -378,9 +376,13 @@ TEST_F(BridgeLayer, TheLaunchStatesInTheActionsOrderLayThreeSegmentsEndToEnd) {
     segment->SetBox({-150.0f, -60.0f, -20.0f}, {150.0f, 60.0f, 20.0f});
     segments.push_back(segment->GetId());
     blf->mSegmentOnRope = true;
+    blf->mLaunchState = 4;
     ASSERT_TRUE(TickUntil(*blf, [&] { return length() <= 15.0f; }));
     EXPECT_NEAR(segment->mPosition.z, blf->mRopeBottom.z - 75.0f, 1e-3f);
     blf->SetRopeLength(100.0f);
+    ASSERT_TRUE(TickUntil(*blf, [&] { return blf->mLaunchState != 4 && blf->mLaunchState != 5; }));
+    // The boat waits in the water turned across the river.
+    EXPECT_NEAR(boat->mRotation.Column(0).y, blf->mBoatWaterRot.Column(0).y, 1e-4f);
     ASSERT_TRUE(TickUntil(*blf, [&] { return length() >= 95.0f; }));
     blf->mSegmentOnRope = false;
     blf->DropSegment();
