@@ -59,6 +59,8 @@ eng::Mat3 FacingRotation(const eng::Vec3& direction) {
 
 }  // namespace
 
+EVehicleFunctionBLF::EVehicleFunctionBLF(EVehicle* owner, int32_t type) : EVehicleFunction(owner, type) {}
+
 EVehicleFunctionBLF::~EVehicleFunctionBLF() {
   // Not through the virtual Release: a derived module is gone already.
   EVehicleFunctionBLF::Release();

@@ -69,7 +69,7 @@ class EVehicleFunctionBLF : public EVehicleFunction {
   // A laid segment overlaps the one before by this.
   static constexpr float kSegmentOverlap = 12.0f;
 
-  EVehicleFunctionBLF(EVehicle* owner, int32_t type) : EVehicleFunction(owner, type) {}
+  EVehicleFunctionBLF(EVehicle* owner, int32_t type);
   ~EVehicleFunctionBLF() override;
 
   // ---- module slots ----

@@ -7,6 +7,7 @@
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
+#include "game/objects/vehicle_prototype.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
@@ -17,12 +18,13 @@ namespace {
 eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
 
 bool NamedSpotlight(const PrototypeChild& child) {
-  if (child.mType != PCT_SUPERSTRUCT) return false;
   const BLString name = child.mName.ToNarrow();
   return BLAnsiCompareNoCase(name.GetText() != nullptr ? name.GetText() : "", EVehicleFunctionRW::kSpotlightPart) == 0;
 }
 
 }  // namespace
+
+EVehicleFunctionRW::EVehicleFunctionRW(EVehicle* owner, int32_t type) : EVehicleFunction(owner, type) {}
 
 EVehicleFunctionRW::~EVehicleFunctionRW() {
   // Not through the virtual Release: a derived module is gone already.
@@ -36,9 +38,9 @@ EVehicleFunctionRW::~EVehicleFunctionRW() {
 bool EVehicleFunctionRW::OnInstall() {
   if (mOwner == nullptr || mOwner->mWreck) return true;
   mLightOn = false;
-  Prototype* prototype = mOwner->mPrototype;
+  const auto* prototype = dynamic_cast<const VehiclePrototype*>(mOwner->mPrototype);
   if (prototype == nullptr) return true;
-  for (const PrototypeChild* child : prototype->mChildren) {
+  for (const PrototypeChild* child : prototype->mSuperstructures) {
     if (child == nullptr || child->mPrototype == nullptr || !NamedSpotlight(*child)) continue;
     // With several such parts the last one is the spotlight.
     Release();

@@ -25,7 +25,7 @@ class EVehicleFunctionRW : public EVehicleFunction {
   // The values of PlayLightAnimation.
   enum LightAnimation : int32_t { kRaise = 0, kLower = 1 };
 
-  EVehicleFunctionRW(EVehicle* owner, int32_t type) : EVehicleFunction(owner, type) {}
+  EVehicleFunctionRW(EVehicle* owner, int32_t type);
   ~EVehicleFunctionRW() override;
 
   // ---- module slots ----

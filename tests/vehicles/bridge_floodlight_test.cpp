@@ -123,6 +123,10 @@ class BridgeLayer : public vehicleworld::World {
     vehicleworld::World::SetUp();
     EObject::RegisterClass();
     BridgeInstallPoint::RegisterClass();
+    // The truck's commands of the panel; "GoHomeButton" stays unknown, so the truck lacks it.
+    static personworld::Command commands[] = {personworld::Command("GoHome"), personworld::Command("MoveTo"),
+                                              personworld::Command("Install")};
+    (void)commands;
     SetVehicleSounds(&sounds);
     SetPrototypeLookup(&lookup);
     partPrototype = std::make_unique<Prototype>(0, BLWString(u"Objects"), BLWString(u"part"), BLWString(u"part.zqp"));
@@ -408,7 +412,14 @@ TEST_F(BridgeLayer, TheLaunchStatesInTheActionsOrderLayThreeSegmentsEndToEnd) {
   blf->mBridgeBuilt = true;
   blf->SetCommandsEnabled(true);
   blf->SetInstallPoint(nullptr);
-  EXPECT_TRUE(truck->IsCommandEnabled("Install"));
+  // The commands the test world knows come back on.
+  int known = 0;
+  for (const char* command : {"GoHome", "GoHomeButton", "MoveTo", "Install"}) {
+    if (!truck->HasCommand(command)) continue;
+    ++known;
+    EXPECT_TRUE(truck->IsCommandEnabled(command)) << command;
+  }
+  EXPECT_EQ(known, 3);
   // The three segments lie end to end along the install point's x axis, each 300 - 12 on from
   // the one before, on one line across the river.
   ASSERT_EQ(segments.size(), 3u);
@@ -670,7 +681,7 @@ class Floodlight : public vehicleworld::World {
     SetSceneNetEvents(nullptr);
     vehicleworld::World::TearDown();
   }
-  // A floodlight vehicle with special lights; its superstructures (type 4 children) as named.
+  // A floodlight vehicle with special lights and superstructure parts of the names.
   std::unique_ptr<VehiclePrototype> RWPrototype(const std::vector<const char*>& superstructures) {
     auto prototype = MakeVehiclePrototype(VehicleTraits().TaskType(VT_RW).LightTypes({4}));
     float x = 10.0f;
@@ -681,7 +692,7 @@ class Floodlight : public vehicleworld::World {
       child->mPrototype = mastPrototype.get();
       child->mPosition = {x, 0.0f, 150.0f, 1.0f};
       x += 10.0f;
-      prototype->mChildren.push_back(child);
+      prototype->mSuperstructures.push_back(child);
     }
     return prototype;
   }
