@@ -14,6 +14,9 @@
 #include "game/vehicles/function_heli.h"
 #include "game/vehicles/function_drones.h"
 #include "game/vehicles/function_lf.h"
+// Bridge layer and lighting vehicle.
+#include "game/vehicles/function_blf.h"
+#include "game/vehicles/function_rw.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
@@ -114,6 +117,11 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionBus));
     } else if (id == VT_DRIVER_CAR) {
       EXPECT_EQ(type, typeid(EVehicleFunctionDriverCar));
+      // Bridge layer and lighting vehicle.
+    } else if (id == VT_BLF) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionBLF));
+    } else if (id == VT_RW) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionRW));
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }
