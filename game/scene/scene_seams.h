@@ -433,6 +433,14 @@ class SceneNetEvents {
   // Event 46: the helicopter of that identifier starts its downwash dust on the peers.
   virtual void QueueHeliDust(int32_t vehicleId) { (void)vehicleId; }
   // --- end of helicopters ---
+  // --- Lighting vehicle ---
+  // Event 50: the lighting vehicle of that identifier raises (0) or lowers (1) its mast on the
+  // peers.
+  virtual void QueueRwLightAnimation(int32_t vehicleId, int32_t which) {
+    (void)vehicleId;
+    (void)which;
+  }
+  // --- end of lighting vehicle ---
   // --- Frame update ---
   // Event 22: the host's time of day, for the peers' clocks.
   virtual void QueueTimeOfDay(int32_t hour, int32_t minute, int32_t second) {

@@ -18,6 +18,9 @@
 #include "game/vehicles/function_dlk.h"
 // Crane.
 #include "game/vehicles/function_crane.h"
+// Bridge layer and lighting vehicle.
+#include "game/vehicles/function_blf.h"
+#include "game/vehicles/function_rw.h"
 
 // The editor offers the types under these labels, in this order. A class named here whose work
 // has not landed yet builds the base module with the type (Create answers null for it).
@@ -113,6 +116,9 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
     case VT_DRIVER_CAR: return std::make_unique<EVehicleFunctionDriverCar>(owner, type);
     // Crane.
     case VT_BKF: return std::make_unique<EVehicleFunctionBKF>(owner, type);
+    // Bridge layer and lighting vehicle.
+    case VT_BLF: return std::make_unique<EVehicleFunctionBLF>(owner, type);
+    case VT_RW: return std::make_unique<EVehicleFunctionRW>(owner, type);
     default: return nullptr;
   }
 }

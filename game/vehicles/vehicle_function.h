@@ -58,6 +58,10 @@ enum EVehicleType : int32_t {
   // --- Crane ---
   VT_BKF = 1,
   // --- end of crane ---
+  // --- Bridge layer and lighting vehicle ---
+  VT_BLF = 2,
+  VT_RW = 7,
+  // --- end of bridge layer and lighting vehicle ---
 };
 
 // One row of the vehicle type table: the id, the editor's label and the module class the

@@ -29,6 +29,9 @@
 #include "game/vehicles/function_dlk.h"
 // Crane.
 #include "game/vehicles/function_crane.h"
+// Bridge layer and lighting vehicle.
+#include "game/vehicles/function_blf.h"
+#include "game/vehicles/function_rw.h"
 
 namespace {
 
@@ -240,6 +243,39 @@ void FillCrane(EVehicleFunction& module) {
   }
 }
 // --- end of crane ---
+// --- Bridge layer and lighting vehicle ---
+// A bridge layer half way through a bridge (its boat and segment references name nothing in the
+// sample scene, so they read back as none; no sound or splash plays) and a lit floodlight.
+void FillBridgeLayer(EVehicleFunction& module) {
+  if (auto* blf = dynamic_cast<EVehicleFunctionBLF*>(&module)) {
+    blf->mLaunchPoint = {100.0f, 200.0f, -19.5f, 1.0f};
+    blf->mBoatWaterRot = eng::RotationZ(0.75f);
+    blf->mRockPitch = 2.5f;
+    blf->mRockRoll = -1.5f;
+    blf->mRockPitchTarget = 6.0f;
+    blf->mRockRollTarget = -7.0f;
+    blf->mBridgeBuilt = true;
+    blf->mBoatWaypoint1 = {100.0f, 300.0f, -19.5f, 1.0f};
+    blf->mBoatWaypoint2 = {100.0f, 400.0f, -19.5f, 1.0f};
+    blf->mPushPoint = {10.0f, 20.0f, 30.0f, 1.0f};
+    blf->mSegmentOffset = {-40.0f, 5.0f, 0.0f, 1.0f};
+    blf->mBridgeEnd = {100.0f, 0.0f, -19.5f, 1.0f};
+    blf->mSegmentTarget = {100.0f, -200.0f, -19.5f, 1.0f};
+    blf->mLaunchState = 3;
+    blf->mRopeVisible = true;
+    blf->mRopeLength = 123.0f;
+    blf->mRopeTop = {1.0f, 2.0f, 300.0f, 1.0f};
+    blf->mRopeBottom = {1.0f, 2.0f, 177.0f, 1.0f};
+    blf->mRopeTargetLength = 200.0f;
+    blf->mSegmentOnRope = true;
+    blf->mFallTime = 0.25f;
+    blf->mFallStartHeight = 240.0f;
+  }
+}
+void FillFloodlight(EVehicleFunction& module) {
+  if (auto* rw = dynamic_cast<EVehicleFunctionRW*>(&module)) rw->mLightOn = true;
+}
+// --- end of bridge layer and lighting vehicle ---
 
 }  // namespace
 
@@ -269,6 +305,9 @@ const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSample
       {VT_DRIVER_CAR, "EVehicleFunctionDriverCar", &FillDriverCar},
       // Crane.
       {VT_BKF, "EVehicleFunctionBKF", &FillCrane},
+      // Bridge layer and lighting vehicle.
+      {VT_BLF, "EVehicleFunctionBLF", &FillBridgeLayer},
+      {VT_RW, "EVehicleFunctionRW", &FillFloodlight},
   };
   return samples;
 }

@@ -97,6 +97,13 @@ void VehicleSounds::Move(int handle, const eng::Vec3& position) {
 }
 // --- end of fire-fighting aircraft and drones ---
 
+// --- Bridge layer ---
+int VehicleSounds::PlaySharedStartThenLoop(const char16_t* start, const char16_t* loop, const eng::Vec3& position) {
+  ESoundSystem* system = ESoundSystem::Get();
+  return system != nullptr ? system->PlaySample3DAndReplace(start, loop, position.x, position.y, position.z) : 0;
+}
+// --- end of bridge layer ---
+
 void SetVehicleSounds(VehicleSounds* sounds) { gSounds = sounds != nullptr ? sounds : &gDefaultSounds; }
 VehicleSounds& GetVehicleSounds() { return *gSounds; }
 

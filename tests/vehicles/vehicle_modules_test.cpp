@@ -16,6 +16,9 @@
 #include "game/vehicles/function_heli.h"
 #include "game/vehicles/function_drones.h"
 #include "game/vehicles/function_lf.h"
+// Bridge layer and lighting vehicle.
+#include "game/vehicles/function_blf.h"
+#include "game/vehicles/function_rw.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
@@ -119,6 +122,11 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       // Crane.
     } else if (id == VT_BKF) {
       EXPECT_EQ(type, typeid(EVehicleFunctionBKF));
+      // Bridge layer and lighting vehicle.
+    } else if (id == VT_BLF) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionBLF));
+    } else if (id == VT_RW) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionRW));
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }
