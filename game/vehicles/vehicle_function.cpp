@@ -16,6 +16,10 @@
 #include "game/vehicles/vehicle.h"
 // Turntable ladder.
 #include "game/vehicles/function_dlk.h"
+// Decontamination, evacuation transport, hose-connector tanker.
+#include "game/vehicles/function_dekon.h"
+#include "game/vehicles/function_gtf.h"
+#include "game/vehicles/function_transevac.h"
 
 // The editor offers the types under these labels, in this order. A class named here whose work
 // has not landed yet builds the base module with the type (Create answers null for it).
@@ -109,6 +113,10 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
     case VT_TAXI: return std::make_unique<EVehicleFunctionTaxi>(owner, type);
     case VT_BUS: return std::make_unique<EVehicleFunctionBus>(owner, type);
     case VT_DRIVER_CAR: return std::make_unique<EVehicleFunctionDriverCar>(owner, type);
+    // Decontamination, evacuation transport, hose-connector tanker.
+    case VT_DEKON: return std::make_unique<EVehicleFunctionDeKon>(owner, type);
+    case VT_TRANS_EVAC: return std::make_unique<EVehicleFunctionTransEvac>(owner, type);
+    case VT_GTF: return std::make_unique<EVehicleFunctionGTF>(owner, type);
     default: return nullptr;
   }
 }

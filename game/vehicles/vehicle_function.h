@@ -55,6 +55,9 @@ enum EVehicleType : int32_t {
   VT_TRANS_EVAC = 400,
   VT_FWD = 411,
   // --- end of fire-fighting aircraft and drones ---
+  // --- Decontamination, evacuation transport, hose-connector tanker ---
+  VT_DEKON = 5,
+  // --- end of decontamination, evacuation transport, hose-connector tanker ---
 };
 
 // One row of the vehicle type table: the id, the editor's label and the module class the

@@ -125,10 +125,11 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
   // Nine families, the ambulance once more as the route finder's timing vehicle ("rtw"), the
   // towing families (a locomotive with two wagons, a truck with its trailer), the four vehicles
   // with a roof monitor (TLF, FLB, LPF, water cannon), the turntable ladder, the fire-fighting
-  // aircraft, the two drones and their carriers.
-  EXPECT_EQ(vehicles, 25);
+  // aircraft, the two drones and their carriers, the decontamination vehicle, the evacuation
+  // transport and the hose-connector tanker.
+  EXPECT_EQ(vehicles, 25 + 3);
   EXPECT_EQ(taskTypes,
-            (std::set<int>{0, 4, 6, 8, 9, 10, 11, 12, 14, 18, 24, 25, 26, 27, 201, 302, 303, 410, 411}));
+            (std::set<int>{0, 4, 6, 8, 9, 10, 11, 12, 14, 18, 24, 25, 26, 27, 201, 302, 303, 410, 411, 5, 400, 200}));
 }
 
 TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
