@@ -116,8 +116,9 @@ void EVehicleFunctionGTF::ForgetVanishedConnectors() {
 
 bool EVehicleFunctionGTF::OnInstall() {
   EScene* scene = EScene::Get();
+  // A savegame being read names its connectors itself (they are objects of the savegame).
   if (mOwner == nullptr || scene == nullptr || mOwner->mWreck || IsReadingShadowCopy() || mOwner->mCreateFlag != 0 ||
-      IsClientSession(GetSceneGameSession()))
+      IsClientSession(GetSceneGameSession()) || scene->mLoadingArchive)
     return true;
   PrototypeLookup* lookup = GetPrototypeLookup();
   for (int i = 0; i < kConnectorCount; ++i) {

@@ -14,6 +14,10 @@
 #include "game/vehicles/function_heli.h"
 #include "game/vehicles/function_drones.h"
 #include "game/vehicles/function_lf.h"
+// Decontamination, evacuation transport, hose-connector tanker.
+#include "game/vehicles/function_dekon.h"
+#include "game/vehicles/function_gtf.h"
+#include "game/vehicles/function_transevac.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
@@ -114,6 +118,13 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionBus));
     } else if (id == VT_DRIVER_CAR) {
       EXPECT_EQ(type, typeid(EVehicleFunctionDriverCar));
+      // Decontamination, evacuation transport, hose-connector tanker.
+    } else if (id == VT_DEKON) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionDeKon));
+    } else if (id == VT_TRANS_EVAC) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionTransEvac));
+    } else if (id == VT_GTF) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionGTF));
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }
