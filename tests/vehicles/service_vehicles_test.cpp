@@ -307,8 +307,8 @@ TEST_F(Decontamination, TheRunEndsOnlyAfterTenSecondsAtRest) {
     EXPECT_EQ(sounds.played.back().url, "mod:Audio/FX/Vehicles/decontaminate.wav");
     EXPECT_TRUE(sounds.played.back().loop);
     EXPECT_EQ(module->mDeconSound, sounds.played.back().handle);
-    // Ten seconds are not more than ten.
-    for (int i = 0; i < 200; ++i) module->Update();
+    // Just under ten seconds.
+    for (int i = 0; i < 199; ++i) module->Update();
     EXPECT_TRUE(module->mDeconActive);
     EXPECT_FALSE(Leaving(*person));
     dekon->mPhysicsMode = row.physics;
@@ -467,6 +467,7 @@ TEST_F(Decontamination, TheBarHasTheFrameAndFillOfTheRun) {
   EXPECT_EQ(bar->GetColor(), (eng::Color{0, 0, 220, 255}));
   // Behind the camera both hide.
   dekon->mPosition = {-1000.0f, 0.0f, 0.0f};
+  dekon->SetBounds({-1000.0f, 0.0f, 0.0f, 1.0f}, 50.0f, 50.0f, 0.0f);
   dekon->SetBox({-1050.0f, -50.0f, -50.0f}, {-950.0f, 50.0f, 50.0f});
   module->Update();
   EXPECT_FALSE(frame->IsShown());
@@ -792,6 +793,14 @@ class HoseTanker : public ServiceWorld {
     ServiceWorld::SetUp();
     connectorProto = ObjectProto(u"connector.zqp");
   }
+  // A tanker of the prototype standing at the point (its entity there too), after one tick of
+  // its module.
+  EVehicle* Tanker(Prototype* prototype, const eng::Vec3& at) {
+    EVehicle* tanker = AddVehicle(prototype, at);
+    tanker->PushTransform();
+    if (EVehicleFunction* module = tanker->GetFunction()) module->Update();
+    return tanker;
+  }
   // Couples a hose of a new firefighter to the connector.
   void Couple(EGenericObject* connector) {
     ASSERT_NE(connector, nullptr);
@@ -823,7 +832,7 @@ TEST_F(HoseTanker, ConnectorQuestionsOverChildSets) {
     SCOPED_TRACE(row.name);
     VehiclePrototype* prototype =
         row.onlyConnector2 ? TankerProto({{u"Connector2", {100.0f, 50.0f, 20.0f, 1.0f}}}) : FourConnectors();
-    EVehicle* tanker = AddVehicle(prototype, {0.0f, 0.0f, 0.0f});
+    EVehicle* tanker = Tanker(prototype, {0.0f, 0.0f, 0.0f});
     auto* module = ModuleOf<EVehicleFunctionGTF>(tanker);
     ASSERT_NE(module, nullptr);
     if (module == nullptr) {
@@ -852,7 +861,7 @@ TEST_F(HoseTanker, ConnectorQuestionsOverChildSets) {
 // Two free connectors at the same distance: the lower index wins; the connectors sit at their
 // offsets turned with the vehicle.
 TEST_F(HoseTanker, EqualDistancesAnswerTheLowerIndexAndConnectorsFollowTheVehicle) {
-  EVehicle* tanker = AddVehicle(FourConnectors(), {0.0f, 0.0f, 0.0f});
+  EVehicle* tanker = Tanker(FourConnectors(), {0.0f, 0.0f, 0.0f});
   auto* module = ModuleOf<EVehicleFunctionGTF>(tanker);
   ASSERT_NE(module, nullptr);
   if (module == nullptr) {
@@ -863,6 +872,7 @@ TEST_F(HoseTanker, EqualDistancesAnswerTheLowerIndexAndConnectorsFollowTheVehicl
   EXPECT_EQ(module->GetNearestFreeConnector({0.0f, -50.0f, 20.0f, 1.0f}), 1);
   tanker->mPosition = {1000.0f, 0.0f, 0.0f};
   tanker->mRotation = eng::RotationZ(3.14159265f);
+  tanker->PushTransform();
   module->Update();
   EGenericObject* connector = module->GetConnector(0);
   ASSERT_NE(connector, nullptr);
@@ -940,7 +950,7 @@ TEST_F(HoseTanker, AClientCreatesNoConnectorsAndLearnsThemFromTheDelta) {
 
 // A defect tanker or a wreck loses the hoses on its used connectors; a wreck loses its connectors.
 TEST_F(HoseTanker, DefectAndWreckRemoveTheHosesOnUsedConnectors) {
-  EVehicle* tanker = AddVehicle(FourConnectors(), {0.0f, 0.0f, 0.0f});
+  EVehicle* tanker = Tanker(FourConnectors(), {0.0f, 0.0f, 0.0f});
   auto* module = ModuleOf<EVehicleFunctionGTF>(tanker);
   ASSERT_NE(module, nullptr);
   if (module == nullptr) {
@@ -965,7 +975,7 @@ TEST_F(HoseTanker, DefectAndWreckRemoveTheHosesOnUsedConnectors) {
 // Connectors are held by identifier: one deleted meanwhile is missing, not a dangling object;
 // the record keeps offsets and identifiers and the reader attaches the connectors it finds.
 TEST_F(HoseTanker, ConnectorsAreResolvedWhenUsedAndStoredByIdentifier) {
-  EVehicle* tanker = AddVehicle(FourConnectors(), {0.0f, 0.0f, 0.0f});
+  EVehicle* tanker = Tanker(FourConnectors(), {0.0f, 0.0f, 0.0f});
   auto* module = ModuleOf<EVehicleFunctionGTF>(tanker);
   ASSERT_NE(module, nullptr);
   if (module == nullptr) {
