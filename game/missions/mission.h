@@ -277,4 +277,10 @@ class EMission {
     return true;
   }
   // --- end of fire-fighting aircraft ---
+  // --- Evacuation transport ---
+  // A unit arrived on the map (the evacuation transport made it inside itself). The base does
+  // nothing; the arrival action's work tells the passengers through OnPersonArrived.
+  virtual void OnVehicleArrived(EGenericObject* vehicle) { (void)vehicle; }
+  virtual void OnPersonArrived(EPerson* person) { (void)person; }
+  // --- end of evacuation transport ---
 };

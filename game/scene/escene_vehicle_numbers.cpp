@@ -19,6 +19,17 @@
 
 namespace {
 
+// --- Hose-connector tanker ---
+// A defect or wrecked tanker takes the hoses on its connectors out of the scene through here.
+const struct HoseRemoverInstaller {
+  HoseRemoverInstaller() {
+    EVehicle::SetHoseRemover([](int32_t hoseId) {
+      if (EScene* scene = EScene::Get()) scene->RemoveHose(hoseId);
+    });
+  }
+} gHoseRemoverInstaller;
+// --- end of hose-connector tanker ---
+
 // The scene's numbering, as the vehicles ask for it.
 class SceneVehicleNumbers final : public VehicleNumbers {
  public:

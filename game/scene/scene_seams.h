@@ -318,6 +318,39 @@ class SceneHud {
   // The thermal view shows the camera of this police drone; null: no drone to show.
   virtual void ShowThermalView(EGenericObject* drone) { (void)drone; }
   // --- end of police drones ---
+  // --- Evacuation transport ---
+  // The transport order window: up to kTransportVehicleOrders vehicle orders and
+  // kTransportPersonOrders personnel orders, loaded into the first evacuation transport.
+  static constexpr int kTransportVehicleOrders = 8;
+  static constexpr int kTransportPersonOrders = 12;
+  struct TransportVehicleOrder {
+    BLWString prototype;    // default prototype file
+    BLWString alternative;  // optional alternative (empty: none)
+    int32_t passengers = 0;
+    int32_t transports = 0;
+    float speed = 0.0f;  // the catalogue's speed value
+  };
+  struct TransportPersonOrder {
+    BLWString prototype;
+    BLWString alternative;
+    bool known = false;  // the unit catalogue has the unit
+  };
+  // Whether the window exists at all.
+  virtual bool HasTransportOrderWindow() const { return false; }
+  // The order in a window slot; false for an empty slot.
+  virtual bool GetTransportVehicleOrder(int slot, TransportVehicleOrder& order) const {
+    (void)slot;
+    (void)order;
+    return false;
+  }
+  virtual bool GetTransportPersonOrder(int slot, TransportPersonOrder& order) const {
+    (void)slot;
+    (void)order;
+    return false;
+  }
+  // Empties both order lists.
+  virtual void ClearTransportOrders() {}
+  // --- end of evacuation transport ---
 };
 
 // The session's queue of outgoing multiplayer events.
@@ -776,6 +809,11 @@ class SceneFreeplay {
   }
   // The identifier of the object the current event follows (-1 none).
   virtual int32_t GetCurrentEventObjectId() const { return -1; }
+  // --- Decontamination vehicle ---
+  // The identifier of the current event (-1 none); persons of that event carry it as their
+  // event identifier.
+  virtual int32_t GetCurrentEventId() const { return -1; }
+  // --- end of decontamination vehicle ---
   // --- Contaminated persons ---
   // Whether the position is one the event of that identifier allows: -1 no such event, 0 not
   // allowed, 1 allowed.

@@ -24,6 +24,8 @@
 #include "game/scene/light_description.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/function_cannon.h"
+// Hose-connector tanker.
+#include "game/vehicles/function_gtf.h"
 #include "particles/particle_manager.h"
 
 namespace {
@@ -321,11 +323,23 @@ int32_t EVehicle::GetPartIdOfEntity(const eng::Entity* entity) const {
 }
 
 bool EVehicle::HasFreeHoseConnector() const {
-  // Only the hose-connector tanker has connectors; its module brings them.
+  // Only the hose-connector tanker has connectors; unlike the module's own question a missing
+  // connector does not count as free here.
+  const auto* tanker = dynamic_cast<const EVehicleFunctionGTF*>(mFunction.get());
+  if (tanker == nullptr || tanker->mType != VT_GTF) return false;
+  for (int i = 0; i < EVehicleFunctionGTF::kConnectorCount; ++i)
+    if (tanker->GetConnector(i) != nullptr && !tanker->IsConnectorUsed(i)) return true;
   return false;
 }
 
-int32_t EVehicle::CountUsedHoseConnectors() const { return 0; }
+int32_t EVehicle::CountUsedHoseConnectors() const {
+  const auto* tanker = dynamic_cast<const EVehicleFunctionGTF*>(mFunction.get());
+  if (tanker == nullptr || tanker->mType != VT_GTF) return 0;
+  int32_t used = 0;
+  for (int i = 0; i < EVehicleFunctionGTF::kConnectorCount; ++i)
+    if (tanker->IsConnectorUsed(i)) ++used;
+  return used;
+}
 
 float EVehicle::GetFireLevel() const {
   if (mFireObject == nullptr || !mFireObject->mActive || mMaxEnergy <= 0.0f) return 0.0f;

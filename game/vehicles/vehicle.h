@@ -165,6 +165,12 @@ class EVehicle : public EGenericObject {
   // the tanker's module exists.
   bool HasFreeHoseConnector() const;
   int32_t CountUsedHoseConnectors() const;
+  // --- Hose-connector tanker ---
+  // How a hose leaves the scene (the scene's hose registry lies above the vehicles and installs
+  // it); without one the hoses on a defect tanker stay.
+  using HoseRemover = void (*)(int32_t hoseId);
+  static void SetHoseRemover(HoseRemover remover);
+  // --- end of hose-connector tanker ---
   // Every light off (disabled) or back to its remembered choice, and the headlights the other
   // way; nothing when the value does not change.
   void SetLightsDisabled(bool disabled);

@@ -19,6 +19,8 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
+// Hose-connector tanker.
+#include "game/vehicles/function_gtf.h"
 
 namespace {
 
@@ -382,8 +384,20 @@ eng::Vec4 EVehicle::GetApproachPoint(eng::Vec4& out, const Actor* other, int act
       if (direction != nullptr) *direction = {-forward.x, -forward.y, -forward.z, 0.0f};
       return out;
     }
-    // Types 16 and 19 (points of the function modules) and 39 (the hose tanker's connectors)
-    // are answered by their modules; until they exist, the object's own point serves.
+    case 39: {
+      // The hose tanker's free connector nearest to the object, pushed out along its axis.
+      const auto* tanker = dynamic_cast<const EVehicleFunctionGTF*>(mFunction.get());
+      if (tanker == nullptr || other == nullptr) break;
+      const int index = tanker->GetNearestFreeConnector(other->GetCenter());
+      const EGenericObject* connector = tanker->GetConnector(index);
+      if (connector == nullptr) break;
+      const eng::Vec3 axis = connector->mRotation.Column(0);
+      const float push = connector->GetRadius2D() + other->GetRadius2D() + 10.0f;
+      out = Point(connector->mPosition + axis * push);
+      return out;
+    }
+    // Types 16 and 19 (points of the function modules) are answered by their modules; until
+    // they exist, the object's own point serves.
     default: break;
   }
   return EGenericObject::GetApproachPoint(out, other, actionType, direction);

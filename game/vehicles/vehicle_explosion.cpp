@@ -17,6 +17,9 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
+// Hose-connector tanker.
+#include "game/actors/firehose.h"
+#include "game/vehicles/function_gtf.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
 
@@ -207,9 +210,26 @@ void EVehicle::StopForGood() {
   SetPath(nullptr, true, 0.0f, false);
 }
 
+namespace {
+EVehicle::HoseRemover gHoseRemover = nullptr;
+}  // namespace
+
+void EVehicle::SetHoseRemover(HoseRemover remover) { gHoseRemover = remover; }
+
 void EVehicle::RemoveConnectorHoses() {
-  // Only the hose-connector tanker (type 200) has connectors, and its module brings them: until
-  // it exists no vehicle carries a hose on a connector (CountUsedHoseConnectors answers 0).
+  // Only the hose-connector tanker (type 200) has connectors: the hose coupled to each used one
+  // leaves the scene.
+  const auto* tanker = dynamic_cast<const EVehicleFunctionGTF*>(mFunction.get());
+  EScene* scene = EScene::Get();
+  if (tanker == nullptr || tanker->mType != VT_GTF || scene == nullptr || gHoseRemover == nullptr) return;
+  for (int i = 0; i < EVehicleFunctionGTF::kConnectorCount; ++i) {
+    if (!tanker->IsConnectorUsed(i)) continue;
+    const EGenericObject* connector = tanker->GetConnector(i);
+    std::vector<int32_t> hoses;
+    for (auto* node = scene->mHoses.First(); node != nullptr; node = scene->mHoses.Next(node))
+      if (node->mValue != nullptr && node->mValue->GetConnector() == connector) hoses.push_back(node->mKey);
+    for (int32_t id : hoses) gHoseRemover(id);
+  }
 }
 
 // ------------------------------------------------------------------------------------------

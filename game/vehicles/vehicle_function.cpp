@@ -21,6 +21,10 @@
 // Bridge layer and lighting vehicle.
 #include "game/vehicles/function_blf.h"
 #include "game/vehicles/function_rw.h"
+// Decontamination, evacuation transport, hose-connector tanker.
+#include "game/vehicles/function_dekon.h"
+#include "game/vehicles/function_gtf.h"
+#include "game/vehicles/function_transevac.h"
 
 // The editor offers the types under these labels, in this order. A class named here whose work
 // has not landed yet builds the base module with the type (Create answers null for it).
@@ -119,6 +123,10 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
     // Bridge layer and lighting vehicle.
     case VT_BLF: return std::make_unique<EVehicleFunctionBLF>(owner, type);
     case VT_RW: return std::make_unique<EVehicleFunctionRW>(owner, type);
+    // Decontamination, evacuation transport, hose-connector tanker.
+    case VT_DEKON: return std::make_unique<EVehicleFunctionDeKon>(owner, type);
+    case VT_TRANS_EVAC: return std::make_unique<EVehicleFunctionTransEvac>(owner, type);
+    case VT_GTF: return std::make_unique<EVehicleFunctionGTF>(owner, type);
     default: return nullptr;
   }
 }

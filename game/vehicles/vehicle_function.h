@@ -62,6 +62,9 @@ enum EVehicleType : int32_t {
   VT_BLF = 2,
   VT_RW = 7,
   // --- end of bridge layer and lighting vehicle ---
+  // --- Decontamination, evacuation transport, hose-connector tanker ---
+  VT_DEKON = 5,
+  // --- end of decontamination, evacuation transport, hose-connector tanker ---
 };
 
 // One row of the vehicle type table: the id, the editor's label and the module class the

@@ -32,6 +32,10 @@
 // Bridge layer and lighting vehicle.
 #include "game/vehicles/function_blf.h"
 #include "game/vehicles/function_rw.h"
+// Decontamination, evacuation transport, hose-connector tanker.
+#include "game/vehicles/function_dekon.h"
+#include "game/vehicles/function_gtf.h"
+#include "game/vehicles/function_transevac.h"
 
 namespace {
 
@@ -276,6 +280,25 @@ void FillFloodlight(EVehicleFunction& module) {
   if (auto* rw = dynamic_cast<EVehicleFunctionRW*>(&module)) rw->mLightOn = true;
 }
 // --- end of bridge layer and lighting vehicle ---
+// --- Decontamination, evacuation transport, hose-connector tanker ---
+// A run half done (no sound: a stored handle would start a new one); the tanker's connector
+// offsets without connector objects (identifiers of no object stay as stored). The transport's
+// slots name units of the scene only, so a loose vehicle's record holds empty slots.
+void FillDecontamination(EVehicleFunction& module) {
+  if (auto* dekon = dynamic_cast<EVehicleFunctionDeKon*>(&module)) {
+    dekon->mDeconTime = 4.5f;
+    dekon->mDeconActive = true;
+  }
+}
+void FillHoseTanker(EVehicleFunction& module) {
+  if (auto* tanker = dynamic_cast<EVehicleFunctionGTF*>(&module)) {
+    for (int i = 0; i < EVehicleFunctionGTF::kConnectorCount; ++i) {
+      tanker->mConnectorPositions[i] = {10.0f * static_cast<float>(i), -5.0f, 30.0f, 1.0f};
+      tanker->mConnectorRotations[i] = eng::RotationZ(0.25f * static_cast<float>(i));
+    }
+  }
+}
+// --- end of decontamination, evacuation transport, hose-connector tanker ---
 
 }  // namespace
 
@@ -308,6 +331,10 @@ const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSample
       // Bridge layer and lighting vehicle.
       {VT_BLF, "EVehicleFunctionBLF", &FillBridgeLayer},
       {VT_RW, "EVehicleFunctionRW", &FillFloodlight},
+      // Decontamination, evacuation transport, hose-connector tanker.
+      {VT_DEKON, "EVehicleFunctionDeKon", &FillDecontamination},
+      {VT_TRANS_EVAC, "EVehicleFunctionTransEvac", nullptr},
+      {VT_GTF, "EVehicleFunctionGTF", &FillHoseTanker},
   };
   return samples;
 }

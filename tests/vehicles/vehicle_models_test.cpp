@@ -125,10 +125,11 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
   // Nine families, the ambulance once more as the route finder's timing vehicle ("rtw"), the
   // towing families (a locomotive with two wagons, a truck with its trailer), the four vehicles
   // with a roof monitor (TLF, FLB, LPF, water cannon), the turntable ladder, the fire-fighting
-  // aircraft, the two drones and their carriers, and the crane (task type 1).
-  EXPECT_EQ(vehicles, 26);
-  EXPECT_EQ(taskTypes,
-            (std::set<int>{0, 1, 4, 6, 8, 9, 10, 11, 12, 14, 18, 24, 25, 26, 27, 201, 302, 303, 410, 411}));
+  // aircraft, the two drones and their carriers, the crane (task type 1), the decontamination
+  // vehicle, the evacuation transport and the hose-connector tanker.
+  EXPECT_EQ(vehicles, 29);
+  EXPECT_EQ(taskTypes, (std::set<int>{0, 1, 4, 5, 6, 8, 9, 10, 11, 12, 14, 18, 24, 25, 26, 27, 200, 201, 302, 303, 400,
+                                      410, 411}));
 }
 
 TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {

@@ -19,6 +19,10 @@
 // Bridge layer and lighting vehicle.
 #include "game/vehicles/function_blf.h"
 #include "game/vehicles/function_rw.h"
+// Decontamination, evacuation transport, hose-connector tanker.
+#include "game/vehicles/function_dekon.h"
+#include "game/vehicles/function_gtf.h"
+#include "game/vehicles/function_transevac.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
@@ -127,6 +131,13 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionBLF));
     } else if (id == VT_RW) {
       EXPECT_EQ(type, typeid(EVehicleFunctionRW));
+      // Decontamination, evacuation transport, hose-connector tanker.
+    } else if (id == VT_DEKON) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionDeKon));
+    } else if (id == VT_TRANS_EVAC) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionTransEvac));
+    } else if (id == VT_GTF) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionGTF));
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }

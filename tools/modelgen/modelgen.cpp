@@ -1456,9 +1456,46 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
       // The crane (its boom parts and the supports' body below).
       {"TEC", "bkf01", "BKF", 1, 1000, 260, 300, 130, 300, 480, {0.12f, 0.25f, 0.62f}, {0.9f, 0.9f, 0.88f},
        50, {-380, -180, 180, 380}, {420}, 0, 2, 0, true, false, false},
+      // --- Decontamination, evacuation transport, hose-connector tanker ---
+      // The decontamination vehicle (persons ride in its transport seats while it works), the
+      // large evacuation transport with a turbine on its roof and a dummy door at its bow, and
+      // the tanker with four hose connectors on its flanks (their parts below).
+      {"Fire", "dekon01", "DeKon-P", 5, 760, 250, 300, 130, -380, 240, {0.8f, 0.1f, 0.08f}, {0.9f, 0.9f, 0.2f}, 48,
+       {-240, 260}, {360}, 0, 2, 4, true, false, false},
+      {"Ambulance", "transevac01", "TransEvac", 400, 1600, 420, 420, 200, -600, 500, {0.95f, 0.95f, 0.93f},
+       {0.85f, 0.2f, 0.15f}, 60, {-550, -350, 450}, {600}, 0, 2, 0, true, false, false},
+      {"Fire", "gtf01", "GTF", 200, 900, 250, 300, 130, 200, 430, {0.8f, 0.1f, 0.08f}, {0.85f, 0.82f, 0.78f}, 50,
+       {-300, 320}, {420}, 0, 2, 0, true, false, false},
+      // --- end of decontamination, evacuation transport, hose-connector tanker ---
   };
   return families;
 }
+
+// --- Decontamination, evacuation transport, hose-connector tanker ---
+// Parts that vehicle modules make from named prototype children: the transport's "turbine" and
+// "dummydoor", the tanker's "connector0" to "connector3" (each turned so that its x axis points
+// away from the flank a hose comes from).
+struct ServicePart {
+  int taskType;
+  const char* name;
+  V3 at;
+  float degrees;
+  std::vector<GameBox> boxes;
+  V3 colour;
+};
+const std::vector<ServicePart>& ServiceParts() {
+  static const std::vector<ServicePart> parts = {
+      {400, "turbine", {-300, 0, 420}, 0, {{{-90, -90, 0}, {90, 90, 30}}, {{-15, -150, 30}, {15, 150, 40}}},
+       {0.3f, 0.3f, 0.32f}},
+      {400, "dummydoor", {800, 0, 60}, 0, {{{-6, -120, 0}, {6, 120, 220}}}, {0.7f, 0.7f, 0.72f}},
+      {200, "connector0", {-380, 125, 70}, 90, {{{0, -12, -12}, {30, 12, 12}}}, {0.75f, 0.72f, 0.6f}},
+      {200, "connector1", {-380, -125, 70}, -90, {{{0, -12, -12}, {30, 12, 12}}}, {0.75f, 0.72f, 0.6f}},
+      {200, "connector2", {-250, 125, 70}, 90, {{{0, -12, -12}, {30, 12, 12}}}, {0.75f, 0.72f, 0.6f}},
+      {200, "connector3", {-250, -125, 70}, -90, {{{0, -12, -12}, {30, 12, 12}}}, {0.75f, 0.72f, 0.6f}},
+  };
+  return parts;
+}
+// --- end of decontamination, evacuation transport, hose-connector tanker ---
 
 // The box of the lower body and of the upper part (game units, z from the ground).
 void VehicleBodyBoxes(const VehicleFamily& v, GameBox& lower, GameBox& upper) {
@@ -1770,6 +1807,11 @@ bool WriteVehicleModels(const std::string& dir) {
     if (v.cannonAt != 0) ok = ok && WriteVehicleCannon(base + "_cannon.glb", (std::string(v.name) + "_cannon").c_str());
     // Turntable ladder.
     if (IsLadderFamily(v)) ok = ok && WriteLadderParts(base);
+    // Decontamination, evacuation transport, hose-connector tanker.
+    for (const ServicePart& part : ServiceParts())
+      if (part.taskType == v.taskType)
+        ok = ok && WriteBoxGroups(base + "_" + part.name + ".glb", (std::string(v.name) + "_" + part.name).c_str(),
+                                  {{part.boxes, part.colour.x, part.colour.y, part.colour.z}});
   }
   return ok;
 }
@@ -1860,6 +1902,18 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
              protoBase + "_" + part.name + ".zqp\" PosX=\"" + Fixed(part.at.x, 1) + "\" PosY=\"" + Fixed(part.at.y, 1) +
              "\" PosZ=\"" + Fixed(part.at.z, 1) + "\" Rotation=\"" + RotationText(0) +
              "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n";
+    xml += "    </Children>\n";
+  } else if (std::any_of(ServiceParts().begin(), ServiceParts().end(),
+                         [&](const ServicePart& part) { return part.taskType == v.taskType; })) {
+    // Decontamination, evacuation transport, hose-connector tanker: the modules' parts.
+    xml += "    <Children>\n";
+    int partId = firstChildId + 10;
+    for (const ServicePart& part : ServiceParts())
+      if (part.taskType == v.taskType)
+        xml += "        <Child Type=\"0\" ID=\"" + std::to_string(partId++) + "\" Name=\"" + part.name +
+               "\" Filename=\"" + protoBase + "_" + part.name + ".zqp\" PosX=\"" + Fixed(part.at.x, 1) + "\" PosY=\"" +
+               Fixed(part.at.y, 1) + "\" PosZ=\"" + Fixed(part.at.z, 1) + "\" Rotation=\"" + RotationText(part.degrees) +
+               "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n";
     xml += "    </Children>\n";
   } else {
     xml += "    <Children />\n";
@@ -1985,6 +2039,11 @@ int WriteVehiclePrototypes(const std::string& dir) {
         ok = ok && WriteText(base + "_" + part.name + ".zqp", xml);
       }
     }
+    // Decontamination, evacuation transport, hose-connector tanker.
+    for (const ServicePart& part : ServiceParts())
+      if (part.taskType == v.taskType)
+        ok = ok && WriteText(base + "_" + part.name + ".zqp",
+                             PartPrototype((label + " " + part.name).c_str(), model + "_" + part.name, "0"));
   }
   if (!ok) std::fprintf(stderr, "modelgen: cannot write the vehicle prototypes\n");
   return ok ? 0 : 1;
