@@ -5,6 +5,7 @@
 #include "game/actions/action_registry.h"
 #include "game/actions/cross_bridge.h"
 #include "game/actions/find_path.h"
+#include "game/actions/fly_to.h"
 #include "game/actions/point_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"

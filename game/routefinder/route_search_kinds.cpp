@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/routefinder/heli_search.h"
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
 
@@ -18,6 +19,16 @@ std::unique_ptr<ERouterSearch> StartLocalSearch(EGenericObject* object, const ET
   return std::make_unique<ERouterLocalSearch>(object, start, target, flags);
 }
 
+// --- Helicopter search ---
+// Helicopters: the further value is the landing heading in whole radians (-1 for none; callers
+// that need an exact heading make the search themselves).
+std::unique_ptr<ERouterSearch> MakeEmptyHeliSearch() { return std::make_unique<ERouterHeliSearch>(); }
+std::unique_ptr<ERouterSearch> StartHeliSearch(EGenericObject* object, const ETransform& start,
+                                               const ERouterTarget* target, int32_t flags, int32_t value1, int32_t) {
+  return std::make_unique<ERouterHeliSearch>(object, start, target, flags, static_cast<float>(value1));
+}
+// --- end of helicopter search ---
+
 // Kinds 1 (free terrain), 2 (street graph) and 3 (helicopter).
 constexpr int32_t kKindCount = 4;
 
@@ -29,6 +40,7 @@ struct KindEntry {
 // The kinds the program has, each with its two makers.
 const std::vector<KindEntry> kProgramKinds = {
     {ERouterSearch::kLocal, {&MakeEmptyLocalSearch, &StartLocalSearch}},
+    {ERouterSearch::kHeli, {&MakeEmptyHeliSearch, &StartHeliSearch}},
 };
 
 std::array<ERouteFinder::SearchKind, kKindCount>& Table() {
