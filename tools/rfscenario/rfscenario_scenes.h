@@ -2,7 +2,8 @@
 // answered by the route finder's scene built in code, an EScene holding the game objects, and a
 // route finder that registers them. Four layouts: "field" (open ground with scattered boxes),
 // "town" (a block of houses with an open hall whose box area is a passage), "carpark" (rows of
-// parked cars with a dead-end bay) and "channel" (an L-shaped water channel in land). The movers
+// parked cars with a dead-end bay), "channel" (an L-shaped water channel in land) and "noflight"
+// (no-flight areas and helipads for helicopter flights). The movers
 // stand far away from the layouts; searches start them anywhere.
 #pragma once
 
@@ -21,7 +22,7 @@ class EGenericObject;
 namespace rfscenario {
 
 // The movers every scene holds.
-enum class Mover { kPerson, kCar, kTruck, kBoat };
+enum class Mover { kPerson, kCar, kTruck, kBoat, kHelicopter };
 bool ParseMover(const std::string& name, Mover& out);
 const char* MoverName(Mover mover);
 
@@ -49,11 +50,16 @@ class BuilderScene {
   void BuildTown();
   void BuildCarPark();
   void BuildChannel();
+  // --- Helicopter flights ---
+  // "noflight": a maze of three "noflight" areas between x = -3000 and x = 3000, a helipad at
+  // (3000, 0) whose class allows landing and one at (3000, 1200) whose class does not.
+  void BuildNoFlight();
+  // --- end of helicopter flights ---
 
   routertest::RouterScene mWorld;
   ERouteFinder mFinder;
   std::unique_ptr<EScene> mScene;
-  EGenericObject* mMovers[4] = {nullptr, nullptr, nullptr, nullptr};
+  EGenericObject* mMovers[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   int32_t mNextId = 1000;      // layout objects
   int32_t mNextUnitId = 100;   // movers added later
   std::string mLayout;
