@@ -1,5 +1,5 @@
 // One frame's orders in the town scene: 100 civilians and 20 cars each start a free-terrain search
-// in the same frame; frames are stepped (ERouteFinder::Update once each) until the last result
+// and 10 helicopters a helicopter search in the same frame; frames are stepped (ERouteFinder::Update once each) until the last result
 // is read. Printed: p50, p99 and max of Update's time per frame, the longest single item (the
 // longest time one search's Compute took in one call beyond the frame's budget share), and the
 // frames until the last result; the target is p99 within 12 ms plus the longest single item.
@@ -34,6 +34,7 @@ using rfscenario::Mover;
 
 constexpr int kCivilians = 100;
 constexpr int kVehicles = 20;
+constexpr int kHelicopters = 10;
 constexpr int kMaxFrames = 100000;
 constexpr double kBudgetMs = 12.0;
 
@@ -51,6 +52,7 @@ struct Order {
   EGenericObject* unit = nullptr;
   eng::Vec3 from, to;
   float heading = 0.0f;
+  bool helicopter = false;
 };
 
 // Seeded free places in the town's lanes for each unit.
@@ -73,6 +75,13 @@ std::vector<Order> MakeOrders(rfscenario::BuilderScene& scene) {
   };
   addOrders(Mover::kPerson, kCivilians, {17, 17, 55}, 9);
   addOrders(Mover::kCar, kVehicles, {108, 58, 40}, 1);
+  // The helicopters start over the town at flight height and cross it.
+  for (int i = 0; i < kHelicopters; ++i) {
+    Order order{nullptr, {place(random), place(random), 1000.0f}, {place(random), place(random), 0.0f}, turn(random)};
+    order.helicopter = true;
+    order.unit = scene.AddUnit(Mover::kHelicopter);
+    orders.push_back(order);
+  }
   return orders;
 }
 
@@ -88,7 +97,11 @@ void BM_Frame(benchmark::State& state) {
     std::vector<std::unique_ptr<EPointTarget>> targets;
     for (const Order& order : orders) {
       targets.push_back(std::make_unique<EPointTarget>(eng::Vec4{order.to.x, order.to.y, 0.0f, 1.0f}));
-      finder.StartLocalSearch(order.unit, {order.from, eng::RotationZ(order.heading)}, targets.back().get(), 0);
+      if (order.helicopter) {
+        finder.StartHeliSearch(order.unit, {order.from, eng::RotationZ(order.heading)}, targets.back().get(), 0, -1);
+      } else {
+        finder.StartLocalSearch(order.unit, {order.from, eng::RotationZ(order.heading)}, targets.back().get(), 0);
+      }
     }
     std::vector<bool> done(orders.size(), false);
     std::size_t remaining = orders.size();

@@ -10,6 +10,13 @@
 
 namespace action_queries {
 
+// The obstacle's avoid flag (it avoids by itself, so a unit waits for it instead of planning
+// around it). The game objects do not carry that flag yet: no obstacle avoids by itself.
+inline bool AvoidsByItself(const EGenericObject& object) {
+  (void)object;
+  return false;
+}
+
 inline bool IsNamed(const EAction* action, const char* className) {
   return action != nullptr && className != nullptr && BLString(action->GetName()) == className;
 }

@@ -9,6 +9,7 @@
 #include "game/actions/cross_bridge.h"
 #include "game/actions/find_path.h"
 #include "game/actions/install_save_dlk.h"
+#include "game/actions/fly_to.h"
 #include "game/actions/point_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"

@@ -9,6 +9,7 @@
 #include "baselib/utility.h"
 #include "engine/profiling.h"
 #include "game/actions/action_cvars.h"
+#include "game/actions/action_queries.h"
 #include "game/actions/find_path.h"
 #include "game/actions/small_actions.h"
 #include "game/objects/generic_object.h"
@@ -40,12 +41,7 @@ constexpr int kEscapeCarType = 28;
 constexpr int kBulldozerType = 100;
 constexpr int32_t kBulldozeSearchFlag = 0x800;
 
-// The obstacle's avoid flag (it avoids by itself, so the unit waits for it instead of planning
-// around it). The game objects do not carry that flag yet: no obstacle avoids by itself.
-bool AvoidsByItself(const EGenericObject& object) {
-  (void)object;
-  return false;
-}
+using action_queries::AvoidsByItself;
 
 }  // namespace
 

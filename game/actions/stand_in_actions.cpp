@@ -135,23 +135,6 @@ bool EActionReturnToBase::Init(EGenericObject* owner) { return Start(owner); }
 
 bool EActionShowIfNotColliding::Init(EGenericObject* owner) { return Start(owner); }
 
-bool EActionFlyTo::Init(EGenericObject* owner, const eng::Vec4& point, bool flag, float heading) {
-  if (!Start(owner)) return false;
-  PutFloat(1, point.x);
-  PutFloat(2, point.y);
-  PutFloat(3, point.z);
-  PutInt(4, flag ? 1 : 0);
-  PutFloat(5, heading);
-  return true;
-}
-
-bool EActionFlyTo::InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) {
-  if (args.form != EActionRouteArgs::kAlongPath || args.path == nullptr || !Start(owner)) return false;
-  PutInt(6, args.path->GetId());
-  PutInt(7, args.forward ? 1 : 0);
-  return true;
-}
-
 bool EActionUnitArrived::Init(EGenericObject* owner, int32_t argument) {
   if (!Start(owner)) return false;
   PutInt(1, argument);

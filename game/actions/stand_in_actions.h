@@ -16,6 +16,8 @@
 #include "game/actions/action_route.h"
 // The path-following action left the stand-ins; its users still find it through this header.
 #include "game/actions/find_path.h"
+// The fly-to action left the stand-ins too.
+#include "game/actions/fly_to.h"
 
 class BLArchive;
 
@@ -115,16 +117,6 @@ class EActionShowIfNotColliding : public EActionStandIn<EActionShowIfNotCollidin
  public:
   static constexpr const char* kClassName = "EActionShowIfNotColliding";
   bool Init(EGenericObject* owner);
-};
-
-// A flight to a point (slots 1 to 3: x, y, z), slot 4 the flag, slot 5 the heading in radians.
-// Along a map path: slot 6 the path's identifier, slot 7 the direction.
-class EActionFlyTo : public EActionStandIn<EActionFlyTo> {
- public:
-  static constexpr const char* kClassName = "EActionFlyTo";
-  bool Init(EGenericObject* owner, const eng::Vec4& point, bool flag, float heading);
-  // A path to follow.
-  bool InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) override;
 };
 
 // The unit has arrived (slot 1 the argument).

@@ -195,6 +195,10 @@ class EMission {
   }
   // The flag handed to the flight of a helicopter that arrives or is dispatched.
   virtual bool IsVehicleFunctionFlag() { return false; }
+  // --- Fly-to action ---
+  // The mission has locked the player's input (a cut scene): every flight then lands.
+  virtual bool IsInputLocked() const { return false; }
+  // --- end of fly-to action ---
   // --- end of vehicles ---
   // --- Vehicle damage and wrecks ---
   // The name of the smoke effect a vehicle shows when it becomes defect; empty keeps the

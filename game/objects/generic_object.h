@@ -894,6 +894,15 @@ class EGenericObject : public Actor {
   virtual void EndGroundAlignment() {}
   virtual void SettleOnGround() {}
   virtual void StartSiren() {}
+  // --- Fly-to action: what the flight asks of a helicopter (the vehicle answers through its
+  // helicopter module; false and nothing for other objects) ---
+  // The helicopter stands on the ground.
+  virtual bool IsHelicopterOnGround() const { return false; }
+  // Plays its type's lift-off sound, or with `landing` its landing sound, once.
+  virtual void PlayRotorSound(bool landing) { (void)landing; }
+  // Starts the rotor downwash at the vehicle plus the offset.
+  virtual void StartRotorDust(const eng::Vec3& offset) { (void)offset; }
+  // --- end of fly-to action ---
   // --- Vehicle update, towing and crews ---
   // A class whose PlaceCustom is its ground placement for every placement mode but none and
   // the editor's physics drop (vehicles); false: PlaceCustom only for kPlaceCustom.

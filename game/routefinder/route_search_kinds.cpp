@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/routefinder/heli_search.h"
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/street_search.h"
@@ -26,6 +27,15 @@ std::unique_ptr<ERouterSearch> StartStreetSearch(EGenericObject* object, const E
                                                  int32_t costMode) {
   return std::make_unique<ERouterStreetSearch>(object, start, target, flags, streetType, costMode);
 }
+// --- Helicopter search ---
+// Helicopters: the further value is the landing heading in whole radians (-1 for none; callers
+// that need an exact heading make the search themselves).
+std::unique_ptr<ERouterSearch> MakeEmptyHeliSearch() { return std::make_unique<ERouterHeliSearch>(); }
+std::unique_ptr<ERouterSearch> StartHeliSearch(EGenericObject* object, const ETransform& start,
+                                               const ERouterTarget* target, int32_t flags, int32_t value1, int32_t) {
+  return std::make_unique<ERouterHeliSearch>(object, start, target, flags, static_cast<float>(value1));
+}
+// --- end of helicopter search ---
 
 // Kinds 1 (free terrain), 2 (street graph) and 3 (helicopter).
 constexpr int32_t kKindCount = 4;
@@ -39,6 +49,7 @@ struct KindEntry {
 const std::vector<KindEntry> kProgramKinds = {
     {ERouterSearch::kLocal, {&MakeEmptyLocalSearch, &StartLocalSearch}},
     {ERouterSearch::kStreet, {&MakeEmptyStreetSearch, &StartStreetSearch}},
+    {ERouterSearch::kHeli, {&MakeEmptyHeliSearch, &StartHeliSearch}},
 };
 
 std::array<ERouteFinder::SearchKind, kKindCount>& Table() {

@@ -26,6 +26,7 @@
 #include "game/vehicles/function_cannon.h"
 // Hose-connector tanker.
 #include "game/vehicles/function_gtf.h"
+#include "game/vehicles/function_heli.h"
 #include "particles/particle_manager.h"
 
 namespace {
@@ -550,3 +551,25 @@ void EVehicle::SettleOnGround() {
   mPlacementPending = true;
   ApplyPlacement();
 }
+
+// --- Fly-to action ---
+namespace {
+EVehicleFunctionHeli* HeliModule(const EVehicle& vehicle) {
+  EVehicleFunction* function = vehicle.GetFunction();
+  return function != nullptr && function->IsHeliModule() ? static_cast<EVehicleFunctionHeli*>(function) : nullptr;
+}
+}  // namespace
+
+bool EVehicle::IsHelicopterOnGround() const {
+  const EVehicleFunctionHeli* heli = HeliModule(*this);
+  return heli != nullptr && heli->IsOnGround();
+}
+
+void EVehicle::PlayRotorSound(bool landing) {
+  if (EVehicleFunctionHeli* heli = HeliModule(*this)) heli->PlaySound(landing ? heli->GetLandingSound() : heli->GetLiftOffSound(), false);
+}
+
+void EVehicle::StartRotorDust(const eng::Vec3& offset) {
+  if (EVehicleFunctionHeli* heli = HeliModule(*this)) heli->StartDust(offset.x, offset.y, offset.z);
+}
+// --- end of fly-to action ---

@@ -136,6 +136,11 @@ class EVehicle : public EGenericObject {
   // --- Movement actions ---
   // Places the vehicle on the ground again by its placement mode (after a turn or a crossing).
   void SettleOnGround() override;
+  // --- Fly-to action: the helicopter module answers ---
+  bool IsHelicopterOnGround() const override;
+  void PlayRotorSound(bool landing) override;
+  void StartRotorDust(const eng::Vec3& offset) override;
+  // --- end of fly-to action ---
   // Leaving the scene, the vehicle gives its number back to the numbering.
   void ReturnVehicleNumber() override;
   // --- end of movement actions ---

@@ -9,6 +9,7 @@
 #include "game/actions/action_list.h"
 #include "game/actions/action_registry.h"
 #include "game/actions/find_path.h"
+#include "game/actions/fly_to.h"
 #include "game/objects/generic_object.h"
 #include "game/routefinder/route_finder.h"
 #include "game/scene/scene_seams.h"
@@ -200,6 +201,27 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     }
     return true;
   }
+  // --- Helicopter flights ---
+  if (className == EActionFlyTo::kClassName) {
+    // X Y Z, and with a heading (degrees) a landing there.
+    float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (words.size() < 3 || words.size() > 4) {
+      error = "EActionFlyTo X Y Z [HEADING]";
+      return false;
+    }
+    for (size_t k = 0; k < words.size(); ++k) {
+      if (!Number(words[k], v[k])) {
+        error = "a number was expected";
+        return false;
+      }
+    }
+    if (unit->PushAction<EActionFlyTo>(APM_APPEND, v[0], v[1], v[2], words.size() == 4, v[3]) == nullptr) {
+      error = "the push was refused";
+      return false;
+    }
+    return true;
+  }
+  // --- end of helicopter flights ---
   error = "no order for that action class";
   return false;
 }
@@ -212,7 +234,8 @@ void OrderRunner::Tick() {
   for (Named& named : mUnits) {
     named.unit->GetActionList().Update();
     const auto* findPath = dynamic_cast<const EActionFindPath*>(named.unit->GetCurrentAction());
-    const int32_t state = findPath != nullptr ? findPath->GetState() : -1;
+    const auto* flyTo = dynamic_cast<const EActionFlyTo*>(named.unit->GetCurrentAction());
+    const int32_t state = findPath != nullptr ? findPath->GetState() : (flyTo != nullptr ? flyTo->GetState() : -1);
     if (state > named.highestState) named.highestState = state;
     if (state != named.lastState) changed = true;
     named.lastState = state;
@@ -246,6 +269,12 @@ void OrderRunner::PrintUnits() const {
         std::printf(" street leg %d indicators %u", findPath->GetCurrentRoute(), findPath->GetIndicatorSide());
       }
       std::printf("\n");
+    } else if (const auto* flyTo = dynamic_cast<const EActionFlyTo*>(current)) {
+      std::printf("tick %lld %s %s state %d route %d nodes %.1f at %.1f %.1f %.1f heading %.0f\n",
+                  static_cast<long long>(mTicks), named.name.c_str(), current->GetName(), flyTo->GetState(),
+                  flyTo->GetRoute().GetNodeCount(), static_cast<double>(flyTo->GetRoute().GetLength()),
+                  static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z),
+                  static_cast<double>(std::atan2(named.unit->mRotation.m[3], named.unit->mRotation.m[0]) / kDegrees));
     } else {
       std::printf("tick %lld %s %s at %.1f %.1f\n", static_cast<long long>(mTicks), named.name.c_str(),
                   current != nullptr ? current->GetName() : "idle", static_cast<double>(p.x),

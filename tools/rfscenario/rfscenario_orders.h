@@ -14,6 +14,7 @@
 // Action classes and their arguments (each class's line is entered in the table of orders):
 //   EActionFindPath X Y Z [HEADING]                        a point, with a final heading in degrees
 //   EActionFindPath @GOAL MODE [RANGE DISTANCE MAXDISTANCE] a named unit by approach mode
+//   EActionFlyTo X Y Z [HEADING]                           a flight, with a heading a landing there
 #pragma once
 
 #include <cstdint>

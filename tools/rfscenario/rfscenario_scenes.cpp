@@ -15,6 +15,16 @@ constexpr int kTruckColumn = 2;
 constexpr int kBoatColumn = 5;
 constexpr int kCivilianColumn = 9;
 constexpr int kShipArmVehicleType = 10;
+constexpr int kHelicopterType = 16;
+constexpr int kHeliLandingColumn = 12;
+
+// A helicopter of the builder scenes: its vehicle type, standing while within 15 of the ground.
+class Helicopter : public EGenericObject {
+ public:
+  Helicopter() : EGenericObject(AK_VEHICLE) {}
+  int GetVehicleTypeId() const override { return kHelicopterType; }
+  bool IsHelicopterOnGround() const override { return mPosition.z <= 15.0f; }
+};
 
 RouterGeom Geom(const eng::Vec3& size) {
   RouterGeom g;
@@ -31,6 +41,7 @@ bool ParseMover(const std::string& name, Mover& out) {
   else if (name == "car") out = Mover::kCar;
   else if (name == "truck") out = Mover::kTruck;
   else if (name == "boat") out = Mover::kBoat;
+  else if (name == "helicopter") out = Mover::kHelicopter;
   else return false;
   return true;
 }
@@ -41,6 +52,7 @@ const char* MoverName(Mover mover) {
     case Mover::kCar: return "car";
     case Mover::kTruck: return "truck";
     case Mover::kBoat: return "boat";
+    case Mover::kHelicopter: return "helicopter";
   }
   return "?";
 }
@@ -61,6 +73,7 @@ bool BuilderScene::Build(const std::string& layout) {
   else if (layout == "carpark") BuildCarPark();
   else if (layout == "channel") BuildChannel();
   else if (layout == "rf_streets") BuildStreets();
+  else if (layout == "noflight") BuildNoFlight();
   else return false;
   return true;
 }
@@ -73,6 +86,7 @@ EGenericObject* BuilderScene::AddUnit(Mover mover, int32_t id) {
     case Mover::kCar: return AddMover(id, AK_VEHICLE, kCarColumn, {200, 100, 80}, 0);
     case Mover::kTruck: return AddMover(id, AK_VEHICLE, kTruckColumn, {400, 120, 150}, kShipArmVehicleType);
     case Mover::kBoat: return AddMover(id, AK_VEHICLE, kBoatColumn, {300, 100, 80}, 0);
+    case Mover::kHelicopter: return AddMover(id, AK_VEHICLE, kCarColumn, {100, 40, 40}, kHelicopterType);
   }
   return nullptr;
 }
@@ -85,7 +99,8 @@ EGenericObject* BuilderScene::AddMover(int32_t id, uint32_t kind, int column, co
   actor.column = column;
   actor.vehicle.vehicleType = vehicleType;
   if ((kind & AK_PERSON) == 0) actor.physics.geoms = {Geom(size)};
-  auto* object = new EGenericObject(kind);
+  actor.vehicle.helicopter = vehicleType == kHelicopterType;
+  auto* object = vehicleType == kHelicopterType ? new Helicopter() : new EGenericObject(kind);
   object->mID = id;
   object->mPosition = at;
   object->mTerrainClass = column;
@@ -200,5 +215,34 @@ void BuilderScene::BuildStreets() {
   for (int type = 0; type < ERouterEnvironment::kStreetTypeCount; ++type)
     mFinder.GetEnvironment().GetStreetGraph(type)->EndDeferredRebuilds();
 }
+// --- Helicopter flights ---
+void BuilderScene::BuildNoFlight() {
+  // Three walls of no-flight areas, open at alternate ends, make the flight weave.
+  const struct {
+    float x0, y0, x1, y1;
+  } walls[] = {{-1500, -1000, -1300, 2500}, {-100, -2500, 100, 1000}, {1300, -1000, 1500, 2500}};
+  int32_t id = 600;
+  for (const auto& w : walls) {
+    mWorld.AddArea(id, {{w.x0, w.y0, 0}, {w.x1, w.y0, 0}, {w.x1, w.y1, 0}, {w.x0, w.y1, 0}}, 3000.0f);
+    mWorld.Actor(id).name = "noflight";
+    mFinder.GetEnvironment().AddVirtualObject(id);
+    ++id;
+  }
+  // The helipads: one whose class allows landing, one closed to it.
+  const TerrainClass* open = mWorld.AddClass("helipad", 1.0f);
+  const TerrainClass* closed = mWorld.AddClass("helipad_closed", 1.0f, {{kHeliLandingColumn, 0.0f}});
+  const struct {
+    float y;
+    const TerrainClass* cls;
+  } pads[] = {{0.0f, open}, {1200.0f, closed}};
+  for (const auto& pad : pads) {
+    mWorld.AddArea(id, {{2850, pad.y - 150, 0}, {3150, pad.y - 150, 0}, {3150, pad.y + 150, 0}, {2850, pad.y + 150, 0}},
+                   10.0f, pad.cls);
+    mWorld.Actor(id).name = "helipad";
+    mFinder.GetEnvironment().AddVirtualObject(id);
+    ++id;
+  }
+}
+// --- end of helicopter flights ---
 
 }  // namespace rfscenario

@@ -1,11 +1,11 @@
 // The builder scenes of the route finder's scenario runner and benchmarks: a scene of actors
 // answered by the route finder's scene built in code, an EScene holding the game objects, and a
-// route finder that registers them. Five layouts: "field" (open ground with scattered boxes),
+// route finder that registers them. Six layouts: "field" (open ground with scattered boxes),
 // "town" (a block of houses with an open hall whose box area is a passage), "carpark" (rows of
-// parked cars with a dead-end bay), "channel" (an L-shaped water channel in land) and
-// "rf_streets" (a city of car streets with a T-junction, an overpass, lane offsets, gravel along
-// one street and a water-street channel). The movers
-// stand far away from the layouts; searches start them anywhere.
+// parked cars with a dead-end bay), "channel" (an L-shaped water channel in land), "rf_streets"
+// (a city of car streets with a T-junction, an overpass, lane offsets, gravel along one street
+// and a water-street channel) and "noflight" (no-flight areas and helipads for helicopter
+// flights). The movers stand far away from the layouts; searches start them anywhere.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ class EGenericObject;
 namespace rfscenario {
 
 // The movers every scene holds.
-enum class Mover { kPerson, kCar, kTruck, kBoat };
+enum class Mover { kPerson, kCar, kTruck, kBoat, kHelicopter };
 bool ParseMover(const std::string& name, Mover& out);
 const char* MoverName(Mover mover);
 
@@ -52,11 +52,16 @@ class BuilderScene {
   void BuildCarPark();
   void BuildChannel();
   void BuildStreets();
+  // --- Helicopter flights ---
+  // "noflight": a maze of three "noflight" areas between x = -3000 and x = 3000, a helipad at
+  // (3000, 0) whose class allows landing and one at (3000, 1200) whose class does not.
+  void BuildNoFlight();
+  // --- end of helicopter flights ---
 
   routertest::RouterScene mWorld;
   ERouteFinder mFinder;
   std::unique_ptr<EScene> mScene;
-  EGenericObject* mMovers[4] = {nullptr, nullptr, nullptr, nullptr};
+  EGenericObject* mMovers[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   int32_t mNextId = 1000;      // layout objects
   int32_t mNextUnitId = 100;   // movers added later
   std::string mLayout;

@@ -263,7 +263,7 @@ class Following : public Fixture {
     const auto* move = dynamic_cast<const EActionMove*>(action);
     const auto* fly = dynamic_cast<const EActionFlyTo*>(action);
     if (move != nullptr) return move->GetArguments().GetInt(7);
-    if (fly != nullptr) return fly->GetArguments().GetInt(7);
+    if (fly != nullptr) return fly->GetMapPathDirection() ? 1 : 0;
     return -1;
   }
   EPath* path_ = nullptr;

@@ -241,10 +241,15 @@ TEST_F(RouteFinderFacade, ANewStartCancelsTheOldSearchAndRemovalTakesItOffAtOnce
   finder_.StartLocalSearch(unit, Pose(0, 0), nullptr, 0);
   EXPECT_TRUE(ActiveOrder().empty());
   EXPECT_EQ(finder_.GetSearchResult(unit, path), ERouterSearch::kFailed);
-  // A kind the program cannot make leaves the object without a search.
+  // A kind the program cannot make leaves the object without a search (the helicopter kind
+  // taken out for the purpose).
+  const ERouteFinder::SearchKind* heli = ERouteFinder::FindSearchKind(ERouterSearch::kHeli);
+  const ERouteFinder::SearchKind saved = heli != nullptr ? *heli : ERouteFinder::SearchKind{};
+  ERouteFinder::SetSearchKind(ERouterSearch::kHeli, {});
   finder_.StartHeliSearch(unit, Pose(0, 0), &target_, 0, 0);
   EXPECT_EQ(finder_.FindSearch(unit), nullptr);
   EXPECT_TRUE(console_.Printed("ERouteFinder: no route search of kind 3"));
+  ERouteFinder::SetSearchKind(ERouterSearch::kHeli, saved);
 }
 
 TEST_F(RouteFinderFacade, TheBudgetIsMeasuredOnTheInjectedClockNotPerCall) {
