@@ -53,6 +53,11 @@ const EActionRegistrar<EActionFistFight> gFistFight;      // 52
 const EActionRegistrar<EActionRedirectCar> gRedirectCar;  // 97
 const EActionRegistrar<EActionWolfAttack> gWolfAttack;    // 141
 const EActionRegistrar<EActionZombieBite> gZombieBite;    // 143
+// Squad role and rescue dog.
+const EActionRegistrar<EActionDogDig> gDogDig;              // 30
+const EActionRegistrar<EActionEquipWeapon> gEquipWeapon;    // 42
+const EActionRegistrar<EActionExtinguish> gExtinguish;      // 48
+const EActionRegistrar<EActionShoot> gShoot;                // 107
 
 }  // namespace
 
@@ -63,7 +68,8 @@ int EnsureActionClassesRegistered() {
          gStandUp.GetId() + gCrossBridge.GetId() + gMoveToPoint.GetId() + gRotateTarget.GetId() + gUsePath.GetId() +
          gDeleteOwner.GetId() + gLeaveCar.GetId() + gRepair.GetId() + gTreatPerson.GetId() + gUnloadPerson.GetId() +
          gCannonExtinguish.GetId() + gInstall.GetId() + gTurnBase.GetId() +
-         gEnterCar.GetId() + gFistFight.GetId() + gRedirectCar.GetId() + gWolfAttack.GetId() + gZombieBite.GetId();
+         gEnterCar.GetId() + gFistFight.GetId() + gRedirectCar.GetId() + gWolfAttack.GetId() + gZombieBite.GetId() +
+         gDogDig.GetId() + gEquipWeapon.GetId() + gExtinguish.GetId() + gShoot.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);
