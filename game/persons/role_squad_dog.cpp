@@ -83,7 +83,7 @@ void PersonRoleSquad::UpdateDog() {
         mDogState = DogFindVictim();
         if (!dog->HasActions()) DogSearch();
       }
-      if (mDogState == kDogSearching && !sounds.IsPlaying(mSnowSound) && !sounds.IsMuted()) {
+      if (!sounds.IsPlaying(mSnowSound) && !sounds.IsMuted()) {
         const int handle = sounds.Play(kSnowSample, dog->mPosition, true);
         mSnowSound = handle > 0 ? handle : -1;
       }
@@ -167,6 +167,8 @@ int32_t PersonRoleSquad::DogFindVictim() {
   if (victim == nullptr) return kDogSearching;
   mDogVictimId = victim->GetId();
   if ((buried != nullptr ? buriedDistance : anyDistance) >= kBarkReach) return kDogSearching;
+  // Remembered as the dog's current animation, as the person's own animation choosers do.
+  dog->mAnimationName = BLString("bark");
   dog->PlayAnimation("bark");
   if (EMission* mission = RunningMission()) mission->OnRescueDogFoundVictim(dog, victim);
   return kDogGoingToFind;
@@ -186,12 +188,12 @@ void PersonRoleSquad::DogSearch() {
   // 1. A dog outside the map's boundary stays where it is.
   const Polygon& boundary = scene->mMapOuterBoundaries;
   if (boundary.GetPointCount() > 0 && !boundary.Contains(at.x, at.y)) return;
-  // 2. The walk to the chosen victim. Each push goes right after the head, so the list runs in
-  // the reverse order of the pushes: bark, wait, walk, turn, dig.
+  // 2. The walk to the chosen victim, so that the list runs: bark, wait 1 s, walk, turn to the
+  // victim, dig. APM_NEXT puts each push in front of the ones before it, so they go in from the
+  // last to the first (a walk of several steps keeps its own order).
   EGenericObject* victim = scene->FindGenericObject(mDogVictimId);
   if (victim != nullptr) {
     dog->ClearActions();
-    dog->PushAction<EActionSwitchAnim>(APM_NEXT, "bark");
     dog->PushAction<EActionDogDig>(APM_NEXT, 3.0f);
     dog->PushAction<EActionTurnTo>(APM_NEXT, victim, 0.0f);
     if (victim->IsHidden()) {
@@ -201,6 +203,7 @@ void PersonRoleSquad::DogSearch() {
       dog->MoveToObject(APM_NEXT, victim, 0, 150, 50, 200);
     }
     dog->PushAction<EActionWait>(APM_NEXT, 1.0f);
+    dog->PushAction<EActionSwitchAnim>(APM_NEXT, "bark");
     return;
   }
   // 3. Right after a release the dog runs out along its handler's facing.
