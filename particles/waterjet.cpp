@@ -72,7 +72,7 @@ void WaterJetRenderer::SetActive(bool on) {
   mActive = on;
   mChanged = true;
   if (on) {
-    if (mMesh != nullptr) mMesh->SetVisibleBitmask(0xFFFFFFFFu);
+    if (mMesh != nullptr) mMesh->SetVisibleBitmask(mVisible ? 0xFFFFFFFFu : 0u);
     mActivationTime = Now();
   } else {
     if (mMesh != nullptr) mMesh->SetVisibleBitmask(0u);
@@ -277,5 +277,12 @@ void WaterJetRenderer::Draw() {
   mMesh->Upload(mVertices.data(), static_cast<int>(mVertices.size()), mPrimitiveCount);
   // Shown on every draw, not only the first: an update without points hid the mesh, and the
   // stream must come back as soon as there are points again while the jet is on.
-  mMesh->SetVisibleBitmask(0xFFFFFFFFu);
+  mMesh->SetVisibleBitmask(mVisible ? 0xFFFFFFFFu : 0u);
+}
+
+void WaterJetRenderer::SetVisible(bool on) {
+  if (on == mVisible) return;
+  mVisible = on;
+  mChanged = true;
+  if (mMesh != nullptr) mMesh->SetVisibleBitmask(on && mActive ? 0xFFFFFFFFu : 0u);
 }

@@ -66,6 +66,11 @@ const EActionRegistrar<EActionArrestPerson> gArrestPerson;                    //
 const EActionRegistrar<EActionBasketDown> gBasketDown;                        // 6
 const EActionRegistrar<EActionBasketUp> gBasketUp;                            // 7
 const EActionRegistrar<EActionInstallAndSaveWithDLK> gInstallAndSaveWithDLK;  // 144
+// Squad role and rescue dog.
+const EActionRegistrar<EActionDogDig> gDogDig;              // 30
+const EActionRegistrar<EActionEquipWeapon> gEquipWeapon;    // 42
+const EActionRegistrar<EActionExtinguish> gExtinguish;      // 48
+const EActionRegistrar<EActionShoot> gShoot;                // 107
 
 }  // namespace
 
@@ -78,7 +83,8 @@ int EnsureActionClassesRegistered() {
          gCannonExtinguish.GetId() + gInstall.GetId() + gTurnBase.GetId() +
          gEnterCar.GetId() + gFistFight.GetId() + gRedirectCar.GetId() + gWolfAttack.GetId() + gZombieBite.GetId() +
          gPrepareAim.GetId() + gAim.GetId() + gAimEnd.GetId() + gArrestPerson.GetId() + gBasketDown.GetId() +
-         gBasketUp.GetId() + gInstallAndSaveWithDLK.GetId();
+         gBasketUp.GetId() + gInstallAndSaveWithDLK.GetId() +
+         gDogDig.GetId() + gEquipWeapon.GetId() + gExtinguish.GetId() + gShoot.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -258,3 +258,31 @@ bool EActionFistFight::Init(EGenericObject* owner, EGenericObject* opponent, int
   return true;
 }
 // --- end of street life ---
+
+// --- Squad role and rescue dog ---
+bool EActionExtinguish::Init(EGenericObject* owner, EGenericObject* target, float value) {
+  if (target == nullptr || !Start(owner)) return false;
+  PutObject(1, target);
+  PutFloat(2, value);
+  return true;
+}
+
+bool EActionShoot::Init(EGenericObject* owner, EGenericObject* target, int32_t power) {
+  if (target == nullptr || !Start(owner)) return false;
+  PutObject(1, target);
+  PutInt(2, power);
+  return true;
+}
+
+bool EActionEquipWeapon::Init(EGenericObject* owner, int32_t weapon) {
+  if (!Start(owner)) return false;
+  PutInt(1, weapon);
+  return true;
+}
+
+bool EActionDogDig::Init(EGenericObject* owner, float value) {
+  if (!Start(owner)) return false;
+  PutFloat(1, value);
+  return true;
+}
+// --- end of squad role and rescue dog ---

@@ -246,3 +246,32 @@ class EActionFistFight : public EActionStandIn<EActionFistFight> {
   bool Init(EGenericObject* owner, EGenericObject* opponent, int32_t value1, float value2);
 };
 // --- end of street life ---
+
+// --- Squad role and rescue dog ---
+// A unit fights the target's fire (slot 1 the target, slot 2 the water value). False without a
+// target.
+class EActionExtinguish : public EActionStandIn<EActionExtinguish> {
+ public:
+  static constexpr const char* kClassName = "EActionExtinguish";
+  bool Init(EGenericObject* owner, EGenericObject* target, float value);
+};
+// A shot at the target (slot 1 the target, slot 2 the power, -1 the weapon's own). False without
+// a target.
+class EActionShoot : public EActionStandIn<EActionShoot> {
+ public:
+  static constexpr const char* kClassName = "EActionShoot";
+  bool Init(EGenericObject* owner, EGenericObject* target, int32_t power);
+};
+// The unit takes its weapon in hand (slot 1 the weapon number).
+class EActionEquipWeapon : public EActionStandIn<EActionEquipWeapon> {
+ public:
+  static constexpr const char* kClassName = "EActionEquipWeapon";
+  bool Init(EGenericObject* owner, int32_t weapon);
+};
+// The rescue dog digs at its find (slot 1 the value).
+class EActionDogDig : public EActionStandIn<EActionDogDig> {
+ public:
+  static constexpr const char* kClassName = "EActionDogDig";
+  bool Init(EGenericObject* owner, float value);
+};
+// --- end of squad role and rescue dog ---

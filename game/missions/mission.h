@@ -74,6 +74,16 @@ class EMission {
     return true;
   }
   // --- end of vehicle monitors ---
+  // --- Squad role and rescue dog ---
+  // A person marked Hidden (pursued or buried) was reached within 200; its mark is already
+  // cleared.
+  virtual void OnPersonCaught(EPerson* person) { (void)person; }
+  // A rescue dog chose its victim and barks at it.
+  virtual void OnRescueDogFoundVictim(EPerson* dog, EGenericObject* victim) {
+    (void)dog;
+    (void)victim;
+  }
+  // --- end of squad role and rescue dog ---
   // Changes a named counter ("Burning Objects", "Burning Houses") by the amount.
   virtual void AddToCounterByName(const char* name, int amount) {
     (void)name;

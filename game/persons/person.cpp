@@ -2,6 +2,8 @@
 // object, model loading, hiding, the ragdoll entry and blasts, speed, removal, the held model,
 // paths and houses, the role's replacement and the role record's head.
 #include "game/persons/person.h"
+#include "game/persons/role_squad.h"
+#include "particles/waterjet.h"
 
 #include "game/persons/person_internal.h"
 
@@ -390,9 +392,11 @@ void EPerson::ApplyBlast(Actor* forceField) {
 // ------------------------------------------------------------------------------------------
 
 void EPerson::UpdateVisuals(float frameTime) {
-  // A firefighter's water jet advances with the frame; the jet itself comes with the squad
-  // role's hose work, until then no person holds one.
-  (void)frameTime;
+  // A firefighter holding only the hose moves its jet's shader time on with the frame.
+  if (IsFirefighter() && mEquipment == EQUIP_FIREHOSE && GetRoleType() == PRT_SQUAD) {
+    const auto* squad = dynamic_cast<const PersonRoleSquad*>(mRole.get());
+    if (squad != nullptr && squad->GetJet() != nullptr) squad->GetJet()->AdvanceShaderTime(frameTime);
+  }
   // In the editor the equipment follows the hands every frame (nothing ticks there).
   if (GetSceneEditor().Exists()) UpdateEquipmentModel();
 }

@@ -15,6 +15,7 @@
 #include "game/actions/turn_actions.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
+#include "game/persons/role_squad.h"
 #include "game/persons/person_internal.h"
 
 using personimpl::FindScenePerson;
@@ -362,9 +363,8 @@ bool EPerson::IsGazing() const {
 }
 
 int32_t EPerson::GetDogState() const {
-  // The rescue dog's squad states come with the squad role's dog work; until then a dog is in
-  // state 0 (at heel).
-  return 0;
+  const auto* squad = GetRoleType() == PRT_SQUAD ? dynamic_cast<const PersonRoleSquad*>(mRole.get()) : nullptr;
+  return squad != nullptr ? squad->mDogState : 0;
 }
 
 void EPerson::UpdateIdleVariation() {

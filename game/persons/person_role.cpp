@@ -16,6 +16,7 @@
 #include "game/actors/stream_bytes.h"
 #include "game/actors/waiting_point.h"
 #include "game/persons/person.h"
+#include "game/persons/role_squad.h"
 #include "game/scene/escene.h"
 
 namespace {

@@ -216,13 +216,8 @@ class PersonRoleCivilian : public PersonRoleInfo {
   bool FollowNearPath(const char* name, bool mode);
 };
 
-// The player's units and the rescue dog: behaviours 0 to 4.
-class PersonRoleSquad : public PersonRoleInfo {
- public:
-  explicit PersonRoleSquad(EPerson* owner) : PersonRoleInfo(PRT_SQUAD, owner) {}
-  bool HasBehaviour() const override { return true; }
-  int32_t GetMaxBehaviour() const override { return 4; }
-};
+// The player's units and the rescue dog: departments 0 to 4 (game/persons/role_squad.h).
+class PersonRoleSquad;
 
 // Criminals: behaviours 0 to 13; they stop at waiting points of every type but not at gazer
 // spots and seats.

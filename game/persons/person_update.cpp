@@ -107,6 +107,8 @@ bool EPerson::ClientTick() {
   UpdateWaterEffect();
   UpdateAiming();
   if (mInjuryState < 1 && !IsHidden() && !IsRagdoll() && mRole != nullptr) mRole->Tick();
+  // The role's received visual values move on smoothly with the client's motion.
+  if (mRole != nullptr) mRole->SmoothDelta();
   return false;
 }
 

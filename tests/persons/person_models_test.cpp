@@ -79,7 +79,19 @@ TEST_F(PersonModels, TwoRunsWriteTheSameBytes) {
     EXPECT_TRUE(*first == *second);
     ++compared;
   }
-  EXPECT_EQ(compared, static_cast<int>(std::size(kHumanoids)) + 2);
+  // The humanoids, the two paramedic pairs and the rescue dog.
+  EXPECT_EQ(compared, static_cast<int>(std::size(kHumanoids)) + 3);
+}
+
+// The rescue dog: a skinned four-legged rig with the clips its prototype names.
+TEST_F(PersonModels, TheRescueDogHasItsOwnRigAndClips) {
+  ASSERT_TRUE(Generate(root_));
+  const std::optional<json> doc = ReadGltf(root_ / "Persons/Squad/rescuedog01.glb");
+  ASSERT_TRUE(doc && !doc->is_discarded());
+  EXPECT_EQ(JointNames(*doc),
+            (std::vector<std::string>{"body", "head", "leg_fl", "leg_fr", "leg_bl", "leg_br", "tail"}));
+  const std::set<std::string> clips = ClipNames(*doc);
+  for (const char* name : {"idle", "walk", "run", "bark", "snif", "dig"}) EXPECT_EQ(clips.count(name), 1u) << name;
 }
 
 TEST_F(PersonModels, EveryPersonHasTheClipSetsBonesAndTheSetHasEveryClip) {

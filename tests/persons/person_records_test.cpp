@@ -367,6 +367,7 @@ TEST_F(PersonRecords, MapRecordHasTheBytesOfTheTable) {
   b.U32(257);
   b.U32(PRT_SQUAD);
   b.Byte(1);
+  b.U32(1);  // the squad role's department
   b.Byte(0);
   b.Str("pool");
   b.U32(7);
@@ -964,6 +965,8 @@ TEST_F(PersonRecordsDelta, APeersValuesAreCheckedBeforeUse) {
     archive.WriteBool(false);
     archive.WriteBool(false);
     archive.WriteBool(false);
+    // The squad role's six items, unchanged.
+    for (int item = 0; item < 6; ++item) archive.WriteBool(false);
     EPerson* client = Add("Squad/ff01.zqp");
     ASSERT_NE(client, nullptr);
     if (client == nullptr) continue;

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1140,6 +1141,74 @@ bool WriteParamedicPair(const std::string& path, const char* name, bool patient)
   return WriteRig(path, name, joints, parts, materials, clips);
 }
 
+// --- The rescue dog ---
+// A four-legged rig (body, head, four legs, tail; forward along +z) in brown fur with an orange
+// rescue vest, and its clips: standing, walking, running, barking (the head nods), sniffing (the
+// head low) and digging (the front legs paw).
+bool WriteRescueDog(const std::string& path) {
+  enum { kBody, kHead, kLegFL, kLegFR, kLegBL, kLegBR, kTail, kDogJoints };
+  const std::vector<RigJoint> joints = {
+      {"body", -1, Scaled({0, 18, 0})},      {"head", kBody, Scaled({0, 22, 17})},
+      {"leg_fl", kBody, Scaled({4, 14, 13})}, {"leg_fr", kBody, Scaled({-4, 14, 13})},
+      {"leg_bl", kBody, Scaled({4, 14, -13})}, {"leg_br", kBody, Scaled({-4, 14, -13})},
+      {"tail", kBody, Scaled({0, 21, -18})},
+  };
+  enum { kFur, kDark, kVest };
+  std::vector<RigPart> parts;
+  const auto add = [&](V3 lo, V3 hi, int joint, int material) { parts.push_back({Scaled(lo), Scaled(hi), joint, material}); };
+  add({-4.5f, 13, -18}, {4.5f, 22, 17}, kBody, kFur);
+  add({-4.8f, 14.5f, -8}, {4.8f, 22.5f, 10}, kBody, kVest);
+  add({-3.5f, 19, 15}, {3.5f, 27, 23}, kHead, kFur);
+  add({-2, 19.5f, 23}, {2, 23, 28}, kHead, kFur);
+  add({-1, 21.5f, 28}, {1, 23.5f, 29}, kHead, kDark);
+  add({-3.5f, 26, 16}, {-1.5f, 30, 18}, kHead, kDark);
+  add({1.5f, 26, 16}, {3.5f, 30, 18}, kHead, kDark);
+  for (const auto& [joint, x, z] : {std::tuple{kLegFL, 4.0f, 13.0f}, std::tuple{kLegFR, -4.0f, 13.0f},
+                                    std::tuple{kLegBL, 4.0f, -13.0f}, std::tuple{kLegBR, -4.0f, -13.0f}}) {
+    add({x - 1.6f, 1, z - 1.6f}, {x + 1.6f, 15, z + 1.6f}, joint, kFur);
+    add({x - 1.8f, 0, z - 1.8f}, {x + 1.8f, 1.5f, z + 2.5f}, joint, kDark);
+  }
+  add({-0.8f, 20, -27}, {0.8f, 22, -18}, kTail, kFur);
+  const std::vector<json> materials = {Material("fur", 0.55f, 0.36f, 0.18f, 0.9f),
+                                       Material("nose", 0.08f, 0.06f, 0.05f, 0.6f),
+                                       Material("vest", 0.95f, 0.45f, 0.08f, 0.7f)};
+  struct DogClip {
+    const char* name;
+    float duration;
+    float legSwing;  // degrees, front and back pairs opposite
+    float headPitch;
+    float headNod;
+    float paw;  // front legs only
+  };
+  const DogClip defs[] = {{"idle", 2.0f, 0, 0, 3, 0},    {"walk", 0.8f, 22, 0, 4, 0},
+                          {"run", 0.5f, 38, -5, 5, 0},   {"bark", 1.0f, 0, -15, 12, 0},
+                          {"snif", 1.5f, 8, 30, 6, 0},   {"dig", 0.6f, 0, 25, 4, 45}};
+  std::vector<RigClip> clips;
+  for (const DogClip& def : defs) {
+    RigClip clip;
+    clip.name = def.name;
+    const std::size_t keys = KeyCount(def.duration);
+    for (std::size_t k = 0; k < keys; ++k) {
+      const float p = static_cast<float>(k) / static_cast<float>(keys - 1);
+      const float wave = std::sin(p * 2.0f * kPi);
+      clip.times.push_back(p * def.duration);
+      std::vector<Quat> rotations(kDogJoints, Quat{0, 0, 0, 1});
+      rotations[kHead] = PoseQuat(def.headPitch + def.headNod * wave, 0);
+      const float swing = def.legSwing * wave;
+      const float paw = def.paw * std::fabs(wave);
+      rotations[kLegFL] = PoseQuat(-swing - paw, 0);
+      rotations[kLegFR] = PoseQuat(swing - paw, 0);
+      rotations[kLegBL] = PoseQuat(swing, 0);
+      rotations[kLegBR] = PoseQuat(-swing, 0);
+      rotations[kTail] = PoseQuat(-20, 25 * wave);
+      clip.rotations.push_back(rotations);
+    }
+    clips.push_back(std::move(clip));
+  }
+  return WriteRig(path, "rescuedog01", joints, parts, materials, clips);
+}
+// --- end of the rescue dog ---
+
 // Every person model and the default clip set under `dir` ("Models/" of the media folder).
 bool WritePersonModels(const std::string& dir) {
   std::error_code error;
@@ -1153,6 +1222,7 @@ bool WritePersonModels(const std::string& dir) {
   for (const Body& body : kBodies) ok = ok && WritePerson(dir + "/Persons", body, {});
   ok = ok && WriteParamedicPair(dir + "/Persons/Squad/paramedics01.glb", "paramedics01", false);
   ok = ok && WriteParamedicPair(dir + "/Persons/Squad/paramedics01_injured.glb", "paramedics01_injured", true);
+  ok = ok && WriteRescueDog(dir + "/Persons/Squad/rescuedog01.glb");
   return ok;
 }
 
