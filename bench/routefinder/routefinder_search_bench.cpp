@@ -56,6 +56,8 @@ int ColumnOf(Mover mover) {
     case Mover::kCar: return 1;
     case Mover::kTruck: return 2;
     case Mover::kBoat: return 5;
+    // Helicopters take no ground searches here; their builder scene unit stands in the car's column.
+    case Mover::kHelicopter: return 1;
   }
   return 0;
 }
@@ -66,6 +68,7 @@ eng::Vec3 HalfExtentsOf(Mover mover) {
     case Mover::kCar: return {108, 58, 40};
     case Mover::kTruck: return {208, 68, 75};
     case Mover::kBoat: return {158, 58, 40};
+    case Mover::kHelicopter: return {58, 28, 20};
   }
   return {};
 }
