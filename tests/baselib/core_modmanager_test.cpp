@@ -56,7 +56,13 @@ class ModManagerTest : public ModDeviceFixture {
     return info != nullptr ? *info : none;
   }
   // Our data tree's data tables as the base data.
-  void UseGameData() { fs::create_directory_symlink(kSourceMedia / "Specs", media_ / "Specs"); }
+  // The game's tables as the build installs them: the repository's "Specs/" and "Tables/" both
+  // land in "Specs/".
+  void UseGameData() {
+    for (const char* folder : {"Specs", "Tables"})
+      fs::copy(kSourceMedia / folder, media_ / "Specs",
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
   void InstallTestMod() { fs::copy(kFixtures / "mods" / "testmod", mods_ / "testmod", fs::copy_options::recursive); }
 
   BLModManager* manager_ = nullptr;
