@@ -17,6 +17,7 @@
 #include "game/actors/waiting_point.h"
 #include "game/persons/person.h"
 #include "game/persons/role_squad.h"
+#include "game/persons/role_gangster.h"
 #include "game/scene/escene.h"
 
 namespace {

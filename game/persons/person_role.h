@@ -219,19 +219,8 @@ class PersonRoleCivilian : public PersonRoleInfo {
 // The player's units and the rescue dog: departments 0 to 4 (game/persons/role_squad.h).
 class PersonRoleSquad;
 
-// Criminals: behaviours 0 to 13; they stop at waiting points of every type but not at gazer
-// spots and seats.
-class PersonRoleGangster : public PersonRoleInfo {
- public:
-  explicit PersonRoleGangster(EPerson* owner) : PersonRoleInfo(PRT_GANGSTER, owner) {}
-  bool HasBehaviour() const override { return true; }
-  int32_t GetMaxBehaviour() const override { return 13; }
-  // Stores the number (the escape marker that follows it comes with the gangster's behaviours).
-  void StoreBehaviour(int32_t behaviour) override { SetBehaviour(behaviour); }
-  void SetBehaviour(int32_t behaviour) { mBehaviour = behaviour; }
-  // The gangster's waiting-point stops take every type (type 5).
-  void Update() override { GoToWaitingPoint(5); }
-};
+// Criminals: behaviours 0 to 13 (game/persons/role_gangster.h).
+class PersonRoleGangster;
 
 // Animals: behaviours 0 to 15 (7, 8 and 9 move on the flight terrain class). The kinds' speeds,
 // cries, grazing, birds, the attacking wolf and the polar bear live in role_animal.cpp.

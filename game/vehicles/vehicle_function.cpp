@@ -25,6 +25,8 @@
 #include "game/vehicles/function_dekon.h"
 #include "game/vehicles/function_gtf.h"
 #include "game/vehicles/function_transevac.h"
+// Getaway car.
+#include "game/vehicles/function_getaway.h"
 
 // The editor offers the types under these labels, in this order. A class named here whose work
 // has not landed yet builds the base module with the type (Create answers null for it).
@@ -127,6 +129,8 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
     case VT_DEKON: return std::make_unique<EVehicleFunctionDeKon>(owner, type);
     case VT_TRANS_EVAC: return std::make_unique<EVehicleFunctionTransEvac>(owner, type);
     case VT_GTF: return std::make_unique<EVehicleFunctionGTF>(owner, type);
+    // Getaway car.
+    case VT_GETAWAY_CAR: return std::make_unique<EVehicleFunctionGetawayCar>(owner, type);
     default: return nullptr;
   }
 }
