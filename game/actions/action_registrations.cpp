@@ -66,6 +66,10 @@ const EActionRegistrar<EActionArrestPerson> gArrestPerson;                    //
 const EActionRegistrar<EActionBasketDown> gBasketDown;                        // 6
 const EActionRegistrar<EActionBasketUp> gBasketUp;                            // 7
 const EActionRegistrar<EActionInstallAndSaveWithDLK> gInstallAndSaveWithDLK;  // 144
+// Gangster role: throwing and fist fights.
+const EActionRegistrar<EActionFightPerson> gFightPerson;    // 57
+const EActionRegistrar<EActionThrowMolotov> gThrowMolotov;  // 128
+const EActionRegistrar<EActionThrowStone> gThrowStone;      // 129
 // Squad role and rescue dog.
 const EActionRegistrar<EActionDogDig> gDogDig;              // 30
 const EActionRegistrar<EActionEquipWeapon> gEquipWeapon;    // 42

@@ -286,3 +286,33 @@ bool EActionDogDig::Init(EGenericObject* owner, float value) {
   return true;
 }
 // --- end of squad role and rescue dog ---
+
+// --- Gangster role: throwing and fist fights ---
+bool EActionThrowStone::Init(EGenericObject* owner, const eng::Vec3& point, float waitTime) {
+  if (!Start(owner)) return false;
+  PutFloat(1, point.x);
+  PutFloat(2, point.y);
+  PutFloat(3, point.z);
+  PutFloat(4, waitTime);
+  return true;
+}
+
+bool EActionThrowMolotov::Init(EGenericObject* owner, const eng::Vec3& point, float value) {
+  if (!Start(owner)) return false;
+  PutFloat(1, point.x);
+  PutFloat(2, point.y);
+  PutFloat(3, point.z);
+  PutFloat(4, value);
+  return true;
+}
+
+bool EActionFightPerson::Init(EGenericObject* owner, EGenericObject* opponent, int32_t value1, float value2,
+                              int32_t value3) {
+  if (opponent == nullptr || !Start(owner)) return false;
+  PutObject(1, opponent);
+  PutInt(2, value1);
+  PutFloat(3, value2);
+  PutInt(4, value3);
+  return true;
+}
+// --- end of gangster role ---

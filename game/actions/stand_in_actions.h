@@ -275,3 +275,23 @@ class EActionDogDig : public EActionStandIn<EActionDogDig> {
   bool Init(EGenericObject* owner, float value);
 };
 // --- end of squad role and rescue dog ---
+// --- Gangster role: throwing and fist fights ---
+// A stone thrown at a point (slots 1 to 3 its x, y, z; slot 4 the stone's waiting time).
+class EActionThrowStone : public EActionStandIn<EActionThrowStone> {
+ public:
+  static constexpr const char* kClassName = "EActionThrowStone";
+  bool Init(EGenericObject* owner, const eng::Vec3& point, float waitTime);
+};
+// A molotov cocktail thrown at a point (slots 1 to 3 its x, y, z; slot 4 the value).
+class EActionThrowMolotov : public EActionStandIn<EActionThrowMolotov> {
+ public:
+  static constexpr const char* kClassName = "EActionThrowMolotov";
+  bool Init(EGenericObject* owner, const eng::Vec3& point, float value);
+};
+// A gangster's fist fight with a person (slot 1 the person, slots 2 to 4 the three values).
+class EActionFightPerson : public EActionStandIn<EActionFightPerson> {
+ public:
+  static constexpr const char* kClassName = "EActionFightPerson";
+  bool Init(EGenericObject* owner, EGenericObject* opponent, int32_t value1, float value2, int32_t value3);
+};
+// --- end of gangster role ---

@@ -297,4 +297,21 @@ class EMission {
   virtual void OnVehicleArrived(EGenericObject* vehicle) { (void)vehicle; }
   virtual void OnPersonArrived(EPerson* person) { (void)person; }
   // --- end of evacuation transport ---
+  // --- Gangster role and getaway car ---
+  // A hostage guard noticed the police coming near (once per gangster).
+  virtual void OnPersonRoleNotice(EPerson* gangster) { (void)gangster; }
+  // The fist fights' search radius; -1 keeps the role's own.
+  virtual float GetPersonRoleRange() { return -1.0f; }
+  // Whether a gangster of behaviour 12 may attack the person; the base allows every one.
+  virtual bool MayGangsterAttack(EPerson* gangster, EPerson* person) {
+    (void)gangster;
+    (void)person;
+    return true;
+  }
+  // A gangster leaves its getaway car.
+  virtual void OnGangsterLeftCar(EPerson* gangster, EGenericObject* car) {
+    (void)gangster;
+    (void)car;
+  }
+  // --- end of gangster role and getaway car ---
 };

@@ -354,6 +354,11 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   void SetFollowLeader(int32_t leaderId);
   // Escapes along the escape path, or walks the standard path.
   void SetEscaping(bool escape, bool clearActions, bool run);
+  // --- Gangster role ---
+  // Starts escaping (nothing while escaping already); a hostage guard then attacks everybody and
+  // an armed civil gangster the player's units (role_gangster.cpp).
+  void StartEscape();
+  // --- end of gangster role ---
   void ShowEscapeMarker(bool show);
   // Leaves the current enterable house and enters this one (null: none).
   void SetOpenHouse(EOpenHouse* house);

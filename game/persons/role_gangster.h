@@ -18,6 +18,7 @@
 
 #include "game/persons/person_role.h"
 
+class Actor;
 class EGenericObject;
 class EPerson;
 
@@ -38,6 +39,9 @@ enum EGangsterBehaviour : int32_t {
   GB_ATTACK_PERSONS_NO_GANGSTER = 12,
   GB_DO_NOTHING = 13,
 };
+
+// The yaw difference in degrees (0 to 180) between the heading and the line from `from` to `to`.
+float GangsterSightDifference(const eng::Vec4& heading, const eng::Vec3& from, const eng::Vec3& to);
 
 // The line traces of FirstHitOnLine, counted for the benchmark and the tests.
 uint64_t GetGangsterLineTraceCount();
@@ -106,6 +110,18 @@ class PersonRoleGangster : public PersonRoleInfo {
   bool CivilArmed();
   bool CivilUnarmed();
   bool ShootFirstInRange(const std::vector<int32_t>& hostages);
+
+ private:
+  // The common pieces of the steps.
+  bool IsCandidate(int32_t behaviour, Actor* actor);
+  bool ArmAndShoot(EGenericObject* target, bool actionForce);
+  void ShootBackAt(EPerson* other);
+  void UpdateHostageAnimation(bool targetFound);
+  // The escape path while escaping (when allowed), else the standard path.
+  void WalkPath(bool escapeAllowed);
+  void FrightenCivilians();
+
+ public:
 
   // --- Fields after the base part, in order ---
   uint8_t mAlerted = 0;
