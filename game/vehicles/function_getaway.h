@@ -17,6 +17,8 @@
 #include "game/vehicles/vehicle_function.h"
 
 class EObject;
+class EPerson;
+class Prototype;
 class ParticleEffect;
 
 class EVehicleFunctionGetawayCar : public EVehicleFunction {
@@ -56,6 +58,17 @@ class EVehicleFunctionGetawayCar : public EVehicleFunction {
   // The freeplay hook: a police helicopter caught the car.
   void OnCaughtByHelicopter(EVehicle* helicopter);
 
+  // The plain objects whose prototype file name holds this burst the tyres of a car running over
+  // them (the tyre-burst mark).
+  static constexpr const char* kTyreBurstName = "tyreburst";
+  static bool IsTyreBurstObject(const EGenericObject& object);
+  // Event 49 from the host: the getaway car of that identifier attaches its rifle; false, with
+  // nothing done, for an identifier of any other vehicle.
+  static bool ExecutePeerRifleEvent(int32_t carId);
+  // How event 49 reaches the peers (the network layer installs it; null sends nothing).
+  using RifleEventSender = void (*)(int32_t carId);
+  static void SetRifleEventSender(RifleEventSender sender);
+
   EObject* GetRifle() const { return mRifle.get(); }
   EGenericObject* GetShotTarget() const;
 
@@ -80,4 +93,8 @@ class EVehicleFunctionGetawayCar : public EVehicleFunction {
   void RifleStep();
   void SkidStep();
   void ReleaseRifle();
+  bool MakeRifle(Prototype* prototype, const eng::Vec4& offset, const eng::Mat3& rotation);
+  void PlaceRifle();
+  void Swerve();
+  void BecomeGangsterAgain(EPerson& person);
 };
