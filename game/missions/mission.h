@@ -297,4 +297,10 @@ class EMission {
   virtual void OnVehicleArrived(EGenericObject* vehicle) { (void)vehicle; }
   virtual void OnPersonArrived(EPerson* person) { (void)person; }
   // --- end of evacuation transport ---
+  // --- Boat transporter and low loader ---
+  // The boat transporter put its boat into the scene as a new vehicle; the low loader set down
+  // its wheel loader.
+  virtual void OnBoatUnloaded(EGenericObject* vehicle) { (void)vehicle; }
+  virtual void OnLowLoaderUnloaded(EGenericObject* vehicle) { (void)vehicle; }
+  // --- end of boat transporter and low loader ---
 };
