@@ -297,4 +297,12 @@ class EMission {
   virtual void OnVehicleArrived(EGenericObject* vehicle) { (void)vehicle; }
   virtual void OnPersonArrived(EPerson* person) { (void)person; }
   // --- end of evacuation transport ---
+  // --- Return, arrival and halt actions ---
+  // Whether the officer may stop the person or vehicle; the base answers true.
+  virtual bool MayHalt(EGenericObject* officer, EGenericObject* object) {
+    (void)officer;
+    (void)object;
+    return true;
+  }
+  // --- end of return, arrival and halt actions ---
 };
