@@ -7,6 +7,7 @@
 
 #include "baselib/archive.h"
 #include "baselib/moddevice.h"
+#include "game/actions/unit_action_support.h"
 #include "game/actors/path.h"
 #include "game/actors/spawn_point.h"
 #include "game/missions/mission.h"
@@ -42,9 +43,7 @@ bool StartsWithTrain(const BLString& name) {
 
 // Plays the looped animation unless it plays already.
 void PlayLooped(EGenericObject& owner, const char* name) {
-  const BLString animation(name);
-  if (owner.mAnimationName == animation) return;
-  owner.SetAnimation(animation, true, false, false);
+  if (!unit_actions::IsPlaying(owner, name)) unit_actions::PlayAnimation(owner, name);
 }
 
 }  // namespace
@@ -89,8 +88,8 @@ void EActionHalt::TakeStance() {
   const bool person = owner->GetKind() == AK_PERSON;
   if (person && (mMode == kVehicles || mMode == kBoth)) {
     PlayLooped(*owner, "stopvehicle");
-    auto* officer = static_cast<EPerson*>(owner);
-    if (officer->GetEquipment() != static_cast<uint32_t>(kStopSignEquipment)) officer->SetEquipment(kStopSignEquipment);
+    auto* officer = dynamic_cast<EPerson*>(owner);
+    if (officer != nullptr && officer->GetEquipment() != static_cast<uint32_t>(kStopSignEquipment)) officer->SetEquipment(kStopSignEquipment);
     FaceTraffic();
   }
   if (mMode == kPersons) PlayLooped(*owner, "stopperson");

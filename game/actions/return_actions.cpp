@@ -28,8 +28,9 @@ namespace {
 ActionMessageTicker gDefaultTicker;
 ActionMessageTicker* gTicker = &gDefaultTicker;
 
+// The vehicle class's object (an object of the vehicle kind without it is no vehicle here).
 EVehicle* AsVehicle(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_VEHICLE ? static_cast<EVehicle*>(object) : nullptr;
+  return object != nullptr && object->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(object) : nullptr;
 }
 
 // Ambulances (their blue lights stay as they are).
@@ -84,7 +85,7 @@ EActionUnitArrived::~EActionUnitArrived() {
   for (const int32_t id : vehicle->GetPassengers()) {
     if (id <= 0) continue;
     EGenericObject* passenger = scene->FindGenericObject(id);
-    if (passenger != nullptr && passenger->GetKind() == AK_PERSON) mission->OnPersonArrived(static_cast<EPerson*>(passenger));
+    if (auto* person = dynamic_cast<EPerson*>(passenger)) mission->OnPersonArrived(person);
   }
 }
 
@@ -166,8 +167,8 @@ void EActionReturnToBase::ReportPatients(const EVehicle& vehicle) const {
   if (scene == nullptr) return;
   for (const int32_t id : vehicle.GetTransported()) {
     EGenericObject* found = id > 0 ? scene->FindGenericObject(id) : nullptr;
-    if (found == nullptr || found->GetKind() != AK_PERSON) continue;
-    const auto* person = static_cast<const EPerson*>(found);
+    const auto* person = dynamic_cast<const EPerson*>(found);
+    if (person == nullptr) continue;
     if (person->GetInjuryState() <= 0) continue;
     // The first injured person decides.
     if (person->mLife > 0.0f && person->mLife < kTreatmentLifeShare * person->mMaxLife) {
