@@ -10,6 +10,8 @@
 #include "game/actions/find_path.h"
 #include "game/actions/install_save_dlk.h"
 #include "game/actions/fly_to.h"
+#include "game/actions/halt_action.h"
+#include "game/actions/return_actions.h"
 #include "game/actions/point_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
@@ -31,6 +33,8 @@ const EActionRegistrar<EActionFlyTo> gFlyTo;                         // 54
 const EActionRegistrar<EActionReturnToBase> gReturnToBase;           // 99
 const EActionRegistrar<EActionShowIfNotColliding> gShowIfNotColliding;  // 110
 const EActionRegistrar<EActionUnitArrived> gUnitArrived;             // 127
+// Return to base, arrival and halt.
+const EActionRegistrar<EActionHalt> gHalt;  // 58
 // Persons: injuries and the end of a ragdoll.
 const EActionRegistrar<EActionDisappear> gDisappear;          // 35
 const EActionRegistrar<EActionInterruptAnim> gInterruptAnim;  // 69
@@ -88,7 +92,8 @@ int EnsureActionClassesRegistered() {
          gEnterCar.GetId() + gFistFight.GetId() + gRedirectCar.GetId() + gWolfAttack.GetId() + gZombieBite.GetId() +
          gPrepareAim.GetId() + gAim.GetId() + gAimEnd.GetId() + gArrestPerson.GetId() + gBasketDown.GetId() +
          gBasketUp.GetId() + gInstallAndSaveWithDLK.GetId() +
-         gDogDig.GetId() + gEquipWeapon.GetId() + gExtinguish.GetId() + gShoot.GetId();
+         gDogDig.GetId() + gEquipWeapon.GetId() + gExtinguish.GetId() + gShoot.GetId() +
+         gHalt.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

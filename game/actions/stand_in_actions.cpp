@@ -131,15 +131,7 @@ bool EActionCheckSeat::Init(EGenericObject* owner, const Actor* waitingPoint) {
 }
 
 // --- Vehicles: the actions of a redeployment ---
-bool EActionReturnToBase::Init(EGenericObject* owner) { return Start(owner); }
-
 bool EActionShowIfNotColliding::Init(EGenericObject* owner) { return Start(owner); }
-
-bool EActionUnitArrived::Init(EGenericObject* owner, int32_t argument) {
-  if (!Start(owner)) return false;
-  PutInt(1, argument);
-  return true;
-}
 // --- end of vehicles ---
 
 // --- Persons: injuries and the end of a ragdoll ---

@@ -18,6 +18,8 @@
 #include "game/actions/find_path.h"
 // The fly-to action left the stand-ins too.
 #include "game/actions/fly_to.h"
+// The return to base and the arrival left the stand-ins as well.
+#include "game/actions/return_actions.h"
 
 class BLArchive;
 
@@ -105,25 +107,11 @@ class EActionCheckSeat : public EActionStandIn<EActionCheckSeat> {
 };
 
 // --- Vehicles: the actions of a redeployment ---
-// The drive back to base (no arguments).
-class EActionReturnToBase : public EActionStandIn<EActionReturnToBase> {
- public:
-  static constexpr const char* kClassName = "EActionReturnToBase";
-  bool Init(EGenericObject* owner);
-};
-
 // The vehicle shows itself again once nothing stands where it is (no arguments).
 class EActionShowIfNotColliding : public EActionStandIn<EActionShowIfNotColliding> {
  public:
   static constexpr const char* kClassName = "EActionShowIfNotColliding";
   bool Init(EGenericObject* owner);
-};
-
-// The unit has arrived (slot 1 the argument).
-class EActionUnitArrived : public EActionStandIn<EActionUnitArrived> {
- public:
-  static constexpr const char* kClassName = "EActionUnitArrived";
-  bool Init(EGenericObject* owner, int32_t argument);
 };
 // --- end of vehicles ---
 

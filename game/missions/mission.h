@@ -320,4 +320,12 @@ class EMission {
   virtual void OnBoatUnloaded(EGenericObject* vehicle) { (void)vehicle; }
   virtual void OnLowLoaderUnloaded(EGenericObject* vehicle) { (void)vehicle; }
   // --- end of boat transporter and low loader ---
+  // --- Return, arrival and halt actions ---
+  // Whether the officer may stop the person or vehicle; the base answers true.
+  virtual bool MayHalt(EGenericObject* officer, EGenericObject* object) {
+    (void)officer;
+    (void)object;
+    return true;
+  }
+  // --- end of return, arrival and halt actions ---
 };

@@ -86,6 +86,11 @@ class SceneGameSession {
   virtual bool IsFreeplayStyle() const { return false; }
   // The player at this machine's controls in a multiplayer session.
   virtual int GetLocalPlayer() const { return GetActivePlayer(); }
+  // --- Return, arrival and halt actions ---
+  // The session's special-mode flag: while set, units keep player control when they return and
+  // arriving units are not driven in.
+  virtual bool IsSpecialMode() const { return false; }
+  // --- end of return, arrival and halt actions ---
   // The players take turns at one machine (the active player changes).
   virtual bool IsPlayerRotationOn() const { return false; }
   // This machine is a client of a multiplayer session (the host's state arrives by deltas).
