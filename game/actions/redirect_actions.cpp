@@ -15,6 +15,7 @@
 #include "game/actions/small_actions.h"
 #include "game/actors/path.h"
 #include "game/actors/trigger.h"
+#include "game/actors/zone_prism.h"
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"
 #include "game/persons/person.h"
@@ -72,13 +73,17 @@ int IndexOfPoint(const Polygon& lane, int32_t id) {
 
 EActionRedirect::~EActionRedirect() { RemoveZone(); }
 
+Trigger* EActionRedirect::GetZone() const {
+  const EScene* scene = EScene::Get();
+  Actor* zone = scene != nullptr && mZoneId >= 0 ? scene->FindTrigger(mZoneId) : nullptr;
+  return zone != nullptr && zone->GetKind() == AK_TRIGGER ? static_cast<Trigger*>(zone) : nullptr;
+}
+
 void EActionRedirect::RemoveZone() {
-  Trigger* zone = mZone;
-  mZone = nullptr;
-  if (zone == nullptr) return;
-  EScene* scene = EScene::Get();
-  // Removed only while the scene still holds it (the scene deletes it).
-  if (scene != nullptr && scene->FindTrigger(zone->GetId()) == zone) scene->RemoveActor(zone);
+  Trigger* zone = GetZone();
+  mZoneId = -1;
+  // The scene deletes it.
+  if (zone != nullptr) EScene::Get()->RemoveActor(zone);
 }
 
 bool EActionRedirect::Start() {
@@ -159,10 +164,13 @@ bool EActionRedirect::Start() {
   zone->mRepeatMode = Trigger::RM_ALWAYS;
   zone->mFlags = Trigger::TF_VEHICLES;
   zone->mActive = true;
+  zone->mPolygon->mClosed = true;
   zone->Refresh();
+  // The box by which the scene grid finds the zone and the objects in it.
+  SetBoxFromPrism(*zone, *zone->mPolygon, kZoneHeight);
   Actor* added = scene->AddActor(zone, false);
-  mZone = added != nullptr && added->GetKind() == AK_TRIGGER ? static_cast<Trigger*>(added) : nullptr;
-  if (mZone != nullptr) mZone->SetShown(false);
+  mZoneId = added != nullptr && added->GetKind() == AK_TRIGGER ? added->GetId() : -1;
+  if (Trigger* shown = GetZone()) shown->SetShown(false);
   return true;
 }
 
@@ -170,11 +178,12 @@ EActionResult EActionRedirect::Update() {
   EGenericObject* owner = mOwner;
   if (owner == nullptr) return AR_FAILED;
   if (mNeedsStart && !Start()) return AR_FINISHED;
-  if (mZone == nullptr) return AR_RUNNING;
-  mZone->CheckObjects(AK_OBJECT | AK_VEHICLE | AK_PERSON);
+  Trigger* zone = GetZone();
+  if (zone == nullptr) return AR_RUNNING;
+  zone->CheckObjects(AK_OBJECT | AK_VEHICLE | AK_PERSON);
   const bool freeplayRules = GetSceneFreeplay().IsRunning() && zq_mod.GetString().IsEmpty();
   // Copied: queuing actions may change the zone's list.
-  const std::vector<Actor*> found = mZone->GetFoundObjects();
+  const std::vector<Actor*> found = zone->GetFoundObjects();
   const EScene* scene = EScene::Get();
   for (Actor* actor : found) {
     if (actor == nullptr || actor->GetKind() != AK_VEHICLE) continue;
@@ -204,7 +213,7 @@ void EActionRedirect::OnEnd(bool aborted) {
 bool EActionRedirect::SerializeTo(BLArchive& archive) {
   if (!EAction::SerializeTo(archive)) return false;
   archive.WriteBool(mNeedsStart);
-  archive.WriteInt32(mZone != nullptr ? mZone->GetId() : -1);
+  archive.WriteInt32(GetZone() != nullptr ? mZoneId : -1);
   archive.WriteInt32(static_cast<int32_t>(mRedirected.size()));
   for (const int32_t id : mRedirected) archive.WriteInt32(id);
   return !archive.HasFailed();
@@ -230,9 +239,8 @@ bool EActionRedirect::SerializeFrom(BLArchive& archive) {
     redirected.insert(id);
   }
   mNeedsStart = needsStart;
-  const EScene* scene = EScene::Get();
-  Actor* zone = scene != nullptr && zoneId >= 0 ? scene->FindTrigger(zoneId) : nullptr;
-  mZone = zone != nullptr && zone->GetKind() == AK_TRIGGER ? static_cast<Trigger*>(zone) : nullptr;
+  mZoneId = zoneId;
+  if (GetZone() == nullptr) mZoneId = -1;
   mRedirected = std::move(redirected);
   return true;
 }

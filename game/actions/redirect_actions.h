@@ -37,7 +37,8 @@ class EActionRedirect : public EActionClass<EActionRedirect> {
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
 
-  Trigger* GetZone() const { return mZone; }
+  // The zone, looked up in the scene (null when it is gone).
+  Trigger* GetZone() const;
   const std::set<int32_t>& GetRedirected() const { return mRedirected; }
   bool NeedsStart() const { return mNeedsStart; }
 
@@ -47,7 +48,7 @@ class EActionRedirect : public EActionClass<EActionRedirect> {
   void RemoveZone();
 
   bool mNeedsStart = true;
-  Trigger* mZone = nullptr;
+  int32_t mZoneId = -1;  // the zone this action made and added to the scene
   std::set<int32_t> mRedirected;
 };
 
