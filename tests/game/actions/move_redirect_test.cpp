@@ -261,8 +261,14 @@ TEST_F(MoveTest, IndicatorsComeOnBeforeASharpTurnAndGoOffAfterIt) {
   // The turn lies some 1500 ahead when they come on, and they go off past it.
   EXPECT_GT(std::fabs(route.GetDirectionAt(onAt + 1500.0f) - route.GetDirectionAt(onAt)), 0.78f);
   EXPECT_LT(std::fabs(route.GetDirectionAt(onAt + 1300.0f) - route.GetDirectionAt(onAt - 200.0f)), 0.79f);
+  // They go off in the first tick more than 500 past the last point with the turn still ahead
+  // (a tick here is 100).
+  const auto turnAhead = [&](float d) {
+    return std::fabs(route.GetDirectionAt(d + 1500.0f) - route.GetDirectionAt(d)) > 0.7853982f;
+  };
+  EXPECT_TRUE(turnAhead(offAt - 600.0f));
+  EXPECT_FALSE(turnAhead(offAt - 490.0f));
   EXPECT_NEAR(route.GetDirectionAt(offAt), 1.5707964f, 0.05f);
-  EXPECT_NEAR(route.GetDirectionAt(offAt - 600.0f), 1.5707964f, 0.05f);
 }
 
 // --- The mission's answers ---
