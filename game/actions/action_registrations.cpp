@@ -9,6 +9,8 @@
 #include "game/actions/cross_bridge.h"
 #include "game/actions/find_path.h"
 #include "game/actions/install_save_dlk.h"
+#include "game/actions/move_action.h"
+#include "game/actions/redirect_actions.h"
 #include "game/actions/fly_to.h"
 #include "game/actions/halt_action.h"
 #include "game/actions/return_actions.h"
@@ -79,6 +81,8 @@ const EActionRegistrar<EActionDogDig> gDogDig;              // 30
 const EActionRegistrar<EActionEquipWeapon> gEquipWeapon;    // 42
 const EActionRegistrar<EActionExtinguish> gExtinguish;      // 48
 const EActionRegistrar<EActionShoot> gShoot;                // 107
+// Traffic redirection by an officer (the move action and the car's turn are registered above).
+const EActionRegistrar<EActionRedirect> gRedirect;  // 96
 
 }  // namespace
 
@@ -94,6 +98,7 @@ int EnsureActionClassesRegistered() {
          gBasketUp.GetId() + gInstallAndSaveWithDLK.GetId() +
          gDogDig.GetId() + gEquipWeapon.GetId() + gExtinguish.GetId() + gShoot.GetId() +
          gHalt.GetId();
+         gRedirect.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -20,6 +20,9 @@
 #include "game/actions/fly_to.h"
 // The return to base and the arrival left the stand-ins as well.
 #include "game/actions/return_actions.h"
+// The move action and the traffic redirect actions left the stand-ins too.
+#include "game/actions/move_action.h"
+#include "game/actions/redirect_actions.h"
 
 class BLArchive;
 
@@ -75,17 +78,6 @@ class EActionStandIn : public EActionClass<Self>, public EActionStandInArgs {
     ClearArguments();
     return this->SetOwner(owner) && owner != nullptr;
   }
-};
-
-// A walk to a point. Slots 1 to 3: x, y, z. Along a map path: slot 6 the path's identifier,
-// slot 7 the direction (1 with the path's travel direction).
-class EActionMove : public EActionStandIn<EActionMove> {
- public:
-  static constexpr const char* kClassName = "EActionMove";
-  bool Init(EGenericObject* owner, const eng::Vec3& point);
-  // A route step to a point, or a path to follow.
-  bool InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) override;
-  bool GetRouteTarget(eng::Vec4& point) const override;
 };
 
 // A switch to a named animation (slot 1 the name's text). Plays it on its step.
@@ -211,13 +203,6 @@ class EActionZombieBite : public EActionStandIn<EActionZombieBite> {
  public:
   static constexpr const char* kClassName = "EActionZombieBite";
   bool Init(EGenericObject* owner, EGenericObject* victim);
-};
-
-// A vehicle leaving a stop is sent back onto its street (slot 1 the flag).
-class EActionRedirectCar : public EActionStandIn<EActionRedirectCar> {
- public:
-  static constexpr const char* kClassName = "EActionRedirectCar";
-  bool Init(EGenericObject* owner, int32_t flag);
 };
 
 // An attacking wolf bites its prey (slot 1 the prey, slots 2 to 4 the three values).

@@ -328,4 +328,21 @@ class EMission {
     return true;
   }
   // --- end of return, arrival and halt actions ---
+  // --- Move action and traffic redirection ---
+  // A unit moved by "EActionMove" would collide with `other` at look-ahead step `step`: 0 the
+  // default handling, 1 ignore it, 2 stop and finish, 3 move and finish, 4 stop and fail, 5 move
+  // and fail (any other value as 1).
+  virtual int32_t OnMoveCollision(EGenericObject* owner, EGenericObject* other, int32_t step) {
+    (void)owner;
+    (void)other;
+    (void)step;
+    return 0;
+  }
+  // Whether an officer redirecting traffic may send the vehicle back.
+  virtual bool MayRedirect(EGenericObject* officer, EGenericObject* vehicle) {
+    (void)officer;
+    (void)vehicle;
+    return true;
+  }
+  // --- end of move action and traffic redirection ---
 };

@@ -149,7 +149,15 @@ TEST_F(CivilTraffic, TaxiLetsItsFareOutThenCallsTheFirstWaitingCivilian) {
   EXPECT_FALSE(second->HasActions());
   ASSERT_EQ(stand->mWaitingPoint->GetPersons().size(), 1u);
   EXPECT_EQ(stand->mWaitingPoint->GetPersons().front(), second);
-  // While the fare walks the taxi waits; once it is only waiting the taxi leaves after 2 s.
+  // While the fare walks the taxi waits; once it is only waiting the taxi leaves after 2 s,
+  // back onto its standard path (the turn onto the street needs a path with two lanes).
+  auto* street = static_cast<EPath*>(scene->CreatePath());
+  Polygon line;
+  line.AddPoint(eng::Vec3{0, 300, 0}, false);
+  line.AddPoint(eng::Vec3{3000, 300, 0}, false);
+  street->SetPoints(line);
+  street->SetName(BLWString(u"taxiroute"));
+  taxi->mStandardPath = BLWString(u"taxiroute");
   module.Update();
   EXPECT_TRUE(module.mAwaitingFare);
   first->ClearActions();

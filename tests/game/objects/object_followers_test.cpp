@@ -258,11 +258,11 @@ class Following : public Fixture {
     if (point != nullptr) unit->mPosition = point->Position();
     return unit;
   }
-  // The direction a queued movement along the path was given (slot 7), -1 without one.
+  // The direction a queued movement along the path was given (its lane flag), -1 without one.
   static int32_t Direction(const EAction* action) {
     const auto* move = dynamic_cast<const EActionMove*>(action);
     const auto* fly = dynamic_cast<const EActionFlyTo*>(action);
-    if (move != nullptr) return move->GetArguments().GetInt(7);
+    if (move != nullptr) return move->GetLaneFlag() ? 1 : 0;
     if (fly != nullptr) return fly->GetMapPathDirection() ? 1 : 0;
     return -1;
   }

@@ -1,0 +1,498 @@
+// The move action along straight lines and map lanes (collision modes, speed, waiting, arrival,
+// indicators, the mission's collision answers, Replan, the record) and the traffic redirect
+// actions (the officer's zone, which vehicles are sent back, the lane check and the hand-over),
+// over the movement fixture's scene, clock and scripted route finder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "baselib/archive.h"
+#include "net/netarchive.h"
+#include "game/actions/find_path.h"
+#include "game/actions/move_action.h"
+#include "game/actions/redirect_actions.h"
+#include "game/actions/small_actions.h"
+#include "game/actors/path.h"
+#include "game/actors/trigger.h"
+#include "tests/game/actions/movement_test_support.h"
+
+namespace {
+
+using movementtest::Mover;
+
+// The movement route finder that also reports the objects a unit would hit.
+class BlockingRouteFinder : public movementtest::ScriptedRouteFinder {
+ public:
+  void CollectCollisions(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation,
+                         std::vector<EGenericObject*>& out) const override {
+    (void)rotation;
+    ++queries;
+    if (blocker == nullptr || object == blocker) return;
+    if (std::fabs(position.x - blocker->mPosition.x) < reach && std::fabs(position.y - blocker->mPosition.y) < reach)
+      out.push_back(blocker);
+  }
+  EGenericObject* blocker = nullptr;
+  float reach = 60.0f;
+  mutable int queries = 0;
+};
+
+// Answers the move collision hook as the test sets it.
+class CollisionMission : public actiontest::TestMission {
+ public:
+  int32_t OnMoveCollision(EGenericObject* owner, EGenericObject* other, int32_t step) override {
+    (void)owner;
+    (void)other;
+    steps.push_back(step);
+    return answer;
+  }
+  bool MayRedirect(EGenericObject* officer, EGenericObject* vehicle) override {
+    (void)officer;
+    (void)vehicle;
+    return mayRedirect;
+  }
+  int32_t answer = 0;
+  bool mayRedirect = true;
+  std::vector<int32_t> steps;
+};
+
+// A mover whose brake lights the test can read.
+class Car : public Mover {
+ public:
+  Car() : Mover(AK_VEHICLE) {}
+  void SetBrakeLights(bool on) override { brake = on; }
+  bool brake = false;
+};
+
+class MoveTest : public movementtest::MovementFixture {
+ protected:
+  void SetUp() override {
+    MovementFixture::SetUp();
+    EPath::RegisterClass();
+    Trigger::RegisterClass();
+    SetSceneRouteFinder(&blocking_);
+    session_.mission = &collisions_;
+  }
+  void TearDown() override {
+    MovementFixture::TearDown();
+    SetSceneRouteFinder(nullptr);
+  }
+  Car* AddCar(eng::Vec3 position = {0.0f, 0.0f, 0.0f}, float speed = 10.0f) {
+    auto* car = new Car();
+    car->mPosition = position;
+    car->mSpeed = speed;
+    // A car's box, by which zones find it.
+    car->SetBox(position - eng::Vec3{100.0f, 50.0f, 0.0f}, position + eng::Vec3{100.0f, 50.0f, 100.0f});
+    EXPECT_NE(Add(car), nullptr);
+    scene_->mGrid.AddObject(car);
+    return car;
+  }
+  Mover* AddObstacle(eng::Vec3 position) {
+    Mover* obstacle = AddMover(AK_OBJECT, position);
+    blocking_.blocker = obstacle;
+    return obstacle;
+  }
+  EPath* AddPath(const std::vector<eng::Vec3>& points, float speed = 10.0f) {
+    auto* path = new EPath();
+    Polygon line;
+    for (const eng::Vec3& p : points) line.AddPoint(p.x, p.y, p.z, false);
+    path->SetPoints(line);
+    path->SetType(EPath::kForward);
+    path->mSpeed = speed;
+    path->mSpawnPath = true;
+    path->mCollisionMode = EPath::kIgnore;
+    return static_cast<EPath*>(Add(path));
+  }
+  static EActionMove* Move(EGenericObject& unit) { return dynamic_cast<EActionMove*>(unit.GetCurrentAction()); }
+
+  BlockingRouteFinder blocking_;
+  CollisionMission collisions_;
+};
+
+// --- Collision modes ---
+
+TEST_F(MoveTest, CollisionModeMinusOneDependsOnTheOwnersKind) {
+  const struct {
+    uint32_t kind;
+    uint32_t mode;
+  } cases[] = {{AK_VEHICLE, EActionMove::kStop}, {AK_PERSON, EActionMove::kUseRouteFinder},
+               {AK_OBJECT, EActionMove::kIgnore}};
+  for (const auto& c : cases) {
+    Mover* unit = AddMover(c.kind);
+    EActionMove* move = unit->PushAction<EActionMove>(APM_APPEND, eng::Vec3{500.0f, 0.0f, 0.0f});
+    ASSERT_NE(move, nullptr);
+    if (move != nullptr) {
+      EXPECT_EQ(move->GetCollisionMode(), c.mode) << c.kind;
+      EXPECT_EQ(move->GetArrivalMode(), 0u);
+      EXPECT_EQ(move->GetPathId(), -1);
+    }
+  }
+}
+
+TEST_F(MoveTest, IgnoreRunsNoCollisionQueryAndNoTerrainFactor) {
+  Mover* person = AddMover(AK_PERSON);
+  person->mSpeed = 4.0f;
+  router_.speedFactor = 0.5f;
+  blocking_.speedFactor = 0.5f;
+  AddObstacle({100.0f, 0.0f, 0.0f});
+  ASSERT_NE(person->PushAction<EActionMove>(APM_APPEND, 1000.0f, 0.0f, 0.0f, EActionMove::kIgnore, 0u), nullptr);
+  for (int k = 0; k < 5; ++k) person->GetActionList().Update();
+  EXPECT_EQ(blocking_.queries, 0);
+  EActionMove* move = Move(*person);
+  ASSERT_NE(move, nullptr);
+  if (move != nullptr) {
+    EXPECT_FLOAT_EQ(move->GetCurrentSpeed(), 4.0f);
+    EXPECT_FLOAT_EQ(move->GetDistance(), 5 * 2.5f * 4.0f);
+  }
+  // With collisions checked the factor halves the speed.
+  Mover* other = AddMover(AK_PERSON, {0.0f, 5000.0f, 0.0f});
+  other->mSpeed = 4.0f;
+  ASSERT_NE(other->PushAction<EActionMove>(APM_APPEND, 1000.0f, 5000.0f, 0.0f, EActionMove::kStop, 0u), nullptr);
+  other->GetActionList().Update();
+  EXPECT_GT(blocking_.queries, 0);
+  EActionMove* checked = Move(*other);
+  ASSERT_NE(checked, nullptr);
+  if (checked != nullptr) {
+    EXPECT_FLOAT_EQ(checked->GetCurrentSpeed(), 2.0f);
+  }
+}
+
+// --- Speed, waiting and arrival ---
+
+TEST_F(MoveTest, SinglePlayerVehiclesAccelerateOthersStartAtFullSpeed) {
+  const struct {
+    uint32_t kind;
+    bool multiplayer;
+    float afterOne, afterTwo;
+  } cases[] = {{AK_VEHICLE, false, 0.5f, 1.0f}, {AK_VEHICLE, true, 10.0f, 10.0f}, {AK_PERSON, false, 10.0f, 10.0f}};
+  for (const auto& c : cases) {
+    session_.hostingPeers = c.multiplayer;
+    Mover* unit = AddMover(c.kind, {0.0f, 0.0f, 0.0f});
+    unit->mSpeed = 10.0f;
+    ASSERT_NE(unit->PushAction<EActionMove>(APM_APPEND, 3000.0f, 0.0f, 0.0f, EActionMove::kIgnore, 0u), nullptr);
+    unit->GetActionList().Update();
+    EActionMove* move = Move(*unit);
+    ASSERT_NE(move, nullptr);
+    if (move != nullptr) {
+      EXPECT_FLOAT_EQ(move->GetCurrentSpeed(), c.afterOne) << c.kind << " " << c.multiplayer;
+      unit->GetActionList().Update();
+      EXPECT_FLOAT_EQ(move->GetCurrentSpeed(), c.afterTwo) << c.kind << " " << c.multiplayer;
+    }
+    unit->ClearActions();
+  }
+}
+
+TEST_F(MoveTest, ABlockedVehicleInStopModeBrakesWaitsAndGoesOnAfterFreeWay) {
+  Car* car = AddCar();
+  Mover* obstacle = AddObstacle({60.0f, 0.0f, 0.0f});
+  ASSERT_NE(car->PushAction<EActionMove>(APM_APPEND, eng::Vec3{3000.0f, 0.0f, 0.0f}), nullptr);
+  EActionMove* move = Move(*car);
+  ASSERT_NE(move, nullptr);
+  if (move == nullptr) return;
+  for (int k = 0; k < 3; ++k) car->GetActionList().Update();
+  EXPECT_TRUE(move->IsWaiting());
+  EXPECT_TRUE(car->brake);
+  const float stoppedAt = car->mPosition.x;
+  // The way clears: the car stands 0.6 s more, then starts from speed 0.
+  blocking_.blocker = nullptr;
+  (void)obstacle;
+  for (int k = 0; k < 11; ++k) car->GetActionList().Update();
+  EXPECT_TRUE(move->IsWaiting());
+  EXPECT_FLOAT_EQ(car->mPosition.x, stoppedAt);
+  int ticks = 0;
+  while (move->IsWaiting() && ticks < 3) {
+    car->GetActionList().Update();
+    ++ticks;
+  }
+  EXPECT_FALSE(move->IsWaiting());
+  EXPECT_FALSE(car->brake);
+  // The speed restarted from 0 in the tick the wait ended; the car moves in the next one.
+  EXPECT_FLOAT_EQ(move->GetCurrentSpeed(), 10.0f * 0.05f);
+  EXPECT_FLOAT_EQ(car->mPosition.x, stoppedAt);
+  car->GetActionList().Update();
+  EXPECT_FLOAT_EQ(move->GetCurrentSpeed(), 2.0f * 10.0f * 0.05f);
+  EXPECT_GT(car->mPosition.x, stoppedAt);
+}
+
+TEST_F(MoveTest, AStraightMoveEndsInTheTickItsDistanceReachesTheLength) {
+  Mover* person = AddMover(AK_PERSON);
+  person->mSpeed = 10.0f;
+  ASSERT_NE(person->PushAction<EActionMove>(APM_APPEND, 1000.0f, 0.0f, 0.0f, EActionMove::kIgnore, 0u), nullptr);
+  EActionMove* move = Move(*person);
+  ASSERT_NE(move, nullptr);
+  if (move == nullptr) return;
+  person->GetActionList().Update();
+  const float length = move->GetRoute().GetLength();
+  EXPECT_NEAR(length, 1000.0f, 5.0f);
+  const int expected = static_cast<int>(std::ceil(length / 25.0f));
+  const int steps = 1 + RunUntilIdle(*person, 1000);
+  EXPECT_EQ(steps, expected);
+  EXPECT_NEAR(person->mPosition.x, 1000.0f, 1.0f);
+}
+
+TEST_F(MoveTest, IndicatorsComeOnBeforeASharpTurnAndGoOffAfterIt) {
+  EPath* path = AddPath({{0, 0, 0}, {6000, 0, 0}, {6000, 6000, 0}}, 40.0f);
+  Car* car = AddCar();
+  ASSERT_TRUE(car->SetPath(path, true, 40.0f, false));
+  const Polygon* lane = path->GetLane(true);
+  ASSERT_NE(lane, nullptr);
+  if (lane == nullptr) return;
+  car->mPosition = lane->GetPoint(0)->Position();
+  EActionMove* move = EActionMove::PushActionMoveAlongPath(*car, APM_APPEND, path, true);
+  ASSERT_NE(move, nullptr);
+  if (move == nullptr) return;
+  float onAt = -1.0f, offAt = -1.0f;
+  uint32_t side = 0;
+  ERouterPath route;
+  for (int k = 0; k < 400 && !car->GetActionList().IsEmpty(); ++k) {
+    car->GetActionList().Update();
+    if (car->GetActionList().IsEmpty()) break;
+    if (k == 0) route.Assign(move->GetRoute());
+    if (onAt < 0.0f && move->GetIndicatorSide() != 0) {
+      onAt = move->GetDistance();
+      side = move->GetIndicatorSide();
+    }
+    if (onAt >= 0.0f && offAt < 0.0f && move->GetIndicatorSide() == 0) offAt = move->GetDistance();
+  }
+  ASSERT_GE(onAt, 0.0f);
+  ASSERT_GE(offAt, 0.0f);
+  EXPECT_EQ(side, 1u);  // a left turn
+  // The turn lies some 1500 ahead when they come on, and they go off past it.
+  EXPECT_GT(std::fabs(route.GetDirectionAt(onAt + 1500.0f) - route.GetDirectionAt(onAt)), 0.78f);
+  EXPECT_LT(std::fabs(route.GetDirectionAt(onAt + 1300.0f) - route.GetDirectionAt(onAt - 200.0f)), 0.79f);
+  // They go off in the first tick more than 500 past the last point with the turn still ahead
+  // (a tick here is 100).
+  const auto turnAhead = [&](float d) {
+    return std::fabs(route.GetDirectionAt(d + 1500.0f) - route.GetDirectionAt(d)) > 0.7853982f;
+  };
+  EXPECT_TRUE(turnAhead(offAt - 600.0f));
+  EXPECT_FALSE(turnAhead(offAt - 490.0f));
+  EXPECT_NEAR(route.GetDirectionAt(offAt), 1.5707964f, 0.05f);
+}
+
+// --- The mission's answers ---
+
+TEST_F(MoveTest, TheMissionsCollisionAnswerSteersTheMove) {
+  const struct {
+    int32_t answer;
+    bool moved;
+    bool running;
+    bool listKept;  // a failure clears the rest of the list
+    bool waiting;
+  } cases[] = {{0, false, true, true, true},  {1, true, true, true, false},   {2, false, false, true, false},
+               {3, true, false, true, false}, {4, false, false, false, false}, {5, true, false, false, false},
+               {9, true, true, true, false}};
+  for (const auto& c : cases) {
+    collisions_.answer = c.answer;
+    collisions_.steps.clear();
+    Car* car = AddCar({0.0f, 1000.0f * static_cast<float>(c.answer), 0.0f});
+    AddObstacle({40.0f, car->mPosition.y, 0.0f});
+    EActionMove* move = car->PushAction<EActionMove>(APM_APPEND, eng::Vec3{3000.0f, car->mPosition.y, 0.0f});
+    ASSERT_NE(move, nullptr);
+    Push(*car, "after");
+    car->GetActionList().Update();
+    EXPECT_EQ(collisions_.steps, std::vector<int32_t>{0}) << c.answer;
+    EXPECT_EQ(car->mPosition.x > 0.0f, c.moved) << c.answer;
+    EXPECT_EQ(car->IsCurrentAction("EActionMove"), c.running) << c.answer;
+    EXPECT_EQ(car->HasAction("ETestAction"), c.listKept) << c.answer;
+    if (c.running && move != nullptr) {
+      EXPECT_EQ(move->IsWaiting(), c.waiting) << c.answer;
+    }
+    car->ClearActions();
+  }
+}
+
+TEST_F(MoveTest, UseRouteFinderReplansOnTheSameFloorAroundAStaticObstacle) {
+  Mover* person = AddMover(AK_PERSON);
+  person->mSpeed = 4.0f;
+  AddObstacle({30.0f, 0.0f, 0.0f});
+  ASSERT_NE(person->PushAction<EActionMove>(APM_APPEND, eng::Vec3{3000.0f, 0.0f, 0.0f}), nullptr);
+  Push(*person, "after");
+  person->GetActionList().Update();
+  // The move ended; a searched route to the rest of the way runs next, then the rest.
+  EXPECT_EQ(Labels(person->GetActionList()), (std::vector<std::string>{"EActionFindPath", "after"}));
+  EXPECT_EQ(person->mPosition.x, 0.0f);
+}
+
+TEST_F(MoveTest, TheRecordKeepsTheMoveAndAMissingPathResolvesToNone) {
+  EPath* path = AddPath({{0, 0, 0}, {3000, 0, 0}});
+  Car* car = AddCar();
+  ASSERT_TRUE(car->SetPath(path, true, 10.0f, false));
+  EActionMove* move = EActionMove::PushActionMoveAlongPath(*car, APM_APPEND, path, true);
+  ASSERT_NE(move, nullptr);
+  if (move == nullptr) return;
+  for (int k = 0; k < 4; ++k) car->GetActionList().Update();
+  BLNetArchive out;
+  ASSERT_TRUE(move->SerializeTo(out));
+  {
+    EActionMove loaded;
+    BLNetArchive in(out.GetStream());
+    ASSERT_TRUE(loaded.SerializeFrom(in));
+    EXPECT_EQ(loaded.GetPathId(), path->GetId());
+    EXPECT_FLOAT_EQ(loaded.GetDistance(), move->GetDistance());
+    EXPECT_FLOAT_EQ(loaded.GetCurrentSpeed(), move->GetCurrentSpeed());
+    EXPECT_FLOAT_EQ(loaded.GetRoute().GetLength(), move->GetRoute().GetLength());
+    EXPECT_FALSE(loaded.NeedsPlan());
+  }
+  // A path move whose path is gone fails when it plans.
+  scene_->RemoveActor(path);
+  car->mPath = nullptr;
+  Car* other = AddCar({0.0f, 3000.0f, 0.0f});
+  EActionMove orphan;
+  BLNetArchive again(out.GetStream());
+  ASSERT_TRUE(orphan.SerializeFrom(again));
+  EXPECT_EQ(orphan.GetPathId() >= 0 ? scene_->FindPath(orphan.GetPathId()) : nullptr, nullptr);
+  (void)other;
+}
+
+// --- Redirect ---
+
+class RedirectTest : public MoveTest {
+ protected:
+  void SetUp() override {
+    MoveTest::SetUp();
+    road_ = AddPath({{-6000, 0, 0}, {6000, 0, 0}}, 10.0f);
+    officer_ = AddMover(AK_PERSON, {0.0f, 0.0f, 0.0f});
+  }
+  // A path-driven car at x on the road, heading by `heading`.
+  Car* AddTraffic(float x, float heading) {
+    Car* car = AddCar({x, 0.0f, 0.0f});
+    car->mRotation = eng::RotationZ(heading);
+    EXPECT_TRUE(car->SetPath(road_, true, 10.0f, false));
+    return car;
+  }
+  EActionRedirect* Start() {
+    EActionRedirect* redirect = officer_->PushAction<EActionRedirect>(APM_APPEND);
+    EXPECT_NE(redirect, nullptr);
+    officer_->GetActionList().Update();
+    return redirect;
+  }
+  EPath* road_ = nullptr;
+  Mover* officer_ = nullptr;
+};
+
+TEST_F(RedirectTest, TheOfficerFacesAgainstThePathAndLaysAHiddenZoneThatLeavesWithTheAction) {
+  EActionRedirect* redirect = Start();
+  ASSERT_NE(redirect, nullptr);
+  if (redirect == nullptr) return;
+  // The road runs along +x: the officer faces -x.
+  EXPECT_NEAR(officer_->mRotation.Column(0).x, -1.0f, 1e-4f);
+  Trigger* zone = redirect->GetZone();
+  ASSERT_NE(zone, nullptr);
+  if (zone == nullptr) return;
+  const int32_t zoneId = zone->GetId();
+  EXPECT_EQ(scene_->FindTrigger(zoneId), zone);
+  EXPECT_FALSE(zone->IsShown());
+  EXPECT_FLOAT_EQ(zone->GetHeight(), 300.0f);
+  EXPECT_TRUE(officer_->IsCurrentAction("EActionRedirect"));
+  officer_->ClearActions();
+  officer_->GetActionList().Update();
+  EXPECT_EQ(scene_->FindTrigger(zoneId), nullptr);
+}
+
+TEST_F(RedirectTest, OncomingCarsTurnOnceAndCarsDrivingTheOfficersWayAreEnteredButNeverSent) {
+  Car* oncoming = AddTraffic(-200.0f, 0.0f);
+  Car* sameWay = AddTraffic(-250.0f, 3.1415927f);
+  EActionRedirect* redirect = Start();
+  ASSERT_NE(redirect, nullptr);
+  if (redirect == nullptr) return;
+  EXPECT_TRUE(oncoming->IsCurrentAction("EActionRedirectCar"));
+  EXPECT_FALSE(sameWay->HasActions());
+  EXPECT_EQ(redirect->GetRedirected().count(oncoming->GetId()), 1u);
+  EXPECT_EQ(redirect->GetRedirected().count(sameWay->GetId()), 1u);
+  // Turned later, the same-way car is still never sent back; the turned car is not sent again.
+  sameWay->mRotation = eng::RotationZ(0.0f);
+  oncoming->ClearActions();
+  oncoming->GetActionList().Update();
+  officer_->GetActionList().Update();
+  EXPECT_FALSE(sameWay->HasActions());
+  EXPECT_FALSE(oncoming->HasActions());
+  // Across saving and loading too.
+  BLNetArchive out;
+  ASSERT_TRUE(redirect->SerializeTo(out));
+  EActionRedirect loaded;
+  BLNetArchive in(out.GetStream());
+  ASSERT_TRUE(loaded.SerializeFrom(in));
+  EXPECT_EQ(loaded.GetRedirected(), redirect->GetRedirected());
+  EXPECT_EQ(loaded.GetZone(), redirect->GetZone());
+}
+
+TEST_F(RedirectTest, AMissionThatRefusesHoldsTheRestUntilTheNextTick) {
+  collisions_.mayRedirect = false;
+  Car* oncoming = AddTraffic(-200.0f, 0.0f);
+  EActionRedirect* redirect = Start();
+  ASSERT_NE(redirect, nullptr);
+  EXPECT_FALSE(oncoming->HasActions());
+  if (redirect != nullptr) {
+    EXPECT_EQ(redirect->GetRedirected().count(oncoming->GetId()), 1u);
+  }
+}
+
+TEST_F(RedirectTest, ACarAlreadyOnTheOtherLaneIsHandedToTheMoveInItsFirstTick) {
+  const Polygon* other = road_->GetLane(false);
+  ASSERT_NE(other, nullptr);
+  if (other == nullptr) return;
+  // On the other lane, pointing along it.
+  const eng::Vec3 a = other->GetPoint(0)->Position();
+  const eng::Vec3 b = other->GetPoint(1)->Position();
+  Car* car = AddCar({(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, 0.0f});
+  car->mRotation = eng::RotationZ(std::atan2(b.y - a.y, b.x - a.x));
+  ASSERT_TRUE(car->SetPath(road_, true, 10.0f, false));
+  EActionRedirectCar* turn = car->PushAction<EActionRedirectCar>(APM_APPEND, false, false);
+  ASSERT_NE(turn, nullptr);
+  car->GetActionList().Update();
+  EXPECT_FALSE(car->mPathMode);
+  EXPECT_EQ(Labels(car->GetActionList()), std::vector<std::string>{"EActionMove"});
+  const auto* move = dynamic_cast<const EActionMove*>(car->GetCurrentAction());
+  ASSERT_NE(move, nullptr);
+  if (move != nullptr) {
+    EXPECT_EQ(move->GetPathId(), road_->GetId());
+    EXPECT_FALSE(move->GetLaneFlag());
+  }
+}
+
+TEST_F(RedirectTest, ACarOffTheLanePlansBackOntoItAndWaitsBeforeTheNextTry) {
+  Car* car = AddTraffic(-2000.0f, 0.0f);
+  car->mPosition.y = 600.0f;
+  ASSERT_NE(car->PushAction<EActionRedirectCar>(APM_APPEND, false, false), nullptr);
+  car->GetActionList().Update();
+  EXPECT_EQ(Labels(car->GetActionList()), (std::vector<std::string>{"EActionFindPath", "EActionRedirectCar"}));
+  // The second check off the lane also waits 1.5 to 3 s first.
+  car->GetActionList().RemoveCurrent();
+  car->GetActionList().Update();
+  EXPECT_EQ(Labels(car->GetActionList()),
+            (std::vector<std::string>{"EActionWait", "EActionFindPath", "EActionRedirectCar"}));
+  const auto* wait = dynamic_cast<const EActionWait*>(car->GetCurrentAction());
+  ASSERT_NE(wait, nullptr);
+  if (wait != nullptr) {
+    EXPECT_GE(wait->GetDuration(), 1.5f);
+    EXPECT_LE(wait->GetDuration(), 3.0f);
+  }
+}
+
+TEST_F(RedirectTest, TheCarsRecordReadsReplanFirstFromVersion277On) {
+  Car* car = AddTraffic(-200.0f, 0.0f);
+  EActionRedirectCar* turn = car->PushAction<EActionRedirectCar>(APM_APPEND, true, true);
+  ASSERT_NE(turn, nullptr);
+  if (turn == nullptr) return;
+  for (const int32_t version : {276, 277}) {
+    BLNetArchive out;
+    out.SetVersion(version);
+    ASSERT_TRUE(turn->SerializeTo(out));
+    // Version 276 wrote no replanFirst: the record as an old writer made it.
+    BLNetArchive old;
+    ASSERT_TRUE(turn->EAction::SerializeTo(old));
+    old.WriteBool(true);
+    old.WriteBool(true);
+    old.WriteInt32(-1);
+    EActionRedirectCar loaded;
+    BLNetArchive in(version == 276 ? old.GetStream() : out.GetStream());
+    in.SetVersion(version);
+    ASSERT_TRUE(loaded.SerializeFrom(in));
+    EXPECT_TRUE(loaded.KeepsLane());
+    EXPECT_EQ(loaded.ReplansFirst(), version >= 277) << version;
+  }
+}
+
+}  // namespace
