@@ -6,6 +6,9 @@
 #include "game/actions/action_registry.h"
 #include "game/actions/arrest_action.h"
 #include "game/actions/basket_actions.h"
+#include "game/actions/chopper_crash.h"
+#include "game/actions/drone_actions.h"
+#include "game/actions/follow_actions.h"
 #include "game/actions/cross_bridge.h"
 #include "game/actions/find_path.h"
 #include "game/actions/install_save_dlk.h"
@@ -71,6 +74,13 @@ const EActionRegistrar<EActionDogDig> gDogDig;              // 30
 const EActionRegistrar<EActionEquipWeapon> gEquipWeapon;    // 42
 const EActionRegistrar<EActionExtinguish> gExtinguish;      // 48
 const EActionRegistrar<EActionShoot> gShoot;                // 107
+// Following, helicopter pursuit, drone launch and climb, chopper crash and getaway start.
+const EActionRegistrar<EActionChopperCrash> gChopperCrash;              // 20
+const EActionRegistrar<EActionDroneFlyUp> gDroneFlyUp;                  // 32
+const EActionRegistrar<EActionFollow> gFollow;                          // 55
+const EActionRegistrar<EActionHeliFollow> gHeliFollow;                  // 59
+const EActionRegistrar<EActionStartFlightWithCar> gStartFlightWithCar;  // 112
+const EActionRegistrar<EActionStartFWDrone> gStartFWDrone;              // 113
 
 }  // namespace
 
@@ -84,7 +94,9 @@ int EnsureActionClassesRegistered() {
          gEnterCar.GetId() + gFistFight.GetId() + gRedirectCar.GetId() + gWolfAttack.GetId() + gZombieBite.GetId() +
          gPrepareAim.GetId() + gAim.GetId() + gAimEnd.GetId() + gArrestPerson.GetId() + gBasketDown.GetId() +
          gBasketUp.GetId() + gInstallAndSaveWithDLK.GetId() +
-         gDogDig.GetId() + gEquipWeapon.GetId() + gExtinguish.GetId() + gShoot.GetId();
+         gDogDig.GetId() + gEquipWeapon.GetId() + gExtinguish.GetId() + gShoot.GetId() +
+         gChopperCrash.GetId() + gDroneFlyUp.GetId() + gFollow.GetId() + gHeliFollow.GetId() +
+         gStartFlightWithCar.GetId() + gStartFWDrone.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

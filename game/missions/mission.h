@@ -297,4 +297,14 @@ class EMission {
   virtual void OnVehicleArrived(EGenericObject* vehicle) { (void)vehicle; }
   virtual void OnPersonArrived(EPerson* person) { (void)person; }
   // --- end of evacuation transport ---
+  // --- Helicopter follow and getaway start ---
+  // A following helicopter caught up with the object and steers close to it now; the base does
+  // nothing.
+  virtual void OnHeliFollow(EGenericObject* helicopter, EGenericObject* object) {
+    (void)helicopter;
+    (void)object;
+  }
+  // A gangster started the getaway in the car; the base does nothing.
+  virtual void OnGetawayStart(EGenericObject* car) { (void)car; }
+  // --- end of helicopter follow and getaway start ---
 };
