@@ -6,6 +6,9 @@
 #include "game/actions/action_registry.h"
 #include "game/actions/arrest_action.h"
 #include "game/actions/basket_actions.h"
+#include "game/actions/chopper_crash.h"
+#include "game/actions/drone_actions.h"
+#include "game/actions/follow_actions.h"
 #include "game/actions/cross_bridge.h"
 #include "game/actions/find_path.h"
 #include "game/actions/install_save_dlk.h"
@@ -83,6 +86,13 @@ const EActionRegistrar<EActionExtinguish> gExtinguish;      // 48
 const EActionRegistrar<EActionShoot> gShoot;                // 107
 // Traffic redirection by an officer (the move action and the car's turn are registered above).
 const EActionRegistrar<EActionRedirect> gRedirect;  // 96
+// Following, helicopter pursuit, drone launch and climb, chopper crash and getaway start.
+const EActionRegistrar<EActionChopperCrash> gChopperCrash;              // 20
+const EActionRegistrar<EActionDroneFlyUp> gDroneFlyUp;                  // 32
+const EActionRegistrar<EActionFollow> gFollow;                          // 55
+const EActionRegistrar<EActionHeliFollow> gHeliFollow;                  // 59
+const EActionRegistrar<EActionStartFlightWithCar> gStartFlightWithCar;  // 112
+const EActionRegistrar<EActionStartFWDrone> gStartFWDrone;              // 113
 
 }  // namespace
 
@@ -99,6 +109,8 @@ int EnsureActionClassesRegistered() {
          gDogDig.GetId() + gEquipWeapon.GetId() + gExtinguish.GetId() + gShoot.GetId() +
          gHalt.GetId();
          gRedirect.GetId();
+         gChopperCrash.GetId() + gDroneFlyUp.GetId() + gFollow.GetId() + gHeliFollow.GetId() +
+         gStartFlightWithCar.GetId() + gStartFWDrone.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

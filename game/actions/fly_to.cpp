@@ -567,7 +567,7 @@ bool EActionFlyTo::SerializeFrom(BLArchive& archive) {
   for (float value : {heading, turn, base, limit, travelled, startHeight, climbHeight, hoverTime, referenceDistance,
                       sideways, backward})
     ok = ok && std::isfinite(value);
-  ok = ok && state >= kStart && state <= kIdle;
+  ok = ok && state >= kStart && state <= GetLastState();
   if (!ok) {
     archive.SetFailed();
     return false;

@@ -122,7 +122,10 @@ class EActionFlyTo : public EActionClass<EActionFlyTo> {
     mTravelled = 0.0f;
   }
 
- private:
+ protected:
+  // The helicopter follow action (follow_actions.h) flies with these parts and adds states of
+  // its own; a loaded record is checked against the states of the class that reads it.
+  virtual int32_t GetLastState() const { return kIdle; }
   // Fly-to step parts (fly_to_step.cpp).
   EActionResult FlightStep();
   void HoldPosition(bool physics);

@@ -345,4 +345,14 @@ class EMission {
     return true;
   }
   // --- end of move action and traffic redirection ---
+  // --- Helicopter follow and getaway start ---
+  // A following helicopter caught up with the object and steers close to it now; the base does
+  // nothing.
+  virtual void OnHeliFollow(EGenericObject* helicopter, EGenericObject* object) {
+    (void)helicopter;
+    (void)object;
+  }
+  // A gangster started the getaway in the car; the base does nothing.
+  virtual void OnGetawayStart(EGenericObject* car) { (void)car; }
+  // --- end of helicopter follow and getaway start ---
 };

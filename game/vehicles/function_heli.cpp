@@ -344,10 +344,13 @@ void EVehicleFunctionHeli::UpdateSearchlight(bool client) {
     const eng::Vec3 forward = mOwner->mRotation.Column(0);
     bool following = false;
     if (std::strcmp(CurrentActionName(), "EActionHeliFollow") == 0) {
-      // The follow action names its target in the first slot of its record.
+      // The follow action names its target's identifier in the first slot of its record.
       EActionInfo info;
       EAction* action = mOwner->GetCurrentAction();
-      const EGenericObject* target = action != nullptr ? action->GetInfo(info).GetObject(1) : nullptr;
+      if (action != nullptr) action->GetInfo(info);
+      const EGenericObject* target = info.GetObject(1);
+      const EScene* scene = EScene::Get();
+      if (target == nullptr && scene != nullptr && !info.IsEmpty(1)) target = scene->FindGenericObject(info.GetInt(1));
       if (target != nullptr) {
         const eng::Vec3 to = target->mPosition - at;
         const float yaw = std::atan2(forward.y, forward.x);
