@@ -3,17 +3,21 @@
 // registrar makes its creator, enters it in the action factory and attaches it to its row.
 #include "game/actions/action_cvars.h"
 #include "game/actions/aim_actions.h"
+#include "game/actions/anim_actions.h"
+#include "game/actions/become_actions.h"
 #include "game/actions/action_registry.h"
 #include "game/actions/arrest_action.h"
 #include "game/actions/basket_actions.h"
 #include "game/actions/cross_bridge.h"
 #include "game/actions/find_path.h"
+#include "game/actions/placement_actions.h"
 #include "game/actions/install_save_dlk.h"
 #include "game/actions/fly_to.h"
 #include "game/actions/point_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/turn_actions.h"
+#include "game/actions/visibility_actions.h"
 
 namespace {
 
@@ -71,6 +75,19 @@ const EActionRegistrar<EActionDogDig> gDogDig;              // 30
 const EActionRegistrar<EActionEquipWeapon> gEquipWeapon;    // 42
 const EActionRegistrar<EActionExtinguish> gExtinguish;      // 48
 const EActionRegistrar<EActionShoot> gShoot;                // 107
+// Placement, visibility, appear and become, animation, tag, particle and command actions.
+const EActionRegistrar<EActionAppear> gAppear;                                        // 4
+const EActionRegistrar<EActionBecomeDead> gBecomeDead;                                // 8
+const EActionRegistrar<EActionBecomeGangster> gBecomeGangster;                        // 9
+const EActionRegistrar<EActionBecomeInjured> gBecomeInjured;                          // 10
+const EActionRegistrar<EActionEmitParticles> gEmitParticles;                          // 35
+const EActionRegistrar<EActionEnablePhysXActor> gEnablePhysXActor;                    // 37
+const EActionRegistrar<EActionExecuteCommand> gExecuteCommand;                        // 47
+const EActionRegistrar<EActionSetInitialPosition> gSetInitialPosition;                // 103
+const EActionRegistrar<EActionSetPlacement> gSetPlacement;                            // 104
+const EActionRegistrar<SetPositionAndRotationAndInterpolate> gSetPositionAndRotation;  // 105
+const EActionRegistrar<EActionShowHide> gShowHide;                                    // 109
+const EActionRegistrar<EActionTag> gTag;                                              // 117
 
 }  // namespace
 
@@ -84,7 +101,10 @@ int EnsureActionClassesRegistered() {
          gEnterCar.GetId() + gFistFight.GetId() + gRedirectCar.GetId() + gWolfAttack.GetId() + gZombieBite.GetId() +
          gPrepareAim.GetId() + gAim.GetId() + gAimEnd.GetId() + gArrestPerson.GetId() + gBasketDown.GetId() +
          gBasketUp.GetId() + gInstallAndSaveWithDLK.GetId() +
-         gDogDig.GetId() + gEquipWeapon.GetId() + gExtinguish.GetId() + gShoot.GetId();
+         gDogDig.GetId() + gEquipWeapon.GetId() + gExtinguish.GetId() + gShoot.GetId() +
+         gAppear.GetId() + gBecomeDead.GetId() + gBecomeGangster.GetId() + gBecomeInjured.GetId() +
+         gEmitParticles.GetId() + gEnablePhysXActor.GetId() + gExecuteCommand.GetId() + gSetInitialPosition.GetId() +
+         gSetPlacement.GetId() + gSetPositionAndRotation.GetId() + gShowHide.GetId() + gTag.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

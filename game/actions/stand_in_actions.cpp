@@ -113,17 +113,6 @@ bool EActionMove::InitRouteStep(EGenericObject* owner, const EActionRouteArgs& a
 
 bool EActionMove::GetRouteTarget(eng::Vec4& point) const { return SlotPoint(mArgs, point); }
 
-bool EActionSwitchAnim::Init(EGenericObject* owner, const char* animation) {
-  if (!Start(owner) || animation == nullptr) return false;
-  PutText(1, animation);
-  return true;
-}
-
-EActionResult EActionSwitchAnim::Update() {
-  if (mOwner != nullptr) mOwner->SetAnimation(mText, true, false, false);
-  return AR_FINISHED;
-}
-
 bool EActionCheckSeat::Init(EGenericObject* owner, const Actor* waitingPoint) {
   if (!Start(owner) || waitingPoint == nullptr) return false;
   PutInt(1, waitingPoint->GetId());
@@ -133,8 +122,6 @@ bool EActionCheckSeat::Init(EGenericObject* owner, const Actor* waitingPoint) {
 // --- Vehicles: the actions of a redeployment ---
 bool EActionReturnToBase::Init(EGenericObject* owner) { return Start(owner); }
 
-bool EActionShowIfNotColliding::Init(EGenericObject* owner) { return Start(owner); }
-
 bool EActionUnitArrived::Init(EGenericObject* owner, int32_t argument) {
   if (!Start(owner)) return false;
   PutInt(1, argument);
@@ -143,26 +130,6 @@ bool EActionUnitArrived::Init(EGenericObject* owner, int32_t argument) {
 // --- end of vehicles ---
 
 // --- Persons: injuries and the end of a ragdoll ---
-bool EActionInterruptAnim::Init(EGenericObject* owner, const char* animation, bool flag) {
-  if (!Start(owner) || animation == nullptr) return false;
-  PutText(1, animation);
-  PutInt(2, flag ? 1 : 0);
-  return true;
-}
-
-EActionResult EActionInterruptAnim::Update() {
-  if (mOwner != nullptr) mOwner->SetAnimation(mText, true, false, false);
-  return AR_FINISHED;
-}
-
-bool EActionDisappear::Init(EGenericObject* owner, float fade, float delay, bool flag) {
-  if (!Start(owner)) return false;
-  PutFloat(1, fade);
-  PutFloat(2, delay);
-  PutInt(3, flag ? 1 : 0);
-  return true;
-}
-
 bool EActionStandUp::Init(EGenericObject* owner, float seconds) {
   if (!Start(owner)) return false;
   PutFloat(1, seconds);

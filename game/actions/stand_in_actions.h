@@ -18,6 +18,9 @@
 #include "game/actions/find_path.h"
 // The fly-to action left the stand-ins too.
 #include "game/actions/fly_to.h"
+// The animation, visibility and disappearing actions left the stand-ins too.
+#include "game/actions/anim_actions.h"
+#include "game/actions/visibility_actions.h"
 
 class BLArchive;
 
@@ -86,16 +89,6 @@ class EActionMove : public EActionStandIn<EActionMove> {
   bool GetRouteTarget(eng::Vec4& point) const override;
 };
 
-// A switch to a named animation (slot 1 the name's text). Plays it on its step.
-class EActionSwitchAnim : public EActionStandIn<EActionSwitchAnim> {
- public:
-  static constexpr const char* kClassName = "EActionSwitchAnim";
-  static constexpr bool kRefusedWhileRagdoll = false;
-  bool Init(EGenericObject* owner, const char* animation);
-  EActionResult Update() override;
-  const BLString& GetAnimation() const { return mText; }
-};
-
 // The check that a seat is still free before the person sits down (slot 1 the waiting point's
 // identifier).
 class EActionCheckSeat : public EActionStandIn<EActionCheckSeat> {
@@ -112,13 +105,6 @@ class EActionReturnToBase : public EActionStandIn<EActionReturnToBase> {
   bool Init(EGenericObject* owner);
 };
 
-// The vehicle shows itself again once nothing stands where it is (no arguments).
-class EActionShowIfNotColliding : public EActionStandIn<EActionShowIfNotColliding> {
- public:
-  static constexpr const char* kClassName = "EActionShowIfNotColliding";
-  bool Init(EGenericObject* owner);
-};
-
 // The unit has arrived (slot 1 the argument).
 class EActionUnitArrived : public EActionStandIn<EActionUnitArrived> {
  public:
@@ -128,24 +114,6 @@ class EActionUnitArrived : public EActionStandIn<EActionUnitArrived> {
 // --- end of vehicles ---
 
 // --- Persons: injuries and the end of a ragdoll ---
-// A short animation that interrupts what the person does (slot 1 the name's text, slot 2 the
-// flag). Plays it on its step.
-class EActionInterruptAnim : public EActionStandIn<EActionInterruptAnim> {
- public:
-  static constexpr const char* kClassName = "EActionInterruptAnim";
-  bool Init(EGenericObject* owner, const char* animation, bool flag);
-  EActionResult Update() override;
-  const BLString& GetAnimation() const { return mText; }
-};
-
-// The object fades out and leaves the scene (slot 1 the fade in seconds, slot 2 the delay,
-// slot 3 the flag).
-class EActionDisappear : public EActionStandIn<EActionDisappear> {
- public:
-  static constexpr const char* kClassName = "EActionDisappear";
-  bool Init(EGenericObject* owner, float fade, float delay, bool flag);
-};
-
 // A person that lay as a ragdoll gets up (slot 1 the seconds it takes).
 class EActionStandUp : public EActionStandIn<EActionStandUp> {
  public:
