@@ -161,8 +161,8 @@ EActionResult EActionDisappear::UpdateSink(float tick) {
   if (owner->mHeightOffset > mSinkTarget) {
     float offset = mSinkSpeed < 0.0f ? owner->mHeightOffset + tick * mSinkSpeed : mSinkTarget;
     offset = std::max(offset, mSinkTarget);
+    owner->MoveStep({owner->mPosition.x, owner->mPosition.y, offset}, owner->mRotation, false);
     owner->SetHeightOffset(offset);
-    owner->ApplyPendingPlacement();
   }
   return owner->mHeightOffset > mSinkTarget ? AR_RUNNING : AR_DONE;
 }
