@@ -3,6 +3,8 @@
 // registrar makes its creator, enters it in the action factory and attaches it to its row.
 #include "game/actions/action_cvars.h"
 #include "game/actions/aim_actions.h"
+#include "game/actions/anim_actions.h"
+#include "game/actions/become_actions.h"
 #include "game/actions/action_registry.h"
 #include "game/actions/arrest_action.h"
 #include "game/actions/basket_actions.h"
@@ -11,6 +13,7 @@
 #include "game/actions/follow_actions.h"
 #include "game/actions/cross_bridge.h"
 #include "game/actions/find_path.h"
+#include "game/actions/placement_actions.h"
 #include "game/actions/install_save_dlk.h"
 #include "game/actions/move_action.h"
 #include "game/actions/redirect_actions.h"
@@ -21,6 +24,7 @@
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/turn_actions.h"
+#include "game/actions/visibility_actions.h"
 
 namespace {
 
@@ -93,6 +97,19 @@ const EActionRegistrar<EActionFollow> gFollow;                          // 55
 const EActionRegistrar<EActionHeliFollow> gHeliFollow;                  // 59
 const EActionRegistrar<EActionStartFlightWithCar> gStartFlightWithCar;  // 112
 const EActionRegistrar<EActionStartFWDrone> gStartFWDrone;              // 113
+// Placement, visibility, appear and become, animation, tag, particle and command actions.
+const EActionRegistrar<EActionAppear> gAppear;                                        // 4
+const EActionRegistrar<EActionBecomeDead> gBecomeDead;                                // 8
+const EActionRegistrar<EActionBecomeGangster> gBecomeGangster;                        // 9
+const EActionRegistrar<EActionBecomeInjured> gBecomeInjured;                          // 10
+const EActionRegistrar<EActionEmitParticles> gEmitParticles;                          // 35
+const EActionRegistrar<EActionEnablePhysXActor> gEnablePhysXActor;                    // 37
+const EActionRegistrar<EActionExecuteCommand> gExecuteCommand;                        // 47
+const EActionRegistrar<EActionSetInitialPosition> gSetInitialPosition;                // 103
+const EActionRegistrar<EActionSetPlacement> gSetPlacement;                            // 104
+const EActionRegistrar<SetPositionAndRotationAndInterpolate> gSetPositionAndRotation;  // 105
+const EActionRegistrar<EActionShowHide> gShowHide;                                    // 109
+const EActionRegistrar<EActionTag> gTag;                                              // 117
 
 }  // namespace
 
@@ -111,6 +128,9 @@ int EnsureActionClassesRegistered() {
          gRedirect.GetId();
          gChopperCrash.GetId() + gDroneFlyUp.GetId() + gFollow.GetId() + gHeliFollow.GetId() +
          gStartFlightWithCar.GetId() + gStartFWDrone.GetId();
+         gAppear.GetId() + gBecomeDead.GetId() + gBecomeGangster.GetId() + gBecomeInjured.GetId() +
+         gEmitParticles.GetId() + gEnablePhysXActor.GetId() + gExecuteCommand.GetId() + gSetInitialPosition.GetId() +
+         gSetPlacement.GetId() + gSetPositionAndRotation.GetId() + gShowHide.GetId() + gTag.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -23,6 +23,9 @@
 // The move action and the traffic redirect actions left the stand-ins too.
 #include "game/actions/move_action.h"
 #include "game/actions/redirect_actions.h"
+// The animation, visibility and disappearing actions left the stand-ins too.
+#include "game/actions/anim_actions.h"
+#include "game/actions/visibility_actions.h"
 
 class BLArchive;
 
@@ -88,6 +91,15 @@ class EActionSwitchAnim : public EActionStandIn<EActionSwitchAnim> {
   bool Init(EGenericObject* owner, const char* animation);
   EActionResult Update() override;
   const BLString& GetAnimation() const { return mText; }
+// A walk to a point. Slots 1 to 3: x, y, z. Along a map path: slot 6 the path's identifier,
+// slot 7 the direction (1 with the path's travel direction).
+class EActionMove : public EActionStandIn<EActionMove> {
+ public:
+  static constexpr const char* kClassName = "EActionMove";
+  bool Init(EGenericObject* owner, const eng::Vec3& point);
+  // A route step to a point, or a path to follow.
+  bool InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) override;
+  bool GetRouteTarget(eng::Vec4& point) const override;
 };
 
 // The check that a seat is still free before the person sits down (slot 1 the waiting point's
@@ -105,27 +117,22 @@ class EActionShowIfNotColliding : public EActionStandIn<EActionShowIfNotCollidin
   static constexpr const char* kClassName = "EActionShowIfNotColliding";
   bool Init(EGenericObject* owner);
 };
+// The drive back to base (no arguments).
+class EActionReturnToBase : public EActionStandIn<EActionReturnToBase> {
+ public:
+  static constexpr const char* kClassName = "EActionReturnToBase";
+  bool Init(EGenericObject* owner);
+};
+
+// The unit has arrived (slot 1 the argument).
+class EActionUnitArrived : public EActionStandIn<EActionUnitArrived> {
+ public:
+  static constexpr const char* kClassName = "EActionUnitArrived";
+  bool Init(EGenericObject* owner, int32_t argument);
+};
 // --- end of vehicles ---
 
 // --- Persons: injuries and the end of a ragdoll ---
-// A short animation that interrupts what the person does (slot 1 the name's text, slot 2 the
-// flag). Plays it on its step.
-class EActionInterruptAnim : public EActionStandIn<EActionInterruptAnim> {
- public:
-  static constexpr const char* kClassName = "EActionInterruptAnim";
-  bool Init(EGenericObject* owner, const char* animation, bool flag);
-  EActionResult Update() override;
-  const BLString& GetAnimation() const { return mText; }
-};
-
-// The object fades out and leaves the scene (slot 1 the fade in seconds, slot 2 the delay,
-// slot 3 the flag).
-class EActionDisappear : public EActionStandIn<EActionDisappear> {
- public:
-  static constexpr const char* kClassName = "EActionDisappear";
-  bool Init(EGenericObject* owner, float fade, float delay, bool flag);
-};
-
 // A person that lay as a ragdoll gets up (slot 1 the seconds it takes).
 class EActionStandUp : public EActionStandIn<EActionStandUp> {
  public:

@@ -12,6 +12,9 @@
 
 #include "baselib/blstring.h"
 #include "baselib/stringless.h"
+#include "engine/math.h"
+
+class EGenericObject;
 
 class ECommand {
  public:
@@ -27,6 +30,29 @@ class ECommand {
   // A positioning command removes the preview object it placed in the scene; the others have
   // nothing to cancel.
   virtual void CancelPlacement() {}
+
+  // --- Issuing from an action queue ---
+  // Whether the caller may use the command on the target with the parameter; the base has no
+  // target rules and accepts.
+  virtual bool CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t parameter) {
+    (void)caller;
+    (void)target;
+    (void)parameter;
+    return true;
+  }
+  // Issues the command for the caller on the target (object form) or at the position; the
+  // commands push the caller's actions. The base pushes nothing.
+  virtual void PushActionsDispatch(EGenericObject* caller, EGenericObject* target, int32_t parameter) {
+    (void)caller;
+    (void)target;
+    (void)parameter;
+  }
+  virtual void PushActionsAtDispatch(EGenericObject* caller, EGenericObject* target, const eng::Vec4& position) {
+    (void)caller;
+    (void)target;
+    (void)position;
+  }
+  // --- end of issuing from an action queue ---
 
   const BLString& GetName() const { return mName; }
   int32_t GetGroup() const { return mGroup; }

@@ -355,4 +355,19 @@ class EMission {
   // A gangster started the getaway in the car; the base does nothing.
   virtual void OnGetawayStart(EGenericObject* car) { (void)car; }
   // --- end of helicopter follow and getaway start ---
+  // --- Visibility and tag actions ---
+  // May the hidden object of that identifier appear again now (false: it stays hidden and is
+  // asked again next tick).
+  virtual bool IsShowAllowed(int32_t objectId) {
+    (void)objectId;
+    return true;
+  }
+  // A tag action (its text) runs at the head of the unit's list; the answer is its result:
+  // 0 keeps the unit waiting at the tag, 1 releases it, 2 fails the unit's queue.
+  virtual int32_t OnTag(EGenericObject* unit, const char* tag) {
+    (void)unit;
+    (void)tag;
+    return 1;
+  }
+  // --- end of visibility and tag actions ---
 };

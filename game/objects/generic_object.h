@@ -1216,6 +1216,9 @@ class EGenericObject : public Actor {
   bool mControllable2 = false;  // shows the ring although not controllable
   int32_t mAuxValue1 = -1;
   eng::Vec4 mHiddenPosition{0.0f, 0.0f, 0.0f, 1.0f};
+  // --- Appear action: the height change per tick (speed / 50) while the object rises ---
+  float mVerticalSpeed = 0.0f;
+  // --- end of appear action ---
   EFirehose* mHose = nullptr;  // the hose attached to the object (carrier or connector)
   int32_t mHoseCoupled = 0;    // 1 while a hose is coupled to the object
   bool mCollision = true;

@@ -21,6 +21,7 @@ uniform float uAlpha;
 uniform float uFadeNear;
 uniform float uFadeFar;
 uniform float uMinAlpha;
+uniform vec4 gFadeAlpha;
 
 out vec4 outColor0;
 
@@ -54,6 +55,9 @@ void main() {
 #elif defined(ALPHABLEND)
   vec4 lit = LitSurface();
   outColor0 = vec4(lit.rgb, lit.a * uAlpha);
+#elif defined(ALPHAFADE)
+  vec4 lit = LitSurface();
+  outColor0 = vec4(lit.rgb, lit.a * clamp(gFadeAlpha.a, 0.0, 1.0));
 #elif defined(MOUSEOVER)
   outColor0 = vec4(vec3(0.30, 0.30, 0.26) * (0.35 + 0.65 * Rim()), 1.0);
 #elif defined(FWDRONE)
