@@ -364,7 +364,13 @@ void GroundLoad(const char16_t* mapUrl) {
   BLConsolePrintf("Ground of %s: %d x %d heights", BLWString(mapUrl).ToNarrow().GetText(), width, height);
   // The scene grid traces the new ground again where it is asked.
   if (EScene* scene = EScene::Get()) scene->mGrid.InvalidateVertices(0.0f, 0.0f, 0.0f, SceneGrid::kHalfExtent);
-  // Until the scene places its camera: a view over the ground around the map's centre.
+  // A map read into the scene starts at its camera: the scene camera, active since the services
+  // started, puts the map's start view onto the main camera again. Without one, a view over the
+  // ground around the map's centre.
+  if (gSceneMapRead && mapScene != nullptr && mapScene->mCamera != nullptr) {
+    mapScene->mCamera->SetActive(true);
+    return;
+  }
   const eng::Vec3 eye{-2600.0f, -3400.0f, 2400.0f};
   gApp->GetMainCamera().Set(eng::LookAtRotation(eng::Vec3{300.0f, 600.0f, -700.0f} - eye), eye);
 }

@@ -93,17 +93,24 @@ TEST_F(DefaultMap, ToolReadsHeightmaps) {
   EXPECT_EQ(RunTool("build " + (dir_ / "small.xml").string() + " " + (dir_ / "small.zqm").string()), 1);
 }
 
-// The default map's settings, built without its bundled game objects (whose classes and
-// prototypes this program does not have; the game object tests load the map whole).
+// The default map's settings, built without its bundled game objects and map actors (whose
+// classes and prototypes this program does not have; the game object tests load the map whole).
 TEST_F(DefaultMap, LoadsIntoAnEmptySceneAtNoon) {
   const auto source = testsupport::ReadFileBytes<std::string>(ZUN_SOURCE_DIR "/tools/maps/default.xml");
   ASSERT_TRUE(source.has_value());
   std::string settings;
   size_t at = 0;
+  bool inActor = false;  // inside an actor element with points
   while (at < source->size()) {
     const size_t end = source->find('\n', at);
     const std::string line = source->substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
-    if (line.find("<Object ") == std::string::npos) settings += line;
+    if (line.find("<Actor ") != std::string::npos) {
+      inActor = line.find("/>") == std::string::npos;
+    } else if (inActor) {
+      inActor = line.find("</Actor>") == std::string::npos;
+    } else if (line.find("<Object ") == std::string::npos) {
+      settings += line;
+    }
     at = end == std::string::npos ? source->size() : end + 1;
   }
   testsupport::WriteBytes(dir_ / "settings.xml", settings);
