@@ -124,10 +124,10 @@ int EnsureActionClassesRegistered() {
          gPrepareAim.GetId() + gAim.GetId() + gAimEnd.GetId() + gArrestPerson.GetId() + gBasketDown.GetId() +
          gBasketUp.GetId() + gInstallAndSaveWithDLK.GetId() +
          gDogDig.GetId() + gEquipWeapon.GetId() + gExtinguish.GetId() + gShoot.GetId() +
-         gHalt.GetId();
-         gRedirect.GetId();
+         gHalt.GetId() +
+         gRedirect.GetId() +
          gChopperCrash.GetId() + gDroneFlyUp.GetId() + gFollow.GetId() + gHeliFollow.GetId() +
-         gStartFlightWithCar.GetId() + gStartFWDrone.GetId();
+         gStartFlightWithCar.GetId() + gStartFWDrone.GetId() +
          gAppear.GetId() + gBecomeDead.GetId() + gBecomeGangster.GetId() + gBecomeInjured.GetId() +
          gEmitParticles.GetId() + gEnablePhysXActor.GetId() + gExecuteCommand.GetId() + gSetInitialPosition.GetId() +
          gSetPlacement.GetId() + gSetPositionAndRotation.GetId() + gShowHide.GetId() + gTag.GetId();
