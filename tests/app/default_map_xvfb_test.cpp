@@ -36,8 +36,9 @@ TEST(DefaultMapWindow, TheStartViewShowsTheStreetWithTheFire) {
                                      {"-game", "default"});
   ASSERT_TRUE(program.Start());
   // The map and its ground are in before the frames run.
-  ASSERT_TRUE(child::WaitForLine(home.SaveFolder() / "zun.log", "Ground of mod:/maps/default.zqm", child::kDeadline,
-                                 &program.Process()));
+  ASSERT_TRUE(child::WaitForLines(
+      home.SaveFolder() / "zun.log", [](const std::vector<std::string>& lines) { return HasLine(lines, "Ground of mod:/maps/default.zqm"); },
+      child::kDeadline, &program.Process()));
 
   std::vector<std::filesystem::path> found;
   std::string error;
