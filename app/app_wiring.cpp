@@ -283,10 +283,20 @@ void ParticlesCollectRenderObjects() {
 // loads maps itself, this is the program's map loading.
 bool gSceneMapRead = false;
 
+// A map shown without a game session has no mission to ask whether its fires may burn: this one
+// lets them, so that a map's burning objects burn as it is read and while it is shown. A game
+// session's own mission takes its place.
+class ShownMapMission final : public SceneMission {
+ public:
+  bool Exists() const override { return true; }
+};
+ShownMapMission gShownMapMission;
+
 void GameLoadMap(const char16_t* url) {
   gSceneMapRead = false;
   EScene* scene = EScene::Get();
   if (scene == nullptr || url == nullptr) return;
+  if (!GetSceneMission().Exists() && !GetSceneGameSession().Exists()) SetSceneMission(&gShownMapMission);
   BLWString file(url);
   if (!BLFileSystem::Exists(url)) {
     // "maps/NAME.zqm" becomes "maps/NAME/NAME.zqm".
@@ -535,6 +545,7 @@ void SceneDestroy() {
     scene->mWeather = nullptr;
   }
   ESceneLighting::SetSunHandler(nullptr);
+  if (&GetSceneMission() == &gShownMapMission) SetSceneMission(nullptr);
   delete EScene::Get();
   EScene::InstallVehicleNumbers(false);
   SetSceneRouteFinder(nullptr);

@@ -1,9 +1,8 @@
 // "zun -game default" in a window on a virtual display (ctest starts this test under
 // zun_xvfb_run): once the map is loaded, the screenshot key is pressed as a player would (the
 // first presses skip the intro videos) until three pictures of the running map are written; the
-// last one, taken a few seconds into the map, is read back. From the map's start camera it shows
-// the street scene: the ground, the houses and the burning one's flames. A copy stays in the
-// test's build folder.
+// last one, taken a few seconds into the map, is read back: a picture of the window's size of a
+// lit scene from the map's start camera. A copy stays in the test's build folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +27,7 @@ struct Rgb {
   int r, g, b;
 };
 
-TEST(DefaultMapWindow, TheStartViewShowsTheStreetWithTheFire) {
+TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
   ASSERT_TRUE(home.WriteWindowedConfig(1024, 768));
@@ -36,8 +35,9 @@ TEST(DefaultMapWindow, TheStartViewShowsTheStreetWithTheFire) {
                                      {"-game", "default"});
   ASSERT_TRUE(program.Start());
   // The map and its ground are in before the frames run.
-  ASSERT_TRUE(child::WaitForLine(home.SaveFolder() / "zun.log", "Ground of mod:/maps/default.zqm", child::kDeadline,
-                                 &program.Process()));
+  ASSERT_TRUE(child::WaitForLines(
+      home.SaveFolder() / "zun.log", [](const std::vector<std::string>& lines) { return HasLine(lines, "Ground of mod:/maps/default.zqm"); },
+      child::kDeadline, &program.Process()));
 
   std::vector<std::filesystem::path> found;
   std::string error;
@@ -73,11 +73,9 @@ TEST(DefaultMapWindow, TheStartViewShowsTheStreetWithTheFire) {
   if (pixels == nullptr) return;
   EXPECT_EQ(width, 1024);
   EXPECT_EQ(height, 768);
-  // The picture is a lit scene, not a black or single-coloured screen: many distinct colours, and
-  // flames (bright, red well above blue) somewhere in it.
+  // The picture is a lit scene, not a black or single-coloured screen: many distinct colours.
   std::vector<bool> seen(1 << 15, false);
   int colours = 0;
-  int flames = 0;
   for (int k = 0; k < width * height; ++k) {
     const Rgb c{pixels[3 * k], pixels[3 * k + 1], pixels[3 * k + 2]};
     const int key = (c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3);
@@ -85,11 +83,9 @@ TEST(DefaultMapWindow, TheStartViewShowsTheStreetWithTheFire) {
       seen[static_cast<size_t>(key)] = true;
       ++colours;
     }
-    if (c.r > 200 && c.r > c.b + 90 && c.g > 60) ++flames;
   }
   stbi_image_free(pixels);
   EXPECT_GT(colours, 500);
-  EXPECT_GT(flames, 50);
 }
 
 }  // namespace

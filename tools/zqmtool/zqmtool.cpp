@@ -62,6 +62,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/map_actor_classes.h"
 #include "game/scene/map_file.h"
+#include "game/scene/scene_seams.h"
 
 namespace {
 
@@ -195,9 +196,22 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
   return true;
 }
 
+// The tool lights a map's fires, and reads burning ones back, as the game shows a map: no mission
+// is there to refuse them.
+class ToolMission final : public SceneMission {
+ public:
+  bool Exists() const override { return true; }
+};
+
 // What a game object starts the map with: burning, a person's behaviour, the path it follows.
 bool FillObject(const BLXmlElement* element, EGenericObject& object) {
-  if (Integer(element, "burning", 0) != 0) object.IgniteHeatedFireObjects();
+  if (Integer(element, "burning", 0) != 0) {
+    object.IgniteHeatedFireObjects();
+    if (!object.IsBurning()) {
+      std::fprintf(stderr, "zqmtool: \"%s\" has nothing that burns\n", Text(element, "name", "").GetText());
+      return false;
+    }
+  }
   auto* person = dynamic_cast<EPerson*>(&object);
   const int behaviour = Integer(element, "behaviour", -1);
   if (behaviour >= 0 && (person == nullptr || !person->SetBehaviour(behaviour))) {
@@ -427,6 +441,8 @@ int main(int argc, char** argv) {
   // Every map actor class the game reads, so that any map can be listed and checked.
   RegisterMapActorClasses();
   int result = 0;
+  ToolMission mission;
+  SetSceneMission(&mission);
   {
     EScene scene(false);
     const fs::path first = fs::absolute(argv[2]);
@@ -434,6 +450,7 @@ int main(int argc, char** argv) {
     else if (command == "info") result = Info(first, scene);
     else result = Check(first, scene);
   }
+  SetSceneMission(nullptr);
   PrototypeManager::Destroy();
   BLSetConsole(nullptr);
   return result;

@@ -12,6 +12,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/map_actor_classes.h"
 #include "game/scene/map_file.h"
+#include "game/scene/scene_seams.h"
 #include "tests/support/install_fixture.h"
 #include "tests/support/temp_tree.h"
 
@@ -32,7 +33,15 @@ class DefaultMapObjects : public testsupport::ModDeviceFixture {
   }
 };
 
+// A game's mission that lets fires burn (the game has one while a map is shown).
+class AllowingMission : public SceneMission {
+ public:
+  bool Exists() const override { return true; }
+};
+
 TEST_F(DefaultMapObjects, LoadsItsBundledObjects) {
+  AllowingMission mission;
+  SetSceneMission(&mission);
   EScene scene(false);
   const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/default/default.zqm");
   ASSERT_TRUE(LoadMapFile(scene, map.c_str())) << console_.Lines().back();
@@ -64,6 +73,7 @@ TEST_F(DefaultMapObjects, LoadsItsBundledObjects) {
   EXPECT_EQ(prototypes, placed);
   // One house burns from the start.
   EXPECT_EQ(burning, 1);
+  SetSceneMission(nullptr);
 }
 
 }  // namespace
