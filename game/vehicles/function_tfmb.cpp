@@ -159,7 +159,9 @@ void EVehicleFunctionCarrier::ReleaseModel() {
     mAttachedObjects.remove(model);
     if (EScene* scene = EScene::Get()) scene->RemoveActor(model);
   }
-  if (!IsBoatTransporter()) mModelId = 0;
+  // No model is named any more. (An identifier of 0 would name whatever actor has it after a
+  // savegame is read, so neither carrier keeps one.)
+  if (!IsBoatTransporter()) mModelId = -1;
 }
 
 void EVehicleFunctionCarrier::AttachModelSetup(EVehicle& model) {
@@ -247,7 +249,7 @@ bool EVehicleFunctionCarrier::PlacePartsFromEntity(const eng::Vec4& movement) {
 
 bool EVehicleFunctionCarrier::Update() {
   if (mOwner == nullptr || mOwner->mWreck) return true;
-  if (mLoaded && mState == kIdle && GetModel() != nullptr) AttachModel();
+  if (mLoaded && mState == kIdle && mModelId != -1) AttachModel();
   StepSequence();
   return true;
 }

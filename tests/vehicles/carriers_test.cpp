@@ -364,6 +364,32 @@ TEST_F(Carriers, InstallFromThePrototypesChildren) {
   }
 }
 
+// The carried model is held by identifier: once it left the scene, the carriers find none; the
+// low loader forgets it, and neither touches the removed vehicle.
+TEST_F(Carriers, AModelThatLeftTheSceneIsForgotten) {
+  for (int32_t type : {VT_TFMB, VT_TRL}) {
+    SCOPED_TRACE(type);
+    EVehicle* carrier = AddCarrier(type);
+    EVehicleFunctionCarrier* module = CarrierOf(carrier);
+    ASSERT_NE(module, nullptr);
+    if (module == nullptr) {
+      continue;
+    }
+    EVehicle* model = module->GetModel();
+    ASSERT_NE(model, nullptr);
+    module->mAttachedObjects.clear();
+    scene->RemoveActor(model);
+    EXPECT_EQ(module->GetModel(), nullptr);
+    module->Update();
+    module->PlacePartsFromEntity({});
+    if (type == VT_TRL) {
+      EXPECT_EQ(module->mModelId, -1);
+    }
+    EXPECT_TRUE(module->mAttachedObjects.empty());
+    scene->RemoveActor(carrier);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Landing stage
 
