@@ -157,7 +157,9 @@ void EVehicleFunctionCarrier::ReleaseModel() {
     mOutsideModel.reset();
   } else if (EVehicle* model = FindVehicle(mModelId)) {
     mAttachedObjects.remove(model);
-    if (EScene* scene = EScene::Get()) scene->RemoveActor(model);
+    // A network shadow copy only names the live carrier's model: it must stay in the scene.
+    const bool shadow = mOwner != nullptr && mOwner->IsNetShadow();
+    if (EScene* scene = EScene::Get(); scene != nullptr && !shadow) scene->RemoveActor(model);
   }
   // No model is named any more. (An identifier of 0 would name whatever actor has it after a
   // savegame is read, so neither carrier keeps one.)

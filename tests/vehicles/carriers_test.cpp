@@ -390,6 +390,33 @@ TEST_F(Carriers, AModelThatLeftTheSceneIsForgotten) {
   }
 }
 
+// The scene's network shadow copy of a carrier reads the carrier's record, so it names the same
+// model; when the copy goes, the model stays.
+TEST_F(Carriers, AShadowCopyLeavesTheLiveModelInTheScene) {
+  EVehicle* carrier = AddCarrier(VT_TRL);
+  EVehicleFunctionCarrier* module = CarrierOf(carrier);
+  ASSERT_NE(module, nullptr);
+  if (module == nullptr) {
+    return;
+  }
+  const int32_t modelId = module->mModelId;
+  BLNetArchive archive;
+  ASSERT_TRUE(module->SerializeTo(archive));
+  {
+    EVehicle shadow(carrier->mPrototype, 1);
+    shadow.MarkAsNetShadow();
+    EVehicleFunctionCarrier* copy = CarrierOf(&shadow);
+    ASSERT_NE(copy, nullptr);
+    if (copy != nullptr) {
+      BLNetArchive reader(archive.GetStream());
+      ASSERT_TRUE(copy->SerializeFrom(reader));
+      EXPECT_EQ(copy->mModelId, modelId);
+    }
+  }
+  EXPECT_NE(scene->FindGenericObject(modelId), nullptr);
+  EXPECT_EQ(module->GetModel(), scene->FindGenericObject(modelId));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Landing stage
 
