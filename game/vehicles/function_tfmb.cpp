@@ -157,9 +157,13 @@ void EVehicleFunctionCarrier::ReleaseModel() {
     mOutsideModel.reset();
   } else if (EVehicle* model = FindVehicle(mModelId)) {
     mAttachedObjects.remove(model);
-    if (EScene* scene = EScene::Get()) scene->RemoveActor(model);
+    // A network shadow copy only names the live carrier's model: it must stay in the scene.
+    const bool shadow = mOwner != nullptr && mOwner->IsNetShadow();
+    if (EScene* scene = EScene::Get(); scene != nullptr && !shadow) scene->RemoveActor(model);
   }
-  if (!IsBoatTransporter()) mModelId = 0;
+  // No model is named any more. (An identifier of 0 would name whatever actor has it after a
+  // savegame is read, so neither carrier keeps one.)
+  if (!IsBoatTransporter()) mModelId = -1;
 }
 
 void EVehicleFunctionCarrier::AttachModelSetup(EVehicle& model) {
@@ -247,7 +251,7 @@ bool EVehicleFunctionCarrier::PlacePartsFromEntity(const eng::Vec4& movement) {
 
 bool EVehicleFunctionCarrier::Update() {
   if (mOwner == nullptr || mOwner->mWreck) return true;
-  if (mLoaded && mState == kIdle && GetModel() != nullptr) AttachModel();
+  if (mLoaded && mState == kIdle && mModelId != -1) AttachModel();
   StepSequence();
   return true;
 }

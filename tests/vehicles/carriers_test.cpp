@@ -364,6 +364,59 @@ TEST_F(Carriers, InstallFromThePrototypesChildren) {
   }
 }
 
+// The carried model is held by identifier: once it left the scene, the carriers find none; the
+// low loader forgets it, and neither touches the removed vehicle.
+TEST_F(Carriers, AModelThatLeftTheSceneIsForgotten) {
+  for (int32_t type : {VT_TFMB, VT_TRL}) {
+    SCOPED_TRACE(type);
+    EVehicle* carrier = AddCarrier(type);
+    EVehicleFunctionCarrier* module = CarrierOf(carrier);
+    ASSERT_NE(module, nullptr);
+    if (module == nullptr) {
+      continue;
+    }
+    EVehicle* model = module->GetModel();
+    ASSERT_NE(model, nullptr);
+    module->mAttachedObjects.clear();
+    scene->RemoveActor(model);
+    EXPECT_EQ(module->GetModel(), nullptr);
+    module->Update();
+    module->PlacePartsFromEntity({});
+    if (type == VT_TRL) {
+      EXPECT_EQ(module->mModelId, -1);
+    }
+    EXPECT_TRUE(module->mAttachedObjects.empty());
+    scene->RemoveActor(carrier);
+  }
+}
+
+// The scene's network shadow copy of a carrier reads the carrier's record, so it names the same
+// model; when the copy goes, the model stays.
+TEST_F(Carriers, AShadowCopyLeavesTheLiveModelInTheScene) {
+  EVehicle* carrier = AddCarrier(VT_TRL);
+  EVehicleFunctionCarrier* module = CarrierOf(carrier);
+  ASSERT_NE(module, nullptr);
+  if (module == nullptr) {
+    return;
+  }
+  const int32_t modelId = module->mModelId;
+  BLNetArchive archive;
+  ASSERT_TRUE(module->SerializeTo(archive));
+  {
+    EVehicle shadow(carrier->mPrototype, 1);
+    shadow.MarkAsNetShadow();
+    EVehicleFunctionCarrier* copy = CarrierOf(&shadow);
+    ASSERT_NE(copy, nullptr);
+    if (copy != nullptr) {
+      BLNetArchive reader(archive.GetStream());
+      ASSERT_TRUE(copy->SerializeFrom(reader));
+      EXPECT_EQ(copy->mModelId, modelId);
+    }
+  }
+  EXPECT_NE(scene->FindGenericObject(modelId), nullptr);
+  EXPECT_EQ(module->GetModel(), scene->FindGenericObject(modelId));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Landing stage
 
