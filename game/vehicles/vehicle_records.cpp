@@ -36,6 +36,8 @@
 #include "game/vehicles/function_dekon.h"
 #include "game/vehicles/function_gtf.h"
 #include "game/vehicles/function_transevac.h"
+// Getaway car.
+#include "game/vehicles/function_getaway.h"
 
 namespace {
 
@@ -199,6 +201,16 @@ void FillFireDrone(EVehicleFunction& module) {
 
 // Civil traffic: a taxi waiting for its fare, a bus letting civilians on, a delivery car waiting
 // for its driver (identifiers of stops and persons are kept as stored).
+// Getaway car: a car skidding after its tyre burst, peaceful but leaving when it stops.
+void FillGetawayCar(EVehicleFunction& module) {
+  if (auto* car = dynamic_cast<EVehicleFunctionGetawayCar*>(&module)) {
+    car->mTyresBurst = true;
+    car->mSpeed = 7.5f;
+    car->mSkidTimer = -1.0f;
+    car->mHostile = false;
+    car->mLeaveWhenStopped = true;
+  }
+}
 void FillTaxi(EVehicleFunction& module) {
   if (auto* taxi = dynamic_cast<EVehicleFunctionTaxi*>(&module)) {
     taxi->mAwaitingFare = true;
@@ -335,6 +347,8 @@ const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSample
       {VT_DEKON, "EVehicleFunctionDeKon", &FillDecontamination},
       {VT_TRANS_EVAC, "EVehicleFunctionTransEvac", nullptr},
       {VT_GTF, "EVehicleFunctionGTF", &FillHoseTanker},
+      // Getaway car.
+      {VT_GETAWAY_CAR, "EVehicleFunctionGetawayCar", &FillGetawayCar},
   };
   return samples;
 }

@@ -22,6 +22,7 @@
 // Decontamination, evacuation transport, hose-connector tanker.
 #include "game/vehicles/function_dekon.h"
 #include "game/vehicles/function_gtf.h"
+#include "game/vehicles/function_getaway.h"
 #include "game/vehicles/function_transevac.h"
 #include "tests/vehicles/vehicle_world.h"
 
@@ -138,6 +139,9 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionTransEvac));
     } else if (id == VT_GTF) {
       EXPECT_EQ(type, typeid(EVehicleFunctionGTF));
+      // Getaway car.
+    } else if (id == VT_GETAWAY_CAR) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionGetawayCar));
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }
