@@ -39,6 +39,8 @@
 // Boat transporter, low loader and wheel loader.
 #include "game/vehicles/function_rl.h"
 #include "game/vehicles/function_tfmb.h"
+// Getaway car.
+#include "game/vehicles/function_getaway.h"
 
 namespace {
 
@@ -202,6 +204,16 @@ void FillFireDrone(EVehicleFunction& module) {
 
 // Civil traffic: a taxi waiting for its fare, a bus letting civilians on, a delivery car waiting
 // for its driver (identifiers of stops and persons are kept as stored).
+// Getaway car: a car skidding after its tyre burst, peaceful but leaving when it stops.
+void FillGetawayCar(EVehicleFunction& module) {
+  if (auto* car = dynamic_cast<EVehicleFunctionGetawayCar*>(&module)) {
+    car->mTyresBurst = true;
+    car->mSpeed = 7.5f;
+    car->mSkidTimer = -1.0f;
+    car->mHostile = false;
+    car->mLeaveWhenStopped = true;
+  }
+}
 void FillTaxi(EVehicleFunction& module) {
   if (auto* taxi = dynamic_cast<EVehicleFunctionTaxi*>(&module)) {
     taxi->mAwaitingFare = true;
@@ -366,6 +378,8 @@ const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSample
       {VT_TFMB, "EVehicleFunctionTFMB", &FillCarrier},
       {VT_TRL, "EVehicleFunctionTRL", &FillCarrier},
       {VT_RL, "EVehicleFunctionRL", &FillWheelLoader},
+      // Getaway car.
+      {VT_GETAWAY_CAR, "EVehicleFunctionGetawayCar", &FillGetawayCar},
   };
   return samples;
 }

@@ -102,7 +102,7 @@ TEST_F(PersonLifecycle, PrototypesSetRoleShootableFlagPoolAndGender) {
   const Case cases[] = {
       {1, 0, 0, PRT_CIVILIAN, false, true, "Man", 0, 0},
       {2, 1, 0, PRT_SQUAD, false, false, "Woman", 0, 0},
-      {3, 0, 0, PRT_GANGSTER, true, false, "Man", 0, 0},
+      {3, 0, 0, PRT_GANGSTER, true, false, "Man", 1, 0},  // a new gangster attacks the units
       {4, 2, 0, PRT_DROWNING, false, false, "Kid", 0, 1},
       {5, 3, 12, PRT_ANIMAL, false, false, "Animal", 12, 0},
       {5, 3, 20, PRT_ANIMAL, false, false, "Animal", 0, 0},  // outside 0..15: ignored

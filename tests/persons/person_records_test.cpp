@@ -415,7 +415,23 @@ TEST_F(PersonRecords, OlderMapRecordsFollowTheVersionGates) {
     float resistanceShot;
     std::u16string standardPath;
   };
-  const auto fields = [](auto change) {
+  // The escape byte and a gangster's own fields: four ranges and values, the firing interval,
+  // the sight angle, the behaviour.
+  const auto gangsterTail = [](LegacyFields& f) {
+    f.roleData = std::string(1, '\0');
+    const float ranges[4] = {20.0f, 18.0f, 10.0f, 190.0f};
+    const int32_t freq = 2000;
+    const float sight = 360.0f;
+    const int32_t behaviour = 1;
+    f.roleData.append(reinterpret_cast<const char*>(ranges), sizeof(ranges));
+    f.roleData.append(reinterpret_cast<const char*>(&freq), 4);
+    f.roleData.append(reinterpret_cast<const char*>(&sight), 4);
+    f.roleData.append(reinterpret_cast<const char*>(&behaviour), 4);
+    // Records before version 263 carry no role version: their gangster has no flee range, and
+    // the newer ones here are written with role version 256 to match.
+    f.roleVersion = 256;
+  };
+  const auto fields = [&](auto change) {
     LegacyFields f;
     f.injuryState = 1;
     f.health = 321.0f;
@@ -426,6 +442,7 @@ TEST_F(PersonRecords, OlderMapRecordsFollowTheVersionGates) {
     f.standardPath = "Stra\xdf" "e";
     f.standardPathWide = u"Stra\u00dfe";
     f.roleType = PRT_GANGSTER;
+    gangsterTail(f);
     change(f);
     return f;
   };

@@ -169,7 +169,9 @@ TEST_F(PersonRoles, BehaviourNumbersStayWithinTheirRoleRange) {
     EPerson person;
     person.SetRole(c.type, true);
     EXPECT_EQ(person.SetBehaviour(c.behaviour), c.accepted);
-    EXPECT_EQ(person.GetRole()->GetBehaviour(), c.accepted ? c.behaviour : 0);
+    // A refused number keeps the role's default (a gangster's is 1, the others' 0).
+    const int32_t fallback = c.type == PRT_GANGSTER ? 1 : 0;
+    EXPECT_EQ(person.GetRole()->GetBehaviour(), c.accepted ? c.behaviour : fallback);
   }
   EPerson zombie;
   ASSERT_TRUE(zombie.SetBehaviour(7));
@@ -525,7 +527,8 @@ TEST_F(PersonRoleRecords, TheRoleRecordHeadCarriesVersionTypeAndEscapeByte) {
       [&](BLFile* f) { return read.ReadRoleRecord(f, 269); }));
   EXPECT_EQ(read.GetRoleType(), PRT_GANGSTER);
   EXPECT_TRUE(read.GetRole()->IsEscaping());
-  EXPECT_EQ(FileBytes("role.bin").size(), 9u);
+  // The head (9 bytes) and the gangster's tail: six floats, two integers.
+  EXPECT_EQ(FileBytes("role.bin").size(), 41u);
 }
 
 TEST_F(PersonRoleRecords, OldAndNewerRoleVersionsReadAsTheirRecordsSay) {

@@ -22,6 +22,7 @@
 // Decontamination, evacuation transport, hose-connector tanker.
 #include "game/vehicles/function_dekon.h"
 #include "game/vehicles/function_gtf.h"
+#include "game/vehicles/function_getaway.h"
 #include "game/vehicles/function_transevac.h"
 // Boat transporter, low loader and wheel loader.
 #include "game/vehicles/function_rl.h"
@@ -148,6 +149,9 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionTRL));
     } else if (id == VT_RL) {
       EXPECT_EQ(type, typeid(EVehicleFunctionRL));
+      // Getaway car.
+    } else if (id == VT_GETAWAY_CAR) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionGetawayCar));
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }
