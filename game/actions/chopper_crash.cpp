@@ -10,6 +10,7 @@
 #include "game/missions/mission.h"
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
+#include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
@@ -155,8 +156,14 @@ EActionResult EActionStartFlightWithCar::Update() {
   auto* car = dynamic_cast<EVehicle*>(scene->FindVehicle(mCar));
   auto* path = dynamic_cast<EPath*>(scene->FindPath(mPath));
   if (car == nullptr || path == nullptr) return AR_FINISHED;
-  const std::vector<int32_t>& passengers = car->GetPassengers();
-  if (passengers.empty() || owner->GetAttachedTo() != car || passengers.front() != owner->mID) return AR_FINISHED;
+  // The first taken seat must be the owner's, and the owner must sit in this car (seated
+  // passengers carry the car's identifier; attached ones the attachment).
+  const std::vector<int32_t>& seats = car->GetPassengers();
+  const auto first = std::find_if(seats.begin(), seats.end(), [](int32_t id) { return id != 0; });
+  if (first == seats.end() || *first != owner->mID) return AR_FINISHED;
+  const auto* person = dynamic_cast<const EPerson*>(owner);
+  const bool inCar = owner->GetAttachedTo() == car || (person != nullptr && person->GetVehicleId() == car->mID);
+  if (!inCar) return AR_FINISHED;
   if (EMission* mission = GetSceneGameSession().GetMission()) mission->OnGetawayStart(car);
   if (GetSceneGameSession().IsFreeplayStyle() && mEvent >= 0)
     GetawayFreeplay::Get().AnnounceEvent(mEvent, car->mPosition, car);

@@ -77,11 +77,11 @@ EActionResult EActionDroneFlyUp::Update() {
       drone->SetPlacement(0);
       drone->SetCollision(false);
       mStartHeight = drone->mPosition.z;
-      drone->SetAnimation("start", true, false, false);
+      unit_actions::PlayAnimation(*drone, "start");
       return AR_RUNNING;
     case kStartAnimation:
       if (drone->IsAnimationDone()) {
-        drone->SetAnimation("fly", true, false, false);
+        unit_actions::PlayAnimation(*drone, "fly");
         mState = kClimb;
       }
       return AR_RUNNING;
@@ -184,11 +184,11 @@ EActionResult EActionStartFWDrone::Update() {
   if (carrier == nullptr) return AR_FINISHED;
   if (mState == 0) {
     mState = 1;
-    carrier->SetAnimation(kStartAnimation, true, false, false);
+    unit_actions::PlayAnimation(*carrier, kStartAnimation);
     return AR_RUNNING;
   }
   if (!carrier->IsAnimationDone()) return AR_RUNNING;
-  carrier->SetAnimation(kIdleAnimation, true, false, false);
+  unit_actions::PlayAnimation(*carrier, kIdleAnimation);
   const eng::Vec3 offset = HideLaunchChild();
   const EScene* scene = EScene::Get();
   EGenericObject* drone = nullptr;

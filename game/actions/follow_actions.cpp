@@ -173,8 +173,9 @@ void EActionHeliFollow::TurnOnTheSpot(const eng::Vec3& towards) {
 void EActionHeliFollow::CloseFollow(EGenericObject& object) {
   EGenericObject* owner = mOwner;
   const eng::Vec3 v = object.mPosition - owner->mPosition;
-  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  const eng::Vec3 n = length > 0.0f ? v / length : eng::Vec3{0.0f, 0.0f, 0.0f};
+  // The direction is taken level, so that the distance held is horizontal at any height.
+  const float length = std::sqrt(v.x * v.x + v.y * v.y);
+  const eng::Vec3 n = length > 0.0f ? eng::Vec3{v.x / length, v.y / length, 0.0f} : eng::Vec3{0.0f, 0.0f, 0.0f};
   // 1. The keep point lies 1000 short of the object on the line to the helicopter.
   const eng::Vec3 offset{v.x - kKeepDistance * n.x, v.y - kKeepDistance * n.y, 0.0f};
   const float d = std::sqrt(offset.x * offset.x + offset.y * offset.y);

@@ -8,7 +8,9 @@
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
 #include "game/actions/action_registry.h"
+#include "game/actions/drone_actions.h"
 #include "game/actions/find_path.h"
+#include "game/actions/follow_actions.h"
 #include "game/actions/fly_to.h"
 #include "game/objects/generic_object.h"
 #include "game/routefinder/route_finder.h"
@@ -139,6 +141,25 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
+    // --- Helicopter follow ---
+    if (what == "faces") {
+      std::string otherName;
+      Named* other = line >> otherName ? Find(otherName) : nullptr;
+      if (other == nullptr) {
+        error = "expect NAME faces OTHER needs a unit";
+        return false;
+      }
+      ++mExpectations;
+      const eng::Vec3 to = other->unit->mPosition - named->unit->mPosition;
+      const float wanted = std::atan2(to.y, to.x) / kDegrees;
+      const float heading = std::atan2(named->unit->mRotation.m[3], named->unit->mRotation.m[0]) / kDegrees;
+      const bool held = std::fabs(eng::AngleDifference(heading, wanted)) <= 10.0f;
+      std::printf("expect %s faces %s: %s (heading %.0f, towards %.0f)\n", name.c_str(), otherName.c_str(),
+                  held ? "held" : "NOT HELD", static_cast<double>(heading), static_cast<double>(wanted));
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of helicopter follow ---
     if (what != "state") {
       error = "expect needs NAME state N, or NAME street, indicators or exit";
       return false;
@@ -222,6 +243,31 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     return true;
   }
   // --- end of helicopter flights ---
+  // --- Helicopter follow and drone launch ---
+  if (className == EActionHeliFollow::kClassName || className == EActionStartFWDrone::kClassName) {
+    Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    if (other == nullptr) {
+      error = className + " @UNIT";
+      return false;
+    }
+    if (className == EActionHeliFollow::kClassName) {
+      if (unit->PushAction<EActionHeliFollow>(APM_APPEND, other->unit) == nullptr) {
+        error = "the push was refused";
+        return false;
+      }
+      return true;
+    }
+    // The carrier holds the drone (hidden inside it) before it launches it.
+    other->unit->SetTransform(unit->mPosition, unit->mRotation);
+    unit->AttachObject(other->unit);
+    other->unit->Hide();
+    if (unit->PushAction<EActionStartFWDrone>(APM_APPEND) == nullptr) {
+      error = "the push was refused";
+      return false;
+    }
+    return true;
+  }
+  // --- end of helicopter follow and drone launch ---
   error = "no order for that action class";
   return false;
 }
@@ -235,7 +281,9 @@ void OrderRunner::Tick() {
     named.unit->GetActionList().Update();
     const auto* findPath = dynamic_cast<const EActionFindPath*>(named.unit->GetCurrentAction());
     const auto* flyTo = dynamic_cast<const EActionFlyTo*>(named.unit->GetCurrentAction());
-    const int32_t state = findPath != nullptr ? findPath->GetState() : (flyTo != nullptr ? flyTo->GetState() : -1);
+    const auto* flyUp = dynamic_cast<const EActionDroneFlyUp*>(named.unit->GetCurrentAction());
+    int32_t state = findPath != nullptr ? findPath->GetState() : (flyTo != nullptr ? flyTo->GetState() : -1);
+    if (flyUp != nullptr) state = static_cast<int32_t>(flyUp->GetState());
     if (state > named.highestState) named.highestState = state;
     if (state != named.lastState) changed = true;
     named.lastState = state;
@@ -275,6 +323,10 @@ void OrderRunner::PrintUnits() const {
                   flyTo->GetRoute().GetNodeCount(), static_cast<double>(flyTo->GetRoute().GetLength()),
                   static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z),
                   static_cast<double>(std::atan2(named.unit->mRotation.m[3], named.unit->mRotation.m[0]) / kDegrees));
+    } else if (const auto* flyUp = dynamic_cast<const EActionDroneFlyUp*>(current)) {
+      std::printf("tick %lld %s %s state %u at %.1f %.1f %.1f\n", static_cast<long long>(mTicks), named.name.c_str(),
+                  current->GetName(), flyUp->GetState(), static_cast<double>(p.x), static_cast<double>(p.y),
+                  static_cast<double>(p.z));
     } else {
       std::printf("tick %lld %s %s at %.1f %.1f\n", static_cast<long long>(mTicks), named.name.c_str(),
                   current != nullptr ? current->GetName() : "idle", static_cast<double>(p.x),

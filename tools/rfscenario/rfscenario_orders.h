@@ -15,6 +15,12 @@
 //   EActionFindPath X Y Z [HEADING]                        a point, with a final heading in degrees
 //   EActionFindPath @GOAL MODE [RANGE DISTANCE MAXDISTANCE] a named unit by approach mode
 //   EActionFlyTo X Y Z [HEADING]                           a flight, with a heading a landing there
+//   EActionHeliFollow @TARGET                              a helicopter pursues the named unit
+//   EActionStartFWDrone @DRONE                             the carrier is loaded with the named drone
+//                                                          and launches it
+// Further expectations:
+//   expect NAME faces OTHER                                the unit's heading points at the other
+//                                                          unit within 10 degrees
 #pragma once
 
 #include <cstdint>

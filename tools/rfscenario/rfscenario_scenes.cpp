@@ -26,6 +26,21 @@ class Helicopter : public EGenericObject {
   bool IsHelicopterOnGround() const override { return mPosition.z <= 15.0f; }
 };
 
+// --- Drone launches ---
+constexpr int kDroneType = 411;
+constexpr int kCarrierType = 410;
+
+// A vehicle of the builder scenes that answers its vehicle type.
+class TypedVehicle : public EGenericObject {
+ public:
+  explicit TypedVehicle(int type) : EGenericObject(AK_VEHICLE), mType(type) {}
+  int GetVehicleTypeId() const override { return mType; }
+
+ private:
+  int mType;
+};
+// --- end of drone launches ---
+
 RouterGeom Geom(const eng::Vec3& size) {
   RouterGeom g;
   g.geomClass = 1;
@@ -42,6 +57,8 @@ bool ParseMover(const std::string& name, Mover& out) {
   else if (name == "truck") out = Mover::kTruck;
   else if (name == "boat") out = Mover::kBoat;
   else if (name == "helicopter") out = Mover::kHelicopter;
+  else if (name == "drone") out = Mover::kDrone;
+  else if (name == "carrier") out = Mover::kCarrier;
   else return false;
   return true;
 }
@@ -53,6 +70,8 @@ const char* MoverName(Mover mover) {
     case Mover::kTruck: return "truck";
     case Mover::kBoat: return "boat";
     case Mover::kHelicopter: return "helicopter";
+    case Mover::kDrone: return "drone";
+    case Mover::kCarrier: return "carrier";
   }
   return "?";
 }
@@ -87,6 +106,8 @@ EGenericObject* BuilderScene::AddUnit(Mover mover, int32_t id) {
     case Mover::kTruck: return AddMover(id, AK_VEHICLE, kTruckColumn, {400, 120, 150}, kShipArmVehicleType);
     case Mover::kBoat: return AddMover(id, AK_VEHICLE, kBoatColumn, {300, 100, 80}, 0);
     case Mover::kHelicopter: return AddMover(id, AK_VEHICLE, kCarColumn, {100, 40, 40}, kHelicopterType);
+    case Mover::kDrone: return AddMover(id, AK_VEHICLE, kCarColumn, {40, 40, 20}, kDroneType);
+    case Mover::kCarrier: return AddMover(id, AK_VEHICLE, kCarColumn, {400, 120, 150}, kCarrierType);
   }
   return nullptr;
 }
@@ -100,7 +121,14 @@ EGenericObject* BuilderScene::AddMover(int32_t id, uint32_t kind, int column, co
   actor.vehicle.vehicleType = vehicleType;
   if ((kind & AK_PERSON) == 0) actor.physics.geoms = {Geom(size)};
   actor.vehicle.helicopter = vehicleType == kHelicopterType;
-  auto* object = vehicleType == kHelicopterType ? new Helicopter() : new EGenericObject(kind);
+  EGenericObject* object = nullptr;
+  if (vehicleType == kHelicopterType) {
+    object = new Helicopter();
+  } else if (vehicleType == kDroneType || vehicleType == kCarrierType) {
+    object = new TypedVehicle(vehicleType);
+  } else {
+    object = new EGenericObject(kind);
+  }
   object->mID = id;
   object->mPosition = at;
   object->mTerrainClass = column;

@@ -23,7 +23,8 @@ class EGenericObject;
 namespace rfscenario {
 
 // The movers every scene holds.
-enum class Mover { kPerson, kCar, kTruck, kBoat, kHelicopter };
+// The fire drone (vehicle type 411) and its carrier (type 410) take part in drone launches.
+enum class Mover { kPerson, kCar, kTruck, kBoat, kHelicopter, kDrone, kCarrier };
 bool ParseMover(const std::string& name, Mover& out);
 const char* MoverName(Mover mover);
 
