@@ -130,7 +130,8 @@ int EnsureActionClassesRegistered() {
          gStartFlightWithCar.GetId() + gStartFWDrone.GetId() +
          gAppear.GetId() + gBecomeDead.GetId() + gBecomeGangster.GetId() + gBecomeInjured.GetId() +
          gEmitParticles.GetId() + gEnablePhysXActor.GetId() + gExecuteCommand.GetId() + gSetInitialPosition.GetId() +
-         gSetPlacement.GetId() + gSetPositionAndRotation.GetId() + gShowHide.GetId() + gTag.GetId();
+         gSetPlacement.GetId() + gSetPositionAndRotation.GetId() + gShowHide.GetId() + gTag.GetId() +
+         gFightPerson.GetId() + gThrowMolotov.GetId() + gThrowStone.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -8,6 +8,7 @@
 #include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
+#include "game/persons/role_gangster.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/scene_seams.h"
 
@@ -17,8 +18,7 @@ EPerson* AsPerson(EGenericObject* owner) {
   return owner != nullptr && owner->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(owner) : nullptr;
 }
 
-// The gangster role's behaviour. The role class lives in person_role.h until the gangster's own
-// work gives it its files; then only the include changes.
+// The gangster role's behaviour.
 void SetGangsterBehaviour(EPerson& person, uint32_t behaviour) {
   if (auto* gangster = dynamic_cast<PersonRoleGangster*>(person.GetRole()))
     gangster->SetBehaviour(static_cast<int32_t>(behaviour));

@@ -13,6 +13,7 @@
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+#include "game/vehicles/function_getaway.h"
 #include "game/vehicles/vehicle.h"
 
 namespace {
@@ -144,9 +145,9 @@ EActionInfo& EActionStartFlightWithCar::GetInfo(EActionInfo& out) {
 }
 
 void EActionStartFlightWithCar::MakeGetawayCar(EVehicle& car) {
-  // The getaway module's escape flag comes with the getaway car's own module; until it exists
-  // the module type alone is set.
   car.SetFunctionType(kGetawayCarType);
+  // The escape flag: the gangsters shoot from the car and leave it when it is stopped.
+  if (auto* getaway = dynamic_cast<EVehicleFunctionGetawayCar*>(car.GetFunction())) getaway->mHostile = true;
 }
 
 EActionResult EActionStartFlightWithCar::Update() {

@@ -26,6 +26,8 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/scene_seams.h"
+#include "game/vehicles/function_getaway.h"
+#include "game/vehicles/vehicle.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
 
@@ -288,17 +290,21 @@ int32_t EActionMove::CheckCollision(const eng::Vec3& position, const eng::Mat3& 
 
 bool EActionMove::CheckRamming(const eng::Vec3& position, const eng::Mat3& rotation,
                                std::vector<EGenericObject*>& blocking) {
-  // The getaway car's module is told about every rammed object once it exists in this tree;
-  // until then plain objects that may be driven through (bulldozable ones) do not block, vehicles
-  // and gangsters block, and other persons are run over.
+  // The escape car's module answers each rammed object (tyre-burst objects burst its tyres, a
+  // blocking object makes the gangsters give up, a rammed vehicle is shot at); plain objects
+  // that may be driven through (bulldozable ones) do not block, vehicles and gangsters block,
+  // and other persons are run over.
   EGenericObject* owner = mOwner;
   blocking.clear();
   if (owner == nullptr) return false;
+  auto* vehicle = owner->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(owner) : nullptr;
+  auto* getaway = vehicle != nullptr ? dynamic_cast<EVehicleFunctionGetawayCar*>(vehicle->GetFunction()) : nullptr;
   std::vector<EGenericObject*> objects;
   FindCollidingObjects(*owner, position, rotation, 0, objects);
   for (EGenericObject* other : objects) {
     const uint32_t kind = other->GetKind();
     if (kind == AK_VEHICLE) {
+      if (getaway != nullptr) getaway->OnCollision(other);
       blocking.push_back(other);
     } else if (kind == AK_PERSON) {
       if (other->GetRoleType() == kGangsterRole) {
@@ -307,7 +313,11 @@ bool EActionMove::CheckRamming(const eng::Vec3& position, const eng::Mat3& rotat
         // Run over: injured and knocked down.
         if (auto* person = dynamic_cast<EPerson*>(other)) person->Injure(3, true, owner->mID);
       }
-    } else if (!other->HasFlag(OF_BULLDOZABLE)) {
+    } else if (other->HasFlag(OF_BULLDOZABLE)) {
+      // Crashed through; only a tyre-burst object tells the module.
+      if (getaway != nullptr && EVehicleFunctionGetawayCar::IsTyreBurstObject(*other)) getaway->OnCollision(other);
+    } else {
+      if (getaway != nullptr) getaway->OnCollision(other);
       blocking.push_back(other);
     }
   }

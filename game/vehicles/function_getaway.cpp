@@ -11,6 +11,7 @@
 #include "baselib/codepage.h"
 #include "baselib/pathcheck.h"
 #include "baselib/rand15.h"
+#include "game/actions/become_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/missions/mission.h"
@@ -290,10 +291,10 @@ void EVehicleFunctionGetawayCar::LetGangstersLeave() {
 }
 
 void EVehicleFunctionGetawayCar::BecomeGangsterAgain(EPerson& person) {
-  // The gangster takes up its own behaviour once out of the car. The action that does this
-  // after the leave is queued by the appear-and-become work; until then the behaviour is kept
-  // as it is, which is the same behaviour.
-  (void)person;
+  // Out of the car the gangster takes up its role's own behaviour again.
+  const PersonRoleInfo* role = person.GetRole();
+  const uint32_t behaviour = role != nullptr ? static_cast<uint32_t>(role->GetBehaviour()) : 0u;
+  person.PushAction<EActionBecomeGangster>(APM_APPEND, behaviour, false, true);
 }
 
 void EVehicleFunctionGetawayCar::OnCollision(EGenericObject* other) {

@@ -202,8 +202,6 @@ void FillFireDrone(EVehicleFunction& module) {
 }
 // --- end of fire-fighting aircraft and drones ---
 
-// Civil traffic: a taxi waiting for its fare, a bus letting civilians on, a delivery car waiting
-// for its driver (identifiers of stops and persons are kept as stored).
 // Getaway car: a car skidding after its tyre burst, peaceful but leaving when it stops.
 void FillGetawayCar(EVehicleFunction& module) {
   if (auto* car = dynamic_cast<EVehicleFunctionGetawayCar*>(&module)) {
@@ -214,6 +212,8 @@ void FillGetawayCar(EVehicleFunction& module) {
     car->mLeaveWhenStopped = true;
   }
 }
+// Civil traffic: a taxi waiting for its fare, a bus letting civilians on, a delivery car waiting
+// for its driver (identifiers of stops and persons are kept as stored).
 void FillTaxi(EVehicleFunction& module) {
   if (auto* taxi = dynamic_cast<EVehicleFunctionTaxi*>(&module)) {
     taxi->mAwaitingFare = true;

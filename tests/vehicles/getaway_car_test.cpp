@@ -131,9 +131,8 @@ TEST_F(GetawayCar, TwoBurstsMakeOneSkidAndTheHaltLetsTheGangstersOut) {
   module->Update();
   EXPECT_TRUE(module->mStopped);
   EXPECT_FALSE(module->mTyresBurst);
-  const std::vector<std::string> names = ActionNames(*gangster);
-  ASSERT_FALSE(names.empty());
-  EXPECT_EQ(names.front(), "EActionLeaveCar");
+  // Out of the car the gangster takes up its own behaviour again.
+  EXPECT_EQ(ActionNames(*gangster), (std::vector<std::string>{"EActionLeaveCar", "EActionBecomeGangster"}));
   EXPECT_TRUE(car->mStandardPath.IsEmpty());
 }
 
