@@ -135,7 +135,7 @@ bool EActionUnitArrived::SerializeFrom(BLArchive& archive) {
 // EActionReturnToBase
 
 bool EActionReturnToBase::SetOwner(EGenericObject* owner) {
-  if (AsVehicle(owner) == nullptr) return false;
+  if (owner == nullptr || owner->GetKind() != AK_VEHICLE) return false;
   EAction::SetOwner(owner);
   mNeedsStart = true;
   mSavedTerrainClass = kNoSavedClass;
@@ -180,7 +180,7 @@ void EActionReturnToBase::ReportPatients(const EVehicle& vehicle) const {
   }
 }
 
-const EntryExitPoint* EActionReturnToBase::ChooseExit(const EVehicle& vehicle) const {
+const EntryExitPoint* EActionReturnToBase::ChooseExit(const EGenericObject& vehicle) const {
   const EScene* scene = EScene::Get();
   if (scene == nullptr) return nullptr;
   const EntryExitPoint* chosen = nullptr;
@@ -232,24 +232,27 @@ void EActionReturnToBase::PushMovement() {
 }
 
 EActionResult EActionReturnToBase::Start() {
-  EVehicle* vehicle = AsVehicle(mOwner);
-  if (vehicle == nullptr) return AR_FAILED;
+  EGenericObject* owner = mOwner;
+  if (owner == nullptr) return AR_FAILED;
+  // Seats, modules and start entry points belong to the vehicle class.
+  EVehicle* vehicle = AsVehicle(owner);
   const SceneGameSession& session = GetSceneGameSession();
-  if (!session.IsSpecialMode()) vehicle->SetControllable(false, false);
+  if (!session.IsSpecialMode()) owner->SetControllable(false, false);
   mNeedsStart = false;
 
-  if (session.GetMission() != nullptr) ReportPatients(*vehicle);
-  const int type = vehicle->GetFunctionType();
+  if (session.GetMission() != nullptr && vehicle != nullptr) ReportPatients(*vehicle);
+  const int type = owner->GetVehicleTypeId();
   mExitKind = kRoadExit;
   switch (type) {
     case 5: {
-      const auto* dekon = dynamic_cast<const EVehicleFunctionDeKon*>(vehicle->GetFunction());
+      const auto* dekon =
+          vehicle != nullptr ? dynamic_cast<const EVehicleFunctionDeKon*>(vehicle->GetFunction()) : nullptr;
       if (dekon != nullptr && dekon->mDeconActive) return AR_FAILED;
       break;
     }
     case 9:
       // The fire plane leaves the map at once.
-      vehicle->OnRemove();
+      owner->OnRemove();
       return AR_DONE;
     case 10:
     case 12: mExitKind = kWaterExit; break;
@@ -259,12 +262,13 @@ EActionResult EActionReturnToBase::Start() {
     case 400: mExitKind = kAirExit; break;
     default: break;
   }
-  if (!IsAmbulanceType(type)) vehicle->SetBlueLights(false);
+  if (!IsAmbulanceType(type)) owner->SetBlueLights(false);
 
-  const StartEntryPoint* start = UsesStartEntryPoints() ? FindOwnStartEntryPoint(*vehicle) : nullptr;
+  const StartEntryPoint* start =
+      UsesStartEntryPoints() && vehicle != nullptr ? FindOwnStartEntryPoint(*vehicle) : nullptr;
   if (start != nullptr) {
     mTarget = start->mPosition;
-  } else if (const EntryExitPoint* exit = ChooseExit(*vehicle)) {
+  } else if (const EntryExitPoint* exit = ChooseExit(*owner)) {
     mTarget = exit->mPosition;
   } else {
     // Nowhere to go: the vehicle stays on the map and is given back to the player.

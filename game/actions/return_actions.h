@@ -20,6 +20,7 @@
 #include "engine/math.h"
 #include "game/actions/action.h"
 
+class EntryExitPoint;
 class EVehicle;
 
 // The in-game message ticker as the actions see it. The HUD installs its ticker; until then the
@@ -83,7 +84,7 @@ class EActionReturnToBase : public EActionClass<EActionReturnToBase> {
   static constexpr float kTreatmentLifeShare = 0.75f;
   static constexpr const char* kTreatmentMessage = "NEED_TREATMENT";
 
-  // False unless the owner is a vehicle; the exit is chosen on the first Update.
+  // False unless the owner is of the vehicle kind; the exit is chosen on the first Update.
   bool SetOwner(EGenericObject* owner) override;
   bool Init(EGenericObject* owner) { return SetOwner(owner); }
   EActionResult Update() override;
@@ -111,7 +112,7 @@ class EActionReturnToBase : public EActionClass<EActionReturnToBase> {
   // Queues the drive or flight to the target in front of this action.
   void PushMovement();
   // The exit of the kind for the vehicle (null for none).
-  const class EntryExitPoint* ChooseExit(const EVehicle& vehicle) const;
+  const EntryExitPoint* ChooseExit(const EGenericObject& vehicle) const;
   void ReportPatients(const EVehicle& vehicle) const;
 
   bool mNeedsStart = false;

@@ -12,6 +12,7 @@
 #include "game/actions/find_path.h"
 #include "game/actions/follow_actions.h"
 #include "game/actions/fly_to.h"
+#include "game/actions/return_actions.h"
 #include "game/objects/generic_object.h"
 #include "game/routefinder/route_finder.h"
 #include "game/scene/scene_seams.h"
@@ -134,6 +135,15 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       error = "no unit of that name";
       return false;
     }
+    // --- Return to base: the unit has left the map (hidden) ---
+    if (what == "hidden") {
+      ++mExpectations;
+      const bool held = named->unit->IsHidden();
+      std::printf("expect %s hidden: %s\n", name.c_str(), held ? "held" : "NOT HELD");
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of return to base ---
     if (what == "street" || what == "indicators" || what == "exit") {
       ++mExpectations;
       const bool held = what == "street" ? named->onStreet : what == "indicators" ? named->indicated : named->leftStreet;
@@ -262,12 +272,20 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     unit->AttachObject(other->unit);
     other->unit->Hide();
     if (unit->PushAction<EActionStartFWDrone>(APM_APPEND) == nullptr) {
+  // --- Return to base ---
+  if (className == EActionReturnToBase::kClassName) {
+    if (!words.empty()) {
+      error = "EActionReturnToBase takes no arguments";
+      return false;
+    }
+    if (unit->PushAction<EActionReturnToBase>(APM_APPEND) == nullptr) {
       error = "the push was refused";
       return false;
     }
     return true;
   }
   // --- end of helicopter follow and drone launch ---
+  // --- end of return to base ---
   error = "no order for that action class";
   return false;
 }
@@ -278,7 +296,8 @@ void OrderRunner::Tick() {
   mScene.GetWorld().ticks = static_cast<uint32_t>(mTicks);
   bool changed = false;
   for (Named& named : mUnits) {
-    named.unit->GetActionList().Update();
+    // The object's own step of its list: an action done for good hides it.
+    named.unit->TickActions();
     const auto* findPath = dynamic_cast<const EActionFindPath*>(named.unit->GetCurrentAction());
     const auto* flyTo = dynamic_cast<const EActionFlyTo*>(named.unit->GetCurrentAction());
     const auto* flyUp = dynamic_cast<const EActionDroneFlyUp*>(named.unit->GetCurrentAction());

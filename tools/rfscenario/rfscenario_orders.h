@@ -11,6 +11,7 @@
 //   expect NAME street|indicators|exit                     the unit drove on a street route, had
 //                                                          its indicators on there, or drove the
 //                                                          exit route off it
+//   expect NAME hidden                                     the unit has left the map (hidden)
 // Action classes and their arguments (each class's line is entered in the table of orders):
 //   EActionFindPath X Y Z [HEADING]                        a point, with a final heading in degrees
 //   EActionFindPath @GOAL MODE [RANGE DISTANCE MAXDISTANCE] a named unit by approach mode
@@ -21,6 +22,7 @@
 // Further expectations:
 //   expect NAME faces OTHER                                the unit's heading points at the other
 //                                                          unit within 10 degrees
+//   EActionReturnToBase                                    back to base through the map's exit
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "game/actors/entry_exit_point.h"
 #include "game/objects/generic_object.h"
 #include "game/routefinder/router_environment.h"
 #include "game/scene/scene_seams.h"
@@ -185,6 +186,15 @@ void BuilderScene::BuildTown() {
       }
     }
   }
+  // --- Return to base ---
+  // The town's map exit east of the block's south lane, open to every squad vehicle.
+  auto* exit = new EntryExitPoint();
+  exit->mExit = EntryExitPoint::kExit;
+  exit->mMedium = EntryExitPoint::kMediumLand;
+  exit->mVehicleType = EntryExitPoint::kAllSquadVehicles;
+  exit->mPosition = {2500.0f, -1300.0f, 0.0f, 1.0f};
+  mScene->mEntryExitPoints.AddTail(exit);
+  // --- end of return to base ---
 }
 
 void BuilderScene::BuildCarPark() {
