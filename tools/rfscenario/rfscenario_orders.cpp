@@ -272,6 +272,12 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     unit->AttachObject(other->unit);
     other->unit->Hide();
     if (unit->PushAction<EActionStartFWDrone>(APM_APPEND) == nullptr) {
+      error = "the push was refused";
+      return false;
+    }
+    return true;
+  }
+  // --- end of helicopter follow and drone launch ---
   // --- Return to base ---
   if (className == EActionReturnToBase::kClassName) {
     if (!words.empty()) {
@@ -284,7 +290,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     }
     return true;
   }
-  // --- end of helicopter follow and drone launch ---
   // --- end of return to base ---
   error = "no order for that action class";
   return false;

@@ -22,6 +22,7 @@
 // Further expectations:
 //   expect NAME faces OTHER                                the unit's heading points at the other
 //                                                          unit within 10 degrees
+// Return to base:
 //   EActionReturnToBase                                    back to base through the map's exit
 #pragma once
 
