@@ -84,62 +84,11 @@ bool EActionStandInArgs::ReadArguments(BLArchive& archive) {
   return true;
 }
 
-bool EActionSwitchAnim::Init(EGenericObject* owner, const char* animation) {
-  if (!Start(owner) || animation == nullptr) return false;
-  PutText(1, animation);
-  return true;
-}
-
-EActionResult EActionSwitchAnim::Update() {
-  if (mOwner != nullptr) mOwner->SetAnimation(mText, true, false, false);
-  return AR_FINISHED;
-}
-
-bool EActionMove::Init(EGenericObject* owner, const eng::Vec3& point) {
-  if (!Start(owner)) return false;
-  PutFloat(1, point.x);
-  PutFloat(2, point.y);
-  PutFloat(3, point.z);
-  return true;
-}
-
-namespace {
-
-// The point of slots 1 to 3 (false unless all three hold numbers).
-bool SlotPoint(const EActionInfo& args, eng::Vec4& point) {
-  if (args.IsEmpty(1) || args.IsEmpty(2) || args.IsEmpty(3) || args.GetObject(1) != nullptr) return false;
-  point = {args.GetFloat(1), args.GetFloat(2), args.GetFloat(3), 1.0f};
-  return true;
-}
-
-}  // namespace
-
-bool EActionMove::InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) {
-  if (args.form == EActionRouteArgs::kToPoint) return Init(owner, {args.point.x, args.point.y, args.point.z});
-  if (args.form != EActionRouteArgs::kAlongPath || args.path == nullptr || !Start(owner)) return false;
-  PutInt(6, args.path->GetId());
-  PutInt(7, args.forward ? 1 : 0);
-  return true;
-}
-
-bool EActionMove::GetRouteTarget(eng::Vec4& point) const { return SlotPoint(mArgs, point); }
-
 bool EActionCheckSeat::Init(EGenericObject* owner, const Actor* waitingPoint) {
   if (!Start(owner) || waitingPoint == nullptr) return false;
   PutInt(1, waitingPoint->GetId());
   return true;
 }
-
-// --- Vehicles: the actions of a redeployment ---
-bool EActionShowIfNotColliding::Init(EGenericObject* owner) { return Start(owner); }
-bool EActionReturnToBase::Init(EGenericObject* owner) { return Start(owner); }
-
-bool EActionUnitArrived::Init(EGenericObject* owner, int32_t argument) {
-  if (!Start(owner)) return false;
-  PutInt(1, argument);
-  return true;
-}
-// --- end of vehicles ---
 
 // --- Persons: injuries and the end of a ragdoll ---
 bool EActionStandUp::Init(EGenericObject* owner, float seconds) {

@@ -18,11 +18,11 @@
 #include "game/actions/find_path.h"
 // The fly-to action left the stand-ins too.
 #include "game/actions/fly_to.h"
-// The return to base and the arrival left the stand-ins as well.
-#include "game/actions/return_actions.h"
 // The move action and the traffic redirect actions left the stand-ins too.
 #include "game/actions/move_action.h"
 #include "game/actions/redirect_actions.h"
+// The return to base and the arrival left the stand-ins as well.
+#include "game/actions/return_actions.h"
 // The animation, visibility and disappearing actions left the stand-ins too.
 #include "game/actions/anim_actions.h"
 #include "game/actions/visibility_actions.h"
@@ -83,25 +83,6 @@ class EActionStandIn : public EActionClass<Self>, public EActionStandInArgs {
   }
 };
 
-// A switch to a named animation (slot 1 the name's text). Plays it on its step.
-class EActionSwitchAnim : public EActionStandIn<EActionSwitchAnim> {
- public:
-  static constexpr const char* kClassName = "EActionSwitchAnim";
-  static constexpr bool kRefusedWhileRagdoll = false;
-  bool Init(EGenericObject* owner, const char* animation);
-  EActionResult Update() override;
-  const BLString& GetAnimation() const { return mText; }
-// A walk to a point. Slots 1 to 3: x, y, z. Along a map path: slot 6 the path's identifier,
-// slot 7 the direction (1 with the path's travel direction).
-class EActionMove : public EActionStandIn<EActionMove> {
- public:
-  static constexpr const char* kClassName = "EActionMove";
-  bool Init(EGenericObject* owner, const eng::Vec3& point);
-  // A route step to a point, or a path to follow.
-  bool InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) override;
-  bool GetRouteTarget(eng::Vec4& point) const override;
-};
-
 // The check that a seat is still free before the person sits down (slot 1 the waiting point's
 // identifier).
 class EActionCheckSeat : public EActionStandIn<EActionCheckSeat> {
@@ -109,28 +90,6 @@ class EActionCheckSeat : public EActionStandIn<EActionCheckSeat> {
   static constexpr const char* kClassName = "EActionCheckSeat";
   bool Init(EGenericObject* owner, const Actor* waitingPoint);
 };
-
-// --- Vehicles: the actions of a redeployment ---
-// The vehicle shows itself again once nothing stands where it is (no arguments).
-class EActionShowIfNotColliding : public EActionStandIn<EActionShowIfNotColliding> {
- public:
-  static constexpr const char* kClassName = "EActionShowIfNotColliding";
-  bool Init(EGenericObject* owner);
-};
-// The drive back to base (no arguments).
-class EActionReturnToBase : public EActionStandIn<EActionReturnToBase> {
- public:
-  static constexpr const char* kClassName = "EActionReturnToBase";
-  bool Init(EGenericObject* owner);
-};
-
-// The unit has arrived (slot 1 the argument).
-class EActionUnitArrived : public EActionStandIn<EActionUnitArrived> {
- public:
-  static constexpr const char* kClassName = "EActionUnitArrived";
-  bool Init(EGenericObject* owner, int32_t argument);
-};
-// --- end of vehicles ---
 
 // --- Persons: injuries and the end of a ragdoll ---
 // A person that lay as a ragdoll gets up (slot 1 the seconds it takes).
