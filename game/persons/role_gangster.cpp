@@ -32,8 +32,6 @@ constexpr int32_t kFireDrone = 411;
 
 bool IsDrone(int32_t type) { return type == kPoliceDrone || type == kFireDrone; }
 
-bool IsHelicopterType(int32_t type) { return type == 16 || type == 22 || type == 29 || type == 102 || type == 301; }
-
 float CentreDistance(const Actor& a, const Actor& b) {
   const eng::Vec4 ca = a.GetCenter();
   const eng::Vec4 cb = b.GetCenter();
