@@ -24,6 +24,7 @@
 #include "game/commands/command.h"
 #include "game/objects/object.h"
 #include "game/persons/person_role.h"
+#include "game/persons/role_gangster.h"
 #include "game/vehicles/vehicle_function.h"
 #include "net/netarchive.h"
 #include "particles/particle_effect.h"
