@@ -32,7 +32,6 @@ eng::Vec4 Point4(const eng::Vec3& p) { return {p.x, p.y, p.z, 1.0f}; }
 // The rotation about the vertical by the yaw (radians).
 eng::Mat3 Upright(float yaw) { return eng::EulerToMatrix({yaw * 180.0f / eng::kPi, 0.0f, 0.0f}); }
 
-bool IsHelicopterTypeId(int type) { return type == 16 || type == 22 || type == 29 || type == 102 || type == 301; }
 
 }  // namespace
 
@@ -62,7 +61,7 @@ bool EActionFlyTo::IsAircraft() const {
 
 bool EActionFlyTo::IsFlyingVehicle() const {
   return mOwner != nullptr && mOwner->GetKind() == AK_VEHICLE &&
-         (IsHelicopterTypeId(mOwner->GetVehicleTypeId()) || IsAircraft());
+         (IsHelicopterType(mOwner->GetVehicleTypeId()) || IsAircraft());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -135,7 +134,7 @@ void EActionFlyTo::ComputeFormationOffset() {
   eng::Vec3 sum{0.0f, 0.0f, 0.0f};
   for (auto* node = group.GetHead(); node != nullptr; node = node->mNext) {
     EGenericObject* member = node->mValue;
-    if (member == nullptr || member->GetKind() != AK_VEHICLE || !IsHelicopterTypeId(member->GetVehicleTypeId())) {
+    if (member == nullptr || member->GetKind() != AK_VEHICLE || !IsHelicopterType(member->GetVehicleTypeId())) {
       continue;
     }
     if (member == owner) slot = count;

@@ -18,11 +18,12 @@ eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
 
 bool IsVehicle(const EGenericObject& object) { return object.GetKind() == AK_VEHICLE; }
 
-// The helicopters whose timed turns start and end gently.
+// The helicopters whose timed turns start and end gently: all but the special-forces helicopter
+// (301), which turns evenly.
 bool TurnsEased(const EGenericObject& object) {
   if (!IsVehicle(object)) return false;
   const int type = object.GetVehicleTypeId();
-  return type == 16 || type == 22 || type == 29 || type == 102;
+  return IsHelicopterType(type) && type != 301;
 }
 
 // Collision flag: moving units do not count.

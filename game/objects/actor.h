@@ -56,6 +56,13 @@ inline bool IsGameObjectKind(uint32_t kind) {
   return (kind & kGameObjectKinds) != 0 && (kind & (kind - 1)) == 0;
 }
 
+// The vehicle types that are helicopters: 16 police, 22 rescue, 29 television, 102 rope-rescue
+// and 301 special-forces helicopter (the vehicle type ids of game/vehicles/vehicle_function.h;
+// the route finder, the actions and the objects ask this too, below the vehicles).
+inline constexpr bool IsHelicopterType(int32_t type) {
+  return type == 16 || type == 22 || type == 29 || type == 102 || type == 301;
+}
+
 // The display name of a kind bit ("Object", "Virtual object", ...); "Unknown actor type" for
 // anything that is not exactly one known bit.
 const char* GetActorKindName(uint32_t kind);

@@ -27,7 +27,6 @@ bool IsMirroringClient(const SceneGameSession& session) { return IsClientSession
 
 bool MissionRuns() { return GameRuns() && GetSceneMission().Exists(); }
 
-bool IsHelicopterType(int type) { return type == 16 || type == 22 || type == 29 || type == 102 || type == 301; }
 
 float MinFireTemperature() { return zq_minfiretemp.GetFloat(); }
 

@@ -38,7 +38,6 @@ constexpr float kPathCornerMargin = 10.0f;
 // A path-end answer of 2 moves the object to a free place this far around the path's start.
 constexpr float kPathRestartRadius = 50.0f;
 
-bool IsHelicopterType(int type) { return type == 16 || type == 22 || type == 29 || type == 102 || type == 301; }
 
 EGenericObject* FindPersonObject(int32_t id) {
   const EScene* scene = EScene::Get();

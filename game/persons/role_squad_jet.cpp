@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "game/objects/prototype_models.h"
+#include "game/persons/game_jet_environment.h"
 #include "game/persons/person.h"
 #include "game/persons/person_internal.h"
 #include "game/persons/role_squad.h"
-#include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "particles/particle_effect.h"
@@ -18,28 +18,6 @@
 namespace {
 
 eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
-// The game's side of a unit's jet: the session's clock, the route finder's collision shapes of
-// game objects, and a stream mesh for the renderer's water pass.
-class GameSquadJetEnvironment : public WaterJetEnvironment {
- public:
-  float GetGameTime() override { return GetSceneGameSession().GetGameTime(); }
-  bool FindNearestIntersection(const eng::Vec3& from, const eng::Vec3& to, WaterJetHit& hit) override {
-    const ERouteFinder* finder = ERouteFinder::Get();
-    if (finder == nullptr) return false;
-    int32_t objectId = -1;
-    eng::Vec3 point;
-    if (!finder->FindNearestIntersection(from, to, 0, 0, kGameObjectKinds, &objectId, &point, nullptr, nullptr))
-      return false;
-    hit.point = point;
-    const EScene* scene = EScene::Get();
-    EGenericObject* object = scene != nullptr && objectId >= 0 ? scene->FindGenericObject(objectId) : nullptr;
-    hit.object = static_cast<Actor*>(object);
-    hit.entityOwner = hit.object;
-    return true;
-  }
-  WaterJetMesh* CreateMesh() override { return new WaterJetStreamMesh(); }
-};
 
 WaterJetEnvironment* gSquadJetEnvironment = nullptr;
 
@@ -53,7 +31,7 @@ eng::Mat3 PaddleRotation(const eng::Mat3& hand, float degrees) {
 void SetSquadJetEnvironment(WaterJetEnvironment* environment) { gSquadJetEnvironment = environment; }
 
 WaterJetEnvironment* GetSquadJetEnvironment() {
-  static GameSquadJetEnvironment game;
+  static GameJetEnvironment game;
   return gSquadJetEnvironment != nullptr ? gSquadJetEnvironment : &game;
 }
 

@@ -28,7 +28,6 @@ constexpr int kMaxCorners = 8;
 // overlap between shapes whose bounds lie further apart than rounding.
 constexpr float kBoundsSlack = 0.05f;
 
-bool IsHelicopterType(int type) { return type == 16 || type == 22 || type == 29 || type == 102 || type == 301; }
 
 // An area closed to cars and open to boats, ships or divers.
 bool IsWaterArea(const ECollisionObject& shape) {

@@ -15,7 +15,7 @@
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
-#include "game/routefinder/route_finder.h"
+#include "game/persons/game_jet_environment.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_grid.h"
 #include "game/vehicles/vehicle.h"
@@ -50,27 +50,6 @@ bool MakingShadow() {
   const EScene* scene = EScene::Get();
   return scene != nullptr && scene->IsMakingShadow();
 }
-
-// The game's side of the vehicle monitors' jets: the session's clock and the route finder's
-// collision shapes.
-class GameJetEnvironment : public WaterJetEnvironment {
- public:
-  float GetGameTime() override { return GetSceneGameSession().GetGameTime(); }
-  bool FindNearestIntersection(const eng::Vec3& from, const eng::Vec3& to, WaterJetHit& hit) override {
-    const ERouteFinder* finder = ERouteFinder::Get();
-    if (finder == nullptr) return false;
-    int32_t objectId = -1;
-    eng::Vec3 point;
-    if (!finder->FindNearestIntersection(from, to, 0, 0, kGameObjectKinds, &objectId, &point, nullptr, nullptr))
-      return false;
-    hit.point = point;
-    const EScene* scene = EScene::Get();
-    EGenericObject* object = scene != nullptr && objectId >= 0 ? scene->FindGenericObject(objectId) : nullptr;
-    hit.object = static_cast<Actor*>(object);
-    hit.entityOwner = hit.object;
-    return true;
-  }
-};
 
 WaterJetEnvironment* gJetEnvironment = nullptr;
 

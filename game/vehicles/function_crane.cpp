@@ -11,6 +11,7 @@
 #include "baselib/console.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
+#include "game/objects/stored_field_io.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
@@ -554,24 +555,15 @@ int EVehicleFunctionBKF::WriteDelta(BLArchive& archive, int mode) {
   auto* shadowVehicle = mOwner != nullptr ? dynamic_cast<EVehicle*>(mOwner->mNetShadow) : nullptr;
   auto* sent = shadowVehicle != nullptr ? dynamic_cast<EVehicleFunctionBKF*>(shadowVehicle->GetFunction()) : nullptr;
   const bool none = sent == nullptr;
-  int rating = 0;
-  bool written = false;
-  const auto item = [&](bool changed, int level) {
-    if (changed) rating = std::max(rating, level);
-    if (mode != DM_WRITE) return false;
-    CountDeltaField(changed);
-    archive.WriteBool(changed);
-    written = written || changed;
-    return changed;
-  };
+  DeltaItemWriter out{archive, mode};
   const int32_t load = GetLoad() != nullptr ? mLoadId : -1;
-  if (item(none || sent->mLoadId != load, 2)) {
+  if (out.Item(none || sent->mLoadId != load, 2)) {
     archive.WriteInt32(load);
     if (sent != nullptr) sent->mLoadId = load;
   }
   // The boom's values are compared exactly: any movement goes out.
   const auto value = [&](float mine, float EVehicleFunctionBKF::*field) {
-    if (!item(none || sent->*field != mine, 1)) return;
+    if (!out.Item(none || sent->*field != mine, 1)) return;
     archive.WriteFloat(mine);
     if (sent != nullptr) sent->*field = mine;
   };
@@ -579,9 +571,9 @@ int EVehicleFunctionBKF::WriteDelta(BLArchive& archive, int mode) {
   value(mYaw, &EVehicleFunctionBKF::mYaw);
   value(mExtension, &EVehicleFunctionBKF::mExtension);
   value(mRope, &EVehicleFunctionBKF::mRope);
-  if (mode != DM_WRITE) return rating;
-  if (written && mOwner != nullptr) mOwner->mSyncAge = 0;
-  return written ? 1 : 0;
+  if (mode != DM_WRITE) return out.level;
+  if (out.written && mOwner != nullptr) mOwner->mSyncAge = 0;
+  return out.written ? 1 : 0;
 }
 
 bool EVehicleFunctionBKF::ReadDelta(BLArchive& archive) {

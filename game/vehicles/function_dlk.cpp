@@ -12,6 +12,7 @@
 #include "engine/render/model_entity.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/missions/mission.h"
+#include "game/objects/stored_field_io.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"
@@ -668,18 +669,9 @@ int EVehicleFunctionDLK::WriteDelta(BLArchive& archive, int mode) {
   auto* shadowVehicle = mOwner != nullptr ? dynamic_cast<EVehicle*>(mOwner->mNetShadow) : nullptr;
   auto* sent = shadowVehicle != nullptr ? dynamic_cast<EVehicleFunctionDLK*>(shadowVehicle->GetFunction()) : nullptr;
   const bool none = sent == nullptr;
-  int rating = 0;
-  bool written = false;
-  const auto item = [&](bool changed, int level) {
-    if (changed) rating = std::max(rating, level);
-    if (mode != DM_WRITE) return false;
-    CountDeltaField(changed);
-    archive.WriteBool(changed);
-    written = written || changed;
-    return changed;
-  };
+  DeltaItemWriter out{archive, mode};
   const auto flag = [&](bool mine, bool EVehicleFunctionDLK::*field) {
-    if (!item(none || sent->*field != mine, 2)) return;
+    if (!out.Item(none || sent->*field != mine, 2)) return;
     archive.WriteBool(mine);
     if (sent != nullptr) sent->*field = mine;
   };
@@ -687,7 +679,7 @@ int EVehicleFunctionDLK::WriteDelta(BLArchive& archive, int mode) {
   flag(mRaised, &EVehicleFunctionDLK::mRaised);
   flag(mMoving, &EVehicleFunctionDLK::mMoving);
   const auto value = [&](float mine, float EVehicleFunctionDLK::*field, float threshold) {
-    if (!item(none || std::fabs(sent->*field - mine) > threshold, 1)) return;
+    if (!out.Item(none || std::fabs(sent->*field - mine) > threshold, 1)) return;
     archive.WriteFloat(mine);
     if (sent != nullptr) sent->*field = mine;
   };
@@ -695,15 +687,15 @@ int EVehicleFunctionDLK::WriteDelta(BLArchive& archive, int mode) {
   value(mYaw, &EVehicleFunctionDLK::mYaw, 1.0f);
   value(mExtension, &EVehicleFunctionDLK::mExtension, 0.1f);
   const auto reference = [&](int32_t mine, int32_t EVehicleFunctionDLK::*field) {
-    if (!item(none || sent->*field != mine, 1)) return;
+    if (!out.Item(none || sent->*field != mine, 1)) return;
     archive.WriteInt32(mine);
     if (sent != nullptr) sent->*field = mine;
   };
   reference(GetBasketPerson() != nullptr ? mBasketPersonId : -1, &EVehicleFunctionDLK::mBasketPersonId);
   reference(GetJetTarget() != nullptr ? mJetTargetId : -1, &EVehicleFunctionDLK::mJetTargetId);
-  if (mode != DM_WRITE) return rating;
-  if (written && mOwner != nullptr) mOwner->mSyncAge = 0;
-  return written ? 1 : 0;
+  if (mode != DM_WRITE) return out.level;
+  if (out.written && mOwner != nullptr) mOwner->mSyncAge = 0;
+  return out.written ? 1 : 0;
 }
 
 bool EVehicleFunctionDLK::ReadDelta(BLArchive& archive) {

@@ -12,6 +12,7 @@
 #include "engine/render/model_entity.h"
 #include "engine/render/technique.h"
 #include "game/actions/action.h"
+#include "game/objects/stored_field_io.h"
 #include "game/objects/prototype_models.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
@@ -647,31 +648,26 @@ int EVehicleFunctionHeli::WriteDelta(BLArchive& archive, int mode) {
     if (ropeChange > kMinorChange || (light && aimChange > kMinorChange)) return 1;
     return 0;
   }
-  bool written = false;
-  const auto item = [&](bool changed) {
-    CountDeltaField(changed);
-    archive.WriteBool(changed);
-    written = written || changed;
-    return changed;
-  };
-  if (item(ropeOutChanged)) {
+  // The helicopters do not rate their items: the level stays unused.
+  DeltaItemWriter out{archive, mode};
+  if (out.Item(ropeOutChanged, 0)) {
     archive.WriteBool(mRopeOut);
     if (shadow != nullptr) shadow->mRopeOut = mRopeOut;
   }
-  if (item(none || ropeChange > kMinorChange)) {
+  if (out.Item(none || ropeChange > kMinorChange, 0)) {
     archive.WriteFloat(mRopeLength);
     if (shadow != nullptr) shadow->mRopeLength = mRopeLength;
   }
-  if (item(personChanged)) {
+  if (out.Item(personChanged, 0)) {
     archive.WriteInt32(mStretcherPersonId);
     if (shadow != nullptr) shadow->mStretcherPersonId = mStretcherPersonId;
   }
-  if (item(light && (none || aimChange > kMinorChange))) {
+  if (out.Item(light && (none || aimChange > kMinorChange), 0)) {
     archive.WriteVec3(V3(mLightAimTarget));
     if (shadow != nullptr) shadow->mLightAimTarget = mLightAimTarget;
   }
-  if (written && mOwner != nullptr) mOwner->mSyncAge = 0;
-  return written ? 1 : 0;
+  if (out.written && mOwner != nullptr) mOwner->mSyncAge = 0;
+  return out.written ? 1 : 0;
 }
 
 bool EVehicleFunctionHeli::ReadDelta(BLArchive& archive) {

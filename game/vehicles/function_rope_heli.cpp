@@ -6,6 +6,7 @@
 
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
+#include "game/objects/stored_field_io.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
@@ -422,23 +423,18 @@ int EVehicleFunctionRopeHeli::WriteDelta(BLArchive& archive, int mode) {
     if (lengthChange > kMinorRope2Change) return std::max(1, heli);
     return heli;
   }
-  bool written = false;
-  const auto item = [&](bool changed) {
-    CountDeltaField(changed);
-    archive.WriteBool(changed);
-    written = written || changed;
-    return changed;
-  };
-  if (item(outChanged)) {
+  // The helicopters do not rate their items: the level stays unused.
+  DeltaItemWriter out{archive, mode};
+  if (out.Item(outChanged, 0)) {
     archive.WriteBool(mRope2Out);
     if (shadow != nullptr) shadow->mRope2Out = mRope2Out;
   }
-  if (item(none || lengthChange > kMinorRope2Change)) {
+  if (out.Item(none || lengthChange > kMinorRope2Change, 0)) {
     archive.WriteFloat(mRope2Length);
     if (shadow != nullptr) shadow->mRope2Length = mRope2Length;
   }
   const auto person = [&](bool changed, int32_t id, int32_t EVehicleFunctionRopeHeli::*field) {
-    if (!item(changed)) return;
+    if (!out.Item(changed, 0)) return;
     const EPerson* hanging = FindPerson(id);
     // A person that left the scene goes as none.
     archive.WriteInt32(hanging != nullptr ? id : -1);
@@ -450,8 +446,8 @@ int EVehicleFunctionRopeHeli::WriteDelta(BLArchive& archive, int mode) {
   };
   person(person2Changed, mRopePerson2, &EVehicleFunctionRopeHeli::mRopePerson2);
   person(person1Changed, mRopePerson1, &EVehicleFunctionRopeHeli::mRopePerson1);
-  if (written && mOwner != nullptr) mOwner->mSyncAge = 0;
-  return heli != 0 || written ? 1 : 0;
+  if (out.written && mOwner != nullptr) mOwner->mSyncAge = 0;
+  return heli != 0 || out.written ? 1 : 0;
 }
 
 bool EVehicleFunctionRopeHeli::ReadDelta(BLArchive& archive) {

@@ -295,7 +295,7 @@ void EVehicle::ChangePrototype(const char16_t* fileName) {
 
 bool EVehicle::IsCivil() const { return mFunction != nullptr && IsCivilVehicleType(mFunction->mType); }
 
-bool EVehicle::IsHelicopter() const { return mFunction != nullptr && IsHelicopterVehicleType(mFunction->mType); }
+bool EVehicle::IsHelicopter() const { return mFunction != nullptr && IsHelicopterType(mFunction->mType); }
 
 bool EVehicle::HasEnclosedPerson() const { return !mEnclosedPerson.IsEmpty() && HasFlag(OF_FLAG_0); }
 

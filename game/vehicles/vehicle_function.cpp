@@ -7,6 +7,7 @@
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
 #include "game/actors/waiting_point.h"
+#include "game/objects/actor.h"
 #include "game/scene/scene_grid.h"
 #include "game/vehicles/function_cannon.h"
 #include "game/vehicles/function_heli.h"
@@ -80,9 +81,9 @@ const VehicleTypeInfo* FindVehicleType(int32_t id) {
 
 bool IsCivilVehicleType(int32_t id) { return id == VT_NONE || (id >= VT_TAXI && id <= VT_TV_HELI); }
 
-bool IsHelicopterVehicleType(int32_t id) {
-  return id == VT_PHC || id == VT_RHC || id == VT_TV_HELI || id == VT_BH || id == VT_SEKHC;
-}
+static_assert(IsHelicopterType(VT_PHC) && IsHelicopterType(VT_RHC) && IsHelicopterType(VT_TV_HELI) &&
+                  IsHelicopterType(VT_BH) && IsHelicopterType(VT_SEKHC),
+              "the helicopter types of the objects' helper are the helicopter modules' types");
 
 // ------------------------------------------------------------------------------------------
 // The base module

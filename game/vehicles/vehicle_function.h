@@ -82,8 +82,7 @@ extern const VehicleTypeInfo kVehicleTypes[kVehicleTypeCount];
 const VehicleTypeInfo* FindVehicleType(int32_t id);
 // Types 0 and 25 to 29.
 bool IsCivilVehicleType(int32_t id);
-// Types 16, 22, 29, 102 and 301.
-bool IsHelicopterVehicleType(int32_t id);
+// The helicopter types (16, 22, 29, 102 and 301) answer IsHelicopterType (game/objects/actor.h).
 
 // --- Stored particle effects of modules ---
 class ParticleEffect;

@@ -32,19 +32,6 @@ class Mission : public SceneMission {
   bool Exists() const override { return true; }
 };
 
-// The jets of this window: the session's clock, nothing in the way, and streams drawn by the
-// particle pass.
-class JetWorld : public WaterJetEnvironment {
- public:
-  explicit JetWorld(const testsupport::HostSession& session) : session_(session) {}
-  float GetGameTime() override { return session_.time; }
-  bool FindNearestIntersection(const eng::Vec3&, const eng::Vec3&, WaterJetHit&) override { return false; }
-  WaterJetMesh* CreateMesh() override { return new WaterJetStreamMesh(); }
-
- private:
-  const testsupport::HostSession& session_;
-};
-
 class CannonJetsWindow : public testsupport::SceneWindowTest {
  protected:
   void SetUp() override {
@@ -57,7 +44,8 @@ class CannonJetsWindow : public testsupport::SceneWindowTest {
     // The clock starts at 0 here.
     session_.time = 0.0f;
     SetSceneMission(&mission_);
-    SetVehicleJetEnvironment(&jets_);
+    // The game's own jet environment draws the streams.
+    SetVehicleJetEnvironment(nullptr);
   }
 
   void TearDown() override {
@@ -110,7 +98,6 @@ class CannonJetsWindow : public testsupport::SceneWindowTest {
   }
 
   Mission mission_;
-  JetWorld jets_{session_};
   FireTurn turn_;
 };
 

@@ -16,6 +16,7 @@
 #include "game/vehicles/vehicle_sounds.h"
 #include "net/bitstream.h"
 #include "net/netarchive.h"
+#include "particles/particle_render_gl.h"
 #include "particles/waterjet.h"
 #include "tests/vehicles/vehicle_world.h"
 
@@ -317,6 +318,49 @@ TEST_F(CannonVehicles, ATwelveDegreeTurnTakesThreeStepsAndTheJetFlowsOnlyThen) {
   EXPECT_FALSE(aimed[0]);
   EXPECT_FALSE(second);
   EXPECT_TRUE(third);
+}
+
+// With the game's own jet environment a flowing monitor's jet makes a stream mesh on its first
+// draw, which the water pass lists and shows: the TLF's monitor and the police water cannon alike.
+TEST_F(CannonVehicles, TheGamesJetsMakeAStreamMeshToDraw) {
+  SetVehicleJetEnvironment(nullptr);
+  const size_t before = WaterJetStreamMesh::GetLiveMeshes().size();
+  EVehicleFunctionCannon* cannon = Cannon(AddMonitorVehicle(VT_TLF));
+  ASSERT_NE(cannon, nullptr);
+  if (cannon != nullptr) {
+    cannon->SetCannonAngles(0.0f, -25.0f);
+    TestObject* target = AddObject(AtHeading(12.0f, 1000.0f), false);
+    cannon->SetTarget(target, target->GetId());
+    for (int step = 0; step < 3; ++step) {
+      cannon->PlaceCannon();
+    }
+    WaterJetRenderer* jet = cannon->GetWaterJet();
+    ASSERT_NE(jet, nullptr);
+    if (jet != nullptr) {
+      EXPECT_TRUE(jet->IsActive());
+      jet->Update();
+    }
+    cannon->UpdateVisuals(0.05f);
+  }
+  EVehicle* police = AddMonitorVehicle(VT_WAW);
+  EVehicleFunctionWaW* waw = Waw(police);
+  ASSERT_NE(waw, nullptr);
+  if (waw != nullptr) {
+    AddRolePerson(PRT_CIVILIAN, AtHeading(12.0f, 500.0f));
+    waw->SetActive(true);
+    for (int tick = 0; tick < 3; ++tick) {
+      waw->Update();
+    }
+    waw->UpdateVisuals(0.05f);
+  }
+  const std::vector<WaterJetStreamMesh*>& meshes = WaterJetStreamMesh::GetLiveMeshes();
+  ASSERT_EQ(meshes.size(), before + 2);
+  for (size_t i = before; i < meshes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(meshes[i]->GetPrimitiveCount(), 0);
+    EXPECT_FALSE(meshes[i]->GetVertices().empty());
+    EXPECT_EQ(meshes[i]->GetVisibleBitmask(), 0xFFFFFFFFu);
+  }
 }
 
 // A jet that stays blocked by another object raises its arc by one per step up to 60 and then

@@ -741,6 +741,33 @@ TEST_F(Crane, TheDeltaComparesExactlyAndRatesANewLoadUrgent) {
   }
 }
 
+// The delta's exact bits against a shadow copy: the load's flag and id, then a flag for each
+// boom value with the value after a set one.
+TEST_F(Crane, DeltaBitsInOrder) {
+  auto prototype = CranePrototype();
+  EVehicleFunctionBKF* crane = AddCrane(prototype.get());
+  ASSERT_NE(crane, nullptr);
+  if (crane != nullptr) {
+    EObject* load = AddLoad({300.0f, 0.0f, 0.0f}, 100.0f, 100.0f, 50.0f, false);
+    scene->CreateNetShadow(crane->GetOwner());
+    crane->Pitch(-5.0f);
+    crane->SetLoad(load);
+    BLNetArchive delta;
+    EXPECT_EQ(crane->WriteDelta(delta, DM_WRITE), 1);
+    BLNetArchive expected;
+    expected.WriteBool(true);
+    expected.WriteInt32(crane->mLoadId);
+    expected.WriteBool(true);
+    expected.WriteFloat(crane->mPitch);
+    for (int i = 0; i < 3; ++i) {
+      expected.WriteBool(false);
+    }
+    EXPECT_EQ(vehicleworld::MessageBits(delta), vehicleworld::MessageBits(expected));
+    crane->SetLoad(nullptr);
+    scene->DropNetShadow(crane->GetOwner());
+  }
+}
+
 TEST_F(Crane, TheClientFollowsTheHostsBoomAndLoad) {
   auto prototype = CranePrototype();
   EVehicleFunctionBKF* host = AddCrane(prototype.get());

@@ -319,6 +319,34 @@ TEST_F(TurntableLadder, DeltaThresholdsOfTheLiveValues) {
   }
 }
 
+// The delta's exact bits against a shadow copy: three state flags, three values over their
+// thresholds and two references, each a flag with the value after a set one.
+TEST_F(TurntableLadder, DeltaBitsInOrder) {
+  auto prototype = LadderPrototype();
+  EVehicleFunctionDLK* ladder = AddLadder(prototype.get());
+  ASSERT_NE(ladder, nullptr);
+  if (ladder != nullptr) {
+    scene->CreateNetShadow(ladder->GetOwner());
+    ladder->mMoving = true;
+    ladder->Yaw(1.5f);
+    BLNetArchive delta;
+    EXPECT_EQ(ladder->WriteDelta(delta, DM_WRITE), 1);
+    BLNetArchive expected;
+    expected.WriteBool(false);
+    expected.WriteBool(false);
+    expected.WriteBool(true);
+    expected.WriteBool(true);
+    expected.WriteBool(false);
+    expected.WriteBool(true);
+    expected.WriteFloat(ladder->mYaw);
+    for (int i = 0; i < 3; ++i) {
+      expected.WriteBool(false);
+    }
+    EXPECT_EQ(vehicleworld::MessageBits(delta), vehicleworld::MessageBits(expected));
+    scene->DropNetShadow(ladder->GetOwner());
+  }
+}
+
 // Two deltas: the client first aims at the received values, then reaches them through its own
 // steps; the host's copy holds what was sent, so a change of 0.9 afterwards stays at home.
 TEST_F(TurntableLadder, ClientFollowsTheHostsLadder) {

@@ -669,6 +669,41 @@ TEST_F(Helicopters, DeltaRatingsAndClient) {
   scene->DropNetShadow(client);
 }
 
+// The delta's exact bits against a shadow copy: a flag for each item in order, and after a set
+// flag its value; an unchanged item is a lone clear flag.
+TEST_F(Helicopters, DeltaBitsInOrder) {
+  EVehicle* heli = AddHeli(VT_RHC, 300.0f);
+  auto* module = ModuleOf<EVehicleFunctionHeli>(heli);
+  ASSERT_NE(module, nullptr);
+  if (module != nullptr) {
+    scene->CreateNetShadow(heli);
+    heli->SetSpecialLights(true);
+    module->mRopeOut = true;
+    module->mRopeLength += 30.0f;
+    module->mLightAimTarget.x += 500.0f;
+    BLNetArchive delta;
+    EXPECT_EQ(module->WriteDelta(delta, DM_WRITE), 1);
+    BLNetArchive expected;
+    expected.WriteBool(true);
+    expected.WriteBool(true);
+    expected.WriteBool(true);
+    expected.WriteFloat(module->mRopeLength);
+    expected.WriteBool(false);
+    expected.WriteBool(true);
+    expected.WriteVec3({module->mLightAimTarget.x, module->mLightAimTarget.y, module->mLightAimTarget.z});
+    EXPECT_EQ(vehicleworld::MessageBits(delta), vehicleworld::MessageBits(expected));
+    // Written once: every flag is clear.
+    BLNetArchive again;
+    EXPECT_EQ(module->WriteDelta(again, DM_WRITE), 0);
+    BLNetArchive cleared;
+    for (int i = 0; i < 4; ++i) {
+      cleared.WriteBool(false);
+    }
+    EXPECT_EQ(vehicleworld::MessageBits(again), vehicleworld::MessageBits(cleared));
+    scene->DropNetShadow(heli);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Camera-under-helicopter icon
 
@@ -970,6 +1005,39 @@ TEST_F(RopeHelicopters, StoredFormAndDelta) {
   EXPECT_FALSE(receiver->IsRope2Visible());
   scene->DropNetShadow(host);
   scene->DropNetShadow(client);
+}
+
+// The rope-rescue helicopter's delta bits: the helicopter's four clear flags, then the second
+// rope's flags and values, the second person before the first.
+TEST_F(RopeHelicopters, DeltaBitsInOrder) {
+  EVehicle* heli = AddHeli(VT_BH, 800.0f);
+  EPerson* hanging = AddPerson(nullptr, {60.0f, 0.0f, 0.0f});
+  auto* module = ModuleOf<EVehicleFunctionBH>(heli);
+  ASSERT_NE(module, nullptr);
+  if (module != nullptr) {
+    scene->CreateNetShadow(heli);
+    module->mRope2Out = true;
+    module->mRope2Length += 60.0f;
+    module->mRopePerson2 = hanging->mID;
+    hanging->mPosition = {11.0f, 12.0f, 13.0f};
+    BLNetArchive delta;
+    EXPECT_EQ(module->WriteDelta(delta, DM_WRITE), 1);
+    BLNetArchive expected;
+    for (int i = 0; i < 4; ++i) {
+      expected.WriteBool(false);
+    }
+    expected.WriteBool(true);
+    expected.WriteBool(true);
+    expected.WriteBool(true);
+    expected.WriteFloat(module->mRope2Length);
+    expected.WriteBool(true);
+    expected.WriteInt32(hanging->mID);
+    expected.WriteVec3(hanging->mPosition);
+    expected.WriteMat3(hanging->mRotation);
+    expected.WriteBool(false);
+    EXPECT_EQ(vehicleworld::MessageBits(delta), vehicleworld::MessageBits(expected));
+    scene->DropNetShadow(heli);
+  }
 }
 
 // The engineer is the first passenger offering "Repair"; the "squad" column and the box test

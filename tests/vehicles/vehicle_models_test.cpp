@@ -126,10 +126,11 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
   // towing families (a locomotive with two wagons, a truck with its trailer), the four vehicles
   // with a roof monitor (TLF, FLB, LPF, water cannon), the turntable ladder, the fire-fighting
   // aircraft, the two drones and their carriers, the crane (task type 1), the decontamination
-  // vehicle, the evacuation transport and the hose-connector tanker.
-  EXPECT_EQ(vehicles, 29);
-  EXPECT_EQ(taskTypes, (std::set<int>{0, 1, 4, 5, 6, 8, 9, 10, 11, 12, 14, 18, 24, 25, 26, 27, 200, 201, 302, 303, 400,
-                                      410, 411}));
+  // vehicle, the evacuation transport and the hose-connector tanker; the three helicopters (task
+  // types 16, 22 and 102), the bridge layer (2) and the floodlight vehicle (7).
+  EXPECT_EQ(vehicles, 34);
+  EXPECT_EQ(taskTypes, (std::set<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 22, 24, 25, 26, 27, 102, 200, 201,
+                                      302, 303, 400, 410, 411}));
 }
 
 TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
@@ -155,6 +156,31 @@ TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
   const std::optional<json> crane = ReadGltf(root_ / "Vehicles/TEC/bkf01.glb");
   ASSERT_TRUE(crane && !crane->is_discarded());
   EXPECT_EQ(ClipNames(*crane), (std::set<std::string>{"supports_out"}));
+  // Bridge layer: the body's crane arm hangs on the joint "bone05" with its four movements, the
+  // supports slide out and in; floodlight: the mast's two movements.
+  const std::optional<json> blf = ReadGltf(root_ / "Vehicles/TEC/blf01.glb");
+  ASSERT_TRUE(blf && !blf->is_discarded());
+  EXPECT_EQ(ClipNames(*blf), (std::set<std::string>{"out", "put", "reset", "in"}));
+  std::set<std::string> nodes;
+  for (const json& node : (*blf)["nodes"]) {
+    nodes.insert(node.value("name", ""));
+  }
+  EXPECT_EQ(nodes.count("bone05"), 1u);
+  for (const char* model : {"Vehicles/TEC/blf01_support1.glb", "Vehicles/TEC/blf01_support2.glb"}) {
+    SCOPED_TRACE(model);
+    const std::optional<json> doc = ReadGltf(root_ / model);
+    ASSERT_TRUE(doc && !doc->is_discarded());
+    EXPECT_EQ(ClipNames(*doc), (std::set<std::string>{"out", "in"}));
+  }
+  const std::optional<json> mast = ReadGltf(root_ / "Vehicles/Fire/rw01_spotlight.glb");
+  ASSERT_TRUE(mast && !mast->is_discarded());
+  EXPECT_EQ(ClipNames(*mast), (std::set<std::string>{"Light_on", "Light_off"}));
+  // What hangs from the helicopters' ropes.
+  for (const char* model : {"Objects/ObjectChildren/rhc_stretcher_empty.glb", "Objects/ObjectChildren/rhc_stretcher_full.glb",
+                            "Objects/ObjectChildren/fgr_t_stretcher01.glb", "Objects/ObjectChildren/fgr_t_stretcher02.glb",
+                            "Objects/ObjectChildren/fgr_t_strap01.glb"}) {
+    EXPECT_TRUE(fs::exists(root_ / model)) << model;
+  }
   // The wheels are parts of their own: one model per family with wheels.
   const std::optional<json> wheel = ReadGltf(root_ / "Vehicles/Fire/fireengine01_wheel.glb");
   ASSERT_TRUE(wheel && !wheel->is_discarded());

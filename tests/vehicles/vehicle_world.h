@@ -4,6 +4,7 @@
 // catalogue, a recording numbering, and vehicle prototypes made in code.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "game/objects/vehicle_prototype.h"
 #include "game/scene/light_description.h"
 #include "game/vehicles/vehicle.h"
+#include "net/netarchive.h"
 #include "tests/persons/person_world.h"
 
 namespace vehicleworld {
@@ -73,6 +75,17 @@ struct VehicleTraits {
   VehicleTraits& Commands(std::vector<const char*> value) { commands = std::move(value); return *this; }
   VehicleTraits& Name(const char16_t* value) { name = value; return *this; }
 };
+
+// A written message's bit count followed by its bytes, so that two messages compare exactly.
+inline std::vector<uint8_t> MessageBits(const BLNetArchive& message) {
+  const uint32_t bits = message.GetStream().GetBitLength();
+  std::vector<uint8_t> out{static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+                           static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
+  std::vector<uint8_t> bytes((bits + 7) / 8 + 1);
+  const int copied = message.CopyBytes(bytes.data(), static_cast<int>(bytes.size()));
+  out.insert(out.end(), bytes.begin(), bytes.begin() + copied);
+  return out;
+}
 
 inline std::unique_ptr<VehiclePrototype> MakeVehiclePrototype(const VehicleTraits& traits) {
   auto prototype = std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(traits.name),

@@ -1537,6 +1537,22 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
       {"Fire", "gtf01", "GTF", 200, 900, 250, 300, 130, 200, 430, {0.8f, 0.1f, 0.08f}, {0.85f, 0.82f, 0.78f}, 50,
        {-300, 320}, {420}, 0, 2, 0, true, false, false},
       // --- end of decontamination, evacuation transport, hose-connector tanker ---
+      // --- Helicopters, bridge layer, floodlight ---
+      // The police helicopter with its searchlight under the nose, the ambulance helicopter with
+      // its rope and stretcher, the rope-rescue helicopter with its lift arm (each a cabin, a tail
+      // boom, skids and a rotor; the parts below), the bridge layer with its loading crane, boat
+      // and supports, and the floodlight vehicle with its mast.
+      {"Police", "phc01", "PHC", 16, 1100, 250, 330, 190, -260, 200, {0.2f, 0.45f, 0.3f}, {0.88f, 0.88f, 0.86f}, 0,
+       {}, {}, 0, 2, 0, true, true, false},
+      {"Ambulance", "rhc01", "RHC", 22, 1100, 250, 330, 190, -260, 200, {0.95f, 0.95f, 0.93f},
+       {0.85f, 0.2f, 0.15f}, 0, {}, {}, 0, 2, 1, true, false, false},
+      {"TEC", "bh01", "BH", 102, 1500, 300, 400, 230, -400, 300, {0.12f, 0.25f, 0.62f}, {0.9f, 0.9f, 0.88f}, 0, {},
+       {}, 0, 4, 2, true, false, false},
+      {"TEC", "blf01", "BLF", 2, 1000, 260, 300, 130, 300, 480, {0.12f, 0.25f, 0.62f}, {0.9f, 0.9f, 0.88f}, 50,
+       {-380, -180, 180, 380}, {420}, 0, 2, 0, true, false, false},
+      {"Fire", "rw01", "RW", 7, 760, 250, 290, 130, 150, 380, {0.8f, 0.1f, 0.08f}, {0.85f, 0.82f, 0.78f}, 48,
+       {-240, 260}, {330}, 0, 3, 0, true, true, false},
+      // --- end of helicopters, bridge layer, floodlight ---
   };
   return families;
 }
@@ -1552,6 +1568,9 @@ struct ServicePart {
   float degrees;
   std::vector<GameBox> boxes;
   V3 colour;
+  // A part that slides this far along the game's y on its clip "out" and back on "in" (the
+  // bridge layer's supports); 0: a plain part without clips.
+  float slide = 0;
 };
 const std::vector<ServicePart>& ServiceParts() {
   static const std::vector<ServicePart> parts = {
@@ -1562,6 +1581,20 @@ const std::vector<ServicePart>& ServiceParts() {
       {200, "connector1", {-380, -125, 70}, -90, {{{0, -12, -12}, {30, 12, 12}}}, {0.75f, 0.72f, 0.6f}},
       {200, "connector2", {-250, 125, 70}, 90, {{{0, -12, -12}, {30, 12, 12}}}, {0.75f, 0.72f, 0.6f}},
       {200, "connector3", {-250, -125, 70}, -90, {{{0, -12, -12}, {30, 12, 12}}}, {0.75f, 0.72f, 0.6f}},
+      // --- Helicopters, bridge layer, floodlight ---
+      // The rope-rescue helicopter's lift arm over its right-hand door (a post and a beam
+      // reaching out sideways); the bridge layer's work boat on its loading bed (its x extent
+      // is the boat length the launch takes) and its two supports under the back, which slide
+      // out sideways.
+      {102, "liftarm", {150, -150, 300}, 0, {{{-10, -10, -60}, {10, 10, 0}}, {{-10, -120, -10}, {10, 0, 0}}},
+       {0.85f, 0.7f, 0.1f}},
+      {2, "boat", {-150, 0, 135}, 0, {{{-200, -80, 0}, {200, 80, 45}}, {{-140, -50, 45}, {-50, 50, 110}}},
+       {0.92f, 0.45f, 0.1f}},
+      {2, "support1", {-420, 110, 30}, 0, {{{-15, -60, 15}, {15, 10, 35}}, {{-25, 0, 0}, {25, 30, 15}}},
+       {0.85f, 0.7f, 0.1f}, 80},
+      {2, "support2", {-420, -110, 30}, 0, {{{-15, -10, 15}, {15, 60, 35}}, {{-25, -30, 0}, {25, 0, 15}}},
+       {0.85f, 0.7f, 0.1f}, -80},
+      // --- end of helicopters, bridge layer, floodlight ---
   };
   return parts;
 }
@@ -1858,6 +1891,146 @@ bool WriteCraneParts(const std::string& base) {
 }
 // --- end of crane ---
 
+// --- Helicopters, bridge layer, floodlight ---
+bool IsHeliFamily(const VehicleFamily& v) { return v.taskType == 16 || v.taskType == 22 || v.taskType == 102; }
+bool IsBridgeLayerFamily(const VehicleFamily& v) { return v.taskType == 2; }
+bool IsFloodlightFamily(const VehicleFamily& v) { return v.taskType == 7; }
+
+// A helicopter standing on its skids (z 0): the cabin in the body colour with a nose, a roof
+// band in the upper colour and the windscreen, the tail boom with its fin and the tail rotor,
+// the skids on four struts, and the main rotor's mast with two crossed blades on the roof.
+bool WriteHelicopterBody(const std::string& path, const VehicleFamily& v) {
+  const float half = v.width / 2, front = v.length / 2, back = -v.length / 2;
+  constexpr float kFloor = 45;  // the cabin's floor over the ground
+  const float blade = v.length * 0.45f;
+  const float rotor = v.height;
+  const std::vector<GameBox> body = {{{v.upperFrom, -half, kFloor}, {front - 70, half, v.bodyTop}},
+                                     {{front - 70, -half + 30, kFloor + 25}, {front, half - 30, v.bodyTop - 30}},
+                                     {{back + 60, -22, v.bodyTop - 40}, {v.upperFrom, 22, v.bodyTop + 10}},
+                                     {{back, -8, v.bodyTop - 40}, {back + 90, 8, v.bodyTop + 150}}};
+  const std::vector<GameBox> upper = {{{v.upperFrom, -half + 10, v.bodyTop}, {v.upperTo, half - 10, v.height - 40}}};
+  const std::vector<GameBox> windows = {
+      {{v.upperTo, -half + 22, v.bodyTop}, {front - 90, half - 22, v.height - 70}},
+      {{front - 70, -half + 40, v.bodyTop - 30}, {front - 20, half - 40, v.bodyTop + 20}}};
+  std::vector<GameBox> metal = {{{v.upperFrom - 40, -half - 25, 0}, {front - 110, -half - 10, 10}},
+                                {{v.upperFrom - 40, half + 10, 0}, {front - 110, half + 25, 10}},
+                                {{-25, -25, v.height - 40}, {25, 25, rotor}},
+                                {{-blade, -18, rotor}, {blade, 18, rotor + 6}},
+                                {{-18, -blade, rotor}, {18, blade, rotor + 6}},
+                                {{back + 20, 9, v.bodyTop + 20}, {back + 50, 13, v.bodyTop + 180}},
+                                {{back - 35, 9, v.bodyTop + 85}, {back + 105, 13, v.bodyTop + 115}}};
+  for (float x : {v.upperFrom + 60, front - 200})
+    for (float side : {-1.0f, 1.0f}) {
+      const float y = side * (half + 2);
+      metal.push_back({{x - 8, std::min(y, side * (half - 20)), 5}, {x + 8, std::max(y, side * (half - 20)), kFloor}});
+    }
+  return WriteBoxGroups(path, v.name,
+                        {{body, v.bodyColour.x, v.bodyColour.y, v.bodyColour.z},
+                         {upper, v.upperColour.x, v.upperColour.y, v.upperColour.z},
+                         {windows, 0.25f, 0.33f, 0.42f},
+                         {metal, 0.2f, 0.2f, 0.22f}});
+}
+
+// What hangs from the helicopters' ropes and the strap of the rope-rescue helicopter
+// ("Objects/ObjectChildren"): the ambulance helicopter's stretcher, empty and with a patient, the
+// rope-rescue helicopter's rescue stretcher in both states and its strap.
+bool WriteRescueParts(const std::string& dir) {
+  std::error_code error;
+  std::filesystem::create_directories(dir + "/Objects/ObjectChildren", error);
+  const std::vector<GameBox> cot = {{{-100, -32, 0}, {100, 32, 12}}};
+  const std::vector<GameBox> rails = {{{-100, -36, 8}, {100, -30, 24}}, {{-100, 30, 8}, {100, 36, 24}}};
+  const std::vector<GameBox> patient = {{{-85, -20, 12}, {70, 20, 38}}, {{70, -14, 12}, {98, 14, 40}}};
+  const std::string folder = dir + "/Objects/ObjectChildren/";
+  bool ok = WriteBoxGroups(folder + "rhc_stretcher_empty.glb", "rhc_stretcher_empty",
+                           {{cot, 0.92f, 0.92f, 0.9f}, {rails, 0.6f, 0.6f, 0.62f}});
+  ok = ok && WriteBoxGroups(folder + "rhc_stretcher_full.glb", "rhc_stretcher_full",
+                            {{cot, 0.92f, 0.92f, 0.9f}, {rails, 0.6f, 0.6f, 0.62f}, {patient, 0.3f, 0.45f, 0.75f}});
+  ok = ok && WriteBoxGroups(folder + "fgr_t_stretcher01.glb", "fgr_t_stretcher01",
+                            {{cot, 0.95f, 0.5f, 0.1f}, {rails, 0.3f, 0.3f, 0.32f}});
+  ok = ok && WriteBoxGroups(folder + "fgr_t_stretcher02.glb", "fgr_t_stretcher02",
+                            {{cot, 0.95f, 0.5f, 0.1f}, {rails, 0.3f, 0.3f, 0.32f}, {patient, 0.3f, 0.45f, 0.75f}});
+  ok = ok && WriteBoxGroups(folder + "fgr_t_strap01.glb", "fgr_t_strap01",
+                            {{{{{-20, -20, -5}, {20, 20, 5}}, {{-4, -4, 5}, {4, 4, 40}}}, 0.85f, 0.15f, 0.1f}});
+  return ok;
+}
+
+// The bridge layer's body: the truck (lower body and cabin on the root) with its loading crane on
+// the back: the column on the root and the arm on the joint "bone05", whose hook hangs 110 ahead
+// of the joint. "out" raises the arm, "put" swings it back over the stern (where the boat and the
+// segments go down), "reset" brings it back over the bed and "in" lowers it to rest.
+bool WriteBridgeLayerBody(const std::string& path, const VehicleFamily& v) {
+  GameBox lower, upper;
+  VehicleBodyBoxes(v, lower, upper);
+  const V3 rest{-260, 0, v.height + 20};  // the joint at rest (game axes)
+  const auto gl = [](V3 at) { return V3{at.y, at.z, at.x}; };
+  const std::vector<RigJoint> joints = {{"root", -1, {0, 0, 0}}, {"bone05", 0, gl(rest)}};
+  const auto part = [](const GameBox& box, int joint, int material) {
+    return RigPart{{box.lo.y, box.lo.z, box.lo.x}, {box.hi.y, box.hi.z, box.hi.x}, joint, material};
+  };
+  const float foot = -v.length / 2 + 70;
+  const std::vector<RigPart> parts = {
+      part(lower, 0, 0), part(upper, 0, 1),
+      part({{foot - 30, -30, v.bodyTop}, {foot + 30, 30, v.height + 60}}, 0, 2),
+      part({{foot - 20, -16, rest.z}, {rest.x + 130, 16, rest.z + 28}}, 1, 2),
+      part({{rest.x + 100, -12, rest.z - 30}, {rest.x + 120, 12, rest.z}}, 1, 2)};
+  const std::vector<json> materials = {
+      Material("body", v.bodyColour.x, v.bodyColour.y, v.bodyColour.z, 0.45f),
+      Material("upper", v.upperColour.x, v.upperColour.y, v.upperColour.z, 0.4f),
+      Material("crane", 0.95f, 0.75f, 0.1f, 0.4f)};
+  const V3 raised = gl({rest.x, 0, rest.z + 60});
+  const V3 over = gl({-v.length / 2 - 160, 0, rest.z + 60});
+  const std::vector<RigClip> clips = {MoveClip("out", gl(rest), raised, 2.0f), MoveClip("put", raised, over, 2.0f),
+                                      MoveClip("reset", over, raised, 2.0f), MoveClip("in", raised, gl(rest), 2.0f)};
+  return WriteRig(path, v.name, joints, parts, materials, clips);
+}
+
+// A sliding part: its boxes on the joint of its name, which moves `slide` along the game's y on
+// "out" and back on "in".
+bool WriteSlidingPart(const std::string& path, const std::string& name, const ServicePart& part) {
+  const std::vector<RigJoint> joints = {{"root", -1, {0, 0, 0}}, {part.name, 0, {0, 0, 0}}};
+  std::vector<RigPart> parts;
+  for (const GameBox& box : part.boxes)
+    parts.push_back({{box.lo.y, box.lo.z, box.lo.x}, {box.hi.y, box.hi.z, box.hi.x}, 1, 0});
+  const V3 in{0, 0, 0}, out{part.slide, 0, 0};
+  return WriteRig(path, name.c_str(), joints, parts,
+                  {Material(name.c_str(), part.colour.x, part.colour.y, part.colour.z, 0.45f)},
+                  {MoveClip("out", in, out, 1.5f), MoveClip("in", out, in, 1.5f)});
+}
+
+// The bridge segment the bridge layer lays ("Vehicles/TEC/fgrb_ponton_super"): a pontoon whose x
+// extent (500) is the length a segment adds to the bridge, with a deck and two kerbs.
+bool WriteBridgeSegment(const std::string& path) {
+  return WriteBoxGroups(path, "fgrb_ponton_super",
+                        {{{{{-250, -150, 0}, {250, 150, 30}}}, 0.35f, 0.4f, 0.3f},
+                         {{{{-250, -130, 30}, {250, 130, 38}}}, 0.45f, 0.45f, 0.42f},
+                         {{{{-250, -150, 30}, {250, -130, 50}}, {{-250, 130, 30}, {250, 150, 50}}}, 0.85f, 0.7f, 0.1f}});
+}
+
+// The floodlight vehicle's mast ("spotlight", a superstructure): a foot on the root and, on the
+// joint "mast", a column with a bar of lamps, lowered into the body in the bind pose; "Light_on"
+// raises it by kMastRise and "Light_off" lowers it again.
+constexpr float kMastRise = 280;
+bool WriteFloodlightMast(const std::string& path, const char* name) {
+  const std::vector<RigJoint> joints = {{"root", -1, {0, 0, 0}}, {"mast", 0, {0, 0, 0}}};
+  const auto part = [](const GameBox& box, int joint, int material) {
+    return RigPart{{box.lo.y, box.lo.z, box.lo.x}, {box.hi.y, box.hi.z, box.hi.x}, joint, material};
+  };
+  const std::vector<RigPart> parts = {part({{-45, -45, 0}, {45, 45, 30}}, 0, 0),
+                                      part({{-14, -14, -230}, {14, 14, 60}}, 1, 0),
+                                      part({{-20, -90, 60}, {20, 90, 80}}, 1, 0),
+                                      part({{-10, -90, 80}, {30, -30, 120}}, 1, 1),
+                                      part({{-10, 30, 80}, {30, 90, 120}}, 1, 1)};
+  const V3 down{0, 0, 0}, up{0, kMastRise, 0};
+  return WriteRig(path, name, joints, parts,
+                  {Material("mast", 0.7f, 0.7f, 0.72f, 0.3f), Material("lamps", 0.95f, 0.93f, 0.75f, 0.2f)},
+                  {MoveClip("Light_on", down, up, 3.0f), MoveClip("Light_off", up, down, 3.0f)});
+}
+// The mast's place on the vehicle (behind the cabin) and its lamps once raised, in the part's
+// own space: two special lights (type 4) ahead of the lamp bar.
+const V3 kSpotlightAt{-150, 0, 130};
+const V3 kSpotlightLamps[] = {{40, -60, 80 + kMastRise + 20}, {40, 60, 80 + kMastRise + 20}};
+// --- end of helicopters, bridge layer, floodlight ---
+
 bool WriteVehicleModels(const std::string& dir) {
   std::error_code error;
   bool ok = true;
@@ -1867,6 +2040,12 @@ bool WriteVehicleModels(const std::string& dir) {
     if (IsCraneFamily(v)) {
       // Crane: the body with its supports, then the boom parts.
       ok = ok && WriteCraneBody(base + ".glb", v) && WriteCraneParts(base);
+    } else if (IsHeliFamily(v)) {
+      // Helicopters, bridge layer (with the segment it lays), floodlight.
+      ok = ok && WriteHelicopterBody(base + ".glb", v);
+    } else if (IsBridgeLayerFamily(v)) {
+      ok = ok && WriteBridgeLayerBody(base + ".glb", v) &&
+           WriteBridgeSegment(dir + "/Vehicles/" + v.folder + "/fgrb_ponton_super.glb");
     } else {
       ok = ok && (v.mast ? WriteVehicleMastBody(base + ".glb", v) : WriteVehicleBody(base + ".glb", v));
     }
@@ -1879,9 +2058,15 @@ bool WriteVehicleModels(const std::string& dir) {
     if (IsLadderFamily(v)) ok = ok && WriteLadderParts(base);
     // Decontamination, evacuation transport, hose-connector tanker.
     for (const ServicePart& part : ServiceParts())
-      if (part.taskType == v.taskType)
+      if (part.taskType == v.taskType && part.slide == 0)
         ok = ok && WriteBoxGroups(base + "_" + part.name + ".glb", (std::string(v.name) + "_" + part.name).c_str(),
                                   {{part.boxes, part.colour.x, part.colour.y, part.colour.z}});
+    // Helicopters, bridge layer, floodlight: the sliding supports and the mast.
+    for (const ServicePart& part : ServiceParts())
+      if (part.taskType == v.taskType && part.slide != 0)
+        ok = ok && WriteSlidingPart(base + "_" + part.name + ".glb", std::string(v.name) + "_" + part.name, part);
+    if (IsFloodlightFamily(v))
+      ok = ok && WriteFloodlightMast(base + "_spotlight.glb", (std::string(v.name) + "_spotlight").c_str());
   }
   return ok;
 }
@@ -1926,7 +2111,12 @@ std::vector<VehicleLight> VehicleLights(const VehicleFamily& v) {
     lights.push_back({2, {bar, 35, roof}, "ff2040ff", 2.0f});
     lights.push_back({2, {bar, -35, roof}, "ff2040ff", 2.0f});
   }
-  if (v.special) lights.push_back({4, {(v.upperFrom + v.upperTo) / 2, 0, roof + 10}, "fffff060", 0});
+  if (v.special && IsHeliFamily(v)) {
+    // A helicopter's searchlight sits under its nose.
+    lights.push_back({4, {front - 90, 0, 35}, "fffff060", 0});
+  } else if (v.special) {
+    lights.push_back({4, {(v.upperFrom + v.upperTo) / 2, 0, roof + 10}, "fffff060", 0});
+  }
   return lights;
 }
 
@@ -1998,6 +2188,12 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
     // Crane: the supports go out once.
     xml += "    <animations>\n        <animation name=\"supports_out\" mode=\"0\" speed=\"1.0000\" />\n"
            "    </animations>\n    <defanim name=\"none\" />\n";
+  } else if (IsBridgeLayerFamily(v)) {
+    // Bridge layer: the loading crane's four movements, each once.
+    xml += "    <animations>\n";
+    for (const char* clip : {"out", "put", "reset", "in"})
+      xml += std::string("        <animation name=\"") + clip + "\" mode=\"0\" speed=\"1.0000\" />\n";
+    xml += "    </animations>\n    <defanim name=\"none\" />\n";
   } else {
     xml += "    <animations />\n    <defanim name=\"none\" />\n";
   }
@@ -2056,6 +2252,12 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
                    "OpenSound=\"\" CloseSound=\"\" GroupId=\"" + std::to_string(group) + "\" Entrance=\"1\" />");
     xml += "    </Doors>\n";
   }
+  if (IsFloodlightFamily(v)) {
+    // Floodlight: the mast, a superstructure.
+    xml += "    <Superstructures>\n";
+    xml += child(4, "spotlight", protoBase + "_spotlight.zqp", kSpotlightAt, 0, "<VehicleSuperstructure />");
+    xml += "    </Superstructures>\n";
+  }
   xml += "</Prototype>\n";
   return xml;
 }
@@ -2065,6 +2267,64 @@ bool WriteText(const std::string& path, const std::string& text) {
   file << text;
   return static_cast<bool>(file);
 }
+
+// --- Helicopters, bridge layer, floodlight ---
+// A part prototype with the clips of its model (each played once).
+std::string PartPrototypeWithClips(const char* label, const std::string& model, const char* collision,
+                                   const std::vector<const char*>& clips, const std::string& lights = "") {
+  std::string xml = PartPrototype(label, model, collision);
+  std::string list = "    <animations>\n";
+  for (const char* clip : clips) list += std::string("        <animation name=\"") + clip + "\" mode=\"0\" speed=\"1.0000\" />\n";
+  list += "    </animations>\n";
+  const std::string none = "    <animations />\n";
+  xml.replace(xml.find(none), none.size(), list);
+  if (!lights.empty()) {
+    const std::string noLights = "    <lights />\n";
+    xml.replace(xml.find(noLights), noLights.size(), lights);
+  }
+  return xml;
+}
+
+// The prototypes the helicopters, the bridge layer and the floodlight name beside their own: the
+// rope-rescue helicopter's strap, the bridge layer's sliding supports and the segment it lays,
+// and the floodlight's mast with its two special lights.
+bool WriteRescuePrototypes(const std::string& dir, const VehicleFamily& v, const std::string& base,
+                           const std::string& model) {
+  std::error_code error;
+  bool ok = true;
+  const std::string label = v.label;
+  if (v.taskType == 102) {
+    std::filesystem::create_directories(dir + "/Objects/ObjectChildren", error);
+    ok = ok && WriteText(dir + "/Objects/ObjectChildren/fgr_t_strap01.zqp",
+                         PartPrototype("Rescue strap", "Objects/ObjectChildren/fgr_t_strap01", "0"));
+  }
+  for (const ServicePart& part : ServiceParts())
+    if (part.taskType == v.taskType && part.slide != 0)
+      ok = ok && WriteText(base + "_" + part.name + ".zqp",
+                           PartPrototypeWithClips((label + " " + part.name).c_str(), model + "_" + part.name, "0",
+                                                  {"out", "in"}));
+  if (IsBridgeLayerFamily(v))
+    ok = ok && WriteText(dir + "/Vehicles/" + v.folder + "/fgrb_ponton_super.zqp",
+                         PartPrototype("Bridge segment", std::string("Vehicles/") + v.folder + "/fgrb_ponton_super", "1"));
+  if (IsFloodlightFamily(v)) {
+    std::string lights = "    <lights>\n";
+    int id = 1;
+    for (const V3& lamp : kSpotlightLamps)
+      lights += "        <light id=\"" + std::to_string(id++) + "\" radiate=\"1\" corona=\"1\" billboard=\"1\" offset=\"" +
+                std::to_string(static_cast<int>(lamp.x)) + ", " + std::to_string(static_cast<int>(lamp.y)) + ", " +
+                std::to_string(static_cast<int>(lamp.z)) +
+                "\" flashfreq=\"0.00\" flashoffs=\"0.00\" coronasize=\"96.00\" color=\"fffff4d8\" "
+                "lightmap=\"lightmap0_nos3tc.tga\" coronatex=\"corona0.tga\" capintensity=\"0\" ilimit=\"0.00\" "
+                "lighttype=\"4\" lightvis=\"0\" burnstatus=\"3\" brightlight=\"0\" darklight=\"0\">\n"
+                "            <polydata polygon=\"0\" />\n        </light>\n";
+    lights += "    </lights>\n";
+    ok = ok && WriteText(base + "_spotlight.zqp", PartPrototypeWithClips((label + " spotlight").c_str(),
+                                                                          model + "_spotlight", "0",
+                                                                          {"Light_on", "Light_off"}, lights));
+  }
+  return ok;
+}
+// --- end of helicopters, bridge layer, floodlight ---
 
 // The prototypes of the families below `dir` ("Prototypes" of the media folder).
 int WriteVehiclePrototypes(const std::string& dir) {
@@ -2111,9 +2371,11 @@ int WriteVehiclePrototypes(const std::string& dir) {
     }
     // Decontamination, evacuation transport, hose-connector tanker.
     for (const ServicePart& part : ServiceParts())
-      if (part.taskType == v.taskType)
+      if (part.taskType == v.taskType && part.slide == 0)
         ok = ok && WriteText(base + "_" + part.name + ".zqp",
                              PartPrototype((label + " " + part.name).c_str(), model + "_" + part.name, "0"));
+    // Helicopters, bridge layer, floodlight.
+    ok = ok && WriteRescuePrototypes(dir, v, base, model);
   }
   if (!ok) std::fprintf(stderr, "modelgen: cannot write the vehicle prototypes\n");
   return ok ? 0 : 1;
@@ -2197,6 +2459,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   ok = ok && WritePersonModels(dir);
   // Vehicles: the families' bodies, wheels and doors.
   ok = ok && WriteVehicleModels(dir);
+  // What hangs from the helicopters' ropes.
+  ok = ok && WriteRescueParts(dir);
   // The vehicles' wreck.
   std::filesystem::create_directories(dir + "/Objects/Wrecks", error);
   ok = ok && WriteWreck(dir + "/Objects/Wrecks/wreck01.glb");

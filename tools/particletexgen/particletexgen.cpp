@@ -19,7 +19,8 @@
 // MEDIA_DIR/textures/weather/{rainmap.tga, snowmap.dds, meteor.tga, dustmap_layer0.tga,
 // dustmap_layer1.tga}, MEDIA_DIR/textures/hailmap.tga, MEDIA_DIR/textures/hazemap.tga (the haze
 // pass's distortion map)
-// and MEDIA_DIR/textures/firehose_{c,n,s}.dds (uncompressed 32-bit, 128 × 128).
+// and MEDIA_DIR/textures/firehose_{c,n,s}.dds (uncompressed 32-bit, 128 × 128), and the
+// helicopters' rope MEDIA_DIR/Textures/helirope.dds (uncompressed 32-bit, 32 × 128).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -310,6 +311,28 @@ Picture HoseSpecular() {
   });
 }
 
+// ---- the helicopters' rope --------------------------------------------------------------------
+
+// The rope strip of the helicopters and the bridge layer's crane ("helirope.dds", 32 × 128): a
+// twisted rope of three strands, light hemp with dark grooves between the strands, its round
+// darkening towards both edges of the strip (u runs across, v along the rope; the strip repeats
+// every 50 units of rope).
+Picture RopeTexture() {
+  Picture picture(32, 128);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(picture.width);
+      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(picture.height);
+      // Three strands winding once each along the texture: a groove where the phase wraps.
+      const float phase = std::fmod(3.0f * (u + v) + 3.0f, 1.0f);
+      const float groove = std::pow(std::fabs(phase * 2.0f - 1.0f), 6.0f);
+      const float edge = 1.0f - 0.45f * std::pow(std::fabs(u * 2.0f - 1.0f), 2.0f);
+      const float shade = (0.95f - 0.55f * groove) * edge;
+      Set(picture.At(x, y), 0.78f * shade, 0.7f * shade, 0.52f * shade, 1.0f);
+    }
+  return picture;
+}
+
 // ---- the weather textures -------------------------------------------------------------------
 
 // Rain: a white streak along v (v = 0 at the top end, 1 at the tip), bright in the middle across
@@ -512,6 +535,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "particletexgen: cannot write %s\n", path.string().c_str());
       return 1;
     }
+  }
+  // The helicopters' rope.
+  const fs::path ropePath = media / "Textures" / "helirope.dds";
+  Picture rope = RopeTexture();
+  if (!WriteDds(ropePath, rope)) {
+    std::fprintf(stderr, "particletexgen: cannot write %s\n", ropePath.string().c_str());
+    return 1;
   }
   const fs::path weather = media / "textures" / "weather";
   struct WeatherOutput {

@@ -1,0 +1,220 @@
+// The bridge layer from the bundled prototypes in a window on a virtual display (ctest starts
+// this program under zun_xvfb_run), lit by the light geometry pass at the hour a test sets. The
+// picture is saved beside the test's build folder: "bridge_layer.png" (the bridge layer beside
+// the three segments it laid, driven through the launch states in the order of the install
+// action).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/mesh_object_pass.h"
+#include "engine/render/model_entity.h"
+#include "game/actors/bridge_install_point.h"
+#include "game/objects/object.h"
+#include "game/scene/escene.h"
+#include "game/scene/light_batcher.h"
+#include "game/scene/light_context.h"
+#include "game/scene/light_render.h"
+#include "game/scene/oriented_box.h"
+#include "game/scene/scene_lighting.h"
+#include "game/scene/scene_seams.h"
+#include "game/vehicles/function_blf.h"
+#include "game/vehicles/vehicle.h"
+#include "tests/support/image_change.h"
+#include "tests/support/prototype_window_test.h"
+
+namespace {
+
+constexpr int kWidth = 900;
+constexpr int kHeight = 500;
+
+class Session : public SceneGameSession {
+ public:
+  bool Exists() const override { return true; }
+  int GetSessionKind() const override { return 1; }
+  float GetTickLength() const override { return 0.05f; }
+};
+
+class HeliBridgeFloodlightWindow : public testsupport::PrototypeWindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(
+        StartPrototypeWindow("zun-heli-bridge-floodlight", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+    EVehicle::RegisterClass();
+    EObject::RegisterClass();
+    BridgeInstallPoint::RegisterClass();
+    SetSceneGameSession(&session_);
+    scene_ = std::make_unique<EScene>(false);
+    scene_->LoadAnimationInfos();
+    // The world pass draws the ropes' meshes.
+    world_ = AddWorldPass();
+    lightPass_ = setup->GetRendererNode()->AddComponent(std::make_unique<LightGeometryPass>(batcher_));
+    ASSERT_NE(lightPass_, nullptr);
+    context_.lighting = &lighting_;
+    context_.batcher = &batcher_;
+    context_.gameSession = true;
+    SetLightContext(&context_);
+  }
+
+  void TearDown() override {
+    scene_.reset();
+    SetLightContext(nullptr);
+    SetSceneGameSession(nullptr);
+    StopPrototypeWindow({world_, lightPass_});
+    worldPass = nullptr;
+  }
+
+  void SetHour(int hour) {
+    lighting_.SetTimeOfDay(hour, 0, 0);
+    context_.hour = hour;
+  }
+
+  EVehicle* Place(const char* file, const eng::Vec3& at) {
+    Prototype* prototype = prototypes_->GetPrototype(BLWString(file));
+    EXPECT_NE(prototype, nullptr) << file;
+    if (prototype == nullptr) return nullptr;
+    auto* vehicle = new EVehicle(prototype);
+    vehicle->mPosition = at;
+    scene_->AddActor(vehicle, false);
+    EXPECT_NE(vehicle->mEntity, nullptr) << file;
+    vehicle->PushTransform();
+    return vehicle;
+  }
+
+  // The animation clock and the lights over `seconds`, then the picture.
+  eng::Image Step(float seconds) {
+    clock_.Advance(seconds);
+    eng::AdvanceAnimations(eng::GetRenderWorld(), nullptr, seconds);
+    app.GetEntities().FreeRemovedEntities();
+    context_.cameraPosition = app.GetMainCamera().GetPosition();
+    context_.cameraRotation = app.GetMainCamera().GetRotation();
+    for (auto* node = scene_->mVehicles.First(); node != nullptr; node = scene_->mVehicles.Next(node))
+      if (auto* vehicle = ToVehicle(node->mValue)) vehicle->RefreshLights(true);
+    scene_->StepObjectFrames(seconds);
+    scene_->UpdateObjectVisuals();
+    batcher_.Build();
+    setup->UpdateSun(app);
+    if (context_.hour >= 20) app.SetSunIntensityFactor(0.45f);
+    Frame();
+    return Frame();
+  }
+
+  std::string Save(const eng::Image& picture, const char* name) {
+    const std::string file = std::string(ZUN_TEST_OUTPUT) + "/" + name;
+    EXPECT_TRUE(picture.SavePng(file));
+    return "see " + file;
+  }
+
+  int ChangedAround(const eng::Image& before, const eng::Image& after, const eng::Vec3& at, int half) {
+    int x = 0, y = 0;
+    Project(at, x, y);
+    return testsupport::CountChangedPixels(before, after, std::max(0, x - half), std::max(0, y - half),
+                                           std::min(kWidth - 1, x + half), std::min(kHeight - 1, y + half));
+  }
+
+  Session session_;
+  std::unique_ptr<EScene> scene_;
+  eng::RendererComponent* lightPass_ = nullptr;
+  eng::MeshObjectPass* world_ = nullptr;
+  ESceneLighting lighting_;
+  LightBatcher batcher_;
+  LightContext context_;
+};
+
+template <class Module>
+Module* ModuleOf(EVehicle* vehicle) {
+  return vehicle != nullptr ? dynamic_cast<Module*>(vehicle->GetFunction()) : nullptr;
+}
+
+TEST_F(HeliBridgeFloodlightWindow, TheBridgeLayerBesideTheBridgeItLaid) {
+  SetHour(13);
+  ASSERT_NO_FATAL_FAILURE(LookAt({2600, 3600, 2200}, {-100, 900, 0}));
+  EVehicle* truck = Place("mod:Prototypes/Vehicles/TEC/blf01.zqp", {-300.0f, 1600.0f, 0.0f});
+  auto* blf = ModuleOf<EVehicleFunctionBLF>(truck);
+  ASSERT_NE(blf, nullptr);
+  if (blf == nullptr) {
+    return;
+  }
+  EXPECT_NE(blf->GetBoat(), nullptr);
+  EXPECT_NE(blf->GetSupport(0), nullptr);
+  EXPECT_NE(blf->GetSupport(1), nullptr);
+  // The river's install point along x at y = 1000, its bottom on the ground.
+  auto* point = static_cast<BridgeInstallPoint*>(scene_->CreateBridgeInstallPoint());
+  ASSERT_NE(point, nullptr);
+  point->SetArea(OrientedBox({400.0f, 200.0f, 50.0f}, {0.0f, 1000.0f, 50.0f}, eng::Mat3::Identity()));
+  const eng::Image before = Step(0.1f);
+
+  const auto until = [&](auto condition) {
+    for (int tick = 0; tick < 4000 && !condition(); ++tick) blf->Update();
+    return condition();
+  };
+  const auto length = [&] { return blf->GetCurrentRopeLength(); };
+  // The install action's order: the supports out, the boat into the water, three segments.
+  blf->SetSupportsOut(true);
+  blf->SetInstallPoint(point);
+  blf->SetRopeLength(200.0f);
+  ASSERT_TRUE(until([&] { return length() >= 195.0f; }));
+  blf->SetRopeLength(30.0f);
+  blf->mLaunchState = 1;
+  ASSERT_TRUE(until([&] { return length() <= 35.0f; }));
+  blf->SetRopeLength(100.0f);
+  ASSERT_TRUE(until([&] { return length() >= 95.0f; }));
+  blf->SetRopeLength(10.0f);
+  blf->PrepareLaunch();
+  blf->mLaunchState = 2;
+  ASSERT_TRUE(until([&] { return blf->mLaunchState == 3 && length() <= 15.0f; }));
+  std::vector<EGenericObject*> segments;
+  for (int laid = 0; laid < 3; ++laid) {
+    SCOPED_TRACE(laid);
+    blf->SetRopeLength(200.0f);
+    ASSERT_TRUE(until([&] { return length() >= 195.0f; }));
+    blf->SetRopeLength(10.0f);
+    blf->CreateSegment();
+    EGenericObject* segment = blf->GetSegment();
+    ASSERT_NE(segment, nullptr);
+    if (segment == nullptr) {
+      return;
+    }
+    segments.push_back(segment);
+    blf->mSegmentOnRope = true;
+    blf->mLaunchState = 4;
+    ASSERT_TRUE(until([&] { return length() <= 15.0f; }));
+    blf->SetRopeLength(100.0f);
+    ASSERT_TRUE(until([&] { return blf->mLaunchState != 4 && blf->mLaunchState != 5; }));
+    ASSERT_TRUE(until([&] { return length() >= 95.0f; }));
+    blf->mSegmentOnRope = false;
+    blf->DropSegment();
+    blf->SetRopeLength(10.0f);
+    ASSERT_TRUE(until([&] { return blf->mLaunchState == 3; }));
+    blf->mLaunchState = 7;
+    ASSERT_TRUE(until([&] { return blf->mLaunchState != 7; }));
+    blf->mLaunchState = 8;
+    ASSERT_TRUE(until([&] { return blf->mLaunchState < 8 || blf->mLaunchState > 10; }));
+  }
+  blf->mLaunchState = 11;
+  blf->SetRopeLength(0.0f);
+  ASSERT_TRUE(until([&] { return blf->mLaunchState != 11; }));
+  blf->mBridgeBuilt = true;
+  blf->SetInstallPoint(nullptr);
+  const eng::Image picture = Step(0.1f);
+  const std::string see = Save(picture, "bridge_layer.png");
+  // The segments lie end to end, 500 apart (the pontoon model's length less the overlap of 12).
+  ASSERT_EQ(segments.size(), 3u);
+  if (segments.size() == 3u) {
+    EXPECT_NEAR(segments[1]->mPosition.x - segments[0]->mPosition.x, 488.0f, 1.0f) << see;
+    EXPECT_NEAR(segments[2]->mPosition.x - segments[1]->mPosition.x, 488.0f, 1.0f) << see;
+  }
+  for (EGenericObject* segment : segments) {
+    EXPECT_GT(ChangedAround(before, picture, segment->mPosition + eng::Vec3{0.0f, 0.0f, 30.0f}, 10), 30) << see;
+  }
+  EGenericObject* boat = blf->GetBoat();
+  ASSERT_NE(boat, nullptr);
+  if (boat != nullptr) {
+    EXPECT_GT(ChangedAround(before, picture, boat->mPosition + eng::Vec3{0.0f, 0.0f, 40.0f}, 8), 20) << see;
+  }
+}
+
+}  // namespace
