@@ -283,10 +283,20 @@ void ParticlesCollectRenderObjects() {
 // loads maps itself, this is the program's map loading.
 bool gSceneMapRead = false;
 
+// A map shown without a game session has no mission to ask whether its fires may burn: this one
+// lets them, so that a map's burning objects burn as it is read and while it is shown. A game
+// session's own mission takes its place.
+class ShownMapMission final : public SceneMission {
+ public:
+  bool Exists() const override { return true; }
+};
+ShownMapMission gShownMapMission;
+
 void GameLoadMap(const char16_t* url) {
   gSceneMapRead = false;
   EScene* scene = EScene::Get();
   if (scene == nullptr || url == nullptr) return;
+  if (!GetSceneMission().Exists() && !GetSceneGameSession().Exists()) SetSceneMission(&gShownMapMission);
   BLWString file(url);
   if (!BLFileSystem::Exists(url)) {
     // "maps/NAME.zqm" becomes "maps/NAME/NAME.zqm".
@@ -364,7 +374,13 @@ void GroundLoad(const char16_t* mapUrl) {
   BLConsolePrintf("Ground of %s: %d x %d heights", BLWString(mapUrl).ToNarrow().GetText(), width, height);
   // The scene grid traces the new ground again where it is asked.
   if (EScene* scene = EScene::Get()) scene->mGrid.InvalidateVertices(0.0f, 0.0f, 0.0f, SceneGrid::kHalfExtent);
-  // Until the scene places its camera: a view over the ground around the map's centre.
+  // A map read into the scene starts at its camera: the scene camera, active since the services
+  // started, puts the map's start view onto the main camera again. Without one, a view over the
+  // ground around the map's centre.
+  if (gSceneMapRead && mapScene != nullptr && mapScene->mCamera != nullptr) {
+    mapScene->mCamera->SetActive(true);
+    return;
+  }
   const eng::Vec3 eye{-2600.0f, -3400.0f, 2400.0f};
   gApp->GetMainCamera().Set(eng::LookAtRotation(eng::Vec3{300.0f, 600.0f, -700.0f} - eye), eye);
 }
@@ -529,6 +545,7 @@ void SceneDestroy() {
     scene->mWeather = nullptr;
   }
   ESceneLighting::SetSunHandler(nullptr);
+  if (&GetSceneMission() == &gShownMapMission) SetSceneMission(nullptr);
   delete EScene::Get();
   EScene::InstallVehicleNumbers(false);
   SetSceneRouteFinder(nullptr);

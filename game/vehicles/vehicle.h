@@ -25,6 +25,7 @@
 #include "game/objects/generic_object.h"
 #include "game/scene/scene_data_files.h"
 #include "game/scene/scene_seams.h"
+#include "game/scene/terrain_class.h"
 #include "game/vehicles/vehicle_function.h"
 
 class EFireObject;
@@ -57,7 +58,8 @@ class VehicleNumbers {
 void SetVehicleNumbers(VehicleNumbers* numbers);
 VehicleNumbers& GetVehicleNumbers();
 
-class EVehicle : public EGenericObject {
+// A vehicle is a terrain mover: a map's vehicle with a stored path takes it when the map starts.
+class EVehicle : public EGenericObject, public TerrainMover {
  public:
   static constexpr float kDefaultEnergy = 5000.0f;
   static constexpr float kDefaultSpeed = 15.0f;
@@ -425,6 +427,14 @@ class EVehicle : public EGenericObject {
   bool SetPath(EPath* path, bool mode, float speed, bool clear) override;
   bool SetPathByName(const char* name, bool mode, float speed) override;
   bool SetPathByNameW(const char16_t* name, bool mode, float speed) override;
+  // The terrain mover's side: the mover column, the own stored column and the stored path.
+  int GetTerrainClass() const override { return EGenericObject::GetTerrainClass(); }
+  int GetOwnTerrainClass() const override { return mTerrainClass; }
+  void SetOwnTerrainClass(int column) override { mTerrainClass = column; }
+  BLWString GetPathNameW() const override { return mStandardPath; }
+  void SetPathByNameW(const char16_t* name, int mode, float speed) override {
+    SetPathByNameW(name, mode != 0, speed);
+  }
   // The fire object's radii from the vehicle's size, once.
   void SyncFireObjectRadius();
   void DrawDebug() const override;

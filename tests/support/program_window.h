@@ -32,10 +32,14 @@ class ProgramWindow {
  public:
   ProgramWindow(const char* binary, std::vector<std::string> environment, std::filesystem::path log)
       : mBinary(binary), mEnvironment(std::move(environment)), mLog(std::move(log)) {}
+  // With the program's arguments ("-game", "default").
+  ProgramWindow(const char* binary, std::vector<std::string> environment, std::filesystem::path log,
+                std::vector<std::string> arguments)
+      : mBinary(binary), mEnvironment(std::move(environment)), mLog(std::move(log)), mArguments(std::move(arguments)) {}
 
   // Starts the program and waits for its ready line and its shown window.
   ::testing::AssertionResult Start() {
-    mProcess = child::Process(mBinary.c_str(), mEnvironment);
+    mProcess = child::Process(mBinary.c_str(), mEnvironment, mArguments);
     if (!mProcess.IsStarted()) return ::testing::AssertionFailure() << "cannot start " << mBinary;
     if (!child::WaitForLine(mLog, kProgramReadyLine, child::kDeadline, &mProcess))
       return ::testing::AssertionFailure() << "the program never logged \"" << kProgramReadyLine << "\" in "
@@ -79,6 +83,7 @@ class ProgramWindow {
   std::string mBinary;
   std::vector<std::string> mEnvironment;
   std::filesystem::path mLog;
+  std::vector<std::string> mArguments;
   child::Process mProcess;
   x11::FoundWindow mWindow;
 };

@@ -17,9 +17,19 @@
 //     <CameraPoint name x y z yaw pitch roll/>    and <VoiceLocation name x y z number/>
 //     <Actor kind="Trigger" name="gate"/>         an empty map actor of a registered class (kind
 //                                                 by name or bit), named
+//     <Actor kind="Path" name="street" type speed><Point x y z/>...</Actor>
+//                                                 a path through its points (type 0 forward,
+//                                                 1 backward, 2 loop, 3 ping-pong)
+//     <Actor kind="Stoppingpoint" name x y z yaw type randomhalt path/>
+//                                                 a stopping point (type 0 bus stop, 1 taxi
+//                                                 stand, 2 car halt) on the named path; paths
+//                                                 come before the stopping points that name them
 //     <Object prototype="mod:Prototypes/Objects/Misc/crate.zqp" name x y z yaw pitch roll
-//             placement/>                         a game object of a bundled prototype; with
-//                                                 placement 0 (the default) z is its height
+//             placement burning behaviour path/>  a game object of a bundled prototype; with
+//                                                 placement 0 (the default) z is its height;
+//                                                 burning="1" lights its fire objects, a person
+//                                                 takes its role's behaviour number, a person or
+//                                                 vehicle the path it follows from the start
 //   </Map>
 // Game objects take their prototypes from the data tree beside the tool ("../media/", as the
 // build tree and an installation lay it out).
@@ -42,12 +52,17 @@
 #include "baselib/fsnative.h"
 #include "baselib/xml.h"
 #include "baselib/moddevice.h"
+#include "game/actors/path.h"
+#include "game/actors/stopping_point.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
+#include "game/persons/person.h"
+#include "game/vehicles/vehicle.h"
 #include "game/scene/escene.h"
 #include "game/scene/map_actor_classes.h"
 #include "game/scene/map_file.h"
+#include "game/scene/scene_seams.h"
 
 namespace {
 
@@ -137,6 +152,84 @@ void ReadPolygon(const BLXmlElement* element, Polygon& polygon) {
   for (const BLXmlElement* point = element->FirstChildElement("Point"); point != nullptr;
        point = point->NextSiblingElement("Point"))
     polygon.AddPoint(eng::Vec3{Number(point, "x", 0.0f), Number(point, "y", 0.0f), Number(point, "z", 0.0f)}, false);
+}
+
+// The points and settings of a path, and the place, type and path of a stopping point; other
+// actors stay as made.
+bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
+  if (auto* path = dynamic_cast<EPath*>(&actor)) {
+    Polygon points;
+    ReadPolygon(element, points);
+    if (points.GetPointCount() < 2) {
+      std::fprintf(stderr, "zqmtool: the path \"%s\" needs two points or more\n", Text(element, "name", "").GetText());
+      return false;
+    }
+    const int type = Integer(element, "type", EPath::kForward);
+    if (type < EPath::kForward || type > EPath::kPingPong) {
+      std::fprintf(stderr, "zqmtool: the path type %d is outside 0..3\n", type);
+      return false;
+    }
+    path->mSpeed = Number(element, "speed", path->mSpeed);
+    path->SetPoints(points);
+    path->SetType(type);
+    return true;
+  }
+  if (auto* stop = dynamic_cast<StoppingPoint*>(&actor)) {
+    const int type = Integer(element, "type", StoppingPoint::ST_BUS_STOP);
+    if (type < StoppingPoint::ST_BUS_STOP || type > StoppingPoint::ST_CAR_HALT) {
+      std::fprintf(stderr, "zqmtool: the stopping point type %d is outside 0..2\n", type);
+      return false;
+    }
+    stop->mType = type;
+    stop->mRandomHalt = Integer(element, "randomhalt", 1) != 0;
+    const BLString pathName = Text(element, "path", "");
+    if (!pathName.IsEmpty()) {
+      stop->mPath = dynamic_cast<EPath*>(scene.FindPathByCString(pathName.GetText()));
+      if (stop->mPath == nullptr) {
+        std::fprintf(stderr, "zqmtool: no path \"%s\" before the stopping point\n", pathName.GetText());
+        return false;
+      }
+    }
+    stop->mOrientation = eng::EulerToMatrix({Number(element, "yaw", 0.0f), 0.0f, 0.0f});
+    stop->SetPosition({Number(element, "x", 0.0f), Number(element, "y", 0.0f), Number(element, "z", 0.0f), 1.0f});
+  }
+  return true;
+}
+
+// The tool lights a map's fires, and reads burning ones back, as the game shows a map: no mission
+// is there to refuse them.
+class ToolMission final : public SceneMission {
+ public:
+  bool Exists() const override { return true; }
+};
+
+// What a game object starts the map with: burning, a person's behaviour, the path it follows.
+bool FillObject(const BLXmlElement* element, EGenericObject& object) {
+  if (Integer(element, "burning", 0) != 0) {
+    object.IgniteHeatedFireObjects();
+    if (!object.IsBurning()) {
+      std::fprintf(stderr, "zqmtool: \"%s\" has nothing that burns\n", Text(element, "name", "").GetText());
+      return false;
+    }
+  }
+  auto* person = dynamic_cast<EPerson*>(&object);
+  const int behaviour = Integer(element, "behaviour", -1);
+  if (behaviour >= 0 && (person == nullptr || !person->SetBehaviour(behaviour))) {
+    std::fprintf(stderr, "zqmtool: \"%s\" takes no behaviour %d\n", Text(element, "name", "").GetText(), behaviour);
+    return false;
+  }
+  const char16_t* path = element->Attribute("path");
+  if (path == nullptr) return true;
+  if (person != nullptr) {
+    person->mStandardPath = BLWString(path);
+  } else if (auto* vehicle = dynamic_cast<EVehicle*>(&object)) {
+    vehicle->mStandardPath = BLWString(path);
+  } else {
+    std::fprintf(stderr, "zqmtool: \"%s\" is neither a person nor a vehicle to follow a path\n",
+                 Text(element, "name", "").GetText());
+    return false;
+  }
+  return true;
 }
 
 // Fills the empty scene from the map source.
@@ -230,6 +323,7 @@ bool BuildScene(const fs::path& source, EScene& scene) {
     }
     actor->SetName(BLWString(element->Attribute("name") != nullptr ? element->Attribute("name") : u""));
     scene.AddActor(actor, false);
+    if (!FillActor(element, scene, *actor)) return false;
   }
   // Game objects of bundled prototypes, placed as given.
   for (const BLXmlElement* element = map->FirstChildElement("Object"); element != nullptr;
@@ -251,6 +345,7 @@ bool BuildScene(const fs::path& source, EScene& scene) {
     if (object->mPlacement == EGenericObject::kPlaceNone) object->mHeightOffset = position.z;
     object->LoadModel(nullptr);
     object->SetTransformAndPlace(position, rotation);
+    if (!FillObject(element, *object)) return false;
   }
   for (const BLXmlElement* location = map->FirstChildElement("VoiceLocation"); location != nullptr;
        location = location->NextSiblingElement("VoiceLocation")) {
@@ -346,6 +441,8 @@ int main(int argc, char** argv) {
   // Every map actor class the game reads, so that any map can be listed and checked.
   RegisterMapActorClasses();
   int result = 0;
+  ToolMission mission;
+  SetSceneMission(&mission);
   {
     EScene scene(false);
     const fs::path first = fs::absolute(argv[2]);
@@ -353,6 +450,7 @@ int main(int argc, char** argv) {
     else if (command == "info") result = Info(first, scene);
     else result = Check(first, scene);
   }
+  SetSceneMission(nullptr);
   PrototypeManager::Destroy();
   BLSetConsole(nullptr);
   return result;

@@ -34,7 +34,7 @@ class DefaultMap : public MapFixture {};
 TEST_F(DefaultMap, BuildIsStableAndChecks) {
   const auto built = testsupport::ReadFileBytes<std::string>(kDefaultMap);
   ASSERT_TRUE(built.has_value());
-  EXPECT_EQ(built->size(), 594437u);
+  EXPECT_EQ(built->size(), 603318u);
   const std::string again = (dir_ / "again.zqm").string();
   ASSERT_EQ(RunTool("build " ZUN_SOURCE_DIR "/tools/maps/default.xml " + again), 0);
   EXPECT_EQ(testsupport::ReadBytes(again), *built);
@@ -69,6 +69,35 @@ TEST_F(DefaultMap, ToolBuildsActorsOfRegisteredClasses) {
   EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1);
 }
 
+// Paths with their points and the stopping points on them: built, the map reads and writes back
+// byte for byte; a path of one point, a stopping point naming a path not made before it, a type
+// out of range and a behaviour given to an object without one are refused.
+TEST_F(DefaultMap, ToolBuildsPathsAndStoppingPoints) {
+  const std::string path =
+      "<Actor kind=\"Path\" name=\"street\" type=\"3\" speed=\"8\"><Point x=\"0\" y=\"0\" z=\"1280\"/>"
+      "<Point x=\"1000\" y=\"0\" z=\"1280\"/><Point x=\"1000\" y=\"800\" z=\"1280\"/></Actor>";
+  const std::string stop = "<Actor kind=\"Stoppingpoint\" name=\"halt\" x=\"500\" y=\"100\" z=\"1280\" yaw=\"180\" "
+                           "type=\"2\" randomhalt=\"0\" path=\"street\"/>";
+  testsupport::WriteBytes(dir_ / "street.xml", "<Map>" + path + stop + "</Map>");
+  const std::string street = (dir_ / "street.zqm").string();
+  ASSERT_EQ(RunTool("build " + (dir_ / "street.xml").string() + " " + street), 0);
+  EXPECT_EQ(RunTool("check " + street), 0);
+  std::string listing;
+  EXPECT_EQ(RunTool("info " + street, &listing), 0);
+  EXPECT_NE(listing.find("actors 2, game objects 0"), std::string::npos) << listing;
+  const std::string bad[] = {
+      "<Map><Actor kind=\"Path\" name=\"short\"><Point x=\"0\" y=\"0\"/></Actor></Map>",
+      "<Map><Actor kind=\"Path\" name=\"odd\" type=\"7\"><Point/><Point x=\"5\"/></Actor></Map>",
+      "<Map>" + stop + path + "</Map>",
+      "<Map>" + path + "<Actor kind=\"Stoppingpoint\" type=\"5\"/></Map>",
+      "<Map><Object prototype=\"mod:Prototypes/Objects/Misc/crate.zqp\" behaviour=\"6\"/></Map>",
+  };
+  for (const std::string& source : bad) {
+    testsupport::WriteBytes(dir_ / "bad.xml", source);
+    EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1) << source;
+  }
+}
+
 // The heights of a 16-bit PGM height map go into the map as they are; a picture of another
 // size is refused.
 TEST_F(DefaultMap, ToolReadsHeightmaps) {
@@ -93,17 +122,24 @@ TEST_F(DefaultMap, ToolReadsHeightmaps) {
   EXPECT_EQ(RunTool("build " + (dir_ / "small.xml").string() + " " + (dir_ / "small.zqm").string()), 1);
 }
 
-// The default map's settings, built without its bundled game objects (whose classes and
-// prototypes this program does not have; the game object tests load the map whole).
+// The default map's settings, built without its bundled game objects and map actors (whose
+// classes and prototypes this program does not have; the game object tests load the map whole).
 TEST_F(DefaultMap, LoadsIntoAnEmptySceneAtNoon) {
   const auto source = testsupport::ReadFileBytes<std::string>(ZUN_SOURCE_DIR "/tools/maps/default.xml");
   ASSERT_TRUE(source.has_value());
   std::string settings;
   size_t at = 0;
+  bool inActor = false;  // inside an actor element with points
   while (at < source->size()) {
     const size_t end = source->find('\n', at);
     const std::string line = source->substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
-    if (line.find("<Object ") == std::string::npos) settings += line;
+    if (line.find("<Actor ") != std::string::npos) {
+      inActor = line.find("/>") == std::string::npos;
+    } else if (inActor) {
+      inActor = line.find("</Actor>") == std::string::npos;
+    } else if (line.find("<Object ") == std::string::npos) {
+      settings += line;
+    }
     at = end == std::string::npos ? source->size() : end + 1;
   }
   testsupport::WriteBytes(dir_ / "settings.xml", settings);
@@ -119,15 +155,16 @@ TEST_F(DefaultMap, LoadsIntoAnEmptySceneAtNoon) {
   // Without a name of its own the map is drawn with the default texture set.
   EXPECT_EQ(scene_->GetTerrainTextureUrl(), BLWString(EScene::kDefaultTerrainTextureSet));
   EXPECT_EQ(scene_->mMapOuterBoundaries.GetPointCount(), 0);
-  EXPECT_FLOAT_EQ(scene_->mCameraStartPos.z, 1800.0f);
+  EXPECT_FLOAT_EQ(scene_->mCameraStartPos.y, -2600.0f);
+  EXPECT_FLOAT_EQ(scene_->mCameraStartPos.z, 2700.0f);
   EXPECT_FLOAT_EQ(scene_->mCameraStartAngles.x, 90.0f);
-  EXPECT_FLOAT_EQ(scene_->mCameraStartAngles.y, 50.0f);
+  EXPECT_FLOAT_EQ(scene_->mCameraStartAngles.y, 32.0f);
   EXPECT_FLOAT_EQ(scene_->mRain->GetIntensity(), 0.0f);
   EXPECT_FALSE(scene_->mFog->IsEnabled());
   EXPECT_STREQ(scene_->mAmbientGradient.GetText(), "default.tga");
   EXPECT_STREQ(scene_->mSunGradient.GetText(), "default.tga");
   ASSERT_NE(scene_->mCamera, nullptr);
-  EXPECT_FLOAT_EQ(scene_->mCamera->GetPositionRef().z, 1800.0f);
+  EXPECT_FLOAT_EQ(scene_->mCamera->GetPositionRef().z, 2700.0f);
 }
 
 }  // namespace

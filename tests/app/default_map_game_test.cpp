@@ -1,0 +1,124 @@
+// "zun -game default" in this process, headless: the game application starts with the default map
+// the build makes and runs its frames, which tick the map's objects as a game would. The start
+// view is the map's camera, the burning house burns, civilians walk about by themselves and the
+// car on the street holds its path. The program starts once per process, so this is one test.
+//
+// The test program lies beside the game ("bin/"), so the data tree the build makes is its
+// "../media" as for the game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/app_hooks.h"
+#include "app/game_app.h"
+#include "engine/events.h"
+#include "engine/math.h"
+#include "game/actors/path.h"
+#include "game/objects/generic_object.h"
+#include "game/scene/escene.h"
+#include "tests/app/temp_home.h"
+
+namespace {
+
+float Distance2D(const eng::Vec3& a, const eng::Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+struct Tracked {
+  EGenericObject* object = nullptr;
+  eng::Vec3 start;
+};
+
+void CheckTheRunningMap(GameApp& app);
+
+TEST(DefaultMapGame, StartsAtTheMapsCameraWithAFireAndMovingPeopleAndTraffic) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  home.Apply();
+  setenv("ZUN_HEADLESS", "1", 1);
+  setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
+  unsetenv("ZUN_MAX_FRAMES");
+  unsetenv("ZUN_TEST_EXEC");
+  unsetenv("ZUN_TEST_EXEC_MAP");
+  eng::ClearEvents();
+  eng::SetFrameLimit(0);
+  ResetAppHooks();
+
+  GameApp app;
+  const bool started = app.Init(LaunchMode::Game, "default");
+  EXPECT_TRUE(started) << app.GetLastError();
+  // The checks return at their first fatal failure; the program is shut down either way.
+  if (started) CheckTheRunningMap(app);
+  app.Shutdown();
+}
+
+void CheckTheRunningMap(GameApp& app) {
+  EScene* scene = EScene::Get();
+  ASSERT_NE(scene, nullptr);
+  ASSERT_GE(scene->GetGenericObjectCount(), 18);
+
+  // The start view is the map's camera (not the ground's stand-in view).
+  const eng::Vec3 eye = app.GetMainCamera().GetPosition();
+  EXPECT_NEAR(eye.x, scene->mCameraStartPos.x, 0.5f);
+  EXPECT_NEAR(eye.y, scene->mCameraStartPos.y, 0.5f);
+  EXPECT_NEAR(eye.z, scene->mCameraStartPos.z, 0.5f);
+  const eng::Vec3 forward = eng::EulerToMatrix({scene->mCameraStartAngles.x, scene->mCameraStartAngles.y,
+                                                scene->mCameraStartAngles.z})
+                                .Column(0);
+  EXPECT_GT(app.GetMainCamera().GetDirection().Dot(forward), 0.999f);
+  EXPECT_NEAR(scene->mCameraStartPos.y, -2600.0f, 0.5f);  // the map's own, not the scene's default
+
+  // What moves and what burns, by name.
+  std::map<std::string, std::vector<Tracked>> named;
+  for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
+    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+    if (object == nullptr) continue;
+    const eng::Vec3 at{object->mPosition.x, object->mPosition.y, object->mPosition.z};
+    named[object->GetName().GetText()].push_back({object, at});
+  }
+  ASSERT_EQ(named["burning house"].size(), 1u);
+  ASSERT_EQ(named["delivery car"].size(), 1u);
+  ASSERT_EQ(named["car"].size(), 1u);
+  ASSERT_EQ(named["civilian"].size(), 4u);
+  ASSERT_EQ(named["firefighter"].size(), 2u);
+  EGenericObject* house = named["burning house"].front().object;
+  ASSERT_NE(house, nullptr);
+  if (house != nullptr) {
+    EXPECT_TRUE(house->IsBurning());
+  }
+
+  // The car on the street took its stored path when the map started.
+  EGenericObject* car = named["car"].front().object;
+  ASSERT_NE(car, nullptr);
+  if (car != nullptr) {
+    ASSERT_NE(car->mPath, nullptr);
+    if (car->mPath != nullptr) {
+      EXPECT_EQ(std::string(car->mPath->GetName().GetText()), "main street");
+    }
+  }
+
+  // Frames until a civilian has walked, within a deadline of real time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  float walked = 0.0f;
+  int frames = 0;
+  std::vector<Tracked>& civilians = named["civilian"];
+  while (std::chrono::steady_clock::now() < deadline && walked < 100.0f) {
+    ASSERT_TRUE(app.Run());
+    ++frames;
+    for (Tracked& tracked : civilians) {
+      const eng::Vec3 at{tracked.object->mPosition.x, tracked.object->mPosition.y, tracked.object->mPosition.z};
+      walked = std::max(walked, Distance2D(at, tracked.start));
+    }
+  }
+  EXPECT_GE(walked, 100.0f) << "after " << frames << " frames";
+  // The fire still burns.
+  if (house != nullptr) {
+    EXPECT_TRUE(house->IsBurning());
+  }
+}
+
+}  // namespace
