@@ -151,6 +151,22 @@ class SceneGameSession {
     return false;
   }
   // --- end of vehicle crews ---
+  // --- Boat transporter and low loader ---
+  // What the unit catalogue says of a vehicle unit: its default prototype file, its seats and
+  // its speed value (the catalogue's own scale).
+  struct VehicleUnitEntry {
+    BLWString prototypeFile;
+    int32_t passengers = 0;
+    int32_t transports = 0;
+    float speed = 0.0f;
+  };
+  // The catalogue's vehicle unit of that name; false when there is none.
+  virtual bool FindVehicleUnit(const BLString& unitName, VehicleUnitEntry& entry) const {
+    (void)unitName;
+    (void)entry;
+    return false;
+  }
+  // --- end of boat transporter and low loader ---
   // The game camera's placement for a camera at `position` with the Euler angles (degrees): the
   // position and angles it would take there. A negative distance takes the distance to the
   // ground along the view within the zoom limits; `clamp` keeps the look-at point inside the map
@@ -490,6 +506,15 @@ class SceneNetEvents {
     (void)animation;
   }
   // --- end of turntable ladder ---
+  // --- Boat transporter and low loader ---
+  // Events 37 to 44: a carrier starts or aborts loading or unloading (the other identifier is
+  // the vehicle loaded or unloaded, -1 for the aborts).
+  virtual void QueueCarrierEvent(int32_t eventType, int32_t carrierId, int32_t otherId) {
+    (void)eventType;
+    (void)carrierId;
+    (void)otherId;
+  }
+  // --- end of boat transporter and low loader ---
 };
 
 // The route finder's knowledge of obstacles and streets.

@@ -96,6 +96,10 @@ class EVehicle : public EGenericObject, public TerrainMover {
   void Hide() override;
   // Hide without the hidden test.
   void HideVisuals();
+  // --- Boat transporter and low loader ---
+  // Shows or hides the door and wheel parts and the module's attached objects only.
+  void SetPartsShown(bool shown) { ShowParts(shown); }
+  // --- end of boat transporter and low loader ---
   // The door, wheel and superstructure parts after the prototype's own children.
   void CreateChildObjects() override;
   void RefreshChildren() override;

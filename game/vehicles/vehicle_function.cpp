@@ -26,6 +26,9 @@
 #include "game/vehicles/function_dekon.h"
 #include "game/vehicles/function_gtf.h"
 #include "game/vehicles/function_transevac.h"
+// Boat transporter, low loader and wheel loader.
+#include "game/vehicles/function_rl.h"
+#include "game/vehicles/function_tfmb.h"
 
 // The editor offers the types under these labels, in this order. A class named here whose work
 // has not landed yet builds the base module with the type (Create answers null for it).
@@ -128,6 +131,10 @@ std::unique_ptr<EVehicleFunction> EVehicleFunction::Create(EVehicle* owner, int3
     case VT_DEKON: return std::make_unique<EVehicleFunctionDeKon>(owner, type);
     case VT_TRANS_EVAC: return std::make_unique<EVehicleFunctionTransEvac>(owner, type);
     case VT_GTF: return std::make_unique<EVehicleFunctionGTF>(owner, type);
+    // Boat transporter, low loader and wheel loader.
+    case VT_TFMB: return std::make_unique<EVehicleFunctionTFMB>(owner, type);
+    case VT_TRL: return std::make_unique<EVehicleFunctionTRL>(owner, type);
+    case VT_RL: return std::make_unique<EVehicleFunctionRL>(owner, type);
     default: return nullptr;
   }
 }

@@ -65,6 +65,11 @@ enum EVehicleType : int32_t {
   // --- Decontamination, evacuation transport, hose-connector tanker ---
   VT_DEKON = 5,
   // --- end of decontamination, evacuation transport, hose-connector tanker ---
+  // --- Boat transporter, low loader and wheel loader ---
+  VT_TFMB = 13,
+  VT_RL = 100,
+  VT_TRL = 101,
+  // --- end of boat transporter, low loader and wheel loader ---
 };
 
 // One row of the vehicle type table: the id, the editor's label and the module class the

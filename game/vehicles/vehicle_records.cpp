@@ -36,6 +36,9 @@
 #include "game/vehicles/function_dekon.h"
 #include "game/vehicles/function_gtf.h"
 #include "game/vehicles/function_transevac.h"
+// Boat transporter, low loader and wheel loader.
+#include "game/vehicles/function_rl.h"
+#include "game/vehicles/function_tfmb.h"
 
 namespace {
 
@@ -299,6 +302,30 @@ void FillHoseTanker(EVehicleFunction& module) {
   }
 }
 // --- end of decontamination, evacuation transport, hose-connector tanker ---
+// --- Boat transporter, low loader and wheel loader ---
+// A carrier half way through unloading (its references name nothing in the sample scene) with a
+// glide under way; a wheel loader's stored flag.
+void FillCarrier(EVehicleFunction& module) {
+  if (auto* carrier = dynamic_cast<EVehicleFunctionCarrier*>(&module)) {
+    carrier->mLoaded = true;
+    carrier->mLoadId = 41;
+    carrier->mUnloadedId = 42;
+    carrier->mModelId = 43;
+    carrier->mState = EVehicleFunctionCarrier::kToPoint2;
+    carrier->mTimer = 0.75f;
+    carrier->mStageId = 44;
+    carrier->mGlide.Init({100.0f, 200.0f, 10.0f}, eng::RotationZ(0.5f), 5.0f, 0.0f);
+    carrier->mGlide.mStartPos = {1.0f, 2.0f, 3.0f, 1.0f};
+    carrier->mGlide.mDistance = 222.5f;
+    carrier->mGlide.mStartSpeed = 1.0f;
+    carrier->mGlide.mDirection = {0.6f, 0.8f, 0.0f, 1.0f};
+    carrier->mGlide.mArmed = false;
+  }
+}
+void FillWheelLoader(EVehicleFunction& module) {
+  if (auto* loader = dynamic_cast<EVehicleFunctionRL*>(&module)) loader->mStoredFlag = true;
+}
+// --- end of boat transporter, low loader and wheel loader ---
 
 }  // namespace
 
@@ -335,6 +362,10 @@ const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSample
       {VT_DEKON, "EVehicleFunctionDeKon", &FillDecontamination},
       {VT_TRANS_EVAC, "EVehicleFunctionTransEvac", nullptr},
       {VT_GTF, "EVehicleFunctionGTF", &FillHoseTanker},
+      // Boat transporter, low loader and wheel loader.
+      {VT_TFMB, "EVehicleFunctionTFMB", &FillCarrier},
+      {VT_TRL, "EVehicleFunctionTRL", &FillCarrier},
+      {VT_RL, "EVehicleFunctionRL", &FillWheelLoader},
   };
   return samples;
 }

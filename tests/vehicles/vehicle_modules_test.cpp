@@ -23,6 +23,9 @@
 #include "game/vehicles/function_dekon.h"
 #include "game/vehicles/function_gtf.h"
 #include "game/vehicles/function_transevac.h"
+// Boat transporter, low loader and wheel loader.
+#include "game/vehicles/function_rl.h"
+#include "game/vehicles/function_tfmb.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
@@ -138,6 +141,13 @@ TEST_F(VehicleModules, TheTypeTableHasFortyOneTypesAndEachGetsItsModule) {
       EXPECT_EQ(type, typeid(EVehicleFunctionTransEvac));
     } else if (id == VT_GTF) {
       EXPECT_EQ(type, typeid(EVehicleFunctionGTF));
+      // Boat transporter, low loader and wheel loader.
+    } else if (id == VT_TFMB) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionTFMB));
+    } else if (id == VT_TRL) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionTRL));
+    } else if (id == VT_RL) {
+      EXPECT_EQ(type, typeid(EVehicleFunctionRL));
     } else {
       EXPECT_EQ(type, typeid(EVehicleFunction));
     }
