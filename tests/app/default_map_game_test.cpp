@@ -70,7 +70,7 @@ void CheckTheRunningMap(GameApp& app) {
                                                 scene->mCameraStartAngles.z})
                                 .Column(0);
   EXPECT_GT(app.GetMainCamera().GetDirection().Dot(forward), 0.999f);
-  EXPECT_NEAR(scene->mCameraStartPos.y, -2600.0f, 0.5f);  // the map's own, not the scene's default
+  EXPECT_NEAR(scene->mCameraStartPos.y, -4400.0f, 0.5f);  // the map's own, not the scene's default
 
   // What moves and what burns, by name.
   std::map<std::string, std::vector<Tracked>> named;
@@ -101,20 +101,30 @@ void CheckTheRunningMap(GameApp& app) {
     }
   }
 
-  // Frames until a civilian has walked, within a deadline of real time.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // Frames until a civilian has walked and the car has driven along its street path, within a
+  // deadline of real time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   float walked = 0.0f;
+  float driven = 0.0f;
   int frames = 0;
   std::vector<Tracked>& civilians = named["civilian"];
-  while (std::chrono::steady_clock::now() < deadline && walked < 100.0f) {
+  const Tracked street = named["car"].front();
+  const auto movedFrom = [](const Tracked& tracked) {
+    return Distance2D({tracked.object->mPosition.x, tracked.object->mPosition.y, tracked.object->mPosition.z},
+                      tracked.start);
+  };
+  while (std::chrono::steady_clock::now() < deadline && (walked < 100.0f || driven < 400.0f)) {
     ASSERT_TRUE(app.Run());
     ++frames;
-    for (Tracked& tracked : civilians) {
-      const eng::Vec3 at{tracked.object->mPosition.x, tracked.object->mPosition.y, tracked.object->mPosition.z};
-      walked = std::max(walked, Distance2D(at, tracked.start));
-    }
+    for (Tracked& tracked : civilians) walked = std::max(walked, movedFrom(tracked));
+    driven = std::max(driven, movedFrom(street));
   }
   EXPECT_GE(walked, 100.0f) << "after " << frames << " frames";
+  EXPECT_GE(driven, 400.0f) << "the car on the street path, after " << frames << " frames";
+  // The car keeps to its street: it drives along the path's line, not off across the map.
+  if (car != nullptr) {
+    EXPECT_NEAR(car->mPosition.y, street.start.y, 300.0f);
+  }
   // The fire still burns.
   if (house != nullptr) {
     EXPECT_TRUE(house->IsBurning());

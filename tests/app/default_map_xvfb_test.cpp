@@ -27,6 +27,12 @@ struct Rgb {
   int r, g, b;
 };
 
+// The light sand colour of the houses' walls in daylight, which neither the grass, the dirt, the
+// sky nor the pale street lines of the ground have in any amount.
+bool IsHouseWall(const Rgb& c) {
+  return c.r > 180 && c.g > 160 && c.b > 110 && c.b < 215 && c.r - c.b > 20 && c.r >= c.g;
+}
+
 TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
@@ -55,6 +61,8 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_FALSE(HasLine(log, "?Load scene failed"));
+  // Every object's model is there to draw: the program's build makes the models it reads.
+  EXPECT_FALSE(HasLine(log, "!Model not found"));
 
   ASSERT_GE(found.size(), 3u) << "too few screenshots in " << home.Root() / "pictures";
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
@@ -76,8 +84,19 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
   // The picture is a lit scene, not a black or single-coloured screen: many distinct colours.
   std::vector<bool> seen(1 << 15, false);
   int colours = 0;
+  int walls = 0;
+  int middleWalls = 0;
   for (int k = 0; k < width * height; ++k) {
     const Rgb c{pixels[3 * k], pixels[3 * k + 1], pixels[3 * k + 2]};
+    if (IsHouseWall(c)) {
+      ++walls;
+      // The middle house stands in the upper middle of the start view.
+      const int x = k % width;
+      const int y = k / width;
+      if (x >= 450 && x <= 570 && y >= 140 && y <= 260) {
+        ++middleWalls;
+      }
+    }
     const int key = (c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3);
     if (!seen[static_cast<size_t>(key)]) {
       seen[static_cast<size_t>(key)] = true;
@@ -86,6 +105,10 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
   }
   stbi_image_free(pixels);
   EXPECT_GT(colours, 500);
+  // The houses are drawn: a tenth of the picture is wall (the bare ground has about 3 %), and
+  // the middle house fills most of its place in the view (121 x 121 pixels).
+  EXPECT_GT(walls, width * height * 7 / 100);
+  EXPECT_GT(middleWalls, 121 * 121 * 6 / 10);
 }
 
 }  // namespace

@@ -155,16 +155,16 @@ TEST_F(DefaultMap, LoadsIntoAnEmptySceneAtNoon) {
   // Without a name of its own the map is drawn with the default texture set.
   EXPECT_EQ(scene_->GetTerrainTextureUrl(), BLWString(EScene::kDefaultTerrainTextureSet));
   EXPECT_EQ(scene_->mMapOuterBoundaries.GetPointCount(), 0);
-  EXPECT_FLOAT_EQ(scene_->mCameraStartPos.y, -2600.0f);
-  EXPECT_FLOAT_EQ(scene_->mCameraStartPos.z, 2700.0f);
+  EXPECT_FLOAT_EQ(scene_->mCameraStartPos.y, -4400.0f);
+  EXPECT_FLOAT_EQ(scene_->mCameraStartPos.z, 3100.0f);
   EXPECT_FLOAT_EQ(scene_->mCameraStartAngles.x, 90.0f);
-  EXPECT_FLOAT_EQ(scene_->mCameraStartAngles.y, 32.0f);
+  EXPECT_FLOAT_EQ(scene_->mCameraStartAngles.y, 27.0f);
   EXPECT_FLOAT_EQ(scene_->mRain->GetIntensity(), 0.0f);
   EXPECT_FALSE(scene_->mFog->IsEnabled());
   EXPECT_STREQ(scene_->mAmbientGradient.GetText(), "default.tga");
   EXPECT_STREQ(scene_->mSunGradient.GetText(), "default.tga");
   ASSERT_NE(scene_->mCamera, nullptr);
-  EXPECT_FLOAT_EQ(scene_->mCamera->GetPositionRef().z, 2700.0f);
+  EXPECT_FLOAT_EQ(scene_->mCamera->GetPositionRef().z, 3100.0f);
 }
 
 }  // namespace
