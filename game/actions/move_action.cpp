@@ -25,8 +25,6 @@ namespace {
 constexpr int kEscapeCarType = 28;
 // Animals (role 5) with these behaviours fly.
 constexpr int kAnimalRole = 5;
-// The helicopter vehicle types (their placement is none while they move) answer the shared
-// IsHelicopterType beside the actor kinds.
 
 bool IsFlyingBird(const EGenericObject& owner) {
   if (owner.GetKind() != AK_PERSON || owner.GetRoleType() != kAnimalRole) return false;

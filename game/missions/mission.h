@@ -370,10 +370,4 @@ class EMission {
     return 1;
   }
   // --- end of visibility and tag actions ---
-  // --- Boat transporter and low loader ---
-  // The boat transporter put its boat into the scene as a new vehicle; the low loader set down
-  // its wheel loader.
-  virtual void OnBoatUnloaded(EGenericObject* vehicle) { (void)vehicle; }
-  virtual void OnLowLoaderUnloaded(EGenericObject* vehicle) { (void)vehicle; }
-  // --- end of boat transporter and low loader ---
 };
