@@ -71,7 +71,7 @@ TEST_F(BundledPersons, EachPrototypeMakesThePersonItDescribes) {
       {"Civil/kid01.zqp", PRT_CIVILIAN, "Kid", false, 0, nullptr},
       {"Civil/civildeliveryman.zqp", PRT_CIVILIAN, "Man", false, 0, nullptr},
       {"Civil/drowning01.zqp", PRT_DROWNING, "Man", false, 0, nullptr},
-      {"Gangsters/gangster01.zqp", PRT_GANGSTER, "Man", true, 0, nullptr},
+      {"Gangsters/gangster01.zqp", PRT_GANGSTER, "Man", true, 1, nullptr},
       {"Squad/ff01.zqp", PRT_SQUAD, "Man", false, 1, nullptr},
       {"Squad/paramedics01.zqp", PRT_SQUAD, "Man", false, 3, &EPerson::IsParamedic},
       {"Squad/paramedics01_injured.zqp", PRT_SQUAD, "Man", false, 3, &EPerson::IsParamedic},
