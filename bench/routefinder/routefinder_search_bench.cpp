@@ -58,6 +58,9 @@ int ColumnOf(Mover mover) {
     case Mover::kBoat: return 5;
     // Helicopters take no ground searches here; their builder scene unit stands in the car's column.
     case Mover::kHelicopter: return 1;
+    // Drones and drone carriers stand in the car's column of the builder scene, as there.
+    case Mover::kDrone: return 1;
+    case Mover::kCarrier: return 1;
   }
   return 0;
 }
@@ -69,6 +72,8 @@ eng::Vec3 HalfExtentsOf(Mover mover) {
     case Mover::kTruck: return {208, 68, 75};
     case Mover::kBoat: return {158, 58, 40};
     case Mover::kHelicopter: return {58, 28, 20};
+    case Mover::kDrone: return {28, 28, 10};
+    case Mover::kCarrier: return {208, 68, 75};
   }
   return {};
 }
