@@ -10,7 +10,7 @@
 // The target and the hostage are held by identifier and looked up in the scene when used.
 //
 // Main thread only. role_gangster.cpp holds the common pieces, the shooting behaviours and the
-// stored forms; role_gangster_specials.cpp the hostage guard, the throwers and the fist fight.
+// stored forms; role_gangster_tactics.cpp the hostage guard, the throwers and the fist fight.
 #pragma once
 
 #include <cstdint>

@@ -238,9 +238,9 @@ TEST_F(GangsterRecords, TheFleeRangeIsReadFromRoleVersion257On) {
 // Guard Hostage, throwing, fist fight
 // ------------------------------------------------------------------------------------------
 
-class GangsterSpecials : public Gangsters {};
+class GangsterTactics : public Gangsters {};
 
-TEST_F(GangsterSpecials, APoliceOfficerInRangeMakesTheGuardShootTheFirstHostage) {
+TEST_F(GangsterTactics, APoliceOfficerInRangeMakesTheGuardShootTheFirstHostage) {
   EPerson* guard = AddGangster(GB_GUARD_HOSTAGE);
   EPerson* first = AddHostage({50.0f, 0.0f, 0.0f});
   AddHostage({-50.0f, 0.0f, 0.0f});
@@ -254,7 +254,7 @@ TEST_F(GangsterSpecials, APoliceOfficerInRangeMakesTheGuardShootTheFirstHostage)
   EXPECT_TRUE(gangsterMission.calls.empty());
 }
 
-TEST_F(GangsterSpecials, AnOfficerBeyondTheShootRangeRaisesTheAlarmOnce) {
+TEST_F(GangsterTactics, AnOfficerBeyondTheShootRangeRaisesTheAlarmOnce) {
   EPerson* guard = AddGangster(GB_GUARD_HOSTAGE);
   AddHostage({50.0f, 0.0f, 0.0f});
   // Shoot range 900, reaction range 1000: the officer stands between them.
@@ -265,14 +265,14 @@ TEST_F(GangsterSpecials, AnOfficerBeyondTheShootRangeRaisesTheAlarmOnce) {
   EXPECT_TRUE(ActionNames(*guard).empty());
 }
 
-TEST_F(GangsterSpecials, WithoutHostagesAndPoliceTheGuardEscapesAsAttackAll) {
+TEST_F(GangsterTactics, WithoutHostagesAndPoliceTheGuardEscapesAsAttackAll) {
   EPerson* guard = AddGangster(GB_GUARD_HOSTAGE);
   Tick();
   EXPECT_EQ(guard->GetRole()->GetBehaviour(), GB_ATTACK_ALL);
   EXPECT_TRUE(guard->GetRole()->IsEscaping());
 }
 
-TEST_F(GangsterSpecials, StonesHitEveryQualifyingPersonUntilTheTarget) {
+TEST_F(GangsterTactics, StonesHitEveryQualifyingPersonUntilTheTarget) {
   EPerson* thrower = AddGangster(GB_THROW_STONES);
   EPerson* a = AddPerson(squadProto.get(), {0.0f, 200.0f, 0.0f});
   EPerson* b = AddPerson(squadProto.get(), {0.0f, 400.0f, 0.0f});
@@ -288,7 +288,7 @@ TEST_F(GangsterSpecials, StonesHitEveryQualifyingPersonUntilTheTarget) {
   EXPECT_TRUE(thrower->mAimTarget == a->GetId() || thrower->mAimTarget == b->GetId());
 }
 
-TEST_F(GangsterSpecials, ABrawlerApproachesAt60AndFightsAt40) {
+TEST_F(GangsterTactics, ABrawlerApproachesAt60AndFightsAt40) {
   struct Case {
     float edge;
     const char* action;
