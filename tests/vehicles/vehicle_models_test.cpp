@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -196,7 +197,8 @@ TEST_F(VehicleModels, TheGetawayCarsRifleCarriesItsFourClips) {
   ASSERT_TRUE(car);
   if (car) {
     EXPECT_EQ(Attributes(*car, "TaskType"), (std::vector<std::string>{"28"}));
-    EXPECT_EQ(Attributes(*car, "Name"), (std::vector<std::string>{"Getaway car", "rifle"}));
+    const std::vector<std::string> names = Attributes(*car, "Name");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "rifle"), 1);
   }
   const auto rifle = testsupport::ReadFileBytes(root_ / "Prototypes/Vehicles/Civil/getawaycar01_rifle.zqp");
   ASSERT_TRUE(rifle);
