@@ -32,6 +32,7 @@ const char* const kHumanoids[] = {
     "Persons/Squad/paramedic01",   "Persons/Squad/doctor01",       "Persons/Squad/police01",
     "Persons/Squad/sharpshooter01", "Persons/Squad/diver01",       "Persons/Squad/engineer01",
     "Persons/Squad/doghandler01",  "Persons/Gangsters/gangster01",
+    "Persons/Gangsters/gangster02", "Persons/Gangsters/gangster03", "Persons/Civil/hostage01",
 };
 
 std::optional<json> ReadGltf(const fs::path& path) { return testsupport::ReadGltfJson(path); }

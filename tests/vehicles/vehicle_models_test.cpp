@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -128,8 +129,8 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
   // aircraft, the two drones and their carriers, the crane (task type 1), the decontamination
   // vehicle, the evacuation transport and the hose-connector tanker; the three helicopters (task
   // types 16, 22 and 102), the bridge layer (2) and the floodlight vehicle (7).
-  EXPECT_EQ(vehicles, 34);
-  EXPECT_EQ(taskTypes, (std::set<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 22, 24, 25, 26, 27, 102, 200, 201,
+  EXPECT_EQ(vehicles, 35);
+  EXPECT_EQ(taskTypes, (std::set<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 22, 24, 25, 26, 27, 28, 102, 200, 201,
                                       302, 303, 400, 410, 411}));
 }
 
@@ -185,6 +186,29 @@ TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
   const std::optional<json> wheel = ReadGltf(root_ / "Vehicles/Fire/fireengine01_wheel.glb");
   ASSERT_TRUE(wheel && !wheel->is_discarded());
   EXPECT_EQ((*wheel)["meshes"][0]["primitives"].size(), 2u);
+}
+
+// Getaway car: the car names its "rifle" part, whose prototype lists the four clips the getaway
+// module plays and whose model carries them; the spiked strip's model is written too.
+TEST_F(VehicleModels, TheGetawayCarsRifleCarriesItsFourClips) {
+  ASSERT_TRUE(Generate(root_ / "Models"));
+  ASSERT_TRUE(Run({"--vehicle-prototypes", (root_ / "Prototypes").string()}));
+  const auto car = testsupport::ReadFileBytes(root_ / "Prototypes/Vehicles/Civil/getawaycar01.zqp");
+  ASSERT_TRUE(car);
+  if (car) {
+    EXPECT_EQ(Attributes(*car, "TaskType"), (std::vector<std::string>{"28"}));
+    const std::vector<std::string> names = Attributes(*car, "Name");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "rifle"), 1);
+  }
+  const auto rifle = testsupport::ReadFileBytes(root_ / "Prototypes/Vehicles/Civil/getawaycar01_rifle.zqp");
+  ASSERT_TRUE(rifle);
+  if (rifle) {
+    EXPECT_EQ(Attributes(*rifle, "name"), (std::vector<std::string>{"take out", "shoot", "take in", "none", "none"}));
+  }
+  const std::optional<json> model = ReadGltf(root_ / "Models/Vehicles/Civil/getawaycar01_rifle.glb");
+  ASSERT_TRUE(model && !model->is_discarded());
+  EXPECT_EQ(ClipNames(*model), (std::set<std::string>{"take out", "shoot", "take in", "none"}));
+  EXPECT_TRUE(fs::exists(root_ / "Models/Objects/Street/tyreburst01.glb"));
 }
 
 }  // namespace

@@ -1045,6 +1045,14 @@ const Body kBodies[] = {
      {0.1f, 0.1f, 0.1f}, {0.2f, 0.3f, 0.6f}, false, false, false, true},
     {"Gangsters/gangster01", {0.12f, 0.12f, 0.12f}, {0.2f, 0.25f, 0.4f}, {0.85f, 0.66f, 0.52f},
      {0.05f, 0.05f, 0.05f}, {0.05f, 0.05f, 0.05f}, {0.4f, 0.1f, 0.1f}, false, false, false, true},
+    // --- Gangsters with gun and rifle, the hostage ---
+    {"Gangsters/gangster02", {0.3f, 0.22f, 0.15f}, {0.12f, 0.12f, 0.14f}, {0.9f, 0.72f, 0.58f},
+     {0.1f, 0.08f, 0.06f}, {0.05f, 0.05f, 0.05f}, {0.1f, 0.1f, 0.1f}, false, false, false, true},
+    {"Gangsters/gangster03", {0.2f, 0.24f, 0.16f}, {0.15f, 0.16f, 0.12f}, {0.8f, 0.62f, 0.5f},
+     {0.05f, 0.05f, 0.05f}, {0.08f, 0.08f, 0.08f}, {0.2f, 0.24f, 0.16f}, false, false, false, false, true},
+    {"Civil/hostage01", {0.82f, 0.82f, 0.78f}, {0.35f, 0.3f, 0.25f}, {0.92f, 0.76f, 0.62f}, {0.4f, 0.28f, 0.15f},
+     {0.2f, 0.15f, 0.1f}, {0.5f, 0.5f, 0.5f}},
+    // --- end of gangsters with gun and rifle, the hostage ---
 };
 
 bool WritePerson(const std::string& dir, const Body& body, const std::vector<RigClip>& clips) {
@@ -1553,6 +1561,12 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
       {"Fire", "rw01", "RW", 7, 760, 250, 290, 130, 150, 380, {0.8f, 0.1f, 0.08f}, {0.85f, 0.82f, 0.78f}, 48,
        {-240, 260}, {330}, 0, 3, 0, true, true, false},
       // --- end of helicopters, bridge layer, floodlight ---
+      // --- Getaway car ---
+      // The gangsters' getaway car: a dark saloon with a rifle that comes out of its right rear
+      // window (the "rifle" part below).
+      {"Civil", "getawaycar01", "Getaway car", 28, 450, 185, 145, 92, -125, 85, {0.12f, 0.12f, 0.14f},
+       {0.35f, 0.38f, 0.42f}, 32, {-145, 145}, {70, -40}, 0, 3, 0, false, false, false},
+      // --- end of getaway car ---
   };
   return families;
 }
@@ -2031,6 +2045,25 @@ const V3 kSpotlightAt{-150, 0, 130};
 const V3 kSpotlightLamps[] = {{40, -60, 80 + kMastRise + 20}, {40, 60, 80 + kMastRise + 20}};
 // --- end of helicopters, bridge layer, floodlight ---
 
+// --- Getaway car ---
+// The getaway car's rifle ("Vehicles/Civil/getawaycar01_rifle"): a barrel bound to the joint
+// "rifle", which lies inside the car on "none", comes out sideways on "take out", kicks back on
+// "shoot" and goes in again on "take in".
+bool IsGetawayFamily(const VehicleFamily& v) { return v.taskType == 28; }
+
+const V3 kGetawayRifleAt{-40, -60, 110};  // the rifle's mount in the car (game axes)
+
+bool WriteGetawayRifle(const std::string& path, const char* name) {
+  const std::vector<RigJoint> joints = {{"root", -1, {0, 0, 0}}, {"rifle", 0, {0, 0, 0}}};
+  // The barrel points along the car's right (game −y, glTF −x).
+  const std::vector<RigPart> parts = {{{-90, -4, -3}, {0, 4, 3}, 1, 0}, {{-20, -12, -4}, {0, 0, 4}, 1, 0}};
+  const V3 in{60, 0, 0}, out{0, 0, 0}, kick{8, 0, 0};
+  const std::vector<RigClip> clips = {MoveClip("take out", in, out, 0.8f), MoveClip("shoot", kick, out, 0.3f),
+                                      MoveClip("take in", out, in, 0.8f), MoveClip("none", in, in, 0.1f)};
+  return WriteRig(path, name, joints, parts, {Material(name, 0.2f, 0.16f, 0.12f, 0.5f)}, clips);
+}
+// --- end of getaway car ---
+
 bool WriteVehicleModels(const std::string& dir) {
   std::error_code error;
   bool ok = true;
@@ -2067,6 +2100,8 @@ bool WriteVehicleModels(const std::string& dir) {
         ok = ok && WriteSlidingPart(base + "_" + part.name + ".glb", std::string(v.name) + "_" + part.name, part);
     if (IsFloodlightFamily(v))
       ok = ok && WriteFloodlightMast(base + "_spotlight.glb", (std::string(v.name) + "_spotlight").c_str());
+    // Getaway car: the rifle.
+    if (IsGetawayFamily(v)) ok = ok && WriteGetawayRifle(base + "_rifle.glb", (std::string(v.name) + "_rifle").c_str());
   }
   return ok;
 }
@@ -2175,6 +2210,12 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
                Fixed(part.at.y, 1) + "\" PosZ=\"" + Fixed(part.at.z, 1) + "\" Rotation=\"" + RotationText(part.degrees) +
                "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n";
     xml += "    </Children>\n";
+  } else if (IsGetawayFamily(v)) {
+    // Getaway car: the rifle the getaway module takes out of the window.
+    xml += "    <Children>\n        <Child Type=\"0\" ID=\"" + std::to_string(firstChildId + 10) +
+           "\" Name=\"rifle\" Filename=\"" + protoBase + "_rifle.zqp\" PosX=\"" + Fixed(kGetawayRifleAt.x, 1) +
+           "\" PosY=\"" + Fixed(kGetawayRifleAt.y, 1) + "\" PosZ=\"" + Fixed(kGetawayRifleAt.z, 1) + "\" Rotation=\"" +
+           RotationText(0) + "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n    </Children>\n";
   } else {
     xml += "    <Children />\n";
   }
@@ -2376,6 +2417,10 @@ int WriteVehiclePrototypes(const std::string& dir) {
                              PartPrototype((label + " " + part.name).c_str(), model + "_" + part.name, "0"));
     // Helicopters, bridge layer, floodlight.
     ok = ok && WriteRescuePrototypes(dir, v, base, model);
+    // Getaway car: the rifle with its four clips.
+    if (IsGetawayFamily(v))
+      ok = ok && WriteText(base + "_rifle.zqp", PartPrototypeWithClips((label + " rifle").c_str(), model + "_rifle", "0",
+                                                                       {"take out", "shoot", "take in", "none"}));
   }
   if (!ok) std::fprintf(stderr, "modelgen: cannot write the vehicle prototypes\n");
   return ok ? 0 : 1;
@@ -2440,6 +2485,9 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"Objects/Equipment/stretcher", {200, 25, 60}, 0.9f, 0.9f, 0.88f},
       // The stand-in of a prototype a map names and the data lacks: a magenta box that shows.
       {"Objects/Dummy/missing", {100, 100, 100}, 1.0f, 0.0f, 1.0f},
+      // The spiked strip the police lays across a road: a getaway car that drives over it bursts
+      // its tyres.
+      {"Objects/Street/tyreburst01", {400, 6, 40}, 0.25f, 0.25f, 0.27f},
   };
   std::error_code error;
   bool ok = true;
