@@ -132,6 +132,9 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
   EXPECT_EQ(vehicles, 35);
   EXPECT_EQ(taskTypes, (std::set<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 22, 24, 25, 26, 27, 28, 102, 200, 201,
                                       302, 303, 400, 410, 411}));
+  EXPECT_EQ(vehicles, 39);  // and the boat transporter, the low loader, the boat and loaders they carry
+  EXPECT_EQ(taskTypes, (std::set<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 22, 24, 25, 26, 27, 102, 200, 201,
+                                      302, 303, 400, 410, 411, 13, 100, 101}));
 }
 
 TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
@@ -209,6 +212,60 @@ TEST_F(VehicleModels, TheGetawayCarsRifleCarriesItsFourClips) {
   ASSERT_TRUE(model && !model->is_discarded());
   EXPECT_EQ(ClipNames(*model), (std::set<std::string>{"take out", "shoot", "take in", "none"}));
   EXPECT_TRUE(fs::exists(root_ / "Models/Objects/Street/tyreburst01.glb"));
+// Boat transporter, low loader, drone carrier and drones: the carriers name their three places
+// first and in order, each naming the carried model's prototype, and have a ramp of
+// "ActionType" 3; the drone carrier names its drone; the bodies carry the clips their
+// prototypes list.
+TEST_F(VehicleModels, CarriersAndDronesNameTheirPlacesRampsAndClips) {
+  ASSERT_TRUE(Generate(root_ / "Models"));
+  ASSERT_TRUE(Run({"--vehicle-prototypes", (root_ / "Prototypes").string()}));
+  struct Case {
+    const char* prototype;
+    std::vector<std::string> children;  // the first children, in order
+    const char* childFile;              // what every one of them names
+    bool ramp;
+    const char* model;
+    std::set<std::string> clips;
+  };
+  const Case cases[] = {
+      {"Vehicles/Fire Department/tfmb01.zqp", {"FMB", "FMB1", "FMB2"},
+       "mod:Prototypes/Vehicles/Fire Department/fmb_anim.zqp", true, "Vehicles/Fire Department/tfmb01.glb", {}},
+      {"Vehicles/TEC/trl01.zqp", {"RL", "RL1", "RL2"}, "mod:Prototypes/Vehicles/TEC/fgr_rb_dozer.zqp", true,
+       "Vehicles/TEC/trl01.glb", {}},
+      {"Vehicles/Fire Department/FWDF.zqp", {"drone"}, "mod:Prototypes/Vehicles/Fire Department/FWD.zqp", false,
+       "Vehicles/Fire Department/FWDF.glb", {"x_start", "x_idle"}},
+      {"Vehicles/Fire Department/FWD.zqp", {}, "", false, "Vehicles/Fire Department/FWD.glb", {"start", "fly"}},
+      {"Vehicles/Police/sekd.zqp", {}, "", false, "Vehicles/Police/sekd.glb", {"start", "fly"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prototype);
+    const auto bytes = testsupport::ReadFileBytes(root_ / "Prototypes" / c.prototype);
+    ASSERT_TRUE(bytes);
+    const std::string text(bytes->begin(), bytes->end());
+    // The place children come first in the child list; wheels and doors follow.
+    const std::vector<std::string> names = Attributes(text, "Name");
+    const std::vector<std::string> files = Attributes(text, "Filename");
+    ASSERT_GE(names.size(), c.children.size() + 1);
+    for (std::size_t i = 0; i < c.children.size(); ++i) {
+      EXPECT_EQ(names[i + 1], c.children[i]);  // names[0] is the prototype's own name
+      ASSERT_LT(i, files.size());
+      EXPECT_EQ(files[i], c.childFile);
+    }
+    if (!c.children.empty()) {
+      EXPECT_TRUE(fs::exists(root_ / "Prototypes" / std::string(c.childFile).substr(15)));
+    }
+    const std::vector<std::string> uses = Attributes(text, "ActionType");
+    EXPECT_EQ(std::count(uses.begin(), uses.end(), "3"), c.ramp ? 1 : 0);
+    const std::vector<std::string> listed = Attributes(text, "name");
+    for (const std::string& clip : c.clips) {
+      EXPECT_EQ(std::count(listed.begin(), listed.end(), clip), 1) << clip;
+    }
+    if (!c.clips.empty()) {
+      const std::optional<json> doc = ReadGltf(root_ / "Models" / c.model);
+      ASSERT_TRUE(doc && !doc->is_discarded());
+      EXPECT_EQ(ClipNames(*doc), c.clips);
+    }
+  }
 }
 
 }  // namespace

@@ -1567,6 +1567,21 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
       {"Civil", "getawaycar01", "Getaway car", 28, 450, 185, 145, 92, -125, 85, {0.12f, 0.12f, 0.14f},
        {0.35f, 0.38f, 0.42f}, 32, {-145, 145}, {70, -40}, 0, 3, 0, false, false, false},
       // --- end of getaway car ---
+      // --- Boat transporter, low loader, wheel loader ---
+      // The boat transporter and the low loader (a cabin ahead of a flat bed with a ramp at the
+      // back), the boat and the wheel loader they carry (models only: no module of their own)
+      // and the wheel loader that drives off the low loader.
+      {"Fire Department", "tfmb01", "TFMB", 13, 1100, 250, 300, 110, 330, 550, {0.8f, 0.1f, 0.08f},
+       {0.85f, 0.82f, 0.78f}, 45, {-400, -250, 350}, {450}, 0, 2, 0, true, false, false},
+      {"Fire Department", "fmb_anim", "Boat on trailer", 0, 650, 220, 170, 70, -200, 40, {0.85f, 0.12f, 0.1f},
+       {0.92f, 0.92f, 0.9f}, 0, {}, {}, 0, 0, 0, false, false, false},
+      {"TEC", "trl01", "TRL", 101, 1300, 260, 300, 100, 420, 650, {0.12f, 0.25f, 0.62f}, {0.9f, 0.9f, 0.88f}, 45,
+       {-520, -370, -220, 450}, {550}, 0, 2, 0, true, false, false},
+      {"TEC", "fgr_rb_dozer", "Wheel loader on trailer", 0, 560, 240, 300, 120, -200, 40, {0.95f, 0.75f, 0.1f},
+       {0.3f, 0.3f, 0.32f}, 60, {-170, 150}, {}, 0, 0, 0, false, false, false},
+      {"TEC", "rl01", "RL", 100, 560, 240, 300, 120, -200, 40, {0.95f, 0.75f, 0.1f}, {0.3f, 0.3f, 0.32f}, 60,
+       {-170, 150}, {-40}, 0, 1, 0, true, false, false},
+      // --- end of boat transporter, low loader, wheel loader ---
   };
   return families;
 }
@@ -2063,6 +2078,118 @@ bool WriteGetawayRifle(const std::string& path, const char* name) {
   return WriteRig(path, name, joints, parts, {Material(name, 0.2f, 0.16f, 0.12f, 0.5f)}, clips);
 }
 // --- end of getaway car ---
+// --- Boat transporter, low loader, wheel loader ---
+// The carriers' three place children: where the carried model rides on the bed, the end of the
+// lowered ramp and the ground behind it (the glide's two way points). Each names the carried
+// model's prototype. The ramp ("ramp", a revolving door of "ActionType" 3) stands upright on
+// the back edge of the bed and folds down behind the carrier onto the ground.
+bool IsCarrierFamily(const VehicleFamily& v) { return v.taskType == 13 || v.taskType == 101; }
+bool IsWheelLoaderShape(const VehicleFamily& v) {
+  return std::strcmp(v.name, "rl01") == 0 || std::strcmp(v.name, "fgr_rb_dozer") == 0;
+}
+struct CarrierPlaces {
+  int taskType;
+  const char* names[3];
+  V3 at[3];
+  const char* model;  // the carried model's prototype below "Prototypes/"
+};
+const CarrierPlaces kCarrierPlaces[] = {
+    {13, {"FMB", "FMB1", "FMB2"}, {{-120, 0, 110}, {-700, 0, 40}, {-1000, 0, 0}}, "Vehicles/Fire Department/fmb_anim"},
+    {101, {"RL", "RL1", "RL2"}, {{-220, 0, 100}, {-780, 0, 40}, {-1050, 0, 0}}, "Vehicles/TEC/fgr_rb_dozer"},
+};
+const CarrierPlaces* FindCarrierPlaces(const VehicleFamily& v) {
+  for (const CarrierPlaces& places : kCarrierPlaces)
+    if (places.taskType == v.taskType) return &places;
+  return nullptr;
+}
+constexpr float kRampLength = 160;
+// Standing up, the ramp's top is kRampLength over the hinge; opened it turns by this angle about
+// the vehicle's lateral axis so that its far edge rests on the ground behind the bed.
+float RampOpenAngle(const VehicleFamily& v) {
+  return -(90.0f + std::asin(std::min(1.0f, v.bodyTop / kRampLength)) * 180.0f / kPi);
+}
+
+bool WriteCarrierRamp(const std::string& path, const VehicleFamily& v) {
+  const float half = v.width / 2 - 15;
+  const std::vector<GameBox> plate = {{{-8, -half, 0}, {0, half, kRampLength}}};
+  std::vector<GameBox> ribs;
+  for (float y : {-half + 20, -10.0f, half - 40}) ribs.push_back({{-12, y, 10}, {-8, y + 20, kRampLength - 10}});
+  return WriteBoxGroups(path, (std::string(v.name) + "_ramp").c_str(),
+                        {{plate, 0.55f, 0.56f, 0.58f}, {ribs, 0.35f, 0.36f, 0.38f}});
+}
+
+// The wheel loader: the body with its cabin at the back and the bucket on two arms ahead.
+bool WriteWheelLoaderBody(const std::string& path, const VehicleFamily& v) {
+  GameBox lower, upper;
+  VehicleBodyBoxes(v, lower, upper);
+  const float front = v.length / 2;
+  const std::vector<GameBox> arms = {{{front - 120, -v.width / 2 + 20, 60}, {front + 40, -v.width / 2 + 40, 90}},
+                                     {{front - 120, v.width / 2 - 40, 60}, {front + 40, v.width / 2 - 20, 90}}};
+  const std::vector<GameBox> bucket = {{{front + 30, -v.width / 2 - 10, 5}, {front + 100, v.width / 2 + 10, 20}},
+                                       {{front + 30, -v.width / 2 - 10, 20}, {front + 45, v.width / 2 + 10, 110}}};
+  return WriteBoxGroups(path, v.name,
+                        {{{lower}, v.bodyColour.x, v.bodyColour.y, v.bodyColour.z},
+                         {{upper}, v.upperColour.x, v.upperColour.y, v.upperColour.z},
+                         {arms, 0.3f, 0.3f, 0.32f},
+                         {bucket, 0.45f, 0.45f, 0.47f}});
+}
+// --- end of boat transporter, low loader, wheel loader ---
+
+// --- Drone carrier and drones ---
+// The fire drone carrier's body: a roof hatch on the joint "hatch" over the drone's place,
+// which slides aside on "x_start" and stays open on "x_idle". The drones' bodies: the four
+// rotor arms on the joint "rotors", folded low on "start" rising to their flying height and
+// held there on "fly".
+bool IsDroneCarrierFamily(const VehicleFamily& v) { return v.taskType == 410; }
+bool IsDroneFamily(const VehicleFamily& v) { return v.taskType == 411 || v.taskType == 303; }
+const V3 kDronePlace{-150, 0, 250};  // the drone's place on the carrier's roof
+
+bool WriteDroneCarrierBody(const std::string& path, const VehicleFamily& v) {
+  GameBox lower, upper;
+  VehicleBodyBoxes(v, lower, upper);
+  const auto part = [](const GameBox& box, int joint, int material) {
+    return RigPart{{box.lo.y, box.lo.z, box.lo.x}, {box.hi.y, box.hi.z, box.hi.x}, joint, material};
+  };
+  // The box body behind the cabin reaches the roof; the hatch lies on it around the drone.
+  const GameBox box{{-v.length / 2, -v.width / 2 + 8, v.bodyTop}, {v.upperFrom, v.width / 2 - 8, v.height - 50}};
+  const GameBox hatch{{kDronePlace.x - 80, -80, v.height - 50}, {kDronePlace.x + 80, 80, v.height - 44}};
+  const std::vector<RigJoint> joints = {{"root", -1, {0, 0, 0}}, {"hatch", 0, {0, 0, 0}}};
+  const std::vector<RigPart> parts = {part(lower, 0, 0), part(upper, 0, 1), part(box, 0, 1), part(hatch, 1, 2)};
+  const std::vector<json> materials = {
+      Material("body", v.bodyColour.x, v.bodyColour.y, v.bodyColour.z, 0.45f),
+      Material("upper", v.upperColour.x, v.upperColour.y, v.upperColour.z, 0.4f),
+      Material("hatch", 0.3f, 0.3f, 0.32f, 0.5f)};
+  // glTF axes: x the game's y. The hatch slides 170 to the left.
+  const V3 shut{0, 0, 0}, open{170, 0, 0};
+  return WriteRig(path, v.name, joints, parts, materials,
+                  {MoveClip("x_start", shut, open, 1.5f), MoveClip("x_idle", open, open, 1.0f)});
+}
+
+bool WriteDroneBody(const std::string& path, const VehicleFamily& v) {
+  GameBox lower, upper;
+  VehicleBodyBoxes(v, lower, upper);
+  const auto part = [](const GameBox& box, int joint, int material) {
+    return RigPart{{box.lo.y, box.lo.z, box.lo.x}, {box.hi.y, box.hi.z, box.hi.x}, joint, material};
+  };
+  const float reach = v.length * 0.6f, top = v.height;
+  std::vector<RigPart> parts = {part(lower, 0, 0), part(upper, 0, 1)};
+  for (float sx : {-1.0f, 1.0f})
+    for (float sy : {-1.0f, 1.0f}) {
+      const float x = sx * reach / 2, y = sy * reach / 2;
+      parts.push_back(part({{std::min(0.0f, x), std::min(0.0f, y) - 3, top - 8}, {std::max(0.0f, x), std::max(0.0f, y) + 3, top - 4}}, 1, 2));
+      parts.push_back(part({{x - 22, y - 22, top - 4}, {x + 22, y + 22, top - 2}}, 1, 2));
+    }
+  const std::vector<json> materials = {
+      Material("body", v.bodyColour.x, v.bodyColour.y, v.bodyColour.z, 0.45f),
+      Material("upper", v.upperColour.x, v.upperColour.y, v.upperColour.z, 0.4f),
+      Material("rotors", 0.15f, 0.15f, 0.17f, 0.5f)};
+  const std::vector<RigJoint> joints = {{"root", -1, {0, 0, 0}}, {"rotors", 0, {0, 0, 0}}};
+  // glTF y is the game's z: the folded rotors sit 12 lower.
+  const V3 folded{0, -12, 0}, up{0, 0, 0};
+  return WriteRig(path, v.name, joints, parts, materials,
+                  {MoveClip("start", folded, up, 1.0f), MoveClip("fly", up, up, 1.0f)});
+}
+// --- end of drone carrier and drones ---
 
 bool WriteVehicleModels(const std::string& dir) {
   std::error_code error;
@@ -2079,9 +2206,19 @@ bool WriteVehicleModels(const std::string& dir) {
     } else if (IsBridgeLayerFamily(v)) {
       ok = ok && WriteBridgeLayerBody(base + ".glb", v) &&
            WriteBridgeSegment(dir + "/Vehicles/" + v.folder + "/fgrb_ponton_super.glb");
+    } else if (IsWheelLoaderShape(v)) {
+      // Boat transporter, low loader, wheel loader: the loader with its bucket.
+      ok = ok && WriteWheelLoaderBody(base + ".glb", v);
+    } else if (IsDroneCarrierFamily(v)) {
+      // Drone carrier and drones: the bodies with their clips.
+      ok = ok && WriteDroneCarrierBody(base + ".glb", v);
+    } else if (IsDroneFamily(v)) {
+      ok = ok && WriteDroneBody(base + ".glb", v);
     } else {
       ok = ok && (v.mast ? WriteVehicleMastBody(base + ".glb", v) : WriteVehicleBody(base + ".glb", v));
     }
+    // Boat transporter, low loader: the ramp.
+    if (IsCarrierFamily(v)) ok = ok && WriteCarrierRamp(base + "_ramp.glb", v);
     if (v.wheelRadius > 0) ok = ok && WriteVehicleWheel(base + "_wheel.glb", (std::string(v.name) + "_wheel").c_str(), v.wheelRadius);
     if (!v.doors.empty()) ok = ok && WriteVehicleDoor(base + "_door.glb", (std::string(v.name) + "_door").c_str(), v);
     if (v.slidingDoor != 0)
@@ -2216,10 +2353,33 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
            "\" Name=\"rifle\" Filename=\"" + protoBase + "_rifle.zqp\" PosX=\"" + Fixed(kGetawayRifleAt.x, 1) +
            "\" PosY=\"" + Fixed(kGetawayRifleAt.y, 1) + "\" PosZ=\"" + Fixed(kGetawayRifleAt.z, 1) + "\" Rotation=\"" +
            RotationText(0) + "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n    </Children>\n";
+  } else if (const CarrierPlaces* places = FindCarrierPlaces(v)) {
+    // Boat transporter, low loader: the three places, in this order.
+    xml += "    <Children>\n";
+    int partId = firstChildId + 10;
+    for (int i = 0; i < 3; ++i)
+      xml += "        <Child Type=\"0\" ID=\"" + std::to_string(partId++) + "\" Name=\"" + places->names[i] +
+             "\" Filename=\"mod:Prototypes/" + places->model + ".zqp\" PosX=\"" + Fixed(places->at[i].x, 1) +
+             "\" PosY=\"" + Fixed(places->at[i].y, 1) + "\" PosZ=\"" + Fixed(places->at[i].z, 1) + "\" Rotation=\"" +
+             RotationText(0) + "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n";
+    xml += "    </Children>\n";
+  } else if (IsDroneCarrierFamily(v)) {
+    // Drone carrier: the drone on the roof, launched from there.
+    xml += "    <Children>\n        <Child Type=\"0\" ID=\"" + std::to_string(firstChildId + 10) +
+           "\" Name=\"drone\" Filename=\"mod:Prototypes/Vehicles/" + v.folder + "/FWD.zqp\" PosX=\"" +
+           Fixed(kDronePlace.x, 1) + "\" PosY=\"" + Fixed(kDronePlace.y, 1) + "\" PosZ=\"" + Fixed(kDronePlace.z, 1) +
+           "\" Rotation=\"" + RotationText(0) + "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n"
+           "    </Children>\n";
   } else {
     xml += "    <Children />\n";
   }
-  if (v.mast) {
+  if (IsDroneCarrierFamily(v) || IsDroneFamily(v)) {
+    // Drone carrier and drones: the launch once, then its idle loop.
+    const bool carrier = IsDroneCarrierFamily(v);
+    xml += std::string("    <animations>\n        <animation name=\"") + (carrier ? "x_start" : "start") +
+           "\" mode=\"0\" speed=\"1.0000\" />\n        <animation name=\"" + (carrier ? "x_idle" : "fly") +
+           "\" mode=\"1\" speed=\"1.0000\" />\n    </animations>\n    <defanim name=\"none\" />\n";
+  } else if (v.mast) {
     xml += "    <animations>\n";
     for (const char* clip : {"up", "idle", "down"})
       xml += std::string("        <animation name=\"") + clip + "\" mode=\"" + (std::strcmp(clip, "idle") == 0 ? "1" : "0") +
@@ -2272,7 +2432,7 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
       }
     xml += "    </Wheels>\n";
   }
-  if (!v.doors.empty() || v.slidingDoor != 0) {
+  if (!v.doors.empty() || v.slidingDoor != 0 || IsCarrierFamily(v)) {
     xml += "    <Doors>\n";
     const float sill = v.wheelRadius * 0.6f + 10;
     int group = 0;
@@ -2287,6 +2447,11 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
       }
       ++group;
     }
+    if (IsCarrierFamily(v))
+      // Boat transporter, low loader: the ramp at the back of the bed.
+      xml += child(3, "Ramp", protoBase + "_ramp.zqp", {-v.length / 2, 0, v.bodyTop}, 0,
+                   "<Door AxisX=\"0.0000\" AxisY=\"1.0000\" AxisZ=\"0.0000\" OpenAngle=\"" + Fixed(RampOpenAngle(v), 3) +
+                       "\" Type=\"0\" ActionType=\"3\" OpenSound=\"\" CloseSound=\"\" GroupId=\"0\" Entrance=\"0\" />");
     if (v.slidingDoor != 0)
       xml += child(3, "Sliding door", protoBase + "_slidingdoor.zqp", {v.slidingDoor, -(v.width / 2 + kDoorThickness / 2), v.wheelRadius * 0.6f + 5}, 0,
                    "<Door AxisX=\"0.0000\" AxisY=\"0.0000\" AxisZ=\"1.0000\" OpenAngle=\"0.000\" Type=\"1\" ActionType=\"3\" "
@@ -2391,6 +2556,8 @@ int WriteVehiclePrototypes(const std::string& dir) {
     if (v.slidingDoor != 0)
       ok = ok && WriteText(base + "_slidingdoor.zqp", PartPrototype((label + " sliding door").c_str(), model + "_slidingdoor", "0"));
     if (v.cannonAt != 0) ok = ok && WriteText(base + "_cannon.zqp", PartPrototype((label + " cannon").c_str(), model + "_cannon", "0"));
+    // Boat transporter, low loader: the ramp.
+    if (IsCarrierFamily(v)) ok = ok && WriteText(base + "_ramp.zqp", PartPrototype((label + " ramp").c_str(), model + "_ramp", "0"));
     // Crane: the part prototypes.
     if (IsCraneFamily(v)) {
       for (const CranePart& part : kCraneParts)

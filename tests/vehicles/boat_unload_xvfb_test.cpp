@@ -1,0 +1,135 @@
+// The boat transporter unloading its boat at a landing stage, from the bundled prototypes in a
+// window on a virtual display (ctest starts this program under zun_xvfb_run). Three pictures are
+// saved beside the test's build folder: "boat_unload_before.png" (the boat on the trailer, the
+// ramp up), "boat_unload_during.png" (the ramp down, the boat gliding off the back) and
+// "boat_unload_after.png" (the fire boat at the stage's far side, the trailer empty).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "game/actors/waiting_point.h"
+#include "game/objects/object.h"
+#include "game/vehicles/function_tfmb.h"
+#include "game/vehicles/vehicle.h"
+#include "tests/support/scene_window_test.h"
+
+namespace {
+
+constexpr int kWidth = 900;
+constexpr int kHeight = 500;
+
+// The host session with the unit catalogue's boat: the boat transporter's place child names it.
+class CatalogueSession : public testsupport::HostSession {
+ public:
+  bool FindVehicleUnit(const BLString& unitName, VehicleUnitEntry& entry) const override {
+    const std::string name = unitName.GetText() != nullptr ? unitName.GetText() : "";
+    if (name != "FMB") return false;
+    entry.prototypeFile = BLWString(u"mod:Prototypes/Vehicles/Fire/fireboat01.zqp");
+    entry.passengers = 4;
+    entry.transports = 2;
+    entry.speed = 900.0f;
+    return true;
+  }
+};
+
+class BoatUnloadWindow : public testsupport::SceneWindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-boat-unload", kWidth, kHeight));
+    SetSceneGameSession(&catalogue_);
+    EVehicle::RegisterClass();
+    EObject::RegisterClass();
+    WaitingPoint::RegisterClass();
+  }
+  void TearDown() override { StopSceneWindow(); }
+
+  std::string Save(const eng::Image& picture, const char* name) {
+    const std::string file = std::string(ZUN_TEST_OUTPUT) + "/" + name;
+    EXPECT_TRUE(picture.SavePng(file));
+    return "see " + file;
+  }
+
+  CatalogueSession catalogue_;
+};
+
+TEST_F(BoatUnloadWindow, TheBoatGlidesOffTheTrailerToTheStage) {
+  ASSERT_NO_FATAL_FAILURE(LookAt({900, -2300, 1300}, {-600, 0, 80}));
+  const eng::Image empty = DrawScene(0.05f);
+  auto* carrier = PlaceNew<EVehicle>("mod:Prototypes/Vehicles/Fire Department/tfmb01.zqp", {0.0f, 0.0f, 0.0f});
+  ASSERT_NE(carrier, nullptr);
+  auto* module = carrier != nullptr ? dynamic_cast<EVehicleFunctionTFMB*>(carrier->GetFunction()) : nullptr;
+  ASSERT_NE(module, nullptr);
+  if (module == nullptr) {
+    return;
+  }
+  // The bundled prototype's places: the boat rides on the bed, loaded.
+  EXPECT_TRUE(module->IsLoaded());
+  EVehicle* model = module->GetModel();
+  ASSERT_NE(model, nullptr);
+  // The landing stage behind the carrier, reaching back to the water.
+  auto* stage = static_cast<WaitingPoint*>(scene_->CreateWaitingPoint());
+  ASSERT_NE(stage, nullptr);
+  stage->SetType(WaitingPoint::WT_TFMB_LANDING);
+  stage->SetRadius(800.0f);
+  stage->SetCatchmentRadius(800.0f);
+  stage->SetPosition({-700.0f, 0.0f, 0.0f, 1.0f});
+  stage->mActive = true;
+  stage->SetDirection({-1.0f, 0.0f, 0.0f, 1.0f});
+  EXPECT_TRUE(module->CanUnload());
+
+  for (int tick = 0; tick < 3; ++tick) module->Update();
+  const eng::Image before = DrawScene(0.05f);
+  const std::string seeBefore = Save(before, "boat_unload_before.png");
+  // The boat is drawn on the bed, above the carrier's middle.
+  if (model != nullptr) {
+    EXPECT_LT((model->mPosition - carrier->mPosition).Length(), 300.0f) << seeBefore;
+    EXPECT_GT(ChangedAround(empty, before, model->mPosition + eng::Vec3{0.0f, 0.0f, 150.0f}, 10), 50) << seeBefore;
+  }
+
+  ASSERT_TRUE(module->Start(false, nullptr, stage->GetId()));
+  const int32_t boatId = module->mUnloadedId;
+  // Gliding off: the ramp is down and the boat is between the bed and the ground behind.
+  for (int tick = 0; tick < 4000 && module->mState != EVehicleFunctionCarrier::kToPoint2; ++tick) {
+    scene_->TickObjects();
+    if (tick % 4 == 0) {
+      DrawScene(0.2f);
+    }
+  }
+  ASSERT_EQ(module->mState, EVehicleFunctionCarrier::kToPoint2);
+  for (int tick = 0; tick < 6; ++tick) scene_->TickObjects();
+  const eng::Image during = DrawScene(0.5f);
+  const std::string seeDuring = Save(during, "boat_unload_during.png");
+  if (model != nullptr) {
+    EXPECT_LT(model->mPosition.x, -550.0f) << seeDuring;
+    EXPECT_GT(model->mPosition.x, -1100.0f) << seeDuring;
+    EXPECT_GT(ChangedAround(empty, during, model->mPosition + eng::Vec3{0.0f, 0.0f, 80.0f}, 10), 50) << seeDuring;
+  }
+
+  for (int tick = 0; tick < 4000 && module->mState != EVehicleFunctionCarrier::kIdle; ++tick) {
+    scene_->TickObjects();
+    if (tick % 4 == 0) {
+      DrawScene(0.2f);
+    }
+  }
+  ASSERT_EQ(module->mState, EVehicleFunctionCarrier::kIdle);
+  const eng::Image after = DrawScene(0.5f);
+  const std::string seeAfter = Save(after, "boat_unload_after.png");
+  EXPECT_FALSE(module->IsLoaded()) << seeAfter;
+  EVehicle* boat = ToVehicle(scene_->FindGenericObject(boatId));
+  ASSERT_NE(boat, nullptr);
+  if (boat != nullptr) {
+    // At 0.7 of the stage's radius out along its direction, looking away from its centre, shown.
+    EXPECT_NEAR(boat->mPosition.x, -700.0f - 560.0f, 130.0f) << seeAfter;
+    EXPECT_FALSE(boat->HasFlag(OF_HIDDEN)) << seeAfter;
+    EXPECT_TRUE(boat->IsControllable()) << seeAfter;
+    EXPECT_GT(ChangedAround(empty, after, boat->mPosition + eng::Vec3{0.0f, 0.0f, 60.0f}, 10), 50) << seeAfter;
+  }
+  // The trailer's bed is empty: where the boat rode, the picture shows the carrier without it.
+  if (model != nullptr) {
+    EXPECT_TRUE(model->HasFlag(OF_HIDDEN)) << seeAfter;
+  }
+  EXPECT_GT(ChangedAround(before, after, carrier->mPosition + eng::Vec3{-120.0f, 0.0f, 200.0f}, 10), 30) << seeAfter;
+}
+
+}  // namespace
