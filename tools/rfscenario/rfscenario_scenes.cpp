@@ -52,6 +52,16 @@ RouterGeom Geom(const eng::Vec3& size) {
 
 }  // namespace
 
+bool BuilderWorld::GetPose(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const {
+  // Units only: the layout's boxes keep the pose they were built with.
+  const EGenericObject* object = mScene != nullptr ? mScene->FindGenericObject(id) : nullptr;
+  if (object == nullptr || (object->GetKind() & (AK_PERSON | AK_VEHICLE)) == 0)
+    return RouterScene::GetPose(id, position, rotation);
+  position = object->mPosition;
+  rotation = object->mRotation;
+  return true;
+}
+
 bool ParseMover(const std::string& name, Mover& out) {
   if (name == "person") out = Mover::kPerson;
   else if (name == "car") out = Mover::kCar;
@@ -78,6 +88,7 @@ const char* MoverName(Mover mover) {
 }
 
 BuilderScene::~BuilderScene() {
+  mWorld.SetScene(nullptr);
   mScene.reset();
   SetSceneRouteFinder(nullptr);
 }
@@ -86,6 +97,7 @@ bool BuilderScene::Build(const std::string& layout) {
   mLayout = layout;
   SetSceneRouteFinder(&mFinder);
   mScene = std::make_unique<EScene>(false);
+  mWorld.SetScene(mScene.get());
   for (const Mover mover : {Mover::kPerson, Mover::kCar, Mover::kTruck, Mover::kBoat})
     mMovers[static_cast<int>(mover)] = AddUnit(mover, static_cast<int32_t>(mover) + 1);
   if (layout == "field") BuildField();

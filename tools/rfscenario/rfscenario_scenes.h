@@ -28,6 +28,18 @@ enum class Mover { kPerson, kCar, kTruck, kBoat, kHelicopter, kDrone, kCarrier }
 bool ParseMover(const std::string& name, Mover& out);
 const char* MoverName(Mover mover);
 
+// The route finder's view of a builder scene: the layout's actors as built, and each unit where
+// its game object stands now (persons and vehicles), as the game's own world answers it. A unit that drives moves its
+// shapes with it, so searches and targets aimed at it see where it is, not where it was placed.
+class BuilderWorld : public routertest::RouterScene {
+ public:
+  bool GetPose(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const override;
+  void SetScene(const EScene* scene) { mScene = scene; }
+
+ private:
+  const EScene* mScene = nullptr;
+};
+
 class BuilderScene {
  public:
   // False when the layout name is unknown.
@@ -39,7 +51,7 @@ class BuilderScene {
   EGenericObject* AddUnit(Mover mover);
   ERouteFinder& GetFinder() { return mFinder; }
   EScene& GetScene() { return *mScene; }
-  routertest::RouterScene& GetWorld() { return mWorld; }
+  BuilderWorld& GetWorld() { return mWorld; }
   const std::string& GetLayout() const { return mLayout; }
 
  private:
@@ -59,7 +71,7 @@ class BuilderScene {
   void BuildNoFlight();
   // --- end of helicopter flights ---
 
-  routertest::RouterScene mWorld;
+  BuilderWorld mWorld;
   ERouteFinder mFinder;
   std::unique_ptr<EScene> mScene;
   EGenericObject* mMovers[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
