@@ -112,20 +112,26 @@ bool BuilderScene::Build(const std::string& layout) {
 
 EGenericObject* BuilderScene::AddUnit(Mover mover) { return AddUnit(mover, mNextUnitId++); }
 
-EGenericObject* BuilderScene::AddUnit(Mover mover, int32_t id) {
+EGenericObject* BuilderScene::AddUnit(Mover mover, EGenericObject* object) {
+  return AddUnit(mover, mNextUnitId++, object);
+}
+
+EGenericObject* BuilderScene::AddUnit(Mover mover, int32_t id, EGenericObject* made) {
   switch (mover) {
-    case Mover::kPerson: return AddMover(id, AK_PERSON, kCivilianColumn, {28, 28, 110}, 0);
-    case Mover::kCar: return AddMover(id, AK_VEHICLE, kCarColumn, {200, 100, 80}, 0);
-    case Mover::kTruck: return AddMover(id, AK_VEHICLE, kTruckColumn, {400, 120, 150}, kShipArmVehicleType);
-    case Mover::kBoat: return AddMover(id, AK_VEHICLE, kBoatColumn, {300, 100, 80}, 0);
-    case Mover::kHelicopter: return AddMover(id, AK_VEHICLE, kCarColumn, {100, 40, 40}, kHelicopterType);
-    case Mover::kDrone: return AddMover(id, AK_VEHICLE, kCarColumn, {40, 40, 20}, kDroneType);
-    case Mover::kCarrier: return AddMover(id, AK_VEHICLE, kCarColumn, {400, 120, 150}, kCarrierType);
+    case Mover::kPerson: return AddMover(id, AK_PERSON, kCivilianColumn, {28, 28, 110}, 0, made);
+    case Mover::kCar: return AddMover(id, AK_VEHICLE, kCarColumn, {200, 100, 80}, 0, made);
+    case Mover::kTruck: return AddMover(id, AK_VEHICLE, kTruckColumn, {400, 120, 150}, kShipArmVehicleType, made);
+    case Mover::kBoat: return AddMover(id, AK_VEHICLE, kBoatColumn, {300, 100, 80}, 0, made);
+    case Mover::kHelicopter: return AddMover(id, AK_VEHICLE, kCarColumn, {100, 40, 40}, kHelicopterType, made);
+    case Mover::kDrone: return AddMover(id, AK_VEHICLE, kCarColumn, {40, 40, 20}, kDroneType, made);
+    case Mover::kCarrier: return AddMover(id, AK_VEHICLE, kCarColumn, {400, 120, 150}, kCarrierType, made);
   }
+  delete made;
   return nullptr;
 }
 
-EGenericObject* BuilderScene::AddMover(int32_t id, uint32_t kind, int column, const eng::Vec3& size, int vehicleType) {
+EGenericObject* BuilderScene::AddMover(int32_t id, uint32_t kind, int column, const eng::Vec3& size, int vehicleType,
+                                       EGenericObject* made) {
   // Far from every layout, apart from each other.
   const eng::Vec3 at{-90000.0f - 2000.0f * static_cast<float>(id % 40), -90000.0f - 2000.0f * static_cast<float>(id / 40), 0.0f};
   routertest::SceneActor& actor = mWorld.Add(id, kind, at);
@@ -134,8 +140,10 @@ EGenericObject* BuilderScene::AddMover(int32_t id, uint32_t kind, int column, co
   actor.vehicle.vehicleType = vehicleType;
   if ((kind & AK_PERSON) == 0) actor.physics.geoms = {Geom(size)};
   actor.vehicle.helicopter = vehicleType == kHelicopterType;
-  EGenericObject* object = nullptr;
-  if (vehicleType == kHelicopterType) {
+  EGenericObject* object = made;
+  if (object != nullptr) {
+    // Made by the caller.
+  } else if (vehicleType == kHelicopterType) {
     object = new Helicopter();
   } else if (vehicleType == kDroneType || vehicleType == kCarrierType) {
     object = new TypedVehicle(vehicleType);

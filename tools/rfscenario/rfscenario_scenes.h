@@ -49,14 +49,17 @@ class BuilderScene {
   EGenericObject* GetMover(Mover mover) const { return mMovers[static_cast<int>(mover)]; }
   // One more mover of the kind, away from the layout like the first four.
   EGenericObject* AddUnit(Mover mover);
+  // The same with an object the caller made (a person of a prototype, say); the scene owns it.
+  EGenericObject* AddUnit(Mover mover, EGenericObject* object);
   ERouteFinder& GetFinder() { return mFinder; }
   EScene& GetScene() { return *mScene; }
   BuilderWorld& GetWorld() { return mWorld; }
   const std::string& GetLayout() const { return mLayout; }
 
  private:
-  EGenericObject* AddUnit(Mover mover, int32_t id);
-  EGenericObject* AddMover(int32_t id, uint32_t kind, int column, const eng::Vec3& size, int vehicleType);
+  EGenericObject* AddUnit(Mover mover, int32_t id, EGenericObject* made = nullptr);
+  EGenericObject* AddMover(int32_t id, uint32_t kind, int column, const eng::Vec3& size, int vehicleType,
+                           EGenericObject* made);
   // A blocking box standing on the ground (or one open to the class when given).
   void AddBox(const eng::Vec3& at, const eng::Vec3& size, float heading = 0.0f, const TerrainClass* cls = nullptr,
               bool boxArea = false);
