@@ -7,6 +7,9 @@
 // the same shapes with a per-frame iteration budget calibrated to take about as long per frame.
 // A second frame loop orders 20 vehicles across the street city at once: their street searches
 // run whole in the first frame; its p99 frame time is printed.
+// A third gathers: a leader's EActionFollow takes 50 civilians around it in one tick, each
+// queues its walk after the leader and starts its search in that tick; the frames are stepped
+// until the last result, and the p99 frame time is printed next to the town frame's above.
 #include <benchmark/benchmark.h>
 
 #include <recastnavigation/DetourNavMeshQuery.h>
@@ -22,6 +25,12 @@
 
 #include "bench/routefinder/navmesh_reference.h"
 #include "engine/timer.h"
+#include "game/actions/action_registry.h"
+#include "game/actions/find_path.h"
+#include "game/actions/follow_actions.h"
+#include "game/objects/person_prototype.h"
+#include "game/persons/person.h"
+#include "game/scene/scene_seams.h"
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/router_environment.h"
 #include "game/routefinder/router_path.h"
@@ -47,6 +56,9 @@ double Percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
   return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
 }
+
+// The town frame's p99 (ms), for the gathering's line; negative until it has run.
+double gTownFrameP99 = -1.0;
 
 struct Order {
   EGenericObject* unit = nullptr;
@@ -123,6 +135,7 @@ void BM_Frame(benchmark::State& state) {
   }
   const double p50 = Percentile(frames, 0.5) * 1000.0;
   const double p99 = Percentile(frames, 0.99) * 1000.0;
+  gTownFrameP99 = p99;
   const double longest = frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end()) * 1000.0;
   // The longest single item: how far the worst frame ran past the budget (a search checks the
   // clock only between items, so one item can overrun it).
@@ -264,6 +277,95 @@ void BM_StreetFrame(benchmark::State& state) {
               kVehicles, routes, lastFrame, p99);
 }
 BENCHMARK(BM_StreetFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The session the actions ask: 20 ticks a second.
+struct GatherSession : SceneGameSession {
+  bool Exists() const override { return true; }
+  float GetTickLength() const override { return 0.05f; }
+  float GetGameTime() const override { return static_cast<float>(ticks) * 0.05f; }
+  int64_t GetTicksSinceStart() const override { return ticks; }
+  int64_t ticks = 0;
+};
+
+constexpr int kGathered = 50;
+
+// A leader south of the town block gathers 50 civilians standing around it within 240 in one
+// tick: EActionFollow queues each one's walk after it, and each walk starts its search in the
+// same tick. The route finder's frames then run until the last result is read.
+void BM_GatherFrame(benchmark::State& state) {
+  EnsureActionClassesRegistered();
+  GatherSession session;
+  SetSceneGameSession(&session);
+  PersonPrototype civilian(BLWString(u"Persons"), BLWString(u"civilian"), BLWString(u"civilian.zqp"));
+  civilian.mRole = PRT_CIVILIAN;
+  std::vector<double> frames;
+  int lastFrame = 0;
+  int joined = 0;
+  int searches = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    rfscenario::BuilderScene scene;
+    scene.Build("town");
+    ERouteFinder& finder = scene.GetFinder();
+    const eng::Vec3 centre{0.0f, -1150.0f, 0.0f};
+    EGenericObject* leader = scene.AddUnit(Mover::kPerson, new EPerson(&civilian));
+    leader->SetTransform(centre, eng::Mat3::Identity());
+    std::vector<EGenericObject*> crowd;
+    std::mt19937 random(50u);
+    std::uniform_real_distribution<float> angle(0.0f, 6.2831853f), distance(60.0f, 240.0f);
+    for (int i = 0; i < kGathered; ++i) {
+      const float a = angle(random);
+      const float r = distance(random);
+      EGenericObject* person = scene.AddUnit(Mover::kPerson, new EPerson(&civilian));
+      person->SetTransform(centre + eng::Vec3{std::cos(a) * r, std::sin(a) * r, 0.0f}, eng::RotationZ(a));
+      crowd.push_back(person);
+    }
+    leader->PushAction<EActionFollow>(APM_APPEND);
+    frames.clear();
+    state.ResumeTiming();
+    // The tick: the leader's sweep, then each civilian's first step of its walk.
+    ++session.ticks;
+    leader->TickActions();
+    for (EGenericObject* person : crowd) person->TickActions();
+    joined = 0;
+    searches = 0;
+    for (EGenericObject* person : crowd) {
+      joined += dynamic_cast<const EActionFindPath*>(person->GetCurrentAction()) != nullptr ? 1 : 0;
+      searches += finder.FindSearch(person) != nullptr ? 1 : 0;
+    }
+    std::vector<bool> done(crowd.size(), false);
+    std::size_t remaining = static_cast<std::size_t>(searches);
+    for (std::size_t i = 0; i < crowd.size(); ++i) done[i] = finder.FindSearch(crowd[i]) == nullptr;
+    for (int frame = 1; frame <= kMaxFrames && remaining > 0; ++frame) {
+      const double began = Now();
+      finder.Update();
+      frames.push_back(Now() - began);
+      for (std::size_t i = 0; i < crowd.size(); ++i) {
+        const ERouterSearch* search = done[i] ? nullptr : finder.FindSearch(crowd[i]);
+        if (search == nullptr || search->GetState() == ERouterSearch::kComputing) continue;
+        done[i] = true;
+        --remaining;
+        lastFrame = frame;
+      }
+    }
+    state.PauseTiming();
+    for (EGenericObject* person : crowd) person->ClearActions();
+    leader->ClearActions();
+    state.ResumeTiming();
+  }
+  SetSceneGameSession(nullptr);
+  const double p99 = Percentile(frames, 0.99) * 1000.0;
+  state.counters["joined"] = joined;
+  state.counters["searches"] = searches;
+  state.counters["p99_ms"] = p99;
+  state.counters["frames"] = lastFrame;
+  char town[64] = "not run";
+  if (gTownFrameP99 >= 0.0) std::snprintf(town, sizeof town, "%.3f ms", gTownFrameP99);
+  std::printf("gathering: %d civilians joined the leader in one tick, %d searches started, %d frames until the last "
+              "result, per frame p99 %.3f ms (town frame p99 %s, budget %.1f ms)\n",
+              joined, searches, lastFrame, p99, town, kBudgetMs);
+}
+BENCHMARK(BM_GatherFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -83,6 +83,8 @@ bool EActionHeliFollow::Init(EGenericObject* owner, EGenericObject* object) {
   mBaseSpeed = mSpeedLimit = owner->GetSpeed();
   mTravelled = 0.0f;
   mHovering = false;
+  mFruitlessPlans = 0;
+  mFlownSincePlan = false;
   return true;
 }
 
@@ -130,8 +132,14 @@ EActionResult EActionHeliFollow::Update() {
       step = EActionFlyTo::Update();
       break;
   }
-  // A finished route or search plans the pursuit anew.
-  if (step != AR_RUNNING) mState = kStart;
+  if (mState == kTakeOff || mState == kFlying) mFlownSincePlan = true;
+  // A finished route or search plans the pursuit anew. Plans that never get the helicopter going
+  // (the object cannot be reached) would otherwise repeat for ever, each failure climbing 300.
+  if (step != AR_RUNNING) {
+    mFruitlessPlans = mFlownSincePlan ? 0 : mFruitlessPlans + 1;
+    mFlownSincePlan = false;
+    mState = mFruitlessPlans >= kMaxFruitlessPlans ? kGiveUp : kStart;
+  }
   return AR_RUNNING;
 }
 
@@ -145,11 +153,15 @@ void EActionHeliFollow::BeginFollowing(EGenericObject& object) {
   }
   if (Horizontal(owner->mPosition, object.mPosition) > kKeepDistance || owner->IsHelicopterOnGround()) {
     mTarget = std::make_unique<EObjectTarget>(object, kTargetTolerance - object.GetRadius2D(), kTargetFactor);
+    // A new helicopter search: neither a climb-out nor the free-terrain fall-back of the last plan
+    // (a fall-back mark left over would turn the next far route into a climb).
     mClimbing = false;
+    mFallBackSearch = false;
     StartSearch();
     return;
   }
   mState = kCloseFollow;
+  mFlownSincePlan = true;
   owner->SetPhysicsMode(true);
   if (EMission* mission = GetSceneGameSession().GetMission()) mission->OnHeliFollow(owner, &object);
 }

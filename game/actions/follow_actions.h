@@ -62,6 +62,9 @@ class EActionHeliFollow : public EActionFlyTo {
   static constexpr float kAheadTurnStep = eng::kPi / 2.0f;
   static constexpr float kHoverTurnDegrees = 6.0f;
   static constexpr float kPitchDegrees = 15.0f;
+  // Plans in a row that end without the helicopter taking off or closing in: after this many
+  // the object is out of reach and the pursuit gives up (each failed plan may climb 300).
+  static constexpr int32_t kMaxFruitlessPlans = 3;
 
   // Fails without an object or for an owner that is not a vehicle.
   bool Init(EGenericObject* owner, EGenericObject* object);
@@ -79,6 +82,7 @@ class EActionHeliFollow : public EActionFlyTo {
   bool SerializeFrom(BLArchive& archive) override;
 
   int32_t GetFollowedId() const { return mFollowed; }
+  int32_t GetFruitlessPlans() const { return mFruitlessPlans; }
 
  protected:
   int32_t GetLastState() const override { return kGiveUp; }
@@ -89,4 +93,7 @@ class EActionHeliFollow : public EActionFlyTo {
   void TurnOnTheSpot(const eng::Vec3& towards);
 
   int32_t mFollowed = -1;
+  // Not stored: a loaded pursuit starts counting again.
+  int32_t mFruitlessPlans = 0;
+  bool mFlownSincePlan = false;
 };

@@ -89,11 +89,8 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       error = "the unit could not be added";
       return false;
     }
-    // The scene's world answers the route finder from its own record of the unit: both move.
+    // The scene's world answers the route finder with the unit's own pose, wherever it moves.
     const eng::Mat3 rotation = eng::RotationZ(heading * kDegrees);
-    routertest::SceneActor& actor = mScene.GetWorld().Actor(unit->mID);
-    actor.position = {x, y, 0.0f};
-    actor.rotation = rotation;
     unit->SetTransform({x, y, 0.0f}, rotation);
     mScene.GetFinder().UpdateObject(unit);
     unit->SetSpeed(mover == Mover::kPerson ? 4.0f : 15.0f);
@@ -166,6 +163,23 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       const bool held = std::fabs(eng::AngleDifference(heading, wanted)) <= 10.0f;
       std::printf("expect %s faces %s: %s (heading %.0f, towards %.0f)\n", name.c_str(), otherName.c_str(),
                   held ? "held" : "NOT HELD", static_cast<double>(heading), static_cast<double>(wanted));
+      if (!held) ++mFailures;
+      return true;
+    }
+    if (what == "keeps") {
+      std::string from, otherName;
+      float distance = 0.0f;
+      Named* other = line >> distance >> from >> otherName && from == "from" ? Find(otherName) : nullptr;
+      if (other == nullptr) {
+        error = "expect NAME keeps DISTANCE from OTHER needs a unit";
+        return false;
+      }
+      ++mExpectations;
+      const eng::Vec3 to = other->unit->mPosition - named->unit->mPosition;
+      const float horizontal = std::hypot(to.x, to.y);
+      const bool held = std::fabs(horizontal - distance) <= 10.0f;
+      std::printf("expect %s keeps %.0f from %s: %s (%.1f)\n", name.c_str(), static_cast<double>(distance),
+                  otherName.c_str(), held ? "held" : "NOT HELD", static_cast<double>(horizontal));
       if (!held) ++mFailures;
       return true;
     }

@@ -22,6 +22,8 @@
 // Further expectations:
 //   expect NAME faces OTHER                                the unit's heading points at the other
 //                                                          unit within 10 degrees
+//   expect NAME keeps DISTANCE from OTHER                  the unit stands DISTANCE from the other
+//                                                          unit horizontally, within 10
 // Return to base:
 //   EActionReturnToBase                                    back to base through the map's exit
 #pragma once

@@ -52,6 +52,16 @@ RouterGeom Geom(const eng::Vec3& size) {
 
 }  // namespace
 
+bool BuilderWorld::GetPose(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const {
+  // Units only: the layout's boxes keep the pose they were built with.
+  const EGenericObject* object = mScene != nullptr ? mScene->FindGenericObject(id) : nullptr;
+  if (object == nullptr || (object->GetKind() & (AK_PERSON | AK_VEHICLE)) == 0)
+    return RouterScene::GetPose(id, position, rotation);
+  position = object->mPosition;
+  rotation = object->mRotation;
+  return true;
+}
+
 bool ParseMover(const std::string& name, Mover& out) {
   if (name == "person") out = Mover::kPerson;
   else if (name == "car") out = Mover::kCar;
@@ -78,6 +88,7 @@ const char* MoverName(Mover mover) {
 }
 
 BuilderScene::~BuilderScene() {
+  mWorld.SetScene(nullptr);
   mScene.reset();
   SetSceneRouteFinder(nullptr);
 }
@@ -86,6 +97,7 @@ bool BuilderScene::Build(const std::string& layout) {
   mLayout = layout;
   SetSceneRouteFinder(&mFinder);
   mScene = std::make_unique<EScene>(false);
+  mWorld.SetScene(mScene.get());
   for (const Mover mover : {Mover::kPerson, Mover::kCar, Mover::kTruck, Mover::kBoat})
     mMovers[static_cast<int>(mover)] = AddUnit(mover, static_cast<int32_t>(mover) + 1);
   if (layout == "field") BuildField();
@@ -100,20 +112,26 @@ bool BuilderScene::Build(const std::string& layout) {
 
 EGenericObject* BuilderScene::AddUnit(Mover mover) { return AddUnit(mover, mNextUnitId++); }
 
-EGenericObject* BuilderScene::AddUnit(Mover mover, int32_t id) {
+EGenericObject* BuilderScene::AddUnit(Mover mover, EGenericObject* object) {
+  return AddUnit(mover, mNextUnitId++, object);
+}
+
+EGenericObject* BuilderScene::AddUnit(Mover mover, int32_t id, EGenericObject* made) {
   switch (mover) {
-    case Mover::kPerson: return AddMover(id, AK_PERSON, kCivilianColumn, {28, 28, 110}, 0);
-    case Mover::kCar: return AddMover(id, AK_VEHICLE, kCarColumn, {200, 100, 80}, 0);
-    case Mover::kTruck: return AddMover(id, AK_VEHICLE, kTruckColumn, {400, 120, 150}, kShipArmVehicleType);
-    case Mover::kBoat: return AddMover(id, AK_VEHICLE, kBoatColumn, {300, 100, 80}, 0);
-    case Mover::kHelicopter: return AddMover(id, AK_VEHICLE, kCarColumn, {100, 40, 40}, kHelicopterType);
-    case Mover::kDrone: return AddMover(id, AK_VEHICLE, kCarColumn, {40, 40, 20}, kDroneType);
-    case Mover::kCarrier: return AddMover(id, AK_VEHICLE, kCarColumn, {400, 120, 150}, kCarrierType);
+    case Mover::kPerson: return AddMover(id, AK_PERSON, kCivilianColumn, {28, 28, 110}, 0, made);
+    case Mover::kCar: return AddMover(id, AK_VEHICLE, kCarColumn, {200, 100, 80}, 0, made);
+    case Mover::kTruck: return AddMover(id, AK_VEHICLE, kTruckColumn, {400, 120, 150}, kShipArmVehicleType, made);
+    case Mover::kBoat: return AddMover(id, AK_VEHICLE, kBoatColumn, {300, 100, 80}, 0, made);
+    case Mover::kHelicopter: return AddMover(id, AK_VEHICLE, kCarColumn, {100, 40, 40}, kHelicopterType, made);
+    case Mover::kDrone: return AddMover(id, AK_VEHICLE, kCarColumn, {40, 40, 20}, kDroneType, made);
+    case Mover::kCarrier: return AddMover(id, AK_VEHICLE, kCarColumn, {400, 120, 150}, kCarrierType, made);
   }
+  delete made;
   return nullptr;
 }
 
-EGenericObject* BuilderScene::AddMover(int32_t id, uint32_t kind, int column, const eng::Vec3& size, int vehicleType) {
+EGenericObject* BuilderScene::AddMover(int32_t id, uint32_t kind, int column, const eng::Vec3& size, int vehicleType,
+                                       EGenericObject* made) {
   // Far from every layout, apart from each other.
   const eng::Vec3 at{-90000.0f - 2000.0f * static_cast<float>(id % 40), -90000.0f - 2000.0f * static_cast<float>(id / 40), 0.0f};
   routertest::SceneActor& actor = mWorld.Add(id, kind, at);
@@ -122,8 +140,10 @@ EGenericObject* BuilderScene::AddMover(int32_t id, uint32_t kind, int column, co
   actor.vehicle.vehicleType = vehicleType;
   if ((kind & AK_PERSON) == 0) actor.physics.geoms = {Geom(size)};
   actor.vehicle.helicopter = vehicleType == kHelicopterType;
-  EGenericObject* object = nullptr;
-  if (vehicleType == kHelicopterType) {
+  EGenericObject* object = made;
+  if (object != nullptr) {
+    // Made by the caller.
+  } else if (vehicleType == kHelicopterType) {
     object = new Helicopter();
   } else if (vehicleType == kDroneType || vehicleType == kCarrierType) {
     object = new TypedVehicle(vehicleType);

@@ -28,6 +28,18 @@ enum class Mover { kPerson, kCar, kTruck, kBoat, kHelicopter, kDrone, kCarrier }
 bool ParseMover(const std::string& name, Mover& out);
 const char* MoverName(Mover mover);
 
+// The route finder's view of a builder scene: the layout's actors as built, and each unit where
+// its game object stands now (persons and vehicles), as the game's own world answers it. A unit that drives moves its
+// shapes with it, so searches and targets aimed at it see where it is, not where it was placed.
+class BuilderWorld : public routertest::RouterScene {
+ public:
+  bool GetPose(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const override;
+  void SetScene(const EScene* scene) { mScene = scene; }
+
+ private:
+  const EScene* mScene = nullptr;
+};
+
 class BuilderScene {
  public:
   // False when the layout name is unknown.
@@ -37,14 +49,17 @@ class BuilderScene {
   EGenericObject* GetMover(Mover mover) const { return mMovers[static_cast<int>(mover)]; }
   // One more mover of the kind, away from the layout like the first four.
   EGenericObject* AddUnit(Mover mover);
+  // The same with an object the caller made (a person of a prototype, say); the scene owns it.
+  EGenericObject* AddUnit(Mover mover, EGenericObject* object);
   ERouteFinder& GetFinder() { return mFinder; }
   EScene& GetScene() { return *mScene; }
-  routertest::RouterScene& GetWorld() { return mWorld; }
+  BuilderWorld& GetWorld() { return mWorld; }
   const std::string& GetLayout() const { return mLayout; }
 
  private:
-  EGenericObject* AddUnit(Mover mover, int32_t id);
-  EGenericObject* AddMover(int32_t id, uint32_t kind, int column, const eng::Vec3& size, int vehicleType);
+  EGenericObject* AddUnit(Mover mover, int32_t id, EGenericObject* made = nullptr);
+  EGenericObject* AddMover(int32_t id, uint32_t kind, int column, const eng::Vec3& size, int vehicleType,
+                           EGenericObject* made);
   // A blocking box standing on the ground (or one open to the class when given).
   void AddBox(const eng::Vec3& at, const eng::Vec3& size, float heading = 0.0f, const TerrainClass* cls = nullptr,
               bool boxArea = false);
@@ -59,7 +74,7 @@ class BuilderScene {
   void BuildNoFlight();
   // --- end of helicopter flights ---
 
-  routertest::RouterScene mWorld;
+  BuilderWorld mWorld;
   ERouteFinder mFinder;
   std::unique_ptr<EScene> mScene;
   EGenericObject* mMovers[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -263,6 +264,97 @@ TEST_F(HeliFollow, AFinishedFlightPlansAgain) {
   EXPECT_EQ(action->GetState(), Horizontal(heli->mPosition, target->mPosition) > 1000.0f
                                     ? EActionFlyTo::kSearching
                                     : EActionHeliFollow::kCloseFollow);
+}
+
+// A plan whose free-terrain fall-back failed leaves no fall-back mark on the next plan: its far
+// route leads to a fall-back search again, not to a climb.
+TEST_F(HeliFollow, TheNextPlanAfterAFailedFallBackSearchesAgainWithoutClimbing) {
+  Heli* heli = AddHeli({0, 0, 500});
+  Target* target = AddTarget({3000, 0, 0});
+  EActionHeliFollow* action = Follow(heli, target);
+  ASSERT_NE(action, nullptr);
+  if (action == nullptr) {
+    return;
+  }
+  for (int plan = 1; plan <= 2; ++plan) {
+    SCOPED_TRACE(plan);
+    gStarts.clear();
+    Tick(heli);
+    ASSERT_EQ(action->GetState(), EActionFlyTo::kSearching);
+    ASSERT_EQ(gStarts.size(), 1u);
+    EXPECT_EQ(gStarts[0].kind, ERouterSearch::kHeli);
+    EXPECT_FALSE(action->IsFallBackSearch());
+    // The helicopter route ends where it starts, far from the object.
+    Finish(heli, ERouterSearch::kSuccess, heli->mPosition);
+    Tick(heli);
+    EXPECT_EQ(action->GetState(), EActionFlyTo::kSearching) << "a far route climbs instead of falling back";
+    ASSERT_EQ(gStarts.size(), 2u);
+    EXPECT_EQ(gStarts[1].kind, ERouterSearch::kLocal);
+    EXPECT_TRUE(action->IsFallBackSearch());
+    EXPECT_FLOAT_EQ(heli->mPosition.z, 500.0f);
+    Finish(heli, ERouterSearch::kFailed, heli->mPosition);
+    Tick(heli);
+    EXPECT_EQ(action->GetState(), EActionFlyTo::kStart);
+  }
+}
+
+// An object that no plan reaches ends the pursuit after three plans in a row, and the helicopter
+// climbs at most 300 (plus one rise) for each; a plan that flies starts the count again.
+TEST_F(HeliFollow, AnUnreachableObjectEndsThePursuitAfterThreeFruitlessPlans) {
+  struct Case {
+    const char* name;
+    int32_t heliResult;   // what every helicopter search answers
+    int32_t localResult;  // what every fall-back search answers
+    bool flyFirst;        // the first plan flies a route before the object becomes unreachable
+  };
+  const Case cases[] = {
+      {"every search fails", ERouterSearch::kFailed, ERouterSearch::kFailed, false},
+      {"far routes and failing fall-backs", ERouterSearch::kSuccess, ERouterSearch::kFailed, false},
+      {"a flown plan, then failures", ERouterSearch::kFailed, ERouterSearch::kFailed, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Heli* heli = AddHeli({0, 0, 500});
+    Target* target = AddTarget({3000, 0, 0});
+    EActionHeliFollow* action = Follow(heli, target);
+    ASSERT_NE(action, nullptr);
+    if (action == nullptr) {
+      continue;
+    }
+    bool first = c.flyFirst;
+    int plans = 0;
+    float base = -1.0f;  // the height where the fruitless plans begin
+    float highest = 0.0f;
+    int ticks = 0;
+    for (; ticks < 3000 && heli->GetCurrentAction() == action; ++ticks) {
+      if (action->GetState() == EActionFlyTo::kStart) {
+        ++plans;
+        // After the flown route the object is gone far out of reach.
+        if (c.flyFirst && plans == 2) target->mPosition = {9000, 0, 0};
+      }
+      Tick(heli);
+      highest = std::max(highest, heli->mPosition.z);
+      HandSearch* search = SearchOf(heli);
+      if (search == nullptr || search->GetState() != ERouterSearch::kComputing) {
+        continue;
+      }
+      if (first) {
+        // A short route towards the object that is flown to its end.
+        first = false;
+        Finish(heli, ERouterSearch::kSuccess, {2800, 0, 500});
+        continue;
+      }
+      if (base < 0.0f) {
+        base = heli->mPosition.z;
+        highest = base;
+      }
+      const int32_t result = search->GetKind() == ERouterSearch::kHeli ? c.heliResult : c.localResult;
+      Finish(heli, result, heli->mPosition);
+    }
+    EXPECT_NE(heli->GetCurrentAction(), action) << "the pursuit went on for " << ticks << " ticks";
+    EXPECT_EQ(plans, c.flyFirst ? 4 : 3);
+    EXPECT_LE(highest - base, 3.0f * (EActionFlyTo::kClimbRise + EActionFlyTo::kRisePerTick) + 1.0f);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
