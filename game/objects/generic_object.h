@@ -1407,3 +1407,15 @@ class EGenericObject : public Actor {
 // model's own applies again).
 void ApplyShaderSetToEntity(eng::Entity* entity, const std::vector<std::shared_ptr<eng::Technique>>& techniques,
                             bool add);
+
+// The visible mask of an entity drawn only through its transparent technique: left out of the
+// G-buffer, drawn by the shader-set pass from its transparent collection.
+inline constexpr uint32_t kTransparentEntityMask = 0x20000000u;
+
+// A shown part entity of an object drawn transparently (a vehicle's wheel while the vehicle fades)
+// leaves the G-buffer with it, and comes back shown when the object is drawn opaque again. A
+// hidden part (mask 0) stays hidden.
+void SetPartEntityTransparent(eng::Entity* entity, bool transparent);
+
+// Hands a part entity drawn transparently to the renderer's transparent collection for this frame.
+void CollectTransparentPart(eng::Entity* entity);

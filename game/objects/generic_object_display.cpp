@@ -206,6 +206,24 @@ void EGenericObject::CollectTransparent() {
   if (auto* shown = dynamic_cast<eng::ModelEntity*>(mEntity)) pass->AddTransparent(shown);
 }
 
+void SetPartEntityTransparent(eng::Entity* entity, bool transparent) {
+  auto* model = dynamic_cast<eng::ModelEntity*>(entity);
+  if (model == nullptr) return;
+  const uint32_t mask = model->GetVisibleBitmask();
+  if (transparent && mask != 0) {
+    model->SetVisibleBitmask(kTransparentEntityMask);
+  } else if (!transparent && mask == kTransparentEntityMask) {
+    model->SetVisibleBitmask(eng::kVisibleInMainView);
+  }
+}
+
+void CollectTransparentPart(eng::Entity* entity) {
+  eng::ShaderSetPass* pass = eng::GetShaderSetPass();
+  auto* model = dynamic_cast<eng::ModelEntity*>(entity);
+  if (pass == nullptr || model == nullptr || model->GetVisibleBitmask() != kTransparentEntityMask) return;
+  pass->AddTransparent(model);
+}
+
 // ------------------------------------------------------------------------------------------
 // The current animation's time
 // ------------------------------------------------------------------------------------------

@@ -459,7 +459,7 @@ bool EGenericObject::CollectTechniques(std::vector<std::shared_ptr<eng::Techniqu
   if (!mTechniquesFrozen) {
     if (mEntity != nullptr) {
       const bool shadows = (GetEntityVisibleMask() & eng::kVisibleInShadows) != 0;
-      SetEntityVisibleMask(mTransparent ? 0x20000000u : (shadows ? 0x80000001u : 1u));
+      SetEntityVisibleMask(mTransparent ? kTransparentEntityMask : (shadows ? 0x80000001u : 1u));
     }
     if (mTransparent) {
       ApplyShaderSetToEntity(mEntity, out, highlighted);

@@ -507,11 +507,22 @@ bool EVehicle::CollectTechniques(std::vector<std::shared_ptr<eng::Technique>>& o
       if (object->CollectTechniques(own, name)) ApplyShaderSetToEntity(object->mEntity, own, false);
     }
   }
-  // The parts look like the body.
+  // The parts look like the body; drawn transparently, they fade with it.
   for (auto* parts : {&mWheelStates, &mDoorStates, &mSuperstructStates})
     for (auto* node = parts->First(); node != nullptr; node = parts->Next(node))
-      if (node->mValue->entity != nullptr && !node->mValue->emitter) ApplyShaderSetToEntity(node->mValue->entity, out, false);
+      if (node->mValue->entity != nullptr && !node->mValue->emitter) {
+        ApplyShaderSetToEntity(node->mValue->entity, out, false);
+        if (!mTechniquesFrozen) SetPartEntityTransparent(node->mValue->entity, mTransparent);
+      }
   return true;
+}
+
+void EVehicle::CollectTransparent() {
+  EGenericObject::CollectTransparent();
+  if (!mTransparent) return;
+  for (auto* parts : {&mWheelStates, &mDoorStates, &mSuperstructStates})
+    for (auto* node = parts->First(); node != nullptr; node = parts->Next(node))
+      if (!node->mValue->emitter) CollectTransparentPart(node->mValue->entity);
 }
 
 void EVehicle::UpdateVisuals(float frameTime) {

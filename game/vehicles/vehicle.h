@@ -108,6 +108,8 @@ class EVehicle : public EGenericObject, public TerrainMover {
   void SetPrototype(const char16_t* fileName) override { ChangePrototype(fileName); }
   // The body's techniques, then the same for the attached objects shown and the part entities.
   bool CollectTechniques(std::vector<std::shared_ptr<eng::Technique>>& out, const char* name) override;
+  // The body and, while it is drawn transparently, its part entities.
+  void CollectTransparent() override;
   // A turntable ladder's or cannon vehicle's water jet advances while the vehicle is seen.
   void UpdateVisuals(float frameTime) override;
   bool HasFireObjects() const override { return true; }
