@@ -11,12 +11,17 @@
 #include "baselib/archive.h"
 #include "net/netarchive.h"
 #include "game/actions/find_path.h"
+#include "game/actions/action_registry.h"
 #include "game/actions/move_action.h"
 #include "game/actions/redirect_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actors/path.h"
 #include "game/actors/trigger.h"
+#include "game/objects/prototype_child.h"
+#include "game/persons/role_gangster.h"
+#include "game/vehicles/function_getaway.h"
 #include "tests/game/actions/movement_test_support.h"
+#include "tests/vehicles/vehicle_world.h"
 
 namespace {
 
@@ -492,6 +497,134 @@ TEST_F(RedirectTest, TheCarsRecordReadsReplanFirstFromVersion277On) {
     ASSERT_TRUE(loaded.SerializeFrom(in));
     EXPECT_TRUE(loaded.KeepsLane());
     EXPECT_EQ(loaded.ReplansFirst(), version >= 277) << version;
+  }
+}
+
+}  // namespace
+
+// --- Ramming of the escape car ---
+
+namespace {
+
+// Reports one object in the car's way while it lies within reach of the probed position.
+class RammedRouteFinder : public movementtest::ScriptedRouteFinder {
+ public:
+  void CollectCollisions(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation,
+                         std::vector<EGenericObject*>& out) const override {
+    (void)rotation;
+    if (rammed == nullptr || object == rammed) return;
+    if (std::fabs(position.x - rammed->mPosition.x) < 150.0f && std::fabs(position.y - rammed->mPosition.y) < 150.0f)
+      out.push_back(rammed);
+  }
+  EGenericObject* rammed = nullptr;
+};
+
+// An escape car (vehicle type 28 with its module and a rifle child) carrying a gangster, driven
+// by EActionMove in Stop mode towards the object it rams.
+class RammingTest : public vehicleworld::World {
+ protected:
+  void SetUp() override {
+    World::SetUp();
+    EnsureActionClassesRegistered();
+    SetSceneRouteFinder(&router);
+    riflePrototype = std::make_unique<Prototype>(0, BLWString(u"Objects"), BLWString(u"rifle"), BLWString(u"rifle.zqp"));
+    tyreBurstPrototype = std::make_unique<Prototype>(0, BLWString(u"Objects"), BLWString(u"spikes"),
+                                                     BLWString(u"objects/TyreBurst_strip.zqp"));
+    carPrototype = vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().TaskType(VT_GETAWAY_CAR).Passengers(2));
+    auto* child = new PrototypeChild();
+    child->mName = BLString("Rifle").ToWide();
+    child->mPrototype = riflePrototype.get();
+    carPrototype->mChildren.push_back(child);
+    policePrototype = vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().TaskType(VT_POLICE_SW));
+    personworld::PrototypeTraits gangsterTraits;
+    gangsterTraits.role = PRT_GANGSTER;
+    gangsterPrototype = personworld::MakePrototype(gangsterTraits);
+    civilianPrototype = personworld::MakePrototype(personworld::PrototypeTraits());
+  }
+  void TearDown() override {
+    World::TearDown();
+    SetSceneRouteFinder(nullptr);
+  }
+  EPerson* AddPerson(PersonPrototype* prototype, const eng::Vec3& at) {
+    auto* person = static_cast<EPerson*>(scene->AddActor(new EPerson(prototype), false));
+    person->mPosition = at;
+    return person;
+  }
+  EGenericObject* AddObject(Prototype* prototype, bool bulldozable, const eng::Vec3& at) {
+    auto* object = static_cast<EGenericObject*>(scene->AddActor(new EGenericObject(AK_OBJECT), false));
+    object->mPrototype = prototype;
+    object->mPosition = at;
+    if (bulldozable) object->mFlags |= OF_BULLDOZABLE;
+    return object;
+  }
+
+  RammedRouteFinder router;
+  std::unique_ptr<Prototype> riflePrototype, tyreBurstPrototype;
+  std::unique_ptr<VehiclePrototype> carPrototype, policePrototype;
+  std::unique_ptr<PersonPrototype> gangsterPrototype, civilianPrototype;
+};
+
+TEST_F(RammingTest, TheEscapeCarAnswersEachRammedObjectByItsKind) {
+  enum Rammed { kPolice, kTyreBurst, kWall, kGangster, kCivilian };
+  const struct {
+    const char* name;
+    Rammed rammed;
+    bool blocks;         // the car stops and waits behind it
+    bool shoots;         // the rifle comes out at it
+    bool tyresBurst;     // the car's tyres burst
+    bool gangstersLeave; // the gangster in the car gets out and the car's list is cleared
+    bool runOver;        // the person is injured
+  } cases[] = {
+      {"police car", kPolice, true, true, false, false, false},
+      {"bulldozable tyre-burst strip", kTyreBurst, false, false, true, false, false},
+      {"blocking wall", kWall, false, false, false, true, false},
+      {"gangster", kGangster, true, false, false, false, false},
+      {"civilian", kCivilian, false, false, false, false, true},
+  };
+  float y = 0.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    y += 2000.0f;
+    EVehicle* car = AddVehicle(carPrototype.get(), {0.0f, y, 0.0f});
+    car->SetFunctionType(VT_GETAWAY_CAR);
+    auto* module = dynamic_cast<EVehicleFunctionGetawayCar*>(car->GetFunction());
+    ASSERT_NE(module, nullptr);
+    if (module == nullptr) return;
+    EPerson* gangster = AddPerson(gangsterPrototype.get(), {0.0f, y, 0.0f});
+    ASSERT_TRUE(car->AddPassenger(gangster));
+    const eng::Vec3 ahead{60.0f, y, 0.0f};
+    EGenericObject* rammed = nullptr;
+    switch (c.rammed) {
+      case kPolice: rammed = AddVehicle(policePrototype.get(), ahead); break;
+      case kTyreBurst: rammed = AddObject(tyreBurstPrototype.get(), true, ahead); break;
+      case kWall: rammed = AddObject(riflePrototype.get(), false, ahead); break;
+      case kGangster: rammed = AddPerson(gangsterPrototype.get(), ahead); break;
+      case kCivilian: rammed = AddPerson(civilianPrototype.get(), ahead); break;
+    }
+    ASSERT_NE(rammed, nullptr);
+    router.rammed = rammed;
+    car->mSpeed = 10.0f;
+    ASSERT_NE(car->PushAction<EActionMove>(APM_APPEND, 3000.0f, y, 0.0f, EActionMove::kStop, 0u), nullptr);
+    car->GetActionList().Update();
+    const auto* move = dynamic_cast<const EActionMove*>(car->GetCurrentAction());
+    if (c.gangstersLeave) {
+      EXPECT_EQ(move, nullptr);
+      EXPECT_FALSE(car->HasActions());
+    } else {
+      ASSERT_NE(move, nullptr);
+      if (move != nullptr) {
+        EXPECT_EQ(move->IsWaiting(), c.blocks);
+      }
+    }
+    EXPECT_EQ(module->mRifleState == EVehicleFunctionGetawayCar::kRifleTakingOut, c.shoots);
+    EXPECT_EQ(module->GetShotTarget() == rammed, c.shoots);
+    EXPECT_EQ(module->mTyresBurst, c.tyresBurst);
+    EXPECT_EQ(gangster->IsCurrentAction("EActionLeaveCar"), c.gangstersLeave);
+    if (auto* person = dynamic_cast<EPerson*>(rammed)) {
+      EXPECT_EQ(person->GetInjuryState() != 0, c.runOver);
+    }
+    router.rammed = nullptr;
+    car->ClearActions();
   }
 }
 
