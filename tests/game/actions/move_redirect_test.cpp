@@ -1,5 +1,6 @@
 // The move action along straight lines and map lanes (collision modes, speed, waiting, arrival,
-// indicators, the mission's collision answers, Replan, the record) and the traffic redirect
+// indicators, the mission's collision answers, Replan on one floor and across houses, the escape
+// car's ramming, the record) and the traffic redirect
 // actions (the officer's zone, which vehicles are sent back, the lane check and the hand-over),
 // over the movement fixture's scene, clock and scripted route finder.
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@
 #include "game/actions/small_actions.h"
 #include "game/actors/path.h"
 #include "game/actors/trigger.h"
+#include "engine/render/model_entity.h"
+#include "game/objects/house_prototype.h"
+#include "game/objects/open_house.h"
 #include "game/objects/prototype_child.h"
 #include "game/persons/role_gangster.h"
 #include "game/vehicles/function_getaway.h"
@@ -318,6 +322,148 @@ TEST_F(MoveTest, UseRouteFinderReplansOnTheSameFloorAroundAStaticObstacle) {
   // The move ended; a searched route to the rest of the way runs next, then the rest.
   EXPECT_EQ(Labels(person->GetActionList()), (std::vector<std::string>{"EActionFindPath", "after"}));
   EXPECT_EQ(person->mPosition.x, 0.0f);
+}
+
+// --- Replan across houses ---
+
+// Vertical traces hit the open house whose x range holds the traced point.
+class HouseFloors : public SceneWorld {
+ public:
+  bool TraceEntity(const eng::Vec3& start, const eng::Vec3& end, int filter, EntityHit& hit) override {
+    (void)end;
+    (void)filter;
+    for (const Floor& floor : floors) {
+      if (start.x >= floor.x0 && start.x < floor.x1) {
+        hit.entity = floor.entity;
+        return true;
+      }
+    }
+    return false;
+  }
+  struct Floor {
+    float x0, x1;
+    const eng::Entity* entity;
+  };
+  std::vector<Floor> floors;
+};
+
+// Stand-ins for the house entry and exit actions, whose classes this program does not have: they
+// take the house they are pushed with and keep it.
+template <const char* const& Name>
+class HouseStep : public EActionClass<HouseStep<Name>> {
+ public:
+  static constexpr const char* kClassName = Name;
+  bool InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) override {
+    house = args.object;
+    return this->SetOwner(owner) && args.form == EActionRouteArgs::kHouse && args.object != nullptr;
+  }
+  EActionResult Update() override { return AR_RUNNING; }
+  Actor* house = nullptr;
+};
+inline constexpr const char* kEnterHouseName = "EActionEnterHouse";
+inline constexpr const char* kLeaveHouseName = "EActionLeaveHouse";
+using EnterHouseStep = HouseStep<kEnterHouseName>;
+using LeaveHouseStep = HouseStep<kLeaveHouseName>;
+
+// A person that stands inside the open house the test gives it.
+class Resident : public Mover {
+ public:
+  Resident() : Mover(AK_PERSON) {}
+  EGenericObject* GetOpenHouse() const override { return house; }
+  EGenericObject* house = nullptr;
+};
+
+class ReplanHouseTest : public MoveTest {
+ protected:
+  void SetUp() override {
+    MoveTest::SetUp();
+    EOpenHouse::RegisterClass();
+    static const EActionRegistrar<EnterHouseStep> enter;
+    static const EActionRegistrar<LeaveHouseStep> leave;
+    SetSceneWorld(&floors_);
+    doorPart_ = std::make_unique<Prototype>(Prototype::PT_OBJECT_6, "mod:Prototypes/OpenHouses/door.zqp");
+  }
+  void TearDown() override {
+    MoveTest::TearDown();
+    SetSceneWorld(nullptr);
+  }
+  // An open house over [x0, x1) whose ground-level entrance door stands 100 east of its centre.
+  EOpenHouse* AddHouse(float x0, float x1) {
+    auto prototype = std::make_unique<HousePrototype>(BLWString(u"OpenHouses"), BLWString(u"Shop"),
+                                                      BLWString(u"mod:Prototypes/OpenHouses/shop.zqp"));
+    EPrototypeDoor* door = prototype->AddDoor(doorPart_.get());
+    door->mEntrance = true;
+    door->mPosition = {100.0f, 0.0f, 0.0f, 1.0f};
+    auto* house = static_cast<EOpenHouse*>(Add(new EOpenHouse(prototype.get())));
+    house->mPosition = {(x0 + x1) * 0.5f, 0.0f, 0.0f};
+    entities_.push_back(std::make_unique<eng::ModelEntity>());
+    house->mEntity = entities_.back().get();
+    floors_.floors.push_back({x0, x1, house->mEntity});
+    houses_.push_back(std::move(prototype));
+    return house;
+  }
+  // A person at the origin walking east along a map path (Use RF) with points every 1000 up to
+  // x = 3000, who runs into an obstacle at once, with one more action queued after the move.
+  // The lane runs 200 to the side; Replan considers its nodes from x = 800 on (beyond the
+  // look-ahead), and the first of them decides whether the way changes floor.
+  Resident* WalkIntoObstacle(EGenericObject* inside) {
+    auto* person = static_cast<Resident*>(Add(new Resident()));
+    person->house = inside;
+    person->mPosition = {0.0f, 0.0f, 0.0f};
+    person->mSpeed = 4.0f;
+    AddObstacle({30.0f, 0.0f, 0.0f});
+    EPath* path = AddPath({{0, 0, 0}, {1000, 0, 0}, {2000, 0, 0}, {3000, 0, 0}});
+    path->mCollisionMode = EPath::kUseRouteFinder;
+    EXPECT_NE(EActionMove::PushActionMoveAlongPath(*person, APM_APPEND, path, true), nullptr);
+    Push(*person, "after");
+    person->GetActionList().Update();
+    return person;
+  }
+
+  HouseFloors floors_;
+  std::unique_ptr<Prototype> doorPart_;
+  std::vector<std::unique_ptr<HousePrototype>> houses_;
+  // Outlive the scene, which takes them out when the houses leave it.
+  std::vector<std::unique_ptr<eng::ModelEntity>> entities_;
+};
+
+TEST_F(ReplanHouseTest, TheWayIntoAHouseWalksToItsEntranceEntersAndFollowsThePoints) {
+  EOpenHouse* house = AddHouse(500.0f, 4000.0f);
+  Resident* person = WalkIntoObstacle(nullptr);
+  EXPECT_EQ(Labels(person->GetActionList()),
+            (std::vector<std::string>{"EActionFindPath", "EActionEnterHouse", "EActionFindPath", "after"}));
+  EXPECT_EQ(person->mPosition.x, 0.0f);
+  const auto* enter = dynamic_cast<const EnterHouseStep*>(person->GetActionList().GetAt(1));
+  ASSERT_NE(enter, nullptr);
+  if (enter != nullptr) {
+    EXPECT_EQ(enter->house, house);
+  }
+}
+
+TEST_F(ReplanHouseTest, TheWayOutOfAHouseWalksToItsEntranceLeavesAndFollowsThePoints) {
+  // Out onto the open ground, and out of one house into another.
+  const struct {
+    const char* name;
+    bool intoAnother;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"onto the ground", false, {"EActionFindPath", "EActionLeaveHouse", "EActionFindPath", "after"}},
+      {"into another house", true,
+       {"EActionFindPath", "EActionLeaveHouse", "EActionEnterHouse", "EActionFindPath", "after"}},
+  };
+  EOpenHouse* own = AddHouse(-1000.0f, 500.0f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.intoAnother) AddHouse(500.0f, 4000.0f);
+    Resident* person = WalkIntoObstacle(own);
+    EXPECT_EQ(Labels(person->GetActionList()), c.order);
+    const auto* leave = dynamic_cast<const LeaveHouseStep*>(person->GetActionList().GetAt(1));
+    ASSERT_NE(leave, nullptr);
+    if (leave != nullptr) {
+      EXPECT_EQ(leave->house, own);
+    }
+    person->ClearActions();
+  }
 }
 
 TEST_F(MoveTest, TheRecordKeepsTheMoveAndAMissingPathResolvesToNone) {
