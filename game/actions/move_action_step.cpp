@@ -351,6 +351,9 @@ void EActionMove::Replan() {
   const float beyond = static_cast<float>(zq_rf_stepsinadvance_move.GetInt()) * GetSpeed(false) * factor + mDistance;
   std::vector<eng::Vec4> taken;
   bool ownFloorSeen = false;
+  // Set by the first node on another floor than house0's: the open ground counts as a floor, so
+  // that a person inside a house whose way goes out onto the ground leaves the house first.
+  bool otherFloor = false;
   EGenericObject* targetHouse = nullptr;
   for (int32_t i = 0; i < mRoute.GetNodeCount() && static_cast<int>(taken.size()) < kReplanPoints; ++i) {
     if (mRoute.GetDistanceAtNode(i) <= beyond) continue;
@@ -366,10 +369,11 @@ void EActionMove::Replan() {
       }
       taken.push_back(Point(at));
       ownFloorSeen = true;
-    } else if (targetHouse == nullptr && !ownFloorSeen) {
+    } else if (!otherFloor && !ownFloorSeen) {
+      otherFloor = true;
       targetHouse = floor;
       taken.push_back(Point(at));
-    } else if (targetHouse != nullptr && floor == targetHouse) {
+    } else if (otherFloor && floor == targetHouse) {
       taken.push_back(Point(at));
     }
   }
@@ -387,7 +391,7 @@ void EActionMove::Replan() {
     if (!points.empty()) EActionFindPath::PushActionFindPathToPointSet(*owner, APM_NOW, EPointSetTarget(points));
   };
   auto* target = dynamic_cast<EOpenHouse*>(targetHouse);
-  const bool houseChange = targetHouse != nullptr && (target == nullptr || target->HasGroundEntrance());
+  const bool houseChange = otherFloor && (target == nullptr || target->HasGroundEntrance());
   if (!houseChange) {
     if (!ownFloorSeen) {
       const ERouterPathNode& last = mRoute.GetNode(mRoute.GetNodeCount() - 1);

@@ -1,5 +1,6 @@
 #include "tools/rfscenario/rfscenario_orders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,9 @@
 #include "game/actions/find_path.h"
 #include "game/actions/follow_actions.h"
 #include "game/actions/fly_to.h"
+#include "game/actions/move_action.h"
+#include "game/actions/redirect_actions.h"
+#include "game/actors/path.h"
 #include "game/actions/return_actions.h"
 #include "game/objects/generic_object.h"
 #include "game/routefinder/route_finder.h"
@@ -30,6 +34,39 @@ bool Number(const std::string& word, float& out) {
   out = std::strtof(word.c_str(), &end);
   return !word.empty() && end != nullptr && *end == '\0' && std::isfinite(out);
 }
+
+// --- Traffic redirection ---
+// Whether the unit moves along its path's other lane: its move has the lane flag off, and it is
+// within 70 of that lane's nearest segment and 20 degrees of its direction.
+bool FollowsOtherLane(EGenericObject& unit) {
+  const auto* move = dynamic_cast<const EActionMove*>(unit.GetCurrentAction());
+  EPath* path = unit.mPath;
+  if (move == nullptr || path == nullptr || move->GetLaneFlag() || move->GetPathId() != path->GetId()) return false;
+  const Polygon* lane = path->GetLane(false);
+  if (lane == nullptr) return false;
+  const eng::Vec3 at = unit.mPosition;
+  float best = 1e30f;
+  eng::Vec3 direction{1.0f, 0.0f, 0.0f};
+  for (int32_t k = 0; k + 1 < lane->GetPointCount(); ++k) {
+    const eng::Vec3 a = lane->GetPoint(k)->Position();
+    const eng::Vec3 b = lane->GetPoint(k + 1)->Position();
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length2 = dx * dx + dy * dy;
+    if (length2 <= 0.0f) continue;
+    const float t = std::clamp(((at.x - a.x) * dx + (at.y - a.y) * dy) / length2, 0.0f, 1.0f);
+    const float distance = std::hypot(at.x - (a.x + t * dx), at.y - (a.y + t * dy));
+    if (distance < best) {
+      best = distance;
+      direction = {dx, dy, 0.0f};
+    }
+  }
+  const float heading = std::atan2(unit.mRotation.m[3], unit.mRotation.m[0]) / kDegrees;
+  const float wanted = std::atan2(direction.y, direction.x) / kDegrees;
+  std::printf("  unit %d lane distance %.1f heading %.0f lane %.0f\n", unit.mID, static_cast<double>(best),
+              static_cast<double>(heading), static_cast<double>(wanted));
+  return best <= 70.0f && std::fabs(eng::AngleDifference(heading, wanted)) <= 20.0f;
+}
+// --- end of traffic redirection ---
 
 std::vector<std::string> Words(std::istringstream& line) {
   std::vector<std::string> words;
@@ -94,7 +131,9 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     unit->SetTransform({x, y, 0.0f}, rotation);
     mScene.GetFinder().UpdateObject(unit);
     unit->SetSpeed(mover == Mover::kPerson ? 4.0f : 15.0f);
-    mUnits.push_back({name, unit});
+    mUnits.push_back(Named{});
+    mUnits.back().name = name;
+    mUnits.back().unit = unit;
     return true;
   }
   if (word == "order") {
@@ -184,6 +223,26 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       return true;
     }
     // --- end of helicopter follow ---
+    // --- Traffic redirection ---
+    if (what == "redirected") {
+      ++mExpectations;
+      std::printf("expect %s redirected: %s\n", name.c_str(), named->redirected ? "held" : "NOT HELD");
+      if (!named->redirected) ++mFailures;
+      return true;
+    }
+    if (what == "lane") {
+      std::string lane;
+      if (!(line >> lane) || lane != "other") {
+        error = "expect NAME lane other";
+        return false;
+      }
+      ++mExpectations;
+      const bool held = FollowsOtherLane(*named->unit);
+      std::printf("expect %s lane other: %s\n", name.c_str(), held ? "held" : "NOT HELD");
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of traffic redirection ---
     if (what != "state") {
       error = "expect needs NAME state N, or NAME street, indicators or exit";
       return false;
@@ -305,6 +364,38 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     return true;
   }
   // --- end of return to base ---
+  // --- Traffic redirection ---
+  if (className == EActionMove::kClassName) {
+    EPath* path = words.size() == 1 ? mScene.FindTrafficPath(words[0]) : nullptr;
+    if (path == nullptr) {
+      error = "EActionMove PATH (a map path of the layout)";
+      return false;
+    }
+    // Traffic on a map path: the unit's own path following pushes the moves along it.
+    if (!unit->SetPath(path, true, path->mSpeed, false) ||
+        EActionMove::PushActionMoveAlongPath(*unit, APM_APPEND, path, true) == nullptr) {
+      error = "the push was refused";
+      return false;
+    }
+    named.followsPath = true;
+    // The builder scene gives units their box around the origin; the grid and zones take boxes
+    // in the world, so the box goes with the unit from here on.
+    named.boxMin = unit->GetBoxMin();
+    named.boxMax = unit->GetBoxMax();
+    return true;
+  }
+  if (className == EActionRedirect::kClassName) {
+    if (!words.empty()) {
+      error = "EActionRedirect takes no arguments";
+      return false;
+    }
+    if (unit->PushAction<EActionRedirect>(APM_APPEND) == nullptr) {
+      error = "the push was refused";
+      return false;
+    }
+    return true;
+  }
+  // --- end of traffic redirection ---
   error = "no order for that action class";
   return false;
 }
@@ -334,6 +425,24 @@ void OrderRunner::Tick() {
     const uint32_t indicators = findPath != nullptr ? findPath->GetIndicatorSide() : 0u;
     if (indicators != named.lastIndicators) changed = true;
     named.lastIndicators = indicators;
+    // --- Traffic redirection ---
+    if (named.followsPath) {
+      // The unit's own path following, and the scene's record of where it is: the grid finds it
+      // in zones and the route finder's world answers for it.
+      named.unit->FollowPath();
+      routertest::SceneActor& actor = mScene.GetWorld().Actor(named.unit->mID);
+      actor.position = named.unit->mPosition;
+      actor.rotation = named.unit->mRotation;
+      named.unit->SetBox(named.unit->mPosition + named.boxMin, named.unit->mPosition + named.boxMax);
+      SceneGrid& grid = mScene.GetScene().mGrid;
+      if (grid.ContainsObject(named.unit)) grid.RemoveObject(named.unit, true);
+      grid.AddObject(named.unit);
+      if (named.unit->IsCurrentAction(EActionRedirectCar::kClassName)) {
+        if (!named.redirected) changed = true;
+        named.redirected = true;
+      }
+    }
+    // --- end of traffic redirection ---
   }
   // The route finder's searches get their per-frame budget once a tick.
   mScene.GetFinder().Update();

@@ -26,6 +26,17 @@
 //                                                          unit horizontally, within 10
 // Return to base:
 //   EActionReturnToBase                                    back to base through the map's exit
+// Traffic redirection (the map paths of "rf_streets"):
+//   EActionMove PATH                                       the unit follows the named map path
+//                                                          in its travel direction
+//   EActionRedirect                                        the officer redirects the traffic of
+//                                                          the path it stands on
+//   expect NAME redirected                                 an officer sent the unit back
+//                                                          (EActionRedirectCar ran on it)
+//   expect NAME lane other                                 the unit follows its path's other lane
+//                                                          (EActionMove with the lane flag off),
+//                                                          within 70 of it and 20 degrees of its
+//                                                          direction
 #pragma once
 
 #include <cstdint>
@@ -35,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
 
 class EGenericObject;
@@ -67,6 +79,11 @@ class OrderRunner {
     bool indicated = false;
     bool leftStreet = false;
     uint32_t lastIndicators = 0;
+    // --- Traffic redirection ---
+    bool followsPath = false;
+    bool redirected = false;
+    eng::Vec3 boxMin{}, boxMax{};  // the unit's box around its position
+    // --- end of traffic redirection ---
   };
   Named* Find(const std::string& name);
   bool PushOrder(Named& named, const std::string& className, std::istringstream& args, std::string& error);

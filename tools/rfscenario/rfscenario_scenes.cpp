@@ -3,6 +3,7 @@
 #include <random>
 
 #include "game/actors/entry_exit_point.h"
+#include "game/actors/path.h"
 #include "game/objects/generic_object.h"
 #include "game/routefinder/router_environment.h"
 #include "game/scene/scene_seams.h"
@@ -272,6 +273,9 @@ void BuilderScene::BuildStreets() {
   add({{-6000, -7000, 0}, {0, -7000, 0}, {6000, -7000, 0}}, ST_WATERSTREET);
   for (int type = 0; type < ERouterEnvironment::kStreetTypeCount; ++type)
     mFinder.GetEnvironment().GetStreetGraph(type)->EndDeferredRebuilds();
+  // --- Traffic paths ---
+  BuildTrafficPaths();
+  // --- end of traffic paths ---
 }
 // --- Helicopter flights ---
 void BuilderScene::BuildNoFlight() {
@@ -302,5 +306,43 @@ void BuilderScene::BuildNoFlight() {
   }
 }
 // --- end of helicopter flights ---
+// --- Traffic paths ---
+void BuilderScene::BuildTrafficPaths() {
+  EPath::RegisterClass();
+  const struct {
+    const char* name;
+    int32_t type;
+    int32_t collisionMode;
+    bool spawnUsed;
+  } roads[] = {{"road", EPath::kForward, EPath::kStop, true},
+               {"road_back", EPath::kBackward, EPath::kIgnore, false},
+               {"road_loop", EPath::kLoop, EPath::kUseRouteFinder, true},
+               {"road_pingpong", EPath::kPingPong, EPath::kUndecided, false}};
+  float y = -9000.0f;
+  for (const auto& road : roads) {
+    auto* path = new EPath();
+    Polygon line;
+    // A point every 250 units, as drawn maps have them: a move along a lane enters it at the
+    // start of the segment nearest to the mover.
+    for (float x = -6000.0f; x <= 6000.0f; x += 250.0f) line.AddPoint(x, y, 0.0f, false);
+    if (road.type == EPath::kLoop) {
+      line.AddPoint(6000.0f, y - 600.0f, 0.0f, false);
+      line.AddPoint(-6000.0f, y - 600.0f, 0.0f, false);
+    }
+    path->SetPoints(line);
+    path->SetType(road.type);
+    path->mCollisionMode = road.collisionMode;
+    path->mSpawnPath = road.spawnUsed;
+    path->mSpeed = 10.0f;
+    if (mScene->AddActor(path, false) != nullptr) mTrafficPaths[road.name] = path;
+    y -= 1000.0f + (road.type == EPath::kLoop ? 600.0f : 0.0f);
+  }
+}
+
+EPath* BuilderScene::FindTrafficPath(const std::string& name) const {
+  const auto found = mTrafficPaths.find(name);
+  return found != mTrafficPaths.end() ? found->second : nullptr;
+}
+// --- end of traffic paths ---
 
 }  // namespace rfscenario

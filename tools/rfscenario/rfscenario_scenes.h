@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "tests/support/router_scene.h"
 
 class EGenericObject;
+class EPath;
 
 namespace rfscenario {
 
@@ -55,6 +57,10 @@ class BuilderScene {
   EScene& GetScene() { return *mScene; }
   BuilderWorld& GetWorld() { return mWorld; }
   const std::string& GetLayout() const { return mLayout; }
+  // --- Traffic paths ---
+  // A two-lane map path of the layout by name, or null.
+  EPath* FindTrafficPath(const std::string& name) const;
+  // --- end of traffic paths ---
 
  private:
   EGenericObject* AddUnit(Mover mover, int32_t id, EGenericObject* made = nullptr);
@@ -73,6 +79,14 @@ class BuilderScene {
   // (3000, 0) whose class allows landing and one at (3000, 1200) whose class does not.
   void BuildNoFlight();
   // --- end of helicopter flights ---
+  // --- Traffic paths ---
+  // "rf_streets": two-lane map paths (lanes 200 to each side of the centre line) south of the water street, 1000 apart, one of each path
+  // type and collision mode, spawn-used and not: "road" (forward, stop, spawn-used, the road
+  // officers redirect in the scenarios), "road_back" (backward, ignore), "road_loop" (loop,
+  // route finder, spawn-used) and "road_pingpong" (ping-pong, undecided).
+  void BuildTrafficPaths();
+  std::map<std::string, EPath*> mTrafficPaths;
+  // --- end of traffic paths ---
 
   BuilderWorld mWorld;
   ERouteFinder mFinder;

@@ -1,5 +1,6 @@
 // The move action along straight lines and map lanes (collision modes, speed, waiting, arrival,
-// indicators, the mission's collision answers, Replan, the record) and the traffic redirect
+// indicators, the mission's collision answers, Replan on one floor and across houses, the escape
+// car's ramming, the record) and the traffic redirect
 // actions (the officer's zone, which vehicles are sent back, the lane check and the hand-over),
 // over the movement fixture's scene, clock and scripted route finder.
 #include <gtest/gtest.h>
@@ -11,12 +12,20 @@
 #include "baselib/archive.h"
 #include "net/netarchive.h"
 #include "game/actions/find_path.h"
+#include "game/actions/action_registry.h"
 #include "game/actions/move_action.h"
 #include "game/actions/redirect_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actors/path.h"
 #include "game/actors/trigger.h"
+#include "engine/render/model_entity.h"
+#include "game/objects/house_prototype.h"
+#include "game/objects/open_house.h"
+#include "game/objects/prototype_child.h"
+#include "game/persons/role_gangster.h"
+#include "game/vehicles/function_getaway.h"
 #include "tests/game/actions/movement_test_support.h"
+#include "tests/vehicles/vehicle_world.h"
 
 namespace {
 
@@ -315,6 +324,148 @@ TEST_F(MoveTest, UseRouteFinderReplansOnTheSameFloorAroundAStaticObstacle) {
   EXPECT_EQ(person->mPosition.x, 0.0f);
 }
 
+// --- Replan across houses ---
+
+// Vertical traces hit the open house whose x range holds the traced point.
+class HouseFloors : public SceneWorld {
+ public:
+  bool TraceEntity(const eng::Vec3& start, const eng::Vec3& end, int filter, EntityHit& hit) override {
+    (void)end;
+    (void)filter;
+    for (const Floor& floor : floors) {
+      if (start.x >= floor.x0 && start.x < floor.x1) {
+        hit.entity = floor.entity;
+        return true;
+      }
+    }
+    return false;
+  }
+  struct Floor {
+    float x0, x1;
+    const eng::Entity* entity;
+  };
+  std::vector<Floor> floors;
+};
+
+// Stand-ins for the house entry and exit actions, whose classes this program does not have: they
+// take the house they are pushed with and keep it.
+template <const char* const& Name>
+class HouseStep : public EActionClass<HouseStep<Name>> {
+ public:
+  static constexpr const char* kClassName = Name;
+  bool InitRouteStep(EGenericObject* owner, const EActionRouteArgs& args) override {
+    house = args.object;
+    return this->SetOwner(owner) && args.form == EActionRouteArgs::kHouse && args.object != nullptr;
+  }
+  EActionResult Update() override { return AR_RUNNING; }
+  Actor* house = nullptr;
+};
+inline constexpr const char* kEnterHouseName = "EActionEnterHouse";
+inline constexpr const char* kLeaveHouseName = "EActionLeaveHouse";
+using EnterHouseStep = HouseStep<kEnterHouseName>;
+using LeaveHouseStep = HouseStep<kLeaveHouseName>;
+
+// A person that stands inside the open house the test gives it.
+class Resident : public Mover {
+ public:
+  Resident() : Mover(AK_PERSON) {}
+  EGenericObject* GetOpenHouse() const override { return house; }
+  EGenericObject* house = nullptr;
+};
+
+class ReplanHouseTest : public MoveTest {
+ protected:
+  void SetUp() override {
+    MoveTest::SetUp();
+    EOpenHouse::RegisterClass();
+    static const EActionRegistrar<EnterHouseStep> enter;
+    static const EActionRegistrar<LeaveHouseStep> leave;
+    SetSceneWorld(&floors_);
+    doorPart_ = std::make_unique<Prototype>(Prototype::PT_OBJECT_6, "mod:Prototypes/OpenHouses/door.zqp");
+  }
+  void TearDown() override {
+    MoveTest::TearDown();
+    SetSceneWorld(nullptr);
+  }
+  // An open house over [x0, x1) whose ground-level entrance door stands 100 east of its centre.
+  EOpenHouse* AddHouse(float x0, float x1) {
+    auto prototype = std::make_unique<HousePrototype>(BLWString(u"OpenHouses"), BLWString(u"Shop"),
+                                                      BLWString(u"mod:Prototypes/OpenHouses/shop.zqp"));
+    EPrototypeDoor* door = prototype->AddDoor(doorPart_.get());
+    door->mEntrance = true;
+    door->mPosition = {100.0f, 0.0f, 0.0f, 1.0f};
+    auto* house = static_cast<EOpenHouse*>(Add(new EOpenHouse(prototype.get())));
+    house->mPosition = {(x0 + x1) * 0.5f, 0.0f, 0.0f};
+    entities_.push_back(std::make_unique<eng::ModelEntity>());
+    house->mEntity = entities_.back().get();
+    floors_.floors.push_back({x0, x1, house->mEntity});
+    houses_.push_back(std::move(prototype));
+    return house;
+  }
+  // A person at the origin walking east along a map path (Use RF) with points every 1000 up to
+  // x = 3000, who runs into an obstacle at once, with one more action queued after the move.
+  // The lane runs 200 to the side; Replan considers its nodes from x = 800 on (beyond the
+  // look-ahead), and the first of them decides whether the way changes floor.
+  Resident* WalkIntoObstacle(EGenericObject* inside) {
+    auto* person = static_cast<Resident*>(Add(new Resident()));
+    person->house = inside;
+    person->mPosition = {0.0f, 0.0f, 0.0f};
+    person->mSpeed = 4.0f;
+    AddObstacle({30.0f, 0.0f, 0.0f});
+    EPath* path = AddPath({{0, 0, 0}, {1000, 0, 0}, {2000, 0, 0}, {3000, 0, 0}});
+    path->mCollisionMode = EPath::kUseRouteFinder;
+    EXPECT_NE(EActionMove::PushActionMoveAlongPath(*person, APM_APPEND, path, true), nullptr);
+    Push(*person, "after");
+    person->GetActionList().Update();
+    return person;
+  }
+
+  HouseFloors floors_;
+  std::unique_ptr<Prototype> doorPart_;
+  std::vector<std::unique_ptr<HousePrototype>> houses_;
+  // Outlive the scene, which takes them out when the houses leave it.
+  std::vector<std::unique_ptr<eng::ModelEntity>> entities_;
+};
+
+TEST_F(ReplanHouseTest, TheWayIntoAHouseWalksToItsEntranceEntersAndFollowsThePoints) {
+  EOpenHouse* house = AddHouse(500.0f, 4000.0f);
+  Resident* person = WalkIntoObstacle(nullptr);
+  EXPECT_EQ(Labels(person->GetActionList()),
+            (std::vector<std::string>{"EActionFindPath", "EActionEnterHouse", "EActionFindPath", "after"}));
+  EXPECT_EQ(person->mPosition.x, 0.0f);
+  const auto* enter = dynamic_cast<const EnterHouseStep*>(person->GetActionList().GetAt(1));
+  ASSERT_NE(enter, nullptr);
+  if (enter != nullptr) {
+    EXPECT_EQ(enter->house, house);
+  }
+}
+
+TEST_F(ReplanHouseTest, TheWayOutOfAHouseWalksToItsEntranceLeavesAndFollowsThePoints) {
+  // Out onto the open ground, and out of one house into another.
+  const struct {
+    const char* name;
+    bool intoAnother;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"onto the ground", false, {"EActionFindPath", "EActionLeaveHouse", "EActionFindPath", "after"}},
+      {"into another house", true,
+       {"EActionFindPath", "EActionLeaveHouse", "EActionEnterHouse", "EActionFindPath", "after"}},
+  };
+  EOpenHouse* own = AddHouse(-1000.0f, 500.0f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.intoAnother) AddHouse(500.0f, 4000.0f);
+    Resident* person = WalkIntoObstacle(own);
+    EXPECT_EQ(Labels(person->GetActionList()), c.order);
+    const auto* leave = dynamic_cast<const LeaveHouseStep*>(person->GetActionList().GetAt(1));
+    ASSERT_NE(leave, nullptr);
+    if (leave != nullptr) {
+      EXPECT_EQ(leave->house, own);
+    }
+    person->ClearActions();
+  }
+}
+
 TEST_F(MoveTest, TheRecordKeepsTheMoveAndAMissingPathResolvesToNone) {
   EPath* path = AddPath({{0, 0, 0}, {3000, 0, 0}});
   Car* car = AddCar();
@@ -492,6 +643,134 @@ TEST_F(RedirectTest, TheCarsRecordReadsReplanFirstFromVersion277On) {
     ASSERT_TRUE(loaded.SerializeFrom(in));
     EXPECT_TRUE(loaded.KeepsLane());
     EXPECT_EQ(loaded.ReplansFirst(), version >= 277) << version;
+  }
+}
+
+}  // namespace
+
+// --- Ramming of the escape car ---
+
+namespace {
+
+// Reports one object in the car's way while it lies within reach of the probed position.
+class RammedRouteFinder : public movementtest::ScriptedRouteFinder {
+ public:
+  void CollectCollisions(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation,
+                         std::vector<EGenericObject*>& out) const override {
+    (void)rotation;
+    if (rammed == nullptr || object == rammed) return;
+    if (std::fabs(position.x - rammed->mPosition.x) < 150.0f && std::fabs(position.y - rammed->mPosition.y) < 150.0f)
+      out.push_back(rammed);
+  }
+  EGenericObject* rammed = nullptr;
+};
+
+// An escape car (vehicle type 28 with its module and a rifle child) carrying a gangster, driven
+// by EActionMove in Stop mode towards the object it rams.
+class RammingTest : public vehicleworld::World {
+ protected:
+  void SetUp() override {
+    World::SetUp();
+    EnsureActionClassesRegistered();
+    SetSceneRouteFinder(&router);
+    riflePrototype = std::make_unique<Prototype>(0, BLWString(u"Objects"), BLWString(u"rifle"), BLWString(u"rifle.zqp"));
+    tyreBurstPrototype = std::make_unique<Prototype>(0, BLWString(u"Objects"), BLWString(u"spikes"),
+                                                     BLWString(u"objects/TyreBurst_strip.zqp"));
+    carPrototype = vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().TaskType(VT_GETAWAY_CAR).Passengers(2));
+    auto* child = new PrototypeChild();
+    child->mName = BLString("Rifle").ToWide();
+    child->mPrototype = riflePrototype.get();
+    carPrototype->mChildren.push_back(child);
+    policePrototype = vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().TaskType(VT_POLICE_SW));
+    personworld::PrototypeTraits gangsterTraits;
+    gangsterTraits.role = PRT_GANGSTER;
+    gangsterPrototype = personworld::MakePrototype(gangsterTraits);
+    civilianPrototype = personworld::MakePrototype(personworld::PrototypeTraits());
+  }
+  void TearDown() override {
+    World::TearDown();
+    SetSceneRouteFinder(nullptr);
+  }
+  EPerson* AddPerson(PersonPrototype* prototype, const eng::Vec3& at) {
+    auto* person = static_cast<EPerson*>(scene->AddActor(new EPerson(prototype), false));
+    person->mPosition = at;
+    return person;
+  }
+  EGenericObject* AddObject(Prototype* prototype, bool bulldozable, const eng::Vec3& at) {
+    auto* object = static_cast<EGenericObject*>(scene->AddActor(new EGenericObject(AK_OBJECT), false));
+    object->mPrototype = prototype;
+    object->mPosition = at;
+    if (bulldozable) object->mFlags |= OF_BULLDOZABLE;
+    return object;
+  }
+
+  RammedRouteFinder router;
+  std::unique_ptr<Prototype> riflePrototype, tyreBurstPrototype;
+  std::unique_ptr<VehiclePrototype> carPrototype, policePrototype;
+  std::unique_ptr<PersonPrototype> gangsterPrototype, civilianPrototype;
+};
+
+TEST_F(RammingTest, TheEscapeCarAnswersEachRammedObjectByItsKind) {
+  enum Rammed { kPolice, kTyreBurst, kWall, kGangster, kCivilian };
+  const struct {
+    const char* name;
+    Rammed rammed;
+    bool blocks;         // the car stops and waits behind it
+    bool shoots;         // the rifle comes out at it
+    bool tyresBurst;     // the car's tyres burst
+    bool gangstersLeave; // the gangster in the car gets out and the car's list is cleared
+    bool runOver;        // the person is injured
+  } cases[] = {
+      {"police car", kPolice, true, true, false, false, false},
+      {"bulldozable tyre-burst strip", kTyreBurst, false, false, true, false, false},
+      {"blocking wall", kWall, false, false, false, true, false},
+      {"gangster", kGangster, true, false, false, false, false},
+      {"civilian", kCivilian, false, false, false, false, true},
+  };
+  float y = 0.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    y += 2000.0f;
+    EVehicle* car = AddVehicle(carPrototype.get(), {0.0f, y, 0.0f});
+    car->SetFunctionType(VT_GETAWAY_CAR);
+    auto* module = dynamic_cast<EVehicleFunctionGetawayCar*>(car->GetFunction());
+    ASSERT_NE(module, nullptr);
+    if (module == nullptr) return;
+    EPerson* gangster = AddPerson(gangsterPrototype.get(), {0.0f, y, 0.0f});
+    ASSERT_TRUE(car->AddPassenger(gangster));
+    const eng::Vec3 ahead{60.0f, y, 0.0f};
+    EGenericObject* rammed = nullptr;
+    switch (c.rammed) {
+      case kPolice: rammed = AddVehicle(policePrototype.get(), ahead); break;
+      case kTyreBurst: rammed = AddObject(tyreBurstPrototype.get(), true, ahead); break;
+      case kWall: rammed = AddObject(riflePrototype.get(), false, ahead); break;
+      case kGangster: rammed = AddPerson(gangsterPrototype.get(), ahead); break;
+      case kCivilian: rammed = AddPerson(civilianPrototype.get(), ahead); break;
+    }
+    ASSERT_NE(rammed, nullptr);
+    router.rammed = rammed;
+    car->mSpeed = 10.0f;
+    ASSERT_NE(car->PushAction<EActionMove>(APM_APPEND, 3000.0f, y, 0.0f, EActionMove::kStop, 0u), nullptr);
+    car->GetActionList().Update();
+    const auto* move = dynamic_cast<const EActionMove*>(car->GetCurrentAction());
+    if (c.gangstersLeave) {
+      EXPECT_EQ(move, nullptr);
+      EXPECT_FALSE(car->HasActions());
+    } else {
+      ASSERT_NE(move, nullptr);
+      if (move != nullptr) {
+        EXPECT_EQ(move->IsWaiting(), c.blocks);
+      }
+    }
+    EXPECT_EQ(module->mRifleState == EVehicleFunctionGetawayCar::kRifleTakingOut, c.shoots);
+    EXPECT_EQ(module->GetShotTarget() == rammed, c.shoots);
+    EXPECT_EQ(module->mTyresBurst, c.tyresBurst);
+    EXPECT_EQ(gangster->IsCurrentAction("EActionLeaveCar"), c.gangstersLeave);
+    if (auto* person = dynamic_cast<EPerson*>(rammed)) {
+      EXPECT_EQ(person->GetInjuryState() != 0, c.runOver);
+    }
+    router.rammed = nullptr;
+    car->ClearActions();
   }
 }
 
