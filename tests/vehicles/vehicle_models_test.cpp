@@ -129,12 +129,11 @@ TEST_F(VehicleModels, TheBundledPrototypesAreTheToolsAndNameOnlyModelsItWrites) 
   // aircraft, the two drones and their carriers, the crane (task type 1), the decontamination
   // vehicle, the evacuation transport and the hose-connector tanker; the three helicopters (task
   // types 16, 22 and 102), the bridge layer (2) and the floodlight vehicle (7).
-  EXPECT_EQ(vehicles, 35);
-  EXPECT_EQ(taskTypes, (std::set<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 22, 24, 25, 26, 27, 28, 102, 200, 201,
-                                      302, 303, 400, 410, 411}));
-  EXPECT_EQ(vehicles, 39);  // and the boat transporter, the low loader, the boat and loaders they carry
-  EXPECT_EQ(taskTypes, (std::set<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 22, 24, 25, 26, 27, 102, 200, 201,
-                                      302, 303, 400, 410, 411, 13, 100, 101}));
+  // And the getaway car (28), the boat transporter (13), the low loader (101), the wheel loader
+  // (100) and the boat and loader models the carriers hold.
+  EXPECT_EQ(vehicles, 40);
+  EXPECT_EQ(taskTypes, (std::set<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 18, 22, 24, 25, 26, 27, 28, 100,
+                                      101, 102, 200, 201, 302, 303, 400, 410, 411}));
 }
 
 TEST_F(VehicleModels, SlidingDoorsAndTheLfkfCarryTheirClips) {
@@ -212,6 +211,8 @@ TEST_F(VehicleModels, TheGetawayCarsRifleCarriesItsFourClips) {
   ASSERT_TRUE(model && !model->is_discarded());
   EXPECT_EQ(ClipNames(*model), (std::set<std::string>{"take out", "shoot", "take in", "none"}));
   EXPECT_TRUE(fs::exists(root_ / "Models/Objects/Street/tyreburst01.glb"));
+}
+
 // Boat transporter, low loader, drone carrier and drones: the carriers name their three places
 // first and in order, each naming the carried model's prototype, and have a ramp of
 // "ActionType" 3; the drone carrier names its drone; the bodies carry the clips their
