@@ -5,6 +5,7 @@
 #include "baselib/archive.h"
 #include "game/actions/action_reading.h"
 #include "game/actions/find_path.h"
+#include "game/actions/stored_effect.h"
 #include "game/routefinder/router_target.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
@@ -184,28 +185,8 @@ bool EActionFindPath::SerializeFrom(BLArchive& archive) {
   archive.ReadBool(hasEffect);
   if (archive.HasFailed()) return false;
   ParticleEffect* effect = nullptr;
-  if (hasEffect) {
-    // Read into an effect of the default template; without a particle manager the stored
-    // effect is read into a scratch effect and dropped.
-    ParticleManager* manager = ParticleManager::Get();
-    std::unique_ptr<ParticleEffect> scratch;
-    effect = manager != nullptr ? manager->CreateEffect("default") : nullptr;
-    if (effect == nullptr) scratch = std::make_unique<ParticleEffect>();
-    ParticleEffectState state(effect != nullptr ? *effect : *scratch);
-    archive.ReadParticleEffect(state);
-    if (archive.HasFailed()) {
-      if (effect != nullptr) manager->ReleaseEffect(effect);
-      return false;
-    }
-  }
   BLString name;
-  archive.ReadString(name);
-  if (archive.HasFailed() || name.GetLength() > kMaxEffectNameLength) {
-    archive.SetFailed();
-    ParticleManager* manager = ParticleManager::Get();
-    if (effect != nullptr && manager != nullptr) manager->ReleaseEffect(effect);
-    return false;
-  }
+  if (!action_reading::ReadStoredEffect(archive, hasEffect, kMaxEffectNameLength, effect, name)) return false;
 
   // Take the record.
   mPlanTime = in.mPlanTime;

@@ -8,6 +8,7 @@
 #include "baselib/archive.h"
 #include "game/actions/action_reading.h"
 #include "game/actions/action_route.h"
+#include "game/actions/stored_effect.h"
 #include "game/actors/curve.h"
 #include "game/actors/path.h"
 #include "game/objects/generic_object.h"
@@ -321,24 +322,10 @@ bool EActionMove::SerializeFrom(BLArchive& archive) {
     return false;
   }
   ParticleEffect* effect = nullptr;
-  ParticleManager* manager = ParticleManager::Get();
-  if (hasEffect) {
-    // Read into an effect of the default template; without a particle manager the stored
-    // effect is read into a scratch effect and dropped.
-    std::unique_ptr<ParticleEffect> scratch;
-    effect = manager != nullptr ? manager->CreateEffect("default") : nullptr;
-    if (effect == nullptr) scratch = std::make_unique<ParticleEffect>();
-    ParticleEffectState state(effect != nullptr ? *effect : *scratch);
-    archive.ReadParticleEffect(state);
-    if (archive.HasFailed()) {
-      if (effect != nullptr) manager->ReleaseEffect(effect);
-      return false;
-    }
-  }
   BLString name;
-  archive.ReadString(name);
-  const bool nameOk = !archive.HasFailed() && name.GetLength() <= kMaxEffectNameLength;
-  if (!nameOk || !ReadFinite(archive, indicatorMark)) {
+  if (!action_reading::ReadStoredEffect(archive, hasEffect, kMaxEffectNameLength, effect, name)) return false;
+  ParticleManager* manager = ParticleManager::Get();
+  if (!ReadFinite(archive, indicatorMark)) {
     archive.SetFailed();
     if (effect != nullptr && manager != nullptr) manager->ReleaseEffect(effect);
     return false;

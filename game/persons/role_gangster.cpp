@@ -16,12 +16,17 @@
 #include "game/missions/mission.h"
 #include "game/persons/person.h"
 #include "game/persons/person_internal.h"
+#include "game/persons/role_gangster_internal.h"
 #include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 
 using personimpl::RunningMission;
 using personimpl::TickLength;
+using gangsterimpl::CentreDistance;
+using gangsterimpl::Collect;
+using gangsterimpl::IsArmed;
+using gangsterimpl::IsBusyWith;
 
 namespace {
 
@@ -32,13 +37,6 @@ constexpr int32_t kFireDrone = 411;
 
 bool IsDrone(int32_t type) { return type == kPoliceDrone || type == kFireDrone; }
 
-float CentreDistance(const Actor& a, const Actor& b) {
-  const eng::Vec4 ca = a.GetCenter();
-  const eng::Vec4 cb = b.GetCenter();
-  const float dx = ca.x - cb.x, dy = ca.y - cb.y, dz = ca.z - cb.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 float YawOf(float x, float y) { return std::atan2(y, x); }
 
 // The person is healthy and still in the scene's hands.
@@ -47,7 +45,17 @@ bool IsAble(const EPerson& person) { return person.mInjuryState < 1; }
 // The enterable house of a person, null for none and for other kinds.
 const EGenericObject* HouseOf(const EGenericObject& object) { return object.GetOpenHouse(); }
 
-// The collected objects of a grid query, copied so that the walk may query again.
+}  // namespace
+
+namespace gangsterimpl {
+
+float CentreDistance(const Actor& a, const Actor& b) {
+  const eng::Vec4 ca = a.GetCenter();
+  const eng::Vec4 cb = b.GetCenter();
+  const float dx = ca.x - cb.x, dy = ca.y - cb.y, dz = ca.z - cb.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 std::vector<Actor*> Collect(EGenericObject& around, float radius, uint32_t kinds) {
   std::vector<Actor*> found;
   EScene* scene = EScene::Get();
@@ -79,7 +87,7 @@ bool IsArmed(const EPerson& person, bool actionForce) {
   return (equipment & EQUIP_GUN) != 0 || (equipment & EQUIP_RIFLE) != 0 || (actionForce && (equipment & 20) != 0);
 }
 
-}  // namespace
+}  // namespace gangsterimpl
 
 uint64_t GetGangsterLineTraceCount() { return gLineTraces; }
 
@@ -412,6 +420,9 @@ bool PersonRoleGangster::Step() {
   if (owner == nullptr) return false;
   if (owner->mInjuryState >= 1 || owner->GetVehicleId() >= 0 || owner->IsLinked() || owner->mTimedFlag) return false;
   const bool busy = owner->HasActions();
+  // Whether the behaviour's own step acted this tick; a gangster who did nothing and has nothing
+  // queued calms down.
+  bool acted = false;
   switch (mBehaviour) {
     case GB_ATTACK_ALL:
     case GB_ATTACK_ACTION_FORCE:
@@ -419,39 +430,33 @@ bool PersonRoleGangster::Step() {
     case GB_ATTACK_ALL_SMART:
     case GB_ATTACK_ALL_PERSONS:
     case GB_ATTACK_PERSONS_NO_GANGSTER:
-      if (!ShootStep(mBehaviour) && !busy) {
-        mAlerted = 0;
-        WalkPath(true);
-      }
-      break;
     case GB_GUARD_PASSAGE:
-      if (!ShootStep(mBehaviour) && !busy) {
-        mAlerted = 0;
-        WalkPath(false);
-      }
+      acted = ShootStep(mBehaviour);
+      if (!acted && !busy) WalkPath(mBehaviour != GB_GUARD_PASSAGE);
       break;
     case GB_GUARD_HOSTAGE:
-      if (!GuardHostage() && !busy) mAlerted = 0;
+      acted = GuardHostage();
       break;
     case GB_THROW_STONES:
-      if (!ThrowStones() && !busy) mAlerted = 0;
+      acted = ThrowStones();
       break;
     case GB_FISTFIGHT:
-      if (!Fistfight() && !busy) mAlerted = 0;
+      acted = Fistfight();
       break;
     case GB_THROW_MOLOTOV:
-      if (!ThrowMolotov() && !busy) mAlerted = 0;
+      acted = ThrowMolotov();
       break;
     case GB_CIVIL_ARMED:
-      if (!CivilArmed() && !busy) mAlerted = 0;
+      acted = CivilArmed();
       break;
     case GB_CIVIL_UNARMED:
       CivilUnarmed();
-      if (!busy) mAlerted = 0;
       break;
     default:
+      acted = true;  // no behaviour of its own: the alarm stays as it is
       break;
   }
+  if (!acted && !busy) mAlerted = 0;
   if (IsEscaping() && owner->mPath != nullptr) GoToWaitingPoint(5);
   FrightenCivilians();
   return true;

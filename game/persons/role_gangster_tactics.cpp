@@ -10,48 +10,19 @@
 #include "game/persons/person.h"
 #include "game/persons/person_internal.h"
 #include "game/persons/role_gangster.h"
+#include "game/persons/role_gangster_internal.h"
 #include "game/scene/escene.h"
 
 using personimpl::RunningMission;
+using gangsterimpl::CentreDistance;
+using gangsterimpl::Collect;
+using gangsterimpl::IsArmed;
+using gangsterimpl::IsBusyWith;
 
 namespace {
 
 constexpr int32_t kPoliceDepartment = 2;
 constexpr int kDamageStimulus = 1;
-
-float CentreDistance(const Actor& a, const Actor& b) {
-  const eng::Vec4 ca = a.GetCenter();
-  const eng::Vec4 cb = b.GetCenter();
-  const float dx = ca.x - cb.x, dy = ca.y - cb.y, dz = ca.z - cb.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-std::vector<Actor*> Collect(EGenericObject& around, float radius, uint32_t kinds) {
-  std::vector<Actor*> found;
-  EScene* scene = EScene::Get();
-  if (scene == nullptr) return found;
-  SceneGrid& grid = scene->mGrid;
-  if (grid.mResultsInUse || !grid.FindObjectsNearObject(&around, radius, kinds)) return found;
-  grid.mResultsInUse = true;
-  found = grid.GetResults();
-  grid.mResultsInUse = false;
-  return found;
-}
-
-bool IsArmed(const EPerson& person) { return (person.mEquipment & (EQUIP_GUN | EQUIP_RIFLE)) != 0; }
-
-bool IsBusyWith(const EPerson& person, std::initializer_list<const char*> classes, bool timedFlag) {
-  if (!person.HasActions()) return false;
-  for (const char* name : classes)
-    if (person.IsCurrentAction(name)) return true;
-  if (timedFlag && person.mTimedFlag) return true;
-  if (person.IsCurrentAction("EActionNOP")) {
-    const EAction* head = person.GetCurrentAction();
-    const char* label = head != nullptr ? head->GetLabel().GetText() : nullptr;
-    if (label != nullptr && BLAnsiCompareNoCase(label, "fistfight") == 0) return true;
-  }
-  return false;
-}
 
 bool IsSquadOrTarget(const EGenericObject& object, int32_t targetId) {
   return object.GetRoleType() == PRT_SQUAD || (targetId >= 0 && object.GetId() == targetId);
