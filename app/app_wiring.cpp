@@ -566,10 +566,6 @@ void SceneDestroy() {
   TgaImageCache::Destroy();
 }
 
-void SceneUpdate() {
-  if (EScene* scene = EScene::Get()) scene->Update();
-}
-
 // --- Route finder ---
 // The route finder's step of the frame while a game or the editor runs: the searches share the
 // frame's budget (measured on the steady clock), then the debug drawing while "zq_rf_debug" is on.
@@ -640,6 +636,23 @@ void SceneTickObjects() {
     scene->TickObjects();
     gShownMapClock.EndTick();
   }
+  if (useClock) SetSceneGameSession(&installed);
+}
+
+// The scene's frame update of a shown map asks the same clock: the objects' per-frame step
+// smooths each movement step over the tick's length, so that moving units glide between their
+// ticks and come to rest on their logical pose (with ticks of no length they would be drawn a
+// step behind, in jumps).
+void SceneUpdate() {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  SceneGameSession& installed = GetSceneGameSession();
+  const bool useClock = !installed.Exists();
+  if (useClock) {
+    gShownMapClock.BeginTick(std::max(EScene::MaxObjectStep(), 0.005f));
+    SetSceneGameSession(&gShownMapClock);
+  }
+  scene->Update();
   if (useClock) SetSceneGameSession(&installed);
 }
 // --- end of frame step of a map shown without a game session ---

@@ -17,6 +17,7 @@
 
 #include "app/app_hooks.h"
 #include "app/game_app.h"
+#include "engine/entity.h"
 #include "engine/events.h"
 #include "engine/math.h"
 #include "game/actors/path.h"
@@ -113,12 +114,23 @@ void CheckTheRunningMap(GameApp& app) {
     return Distance2D({tracked.object->mPosition.x, tracked.object->mPosition.y, tracked.object->mPosition.z},
                       tracked.start);
   };
-  while (std::chrono::steady_clock::now() < deadline && (walked < 100.0f || driven < 400.0f)) {
+  // The drawn car glides between its movement steps: on frames without a tick (its logical
+  // position unchanged) its entity still moves on towards that position.
+  int glidingFrames = 0;
+  eng::Vec3 lastLogical{street.object->mPosition.x, street.object->mPosition.y, street.object->mPosition.z};
+  eng::Vec3 lastDrawn = street.object->mEntity != nullptr ? street.object->mEntity->GetPosition() : lastLogical;
+  while (std::chrono::steady_clock::now() < deadline && (walked < 100.0f || driven < 400.0f || glidingFrames < 3)) {
     ASSERT_TRUE(app.Run());
     ++frames;
     for (Tracked& tracked : civilians) walked = std::max(walked, movedFrom(tracked));
     driven = std::max(driven, movedFrom(street));
+    const eng::Vec3 logical{street.object->mPosition.x, street.object->mPosition.y, street.object->mPosition.z};
+    const eng::Vec3 drawn = street.object->mEntity != nullptr ? street.object->mEntity->GetPosition() : logical;
+    if (logical == lastLogical && Distance2D(drawn, lastDrawn) > 0.01f) ++glidingFrames;
+    lastLogical = logical;
+    lastDrawn = drawn;
   }
+  EXPECT_GE(glidingFrames, 3) << "the car is drawn in jumps from tick to tick, after " << frames << " frames";
   EXPECT_GE(walked, 100.0f) << "after " << frames << " frames";
   EXPECT_GE(driven, 400.0f) << "the car on the street path, after " << frames << " frames";
   // The car keeps to its street: it drives along the path's line, not off across the map.
