@@ -267,7 +267,8 @@ class EVehicle : public EGenericObject, public TerrainMover {
   // not finite; an unknown person identifier means no person.
   using DoorEvent = SceneNetEvents::VehicleDoor;
   static bool ExecutePeerDoorEvent(const DoorEvent& event);
-  // Once per frame: the door animations advance by the frame time × the game speed.
+  // Once per frame: the door animations advance by the frame time × the game speed while a game
+  // runs (IsGameRunning: a session, or a map shown outside the editor).
   void UpdateDoorAnimations(float frameTime);
   // The open doors follow the rocking body (the door animator asks).
   bool KeepsDoorsTurning() const override { return mRocking; }

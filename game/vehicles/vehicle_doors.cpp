@@ -17,6 +17,7 @@
 #include "game/objects/vehicle_prototype.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
+#include "game/scene/game_running.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
 // Hose-connector tanker.
@@ -202,8 +203,11 @@ bool EVehicle::ExecutePeerDoorEvent(const DoorEvent& event) {
 }
 
 void EVehicle::UpdateDoorAnimations(float frameTime) {
+  // The doors move whenever a game runs for the objects: a session, or a map opened with -game
+  // before any session exists (its frame step runs the vehicles' frames too). Only the editor
+  // without a session holds them still.
+  if (!IsGameRunning() || mDoorAnims.empty()) return;
   const SceneGameSession& session = GetSceneGameSession();
-  if (!session.Exists() || mDoorAnims.empty()) return;
   const VehiclePrototype* prototype = GetVehiclePrototype();
   const float step = frameTime * session.GetGameSpeedFactor();
   for (auto& [id, animator] : mDoorAnims) {

@@ -492,6 +492,52 @@ TEST_F(VehicleSignals, DoorTurnsAlongTheEasedCurveInGameTime) {
   EXPECT_EQ(AnimState(*vehicle, id), DoorAnimator::kClosed);
 }
 
+// The scene's frame step turns the doors wherever a game runs for the objects: in a session, and
+// in a map opened with -game before any session exists (the running program shows its maps so);
+// the editor without a session holds them shut.
+class EditorOpen : public SceneEditor {
+ public:
+  bool Exists() const override { return true; }
+};
+
+TEST_F(VehicleSignals, TheFrameStepTurnsDoorsWhereverAGameRuns) {
+  const struct {
+    const char* name;
+    bool session;
+    bool inEditor;
+    bool turns;
+  } cases[] = {
+      {"session", true, false, true},
+      {"map shown without a session", false, false, true},
+      {"editor with a session", true, true, true},
+      {"editor without a session", false, true, false},
+  };
+  EditorOpen openEditor;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EVehicle* vehicle = MakeVehicle(5, {{EVehicle::kDoorEquipment, {100, 0, 0}}});
+    ASSERT_NE(vehicle, nullptr);
+    auto* node = vehicle->mDoorStates.Find(DoorId(*vehicle, 0));
+    ASSERT_NE(node, nullptr);
+    const eng::Entity* entity = node != nullptr ? node->mValue->entity : nullptr;
+    ASSERT_NE(entity, nullptr);
+    vehicle->OpenDoor(EVehicle::kDoorEquipment, 1.0f, nullptr);
+    if (!c.session) {
+      SetSceneGameSession(nullptr);
+    }
+    if (c.inEditor) {
+      SetSceneEditor(&openEditor);
+    }
+    // Half the second: the eased curve stands at half the angle.
+    scene->StepObjectFrames(0.5f);
+    const eng::Vec3 angles = eng::MatrixToEuler(entity != nullptr ? entity->GetRotationMatrix() : eng::Mat3());
+    EXPECT_NEAR(angles.x, c.turns ? 45.0f : 0.0f, 0.05f);
+    EXPECT_EQ(AnimState(*vehicle, DoorId(*vehicle, 0)), DoorAnimator::kOpening);
+    SetSceneEditor(nullptr);
+    SetSceneGameSession(&hostSession);
+  }
+}
+
 TEST_F(VehicleSignals, OpenDoorFollowsTheRockingBodyWithoutTurningFurther) {
   EVehicle* vehicle = MakeVehicle(5, {{EVehicle::kDoorEquipment, {100, 0, 0}}});
   const int32_t id = DoorId(*vehicle, 0);
