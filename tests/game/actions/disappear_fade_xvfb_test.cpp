@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
@@ -244,6 +246,20 @@ TEST_F(DisappearFadeWindow, APersonHalfWayThroughItsFadeShowsTheGroundThroughIt)
     EXPECT_GT(pass->GetDrawnCount(), 0) << see;
   }
   const Mean mid = MeanAround(half, chest, kHalf);
+  // Out of the main view while it fades, the figure still moves: the frame's animation step
+  // advances what the pass draws transparently.
+  scene_->UpdateObjectVisuals();
+  const std::vector<eng::Mat4> before = figure->GetSkinningMatrices();
+  EXPECT_GE(eng::AdvanceAnimations(eng::GetRenderWorld(), nullptr, 0.4f), 1);
+  const std::vector<eng::Mat4>& after = figure->GetSkinningMatrices();
+  ASSERT_EQ(after.size(), before.size());
+  float moved = 0.0f;
+  for (std::size_t joint = 0; joint < before.size(); ++joint) {
+    for (int k = 0; k < 16; ++k) {
+      moved = std::max(moved, std::abs(after[joint].m[k] - before[joint].m[k]));
+    }
+  }
+  EXPECT_GT(moved, 1e-4f) << "the fading figure keeps its animation";
 
   ASSERT_NO_FATAL_FAILURE(FadeOut(*person));
   const Mean ground = MeanAround(Draw(), chest, kHalf);
