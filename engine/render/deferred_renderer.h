@@ -230,6 +230,9 @@ class DeferredRenderer : public RendererNode {
   // "Skinned" twins for skinned models), as the G-buffer pass does.
   int DrawEntitiesWith(const std::vector<ModelEntity*>& entities, const char* rigidTechnique,
                        const char* skinnedTechnique);
+  // Hands the joint matrices of a skinned entity to the program in use (a program built with
+  // SKINNED, see skinning.glsl).
+  void UploadJoints(const ShaderProgram& program, const std::vector<Mat4>& joints);
   // Draws one triangle that covers the bound target.
   void DrawFullscreen() const;
   // World into clip space of the main view, its inverse, and the camera position.
@@ -255,8 +258,6 @@ class DeferredRenderer : public RendererNode {
   void RenderAccumulation();
   void RenderSun();
   void RenderLights();
-  // Hands the joint matrices of a skinned entity to the shaders.
-  void UploadJoints(const ShaderProgram& program, const std::vector<Mat4>& joints);
   // Draws the entities with the technique (skinned models with its "Skinned" twin).
   int DrawEntities(const std::vector<ModelEntity*>& entities, const Mat4& viewProjection, bool shadowPass,
                    const char* rigidTechnique = nullptr, const char* skinnedTechnique = nullptr);

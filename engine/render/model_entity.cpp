@@ -6,6 +6,7 @@
 #include "engine/render/anim_config.h"
 #include "engine/render/mesh.h"
 #include "engine/render/model.h"
+#include "engine/render/shader_set_pass.h"
 #include "engine/threads.h"
 #include "engine/render/visibility.h"
 
@@ -292,10 +293,17 @@ int AdvanceAnimations(RenderWorld& world, const VisibilityCollector* visible, fl
   const int threads = pool.GetThreadCount();
   std::vector<ModelEntity*> threaded;
   int advanced = 0;
+  const ShaderSetPass* pass = GetShaderSetPass();
+  const auto drawnTransparently = [pass](const ModelEntity* entity) {
+    if (pass == nullptr) return false;
+    const std::vector<ModelEntity*>& transparent = pass->GetTransparent();
+    return std::find(transparent.begin(), transparent.end(), entity) != transparent.end();
+  };
   for (int i = 0; i < entities.GetCount(); ++i) {
     ModelEntity* entity = entities.Get(i);
     if (!entity || !entity->IsAnimated()) continue;
-    if (!entity->GetAlwaysAnimate() && !(visible && visible->IsEntityVisible(*entity))) continue;
+    if (!entity->GetAlwaysAnimate() && !(visible && visible->IsEntityVisible(*entity)) && !drawnTransparently(entity))
+      continue;
     AnimConfig* config = entity->GetAnimConfig();
     if (config != nullptr && threads > 0 && config->WantsThread()) {
       // Time moves on here; the pose is evaluated on the workers below.

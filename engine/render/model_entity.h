@@ -157,9 +157,10 @@ class ModelEntity : public Entity {
   mutable std::vector<Mat4> mSkinning;  // joint matrix × inverse bind matrix
 };
 
-// The animation step of a frame: every animated entity of the world that animates always, or
-// that `visible` reports as seen by the main view, advances its clip by `seconds`. Without a
-// collector only the always-animated ones advance. Answers how many advanced. Configurations
+// The animation step of a frame: every animated entity of the world that animates always, that
+// `visible` reports as seen by the main view, or that the shader-set pass draws transparently this
+// frame (out of the main view: a fading person), advances its clip by `seconds`. Without a
+// collector only the always-animated and the transparently drawn ones advance. Answers how many advanced. Configurations
 // whose controls ask for it are evaluated on the worker pool when it has threads.
 int AdvanceAnimations(RenderWorld& world, const VisibilityCollector* visible, float seconds);
 

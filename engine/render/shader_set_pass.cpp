@@ -72,8 +72,7 @@ void ShaderSetPass::DrawEntity(ModelEntity& entity) {
   const ShaderSet* set = entity.GetShaderSet().get();
   Model* model = entity.GetModel();
   if (set == nullptr || model == nullptr) return;
-  // Skinned models would need their joints in every technique; they keep their G-buffer look.
-  if (model->IsSkinned() && !entity.GetSkinningMatrices().empty()) return;
+  const bool skinned = model->IsSkinned() && !entity.GetSkinningMatrices().empty();
   DeferredRenderer& renderer = *GetRenderer();
   const Vec3 sun = renderer.GetSunDirection();
   const Vec3 sunColor = LinearColor(renderer.GetSunColor(), renderer.GetSunIntensity());
@@ -83,16 +82,19 @@ void ShaderSetPass::DrawEntity(ModelEntity& entity) {
     if (buffer == nullptr) continue;
     for (const SubMesh& sub : model->GetMeshes()[static_cast<std::size_t>(m)].subMeshes) {
       for (const Technique* technique : set->GetTechniques(sub.material)) {
-        if (technique == nullptr || !technique->IsUsable()) continue;
+        // A skinned model is drawn only by techniques that can skin it: others would draw it in
+        // its bind pose, off the figure the G-buffer shows.
+        if (technique == nullptr || !technique->IsUsable(skinned)) continue;
         const Material* material =
             sub.material >= 0 ? &model->GetMaterials()[static_cast<std::size_t>(sub.material)] : nullptr;
         const Texture* texture = model->GetBaseColorTexture(sub.material);
         for (int p = 0; p < technique->GetPassCount(); ++p) {
           const TechniquePass& pass = technique->GetPass(p);
-          pass.Begin();
-          const ShaderProgram* program = pass.GetProgram();
+          pass.Begin(skinned);
+          const ShaderProgram* program = pass.GetProgram(skinned);
           program->SetMat4("uViewProjection", renderer.GetViewProjection());
           program->SetMat4("uWorld", entity.GetWorldMatrix());
+          if (skinned) renderer.UploadJoints(*program, entity.GetSkinningMatrices());
           program->SetVec3("uCameraPosition", renderer.GetCameraPosition());
           program->SetVec3("uSunDirection", sun);
           program->SetVec3("uSunColor", sunColor);

@@ -3,7 +3,9 @@
 // assigns to a surface, into the accumulated light with the scene's depth (highlights, darkening,
 // silhouettes of occluded objects). Entities drawn transparently are kept out of the main view
 // (and so out of the G-buffer) and are handed to the pass each frame instead; the collection is
-// emptied by every frame. Skinned models are left to their G-buffer drawing.
+// emptied by every frame. Skinned models (persons) are drawn with their joints by the techniques
+// whose passes have a skinned program (the transparent ones, so that a fading person is seen);
+// with the others they keep their G-buffer look.
 //
 // A technique's pass gets, besides its own parameters: uWorld, uViewProjection, uCameraPosition,
 // uSunDirection, uSunColor, uAmbientColor (linear), uBaseColor and uUseTexture (1 when the

@@ -246,6 +246,8 @@ bool ShaderLibrary::Parse(const std::string& name, const std::string& folder, st
       else if (value == "back") pass.state.cull = CullMode::Back;
       else if (value == "front") pass.state.cull = CullMode::Front;
       else return fail("unknown cull mode \"" + std::string(value) + "\"");
+    } else if (keyword == "skinning" && ParseSwitch(value, on)) {
+      pass.skinning = on;
     } else if (keyword == "filter") {
       if (value == "nearest") pass.filter = TextureFilter::Nearest;
       else if (value == "linear") pass.filter = TextureFilter::Linear;
@@ -271,12 +273,13 @@ const TechniqueDesc* ShaderLibrary::Find(const std::string& technique) const {
 
 // ---------------------------------------------------------------------------------------------
 
-void TechniquePass::Begin() const {
+void TechniquePass::Begin(bool skinned) const {
   mState.Apply();
-  if (!mProgram || !mProgram->IsBuilt()) return;
-  mProgram->Use();
+  const ShaderProgram* program = GetProgram(skinned);
+  if (!program || !program->IsBuilt()) return;
+  program->Use();
   for (const auto& [key, entry] : mParams.GetEntries())
-    if (!entry.numbers.empty()) mProgram->SetVector(key, entry.numbers);
+    if (!entry.numbers.empty()) program->SetVector(key, entry.numbers);
   bool bound = false;
   for (int unit = 0; unit < kTextureUnits; ++unit) {
     if (const Texture* texture = mTextures[static_cast<std::size_t>(unit)].get()) {
@@ -307,10 +310,12 @@ bool Technique::SetParams(std::string_view text) {
   return ok;
 }
 
-bool Technique::IsUsable() const {
+bool Technique::IsUsable(bool skinned) const {
   if (mPasses.empty()) return false;
-  for (const TechniquePass& pass : mPasses)
-    if (!pass.GetProgram() || !pass.GetProgram()->IsBuilt()) return false;
+  for (const TechniquePass& pass : mPasses) {
+    const ShaderProgram* program = pass.GetProgram(skinned);
+    if (!program || !program->IsBuilt()) return false;
+  }
   return true;
 }
 
@@ -372,30 +377,43 @@ std::shared_ptr<Technique> TechniqueRegistry::CreateTechnique(const std::string&
     Report(kReportError, "no shader library has the technique \"%s\"", name.c_str());
     return nullptr;
   }
-  auto technique = std::make_shared<Technique>(desc->name);
-  for (const PassDesc& passDesc : desc->passes) {
+  // One program per set of shader files and defines, shared by every technique that uses it.
+  const auto program = [&](const PassDesc& passDesc, const std::vector<std::string>& defines) {
     std::string key = passDesc.vertexFile + "|" + passDesc.fragmentFile;
-    for (const std::string& define : passDesc.defines) key += "|" + define;
+    for (const std::string& define : defines) key += "|" + define;
     key = from->GetFolder() + key;
-    std::shared_ptr<ShaderProgram> program = mPrograms[key].lock();
+    std::shared_ptr<ShaderProgram> made = mPrograms[key].lock();
     // A program made while the device was away has nothing compiled; with the device it is
     // made anew.
-    if (program && !program->IsBuilt() && RenderDevice::IsAvailable()) program.reset();
-    if (!program) {
-      program = std::make_shared<ShaderProgram>();
+    if (made && !made->IsBuilt() && RenderDevice::IsAvailable()) made.reset();
+    if (!made) {
+      made = std::make_shared<ShaderProgram>();
       if (RenderDevice::IsAvailable()) {
         std::string vertex, fragment, error;
-        if (!LoadShaderSource(from->GetFolder() + passDesc.vertexFile, passDesc.defines, vertex, error) ||
-            !LoadShaderSource(from->GetFolder() + passDesc.fragmentFile, passDesc.defines, fragment, error) ||
-            !program->Build(vertex, fragment, error)) {
+        if (!LoadShaderSource(from->GetFolder() + passDesc.vertexFile, defines, vertex, error) ||
+            !LoadShaderSource(from->GetFolder() + passDesc.fragmentFile, defines, fragment, error) ||
+            !made->Build(vertex, fragment, error)) {
           Report(kReportError, "technique \"%s\" cannot be built: %s", name.c_str(), error.c_str());
-          return nullptr;
+          return std::shared_ptr<ShaderProgram>();
         }
       }
-      mPrograms[key] = program;
+      mPrograms[key] = made;
     }
-    technique->mPasses.emplace_back(std::move(program), passDesc);
+    return made;
+  };
+  auto technique = std::make_shared<Technique>(desc->name);
+  for (const PassDesc& passDesc : desc->passes) {
+    std::shared_ptr<ShaderProgram> rigid = program(passDesc, passDesc.defines);
+    if (!rigid) return nullptr;
+    technique->mPasses.emplace_back(std::move(rigid), passDesc);
     technique->mPasses.back().GetParams().Merge(desc->params);
+    if (passDesc.skinning) {
+      std::vector<std::string> defines = passDesc.defines;
+      defines.emplace_back("SKINNED");
+      // Without it (reported) the technique still draws what is not skinned.
+      if (std::shared_ptr<ShaderProgram> skinned = program(passDesc, defines))
+        technique->mPasses.back().SetSkinnedProgram(std::move(skinned));
+    }
   }
   if (!params.empty() && !technique->SetParams(params))
     Report(kReportWarning, "technique \"%s\": bad parameters \"%s\"", name.c_str(), std::string(params).c_str());

@@ -13,6 +13,8 @@
 //   depthtest on|off, depthwrite on|off, depthfunc less|lequal|greater|always|equal
 //   blend none|alpha|add|multiply, cull back|front|none, colorwrite on|off
 //   filter nearest|linear   how the pass samples its source image
+//   skinning on|off         the pass can also draw skinned models: its shaders are built a
+//                           second time with SKINNED defined (off by default)
 #pragma once
 
 #include <array>
@@ -80,6 +82,7 @@ struct PassDesc {
   std::vector<std::string> defines;
   RenderState state;
   TextureFilter filter = TextureFilter::Linear;
+  bool skinning = false;
 };
 
 struct TechniqueDesc {
@@ -111,10 +114,16 @@ class TechniquePass {
   TechniquePass(std::shared_ptr<ShaderProgram> program, const PassDesc& desc)
       : mProgram(std::move(program)), mState(desc.state), mFilter(desc.filter) {}
 
-  // Sets the render state, uses the program and sets the parameters.
-  void Begin() const;
+  // Sets the render state, uses the program (the skinned one with `skinned`) and sets the
+  // parameters.
+  void Begin(bool skinned = false) const;
 
   ShaderProgram* GetProgram() const { return mProgram.get(); }
+  // The program for skinned models (null when the pass has none): the same shaders built with
+  // SKINNED, taking the same parameters and textures.
+  ShaderProgram* GetSkinnedProgram() const { return mSkinnedProgram.get(); }
+  ShaderProgram* GetProgram(bool skinned) const { return skinned ? GetSkinnedProgram() : GetProgram(); }
+  void SetSkinnedProgram(std::shared_ptr<ShaderProgram> program) { mSkinnedProgram = std::move(program); }
   RenderState& GetState() { return mState; }
   const RenderState& GetState() const { return mState; }
   TechniqueParams& GetParams() { return mParams; }
@@ -129,6 +138,7 @@ class TechniquePass {
 
  private:
   std::shared_ptr<ShaderProgram> mProgram;
+  std::shared_ptr<ShaderProgram> mSkinnedProgram;
   RenderState mState;
   TextureFilter mFilter;
   TechniqueParams mParams;
@@ -148,8 +158,9 @@ class Technique {
   bool SetParams(std::string_view text);
   // Gives every pass the texture on that unit (TechniquePass::SetTexture).
   void SetTexture(int unit, const std::shared_ptr<Texture>& texture);
-  // True when every pass has a built program (always false without the device).
-  bool IsUsable() const;
+  // True when every pass has a built program (always false without the device); with `skinned`,
+  // a built program for skinned models.
+  bool IsUsable(bool skinned = false) const;
 
  private:
   friend class TechniqueRegistry;

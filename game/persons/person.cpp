@@ -294,6 +294,31 @@ void EPerson::ShowEquipmentModel() {
 
 void EPerson::RemoveAttachedEntity() { ReleaseEntity(mAttachedEntity); }
 
+bool EPerson::CollectTechniques(std::vector<std::shared_ptr<eng::Technique>>& out, const char* name) {
+  if (!EGenericObject::CollectTechniques(out, name)) return false;
+  if (mTechniquesFrozen) return true;
+  for (eng::Entity* held : {mEquipmentEntity, mAttachedEntity}) {
+    auto* model = dynamic_cast<eng::ModelEntity*>(held);
+    if (model == nullptr) continue;
+    if (mTransparent) {
+      ApplyShaderSetToEntity(held, out, false);
+      SetPartEntityTransparent(held, true);
+    } else if (model->GetVisibleBitmask() == kTransparentEntityMask) {
+      // Back from a fade: its own look and its place in the main view again.
+      ApplyShaderSetToEntity(held, {}, false);
+      SetPartEntityTransparent(held, false);
+    }
+  }
+  return true;
+}
+
+void EPerson::CollectTransparent() {
+  EGenericObject::CollectTransparent();
+  if (!mTransparent) return;
+  CollectTransparentPart(mEquipmentEntity);
+  CollectTransparentPart(mAttachedEntity);
+}
+
 void EPerson::SetAttachedModel(const char16_t* name) {
   RemoveAttachedEntity();
   mAttachedModel = BLWString();

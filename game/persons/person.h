@@ -147,6 +147,11 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   float GetSpeed() const override;
   void OnRemove() override;
   void UpdateVisuals(float frameTime) override;
+  // The game object's techniques; what the person holds (equipment, held model) is drawn
+  // transparently with it while it fades, and as before once it is drawn opaque again.
+  bool CollectTechniques(std::vector<std::shared_ptr<eng::Technique>>& out, const char* name) override;
+  // The person and what it holds, while drawn transparently.
+  void CollectTransparent() override;
   // The person's update of a simulation tick (person_update.cpp): the clocks, the game
   // object's tick (true ends it), equipment and held model, the end of a collapse; a dead
   // person only spreads atomic contamination; otherwise dying, the carried cry, injury,

@@ -159,6 +159,41 @@ TEST_F(PersonEquipment, TheCarriedBitAgainRecreatesNothingAndClearingTakesTheMod
   EXPECT_EQ(host.removed, removedBefore + 1);
 }
 
+// What a person holds fades with it: while the person is drawn through a fade technique its
+// equipment and held model leave the main view with it (the shader-set pass draws them), and they
+// come back shown when the person is drawn opaque again. Hidden equipment stays hidden.
+TEST_F(PersonEquipment, HeldModelsFadeWithThePerson) {
+  EPerson* person = MakePerson(PrototypeTraits());
+  person->SetEquipment(EQUIP_EXTINGUISHER);
+  person->SetAttachedModel(u"Props/box.MODEL");
+  auto* equipment = dynamic_cast<eng::ModelEntity*>(person->mEquipmentEntity);
+  auto* held = dynamic_cast<eng::ModelEntity*>(person->mAttachedEntity);
+  ASSERT_NE(equipment, nullptr);
+  ASSERT_NE(held, nullptr);
+  if (equipment == nullptr || held == nullptr) {
+    return;
+  }
+  person->GetShaderTechnique("model_alphafade");
+  EXPECT_TRUE(person->mTransparent);
+  EXPECT_EQ(equipment->GetVisibleBitmask(), kTransparentEntityMask);
+  EXPECT_EQ(held->GetVisibleBitmask(), kTransparentEntityMask);
+
+  person->GetShaderTechnique(nullptr);
+  EXPECT_FALSE(person->mTransparent);
+  EXPECT_EQ(equipment->GetVisibleBitmask(), eng::kVisibleInMainView);
+  EXPECT_EQ(held->GetVisibleBitmask(), eng::kVisibleInMainView);
+  EXPECT_EQ(equipment->GetShaderSet(), nullptr);
+
+  person->HideEquipmentModel();
+  person->GetShaderTechnique("model_alphafade");
+  EXPECT_EQ(equipment->GetVisibleBitmask(), 0u) << "hidden equipment stays hidden through a fade";
+  EXPECT_EQ(held->GetVisibleBitmask(), kTransparentEntityMask);
+  // Frozen techniques leave every mask as it is.
+  person->mTechniquesFrozen = true;
+  person->GetShaderTechnique(nullptr);
+  EXPECT_EQ(held->GetVisibleBitmask(), kTransparentEntityMask);
+}
+
 TEST_F(PersonEquipment, AbilitiesFollowTheCommandsAndTheFireResistance) {
   struct Case {
     const char* label;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -138,6 +139,7 @@ TEST(ShaderLibrary, RefusesBrokenTextWithTheLine) {
       {"technique A\npass\nvertex a\nfragment b\ntechnique A\n", "twice"},
       {"technique A\npass\nblend sideways\n", "line 3"},
       {"technique A\npass\nvertex a\nfragment b\nshiny on\n", "line 5"},
+      {"technique A\npass\nvertex a\nfragment b\nskinning maybe\n", "line 5"},
   };
   for (const Case& c : cases) {
     eng::ShaderLibrary library;
@@ -154,7 +156,8 @@ TEST(ShaderLibrary, ReadsPassStatesDefinesAndDefaults) {
   ASSERT_TRUE(library.Parse("lib", "shaders/",
                             "# comment\ntechnique Fog  # trailing comment\n params a=1;\n pass\n  vertex v.vert\n"
                             "  fragment f.frag\n  define X=2\n  depthtest off\n  depthwrite off\n  blend add\n"
-                            "  cull none\n  colorwrite off\n  depthfunc greater\n  filter nearest\n",
+                            "  cull none\n  colorwrite off\n  depthfunc greater\n  filter nearest\n  skinning on\n"
+                            "technique Plain\n pass\n  vertex v.vert\n  fragment f.frag\n",
                             error))
       << error;
   const eng::TechniqueDesc* fog = library.Find("FOG");  // case is ignored
@@ -169,7 +172,14 @@ TEST(ShaderLibrary, ReadsPassStatesDefinesAndDefaults) {
   EXPECT_EQ(pass.state.cull, eng::CullMode::None);
   EXPECT_EQ(pass.state.depthFunc, eng::DepthFunc::Greater);
   EXPECT_EQ(pass.filter, eng::TextureFilter::Nearest);
+  EXPECT_TRUE(pass.skinning);
   EXPECT_FLOAT_EQ(fog->params.GetFloat("a", 0.0f), 1.0f);
+  const eng::TechniqueDesc* plain = library.Find("Plain");
+  ASSERT_NE(plain, nullptr);
+  if (plain != nullptr) {
+    ASSERT_EQ(plain->passes.size(), 1u);
+    EXPECT_FALSE(plain->passes[0].skinning);  // off unless asked for
+  }
 }
 
 TEST(TechniqueRegistry, CountsHoldersAndMakesTechniquesWithoutTheDevice) {
@@ -200,6 +210,66 @@ TEST(TechniqueRegistry, CountsHoldersAndMakesTechniquesWithoutTheDevice) {
   EXPECT_EQ(registry.FindLibrary("shaders/PostProcess"), nullptr);
   EXPECT_EQ(registry.LoadLibrary("shaders/Missing"), nullptr);
   EXPECT_EQ(reports.Lines().size(), 2u);
+}
+
+// Persons are skinned: the techniques drawn in place of a model (a fade) must be able to skin it,
+// or a fading person is not drawn at all. Their passes carry a second program, the same shaders
+// with SKINNED, which takes the same parameters; the highlights, drawn over the G-buffer's
+// figure, have none.
+TEST(TechniqueRegistry, TheTransparentModelTechniquesAlsoSkin) {
+  rendertest::ScopedFiles files({rendertest::SourceMedia()});
+  ReportCapture reports;
+  eng::TechniqueRegistry registry;
+  ASSERT_NE(registry.LoadLibrary("shaders/model_techniques"), nullptr);
+  struct Case {
+    const char* technique;
+    bool skins;
+  } cases[] = {{"model_alphafade", true},     {"model_fade2cam", true},     {"model_alphablend", true},
+               {"highlite_mouseover", false}, {"highlite_tutorial", false}, {"model_darken", false},
+               {"model_occluded", false}};
+  std::vector<std::shared_ptr<eng::Technique>> made;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.technique);
+    std::shared_ptr<eng::Technique> technique = registry.CreateTechnique(c.technique, "gFadeAlpha=0.25,0.25,0.25,0.25;");
+    ASSERT_NE(technique, nullptr);
+    if (technique == nullptr) {
+      continue;
+    }
+    made.push_back(technique);
+    ASSERT_GT(technique->GetPassCount(), 0);
+    const eng::TechniquePass& pass = technique->GetPass(0);
+    ASSERT_NE(pass.GetProgram(), nullptr);
+    if (!c.skins) {
+      EXPECT_EQ(pass.GetSkinnedProgram(), nullptr);
+      EXPECT_EQ(pass.GetProgram(true), nullptr);
+      continue;
+    }
+    ASSERT_NE(pass.GetSkinnedProgram(), nullptr);
+    EXPECT_NE(pass.GetSkinnedProgram(), pass.GetProgram());
+    EXPECT_EQ(pass.GetProgram(true), pass.GetSkinnedProgram());
+    EXPECT_FALSE(technique->IsUsable(true));  // nothing is compiled headless
+    // One parameter list for both programs: the fade's alpha reaches the skinned figure too.
+    EXPECT_FLOAT_EQ(pass.GetParams().GetFloat("gFadeAlpha", 0.0f), 0.25f);
+  }
+  // The skinned program is shared like the rigid one: a second fade compiles nothing new.
+  const int programs = registry.GetCachedProgramCount();
+  std::shared_ptr<eng::Technique> again = registry.CreateTechnique("model_alphafade");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(registry.GetCachedProgramCount(), programs);
+  // The vertex shader blends the joints only in its skinned build.
+  const eng::TechniqueDesc* fade = registry.FindLibrary("shaders/model_techniques")->Find("model_alphafade");
+  ASSERT_NE(fade, nullptr);
+  if (fade != nullptr) {
+    std::vector<std::string> defines = fade->passes[0].defines;
+    std::string rigid, skinned, error;
+    ASSERT_TRUE(eng::LoadShaderSource("shaders/" + fade->passes[0].vertexFile, defines, rigid, error)) << error;
+    defines.emplace_back("SKINNED");
+    ASSERT_TRUE(eng::LoadShaderSource("shaders/" + fade->passes[0].vertexFile, defines, skinned, error)) << error;
+    EXPECT_NE(skinned.find("uJointMatrices"), std::string::npos);
+    EXPECT_NE(skinned.find("#define SKINNED"), std::string::npos);
+    EXPECT_EQ(rigid.find("#define SKINNED"), std::string::npos);
+  }
+  EXPECT_TRUE(reports.Lines().empty());
 }
 
 TEST(ShaderSource, ExpandsIncludesAndPutsDefinesAfterTheVersion) {

@@ -1,14 +1,21 @@
-// A fire engine from the bundled prototypes fading out before it disappears, in a window on a
-// virtual display (ctest starts this program under zun_xvfb_run): seen from above on flat ground,
-// drawn before the fade, half-way through it and after it is hidden. The half-way picture is saved
-// beside the test's build folder as "disappear_fade.png".
+// A fire engine and a civilian (a skinned figure) from the bundled prototypes fading out before they
+// disappear, in a window on a virtual display (ctest starts this program under zun_xvfb_run): on
+// flat ground, drawn before the fade, half-way through it and after they are hidden. The half-way
+// pictures are saved beside the test's build folder as "disappear_fade.png" and
+// "disappear_fade_person.png".
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
+#include "engine/render/model.h"
 #include "engine/render/model_entity.h"
+#include "engine/render/render_world.h"
+#include "engine/render/shader_set_pass.h"
 #include "game/actions/visibility_actions.h"
+#include "game/persons/person.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/support/scene_window_test.h"
 
@@ -26,6 +33,7 @@ class DisappearFadeWindow : public testsupport::SceneWindowTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-disappear-fade", kWidth, kHeight));
     EVehicle::RegisterClass();
+    EPerson::RegisterClass();
   }
 
   void TearDown() override { StopSceneWindow(); }
@@ -99,6 +107,31 @@ class DisappearFadeWindow : public testsupport::SceneWindowTest {
     EXPECT_TRUE(picture.SavePng(file));
     return "see " + file;
   }
+
+  // Pushes a fade of two seconds without a delay and runs the owner's actions until its alpha is
+  // one half (20 ticks of 0.05 s); the object is then drawn through the fade technique.
+  EActionDisappear* FadeHalfWay(EGenericObject& object) {
+    auto* fade = object.PushAction<EActionDisappear>(APM_APPEND, 2.0f, 0.0f, true);
+    EXPECT_NE(fade, nullptr);
+    if (fade == nullptr) {
+      return nullptr;
+    }
+    for (int tick = 0; tick < 200 && fade->GetFadeAlpha() > 0.5f + 1e-4f; ++tick) {
+      object.TickActions();
+    }
+    EXPECT_NEAR(fade->GetFadeAlpha(), 0.5f, 1e-3f);
+    EXPECT_NE(fade->GetTechnique(), nullptr);
+    EXPECT_TRUE(object.mTransparent);
+    return fade;
+  }
+
+  // Runs the owner's actions on until the fade hides it.
+  static void FadeOut(EGenericObject& object) {
+    for (int tick = 0; tick < 200 && !object.IsHidden(); ++tick) {
+      object.TickActions();
+    }
+    ASSERT_TRUE(object.IsHidden());
+  }
 };
 
 float Distance(const Mean& a, const Mean& b) {
@@ -114,51 +147,9 @@ float Share(const Mean& from, const Mean& to, const Mean& mid) {
   return ((mid.r - from.r) * dr + (mid.g - from.g) * dg + (mid.b - from.b) * db) / length;
 }
 
-TEST_F(DisappearFadeWindow, AFireEngineHalfWayThroughItsFadeShowsTheGroundThroughIt) {
-  ASSERT_NO_FATAL_FAILURE(LookAt({0, -900, 2200}, {0, 0, 0}));
-  EVehicle* engine = PlaceNew<EVehicle>("mod:Prototypes/Vehicles/Fire/fireengine01.zqp", {0.0f, 0.0f, 0.0f});
-  ASSERT_NE(engine, nullptr);
-  if (engine == nullptr) {
-    return;
-  }
-  // The middle of the roof, where the picture is measured.
-  const eng::Vec3 roof = engine->mPosition + eng::Vec3{0.0f, 0.0f, engine->GetBoxMax().z};
-  constexpr int kHalf = 3;
-  const eng::Image unfaded = Draw();
-  const Mean body = MeanAround(unfaded, roof, kHalf);
-
-  // Two seconds of fade without a delay: 20 ticks of 0.05 s bring the alpha to one half.
-  auto* fade = engine->PushAction<EActionDisappear>(APM_APPEND, 2.0f, 0.0f, true);
-  ASSERT_NE(fade, nullptr);
-  if (fade == nullptr) {
-    return;
-  }
-  for (int tick = 0; tick < 200 && fade->GetFadeAlpha() > 0.5f + 1e-4f; ++tick) {
-    engine->TickActions();
-  }
-  ASSERT_NEAR(fade->GetFadeAlpha(), 0.5f, 1e-3f);
-  ASSERT_NE(fade->GetTechnique(), nullptr);
-  EXPECT_TRUE(engine->mTransparent);
-  const eng::Image half = Draw();
-  const std::string see = Save(half, "disappear_fade.png");
-  const Mean mid = MeanAround(half, roof, kHalf);
-  // The wheels fade with the body: no tyre is left drawn opaque.
-  ASSERT_FALSE(engine->mWheelStates.IsEmpty());
-  const int darkBefore = DarkPixelsOfWheels(unfaded, *engine);
-  const int darkHalf = DarkPixelsOfWheels(half, *engine);
-  EXPECT_GT(darkBefore, 20) << see;
-  EXPECT_LT(darkHalf, darkBefore / 5) << see;
-
-  // The rest of the fade; the action ends with the engine hidden.
-  for (int tick = 0; tick < 200 && !engine->IsHidden(); ++tick) {
-    engine->TickActions();
-  }
-  ASSERT_TRUE(engine->IsHidden());
-  const eng::Image hidden = Draw();
-  const Mean ground = MeanAround(hidden, roof, kHalf);
-
-  // The engine stands out from the ground, and half-way it is neither of them but between the
-  // two: each channel within the pair's range, and a good part of the way from either end.
+// The object stands out from the ground, and half-way it is neither of them but between the two:
+// each channel within the pair's range, and a good part of the way from either end.
+void ExpectBetween(const Mean& body, const Mean& mid, const Mean& ground, const std::string& see) {
   ASSERT_GT(Distance(body, ground), 60.0f) << see;
   const float tolerance = 6.0f;
   EXPECT_GE(mid.r, std::min(body.r, ground.r) - tolerance) << see;
@@ -174,6 +165,105 @@ TEST_F(DisappearFadeWindow, AFireEngineHalfWayThroughItsFadeShowsTheGroundThroug
   EXPECT_LT(share, 0.8f) << "body " << body.r << "," << body.g << "," << body.b << " half " << mid.r << ","
                          << mid.g << "," << mid.b << " ground " << ground.r << "," << ground.g << "," << ground.b
                          << "; " << see;
+}
+
+TEST_F(DisappearFadeWindow, AFireEngineHalfWayThroughItsFadeShowsTheGroundThroughIt) {
+  ASSERT_NO_FATAL_FAILURE(LookAt({0, -900, 2200}, {0, 0, 0}));
+  EVehicle* engine = PlaceNew<EVehicle>("mod:Prototypes/Vehicles/Fire/fireengine01.zqp", {0.0f, 0.0f, 0.0f});
+  ASSERT_NE(engine, nullptr);
+  if (engine == nullptr) {
+    return;
+  }
+  // The middle of the roof, where the picture is measured.
+  const eng::Vec3 roof = engine->mPosition + eng::Vec3{0.0f, 0.0f, engine->GetBoxMax().z};
+  constexpr int kHalf = 3;
+  const eng::Image unfaded = Draw();
+  const Mean body = MeanAround(unfaded, roof, kHalf);
+
+  EActionDisappear* fade = FadeHalfWay(*engine);
+  ASSERT_NE(fade, nullptr);
+  ASSERT_NE(fade->GetTechnique(), nullptr);
+  const eng::Image half = Draw();
+  const std::string see = Save(half, "disappear_fade.png");
+  const Mean mid = MeanAround(half, roof, kHalf);
+  // The wheels fade with the body: no tyre is left drawn opaque.
+  ASSERT_FALSE(engine->mWheelStates.IsEmpty());
+  const int darkBefore = DarkPixelsOfWheels(unfaded, *engine);
+  const int darkHalf = DarkPixelsOfWheels(half, *engine);
+  EXPECT_GT(darkBefore, 20) << see;
+  EXPECT_LT(darkHalf, darkBefore / 5) << see;
+
+  // The rest of the fade; the action ends with the engine hidden.
+  ASSERT_NO_FATAL_FAILURE(FadeOut(*engine));
+  const Mean ground = MeanAround(Draw(), roof, kHalf);
+  ExpectBetween(body, mid, ground, see);
+}
+
+// A person is a skinned figure: half-way through its fade it is drawn with its joints, in the
+// pose the G-buffer showed, and the ground shows through it.
+TEST_F(DisappearFadeWindow, APersonHalfWayThroughItsFadeShowsTheGroundThroughIt) {
+  ASSERT_TRUE(scene_->LoadAnimationInfos());
+  ASSERT_NO_FATAL_FAILURE(LookAt({0, -330, 190}, {0, 0, 95}));
+  EPerson* person = PlaceNew<EPerson>("mod:Prototypes/Persons/Civil/man01.zqp", {0.0f, 0.0f, 0.0f});
+  ASSERT_NE(person, nullptr);
+  if (person == nullptr) {
+    return;
+  }
+  // Facing the camera, standing in its idle pose (advanced once, so every picture has that pose).
+  person->mRotation = eng::RotationZ(-1.5707963f);
+  person->PushTransform();
+  person->SetAnimation(BLString("idle"), false, true, false);
+  auto* figure = dynamic_cast<eng::ModelEntity*>(person->mEntity);
+  ASSERT_NE(figure, nullptr);
+  if (figure == nullptr) {
+    return;
+  }
+  figure->SetAlwaysAnimate(true);
+  eng::AdvanceAnimations(eng::GetRenderWorld(), nullptr, 0.5f);
+  figure->SetAlwaysAnimate(false);
+  const eng::Model* model = figure->GetModel();
+  ASSERT_NE(model, nullptr);
+  if (model != nullptr) {
+    ASSERT_TRUE(model->IsSkinned());
+  }
+  ASSERT_FALSE(figure->GetSkinningMatrices().empty());
+
+  // The chest, where the picture is measured.
+  const eng::Vec3 chest = person->mPosition + eng::Vec3{0.0f, 0.0f, 0.62f * person->GetBoxMax().z};
+  constexpr int kHalf = 3;
+  const eng::Image unfaded = Draw();
+  const Mean body = MeanAround(unfaded, chest, kHalf);
+
+  EActionDisappear* fade = FadeHalfWay(*person);
+  ASSERT_NE(fade, nullptr);
+  EXPECT_EQ(figure->GetVisibleBitmask(), kTransparentEntityMask);
+  const eng::Image half = Draw();
+  const std::string see = Save(half, "disappear_fade_person.png");
+  // The pass drew the figure's surfaces through the fade technique.
+  eng::ShaderSetPass* pass = eng::GetShaderSetPass();
+  ASSERT_NE(pass, nullptr);
+  if (pass != nullptr) {
+    EXPECT_GT(pass->GetDrawnCount(), 0) << see;
+  }
+  const Mean mid = MeanAround(half, chest, kHalf);
+  // Out of the main view while it fades, the figure still moves: the frame's animation step
+  // advances what the pass draws transparently.
+  scene_->UpdateObjectVisuals();
+  const std::vector<eng::Mat4> before = figure->GetSkinningMatrices();
+  EXPECT_GE(eng::AdvanceAnimations(eng::GetRenderWorld(), nullptr, 0.4f), 1);
+  const std::vector<eng::Mat4>& after = figure->GetSkinningMatrices();
+  ASSERT_EQ(after.size(), before.size());
+  float moved = 0.0f;
+  for (std::size_t joint = 0; joint < before.size(); ++joint) {
+    for (int k = 0; k < 16; ++k) {
+      moved = std::max(moved, std::abs(after[joint].m[k] - before[joint].m[k]));
+    }
+  }
+  EXPECT_GT(moved, 1e-4f) << "the fading figure keeps its animation";
+
+  ASSERT_NO_FATAL_FAILURE(FadeOut(*person));
+  const Mean ground = MeanAround(Draw(), chest, kHalf);
+  ExpectBetween(body, mid, ground, see);
 }
 
 }  // namespace

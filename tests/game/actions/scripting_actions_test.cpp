@@ -391,6 +391,9 @@ TEST_F(Disappearing, TheFadeDrawsTheOwnerThroughTheAlphaFadeTechnique) {
   ASSERT_NE(action->GetTechnique(), nullptr);
   if (action->GetTechnique() != nullptr) {
     EXPECT_EQ(action->GetTechnique()->GetName(), "model_alphafade");
+    // A person is a skinned figure: the technique that draws it in place of its model skins it.
+    ASSERT_GT(action->GetTechnique()->GetPassCount(), 0);
+    EXPECT_NE(action->GetTechnique()->GetPass(0).GetSkinnedProgram(), nullptr);
   }
   EXPECT_TRUE(person->mTransparent);
   Tick(*person);
