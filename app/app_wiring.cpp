@@ -68,6 +68,8 @@
 #include "game/objects/selection_highlight.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
+#include "game/vehicles/vehicle.h"
+#include "game/vehicles/vehicle_function.h"
 #include "game/scene/map_actor_classes.h"
 #include "game/scene/map_file.h"
 #include "game/scene/mesh_batcher.h"
@@ -292,6 +294,16 @@ class ShownMapMission final : public SceneMission {
 };
 ShownMapMission gShownMapMission;
 
+// Every vehicle's function module runs its installation (the vehicles are listed first: a
+// module may add persons to the scene).
+void InstallVehicleFunctions(EScene& scene) {
+  std::vector<EVehicle*> vehicles;
+  for (auto* node = scene.mVehicles.First(); node != nullptr; node = scene.mVehicles.Next(node))
+    if (auto* vehicle = dynamic_cast<EVehicle*>(node->mValue)) vehicles.push_back(vehicle);
+  for (EVehicle* vehicle : vehicles)
+    if (EVehicleFunction* function = vehicle->GetFunction()) function->OnInstall();
+}
+
 void GameLoadMap(const char16_t* url) {
   gSceneMapRead = false;
   EScene* scene = EScene::Get();
@@ -315,6 +327,11 @@ void GameLoadMap(const char16_t* url) {
   scene->UpdateMinimapArea();
   scene->StartUnits();
   scene->PlaceVehicles();
+  // A running game installs each vehicle's function module as the vehicle is read (a delivery
+  // car gets its driver, a crane its parts). Read without one, the modules were made but not
+  // installed: their installation runs now, once, as the map starts. The modules keep nothing
+  // of their own in the map, so installing after the read gives what a game has.
+  if (!EGenericObject::InGame()) InstallVehicleFunctions(*scene);
   BLConsolePrintf("Map %s: %d actors", file.ToNarrow().GetText(), scene->GetActorCount());
   RunTestExecAfterMap();
 }

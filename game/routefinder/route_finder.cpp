@@ -62,7 +62,11 @@ bool ERouteFinder::FindNearestIntersection(const eng::Vec3& a, const eng::Vec3& 
 
 void ERouteFinder::AddStreet(Actor* street, bool rebuild) {
   if (street == nullptr) return;
-  if (ERouterStreetGraph* graph = mEnvironment.GetStreetGraph(StreetTypeOf(*street))) graph->AddStreet(street->mID, rebuild);
+  // The scene adds a street once it holds it. A map or savegame reader has entered the street
+  // already, from its record, before the world could show the street's points (an entry without
+  // segments), so the segments are built afresh now; a street not entered yet is entered.
+  if (ERouterStreetGraph* graph = mEnvironment.GetStreetGraph(StreetTypeOf(*street)))
+    graph->UpdateStreet(street->mID, rebuild);
 }
 
 void ERouteFinder::UpdateStreet(Actor* street, bool rebuild) {

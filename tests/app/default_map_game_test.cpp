@@ -1,7 +1,8 @@
 // "zun -game default" in this process, headless: the game application starts with the default map
 // the build makes and runs its frames, which tick the map's objects as a game would. The start
-// view is the map's camera, the burning house burns, civilians walk about by themselves and the
-// car on the street holds its path. The program starts once per process, so this is one test.
+// view is the map's camera, the burning house burns, civilians walk about by themselves, the
+// car on the street holds its path and the delivery car, with its driver aboard, drives over the
+// map's street to its halt. The program starts once per process, so this is one test.
 //
 // The test program lies beside the game ("bin/"), so the data tree the build makes is its
 // "../media" as for the game.
@@ -20,9 +21,17 @@
 #include "engine/entity.h"
 #include "engine/events.h"
 #include "engine/math.h"
+#include "game/actions/action.h"
 #include "game/actors/path.h"
+#include "game/actors/stopping_point.h"
+#include "game/actors/street.h"
 #include "game/objects/generic_object.h"
+#include "game/persons/person.h"
+#include "game/routefinder/route_finder.h"
+#include "game/routefinder/street_graph.h"
 #include "game/scene/escene.h"
+#include "game/vehicles/vehicle.h"
+#include "game/vehicles/vehicle_function.h"
 #include "tests/app/temp_home.h"
 
 namespace {
@@ -102,6 +111,37 @@ void CheckTheRunningMap(GameApp& app) {
     }
   }
 
+  // The delivery car carries its driver from the start, and the map's street is in the route
+  // finder's car street graph.
+  auto* delivery = dynamic_cast<EVehicle*>(named["delivery car"].front().object);
+  ASSERT_NE(delivery, nullptr);
+  auto* deliveryFunction =
+      delivery != nullptr ? dynamic_cast<EVehicleFunctionDriverCar*>(delivery->GetFunction()) : nullptr;
+  ASSERT_NE(deliveryFunction, nullptr);
+  const ERouteFinder* finder = ERouteFinder::Get();
+  ASSERT_NE(finder, nullptr);
+  if (finder != nullptr) {
+    const ERouterStreetGraph* streets = finder->GetEnvironment().GetStreetGraph(Street::ST_CARSTREET);
+    ASSERT_NE(streets, nullptr);
+    if (streets != nullptr) {
+      EXPECT_EQ(streets->GetStreetCount(), 1);
+      EXPECT_GE(streets->GetNodeCount(), 2);
+    }
+  }
+  StoppingPoint* halt = nullptr;
+  for (auto* node = scene->mStoppingPoints.First(); node != nullptr; node = scene->mStoppingPoints.Next(node)) {
+    auto* stop = static_cast<StoppingPoint*>(Actor::AsKind(node->mValue, AK_STOPPING_POINT));
+    if (stop != nullptr && std::string(stop->GetName().GetText()) == "delivery halt") halt = stop;
+  }
+  ASSERT_NE(halt, nullptr);
+  if (deliveryFunction != nullptr) {
+    EPerson* driver = deliveryFunction->GetDriver();
+    ASSERT_NE(driver, nullptr) << "the delivery car has no driver (id " << deliveryFunction->mDriverId << ")";
+    if (driver != nullptr && delivery != nullptr) {
+      EXPECT_EQ(delivery->GetPassengerCount(), 1);
+    }
+  }
+
   // Frames until a civilian has walked and the car has driven along its street path, within a
   // deadline of real time.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -120,6 +160,15 @@ void CheckTheRunningMap(GameApp& app) {
   eng::Vec3 lastLogical{street.object->mPosition.x, street.object->mPosition.y, street.object->mPosition.z};
   eng::Vec3 lastDrawn = street.object->mEntity != nullptr ? street.object->mEntity->GetPosition() : lastLogical;
   while (std::chrono::steady_clock::now() < deadline && (walked < 100.0f || driven < 400.0f || glidingFrames < 3)) {
+  // The delivery car has arrived when it stands at its halt with no move left.
+  const Tracked deliveryStart = named["delivery car"].front();
+  const auto atHalt = [&] {
+    return delivery != nullptr && halt != nullptr && !delivery->HasActions() &&
+           Distance2D(delivery->mPosition, {halt->mPosition.x, halt->mPosition.y, halt->mPosition.z}) < 150.0f;
+  };
+  float delivered = 0.0f;
+  bool arrived = false;
+  while (std::chrono::steady_clock::now() < deadline && (walked < 100.0f || driven < 400.0f || !arrived)) {
     ASSERT_TRUE(app.Run());
     ++frames;
     for (Tracked& tracked : civilians) walked = std::max(walked, movedFrom(tracked));
@@ -129,10 +178,17 @@ void CheckTheRunningMap(GameApp& app) {
     if (logical == lastLogical && Distance2D(drawn, lastDrawn) > 0.01f) ++glidingFrames;
     lastLogical = logical;
     lastDrawn = drawn;
+    delivered = std::max(delivered, movedFrom(deliveryStart));
+    arrived = arrived || atHalt();
   }
   EXPECT_GE(glidingFrames, 3) << "the car is drawn in jumps from tick to tick, after " << frames << " frames";
   EXPECT_GE(walked, 100.0f) << "after " << frames << " frames";
   EXPECT_GE(driven, 400.0f) << "the car on the street path, after " << frames << " frames";
+  // The delivery car drove from behind its halt into it (about 500 units away).
+  EXPECT_GE(delivered, 300.0f) << "the delivery car, after " << frames << " frames";
+  EXPECT_TRUE(arrived) << "the delivery car stands at (" << (delivery != nullptr ? delivery->mPosition.x : 0.0f)
+                       << ", " << (delivery != nullptr ? delivery->mPosition.y : 0.0f) << ") after " << frames
+                       << " frames, state " << (deliveryFunction != nullptr ? deliveryFunction->mState : -1);
   // The car keeps to its street: it drives along the path's line, not off across the map.
   if (car != nullptr) {
     EXPECT_NEAR(car->mPosition.y, street.start.y, 300.0f);

@@ -2464,6 +2464,21 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
     xml += child(4, "spotlight", protoBase + "_spotlight.zqp", kSpotlightAt, 0, "<VehicleSuperstructure />");
     xml += "    </Superstructures>\n";
   }
+  // The collision box the route finder plans the vehicle's moves with (a vehicle without one gets
+  // no route): one box over the whole vehicle, standing on the ground, its sizes along the
+  // vehicle's x, y and z. The physics stays off (not enabled, static) and the box has no mass, so
+  // the vehicle is neither simulated nor pushed by it and follows its paths as before. The civil
+  // traffic has it so far.
+  if (std::string(v.folder) == "Civil")
+    xml += "    <PhysicsObject Enabled=\"0\" UseAlwayPhysicsGeometry=\"1\" name=\"" + std::string(v.name) +
+         "\" collMode=\"0\" noMulti=\"1\" freezed=\"0\" static=\"1\" refBody=\"0\" x=\"0\" y=\"0\" z=\"0\" "
+         "modelTransX=\"0\" modelTransY=\"0\" modelTransZ=\"0\">\n"
+         "        <RigidBody name=\"\" collMode=\"0\" x=\"0\" y=\"0\" z=\"0\" R0=\"1\" R1=\"0\" R2=\"0\" R3=\"0\" "
+         "R4=\"1\" R5=\"0\" R6=\"0\" R7=\"0\" R8=\"1\">\n"
+         "            <Geom class=\"1\" mass=\"0\" x=\"0\" y=\"0\" z=\"" + Fixed(v.height / 2, 1) +
+         "\" R0=\"1\" R1=\"0\" R2=\"0\" R3=\"0\" R4=\"1\" R5=\"0\" R6=\"0\" R7=\"0\" R8=\"1\" width=\"" +
+         Fixed(v.length, 1) + "\" height=\"" + Fixed(v.width, 1) + "\" length=\"" + Fixed(v.height, 1) + "\" />\n"
+         "        </RigidBody>\n    </PhysicsObject>\n";
   xml += "</Prototype>\n";
   return xml;
 }

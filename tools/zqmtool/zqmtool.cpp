@@ -20,6 +20,13 @@
 //     <Actor kind="Path" name="street" type speed><Point x y z/>...</Actor>
 //                                                 a path through its points (type 0 forward,
 //                                                 1 backward, 2 loop, 3 ping-pong)
+//     <Actor kind="Street" name type halfwidth class><Point x y z/>...</Actor>
+//                                                 a street along its centre line through its
+//                                                 points (type 0 car street, 1 water street),
+//                                                 every segment of the half-width (default 200)
+//                                                 and of the terrain class (default "Freely
+//                                                 accessible"); the route finder plans vehicle
+//                                                 routes over the streets
 //     <Actor kind="Stoppingpoint" name x y z yaw type randomhalt path/>
 //                                                 a stopping point (type 0 bus stop, 1 taxi
 //                                                 stand, 2 car halt) on the named path; paths
@@ -54,6 +61,7 @@
 #include "baselib/moddevice.h"
 #include "game/actors/path.h"
 #include "game/actors/stopping_point.h"
+#include "game/actors/street.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
@@ -63,6 +71,7 @@
 #include "game/scene/map_actor_classes.h"
 #include "game/scene/map_file.h"
 #include "game/scene/scene_seams.h"
+#include "game/scene/terrain_class.h"
 
 namespace {
 
@@ -172,6 +181,41 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
     path->mSpeed = Number(element, "speed", path->mSpeed);
     path->SetPoints(points);
     path->SetType(type);
+    return true;
+  }
+  if (auto* street = dynamic_cast<Street*>(&actor)) {
+    const BLString name = Text(element, "name", "");
+    Polygon points;
+    ReadPolygon(element, points);
+    if (points.GetPointCount() < 2) {
+      std::fprintf(stderr, "zqmtool: the street \"%s\" needs two points or more\n", name.GetText());
+      return false;
+    }
+    const int type = Integer(element, "type", Street::ST_CARSTREET);
+    if (type != Street::ST_CARSTREET && type != Street::ST_WATERSTREET) {
+      std::fprintf(stderr, "zqmtool: the street type %d is neither 0 (cars) nor 1 (water)\n", type);
+      return false;
+    }
+    const float halfWidth = Number(element, "halfwidth", Street::kDefaultHalfWidth);
+    if (!(halfWidth > 0.0f && halfWidth < 100000.0f)) {
+      std::fprintf(stderr, "zqmtool: the street \"%s\" needs a half-width above 0\n", name.GetText());
+      return false;
+    }
+    const BLString className = Text(element, "class", street->GetTerrainClassName().GetText());
+    const TerrainClassRegistry* classes = TerrainClassRegistry::Get();
+    if (classes == nullptr || classes->Find(className) == nullptr) {
+      std::fprintf(stderr, "zqmtool: the street \"%s\" names no terrain class \"%s\"\n", name.GetText(),
+                   className.GetText());
+      return false;
+    }
+    street->mCenter->CopyFrom(points);
+    street->mCenter->mClosed = false;
+    street->SetTerrainClassName(className);
+    street->SetStreetType(type);
+    // Every segment but the last point's own: the last point shares its predecessor's.
+    for (int i = 0; i + 1 < street->mCenter->GetPointCount(); ++i)
+      street->SetWidth(street->mCenter->GetPoint(i), halfWidth, 0);
+    street->FillMissingWidths();
     return true;
   }
   if (auto* stop = dynamic_cast<StoppingPoint*>(&actor)) {
@@ -438,6 +482,8 @@ int main(int argc, char** argv) {
   BLFileSystem::Mount(u"base:", media.c_str());
   FSDeviceMod mod;
   PrototypeManager::Create()->ScanFolders();
+  // The terrain classes streets name.
+  if (TerrainClassRegistry* classes = TerrainClassRegistry::Create()) classes->Load();
   // Every map actor class the game reads, so that any map can be listed and checked.
   RegisterMapActorClasses();
   int result = 0;
@@ -452,6 +498,7 @@ int main(int argc, char** argv) {
   }
   SetSceneMission(nullptr);
   PrototypeManager::Destroy();
+  TerrainClassRegistry::Destroy();
   BLSetConsole(nullptr);
   return result;
 }

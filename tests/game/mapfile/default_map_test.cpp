@@ -34,7 +34,7 @@ class DefaultMap : public MapFixture {};
 TEST_F(DefaultMap, BuildIsStableAndChecks) {
   const auto built = testsupport::ReadFileBytes<std::string>(kDefaultMap);
   ASSERT_TRUE(built.has_value());
-  EXPECT_EQ(built->size(), 603318u);
+  EXPECT_EQ(built->size(), 603479u);
   const std::string again = (dir_ / "again.zqm").string();
   ASSERT_EQ(RunTool("build " ZUN_SOURCE_DIR "/tools/maps/default.xml " + again), 0);
   EXPECT_EQ(testsupport::ReadBytes(again), *built);
@@ -95,6 +95,42 @@ TEST_F(DefaultMap, ToolBuildsPathsAndStoppingPoints) {
   for (const std::string& source : bad) {
     testsupport::WriteBytes(dir_ / "bad.xml", source);
     EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1) << source;
+  }
+}
+
+// Streets with their centre lines, types, half-widths and terrain classes: built, the map reads
+// and writes back byte for byte; a street of one point, of an unknown type, of no width or of a
+// terrain class that does not exist is refused.
+TEST_F(DefaultMap, ToolBuildsStreets) {
+  const std::string points = "<Point x=\"-1000\" y=\"0\" z=\"1280\"/><Point x=\"0\" y=\"0\" z=\"1280\"/>"
+                             "<Point x=\"0\" y=\"900\" z=\"1280\"/>";
+  testsupport::WriteBytes(dir_ / "roads.xml",
+                          "<Map><Actor kind=\"Street\" name=\"road\" type=\"0\" halfwidth=\"250\" class=\"Road\">" +
+                              points + "</Actor><Actor kind=\"Street\" name=\"canal\" type=\"1\">" + points +
+                              "</Actor></Map>");
+  const std::string roads = (dir_ / "roads.zqm").string();
+  ASSERT_EQ(RunTool("build " + (dir_ / "roads.xml").string() + " " + roads), 0);
+  EXPECT_EQ(RunTool("check " + roads), 0);
+  std::string listing;
+  EXPECT_EQ(RunTool("info " + roads, &listing), 0);
+  EXPECT_NE(listing.find("actors 2, game objects 0"), std::string::npos) << listing;
+
+  const struct {
+    const char* name;
+    const char* source;
+  } bad[] = {
+      {"one point", "<Actor kind=\"Street\" name=\"short\"><Point x=\"0\"/></Actor>"},
+      {"no point", "<Actor kind=\"Street\" name=\"empty\"/>"},
+      {"type 2", "<Actor kind=\"Street\" type=\"2\"><Point/><Point x=\"500\"/></Actor>"},
+      {"negative type", "<Actor kind=\"Street\" type=\"-1\"><Point/><Point x=\"500\"/></Actor>"},
+      {"zero width", "<Actor kind=\"Street\" halfwidth=\"0\"><Point/><Point x=\"500\"/></Actor>"},
+      {"negative width", "<Actor kind=\"Street\" halfwidth=\"-30\"><Point/><Point x=\"500\"/></Actor>"},
+      {"width no number", "<Actor kind=\"Street\" halfwidth=\"nan\"><Point/><Point x=\"500\"/></Actor>"},
+      {"unknown class", "<Actor kind=\"Street\" class=\"Motorway\"><Point/><Point x=\"500\"/></Actor>"},
+  };
+  for (const auto& c : bad) {
+    testsupport::WriteBytes(dir_ / "bad.xml", std::string("<Map>") + c.source + "</Map>");
+    EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1) << c.name;
   }
 }
 

@@ -307,6 +307,42 @@ TEST_F(GameWorld, TheBundledShopGivesEntityBoxesForItsHouseWallsAndClosedDoor) {
 // ---------------------------------------------------------------------------------------------
 // Vehicles (their prototype; the vehicle class comes later)
 
+// The civil traffic's bundled prototypes give the route finder one box over the whole vehicle,
+// standing on the ground (without it a vehicle's searches have nothing to plan with and are
+// cancelled); their physics stays off and massless, so they are neither simulated nor pushed.
+TEST_F(GameWorld, CivilVehiclePrototypesGiveOneBoxOverTheWholeVehicle) {
+  const struct {
+    const char16_t* file;
+    eng::Vec3 size;  // length, width, height
+  } cases[] = {
+      {u"mod:Prototypes/Vehicles/Civil/civilcar01.zqp", {420, 180, 150}},
+      {u"mod:Prototypes/Vehicles/Civil/deliverycar01.zqp", {520, 200, 230}},
+      {u"mod:Prototypes/Vehicles/Civil/taxi01.zqp", {440, 180, 150}},
+      {u"mod:Prototypes/Vehicles/Civil/bus01.zqp", {1100, 250, 300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(BLWString(c.file).ToNarrow().GetText());
+    Prototype* prototype = Load(c.file);
+    ASSERT_NE(prototype, nullptr);
+    if (prototype == nullptr) continue;
+    EXPECT_TRUE(prototype->HasPhysicsGeometry());
+    EXPECT_FALSE(prototype->mPhysicsObject.enabled);
+    EXPECT_TRUE(prototype->mPhysicsObject.isStatic);
+    std::vector<RouterGeom> geoms;
+    std::vector<int32_t> off;
+    AppendRouterGeoms(prototype->mPhysicsObject, geoms, off);
+    ASSERT_EQ(geoms.size(), 1u);
+    EXPECT_TRUE(off.empty());
+    EXPECT_EQ(geoms[0].geomClass, 1);
+    ExpectNear(geoms[0].dimensions, c.size);
+    ExpectNear(geoms[0].position, {0, 0, c.size.z / 2});
+    float mass = 0.0f;
+    for (const auto& body : prototype->mPhysicsObject.bodies)
+      if (body != nullptr) mass += body->mass;
+    EXPECT_EQ(mass, 0.0f);
+  }
+}
+
 TEST_F(GameWorld, TheVanPrototypesGeomsMergeIntoOneBoxAndType400KeepsThemApart) {
   Prototype* van = Load(u"mod:Prototypes/Vehicles/Civil/van01.zqp");
   ASSERT_NE(van, nullptr);
@@ -375,6 +411,31 @@ TEST_F(GameWorld, VirtualObjectsEnterWithTheirClassAndStreetsTheirGraph) {
   EXPECT_TRUE(cars->HasStreet(street->GetId()));
   EXPECT_GT(cars->GetNodeCount(), 0);
   EXPECT_FALSE(Environment().GetStreetGraph(ST_WATERSTREET)->HasStreet(street->GetId()));
+}
+
+// A map or savegame reader reads a street's record, identifier included, and the record tells
+// the route finder before the scene holds the street, when the world cannot show its points yet.
+// Added to the scene, the street then enters its graph with its segments all the same.
+TEST_F(GameWorld, AStreetReadBeforeItJoinsTheSceneEntersTheGraphWithItsSegments) {
+  auto* street = dynamic_cast<Street*>(scene_->CreateActor(AK_STREET, -1, false));
+  ASSERT_NE(street, nullptr);
+  if (street == nullptr) return;
+  street->mID = 77;  // the record's identifier
+  street->mCenter->mRecordUndo = false;
+  for (const eng::Vec3& p : {eng::Vec3{-3000, 0, 0}, {0, 0, 0}, {3000, 0, 0}}) street->mCenter->AddPoint(p, false);
+  street->FillMissingWidths();  // as the reader's update: not in the scene yet
+  const ERouterStreetGraph* cars = Environment().GetStreetGraph(ST_CARSTREET);
+  ASSERT_NE(cars, nullptr);
+  if (cars == nullptr) return;
+  EXPECT_TRUE(cars->HasStreet(77));
+  EXPECT_TRUE(cars->GetSegments().empty());
+  ASSERT_NE(scene_->AddActor(street, false), nullptr);
+  EXPECT_EQ(street->GetId(), 77);
+  EXPECT_EQ(cars->GetStreetCount(), 1);
+  // Pieces of at most 1000 units (six or more), their ends made nodes and linked.
+  EXPECT_GE(cars->GetSegments().size(), 6u);
+  EXPECT_GE(cars->GetNodeCount(), 7);
+  EXPECT_TRUE(cars->IsConnected());
 }
 
 TEST_F(GameWorld, TheSideFlagFollowsTheRunningMissionWhenCleared) {
