@@ -231,6 +231,8 @@ void ParticleRenderPass::Render() {
     program->SetInt("uAdditive", additive ? 1 : 0);
     program->SetInt("uSoft", soft ? 1 : 0);
     program->SetVec2("uScreenSize", static_cast<float>(renderer->GetWidth()), static_cast<float>(renderer->GetHeight()));
+    program->SetVec2("uClipPlanes", renderer->GetTargetContext().GetNearClip(), renderer->GetTargetContext().GetFarClip());
+    program->SetFloat("uSoftRange", kSoftRange);
     texture.Bind(0);
     if (soft) renderer->GetDepthTexture().Bind(1);
     return program;

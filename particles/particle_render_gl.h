@@ -67,6 +67,8 @@ class ParticleRenderPass final : public eng::RendererComponent {
   // light and the sun, with a little of the sun glinting off it.
   static constexpr float kWaterTint[4] = {0.52f, 0.64f, 0.78f, 0.5f};
   static constexpr float kWaterGlint = 0.06f;
+  // Soft particles fade over this many world units in front of the scene behind them.
+  static constexpr float kSoftRange = 60.0f;
 
  protected:
   void OnAttach() override;

@@ -147,6 +147,9 @@ class EFireObject : public Actor {
   // "Position": in a running game an inactive fire object ignores the call. The effect
   // instances are placed and turned again.
   void SetTransform(const eng::Vec4& position, const eng::Mat3& rotation);
+  // Places and turns every running effect instance again at mPosition and mRotation (the owner
+  // object calls it when it places its fire objects).
+  void PlaceEffectInstances();
   // "Inner-Radius": kept within 0..mOuterRadius.
   void SetInnerRadius(float radius);
   // "Outer-Radius": at least mInnerRadius.
@@ -257,8 +260,6 @@ class EFireObject : public Actor {
   void RecordUndo(const char* name);
   // The same without asking the history's gate (the editor-only operations).
   void RecordUndoAlways(const char* name);
-  // Places and turns every running effect instance again.
-  void PlaceEffectInstances();
   // Deep copy of the other's grid into mOwnedSmutGrid.
   void CopySmutGrid(const EFireObject& other);
   // Copies the other's slots without instances; both states 0.

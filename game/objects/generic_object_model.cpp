@@ -152,6 +152,9 @@ void EGenericObject::PlaceFireObjects() {
     const eng::Vec3 at = mPosition + mRotation * offset;
     fire->mPosition = {at.x, at.y, at.z, 1.0f};
     fire->mRotation = mRotation;
+    // Flames already burning move with their fire object: an object whose fire started before
+    // it was placed would keep them where it was made.
+    fire->PlaceEffectInstances();
     fire->UpdateGridBox();
   }
 }

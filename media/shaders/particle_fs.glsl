@@ -3,8 +3,9 @@
 // scene's light. Unshaded layers (flames, sparks, glows) keep their colour; shaded ones take the
 // ambient light and the sun, which a cloud of particles scatters whatever way it faces, and the
 // nearby point and spot lights by their distance. Additive layers add their colour weighted by
-// alpha; the others blend by alpha. Soft particles fade out where they come close to the scene's
-// depth behind them.
+// alpha; the others blend by alpha. Soft particles fade out where they come within uSoftRange
+// world units of the scene behind them, measured as distances from the eye, so that they fade
+// alike near the camera and far from it.
 in vec2 vTexCoord;
 in vec4 vColor;
 in vec3 vWorld;
@@ -16,6 +17,9 @@ uniform sampler2D uDepth;
 uniform int uAdditive;
 uniform int uSoft;
 uniform vec2 uScreenSize;
+// The projection's near and far clip distances, and the distance over which soft particles fade.
+uniform vec2 uClipPlanes;
+uniform float uSoftRange;
 
 // 0: unshaded; 1: ambient and sun; 2: ambient, sun and the lights below.
 uniform int uShading;
@@ -36,6 +40,13 @@ out vec4 outColor0;
 
 // Textures and vertex colours are display (sRGB) values; the scene is lit and
 // blended in linear light before the tone map, so they are decoded first.
+// A depth-buffer value (0..1) of the perspective projection as the distance from the eye.
+float EyeDistance(float depth) {
+  float n = uClipPlanes.x;
+  float f = uClipPlanes.y;
+  return 2.0 * n * f / (f + n - (2.0 * depth - 1.0) * (f - n));
+}
+
 vec3 ToLinear(vec3 c) {
   c = max(c, vec3(0.0));
   return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
@@ -62,7 +73,7 @@ void main() {
   }
   if (uSoft != 0) {
     float scene = texture(uDepth, gl_FragCoord.xy / uScreenSize).r;
-    texel.a *= clamp((scene - gl_FragCoord.z) * 400.0, 0.0, 1.0);
+    texel.a *= clamp((EyeDistance(scene) - EyeDistance(gl_FragCoord.z)) / max(uSoftRange, 1.0), 0.0, 1.0);
   }
   if (uAdditive != 0) outColor0 = vec4(texel.rgb * texel.a, 0.0);
   else outColor0 = texel;

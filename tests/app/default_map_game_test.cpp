@@ -32,6 +32,10 @@
 #include "game/scene/escene.h"
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_function.h"
+#include "engine/render/model_entity.h"
+#include "game/objects/fire_object.h"
+#include "game/scene/escene.h"
+#include "particles/particle_effect.h"
 #include "tests/app/temp_home.h"
 
 namespace {
@@ -44,6 +48,39 @@ struct Tracked {
 };
 
 void CheckTheRunningMap(GameApp& app);
+
+// Every running fire effect of the object's fire objects: placed at its fire object plus its
+// offset, and not inside the object's model box.
+void ExpectFlamesOutsideTheHouse(EGenericObject& house) {
+  const auto* shown = dynamic_cast<const eng::ModelEntity*>(house.mEntity);
+  ASSERT_NE(shown, nullptr);
+  if (shown == nullptr) return;
+  const eng::BoundingBox box = shown->GetWorldBoundingBox();
+  int running = 0;
+  for (Actor* actor : house.mFireObjects) {
+    EFireObject* fire = ToFireObject(actor);
+    if (fire == nullptr) continue;
+    for (const BLList<FireEffectSlot*>* slots : {&fire->mSmallFires, &fire->mLargeFires}) {
+      for (auto* node = slots->GetHead(); node != nullptr; node = node->GetNext()) {
+        const FireEffectSlot* slot = node->mValue;
+        if (slot->mInstance == nullptr) continue;
+        ++running;
+        const eng::Vec3 at = slot->mInstance->GetPosition();
+        const eng::Vec3 expected = eng::Vec3{fire->mPosition.x, fire->mPosition.y, fire->mPosition.z} +
+                                   fire->mRotation * eng::Vec3{slot->mOffset.x, slot->mOffset.y, slot->mOffset.z};
+        EXPECT_NEAR(at.x, expected.x, 0.5f) << slot->mName.GetText();
+        EXPECT_NEAR(at.y, expected.y, 0.5f) << slot->mName.GetText();
+        EXPECT_NEAR(at.z, expected.z, 0.5f) << slot->mName.GetText();
+        const bool inside = at.x > box.min.x + 1.0f && at.x < box.max.x - 1.0f && at.y > box.min.y + 1.0f &&
+                            at.y < box.max.y - 1.0f && at.z > box.min.z + 1.0f && at.z < box.max.z - 1.0f;
+        EXPECT_FALSE(inside) << slot->mName.GetText() << " at " << at.x << " " << at.y << " " << at.z
+                             << " inside the house " << box.min.x << " " << box.min.y << " " << box.min.z << " - "
+                             << box.max.x << " " << box.max.y << " " << box.max.z;
+      }
+    }
+  }
+  EXPECT_GE(running, 2);
+}
 
 TEST(DefaultMapGame, StartsAtTheMapsCameraWithAFireAndMovingPeopleAndTraffic) {
   apptest::TempHome home;
@@ -192,6 +229,13 @@ void CheckTheRunningMap(GameApp& app) {
   // The car keeps to its street: it drives along the path's line, not off across the map.
   if (car != nullptr) {
     EXPECT_NEAR(car->mPosition.y, street.start.y, 300.0f);
+  }
+
+  // The burning house's flames stand where its fire objects burn: each running effect at its
+  // fire object plus the effect's offset, and none buried inside the house's walls or roof,
+  // where the house would hide it from every camera.
+  if (house != nullptr) {
+    ExpectFlamesOutsideTheHouse(*house);
   }
   // The fire still burns.
   if (house != nullptr) {

@@ -2,19 +2,22 @@
 // zun_xvfb_run): once the map is loaded, the screenshot key is pressed as a player would (the
 // first presses skip the intro videos) until three pictures of the running map are written; the
 // last one, taken a few seconds into the map, is read back: a picture of the window's size of a
-// lit scene from the map's start camera. A copy stays in the test's build folder.
+// lit scene from the map's start camera. The presses go on, within the deadline, until a picture
+// shows the burning house's flames and smoke. A copy stays in the test's build folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <stb_image.h>
 
 #include "tests/app/temp_home.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/program_window.h"
 
 namespace {
@@ -32,6 +35,69 @@ struct Rgb {
 bool IsHouseWall(const Rgb& c) {
   return c.r > 180 && c.g > 160 && c.b > 110 && c.b < 215 && c.r - c.b > 20 && c.r >= c.g;
 }
+
+// The flames' glow: pale yellow brighter than any lit wall, roof, car or sky of the map and
+// clearly warmer than white (the flames are added onto the lit roof).
+bool IsFlameGlow(const Rgb& c) { return c.r >= 245 && c.g >= 195 && c.r - c.b >= 20 && c.r + c.g + c.b >= 680; }
+
+// Smoke over the sky: darker than the sky and not green like the ground.
+bool IsSmokeOverSky(const Rgb& c) { return c.r + c.g + c.b < 540 && c.b >= c.g; }
+
+// The burning house (the left one) in the start view: its roof, where the flames burn, and the
+// sky above it, where the smoke rises.
+constexpr int kRoofX0 = 180, kRoofX1 = 380, kRoofY0 = 60, kRoofY1 = 200;
+constexpr int kSkyX0 = 150, kSkyX1 = 450, kSkyY1 = 105;
+
+struct FireSeen {
+  int flames = 0;
+  int smoke = 0;
+};
+
+// Counts the flame and smoke pixels of a picture of the window (1024 x 768) given as its PNG
+// bytes; nothing when they cannot be read.
+FireSeen CountFire(const std::string& png) {
+  FireSeen seen;
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
+                                                static_cast<int>(png.size()), &width, &height, &channels, 3);
+  if (pixels == nullptr) return seen;
+  for (int y = 0; y < std::min(height, kRoofY1); ++y) {
+    for (int x = 0; x < std::min(width, kSkyX1); ++x) {
+      const size_t k = 3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
+      const Rgb c{pixels[k], pixels[k + 1], pixels[k + 2]};
+      if (x >= kRoofX0 && x < kRoofX1 && y >= kRoofY0 && IsFlameGlow(c)) {
+        ++seen.flames;
+      }
+      if (x >= kSkyX0 && y < kSkyY1 && IsSmokeOverSky(c)) {
+        ++seen.smoke;
+      }
+    }
+  }
+  stbi_image_free(pixels);
+  return seen;
+}
+
+// The newest picture of the list (by its writing time).
+std::filesystem::path Newest(const std::vector<std::filesystem::path>& pictures) {
+  std::filesystem::path newest;
+  std::filesystem::file_time_type time{};
+  for (const auto& picture : pictures) {
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(picture, error);
+    if (!error && (newest.empty() || written > time)) {
+      newest = picture;
+      time = written;
+    }
+  }
+  return newest;
+}
+
+// Flames and smoke show when a picture has this many of their pixels at the burning house; the
+// map without fire has none of either there.
+constexpr int kFlamePixels = 20;
+constexpr int kSmokePixels = 100;
 
 TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
   apptest::TempHome home;
@@ -54,6 +120,27 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
       [&] {
         found = home.Pictures();
         return found.size() >= 3;
+      });
+  // The fire burns in the running map: pictures until one shows its flames and smoke (a slow
+  // machine may need a few frames before the flames stand above the roof).
+  // The pictures are named by the second they are taken in, so a later press may write over one:
+  // the bytes looked at are kept.
+  FireSeen fire;
+  std::filesystem::path fireShot;
+  std::string fireBytes;
+  size_t looked = 0;
+  program.RepeatUntil(
+      [&] {
+        if (x11::Focus(program.Window(), error)) (void)std::system("xdotool key --delay 100 Print");
+      },
+      [&] {
+        const std::vector<std::filesystem::path> pictures = home.Pictures();
+        if (pictures.size() < 3 || pictures.size() == looked) return false;
+        looked = pictures.size();
+        fireShot = Newest(pictures);
+        fireBytes = testsupport::ReadFileBytes<std::string>(fireShot).value_or(std::string());
+        fire = CountFire(fireBytes);
+        return fire.flames >= kFlamePixels && fire.smoke >= kSmokePixels;
       });
   const std::vector<std::string> log = program.Log();
   int status = 0;
@@ -109,6 +196,15 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
   // the middle house fills most of its place in the view (121 x 121 pixels).
   EXPECT_GT(walls, width * height * 7 / 100);
   EXPECT_GT(middleWalls, 121 * 121 * 6 / 10);
+
+  // The burning house shows flames on its roof and smoke rising over it.
+  ASSERT_FALSE(fireShot.empty());
+  {
+    std::ofstream kept(std::filesystem::path(ZUN_TEST_OUTPUT) / "default_map_fire.png", std::ios::binary | std::ios::trunc);
+    kept << fireBytes;
+  }
+  EXPECT_GE(fire.flames, kFlamePixels) << fireShot;
+  EXPECT_GE(fire.smoke, kSmokePixels) << fireShot;
 }
 
 }  // namespace

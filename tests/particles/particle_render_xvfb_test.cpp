@@ -3,6 +3,7 @@
 // ground. The picture is saved next to the test's build folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -119,8 +120,9 @@ class ParticleRender : public testsupport::WindowTest {
     host.view.screenHeight = kHeight;
   }
 
-  ParticleEffect* Place(const ParticleEffectDesc& desc, const eng::Vec3& at) {
+  ParticleEffect* Place(const ParticleEffectDesc& desc, const eng::Vec3& at, bool soft = false) {
     templates.push_back(std::make_unique<ParticleEffectTemplate>("test"));
+    templates.back()->SetSoft(soft);
     *templates.back()->AddLayer() = desc;
     ParticleEffect* effect = manager->CreateEffectFromTemplate(templates.back().get());
     effect->SetPosition(at);
@@ -180,6 +182,68 @@ TEST_F(ParticleRender, FireSmokeAndWaterJetOverTheGround) {
   const eng::Vec4& mid = jet->GetPoint(jet->GetPointCount() / 2);
   const eng::Vec3 jetMid{mid.x, mid.y, mid.z};
   EXPECT_NE(Sum(At(after, jetMid)), Sum(At(before, jetMid)));
+}
+
+// Flames of the given size (Fire() is 70 units) standing on the ground.
+ParticleEffectDesc FireOfSize(float size) {
+  ParticleEffectDesc d = Fire();
+  const float scale = size / 70.0f;
+  d.mRadius = d.mRadius * scale;
+  d.mSpeedCurve.Set(110.0f * scale, {1.0f, 0.8f});
+  d.mSizeCurve.Set(size, {0.8f, 1.0f, 0.3f});
+  return d;
+}
+
+// How much brighter the square of `half` pixels around a point became.
+int Brightening(const eng::Image& before, const eng::Image& after, int cx, int cy, int half) {
+  int sum = 0;
+  for (int y = std::max(0, cy - half); y <= std::min(kHeight - 1, cy + half); ++y)
+    for (int x = std::max(0, cx - half); x <= std::min(kWidth - 1, cx + half); ++x)
+      sum += std::max(0, Sum(after.GetPixel(x, y)) - Sum(before.GetPixel(x, y)));
+  return sum;
+}
+
+// Soft flames fade only where they come close to the ground behind them, by world distance: seen
+// from a game camera's distance they show about as much as hard ones beside them, as they do
+// from near by. (Compared as raw depth-buffer values the soft ones vanished from afar, where the
+// depth buffer's values crowd together.)
+TEST_F(ParticleRender, SoftFlamesShowFromNearAndFar) {
+  Start();
+  struct Case {
+    const char* name;
+    float distance;
+  };
+  const Case cases[] = {{"near", 700.0f}, {"far", 5000.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager->DestroyAll();
+    // The camera looks down at 20 degrees along +x at the ground's middle; the flames are sized
+    // with the distance, so that they cover the same part of the picture.
+    const eng::Vec3 target{0.0f, 0.0f, 0.0f};
+    const float down = 20.0f * 3.14159265f / 180.0f;
+    const eng::Vec3 eye{-c.distance * std::cos(down), 0.0f, c.distance * std::sin(down)};
+    app.GetMainCamera().Set(eng::LookAtRotation(target - eye), eye);
+    host.view.cameraRotation = app.GetMainCamera().GetRotation();
+    Frame();
+    const eng::Image before = Frame();
+
+    const float size = 70.0f * c.distance / 700.0f;
+    const eng::Vec3 hardAt{0.0f, -2.5f * size, 0.0f};
+    const eng::Vec3 softAt{0.0f, 2.5f * size, 0.0f};
+    Place(FireOfSize(size), hardAt, false);
+    Place(FireOfSize(size), softAt, true);
+    for (int frame = 0; frame < 45; ++frame) manager->Update();
+    const eng::Image after = Frame();
+    ASSERT_TRUE(after.SavePng(std::string(ZUN_TEST_OUTPUT "/particles_soft_") + c.name + ".png"));
+
+    int hx = 0, hy = 0, sx = 0, sy = 0;
+    Project(hardAt + eng::Vec3{0.0f, 0.0f, size * 0.6f}, hx, hy);
+    Project(softAt + eng::Vec3{0.0f, 0.0f, size * 0.6f}, sx, sy);
+    const int hard = Brightening(before, after, hx, hy, 30);
+    const int soft = Brightening(before, after, sx, sy, 30);
+    EXPECT_GT(hard, 3000);
+    EXPECT_GT(soft, hard / 2) << "hard " << hard;
+  }
 }
 
 }  // namespace
