@@ -196,7 +196,6 @@ void CheckTheRunningMap(GameApp& app) {
   int glidingFrames = 0;
   eng::Vec3 lastLogical{street.object->mPosition.x, street.object->mPosition.y, street.object->mPosition.z};
   eng::Vec3 lastDrawn = street.object->mEntity != nullptr ? street.object->mEntity->GetPosition() : lastLogical;
-  while (std::chrono::steady_clock::now() < deadline && (walked < 100.0f || driven < 400.0f || glidingFrames < 3)) {
   // The delivery car has arrived when it stands at its halt with no move left.
   const Tracked deliveryStart = named["delivery car"].front();
   const auto atHalt = [&] {
@@ -205,7 +204,8 @@ void CheckTheRunningMap(GameApp& app) {
   };
   float delivered = 0.0f;
   bool arrived = false;
-  while (std::chrono::steady_clock::now() < deadline && (walked < 100.0f || driven < 400.0f || !arrived)) {
+  while (std::chrono::steady_clock::now() < deadline &&
+         (walked < 100.0f || driven < 400.0f || glidingFrames < 3 || !arrived)) {
     ASSERT_TRUE(app.Run());
     ++frames;
     for (Tracked& tracked : civilians) walked = std::max(walked, movedFrom(tracked));

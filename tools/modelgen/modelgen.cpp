@@ -2142,6 +2142,13 @@ bool WriteWheelLoaderBody(const std::string& path, const VehicleFamily& v) {
 // held there on "fly".
 bool IsDroneCarrierFamily(const VehicleFamily& v) { return v.taskType == 410; }
 bool IsDroneFamily(const VehicleFamily& v) { return v.taskType == 411 || v.taskType == 303; }
+
+// Vehicles the route finder plans ground or water moves for carry its collision box.
+bool HasRouteBox(const VehicleFamily& v) {
+  if (std::string(v.folder) == "Civil") return true;
+  const bool flies = v.taskType == 9 || v.taskType == 16 || v.taskType == 22 || v.taskType == 102 || IsDroneFamily(v);
+  return v.taskType != 0 && !flies;
+}
 const V3 kDronePlace{-150, 0, 250};  // the drone's place on the carrier's roof
 
 bool WriteDroneCarrierBody(const std::string& path, const VehicleFamily& v) {
@@ -2468,8 +2475,9 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
   // no route): one box over the whole vehicle, standing on the ground, its sizes along the
   // vehicle's x, y and z. The physics stays off (not enabled, static) and the box has no mass, so
   // the vehicle is neither simulated nor pushed by it and follows its paths as before. The civil
-  // traffic has it so far.
-  if (std::string(v.folder) == "Civil")
+  // traffic and every unit that drives or sails have it; what flies (aircraft, helicopters,
+  // drones), the models the carriers hold and the rail and towing sets have none.
+  if (HasRouteBox(v))
     xml += "    <PhysicsObject Enabled=\"0\" UseAlwayPhysicsGeometry=\"1\" name=\"" + std::string(v.name) +
          "\" collMode=\"0\" noMulti=\"1\" freezed=\"0\" static=\"1\" refBody=\"0\" x=\"0\" y=\"0\" z=\"0\" "
          "modelTransX=\"0\" modelTransY=\"0\" modelTransZ=\"0\">\n"

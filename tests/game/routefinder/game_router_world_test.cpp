@@ -307,10 +307,11 @@ TEST_F(GameWorld, TheBundledShopGivesEntityBoxesForItsHouseWallsAndClosedDoor) {
 // ---------------------------------------------------------------------------------------------
 // Vehicles (their prototype; the vehicle class comes later)
 
-// The civil traffic's bundled prototypes give the route finder one box over the whole vehicle,
-// standing on the ground (without it a vehicle's searches have nothing to plan with and are
-// cancelled); their physics stays off and massless, so they are neither simulated nor pushed.
-TEST_F(GameWorld, CivilVehiclePrototypesGiveOneBoxOverTheWholeVehicle) {
+// The bundled prototypes of the civil traffic and of the units that drive or sail give the route
+// finder one box over the whole vehicle, standing on the ground (without it a vehicle's searches
+// have nothing to plan with and are cancelled); their physics stays off and massless, so they are
+// neither simulated nor pushed. What flies and the models a carrier holds have none.
+TEST_F(GameWorld, DrivingVehiclePrototypesGiveOneBoxOverTheWholeVehicle) {
   const struct {
     const char16_t* file;
     eng::Vec3 size;  // length, width, height
@@ -319,6 +320,9 @@ TEST_F(GameWorld, CivilVehiclePrototypesGiveOneBoxOverTheWholeVehicle) {
       {u"mod:Prototypes/Vehicles/Civil/deliverycar01.zqp", {520, 200, 230}},
       {u"mod:Prototypes/Vehicles/Civil/taxi01.zqp", {440, 180, 150}},
       {u"mod:Prototypes/Vehicles/Civil/bus01.zqp", {1100, 250, 300}},
+      {u"mod:Prototypes/Vehicles/Fire/fireengine01.zqp", {800, 250, 300}},
+      {u"mod:Prototypes/Vehicles/Police/police01.zqp", {460, 185, 155}},
+      {u"mod:Prototypes/Vehicles/Fire/fireboat01.zqp", {700, 240, 200}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(BLWString(c.file).ToNarrow().GetText());
@@ -340,6 +344,18 @@ TEST_F(GameWorld, CivilVehiclePrototypesGiveOneBoxOverTheWholeVehicle) {
     for (const auto& body : prototype->mPhysicsObject.bodies)
       if (body != nullptr) mass += body->mass;
     EXPECT_EQ(mass, 0.0f);
+  }
+}
+
+TEST_F(GameWorld, FlyingAndCarriedVehiclePrototypesHaveNoRouteBox) {
+  for (const char16_t* file : {u"mod:Prototypes/Vehicles/Police/phc01.zqp", u"mod:Prototypes/Vehicles/Fire Department/FWD.zqp",
+                               u"mod:Prototypes/Vehicles/Fire Department/fmb_anim.zqp"}) {
+    SCOPED_TRACE(BLWString(file).ToNarrow().GetText());
+    Prototype* prototype = Load(file);
+    ASSERT_NE(prototype, nullptr);
+    if (prototype != nullptr) {
+      EXPECT_FALSE(prototype->HasPhysicsGeometry());
+    }
   }
 }
 
