@@ -12,18 +12,19 @@
 #include <vector>
 
 #include "baselib/rand15.h"
+#include "bench/persons/person_bench_world.h"
 #include "bench/support/ratio.h"
 #include "game/objects/fire_object.h"
 #include "game/persons/fire_heat_index.h"
 #include "game/scene/escene.h"
+
+using personbench::Random;
 
 namespace {
 
 constexpr int kPoints = 256;
 constexpr float kMapSize = 40000.0f;
 constexpr float kOwnRadius = 50.0f;
-
-float Random(float scale) { return static_cast<float>(BLRand15()) / static_cast<float>(kBLRand15Max) * scale; }
 
 struct HeatWorld {
   explicit HeatWorld(int fires) {

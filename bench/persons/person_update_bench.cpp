@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baselib/rand15.h"
+#include "bench/persons/person_bench_world.h"
 #include "bench/support/ratio.h"
 #include "game/actors/screen_mask.h"
 #include "game/objects/fire_object.h"
@@ -18,23 +19,15 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 
+using personbench::Random;
+using personbench::Session;
+
 namespace {
 
 constexpr int kPersons = 500;
 constexpr int kFires = 2000;
 constexpr float kMapSize = 16000.0f;
 constexpr int kFireSteps = 5;
-
-float Random(float scale) { return static_cast<float>(BLRand15()) / static_cast<float>(kBLRand15Max) * scale; }
-
-// A running session whose fire-turn counter the benchmark turns.
-class Session : public SceneGameSession {
- public:
-  bool Exists() const override { return true; }
-  float GetTickLength() const override { return 0.05f; }
-  int GetFireTurnCounter() const override { return fireTurn; }
-  int fireTurn = 0;
-};
 
 // A projection of the world onto the screen without a camera: the cost of the marker pass
 // itself, not of a view.

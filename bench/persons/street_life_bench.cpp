@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "baselib/rand15.h"
+#include "bench/persons/person_bench_world.h"
 #include "bench/support/ratio.h"
 #include "game/actors/waiting_point.h"
 #include "game/objects/person_prototype.h"
@@ -15,27 +16,15 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 
+using personbench::Random;
+using personbench::Session;
+using personbench::Silence;
+
 namespace {
 
 constexpr int kCivilians = 300;
 constexpr int kAnimals = 30;
 constexpr float kMapSize = 8000.0f;
-
-float Random(float scale) { return static_cast<float>(BLRand15()) / static_cast<float>(kBLRand15Max) * scale; }
-
-class Session : public SceneGameSession {
- public:
-  bool Exists() const override { return true; }
-  float GetTickLength() const override { return 0.05f; }
-};
-
-// Records nothing: the cost of the behaviours, not of the audio layer.
-class Silence : public PersonSounds {
- public:
-  int PlayReason(const EPerson&, const char16_t*) override { return 0; }
-  int PlaySample3D(const char16_t*, const eng::Vec3&) override { return 0; }
-  bool IsAudible(int) const override { return false; }
-};
 
 struct StreetWorld {
   StreetWorld() {

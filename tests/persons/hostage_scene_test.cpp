@@ -35,13 +35,7 @@ class HostageScene : public testsupport::ModDeviceFixture {
   void SetUp() override {
     ModDeviceFixture::SetUp();
     if (HasFatalFailure()) return;
-    fs::create_directories(media_ / "Specs");
-    for (const char* table : {"terrain.xml", "materials.xml"})
-      fs::copy_file(kSourceMedia / "Tables" / table, media_ / "Specs" / table);
-    fs::create_directories(media_ / "Prototypes");
-    fs::copy(kSourceMedia / "Prototypes" / "Persons", media_ / "Prototypes" / "Persons", fs::copy_options::recursive);
-    personworld::RegisterPersonCommands();
-    TerrainClassRegistry::Create()->Load();
+    personworld::PrepareBundledPersons(kSourceMedia, media_);
     mission_.log = &log_;
     session_.mission = &mission_;
     SetSceneGameSession(&session_);

@@ -29,13 +29,7 @@ class BundledPersons : public testsupport::ModDeviceFixture {
   void SetUp() override {
     ModDeviceFixture::SetUp();
     if (HasFatalFailure()) return;
-    fs::create_directories(media_ / "Specs");
-    for (const char* table : {"terrain.xml", "materials.xml"})
-      fs::copy_file(kSourceMedia / "Tables" / table, media_ / "Specs" / table);
-    fs::create_directories(media_ / "Prototypes");
-    fs::copy(kSourceMedia / "Prototypes" / "Persons", media_ / "Prototypes" / "Persons", fs::copy_options::recursive);
-    personworld::RegisterPersonCommands();
-    TerrainClassRegistry::Create()->Load();
+    personworld::PrepareBundledPersons(kSourceMedia, media_);
     scene_ = std::make_unique<EScene>(false);
     scene_->LoadMaterials();
     manager_ = std::make_unique<PrototypeManager>();

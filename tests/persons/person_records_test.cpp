@@ -206,13 +206,7 @@ class PersonRecords : public testsupport::ModDeviceFixture, public testsupport::
     ModDeviceFixture::SetUp();
     if (HasFatalFailure()) return;
     SetRecordFolder(root_);
-    fs::create_directories(media_ / "Specs");
-    for (const char* table : {"terrain.xml", "materials.xml"})
-      fs::copy_file(kSourceMedia / "Tables" / table, media_ / "Specs" / table);
-    fs::create_directories(media_ / "Prototypes");
-    fs::copy(kSourceMedia / "Prototypes" / "Persons", media_ / "Prototypes" / "Persons", fs::copy_options::recursive);
-    personworld::RegisterPersonCommands();
-    TerrainClassRegistry::Create()->Load();
+    personworld::PrepareBundledPersons(kSourceMedia, media_);
     session_.mission = &mission_;
     session_.exists = false;
     SetSceneGameSession(&session_);

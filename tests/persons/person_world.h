@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
+#include "game/scene/terrain_class.h"
 #include "game/scene/scene_seams.h"
 #include "tests/support/recording_console.h"
 
@@ -128,6 +130,20 @@ inline void RegisterPersonCommands() {
                                Command("CallDog"),  Command("Negotiate"),       Command("GetFlashgrenade"),
                                Command("SendDog"),  Command("Extinguish")};
   (void)commands;
+}
+
+// A mod data tree at `media` with the bundled terrain and material tables and the bundled person
+// prototypes copied from `sourceMedia`, the person commands registered and the terrain classes
+// loaded (the caller destroys the terrain class registry).
+inline void PrepareBundledPersons(const std::filesystem::path& sourceMedia, const std::filesystem::path& media) {
+  namespace fs = std::filesystem;
+  fs::create_directories(media / "Specs");
+  for (const char* table : {"terrain.xml", "materials.xml"})
+    fs::copy_file(sourceMedia / "Tables" / table, media / "Specs" / table);
+  fs::create_directories(media / "Prototypes");
+  fs::copy(sourceMedia / "Prototypes" / "Persons", media / "Prototypes" / "Persons", fs::copy_options::recursive);
+  RegisterPersonCommands();
+  TerrainClassRegistry::Create()->Load();
 }
 
 // A person prototype made in code: role, gender, commands and animations.
