@@ -77,13 +77,27 @@ float DoorAnimator::Fraction() const {
   return std::min(mElapsed / duration, 1.0f);
 }
 
+namespace {
+
+// The turn of a door at share `t` of its move in the given state.
+eng::Mat3 TurnAt(const EPrototypeDoor& door, int32_t state, float t) {
+  // Shut is the closing end of the move, open the opening end.
+  const bool opening = state == DoorAnimator::kOpening || state == DoorAnimator::kOpen;
+  const bool atEnd = state == DoorAnimator::kClosed || state == DoorAnimator::kOpen;
+  const float a = DoorAnimator::EasedAngle(door.mOpenAngle, atEnd ? 1.0f : t, opening);
+  return eng::EulerToMatrix({door.mAxis.z * a, door.mAxis.y * a, door.mAxis.x * a});
+}
+
+}  // namespace
+
 void DoorAnimator::Pose(float t) {
   if (mEntity == nullptr || mDoor == nullptr || mOwner == nullptr) return;
-  // Shut is the closing end of the move, open the opening end.
-  const bool opening = mState == kOpening || mState == kOpen;
-  const float a = EasedAngle(mDoor->mOpenAngle, mState == kClosed || mState == kOpen ? 1.0f : t, opening);
-  const eng::Mat3 turn = eng::EulerToMatrix({mDoor->mAxis.z * a, mDoor->mAxis.y * a, mDoor->mAxis.x * a});
-  mEntity->SetRotationMatrix(mOwner->mRotation * mDoor->mRotation * turn);
+  mEntity->SetRotationMatrix(mOwner->mRotation * mDoor->mRotation * TurnAt(*mDoor, mState, t));
+}
+
+eng::Mat3 DoorAnimator::CurrentTurn() const {
+  if (mDoor == nullptr || mState == kClosed) return eng::Mat3::Identity();
+  return TurnAt(*mDoor, mState, Fraction());
 }
 
 void DoorAnimator::Update() {

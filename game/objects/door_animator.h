@@ -50,6 +50,10 @@ class DoorAnimator {
   void Advance(float seconds);
   // The pose for the current time and state, without advancing time.
   void ApplyPose();
+  // The door's turn about its axis for the current time and state (identity when shut or without
+  // a door element): what the owner's part placement adds to the door's own rotation, so that an
+  // open door stays open when its owner moves.
+  eng::Mat3 CurrentTurn() const;
   // The eased angle for the share `t` of a move (clamped to 0..1).
   static float EasedAngle(float openAngle, float t, bool opening);
 

@@ -575,6 +575,8 @@ class EVehicle : public EGenericObject, public TerrainMover {
   // ---- update helpers (vehicle_update.cpp) ----
   // The rocked pose of the body, and the parts and lights moved with it.
   void ApplyRocking(float pitch);
+  // The current turn of the door part `id` (identity for a shut door or one without animation).
+  eng::Mat3 DoorTurn(int32_t id) const;
   // The wheel parts' kinds, read from the prototype (a game's creation).
   void RegisterWheels();
   // The person of the crew made from the prototype file, seated and recorded; null when none.

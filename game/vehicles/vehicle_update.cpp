@@ -179,13 +179,18 @@ void EVehicle::UpdateFrame(float frameTime) {
   UpdateDoorAnimations(frameTime);
 }
 
+eng::Mat3 EVehicle::DoorTurn(int32_t id) const {
+  const auto found = mDoorAnims.find(id);
+  return found != mDoorAnims.end() && found->second != nullptr ? found->second->CurrentTurn() : eng::Mat3::Identity();
+}
+
 void EVehicle::ApplyRocking(float pitch) {
   const eng::Mat3 rocked = mRotation * Pitch(pitch);
   mEntity->SetRotationMatrix(rocked);
   const eng::Vec3 at = mEntity->GetPosition();
   const eng::Mat3 none = eng::Mat3::Identity();
   for (auto* node = mDoorStates.First(); node != nullptr; node = mDoorStates.Next(node))
-    PlacePartAt(*node->mValue, at, rocked, none);
+    PlacePartAt(*node->mValue, at, rocked, DoorTurn(node->mKey));
   for (auto* node = mChildren.First(); node != nullptr; node = mChildren.Next(node))
     PlacePartAt(*node->mValue, at, rocked, none);
   for (ELight* light : mLights) {
@@ -248,9 +253,9 @@ void EVehicle::OnMoved(const eng::Vec3& movement) {
   const eng::Vec3 at = mEntity->GetPosition();
   const eng::Mat3 rotation = mEntity->GetRotationMatrix();
   const eng::Mat3 none = eng::Mat3::Identity();
-  // 2. Doors.
+  // 2. Doors, each at its current turn (an open door stays open while the vehicle moves).
   for (auto* node = mDoorStates.First(); node != nullptr; node = mDoorStates.Next(node))
-    PlacePartAt(*node->mValue, at, rotation, none);
+    PlacePartAt(*node->mValue, at, rotation, DoorTurn(node->mKey));
   // 3. Steering.
   const float turn = mSteering;
   float steering = std::clamp(kSteeringPerTurn * turn, -kMaxSteering, kMaxSteering);

@@ -561,6 +561,44 @@ TEST_F(VehicleSignals, OpenDoorFollowsTheRockingBodyWithoutTurningFurther) {
   }
 }
 
+// A moving vehicle places its parts again with its body: an open door stays open and a shut one
+// shut, at the vehicle's new place and heading.
+TEST_F(VehicleSignals, AnOpenDoorStaysOpenWhileTheVehicleMoves) {
+  EVehicle* vehicle = MakeVehicle(5, {{EVehicle::kDoorEquipment, {100, 0, 0}}, {EVehicle::kDoorPerson, {-100, 0, 0}}});
+  ASSERT_NE(vehicle, nullptr);
+  ASSERT_NE(vehicle->mEntity, nullptr);
+  const int32_t open = DoorId(*vehicle, 0);
+  const int32_t shut = DoorId(*vehicle, 1);
+  auto* openNode = vehicle->mDoorStates.Find(open);
+  auto* shutNode = vehicle->mDoorStates.Find(shut);
+  ASSERT_NE(openNode, nullptr);
+  ASSERT_NE(shutNode, nullptr);
+  vehicle->OpenDoor(EVehicle::kDoorEquipment, 0.5f, nullptr);
+  vehicle->UpdateDoorAnimations(1.0f);
+  ASSERT_EQ(AnimState(*vehicle, open), DoorAnimator::kOpen);
+  // The body drives on and turns 30 degrees.
+  const eng::Mat3 heading = eng::EulerToMatrix({30.0f, 0.0f, 0.0f});
+  vehicle->mEntity->SetRotationMatrix(heading);
+  vehicle->mEntity->SetPosition(vehicle->mEntity->GetPosition() + eng::Vec3{50.0f, 0.0f, 0.0f});
+  vehicle->OnMoved({50.0f, 0.0f, 0.0f});
+  const struct {
+    const char* name;
+    const eng::Entity* entity;
+    eng::Mat3 expected;
+  } cases[] = {
+      {"open", openNode != nullptr ? openNode->mValue->entity : nullptr, heading * eng::EulerToMatrix({90.0f, 0.0f, 0.0f})},
+      {"shut", shutNode != nullptr ? shutNode->mValue->entity : nullptr, heading},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.entity, nullptr);
+    if (c.entity != nullptr) {
+      const eng::Mat3 now = c.entity->GetRotationMatrix();
+      for (int k = 0; k < 9; ++k) EXPECT_NEAR(now.m[k], c.expected.m[k], 1e-4f);
+    }
+  }
+}
+
 TEST_F(VehicleSignals, DoorAnimationsSurviveTheirPartsBeingMadeAgain) {
   EVehicle* vehicle = MakeVehicle(5, {{EVehicle::kDoorEquipment, {100, 0, 0}}});
   const int32_t id = DoorId(*vehicle, 0);
