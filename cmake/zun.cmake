@@ -28,30 +28,121 @@ function(zun_library name)
   endif()
 endfunction()
 
-# zun_test(NAME LABELS label... SOURCES file... DEPS lib...): a GoogleTest program whose tests
-# are registered with CTest one by one and carry the given labels.
-function(zun_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;SOURCES;DEPS" ${ARGN})
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+# zun_game_part(NAME source...): sources of the game's world library (zun_game, see the top
+# CMakeLists.txt), and NAME as a target that links it, for the programs and tests that name the
+# part they use.
+function(zun_game_part name)
+  target_sources(zun_game PRIVATE ${ARGN})
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE zun_game)
+endfunction()
+
+# --- Test programs ---
+# The tests are grouped into a few programs, about one per subsystem, because every program links
+# most of the game: a program per group of tests would cost the build hundreds of links. Each
+# folder below tests/ names the program its tests join (ZUN_TEST_PROGRAM, set by
+# tests/CMakeLists.txt). A group declared with zun_test or zun_xvfb_test is an object library of
+# that name (so target_compile_definitions, add_dependencies and the like still apply to the
+# group's own sources), linked into its folder's program. The program's main
+# (tests/support/test_main.cpp) runs only the tests written in the group's source files when it
+# is given "--gtest_filter=zun-files=FILE,FILE...", which is how each group's tests are listed
+# for CTest and how a windowed group runs on its own display. A test run by CTest runs alone in
+# its process, as before.
+
+# zun_test_target(TARGET): the shared test settings on a test target; a test group (an object
+# library, compiled position-independent as the header is) also reads the precompiled header.
+function(zun_test_target target)
+  target_link_libraries(${target} PRIVATE zun_test_options)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "OBJECT_LIBRARY")
+    target_precompile_headers(${target} REUSE_FROM zun_test_pch)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE zun_options ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-  # Test discovery writes a LABELS list without quotes, which keeps only its first entry; set the
-  # labels from an include file that runs after the discovered tests are known.
-  if(ARG_LABELS)
+endfunction()
+
+# zun_test_files_filter(OUT source...): the group filter naming the given sources, as paths
+# below the checkout.
+function(zun_test_files_filter out)
+  set(files "")
+  foreach(source IN LISTS ARGN)
+    get_filename_component(absolute ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${absolute})
+    list(APPEND files ${relative})
+  endforeach()
+  list(JOIN files "," joined)
+  set(${out} "zun-files=${joined}" PARENT_SCOPE)
+endfunction()
+
+# zun_test_group(NAME program source... DEPS lib...): the object library NAME with the group's
+# sources, linked into the test program. A source another group of the same program already
+# compiles is left to that group (a shared helper, such as a test environment, is linked once).
+function(zun_test_group name program)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(own_sources "")
+  get_property(program_sources GLOBAL PROPERTY ZUN_TEST_PROGRAM_SOURCES_${program})
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(absolute ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT absolute IN_LIST program_sources)
+      list(APPEND own_sources ${absolute})
+      set_property(GLOBAL APPEND PROPERTY ZUN_TEST_PROGRAM_SOURCES_${program} ${absolute})
+    endif()
+  endforeach()
+  add_library(${name} OBJECT ${own_sources})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  zun_test_target(${name})
+  if(NOT TARGET ${program})
+    add_executable(${program} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+    zun_test_target(${program})
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  endif()
+  target_link_libraries(${program} PRIVATE ${name})
+endfunction()
+
+# zun_test_labels(NAME labels...): the labels of the tests CTest discovered into NAME_TESTS.
+# Test discovery writes a LABELS list without quotes, which keeps only its first entry; the
+# labels are set from an include file that runs after the discovered tests are known.
+function(zun_test_labels name)
+  if(ARGN)
     set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
     file(WRITE ${label_file}
       "foreach(discovered IN LISTS ${name}_TESTS)\n"
-      "  set_tests_properties(\"\${discovered}\" PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+      "  set_tests_properties(\"\${discovered}\" PROPERTIES LABELS \"${ARGN}\")\n"
       "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
   endif()
+endfunction()
+
+# zun_test(NAME LABELS label... SOURCES file... DEPS lib... [TIMEOUT seconds] [STANDALONE]):
+# a group of GoogleTest tests whose tests are registered with CTest one by one and carry the given
+# labels. STANDALONE makes the group a program of its own (for tests that depend on the program's
+# place or on the order in which its objects are linked).
+function(zun_test name)
+  cmake_parse_arguments(ARG "STANDALONE" "TIMEOUT" "LABELS;SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  if(ARG_STANDALONE OR NOT ZUN_TEST_PROGRAM)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main)
+    zun_test_target(${name})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_LIST ${name}_TESTS
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  else()
+    zun_test_group(${name} ${ZUN_TEST_PROGRAM} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+    zun_test_files_filter(filter ${ARG_SOURCES})
+    gtest_discover_tests(${ZUN_TEST_PROGRAM}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER ${filter}
+      TEST_LIST ${name}_TESTS
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  zun_test_labels(${name} ${ARG_LABELS})
 endfunction()
 
 # zun_bench(NAME SOURCES file... DEPS lib...): a Google Benchmark program under bench/.
@@ -64,11 +155,11 @@ endfunction()
 
 # zun_xvfb_test(NAME SOURCES file... [DEPS lib...] LABELS label... [TIMEOUT seconds]
 #               [SCREEN WIDTHxHEIGHTxDEPTH] [PROGRAM] [ENVIRONMENT NAME=value...]):
-# a GoogleTest program NAME_tests that runs as the one test NAME on a virtual display of its own.
-# zun_xvfb_run starts a private Xvfb, gives the test its own XDG_RUNTIME_DIR and ends the server
-# and everything the test started on every exit path. The program links the X11 helpers of
-# tests/support (x11_display.h) and may use tests/support/child_process.h; with PROGRAM it is
-# handed the game's path as ZUN_BINARY. Leak checking is off: the GL driver's allocations at exit
+# a group NAME_tests of the folder's test program whose tests run together, in one process, as the
+# one test NAME on a virtual display of its own. zun_xvfb_run starts a private Xvfb, gives the
+# test its own XDG_RUNTIME_DIR and ends the server and everything the test started on every exit
+# path. The group links the X11 helpers of tests/support (x11_display.h) and may use
+# tests/support/child_process.h; with PROGRAM it is handed the game's path as ZUN_BINARY. Leak checking is off: the GL driver's allocations at exit
 # are not ours (the headless tests check the same code for leaks).
 function(zun_xvfb_test name)
   cmake_parse_arguments(ARG "PROGRAM" "TIMEOUT;SCREEN" "LABELS;SOURCES;DEPS;ENVIRONMENT" ${ARGN})
@@ -79,16 +170,16 @@ function(zun_xvfb_test name)
     set(ARG_SCREEN 1024x768x24)
   endif()
   set(target ${name}_tests)
-  add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE zun_options ${ARG_DEPS} zun_test_x11 GTest::gtest GTest::gtest_main)
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  zun_test_group(${target} ${ZUN_TEST_PROGRAM} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} zun_test_x11)
   add_dependencies(${target} zun_xvfb_run)
   if(ARG_PROGRAM)
     target_compile_definitions(${target} PRIVATE ZUN_BINARY="$<TARGET_FILE:zun>")
     add_dependencies(${target} zun)
   endif()
+  zun_test_files_filter(filter ${ARG_SOURCES})
   add_test(NAME ${name}
-    COMMAND $<TARGET_FILE:zun_xvfb_run> --screen ${ARG_SCREEN} -- $<TARGET_FILE:${target}>)
+    COMMAND $<TARGET_FILE:zun_xvfb_run> --screen ${ARG_SCREEN} -- $<TARGET_FILE:${ZUN_TEST_PROGRAM}>
+      --gtest_filter=${filter})
   set(environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1" ${ARG_ENVIRONMENT})
   # A server, the GL driver's threads and often the game besides: two of ctest's job slots.
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS};xvfb" TIMEOUT ${ARG_TIMEOUT} PROCESSORS 2

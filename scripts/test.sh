@@ -3,8 +3,11 @@
 # and runs every test. Extra arguments go to ctest (for example: -L baselib).
 #
 # With ZUN_CHECK_OPTIMISED=1 (continuous integration sets it) every target, tests and benchmarks
-# included, is also compiled in the Release configuration with warnings as errors (a compile
-# only: the optimiser's warnings differ from the test build's), before the tests run.
+# included, is also built in the Release configuration with warnings as errors (the optimiser's
+# warnings differ from the test build's), before the tests run. The benchmarks are built there
+# only: under the sanitizers they measure nothing.
+#
+# Each stage starts with a line "test.sh: stage NAME" (scripts/ci-time.sh times them).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -16,20 +19,25 @@ jobs="$(nproc)"
 # relative paths too.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR=1
+# The tests read a precompiled header, which the cache keeps only with this sloppiness.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
 # Every test program links most of the game, so the sanitizer build is kept small: line tables
 # only (enough for the sanitizers' stack traces), compressed debug sections, the linker drops the
 # functions a program never reaches, and the programs are not position-independent (the
 # sanitizers' per-check records would otherwise each carry a load-time relocation). Without this
 # the build tree outgrows a CI machine's disk.
+echo "test.sh: stage sanitizer build ($build)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUN_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -O1 -ffunction-sections -fdata-sections" \
-  -DCMAKE_EXE_LINKER_FLAGS_DEBUG="-gz -Wl,--gc-sections -no-pie" -DZUN_BENCH=ON
+  -DCMAKE_EXE_LINKER_FLAGS_DEBUG="-gz -Wl,--gc-sections -no-pie" -DZUN_BENCH=OFF
 cmake --build "$build" -j "$jobs"
 
 if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then
+  # Every target is built, not only compiled, so that what only the benchmarks link is linked
+  # somewhere.
   optimised="${ZUN_OPTIMISED_BUILD_DIR:-$root/build/optimised}"
-  echo "test.sh: compiling every target in the Release configuration ($optimised)"
+  echo "test.sh: stage Release build ($optimised)"
   cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_TESTS=ON -DZUN_BENCH=ON
   cmake --build "$optimised" -j "$jobs"
 fi
@@ -37,5 +45,6 @@ fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
+echo "test.sh: stage tests"
 cd "$build"
 ctest --output-on-failure -j "$jobs" "$@"

@@ -150,8 +150,9 @@ bool OrientedBox::Overlaps(const OrientedBox& other) const {
   const float reach = mRadius + other.mRadius;
   if (delta.LengthSquared() > reach * reach) return false;
 
+  // Zero-initialised: GCC 12 at -O2 cannot see that the loops below fill every entry.
   eng::Vec3 A[3], B[3];
-  float a[3], b[3], R[3][3], AR[3][3], T[3];
+  float a[3]{}, b[3]{}, R[3][3]{}, AR[3][3]{}, T[3]{};
   for (int i = 0; i < 3; ++i) {
     A[i] = mRotation.Column(i);
     B[i] = other.mRotation.Column(i);

@@ -1,0 +1,68 @@
+// The main of the grouped test programs. A program holds the tests of several groups (one object
+// library each, see zun_test in cmake/zun.cmake); the filter "zun-files=FILE,FILE..." selects the
+// tests written in those source files, given as paths below the checkout. CTest lists each
+// group's tests through it, and a windowed group runs its tests with it on its own display. Any
+// other filter works as GoogleTest's own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kFilesFilter = "zun-files=";
+
+std::vector<std::string> SplitFiles(std::string_view list) {
+  std::vector<std::string> files;
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string_view file = list.substr(0, comma);
+    if (!file.empty()) files.emplace_back(file);
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return files;
+}
+
+// A test's file is the path its compiler was given: absolute, or relative to the build folder
+// when a compiler cache rewrote it. Either way it ends with the path below the checkout.
+bool IsFileOf(std::string_view testFile, const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    if (testFile == file) return true;
+    if (testFile.size() > file.size() && testFile.substr(testFile.size() - file.size()) == file &&
+        testFile[testFile.size() - file.size() - 1] == '/') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Replaces a "zun-files=" filter by the names of the tests in those files. A group without tests
+// gets a filter no test name matches, so that it runs nothing rather than everything.
+void SelectFiles() {
+  const std::string filter = GTEST_FLAG_GET(filter);
+  if (filter.compare(0, kFilesFilter.size(), kFilesFilter) != 0) return;
+  const std::vector<std::string> files = SplitFiles(std::string_view(filter).substr(kFilesFilter.size()));
+  std::string selected;
+  const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+  for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+    const ::testing::TestSuite& suite = *unit.GetTestSuite(s);
+    for (int t = 0; t < suite.total_test_count(); ++t) {
+      const ::testing::TestInfo& info = *suite.GetTestInfo(t);
+      if (!IsFileOf(info.file(), files)) continue;
+      if (!selected.empty()) selected += ':';
+      selected += std::string(info.test_suite_name()) + "." + info.name();
+    }
+  }
+  GTEST_FLAG_SET(filter, selected.empty() ? std::string("zun-no-test-in-these-files") : selected);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  SelectFiles();
+  return RUN_ALL_TESTS();
+}
