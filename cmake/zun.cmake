@@ -50,11 +50,12 @@ endfunction()
 # its process, as before.
 
 # zun_test_target(TARGET): the shared test settings on a test target; a test group (an object
-# library, compiled position-independent as the header is) also reads the precompiled header.
+# library, compiled position-independent as the header is) also reads the precompiled header
+# where the build has one (tests/CMakeLists.txt).
 function(zun_test_target target)
   target_link_libraries(${target} PRIVATE zun_test_options)
   get_target_property(type ${target} TYPE)
-  if(type STREQUAL "OBJECT_LIBRARY")
+  if(type STREQUAL "OBJECT_LIBRARY" AND TARGET zun_test_pch)
     target_precompile_headers(${target} REUSE_FROM zun_test_pch)
   endif()
 endfunction()
