@@ -114,8 +114,9 @@ endfunction()
 
 # zun_test(NAME LABELS label... SOURCES file... DEPS lib... [TIMEOUT seconds] [STANDALONE]):
 # a group of GoogleTest tests whose tests are registered with CTest one by one and carry the given
-# labels. STANDALONE makes the group a program of its own (for tests that depend on the program's
-# place or on the order in which its objects are linked).
+# labels. STANDALONE makes the group a program of its own, for tests that cannot share one with
+# other groups (docs/design.md, "Build": place or link order, program-wide registries, a replaced
+# operator new, clashing definitions or suite names).
 function(zun_test name)
   cmake_parse_arguments(ARG "STANDALONE" "TIMEOUT" "LABELS;SOURCES;DEPS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -160,8 +161,9 @@ endfunction()
 # one test NAME on a virtual display of its own. zun_xvfb_run starts a private Xvfb, gives the
 # test its own XDG_RUNTIME_DIR and ends the server and everything the test started on every exit
 # path. The group links the X11 helpers of tests/support (x11_display.h) and may use
-# tests/support/child_process.h; with PROGRAM it is handed the game's path as ZUN_BINARY. Leak checking is off: the GL driver's allocations at exit
-# are not ours (the headless tests check the same code for leaks).
+# tests/support/child_process.h; with PROGRAM it is handed the game's path as ZUN_BINARY. Leak
+# checking is off: the GL driver's allocations at exit are not ours (the headless tests check the
+# same code for leaks).
 function(zun_xvfb_test name)
   cmake_parse_arguments(ARG "PROGRAM" "TIMEOUT;SCREEN" "LABELS;SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_TIMEOUT)
