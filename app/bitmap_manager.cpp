@@ -17,8 +17,6 @@ constexpr int kCreateFromTextureLine = 543;
 constexpr int kCreateBitmapLine = 633;
 constexpr int kPrecacheLine = 735;
 
-constexpr float kPi = 3.14159265358979323846f;
-
 // The screen size that free-form vertices are spread over: r_xres × r_yres, or the overlay's
 // size while those variables do not exist.
 float ScreenSize(const char* name, int fallback) {
@@ -207,7 +205,7 @@ void ScreenBitmap::Draw(eng::Overlay& overlay) {
   }
 
   // Row vectors: translate the corner to the origin, turn by -rotation, translate back.
-  const float a = -mRotation * kPi / 180.0f;
+  const float a = -mRotation * eng::kPi / 180.0f;
   const float c = std::cos(a), s = std::sin(a);
   const eng::Mat3 toOrigin{{1, 0, 0, 0, 1, 0, -mX, -mY, 1}};
   const eng::Mat3 turn{{c, s, 0, -s, c, 0, 0, 0, 1}};

@@ -11,13 +11,12 @@ namespace {
 
 // Quad buffers of the page sets grow in steps of this many quads.
 constexpr std::size_t kQuadGrowth = 256;
-constexpr float kPi = 3.14159265358979323846f;
 
 }  // namespace
 
 void TextManager::Emitter::SetRotation(float degrees, float ox, float oy) {
   angle = degrees;
-  const float radians = degrees * kPi / 180.0f;
+  const float radians = degrees * eng::kPi / 180.0f;
   cosA = std::cos(radians);
   sinA = std::sin(radians);
   originX = ox;

@@ -18,7 +18,7 @@ using textdetail::Snap;
 namespace {
 
 // Source name and lines of the allocation failures.
-constexpr const char* kSource = "TextManager";
+constexpr const char* kTextManagerSource = "TextManager";
 constexpr int kPageSetLine = 1241;
 constexpr int kFontLine = 1488;
 
@@ -76,7 +76,7 @@ Font* TextManager::FindFont(const BLWString& name) const {
 
 Font* TextManager::LoadFont(const BLWString& name) {
   Font* font = new (std::nothrow) Font(name);
-  if (font == nullptr) BLThrowOutOfMemory(kSource, kFontLine);
+  if (font == nullptr) BLThrowOutOfMemory(kTextManagerSource, kFontLine);
   mFonts.AddTail(font);
   font->Load();
   return font;
@@ -188,7 +188,7 @@ FontPageSet* TextManager::GetPageSet(Font* font, int layer) {
     font->mSpare.RemoveAt(0);
   } else {
     set = new (std::nothrow) FontPageSet();
-    if (set == nullptr) BLThrowOutOfMemory(kSource, kPageSetLine);
+    if (set == nullptr) BLThrowOutOfMemory(kTextManagerSource, kPageSetLine);
     set->pages.resize(static_cast<std::size_t>(font->GetPageCount()));
     BitmapManager* bitmaps = BitmapManager::Get();
     for (int i = 0; i < font->GetPageCount(); ++i) {

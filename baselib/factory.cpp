@@ -14,11 +14,6 @@ struct FactoryRegistryExitGuard {
   ~FactoryRegistryExitGuard() { BLFactoryRegistry::DestroyInstance(); }
 };
 
-struct InstanceRecord {
-  BLString description;
-  BLNamedObject* object = nullptr;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -34,6 +29,11 @@ BLFactory::~BLFactory() {
 // BLFactoryRegistry
 
 struct BLFactoryRegistry::Impl {
+  struct InstanceRecord {
+    BLString description;
+    BLNamedObject* object = nullptr;
+  };
+
   BLMapTree<BLString, BLFactory*> factories;
   BLMapTree<BLString, InstanceRecord> instances;
 };
@@ -110,13 +110,13 @@ void BLFactoryRegistry::ListFactories() {
 
 void BLFactoryRegistry::AddInstance(const char* name, const char* description, BLNamedObject* object) {
   const BLString key(name);
-  if (InstanceRecord* existing = mImpl->instances.FindValue(key)) {
+  if (Impl::InstanceRecord* existing = mImpl->instances.FindValue(key)) {
     if (existing->object != object) delete existing->object;
     existing->description = description;
     existing->object = object;
     return;
   }
-  mImpl->instances.Insert(key, InstanceRecord{BLString(description), object});
+  mImpl->instances.Insert(key, Impl::InstanceRecord{BLString(description), object});
 }
 
 void BLFactoryRegistry::ListInstances() {

@@ -15,7 +15,7 @@
 
 namespace {
 
-bool ReportsErrors() { return s_debuglevel.GetInt() >= 1; }
+bool FileReportsErrors() { return s_debuglevel.GetInt() >= 1; }
 
 uint8_t SwapHalves(uint8_t b) { return static_cast<uint8_t>((b << 4) | (b >> 4)); }
 
@@ -80,7 +80,7 @@ BLFile::~BLFile() {
 }
 
 void BLFile::Message(const char* text) {
-  if (ReportsErrors()) BLConsolePrintf("%s", text);
+  if (FileReportsErrors()) BLConsolePrintf("%s", text);
 }
 
 uint8_t* BLFile::Scratch() {
@@ -230,7 +230,7 @@ int BLFile::ReadCompressed(uint8_t* buffer, int count) {
   const int produced = want - (mZState == 1 ? static_cast<int>(mZ->avail_out) : want);
   mPosition += produced;
   if (failed || produced < count) {
-    if (ReportsErrors())
+    if (FileReportsErrors())
       BLConsolePrintf("!Failed to read data of compressed file %s.", mName.ToNarrow().GetText());
     mError = true;
   }

@@ -9,9 +9,9 @@
 
 namespace {
 
-const char16_t* Text(const BLCVar& var) { return var.GetWString().GetText(); }
+const char16_t* ModCvarText(const BLCVar& var) { return var.GetWString().GetText(); }
 
-BLWString Concat(std::initializer_list<const char16_t*> parts) {
+BLWString ConcatModPath(std::initializer_list<const char16_t*> parts) {
   BLWString out(u"");
   for (const char16_t* part : parts) out.Append(part);
   return out;
@@ -22,9 +22,9 @@ const char16_t* SkipLeadingSeparator(const char16_t* path) {
   return (path[0] == u'/' || path[0] == u'\\') ? path + 1 : path;
 }
 
-bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+bool IsModPathSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
-FSDevice* LocalDevice() { return BLFileSystem::GetDefaultDevice(); }
+FSDevice* ModLocalDevice() { return BLFileSystem::GetDefaultDevice(); }
 
 // Whether `path` starts with `prefix`, ignoring case.
 bool StartsWithNoCase(const char16_t* path, const BLWString& prefix) {
@@ -65,7 +65,7 @@ bool IsAbsoluteNative(const char16_t* path) {
 bool FSIsModFolderName(const char16_t* name) {
   if (name == nullptr || name[0] == 0) return false;
   for (const char16_t* p = name; *p != 0; ++p) {
-    if (IsSeparator(*p)) return false;
+    if (IsModPathSeparator(*p)) return false;
   }
   const BLWString text(name);
   if (text == u"." || text == u"..") return false;
@@ -80,7 +80,7 @@ bool FSFindMod::FindFirst(const char16_t* pattern) {
   mReturned.clear();
   mDataTreePatterns.clear();
   mNextDataTreePattern = 0;
-  mDataTreePatterns.push_back(Concat({Text(fs_execdir), Text(fs_basepath), p}));
+  mDataTreePatterns.push_back(ConcatModPath({ModCvarText(fs_execdir), ModCvarText(fs_basepath), p}));
   for (BLWString& mounted : MountedFolderPaths(BLFileSystem::GetDevice(u"base"), p))
     mDataTreePatterns.push_back(mounted);
 
@@ -135,10 +135,10 @@ FSDeviceMod::~FSDeviceMod() {
   if (DataDigest::GetScanner().IsRunning()) DataDigest::Abandon();
 }
 
-bool FSDeviceMod::IsActive() { return FSIsModFolderName(Text(zq_mod)); }
+bool FSDeviceMod::IsActive() { return FSIsModFolderName(ModCvarText(zq_mod)); }
 
 BLWString FSDeviceMod::GetModRoot() {
-  return Concat({Text(fs_execdir), Text(fs_modpath), Text(zq_mod), u"/"});
+  return ConcatModPath({ModCvarText(fs_execdir), ModCvarText(fs_modpath), ModCvarText(zq_mod), u"/"});
 }
 
 BLWString FSDeviceMod::GetModPath(const char16_t* path) {
@@ -148,7 +148,7 @@ BLWString FSDeviceMod::GetModPath(const char16_t* path) {
 }
 
 bool FSDeviceMod::Exists(const char16_t* path) {
-  FSDevice* local = LocalDevice();
+  FSDevice* local = ModLocalDevice();
   if (IsActive() && local != nullptr && local->Exists(GetModPath(path))) return true;
   if (mBacking == nullptr) return false;
   if (mBacking->Exists(path)) return true;
@@ -160,7 +160,7 @@ bool FSDeviceMod::Exists(const char16_t* path) {
 }
 
 bool FSDeviceMod::Open(BLFile* file, const char16_t* path, int mode, uint32_t& flags) {
-  FSDevice* local = LocalDevice();
+  FSDevice* local = ModLocalDevice();
   if (IsActive() && mode != BLFM_READ) {
     // A write of an active modification goes into its folder or nowhere: the data tree's files
     // are never replaced in its place.
@@ -177,7 +177,7 @@ bool FSDeviceMod::Open(BLFile* file, const char16_t* path, int mode, uint32_t& f
 }
 
 bool FSDeviceMod::OpenInModification(BLFile* file, const char16_t* path, int mode, uint32_t& flags) {
-  FSDevice* local = LocalDevice();
+  FSDevice* local = ModLocalDevice();
   const BLWString root = GetModRoot();
   const BLString narrowPath = BLWString(path != nullptr ? path : u"").ToNarrow();
   if (local == nullptr || !FSIsNativeFolder(root.GetText())) {
@@ -200,14 +200,14 @@ FSMapping* FSDeviceMod::MapFile(BLFile* file) {
 }
 
 bool FSDeviceMod::Delete(const char16_t* path) {
-  FSDevice* local = LocalDevice();
+  FSDevice* local = ModLocalDevice();
   return IsActive() && local != nullptr && local->Delete(GetModPath(path));
 }
 
 bool FSDeviceMod::TransformFilename(const char16_t* /*path*/, BLWString& /*out*/) { return false; }
 
 uint32_t FSDeviceMod::AdjustFlags(const char16_t* path, int mode, uint32_t flags) {
-  FSDevice* local = LocalDevice();
+  FSDevice* local = ModLocalDevice();
   if (IsActive() && local != nullptr) {
     const uint32_t adjusted = local->AdjustFlags(GetModPath(path), mode, flags);
     if (adjusted != 0) return adjusted;
@@ -223,7 +223,7 @@ FSFind* FSDeviceMod::FindFirst(const char16_t* pattern) {
 }
 
 const char16_t* FSDeviceMod::GetNativePath(const char16_t* path) {
-  FSDevice* local = LocalDevice();
+  FSDevice* local = ModLocalDevice();
   if (local == nullptr) return nullptr;
   if (IsActive()) {
     const BLWString modPath = GetModPath(path);
@@ -244,18 +244,18 @@ const char16_t* FSDeviceMod::GetNativePath(const char16_t* path) {
   }
   if (answer == nullptr) answer = mBacking->GetNativePath(path);
   if (answer == nullptr) return nullptr;
-  mNativePath = IsAbsoluteNative(answer) ? BLWString(answer) : Concat({Text(fs_execdir), answer});
+  mNativePath = IsAbsoluteNative(answer) ? BLWString(answer) : ConcatModPath({ModCvarText(fs_execdir), answer});
   return mNativePath.GetText();
 }
 
 bool FSDeviceMod::CreateDirectory(const char16_t* path) {
-  FSDevice* local = LocalDevice();
+  FSDevice* local = ModLocalDevice();
   if (IsActive()) return local != nullptr && local->CreateDirectory(GetModPath(path));
   return mBacking != nullptr && mBacking->CreateDirectory(path);
 }
 
 bool FSDeviceMod::RemoveDirectory(const char16_t* path) {
-  FSDevice* local = LocalDevice();
+  FSDevice* local = ModLocalDevice();
   if (IsActive()) return local != nullptr && local->RemoveDirectory(GetModPath(path));
   return mBacking != nullptr && mBacking->RemoveDirectory(path);
 }

@@ -15,11 +15,11 @@ namespace {
 BLModManager* gManager = nullptr;
 BLModReloadHooks gHooks;
 
-struct ExitGuard {
-  ~ExitGuard() { BLModManager::DestroyInstance(); }
+struct ModManagerExitGuard {
+  ~ModManagerExitGuard() { BLModManager::DestroyInstance(); }
 };
 
-const char16_t* Text(const BLCVar& var) { return var.GetWString().GetText(); }
+const char16_t* ManagerCvarText(const BLCVar& var) { return var.GetWString().GetText(); }
 
 // The program's version from the application's variables (2.0 when they do not exist).
 int VersionPart(const char* name, int fallback) {
@@ -38,7 +38,7 @@ BLWString LookupText(const char* id) {
 // Fills the description of a modification from its information file.
 void ReadInfoFile(BLModInfo& info) {
   const BLWString url =
-      BLWString::FromFormat(u"%s%s%s/zqmod.info", Text(fs_execdir), Text(fs_modpath), info.folder.GetText());
+      BLWString::FromFormat(u"%s%s%s/zqmod.info", ManagerCvarText(fs_execdir), ManagerCvarText(fs_modpath), info.folder.GetText());
   info.major = VersionMajor();
   info.minor = VersionMinor();
   BLXmlDocument doc(url.GetText());
@@ -92,7 +92,7 @@ BLConsoleCommand gCmdSwitchMod("switchmod", CmdSwitchMod);
 }  // namespace
 
 BLModManager* BLModManager::CreateInstance() {
-  static ExitGuard guard;
+  static ModManagerExitGuard guard;
   if (gManager == nullptr) gManager = new BLModManager();
   return gManager;
 }
@@ -132,7 +132,7 @@ void BLModManager::ScanMods() {
   mMods.AddTail(standard);
 
   BLList<BLWString> folders;
-  const BLWString pattern = BLWString::FromFormat(u"%s%s*.*", Text(fs_execdir), Text(fs_modpath));
+  const BLWString pattern = BLWString::FromFormat(u"%s%s*.*", ManagerCvarText(fs_execdir), ManagerCvarText(fs_modpath));
   FSFind* find = BLFileSystem::FindFirst(pattern, true);
   for (bool more = find != nullptr; more; more = BLFileSystem::FindNext(find)) {
     const BLWString& name = find->GetName();
@@ -152,7 +152,7 @@ void BLModManager::ScanMods() {
     auto* info = new BLModInfo();
     info->folder = node->mValue;
     ReadInfoFile(*info);
-    info->icon = BLWString::FromFormat(u"base:../%s%s/zqmod.dds", Text(fs_modpath), info->folder.GetText());
+    info->icon = BLWString::FromFormat(u"base:../%s%s/zqmod.dds", ManagerCvarText(fs_modpath), info->folder.GetText());
     mMods.AddTail(info);
     BLConsolePrintf("mod found: %s", info->folder.ToNarrow().GetText());
   }

@@ -3,19 +3,19 @@
 namespace {
 
 template <typename Char>
-bool IsSeparator(Char c) {
+bool IsPathSeparator(Char c) {
   return c == Char('/') || c == Char('\\');
 }
 
 template <typename Char>
 bool PathStays(const Char* path) {
   if (path == nullptr) return false;
-  if (IsSeparator(path[0])) return false;  // absolute, or a network share
+  if (IsPathSeparator(path[0])) return false;  // absolute, or a network share
   int depth = 0;
   const Char* p = path;
   while (*p != Char(0)) {
     const Char* start = p;
-    while (*p != Char(0) && !IsSeparator(*p)) {
+    while (*p != Char(0) && !IsPathSeparator(*p)) {
       if (*p == Char(':')) return false;  // drive letter or device switch
       ++p;
     }
@@ -54,7 +54,7 @@ bool UrlStays(const Char* url) {
     if (!IsDeviceNameChar(url[i])) return false;
   }
   const Char* rest = url + colon + 1;
-  if (IsSeparator(rest[0])) ++rest;  // "base:/x" is "base:x"
+  if (IsPathSeparator(rest[0])) ++rest;  // "base:/x" is "base:x"
   return PathStays(rest);
 }
 

@@ -12,13 +12,13 @@
 
 namespace {
 
-BLStringTable* gInstance = nullptr;
+BLStringTable* gStringTable = nullptr;
 
-bool ReloadStrings() { return gInstance == nullptr || gInstance->Reload(); }
+bool ReloadStrings() { return gStringTable == nullptr || gStringTable->Reload(); }
 
 // Deletes the table at program exit unless it was destroyed before.
-struct ExitGuard {
-  ~ExitGuard() { BLStringTable::DestroyInstance(); }
+struct StringTableExitGuard {
+  ~StringTableExitGuard() { BLStringTable::DestroyInstance(); }
 };
 
 bool EndsWithXml(const char* name) {
@@ -29,21 +29,21 @@ bool EndsWithXml(const char* name) {
 }  // namespace
 
 BLStringTable* BLStringTable::CreateInstance() {
-  static ExitGuard guard;
-  if (gInstance == nullptr) {
-    gInstance = new BLStringTable();
+  static StringTableExitGuard guard;
+  if (gStringTable == nullptr) {
+    gStringTable = new BLStringTable();
     BLSetReloadStringsHook(&ReloadStrings);
   }
-  return gInstance;
+  return gStringTable;
 }
 
-BLStringTable* BLStringTable::GetInstance() { return gInstance; }
+BLStringTable* BLStringTable::GetInstance() { return gStringTable; }
 
 void BLStringTable::DestroyInstance() {
-  if (gInstance == nullptr) return;
+  if (gStringTable == nullptr) return;
   BLSetReloadStringsHook(nullptr);
-  delete gInstance;
-  gInstance = nullptr;
+  delete gStringTable;
+  gStringTable = nullptr;
 }
 
 BLStringTable::~BLStringTable() = default;

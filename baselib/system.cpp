@@ -32,7 +32,7 @@ std::string gExecutablePath;  // empty: /proc/self/exe
 BLGameConsole* gGameConsole = nullptr;
 int gInstanceLock = -1;
 
-BLWString Wide(const std::string& native) { return BLWString(FSWideFromNative(native.c_str()).c_str()); }
+BLWString WideFromNativePath(const std::string& native) { return BLWString(FSWideFromNative(native.c_str()).c_str()); }
 
 std::string ExecutablePath() {
   if (!gExecutablePath.empty()) return gExecutablePath;
@@ -92,9 +92,9 @@ void StoreUserAndComputerNames() {
   const passwd* user = getpwuid(geteuid());
   const char* userName = user != nullptr ? user->pw_name : nullptr;
   if (userName == nullptr || userName[0] == '\0') userName = getlogin();
-  if (userName != nullptr && userName[0] != '\0') s_username.SetWString(Wide(userName));
+  if (userName != nullptr && userName[0] != '\0') s_username.SetWString(WideFromNativePath(userName));
   char host[256] = {};
-  if (gethostname(host, sizeof(host) - 1) == 0 && host[0] != '\0') s_boxname.SetWString(Wide(host));
+  if (gethostname(host, sizeof(host) - 1) == 0 && host[0] != '\0') s_boxname.SetWString(WideFromNativePath(host));
 }
 
 }  // namespace
@@ -143,8 +143,8 @@ void BLSystem::InitCore() {
   std::string folder;
   std::string base;
   SplitExecutablePath(ExecutablePath(), folder, base);
-  fs_execdir.SetWString(Wide(folder));
-  s_modulename.SetWString(Wide(base));
+  fs_execdir.SetWString(WideFromNativePath(folder));
+  s_modulename.SetWString(WideFromNativePath(base));
 
   // The one save folder of this run: the log, the lock, the configuration and the saves.
   FSSetupSaveFolder();

@@ -15,9 +15,7 @@
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * eng::kPi;
-
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDecimalDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 
@@ -96,9 +94,9 @@ bool IntersectLinePlane(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec4&
 
 float VectorYawAngle(const eng::Vec3& v) {
   float angle = std::atan2(v.y, v.x);
-  if (angle < 0.0f) angle += kTwoPi;
+  if (angle < 0.0f) angle += eng::kTwoPi;
   // atan2 just below 0 plus 2π rounds to 2π in single precision.
-  if (angle >= kTwoPi) angle = 0.0f;
+  if (angle >= eng::kTwoPi) angle = 0.0f;
   return angle;
 }
 
@@ -111,12 +109,18 @@ float MatrixYawAngle(const eng::Mat3& m) {
   if (cosine > 1.0f) cosine = 1.0f;
   if (cosine < -1.0f) cosine = -1.0f;
   const float angle = std::acos(cosine);
-  return m(1, 0) < 0.0f ? kTwoPi - angle : angle;
+  return m(1, 0) < 0.0f ? eng::kTwoPi - angle : angle;
 }
 
 void WrapAngle2Pi(float& angle) {
-  if (angle >= 0.0f) angle = std::fmod(angle, kTwoPi);
-  else angle = kTwoPi - std::fmod(-angle, kTwoPi);
+  if (angle >= 0.0f) angle = std::fmod(angle, eng::kTwoPi);
+  else angle = eng::kTwoPi - std::fmod(-angle, eng::kTwoPi);
+}
+
+float HeadingDifference(float a, float b) {
+  float d = std::fmod(std::fabs(a - b), 2.0f * eng::kPi);
+  if (d > eng::kPi) d = 2.0f * eng::kPi - d;
+  return d;
 }
 
 eng::Vec3 VectorToEuler(const eng::Vec3& direction) {
@@ -205,7 +209,7 @@ void BuildConeTriangles(const eng::Vec3& direction, float length, int segments,
   }
   out.SetSize(6 * segments);
   const float radius = 0.2f * length;
-  const float step = kTwoPi / static_cast<float>(segments);
+  const float step = eng::kTwoPi / static_cast<float>(segments);
   const bool rotate = std::fabs(direction.z) < 1.0f;
   eng::Vec3 side;
   eng::Vec3 up;
@@ -267,12 +271,12 @@ void GroupDigits(BLWString& text) {
   std::u16string result;
   std::size_t i = 0;
   while (i < source.size()) {
-    if (!IsDigit(source[i])) {
+    if (!IsDecimalDigit(source[i])) {
       result.push_back(source[i++]);
       continue;
     }
     std::size_t end = i;
-    while (end < source.size() && IsDigit(source[end])) ++end;
+    while (end < source.size() && IsDecimalDigit(source[end])) ++end;
     const std::size_t run = end - i;
     for (std::size_t d = 0; d < run; ++d) {
       if (run > 3 && d > 0 && (run - d) % 3 == 0) result.push_back(separator);

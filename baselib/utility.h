@@ -46,6 +46,8 @@ eng::Vec3 VectorFromYaw(float angle);
 float MatrixYawAngle(const eng::Mat3& m);
 // fmod(angle, 2π) for angle ≥ 0, else 2π − fmod(−angle, 2π) (so −2π gives 2π).
 void WrapAngle2Pi(float& angle);
+// The difference of two headings the short way round, 0 to π.
+float HeadingDifference(float a, float b);
 // Euler angles (degrees, engine/math.h) of the look-at rotation along `direction`.
 eng::Vec3 VectorToEuler(const eng::Vec3& direction);
 // Per angle in degrees: a + d × t with d = b − a taken the short way round.

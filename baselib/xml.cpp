@@ -141,7 +141,7 @@ namespace {
 constexpr std::size_t kMappedBlock = std::size_t{2} << 20;
 static_assert(kMappedBlock % BLXmlArena::kPageSize == 0);
 
-void* MapBlock(std::size_t size) noexcept {
+void* MapArenaBlock(std::size_t size) noexcept {
   // Mapped with room to align the start to a huge page; the rest is given back.
   const std::size_t room = size + kMappedBlock;
   void* mapped = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -158,7 +158,7 @@ void* MapBlock(std::size_t size) noexcept {
 constexpr std::size_t kBlockHeader = 32;  // the Block, rounded up
 constexpr std::size_t kPageHeader = 8;    // the arena's address
 
-void FreeBlock(void* block, std::size_t size) noexcept {
+void FreeArenaBlock(void* block, std::size_t size) noexcept {
   if (size >= kMappedBlock) {
     munmap(block, size);
   } else {
@@ -180,7 +180,7 @@ struct BlockCache {
   void Release() noexcept {
     while (first != nullptr) {
       CachedBlock* next = first->next;
-      FreeBlock(first, first->size);
+      FreeArenaBlock(first, first->size);
       first = next;
     }
     bytes = 0;
@@ -275,7 +275,7 @@ BLXmlArena::Block* BLXmlArena::NewBlock(std::size_t size) noexcept {
   }
   if (block == nullptr && size >= kMappedBlock) {
     size = (size + kMappedBlock - 1) & ~(kMappedBlock - 1);
-    block = static_cast<Block*>(MapBlock(size));
+    block = static_cast<Block*>(MapArenaBlock(size));
   } else if (block == nullptr) {
     block = static_cast<Block*>(std::aligned_alloc(kPageSize, size));
   }
@@ -339,7 +339,7 @@ void BLXmlArena::Reset() noexcept {
       tCache.first = cached;
       tCache.bytes += size;
     } else {
-      FreeBlock(mBlocks, size);
+      FreeArenaBlock(mBlocks, size);
     }
     mBlocks = next;
   }
@@ -370,10 +370,10 @@ BLXmlDocument* BLXmlNode::GetDocument() const {
 
 namespace {
 
-using ChildList = BLXmlChildList<BLXmlNode>;
+using XmlChildList = BLXmlChildList<BLXmlNode>;
 
 // Accepts nodes whose value equals a name (ignoring case), optionally elements only.
-struct NamedNode {
+struct XmlNamedNode {
   const BLXmlString& name;
   bool elementsOnly;
   bool operator()(const BLXmlNode* node) const {
@@ -381,69 +381,69 @@ struct NamedNode {
   }
 };
 
-bool IsElement(const BLXmlNode* node) { return node->Type() == BLXmlNode::ELEMENT; }
+bool IsXmlElement(const BLXmlNode* node) { return node->Type() == BLXmlNode::ELEMENT; }
 
 }  // namespace
 
 BLXmlNode* BLXmlNode::FirstChild(const char* name) const {
-  return ChildList::Find(mFirstChild, &BLXmlNode::mNext, NamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mFirstChild, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), false});
 }
 
 BLXmlNode* BLXmlNode::FirstChild(const char16_t* name) const {
-  return ChildList::Find(mFirstChild, &BLXmlNode::mNext, NamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mFirstChild, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), false});
 }
 
 BLXmlNode* BLXmlNode::LastChild(const char* name) const {
-  return ChildList::Find(mLastChild, &BLXmlNode::mPrev, NamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mLastChild, &BLXmlNode::mPrev, XmlNamedNode{BLXmlString(name), false});
 }
 
 BLXmlNode* BLXmlNode::LastChild(const char16_t* name) const {
-  return ChildList::Find(mLastChild, &BLXmlNode::mPrev, NamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mLastChild, &BLXmlNode::mPrev, XmlNamedNode{BLXmlString(name), false});
 }
 
 BLXmlNode* BLXmlNode::NextSibling(const char* name) const {
-  return ChildList::Find(mNext, &BLXmlNode::mNext, NamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mNext, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), false});
 }
 
 BLXmlNode* BLXmlNode::NextSibling(const char16_t* name) const {
-  return ChildList::Find(mNext, &BLXmlNode::mNext, NamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mNext, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), false});
 }
 
 BLXmlNode* BLXmlNode::PreviousSibling(const char* name) const {
-  return ChildList::Find(mPrev, &BLXmlNode::mPrev, NamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mPrev, &BLXmlNode::mPrev, XmlNamedNode{BLXmlString(name), false});
 }
 
 BLXmlNode* BLXmlNode::PreviousSibling(const char16_t* name) const {
-  return ChildList::Find(mPrev, &BLXmlNode::mPrev, NamedNode{BLXmlString(name), false});
+  return XmlChildList::Find(mPrev, &BLXmlNode::mPrev, XmlNamedNode{BLXmlString(name), false});
 }
 
 BLXmlElement* BLXmlNode::FirstChildElement() const {
-  BLXmlNode* node = ChildList::Find(mFirstChild, &BLXmlNode::mNext, IsElement);
+  BLXmlNode* node = XmlChildList::Find(mFirstChild, &BLXmlNode::mNext, IsXmlElement);
   return node != nullptr ? node->ToElement() : nullptr;
 }
 
 BLXmlElement* BLXmlNode::FirstChildElement(const char* name) const {
-  BLXmlNode* node = ChildList::Find(mFirstChild, &BLXmlNode::mNext, NamedNode{BLXmlString(name), true});
+  BLXmlNode* node = XmlChildList::Find(mFirstChild, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), true});
   return node != nullptr ? node->ToElement() : nullptr;
 }
 
 BLXmlElement* BLXmlNode::FirstChildElement(const char16_t* name) const {
-  BLXmlNode* node = ChildList::Find(mFirstChild, &BLXmlNode::mNext, NamedNode{BLXmlString(name), true});
+  BLXmlNode* node = XmlChildList::Find(mFirstChild, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), true});
   return node != nullptr ? node->ToElement() : nullptr;
 }
 
 BLXmlElement* BLXmlNode::NextSiblingElement() const {
-  BLXmlNode* node = ChildList::Find(mNext, &BLXmlNode::mNext, IsElement);
+  BLXmlNode* node = XmlChildList::Find(mNext, &BLXmlNode::mNext, IsXmlElement);
   return node != nullptr ? node->ToElement() : nullptr;
 }
 
 BLXmlElement* BLXmlNode::NextSiblingElement(const char* name) const {
-  BLXmlNode* node = ChildList::Find(mNext, &BLXmlNode::mNext, NamedNode{BLXmlString(name), true});
+  BLXmlNode* node = XmlChildList::Find(mNext, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), true});
   return node != nullptr ? node->ToElement() : nullptr;
 }
 
 BLXmlElement* BLXmlNode::NextSiblingElement(const char16_t* name) const {
-  BLXmlNode* node = ChildList::Find(mNext, &BLXmlNode::mNext, NamedNode{BLXmlString(name), true});
+  BLXmlNode* node = XmlChildList::Find(mNext, &BLXmlNode::mNext, XmlNamedNode{BLXmlString(name), true});
   return node != nullptr ? node->ToElement() : nullptr;
 }
 
@@ -458,7 +458,7 @@ BLXmlNode* BLXmlNode::IterateChildren(const char16_t* name, const BLXmlNode* pre
 BLXmlNode* BLXmlNode::LinkEndChild(BLXmlNode* node) {
   if (node == nullptr) return nullptr;
   if (!node->mInArena) TouchArena();
-  ChildList::Link(*this, node, mLastChild, nullptr);
+  XmlChildList::Link(*this, node, mLastChild, nullptr);
   return node;
 }
 
@@ -468,24 +468,24 @@ BLXmlNode* BLXmlNode::InsertEndChild(const BLXmlNode& node) {
 
 BLXmlNode* BLXmlNode::InsertBeforeChild(BLXmlNode* before, const BLXmlNode& node) {
   TouchArena();
-  return ChildList::InsertBefore(*this, before, node);
+  return XmlChildList::InsertBefore(*this, before, node);
 }
 
 BLXmlNode* BLXmlNode::InsertAfterChild(BLXmlNode* after, const BLXmlNode& node) {
   TouchArena();
-  return ChildList::InsertAfter(*this, after, node);
+  return XmlChildList::InsertAfter(*this, after, node);
 }
 
 BLXmlNode* BLXmlNode::ReplaceChild(BLXmlNode* replace, const BLXmlNode& node) {
   TouchArena();
-  return ChildList::Replace(*this, replace, node);
+  return XmlChildList::Replace(*this, replace, node);
 }
 
-bool BLXmlNode::RemoveChild(BLXmlNode* child) { return ChildList::Remove(*this, child); }
+bool BLXmlNode::RemoveChild(BLXmlNode* child) { return XmlChildList::Remove(*this, child); }
 
-void BLXmlNode::Clear() { ChildList::DeleteAll(*this); }
+void BLXmlNode::Clear() { XmlChildList::DeleteAll(*this); }
 
-bool BLXmlNode::CopyChildrenTo(BLXmlNode& target) const { return ChildList::CopyChildren(*this, target); }
+bool BLXmlNode::CopyChildrenTo(BLXmlNode& target) const { return XmlChildList::CopyChildren(*this, target); }
 BLXmlDocument* BLXmlNode::ToDocument() const {
   return mType == DOCUMENT ? static_cast<BLXmlDocument*>(const_cast<BLXmlNode*>(this)) : nullptr;
 }

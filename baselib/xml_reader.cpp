@@ -205,12 +205,12 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsNameStart(char16_t c) { return IsLetter(c) || c == u'_'; }
 bool IsNameChar(char16_t c) { return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'-' || c == u':'; }
 
-char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c; }
+char16_t FoldReaderAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c; }
 
 // Two ASCII characters compare without the case table, which folds them the same way.
 bool SameIgnoringCase(char16_t a, char16_t b) {
   if (a == b) return true;
-  if (a < 0x80 && b < 0x80) return FoldAscii(a) == FoldAscii(b);
+  if (a < 0x80 && b < 0x80) return FoldReaderAscii(a) == FoldReaderAscii(b);
   return BLWideToLower(a) == BLWideToLower(b);
 }
 

@@ -6,12 +6,15 @@ target_compile_options(zun_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
   -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough
   $<$<BOOL:${ZUN_WERROR}>:-Werror>)
-# GCC 12 with the optimiser reports a memcpy "overlap" of 2^63 bytes inside std::string's
-# inlined operator+ ("text" + std::string): a known false positive of that compiler (GCC bug
-# 105651, mended in GCC 13). Only that warning, and only for GCC 12 in the optimised
-# configurations, is switched off.
+# GCC 12's optimiser reports false overflows inside std::string's inlined copies (operator+,
+# append, assign from a literal): a memcpy "overlap" of 2^63 bytes (-Wrestrict, GCC bug 105651),
+# reads and writes past a 16-byte local buffer (-Wstringop-overflow, -Wstringop-overread) and
+# accesses past a zero-length region (-Warray-bounds). They come and go with inlining (a
+# precompiled header or a unity batch changes which appear) and are mended in GCC 13. Only those
+# warnings, and only for GCC 12 in the optimised configurations, are switched off; the sanitizer
+# build still checks every access at run time.
 target_compile_options(zun_options INTERFACE
-  "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release,RelWithDebInfo,MinSizeRel>>:-Wno-restrict>")
+  "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release,RelWithDebInfo,MinSizeRel>>:-Wno-restrict;-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread>")
 if(ZUN_SANITIZE)
   target_compile_options(zun_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)

@@ -4,16 +4,6 @@
 
 namespace eng {
 
-namespace {
-
-// Camera space (x forward, y left, z up) into OpenGL eye space (x right, y up, z backwards).
-constexpr Mat4 kCameraToEye{{0, -1, 0, 0,  //
-                             0, 0, 1, 0,   //
-                             -1, 0, 0, 0,  //
-                             0, 0, 0, 1}};
-
-}  // namespace
-
 Mat4 Camera::GetWorldToCamera() const {
   return RigidInverse(Mat4::FromRotationTranslation(mRotation, mPosition));
 }

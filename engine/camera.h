@@ -7,6 +7,12 @@
 
 namespace eng {
 
+// Camera space (x forward, y left, z up) into OpenGL eye space (x right, y up, z backwards).
+inline constexpr Mat4 kCameraToEye{{0, -1, 0, 0,  //
+                                    0, 0, 1, 0,   //
+                                    -1, 0, 0, 0,  //
+                                    0, 0, 0, 1}};
+
 // Where a view is seen from and how it is turned.
 class Camera {
  public:

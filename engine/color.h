@@ -12,6 +12,11 @@ struct Color {
   constexpr bool operator==(const Color& o) const = default;
 };
 
+// Opaque colours the editor's markers and lines are drawn in.
+inline constexpr Color kWhite{255, 255, 255, 255};
+inline constexpr Color kYellow{255, 255, 0, 255};
+inline constexpr Color kGreen{0, 255, 0, 255};
+
 // A colour channel as written (sRGB-encoded, 0..255) in linear light (0..1). Colours that
 // settings, maps and materials give are sRGB; the renderer lights in linear light.
 inline float SrgbToLinear(std::uint8_t channel) {

@@ -13,11 +13,13 @@
 // gives yaw and roll in (-180, 180] and pitch in [-90, 90]; at pitch +-90 the roll is 0.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng {
 
 inline constexpr float kPi = 3.14159265358979323846f;
+inline constexpr float kTwoPi = 2.0f * kPi;
 inline constexpr float kDegToRad = kPi / 180.0f;
 inline constexpr float kRadToDeg = 180.0f / kPi;
 
@@ -58,6 +60,11 @@ struct Vec4 {
   float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
 };
 
+// The x, y and z of a 4-vector, and a 3-vector as a point (w = 1): actors keep their positions
+// as 4-vectors, the math works on 3-vectors.
+constexpr Vec3 Xyz(const Vec4& v) { return {v.x, v.y, v.z}; }
+constexpr Vec4 Point(const Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
+
 struct Mat3 {
   float m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
@@ -85,6 +92,17 @@ struct Mat3 {
   constexpr Vec3 Column(int c) const { return {m[c], m[3 + c], m[6 + c]}; }
   constexpr Vec3 Row(int r) const { return {m[r * 3], m[r * 3 + 1], m[r * 3 + 2]}; }
 };
+
+// Whether a number, or every component of a vector or matrix, is finite (neither infinite nor
+// NaN): what a value read from a file or the network must be before it is used.
+inline bool Finite(float v) { return std::isfinite(v); }
+inline bool Finite(const Vec3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
+inline bool Finite(const Vec4& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z) && Finite(v.w); }
+inline bool Finite(const Mat3& m) {
+  for (float f : m.m)
+    if (!Finite(f)) return false;
+  return true;
+}
 
 struct Mat4 {
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -141,6 +159,16 @@ struct Mat4 {
 struct BoundingBox {
   Vec3 min, max;
 };
+
+// Widens the box to take in the point.
+inline void GrowBox(BoundingBox& box, const Vec3& p) {
+  box.min.x = std::min(box.min.x, p.x);
+  box.min.y = std::min(box.min.y, p.y);
+  box.min.z = std::min(box.min.z, p.z);
+  box.max.x = std::max(box.max.x, p.x);
+  box.max.y = std::max(box.max.y, p.y);
+  box.max.z = std::max(box.max.z, p.z);
+}
 
 // Right-handed turns about the x, y and z axis by an angle in radians.
 Mat3 RotationX(float radians);

@@ -7,19 +7,6 @@
 #include "particles/particle_layer.h"
 #include "particles/particle_manager.h"
 
-namespace {
-
-void GrowBox(eng::BoundingBox& box, const eng::Vec3& p) {
-  box.min.x = std::min(box.min.x, p.x);
-  box.min.y = std::min(box.min.y, p.y);
-  box.min.z = std::min(box.min.z, p.z);
-  box.max.x = std::max(box.max.x, p.x);
-  box.max.y = std::max(box.max.y, p.y);
-  box.max.z = std::max(box.max.z, p.z);
-}
-
-}  // namespace
-
 ParticleEffect::ParticleEffect() = default;
 
 ParticleEffect::~ParticleEffect() {

@@ -11,12 +11,8 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530717958647692f;
 // The full turn of the pre-filled particles' start angles.
 constexpr float kFullTurn = 6.28318f;
-
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 float TimeStep() {
   const ParticleManager* manager = ParticleManager::Get();
@@ -28,15 +24,6 @@ float TimeStep() {
 uint8_t ChannelByte(float value) {
   if (!(std::fabs(value) < 2147483647.0f)) return 0;
   return static_cast<uint8_t>(static_cast<int>(value) & 0xFF);
-}
-
-void GrowBox(eng::BoundingBox& box, const eng::Vec3& p) {
-  box.min.x = std::min(box.min.x, p.x);
-  box.min.y = std::min(box.min.y, p.y);
-  box.min.z = std::min(box.min.z, p.z);
-  box.max.x = std::max(box.max.x, p.x);
-  box.max.y = std::max(box.max.y, p.y);
-  box.max.z = std::max(box.max.z, p.z);
 }
 
 // The life fraction; a particle without a positive lifetime is at the end of its life.
@@ -484,9 +471,9 @@ void ParticleLayer::SpawnChildEffect(ParticleEffect& child) {
   child.mDirection = SpawnDirection();
   if (d.mRotation) {
     if (d.mRandomStartAngle) {
-      const float x = ParticleRandU() * kTwoPi;
-      const float y = ParticleRandU() * kTwoPi;
-      const float z = ParticleRandU() * kTwoPi;
+      const float x = ParticleRandU() * eng::kTwoPi;
+      const float y = ParticleRandU() * eng::kTwoPi;
+      const float z = ParticleRandU() * eng::kTwoPi;
       child.mSpinAngles = {x, y, z};
     } else {
       child.mSpinAngles = {};

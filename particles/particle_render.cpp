@@ -18,8 +18,6 @@ bool ParticleFastStrips() {
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 // Turns v about the unit axis n by an angle (radians).
 eng::Vec3 TurnAbout(const eng::Vec3& v, const eng::Vec3& n, float angle) {
   const float c = std::cos(angle);

@@ -16,8 +16,6 @@ constexpr float kMinElevation = 0.1f;   // degrees
 constexpr float kMinRadius = 7.5f;
 constexpr float kDiagonal = 0.7071f;
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 bool SamePoint(const eng::Vec4& a, const eng::Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 ParticleEffect* MakeEffect(const char* name) {

@@ -70,8 +70,6 @@ eng::Quaternion ToQuaternion(const btMatrix3x3& m) {
   return eng::Quaternion{q.x(), q.y(), q.z(), q.w()};
 }
 
-eng::Vec3 Vec3Of(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 // The frame of a joint: origin at the anchor, z along the axis.
 btTransform JointFrame(const btVector3& anchor, const btVector3& axis) {
   btVector3 u, v;
@@ -213,7 +211,7 @@ std::unique_ptr<PhysXActor> TvkPhysXEntity::CreateActor(const PhysicsObject& def
   const PhysicsBody& body = *definition.bodies[static_cast<std::size_t>(bodyIndex)];
   auto actor = std::make_unique<PhysXActor>();
   actor->compound = std::make_unique<btCompoundShape>();
-  const eng::Vec3 offset = Vec3Of(mShapeOffset);
+  const eng::Vec3 offset = Xyz(mShapeOffset);
 
   float mass = 0.0f;
   bool valid = true;
@@ -243,7 +241,7 @@ std::unique_ptr<PhysXActor> TvkPhysXEntity::CreateActor(const PhysicsObject& def
       mSkeletonMode = false;
       stop = true;
     }
-    const eng::Vec3 position = Vec3Of(geom.position);
+    const eng::Vec3 position = Xyz(geom.position);
     if (geomClass != kPhysicsGeomMesh &&
         (!IsFinite(position) || !IsFinite(geom.rotation) || !std::isfinite(geom.mass) || geom.mass < 0.0f)) {
       valid = false;
@@ -254,7 +252,7 @@ std::unique_ptr<PhysXActor> TvkPhysXEntity::CreateActor(const PhysicsObject& def
                                     : manager->FindOrCreateMaterial(geom.friction, geom.friction, geom.bounce);
     switch (geomClass) {
       case kPhysicsGeomBox: {
-        const eng::Vec3 half = Vec3Of(geom.size) * 0.5f;
+        const eng::Vec3 half = Xyz(geom.size) * 0.5f;
         if (!IsFinite(half) || half.x < 0.0f || half.y < 0.0f || half.z < 0.0f) {
           valid = false;
           break;
@@ -514,7 +512,7 @@ void TvkPhysXEntity::CreateJoints() {
 
       std::unique_ptr<btTypedConstraint> joint;
       if (definition->jointClass == kPhysicsJointHinge) {
-        btVector3 axis = ToPhysics(Vec3Of(definition->axis));
+        btVector3 axis = ToPhysics(Xyz(definition->axis));
         const btScalar length = axis.length();
         if (!(length > SIMD_EPSILON) || !std::isfinite(length)) continue;  // a hinge needs an axis
         axis /= length;
@@ -781,7 +779,7 @@ void TvkPhysXEntity::PostStepUpdate() {
     eng::Vec3 root;
     eng::Mat3 rootRotation;
     mModel->GetBoneWorldTransform(0, root, rootRotation);
-    eng::Entity::SetPosition(root - Vec3Of(mShapeOffset));
+    eng::Entity::SetPosition(root - Xyz(mShapeOffset));
   }
 
   // The entity's own sleep test: how fast its bodies move against their sleep velocities.
@@ -974,9 +972,9 @@ bool TvkPhysXEntity::SetState(const PhysXEntityState& state) {
     btRigidBody& body = *mActors[i]->body;
     const btQuaternion rotation = btQuaternion(saved.rotation.x, saved.rotation.y, saved.rotation.z, saved.rotation.w)
                                       .normalized();
-    TeleportBody(body, btTransform(rotation, ToPhysics(Vec3Of(saved.position))), world);
-    body.setLinearVelocity(ToPhysics(Vec3Of(saved.linearVelocity)));
-    body.setAngularVelocity(ToBullet(Vec3Of(saved.angularVelocity)));
+    TeleportBody(body, btTransform(rotation, ToPhysics(Xyz(saved.position))), world);
+    body.setLinearVelocity(ToPhysics(Xyz(saved.linearVelocity)));
+    body.setAngularVelocity(ToBullet(Xyz(saved.angularVelocity)));
   }
   // The restored mode holds for the bodies and the dynamic list as well; a sleeping entity's
   // bodies sleep again, an awake one's move on.

@@ -6,9 +6,6 @@
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
 std::unique_ptr<PhysicsBody> CopyBody(const PhysicsBody& from) {
   auto body = std::make_unique<PhysicsBody>();
   body->name = from.name;

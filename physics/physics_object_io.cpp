@@ -92,14 +92,7 @@ FileCache& TheFileCache() {
   return cache;
 }
 
-bool Finite(float v) { return std::isfinite(v); }
-bool Finite(const eng::Vec4& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z) && Finite(v.w); }
-bool Finite(const eng::Mat3& m) {
-  for (float v : m.m) {
-    if (!Finite(v)) return false;
-  }
-  return true;
-}
+using eng::Finite;
 
 }  // namespace
 

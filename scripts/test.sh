@@ -4,7 +4,9 @@
 #
 # With ZUN_CHECK_OPTIMISED=1 (continuous integration sets it) every target, tests and benchmarks
 # included, is also built in the Release configuration with warnings as errors (the optimiser's
-# warnings differ from the test build's), before the tests run. The benchmarks are built there
+# warnings differ from the test build's), before the tests run. Release and RelWithDebInfo
+# optimise alike and differ only in debug information, so that one build checks both; it compiles
+# in unity batches, which costs a third of a build file by file. The benchmarks are built there
 # only: under the sanitizers they measure nothing.
 #
 # Each stage starts with a line "test.sh: stage NAME" (scripts/ci-time.sh times them).
@@ -38,7 +40,8 @@ if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then
   # somewhere.
   optimised="${ZUN_OPTIMISED_BUILD_DIR:-$root/build/optimised}"
   echo "test.sh: stage Release build ($optimised)"
-  cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_TESTS=ON -DZUN_BENCH=ON
+  cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_TESTS=ON -DZUN_BENCH=ON \
+    -DZUN_UNITY=ON
   cmake --build "$optimised" -j "$jobs"
 fi
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/camera.h"
 #include "engine/render/device.h"
 #include "engine/render/gl_internal.h"
 #include "engine/render/light.h"
@@ -31,9 +32,6 @@ float SunAboveHorizon(const Vec3& direction) {
   const float t = std::clamp(-direction.z / 0.05f, 0.0f, 1.0f);
   return t * t * (3.0f - 2.0f * t);
 }
-
-// Our rotation frame (x forward, y left, z up) into OpenGL eye space, as the cameras use it.
-constexpr Mat4 kCameraToEye{{0, -1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 0, 0, 0, 0, 1}};
 
 Mat4 OrthographicMatrix(float halfWidth, float halfHeight, float nearClip, float farClip) {
   const float depth = farClip - nearClip;

@@ -21,7 +21,7 @@ struct DeviceState {
   int maxTextureSize = 0;
 };
 
-DeviceState& State() {
+DeviceState& CurrentDeviceState() {
   static DeviceState state;
   return state;
 }
@@ -34,7 +34,7 @@ std::string GlString(GLenum name) {
 }  // namespace
 
 bool RenderDevice::Init(const Window* window) {
-  DeviceState& state = State();
+  DeviceState& state = CurrentDeviceState();
   if (!window || window->IsHeadless()) {
     state = DeviceState{};
     gAvailable = false;
@@ -52,18 +52,18 @@ bool RenderDevice::Init(const Window* window) {
 
 void RenderDevice::Shutdown() {
   gAvailable = false;
-  State() = DeviceState{};
+  CurrentDeviceState() = DeviceState{};
 }
 
 bool RenderDevice::IsAvailable() { return gAvailable; }
 
-const std::string& RenderDevice::GetVersionText() { return State().version; }
+const std::string& RenderDevice::GetVersionText() { return CurrentDeviceState().version; }
 
-const std::string& RenderDevice::GetRendererText() { return State().renderer; }
+const std::string& RenderDevice::GetRendererText() { return CurrentDeviceState().renderer; }
 
 bool RenderDevice::SupportsFloatTargets() { return gAvailable; }
 
-int RenderDevice::GetMaxTextureSize() { return State().maxTextureSize; }
+int RenderDevice::GetMaxTextureSize() { return CurrentDeviceState().maxTextureSize; }
 
 void RenderDevice::Finish() {
   if (gAvailable) glFinish();

@@ -36,8 +36,6 @@ EntryPool* GetPool() {
   return &pool;
 }
 
-EMission* RunningMission() { return GetSceneGameSession().GetMission(); }
-
 bool ValidMode(int32_t mode) { return mode >= APM_APPEND && mode <= APM_ABORT_CURRENT; }
 
 }  // namespace

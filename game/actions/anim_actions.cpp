@@ -25,7 +25,7 @@ BLString CurrentAnimationName(const EGenericObject& owner) {
   return BLAnsiCompareNoCase(name, "none") == 0 ? BLString() : BLString(name);
 }
 
-bool ReadText(BLArchive& archive, BLString& text) {
+bool ReadAnimText(BLArchive& archive, BLString& text) {
   archive.ReadString(text);
   return !archive.HasFailed();
 }
@@ -71,7 +71,7 @@ bool EActionSwitchAnim::SerializeFrom(BLArchive& archive) {
   BLString animation;
   bool wait = false;
   bool pending = true;
-  if (!ReadText(archive, animation)) return false;
+  if (!ReadAnimText(archive, animation)) return false;
   archive.ReadBool(wait);
   archive.ReadBool(pending);
   if (archive.HasFailed()) return false;
@@ -151,7 +151,7 @@ bool EActionInterruptAnim::SerializeFrom(BLArchive& archive) {
   bool idle = false;
   float duration = 0.0f;
   float elapsed = 0.0f;
-  if (!ReadText(archive, animation) || !ReadText(archive, previous)) return false;
+  if (!ReadAnimText(archive, animation) || !ReadAnimText(archive, previous)) return false;
   archive.ReadBool(pending);
   archive.ReadBool(idle);
   if (archive.HasFailed() || !action_reading::ReadFinite(archive, duration) ||
@@ -247,7 +247,7 @@ bool EActionEmitParticles::SerializeFrom(BLArchive& archive) {
   BLString name;
   float duration = 0.0f;
   float elapsed = 0.0f;
-  if (!ReadText(archive, name) || !action_reading::ReadFinite(archive, duration) ||
+  if (!ReadAnimText(archive, name) || !action_reading::ReadFinite(archive, duration) ||
       !action_reading::ReadFinite(archive, elapsed))
     return false;
   ReleaseEffect();
@@ -330,7 +330,7 @@ bool EActionExecuteCommand::SerializeFrom(BLArchive& archive) {
   int32_t targetId = -1;
   eng::Vec4 position;
   bool atPosition = false;
-  if (!ReadText(archive, command)) return false;
+  if (!ReadAnimText(archive, command)) return false;
   archive.ReadBool(check);
   archive.ReadInt32(parameter);
   archive.ReadInt32(targetId);

@@ -28,7 +28,7 @@ bool IsLinked(const EGenericObject& suspect) {
   return (person != nullptr && person->IsLinked()) || suspect.GetPartnerId() != -1;
 }
 
-float BoxHeight(const EGenericObject& object) { return object.GetBoxMax().z - object.GetBoxMin().z; }
+float ArrestBoxHeight(const EGenericObject& object) { return object.GetBoxMax().z - object.GetBoxMin().z; }
 
 }  // namespace
 
@@ -64,7 +64,7 @@ EActionResult EActionArrestPerson::Update() {
 
     case kFace: {
       const bool reached = officer->GetEdgeDistance2D(*suspect) < kReach &&
-                           std::fabs(suspect->mPosition.z - officer->mPosition.z) < 2.0f * BoxHeight(*officer);
+                           std::fabs(suspect->mPosition.z - officer->mPosition.z) < 2.0f * ArrestBoxHeight(*officer);
       if (!reached) {
         if (++mMissedApproaches >= kMaxMissedApproaches) return AR_FAILED;
         mState = kApproach;

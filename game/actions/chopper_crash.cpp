@@ -19,12 +19,12 @@
 namespace {
 
 GetawayFreeplay gNoFreeplay;
-GetawayFreeplay* gFreeplay = nullptr;
+GetawayFreeplay* gGetawayFreeplay = nullptr;
 
 }  // namespace
 
-GetawayFreeplay& GetawayFreeplay::Get() { return gFreeplay != nullptr ? *gFreeplay : gNoFreeplay; }
-void GetawayFreeplay::Install(GetawayFreeplay* freeplay) { gFreeplay = freeplay; }
+GetawayFreeplay& GetawayFreeplay::Get() { return gGetawayFreeplay != nullptr ? *gGetawayFreeplay : gNoFreeplay; }
+void GetawayFreeplay::Install(GetawayFreeplay* freeplay) { gGetawayFreeplay = freeplay; }
 
 // ---------------------------------------------------------------------------------------------
 // EActionChopperCrash

@@ -18,8 +18,6 @@
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 eng::Vec4 Direction(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 // The simulation's ticks per second (20 when the variable is missing or not positive).

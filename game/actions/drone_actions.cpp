@@ -20,7 +20,7 @@
 
 namespace {
 
-float TickLength() { return GetSceneGameSession().GetTickLength(); }
+float SessionTickLength() { return GetSceneGameSession().GetTickLength(); }
 
 bool SameNameNoCase(const BLWString& name, const char16_t* wanted) {
   BLWString lower(name);
@@ -69,7 +69,7 @@ void EActionDroneFlyUp::Climb() {
 EActionResult EActionDroneFlyUp::Update() {
   EGenericObject* drone = mOwner;
   if (drone == nullptr) return AR_FINISHED;
-  mElapsed += TickLength();
+  mElapsed += SessionTickLength();
   switch (mState) {
     case kStart:
       mState = kStartAnimation;

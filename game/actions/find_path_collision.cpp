@@ -21,22 +21,14 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
-float HeadingDifference(float a, float b) {
-  float d = std::fmod(std::fabs(a - b), 2.0f * kPi);
-  if (d > kPi) d = 2.0f * kPi - d;
-  return d;
-}
-
 // A water area: closed to cars, open to boats, ships or divers.
-bool IsWaterArea(const ECollisionObject& shape) {
+bool IsPathWaterArea(const ECollisionObject& shape) {
   return shape.GetColumn(1) <= 0.0f &&
          (shape.GetColumn(5) > 0.0f || shape.GetColumn(6) > 0.0f || shape.GetColumn(7) > 0.0f);
 }
 
 // The vehicle type of the escape cars, which never step aside.
-constexpr int kEscapeCarType = 28;
+constexpr int kCollisionEscapeCarType = 28;
 // The vehicle type that may push bulldozable objects out of its way.
 constexpr int kBulldozerType = 100;
 constexpr int32_t kBulldozeSearchFlag = 0x800;
@@ -98,7 +90,7 @@ int32_t EActionFindPath::CheckCollision(const ETransform& pose, int32_t step, bo
   for (ECollisionObject* shape : shapes) {
     const int32_t id = shape->GetOwner();
     if (shape->GetKind() == ECollisionObject::kArea) {
-      if (ownerIsPerson && (ownerFacts.diver || ownerFacts.drowning) && IsWaterArea(*shape)) continue;
+      if (ownerIsPerson && (ownerFacts.diver || ownerFacts.drowning) && IsPathWaterArea(*shape)) continue;
       if (!sincePlan || shape->GetStamp() >= mPlanTime) bits |= kCollisionReplan;
       continue;
     }
@@ -120,7 +112,7 @@ int32_t EActionFindPath::CheckCollision(const ETransform& pose, int32_t step, bo
         const int32_t unitBits = movingUnit(*other, 2);
         // A civil vehicle steps aside for a squad vehicle and is then no obstacle.
         if (mEvadeEnabled && other->IsCivil() && !other->HasAction(EActionEvade::kClassName) &&
-            other->GetVehicleTypeId() != kEscapeCarType) {
+            other->GetVehicleTypeId() != kCollisionEscapeCarType) {
           other->PushAction<EActionEvade>(APM_NEXT, owner);
           continue;
         }

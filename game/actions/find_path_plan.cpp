@@ -19,21 +19,19 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318531f;
-
 // Vehicle-type modules the plan asks about.
-constexpr int kTurntableLadder = 6;
-constexpr int kTanker = 8;
+constexpr int kPlanTurntableLadder = 6;
+constexpr int kPlanTanker = 8;
 constexpr int kFireBoat = 10;
 constexpr int kAirLift = 11;
 constexpr int kBulldozer = 100;
 // Terrain classes: boats and ships.
-constexpr int kBoatClass = 5;
-constexpr int kShipClass = 6;
+constexpr int kPlanBoatClass = 5;
+constexpr int kPlanShipClass = 6;
 constexpr int kDiverClass = 7;
 // Role types of persons.
 constexpr int kRoleDrowning = 4;
-constexpr int kRoleAnimal = 5;
+constexpr int kPlanRoleAnimal = 5;
 // The "forcestreet" and "shootable" terrain columns.
 constexpr int32_t kForceStreetColumn = 18;
 constexpr uint8_t kShootableColumn = 16;
@@ -44,12 +42,9 @@ constexpr float kPointTolerance = 400.0f;
 
 float HeadingOf(float dx, float dy) {
   float heading = std::atan2(dy, dx);
-  if (heading < 0.0f) heading += kTwoPi;
+  if (heading < 0.0f) heading += eng::kTwoPi;
   return heading;
 }
-
-eng::Vec4 Point4(const eng::Vec3& p) { return {p.x, p.y, p.z, 1.0f}; }
-eng::Vec3 Xyz(const eng::Vec4& p) { return {p.x, p.y, p.z}; }
 
 }  // namespace
 
@@ -83,9 +78,9 @@ std::unique_ptr<ERouterTarget> EActionFindPath::MakeObjectTarget(EGenericObject&
   // The tolerance of a vehicle by its module; an air lift asks the mission (mode 8) or takes 400.
   const auto vehicleTolerance = [&](bool askMission) {
     switch (module) {
-      case kTanker: return 650.0f;
+      case kPlanTanker: return 650.0f;
       case kFireBoat: return 2000.0f;
-      case kTurntableLadder: return 650.0f;
+      case kPlanTurntableLadder: return 650.0f;
       case kAirLift: {
         float tolerance = 400.0f;
         EMission* mission = GetSceneGameSession().GetMission();
@@ -116,7 +111,7 @@ std::unique_ptr<ERouterTarget> EActionFindPath::MakeObjectTarget(EGenericObject&
       mMoveFlags |= kNoCurves;
       [[fallthrough]];
     case 9:
-      if (vehicle && module == kTurntableLadder) return objectTarget(5000.0f, 0.8f);
+      if (vehicle && module == kPlanTurntableLadder) return objectTarget(5000.0f, 0.8f);
       if (person) return objectTarget(personTolerance(), 0.8f);
       return nullptr;  // no target for any other owner: the plan ends
     case 11:
@@ -149,7 +144,7 @@ std::unique_ptr<ERouterTarget> EActionFindPath::MakeObjectTarget(EGenericObject&
       eng::Vec3 behind = goal.mPosition - axis * (0.7f * goal.GetModelSize().x);
       SnapPointToGround(behind, 150.0f);
       behind = FreeSpot(behind, 100.0f);
-      return std::make_unique<EPointTarget>(Point4(behind), HeadingOf(axis.x, axis.y));
+      return std::make_unique<EPointTarget>(Point(behind), HeadingOf(axis.x, axis.y));
     }
     case 36:
       return objectTarget(10.0f, 0.8f);
@@ -190,9 +185,9 @@ bool EActionFindPath::Plan() {
         goalHouse->GetApproachPoint(point, owner, EOpenHouse::kApproachEntranceOutside, nullptr);
       }
     }
-    const float radius = person ? 75.0f : terrainClass == kShipClass ? 300.0f : 100.0f;
+    const float radius = person ? 75.0f : terrainClass == kPlanShipClass ? 300.0f : 100.0f;
     const eng::Vec3 spot = mGrouped ? FormationPlace(Xyz(point), radius) : FreeSpot(Xyz(point), radius);
-    mGoal = Point4(spot);
+    mGoal = Point(spot);
     mTarget = MakeObjectTarget(*goal, mGoal);
     if (mTarget == nullptr) {
       // Nothing to search for (approach modes 9 and 10 of a vehicle without a turntable
@@ -202,8 +197,8 @@ bool EActionFindPath::Plan() {
     }
   } else if (mTarget == nullptr) {
     const float radius = person                          ? 75.0f
-                         : terrainClass == kShipClass ? 800.0f
-                         : terrainClass == kBoatClass ? 150.0f
+                         : terrainClass == kPlanShipClass ? 800.0f
+                         : terrainClass == kPlanBoatClass ? 150.0f
                                                       : 300.0f;
     const bool returning = vehicle && owner->HasAction("EActionReturnToBase");
     const bool skipFreeSpot = returning && !owner->HasAction("EActionCrossBridge");
@@ -213,7 +208,7 @@ bool EActionFindPath::Plan() {
       goal = FormationPlace(goal, radius);
       const float straight = std::hypot(original.x - owner->mPosition.x, original.y - owner->mPosition.y);
       if (vehicle && !mNoStreet && straight >= zq_rf_minstreetdist.GetFloat()) {
-        auto street = std::make_unique<EPointTarget>(Point4(original));
+        auto street = std::make_unique<EPointTarget>(Point(original));
         street->SetTolerances(kPointTolerance);
         mStreetTarget = std::move(street);
         mStreetTargetMode = true;
@@ -225,8 +220,8 @@ bool EActionFindPath::Plan() {
                                 finder->FindFreePositionNear(owner, spot, radius, 2)))
         goal = spot;
     }
-    auto target = mHasHeading ? std::make_unique<EPointTarget>(Point4(goal), mHeading)
-                              : std::make_unique<EPointTarget>(Point4(goal));
+    auto target = mHasHeading ? std::make_unique<EPointTarget>(Point(goal), mHeading)
+                              : std::make_unique<EPointTarget>(Point(goal));
     if (vehicle) target->SetTolerances(returning ? kReturnGoalTolerance : kVehicleGoalTolerance);
     mTarget = std::move(target);
   }
@@ -242,7 +237,7 @@ int32_t EActionFindPath::ComputeSearchFlags() const {
     if (!owner.IsCivil() && mPlanCount <= 1) flags |= 0x10;
   } else if (owner.GetKind() == AK_PERSON) {
     if (owner.GetTerrainClass() == kDiverClass || owner.GetRoleType() == kRoleDrowning) flags |= 8;
-    if (owner.GetRoleType() == kRoleAnimal) flags &= ~2;
+    if (owner.GetRoleType() == kPlanRoleAnimal) flags &= ~2;
     if (mGrouped && mGroupLeader) flags |= 0x100000;
   }
   if ((mMoveFlags & kNoCurves) != 0) flags |= 0x8000;
@@ -263,7 +258,7 @@ void EActionFindPath::StartSearch() {
   const int terrainClass = owner->GetTerrainClass();
   mSearchFlags = ComputeSearchFlags();
   mEvadeEnabled = vehicle && !owner->IsCivil() && mPlanCount <= 1;
-  mWaterStreets = terrainClass == kBoatClass || terrainClass == kShipClass ? 1u : 0u;
+  mWaterStreets = terrainClass == kPlanBoatClass || terrainClass == kPlanShipClass ? 1u : 0u;
   mTargetSpeed = mCurrentSpeed = owner->mPath != nullptr ? owner->mPathSpeed : owner->GetSpeed();
   mLimitReached = false;
 
@@ -278,7 +273,7 @@ void EActionFindPath::StartSearch() {
   const ETransform pose{owner->mPosition, owner->mRotation};
   bool street = false;
   if (vehicle) {
-    const eng::Vec4 from = Point4(owner->mPosition);
+    const eng::Vec4 from = Point(owner->mPosition);
     const float estimate = mTarget->GetDistanceEstimate(from);
     mAreaOnLine = finder->FindNearestIntersection(owner->mPosition, Xyz(mTarget->GetPoint(0)), kForceStreetColumn, 0,
                                                   AK_VIRTUAL_OBJECT, nullptr, nullptr, owner, nullptr);

@@ -13,8 +13,6 @@
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& p) { return {p.x, p.y, p.z}; }
-
 // A target as its kind (0 for none) followed by its own record, which starts with the kind again.
 bool WriteTarget(BLArchive& archive, const ERouterTarget* target) {
   if (target == nullptr) {

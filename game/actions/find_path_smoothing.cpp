@@ -20,8 +20,6 @@ constexpr int kMaxJoinSlices = 50;
 constexpr int32_t kJoinBackwardFlags = 0x200;
 constexpr int32_t kJoinForwardFlags = 0x1200;
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 }  // namespace
 
 void EActionFindPath::DoSmoothing() {

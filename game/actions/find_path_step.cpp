@@ -26,23 +26,12 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 // The yaw of a rotation (its x axis), in [0, 2pi).
 float YawOf(const eng::Mat3& rotation) { return VectorYawAngle(rotation.Column(0)); }
 
-// The smallest difference of two headings, 0..pi.
-float HeadingDifference(float a, float b) {
-  float d = std::fmod(std::fabs(a - b), 2.0f * kPi);
-  if (d > kPi) d = 2.0f * kPi - d;
-  return d;
-}
-
 // A heading difference in degrees brought into -180..180.
 float SignedDegrees(float radians) {
-  float degrees = radians * 180.0f / kPi;
+  float degrees = radians * 180.0f / eng::kPi;
   degrees = std::fmod(degrees, 360.0f);
   if (degrees > 180.0f) degrees -= 360.0f;
   if (degrees < -180.0f) degrees += 360.0f;
@@ -201,7 +190,7 @@ EActionResult EActionFindPath::ProcessNormal() {
   eng::Mat3 rotationP = eng::RotationZ(headingP);
   eng::Mat3 rotationQ = eng::RotationZ(headingQ);
   if (TiltsWithSpeed(*owner) && plain > 0.0f) {
-    const float pitch = mCurrentSpeed / plain * kTiltDegrees * kPi / 180.0f;
+    const float pitch = mCurrentSpeed / plain * kTiltDegrees * eng::kPi / 180.0f;
     rotationP = rotationP * eng::RotationY(-pitch);
     rotationQ = rotationQ * eng::RotationY(-pitch);
   }

@@ -25,10 +25,7 @@ namespace {
 
 constexpr float kQuarterPi = 0.78539816f;
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point4(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
-float Horizontal(const eng::Vec3& a, const eng::Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float StreetHorizontal(const eng::Vec3& a, const eng::Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
 
@@ -70,8 +67,8 @@ void EActionFindPath::SplitStreetRoute() {
   // 2-3. None, or only ones that make the trip longer than going straight: free terrain.
   if (!mAreaOnLine && !mCandidateNodes.empty()) {
     const eng::Vec3 end = Xyz(street.GetNode(street.GetNodeCount() - 1).position);
-    const float fromEnd = mTarget->GetDistanceEstimate(Point4(end));
-    const float direct = mTarget->GetDistanceEstimate(Point4(owner->mPosition));
+    const float fromEnd = mTarget->GetDistanceEstimate(Point(end));
+    const float direct = mTarget->GetDistanceEstimate(Point(owner->mPosition));
     for (size_t k = mCandidateNodes.size(); k-- > 0;) {
       const eng::Vec3 at = Xyz(street.GetNode(mCandidateNodes[k]).position);
       const float toJoin = (at - owner->mPosition).Length();
@@ -91,7 +88,7 @@ void EActionFindPath::SplitStreetRoute() {
     const ERouterPathNode& node = street.GetNode(i);
     eng::Vec3 at = Xyz(node.position);
     SnapPointToGround(at, kStreetPointLift);
-    points.push_back(Point4(at));
+    points.push_back(Point(at));
     headings.push_back(node.direction);
     flags.push_back(true);
   }
@@ -122,7 +119,7 @@ EActionResult EActionFindPath::PollEntrySearch() {
     const eng::Vec3 end = Xyz(entry.GetNode(entry.GetNodeCount() - 1).position);
     for (int32_t i : mCandidateNodes) {
       if (i < 0 || i >= street.GetNodeCount()) continue;
-      const float d = Horizontal(Xyz(street.GetNode(i).position), end);
+      const float d = StreetHorizontal(Xyz(street.GetNode(i).position), end);
       if (d < nearest) {
         nearest = d;
         mChosenNode = i;
@@ -155,7 +152,7 @@ EActionResult EActionFindPath::PollExitSearch() {
   if (result == ERouterSearch::kComputing) return AR_RUNNING;
   if (result == ERouterSearch::kSuccess || result == ERouterSearch::kSuccessWithLimit) {
     const float legs = mRoutes[2].GetLength() + mRoutes[0].GetLength();
-    if (!mAreaOnLine && mTarget != nullptr && legs > mTarget->GetDistanceEstimate(Point4(owner->mPosition))) {
+    if (!mAreaOnLine && mTarget != nullptr && legs > mTarget->GetDistanceEstimate(Point(owner->mPosition))) {
       StartFreeTerrainSearch();
       return AR_RUNNING;
     }
@@ -180,8 +177,8 @@ void EActionFindPath::ApplyGroupStreetTarget() {
   eng::Vec3 lane;
   if (ERouterStreetSearch::FindNearestLanePoint(*graph, wanted, finder->GetSideFlag(), lane) &&
       (lane - wanted).Length() <= zq_rf_groupstreettargetdist.GetFloat()) {
-    mTarget->SetPoint(0, Point4(lane));
-    mStreetTarget->SetPoint(0, Point4(lane));
+    mTarget->SetPoint(0, Point(lane));
+    mStreetTarget->SetPoint(0, Point(lane));
   } else {
     mStreetTargetMode = false;
   }
@@ -239,7 +236,7 @@ EActionResult EActionFindPath::ProcessStreet() {
   // 2. The very start: already there, or set off.
   if (mCurrentRoute == 0 && mDistance == 0.0f && !mWaiting) {
     const bool there = last.GetNodeCount() > 0 &&
-                       Horizontal(owner->mPosition, Xyz(last.GetNode(last.GetNodeCount() - 1).position)) <
+                       StreetHorizontal(owner->mPosition, Xyz(last.GetNode(last.GetNodeCount() - 1).position)) <
                            owner->GetRadius2D();
     if (there || mRoutes[0].GetNodeCount() == 0) {
       mState = kGivenUp;

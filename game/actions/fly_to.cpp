@@ -24,11 +24,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * eng::kPi;
-
-eng::Vec3 Xyz(const eng::Vec4& p) { return {p.x, p.y, p.z}; }
-eng::Vec4 Point4(const eng::Vec3& p) { return {p.x, p.y, p.z, 1.0f}; }
-
 // The rotation about the vertical by the yaw (radians).
 eng::Mat3 Upright(float yaw) { return eng::EulerToMatrix({yaw * 180.0f / eng::kPi, 0.0f, 0.0f}); }
 
@@ -70,7 +65,7 @@ bool EActionFlyTo::IsFlyingVehicle() const {
 bool EActionFlyTo::Init(EGenericObject* owner, float x, float y, float z, bool landing, float headingDegrees) {
   if (!SetOwner(owner) || owner == nullptr || owner->GetKind() != AK_VEHICLE) return false;
   mGoal = {x, y, z, 1.0f};
-  mLandingHeading = headingDegrees * kTwoPi / 360.0f;
+  mLandingHeading = headingDegrees * eng::kTwoPi / 360.0f;
   mLanding = landing;
   mTurnHeading = 0.0f;
   mState = kStart;
@@ -86,7 +81,7 @@ bool EActionFlyTo::Init(EGenericObject* owner, float x, float y, float z, bool l
 }
 
 bool EActionFlyTo::Init(EGenericObject* owner, const eng::Vec4& point, bool landing, float headingRadians) {
-  return Init(owner, point.x, point.y, point.z, landing, headingRadians * 360.0f / kTwoPi);
+  return Init(owner, point.x, point.y, point.z, landing, headingRadians * 360.0f / eng::kTwoPi);
 }
 
 bool EActionFlyTo::InitAlongPath(EGenericObject* owner, Actor* path, bool forward) {
@@ -141,7 +136,7 @@ void EActionFlyTo::ComputeFormationOffset() {
     sum += member->mPosition;
     ++count;
   }
-  if (count > 0) mFormationCentre = Point4(sum / static_cast<float>(count));
+  if (count > 0) mFormationCentre = Point(sum / static_cast<float>(count));
   float backward = zq_rf_hof.GetFloat();
   float sideways = zq_rf_hos.GetFloat();
   if (mLanding) {
@@ -174,7 +169,7 @@ void EActionFlyTo::ApplyFormationPoint() {
   const eng::Vec3 point = goal - d * mFormationOffset[1] + eng::Vec3{-d.y, d.x, 0.0f} * mFormationOffset[0];
   ERouteFinder* finder = ERouteFinder::Get();
   if (finder == nullptr || finder->GetBoxAreaAt(point) != finder->GetBoxAreaAt(goal)) return;
-  mGoal = Point4(point);
+  mGoal = Point(point);
   if (mLanding && finder->GetTerrainValue(kHeliLandingColumn, point) > 0.0f) ChooseLandingHeading(point);
 }
 
@@ -185,7 +180,7 @@ void EActionFlyTo::ChooseLandingHeading(const eng::Vec3& point) {
     const eng::Mat3 turn = eng::EulerToMatrix({degrees, 0.0f, 0.0f});
     const ETransform pose{point, turn * mOwner->mRotation};
     if (!finder->HasCollision(mOwner, pose, 0, kLandingMargin, 1, kHeliLandingColumn)) {
-      mLandingHeading = degrees * kTwoPi / 360.0f;
+      mLandingHeading = degrees * eng::kTwoPi / 360.0f;
       return;
     }
   }
@@ -257,7 +252,7 @@ EActionResult EActionFlyTo::UpdateSearching() {
     case ERouterSearch::kSuccess:
     case ERouterSearch::kSuccessWithLimit: {
       // A route that stops short (4) is judged by where it ends, as a full one.
-      eng::Vec4 end = Point4(mOwner->mPosition);
+      eng::Vec4 end = Point(mOwner->mPosition);
       if (mRoute.GetType() != ERouterPath::kEmpty && mRoute.GetNodeCount() > 0)
         end = mRoute.GetNode(mRoute.GetNodeCount() - 1).position;
       const float goalHeight = mTarget != nullptr && mTarget->GetPointCount() > 0 ? mTarget->GetPoint(0).z : end.z;
@@ -348,7 +343,7 @@ EActionResult EActionFlyTo::UpdateLandingDecision() {
     mLandingHeading += mLandingHeading <= eng::kPi ? eng::kPi : -eng::kPi;
     if (collides(mLandingHeading)) mLandingHeading = before;
   }
-  if (yaw - mLandingHeading > eng::kPi) mLandingHeading += kTwoPi;
+  if (yaw - mLandingHeading > eng::kPi) mLandingHeading += eng::kTwoPi;
   mTurnHeading = yaw;
   mState = kTurning;
   return AR_RUNNING;
@@ -361,8 +356,8 @@ EActionResult EActionFlyTo::UpdateTurning() {
     mTurnHeading = std::max(mTurnHeading - kTurnStep, mLandingHeading);
   }
   if (mTurnHeading == mLandingHeading) {
-    mTurnHeading = std::fmod(mLandingHeading, kTwoPi);
-    if (mTurnHeading < 0.0f) mTurnHeading += kTwoPi;
+    mTurnHeading = std::fmod(mLandingHeading, eng::kTwoPi);
+    if (mTurnHeading < 0.0f) mTurnHeading += eng::kTwoPi;
     mState = kDescending;
   }
   SetUpright(mTurnHeading);
@@ -485,7 +480,7 @@ void EActionFlyTo::OnEnd(bool aborted) {
 
 namespace {
 
-bool WriteTarget(BLArchive& archive, const ERouterTarget* target) {
+bool WriteFlyToTarget(BLArchive& archive, const ERouterTarget* target) {
   if (target == nullptr) {
     archive.WriteUInt32(0);
     return !archive.HasFailed();
@@ -494,7 +489,7 @@ bool WriteTarget(BLArchive& archive, const ERouterTarget* target) {
   return target->SerializeTo(archive) && !archive.HasFailed();
 }
 
-bool ReadTarget(BLArchive& archive, std::unique_ptr<ERouterTarget>& out) {
+bool ReadFlyToTarget(BLArchive& archive, std::unique_ptr<ERouterTarget>& out) {
   uint32_t kind = 0;
   if (archive.ReadUInt32(kind) == 0 || archive.HasFailed()) return false;
   out.reset();
@@ -504,7 +499,7 @@ bool ReadTarget(BLArchive& archive, std::unique_ptr<ERouterTarget>& out) {
   return out != nullptr && out->SerializeFrom(archive) && !archive.HasFailed();
 }
 
-bool ReadPoint(BLArchive& archive, eng::Vec4& point) { return action_reading::ReadFinitePoint(archive, point); }
+bool ReadFlyToPoint(BLArchive& archive, eng::Vec4& point) { return action_reading::ReadFinitePoint(archive, point); }
 
 }  // namespace
 
@@ -514,7 +509,7 @@ bool EActionFlyTo::SerializeTo(BLArchive& archive) {
   archive.WriteBool(mFallBackSearch);
   archive.WriteUInt32(mSearchTime);
   archive.WriteVec3(Xyz(mGoal));
-  if (!WriteTarget(archive, mTarget.get())) return false;
+  if (!WriteFlyToTarget(archive, mTarget.get())) return false;
   archive.WriteBool(mLanding);
   archive.WriteFloat(mLandingHeading);
   archive.WriteFloat(mTurnHeading);
@@ -552,16 +547,16 @@ bool EActionFlyTo::SerializeFrom(BLArchive& archive) {
   int32_t state = 0, mapPath = -1;
   ERouterPath route;
   bool ok = archive.ReadBool(formationApplied) != 0 && archive.ReadBool(fallBack) != 0 &&
-            archive.ReadUInt32(searchTime) != 0 && ReadPoint(archive, goal) && ReadTarget(archive, target) &&
+            archive.ReadUInt32(searchTime) != 0 && ReadFlyToPoint(archive, goal) && ReadFlyToTarget(archive, target) &&
             archive.ReadBool(landing) != 0 && archive.ReadFloat(heading) != 0 && archive.ReadFloat(turn) != 0 &&
             archive.ReadFloat(base) != 0 && archive.ReadFloat(limit) != 0 && archive.ReadInt32(state) != 0 &&
             route.SerializeFrom(archive) && archive.ReadFloat(travelled) != 0 &&
             archive.ReadFloat(startHeight) != 0 && archive.ReadBool(climbing) != 0 &&
             archive.ReadFloat(climbHeight) != 0 && archive.ReadBool(hovering) != 0 &&
             archive.ReadFloat(hoverTime) != 0 && archive.ReadInt32(mapPath) != 0 && archive.ReadBool(forward) != 0 &&
-            archive.ReadBool(pending) != 0 && ReadPoint(archive, reference) &&
+            archive.ReadBool(pending) != 0 && ReadFlyToPoint(archive, reference) &&
             archive.ReadFloat(referenceDistance) != 0 && archive.ReadBool(inFormation) != 0 &&
-            archive.ReadFloat(sideways) != 0 && archive.ReadFloat(backward) != 0 && ReadPoint(archive, centre) &&
+            archive.ReadFloat(sideways) != 0 && archive.ReadFloat(backward) != 0 && ReadFlyToPoint(archive, centre) &&
             !archive.HasFailed();
   for (float value : {heading, turn, base, limit, travelled, startHeight, climbHeight, hoverTime, referenceDistance,
                       sideways, backward})

@@ -26,9 +26,7 @@ constexpr float kSameDirection = 0.7853982f;  // 45 degrees
 constexpr float kSameDirectionShare = 0.98f;
 constexpr float kRiseInFallBack = 10.0f;
 
-eng::Vec3 Xyz(const eng::Vec4& p) { return {p.x, p.y, p.z}; }
-
-float Horizontal(const eng::Vec3& a, const eng::Vec3& b) {
+float FlyHorizontal(const eng::Vec3& a, const eng::Vec3& b) {
   const float dx = a.x - b.x;
   const float dy = a.y - b.y;
   return std::sqrt(dx * dx + dy * dy);
@@ -100,7 +98,7 @@ EActionResult EActionFlyTo::FlightStep() {
   const float speed = GetFlightSpeed();
   const float step = speed * 50.0f * TickLength();
   mReferencePoint = mGoal;
-  mReferenceDistance = Horizontal(owner->mPosition, Xyz(mReferencePoint));
+  mReferenceDistance = FlyHorizontal(owner->mPosition, Xyz(mReferencePoint));
   const float ahead = mRoute.ClampAdvance(mTravelled, 10.0f * step);
   const float next = mRoute.ClampAdvance(mTravelled, step);
   // 3 and 4. Height and attitude.
@@ -129,7 +127,7 @@ EActionResult EActionFlyTo::FlightStep() {
     const int32_t flags = CheckTraffic(aheadPosition, aheadRotation, true) | CheckTraffic(position, rotation, false);
     if (flags != 0) {
       if (!mHovering && mTarget != nullptr && mTarget->GetPointCount() > 0 &&
-          Horizontal(owner->mPosition, Xyz(mTarget->GetPoint(0))) < 2.0f * owner->GetRadius2D()) {
+          FlyHorizontal(owner->mPosition, Xyz(mTarget->GetPoint(0))) < 2.0f * owner->GetRadius2D()) {
         LevelOut(true, true);
         return AR_FINISHED;
       }

@@ -25,7 +25,7 @@
 
 namespace {
 
-float Horizontal(const eng::Vec3& a, const eng::Vec3& b) {
+float FollowHorizontal(const eng::Vec3& a, const eng::Vec3& b) {
   const float dx = a.x - b.x;
   const float dy = a.y - b.y;
   return std::sqrt(dx * dx + dy * dy);
@@ -151,7 +151,7 @@ void EActionHeliFollow::BeginFollowing(EGenericObject& object) {
     mState = kGiveUp;
     return;
   }
-  if (Horizontal(owner->mPosition, object.mPosition) > kKeepDistance || owner->IsHelicopterOnGround()) {
+  if (FollowHorizontal(owner->mPosition, object.mPosition) > kKeepDistance || owner->IsHelicopterOnGround()) {
     mTarget = std::make_unique<EObjectTarget>(object, kTargetTolerance - object.GetRadius2D(), kTargetFactor);
     // A new helicopter search: neither a climb-out nor the free-terrain fall-back of the last plan
     // (a fall-back mark left over would turn the next far route into a climb).
@@ -234,7 +234,7 @@ void EActionHeliFollow::CloseFollow(EGenericObject& object) {
   }
   // 7. Traffic in the way: hover, level out when already beside the object, else plan anew.
   mHovering = true;
-  if (Horizontal(owner->mPosition, object.mPosition) < 2.0f * owner->GetRadius2D()) {
+  if (FollowHorizontal(owner->mPosition, object.mPosition) < 2.0f * owner->GetRadius2D()) {
     LevelOut(true, true);
     return;
   }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr float kDegreesPerRadian = 57.29577951f;
+constexpr float kHaltDegreesPerRadian = 57.29577951f;
 
 // Whether a spawn point of the scene sends its objects along the path.
 bool IsSpawnPath(const EScene& scene, const EPath* path) {
@@ -53,7 +53,7 @@ float EActionHalt::HorizontalAngle(const eng::Vec3& a, const eng::Vec3& b) {
   const float lb = std::sqrt(b.x * b.x + b.y * b.y);
   if (la <= 0.0f || lb <= 0.0f) return 0.0f;
   const float cosine = std::clamp((a.x * b.x + a.y * b.y) / (la * lb), -1.0f, 1.0f);
-  return std::acos(cosine) * kDegreesPerRadian;
+  return std::acos(cosine) * kHaltDegreesPerRadian;
 }
 
 float EActionHalt::PersonStopValue(float distance, float radius) {

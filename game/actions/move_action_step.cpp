@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr int kGangsterRole = 3;
 constexpr int kDrowningRole = 4;
 // The startle event sent to persons in front of squad vehicles.
@@ -47,32 +46,23 @@ constexpr float kGroundOffset = 150.0f;
 constexpr int kReplanPoints = 3;
 // Flags of the collision queries: water areas do not block; units that move do not block.
 constexpr int32_t kIgnoreWater = 0x8;
-constexpr int32_t kIgnoreMovingUnits = 0x2;
+constexpr int32_t kStepIgnoreMovingUnits = 0x2;
 constexpr float kDustRadius = 10.0f;
 
-float TicksPerSecond() {
+float StepTicksPerSecond() {
   const BLCVarManager* manager = BLCVarManager::Peek();
   const BLCVar* ticks = manager != nullptr ? manager->Find("zq_tickspersecond") : nullptr;
   const float rate = ticks != nullptr ? ticks->GetFloat() : 0.0f;
   return rate > 0.0f ? rate : 20.0f;
 }
 
-// The difference of two headings the short way round, 0..pi.
-float HeadingDistance(float a, float b) {
-  float d = std::fmod(std::fabs(a - b), 2.0f * kPi);
-  if (d > kPi) d = 2.0f * kPi - d;
-  return d;
-}
-
 // A heading difference brought into -pi..pi.
 float SignedAngle(float radians) {
-  float d = std::fmod(radians, 2.0f * kPi);
-  if (d > kPi) d -= 2.0f * kPi;
-  if (d < -kPi) d += 2.0f * kPi;
+  float d = std::fmod(radians, 2.0f * eng::kPi);
+  if (d > eng::kPi) d -= 2.0f * eng::kPi;
+  if (d < -eng::kPi) d += 2.0f * eng::kPi;
   return d;
 }
-
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 // The objects the owner would collide with at the pose: through the route finder's shapes when
 // one runs, else through the scene's collision query.
@@ -134,7 +124,7 @@ EActionResult EActionMove::Update() {
   // 4. Speed, once per tick caught up.
   const SceneGameSession& session = GetSceneGameSession();
   const float tick = session.GetTickLength();
-  const float perTick = 1000.0f / TicksPerSecond();
+  const float perTick = 1000.0f / StepTicksPerSecond();
   const bool vehicle = owner->GetKind() == AK_VEHICLE;
   const bool accelerates = vehicle && !session.IsMultiplayerSession();
   const float plain = GetSpeed(false);
@@ -359,7 +349,7 @@ void EActionMove::Replan() {
     if (mRoute.GetDistanceAtNode(i) <= beyond) continue;
     const ERouterPathNode& node = mRoute.GetNode(i);
     const eng::Vec3 at{node.position.x, node.position.y, node.position.z};
-    if (router.HasCollision(owner, at, eng::RotationZ(node.direction), kIgnoreMovingUnits, kReplanMargin)) continue;
+    if (router.HasCollision(owner, at, eng::RotationZ(node.direction), kStepIgnoreMovingUnits, kReplanMargin)) continue;
     EGenericObject* floor = owner->FindObjectBelow(at, false);
     if (floor == house0) {
       if (!taken.empty()) {
@@ -434,7 +424,7 @@ void EActionMove::UpdateIndicators(float d) {
   if (owner == nullptr) return;
   const float a = mRoute.GetDirectionAt(d);
   const float b = mRoute.GetDirectionAt(d + kIndicatorLookAhead);
-  if (HeadingDistance(a, b) <= kIndicatorAngle) return;
+  if (HeadingDifference(a, b) <= kIndicatorAngle) return;
   mIndicatorMark = d + kIndicatorAfter;
   const uint32_t side = SignedAngle(b - a) < 0.0f ? 2u : 1u;
   if (side != mIndicatorSide) {

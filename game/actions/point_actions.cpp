@@ -12,9 +12,6 @@
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
 // The rotation with each column scaled to unit length (an interpolated quaternion is not
 // normalised).
 eng::Mat3 NormalizedColumns(const eng::Mat3& m) {

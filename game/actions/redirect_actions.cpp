@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kQuarterTurn = 1.5707964f;
 // The free-position check after the officer turned.
 constexpr float kTurnFreeRadius = 10.0f;
@@ -37,15 +36,9 @@ constexpr float kUnusedPathFactor = 10.0f;
 constexpr float kFacingWeight = 500.0f;
 constexpr int32_t kMaxRedirected = 1 << 16;
 
-float AngleDistance(float a, float b) {
-  float d = std::fmod(std::fabs(a - b), 2.0f * kPi);
-  if (d > kPi) d = 2.0f * kPi - d;
-  return d;
-}
+float RotationYaw(const eng::Mat3& rotation) { return VectorYawAngle(rotation.Column(0)); }
 
-float YawOf(const eng::Mat3& rotation) { return VectorYawAngle(rotation.Column(0)); }
-
-bool StartsWithTrain(const BLString& name) {
+bool IsTrainName(const BLString& name) {
   const char* text = name.GetText();
   static const char kTrain[] = "train";
   for (int i = 0; i < 5; ++i) {
@@ -135,7 +128,7 @@ bool EActionRedirect::Start() {
       heading = std::atan2(a.y - b.y, a.x - b.x);
     }
   }
-  if (best->mType == EPath::kBackward) heading = std::fmod(heading + kPi, 2.0f * kPi);
+  if (best->mType == EPath::kBackward) heading = std::fmod(heading + eng::kPi, 2.0f * eng::kPi);
 
   if (owner->GetKind() == AK_PERSON) {
     const eng::Mat3 old = owner->mRotation;
@@ -189,14 +182,14 @@ EActionResult EActionRedirect::Update() {
     if (actor == nullptr || actor->GetKind() != AK_VEHICLE) continue;
     EGenericObject* vehicle = scene != nullptr ? scene->FindGenericObject(actor->GetId()) : nullptr;
     if (vehicle == nullptr || vehicle->mPath == nullptr) continue;
-    if (freeplayRules && StartsWithTrain(vehicle->GetName())) continue;
+    if (freeplayRules && IsTrainName(vehicle->GetName())) continue;
     if (mRedirected.count(vehicle->GetId()) != 0 || !vehicle->mPathMode) continue;
     mRedirected.insert(vehicle->GetId());
     if (owner->GetKind() == AK_PERSON) {
       EMission* mission = GetSceneGameSession().GetMission();
       if (mission != nullptr && !mission->MayRedirect(owner, vehicle)) return AR_RUNNING;
     }
-    if (AngleDistance(YawOf(vehicle->mRotation), YawOf(owner->mRotation)) < kQuarterTurn) continue;
+    if (HeadingDifference(RotationYaw(vehicle->mRotation), RotationYaw(owner->mRotation)) < kQuarterTurn) continue;
     if (vehicle->mRagdoll) continue;
     const EAction* current = vehicle->GetCurrentAction();
     if (current != nullptr && !current->IsInterruptible()) continue;
@@ -276,7 +269,7 @@ bool EActionRedirectCar::CheckOnLane() {
   mNearestPointId = first.mPointID;
   if (distance > kLaneDistance) return false;
   const float heading = std::atan2(second.y - first.y, second.x - first.x);
-  return AngleDistance(heading, YawOf(owner->mRotation)) <= kLaneAngle;
+  return HeadingDifference(heading, RotationYaw(owner->mRotation)) <= kLaneAngle;
 }
 
 void EActionRedirectCar::PlanBackOntoLane() {

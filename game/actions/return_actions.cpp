@@ -34,7 +34,7 @@ EVehicle* AsVehicle(EGenericObject* object) {
 }
 
 // Ambulances (their blue lights stay as they are).
-bool IsAmbulanceType(int type) { return type >= 20 && type <= 24; }
+bool IsReturningAmbulanceType(int type) { return type >= 20 && type <= 24; }
 
 // Neither special mode nor multiplayer: the start entry points and the retries count.
 bool UsesStartEntryPoints() {
@@ -146,7 +146,7 @@ bool EActionReturnToBase::SetOwner(EGenericObject* owner) {
 void EActionReturnToBase::OnEnd(bool aborted) {
   EGenericObject* owner = mOwner;
   if (owner == nullptr) return;
-  if (aborted && !IsAmbulanceType(owner->GetVehicleTypeId())) owner->SetBlueLights(true);
+  if (aborted && !IsReturningAmbulanceType(owner->GetVehicleTypeId())) owner->SetBlueLights(true);
   if (GetSceneGameSession().IsSpecialMode()) return;
   owner->SetControllable(true, false);
   if (mSavedTerrainClass != kNoSavedClass) owner->mTerrainClass = mSavedTerrainClass;
@@ -262,7 +262,7 @@ EActionResult EActionReturnToBase::Start() {
     case 400: mExitKind = kAirExit; break;
     default: break;
   }
-  if (!IsAmbulanceType(type)) owner->SetBlueLights(false);
+  if (!IsReturningAmbulanceType(type)) owner->SetBlueLights(false);
 
   const StartEntryPoint* start =
       UsesStartEntryPoints() && vehicle != nullptr ? FindOwnStartEntryPoint(*vehicle) : nullptr;

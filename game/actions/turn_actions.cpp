@@ -14,8 +14,6 @@
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 bool IsVehicle(const EGenericObject& object) { return object.GetKind() == AK_VEHICLE; }
 
 // The helicopters whose timed turns start and end gently: all but the special-forces helicopter

@@ -13,7 +13,6 @@
 #include "engine/render/mesh_objects.h"
 #include "engine/render/technique.h"
 #include "game/actors/stream_bytes.h"
-#include "game/actors/vector_fields.h"
 #include "game/actors/virtual_object.h"
 #include "game/actors/waiting_point.h"
 #include "game/scene/actor_classes.h"
@@ -41,16 +40,12 @@ constexpr float kEditorClearance = 200.0f;
 constexpr float kClearanceFactor = 1.05f;
 constexpr const char* kBarricadeClass = "Barricade";
 
-struct MarkerVertex {
+struct BridgeMarkerVertex {
   float x, y, z;
   float u, v;
   uint8_t color[4];
 };
-static_assert(sizeof(MarkerVertex) == 24, "a marker vertex is 24 bytes");
-
-using mapvec::Finite;
-using mapvec::Point;
-using mapvec::Xyz;
+static_assert(sizeof(BridgeMarkerVertex) == 24, "a marker vertex is 24 bytes");
 
 }  // namespace
 
@@ -205,17 +200,17 @@ void BridgeInstallPoint::BuildMarkerMesh() {
     mMarkerMesh->SetDefaultTechnique(eng::Techniques().CreateTechnique(kMarkerTechnique));
   }
   eng::VertexDescriptor layout;
-  layout.stride = sizeof(MarkerVertex);
+  layout.stride = sizeof(BridgeMarkerVertex);
   layout.positionOffset = 0;
   layout.texCoordOffset = 12;
   layout.colorOffset = 20;
   if (mMarkerMesh->GetVertexCount() != vertexCount) mMarkerMesh->AllocateVertices(layout, vertexCount);
-  auto* vertices = reinterpret_cast<MarkerVertex*>(mMarkerMesh->LockVertices());
+  auto* vertices = reinterpret_cast<BridgeMarkerVertex*>(mMarkerMesh->LockVertices());
   if (vertices == nullptr) return;
   SceneGrid* grid = Actor::GetSceneGrid();
   const float half = kMarkerSquare * 0.5f;
   const float corners[4][4] = {{-half, -half, 0, 0}, {half, -half, 1, 0}, {half, half, 1, 1}, {-half, half, 0, 1}};
-  MarkerVertex* v = vertices;
+  BridgeMarkerVertex* v = vertices;
   for (const eng::Vec3& p : mMarkerPoints) {
     // The square lies above the highest ground under its corners.
     float top = -1e30f;

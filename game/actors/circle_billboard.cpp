@@ -9,8 +9,6 @@ namespace {
 
 const eng::Vec3* gCameraPosition = nullptr;
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 void SetColor(CircleBillboardVertex& vertex, uint32_t argb) {
   vertex.color[0] = static_cast<uint8_t>(argb >> 16);
   vertex.color[1] = static_cast<uint8_t>(argb >> 8);

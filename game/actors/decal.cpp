@@ -66,8 +66,6 @@ eng::Vec3 Normalised(const eng::Vec3& v) {
   return length > 0.0f ? v * (1.0f / length) : eng::Vec3{};
 }
 
-bool Finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 bool VerticesFinite(const std::vector<DecalVertex>& vertices) {
   for (const DecalVertex& v : vertices) {
     if (!Finite(v.position) || !std::isfinite(v.u) || !std::isfinite(v.v) || !Finite(v.normal) || !Finite(v.tangent))

@@ -18,21 +18,13 @@ eng::Vec3 Side(const eng::Vec3& a, const eng::Vec3& b) {
   return eng::Vec3{b.x - a.x, b.y - a.y, 0.0f}.Cross({0.0f, 0.0f, 1.0f}).Normalized();
 }
 
-float Distance2D(float ax, float ay, float bx, float by) { return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by)); }
+float MeshDistance2D(float ax, float ay, float bx, float by) { return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by)); }
 
 // The 2D distance from q to the line through a with direction d (a unit vector; zero: to a).
 float LineDistance(const eng::Vec3& q, const eng::Vec3& a, const eng::Vec3& d) {
   const float qx = q.x - a.x, qy = q.y - a.y;
   if (d.x == 0.0f && d.y == 0.0f) return std::sqrt(qx * qx + qy * qy);
   return std::fabs(qx * d.y - qy * d.x);
-}
-
-std::vector<eng::Vec3> PointsOf(const Polygon& polygon) {
-  std::vector<eng::Vec3> points;
-  points.reserve(static_cast<size_t>(polygon.GetPointCount()));
-  for (auto* node = polygon.mPoints.GetHead(); node != nullptr; node = node->GetNext())
-    points.push_back(node->mValue->Position());
-  return points;
 }
 
 }  // namespace
@@ -53,7 +45,7 @@ eng::Vec4 DetailPolygon::GetGroundNormal(float x, float y) const {
 }
 
 float DetailPolygon::GetEdgeDistance(const eng::Vec4& q) const {
-  const std::vector<eng::Vec3> points = PointsOf(mPolygon);
+  const std::vector<eng::Vec3> points = PointPositions(mPolygon);
   float best = 1e30f;
   const size_t n = points.size();
   for (size_t i = 0; i < n; ++i) {
@@ -67,7 +59,7 @@ float DetailPolygon::GetEdgeDistance(const eng::Vec4& q) const {
     if (t > 0.0f && t < 1.0f) {
       distance = std::fabs(ex * (q.y - p0.y) - ey * (q.x - p0.x)) / std::sqrt(length2);
     } else {
-      distance = std::min(Distance2D(q.x, q.y, p0.x, p0.y), Distance2D(q.x, q.y, p1.x, p1.y));
+      distance = std::min(MeshDistance2D(q.x, q.y, p0.x, p0.y), MeshDistance2D(q.x, q.y, p1.x, p1.y));
     }
     best = std::min(best, distance);
   }
@@ -133,7 +125,7 @@ bool DetailPolygon::ClipToGrid(const Polygon& polygon, std::vector<DetailCutPoin
   auto endLine = [](float maximum) { return (1.0f - std::trunc(-maximum / kCellSize)) * kCellSize; };
   const float x0 = firstLine(low.x), x1 = endLine(high.x);
   const float y0 = firstLine(low.y), y1 = endLine(high.y);
-  const std::vector<eng::Vec3> outline = PointsOf(polygon);
+  const std::vector<eng::Vec3> outline = PointPositions(polygon);
 
   auto emit = [&output](float ax, float ay, float az, float bx, float by, float bz, float cx, float cy, float cz) {
     output.push_back({ax, ay, az, 1.0f});
@@ -240,7 +232,7 @@ void DetailPolygon::BuildClosedArea() {
     // Pieces that a fan cannot cover: clip the polygon's triangles one by one (their pieces are
     // convex).
     points.clear();
-    const std::vector<eng::Vec3> outline = PointsOf(mPolygon);
+    const std::vector<eng::Vec3> outline = PointPositions(mPolygon);
     BLGrowArray<eng::Vec3> triangles;
     TriangulatePolygon(outline.data(), static_cast<int>(outline.size()), triangles);
     for (int i = 0; i + 2 < triangles.GetUsed(); i += 3)
@@ -249,7 +241,7 @@ void DetailPolygon::BuildClosedArea() {
   const size_t innerCount = points.size();
 
   if (mBorderWidth > 0.0f) {
-    const std::vector<eng::Vec3> outline = PointsOf(mPolygon);
+    const std::vector<eng::Vec3> outline = PointPositions(mPolygon);
     const size_t n = outline.size();
     const bool ccw = mPolygon.IsCounterClockwise();
     for (size_t i = 0; i < n; ++i) {
@@ -295,7 +287,7 @@ void DetailPolygon::BuildOpenStrip() {
   }
   // Segments of no length have no side: a point repeated in a row counts once.
   std::vector<eng::Vec3> line;
-  for (const eng::Vec3& p : PointsOf(mPolygon))
+  for (const eng::Vec3& p : PointPositions(mPolygon))
     if (line.empty() || p.x != line.back().x || p.y != line.back().y) line.push_back(p);
   if (line.size() < 2) {
     HideAndFree();

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530718f;
-
 float Number(const BLXmlElement& element, const char* name, float fallback) {
   const char16_t* text = element.Attribute(name);
   if (text == nullptr) return fallback;
@@ -253,7 +251,7 @@ void DroneScanEffect::Update() {
   // A duration of 0 or less stands the sweep still at angle 0 (no division by zero).
   if (s.duration > 0.0f) {
     const float turns = mTime / s.duration;
-    mRayAngle = (1.0f - (turns - std::floor(turns))) * kTwoPi;
+    mRayAngle = (1.0f - (turns - std::floor(turns))) * eng::kTwoPi;
   } else {
     mRayAngle = 0.0f;
   }
@@ -277,7 +275,7 @@ void DroneScanEffect::Update() {
         for (const auto& corner : kCorners) {
           const float q = static_cast<float>(sector + corner[0]) / kSectors;
           const float p = static_cast<float>(ring + corner[1]) * 0.25f;
-          const float angle = q * 0.4f * kTwoPi + mRayAngle;
+          const float angle = q * 0.4f * eng::kTwoPi + mRayAngle;
           const float distance = radius * (p * 0.9f + 0.1f);
           const auto alpha = static_cast<uint8_t>(s.scanColor.a / 255.0f * static_cast<float>(fade) * (1.0f - q));
           Put(v[n++], std::cos(angle) * distance, std::sin(angle) * distance, 0.0f, q, p, s.scanColor, alpha);
@@ -420,7 +418,7 @@ void DroneScanSign::Update(float sweepAngle) {
   if (s.blinkDuration[level] > 0.0f) {
     mBlinkPhase += dt / s.blinkDuration[level];
     mBlinkPhase -= std::floor(mBlinkPhase);
-    e = static_cast<int>(std::floor((1.0f - (1.0f - std::cos(kTwoPi * mBlinkPhase)) * 0.5f * s.blinkIntensity[level]) * 255.0f));
+    e = static_cast<int>(std::floor((1.0f - (1.0f - std::cos(eng::kTwoPi * mBlinkPhase)) * 0.5f * s.blinkIntensity[level]) * 255.0f));
   }
   if (uint8_t* bytes = mSignMesh->LockVertices()) {
     auto* v = reinterpret_cast<DroneScanVertex*>(bytes);

@@ -9,7 +9,6 @@
 #include "engine/profiling.h"
 #include "game/actors/editor_lines.h"
 #include "game/actors/stream_bytes.h"
-#include "game/actors/vector_fields.h"
 #include "game/scene/record_versions.h"
 #include "game/scene/scene_seams.h"
 
@@ -20,13 +19,9 @@ constexpr uint32_t kExitColor = 0x80FF4040u;
 constexpr uint32_t kEntrySelected = 0xFF80FF80u;
 constexpr uint32_t kEntryColor = 0x8040FF40u;
 constexpr float kArrowBack = 140.0f;  // the arrow starts this far behind the point
-constexpr float kHead = 20.0f;
+constexpr float kExitHead = 20.0f;
 constexpr float kArrowWidth = 2.0f;
 constexpr float kLabelOffsetY = 160.0f;
-
-using mapvec::Finite;
-using mapvec::Point;
-using mapvec::Xyz;
 
 }  // namespace
 
@@ -108,8 +103,8 @@ void EntryExitPoint::Draw(bool selected, EditorLineSink& sink) const {
   const float length = exit ? kExitArrowLength : mLength;
   const eng::Vec3 tip = p + d * length;
   sink.Line(p - d * kArrowBack, tip, color, kArrowWidth);
-  const eng::Vec3 back = tip - d * kHead;
-  const eng::Vec3 side = d.Cross({0.0f, 0.0f, 1.0f}) * kHead;
+  const eng::Vec3 back = tip - d * kExitHead;
+  const eng::Vec3 side = d.Cross({0.0f, 0.0f, 1.0f}) * kExitHead;
   sink.Line(back + side, tip, color, kArrowWidth);
   sink.Line(back - side, tip, color, kArrowWidth);
   std::string label;

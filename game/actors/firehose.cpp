@@ -24,10 +24,7 @@ FirehoseEntities* gEntities = &gDefaultEntities;
 constexpr eng::Vec4 kPoint{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr int kTankerTypeCode = 200;
 
-eng::Vec3 V3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 V4(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 bool Same(const eng::Vec4& a, const eng::Vec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
-bool Finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The cubic Hermite curve from p0 to p1 with end tangents t0 and t1.
 struct Hermite {
@@ -156,12 +153,12 @@ void EFirehose::Update() {
   if (mKnotCount == 0) {
     if (tanker) {
       const eng::Vec3 extent = ConnectorBoxExtent(connector, false);
-      mStartPoint = V4(connector.mPosition + forwardRaw * extent.x);
+      mStartPoint = Point(connector.mPosition + forwardRaw * extent.x);
     } else {
       const eng::Vec3 extent = ConnectorBoxExtent(connector, true);
       eng::Vec3 s = connector.mPosition + forward * (extent.x * 0.85f);
       s.z += extent.z * 0.6f;
-      mStartPoint = V4(s);
+      mStartPoint = Point(s);
     }
   }
 
@@ -174,13 +171,13 @@ void EFirehose::Update() {
 
   // 5. The nozzle point.
   const eng::Mat3& equipmentRotation = equipment->GetRotationMatrix();
-  mEnd = V4(equipment->GetPosition() + equipmentRotation * eng::Vec3{-10.0f, 0.0f, 0.0f});
-  const eng::Vec3 end = V3(mEnd);
+  mEnd = Point(equipment->GetPosition() + equipmentRotation * eng::Vec3{-10.0f, 0.0f, 0.0f});
+  const eng::Vec3 end = Xyz(mEnd);
 
   // 6. The knot count from the carrier's distances (a later test overrides an earlier one).
   const int previousCount = mKnotCount;
-  const float d1 = (end - V3(mStartPoint)).Length();
-  const float d2 = (end - V3(mKnots[1])).Length();
+  const float d1 = (end - Xyz(mStartPoint)).Length();
+  const float d2 = (end - Xyz(mKnots[1])).Length();
   if (mReset) {
     mKnotCount = 0;
     mReset = false;
@@ -195,7 +192,7 @@ void EFirehose::Update() {
     const float yaw = YawDegrees(forward, std::hypot(forward.x, forward.y));
     if (connector.mEntity != nullptr) connector.mEntity->SetRotationMatrix(eng::RotationZ(yaw * eng::kDegToRad));
     if (mConnectorModel != nullptr) {
-      const eng::Vec3 at = tanker ? V3(mStartPoint) - forwardRaw * 4.0f
+      const eng::Vec3 at = tanker ? Xyz(mStartPoint) - forwardRaw * 4.0f
                                   : eng::Vec3{connector.mPosition.x + 19.0f * forward.x,
                                               connector.mPosition.y + 19.0f * forward.y, connector.mPosition.z + 45.0f};
       mConnectorModel->SetPosition(at);
@@ -219,12 +216,12 @@ void EFirehose::Update() {
   // 10. A grown count lays one knot at 80 % of the curve towards the nozzle, on the ground.
   if (mKnotCount > previousCount) {
     const int i = previousCount;
-    const eng::Vec3 from = V3(mKnots[i]);
+    const eng::Vec3 from = Xyz(mKnots[i]);
     const float length = std::min((end - from).Length(), 400.0f);
-    const Hermite curve(from, end, V3(mTangents[i]) * length, nozzle * length);
+    const Hermite curve(from, end, Xyz(mTangents[i]) * length, nozzle * length);
     eng::Vec3 knot = curve.At(0.8f);
     knot.z = GroundUnder(knot.x, knot.y, knot.z + 50.0f);
-    mKnots[i + 1] = V4(knot);
+    mKnots[i + 1] = Point(knot);
     const eng::Vec3 tangent = curve.SlopeAt(0.8f).Normalized();
     mTangents[i + 1] = {tangent.x, tangent.y, tangent.z, 1.0f};
   }
@@ -234,14 +231,14 @@ void EFirehose::Update() {
   if (mKnotCount == 0) {
     for (eng::Vec4& guide : mGuides) guide = mKnots[0];
   } else if (mKnotCount == 1) {
-    const eng::Vec3 knot = V3(mKnots[1]);
-    const eng::Vec3 tangent = V3(mTangents[1]);
+    const eng::Vec3 knot = Xyz(mKnots[1]);
+    const eng::Vec3 tangent = Xyz(mTangents[1]);
     mGuides[0] = onGround(knot - tangent * 100.0f);
     mGuides[1] = onGround(knot + tangent * 150.0f);
     mGuides[2] = mGuides[3] = mGuides[1];
   } else {
-    const eng::Vec3 knot = V3(mKnots[2]);
-    const eng::Vec3 tangent = V3(mTangents[2]);
+    const eng::Vec3 knot = Xyz(mKnots[2]);
+    const eng::Vec3 tangent = Xyz(mTangents[2]);
     mGuides[2] = onGround(knot - tangent * 100.0f);
     mGuides[3] = onGround(knot + tangent * 150.0f);
   }
@@ -258,17 +255,17 @@ void EFirehose::Update() {
   // 14. Resample the segments whose far end changed; rewrite the used strips.
   for (int i = 0; i < kSegments; ++i) {
     if (!Same(mKnots[i + 1], oldKnots[i + 1]) || !Same(mTangents[i + 1], oldTangents[i + 1])) {
-      const eng::Vec3 from = V3(mKnots[i]);
-      const eng::Vec3 to = V3(mKnots[i + 1]);
+      const eng::Vec3 from = Xyz(mKnots[i]);
+      const eng::Vec3 to = Xyz(mKnots[i + 1]);
       const float length = std::min((to - from).Length(), 400.0f);
-      const Hermite curve(from, to, V3(mTangents[i]) * length, V3(mTangents[i + 1]) * length);
+      const Hermite curve(from, to, Xyz(mTangents[i]) * length, Xyz(mTangents[i + 1]) * length);
       for (int j = 0; j < kPointsPerSegment; ++j) {
         const float t = static_cast<float>(j) / static_cast<float>(kPointsPerSegment - 1);
         eng::Vec3 p = curve.At(t);
         p.z += ((t - 0.5f) * (t - 0.5f) - 0.25f) * length * 0.4f;  // sag: -0.1 L in the middle
         const float ground = GroundUnder(p.x, p.y, p.z + 50.0f);
         if (ground > p.z) p.z = ground;
-        mCurve[i][j] = V4(p);
+        mCurve[i][j] = Point(p);
       }
     }
     if (i <= mKnotCount) {
@@ -280,9 +277,9 @@ void EFirehose::Update() {
 
   // 15. The couplings sit 5 units past knots 1 and 2, shown only on laid knots.
   for (int j = 0; j < kMaxKnots; ++j) {
-    const eng::Vec3 tangent = V3(mTangents[j + 1]);
+    const eng::Vec3 tangent = Xyz(mTangents[j + 1]);
     if (mCouplings[j] != nullptr) {
-      mCouplings[j]->SetPosition(V3(mKnots[j + 1]) + tangent * 5.0f);
+      mCouplings[j]->SetPosition(Xyz(mKnots[j + 1]) + tangent * 5.0f);
       mCouplings[j]->SetOrientation(eng::Vec3{YawDegrees(tangent, tangent.Length()), 0.0f, 0.0f});
     }
     ShowCoupling(j, j < mKnotCount);
@@ -298,14 +295,14 @@ void EFirehose::WriteStrip(int segment, const eng::Vec3& camera) {
   float counter = gTextureCounter - std::floor(gTextureCounter);
   if (!std::isfinite(counter)) counter = 0.0f;
   for (int j = 0; j < kPointsPerSegment; ++j) {
-    const eng::Vec3 point = V3(points[j]);
+    const eng::Vec3 point = Xyz(points[j]);
     eng::Vec3 previous;
     if (j > 0) {
-      previous = V3(points[j - 1]);
+      previous = Xyz(points[j - 1]);
     } else {
-      previous = segment == 0 ? V3(mStartPoint) : V3(mCurve[segment - 1][kPointsPerSegment - 2]);
+      previous = segment == 0 ? Xyz(mStartPoint) : Xyz(mCurve[segment - 1][kPointsPerSegment - 2]);
     }
-    const eng::Vec3 next = j + 1 < kPointsPerSegment ? V3(points[j + 1]) : V3(mKnots[segment + 1]);
+    const eng::Vec3 next = j + 1 < kPointsPerSegment ? Xyz(points[j + 1]) : Xyz(mKnots[segment + 1]);
     const eng::Vec3 side = (point - camera).Cross(next - previous).Normalized();
     const eng::Vec3 left = point - side * kHalfWidth;
     const eng::Vec3 right = point + side * kHalfWidth;
@@ -355,27 +352,27 @@ int EFirehose::FindSegment(float x, float y) const {
     return true;
   };
   float t = 0.0f;
-  if (along(V3(mStartPoint), V3(mKnots[1]), t) && t < 1.0f) return 1;
-  if (mKnotCount == 2 && along(V3(mKnots[1]), V3(mKnots[2]), t) && t < 1.0f) return 2;
+  if (along(Xyz(mStartPoint), Xyz(mKnots[1]), t) && t < 1.0f) return 1;
+  if (mKnotCount == 2 && along(Xyz(mKnots[1]), Xyz(mKnots[2]), t) && t < 1.0f) return 2;
   return 0;
 }
 
 bool EFirehose::IsOutOfReach(const eng::Vec3& point) const {
-  return mKnotCount != 0 && (point - V3(mKnots[2])).Length() > kReach;
+  return mKnotCount != 0 && (point - Xyz(mKnots[2])).Length() > kReach;
 }
 
 bool EFirehose::SerializeTo(BLArchive& archive) {
   archive.WriteInt32(mId);
   archive.WriteBool(mReset);
-  for (const eng::Vec4& knot : mKnots) archive.WriteVec3(V3(knot));
+  for (const eng::Vec4& knot : mKnots) archive.WriteVec3(Xyz(knot));
   archive.WriteInt32(mConnector != nullptr ? mConnector->GetId() : -1);
   archive.WriteInt32(mCarrier != nullptr ? mCarrier->GetId() : -1);
-  archive.WriteVec3(V3(mStartPoint));
+  archive.WriteVec3(Xyz(mStartPoint));
   for (const auto& segment : mCurve)
-    for (const eng::Vec4& p : segment) archive.WriteVec3(V3(p));
-  archive.WriteVec3(V3(mEnd));
-  for (const eng::Vec4& tangent : mTangents) archive.WriteVec3(V3(tangent));
-  for (const eng::Vec4& guide : mGuides) archive.WriteVec3(V3(guide));
+    for (const eng::Vec4& p : segment) archive.WriteVec3(Xyz(p));
+  archive.WriteVec3(Xyz(mEnd));
+  for (const eng::Vec4& tangent : mTangents) archive.WriteVec3(Xyz(tangent));
+  for (const eng::Vec4& guide : mGuides) archive.WriteVec3(Xyz(guide));
   archive.WriteInt32(mKnotCount);
   WritePlacement(archive, mConnectorModel);
   for (const eng::Entity* coupling : mCouplings) WritePlacement(archive, coupling);
@@ -438,14 +435,14 @@ bool EFirehose::SerializeFrom(BLArchive& archive) {
   mId = id;
   mReset = reset;
   for (int k = 0; k < 4; ++k) {
-    mKnots[k] = V4(knots[k]);
-    mTangents[k] = V4(tangents[k]);
-    mGuides[k] = V4(guides[k]);
+    mKnots[k] = Point(knots[k]);
+    mTangents[k] = Point(tangents[k]);
+    mGuides[k] = Point(guides[k]);
   }
-  mStartPoint = V4(start);
+  mStartPoint = Point(start);
   for (int i = 0; i < kSegments; ++i)
-    for (int j = 0; j < kPointsPerSegment; ++j) mCurve[i][j] = V4(curve[i][j]);
-  mEnd = V4(end);
+    for (int j = 0; j < kPointsPerSegment; ++j) mCurve[i][j] = Point(curve[i][j]);
+  mEnd = Point(end);
   mKnotCount = knotCount;
   mAuxFlag = auxFlag;
 

@@ -1,5 +1,5 @@
-// What the force field and the force volume share: their 4-vectors as 3-vectors and back, their
-// stored floats (finite only, both ways) and the label of their edit steps.
+// What the force field and the force volume share: their stored floats (finite only, both ways)
+// and the label of their edit steps.
 #pragma once
 
 #include <bit>
@@ -12,9 +12,6 @@
 #include "engine/math.h"
 
 namespace forces {
-
-inline eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-inline eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 // A float of a map record; a value that is not finite is neither written nor read.
 inline bool WriteFloat(BLFile* file, float value) {

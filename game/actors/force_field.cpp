@@ -22,21 +22,17 @@
 
 namespace {
 
-constexpr uint8_t kArrowColor[4] = {255, 255, 0, 64};
-constexpr uint8_t kSphereColor[4] = {200, 200, 255, 64};
-constexpr eng::Color kYellow{255, 255, 0, 255};
-constexpr eng::Color kWhite{255, 255, 255, 255};
+constexpr uint8_t kFieldArrowColor[4] = {255, 255, 0, 64};
+constexpr uint8_t kFieldSphereColor[4] = {200, 200, 255, 64};
 constexpr int kArrowSegments = 10;
-constexpr int kGroundCircleSegments = 20;
+constexpr int kFieldCircleSegments = 20;
 constexpr float kGroundCircleLift = 2.5f;
-constexpr float kCrossHalf = 30.0f;
+constexpr float kFieldCrossHalf = 30.0f;
 // The record version that stores the name as wide text.
 constexpr uint32_t kWideNameVersion = 257;
 
-using forces::Point;
 using forces::ReadFloat;
 using forces::WriteFloat;
-using forces::Xyz;
 
 Actor* MakeEmptyForceField() { return new ForceField(); }
 Actor* MakeSizedForceField(const eng::Vec4& position, float radius, float force) {
@@ -227,13 +223,13 @@ void ForceField::Rebuild() {
   const eng::Vec3 position = Xyz(mPosition);
   // The arrow: a cone along the direction, as long as the force; shown for directional fields.
   if (mArrowMesh == nullptr) mArrowMesh = MakePositionColorMesh("<ForceFieldArrow>", 0);
-  WritePositionColorTriangles(*mArrowMesh, ForceArrowCorners(Xyz(mDirection), mForce), kArrowColor);
+  WritePositionColorTriangles(*mArrowMesh, ForceArrowCorners(Xyz(mDirection), mForce), kFieldArrowColor);
   if (mArrowObject == nullptr) mArrowObject = std::make_shared<eng::MeshBufferObject>(mArrowMesh, position);
   mArrowObject->SetPosition(position);
   mArrowObject->SetVisibleBitmask(mType == kDirectional ? 0xFFFFFFFFu : 0u);
   // The sphere of the radius.
   if (mSphereMesh == nullptr) mSphereMesh = MakePositionColorMesh("<ForceFieldSphere>", kSphereVertices);
-  WritePositionColorTriangles(*mSphereMesh, PositionColorSphere(mRadius), kSphereColor);
+  WritePositionColorTriangles(*mSphereMesh, PositionColorSphere(mRadius), kFieldSphereColor);
   if (mSphereObject == nullptr) mSphereObject = std::make_shared<eng::MeshBufferObject>(mSphereMesh, position);
   mSphereObject->SetPosition(position);
   mSphereObject->SetVisibleBitmask(0xFFFFFFFFu);
@@ -279,23 +275,23 @@ void ForceField::DrawEditor() const {
     return eng::Vec3{px, py, grid != nullptr ? grid->GetGroundHeight({px, py, pz}) : pz};
   };
   const eng::Vec3 centre = ground(mPosition.x, mPosition.y, mPosition.z);
-  for (int i = 0; i < kGroundCircleSegments; ++i) {
+  for (int i = 0; i < kFieldCircleSegments; ++i) {
     auto at = [&](int k) {
-      const float a = static_cast<float>(k) * 2.0f * std::numbers::pi_v<float> / kGroundCircleSegments;
+      const float a = static_cast<float>(k) * 2.0f * std::numbers::pi_v<float> / kFieldCircleSegments;
       // The ring hugs the ground a little above it, so that the ground does not hide it.
       return ground(mPosition.x + std::cos(a) * mRadius, mPosition.y + std::sin(a) * mRadius, mPosition.z) +
              eng::Vec3{0.0f, 0.0f, kGroundCircleLift};
     };
-    lines.Add(at(i), at(i + 1), kYellow);
+    lines.Add(at(i), at(i + 1), eng::kYellow);
   }
   if (mType == kDirectional) {
     const eng::Vec3 end = Xyz(mPosition) + Xyz(mDirection) * mForce;
-    lines.Add(centre, ground(end.x, end.y, end.z), kYellow);
+    lines.Add(centre, ground(end.x, end.y, end.z), eng::kYellow);
   }
   const eng::Vec3 p = Xyz(mPosition);
-  lines.Add(p - eng::Vec3{kCrossHalf, 0, 0}, p + eng::Vec3{kCrossHalf, 0, 0}, kWhite);
-  lines.Add(p - eng::Vec3{0, kCrossHalf, 0}, p + eng::Vec3{0, kCrossHalf, 0}, kWhite);
-  lines.Add(p - eng::Vec3{0, 0, kCrossHalf}, p + eng::Vec3{0, 0, kCrossHalf}, kWhite);
+  lines.Add(p - eng::Vec3{kFieldCrossHalf, 0, 0}, p + eng::Vec3{kFieldCrossHalf, 0, 0}, eng::kWhite);
+  lines.Add(p - eng::Vec3{0, kFieldCrossHalf, 0}, p + eng::Vec3{0, kFieldCrossHalf, 0}, eng::kWhite);
+  lines.Add(p - eng::Vec3{0, 0, kFieldCrossHalf}, p + eng::Vec3{0, 0, kFieldCrossHalf}, eng::kWhite);
 }
 
 // ---------------------------------------------------------------------------------------------

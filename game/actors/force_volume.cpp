@@ -23,23 +23,13 @@
 
 namespace {
 
-constexpr uint8_t kArrowColor[4] = {255, 255, 0, 64};
-constexpr uint8_t kPrismColor[4] = {200, 200, 255, 64};
-constexpr eng::Color kWhite{255, 255, 255, 255};
+constexpr uint8_t kVolumeArrowColor[4] = {255, 255, 0, 64};
+constexpr uint8_t kVolumePrismColor[4] = {200, 200, 255, 64};
 
-using forces::Point;
 using forces::ReadFloat;
 using forces::WriteFloat;
-using forces::Xyz;
 
 Actor* MakeEmptyForceVolume() { return new ForceVolume(); }
-
-
-std::vector<eng::Vec3> PointsOf(const Polygon& polygon) {
-  std::vector<eng::Vec3> out;
-  for (auto* node = polygon.mPoints.GetHead(); node != nullptr; node = node->GetNext()) out.push_back(node->mValue->Position());
-  return out;
-}
 
 }  // namespace
 
@@ -68,7 +58,7 @@ void ForceVolume::Rebuild() {
   if (IsGameRunning() || mPolygon->mChangeCount == mChangeCountSeen) return;
   mChangeCountSeen = mPolygon->mChangeCount;
   SceneGrid* grid = Actor::GetSceneGrid();
-  const std::vector<eng::Vec3> points = PointsOf(*mPolygon);
+  const std::vector<eng::Vec3> points = PointPositions(*mPolygon);
   if (points.size() <= 2 || !mDisplay) {
     ReleaseDisplay();
     if (grid != nullptr) grid->RemoveObject(this, true);
@@ -76,7 +66,7 @@ void ForceVolume::Rebuild() {
   }
   // The arrow at the outline's centre, as long as the force.
   if (mArrowMesh == nullptr) mArrowMesh = MakePositionColorMesh("<ForceVolumeArrow>", 0);
-  WritePositionColorTriangles(*mArrowMesh, ForceArrowCorners(Xyz(mDirection), mForce), kArrowColor);
+  WritePositionColorTriangles(*mArrowMesh, ForceArrowCorners(Xyz(mDirection), mForce), kVolumeArrowColor);
   if (mArrowObject == nullptr) mArrowObject = std::make_unique<eng::MeshBufferObject>(mArrowMesh, mPolygon->GetCenter());
   mArrowObject->SetPosition(mPolygon->GetCenter());
   mArrowObject->SetVisibleBitmask(0xFFFFFFFFu);
@@ -96,7 +86,7 @@ void ForceVolume::Rebuild() {
   for (size_t k = 0; k < n; ++k) corners.insert(corners.end(), {ring[k] + up, ring[k], ring[(k + 1) % n] + up});
   for (size_t k = 0; k < n; ++k) corners.insert(corners.end(), {ring[(k + 1) % n] + up, ring[k], ring[(k + 1) % n]});
   if (mPrismMesh == nullptr) mPrismMesh = MakePositionColorMesh("<ForceVolumePrism>", 0);
-  WritePositionColorTriangles(*mPrismMesh, corners, kPrismColor);
+  WritePositionColorTriangles(*mPrismMesh, corners, kVolumePrismColor);
   if (mPrismObject == nullptr) mPrismObject = std::make_unique<eng::MeshBufferObject>(mPrismMesh, Xyz(mPosition));
   mPrismObject->SetPosition(Xyz(mPosition));
   mPrismObject->SetVisibleBitmask(0xFFFFFFFFu);
@@ -115,7 +105,7 @@ void ForceVolume::CollectObjects() {
   SceneGrid* grid = Actor::GetSceneGrid();
   if (grid == nullptr || IsBoxEmpty() || !grid->FindObjectsNearObject(this, 0.0f, AK_OBJECT | AK_VEHICLE | AK_PERSON))
     return;
-  const std::vector<eng::Vec3> points = PointsOf(*mPolygon);
+  const std::vector<eng::Vec3> points = PointPositions(*mPolygon);
   const size_t n = points.size();
   grid->mResultsInUse = true;
   for (Actor* actor : grid->GetResults()) {
@@ -143,7 +133,7 @@ void ForceVolume::DrawEditor() {
   if (IsGameRunning()) return;
   if (mPolygon->mChangeCount != mChangeCountSeen) Rebuild();
   if (!mDisplay) return;
-  const std::vector<eng::Vec3> points = PointsOf(*mPolygon);
+  const std::vector<eng::Vec3> points = PointPositions(*mPolygon);
   if (points.size() < 2) return;
   eng::LineQueue& lines = eng::GetLineQueue();
   for (size_t k = 0; k < points.size(); ++k) {
@@ -151,9 +141,9 @@ void ForceVolume::DrawEditor() {
     const eng::Vec3& b = points[(k + 1) % points.size()];
     const eng::Vec3 below{0.0f, 0.0f, -1.0f};
     const eng::Vec3 above{0.0f, 0.0f, mHeight + 1.0f};
-    lines.Add(a + below, b + below, kWhite, 1.0f);
-    lines.Add(a + above, b + above, kWhite, 2.0f);
-    lines.Add(a + below, a + above, kWhite, 2.0f);
+    lines.Add(a + below, b + below, eng::kWhite, 1.0f);
+    lines.Add(a + above, b + above, eng::kWhite, 2.0f);
+    lines.Add(a + below, a + above, eng::kWhite, 2.0f);
   }
 }
 

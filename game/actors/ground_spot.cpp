@@ -82,13 +82,10 @@ MeshBatcher* GroundSpotWorld::GetBatcher() {
 
 namespace {
 
-GroundSpotWorld gDefaultWorld;
-GroundSpotWorld* gWorld = &gDefaultWorld;
+GroundSpotWorld gDefaultSpotWorld;
+GroundSpotWorld* gSpotWorld = &gDefaultSpotWorld;
 
-bool Finite(float v) { return std::isfinite(v); }
-bool Finite(const eng::Vec3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
-bool Finite(const eng::Vec4& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z) && Finite(v.w); }
-bool Finite(const eng::Mat3& m) { return std::all_of(std::begin(m.m), std::end(m.m), [](float f) { return Finite(f); }); }
+using eng::Finite;
 
 // An opacity of 0 to 1 as a byte (truncated); values outside are clamped.
 uint8_t AlphaByte(float opacity) { return static_cast<uint8_t>(std::clamp(opacity, 0.0f, 1.0f) * 255.0f); }
@@ -163,8 +160,8 @@ int WriteQuad(const Vertex (&quad)[4], uint8_t* vertices, int& primitiveCount) {
 
 }  // namespace
 
-void SetGroundSpotWorld(GroundSpotWorld* world) { gWorld = world != nullptr ? world : &gDefaultWorld; }
-GroundSpotWorld& GetGroundSpotWorld() { return *gWorld; }
+void SetGroundSpotWorld(GroundSpotWorld* world) { gSpotWorld = world != nullptr ? world : &gDefaultSpotWorld; }
+GroundSpotWorld& GetGroundSpotWorld() { return *gSpotWorld; }
 
 eng::Vec3 GroundSpotTangent(const eng::Vec3& n) {
   const eng::Vec3 t1 = n.Cross({0.0f, 0.0f, 1.0f});

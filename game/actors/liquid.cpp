@@ -25,7 +25,7 @@ constexpr int kSortKeyBase = 6549;
 
 // A value not below the upper bound gives the upper bound, one not above the lower bound the
 // lower bound (a NaN gives the lower bound too).
-float Clamp(float value, float lower, float upper) {
+float ClampLiquid(float value, float lower, float upper) {
   if (value >= upper) return upper;
   if (!(value > lower)) return lower;
   return value;
@@ -130,7 +130,7 @@ void Liquid::Rebuild() {
 void Liquid::RebuildIfActive() { Rebuild(); }
 
 void Liquid::SetLevel(float level) {
-  mLevel = Clamp(level, 0.0f, 1.0f);
+  mLevel = ClampLiquid(level, 0.0f, 1.0f);
   RebuildIfActive();
 }
 
@@ -166,27 +166,27 @@ void Liquid::SetUpdateHeight(bool on) {
 // Shader settings
 
 void Liquid::SetFlowSpeed(float speed) {
-  mFlowSpeed = Clamp(speed, 0.0f, 1.0f);
+  mFlowSpeed = ClampLiquid(speed, 0.0f, 1.0f);
   UpdateShader();
 }
 
 void Liquid::SetFlowDirectionX(float x) {
-  mFlowDirectionX = Clamp(x, -1.0f, 1.0f);
+  mFlowDirectionX = ClampLiquid(x, -1.0f, 1.0f);
   UpdateShader();
 }
 
 void Liquid::SetFlowDirectionY(float y) {
-  mFlowDirectionY = Clamp(y, -1.0f, 1.0f);
+  mFlowDirectionY = ClampLiquid(y, -1.0f, 1.0f);
   UpdateShader();
 }
 
 void Liquid::SetTextureScale(float scale) {
-  mTextureScale = Clamp(scale, 0.0f, 20.0f);
+  mTextureScale = ClampLiquid(scale, 0.0f, 20.0f);
   UpdateShader();
 }
 
 void Liquid::SetReflectionIntensity(float value) {
-  mSkyboxReflection = Clamp(value, 0.0f, 1.0f);
+  mSkyboxReflection = ClampLiquid(value, 0.0f, 1.0f);
   UpdateShader();
 }
 

@@ -24,7 +24,7 @@ constexpr eng::Vec3 kNorth{0.0f, 1.0f, 0.0f};
 constexpr uint32_t kPlacedKinds = AK_OBJECT | AK_HOUSE | AK_VEHICLE | AK_PERSON | AK_OPEN_HOUSE;
 
 // The unit vector; one shorter than 0.000001 stays as it is.
-eng::Vec3 Unit(const eng::Vec3& v) {
+eng::Vec3 LiquidUnit(const eng::Vec3& v) {
   const float length = v.Length();
   return length < 0.000001f ? v : v / length;
 }
@@ -33,7 +33,7 @@ eng::Vec3 Unit(const eng::Vec3& v) {
 eng::Vec3 TangentOf(const eng::Vec3& normal) {
   const eng::Vec3 first = normal.Cross(kUp);
   const eng::Vec3 second = normal.Cross(kNorth);
-  return Unit(second.Length() < first.Length() ? first : second);
+  return LiquidUnit(second.Length() < first.Length() ? first : second);
 }
 
 void SetVertex(LiquidVertex& out, const eng::Vec3& position, uint8_t alpha, float u, float v, const eng::Vec3& tangent,
@@ -118,13 +118,13 @@ void Liquid::FinishSurface(const eng::Vec3& boxMin, const eng::Vec3& boxMax) {
 
 void Liquid::MakeBorderVertices(const eng::Vec3& a, const eng::Vec3& p, const eng::Vec3& b, bool ccw,
                                 LiquidVertex& inner, LiquidVertex& outer) const {
-  eng::Vec3 e1 = Unit((p - a).Cross(kUp));
-  eng::Vec3 e2 = Unit((b - p).Cross(kUp));
+  eng::Vec3 e1 = LiquidUnit((p - a).Cross(kUp));
+  eng::Vec3 e2 = LiquidUnit((b - p).Cross(kUp));
   if (!ccw) {
     e1 = -e1;
     e2 = -e2;
   }
-  const eng::Vec3 d = Unit((e1 + e2) / 2.0f);
+  const eng::Vec3 d = LiquidUnit((e1 + e2) / 2.0f);
   const eng::Vec3 tangent = TangentOf(kUp);
   const eng::Vec3 innerPosition{p.x, p.y, p.z + kSurfaceLift};
   SetVertex(inner, innerPosition, SurfaceAlpha(), p.x / kTextureUnits, p.y / kTextureUnits, tangent, kUp);
@@ -231,8 +231,8 @@ void Liquid::BuildRiverMesh() {
   };
   auto frame = [&](int i, eng::Vec3& side, eng::Vec3& normal) {
     const eng::Vec3 d = direction(i);
-    side = Unit(d.Cross(kUp));
-    normal = Unit(side.Cross(d));
+    side = LiquidUnit(d.Cross(kUp));
+    normal = LiquidUnit(side.Cross(d));
   };
 
   const int firstLane = border ? 0 : 1;

@@ -55,8 +55,8 @@ struct LiquidSettings {
   }
 };
 
-bool ReadFloat(BLFile* file, float& value) { return ReadStreamBytes(file, &value, 4); }
-bool WriteFloat(BLFile* file, float value) { return WriteStreamBytes(file, &value, 4); }
+bool ReadLiquidFloat(BLFile* file, float& value) { return ReadStreamBytes(file, &value, 4); }
+bool WriteLiquidFloat(BLFile* file, float value) { return WriteStreamBytes(file, &value, 4); }
 bool ReadFlag(BLFile* file, bool& value) {
   uint8_t byte = 0;
   if (!ReadStreamBytes(file, &byte, 1)) return false;
@@ -89,15 +89,15 @@ bool SameFolder(const BLString& stored, const char* fixed) {
 bool Liquid::WriteToStream(BLFile* file) {
   if (!Actor::WriteToStream(file)) return false;
   bool ok = WriteStreamUInt32(file, RecordVersion::kLiquid) && mOutline->WriteToStream(file);
-  ok = ok && WriteFloat(file, mWidth) && WriteFloat(file, mBorderWidth) &&
+  ok = ok && WriteLiquidFloat(file, mWidth) && WriteLiquidFloat(file, mBorderWidth) &&
        WriteStreamUInt32(file, static_cast<uint32_t>(mType));
   ok = ok && WriteStreamString(file, mEffectName) && WriteFlag(file, mActive) && WriteStreamInt32(file, mSpareValue) &&
        WriteFlag(file, mUpdateHeight) && WriteStreamString(file, BLString(kPropsetWord));
-  ok = ok && WriteFloat(file, mFlowSpeed) && WriteFloat(file, mTextureScale) && WriteFloat(file, mSkyboxReflection);
+  ok = ok && WriteLiquidFloat(file, mFlowSpeed) && WriteLiquidFloat(file, mTextureScale) && WriteLiquidFloat(file, mSkyboxReflection);
   ok = ok && WriteStreamString(file, mBaseTexture) && WriteStreamString(file, mNormalMap) &&
        WriteStreamString(file, mCubeMap);
-  ok = ok && WriteFloat(file, mLevel) && WriteStreamInt32(file, mPaintOrder);
-  ok = ok && WriteFloat(file, mFlowDirectionX) && WriteFloat(file, mFlowDirectionY) && WriteFlag(file, mFullbright);
+  ok = ok && WriteLiquidFloat(file, mLevel) && WriteStreamInt32(file, mPaintOrder);
+  ok = ok && WriteLiquidFloat(file, mFlowDirectionX) && WriteLiquidFloat(file, mFlowDirectionY) && WriteFlag(file, mFullbright);
   return ok;
 }
 
@@ -123,7 +123,7 @@ bool Liquid::ReadFromStream(BLFile* file) {
   uint32_t type = 0;
   bool ok = true;
   if (version >= 257)
-    ok = ReadFloat(file, s.width) && ReadFloat(file, s.borderWidth) && ReadStreamUInt32(file, type);
+    ok = ReadLiquidFloat(file, s.width) && ReadLiquidFloat(file, s.borderWidth) && ReadStreamUInt32(file, type);
   s.type = static_cast<int32_t>(type);
   if (ok && version >= 258) ok = ReadName(file, s.effectName);
   if (ok && version >= 259) ok = ReadFlag(file, s.active);
@@ -132,12 +132,12 @@ bool Liquid::ReadFromStream(BLFile* file) {
   BLString propset;
   if (ok && version >= 262) ok = ReadName(file, propset);
   if (ok && version >= 263) {
-    ok = ReadFloat(file, s.flowSpeed) && ReadFloat(file, s.textureScale) && ReadFloat(file, s.skyboxReflection) &&
+    ok = ReadLiquidFloat(file, s.flowSpeed) && ReadLiquidFloat(file, s.textureScale) && ReadLiquidFloat(file, s.skyboxReflection) &&
          ReadName(file, s.baseTexture) && ReadName(file, s.normalMap) && ReadName(file, s.cubeMap);
   }
-  if (ok && version >= 264) ok = ReadFloat(file, s.level);
+  if (ok && version >= 264) ok = ReadLiquidFloat(file, s.level);
   if (ok && version >= 265) ok = ReadStreamInt32(file, s.paintOrder);
-  if (ok && version >= 272) ok = ReadFloat(file, s.flowDirectionX) && ReadFloat(file, s.flowDirectionY);
+  if (ok && version >= 272) ok = ReadLiquidFloat(file, s.flowDirectionX) && ReadLiquidFloat(file, s.flowDirectionY);
   if (ok && version >= 273) ok = ReadFlag(file, s.fullbright);
   if (!ok || !s.Acceptable()) {
     BLConsolePrintf("?Liquid %d: the record is cut short or damaged", mID);

@@ -26,7 +26,6 @@
 
 namespace {
 
-eng::Vec4 V4(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 constexpr eng::Vec4 kNoPoint{0.0f, 0.0f, 0.0f, 1.0f};
 
 std::vector<PolygonPoint*> PointsOf(const Polygon& polygon) {
@@ -57,7 +56,7 @@ eng::Vec3 Crossing(const eng::Vec3& a1, const eng::Vec3& a2, const eng::Vec3& b1
   return {static_cast<float>(x), static_cast<float>(y), z};
 }
 
-bool Finite(float v) { return std::isfinite(v); }
+using eng::Finite;
 
 EPath* AsEPath(Actor* actor) { return actor != nullptr && actor->mKind == AK_PATH ? static_cast<EPath*>(actor) : nullptr; }
 
@@ -248,7 +247,7 @@ eng::Vec4 EPath::GetNearestPointOnPath(const eng::Vec3& position) {
   if (!HasPoints(mPoints)) return kNoPoint;
   eng::Vec3 nearest;
   MeasureLine(mPoints, position, &nearest, nullptr, nullptr);
-  return V4(nearest);
+  return Point(nearest);
 }
 
 eng::Vec4 EPath::GetNearestPointOnLane(const eng::Vec3& position, bool withTravel) {
@@ -256,7 +255,7 @@ eng::Vec4 EPath::GetNearestPointOnLane(const eng::Vec3& position, bool withTrave
   if (lane == nullptr || !HasPoints(*lane)) return kNoPoint;
   eng::Vec3 nearest;
   MeasureLine(*lane, position, &nearest, nullptr, nullptr);
-  return V4(nearest);
+  return Point(nearest);
 }
 
 int EPath::GetNearestPointIndex(const eng::Vec3& position) {
@@ -277,19 +276,19 @@ int EPath::GetNearestPointIndex(const eng::Vec3& position) {
 eng::Vec4 EPath::GetStartPoint() {
   const Polygon* lane = GetLane(true);
   if (lane == nullptr || lane->GetPointCount() == 0) return kNoPoint;
-  return V4(lane->mPoints.GetHead()->mValue->Position());
+  return Point(lane->mPoints.GetHead()->mValue->Position());
 }
 
 eng::Vec4 EPath::GetEndPoint() {
   const Polygon* lane = GetLane(true);
   if (lane == nullptr || lane->GetPointCount() == 0) return kNoPoint;
-  return V4(lane->mPoints.GetTail()->mValue->Position());
+  return Point(lane->mPoints.GetTail()->mValue->Position());
 }
 
 eng::Vec4 EPath::GetLanePoint(int k) {
   const Polygon* lane = GetLane(true);
   if (lane == nullptr || lane->GetPointCount() == 0 || k <= 0) return kNoPoint;
-  return V4(lane->GetPoint(std::min(k, lane->GetPointCount()) - 1)->Position());
+  return Point(lane->GetPoint(std::min(k, lane->GetPointCount()) - 1)->Position());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -315,36 +314,36 @@ void EPath::BuildRoutePath(ERouterPath& out, const std::vector<eng::Vec3>& P, bo
   };
   auto curve = [&out](const eng::Vec3& from, const eng::Vec3& control, const eng::Vec3& to) {
     ECurve c;
-    c.SetThreePoints(V4(from), V4(control), V4(to));
-    out.AddCurveNode(V4(to), c, 1);
+    c.SetThreePoints(Point(from), Point(control), Point(to));
+    out.AddCurveNode(Point(to), c, 1);
   };
   auto straight = [&](const eng::Vec3& a, const eng::Vec3& b) {
     // From the end of a's corner to the start of b's corner.
     curve(a + u(a, b), (a + b) * 0.5f, b - u(a, b));
   };
   if (n == 1) {
-    out.AddNode(V4(P[0]), 0.0f, 0);
+    out.AddNode(Point(P[0]), 0.0f, 0);
     return;
   }
   if (n == 2) {
-    out.AddNode(V4(P[0]), VectorYawAngle(P[1] - P[0]), 0);
+    out.AddNode(Point(P[0]), VectorYawAngle(P[1] - P[0]), 0);
     curve(P[0], (P[0] + P[1]) * 0.5f, P[1]);
     return;
   }
   size_t firstCorner = 1;
   if (enterLoop) {
     // P0 is the start position, the lane follows from P1.
-    out.AddNode(V4(P[0]), VectorYawAngle(u(P[n - 2], P[1])), 0);
+    out.AddNode(Point(P[0]), VectorYawAngle(u(P[n - 2], P[1])), 0);
     curve(P[0], P[1], P[1] + u(P[1], P[2]));
     straight(P[1], P[2]);
     firstCorner = 2;
   } else if (loop) {
     const eng::Vec3 start = P[0] - u(P[n - 1], P[0]);
-    out.AddNode(V4(start), VectorYawAngle(u(P[n - 1], P[0])), 0);
+    out.AddNode(Point(start), VectorYawAngle(u(P[n - 1], P[0])), 0);
     curve(start, P[0], P[0] + u(P[0], P[1]));
     straight(P[0], P[1]);
   } else {
-    out.AddNode(V4(P[0]), VectorYawAngle(u(P[0], P[1])), 0);
+    out.AddNode(Point(P[0]), VectorYawAngle(u(P[0], P[1])), 0);
     curve(P[0], (P[0] + P[1]) * 0.5f, P[1] - u(P[0], P[1]));
   }
   for (size_t i = firstCorner; i + 1 < n; ++i) {
@@ -417,7 +416,7 @@ int EPath::FindLongestQueue(eng::Vec4& frontPosition) {
           (function != 0 && function != 25)) {
         continue;
       }
-      if (vehicles.empty() && (mType == kForward || mType == kBackward)) frontPosition = V4(vehicle->mPosition);
+      if (vehicles.empty() && (mType == kForward || mType == kBackward)) frontPosition = Point(vehicle->mPosition);
       vehicles.push_back(vehicle);
     }
   }
@@ -445,7 +444,7 @@ int EPath::FindLongestQueue(eng::Vec4& frontPosition) {
   size_t best = 0;
   for (size_t i = 1; i < count; ++i)
     if (ending[i] > ending[best]) best = i;
-  frontPosition = V4(vehicles[best]->mPosition);
+  frontPosition = Point(vehicles[best]->mPosition);
   return ending[best];
 }
 
@@ -616,7 +615,7 @@ bool EPath::ReadFromStream(BLFile* file) {
     return false;
   }
   if (!Finite(speed) || !Finite(lastWidth) || !Finite(bezierOffset) ||
-      !std::all_of(widths.begin(), widths.end(), Finite)) {
+      !std::all_of(widths.begin(), widths.end(), [](float w) { return Finite(w); })) {
     BLConsolePrintf("?Path %d: the record holds values that are no numbers", mID);
     return false;
   }
@@ -713,7 +712,7 @@ bool EPath::SerializeFrom(BLArchive& archive) {
   archive.ReadBool(spawnPath);
   if (archive.HasFailed()) return false;
   if (!Finite(speed) || !Finite(lastWidth) || !Finite(bezierOffset) ||
-      !std::all_of(widths.begin(), widths.end(), Finite)) {
+      !std::all_of(widths.begin(), widths.end(), [](float w) { return Finite(w); })) {
     archive.SetFailed();
     return false;
   }

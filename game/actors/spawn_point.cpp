@@ -32,22 +32,20 @@
 
 namespace {
 
-using forces::Point;
 using forces::ReadFloat;
 using forces::WriteFloat;
-using forces::Xyz;
 
 // Versions up to this one keep their three names as narrow text; the initial speed comes with
 // the next, the civilian behaviour with the one after.
 constexpr uint32_t kNarrowNamesVersion = 258;
 constexpr uint32_t kSpeedVersion = 257;
 constexpr uint32_t kBehaviourVersion = 258;
-constexpr float kGroundLift = 150.0f;
+constexpr float kSpawnGroundLift = 150.0f;
 // The house lookup's trace and the fire-check reach.
-constexpr float kTraceAbove = 5000.0f;
-constexpr float kTraceBelow = 200.0f;
+constexpr float kSpawnTraceAbove = 5000.0f;
+constexpr float kSpawnTraceBelow = 200.0f;
 constexpr float kFireCheckReach = 200.0f;
-constexpr int kHouseTraceFilter = 0x2000;
+constexpr int kSpawnHouseTraceFilter = 0x2000;
 // A spawned object with a model is tested as its box widened by 10 each way; one without as a
 // square of half-size 32 in the grid.
 constexpr float kBoxMargin = 10.0f;
@@ -58,8 +56,8 @@ constexpr float kGroundProbe = 100.0f;
 // house of its own also enterable houses.
 constexpr uint32_t kBlockingKinds = AK_OBJECT | AK_HOUSE | AK_VEHICLE | AK_PERSON;
 // Roles and animal behaviours.
-constexpr int kCivilianRole = 1;
-constexpr int kAnimalRole = 5;
+constexpr int kSpawnCivilianRole = 1;
+constexpr int kSpawnAnimalRole = 5;
 constexpr int kFlyingPlacement = 6;
 // Archive entries and map entries read one by one hold at least this many bytes each (a wide
 // string's count and zero unit, a float).
@@ -87,7 +85,7 @@ EPath* FindPathById(int32_t id) {
 }
 
 // The running mission whose spawn hooks are told, or null.
-EMission* RunningMission() {
+EMission* PlayedMission() {
   const SceneGameSession& session = GetSceneGameSession();
   return session.Exists() && !GetSceneEditor().Exists() ? session.GetMission() : nullptr;
 }
@@ -122,7 +120,7 @@ void SpawnPoint::SetActive(bool active, bool restart) {
 }
 
 void SpawnPoint::SetPosition(const eng::Vec4& position) {
-  mPosition = Point(GetSceneRouteFinder().SnapPointToGround({position.x, position.y, position.z + kGroundLift}));
+  mPosition = Point(GetSceneRouteFinder().SnapPointToGround({position.x, position.y, position.z + kSpawnGroundLift}));
 }
 
 void SpawnPoint::AddEntry(Prototype* prototype, float weight) {
@@ -142,8 +140,8 @@ void SpawnPoint::FindHouse() {
   if (scene == nullptr) return;
   const eng::Vec3 position = Xyz(mPosition);
   SceneWorld::EntityHit hit;
-  if (GetSceneWorld().TraceEntity(position + eng::Vec3{0.0f, 0.0f, kTraceAbove},
-                                  position - eng::Vec3{0.0f, 0.0f, kTraceBelow}, kHouseTraceFilter, hit)) {
+  if (GetSceneWorld().TraceEntity(position + eng::Vec3{0.0f, 0.0f, kSpawnTraceAbove},
+                                  position - eng::Vec3{0.0f, 0.0f, kSpawnTraceBelow}, kSpawnHouseTraceFilter, hit)) {
     EGenericObject* object = scene->FindObjectByEntity(hit.entity);
     if (object == nullptr && hit.carrier != nullptr) object = scene->FindObjectByEntity(hit.carrier);
     if (object != nullptr) {
@@ -260,7 +258,7 @@ void SpawnPoint::Spawn() {
   // 8. The mover column, which the mission may choose.
   int32_t column = prototype->mTerrainClass;
   int32_t given = kNoColumn;
-  if (EMission* mission = RunningMission()) {
+  if (EMission* mission = PlayedMission()) {
     int32_t asked = kNoColumn;
     if (mission->IsSpawnBlocked(this, prototype, asked)) {
       column = asked;
@@ -325,7 +323,7 @@ void SpawnPoint::CreateObject(Prototype* prototype, const eng::Vec3& at, float y
     EGenericObject* below = object->FindObjectBelow(object->mPosition, true);
     if (HouseOccupant* occupant = AsHouseOccupant(object); occupant != nullptr && below != nullptr)
       occupant->SetOpenHouse(static_cast<EOpenHouse*>(below));
-    if (details != nullptr && object->GetRoleType() == kAnimalRole && IsFlyingAnimal(*details)) {
+    if (details != nullptr && object->GetRoleType() == kSpawnAnimalRole && IsFlyingAnimal(*details)) {
       object->SetPlacement(kFlyingPlacement);
       if (column == kNoColumn) object->mTerrainClass = kAirplaneColumn;
       details->MarkSpawnedAnimal();
@@ -336,10 +334,10 @@ void SpawnPoint::CreateObject(Prototype* prototype, const eng::Vec3& at, float y
   // 15. The mission hears of the newcomer.
   const BLWString pathName = mPath != nullptr ? mPath->GetWideName() : BLWString();
   const char16_t* hookPath = mPath != nullptr ? pathName.GetText() : nullptr;
-  EMission* mission = RunningMission();
+  EMission* mission = PlayedMission();
   if (person) {
     if (details != nullptr) {
-      if (object->GetRoleType() == kCivilianRole) details->SetCivilianBehaviour(mCivilianBehaviour);
+      if (object->GetRoleType() == kSpawnCivilianRole) details->SetCivilianBehaviour(mCivilianBehaviour);
       if (mPath != nullptr) {
         details->SetPathNameW(pathName);
         if (mEscapePath != nullptr) details->SetEscapePathNameW(mEscapePath->GetWideName());

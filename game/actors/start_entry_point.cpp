@@ -11,7 +11,6 @@
 #include "engine/render/mesh_objects.h"
 #include "game/actors/editor_lines.h"
 #include "game/actors/position_color_mesh.h"
-#include "game/actors/vector_fields.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/escene.h"
 #include "game/scene/game_running.h"
@@ -21,21 +20,17 @@
 
 namespace {
 
-constexpr uint8_t kSphereColor[4] = {100, 255, 100, 64};
-constexpr float kCrossHalf = 30.0f;
+constexpr uint8_t kStartSphereColor[4] = {100, 255, 100, 64};
+constexpr float kStartCrossHalf = 30.0f;
 constexpr float kArrowBeyond = 20.0f;  // the arrow reaches this far past the radius
-constexpr float kHead = 20.0f;
+constexpr float kStartHead = 20.0f;
 constexpr float kBaseLift = 2.0f;
-constexpr int kGroundCircleSegments = 20;
-
-using mapvec::Finite;
-using mapvec::Point;
-using mapvec::Xyz;
+constexpr int kStartCircleSegments = 20;
 
 void DrawCross(EditorLineSink& sink, const eng::Vec3& at, const eng::Color& color) {
-  sink.Line(at - eng::Vec3{kCrossHalf, 0, 0}, at + eng::Vec3{kCrossHalf, 0, 0}, color, 1.0f);
-  sink.Line(at - eng::Vec3{0, kCrossHalf, 0}, at + eng::Vec3{0, kCrossHalf, 0}, color, 1.0f);
-  sink.Line(at - eng::Vec3{0, 0, kCrossHalf}, at + eng::Vec3{0, 0, kCrossHalf}, color, 1.0f);
+  sink.Line(at - eng::Vec3{kStartCrossHalf, 0, 0}, at + eng::Vec3{kStartCrossHalf, 0, 0}, color, 1.0f);
+  sink.Line(at - eng::Vec3{0, kStartCrossHalf, 0}, at + eng::Vec3{0, kStartCrossHalf, 0}, color, 1.0f);
+  sink.Line(at - eng::Vec3{0, 0, kStartCrossHalf}, at + eng::Vec3{0, 0, kStartCrossHalf}, color, 1.0f);
 }
 
 }  // namespace
@@ -101,7 +96,7 @@ void StartEntryPoint::Rebuild() {
   if (mShown && !IsGameRunning()) {
     if (mSphereMesh == nullptr) {
       mSphereMesh = MakePositionColorMesh("<StartEntryPoint>", kPositionColorSphereVertices);
-      WritePositionColorTriangles(*mSphereMesh, PositionColorSphere(mRadius), kSphereColor);
+      WritePositionColorTriangles(*mSphereMesh, PositionColorSphere(mRadius), kStartSphereColor);
     }
     if (mSphereObject == nullptr) mSphereObject = std::make_shared<eng::MeshBufferObject>(mSphereMesh, position);
     mSphereObject->SetPosition(position);
@@ -128,12 +123,12 @@ void StartEntryPoint::Draw(bool highlighted, EditorLineSink& sink) const {
   const eng::Vec3 d = Xyz(mDirection);
   const eng::Vec3 tip = base + d * (mRadius + kArrowBeyond);
   sink.Line(base, tip, arrow, 2.0f);
-  const eng::Vec3 back = tip - d * kHead;
-  const eng::Vec3 side = d.Cross({0.0f, 0.0f, 1.0f}) * kHead;
+  const eng::Vec3 back = tip - d * kStartHead;
+  const eng::Vec3 side = d.Cross({0.0f, 0.0f, 1.0f}) * kStartHead;
   sink.Line(back + side, tip, arrow, 2.0f);
   sink.Line(back - side, tip, arrow, 2.0f);
   const uint8_t rg = highlighted ? 64 : 128;
-  DrawGroundCircle(sink, position, mRadius, kGroundCircleSegments, eng::Color{rg, rg, 0, 255}, 2.0f);
+  DrawGroundCircle(sink, position, mRadius, kStartCircleSegments, eng::Color{rg, rg, 0, 255}, 2.0f);
   if (highlighted) DrawCross(sink, position, eng::Color{255, 255, 255, 255});
 }
 

@@ -23,22 +23,17 @@
 
 namespace {
 
-using forces::Point;
-using forces::Xyz;
-
 // The first record version that stores the path name as wide text, and the one that adds the
 // random-halt flag.
 constexpr uint32_t kWidePathVersion = 257;
 constexpr uint32_t kRandomHaltVersion = 258;
 constexpr const char16_t* kNoPath = u"none";
-constexpr float kGroundLift = 150.0f;
+constexpr float kStoppingGroundLift = 150.0f;
 // Editor colours: the stopping point the tool edits, and the others.
 constexpr eng::Color kEditedColor{255, 10, 10, 255};
 constexpr eng::Color kOtherColor{255, 130, 130, 255};
 
 Actor* MakeStoppingPoint() { return new StoppingPoint(); }
-
-bool IsFinite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
@@ -55,7 +50,7 @@ void StoppingPoint::RegisterClass() { RegisterActorClass(AK_STOPPING_POINT, &Mak
 
 void StoppingPoint::SetPosition(const eng::Vec4& position) {
   const eng::Vec3 ground =
-      GetSceneRouteFinder().SnapPointToGround({position.x, position.y, position.z + kGroundLift});
+      GetSceneRouteFinder().SnapPointToGround({position.x, position.y, position.z + kStoppingGroundLift});
   mPosition = Point(ground);
   UpdateTriggerArea();
 }
@@ -219,7 +214,7 @@ bool StoppingPoint::SerializeFrom(BLArchive& archive) {
   archive.ReadInt32(type);
   archive.ReadBool(randomHalt);
   if (archive.HasFailed()) return false;
-  if (!IsFinite(Xyz(position)) || !IsFinite(Xyz(centre))) {
+  if (!Finite(Xyz(position)) || !Finite(Xyz(centre))) {
     archive.SetFailed();
     return false;
   }

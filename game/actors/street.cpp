@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kDefaultClass = "Freely accessible";
+constexpr const char* kStreetDefaultClass = "Freely accessible";
 // Bends whose directions agree at least this much (about 11 degrees) keep plain offsets.
 constexpr float kStraightDot = 0.98f;
 
@@ -32,7 +32,7 @@ int IndexOf(const Polygon& line, const PolygonPoint* point) {
   return -1;
 }
 
-bool Finite(float v) { return std::isfinite(v); }
+using eng::Finite;
 
 }  // namespace
 
@@ -41,7 +41,7 @@ Street::Street()
       mCenter(std::make_unique<Polygon>()),
       mLeft(std::make_unique<Polygon>()),
       mRight(std::make_unique<Polygon>()),
-      mClass(BLString(kDefaultClass)) {
+      mClass(BLString(kStreetDefaultClass)) {
   mCenter->mClosed = false;
   mLeft->mClosed = false;
   mRight->mClosed = false;
@@ -165,7 +165,7 @@ eng::Color Street::GetCenterColor(bool highlighted) const {
   if (GetSceneRouteFinder().IsStreetGraphUsable(mStreetType)) {
     if (highlighted) return {255, 255, 255, 255};
     const TerrainClassRegistry* registry = TerrainClassRegistry::Get();
-    const TerrainClass* freely = registry != nullptr ? registry->Find(kDefaultClass) : nullptr;
+    const TerrainClass* freely = registry != nullptr ? registry->Find(kStreetDefaultClass) : nullptr;
     const TerrainClass* own = mClass.Get();
     return own != nullptr && own == freely ? eng::Color{160, 160, 160, 255} : eng::Color{80, 160, 80, 255};
   }
@@ -238,7 +238,7 @@ bool Street::ReadFromStream(BLFile* file) {
   std::vector<float> widths(static_cast<size_t>(count > 1 ? count - 1 : 0));
   bool ok = ReadStreamBytes(file, widths.data(), static_cast<int64_t>(widths.size()) * 4);
   uint32_t type = ST_CARSTREET;
-  BLString className(kDefaultClass);
+  BLString className(kStreetDefaultClass);
   if (ok && version >= 257) ok = ReadStreamUInt32(file, type);
   if (ok && version >= 258) ok = ReadStreamString(file, className);
   if (!ok) {

@@ -21,14 +21,14 @@
 namespace {
 
 // Green, translucent (red, green, blue, alpha).
-constexpr std::uint8_t kPrismColor[4] = {0, 255, 128, 64};
+constexpr std::uint8_t kTriggerPrismColor[4] = {0, 255, 128, 64};
 
 }  // namespace
 
 Trigger::Trigger() : Actor(AK_TRIGGER), mPolygon(std::make_unique<Polygon>()) {
   mPolygon->mClosed = true;
   if (GetSceneEditor().Exists()) {
-    mDisplay = std::make_unique<ZonePrism>(kPrismColor);
+    mDisplay = std::make_unique<ZonePrism>(kTriggerPrismColor);
     mDisplay->SetVisible(false);
   }
 }
@@ -54,7 +54,7 @@ void Trigger::Refresh() {
 }
 
 void Trigger::RebuildDisplay() {
-  if (mDisplay == nullptr) mDisplay = std::make_unique<ZonePrism>(kPrismColor);
+  if (mDisplay == nullptr) mDisplay = std::make_unique<ZonePrism>(kTriggerPrismColor);
   if (mPolygon->GetPointCount() < 3) {
     mDisplay->SetVisible(false);
     return;

@@ -24,9 +24,9 @@
 
 namespace {
 
-constexpr const char* kDefaultClass = "Freely accessible";
+constexpr const char* kVirtualDefaultClass = "Freely accessible";
 // Light blue, translucent (red, green, blue, alpha).
-constexpr std::uint8_t kPrismColor[4] = {0, 128, 255, 64};
+constexpr std::uint8_t kVirtualPrismColor[4] = {0, 128, 255, 64};
 
 // The dust effect is loaded by the movement actions: a name from a map or a savegame must stay
 // on its device.
@@ -39,7 +39,7 @@ VirtualObject* AsVirtual(Actor* actor) { return actor != nullptr ? dynamic_cast<
 VirtualObject::VirtualObject() : Actor(AK_VIRTUAL_OBJECT), mPolygon(std::make_unique<Polygon>()) {
   mPolygon->mClosed = true;
   mPolygonChangeSeen = mPolygon->mChangeCount;
-  AddTerrainClass(BLString(kDefaultClass));
+  AddTerrainClass(BLString(kVirtualDefaultClass));
 }
 
 VirtualObject::~VirtualObject() {
@@ -103,7 +103,7 @@ void VirtualObject::Rebuild(bool force) {
   }
   mVisible = true;
   const bool editing = !IsGameRunning();
-  if (editing && mDisplay == nullptr) mDisplay = std::make_unique<ZonePrism>(kPrismColor);
+  if (editing && mDisplay == nullptr) mDisplay = std::make_unique<ZonePrism>(kVirtualPrismColor);
   if (mDisplay != nullptr) {
     mDisplay->Rebuild(*mPolygon, mHeight);
     mDisplay->SetVisible(editing);

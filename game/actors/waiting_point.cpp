@@ -31,29 +31,24 @@
 
 namespace {
 
-using forces::Point;
 using forces::ReadFloat;
 using forces::WriteFloat;
-using forces::Xyz;
 
 // Light blue, translucent (red, green, blue, alpha).
-constexpr uint8_t kSphereColor[4] = {200, 200, 255, 64};
-constexpr eng::Color kYellow{255, 255, 0, 255};
-constexpr eng::Color kGreen{0, 255, 0, 255};
-constexpr eng::Color kWhite{255, 255, 255, 255};
-constexpr float kCrossHalf = 30.0f;
+constexpr uint8_t kWaitingSphereColor[4] = {200, 200, 255, 64};
+constexpr float kWaitingCrossHalf = 30.0f;
 constexpr float kFigureLift = 2.5f;
 constexpr int kCircleSegments = 20;
 // Markers: 40 x 40 squares lying 5 above the highest ground under their corners.
 constexpr float kMarkerHalf = 20.0f;
 constexpr float kMarkerLift = 5.0f;
 constexpr float kMarkerGroundFrom = 32000.0f;
-constexpr float kNoGround = -42424244.0f;
+constexpr float kWaitingNoGround = -42424244.0f;
 constexpr int kMarkerRenderOrder = 8388608;
 constexpr const char* kMarkerTexture = "base:textures/bridgeinstall.tga";
 constexpr const char* kMarkerTechnique = "hardparticle_alpha";
 // The civilian role, whose persons are sent away.
-constexpr int kCivilianRole = 1;
+constexpr int kWaitingCivilianRole = 1;
 // The editor's display option that hides waiting points.
 constexpr uint32_t kHideWaitingPointsOption = 0x800;
 
@@ -78,12 +73,12 @@ float GroundUnder(float x, float y, float z) {
 }
 
 // A marker vertex: position, colour bytes, texture coordinates (24 bytes).
-struct MarkerVertex {
+struct WaitingMarkerVertex {
   float x, y, z;
   uint8_t color[4];
   float u, v;
 };
-static_assert(sizeof(MarkerVertex) == 24, "a marker vertex is 24 bytes");
+static_assert(sizeof(WaitingMarkerVertex) == 24, "a marker vertex is 24 bytes");
 
 }  // namespace
 
@@ -135,7 +130,7 @@ void WaitingPoint::SendCiviliansAway() {
   const std::vector<Actor*> persons = mPersons;
   for (Actor* actor : persons) {
     if (actor == nullptr || actor->GetKind() != AK_PERSON) continue;
-    if (static_cast<EGenericObject*>(actor)->GetRoleType() != kCivilianRole) continue;
+    if (static_cast<EGenericObject*>(actor)->GetRoleType() != kWaitingCivilianRole) continue;
     if (MapLogicPerson* person = AsMapLogicPerson(actor)) person->LeaveWaitingPoint();
   }
 }
@@ -243,7 +238,7 @@ void WaitingPoint::UpdateBox() {
 void WaitingPoint::Rebuild() {
   if (mMarkerVisible && GetSceneEditor().Exists()) {
     if (mSphereMesh == nullptr) mSphereMesh = MakePositionColorMesh("<WaitingPointSphere>", kSphereVertices);
-    WritePositionColorTriangles(*mSphereMesh, PositionColorSphere(mRadius), kSphereColor);
+    WritePositionColorTriangles(*mSphereMesh, PositionColorSphere(mRadius), kWaitingSphereColor);
     if (mSphereObject == nullptr) {
       mSphereObject = std::make_shared<eng::MeshBufferObject>(mSphereMesh, Xyz(mPosition));
       mSphereObject->SetVisibleBitmask(0xFFFFFFFFu);
@@ -305,7 +300,7 @@ void WaitingPoint::BuildMarkerMesh(const std::vector<eng::Vec3>& places) {
   SceneGrid* grid = Actor::GetSceneGrid();
   ReleaseMarkers();
   eng::VertexDescriptor layout;
-  layout.stride = sizeof(MarkerVertex);
+  layout.stride = sizeof(WaitingMarkerVertex);
   layout.positionOffset = 0;
   layout.colorOffset = 12;
   layout.texCoordOffset = 16;
@@ -313,21 +308,21 @@ void WaitingPoint::BuildMarkerMesh(const std::vector<eng::Vec3>& places) {
   mMarkerMesh->AllocateVertices(layout, static_cast<int>(places.size()) * 6);
   mMarkerMesh->SetDefaultTechnique(eng::Techniques().CreateTechnique(kMarkerTechnique));
   mMarkerMesh->SetChannelTexture(0, eng::LoadTexture2D(kMarkerTexture));
-  auto* vertices = reinterpret_cast<MarkerVertex*>(mMarkerMesh->LockVertices());
+  auto* vertices = reinterpret_cast<WaitingMarkerVertex*>(mMarkerMesh->LockVertices());
   if (vertices != nullptr) {
     // Corner offsets and texture coordinates of the two triangles.
     static constexpr float kCorners[6][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {-1, 1, 0, 1},
                                              {1, -1, 1, 0},  {1, 1, 1, 1},  {-1, 1, 0, 1}};
     int n = 0;
     for (const eng::Vec3& place : places) {
-      float height = kNoGround;
+      float height = kWaitingNoGround;
       for (int c = 0; c < 4; ++c) {
         const float cx = place.x + ((c & 1) ? kMarkerHalf : -kMarkerHalf);
         const float cy = place.y + ((c & 2) ? kMarkerHalf : -kMarkerHalf);
         if (grid != nullptr) height = std::max(height, grid->GetGroundHeight({cx, cy, kMarkerGroundFrom}));
       }
       for (const auto& corner : kCorners) {
-        MarkerVertex& v = vertices[n++];
+        WaitingMarkerVertex& v = vertices[n++];
         v.x = place.x + corner[0] * kMarkerHalf;
         v.y = place.y + corner[1] * kMarkerHalf;
         v.z = height + kMarkerLift;
@@ -348,16 +343,16 @@ void WaitingPoint::BuildMarkerMesh(const std::vector<eng::Vec3>& places) {
 void WaitingPoint::DrawDebugFigure() const {
   eng::LineQueue& lines = eng::GetLineQueue();
   const eng::Vec3 base{mPosition.x, mPosition.y, GroundUnder(mPosition.x, mPosition.y, mPosition.z) + kFigureLift};
-  lines.Add(base - eng::Vec3{kCrossHalf, 0, 0}, base + eng::Vec3{kCrossHalf, 0, 0}, kYellow);
-  lines.Add(base - eng::Vec3{0, kCrossHalf, 0}, base + eng::Vec3{0, kCrossHalf, 0}, kYellow);
-  lines.Add(base - eng::Vec3{0, 0, kCrossHalf}, base + eng::Vec3{0, 0, kCrossHalf}, kYellow);
+  lines.Add(base - eng::Vec3{kWaitingCrossHalf, 0, 0}, base + eng::Vec3{kWaitingCrossHalf, 0, 0}, eng::kYellow);
+  lines.Add(base - eng::Vec3{0, kWaitingCrossHalf, 0}, base + eng::Vec3{0, kWaitingCrossHalf, 0}, eng::kYellow);
+  lines.Add(base - eng::Vec3{0, 0, kWaitingCrossHalf}, base + eng::Vec3{0, 0, kWaitingCrossHalf}, eng::kYellow);
   // The arrow of the direction with its two barbs.
   const eng::Vec3 direction = Xyz(mDirection);
   const eng::Vec3 tip = base + direction * (mRadius + 20.0f);
   const eng::Vec3 side = direction.Cross(eng::Vec3{0.0f, 0.0f, 1.0f});
-  lines.Add(base, tip, kYellow, 2.0f);
-  lines.Add(tip - direction * 20.0f + side * 20.0f, tip, kYellow, 2.0f);
-  lines.Add(tip - direction * 20.0f - side * 20.0f, tip, kYellow, 2.0f);
+  lines.Add(base, tip, eng::kYellow, 2.0f);
+  lines.Add(tip - direction * 20.0f + side * 20.0f, tip, eng::kYellow, 2.0f);
+  lines.Add(tip - direction * 20.0f - side * 20.0f, tip, eng::kYellow, 2.0f);
   // The ground circles.
   auto circle = [&](float radius, const eng::Color& color) {
     for (int i = 0; i < kCircleSegments; ++i) {
@@ -369,8 +364,8 @@ void WaitingPoint::DrawDebugFigure() const {
       lines.Add(at(i), at(i + 1), color);
     }
   };
-  circle(mRadius, kYellow);
-  if (HasCatchment(mType)) circle(mCatchmentRadius, kGreen);
+  circle(mRadius, eng::kYellow);
+  if (HasCatchment(mType)) circle(mCatchmentRadius, eng::kGreen);
 }
 
 void WaitingPoint::DrawEditor() {
@@ -382,9 +377,9 @@ void WaitingPoint::DrawEditor() {
   DrawDebugFigure();
   eng::LineQueue& lines = eng::GetLineQueue();
   const eng::Vec3 p = Xyz(mPosition);
-  lines.Add(p - eng::Vec3{kCrossHalf, 0, 0}, p + eng::Vec3{kCrossHalf, 0, 0}, kWhite);
-  lines.Add(p - eng::Vec3{0, kCrossHalf, 0}, p + eng::Vec3{0, kCrossHalf, 0}, kWhite);
-  lines.Add(p - eng::Vec3{0, 0, kCrossHalf}, p + eng::Vec3{0, 0, kCrossHalf}, kWhite);
+  lines.Add(p - eng::Vec3{kWaitingCrossHalf, 0, 0}, p + eng::Vec3{kWaitingCrossHalf, 0, 0}, eng::kWhite);
+  lines.Add(p - eng::Vec3{0, kWaitingCrossHalf, 0}, p + eng::Vec3{0, kWaitingCrossHalf, 0}, eng::kWhite);
+  lines.Add(p - eng::Vec3{0, 0, kWaitingCrossHalf}, p + eng::Vec3{0, 0, kWaitingCrossHalf}, eng::kWhite);
   const SceneApplication& application = GetSceneApplication();
   const bool ctrl = application.IsKeyDown(kKeyLCtrl) || application.IsKeyDown(kKeyRCtrl);
   ShowCatchmentMarkers(true, !ctrl);

@@ -17,13 +17,6 @@ namespace {
 // Half the width of an outline band.
 constexpr float kLineHalfWidth = 2.0f;
 
-std::vector<eng::Vec3> PointsOf(const Polygon& polygon) {
-  std::vector<eng::Vec3> points;
-  points.reserve(static_cast<size_t>(polygon.GetPointCount()));
-  for (int i = 0; i < polygon.GetPointCount(); ++i) points.push_back(polygon.GetPoint(i)->Position());
-  return points;
-}
-
 // Whether segment a-b and segment c-d meet, ends included; parallel segments do not.
 bool LinesMeetWithin(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
   const double rx = bx - ax, ry = by - ay, sx = dx - cx, sy = dy - cy;
@@ -45,7 +38,7 @@ std::shared_ptr<eng::VertexMeshBuffer> MakeZoneMesh(const char* name, const char
 
 std::vector<eng::Vec3> BuildPrismTriangles(const Polygon& polygon, float height) {
   std::vector<eng::Vec3> out;
-  const std::vector<eng::Vec3> points = PointsOf(polygon);
+  const std::vector<eng::Vec3> points = PointPositions(polygon);
   const int n = static_cast<int>(points.size());
   if (n < 3) return out;
   BLGrowArray<eng::Vec3> cap;

@@ -11,13 +11,6 @@
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
 
-namespace {
-
-using fireobj::Point;
-using fireobj::Xyz;
-
-}  // namespace
-
 FireEffectSlot::FireEffectSlot(const BLString& name, const eng::Vec4& offset, const eng::Vec4& angles)
     : mName(name), mOffset(offset), mAngles(angles) {}
 

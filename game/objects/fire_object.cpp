@@ -20,7 +20,6 @@ namespace {
 using fireobj::AsFire;
 using fireobj::CvarFloat;
 using fireobj::GameRuns;
-using fireobj::Xyz;
 
 // A client mirrors the host's fire objects.
 bool IsMirroringClient(const SceneGameSession& session) { return IsClientSession(session); }

@@ -18,13 +18,10 @@
 namespace {
 
 using fireobj::GameRuns;
-using fireobj::Xyz;
 
-constexpr eng::Color kYellow{255, 255, 0, 255};
-constexpr eng::Color kWhite{255, 255, 255, 255};
 // Half the length of the debug axes.
 constexpr float kAxisHalf = 30.0f;
-constexpr int kGroundCircleSegments = 20;
+constexpr int kFireCircleSegments = 20;
 // The gizmo's segment argument.
 constexpr int kGizmoSegments = 10;
 
@@ -36,10 +33,10 @@ void DrawAxes(eng::LineQueue& lines, const eng::Vec3& at, const eng::Color& colo
 
 void DrawGroundCircle(eng::LineQueue& lines, const eng::Vec3& centre, float radius) {
   auto point = [&](int i) {
-    const float a = static_cast<float>(i) * 2.0f * std::numbers::pi_v<float> / kGroundCircleSegments;
+    const float a = static_cast<float>(i) * 2.0f * std::numbers::pi_v<float> / kFireCircleSegments;
     return centre + eng::Vec3{std::cos(a) * radius, std::sin(a) * radius, 0.0f};
   };
-  for (int i = 0; i < kGroundCircleSegments; ++i) lines.Add(point(i), point(i + 1), kYellow);
+  for (int i = 0; i < kFireCircleSegments; ++i) lines.Add(point(i), point(i + 1), eng::kYellow);
 }
 
 }  // namespace
@@ -295,12 +292,12 @@ void EFireObject::DrawDebug() const {
   eng::LineQueue& lines = eng::GetLineQueue();
   const eng::Vec3 position = Xyz(mPosition);
   const eng::Vec3 ground{position.x, position.y, GroundHeightBelow()};
-  DrawAxes(lines, ground, kYellow);
+  DrawAxes(lines, ground, eng::kYellow);
   DrawGroundCircle(lines, ground, mInnerRadius);
   DrawGroundCircle(lines, ground, mOuterRadius);
-  DrawAxes(lines, position, kWhite);
+  DrawAxes(lines, position, eng::kWhite);
   if (mGizmo != nullptr) {
     const int n = mGizmo->GetSegments();
-    for (int i = 0; i < n; ++i) lines.Add(mGizmo->GetOuterPoint(i), mGizmo->GetOuterPoint(i + 1), kWhite);
+    for (int i = 0; i < n; ++i) lines.Add(mGizmo->GetOuterPoint(i), mGizmo->GetOuterPoint(i + 1), eng::kWhite);
   }
 }

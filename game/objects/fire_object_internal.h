@@ -10,9 +10,6 @@
 
 namespace fireobj {
 
-inline eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-inline eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
 // The actor as a fire object, null for anything else.
 inline EFireObject* AsFire(Actor* actor) {
   return actor != nullptr && actor->GetKind() == AK_FIRE_OBJECT ? static_cast<EFireObject*>(actor) : nullptr;

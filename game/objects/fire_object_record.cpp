@@ -31,7 +31,6 @@
 namespace {
 
 using fireobj::AsFire;
-using fireobj::Xyz;
 
 // The first version with the smut level, with one effect of each size, with their angles, and
 // with the counted lists.
@@ -44,14 +43,13 @@ constexpr uint32_t kEffectListsVersion = 260;
 constexpr float kSmutDeltaStep = 0.02f;
 constexpr float kSmutDeltaImportant = 0.2f;
 
-bool Finite(float v) { return std::isfinite(v); }
-bool Finite(const eng::Vec3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
+using eng::Finite;
 
-bool WriteFloat(BLFile* file, float value) {
+bool WriteFireFloat(BLFile* file, float value) {
   return Finite(value) && WriteStreamUInt32(file, std::bit_cast<uint32_t>(value));
 }
 
-bool ReadFloat(BLFile* file, float& value) {
+bool ReadFireFloat(BLFile* file, float& value) {
   uint32_t bits = 0;
   if (!ReadStreamUInt32(file, bits)) return false;
   value = std::bit_cast<float>(bits);
@@ -66,8 +64,6 @@ struct StoredSlot {
   bool hasInstance = false;
   ParticleEffect* instance = nullptr;  // made while reading an archive; released unless kept
 };
-
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 bool WriteSlots(BLFile* file, const BLList<FireEffectSlot*>& slots) {
   if (!WriteStreamUInt32(file, static_cast<uint32_t>(slots.GetCount()))) return false;
@@ -129,8 +125,8 @@ bool EFireObject::WriteToStream(BLFile* file) {
   if (!Actor::WriteToStream(file)) return false;
   const BLString material = mMaterial != nullptr ? mMaterial->mName : BLString("");
   return WriteStreamUInt32(file, RecordVersion::kFireObject) && WriteStreamVector(file, Xyz(mPosition)) &&
-         WriteFloat(file, mInnerRadius) && WriteFloat(file, mOuterRadius) && WriteStreamString(file, material) &&
-         WriteFloat(file, mSmutShown) && WriteSlots(file, mSmallFires) && WriteSlots(file, mLargeFires);
+         WriteFireFloat(file, mInnerRadius) && WriteFireFloat(file, mOuterRadius) && WriteStreamString(file, material) &&
+         WriteFireFloat(file, mSmutShown) && WriteSlots(file, mSmallFires) && WriteSlots(file, mLargeFires);
 }
 
 bool EFireObject::ReadFromStream(BLFile* file) {
@@ -149,9 +145,9 @@ bool EFireObject::ReadFromStream(BLFile* file) {
   float inner = 0.0f, outer = 0.0f, smut = 0.0f;
   BLString material;
   std::vector<StoredSlot> small, large;
-  bool ok = ReadStreamVector(file, position) && ReadFloat(file, inner) && ReadFloat(file, outer) &&
+  bool ok = ReadStreamVector(file, position) && ReadFireFloat(file, inner) && ReadFireFloat(file, outer) &&
             ReadStreamString(file, material);
-  if (ok && version >= kSmutVersion) ok = ReadFloat(file, smut);
+  if (ok && version >= kSmutVersion) ok = ReadFireFloat(file, smut);
   if (ok && (version == kSingleEffectsVersion || version == kSingleAnglesVersion)) {
     // One effect of each size; an empty name means none.
     small.resize(1);

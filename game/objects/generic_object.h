@@ -1401,6 +1401,11 @@ class EGenericObject : public Actor {
   float mRingYaw = 0.0f;
 };
 
+// The actor as a game object (one of the five model-bearing kinds), null for anything else.
+inline EGenericObject* AsGameObject(Actor* actor) {
+  return actor != nullptr && IsGameObjectKind(actor->GetKind()) ? dynamic_cast<EGenericObject*>(actor) : nullptr;
+}
+
 // Gives the entity a shader set built from a copy of its model's: with `add` every technique of
 // the list is added for each surface, otherwise the first replaces the surface's own and the
 // others are added. Without a model or with an empty list the entity's set becomes null (the

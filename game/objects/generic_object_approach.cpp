@@ -11,9 +11,6 @@
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
 // The unit direction from `from` to `to` in x and y (z 0; the zero vector for one point).
 eng::Vec3 Horizontal(const eng::Vec3& from, const eng::Vec3& to) {
   return eng::Vec3{to.x - from.x, to.y - from.y, 0.0f}.Normalized();

@@ -39,9 +39,6 @@ constexpr uint32_t kMaxEntries = 1u << 12;
 constexpr uint32_t kMaxIds = 1u << 16;
 constexpr uint32_t kMaxBodies = 1u << 10;
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
 
 // The stored state of a particle effect that has nowhere to go: read past and dropped.
 class DroppedEffectState : public BLPackedState {

@@ -29,7 +29,7 @@ constexpr float kStandingSpeed = 0.01f;
 // The vehicle types whose height offset follows the route (they move on water and in the air).
 constexpr int kRouteHeightTypes[] = {303, 411};
 
-float RotationDifference(const eng::Mat3& a, const eng::Mat3& b) {
+float ClientRotationDifference(const eng::Mat3& a, const eng::Mat3& b) {
   float sum = 0.0f;
   for (int i = 0; i < 9; ++i) sum += std::fabs(a.m[i] - b.m[i]);
   return sum;
@@ -126,7 +126,7 @@ void EGenericObject::FollowNetShadow() {
   if (shadow == nullptr) return;
   const eng::Vec3 target = shadow->mPosition;
   const bool moved = target.x != mPosition.x || target.y != mPosition.y || target.z != mPosition.z;
-  const bool turned = RotationDifference(mRotation, shadow->mRotation) > 0.001f;
+  const bool turned = ClientRotationDifference(mRotation, shadow->mRotation) > 0.001f;
   if (!moved && !turned) return;
   eng::Vec3 position = mPosition;
   eng::Mat3 rotation = mRotation;

@@ -52,7 +52,7 @@ bool SameIds(const std::list<int32_t>& a, const std::list<int32_t>& b) {
   return true;
 }
 
-bool Finite(float v) { return std::isfinite(v); }
+using eng::Finite;
 
 }  // namespace
 

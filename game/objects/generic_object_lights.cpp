@@ -28,21 +28,21 @@ BLString PrototypeName(const Prototype* prototype) {
   return prototype != nullptr ? prototype->mName.ToNarrow() : BLString();
 }
 
-const char* Text(const BLString& text) { return text.GetText() != nullptr ? text.GetText() : ""; }
+const char* LightsText(const BLString& text) { return text.GetText() != nullptr ? text.GetText() : ""; }
 
 // A lightmap name from the prototype that leaves its device is refused (false: the light gets
 // no instance) before any file name is built from it. In the editor a missing picture is named;
 // its light is built all the same.
 bool AcceptLightmap(const PrototypeLight& light, const Prototype* prototype, bool editor) {
-  const char* name = Text(light.lightmap);
+  const char* name = LightsText(light.lightmap);
   if (!BLPathStaysInDevice(name)) {
-    BLConsolePrintf("?Lightmap name leaves its device: %s, prototype: %s", name, Text(PrototypeName(prototype)));
+    BLConsolePrintf("?Lightmap name leaves its device: %s, prototype: %s", name, LightsText(PrototypeName(prototype)));
     return false;
   }
   if (!editor) return true;
   const BLString url = BLString(kLightmapFolder) + light.lightmap;
   if (!BLFileSystem::Exists(url.ToWide().GetText()))
-    BLConsolePrintf("Missing lightmap texture %s, prototype: %s", name, Text(PrototypeName(prototype)));
+    BLConsolePrintf("Missing lightmap texture %s, prototype: %s", name, LightsText(PrototypeName(prototype)));
   return true;
 }
 

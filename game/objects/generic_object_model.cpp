@@ -36,7 +36,7 @@
 
 namespace {
 
-EMission* RunningMission() { return EGenericObject::InGame() ? GetSceneGameSession().GetMission() : nullptr; }
+EMission* InGameMission() { return EGenericObject::InGame() ? GetSceneGameSession().GetMission() : nullptr; }
 
 // A prototype's wide name in the ANSI code page, at most 1024 bytes.
 BLString NarrowName(const BLWString& name) {
@@ -342,11 +342,11 @@ void EGenericObject::BurnTick() {
     const float count = static_cast<float>(active);
     if (mObjectState == 1 && energy < 0.5f * count) {
       SetBurnState(2, false);
-      if (EMission* mission = RunningMission()) mission->OnObjectHalfBurned(this);
+      if (EMission* mission = InGameMission()) mission->OnObjectHalfBurned(this);
     } else if (mObjectState == 2 && energy <= 0.005f * count) {
       SetBurnState(4, false);
       indoor = false;
-      if (EMission* mission = RunningMission()) mission->OnObjectBurnedDown(this);
+      if (EMission* mission = InGameMission()) mission->OnObjectBurnedDown(this);
     }
     if (mObjectState == 4) energy = 0.0f;
     // Without an active fire object there is nothing to darken by (and nothing to divide by).
@@ -371,7 +371,7 @@ BLString EGenericObject::ExplosionSoundFile(float totalForce, int draw) {
 }
 
 bool EGenericObject::PlayExplosionSound() {
-  EMission* mission = RunningMission();
+  EMission* mission = InGameMission();
   if (mission != nullptr && !mission->IsExplosionAllowed(this)) return false;
   EScene* scene = EScene::Get();
   if (mSelectionMask != 0 && scene != nullptr) scene->DeselectForAllPlayers(this);

@@ -34,21 +34,21 @@ namespace {
 
 // The largest lists a record may hold. They are far above what any prototype or map has, and
 // keep a damaged count from making the reader loop for long before the bytes run out.
-constexpr uint32_t kMaxListEntries = 1u << 16;
+constexpr uint32_t kObjectMaxListEntries = 1u << 16;
 
 // The bounded reader of one record, with the name rule of this record's versions.
 class RecordIn : public StoredRecordIn {
  public:
-  explicit RecordIn(BLFile* file) : StoredRecordIn(file, kMaxListEntries) {}
+  explicit RecordIn(BLFile* file) : StoredRecordIn(file, kObjectMaxListEntries) {}
   // A name that is a wide string from version 280 on and a narrow one before.
   BLWString Name(uint32_t version) { return version >= 280 ? WStr() : Str().ToWide(); }
 };
 
-bool PutByte(BLFile* file, uint8_t v) { return file->Write(&v, 1) == 1; }
-bool PutF32(BLFile* file, float v) { return WriteStreamUInt32(file, std::bit_cast<uint32_t>(v)); }
+bool PutObjectByte(BLFile* file, uint8_t v) { return file->Write(&v, 1) == 1; }
+bool PutObjectF32(BLFile* file, float v) { return WriteStreamUInt32(file, std::bit_cast<uint32_t>(v)); }
 
 // The fire object behind an actor pointer of the object's list (another class may stand there).
-EFireObject* AsFire(Actor* actor) { return dynamic_cast<EFireObject*>(actor); }
+EFireObject* FireObjectOf(Actor* actor) { return dynamic_cast<EFireObject*>(actor); }
 
 }  // namespace
 
@@ -158,9 +158,9 @@ bool EGenericObject::WriteToStream(BLFile* file) {
   if (!mMissingPrototypeName.IsEmpty()) fileName = mMissingPrototypeName;
   bool ok = WriteStreamUInt32(file, RecordVersion::kGameObject) && WriteStreamUInt32(file, kind) &&
             WriteStreamWString(file, name) && WriteStreamWString(file, fileName) &&
-            WriteStreamInt32(file, mTerrainClass) && PutF32(file, mPosition.x) && PutF32(file, mPosition.y) &&
-            PutF32(file, mPosition.z) && WriteStreamMatrix(file, mRotation) && WriteStreamInt32(file, mPlacement) &&
-            PutF32(file, mHeightOffset);
+            WriteStreamInt32(file, mTerrainClass) && PutObjectF32(file, mPosition.x) && PutObjectF32(file, mPosition.y) &&
+            PutObjectF32(file, mPosition.z) && WriteStreamMatrix(file, mRotation) && WriteStreamInt32(file, mPlacement) &&
+            PutObjectF32(file, mHeightOffset);
   if (!ok) return false;
 
   // 11-12: the enabled child parts, then the reserved word.
@@ -195,8 +195,8 @@ bool EGenericObject::WriteToStream(BLFile* file) {
   for (int32_t id : lightsOff) ok = ok && WriteStreamInt32(file, id);
 
   // 20-26.
-  ok = ok && PutByte(file, mPhysicsDriven ? 1 : 0) && WriteStreamUInt32(file, mFlags) &&
-       WriteStreamInt32(file, mContainerID) && PutByte(file, mPhysicsFlag ? 1 : 0) &&
+  ok = ok && PutObjectByte(file, mPhysicsDriven ? 1 : 0) && WriteStreamUInt32(file, mFlags) &&
+       WriteStreamInt32(file, mContainerID) && PutObjectByte(file, mPhysicsFlag ? 1 : 0) &&
        WriteStreamString(file, mTechniqueName);
 
   // 28: the fire objects that differ from "active and not burning".
@@ -207,7 +207,7 @@ bool EGenericObject::WriteToStream(BLFile* file) {
   };
   std::vector<FireState> fires;
   for (Actor* actor : mFireObjects) {
-    const EFireObject* fire = AsFire(actor);
+    const EFireObject* fire = FireObjectOf(actor);
     if (fire == nullptr) continue;
     if (!fire->mActive || fire->IsBurning()) fires.push_back({fire->mFireChildId, fire->mActive, fire->IsBurning()});
   }
@@ -221,13 +221,13 @@ bool EGenericObject::WriteToStream(BLFile* file) {
   }
   ok = ok && WriteStreamUInt32(file, static_cast<uint32_t>(fires.size()));
   for (const FireState& fire : fires)
-    ok = ok && WriteStreamInt32(file, fire.id) && PutByte(file, fire.active ? 1 : 0) &&
-         PutByte(file, fire.burning ? 1 : 0);
+    ok = ok && WriteStreamInt32(file, fire.id) && PutObjectByte(file, fire.active ? 1 : 0) &&
+         PutObjectByte(file, fire.burning ? 1 : 0);
 
   // 29-33: links and the transport wreck.
-  ok = ok && PutByte(file, mLinkFlag ? 1 : 0) && PutByte(file, mLinkEnabled ? 1 : 0) &&
-       WriteStreamWString(file, mLinkName) && PutByte(file, mLinkEnabled2 ? 1 : 0) &&
-       WriteStreamWString(file, mLinkName2) && PutByte(file, mTransportWreck ? 1 : 0);
+  ok = ok && PutObjectByte(file, mLinkFlag ? 1 : 0) && PutObjectByte(file, mLinkEnabled ? 1 : 0) &&
+       WriteStreamWString(file, mLinkName) && PutObjectByte(file, mLinkEnabled2 ? 1 : 0) &&
+       WriteStreamWString(file, mLinkName2) && PutObjectByte(file, mTransportWreck ? 1 : 0);
   return ok;
 }
 
@@ -417,7 +417,7 @@ bool EGenericObject::ReadFromStream(BLFile* file) {
 
   // The fire objects made so far stand at the object and take their stored states.
   for (size_t k = 0; k < mFireObjects.size(); ++k) {
-    EFireObject* fire = AsFire(mFireObjects[k]);
+    EFireObject* fire = FireObjectOf(mFireObjects[k]);
     if (fire == nullptr) continue;
     if (const auto* saved = mFireStates.Find(fire->mFireChildId)) {
       fire->mActive = (saved->mValue >> 8) != 0;

@@ -15,9 +15,6 @@
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
 // Area ids from this one on mean "in no area" (water, blocked, outside the grid).
 constexpr uint8_t kNoArea = 253;
 // The approach types of a bridge install point for a unit entering from its first area (A)

@@ -22,9 +22,6 @@ namespace {
 Actor* MakeEmptyOpenHouse() { return new EOpenHouse(); }
 EGenericObject* MakeOpenHouseFrom(Prototype* prototype) { return new EOpenHouse(prototype); }
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
 // The state a door starts in by its action type. Any other action type starts closed.
 int32_t InitialDoorState(int32_t actionType) {
   switch (actionType) {

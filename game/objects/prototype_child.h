@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "baselib/blstring.h"
+#include "baselib/codepage.h"
 #include "engine/math.h"
 
 class BLBinaryXmlElement;
@@ -83,6 +84,14 @@ class PrototypeChild {
  protected:
   static int32_t TakeNextId();
 };
+
+// Whether a name, as narrow text, is `name` without regard to case: how the vehicle functions
+// find their children by name.
+inline bool NameIs(const BLWString& wide, const char* name) {
+  const BLString narrow = wide.ToNarrow();
+  return BLAnsiCompareNoCase(narrow.GetText() != nullptr ? narrow.GetText() : "", name) == 0;
+}
+inline bool NameIs(const PrototypeChild& child, const char* name) { return NameIs(child.mName, name); }
 
 class EPrototypeDoor : public PrototypeChild {
  public:

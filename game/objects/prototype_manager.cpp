@@ -17,7 +17,7 @@
 
 namespace {
 
-PrototypeManager* gInstance = nullptr;
+PrototypeManager* gPrototypeManager = nullptr;
 bool gDestroyed = false;
 
 const BLWString& EmptyWide() {
@@ -108,24 +108,24 @@ Prototype* CreatePrototypeObject(int kind, const BLWString& folder, const BLWStr
 // --- The one instance ---
 
 PrototypeManager* PrototypeManager::Create() {
-  if (gInstance == nullptr) {
+  if (gPrototypeManager == nullptr) {
     static BLConsoleCommand genPrototypes("genprototypes", &GenPrototypesCommand);
     static BLConsoleCommand loadSave("loadsaveprototypes", &LoadSavePrototypesCommand);
     static BLConsoleCommand convert("convertprototypes", &ConvertPrototypesCommand);
     static BLConsoleCommand resetNotes("reset_editnotes", &ResetEditNotesCommand);
-    gInstance = new PrototypeManager();
+    gPrototypeManager = new PrototypeManager();
     gDestroyed = false;
   }
-  return gInstance;
+  return gPrototypeManager;
 }
 
-PrototypeManager* PrototypeManager::Get() { return gInstance; }
+PrototypeManager* PrototypeManager::Get() { return gPrototypeManager; }
 
 void PrototypeManager::Destroy() {
-  if (gDestroyed || gInstance == nullptr) return;
+  if (gDestroyed || gPrototypeManager == nullptr) return;
   gDestroyed = true;
-  PrototypeManager* instance = gInstance;
-  gInstance = nullptr;
+  PrototypeManager* instance = gPrototypeManager;
+  gPrototypeManager = nullptr;
   delete instance;
 }
 

@@ -18,8 +18,6 @@
 
 namespace {
 
-using fireobj::Xyz;
-
 // The smallest change of the shown smut level that reaches the mesh.
 constexpr float kSmutStep = 0.02f;
 

@@ -21,7 +21,6 @@
 using personimpl::FindScenePerson;
 using personimpl::PersonPrototypeOf;
 using personimpl::RandomFloat;
-using personimpl::TickLength;
 
 namespace {
 

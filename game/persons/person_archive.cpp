@@ -35,11 +35,11 @@ bool Finite(std::initializer_list<float> values) {
 }
 
 // Strings that may be empty: a stored count of 0 leaves the target as it was.
-void ReadText(BLArchive& archive, BLString& text) {
+void ReadPersonText(BLArchive& archive, BLString& text) {
   text = BLString();
   archive.ReadString(text);
 }
-void ReadWideText(BLArchive& archive, BLWString& text) {
+void ReadPersonWideText(BLArchive& archive, BLWString& text) {
   text = BLWString();
   archive.ReadWString(text);
 }
@@ -255,8 +255,8 @@ bool EPerson::SerializeFrom(BLArchive& archive) {
 
   // 14-23.
   BLWString standardPath, escapePath;
-  ReadWideText(archive, standardPath);
-  ReadWideText(archive, escapePath);
+  ReadPersonWideText(archive, standardPath);
+  ReadPersonWideText(archive, escapePath);
   bool linked = false, treated = false, ragdollBlood = false;
   float voiceClock = 0, voiceInterval = 0, fleeDistance = 0;
   int32_t vehicleId = -1, houseId = -1, aimTarget = -1;
@@ -270,7 +270,7 @@ bool EPerson::SerializeFrom(BLArchive& archive) {
   archive.ReadInt32(houseId);
   archive.ReadBool(ragdollBlood);
   archive.ReadInt32(aimTarget);
-  ReadText(archive, gender);
+  ReadPersonText(archive, gender);
   archive.ReadVec3(fleeDirection);
   archive.ReadFloat(fleeDistance);
   if (archive.HasFailed() ||
@@ -316,7 +316,7 @@ bool EPerson::SerializeFrom(BLArchive& archive) {
   archive.ReadInt32(mReactionMode);
   archive.ReadInt32(mFleeLevel);
   archive.ReadBool(defaultPool);
-  ReadText(archive, pool);
+  ReadPersonText(archive, pool);
   archive.ReadBool(squadFlag);
   archive.ReadBool(lyingPending);
   if (archive.HasFailed()) return damaged("message pool");
@@ -335,7 +335,7 @@ bool EPerson::SerializeFrom(BLArchive& archive) {
 
   // 30-42.
   BLWString attached;
-  ReadWideText(archive, attached);
+  ReadPersonWideText(archive, attached);
   bool timedFlag = false, classified = false, squadFlag2 = false, needsIdle = false, beingTreated = false,
        treatMark = false, savedFlag = false;
   float timedEnd = 0, idleClock = 0, idleTime = 0, fleeHealth = 0;

@@ -13,8 +13,6 @@
 
 using personimpl::FreeplayRuns;
 using personimpl::RandomFloat;
-using personimpl::RunningMission;
-using personimpl::TickLength;
 
 namespace {
 

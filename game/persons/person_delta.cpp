@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kMinor = 1;
+constexpr int kPersonDeltaMinor = 1;
 constexpr int kImportant = 2;
 
 // Health and life: sent from a change of 5, important from a change of 20 or below 0.1.
@@ -38,7 +38,7 @@ bool SameContamination(const EPerson& a, const EPerson& b) {
 int EPerson::RateVitalChange(float current, float sent) {
   const float change = std::fabs(current - sent);
   if (change > kVitalImportantChange || (current != sent && current < kVitalLow)) return kImportant;
-  return change > kVitalSendChange ? kMinor : 0;
+  return change > kVitalSendChange ? kPersonDeltaMinor : 0;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -85,12 +85,12 @@ int EPerson::WriteDelta(BLArchive& archive, int mode) {
   flag(&EPerson::mTreatMark, kImportant);
   flag(&EPerson::mClassified, kImportant);
   number(&EPerson::mEquipment, kImportant);
-  flag(&EPerson::mNeedsIdleAnim, kMinor);
-  if (out.Item(all || !(sent->mAttachedModel == mAttachedModel), kMinor)) {
+  flag(&EPerson::mNeedsIdleAnim, kPersonDeltaMinor);
+  if (out.Item(all || !(sent->mAttachedModel == mAttachedModel), kPersonDeltaMinor)) {
     archive.WriteWString(mAttachedModel);
     if (sent != nullptr) sent->mAttachedModel = mAttachedModel;
   }
-  if (out.Item(all || !SameContamination(*sent, *this), kMinor)) {
+  if (out.Item(all || !SameContamination(*sent, *this), kPersonDeltaMinor)) {
     for (int kind = 0; kind < 3; ++kind) {
       archive.WriteBool(mContaminated[kind]);
       if (sent != nullptr) sent->mContaminated[kind] = mContaminated[kind];
@@ -102,7 +102,7 @@ int EPerson::WriteDelta(BLArchive& archive, int mode) {
   // 15-16: health and life by the size of their change.
   const auto vital = [&](float EPerson::*field) {
     const int rating = all ? kImportant : RateVitalChange(this->*field, sent->*field);
-    if (out.Item(rating > 0, std::max(rating, kMinor))) {
+    if (out.Item(rating > 0, std::max(rating, kPersonDeltaMinor))) {
       archive.WriteFloat(this->*field);
       if (sent != nullptr) sent->*field = this->*field;
     }

@@ -13,7 +13,6 @@
 
 using personimpl::ConsoleFlag;
 using personimpl::ReleaseEntity;
-using personimpl::RunningMission;
 
 // ------------------------------------------------------------------------------------------
 // The equipment table

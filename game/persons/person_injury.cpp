@@ -28,8 +28,6 @@ using personimpl::FindScenePerson;
 using personimpl::FreeplayRuns;
 using personimpl::PersonPrototypeOf;
 using personimpl::RandomFloat;
-using personimpl::RunningMission;
-using personimpl::TickLength;
 
 namespace {
 
@@ -38,10 +36,7 @@ namespace {
 PersonSounds gDefaultPersonSounds;
 PersonSounds* gPersonSounds = &gDefaultPersonSounds;
 
-bool IsNetClient() {
-  const SceneGameSession& session = GetSceneGameSession();
-  return session.IsMultiplayerSession() && IsClientSession(session);
-}
+using personimpl::IsNetClient;
 
 // Fire, shots and energy leave blood.
 bool BleedsFrom(int32_t reason) { return reason == IR_FIRE || reason == IR_SHOT || reason == IR_ENERGY; }

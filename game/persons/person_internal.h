@@ -1,5 +1,6 @@
-// Small helpers the person's source files share: the game's random fraction, the simulation
-// tick, the running mission and freeplay, and persons by identifier.
+// Small helpers the person's source files share: the game's random fraction, the running
+// freeplay, the network client test, whether a person's current action may be replaced, and
+// persons by identifier.
 //
 // Main thread only.
 #pragma once
@@ -8,6 +9,7 @@
 
 #include "baselib/cvar.h"
 #include "baselib/rand15.h"
+#include "game/actions/action.h"
 #include "game/objects/prototype_models.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
@@ -23,12 +25,16 @@ inline float RandomFloat() { return static_cast<float>(BLRand15()) / static_cast
 
 inline bool FreeplayRuns() { return GetSceneFreeplay().IsRunning(); }
 
-inline EMission* RunningMission() { return GetSceneGameSession().GetMission(); }
+// Whether this program is a client of a multiplayer game (the host decides for it).
+inline bool IsNetClient() {
+  const SceneGameSession& session = GetSceneGameSession();
+  return session.IsMultiplayerSession() && IsClientSession(session);
+}
 
-// One simulation tick in seconds (rates per second are multiplied by it).
-inline float TickLength() {
-  const float tick = GetSceneGameSession().GetTickLength();
-  return tick > 0.0f ? tick : 0.05f;
+// Whether the object's current action may be replaced: it has none, or an interruptible one.
+inline bool MayReplace(const EGenericObject& object) {
+  const EAction* head = object.GetActionList().GetCurrent();
+  return head == nullptr || head->IsInterruptible();
 }
 
 inline EPerson* FindScenePerson(int32_t id) {

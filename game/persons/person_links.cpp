@@ -20,10 +20,7 @@
 
 namespace {
 
-bool IsNetClient() {
-  const SceneGameSession& session = GetSceneGameSession();
-  return session.IsMultiplayerSession() && IsClientSession(session);
-}
+using personimpl::IsNetClient;
 
 using personimpl::FindScenePerson;
 

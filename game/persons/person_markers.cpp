@@ -10,8 +10,6 @@
 #include "game/persons/person_internal.h"
 #include "game/scene/scene_seams.h"
 
-using personimpl::RunningMission;
-
 namespace {
 
 // The editor option bit that hides the health bars of persons.
@@ -19,8 +17,8 @@ constexpr uint32_t kHideHealthBarsOption = 1u << 2;
 // The health bar: the frame 16 × 5 below the marker, the fill 14 wide at most and 3 high.
 constexpr float kBarWidth = 14.0f;
 
-PersonMarkerView gDefaultView;
-PersonMarkerView* gView = &gDefaultView;
+PersonMarkerView gDefaultMarkerView;
+PersonMarkerView* gMarkerView = &gDefaultMarkerView;
 
 bool MarkersHidden() {
   const EMission* mission = RunningMission();
@@ -49,7 +47,7 @@ bool AnchorOf(const EGenericObject& object, float& x, float& y) {
   return true;
 }
 
-void HideMask(EScreenMask* mask) {
+void HidePersonMask(EScreenMask* mask) {
   if (mask != nullptr) mask->Hide();
 }
 
@@ -60,8 +58,8 @@ bool PersonMarkerView::Project2D(const eng::Vec3& world, float& x, float& y) con
   return GetSceneApplication().ProjectToScreen(world, x, y);
 }
 
-void SetPersonMarkerView(PersonMarkerView* view) { gView = view != nullptr ? view : &gDefaultView; }
-PersonMarkerView& GetPersonMarkerView() { return *gView; }
+void SetPersonMarkerView(PersonMarkerView* view) { gMarkerView = view != nullptr ? view : &gDefaultMarkerView; }
+PersonMarkerView& GetPersonMarkerView() { return *gMarkerView; }
 
 bool EPerson::GetMarkerAnchor(float& x, float& y) const { return AnchorOf(*this, x, y); }
 
@@ -102,12 +100,12 @@ void EPerson::UpdateMarkers() {
   // 1. The game object's own markers follow in the scene's post-update of every object.
   // 2.
   if (inGame && (IsHidden() || !mTreated || !mClassified || !IsGridVisible())) {
-    HideMask(mScreenMaskA);
-    HideMask(mScreenMaskB);
+    HidePersonMask(mScreenMaskA);
+    HidePersonMask(mScreenMaskB);
   }
   // 3.
-  HideMask(mContamMarker);
-  HideMask(mEscapeMarker);
+  HidePersonMask(mContamMarker);
+  HidePersonMask(mEscapeMarker);
   float x = 0.0f;
   float y = 0.0f;
   if (mEscapeMarker != nullptr && !hideMarkers && !IsContaminated()) {
@@ -132,10 +130,10 @@ void EPerson::UpdateMarkers() {
   if (IsHidden() || (!mClassified && !IsContaminated()) || !IsGridVisible()) return;
   if (mTreated && (mInjuryState == 2 || mInjuryState == 3)) return;
   if (!GetMarkerAnchor(x, y)) {
-    HideMask(mScreenMaskB);
-    HideMask(mScreenMaskA);
-    HideMask(mContamMarker);
-    HideMask(mEscapeMarker);
+    HidePersonMask(mScreenMaskB);
+    HidePersonMask(mScreenMaskA);
+    HidePersonMask(mContamMarker);
+    HidePersonMask(mEscapeMarker);
     return;
   }
   // 6. The frame lies behind the fill.

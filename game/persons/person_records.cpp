@@ -42,8 +42,8 @@ uint32_t LegacyRoleBytes(int32_t type) {
   return 12;
 }
 
-bool PutByte(BLFile* file, uint8_t v) { return WriteStreamBytes(file, &v, 1); }
-bool PutF32(BLFile* file, float v) { return WriteStreamUInt32(file, std::bit_cast<uint32_t>(v)); }
+bool PutPersonByte(BLFile* file, uint8_t v) { return WriteStreamBytes(file, &v, 1); }
+bool PutPersonF32(BLFile* file, float v) { return WriteStreamUInt32(file, std::bit_cast<uint32_t>(v)); }
 
 }  // namespace
 
@@ -55,25 +55,25 @@ bool EPerson::WriteToStream(BLFile* file) {
   if (!EGenericObject::WriteToStream(file)) return false;
   bool ok = WriteStreamUInt32(file, RecordVersion::kPerson) &&
             WriteStreamUInt32(file, static_cast<uint32_t>(mEquipment)) &&
-            WriteStreamUInt32(file, static_cast<uint32_t>(mInjuryState)) && PutF32(file, mHealth) &&
-            PutF32(file, mLife) && WriteStreamUInt32(file, static_cast<uint32_t>(mInjuryReason));
+            WriteStreamUInt32(file, static_cast<uint32_t>(mInjuryState)) && PutPersonF32(file, mHealth) &&
+            PutPersonF32(file, mLife) && WriteStreamUInt32(file, static_cast<uint32_t>(mInjuryReason));
   ok = ok && WriteStreamUInt32(file, 3);
   for (uint32_t index = 0; index < 3; ++index)
-    ok = ok && WriteStreamUInt32(file, index) && PutByte(file, mContaminated[index] ? 1 : 0);
+    ok = ok && WriteStreamUInt32(file, index) && PutPersonByte(file, mContaminated[index] ? 1 : 0);
   ok = ok && WriteStreamUInt32(file, kResistanceCount);
   for (uint32_t index = 0; index < kResistanceCount; ++index)
-    ok = ok && WriteStreamUInt32(file, index) && PutF32(file, mResistance[index]);
-  ok = ok && PutF32(file, mInjuredLifeDrain) && PutF32(file, mContamLifeDrain) && PutF32(file, mMedicateLifeGain) &&
-       PutByte(file, mBloodPuddle ? 1 : 0) && WriteStreamWString(file, mStandardPath) &&
+    ok = ok && WriteStreamUInt32(file, index) && PutPersonF32(file, mResistance[index]);
+  ok = ok && PutPersonF32(file, mInjuredLifeDrain) && PutPersonF32(file, mContamLifeDrain) && PutPersonF32(file, mMedicateLifeGain) &&
+       PutPersonByte(file, mBloodPuddle ? 1 : 0) && WriteStreamWString(file, mStandardPath) &&
        WriteStreamWString(file, mEscapePath);
   // 17-19: the role's version, type and own data.
   if (!ok || !WriteRoleRecord(file)) return false;
   const EGenericObject* house = GetOccupiedHouse();
   // A person whose house has not been looked up yet keeps the identifier its record held.
   const int32_t houseId = house != nullptr ? house->GetId() : mOpenHouseId;
-  return PutByte(file, mUseDefaultMessagePool ? 1 : 0) && WriteStreamString(file, mMessagePool) &&
+  return PutPersonByte(file, mUseDefaultMessagePool ? 1 : 0) && WriteStreamString(file, mMessagePool) &&
          WriteStreamUInt32(file, static_cast<uint32_t>(mMapValue)) &&
-         WriteStreamUInt32(file, static_cast<uint32_t>(mAnimalCounter)) && PutByte(file, mKeepPlace ? 1 : 0) &&
+         WriteStreamUInt32(file, static_cast<uint32_t>(mAnimalCounter)) && PutPersonByte(file, mKeepPlace ? 1 : 0) &&
          WriteStreamInt32(file, houseId);
 }
 

@@ -16,13 +16,14 @@
 #include "game/actors/stream_bytes.h"
 #include "game/actors/waiting_point.h"
 #include "game/persons/person.h"
+#include "game/persons/person_internal.h"
 #include "game/persons/role_squad.h"
 #include "game/persons/role_gangster.h"
 #include "game/scene/escene.h"
 
 namespace {
 
-float RandomFloat() { return static_cast<float>(BLRand15()) / static_cast<float>(kBLRand15Max); }
+using personimpl::RandomFloat;
 
 // Distances across the ground: waiting points and stop positions are compared in x and y.
 float GroundDistance(const eng::Vec3& a, float x, float y) { return std::hypot(a.x - x, a.y - y); }

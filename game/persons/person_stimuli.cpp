@@ -23,7 +23,6 @@
 
 using personimpl::FindScenePerson;
 using personimpl::RandomFloat;
-using personimpl::RunningMission;
 
 namespace {
 
@@ -57,19 +56,16 @@ constexpr float kHoseProbe = 20.0f;
 
 bool IsZero(const eng::Vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
-eng::Vec3 Normalised(eng::Vec3 v) {
+eng::Vec3 NormalisedStimulus(eng::Vec3 v) {
   NormalizeVector(v);
   return v;
 }
-
-eng::Vec3 ToVec3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 ToVec4(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 // The position of a stimulus source: a game object's or a fire object's.
 bool SourcePosition(const Actor* source, eng::Vec3& position) {
   if (source == nullptr) return false;
   if (const EFireObject* fire = ToFireObject(source)) {
-    position = ToVec3(fire->mPosition);
+    position = Xyz(fire->mPosition);
     return true;
   }
   if (const auto* object = dynamic_cast<const EGenericObject*>(source)) {
@@ -113,17 +109,17 @@ void EPerson::OnStimulus(int kind, float value, int32_t sourceId) {
       AddInjury(reason, s, -1, true);
       s -= mResistance[reason];
       if (!(s > 0.0f) || !hasSource) return;
-      d = Normalised(mPosition - from);
+      d = NormalisedStimulus(mPosition - from);
       break;
     }
     case kStimulusHeat:
-      if (hasSource) d = Normalised(mPosition - from);
+      if (hasSource) d = NormalisedStimulus(mPosition - from);
       break;
     case kStimulusWarning:
     case kStimulusShotNear:
     case kStimulusThreat:
       if (!(s > 0.0f) || !hasSource) return;
-      d = Normalised(mPosition - from);
+      d = NormalisedStimulus(mPosition - from);
       break;
     case kStimulusVehicle: {
       if (!(s > 0.0f) || !hasSource) return;
@@ -134,9 +130,9 @@ void EPerson::OnStimulus(int kind, float value, int32_t sourceId) {
         const eng::Vec3 ahead = from + v * 1000.0f;
         const eng::Vec3 p =
             SignedArea2D(from, ahead, mPosition) >= 0.0f ? eng::Vec3{-v.y, v.x, v.z} : eng::Vec3{v.y, -v.x, -v.z};
-        d = Normalised(Normalised(a) + Normalised(p));
+        d = NormalisedStimulus(NormalisedStimulus(a) + NormalisedStimulus(p));
       } else {
-        d = Normalised(a);
+        d = NormalisedStimulus(a);
       }
       break;
     }
@@ -157,7 +153,7 @@ void EPerson::OnStimulus(int kind, float value, int32_t sourceId) {
   // 6. The array keeps its room from turn to turn.
   EPersonStimulus record;
   record.mStrength = s;
-  record.mDirection = ToVec4(d);
+  record.mDirection = Point(d);
   record.mType = kind;
   record.mSourceId = source != nullptr ? sourceId : -1;
   mStimuli.push_back(record);
@@ -165,11 +161,11 @@ void EPerson::OnStimulus(int kind, float value, int32_t sourceId) {
   if (IsRagdoll() || mFleeLevel != 0 || mInjuryState != 0 || mLinked || IsInContainer() || mInWater) return;
   if ((mReactionMode & 1) != 0 && kind != kStimulusEnergy) return;
   if (IsCivilianBehaviour2() || IsZero(d) || !(s > 0.0f)) return;
-  ReactAtOnce(kind, s, ToVec4(d));
+  ReactAtOnce(kind, s, Point(d));
 }
 
 void EPerson::ReactAtOnce(int32_t type, float strength, const eng::Vec4& direction) {
-  const eng::Vec3 d = ToVec3(direction);
+  const eng::Vec3 d = Xyz(direction);
   if (strength > kFlightEnd) {
     // a. Away at once, half as far when the route finder reports a collision there.
     eng::Vec3 target = mPosition + d * kImmediateFlight;
@@ -180,13 +176,13 @@ void EPerson::ReactAtOnce(int32_t type, float strength, const eng::Vec4& directi
       RemoveAllButCurrentAction();
       mode = APM_APPEND;
     }
-    MoveToPoint(mode, ToVec4(target), false);
+    MoveToPoint(mode, Point(target), false);
   } else {
     // b. A weak danger only turns a person that walks into it.
     if (!IsCurrentAction(EActionFindPath::kClassName) && !IsCurrentAction(EActionMove::kClassName)) return;
     const eng::Vec3 forward = mRotation.Column(0);
     if (!(forward.Dot(d) < kHeadingIntoDanger)) return;
-    TurnTowards(ToVec4(mPosition - d * 100.0f));
+    TurnTowards(Point(mPosition - d * 100.0f));
   }
   // c.
   mFleeLevel = type == kStimulusWarning ? 1 : 2;
@@ -199,7 +195,7 @@ void EPerson::TurnTowards(const eng::Vec4& point) {
 }
 
 bool EPerson::FindFlightTarget(const eng::Vec4& direction, eng::Vec4& target) const {
-  const eng::Vec3 d = ToVec3(direction);
+  const eng::Vec3 d = Xyz(direction);
   eng::Vec3 point = mPosition + d * kFlightTarget;
   const SceneRouteFinder& router = GetSceneRouteFinder();
   for (int step = 0; router.HasCollision(this, point, mRotation, 0, 0.0f); ++step) {
@@ -207,7 +203,7 @@ bool EPerson::FindFlightTarget(const eng::Vec4& direction, eng::Vec4& target) co
     if (step >= kMaxFlightTargetSteps) return false;
     point = point + d * kFlightTargetStep;
   }
-  target = ToVec4(point);
+  target = Point(point);
   return true;
 }
 
@@ -255,13 +251,13 @@ void EPerson::ReactToStimuli() {
   if (!IsRagdoll() && mInjuryState == 0 && !mLinked && mVehicleId < 0 && !IsInContainer() && !mInWater &&
       !mStimuli.empty()) {
     // a.
-    eng::Vec3 f = ToVec3(mFleeDirection) * mFleeDistance;
+    eng::Vec3 f = Xyz(mFleeDirection) * mFleeDistance;
     int32_t level = 1;
     const float turn = kOpposedTurnDegrees * 3.14159265f / 180.0f;
     for (const EPersonStimulus& stimulus : mStimuli) {
       if (!(stimulus.mStrength > 0.0f)) continue;
       if ((mReactionMode & 1) != 0 && stimulus.mType != kStimulusEnergy && !fleeFromShots) continue;
-      eng::Vec3 v = ToVec3(stimulus.mDirection);
+      eng::Vec3 v = Xyz(stimulus.mDirection);
       const float length = f.Length();
       if (length > 0.0f && f.Dot(v) / length < kOpposedCosine) {
         // Straight back against the flight: turned aside, so that the two do not cancel.
@@ -273,13 +269,13 @@ void EPerson::ReactToStimuli() {
     // b.
     if (!IsZero(f)) {
       mFleeDistance = std::min(f.Length(), kMaxFlightDistance);
-      f = Normalised(f);
-      mFleeDirection = ToVec4(f);
+      f = NormalisedStimulus(f);
+      mFleeDirection = Point(f);
       const EFirehose* hose = mHose;
       if (GetRoleType() == PRT_SQUAD && hose != nullptr && hose->GetCarrier() == this &&
           hose->IsOutOfReach(mPosition + f * kHoseProbe) && hose->GetKnotCount() >= 2) {
         // The hose holds the person: it flees along the hose instead.
-        mFleeDirection = ToVec4(Normalised(ToVec3(hose->GetKnot(2)) - mPosition));
+        mFleeDirection = Point(NormalisedStimulus(Xyz(hose->GetKnot(2)) - mPosition));
       }
       // c.
       if (mFleeDistance > kFlightEnd) {
@@ -304,7 +300,7 @@ void EPerson::ReactToStimuli() {
 void EPerson::EndFlight() {
   mFleeLevel = 0;
   mFleeHealth = 0.7f * mHealth;
-  const eng::Vec3 back = mPosition - ToVec3(mFleeDirection) * 10.0f;
+  const eng::Vec3 back = mPosition - Xyz(mFleeDirection) * 10.0f;
   mFleeDistance = 0.0f;
   mFleeDirection = {0.0f, 0.0f, 0.0f, 1.0f};
   if (mLinked || mVehicleId >= 0 || IsInContainer() || mInjuryState >= 1 || IsHidden() || HasFlag(OF_HIDDEN) ||
@@ -326,7 +322,7 @@ void EPerson::EndFlight() {
   // c.
   if (!HasActions() || IsWaiting() || IsCurrentAction(EActionFindPath::kClassName) ||
       IsCurrentAction(EActionMove::kClassName)) {
-    TurnTowards(ToVec4(back));
+    TurnTowards(Point(back));
     PushAction<EActionWait>(APM_APPEND, 3.0f + 5.0f * RandomFloat());
     PlayIdleAnim();
   }

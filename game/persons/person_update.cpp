@@ -19,17 +19,13 @@
 
 using personimpl::ConsoleFlag;
 using personimpl::RandomFloat;
-using personimpl::TickLength;
 
 namespace {
 
 constexpr const char* kUpdateProfile = "Person update";
 constexpr const char* kRoleProfile = "Person role update";
 
-bool IsNetClient() {
-  const SceneGameSession& session = GetSceneGameSession();
-  return session.IsMultiplayerSession() && IsClientSession(session);
-}
+using personimpl::IsNetClient;
 
 // The profiler knows the person's two sections from the first update on.
 void RegisterProfileElements() {

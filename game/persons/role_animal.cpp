@@ -72,10 +72,7 @@ void PlayAnimalAnimation(EPerson& animal, const char* name) {
   animal.PlayAnimation(name);
 }
 
-bool MayReplace(const EPerson& person) {
-  const EAction* head = person.GetActionList().GetCurrent();
-  return head == nullptr || head->IsInterruptible();
-}
+using personimpl::MayReplace;
 
 std::vector<Actor*> PersonsAround(const eng::Vec3& at, float radius) {
   std::vector<Actor*> found;
@@ -229,7 +226,7 @@ void PersonRoleAnimal::Update() {
 }
 
 bool PersonRoleAnimal::SoundTimerRanOut() {
-  mSoundTimer -= personimpl::TickLength();
+  mSoundTimer -= TickLength();
   return mSoundTimer < 0.0f;
 }
 
@@ -295,7 +292,7 @@ void PersonRoleAnimal::FleeFromPersons() {
 
 void PersonRoleAnimal::UpdateBird() {
   EPerson* owner = mOwner;
-  const int ticksPerSecond = static_cast<int>(std::lround(1.0f / personimpl::TickLength()));
+  const int ticksPerSecond = static_cast<int>(std::lround(1.0f / TickLength()));
   const int m = mBehaviour == kFlyingDove ? 5 : 9;
   const int n = BLRand15() % (m * ticksPerSecond);
   if (n == 4) PlayAnimalAnimation(*owner, "flying");

@@ -40,10 +40,7 @@ WaitingPoint* FindPoint(int32_t id) {
 float Distance2D(const eng::Vec3& a, const eng::Vec4& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // Whether the person may be given new actions by replacing its list.
-bool MayReplace(const EPerson& person) {
-  const EAction* head = person.GetActionList().GetCurrent();
-  return head == nullptr || head->IsInterruptible();
-}
+using personimpl::MayReplace;
 
 bool IsIdle(const EPerson& person) { return !person.HasActions(); }
 
@@ -472,7 +469,7 @@ void PersonRoleCivilian::UpdateZombie() {
       owner->IsRagdoll())
     return;
   // 3. Noises, each about once in 18 seconds.
-  const int ticksPerSecond = static_cast<int>(std::lround(1.0f / personimpl::TickLength()));
+  const int ticksPerSecond = static_cast<int>(std::lround(1.0f / TickLength()));
   const int noise = BLRand15() % (kZombieNoiseSeconds * ticksPerSecond);
   if (noise == 4) GetPersonSounds().PlayReason(*owner, u"zombie");
   if (noise == 8) GetPersonSounds().PlaySample3D(kZombieWalking, owner->mPosition);
@@ -531,7 +528,7 @@ void PersonRoleCivilian::UpdateIceSkater() {
     case 2:
       // Skating time is game time: the tick length, not the frame time, so every machine and
       // every replay skates equally long.
-      mSkateTime += personimpl::TickLength();
+      mSkateTime += TickLength();
       if (mSkateTime > mSkateDuration && FollowNearPath("toIceRink", false)) mStep = 3;
       return;
     case 3:

@@ -21,8 +21,6 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 
-using personimpl::RunningMission;
-using personimpl::TickLength;
 using gangsterimpl::CentreDistance;
 using gangsterimpl::Collect;
 using gangsterimpl::IsArmed;

@@ -13,7 +13,6 @@
 #include "game/persons/role_gangster_internal.h"
 #include "game/scene/escene.h"
 
-using personimpl::RunningMission;
 using gangsterimpl::CentreDistance;
 using gangsterimpl::Collect;
 using gangsterimpl::IsArmed;

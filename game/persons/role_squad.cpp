@@ -21,8 +21,6 @@
 #include "particles/particle_manager.h"
 #include "particles/waterjet.h"
 
-using personimpl::RunningMission;
-
 namespace {
 
 // The game's sounds: the sound system's mirrored samples, which a host sends to its clients.
@@ -31,10 +29,7 @@ class GameSquadSounds : public SquadSounds {};
 GameSquadSounds gDefaultSquadSounds;
 SquadSounds* gSquadSounds = &gDefaultSquadSounds;
 
-bool MayReplace(const EGenericObject& object) {
-  const EAction* head = object.GetActionList().GetCurrent();
-  return head == nullptr || head->IsInterruptible();
-}
+using personimpl::MayReplace;
 
 bool InsideBoundary(const EScene& scene, float x, float y) {
   return scene.mMapOuterBoundaries.GetPointCount() == 0 || scene.mMapOuterBoundaries.Contains(x, y);

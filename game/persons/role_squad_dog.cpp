@@ -15,7 +15,6 @@
 #include "game/scene/escene.h"
 
 using personimpl::RandomFloat;
-using personimpl::RunningMission;
 
 namespace {
 
@@ -24,10 +23,7 @@ float CentreDistance(const eng::Vec3& a, const eng::Vec3& b) {
   return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-bool MayReplace(const EGenericObject& object) {
-  const EAction* head = object.GetActionList().GetCurrent();
-  return head == nullptr || head->IsInterruptible();
-}
+using personimpl::MayReplace;
 
 // A person the dog may look for: hurt, carried by nobody (`carried` lists who is carried), in no
 // vehicle, not drowning, not a hidden actor, without flag bit 30.
@@ -122,7 +118,7 @@ void PersonRoleSquad::UpdateDog() {
         mDogState = kDogSearching;
         break;
       }
-      mBarkTimer -= personimpl::TickLength();
+      mBarkTimer -= TickLength();
       if (mBarkTimer <= 0.0f) {
         if (!sounds.IsMuted()) {
           if (mBarkSound > 0) sounds.Stop(mBarkSound);

@@ -17,8 +17,6 @@
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 WaterJetEnvironment* gSquadJetEnvironment = nullptr;
 
 // The rotation of a paddle at a hand: the hand's rotation turned about the third Euler axis.

@@ -15,14 +15,6 @@ namespace {
 
 int32_t gSerialCounter = 0;
 
-bool Finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-bool Finite(const eng::Mat3& m) {
-  for (float f : m.m)
-    if (!std::isfinite(f)) return false;
-  return true;
-}
-
 // Vehicles of these types are small units that keep their box's rotation and carry the "No
 // helicopter landing" class.
 bool IsSmallVehicleType(int type) { return type == 303 || type == 411; }

@@ -29,12 +29,10 @@ Actor* FindActor(int32_t id) {
   return scene != nullptr && id != -1 ? scene->FindActor(id) : nullptr;
 }
 
-EGenericObject* FindObject(int32_t id) {
+EGenericObject* FindRouterObject(int32_t id) {
   const EScene* scene = EScene::Get();
   return scene != nullptr && id != -1 ? scene->FindGenericObject(id) : nullptr;
 }
-
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
 
 // The model bounds of an engine entity in model space; false without a model entity.
 bool EntityBounds(const eng::Entity* entity, eng::Vec3& min, eng::Vec3& max) {
@@ -176,7 +174,7 @@ BLString GameRouterWorld::GetActorName(int32_t id) const {
 }
 
 bool GameRouterWorld::GetPose(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const {
-  const EGenericObject* object = FindObject(id);
+  const EGenericObject* object = FindRouterObject(id);
   if (object == nullptr) return false;
   position = object->mPosition;
   rotation = object->mRotation;
@@ -184,18 +182,18 @@ bool GameRouterWorld::GetPose(int32_t id, eng::Vec3& position, eng::Mat3& rotati
 }
 
 int GameRouterWorld::GetTerrainColumn(int32_t id) const {
-  const EGenericObject* object = FindObject(id);
+  const EGenericObject* object = FindRouterObject(id);
   return object != nullptr ? object->GetTerrainClass() : 0;
 }
 
 int GameRouterWorld::GetModelStage(int32_t id) const {
-  const EGenericObject* object = FindObject(id);
+  const EGenericObject* object = FindRouterObject(id);
   if (object == nullptr || object->mObjectState == 1) return 1;
   return object->mObjectState == 2 ? 2 : 3;
 }
 
 const TerrainClass* GameRouterWorld::GetPrototypeTerrainClass(int32_t id, int stage) const {
-  const EGenericObject* object = FindObject(id);
+  const EGenericObject* object = FindRouterObject(id);
   const Prototype* prototype = object != nullptr ? object->GetPrototype() : nullptr;
   if (prototype == nullptr) return nullptr;
   return prototype->mStateTerrainClasses[stage == 1 ? 0 : (stage == 2 ? 1 : 2)].Get();
@@ -207,12 +205,12 @@ const TerrainClass* GameRouterWorld::FindTerrainClass(const char* name) const {
 }
 
 bool GameRouterWorld::IsUnderPhysics(int32_t id) const {
-  const EGenericObject* object = FindObject(id);
+  const EGenericObject* object = FindRouterObject(id);
   return object != nullptr && (object->mPhysicsMode || !object->mPhysicsResting);
 }
 
 bool GameRouterWorld::IsAtRest(int32_t id) const {
-  const EGenericObject* object = FindObject(id);
+  const EGenericObject* object = FindRouterObject(id);
   return object == nullptr || object->mPhysicsResting;
 }
 
@@ -227,12 +225,12 @@ float GameRouterWorld::GetTerrainHeight(float x, float y) const {
 }
 
 void GameRouterWorld::PlaceOnGround(int32_t id, eng::Vec3& position, eng::Mat3& rotation) const {
-  if (EGenericObject* object = FindObject(id)) object->PlaceCandidate(position, rotation);
+  if (EGenericObject* object = FindRouterObject(id)) object->PlaceCandidate(position, rotation);
 }
 
 RouterObjectFacts GameRouterWorld::GetObjectFacts(int32_t id) const {
   RouterObjectFacts facts;
-  const EGenericObject* object = FindObject(id);
+  const EGenericObject* object = FindRouterObject(id);
   if (object == nullptr) return facts;
   facts.objectFlags = object->GetFlags();
   const Prototype* prototype = object->GetPrototype();
@@ -267,7 +265,7 @@ static bool CanBeStartled(const EPerson& person) {
 
 RouterPersonFacts GameRouterWorld::GetPersonFacts(int32_t id) const {
   RouterPersonFacts facts;
-  const EGenericObject* object = FindObject(id);
+  const EGenericObject* object = FindRouterObject(id);
   if (object == nullptr) return facts;
   facts.companionId = object->mCompanionID;
   const auto* person = dynamic_cast<const EPerson*>(object);
@@ -286,7 +284,7 @@ RouterPersonFacts GameRouterWorld::GetPersonFacts(int32_t id) const {
 
 RouterVehicleFacts GameRouterWorld::GetVehicleFacts(int32_t id) const {
   RouterVehicleFacts facts;
-  const auto* vehicle = dynamic_cast<const EVehicle*>(FindObject(id));
+  const auto* vehicle = dynamic_cast<const EVehicle*>(FindRouterObject(id));
   if (vehicle == nullptr) return facts;
   facts.vehicleType = vehicle->GetFunctionType();
   facts.moduleType = vehicle->GetVehicleModuleNumber();
@@ -340,7 +338,7 @@ void GameRouterWorld::GetStreetIds(std::vector<int32_t>& out) const {
 // Collision environment
 
 RouterPhysicsFacts GameRouterWorld::GetPhysicsFacts(int32_t id) const {
-  const EGenericObject* object = FindObject(id);
+  const EGenericObject* object = FindRouterObject(id);
   return object != nullptr ? BuildRouterPhysicsFacts(*object) : RouterPhysicsFacts{};
 }
 
@@ -350,12 +348,12 @@ bool GameRouterWorld::IsInWaterArea(const eng::Vec3& point) const {
 }
 
 float GameRouterWorld::GetRadius2D(int32_t id) const {
-  const EGenericObject* object = FindObject(id);
+  const EGenericObject* object = FindRouterObject(id);
   return object != nullptr ? object->GetRadius2D() : 0.0f;
 }
 
 float GameRouterWorld::GetBoundsHeight(int32_t id) const {
-  const EGenericObject* object = FindObject(id);
+  const EGenericObject* object = FindRouterObject(id);
   return object != nullptr ? object->GetBoxMax().z - object->GetBoxMin().z : 0.0f;
 }
 

@@ -22,12 +22,9 @@ int64_t ERouterHeliSearch::sCollisionQueries = 0;
 
 namespace {
 
-eng::Vec4 P4(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-eng::Vec3 P3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 float Length2D(const eng::Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
-eng::Vec3 Unit(const eng::Vec3& v) {
+eng::Vec3 Unit3D(const eng::Vec3& v) {
   const float len = v.Length();
   return len > 1.0e-6f ? v / len : eng::Vec3{0.0f, 0.0f, 0.0f};
 }
@@ -38,10 +35,10 @@ eng::Vec3 Unit2D(const eng::Vec3& v) {
 }
 
 // The unit tangent of the curve at t.
-eng::Vec3 Tangent(const ECurve& curve, float t) { return Unit(P3(curve.Derivative(t))); }
+eng::Vec3 Tangent(const ECurve& curve, float t) { return Unit3D(Xyz(curve.Derivative(t))); }
 
-eng::Vec3 FirstPoint(const ECurve& curve) { return P3(curve.GetPoint(0)); }
-eng::Vec3 LastPoint(const ECurve& curve) { return P3(curve.GetPoint(curve.GetDegree())); }
+eng::Vec3 FirstPoint(const ECurve& curve) { return Xyz(curve.GetPoint(0)); }
+eng::Vec3 LastPoint(const ECurve& curve) { return Xyz(curve.GetPoint(curve.GetDegree())); }
 
 float TopGround(const eng::Vec3& at) {
   SceneGrid* grid = Actor::GetSceneGrid();
@@ -50,13 +47,13 @@ float TopGround(const eng::Vec3& at) {
 
 ECurve ThreePoints(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec3& c) {
   ECurve curve;
-  curve.SetThreePoints(P4(a), P4(b), P4(c));
+  curve.SetThreePoints(Point(a), Point(b), Point(c));
   return curve;
 }
 
 ECurve FourPoints(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec3& c, const eng::Vec3& d) {
   ECurve curve;
-  curve.SetFourPoints(P4(a), P4(b), P4(c), P4(d));
+  curve.SetFourPoints(Point(a), Point(b), Point(c), Point(d));
   return curve;
 }
 
@@ -84,7 +81,7 @@ bool IsNoFlightArea(const ECollisionObject& shape) {
 ERouterHeliSearch::ERouterHeliSearch(EGenericObject* object, const ETransform& start, const ERouterTarget* target,
                                      int32_t flags, float landingHeading)
     : ERouterSearch(kHeli, object, start, target, flags),
-      mHeliStart(P4(start.position)),
+      mHeliStart(Point(start.position)),
       mStartYaw(MatrixYawAngle(start.rotation)),
       mLandingHeading(landingHeading),
       mCornerOffset(object != nullptr ? object->GetRadius2D() * 1.3f : 0.0f),
@@ -97,7 +94,7 @@ ERouterHeliSearch::~ERouterHeliSearch() = default;
 
 bool ERouterHeliSearch::SerializeTo(BLArchive& archive) const {
   if (!ERouterSearch::SerializeTo(archive)) return false;
-  archive.WriteVec3(P3(mHeliStart));
+  archive.WriteVec3(Xyz(mHeliStart));
   archive.WriteFloat(mStartYaw);
   archive.WriteFloat(mLandingHeading);
   archive.WriteFloat(mCornerOffset);
@@ -126,7 +123,7 @@ bool ERouterHeliSearch::SerializeFrom(BLArchive& archive) {
     archive.SetFailed();
     return false;
   }
-  mHeliStart = P4(start);
+  mHeliStart = Point(start);
   mStartYaw = yaw;
   mLandingHeading = heading;
   mCornerOffset = offset;
@@ -177,12 +174,12 @@ float ERouterHeliSearch::CurveObstacleDistance(const ECurve& curve, ECollisionOb
   const ERouterPolygon& outline = obstacle.GetOutline();
   const int degree = curve.GetDegree();
   for (int i = 0; i < degree; ++i)
-    if (outline.Contains(P3(curve.GetPoint(i)))) return 0.0f;
+    if (outline.Contains(Xyz(curve.GetPoint(i)))) return 0.0f;
   float best = 1.0e30f;
   const int n = outline.GetCount();
   for (int i = 0; i < degree; ++i) {
-    const eng::Vec3 a = P3(curve.GetPoint(i));
-    const eng::Vec3 b = P3(curve.GetPoint(i + 1));
+    const eng::Vec3 a = Xyz(curve.GetPoint(i));
+    const eng::Vec3 b = Xyz(curve.GetPoint(i + 1));
     for (int k = 0; k < n; ++k) best = std::min(best, SegmentDistance2D(a, b, outline.GetPoint(k), outline.GetPoint(outline.Next(k))));
   }
   return best;
@@ -198,11 +195,11 @@ void ERouterHeliSearch::Search() {
   // 1. Target and start points.
   eng::Vec3 T;
   if (mTarget->GetKind() == ERouterTarget::kObject) {
-    T = P3(static_cast<const EObjectTarget&>(*mTarget).GetApproachPoint(mHeliStart, radius));
+    T = Xyz(static_cast<const EObjectTarget&>(*mTarget).GetApproachPoint(mHeliStart, radius));
   } else if (mTarget->GetKind() == ERouterTarget::kObjectSight) {
-    T = P3(static_cast<const EObjectSightTarget&>(*mTarget).GetApproachPoint(mObject, mHeliStart, radius));
+    T = Xyz(static_cast<const EObjectSightTarget&>(*mTarget).GetApproachPoint(mObject, mHeliStart, radius));
   } else if (mTarget->GetPointCount() > 0) {
-    T = P3(mTarget->GetPoint(0));
+    T = Xyz(mTarget->GetPoint(0));
   } else {
     Fail(nullptr);
     return;
@@ -397,7 +394,7 @@ bool ERouterHeliSearch::BuildPath(int32_t lastKey) {
     return false;
   }
   // 10. The path variants.
-  const float hs = mHeliStart.z - TopGround(P3(mHeliStart));
+  const float hs = mHeliStart.z - TopGround(Xyz(mHeliStart));
   const ECurve& F0 = curves.front();
   const ECurve& L = curves.back();
   const size_t n = curves.size();
@@ -411,7 +408,7 @@ bool ERouterHeliSearch::BuildPath(int32_t lastKey) {
       return false;
     }
     const eng::Vec3 A = FirstPoint(G);
-    const eng::Vec3 N = Unit2D(P3(G.Derivative(0.0f)));
+    const eng::Vec3 N = Unit2D(Xyz(G.Derivative(0.0f)));
     const eng::Vec3 L0 = FirstPoint(L);
     const float a = std::min(0.5f * (A - L0).Length(), kMaxCurveHandle);
     const eng::Vec3 h0 = VectorFromYaw(mStartYaw);
@@ -443,7 +440,7 @@ bool ERouterHeliSearch::BuildPath(int32_t lastKey) {
     const eng::Vec3 X = LastPoint(K);
     const eng::Vec3 tX = Tangent(K, 1.0f);
     const eng::Vec3 G0 = FirstPoint(G);
-    const eng::Vec3 N = Unit2D(P3(G.Derivative(0.0f)));
+    const eng::Vec3 N = Unit2D(Xyz(G.Derivative(0.0f)));
     out.push_back(K);
     if (n == 1) {
       // One route curve: take-off and landing share it, so the connector goes from the end of
@@ -476,7 +473,7 @@ bool ERouterHeliSearch::BuildHeightCurve(const ECurve& route, HeightCurveKind ki
   if (kind == kLanding) {
     const float total = route.GetCurveLength();
     const float ta = route.GetParameterAtLength(std::max(total - length, 0.0f));
-    eng::Vec3 A = P3(route.Evaluate(ta));
+    eng::Vec3 A = Xyz(route.Evaluate(ta));
     A.z = H;
     eng::Vec3 B = LastPoint(route);
     B.z = 0.0f;
@@ -493,7 +490,7 @@ bool ERouterHeliSearch::BuildHeightCurve(const ECurve& route, HeightCurveKind ki
   const eng::Vec3 first = FirstPoint(route);
   const eng::Vec3 A{first.x, first.y, mStartHeight};
   const float tb = route.GetParameterAtLength(length);
-  eng::Vec3 B = P3(route.Evaluate(tb));
+  eng::Vec3 B = Xyz(route.Evaluate(tb));
   B.z = H;
   const eng::Vec3 tB = Tangent(route, tb);
   const float r = std::min(0.4f * Length2D(B - A), kMaxCurveHandle);
@@ -527,10 +524,10 @@ bool ERouterHeliSearch::CheckHeightCurve(const ECurve& curve, HeightCurveKind ki
   for (float s = kCheckStep;; s += kCheckStep) {
     if (h < 1000.0f) v = speed * (0.7f * std::max(h / 1000.0f, 0.0f) + 0.3f);
     const float t = curve.GetParameterAtLength(std::min(s, length));
-    eng::Vec3 P = P3(curve.Evaluate(t));
+    eng::Vec3 P = Xyz(curve.Evaluate(t));
     h = P.z;
     P.z += TopGround(P);
-    const float yaw = VectorYawAngle(P3(curve.Derivative(t))) * 180.0f / eng::kPi;
+    const float yaw = VectorYawAngle(Xyz(curve.Derivative(t))) * 180.0f / eng::kPi;
     const float tilt = speed > 0.0f ? 15.0f * v / speed : 0.0f;
     const eng::Mat3 rotation = eng::EulerToMatrix({yaw, tilt, 0.0f});
     ++sCollisionQueries;

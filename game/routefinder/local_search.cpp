@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-
 // Vehicle types that manoeuvre like persons: no reversing, turning on the spot.
 constexpr int kTurnOnSpotVehicleTypes[] = {303, 411};
 // The vehicle type whose curves take the ship arm length.
@@ -46,21 +44,11 @@ bool BoolVar(const char* name, bool fallback) {
   return v != nullptr ? v->GetBool() : fallback;
 }
 
-// The heading of a direction in the plane, in [0, 2 pi); 0 for a direction shorter than 0.0001.
-float Yaw(float x, float y) {
-  if (x * x + y * y < 1.0e-8f) return 0.0f;
-  float h = std::atan2(y, x);
-  if (h < 0.0f) h += kTwoPi;
-  return h >= kTwoPi ? 0.0f : h;
-}
-
 float Distance2D(const eng::Vec4& a, const eng::Vec4& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 // The slice clock.
-const eng::Clock* gClock = nullptr;
-const eng::Clock& SliceClock() { return gClock != nullptr ? *gClock : eng::SystemClock(); }
+const eng::Clock* gSliceClock = nullptr;
+const eng::Clock& SliceClock() { return gSliceClock != nullptr ? *gSliceClock : eng::SystemClock(); }
 
 // ---------------------------------------------------------------------------------------------
 // The node pool: a free list of node-sized blocks, cut ten at a time from chunks kept for the
@@ -224,7 +212,7 @@ ERouterLocalSearch::ERouterLocalSearch() : ERouterSearch(kLocal) {}
 
 ERouterLocalSearch::~ERouterLocalSearch() { ReleaseNodes(); }
 
-void ERouterLocalSearch::SetClock(const eng::Clock* clock) { gClock = clock; }
+void ERouterLocalSearch::SetClock(const eng::Clock* clock) { gSliceClock = clock; }
 
 void ERouterLocalSearch::Start() {
   mRestartPending = false;
@@ -248,7 +236,7 @@ void ERouterLocalSearch::Start() {
   }
   // The start pose faces along the rotation's first column.
   mStartPose.position = mStartPosition;
-  mStartPose.heading = Yaw(mStartRotation.m[0], mStartRotation.m[3]);
+  mStartPose.heading = localsearch::Yaw({mStartRotation.m[0], mStartRotation.m[3], 0.0f});
   mStartPose.direction = 0;
 
   // The object's own first box, else one built for it as the environment builds shapes.

@@ -13,8 +13,6 @@
 #include "game/routefinder/router_environment.h"
 #include "game/routefinder/router_world.h"
 
-using localsearch::V3;
-using localsearch::V4;
 using localsearch::Yaw;
 
 namespace {
@@ -28,7 +26,7 @@ constexpr int kMaxTrialsPerPiece = 100000;
 
 LocalSearchRules::Work gWork;
 
-bool IsWaterArea(const ECollisionObject& shape) {
+bool IsLocalWaterArea(const ECollisionObject& shape) {
   return shape.GetKind() == ECollisionObject::kArea && !(shape.GetColumn(kCarColumn) > 0.0f) &&
          (shape.GetColumn(kBoatColumn) > 0.0f || shape.GetColumn(kShipColumn) > 0.0f ||
           shape.GetColumn(kDiverColumn) > 0.0f);
@@ -117,7 +115,7 @@ class MoveCheck {
     ERouterPlacement placement{point, heading};
     ETransform transform;
     MakeHeadingTransform(mSearch.GetObjectId(), placement, transform);
-    pose.position = V4(transform.position);
+    pose.position = Point(transform.position);
     pose.heading = heading;
     ECollisionBox& box = mSearch.GetCollisionBox();
     box.SetPose(transform, true);
@@ -172,8 +170,8 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
   for (int i = 1; i <= k; ++i) {
     const float t0 = static_cast<float>(i - 1) / static_cast<float>(k);
     const float t1 = static_cast<float>(i) / static_cast<float>(k);
-    const eng::Vec3 p0 = V3(curve.Evaluate(t0));
-    const eng::Vec3 p1 = V3(curve.Evaluate(t1));
+    const eng::Vec3 p0 = Xyz(curve.Evaluate(t0));
+    const eng::Vec3 p1 = Xyz(curve.Evaluate(t1));
     const bool shapes = check.Collect(p0, p1, margin, [&](ECollisionObject& shape) {
       eng::Vec3 centre;
       float radius = 0.0f;
@@ -181,7 +179,7 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
       return LocalSearchRules::CurvePassesNear(curve, centre, radius + search.GetRadius2D());
     });
     if (!shapes) {
-      pose.position = V4(p1);
+      pose.position = Point(p1);
       if (i == k) pose.heading = CurveHeading(curve, 1.0f, direction);
       arc = curve.GetLengthTo(t1);
       continue;
@@ -196,7 +194,7 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
       while (t < t1) {
         arc += search.GetStepLength();
         t = std::min(curve.GetParameterAtLength(arc), t1);
-        if (!check.Test(pose, V3(curve.Evaluate(t)), CurveHeading(curve, t, direction))) return false;
+        if (!check.Test(pose, Xyz(curve.Evaluate(t)), CurveHeading(curve, t, direction))) return false;
       }
       continue;
     }
@@ -210,7 +208,7 @@ bool CheckCurvePieces(ERouterLocalSearch& search, MoveCheck& check, const ECurve
         if (!check.Test(pose, p1, CurveHeading(curve, t1, direction))) return false;
         break;
       }
-      const eng::Vec3 point = V3(curve.Evaluate(trial));
+      const eng::Vec3 point = Xyz(curve.Evaluate(trial));
       const float gap = (point - lastPoint).Length();
       if (gap < minGap && !halved) {
         step *= 2.0f;
@@ -244,7 +242,7 @@ int LocalSearchRules::ClassifyShape(const ERouterLocalSearch& search, const ECol
   const int32_t owner = shape.GetOwner();
   if (owner != -1 && owner == search.GetObjectId()) return kIgnore;
   if (Passable(search, shape)) {
-    return shape.GetKind() == ECollisionObject::kArea && search.GetStartArea() != -1 && IsWaterArea(shape)
+    return shape.GetKind() == ECollisionObject::kArea && search.GetStartArea() != -1 && IsLocalWaterArea(shape)
                ? kAlwaysTest
                : kIgnore;
   }
@@ -261,10 +259,10 @@ bool LocalSearchRules::CurvePassesNear(const ECurve& curve, const eng::Vec3& poi
   const int n = 1 + static_cast<int>(std::floor(length / 20.0f));
   if (n < 1) return false;
   const eng::Vec3 q{point.x, point.y, 0.0f};
-  eng::Vec3 previous = V3(curve.GetPoint(0));
+  eng::Vec3 previous = Xyz(curve.GetPoint(0));
   previous.z = 0.0f;
   for (int i = 1; i <= n; ++i) {
-    eng::Vec3 next = V3(curve.Evaluate(static_cast<float>(i) / static_cast<float>(n)));
+    eng::Vec3 next = Xyz(curve.Evaluate(static_cast<float>(i) / static_cast<float>(n)));
     next.z = 0.0f;
     // The projection parameter from x and y, the distance in 3D (heights are 0 here).
     const eng::Vec3 d = next - previous;
@@ -294,8 +292,8 @@ int32_t LocalSearchRules::CheckMove(ERouterLocalSearch& search, const SearchItem
 int32_t LocalSearchRules::CheckStraight(ERouterLocalSearch& search, const SearchItem& item, RoutePose& end) {
   const SearchNode* target = search.FindNode(item.mTarget);
   if (target == nullptr) return 0;
-  const eng::Vec3 s = V3(item.start.position);
-  const eng::Vec3 e = V3(target->position);
+  const eng::Vec3 s = Xyz(item.start.position);
+  const eng::Vec3 e = Xyz(target->position);
   const eng::Vec3 way = e - s;
   const float length = way.Length();
   const eng::Vec3 unit = length > 0.0f ? way / length : eng::Vec3{};
@@ -314,7 +312,7 @@ int32_t LocalSearchRules::CheckStraight(ERouterLocalSearch& search, const Search
       return !(shape.SegmentDistance(s, e) > search.GetRadius2D());
     });
     if (!shapes) {
-      pose.position = V4(i == k ? e : p1);
+      pose.position = Point(i == k ? e : p1);
       travelled = pieceEnd;
       continue;
     }
@@ -324,12 +322,12 @@ int32_t LocalSearchRules::CheckStraight(ERouterLocalSearch& search, const Search
       if (!check.Test(pose, point, item.start.heading)) return 0;
     }
   }
-  if (length <= 0.0f) pose.position = V4(e);
+  if (length <= 0.0f) pose.position = Point(e);
 
   SearchMove move;
   move.direction = item.direction;
-  const eng::Vec3 at = V3(pose.position);
-  move.curve.SetThreePoints(V4(s), V4((s + at) * 0.5f), V4(at));
+  const eng::Vec3 at = Xyz(pose.position);
+  move.curve.SetThreePoints(Point(s), Point((s + at) * 0.5f), Point(at));
   move.start = item.start;
   move.end = pose;
   end = pose;
@@ -339,8 +337,8 @@ int32_t LocalSearchRules::CheckStraight(ERouterLocalSearch& search, const Search
 int32_t LocalSearchRules::CheckCurve(ERouterLocalSearch& search, const SearchItem& item, RoutePose& end) {
   const SearchNode* target = search.FindNode(item.mTarget);
   if (target == nullptr) return 0;
-  const eng::Vec3 s = V3(item.start.position);
-  const float margin = search.GetRadius2D() + QueryHalf(search, s, V3(target->position));
+  const eng::Vec3 s = Xyz(item.start.position);
+  const float margin = search.GetRadius2D() + QueryHalf(search, s, Xyz(target->position));
   RoutePose pose = item.start;
   MoveCheck check(search, item);
   if (!CheckCurvePieces(search, check, item.curve1, item.direction, margin, true, pose)) return 0;
@@ -357,15 +355,15 @@ int32_t LocalSearchRules::CheckCurve(ERouterLocalSearch& search, const SearchIte
 int32_t LocalSearchRules::CheckTwoCurves(ERouterLocalSearch& search, const SearchItem& item, RoutePose& end) {
   const SearchNode* target = search.FindNode(item.mTarget);
   if (target == nullptr) return 0;
-  const eng::Vec3 e = V3(target->position);
+  const eng::Vec3 e = Xyz(target->position);
   const uint8_t second = item.direction == 1 ? 2 : 1;
   MoveCheck check(search, item);
 
   RoutePose middle = item.start;
-  float margin = search.GetRadius2D() + QueryHalf(search, V3(item.start.position), e);
+  float margin = search.GetRadius2D() + QueryHalf(search, Xyz(item.start.position), e);
   if (!CheckCurvePieces(search, check, item.curve1, item.direction, margin, false, middle)) return 0;
   RoutePose last = middle;
-  margin = search.GetRadius2D() + QueryHalf(search, V3(middle.position), e);
+  margin = search.GetRadius2D() + QueryHalf(search, Xyz(middle.position), e);
   if (!CheckCurvePieces(search, check, item.curve2, second, margin, false, last)) return 0;
 
   SearchMove first;
@@ -391,7 +389,7 @@ bool LocalSearchRules::CheckStartArea(ERouterLocalSearch& search, const SearchIt
   for (int c = 0; c < outline.GetCount(); ++c) {
     const eng::Vec3& corner = outline.GetPoint(c);
     for (ECollisionObject* shape : shapes) {
-      if (!IsWaterArea(*shape) || !Passable(search, *shape)) continue;
+      if (!IsLocalWaterArea(*shape) || !Passable(search, *shape)) continue;
       if (!shape->GetOutline().Contains(corner)) continue;
       ++inside;
       if (std::find(noted.begin(), noted.end(), shape) == noted.end()) noted.push_back(shape);
@@ -407,7 +405,7 @@ bool LocalSearchRules::CheckStartArea(ERouterLocalSearch& search, const SearchIt
   if (from == nullptr || to == nullptr) return false;
   const eng::Vec3 centre = box.GetBox().GetCentre();
   const EGenericObject* object = search.GetObject();
-  const eng::Vec3 objectAt = object != nullptr ? object->mPosition : V3(search.GetStartPosition());
+  const eng::Vec3 objectAt = object != nullptr ? object->mPosition : Xyz(search.GetStartPosition());
   for (ECollisionObject* area : noted) {
     const ERouterPolygon& polygon = area->GetOutline();
     if (polygon.GetCount() == 0) continue;
@@ -418,7 +416,7 @@ bool LocalSearchRules::CheckStartArea(ERouterLocalSearch& search, const SearchIt
       eng::Vec3 point = polygon.GetOffsetCorner(vertex, -search.GetCornerOffset(), false);
       point.z = centre.z;
       SnapPointToGround(point, 150.0f);
-      if (localsearch::OutsideMapBoundary(point, V3(to->position), objectAt)) continue;
+      if (localsearch::OutsideMapBoundary(point, Xyz(to->position), objectAt)) continue;
       SearchNode& node =
           MakeWalkNode(search, area->GetSerial(), from->walkReverse, vertex, from->cornersWalked + 1, point);
       LinkDetourNode(search, item, node, *from, *to);

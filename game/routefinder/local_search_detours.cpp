@@ -12,8 +12,6 @@
 #include "game/routefinder/router_environment.h"
 
 using localsearch::Fold;
-using localsearch::V3;
-using localsearch::V4;
 using localsearch::Yaw;
 
 namespace {
@@ -47,7 +45,7 @@ struct DetourContext {
 
 eng::Vec3 ObjectPosition(const ERouterLocalSearch& search) {
   const EGenericObject* object = search.GetObject();
-  return object != nullptr ? object->mPosition : V3(search.GetStartPosition());
+  return object != nullptr ? object->mPosition : Xyz(search.GetStartPosition());
 }
 
 // The perpendicular distance from the point to the segment when its foot lies strictly inside it.
@@ -77,9 +75,9 @@ void LocalSearchRules::MakeDetours(ERouterLocalSearch& search, const SearchItem&
   const ERouterPolygon& outline = blocking.GetOutline();
   const int n = outline.GetCount();
   if (n == 0) return;
-  DetourContext context{search, item, blocking, V3(item.start.position), search.GetCollisionBox().GetBox().GetCentre().z,
+  DetourContext context{search, item, blocking, Xyz(item.start.position), search.GetCollisionBox().GetBox().GetCentre().z,
                         ObjectPosition(search)};
-  const eng::Vec3 bAt = V3(b->position);
+  const eng::Vec3 bAt = Xyz(b->position);
   const int32_t serial = blocking.GetSerial();
 
   if (a->obstacle == serial) {
@@ -194,25 +192,25 @@ void LocalSearchRules::LinkDetourNode(ERouterLocalSearch& search, const SearchIt
     q.z = search.GetCollisionBox().GetBox().GetCentre().z;
     SnapPointToGround(q, kSnapHeight);
     const SearchNode* goal = search.FindNode(item.mTarget);
-    const eng::Vec3 goalAt = goal != nullptr ? V3(goal->position) : V3(b.position);
-    const eng::Vec3 at = V3(n.position);
-    const eng::Vec3 fromA = V3(a.position) - at;
-    if (!localsearch::OutsideMapBoundary(q, goalAt, ObjectPosition(search)) && (q - at).Length() < (V3(b.position) - at).Length() &&
-        AngleBetween(q - at, fromA) > AngleBetween(V3(b.position) - at, fromA)) {
+    const eng::Vec3 goalAt = goal != nullptr ? Xyz(goal->position) : Xyz(b.position);
+    const eng::Vec3 at = Xyz(n.position);
+    const eng::Vec3 fromA = Xyz(a.position) - at;
+    if (!localsearch::OutsideMapBoundary(q, goalAt, ObjectPosition(search)) && (q - at).Length() < (Xyz(b.position) - at).Length() &&
+        AngleBetween(q - at, fromA) > AngleBetween(Xyz(b.position) - at, fromA)) {
       eng::Vec3 mAt = q;
       eng::Vec3 nAt = at;
       if (obstacle->GetKind() != ECollisionObject::kArea) {
         const eng::Vec3 run = q - at;
-        const float w = std::sin(Fold(Yaw(run) - Yaw(at - V3(a.position)))) *
+        const float w = std::sin(Fold(Yaw(run) - Yaw(at - Xyz(a.position)))) *
                         std::min(search.GetArmLength() / 2.0f, run.Length() / 2.0f) / 2.0f;
         const eng::Vec3 nu = eng::Vec3{-run.y, run.x, 0.0f}.Normalized();
-        if (IsBehindPoint(outline.GetPoint(n.corner), outline.GetPoint(next), V3(a.position))) {
+        if (IsBehindPoint(outline.GetPoint(n.corner), outline.GetPoint(next), Xyz(a.position))) {
           mAt = mAt + nu * (n.walkReverse ? w : -w);
         } else {
           nAt = nAt + nu * (n.walkReverse ? -w : w);
         }
       }
-      n.position = V4(nAt);
+      n.position = Point(nAt);
       SearchNode& m = MakeWalkNode(search, n.obstacle, n.walkReverse, next, n.cornersWalked + 1, mAt);
       search.GetCornerNodes()[m.GetKey()] = m.index;
       n.neighbours.insert(m.index);

@@ -21,38 +21,35 @@
 using localsearch::Fold;
 using localsearch::N;
 using localsearch::U;
-using localsearch::V3;
-using localsearch::V4;
 using localsearch::Yaw;
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 // Beyond this heading difference a goal beside the mover is also offered a reversing curve.
 constexpr float kThirtyDegrees = 0.5235988f;
 
-float FloatVar(const char* name, float fallback) {
+float ExpandFloatVar(const char* name, float fallback) {
   BLCVarManager* manager = BLCVarManager::Peek();
   const BLCVar* v = manager != nullptr ? manager->Find(name) : nullptr;
   return v != nullptr ? v->GetFloat() : fallback;
 }
 
 eng::Vec3 Mid(const eng::Vec3& a, const eng::Vec3& b) { return (a + b) * 0.5f; }
-eng::Vec3 Unit(const eng::Vec3& v) { return v.Normalized(); }
+eng::Vec3 ExpandUnit(const eng::Vec3& v) { return v.Normalized(); }
 
 ECurve Q(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec3& c) {
   ECurve curve;
-  curve.SetThreePoints(V4(a), V4(b), V4(c));
+  curve.SetThreePoints(Point(a), Point(b), Point(c));
   return curve;
 }
 ECurve C(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec3& c, const eng::Vec3& d) {
   ECurve curve;
-  curve.SetFourPoints(V4(a), V4(b), V4(c), V4(d));
+  curve.SetFourPoints(Point(a), Point(b), Point(c), Point(d));
   return curve;
 }
 ECurve F(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec3& c, const eng::Vec3& d, const eng::Vec3& e) {
   ECurve curve;
-  curve.SetFivePoints(V4(a), V4(b), V4(c), V4(d), V4(e));
+  curve.SetFivePoints(Point(a), Point(b), Point(c), Point(d), Point(e));
   return curve;
 }
 
@@ -95,14 +92,14 @@ namespace localsearch {
 float Yaw(const eng::Vec3& v) {
   if (v.x * v.x + v.y * v.y < 1.0e-8f) return 0.0f;
   float h = std::atan2(v.y, v.x);
-  if (h < 0.0f) h += kTwoPi;
-  return h >= kTwoPi ? 0.0f : h;
+  if (h < 0.0f) h += eng::kTwoPi;
+  return h >= eng::kTwoPi ? 0.0f : h;
 }
 
 float Fold(float x) {
   float a = std::fabs(x);
-  if (a > kTwoPi) a = std::fmod(a, kTwoPi);
-  return a > eng::kPi ? kTwoPi - a : a;
+  if (a > eng::kTwoPi) a = std::fmod(a, eng::kTwoPi);
+  return a > eng::kPi ? eng::kTwoPi - a : a;
 }
 
 bool OutsideMapBoundary(const eng::Vec3& point, const eng::Vec3& b, const eng::Vec3& object) {
@@ -121,7 +118,7 @@ float GroundHeight(const eng::Vec3& point) { return GetRouterWorld().GetGroundHe
 // Node makers
 
 SearchNode& MakePassageNode(ERouterLocalSearch& search, const eng::Vec3& position, int32_t code, int32_t object) {
-  SearchNode& node = search.MakeNode(V4(position));
+  SearchNode& node = search.MakeNode(Point(position));
   node.corner = code;
   node.passageObject = object;
   return node;
@@ -134,7 +131,7 @@ SearchNode& MakeCornerNode(ERouterLocalSearch& search, int32_t obstacle, bool wa
 
 SearchNode& MakeWalkNode(ERouterLocalSearch& search, int32_t obstacle, bool walkReverse, int32_t corner,
                          int32_t cornersWalked, const eng::Vec3& position) {
-  SearchNode& node = search.MakeNode(V4(position));
+  SearchNode& node = search.MakeNode(Point(position));
   node.obstacle = obstacle;
   node.walkReverse = walkReverse;
   node.corner = corner;
@@ -162,7 +159,7 @@ void LocalSearchRules::AddGoalNodes(ERouterLocalSearch& search, SearchNode& node
     SearchNode* goal = nullptr;
     if (approach) {
       const eng::Vec4 point = ApproachPoint(*target, mover, node.position, radius);
-      const eng::Vec3 toGoal = V3(target->GetPoint(i)) - V3(point);
+      const eng::Vec3 toGoal = Xyz(target->GetPoint(i)) - Xyz(point);
       switch (target->GetApproachMode(i)) {
         case 1:
           goal = &search.MakeNode(point, Yaw(toGoal));
@@ -193,15 +190,15 @@ bool LocalSearchRules::ExpandPassages(ERouterLocalSearch& search, SearchNode& fr
   ERouteFinder* finder = ERouteFinder::Get();
   if (finder == nullptr) return false;
   const ERouterEnvironment& environment = finder->GetEnvironment();
-  const eng::Vec3 p = V3(pose.position);
-  const eng::Vec3 a = V3(from.position);
-  const eng::Vec3 b = V3(to.position);
+  const eng::Vec3 p = Xyz(pose.position);
+  const eng::Vec3 a = Xyz(from.position);
+  const eng::Vec3 b = Xyz(to.position);
   const int32_t ea = environment.GetBoxAreaAt(p);
   const int32_t eb = environment.GetBoxAreaAt(b);
   if (ea == eb && ea != -1) return false;
   const float offset = search.GetCornerOffset();
   const EGenericObject* mover = search.GetObject();
-  const eng::Vec3 objectAt = mover != nullptr ? mover->mPosition : V3(search.GetStartPosition());
+  const eng::Vec3 objectAt = mover != nullptr ? mover->mPosition : Xyz(search.GetStartPosition());
 
   struct Made {
     eng::Vec3 point;
@@ -283,16 +280,16 @@ void LocalSearchRules::Expand(ERouterLocalSearch& search, SearchNode& from, Sear
                               int32_t parentMove, int32_t depth, float cost, bool strict) {
   if (ExpandPassages(search, from, to, pose, parentMove, depth, cost)) return;
 
-  const eng::Vec3 p = V3(pose.position);
-  const eng::Vec3 a = V3(from.position);
-  const eng::Vec3 b = V3(to.position);
+  const eng::Vec3 p = Xyz(pose.position);
+  const eng::Vec3 a = Xyz(from.position);
+  const eng::Vec3 b = Xyz(to.position);
   const float h = pose.heading;
   const float l = std::min(search.GetArmLength() / 2.0f, (b - p).Length() / 2.0f);
   if (!(l > 0.0f)) return;
 
-  const float mad = FloatVar("zq_rf_mad", 0.05235988f);
-  const float tdtf = FloatVar("zq_rf_tdtf", 0.6f) * eng::kPi;
-  const float htp = FloatVar("zq_rf_htp", 200.0f);
+  const float mad = ExpandFloatVar("zq_rf_mad", 0.05235988f);
+  const float tdtf = ExpandFloatVar("zq_rf_tdtf", 0.6f) * eng::kPi;
+  const float htp = ExpandFloatVar("zq_rf_htp", 200.0f);
   const bool noDetours = (search.GetFlags() & ERouterLocalSearch::kNoDetours) != 0;
   const bool mayReverse = search.MayReverse();
   const bool usesCurves = search.UsesCurves();
@@ -327,7 +324,7 @@ void LocalSearchRules::Expand(ERouterLocalSearch& search, SearchNode& from, Sear
     } else if (doubles) {
       const float sigma = SignedArea2D(p, b, b + ub * l) >= 0.0f ? 1.0f : -1.0f;
       const eng::Vec3 s = p + uh * l + nh * (sigma * l);
-      const eng::Vec3 j = s - Unit(b - s) * l;
+      const eng::Vec3 j = s - ExpandUnit(b - s) * l;
       x.Two(1, C(p, p + uh * l, s, j), Q(j, Mid(j, b), b));
     }
     return;
@@ -341,7 +338,7 @@ void LocalSearchRules::Expand(ERouterLocalSearch& search, SearchNode& from, Sear
         if (doubles) {
           for (const float sigma : {1.0f, -1.0f}) {
             const eng::Vec3 k = p - uh * l + nh * (sigma * l);
-            const eng::Vec3 j = k - Unit(b - k) * l;
+            const eng::Vec3 j = k - ExpandUnit(b - k) * l;
             x.Two(2, C(p, p - uh * l, k, j), Q(j, Mid(j, b), b));
           }
         }
@@ -358,7 +355,7 @@ void LocalSearchRules::Expand(ERouterLocalSearch& search, SearchNode& from, Sear
       } else if (doubles) {
         const float sigma = SignedArea2D(p, b, b + ub * l) >= 0.0f ? -1.0f : 1.0f;
         const eng::Vec3 s = p - uh * l + nh * (sigma * l);
-        const eng::Vec3 j = s - Unit(b - s) * l;
+        const eng::Vec3 j = s - ExpandUnit(b - s) * l;
         x.Two(2, C(p, p - uh * l, s, j), Q(j, Mid(j, b), b));
       }
       return;
@@ -397,7 +394,7 @@ void LocalSearchRules::Expand(ERouterLocalSearch& search, SearchNode& from, Sear
         }
         const float l2 = std::min(search.GetArmLength() / 2.0f, (b - h1).Length() / 2.0f);
         const eng::Vec4 d = c1.Derivative(1.0f);
-        const eng::Vec3 tau = Unit(eng::Vec3{d.x, d.y, d.z});
+        const eng::Vec3 tau = ExpandUnit(eng::Vec3{d.x, d.y, d.z});
         x.Two(direction, c1, C(h1, h1 - tau * l2, b + ub * l2, b));
       }
     } else if (ahead) {
@@ -428,11 +425,11 @@ void LocalSearchRules::Expand(ERouterLocalSearch& search, SearchNode& from, Sear
   if (usesCurves && mayReverse && doubles) {
     // Swing away, then reverse into B.
     const eng::Vec3 f1 = p + uh * l + nh * (-side * l);
-    const eng::Vec3 j1 = f1 - Unit(b - f1) * l;
+    const eng::Vec3 j1 = f1 - ExpandUnit(b - f1) * l;
     x.Two(1, C(p, p + uh * l, f1, j1), Q(j1, Mid(j1, b), b));
     // Reverse away, then drive into B.
     const eng::Vec3 k = p - uh * l;
-    const eng::Vec3 j2 = k - Unit(b - k) * l;
+    const eng::Vec3 j2 = k - ExpandUnit(b - k) * l;
     x.Two(2, Q(p, k, j2), Q(j2, Mid(j2, b), b));
     if (!search.MayTurnOnSpot()) {
       // Step-out nodes: a short strict step ahead or back from which B may be reached.

@@ -17,10 +17,9 @@ namespace {
 
 // Lists grow as values arrive, so a count beyond the bytes left ends in a short read rather than
 // a large allocation.
-constexpr int32_t kReserveCap = 256;
+constexpr int32_t kRecordReserveCap = 256;
 
-bool Finite(float v) { return std::isfinite(v); }
-bool Finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using eng::Finite;
 
 // Prints the line (with the place of the failing entry), fails the archive; false.
 bool Fail(BLArchive& archive, const char* what) {
@@ -160,7 +159,7 @@ bool LocalSearchRecord::SerializeFrom(BLArchive& archive) {
   // 2. Nodes, each index once and above 0 (0 stands for none).
   int32_t count = 0;
   if (!ReadCount(archive, count, "node")) return false;
-  r.nodes.reserve(static_cast<size_t>(std::min(count, kReserveCap)));
+  r.nodes.reserve(static_cast<size_t>(std::min(count, kRecordReserveCap)));
   std::set<int32_t> indices;
   for (int32_t i = 0; i < count; ++i) {
     Node n;
@@ -187,7 +186,7 @@ bool LocalSearchRecord::SerializeFrom(BLArchive& archive) {
 
   // 4. Items, in heap order.
   if (!ReadCount(archive, count, "item")) return false;
-  r.items.reserve(static_cast<size_t>(std::min(count, kReserveCap)));
+  r.items.reserve(static_cast<size_t>(std::min(count, kRecordReserveCap)));
   for (int32_t i = 0; i < count; ++i) {
     SearchItem item;
     int32_t type = 0;

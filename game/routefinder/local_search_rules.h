@@ -75,8 +75,6 @@ SearchNode& MakeWalkNode(ERouterLocalSearch& search, int32_t obstacle, bool walk
 
 namespace localsearch {
 // Small geometry shared by the three rule files.
-inline eng::Vec3 V3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-inline eng::Vec4 V4(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 // The heading of a plane direction in [0, 2 pi); 0 for a direction shorter than 0.0001.
 float Yaw(const eng::Vec3& v);
 // |x| folded into [0, pi].

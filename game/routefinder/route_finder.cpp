@@ -11,20 +11,20 @@
 
 namespace {
 
-ERouteFinder* gRouteFinder = nullptr;
+ERouteFinder* gActiveRouteFinder = nullptr;
 
 int32_t StreetTypeOf(const Actor& street) { return GetRouterWorld().GetStreetFacts(street.mID).type; }
 
 }  // namespace
 
 ERouteFinder::ERouteFinder() {
-  gRouteFinder = this;
+  gActiveRouteFinder = this;
   RegisterRouteFinderCommands();
 }
 
 ERouteFinder::~ERouteFinder() {
   Clear();
-  if (gRouteFinder == this) gRouteFinder = nullptr;
+  if (gActiveRouteFinder == this) gActiveRouteFinder = nullptr;
 }
 
 void ERouteFinder::Clear() {
@@ -35,7 +35,7 @@ void ERouteFinder::Clear() {
   mSearches.clear();
 }
 
-ERouteFinder* ERouteFinder::Get() { return gRouteFinder; }
+ERouteFinder* ERouteFinder::Get() { return gActiveRouteFinder; }
 
 const ShapeList* ERouteFinder::GetObjectShapes(const EGenericObject* object) const {
   return object != nullptr ? mEnvironment.GetObjectShapes(object->mID) : nullptr;

@@ -32,8 +32,6 @@ BLCVar zq_rf_streetmode("zq_rf_streetmode", 0);
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 // The C generator's value in the 15-bit range the timing data was laid out for, so the same seed
 // gives data of the same spread whatever the library's RAND_MAX.
 float Rand15() { return static_cast<float>(std::rand() & 0x7FFF) / 32767.0f; }
@@ -127,7 +125,7 @@ std::vector<ETransform> MakePoses() {
     const float x = Coordinate();
     const float y = Coordinate();
     pose.position = {x, y, -780.0f};
-    pose.rotation = eng::RotationZ(Rand15() * 2.0f * kPi - kPi);
+    pose.rotation = eng::RotationZ(Rand15() * 2.0f * eng::kPi - eng::kPi);
   }
   return poses;
 }

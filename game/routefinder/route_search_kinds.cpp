@@ -38,7 +38,7 @@ std::unique_ptr<ERouterSearch> StartHeliSearch(EGenericObject* object, const ETr
 // --- end of helicopter search ---
 
 // Kinds 1 (free terrain), 2 (street graph) and 3 (helicopter).
-constexpr int32_t kKindCount = 4;
+constexpr int32_t kSearchKindCount = 4;
 
 struct KindEntry {
   int32_t kind;
@@ -52,11 +52,11 @@ const std::vector<KindEntry> kProgramKinds = {
     {ERouterSearch::kHeli, {&MakeEmptyHeliSearch, &StartHeliSearch}},
 };
 
-std::array<ERouteFinder::SearchKind, kKindCount>& Table() {
-  static std::array<ERouteFinder::SearchKind, kKindCount> table = [] {
-    std::array<ERouteFinder::SearchKind, kKindCount> t{};
+std::array<ERouteFinder::SearchKind, kSearchKindCount>& Table() {
+  static std::array<ERouteFinder::SearchKind, kSearchKindCount> table = [] {
+    std::array<ERouteFinder::SearchKind, kSearchKindCount> t{};
     for (const KindEntry& entry : kProgramKinds)
-      if (entry.kind > 0 && entry.kind < kKindCount) t[static_cast<size_t>(entry.kind)] = entry.makers;
+      if (entry.kind > 0 && entry.kind < kSearchKindCount) t[static_cast<size_t>(entry.kind)] = entry.makers;
     return t;
   }();
   return table;
@@ -65,11 +65,11 @@ std::array<ERouteFinder::SearchKind, kKindCount>& Table() {
 }  // namespace
 
 void ERouteFinder::SetSearchKind(int32_t kind, const SearchKind& makers) {
-  if (kind > 0 && kind < kKindCount) Table()[static_cast<size_t>(kind)] = makers;
+  if (kind > 0 && kind < kSearchKindCount) Table()[static_cast<size_t>(kind)] = makers;
 }
 
 const ERouteFinder::SearchKind* ERouteFinder::FindSearchKind(int32_t kind) {
-  if (kind <= 0 || kind >= kKindCount) return nullptr;
+  if (kind <= 0 || kind >= kSearchKindCount) return nullptr;
   const SearchKind& makers = Table()[static_cast<size_t>(kind)];
   return makers.makeEmpty != nullptr || makers.start != nullptr ? &makers : nullptr;
 }

@@ -18,7 +18,7 @@ constexpr int kPattern[25][2] = {{0, 0},  {0, -1},  {0, 1},  {-1, 0}, {1, 0},  {
                                  {0, -2}, {0, 2},   {-2, 0}, {2, 0},  {-1, -2}, {1, -2},  {-1, 2}, {1, 2},  {-2, -1},
                                  {-2, 1}, {2, -1},  {2, 1},  {-2, -2}, {2, -2}, {-2, 2},  {2, 2}};
 
-bool IsWaterArea(const ECollisionObject& shape) {
+bool IsFreeWaterArea(const ECollisionObject& shape) {
   return shape.GetKind() == ECollisionObject::kArea && shape.GetColumn(TC_CAR) <= 0.0f &&
          (shape.GetColumn(TC_BOAT) > 0.0f || shape.GetColumn(TC_SHIP) > 0.0f || shape.GetColumn(TC_DIVER) > 0.0f);
 }
@@ -61,7 +61,7 @@ struct Seeker {
     if ((world.GetActorKind(owner) & AK_PERSON) != 0 && world.GetPersonFacts(owner).linked) return true;
     const bool heli = helicopter && (flags & ERouterEnvironment::kFreeHeliLanding) != 0;
     if (heli ? shape.GetColumn(TC_HELILANDING) > 0.0f : shape.GetTerrainValue(id) > 0.0f) return true;
-    return IsWaterArea(shape) && person && waterPerson;
+    return IsFreeWaterArea(shape) && person && waterPerson;
   }
 };
 
@@ -206,7 +206,7 @@ bool ERouterEnvironment::FindFreePosition(int32_t object, eng::Vec3& point, floa
     bool blocked = false;
     for (ECollisionObject* shape : shapes) {
       if (seeker.Skips(*shape, flags)) continue;
-      if ((flags & kFreeIgnoreWater) != 0 && IsWaterArea(*shape)) continue;
+      if ((flags & kFreeIgnoreWater) != 0 && IsFreeWaterArea(*shape)) continue;
       for (ECollisionBox& b : boxes) {
         if (Overlaps(b, *shape)) {
           blocked = true;

@@ -19,14 +19,10 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-
 float GroundDistance(const eng::Vec4& a, const eng::Vec4& b) {
   const float dx = b.x - a.x, dy = b.y - a.y;
   return std::sqrt(dx * dx + dy * dy);
 }
-
-eng::Vec3 V3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
 
 float CurveEndHeading(const ECurve& curve, int moveFlags) {
   const eng::Vec4 tangent = curve.Derivative(1.0f);
@@ -42,7 +38,7 @@ float GroundUnder(const eng::Vec3& p) {
 
 }  // namespace
 
-float TurnByPi(float angle) { return angle <= kPi ? angle + kPi : angle - kPi; }
+float TurnByPi(float angle) { return angle <= eng::kPi ? angle + eng::kPi : angle - eng::kPi; }
 
 bool ERouterPathNode::operator==(const ERouterPathNode& other) const {
   return position.x == other.position.x && position.y == other.position.y && position.z == other.position.z &&
@@ -229,8 +225,8 @@ void ERouterPath::GetPoseAt(float d, eng::Vec4& position, float& direction) cons
       position.z = end.position.z;
       return;
     }
-    const eng::Vec3 from = V3(mNodes[static_cast<size_t>(i - 1)].position);
-    const eng::Vec3 p = from + (V3(end.position) - from).Normalized() * s;
+    const eng::Vec3 from = Xyz(mNodes[static_cast<size_t>(i - 1)].position);
+    const eng::Vec3 p = from + (Xyz(end.position) - from).Normalized() * s;
     position.x = p.x;
     position.y = p.y;
     position.z = p.z;
@@ -296,7 +292,7 @@ bool ERouterPath::WriteRange(BLArchive& archive, int32_t first, int32_t end) con
   archive.WriteUInt16(static_cast<uint16_t>(count));
   for (int32_t i = first; i < first + count; ++i) {
     const ERouterPathNode& node = mNodes[static_cast<size_t>(i)];
-    archive.WritePackedPosition(V3(node.position));
+    archive.WritePackedPosition(Xyz(node.position));
     archive.WriteUInt16(static_cast<uint16_t>(static_cast<int32_t>(node.direction * 100.0f)));
     if (distances) archive.WriteFloat(node.distance);
     archive.WriteInt8(static_cast<int8_t>(node.moveFlags));
@@ -408,7 +404,7 @@ void ERouterPath::DebugDraw(uint8_t r, uint8_t g, uint8_t b, bool useNodeHeights
 
   if (mType == kPolyline || mType == kPolylineForward) {
     auto height = [&](const ERouterPathNode& node) {
-      const eng::Vec3 p = V3(node.position);
+      const eng::Vec3 p = Xyz(node.position);
       return GroundUnder(p) + 10.0f + (useNodeHeights ? p.z : 0.0f);
     };
     const float width = mType == kPolyline ? 1.0f : 2.0f;
@@ -436,7 +432,7 @@ void ERouterPath::DebugDraw(uint8_t r, uint8_t g, uint8_t b, bool useNodeHeights
   }
   auto sampleAt = [&](float d) {
     const eng::Vec4 p = GetPositionAt(d);
-    const float ground = GroundUnder(V3(p)) + 10.0f;
+    const float ground = GroundUnder(Xyz(p)) + 10.0f;
     float z = 0.0f;
     if (relativeCurveHeights) {
       z = ground + (useNodeHeights ? p.z : 0.0f);
@@ -461,7 +457,7 @@ void ERouterPath::DebugDraw(uint8_t r, uint8_t g, uint8_t b, bool useNodeHeights
   const eng::Color marker{0x80, 0xFF, 0x80, 0xFF};
   for (int32_t i = 0; i < GetNodeCount(); ++i) {
     const ERouterPathNode& node = mNodes[static_cast<size_t>(i)];
-    const float ground = GroundUnder(V3(node.position));
+    const float ground = GroundUnder(Xyz(node.position));
     const eng::Vec3 foot{node.position.x, node.position.y, ground};
     const eng::Vec3 top{node.position.x, node.position.y, ground + 50.0f};
     if (!routeFinder.IsSegmentOnScreen(foot, top)) continue;

@@ -6,12 +6,6 @@
 #include "baselib/geometry.h"
 #include "baselib/utility.h"
 
-namespace {
-
-bool Finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-}  // namespace
-
 void ERouterPolygon::Clear() {
   mPoints.clear();
   mEdges.clear();

@@ -15,7 +15,7 @@ namespace {
 constexpr int kRoleCivilian = 1;
 constexpr int kRoleAnimal = 5;
 
-bool Refuse(BLArchive& archive, const char* what) {
+bool RefuseSearch(BLArchive& archive, const char* what) {
   BLConsolePrintf("?ERouterSearch::SerializeFrom: %s", what);
   archive.SetFailed();
   return false;
@@ -91,26 +91,26 @@ bool ERouterSearch::SerializeTo(BLArchive& archive) const {
 bool ERouterSearch::SerializeFrom(BLArchive& archive) {
   int32_t kind = 0, id = -1, targetKind = 0;
   if (archive.ReadInt32(kind) == 0 || archive.ReadInt32(id) == 0) return false;
-  if (kind != mKind) return Refuse(archive, "the record is of another search kind");
+  if (kind != mKind) return RefuseSearch(archive, "the record is of another search kind");
   eng::Vec3 position;
   eng::Mat3 rotation;
   if (archive.ReadVec3(position) == 0 || archive.ReadMat3(rotation) == 0) return false;
   bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
   for (float v : rotation.m) finite = finite && std::isfinite(v);
-  if (!finite) return Refuse(archive, "the start pose is not finite");
+  if (!finite) return RefuseSearch(archive, "the start pose is not finite");
   if (archive.ReadInt32(targetKind) == 0) return false;
   std::unique_ptr<ERouterTarget> target;
   if (targetKind != 0) {
     target = ERouterTarget::CreateByKind(targetKind);
     // The record of a target kind we do not know cannot be stepped over.
-    if (target == nullptr) return Refuse(archive, "unknown target kind");
+    if (target == nullptr) return RefuseSearch(archive, "unknown target kind");
     if (!target->SerializeFrom(archive)) return false;
   }
   int32_t flags = 0, state = 0, weight = 0;
   if (archive.ReadInt32(flags) == 0 || archive.ReadInt32(state) == 0 || archive.ReadInt32(weight) == 0) return false;
-  if (state < kFailed || state > kComputing) return Refuse(archive, "no such state");
+  if (state < kFailed || state > kComputing) return RefuseSearch(archive, "no such state");
   // The scheduler shares the frame's time by weight: a weight below 1 would divide by nothing.
-  if (weight < 1) return Refuse(archive, "the weight is below 1");
+  if (weight < 1) return RefuseSearch(archive, "the weight is below 1");
   if (!mPath.SerializeFrom(archive)) {
     BLConsolePrintf("ERouterSearch::SerializeFrom failed with !mPath.SerializeFrom");
     return false;

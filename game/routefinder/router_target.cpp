@@ -14,17 +14,12 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 // A pose must be within 10 degrees (exclusive) of a goal's heading.
 constexpr float kHeadingTolerance = 0.17453294f;
 // Height differences above this count ten times in the estimates (climbing is slow).
 constexpr float kSteepHeight = 100.0f;
 // The approach factor of the (object, tolerance, mode) form.
 constexpr float kModeFactor = 0.75f;
-
-eng::Vec3 V3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 V4(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 float GroundDistanceSquared(const eng::Vec4& a, const eng::Vec3& b) {
   const float dx = b.x - a.x, dy = b.y - a.y;
@@ -44,7 +39,7 @@ float Radius2DOf(const EGenericObject* mover) { return mover != nullptr ? mover-
 float RadiusOf(const EGenericObject* mover) { return mover != nullptr ? mover->GetRadius() : 0.0f; }
 // Where the object's centre lies relative to its position.
 eng::Vec3 CentreOffsetOf(const EGenericObject* object) {
-  return object != nullptr ? V3(object->GetCenter()) - object->mPosition : eng::Vec3{};
+  return object != nullptr ? Xyz(object->GetCenter()) - object->mPosition : eng::Vec3{};
 }
 
 // A goal point counts only within the moving object's box height above or below the pose.
@@ -55,7 +50,7 @@ bool PassesZRule(const eng::Vec4& goal, const ETransform& pose, float boxHeight)
 // The pose's heading is less than 10 degrees off the goal's.
 bool PassesHeadingRule(float goal, const ETransform& pose) {
   float difference = std::fabs(goal - MatrixYawAngle(pose.rotation));
-  if (difference > kPi) difference = kTwoPi - difference;
+  if (difference > eng::kPi) difference = eng::kTwoPi - difference;
   return difference < kHeadingTolerance;
 }
 
@@ -136,7 +131,7 @@ EPointTarget::EPointTarget(const eng::Vec4& point, float heading)
 
 bool EPointTarget::SerializeTo(BLArchive& archive) const {
   ERouterTarget::SerializeTo(archive);
-  archive.WriteVec3(V3(mPoint));
+  archive.WriteVec3(Xyz(mPoint));
   archive.WriteBool(mHasHeading);
   archive.WriteFloat(mHeading);
   archive.WriteFloat(mTolerance);
@@ -155,7 +150,7 @@ bool EPointTarget::SerializeFrom(BLArchive& archive) {
   if (archive.HasFailed()) return false;
   if (!AllFinite({point.x, point.y, point.z, heading, tolerance}))
     return Refuse(archive, "EPointTarget::SerializeFrom: a value is not finite");
-  mPoint = V4(point);
+  mPoint = Point(point);
   mHasHeading = hasHeading;
   mHeading = heading;
   mTolerance = tolerance;
@@ -184,7 +179,7 @@ ERadiusTarget::ERadiusTarget(const eng::Vec4& centre, float radius)
 
 bool ERadiusTarget::SerializeTo(BLArchive& archive) const {
   ERouterTarget::SerializeTo(archive);
-  archive.WriteVec3(V3(mCentre));
+  archive.WriteVec3(Xyz(mCentre));
   archive.WriteFloat(mRadius);
   return !archive.HasFailed();
 }
@@ -198,7 +193,7 @@ bool ERadiusTarget::SerializeFrom(BLArchive& archive) {
   if (archive.HasFailed()) return false;
   if (!AllFinite({centre.x, centre.y, centre.z, radius}))
     return Refuse(archive, "ERadiusTarget::SerializeFrom: a value is not finite");
-  mCentre = V4(centre);
+  mCentre = Point(centre);
   mRadius = radius;
   return true;
 }
@@ -208,7 +203,7 @@ std::unique_ptr<ERouterTarget> ERadiusTarget::Clone() const {
 }
 
 bool ERadiusTarget::IsReached(const EGenericObject* mover, const ETransform& pose) const {
-  return Distance3D(mCentre, V4(pose.position)) < mRadius + Radius2DOf(mover);
+  return Distance3D(mCentre, Point(pose.position)) < mRadius + Radius2DOf(mover);
 }
 
 float ERadiusTarget::EstimateDistance(const eng::Vec4& point) const {
@@ -216,12 +211,12 @@ float ERadiusTarget::EstimateDistance(const eng::Vec4& point) const {
 }
 
 eng::Vec4 ERadiusTarget::GetApproachPoint(const eng::Vec4& start, float radius2D) const {
-  if (mRadius == 0.0f) return V4(V3(mCentre));
+  if (mRadius == 0.0f) return Point(Xyz(mCentre));
   const float e = Distance3D(start, mCentre);
   const float f = e - 0.8f * mRadius - radius2D;
-  if (f <= 0.0f || e <= 0.0f) return V4(V3(mCentre));
-  const eng::Vec3 s = V3(start);
-  return V4(s - (s - V3(mCentre)) * (f / e));
+  if (f <= 0.0f || e <= 0.0f) return Point(Xyz(mCentre));
+  const eng::Vec3 s = Xyz(start);
+  return Point(s - (s - Xyz(mCentre)) * (f / e));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,7 +268,7 @@ float EPointSetTarget::GetTolerance(int32_t index) const {
 bool EPointSetTarget::SerializeTo(BLArchive& archive) const {
   ERouterTarget::SerializeTo(archive);
   archive.WriteInt32(static_cast<int32_t>(mPoints.size()));
-  for (const eng::Vec4& p : mPoints) archive.WriteVec3(V3(p));
+  for (const eng::Vec4& p : mPoints) archive.WriteVec3(Xyz(p));
   archive.WriteInt32(static_cast<int32_t>(mHeadings.size()));
   for (float h : mHeadings) archive.WriteFloat(h);
   archive.WriteInt32(static_cast<int32_t>(mFlags.size()));
@@ -311,7 +306,7 @@ bool EPointSetTarget::SerializeFrom(BLArchive& archive) {
                               if (archive.ReadVec3(p) == 0) return false;
                               if (!AllFinite({p.x, p.y, p.z}))
                                 return Refuse(archive, "EPointSetTarget::SerializeFrom: a point is not finite");
-                              out.push_back(V4(p));
+                              out.push_back(Point(p));
                               return true;
                             }) &&
                   readArray(headings, readFloat) &&
@@ -366,7 +361,7 @@ EObjectTarget::EObjectTarget(int32_t kind) : ERouterTarget(kind) {}
 EObjectTarget::EObjectTarget(int32_t kind, const EGenericObject& object, float tolerance, int32_t mode, float factor)
     : ERouterTarget(kind),
       mObjectId(object.mID),
-      mPosition(V4(object.mPosition)),
+      mPosition(Point(object.mPosition)),
       mTolerance(tolerance),
       mApproachMode(mode),
       mApproachFactor(factor) {
@@ -402,14 +397,14 @@ EGenericObject* EObjectTarget::GetObject() const {
   return scene != nullptr && mObjectId != -1 ? scene->FindGenericObject(mObjectId) : nullptr;
 }
 
-eng::Vec3 EObjectTarget::CentreOfObject() const { return V3(mPosition) + CentreOffsetOf(GetObject()); }
+eng::Vec3 EObjectTarget::CentreOfObject() const { return Xyz(mPosition) + CentreOffsetOf(GetObject()); }
 
 bool EObjectTarget::WriteObjectPart(BLArchive& archive) const {
   archive.WriteInt32(mObjectId);
   archive.WriteInt32(static_cast<int32_t>(mBoxes.size()));
   for (const ECollisionBox& box : mBoxes)
     if (!box.SerializeTo(archive)) return false;
-  archive.WriteVec3(V3(mPosition));
+  archive.WriteVec3(Xyz(mPosition));
   archive.WriteFloat(mTolerance);
   archive.WriteInt32(mApproachMode);
   archive.WriteFloat(mApproachFactor);
@@ -437,7 +432,7 @@ bool EObjectTarget::ReadObjectPart(BLArchive& archive, ObjectPart& out) {
   if (archive.HasFailed()) return false;
   if (!AllFinite({position.x, position.y, position.z, out.tolerance, out.approachFactor}))
     return Refuse(archive, "EObjectTarget::SerializeFrom: a value is not finite");
-  out.position = V4(position);
+  out.position = Point(position);
   return true;
 }
 
@@ -496,9 +491,9 @@ float EObjectTarget::EstimateDistance(const eng::Vec4& point) const {
 }
 
 eng::Vec4 EObjectTarget::GetApproachPoint(const eng::Vec4& start, float radius2D) const {
-  const eng::Vec4 position = V4(V3(mPosition));
+  const eng::Vec4 position = Point(Xyz(mPosition));
   if (mTolerance == 0.0f || mBoxes.empty()) return position;
-  const eng::Vec3 s = V3(start);
+  const eng::Vec3 s = Xyz(start);
   eng::Vec3 nearest;
   float best = std::numeric_limits<float>::infinity();
   for (const ECollisionBox& box : mBoxes) {
@@ -512,7 +507,7 @@ eng::Vec4 EObjectTarget::GetApproachPoint(const eng::Vec4& start, float radius2D
   const float g = std::sqrt(nearest.x * nearest.x + nearest.y * nearest.y);
   const float f = g - mApproachFactor * mTolerance - radius2D;
   if (f <= 0.0f || g <= 0.0f) return position;
-  return V4(s - nearest * (f / g));
+  return Point(s - nearest * (f / g));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -566,5 +561,5 @@ bool EObjectSightTarget::IsReached(const EGenericObject* mover, const ETransform
 eng::Vec4 EObjectSightTarget::GetApproachPoint(const EGenericObject* mover, const eng::Vec4& start,
                                                float radius2D) const {
   const eng::Vec4 a = EObjectTarget::GetApproachPoint(start, radius2D);
-  return IsLineClear(mover, V3(a) + CentreOffsetOf(mover)) ? a : V4(V3(mPosition));
+  return IsLineClear(mover, Xyz(a) + CentreOffsetOf(mover)) ? a : Point(Xyz(mPosition));
 }

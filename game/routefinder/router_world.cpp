@@ -3,10 +3,10 @@
 namespace {
 
 RouterWorld gNoWorld;
-RouterWorld* gWorld = &gNoWorld;
+RouterWorld* gRouterWorld = &gNoWorld;
 
 }  // namespace
 
-void SetRouterWorld(RouterWorld* world) { gWorld = world != nullptr ? world : &gNoWorld; }
+void SetRouterWorld(RouterWorld* world) { gRouterWorld = world != nullptr ? world : &gNoWorld; }
 
-RouterWorld& GetRouterWorld() { return *gWorld; }
+RouterWorld& GetRouterWorld() { return *gRouterWorld; }

@@ -23,9 +23,7 @@ constexpr float kTerrainFollow = 10.0f;     // ends this close to the terrain ma
 constexpr float kMaxJunctionStep = 250.0f;  // a larger height difference at a crossing is an overpass
 constexpr float kClusterXY = 50.0f;
 constexpr float kClusterZ = 250.0f;
-constexpr float kSampleStep = 50.0f;
-
-bool Finite(const eng::Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+constexpr float kStreetSampleStep = 50.0f;
 
 }  // namespace
 
@@ -45,7 +43,7 @@ int ERouterStreetNode::AddEdge(int32_t target, float laneOffset, const TerrainCl
   edge.mFrom = mPosition;
   edge.mTo = targetNode.mPosition;
   edge.mLength = (edge.mTo - edge.mFrom).Length();
-  const int samples = 1 + static_cast<int>(edge.mLength / kSampleStep);
+  const int samples = 1 + static_cast<int>(edge.mLength / kStreetSampleStep);
   for (int column = 0; column < TerrainClass::kColumnCount; ++column) {
     float sum = 0.0f;
     int count = 0;

@@ -20,8 +20,6 @@
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 // The point of the segment a–b nearest to q, measured by the projection in the xy plane; at or
 // before the start a, at or beyond the end b, else interpolated in x, y and z.
 eng::Vec3 ClosestPointOnSegment2D(const eng::Vec3& q, const eng::Vec3& a, const eng::Vec3& b) {
@@ -35,7 +33,7 @@ eng::Vec3 ClosestPointOnSegment2D(const eng::Vec3& q, const eng::Vec3& a, const 
   return a + (b - a) * t;
 }
 
-bool Refuse(BLArchive& archive, const char* what) {
+bool RefuseStreetSearch(BLArchive& archive, const char* what) {
   BLConsolePrintf("?ERouterStreetSearch::SerializeFrom: %s", what);
   archive.SetFailed();
   return false;
@@ -292,18 +290,18 @@ bool ERouterStreetSearch::SerializeFrom(BLArchive& archive) {
   int32_t values[8] = {0, -1, -1, 0, -1, -1, 0, 0};
   float pathCost = 0.0f;
   for (int32_t& v : values) {
-    if (archive.ReadInt32(v) == 0) return Refuse(archive, "the record is cut short");
+    if (archive.ReadInt32(v) == 0) return RefuseStreetSearch(archive, "the record is cut short");
   }
-  if (archive.ReadFloat(pathCost) == 0) return Refuse(archive, "the record is cut short");
+  if (archive.ReadFloat(pathCost) == 0) return RefuseStreetSearch(archive, "the record is cut short");
   const auto inRange = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
   if (!inRange(values[0], kNoMatch, kOnEdge) || !inRange(values[3], kNoMatch, kOnEdge))
-    return Refuse(archive, "no such match");
+    return RefuseStreetSearch(archive, "no such match");
   for (int i : {1, 2, 4, 5}) {
-    if (values[i] < -1) return Refuse(archive, "a node index below -1");
+    if (values[i] < -1) return RefuseStreetSearch(archive, "a node index below -1");
   }
-  if (!inRange(values[6], 0, ERouterEnvironment::kStreetTypeCount - 1)) return Refuse(archive, "no such street type");
-  if (!inRange(values[7], 0, 2)) return Refuse(archive, "no such cost mode");
-  if (!std::isfinite(pathCost)) return Refuse(archive, "the path cost is not finite");
+  if (!inRange(values[6], 0, ERouterEnvironment::kStreetTypeCount - 1)) return RefuseStreetSearch(archive, "no such street type");
+  if (!inRange(values[7], 0, 2)) return RefuseStreetSearch(archive, "no such cost mode");
+  if (!std::isfinite(pathCost)) return RefuseStreetSearch(archive, "the path cost is not finite");
   mStartMatch = values[0];
   mStartNodeA = values[1];
   mStartNodeB = values[2];

@@ -12,10 +12,7 @@
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point4(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
-eng::Vec3 Unit(const eng::Vec3& v) {
+eng::Vec3 LaneUnit(const eng::Vec3& v) {
   const float length = v.Length();
   return length > 0.0f ? v * (1.0f / length) : eng::Vec3{0.0f, 0.0f, 0.0f};
 }
@@ -29,7 +26,7 @@ float StepHeading(const eng::Vec4& a, const eng::Vec4& b) { return VectorYawAngl
 
 // The point r along the step from `from` towards `to`.
 eng::Vec4 Along(const eng::Vec4& from, const eng::Vec4& to, float r) {
-  return Point4(Xyz(from) + Unit(Xyz(to) - Xyz(from)) * r);
+  return Point(Xyz(from) + LaneUnit(Xyz(to) - Xyz(from)) * r);
 }
 
 ECurve ThreePoints(const eng::Vec4& a, const eng::Vec4& b, const eng::Vec4& c) {
@@ -46,8 +43,8 @@ eng::Vec3 ERouterStreetSearch::Perp(const eng::Vec3& v, bool sideFlag) {
 
 eng::Vec3 ERouterStreetSearch::GetCornerOffset(int mode, const eng::Vec3& p, const eng::Vec3& k, const eng::Vec3& n,
                                                float a, float b, float c, bool sideFlag) {
-  const eng::Vec3 d1 = Unit(k - p);
-  const eng::Vec3 d2 = Unit(n - k);
+  const eng::Vec3 d1 = LaneUnit(k - p);
+  const eng::Vec3 d2 = LaneUnit(n - k);
   switch (mode) {
     case 0: {
       // The crossing of the two offset lines; on a straight run the point beside K.
@@ -80,7 +77,7 @@ eng::Vec3 ERouterStreetSearch::GetCornerOffset(int mode, const eng::Vec3& p, con
       return o2 + d2 * s;
     }
     case 2:
-      return Unit(Perp(d1 + d2, sideFlag)) * ((a + b) * 0.5f);
+      return LaneUnit(Perp(d1 + d2, sideFlag)) * ((a + b) * 0.5f);
     case 3:
       return Perp(d2, sideFlag) * b;
     default:
@@ -105,10 +102,10 @@ void ERouterStreetSearch::BuildLanePoints() {
     eng::Vec3 point;
     if (j == 0) {
       const int32_t next = mChain[1];
-      point = k + Perp(Unit(at(next) - k), side) * GetEdgeWidth(node, next);
+      point = k + Perp(LaneUnit(at(next) - k), side) * GetEdgeWidth(node, next);
     } else if (j + 1 == w) {
       const int32_t previous = mChain[j - 1];
-      point = k + Perp(Unit(k - at(previous)), side) * GetEdgeWidth(previous, node);
+      point = k + Perp(LaneUnit(k - at(previous)), side) * GetEdgeWidth(previous, node);
     } else {
       const int32_t previous = mChain[j - 1];
       const int32_t next = mChain[j + 1];
@@ -118,7 +115,7 @@ void ERouterStreetSearch::BuildLanePoints() {
       point = k + GetCornerOffset(mode, at(previous), k, at(next), a, b, c, side);
     }
     SnapPointToGround(point, kGroundLift);
-    mLanePoints.push_back(Point4(point));
+    mLanePoints.push_back(Point(point));
   }
   if (exact && mTarget != nullptr) {
     const eng::Vec4& goal = mTarget->GetPoint(0);

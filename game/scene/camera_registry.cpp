@@ -22,8 +22,6 @@ Registry& GetRegistry() {
   return registry;
 }
 
-bool IsFinite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 }  // namespace
 
 ESceneCamera::ESceneCamera(const char* name)
@@ -106,7 +104,7 @@ bool ESceneCamera::SerializeFrom(BLArchive& archive) {
   archive.ReadVec3(orientation);
   for (float& value : values) archive.ReadFloat(value);
   if (archive.HasFailed()) return false;
-  bool finite = IsFinite(position) && IsFinite(orientation);
+  bool finite = Finite(position) && Finite(orientation);
   for (const float value : values) finite = finite && std::isfinite(value);
   if (!finite) {
     archive.SetFailed();

@@ -31,10 +31,6 @@ namespace {
 EScene* gScene = nullptr;
 
 // The actor as a game object: one of the five kinds, made as an EGenericObject.
-EGenericObject* AsGameObject(Actor* actor) {
-  return actor != nullptr && IsGameObjectKind(actor->GetKind()) ? dynamic_cast<EGenericObject*>(actor) : nullptr;
-}
-
 // A vehicle with a squad function.
 bool IsSquadVehicle(Actor* actor) {
   const EGenericObject* vehicle = actor->GetKind() == AK_VEHICLE ? AsGameObject(actor) : nullptr;

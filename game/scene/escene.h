@@ -838,3 +838,9 @@ class EScene : public ESerializable {
   static void InstallConsoleCommands(bool install);
   // --- end of savegame archive and console commands ---
 };
+
+// Whether the scene is drawing its shadow pass (false without a scene).
+inline bool SceneMakingShadow() {
+  const EScene* scene = EScene::Get();
+  return scene != nullptr && scene->IsMakingShadow();
+}

@@ -24,11 +24,8 @@ constexpr float kFlightAcceleration = 100.0f;
 // An ease of this fraction or less counts as none.
 constexpr float kNoEase = 0.01f;
 
-eng::Vec3 V3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 V4(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
 // The forward axis of the Euler angles (degrees).
-eng::Vec3 ForwardOf(const eng::Vec4& angles) { return eng::EulerToMatrix(V3(angles)).Column(0); }
+eng::Vec3 ForwardOf(const eng::Vec4& angles) { return eng::EulerToMatrix(Xyz(angles)).Column(0); }
 
 // The game camera's placement for a camera at the pose, at the distance taken from the ground
 // (the session's answer; the pose itself without a session).
@@ -69,8 +66,8 @@ eng::Vec3 Midpoint(const eng::Vec3& a, const eng::Vec3& b) { return (a + b) * 0.
 
 void AppendCurve(ERouterPath& path, const eng::Vec3& from, const eng::Vec3& control, const eng::Vec3& to) {
   ECurve curve;
-  curve.SetThreePoints(V4(from), V4(control), V4(to));
-  path.AddCurveNode(V4(to), curve, 1);
+  curve.SetThreePoints(Point(from), Point(control), Point(to));
+  path.AddCurveNode(Point(to), curve, 1);
 }
 
 // Appends the smooth curve through the points: straight halves towards each point, and a curve
@@ -79,18 +76,18 @@ void AppendFlightCurve(ERouterPath& path, const std::vector<eng::Vec3>& q, float
   const size_t n = q.size();
   if (n == 0) return;
   if (n == 1) {
-    path.AddNode(V4(q[0]), 0.0f, 0);
+    path.AddNode(Point(q[0]), 0.0f, 0);
     return;
   }
   if (n == 2) {
-    path.AddNode(V4(q[0]), VectorYawAngle(q[1] - q[0]), 0);
+    path.AddNode(Point(q[0]), VectorYawAngle(q[1] - q[0]), 0);
     AppendCurve(path, q[0], Midpoint(q[0], q[1]), q[1]);
     return;
   }
   // h[k] = h(Q[k-1], Q[k]) for k = 1 .. n-1.
   std::vector<eng::Vec3> h(n);
   for (size_t k = 1; k < n; ++k) h[k] = Handle(q[k - 1], q[k], limit);
-  path.AddNode(V4(q[0]), VectorYawAngle(h[1]), 0);
+  path.AddNode(Point(q[0]), VectorYawAngle(h[1]), 0);
   AppendCurve(path, q[0], Midpoint(q[0], q[1]), q[1] - h[1]);
   for (size_t k = 1; k + 1 < n; ++k) {
     AppendCurve(path, q[k] - h[k], q[k], q[k] + h[k + 1]);
@@ -147,8 +144,8 @@ void EScene::UpdateCameraMoveQueue() {
     CameraPoint* move = mActiveCameraMove = mCameraMoves.GetHead()->mValue;
     const eng::Vec3 position = mCamera->GetPositionRef();
     const eng::Vec3 angles = mCamera->GetOrientation();
-    mMoveStartPos = V4(position);
-    mMoveStartAngles = V4(angles);
+    mMoveStartPos = Point(position);
+    mMoveStartAngles = Point(angles);
     move->mAngleOffsets = eng::Vec4{ShortWayOffset(angles.x, move->mAngles.x), ShortWayOffset(angles.y, move->mAngles.y),
                                     ShortWayOffset(angles.z, move->mAngles.z), 1.0f};
     // An ease of a hundredth or less is none: its phase would otherwise start the move slightly
@@ -198,9 +195,9 @@ void EScene::UpdateCameraMoveQueue() {
   else if (t < 1.0f - b) s = (t - a) * mMoveCruise + a * a * mMoveAccel;
   else if (mMoveDecel > 0.0f) s = 1.0f - (1.0f - t) * (1.0f - t) * mMoveDecel;
 
-  const eng::Vec3 from = V3(mMoveStartPos), fromAngles = V3(mMoveStartAngles);
-  const eng::Vec3 toAngles = V3(move->mAngles) + V3(move->mAngleOffsets);
-  mCamera->SetPosition(from + (V3(move->mPosition) - from) * s);
+  const eng::Vec3 from = Xyz(mMoveStartPos), fromAngles = Xyz(mMoveStartAngles);
+  const eng::Vec3 toAngles = Xyz(move->mAngles) + Xyz(move->mAngleOffsets);
+  mCamera->SetPosition(from + (Xyz(move->mPosition) - from) * s);
   mCamera->SetOrientation(fromAngles + (toAngles - fromAngles) * s);
   if (!finished) return;
 
@@ -233,22 +230,22 @@ void EScene::StartCameraFlight(const char* baseName, float speed, float startSpe
       if (FindCameraPoint(BLString::FromFormat("%s%d", base, 1).GetText()) != nullptr) continue;
       point = FindCameraPoint(base);
       if (point == nullptr) break;
-      positions.push_back(V3(point->mPosition));
-      targets.push_back(V3(point->mPosition) + ForwardOf(point->mAngles) * kFlightTargetReach);
+      positions.push_back(Xyz(point->mPosition));
+      targets.push_back(Xyz(point->mPosition) + ForwardOf(point->mAngles) * kFlightTargetReach);
       last = point;
       break;
     }
     if (point == nullptr) break;
-    positions.push_back(V3(point->mPosition));
-    targets.push_back(V3(point->mPosition) + ForwardOf(point->mAngles) * kFlightTargetReach);
+    positions.push_back(Xyz(point->mPosition));
+    targets.push_back(Xyz(point->mPosition) + ForwardOf(point->mAngles) * kFlightTargetReach);
     last = point;
   }
   // The flight ends where the game camera would stand for the last point, looking as it would.
   if (last != nullptr) {
     eng::Vec4 placed, placedAngles;
     PlaceLikeGameCamera(last->mPosition, last->mAngles, placed, placedAngles);
-    positions.back() = V3(placed);
-    targets.back() = V3(last->mPosition) + ForwardOf(placedAngles) * kFlightTargetReach;
+    positions.back() = Xyz(placed);
+    targets.back() = Xyz(last->mPosition) + ForwardOf(placedAngles) * kFlightTargetReach;
   }
 
   // A flight started while another runs goes on along the running paths.
@@ -267,7 +264,7 @@ void EScene::UpdateCameraFlight() {
   mFlightDistance += dt * mFlightSpeed;
   mFlightTargetDistance += dt * mFlightSpeed * mFlightRatio;
 
-  const eng::Vec3 position = V3(mFlightPath.GetPositionAt(mFlightDistance));
+  const eng::Vec3 position = Xyz(mFlightPath.GetPositionAt(mFlightDistance));
   mCamera->SetPosition(position);
   SceneMission& mission = GetSceneMission();
   const bool missionRuns = mission.Exists();
@@ -275,7 +272,7 @@ void EScene::UpdateCameraFlight() {
     // The camera points' own angles (the directions of the far look targets), turned the short
     // way from one node to the next.
     const int32_t count = mFlightTargetPath.GetNodeCount();
-    const auto anglesOf = [this](int32_t k) { return VectorToEuler(V3(mFlightTargetPath.GetNode(k).position)); };
+    const auto anglesOf = [this](int32_t k) { return VectorToEuler(Xyz(mFlightTargetPath.GetNode(k).position)); };
     if (count >= 2 && mFlightTargetDistance < mFlightTargetPath.GetLength()) {
       const int32_t k = mFlightTargetPath.GetSegmentIndex(mFlightTargetDistance);
       const float d0 = mFlightTargetPath.GetNode(k - 1).distance, d1 = mFlightTargetPath.GetNode(k).distance;
@@ -285,7 +282,7 @@ void EScene::UpdateCameraFlight() {
       mCamera->SetOrientation(anglesOf(count - 1));
     }
   } else {
-    const eng::Vec3 target = V3(mFlightTargetPath.GetPositionAt(mFlightTargetDistance));
+    const eng::Vec3 target = Xyz(mFlightTargetPath.GetPositionAt(mFlightTargetDistance));
     mCamera->SetRotationMatrix(eng::LookAtRotation(target - position));
   }
   if (missionRuns) mission.OnCameraUpdate(*mCamera);

@@ -22,10 +22,6 @@
 
 namespace {
 
-EGenericObject* AsGameObject(Actor* actor) {
-  return actor != nullptr && IsGameObjectKind(actor->GetKind()) ? dynamic_cast<EGenericObject*>(actor) : nullptr;
-}
-
 template <class Visit>
 void ForEachObject(ActorRegistry& registry, Visit visit) {
   registry.SetIterating(true);

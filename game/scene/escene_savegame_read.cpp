@@ -39,7 +39,7 @@ constexpr int kOldVehicleNumberLists = 38;
 // Sizes a voice grid may have (its overlay is built from them).
 constexpr int32_t kMaxVoiceGridCells = 1024;
 
-void Progress(float value) {
+void SavegameProgress(float value) {
   SceneGameSession& session = GetSceneGameSession();
   if (session.Exists()) session.SetLoadingProgress(value);
 }
@@ -161,9 +161,9 @@ bool EScene::SerializeFrom(BLArchive& archive) {
   if (!ReadText(archive, mod)) return Damaged("mod name");
   if (!(mod == zq_mod.GetString())) return Fail("Wrong mod in use!");
 
-  Progress(0.0f);
+  SavegameProgress(0.0f);
   Clear();
-  Progress(0.1f);
+  SavegameProgress(0.1f);
   StopSounds();
   // StopSounds ends the music; the restore keeps it paused until the end.
   if (MusicPlayer* music = MusicPlayer::Get()) music->PauseAll();
@@ -172,7 +172,7 @@ bool EScene::SerializeFrom(BLArchive& archive) {
   if (session.Exists() && version >= kSessionStartVersion) {
     if (!session.SerializeStartFrom(archive) || archive.HasFailed()) return Fail("TRV::Game->SerializeFrom failed");
   }
-  Progress(0.15f);
+  SavegameProgress(0.15f);
   return ReadArchiveBody(archive);
 }
 
@@ -194,7 +194,7 @@ bool EScene::ReadArchiveBody(BLArchive& archive) {
   mLastActorId = lastId;
   LoadListedPrototypes(names, game);
   names.clear();
-  Progress(0.65f);
+  SavegameProgress(0.65f);
 
   // 6. Terrain size and heights.
   int32_t height = 0;
@@ -250,9 +250,9 @@ bool EScene::ReadArchiveActors(BLArchive& archive) {
         mUpdateObjects.Add(object);
       }
     }
-    if (count > 0) Progress(0.65f + 0.1f * static_cast<float>(i) / static_cast<float>(count));
+    if (count > 0) SavegameProgress(0.65f + 0.1f * static_cast<float>(i) / static_cast<float>(count));
   }
-  Progress(0.75f);
+  SavegameProgress(0.75f);
 
   // 8. Hoses.
   uint32_t hoses = 0;
@@ -283,12 +283,12 @@ bool EScene::ReadArchiveActors(BLArchive& archive) {
       return false;
     }
     read.push_back(id);
-    if (count > 0) Progress(0.75f + 0.15f * static_cast<float>(i) / static_cast<float>(count));
+    if (count > 0) SavegameProgress(0.75f + 0.15f * static_cast<float>(i) / static_cast<float>(count));
   }
   // Fire objects their owners made anew are gone by the time their turn comes.
   for (int32_t id : read)
     if (Actor* actor = FindActor(id)) FinishRestoredActor(actor);
-  Progress(0.9f);
+  SavegameProgress(0.9f);
 
   // 10. Player selections: identifiers without a game object are skipped.
   for (Selection& selection : mSelections) {
@@ -336,7 +336,7 @@ bool EScene::ReadArchiveAnnotations(BLArchive& archive) {
       AddCameraPoint(name, position, angles);
   }
   if (archive.HasFailed()) return Damaged("camera points");
-  Progress(0.91f);
+  SavegameProgress(0.91f);
   if (!ReadPoint(archive, mMoveStartPos) || !ReadPoint(archive, mMoveStartAngles) || !ReadFinite(archive, mMoveTime))
     return Damaged("camera move state");
   BLString textureSet;
@@ -363,7 +363,7 @@ bool EScene::ReadArchiveAnnotations(BLArchive& archive) {
   archive.ReadBool(boundary);
   if (!ReadPoint(archive, mCameraStartPos) || !ReadPoint(archive, mCameraStartAngles)) return Damaged("camera");
   mBoundaryEnabled = boundary;
-  Progress(0.92f);
+  SavegameProgress(0.92f);
   return true;
 }
 
@@ -430,20 +430,20 @@ bool EScene::ReadArchiveEnvironment(BLArchive& archive) {
   GetSceneApplication().SetSunIntensity(mSunIntensity);
   PushGlow();
   PushToneMapping();
-  Progress(0.93f);
+  SavegameProgress(0.93f);
 
   // 16. Spots on the ground.
   if (!ReadSpots(archive, mPrints)) return Fail("print->SerializeFrom failed");
   if (!ReadSpots(archive, mBloodSpots)) return Fail("bloodspot->SerializeFrom failed");
   if (!ReadSpots(archive, mDirtSpots)) return Fail("dirtspot->SerializeFrom failed");
-  Progress(0.94f);
+  SavegameProgress(0.94f);
 
   // 17. Gradients, message lists, default message list.
   BLString ambient;
   BLString sun;
   if (!ReadText(archive, ambient) || !ReadText(archive, sun)) return Damaged("gradients");
   if (!SetAmbientGradient(ambient) || !SetSunGradient(sun)) return false;
-  Progress(0.95f);
+  SavegameProgress(0.95f);
   uint32_t lists = 0;
   if (archive.ReadUInt32(lists) == 0) return Damaged("message lists");
   for (uint32_t i = 0; i < lists && !archive.HasFailed(); ++i) {
@@ -478,7 +478,7 @@ bool EScene::ReadArchiveEnvironment(BLArchive& archive) {
   const int* order = SavegameScoringOrder();
   for (int k = 0; k < kScoringValues; ++k) archive.ReadInt32(mScoring[order[k] - 1]);
   if (archive.HasFailed()) return Damaged("waypoints and scoring");
-  Progress(0.96f);
+  SavegameProgress(0.96f);
   return true;
 }
 
@@ -492,10 +492,10 @@ bool EScene::ReadArchiveTail(BLArchive& archive) {
       !ReadFinite(archive, mFlowFactorAlong))
     return Damaged("flow direction");
   if (!session.SerializeRecordFrom(archive) || archive.HasFailed()) return Fail("TRV::Game->SerializeFrom failed");
-  Progress(0.97f);
+  SavegameProgress(0.97f);
   if (!GetSceneRouteFinder().SerializeFrom(archive) || archive.HasFailed())
     return Fail("TRV::Router->SerializeFrom failed");
-  Progress(0.98f);
+  SavegameProgress(0.98f);
 
   // 20. Music: without a soundtrack only the level is kept.
   BLString soundtrack;
@@ -564,9 +564,9 @@ bool EScene::ReadArchiveTail(BLArchive& archive) {
 
   // 24. Every actor looks up the actors its record named; the session takes the game up.
   ResolveReadReferences();
-  Progress(0.99f);
+  SavegameProgress(0.99f);
   if (session.Exists()) {
-    Progress(1.0f);
+    SavegameProgress(1.0f);
     session.FinishRestore();
   }
   return true;

@@ -76,10 +76,6 @@ bool IsRunningSessionKind(int kind) {
   }
 }
 
-EGenericObject* AsGameObject(Actor* actor) {
-  return actor != nullptr && IsGameObjectKind(actor->GetKind()) ? dynamic_cast<EGenericObject*>(actor) : nullptr;
-}
-
 bool NameBegins(const BLString& name, const char* prefix) {
   const char* text = name.GetText();
   for (; *prefix != 0; ++prefix, ++text)

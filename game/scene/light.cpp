@@ -17,16 +17,13 @@ namespace {
 
 int32_t gLightSerial = 0;
 
-eng::Vec3 ToVec3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 ToVec4(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
 bool SameName(const BLString& a, const BLString& b) { return BLAnsiCompareNoCase(a.GetText(), b.GetText()) == 0; }
 
 bool SameVector(const eng::Vec4& a, const eng::Vec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 float NewCountdown() { return static_cast<float>(60 + LightRand() % 100); }
 
-int32_t ClockValue(int32_t h, int32_t m, int32_t s) { return (h * 60 + m) * 60 + s; }
+int32_t LightClockValue(int32_t h, int32_t m, int32_t s) { return (h * 60 + m) * 60 + s; }
 
 LightBatcher* ContextBatcher() {
   LightContext* context = GetLightContext();
@@ -133,8 +130,8 @@ void ELight::CreateEngineLight() {
 
 void ELight::PlaceEngineLight() {
   if (mEngineLight == nullptr || mDescription == nullptr) return;
-  const eng::Vec3 offset = mRotation * ToVec3(mDescription->offset);
-  mEngineLight->SetPosition(ToVec3(mPosition) + offset + eng::Vec3{0.0f, 0.0f, mLightHeight});
+  const eng::Vec3 offset = mRotation * Xyz(mDescription->offset);
+  mEngineLight->SetPosition(Xyz(mPosition) + offset + eng::Vec3{0.0f, 0.0f, mLightHeight});
 }
 
 void ELight::ApplyEngineColor() {
@@ -187,16 +184,16 @@ void ELight::SetPosition(const eng::Vec4& position) {
 
 void ELight::SetOrientation(const eng::Vec4& euler) {
   mOrientation = {euler.x, euler.y, euler.z, 1.0f};
-  mRotation = eng::EulerToMatrix(ToVec3(mOrientation));
-  if (mDescription != nullptr && mDescription->corona) mCoronaOffset = ToVec4(mRotation * ToVec3(mDescription->offset));
+  mRotation = eng::EulerToMatrix(Xyz(mOrientation));
+  if (mDescription != nullptr && mDescription->corona) mCoronaOffset = Point(mRotation * Xyz(mDescription->offset));
   if (mEngineLight != nullptr) mEngineLight->SetDirection(mRotation.Column(0));
   PlaceEngineLight();
 }
 
 void ELight::SetRotation(const eng::Mat3& rotation) {
   mRotation = rotation;
-  mOrientation = ToVec4(eng::MatrixToEuler(rotation));
-  if (mDescription != nullptr && mDescription->corona) mCoronaOffset = ToVec4(mRotation * ToVec3(mDescription->offset));
+  mOrientation = Point(eng::MatrixToEuler(rotation));
+  if (mDescription != nullptr && mDescription->corona) mCoronaOffset = Point(mRotation * Xyz(mDescription->offset));
   if (mEngineLight != nullptr) mEngineLight->SetDirection(mRotation.Column(0));
   PlaceEngineLight();
 }
@@ -315,7 +312,7 @@ void ELight::Refresh() {
   // 5 to 7: offset, corners, colour.
   if (mRegisteredCorona && !SameVector(d->offset, mCachedOffset)) {
     mCachedOffset = d->offset;
-    mCoronaOffset = ToVec4(mRotation * ToVec3(d->offset));
+    mCoronaOffset = Point(mRotation * Xyz(d->offset));
   }
   if (mRegisteredRadiate || mRegisteredBillboard) {
     bool changed = false;
@@ -330,9 +327,9 @@ void ELight::Refresh() {
   // 8: the random start of a "random at night" light.
   if (d->visibility == LV_RANDOM_AT_NIGHT && mFirstSwitch) {
     mFirstSwitch = false;
-    const int32_t now = context != nullptr ? ClockValue(context->hour, context->minute, context->second)
-                                           : ClockValue(12, 0, 0);
-    if (now > ClockValue(mOnTime[0], mOnTime[1], mOnTime[2]) || now < ClockValue(mOffTime[0], mOffTime[1], mOffTime[2])) {
+    const int32_t now = context != nullptr ? LightClockValue(context->hour, context->minute, context->second)
+                                           : LightClockValue(12, 0, 0);
+    if (now > LightClockValue(mOnTime[0], mOnTime[1], mOnTime[2]) || now < LightClockValue(mOffTime[0], mOffTime[1], mOffTime[2])) {
       mSwitchCountdown = NewCountdown();
       mLit = LightRand() > 16384;
     }
@@ -360,7 +357,7 @@ void ELight::Update() {
   if (!mEnabled || d == nullptr) return;
   LightContext* context = GetLightContext();
   if (d->corona && context != nullptr && context->isOccluded)
-    mOccluded = context->isOccluded(*this, ToVec3(mPosition) + ToVec3(mCoronaOffset));
+    mOccluded = context->isOccluded(*this, Xyz(mPosition) + Xyz(mCoronaOffset));
   const bool editor = context != nullptr && context->editor;
   if (editor) Refresh();
   UpdateSwitch(false);
@@ -390,9 +387,9 @@ void ELight::Update() {
   mSunLevel = sun;
   eng::Vec3 viewpoint = context != nullptr ? context->cameraPosition : eng::Vec3{};
   if (editor && context->useEditorCamera) viewpoint = context->editorCameraPosition;
-  if (d->billboard) mBillboardRotation = eng::LookAtRotation(ToVec3(mPosition) - viewpoint);
+  if (d->billboard) mBillboardRotation = eng::LookAtRotation(Xyz(mPosition) - viewpoint);
   if (d->corona) {
-    const bool ownerSeen = mOwner == nullptr || context == nullptr || context->IsSphereSeen(ToVec3(mPosition), 50.0f);
+    const bool ownerSeen = mOwner == nullptr || context == nullptr || context->IsSphereSeen(Xyz(mPosition), 50.0f);
     if (!IsVisible() || !ownerSeen) {
       mCoronaVisibility = 0.0f;
     } else {

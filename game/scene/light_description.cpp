@@ -74,7 +74,7 @@ void ReadPolygonKeys(const BLXmlElement& element, LitPolygon& polygon) {
   ReadName(element, "texture", polygon.texture);
 }
 
-void SetFloat(BLXmlElement& element, const char* name, float value) {
+void SetLightFloat(BLXmlElement& element, const char* name, float value) {
   element.SetAttribute(name, BLString::FromFormat("%.2f", static_cast<double>(value)).GetText());
 }
 
@@ -256,9 +256,9 @@ void PrototypeLight::WriteXml(BLXmlElement& element) const {
   element.SetAttribute("radiate", radiate ? 1 : 0);
   element.SetAttribute("corona", corona ? 1 : 0);
   element.SetAttribute("billboard", billboard ? 1 : 0);
-  SetFloat(element, "flashfreq", flashFrequency);
-  SetFloat(element, "flashoffs", flashOffset);
-  SetFloat(element, "coronasize", coronaSize);
+  SetLightFloat(element, "flashfreq", flashFrequency);
+  SetLightFloat(element, "flashoffs", flashOffset);
+  SetLightFloat(element, "coronasize", coronaSize);
   SetHex(element, "color", color);
   element.SetAttribute("offset", BLString::FromFormat("%i, %i, %i", static_cast<int>(offset.x),
                                                       static_cast<int>(offset.y), static_cast<int>(offset.z))
@@ -266,7 +266,7 @@ void PrototypeLight::WriteXml(BLXmlElement& element) const {
   element.SetAttribute("lightmap", lightmap.GetText());
   element.SetAttribute("coronatex", coronaTexture.GetText());
   element.SetAttribute("capintensity", capIntensity ? 1 : 0);
-  SetFloat(element, "ilimit", intensityLimit);
+  SetLightFloat(element, "ilimit", intensityLimit);
   element.SetAttribute("lighttype", lightType);
   element.SetAttribute("lightvis", visibility);
   element.SetAttribute("burnstatus", BLString::FromFormat("%i", burnStatus).GetText());

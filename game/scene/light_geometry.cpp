@@ -11,8 +11,6 @@
 
 namespace {
 
-eng::Vec3 ToVec3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 void Put(LightVertex& out, const eng::Vec3& p, float u, float v, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   out = LightVertex{p.x, p.y, p.z, u, v, r, g, b, a};
 }
@@ -47,7 +45,7 @@ bool ELight::IsVisible() {
   if (!mEnabled || !mLit || mDescription == nullptr) return false;
   const LightContext* context = GetLightContext();
   if (context == nullptr) return mDescription->corona || mDescription->polygon || mDescription->radiate;
-  const eng::Vec3 center = ToVec3(mPosition);
+  const eng::Vec3 center = Xyz(mPosition);
   bool seen = false;
   if (mDescription->corona) seen = context->IsSphereSeen(center, mCoronaRadius);
   if (!seen && mDescription->polygon) seen = context->IsSphereSeen(center, mPolygonRadius);
@@ -82,7 +80,7 @@ int ELight::FillCorona(LightVertex* out) {
   const LightContext* context = GetLightContext();
   const eng::Vec3 camera = context != nullptr ? context->cameraPosition : eng::Vec3{};
   const eng::Mat3 cameraRotation = context != nullptr ? context->cameraRotation : eng::Mat3{};
-  const eng::Vec3 position = ToVec3(mPosition);
+  const eng::Vec3 position = Xyz(mPosition);
   const float distance = (camera - position).Length();
   const float angle = (position.x + position.y + camera.x + camera.y) * 0.001f;
   const eng::Vec3 up = cameraRotation * eng::Vec3{0.0f, std::sin(angle), std::cos(angle)};
@@ -91,7 +89,7 @@ int ELight::FillCorona(LightVertex* out) {
   const float half = size * distance * mCoronaVisibility * 0.0004f;
   const eng::Vec3 a = up * half;
   const eng::Vec3 b = side * half;
-  const eng::Vec3 p = position + ToVec3(mCoronaOffset);
+  const eng::Vec3 p = position + Xyz(mCoronaOffset);
   const eng::Vec3 corners[4] = {p + a - b, p + a + b, p - a - b, p - a + b};
   const uint8_t alpha = static_cast<uint8_t>(std::clamp(mAlpha, 0, 255));
   const int order[6] = {0, 1, 2, 3, 2, 1};
@@ -106,20 +104,20 @@ int ELight::FillCorona(LightVertex* out) {
 int ELight::FillFakeLight(LightVertex* out) {
   const PrototypeLight* d = mDescription;
   if (d == nullptr) return 0;
-  const eng::Vec3 position = ToVec3(mPosition);
+  const eng::Vec3 position = Xyz(mPosition);
   eng::Vec3 c[4];
   const int* order;
   static constexpr int kPlainOrder[6] = {1, 0, 2, 2, 0, 3};
   static constexpr int kBillboardOrder[6] = {1, 2, 0, 0, 2, 3};
   static constexpr float kPlainUv[6][2] = {{0, 0}, {1, 0}, {0, 1}, {0, 1}, {1, 0}, {1, 1}};
   if (!d->billboard) {
-    for (int k = 0; k < 4; ++k) c[k] = mRotation * ToVec3(d->corners[k]) + ToVec3(mFakeLightOffset) + position;
+    for (int k = 0; k < 4; ++k) c[k] = mRotation * Xyz(d->corners[k]) + Xyz(mFakeLightOffset) + position;
     order = kPlainOrder;
   } else {
     eng::Vec3 q[4];
     eng::Vec3 mean;
     for (int k = 0; k < 4; ++k) {
-      q[k] = mRotation * ToVec3(d->corners[k]);
+      q[k] = mRotation * Xyz(d->corners[k]);
       mean += q[k];
     }
     mean = mean / 4.0f;
@@ -155,8 +153,8 @@ int ELight::FillLitPolygon(LightVertex* out, int index) {
   triangles.clear();
   eng::Vec3 mean;
   for (const eng::Vec4& p : polygon.points) {
-    points.push_back(ToVec3(p));
-    mean += ToVec3(p);
+    points.push_back(Xyz(p));
+    mean += Xyz(p);
   }
   mean = mean / static_cast<float>(n);
   if (!d->darkLight && polygon.textured)
@@ -195,7 +193,7 @@ int ELight::FillLitPolygon(LightVertex* out, int index) {
   const double pitch = std::acos(std::clamp(static_cast<double>(normal.x), -1.0, 1.0)) * kToDegrees - 90.0;
   const double roll = std::acos(std::clamp(static_cast<double>(normal.y), -1.0, 1.0)) * kToDegrees - 90.0;
   const eng::Mat3 frame = eng::EulerToMatrix({0.0f, static_cast<float>(pitch), static_cast<float>(roll)});
-  const eng::Vec3 position = ToVec3(mPosition);
+  const eng::Vec3 position = Xyz(mPosition);
   eng::Vec3 low{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
   eng::Vec3 high{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
   for (int i : triangles) {

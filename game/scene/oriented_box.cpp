@@ -11,14 +11,6 @@
 
 namespace {
 
-bool Finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-bool Finite(const eng::Mat3& m) {
-  for (float f : m.m)
-    if (!std::isfinite(f)) return false;
-  return true;
-}
-
 float Axis(const eng::Vec3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
 
 // The eight corners in the drawing order: 0 (−,−,−), 1 (+,−,−), 2 (+,+,−), 3 (−,+,−), then the

@@ -54,8 +54,6 @@ int64_t RecordTail(uint32_t version, uint32_t count) {
   return bytes;
 }
 
-bool Finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------

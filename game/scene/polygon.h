@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "baselib/array.h"
 #include "baselib/list.h"
@@ -222,3 +223,12 @@ class PolygonUndoStep : public UndoStep {
 
 // 1 when c lies left of the directed ground line a→b or on it, 0 otherwise or for a null argument.
 int IsLeftTurn(const PolygonPoint* a, const PolygonPoint* b, const PolygonPoint* c);
+
+// The positions of the polygon's points, in order.
+inline std::vector<eng::Vec3> PointPositions(const Polygon& polygon) {
+  std::vector<eng::Vec3> points;
+  points.reserve(static_cast<size_t>(polygon.GetPointCount()));
+  for (auto* node = polygon.mPoints.GetHead(); node != nullptr; node = node->GetNext())
+    points.push_back(node->mValue->Position());
+  return points;
+}

@@ -12,7 +12,7 @@ BLXmlElement* AppendElement(BLXmlNode& parent, const char* name) {
 }
 
 // The attribute read as an integer into the value when present.
-void ReadInt(const BLXmlElement& element, const char* name, int32_t& value) {
+void ReadDataInt(const BLXmlElement& element, const char* name, int32_t& value) {
   if (const char16_t* text = element.Attribute(name)) value = BLXmlTextToInt(text);
 }
 
@@ -59,7 +59,7 @@ bool AnimationInfoRegistry::Load(const char16_t* url) {
     // The first element of a name wins.
     AnimationInfo* info = Add(BLWString(name).ToNarrow().GetText());
     if (info == nullptr) continue;
-    ReadInt(*element, "mode", info->mMode);
+    ReadDataInt(*element, "mode", info->mMode);
     if (const char16_t* speed = element->Attribute("speed")) info->mSpeed = static_cast<float>(BLXmlTextToDouble(speed));
     info->mAnimateAlways = BLXmlTextToInt(element->Attribute("animatealways")) == 1;
     info->mForceUnique = BLXmlTextToInt(element->Attribute("forceunique")) == 1;
@@ -114,13 +114,13 @@ bool MissionInfoRegistry::Load(const char16_t* url) {
   for (const BLXmlElement* element = missions->FirstChildElement("mission"); element != nullptr;
        element = element->NextSiblingElement("mission")) {
     carried.index = 0;
-    ReadInt(*element, "index", carried.index);
-    ReadInt(*element, "posx", carried.posx);
-    ReadInt(*element, "posy", carried.posy);
-    ReadInt(*element, "sizex", carried.sizex);
-    ReadInt(*element, "sizey", carried.sizey);
-    ReadInt(*element, "pointx", carried.pointx);
-    ReadInt(*element, "pointy", carried.pointy);
+    ReadDataInt(*element, "index", carried.index);
+    ReadDataInt(*element, "posx", carried.posx);
+    ReadDataInt(*element, "posy", carried.posy);
+    ReadDataInt(*element, "sizex", carried.sizex);
+    ReadDataInt(*element, "sizey", carried.sizey);
+    ReadDataInt(*element, "pointx", carried.pointx);
+    ReadDataInt(*element, "pointy", carried.pointy);
     if (Find(carried.index) == nullptr) mInfos.Insert(carried.index, carried);
   }
   return true;

@@ -1114,3 +1114,12 @@ void SetSceneMission(SceneMission* mission);
 SceneMission& GetSceneMission();
 void SetSceneFreeplay(SceneFreeplay* freeplay);
 SceneFreeplay& GetSceneFreeplay();
+
+// The game session's running mission, null without one.
+inline EMission* RunningMission() { return GetSceneGameSession().GetMission(); }
+// One simulation tick in seconds (rates per second are multiplied by it); 0.05 while the
+// session gives none.
+inline float TickLength() {
+  const float tick = GetSceneGameSession().GetTickLength();
+  return tick > 0.0f ? tick : 0.05f;
+}

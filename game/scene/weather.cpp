@@ -20,7 +20,6 @@ namespace {
 
 constexpr float kBoxHalf = 1500.0f;
 constexpr float kBoxSize = 3000.0f;
-constexpr float kPi = 3.1415927f;
 // Far below any map: the ground height without a grid.
 constexpr float kNoGround = -1.0e30f;
 
@@ -71,8 +70,6 @@ void PlaceInBox(eng::Vec4& p, float zLow, float zHigh) {
   p.z = BLRand15Range(zLow, zHigh);
 }
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 // The sound of an ambient weather channel: the rain and hail bands "Rain01" to "Rain03" by their
 // band, then the wind, the storm and the snow storm.
 void ChannelSoundName(int channel, char16_t (&name)[40]) {
@@ -102,7 +99,7 @@ void EWeatherWind::SetDirection(float degrees) {
 }
 
 eng::Vec4 EWeatherWind::GetVector() const {
-  const float a = mDirection * kPi / 180.0f;
+  const float a = mDirection * eng::kPi / 180.0f;
   return {mStrength * std::cos(a), mStrength * std::sin(a), 0.0f, 1.0f};
 }
 
@@ -551,8 +548,8 @@ void EWeatherSandStorm::UpdateQuad(const WeatherFrame& frame) {
     layer->x = Frac(layer->x);
     layer->y = Frac(layer->y);
   }
-  const float tx = std::tan(frame.fovX * kPi / 360.0f);
-  const float ty = std::tan(frame.fovY * kPi / 360.0f);
+  const float tx = std::tan(frame.fovX * eng::kPi / 360.0f);
+  const float ty = std::tan(frame.fovY * eng::kPi / 360.0f);
   const eng::Vec3 corners[4] = {{1.0f, -tx, ty}, {1.0f, tx, ty}, {1.0f, -tx, -ty}, {1.0f, tx, -ty}};
   const eng::Vec3 P = frame.cameraPosition;
   uint8_t color[4];

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kLibraryName = "shaders/weather";
+constexpr const char* kWeatherLibraryName = "shaders/weather";
 // The most vertices one mesh sends to the device (rain's 3000; the dust strip becomes 6).
 constexpr size_t kMaxVertices = 3000;
 
@@ -134,7 +134,7 @@ void EWeatherComponent::Render() {
   if (renderer == nullptr || !eng::RenderDevice::IsAvailable()) return;
   if (!mLibraryTried) {
     mLibraryTried = true;
-    mLibrary = eng::Techniques().LoadLibrary(kLibraryName);
+    mLibrary = eng::Techniques().LoadLibrary(kWeatherLibraryName);
   }
   if (mLibrary == nullptr) return;
   renderer->BindAccumulationTarget();

@@ -27,19 +27,6 @@
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
-bool NameIs(const BLWString& wide, const char* name) {
-  const BLString narrow = wide.ToNarrow();
-  return BLAnsiCompareNoCase(narrow.GetText() != nullptr ? narrow.GetText() : "", name) == 0;
-}
-
-float TickLength() {
-  const float tick = GetSceneGameSession().GetTickLength();
-  return tick > 0.0f ? tick : 0.05f;
-}
-
 // Heading of the boat in degrees: its forward axis is its local -x.
 float BoatHeading(const eng::Mat3& rotation) {
   const eng::Vec3 forward = rotation.Column(0) * -1.0f;
@@ -628,8 +615,8 @@ void EVehicleFunctionBLF::AdvanceLaunch(float dt) {
 
 namespace {
 
-void WriteXyz(BLArchive& archive, const eng::Vec4& v) { archive.WriteVec3(Xyz(v)); }
-void ReadXyz(BLArchive& archive, eng::Vec4& v) {
+void WriteBlfXyz(BLArchive& archive, const eng::Vec4& v) { archive.WriteVec3(Xyz(v)); }
+void ReadBlfXyz(BLArchive& archive, eng::Vec4& v) {
   eng::Vec3 read = Xyz(v);
   archive.ReadVec3(read);
   v = Point(read);
@@ -646,7 +633,7 @@ bool EVehicleFunctionBLF::SerializeTo(BLArchive& archive) {
   }
   archive.WriteInt32(boatRef);
   archive.WriteInt32(GetSegment() != nullptr ? mSegmentId : -1);
-  WriteXyz(archive, mLaunchPoint);
+  WriteBlfXyz(archive, mLaunchPoint);
   archive.WriteMat3(mBoatWaterRot);
   archive.WriteWString(mSegmentPrototype != nullptr ? mSegmentPrototype->mFileName : BLWString());
   archive.WriteFloat(mRockPitch);
@@ -657,13 +644,13 @@ bool EVehicleFunctionBLF::SerializeTo(BLArchive& archive) {
   WriteVehicleEffect(archive, mSplashEffect);
   archive.WriteInt32(GetInstallPoint() != nullptr ? mInstallPointId : -1);
   for (const eng::Vec4* v : {&mBoatWaypoint1, &mBoatWaypoint2, &mPushPoint, &mSegmentOffset, &mBridgeEnd, &mSegmentTarget})
-    WriteXyz(archive, *v);
+    WriteBlfXyz(archive, *v);
   archive.WriteInt32(mLaunchState);
   archive.WriteInt32(mMotorSound);
   archive.WriteBool(mRopeVisible);
   archive.WriteFloat(mRopeLength);
-  WriteXyz(archive, mRopeTop);
-  WriteXyz(archive, mRopeBottom);
+  WriteBlfXyz(archive, mRopeTop);
+  WriteBlfXyz(archive, mRopeBottom);
   archive.WriteFloat(mRopeTargetLength);
   archive.WriteBool(mSegmentOnRope);
   archive.WriteFloat(mOwner != nullptr ? mOwner->GetAnimationTime() : 0.0f);
@@ -685,7 +672,7 @@ bool EVehicleFunctionBLF::SerializeFrom(BLArchive& archive) {
   } in;
   archive.ReadInt32(in.boatRef);
   archive.ReadInt32(in.segmentId);
-  ReadXyz(archive, in.launchPoint);
+  ReadBlfXyz(archive, in.launchPoint);
   archive.ReadMat3(in.waterRot);
   archive.ReadWString(in.prototypeName);
   for (float& value : in.rock) archive.ReadFloat(value);
@@ -696,13 +683,13 @@ bool EVehicleFunctionBLF::SerializeFrom(BLArchive& archive) {
   if (!ReadVehicleEffect(archive, BLString(kSplashEffect), splash, copy)) return false;
   archive.ReadInt32(in.installPointId);
   for (eng::Vec4* v : {&in.waypoint1, &in.waypoint2, &in.pushPoint, &in.segmentOffset, &in.bridgeEnd, &in.segmentTarget})
-    ReadXyz(archive, *v);
+    ReadBlfXyz(archive, *v);
   archive.ReadInt32(in.launchState);
   archive.ReadInt32(in.motorSound);
   archive.ReadBool(in.ropeVisible);
   archive.ReadFloat(in.ropeLength);
-  ReadXyz(archive, in.ropeTop);
-  ReadXyz(archive, in.ropeBottom);
+  ReadBlfXyz(archive, in.ropeTop);
+  ReadBlfXyz(archive, in.ropeBottom);
   archive.ReadFloat(in.ropeTarget);
   archive.ReadBool(in.segmentOnRope);
   archive.ReadFloat(in.animationTime);

@@ -23,10 +23,7 @@
 
 namespace {
 
-constexpr int kMinor = 1;
-
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
+constexpr int kCannonDeltaMinor = 1;
 
 // The shortest signed difference from one angle to another, in (-180, 180].
 float AngleDifference(float from, float to) {
@@ -44,11 +41,6 @@ bool SameNoCase(const BLWString& a, const char16_t* b) {
   for (; *t != u'\0' && *b != u'\0'; ++t, ++b)
     if (lower(*t) != lower(*b)) return false;
   return *t == *b;
-}
-
-bool MakingShadow() {
-  const EScene* scene = EScene::Get();
-  return scene != nullptr && scene->IsMakingShadow();
 }
 
 WaterJetEnvironment* gJetEnvironment = nullptr;
@@ -381,7 +373,7 @@ bool EVehicleFunctionCannon::SerializeTo(BLArchive& archive) {
   archive.WriteInt32(mIgnoreTag);
   archive.WriteFloat(mArcAngle);
   archive.WriteInt32(mTargetOwnerId);
-  if (!MakingShadow() && mMount.part != nullptr && archive.GetVersion() >= CannonMount::kPartRotationVersion)
+  if (!SceneMakingShadow() && mMount.part != nullptr && archive.GetVersion() >= CannonMount::kPartRotationVersion)
     archive.WriteMat3(mMount.Rotation());
   return !archive.HasFailed();
 }
@@ -411,11 +403,11 @@ bool EVehicleFunctionCannon::SerializeFrom(BLArchive& archive) {
   archive.ReadInt32(ownerId);
   // The part the writer had comes from the same prototype: made here when the module was not
   // installed yet, so that the rotation below is read exactly when it was written.
-  if (mMount.part == nullptr && !MakingShadow() && mOwner != nullptr && !mOwner->mWreck && mMount.Create(*mOwner))
+  if (mMount.part == nullptr && !SceneMakingShadow() && mOwner != nullptr && !mOwner->mWreck && mMount.Create(*mOwner))
     mAttachedObjects.push_back(mMount.part);
   eng::Mat3 partRotation;
   const bool withRotation =
-      !MakingShadow() && mMount.part != nullptr && archive.GetVersion() >= CannonMount::kPartRotationVersion;
+      !SceneMakingShadow() && mMount.part != nullptr && archive.GetVersion() >= CannonMount::kPartRotationVersion;
   if (withRotation) archive.ReadMat3(partRotation);
   if (archive.HasFailed()) return false;
   mRange = range;
@@ -441,7 +433,7 @@ int EVehicleFunctionCannon::WriteDelta(BLArchive& archive, int mode) {
   const bool none = shadow == nullptr;
   const bool targetChanged = none || shadow->mTargetId != mTargetId;
   const bool arcChanged = none || std::fabs(shadow->mArcAngle - mArcAngle) > kArcDeltaThreshold;
-  if (mode != DM_WRITE) return targetChanged || arcChanged ? kMinor : 0;
+  if (mode != DM_WRITE) return targetChanged || arcChanged ? kCannonDeltaMinor : 0;
   CountDeltaField(targetChanged);
   archive.WriteBool(targetChanged);
   if (targetChanged) {
@@ -459,7 +451,7 @@ int EVehicleFunctionCannon::WriteDelta(BLArchive& archive, int mode) {
     if (shadow != nullptr) shadow->mArcAngle = mArcAngle;
   }
   if ((targetChanged || arcChanged) && mOwner != nullptr) mOwner->mSyncAge = 0;
-  return targetChanged || arcChanged ? kMinor : 0;
+  return targetChanged || arcChanged ? kCannonDeltaMinor : 0;
 }
 
 bool EVehicleFunctionCannon::ReadDelta(BLArchive& archive) {

@@ -25,16 +25,8 @@ const char* const EVehicleFunctionBKF::kPartNames[kPartCount] = {"arm", "arm2", 
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
-bool ShadowBeingMade() {
-  const EScene* scene = EScene::Get();
-  return scene != nullptr && scene->mMakingShadow;
-}
-
 // The heading (degrees about z) of a rotation's forward axis, and of a direction.
-float HeadingOf(const eng::Vec3& d) { return std::atan2(d.y, d.x) * eng::kRadToDeg; }
+float CraneHeadingOf(const eng::Vec3& d) { return std::atan2(d.y, d.x) * eng::kRadToDeg; }
 
 // An angle in degrees brought into (-180, 180].
 float NormalizeAngle(float degrees) {
@@ -91,7 +83,7 @@ bool EVehicleFunctionBKF::OnInstall() {
   }
   Prototype* prototype = mOwner->mPrototype;
   // A shadow copy makes no child objects.
-  if (prototype == nullptr || ShadowBeingMade()) return true;
+  if (prototype == nullptr || SceneMakingShadow()) return true;
   for (const PrototypeChild* child : prototype->mChildren) {
     if (child == nullptr || child->mPrototype == nullptr) continue;
     const BLString name = child->mName.ToNarrow();
@@ -202,7 +194,7 @@ bool EVehicleFunctionBKF::PitchTowards(const eng::Vec3& point) {
 float EVehicleFunctionBKF::YawDifference(const eng::Vec3& point) const {
   const Pose pose = ComputePose();
   const eng::Vec3 d = point - pose.position[kBase];
-  return NormalizeAngle(HeadingOf(d) - HeadingOf(pose.rotation[kBase].Column(0)));
+  return NormalizeAngle(CraneHeadingOf(d) - CraneHeadingOf(pose.rotation[kBase].Column(0)));
 }
 
 bool EVehicleFunctionBKF::YawTowards(const eng::Vec3& point) {
@@ -298,7 +290,7 @@ EVehicleFunctionBKF::Pose EVehicleFunctionBKF::PoseFor(const eng::Vec3& p, const
   const eng::Mat3 boom = Orthonormalized(v * y * a);
   for (int i = kArm; i <= kArm4; ++i) pose.rotation[i] = boom;
   // The hook hangs upright: only its heading follows the boom.
-  pose.rotation[kHook] = eng::RotationZ(HeadingOf((v * y * a * mPartRestRot[kHook]).Column(0)) * eng::kDegToRad);
+  pose.rotation[kHook] = eng::RotationZ(CraneHeadingOf((v * y * a * mPartRestRot[kHook]).Column(0)) * eng::kDegToRad);
   return pose;
 }
 

@@ -22,18 +22,13 @@ namespace {
 // The three kinds of contamination: atomic, chemical, biological.
 constexpr int kContaminationKinds[] = {0, 1, 2};
 
-float TickLength() {
-  const float tick = GetSceneGameSession().GetTickLength();
-  return tick > 0.0f ? tick : 0.05f;
-}
-
-EPerson* FindScenePerson(int32_t id) {
+EPerson* FindDekonPerson(int32_t id) {
   EScene* scene = EScene::Get();
   return id <= 0 || scene == nullptr ? nullptr : ToPerson(scene->FindPerson(id));
 }
 
 // The action list is empty or its head may be interrupted.
-bool AcceptsReplacement(const EGenericObject& object) {
+bool DekonAcceptsReplacement(const EGenericObject& object) {
   const EAction* head = object.GetActionList().GetCurrent();
   return head == nullptr || head->IsInterruptible();
 }
@@ -101,7 +96,7 @@ void EVehicleFunctionDeKon::FinishDecontamination() {
   // A copy: leaving persons free their seats while the list is walked.
   const std::vector<int32_t> seats = mOwner->GetTransported();
   for (int32_t id : seats) {
-    EPerson* person = FindScenePerson(id);
+    EPerson* person = FindDekonPerson(id);
     if (person == nullptr || person->HasAction(EActionLeaveCar::kClassName)) continue;
     // 1.
     for (int kind : kContaminationKinds) person->Decontaminate(kind);
@@ -109,7 +104,7 @@ void EVehicleFunctionDeKon::FinishDecontamination() {
     if (inFreeplay && person->GetInjuryState() < 1 && !person->mStandardPath.IsEmpty())
       person->SetPathByNameW(person->mStandardPath.GetText(), true, 0.0f);
     // 3. A failed leave keeps the person inside; the next idle tick tries again.
-    if (AcceptsReplacement(*person))
+    if (DekonAcceptsReplacement(*person))
       person->PushAction<EActionLeaveCar>(APM_REPLACE, static_cast<EGenericObject*>(mOwner), int32_t{-1},
                                           int32_t{-1});
     // 4. The person no longer belongs to the current freeplay event.

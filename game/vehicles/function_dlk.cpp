@@ -30,14 +30,6 @@ const char* const EVehicleFunctionDLK::kPartNames[kPartCount] = {"basket", "l1",
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
-bool ShadowBeingMade() {
-  const EScene* scene = EScene::Get();
-  return scene != nullptr && scene->mMakingShadow;
-}
-
 EMission* Mission() { return GetSceneGameSession().GetMission(); }
 
 // The kinds whose burning aim point is their fire-fighting approach point.
@@ -78,7 +70,7 @@ EVehicleFunctionDLK::~EVehicleFunctionDLK() { Release(); }
 
 bool EVehicleFunctionDLK::OnInstall() {
   if (mOwner == nullptr || mOwner->mWreck) return true;
-  const bool shadow = ShadowBeingMade();
+  const bool shadow = SceneMakingShadow();
   if (!shadow) {
     mInstalled = mRaised = mMoving = mCannonInUse = false;
     mPitch = mYaw = mExtension = 0.0f;
@@ -593,7 +585,7 @@ bool EVehicleFunctionDLK::SerializeTo(BLArchive& archive) {
   archive.WriteInt32(GetTarget() != nullptr ? mTargetId : -1);
   archive.WriteInt32(GetJetTarget() != nullptr ? mJetTargetId : -1);
   archive.WriteInt32(GetBasketPerson() != nullptr ? mBasketPersonId : -1);
-  if (!ShadowBeingMade() && mOwner != nullptr && !mOwner->mWreck &&
+  if (!SceneMakingShadow() && mOwner != nullptr && !mOwner->mWreck &&
       (mInstalled || mOwner->IsCurrentAction("EActionInstall") || mOwner->IsCurrentAction("EActionDeinstall"))) {
     archive.WriteFloat(GetPart(kBasket) != nullptr ? GetPart(kBasket)->GetAnimationTime() : 0.0f);
     archive.WriteFloat(GetPart(kCannon) != nullptr ? GetPart(kCannon)->GetAnimationTime() : 0.0f);
@@ -637,7 +629,7 @@ bool EVehicleFunctionDLK::SerializeFrom(BLArchive& archive) {
   mReceivedPitch = mPitch;
   mReceivedYaw = mYaw;
   mReceivedExtension = mExtension;
-  if (ShadowBeingMade() || mOwner == nullptr || mOwner->mWreck) return true;
+  if (SceneMakingShadow() || mOwner == nullptr || mOwner->mWreck) return true;
   const bool deinstalling = mOwner->IsCurrentAction("EActionDeinstall");
   if (!mInstalled && !mOwner->IsCurrentAction("EActionInstall") && !deinstalling) return true;
   float basketTime = 0.0f, cannonTime = 0.0f, vehicleTime = 0.0f;

@@ -37,11 +37,6 @@ float Random01() { return static_cast<float>(BLRand15()) / static_cast<float>(kB
 
 float Radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
 
-bool NameIs(const PrototypeChild& child, const char* name) {
-  const BLString narrow = child.mName.ToNarrow();
-  return BLAnsiCompareNoCase(narrow.GetText() != nullptr ? narrow.GetText() : "", name) == 0;
-}
-
 Prototype* ChildPrototype(const PrototypeChild& child) {
   if (child.mPrototype != nullptr) return child.mPrototype;
   PrototypeLookup* lookup = GetPrototypeLookup();
@@ -49,7 +44,7 @@ Prototype* ChildPrototype(const PrototypeChild& child) {
   return lookup->GetPrototype(child.mFileName);
 }
 
-bool MayReplace(const EGenericObject& object) {
+bool MayReplaceAction(const EGenericObject& object) {
   const EAction* head = object.GetActionList().GetCurrent();
   return head == nullptr || head->IsInterruptible() || !object.HasActions();
 }
@@ -231,7 +226,7 @@ void EVehicleFunctionGetawayCar::SkidStep() {
   if (car->mPath != nullptr && mSkidTimer > kSwerveDelay) Swerve();
   // The halt: the car stops where the moves ended or its speed ran out.
   if (!car->HasActions() || mSpeed == 0.0f) {
-    if (MayReplace(*car)) car->PushAction<EActionWait>(APM_REPLACE, 0.0f);
+    if (MayReplaceAction(*car)) car->PushAction<EActionWait>(APM_REPLACE, 0.0f);
     car->SetPath(nullptr, true, 0.0f, false);
     mStopped = true;
     mTyresBurst = false;
@@ -253,7 +248,7 @@ void EVehicleFunctionGetawayCar::Swerve() {
   const eng::Vec3 t1 = p + eng::RotationZ(a1) * (forward * d1);
   const eng::Vec3 t2 = t1 + eng::RotationZ(a2) * (forward * d2);
   car->SetPath(nullptr, true, 0.0f, false);
-  if (MayReplace(*car)) car->PushAction<EActionMove>(APM_REPLACE, p);
+  if (MayReplaceAction(*car)) car->PushAction<EActionMove>(APM_REPLACE, p);
   car->PushAction<EActionMove>(APM_APPEND, t1);
   car->PushAction<EActionMove>(APM_APPEND, t2);
   mSkidTimer = -1.0f;
@@ -280,7 +275,7 @@ void EVehicleFunctionGetawayCar::LetGangstersLeave() {
     EPerson* person = id > 0 ? ToPerson(scene->FindPerson(id)) : nullptr;
     if (person == nullptr || person->GetRoleType() != PRT_GANGSTER) continue;
     if (EMission* mission = GetSceneGameSession().GetMission()) mission->OnGangsterLeftCar(person, car);
-    if (MayReplace(*person)) person->PushAction<EActionLeaveCar>(APM_REPLACE, static_cast<EGenericObject*>(car), -1, -1);
+    if (MayReplaceAction(*person)) person->PushAction<EActionLeaveCar>(APM_REPLACE, static_cast<EGenericObject*>(car), -1, -1);
     BecomeGangsterAgain(*person);
   }
   car->SetLightsDisabled(true);

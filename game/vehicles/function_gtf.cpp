@@ -19,18 +19,6 @@
 #include "game/vehicles/vehicle.h"
 #include "particles/game_entities.h"
 
-namespace {
-
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
-bool IsFiniteMatrix(const eng::Mat3& m) {
-  for (float value : m.m)
-    if (!std::isfinite(value)) return false;
-  return true;
-}
-
-}  // namespace
-
 EVehicleFunctionGTF::EVehicleFunctionGTF(EVehicle* owner, int32_t type) : EVehicleFunction(owner, type) {
   mConnectorIds.fill(-1);
   mConnectorPositions.fill({0.0f, 0.0f, 0.0f, 1.0f});
@@ -218,7 +206,7 @@ bool EVehicleFunctionGTF::SerializeFrom(BLArchive& archive) {
   if (archive.HasFailed()) return false;
   for (int i = 0; i < kConnectorCount; ++i) {
     const eng::Vec3& p = positions[i];
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !IsFiniteMatrix(rotations[i]))
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !Finite(rotations[i]))
       return false;
   }
   for (int i = 0; i < kConnectorCount; ++i) {

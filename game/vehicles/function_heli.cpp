@@ -31,29 +31,26 @@ constexpr float kDefaultTickSeconds = 0.05f;
 constexpr int kMaxSoundNameLength = 4096;
 constexpr float kDegrees = 180.0f / eng::kPi;
 
-eng::Vec3 V3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 V4(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-float Length(const eng::Vec3& v) { return std::sqrt(v.Dot(v)); }
-float Horizontal(const eng::Vec3& a, const eng::Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-bool Finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-eng::Vec3 Cross(const eng::Vec3& a, const eng::Vec3& b) {
+float HeliLength(const eng::Vec3& v) { return std::sqrt(v.Dot(v)); }
+float HeliHorizontal(const eng::Vec3& a, const eng::Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+eng::Vec3 HeliCross(const eng::Vec3& a, const eng::Vec3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-float GroundHeight(const eng::Vec3& at) {
+float HeliGroundHeight(const eng::Vec3& at) {
   SceneGrid* grid = Actor::GetSceneGrid();
   return grid != nullptr ? grid->GetGroundHeight(at) : 0.0f;
 }
 
 // A vec3 of the archive that must be finite.
-bool ReadPoint(BLArchive& archive, eng::Vec4& out) {
+bool ReadHeliPoint(BLArchive& archive, eng::Vec4& out) {
   eng::Vec3 v;
   archive.ReadVec3(v);
   if (archive.HasFailed() || !Finite(v)) return false;
-  out = V4(v);
+  out = Point(v);
   return true;
 }
-bool ReadFinite(BLArchive& archive, float& out) {
+bool ReadHeliFinite(BLArchive& archive, float& out) {
   float v = 0.0f;
   archive.ReadFloat(v);
   if (archive.HasFailed() || !std::isfinite(v)) return false;
@@ -63,13 +60,13 @@ bool ReadFinite(BLArchive& archive, float& out) {
 
 // The rotation whose forward axis points along the direction (z up).
 eng::Mat3 LookAlong(const eng::Vec3& direction) {
-  const float length = Length(direction);
+  const float length = HeliLength(direction);
   if (length <= 0.0f) return eng::Mat3::Identity();
   const eng::Vec3 x = direction / length;
-  eng::Vec3 y = Cross({0.0f, 0.0f, 1.0f}, x);
-  const float side = Length(y);
+  eng::Vec3 y = HeliCross({0.0f, 0.0f, 1.0f}, x);
+  const float side = HeliLength(y);
   y = side > 1e-5f ? y / side : eng::Vec3{0.0f, 1.0f, 0.0f};
-  return eng::Mat3::FromColumns(x, y, Cross(x, y));
+  return eng::Mat3::FromColumns(x, y, HeliCross(x, y));
 }
 
 }  // namespace
@@ -116,14 +113,14 @@ bool HeliRopeQuad::IsVisible() const { return object != nullptr && object->GetVi
 void HeliRopeQuad::Build(const eng::Vec3& top, const eng::Vec3& bottom, const eng::Vec3& camera, float halfWidth,
                          eng::Vec3& side, eng::Vec3& viewDir) {
   viewDir = top - camera;
-  side = Cross(viewDir, bottom - top);
-  const float length = Length(side);
+  side = HeliCross(viewDir, bottom - top);
+  const float length = HeliLength(side);
   // Seen straight along the rope (or with no rope at all) any horizontal side will do.
   side = length > 1e-5f ? side / length : eng::Vec3{0.0f, 1.0f, 0.0f};
   if (mesh == nullptr) return;
   uint8_t* bytes = mesh->LockVertices();
   if (bytes == nullptr) return;
-  const float v = Length(bottom - top) / 50.0f;
+  const float v = HeliLength(bottom - top) / 50.0f;
   const eng::Vec3 offset = side * halfWidth;
   const eng::Vec3 corners[4] = {top - offset, top + offset, bottom - offset, bottom + offset};
   const float us[4] = {0.0f, 1.0f, 0.0f, 1.0f};
@@ -207,7 +204,7 @@ void EVehicleFunctionHeli::KillStretcherPerson() {
 
 bool EVehicleFunctionHeli::IsOnGround() const {
   if (mOwner == nullptr) return true;
-  return GroundHeight(mOwner->mPosition) >= mOwner->GetBoxMin().z - kGroundTolerance;
+  return HeliGroundHeight(mOwner->mPosition) >= mOwner->GetBoxMin().z - kGroundTolerance;
 }
 
 void EVehicleFunctionHeli::PlaySound(const char* name, bool loop) {
@@ -357,26 +354,26 @@ void EVehicleFunctionHeli::UpdateSearchlight(bool client) {
         const float yaw = std::atan2(forward.y, forward.x);
         float angle = std::fabs(std::atan2(to.y, to.x) - yaw) * kDegrees;
         if (angle > 180.0f) angle = 360.0f - angle;
-        if (Horizontal(target->mPosition, at) <= kSearchlightFollowRange && angle <= kSearchlightFollowAngle) {
-          mLightAimTarget = V4(target->mPosition);
+        if (HeliHorizontal(target->mPosition, at) <= kSearchlightFollowRange && angle <= kSearchlightFollowAngle) {
+          mLightAimTarget = Point(target->mPosition);
           following = true;
         }
       }
     }
-    if (!following) mLightAimTarget = V4(at + forward * kSearchlightAhead);
+    if (!following) mLightAimTarget = Point(at + forward * kSearchlightAhead);
   }
-  const eng::Vec3 from = V3(mLightAim);
-  const eng::Vec3 step = V3(mLightAimTarget) - from;
-  const float distance = Length(step);
-  const eng::Vec3 aim = distance > kSearchlightStep ? from + step * (kSearchlightStep / distance) : V3(mLightAimTarget);
-  ApplyLightDirection(V4(aim));
-  mLightAim = V4(aim);
+  const eng::Vec3 from = Xyz(mLightAim);
+  const eng::Vec3 step = Xyz(mLightAimTarget) - from;
+  const float distance = HeliLength(step);
+  const eng::Vec3 aim = distance > kSearchlightStep ? from + step * (kSearchlightStep / distance) : Xyz(mLightAimTarget);
+  ApplyLightDirection(Point(aim));
+  mLightAim = Point(aim);
 }
 
 void EVehicleFunctionHeli::ApplyLightDirection(const eng::Vec4& aim) {
   const eng::Vec3 at = mOwner->mPosition;
-  const eng::Vec3 point = V3(aim);
-  mLightDirection = {Horizontal(point, at), 0.0f, GroundHeight(point) - at.z + kSearchlightRaise};
+  const eng::Vec3 point = Xyz(aim);
+  mLightDirection = {HeliHorizontal(point, at), 0.0f, HeliGroundHeight(point) - at.z + kSearchlightRaise};
   const std::vector<ELight*>& lights = mOwner->GetLights();
   if (!lights.empty() && lights.front() != nullptr)
     lights.front()->SetRotation(mOwner->mRotation * LookAlong(mLightDirection));
@@ -464,14 +461,14 @@ void EVehicleFunctionHeli::PlaceStretcher(const eng::Vec3& position) {
 void EVehicleFunctionHeli::BuildRope(HeliRopeQuad& quad, const eng::Vec4& top, const eng::Vec4& bottom,
                                      float halfWidth, eng::Vec4* side, eng::Vec4* viewDir) {
   SceneMainView view;
-  const eng::Vec3 topPoint = V3(top);
+  const eng::Vec3 topPoint = Xyz(top);
   // Without a main view the quad faces along x.
   const eng::Vec3 camera =
       GetSceneApplication().GetMainView(view) ? view.position : topPoint - eng::Vec3{1000.0f, 0.0f, 0.0f};
   eng::Vec3 across, look;
-  quad.Build(topPoint, V3(bottom), camera, halfWidth, across, look);
-  if (side != nullptr) *side = V4(across);
-  if (viewDir != nullptr) *viewDir = V4(look);
+  quad.Build(topPoint, Xyz(bottom), camera, halfWidth, across, look);
+  if (side != nullptr) *side = Point(across);
+  if (viewDir != nullptr) *viewDir = Point(look);
 }
 
 void EVehicleFunctionHeli::RebuildRopes() {
@@ -504,7 +501,7 @@ bool EVehicleFunctionHeli::CanLetDownAt(const EPerson* person, const EGenericObj
   const SceneRouteFinder& routeFinder = GetSceneRouteFinder();
   if (person == nullptr && routeFinder.GetTerrainValue(kSquadColumn, point) <= 0.0f) return false;
   eng::Vec3 ground{point.x, point.y, point.z + kGroundSearchLift};
-  ground.z = GroundHeight(ground);
+  ground.z = HeliGroundHeight(ground);
   return !routeFinder.HasCollision(object, ground, object->mRotation, 0, kLetDownMargin);
 }
 
@@ -538,14 +535,14 @@ bool EVehicleFunctionHeli::SerializeTo(BLArchive& archive) {
   archive.WriteFloat(mWobblePitchStep);
   archive.WriteFloat(mWobbleRoll);
   archive.WriteFloat(mWobbleRollStep);
-  archive.WriteVec3(V3(mLightAim));
+  archive.WriteVec3(Xyz(mLightAim));
   archive.WriteFloat(mRopeLength);
-  archive.WriteVec3(V3(mRopeTop));
-  archive.WriteVec3(V3(mRopeBottom));
-  archive.WriteVec3(V3(mRopeSide));
-  archive.WriteVec3(V3(mRopeViewDir));
+  archive.WriteVec3(Xyz(mRopeTop));
+  archive.WriteVec3(Xyz(mRopeBottom));
+  archive.WriteVec3(Xyz(mRopeSide));
+  archive.WriteVec3(Xyz(mRopeViewDir));
   archive.WriteBool(mRopeOut);
-  archive.WriteVec3(V3(mRopeTarget));
+  archive.WriteVec3(Xyz(mRopeTarget));
   return !archive.HasFailed();
 }
 
@@ -582,12 +579,12 @@ bool EVehicleFunctionHeli::SerializeFrom(BLArchive& archive) {
   float pitch = 0.0f, pitchStep = 0.0f, roll = 0.0f, rollStep = 0.0f, ropeLength = 0.0f;
   eng::Vec4 lightAim, ropeTop, ropeBottom, ropeSide, ropeViewDir, ropeTarget;
   bool ropeOut = false;
-  const bool ok = ReadFinite(archive, pitch) && ReadFinite(archive, pitchStep) && ReadFinite(archive, roll) &&
-                  ReadFinite(archive, rollStep) && ReadPoint(archive, lightAim) && ReadFinite(archive, ropeLength) &&
-                  ReadPoint(archive, ropeTop) && ReadPoint(archive, ropeBottom) && ReadPoint(archive, ropeSide) &&
-                  ReadPoint(archive, ropeViewDir);
+  const bool ok = ReadHeliFinite(archive, pitch) && ReadHeliFinite(archive, pitchStep) && ReadHeliFinite(archive, roll) &&
+                  ReadHeliFinite(archive, rollStep) && ReadHeliPoint(archive, lightAim) && ReadHeliFinite(archive, ropeLength) &&
+                  ReadHeliPoint(archive, ropeTop) && ReadHeliPoint(archive, ropeBottom) && ReadHeliPoint(archive, ropeSide) &&
+                  ReadHeliPoint(archive, ropeViewDir);
   if (ok) archive.ReadBool(ropeOut);
-  if (!ok || archive.HasFailed() || !ReadPoint(archive, ropeTarget)) {
+  if (!ok || archive.HasFailed() || !ReadHeliPoint(archive, ropeTarget)) {
     if (dust != nullptr) particles->ReleaseEffect(dust);
     archive.SetFailed();
     return false;
@@ -644,7 +641,7 @@ int EVehicleFunctionHeli::WriteDelta(BLArchive& archive, int mode) {
   const bool ropeOutChanged = none || shadow->mRopeOut != mRopeOut;
   const float ropeChange = none ? 0.0f : std::fabs(shadow->mRopeLength - mRopeLength);
   const bool personChanged = none || shadow->mStretcherPersonId != mStretcherPersonId;
-  const float aimChange = none ? 0.0f : Length(V3(shadow->mLightAimTarget) - V3(mLightAimTarget));
+  const float aimChange = none ? 0.0f : HeliLength(Xyz(shadow->mLightAimTarget) - Xyz(mLightAimTarget));
   if (mode != DM_WRITE) {
     if (ropeOutChanged || ropeChange > kUrgentRopeChange || personChanged || (light && aimChange > kUrgentAimChange))
       return 2;
@@ -666,7 +663,7 @@ int EVehicleFunctionHeli::WriteDelta(BLArchive& archive, int mode) {
     if (shadow != nullptr) shadow->mStretcherPersonId = mStretcherPersonId;
   }
   if (out.Item(light && (none || aimChange > kMinorChange), 0)) {
-    archive.WriteVec3(V3(mLightAimTarget));
+    archive.WriteVec3(Xyz(mLightAimTarget));
     if (shadow != nullptr) shadow->mLightAimTarget = mLightAimTarget;
   }
   if (out.written && mOwner != nullptr) mOwner->mSyncAge = 0;
@@ -688,7 +685,7 @@ bool EVehicleFunctionHeli::ReadDelta(BLArchive& archive) {
   archive.ReadBool(sent);
   if (sent) {
     float length = 0.0f;
-    if (!ReadFinite(archive, length)) return false;
+    if (!ReadHeliFinite(archive, length)) return false;
     if (shadow != nullptr) {
       // The live length goes on from the last received value and is smoothed towards the new.
       mRopeLength = shadow->mRopeLength;
@@ -711,7 +708,7 @@ bool EVehicleFunctionHeli::ReadDelta(BLArchive& archive) {
   archive.ReadBool(sent);
   if (sent) {
     eng::Vec4 aim;
-    if (!ReadPoint(archive, aim)) return false;
+    if (!ReadHeliPoint(archive, aim)) return false;
     mLightAimTarget = aim;
   }
   return !archive.HasFailed();
@@ -791,13 +788,13 @@ CameraUnderHeliIcon::Answer CameraUnderHeliIcon::Find(const EScene& scene, const
     const EVehicleFunction* module = vehicle != nullptr ? vehicle->GetFunction() : nullptr;
     if (module == nullptr || !module->IsHeliModule() || module->IsOnGround()) continue;
     const eng::Vec3 at = vehicle->mPosition;
-    if (Horizontal(at, view.position) > kMaxHorizontalDistance) continue;
+    if (HeliHorizontal(at, view.position) > kMaxHorizontalDistance) continue;
     // The column below the helicopter is in the picture, the helicopter itself is not.
     const eng::Vec3 columnMin{at.x - 1.0f, at.y - 1.0f, at.z - 1.0f - kColumnDepth};
     const eng::Vec3 columnMax{at.x + 1.0f, at.y + 1.0f, at.z + 1.0f};
     if (frustum.Outside(columnMin, columnMax)) continue;
     if (!frustum.Outside(at - eng::Vec3{1.0f, 1.0f, 1.0f}, at + eng::Vec3{1.0f, 1.0f, 1.0f})) continue;
-    if (Length(at - view.position) <= kMaxDistance) chosen = vehicle;
+    if (HeliLength(at - view.position) <= kMaxDistance) chosen = vehicle;
   }
   if (chosen == nullptr) return answer;
   const eng::Vec3 d = chosen->mPosition - view.position;

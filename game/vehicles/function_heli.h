@@ -348,8 +348,8 @@ class EVehicleFunctionBH : public EVehicleFunctionRopeHeli {
   float GetRope2DownSpeed() const override { return kRope2Speed; }
   float GetRope2UpSpeed() const override { return kRope2Speed; }
   bool MovesRope2(const char* action) const override;
-  eng::Vec3 GetRope1Attach() const override { return V3(mRope1Attach); }
-  eng::Vec3 GetRope2Attach() const override { return V3(mRope2Attach); }
+  eng::Vec3 GetRope1Attach() const override { return Xyz(mRope1Attach); }
+  eng::Vec3 GetRope2Attach() const override { return Xyz(mRope2Attach); }
   void RebuildRopes() override;
 
   // The second rope's end goes to 100 above the point, with the person on it.
@@ -363,9 +363,6 @@ class EVehicleFunctionBH : public EVehicleFunctionRopeHeli {
 
   eng::Vec4 mRope1Attach{33.0f, -55.0f, 35.0f, 1.0f};
   eng::Vec4 mRope2Attach{-10.0f, 80.0f, 35.0f, 1.0f};
-
- private:
-  static eng::Vec3 V3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
 };
 
 // The police rope helicopter (type 301): lets police officers down on the second rope, which

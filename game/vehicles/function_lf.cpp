@@ -26,8 +26,6 @@ bool IsSparedByDrop(int32_t type) {
          type == VT_TRANS_EVAC;
 }
 
-bool IsFinite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 }  // namespace
 
 EVehicleFunctionLF::~EVehicleFunctionLF() { Release(); }
@@ -192,7 +190,7 @@ bool EVehicleFunctionLF::SerializeFrom(BLArchive& archive) {
   archive.ReadBool(engineOn);
   archive.ReadInt32(engineSound);
   const bool failed = archive.HasFailed();
-  if (failed || !std::isfinite(radius) || !IsFinite(target)) {
+  if (failed || !std::isfinite(radius) || !Finite(target)) {
     if (!failed) BLConsolePrintf("?Fire-fighting aircraft record holds a value that is not a number");
     if (cloud != nullptr) {
       if (ParticleManager* particles = ParticleManager::Get()) particles->ReleaseEffect(cloud);
@@ -239,7 +237,7 @@ bool EVehicleFunctionLF::ReadDelta(BLArchive& archive) {
   if (!changed) return true;
   eng::Vec3 target;
   archive.ReadVec3(target);
-  if (archive.HasFailed() || !IsFinite(target)) return false;
+  if (archive.HasFailed() || !Finite(target)) return false;
   mDropTarget = {target.x, target.y, target.z, mDropTarget.w};
   return true;
 }

@@ -23,21 +23,14 @@ namespace {
 constexpr float kUrgentRope2Change = 50.0f;
 constexpr float kMinorRope2Change = 1.0f;
 
-eng::Vec3 V3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 V4(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-bool Finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Is(const char* action, const char* name) { return std::strcmp(action, name) == 0; }
 
-bool ReadPoint(BLArchive& archive, eng::Vec4& out) {
+bool ReadRopeHeliPoint(BLArchive& archive, eng::Vec4& out) {
   eng::Vec3 v;
   archive.ReadVec3(v);
   if (archive.HasFailed() || !Finite(v)) return false;
-  out = V4(v);
+  out = Point(v);
   return true;
-}
-
-bool FiniteMatrix(const eng::Mat3& m) {
-  return std::all_of(std::begin(m.m), std::end(m.m), [](float v) { return std::isfinite(v); });
 }
 
 }  // namespace
@@ -148,7 +141,7 @@ void EVehicleFunctionRopeHeli::HangPerson(EPerson* person, float height) {
 
 void EVehicleFunctionRopeHeli::PlaceLiftArm() {
   if (mLiftArm == nullptr || mOwner == nullptr) return;
-  mLiftArm->SetTransformNoGrid(mOwner->mPosition + mOwner->mRotation * V3(mLiftArmPosition),
+  mLiftArm->SetTransformNoGrid(mOwner->mPosition + mOwner->mRotation * Xyz(mLiftArmPosition),
                                mOwner->mRotation * mLiftArmRotation);
 }
 
@@ -242,13 +235,13 @@ void EVehicleFunctionBH::RebuildRopes() {
   if (mStrap != nullptr) {
     if (mRope2Out) {
       mStrap->ClearFlag(OF_HIDDEN);
-      mStrap->SetTransformNoGrid(V3(mRope2Bottom), mOwner->mRotation);
+      mStrap->SetTransformNoGrid(Xyz(mRope2Bottom), mOwner->mRotation);
     } else if (!EGenericObject::IsObjectHidden(*mStrap)) {
       mStrap->SetFlag(OF_HIDDEN);
     }
   }
   // 4.
-  if (mRopeOut) PlaceStretcher(V3(mRopeBottom));
+  if (mRopeOut) PlaceStretcher(Xyz(mRopeBottom));
   // 5.
   HangPerson(GetRopePerson1(), mRope2Bottom.z - kPersonBelowRope);
   HangPerson(GetRopePerson2(), mRope2Bottom.z - kPersonBelowRope);
@@ -279,7 +272,7 @@ void EVehicleFunctionSEKHC::RebuildRopes() {
   EPerson* person = GetRopePerson1();
   if (person != nullptr) {
     const eng::Vec3 swing = mOwner->mRotation * eng::Vec3{0.0f, SwingOffset(mRope2Length), 0.0f};
-    mRope2Bottom = V4(V3(mRope2Bottom) + swing);
+    mRope2Bottom = Point(Xyz(mRope2Bottom) + swing);
     person->SetTransformNoGrid({mRope2Bottom.x, mRope2Bottom.y, person->mPosition.z}, person->mRotation);
   }
   BuildSecondRope(kRopeHalfWidth);
@@ -362,12 +355,12 @@ bool EVehicleFunctionRopeHeli::SerializeTo(BLArchive& archive) {
   if (!EVehicleFunctionHeli::SerializeTo(archive)) return false;
   archive.WriteBool(mRope2Out);
   archive.WriteFloat(mRope2Length);
-  archive.WriteVec3(V3(mRope2Top));
-  archive.WriteVec3(V3(mRope2Bottom));
-  archive.WriteVec3(V3(mRope2Target));
+  archive.WriteVec3(Xyz(mRope2Top));
+  archive.WriteVec3(Xyz(mRope2Bottom));
+  archive.WriteVec3(Xyz(mRope2Target));
   archive.WriteInt32(mRopePerson1);
   archive.WriteInt32(mRopePerson2);
-  archive.WriteVec3(V3(mLiftArmPosition));
+  archive.WriteVec3(Xyz(mLiftArmPosition));
   archive.WriteMat3(mLiftArmRotation);
   return !archive.HasFailed();
 }
@@ -381,19 +374,19 @@ bool EVehicleFunctionRopeHeli::SerializeFrom(BLArchive& archive) {
   eng::Mat3 armRotation;
   archive.ReadBool(out);
   archive.ReadFloat(length);
-  if (archive.HasFailed() || !std::isfinite(length) || !ReadPoint(archive, top) || !ReadPoint(archive, bottom) ||
-      !ReadPoint(archive, target)) {
+  if (archive.HasFailed() || !std::isfinite(length) || !ReadRopeHeliPoint(archive, top) || !ReadRopeHeliPoint(archive, bottom) ||
+      !ReadRopeHeliPoint(archive, target)) {
     archive.SetFailed();
     return false;
   }
   archive.ReadInt32(person1);
   archive.ReadInt32(person2);
-  if (archive.HasFailed() || !ReadPoint(archive, armPosition)) {
+  if (archive.HasFailed() || !ReadRopeHeliPoint(archive, armPosition)) {
     archive.SetFailed();
     return false;
   }
   archive.ReadMat3(armRotation);
-  if (archive.HasFailed() || !FiniteMatrix(armRotation)) {
+  if (archive.HasFailed() || !Finite(armRotation)) {
     archive.SetFailed();
     return false;
   }
@@ -489,7 +482,7 @@ bool EVehicleFunctionRopeHeli::ReadDelta(BLArchive& archive) {
       eng::Mat3 rotation;
       archive.ReadVec3(position);
       archive.ReadMat3(rotation);
-      if (archive.HasFailed() || !Finite(position) || !FiniteMatrix(rotation)) return false;
+      if (archive.HasFailed() || !Finite(position) || !Finite(rotation)) return false;
       EPerson* person = FindPerson(id);
       *field = person != nullptr ? id : -1;
       if (person != nullptr) person->SetTransformNoGrid(position, rotation);

@@ -15,8 +15,6 @@
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 bool NamedSpotlight(const PrototypeChild& child) {
   const BLString name = child.mName.ToNarrow();
   return BLAnsiCompareNoCase(name.GetText() != nullptr ? name.GetText() : "", EVehicleFunctionRW::kSpotlightPart) == 0;

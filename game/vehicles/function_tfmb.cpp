@@ -24,21 +24,7 @@
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
-bool NameIs(const BLWString& wide, const char* name) {
-  const BLString narrow = wide.ToNarrow();
-  return BLAnsiCompareNoCase(narrow.GetText() != nullptr ? narrow.GetText() : "", name) == 0;
-}
-
-float TickLength() {
-  const float tick = GetSceneGameSession().GetTickLength();
-  return tick > 0.0f ? tick : 0.05f;
-}
-
-EMission* RunningMission() { return GetSceneGameSession().GetMission(); }
-
-Prototype* FindPrototypeChecked(const BLWString& fileName) {
+Prototype* FindTfmbPrototype(const BLWString& fileName) {
   if (fileName.IsEmpty() || !BLUrlStaysInDevice(fileName.GetText())) return nullptr;
   PrototypeLookup* lookup = GetPrototypeLookup();
   return lookup != nullptr ? lookup->GetPrototype(fileName) : nullptr;
@@ -105,7 +91,7 @@ bool EVehicleFunctionCarrier::OnInstall() {
       const EScene* scene = EScene::Get();
       const bool copy = scene != nullptr && scene->IsMakingShadow();
       if (!GetSceneGameSession().IsNetworkClient() && !copy) {
-        Prototype* modelPrototype = FindPrototypeChecked(BLWString(mKind.modelPrototype));
+        Prototype* modelPrototype = FindTfmbPrototype(BLWString(mKind.modelPrototype));
         if (modelPrototype != nullptr && mOwner->mCreateFlag == 0 && EScene::Get() != nullptr) {
           auto* model = dynamic_cast<EVehicle*>(EScene::Get()->AddActor(new EVehicle(modelPrototype, 0), false));
           if (model != nullptr) {
@@ -327,7 +313,7 @@ bool EVehicleFunctionCarrier::CreateUnloaded(int32_t& id) {
     }
     return false;
   }
-  Prototype* prototype = FindPrototypeChecked(entry.prototypeFile);
+  Prototype* prototype = FindTfmbPrototype(entry.prototypeFile);
   if (prototype == nullptr) return false;
   // 3.
   auto* vehicle = dynamic_cast<EVehicle*>(scene->AddActor(new EVehicle(prototype, 0), false));

@@ -23,8 +23,6 @@
 
 namespace {
 
-EMission* RunningMission() { return GetSceneGameSession().GetMission(); }
-
 // A prototype by file name; names from outside the program must stay in their device.
 Prototype* FindPrototypeByName(const BLWString& fileName) {
   if (fileName.IsEmpty() || !BLUrlStaysInDevice(fileName.GetText())) return nullptr;
@@ -36,11 +34,6 @@ Prototype* FindPrototypeByName(const BLWString& fileName) {
 const BLWString& PickPrototype(const BLWString& prototype, const BLWString& alternative) {
   if (!alternative.IsEmpty() && (BLRand15() & 1) != 0) return alternative;
   return prototype;
-}
-
-bool NameIs(const PrototypeChild& child, const char* name) {
-  const BLString narrow = child.mName.ToNarrow();
-  return BLAnsiCompareNoCase(narrow.GetText() != nullptr ? narrow.GetText() : "", name) == 0;
 }
 
 // The cargo unit leaves the scene by its own action (recorded like every push).

@@ -16,12 +16,9 @@
 
 namespace {
 
-constexpr int kUrgent = 2;
+constexpr int kWawDeltaUrgent = 2;
 // The elevation is turned into degrees with this value of pi.
 constexpr float kElevationPi = 3.141f;
-
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 float WrapAngle(float d) {
   d = std::fmod(d, 360.0f);
@@ -38,12 +35,7 @@ eng::Mat3 Orthonormalised(const eng::Mat3& m) {
   return eng::Mat3::FromColumns(x, y, x.Cross(y));
 }
 
-bool MakingShadow() {
-  const EScene* scene = EScene::Get();
-  return scene != nullptr && scene->IsMakingShadow();
-}
-
-bool IsClient() { return IsClientSession(GetSceneGameSession()); }
+bool IsWawClient() { return IsClientSession(GetSceneGameSession()); }
 
 }  // namespace
 
@@ -184,7 +176,7 @@ void EVehicleFunctionWaW::UpdateJet(EPerson* target) {
     jet.SetTarget(aimPoint);
     jet.SetActive(true);
     jet.Update();
-    if (IsClient()) return;
+    if (IsWawClient()) return;
     if (mSound == 0) mSound = GetVehicleSounds().PlayLocal(kWaterSound, mOwner->mPosition, true);
     target->OnStimulus(kWaterStimulus, mPower, mOwner->GetId());
     return;
@@ -216,7 +208,7 @@ bool EVehicleFunctionWaW::SerializeTo(BLArchive& archive) {
   const EPerson* target = GetTarget();
   archive.WriteInt32(target != nullptr ? target->GetId() : -1);
   archive.WriteInt32(mSound);
-  if (!MakingShadow() && mMount.part != nullptr && archive.GetVersion() >= CannonMount::kPartRotationVersion)
+  if (!SceneMakingShadow() && mMount.part != nullptr && archive.GetVersion() >= CannonMount::kPartRotationVersion)
     archive.WriteMat3(mMount.Rotation());
   return !archive.HasFailed();
 }
@@ -241,7 +233,7 @@ bool EVehicleFunctionWaW::SerializeFrom(BLArchive& archive) {
   archive.ReadInt32(storedTarget);
   archive.ReadInt32(sound);
   // The part comes from the same prototype as the writer's (see the cannon vehicles' reader).
-  const bool shadow = MakingShadow();
+  const bool shadow = SceneMakingShadow();
   if (mMount.part == nullptr && !shadow && mOwner != nullptr && !mOwner->mWreck && mMount.Create(*mOwner))
     mAttachedObjects.push_back(mMount.part);
   eng::Mat3 partRotation;
@@ -270,7 +262,7 @@ int EVehicleFunctionWaW::WriteDelta(BLArchive& archive, int mode) {
   const bool none = shadow == nullptr;
   const bool targetChanged = none || shadow->mTargetId != mTargetId;
   const bool activeChanged = none || shadow->mActive != mActive;
-  if (mode != DM_WRITE) return targetChanged || activeChanged ? kUrgent : 0;
+  if (mode != DM_WRITE) return targetChanged || activeChanged ? kWawDeltaUrgent : 0;
   CountDeltaField(targetChanged);
   archive.WriteBool(targetChanged);
   if (targetChanged) {
@@ -284,7 +276,7 @@ int EVehicleFunctionWaW::WriteDelta(BLArchive& archive, int mode) {
     if (shadow != nullptr) shadow->mActive = mActive;
   }
   if ((targetChanged || activeChanged) && mOwner != nullptr) mOwner->mSyncAge = 0;
-  return targetChanged || activeChanged ? kUrgent : 0;
+  return targetChanged || activeChanged ? kWawDeltaUrgent : 0;
 }
 
 bool EVehicleFunctionWaW::ReadDelta(BLArchive& archive) {

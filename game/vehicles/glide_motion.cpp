@@ -10,15 +10,8 @@
 
 namespace {
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
 objquat::Quat ToQuat(const eng::Vec4& v) { return {v.x, v.y, v.z, v.w}; }
 eng::Vec4 FromQuat(const objquat::Quat& q) { return {q.x, q.y, q.z, q.w}; }
-
-float TickLength() {
-  const float tick = GetSceneGameSession().GetTickLength();
-  return tick > 0.0f ? tick : 0.05f;
-}
 
 }  // namespace
 

@@ -49,13 +49,13 @@ bool SceneCopiesActor() {
 }
 
 template <class T>
-void DestroyOwned(T*& owned) {
+void DestroyOwnedPart(T*& owned) {
   delete owned;
   owned = nullptr;
 }
 
 // The heading (radians about z) of a rotation whose first column is the forward axis.
-float HeadingOf(const eng::Mat3& rotation) { return std::atan2(rotation(1, 0), rotation(0, 0)); }
+float VehicleHeadingOf(const eng::Mat3& rotation) { return std::atan2(rotation(1, 0), rotation(0, 0)); }
 
 void SetPartShown(EChildPart& part, bool shown) {
   if (auto* entity = dynamic_cast<eng::ModelEntity*>(part.entity)) entity->SetVisibleBitmask(shown ? 1u : 0u);
@@ -125,7 +125,7 @@ void EVehicle::InitFromPrototype(Prototype* prototype) {
   mFireObjectId = -1;
   SetLightsDisabled(true);
   // 7.
-  for (EScreenImage*& overlay : mNumberTextures) DestroyOwned(overlay);
+  for (EScreenImage*& overlay : mNumberTextures) DestroyOwnedPart(overlay);
   // 8-10. The base module, then the module of the type.
   mFunction = std::make_unique<EVehicleFunction>(this, 0);
   if (vehicle != nullptr) SetFunctionType(vehicle->mTaskType);
@@ -205,9 +205,9 @@ EVehicle::~EVehicle() {
     }
   }
   mSmokeEffect = mFireEffect = nullptr;
-  DestroyOwned(mEnergyBar);
-  DestroyOwned(mEnergyBarBackground);
-  for (EScreenImage*& overlay : mNumberTextures) DestroyOwned(overlay);
+  DestroyOwnedPart(mEnergyBar);
+  DestroyOwnedPart(mEnergyBarBackground);
+  for (EScreenImage*& overlay : mNumberTextures) DestroyOwnedPart(overlay);
   // 3. Unless the whole scene goes (it removes everything itself) or this is a shadow copy
   // (which shares the live vehicle's fire object and persons).
   EScene* scene = EScene::Get();
@@ -544,7 +544,7 @@ void EVehicle::Redeploy() {
   PushAction<EActionReturnToBase>(APM_REPLACE);
   const SceneGameSession& session = GetSceneGameSession();
   if (session.IsFreeplayStyle() || session.IsMultiplayerSession()) return;
-  const float heading = HeadingOf(mTargetRotation);
+  const float heading = VehicleHeadingOf(mTargetRotation);
   PushAction<EActionWait>(APM_APPEND, mRedeployDelay);
   PushAction<EActionShowIfNotColliding>(APM_APPEND);
   if (IsHelicopter()) {

@@ -31,8 +31,6 @@ namespace {
 // The archive version from which the siren file is stored.
 constexpr int32_t kWithSirenFile = 279;
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 bool CopiesActor() {
   const EScene* scene = EScene::Get();
   return scene != nullptr && scene->IsMakingShadow();
@@ -48,7 +46,7 @@ void WritePart(BLArchive& archive, const EChildPart& part) {
   archive.WriteBool(part.visible);
 }
 
-void WriteParts(BLArchive& archive, const BLMapTree<int32_t, EChildPart*>& parts) {
+void WriteVehicleParts(BLArchive& archive, const BLMapTree<int32_t, EChildPart*>& parts) {
   archive.WriteUInt32(static_cast<uint32_t>(parts.GetCount()));
   for (auto* node = parts.First(); node != nullptr; node = parts.Next(node)) {
     archive.WriteInt32(node->mKey);
@@ -158,9 +156,9 @@ bool ReadEffect(BLArchive& archive, const BLString& name, ParticleEffect*& effec
 bool EVehicle::SerializeTo(BLArchive& archive) {
   if (!EGenericObject::SerializeTo(archive)) return false;
   // 1-3.
-  WriteParts(archive, mDoorStates);
-  WriteParts(archive, mWheelStates);
-  WriteParts(archive, mSuperstructStates);
+  WriteVehicleParts(archive, mDoorStates);
+  WriteVehicleParts(archive, mWheelStates);
+  WriteVehicleParts(archive, mSuperstructStates);
   // 4-6.
   WriteSeats(archive, mPassengers, mPassengerCapacity);
   WriteSeats(archive, mTransported, mTransportCapacity);

@@ -29,8 +29,6 @@ constexpr int32_t kFirePlaneType = 9;
 // A helicopter enters this high above the ground at its start entry point.
 constexpr float kHelicopterEntryHeight = 1000.0f;
 
-EMission* RunningMission() { return GetSceneGameSession().GetMission(); }
-
 // A prototype file name from outside the program (the catalogue) must stay in its device before
 // it is looked for; a refused one is reported once.
 bool IsAcceptedName(const BLWString& fileName) {

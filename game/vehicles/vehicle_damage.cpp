@@ -29,17 +29,12 @@ constexpr int32_t kDroneType = 411;
 // The ambulance and rescue types whose patients may die on the way out.
 bool IsAmbulanceType(int32_t type) { return type == 20 || type == 22 || type == 24 || type == VT_BH; }
 
-EMission* RunningMission() {
+EMission* SessionMission() {
   const SceneGameSession& session = GetSceneGameSession();
   return session.Exists() ? session.GetMission() : nullptr;
 }
 
 // One simulation tick in seconds.
-float TickLength() {
-  const float tick = GetSceneGameSession().GetTickLength();
-  return tick > 0.0f ? tick : 0.05f;
-}
-
 EPerson* FindPerson(int32_t id) {
   EScene* scene = EScene::Get();
   return id <= 0 || scene == nullptr ? nullptr : ToPerson(scene->FindPerson(id));
@@ -67,7 +62,7 @@ void EVehicle::Damage(float amount) {
     const float rise = mSmokeLevelDuration > 0.0f ? turn / mSmokeLevelDuration : kExplosionSmokeLevel;
     mSmokeLevel -= rise + turn * kCoolingPerSecond;
     if (mSmokeLevel < 0.0f) {
-      if (EMission* mission = RunningMission()) mission->OnVehicleExtinguished(this);
+      if (EMission* mission = SessionMission()) mission->OnVehicleExtinguished(this);
       if (mSmoking) {
         mOnFire = false;
         StopSmoking();
@@ -80,7 +75,7 @@ void EVehicle::Damage(float amount) {
   mEnergy -= amount;
   if (kDefectEnergyShare * mMaxEnergy > mEnergy) SetDestroyed(true);
   mEnergy = std::max(mEnergy, 0.0f);
-  if (EMission* mission = RunningMission()) mission->OnVehicleDamaged(this);
+  if (EMission* mission = SessionMission()) mission->OnVehicleDamaged(this);
 }
 
 void EVehicle::SetDestroyed(bool defect) {
@@ -131,7 +126,7 @@ eng::Vec3 EVehicle::SmokeEffectPosition() const {
 void EVehicle::StartSmoking() {
   if (mSmoking) return;
   // 2-3. The mission may name the effect; else the smoke duration chooses it.
-  if (EMission* mission = RunningMission()) mSmokeEffectName = mission->GetVehicleLabel(this);
+  if (EMission* mission = SessionMission()) mSmokeEffectName = mission->GetVehicleLabel(this);
   if (mSmokeEffectName.IsEmpty())
     mSmokeEffectName = mSmokeLevelDuration <= kSmallSmokeDurationLimit ? kSmallSmokeEffect : kLargeSmokeEffect;
   // 4.
@@ -228,7 +223,7 @@ void EVehicle::OnStimulus(int kind, float value, int32_t sourceId) {
   if (!heat && !IsInMapArea()) return;
   // 2.
   if (GetSceneFreeplay().IsRunning()) GetSceneFreeplay().OnVehicleHit(this, value, kind);
-  if (EMission* mission = RunningMission()) mission->OnVehicleHit(this, value, kind);
+  if (EMission* mission = SessionMission()) mission->OnVehicleHit(this, value, kind);
   // 3.
   if (value < 0.0f && IsBurning()) mCoolingTicks = kCoolingTicks;
   // 4.
@@ -296,7 +291,7 @@ void EVehicle::OnRemove() {
     if (scene != nullptr) scene->RemoveActor(person);
   }
   // 2. The transported persons, judged first.
-  EMission* mission = RunningMission();
+  EMission* mission = SessionMission();
   SceneGameSession& session = GetSceneGameSession();
   const int32_t type = GetFunctionType();
   for (int32_t& seat : mTransported) {

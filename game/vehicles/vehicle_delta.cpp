@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kMinor = 1;
-constexpr int kUrgent = 2;
+constexpr int kVehicleDeltaMinor = 1;
+constexpr int kVehicleDeltaUrgent = 2;
 // An energy change above this goes out at once.
 constexpr float kUrgentEnergyChange = 50.0f;
 // The smoke level goes out when it moved by more than this.
@@ -59,7 +59,7 @@ int EVehicle::WriteDelta(BLArchive& archive, int mode) {
   DeltaItemWriter out{archive, mode};
 
   // 1.
-  if (out.Item(none || shadow->mWreck != mWreck, kUrgent)) {
+  if (out.Item(none || shadow->mWreck != mWreck, kVehicleDeltaUrgent)) {
     archive.WriteUInt8(mWreck ? 1 : 0);
     if (shadow != nullptr) shadow->mWreck = mWreck;
   }
@@ -70,39 +70,39 @@ int EVehicle::WriteDelta(BLArchive& archive, int mode) {
     if (mode == DM_WRITE && module != 0) out.written = true;
   }
   // 3-6.
-  if (out.Item(none || shadow->mPassengerCapacity != mPassengerCapacity, kUrgent)) {
+  if (out.Item(none || shadow->mPassengerCapacity != mPassengerCapacity, kVehicleDeltaUrgent)) {
     archive.WriteInt32(mPassengerCapacity);
     if (shadow != nullptr) shadow->mPassengerCapacity = mPassengerCapacity;
   }
-  if (out.Item(none || shadow->mPassengers != mPassengers, kUrgent)) {
+  if (out.Item(none || shadow->mPassengers != mPassengers, kVehicleDeltaUrgent)) {
     WriteSeatList(archive, mPassengers);
     if (shadow != nullptr) shadow->mPassengers = mPassengers;
   }
-  if (out.Item(none || shadow->mTransportCapacity != mTransportCapacity, kUrgent)) {
+  if (out.Item(none || shadow->mTransportCapacity != mTransportCapacity, kVehicleDeltaUrgent)) {
     archive.WriteInt32(mTransportCapacity);
     if (shadow != nullptr) shadow->mTransportCapacity = mTransportCapacity;
   }
-  if (out.Item(none || shadow->mTransported != mTransported, kUrgent)) {
+  if (out.Item(none || shadow->mTransported != mTransported, kVehicleDeltaUrgent)) {
     WriteSeatList(archive, mTransported);
     if (shadow != nullptr) shadow->mTransported = mTransported;
   }
   // 7-9.
   const float energyChange = none ? 0.0f : std::fabs(shadow->mEnergy - mEnergy);
-  if (out.Item(none || shadow->mEnergy != mEnergy, none || energyChange > kUrgentEnergyChange ? kUrgent : kMinor)) {
+  if (out.Item(none || shadow->mEnergy != mEnergy, none || energyChange > kUrgentEnergyChange ? kVehicleDeltaUrgent : kVehicleDeltaMinor)) {
     archive.WriteFloat(mEnergy);
     if (shadow != nullptr) shadow->mEnergy = mEnergy;
   }
-  if (out.Item(none || shadow->mMaxEnergy != mMaxEnergy, kUrgent)) {
+  if (out.Item(none || shadow->mMaxEnergy != mMaxEnergy, kVehicleDeltaUrgent)) {
     archive.WriteFloat(mMaxEnergy);
     if (shadow != nullptr) shadow->mMaxEnergy = mMaxEnergy;
   }
-  if (out.Item(none || std::fabs(shadow->mSmokeLevel - mSmokeLevel) > kSmokeLevelThreshold, kMinor)) {
+  if (out.Item(none || std::fabs(shadow->mSmokeLevel - mSmokeLevel) > kSmokeLevelThreshold, kVehicleDeltaMinor)) {
     archive.WriteFloat(mSmokeLevel);
     if (shadow != nullptr) shadow->mSmokeLevel = mSmokeLevel;
   }
   // 10-13.
   const auto flag = [&](bool mine, bool EVehicle::*field) {
-    if (!out.Item(none || shadow->*field != mine, kUrgent)) return;
+    if (!out.Item(none || shadow->*field != mine, kVehicleDeltaUrgent)) return;
     archive.WriteUInt8(mine ? 1 : 0);
     if (shadow != nullptr) shadow->*field = mine;
   };
@@ -111,15 +111,15 @@ int EVehicle::WriteDelta(BLArchive& archive, int mode) {
   flag(mIncidentWreck, &EVehicle::mIncidentWreck);
   flag(mRocking, &EVehicle::mRocking);
   // 14-18.
-  if (out.Item(none || shadow->mSirenSound != mSirenSound, kMinor)) {
+  if (out.Item(none || shadow->mSirenSound != mSirenSound, kVehicleDeltaMinor)) {
     archive.WriteInt32(mSirenSound);
     if (shadow != nullptr) shadow->mSirenSound = mSirenSound;
   }
-  if (out.Item(none || !SameNameNoCase(shadow->mEnclosedPerson, mEnclosedPerson), kUrgent)) {
+  if (out.Item(none || !SameNameNoCase(shadow->mEnclosedPerson, mEnclosedPerson), kVehicleDeltaUrgent)) {
     archive.WriteWString(mEnclosedPerson);
     if (shadow != nullptr) shadow->mEnclosedPerson = mEnclosedPerson;
   }
-  if (out.Item(none || shadow->mAttachments.size() != mAttachments.size(), kUrgent)) {
+  if (out.Item(none || shadow->mAttachments.size() != mAttachments.size(), kVehicleDeltaUrgent)) {
     archive.WriteInt32(static_cast<int32_t>(mAttachments.size()));
     for (const Attachment& attached : mAttachments) {
       archive.WriteInt32(attached.id);
@@ -127,12 +127,12 @@ int EVehicle::WriteDelta(BLArchive& archive, int mode) {
     }
     if (shadow != nullptr) shadow->mAttachments = mAttachments;
   }
-  if (out.Item(none || FireIdOf(shadow->mFireObject) != FireIdOf(mFireObject), kUrgent)) {
+  if (out.Item(none || FireIdOf(shadow->mFireObject) != FireIdOf(mFireObject), kVehicleDeltaUrgent)) {
     archive.WriteInt32(FireIdOf(mFireObject));
     // The copy only names the fire object; it never owns it.
     if (shadow != nullptr) shadow->mFireObject = mFireObject;
   }
-  if (out.Item(none || shadow->mNumber != mNumber, kUrgent)) {
+  if (out.Item(none || shadow->mNumber != mNumber, kVehicleDeltaUrgent)) {
     archive.WriteInt32(mNumber);
     if (shadow != nullptr) shadow->mNumber = mNumber;
   }

@@ -35,9 +35,6 @@ constexpr float kFreeSearchRadius = 150.0f;
 constexpr float kFreeSearchStep = 10.0f;
 constexpr int32_t kFreeSearchFlags = 1024;
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec4 Point(const eng::Vec3& v) { return {v.x, v.y, v.z, 1.0f}; }
-
 const EPrototypeDoor* AsDoor(const PrototypeChild* child) { return dynamic_cast<const EPrototypeDoor*>(child); }
 
 bool SameNameNoCase(const std::string& a, const char* b) {

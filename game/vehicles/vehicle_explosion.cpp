@@ -25,7 +25,7 @@
 
 namespace {
 
-EMission* RunningMission() {
+EMission* ExplosionSessionMission() {
   const SceneGameSession& session = GetSceneGameSession();
   return session.Exists() ? session.GetMission() : nullptr;
 }
@@ -65,7 +65,7 @@ void CountDeath(EMission& mission, const CounterFamily& family) {
 
 bool EVehicle::Explode() {
   // 1.
-  EMission* mission = RunningMission();
+  EMission* mission = ExplosionSessionMission();
   if (mission != nullptr && !mission->IsExplosionAllowed(this)) return false;
   if (mWreck) return false;
   // 2. The host tells the clients; a client only shows the explosion.
@@ -252,7 +252,7 @@ void EVehicle::TurnIntoWreck() {
   // 1.
   if (mWreck) return;
   // 2.
-  if (EMission* mission = RunningMission()) mission->OnVehicleWrecked(this);
+  if (EMission* mission = ExplosionSessionMission()) mission->OnVehicleWrecked(this);
   ReturnVehicleNumber();
   if (EScene* scene = EScene::Get(); scene != nullptr && mSelectionMask != 0) scene->DeselectForAllPlayers(this);
   GetSceneHud().OnObjectDestroyed(this);
@@ -300,7 +300,7 @@ void EVehicle::KillOccupants(bool explosion) {
 }
 
 void EVehicle::KillOccupant(EPerson& person, bool explosion) {
-  EMission* mission = RunningMission();
+  EMission* mission = ExplosionSessionMission();
   const int role = person.GetRoleType();
   const CounterFamily family = FamilyOf(role);
   if (mission != nullptr && !explosion) {

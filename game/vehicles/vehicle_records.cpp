@@ -45,7 +45,7 @@
 namespace {
 
 // The first versions of the fields and of their encodings.
-constexpr uint32_t kWithoutOldString = 257;
+constexpr uint32_t kVehicleWithoutOldString = 257;
 constexpr uint32_t kWithState = 258;
 constexpr uint32_t kLastDroppedWord = 260;
 constexpr uint32_t kWithEnclosedPerson = 260;
@@ -81,11 +81,11 @@ class VehicleRecordIn : public StoredRecordIn {
   uint32_t mVersion;
 };
 
-bool PutByte(BLFile* file, bool v) {
+bool PutVehicleByte(BLFile* file, bool v) {
   const uint8_t byte = v ? 1 : 0;
   return file->Write(&byte, 1) == 1;
 }
-bool PutF32(BLFile* file, float v) { return WriteStreamUInt32(file, std::bit_cast<uint32_t>(v)); }
+bool PutVehicleF32(BLFile* file, float v) { return WriteStreamUInt32(file, std::bit_cast<uint32_t>(v)); }
 
 bool CutShort(int32_t id) {
   BLConsolePrintf("?Vehicle record %d is cut short or damaged", id);
@@ -390,13 +390,13 @@ const std::vector<EVehicle::ModuleRecordSample>& EVehicle::GetModuleRecordSample
 
 bool EVehicle::WriteToStream(BLFile* file) {
   if (!EGenericObject::WriteToStream(file)) return false;
-  bool ok = WriteStreamUInt32(file, RecordVersion::kVehicle) && PutF32(file, mEnergy) && PutF32(file, mMaxEnergy) &&
-            PutByte(file, mWreck) && PutByte(file, mParking) && WriteStreamWString(file, mStandardPath) &&
+  bool ok = WriteStreamUInt32(file, RecordVersion::kVehicle) && PutVehicleF32(file, mEnergy) && PutVehicleF32(file, mMaxEnergy) &&
+            PutVehicleByte(file, mWreck) && PutVehicleByte(file, mParking) && WriteStreamWString(file, mStandardPath) &&
             WriteStreamWString(file, mEscapePath);
   ok = ok && (mFunction == nullptr || mFunction->WriteToStream(file));
-  ok = ok && WriteStreamWString(file, mEnclosedPerson) && PutF32(file, mShotResistance) &&
-       PutF32(file, mSmokeLevelDuration) && WriteStreamInt32(file, mStartEntryPointId) && PutF32(file, mStartDelay) &&
-       PutF32(file, mRedeployDelay) && PutByte(file, mNoAutoDeploy) && PutByte(file, mTransportWreck);
+  ok = ok && WriteStreamWString(file, mEnclosedPerson) && PutVehicleF32(file, mShotResistance) &&
+       PutVehicleF32(file, mSmokeLevelDuration) && WriteStreamInt32(file, mStartEntryPointId) && PutVehicleF32(file, mStartDelay) &&
+       PutVehicleF32(file, mRedeployDelay) && PutVehicleByte(file, mNoAutoDeploy) && PutVehicleByte(file, mTransportWreck);
   return ok;
 }
 
@@ -417,7 +417,7 @@ bool EVehicle::ReadFromStream(BLFile* file) {
   }
   VehicleRecordIn in(file, version);
   // 2. Fields up to the path names.
-  if (version < kWithoutOldString) (void)in.Narrow();
+  if (version < kVehicleWithoutOldString) (void)in.Narrow();
   if (version >= kWithState) {
     const float energy = in.F32();
     const float maxEnergy = in.F32();

@@ -17,8 +17,8 @@
 
 namespace {
 
-VehicleSignalSounds gDefaultSounds;
-VehicleSignalSounds* gSounds = &gDefaultSounds;
+VehicleSignalSounds gDefaultSignalSounds;
+VehicleSignalSounds* gSignalSounds = &gDefaultSignalSounds;
 
 // Hazard blinkers: both sides blink.
 constexpr int32_t kHazardBlink = 3;
@@ -59,8 +59,8 @@ bool VehicleSignalSounds::AreSoundsSuppressed() const {
   return registry == nullptr || registry->IsPaused() || registry->GetCategoryVolume(kASoundCategory3D) <= 0.0f;
 }
 
-void SetVehicleSignalSounds(VehicleSignalSounds* sounds) { gSounds = sounds != nullptr ? sounds : &gDefaultSounds; }
-VehicleSignalSounds& GetVehicleSignalSounds() { return *gSounds; }
+void SetVehicleSignalSounds(VehicleSignalSounds* sounds) { gSignalSounds = sounds != nullptr ? sounds : &gDefaultSignalSounds; }
+VehicleSignalSounds& GetVehicleSignalSounds() { return *gSignalSounds; }
 
 // ------------------------------------------------------------------------------------------
 // Lights

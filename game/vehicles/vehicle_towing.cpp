@@ -15,11 +15,11 @@
 
 namespace {
 
-VehicleSounds gDefaultSounds;
-VehicleSounds* gSounds = &gDefaultSounds;
+VehicleSounds gDefaultTowingSounds;
+VehicleSounds* gTowingSounds = &gDefaultTowingSounds;
 
 // Speeds are in units per 1/50 s.
-constexpr float kSpeedScale = 50.0f;
+constexpr float kTowingSpeedScale = 50.0f;
 // A trailer that cannot stand at its hitch looks this far for a free place.
 constexpr float kTrailerFreeRadius = 50.0f;
 // The braking ramp of a stopping train, per tick.
@@ -47,7 +47,7 @@ void MoveTowed(EGenericObject& object, const eng::Vec3& position, const eng::Mat
   object.MoveStep(position, rotation, true);
   object.SetPhysicsMode(true);
   const float tick = GetSceneGameSession().GetTickLength();
-  object.mCurrentSpeed = tick > 0.0f ? distance / (kSpeedScale * tick) : 0.0f;
+  object.mCurrentSpeed = tick > 0.0f ? distance / (kTowingSpeedScale * tick) : 0.0f;
   object.mMoveStepped = true;
 }
 
@@ -104,8 +104,8 @@ int VehicleSounds::PlaySharedStartThenLoop(const char16_t* start, const char16_t
 }
 // --- end of bridge layer ---
 
-void SetVehicleSounds(VehicleSounds* sounds) { gSounds = sounds != nullptr ? sounds : &gDefaultSounds; }
-VehicleSounds& GetVehicleSounds() { return *gSounds; }
+void SetVehicleSounds(VehicleSounds* sounds) { gTowingSounds = sounds != nullptr ? sounds : &gDefaultTowingSounds; }
+VehicleSounds& GetVehicleSounds() { return *gTowingSounds; }
 
 // ------------------------------------------------------------------------------------------
 // Attaching

@@ -45,10 +45,8 @@ bool IsDroneType(int32_t type) { return type == kPoliceDroneType || type == kFir
 
 bool IsBoatInCurrent(int32_t type) { return type == kFireBoatType || type == kBoatType12; }
 
-eng::Mat3 Pitch(float degrees) { return eng::EulerToMatrix({0.0f, degrees, 0.0f}); }
-eng::Mat3 Yaw(float degrees) { return eng::EulerToMatrix({degrees, 0.0f, 0.0f}); }
-
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
+eng::Mat3 PitchMatrix(float degrees) { return eng::EulerToMatrix({0.0f, degrees, 0.0f}); }
+eng::Mat3 YawMatrix(float degrees) { return eng::EulerToMatrix({degrees, 0.0f, 0.0f}); }
 
 bool IsMultiplayerClient() {
   const SceneGameSession& session = GetSceneGameSession();
@@ -185,7 +183,7 @@ eng::Mat3 EVehicle::DoorTurn(int32_t id) const {
 }
 
 void EVehicle::ApplyRocking(float pitch) {
-  const eng::Mat3 rocked = mRotation * Pitch(pitch);
+  const eng::Mat3 rocked = mRotation * PitchMatrix(pitch);
   mEntity->SetRotationMatrix(rocked);
   const eng::Vec3 at = mEntity->GetPosition();
   const eng::Mat3 none = eng::Mat3::Identity();
@@ -264,8 +262,8 @@ void EVehicle::OnMoved(const eng::Vec3& movement) {
   const float d = movement.Length();
   const float roll = (mReversing ? -1.0f : 1.0f) * kWheelSpinPerUnit * d;
   if (d > 0.0f) {
-    mWheelSpinLeft = mWheelSpinLeft * Pitch(roll);
-    mWheelSpinRight = mWheelSpinRight * Pitch(-roll);
+    mWheelSpinLeft = mWheelSpinLeft * PitchMatrix(roll);
+    mWheelSpinRight = mWheelSpinRight * PitchMatrix(-roll);
   }
   // 5. Wheels.
   for (auto* node = mWheelStates.First(); node != nullptr; node = mWheelStates.Next(node)) {
@@ -274,7 +272,7 @@ void EVehicle::OnMoved(const eng::Vec3& movement) {
     const auto found = mWheelEntities.find(part.entity);
     const int32_t kind = found != mWheelEntities.end() ? found->second : WheelKindOf(part.offset);
     eng::Mat3 extra = none;
-    if ((kind == 1 || kind == 3) && std::fabs(turn) > 1.0f) extra = Yaw(steering);
+    if ((kind == 1 || kind == 3) && std::fabs(turn) > 1.0f) extra = YawMatrix(steering);
     extra = extra * (kind <= 2 ? mWheelSpinRight : mWheelSpinLeft);
     PlacePartAt(part, at, rotation, extra);
   }

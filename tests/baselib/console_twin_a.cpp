@@ -10,11 +10,11 @@ namespace {
 
 // Constructed before this file's variables and so destroyed after them: at program exit it walks
 // every registered variable and reads its text, which must not touch a destroyed variable.
-struct LateReader {
-  LateReader() = default;
-  LateReader(const LateReader&) = delete;
-  LateReader& operator=(const LateReader&) = delete;
-  ~LateReader() {
+struct LateReaderA {
+  LateReaderA() = default;
+  LateReaderA(const LateReaderA&) = delete;
+  LateReaderA& operator=(const LateReaderA&) = delete;
+  ~LateReaderA() {
     BLCVarManager* manager = BLCVarManager::Peek();
     if (manager == nullptr) return;
     BLList<BLCVar*> vars;
@@ -27,24 +27,24 @@ struct LateReader {
   }
   size_t sink = 0;
 };
-LateReader gLateReader;
+LateReaderA gLateReaderA;
 
-bool Command(const BLString& args) { return twin_shared_a.SetString(args); }
+bool CommandA(const BLString& args) { return twin_shared_a.SetString(args); }
 
 }  // namespace
 
 BLCVar twin_shared_a("twin_shared", "a", BLCVF_SAVE);
 BLCVar twin_only_a("twin_only_a", 1);
-BLConsoleCommand twin_cmd_a("twin_cmd_a", Command);
+BLConsoleCommand twin_cmd_a("twin_cmd_a", CommandA);
 
 namespace {
 
-struct Recorder {
-  Recorder() {
+struct RecorderA {
+  RecorderA() {
     TwinOrder().push_back(TwinRecord{"a", s_debuglevel.GetInt(),
                                      BLCVarManager::GetInstance()->Find("twin_shared") == &twin_shared_a});
   }
 };
-Recorder gRecorder;
+RecorderA gRecorderA;
 
 }  // namespace

@@ -10,11 +10,11 @@ namespace {
 
 // Constructed before this file's variables and so destroyed after them: at program exit it walks
 // every registered variable and reads its text, which must not touch a destroyed variable.
-struct LateReader {
-  LateReader() = default;
-  LateReader(const LateReader&) = delete;
-  LateReader& operator=(const LateReader&) = delete;
-  ~LateReader() {
+struct LateReaderB {
+  LateReaderB() = default;
+  LateReaderB(const LateReaderB&) = delete;
+  LateReaderB& operator=(const LateReaderB&) = delete;
+  ~LateReaderB() {
     BLCVarManager* manager = BLCVarManager::Peek();
     if (manager == nullptr) return;
     BLList<BLCVar*> vars;
@@ -27,24 +27,24 @@ struct LateReader {
   }
   size_t sink = 0;
 };
-LateReader gLateReader;
+LateReaderB gLateReaderB;
 
-bool Command(const BLString& args) { return twin_shared_b.SetString(args); }
+bool CommandB(const BLString& args) { return twin_shared_b.SetString(args); }
 
 }  // namespace
 
 BLCVar twin_shared_b("twin_shared", "b", BLCVF_SAVE);
 BLCVar twin_only_b("twin_only_b", 1);
-BLConsoleCommand twin_cmd_b("twin_cmd_b", Command);
+BLConsoleCommand twin_cmd_b("twin_cmd_b", CommandB);
 
 namespace {
 
-struct Recorder {
-  Recorder() {
+struct RecorderB {
+  RecorderB() {
     TwinOrder().push_back(TwinRecord{"b", s_debuglevel.GetInt(),
                                      BLCVarManager::GetInstance()->Find("twin_shared") == &twin_shared_b});
   }
 };
-Recorder gRecorder;
+RecorderB gRecorderB;
 
 }  // namespace

@@ -198,8 +198,6 @@ std::vector<uint8_t> StreamBytes(const BLNetArchive& archive) {
   return bytes;
 }
 
-}  // namespace
-
 class PersonRecords : public testsupport::ModDeviceFixture, public testsupport::RecordFiles {
  protected:
   void SetUp() override {
@@ -1027,8 +1025,6 @@ TEST_F(PersonRecordsDelta, TruncatedAndGarbageDeltasFailCleanly) {
 // Maps of the map tool
 // ------------------------------------------------------------------------------------------
 
-namespace {
-
 // Runs the map tool with the arguments; its exit status and standard output.
 int RunMapTool(const std::string& arguments, std::string* output = nullptr) {
   const std::string command = std::string(ZUN_ZQMTOOL) + " " + arguments + " 2>/dev/null";
@@ -1041,8 +1037,6 @@ int RunMapTool(const std::string& arguments, std::string* output = nullptr) {
   const int status = pclose(pipe);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-}  // namespace
 
 // A map of persons of the bundled prototypes (civilians, squad members, a gangster and a
 // drowning person), written by the map tool, reads back and writes again byte for byte.
@@ -1144,3 +1138,5 @@ TEST_F(PersonRecords, ReadingAPersonsOwnRecordKeepsItsFireObjectAndRefusesUnknow
   EXPECT_EQ(Restore(*Archive(*other)), nullptr);
   EXPECT_TRUE(console_.Printed("stored role type is cut short or damaged"));
 }
+
+}  // namespace

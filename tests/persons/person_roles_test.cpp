@@ -615,8 +615,6 @@ TEST_F(PersonRoles, TheDeltaSendsTheEscapeByteWhenItChanged) {
   EXPECT_TRUE(client.GetRole()->IsEscaping());
 }
 
-}  // namespace
-
 // What spawn points and waiting points ask of a person: a waiting point switched off sends its
 // civilians away, a spawn point names the paths and the behaviour, a flying animal it made
 // ignores stimuli.
@@ -644,3 +642,5 @@ TEST_F(PersonRoles, SpawnAndWaitingPointsReachPersonsThroughTheirInterface) {
   EXPECT_EQ(person->mAnimalCounter, 1);
   EXPECT_EQ(person->mReactionMode, 1);
 }
+
+}  // namespace

@@ -372,8 +372,6 @@ TEST_F(SceneRender, DepthFogAndGammaChangeThePicture) {
   r_gamma.SetFloat(1.0f);
 }
 
-}  // namespace
-
 // The highest presets: ambient occlusion darkens the corners where boxes meet the ground, the glow
 // spreads light around the bright spot, a column of haze bends the scene behind it, and an entity
 // of the second G-buffer is relit and blended in. The picture matches its reference.
@@ -451,3 +449,5 @@ TEST_F(SceneRender, HighestPresetShowsOcclusionGlowAndHaze) {
   r_haze_speed.SetFloat(6.0f);
   r_haze_distort.SetFloat(0.005f);
 }
+
+}  // namespace

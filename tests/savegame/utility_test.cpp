@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * eng::kPi;
-
 std::u16string Text(const BLWString& s) { return s.GetText(); }
 
 // ---- vectors and angles ----
@@ -85,7 +83,7 @@ TEST(UtilityAngles, YawWrapLerpAndEuler) {
   EXPECT_FLOAT_EQ(VectorYawAngle({1, 0, 0}), 0.0f);
   EXPECT_FLOAT_EQ(VectorYawAngle({0, -1, 0}), 1.5f * eng::kPi);
   EXPECT_GE(VectorYawAngle({1, -1e-9f, 0}), 0.0f);
-  EXPECT_LT(VectorYawAngle({1, -1e-9f, 0}), kTwoPi);
+  EXPECT_LT(VectorYawAngle({1, -1e-9f, 0}), eng::kTwoPi);
   const eng::Vec3 f = VectorFromYaw(eng::kPi / 2);
   EXPECT_NEAR(f.x, 0.0f, 1e-6f);
   EXPECT_FLOAT_EQ(f.y, 1.0f);
@@ -97,7 +95,7 @@ TEST(UtilityAngles, YawWrapLerpAndEuler) {
 
   struct Wrap {
     float in, out;
-  } wraps[] = {{-kTwoPi, kTwoPi}, {0.0f, 0.0f}, {1.0f, 1.0f}, {kTwoPi + 1.0f, 1.0f}, {-1.0f, kTwoPi - 1.0f}};
+  } wraps[] = {{-eng::kTwoPi, eng::kTwoPi}, {0.0f, 0.0f}, {1.0f, 1.0f}, {eng::kTwoPi + 1.0f, 1.0f}, {-1.0f, eng::kTwoPi - 1.0f}};
   for (const Wrap& w : wraps) {
     float angle = w.in;
     WrapAngle2Pi(angle);

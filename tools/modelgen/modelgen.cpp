@@ -1234,8 +1234,6 @@ bool WritePersonModels(const std::string& dir) {
   return ok;
 }
 
-}  // namespace
-
 // The hose's equipment models into `dir`.
 // --- Equipment in the hands ---
 // A piece of equipment a person carries: a box of the size (along the hands, up, across) in one
@@ -2710,6 +2708,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   stamp << "prototype models\n";
   return stamp ? 0 : 1;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--equipment") return WriteEquipment(argv[2], argv[3]);

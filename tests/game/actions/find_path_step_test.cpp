@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 // A unit whose person and vehicle answers the test sets.
 class Mover : public EGenericObject {
  public:
@@ -53,14 +51,12 @@ struct SearchScript {
 };
 SearchScript gScript;
 
-eng::Vec4 P4(const eng::Vec3& p) { return {p.x, p.y, p.z, 1.0f}; }
-
 ECurve Straight(const eng::Vec3& a, const eng::Vec3& b, float bulge = 0.0f) {
   const eng::Vec3 d = b - a;
   const float length = d.Length();
   const eng::Vec3 side = length > 0.0f ? eng::Vec3{-d.y / length, d.x / length, 0.0f} : eng::Vec3{};
   ECurve curve;
-  curve.SetThreePoints(P4(a), P4((a + b) * 0.5f + side * bulge), P4(b));
+  curve.SetThreePoints(Point(a), Point((a + b) * 0.5f + side * bulge), Point(b));
   return curve;
 }
 
@@ -70,8 +66,8 @@ ERouterPath Polyline(const std::vector<eng::Vec3>& points, const std::vector<int
   for (size_t k = 0; k < points.size(); ++k) {
     const eng::Vec3 d = k == 0 ? points[1] - points[0] : points[k] - points[k - 1];
     float heading = std::atan2(d.y, d.x);
-    if (heading < 0.0f) heading += 2.0f * kPi;
-    path.AddNode(P4(points[k]), heading, k == 0 ? 1 : flags[k - 1]);
+    if (heading < 0.0f) heading += 2.0f * eng::kPi;
+    path.AddNode(Point(points[k]), heading, k == 0 ? 1 : flags[k - 1]);
   }
   return path;
 }
@@ -79,8 +75,8 @@ ERouterPath Polyline(const std::vector<eng::Vec3>& points, const std::vector<int
 // A curve path of straight pieces through the points, driven forwards.
 ERouterPath CurvePath(const std::vector<eng::Vec3>& points) {
   ERouterPath path(ERouterPath::kCurve);
-  path.AddCurveNode(P4(points[0]), Straight(points[0], points[0]), 1);
-  for (size_t k = 1; k < points.size(); ++k) path.AddCurveNode(P4(points[k]), Straight(points[k - 1], points[k]), 1);
+  path.AddCurveNode(Point(points[0]), Straight(points[0], points[0]), 1);
+  for (size_t k = 1; k < points.size(); ++k) path.AddCurveNode(Point(points[k]), Straight(points[k - 1], points[k]), 1);
   return path;
 }
 
@@ -99,8 +95,8 @@ class ScriptedSearch : public ERouterSearch {
     const eng::Vec4& to4 = GetTarget()->GetPoint(0);
     const eng::Vec3 to{to4.x, to4.y, to4.z};
     mPath = ERouterPath(ERouterPath::kCurve);
-    mPath.AddCurveNode(P4(from), Straight(from, from), 1);
-    mPath.AddCurveNode(P4(to), Straight(from, to, gScript.joinBulge), 1);
+    mPath.AddCurveNode(Point(from), Straight(from, from), 1);
+    mPath.AddCurveNode(Point(to), Straight(from, to, gScript.joinBulge), 1);
   }
   int32_t GetResult(ERouterPath& out) override {
     if (mState == kSuccess || mState == kSuccessWithLimit) out.Assign(mPath);
@@ -405,9 +401,9 @@ TEST_P(FindPathCrossing, ACarCrossingAtFortyFiveDegreesOrMoreMakesTheOwnerWait) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Headings, FindPathCrossing,
-                         ::testing::Values(CrossingCase{"crossing at 90 degrees", kPi / 2.0f, false, true},
-                                           CrossingCase{"crossing at 45 degrees", kPi / 4.0f + 1e-3f, false, true},
-                                           CrossingCase{"coming head-on", kPi, true, true},
+                         ::testing::Values(CrossingCase{"crossing at 90 degrees", eng::kPi / 2.0f, false, true},
+                                           CrossingCase{"crossing at 45 degrees", eng::kPi / 4.0f + 1e-3f, false, true},
+                                           CrossingCase{"coming head-on", eng::kPi, true, true},
                                            CrossingCase{"going the same way faster", 0.0f, false, false},
                                            CrossingCase{"going the same way at 40 degrees", 0.698f, false, false}));
 

@@ -20,33 +20,29 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
-eng::Vec4 P4(const eng::Vec3& p) { return {p.x, p.y, p.z, 1.0f}; }
-
 // A polyline through the points, driven forwards, each node heading along its segment.
 ERouterPath Polyline(const std::vector<eng::Vec3>& points) {
   ERouterPath path(ERouterPath::kPolyline);
   for (size_t k = 0; k < points.size(); ++k) {
     const eng::Vec3 d = k == 0 ? points[1] - points[0] : points[k] - points[k - 1];
     float heading = std::atan2(d.y, d.x);
-    if (heading < 0.0f) heading += 2.0f * kPi;
-    path.AddNode(P4(points[k]), heading, 1);
+    if (heading < 0.0f) heading += 2.0f * eng::kPi;
+    path.AddNode(Point(points[k]), heading, 1);
   }
   return path;
 }
 
 // Each search start as the route finder got it.
-struct Start {
+struct StreetStart {
   int32_t kind = 0;
   eng::Vec3 from;
   int32_t targetKind = 0;
   int32_t targetPoints = 0;
 };
-std::vector<Start> gStarts;
+std::vector<StreetStart> gStreetStarts;
 
 // A search that computes until the test finishes it with a state and a route.
-class HandSearch : public ERouterSearch {
+class StreetHandSearch : public ERouterSearch {
  public:
   using ERouterSearch::ERouterSearch;
   void Compute(double) override {}
@@ -61,15 +57,15 @@ class HandSearch : public ERouterSearch {
 };
 
 template <int32_t Kind>
-std::unique_ptr<ERouterSearch> MakeEmpty() {
-  return std::make_unique<HandSearch>(Kind);
+std::unique_ptr<ERouterSearch> MakeEmptyStreetSearch() {
+  return std::make_unique<StreetHandSearch>(Kind);
 }
 template <int32_t Kind>
-std::unique_ptr<ERouterSearch> StartHand(EGenericObject* object, const ETransform& start, const ERouterTarget* target,
+std::unique_ptr<ERouterSearch> StartStreetHand(EGenericObject* object, const ETransform& start, const ERouterTarget* target,
                                          int32_t flags, int32_t, int32_t) {
-  gStarts.push_back({Kind, start.position, target != nullptr ? target->GetKind() : 0,
+  gStreetStarts.push_back({Kind, start.position, target != nullptr ? target->GetKind() : 0,
                      target != nullptr ? target->GetPointCount() : 0});
-  return std::make_unique<HandSearch>(Kind, object, start, target, flags);
+  return std::make_unique<StreetHandSearch>(Kind, object, start, target, flags);
 }
 
 class Car : public EGenericObject {
@@ -83,15 +79,15 @@ class FindPathStreet : public actiontest::ActionFixture {
  protected:
   void SetUp() override {
     ActionFixture::SetUp();
-    gStarts.clear();
+    gStreetStarts.clear();
     for (int32_t kind : {ERouterSearch::kLocal, ERouterSearch::kStreet}) {
       const ERouteFinder::SearchKind* existing = ERouteFinder::FindSearchKind(kind);
       saved_[kind] = existing != nullptr ? *existing : ERouteFinder::SearchKind{};
     }
     ERouteFinder::SetSearchKind(ERouterSearch::kLocal,
-                                {&MakeEmpty<ERouterSearch::kLocal>, &StartHand<ERouterSearch::kLocal>});
+                                {&MakeEmptyStreetSearch<ERouterSearch::kLocal>, &StartStreetHand<ERouterSearch::kLocal>});
     ERouteFinder::SetSearchKind(ERouterSearch::kStreet,
-                                {&MakeEmpty<ERouterSearch::kStreet>, &StartHand<ERouterSearch::kStreet>});
+                                {&MakeEmptyStreetSearch<ERouterSearch::kStreet>, &StartStreetHand<ERouterSearch::kStreet>});
     finder_ = std::make_unique<ERouteFinder>();
     SetSceneRouteFinder(finder_.get());
     car_ = new Car();
@@ -112,12 +108,12 @@ class FindPathStreet : public actiontest::ActionFixture {
     EXPECT_NE(action, nullptr);
     if (action == nullptr) return nullptr;
     action->Update();
-    EXPECT_EQ(gStarts.size(), 1u);
+    EXPECT_EQ(gStreetStarts.size(), 1u);
     EXPECT_TRUE(action->IsStreetMode());
     return action;
   }
   void Finish(int32_t state, const ERouterPath& route) {
-    auto* search = dynamic_cast<HandSearch*>(finder_->FindSearch(car_));
+    auto* search = dynamic_cast<StreetHandSearch*>(finder_->FindSearch(car_));
     ASSERT_NE(search, nullptr);
     if (search != nullptr) search->Finish(state, route);
   }
@@ -156,21 +152,21 @@ TEST_F(FindPathStreet, AStreetRouteWithoutGoodJoinPointsIsGivenUpForFreeTerrain)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    gStarts.clear();
+    gStreetStarts.clear();
     car_->GetActionList().Clear();
     EActionFindPath* action = OrderOverStreet(Polyline(c.street));
     ASSERT_NE(action, nullptr);
     if (action == nullptr) continue;
-    ASSERT_EQ(gStarts.size(), 2u);
-    EXPECT_EQ(gStarts[0].kind, ERouterSearch::kStreet);
-    EXPECT_EQ(gStarts[1].kind, ERouterSearch::kLocal);
+    ASSERT_EQ(gStreetStarts.size(), 2u);
+    EXPECT_EQ(gStreetStarts[0].kind, ERouterSearch::kStreet);
+    EXPECT_EQ(gStreetStarts[1].kind, ERouterSearch::kLocal);
     EXPECT_EQ(action->GetCandidateNodes().size(), c.candidates);
     if (c.entry) {
       EXPECT_EQ(action->GetState(), EActionFindPath::kEntrySearch);
       EXPECT_TRUE(action->IsStreetMode());
       // The candidates and the goal itself, the goal last.
-      EXPECT_EQ(gStarts[1].targetKind, ERouterTarget::kPointSet);
-      EXPECT_EQ(gStarts[1].targetPoints, static_cast<int32_t>(c.candidates) + 1);
+      EXPECT_EQ(gStreetStarts[1].targetKind, ERouterTarget::kPointSet);
+      EXPECT_EQ(gStreetStarts[1].targetPoints, static_cast<int32_t>(c.candidates) + 1);
       const ERouterTarget* entry = action->GetEntryTarget();
       ASSERT_NE(entry, nullptr);
       if (entry != nullptr) {
@@ -180,7 +176,7 @@ TEST_F(FindPathStreet, AStreetRouteWithoutGoodJoinPointsIsGivenUpForFreeTerrain)
     } else {
       EXPECT_EQ(action->GetState(), EActionFindPath::kSearching);
       EXPECT_FALSE(action->IsStreetMode());
-      EXPECT_EQ(gStarts[1].targetKind, ERouterTarget::kPoint);
+      EXPECT_EQ(gStreetStarts[1].targetKind, ERouterTarget::kPoint);
     }
   }
 }
@@ -201,7 +197,7 @@ TEST_F(FindPathStreet, AnEntrySearchReachingTheGoalBecomesAPlainMove) {
   EXPECT_FALSE(action->IsStreetMode());
   EXPECT_EQ(action->GetState(), EActionFindPath::kFollowing);
   EXPECT_NEAR(action->GetRoute(1).GetNode(1).position.y, 600.0f, 1e-3f) << "route 1 is now the entry route";
-  EXPECT_EQ(gStarts.size(), 2u) << "no exit search";
+  EXPECT_EQ(gStreetStarts.size(), 2u) << "no exit search";
 }
 
 TEST_F(FindPathStreet, AFailedEntrySearchForbidsStreetsAndPlansAgain) {
@@ -213,9 +209,9 @@ TEST_F(FindPathStreet, AFailedEntrySearchForbidsStreetsAndPlansAgain) {
   EXPECT_TRUE(action->IsNoStreet());
   EXPECT_FALSE(action->IsStreetMode());
   EXPECT_EQ(action->GetState(), EActionFindPath::kSearching);
-  ASSERT_EQ(gStarts.size(), 3u);
-  EXPECT_EQ(gStarts[2].kind, ERouterSearch::kLocal);
-  EXPECT_EQ(gStarts[2].targetKind, ERouterTarget::kPoint);
+  ASSERT_EQ(gStreetStarts.size(), 3u);
+  EXPECT_EQ(gStreetStarts[2].kind, ERouterSearch::kLocal);
+  EXPECT_EQ(gStreetStarts[2].targetKind, ERouterTarget::kPoint);
 }
 
 TEST_F(FindPathStreet, TheExitSearchStartsAtTheStreetsEndAndALongDetourDropsThePlan) {
@@ -229,7 +225,7 @@ TEST_F(FindPathStreet, TheExitSearchStartsAtTheStreetsEndAndALongDetourDropsTheP
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    gStarts.clear();
+    gStreetStarts.clear();
     car_->GetActionList().Clear();
     EActionFindPath* action = OrderOverStreet(Polyline(kStreet));
     ASSERT_NE(action, nullptr);
@@ -239,9 +235,9 @@ TEST_F(FindPathStreet, TheExitSearchStartsAtTheStreetsEndAndALongDetourDropsTheP
     action->Update();
     EXPECT_EQ(action->GetChosenNode(), 1);
     ASSERT_EQ(action->GetState(), EActionFindPath::kExitSearch);
-    ASSERT_EQ(gStarts.size(), 3u);
-    EXPECT_NEAR(gStarts[2].from.x, 4800.0f, 1e-3f) << "from the street's last node";
-    EXPECT_EQ(gStarts[2].targetKind, ERouterTarget::kPoint);
+    ASSERT_EQ(gStreetStarts.size(), 3u);
+    EXPECT_NEAR(gStreetStarts[2].from.x, 4800.0f, 1e-3f) << "from the street's last node";
+    EXPECT_EQ(gStreetStarts[2].targetKind, ERouterTarget::kPoint);
     Finish(ERouterSearch::kSuccess, Polyline(c.exit));
     action->Update();
     if (c.follows) {
@@ -251,8 +247,8 @@ TEST_F(FindPathStreet, TheExitSearchStartsAtTheStreetsEndAndALongDetourDropsTheP
     } else {
       EXPECT_EQ(action->GetState(), EActionFindPath::kSearching);
       EXPECT_FALSE(action->IsStreetMode());
-      ASSERT_EQ(gStarts.size(), 4u);
-      EXPECT_EQ(gStarts[3].kind, ERouterSearch::kLocal);
+      ASSERT_EQ(gStreetStarts.size(), 4u);
+      EXPECT_EQ(gStreetStarts[3].kind, ERouterSearch::kLocal);
     }
   }
 }

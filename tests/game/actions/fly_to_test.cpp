@@ -49,7 +49,7 @@ TEST_F(FlyTo, TypesOneHundredTwoAndThreeHundredOneLandOnlyWhileInputIsLocked) {
     EActionFlyTo action;
     ASSERT_TRUE(action.Init(heli, 1000.0f, 0.0f, 0.0f, c.asked, 90.0f));
     EXPECT_EQ(action.IsLanding(), c.lands) << "type " << c.type << " asked " << c.asked << " locked " << c.locked;
-    EXPECT_NEAR(action.GetLandingHeading(), kPi / 2.0f, 1e-5f);
+    EXPECT_NEAR(action.GetLandingHeading(), eng::kPi / 2.0f, 1e-5f);
   }
   // Only vehicles fly.
   auto* person = new EGenericObject(AK_PERSON);
@@ -116,14 +116,14 @@ TEST_F(FlyTo, TheLandingHeadingIsTheFirstFreeOfFourTurns) {
   ASSERT_NE(action, nullptr);
   if (action == nullptr) return;
   action->Update();
-  EXPECT_NEAR(action->GetLandingHeading(), kPi / 2.0f, 1e-4f);
+  EXPECT_NEAR(action->GetLandingHeading(), eng::kPi / 2.0f, 1e-4f);
   // With every turn blocked the commanded heading stays.
   AddObstacle({5000, 0, 0}, {30, 30, 100});
   auto* blocked = b->PushAction<EActionFlyTo>(APM_REPLACE, 5000.0f, 0.0f, 0.0f, true, 30.0f);
   ASSERT_NE(blocked, nullptr);
   if (blocked == nullptr) return;
   blocked->Update();
-  EXPECT_NEAR(blocked->GetLandingHeading(), 30.0f * kPi / 180.0f, 1e-4f);
+  EXPECT_NEAR(blocked->GetLandingHeading(), 30.0f * eng::kPi / 180.0f, 1e-4f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -215,7 +215,7 @@ TEST_F(FlyTo, SameDirectionTrafficSlowsToNinetyEightPercentOthersHold) {
   const Case cases[] = {
       {"same direction, ahead", 0.3f, true, 0, 9.8f},
       {"same direction, here", 0.3f, false, EActionFlyTo::kTrafficSlowOrHold, 9.8f},
-      {"crossing", kPi / 2.0f, true, EActionFlyTo::kTrafficSlowOrHold, 20.0f},
+      {"crossing", eng::kPi / 2.0f, true, EActionFlyTo::kTrafficSlowOrHold, 20.0f},
   };
   for (const Case& c : cases) {
     Heli* heli = AddHeli({0, 0, 1000});
@@ -323,7 +323,7 @@ TEST_F(FlyTo, TheRecordRoundTripsAndACutRecordFails) {
   EXPECT_EQ(loaded.GetState(), action->GetState());
   EXPECT_NEAR(loaded.GetGoal().x, 3000.0f, 1e-3f);
   EXPECT_TRUE(loaded.IsLanding());
-  EXPECT_NEAR(loaded.GetLandingHeading(), kPi / 4.0f, 1e-5f);
+  EXPECT_NEAR(loaded.GetLandingHeading(), eng::kPi / 4.0f, 1e-5f);
   EXPECT_EQ(loaded.GetRoute().GetNodeCount(), action->GetRoute().GetNodeCount());
   EXPECT_NE(loaded.GetTarget(), nullptr);
   // Every cut record fails and changes nothing.

@@ -26,7 +26,7 @@ namespace {
 inline constexpr const char* kUnloadName = "EActionUnload";
 using UnloadStandIn = unitactiontest::StandIn<kUnloadName>;
 
-float YawDegrees(const EGenericObject& object) { return eng::MatrixToEuler(object.mRotation).x; }
+float UnitYawDegrees(const EGenericObject& object) { return eng::MatrixToEuler(object.mRotation).x; }
 
 class Units : public unitactiontest::World {
  protected:
@@ -212,7 +212,7 @@ TEST_F(Launch, TheCarrierReleasesItsFireDroneAtTheChildAndItFliesUp) {
   EXPECT_NEAR(drone->mPosition.x, 460.0f, 1e-3f);  // 40 to the carrier's left, which faces +y
   EXPECT_NEAR(drone->mPosition.y, 0.0f, 1e-3f);
   EXPECT_NEAR(drone->mPosition.z, 120.0f, 1e-3f);
-  EXPECT_NEAR(YawDegrees(*drone), 90.0f, 1e-3f);
+  EXPECT_NEAR(UnitYawDegrees(*drone), 90.0f, 1e-3f);
   EXPECT_EQ(Names(*drone), std::vector<std::string>{"EActionDroneFlyUp"});
   EXPECT_TRUE(drone->IsSelected());
   auto* module = dynamic_cast<EVehicleFunctionFWD*>(drone->GetFunction());
@@ -287,7 +287,7 @@ TEST_F(Units, ACrashingHelicopterSpinsPitchesAndExplodesAtItsCrashHeight) {
       EXPECT_LE(heli->mPosition.z, zBefore) << ticks;
       EXPECT_NEAR(action->GetPitch(), pitch + 2.0f, 1e-4f);
       EXPECT_EQ(static_cast<int>(action->GetSpin()), (static_cast<int>(spin) + 12) % 360);
-      EXPECT_NEAR(eng::AngleDifference(YawDegrees(*heli), action->GetSpin()), 0.0f, 1e-2f);
+      EXPECT_NEAR(eng::AngleDifference(UnitYawDegrees(*heli), action->GetSpin()), 0.0f, 1e-2f);
       spin = action->GetSpin();
       pitch = action->GetPitch();
       if (result == AR_RUNNING) {

@@ -164,7 +164,7 @@ TEST_F(HeliFollow, CloseByItKeepsAThousandWithARisingAndBrakingSpeed) {
   EXPECT_TRUE(braked);
   // It faces the object by then.
   const float wanted =
-      std::atan2(target->mPosition.y - heli->mPosition.y, target->mPosition.x - heli->mPosition.x) * 180.0f / kPi;
+      std::atan2(target->mPosition.y - heli->mPosition.y, target->mPosition.x - heli->mPosition.x) * 180.0f / eng::kPi;
   EXPECT_NEAR(eng::AngleDifference(YawDegrees(*heli), wanted), 0.0f, 1.0f);
 }
 

@@ -19,8 +19,6 @@
 
 namespace helitest {
 
-constexpr float kPi = 3.14159265f;
-
 // A helicopter (or another vehicle) whose type, speed and ground answer the test sets.
 class Heli : public EGenericObject {
  public:

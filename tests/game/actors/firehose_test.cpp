@@ -18,8 +18,6 @@ namespace {
 using actorstest::StandInObject;
 using actorstest::StandInPerson;
 
-eng::Vec3 V3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 // A sloped ground with gentle waves.
 float SlopedGround(float x, float y) { return 0.08f * x + 0.03f * y + 40.0f * std::sin(x / 300.0f) + 100.0f; }
 
@@ -53,15 +51,15 @@ class Firehose : public actorstest::SceneOverGround {
     const eng::Vec3 s = Start();
     carrier_->HoldNozzleAt(eng::Vec3{s.x + distance, s.y, s.z});
     hose.Update();
-    EXPECT_EQ(V3(hose.GetStartPoint()), s);
+    EXPECT_EQ(Xyz(hose.GetStartPoint()), s);
   }
 
   // The guide line through knot k: 100 behind and 150 ahead along its tangent, on the ground.
   void ExpectGuideLine(const EFirehose& hose, int k) {
     float ax, ay, az, bx, by, bz;
     ASSERT_TRUE(hose.GetGuideLine(k, ax, ay, az, bx, by, bz));
-    const eng::Vec3 knot = V3(hose.GetKnot(k));
-    const eng::Vec3 tangent = V3(hose.GetTangent(k));
+    const eng::Vec3 knot = Xyz(hose.GetKnot(k));
+    const eng::Vec3 tangent = Xyz(hose.GetTangent(k));
     EXPECT_NEAR(ax, knot.x - 100.0f * tangent.x, 1e-3f) << k;
     EXPECT_NEAR(ay, knot.y - 100.0f * tangent.y, 1e-3f) << k;
     EXPECT_NEAR(bx, knot.x + 150.0f * tangent.x, 1e-3f) << k;
@@ -109,7 +107,7 @@ TEST_F(Firehose, ANewHoseShowsSegmentZeroOnlyWithHiddenCouplings) {
   EXPECT_FLOAT_EQ(hose->GetStartPoint().z, connector_->mPosition.z + 60.0f);
   // The connector model stands 19 ahead and 45 up; the segment runs from S to the nozzle.
   EXPECT_EQ(hose->GetConnectorModel()->GetPosition(), (eng::Vec3{19.0f, 0.0f, connector_->mPosition.z + 45.0f}));
-  EXPECT_EQ(V3(hose->GetCurvePoint(0, 19)).x, 900.0f);
+  EXPECT_EQ(Xyz(hose->GetCurvePoint(0, 19)).x, 900.0f);
   EXPECT_EQ(hose->GetCurvePoint(0, 0).x, hose->GetStartPoint().x);
   // The strip is 7 wide around the curve, white, u 0 and 1 on its two edges.
   const HoseStrip& strip = hose->GetStrip(0);
@@ -127,13 +125,13 @@ TEST_F(Firehose, WalkingPast600LaysKnotOneAndComingBackTakesItUp) {
   auto hose = MakeHose();
   NozzleAt(*hose, 590.0f);
   EXPECT_EQ(hose->GetKnotCount(), 0);
-  const eng::Vec3 s = V3(hose->GetStartPoint());
+  const eng::Vec3 s = Xyz(hose->GetStartPoint());
   NozzleAt(*hose, 610.0f);
   ASSERT_EQ(hose->GetKnotCount(), 1);
   // Knot 1 at 80 % of the Hermite curve from S (connector forward) to the nozzle (its forward).
   const eng::Vec3 e{s.x + 610.0f, s.y, s.z};
   const eng::Vec3 expected = HermiteAt(s, e, eng::Vec3{400, 0, 0}, eng::Vec3{400, 0, 0}, 0.8f);
-  const eng::Vec3 knot = V3(hose->GetKnot(1));
+  const eng::Vec3 knot = Xyz(hose->GetKnot(1));
   EXPECT_NEAR(knot.x, expected.x, 1e-2f);
   EXPECT_NEAR(knot.y, expected.y, 1e-2f);
   EXPECT_NEAR(knot.z, Ground(knot.x, knot.y) + 3.5f, 1e-2f);
@@ -147,7 +145,7 @@ TEST_F(Firehose, WalkingPast600LaysKnotOneAndComingBackTakesItUp) {
   // Back below 600 from S: no knot, knot 1 collapses onto the nozzle.
   NozzleAt(*hose, 590.0f);
   EXPECT_EQ(hose->GetKnotCount(), 0);
-  EXPECT_EQ(V3(hose->GetKnot(1)), V3(hose->GetEnd()));
+  EXPECT_EQ(Xyz(hose->GetKnot(1)), Xyz(hose->GetEnd()));
   EXPECT_FALSE(hose->GetStrip(1).visible);
   EXPECT_FALSE(hose->IsCouplingVisible(0));
 }
@@ -163,7 +161,7 @@ TEST_F(Firehose, ExactlySixHundredKeepsTheCount) {
     NozzleAt(*hose, c.before);
     ASSERT_EQ(hose->GetKnotCount(), c.count);
     NozzleAt(*hose, 600.0f);
-    EXPECT_FLOAT_EQ((V3(hose->GetEnd()) - V3(hose->GetStartPoint())).Length(), 600.0f);
+    EXPECT_FLOAT_EQ((Xyz(hose->GetEnd()) - Xyz(hose->GetStartPoint())).Length(), 600.0f);
     EXPECT_EQ(hose->GetKnotCount(), c.count) << c.before;
   }
 }
@@ -172,14 +170,14 @@ TEST_F(Firehose, AJumpToTwoKnotsPlacesKnotOneOnly) {
   auto hose = MakeHose();
   NozzleAt(*hose, 300.0f);
   NozzleAt(*hose, 300.0f);
-  const eng::Vec3 previousEnd = V3(hose->GetEnd());
+  const eng::Vec3 previousEnd = Xyz(hose->GetEnd());
   NozzleAt(*hose, 1500.0f);
   ASSERT_EQ(hose->GetKnotCount(), 2);
   // Knot 1 lies on the ground between S and the nozzle; knot 2 stays where the nozzle was.
   EXPECT_GT(hose->GetKnot(1).x, hose->GetStartPoint().x);
   EXPECT_LT(hose->GetKnot(1).x, hose->GetEnd().x);
-  EXPECT_EQ(V3(hose->GetKnot(2)), previousEnd);
-  EXPECT_EQ(V3(hose->GetKnot(3)), V3(hose->GetEnd()));
+  EXPECT_EQ(Xyz(hose->GetKnot(2)), previousEnd);
+  EXPECT_EQ(Xyz(hose->GetKnot(3)), Xyz(hose->GetEnd()));
   EXPECT_TRUE(hose->GetStrip(2).visible);
   EXPECT_TRUE(hose->IsCouplingVisible(1));
   ExpectGuideLine(*hose, 2);
@@ -272,8 +270,8 @@ TEST_F(Firehose, FindSegmentAndReachAnswerFromTheKnots) {
   EXPECT_EQ(hose->FindSegment(0.5f * (hose->GetStartPoint().x + k1.x), 0.0f), 1);
   EXPECT_EQ(hose->FindSegment(k1.x + 200.0f, 0.0f), 0);  // beyond knot 1 on a one-knot hose
   // Knot 2 is the nozzle while one knot is laid.
-  EXPECT_FALSE(hose->IsOutOfReach(V3(hose->GetEnd()) + eng::Vec3{0.0f, 599.0f, 0.0f}));
-  EXPECT_TRUE(hose->IsOutOfReach(V3(hose->GetEnd()) + eng::Vec3{0.0f, 601.0f, 0.0f}));
+  EXPECT_FALSE(hose->IsOutOfReach(Xyz(hose->GetEnd()) + eng::Vec3{0.0f, 599.0f, 0.0f}));
+  EXPECT_TRUE(hose->IsOutOfReach(Xyz(hose->GetEnd()) + eng::Vec3{0.0f, 601.0f, 0.0f}));
 
   NozzleAt(*hose, 1400.0f);
   ASSERT_EQ(hose->GetKnotCount(), 2);
@@ -362,10 +360,10 @@ TEST_F(FirehoseRecord, RoundTripRestoresGeometryEndsAndEntities) {
   EXPECT_EQ(loaded.GetCarrier(), carrier_);
   EXPECT_EQ(carrier_->mHose, hose.get());  // the objects restore their links themselves
   for (int k = 0; k < 4; ++k) {
-    EXPECT_EQ(V3(loaded.GetKnot(k)), V3(hose->GetKnot(k))) << k;
-    EXPECT_EQ(V3(loaded.GetGuide(k)), V3(hose->GetGuide(k))) << k;
+    EXPECT_EQ(Xyz(loaded.GetKnot(k)), Xyz(hose->GetKnot(k))) << k;
+    EXPECT_EQ(Xyz(loaded.GetGuide(k)), Xyz(hose->GetGuide(k))) << k;
   }
-  EXPECT_EQ(V3(loaded.GetCurvePoint(1, 7)), V3(hose->GetCurvePoint(1, 7)));
+  EXPECT_EQ(Xyz(loaded.GetCurvePoint(1, 7)), Xyz(hose->GetCurvePoint(1, 7)));
   EXPECT_EQ(loaded.GetCoupling(0)->GetPosition(), hose->GetCoupling(0)->GetPosition());
   EXPECT_EQ(loaded.GetConnectorModel()->GetPosition(), hose->GetConnectorModel()->GetPosition());
 }

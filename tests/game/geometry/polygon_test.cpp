@@ -387,11 +387,13 @@ TEST_F(PolygonRecord, DamagedRecordsAreRefusedWithoutChanges) {
   Bytes nan = full;
   const Bytes bad = F32(std::numeric_limits<float>::quiet_NaN());
   std::copy(bad.begin(), bad.end(), nan.begin() + 12);
+  // The copies are written through at(): GCC 12 at -O2 takes their storage for possibly null and
+  // warns on operator[].
   Bytes liar = full;
-  liar[4] = 0xFF;  // a count far beyond the bytes left
-  liar[7] = 0x7F;
+  liar.at(4) = 0xFF;  // a count far beyond the bytes left
+  liar.at(7) = 0x7F;
   Bytes justBeyond = full;
-  justBeyond[4] = 3;  // one point more than the record holds
+  justBeyond.at(4) = 3;  // one point more than the record holds
   Bytes infiniteBox = full;
   const Bytes inf = F32(std::numeric_limits<float>::infinity());
   std::copy(inf.begin(), inf.end(), infiniteBox.end() - 4);

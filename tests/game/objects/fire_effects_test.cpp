@@ -14,7 +14,7 @@
 
 namespace {
 
-class Session : public SceneGameSession {
+class EffectsSession : public SceneGameSession {
  public:
   bool Exists() const override { return true; }
 };
@@ -49,7 +49,7 @@ class FireEffectsTest : public ptest::ParticleFixture {
     for (int k = 0; k < frames; ++k) manager->Update();
   }
 
-  Session session_;
+  EffectsSession session_;
   std::unique_ptr<EScene> scene_;
   EFireObject* fire_ = nullptr;
 };

@@ -23,7 +23,6 @@ namespace {
 
 using pathtest::ExpectNear;
 using pathtest::PathFixture;
-using pathtest::V3;
 
 class Paths : public PathFixture {};
 
@@ -42,7 +41,7 @@ TEST_F(Paths, FewerThanTwoPointsGiveNoLanesAndOnePointOneRouteNode) {
   EXPECT_EQ(path.mLaneB.GetPointCount(), 0);
   path.GetRoutePath(route, EPath::kCentreLine);
   ASSERT_EQ(route.GetNodeCount(), 1);
-  ExpectNear(V3(route.GetNode(0).position), {300, 400, 5});
+  ExpectNear(Xyz(route.GetNode(0).position), {300, 400, 5});
   EXPECT_EQ(route.GetNode(0).direction, 0.0f);
 }
 
@@ -54,9 +53,9 @@ TEST_F(Paths, TwoPointsGiveOneStraightCurve) {
   ASSERT_EQ(route.GetNodeCount(), 2);
   EXPECT_NEAR(route.GetNode(0).direction, 1.5707964f, 1e-5f);
   const ECurve& curve = route.GetCurve(1);
-  ExpectNear(V3(curve.GetPoint(0)), {0, 0, 0});
-  ExpectNear(V3(curve.GetPoint(1)), {0, 500, 0});
-  ExpectNear(V3(curve.GetPoint(2)), {0, 1000, 0});
+  ExpectNear(Xyz(curve.GetPoint(0)), {0, 0, 0});
+  ExpectNear(Xyz(curve.GetPoint(1)), {0, 500, 0});
+  ExpectNear(Xyz(curve.GetPoint(2)), {0, 1000, 0});
   EXPECT_NEAR(route.GetLength(), 1000.0f, 0.5f);
 }
 
@@ -111,14 +110,14 @@ TEST_F(Paths, TheSideFlagDecidesWhichLaneRunsWithThePointsAndWhereTravelStarts) 
     path.SetType(c.type);
     EXPECT_EQ(path.GetPointList(), c.side ? &path.mLaneA : &path.mLaneB);
     EXPECT_EQ(path.GetOtherPointList(), c.side ? &path.mLaneB : &path.mLaneA);
-    ExpectNear(V3(path.GetStartPoint()), c.start);
-    ExpectNear(V3(path.GetEndPoint()), c.end);
-    ExpectNear(V3(path.GetLanePoint(1)), c.start);
-    ExpectNear(V3(path.GetLanePoint(99)), c.end);
+    ExpectNear(Xyz(path.GetStartPoint()), c.start);
+    ExpectNear(Xyz(path.GetEndPoint()), c.end);
+    ExpectNear(Xyz(path.GetLanePoint(1)), c.start);
+    ExpectNear(Xyz(path.GetLanePoint(99)), c.end);
   }
   path.SetType(7);
   EXPECT_EQ(path.GetLane(true), nullptr);
-  ExpectNear(V3(path.GetStartPoint()), {0, 0, 0});
+  ExpectNear(Xyz(path.GetStartPoint()), {0, 0, 0});
   EXPECT_EQ(path.GetLanePoint(0).w, 1.0f);
 }
 
@@ -166,8 +165,8 @@ TEST_F(Paths, DistancesByLaneKindAndTheNearestPoints) {
   EXPECT_EQ(path.GetDistance({500, 300, 0}, 3), EPath::kNoDistance);
   // 3D: the height counts.
   EXPECT_NEAR(path.GetDistance({500, 0, 400}, EPath::kCentreLine), 400.0f, 1e-3f);
-  ExpectNear(V3(path.GetNearestPointOnPath({1300, 500, 0})), {1000, 500, 0});
-  ExpectNear(V3(path.GetNearestPointOnLane({1300, 500, 0}, true)), {1100, 500, 0});
+  ExpectNear(Xyz(path.GetNearestPointOnPath({1300, 500, 0})), {1000, 500, 0});
+  ExpectNear(Xyz(path.GetNearestPointOnLane({1300, 500, 0}, true)), {1100, 500, 0});
   EXPECT_EQ(path.GetNearestPointIndex({990, 900, 0}), 2);
   // A Loop also measures its closing segment.
   path.SetType(EPath::kLoop);
@@ -193,24 +192,24 @@ TEST_F(Paths, ALoopOfFourCutsEveryCornerBy200AndClosesBeforeTheFirstPoint) {
   ERouterPath route;
   path.GetRoutePath(route, EPath::kCentreLine);
   ASSERT_EQ(route.GetNodeCount(), 9);
-  ExpectNear(V3(route.GetNode(0).position), {0, 200, 0});
-  ExpectNear(V3(route.GetNode(8).position), {0, 200, 0});
+  ExpectNear(Xyz(route.GetNode(0).position), {0, 200, 0});
+  ExpectNear(Xyz(route.GetNode(8).position), {0, 200, 0});
   EXPECT_NEAR(route.GetNode(0).direction, 4.712389f, 1e-4f);  // heading down the closing side
   int cornerCurves = 0;
   for (int i = 1; i < route.GetNodeCount(); ++i) {
     const ECurve& curve = route.GetCurve(i);
-    const eng::Vec3 control = V3(curve.GetPoint(1));
+    const eng::Vec3 control = Xyz(curve.GetPoint(1));
     for (const eng::Vec3& corner : corners) {
       if ((control - corner).Length() > 0.01f) continue;
       ++cornerCurves;
-      EXPECT_NEAR((V3(curve.GetPoint(0)) - corner).Length(), 200.0f, 0.01f) << i;
-      EXPECT_NEAR((V3(curve.GetPoint(2)) - corner).Length(), 200.0f, 0.01f) << i;
+      EXPECT_NEAR((Xyz(curve.GetPoint(0)) - corner).Length(), 200.0f, 0.01f) << i;
+      EXPECT_NEAR((Xyz(curve.GetPoint(2)) - corner).Length(), 200.0f, 0.01f) << i;
     }
   }
   EXPECT_EQ(cornerCurves, 4);
   // Straight pieces of 600 and quarter curves between them.
   EXPECT_NEAR(route.GetLength(), 4 * 600.0f + 4 * route.GetCurve(1).GetCurveLength(), 0.5f);
-  ExpectNear(V3(route.GetPositionAt(route.GetLength())), {0, 200, 0}, 0.05f);
+  ExpectNear(Xyz(route.GetPositionAt(route.GetLength())), {0, 200, 0}, 0.05f);
 }
 
 TEST_F(Paths, ASegmentShorterThan500IsCutByFourTenthsOfItsLength) {
@@ -219,11 +218,11 @@ TEST_F(Paths, ASegmentShorterThan500IsCutByFourTenthsOfItsLength) {
   ERouterPath route;
   path.GetRoutePath(route, EPath::kCentreLine);
   ASSERT_EQ(route.GetNodeCount(), 5);
-  ExpectNear(V3(route.GetNode(1).position), {240, 0, 0});  // 400 - 0.4 x 400
-  ExpectNear(V3(route.GetNode(2).position), {400, 200, 0});  // the long side: 200
-  ExpectNear(V3(route.GetNode(3).position), {400, 800, 0});
-  ExpectNear(V3(route.GetCurve(4).GetPoint(1)), {400, 900, 0});  // the last piece runs straight
-  ExpectNear(V3(route.GetNode(4).position), {400, 1000, 0});
+  ExpectNear(Xyz(route.GetNode(1).position), {240, 0, 0});  // 400 - 0.4 x 400
+  ExpectNear(Xyz(route.GetNode(2).position), {400, 200, 0});  // the long side: 200
+  ExpectNear(Xyz(route.GetNode(3).position), {400, 800, 0});
+  ExpectNear(Xyz(route.GetCurve(4).GetPoint(1)), {400, 900, 0});  // the last piece runs straight
+  ExpectNear(Xyz(route.GetNode(4).position), {400, 1000, 0});
   EXPECT_EQ(route.GetNode(4).moveFlags, 1);
 }
 
@@ -237,19 +236,19 @@ TEST_F(Paths, AStartNearTheLanesFirstPointEntersTheLoop) {
   const eng::Vec3 near = lane[0] + eng::Vec3{-150, 0, 0};
   path.GetRoutePathFrom(route, near, true);
   ASSERT_GE(route.GetNodeCount(), 3);
-  ExpectNear(V3(route.GetNode(0).position), near);
+  ExpectNear(Xyz(route.GetNode(0).position), near);
   // The first curve turns into the lane at its first point...
-  ExpectNear(V3(route.GetCurve(1).GetPoint(1)), lane[0]);
+  ExpectNear(Xyz(route.GetCurve(1).GetPoint(1)), lane[0]);
   // ... and the route stops before coming round to it again.
-  const eng::Vec3 last = V3(route.GetNode(route.GetNodeCount() - 1).position);
+  const eng::Vec3 last = Xyz(route.GetNode(route.GetNodeCount() - 1).position);
   EXPECT_NEAR((last - lane[0]).Length(), 200.0f, 0.01f);
 
   // From far away the route starts at the nearest edge with a straight piece.
   const eng::Vec3 far{2500, 500, 0};
   path.GetRoutePathFrom(route, far, true);
-  ExpectNear(V3(route.GetNode(0).position), far);
+  ExpectNear(Xyz(route.GetNode(0).position), far);
   const ECurve& first = route.GetCurve(1);
-  EXPECT_GT((V3(first.GetPoint(1)) - lane[0]).Length(), 500.0f);
+  EXPECT_GT((Xyz(first.GetPoint(1)) - lane[0]).Length(), 500.0f);
 
   // A lane of fewer than two points, or an unknown type, leaves the route alone.
   ERouterPath untouched(ERouterPath::kPolyline);
@@ -517,7 +516,7 @@ TEST_F(Paths, TheLongestQueueCountsVehiclesBehindTheirLeader) {
   }
   eng::Vec4 front{};
   EXPECT_EQ(path->FindLongestQueue(front), 3);
-  ExpectNear(V3(front), {2000, -100, 0});
+  ExpectNear(Xyz(front), {2000, -100, 0});
 
   // One vehicle alone is a queue of one.
   auto* lone = dynamic_cast<EPath*>(scene_->CreatePath());
@@ -528,7 +527,7 @@ TEST_F(Paths, TheLongestQueueCountsVehiclesBehindTheirLeader) {
   scene_->mGrid.AddObject(single);
   eng::Vec4 at{};
   EXPECT_EQ(lone->FindLongestQueue(at), 1);
-  ExpectNear(V3(at), {1000, 4900, 0});
+  ExpectNear(Xyz(at), {1000, 4900, 0});
 }
 
 }  // namespace

@@ -122,6 +122,4 @@ inline void ExpectNear(const eng::Vec3& a, const eng::Vec3& b, float tolerance =
   EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
-inline eng::Vec3 V3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 }  // namespace pathtest

@@ -14,7 +14,6 @@
 namespace {
 
 using pathtest::ExpectNear;
-using pathtest::V3;
 
 class Multiplayer : public SceneGameSession {
  public:
@@ -96,13 +95,13 @@ TEST_F(RouterPaths, PositionsHeadingsAndSegmentsByDistance) {
                         Case{bendEnd + 1, 3}, Case{1e9f, 3}}) {
     EXPECT_EQ(path.GetSegmentIndex(c.d), c.segment) << c.d;
   }
-  ExpectNear(V3(path.GetPositionAt(250.0f)), {250, 0, 0}, 0.5f);
+  ExpectNear(Xyz(path.GetPositionAt(250.0f)), {250, 0, 0}, 0.5f);
   EXPECT_NEAR(path.GetDirectionAt(250.0f), 0.0f, 1e-4f);
   // The backwards stretch heads against its travel.
-  ExpectNear(V3(path.GetPositionAt(bendEnd + 200.0f)), {1500, 700, 30}, 0.5f);
+  ExpectNear(Xyz(path.GetPositionAt(bendEnd + 200.0f)), {1500, 700, 30}, 0.5f);
   EXPECT_NEAR(path.GetDirectionAt(bendEnd + 200.0f), 1.5707964f + 3.1415927f, 1e-4f);
   EXPECT_EQ(path.GetMoveFlagsAt(bendEnd + 200.0f), 2);
-  ExpectNear(V3(path.GetPositionAt(path.GetLength() + 50.0f)), {1500, 900, 30}, 0.01f);
+  ExpectNear(Xyz(path.GetPositionAt(path.GetLength() + 50.0f)), {1500, 900, 30}, 0.01f);
   EXPECT_NEAR(path.GetLength(), bendEnd + 400.0f, 0.5f);
 }
 
@@ -120,8 +119,8 @@ TEST_F(RouterPaths, AppendTruncateAndJoin) {
   path.Append(tail, 0, true);
   ASSERT_EQ(path.GetNodeCount(), 6);
   // Joined: a straight three-point curve from the last node to the first appended one.
-  ExpectNear(V3(path.GetCurve(4).GetPoint(0)), {1500, 900, 30});
-  ExpectNear(V3(path.GetCurve(4).GetPoint(1)), {3250, 450, 15});
+  ExpectNear(Xyz(path.GetCurve(4).GetPoint(0)), {1500, 900, 30});
+  ExpectNear(Xyz(path.GetCurve(4).GetPoint(1)), {3250, 450, 15});
   EXPECT_NEAR(path.GetNode(5).distance - path.GetNode(4).distance, 1000.0f, 0.5f);
 
   path.Truncate(2);
@@ -157,7 +156,7 @@ TEST_F(RouterPaths, TheArchiveFormKeepsNodesAndCurvesWithHeadingsInHundredths) {
     EXPECT_NEAR(read.GetNode(i).direction, std::trunc(path.GetNode(i).direction * 100.0f) / 100.0f, 1e-5f);
   }
   EXPECT_NEAR(read.GetNode(4).direction, 1.23f, 1e-6f);
-  ExpectNear(V3(read.GetNode(4).position), {1, -2, 3}, 0.0f);
+  ExpectNear(Xyz(read.GetNode(4).position), {1, -2, 3}, 0.0f);
   EXPECT_TRUE(read.GetCurve(2).Equals(path.GetCurve(2)));
 }
 

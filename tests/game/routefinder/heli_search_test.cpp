@@ -23,10 +23,8 @@
 namespace {
 
 constexpr int32_t kHeliId = 50;
-constexpr float kPi = 3.14159265f;
 
 eng::Vec4 P(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
-eng::Vec3 V(const eng::Vec4& p) { return {p.x, p.y, p.z}; }
 
 RouterGeom Box(const eng::Vec3& size, const eng::Vec3& at) {
   RouterGeom g;
@@ -102,8 +100,8 @@ class HeliSearch : public routertest::RecordForms {
     for (int32_t i = 2; i < path.GetNodeCount(); ++i) {
       const ECurve& before = path.GetCurve(i - 1);
       const ECurve& curve = path.GetCurve(i);
-      const eng::Vec3 end = V(before.GetPoint(before.GetDegree()));
-      const eng::Vec3 start = V(curve.GetPoint(0));
+      const eng::Vec3 end = Xyz(before.GetPoint(before.GetDegree()));
+      const eng::Vec3 start = Xyz(curve.GetPoint(0));
       EXPECT_NEAR((end - start).Length(), 0.0f, 1e-3f) << what << ": curve " << i;
     }
   }
@@ -292,10 +290,10 @@ TEST_F(HeliSearch, EveryCurveOfTheFourVariantsStartsWhereThePreviousEnded) {
   const int32_t L = ERouterHeliSearch::kLandingHeadingFlag;
   const Case cases[] = {
       {"air, no landing", 1000.0f, 0, -1.0f, P(2000, 0)},
-      {"air, landing", 1000.0f, L, kPi / 2.0f, P(2000, 0)},
+      {"air, landing", 1000.0f, L, eng::kPi / 2.0f, P(2000, 0)},
       {"ground, no landing", 0.0f, 0, -1.0f, P(2000, 0)},
-      {"ground, landing", 0.0f, L, kPi / 2.0f, P(2000, 0)},
-      {"ground, landing, target behind", 0.0f, L, kPi, P(-2000, 300)},
+      {"ground, landing", 0.0f, L, eng::kPi / 2.0f, P(2000, 0)},
+      {"ground, landing, target behind", 0.0f, L, eng::kPi, P(-2000, 300)},
       {"air, landing, target behind", 1000.0f, L, 0.0f, P(-2000, -300)},
   };
   for (const Case& c : cases) {

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int32_t kPersonId = 50;
 constexpr int32_t kCarId = 60;
-constexpr float kPi = eng::kPi;
 
 eng::Vec4 P(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
 ETransform Pose(float x, float y, float heading = 0.0f) { return ETransform{{x, y, 0.0f}, eng::RotationZ(heading)}; }
@@ -177,7 +176,7 @@ TEST_F(LocalSearchRulesTest, APersonTurnsRoundANodeBehindItWithoutReversing) {
     if (item.type == SearchItem::kStraight) {
       // The turn on the spot: facing the node, costing the turn penalty more.
       EXPECT_FLOAT_EQ(item.baseCost, 200.0f);
-      EXPECT_NEAR(item.start.heading, kPi, 1e-5f);
+      EXPECT_NEAR(item.start.heading, eng::kPi, 1e-5f);
     } else {
       EXPECT_FLOAT_EQ(item.baseCost, 0.0f);
     }
@@ -200,16 +199,16 @@ TEST_F(LocalSearchRulesTest, HeadingDifferencesChooseTheCandidates) {
     float heading;
     int straight, curves, doubles;  // expected counts of types 0, 1 and 2
   };
-  const float deg = kPi / 180.0f;
+  const float deg = eng::kPi / 180.0f;
   const Case cases[] = {
       {"vehicle, goal ahead within 3 degrees", true, 0, P(1000, 0), true, 2.0f * deg, 1, 0, 0},
       {"person, goal ahead within 3 degrees", false, 0, P(1000, 0), true, 359.0f * deg, 1, 0, 0},
       {"vehicle, plain node ahead", true, 0, P(1000, 10), false, 0, 1, 0, 0},
       {"no detours, goal ahead 20 degrees off: one curve", true, 0x200, P(1000, 0), true, 20.0f * deg, 0, 1, 0},
-      {"no detours, goal ahead turned round: still one curve", true, 0x200, P(1000, 0), true, kPi, 0, 1, 0},
+      {"no detours, goal ahead turned round: still one curve", true, 0x200, P(1000, 0), true, eng::kPi, 0, 1, 0},
       {"goal ahead 20 degrees off: a curve and a run past", true, 0, P(1000, 0), true, 20.0f * deg, 0, 1, 1},
-      {"no detours, goal to the side, nearly parallel", true, 0x200, P(500, 500), true, kPi / 2, 0, 1, 0},
-      {"goal to the side, turned round: curves either way", true, 0, P(0, 500), true, kPi, 0, 2, 1},
+      {"no detours, goal to the side, nearly parallel", true, 0x200, P(500, 500), true, eng::kPi / 2, 0, 1, 0},
+      {"goal to the side, turned round: curves either way", true, 0, P(0, 500), true, eng::kPi, 0, 2, 1},
       {"no detours, node to the side", true, 0x200, P(500, 500), false, 0, 0, 2, 0},
       {"vehicle, node behind: reverse, two manoeuvres", true, 0, P(-1000, 0), false, 0, 1, 0, 2},
   };
@@ -239,7 +238,7 @@ TEST_F(LocalSearchRulesTest, PersonsWithoutCurvesWalkStraightButCurveIntoHeadedG
       EXPECT_EQ(item.direction, 1);
     }
   }
-  const float heading = kPi / 2;
+  const float heading = eng::kPi / 2;
   const std::vector<SearchItem> headed = Candidates(*search, pose, P(300, 300), &heading);
   EXPECT_GE(Count(headed, SearchItem::kOneCurve), 1);
 }

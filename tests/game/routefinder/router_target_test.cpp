@@ -26,10 +26,9 @@ namespace {
 using routertest::Record;
 using testsupport::Bytes;
 
-constexpr float kPi = 3.1415927f;
-constexpr float kDegree = kPi / 180.0f;
+constexpr float kDegree = eng::kPi / 180.0f;
 
-eng::Vec4 P(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
+eng::Vec4 Pt(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
 ETransform Pose(float x, float y, float z = 0.0f, float heading = 0.0f) {
   return ETransform{{x, y, z}, eng::RotationZ(heading)};
 }
@@ -116,10 +115,10 @@ class RouterTargets : public routertest::RecordForms {
 // Goal tests and estimates
 
 TEST_F(RouterTargets, PointGoalsByHeightHeadingAndSquaredTolerance) {
-  EPointTarget free(P(100, 0, 0));
-  EPointTarget facing(P(100, 0, 0), 0.05f);
-  EPointTarget tenDegrees(P(100, 0, 0), 0.17453294f);
-  EPointTarget justWithin(P(100, 0, 0), 0.1745329f);
+  EPointTarget free(Pt(100, 0, 0));
+  EPointTarget facing(Pt(100, 0, 0), 0.05f);
+  EPointTarget tenDegrees(Pt(100, 0, 0), 0.17453294f);
+  EPointTarget justWithin(Pt(100, 0, 0), 0.1745329f);
   struct Case {
     const char* what;
     const EPointTarget& target;
@@ -134,14 +133,14 @@ TEST_F(RouterTargets, PointGoalsByHeightHeadingAndSquaredTolerance) {
       {"goal below the box height", free, Pose(100, 0, 110.5f), false},
       {"9.9 degrees off", facing, Pose(100, 0, 0, 0.05f + 9.9f * kDegree), true},
       {"10.1 degrees off", facing, Pose(100, 0, 0, 0.05f + 10.1f * kDegree), false},
-      {"across 0: 9.9 degrees off", facing, Pose(100, 0, 0, 2 * kPi + 0.05f - 9.9f * kDegree), true},
-      {"facing the other way", facing, Pose(100, 0, 0, 0.05f + kPi), false},
+      {"across 0: 9.9 degrees off", facing, Pose(100, 0, 0, 2 * eng::kPi + 0.05f - 9.9f * kDegree), true},
+      {"facing the other way", facing, Pose(100, 0, 0, 0.05f + eng::kPi), false},
       // An unturned pose has heading 0 exactly: the limit itself is off.
       {"exactly 10 degrees off", tenDegrees, Pose(100, 0, 0), false},
       {"just within 10 degrees", justWithin, Pose(100, 0, 0), true},
   };
   for (const Case& c : cases) EXPECT_EQ(c.target.IsReached(&mover_, c.pose), c.reached) << c.what;
-  EPointTarget wide(P(100, 0, 0));
+  EPointTarget wide(Pt(100, 0, 0));
   wide.SetTolerances(10000.0f);  // 100 units
   EXPECT_TRUE(wide.IsReached(&mover_, Pose(0, 0, 0)));
 }
@@ -149,11 +148,11 @@ TEST_F(RouterTargets, PointGoalsByHeightHeadingAndSquaredTolerance) {
 TEST_F(RouterTargets, PointSetsTryEachPointAndAnEmptySetIsNeverReached) {
   EPointSetTarget empty(std::vector<eng::Vec4>{});
   EXPECT_FALSE(empty.IsReached(&mover_, Pose(0, 0)));
-  EXPECT_EQ(empty.EstimateDistance(P(0, 0)), 1e30f);
+  EXPECT_EQ(empty.EstimateDistance(Pt(0, 0)), 1e30f);
   EXPECT_EQ(empty.GetPointCount(), 0);
 
   // Headings: the first point's flag is off, the second's on.
-  EPointSetTarget set({P(0, 0, 500), P(100, 0), P(200, 0)}, {0.0f, 1.0f, 2.0f}, {false, true, true});
+  EPointSetTarget set({Pt(0, 0, 500), Pt(100, 0), Pt(200, 0)}, {0.0f, 1.0f, 2.0f}, {false, true, true});
   set.SetTolerance(2, 10000.0f);
   EXPECT_FALSE(set.HasHeading(0));
   EXPECT_TRUE(set.HasHeading(1));
@@ -163,9 +162,9 @@ TEST_F(RouterTargets, PointSetsTryEachPointAndAnEmptySetIsNeverReached) {
   EXPECT_TRUE(set.IsReached(&mover_, Pose(150, 0, 0, 2.0f))) << "the third's own tolerance";
   EXPECT_FALSE(set.IsReached(&mover_, Pose(150, 0, 0, 0.0f)));
   // A flag is honoured only when the headings are given; headings of another count are no headings.
-  EPointSetTarget flagsOnly({P(0, 0)}, {}, {true});
+  EPointSetTarget flagsOnly({Pt(0, 0)}, {}, {true});
   EXPECT_TRUE(flagsOnly.IsReached(&mover_, Pose(0, 0, 0, 3.0f)));
-  EXPECT_FALSE(EPointSetTarget({P(0, 0), P(1, 1)}, {1.0f}, {true, true}).HasHeading(0));
+  EXPECT_FALSE(EPointSetTarget({Pt(0, 0), Pt(1, 1)}, {1.0f}, {true, true}).HasHeading(0));
   EXPECT_EQ(set.GetApproachMode(1), 0);
 }
 
@@ -175,37 +174,37 @@ TEST_F(RouterTargets, EstimatesAddTenTimesSteepHeightsAndNeverGoBelowZero) {
     const char* what;
     float got, expected;
   } const cases[] = {
-      {"point, flat", EPointTarget(P(300, 400)).EstimateDistance(P(0, 0)), 500.0f},
-      {"point, 100 below", EPointTarget(P(0, 0, -100)).EstimateDistance(P(0, 0)), 100.0f},
-      {"point, 150 below", EPointTarget(P(300, 0, -150)).EstimateDistance(P(0, 0)), d150 + 1500.0f},
-      {"set: the nearest", EPointSetTarget({P(900, 0), P(300, 0, -150), P(0, 600)}).EstimateDistance(P(0, 0)),
+      {"point, flat", EPointTarget(Pt(300, 400)).EstimateDistance(Pt(0, 0)), 500.0f},
+      {"point, 100 below", EPointTarget(Pt(0, 0, -100)).EstimateDistance(Pt(0, 0)), 100.0f},
+      {"point, 150 below", EPointTarget(Pt(300, 0, -150)).EstimateDistance(Pt(0, 0)), d150 + 1500.0f},
+      {"set: the nearest", EPointSetTarget({Pt(900, 0), Pt(300, 0, -150), Pt(0, 600)}).EstimateDistance(Pt(0, 0)),
        600.0f},
-      {"radius, outside", ERadiusTarget(P(500, 0), 100).EstimateDistance(P(0, 0)), 400.0f},
-      {"radius, inside", ERadiusTarget(P(50, 0), 100).EstimateDistance(P(0, 0)), 0.0f},
-      {"radius, steep", ERadiusTarget(P(0, 0, 300), 100).EstimateDistance(P(0, 0)), 200.0f + 3000.0f},
-      {"radius, large", ERadiusTarget(P(0, 0, 300), 200).EstimateDistance(P(0, 0)), 100.0f},
-      {"object, within the tolerance", EObjectTarget(*target_, 300.0f, 0.8f).EstimateDistance(P(800, 0)), 0.0f},
-      {"object, outside", EObjectTarget(*target_, 300.0f, 0.8f).EstimateDistance(P(0, 0)), 700.0f},
+      {"radius, outside", ERadiusTarget(Pt(500, 0), 100).EstimateDistance(Pt(0, 0)), 400.0f},
+      {"radius, inside", ERadiusTarget(Pt(50, 0), 100).EstimateDistance(Pt(0, 0)), 0.0f},
+      {"radius, steep", ERadiusTarget(Pt(0, 0, 300), 100).EstimateDistance(Pt(0, 0)), 200.0f + 3000.0f},
+      {"radius, large", ERadiusTarget(Pt(0, 0, 300), 200).EstimateDistance(Pt(0, 0)), 100.0f},
+      {"object, within the tolerance", EObjectTarget(*target_, 300.0f, 0.8f).EstimateDistance(Pt(800, 0)), 0.0f},
+      {"object, outside", EObjectTarget(*target_, 300.0f, 0.8f).EstimateDistance(Pt(0, 0)), 700.0f},
   };
   for (const Case& c : cases) EXPECT_NEAR(c.got, c.expected, 1e-3f) << c.what;
-  const EPointTarget point(P(1, 2, 3));
-  EXPECT_EQ(point.GetDistanceEstimate(P(7, 8, 9)), point.EstimateDistance(P(7, 8, 9)));
+  const EPointTarget point(Pt(1, 2, 3));
+  EXPECT_EQ(point.GetDistanceEstimate(Pt(7, 8, 9)), point.EstimateDistance(Pt(7, 8, 9)));
 }
 
 TEST_F(RouterTargets, RadiusGoalsCountTheMoversRadius) {
   const float r2d = mover_.GetRadius2D();
   ASSERT_NEAR(r2d, std::hypot(14.0f, 14.0f), 1e-3f);
-  const ERadiusTarget sphere(P(500, 0, 0), 100.0f);
+  const ERadiusTarget sphere(Pt(500, 0, 0), 100.0f);
   EXPECT_TRUE(sphere.IsReached(&mover_, Pose(500 - 100 - r2d + 0.5f, 0)));
   EXPECT_FALSE(sphere.IsReached(&mover_, Pose(500 - 100 - r2d - 0.5f, 0)));
   EXPECT_FALSE(sphere.IsReached(nullptr, Pose(399.5f, 0))) << "no mover, no radius";
   // Approach point: 0.8 of the radius plus the mover's radius short of the centre.
-  const eng::Vec4 a = sphere.GetApproachPoint(P(0, 0, 0), 20.0f);
+  const eng::Vec4 a = sphere.GetApproachPoint(Pt(0, 0, 0), 20.0f);
   EXPECT_NEAR(a.x, 400.0f, 1e-3f);
   EXPECT_EQ(a.w, 1.0f);
-  const eng::Vec4 near = sphere.GetApproachPoint(P(450, 0, 0), 20.0f);
+  const eng::Vec4 near = sphere.GetApproachPoint(Pt(450, 0, 0), 20.0f);
   EXPECT_EQ(near.x, 500.0f) << "already closer: the centre";
-  EXPECT_EQ(ERadiusTarget(P(500, 0, 0), 0.0f).GetApproachPoint(P(0, 0, 0), 20.0f).x, 500.0f);
+  EXPECT_EQ(ERadiusTarget(Pt(500, 0, 0), 0.0f).GetApproachPoint(Pt(0, 0, 0), 20.0f).x, 500.0f);
 }
 
 TEST_F(RouterTargets, ObjectGoalsBySphereByGroundDistanceAndByTheMoversShapes) {
@@ -250,13 +249,13 @@ TEST_F(RouterTargets, ObjectsWithoutShapesGetOneSmallBoxAndApproachPointsStayAwa
 
   // Approach points of the object target of tolerance 100: factor 0.8 → 80 + r away.
   const EObjectTarget target(*target_, 100.0f, 0.8f);
-  const eng::Vec4 a = target.GetApproachPoint(P(0, 0, 40), 20.0f);
+  const eng::Vec4 a = target.GetApproachPoint(Pt(0, 0, 40), 20.0f);
   EXPECT_NEAR(a.x, 900.0f - 100.0f, 1e-3f);
   EXPECT_NEAR(a.y, 0.0f, 1e-3f);
   EXPECT_EQ(a.w, 1.0f);
-  const eng::Vec4 close = target.GetApproachPoint(P(850, 0, 0), 20.0f);
+  const eng::Vec4 close = target.GetApproachPoint(Pt(850, 0, 0), 20.0f);
   EXPECT_EQ(close.x, 1000.0f) << "already within factor × tolerance + r: the stored position";
-  const eng::Vec4 none = EObjectTarget(*target_, 0.0f, 0.8f).GetApproachPoint(P(0, 0, 0), 20.0f);
+  const eng::Vec4 none = EObjectTarget(*target_, 0.0f, 0.8f).GetApproachPoint(Pt(0, 0, 0), 20.0f);
   EXPECT_EQ(none.x, 1000.0f) << "tolerance 0: the stored position";
   // Modes: 1 and 2 as given (factor 0.75), others count as 0.
   EXPECT_EQ(EObjectTarget(*target_, 100.0f, 1).GetApproachMode(0), 1);
@@ -276,10 +275,10 @@ TEST_F(RouterTargets, SightNeedsAClearLineThroughBlockingShapesOnly) {
   EXPECT_TRUE(sight.IsReached(&mover_, pose)) << "the pane's shootable value lets the line through";
   EGenericObject* house = AddObject(21, AK_HOUSE, {800, 0, 0}, {Box({10, 200, 200}, {0, 0, 100})});
   EXPECT_FALSE(sight.IsReached(&mover_, pose)) << "the house blocks";
-  EXPECT_EQ(sight.GetApproachPoint(&mover_, P(0, 0, 0), 20.0f).x, 1000.0f) << "a blocked approach: the position";
+  EXPECT_EQ(sight.GetApproachPoint(&mover_, Pt(0, 0, 0), 20.0f).x, 1000.0f) << "a blocked approach: the position";
   scene_->RemoveActor(house);
   EXPECT_TRUE(sight.IsReached(&mover_, pose));
-  const eng::Vec4 a = sight.GetApproachPoint(&mover_, P(0, 0, 0), 20.0f);
+  const eng::Vec4 a = sight.GetApproachPoint(&mover_, Pt(0, 0, 0), 20.0f);
   EXPECT_NEAR(a.x, 900.0f - 0.8f * 400.0f - 20.0f, 1e-3f);
   (void)pane;
 }
@@ -293,7 +292,7 @@ TEST_F(RouterTargets, TheRouteFinderMeasuresFromAnObjectsShapesWhereverThePoseIs
   EXPECT_EQ(offset, (eng::Vec3{-100, 0, 0}));
   ASSERT_TRUE(finder_.GetObjectDistance(target_, {1000, 0, 40}, offset, nullptr));
   EXPECT_EQ(offset, (eng::Vec3{})) << "inside";
-  ASSERT_TRUE(finder_.GetShapesDistance(target_, Pose(0, 0, 0, kPi / 2), {0, 300, 40}, offset, &distance));
+  ASSERT_TRUE(finder_.GetShapesDistance(target_, Pose(0, 0, 0, eng::kPi / 2), {0, 300, 40}, offset, &distance));
   EXPECT_NEAR(distance, 200.0f, 1e-3f) << "turned a quarter: 100 long along y";
   eng::Vec3 game;
   EXPECT_TRUE(finder_.GetNearestShapeOffset(target_, {800, 0, 40}, game)) << "what the game objects ask";
@@ -323,7 +322,7 @@ TEST_F(RouterTargets, TheRouteFinderMeasuresFromAnObjectsShapesWhereverThePoseIs
 // Clones and kinds
 
 TEST_F(RouterTargets, ClonesCopyTheirValuesAndObjectClonesFollowTheirObject) {
-  EPointTarget point(P(1, 2, 3), 0.5f);
+  EPointTarget point(Pt(1, 2, 3), 0.5f);
   point.SetTolerances(9.0f);
   const auto p = point.Clone();
   ASSERT_NE(p, nullptr);
@@ -332,7 +331,7 @@ TEST_F(RouterTargets, ClonesCopyTheirValuesAndObjectClonesFollowTheirObject) {
   EXPECT_EQ(p->GetHeading(0), 0.5f);
   EXPECT_EQ(static_cast<EPointTarget&>(*p).GetTolerance(), 9.0f);
 
-  EPointSetTarget set({P(0, 0), P(5, 5)}, {1.0f, 2.0f}, {true, false});
+  EPointSetTarget set({Pt(0, 0), Pt(5, 5)}, {1.0f, 2.0f}, {true, false});
   set.SetTolerance(1, 4.0f);
   const auto s = set.Clone();
   ASSERT_NE(s, nullptr);
@@ -340,7 +339,7 @@ TEST_F(RouterTargets, ClonesCopyTheirValuesAndObjectClonesFollowTheirObject) {
   EXPECT_TRUE(s->HasHeading(0));
   EXPECT_FALSE(s->HasHeading(1));
 
-  const auto r = ERadiusTarget(P(7, 8, 9), 42.0f).Clone();
+  const auto r = ERadiusTarget(Pt(7, 8, 9), 42.0f).Clone();
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(static_cast<ERadiusTarget&>(*r).GetRadius(), 42.0f);
 
@@ -397,7 +396,7 @@ TEST_F(RouterTargets, GoldenBytesOfEveryKindTaggedAndUntagged) {
   std::vector<Golden> cases = {
       {"point",
        [] {
-         auto t = std::make_unique<EPointTarget>(P(1.5f, -2.0f, 3.0f), 0.5f);
+         auto t = std::make_unique<EPointTarget>(Pt(1.5f, -2.0f, 3.0f), 0.5f);
          t->SetTolerances(16.0f);
          return t;
        },
@@ -405,14 +404,14 @@ TEST_F(RouterTargets, GoldenBytesOfEveryKindTaggedAndUntagged) {
          Record r{typed, {}};
          return r.Int32(1).Vec3(1.5f, -2.0f, 3.0f).Bool(true).Float(0.5f).Float(16.0f);
        }},
-      {"radius", [] { return std::make_unique<ERadiusTarget>(P(4, 5, 6), 250.0f); },
+      {"radius", [] { return std::make_unique<ERadiusTarget>(Pt(4, 5, 6), 250.0f); },
        [](bool typed) {
          Record r{typed, {}};
          return r.Int32(2).Vec3(4, 5, 6).Float(250.0f);
        }},
       {"point set",
        [] {
-         auto t = std::make_unique<EPointSetTarget>(std::vector<eng::Vec4>{P(1, 2, 3), P(4, 5, 6)},
+         auto t = std::make_unique<EPointSetTarget>(std::vector<eng::Vec4>{Pt(1, 2, 3), Pt(4, 5, 6)},
                                                     std::vector<float>{0.25f, 1.0f}, std::vector<bool>{true, false});
          t->SetTolerance(1, 9.0f);
          return t;
@@ -546,7 +545,7 @@ TEST_F(RouterTargets, SearchWeightsStatesAndConstruction) {
   for (int32_t state = 0; state <= 5; ++state) EXPECT_STREQ(ERouterSearch::GetStateText(state), texts[state]);
   EXPECT_STREQ(ERouterSearch::GetStateText(9), "");
 
-  const EPointTarget goal(P(500, 0), 1.0f);
+  const EPointTarget goal(Pt(500, 0), 1.0f);
   mover_.mTerrainClass = 3;
   PlainSearch search(ERouterSearch::kStreet, &mover_, Pose(1, 2, 3, 0.5f), &goal, 0x1200);
   EXPECT_EQ(search.GetKind(), ERouterSearch::kStreet);
@@ -575,11 +574,11 @@ TEST_F(RouterTargets, TheSearchesCommonPartRoundTripsAndRefusesDamage) {
   unit->mID = 60;
   unit->mTerrainClass = 4;
   ASSERT_EQ(scene_->AddActor(unit, false), unit);
-  const EPointSetTarget goal({P(100, 0), P(200, 0)});
+  const EPointSetTarget goal({Pt(100, 0), Pt(200, 0)});
   PlainSearch saved(ERouterSearch::kLocal, unit, Pose(10, 20, 30, 1.0f), &goal, 0x8000);
   saved.Path().SetType(ERouterPath::kPolyline);
-  saved.Path().AddNode(P(10, 20), 0.0f, 0);
-  saved.Path().AddNode(P(100, 20), 0.0f, 1);
+  saved.Path().AddNode(Pt(10, 20), 0.0f, 0);
+  saved.Path().AddNode(Pt(100, 20), 0.0f, 1);
   for (bool typed : {false, true}) {
     SCOPED_TRACE(typed);
     const Bytes bytes = Body([&](BLArchive& a) { return saved.SerializeTo(a); }, typed);

@@ -43,8 +43,6 @@ const FlightPoint kPoints[] = {
     {{1500.0f, 3000.0f, 2600.0f}, {250.0f, 45.0f, 0.0f}},
 };
 
-eng::Vec3 V3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 class CameraFlightRender : public scenetest::SampleGroundWindowTest {
  protected:
   void SetUp() override {
@@ -69,7 +67,7 @@ class CameraFlightRender : public scenetest::SampleGroundWindowTest {
   bool GroundAlong(const eng::Vec3& eye, const eng::Vec3& forward, eng::Vec3& ground) {
     PhysicsRayHit hit;
     if (!physics->RayCast(eye, eye + forward * 20000.0f, hit)) return false;
-    ground = V3(hit.position);
+    ground = Xyz(hit.position);
     return true;
   }
 
@@ -96,7 +94,7 @@ TEST_F(CameraFlightRender, TheViewFollowsTheCurveThroughFourCameraPoints) {
   for (int i = 0; i < 4; ++i) {
     float best = 1e30f;
     for (float d = 0.0f; d <= path.GetLength(); d += 5.0f) {
-      const float gap = (V3(path.GetPositionAt(d)) - kPoints[i].position).Length();
+      const float gap = (Xyz(path.GetPositionAt(d)) - kPoints[i].position).Length();
       if (gap < best) {
         best = gap;
         at[i] = d;
@@ -124,12 +122,12 @@ TEST_F(CameraFlightRender, TheViewFollowsTheCurveThroughFourCameraPoints) {
     EXPECT_LT((app.GetMainCamera().GetPosition() - eye).Length(), 1e-2f);
     // The curve rounds each inner point within a quarter of the change of its handles.
     EXPECT_LT((eye - kPoints[i].position).Length(), 700.0f) << "see " << name;
-    EXPECT_LT((eye - V3(path.GetPositionAt(scene->mFlightDistance))).Length(), 1.0f);
+    EXPECT_LT((eye - Xyz(path.GetPositionAt(scene->mFlightDistance))).Length(), 1.0f);
     // It looks at the look target's curve, which runs from each point's view to the next at the
     // ratio of the two curves' lengths; the main camera turns with it, so the ground ahead of the
     // scene camera shows in the middle of the picture.
     const eng::Vec3 forward = camera->GetRotationMatrix().Column(0);
-    const eng::Vec3 target = V3(scene->mFlightTargetPath.GetPositionAt(scene->mFlightTargetDistance));
+    const eng::Vec3 target = Xyz(scene->mFlightTargetPath.GetPositionAt(scene->mFlightTargetDistance));
     EXPECT_GT(forward.Dot((target - eye).Normalized()), 0.9999f);
     eng::Vec3 ground;
     ASSERT_TRUE(GroundAlong(eye, forward, ground)) << "see " << name;

@@ -66,8 +66,6 @@ class Mission : public SceneMission {
   int flightFrames = 0;
 };
 
-eng::Vec3 V3(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-
 class CameraMoves : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -425,18 +423,18 @@ TEST_P(CameraFlightWalk, PassesTheNumberedPoints) {
   EXPECT_EQ(scene->mFlightTargetPath.GetNodeCount(), nodes);
   EXPECT_EQ(path.GetType(), ERouterPath::kCurve);
   // It starts at the camera and ends at the last point flown.
-  const eng::Vec3 first = V3(path.GetNode(0).position);
+  const eng::Vec3 first = Xyz(path.GetNode(0).position);
   EXPECT_NEAR(first.x, 0.0f, 1e-3f);
   EXPECT_NEAR(first.z, 1000.0f, 1e-3f);
   if (!c.flown.empty()) {
-    const eng::Vec3 end = V3(path.GetNode(path.GetNodeCount() - 1).position);
+    const eng::Vec3 end = Xyz(path.GetNode(path.GetNodeCount() - 1).position);
     const eng::Vec3 expected = at[static_cast<size_t>(c.flown.back())];
     EXPECT_NEAR((end - expected).Length(), 0.0f, 1e-2f);
   }
   // It passes close to every point flown, in order, and nowhere near the others.
   std::vector<eng::Vec3> samples;
-  for (float d = 0.0f; d <= path.GetLength(); d += 10.0f) samples.push_back(V3(path.GetPositionAt(d)));
-  samples.push_back(V3(path.GetPositionAt(path.GetLength())));
+  for (float d = 0.0f; d <= path.GetLength(); d += 10.0f) samples.push_back(Xyz(path.GetPositionAt(d)));
+  samples.push_back(Xyz(path.GetPositionAt(path.GetLength())));
   size_t from = 0;
   for (int index : c.flown) {
     const eng::Vec3 p = at[static_cast<size_t>(index)];
@@ -475,7 +473,7 @@ TEST_F(CameraMoves, TheBareNameGivesOneStraightCurve) {
   const ECurve& curve = path.GetCurve(1);
   EXPECT_NEAR(curve.GetPoint(1).x, 1500.0f, 1e-3f);
   EXPECT_NEAR(curve.GetPoint(1).y, 2000.0f, 1e-3f);
-  const eng::Vec3 middle = V3(path.GetPositionAt(2500.0f));
+  const eng::Vec3 middle = Xyz(path.GetPositionAt(2500.0f));
   EXPECT_NEAR(middle.x, 1500.0f, 1.0f);
   EXPECT_NEAR(middle.y, 2000.0f, 1.0f);
 }
@@ -489,7 +487,7 @@ TEST_F(CameraMoves, TheFlightEndsAtTheGameCamerasPlacementWithHandlesWithinTheLi
   EXPECT_EQ(session.placements, 1);
   const ERouterPath& path = scene->mFlightPath;
   ASSERT_EQ(path.GetNodeCount(), 5);
-  const eng::Vec3 end = V3(path.GetNode(4).position);
+  const eng::Vec3 end = Xyz(path.GetNode(4).position);
   EXPECT_NEAR(end.z, 1500.0f, 1e-2f);
   // Q1 - h1 with h1 = 4000 along the first leg (0.4 * 20000 is above the limit).
   EXPECT_NEAR(path.GetNode(1).position.x, 16000.0f, 0.5f);
@@ -497,7 +495,7 @@ TEST_F(CameraMoves, TheFlightEndsAtTheGameCamerasPlacementWithHandlesWithinTheLi
   EXPECT_NEAR(path.GetNode(2).position.y, 400.0f, 0.5f);
   // The look target of the end: the point's own position plus far along the placement's
   // angles (yaw 90, pitch 50).
-  const eng::Vec3 target = V3(scene->mFlightTargetPath.GetNode(4).position);
+  const eng::Vec3 target = Xyz(scene->mFlightTargetPath.GetNode(4).position);
   const eng::Vec3 forward = eng::EulerToMatrix({90.0f, 50.0f, 0.0f}).Column(0);
   const eng::Vec3 expected = eng::Vec3{20000.0f, 1000.0f, 1000.0f} + forward * 1000000.0f;
   EXPECT_LT((target - expected).Length(), 1.0f);
@@ -601,7 +599,7 @@ TEST_F(CameraMoves, TheFlightLooksAtItsTargetOrAlongThePointsAngles) {
   {
     // Looking at the target curve's point: far ahead between the two view directions.
     const eng::Vec3 forward = camera->GetRotationMatrix().Column(0);
-    const eng::Vec3 target = V3(scene->mFlightTargetPath.GetPositionAt(scene->mFlightTargetDistance));
+    const eng::Vec3 target = Xyz(scene->mFlightTargetPath.GetPositionAt(scene->mFlightTargetDistance));
     const eng::Vec3 toTarget = (target - Position()).Normalized();
     EXPECT_GT(forward.Dot(toTarget), 0.99999f);
   }
@@ -620,7 +618,7 @@ TEST_F(CameraMoves, TheFlightLooksAtItsTargetOrAlongThePointsAngles) {
   mission.shake = 7.0f;
   scene->AddCameraPoint("up1", {0.0f, 0.0f, 3000.0f, 1.0f}, {0.0f, 45.0f, 0.0f, 1.0f});
   scene->StartCameraFlight("up", 0.0f, 0.0f);
-  const float z = V3(scene->mFlightPath.GetPositionAt(0.0f)).z;
+  const float z = Xyz(scene->mFlightPath.GetPositionAt(0.0f)).z;
   Frames(1);
   EXPECT_NEAR(Position().z, z + 7.0f, 1e-3f);
 }

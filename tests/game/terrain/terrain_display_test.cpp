@@ -25,13 +25,13 @@ TEST_F(TerrainGpu, MeshesAndFullSizeTexturesFollowTheSectors) {
   terrain.SetHeights(slope.data(), 64, 64);
   terrain.UpdateVisibility({});
   terrain.FinishPendingTiles();
-  TerrainDisplay display;
+  ::TerrainDisplay display;
   display.Update(terrain);
   EXPECT_EQ(display.GetStats().meshesBuilt, 256);
 
   // The mesh: the sector's vertices with the tangent carried in the weights.
   eng::MeshData mesh;
-  TerrainDisplay::BuildMeshData(terrain.GetSector(0, 0), mesh);
+  ::TerrainDisplay::BuildMeshData(terrain.GetSector(0, 0), mesh);
   ASSERT_EQ(mesh.vertices.size(), 289u);
   EXPECT_EQ(mesh.indices.size(), 1536u);
   const TerrainVertex& source = terrain.GetSector(0, 0).GetVertices()[40];
