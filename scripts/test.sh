@@ -5,9 +5,8 @@
 # With ZUN_CHECK_OPTIMISED=1 (continuous integration sets it) every target, tests and benchmarks
 # included, is also built in the Release configuration with warnings as errors (the optimiser's
 # warnings differ from the test build's), before the tests run. Release and RelWithDebInfo
-# optimise alike and differ only in debug information, so that one build checks both; it compiles
-# in unity batches, which costs a third of a build file by file. The benchmarks are built there
-# only: under the sanitizers they measure nothing.
+# optimise alike and differ only in debug information, so that one build checks both. The
+# benchmarks are built there only: under the sanitizers they measure nothing.
 #
 # Each stage starts with a line "test.sh: stage NAME" (scripts/ci-time.sh times them).
 set -euo pipefail
@@ -24,6 +23,9 @@ export CCACHE_NOHASHDIR=1
 # The tests read a precompiled header, which the cache keeps only with this sloppiness.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
+# Both builds compile in unity batches (a third of the cost of compiling file by file); the
+# developers' build (README) compiles file by file and so shows a missing include.
+#
 # Every test program links most of the game, so the sanitizer build is kept small: line tables
 # only (enough for the sanitizers' stack traces), compressed debug sections, the linker drops the
 # functions a program never reaches, and the programs are not position-independent (the
@@ -32,7 +34,8 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 echo "test.sh: stage sanitizer build ($build)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUN_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -O1 -ffunction-sections -fdata-sections" \
-  -DCMAKE_EXE_LINKER_FLAGS_DEBUG="-gz -Wl,--gc-sections -no-pie" -DZUN_BENCH=OFF
+  -DCMAKE_EXE_LINKER_FLAGS_DEBUG="-gz -Wl,--gc-sections -no-pie" -DZUN_BENCH=OFF \
+  -DZUN_UNITY="${ZUN_UNITY:-ON}"
 cmake --build "$build" -j "$jobs"
 
 if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then
