@@ -698,7 +698,8 @@ void TerrainClassesDestroy() {
 }
 
 // The prototype manager is made after the scene and scans its folders at once; a switch of
-// modification scans them again. A game start pre-caches the prototypes of its list.
+// modification scans them again (through the scene, whose objects hold prototypes). A game
+// start pre-caches the prototypes of its list.
 // Prototypes make their persistent models as entities of the application.
 AppPrototypeModels gPrototypeModels;
 
@@ -709,9 +710,8 @@ void PrototypesCreate() {
   if (manager == nullptr) return;
   manager->ScanFolders();
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
-  reload.rescanPrototypes = [] {
-    if (PrototypeManager* prototypes = PrototypeManager::Get()) prototypes->ScanFolders();
-  };
+  // The scene's objects find their prototypes again in the new folders.
+  reload.rescanPrototypes = &EScene::ReloadPrototypes;
   BLModManager::SetReloadHooks(reload);
 }
 
