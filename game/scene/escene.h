@@ -351,20 +351,11 @@ class EScene : public ESerializable {
   // --- Data files: fire materials, animation settings, mission overview ---
   MaterialRegistry& GetMaterials() { return mMaterials; }
   const MaterialRegistry& GetMaterials() const { return mMaterials; }
-  // Reads the materials anew; every fire object of the scene then finds its material again by
-  // name, since the materials read before are destroyed.
-  bool LoadMaterials(const char16_t* url = MaterialRegistry::kDefaultUrl);
+  bool LoadMaterials(const char16_t* url = MaterialRegistry::kDefaultUrl) { return mMaterials.LoadMaterials(url); }
   // The one scene's LoadMaterials of the url, when it exists (the mod manager's reload).
-  static void ReloadMaterials(const char16_t* url);
-  // A switch of modification: the prototype manager scans its folders again and every holder of
-  // a prototype in the scene finds its prototype again by file name (RebindPrototypes); the
-  // prototypes read before are destroyed once the scene's objects are gone (Clear).
-  static void ReloadPrototypes();
-  // Each holder of a prototype looks it up again by file name: the game objects (with the
-  // animation entry they play, by name), the spawn points' lists and the prototypes and objects
-  // that vehicle function modules keep. A prototype no longer found leaves an object without
-  // one (its name kept as the missing prototype's) and drops a spawn point's entry.
-  void RebindPrototypes();
+  static void ReloadMaterials(const char16_t* url) {
+    if (EScene* scene = Get()) scene->LoadMaterials(url);
+  }
   // The material of that name, or null (callers fall back to "Standard").
   Material* FindMaterial(const char* name) const { return mMaterials.FindMaterial(name); }
   // The editor's material tool: a new material (null for a taken name) and the file written;

@@ -1,6 +1,5 @@
-// The scene's part of a switch of modification: the fire materials and the prototypes are read
-// anew, and everything of the scene that points at one of them finds it again by name, so that
-// nothing keeps pointing at the destroyed data and the scene uses the new data from then on.
+#include "game/scene/scene_reload.h"
+
 #include "game/actors/spawn_point.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
@@ -10,6 +9,10 @@
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
 #include "game/vehicles/function_blf.h"
+#include "game/vehicles/function_crane.h"
+#include "game/vehicles/function_getaway.h"
+#include "game/vehicles/function_heli.h"
+#include "game/vehicles/function_rw.h"
 #include "game/vehicles/function_transevac.h"
 #include "game/vehicles/vehicle.h"
 
@@ -49,45 +52,59 @@ void RebindSpawnPoint(SpawnPoint& point, PrototypeLookup& lookup) {
   }
 }
 
-// The prototypes that vehicle function modules keep for what they make later.
+// A part object that a vehicle function module owns outside the scene (none: nothing to do).
+void RebindPart(const std::unique_ptr<EObject>& part, PrototypeLookup& lookup) {
+  if (part != nullptr) RebindObject(*part, lookup);
+}
+
+// The prototypes that vehicle function modules keep for what they make later, and the part
+// objects they own outside the scene.
 void RebindVehicleFunction(EVehicle& vehicle, PrototypeLookup& lookup) {
   EVehicleFunction* function = vehicle.GetFunction();
-  if (auto* bridge = dynamic_cast<EVehicleFunctionBLF*>(function))
+  if (auto* bridge = dynamic_cast<EVehicleFunctionBLF*>(function)) {
     bridge->mSegmentPrototype = LookUpAgain(lookup, bridge->mSegmentPrototype);
+    for (const std::unique_ptr<EObject>* part : {&bridge->mSupport1, &bridge->mSupport2, &bridge->mTruckBoat})
+      RebindPart(*part, lookup);
+  }
   if (auto* transport = dynamic_cast<EVehicleFunctionTransEvac*>(function)) {
     transport->mDummyDoor = LookUpAgain(lookup, transport->mDummyDoor);
-    if (transport->mTurbine != nullptr) RebindObject(*transport->mTurbine, lookup);
+    RebindPart(transport->mTurbine, lookup);
   }
+  if (auto* heli = dynamic_cast<EVehicleFunctionRopeHeli*>(function)) {
+    RebindPart(heli->mLiftArm, lookup);
+    RebindPart(heli->mStrap, lookup);
+  }
+  if (auto* crane = dynamic_cast<EVehicleFunctionBKF*>(function))
+    for (const std::unique_ptr<EObject>& part : crane->mParts) RebindPart(part, lookup);
+  if (auto* light = dynamic_cast<EVehicleFunctionRW*>(function)) RebindPart(light->mSpotlight, lookup);
+  if (auto* getaway = dynamic_cast<EVehicleFunctionGetawayCar*>(function)) RebindPart(getaway->mRifle, lookup);
 }
 
 }  // namespace
 
-bool EScene::LoadMaterials(const char16_t* url) {
-  const bool read = mMaterials.LoadMaterials(url);
-  for (auto* node = mFireObjects.First(); node != nullptr; node = mFireObjects.Next(node))
+void ReloadSceneMaterials(const char16_t* url) {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  scene->LoadMaterials(url);
+  for (auto* node = scene->mFireObjects.First(); node != nullptr; node = scene->mFireObjects.Next(node))
     if (EFireObject* fire = ToFireObject(node->mValue)) fire->ResolveMaterial();
-  return read;
 }
 
-void EScene::ReloadMaterials(const char16_t* url) {
-  if (EScene* scene = Get()) scene->LoadMaterials(url);
-}
-
-void EScene::ReloadPrototypes() {
+void ReloadScenePrototypes() {
   auto* manager = dynamic_cast<PrototypeManager*>(GetPrototypeLookup());
   if (manager == nullptr) return;
   manager->Reload([] {
-    if (EScene* scene = Get()) scene->RebindPrototypes();
+    if (EScene* scene = EScene::Get()) RebindScenePrototypes(*scene);
   });
   // Without objects nothing was made from the prototypes read before.
-  const EScene* scene = Get();
+  const EScene* scene = EScene::Get();
   if (scene == nullptr || scene->GetActorCount() == 0) manager->ReleaseRetired();
 }
 
-void EScene::RebindPrototypes() {
+void RebindScenePrototypes(EScene& scene) {
   PrototypeLookup* lookup = GetPrototypeLookup();
   if (lookup == nullptr) return;
-  for (auto* node = mActors.First(); node != nullptr; node = mActors.Next(node)) {
+  for (auto* node = scene.mActors.First(); node != nullptr; node = scene.mActors.Next(node)) {
     Actor* actor = node->mValue;
     if (auto* object = dynamic_cast<EGenericObject*>(actor)) RebindObject(*object, *lookup);
     if (auto* vehicle = dynamic_cast<EVehicle*>(actor)) RebindVehicleFunction(*vehicle, *lookup);

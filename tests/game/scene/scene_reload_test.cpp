@@ -16,6 +16,7 @@
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_reload.h"
 #include "tests/support/install_fixture.h"
 
 namespace {
@@ -75,8 +76,8 @@ class SceneReload : public testsupport::ModDeviceFixture {
   // "switchmod testmod" with the program's reloads of the prototypes and the materials.
   static bool SwitchToTheTestModification() {
     BLModReloadHooks hooks;
-    hooks.rescanPrototypes = &EScene::ReloadPrototypes;
-    hooks.reloadMaterials = &EScene::ReloadMaterials;
+    hooks.rescanPrototypes = &ReloadScenePrototypes;
+    hooks.reloadMaterials = &ReloadSceneMaterials;
     return testsupport::SwitchModWith(hooks, "testmod");
   }
   EGenericObject* AddObject(const char16_t* prototype) {
