@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::WriteBytes;
 
-const fs::path kFixtures = ZUN_TEST_FIXTURES;
+const fs::path kReloadFixtures = ZUN_TEST_FIXTURES;
 
 constexpr char16_t kCrate[] = u"mod:Prototypes/Objects/Test/crate.zqp";
 constexpr char16_t kBarrel[] = u"mod:Prototypes/Objects/Test/barrel.zqp";
@@ -53,7 +53,7 @@ class SceneReload : public testsupport::ModDeviceFixture {
     WriteFile(media_ / "Prototypes/Objects/Test/crate.zqp", CrateXml("Crate", 1));
     WriteFile(media_ / "Prototypes/Objects/Test/barrel.zqp", CrateXml("Barrel", 1));
     WriteFile(media_ / "Specs/materials.xml", MaterialsXml("300"));
-    fs::copy(kFixtures / "mods" / "testmod", mods_ / "testmod", fs::copy_options::recursive);
+    fs::copy(kReloadFixtures / "mods" / "testmod", mods_ / "testmod", fs::copy_options::recursive);
     WriteFile(mods_ / "testmod/Prototypes/Objects/Test/crate.zqp", CrateXml("Crate of the modification", 2));
     WriteFile(mods_ / "testmod/Specs/materials.xml", "<Materials><material name=\"Wood\" maxtemp=\"900\" /></Materials>");
     EObject::RegisterClass();
