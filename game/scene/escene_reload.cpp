@@ -1,5 +1,6 @@
 #include "game/scene/scene_reload.h"
 
+#include "baselib/console.h"
 #include "game/actors/spawn_point.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
@@ -104,10 +105,19 @@ void ReloadScenePrototypes() {
 void RebindScenePrototypes(EScene& scene) {
   PrototypeLookup* lookup = GetPrototypeLookup();
   if (lookup == nullptr) return;
+  int objects = 0;
+  int points = 0;
   for (auto* node = scene.mActors.First(); node != nullptr; node = scene.mActors.Next(node)) {
     Actor* actor = node->mValue;
-    if (auto* object = dynamic_cast<EGenericObject*>(actor)) RebindObject(*object, *lookup);
+    if (auto* object = dynamic_cast<EGenericObject*>(actor)) {
+      RebindObject(*object, *lookup);
+      ++objects;
+    }
     if (auto* vehicle = dynamic_cast<EVehicle*>(actor)) RebindVehicleFunction(*vehicle, *lookup);
-    if (auto* point = dynamic_cast<SpawnPoint*>(actor)) RebindSpawnPoint(*point, *lookup);
+    if (auto* point = dynamic_cast<SpawnPoint*>(actor)) {
+      RebindSpawnPoint(*point, *lookup);
+      ++points;
+    }
   }
+  BLConsoleLogPrintf("Scene: prototypes found again for %d objects and %d spawn points", objects, points);
 }

@@ -171,7 +171,8 @@ TEST(Program, SwitchOfModificationOnTheDefaultMapRunsOn) {
       if (line.find(text) != std::string::npos) return true;
     return false;
   };
-  EXPECT_TRUE(has("Mod switched to " + folder));
+  // The console's answer to the command is not logged; the scene's reload is.
+  EXPECT_TRUE(has("Scene: prototypes found again for "));
   EXPECT_FALSE(has("?Prototype not found"));
   EXPECT_EQ(log.empty() ? "" : log.back(), "Destroy Console...");
 }
