@@ -111,6 +111,9 @@ EGenericObject::~EGenericObject() {
   LeaveTrafficLightGroup();
   if (mSelectionMask != 0 && scene != nullptr) scene->DeselectForAllPlayers(this);
   GetSceneHud().OnObjectDestroyed(this);
+  // The sounds registered with the object (a siren, a motor loop) end with it rather than play
+  // on where it was.
+  StopAttachedSounds();
   mDroneTechnique.reset();
   mRingObjects[0].reset();
   mRingObjects[1].reset();

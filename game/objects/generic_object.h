@@ -413,6 +413,9 @@ class EGenericObject : public Actor {
   void RemoveSound(uint32_t handle);
   // Keeps the attached sounds at the object and drops those that stopped.
   void UpdateSounds();
+  // Stops every attached sound and empties the list; the object's destruction does this, so
+  // that a looping sound registered here ends with the object.
+  void StopAttachedSounds();
   // Applies a technique list to the object's entity and its shown, non-emitter child entities.
   void ApplyShaderSet(const std::vector<std::shared_ptr<eng::Technique>>& techniques, bool add);
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "audio/registry.h"
+#include "audio/soundsystem.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "engine/render/shader_set.h"
@@ -29,6 +30,10 @@ bool ObjectSounds::IsPlaying(uint32_t handle) const {
 
 void ObjectSounds::SetPosition(uint32_t handle, const eng::Vec3& position) {
   if (ASoundRegistry* registry = ASoundRegistry::Get()) registry->SetSamplePosition(static_cast<int>(handle), position, false);
+}
+
+void ObjectSounds::Stop(uint32_t handle) {
+  if (ESoundSystem* system = ESoundSystem::Get()) system->StopSample(static_cast<int>(handle));
 }
 
 void ObjectSounds::PlayOnce(const char* url, const eng::Vec3& position) {
@@ -87,6 +92,15 @@ void EGenericObject::RemoveSound(uint32_t handle) {
   mSounds.Remove(handle);
   if (GetSceneGameSession().IsHostingPeers() && (handle & 1u) == 0)
     GetSceneNetEvents().QueueUnattachSound(GetId(), handle);
+}
+
+void EGenericObject::StopAttachedSounds() {
+  ObjectSounds& sounds = GetObjectSounds();
+  while (mSounds.GetCount() > 0) {
+    const uint32_t handle = mSounds[0];
+    mSounds.RemoveAt(0);
+    sounds.Stop(handle);
+  }
 }
 
 void EGenericObject::UpdateSounds() {

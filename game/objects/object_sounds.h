@@ -1,6 +1,6 @@
 // What a game object asks of the sound registry about its attached sounds: whether a handle
-// still plays, and moving it to the object. The default asks the program's sound registry;
-// tests install their own (null restores the default).
+// still plays, moving it to the object and stopping it when the object goes. The default asks
+// the program's sound system; tests install their own (null restores the default).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@ class ObjectSounds {
   virtual ~ObjectSounds() = default;
   virtual bool IsPlaying(uint32_t handle) const;
   virtual void SetPosition(uint32_t handle, const eng::Vec3& position);
+  // Stops the sound (a host's peers stop their copy of a mirrored one too).
+  virtual void Stop(uint32_t handle);
   // Plays the sample once at the position (an explosion).
   virtual void PlayOnce(const char* url, const eng::Vec3& position);
 };

@@ -257,7 +257,7 @@ bool EPerson::LoadModel(const char* name) {
 
 void EPerson::RefreshChildren() {
   EGenericObject::RefreshChildren();
-  if (mFireObject != nullptr) mFireObject->SetTransform({mPosition.x, mPosition.y, mPosition.z, 1.0f}, mRotation);
+  if (EFireObject* fire = GetFireObject()) fire->SetTransform({mPosition.x, mPosition.y, mPosition.z, 1.0f}, mRotation);
 }
 
 void EPerson::ChangePrototype(const char16_t* fileName) {
@@ -469,6 +469,12 @@ void EPerson::ResolveOpenHouse() {
 }
 
 EGenericObject* EPerson::GetOpenHouse() const { return GetOccupiedHouse(); }
+
+EFireObject* EPerson::GetFireObject() const {
+  if (mNamedFireObjectId < 0) return mFireObject;
+  EScene* scene = EScene::Get();
+  return scene != nullptr ? ToFireObject(scene->FindFireObject(mNamedFireObjectId)) : nullptr;
+}
 
 EGenericObject* EPerson::GetVehicle() const {
   EScene* scene = EScene::Get();

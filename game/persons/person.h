@@ -284,6 +284,10 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   EGenericObject* GetVehicle() const;
   void SetVehicleId(int32_t id) { mVehicleId = id; }
   int32_t GetVehicleId() const { return mVehicleId; }
+  // The person's fire object: its own, or on a client the one a peer's delta names, which is
+  // looked up by identifier on each call (null when none or gone) and never removed with the
+  // person.
+  EFireObject* GetFireObject() const;
   // The unit treating the person, looked up by identifier (null when none or gone).
   EGenericObject* GetTreatedBy() const;
   void SetTreatedBy(const EGenericObject* unit) { mTreatedById = unit != nullptr ? unit->GetId() : -1; }
@@ -633,6 +637,7 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
 
  private:
   int32_t mFireObjectId = -1;  // the identifier of mFireObject, to find it again before removal
+  int32_t mNamedFireObjectId = -1;  // a peer's fire object a delta names (clients); see GetFireObject
 
   // What both constructors share after the game object's part.
   void Construct();

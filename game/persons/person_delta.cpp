@@ -244,10 +244,11 @@ bool EPerson::ReadDelta(BLArchive& archive) {
   if (changed.assignedA) mAssignedIdA = assignedA;
   if (changed.assignedB) mAssignedIdB = assignedB;
   if (changed.fire) {
-    // An identifier the scene holds no fire object under is none.
-    auto* fire = scene != nullptr && fireId >= 0 ? dynamic_cast<EFireObject*>(scene->FindFireObject(fireId)) : nullptr;
-    mFireObject = fire;
-    mFireObjectId = fire != nullptr ? fireId : -1;
+    // The client only names the peer's fire object, looked up again on each use; it never owns
+    // or removes it. A fire object of its own stays its own. An identifier the scene holds no
+    // fire object under is none.
+    const Actor* fire = scene != nullptr && fireId >= 0 ? scene->FindFireObject(fireId) : nullptr;
+    mNamedFireObjectId = dynamic_cast<const EFireObject*>(fire) != nullptr ? fireId : -1;
   }
   if (changed.aiming) mAiming = aiming;
   if (changed.leader) mFollowLeaderId = leader;

@@ -224,14 +224,16 @@ const FireHeatIndex* FireHeatScope::Current(const EScene& scene, float ownRadius
 
 float EPerson::ScanHeatAt(const eng::Vec3& point) const {
   const EScene* scene = EScene::Get();
-  if (mFireObject == nullptr || scene == nullptr) return 0.0f;
-  return FireHeatIndex::Scan(scene->GetActiveFireObjects(), GetOpenHouse(), mFireObject->mOuterRadius, point);
+  const EFireObject* fire = GetFireObject();
+  if (fire == nullptr || scene == nullptr) return 0.0f;
+  return FireHeatIndex::Scan(scene->GetActiveFireObjects(), GetOpenHouse(), fire->mOuterRadius, point);
 }
 
 float EPerson::GetHeatAt(const eng::Vec3& point) const {
   const EScene* scene = EScene::Get();
-  if (mFireObject == nullptr || scene == nullptr) return 0.0f;
-  if (const FireHeatIndex* index = FireHeatScope::Current(*scene, mFireObject->mOuterRadius))
+  const EFireObject* fire = GetFireObject();
+  if (fire == nullptr || scene == nullptr) return 0.0f;
+  if (const FireHeatIndex* index = FireHeatScope::Current(*scene, fire->mOuterRadius))
     return index->HeatAt(GetOpenHouse(), point);
   return ScanHeatAt(point);
 }

@@ -33,6 +33,21 @@ bool DekonAcceptsReplacement(const EGenericObject& object) {
   return head == nullptr || head->IsInterruptible();
 }
 
+// The loop plays registered with the vehicle's sounds, as the drones' flying sound does: it
+// follows the vehicle and ends when the vehicle goes.
+void StartDekonLoop(EVehicle* owner, int32_t& handle) {
+  handle = GetVehicleSounds().PlaySharedLoop(EVehicleFunctionDeKon::kDeconSound, owner->mPosition);
+  if (handle > 0) owner->AddSound(static_cast<uint32_t>(handle));
+}
+
+// Stops the loop (when it is still heard) and takes it off the vehicle's sounds.
+void StopDekonLoop(EVehicle* owner, int32_t& handle) {
+  if (handle == 0) return;
+  GetVehicleSounds().Stop(handle);
+  if (owner != nullptr && handle > 0) owner->RemoveSound(static_cast<uint32_t>(handle));
+  handle = 0;
+}
+
 }  // namespace
 
 EVehicleFunctionDeKon::~EVehicleFunctionDeKon() { DeleteMasks(); }
@@ -49,9 +64,10 @@ void EVehicleFunctionDeKon::StartDecontamination() {
   // 2.
   mOwner->SetControllable(false, false);
   // 3. A sound still heard goes on; with the sound off nothing starts (the handle stays 0).
-  VehicleSounds& sounds = GetVehicleSounds();
-  if (mDeconSound != 0 && sounds.IsAudible(mDeconSound)) return;
-  mDeconSound = sounds.PlaySharedLoop(kDeconSound, mOwner->mPosition);
+  if (mDeconSound != 0 && GetVehicleSounds().IsAudible(mDeconSound)) return;
+  // A handle no longer heard leaves the vehicle's sounds before the new loop joins them.
+  if (mDeconSound > 0) mOwner->RemoveSound(static_cast<uint32_t>(mDeconSound));
+  StartDekonLoop(mOwner, mDeconSound);
 }
 
 bool EVehicleFunctionDeKon::Update() {
@@ -83,8 +99,7 @@ void EVehicleFunctionDeKon::EndDecontamination() {
   FinishDecontamination();
   DeleteMasks();
   mDeconActive = false;
-  if (mDeconSound != 0) GetVehicleSounds().Stop(mDeconSound);
-  mDeconSound = 0;
+  StopDekonLoop(mOwner, mDeconSound);
   if (mOwner != nullptr) mOwner->SetControllable(true, false);
 }
 
@@ -209,7 +224,8 @@ bool EVehicleFunctionDeKon::UpdateOnClient() {
 bool EVehicleFunctionDeKon::SerializeTo(BLArchive& archive) {
   archive.WriteFloat(mDeconTime);
   archive.WriteBool(mDeconActive);
-  archive.WriteInt32(mDeconSound);
+  // Whether the loop plays (1) or not (0), never its handle: the reader starts it anew.
+  archive.WriteInt32(mDeconSound != 0 ? 1 : 0);
   return !archive.HasFailed();
 }
 
@@ -223,13 +239,15 @@ bool EVehicleFunctionDeKon::SerializeFrom(BLArchive& archive) {
   if (archive.HasFailed() || !std::isfinite(time)) return false;
   mDeconTime = time;
   mDeconActive = active;
-  // A stored handle names a sound of the run that saved: never reused, the sound starts anew
-  // (a shadow copy plays nothing and keeps the value).
-  if (sound == 0 || IsReadingShadowCopy() || mOwner == nullptr) {
+  // A stored value other than 0 says the loop played (older savegames hold the handle of a sound
+  // of the run that saved): never reused, the sound starts anew (a shadow copy plays nothing and
+  // keeps the value). A loop this module plays already ends first.
+  if (IsReadingShadowCopy() || mOwner == nullptr) {
     mDeconSound = sound;
     return true;
   }
-  mDeconSound = GetVehicleSounds().PlaySharedLoop(kDeconSound, mOwner->mPosition);
+  StopDekonLoop(mOwner, mDeconSound);
+  if (sound != 0) StartDekonLoop(mOwner, mDeconSound);
   return true;
 }
 

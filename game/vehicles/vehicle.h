@@ -202,8 +202,9 @@ class EVehicle : public EGenericObject, public TerrainMover {
 
   // ---- seats (vehicle_seats.cpp) ----
   // The first free passenger seat takes the person, which is hidden and linked to the vehicle.
-  // False when every seat is taken, for a person already seated in this vehicle and for an
-  // identifier of 0 or less (0 marks a free seat).
+  // False when every seat is taken, for a person already seated in this vehicle or in another
+  // one that lists it (it leaves that one first), and for an identifier of 0 or less (0 marks a
+  // free seat).
   bool AddPassenger(EPerson* person);
   // The seat holding the person, -1 for null, no seats or not seated.
   int32_t FindPassengerSeat(const EPerson* person) const;
@@ -212,7 +213,8 @@ class EVehicle : public EGenericObject, public TerrainMover {
   // Frees the person's seat, shows it and unlinks it; false when it sits in no passenger seat.
   bool RemovePassenger(EPerson* person);
   // The running mission is told first, then the first free transport seat takes the person.
-  // False for null, a full vehicle, a person already seated here or an identifier of 0 or less.
+  // False for null, a full vehicle, a person already seated here or in another vehicle that
+  // lists it, or an identifier of 0 or less; the mission hears nothing of a refused person.
   bool AddTransported(EPerson* person);
   int32_t FindTransportSeat(const EPerson* person) const;
   int32_t GetTransportedCount() const;

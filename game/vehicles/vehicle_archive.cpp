@@ -188,7 +188,8 @@ bool EVehicle::SerializeTo(BLArchive& archive) {
   archive.WriteFloat(mWreckHopTime);
   archive.WriteBool(mWreckHopping);
   archive.WriteWString(mEnclosedPerson);
-  archive.WriteInt32(mSirenSound);
+  // A sound handle means nothing to another run: the siren's place holds "none".
+  archive.WriteInt32(-1);
   archive.WriteFloat(mSirenTime);
   archive.WriteMat3(mWheelSpinLeft);
   archive.WriteMat3(mWheelSpinRight);
@@ -215,7 +216,8 @@ bool EVehicle::SerializeTo(BLArchive& archive) {
     archive.WriteInt32(attached.id);
     archive.WriteVec3(Xyz(attached.offset));
   }
-  archive.WriteInt32(mLoopSound);
+  // Whether the train's sound plays (1) or not (-1), never its handle: the reader starts it anew.
+  archive.WriteInt32(mLoopSound > 0 ? 1 : -1);
   // An archive of an older version holds no siren file.
   if (archive.GetVersion() >= kWithSirenFile) archive.WriteWString(mSirenSoundFile);
   // 39-46.
@@ -339,7 +341,11 @@ bool EVehicle::SerializeFrom(BLArchive& archive) {
   archive.ReadFloat(mWreckHopTime);
   archive.ReadBool(mWreckHopping);
   archive.ReadWString(mEnclosedPerson);
-  archive.ReadInt32(mSirenSound);
+  // The siren's place: older savegames hold the handle of a sound of the run that wrote them,
+  // which would name whatever this run plays under that number. Read past; the siren the
+  // vehicle has stays.
+  int32_t storedSiren = -1;
+  archive.ReadInt32(storedSiren);
   archive.ReadFloat(mSirenTime);
   archive.ReadMat3(mWheelSpinLeft);
   archive.ReadMat3(mWheelSpinRight);

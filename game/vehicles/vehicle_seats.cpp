@@ -1,6 +1,6 @@
 // The vehicle's passenger and transport seats: each seat holds a person's identifier, 0 when
-// free. A seated person is hidden and knows its vehicle; the running mission hears of every
-// person put into a transport seat before the seat is taken.
+// free. A seated person is hidden and knows its vehicle; a person sits in one vehicle at a time.
+// The running mission hears of every person put into a transport seat before the seat is taken.
 #include <algorithm>
 
 #include "game/missions/mission.h"
@@ -19,6 +19,18 @@ int32_t FindSeat(const std::vector<int32_t>& seats, int32_t id) {
 
 int32_t CountTaken(const std::vector<int32_t>& seats) {
   return static_cast<int32_t>(std::count_if(seats.begin(), seats.end(), [](int32_t id) { return id != 0; }));
+}
+
+// The person sits in another vehicle that lists it: a seat here as well would leave that
+// vehicle's list naming a person who believes it sits here. A vehicle identifier that names no
+// vehicle listing the person (the vehicle went) holds nobody back.
+bool SeatedElsewhere(const EPerson& person, const EVehicle& vehicle) {
+  const int32_t other = person.GetVehicleId();
+  if (other < 0 || other == vehicle.GetId()) return false;
+  const EScene* scene = EScene::Get();
+  const auto* seatedIn = scene != nullptr ? dynamic_cast<const EVehicle*>(scene->FindVehicle(other)) : nullptr;
+  return seatedIn != nullptr &&
+         (seatedIn->FindPassengerSeat(&person) >= 0 || seatedIn->FindTransportSeat(&person) >= 0);
 }
 
 void Seat(EPerson& person, const EVehicle& vehicle) {
@@ -59,6 +71,7 @@ void Resize(std::vector<int32_t>& seats, int32_t& capacity, int32_t newCapacity,
 bool EVehicle::AddPassenger(EPerson* person) {
   if (person == nullptr || person->GetId() <= 0) return false;
   if (FindSeat(mPassengers, person->GetId()) >= 0 || FindSeat(mTransported, person->GetId()) >= 0) return false;
+  if (SeatedElsewhere(*person, *this)) return false;
   const int32_t seat = FindSeat(mPassengers, 0);
   if (seat < 0) return false;
   mPassengers[static_cast<size_t>(seat)] = person->GetId();
@@ -92,7 +105,7 @@ void EVehicle::SetPassengerCapacity(int32_t capacity, bool clear) {
 bool EVehicle::AddTransported(EPerson* person) {
   if (person == nullptr || person->GetId() <= 0) return false;
   if (FindSeat(mPassengers, person->GetId()) >= 0 || FindSeat(mTransported, person->GetId()) >= 0) return false;
-  if (FindSeat(mTransported, 0) < 0) return false;
+  if (SeatedElsewhere(*person, *this) || FindSeat(mTransported, 0) < 0) return false;
   // The mission sees the vehicle before the person takes the seat. Without a running mission
   // (the editor, tests) there is nobody to tell.
   if (EMission* mission = GetSceneGameSession().GetMission()) mission->OnPersonTransported(this, person);

@@ -23,6 +23,22 @@ VehicleSignalSounds* gSignalSounds = &gDefaultSignalSounds;
 // Hazard blinkers: both sides blink.
 constexpr int32_t kHazardBlink = 3;
 
+// The siren plays registered with the vehicle's sounds: it follows the vehicle for the peers and
+// ends when the vehicle goes.
+void StartSirenSound(EVehicle& vehicle, VehicleSignalSounds& sounds, const char16_t* url, bool loop) {
+  vehicle.mSirenSound = sounds.Play(url, vehicle.mPosition, loop);
+  if (vehicle.mSirenSound > 0) vehicle.AddSound(static_cast<uint32_t>(vehicle.mSirenSound));
+}
+
+// Forgets the siren's handle, stopping the sound first when `stop` is set.
+void DropSirenSound(EVehicle& vehicle, VehicleSignalSounds& sounds, bool stop) {
+  if (vehicle.mSirenSound > 0) {
+    if (stop) sounds.Stop(vehicle.mSirenSound);
+    vehicle.RemoveSound(static_cast<uint32_t>(vehicle.mSirenSound));
+  }
+  vehicle.mSirenSound = -1;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------------------------------
@@ -121,8 +137,7 @@ void EVehicle::Siren(float seconds) {
   // A call with seconds restarts a playing siren; one without leaves it playing.
   if (mSirenSound > 0) {
     if (!(seconds > 0.0f)) return;
-    sounds.Stop(mSirenSound);
-    mSirenSound = -1;
+    DropSirenSound(*this, sounds, true);
   }
   // A siren sounds only with the blue lights.
   if (!IsBlueLightOn()) return;
@@ -132,7 +147,7 @@ void EVehicle::Siren(float seconds) {
   // device is looked for.
   if (!mSirenSoundFile.IsEmpty() && BLUrlStaysInDevice(mSirenSoundFile.GetText()) &&
       sounds.Exists(mSirenSoundFile.GetText())) {
-    mSirenSound = sounds.Play(mSirenSoundFile.GetText(), mPosition, loop);
+    StartSirenSound(*this, sounds, mSirenSoundFile.GetText(), loop);
     return;
   }
   const int32_t type = GetFunctionType();
@@ -141,21 +156,20 @@ void EVehicle::Siren(float seconds) {
   // The rescue service's siren is optional data.
   const bool optional = type == 1 || type == 2 || type == 3 || type == 101;
   if (optional && !sounds.Exists(file)) return;
-  mSirenSound = sounds.Play(file, mPosition, loop);
+  StartSirenSound(*this, sounds, file, loop);
 }
 
 void EVehicle::UpdateSiren() {
   if (mSirenSound < 1) return;
   VehicleSignalSounds& sounds = GetVehicleSignalSounds();
   if (!sounds.IsAudible(mSirenSound)) {
-    mSirenSound = -1;
+    DropSirenSound(*this, sounds, false);
     return;
   }
   if (mSirenTime > 0.0f) {
     mSirenTime -= GetSceneGameSession().GetTickLength();
     if (mSirenTime <= 0.0f) {
-      sounds.Stop(mSirenSound);
-      mSirenSound = -1;
+      DropSirenSound(*this, sounds, true);
       return;
     }
     if (mSirenTime <= kSirenFadeSeconds) sounds.SetVolume(mSirenSound, mSirenTime);

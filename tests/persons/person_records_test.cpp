@@ -819,6 +819,32 @@ class PersonRecordsDelta : public PersonRecords {
     EXPECT_EQ(person_->WriteDelta(*archive, DM_WRITE) >= 0, true);
     return archive;
   }
+  // A delta as a peer could send it: items 1 and 2 with the vehicle, an unchanged game object
+  // part, items 4 to 22 with the held model, role type and fire object, and an unchanged squad
+  // role.
+  std::unique_ptr<BLNetArchive> PeerDelta(int32_t vehicleId, int roleType, int32_t fireId,
+                                          const std::u16string& heldModel) {
+    auto archive = std::make_unique<BLNetArchive>();
+    archive->WriteBool(true);
+    archive->WriteInt32(vehicleId);
+    archive->WriteBool(false);
+    person_->EGenericObject::WriteDelta(*archive, DM_WRITE);
+    for (int item = 4; item <= 10; ++item) archive->WriteBool(false);
+    archive->WriteBool(true);
+    archive->WriteWString(BLWString(heldModel.c_str()));
+    for (int item = 12; item <= 16; ++item) archive->WriteBool(false);
+    archive->WriteBool(true);
+    archive->WriteUInt8(static_cast<uint8_t>(roleType));
+    archive->WriteBool(false);
+    archive->WriteBool(false);
+    archive->WriteBool(true);
+    archive->WriteInt32(fireId);
+    archive->WriteBool(false);
+    archive->WriteBool(false);
+    archive->WriteBool(false);
+    for (int item = 0; item < 6; ++item) archive->WriteBool(false);
+    return archive;
+  }
   EPerson* person_ = nullptr;
   EPerson* sent_ = nullptr;
 };
@@ -954,42 +980,54 @@ TEST_F(PersonRecordsDelta, APeersValuesAreCheckedBeforeUse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // The delta as a peer could send it: items 1 and 2, an unchanged game object part, items 4
-    // to 22 with the held model, role type and fire object, and an unchanged role.
-    BLNetArchive archive;
-    archive.WriteBool(true);
-    archive.WriteInt32(c.vehicleId);
-    archive.WriteBool(false);
-    person_->EGenericObject::WriteDelta(archive, DM_WRITE);
-    for (int item = 4; item <= 10; ++item) archive.WriteBool(false);
-    archive.WriteBool(true);
-    archive.WriteWString(BLWString(c.heldModel.c_str()));
-    for (int item = 12; item <= 16; ++item) archive.WriteBool(false);
-    archive.WriteBool(true);
-    archive.WriteUInt8(static_cast<uint8_t>(c.roleType));
-    archive.WriteBool(false);
-    archive.WriteBool(false);
-    archive.WriteBool(true);
-    archive.WriteInt32(c.fireId);
-    archive.WriteBool(false);
-    archive.WriteBool(false);
-    archive.WriteBool(false);
-    // The squad role's six items, unchanged.
-    for (int item = 0; item < 6; ++item) archive.WriteBool(false);
+    const auto archive = PeerDelta(c.vehicleId, c.roleType, c.fireId, c.heldModel);
     EPerson* client = Add("Squad/ff01.zqp");
     ASSERT_NE(client, nullptr);
     if (client == nullptr) continue;
     client->SetVehicleId(77);
-    auto reading = Reading(archive);
+    auto reading = Reading(*archive);
     EXPECT_EQ(client->ReadDelta(*reading), c.accepted);
     if (c.accepted) {
       EXPECT_EQ(client->GetVehicleId(), -1);
+      EXPECT_EQ(client->GetFireObject(), nullptr);
       EXPECT_EQ(client->mFireObject, nullptr);
       EXPECT_EQ(client->GetRoleType(), PRT_SQUAD);
       EXPECT_TRUE(client->mAttachedModel.IsEmpty());
     }
     scene_->RemoveActor(client);
   }
+}
+
+// A client's person only names the fire object a peer's delta sends: it finds it by identifier
+// when it uses it, none once it left the scene, and leaves it in the scene when the person goes.
+TEST_F(PersonRecordsDelta, APeersFireObjectIsNamedNeverOwned) {
+  if (person_ == nullptr || sent_ == nullptr) return;
+  EFireObject* fire = ToFireObject(scene_->CreateFireObject(true));
+  ASSERT_NE(fire, nullptr);
+  if (fire == nullptr) return;
+  fire->SetOuterRadius(50.0f);
+  const int32_t fireId = fire->GetId();
+  const auto named = PeerDelta(-1, PRT_SQUAD, fireId, u"");
+
+  // The person goes: the fire object stays.
+  EPerson* client = Add("Squad/ff01.zqp");
+  ASSERT_NE(client, nullptr);
+  if (client == nullptr) return;
+  ASSERT_TRUE(client->ReadDelta(*Reading(*named)));
+  EXPECT_EQ(client->GetFireObject(), fire);
+  scene_->RemoveActor(client);
+  EXPECT_EQ(scene_->FindFireObject(fireId), fire);
+
+  // The fire object goes first: the person's uses find none.
+  client = Add("Squad/ff01.zqp");
+  ASSERT_NE(client, nullptr);
+  if (client == nullptr) return;
+  ASSERT_TRUE(client->ReadDelta(*Reading(*named)));
+  scene_->RemoveFireObject(fire);
+  EXPECT_EQ(client->GetFireObject(), nullptr);
+  client->RefreshChildren();
+  EXPECT_EQ(client->GetHeatAt({0.0f, 0.0f, 0.0f}), 0.0f);
+  scene_->RemoveActor(client);
 }
 
 TEST_F(PersonRecordsDelta, TruncatedAndGarbageDeltasFailCleanly) {

@@ -22,6 +22,7 @@
 #include "game/actors/firehose.h"
 #include "game/actors/screen_mask.h"
 #include "game/objects/object.h"
+#include "game/objects/object_sounds.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_manager.h"
 #include "game/objects/selection_highlight.h"
@@ -72,6 +73,25 @@ class Sounds : public VehicleSounds {
   bool off = false;
   std::vector<Played> played;
   std::vector<int> stopped;
+};
+
+// The vehicles' sound lists ask the same sounds: what they stop is no longer heard. Installed
+// for the adapter's lifetime.
+class AttachedSounds : public ObjectSounds {
+ public:
+  explicit AttachedSounds(Sounds& sounds) : sounds_(sounds) { SetObjectSounds(this); }
+  ~AttachedSounds() override { SetObjectSounds(nullptr); }
+  AttachedSounds(const AttachedSounds&) = delete;
+  AttachedSounds& operator=(const AttachedSounds&) = delete;
+  bool IsPlaying(uint32_t handle) const override { return sounds_.IsAudible(static_cast<int>(handle)); }
+  void SetPosition(uint32_t handle, const eng::Vec3& position) override {
+    (void)handle;
+    (void)position;
+  }
+  void Stop(uint32_t handle) override { sounds_.Stop(static_cast<int>(handle)); }
+
+ private:
+  Sounds& sounds_;
 };
 
 // A screen of 800 × 600 pixels; the highlight view's projection puts every point at (400, 300).
@@ -404,6 +424,63 @@ TEST_F(Decontamination, ALoadedSaveWithOccupantsAndNoRunLetsThemOutAtOnce) {
   EXPECT_EQ(module->mDeconSound, sounds.played[0].handle);
   EXPECT_NE(module->mDeconSound, 12345);
   EXPECT_FLOAT_EQ(module->mDeconTime, 3.0f);
+}
+
+// The loop ends with its vehicle, or with the run when that ends first.
+TEST_F(Decontamination, RemovingTheVehicleStopsTheLoop) {
+  AttachedSounds attached(sounds);
+  for (const bool runEnds : {false, true}) {
+    SCOPED_TRACE(runEnds ? "run over first" : "during the run");
+    sounds.stopped.clear();
+    EVehicleFunctionDeKon* module = Vehicle();
+    ASSERT_NE(module, nullptr);
+    if (module == nullptr) return;
+    Enter(*module);
+    const int handle = module->mDeconSound;
+    ASSERT_GT(handle, 0);
+    if (runEnds) {
+      for (int i = 0; i < 240; ++i) module->Update();
+      ASSERT_EQ(module->mDeconSound, 0);
+    }
+    scene->RemoveActor(dekon);
+    EXPECT_FALSE(sounds.IsAudible(handle));
+    EXPECT_EQ(sounds.stopped, std::vector<int>{handle});
+  }
+}
+
+// The record says whether the loop plays, never with its handle; reading it into a module with
+// a loop of its own ends that loop before the new one starts.
+TEST_F(Decontamination, TheRecordHoldsNoSoundHandle) {
+  AttachedSounds attached(sounds);
+  std::vector<std::vector<uint8_t>> records;
+  for (const int32_t handle : {1, 31, 12345}) {
+    EVehicleFunctionDeKon saved(nullptr, VT_DEKON);
+    saved.mDeconActive = true;
+    saved.mDeconSound = handle;
+    NetBitStream stream = Store(saved);
+    std::vector<uint8_t> bytes((stream.GetBitLength() + 7) / 8);
+    stream.SetReadPosition(0);
+    if (!bytes.empty()) stream.ReadBits(bytes.data(), stream.GetBitLength());
+    records.push_back(bytes);
+  }
+  EXPECT_EQ(records[1], records[0]);
+  EXPECT_EQ(records[2], records[0]);
+
+  EVehicleFunctionDeKon* module = Vehicle();
+  ASSERT_NE(module, nullptr);
+  if (module == nullptr) return;
+  Enter(*module);
+  const int first = module->mDeconSound;
+  EVehicleFunctionDeKon saved(nullptr, VT_DEKON);
+  saved.mDeconActive = true;
+  saved.mDeconSound = first;
+  ASSERT_TRUE(Load(*module, Store(saved)));
+  const int second = module->mDeconSound;
+  EXPECT_NE(second, first);
+  EXPECT_EQ(sounds.stopped, std::vector<int>{first});
+  // Only the new loop goes with the vehicle.
+  scene->RemoveActor(dekon);
+  EXPECT_EQ(sounds.stopped, (std::vector<int>{first, second}));
 }
 
 // A person who is leaving already is skipped: not cleaned, no second leave action; the others

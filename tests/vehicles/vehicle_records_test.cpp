@@ -537,6 +537,36 @@ TEST_F(VehicleRecords, ArchiveSkipsForeignDoorsAndOldSirenFiles) {
   EXPECT_LT(older.GetStream().GetBitLength(), stored.GetBitLength());
 }
 
+// A savegame holds no sound handle: the siren's and the train's places come out the same
+// whatever handles the writer had, and the reader leaves the siren it has alone (a stored number
+// would name whatever this run plays under it).
+TEST_F(VehicleRecords, ArchiveHoldsNoSoundHandles) {
+  VehiclePrototype* prototype = Prototype(VT_NONE);
+  std::vector<std::vector<uint8_t>> records;
+  for (const int32_t handle : {2, 40, 1000}) {
+    auto writer = Loose(prototype, 440);
+    Fill(*writer);
+    writer->mSirenSound = handle;
+    writer->mLoopSound = handle;
+    records.push_back(Bytes(Archive(*writer)));
+  }
+  EXPECT_EQ(records[1], records[0]);
+  EXPECT_EQ(records[2], records[0]);
+
+  auto writer = Loose(prototype, 441);
+  Fill(*writer);
+  writer->mSirenSound = 2;
+  const NetBitStream stored = Archive(*writer);
+  for (const int32_t own : {-1, 9}) {
+    SCOPED_TRACE(own);
+    auto reader = Loose(prototype, 441);
+    reader->mSirenSound = own;
+    ASSERT_TRUE(ReadArchive(*reader, stored));
+    EXPECT_EQ(reader->mSirenSound, own);
+    EXPECT_FLOAT_EQ(reader->mSirenTime, writer->mSirenTime);
+  }
+}
+
 // A siren file that leaves its device is not kept.
 TEST_F(VehicleRecords, SirenFileThatLeavesItsDeviceIsDropped) {
   VehiclePrototype* prototype = Prototype(VT_NONE);

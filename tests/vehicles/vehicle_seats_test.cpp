@@ -1,6 +1,6 @@
 // The passenger and transport seats: the first free seat, full and seatless vehicles, persons
-// refused twice or without an identifier, resizing both ways, and the mission told before a
-// transport seat fills.
+// refused twice, while seated in another vehicle or without an identifier, resizing both ways,
+// and the mission told before a transport seat fills.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -81,6 +81,44 @@ TEST_F(VehicleSeats, APersonAlreadySeatedOrWithoutIdentifierIsRefused) {
   EXPECT_FALSE(vehicle->AddTransported(nullptr));
   EXPECT_EQ(vehicle->GetFreePassengerSeats(), 3);
   EXPECT_FALSE(loose.IsHidden());
+}
+
+// A person seated in one vehicle takes no seat in another, in either kind of seat: both seat
+// lists stay as they were and the mission hears nothing. Out of the first vehicle it may enter
+// the other; a vehicle identifier that no vehicle's seats back holds nobody back.
+TEST_F(VehicleSeats, APersonSeatedInAnotherVehicleIsRefused) {
+  EVehicle* other = AddVehicle(prototype.get(), {500.0f, 0.0f, 0.0f});
+  ASSERT_TRUE(vehicle->AddPassenger(persons[0]));
+  ASSERT_TRUE(vehicle->AddTransported(persons[1]));
+  vehicleMission.transported.clear();
+  const struct {
+    const char* name;
+    size_t person;
+    bool transportSeat;
+  } cases[] = {{"passenger as passenger", 0, false},
+               {"passenger as transported", 0, true},
+               {"transported as passenger", 1, false},
+               {"transported as transported", 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EPerson* person = persons[c.person];
+    EXPECT_FALSE(c.transportSeat ? other->AddTransported(person) : other->AddPassenger(person));
+    EXPECT_TRUE(Seated(*person, *vehicle));
+  }
+  EXPECT_EQ(other->GetPassengerCount(), 0);
+  EXPECT_EQ(other->GetTransportedCount(), 0);
+  EXPECT_EQ(vehicle->FindPassengerSeat(persons[0]), 0);
+  EXPECT_EQ(vehicle->FindTransportSeat(persons[1]), 0);
+  EXPECT_TRUE(vehicleMission.transported.empty());
+
+  ASSERT_TRUE(vehicle->RemovePassenger(persons[0]));
+  EXPECT_TRUE(other->AddPassenger(persons[0]));
+  EXPECT_TRUE(Seated(*persons[0], *other));
+  EXPECT_EQ(vehicle->GetPassengerCount(), 0);
+
+  persons[2]->SetVehicleId(vehicle->GetId());
+  EXPECT_TRUE(other->AddPassenger(persons[2]));
+  EXPECT_TRUE(Seated(*persons[2], *other));
 }
 
 TEST_F(VehicleSeats, TheMissionIsToldBeforeTheTransportSeatFills) {

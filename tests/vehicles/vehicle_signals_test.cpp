@@ -20,6 +20,7 @@
 #include "engine/render/model_entity.h"
 #include "game/actions/small_actions.h"
 #include "game/actors/screen_mask.h"
+#include "game/objects/object_sounds.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/selection_highlight.h"
 #include "game/scene/light.h"
@@ -72,6 +73,29 @@ class FakeSounds : public VehicleSignalSounds {
   std::vector<std::pair<int, float>> volumes;
   eng::Vec3 lastPosition;
   int next = 2;
+};
+
+// The vehicles' sound lists ask the same sounds: what they stop is no longer heard.
+class AttachedSounds : public ObjectSounds {
+ public:
+  explicit AttachedSounds(FakeSounds& sounds) : sounds_(sounds) {}
+  bool IsPlaying(uint32_t handle) const override { return sounds_.IsAudible(static_cast<int>(handle)); }
+  void SetPosition(uint32_t handle, const eng::Vec3& position) override {
+    sounds_.SetPosition(static_cast<int>(handle), position);
+  }
+  void Stop(uint32_t handle) override { sounds_.Stop(static_cast<int>(handle)); }
+
+ private:
+  FakeSounds& sounds_;
+};
+
+// Installs the object sounds for its lifetime.
+class ObjectSoundsScope {
+ public:
+  explicit ObjectSoundsScope(ObjectSounds& sounds) { SetObjectSounds(&sounds); }
+  ~ObjectSoundsScope() { SetObjectSounds(nullptr); }
+  ObjectSoundsScope(const ObjectSoundsScope&) = delete;
+  ObjectSoundsScope& operator=(const ObjectSoundsScope&) = delete;
 };
 
 // Makes an entity for every model: the door panel and the sliding door by name, an empty model
@@ -331,6 +355,33 @@ TEST_F(VehicleSignals, SecondsRestartAPlayingSirenNoSecondsLeaveIt) {
   sounds.playing.clear();
   vehicle->UpdateSiren();
   EXPECT_EQ(vehicle->mSirenSound, -1);
+}
+
+// The siren ends with its vehicle, whether it loops or plays once; one that ended before is not
+// stopped again.
+TEST_F(VehicleSignals, RemovingTheVehicleStopsItsSiren) {
+  AttachedSounds attached(sounds);
+  const ObjectSoundsScope installed(attached);
+  const struct {
+    const char* name;
+    float seconds;
+    bool endsFirst;
+  } cases[] = {{"looping", 30.0f, false}, {"once", 0.0f, false}, {"ended by itself", 0.0f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sounds.stops.clear();
+    EVehicle* vehicle = MakeVehicle(14);
+    vehicle->Siren(c.seconds);
+    const int handle = vehicle->mSirenSound;
+    ASSERT_GT(handle, 0);
+    if (c.endsFirst) {
+      sounds.playing.erase(handle);
+      vehicle->UpdateSiren();
+    }
+    scene->RemoveActor(vehicle);
+    EXPECT_EQ(sounds.playing.count(handle), 0u);
+    EXPECT_EQ(sounds.stops, c.endsFirst ? std::vector<int>{} : std::vector<int>{handle});
+  }
 }
 
 TEST_F(VehicleSignals, OwnSirenFileIsCheckedBeforeItIsLookedFor) {
