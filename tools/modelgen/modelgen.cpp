@@ -2649,6 +2649,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"Objects/Street/hydrant", {24, 70, 24}, 0.8f, 0.12f, 0.1f},
       {"Objects/Street/bench_seat", {150, 45, 50}, 0.55f, 0.36f, 0.2f},
       {"Objects/Street/trashcan", {36, 70, 36}, 0.35f, 0.5f, 0.3f},
+      // The street lamp's post; its lamp is the prototype's light at the top.
+      {"Objects/Street/streetlamp01", {16, 550, 16}, 0.3f, 0.32f, 0.34f},
       {"Objects/Street/trashcan_fbrnd", {36, 50, 36}, 0.12f, 0.12f, 0.11f},
       {"Objects/Street/gastank", {60, 120, 60}, 0.85f, 0.85f, 0.82f},
       {"Objects/Street/gastank_fbrnd", {60, 110, 60}, 0.15f, 0.14f, 0.13f},
