@@ -74,7 +74,12 @@ ParticleRenderObject* AppParticleHost::CreateRenderObject(ParticleLayer&) {
   return new ParticleMeshRenderObject(&mView);
 }
 
-bool AppParticleHost::HasDeferredRenderer() { return mView.hasDeferredRenderer; }
+bool AppParticleHost::HasDeferredRenderer() {
+  // Asked from the renderer itself: effects made before the first frame's view (a map read at
+  // start) take their layout by this answer.
+  mView.hasDeferredRenderer = RendererSetup::Get() != nullptr;
+  return mView.hasDeferredRenderer;
+}
 
 bool AppParticleHost::HasHazePass() {
   const RendererSetup* setup = RendererSetup::Get();

@@ -2691,6 +2691,10 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
     ok = ok && WriteBox(dir + "/" + file + ".glb", name.c_str(), box.size, box.r, box.g, box.b);
   }
   ok = ok && WriteEmpty(dir + "/Objects/Misc/empty.glb");
+  // A house window: a pane 140 wide and 120 high, its lower edge 330 above the ground, thin
+  // towards the street (-y); its light comes on in the evening.
+  ok = ok && WriteBoxGroups(dir + "/Objects/Misc/window01.glb", "window01",
+                            {{{{{-70.0f, -4.0f, 330.0f}, {70.0f, 4.0f, 450.0f}}}, 0.55f, 0.5f, 0.38f}});
   ok = ok && WriteSwayingTree(dir + "/Objects/Trees/tree02.glb");
   ok = ok && WriteShop(dir + "/OpenHouses/Shop");
   // Persons: the humanoid bodies, the paramedic pair and the default clip set.
