@@ -256,6 +256,7 @@ void ParticlesDestroy() {
     particles->SetHost(nullptr);
   }
   ParticleManager::Destroy();
+  gParticleHost.ReleaseMeshes();
 }
 
 void ParticlesSetDetail() {

@@ -180,6 +180,12 @@ std::shared_ptr<eng::Texture> AppParticleHost::LitTexture(const std::string& nam
   return mLitTextures.emplace(name, texture).first->second;
 }
 
+void AppParticleHost::ReleaseMeshes() {
+  mHazeMeshes.clear();
+  mLitMeshes.clear();
+  mLitTextures.clear();
+}
+
 void AppParticleHost::PruneMeshes(std::map<uint64_t, LayerMesh>& meshes) {
   const std::vector<ParticleMeshRenderObject*>& live = ParticleMeshRenderObject::GetLiveObjects();
   for (auto it = meshes.begin(); it != meshes.end();) {

@@ -47,6 +47,9 @@ class AppParticleHost final : public ParticleHost {
   void AddToDeferredPass(ParticleLayer& layer) override;
   // Lit meshes kept (one per lit layer alive).
   int GetLitMeshCount() const { return static_cast<int>(mLitMeshes.size()); }
+  // Lets go of every mesh and picture made for the passes (the particle system's shut-down: the
+  // meshes leave the engine's mesh list while it still exists).
+  void ReleaseMeshes();
 
   // The main camera's rotation, its frustum and the screen size, read from the application
   // each frame before the layers fill their quads.
