@@ -19,6 +19,7 @@
 #include "app/renderer_setup.h"
 #include "app/savegame.h"
 #include "app/scene_application.h"
+#include "app/scene_lights_app.h"
 #include "app/text_manager.h"
 #include "app/utility_engine.h"
 #include "app/unit_voices_app.h"
@@ -256,6 +257,7 @@ void ParticlesDestroy() {
     particles->SetHost(nullptr);
   }
   ParticleManager::Destroy();
+  gParticleHost.ReleaseMeshes();
 }
 
 void ParticlesSetDetail() {
@@ -486,6 +488,10 @@ AppGroundSpotWorld gGroundSpotWorld;
 // (the ground spots lie on them); the scene's update runs while no physics step does.
 PhysicsGridRayCaster gGridRayCaster;
 
+// The object lights: their batcher, the context they read and the pass that draws them, installed
+// with the scene; the batcher outlives the scene's lights.
+AppSceneLights gSceneLights;
+
 // The decals of the scene are drawn by the decal display, made and destroyed with the scene.
 std::unique_ptr<DecalDisplay> gDecalDisplay;
 
@@ -528,6 +534,11 @@ void SceneCreate() {
   gAppRouteFinder = std::make_unique<ERouteFinder>();
   SetSceneRouteFinder(gAppRouteFinder.get());
   SetRouterWorld(&gAppRouterWorld);
+  // The lights the scene's objects make register with the batcher, drawn by the light pass.
+  {
+    const RendererSetup* lightSetup = RendererSetup::Get();
+    gSceneLights.Install(lightSetup != nullptr ? lightSetup->GetRendererNode() : nullptr);
+  }
   EScene* scene = new EScene();
   // The squad vehicles take their numbers from the scene.
   EScene::InstallVehicleNumbers(true);
@@ -565,7 +576,13 @@ void SceneDestroy() {
   }
   ESceneLighting::SetSunHandler(nullptr);
   if (&GetSceneMission() == &gShownMapMission) SetSceneMission(nullptr);
+  // The light pass goes first, the lights with the scene, the batcher's context last.
+  {
+    const RendererSetup* lightSetup = RendererSetup::Get();
+    gSceneLights.RemovePass(lightSetup != nullptr ? lightSetup->GetRendererNode() : nullptr);
+  }
   delete EScene::Get();
+  gSceneLights.Uninstall();
   EScene::InstallVehicleNumbers(false);
   SetSceneRouteFinder(nullptr);
   gAppRouteFinder.reset();
@@ -671,8 +688,12 @@ void SceneUpdate() {
     gShownMapClock.BeginTick(std::max(EScene::MaxObjectStep(), 0.005f));
     SetSceneGameSession(&gShownMapClock);
   }
+  // The lights read the frame's clock, session and view while the scene steps them; their
+  // batches are refilled for the frame's drawing afterwards.
+  gSceneLights.BeginFrame(*scene, AppSceneLights::ApplicationView());
   scene->Update();
   if (useClock) SetSceneGameSession(&installed);
+  gSceneLights.Build();
 }
 // --- end of frame step of a map shown without a game session ---
 

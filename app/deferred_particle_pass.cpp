@@ -40,6 +40,10 @@ void DeferredParticlePass::AddMesh(const eng::MeshBufferObject* mesh) {
   if (mesh != nullptr) mMeshes.push_back(mesh);
 }
 
+void DeferredParticlePass::AddParticleMesh(const eng::MeshBufferObject* mesh) {
+  if (mesh != nullptr) mParticles.push_back(mesh);
+}
+
 bool DeferredParticlePass::ShouldRelight(const eng::Light* light, bool visible) {
   if (light == nullptr || !light->IsEnabled() || light->IsStatic()) return false;
   if (light->GetRadius() <= kLightCutoff || light->GetIntensity() <= kLightCutoff) return false;
@@ -87,6 +91,27 @@ void DeferredParticlePass::OnDetach() {
 void DeferredParticlePass::Clear() {
   mEntities.clear();
   mMeshes.clear();
+  mParticles.clear();
+}
+
+void DeferredParticlePass::FillParticles() {
+  eng::DeferredRenderer* renderer = GetRenderer();
+  eng::Technique* technique = renderer->GetTechnique("gbuffer2_fill_particle");
+  if (mParticles.empty() || technique == nullptr || !technique->IsUsable()) return;
+  const eng::TechniquePass& pass = technique->GetPass(0);
+  pass.Begin();
+  // The quads add their colour (premultiplied by their opacity) and their facing: overlapping
+  // particles sum up as they would over the scene, and the blend adds the lit sum.
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  glBlendFunc(GL_ONE, GL_ONE);
+  for (const eng::MeshBufferObject* mesh : mParticles) {
+    const std::shared_ptr<eng::Texture> picture = mesh->GetMesh()->GetChannelTexture(0);
+    if (!picture || !picture->IsCreated()) continue;
+    picture->Bind(0);
+    eng::DrawMeshObjectWithPass(*mesh, pass, renderer->GetViewProjection());
+  }
+  glDisable(GL_BLEND);
 }
 
 void DeferredParticlePass::Render() {
@@ -97,6 +122,8 @@ void DeferredParticlePass::Render() {
     Clear();
     return;
   }
+  // Nothing handed in: no G-buffer to clear, no depth to copy, no light to draw, nothing to blend.
+  if (IsEmpty()) return;
   // The second G-buffer starts empty: no surface, the far depth.
   mFillTarget.Bind();
   eng::Technique* clear = renderer->GetTechnique("gbuffer2_particle_clear");
@@ -122,6 +149,7 @@ void DeferredParticlePass::Render() {
       }
     }
   }
+  FillParticles();
   glDisable(GL_FRAMEBUFFER_SRGB);
   // The depth with the pass's surfaces, for the lights to find their positions.
   if (mDepthTarget.IsCreated() && mWidth == renderer->GetWidth() && mHeight == renderer->GetHeight()) {
@@ -136,6 +164,7 @@ void DeferredParticlePass::Render() {
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   mRelit = RelightVisibleLights();
+  renderer->CountSecondLightingPass(mRelit);
   mDrawnThisFrame = true;
   eng::gl::CheckErrors("DeferredParticlePass::Render");
 }
@@ -161,8 +190,11 @@ void DeferredParticlePass::Blend() {
   eng::DeferredRenderer* renderer = GetRenderer();
   const bool drawn = mDrawnThisFrame && IsActive() && renderer != nullptr && eng::RenderDevice::IsAvailable();
   mDrawnThisFrame = false;
-  if (drawn && (!mEntities.empty() || !mMeshes.empty())) {
-    eng::Technique* blend = renderer->GetTechnique("gbuffer2_blend");
+  if (drawn && !IsEmpty()) {
+    // Surfaces replace the light behind them; particles alone add theirs (a frame with both
+    // blends as the surfaces do).
+    const bool surfaces = !mEntities.empty() || !mMeshes.empty();
+    eng::Technique* blend = renderer->GetTechnique(surfaces ? "gbuffer2_blend" : "gbuffer2_blend_add");
     if (blend && blend->IsUsable()) {
       renderer->BindAccumulationTarget();
       const eng::TechniquePass& pass = blend->GetPass(0);

@@ -2,8 +2,12 @@
 // it (the game objects flagged for it) into a G-buffer of its own, lights that with the visible
 // dynamic lights of the scene into its own accumulation texture ("defpfx-accum"), and blends the
 // lit result over the renderer's accumulated light. The haze borrows its accumulation texture
-// as the copy of the scene. Both collections are emptied by every frame, so whatever is to be
-// drawn is handed in again each frame.
+// as the copy of the scene. The particle layers lit by the scene's lights (lighting type 2) come
+// as meshes of their own: their coloured, faded quads add up in the G-buffer without writing
+// depth, and the blend adds their lit light to the scene (a G-buffer that holds surfaces as well
+// replaces the light behind them, as the surfaces' blend does). The collections are emptied by every frame (by the
+// pass and at the application's end of the frame), so whatever is to be drawn is handed in again
+// each frame; a frame that hands in nothing skips the whole pass.
 //
 // The fill runs in the pass's own context (priority 10002550); on this renderer the light
 // accumulation writes the whole accumulation buffer, so the blend runs in a second context just
@@ -38,11 +42,19 @@ class DeferredParticlePass final : public eng::RendererComponent {
 
   void AddEntity(eng::ModelEntity* entity);
   void AddMesh(const eng::MeshBufferObject* mesh);
+  // A lit particle layer's mesh: positions, normals, texture coordinates and colours, the
+  // picture in its channel 0.
+  void AddParticleMesh(const eng::MeshBufferObject* mesh);
   const std::vector<eng::ModelEntity*>& GetEntities() const { return mEntities; }
   const std::vector<const eng::MeshBufferObject*>& GetMeshes() const { return mMeshes; }
+  const std::vector<const eng::MeshBufferObject*>& GetParticleMeshes() const { return mParticles; }
+  // Nothing was handed in for this frame.
+  bool IsEmpty() const { return mEntities.empty() && mMeshes.empty() && mParticles.empty(); }
+  // Empties the collections (the application's end of every frame, drawn or skipped).
+  void Clear();
 
-  // The pass's frame: fill, relight and (in the blend context) blend; then both collections are
-  // emptied. Headless only the emptying is done.
+  // The pass's frame: fill, relight and (in the blend context) blend; then the collections are
+  // emptied. Headless, or with nothing handed in, only the emptying is done.
   void Render() override;
   // Adds every visible dynamic light into the bound target from the pass's G-buffer; answers
   // how many were drawn.
@@ -77,13 +89,14 @@ class DeferredParticlePass final : public eng::RendererComponent {
     DeferredParticlePass& mOwner;
   };
   void Blend();
-  void Clear();
+  void FillParticles();
 
   int mWidth = 0;
   int mHeight = 0;
   float mDownscale = 1.0f;
   std::vector<eng::ModelEntity*> mEntities;
   std::vector<const eng::MeshBufferObject*> mMeshes;
+  std::vector<const eng::MeshBufferObject*> mParticles;
   eng::RenderContext mBlendContext{"deferred particle blend"};
   BlendLoop mBlendLoop{*this};
   eng::Texture mAccumulation{"defpfx-accum"};

@@ -97,8 +97,9 @@ bool EngineApp::Startup() {
   if (!renderer->Startup(*this)) return false;
   if (eng::DeferredRenderer* node = renderer->GetRendererNode()) {
     auto* particles = node->Add(std::make_unique<ParticleRenderPass>());
-    // The haze effect draws the haze layers when there is one.
+    // The haze effect draws the haze layers when there is one, the second G-buffer the lit ones.
     particles->SetHazeLayersTaken(renderer->GetHaze() != nullptr);
+    particles->SetLitLayersTaken(renderer->GetParticlePass() != nullptr);
     // The engine's 3D lines (debug drawing) over the finished picture.
     node->AddComponent(std::make_unique<eng::LinePass>());
     // The mesh-buffer objects (the scene's batched marks and icons): in the lit view, and over
@@ -186,6 +187,9 @@ void EngineApp::EndFrame() {
   if (TextManager* text = TextManager::Get()) text->EndFrame();
   eng::GetLineQueue().Clear();
   eng::GetMessageQueue3D().Clear();
+  // Nor the meshes handed to the haze and the second G-buffer: after a skipped render they would
+  // be drawn twice, and their owners may free them before the next frame.
+  if (RendererSetup* renderer = RendererSetup::Get()) renderer->ClearFrameCollections();
 }
 
 int EngineApp::AnimateEntities(float seconds) {

@@ -32,6 +32,8 @@ class HazeEffect final : public eng::RendererComponent {
   // A haze mesh to draw this frame.
   void AddMesh(const eng::MeshBufferObject* mesh);
   const std::vector<const eng::MeshBufferObject*>& GetMeshes() const { return mMeshes; }
+  // Empties the collection (the application's end of every frame, drawn or skipped).
+  void ClearMeshes() { mMeshes.clear(); }
   // Makes "hazeparticle" again with the current r_haze_distort and r_haze_speed.
   void RebuildTechnique();
   // "screenResolution=%d,%d;hazeFactorSpeed=%.6f,%.6f;"

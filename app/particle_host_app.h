@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "engine/camera.h"
 #include "engine/render/mesh_objects.h"
@@ -15,6 +16,9 @@
 #include "particles/particle_render.h"
 
 class PhysicsManager;
+namespace eng {
+class Texture;
+}
 
 class AppParticleHost final : public ParticleHost {
  public:
@@ -37,6 +41,15 @@ class AppParticleHost final : public ParticleHost {
   void AddToHazePass(ParticleLayer& layer) override;
   // Haze meshes kept (one per haze layer alive).
   int GetHazeMeshCount() const { return static_cast<int>(mHazeMeshes.size()); }
+  // Lit layers (lighting type 2) go to the renderer's deferred particle pass when it exists and
+  // draws: each layer's quads become a triangle mesh of its own with the layer's picture (made
+  // again when the layer's vertices change), lit there by the scene's lights.
+  void AddToDeferredPass(ParticleLayer& layer) override;
+  // Lit meshes kept (one per lit layer alive).
+  int GetLitMeshCount() const { return static_cast<int>(mLitMeshes.size()); }
+  // Lets go of every mesh and picture made for the passes (the particle system's shut-down: the
+  // meshes leave the engine's mesh list while it still exists).
+  void ReleaseMeshes();
 
   // The main camera's rotation, its frustum and the screen size, read from the application
   // each frame before the layers fill their quads.
@@ -50,17 +63,26 @@ class AppParticleHost final : public ParticleHost {
 
  private:
   PhysicsManager* Physics() const;
-  struct HazeMesh {
+  // A layer's quads as a triangle mesh for a pass that draws mesh objects.
+  struct LayerMesh {
     std::shared_ptr<eng::VertexMeshBuffer> mesh;
     std::unique_ptr<eng::MeshBufferObject> object;
     uint32_t revision = 0;
   };
   // Forgets the meshes of layers that are gone.
-  void PruneHazeMeshes();
+  static void PruneMeshes(std::map<uint64_t, LayerMesh>& meshes);
+  // The mesh of a layer's render object, its triangles made again from the quads when the
+  // object's vertices changed; null when the quads cannot be copied.
+  static const eng::MeshBufferObject* UpdateMesh(LayerMesh& entry, const ParticleMeshRenderObject& object,
+                                                 const eng::VertexDescriptor& layout, size_t vertexSize);
+  // The picture of a lit layer (a soft round sprite when it cannot be read).
+  std::shared_ptr<eng::Texture> LitTexture(const std::string& name);
 
   ParticleView mView;
   eng::Frustum mFrustum;
   bool mHasFrustum = false;
   PhysicsManager* mPhysics = nullptr;
-  std::map<uint64_t, HazeMesh> mHazeMeshes;
+  std::map<uint64_t, LayerMesh> mHazeMeshes;
+  std::map<uint64_t, LayerMesh> mLitMeshes;
+  std::map<std::string, std::shared_ptr<eng::Texture>> mLitTextures;
 };

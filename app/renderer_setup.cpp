@@ -778,3 +778,8 @@ void RendererSetup::CaptureCullingFrustum() {
   mCapturedCamera.frustum.SetPerspective(camera->GetPosition(), camera->GetRotation(), fovX, fovY,
                                          main.GetNearClip(), main.GetFarClip());
 }
+
+void RendererSetup::ClearFrameCollections() {
+  if (mHaze != nullptr) mHaze->ClearMeshes();
+  if (mParticlePass != nullptr) mParticlePass->Clear();
+}

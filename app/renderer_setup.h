@@ -255,6 +255,9 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::DeferredAntiAlias* GetAntiAlias() const { return mAntiAlias; }
   HazeEffect* GetHaze() const { return mHaze; }
   DeferredParticlePass* GetParticlePass() const { return mParticlePass; }
+  // Empties what the haze and the second G-buffer were handed for the frame (the application's
+  // end of every frame, rendered or skipped).
+  void ClearFrameCollections();
   eng::ShaderSetPass* GetShaderSetPass() const { return mShaderSetPass; }
   eng::RenderContext* GetUpscaleContext() const { return mUpscaleContext.get(); }
   eng::Texture* GetUpscaleColorTarget() const { return mUpscaleColorTarget.get(); }

@@ -242,7 +242,9 @@ void ParticleRenderPass::Render() {
   std::vector<const ParticleMeshRenderObject*> layers;
   for (const ParticleMeshRenderObject* object : ParticleMeshRenderObject::GetLiveObjects())
     if (object->GetRenderMask() != 0 && object->GetQuadCount() > 0 &&
-        !(mHazeTaken && (object->GetRenderMask() & kParticleMaskHaze) != 0))
+        !(mHazeTaken && (object->GetRenderMask() & kParticleMaskHaze) != 0) &&
+        !(mLitTaken && (object->GetRenderMask() & kParticleMaskLit) != 0 &&
+          object->GetLayout() == ParticleVertexLayout::Lit))
       layers.push_back(object);
   std::stable_sort(layers.begin(), layers.end(),
                    [](const auto* a, const auto* b) { return a->GetOrderKey() < b->GetOrderKey(); });

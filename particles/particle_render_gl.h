@@ -61,6 +61,10 @@ class ParticleRenderPass final : public eng::RendererComponent {
   // While a haze pass takes the haze layers, this pass leaves them out.
   void SetHazeLayersTaken(bool taken) { mHazeTaken = taken; }
   bool AreHazeLayersTaken() const { return mHazeTaken; }
+  // While the deferred particle pass takes the lit layers (lighting type 2 on the deferred
+  // renderer, in the lit vertex layout), this pass leaves them out.
+  void SetLitLayersTaken(bool taken) { mLitTaken = taken; }
+  bool AreLitLayersTaken() const { return mLitTaken; }
   // Lights the shader takes per layer.
   static constexpr int kMaxLights = 8;
   // How the water stream is shaded: its colour times this tint and opacity, lit by the ambient
@@ -104,4 +108,5 @@ class ParticleRenderPass final : public eng::RendererComponent {
   std::vector<uint32_t> mIndices;
   int mDrawn = 0;
   bool mHazeTaken = false;
+  bool mLitTaken = false;
 };

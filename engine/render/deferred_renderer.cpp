@@ -443,6 +443,8 @@ void DeferredRenderer::RenderGBuffer() {
     mMainCollector->PostProcess();
   }
   mStats.entitiesDrawn = 0;
+  mStats.secondLightingPasses = 0;
+  mStats.secondLightsDrawn = 0;
   if (!RenderDevice::IsAvailable()) {
     mApp.TriggerRenderHook(kRenderHookOpaqueGeometry);
     mApp.TriggerRenderHook(kRenderHookDecals);

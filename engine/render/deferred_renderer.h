@@ -110,6 +110,10 @@ class DeferredRenderer : public RendererNode {
     int shadowCastersDrawn = 0;
     int lightsDrawn = 0;
     int cascadesDrawn = 0;  // shadow cascades with casters in them (the others are skipped)
+    // Lighting passes of a second G-buffer (the deferred particle pass) in the frame, and the
+    // lights they drew: none while that G-buffer holds nothing.
+    int secondLightingPasses = 0;
+    int secondLightsDrawn = 0;
   };
 
   // Renders the view of `target` (its camera, field of view, clip planes and size) into
@@ -205,6 +209,11 @@ class DeferredRenderer : public RendererNode {
   OcclusionQueryDevice* GetOcclusionQueries() const { return mOcclusion.get(); }
 
   const Stats& GetStats() const { return mStats; }
+  // A component lit a G-buffer of its own with `lights` lights this frame.
+  void CountSecondLightingPass(int lights) {
+    ++mStats.secondLightingPasses;
+    mStats.secondLightsDrawn += lights;
+  }
 
   // ---- for components ----
   Texture& GetAlbedoTexture() { return mAlbedo; }

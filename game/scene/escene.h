@@ -377,6 +377,9 @@ class EScene : public ESerializable {
   // The per-frame visual step, after the scene's update and the editor's markers: the mesh
   // batcher's refill, the game objects' transparent parts, the liquids' surfaces.
   void UpdateObjectVisuals();
+  // The object lights' per-frame step while a game runs (the editor's refresh steps them in the
+  // editor): every game object that is shown switches, flashes and places its lights.
+  void UpdateObjectLights();
 
   // --- Ambient sound areas (game/scene/escene_ambient.cpp) ---
   // Forgets the ambient sounds, loads the fire loops again and enters every ambient polygon that

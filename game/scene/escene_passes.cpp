@@ -88,6 +88,12 @@ void EScene::UpdateObjectVisuals() {
   mLiquids.SetIterating(false);
 }
 
+void EScene::UpdateObjectLights() {
+  ForEachObject(mGenericObjects, [](EGenericObject& object) {
+    if (!object.IsHidden()) object.RefreshLights(false);
+  });
+}
+
 void EScene::DrawEditorOverlays() {
   SceneEditor& editor = GetSceneEditor();
   if (editor.Exists()) {

@@ -203,6 +203,8 @@ void EScene::Update() {
       mFrameState.lastObjectStep = now;
       StepObjectFrames(std::min(elapsed, MaxObjectStep()));
     }
+    // The object lights (the editor's refresh below steps them in the editor).
+    if (!inEditor) UpdateObjectLights();
   } else {
     mFrameState.lastObjectStep = now;
   }

@@ -1,4 +1,6 @@
 #include "app/camera.h"
+#include "app/deferred_particle_pass.h"
+#include "app/haze_effect.h"
 #include "app/engine_app.h"
 #include "app/game_clock.h"
 #include "app/renderer_setup.h"
@@ -13,6 +15,7 @@
 #include "engine/overlay/overlay.h"
 #include "engine/profiling.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/mesh_objects.h"
 #include "engine/render/model_entity.h"
 #include "particles/particle_render_gl.h"
 #include "physics/physics_manager.h"
@@ -411,6 +414,45 @@ TEST_F(EngineAppTest, EveryFrameEndsTheFramesText) {
     EXPECT_TRUE(text->IsRecyclePending()) << (skipped ? "skipped rendering" : "rendered frame");
   }
   app.Shutdown();
+}
+
+// ---- the passes' collections across frames -------------------------------------------------------
+
+// What the haze and the second G-buffer were handed for a frame goes with the frame, drawn or
+// skipped: a skipped render must not leave them for the next frame (the haze would draw its meshes
+// twice, and the particle host may free them before then).
+TEST_F(EngineAppTest, EveryFrameEndsThePassesCollections) {
+  start_postdetail.SetInt(3);
+  start_effectdetail.SetInt(3);
+  r_second_gbuffer.SetBool(true);
+  TestApp app;
+  ASSERT_TRUE(app.Startup());
+  RendererSetup* setup = RendererSetup::Get();
+  ASSERT_NE(setup, nullptr);
+  HazeEffect* haze = setup->GetHaze();
+  DeferredParticlePass* pass = setup->GetParticlePass();
+  ASSERT_NE(haze, nullptr);
+  ASSERT_NE(pass, nullptr);
+  auto buffer = std::make_shared<eng::VertexMeshBuffer>("layer");
+  eng::MeshBufferObject mesh(buffer, eng::Vec3{});
+  eng::ModelEntity entity;
+  for (const bool skipped : {true, false, true}) {
+    haze->AddMesh(&mesh);
+    pass->AddEntity(&entity);
+    pass->AddMesh(&mesh);
+    pass->AddParticleMesh(&mesh);
+    ASSERT_FALSE(pass->IsEmpty());
+    if (skipped) app.SkipNextRender();
+    ASSERT_TRUE(app.Run());
+    const char* frame = skipped ? "skipped rendering" : "rendered frame";
+    EXPECT_TRUE(haze->GetMeshes().empty()) << frame;
+    EXPECT_TRUE(pass->GetEntities().empty()) << frame;
+    EXPECT_TRUE(pass->GetMeshes().empty()) << frame;
+    EXPECT_TRUE(pass->GetParticleMeshes().empty()) << frame;
+  }
+  app.Shutdown();
+  start_postdetail.SetInt(0);
+  start_effectdetail.SetInt(0);
 }
 
 // ---- engine hooks of the utilities ---------------------------------------------------------------

@@ -5,7 +5,15 @@
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+
+#include "app/deferred_particle_pass.h"
+#include "app/engine_app.h"
+#include "app/renderer_setup.h"
+#include "engine/events.h"
+#include "engine/render/mesh_objects.h"
+#include "tests/particles/particles_test_support.h"
 
 #include "engine/render/light.h"
 #include "engine/render/render_world.h"
@@ -129,3 +137,103 @@ TEST(AppParticleHost, LightsAreLightsOfTheRenderWorld) {
 }
 
 }  // namespace
+
+// ---- the lit layers and the deferred particle pass ------------------------------------------
+
+namespace {
+
+// The particle system over a temporary installation (its own test host steering the time) and a
+// headless render chain with the deferred particle pass, which the program's host feeds.
+class LitLayerFeed : public ptest::ParticleFixture {
+ protected:
+  void SetUp() override {
+    ptest::ParticleFixture::SetUp();
+    setenv("ZUN_HEADLESS", "1", 1);
+    rememberedApp_ = gApp;
+    gApp = &app_;
+    r_second_gbuffer.SetBool(true);
+    start_postdetail.SetInt(3);
+    start_effectdetail.SetInt(3);
+    RendererSetup* setup = RendererSetup::Create();
+    eng::VideoConfig config;
+    config.headless = true;
+    config.width = 320;
+    config.height = 200;
+    setup->PrepareVideo(app_, config);
+    ASSERT_TRUE(app_.InitEngine(config));
+    ASSERT_TRUE(setup->Startup(app_));
+    pass_ = setup->GetParticlePass();
+    ASSERT_NE(pass_, nullptr);
+    host.deferred = true;
+    host.renderObjects = true;
+  }
+  void TearDown() override {
+    if (RendererSetup* setup = RendererSetup::Get()) setup->Shutdown();
+    RendererSetup::Destroy();
+    app_.DeInitEngine();
+    gApp = rememberedApp_;
+    start_postdetail.SetInt(0);
+    start_effectdetail.SetInt(0);
+    eng::ClearEvents();
+    ptest::ParticleFixture::TearDown();
+  }
+
+  // The first layer of a running effect of one layer of that lighting type, after a few frames.
+  ParticleLayer* RunningLayer(int lightingType, bool haze) {
+    ParticleEffectDesc d = PlainDesc();
+    d.mLightingType = lightingType;
+    d.mHaze = haze;
+    d.mBirthRate = 20.0f;
+    ParticleEffect* effect = manager->CreateEffectFromTemplate(MakeTemplate(d));
+    for (int frame = 0; frame < 5; ++frame) manager->Update();
+    return effect != nullptr ? effect->GetLayer(0) : nullptr;
+  }
+
+  EngineApp app_;
+  EngineApp* rememberedApp_ = nullptr;
+  DeferredParticlePass* pass_ = nullptr;
+  AppParticleHost feeder_;
+};
+
+}  // namespace
+
+// A lit layer reaches the pass as a mesh of its quads' triangles with the layer's picture; the
+// same mesh again in the next frame (the pass empties its collection every frame). Layers of
+// the other lighting types and haze layers are not the pass's.
+TEST_F(LitLayerFeed, LitLayersReachTheDeferredParticlePass) {
+  struct Case {
+    const char* what;
+    int lightingType;
+    bool haze;
+    bool fed;
+  } cases[] = {
+      {"lit by the scene's lights", kParticleLightingDeferred, false, true},
+      {"unlit", 0, false, false},
+      {"lit by the sun", 1, false, false},
+      {"haze", kParticleLightingDeferred, true, false},
+  };
+  for (const Case& c : cases) {
+    ParticleLayer* layer = RunningLayer(c.lightingType, c.haze);
+    ASSERT_NE(layer, nullptr) << c.what;
+    const auto* object = dynamic_cast<const ParticleMeshRenderObject*>(layer->GetRenderObject());
+    ASSERT_NE(object, nullptr) << c.what;
+    ASSERT_GT(object->GetQuadCount(), 0) << c.what;
+    const int kept = feeder_.GetLitMeshCount();
+    for (int frame = 0; frame < 2; ++frame) {
+      feeder_.AddToDeferredPass(*layer);
+      ASSERT_EQ(pass_->GetParticleMeshes().size(), c.fed ? 1u : 0u) << c.what;
+      if (c.fed) {
+        const eng::VertexMeshBuffer& mesh = *pass_->GetParticleMeshes()[0]->GetMesh();
+        EXPECT_GE(mesh.GetVertexCount(), object->GetQuadCount() * 6) << c.what;
+        EXPECT_EQ(mesh.GetPrimitiveCount(), object->GetQuadCount() * 2) << c.what;
+        EXPECT_GE(mesh.GetDescriptor().normalOffset, 0) << c.what;
+        EXPECT_NE(mesh.GetChannelTexture(0), nullptr) << c.what;
+        // Never drawn by the engine's own mesh passes.
+        EXPECT_EQ(pass_->GetParticleMeshes()[0]->GetVisibleBitmask(), 0u) << c.what;
+      }
+      pass_->Clear();
+    }
+    EXPECT_EQ(feeder_.GetLitMeshCount(), kept + (c.fed ? 1 : 0)) << c.what;
+    manager->DestroyAll();
+  }
+}

@@ -450,4 +450,82 @@ TEST_F(SceneRender, HighestPresetShowsOcclusionGlowAndHaze) {
   r_haze_distort.SetFloat(0.005f);
 }
 
+// The second G-buffer lights only what it was handed: a frame that hands it nothing does no
+// second lighting pass at all; an entity or a lit particle sheet handed in is filled and relit in
+// one, and the sheet's light is added where it stands.
+TEST_F(SceneRender, TheSecondGBufferLightsOnlyWhatItWasHanded) {
+  start_postdetail.SetInt(3);
+  start_effectdetail.SetInt(3);
+  r_second_gbuffer.SetBool(true);
+  Start(4);
+  DeferredParticlePass* pass = setup->GetParticlePass();
+  ASSERT_NE(pass, nullptr);
+  const eng::DeferredRenderer& node = *setup->GetRendererNode();
+
+  // A standing sheet of a lit particle layer (position, normal, texture coordinates, colour),
+  // facing the camera's side, with a white picture.
+  struct LitVertex {
+    float x, y, z, nx, ny, nz, u, v;
+    std::uint8_t color[4];
+  };
+  eng::VertexDescriptor layout;
+  layout.stride = sizeof(LitVertex);
+  layout.positionOffset = 0;
+  layout.normalOffset = 12;
+  layout.texCoordOffset = 24;
+  layout.colorOffset = 32;
+  auto buffer = std::make_shared<eng::VertexMeshBuffer>("lit sheet");
+  ASSERT_TRUE(buffer->AllocateVertices(layout, 6));
+  const LitVertex corners[4] = {{-150, 150, 0, 0, -1, 0, 0, 1, {255, 240, 200, 200}},
+                                {150, -150, 0, 0, -1, 0, 1, 1, {255, 240, 200, 200}},
+                                {150, -150, 260, 0, -1, 0, 1, 0, {255, 240, 200, 200}},
+                                {-150, 150, 260, 0, -1, 0, 0, 0, {255, 240, 200, 200}}};
+  const int order[6] = {0, 1, 2, 0, 2, 3};
+  auto* bytes = reinterpret_cast<LitVertex*>(buffer->LockVertices());
+  for (int i = 0; i < 6; ++i) bytes[i] = corners[order[i]];
+  buffer->UnlockVertices();
+  buffer->SetPrimitiveCount(2);
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  auto picture = std::make_shared<eng::Texture>("white");
+  ASSERT_TRUE(picture->Create2D(1, 1, eng::TextureFormat::RGBA8, white));
+  buffer->SetChannelTexture(0, picture);
+  eng::MeshBufferObject sheet(buffer, eng::Vec3{-120, 60, 0});
+  sheet.SetVisibleBitmask(0);  // the pass's alone
+  const eng::Vec3 middle{-120, 60, 130};
+  eng::ModelEntity* box = scene.entities[1].get();
+
+  Frame();
+  const eng::Image plain = Frame();
+  struct Case {
+    const char* what;
+    bool entity, particles;
+    int passes;
+  } cases[] = {
+      {"nothing handed in", false, false, 0},
+      {"an entity", true, false, 1},
+      {"a lit particle sheet", false, true, 1},
+      {"nothing again", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    auto frame = [&] {
+      if (c.entity) pass->AddEntity(box);
+      if (c.particles) pass->AddParticleMesh(&sheet);
+      return Frame();
+    };
+    frame();
+    const eng::Image image = frame();
+    EXPECT_EQ(node.GetStats().secondLightingPasses, c.passes) << c.what;
+    EXPECT_TRUE(pass->IsEmpty()) << c.what;
+    if (c.particles) {
+      ASSERT_TRUE(image.SavePng(ZUN_TEST_OUTPUT "/scene_lit_particles.png"));
+      EXPECT_GT(Brightness(image, middle), Brightness(plain, middle) + 10.0f) << c.what;
+    }
+  }
+  EXPECT_EQ(gReports, 0) << "the renderer reported problems";
+
+  start_postdetail.SetInt(2);
+  start_effectdetail.SetInt(0);
+  r_second_gbuffer.SetBool(false);
+}
+
 }  // namespace

@@ -2649,6 +2649,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"Objects/Street/hydrant", {24, 70, 24}, 0.8f, 0.12f, 0.1f},
       {"Objects/Street/bench_seat", {150, 45, 50}, 0.55f, 0.36f, 0.2f},
       {"Objects/Street/trashcan", {36, 70, 36}, 0.35f, 0.5f, 0.3f},
+      // The street lamp's post; its lamp is the prototype's light at the top.
+      {"Objects/Street/streetlamp01", {16, 550, 16}, 0.3f, 0.32f, 0.34f},
       {"Objects/Street/trashcan_fbrnd", {36, 50, 36}, 0.12f, 0.12f, 0.11f},
       {"Objects/Street/gastank", {60, 120, 60}, 0.85f, 0.85f, 0.82f},
       {"Objects/Street/gastank_fbrnd", {60, 110, 60}, 0.15f, 0.14f, 0.13f},
@@ -2689,6 +2691,10 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
     ok = ok && WriteBox(dir + "/" + file + ".glb", name.c_str(), box.size, box.r, box.g, box.b);
   }
   ok = ok && WriteEmpty(dir + "/Objects/Misc/empty.glb");
+  // A house window: a pane 140 wide and 120 high, its lower edge 330 above the ground, thin
+  // towards the street (-y); its light comes on in the evening.
+  ok = ok && WriteBoxGroups(dir + "/Objects/Misc/window01.glb", "window01",
+                            {{{{{-70.0f, -4.0f, 330.0f}, {70.0f, 4.0f, 450.0f}}}, 0.55f, 0.5f, 0.38f}});
   ok = ok && WriteSwayingTree(dir + "/Objects/Trees/tree02.glb");
   ok = ok && WriteShop(dir + "/OpenHouses/Shop");
   // Persons: the humanoid bodies, the paramedic pair and the default clip set.
