@@ -1,7 +1,6 @@
 #include "app/fullscreen_video.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -25,30 +24,16 @@ namespace {
 
 bool gPlaying = false;
 
-// Keys and mouse buttons as the last input step saw them.
-struct InputSnapshot {
-  std::array<uint8_t, 256> keys{};
-  std::array<bool, MouseDevice::kMaxButtons> buttons{};
-
-  void Take() {
-    keys.fill(0);
-    buttons.fill(false);
-    const InputManager* input = InputManager::Get();
-    if (input == nullptr) return;
-    if (const KeyboardDevice* keyboard = input->GetKeyboard())
-      for (int k = 0; k < static_cast<int>(keys.size()); ++k) keys[static_cast<size_t>(k)] = keyboard->IsKeyDown(k);
-    if (const MouseDevice* mouse = input->GetMouse())
-      for (int b = 0; b < MouseDevice::kMaxButtons; ++b) buttons[static_cast<size_t>(b)] = mouse->IsButtonDown(b);
-  }
-  // A key or button that is down now and was not before.
-  bool HasNewPress(const InputSnapshot& before) const {
-    for (size_t k = 0; k < keys.size(); ++k)
-      if (keys[k] != 0 && before.keys[k] == 0) return true;
-    for (size_t b = 0; b < buttons.size(); ++b)
-      if (buttons[b] && !before.buttons[b]) return true;
-    return false;
-  }
-};
+// The presses the keyboard and the mouse have reported so far. Two counts differ when a key or a
+// button went down between them, however short the press and whatever state it left.
+uint64_t PressCount() {
+  const InputManager* input = InputManager::Get();
+  if (input == nullptr) return 0;
+  uint64_t count = 0;
+  if (const KeyboardDevice* keyboard = input->GetKeyboard()) count += keyboard->GetPressCount();
+  if (const MouseDevice* mouse = input->GetMouse()) count += mouse->GetPressCount();
+  return count;
+}
 
 // The bitmaps and textures of one video on the screen.
 class VideoScreen {
@@ -152,8 +137,7 @@ void PlayFullscreenVideo(const char16_t* name) {
   if (BLCVar* speed = BLCVarManager::GetInstance()->Find("zq_gamespeed")) speed->SetFloat(1.0f);
 
   gPlaying = true;
-  InputSnapshot before;
-  before.Take();
+  const uint64_t pressesBefore = PressCount();
   auto last = std::chrono::steady_clock::now();
   while (player.IsOpen()) {
     const auto now = std::chrono::steady_clock::now();
@@ -162,13 +146,10 @@ void PlayFullscreenVideo(const char16_t* name) {
     player.Update(seconds);
     app->RenderOverlayOnly();
     if (!BLSystem::IsRunning()) break;
-    InputSnapshot current;
-    current.Take();
-    if (current.HasNewPress(before)) {
+    if (PressCount() != pressesBefore) {
       BLConsolePrintf("PlayFullscreenVideo(): skipped");
       break;
     }
-    before = current;
   }
   gPlaying = false;
   float shortest = 0.0f, longest = 0.0f, average = 0.0f;

@@ -36,6 +36,10 @@ class InputBackend {
   // down and up again since the last `KeyboardPolled` counts as down, so that a tap shorter than
   // a frame is seen once.
   virtual bool IsKeyDown(int keyCode) const = 0;
+  // Whether the key went down (a press, not a repeat) since the last `KeyboardPolled`: a key
+  // that was down at the last poll and is pressed again after a release in between shows this
+  // way, where its state alone would look held.
+  virtual bool WasKeyPressed(int keyCode) const = 0;
   // The keyboard has read every key of this frame.
   virtual void KeyboardPolled() = 0;
 

@@ -122,6 +122,8 @@ InputControl* InputDevice::CreateControl(const BLString& name, const BLWString& 
 
 void InputDevice::Report(InputControl* control, float value, bool dispatchInEveryMode) {
   if (control == nullptr) return;
+  const int type = control->GetType();
+  if (value == 1.0f && (type == kInputKey || type == kInputMouseButton)) ++mPressCount;
   if (mMode != kInputModeText || dispatchInEveryMode) control->Dispatch(value);
   control->RunHardHandler(value);
 }
@@ -246,7 +248,13 @@ bool KeyboardDevice::Poll() {
     if (code < 0 || code >= static_cast<int>(mKeyStates.size())) continue;
     const bool down = mBackend.IsKeyDown(code);
     const bool wasDown = mKeyStates[static_cast<size_t>(code)] != 0;
-    if (down && !wasDown) {
+    // Let go and pressed again since the last poll: the release, then the new press.
+    const bool pressedAgain = wasDown && mBackend.WasKeyPressed(code);
+    if (pressedAgain) {
+      Report(control, -1.0f);
+      if (GetMode() != kInputModeActions) TextEvents(code, false);
+    }
+    if (down && (!wasDown || pressedAgain)) {
       Report(control, 1.0f);
       if (GetMode() != kInputModeActions) TextEvents(code, true);
       mRepeatKey = code;

@@ -67,6 +67,10 @@ class InputDevice {
   void ListControls() const;
   // ClearState, then Reset (the flag is not used).
   void ClearAndReset(bool flag);
+  // The presses the device has reported since it was made: keys and buttons going down (a key
+  // let go and pressed again between two polls counts too; repeats and movement do not). Code
+  // that waits for any press compares two counts, which misses no press between two looks.
+  uint32_t GetPressCount() const { return mPressCount; }
 
  protected:
   // Creates a control with the next index and lists it with the manager.
@@ -86,6 +90,7 @@ class InputDevice {
   int mKind;
   int mMode = 0;
   bool mResetFlag = false;
+  uint32_t mPressCount = 0;
   std::vector<InputControl*> mControls;
 };
 

@@ -104,6 +104,10 @@ bool EngineInputBackend::IsKeyDown(int keyCode) const {
   return false;
 }
 
+bool EngineInputBackend::WasKeyPressed(int keyCode) const {
+  return keyCode >= 0 && keyCode < static_cast<int>(mTapped.size()) && mTapped[static_cast<size_t>(keyCode)];
+}
+
 void EngineInputBackend::KeyboardPolled() { mTapped.fill(false); }
 
 void EngineInputBackend::TakeMouseMotion(int& dx, int& dy, float& wheel) {

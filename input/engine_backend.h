@@ -23,6 +23,7 @@ class EngineInputBackend : public InputBackend, private eng::EventListener {
   bool IsInitialized() const override { return mInitialized; }
 
   bool IsKeyDown(int keyCode) const override;
+  bool WasKeyPressed(int keyCode) const override;
   void KeyboardPolled() override;
 
   void GetCursorPosition(int& x, int& y) const override {

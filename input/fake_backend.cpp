@@ -14,6 +14,10 @@ bool FakeInputBackend::IsKeyDown(int keyCode) const {
   return mDown[index] || mTapped[index];
 }
 
+bool FakeInputBackend::WasKeyPressed(int keyCode) const {
+  return ValidKey(keyCode) && mTapped[static_cast<std::size_t>(keyCode)];
+}
+
 void FakeInputBackend::KeyboardPolled() { mTapped.fill(false); }
 
 void FakeInputBackend::SetKey(int keyCode, bool down) {

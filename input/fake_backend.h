@@ -20,6 +20,7 @@ class FakeInputBackend : public InputBackend {
   void SetInitialized(bool initialized) { mInitialized = initialized; }
 
   bool IsKeyDown(int keyCode) const override;
+  bool WasKeyPressed(int keyCode) const override;
   void KeyboardPolled() override;
 
   void GetCursorPosition(int& x, int& y) const override {

@@ -33,6 +33,16 @@ const eng::AnimationClip* FindSequence(const eng::ModelEntity& entity, const Ani
   return &set->GetAnimations()[static_cast<std::size_t>(entry.mSequenceIndex)];
 }
 
+// A control that plays once and has come to its end (its start when it plays backwards): it
+// holds its last pose, but it plays no more, so that whoever waits for the clip goes on.
+bool HasEnded(const eng::AnimControl& control) {
+  if (control.IsLooping() || control.GetSequence() == nullptr) return false;
+  const float length = control.GetLength();
+  if (!(length > 0.0f)) return true;
+  const float time = control.GetCurrentSequenceTime();
+  return control.GetSpeed() < 0.0f ? time <= 0.0f : time >= length;
+}
+
 }  // namespace
 
 void EAnimControl::SetClock(const eng::Clock* clock) { gClock = clock; }
@@ -182,7 +192,7 @@ void EAnimControl::Play(const AnimationInfo* entry, bool blend, float startPosit
 }
 
 bool EAnimControl::IsAudible(const Slot& slot) const {
-  if (slot.control == nullptr || slot.control->IsPaused()) return false;
+  if (slot.control == nullptr || slot.control->IsPaused() || HasEnded(*slot.control)) return false;
   return !mMixer || mMixer->GetCurrentEaseValue(slot.mixerInput) > kSilentWeight || mMixer->IsEasePending(slot.mixerInput);
 }
 

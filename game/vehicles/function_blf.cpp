@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "baselib/archive.h"
 #include "baselib/codepage.h"
 #include "baselib/console.h"
 #include "baselib/pathcheck.h"
+#include "baselib/rand15.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "game/actors/bridge_install_point.h"
@@ -392,7 +392,8 @@ bool EVehicleFunctionBLF::PlacePartsFromEntity(const eng::Vec4& movement) {
 }
 
 float EVehicleFunctionBLF::RandomUnit() const {
-  return static_cast<float>(std::rand() % 32768) / 32768.0f;
+  // The game's own seeded sequence: the rocking is game state, the same for the same ticks.
+  return static_cast<float>(BLRand15()) / 32768.0f;
 }
 
 void EVehicleFunctionBLF::Rock(float dt) {

@@ -1,8 +1,9 @@
-// The running life of a vehicle: the per-tick update in its fixed order (host and client), the
-// per-frame visual step (the explosion effect on a physics wreck, the hop of a fresh wreck, the
-// body rocking after a stop), the parts that follow each movement step (doors, rolling and
-// steering wheels, superstructures), the placement on three ground points, the physics
-// hand-over, part positions, the path wrappers, the speed in a current and the debug drawing.
+// The running life of a vehicle: the per-tick update in its fixed order (host and client) with
+// the hop of a fresh wreck, the per-frame visual step (the explosion effect on a physics wreck,
+// the wreck's height in its hop, the body rocking after a stop), the parts that follow each
+// movement step (doors, rolling and steering wheels, superstructures), the placement on three
+// ground points, the physics hand-over, part positions, the path wrappers, the speed in a current
+// and the debug drawing.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -53,8 +54,29 @@ bool IsMultiplayerClient() {
   return session.IsMultiplayerSession() && IsClientSession(session);
 }
 
-// The session's game speed (1, 2 or 3).
-float GameSpeed() { return GetSceneGameSession().GetGameSpeedFactor(); }
+// The height of the wreck hop above its base after `t` seconds of game time (negative once it
+// has landed).
+float WreckHopHeight(float t) { return EVehicle::kHopRise * t - EVehicle::kHopFall * t * t; }
+
+// The wreck hop runs on game ticks, so that the wreck lands and its fire starts on the same tick
+// whatever the frame rate: one tick of game time; on landing the fire burns as an object of its
+// own (the host's part: a client only shows the hop).
+void StepWreckHop(EVehicle& vehicle) {
+  if (!vehicle.mWreckHopping || !EGenericObject::InGame()) return;
+  vehicle.mWreckHopTime += TickLength();
+  if (WreckHopHeight(vehicle.mWreckHopTime) >= 0.0f) return;
+  vehicle.mWreckHopping = false;
+  if (vehicle.mEntity != nullptr) {
+    eng::Vec3 at = vehicle.mEntity->GetPosition();
+    at.z = vehicle.mWreckBaseHeight;
+    vehicle.mEntity->SetPosition(at);
+  }
+  if (!IsMultiplayerClient() && vehicle.mFireObject != nullptr) {
+    vehicle.mFireObject->mOwner = nullptr;
+    vehicle.mFireObject->mUnit = nullptr;
+    vehicle.mFireObject->Ignite();
+  }
+}
 
 // The place of a part at an entity pose: position + rotation x offset, rotation x own rotation
 // x the extra turn.
@@ -85,6 +107,7 @@ bool EVehicle::Tick() {
     registered = true;
   }
   if (EGenericObject::Tick()) return true;
+  StepWreckHop(*this);
   UpdateTowing();
   SyncFireObjectRadius();
   // Smoke towards the explosion.
@@ -108,6 +131,7 @@ bool EVehicle::ClientTick() {
   if (EGenericObject::ClientTick()) return true;
   // The module's values follow the host's after the motion update.
   if (mFunction != nullptr) mFunction->OnOwnerUpdate();
+  StepWreckHop(*this);
   UpdateTowing();
   UpdateSmokeEffect();
   if (mWreck) return false;
@@ -141,26 +165,12 @@ void EVehicle::UpdateFrame(float frameTime) {
     return;
   }
   const bool game = InGame();
-  // 3. The wreck hop in game time.
+  // 3. The wreck hop, shown at the height its game clock has reached (the ticks move the clock
+  // on and land the wreck).
   if (mWreckHopping && game) {
-    mWreckHopTime += frameTime * GameSpeed();
-    const float t = mWreckHopTime;
-    const float h = kHopRise * t - kHopFall * t * t;
     eng::Vec3 at = mEntity->GetPosition();
-    if (h >= 0.0f) {
-      at.z = mWreckBaseHeight + kHopScale * h;
-      mEntity->SetPosition(at);
-    } else {
-      at.z = mWreckBaseHeight;
-      mEntity->SetPosition(at);
-      mWreckHopping = false;
-      // Landed: the wreck's fire burns as an object of its own.
-      if (!IsMultiplayerClient() && mFireObject != nullptr) {
-        mFireObject->mOwner = nullptr;
-        mFireObject->mUnit = nullptr;
-        mFireObject->Ignite();
-      }
-    }
+    at.z = mWreckBaseHeight + kHopScale * std::max(0.0f, WreckHopHeight(mWreckHopTime));
+    mEntity->SetPosition(at);
   }
   // 4. The body rocks in real time.
   if (mRocking && game) {

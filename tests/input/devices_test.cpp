@@ -110,6 +110,48 @@ TEST_F(KeyboardTest, TapShorterThanAFrameIsSeenInTwoPolls) {
   EXPECT_TRUE(TakeCalls().empty());
 }
 
+// A key held at one poll, let go and pressed again before the next: its state alone looks held,
+// but the keyboard reports the release and the new press (and counts the press), so that no
+// press between two polls is lost.
+TEST_F(KeyboardTest, AKeyLetGoAndPressedAgainBetweenTwoPollsIsReleasedAndPressedAgain) {
+  input->SetMode(kInputModeBoth);
+  const KeyEvent keyDown{0, keys::kA, 0, 1};
+  const KeyEvent charDown{1, -1, u'a', 1};
+  const KeyEvent keyUp{0, keys::kA, 0, 0};
+  const KeyEvent charUp{1, -1, u'a', 0};
+  EXPECT_EQ(keyboard->GetPressCount(), 0u);
+  fake->SetKey(keys::kA, true);
+  Frame();
+  EXPECT_EQ(TakeCalls(), (Calls{{"A", 1.0f}}));
+  TakeEvents();
+  EXPECT_EQ(keyboard->GetPressCount(), 1u);
+
+  // Let go and held down again.
+  fake->SetKey(keys::kA, false);
+  fake->SetKey(keys::kA, true);
+  Frame();
+  EXPECT_EQ(TakeCalls(), (Calls{{"A", -1.0f}, {"A", 1.0f}}));
+  ExpectEvents(TakeEvents(), {keyUp, charUp, keyDown, charDown});
+  EXPECT_EQ(keyboard->GetPressCount(), 2u);
+  EXPECT_EQ(keyboard->IsKeyDown(keys::kA), 1);
+
+  // Let go and tapped: the release and the press, then the release at the next poll.
+  fake->SetKey(keys::kA, false);
+  fake->TapKey(keys::kA);
+  Frame();
+  Frame();
+  EXPECT_EQ(TakeCalls(), (Calls{{"A", -1.0f}, {"A", 1.0f}, {"A", -1.0f}}));
+  EXPECT_EQ(keyboard->GetPressCount(), 3u);
+
+  // A held key's repeats are no presses.
+  fake->SetKey(keys::kB, true);
+  Frame();
+  Frame(0.5f);
+  Frame(0.2f);
+  EXPECT_EQ(TakeCalls(), (Calls{{"B", 1.0f}, {"B", 0.5f}, {"B", 0.5f}}));
+  EXPECT_EQ(keyboard->GetPressCount(), 4u);
+}
+
 struct TranslationCase {
   int code;
   bool shift;
@@ -362,6 +404,8 @@ TEST_F(MouseTest, ClickShorterThanAFrameIsSeenInTwoPolls) {
   fake->SetButton(2, false);
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(TakeCalls(), (Calls{{"M", 1.0f}, {"M", -1.0f}, {"M", 1.0f}, {"M", -1.0f}}));
+  // Every press counts: left once, right twice, middle twice.
+  EXPECT_EQ(mouse->GetPressCount(), 5u);
 }
 
 TEST_F(MouseTest, ReleaseAllBringsAxesBackAndReleasesButtons) {

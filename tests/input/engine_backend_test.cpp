@@ -100,6 +100,16 @@ TEST_F(EngineInputTest, KeyBoundWithTheConsoleRunsItsAction) {
   Frame();
   EXPECT_EQ(TakeCalls(), (Calls{{"F", -1.0f}}));
 
+  // Held, then let go and pressed again within one frame: the release and the new press.
+  eng::PostEvent(Event::Key(Scancode::Space, true));
+  Frame();
+  eng::PostEvent(Event::Key(Scancode::Space, false));
+  eng::PostEvent(Event::Key(Scancode::Space, true));
+  Frame();
+  eng::PostEvent(Event::Key(Scancode::Space, false));
+  Frame();
+  EXPECT_EQ(TakeCalls(), (Calls{{"F", 1.0f}, {"F", -1.0f}, {"F", 1.0f}, {"F", -1.0f}}));
+
   // German Z is where US keyboards have Y.
   eng::PostEvent(Event::Key(Scancode::Y, true));
   Frame();

@@ -1,6 +1,7 @@
 // The model tool's persons: two runs give identical bytes, every humanoid model has the clip
-// set's bones one for one (with both hands), the clip set holds every clip of the table, and the
-// paramedic pair carries its own clips.
+// set's bones one for one (with both hands), the clip set holds every clip of the table, the
+// paramedic pair carries its own clips, and the game's default play settings play each clip of
+// the set as the tool's table says (looping or once).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -9,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +49,32 @@ std::vector<std::string> JointNames(const json& doc) {
 }
 
 std::set<std::string> ClipNames(const json& doc) { return testsupport::GltfClipNames(doc); }
+
+// The play settings of the "animation" elements of an animation table or a prototype by name:
+// the mode and the "animatealways" flag (-1 when the element has none).
+struct PlaySetting {
+  int mode = -1;
+  int always = -1;
+};
+std::map<std::string, PlaySetting> PlaySettings(const fs::path& file) {
+  const std::optional<std::string> bytes = testsupport::ReadFileBytes(file);
+  std::map<std::string, PlaySetting> settings;
+  if (!bytes) return settings;
+  const std::string& text = *bytes;
+  const std::regex element("<animation ([^>]*)/>");
+  const std::regex mode("mode=\"([0-9]+)\"");
+  const std::regex always("animatealways=\"([0-9]+)\"");
+  const std::regex name("name=\"([^\"]*)\"");
+  for (auto at = std::sregex_iterator(text.begin(), text.end(), element); at != std::sregex_iterator(); ++at) {
+    const std::string attributes = (*at)[1].str();
+    std::smatch found;
+    if (!std::regex_search(attributes, found, name)) continue;
+    PlaySetting& setting = settings[found[1].str()];
+    if (std::regex_search(attributes, found, mode)) setting.mode = std::stoi(found[1].str());
+    if (std::regex_search(attributes, found, always)) setting.always = std::stoi(found[1].str());
+  }
+  return settings;
+}
 
 class PersonModels : public ::testing::Test {
  protected:
@@ -128,6 +157,39 @@ TEST_F(PersonModels, EveryPersonHasTheClipSetsBonesAndTheSetHasEveryClip) {
   const std::optional<json> man = ReadGltf(root_ / "Persons/Civil/civilian01.glb");
   ASSERT_TRUE(man);
   EXPECT_TRUE(ClipNames(*man).empty());
+}
+
+// A clip the table leaves out would loop, so that a collapse or an idle variation never ends; a
+// clip played once must also play out of view, or a person off the screen waits for ever.
+TEST(PersonClipSettings, TheDefaultSettingsPlayEachClipOfTheSetAsTheToolsTableSays) {
+  const std::map<std::string, PlaySetting> table = PlaySettings(fs::path(ZUN_SOURCE_MEDIA) / "Tables/animationinfo.xml");
+  ASSERT_FALSE(table.empty());
+  for (const personclips::Clip& clip : personclips::kClips) {
+    SCOPED_TRACE(clip.name);
+    const auto found = table.find(clip.name);
+    ASSERT_NE(found, table.end()) << "no default play setting";
+    if (clip.play == personclips::Play::Once) {
+      EXPECT_EQ(found->second.mode, 0);
+      EXPECT_EQ(found->second.always, 1);
+    } else {
+      EXPECT_TRUE(found->second.mode == 1 || found->second.mode == 2) << "mode " << found->second.mode;
+    }
+  }
+  // The collapse the game waits for before a person lies, and the walk, as a player expects.
+  EXPECT_EQ(table.at("becomeunconsc").mode, 0);
+  EXPECT_EQ(table.at("walk").mode, 1);
+  // The stretcher team's prototypes (their bones differ from the set's) set their own: the team
+  // puts the stretcher down and picks it up once.
+  for (const char* prototype : {"Squad/paramedics01.zqp", "Squad/paramedics01_injured.zqp"}) {
+    SCOPED_TRACE(prototype);
+    const std::map<std::string, PlaySetting> own =
+        PlaySettings(fs::path(ZUN_SOURCE_MEDIA) / "Prototypes/Persons" / prototype);
+    for (const char* clip : {"paramedicput", "paramedicget"}) {
+      ASSERT_EQ(own.count(clip), 1u) << clip;
+      EXPECT_EQ(own.at(clip).mode, 0) << clip;
+    }
+    EXPECT_EQ(own.at("walk").mode, 1);
+  }
 }
 
 TEST_F(PersonModels, TheParamedicPairCarriesItsOwnClips) {

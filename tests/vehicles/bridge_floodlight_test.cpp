@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "baselib/rand15.h"
 #include "engine/entity.h"
 #include "game/actors/bridge_install_point.h"
 #include "game/objects/object.h"
@@ -302,7 +304,7 @@ TEST_F(BridgeLayer, RockingStaysWithinItsRangeAndSpeed) {
   struct Row {
     const char* name;
     std::vector<float> randoms;
-  } rows[] = {{"extremes", {0.0f, 0.99999f, 0.99999f, 0.0f}}, {"library rand", {}}};
+  } rows[] = {{"extremes", {0.0f, 0.99999f, 0.99999f, 0.0f}}, {"game sequence", {}}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     RecordingBLF* blf = AddTruck(prototype.get());
@@ -330,6 +332,34 @@ TEST_F(BridgeLayer, RockingStaysWithinItsRangeAndSpeed) {
       EXPECT_NEAR(maxSeen, 7.5f, 0.01f);
     }
   }
+}
+
+// The rocking is game state: the same ticks from the same seed of the game's sequence rock the
+// boat alike, whatever the C library's generator holds.
+TEST_F(BridgeLayer, TheRockingFollowsTheGamesSeededSequence) {
+  auto prototype = TruckPrototype();
+  const auto run = [&](unsigned librarySeed) {
+    RecordingBLF* blf = AddTruck(prototype.get());
+    blf->mLaunchState = 3;
+    BLSeedRand15(41);
+    std::srand(librarySeed);
+    std::vector<float> angles;
+    for (int tick = 0; tick < 400; ++tick) {
+      blf->Update();
+      angles.push_back(blf->mRockPitch);
+      angles.push_back(blf->mRockRoll);
+    }
+    return angles;
+  };
+  const std::vector<float> first = run(1);
+  const std::vector<float> second = run(2);
+  ASSERT_EQ(first.size(), second.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < first.size(); ++i)
+    if (first[i] != second[i]) ++differing;
+  EXPECT_EQ(differing, 0);
+  // And it does rock.
+  EXPECT_GT(*std::max_element(first.begin(), first.end()), 1.0f);
 }
 
 TEST_F(BridgeLayer, TheLaunchStatesInTheActionsOrderLayThreeSegmentsEndToEnd) {

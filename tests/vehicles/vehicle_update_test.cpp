@@ -183,41 +183,71 @@ TEST_F(VehicleUpdate, NothingRocksOutsideAGame) {
 // The wreck hop
 
 TEST_F(VehicleUpdate, TheWreckHopPeaksNear44AndLandsAfterAboutHalfASecond) {
+  EVehicle* vehicle = AddShownVehicle(1, 100.0f, {0.0f, 0.0f, 20.0f});
+  ASSERT_NE(vehicle->mFireObject, nullptr);
+  vehicle->mWreckBaseHeight = 20.0f;
+  vehicle->mWreckHopping = true;
+  vehicle->mWreckHopTime = 0.0f;
+  int ticks = 0;
+  float peak = 0.0f;
+  int peakAt = 0;
+  while (vehicle->mWreckHopping && ticks < 40) {
+    vehicle->Tick();
+    ++ticks;
+    vehicle->UpdateFrame(0.05f);
+    const float height = vehicle->mEntity->GetPosition().z - 20.0f;
+    if (height > peak) {
+      peak = height;
+      peakAt = ticks;
+    }
+  }
+  // Ticks of 0.05 s: the highest tick at 0.25 s, landed in the eleventh tick (0.53 s).
+  EXPECT_NEAR(peak, 44.0f, 0.3f);
+  EXPECT_EQ(peakAt, 5);
+  EXPECT_EQ(ticks, 11);
+  EXPECT_FLOAT_EQ(vehicle->mEntity->GetPosition().z, 20.0f);
+  // On landing the fire object burns as an object of its own.
+  EFireObject* fire = vehicle->mFireObject;
+  if (fire != nullptr) {
+    EXPECT_EQ(fire->mOwner, nullptr);
+    EXPECT_EQ(fire->mUnit, nullptr);
+    EXPECT_TRUE(fire->mBurning);
+  }
+}
+
+// The hop is game state: the same ticks land the wreck and start its fire on the same tick,
+// whatever the frames between them and the game speed.
+TEST_F(VehicleUpdate, TheWreckLandsAndItsFireStartsOnTheSameTickWhateverTheFrameRate) {
   struct Case {
+    const char* what;
+    int framesPerTick;
+    float frameTime;
     float speed;
-    float landing;  // frame-clock time of the landing
   };
-  for (const Case c : {Case{1.0f, 0.53f}, Case{2.0f, 0.265f}}) {
+  const Case cases[] = {{"a frame a tick", 1, 0.05f, 1.0f},
+                        {"three frames a tick", 3, 0.05f / 3.0f, 1.0f},
+                        {"a slow frame after each tick", 1, 0.02f, 1.0f},
+                        {"three times the game speed", 1, 0.05f, 3.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     speedSession.speed = c.speed;
     EVehicle* vehicle = AddShownVehicle(1, 100.0f, {0.0f, 0.0f, 20.0f});
     ASSERT_NE(vehicle->mFireObject, nullptr);
+    EFireObject* fire = vehicle->mFireObject;
     vehicle->mWreckBaseHeight = 20.0f;
     vehicle->mWreckHopping = true;
     vehicle->mWreckHopTime = 0.0f;
-    const float step = 0.005f;
-    float clock = 0.0f;
-    float peak = 0.0f;
-    float peakAt = 0.0f;
-    while (vehicle->mWreckHopping && clock < 2.0f) {
-      vehicle->UpdateFrame(step);
-      clock += step;
-      const float height = vehicle->mEntity->GetPosition().z - 20.0f;
-      if (height > peak) {
-        peak = height;
-        peakAt = clock;
-      }
+    int landed = -1;
+    int burning = -1;
+    for (int tick = 1; tick <= 40 && burning < 0; ++tick) {
+      vehicle->Tick();
+      for (int frame = 0; frame < c.framesPerTick; ++frame) vehicle->UpdateFrame(c.frameTime);
+      if (landed < 0 && !vehicle->mWreckHopping) landed = tick;
+      if (burning < 0 && fire->mBurning) burning = tick;
     }
-    EXPECT_NEAR(peak, 44.1f, 0.3f) << "speed " << c.speed;
-    EXPECT_NEAR(peakAt * c.speed, 0.265f, 0.01f) << "speed " << c.speed;
-    EXPECT_NEAR(clock, c.landing, 0.01f) << "speed " << c.speed;
+    EXPECT_EQ(landed, 11);
+    EXPECT_EQ(burning, 11);
     EXPECT_FLOAT_EQ(vehicle->mEntity->GetPosition().z, 20.0f);
-    // On landing the fire object burns as an object of its own.
-    EFireObject* fire = vehicle->mFireObject;
-    if (fire != nullptr) {
-      EXPECT_EQ(fire->mOwner, nullptr);
-      EXPECT_EQ(fire->mUnit, nullptr);
-      EXPECT_TRUE(fire->mBurning);
-    }
   }
 }
 
@@ -227,7 +257,10 @@ TEST_F(VehicleUpdate, AClientShowsTheHopButLeavesTheFireToTheHost) {
   speedSession.multiplayer = true;
   speedSession.kind = 6;
   vehicle->mWreckHopping = true;
-  for (int frame = 0; frame < 200 && vehicle->mWreckHopping; ++frame) vehicle->UpdateFrame(0.01f);
+  for (int tick = 0; tick < 40 && vehicle->mWreckHopping; ++tick) {
+    vehicle->ClientTick();
+    vehicle->UpdateFrame(0.05f);
+  }
   EXPECT_FALSE(vehicle->mWreckHopping);
   EFireObject* fire = vehicle->mFireObject;
   if (fire != nullptr) {

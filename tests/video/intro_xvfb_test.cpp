@@ -1,6 +1,6 @@
 // The game's start-up plays the three intro videos in its window on a virtual display (ctest
-// starts this test under zun_xvfb_run): the window shows the videos' colour bars, and a key or a
-// mouse click skips the video that plays. Every wait has a deadline; the program is closed (or
+// starts this test under zun_xvfb_run): the window shows the videos' colour bars, and one short
+// key tap or mouse click skips the video that plays. Every wait has a deadline; the program is closed (or
 // killed) before each test ends.
 #include <gtest/gtest.h>
 
@@ -88,29 +88,50 @@ TEST(IntroVideos, TheWindowShowsThePictureOfEachIntroVideo) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(IntroVideos, AKeyOrAClickSkipsTheVideo) {
+// One 30 ms tap per video, each as soon as the video's line is in the log, and no second try:
+// the key skips the first video, the same key the second (tapped while the key still counts as
+// held from the first skip, when the video starts before the program has polled its release),
+// and a click the third.
+TEST(IntroVideos, OneShortTapOrClickSkipsEachVideo) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
   ASSERT_TRUE(home.WriteWindowedConfig(800, 600));
   testsupport::ProgramWindow program(ZUN_BINARY, home.Environment(), home.SaveFolder() / "zun.log");
   ASSERT_TRUE(program.Start());
   const std::string window = std::to_string(program.Window().id);
-  std::string error;
-
-  // A key while a video plays: that video ends and the next one starts.
-  const bool keySkipped = program.RepeatUntil(
-      [&] {
-        if (x11::Focus(program.Window(), error)) (void)std::system("xdotool key --delay 100 space");
-      },
-      [&] { return CountLines(program.Log(), "PlayFullscreenVideo(): skipped") >= 1; });
-  EXPECT_TRUE(keySkipped) << "no key skipped a video (focus: " << error << ")";
-  // A mouse click inside the window skips the next one.
-  const std::string click = "xdotool mousemove --window " + window + " 400 300 click 1";
-  const bool clickSkipped = program.RepeatUntil([&] { (void)std::system(click.c_str()); },
-                                                [&] { return CountLines(program.Log(), "PlayFullscreenVideo(): skipped") >= 2; });
-  EXPECT_TRUE(clickSkipped) << "no click skipped a video";
+  const std::string tap = "xdotool keydown space sleep 0.03 keyup space";
+  const std::string click = "xdotool mousemove --window " + window + " 400 300 mousedown 1 sleep 0.03 mouseup 1";
+  struct Video {
+    const char* line;  // the start of the video's "playing" line
+    const std::string* press;
+  };
+  const Video videos[] = {{"PlayFullscreenVideo(): playing '../media/video/lvx_", &tap},
+                          {"PlayFullscreenVideo(): playing '../data/lang/any/video/publisher_", &tap},
+                          {"PlayFullscreenVideo(): playing '../media/video/intro_ostrel_", &click}};
+  int skips = 0;
+  for (const Video& video : videos) {
+    SCOPED_TRACE(video.line);
+    const std::string line = video.line;
+    ASSERT_TRUE(child::WaitForLines(
+        home.SaveFolder() / "zun.log",
+        [&](const std::vector<std::string>& lines) { return CountLines(lines, line) >= 1; }, child::kDeadline,
+        &program.Process()))
+        << "the video never started";
+    std::string error;
+    ASSERT_TRUE(x11::Focus(program.Window(), error)) << error;
+    ASSERT_EQ(std::system(video.press->c_str()), 0) << *video.press;
+    ++skips;
+    EXPECT_TRUE(child::WaitForLines(
+        home.SaveFolder() / "zun.log",
+        [&](const std::vector<std::string>& lines) {
+          return CountLines(lines, "PlayFullscreenVideo(): skipped") >= skips;
+        },
+        child::kDeadline, &program.Process()))
+        << "the tap did not skip the video";
+  }
 
   const std::vector<std::string> log = program.Log();
+  EXPECT_EQ(CountLines(log, "PlayFullscreenVideo(): skipped"), 3);
   // Each skip ends the video that played: the next video's line follows it.
   for (size_t i = 0; i + 1 < log.size(); ++i) {
     if (log[i].find("PlayFullscreenVideo(): skipped") == std::string::npos) continue;
