@@ -195,7 +195,6 @@ class LitLayerFeed : public ptest::ParticleFixture {
   AppParticleHost feeder_;
 };
 
-}  // namespace
 
 // A lit layer reaches the pass as a mesh of its quads' triangles with the layer's picture; the
 // same mesh again in the next frame (the pass empties its collection every frame). Layers of
@@ -237,3 +236,5 @@ TEST_F(LitLayerFeed, LitLayersReachTheDeferredParticlePass) {
     manager->DestroyAll();
   }
 }
+
+}  // namespace
