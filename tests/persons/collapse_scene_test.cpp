@@ -21,7 +21,7 @@
 #include "tests/support/install_fixture.h"
 #include "tests/support/model_host_stub.h"
 
-namespace {
+namespace collapsetest {
 
 namespace fs = std::filesystem;
 
@@ -188,4 +188,4 @@ TEST_F(CollapseScene, APersonFelledByHeatPlaysItsCollapseOnceToTheEndAndThenLies
   EXPECT_EQ(Playing(*person).rfind("layingwounded0", 0), 0u) << Playing(*person);
 }
 
-}  // namespace
+}  // namespace collapsetest
