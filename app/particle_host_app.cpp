@@ -108,8 +108,10 @@ void AppParticleHost::AddToDeferredPass(ParticleLayer& layer) {
   RendererSetup* setup = RendererSetup::Get();
   DeferredParticlePass* pass = setup != nullptr ? setup->GetParticlePass() : nullptr;
   auto* object = dynamic_cast<ParticleMeshRenderObject*>(layer.GetRenderObject());
+  // Additive layers (flames, glows) stay with the particle pass: the second G-buffer keeps one
+  // albedo per pixel, clamped at white, where their sums would lose their colour.
   if (pass == nullptr || object == nullptr || object->GetQuadCount() <= 0 ||
-      object->GetLayout() != ParticleVertexLayout::Lit)
+      object->GetLayout() != ParticleVertexLayout::Lit || object->IsAdditive())
     return;
   if (mLitMeshes.size() > ParticleMeshRenderObject::GetLiveObjects().size()) PruneMeshes(mLitMeshes);
   eng::VertexDescriptor layout;

@@ -41,8 +41,8 @@ class AppParticleHost final : public ParticleHost {
   void AddToHazePass(ParticleLayer& layer) override;
   // Haze meshes kept (one per haze layer alive).
   int GetHazeMeshCount() const { return static_cast<int>(mHazeMeshes.size()); }
-  // Lit layers (lighting type 2) go to the renderer's deferred particle pass when it exists and
-  // draws: each layer's quads become a triangle mesh of its own with the layer's picture (made
+  // Lit layers (lighting type 2) that are not additive go to the renderer's deferred particle
+  // pass when it exists and draws: each layer's quads become a triangle mesh of its own with the layer's picture (made
   // again when the layer's vertices change), lit there by the scene's lights.
   void AddToDeferredPass(ParticleLayer& layer) override;
   // Lit meshes kept (one per lit layer alive).

@@ -244,7 +244,7 @@ void ParticleRenderPass::Render() {
     if (object->GetRenderMask() != 0 && object->GetQuadCount() > 0 &&
         !(mHazeTaken && (object->GetRenderMask() & kParticleMaskHaze) != 0) &&
         !(mLitTaken && (object->GetRenderMask() & kParticleMaskLit) != 0 &&
-          object->GetLayout() == ParticleVertexLayout::Lit))
+          object->GetLayout() == ParticleVertexLayout::Lit && !object->IsAdditive()))
       layers.push_back(object);
   std::stable_sort(layers.begin(), layers.end(),
                    [](const auto* a, const auto* b) { return a->GetOrderKey() < b->GetOrderKey(); });

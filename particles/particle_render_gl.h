@@ -62,7 +62,7 @@ class ParticleRenderPass final : public eng::RendererComponent {
   void SetHazeLayersTaken(bool taken) { mHazeTaken = taken; }
   bool AreHazeLayersTaken() const { return mHazeTaken; }
   // While the deferred particle pass takes the lit layers (lighting type 2 on the deferred
-  // renderer, in the lit vertex layout), this pass leaves them out.
+  // renderer, in the lit vertex layout, not additive), this pass leaves them out.
   void SetLitLayersTaken(bool taken) { mLitTaken = taken; }
   bool AreLitLayersTaken() const { return mLitTaken; }
   // Lights the shader takes per layer.

@@ -179,10 +179,11 @@ class LitLayerFeed : public ptest::ParticleFixture {
   }
 
   // The first layer of a running effect of one layer of that lighting type, after a few frames.
-  ParticleLayer* RunningLayer(int lightingType, bool haze) {
+  ParticleLayer* RunningLayer(int lightingType, bool haze, int blending) {
     ParticleEffectDesc d = PlainDesc();
     d.mLightingType = lightingType;
     d.mHaze = haze;
+    d.mBlending = blending;
     d.mBirthRate = 20.0f;
     ParticleEffect* effect = manager->CreateEffectFromTemplate(MakeTemplate(d));
     for (int frame = 0; frame < 5; ++frame) manager->Update();
@@ -197,22 +198,25 @@ class LitLayerFeed : public ptest::ParticleFixture {
 
 
 // A lit layer reaches the pass as a mesh of its quads' triangles with the layer's picture; the
-// same mesh again in the next frame (the pass empties its collection every frame). Layers of
-// the other lighting types and haze layers are not the pass's.
+// same mesh again in the next frame (the pass empties its collection every frame). Additive lit
+// layers, layers of the other lighting types and haze layers are not the pass's.
 TEST_F(LitLayerFeed, LitLayersReachTheDeferredParticlePass) {
+  // Blending 1 draws over what lies behind, 0 adds.
   struct Case {
     const char* what;
     int lightingType;
     bool haze;
+    int blending;
     bool fed;
   } cases[] = {
-      {"lit by the scene's lights", kParticleLightingDeferred, false, true},
-      {"unlit", 0, false, false},
-      {"lit by the sun", 1, false, false},
-      {"haze", kParticleLightingDeferred, true, false},
+      {"lit by the scene's lights", kParticleLightingDeferred, false, 1, true},
+      {"lit and additive (flames stay with the particle pass)", kParticleLightingDeferred, false, 0, false},
+      {"unlit", 0, false, 1, false},
+      {"lit by the sun", 1, false, 1, false},
+      {"haze", kParticleLightingDeferred, true, 1, false},
   };
   for (const Case& c : cases) {
-    ParticleLayer* layer = RunningLayer(c.lightingType, c.haze);
+    ParticleLayer* layer = RunningLayer(c.lightingType, c.haze, c.blending);
     ASSERT_NE(layer, nullptr) << c.what;
     const auto* object = dynamic_cast<const ParticleMeshRenderObject*>(layer->GetRenderObject());
     ASSERT_NE(object, nullptr) << c.what;
