@@ -352,10 +352,6 @@ class EScene : public ESerializable {
   MaterialRegistry& GetMaterials() { return mMaterials; }
   const MaterialRegistry& GetMaterials() const { return mMaterials; }
   bool LoadMaterials(const char16_t* url = MaterialRegistry::kDefaultUrl) { return mMaterials.LoadMaterials(url); }
-  // The one scene's LoadMaterials of the url, when it exists (the mod manager's reload).
-  static void ReloadMaterials(const char16_t* url) {
-    if (EScene* scene = Get()) scene->LoadMaterials(url);
-  }
   // The material of that name, or null (callers fall back to "Standard").
   Material* FindMaterial(const char* name) const { return mMaterials.FindMaterial(name); }
   // The editor's material tool: a new material (null for a taken name) and the file written;

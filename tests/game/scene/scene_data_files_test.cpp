@@ -10,6 +10,7 @@
 #include "baselib/xml.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_data_files.h"
+#include "game/scene/scene_reload.h"
 #include "tests/support/install_fixture.h"
 
 namespace {
@@ -228,7 +229,7 @@ TEST_F(SceneDataFiles, SwitchingToTheTestModificationLoadsItsMaterials) {
   ASSERT_NE(scene.FindMaterial("Wood"), nullptr);
 
   BLModReloadHooks hooks;
-  hooks.reloadMaterials = &EScene::ReloadMaterials;
+  hooks.reloadMaterials = &ReloadSceneMaterials;
   EXPECT_TRUE(testsupport::SwitchModWith(hooks, "testmod"));
 
   EXPECT_EQ(scene.FindMaterial("Wood"), nullptr);
