@@ -57,7 +57,7 @@ void RemoveHosesAt(EScene& scene, EGenericObject& object) {
     if (hose->GetCarrier() == &object || hose->GetConnector() == &object) ids.push_back(node->mKey);
   }
   if (connector) object.mHoseCoupled = 0;
-  // First the ends let go, so that taking up the hose neither equips nor uncouples the object.
+  // The ends let go first: taking the hose up then touches only the end that stays.
   EFirehose::ForgetObject(&object);
   for (const int32_t id : ids) scene.RemoveHose(id);
 }
