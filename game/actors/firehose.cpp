@@ -17,6 +17,8 @@ int32_t gIdCounter = 0;
 float gTextureCounter = 0.0f;
 uint32_t gStripRevision = 0;
 std::vector<const HoseStrip*> gLiveStrips;
+// Every hose alive, the scene's and any other, so that a removed object is let go of by all.
+std::vector<EFirehose*> gLiveHoses;
 
 FirehoseEntities gDefaultEntities;
 FirehoseEntities* gEntities = &gDefaultEntities;
@@ -98,6 +100,7 @@ EFirehose::EFirehose(int32_t id) {
   for (const HoseStrip& strip : mStrips) gLiveStrips.push_back(&strip);
   mReset = true;
   mAuxFlag = true;
+  gLiveHoses.push_back(this);
 }
 
 EFirehose::~EFirehose() {
@@ -111,6 +114,20 @@ EFirehose::~EFirehose() {
   if (mConnectorModel != nullptr) mConnectorModel->Remove();
   mConnectorModel = nullptr;
   for (const HoseStrip& strip : mStrips) std::erase(gLiveStrips, &strip);
+  std::erase(gLiveHoses, this);
+}
+
+void EFirehose::ForgetObject(EGenericObject* object) {
+  if (object == nullptr) return;
+  for (EFirehose* hose : gLiveHoses) {
+    if (hose->mCarrier != object && hose->mConnector != object) continue;
+    if (hose->mCarrier == object) hose->mCarrier = nullptr;
+    if (hose->mConnector == object) hose->mConnector = nullptr;
+    if (object->mHose == hose) object->mHose = nullptr;
+    // Without both ends the update leaves the hose as it is: nothing of it stays on show.
+    hose->HideSegments();
+    for (int j = 0; j < kMaxKnots; ++j) hose->ShowCoupling(j, false);
+  }
 }
 
 void EFirehose::SetCarrier(EGenericObject* person) {

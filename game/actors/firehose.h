@@ -106,6 +106,11 @@ class EFirehose {
   // Once per frame: knots, guide lines, curves, strips and couplings.
   void Update();
 
+  // The scene removes the object (EScene::RemoveActor): every live hose whose carrier or
+  // connector it is lets go of that end and shows no strip or coupling any more, and the
+  // object's link to such a hose is cleared.
+  static void ForgetObject(EGenericObject* object);
+
   // The guide line through knot k (1 or 2): 100 units behind it and 150 ahead along its
   // tangent, on the ground. False (nothing written) for another k.
   bool GetGuideLine(int k, float& ax, float& ay, float& az, float& bx, float& by, float& bz) const;

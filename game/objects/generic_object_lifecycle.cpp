@@ -232,6 +232,14 @@ bool EGenericObject::SwitchPrototype(const char16_t* fileName) {
   SetFlags(prototype->mFlags);
   UpdateDefaultKindMarks();
   UpdateStaticFlag();
+  // The scene's update list holds the objects that are not static: it follows the flag.
+  if (EScene* scene = EScene::Get(); scene != nullptr && mID >= 0 && scene->FindGenericObject(mID) == this) {
+    if (IsStatic()) {
+      scene->RemoveUpdateObject(this);
+    } else if (!scene->IsUpdateObject(this)) {
+      scene->AddUpdateObject(this);
+    }
+  }
   mLightStates.Clear();
   RebuildLights();
   return true;

@@ -16,6 +16,7 @@
 #include "game/routefinder/router_polygon.h"
 #include "game/routefinder/router_target.h"
 #include "game/routefinder/router_world.h"
+#include "game/scene/escene.h"
 #include "game/scene/scene_grid.h"
 
 int64_t ERouterHeliSearch::sCollisionQueries = 0;
@@ -160,6 +161,14 @@ int32_t ERouterHeliSearch::AddWaypoint(const eng::Vec3& position, float value) {
 void ERouterHeliSearch::Compute(double seconds) {
   (void)seconds;
   if (mState != kComputing) return;
+  // A helicopter that left the scene is not touched: the search fails.
+  if (mObject != nullptr) {
+    const EScene* scene = EScene::Get();
+    if (scene == nullptr || scene->FindGenericObject(mObjectId) != mObject) {
+      Fail(nullptr);
+      return;
+    }
+  }
   Search();
   // The working state is not kept between calls nor saved.
   mWaypoints.clear();

@@ -71,7 +71,7 @@ class ERouteFinder : public SceneRouteFinder {
   // a final state exactly once.
   int32_t GetSearchResult(EGenericObject* object, ERouterPath& path);
   // The object's search leaves the active list and the map and is deleted; nothing without one.
-  void CancelSearch(EGenericObject* object);
+  void CancelSearch(EGenericObject* object) override;
   // The scheduler, once per frame: 0.012 s shared among the computing searches by weight,
   // largest first; the time a search leaves over goes to the later ones.
   void Update();

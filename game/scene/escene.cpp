@@ -26,6 +26,8 @@
 #include "game/scene/terrain_class.h"
 #include "game/scene/terrain_streamer.h"
 #include "game/scene/voice_grid.h"
+#include "game/vehicles/vehicle.h"
+#include "game/vehicles/vehicle_function.h"
 #include "net/netarchive.h"
 
 namespace {
@@ -43,6 +45,35 @@ bool IsSquadVehicle(Actor* actor) {
 bool IsReplicatingSession(const SceneGameSession& session) {
   const int kind = session.GetSessionKind();
   return session.IsMultiplayerSession() && kind != 1 && kind != 4;
+}
+
+// The hoses laid from or to a game object leaving the scene go with it; any other live hose that
+// still names it lets go of it. The hoses' ends are compared, not the objects' links to their
+// hose: a savegame read leaves those links empty.
+void RemoveHosesAt(EScene& scene, EGenericObject& object) {
+  std::vector<int32_t> ids;
+  bool connector = false;
+  for (auto* node = scene.mHoses.First(); node != nullptr; node = scene.mHoses.Next(node)) {
+    const EFirehose* hose = node->mValue;
+    connector = connector || hose->GetConnector() == &object;
+    if (hose->GetCarrier() == &object || hose->GetConnector() == &object) ids.push_back(node->mKey);
+  }
+  if (connector) object.mHoseCoupled = 0;
+  // The ends let go first: taking the hose up then touches only the end that stays.
+  EFirehose::ForgetObject(&object);
+  for (const int32_t id : ids) scene.RemoveHose(id);
+}
+
+// The vehicle modules list the objects shown, hidden and lit with their vehicle (a low loader's
+// wheel loader, a tanker's connectors); a game object leaving the scene leaves those lists at
+// once, as the vehicle asks them before the module's next tick.
+void DetachFromVehicles(const ActorRegistry& vehicles, const EGenericObject& object) {
+  for (auto* node = vehicles.First(); node != nullptr; node = vehicles.Next(node)) {
+    const EVehicle* vehicle = ToVehicle(node->mValue);
+    EVehicleFunction* module = vehicle != nullptr ? vehicle->GetFunction() : nullptr;
+    if (module == nullptr) continue;
+    module->mAttachedObjects.remove_if([&object](const EGenericObject* attached) { return attached == &object; });
+  }
 }
 
 // Walks a registry in identifier order with removals only marking nodes meanwhile.
@@ -332,8 +363,17 @@ void EScene::RemoveActor(Actor* actor) {
   if (object != nullptr) {
     object->LeaveOpenHouses();
     mGenericObjects.Remove(id);
-    if (!object->IsStatic()) mUpdateObjects.Remove(object);
-    if (!object->IsHidden()) routeFinder.RemoveObject(object);
+    RemoveHosesAt(*this, *object);
+    DetachFromVehicles(mVehicles, *object);
+    // Off the update list whatever the static flag says by now.
+    mUpdateObjects.Remove(object);
+    // A hidden object left the route finder's environment when it was hidden; a search it
+    // started since is cancelled all the same, so that no search outlives its object.
+    if (!object->IsHidden()) {
+      routeFinder.RemoveObject(object);
+    } else {
+      routeFinder.CancelSearch(object);
+    }
   } else if (kind == AK_VIRTUAL_OBJECT) {
     if (!actor->IsHidden()) routeFinder.RemoveVirtualObject(actor);
   } else if (kind == AK_STREET) {

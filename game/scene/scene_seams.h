@@ -528,6 +528,8 @@ class SceneRouteFinder {
   virtual ~SceneRouteFinder() = default;
   virtual void AddObject(EGenericObject* object) { (void)object; }
   virtual void RemoveObject(EGenericObject* object) { (void)object; }
+  // The object's route search, if it has one, is dropped (RemoveObject does this too).
+  virtual void CancelSearch(EGenericObject* object) { (void)object; }
   // The game objects that `object`, placed at `position` with `rotation`, would collide with.
   virtual void CollectCollisions(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation,
                                  std::vector<EGenericObject*>& out) const {

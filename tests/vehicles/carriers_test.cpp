@@ -365,7 +365,8 @@ TEST_F(Carriers, InstallFromThePrototypesChildren) {
 }
 
 // The carried model is held by identifier: once it left the scene, the carriers find none; the
-// low loader forgets it, and neither touches the removed vehicle.
+// low loader forgets it, and neither touches the removed vehicle. The removal takes it off the
+// objects shown and lit with the carrier at once, before the module's next tick.
 TEST_F(Carriers, AModelThatLeftTheSceneIsForgotten) {
   for (int32_t type : {VT_TFMB, VT_TRL}) {
     SCOPED_TRACE(type);
@@ -377,8 +378,11 @@ TEST_F(Carriers, AModelThatLeftTheSceneIsForgotten) {
     }
     EVehicle* model = module->GetModel();
     ASSERT_NE(model, nullptr);
-    module->mAttachedObjects.clear();
+    ASSERT_EQ(module->mAttachedObjects.size(), 1u);
     scene->RemoveActor(model);
+    EXPECT_TRUE(module->mAttachedObjects.empty());
+    carrier->RefreshLights(true);
+    carrier->SetPartsShown(true);
     EXPECT_EQ(module->GetModel(), nullptr);
     module->Update();
     module->PlacePartsFromEntity({});

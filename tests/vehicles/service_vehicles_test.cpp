@@ -1060,9 +1060,14 @@ TEST_F(HoseTanker, ConnectorsAreResolvedWhenUsedAndStoredByIdentifier) {
   }
   EGenericObject* gone = module->GetConnector(2);
   ASSERT_NE(gone, nullptr);
+  ASSERT_EQ(module->mAttachedObjects.size(), 4u);
   scene->RemoveActor(gone);
   EXPECT_EQ(module->GetConnector(2), nullptr);
-  // The next placement forgets it among the objects shown with the vehicle.
+  // The removal takes it off the objects shown and lit with the vehicle at once: the vehicle's
+  // lights and parts are asked before the module's next tick.
+  EXPECT_EQ(module->mAttachedObjects.size(), 3u);
+  tanker->RefreshLights(true);
+  tanker->SetPartsShown(true);
   module->Update();
   EXPECT_EQ(module->mAttachedObjects.size(), 3u);
   EXPECT_TRUE(module->HasFreeConnector());

@@ -325,6 +325,48 @@ TEST_F(Firehose, DestructionClearsTheLinksAndRemovesTheEntities) {
   EXPECT_EQ(entities_.manager.FreeRemovedEntities(), 3);
 }
 
+// Removing the carrier or the connector from the scene takes the scene's hose away with it, also
+// when the objects do not link back to the hose (as a savegame read leaves them); the other end
+// keeps no link and no coupling, and nothing of the hose stays on show.
+TEST_F(Firehose, RemovingEitherEndTakesTheScenesHoseAway) {
+  struct Case {
+    const char* what;
+    bool removeCarrier;
+    bool linkedBack;
+  };
+  const Case cases[] = {
+      {"carrier", true, true},
+      {"connector", false, true},
+      {"carrier, no links back", true, false},
+      {"connector, no links back", false, false},
+  };
+  int32_t id = 500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++id;
+    const size_t strips = GetLiveHoseStrips().size();
+    auto* person = Add(new StandInPerson());
+    auto* object = Add(new StandInObject());
+    object->mPosition = {0.0f, 0.0f, Ground(0.0f, 0.0f)};
+    object->SetBox(eng::Vec3{-20.0f, -20.0f, 0.0f}, eng::Vec3{20.0f, 20.0f, 100.0f});
+    scene_->AddHose(person, object, id);
+    EFirehose* hose = scene_->FindHose(id);
+    ASSERT_NE(hose, nullptr);
+    if (hose == nullptr) return;
+    person->HoldNozzleAt(eng::Vec3{300.0f, 0.0f, Ground(300.0f, 0.0f) + 90.0f});
+    hose->Update();
+    ASSERT_TRUE(hose->GetStrip(0).visible);
+    if (!c.linkedBack) person->mHose = object->mHose = nullptr;
+    EGenericObject* survivor = c.removeCarrier ? static_cast<EGenericObject*>(object) : person;
+    scene_->RemoveActor(c.removeCarrier ? static_cast<EGenericObject*>(person) : object);
+    EXPECT_EQ(scene_->FindHose(id), nullptr);
+    EXPECT_EQ(survivor->mHose, nullptr);
+    EXPECT_EQ(survivor->mHoseCoupled, 0);
+    EXPECT_EQ(GetLiveHoseStrips().size(), strips);
+    scene_->RemoveActor(survivor);
+  }
+}
+
 class FirehoseRecord : public Firehose {
  protected:
   // Writes the hose at the archive version.
@@ -387,12 +429,14 @@ TEST_F(FirehoseRecord, OlderArchivesLeaveTheFlagSetAndUnknownEndsStayNull) {
     EXPECT_FALSE(current.GetAuxFlag());
   }
 
-  // Ends that no longer exist stay null; the hose stays inert.
+  // Ends that no longer exist stay null; the hose stays inert. The removal itself takes the
+  // carrier out of the hose that still names it.
   const auto saved = Save(*hose, 291);
-  hose->SetCarrier(nullptr);
-  carrier_->mHose = nullptr;
   scene_->RemoveActor(carrier_);
   carrier_ = nullptr;
+  EXPECT_EQ(hose->GetCarrier(), nullptr);
+  EXPECT_EQ(hose->GetConnector(), connector_);
+  hose->Update();
   EFirehose orphan(-1);
   auto in2 = Open(saved, 291);
   ASSERT_TRUE(orphan.SerializeFrom(*in2));

@@ -296,6 +296,36 @@ TEST_F(Lifecycle, PrototypeChangeByName) {
   EXPECT_EQ(net_.changes.size(), 1u);
 }
 
+// A prototype change decides the static flag again, and the scene's update list follows it:
+// an object that became static leaves the list, one that no longer is joins it.
+TEST_F(Lifecycle, APrototypeChangeKeepsTheUpdateListInStepWithTheStaticFlag) {
+  prototypes_.Add("mod:Prototypes/Objects/plain.zqp");
+  prototypes_.Add("mod:Prototypes/Objects/usable.zqp", OF_USABLE);
+  struct Case {
+    const char* what;
+    const char* from;
+    const char16_t* to;
+    bool staticAfter;
+  };
+  const Case cases[] = {
+      {"becomes static", "mod:Prototypes/Objects/usable.zqp", u"mod:Prototypes/Objects/plain.zqp", true},
+      {"stops being static", "mod:Prototypes/Objects/plain.zqp", u"mod:Prototypes/Objects/usable.zqp", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int listed = scene_->GetUpdateObjects().GetCount();
+    Unit* unit = Add(AK_OBJECT, {}, 100.0f, prototypes_.byName.at(c.from).get());
+    ASSERT_EQ(unit->IsStatic(), !c.staticAfter);
+    ASSERT_EQ(scene_->IsUpdateObject(unit), c.staticAfter);
+    unit->SetPrototype(c.to);
+    EXPECT_EQ(unit->IsStatic(), c.staticAfter);
+    EXPECT_EQ(scene_->IsUpdateObject(unit), !c.staticAfter);
+    EXPECT_EQ(scene_->GetUpdateObjects().GetCount(), listed + (c.staticAfter ? 0 : 1));
+    scene_->RemoveActor(unit);
+    EXPECT_EQ(scene_->GetUpdateObjects().GetCount(), listed);
+  }
+}
+
 TEST_F(Lifecycle, APeersPrototypeNameMustBeAPrototypeFile) {
   prototypes_.Add("mod:Prototypes/Objects/second.zqp");
   Prototype& first = prototypes_.Add("mod:Prototypes/Objects/first.zqp");

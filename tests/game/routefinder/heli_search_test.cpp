@@ -275,6 +275,20 @@ TEST_F(HeliSearch, ATakeOffThatCollidesAtEveryLengthFails) {
   EXPECT_EQ(airborne->GetState(), ERouterSearch::kSuccess);
 }
 
+// A search whose helicopter left the scene fails without touching it (the object is looked up
+// again by its identifier, as the other search kinds do).
+TEST_F(HeliSearch, AHelicopterThatLeftTheSceneFailsItsSearchUntouched) {
+  EPointTarget target(P(3000, 0));
+  auto search = std::make_unique<ERouterHeliSearch>(heli_, Pose(0, 0, 0, 0), &target, 0, -1.0f);
+  scene_->RemoveActor(heli_);
+  heli_ = nullptr;
+  search->Compute(0.0);
+  EXPECT_EQ(search->GetState(), ERouterSearch::kFailed);
+  ERouterPath path;
+  EXPECT_EQ(search->GetResult(path), ERouterSearch::kFailed);
+  EXPECT_EQ(path.GetNodeCount(), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The path variants' joins
 

@@ -252,6 +252,41 @@ TEST_F(RouteFinderFacade, ANewStartCancelsTheOldSearchAndRemovalTakesItOffAtOnce
   ERouteFinder::SetSearchKind(ERouterSearch::kHeli, saved);
 }
 
+// The scene's removal of an object cancels its search, also when the object is hidden (hiding
+// took it out of the environment, but a search may have started since); nothing computes for the
+// removed object afterwards.
+TEST_F(RouteFinderFacade, RemovingAnObjectFromTheSceneCancelsItsSearchHiddenOrNot) {
+  struct Case {
+    const char* what;
+    bool hidden;
+    bool heli;
+  };
+  const Case cases[] = {
+      {"visible, local", false, false},
+      {"hidden, local", true, false},
+      {"visible, helicopter", false, true},
+      {"hidden, helicopter", true, true},
+  };
+  int32_t id = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gCalls.clear();
+    Unit* unit = AddUnit(++id, 2);
+    if (c.hidden) unit->Hide();
+    if (c.heli) {
+      finder_.StartHeliSearch(unit, Pose(0, 0), &target_, 0, 0);
+    } else {
+      Start(unit);
+    }
+    ASSERT_EQ(finder_.GetSearchCount(), 1);
+    scene_->RemoveActor(unit);
+    EXPECT_EQ(finder_.GetSearchCount(), 0);
+    EXPECT_TRUE(ActiveOrder().empty());
+    finder_.Update();
+    EXPECT_TRUE(gCalls.empty());
+  }
+}
+
 TEST_F(RouteFinderFacade, TheBudgetIsMeasuredOnTheInjectedClockNotPerCall) {
   // Twenty searches that each take 2 ms: a frame of 12 ms serves about six of them, not all.
   for (int32_t id = 1; id <= 20; ++id) {

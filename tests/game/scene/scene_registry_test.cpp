@@ -313,16 +313,19 @@ TEST_F(SceneFixture, SessionKindsWithoutReplicationMakeNoShadows) {
   }
 }
 
-TEST_F(SceneFixture, HiddenObjectsAreNotTakenFromTheRouteFinder) {
+// Hidden objects left the route finder's environment when they were hidden; their removal only
+// cancels the search they may have started since.
+TEST_F(SceneFixture, HiddenObjectsAreNotTakenFromTheRouteFinderButLoseTheirSearch) {
   Actor* hidden = Add(Make(AK_OBJECT));
   Actor* hiddenVirtual = Add(Make(AK_VIRTUAL_OBJECT));
   hidden->Hide();
   hiddenVirtual->Hide();
   auto* resident = static_cast<FakeObject*>(Add(Make(AK_PERSON)));
   log_.calls.clear();
+  const int32_t hiddenId = hidden->GetId();
   scene_->RemoveActor(hidden);
   scene_->RemoveActor(hiddenVirtual);
-  EXPECT_TRUE(log_.calls.empty());
+  EXPECT_EQ(log_.calls, (std::vector<std::string>{"route.cancelsearch:" + std::to_string(hiddenId)}));
   const int32_t id = resident->GetId();
   scene_->RemoveActor(resident);
   EXPECT_EQ(log_.Count("route.removeobject:" + std::to_string(id)), 1);
@@ -347,6 +350,30 @@ TEST_F(SceneFixture, RemovalTakesObjectsOutOfSelectionsGroupsAndLists) {
   scene_->RemoveActor(fire);
   EXPECT_EQ(scene_->GetActiveFireObjects().GetCount(), 0);
   scene_->RemoveActor(nullptr);
+}
+
+// A removed object always leaves the update list, whatever its static flag says by then.
+TEST_F(SceneFixture, RemovalAlwaysTakesTheObjectOffTheUpdateList) {
+  struct Case {
+    const char* what;
+    bool enteredStatic;
+    bool staticAtRemoval;
+  };
+  const Case cases[] = {
+      {"moving", false, false},
+      {"moving, flag set since", false, true},
+      {"static", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeObject* object = MakeObject(AK_OBJECT);
+    object->isStatic = c.enteredStatic;
+    Add(object);
+    EXPECT_EQ(scene_->IsUpdateObject(object), !c.enteredStatic);
+    object->mStaticObject = c.staticAtRemoval;
+    scene_->RemoveActor(object);
+    EXPECT_EQ(scene_->GetUpdateObjects().GetCount(), 0);
+  }
 }
 
 // --- Creation through the class table ------------------------------------------------------

@@ -88,6 +88,7 @@ class FakeRouteFinder : public SceneRouteFinder {
   explicit FakeRouteFinder(CallLog& log) : log_(log) {}
   void AddObject(EGenericObject* object) override { log_.Add("route.addobject:" + std::to_string(object->GetId())); }
   void RemoveObject(EGenericObject* object) override { log_.Add("route.removeobject:" + std::to_string(object->GetId())); }
+  void CancelSearch(EGenericObject* object) override { log_.Add("route.cancelsearch:" + std::to_string(object->GetId())); }
   void AddVirtualObject(Actor* actor) override { log_.Add("route.addvirtual:" + std::to_string(actor->GetId())); }
   void RemoveVirtualObject(Actor* actor) override { log_.Add("route.removevirtual:" + std::to_string(actor->GetId())); }
   void AddStreet(Actor* street, bool flag) override {
