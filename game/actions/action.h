@@ -127,9 +127,9 @@ class EAction : public BLNamedObject, public ESerializable {
   }
   // --- end of queued by class name ---
 
-  // The base part of the saved record: label, owner's identifier (-1 without one in the
-  // scene), interruptible, started. The serial is not stored; a stored empty label leaves the
-  // label as it is; an unknown owner identifier loads as no owner.
+  // The base part of the saved record: label, owner's identifier (-1 without one), interruptible,
+  // started. The serial is not stored; an empty label leaves the label; the owner read is the one
+  // named (none when unknown), and a list that reads the record puts its own owner in its place.
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
 

@@ -38,6 +38,18 @@ EntryPool* GetPool() {
 
 bool ValidMode(int32_t mode) { return mode >= APM_APPEND && mode <= APM_ABORT_CURRENT; }
 
+// An action read into a list belongs to that list's owner, whatever owner its record names: a
+// record copied from another object, or a damaged one, must not leave the action holding an
+// object that may go while the action lives on. The base's SetOwner only stores the owner (a
+// class's own SetOwner starts work that the loaded record already carries).
+void TakeOwnerOfRecord(EAction& action, EGenericObject* owner, const char* className) {
+  const EGenericObject* named = action.GetOwner();
+  if (named != nullptr && named != owner && owner != nullptr)
+    BLConsolePrintf("!Action list: the record of %s names object %d; it belongs to object %d now", className,
+                    named->GetId(), owner->GetId());
+  action.EAction::SetOwner(owner);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -412,6 +424,7 @@ bool EActionList::SerializeFrom(BLArchive& archive) {
       if (!archive.HasFailed()) archive.SetFailed();
       return false;
     }
+    TakeOwnerOfRecord(*action, mOwner, className.GetText());
     loaded.push_back(std::move(action));
   }
   bool headStarted = false;
@@ -493,6 +506,7 @@ bool EActionList::ReplayActionRecord(BLArchive& archive) {
     if (!archive.HasFailed()) archive.SetFailed();
     return false;
   }
+  TakeOwnerOfRecord(*action, object, className.GetText());
   if (object->GetActionList().Insert(static_cast<EActionPushMode>(mode), action.get()) != nullptr) action.release();
   return true;
 }

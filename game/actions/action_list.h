@@ -90,9 +90,9 @@ class EActionList {
   bool IsHeadStarted() const { return mStarted != nullptr && mStarted == mHead; }
   bool IsClearPending() const { return mClearPending; }
 
-  // The list's part of the owner's savegame record: count, per action its class name and
-  // record, and whether the head had started. Loading appends; a class name that no class has,
-  // a count out of range or a short record fails the load with a message.
+  // The list's part of the owner's savegame record: count, per action its class name and record,
+  // whether the head had started. Loading appends, each action owned by this list's owner; an
+  // unknown class name, a count out of range or a short record fails the load with a message.
   bool SerializeTo(BLArchive& archive) const;
   bool SerializeFrom(BLArchive& archive);
 
@@ -104,9 +104,9 @@ class EActionList {
   static EAction* Push(EGenericObject& owner, EActionPushMode mode, bool refusedWhileRagdoll,
                        std::unique_ptr<EAction> action, Initializer init);
 
-  // A recorded "action" record after its tag (class name, mode, owner's identifier, the
-  // action's record) is read, checked and its action queued in the list of the object with
-  // that identifier, by the recorded mode and without Init. A record naming an unknown class,
+  // A recorded "action" record after its tag (class name, mode, owner's identifier, the action's
+  // record) is read, checked and its action queued, owned by the object with that identifier, in
+  // its list by the recorded mode and without Init. A record naming an unknown class,
   // a missing object or a mode out of range, or cut short, stops the replay: false, with a
   // message, and nothing queued.
   static bool ReplayActionRecord(BLArchive& archive);

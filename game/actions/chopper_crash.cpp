@@ -31,7 +31,6 @@ void GetawayFreeplay::Install(GetawayFreeplay* freeplay) { gGetawayFreeplay = fr
 
 bool EActionChopperCrash::Init(EGenericObject* owner, const eng::Vec3& crashPoint, float speed) {
   SetOwner(owner);
-  mVehicle = owner;
   if (owner == nullptr) return false;
   mSpeed = speed;
   mCrashPoint = crashPoint;
@@ -50,7 +49,8 @@ bool EActionChopperCrash::Init(EGenericObject* owner, const eng::Vec3& crashPoin
 }
 
 EActionResult EActionChopperCrash::Update() {
-  EGenericObject* vehicle = mVehicle;
+  // The owner goes only with its list, and so with this action.
+  EGenericObject* vehicle = GetOwner();
   if (vehicle == nullptr) return AR_FINISHED;
   mPitch += kPitchStep;
   // The horizontal step towards the crash point, 4 x speed long.
@@ -86,7 +86,7 @@ bool EActionChopperCrash::SerializeTo(BLArchive& archive) {
   archive.WriteFloat(mSpeed);
   archive.WriteFloat(mSpin);
   archive.WriteFloat(mPitch);
-  archive.WriteInt32(mVehicle != nullptr ? mVehicle->mID : -1);
+  archive.WriteInt32(mOwner != nullptr ? mOwner->mID : -1);
   return !archive.HasFailed();
 }
 
@@ -111,8 +111,6 @@ bool EActionChopperCrash::SerializeFrom(BLArchive& archive) {
   mSpin = spin;
   mPitch = pitch;
   mGrowth = kGrowthStart;
-  const EScene* scene = EScene::Get();
-  mVehicle = scene != nullptr ? dynamic_cast<EGenericObject*>(scene->FindVehicle(vehicleId)) : nullptr;
   return true;
 }
 

@@ -53,8 +53,10 @@ class EActionChopperCrash : public EActionClass<EActionChopperCrash> {
     return Init(owner, eng::Vec3{crashPoint.x, crashPoint.y, crashPoint.z}, speed);
   }
   EActionResult Update() override;
-  // After the base: crash point, rotation, slope, speed, spin, pitch, vehicle identifier. The
-  // growth is not stored: a loaded crash starts it at 0.1 again.
+  // After the base: crash point, rotation, slope, speed, spin, pitch, vehicle identifier (the
+  // owner's). The growth is not stored: a loaded crash starts it at 0.1 again. The crash always
+  // brings down its owner, the object whose list holds it: a stored vehicle identifier naming
+  // another object is read past.
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
 
@@ -72,7 +74,6 @@ class EActionChopperCrash : public EActionClass<EActionChopperCrash> {
   float mSpin = 0.0f;
   float mPitch = 0.0f;
   float mGrowth = kGrowthStart;
-  EGenericObject* mVehicle = nullptr;
 };
 
 class EActionStartFlightWithCar : public EActionClass<EActionStartFlightWithCar> {

@@ -116,13 +116,17 @@ void EGenericObject::SetupTrafficLight() {
 
 void EGenericObject::LeaveTrafficLightGroup() {
   EScene* scene = EScene::Get();
-  if (scene == nullptr || mTrafficLightGroup == -1) return;
-  TrafficLightGroup* group = scene->mTrafficLightGroups.FindValue(mTrafficLightGroup);
-  if (group == nullptr) return;
+  if (scene == nullptr) return;
+  // Every group is searched, not only the one the light names now: no group may keep a light
+  // that is gone, whatever filed it.
   std::vector<BLMapTree<int32_t, EGenericObject*>::Node*> mine;
-  for (auto* node = group->mPhases.First(); node != nullptr; node = group->mPhases.Next(node))
-    if (node->mValue == this) mine.push_back(node);
-  for (auto* node : mine) group->mPhases.RemoveNode(node);
+  for (auto* entry = scene->mTrafficLightGroups.First(); entry != nullptr; entry = scene->mTrafficLightGroups.Next(entry)) {
+    TrafficLightGroup& group = entry->mValue;
+    mine.clear();
+    for (auto* node = group.mPhases.First(); node != nullptr; node = group.mPhases.Next(node))
+      if (node->mValue == this) mine.push_back(node);
+    for (auto* node : mine) group.mPhases.RemoveNode(node);
+  }
 }
 
 VirtualObject* EGenericObject::GetTrafficStopLine() const {

@@ -262,10 +262,10 @@ class EScene : public ESerializable {
   // there. False for a bad slot.
   bool DeselectForPlayer(int player, EGenericObject* object);
   bool Deselect(EGenericObject* object) { return DeselectForPlayer(GetActivePlayer(), object); }
-  // DeselectForPlayer for slots 0 to 3; the result of slot 3.
+  // DeselectForPlayer for slots 0 to 3; true when any of them held the object.
   bool DeselectForAllPlayers(EGenericObject* object);
   // Empties the player's list (every object's deselection callback runs). With `undo` and an
-  // editor, a "Deselect:" step holding the local selection is recorded first. A bad slot changes
+  // editor, a "Deselect:" step holding this list's objects is recorded first. A bad slot changes
   // nothing.
   void DeselectAllForPlayer(int player, bool undo);
   void DeselectAll(bool undo) { DeselectAllForPlayer(GetActivePlayer(), undo); }

@@ -316,7 +316,14 @@ bool EScene::ReadArchiveActors(BLArchive& archive) {
       archive.ReadInt32(key);
       archive.ReadInt32(id);
       EGenericObject* object = FindGenericObject(id);
-      if (object != nullptr && group.mPhases.Find(key) == nullptr) group.mPhases.Insert(key, object);
+      if (object == nullptr) continue;
+      // A light is filed only in the group it names itself, which it leaves when it goes.
+      if (object->mTrafficLightGroup != number) {
+        BLConsolePrintf("!Traffic-light group %d: object %d names group %d; left out", number, id,
+                        object->mTrafficLightGroup);
+        continue;
+      }
+      if (group.mPhases.Find(key) == nullptr) group.mPhases.Insert(key, object);
     }
     if (!archive.HasFailed() && mTrafficLightGroups.Find(number) == nullptr) GetTrafficLightGroup(number, group);
   }

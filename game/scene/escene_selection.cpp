@@ -87,35 +87,43 @@ void NotifySelectionChanged() {
   if (session.Exists()) session.OnSelectionChanged();
 }
 
-// The editor's step for deselecting everything: it holds the selection that was taken away.
-// Undoing puts it back and keeps the selection it replaced, so undo and redo swap the two.
+std::vector<int32_t> SelectionIds(const EScene::Selection& selection) {
+  std::vector<int32_t> ids;
+  for (auto* node = selection.GetHead(); node != nullptr; node = node->GetNext()) ids.push_back(node->mValue->GetId());
+  return ids;
+}
+
+// The editor's step for deselecting everything of a player: it holds the selection that was
+// taken away, by identifier, since the history outlives objects. Undoing puts it back (objects
+// that left the scene meanwhile are skipped) and keeps the selection it replaced, so undo and
+// redo swap the two.
 class DeselectUndoStep final : public UndoStep {
  public:
-  explicit DeselectUndoStep(const EScene::Selection& selection) : UndoStep(BLString("Deselect:")) {
-    for (auto* node = selection.GetHead(); node != nullptr; node = node->GetNext()) mObjects.push_back(node->mValue);
-  }
+  DeselectUndoStep(int player, const EScene::Selection& selection)
+      : UndoStep(BLString("Deselect:")), mPlayer(player), mIds(SelectionIds(selection)) {}
 
   bool Undo() override {
     EScene* scene = EScene::Get();
-    if (scene == nullptr) return false;
-    const int player = EScene::GetActivePlayer();
-    if (!IsPlayerSlot(player)) return false;
-    EScene::Selection& selection = scene->mSelections[player];
-    std::vector<EGenericObject*> current;
-    for (auto* node = selection.GetHead(); node != nullptr; node = node->GetNext()) current.push_back(node->mValue);
-    for (EGenericObject* object : current) object->DeselectForPlayer(player);
+    if (scene == nullptr || !IsPlayerSlot(mPlayer)) return false;
+    EScene::Selection& selection = scene->mSelections[mPlayer];
+    std::vector<int32_t> current = SelectionIds(selection);
+    std::vector<EGenericObject*> leaving;
+    for (auto* node = selection.GetHead(); node != nullptr; node = node->GetNext()) leaving.push_back(node->mValue);
+    for (EGenericObject* object : leaving) object->DeselectForPlayer(mPlayer);
     selection.RemoveAll();
     scene->mSelectionChanged = true;
     NotifySelectionChanged();
-    for (EGenericObject* object : mObjects) scene->SelectForPlayer(player, object, true);
-    mObjects = std::move(current);
+    for (int32_t id : mIds)
+      if (EGenericObject* object = scene->FindGenericObject(id)) scene->SelectForPlayer(mPlayer, object, true);
+    mIds = std::move(current);
     return true;
   }
   bool Redo() override { return Undo(); }
   int GetSize() const override { return 0; }
 
  private:
-  std::vector<EGenericObject*> mObjects;
+  int mPlayer;
+  std::vector<int32_t> mIds;
 };
 
 // The corners of a box, corner i taking the maximum on x for bit 0, y for bit 1 and z for bit 2;
@@ -247,14 +255,15 @@ bool EScene::DeselectForPlayer(int player, EGenericObject* object) {
 
 bool EScene::DeselectForAllPlayers(EGenericObject* object) {
   bool result = false;
-  for (int player = 0; player < kPlayerSlots; ++player) result = DeselectForPlayer(player, object);
+  for (int player = 0; player < kPlayerSlots; ++player)
+    if (DeselectForPlayer(player, object)) result = true;
   return result;
 }
 
 void EScene::DeselectAllForPlayer(int player, bool undo) {
   if (!IsPlayerSlot(player)) return;
   SceneEditor& editor = GetSceneEditor();
-  if (undo && editor.Exists()) editor.AddUndoStep(std::make_unique<DeselectUndoStep>(GetSelection()), true);
+  if (undo && editor.Exists()) editor.AddUndoStep(std::make_unique<DeselectUndoStep>(player, mSelections[player]), true);
   Selection& selection = mSelections[player];
   for (auto* node = selection.GetHead(); node != nullptr; node = node->GetNext()) node->mValue->DeselectForPlayer(player);
   selection.RemoveAll();

@@ -480,7 +480,7 @@ TEST_F(ActionFixture, AListWithAStartedHeadLoadsStartedWithFreshSerials) {
   const auto* head = static_cast<const EActionWait*>(list.GetAt(0));
   EXPECT_EQ(head->GetTypeId(), EActionWait::StaticTypeId());
   EXPECT_EQ(head->GetLabel(), BLString("hold"));
-  EXPECT_EQ(head->GetOwner(), unit);  // the stored owner
+  EXPECT_EQ(head->GetOwner(), loaded);  // the list's owner, not the one the record names
   EXPECT_FLOAT_EQ(head->GetDuration(), 2.0f);
   EXPECT_FLOAT_EQ(head->GetElapsed(), 0.05f);
   EXPECT_TRUE(head->IsStarted());
@@ -490,6 +490,42 @@ TEST_F(ActionFixture, AListWithAStartedHeadLoadsStartedWithFreshSerials) {
   Log().clear();
   loaded->GetActionList().Update();
   EXPECT_FALSE(Logged("start:hold"));
+}
+
+// An action read into a list belongs to the list's owner whatever owner its record names:
+// another object (a record copied from it, or a damaged one), an identifier no object has, or
+// none. The object the record named may go while the action runs on.
+TEST_F(ActionFixture, ALoadedActionBelongsToTheListsOwnerWhateverItsRecordNames) {
+  struct Case {
+    const char* name;
+    bool namesAnother;  // the record names another object of the scene
+    int32_t storedOwner;  // otherwise
+  };
+  const Case cases[] = {{"another object", true, 0}, {"an unknown identifier", false, 987654}, {"none", false, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Unit* other = AddUnit();
+    Unit* unit = AddUnit();
+    BLNetArchive out;
+    out.WriteInt32(1);
+    out.WriteString(TestAction::kClassName);
+    out.WriteString("loaded");
+    out.WriteInt32(c.namesAnother ? other->GetId() : c.storedOwner);
+    out.WriteBool(true);
+    out.WriteBool(false);
+    out.WriteBool(false);
+    auto in = Reader(out);
+    ASSERT_TRUE(unit->GetActionList().SerializeFrom(*in));
+    const EAction* action = unit->GetActionList().GetCurrent();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetOwner(), unit);
+    scene_->RemoveActor(other);
+    EActionInfo info;
+    EXPECT_EQ(unit->GetActionList().GetCurrent()->GetInfo(info).owner, unit);
+    unit->GetActionList().Update();
+    EXPECT_TRUE(Logged("loaded.update"));
+    Log().clear();
+  }
 }
 
 TEST_F(ActionFixture, AnUnknownClassFailsTheLoadAndLeavesTheListAsItWas) {
@@ -599,6 +635,26 @@ TEST_F(ActionFixture, ARecordedPushIsReplayedIntoTheSameObject) {
   ASSERT_EQ(list.GetCount(), 2);
   EXPECT_EQ(Labels(list), (Strings{"X", "EActionWait"}));  // the recorded mode again
   EXPECT_FLOAT_EQ(static_cast<const EActionWait*>(list.GetAt(1))->GetDuration(), 3.0f);
+}
+
+// A replayed action belongs to the object whose list it is queued in, even when its own record
+// names another object that goes afterwards.
+TEST_F(ActionFixture, AReplayedActionBelongsToTheObjectItIsQueuedFor) {
+  Unit* other = AddUnit();
+  Unit* unit = AddUnit();
+  TestAction copied;
+  copied.Init(other, "copied");
+  BLNetArchive out;
+  EActionList::WriteActionRecord(out, copied, APM_APPEND, unit->GetId());
+  auto in = Reader(out);
+  BLString tag;
+  in->ReadString(tag);
+  ASSERT_TRUE(EActionList::ReplayActionRecord(*in));
+  scene_->RemoveActor(other);
+  const EAction* action = unit->GetActionList().GetCurrent();
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->GetLabel(), BLString("copied"));
+  EXPECT_EQ(action->GetOwner(), unit);
 }
 
 struct BadRecordCase {

@@ -1,9 +1,10 @@
 // Following, drones, the chopper crash and the getaway start over the vehicle tests' world: a
-// leader gathers only civilians within 250, each once, and late-comers too; the fire drone and
-// the small drone climb with their ramps to exactly their working heights and go to the player;
-// a carrier launches only a fire drone from its "drone" child; a crashing helicopter spins,
-// pitches and explodes at its crash height, also straight above it; a getaway starts only for
-// the car's first passenger with a path, and an older record loads without event.
+// leader gathers only civilians within 250, each once, and late-comers too; the fire drone and the
+// small drone climb with their ramps to exactly their working heights and go to the player; a
+// carrier launches only a fire drone from its "drone" child; a crashing helicopter spins, pitches
+// and explodes at its crash height, also straight above it, and a loaded crash brings down the
+// helicopter whose list holds it; a getaway starts only for the car's first passenger with a path,
+// and an older record loads without event.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -322,6 +323,30 @@ TEST_F(Units, ACrashRecordRoundTripsAndRestartsItsGrowth) {
   EXPECT_FLOAT_EQ(loaded.GetSlope(), action->GetSlope());
   EXPECT_FLOAT_EQ(loaded.GetGrowth(), EActionChopperCrash::kGrowthStart);
   EXPECT_EQ(loaded.Update(), AR_RUNNING);  // the vehicle was found again
+}
+
+// A crash read into a helicopter's list crashes that helicopter, not the vehicle its record
+// names, which may go meanwhile.
+TEST_F(Units, ALoadedCrashBringsDownItsOwnHelicopterEvenWhenTheOneItsRecordNamesIsGone) {
+  auto* first = static_cast<Crasher*>(scene->AddActor(new Crasher(), false));
+  first->mPosition = {500, 0, 800};
+  first->SetHeightOffset(800.0f);
+  ASSERT_NE(first->PushAction<EActionChopperCrash>(APM_APPEND, eng::Vec3{0, 0, 0}, 5.0f), nullptr);
+  Step(*first, 2);
+  BLNetArchive out;
+  ASSERT_TRUE(first->GetActionList().SerializeTo(out));
+
+  auto* second = static_cast<Crasher*>(scene->AddActor(new Crasher(), false));
+  second->mPosition = {-500, 0, 800};
+  second->SetHeightOffset(800.0f);
+  BLNetArchive in(out.GetStream());
+  ASSERT_TRUE(second->GetActionList().SerializeFrom(in));
+  scene->RemoveActor(first);
+  EXPECT_EQ(Step(*second, 1), AR_RUNNING);
+  EXPECT_LT(second->mPosition.z, 800.0f);
+  EXPECT_GT(second->mPosition.x, -500.0f);  // towards the crash point
+  EXPECT_EQ(Step(*second, 1000), AR_FINISHED);
+  EXPECT_EQ(second->explosions, 1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,8 +1,8 @@
-// The scene's selections and selection groups: who may be selected in a game and in the editor,
-// the mission's veto, deselecting with the editor's undo step, selecting by screen rectangle
-// through a fake main view, the message to the host, and the six selection groups with the
-// camera jump of a second recall. The units' spoken answers are heard on the loopback device
-// with the game's voice tables and generated radio calls.
+// The scene's selections and selection groups: who may be selected in a game and in the editor, the
+// mission's veto, deselecting with the editor's undo step (the deselected player's objects by
+// identifier), selecting by screen rectangle through a fake main view, the message to the host, and
+// the six selection groups with the camera jump of a second recall. The units' spoken answers are
+// heard on the loopback device with the game's voice tables and generated radio calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,6 +266,74 @@ TEST_F(SceneSelection, DeselectingRunsTheCallbackAndReportsWhetherTheObjectWasTh
   // Removing an object from the scene takes it out of every list.
   scene_->RemoveActor(b);
   EXPECT_TRUE(scene_->GetSelection().IsEmpty());
+}
+
+// Deselecting for all players answers whether any slot held the object.
+TEST_F(SceneSelection, DeselectingForAllPlayersAnswersWhetherAnySlotHeldTheObject) {
+  struct Case {
+    const char* name;
+    std::vector<int> slots;
+  };
+  const Case cases[] = {{"slot 0", {0}}, {"slots 1 and 2", {1, 2}}, {"slot 3", {3}}, {"no slot", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Unit* unit = Add(AK_PERSON);
+    for (int slot : c.slots) ASSERT_TRUE(scene_->SelectForPlayer(slot, unit, false));
+    EXPECT_EQ(scene_->DeselectForAllPlayers(unit), !c.slots.empty());
+    EXPECT_EQ(unit->mSelectionMask, 0u);
+    for (int slot = 0; slot < EScene::kPlayerSlots; ++slot) EXPECT_TRUE(Selected(slot).empty()) << slot;
+  }
+}
+
+// The step of deselecting everything for a player holds that player's selection and gives it
+// back to that player.
+TEST_F(SceneSelection, TheUndoStepOfAnotherPlayersDeselectionRestoresThatPlayersSelection) {
+  session_.exists = false;
+  editor_.exists = true;
+  Unit* mine = Add(AK_OBJECT);
+  Unit* b = Add(AK_HOUSE);
+  Unit* c = Add(AK_PERSON);
+  ASSERT_TRUE(scene_->SelectForPlayer(0, mine, false));
+  ASSERT_TRUE(scene_->SelectForPlayer(2, b, false));
+  ASSERT_TRUE(scene_->SelectForPlayer(2, c, false));
+  scene_->DeselectAllForPlayer(2, true);
+  ASSERT_EQ(editor_.steps.size(), 1u);
+  EXPECT_TRUE(Selected(2).empty());
+  ASSERT_TRUE(editor_.steps[0]->Undo());
+  EXPECT_EQ(Selected(2), (std::vector<EGenericObject*>{b, c}));
+  EXPECT_EQ(Selected(0), (std::vector<EGenericObject*>{mine}));
+  ASSERT_TRUE(editor_.steps[0]->Redo());
+  EXPECT_TRUE(Selected(2).empty());
+  EXPECT_EQ(Selected(0), (std::vector<EGenericObject*>{mine}));
+}
+
+// The step holds the objects by identifier: one that left the scene in the meantime is skipped
+// when the step is undone or redone.
+TEST_F(SceneSelection, AnUndoStepSkipsObjectsThatLeftTheScene) {
+  session_.exists = false;
+  editor_.exists = true;
+  Unit* a = Add(AK_OBJECT);
+  Unit* gone = Add(AK_HOUSE);
+  Unit* c = Add(AK_PERSON);
+  Unit* later = Add(AK_PERSON);
+  scene_->Select(a, true);
+  scene_->Select(gone, true);
+  scene_->Select(c, true);
+  scene_->DeselectAll(true);
+  ASSERT_EQ(editor_.steps.size(), 1u);
+  UndoStep& step = *editor_.steps[0];
+  editor_.exists = false;  // the removal deletes the object
+  scene_->RemoveActor(gone);
+  ASSERT_TRUE(step.Undo());
+  EXPECT_EQ(Selected(0), (std::vector<EGenericObject*>{a, c}));
+  // The selection the undo replaced is held the same way.
+  ASSERT_TRUE(step.Redo());
+  scene_->Select(later, true);
+  ASSERT_TRUE(step.Undo());
+  EXPECT_EQ(Selected(0), (std::vector<EGenericObject*>{a, c}));
+  scene_->RemoveActor(later);
+  ASSERT_TRUE(step.Redo());
+  EXPECT_TRUE(Selected(0).empty());
 }
 
 TEST_F(SceneSelection, UndoAndRedoOfDeselectingEverythingSwapTwoSelections) {

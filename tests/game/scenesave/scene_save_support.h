@@ -66,9 +66,12 @@ class SaveActor : public maptest::FakeRecordActor {
 class SaveObject : public maptest::FakeMapObject {
  public:
   explicit SaveObject(uint32_t kind, Prototype* prototype = nullptr) : FakeMapObject(kind, prototype) {}
+  // The traffic-light group goes with the record, as in the game objects' own record: the
+  // scene files a light only in the group it names.
   bool SerializeTo(BLArchive& archive) override {
     Actor::SerializeTo(archive);
     archive.WriteWString(mPrototype != nullptr ? mPrototype->mFileName : BLWString());
+    archive.WriteInt32(mTrafficLightGroup);
     archive.WriteString(payload.c_str());
     return !archive.HasFailed();
   }
@@ -79,6 +82,7 @@ class SaveObject : public maptest::FakeMapObject {
     if (!Actor::SerializeFrom(archive)) return false;
     archive.ReadWString(name);
     if (!name.IsEmpty() && GetPrototypeLookup() != nullptr) mPrototype = GetPrototypeLookup()->GetPrototype(name);
+    archive.ReadInt32(mTrafficLightGroup);
     return ReadPayload(archive, payload);
   }
 };

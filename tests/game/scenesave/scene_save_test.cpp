@@ -1,6 +1,7 @@
 // The scene's savegame archive: a full scene saved, loaded and saved again to the same bytes;
 // refused versions and mods that leave the running scene alone; older versions; the radar's
-// record with and without a HUD; skipped selections; music; cut and damaged archives.
+// record with and without a HUD; skipped selections; traffic-light groups that file only the
+// lights naming them; music; cut and damaged archives.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "game/actors/entry_exit_point.h"
 #include "game/actors/firehose.h"
 #include "game/actors/ground_spot.h"
+#include "game/objects/traffic_light.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/record_versions.h"
 #include "tests/game/scenesave/scene_save_support.h"
@@ -82,6 +84,8 @@ class SceneSave : public SaveFixture {
     scene_->mSelections[2].AddTail(person_);
     scene_->mSelectionGroups[1].AddTail(vehicle_->GetId());
     scene_->mSelectionGroups[5].AddTail(person_->GetId());
+    house_->mTrafficLightGroup = 7;
+    vehicle_->mTrafficLightGroup = 7;
     TrafficLightGroup group;
     group.mActivePhase = 2;
     group.mPhases.Insert(1, house_);
@@ -413,6 +417,30 @@ TEST_F(SceneSave, AnEmptySoundtrackRestoresOnlyTheMusicLevel) {
   ASSERT_TRUE(Load());
   EXPECT_FLOAT_EQ(zq_musiclevel.GetFloat(), 0.25f);
   zq_musiclevel.SetFloat(0.0f);
+}
+
+// --- Traffic-light groups ---
+
+// A group record files a light only when the light names that group itself: one of another
+// group (a damaged or foreign record) is left out with a message, and so a removed light is
+// never left behind in a group it does not name.
+TEST_F(SceneSave, AGroupRecordFilesOnlyTheLightsThatNameTheGroup) {
+  Populate();
+  vehicle_->mTrafficLightGroup = 8;
+  const int32_t strayId = vehicle_->GetId();
+  ASSERT_TRUE(LoadBytes(Save()));
+  const TrafficLightGroup* group = scene_->mTrafficLightGroups.FindValue(7);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->mPhases.GetCount(), 1);
+  EXPECT_NE(group->mPhases.Find(1), nullptr);
+  EXPECT_EQ(group->mPhases.Find(2), nullptr);
+  EXPECT_TRUE(console_.Printed("object " + std::to_string(strayId) + " names group 8"));
+  // The stray light goes; the group's step does not reach it.
+  auto* stray = scene_->FindGenericObject(strayId);
+  ASSERT_NE(stray, nullptr);
+  scene_->RemoveActor(stray);
+  UpdateTrafficLightGroups(*scene_);
+  EXPECT_EQ(scene_->mTrafficLightGroups.FindValue(7)->mPhases.GetCount(), 1);
 }
 
 // --- Damaged archives ---
