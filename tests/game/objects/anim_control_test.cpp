@@ -193,8 +193,14 @@ TEST_F(AnimControlFixture, ModeZeroPlaysOnceAndOneAndTwoLoopAlike) {
     control_.Play(&entry, false, 0.0f);
     const bool loops = mode == 1 || mode == 2;
     EXPECT_EQ((control_.GetSlots()[0].control->GetFlags() & eng::kAnimPlayLoop) != 0, loops) << mode;
-    Step(1.25f);
+    Step(0.5f);
+    EXPECT_TRUE(control_.IsPlaying()) << mode;
+    Step(0.75f);
     EXPECT_NEAR(control_.GetSequenceTime(), loops ? 0.25f : 1.0f, 1e-4f) << mode;
+    // Played once to its end, the clip holds its last pose and plays no more, so that whoever
+    // waits for it goes on; a loop plays on.
+    EXPECT_EQ(control_.IsPlaying(), loops) << mode;
+    EXPECT_EQ(control_.GetCurrentAnimation() != nullptr, loops) << mode;
   }
   control_.StopLooping();
   EXPECT_EQ(control_.GetSlots()[0].control->GetFlags() & eng::kAnimPlayLoop, 0);
