@@ -20,6 +20,7 @@
 #include "app/savegame.h"
 #include "app/scene_application.h"
 #include "app/scene_lights_app.h"
+#include "app/session_app.h"
 #include "app/text_manager.h"
 #include "app/utility_engine.h"
 #include "app/unit_voices_app.h"
@@ -802,6 +803,7 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.services.musicPlayer.destroy = [] { MusicPlayer::Destroy(); };
   WireVoiceControl(hooks);
   WireUnitVoices(hooks);
+  WireGameSession(hooks);
 
   hooks.physics.init = &PhysicsInit;
   hooks.physics.destroy = &PhysicsManager::DestroyInstance;

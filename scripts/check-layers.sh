@@ -27,6 +27,8 @@ declare -A allowed=(
 for folder in $world; do
   allowed[$folder]="engine baselib physics audio input particles net video game/commands game/missions $world"
 done
+# The game session stands above the world, the commands and the missions.
+allowed[game/session]="engine baselib physics audio input particles net video game/commands game/missions $world"
 
 rules=""
 for folder in "${!allowed[@]}"; do

@@ -22,10 +22,8 @@
 #include "baselib/system.h"
 #include "engine/entity.h"
 #include "engine/events.h"
+#include "game/session/session_cvars.h"
 #include "tests/app/temp_home.h"
-
-// The game session's speed, which the speed keys set.
-BLCVar zq_gamespeed("zq_gamespeed", 1.0f);
 
 namespace {
 

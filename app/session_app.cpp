@@ -1,0 +1,89 @@
+#include "app/session_app.h"
+
+#include <memory>
+
+#include "app/app_hooks.h"
+#include "app/engine_app.h"
+#include "app/renderer_setup.h"
+#include "app/scene_application.h"
+#include "app/text_manager.h"
+#include "baselib/color.h"
+#include "game/actions/action_registry.h"
+#include "game/objects/generic_object.h"
+#include "game/scene/escene.h"
+#include "game/session/game.h"
+#include "game/session/session_host.h"
+
+namespace {
+
+class AppSessionHost final : public SessionHost {
+ public:
+  double GetTimerSeconds() const override { return gApp != nullptr ? gApp->GetTimer().GetTime() : 0.0; }
+  uint32_t GetTickCount() const override { return AppTickCount(); }
+  void GetScreenSize(float& width, float& height) const override {
+    width = static_cast<float>(r_xres.GetInt());
+    height = static_cast<float>(r_yres.GetInt());
+  }
+  // The font's size offset in percent of its own height; the text wraps at the box's right edge.
+  void DrawText(const char* font, int sizeOffset, const BLWString& text, float x1, float y1, float x2, float depth,
+                uint32_t argb) override {
+    TextManager* manager = TextManager::Get();
+    if (manager == nullptr || font == nullptr) return;
+    Font* previous = manager->GetCurrentFont();
+    const float previousPixels = manager->GetPixelHeight();
+    const float previousRelative = manager->GetRelativeHeight();
+    const BLColor previousColor = manager->GetColor();
+    manager->SetFont(BLWString(font));
+    manager->SetTextHeight(1.0f + static_cast<float>(sizeOffset) / 100.0f);
+    manager->SetColor(BLColor(static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+                              static_cast<int>(argb & 0xFF), static_cast<int>(argb >> 24)));
+    manager->DrawWrappedText(text.GetText(), static_cast<int>(depth), x1, y1, x2 - x1, 0.0f, 0.0f, -1e12f, -1e12f);
+    if (previous != nullptr) manager->SetFont(previous->GetName());
+    if (previousPixels > 0.0f) manager->SetTextPixelHeight(previousPixels);
+    else manager->SetTextHeight(previousRelative);
+    manager->SetColor(previousColor);
+  }
+  void SetTimeScale(float scale) override {
+    if (gApp != nullptr) gApp->GetTimer().SetSlowMotionTimeScale(scale);
+  }
+  bool GetCameraPosition(eng::Vec4& position) const override {
+    if (gApp == nullptr) return false;
+    const eng::Vec3& at = gApp->GetMainCamera().GetPosition();
+    position = eng::Vec4{at.x, at.y, at.z, 1.0f};
+    return true;
+  }
+  bool IsSelectionAiming() const override {
+    const EScene* scene = EScene::Get();
+    if (scene == nullptr) return false;
+    const auto* first = scene->GetSelection().GetHead();
+    static const uint8_t aim = EActionTypeRegistry::Get().FindByName("EActionAim");
+    return first != nullptr && first->mValue != nullptr && first->mValue->IsCurrentActionId(aim);
+  }
+};
+
+AppSessionHost gSessionHost;
+std::unique_ptr<Game> gGame;
+
+void GameSessionCreate() {
+  if (gGame) return;
+  SetSessionHost(&gSessionHost);
+  gGame = std::make_unique<Game>();
+}
+
+void GameSessionDestroy() {
+  gGame.reset();
+  SetSessionHost(nullptr);
+}
+
+}  // namespace
+
+void WireGameSession(AppHooks& hooks) {
+  hooks.services.gameSession.create = &GameSessionCreate;
+  hooks.services.gameSession.destroy = &GameSessionDestroy;
+  // The shell runs the session's frame while a game is played in it; a map shown without one
+  // keeps the shell's own frame step.
+  hooks.game.exists = [] {
+    const Game* game = Game::Get();
+    return game != nullptr && game->Exists();
+  };
+}

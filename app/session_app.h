@@ -1,0 +1,10 @@
+// The game session joined to the program: the application's side of the session (its timer and
+// tick count, the screen, text drawing, the engine's time scale, the main camera, the selection's
+// aim) and the hooks that make and delete the session and tell the shell whether a game is
+// played.
+#pragma once
+
+struct AppHooks;
+
+// Fills the game-session service and the game's exists question.
+void WireGameSession(AppHooks& hooks);

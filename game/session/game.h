@@ -1,0 +1,363 @@
+// Game: the running game session. One instance lives for the whole life of the program in game
+// mode, reached through Game::Get by every subsystem that needs the session: its kind, the
+// running mission, the players, the outgoing multiplayer event queues, pause and input block.
+//
+// It is the scene's session (SceneGameSession, installed while it exists) and the particle
+// manager's removal listener. This file holds the object itself with its construction and
+// destruction, the session kinds, the four player records with the local, acting and turn
+// player, the two outgoing event queues and the reports queued on them, the client's clock
+// catch-up, the master-server services, the timed text and the start fade. The frame update and
+// tick, starting and ending games, the savegame record, command issue, recordings and the
+// multiplayer control join it in further files.
+//
+// The session counts as a running game for the scene (Exists) only while a mission or the
+// freeplay controller runs in it (SetMission); until then the program shows a map without a
+// session. Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "baselib/blstring.h"
+#include "engine/math.h"
+#include "game/scene/scene_seams.h"
+#include "game/session/mp_player_info.h"
+#include "game/session/session_clock.h"
+#include "game/session/session_network.h"
+
+class BLArchive;
+class BLCVar;
+class EMission;
+class EScreenMask;
+class EVoiceResponses;
+class ParticleEffect;
+namespace eng {
+class MeshBufferObject;
+class VertexMeshBuffer;
+class ShaderLibrary;
+}
+
+class Game final : public SceneGameSession {
+ public:
+  static constexpr int kPlayerSlots = 4;
+  // Profiling element names, registered with the engine's profiler at construction.
+  static constexpr const char* kProfilingNames[7] = {"Routefinder update", "Fire update",  "Objects update",
+                                                     "Lights update",      "Forces update", "Mission update",
+                                                     "UpdateMouseCursor"};
+  // The selection rectangle: ten vertices of 16 bytes, drawn as a strip with "selectrect".
+  static constexpr int kSelectRectVertices = 10;
+  static constexpr int kSelectRectOrder = 8388608;
+  // Archives above this version carry the clock apart from the session record.
+  static constexpr int32_t kClockRecordVersion = 271;
+  // Start fade states.
+  enum FadeState : int32_t { FADE_OUT = -1, FADE_START_OUT = -2, FADE_IDLE = 0, FADE_IN = 1, FADE_START_HOLD = 2 };
+  static constexpr uint32_t kFadePhaseMs = 2000;
+
+  Game();
+  ~Game() override;
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // The one session, or null.
+  static Game* Get();
+
+  // --- The savegame interface the scene calls ---
+  // An operation with one integer that answers false.
+  bool OnSaveNotify(int32_t value) const {
+    (void)value;
+    return false;
+  }
+  bool WriteClock(BLArchive& archive) const;
+  // Above version 271 the clock's record is read (its result answered); older archives carry it
+  // in the session record: true, nothing read.
+  bool ReadClock(BLArchive& archive);
+  // The particle manager removed an effect: a host with peers queues its removal when the
+  // effect is mirrored.
+  void OnParticleEffectRemoved(ParticleEffect* effect);
+  BLWString GetMapName() const { return mMapName; }
+  // An effect the session started and owns: released with the session, forgotten when the
+  // particle manager removes it first.
+  void AdoptEffect(ParticleEffect* effect);
+  int GetEffectCount() const { return static_cast<int>(mEffects.size()); }
+
+  // --- The scene's session ---
+  bool Exists() const override { return mMission != nullptr; }
+  int GetSessionKind() const override { return mSessionKind; }
+  bool IsMultiplayerSession() const override;
+  bool IsHostSession() const override;
+  bool IsHostingPeers() const override;
+  bool IsNetworkClient() const override;
+  float GetTickLength() const override;
+  bool IsPaused() const override { return mPaused; }
+  float GetGameTime() const override { return mClock.gameTime; }
+  int64_t GetTicksSinceStart() const override { return mTickCount; }
+  int GetTickNumber() const override { return static_cast<int>(mClock.tickCount & 0x7FFFFFFFu); }
+  int GetActivePlayer() const override;
+  int GetLocalPlayer() const override { return mLocalPlayer; }
+  bool IsFreeplayStyle() const override { return mIsFreeplay; }
+  EMission* GetMission() const override { return mMission; }
+  float GetGameSpeedFactor() const override;
+  bool IsPlayerPresent(int player) const override;
+  bool SerializeStartTo(BLArchive& archive) override { return WriteClock(archive); }
+  bool SerializeStartFrom(BLArchive& archive) override { return ReadClock(archive); }
+
+  // --- Session kind ---
+  // 9 passes through 1 and 10 through 4, each with the scene's restart reset; then the kind.
+  void SetSessionKind(int kind);
+  bool IsClientSession() const;
+  bool IsMatchSession() const;
+  bool IsLobbySession() const;
+  bool IsGameRunning() const;
+  bool IsReplicaSession() const;
+
+  // --- Players ---
+  // A slot's record; null outside 0 to 3.
+  MPPlayerInfo* GetPlayer(int slot);
+  const MPPlayerInfo* GetPlayer(int slot) const;
+  int CountPlayers() const;
+  void ResetPlayers();
+  // Slots outside 0 to 3 are refused (false, nothing changes).
+  bool SetLocalPlayer(int slot);
+  // The acting player: the remote command's player while one is issued, else the local one.
+  void OnRemoteCommand(const eng::Vec4& position, int slot);
+  void ClearRemoteCommand() { mRemoteCommand = false; }
+  bool IsRemoteCommand() const { return mRemoteCommand; }
+  bool SetPlayerPing(float value, int slot);
+  float GetPlayerPing(int slot) const;
+  bool SetPlayerCommandPosition(int slot, const eng::Vec4& position);
+  bool IsPlayerCommandPositionFresh(int slot) const;
+  eng::Vec4 GetPlayerCommandPosition(int slot) const;
+  // The name a peer gave, cleaned and cut (CleanPlayerName).
+  bool SetPlayerName(int slot, const BLWString& name);
+  bool IsPlayerNameTaken(const BLWString& name) const;
+  bool SetPlayerMapLoaded(int slot);
+  // Every occupied slot is named and has loaded the map (true with no slot occupied).
+  bool AllPlayersMapLoaded() const;
+  // The next occupied slot after `slot` in the order 0, 1, 2, 3, 0, ...; `slot` itself when none.
+  int NextPlayerSlot(int slot) const;
+  // Some occupied slot's view lies within 4000 along both x and y (a square).
+  bool IsNearPlayerView(const eng::Vec4& point) const;
+  bool SetPlayerViewPosition(int slot, const eng::Vec4& position);
+  // Slot 0's name, then ", " and each named, occupied slot of 1 to 3; "§(10)" first when coloured.
+  BLWString GetPlayerNames(bool colored) const;
+  // Sends the reason to the client of the slot (1 to 3) and drops it; other slots are refused.
+  bool KickPlayer(int slot, const char* textId);
+  void SetMaxPlayers(int count) { mMaxPlayers = count; }
+  int GetMaxPlayers() const { return mMaxPlayers; }
+  void SetServerName(const BLString& name) { mServerName = name; }
+  const BLString& GetServerName() const { return mServerName; }
+  void SetPassword(const BLString& password) { mPassword = password; }
+  const BLString& GetPassword() const { return mPassword; }
+  // Cut to 32 characters.
+  void SetLocalPlayerName(const BLString& name);
+  const BLString& GetLocalPlayerName() const { return mLocalPlayerName; }
+  void SetModeContent(int32_t mode0, int32_t mode1, int32_t mode2);
+  // 0 for a mode outside 0 to 2.
+  int32_t GetModeContent(int mode) const;
+  void SetLeaving() { mLeaving = 1; }
+  bool IsLeaving() const { return mLeaving != 0; }
+  void ClearFreeplay() { mIsFreeplay = false; }
+  // The running mission (or freeplay controller), which the session deletes; the last result
+  // is running again.
+  void SetMission(EMission* mission);
+  int32_t GetLastMissionResult() const { return mLastMissionResult; }
+  static bool HasVisibleText(const BLWString& text);
+  static const char* GetVoiceSetName(int gender);
+
+  // --- Turn ---
+  int GetTurnPlayer() const { return mActivePlayer; }
+  int GetTurnSeconds() const;
+  // Slots outside -1 to 3 are refused.
+  bool SetTurnPlayer(int slot);
+  bool IsLocalPlayersTurn() const;
+  bool MayPlaceOrders() const;
+  void CountOrderPush() { ++mOrderPushCount; }
+  void ResetOrderPushCount() { mOrderPushCount = 0; }
+
+  // --- Outgoing event queues ---
+  using EventQueue = std::list<std::unique_ptr<MPEvent>>;
+  void QueueNetEvent(std::unique_ptr<MPEvent> event);
+  void QueueNetEventSecondary(std::unique_ptr<MPEvent> event);
+  EventQueue& GetEventQueue() { return mEventQueue; }
+  EventQueue& GetHostEventQueue() { return mHostEventQueue; }
+
+  // --- Reports ---
+  // The change handler of zq_gamespeed runs this with the accepted speed.
+  void OnGameSpeedChanged(float speed);
+  void QueueSyncEvent();
+  void QueuePingEvent();
+  void QueueCameraReport();
+  void QueueCommandPosition();
+  void ResumeNetwork();
+  bool ReportAwardState(int slot);
+  bool ReportAward(int slot);
+
+  // --- Client clock catch-up ---
+  void SetSyncTick(int32_t tick);
+  int32_t GetSyncTick() const { return mSyncTick; }
+  bool IsTooFarAhead() const;
+  float GetClientSpeedFactor() const;
+  void ResyncClock();
+  void AdvanceInterpolation();
+  float GetInterpolationStep() const { return mInterpolationStep; }
+  // The blend factor of client objects between their previous and received state.
+  float GetInterpolationFactor() const;
+  float GetNetTimeout() const;
+  void SetTickCount(int32_t ticks) { mTickCount = ticks; }
+  int32_t GetTickCount() const { return mTickCount; }
+
+  // --- Master server ---
+  void EnsureQueryChannel();
+  void ResetMasterServerClient();
+  void PollMasterServer();
+  // A master-server address in the version service's answer replaces master_server_addr.
+  void OnVersionReply(const BLString& text);
+
+  // --- Timed text and start fade ---
+  void ShowTimedText(const char* textId, float seconds);
+  void DrawTimedText(float dt);
+  const BLWString& GetTimedText() const { return mTimedText; }
+  float GetTimedTextTime() const { return mTimedTextTime; }
+  void SetFadeState(int32_t state) { mFadeState = state; }
+  int32_t GetFadeState() const { return mFadeState; }
+  void StartFade();
+  const EScreenMask* GetFadeMask() const { return mFadeMask; }
+
+  // --- Pause, input block and camera permissions ---
+  void SetPaused(bool paused) { mPaused = paused; }
+  bool IsInputBlocked() const { return mInputBlocked; }
+  void SetInputBlocked(bool blocked) { mInputBlocked = blocked; }
+
+  // --- Read access for the frame update, the HUD and tests ---
+  const SessionClock& GetClock() const { return mClock; }
+  SessionClock& GetClock() { return mClock; }
+  MPPerformanceMonitor& GetPerformanceMonitor() { return mPerformance; }
+  const int32_t* GetProfilingIds() const { return mProfilingIds.data(); }
+  const eng::MeshBufferObject* GetSelectRectObject() const { return mSelectRectObject.get(); }
+  const std::shared_ptr<eng::VertexMeshBuffer>& GetSelectRectMesh() const { return mSelectRectMesh; }
+  bool HasShaderLibrary() const { return mShaderLibrary != nullptr; }
+  const BLString& GetWatchedList() const { return mWatchedList; }
+  double GetSessionStartTime() const { return mSessionStartTime; }
+  double GetLastReceiveTime() const { return mLastReceiveTime; }
+  float GetTickTime() const { return mTickTime; }
+  float GetAutosaveCountdown() const { return mAutosaveCountdown; }
+  float GetAutoplayCountdown() const { return mAutoplayCountdown; }
+  bool IsSelectionEnabled() const { return mSelectionEnabled; }
+  int32_t GetLastJumpUnit() const { return mLastJumpUnit; }
+  bool GetCameraPermission(int which) const { return mCameraPermissions[static_cast<size_t>(which & 3)]; }
+  const eng::Vec4& GetCameraVelocity() const { return mCameraVelocity; }
+  bool GetScriptFlag() const { return mScriptFlag; }
+  void SetScriptFlag(bool on) { mScriptFlag = on; }
+
+ private:
+  class EffectListener;
+
+  // The current timer seconds.
+  double Now() const;
+  void QueueEvent(EventQueue& queue, const MPEventValues& values);
+  void BuildSelectRect();
+
+  // Start fade.
+  EScreenMask* mFadeMask = nullptr;
+  uint32_t mFadeStartTick = 0;
+  int32_t mFadeState = FADE_IDLE;
+  // Time.
+  SessionClock mClock;
+  MPPerformanceMonitor mPerformance;
+  int32_t mFrameCount = 0;
+  float mTickTime = 0.0f;
+  int32_t mTickCount = 0;
+  double mSessionStartTime = 0.0;
+  // Running game.
+  EMission* mMission = nullptr;
+  bool mIsFreeplay = false;
+  BLString mMissionScript;
+  BLWString mMapName;
+  int32_t mMapVariant = 0;
+  int32_t mPendingMission = 0;
+  uint8_t mPendingMissionArg = 0;
+  int32_t mLastMissionResult = 0;
+  bool mTickMissionWhilePaused = false;
+  bool mScriptFlag = true;
+  // Orders and commands.
+  bool mOrderPlacement = false;
+  bool mCommandIssued = false;
+  bool mRemoteCommand = false;
+  eng::Vec4 mRemoteCommandPosition{0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t mRemoteCommandPlayer = 0;
+  // Voices (made here when the program's sound service has not made them).
+  std::unique_ptr<EVoiceResponses> mCommandVoices;
+  std::unique_ptr<EVoiceResponses> mScreamVoices;
+  bool mMadeSoundSystem = false;
+  // Selection.
+  std::shared_ptr<eng::VertexMeshBuffer> mSelectRectMesh;
+  std::unique_ptr<eng::MeshBufferObject> mSelectRectObject;
+  eng::Vec4 mSelectRectStart{0.0f, 0.0f, 0.0f, 0.0f};
+  eng::Vec4 mSelectRectEnd{0.0f, 0.0f, 0.0f, 0.0f};
+  bool mRectSelecting = false;
+  bool mSelectionEnabled = true;
+  // Camera and input.
+  eng::Vec4 mCameraVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t mLastJumpUnit = -1;
+  bool mInputBlocked = false;
+  bool mPaused = false;
+  bool mPauseCameraFree = false;
+  // Scrolling (and the unit-jump keys), zooming, rotating, the "Entry" key while input is blocked.
+  std::array<bool, 4> mCameraPermissions{true, true, true, true};
+  // Timed text.
+  BLWString mTimedText;
+  float mTimedTextTime = 0.0f;
+  // Autosave and autoplay.
+  float mAutosaveCountdown = 0.0f;
+  float mAutoplayCountdown = 0.0f;
+  // Map.
+  BLWString mMinimapImage;
+  int32_t mFireCursor = -1;
+  BLString mWatchedList;
+  // Recording.
+  bool mRecording = false;
+  bool mPlaying = false;
+  int32_t mRecordStep = 0;
+  // Multiplayer.
+  int32_t mSessionKind = 0;
+  int32_t mLocalPlayer = 0;
+  int32_t mMaxPlayers = kPlayerSlots;
+  EventQueue mEventQueue;
+  EventQueue mHostEventQueue;
+  std::array<MPPlayerInfo, kPlayerSlots> mPlayers;
+  int32_t mActivePlayer = -1;
+  float mActivePlayerTime = 0.0f;
+  int32_t mSyncTick = -1;
+  double mLastReceiveTime = 0.0;
+  std::array<eng::Vec4, kPlayerSlots> mPlayerViews{};
+  float mInterpolationStep = 1.0f;
+  BLString mPassword;
+  BLString mLocalPlayerName;
+  std::array<int32_t, 3> mModeContent{};
+  int32_t mOrderPushCount = 0;
+  eng::Vec4 mLastCameraReport{0.0f, 0.0f, 0.0f, 1.0f};
+  double mLastCameraReportTime = 0.0;
+  double mLastCommandPosReport = 0.0;
+  double mLastPing = 0.0;
+  int32_t mLastHostSendTick = 0;
+  int32_t mLastClientSendTick = 0;
+  BLString mServerName;
+  bool mRegisteredWithMaster = false;
+  double mLastAnnouncement = 0.0;
+  uint8_t mLeaving = 0;
+  bool mNetworkPaused = false;
+  // The effects the session owns; each leaves the list when the particle manager removes it.
+  std::vector<ParticleEffect*> mEffects;
+  // Profiling.
+  std::array<int32_t, 6> mProfilingIds{};
+  // The shader library of the session's own techniques, held while the session lives.
+  eng::ShaderLibrary* mShaderLibrary = nullptr;
+  // Registered with the particle manager; deleted last.
+  std::unique_ptr<EffectListener> mEffectListener;
+};
+
+// The profiling element number of "UpdateMouseCursor" (-1 before a session registered it).
+extern int32_t gUpdateMouseCursorProfilingId;

@@ -1,0 +1,69 @@
+// What the game session asks of the application and its in-game interface: the clocks, the
+// screen, the engine's time scale, the camera, the text drawing and the HUD. A do-nothing default
+// is installed from the start; the application installs its own, and tests install fakes that
+// step the clocks. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "baselib/blstring.h"
+#include "engine/math.h"
+
+class SessionHost {
+ public:
+  virtual ~SessionHost() = default;
+  // The session timer's seconds (1000 units a second; it runs while the game is paused).
+  virtual double GetTimerSeconds() const { return 0.0; }
+  // The system's millisecond tick count (the start fade).
+  virtual uint32_t GetTickCount() const { return 0; }
+  // The screen's size in pixels.
+  virtual void GetScreenSize(float& width, float& height) const {
+    width = 1024.0f;
+    height = 768.0f;
+  }
+  // Text in the font (a data name) at its size offset, wrapped in the box from (x1, y1) to the
+  // right edge x2, at the depth, in the colour 0xAARRGGBB.
+  virtual void DrawText(const char* font, int sizeOffset, const BLWString& text, float x1, float y1, float x2,
+                        float depth, uint32_t argb) {
+    (void)font;
+    (void)sizeOffset;
+    (void)text;
+    (void)x1;
+    (void)y1;
+    (void)x2;
+    (void)depth;
+    (void)argb;
+  }
+  // The engine's time scale (the game speed).
+  virtual void SetTimeScale(float scale) { (void)scale; }
+  // The camera's position; false without a camera.
+  virtual bool GetCameraPosition(eng::Vec4& position) const {
+    (void)position;
+    return false;
+  }
+  // The scene's per-session network state of every object, reset before a multiplayer restart.
+  virtual void ResetSceneForRestart() {}
+  // The freeplay controller's turn length in seconds (0 without one).
+  virtual float GetTurnDuration() const { return 0.0f; }
+  // Whether the acting player's first selected unit aims (its current action is the aim).
+  virtual bool IsSelectionAiming() const { return false; }
+
+  // --- The in-game HUD ---
+  // The unit information bar's command cursor position; false without one.
+  virtual bool GetCommandCursorPosition(eng::Vec4& position) const {
+    (void)position;
+    return false;
+  }
+  // The player display shows the turn again.
+  virtual void RefreshPlayerDisplay() {}
+  // The message ticker shows the text (its three display options on).
+  virtual void ShowTickerMessage(const BLWString& text) { (void)text; }
+  // The chat window adds the text as a system line.
+  virtual void AddChatSystemLine(const BLWString& text) { (void)text; }
+  // The award window opens.
+  virtual void OpenAwardWindow() {}
+  // --- end of the in-game HUD ---
+};
+
+void SetSessionHost(SessionHost* host);
+SessionHost& GetSessionHost();
