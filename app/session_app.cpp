@@ -77,6 +77,8 @@ void GameSessionDestroy() {
 
 }  // namespace
 
+SessionHost& GetAppSessionHost() { return gSessionHost; }
+
 void WireGameSession(AppHooks& hooks) {
   hooks.services.gameSession.create = &GameSessionCreate;
   hooks.services.gameSession.destroy = &GameSessionDestroy;

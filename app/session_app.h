@@ -5,6 +5,9 @@
 #pragma once
 
 struct AppHooks;
+class SessionHost;
 
 // Fills the game-session service and the game's exists question.
 void WireGameSession(AppHooks& hooks);
+// The application's side of the session, which the game-session service installs.
+SessionHost& GetAppSessionHost();
