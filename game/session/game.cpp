@@ -114,8 +114,7 @@ Game::~Game() {
   mScreamVoices.reset();
   delete mMission;
   mMission = nullptr;
-  delete mFadeMask;
-  mFadeMask = nullptr;
+  mFadeMask.reset();
   mSelectRectObject.reset();
   mSelectRectMesh.reset();
   mRecording = false;

@@ -224,7 +224,7 @@ class Game final : public SceneGameSession {
   void SetFadeState(int32_t state) { mFadeState = state; }
   int32_t GetFadeState() const { return mFadeState; }
   void StartFade();
-  const EScreenMask* GetFadeMask() const { return mFadeMask; }
+  const EScreenMask* GetFadeMask() const { return mFadeMask.get(); }
 
   // --- Pause, input block and camera permissions ---
   void SetPaused(bool paused) { mPaused = paused; }
@@ -261,7 +261,7 @@ class Game final : public SceneGameSession {
   void BuildSelectRect();
 
   // Start fade.
-  EScreenMask* mFadeMask = nullptr;
+  std::unique_ptr<EScreenMask> mFadeMask;
   uint32_t mFadeStartTick = 0;
   int32_t mFadeState = FADE_IDLE;
   // Time.

@@ -253,8 +253,9 @@ void Game::QueueEvent(EventQueue& queue, const MPEventValues& values) {
 // Reports
 
 void Game::OnGameSpeedChanged(float speed) {
-  if (!IsReportingKind(mSessionKind) && mSessionKind != 0) return;
-  if (!session_kind::IsHostingPeers(mSessionKind)) return;
+  // Single player and the match kinds report, and only a host with peers has anyone to tell.
+  const bool reportingKind = mSessionKind == session_kind::kSinglePlayer || IsReportingKind(mSessionKind);
+  if (!reportingKind || !session_kind::IsHostingPeers(mSessionKind)) return;
   MPEventValues values;
   values.type = MPE_CHANGE_SPEED;
   values.number = speed;

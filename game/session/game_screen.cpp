@@ -1,5 +1,6 @@
 // Game: the on-screen timed text and the start fade.
 #include <algorithm>
+#include <memory>
 
 #include "baselib/cvar.h"
 #include "baselib/stringtable.h"
@@ -37,7 +38,7 @@ void Game::StartFade() {
   }
   if (mFadeMask == nullptr) {
     // A white mask over the whole screen.
-    mFadeMask = new EScreenMask(false);
+    mFadeMask = std::make_unique<EScreenMask>(false);
     float width = 0.0f, height = 0.0f;
     GetSessionHost().GetScreenSize(width, height);
     mFadeMask->SetRect(0, 0, static_cast<int>(width), static_cast<int>(height), 255, 255, 255, 255);

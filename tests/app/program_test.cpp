@@ -1,6 +1,7 @@
 // Runs the program itself without a display, each run with a temporary home, and reads its log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -61,6 +62,16 @@ TEST(Program, HeadlessRunStopsAfterTheFrameLimit) {
   EXPECT_EQ(Announced(log), kAnnounced);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "Destroy Console...");
+  // The game session is made once, with the game layer's services (after the version line they
+  // print) and before the network goes down.
+  const auto version = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+    return line.rfind("Zun Version", 0) == 0;
+  });
+  const auto session = std::find(log.begin(), log.end(), "Game session created");
+  const auto network = std::find(log.begin(), log.end(), "Destroy Network...");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Game session created"), 1);
+  EXPECT_LT(version, session);
+  EXPECT_LT(session, network);
   // The configuration was written to the save folder, with the application's saved variables
   // and without the others.
   std::string config;

@@ -291,6 +291,48 @@ TEST_F(SessionTest, TurnChangesAreReportedOnlyByAHostWithPeers) {
   EXPECT_EQ(host.playerDisplayRefreshes, 2);
 }
 
+TEST_F(SessionTest, OrdersAndTurnsFollowTheLocalPlayerInMultiplayer) {
+  EXPECT_TRUE(game->IsLocalPlayersTurn()) << "single player: always";
+  game->CountOrderPush();
+  EXPECT_TRUE(game->MayPlaceOrders());
+  game->SetSessionKind(6);
+  game->SetLocalPlayer(1);
+  game->SetTurnPlayer(2);
+  EXPECT_FALSE(game->IsLocalPlayersTurn());
+  EXPECT_FALSE(game->MayPlaceOrders()) << "an order was placed and it is another player's turn";
+  game->ResetOrderPushCount();
+  EXPECT_TRUE(game->MayPlaceOrders()) << "the first order of a mission is free";
+  game->SetTurnPlayer(1);
+  EXPECT_TRUE(game->IsLocalPlayersTurn());
+}
+
+TEST_F(SessionTest, KickingAPlayerNamesItsClientToTheNetwork) {
+  class RecordingNetwork final : public SessionNetwork {
+   public:
+    void KickClient(int clientIndex, const char* textId) override {
+      kicked.push_back(clientIndex);
+      reason = textId;
+    }
+    std::vector<int> kicked;
+    std::string reason;
+  } network;
+  SetSessionNetwork(&network);
+  EXPECT_TRUE(game->KickPlayer(3, "ID_MULTIPLAYER_SERVERCLOSED"));
+  EXPECT_TRUE(game->KickPlayer(1, "ID_MULTIPLAYER_SERVERCLOSED"));
+  EXPECT_FALSE(game->KickPlayer(0, "ID_MULTIPLAYER_SERVERCLOSED"));
+  SetSessionNetwork(nullptr);
+  EXPECT_EQ(network.kicked, (std::vector<int>{2, 0}));
+  EXPECT_EQ(network.reason, "ID_MULTIPLAYER_SERVERCLOSED");
+}
+
+TEST_F(SessionTest, NetworkTimeoutIsAtLeastTwoSeconds) {
+  EXPECT_FLOAT_EQ(game->GetNetTimeout(), 2.0f) << "no variable";
+  BLCVar timeout("zq_mptimeout", 0.5f);
+  EXPECT_FLOAT_EQ(game->GetNetTimeout(), 2.0f);
+  timeout.SetFloat(15.0f);
+  EXPECT_FLOAT_EQ(game->GetNetTimeout(), 15.0f);
+}
+
 TEST_F(SessionTest, ParticleEffectRemovalIsQueuedOnlyInTheHostingKinds) {
   ParticleManager* particles = ParticleManager::Create();
   ASSERT_NE(particles, nullptr);
