@@ -76,6 +76,7 @@
 #include "game/scene/oriented_box.h"
 #include "game/scene/physics_ray_caster.h"
 #include "game/scene/scene_lighting.h"
+#include "game/scene/scene_reload.h"
 #include "game/scene/scene_seams.h"
 #include "game/objects/prototype_manager.h"
 #include "game/routefinder/route_finder.h"
@@ -534,7 +535,8 @@ void SceneCreate() {
   // A switch of modification reads the materials again.
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
   reload.reloadMaterials = [](const char16_t* url) {
-    EScene::ReloadMaterials(url);
+    // The fire objects find their materials again in the new file.
+    ReloadSceneMaterials(url);
     // The drone scan's settings are read again from the new modification on first use.
     DroneScanSettings::Reset();
   };
@@ -698,7 +700,8 @@ void TerrainClassesDestroy() {
 }
 
 // The prototype manager is made after the scene and scans its folders at once; a switch of
-// modification scans them again. A game start pre-caches the prototypes of its list.
+// modification scans them again (through the scene, whose objects hold prototypes). A game
+// start pre-caches the prototypes of its list.
 // Prototypes make their persistent models as entities of the application.
 AppPrototypeModels gPrototypeModels;
 
@@ -709,9 +712,8 @@ void PrototypesCreate() {
   if (manager == nullptr) return;
   manager->ScanFolders();
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
-  reload.rescanPrototypes = [] {
-    if (PrototypeManager* prototypes = PrototypeManager::Get()) prototypes->ScanFolders();
-  };
+  // The scene's objects find their prototypes again in the new folders.
+  reload.rescanPrototypes = &ReloadScenePrototypes;
   BLModManager::SetReloadHooks(reload);
 }
 

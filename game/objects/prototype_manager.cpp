@@ -142,6 +142,7 @@ PrototypeManager::PrototypeManager() {
 
 PrototypeManager::~PrototypeManager() {
   DestroyAll();
+  ReleaseRetired();
   if (GetPrototypeLookup() == this) SetPrototypeLookup(nullptr);
 }
 
@@ -470,6 +471,25 @@ void PrototypeManager::DestroyAll() {
     delete kind->mValue;
   }
   mRegistry.Clear();
+}
+
+void PrototypeManager::Reload(const std::function<void()>& rebind) {
+  ForEach([this](Prototype* prototype) {
+    if (prototype != nullptr) mRetired.push_back(prototype);
+  });
+  // The entries give up their prototypes before the registry is emptied by the scan.
+  for (Registry::Node* kind = mRegistry.First(); kind != nullptr; kind = mRegistry.Next(kind))
+    for (FolderMap::Node* folder = kind->mValue->First(); folder != nullptr; folder = kind->mValue->Next(folder))
+      for (EntryMap::Node* entry = folder->mValue->First(); entry != nullptr; entry = folder->mValue->Next(entry))
+        entry->mValue = nullptr;
+  ScanFolders();
+  if (rebind) rebind();
+}
+
+void PrototypeManager::ReleaseRetired() {
+  std::vector<Prototype*> retired;
+  retired.swap(mRetired);
+  for (Prototype* prototype : retired) delete prototype;
 }
 
 bool PrototypeManager::IsPrototypeFileCompatible(const BLWString& fileName) const {

@@ -89,6 +89,17 @@ class PrototypeManager : public PrototypeLookup {
   void UnloadUnused(const std::vector<BLWString>& keep);
   void ClearPrototypes(const std::vector<BLWString>& reuse);
   void DestroyAll();
+  // --- Reloading (a switch of modification) ---
+  // Registers the folders anew for the data now visible and has the holders look their
+  // prototypes up again: every prototype read so far is retired (kept, not destroyed), the
+  // folders are scanned, then `rebind` runs, in which each holder finds its prototype again by
+  // file name (GetPrototype reads the new file). The retired prototypes stay alive until
+  // ReleaseRetired, since what was made from them (an object's lights, doors and playing
+  // animations) describes itself by them until it is made again.
+  void Reload(const std::function<void()>& rebind);
+  // Destroys the retired prototypes; the scene calls it once its objects are gone.
+  void ReleaseRetired();
+  size_t GetRetiredCount() const { return mRetired.size(); }
   bool IsPrototypeFileCompatible(const BLWString& fileName) const;
   bool IsPrecached(const BLWString& fileName) const { return mPrecached.Find(fileName) != nullptr; }
 
@@ -129,4 +140,6 @@ class PrototypeManager : public PrototypeLookup {
   // children of prototypes newly added there.
   void KeepChildren(const std::vector<PrototypeChild*>& children, bool plainOnly);
   bool AddPrecached(const BLWString& fileName);
+
+  std::vector<Prototype*> mRetired;  // owned: read before the last reload
 };

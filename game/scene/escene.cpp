@@ -14,6 +14,8 @@
 #include "game/objects/generic_object.h"
 #include "game/objects/net_string_table.h"
 #include "game/objects/prototype.h"
+#include "game/objects/prototype_child.h"
+#include "game/objects/prototype_manager.h"
 #include "game/objects/traffic_light.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/camera_registry.h"
@@ -616,6 +618,8 @@ bool EScene::Clear() {
     if (GetSceneEditor().Exists()) delete actor;
   }
   mClearing = false;
+  // The prototypes that a switch of modification replaced were kept for the objects just gone.
+  if (auto* prototypes = dynamic_cast<PrototypeManager*>(GetPrototypeLookup())) prototypes->ReleaseRetired();
   // 6-8. Grid, boundaries, lists, registries.
   mGrid.Clear();
   mMapOuterBoundaries.Clear();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/support/child_process.h"
 #include "tests/app/temp_home.h"
 
@@ -132,5 +134,46 @@ TEST(Program, GameDefaultLoadsTheDefaultMap) {
   EXPECT_GT(actors, 0);
   EXPECT_TRUE(has("Ground of mod:/maps/default.zqm: 513 x 513 heights"));
   EXPECT_FALSE(has("?Load scene failed"));
+}
+
+// "switchmod" while the default map runs: the prototypes and the fire materials are read anew
+// from the modification, and the map's objects, fire objects and spawn points find theirs again,
+// so the burning map runs on for 300 frames (a read of the replaced data ends the program under
+// the sanitizers). The test modification lies in the mods folder beside the program's folder
+// under a name of this process, for the run only.
+TEST(Program, SwitchOfModificationOnTheDefaultMapRunsOn) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  const std::filesystem::path mods = std::filesystem::path(ZUN_BINARY).parent_path().parent_path() / "mods";
+  const std::string folder = "switchtest" + std::to_string(getpid());
+  std::filesystem::create_directories(mods);
+  std::filesystem::copy(std::filesystem::path(ZUN_TEST_FIXTURES) / "mods" / "testmod", mods / folder,
+                        std::filesystem::copy_options::recursive);
+  struct RemoveAtEnd {
+    std::filesystem::path path;
+    ~RemoveAtEnd() {
+      std::error_code error;
+      std::filesystem::remove_all(path, error);
+    }
+  } removeAtEnd{mods / folder};
+
+  child::Process program(ZUN_BINARY,
+                         With(home, {"ZUN_HEADLESS=1", "ZUN_MAX_FRAMES=300", "ZUN_TEST_EXEC_MAP=switchmod " + folder}),
+                         {"-game", "default"});
+  ASSERT_TRUE(program.IsStarted());
+  int status = 0;
+  ASSERT_TRUE(program.WaitForExit(child::kDeadline * 4, status));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::vector<std::string> log = home.ReadLog("zun");
+  const auto has = [&log](const std::string& text) {
+    for (const std::string& line : log)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  // The console's answer to the command is not logged; the scene's reload is.
+  EXPECT_TRUE(has("Scene: prototypes found again for "));
+  EXPECT_FALSE(has("?Prototype not found"));
+  EXPECT_EQ(log.empty() ? "" : log.back(), "Destroy Console...");
 }
 // --- end of the default map ---
