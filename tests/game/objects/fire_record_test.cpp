@@ -69,7 +69,7 @@ class Person : public EGenericObject {
   Person() : EGenericObject(AK_PERSON) {}
 };
 
-const char* const kFlame =
+const char* const kRecordFlame =
     "<birthrate value=\"40\"/><maxparticles count=\"16\"/><lifetime time=\"0.5\" variation=\"0\"/>";
 
 class FireRecords : public ptest::ParticleFixture, public testsupport::RecordFiles {
@@ -77,8 +77,8 @@ class FireRecords : public ptest::ParticleFixture, public testsupport::RecordFil
   void SetUp() override {
     ptest::ParticleFixture::SetUp();
     SetRecordFolder(root_);
-    WriteEmitter("fire_small", ptest::EffectXml({kFlame}));
-    WriteEmitter("fire_large", ptest::EffectXml({kFlame, kFlame}));
+    WriteEmitter("fire_small", ptest::EffectXml({kRecordFlame}));
+    WriteEmitter("fire_large", ptest::EffectXml({kRecordFlame, kRecordFlame}));
     SetSceneGameSession(&session_);
     SetSceneEditor(&editor_);
     SetSceneMission(&mission_);

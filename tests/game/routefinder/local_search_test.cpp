@@ -34,11 +34,11 @@ using testsupport::Bytes;
 constexpr int32_t kMoverId = 50;
 
 eng::Vec4 P(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
-ETransform Pose(float x, float y, float z = 0.0f, float heading = 0.0f) {
+ETransform SearchPose(float x, float y, float z = 0.0f, float heading = 0.0f) {
   return ETransform{{x, y, z}, eng::RotationZ(heading)};
 }
 
-RouterGeom Box(const eng::Vec3& size, const eng::Vec3& at) {
+RouterGeom SearchBox(const eng::Vec3& size, const eng::Vec3& at) {
   RouterGeom g;
   g.geomClass = 1;
   g.dimensions = size;
@@ -231,7 +231,7 @@ class LocalSearch : public routertest::RecordForms {
     if (inWorld) {
       routertest::SceneActor& actor = world_.Add(id, kind, at);
       actor.physics.collision = true;
-      if ((kind & AK_PERSON) == 0) actor.physics.geoms = {Box({200, 100, 80}, {0, 0, 40})};
+      if ((kind & AK_PERSON) == 0) actor.physics.geoms = {SearchBox({200, 100, 80}, {0, 0, 40})};
     }
     auto* object = new EGenericObject(kind);
     object->mID = id;
@@ -244,7 +244,7 @@ class LocalSearch : public routertest::RecordForms {
   EGenericObject* AddObstacle(int32_t id, const eng::Vec3& at, const eng::Vec3& size, const TerrainClass* cls = nullptr) {
     routertest::SceneActor& actor = world_.Add(id, AK_OBJECT, at);
     actor.physics.collision = true;
-    actor.physics.geoms = {Box(size, {0, 0, size.z / 2})};
+    actor.physics.geoms = {SearchBox(size, {0, 0, size.z / 2})};
     actor.stageClasses[0] = cls;
     auto* object = new EGenericObject(AK_OBJECT);
     object->mID = id;
@@ -253,7 +253,7 @@ class LocalSearch : public routertest::RecordForms {
     return object;
   }
 
-  std::unique_ptr<ERouterLocalSearch> Search(const ERouterTarget& target, const ETransform& start = Pose(0, 0),
+  std::unique_ptr<ERouterLocalSearch> Search(const ERouterTarget& target, const ETransform& start = SearchPose(0, 0),
                                              int32_t flags = 0, EGenericObject* object = nullptr) {
     return std::make_unique<ERouterLocalSearch>(object != nullptr ? object : mover_, start, &target, flags);
   }
@@ -699,7 +699,7 @@ TEST_F(LocalSearch, AnObjectWithoutBoxOrEntityCannotSearch) {
   ScopedMoves scripted;
   EGenericObject* ghost = AddMover(77, AK_OBJECT, {0, 0, 0}, false);
   EPointTarget target(P(1000, 0));
-  auto search = Search(target, Pose(0, 0), 0, ghost);
+  auto search = Search(target, SearchPose(0, 0), 0, ghost);
   EXPECT_EQ(search->GetState(), ERouterSearch::kFailedCanceled);
   EXPECT_TRUE(search->GetNodes().empty());
 }
@@ -730,7 +730,7 @@ TEST_F(LocalSearch, BoatsMustStartInWater) {
     boat->mTerrainClass = c.terrainClass;
     world_.Actor(id).column = c.terrainClass;
     EPointTarget target(P(c.at.x + 3000, c.at.y));
-    auto search = Search(target, Pose(c.at.x, c.at.y), 0, boat);
+    auto search = Search(target, SearchPose(c.at.x, c.at.y), 0, boat);
     EXPECT_EQ(search->GetState(), c.state) << c.name;
     if (c.terrainClass != 1) {
       EXPECT_EQ(search->GetStartArea() != -1, c.state == ERouterSearch::kComputing) << c.name;
@@ -807,7 +807,7 @@ TEST_F(LocalSearch, BehaviourFlagsAndArmLengths) {
     EGenericObject* unit = AddMover(++id, c.kind, {0, 0, 0});
     world_.Actor(id).vehicle.vehicleType = c.vehicleType;
     EPointTarget target(P(3000, 0));
-    auto search = Search(target, Pose(0, 0), c.flags, unit);
+    auto search = Search(target, SearchPose(0, 0), c.flags, unit);
     ASSERT_EQ(search->GetState(), ERouterSearch::kComputing) << c.name;
     EXPECT_EQ(search->MayReverse(), c.reverse) << c.name;
     EXPECT_EQ(search->MayTurnOnSpot(), c.turn) << c.name;
@@ -822,10 +822,10 @@ TEST_F(LocalSearch, BehaviourFlagsAndArmLengths) {
 TEST_F(LocalSearch, TheStartPoseFacesAlongTheRotation) {
   ScopedMoves scripted;
   EPointTarget target(P(3000, 0));
-  auto search = Search(target, Pose(10, 20, 0, 4.0f));
+  auto search = Search(target, SearchPose(10, 20, 0, 4.0f));
   EXPECT_NEAR(search->GetStartPose().heading, 4.0f, 1e-5f);
   EXPECT_EQ(search->GetStartPose().direction, 0);
-  auto turned = Search(target, Pose(10, 20, 0, -1.0f));
+  auto turned = Search(target, SearchPose(10, 20, 0, -1.0f));
   EXPECT_NEAR(turned->GetStartPose().heading, 2.0f * eng::kPi - 1.0f, 1e-5f);
   ASSERT_NE(search->GetStartNode(), nullptr);
   // The goal node is listed from the start node and its candidate is open.

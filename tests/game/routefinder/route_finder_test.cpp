@@ -29,9 +29,9 @@ using routertest::Record;
 using testsupport::Bytes;
 
 // A person whose role decides its search weight: civilians 2, animals 1, others 5.
-class Unit : public EGenericObject {
+class FinderUnit : public EGenericObject {
  public:
-  explicit Unit(int role) : EGenericObject(AK_PERSON), mRole(role) {}
+  explicit FinderUnit(int role) : EGenericObject(AK_PERSON), mRole(role) {}
   int GetRoleType() const override { return mRole; }
   int mRole;
 };
@@ -102,8 +102,8 @@ class RouteFinderFacade : public routertest::RecordForms {
   }
 
   // A unit of the role in the scene.
-  Unit* AddUnit(int32_t id, int role) {
-    auto* unit = new Unit(role);
+  FinderUnit* AddUnit(int32_t id, int role) {
+    auto* unit = new FinderUnit(role);
     unit->mID = id;
     EXPECT_EQ(scene_->AddActor(unit, false), unit);
     return unit;
@@ -134,10 +134,10 @@ constexpr double kBudget = static_cast<double>(0.012f);
 // Scheduler
 
 TEST_F(RouteFinderFacade, LargestWeightFirstWithProportionalSlicesAndLeftoverHandedOn) {
-  Unit* animal = AddUnit(1, 5);     // weight 1
-  Unit* squad = AddUnit(2, 2);      // weight 5
-  Unit* civilian = AddUnit(3, 1);   // weight 2
-  for (Unit* unit : {animal, squad, civilian}) Start(unit);
+  FinderUnit* animal = AddUnit(1, 5);     // weight 1
+  FinderUnit* squad = AddUnit(2, 2);      // weight 5
+  FinderUnit* civilian = AddUnit(3, 1);   // weight 2
+  for (FinderUnit* unit : {animal, squad, civilian}) Start(unit);
   EXPECT_EQ(ActiveOrder(), (std::vector<int32_t>{2, 3, 1}));
 
   gScripts[2].spend = 0.004;
@@ -159,10 +159,10 @@ TEST_F(RouteFinderFacade, LargestWeightFirstWithProportionalSlicesAndLeftoverHan
 }
 
 TEST_F(RouteFinderFacade, EqualWeightsRunInStartOrderAndANewcomerQueuesBehindItsEquals) {
-  Unit* a = AddUnit(10, 2);
-  Unit* civilian = AddUnit(5, 1);
-  Unit* b = AddUnit(7, 2);
-  Unit* c = AddUnit(3, 2);
+  FinderUnit* a = AddUnit(10, 2);
+  FinderUnit* civilian = AddUnit(5, 1);
+  FinderUnit* b = AddUnit(7, 2);
+  FinderUnit* c = AddUnit(3, 2);
   Start(a);
   Start(civilian);
   Start(b);
@@ -184,8 +184,8 @@ TEST_F(RouteFinderFacade, AFinishedSearchLeavesTheListAtOnceAndAnswersItsStateOn
       {"success", ERouterSearch::kSuccess, true},
       {"success with limit", ERouterSearch::kSuccessWithLimit, true},
   };
-  Unit* unit = AddUnit(4, 2);
-  Unit* other = AddUnit(8, 2);
+  FinderUnit* unit = AddUnit(4, 2);
+  FinderUnit* other = AddUnit(8, 2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gScripts[4] = Script{0.0, 2, c.state};
@@ -212,7 +212,7 @@ TEST_F(RouteFinderFacade, AFinishedSearchLeavesTheListAtOnceAndAnswersItsStateOn
 }
 
 TEST_F(RouteFinderFacade, ANewStartCancelsTheOldSearchAndRemovalTakesItOffAtOnce) {
-  Unit* unit = AddUnit(4, 2);
+  FinderUnit* unit = AddUnit(4, 2);
   gScripts[4] = Script{0.0, 1, ERouterSearch::kSuccess};
   Start(unit);
   const ERouterSearch* old = finder_.FindSearch(unit);
@@ -326,7 +326,7 @@ TEST_F(RouteFinderFacade, UpdateObjectMovesOneBoxAndRebuildsInTheEditor) {
   EXPECT_EQ(finder_.GetShape(object, 1), nullptr);
   EXPECT_EQ(finder_.GetShape(object, -1), nullptr);
   EXPECT_EQ(finder_.GetCollisionObject(object), finder_.GetShape(object, 0));
-  Unit* unregistered = AddUnit(31, 2);
+  FinderUnit* unregistered = AddUnit(31, 2);
   EXPECT_FALSE(finder_.UpdateObject(unregistered));
   EXPECT_EQ(finder_.GetShapeCount(unregistered), 0);
 }
@@ -357,8 +357,8 @@ TEST_F(RouteFinderFacade, ASavegameWithoutSearchesIsTheReservedValueAndACountOfZ
 }
 
 TEST_F(RouteFinderFacade, SearchesRoundTripInIdentifierOrderAndComputingOnesResume) {
-  Unit* late = AddUnit(40, 2);
-  Unit* early = AddUnit(12, 1);
+  FinderUnit* late = AddUnit(40, 2);
+  FinderUnit* early = AddUnit(12, 1);
   gScripts[12] = Script{0.0, 1, ERouterSearch::kSuccess};
   Start(late);
   Start(early);
@@ -394,8 +394,8 @@ TEST_F(RouteFinderFacade, SearchesRoundTripInIdentifierOrderAndComputingOnesResu
 }
 
 TEST_F(RouteFinderFacade, AVanishedObjectsEntryIsReadAndDroppedAndLoadingGoesOn) {
-  Unit* gone = AddUnit(3, 2);
-  Unit* stays = AddUnit(9, 2);
+  FinderUnit* gone = AddUnit(3, 2);
+  FinderUnit* stays = AddUnit(9, 2);
   Start(gone);
   Start(stays);
   const Bytes written = WriteArchive([&](BLArchive& a) { return finder_.SerializeTo(a); });
