@@ -244,3 +244,46 @@ function(zun_targets_exist out)
   endforeach()
   set(${out} TRUE PARENT_SCOPE)
 endfunction()
+
+# zun_keep_registrations_apart(): in a unity build, a library source that defines a console
+# command or variable at file scope compiles on its own. Such a definition registers itself when
+# its object is linked, and a static library's object is linked only when the program uses
+# something of it: in a batch, the command would be linked into every program that uses any file
+# of the batch, and the registries (the console's command list, the configuration it writes)
+# would hold more than the program asked for. Called once every target is declared (the end of
+# the top CMakeLists.txt); a source is read when CMake configures.
+function(zun_keep_registrations_apart)
+  if(NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type STREQUAL "STATIC_LIBRARY")
+        continue()
+      endif()
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(source_folder ${target} SOURCE_DIR)
+      foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+          continue()
+        endif()
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_folder})
+        if(NOT EXISTS ${path})
+          continue()
+        endif()
+        file(STRINGS ${path} registrations LIMIT_COUNT 1
+          REGEX "^[ \t]*(static[ \t]+|inline[ \t]+)?(BLConsoleCommand|BLCVar)[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*[({;]")
+        if(registrations)
+          set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+endfunction()

@@ -78,7 +78,7 @@ std::unique_ptr<ERouterSearch> StartFake(EGenericObject* object, const ETransfor
   return std::make_unique<FakeSearch>(ERouterSearch::kLocal, object, start, target, flags);
 }
 
-ETransform Pose(float x, float y) { return ETransform{{x, y, 0.0f}, eng::Mat3::Identity()}; }
+ETransform FinderPose(float x, float y) { return ETransform{{x, y, 0.0f}, eng::Mat3::Identity()}; }
 
 class RouteFinderFacade : public routertest::RecordForms {
  protected:
@@ -108,7 +108,7 @@ class RouteFinderFacade : public routertest::RecordForms {
     EXPECT_EQ(scene_->AddActor(unit, false), unit);
     return unit;
   }
-  void Start(EGenericObject* object) { finder_.StartLocalSearch(object, Pose(0, 0), &target_, 0); }
+  void Start(EGenericObject* object) { finder_.StartLocalSearch(object, FinderPose(0, 0), &target_, 0); }
   std::vector<int32_t> ActiveOrder() const {
     std::vector<int32_t> out;
     for (const ERouterSearch* search : finder_.GetActiveSearches()) out.push_back(search->GetObjectId());
@@ -218,7 +218,7 @@ TEST_F(RouteFinderFacade, ANewStartCancelsTheOldSearchAndRemovalTakesItOffAtOnce
   const ERouterSearch* old = finder_.FindSearch(unit);
   ASSERT_NE(old, nullptr);
   finder_.Update();  // the old one has finished, unfetched
-  finder_.StartLocalSearch(unit, Pose(7, 7), &target_, 0x200);
+  finder_.StartLocalSearch(unit, FinderPose(7, 7), &target_, 0x200);
   const ERouterSearch* now = finder_.FindSearch(unit);
   ASSERT_NE(now, nullptr);
   if (now != nullptr) {
@@ -238,7 +238,7 @@ TEST_F(RouteFinderFacade, ANewStartCancelsTheOldSearchAndRemovalTakesItOffAtOnce
   EXPECT_EQ(gCalls.size(), 1u) << "only the first search's Compute";
 
   // Without a target the search starts failed: never on the list, its result reported once.
-  finder_.StartLocalSearch(unit, Pose(0, 0), nullptr, 0);
+  finder_.StartLocalSearch(unit, FinderPose(0, 0), nullptr, 0);
   EXPECT_TRUE(ActiveOrder().empty());
   EXPECT_EQ(finder_.GetSearchResult(unit, path), ERouterSearch::kFailed);
   // A kind the program cannot make leaves the object without a search (the helicopter kind
@@ -246,7 +246,7 @@ TEST_F(RouteFinderFacade, ANewStartCancelsTheOldSearchAndRemovalTakesItOffAtOnce
   const ERouteFinder::SearchKind* heli = ERouteFinder::FindSearchKind(ERouterSearch::kHeli);
   const ERouteFinder::SearchKind saved = heli != nullptr ? *heli : ERouteFinder::SearchKind{};
   ERouteFinder::SetSearchKind(ERouterSearch::kHeli, {});
-  finder_.StartHeliSearch(unit, Pose(0, 0), &target_, 0, 0);
+  finder_.StartHeliSearch(unit, FinderPose(0, 0), &target_, 0, 0);
   EXPECT_EQ(finder_.FindSearch(unit), nullptr);
   EXPECT_TRUE(console_.Printed("ERouteFinder: no route search of kind 3"));
   ERouteFinder::SetSearchKind(ERouterSearch::kHeli, saved);
@@ -271,10 +271,10 @@ TEST_F(RouteFinderFacade, RemovingAnObjectFromTheSceneCancelsItsSearchHiddenOrNo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gCalls.clear();
-    Unit* unit = AddUnit(++id, 2);
+    FinderUnit* unit = AddUnit(++id, 2);
     if (c.hidden) unit->Hide();
     if (c.heli) {
-      finder_.StartHeliSearch(unit, Pose(0, 0), &target_, 0, 0);
+      finder_.StartHeliSearch(unit, FinderPose(0, 0), &target_, 0, 0);
     } else {
       Start(unit);
     }
