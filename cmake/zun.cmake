@@ -108,6 +108,9 @@ function(zun_test_group name program)
     set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
     add_library(${program}_objects OBJECT ${CMAKE_SOURCE_DIR}/tests/support/empty_group.cpp)
     zun_test_target(${program}_objects)
+    # A test unit costs mostly the headers it reads and instantiates: a batch of sixteen test
+    # files compiles in two thirds of the time of two batches of eight.
+    set_target_properties(${program}_objects PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
     target_link_libraries(${program} PRIVATE ${program}_objects)
   endif()
   target_link_libraries(${program} PRIVATE ${name})

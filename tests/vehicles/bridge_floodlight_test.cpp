@@ -68,7 +68,7 @@ class BridgeLookup : public PrototypeLookup {
   std::vector<std::string> asked;
 };
 
-class NetEvents : public SceneNetEvents {
+class BridgeNetEvents : public SceneNetEvents {
  public:
   void QueueRwLightAnimation(int32_t vehicleId, int32_t which) override { events.emplace_back(vehicleId, which); }
   std::vector<std::pair<int32_t, int32_t>> events;
@@ -737,7 +737,7 @@ class Floodlight : public vehicleworld::World {
   }
 
   HostSession hostSession;
-  NetEvents netEvents;
+  BridgeNetEvents netEvents;
   std::unique_ptr<Prototype> mastPrototype;
 };
 
