@@ -249,15 +249,36 @@ function(zun_targets_exist out)
 endfunction()
 
 # zun_keep_registrations_apart(): in a unity build, a library source that defines a console
-# command or variable at file scope compiles on its own. Such a definition registers itself when
-# its object is linked, and a static library's object is linked only when the program uses
-# something of it: in a batch, the command would be linked into every program that uses any file
-# of the batch, and the registries (the console's command list, the configuration it writes)
-# would hold more than the program asked for. Called once every target is declared (the end of
-# the top CMakeLists.txt); a source is read when CMake configures.
+# command or variable at file scope, or includes a header that defines one inline, compiles on its
+# own. Such a definition registers itself when its object is linked, and a static library's object
+# is linked only when the program uses something of it: in a batch, the command would be linked
+# into every program that uses any file of the batch, and the registries (the console's command
+# list, the configuration it writes) would hold more than the program asked for. The variables
+# baselib/cvar.h defines inline are left out of that rule: every program that reads a registry
+# includes that header and so holds them anyway. A header is followed only where a source
+# includes it directly. Called once every target is declared (the end of the top
+# CMakeLists.txt); the sources are read when CMake configures.
 function(zun_keep_registrations_apart)
   if(NOT CMAKE_UNITY_BUILD)
     return()
+  endif()
+  set(definition "^[ \t]*(static[ \t]+|inline[ \t]+)?(BLConsoleCommand|BLCVar)[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*[({;]")
+  file(GLOB_RECURSE headers RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/*.h)
+  set(registering_headers "")
+  foreach(header IN LISTS headers)
+    if(header MATCHES "^(build|tests|bench|fuzz)/" OR header STREQUAL "baselib/cvar.h")
+      continue()
+    endif()
+    file(STRINGS ${CMAKE_SOURCE_DIR}/${header} registrations LIMIT_COUNT 1 REGEX "${definition}")
+    if(registrations)
+      string(REPLACE "." "\\." header ${header})
+      list(APPEND registering_headers ${header})
+    endif()
+  endforeach()
+  list(JOIN registering_headers "|" registering_headers)
+  set(pattern "${definition}")
+  if(registering_headers)
+    string(APPEND pattern "|^[ \t]*#[ \t]*include[ \t]*\"(${registering_headers})\"")
   endif()
   set(folders ${CMAKE_SOURCE_DIR})
   while(folders)
@@ -280,8 +301,7 @@ function(zun_keep_registrations_apart)
         if(NOT EXISTS ${path})
           continue()
         endif()
-        file(STRINGS ${path} registrations LIMIT_COUNT 1
-          REGEX "^[ \t]*(static[ \t]+|inline[ \t]+)?(BLConsoleCommand|BLCVar)[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*[({;]")
+        file(STRINGS ${path} registrations LIMIT_COUNT 1 REGEX "${pattern}")
         if(registrations)
           set_source_files_properties(${path} TARGET_DIRECTORY ${target}
             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
