@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,13 @@
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_models.h"
 #include "game/scene/record_versions.h"
+#include "game/vehicles/function_blf.h"
+#include "game/vehicles/function_cannon.h"
+#include "game/vehicles/function_crane.h"
+#include "game/vehicles/function_drones.h"
+#include "game/vehicles/function_heli.h"
+#include "game/vehicles/function_lf.h"
+#include "game/vehicles/vehicle_signals.h"
 #include "game/vehicles/vehicle_sounds.h"
 #include "net/bitstream.h"
 #include "net/netarchive.h"
@@ -565,6 +573,83 @@ TEST_F(VehicleRecords, ArchiveHoldsNoSoundHandles) {
     EXPECT_EQ(reader->mSirenSound, own);
     EXPECT_FLOAT_EQ(reader->mSirenTime, writer->mSirenTime);
   }
+}
+
+// The modules' records hold no sound handle either: each comes out the same whatever handle its
+// playing loop has (every handle is heard here), so that a loaded game never names a sound of
+// the run that saved it.
+TEST_F(VehicleRecords, ModuleRecordsHoldNoSoundHandles) {
+  // Every handle is heard (the helicopter stores only a sound still heard).
+  class HeardSounds : public VehicleSignalSounds {
+   public:
+    bool IsAudible(int handle) const override { return handle > 0; }
+    void Stop(int handle) override { (void)handle; }
+  } heard;
+  SetVehicleSignalSounds(&heard);
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<EVehicleFunction>(int32_t handle)> make;
+  };
+  const Case cases[] = {
+      {"crane motor",
+       [](int32_t handle) {
+         auto module = std::make_unique<EVehicleFunctionBKF>(nullptr, VT_BKF);
+         module->mMotorSound = handle;
+         return std::unique_ptr<EVehicleFunction>(std::move(module));
+       }},
+      {"bridge layer motor",
+       [](int32_t handle) {
+         auto module = std::make_unique<EVehicleFunctionBLF>(nullptr, VT_BLF);
+         module->mMotorSound = handle;
+         return std::unique_ptr<EVehicleFunction>(std::move(module));
+       }},
+      {"aircraft engine",
+       [](int32_t handle) {
+         auto module = std::make_unique<EVehicleFunctionLF>(nullptr, VT_LF);
+         module->mEngineSound = handle;
+         return std::unique_ptr<EVehicleFunction>(std::move(module));
+       }},
+      {"water cannon",
+       [](int32_t handle) {
+         auto module = std::make_unique<EVehicleFunctionWaW>(nullptr, VT_WAW);
+         module->mSound = handle;
+         return std::unique_ptr<EVehicleFunction>(std::move(module));
+       }},
+      {"police drone",
+       [](int32_t handle) {
+         auto module = std::make_unique<EVehicleFunctionSEKD>(nullptr, VT_SEKD);
+         module->mFlyingSound = handle;
+         return std::unique_ptr<EVehicleFunction>(std::move(module));
+       }},
+      {"fire drone",
+       [](int32_t handle) {
+         auto module = std::make_unique<EVehicleFunctionFWD>(nullptr, VT_FWD);
+         module->mFlyingSound = handle;
+         return std::unique_ptr<EVehicleFunction>(std::move(module));
+       }},
+      {"helicopter rotor",
+       [](int32_t handle) {
+         auto module = std::make_unique<EVehicleFunctionHeli>(nullptr, VT_PHC);
+         module->mSoundName = "rotor.wav";
+         module->mSoundLoop = true;
+         module->mSoundHandle = handle;
+         return std::unique_ptr<EVehicleFunction>(std::move(module));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<uint8_t>> records;
+    for (const int32_t handle : {2, 40, 1000}) {
+      std::unique_ptr<EVehicleFunction> module = c.make(handle);
+      BLNetArchive out;
+      out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+      ASSERT_TRUE(module->SerializeTo(out));
+      records.push_back(Bytes(out.GetStream()));
+    }
+    EXPECT_EQ(records[1], records[0]);
+    EXPECT_EQ(records[2], records[0]);
+  }
+  SetVehicleSignalSounds(nullptr);
 }
 
 // A siren file that leaves its device is not kept.
