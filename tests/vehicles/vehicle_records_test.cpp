@@ -5,6 +5,7 @@
 // ratings, what a client does with it, hostile counts) and damaged records of each form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "baselib/devices.h"
 #include "baselib/file.h"
 #include "baselib/mapstream.h"
+#include "game/objects/fire_object.h"
 #include "game/objects/object_sounds.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_models.h"
@@ -683,8 +685,8 @@ TEST_F(VehicleRecords, RestoredWreckShowsTheStandardWreck) {
   EXPECT_EQ(reader->mWheelStates.GetCount(), 0);
 }
 
-// The scene's shadow copy names the vehicle's fire object without owning it (none in a
-// multiplayer match), leaves the number overlays alone, starts no sound and pauses its effects;
+// The scene's shadow copy names the vehicle's fire object by identifier without owning it or
+// holding a pointer to it (none in a multiplayer match), leaves the number overlays alone, starts no sound and pauses its effects;
 // a savegame read of the same record takes the fire object and restarts the train sound.
 TEST_F(VehicleRecords, ShadowCopyOwnsNothing) {
   VehiclePrototype* prototype = Prototype(VT_POLICE_SW);
@@ -703,7 +705,8 @@ TEST_F(VehicleRecords, ShadowCopyOwnsNothing) {
   auto* copy = dynamic_cast<EVehicle*>(live->mNetShadow);
   ASSERT_NE(copy, nullptr);
   if (copy != nullptr) {
-    EXPECT_EQ(copy->mFireObject, fire);
+    EXPECT_EQ(copy->GetFireObject(), fire);
+    EXPECT_EQ(copy->mFireObject, nullptr);
     EXPECT_EQ(fire->mOwner, live);
     EXPECT_EQ(copy->mNumber, 9);
     for (EScreenImage* overlay : copy->mNumberTextures) EXPECT_EQ(overlay, nullptr);
@@ -724,6 +727,7 @@ TEST_F(VehicleRecords, ShadowCopyOwnsNothing) {
   auto* matchCopy = dynamic_cast<EVehicle*>(live->mNetShadow);
   ASSERT_NE(matchCopy, nullptr);
   if (matchCopy != nullptr) {
+    EXPECT_EQ(matchCopy->GetFireObject(), nullptr);
     EXPECT_EQ(matchCopy->mFireObject, nullptr);
   }
   scene->DropNetShadow(live);
@@ -869,6 +873,77 @@ TEST_F(VehicleRecords, ClientFollowsTheDelta) {
 }
 
 // Counts from the host above their caps fail the delta and leave the client's seats alone.
+// A client's vehicle only names the fire object the host's delta sends: it finds it by
+// identifier when it uses it, none once it left the scene, and leaves it in the scene when the
+// vehicle goes.
+TEST_F(VehicleRecords, ClientNamesTheHostsFireObjectNeverHoldsIt) {
+  VehiclePrototype* prototype = Prototype(VT_POLICE_SW);
+  EVehicle* host = AddVehicle(prototype);
+  EFireObject* fire = host->GetFireObject();  // the host's own
+  ASSERT_NE(fire, nullptr);
+  if (fire == nullptr) return;
+  const int32_t fireId = fire->GetId();
+  BLNetArchive delta;
+  ASSERT_EQ(host->WriteDelta(delta, DM_WRITE), 1);
+
+  // The vehicle goes: the fire object stays.
+  EVehicle* client = AddVehicle(prototype);
+  BLNetArchive received(delta.GetStream());
+  ASSERT_TRUE(client->ReadDelta(received));
+  EXPECT_EQ(client->GetFireObject(), fire);
+  scene->RemoveActor(client);
+  EXPECT_EQ(scene->FindFireObject(fireId), fire);
+
+  // The fire object goes first: the vehicle's uses find none.
+  client = AddVehicle(prototype);
+  BLNetArchive again(delta.GetStream());
+  ASSERT_TRUE(client->ReadDelta(again));
+  scene->RemoveFireObject(fire);
+  EXPECT_EQ(client->GetFireObject(), nullptr);
+  client->CreateChildObjects();
+  EXPECT_FALSE(client->HasHotFire());
+  EXPECT_EQ(client->GetFireLevel(), 0.0f);
+  scene->RemoveActor(client);
+  EXPECT_EQ(host->GetFireObject(), nullptr);
+}
+
+// Removing a fire object from the scene leaves no reference to it behind: the vehicle it belongs
+// to lets go of it, as its own and in its list of fire objects, also when a wreck let go of it
+// first (the fire object then no longer names the vehicle).
+TEST_F(VehicleRecords, RemovingAFireObjectLeavesNoReferenceToIt) {
+  VehiclePrototype* prototype = Prototype(VT_POLICE_SW);
+  const struct {
+    const char* name;
+    bool listed;
+    bool letGo;
+  } cases[] = {{"its own", false, false}, {"listed", true, false}, {"its own, let go by a wreck", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EVehicle* vehicle = AddVehicle(prototype);
+    EFireObject* own = vehicle->GetFireObject();
+    ASSERT_NE(own, nullptr);
+    if (own == nullptr) return;
+    EFireObject* fire = own;
+    if (c.listed) {
+      fire = ToFireObject(scene->CreateFireObject(true));
+      ASSERT_NE(fire, nullptr);
+      if (fire == nullptr) return;
+      vehicle->mFireObjects.push_back(fire);
+      fire->mOwner = vehicle;
+    }
+    if (c.letGo) fire->mOwner = fire->mUnit = nullptr;
+    const Actor* gone = fire;
+    scene->RemoveFireObject(fire);
+    EXPECT_EQ(vehicle->GetFireObject(), c.listed ? own : nullptr);
+    EXPECT_EQ(std::count(vehicle->mFireObjects.begin(), vehicle->mFireObjects.end(), gone), 0);
+    (void)vehicle->GetFireLevel();
+    (void)vehicle->HasHotFire();
+    vehicle->CreateChildObjects();
+    (void)Archive(*vehicle);
+    scene->RemoveActor(vehicle);
+  }
+}
+
 TEST_F(VehicleRecords, HostileDeltaCountsFail) {
   VehiclePrototype* prototype = Prototype(VT_POLICE_SW);
   EVehicle* host = AddVehicle(prototype);
