@@ -235,7 +235,9 @@ bool EVehicleFunctionWaW::SerializeFrom(BLArchive& archive) {
   archive.ReadInt32(sound);
   // The part comes from the same prototype as the writer's (see the cannon vehicles' reader).
   const bool shadow = SceneMakingShadow();
-  if (mMount.part == nullptr && !shadow && mOwner != nullptr && !mOwner->mWreck && mMount.Create(*mOwner))
+  // Made only in a game, where the module installs it (see the cannon vehicles' reader).
+  if (mMount.part == nullptr && !shadow && EGenericObject::InGame() && mOwner != nullptr && !mOwner->mWreck &&
+      mMount.Create(*mOwner))
     mAttachedObjects.push_back(mMount.part);
   eng::Mat3 partRotation;
   const bool withRotation = !shadow && mMount.part != nullptr && archive.GetVersion() >= CannonMount::kPartRotationVersion;
