@@ -174,7 +174,8 @@ bool EActionBasketUp::SerializeTo(BLArchive& archive) {
   archive.WriteFloat(mTargetAngle);
   archive.WriteFloat(mTargetExtension);
   archive.WriteFloat(mFirstExtension);
-  archive.WriteInt32(mSound);
+  // Whether the basket's motor sounds (1) or not (0), never its handle.
+  archive.WriteInt32(mSound > 0 ? 1 : 0);
   return !archive.HasFailed();
 }
 
@@ -318,7 +319,8 @@ EActionResult EActionBasketDown::Update() {
 bool EActionBasketDown::SerializeTo(BLArchive& archive) {
   if (!EAction::SerializeTo(archive)) return false;
   archive.WriteInt32(mState);
-  archive.WriteInt32(mSound);
+  // Whether the basket's motor sounds (1) or not (0), never its handle.
+  archive.WriteInt32(mSound > 0 ? 1 : 0);
   archive.WriteBool(mStartPending);
   archive.WriteVec3(eng::Vec3{mExitPoint.x, mExitPoint.y, mExitPoint.z});
   return !archive.HasFailed();

@@ -179,7 +179,8 @@ bool PersonRoleSquad::SerializeTo(BLArchive& archive) {
   archive.WriteInt32(mDogVictimId);
   archive.WriteFloat(mBarkTimer);
   for (float value : mReleaseRotation.m) archive.WriteFloat(value);
-  archive.WriteInt32(mBarkSound);
+  // Whether the dog barks (1) or not (-1), never the bark's handle: the reader starts it anew.
+  archive.WriteInt32(mBarkSound > 0 ? 1 : -1);
   archive.WriteBool(mAutoExtinguish != 0);
   archive.WriteFloat(mJetTarget.x);
   archive.WriteFloat(mJetTarget.y);

@@ -11,12 +11,14 @@
 #include "game/actors/liquid.h"
 #include "game/actors/waiting_point.h"
 #include "game/objects/actor.h"
+#include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/net_string_table.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_manager.h"
 #include "game/objects/traffic_light.h"
+#include "game/persons/person.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/mesh_batcher.h"
@@ -73,6 +75,25 @@ void DetachFromVehicles(const ActorRegistry& vehicles, const EGenericObject& obj
     EVehicleFunction* module = vehicle != nullptr ? vehicle->GetFunction() : nullptr;
     if (module == nullptr) continue;
     module->mAttachedObjects.remove_if([&object](const EGenericObject* attached) { return attached == &object; });
+  }
+}
+
+// A fire object leaving the scene: the game objects holding it (its owner, the unit it burns on)
+// let go of it, in their lists of fire objects and as a vehicle's or person's own. A holder is
+// looked for among the scene's game objects first, so that a pointer the fire object still
+// keeps to one that left is never followed.
+void ForgetFireObject(const ActorRegistry& objects, EFireObject& fire) {
+  for (EGenericObject* holder : {fire.mOwner, fire.mUnit}) {
+    if (holder == nullptr) continue;
+    bool live = false;
+    for (auto* node = objects.First(); node != nullptr && !live; node = objects.Next(node))
+      live = node->mValue == static_cast<const Actor*>(holder);
+    if (!live) continue;
+    std::erase(holder->mFireObjects, static_cast<Actor*>(&fire));
+    if (auto* vehicle = dynamic_cast<EVehicle*>(holder); vehicle != nullptr && vehicle->mFireObject == &fire)
+      vehicle->mFireObject = nullptr;
+    if (auto* person = dynamic_cast<EPerson*>(holder); person != nullptr && person->mFireObject == &fire)
+      person->mFireObject = nullptr;
   }
 }
 
@@ -380,6 +401,8 @@ void EScene::RemoveActor(Actor* actor) {
     routeFinder.RemoveStreet(actor, true);
   } else if (kind == AK_FIRE_OBJECT) {
     mActiveFireObjects.Remove(actor);
+    // Unless the whole scene goes (the holders may be gone already).
+    if (EFireObject* fire = ToFireObject(actor); fire != nullptr && !mClearing) ForgetFireObject(mGenericObjects, *fire);
   }
 
   mGrid.RemoveObject(actor, true);

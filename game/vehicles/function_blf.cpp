@@ -647,7 +647,8 @@ bool EVehicleFunctionBLF::SerializeTo(BLArchive& archive) {
   for (const eng::Vec4* v : {&mBoatWaypoint1, &mBoatWaypoint2, &mPushPoint, &mSegmentOffset, &mBridgeEnd, &mSegmentTarget})
     WriteBlfXyz(archive, *v);
   archive.WriteInt32(mLaunchState);
-  archive.WriteInt32(mMotorSound);
+  // Whether the motor sounds (1) or not (0), never its handle: the reader starts it anew.
+  archive.WriteInt32(mMotorSound > 0 ? 1 : 0);
   archive.WriteBool(mRopeVisible);
   archive.WriteFloat(mRopeLength);
   WriteBlfXyz(archive, mRopeTop);

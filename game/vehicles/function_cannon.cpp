@@ -402,8 +402,11 @@ bool EVehicleFunctionCannon::SerializeFrom(BLArchive& archive) {
   archive.ReadFloat(arc);
   archive.ReadInt32(ownerId);
   // The part the writer had comes from the same prototype: made here when the module was not
-  // installed yet, so that the rotation below is read exactly when it was written.
-  if (mMount.part == nullptr && !SceneMakingShadow() && mOwner != nullptr && !mOwner->mWreck && mMount.Create(*mOwner))
+  // installed yet, so that the rotation below is read exactly when it was written. A module is
+  // installed only in a game (a map shown without one has no part and writes no rotation), so
+  // the part is made only in a game too.
+  if (mMount.part == nullptr && !SceneMakingShadow() && EGenericObject::InGame() && mOwner != nullptr &&
+      !mOwner->mWreck && mMount.Create(*mOwner))
     mAttachedObjects.push_back(mMount.part);
   eng::Mat3 partRotation;
   const bool withRotation =

@@ -440,7 +440,8 @@ bool EVehicleFunctionBKF::SerializeTo(BLArchive& archive) {
   archive.WriteBool(mStoredFlag);
   archive.WriteBool(mLoadLocked);
   archive.WriteBool(mMoving);
-  archive.WriteInt32(mMotorSound);
+  // Whether the motor sounds (1) or not (0), never its handle: the reader starts it anew.
+  archive.WriteInt32(mMotorSound > 0 ? 1 : 0);
   archive.WriteInt32(mLoadPlacement);
   archive.WriteMat3(mLoadRot);
   archive.WriteVec3(Xyz(mLoadOffset));

@@ -179,7 +179,8 @@ EVehicle* EVehicleFunctionSEKD::FindThermalViewDrone() {
 
 bool EVehicleFunctionSEKD::SerializeTo(BLArchive& archive) {
   mWobble.Write(archive);
-  archive.WriteInt32(mFlyingSound);
+  // Whether the drone's flying sound plays (1) or not (0), never its handle.
+  archive.WriteInt32(mFlyingSound > 0 ? 1 : 0);
   return !archive.HasFailed();
 }
 
@@ -324,7 +325,8 @@ void EVehicleFunctionFWD::ScanStep() {
 
 bool EVehicleFunctionFWD::SerializeTo(BLArchive& archive) {
   mWobble.Write(archive);
-  archive.WriteInt32(mFlyingSound);
+  // Whether the drone's flying sound plays (1) or not (0), never its handle.
+  archive.WriteInt32(mFlyingSound > 0 ? 1 : 0);
   archive.WriteBool(mLaunched);
   return !archive.HasFailed();
 }

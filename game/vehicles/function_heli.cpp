@@ -523,8 +523,9 @@ bool EVehicleFunctionHeli::SerializeTo(BLArchive& archive) {
   const VehicleSignalSounds& sounds = GetVehicleSignalSounds();
   archive.WriteString(mSoundName);
   archive.WriteBool(mSoundLoop);
-  // A finished sound is stored as none, so that loading does not start it again.
-  archive.WriteInt32(mSoundHandle > 0 && sounds.IsAudible(mSoundHandle) ? mSoundHandle : 0);
+  // Whether the sound still plays (1) or not (0), never its handle: a finished sound is stored as
+  // none, so that loading does not start it again.
+  archive.WriteInt32(mSoundHandle > 0 && sounds.IsAudible(mSoundHandle) ? 1 : 0);
   archive.WriteInt32(mStretcherPersonId);
   archive.WriteBool(mDustEffect != nullptr);
   if (mDustEffect != nullptr) {

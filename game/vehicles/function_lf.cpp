@@ -167,7 +167,8 @@ bool EVehicleFunctionLF::SerializeTo(BLArchive& archive) {
   archive.WriteVec3({mDropTarget.x, mDropTarget.y, mDropTarget.z});
   archive.WriteBool(mDropped);
   archive.WriteBool(mEngineOn);
-  archive.WriteInt32(mEngineSound);
+  // Whether the engine sounds (1) or not (0), never its handle: the reader starts it anew.
+  archive.WriteInt32(mEngineSound > 0 ? 1 : 0);
   return !archive.HasFailed();
 }
 

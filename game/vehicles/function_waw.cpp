@@ -207,7 +207,8 @@ bool EVehicleFunctionWaW::SerializeTo(BLArchive& archive) {
   archive.WriteVec3(Xyz(mOutletPos));
   const EPerson* target = GetTarget();
   archive.WriteInt32(target != nullptr ? target->GetId() : -1);
-  archive.WriteInt32(mSound);
+  // Whether the water sounds (1) or not (0), never its handle: the reader starts it anew.
+  archive.WriteInt32(mSound > 0 ? 1 : 0);
   if (!SceneMakingShadow() && mMount.part != nullptr && archive.GetVersion() >= CannonMount::kPartRotationVersion)
     archive.WriteMat3(mMount.Rotation());
   return !archive.HasFailed();
@@ -234,7 +235,9 @@ bool EVehicleFunctionWaW::SerializeFrom(BLArchive& archive) {
   archive.ReadInt32(sound);
   // The part comes from the same prototype as the writer's (see the cannon vehicles' reader).
   const bool shadow = SceneMakingShadow();
-  if (mMount.part == nullptr && !shadow && mOwner != nullptr && !mOwner->mWreck && mMount.Create(*mOwner))
+  // Made only in a game, where the module installs it (see the cannon vehicles' reader).
+  if (mMount.part == nullptr && !shadow && EGenericObject::InGame() && mOwner != nullptr && !mOwner->mWreck &&
+      mMount.Create(*mOwner))
     mAttachedObjects.push_back(mMount.part);
   eng::Mat3 partRotation;
   const bool withRotation = !shadow && mMount.part != nullptr && archive.GetVersion() >= CannonMount::kPartRotationVersion;
@@ -247,11 +250,10 @@ bool EVehicleFunctionWaW::SerializeFrom(BLArchive& archive) {
   mMount.restPos = Point(restPos);
   mMount.restRot = restRot;
   mOutletPos = Point(outlet);
+  // A stored value above 0 says the water sounded: the sound starts anew. A shadow copy plays
+  // nothing and holds no handle, so that it never stops a sound of the vehicle it copies.
   StopSound();
-  if (sound > 0 && !shadow && mOwner != nullptr)
-    mSound = GetVehicleSounds().PlayLocal(kWaterSound, mOwner->mPosition, true);
-  else
-    mSound = shadow ? sound : 0;
+  if (sound > 0 && !shadow && mOwner != nullptr) mSound = GetVehicleSounds().PlayLocal(kWaterSound, mOwner->mPosition, true);
   if (withRotation) mMount.Place(mMount.Position(), partRotation);
   return true;
 }

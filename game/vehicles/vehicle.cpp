@@ -342,15 +342,28 @@ int32_t EVehicle::CountUsedHoseConnectors() const {
   return used;
 }
 
+EFireObject* EVehicle::GetFireObject() const {
+  EScene* scene = EScene::Get();
+  if (mNamedFireObjectId < 0) {
+    // Its own; one that left the scene since (a wreck lets go of its fire object, so the
+    // removal does not tell the vehicle) is none.
+    if (mFireObject == nullptr || scene == nullptr || mFireObjectId < 0) return mFireObject;
+    return scene->FindFireObject(mFireObjectId) == mFireObject ? mFireObject : nullptr;
+  }
+  return scene != nullptr ? ToFireObject(scene->FindFireObject(mNamedFireObjectId)) : nullptr;
+}
+
 float EVehicle::GetFireLevel() const {
-  if (mFireObject == nullptr || !mFireObject->mActive || mMaxEnergy <= 0.0f) return 0.0f;
+  const EFireObject* fire = GetFireObject();
+  if (fire == nullptr || !fire->mActive || mMaxEnergy <= 0.0f) return 0.0f;
   return 1.0f - mEnergy / mMaxEnergy;
 }
 
 bool EVehicle::HasHotFire() {
   const SceneGameSession& session = GetSceneGameSession();
   if (session.IsMultiplayerSession() && IsClientSession(session)) return mBurningSynced;
-  mBurningSynced = mFireObject != nullptr && mFireObject->mActive && mFireObject->mTemperature > 0.0f;
+  const EFireObject* fire = GetFireObject();
+  mBurningSynced = fire != nullptr && fire->mActive && fire->mTemperature > 0.0f;
   return mBurningSynced;
 }
 
@@ -417,7 +430,7 @@ void EVehicle::CreateChildObjects() {
   // In a game the wheels get their kinds (front or rear, which side) for steering and rolling.
   if (InGame()) RegisterWheels();
   CreatePartEntities(vehicle->mSuperstructures, mSuperstructStates);
-  if (mFireObject != nullptr) mFireObject->SetTransform({mPosition.x, mPosition.y, mPosition.z, 1.0f}, mRotation);
+  if (EFireObject* fire = GetFireObject()) fire->SetTransform({mPosition.x, mPosition.y, mPosition.z, 1.0f}, mRotation);
 }
 
 void EVehicle::CreatePartEntities(const std::vector<PrototypeChild*>& list, BLMapTree<int32_t, EChildPart*>& parts) {

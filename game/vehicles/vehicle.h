@@ -193,6 +193,10 @@ class EVehicle : public EGenericObject, public TerrainMover {
   int32_t GetNumber() const { return mNumber; }
   // Whether the vehicle has its fire object burning hot.
   bool HasHotFire();
+  // The vehicle's fire object: its own, or on a client (and in a copy) the one the host's delta
+  // names, looked up by identifier on each call (null when none or gone) and never removed with
+  // the vehicle.
+  EFireObject* GetFireObject() const;
 
   // What the modules ask of the vehicle's animations: the name of the animation playing (empty
   // for none), whether it has finished, and a switch to another (looping as its setting says).
@@ -587,6 +591,7 @@ class EVehicle : public EGenericObject, public TerrainMover {
 
  private:
   int32_t mFireObjectId = -1;  // the identifier of mFireObject, to find it again before removal
+  int32_t mNamedFireObjectId = -1;  // a fire object the vehicle names but does not own; see GetFireObject
 
   // The vehicle prototype, or null.
   const VehiclePrototype* GetVehiclePrototype() const;

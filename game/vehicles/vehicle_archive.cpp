@@ -162,7 +162,8 @@ bool EVehicle::SerializeTo(BLArchive& archive) {
   // 4-6.
   WriteSeats(archive, mPassengers, mPassengerCapacity);
   WriteSeats(archive, mTransported, mTransportCapacity);
-  archive.WriteInt32(mFireObject != nullptr ? mFireObject->GetId() : -1);
+  const EFireObject* fire = GetFireObject();
+  archive.WriteInt32(fire != nullptr ? fire->GetId() : -1);
   // 7-9.
   archive.WriteFloat(mEnergy);
   archive.WriteFloat(mMaxEnergy);
@@ -272,6 +273,7 @@ bool EVehicle::SerializeFrom(BLArchive& archive) {
     }
     mFireObject = nullptr;
     mFireObjectId = -1;
+    mNamedFireObjectId = -1;
     EFireObject* fire = scene != nullptr && fireId >= 0 ? ToFireObject(scene->FindFireObject(fireId)) : nullptr;
     if (fire != nullptr) {
       mFireObject = fire;
@@ -280,10 +282,13 @@ bool EVehicle::SerializeFrom(BLArchive& archive) {
       fire->mUnit = this;
     }
   } else {
+    // The copy names the fire object by identifier (see GetFireObject) and never owns it.
     mFireObject = nullptr;
     mFireObjectId = -1;
-    if (scene != nullptr && fireId >= 0 && !GetSceneGameSession().IsMultiplayerSession())
-      mFireObject = ToFireObject(scene->FindFireObject(fireId));
+    mNamedFireObjectId = -1;
+    if (scene != nullptr && fireId >= 0 && !GetSceneGameSession().IsMultiplayerSession() &&
+        ToFireObject(scene->FindFireObject(fireId)) != nullptr)
+      mNamedFireObjectId = fireId;
   }
 
   // 5-9.

@@ -239,7 +239,7 @@ void EVehicle::OnStimulus(int kind, float value, int32_t sourceId) {
       break;
     case kStimulusHeat:
     case kStimulusGroupHeat:
-      if (mFireObject != nullptr) mFireObject->AddHeat(value, TickLength(), nullptr);
+      if (EFireObject* fire = GetFireObject()) fire->AddHeat(value, TickLength(), nullptr);
       break;
     case kStimulusTrafficStop: {
       if (!IsCivil() || mPath == nullptr) break;

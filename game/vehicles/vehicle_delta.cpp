@@ -127,10 +127,14 @@ int EVehicle::WriteDelta(BLArchive& archive, int mode) {
     }
     if (shadow != nullptr) shadow->mAttachments = mAttachments;
   }
-  if (out.Item(none || FireIdOf(shadow->mFireObject) != FireIdOf(mFireObject), kVehicleDeltaUrgent)) {
-    archive.WriteInt32(FireIdOf(mFireObject));
-    // The copy only names the fire object; it never owns it.
-    if (shadow != nullptr) shadow->mFireObject = mFireObject;
+  const int32_t fireId = FireIdOf(GetFireObject());
+  if (out.Item(none || shadow->mNamedFireObjectId != fireId, kVehicleDeltaUrgent)) {
+    archive.WriteInt32(fireId);
+    // The copy only names the fire object by identifier; it never owns it.
+    if (shadow != nullptr) {
+      shadow->mFireObject = nullptr;
+      shadow->mNamedFireObjectId = fireId;
+    }
   }
   if (out.Item(none || shadow->mNumber != mNumber, kVehicleDeltaUrgent)) {
     archive.WriteInt32(mNumber);
@@ -250,9 +254,10 @@ bool EVehicle::ReadDelta(BLArchive& archive) {
   if (sent[13]) mAttachments = std::move(attachments);
   if (sent[14]) {
     EScene* scene = EScene::Get();
-    // The client only names the host's fire object; it never removes it.
-    mFireObject = scene != nullptr && fireId >= 0 ? ToFireObject(scene->FindFireObject(fireId)) : nullptr;
-    mFireObjectId = -1;
+    // The client only names the host's fire object, looked up again on each use; it never owns
+    // or removes it. An identifier the scene holds no fire object under is none.
+    const Actor* fire = scene != nullptr && fireId >= 0 ? scene->FindFireObject(fireId) : nullptr;
+    mNamedFireObjectId = dynamic_cast<const EFireObject*>(fire) != nullptr ? fireId : -1;
   }
   if (sent[15]) mNumber = number;
   ApplyStoredNumber(mNumber);

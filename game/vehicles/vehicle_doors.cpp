@@ -269,7 +269,7 @@ void EVehicle::ReloadChildren() {
   }
   // The wheels, superstructures and the fire object follow the body.
   RefreshChildren();
-  if (mFireObject != nullptr) mFireObject->SetTransform(Point(mPosition), mRotation);
+  if (EFireObject* fire = GetFireObject()) fire->SetTransform(Point(mPosition), mRotation);
 }
 
 void EVehicle::ClearChildren() {

@@ -100,8 +100,8 @@ bool EVehicle::Explode() {
   // 12.
   StartWreckHop();
   // 13. The blast of the vehicle's fire material.
-  if (mFireObject != nullptr && mFireObject->mMaterial != nullptr)
-    ApplyExplosionForce(mFireObject->mMaterial->mForce, mFireObject->mMaterial->mForceRadius);
+  const EFireObject* fire = GetFireObject();
+  if (fire != nullptr && fire->mMaterial != nullptr) ApplyExplosionForce(fire->mMaterial->mForce, fire->mMaterial->mForceRadius);
   // 14. One of "explosion01.wav" to "explosion03.wav" (the highest draw would name a fourth
   // file that is not there: it takes the third).
   const int draw = std::min(BLRand15(), kBLRand15Max - 1);

@@ -461,7 +461,8 @@ bool EVehicle::ReadFromStream(BLFile* file) {
   if (!AddReadObject(*this, "Vehicle")) return false;
   mTransportWreck = transportWreck;
   // 6.
-  if (InGame() && mFireObject != nullptr && vehicle != nullptr) mFireObject->SetMaterial(vehicle->mMaterial);
+  EFireObject* fire = GetFireObject();
+  if (InGame() && fire != nullptr && vehicle != nullptr) fire->SetMaterial(vehicle->mMaterial);
   // 7.
   if (mWreck && mPrototype != nullptr && mPrototype->mDirtSpot)
     AddBurnedGroundSpot(kBurnedGroundScale * GetRadius2D(), kMapWreckGroundSeconds);

@@ -71,10 +71,11 @@ void StepWreckHop(EVehicle& vehicle) {
     at.z = vehicle.mWreckBaseHeight;
     vehicle.mEntity->SetPosition(at);
   }
-  if (!IsMultiplayerClient() && vehicle.mFireObject != nullptr) {
-    vehicle.mFireObject->mOwner = nullptr;
-    vehicle.mFireObject->mUnit = nullptr;
-    vehicle.mFireObject->Ignite();
+  EFireObject* fire = vehicle.GetFireObject();
+  if (!IsMultiplayerClient() && fire != nullptr) {
+    fire->mOwner = nullptr;
+    fire->mUnit = nullptr;
+    fire->Ignite();
   }
 }
 
@@ -397,14 +398,15 @@ float EVehicle::GetSpeed() const {
 }
 
 void EVehicle::SyncFireObjectRadius() {
-  if (mFireObject == nullptr || mFireObject->mInnerRadius != 0.0f) return;
-  mFireObject->SetOuterRadius(3.2f * mBoundsRadius2D);
-  mFireObject->SetInnerRadius(0.9f * mBoundsRadius2D);
+  EFireObject* fire = GetFireObject();
+  if (fire == nullptr || fire->mInnerRadius != 0.0f) return;
+  fire->SetOuterRadius(3.2f * mBoundsRadius2D);
+  fire->SetInnerRadius(0.9f * mBoundsRadius2D);
 }
 
 void EVehicle::DrawDebug() const {
   if (!s_debug.GetBool()) return;
-  if (mFireObject != nullptr) mFireObject->DrawDebug();
+  if (EFireObject* fire = GetFireObject()) fire->DrawDebug();
   const VehiclePrototype* vehicle = GetVehiclePrototype();
   if (vehicle == nullptr) return;
   eng::LineQueue& lines = eng::GetLineQueue();

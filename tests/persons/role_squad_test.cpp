@@ -711,6 +711,25 @@ TEST_F(SquadRole, ASavegameRoundTripRestoresTheVisualsAndRestartsTheBark) {
   role.mAutoExtinguish = 0;
   BLNetArchive out;
   ASSERT_TRUE(role.SerializeTo(out));
+  // The record says that the dog barks, never with the bark's handle: another handle writes the
+  // same record.
+  {
+    role.mBarkSound = 12;
+    BLNetArchive other;
+    ASSERT_TRUE(role.SerializeTo(other));
+    role.mBarkSound = 4711;
+    NetBitStream a = out.GetStream();
+    NetBitStream b = other.GetStream();
+    ASSERT_EQ(a.GetBitLength(), b.GetBitLength());
+    std::vector<uint8_t> bytesA((a.GetBitLength() + 7) / 8), bytesB(bytesA.size());
+    a.SetReadPosition(0);
+    b.SetReadPosition(0);
+    if (!bytesA.empty()) {
+      a.ReadBits(bytesA.data(), a.GetBitLength());
+      b.ReadBits(bytesB.data(), b.GetBitLength());
+    }
+    EXPECT_EQ(bytesA, bytesB);
+  }
 
   EPerson* loaded = AddSquad(unitPrototype.get(), {0, 0, 0});
   const int barksBefore = sounds.Count("mod:Audio/FX/animals/doggy01.wav");

@@ -528,6 +528,32 @@ TEST_F(CannonVehicles, ArchiveRecordsRoundTripAtVersions277And278) {
   EXPECT_FALSE(writer->SerializeFrom(in));
 }
 
+// Outside a game no module installs its monitor: such a vehicle's record, written without the
+// monitor's turn, reads back into another one outside a game (the reader makes no monitor that
+// would read a turn the record does not hold).
+TEST_F(CannonVehicles, ARecordWrittenOutsideAGameReadsBackOutsideAGame) {
+  vehicleSession.exists = false;  // a map shown without a game
+  for (const int32_t type : {VT_LPF, VT_FLB, VT_WAW}) {
+    SCOPED_TRACE(type);
+    EVehicle* writer = AddVehicle(MonitorPrototype(type, true));
+    ASSERT_NE(writer->GetFunction(), nullptr);
+    ASSERT_TRUE(writer->GetFunction()->mAttachedObjects.empty());
+    BLNetArchive out;
+    out.SetVersion(CannonMount::kPartRotationVersion);
+    ASSERT_TRUE(writer->GetFunction()->SerializeTo(out));
+    out.WriteInt32(4711);  // what the next record holds
+    EVehicle* reader = AddVehicle(MonitorPrototype(type, true));
+    BLNetArchive in(out.GetStream());
+    in.SetVersion(CannonMount::kPartRotationVersion);
+    ASSERT_TRUE(reader->GetFunction()->SerializeFrom(in));
+    int32_t next = 0;
+    in.ReadInt32(next);
+    EXPECT_FALSE(in.HasFailed());
+    EXPECT_EQ(next, 4711);
+  }
+  vehicleSession.exists = true;
+}
+
 // The delta's rating: a target change or an arc moved by more than 1 is minor news.
 TEST_F(CannonVehicles, DeltaRatings) {
   EVehicle* vehicle = AddMonitorVehicle(VT_TLF);

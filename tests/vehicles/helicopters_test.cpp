@@ -357,7 +357,8 @@ TEST_F(Helicopters, StoredSoundsRestartOnlyWhenPlayingAndSafe) {
     reading.ReadString(name);
     reading.ReadBool(dummyLoop);
     reading.ReadInt32(storedHandle);
-    EXPECT_EQ(storedHandle, row.finished ? 0 : handle);
+    // The record says whether the sound still plays, never with its handle.
+    EXPECT_EQ(storedHandle, row.finished ? 0 : 1) << "the handle " << handle;
     EVehicleFunctionHeli copy(heli, VT_PHC);
     const size_t before = sounds.played.size();
     BLNetArchive again(stored);

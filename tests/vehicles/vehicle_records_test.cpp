@@ -5,9 +5,11 @@
 // ratings, what a client does with it, hostile counts) and damaged records of each form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,10 +18,18 @@
 #include "baselib/devices.h"
 #include "baselib/file.h"
 #include "baselib/mapstream.h"
+#include "game/objects/fire_object.h"
 #include "game/objects/object_sounds.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/prototype_models.h"
 #include "game/scene/record_versions.h"
+#include "game/vehicles/function_blf.h"
+#include "game/vehicles/function_cannon.h"
+#include "game/vehicles/function_crane.h"
+#include "game/vehicles/function_drones.h"
+#include "game/vehicles/function_heli.h"
+#include "game/vehicles/function_lf.h"
+#include "game/vehicles/vehicle_signals.h"
 #include "game/vehicles/vehicle_sounds.h"
 #include "net/bitstream.h"
 #include "net/netarchive.h"
@@ -567,6 +577,83 @@ TEST_F(VehicleRecords, ArchiveHoldsNoSoundHandles) {
   }
 }
 
+// The modules' records hold no sound handle either: each comes out the same whatever handle its
+// playing loop has (every handle is heard here), so that a loaded game never names a sound of
+// the run that saved it.
+TEST_F(VehicleRecords, ModuleRecordsHoldNoSoundHandles) {
+  // Every handle is heard (the helicopter stores only a sound still heard).
+  class HeardSounds : public VehicleSignalSounds {
+   public:
+    bool IsAudible(int handle) const override { return handle > 0; }
+    void Stop(int handle) override { (void)handle; }
+  } heard;
+  SetVehicleSignalSounds(&heard);
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<EVehicleFunction>(int32_t handle)> make;
+  };
+  const Case cases[] = {
+      {"crane motor",
+       [](int32_t handle) {
+         auto module = std::make_unique<EVehicleFunctionBKF>(nullptr, VT_BKF);
+         module->mMotorSound = handle;
+         return std::unique_ptr<EVehicleFunction>(std::move(module));
+       }},
+      {"bridge layer motor",
+       [](int32_t handle) {
+         auto module = std::make_unique<EVehicleFunctionBLF>(nullptr, VT_BLF);
+         module->mMotorSound = handle;
+         return std::unique_ptr<EVehicleFunction>(std::move(module));
+       }},
+      {"aircraft engine",
+       [](int32_t handle) {
+         auto module = std::make_unique<EVehicleFunctionLF>(nullptr, VT_LF);
+         module->mEngineSound = handle;
+         return std::unique_ptr<EVehicleFunction>(std::move(module));
+       }},
+      {"water cannon",
+       [](int32_t handle) {
+         auto module = std::make_unique<EVehicleFunctionWaW>(nullptr, VT_WAW);
+         module->mSound = handle;
+         return std::unique_ptr<EVehicleFunction>(std::move(module));
+       }},
+      {"police drone",
+       [](int32_t handle) {
+         auto module = std::make_unique<EVehicleFunctionSEKD>(nullptr, VT_SEKD);
+         module->mFlyingSound = handle;
+         return std::unique_ptr<EVehicleFunction>(std::move(module));
+       }},
+      {"fire drone",
+       [](int32_t handle) {
+         auto module = std::make_unique<EVehicleFunctionFWD>(nullptr, VT_FWD);
+         module->mFlyingSound = handle;
+         return std::unique_ptr<EVehicleFunction>(std::move(module));
+       }},
+      {"helicopter rotor",
+       [](int32_t handle) {
+         auto module = std::make_unique<EVehicleFunctionHeli>(nullptr, VT_PHC);
+         module->mSoundName = "rotor.wav";
+         module->mSoundLoop = true;
+         module->mSoundHandle = handle;
+         return std::unique_ptr<EVehicleFunction>(std::move(module));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<uint8_t>> records;
+    for (const int32_t handle : {2, 40, 1000}) {
+      std::unique_ptr<EVehicleFunction> module = c.make(handle);
+      BLNetArchive out;
+      out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+      ASSERT_TRUE(module->SerializeTo(out));
+      records.push_back(Bytes(out.GetStream()));
+    }
+    EXPECT_EQ(records[1], records[0]);
+    EXPECT_EQ(records[2], records[0]);
+  }
+  SetVehicleSignalSounds(nullptr);
+}
+
 // A siren file that leaves its device is not kept.
 TEST_F(VehicleRecords, SirenFileThatLeavesItsDeviceIsDropped) {
   VehiclePrototype* prototype = Prototype(VT_NONE);
@@ -598,8 +685,8 @@ TEST_F(VehicleRecords, RestoredWreckShowsTheStandardWreck) {
   EXPECT_EQ(reader->mWheelStates.GetCount(), 0);
 }
 
-// The scene's shadow copy names the vehicle's fire object without owning it (none in a
-// multiplayer match), leaves the number overlays alone, starts no sound and pauses its effects;
+// The scene's shadow copy names the vehicle's fire object by identifier without owning it or
+// holding a pointer to it (none in a multiplayer match), leaves the number overlays alone, starts no sound and pauses its effects;
 // a savegame read of the same record takes the fire object and restarts the train sound.
 TEST_F(VehicleRecords, ShadowCopyOwnsNothing) {
   VehiclePrototype* prototype = Prototype(VT_POLICE_SW);
@@ -618,7 +705,8 @@ TEST_F(VehicleRecords, ShadowCopyOwnsNothing) {
   auto* copy = dynamic_cast<EVehicle*>(live->mNetShadow);
   ASSERT_NE(copy, nullptr);
   if (copy != nullptr) {
-    EXPECT_EQ(copy->mFireObject, fire);
+    EXPECT_EQ(copy->GetFireObject(), fire);
+    EXPECT_EQ(copy->mFireObject, nullptr);
     EXPECT_EQ(fire->mOwner, live);
     EXPECT_EQ(copy->mNumber, 9);
     for (EScreenImage* overlay : copy->mNumberTextures) EXPECT_EQ(overlay, nullptr);
@@ -639,6 +727,7 @@ TEST_F(VehicleRecords, ShadowCopyOwnsNothing) {
   auto* matchCopy = dynamic_cast<EVehicle*>(live->mNetShadow);
   ASSERT_NE(matchCopy, nullptr);
   if (matchCopy != nullptr) {
+    EXPECT_EQ(matchCopy->GetFireObject(), nullptr);
     EXPECT_EQ(matchCopy->mFireObject, nullptr);
   }
   scene->DropNetShadow(live);
@@ -784,6 +873,77 @@ TEST_F(VehicleRecords, ClientFollowsTheDelta) {
 }
 
 // Counts from the host above their caps fail the delta and leave the client's seats alone.
+// A client's vehicle only names the fire object the host's delta sends: it finds it by
+// identifier when it uses it, none once it left the scene, and leaves it in the scene when the
+// vehicle goes.
+TEST_F(VehicleRecords, ClientNamesTheHostsFireObjectNeverHoldsIt) {
+  VehiclePrototype* prototype = Prototype(VT_POLICE_SW);
+  EVehicle* host = AddVehicle(prototype);
+  EFireObject* fire = host->GetFireObject();  // the host's own
+  ASSERT_NE(fire, nullptr);
+  if (fire == nullptr) return;
+  const int32_t fireId = fire->GetId();
+  BLNetArchive delta;
+  ASSERT_EQ(host->WriteDelta(delta, DM_WRITE), 1);
+
+  // The vehicle goes: the fire object stays.
+  EVehicle* client = AddVehicle(prototype);
+  BLNetArchive received(delta.GetStream());
+  ASSERT_TRUE(client->ReadDelta(received));
+  EXPECT_EQ(client->GetFireObject(), fire);
+  scene->RemoveActor(client);
+  EXPECT_EQ(scene->FindFireObject(fireId), fire);
+
+  // The fire object goes first: the vehicle's uses find none.
+  client = AddVehicle(prototype);
+  BLNetArchive again(delta.GetStream());
+  ASSERT_TRUE(client->ReadDelta(again));
+  scene->RemoveFireObject(fire);
+  EXPECT_EQ(client->GetFireObject(), nullptr);
+  client->CreateChildObjects();
+  EXPECT_FALSE(client->HasHotFire());
+  EXPECT_EQ(client->GetFireLevel(), 0.0f);
+  scene->RemoveActor(client);
+  EXPECT_EQ(host->GetFireObject(), nullptr);
+}
+
+// Removing a fire object from the scene leaves no reference to it behind: the vehicle it belongs
+// to lets go of it, as its own and in its list of fire objects, also when a wreck let go of it
+// first (the fire object then no longer names the vehicle).
+TEST_F(VehicleRecords, RemovingAFireObjectLeavesNoReferenceToIt) {
+  VehiclePrototype* prototype = Prototype(VT_POLICE_SW);
+  const struct {
+    const char* name;
+    bool listed;
+    bool letGo;
+  } cases[] = {{"its own", false, false}, {"listed", true, false}, {"its own, let go by a wreck", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EVehicle* vehicle = AddVehicle(prototype);
+    EFireObject* own = vehicle->GetFireObject();
+    ASSERT_NE(own, nullptr);
+    if (own == nullptr) return;
+    EFireObject* fire = own;
+    if (c.listed) {
+      fire = ToFireObject(scene->CreateFireObject(true));
+      ASSERT_NE(fire, nullptr);
+      if (fire == nullptr) return;
+      vehicle->mFireObjects.push_back(fire);
+      fire->mOwner = vehicle;
+    }
+    if (c.letGo) fire->mOwner = fire->mUnit = nullptr;
+    const Actor* gone = fire;
+    scene->RemoveFireObject(fire);
+    EXPECT_EQ(vehicle->GetFireObject(), c.listed ? own : nullptr);
+    EXPECT_EQ(std::count(vehicle->mFireObjects.begin(), vehicle->mFireObjects.end(), gone), 0);
+    (void)vehicle->GetFireLevel();
+    (void)vehicle->HasHotFire();
+    vehicle->CreateChildObjects();
+    (void)Archive(*vehicle);
+    scene->RemoveActor(vehicle);
+  }
+}
+
 TEST_F(VehicleRecords, HostileDeltaCountsFail) {
   VehiclePrototype* prototype = Prototype(VT_POLICE_SW);
   EVehicle* host = AddVehicle(prototype);

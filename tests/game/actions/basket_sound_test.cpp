@@ -1,6 +1,6 @@
 // The basket's looping motor sound on the loopback sound device with the generated sounds: the
 // up and down actions start their loop at the vehicle, a loaded action starts it again under a
-// new handle, and a destroyed action stops it.
+// new handle (the record holds no handle), and a destroyed action stops it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -72,6 +72,15 @@ TEST_F(BasketSound, LoadingRestartsTheLoopAndDestructionStopsIt) {
 
   BLNetArchive out;
   ASSERT_TRUE(up->SerializeTo(out));
+  // The record's last place says that the loop plays, never with the loop's handle.
+  {
+    NetBitStream stored = out.GetStream();
+    ASSERT_GE(stored.GetBitLength(), 32u);
+    stored.SetReadPosition(stored.GetBitLength() - 32);
+    int32_t playing = 0;
+    ASSERT_TRUE(stored.ReadS32(playing, 32));
+    EXPECT_EQ(playing, 1) << "the handle " << first;
+  }
   int32_t second = 0;
   {
     EActionBasketUp loaded;

@@ -1,0 +1,300 @@
+// The running game shaken: "zun -game default" in this process, headless, with a unit of every
+// person and vehicle prototype added beside the map's street, a fire hose, two traffic lights of
+// one group, selections, selection groups, walks that start route searches and waits. The map
+// runs as shown without a game session (the vehicle modules install nothing there). Then for many ticks one actor picked by a seeded generator
+// leaves the scene each tick, the game is saved and loaded again in between, and the
+// modification is switched once. Under the sanitizers a use of anything that left shows at once;
+// after every step the scene's registries must agree with one another (ExpectConsistentScene).
+//
+// The test program starts the game once per process; CTest runs each seed in a process of its
+// own. The program lies beside the game's tests ("tests/bin/"); the data tree is found beside
+// the game's program (ZUN_BINARY).
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app_hooks.h"
+#include "app/game_app.h"
+#include "baselib/command.h"
+#include "baselib/system.h"
+#include "engine/events.h"
+#include "game/actions/action.h"
+#include "game/actions/action_list.h"
+#include "game/actions/small_actions.h"
+#include "game/actors/firehose.h"
+#include "game/objects/actor.h"
+#include "game/objects/generic_object.h"
+#include "game/objects/prototype.h"
+#include "game/objects/prototype_manager.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_annotations.h"
+#include "tests/app/temp_home.h"
+
+namespace {
+
+// Prototype kinds of the prototype manager: persons and vehicles.
+constexpr int kPersonKind = 1;
+constexpr int kVehicleKind = 3;
+// Where the units stand: the near side of the map's street.
+constexpr float kGroundZ = 1280.0f;
+
+// Whether the pointer is one of the scene's live game objects (without reading through it).
+bool IsLive(const std::set<const Actor*>& live, const void* pointer) {
+  return live.count(static_cast<const Actor*>(pointer)) != 0;
+}
+
+// The scene's registries agree: every entry resolves to a live actor under its identifier and of
+// the registry's kind; the update list holds exactly the game objects that are not static; every
+// hose has both its ends among the live objects; the selections and the selection groups name
+// only live objects; the traffic-light groups file only live lights that name the group; every
+// action in an object's list belongs to that object.
+void ExpectConsistentScene(const EScene& scene, const std::string& when) {
+  SCOPED_TRACE(when);
+  std::set<const Actor*> actors;
+  for (auto* node = scene.mActors.First(); node != nullptr; node = scene.mActors.Next(node)) {
+    ASSERT_NE(node->mValue, nullptr);
+    EXPECT_EQ(node->mValue->GetId(), node->mKey);
+    actors.insert(node->mValue);
+  }
+  const struct {
+    const char* name;
+    const ActorRegistry* registry;
+  } registries[] = {{"game objects", &scene.mGenericObjects}, {"objects", &scene.mObjects},
+                    {"vehicles", &scene.mVehicles},           {"squad vehicles", &scene.mSquadVehicles},
+                    {"persons", &scene.mPersons},             {"houses", &scene.mHouses},
+                    {"fire objects", &scene.mFireObjects},    {"virtual objects", &scene.mVirtualObjects}};
+  for (const auto& r : registries) {
+    for (auto* node = r.registry->First(); node != nullptr; node = r.registry->Next(node)) {
+      EXPECT_TRUE(actors.count(node->mValue) != 0) << r.name << " holds " << node->mKey << " that left the scene";
+      if (actors.count(node->mValue) != 0) {
+        EXPECT_EQ(node->mValue->GetId(), node->mKey) << r.name;
+      }
+    }
+  }
+  std::set<const Actor*> objects;
+  for (auto* node = scene.mGenericObjects.First(); node != nullptr; node = scene.mGenericObjects.Next(node))
+    if (actors.count(node->mValue) != 0) objects.insert(node->mValue);
+
+  // The update list.
+  const ActorList& updated = scene.GetUpdateObjects();
+  std::set<const Actor*> onList;
+  for (int slot = 0; slot < updated.GetCount(); ++slot) {
+    const Actor* actor = updated.Get(slot);
+    EXPECT_TRUE(IsLive(objects, actor)) << "the update list holds an object that left the scene";
+    EXPECT_TRUE(onList.insert(actor).second) << "the update list holds an object twice";
+  }
+  for (const Actor* actor : objects) {
+    const auto* object = static_cast<const EGenericObject*>(actor);
+    EXPECT_EQ(onList.count(actor) != 0, !object->IsStatic())
+        << "object " << object->GetId() << " (" << object->GetName().GetText() << ") static " << object->IsStatic();
+  }
+
+  // The hoses.
+  for (auto* node = scene.mHoses.First(); node != nullptr; node = scene.mHoses.Next(node)) {
+    const EFirehose* hose = node->mValue;
+    ASSERT_NE(hose, nullptr);
+    EXPECT_TRUE(hose->GetCarrier() == nullptr || IsLive(objects, hose->GetCarrier())) << "hose " << node->mKey;
+    EXPECT_TRUE(hose->GetConnector() == nullptr || IsLive(objects, hose->GetConnector())) << "hose " << node->mKey;
+    EXPECT_TRUE(hose->GetCarrier() != nullptr && hose->GetConnector() != nullptr)
+        << "hose " << node->mKey << " has lost an end and stayed in the scene";
+  }
+
+  // Selections and selection groups.
+  for (int player = 0; player < EScene::kPlayerSlots; ++player) {
+    for (auto* node = scene.GetPlayerSelection(player).GetHead(); node != nullptr; node = node->GetNext())
+      EXPECT_TRUE(IsLive(objects, node->mValue)) << "player " << player << " has an object selected that left";
+  }
+  for (const BLList<int32_t>& group : scene.mSelectionGroups) {
+    for (auto* node = group.GetHead(); node != nullptr; node = node->mNext)
+      EXPECT_NE(scene.FindGenericObject(node->mValue), nullptr) << "a selection group names " << node->mValue;
+  }
+
+  // Traffic-light groups.
+  for (auto* group = scene.mTrafficLightGroups.First(); group != nullptr; group = scene.mTrafficLightGroups.Next(group)) {
+    const auto& phases = group->mValue.mPhases;
+    for (auto* phase = phases.First(); phase != nullptr; phase = phases.Next(phase)) {
+      ASSERT_TRUE(IsLive(objects, phase->mValue)) << "traffic-light group " << group->mKey << " files a light that left";
+      EXPECT_EQ(phase->mValue->mTrafficLightGroup, group->mKey);
+    }
+  }
+
+  // Every action belongs to the list's owner.
+  for (const Actor* actor : objects) {
+    const auto* object = static_cast<const EGenericObject*>(actor);
+    const EActionList& actions = object->GetActionList();
+    EXPECT_EQ(actions.GetOwner(), object);
+    for (int i = 0; i < actions.GetCount(); ++i) {
+      const EAction* action = actions.GetAt(i);
+      if (action != nullptr) {
+        EXPECT_EQ(action->GetOwner(), object) << "an action of " << object->GetId();
+      }
+    }
+  }
+}
+
+// A unit of every person and vehicle prototype (the dummies left out) beside the street, in rows.
+std::vector<EGenericObject*> AddEveryUnit(EScene& scene) {
+  std::vector<EGenericObject*> units;
+  PrototypeManager* prototypes = PrototypeManager::Get();
+  if (prototypes == nullptr) return units;
+  int placed = 0;
+  for (const int kind : {kPersonKind, kVehicleKind}) {
+    for (int f = 0; f < prototypes->GetFolderCount(kind); ++f) {
+      const BLWString folder = prototypes->GetFolderName(kind, f);
+      if (folder == BLWString(u"Dummy")) continue;
+      for (int i = 0; i < prototypes->GetPrototypeCount(kind, folder); ++i) {
+        Prototype* prototype = prototypes->GetPrototypeByIndex(kind, folder, i);
+        if (prototype == nullptr) continue;
+        auto* unit = dynamic_cast<EGenericObject*>(scene.AddObjectFromPrototype(prototype, -1));
+        if (unit == nullptr) continue;
+        const float x = -2500.0f + 450.0f * static_cast<float>(placed % 12);
+        const float y = -1400.0f - 450.0f * static_cast<float>(placed / 12);
+        unit->mPosition = {x, y, kGroundZ};
+        unit->PushTransform();
+        units.push_back(unit);
+        if (getenv("ZUN_SHAKE_LOG") != nullptr)
+          std::cout << "unit " << unit->GetId() << " " << prototype->GetFileName().GetText() << "\n";
+        ++placed;
+      }
+    }
+  }
+  return units;
+}
+
+// The shaking of the running game; returns at the first fatal failure (the caller shuts the
+// game down either way).
+void Shake(GameApp& app, uint32_t seed, const std::string& modification) {
+  EScene* scene = EScene::Get();
+  ASSERT_NE(scene, nullptr);
+  ASSERT_GT(scene->GetGenericObjectCount(), 0) << "the default map was not loaded";
+
+  // The units, a hose from a firefighter to the fire engine, walks and waits.
+  std::vector<EGenericObject*> units = AddEveryUnit(*scene);
+  ASSERT_GE(units.size(), 20u) << "too few prototypes";
+  EGenericObject* carrier = nullptr;
+  EGenericObject* engine = nullptr;
+  for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
+    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+    if (object == nullptr) continue;
+    if (carrier == nullptr && object->GetName() == "firefighter") carrier = object;
+    if (engine == nullptr && object->GetName() == "fire engine") engine = object;
+  }
+  ASSERT_NE(carrier, nullptr);
+  ASSERT_NE(engine, nullptr);
+  scene->AddHose(carrier, engine, 9001);
+  ASSERT_NE(scene->FindHose(9001), nullptr);
+  std::mt19937 random(seed);
+  for (size_t i = 0; i < units.size(); ++i) {
+    EGenericObject* unit = units[i];
+    if (i % 3 == 0) {
+      const float x = std::uniform_real_distribution<float>(-2500.0f, 2500.0f)(random);
+      unit->MoveToPoint(APM_APPEND, eng::Vec4{x, -600.0f, kGroundZ, 1.0f}, false);
+    } else if (i % 3 == 1) {
+      unit->PushAction<EActionWait>(APM_APPEND, 2.0f);
+    }
+    if (i % 4 == 0) scene->Select(unit, false);
+    if (i % 5 == 0) scene->AddToSelectionGroup(unit, static_cast<int>(i % EScene::kSelectionGroups));
+  }
+
+  // Two traffic lights of one group, from a street object's prototype.
+  Prototype* lamp = PrototypeManager::Get()->GetPrototype(BLWString(u"mod:Prototypes/Objects/Street/streetlamp01.zqp"));
+  ASSERT_NE(lamp, nullptr);
+  for (int phase = 1; phase <= 2; ++phase) {
+    auto* light = dynamic_cast<EGenericObject*>(scene->AddObjectFromPrototype(lamp, -1));
+    ASSERT_NE(light, nullptr);
+    light->SetName(phase == 1 ? BLWString(u"traffic_7_1_3") : BLWString(u"traffic_7_2_3"));
+    light->mPosition = {-200.0f + 400.0f * static_cast<float>(phase), -650.0f, kGroundZ};
+    light->PushTransform();
+    light->SetupTrafficLight();
+  }
+  ExpectConsistentScene(*scene, "after the set-up");
+
+  // The shaking: one actor leaves each tick; saved and loaded every 12 ticks; the modification
+  // switched once.
+  constexpr int kTicks = 96;
+  BLCommandRegistry* commands = BLCommandRegistry::GetInstance();
+  for (int tick = 1; tick <= kTicks && !::testing::Test::HasFatalFailure(); ++tick) {
+    ASSERT_TRUE(app.Run());
+    scene = EScene::Get();
+    ASSERT_NE(scene, nullptr);
+    std::vector<int32_t> ids;
+    for (auto* node = scene->mActors.First(); node != nullptr; node = scene->mActors.Next(node)) {
+      const uint32_t kind = node->mValue->GetKind();
+      if (IsGameObjectKind(kind) || kind == AK_FIRE_OBJECT) ids.push_back(node->mKey);
+    }
+    if (!ids.empty()) {
+      const int32_t id = ids[std::uniform_int_distribution<size_t>(0, ids.size() - 1)(random)];
+      if (Actor* actor = scene->FindActor(id)) scene->RemoveActor(actor);
+    }
+    if (tick % 12 == 0) {
+      ASSERT_TRUE(commands->Execute("serto shake"));
+      ASSERT_TRUE(commands->Execute("serfrom shake"));
+    }
+    if (tick == kTicks / 2) {
+      EXPECT_TRUE(commands->Execute(("switchmod " + modification).c_str()));
+    }
+    scene = EScene::Get();
+    ASSERT_NE(scene, nullptr);
+    ExpectConsistentScene(*scene, "tick " + std::to_string(tick));
+  }
+  for (int frame = 0; frame < 10; ++frame) ASSERT_TRUE(app.Run());
+}
+
+class SceneShake : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(SceneShake, RemovingSavingLoadingAndSwitchingLeavesTheSceneConsistent) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  home.Apply();
+  setenv("ZUN_HEADLESS", "1", 1);
+  setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
+  unsetenv("ZUN_MAX_FRAMES");
+  unsetenv("ZUN_TEST_EXEC");
+  unsetenv("ZUN_TEST_EXEC_MAP");
+  BLSystem::SetExecutablePath(ZUN_BINARY);  // the data tree beside the game's program
+  eng::ClearEvents();
+  eng::SetFrameLimit(0);
+  ResetAppHooks();
+
+  // The test modification, beside the program's folder under a name of this process.
+  const std::filesystem::path mods = std::filesystem::path(ZUN_BINARY).parent_path().parent_path() / "mods";
+  const std::string modification = "shake" + std::to_string(getpid());
+  std::filesystem::create_directories(mods);
+  std::filesystem::copy(std::filesystem::path(ZUN_TEST_FIXTURES) / "mods" / "testmod", mods / modification,
+                        std::filesystem::copy_options::recursive);
+  struct RemoveAtEnd {
+    std::filesystem::path path;
+    ~RemoveAtEnd() {
+      std::error_code error;
+      std::filesystem::remove_all(path, error);
+    }
+  } removeAtEnd{mods / modification};
+
+  GameApp app;
+  const bool started = app.Init(LaunchMode::Game, "default");
+  EXPECT_TRUE(started) << app.GetLastError();
+  if (started) Shake(app, GetParam(), modification);
+  app.Shutdown();
+  // The game's log tells what a failed command met: its complaints and its last lines.
+  if (HasFailure()) {
+    const std::vector<std::string> log = home.ReadLog("zun");
+    for (size_t i = 0; i < log.size(); ++i) {
+      const bool complaint = !log[i].empty() && log[i][0] == '?';
+      if (complaint || i + 40 >= log.size() || getenv("ZUN_SHAKE_LOG") != nullptr) std::cout << log[i] << "\n";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SceneShake, ::testing::Values(11u, 2027u, 90210u));
+
+}  // namespace
