@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "app/app_cvars.h"
@@ -28,6 +29,7 @@
 #include "engine/render/messages3d.h"
 #include "engine/render/model_entity.h"
 #include "engine/threads.h"
+#include "engine/timer.h"
 #include "game/actors/screen_mask.h"
 #include "particles/particle_render_gl.h"
 
@@ -37,6 +39,21 @@ namespace {
 
 // Render contexts below this priority render before the renderer node, the others after it.
 constexpr float kRendererNodeBand = 1e6f;
+
+// ZUN_FRAME_STEP=seconds (tests only): every frame lasts exactly that long on the application's
+// clock however long it takes, so that a run of N frames is N steps of game time on any machine
+// (ZUN_MAX_FRAMES=600 with 0.1 is one minute). Anything but a positive number up to a second
+// leaves the steady clock.
+eng::ManualClock gFrameStepClock;
+double gFrameStep = 0.0;
+
+double ReadFrameStep() {
+  const char* text = std::getenv("ZUN_FRAME_STEP");
+  if (text == nullptr || *text == '\0') return 0.0;
+  char* end = nullptr;
+  const double step = std::strtod(text, &end);
+  return end != nullptr && *end == '\0' && step > 0.0 && step <= 1.0 ? step : 0.0;
+}
 
 }  // namespace
 
@@ -62,6 +79,11 @@ bool EngineApp::Startup() {
   if (!InitEngine(mVideoConfig)) {
     BLConsolePrintf("?Cannot start the engine: %s", GetLastError().c_str());
     return false;
+  }
+  gFrameStep = ReadFrameStep();
+  if (gFrameStep > 0.0) {
+    gFrameStepClock.Set(eng::SystemClock().Now());
+    SetClock(&gFrameStepClock);
   }
   StartCoreTimer();
   BLConsolePrintf("coretimer mode %d\n", mCoreTimerMode);
@@ -203,6 +225,7 @@ int EngineApp::AnimateEntities(float seconds) {
 void EngineApp::UpdateFrame() {
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
+  if (&GetTimer().GetClock() == &gFrameStepClock) gFrameStepClock.Advance(gFrameStep);
   mTiming.Update(GetCoreTime());
   OnFrameTimed();
   // Lines that worker threads printed since the last frame reach the console and the log.

@@ -3,6 +3,7 @@
 
 #include "baselib/console.h"
 #include "baselib/devices.h"
+#include "baselib/filesystem.h"
 #include "baselib/xml.h"
 
 BLWString BLConfigFilePath() {
@@ -25,6 +26,8 @@ bool BLXmlConfigStore::Read(BLList<BLConfigEntry>& entries) {
   entries.RemoveAll();
   const BLWString path = GetPath();
   if (path.IsEmpty()) return false;
+  // No file yet (the first start) is no error: the variables keep their defaults.
+  if (!BLFileSystem::Exists(path.GetText(), true)) return false;
   BLXmlDocument doc(path.GetText());
   if (!doc.LoadFile()) return false;
   const BLXmlNode* root = doc.FirstChildElement("config");

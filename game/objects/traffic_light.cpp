@@ -43,15 +43,30 @@ void SetStopLineClass(VirtualObject* stopLine, const char* name) {
   GetSceneRouteFinder().UpdateTerrainClass(stopLine);
 }
 
-// The phase after `phase` that has a member, wrapping to the lowest; `phase` itself when the
-// group has no other member.
+// A light takes part in its crossing's cycle while it is in the scene and shown.
+bool TakesPart(const EGenericObject* light) { return light != nullptr && !light->IsHidden(); }
+
+// The phase after `phase` that has a member taking part, wrapping to the lowest; `phase` itself
+// when the group has no other such member.
 int32_t NextPhaseWithMember(const TrafficLightGroup& group, int32_t phase) {
   auto* lowest = group.mPhases.First();
   for (auto* node = lowest; node != nullptr; node = group.mPhases.Next(node))
-    if (node->mKey > phase && node->mValue != nullptr) return node->mKey;
+    if (node->mKey > phase && TakesPart(node->mValue)) return node->mKey;
   for (auto* node = lowest; node != nullptr; node = group.mPhases.Next(node))
-    if (node->mValue != nullptr) return node->mKey;
+    if (TakesPart(node->mValue)) return node->mKey;
   return phase;
+}
+
+// The light of the active phase left the crossing: removed (the group no longer holds it) or
+// hidden. A hidden one ends its phase red, so that shown again it waits for its turn; green goes
+// on at once to the next phase with a light, or the crossing rests when none is left.
+void HandOnGreen(TrafficLightGroup& group, EGenericObject* leaving) {
+  if (leaving != nullptr && leaving->mTrafficState != kRed) leaving->SwitchTrafficRed();
+  const int32_t next = NextPhaseWithMember(group, group.mActivePhase);
+  const auto* node = group.mPhases.Find(next);
+  if (node == nullptr || !TakesPart(node->mValue)) return;
+  group.mActivePhase = next;
+  node->mValue->SwitchTrafficGreen();
 }
 
 }  // namespace
@@ -226,11 +241,20 @@ void EGenericObject::UpdateTrafficLight() {
 }
 
 void UpdateTrafficLightGroups(EScene& scene) {
+  // The host runs the cycle; a client mirrors its states.
+  const SceneGameSession& session = GetSceneGameSession();
+  const bool host = session.Exists() && !IsClientSession(session);
   scene.mTrafficLightGroups.SetIterating(true);
   for (auto* node = scene.mTrafficLightGroups.First(); node != nullptr; node = scene.mTrafficLightGroups.Next(node)) {
     TrafficLightGroup& group = node->mValue;
     const auto* active = group.mPhases.Find(group.mActivePhase);
     EGenericObject* member = active != nullptr ? active->mValue : nullptr;
+    // A blinking crossing blinks on without the light that left it.
+    const bool blinking = member != nullptr && member->mTrafficState == kBlinking;
+    if (host && !blinking && !TakesPart(member) && !group.mPhases.IsEmpty()) {
+      HandOnGreen(group, member);
+      continue;
+    }
     if (member == nullptr) continue;
     if (member->mTrafficState != kBlinking) {
       member->UpdateTrafficLight();

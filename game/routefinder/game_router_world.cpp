@@ -263,6 +263,14 @@ static bool CanBeStartled(const EPerson& person) {
          !person.IsDrowning() && !person.IsRagdoll() && !person.IsCivilianBehaviour2();
 }
 
+// A person is jumping while its action is a jump: leaving a house by the jump pad, or a jump of
+// its own.
+static bool IsJumping(const EPerson& person) {
+  for (const char* jump : {"EActionLeaveHouseByJumppad", "EActionJumpOnPad", "EActionJump"})
+    if (person.IsCurrentAction(jump)) return true;
+  return false;
+}
+
 RouterPersonFacts GameRouterWorld::GetPersonFacts(int32_t id) const {
   RouterPersonFacts facts;
   const EGenericObject* object = FindRouterObject(id);
@@ -279,6 +287,11 @@ RouterPersonFacts GameRouterWorld::GetPersonFacts(int32_t id) const {
   // What the path-following step asks: who can be startled aside and whom the person follows.
   facts.canBeStartled = CanBeStartled(*person);
   facts.leaderId = person->mFollowLeaderId;
+  // The collision queries: the carried person passes through its carrier, a jumping person
+  // through the jump pad, and a person that can bark walks beside its handler.
+  facts.carriedId = person->GetCarriedPersonID();
+  facts.jumpCounter = IsJumping(*person) ? 1 : 0;
+  facts.companion = person->HasAnimation("bark");
   return facts;
 }
 
@@ -291,6 +304,7 @@ RouterVehicleFacts GameRouterWorld::GetVehicleFacts(int32_t id) const {
   facts.helicopter = vehicle->IsHelicopter();
   // A helicopter counts as in the air more than 15 above the ground under it.
   facts.airborne = facts.helicopter && vehicle->mPosition.z - GetGroundHeight(vehicle->mPosition) > 15.0f;
+  facts.destroyed = vehicle->IsWrecked();
   return facts;
 }
 

@@ -426,16 +426,21 @@ bool EVehicleFunctionDriverCar::Update() {
     }
     case 2: {
       EPerson* driver = GetDriver();
-      StoppingPoint* stop = GetStop();
       if (car->HasActions() || driver == nullptr) return true;
       driver->PushAction<EActionLeaveCar>(APM_REPLACE, car, -1, -1);
-      if (stop != nullptr && stop->mPath != nullptr) driver->SetPath(stop->mPath, true, 0.0f, false);
       mState = 3;
       return true;
     }
     case 3: {
+      // The driver takes the halt's walk once he is out of the car: a seated person has no
+      // collision box, and a path given to him then would be made to ignore collisions for
+      // every walker that uses it. A driver still seated when his leaving ends rides on.
       EPerson* driver = GetDriver();
-      if (driver == nullptr || !driver->IsCurrentAction("EActionLeaveCar")) mState = 4;
+      if (driver != nullptr && driver->IsCurrentAction("EActionLeaveCar")) return true;
+      StoppingPoint* stop = GetStop();
+      const bool out = driver != nullptr && driver->GetVehicleId() < 0 && !driver->IsInContainer();
+      if (out && stop != nullptr && stop->mPath != nullptr) driver->SetPath(stop->mPath, true, 0.0f, false);
+      mState = 4;
       return true;
     }
     case 4:

@@ -42,10 +42,13 @@ std::vector<std::string> With(const apptest::TempHome& home, std::vector<std::st
   return env;
 }
 
-// Runs the program headless for a number of frames with the arguments and checks that it ended
-// by itself with status 0.
-void RunHeadless(const apptest::TempHome& home, const char* frames, const std::vector<std::string>& args = {}) {
-  child::Process program(ZUN_BINARY, With(home, {"ZUN_HEADLESS=1", std::string("ZUN_MAX_FRAMES=") + frames}), args);
+// Runs the program headless for a number of frames with the arguments (and more environment) and
+// checks that it ended by itself with status 0.
+void RunHeadless(const apptest::TempHome& home, const char* frames, const std::vector<std::string>& args = {},
+                 const std::vector<std::string>& environment = {}) {
+  std::vector<std::string> extra = {"ZUN_HEADLESS=1", std::string("ZUN_MAX_FRAMES=") + frames};
+  extra.insert(extra.end(), environment.begin(), environment.end());
+  child::Process program(ZUN_BINARY, With(home, extra), args);
   ASSERT_TRUE(program.IsStarted());
   int status = 0;
   ASSERT_TRUE(program.WaitForExit(child::kDeadline, status));
@@ -126,11 +129,13 @@ TEST(Program, SecondInstanceEndsAtOnceAndLeavesTheFirstsLogAlone) {
 
 // --- The default map ---
 // "zun -game default" reads the default map the build makes (it lives in a folder of its own
-// name) into the scene, and the ground takes the map's heights.
+// name) into the scene, and the ground takes the map's heights. The start and the first minute of
+// game time (600 frames of 0.1 s, two ticks each, whatever the machine's speed) log no error: no
+// line begins with "?".
 TEST(Program, GameDefaultLoadsTheDefaultMap) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
-  ASSERT_NO_FATAL_FAILURE(RunHeadless(home, "60", {"-game", "default"}));
+  ASSERT_NO_FATAL_FAILURE(RunHeadless(home, "600", {"-game", "default"}, {"ZUN_FRAME_STEP=0.1"}));
   const std::vector<std::string> log = home.ReadLog("zun");
   const auto has = [&log](const std::string& text) {
     for (const std::string& line : log)
@@ -145,6 +150,12 @@ TEST(Program, GameDefaultLoadsTheDefaultMap) {
   EXPECT_GT(actors, 0);
   EXPECT_TRUE(has("Ground of mod:/maps/default.zqm: 513 x 513 heights"));
   EXPECT_FALSE(has("?Load scene failed"));
+  std::string errors;
+  for (const std::string& line : log)
+    if (!line.empty() && line[0] == '?') errors += line + "\n";
+  EXPECT_EQ(errors, "");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "Destroy Console...");
 }
 
 // "switchmod" while the default map runs: the prototypes and the fire materials are read anew

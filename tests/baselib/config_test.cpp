@@ -136,6 +136,8 @@ TEST_F(Config, BrokenOrMissingFilesChangeNothing) {
   BLCVarManager::GetInstance()->LoadConfig();
   EXPECT_EQ(vars.count.GetInt(), 1);
   EXPECT_TRUE(console_.Printed("cfg: cfgtest_count = 1"));
+  // No file yet is a first start, not an error.
+  EXPECT_FALSE(console_.Printed("Could not open"));
 
   // A cut file gives no entries at all, not even the complete ones before the cut.
   WriteBytes(path_, "<config><var name=\"cfgtest_count\" value=\"2\"/><var name=\"cfgtest_speed\" val");

@@ -1,6 +1,6 @@
 // The bundled person prototypes over a fake installation: each makes the person its file says
-// (role, gender, shootable flag, behaviour, the roles' flags from its commands and animations)
-// and names a person model.
+// (role, gender, shootable flag, behaviour, the roles' flags from its commands and animations,
+// the unit flag of the squad) and names a person model.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,6 +93,8 @@ TEST_F(BundledPersons, EachPrototypeMakesThePersonItDescribes) {
     EXPECT_EQ(person.HasFlag(OF_SHOOTABLE), c.shootable);
     EXPECT_EQ(person.GetRole()->GetBehaviour(), c.behaviour);
     for (auto flag : flags) EXPECT_EQ((person.*flag)(), flag == c.flag);
+    // The squad's persons are the player's units (selectable, scoring); nobody else is.
+    EXPECT_EQ(person.mAuxByte1, c.role == PRT_SQUAD);
     // The model is one of the tool's person models.
     const std::string model = BLWString(prototype->mModelName).ToNarrow().GetText();
     EXPECT_EQ(model.rfind("mod:Models/Persons/", 0), 0u) << model;

@@ -13,6 +13,7 @@
 #include "game/actors/path.h"
 #include "game/actors/stopping_point.h"
 #include "game/persons/person_role.h"
+#include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle_function.h"
 #include "net/netarchive.h"
 #include "tests/vehicles/vehicle_world.h"
@@ -336,7 +337,24 @@ TEST_F(CivilTraffic, RandomHaltStopsAboutHalfTheTime) {
   EXPECT_EQ(module.mState, 1);
 }
 
+// The route finder knows a person's collision box while he stands in the world, not while he
+// sits in a vehicle.
+class BoxesOutsideVehicles final : public SceneRouteFinder {
+ public:
+  bool GetCollisionBottom(const EGenericObject* object, float& bottom) const override {
+    const auto* person = dynamic_cast<const EPerson*>(object);
+    if (person == nullptr || person->IsInContainer()) return false;
+    bottom = 0.0f;
+    return true;
+  }
+};
+
 TEST_F(CivilTraffic, DeliveryCarDriverWalksTheHaltPathAndComesBack) {
+  BoxesOutsideVehicles routeFinder;
+  SetSceneRouteFinder(&routeFinder);
+  struct Restore {
+    ~Restore() { SetSceneRouteFinder(nullptr); }
+  } restore;
   StoppingPoint* halt = AddStop(StoppingPoint::ST_CAR_HALT, {0, 0, 0}, false);
   auto* path = static_cast<EPath*>(scene->CreatePath());
   Polygon line;
@@ -361,12 +379,16 @@ TEST_F(CivilTraffic, DeliveryCarDriverWalksTheHaltPathAndComesBack) {
   module.Update();
   EXPECT_EQ(module.mState, 3);
   EXPECT_TRUE(driver->IsCurrentAction("EActionLeaveCar"));
-  EXPECT_EQ(driver->mPath, path);
-  // The driver is out: the car waits for it.
+  // Still seated he has no path yet: the halt's path keeps its collision mode for every walker.
+  EXPECT_EQ(driver->mPath, nullptr);
+  EXPECT_EQ(path->mCollisionMode, EPath::kUseRouteFinder);
+  // The driver is out: he takes the halt's path, and the car waits for him.
   driver->ClearActions();
   ASSERT_TRUE(car->RemovePassenger(driver));
   module.Update();
   EXPECT_EQ(module.mState, 4);
+  EXPECT_EQ(driver->mPath, path);
+  EXPECT_EQ(path->mCollisionMode, EPath::kUseRouteFinder);
   module.Update();
   EXPECT_EQ(module.mState, 4);
   // The commuter's steps: the halt's path, then back to the car.

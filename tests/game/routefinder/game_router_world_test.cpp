@@ -25,6 +25,7 @@
 #include "game/objects/prototype_manager.h"
 #include "game/objects/prototype_models.h"
 #include "tests/support/model_host_stub.h"
+#include "game/routefinder/collision_grid.h"
 #include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
 #include "game/scene/polygon.h"
@@ -180,6 +181,30 @@ TEST_F(GameWorld, GeomsGiveOneBoxEachByClassAndAListedOffGeomNone) {
   // The prototype's terrain class ("Barricade") closes the shapes to cars.
   EXPECT_EQ((*shapes)[0]->GetColumn(TC_CAR), 0.0f);
   EXPECT_EQ((*shapes)[0]->GetTerrainClassName(), BLString("Barricade"));
+}
+
+// The street's hydrant is an obstacle: a car or a person standing on it collides, beside it not.
+TEST_F(GameWorld, AHydrantStandsInTheWayOfCarsAndWalkers) {
+  EPerson::RegisterClass();
+  EVehicle::RegisterClass();
+  EGenericObject* hydrant = Place(u"mod:Prototypes/Objects/Street/hydrant.zqp", {0, 0, 0});
+  ASSERT_NE(hydrant, nullptr);
+  if (hydrant == nullptr) return;
+  EXPECT_TRUE(hydrant->mInRouteFinder);
+  ASSERT_EQ(Environment().GetShapeCount(hydrant->GetId()), 1);
+  struct Case {
+    const char16_t* file;
+    eng::Vec3 clear;  // a place beside the hydrant
+  } const cases[] = {{u"mod:Prototypes/Vehicles/Civil/civilcar01.zqp", {0, 300, 0}},
+                     {u"mod:Prototypes/Persons/Civil/man01.zqp", {0, 100, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(BLWString(c.file).ToNarrow().GetText());
+    EGenericObject* mover = Place(c.file, {5000, 5000, 0});
+    ASSERT_NE(mover, nullptr);
+    if (mover == nullptr) continue;
+    EXPECT_TRUE(mover->TestCollisionAt({0, 0, 0}, eng::Mat3::Identity()));
+    EXPECT_FALSE(mover->TestCollisionAt(c.clear, eng::Mat3::Identity()));
+  }
 }
 
 TEST_F(GameWorld, AnObjectOfOneBoxTakesItsBoundsFollowsItsObjectAndLeavesWithIt) {
@@ -494,6 +519,86 @@ TEST_F(GameWorld, PersonsAndVehiclesAnswerFromTheirOwnClasses) {
   // An identifier that is no person or vehicle answers the defaults.
   EXPECT_EQ(world_.GetVehicleFacts(led->GetId()).vehicleType, 0);
   EXPECT_FALSE(world_.GetPersonFacts(vehicle->GetId()).linked);
+}
+
+// What the collision queries ask of persons and vehicles comes from the game objects: the person a
+// unit carries, a person jumping (leaving a house by the jump pad), a person that can bark and a
+// wrecked vehicle. In the scene's queries the carried person passes through its carrier, and a
+// jumping person through the jump pad it lands on; both meet them again once that ends.
+TEST_F(GameWorld, PersonAndVehicleFactsComeFromTheObjectsAndActInTheQueries) {
+  EPerson::RegisterClass();
+  EVehicle::RegisterClass();
+  const auto place = [&](const char16_t* file, const eng::Vec3& at) { return Place(file, at); };
+  auto* carrier = ToPerson(place(u"mod:Prototypes/Persons/Squad/paramedics01_single.zqp", {0, 0, 0}));
+  auto* carried = ToPerson(place(u"mod:Prototypes/Persons/Civil/man01.zqp", {4000, 4000, 0}));
+  auto* dog = ToPerson(place(u"mod:Prototypes/Persons/Ambulance/rescuedog.zqp", {-4000, 4000, 0}));
+  // The box models bring no clips, so the dog's prototype gets its "bark" as its real model
+  // gives it.
+  if (dog != nullptr && dog->mPrototype != nullptr) {
+    AnimationSetting bark;
+    bark.mName = BLString("bark");
+    bark.mValid = true;
+    dog->mPrototype->mAnimations.emplace(bark.mName, bark);
+  }
+  auto* car = dynamic_cast<EVehicle*>(place(u"mod:Prototypes/Vehicles/Civil/civilcar01.zqp", {-4000, -4000, 0}));
+  ASSERT_NE(carrier, nullptr);
+  ASSERT_NE(carried, nullptr);
+  ASSERT_NE(dog, nullptr);
+  ASSERT_NE(car, nullptr);
+  if (carrier == nullptr || carried == nullptr || dog == nullptr || car == nullptr) return;
+
+  // The facts as the objects hold them.
+  EXPECT_EQ(world_.GetPersonFacts(carrier->GetId()).carriedId, -1);
+  carrier->AttachObject(carried);
+  EXPECT_EQ(world_.GetPersonFacts(carrier->GetId()).carriedId, carried->GetId());
+  EXPECT_EQ(world_.GetPersonFacts(carried->GetId()).carriedId, -1);
+  EXPECT_TRUE(world_.GetPersonFacts(dog->GetId()).companion);
+  EXPECT_FALSE(world_.GetPersonFacts(carrier->GetId()).companion);
+  EXPECT_FALSE(world_.GetVehicleFacts(car->GetId()).destroyed);
+  car->mWreck = true;
+  EXPECT_TRUE(world_.GetVehicleFacts(car->GetId()).destroyed);
+  car->mWreck = false;
+
+  // The carrier filter: at the carrier's place the carried person meets it unless the query
+  // skips carriers.
+  const ETransform atCarrier{carrier->mPosition, carrier->mRotation};
+  ASSERT_TRUE(carrier->mInRouteFinder);
+  EXPECT_TRUE(routeFinder_.HasCollision(carried, atCarrier, 0, 0.0f, 0, 0));
+  EXPECT_FALSE(routeFinder_.HasCollision(carried, atCarrier, kCollideIgnoreCarriers, 0.0f, 0, 0));
+  // Anyone else meets the carrier either way.
+  EXPECT_TRUE(routeFinder_.HasCollision(dog, atCarrier, kCollideIgnoreCarriers, 0.0f, 0, 0));
+
+  // The jump-pad rule: a civilian in an enterable house leaves it by the jump pad; while that
+  // jump is its action the pad is not among what its box meets.
+  auto* house = dynamic_cast<EOpenHouse*>(place(u"mod:Prototypes/OpenHouses/Town/kiosk01_floor.zqp", {3000, -3000, 0}));
+  auto* jumper = ToPerson(place(u"mod:Prototypes/Persons/Civil/woman01.zqp", {3000, -3000, 0}));
+  EGenericObject* pad = place(u"mod:Prototypes/Objects/Misc/skip01.zqp", {0, -3000, 0});
+  ASSERT_NE(house, nullptr);
+  ASSERT_NE(jumper, nullptr);
+  ASSERT_NE(pad, nullptr);
+  if (house == nullptr || jumper == nullptr || pad == nullptr) return;
+  pad->mIsJumpPad = true;  // as a prototype named "Jump Pad 02" marks it
+  ASSERT_TRUE(pad->mInRouteFinder);
+  jumper->SetOpenHouse(house);
+  const ETransform onPad{pad->mPosition, pad->mRotation};
+  const auto meetsPad = [&] {
+    CollisionShapeSet found;
+    routeFinder_.FindCollisions(jumper, onPad, found, 0, 0.0f);
+    return std::any_of(found.begin(), found.end(), [&](const ECollisionObject* shape) {
+      return shape->GetOwner() == pad->GetId();
+    });
+  };
+  EXPECT_EQ(world_.GetPersonFacts(jumper->GetId()).jumpCounter, 0);
+  EXPECT_TRUE(meetsPad());
+  house->EvacuateByJumppad(pad);
+  ASSERT_TRUE(jumper->IsCurrentAction("EActionLeaveHouseByJumppad"));
+  EXPECT_NE(world_.GetPersonFacts(jumper->GetId()).jumpCounter, 0);
+  EXPECT_FALSE(meetsPad());
+  // The jump ends (the stand-in action takes its one step): the pad counts again.
+  jumper->GetActionList().Update();
+  EXPECT_FALSE(jumper->IsCurrentAction("EActionLeaveHouseByJumppad"));
+  EXPECT_EQ(world_.GetPersonFacts(jumper->GetId()).jumpCounter, 0);
+  EXPECT_TRUE(meetsPad());
 }
 
 // The shapes a real scene gives its objects are those a faked world gives their twins: the same

@@ -1,7 +1,7 @@
 // Traffic lights: the set-up from the object's name with its stop line and group, the cycle of
 // a group (green, yellow for 1.5 s, red, the hand-over to the next phase that has a light), a
 // vehicle holding green, the client that only blinks, the group switched to blinking and back,
-// and a removed light leaving its group.
+// a removed light leaving its group and a green light leaving hands green on.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -286,6 +286,45 @@ TEST_F(Cycle, ARemovedLightLeavesItsGroup) {
   EXPECT_EQ(GreenOrder(changes), (std::vector<int>{1, 1, 1}));
   ASSERT_EQ(changes.size(), 6u);
   EXPECT_NEAR(changes[1].time - changes[0].time, 1.5f, 0.06f);
+}
+
+// The light showing green leaves the crossing while the others wait red: removed at once, or
+// hidden in any state of its green phase. Green goes on to the next phase that has a light, and
+// the crossing keeps running (three phases: the two left take turns).
+TEST_F(Cycle, WhenTheGreenLightLeavesTheNextPhaseTakesGreen) {
+  struct Case {
+    const char* how;
+    float after;  // seconds of phase 1 before it leaves
+    bool hide;    // hidden rather than removed
+  } const cases[] = {{"removed while green", 2.0f, false},
+                     {"removed while yellow", 10.5f, false},
+                     {"hidden while green", 2.0f, true}};
+  int group = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto lights = Group(++group, {1, 2, 3}, 10);
+    Run(c.after);
+    ASSERT_EQ(lights[1]->mTrafficState, c.after > 10.0f ? 1 : 0);
+    EGenericObject* leaving = lights[1];
+    lights.erase(1);
+    if (c.hide) {
+      leaving->Hide();
+    } else {
+      scene_->RemoveActor(leaving);
+    }
+    // At the next tick phase 2 is green with its stop line open; phase 3 waits.
+    Run(0.05f);
+    EXPECT_EQ(lights[2]->mTrafficState, 0);
+    EXPECT_STREQ(ClassOf(lights[2]->GetTrafficStopLine()).GetText(), "Road");
+    EXPECT_EQ(lights[3]->mTrafficState, 2);
+    const TrafficLightGroup* crossing = scene_->mTrafficLightGroups.FindValue(group);
+    ASSERT_NE(crossing, nullptr);
+    EXPECT_EQ(crossing->mActivePhase, 2);
+    // And then the two take turns.
+    const std::vector<Change> changes = Watch(lights, 40.0f);
+    EXPECT_EQ(GreenOrder(changes), (std::vector<int>{3, 2, 3}));
+    if (c.hide) scene_->RemoveActor(leaving);
+  }
 }
 
 }  // namespace
