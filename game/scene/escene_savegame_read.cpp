@@ -350,7 +350,16 @@ bool EScene::ReadArchiveActors(BLArchive& archive) {
       BLConsolePrintf("node->GetElement()->SerializeFrom failed (ID = %d)", id);
       return false;
     }
-    if (!actor->SerializeFrom(archive) || archive.HasFailed()) {
+    const bool recordRead = actor->SerializeFrom(archive) && !archive.HasFailed();
+    // The actor is filed under the identifier of the actor list: a record naming another one
+    // would leave it where no removal finds it. It keeps its filed identifier and is refused.
+    if (actor->GetId() != id) {
+      BLConsolePrintf("?Scene savegame: the record of actor %d names identifier %d", id, actor->GetId());
+      actor->SetId(id);
+      archive.SetFailed();
+      return false;
+    }
+    if (!recordRead) {
       BLConsolePrintf("node->GetElement()->SerializeFrom failed (name = %s, ID = %d)", actor->GetName().GetText(), id);
       return false;
     }

@@ -541,6 +541,29 @@ TEST_F(SceneSave, ARecordOfAnUnknownIdentifierIsNamed) {
   EXPECT_TRUE(console_.Printed("node->GetElement()->SerializeFrom failed (ID = 99999)"));
 }
 
+TEST_F(SceneSave, ARecordNamingAnotherIdentifierIsRefused) {
+  Populate();
+  std::string bytes = Save();
+  // The marked object's record: its identifier, then the actor's own record beginning with its
+  // kind and identifier. The record's own identifier is changed; the list entry stays.
+  const std::string record = U32Bytes(static_cast<uint32_t>(kMarkedId)) + U32Bytes(AK_VEHICLE) +
+                             U32Bytes(static_cast<uint32_t>(kMarkedId));
+  const size_t at = bytes.find(record);
+  ASSERT_NE(at, std::string::npos);
+  PutU32(bytes, at + 8, 77777);
+  AddActor(AK_TRIGGER, "running");
+  const int running = scene_->GetActorCount();
+  EXPECT_FALSE(LoadBytes(bytes));
+  EXPECT_TRUE(console_.Printed("names identifier 77777"));
+  EXPECT_EQ(scene_->FindActor(77777), nullptr);
+  EXPECT_EQ(scene_->GetActorCount(), running);
+  // Every actor is found under the identifier it holds, so clearing removes each one once.
+  for (auto* node = scene_->mActors.First(); node != nullptr; node = scene_->mActors.Next(node))
+    EXPECT_EQ(node->mValue->GetId(), node->mKey);
+  scene_->Clear();
+  EXPECT_EQ(scene_->GetActorCount(), 0);
+}
+
 TEST_F(SceneSave, AMapOfAnotherSizeIsRefused) {
   std::string bytes = Save();
   // The terrain size follows version, mod (empty), the session's first part, the counter and
