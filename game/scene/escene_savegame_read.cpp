@@ -1,14 +1,20 @@
 // The scene's body of a savegame, read: EScene::SerializeFrom rebuilds the running scene from the
 // 44 sections EScene::SerializeTo (escene_savegame.cpp) wrote.
 //
-// The version and the mod name are checked before the scene is cleared, so a savegame that is
-// refused there leaves the running game as it was. Every read is bounded: the archive refuses
+// The version and the mod name are checked before the scene is cleared; before it is cleared the
+// running game is also written aside, and a savegame refused later gives it back from that copy,
+// so a refused savegame never costs the running game. Every read is bounded: the archive refuses
 // counts and lengths beyond the bytes left, a loop stops at the archive's first failure, sizes
 // and floats are checked before use, and a cut or damaged archive fails with the message of the
 // section it broke in. The music is paused for the whole restore and resumed on every exit, and
 // mLoadingArchive is set just as long.
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "audio/music.h"
@@ -145,14 +151,49 @@ bool SkipRadarRecord(BLArchive& archive) {
   return !archive.HasFailed();
 }
 
-bool EScene::SerializeFrom(BLArchive& archive) {
-  // 1. The savegame belongs to a game session.
-  SceneGameSession& session = GetSceneGameSession();
-  if (!session.Exists()) GetSceneApplication().StartGameSession();
-  RestoreGuard guard(mLoadingArchive);
-  mLoadingArchive = true;
+namespace {
 
-  // 2-3. Version and mod, checked before anything of the running scene changes.
+// The running game written aside while a savegame is read: a savegame that turns out damaged
+// after the scene was cleared gives the running game back from this copy. The copy lives in a
+// file of its own in the system's temporary folder and goes when the load ends.
+class RunningGameCopy {
+ public:
+  RunningGameCopy() {
+    static int serial = 0;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return;
+    mPath = (folder / ("zun-running-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".ksv"))
+                .string();
+  }
+  ~RunningGameCopy() {
+    if (mWritten) {
+      std::error_code error;
+      std::filesystem::remove(mPath, error);
+    }
+  }
+  RunningGameCopy(const RunningGameCopy&) = delete;
+  RunningGameCopy& operator=(const RunningGameCopy&) = delete;
+
+  bool Write(EScene& scene) {
+    if (mPath.empty()) return false;
+    BLArchive out;
+    if (!out.OpenWrite(mPath.c_str(), nullptr, 0, BLFM_WRITE)) return false;
+    const bool wrote = scene.SerializeTo(out);
+    mWritten = out.Close() && wrote;
+    return mWritten;
+  }
+  const char* GetPath() const { return mPath.c_str(); }
+
+ private:
+  std::string mPath;
+  bool mWritten = false;
+};
+
+}  // namespace
+
+bool EScene::SerializeFrom(BLArchive& archive) {
+  // 1-3. Version and mod, checked before anything of the running game changes.
   uint32_t version = 0;
   if (archive.ReadUInt32(version) == 0) return Damaged("version");
   if (version > RecordVersion::kSceneArchive) return Fail("Wrong fileversion detected!");
@@ -161,19 +202,50 @@ bool EScene::SerializeFrom(BLArchive& archive) {
   if (!ReadText(archive, mod)) return Damaged("mod name");
   if (!(mod == zq_mod.GetString())) return Fail("Wrong mod in use!");
 
-  SavegameProgress(0.0f);
-  Clear();
-  SavegameProgress(0.1f);
-  StopSounds();
-  // StopSounds ends the music; the restore keeps it paused until the end.
-  if (MusicPlayer* music = MusicPlayer::Get()) music->PauseAll();
+  // The savegame belongs to a game session. The running game is written aside first: clearing
+  // the scene is the first change, and a savegame refused later gives the running game back.
+  SceneGameSession& session = GetSceneGameSession();
+  if (!session.Exists()) GetSceneApplication().StartGameSession();
+  RunningGameCopy running;
+  if (!running.Write(*this)) return Fail("?Scene savegame not loaded: the running game could not be kept");
 
-  // 4. The session's first part.
-  if (session.Exists() && version >= kSessionStartVersion) {
-    if (!session.SerializeStartFrom(archive) || archive.HasFailed()) return Fail("TRV::Game->SerializeFrom failed");
+  // Clears the scene and reads everything after the version and the mod name.
+  const auto readWhole = [this, &session](BLArchive& from, uint32_t fromVersion) {
+    SavegameProgress(0.0f);
+    Clear();
+    SavegameProgress(0.1f);
+    StopSounds();
+    // StopSounds ends the music; the restore keeps it paused until the end.
+    if (MusicPlayer* music = MusicPlayer::Get()) music->PauseAll();
+    // 4. The session's first part.
+    if (session.Exists() && fromVersion >= kSessionStartVersion) {
+      if (!session.SerializeStartFrom(from) || from.HasFailed()) return Fail("TRV::Game->SerializeFrom failed");
+    }
+    SavegameProgress(0.15f);
+    return ReadArchiveBody(from);
+  };
+
+  RestoreGuard guard(mLoadingArchive);
+  mLoadingArchive = true;
+  if (readWhole(archive, version)) return true;
+
+  // The savegame broke after the scene was cleared: the running game comes back whole.
+  BLConsolePrintf("!Scene savegame refused; the running game goes on");
+  BLArchive copy;
+  uint32_t copyVersion = 0;
+  BLString copyMod;
+  bool restored = copy.OpenRead(running.GetPath(), nullptr, nullptr, BLFM_READ, false) &&
+                  copy.ReadUInt32(copyVersion) != 0 && ReadText(copy, copyMod);
+  if (restored) {
+    copy.SetVersion(static_cast<int32_t>(copyVersion));
+    restored = readWhole(copy, copyVersion);
   }
-  SavegameProgress(0.15f);
-  return ReadArchiveBody(archive);
+  copy.Close();
+  if (!restored) {
+    BLConsolePrintf("?Scene savegame: the running game could not be given back");
+    Clear();
+  }
+  return false;
 }
 
 bool EScene::ReadArchiveBody(BLArchive& archive) {
@@ -278,7 +350,16 @@ bool EScene::ReadArchiveActors(BLArchive& archive) {
       BLConsolePrintf("node->GetElement()->SerializeFrom failed (ID = %d)", id);
       return false;
     }
-    if (!actor->SerializeFrom(archive) || archive.HasFailed()) {
+    const bool recordRead = actor->SerializeFrom(archive) && !archive.HasFailed();
+    // The actor is filed under the identifier of the actor list: a record naming another one
+    // would leave it where no removal finds it. It keeps its filed identifier and is refused.
+    if (actor->GetId() != id) {
+      BLConsolePrintf("?Scene savegame: the record of actor %d names identifier %d", id, actor->GetId());
+      actor->SetId(id);
+      archive.SetFailed();
+      return false;
+    }
+    if (!recordRead) {
       BLConsolePrintf("node->GetElement()->SerializeFrom failed (name = %s, ID = %d)", actor->GetName().GetText(), id);
       return false;
     }

@@ -464,6 +464,49 @@ TEST_F(SceneSave, ACutArchiveFailsWithItsSectionsMessage) {
   EXPECT_TRUE(LoadBytes(bytes));
 }
 
+TEST_F(SceneSave, ARefusedArchiveLeavesTheRunningGameAsItWas) {
+  Populate();
+  const std::string bytes = Save();
+  ASSERT_FALSE(bytes.empty());
+  // The running game: one more actor and another time than the savegame holds.
+  AddActor(AK_TRIGGER, "running");
+  scene_->SetTimeOfDay(6, 0, 0);
+  const int running = scene_->GetActorCount();
+  struct Damage {
+    const char* name;
+    std::string bytes;
+  };
+  std::string unknownRecord = bytes;
+  {
+    // The marked object's record names an identifier no actor has.
+    const std::string key = U32Bytes(static_cast<uint32_t>(kMarkedId)) + U32Bytes(AK_VEHICLE);
+    const size_t list = unknownRecord.find(key);
+    ASSERT_NE(list, std::string::npos);
+    const size_t record = unknownRecord.find(key, list + key.size());
+    ASSERT_NE(record, std::string::npos);
+    PutU32(unknownRecord, record, 99999);
+  }
+  const Damage cases[] = {
+      {"cut after the prototypes", bytes.substr(0, kVersionOffset + 24)},
+      {"cut in the actor records", bytes.substr(0, bytes.size() / 2)},
+      {"cut before the last byte", bytes.substr(0, bytes.size() - 1)},
+      {"record of an unknown actor", unknownRecord},
+  };
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(LoadBytes(c.bytes));
+    EXPECT_FALSE(scene_->mLoadingArchive);
+    EXPECT_EQ(scene_->GetActorCount(), running);
+    EXPECT_EQ(scene_->GetTimeOfDay(), (SceneTime{6, 0, 0}));
+    EXPECT_NE(scene_->FindGenericObject(kMarkedId), nullptr);
+    EXPECT_EQ(scene_->mSelections[0].GetCount(), 1);
+    EXPECT_NE(scene_->FindHose(5), nullptr);
+  }
+  // The whole archive still loads afterwards.
+  EXPECT_TRUE(LoadBytes(bytes));
+  EXPECT_EQ(scene_->GetActorCount(), running - 1);
+}
+
 TEST_F(SceneSave, AFailingActorRecordIsNamed) {
   Populate();
   const std::string bytes = Save();
@@ -496,6 +539,29 @@ TEST_F(SceneSave, ARecordOfAnUnknownIdentifierIsNamed) {
   PutU32(bytes, at, 99999);
   EXPECT_FALSE(LoadBytes(bytes));
   EXPECT_TRUE(console_.Printed("node->GetElement()->SerializeFrom failed (ID = 99999)"));
+}
+
+TEST_F(SceneSave, ARecordNamingAnotherIdentifierIsRefused) {
+  Populate();
+  std::string bytes = Save();
+  // The marked object's record: its identifier, then the actor's own record beginning with its
+  // kind and identifier. The record's own identifier is changed; the list entry stays.
+  const std::string record = U32Bytes(static_cast<uint32_t>(kMarkedId)) + U32Bytes(AK_VEHICLE) +
+                             U32Bytes(static_cast<uint32_t>(kMarkedId));
+  const size_t at = bytes.find(record);
+  ASSERT_NE(at, std::string::npos);
+  PutU32(bytes, at + 8, 77777);
+  AddActor(AK_TRIGGER, "running");
+  const int running = scene_->GetActorCount();
+  EXPECT_FALSE(LoadBytes(bytes));
+  EXPECT_TRUE(console_.Printed("names identifier 77777"));
+  EXPECT_EQ(scene_->FindActor(77777), nullptr);
+  EXPECT_EQ(scene_->GetActorCount(), running);
+  // Every actor is found under the identifier it holds, so clearing removes each one once.
+  for (auto* node = scene_->mActors.First(); node != nullptr; node = scene_->mActors.Next(node))
+    EXPECT_EQ(node->mValue->GetId(), node->mKey);
+  scene_->Clear();
+  EXPECT_EQ(scene_->GetActorCount(), 0);
 }
 
 TEST_F(SceneSave, AMapOfAnotherSizeIsRefused) {
