@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_hooks.h"
+#include "app/bitmap_manager.h"
 #include "app/engine_app.h"
 #include "app/fullscreen_video.h"
 #include "app/game_clock.h"
@@ -40,6 +41,7 @@
 #include "engine/render/model_entity.h"
 #include "engine/timer.h"
 #include "game/actors/firehose.h"
+#include "game/commands/command.h"
 #include "game/actors/force_field.h"
 #include "game/actors/force_volume.h"
 #include "game/actors/hose_display.h"
@@ -785,6 +787,43 @@ AppHighlightView gHighlightView;
 
 }  // namespace
 
+// --- Commands ---
+// The command registry lives from the game layer's start-up to its shut-down, and is the one the
+// game's lookups by name (the command action, the objects' command lists) reach while it lives.
+// The commands load their button bitmaps through the bitmap manager, whose textures are kept
+// without a drawing device when the program runs headless.
+namespace {
+class AppCommandBitmaps : public CommandBitmaps {
+ public:
+  ScreenBitmap* CreateBitmap(const BLWString& file) override {
+    BitmapManager* bitmaps = BitmapManager::Get();
+    return bitmaps != nullptr ? bitmaps->CreateBitmap(file) : nullptr;
+  }
+  void ReleaseBitmap(ScreenBitmap* bitmap) override {
+    // Without the manager its bitmaps are gone already.
+    if (BitmapManager* bitmaps = BitmapManager::Get()) bitmaps->ReleaseBitmap(bitmap);
+  }
+};
+AppCommandBitmaps gAppCommandBitmaps;
+std::unique_ptr<ECommandRegistry> gCommandRegistry;
+
+void CommandRegistryCreate() {
+  if (gCommandRegistry != nullptr) return;
+  SetCommandBitmaps(&gAppCommandBitmaps);
+  gCommandRegistry = std::make_unique<ECommandRegistry>();
+}
+
+void CommandRegistryDestroy() {
+  gCommandRegistry.reset();
+  SetCommandBitmaps(nullptr);
+}
+
+void CreateAllCommands() {
+  if (gCommandRegistry != nullptr && ECommandRegistry::GetCount() == 0) ECommandRegistry::CreateAllCommands();
+}
+}  // namespace
+// --- end of commands ---
+
 void WireSubsystems(AppHooks& hooks) {
   hooks.input.init = &InputInit;
   hooks.input.deInit = &DeInitInput;
@@ -826,6 +865,9 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.ground.destroy = &GroundDestroy;
   hooks.services.scene.create = &SceneCreate;
   hooks.services.scene.destroy = &SceneDestroy;
+  hooks.services.commandRegistry.create = &CommandRegistryCreate;
+  hooks.services.commandRegistry.destroy = &CommandRegistryDestroy;
+  hooks.commands.createAll = &CreateAllCommands;
   hooks.services.terrainClasses.create = &TerrainClassesCreate;
   // The one list of the map's conditions, from start-up to shut-down.
   hooks.services.conditions.create = [] { Conditions::Create(); };

@@ -9,7 +9,7 @@ root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$root"
 
 # The game's world: one library (zun_game), whose folders may include one another.
-world="game/scene game/objects game/actors game/persons game/vehicles game/routefinder game/actions"
+world="game/scene game/objects game/actors game/persons game/vehicles game/routefinder game/actions game/commands"
 
 # folder: the folders its sources may include (itself always).
 declare -A allowed=(
@@ -21,11 +21,10 @@ declare -A allowed=(
   [particles]="engine baselib"
   [net]="engine baselib"
   [video]="engine baselib audio"
-  [game/commands]="engine baselib"
   [game/missions]="engine baselib"
 )
 for folder in $world; do
-  allowed[$folder]="engine baselib physics audio input particles net video game/commands game/missions $world"
+  allowed[$folder]="engine baselib physics audio input particles net video game/missions $world"
 done
 # The game session stands above the world, the commands and the missions.
 allowed[game/session]="engine baselib physics audio input particles net video game/commands game/missions $world"

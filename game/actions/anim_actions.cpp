@@ -287,7 +287,7 @@ EActionResult EActionExecuteCommand::Update() {
     return AR_FAILED;
   }
   if (mAtPosition) {
-    command->PushActionsAtDispatch(mOwner, mOwner, mPosition);
+    command->PushActionsAtDispatch(mOwner, mPosition);
     return AR_FINISHED;
   }
   // The target is looked up now: one that has left the scene since is no target.

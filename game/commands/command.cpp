@@ -1,10 +1,103 @@
 #include "game/commands/command.h"
 
+#include "baselib/console.h"
+#include "baselib/filesystem.h"
+#include "engine/profiling.h"
+#include "game/commands/object_handle.h"
+#include "game/objects/actor.h"
+#include "game/objects/generic_object.h"
+#include "game/persons/person.h"
+#include "game/vehicles/vehicle.h"
+
 namespace {
-int32_t sLastCommandId = 0;
+
+CommandBitmaps gNoBitmaps;
+CommandBitmaps* gBitmaps = &gNoBitmaps;
+
+// The vehicle type of the hose-connector tanker.
+constexpr int kHoseConnectorVehicleType = 200;
+
+// The profiling elements of the filters, made known the first time a filter runs.
+void RegisterProfilingElement(const char* name, bool& registered) {
+  if (registered) return;
+  registered = true;
+  eng::GetProfiler().AddElement(name);
 }
 
+bool IsModelObject(const EGenericObject* object) { return (object->GetKind() & kGameObjectKinds) != 0; }
+
+const EVehicle* AsVehicle(const EGenericObject* object) {
+  return object->GetKind() == AK_VEHICLE ? static_cast<const EVehicle*>(object) : nullptr;
+}
+const EPerson* AsPerson(const EGenericObject* object) {
+  return object->GetKind() == AK_PERSON ? static_cast<const EPerson*>(object) : nullptr;
+}
+
+bool IsHydrantOrConnectorVehicle(const EGenericObject* object) {
+  if (object->mIsHydrant) return true;
+  const EVehicle* vehicle = AsVehicle(object);
+  return vehicle != nullptr && vehicle->GetFunctionType() == kHoseConnectorVehicleType;
+}
+
+// Something a unit can pick up (mTargetFlags2 0x4).
+bool IsPickUpTarget(const EGenericObject* object) {
+  if (const EPerson* person = AsPerson(object)) {
+    if (person->IsAnimal()) return person->GetInjuryState() == 3 && object->HasFlag(OF_PULLABLE);
+    return person->IsDrowning();
+  }
+  return object->mIsRoadBlock || object->mIsJumpPad || object->HasFlag(OF_FLOTSAM | OF_CARRYABLE);
+}
+
+// The mTargetFlags bits that ask one object flag of a model object.
+struct FlagRequirement {
+  uint32_t commandBit;
+  uint32_t objectFlag;
+};
+constexpr FlagRequirement kFlagRequirements[] = {
+    {CTF_LOCKED, OF_LOCKED},
+    {CTF_USABLE, OF_USABLE},
+    {CTF_BULLDOZABLE, OF_BULLDOZABLE},
+    {CTF_TRANSPORTABLE, OF_TRANSPORTABLE},
+    {CTF_ACCESSIBLE, OF_ACCESSIBLE},
+    {CTF_COOLABLE, OF_COOLABLE},
+    {CTF_SHOOTABLE, OF_SHOOTABLE},
+    {CTF_CUTABLE, OF_CUTABLE},
+    {CTF_MEGAPHONE, OF_MEGAPHONE},
+    {CTF_RECOVERABLE, OF_RECOVERABLE},
+    {CTF_FLOTSAM, OF_FLOTSAM},
+    {CTF_CARRYABLE, OF_CARRYABLE},
+    {CTF_WITH_FIREEXTINGUISHER, OF_WITH_FIREEXTINGUISHER},
+    {CTF_WITH_SHEARS, OF_WITH_SHEARS},
+    {CTF_WITH_CHAINSAW, OF_WITH_CHAINSAW},
+    {CTF_WITH_JUMPPAD, OF_WITH_JUMPPAD},
+    {CTF_WITH_ROADBLOCK, OF_WITH_ROADBLOCK},
+    {CTF_WITH_FLASHGRENADE, OF_WITH_FLASHGRENADE},
+    {CTF_WITH_FIREAXE, OF_WITH_FIREAXE},
+    {CTF_PULLABLE, OF_PULLABLE},
+};
+
+bool IsBurningTarget(const EGenericObject* object) {
+  // A vehicle asks its own fire; the other objects keep their burning flag.
+  if (AsVehicle(object) != nullptr) return object->IsBurning();
+  return object->mBurning;
+}
+
+BLWString IconFile(const BLWString& token, const char16_t* suffix) {
+  return BLWString::FromFormat(u"base:/gui/Icons/Commands/btn_action-%ls%ls.dds", token.GetText(), suffix);
+}
+
+}  // namespace
+
+CommandBitmaps& GetCommandBitmaps() { return *gBitmaps; }
+void SetCommandBitmaps(CommandBitmaps* bitmaps) { gBitmaps = bitmaps != nullptr ? bitmaps : &gNoBitmaps; }
+
+ECommand::ECommand(const char* name) : mName(name != nullptr ? name : "") { ECommand::Init(); }
+
 ECommand::~ECommand() {
+  for (ScreenBitmap*& bitmap : mIconBitmaps) {
+    if (bitmap != nullptr) GetCommandBitmaps().ReleaseBitmap(bitmap);
+    bitmap = nullptr;
+  }
   if (mRegistered) {
     mRegistered = false;
     ECommandRegistry::Unregister(this);
@@ -13,33 +106,150 @@ ECommand::~ECommand() {
 
 void ECommand::Init() {
   mId = ECommandRegistry::NextId();
-  mRegistered = ECommandRegistry::Register(this);
+  ECommandRegistry::Register(this);
+  mRegistered = true;
+  mPreferredByClickScheme = false;
+  mTargetKinds = -1;
+  const BLWString token(mName.GetText());
+  SetIcon(token);
+  SetCursor(token);
 }
 
-std::map<BLString, ECommand*, BLStringLess>& ECommandRegistry::Table() {
-  static auto* table = new std::map<BLString, ECommand*, BLStringLess>();  // outlives static commands
-  return *table;
+void ECommand::SetIcon(const BLWString& token) {
+  if (BLFileSystem::Exists(IconFile(token, u"").GetText())) {
+    mIconFiles[kIconDisabled] = IconFile(token, u"_disabled");
+    mIconFiles[kIconNormal] = IconFile(token, u"");
+    mIconFiles[kIconOver] = IconFile(token, u"_over");
+    mIconFiles[kIconDown] = IconFile(token, u"_down");
+  }
+  for (int state = 0; state < kIconStates; ++state) {
+    BLWString& file = mIconFiles[state];
+    if (!file.IsEmpty() && BLFileSystem::Exists(file.GetText())) {
+      CommandBitmaps& bitmaps = GetCommandBitmaps();
+      if (mIconBitmaps[state] != nullptr) bitmaps.ReleaseBitmap(mIconBitmaps[state]);
+      mIconBitmaps[state] = bitmaps.CreateBitmap(file);
+      continue;
+    }
+    // The name is data, never a format.
+    BLConsolePrintf("command icon %s not found", file.ToNarrow().GetText());
+    file = kMissingIcon;
+  }
 }
 
-ECommand* ECommandRegistry::Find(const char* name) {
-  if (name == nullptr) return nullptr;
-  auto& table = Table();
-  const auto found = table.find(BLString(name));
-  return found == table.end() ? nullptr : found->second;
+void ECommand::SetCursor(const BLWString& token) {
+  mCursorFile = BLWString::FromFormat(u"base:/gui/Icons/Cursor/cur_%ls.dds", token.GetText());
+  if (BLFileSystem::Exists(mCursorFile.GetText())) return;
+  mCursorFile = BLWString::FromFormat(u"base:/gui/Icons/Cursor/%ls.dds", token.GetText());
+  if (BLFileSystem::Exists(mCursorFile.GetText())) return;
+  BLConsolePrintf("cursor %s not found", mCursorFile.ToNarrow().GetText());
+  mCursorFile = kMissingCursor;
 }
 
-bool ECommandRegistry::Register(ECommand* command) {
-  if (command == nullptr) return false;
-  return Table().emplace(command->GetName(), command).second;
+bool ECommand::CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) {
+  (void)caller;
+  (void)target;
+  (void)childId;
+  return false;
 }
 
-void ECommandRegistry::Unregister(ECommand* command) {
-  if (command == nullptr) return;
-  auto& table = Table();
-  const auto found = table.find(command->GetName());
-  if (found != table.end() && found->second == command) table.erase(found);
+bool ECommand::CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t childId) {
+  static bool profiled = false;
+  RegisterProfilingElement("CheckTarget", profiled);
+  const uint32_t kinds = static_cast<uint32_t>(mTargetKinds);
+  if (target == nullptr) {
+    if ((kinds & AK_UNKNOWN) == 0) return false;
+  } else {
+    // The cheap mask and flag tests first: most candidates end here without a handle.
+    if ((kinds & target->GetKind()) == 0) return false;
+    const bool model = IsModelObject(target);
+    if (model) {
+      if (target->HasFlag(OF_BLOCKED)) return false;
+      if (target->HasFlag(OF_FLAG_30)) {
+        const EVehicle* helicopter = caller != nullptr ? AsVehicle(caller) : nullptr;
+        if (helicopter == nullptr || !helicopter->IsHelicopter()) return false;
+      }
+    }
+    if ((mTargetFlags & CTF_SELF) != 0 && target != caller) return false;
+    if ((mTargetFlags2 & CTF2_SELF_OR_HYDRANT) != 0 &&
+        (!model || (target != caller && !IsHydrantOrConnectorVehicle(target))))
+      return false;
+    if (!PassesFlagTables(target)) return false;
+  }
+  return CheckTarget(GameObject(caller), GameObject(target), childId);
 }
 
-int ECommandRegistry::GetCount() { return static_cast<int>(Table().size()); }
+bool ECommand::PassesFlagTables(EGenericObject* target) const {
+  const uint32_t flags = mTargetFlags & ~CTF_SELF;
+  const uint32_t flags2 = mTargetFlags2 & (CTF2_HYDRANT | CTF2_PICKUP);
+  if (flags == 0 && flags2 == 0) return true;
+  if (!IsModelObject(target)) return true;  // every remaining bit asks a model object
+  for (const FlagRequirement& requirement : kFlagRequirements)
+    if ((flags & requirement.commandBit) != 0 && !target->HasFlag(requirement.objectFlag)) return false;
+  if ((flags & CTF_VEHICLE_INTACT) != 0) {
+    if (const EVehicle* vehicle = AsVehicle(target); vehicle != nullptr && (vehicle->IsWrecked() || vehicle->IsShowingFire()))
+      return false;
+  }
+  if ((flags & CTF_BURNING) != 0 && !IsBurningTarget(target)) return false;
+  if ((flags & CTF_NOT_BURNING) != 0 && IsBurningTarget(target)) return false;
+  if ((flags & CTF_HAS_COMPANION) != 0 && target->mCompanionID <= 0) return false;
+  if ((flags & CTF_NO_COMPANION) != 0 && target->mCompanionID > 0) return false;
+  if (const EPerson* person = AsPerson(target)) {
+    if ((flags & CTF_INJURED) != 0 && person->GetInjuryState() < 1) return false;
+    if ((flags & CTF_NOT_INJURED) != 0 && person->GetInjuryState() >= 1) return false;
+    if ((flags & CTF_LINKED) != 0 && !person->IsLinked()) return false;
+    if ((flags & CTF_NOT_LINKED) != 0 && person->IsLinked()) return false;
+  }
+  if ((flags & CTF_IDLE) != 0 && !target->IsIdle()) return false;
+  if ((flags2 & CTF2_HYDRANT) != 0 && !IsHydrantOrConnectorVehicle(target)) return false;
+  if ((flags2 & CTF2_PICKUP) != 0 && !IsPickUpTarget(target)) return false;
+  return true;
+}
 
-int32_t ECommandRegistry::NextId() { return ++sLastCommandId; }
+bool ECommand::CheckTargetForMarker(EGenericObject* caller, EGenericObject* target, int32_t childId) {
+  return CheckTargetFiltered(caller, target, childId);
+}
+
+void ECommand::PushActions(const GameObject& caller, const GameObject& target, int32_t childId) {
+  (void)caller;
+  (void)target;
+  (void)childId;
+}
+
+void ECommand::PushActionsDispatch(EGenericObject* caller, EGenericObject* target, int32_t childId) {
+  PushActions(GameObject(caller), GameObject(target), childId);
+}
+
+void ECommand::PushActionsAt(const GameObject& caller, float x, float y, float z) {
+  (void)caller;
+  (void)x;
+  (void)y;
+  (void)z;
+}
+
+void ECommand::PushActionsAtDispatch(EGenericObject* caller, const eng::Vec4& position) {
+  PushActionsAt(GameObject(caller), position.x, position.y, position.z);
+}
+
+void ECommand::OnIssued(EGenericObject* caller, EGenericObject* target, int32_t childId) {
+  (void)caller;
+  (void)target;
+  (void)childId;
+}
+
+bool ECommand::CheckGroupVisibility(const GameObject& caller) {
+  (void)caller;
+  return true;
+}
+
+bool ECommand::CheckGroupVisibilityDispatch(EGenericObject* caller) {
+  static bool profiled = false;
+  RegisterProfilingElement("CheckGroupVisibility", profiled);
+  return CheckGroupVisibility(GameObject(caller));
+}
+
+bool ECommand::CheckCaller(const GameObject& caller) {
+  (void)caller;
+  return true;
+}
+
+bool ECommand::CheckCallerDispatch(EGenericObject* caller) { return CheckCaller(GameObject(caller)); }

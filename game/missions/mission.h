@@ -74,6 +74,20 @@ class EMission {
     return true;
   }
   // --- end of vehicle monitors ---
+  // --- Issuing commands ---
+  // The game issues a command to a unit: told just before the command pushes the unit's actions
+  // and just after (single-player and host games only).
+  virtual void OnBeforeCommand(const char* command, EGenericObject* unit, EGenericObject* target) {
+    (void)command;
+    (void)unit;
+    (void)target;
+  }
+  virtual void OnAfterCommand(const char* command, EGenericObject* unit, EGenericObject* target) {
+    (void)command;
+    (void)unit;
+    (void)target;
+  }
+  // --- end of issuing commands ---
   // --- Squad role and rescue dog ---
   // A person marked Hidden (pursued or buried) was reached within 200; its mark is already
   // cleared.

@@ -162,6 +162,9 @@ class EVehicle : public EGenericObject, public TerrainMover {
   // The module's type, 0 without a module.
   int32_t GetFunctionType() const { return mFunction != nullptr ? mFunction->mType : 0; }
   bool IsHelicopter() const;
+  // The vehicle shows its fire (set when it became defect, cleared when it is cooled out or
+  // explodes).
+  bool IsShowingFire() const { return mOnFire; }
   // Back to base: the actions are cleared, the vehicle leaves the player's hands and returns to
   // base; in a campaign mission it comes back into action after mRedeployDelay.
   void Redeploy();

@@ -121,7 +121,7 @@ class FlatGround : public GridRayCaster {
 // A command of the panel, registered for the program's life.
 class Command : public ECommand {
  public:
-  explicit Command(const char* name) : ECommand(name) { Init(); }
+  explicit Command(const char* name) : ECommand(name) {}
 };
 
 // The commands that the person roles read from prototypes.

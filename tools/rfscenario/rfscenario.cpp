@@ -16,9 +16,9 @@
 // search whose hash differs from the expected one fails the run (exit 1); a file that cannot be
 // read or a bad line exits 2.
 //
-// Orders: "unit", "order", "run" and "expect" lines place named units, push actions on them by
-// class name and run simulation ticks (tools/rfscenario/rfscenario_orders.h); an expectation that
-// does not hold fails the run like a differing hash.
+// Orders: "unit", "order", "command", "run" and "expect" lines place named units, push actions on
+// them by class name or give them commands (tools/rfscenario/rfscenario_orders.h), and run
+// simulation ticks; an expectation that does not hold fails the run like a differing hash.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
       std::printf("scene %s\n", layout.c_str());
       continue;
     }
-    if (word == "unit" || word == "order" || word == "run" || word == "expect") {
+    if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command") {
       if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
       if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
       std::string error;

@@ -16,6 +16,9 @@
 #include "game/actions/move_action.h"
 #include "game/actions/redirect_actions.h"
 #include "game/actors/path.h"
+#include "game/commands/command.h"
+#include "game/commands/command_decision.h"
+#include "game/missions/mission.h"
 #include "game/actions/return_actions.h"
 #include "game/objects/generic_object.h"
 #include "game/routefinder/route_finder.h"
@@ -85,9 +88,11 @@ struct OrderRunner::Session : SceneGameSession {
   int64_t ticks = 0;
 };
 
-OrderRunner::OrderRunner(BuilderScene& scene) : mScene(scene), mSession(std::make_unique<Session>()) {
+OrderRunner::OrderRunner(BuilderScene& scene)
+    : mScene(scene), mSession(std::make_unique<Session>()), mCommands(std::make_unique<ECommandRegistry>()) {
   EnsureActionClassesRegistered();
   SetSceneGameSession(mSession.get());
+  ECommandRegistry::CreateAllCommands();
 }
 
 OrderRunner::~OrderRunner() {
@@ -149,6 +154,9 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     }
     return PushOrder(*named, className, line, error);
   }
+  // --- Commands ---
+  if (word == "command") return IssueCommand(line, error);
+  // --- end of commands ---
   if (word == "run") {
     int ticks = 0;
     if (!(line >> ticks) || ticks < 0 || ticks > 1000000) {
@@ -243,6 +251,21 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       return true;
     }
     // --- end of traffic redirection ---
+    // --- Commands ---
+    if (what == "issued" || what == "refused") {
+      std::string command;
+      if (!(line >> command)) {
+        error = "expect NAME issued|refused COMMAND";
+        return false;
+      }
+      ++mExpectations;
+      const auto found = named->commands.find(command);
+      const bool held = found != named->commands.end() && found->second == (what == "issued");
+      std::printf("expect %s %s %s: %s\n", name.c_str(), what.c_str(), command.c_str(), held ? "held" : "NOT HELD");
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of commands ---
     if (what != "state") {
       error = "expect needs NAME state N, or NAME street, indicators or exit";
       return false;
@@ -257,6 +280,71 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
   error = "unknown line";
   return false;
 }
+
+// --- Commands ---
+// A named command for a named unit, on another named unit or at a position, the way the game
+// session's issue loop gives it to one selected unit: the command's target test, the mission's
+// permission, the mission's hook before, the push of the unit's actions, the hook after, and the
+// command's note that it was issued.
+bool OrderRunner::IssueCommand(std::istringstream& line, std::string& error) {
+  std::string unitName, commandName, where;
+  if (!(line >> unitName >> commandName >> where)) {
+    error = "a command needs NAME COMMAND @TARGET|X Y Z [CHILD]";
+    return false;
+  }
+  Named* named = Find(unitName);
+  if (named == nullptr) {
+    error = "no unit of that name";
+    return false;
+  }
+  ECommand* command = ECommandRegistry::Find(commandName.c_str());
+  if (command == nullptr) {
+    error = "no command of that name";
+    return false;
+  }
+  EGenericObject* target = nullptr;
+  eng::Vec4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  if (where.size() > 1 && where[0] == '@') {
+    Named* other = Find(where.substr(1));
+    if (other == nullptr) {
+      error = "no target unit of that name";
+      return false;
+    }
+    target = other->unit;
+    position = {target->mPosition.x, target->mPosition.y, target->mPosition.z, 1.0f};
+  } else {
+    std::string y, z;
+    if (!Number(where, position.x) || !(line >> y >> z) || !Number(y, position.y) || !Number(z, position.z)) {
+      error = "a command's position needs X Y Z";
+      return false;
+    }
+  }
+  int32_t child = 0;
+  if (std::string word; line >> word) child = std::atoi(word.c_str());
+  SetCursorPosition(position);
+  EGenericObject* unit = named->unit;
+  const char* name = command->GetName().GetText();
+  EMission* mission = GetSceneGameSession().GetMission();
+  const char* refusal = nullptr;
+  if (!command->CheckTargetFiltered(unit, target, child)) {
+    refusal = "its target test";
+  } else if (mission != nullptr && !mission->IsCommandAllowed(name, unit, target)) {
+    refusal = "the mission";
+  }
+  named->commands[commandName] = refusal == nullptr;
+  if (refusal != nullptr) {
+    std::printf("command %s for %s: refused by %s\n", name, unitName.c_str(), refusal);
+    return true;
+  }
+  if (mission != nullptr) mission->OnBeforeCommand(name, unit, target);
+  command->PushActionsDispatch(unit, target, child);
+  if (mission != nullptr) mission->OnAfterCommand(name, unit, target);
+  command->OnIssued(unit, target, child);
+  std::printf("command %s for %s: issued, %d actions queued\n", name, unitName.c_str(),
+              static_cast<int>(unit->GetActionList().GetCount()));
+  return true;
+}
+// --- end of commands ---
 
 // The table of orders: how a class's Init arguments are read from a scenario line.
 bool OrderRunner::PushOrder(Named& named, const std::string& className, std::istringstream& args,

@@ -37,6 +37,11 @@
 //                                                          (EActionMove with the lane flag off),
 //                                                          within 70 of it and 20 degrees of its
 //                                                          direction
+// Commands (every command of the game's table, as the session's issue loop gives one to a unit):
+//   command NAME COMMAND @TARGET [CHILD]                   on the named unit
+//   command NAME COMMAND X Y Z [CHILD]                     at a position (no target object)
+//   expect NAME issued|refused COMMAND                     the unit's last such command was issued
+//                                                          or refused (target test or mission)
 #pragma once
 
 #include <cstdint>
@@ -49,6 +54,7 @@
 #include "engine/math.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
 
+class ECommandRegistry;
 class EGenericObject;
 
 namespace rfscenario {
@@ -84,9 +90,11 @@ class OrderRunner {
     bool redirected = false;
     eng::Vec3 boxMin{}, boxMax{};  // the unit's box around its position
     // --- end of traffic redirection ---
+    std::map<std::string, bool> commands;  // whether the unit's last command of each name was issued
   };
   Named* Find(const std::string& name);
   bool PushOrder(Named& named, const std::string& className, std::istringstream& args, std::string& error);
+  bool IssueCommand(std::istringstream& line, std::string& error);
   void Tick();
 
   BuilderScene& mScene;
@@ -96,6 +104,7 @@ class OrderRunner {
   int mExpectations = 0;
   struct Session;
   std::unique_ptr<Session> mSession;
+  std::unique_ptr<ECommandRegistry> mCommands;  // the game's commands, made with the runner
 };
 
 }  // namespace rfscenario

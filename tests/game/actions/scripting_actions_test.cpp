@@ -96,7 +96,7 @@ class Peers : public SceneNetEvents {
 // A command that keeps how it was issued.
 class RecordingCommand : public ECommand {
  public:
-  explicit RecordingCommand(const char* name) : ECommand(name) { Init(); }
+  explicit RecordingCommand(const char* name) : ECommand(name) {}
   bool CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t parameter) override {
     (void)caller;
     (void)target;
@@ -107,8 +107,8 @@ class RecordingCommand : public ECommand {
   void PushActionsDispatch(EGenericObject* caller, EGenericObject* target, int32_t parameter) override {
     calls.push_back("object:" + Id(caller) + ":" + Id(target) + ":" + std::to_string(parameter));
   }
-  void PushActionsAtDispatch(EGenericObject* caller, EGenericObject* target, const eng::Vec4& position) override {
-    calls.push_back("at:" + Id(caller) + ":" + Id(target) + ":" + std::to_string(static_cast<int>(position.x)));
+  void PushActionsAtDispatch(EGenericObject* caller, const eng::Vec4& position) override {
+    calls.push_back("at:" + Id(caller) + ":" + std::to_string(static_cast<int>(position.x)));
   }
   static std::string Id(const EGenericObject* object) { return std::to_string(object != nullptr ? object->GetId() : -1); }
   bool accept = true;
@@ -712,7 +712,7 @@ TEST_F(Scripting, ACommandIsIssuedOnItsTargetOrAtItsPosition) {
   ASSERT_TRUE(at.InitAtPosition(person, "ScriptedOrder", {900.0f, 10.0f, 0.0f, 1.0f}));
   EXPECT_EQ(at.Update(), AR_FINISHED);
   EXPECT_EQ(command.calls,
-            (std::vector<std::string>{"at:" + RecordingCommand::Id(person) + ":" + RecordingCommand::Id(person) + ":900"}));
+            (std::vector<std::string>{"at:" + RecordingCommand::Id(person) + ":900"}));
   // The target is stored by its identifier.
   EActionExecuteCommand onCar;
   ASSERT_TRUE(onCar.Init(person, "ScriptedOrder", car, 3, false));

@@ -24,10 +24,7 @@ using scenetest::FakeObject;
 // A registered command of a group that counts the placements it cancelled.
 class TestCommand : public ECommand {
  public:
-  TestCommand(const char* name, int32_t group) : ECommand(name) {
-    mGroup = group;
-    Init();
-  }
+  TestCommand(const char* name, int32_t group) : ECommand(name) { mGroup = group; }
   void CancelPlacement() override { ++cancelled; }
   int cancelled = 0;
 };
@@ -717,9 +714,11 @@ TEST(CommandRegistryTest, FindsByNameIgnoringCaseAndForgetsDestroyedCommands) {
   {
     TestCommand command("ZzTestOnly", 9);
     EXPECT_EQ(ECommandRegistry::Find("zztestONLY"), &command);
-    TestCommand twin("ZZTESTONLY", 9);  // the first of a name stays
-    EXPECT_FALSE(twin.mRegistered);
-    EXPECT_EQ(ECommandRegistry::Find("ZzTestOnly"), &command);
+    {
+      TestCommand twin("ZZTESTONLY", 9);  // a later command of the name displaces the first
+      EXPECT_EQ(ECommandRegistry::Find("ZzTestOnly"), &twin);
+    }
+    EXPECT_EQ(ECommandRegistry::Find("ZzTestOnly"), &command);  // which returns when it goes
   }
   EXPECT_EQ(ECommandRegistry::Find("ZzTestOnly"), nullptr);
   EXPECT_EQ(ECommandRegistry::GetCount(), before);

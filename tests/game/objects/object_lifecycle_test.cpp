@@ -27,10 +27,7 @@ using objservices::Unit;
 // Registered commands of a group.
 class TestCommand : public ECommand {
  public:
-  TestCommand(const char* name, int32_t group) : ECommand(name) {
-    mGroup = group;
-    Init();
-  }
+  TestCommand(const char* name, int32_t group) : ECommand(name) { mGroup = group; }
 };
 struct Commands {
   TestCommand moveTo{"MoveTo", 1};

@@ -1,0 +1,57 @@
+#include "game/commands/command_table.h"
+
+#include "baselib/codepage.h"
+#include "game/commands/command.h"
+#include "game/commands/command_names.h"
+
+namespace {
+
+using Maker = ECommand* (*)();
+
+// A command class's row: the name of its row and how to make it.
+struct ClassRow {
+  const char* name;
+  Maker make;
+};
+
+// The command classes, by the name of their rows (each command's work adds its row here).
+constexpr ClassRow kClassRows[] = {
+    {nullptr, nullptr},
+};
+
+Maker FindMaker(const char* name) {
+  for (const ClassRow& row : kClassRows)
+    if (row.name != nullptr && BLAnsiCompareNoCase(row.name, name) == 0) return row.make;
+  return nullptr;
+}
+
+}  // namespace
+
+namespace command_table {
+
+ECommand* MakeRow(int row) {
+  if (row < 0 || row >= kCommandCount) return nullptr;
+  const char* name = kCommandNames[row];
+  if (Maker make = FindMaker(name)) return make();
+  return new ECommand(name);
+}
+
+bool HasClass(int row) { return row >= 0 && row < kCommandCount && FindMaker(kCommandNames[row]) != nullptr; }
+
+int FindRow(const char* name) {
+  if (name == nullptr) return -1;
+  for (int row = 0; row < kCommandCount; ++row)
+    if (BLAnsiCompareNoCase(kCommandNames[row], name) == 0) return row;
+  return -1;
+}
+
+}  // namespace command_table
+
+void ECommandRegistry::CreateBuiltinCommands() {
+  for (int row = 0; row < kBuiltinCommandCount; ++row) command_table::MakeRow(row);
+}
+
+void ECommandRegistry::CreateAllCommands() {
+  CreateBuiltinCommands();
+  for (int row = kBuiltinCommandCount; row < kCommandCount; ++row) command_table::MakeRow(row);
+}

@@ -1,0 +1,252 @@
+// commandicongen: paints the command panel's button pictures and the commands' cursors into the
+// build tree's media, deterministically:
+//   gui/Icons/Commands/btn_action-TOKEN{_disabled,,_over,_down}.dds   64 x 64, DXT1
+//   gui/Icons/Cursor/cur_TOKEN.dds                                    64 x 64, DXT5
+// for every command name of the game's table and every further token the commands load, plus
+// "missing.dds" in both folders. Each picture shows its token in capitals on a plate of its
+// state's colour (the cursor: an arrow over a small plate). File names are in lower case; the
+// data devices resolve names without regard to case.
+//
+//   commandicongen MEDIA_DIR
+#include <squish.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/commands/command_names.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSize = 64;
+
+// Tokens the commands load besides their own names (icons and cursors share the folders' rules).
+constexpr const char* kIconTokens[] = {"moveto",       "HQ",          "liftperson",    "shoot",       "arrest",
+                                       "redirect",     "throw",       "chainsaw",      "extinguisher", "firehose",
+                                       "grenade",      "jumppad",     "roadblock",     "cutter",      "drop",
+                                       "liftwithcrane", "lighton",    "lightoff",      "evacuatebuilding", "putintocar",
+                                       "evacuate",     "liftpersonrope", "gloves",     "Handcuffs",   "barrier",
+                                       "megaphone",    "handheldsignal"};
+constexpr const char* kCursorTokens[] = {"moveto",     "flytolanding", "calldog",      "liftperson",  "senddog",
+                                         "shoot",      "aimed",        "askperson",    "leadaway",    "grenade",
+                                         "throw",      "chainsaw",     "cutter",       "jumppad",     "placeroadblock",
+                                         "drop",       "liftwithcrane", "planate",     "lighton",     "lightoff",
+                                         "shipancor",  "aim",          "letdown",      "wateron",     "phc_evacuate",
+                                         "entercar",   "basketdown",   "basketup",     "enterbasket", "evacuate",
+                                         "liftpersonrope", "use_basket", "sendpeople", "releasearrested", "senddrone",
+                                         "senddronefw", "calldrone",   "calldronefw",  "EnterHouse"};
+
+// A 5 x 7 font of capitals, digits and the underscore: seven rows of five bits, the top row
+// first, the leftmost column in bit 4.
+struct Glyph {
+  char c;
+  uint8_t rows[7];
+};
+constexpr Glyph kFont[] = {
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
+    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}}, {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}}, {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}}, {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}}, {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}}, {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}},
+};
+
+const Glyph* FindGlyph(char c) {
+  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const Glyph& glyph : kFont)
+    if (glyph.c == upper) return &glyph;
+  return nullptr;
+}
+
+struct Rgba {
+  uint8_t r, g, b, a;
+};
+
+struct Picture {
+  std::vector<uint8_t> rgba = std::vector<uint8_t>(kSize * kSize * 4, 0);
+  void Set(int x, int y, Rgba c) {
+    if (x < 0 || y < 0 || x >= kSize || y >= kSize) return;
+    uint8_t* p = &rgba[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = c.a;
+  }
+  void Fill(int x0, int y0, int x1, int y1, Rgba c) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) Set(x, y, c);
+  }
+};
+
+// The token in lines of at most `perLine` characters, broken before capitals where a word ends,
+// else where the line is full.
+std::vector<std::string> Lines(const std::string& token, size_t perLine) {
+  std::vector<std::string> words;
+  for (size_t i = 0; i < token.size(); ++i) {
+    const bool startsWord = i == 0 || (std::isupper(static_cast<unsigned char>(token[i])) &&
+                                       !std::isupper(static_cast<unsigned char>(token[i - 1])));
+    if (startsWord || words.empty()) words.emplace_back();
+    words.back() += token[i];
+  }
+  std::vector<std::string> lines;
+  for (std::string word : words) {
+    while (!word.empty()) {
+      if (!lines.empty() && lines.back().size() + word.size() <= perLine) {
+        lines.back() += word;
+        word.clear();
+      } else if (word.size() <= perLine) {
+        lines.push_back(word);
+        word.clear();
+      } else {
+        lines.push_back(word.substr(0, perLine));
+        word = word.substr(perLine);
+      }
+    }
+  }
+  return lines;
+}
+
+// Draws the text centred in the box (x0, y0)-(x1, y1), one pixel per font dot.
+void DrawText(Picture& picture, const std::string& token, int x0, int y0, int x1, int y1, Rgba ink, Rgba shadow) {
+  const size_t perLine = static_cast<size_t>((x1 - x0 + 1) / 6);
+  const std::vector<std::string> lines = Lines(token, std::max<size_t>(perLine, 1));
+  const int lineHeight = 9;
+  const int height = static_cast<int>(lines.size()) * lineHeight - 2;
+  int y = y0 + std::max(0, (y1 - y0 - height) / 2);
+  for (const std::string& line : lines) {
+    const int width = static_cast<int>(line.size()) * 6 - 1;
+    int x = x0 + std::max(0, (x1 - x0 - width) / 2);
+    for (char c : line) {
+      if (const Glyph* glyph = FindGlyph(c)) {
+        for (int row = 0; row < 7; ++row)
+          for (int column = 0; column < 5; ++column)
+            if ((glyph->rows[row] & (0x10 >> column)) != 0) {
+              picture.Set(x + column + 1, y + row + 1, shadow);
+              picture.Set(x + column, y + row, ink);
+            }
+      }
+      x += 6;
+    }
+    y += lineHeight;
+  }
+}
+
+// The button of a state: 0 disabled, 1 normal, 2 mouse over, 3 pressed.
+Picture Button(const std::string& token, int state) {
+  static constexpr Rgba kPlates[4] = {{96, 96, 96, 255}, {32, 72, 150, 255}, {56, 110, 200, 255}, {20, 44, 96, 255}};
+  static constexpr Rgba kRims[4] = {{150, 150, 150, 255}, {200, 210, 230, 255}, {255, 230, 120, 255}, {120, 140, 180, 255}};
+  Picture picture;
+  picture.Fill(0, 0, kSize, kSize, kRims[state]);
+  picture.Fill(2, 2, kSize - 2, kSize - 2, kPlates[state]);
+  const int offset = state == 3 ? 1 : 0;
+  const Rgba ink = state == 0 ? Rgba{190, 190, 190, 255} : Rgba{255, 255, 255, 255};
+  DrawText(picture, token, 2 + offset, 3 + offset, kSize - 2, kSize - 3, ink, Rgba{0, 0, 0, 255});
+  return picture;
+}
+
+// The cursor: a white arrow with a dark rim at the top-left, the token on a plate below it.
+Picture Cursor(const std::string& token) {
+  Picture picture;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x <= y / 2 + y / 4 && x < 16; ++x) {
+      const bool rim = x == 0 || x == y / 2 + y / 4 || y == 19;
+      picture.Set(x, y, rim ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255});
+    }
+  picture.Fill(4, 22, kSize, kSize, Rgba{0, 0, 0, 160});
+  DrawText(picture, token, 5, 23, kSize - 1, kSize - 1, Rgba{255, 220, 90, 255}, Rgba{0, 0, 0, 255});
+  return picture;
+}
+
+bool WriteDxt(const fs::path& path, const Picture& picture, bool alpha) {
+  const int flags = (alpha ? squish::kDxt5 : squish::kDxt1) | squish::kColourIterativeClusterFit;
+  const int bytes = squish::GetStorageRequirements(kSize, kSize, flags);
+  std::vector<uint8_t> blocks(static_cast<size_t>(bytes));
+  squish::CompressImage(picture.rgba.data(), kSize, kSize, blocks.data(), flags);
+  uint32_t header[32] = {};
+  std::memcpy(&header[0], "DDS ", 4);
+  header[1] = 124;                                  // header size
+  header[2] = 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000;  // caps, height, width, pixel format, linear size
+  header[3] = kSize;
+  header[4] = kSize;
+  header[5] = static_cast<uint32_t>(bytes);
+  header[19] = 32;   // pixel format size
+  header[20] = 0x4;  // four-cc
+  std::memcpy(&header[21], alpha ? "DXT5" : "DXT1", 4);
+  header[27] = 0x1000;  // texture
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(header), sizeof(header));
+  out.write(reinterpret_cast<const char*>(blocks.data()), bytes);
+  return static_cast<bool>(out);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: commandicongen MEDIA_DIR\n");
+    return 2;
+  }
+  const fs::path icons = fs::path(argv[1]) / "gui" / "Icons" / "Commands";
+  const fs::path cursors = fs::path(argv[1]) / "gui" / "Icons" / "Cursor";
+  std::error_code error;
+  fs::create_directories(icons, error);
+  fs::create_directories(cursors, error);
+  // Tokens by their lower-case file names; the first spelling met is the one shown.
+  std::vector<std::string> iconTokens(kCommandNames, kCommandNames + kCommandCount);
+  std::vector<std::string> cursorTokens = iconTokens;
+  iconTokens.insert(iconTokens.end(), std::begin(kIconTokens), std::end(kIconTokens));
+  cursorTokens.insert(cursorTokens.end(), std::begin(kCursorTokens), std::end(kCursorTokens));
+  static constexpr const char* kSuffixes[4] = {"_disabled", "", "_over", "_down"};
+  std::set<std::string> done;
+  for (const std::string& token : iconTokens) {
+    if (!done.insert(Lower(token)).second) continue;
+    for (int state = 0; state < 4; ++state) {
+      const fs::path file = icons / ("btn_action-" + Lower(token) + kSuffixes[state] + ".dds");
+      if (!WriteDxt(file, Button(token, state), false)) {
+        std::fprintf(stderr, "commandicongen: cannot write %s\n", file.string().c_str());
+        return 1;
+      }
+    }
+  }
+  done.clear();
+  for (const std::string& token : cursorTokens) {
+    if (!done.insert(Lower(token)).second) continue;
+    const fs::path file = cursors / ("cur_" + Lower(token) + ".dds");
+    if (!WriteDxt(file, Cursor(token), true)) {
+      std::fprintf(stderr, "commandicongen: cannot write %s\n", file.string().c_str());
+      return 1;
+    }
+  }
+  if (!WriteDxt(icons / "missing.dds", Button("?", 0), false) || !WriteDxt(cursors / "missing.dds", Cursor("?"), true)) {
+    std::fprintf(stderr, "commandicongen: cannot write the missing pictures\n");
+    return 1;
+  }
+  return 0;
+}
