@@ -36,6 +36,10 @@ bool IsHouseWall(const Rgb& c) {
   return c.r > 180 && c.g > 160 && c.b > 110 && c.b < 215 && c.r - c.b > 20 && c.r >= c.g;
 }
 
+// The terracotta of the houses' roof tiles in daylight: redder than the dirt, less deep than the
+// fire engine's red.
+bool IsRoofTile(const Rgb& c) { return c.r > 150 && c.g > 50 && c.g < 130 && c.b < 100 && c.r - c.g > 80; }
+
 // The flames' glow: pale yellow brighter than any lit wall, roof, car or sky of the map and
 // clearly warmer than white (the flames are added onto the lit roof).
 bool IsFlameGlow(const Rgb& c) { return c.r >= 245 && c.g >= 195 && c.r - c.b >= 20 && c.r + c.g + c.b >= 680; }
@@ -175,7 +179,7 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
   int middleWalls = 0;
   for (int k = 0; k < width * height; ++k) {
     const Rgb c{pixels[3 * k], pixels[3 * k + 1], pixels[3 * k + 2]};
-    if (IsHouseWall(c)) {
+    if (IsHouseWall(c) || IsRoofTile(c)) {
       ++walls;
       // The middle house stands in the upper middle of the start view.
       const int x = k % width;
@@ -192,8 +196,9 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
   }
   stbi_image_free(pixels);
   EXPECT_GT(colours, 500);
-  // The houses are drawn: a tenth of the picture is wall (the bare ground has about 3 %), and
-  // the middle house fills most of its place in the view (121 x 121 pixels).
+  // The houses are drawn: a tenth of the picture is wall or roof (the bare ground has about 3 %
+  // of the wall's colour), and the middle house fills most of its place in the view (121 x 121
+  // pixels of roof, wall and windows).
   EXPECT_GT(walls, width * height * 7 / 100);
   EXPECT_GT(middleWalls, 121 * 121 * 6 / 10);
 

@@ -187,9 +187,9 @@ TEST_F(DefaultMap, LoadsIntoAnEmptySceneAtNoon) {
   EXPECT_EQ(scene_->GetActorCount(), 0);
   EXPECT_EQ(scene_->GetTimeOfDay(), (SceneTime{12, 0, 0}));
   for (int k = 0; k < 513 * 513; k += 4099) EXPECT_EQ(scene_->mHeights[k], 20000);
-  EXPECT_TRUE(scene_->mTerrainTextureFile.IsEmpty());
-  // Without a name of its own the map is drawn with the default texture set.
-  EXPECT_EQ(scene_->GetTerrainTextureUrl(), BLWString(EScene::kDefaultTerrainTextureSet));
+  // The map is drawn with its own ground: meadow without the sample ground's track.
+  EXPECT_STREQ(scene_->mTerrainTextureFile.GetText(), "mod:/maps/default/meadow.duz");
+  EXPECT_EQ(scene_->GetTerrainTextureUrl(), BLWString(u"mod:/maps/default/meadow.duz"));
   EXPECT_EQ(scene_->mMapOuterBoundaries.GetPointCount(), 0);
   EXPECT_FLOAT_EQ(scene_->mCameraStartPos.y, -4400.0f);
   EXPECT_FLOAT_EQ(scene_->mCameraStartPos.z, 3100.0f);

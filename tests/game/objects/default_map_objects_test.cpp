@@ -53,8 +53,10 @@ TEST_F(DefaultMapObjects, LoadsItsBundledObjects) {
       {"mod:Prototypes/Persons/Civil/woman01.zqp", 1},        {"mod:Prototypes/Persons/Civil/kid01.zqp", 1},
       {"mod:Prototypes/Objects/Trees/tree01.zqp", 2},         {"mod:Prototypes/Objects/Trees/tree02.zqp", 1},
       {"mod:Prototypes/Objects/Street/hydrant.zqp", 1},       {"mod:Prototypes/Objects/Street/trashcan.zqp", 1},
-      {"mod:Prototypes/Objects/Misc/crate.zqp", 1},          {"mod:Prototypes/Objects/Street/streetlamp01.zqp", 2},
-      {"mod:Prototypes/Objects/Misc/window01.zqp", 4}};
+      {"mod:Prototypes/Objects/Misc/crate.zqp", 1},          {"mod:Prototypes/Objects/Street/streetlamp01.zqp", 4},
+      {"mod:Prototypes/Objects/Misc/window01.zqp", 4},       {"mod:Prototypes/Persons/Animals/dog01.zqp", 1},
+      {"mod:Prototypes/Persons/Animals/cat01.zqp", 1},       {"mod:Prototypes/Persons/Animals/pigeon01.zqp", 2},
+      {"mod:Prototypes/Persons/Animals/deer01.zqp", 1}};
   std::map<std::string, int> prototypes;
   int burning = 0;
   for (int32_t id = 0; id < 1000; ++id) {
