@@ -53,6 +53,7 @@ constexpr int kRoofX0 = 180, kRoofX1 = 380, kRoofY0 = 60, kRoofY1 = 200;
 constexpr int kSkyX0 = 150, kSkyX1 = 450, kSkyY1 = 105;
 
 struct FireSeen {
+  bool read = false;  // the bytes were a whole picture
   int flames = 0;
   int smoke = 0;
 };
@@ -67,6 +68,7 @@ FireSeen CountFire(const std::string& png) {
   unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
                                                 static_cast<int>(png.size()), &width, &height, &channels, 3);
   if (pixels == nullptr) return seen;
+  seen.read = true;
   for (int y = 0; y < std::min(height, kRoofY1); ++y) {
     for (int x = 0; x < std::min(width, kSkyX1); ++x) {
       const size_t k = 3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
@@ -144,6 +146,8 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
         fireShot = Newest(pictures);
         fireBytes = testsupport::ReadFileBytes<std::string>(fireShot).value_or(std::string());
         fire = CountFire(fireBytes);
+        // A picture still being written reads short: it is looked at again.
+        if (!fire.read) looked = 0;
         return fire.flames >= kFlamePixels && fire.smoke >= kSmokePixels;
       });
   const std::vector<std::string> log = program.Log();

@@ -3198,6 +3198,26 @@ bool WriteFootpath(const std::string& path) {
   for (float y = 70; y < 280; y += 70) model.Box(joint, {-70, y - 2, 5}, {70, y + 2, 5.8f});
   return model.Write(path, "footpath01");
 }
+// "Objects/Street/trafficlight01", the default map's traffic light: the same pole and housing,
+// a white-edged back plate, and the three lenses tinted red, amber and green so that they read
+// as a traffic light in daylight too (the prototype's lamps glow in front of them).
+bool WriteStreetTrafficLight(const std::string& path) {
+  GameModel model;
+  const int body = model.Paint("trafficlight01", 0.16f, 0.17f, 0.18f, 0.7f);
+  const int plate = model.Paint("trafficlight01 plate", 0.9f, 0.9f, 0.88f, 0.6f);
+  model.Upright(body, 0, 0, 0, 335, 6, 6, 8);
+  model.Box(plate, {4, -26, 212}, {8, 26, 338});
+  model.Box(body, {6, -18, 220}, {30, 18, 330});
+  const struct {
+    float z, r, g, b;
+  } lenses[] = {{310, 0.75f, 0.12f, 0.08f}, {275, 0.85f, 0.55f, 0.08f}, {240, 0.12f, 0.65f, 0.25f}};
+  for (const auto& lens : lenses) {
+    const int m = model.Paint("trafficlight01 lens", lens.r, lens.g, lens.b, 0.2f);
+    model.Box(m, {30, -12, lens.z - 12}, {33, 12, lens.z + 12});
+    model.Box(body, {30, -15, lens.z + 16}, {42, 15, lens.z + 19});  // the visor
+  }
+  return model.Write(path, "trafficlight01");
+}
 // --- end of street furniture ---
 
 // The models of the bundled prototypes, under `dir` ("Models/" of the media folder), in the
@@ -3260,8 +3280,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
        WriteTree(dir + "/Objects/Trees/tree01_fbrnd.glb", "tree01_fbrnd", Burn::Full);
   ok = ok && WriteSwayingTree(dir + "/Objects/Trees/tree02.glb");
   ok = ok && WriteHydrant(dir + "/Objects/Street/hydrant.glb") && WriteStreetLamp(dir + "/Objects/Street/streetlamp01.glb");
-  // The traffic light of the default map's crossing: the pole with its three lenses.
-  ok = ok && WriteTrafficLight(dir + "/Objects/Street/trafficlight01.glb");
+  // The traffic light of the default map's crossing.
+  ok = ok && WriteStreetTrafficLight(dir + "/Objects/Street/trafficlight01.glb");
   ok = ok && WriteStreet(dir + "/Objects/Street/street01.glb") && WriteFootpath(dir + "/Objects/Street/footpath01.glb");
   ok = ok && WriteShop(dir + "/OpenHouses/Shop");
   // Persons: the humanoid bodies, the paramedic pair and the default clip set.
