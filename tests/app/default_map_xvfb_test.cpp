@@ -158,6 +158,8 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
   EXPECT_FALSE(HasLine(log, "?Load scene failed"));
   // Every object's model is there to draw: the program's build makes the models it reads.
   EXPECT_FALSE(HasLine(log, "!Model not found"));
+  // The traffic lights at the crossing find the stop lines the map gives them.
+  EXPECT_FALSE(HasLine(log, "No virtual object"));
 
   ASSERT_GE(found.size(), 3u) << "too few screenshots in " << home.Root() / "pictures";
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {

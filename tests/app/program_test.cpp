@@ -115,7 +115,8 @@ TEST(Program, SecondInstanceEndsAtOnceAndLeavesTheFirstsLogAlone) {
 
 // --- The default map ---
 // "zun -game default" reads the default map the build makes (it lives in a folder of its own
-// name) into the scene, and the ground takes the map's heights.
+// name) into the scene, and the ground takes the map's heights; its traffic lights find their
+// stop lines.
 TEST(Program, GameDefaultLoadsTheDefaultMap) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
@@ -134,6 +135,8 @@ TEST(Program, GameDefaultLoadsTheDefaultMap) {
   EXPECT_GT(actors, 0);
   EXPECT_TRUE(has("Ground of mod:/maps/default.zqm: 513 x 513 heights"));
   EXPECT_FALSE(has("?Load scene failed"));
+  // The traffic lights at the crossing find the stop lines the map gives them.
+  EXPECT_FALSE(has("No virtual object"));
 }
 
 // "switchmod" while the default map runs: the prototypes and the fire materials are read anew
