@@ -440,7 +440,9 @@ TEST_F(SceneSave, AGroupRecordFilesOnlyTheLightsThatNameTheGroup) {
   ASSERT_NE(stray, nullptr);
   scene_->RemoveActor(stray);
   UpdateTrafficLightGroups(*scene_);
-  EXPECT_EQ(scene_->mTrafficLightGroups.FindValue(7)->mPhases.GetCount(), 1);
+  const TrafficLightGroup* after = scene_->mTrafficLightGroups.FindValue(7);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->mPhases.GetCount(), 1);
 }
 
 // --- Damaged archives ---
