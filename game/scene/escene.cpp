@@ -401,8 +401,10 @@ void EScene::RemoveActor(Actor* actor) {
     routeFinder.RemoveStreet(actor, true);
   } else if (kind == AK_FIRE_OBJECT) {
     mActiveFireObjects.Remove(actor);
-    // Unless the whole scene goes (the holders may be gone already).
-    if (EFireObject* fire = ToFireObject(actor); fire != nullptr && !mClearing) ForgetFireObject(mGenericObjects, *fire);
+    // Unless the whole scene goes (the holders may be gone already). Asked by type, not by kind:
+    // a stand-in of another class may carry the fire-object kind.
+    if (auto* fire = dynamic_cast<EFireObject*>(actor); fire != nullptr && !mClearing)
+      ForgetFireObject(mGenericObjects, *fire);
   }
 
   mGrid.RemoveObject(actor, true);
