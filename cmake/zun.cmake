@@ -76,15 +76,9 @@ function(zun_test_files_filter out)
   set(${out} "zun-files=${joined}" PARENT_SCOPE)
 endfunction()
 
-# zun_test_group(NAME program source... DEPS lib...): the object library NAME for the group's
+# zun_test_group(NAME program source... DEPS lib...): the object library NAME with the group's
 # sources, linked into the test program. A source another group of the same program already
 # compiles is left to that group (a shared helper, such as a test environment, is linked once).
-# Where the group's sources are compiled is decided once every group is declared
-# (zun_test_place_groups): a group that gains compile definitions, options or include folders of
-# its own compiles them itself; every other group's sources join the program's shared object
-# library, PROGRAM_objects, whose unity batches then span groups (a test compile unit costs mostly
-# what it reads and instantiates from the headers, so a group of one file would otherwise pay that
-# alone). Until then the group holds only an empty source.
 function(zun_test_group name program)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   set(own_sources "")
@@ -96,54 +90,15 @@ function(zun_test_group name program)
       set_property(GLOBAL APPEND PROPERTY ZUN_TEST_PROGRAM_SOURCES_${program} ${absolute})
     endif()
   endforeach()
-  add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/tests/support/empty_group.cpp)
+  add_library(${name} OBJECT ${own_sources})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_link_libraries(${name} PRIVATE zun_test_options)
-  set_target_properties(${name} PROPERTIES ZUN_GROUP_SOURCES "${own_sources}"
-    ZUN_GROUP_PROGRAM ${program})
-  set_property(GLOBAL APPEND PROPERTY ZUN_TEST_GROUPS ${name})
+  zun_test_target(${name})
   if(NOT TARGET ${program})
     add_executable(${program} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
     zun_test_target(${program})
     set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-    add_library(${program}_objects OBJECT ${CMAKE_SOURCE_DIR}/tests/support/empty_group.cpp)
-    zun_test_target(${program}_objects)
-    # A test unit costs mostly the headers it reads and instantiates: a batch of sixteen test
-    # files compiles in two thirds of the time of two batches of eight.
-    set_target_properties(${program}_objects PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
-    target_link_libraries(${program} PRIVATE ${program}_objects)
   endif()
   target_link_libraries(${program} PRIVATE ${name})
-endfunction()
-
-# zun_test_place_groups(): puts each group's sources where zun_test_group says, once every test
-# folder is read (the end of tests/CMakeLists.txt).
-function(zun_test_place_groups)
-  get_property(groups GLOBAL PROPERTY ZUN_TEST_GROUPS)
-  foreach(group IN LISTS groups)
-    get_target_property(sources ${group} ZUN_GROUP_SOURCES)
-    get_target_property(program ${group} ZUN_GROUP_PROGRAM)
-    set(own FALSE)
-    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
-      get_target_property(value ${group} ${property})
-      if(value)
-        set(own TRUE)
-      endif()
-    endforeach()
-    if(own OR NOT sources)
-      target_sources(${group} PRIVATE ${sources})
-      zun_test_target(${group})
-    else()
-      target_sources(${program}_objects PRIVATE ${sources})
-      # The group's libraries reach the shared sources through the group (an object library
-      # linked to an object library passes its usage requirements, not its objects).
-      target_link_libraries(${program}_objects PRIVATE ${group})
-      get_target_property(dependencies ${group} MANUALLY_ADDED_DEPENDENCIES)
-      if(dependencies)
-        add_dependencies(${program}_objects ${dependencies})
-      endif()
-    endif()
-  endforeach()
 endfunction()
 
 # zun_test_labels(NAME labels...): the labels of the tests CTest discovered into NAME_TESTS.
@@ -246,67 +201,4 @@ function(zun_targets_exist out)
     endif()
   endforeach()
   set(${out} TRUE PARENT_SCOPE)
-endfunction()
-
-# zun_keep_registrations_apart(): in a unity build, a library source that defines a console
-# command or variable at file scope, or includes a header that defines one inline, compiles on its
-# own. Such a definition registers itself when its object is linked, and a static library's object
-# is linked only when the program uses something of it: in a batch, the command would be linked
-# into every program that uses any file of the batch, and the registries (the console's command
-# list, the configuration it writes) would hold more than the program asked for. The variables
-# baselib/cvar.h defines inline are left out of that rule: every program that reads a registry
-# includes that header and so holds them anyway. A header is followed only where a source
-# includes it directly. Called once every target is declared (the end of the top
-# CMakeLists.txt); the sources are read when CMake configures.
-function(zun_keep_registrations_apart)
-  if(NOT CMAKE_UNITY_BUILD)
-    return()
-  endif()
-  set(definition "^[ \t]*(static[ \t]+|inline[ \t]+)?(BLConsoleCommand|BLCVar)[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*[({;]")
-  file(GLOB_RECURSE headers RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/*.h)
-  set(registering_headers "")
-  foreach(header IN LISTS headers)
-    if(header MATCHES "^(build|tests|bench|fuzz)/" OR header STREQUAL "baselib/cvar.h")
-      continue()
-    endif()
-    file(STRINGS ${CMAKE_SOURCE_DIR}/${header} registrations LIMIT_COUNT 1 REGEX "${definition}")
-    if(registrations)
-      string(REPLACE "." "\\." header ${header})
-      list(APPEND registering_headers ${header})
-    endif()
-  endforeach()
-  list(JOIN registering_headers "|" registering_headers)
-  set(pattern "${definition}")
-  if(registering_headers)
-    string(APPEND pattern "|^[ \t]*#[ \t]*include[ \t]*\"(${registering_headers})\"")
-  endif()
-  set(folders ${CMAKE_SOURCE_DIR})
-  while(folders)
-    list(POP_FRONT folders folder)
-    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-    list(APPEND folders ${subfolders})
-    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS targets)
-      get_target_property(type ${target} TYPE)
-      if(NOT type STREQUAL "STATIC_LIBRARY")
-        continue()
-      endif()
-      get_target_property(sources ${target} SOURCES)
-      get_target_property(source_folder ${target} SOURCE_DIR)
-      foreach(source IN LISTS sources)
-        if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
-          continue()
-        endif()
-        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_folder})
-        if(NOT EXISTS ${path})
-          continue()
-        endif()
-        file(STRINGS ${path} registrations LIMIT_COUNT 1 REGEX "${pattern}")
-        if(registrations)
-          set_source_files_properties(${path} TARGET_DIRECTORY ${target}
-            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-        endif()
-      endforeach()
-    endforeach()
-  endwhile()
 endfunction()

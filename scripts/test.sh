@@ -23,10 +23,10 @@ export CCACHE_NOHASHDIR=1
 # The tests read a precompiled header, which the cache keeps only with this sloppiness.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
-# Both builds compile in unity batches (a third of the cost of compiling file by file); a library
-# source that registers console commands or variables compiles on its own even then (cmake/zun.cmake,
-# zun_keep_registrations_apart). ZUN_UNITY=OFF compiles the sanitizer build file by file, which
-# shows a missing include.
+# The optimised build compiles in unity batches (a third of the cost of compiling file by file).
+# The sanitizer build compiles file by file unless ZUN_UNITY=ON: in a batch, a library's
+# self-registering commands and variables are linked wherever any file of their batch is, which
+# the tests of the console's registries see.
 #
 # Every test program links most of the game, so the sanitizer build is kept small: line tables
 # only (enough for the sanitizers' stack traces), compressed debug sections, the linker drops the
@@ -37,7 +37,7 @@ echo "test.sh: stage sanitizer build ($build)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUN_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -O1 -ffunction-sections -fdata-sections" \
   -DCMAKE_EXE_LINKER_FLAGS_DEBUG="-gz -Wl,--gc-sections -no-pie" -DZUN_BENCH=OFF \
-  -DZUN_UNITY="${ZUN_UNITY:-ON}"
+  -DZUN_UNITY="${ZUN_UNITY:-OFF}"
 cmake --build "$build" -j "$jobs"
 
 if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then

@@ -32,7 +32,7 @@ std::vector<std::string> gCalls;
 // A map opened with -game is shown (the scene's map-shown hook).
 bool gMapShown = false;
 bool gGameExists = false;
-bool gGameAppSceneExists = false;
+bool gSceneExists = false;
 bool gEditorExists = false;
 bool gFrontEndUp = false;
 bool gVideoAsleep = true;
@@ -111,7 +111,7 @@ void InstallRecorders() {
   RECORD_SERVICE(gui);
   RECORD_SERVICE(mission);
   RECORD(commands.createAll);
-  hooks.scene.exists = [] { return gGameAppSceneExists; };
+  hooks.scene.exists = [] { return gSceneExists; };
   RECORD(scene.update);
   RECORD(scene.updateEditorDisplay);
   RECORD(scene.updateEffects);
@@ -189,7 +189,7 @@ class GameAppTest : public ::testing::Test {
     eng::SetFrameLimit(0);
     gCalls.clear();
     gBound.clear();
-    gGameExists = gGameAppSceneExists = gEditorExists = gFrontEndUp = false;
+    gGameExists = gSceneExists = gEditorExists = gFrontEndUp = false;
     gMapShown = false;
     gVideoAsleep = true;
     gDuringGameUpdate = nullptr;
@@ -422,7 +422,7 @@ TEST_F(GameAppTest, GameSpeedKeysSetTheSpeedWhilePressed) {
 TEST_F(GameAppTest, GameStepFollowsTheFrontEnd) {
   TestGameApp app;
   ASSERT_TRUE(app.Init(LaunchMode::Game, ""));
-  gGameExists = gGameAppSceneExists = true;
+  gGameExists = gSceneExists = true;
 
   // Playing: the session, the scene and the route finder run, the world is active.
   gCalls.clear();
@@ -475,7 +475,7 @@ TEST_F(GameAppTest, GameStepFollowsTheFrontEnd) {
 TEST_F(GameAppTest, AMapShownWithoutASessionRunsTheSceneFrameAndTicksTheObjects) {
   TestGameApp app;
   ASSERT_TRUE(app.Init(LaunchMode::Game, ""));
-  gGameAppSceneExists = gMapShown = true;
+  gSceneExists = gMapShown = true;
   gCalls.clear();
   EXPECT_TRUE(app.UpdateGame());
   EXPECT_EQ(Filter(gCalls, {"scene.update", "scene.tickObjects", "scene.updateSounds", "scene.updateE",
@@ -509,7 +509,7 @@ TEST_F(GameAppTest, AMapShownWithoutASessionRunsTheSceneFrameAndTicksTheObjects)
 TEST_F(GameAppTest, EditorStepUpdatesTheSceneWithoutTouchingTheWorldFlag) {
   TestGameApp app;
   ASSERT_TRUE(app.Init(LaunchMode::Editor, ""));
-  gEditorExists = gGameAppSceneExists = true;
+  gEditorExists = gSceneExists = true;
   gFrontEndUp = true;  // ignored without a game session
   gVideoAsleep = false;
   gCalls.clear();
@@ -527,7 +527,7 @@ TEST_F(GameAppTest, EditorStepUpdatesTheSceneWithoutTouchingTheWorldFlag) {
 TEST_F(GameAppTest, FrameDrivesParticlesTilesAndTheToolkit) {
   TestGameApp app;
   ASSERT_TRUE(app.Init(LaunchMode::Game, ""));
-  gGameExists = gGameAppSceneExists = true;
+  gGameExists = gSceneExists = true;
   gCalls.clear();
   EXPECT_TRUE(app.Run());
   const std::vector<std::string> order = Filter(
@@ -541,7 +541,7 @@ TEST_F(GameAppTest, FrameDrivesParticlesTilesAndTheToolkit) {
   EXPECT_GT(Count(gCalls, "scene.uploadLoadedTiles"), 10);
 
   // Without a scene nothing is uploaded between the steps.
-  gGameAppSceneExists = false;
+  gSceneExists = false;
   gCalls.clear();
   EXPECT_TRUE(app.Run());
   EXPECT_EQ(Count(gCalls, "scene.uploadLoadedTiles"), 0);

@@ -15,7 +15,7 @@
 
 namespace {
 
-class WindowEventRecorder : public eng::EventListener {
+class Recorder : public eng::EventListener {
  public:
   void OnEvent(const eng::Event& event) override { events.push_back(event); }
   bool Saw(eng::EventType type) const {
@@ -67,7 +67,7 @@ class WindowedApplication : public ::testing::Test {
   }
 
   eng::Application app;
-  WindowEventRecorder recorder;
+  Recorder recorder;
 };
 
 TEST_F(WindowedApplication, OpensAWindowThatClearsToTheClearColour) {

@@ -19,7 +19,7 @@ namespace {
 using personworld::PrototypeTraits;
 
 // Records the samples animals play.
-class AnimalTestSounds : public PersonSounds {
+class Sounds : public PersonSounds {
  public:
   int PlayReason(const EPerson&, const char16_t*) override { return 0; }
   int PlaySample3D(const char16_t* url, const eng::Vec3&) override {
@@ -79,7 +79,7 @@ class Animals : public personworld::World {
     animal.StartPathMotion();
   }
 
-  AnimalTestSounds sounds;
+  Sounds sounds;
   std::unique_ptr<PersonPrototype> beast;
   std::unique_ptr<PersonPrototype> human;
   std::unique_ptr<PersonPrototype> rescueDog;

@@ -25,17 +25,17 @@ namespace {
 
 using personworld::PrototypeTraits;
 
-std::string SquadNarrow(const char16_t* url) {
+std::string Narrow(const char16_t* url) {
   std::string name;
   for (const char16_t* c = url; *c != 0; ++c) name += static_cast<char>(*c);
   return name;
 }
 
 // Records the role's sounds; a started sound plays until it is stopped.
-class SquadTestSounds : public SquadSounds {
+class Sounds : public SquadSounds {
  public:
   int Play(const char16_t* url, const eng::Vec3&, bool loop) override {
-    played.push_back(SquadNarrow(url) + (loop ? " loop" : ""));
+    played.push_back(Narrow(url) + (loop ? " loop" : ""));
     playing.push_back(next);
     return next++;
   }
@@ -180,7 +180,7 @@ class Squad : public personworld::World {
   }
 
   Mission squadMission;
-  SquadTestSounds sounds;
+  Sounds sounds;
   JetWorld jets;
   std::unique_ptr<PersonPrototype> dogPrototype;
   std::unique_ptr<PersonPrototype> unitPrototype;

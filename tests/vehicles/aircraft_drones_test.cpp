@@ -32,14 +32,14 @@ namespace {
 using vehicleworld::MakeVehiclePrototype;
 using vehicleworld::VehicleTraits;
 
-std::string DroneNarrow(const char16_t* url) {
+std::string Narrow(const char16_t* url) {
   std::string narrow;
   for (const char16_t* c = url; c != nullptr && *c != 0; ++c) narrow += static_cast<char>(*c);
   return narrow;
 }
 
 // Hands out new handles and records what plays, stops and moves.
-class DroneSounds : public VehicleSounds {
+class Sounds : public VehicleSounds {
  public:
   struct Played {
     std::string url;
@@ -49,12 +49,12 @@ class DroneSounds : public VehicleSounds {
   };
   int PlayLocal(const char16_t* url, const eng::Vec3& position, bool loop) override {
     (void)position;
-    played.push_back({DroneNarrow(url), next, true, loop});
+    played.push_back({Narrow(url), next, true, loop});
     return next++;
   }
   int PlaySharedLoop(const char16_t* url, const eng::Vec3& position) override {
     (void)position;
-    played.push_back({DroneNarrow(url), next, false, true});
+    played.push_back({Narrow(url), next, false, true});
     return next++;
   }
   void StopLocal(int handle) override { stopped.push_back(handle); }
@@ -163,7 +163,7 @@ class AircraftWorld : public vehicleworld::World {
               nullptr);
   }
 
-  DroneSounds sounds;
+  Sounds sounds;
   Hud hud;
   Mission mission;
   Session session;

@@ -31,21 +31,21 @@ namespace {
 using vehicleworld::MakeVehiclePrototype;
 using vehicleworld::VehicleTraits;
 
-std::string BridgeNarrow(const char16_t* text) {
+std::string Narrow(const char16_t* text) {
   std::string out;
   for (; text != nullptr && *text != 0; ++text) out.push_back(static_cast<char>(*text));
   return out;
 }
 
-class BridgeSounds : public VehicleSounds {
+class Sounds : public VehicleSounds {
  public:
   int PlayShared(const char16_t* url, const eng::Vec3& position) override {
-    played.push_back(BridgeNarrow(url));
+    played.push_back(Narrow(url));
     at.push_back(position);
     return next++;
   }
   int PlaySharedStartThenLoop(const char16_t* start, const char16_t* loop, const eng::Vec3& position) override {
-    played.push_back(BridgeNarrow(start) + "+" + BridgeNarrow(loop));
+    played.push_back(Narrow(start) + "+" + Narrow(loop));
     at.push_back(position);
     return next++;
   }
@@ -57,7 +57,7 @@ class BridgeSounds : public VehicleSounds {
   std::vector<int> stopped;
 };
 
-class BridgeLookup : public PrototypeLookup {
+class Lookup : public PrototypeLookup {
  public:
   Prototype* GetPrototype(const BLWString& fileName) override {
     asked.push_back(fileName.ToNarrow().GetText() != nullptr ? fileName.ToNarrow().GetText() : "");
@@ -68,7 +68,7 @@ class BridgeLookup : public PrototypeLookup {
   std::vector<std::string> asked;
 };
 
-class BridgeNetEvents : public SceneNetEvents {
+class NetEvents : public SceneNetEvents {
  public:
   void QueueRwLightAnimation(int32_t vehicleId, int32_t which) override { events.emplace_back(vehicleId, which); }
   std::vector<std::pair<int32_t, int32_t>> events;
@@ -134,7 +134,7 @@ class BridgeLayer : public vehicleworld::World {
     partPrototype = std::make_unique<Prototype>(0, BLWString(u"Objects"), BLWString(u"part"), BLWString(u"part.zqp"));
     segmentPrototype = std::make_unique<Prototype>(0, BLWString(u"Vehicles"), BLWString(u"ponton"),
                                                    BLWString(EVehicleFunctionBLF::kSegmentPrototype));
-    lookup.prototypes[BridgeNarrow(EVehicleFunctionBLF::kSegmentPrototype)] = segmentPrototype.get();
+    lookup.prototypes[Narrow(EVehicleFunctionBLF::kSegmentPrototype)] = segmentPrototype.get();
   }
   void TearDown() override {
     SetPrototypeLookup(nullptr);
@@ -182,8 +182,8 @@ class BridgeLayer : public vehicleworld::World {
     return condition();
   }
 
-  BridgeSounds sounds;
-  BridgeLookup lookup;
+  Sounds sounds;
+  Lookup lookup;
   std::unique_ptr<Prototype> partPrototype;
   std::unique_ptr<Prototype> segmentPrototype;
   bool installed = false;
@@ -219,7 +219,7 @@ TEST_F(BridgeLayer, PartsComeFromTheChildrenAndInstallNeedsBoatAndSegment) {
     if (supports == 2u) {
       EXPECT_EQ(blf->clips, (std::vector<std::string>{"out", "out", "in", "in"}));
     }
-    lookup.prototypes[BridgeNarrow(EVehicleFunctionBLF::kSegmentPrototype)] = segmentPrototype.get();
+    lookup.prototypes[Narrow(EVehicleFunctionBLF::kSegmentPrototype)] = segmentPrototype.get();
   }
 }
 
@@ -529,7 +529,7 @@ TEST_F(BridgeLayer, AStoredSegmentPrototypeOutsideItsDeviceIsNeverLoaded) {
   peek.ReadVec3(v);
   peek.ReadMat3(m);
   peek.ReadWString(name);
-  EXPECT_EQ(std::string(name.ToNarrow().GetText()), BridgeNarrow(EVehicleFunctionBLF::kSegmentPrototype));
+  EXPECT_EQ(std::string(name.ToNarrow().GetText()), Narrow(EVehicleFunctionBLF::kSegmentPrototype));
   // The same record with another name.
   struct Row {
     const char16_t* name;
@@ -539,7 +539,7 @@ TEST_F(BridgeLayer, AStoredSegmentPrototypeOutsideItsDeviceIsNeverLoaded) {
               {u"mod:Prototypes/Vehicles/TEC/fgrb_ponton_super.zqp", true, true},
               {u"", false, false}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(BridgeNarrow(row.name));
+    SCOPED_TRACE(Narrow(row.name));
     BLNetArchive record;
     record.WriteInt32(-2);
     record.WriteInt32(-1);
@@ -737,7 +737,7 @@ class Floodlight : public vehicleworld::World {
   }
 
   HostSession hostSession;
-  BridgeNetEvents netEvents;
+  NetEvents netEvents;
   std::unique_ptr<Prototype> mastPrototype;
 };
 

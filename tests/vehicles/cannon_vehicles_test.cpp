@@ -56,7 +56,7 @@ class JetWorld : public WaterJetEnvironment {
 };
 
 // Counts what the vehicles play and stop.
-class CannonSounds : public VehicleSounds {
+class Sounds : public VehicleSounds {
  public:
   int PlayLocal(const char16_t* url, const eng::Vec3& position, bool loop) override {
     (void)position;
@@ -159,7 +159,7 @@ class MonitorWorld : public vehicleworld::World {
   }
 
   JetWorld jets;
-  CannonSounds sounds;
+  Sounds sounds;
   std::unique_ptr<Prototype> cannonPart;
   std::vector<std::unique_ptr<VehiclePrototype>> prototypes;
   std::vector<std::unique_ptr<EVehicle>> shadows;

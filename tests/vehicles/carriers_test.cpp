@@ -29,7 +29,7 @@ namespace {
 using vehicleworld::MakeVehiclePrototype;
 using vehicleworld::VehicleTraits;
 
-std::string CarrierNarrow(const char16_t* text) {
+std::string Narrow(const char16_t* text) {
   const BLString narrow = BLWString(text).ToNarrow();
   return narrow.GetText() != nullptr ? narrow.GetText() : "";
 }
@@ -38,12 +38,12 @@ float HeadingDegrees(const eng::Mat3& rotation) {
   return std::atan2(rotation(1, 0), rotation(0, 0)) * eng::kRadToDeg;
 }
 
-class CarrierSounds : public VehicleSounds {
+class Sounds : public VehicleSounds {
  public:
   int PlayLocal(const char16_t* url, const eng::Vec3& position, bool loop) override {
     (void)position;
     (void)loop;
-    played.push_back(CarrierNarrow(url));
+    played.push_back(Narrow(url));
     return static_cast<int>(played.size());
   }
   std::vector<std::string> played;
@@ -89,7 +89,7 @@ class NetEvents : public SceneNetEvents {
   std::vector<std::pair<int32_t, int32_t>> carriers;
 };
 
-class CarrierLookup : public PrototypeLookup {
+class Lookup : public PrototypeLookup {
  public:
   Prototype* GetPrototype(const BLWString& fileName) override {
     auto found = prototypes.find(fileName.ToNarrow().GetText() != nullptr ? fileName.ToNarrow().GetText() : "");
@@ -139,8 +139,8 @@ class CarrierWorld : public vehicleworld::World {
     loaderModel = MakeVehiclePrototype(VehicleTraits().Name(u"fgr_rb_dozer"));
     boatUnit = MakeVehiclePrototype(VehicleTraits().TaskType(VT_FMB).Name(u"fmb"));
     loaderUnit = MakeVehiclePrototype(VehicleTraits().TaskType(VT_RL).Name(u"rl"));
-    lookup.prototypes[CarrierNarrow(EVehicleFunctionTFMB::kModelPrototype)] = boatModel.get();
-    lookup.prototypes[CarrierNarrow(EVehicleFunctionTRL::kModelPrototype)] = loaderModel.get();
+    lookup.prototypes[Narrow(EVehicleFunctionTFMB::kModelPrototype)] = boatModel.get();
+    lookup.prototypes[Narrow(EVehicleFunctionTRL::kModelPrototype)] = loaderModel.get();
     lookup.prototypes["mod:Prototypes/Vehicles/Fire Department/fmb.zqp"] = boatUnit.get();
     lookup.prototypes["mod:Prototypes/Vehicles/TEC/rl.zqp"] = loaderUnit.get();
     SceneGameSession::VehicleUnitEntry boat;
@@ -211,10 +211,10 @@ class CarrierWorld : public vehicleworld::World {
 
   CarrierSession session;
   CarrierMission mission;
-  CarrierSounds sounds;
+  Sounds sounds;
   RouteFinder routeFinder;
   NetEvents netEvents;
-  CarrierLookup lookup;
+  Lookup lookup;
   std::unique_ptr<VehiclePrototype> boatModel, loaderModel, boatUnit, loaderUnit;
   std::vector<std::unique_ptr<VehiclePrototype>> carriers;
 };
@@ -632,7 +632,7 @@ TEST_F(Carriers, LoadingWaitsRampAndWinchByCarrier) {
     EXPECT_TRUE(carrier->IsControllable());
     EXPECT_EQ(static_cast<int>(sounds.played.size()), row.winches);
     for (const std::string& sound : sounds.played) {
-      EXPECT_EQ(sound, CarrierNarrow(EVehicleFunctionCarrier::kWinchSound));
+      EXPECT_EQ(sound, Narrow(EVehicleFunctionCarrier::kWinchSound));
     }
     EXPECT_EQ(netEvents.log, row.events);
     if (model != nullptr) {

@@ -37,7 +37,7 @@ using vehicleworld::MakeVehiclePrototype;
 using vehicleworld::VehicleTraits;
 
 // Records what the siren asks of the sound layer; every started sound plays until stopped.
-class SignalSounds : public VehicleSignalSounds {
+class FakeSounds : public VehicleSignalSounds {
  public:
   struct Played {
     std::u16string url;
@@ -78,7 +78,7 @@ class SignalSounds : public VehicleSignalSounds {
 // The vehicles' sound lists ask the same sounds: what they stop is no longer heard.
 class AttachedSounds : public ObjectSounds {
  public:
-  explicit AttachedSounds(SignalSounds& sounds) : sounds_(sounds) {}
+  explicit AttachedSounds(FakeSounds& sounds) : sounds_(sounds) {}
   bool IsPlaying(uint32_t handle) const override { return sounds_.IsAudible(static_cast<int>(handle)); }
   void SetPosition(uint32_t handle, const eng::Vec3& position) override {
     sounds_.SetPosition(static_cast<int>(handle), position);
@@ -86,7 +86,7 @@ class AttachedSounds : public ObjectSounds {
   void Stop(uint32_t handle) override { sounds_.Stop(static_cast<int>(handle)); }
 
  private:
-  SignalSounds& sounds_;
+  FakeSounds& sounds_;
 };
 
 // Installs the object sounds for its lifetime.
@@ -258,7 +258,7 @@ class VehicleSignals : public vehicleworld::World {
   }
 
   HostingSession hostSession;
-  SignalSounds sounds;
+  FakeSounds sounds;
   Host host;
   RecordingNetEvents net;
   FlatView view;

@@ -30,14 +30,14 @@
 
 namespace {
 
-class FireRecordSession : public SceneGameSession {
+class Session : public SceneGameSession {
  public:
   bool Exists() const override { return exists; }
   bool exists = true;
 };
 
 // An editor whose history keeps the steps; its gate can be closed.
-class FireRecordEditor : public SceneEditor {
+class Editor : public SceneEditor {
  public:
   bool Exists() const override { return exists; }
   bool RecordsUndo() const override { return gate; }
@@ -58,7 +58,7 @@ class FireRecordEditor : public SceneEditor {
 };
 
 // A running mission that lets every fire start.
-class FireRecordMission : public SceneMission {
+class Mission : public SceneMission {
  public:
   bool Exists() const override { return true; }
 };
@@ -69,7 +69,7 @@ class Person : public EGenericObject {
   Person() : EGenericObject(AK_PERSON) {}
 };
 
-const char* const kRecordFlame =
+const char* const kFlame =
     "<birthrate value=\"40\"/><maxparticles count=\"16\"/><lifetime time=\"0.5\" variation=\"0\"/>";
 
 class FireRecords : public ptest::ParticleFixture, public testsupport::RecordFiles {
@@ -77,8 +77,8 @@ class FireRecords : public ptest::ParticleFixture, public testsupport::RecordFil
   void SetUp() override {
     ptest::ParticleFixture::SetUp();
     SetRecordFolder(root_);
-    WriteEmitter("fire_small", ptest::EffectXml({kRecordFlame}));
-    WriteEmitter("fire_large", ptest::EffectXml({kRecordFlame, kRecordFlame}));
+    WriteEmitter("fire_small", ptest::EffectXml({kFlame}));
+    WriteEmitter("fire_large", ptest::EffectXml({kFlame, kFlame}));
     SetSceneGameSession(&session_);
     SetSceneEditor(&editor_);
     SetSceneMission(&mission_);
@@ -123,9 +123,9 @@ class FireRecords : public ptest::ParticleFixture, public testsupport::RecordFil
     return copy;
   }
 
-  FireRecordSession session_;
-  FireRecordEditor editor_;
-  FireRecordMission mission_;
+  Session session_;
+  Editor editor_;
+  Mission mission_;
   std::unique_ptr<EScene> scene_;
 };
 
@@ -650,7 +650,7 @@ TEST_F(FireRecords, TheGizmoFollowsTheRadiiInTheEditor) {
   // The editor's frame: option bit 1 hides every gizmo.
   FireFrameDriver driver;
   editor_.exists = true;
-  struct Options : FireRecordEditor {
+  struct Options : Editor {
     uint32_t GetOptionBits() const override { return EFireObject::kHideGizmosOption; }
   };
   Options options;

@@ -18,9 +18,9 @@
 
 namespace {
 
-class VoiceUnit final : public EGenericObject {
+class Unit final : public EGenericObject {
  public:
-  explicit VoiceUnit(uint32_t kind, Prototype* prototype) : EGenericObject(kind, prototype) {}
+  explicit Unit(uint32_t kind, Prototype* prototype) : EGenericObject(kind, prototype) {}
 };
 
 class FakeVoiceHost final : public EVoiceResponseHost {
@@ -116,9 +116,9 @@ TEST_F(UnitVoicePlay, UnitsSpeakThroughTheSessionsTablesInTheirVoiceSet) {
   const auto woman = Person(1, 0);
   const auto kid = Person(2, 3);  // recordings only in folder 0
   const auto mute = Person(0, -1);
-  VoiceUnit speaker(AK_PERSON, woman.get());
-  VoiceUnit child(AK_PERSON, kid.get());
-  VoiceUnit silent(AK_PERSON, mute.get());
+  Unit speaker(AK_PERSON, woman.get());
+  Unit child(AK_PERSON, kid.get());
+  Unit silent(AK_PERSON, mute.get());
   child.mPosition = eng::Vec3{100.0f, 200.0f, 0.0f};
 
   // Without the session's tables nobody speaks.

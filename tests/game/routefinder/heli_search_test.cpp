@@ -24,9 +24,9 @@ namespace {
 
 constexpr int32_t kHeliId = 50;
 
-eng::Vec4 HeliP(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
+eng::Vec4 P(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
 
-RouterGeom HeliBox(const eng::Vec3& size, const eng::Vec3& at) {
+RouterGeom Box(const eng::Vec3& size, const eng::Vec3& at) {
   RouterGeom g;
   g.geomClass = 1;
   g.dimensions = size;
@@ -34,7 +34,7 @@ RouterGeom HeliBox(const eng::Vec3& size, const eng::Vec3& at) {
   return g;
 }
 
-std::vector<eng::Vec3> HeliSquare(float x0, float y0, float x1, float y1) {
+std::vector<eng::Vec3> Square(float x0, float y0, float x1, float y1) {
   return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
 }
 
@@ -48,7 +48,7 @@ class HeliSearch : public routertest::RecordForms {
     scene_ = std::make_unique<EScene>(false);
     routertest::SceneActor& actor = world_.Add(kHeliId, AK_VEHICLE, {0, 0, 0});
     actor.physics.collision = true;
-    actor.physics.geoms = {HeliBox({100, 40, 40}, {0, 0, 20})};
+    actor.physics.geoms = {Box({100, 40, 40}, {0, 0, 20})};
     actor.vehicle.helicopter = true;
     heli_ = new EGenericObject(AK_VEHICLE);
     heli_->mID = kHeliId;
@@ -73,7 +73,7 @@ class HeliSearch : public routertest::RecordForms {
   void AddAirborneHeli(int32_t id, const eng::Vec3& at, const eng::Vec3& size) {
     routertest::SceneActor& actor = world_.Add(id, AK_VEHICLE, at);
     actor.physics.collision = true;
-    actor.physics.geoms = {HeliBox(size, {0, 0, 0})};
+    actor.physics.geoms = {Box(size, {0, 0, 0})};
     actor.vehicle.helicopter = true;
     actor.vehicle.vehicleType = 16;
     actor.vehicle.airborne = true;
@@ -137,7 +137,7 @@ class HeliSearch : public routertest::RecordForms {
 // The direct route
 
 TEST_F(HeliSearch, AStartUnderOneUnitFromTheTargetSucceedsWithThePathUnchanged) {
-  auto search = Run(HeliP(0.5f, 0.4f));
+  auto search = Run(P(0.5f, 0.4f));
   EXPECT_EQ(search->GetState(), ERouterSearch::kSuccess);
   EXPECT_EQ(search->GetPath().GetNodeCount(), 0);
   ERouterPath out;
@@ -145,8 +145,8 @@ TEST_F(HeliSearch, AStartUnderOneUnitFromTheTargetSucceedsWithThePathUnchanged) 
 }
 
 TEST_F(HeliSearch, IgnoringObstaclesFliesTheFirstCurveWithTakeOffAndLanding) {
-  AddArea(100, HeliSquare(900, -300, 1100, 300));
-  auto search = Run(HeliP(2000, 0), ERouterHeliSearch::kIgnoreObstaclesFlag | ERouterHeliSearch::kLandingHeadingFlag, 0.0f);
+  AddArea(100, Square(900, -300, 1100, 300));
+  auto search = Run(P(2000, 0), ERouterHeliSearch::kIgnoreObstaclesFlag | ERouterHeliSearch::kLandingHeadingFlag, 0.0f);
   ASSERT_EQ(search->GetState(), ERouterSearch::kSuccess);
   EXPECT_FALSE(search->HasNoFlightMark());
   const ERouterPath& path = search->GetPath();
@@ -173,7 +173,7 @@ TEST_F(HeliSearch, ATargetBehindSwingsOutOnItsSide) {
   };
   const Case cases[] = {{"left", 300.0f, 1.0f}, {"right", -300.0f, -1.0f}};
   for (const Case& c : cases) {
-    auto search = Run(HeliP(-1000, c.targetY), 0, -1.0f, Pose(0, 0, 1200, 0));
+    auto search = Run(P(-1000, c.targetY), 0, -1.0f, Pose(0, 0, 1200, 0));
     ASSERT_EQ(search->GetState(), ERouterSearch::kSuccess) << c.name;
     const ERouterPath& path = search->GetPath();
     // Airborne: no take-off curve; the first curve is the four-point swing.
@@ -200,7 +200,7 @@ TEST_F(HeliSearch, FlightHeightAndTakeOffFollowTheStartHeightAndFlags) {
       {"flag 0x100", 0.0f, ERouterHeliSearch::kHighFlightFlag, 3, 1300.0f},
   };
   for (const Case& c : cases) {
-    auto search = Run(HeliP(3000, 0), c.flags, -1.0f, Pose(0, 0, c.startZ, 0));
+    auto search = Run(P(3000, 0), c.flags, -1.0f, Pose(0, 0, c.startZ, 0));
     ASSERT_EQ(search->GetState(), ERouterSearch::kSuccess) << c.name;
     EXPECT_EQ(search->GetPath().GetNodeCount(), c.nodes) << c.name;
     EXPECT_NEAR(MaxHeight(search->GetPath()), c.height, 1e-2f) << c.name;
@@ -212,9 +212,9 @@ TEST_F(HeliSearch, FlightHeightAndTakeOffFollowTheStartHeightAndFlags) {
 // Obstacles of the air
 
 TEST_F(HeliSearch, ANoFlightAreaInTheWayIsFlownRound) {
-  AddArea(100, HeliSquare(900, -300, 1100, 300));
-  AddArea(101, HeliSquare(900, 2000, 1100, 2200), "parking");
-  auto search = Run(HeliP(2000, 0), 0, -1.0f, Pose(0, 0, 1000, 0));
+  AddArea(100, Square(900, -300, 1100, 300));
+  AddArea(101, Square(900, 2000, 1100, 2200), "parking");
+  auto search = Run(P(2000, 0), 0, -1.0f, Pose(0, 0, 1000, 0));
   ASSERT_EQ(search->GetState(), ERouterSearch::kSuccess);
   EXPECT_TRUE(search->HasNoFlightMark());
   const ERouterPath& path = search->GetPath();
@@ -229,8 +229,8 @@ TEST_F(HeliSearch, ANoFlightAreaInTheWayIsFlownRound) {
 TEST_F(HeliSearch, ANoFlightAreaThatBlocksEveryWayAnswersTwo) {
   // The helicopter stands inside a closed ring of no-flight areas: no silhouette corner of the
   // area it stands in can be seen, so no waypoint leads out.
-  AddArea(100, HeliSquare(-500, -500, 500, 500));
-  auto search = Run(HeliP(3000, 0), 0, -1.0f, Pose(0, 0, 1000, 0));
+  AddArea(100, Square(-500, -500, 500, 500));
+  auto search = Run(P(3000, 0), 0, -1.0f, Pose(0, 0, 1000, 0));
   EXPECT_EQ(search->GetState(), ERouterSearch::kFailed);
   ERouterPath out;
   EXPECT_EQ(search->GetResult(out), ERouterSearch::kFailedNoFlight);
@@ -238,8 +238,8 @@ TEST_F(HeliSearch, ANoFlightAreaThatBlocksEveryWayAnswersTwo) {
 }
 
 TEST_F(HeliSearch, AnAreaOfAnotherNameIsNoObstacle) {
-  AddArea(100, HeliSquare(900, -300, 1100, 300), "forest");
-  auto search = Run(HeliP(2000, 0), 0, -1.0f, Pose(0, 0, 1000, 0));
+  AddArea(100, Square(900, -300, 1100, 300), "forest");
+  auto search = Run(P(2000, 0), 0, -1.0f, Pose(0, 0, 1000, 0));
   ASSERT_EQ(search->GetState(), ERouterSearch::kSuccess);
   EXPECT_EQ(search->GetPath().GetNodeCount(), 2);
   EXPECT_FALSE(search->HasNoFlightMark());
@@ -249,8 +249,8 @@ TEST_F(HeliSearch, ATargetInsideAnObstacleEndsShortOrWithThePreviousCurveOrFails
   // The route stops 1.2 u from the area, u = the 2D radius + 0.5.
   const float u = heli_->GetRadius2D() + 0.5f;
   {
-    AddArea(100, HeliSquare(1900, -200, 2100, 200));
-    auto search = Run(HeliP(2000, 0), 0, -1.0f, Pose(0, 0, 1000, 0));
+    AddArea(100, Square(1900, -200, 2100, 200));
+    auto search = Run(P(2000, 0), 0, -1.0f, Pose(0, 0, 1000, 0));
     ASSERT_EQ(search->GetState(), ERouterSearch::kSuccess);
     const ERouterPath& path = search->GetPath();
     ASSERT_EQ(path.GetNodeCount(), 2);
@@ -259,7 +259,7 @@ TEST_F(HeliSearch, ATargetInsideAnObstacleEndsShortOrWithThePreviousCurveOrFails
   }
   {
     // The blocked curve starts within 1.2 u of the obstacle and has no curve before it: failed.
-    auto search = Run(HeliP(2000, 0), 0, -1.0f, Pose(1900.0f - u, 0, 1000, 0));
+    auto search = Run(P(2000, 0), 0, -1.0f, Pose(1900.0f - u, 0, 1000, 0));
     EXPECT_EQ(search->GetState(), ERouterSearch::kFailed);
   }
 }
@@ -268,17 +268,17 @@ TEST_F(HeliSearch, ATakeOffThatCollidesAtEveryLengthFails) {
   // A long airborne obstacle lies along the way at flight height over the start; the search itself
   // is told to ignore obstacles, so only the take-off curve's checks meet it, at every length.
   AddAirborneHeli(200, {0, 0, 1000}, {2400, 200, 100});
-  auto blocked = Run(HeliP(3000, 0), ERouterHeliSearch::kIgnoreObstaclesFlag);
+  auto blocked = Run(P(3000, 0), ERouterHeliSearch::kIgnoreObstaclesFlag);
   EXPECT_EQ(blocked->GetState(), ERouterSearch::kFailed);
   // From the air no take-off is needed, so nothing is checked.
-  auto airborne = Run(HeliP(3000, 0), ERouterHeliSearch::kIgnoreObstaclesFlag, -1.0f, Pose(0, 0, 1000, 0));
+  auto airborne = Run(P(3000, 0), ERouterHeliSearch::kIgnoreObstaclesFlag, -1.0f, Pose(0, 0, 1000, 0));
   EXPECT_EQ(airborne->GetState(), ERouterSearch::kSuccess);
 }
 
 // A search whose helicopter left the scene fails without touching it (the object is looked up
 // again by its identifier, as the other search kinds do).
 TEST_F(HeliSearch, AHelicopterThatLeftTheSceneFailsItsSearchUntouched) {
-  EPointTarget target(HeliP(3000, 0));
+  EPointTarget target(P(3000, 0));
   auto search = std::make_unique<ERouterHeliSearch>(heli_, Pose(0, 0, 0, 0), &target, 0, -1.0f);
   scene_->RemoveActor(heli_);
   heli_ = nullptr;
@@ -293,7 +293,7 @@ TEST_F(HeliSearch, AHelicopterThatLeftTheSceneFailsItsSearchUntouched) {
 // The path variants' joins
 
 TEST_F(HeliSearch, EveryCurveOfTheFourVariantsStartsWhereThePreviousEnded) {
-  AddArea(100, HeliSquare(900, -300, 1100, 300));
+  AddArea(100, Square(900, -300, 1100, 300));
   struct Case {
     const char* name;
     float startZ;
@@ -303,12 +303,12 @@ TEST_F(HeliSearch, EveryCurveOfTheFourVariantsStartsWhereThePreviousEnded) {
   };
   const int32_t L = ERouterHeliSearch::kLandingHeadingFlag;
   const Case cases[] = {
-      {"air, no landing", 1000.0f, 0, -1.0f, HeliP(2000, 0)},
-      {"air, landing", 1000.0f, L, eng::kPi / 2.0f, HeliP(2000, 0)},
-      {"ground, no landing", 0.0f, 0, -1.0f, HeliP(2000, 0)},
-      {"ground, landing", 0.0f, L, eng::kPi / 2.0f, HeliP(2000, 0)},
-      {"ground, landing, target behind", 0.0f, L, eng::kPi, HeliP(-2000, 300)},
-      {"air, landing, target behind", 1000.0f, L, 0.0f, HeliP(-2000, -300)},
+      {"air, no landing", 1000.0f, 0, -1.0f, P(2000, 0)},
+      {"air, landing", 1000.0f, L, eng::kPi / 2.0f, P(2000, 0)},
+      {"ground, no landing", 0.0f, 0, -1.0f, P(2000, 0)},
+      {"ground, landing", 0.0f, L, eng::kPi / 2.0f, P(2000, 0)},
+      {"ground, landing, target behind", 0.0f, L, eng::kPi, P(-2000, 300)},
+      {"air, landing, target behind", 1000.0f, L, 0.0f, P(-2000, -300)},
   };
   for (const Case& c : cases) {
     auto search = Run(c.goal, c.flags, c.landing, Pose(0, 0, c.startZ, 0));
@@ -325,7 +325,7 @@ TEST_F(HeliSearch, EveryCurveOfTheFourVariantsStartsWhereThePreviousEnded) {
 // The saved form
 
 TEST_F(HeliSearch, TheRecordRoundTripsAndACutRecordFails) {
-  auto search = Run(HeliP(2000, 500), ERouterHeliSearch::kLandingHeadingFlag, 1.25f, Pose(10, 20, 300, 0.5f));
+  auto search = Run(P(2000, 500), ERouterHeliSearch::kLandingHeadingFlag, 1.25f, Pose(10, 20, 300, 0.5f));
   const testsupport::Bytes body = Body([&](BLArchive& a) { return search->SerializeTo(a); }, true);
   ASSERT_GT(body.size(), 10u);
   ERouterHeliSearch loaded;
