@@ -11,6 +11,7 @@
 #include "engine/profiling.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
+#include "game/objects/person_prototype.h"
 #include "game/objects/prototype.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_data_files.h"
@@ -106,7 +107,10 @@ void Prototype::PrototypeAnimations(eng::Entity* entity, bool force) {
   auto* shown = dynamic_cast<eng::ModelEntity*>(entity);
   if (shown != nullptr && shown->HasAnimationConfig()) {
     bool defaultsApply = false;
-    if (mKind == PT_PERSON) {
+    // Animals bring their own rig and clips; the people's default set is for people only.
+    const auto* person = dynamic_cast<const PersonPrototype*>(this);
+    const bool animal = person != nullptr && person->mRole == 5;  // the animal role
+    if (mKind == PT_PERSON && !animal) {
       std::shared_ptr<eng::Model> set = eng::LoadSequenceSet(kDefaultPersonAnimations);
       if (set != nullptr && set->IsSkinned()) {
         if (shown->GetModel()->IsSkinned() && SameBones(shown->GetModel()->GetSkeleton(), set->GetSkeleton())) {
