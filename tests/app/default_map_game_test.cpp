@@ -34,7 +34,6 @@
 #include "game/vehicles/vehicle_function.h"
 #include "engine/render/model_entity.h"
 #include "game/objects/fire_object.h"
-#include "game/scene/escene.h"
 #include "particles/particle_effect.h"
 #include "tests/app/temp_home.h"
 
@@ -101,6 +100,8 @@ TEST(DefaultMapGame, StartsAtTheMapsCameraWithAFireAndMovingPeopleAndTraffic) {
   // The checks return at their first fatal failure; the program is shut down either way.
   if (started) CheckTheRunningMap(app);
   app.Shutdown();
+  // The map starts without a fault line: the traffic lights found the stop lines it gives them.
+  for (const std::string& line : home.ReadLog("zun")) EXPECT_EQ(line.find("No virtual object"), std::string::npos) << line;
 }
 
 void CheckTheRunningMap(GameApp& app) {

@@ -5,7 +5,9 @@
 // switched off: the lit one is brighter where the lights are (the fire engine's blue lights and
 // headlights, the street lamps and the houses' windows). The pictures stay in the test's build
 // folder: "default_map_dusk.png", "default_map_night.png" (the same view at 23:00),
-// "default_map_dusk_no_blue_lights.png" and "default_map_dusk_dark.png" (every light off).
+// "default_map_dusk_no_blue_lights.png" and "default_map_dusk_dark.png" (every light off), and
+// the showcase pictures of docs/screenshots: the start view at noon and the view from above the
+// zebra crossing at noon and at dusk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "app/shell_services.h"
 #include "engine/render/image.h"
 #include "game/objects/generic_object.h"
+#include "game/scene/camera_registry.h"
 #include "game/scene/light.h"
 #include "game/scene/light_description.h"
 #include "game/scene/escene.h"
@@ -129,6 +132,26 @@ TEST(DefaultMapLights, AtDuskTheLightsOfTheMapShine) {
   ASSERT_NO_FATAL_FAILURE(RunUntilBlueLightsPeak(app, *engine));
   eng::Image night;
   ASSERT_TRUE(TakePicture(app, home, "default_map_night.png", night, error)) << error;
+
+  // The showcase pictures: the start view at noon, and the view from above the zebra crossing
+  // at noon and at dusk ("default_map_noon.png", "default_map_crossing_noon.png",
+  // "default_map_crossing_dusk.png"); then the start view again.
+  ASSERT_NE(scene->mCamera, nullptr);
+  const eng::Vec3 startPosition = scene->mCamera->GetPositionRef();
+  const eng::Vec3 startAngles = scene->mCamera->GetOrientation();
+  scene->SetTimeOfDay(12, 0, 0);
+  ASSERT_NO_FATAL_FAILURE(RunFrames(app, 10));
+  eng::Image showcase;
+  ASSERT_TRUE(TakePicture(app, home, "default_map_noon.png", showcase, error)) << error;
+  scene->mCamera->SetPosition(-650.0f, -1750.0f, 2650.0f);
+  scene->mCamera->SetOrientation(90.0f, 45.0f, 0.0f);
+  ASSERT_NO_FATAL_FAILURE(RunFrames(app, 10));
+  ASSERT_TRUE(TakePicture(app, home, "default_map_crossing_noon.png", showcase, error)) << error;
+  scene->SetTimeOfDay(20, 30, 0);
+  ASSERT_NO_FATAL_FAILURE(RunFrames(app, 10));
+  ASSERT_TRUE(TakePicture(app, home, "default_map_crossing_dusk.png", showcase, error)) << error;
+  scene->mCamera->SetPosition(startPosition);
+  scene->mCamera->SetOrientation(startAngles);
 
   // The same view at dusk with the blue lights off, then with every object's lights off.
   scene->SetTimeOfDay(20, 30, 0);

@@ -36,6 +36,10 @@ bool IsHouseWall(const Rgb& c) {
   return c.r > 180 && c.g > 160 && c.b > 110 && c.b < 215 && c.r - c.b > 20 && c.r >= c.g;
 }
 
+// The terracotta of the houses' roof tiles in daylight: redder than the dirt, less deep than the
+// fire engine's red.
+bool IsRoofTile(const Rgb& c) { return c.r > 150 && c.g > 50 && c.g < 130 && c.b < 100 && c.r - c.g > 80; }
+
 // The flames' glow: pale yellow brighter than any lit wall, roof, car or sky of the map and
 // clearly warmer than white (the flames are added onto the lit roof).
 bool IsFlameGlow(const Rgb& c) { return c.r >= 245 && c.g >= 195 && c.r - c.b >= 20 && c.r + c.g + c.b >= 680; }
@@ -49,6 +53,7 @@ constexpr int kRoofX0 = 180, kRoofX1 = 380, kRoofY0 = 60, kRoofY1 = 200;
 constexpr int kSkyX0 = 150, kSkyX1 = 450, kSkyY1 = 105;
 
 struct FireSeen {
+  bool read = false;  // the bytes were a whole picture
   int flames = 0;
   int smoke = 0;
 };
@@ -63,6 +68,7 @@ FireSeen CountFire(const std::string& png) {
   unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
                                                 static_cast<int>(png.size()), &width, &height, &channels, 3);
   if (pixels == nullptr) return seen;
+  seen.read = true;
   for (int y = 0; y < std::min(height, kRoofY1); ++y) {
     for (int x = 0; x < std::min(width, kSkyX1); ++x) {
       const size_t k = 3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
@@ -140,6 +146,8 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
         fireShot = Newest(pictures);
         fireBytes = testsupport::ReadFileBytes<std::string>(fireShot).value_or(std::string());
         fire = CountFire(fireBytes);
+        // A picture still being written reads short: it is looked at again.
+        if (!fire.read) looked = 0;
         return fire.flames >= kFlamePixels && fire.smoke >= kSmokePixels;
       });
   const std::vector<std::string> log = program.Log();
@@ -150,6 +158,8 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
   EXPECT_FALSE(HasLine(log, "?Load scene failed"));
   // Every object's model is there to draw: the program's build makes the models it reads.
   EXPECT_FALSE(HasLine(log, "!Model not found"));
+  // The traffic lights at the crossing find the stop lines the map gives them.
+  EXPECT_FALSE(HasLine(log, "No virtual object"));
 
   ASSERT_GE(found.size(), 3u) << "too few screenshots in " << home.Root() / "pictures";
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
@@ -175,7 +185,7 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
   int middleWalls = 0;
   for (int k = 0; k < width * height; ++k) {
     const Rgb c{pixels[3 * k], pixels[3 * k + 1], pixels[3 * k + 2]};
-    if (IsHouseWall(c)) {
+    if (IsHouseWall(c) || IsRoofTile(c)) {
       ++walls;
       // The middle house stands in the upper middle of the start view.
       const int x = k % width;
@@ -192,8 +202,9 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
   }
   stbi_image_free(pixels);
   EXPECT_GT(colours, 500);
-  // The houses are drawn: a tenth of the picture is wall (the bare ground has about 3 %), and
-  // the middle house fills most of its place in the view (121 x 121 pixels).
+  // The houses are drawn: a tenth of the picture is wall or roof (the bare ground has about 3 %
+  // of the wall's colour), and the middle house fills most of its place in the view (121 x 121
+  // pixels of roof, wall and windows).
   EXPECT_GT(walls, width * height * 7 / 100);
   EXPECT_GT(middleWalls, 121 * 121 * 6 / 10);
 

@@ -129,9 +129,9 @@ TEST(Program, SecondInstanceEndsAtOnceAndLeavesTheFirstsLogAlone) {
 
 // --- The default map ---
 // "zun -game default" reads the default map the build makes (it lives in a folder of its own
-// name) into the scene, and the ground takes the map's heights. The start and the first minute of
-// game time (600 frames of 0.1 s, two ticks each, whatever the machine's speed) log no error: no
-// line begins with "?".
+// name) into the scene, and the ground takes the map's heights; its traffic lights find their
+// stop lines. The start and the first minute of game time (600 frames of 0.1 s, two ticks each,
+// whatever the machine's speed) log no error: no line begins with "?".
 TEST(Program, GameDefaultLoadsTheDefaultMap) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
@@ -150,6 +150,8 @@ TEST(Program, GameDefaultLoadsTheDefaultMap) {
   EXPECT_GT(actors, 0);
   EXPECT_TRUE(has("Ground of mod:/maps/default.zqm: 513 x 513 heights"));
   EXPECT_FALSE(has("?Load scene failed"));
+  // The traffic lights at the crossing find the stop lines the map gives them.
+  EXPECT_FALSE(has("No virtual object"));
   std::string errors;
   for (const std::string& line : log)
     if (!line.empty() && line[0] == '?') errors += line + "\n";

@@ -109,8 +109,8 @@ TEST_F(PersonModels, TwoRunsWriteTheSameBytes) {
     EXPECT_TRUE(*first == *second);
     ++compared;
   }
-  // The humanoids, the two paramedic pairs and the rescue dog.
-  EXPECT_EQ(compared, static_cast<int>(std::size(kHumanoids)) + 3);
+  // The humanoids, the two paramedic pairs, the rescue dog and the five street animals.
+  EXPECT_EQ(compared, static_cast<int>(std::size(kHumanoids)) + 3 + 5);
 }
 
 // The rescue dog: a skinned four-legged rig with the clips its prototype names.
@@ -122,6 +122,46 @@ TEST_F(PersonModels, TheRescueDogHasItsOwnRigAndClips) {
             (std::vector<std::string>{"body", "head", "leg_fl", "leg_fr", "leg_bl", "leg_br", "tail"}));
   const std::set<std::string> clips = ClipNames(*doc);
   for (const char* name : {"idle", "walk", "run", "bark", "snif", "dig"}) EXPECT_EQ(clips.count(name), 1u) << name;
+}
+
+// The street's animals: each prototype names a model of the tool, a skinned rig whose clips hold
+// every animation the prototype lists and those the animal's kind plays, with "die" played once
+// (the game waits for its end before the animal lies still).
+TEST_F(PersonModels, EachAnimalsModelHasTheClipsItsPrototypeAndKindPlay) {
+  ASSERT_TRUE(Generate(root_));
+  const struct {
+    const char* prototype;
+    std::vector<std::string> joints;
+    std::vector<std::string> kindClips;
+  } animals[] = {
+      {"dog01", {"body", "head", "leg_fl", "leg_fr", "leg_bl", "leg_br", "tail"}, {"idle"}},
+      {"cat01", {"body", "head", "leg_fl", "leg_fr", "leg_bl", "leg_br", "tail"}, {"wait1", "wait2"}},
+      {"deer01", {"body", "head", "leg_fl", "leg_fr", "leg_bl", "leg_br", "tail"}, {"idle", "idle2"}},
+      {"pigeon01", {"body", "head", "wing_l", "wing_r", "tail", "leg_l", "leg_r"}, {"idle", "idle2"}},
+      {"crow01", {"body", "head", "wing_l", "wing_r", "tail", "leg_l", "leg_r"}, {"flying", "gliding"}},
+  };
+  const std::regex modelName("ModelName=\"mod:Models/([^\"]*)\\.model\"");
+  for (const auto& animal : animals) {
+    SCOPED_TRACE(animal.prototype);
+    const fs::path prototype = fs::path(ZUN_SOURCE_MEDIA) / "Prototypes/Persons/Animals" / (std::string(animal.prototype) + ".zqp");
+    const std::optional<std::string> text = testsupport::ReadFileBytes(prototype);
+    ASSERT_TRUE(text.has_value());
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(*text, found, modelName));
+    const std::optional<json> doc = ReadGltf(root_ / (found[1].str() + ".glb"));
+    ASSERT_TRUE(doc && !doc->is_discarded()) << found[1].str();
+    EXPECT_EQ(JointNames(*doc), animal.joints);
+    const std::set<std::string> clips = ClipNames(*doc);
+    const std::map<std::string, PlaySetting> listed = PlaySettings(prototype);
+    EXPECT_FALSE(listed.empty());
+    for (const auto& [name, setting] : listed) EXPECT_EQ(clips.count(name), 1u) << name;
+    for (const std::string& name : animal.kindClips) EXPECT_EQ(listed.count(name), 1u) << name;
+    for (const char* name : {"walk", "run", "die"}) EXPECT_EQ(listed.count(name), 1u) << name;
+    ASSERT_EQ(listed.count("die"), 1u);
+    EXPECT_EQ(listed.at("die").mode, 0);
+    EXPECT_EQ(listed.at("die").always, 1);
+    EXPECT_EQ(listed.at("walk").mode, 1);
+  }
 }
 
 TEST_F(PersonModels, EveryPersonHasTheClipSetsBonesAndTheSetHasEveryClip) {

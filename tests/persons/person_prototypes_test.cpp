@@ -1,6 +1,6 @@
 // The bundled person prototypes over a fake installation: each makes the person its file says
-// (role, gender, shootable flag, behaviour, the roles' flags from its commands and animations,
-// the unit flag of the squad) and names a person model.
+// (role, gender, shootable flag, behaviour or animal kind, the roles' flags from its commands and
+// animations, the unit flag of the squad) and names a person model.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "game/objects/prototype_manager.h"
 #include "game/objects/prototype_models.h"
 #include "game/persons/person.h"
+#include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
@@ -79,6 +80,12 @@ TEST_F(BundledPersons, EachPrototypeMakesThePersonItDescribes) {
       {"Squad/diver01.zqp", PRT_SQUAD, "Man", false, 1, &EPerson::IsDiver},
       {"Squad/engineer01.zqp", PRT_SQUAD, "Man", false, 4, nullptr},
       {"Squad/doghandler01.zqp", PRT_SQUAD, "Man", false, 2, &EPerson::IsDogLeader},
+      // The street's animals: their kinds as the animal role numbers them.
+      {"Animals/dog01.zqp", PRT_ANIMAL, "Animal", false, PersonRoleAnimal::kDog, nullptr},
+      {"Animals/cat01.zqp", PRT_ANIMAL, "Animal", false, PersonRoleAnimal::kCat, nullptr},
+      {"Animals/deer01.zqp", PRT_ANIMAL, "Animal", false, PersonRoleAnimal::kDeer, nullptr},
+      {"Animals/pigeon01.zqp", PRT_ANIMAL, "Animal", false, PersonRoleAnimal::kWalkingDove, nullptr},
+      {"Animals/crow01.zqp", PRT_ANIMAL, "Animal", false, PersonRoleAnimal::kCrow, nullptr},
   };
   const std::vector<bool (EPerson::*)() const> flags = {&EPerson::IsParamedic, &EPerson::IsDoctor, &EPerson::IsShooter,
                                                          &EPerson::IsSharpShooter, &EPerson::IsDiver,

@@ -1,6 +1,8 @@
 // kftgen: writes a floor texture file, or the sample map's height map.
 //   kftgen PICTURE.tga OUTPUT.kft   the picture (32-bit, sides multiples of 512) as base images
 //   kftgen --sample OUTPUT.kft      a painted 1024 x 1024 ground: four tiles around the origin
+//   kftgen --meadow OUTPUT.kft      the default map's ground: meadow without the track, on the
+//                                   same four tiles
 //   kftgen --sample-heights OUTPUT  the sample map's 256 x 256 height map: rolling hills with a
 //                                   level valley along the gravel track near the origin
 // Every tile with a base image is composited and compressed (diffuse DXT5, normal DXT1) and the
@@ -82,6 +84,39 @@ std::vector<uint8_t> SampleTga(int size) {
   return bytes;
 }
 
+// The default map's ground: meadow with a few worn patches of grass and earth, rows from the top
+// (its street, pavements and paths are objects of their own).
+std::vector<uint8_t> MeadowTga(int size) {
+  std::vector<uint8_t> bytes(18, 0);
+  bytes[2] = 2;
+  bytes[12] = static_cast<uint8_t>(size & 0xFF);
+  bytes[13] = static_cast<uint8_t>(size >> 8);
+  bytes[14] = static_cast<uint8_t>(size & 0xFF);
+  bytes[15] = static_cast<uint8_t>(size >> 8);
+  bytes[16] = 32;
+  bytes[17] = 0x28;  // top-left origin, 8 alpha bits
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const float grain = Noise(x, y, 4, size, 5u);
+      const float patches = Noise(x, y, 128, size, 17u) * 0.7f + Noise(x, y, 32, size, 91u) * 0.3f;
+      float r = 72.0f + 36.0f * grain;
+      float g = 118.0f + 46.0f * grain;
+      float b = 46.0f + 18.0f * grain;
+      if (patches > 0.7f) {  // worn grass and earth
+        const float t = std::fmin(0.7f, (patches - 0.7f) * 5.0f);
+        r += t * (112.0f - r);
+        g += t * (104.0f - g);
+        b += t * (66.0f - b);
+      }
+      bytes.push_back(static_cast<uint8_t>(std::fmin(255.0f, b)));
+      bytes.push_back(static_cast<uint8_t>(std::fmin(255.0f, g)));
+      bytes.push_back(static_cast<uint8_t>(std::fmin(255.0f, r)));
+      bytes.push_back(255);
+    }
+  }
+  return bytes;
+}
+
 // The relief of the sample ground's surface, in the picture's pixels: grain of the grass, the
 // lumps of bare earth and the gravel of the track.
 float SampleBump(int x, int y, int size) {
@@ -151,7 +186,8 @@ std::vector<uint8_t> SampleHeights(int n) {
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr,
-                 "usage: kftgen PICTURE.tga OUTPUT.kft | kftgen --sample OUTPUT.kft | kftgen --sample-heights OUTPUT\n");
+                 "usage: kftgen PICTURE.tga OUTPUT.kft | kftgen --sample OUTPUT.kft | kftgen --meadow OUTPUT.kft | kftgen "
+                 "--sample-heights OUTPUT\n");
     return 2;
   }
   if (std::string(argv[1]) == "--sample-heights") {
@@ -169,9 +205,10 @@ int main(int argc, char** argv) {
   std::string input = argv[1];
   const std::string output = std::filesystem::absolute(argv[2]).string();
   std::string temporary;
-  if (input == "--sample") {
+  const bool meadow = input == "--meadow";
+  if (input == "--sample" || meadow) {
     temporary = output + ".tga";
-    const std::vector<uint8_t> picture = SampleTga(1024);
+    const std::vector<uint8_t> picture = meadow ? MeadowTga(1024) : SampleTga(1024);
     std::ofstream out(temporary, std::ios::binary);
     out.write(reinterpret_cast<const char*>(picture.data()), static_cast<std::streamsize>(picture.size()));
     if (!out) {
@@ -184,7 +221,7 @@ int main(int argc, char** argv) {
 
   TerrainTextureStreamer streamer(false);
   streamer.SetMode(TerrainMode::kEditor);
-  if (!temporary.empty()) {
+  if (!temporary.empty() && !meadow) {
     // The sample ground's normal map: one detail polygon over its four tiles that paints only
     // the normal texture, its picture laid on the world at the ground picture's 4 units a pixel.
     TileDrawItem bumps;

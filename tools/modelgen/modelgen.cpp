@@ -463,38 +463,6 @@ bool WriteMorphBox(const std::string& path) {
   return w.Write(path);
 }
 
-// A tree whose crown sways: a trunk and a crown in one mesh with one morph target that leans the
-// crown sideways (more the higher), and the looping morph-weight clip "sway" (two seconds).
-bool WriteSwayingTree(const std::string& path) {
-  GltfWriter w;
-  w.Doc()["materials"].push_back(Material("tree02", 0.22f, 0.5f, 0.2f, 0.8f));
-  MeshBuilder mesh;
-  mesh.Box({-15, 0, -15}, {15, 220, 15});
-  mesh.Box({-90, 200, -90}, {90, 480, 90});
-  std::vector<float> offsets;
-  for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
-    const float height = mesh.positions[i + 1];
-    const float lean = height > 100.0f ? (height - 100.0f) * 0.18f : 0.0f;
-    offsets.insert(offsets.end(), {lean, 0.0f, lean * 0.4f});
-  }
-  json primitive = mesh.Primitive(w, 0, false);
-  const int target = w.AddAccessor(offsets.data(), offsets.size() / 3, kFloat, "VEC3", 12, kArrayBuffer, true, 3);
-  primitive["targets"] = json::array({json{{"POSITION", target}}});
-  w.Doc()["meshes"].push_back({{"name", "tree02"}, {"primitives", json::array({primitive})}, {"weights", {0.0f}}});
-  w.Doc()["nodes"].push_back({{"name", "tree02"}, {"mesh", 0}});
-  const std::vector<float> times = {0.0f, 1.0f, 2.0f};
-  const std::vector<float> weights = {0.0f, 1.0f, 0.0f};
-  const int input = w.AddAccessor(times.data(), times.size(), kFloat, "SCALAR", 4, 0, true, 1);
-  const int output = w.AddAccessor(weights.data(), weights.size(), kFloat, "SCALAR", 4, 0);
-  w.Doc()["animations"] = json::array(
-      {json{{"name", "sway"},
-            {"samplers", json::array({json{{"input", input}, {"output", output}, {"interpolation", "LINEAR"}}})},
-            {"channels", json::array({json{{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}}})}}});
-  w.Doc()["scenes"].push_back({{"nodes", {0}}});
-  w.Doc()["scene"] = 0;
-  return w.Write(path);
-}
-
 
 // ------------------------------------------------------------------------------------------
 // Persons: the humanoid skeleton, the bodies, the default clip set and the paramedic pair
@@ -1217,6 +1185,239 @@ bool WriteRescueDog(const std::string& path) {
 }
 // --- end of the rescue dog ---
 
+// --- Animals ---
+// The street's animals ("Persons/Animals/..."): four-legged rigs (a dog, a cat, a deer) and a
+// bird rig (a pigeon, a crow), in glTF axes (+y up, the front +z, the left +x) and game units,
+// with the clips their animal kinds play: standing ("idle", "idle2", and the cat's "wait1" and
+// "wait2"), walking and running ("walk", "run"), the birds' "flying" and "gliding", and "die"
+// (once: the animal falls onto its side).
+Quat TurnY(float degrees) {
+  const float h = degrees * kPi / 360.0f;
+  return {0.0f, std::sin(h), 0.0f, std::cos(h)};
+}
+
+// A clip of `duration` seconds whose pose at phase p (0 to 1) the function gives: a rotation
+// per joint and the root joint's translation.
+template <class PoseAt>
+RigClip SampledClip(const char* name, float duration, int jointCount, PoseAt poseAt) {
+  RigClip clip;
+  clip.name = name;
+  const std::size_t keys = KeyCount(duration);
+  std::vector<V3> rootMoves;
+  for (std::size_t k = 0; k < keys; ++k) {
+    const float p = static_cast<float>(k) / static_cast<float>(keys - 1);
+    clip.times.push_back(p * duration);
+    std::vector<Quat> rotations(static_cast<std::size_t>(jointCount), Quat{0, 0, 0, 1});
+    V3 root{0, 0, 0};
+    poseAt(p, rotations, root);
+    clip.rotations.push_back(rotations);
+    rootMoves.push_back(root);
+  }
+  clip.moves.push_back({0, rootMoves});
+  return clip;
+}
+
+// How a four-legged animal is built (game units).
+struct Quadruped {
+  const char* name;
+  float length, width, height;  // the body
+  float legLength, legThickness;
+  V3 head;            // width, height, length
+  float neckRise;     // the head's middle above the body's top
+  float snout;        // the snout's length (0: none)
+  float tailLength;
+  float tailRise;     // degrees the tail is held up
+  int ears;           // 0 none, 1 upright, 2 hanging
+  bool antlers;
+  V3 fur, belly, dark;
+};
+
+bool WriteQuadruped(const std::string& path, const Quadruped& q) {
+  enum { kBody, kHead, kLegFL, kLegFR, kLegBL, kLegBR, kTail, kQuadJoints };
+  const float bodyY = q.legLength + q.height / 2;
+  const float top = q.legLength + q.height;
+  const float lx = q.width / 2 - q.legThickness / 2, lz = q.length / 2 - q.legThickness * 0.8f;
+  const std::vector<RigJoint> joints = {
+      {"body", -1, {0, bodyY, 0}},
+      {"head", kBody, {0, top - q.height * 0.15f, q.length / 2 - q.head.z * 0.1f}},
+      {"leg_fl", kBody, {lx, q.legLength + q.height * 0.2f, lz}},
+      {"leg_fr", kBody, {-lx, q.legLength + q.height * 0.2f, lz}},
+      {"leg_bl", kBody, {lx, q.legLength + q.height * 0.2f, -lz}},
+      {"leg_br", kBody, {-lx, q.legLength + q.height * 0.2f, -lz}},
+      {"tail", kBody, {0, top - q.height * 0.15f, -q.length / 2}},
+  };
+  enum { kFur, kBelly, kDark };
+  std::vector<RigPart> parts;
+  const auto add = [&](V3 lo, V3 hi, int joint, int material) { parts.push_back({lo, hi, joint, material}); };
+  // Body, with a lighter belly and chest.
+  add({-q.width / 2, q.legLength + q.height * 0.12f, -q.length / 2}, {q.width / 2, top, q.length / 2}, kBody, kFur);
+  add({-q.width / 2 + 1, q.legLength, -q.length / 2 + 4}, {q.width / 2 - 1, q.legLength + q.height * 0.14f, q.length / 2 - 2},
+      kBody, kBelly);
+  // Neck and head.
+  const float headY = top + q.neckRise;
+  const float headZ = q.length / 2 + q.head.z * 0.25f;
+  const float neck = std::min(q.head.x, q.width) * 0.7f;
+  add({-neck / 2, top - q.height * 0.5f, q.length / 2 - neck * 0.9f}, {neck / 2, headY, q.length / 2 + neck * 0.3f}, kHead, kFur);
+  add({-q.head.x / 2, headY - q.head.y / 2, headZ - q.head.z / 2}, {q.head.x / 2, headY + q.head.y / 2, headZ + q.head.z / 2}, kHead,
+      kFur);
+  const float front = headZ + q.head.z / 2;
+  if (q.snout > 0) {
+    add({-q.head.x * 0.3f, headY - q.head.y / 2, front - 1}, {q.head.x * 0.3f, headY, front + q.snout}, kHead, kBelly);
+    add({-q.head.x * 0.15f, headY - q.head.y * 0.1f, front + q.snout - 1}, {q.head.x * 0.15f, headY + q.head.y * 0.08f, front + q.snout + 1},
+        kHead, kDark);
+  }
+  for (const float s : {-1.0f, 1.0f}) {
+    // Eyes, then the ears.
+    add({s * q.head.x / 2 - 0.8f, headY + q.head.y * 0.1f, front - q.head.z * 0.3f},
+        {s * q.head.x / 2 + 0.8f, headY + q.head.y * 0.25f, front - q.head.z * 0.15f}, kHead, kDark);
+    const float ex = s * q.head.x * 0.32f, ew = q.head.x * 0.14f;
+    if (q.ears == 1)
+      add({ex - ew, headY + q.head.y / 2 - 1, headZ - q.head.z * 0.3f}, {ex + ew, headY + q.head.y * 0.95f, headZ - q.head.z * 0.1f}, kHead,
+          kFur);
+    if (q.ears == 2)
+      add({s * q.head.x / 2 - (s > 0 ? 0.0f : 2.5f), headY - q.head.y * 0.35f, headZ - q.head.z * 0.3f},
+          {s * q.head.x / 2 + (s > 0 ? 2.5f : 0.0f), headY + q.head.y / 2, headZ - q.head.z * 0.05f}, kHead, kDark);
+    if (q.antlers) {
+      const float ax = s * q.head.x * 0.3f, ay = headY + q.head.y / 2, az = headZ - q.head.z * 0.2f;
+      add({ax - 1.5f, ay, az - 1.5f}, {ax + 1.5f, ay + 34, az + 1.5f}, kHead, kBelly);
+      add({ax - 1.2f + s * 2, ay + 14, az - 1.2f}, {ax + 1.2f + s * 16, ay + 17, az + 1.2f}, kHead, kBelly);
+      add({ax - 1.2f, ay + 24, az}, {ax + 1.2f, ay + 27, az + 14}, kHead, kBelly);
+      add({ax + s * 8 - 1.2f, ay + 17, az - 1.2f}, {ax + s * 8 + 1.2f, ay + 30, az + 1.2f}, kHead, kBelly);
+    }
+  }
+  // Legs with dark paws or hooves.
+  for (const auto& [joint, x, z] : {std::tuple{kLegFL, lx, lz}, std::tuple{kLegFR, -lx, lz}, std::tuple{kLegBL, lx, -lz},
+                                    std::tuple{kLegBR, -lx, -lz}}) {
+    const float t = q.legThickness / 2;
+    add({x - t, q.legLength * 0.08f, z - t}, {x + t, q.legLength + q.height * 0.4f, z + t}, joint, kFur);
+    add({x - t * 1.1f, 0, z - t * 1.1f}, {x + t * 1.1f, q.legLength * 0.1f, z + t * 1.6f}, joint, kDark);
+  }
+  // The tail, lying backwards from its joint.
+  const float tt = std::max(1.5f, q.legThickness * 0.35f);
+  add({-tt, joints[kTail].at.y - tt, -q.length / 2 - q.tailLength}, {tt, joints[kTail].at.y + tt, -q.length / 2 + 1}, kTail, kFur);
+  const std::vector<json> materials = {Material("fur", q.fur.x, q.fur.y, q.fur.z, 0.9f),
+                                       Material("light fur", q.belly.x, q.belly.y, q.belly.z, 0.9f),
+                                       Material("dark", q.dark.x, q.dark.y, q.dark.z, 0.6f)};
+  struct Gait {
+    const char* name;
+    float duration, legSwing, headPitch, headNod, headTurn, tailSwing;
+  };
+  const Gait gaits[] = {{"idle", 2.0f, 0, 0, 3, 0, 10},      {"idle2", 2.5f, 0, 35, 5, 0, 6},
+                        {"wait1", 2.0f, 0, -5, 2, 30, 25},   {"wait2", 2.4f, 0, 10, 2, -30, 15},
+                        {"walk", 0.9f, 24, 3, 4, 0, 10},     {"run", 0.5f, 40, -5, 6, 0, 15}};
+  std::vector<RigClip> clips;
+  for (const Gait& g : gaits) {
+    clips.push_back(SampledClip(g.name, g.duration, kQuadJoints, [&](float p, std::vector<Quat>& r, V3& root) {
+      const float wave = std::sin(p * 2.0f * kPi);
+      const float bob = g.legSwing > 0 ? std::fabs(std::sin(p * 2.0f * kPi)) * q.legLength * 0.04f : 0.0f;
+      root = {0, bodyY + bob, 0};
+      r[kHead] = QuatMul(TurnY(g.headTurn * std::sin(p * kPi)), PoseQuat(g.headPitch + g.headNod * wave, 0));
+      const float swing = g.legSwing * wave;
+      r[kLegFL] = PoseQuat(-swing, 0);
+      r[kLegFR] = PoseQuat(swing, 0);
+      r[kLegBL] = PoseQuat(swing, 0);
+      r[kLegBR] = PoseQuat(-swing, 0);
+      r[kTail] = QuatMul(TurnY(g.tailSwing * wave), PoseQuat(-q.tailRise, 0));
+    }));
+  }
+  clips.push_back(SampledClip("die", 1.2f, kQuadJoints, [&](float p, std::vector<Quat>& r, V3& root) {
+    const float e = p * p * (3.0f - 2.0f * p);
+    root = {0, bodyY + (q.width / 2 + 1 - bodyY) * e, 0};
+    r[kBody] = PoseQuat(0, 88.0f * e);
+    r[kHead] = PoseQuat(-20.0f * e, 0);
+    for (int leg : {kLegFL, kLegBL}) r[leg] = PoseQuat(-15.0f * e, 0);
+    for (int leg : {kLegFR, kLegBR}) r[leg] = PoseQuat(15.0f * e, 0);
+    r[kTail] = PoseQuat(-q.tailRise * (1.0f - e), 0);
+  }));
+  return WriteRig(path, q.name, joints, parts, materials, clips);
+}
+
+// How a bird is built: its length and colours.
+struct Bird {
+  const char* name;
+  float length;
+  V3 feathers, neck, beak;
+};
+
+bool WriteBird(const std::string& path, const Bird& b) {
+  enum { kBody, kHead, kWingL, kWingR, kTail, kLegL, kLegR, kBirdJoints };
+  const float u = b.length / 35.0f;  // drawn 35 long, then scaled
+  const auto S = [u](V3 v) { return V3{v.x * u, v.y * u, v.z * u}; };
+  const std::vector<RigJoint> joints = {
+      {"body", -1, S({0, 15, 0})},    {"head", kBody, S({0, 21, 8})},   {"wing_l", kBody, S({6, 20, 2})},
+      {"wing_r", kBody, S({-6, 20, 2})}, {"tail", kBody, S({0, 15, -9})}, {"leg_l", kBody, S({2.5f, 9, 1})},
+      {"leg_r", kBody, S({-2.5f, 9, 1})},
+  };
+  enum { kFeathers, kNeck, kBeak };
+  std::vector<RigPart> parts;
+  const auto add = [&](V3 lo, V3 hi, int joint, int material) { parts.push_back({S(lo), S(hi), joint, material}); };
+  add({-6, 8, -10}, {6, 20, 9}, kBody, kFeathers);
+  add({-5, 11, 6}, {5, 21, 12}, kHead, kNeck);
+  add({-4.5f, 20, 8}, {4.5f, 28, 17}, kHead, kFeathers);
+  add({-1.3f, 22, 17}, {1.3f, 24.5f, 22}, kHead, kBeak);
+  add({-4.6f, 24, 14}, {-3.6f, 25.5f, 15.5f}, kHead, kBeak);
+  add({3.6f, 24, 14}, {4.6f, 25.5f, 15.5f}, kHead, kBeak);
+  // The wings hang folded at the sides from their joints; spread, they turn out level.
+  add({6, 9, -10}, {7.5f, 20, 8}, kWingL, kFeathers);
+  add({-7.5f, 9, -10}, {-6, 20, 8}, kWingR, kFeathers);
+  add({-4, 13, -20}, {4, 15.5f, -8}, kTail, kFeathers);
+  add({2, 0, 0}, {3, 9.5f, 2}, kLegL, kBeak);
+  add({1, 0, 0}, {4, 0.8f, 5}, kLegL, kBeak);
+  add({-3, 0, 0}, {-2, 9.5f, 2}, kLegR, kBeak);
+  add({-4, 0, 0}, {-1, 0.8f, 5}, kLegR, kBeak);
+  const std::vector<json> materials = {Material("feathers", b.feathers.x, b.feathers.y, b.feathers.z, 0.7f),
+                                       Material("neck", b.neck.x, b.neck.y, b.neck.z, 0.5f),
+                                       Material("beak", b.beak.x, b.beak.y, b.beak.z, 0.6f)};
+  const float bodyY = 15 * u;
+  struct Move {
+    const char* name;
+    float duration, legSwing, headPitch, headNod, spread, flap;
+  };
+  const Move moves[] = {{"idle", 2.0f, 0, 0, 8, 0, 0},         {"idle2", 1.2f, 0, 45, 20, 0, 0},
+                        {"walk", 0.5f, 30, 5, 15, 0, 0},       {"run", 0.35f, 40, 0, 10, 15, 10},
+                        {"flying", 0.4f, 0, -10, 3, 85, 45},   {"gliding", 1.5f, 0, -10, 2, 88, 4}};
+  std::vector<RigClip> clips;
+  for (const Move& m : moves) {
+    clips.push_back(SampledClip(m.name, m.duration, kBirdJoints, [&](float p, std::vector<Quat>& r, V3& root) {
+      const float wave = std::sin(p * 2.0f * kPi);
+      root = {0, bodyY, 0};
+      r[kHead] = PoseQuat(m.headPitch + m.headNod * wave, 0);
+      const float wing = m.spread + m.flap * wave;
+      r[kWingL] = PoseQuat(0, wing);
+      r[kWingR] = PoseQuat(0, -wing);
+      r[kLegL] = PoseQuat(m.legSwing * wave + (m.spread > 50 ? -70.0f : 0.0f), 0);
+      r[kLegR] = PoseQuat(-m.legSwing * wave + (m.spread > 50 ? -70.0f : 0.0f), 0);
+      r[kTail] = PoseQuat(m.spread > 50 ? 10.0f : -5.0f * wave, 0);
+    }));
+  }
+  clips.push_back(SampledClip("die", 1.0f, kBirdJoints, [&](float p, std::vector<Quat>& r, V3& root) {
+    const float e = p * p * (3.0f - 2.0f * p);
+    root = {0, bodyY + (7 * u - bodyY) * e, 0};
+    r[kBody] = PoseQuat(0, 85.0f * e);
+    r[kWingL] = PoseQuat(0, 40.0f * e);
+    r[kHead] = PoseQuat(-30.0f * e, 0);
+  }));
+  return WriteRig(path, b.name, joints, parts, materials, clips);
+}
+
+// The animals' models under `dir` ("Models/" of the media folder).
+bool WriteAnimalModels(const std::string& dir) {
+  std::error_code error;
+  std::filesystem::create_directories(dir + "/Persons/Animals", error);
+  const Quadruped dog{"dog01", 78, 24, 28, 36, 7, {20, 20, 22}, 14, 12, 30, 35, 2, false,
+                      {0.62f, 0.42f, 0.22f}, {0.9f, 0.82f, 0.66f}, {0.1f, 0.08f, 0.07f}};
+  const Quadruped cat{"cat01", 44, 14, 15, 15, 4.0f, {13, 12, 11}, 5, 2, 36, 55, 1, false,
+                      {0.45f, 0.45f, 0.47f}, {0.95f, 0.93f, 0.88f}, {0.15f, 0.14f, 0.14f}};
+  const Quadruped deer{"deer01", 115, 36, 46, 82, 9, {18, 22, 30}, 58, 14, 10, 60, 1, true,
+                       {0.58f, 0.38f, 0.21f}, {0.9f, 0.84f, 0.72f}, {0.12f, 0.1f, 0.08f}};
+  const Bird pigeon{"pigeon01", 35, {0.56f, 0.58f, 0.64f}, {0.3f, 0.44f, 0.42f}, {0.75f, 0.35f, 0.35f}};
+  const Bird crow{"crow01", 45, {0.08f, 0.08f, 0.1f}, {0.14f, 0.14f, 0.18f}, {0.2f, 0.2f, 0.2f}};
+  return WriteQuadruped(dir + "/Persons/Animals/dog01.glb", dog) && WriteQuadruped(dir + "/Persons/Animals/cat01.glb", cat) &&
+         WriteQuadruped(dir + "/Persons/Animals/deer01.glb", deer) && WriteBird(dir + "/Persons/Animals/pigeon01.glb", pigeon) &&
+         WriteBird(dir + "/Persons/Animals/crow01.glb", crow);
+}
+// --- end of animals ---
+
 // Every person model and the default clip set under `dir` ("Models/" of the media folder).
 bool WritePersonModels(const std::string& dir) {
   std::error_code error;
@@ -1231,6 +1432,7 @@ bool WritePersonModels(const std::string& dir) {
   ok = ok && WriteParamedicPair(dir + "/Persons/Squad/paramedics01.glb", "paramedics01", false);
   ok = ok && WriteParamedicPair(dir + "/Persons/Squad/paramedics01_injured.glb", "paramedics01_injured", true);
   ok = ok && WriteRescueDog(dir + "/Persons/Squad/rescuedog01.glb");
+  ok = ok && WriteAnimalModels(dir);
   return ok;
 }
 
@@ -2635,6 +2837,389 @@ bool WriteWreck(const std::string& path) {
                         {{hull, 0.09f, 0.08f, 0.075f}, {frame, 0.16f, 0.12f, 0.1f}, {rims, 0.3f, 0.28f, 0.26f}});
 }
 
+// ------------------------------------------------------------------------------------------
+// Scenery: the town house, the trees, the hydrant and the street lamp
+// ------------------------------------------------------------------------------------------
+
+// A point of the game's axes (x forward, y left, z up) in the file's (glTF) axes. The two differ
+// by a turn, so faces keep their winding.
+V3 ToGltf(V3 v) { return {v.y, v.z, v.x}; }
+
+// A model of several materials built in game axes, written as one mesh with a primitive per
+// material. Faces are flat shaded; a face's corners run counter-clockwise seen from outside.
+class GameModel {
+ public:
+  // Adds a material of the colour (sRGB) and returns its index.
+  int Paint(const char* name, float r, float g, float b, float roughness = 0.75f) {
+    mMaterials.push_back(Material(name, r, g, b, roughness));
+    mMeshes.emplace_back();
+    return static_cast<int>(mMeshes.size() - 1);
+  }
+
+  void Box(int m, V3 lo, V3 hi) { mMeshes[m].Box(ToGltf(lo), ToGltf(hi)); }
+  const MeshBuilder& Mesh(int m) const { return mMeshes[m]; }
+
+  // A flat convex polygon; its normal by Newell's rule, so that a corner given twice (a pole of a
+  // ball) does no harm.
+  void Polygon(int m, const std::vector<V3>& points) {
+    V3 n{0, 0, 0};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const V3& a = points[i];
+      const V3& b = points[(i + 1) % points.size()];
+      n.x += (a.y - b.y) * (a.z + b.z);
+      n.y += (a.z - b.z) * (a.x + b.x);
+      n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (length <= 0.0f) return;
+    const V3 normal = ToGltf({n.x / length, n.y / length, n.z / length});
+    MeshBuilder& mesh = mMeshes[m];
+    const auto base = static_cast<std::uint32_t>(mesh.positions.size() / 3);
+    for (const V3& p : points) {
+      const V3 g = ToGltf(p);
+      mesh.positions.insert(mesh.positions.end(), {g.x, g.y, g.z});
+      mesh.normals.insert(mesh.normals.end(), {normal.x, normal.y, normal.z});
+      mesh.uvs.insert(mesh.uvs.end(), {(p.x + p.y) * 0.01f, p.z * 0.01f});
+      mesh.joints.insert(mesh.joints.end(), {0, 0, 0, 0});
+      mesh.weights.insert(mesh.weights.end(), {1.0f, 0.0f, 0.0f, 0.0f});
+    }
+    for (std::uint32_t k = 1; k + 1 < points.size(); ++k) mesh.indices.insert(mesh.indices.end(), {base, base + k, base + k + 1});
+  }
+
+  // An upright frustum around the vertical through (x, y): radius r0 at z0, r1 at z1 (0: a
+  // cone), with its caps.
+  void Upright(int m, float x, float y, float z0, float z1, float r0, float r1, int sides = 12) {
+    const auto at = [&](int k, float r, float z) {
+      const float a = 2.0f * kPi * static_cast<float>(k % sides) / static_cast<float>(sides);
+      return V3{x + r * std::cos(a), y + r * std::sin(a), z};
+    };
+    std::vector<V3> bottom, top;
+    for (int k = 0; k < sides; ++k) {
+      if (r1 > 0.0f) {
+        Polygon(m, {at(k, r0, z0), at(k + 1, r0, z0), at(k + 1, r1, z1), at(k, r1, z1)});
+      } else {
+        Polygon(m, {at(k, r0, z0), at(k + 1, r0, z0), V3{x, y, z1}});
+      }
+      bottom.push_back(at(sides - k, r0, z0));
+      top.push_back(at(k, r1, z1));
+    }
+    Polygon(m, bottom);
+    if (r1 > 0.0f) Polygon(m, top);
+  }
+
+  // A lumpy ball: an ellipsoid of the radii around `centre` whose surface points stand out or
+  // in by up to `lumps` (a fraction) by a hash of the point, the same for the faces that share it.
+  void Ball(int m, V3 centre, V3 radii, float lumps = 0.0f, int slices = 10, int stacks = 7) {
+    const auto at = [&](int i, int j) {
+      const float lat = kPi * (static_cast<float>(i) / static_cast<float>(stacks) - 0.5f);
+      const float lon = 2.0f * kPi * static_cast<float>(j % slices) / static_cast<float>(slices);
+      float s = 1.0f;
+      if (i > 0 && i < stacks) {
+        std::uint32_t h = static_cast<std::uint32_t>(i * 73856093) ^ static_cast<std::uint32_t>((j % slices) * 19349663) ^
+                          static_cast<std::uint32_t>(centre.z * 7.0f + centre.x * 3.0f);
+        h = (h ^ (h >> 13)) * 1274126177u;
+        s += lumps * (static_cast<float>((h >> 8) & 0xFF) / 127.5f - 1.0f);
+      }
+      return V3{centre.x + radii.x * s * std::cos(lat) * std::cos(lon), centre.y + radii.y * s * std::cos(lat) * std::sin(lon),
+                centre.z + radii.z * s * std::sin(lat)};
+    };
+    for (int i = 0; i < stacks; ++i)
+      for (int j = 0; j < slices; ++j) Polygon(m, {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)});
+  }
+
+  bool Write(const std::string& path, const char* name) const {
+    GltfWriter w;
+    json primitives = json::array();
+    for (std::size_t m = 0; m < mMeshes.size(); ++m) {
+      w.Doc()["materials"].push_back(mMaterials[m]);
+      if (!mMeshes[m].positions.empty()) primitives.push_back(mMeshes[m].Primitive(w, static_cast<int>(m), false));
+    }
+    w.Doc()["meshes"].push_back({{"name", name}, {"primitives", primitives}});
+    w.Doc()["nodes"].push_back({{"name", name}, {"mesh", 0}});
+    w.Doc()["scenes"].push_back({{"nodes", {0}}});
+    w.Doc()["scene"] = 0;
+    return w.Write(path);
+  }
+
+ private:
+  std::vector<json> mMaterials;
+  std::vector<MeshBuilder> mMeshes;
+};
+
+// --- The town house ---
+// "Houses/Town/house01": 800 along the street (x) and 1000 deep (y), its front (y = -500) to the
+// street. Walls kHouseEaves high on a plinth under a tiled gable roof whose ridge runs along the
+// street at kHouseRidge, with a chimney. The front has a door and a window on the ground floor
+// and two windows upstairs, at the places where the map's lit window panes go (x = +-200,
+// 330 to 450 high); the back and the sides have windows too. The middle of the front's ground
+// floor is bare wall, where the prototype's fire leaves its soot. The half burned house is
+// charred with its windows broken, the burned out one a blackened shell without its roof.
+constexpr float kHouseHalfX = 400.0f, kHouseHalfY = 500.0f, kHouseEaves = 600.0f, kHouseRidge = 860.0f;
+
+enum class Burn { Intact, Half, Full };
+
+// A window (or, with `door`, a door) in the face of the house whose outward normal is the game
+// axis `axis` (0: x, 1: y) in the direction `side` (+1 or -1): centred at `along` on the face,
+// from z0 to z1, `width` wide: a frame, the pane (or the door leaf) and a sill.
+void HouseOpening(GameModel& model, int frame, int pane, int sill, int axis, float side, float along, float z0,
+                  float z1, float width, bool door) {
+  const float face = axis == 0 ? kHouseHalfX : kHouseHalfY;
+  // A box on the face: `u0..u1` along it, `d0..d1` out of it, `h0..h1` high.
+  const auto put = [&](int material, float u0, float u1, float d0, float d1, float h0, float h1) {
+    const float a = side * (face + d0), b = side * (face + d1);
+    V3 lo{0, 0, h0}, hi{0, 0, h1};
+    if (axis == 0) {
+      lo.x = std::min(a, b), hi.x = std::max(a, b), lo.y = u0, hi.y = u1;
+    } else {
+      lo.y = std::min(a, b), hi.y = std::max(a, b), lo.x = u0, hi.x = u1;
+    }
+    model.Box(material, lo, hi);
+  };
+  const float u0 = along - width / 2, u1 = along + width / 2;
+  put(frame, u0 - 9, u1 + 9, -2, 3, door ? z0 : z0 - 9, z1 + 9);
+  put(pane, u0, u1, -2, 5, z0, z1);
+  if (door) {
+    put(sill, u0 - 20, u1 + 20, 0, 40, 0, 16);                 // the step
+    put(frame, u1 - 22, u1 - 12, 5, 9, z0 + 100, z0 + 112);   // the handle
+    return;
+  }
+  // Glazing bars and the sill.
+  put(frame, along - 3, along + 3, -2, 7, z0, z1);
+  put(frame, u0, u1, -2, 7, (z0 + z1) / 2 + 10, (z0 + z1) / 2 + 16);
+  put(sill, u0 - 12, u1 + 12, -2, 14, z0 - 14, z0 - 6);
+}
+
+bool WriteTownHouse(const std::string& path, const char* name, Burn burn) {
+  GameModel model;
+  const bool intact = burn == Burn::Intact;
+  const float soot = burn == Burn::Intact ? 1.0f : burn == Burn::Half ? 0.55f : 0.18f;
+  const int wall = model.Paint("wall", 0.82f * soot, 0.74f * soot, 0.6f * soot, 0.9f);
+  const int plinth = model.Paint("plinth", 0.5f * soot, 0.48f * soot, 0.46f * soot, 0.9f);
+  const int frame = model.Paint("frame", 0.93f * soot, 0.92f * soot, 0.88f * soot, 0.6f);
+  const int glass = intact ? model.Paint("glass", 0.2f, 0.27f, 0.36f, 0.15f) : model.Paint("hole", 0.05f, 0.04f, 0.04f, 1.0f);
+  const int door = model.Paint("door", 0.4f * soot, 0.22f * soot, 0.13f * soot, 0.7f);
+  const int roof = model.Paint("roof", 0.6f * soot, 0.26f * soot, 0.17f * soot, 0.8f);
+  const int brick = model.Paint("brick", 0.52f * soot, 0.27f * soot, 0.2f * soot, 0.9f);
+  const float eaves = burn == Burn::Full ? kHouseEaves * 0.7f : kHouseEaves;
+  model.Box(wall, {-kHouseHalfX, -kHouseHalfY, 0}, {kHouseHalfX, kHouseHalfY, eaves});
+  model.Box(plinth, {-kHouseHalfX - 5, -kHouseHalfY - 5, 0}, {kHouseHalfX + 5, kHouseHalfY + 5, 45});
+  // Front (-y): door, ground floor window, two windows upstairs; back (+y) and sides.
+  HouseOpening(model, frame, door, plinth, 1, -1, 230, 0, 230, 110, true);
+  HouseOpening(model, frame, glass, plinth, 1, -1, -230, 110, 230, 140, false);
+  for (const float x : {-200.0f, 200.0f}) {
+    if (eaves > 450.0f) HouseOpening(model, frame, glass, plinth, 1, -1, x, 330, 450, 140, false);
+    HouseOpening(model, frame, glass, plinth, 1, 1, x, 110, 230, 140, false);
+    if (eaves > 450.0f) HouseOpening(model, frame, glass, plinth, 1, 1, x, 330, 450, 140, false);
+  }
+  for (const float side : {-1.0f, 1.0f}) {
+    HouseOpening(model, frame, glass, plinth, 0, side, 200, 110, 230, 120, false);
+    if (eaves > 450.0f) HouseOpening(model, frame, glass, plinth, 0, side, -200, 330, 450, 120, false);
+  }
+  if (burn == Burn::Full) {
+    // The charred beams that stand above the walls.
+    for (const float x : {-250.0f, 60.0f, 300.0f}) model.Box(roof, {x - 12, -kHouseHalfY, eaves}, {x + 12, kHouseHalfY, eaves + 24});
+    return model.Write(path, name);
+  }
+  // The gables on the sides, the two roof faces with their undersides, the eaves boards and the
+  // ridge. The roof reaches 40 beyond the walls on every side.
+  constexpr float kOver = 40.0f;
+  const float slope = (kHouseRidge - kHouseEaves) / kHouseHalfY;
+  const float low = kHouseEaves - kOver * slope;
+  const float xo = kHouseHalfX + kOver, yo = kHouseHalfY + kOver;
+  model.Polygon(wall, {{kHouseHalfX, -kHouseHalfY, kHouseEaves}, {kHouseHalfX, kHouseHalfY, kHouseEaves}, {kHouseHalfX, 0, kHouseRidge}});
+  model.Polygon(wall, {{-kHouseHalfX, kHouseHalfY, kHouseEaves}, {-kHouseHalfX, -kHouseHalfY, kHouseEaves}, {-kHouseHalfX, 0, kHouseRidge}});
+  constexpr float kThick = 14.0f;
+  for (const float s : {-1.0f, 1.0f}) {
+    // Corners from the eaves (y = s * yo) to the ridge, counter-clockwise seen from above.
+    const std::vector<V3> top = {{s * xo, s * yo, low}, {-s * xo, s * yo, low}, {-s * xo, 0, kHouseRidge}, {s * xo, 0, kHouseRidge}};
+    if (burn == Burn::Half && s < 0) {
+      // The front face burned open over the fire: only its lower half and the rafters stay.
+      const float midZ = (low + kHouseRidge) / 2, midY = -yo / 2;
+      model.Polygon(roof, {{-xo, -yo, low}, {xo, -yo, low}, {xo, midY, midZ}, {-xo, midY, midZ}});
+      for (const float x : {-300.0f, -100.0f, 100.0f, 300.0f}) model.Box(roof, {x - 10, midY, midZ}, {x + 10, 0, kHouseRidge});
+    } else {
+      model.Polygon(roof, top);
+    }
+    std::vector<V3> under;
+    for (auto it = top.rbegin(); it != top.rend(); ++it) under.push_back({it->x, it->y, it->z - kThick});
+    model.Polygon(roof, under);
+    model.Box(roof, {-xo, s > 0 ? yo - 6 : -yo, low - kThick - 8}, {xo, s > 0 ? yo : -yo + 6, low + 2});
+  }
+  model.Box(roof, {-xo - 4, -14, kHouseRidge - 10}, {xo + 4, 14, kHouseRidge + 14});
+  // The chimney through the back face of the roof.
+  model.Box(brick, {160, 120, kHouseEaves + 60}, {240, 200, kHouseRidge + 120});
+  model.Box(plinth, {150, 110, kHouseRidge + 120}, {250, 210, kHouseRidge + 135});
+  return model.Write(path, name);
+}
+// --- end of the town house ---
+
+// --- Trees ---
+// "Objects/Trees/tree01": a trunk that widens at the foot and a lumpy crown of five balls in two
+// greens, about 550 high and 400 across; half burned its crown is thin and brown, burned out a black trunk with
+// bare branches.
+bool WriteTree(const std::string& path, const char* name, Burn burn) {
+  GameModel model;
+  const int bark = burn == Burn::Full ? model.Paint("bark", 0.1f, 0.09f, 0.08f, 1.0f) : model.Paint("bark", 0.36f, 0.25f, 0.16f, 1.0f);
+  model.Upright(bark, 0, 0, 0, 30, 30, 20, 10);
+  model.Upright(bark, 0, 0, 30, 280, 20, 13, 10);
+  if (burn == Burn::Full) {
+    model.Box(bark, {-6, -6, 200}, {90, 6, 212});
+    model.Box(bark, {-80, -5, 240}, {6, 5, 250});
+    model.Box(bark, {-5, -6, 150}, {5, 70, 160});
+    return model.Write(path, name);
+  }
+  const bool half = burn == Burn::Half;
+  const int leaves = half ? model.Paint("leaves", 0.38f, 0.3f, 0.14f, 0.9f) : model.Paint("leaves", 0.25f, 0.48f, 0.17f, 0.9f);
+  const int shade = half ? model.Paint("leaves dark", 0.24f, 0.18f, 0.1f, 0.9f) : model.Paint("leaves dark", 0.17f, 0.37f, 0.13f, 0.9f);
+  const float s = half ? 0.75f : 1.0f;
+  model.Ball(leaves, {0, 0, 360}, {190 * s, 190 * s, 160 * s}, 0.12f);
+  model.Ball(shade, {70, 55, 450}, {130 * s, 125 * s, 110 * s}, 0.12f);
+  model.Ball(shade, {-95, -45, 300}, {135 * s, 130 * s, 100 * s}, 0.12f);
+  model.Ball(leaves, {35, -105, 390}, {120 * s, 115 * s, 105 * s}, 0.12f);
+  model.Ball(shade, {-40, 110, 340}, {115 * s, 110 * s, 95 * s}, 0.12f);
+  return model.Write(path, name);
+}
+
+// "Objects/Trees/tree02", a tree whose crown sways: a trunk and a rounded crown, each a primitive
+// with one morph target that leans it sideways (more the higher), and the looping morph-weight
+// clip "sway" (two seconds).
+bool WriteSwayingTree(const std::string& path) {
+  GameModel trunk, crown;
+  const int bark = trunk.Paint("tree02 bark", 0.34f, 0.24f, 0.16f, 1.0f);
+  trunk.Upright(bark, 0, 0, 0, 260, 17, 11, 10);
+  const int leaves = crown.Paint("tree02", 0.22f, 0.5f, 0.2f, 0.8f);
+  crown.Ball(leaves, {0, 0, 330}, {110, 110, 150}, 0.1f);
+  crown.Ball(leaves, {0, 0, 450}, {75, 75, 80}, 0.1f);
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material("tree02", 0.22f, 0.5f, 0.2f, 0.8f));
+  w.Doc()["materials"].push_back(Material("tree02 bark", 0.34f, 0.24f, 0.16f, 1.0f));
+  json primitives = json::array();
+  for (const auto& [part, material] : {std::pair{&crown, 0}, std::pair{&trunk, 1}}) {
+    const MeshBuilder& mesh = part->Mesh(0);
+    std::vector<float> offsets;
+    for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
+      const float height = mesh.positions[i + 1];
+      const float lean = height > 100.0f ? (height - 100.0f) * 0.18f : 0.0f;
+      offsets.insert(offsets.end(), {lean, 0.0f, lean * 0.4f});
+    }
+    json primitive = mesh.Primitive(w, material, false);
+    const int target = w.AddAccessor(offsets.data(), offsets.size() / 3, kFloat, "VEC3", 12, kArrayBuffer, true, 3);
+    primitive["targets"] = json::array({json{{"POSITION", target}}});
+    primitives.push_back(primitive);
+  }
+  w.Doc()["meshes"].push_back({{"name", "tree02"}, {"primitives", primitives}, {"weights", {0.0f}}});
+  w.Doc()["nodes"].push_back({{"name", "tree02"}, {"mesh", 0}});
+  const std::vector<float> times = {0.0f, 1.0f, 2.0f};
+  const std::vector<float> weights = {0.0f, 1.0f, 0.0f};
+  const int input = w.AddAccessor(times.data(), times.size(), kFloat, "SCALAR", 4, 0, true, 1);
+  const int output = w.AddAccessor(weights.data(), weights.size(), kFloat, "SCALAR", 4, 0);
+  w.Doc()["animations"] = json::array(
+      {json{{"name", "sway"},
+            {"samplers", json::array({json{{"input", input}, {"output", output}, {"interpolation", "LINEAR"}}})},
+            {"channels", json::array({json{{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}}})}}});
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+// --- end of trees ---
+
+// --- Street furniture ---
+// "Objects/Street/hydrant": a red pillar hydrant 70 high: a foot, the barrel, a domed cap with a
+// nut, and two outlets with caps on its sides.
+bool WriteHydrant(const std::string& path) {
+  GameModel model;
+  const int red = model.Paint("hydrant", 0.8f, 0.12f, 0.1f, 0.45f);
+  const int metal = model.Paint("hydrant metal", 0.62f, 0.6f, 0.56f, 0.35f);
+  model.Upright(red, 0, 0, 0, 8, 17, 17, 12);
+  model.Upright(red, 0, 0, 8, 52, 12, 11, 12);
+  model.Upright(red, 0, 0, 52, 57, 15, 15, 12);
+  model.Upright(red, 0, 0, 57, 66, 13, 6, 12);
+  model.Upright(metal, 0, 0, 66, 72, 4, 4, 6);
+  model.Box(red, {-5, -20, 30}, {5, 20, 42});
+  model.Box(metal, {-7, -23, 28}, {7, -19, 44});
+  model.Box(metal, {-7, 19, 28}, {7, 23, 44});
+  return model.Write(path, "hydrant");
+}
+
+// "Objects/Street/streetlamp01": a dark green post 520 high on a wider foot, under a lantern
+// whose lit glass sits where the prototype's lamp is (540 above the ground) and a cap above it.
+bool WriteStreetLamp(const std::string& path) {
+  GameModel model;
+  const int post = model.Paint("streetlamp01", 0.18f, 0.26f, 0.22f, 0.5f);
+  const int lamp = model.Paint("streetlamp01 glass", 0.98f, 0.94f, 0.78f, 0.2f);
+  model.Upright(post, 0, 0, 0, 60, 16, 12, 10);
+  model.Upright(post, 0, 0, 60, 515, 8, 6, 10);
+  model.Upright(post, 0, 0, 515, 522, 14, 14, 10);
+  model.Upright(lamp, 0, 0, 522, 560, 16, 26, 8);
+  model.Upright(post, 0, 0, 560, 574, 34, 18, 8);
+  model.Upright(post, 0, 0, 574, 590, 8, 0, 8);
+  return model.Write(path, "streetlamp01");
+}
+// "Objects/Street/street01": a straight street 8000 long along x, its centre line at the origin:
+// asphalt 500 wide with a dashed centre line, edge lines and a zebra crossing in its middle,
+// kerbs, and paved pavements 150 wide on both sides. Low enough for persons and vehicles to stand
+// on the ground through it (the asphalt 3 high, the pavements 5, the kerbs 8).
+bool WriteStreet(const std::string& path) {
+  GameModel model;
+  constexpr float kHalfLength = 4000.0f, kHalf = 250.0f, kKerb = 20.0f, kPavement = 150.0f;
+  const int asphalt = model.Paint("street01 asphalt", 0.27f, 0.28f, 0.3f, 0.95f);
+  const int paint = model.Paint("street01 markings", 0.9f, 0.9f, 0.86f, 0.8f);
+  const int kerb = model.Paint("street01 kerb", 0.66f, 0.66f, 0.64f, 0.9f);
+  const int paving = model.Paint("street01 paving", 0.62f, 0.59f, 0.54f, 0.9f);
+  const int joint = model.Paint("street01 joints", 0.48f, 0.46f, 0.43f, 0.9f);
+  model.Box(asphalt, {-kHalfLength, -kHalf, 0}, {kHalfLength, kHalf, 3});
+  // The centre line's dashes, 140 long every 240, and the solid edge lines.
+  for (float x = -kHalfLength + 50; x + 140 < kHalfLength; x += 240)
+    if (std::fabs(x + 70) > 150) model.Box(paint, {x, -6, 3}, {x + 140, 6, 4.5f});
+  for (const float s : {-1.0f, 1.0f}) {
+    const float inner = s * (kHalf - 26), outer = s * (kHalf - 18);
+    model.Box(paint, {-kHalfLength, std::min(inner, outer), 3}, {kHalfLength, std::max(inner, outer), 4.5f});
+  }
+  // The zebra crossing: stripes 40 wide along the street, 40 apart, 160 long.
+  for (float y = -kHalf + 30; y + 40 <= kHalf - 30; y += 80) model.Box(paint, {-80, y, 3}, {80, y + 40, 4.5f});
+  for (const float s : {-1.0f, 1.0f}) {
+    const float k0 = s * kHalf, k1 = s * (kHalf + kKerb), p1 = s * (kHalf + kKerb + kPavement);
+    model.Box(kerb, {-kHalfLength, std::min(k0, k1), 0}, {kHalfLength, std::max(k0, k1), 8});
+    model.Box(paving, {-kHalfLength, std::min(k1, p1), 0}, {kHalfLength, std::max(k1, p1), 5});
+    // The joints between the paving slabs, every 100 along the street.
+    for (float x = -kHalfLength + 100; x < kHalfLength; x += 100)
+      model.Box(joint, {x - 2, std::min(k1, p1), 5}, {x + 2, std::max(k1, p1), 5.8f});
+  }
+  return model.Write(path, "street01");
+}
+
+// "Objects/Street/footpath01": a paved path 140 wide and 280 long along y from the origin, from
+// a pavement to a door.
+bool WriteFootpath(const std::string& path) {
+  GameModel model;
+  const int paving = model.Paint("footpath01", 0.62f, 0.59f, 0.54f, 0.9f);
+  const int joint = model.Paint("footpath01 joints", 0.48f, 0.46f, 0.43f, 0.9f);
+  model.Box(paving, {-70, 0, 0}, {70, 280, 5});
+  for (float y = 70; y < 280; y += 70) model.Box(joint, {-70, y - 2, 5}, {70, y + 2, 5.8f});
+  return model.Write(path, "footpath01");
+}
+// "Objects/Street/trafficlight01", the default map's traffic light: the same pole and housing,
+// a white-edged back plate, and the three lenses tinted red, amber and green so that they read
+// as a traffic light in daylight too (the prototype's lamps glow in front of them).
+bool WriteStreetTrafficLight(const std::string& path) {
+  GameModel model;
+  const int body = model.Paint("trafficlight01", 0.16f, 0.17f, 0.18f, 0.7f);
+  const int plate = model.Paint("trafficlight01 plate", 0.9f, 0.9f, 0.88f, 0.6f);
+  model.Upright(body, 0, 0, 0, 335, 6, 6, 8);
+  model.Box(plate, {4, -26, 212}, {8, 26, 338});
+  model.Box(body, {6, -18, 220}, {30, 18, 330});
+  const struct {
+    float z, r, g, b;
+  } lenses[] = {{310, 0.75f, 0.12f, 0.08f}, {275, 0.85f, 0.55f, 0.08f}, {240, 0.12f, 0.65f, 0.25f}};
+  for (const auto& lens : lenses) {
+    const int m = model.Paint("trafficlight01 lens", lens.r, lens.g, lens.b, 0.2f);
+    model.Box(m, {30, -12, lens.z - 12}, {33, 12, lens.z + 12});
+    model.Box(body, {30, -15, lens.z + 16}, {42, 15, lens.z + 19});  // the visor
+  }
+  return model.Write(path, "trafficlight01");
+}
+// --- end of street furniture ---
+
 // The models of the bundled prototypes, under `dir` ("Models/" of the media folder), in the
 // folders their prototypes name: the intact, half burned ("_hbrnd") and fully burned
 // ("_fbrnd") states, the empty stand-in, the persons' default animation set (the figure's
@@ -2646,20 +3231,11 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
     float r, g, b;
   };
   const BoxModel boxes[] = {
-      {"Objects/Street/hydrant", {24, 70, 24}, 0.8f, 0.12f, 0.1f},
       {"Objects/Street/bench_seat", {150, 45, 50}, 0.55f, 0.36f, 0.2f},
       {"Objects/Street/trashcan", {36, 70, 36}, 0.35f, 0.5f, 0.3f},
-      // The street lamp's post; its lamp is the prototype's light at the top.
-      {"Objects/Street/streetlamp01", {16, 550, 16}, 0.3f, 0.32f, 0.34f},
       {"Objects/Street/trashcan_fbrnd", {36, 50, 36}, 0.12f, 0.12f, 0.11f},
       {"Objects/Street/gastank", {60, 120, 60}, 0.85f, 0.85f, 0.82f},
       {"Objects/Street/gastank_fbrnd", {60, 110, 60}, 0.15f, 0.14f, 0.13f},
-      {"Objects/Trees/tree01", {160, 500, 160}, 0.2f, 0.45f, 0.18f},
-      {"Objects/Trees/tree01_hbrnd", {140, 450, 140}, 0.3f, 0.27f, 0.15f},
-      {"Objects/Trees/tree01_fbrnd", {40, 380, 40}, 0.1f, 0.09f, 0.08f},
-      {"Houses/Town/house01", {1000, 700, 800}, 0.82f, 0.74f, 0.6f},
-      {"Houses/Town/house01_hbrnd", {1000, 650, 800}, 0.45f, 0.38f, 0.3f},
-      {"Houses/Town/house01_fbrnd", {1000, 420, 800}, 0.14f, 0.13f, 0.12f},
       {"Vehicles/Fire/lf01", {250, 300, 800}, 0.78f, 0.1f, 0.08f},
       {"Vehicles/Fire/lf01_wheel1", {30, 100, 100}, 0.1f, 0.1f, 0.1f},
       {"Vehicles/Fire/lf01_door1", {10, 150, 100}, 0.7f, 0.1f, 0.08f},
@@ -2695,7 +3271,18 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   // towards the street (-y); its light comes on in the evening.
   ok = ok && WriteBoxGroups(dir + "/Objects/Misc/window01.glb", "window01",
                             {{{{{-70.0f, -4.0f, 330.0f}, {70.0f, 4.0f, 450.0f}}}, 0.55f, 0.5f, 0.38f}});
+  // The town house, the trees, the hydrant and the street lamp.
+  ok = ok && WriteTownHouse(dir + "/Houses/Town/house01.glb", "house01", Burn::Intact) &&
+       WriteTownHouse(dir + "/Houses/Town/house01_hbrnd.glb", "house01_hbrnd", Burn::Half) &&
+       WriteTownHouse(dir + "/Houses/Town/house01_fbrnd.glb", "house01_fbrnd", Burn::Full);
+  ok = ok && WriteTree(dir + "/Objects/Trees/tree01.glb", "tree01", Burn::Intact) &&
+       WriteTree(dir + "/Objects/Trees/tree01_hbrnd.glb", "tree01_hbrnd", Burn::Half) &&
+       WriteTree(dir + "/Objects/Trees/tree01_fbrnd.glb", "tree01_fbrnd", Burn::Full);
   ok = ok && WriteSwayingTree(dir + "/Objects/Trees/tree02.glb");
+  ok = ok && WriteHydrant(dir + "/Objects/Street/hydrant.glb") && WriteStreetLamp(dir + "/Objects/Street/streetlamp01.glb");
+  // The traffic light of the default map's crossing.
+  ok = ok && WriteStreetTrafficLight(dir + "/Objects/Street/trafficlight01.glb");
+  ok = ok && WriteStreet(dir + "/Objects/Street/street01.glb") && WriteFootpath(dir + "/Objects/Street/footpath01.glb");
   ok = ok && WriteShop(dir + "/OpenHouses/Shop");
   // Persons: the humanoid bodies, the paramedic pair and the default clip set.
   ok = ok && WritePersonModels(dir);

@@ -105,10 +105,11 @@ Picture FlameSheet() {
       float heat = Clamp01(1.0f - dx * dx) * SmoothStep(0.0f, 0.25f, up);
       heat *= 0.5f + 1.0f * m;
       heat *= 1.0f - SmoothStep(0.45f, 1.0f, up + (n - 0.5f) * 0.6f);
-      const float core = SmoothStep(0.45f, 0.95f, heat);
+      // The hot middle of a flame is near white-yellow, its edges orange.
+      const float core = SmoothStep(0.35f, 0.85f, heat);
       const float r = 1.0f;
-      const float g = 0.3f + 0.65f * core;
-      const float b = 0.05f + 0.75f * core * core;
+      const float g = 0.35f + 0.65f * core;
+      const float b = 0.06f + 0.86f * core * core;
       Set(out, r, g, b, SmoothStep(0.05f, 0.5f, heat));
     });
   }

@@ -27,6 +27,12 @@
 //                                                 and of the terrain class (default "Freely
 //                                                 accessible"); the route finder plans vehicle
 //                                                 routes over the streets
+//     <Actor kind="Virtual object" name height class><Point x y z/>...</Actor>
+//                                                 an invisible zone: the closed polygon through
+//                                                 its points (none, or three or more) raised by the height
+//                                                 (default 512), of the terrain class (default
+//                                                 none); a traffic light "traffic_G_P_S" stops
+//                                                 cars at the zone named "traffic_G_P"
 //     <Actor kind="Stoppingpoint" name x y z yaw type randomhalt path/>
 //                                                 a stopping point (type 0 bus stop, 1 taxi
 //                                                 stand, 2 car halt) on the named path; paths
@@ -62,6 +68,7 @@
 #include "game/actors/path.h"
 #include "game/actors/stopping_point.h"
 #include "game/actors/street.h"
+#include "game/actors/virtual_object.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
@@ -163,8 +170,8 @@ void ReadPolygon(const BLXmlElement* element, Polygon& polygon) {
     polygon.AddPoint(eng::Vec3{Number(point, "x", 0.0f), Number(point, "y", 0.0f), Number(point, "z", 0.0f)}, false);
 }
 
-// The points and settings of a path, and the place, type and path of a stopping point; other
-// actors stay as made.
+// The points and settings of a path, a street and a virtual object, and the place, type and
+// path of a stopping point; other actors stay as made.
 bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
   if (auto* path = dynamic_cast<EPath*>(&actor)) {
     Polygon points;
@@ -216,6 +223,35 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
     for (int i = 0; i + 1 < street->mCenter->GetPointCount(); ++i)
       street->SetWidth(street->mCenter->GetPoint(i), halfWidth, 0);
     street->FillMissingWidths();
+    return true;
+  }
+  if (auto* zone = dynamic_cast<VirtualObject*>(&actor)) {
+    const BLString name = Text(element, "name", "");
+    Polygon points;
+    ReadPolygon(element, points);
+    // A zone without points stays empty, to be drawn in the editor.
+    if (points.GetPointCount() == 0 && element->Attribute("height") == nullptr && element->Attribute("class") == nullptr)
+      return true;
+    if (points.GetPointCount() < 3) {
+      std::fprintf(stderr, "zqmtool: the virtual object \"%s\" needs three points or more\n", name.GetText());
+      return false;
+    }
+    const float height = Number(element, "height", VirtualObject::kDefaultHeight);
+    if (!(height > 0.0f && height < 100000.0f)) {
+      std::fprintf(stderr, "zqmtool: the virtual object \"%s\" needs a height above 0\n", name.GetText());
+      return false;
+    }
+    const BLString className = Text(element, "class", "");
+    const TerrainClassRegistry* classes = TerrainClassRegistry::Get();
+    if (!className.IsEmpty() && (classes == nullptr || classes->Find(className) == nullptr)) {
+      std::fprintf(stderr, "zqmtool: the virtual object \"%s\" names no terrain class \"%s\"\n", name.GetText(),
+                   className.GetText());
+      return false;
+    }
+    points.mClosed = true;
+    zone->SetPolygon(points);
+    zone->AddTerrainClass(className);
+    zone->SetHeight(height);
     return true;
   }
   if (auto* stop = dynamic_cast<StoppingPoint*>(&actor)) {

@@ -34,7 +34,7 @@ class DefaultMap : public MapFixture {};
 TEST_F(DefaultMap, BuildIsStableAndChecks) {
   const auto built = testsupport::ReadFileBytes<std::string>(kDefaultMap);
   ASSERT_TRUE(built.has_value());
-  EXPECT_EQ(built->size(), 605611u);
+  EXPECT_EQ(built->size(), 611611u);
   const std::string again = (dir_ / "again.zqm").string();
   ASSERT_EQ(RunTool("build " ZUN_SOURCE_DIR "/tools/maps/default.xml " + again), 0);
   EXPECT_EQ(testsupport::ReadBytes(again), *built);
@@ -134,6 +134,50 @@ TEST_F(DefaultMap, ToolBuildsStreets) {
   }
 }
 
+// Virtual objects (the zones traffic lights stop cars in) with their polygons, heights and
+// terrain classes: built, the map reads and writes back byte for byte (a zone without points
+// stays empty, as before); a zone of one or two points, a class without points, no height or a
+// terrain class that does not exist is refused.
+TEST_F(DefaultMap, ToolBuildsVirtualObjects) {
+  const std::string square = "<Point x=\"-100\" y=\"-100\" z=\"1280\"/><Point x=\"100\" y=\"-100\" z=\"1280\"/>"
+                             "<Point x=\"100\" y=\"100\" z=\"1280\"/><Point x=\"-100\" y=\"100\" z=\"1280\"/>";
+  testsupport::WriteBytes(dir_ / "zones.xml",
+                          "<Map><Actor kind=\"Virtual object\" name=\"traffic_1_1\" height=\"300\" class=\"Road\">" +
+                              square + "</Actor><Actor kind=\"Virtual object\" name=\"plain\">" + square +
+                              "</Actor></Map>");
+  const std::string zones = (dir_ / "zones.zqm").string();
+  ASSERT_EQ(RunTool("build " + (dir_ / "zones.xml").string() + " " + zones), 0);
+  EXPECT_EQ(RunTool("check " + zones), 0);
+  std::string listing;
+  EXPECT_EQ(RunTool("info " + zones, &listing), 0);
+  EXPECT_NE(listing.find("actors 2, game objects 0"), std::string::npos) << listing;
+  // The zone's class is in the map: the same zones without it differ.
+  testsupport::WriteBytes(dir_ / "other.xml",
+                          "<Map><Actor kind=\"Virtual object\" name=\"traffic_1_1\" height=\"300\">" + square +
+                              "</Actor><Actor kind=\"Virtual object\" name=\"plain\">" + square + "</Actor></Map>");
+  const std::string other = (dir_ / "other.zqm").string();
+  ASSERT_EQ(RunTool("build " + (dir_ / "other.xml").string() + " " + other), 0);
+  EXPECT_TRUE(testsupport::ReadBytes(other) != testsupport::ReadBytes(zones));
+
+  const struct {
+    const char* name;
+    const char* source;
+  } bad[] = {
+      {"no point but a class", "<Actor kind=\"Virtual object\" name=\"empty\" class=\"Road\"/>"},
+      {"one point", "<Actor kind=\"Virtual object\"><Point x=\"5\"/></Actor>"},
+      {"two points", "<Actor kind=\"Virtual object\"><Point/><Point x=\"500\"/></Actor>"},
+      {"zero height", "<Actor kind=\"Virtual object\" height=\"0\"><Point/><Point x=\"5\"/><Point y=\"5\"/></Actor>"},
+      {"height no number",
+       "<Actor kind=\"Virtual object\" height=\"nan\"><Point/><Point x=\"5\"/><Point y=\"5\"/></Actor>"},
+      {"unknown class",
+       "<Actor kind=\"Virtual object\" class=\"Moat\"><Point/><Point x=\"5\"/><Point y=\"5\"/></Actor>"},
+  };
+  for (const auto& c : bad) {
+    testsupport::WriteBytes(dir_ / "bad.xml", std::string("<Map>") + c.source + "</Map>");
+    EXPECT_EQ(RunTool("build " + (dir_ / "bad.xml").string() + " " + (dir_ / "bad.zqm").string()), 1) << c.name;
+  }
+}
+
 // The heights of a 16-bit PGM height map go into the map as they are; a picture of another
 // size is refused.
 TEST_F(DefaultMap, ToolReadsHeightmaps) {
@@ -187,9 +231,9 @@ TEST_F(DefaultMap, LoadsIntoAnEmptySceneAtNoon) {
   EXPECT_EQ(scene_->GetActorCount(), 0);
   EXPECT_EQ(scene_->GetTimeOfDay(), (SceneTime{12, 0, 0}));
   for (int k = 0; k < 513 * 513; k += 4099) EXPECT_EQ(scene_->mHeights[k], 20000);
-  EXPECT_TRUE(scene_->mTerrainTextureFile.IsEmpty());
-  // Without a name of its own the map is drawn with the default texture set.
-  EXPECT_EQ(scene_->GetTerrainTextureUrl(), BLWString(EScene::kDefaultTerrainTextureSet));
+  // The map is drawn with its own ground: meadow without the sample ground's track.
+  EXPECT_STREQ(scene_->mTerrainTextureFile.GetText(), "mod:/maps/default/meadow.duz");
+  EXPECT_EQ(scene_->GetTerrainTextureUrl(), BLWString(u"mod:/maps/default/meadow.duz"));
   EXPECT_EQ(scene_->mMapOuterBoundaries.GetPointCount(), 0);
   EXPECT_FLOAT_EQ(scene_->mCameraStartPos.y, -4400.0f);
   EXPECT_FLOAT_EQ(scene_->mCameraStartPos.z, 3100.0f);

@@ -6,12 +6,14 @@
 #include <map>
 #include <string>
 
+#include "game/actors/virtual_object.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
 #include "game/scene/map_actor_classes.h"
 #include "game/scene/map_file.h"
+#include "game/scene/polygon.h"
 #include "game/scene/scene_seams.h"
 #include "tests/support/install_fixture.h"
 #include "tests/support/temp_tree.h"
@@ -53,8 +55,10 @@ TEST_F(DefaultMapObjects, LoadsItsBundledObjects) {
       {"mod:Prototypes/Persons/Civil/woman01.zqp", 1},        {"mod:Prototypes/Persons/Civil/kid01.zqp", 1},
       {"mod:Prototypes/Objects/Trees/tree01.zqp", 2},         {"mod:Prototypes/Objects/Trees/tree02.zqp", 1},
       {"mod:Prototypes/Objects/Street/hydrant.zqp", 1},       {"mod:Prototypes/Objects/Street/trashcan.zqp", 1},
-      {"mod:Prototypes/Objects/Misc/crate.zqp", 1},          {"mod:Prototypes/Objects/Street/streetlamp01.zqp", 2},
-      {"mod:Prototypes/Objects/Misc/window01.zqp", 4}};
+      {"mod:Prototypes/Objects/Misc/crate.zqp", 1},          {"mod:Prototypes/Objects/Street/streetlamp01.zqp", 4},
+      {"mod:Prototypes/Objects/Misc/window01.zqp", 4},       {"mod:Prototypes/Persons/Animals/dog01.zqp", 1},
+      {"mod:Prototypes/Persons/Animals/cat01.zqp", 1},       {"mod:Prototypes/Persons/Animals/pigeon01.zqp", 2},
+      {"mod:Prototypes/Persons/Animals/deer01.zqp", 1}};
   std::map<std::string, int> prototypes;
   int burning = 0;
   for (int32_t id = 0; id < 1000; ++id) {
@@ -74,6 +78,50 @@ TEST_F(DefaultMapObjects, LoadsItsBundledObjects) {
   EXPECT_EQ(prototypes, placed);
   // One house burns from the start.
   EXPECT_EQ(burning, 1);
+  SetSceneMission(nullptr);
+}
+
+// A running game (the traffic lights set themselves up only in one).
+class RunningGame : public SceneGameSession {
+ public:
+  bool Exists() const override { return true; }
+};
+
+// Read in a game, the map's two traffic lights at the crossing each find their stop line: a
+// zone across the lane before the crossing beside the light; the first phase is green, the
+// second red. The read prints no line about a missing zone.
+TEST_F(DefaultMapObjects, TrafficLightsFindTheirStopLines) {
+  AllowingMission mission;
+  SetSceneMission(&mission);
+  RunningGame game;
+  SetSceneGameSession(&game);
+  {
+    EScene scene(false);
+    const std::u16string map = testsupport::U16(ZUN_BUILD_MEDIA "/Maps/default/default.zqm");
+    ASSERT_TRUE(LoadMapFile(scene, map.c_str()));
+    const struct {
+      const char* name;
+      int32_t state;  // 0 green, 2 red
+    } lights[] = {{"traffic_1_1_15", 0}, {"traffic_1_2_15", 2}};
+    for (const auto& light : lights) {
+      const EGenericObject* object = nullptr;
+      for (int32_t id = 0; id < 1000 && object == nullptr; ++id) {
+        const EGenericObject* each = scene.FindGenericObject(id);
+        if (each != nullptr && std::string(each->GetName().GetText()) == light.name) object = each;
+      }
+      ASSERT_NE(object, nullptr) << light.name;
+      EXPECT_EQ(object->mTrafficState, light.state) << light.name;
+      const auto* zone = dynamic_cast<const VirtualObject*>(scene.FindVirtualObject(object->mTrafficStopLineId));
+      ASSERT_NE(zone, nullptr) << light.name << " has no stop line";
+      ASSERT_NE(zone->GetPolygon(), nullptr);
+      // The street runs along y = -300; the light stands at the kerb of its lane.
+      const float laneY = -300.0f + (object->mPosition.y + 300.0f) / 2.0f;
+      EXPECT_TRUE(zone->GetPolygon()->Contains(object->mPosition.x, laneY)) << light.name;
+    }
+    for (const std::string& line : console_.Lines())
+      EXPECT_EQ(line.find("No virtual object"), std::string::npos) << line;
+  }
+  SetSceneGameSession(nullptr);
   SetSceneMission(nullptr);
 }
 
