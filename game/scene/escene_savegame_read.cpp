@@ -218,7 +218,9 @@ bool EScene::SerializeFrom(BLArchive& archive) {
     // StopSounds ends the music; the restore keeps it paused until the end.
     if (MusicPlayer* music = MusicPlayer::Get()) music->PauseAll();
     // 4. The session's first part.
-    if (session.Exists() && fromVersion >= kSessionStartVersion) {
+    // The writer always hands the installed session its part, running game or not; so does the
+    // reader (a session that writes nothing reads nothing).
+    if (fromVersion >= kSessionStartVersion) {
       if (!session.SerializeStartFrom(from) || from.HasFailed()) return Fail("TRV::Game->SerializeFrom failed");
     }
     SavegameProgress(0.15f);
