@@ -64,8 +64,9 @@ constexpr ServiceSlot kDestroyBeforeModManager[] = {
     &AppHooks::Services::achievements,
     &AppHooks::Services::campaignProgress,
     &AppHooks::Services::musicPlayer,
-    &AppHooks::Services::commandRegistry,
+    // The scene's objects name their commands until the scene goes.
     &AppHooks::Services::scene,
+    &AppHooks::Services::commandRegistry,
     &AppHooks::Services::terrainClasses,
     &AppHooks::Services::conditions,
     &AppHooks::Services::unitCatalogue,
