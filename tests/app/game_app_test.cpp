@@ -247,7 +247,7 @@ TEST_F(GameAppTest, GameStartUpCallsEverySubsystemInOrder) {
                         "destroy supervisor", "destroy gameSession", "destroy gui",
                         "destroy mission", "destroy awards", "destroy achievements",
                         "destroy campaignProgress", "destroy musicPlayer",
-                        "destroy commandRegistry", "destroy scene", "destroy terrainClasses",
+                        "destroy scene", "destroy commandRegistry", "destroy terrainClasses",
                         "destroy conditions", "destroy unitCatalogue", "destroy prototypes",
                         "destroy routeFinder", "destroy weather", "destroy versionCheck",
                         "destroy dataCatalogue", "destroy versionQuery",
