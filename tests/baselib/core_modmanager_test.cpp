@@ -56,12 +56,10 @@ class ModManagerTest : public ModDeviceFixture {
     return info != nullptr ? *info : none;
   }
   // Our data tree's data tables as the base data.
-  // The game's tables as the build installs them: the repository's "Specs/" and "Tables/" both
-  // land in "Specs/".
+  // The game's tables as the build installs them: the repository's "Tables/" lands in "Specs/".
   void UseGameData() {
-    for (const char* folder : {"Specs", "Tables"})
-      fs::copy(kSourceMedia / folder, media_ / "Specs",
-               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(kSourceMedia / "Tables", media_ / "Specs",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
   void InstallTestMod() { fs::copy(kFixtures / "mods" / "testmod", mods_ / "testmod", fs::copy_options::recursive); }
 
@@ -226,7 +224,7 @@ TEST_F(ModManagerTest, SwitchmodMakesTheModificationsFilesVisible) {
   EXPECT_TRUE(gReloads.empty());
 
   const std::string base = ReadUrl(u"mod:Specs/metastrings.xml").value_or("-");
-  EXPECT_EQ(base, ReadBytes(kSourceMedia / "Specs" / "metastrings.xml"));
+  EXPECT_EQ(base, ReadBytes(kSourceMedia / "Tables" / "metastrings.xml"));
   ASSERT_TRUE(commands->Execute("switchmod TestMod"));
   EXPECT_TRUE(console_.Printed("Mod switched to TestMod"));
   EXPECT_EQ(zq_mod.GetWString(), u"testmod");
