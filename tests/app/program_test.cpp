@@ -168,21 +168,11 @@ TEST(Program, GameDefaultLoadsTheDefaultMap) {
 TEST(Program, SwitchOfModificationOnTheDefaultMapRunsOn) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
-  const std::filesystem::path mods = std::filesystem::path(ZUN_BINARY).parent_path().parent_path() / "mods";
-  const std::string folder = "switchtest" + std::to_string(getpid());
-  std::filesystem::create_directories(mods);
-  std::filesystem::copy(std::filesystem::path(ZUN_TEST_FIXTURES) / "mods" / "testmod", mods / folder,
-                        std::filesystem::copy_options::recursive);
-  struct RemoveAtEnd {
-    std::filesystem::path path;
-    ~RemoveAtEnd() {
-      std::error_code error;
-      std::filesystem::remove_all(path, error);
-    }
-  } removeAtEnd{mods / folder};
+  const apptest::TempModification modification(
+      ZUN_BINARY, std::filesystem::path(ZUN_TEST_FIXTURES) / "mods" / "testmod", "switchtest");
 
-  child::Process program(ZUN_BINARY,
-                         With(home, {"ZUN_HEADLESS=1", "ZUN_MAX_FRAMES=300", "ZUN_TEST_EXEC_MAP=switchmod " + folder}),
+  const std::string command = "ZUN_TEST_EXEC_MAP=switchmod " + modification.Name();
+  child::Process program(ZUN_BINARY, With(home, {"ZUN_HEADLESS=1", "ZUN_MAX_FRAMES=300", command}),
                          {"-game", "default"});
   ASSERT_TRUE(program.IsStarted());
   int status = 0;

@@ -4,6 +4,8 @@
 // files and parallel test processes never share a lock.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,31 @@
 #include "tests/support/temp_tree.h"
 
 namespace apptest {
+
+// A copy of a test modification in the mods folder beside the program's folder, under a name of
+// this process so that parallel tests never share one, for the test's run only.
+class TempModification {
+ public:
+  TempModification(const std::filesystem::path& program, const std::filesystem::path& source,
+                   const std::string& prefix)
+      : mName(prefix + std::to_string(getpid())), mPath(program.parent_path().parent_path() / "mods" / mName) {
+    std::filesystem::create_directories(mPath.parent_path());
+    std::filesystem::copy(source, mPath, std::filesystem::copy_options::recursive);
+  }
+  ~TempModification() {
+    std::error_code error;
+    std::filesystem::remove_all(mPath, error);
+  }
+  TempModification(const TempModification&) = delete;
+  TempModification& operator=(const TempModification&) = delete;
+
+  // The modification's name, as "switchmod" takes it.
+  const std::string& Name() const { return mName; }
+
+ private:
+  std::string mName;
+  std::filesystem::path mPath;
+};
 
 class TempHome {
  public:

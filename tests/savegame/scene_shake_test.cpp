@@ -1,10 +1,11 @@
 // The running game shaken: "zun -game default" in this process, headless, with a unit of every
 // person and vehicle prototype added beside the map's street, a fire hose, two traffic lights of
 // one group, selections, selection groups, walks that start route searches and waits. The map
-// runs as shown without a game session (the vehicle modules install nothing there). Then for many ticks one actor picked by a seeded generator
-// leaves the scene each tick, the game is saved and loaded again in between, and the
-// modification is switched once. Under the sanitizers a use of anything that left shows at once;
-// after every step the scene's registries must agree with one another (ExpectConsistentScene).
+// runs as shown without a game session (the vehicle modules install nothing there). Then for
+// many ticks one actor picked by a seeded generator leaves the scene each tick, the game is
+// saved and loaded again in between, and the modification is switched once. Under the
+// sanitizers a use of anything that left shows at once; after every step the scene's registries
+// must agree with one another (ExpectConsistentScene).
 //
 // The test program starts the game once per process; CTest runs each seed in a process of its
 // own. The program lies beside the game's tests ("tests/bin/"); the data tree is found beside
@@ -267,23 +268,13 @@ TEST_P(SceneShake, RemovingSavingLoadingAndSwitchingLeavesTheSceneConsistent) {
   ResetAppHooks();
 
   // The test modification, beside the program's folder under a name of this process.
-  const std::filesystem::path mods = std::filesystem::path(ZUN_BINARY).parent_path().parent_path() / "mods";
-  const std::string modification = "shake" + std::to_string(getpid());
-  std::filesystem::create_directories(mods);
-  std::filesystem::copy(std::filesystem::path(ZUN_TEST_FIXTURES) / "mods" / "testmod", mods / modification,
-                        std::filesystem::copy_options::recursive);
-  struct RemoveAtEnd {
-    std::filesystem::path path;
-    ~RemoveAtEnd() {
-      std::error_code error;
-      std::filesystem::remove_all(path, error);
-    }
-  } removeAtEnd{mods / modification};
+  const apptest::TempModification modification(
+      ZUN_BINARY, std::filesystem::path(ZUN_TEST_FIXTURES) / "mods" / "testmod", "shake");
 
   GameApp app;
   const bool started = app.Init(LaunchMode::Game, "default");
   EXPECT_TRUE(started) << app.GetLastError();
-  if (started) Shake(app, GetParam(), modification);
+  if (started) Shake(app, GetParam(), modification.Name());
   app.Shutdown();
   // The game's log tells what a failed command met: its complaints and its last lines.
   if (HasFailure()) {
