@@ -186,7 +186,6 @@ bool Game::IsMultiplayerSession() const { return session_kind::IsMultiplayer(mSe
 bool Game::IsHostSession() const { return session_kind::IsHost(mSessionKind); }
 bool Game::IsHostingPeers() const { return session_kind::IsHostingPeers(mSessionKind); }
 bool Game::IsNetworkClient() const { return session_kind::IsClient(mSessionKind); }
-bool Game::IsClientSession() const { return session_kind::IsClient(mSessionKind); }
 bool Game::IsMatchSession() const { return session_kind::IsMatch(mSessionKind); }
 bool Game::IsLobbySession() const { return session_kind::IsLobby(mSessionKind); }
 bool Game::IsGameRunning() const { return session_kind::IsGameRunning(mSessionKind); }
@@ -207,6 +206,8 @@ bool Game::IsPlayerPresent(int player) const {
 }
 
 void Game::SetMission(EMission* mission) {
+  // The session owns its mission: the one replaced goes.
+  if (mission != mMission) delete mMission;
   mMission = mission;
   mLastMissionResult = 0;
 }

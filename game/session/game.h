@@ -107,7 +107,6 @@ class Game final : public SceneGameSession {
   // --- Session kind ---
   // 9 passes through 1 and 10 through 4, each with the scene's restart reset; then the kind.
   void SetSessionKind(int kind);
-  bool IsClientSession() const;
   bool IsMatchSession() const;
   bool IsLobbySession() const;
   bool IsGameRunning() const;

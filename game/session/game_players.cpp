@@ -15,21 +15,6 @@ namespace {
 
 bool IsSlot(int slot) { return slot >= 0 && slot < Game::kPlayerSlots; }
 
-// The kinds in which game speed changes, camera and command-cursor reports go out.
-bool IsReportingKind(int kind) {
-  switch (kind) {
-    case 3:
-    case 6:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-      return true;
-    default:
-      return false;
-  }
-}
-
 BLWString LookupText(const char* id) {
   const BLStringTable* strings = BLStringTable::GetInstance();
   return strings != nullptr ? strings->Lookup(id) : BLWString(id);
@@ -253,9 +238,8 @@ void Game::QueueEvent(EventQueue& queue, const MPEventValues& values) {
 // Reports
 
 void Game::OnGameSpeedChanged(float speed) {
-  // Single player and the match kinds report, and only a host with peers has anyone to tell.
-  const bool reportingKind = mSessionKind == session_kind::kSinglePlayer || IsReportingKind(mSessionKind);
-  if (!reportingKind || !session_kind::IsHostingPeers(mSessionKind)) return;
+  // Only a match's host with peers has anyone to tell.
+  if (!session_kind::IsMatch(mSessionKind) || !session_kind::IsHostingPeers(mSessionKind)) return;
   MPEventValues values;
   values.type = MPE_CHANGE_SPEED;
   values.number = speed;
@@ -280,7 +264,7 @@ void Game::QueuePingEvent() {
 }
 
 void Game::QueueCameraReport() {
-  if (!IsReportingKind(mSessionKind)) return;
+  if (!session_kind::IsMatch(mSessionKind)) return;
   eng::Vec4 camera;
   if (!GetSessionHost().GetCameraPosition(camera)) return;
   const double now = Now();
@@ -296,7 +280,7 @@ void Game::QueueCameraReport() {
 }
 
 void Game::QueueCommandPosition() {
-  if (!IsReportingKind(mSessionKind) || !GetSessionHost().IsSelectionAiming()) return;
+  if (!session_kind::IsMatch(mSessionKind) || !GetSessionHost().IsSelectionAiming()) return;
   const double now = Now();
   if (now - mLastCommandPosReport < 0.1) return;
   MPEventValues values;

@@ -673,7 +673,6 @@ TEST_F(SessionTest, DestructionWithoutMissionNetworkOrRecordingRestoresTheDefaul
   game->QueueNetEventSecondary(std::make_unique<MPEvent>(MPEventValues{MPE_NETWORK_RESUMED}));
   game.reset();
   EXPECT_EQ(Game::Get(), nullptr);
-  EXPECT_NE(&GetSceneGameSession(), nullptr);
   EXPECT_FALSE(GetSceneGameSession().Exists());
   EXPECT_EQ(GetSceneGameSession().GetSessionKind(), 0);
 }
