@@ -17,13 +17,6 @@ CommandBitmaps* gBitmaps = &gNoBitmaps;
 // The vehicle type of the hose-connector tanker.
 constexpr int kHoseConnectorVehicleType = 200;
 
-// The profiling elements of the filters, made known the first time a filter runs.
-void RegisterProfilingElement(const char* name, bool& registered) {
-  if (registered) return;
-  registered = true;
-  eng::GetProfiler().AddElement(name);
-}
-
 bool IsModelObject(const EGenericObject* object) { return (object->GetKind() & kGameObjectKinds) != 0; }
 
 const EVehicle* AsVehicle(const EGenericObject* object) {
@@ -116,11 +109,9 @@ void ECommand::Init() {
 }
 
 void ECommand::SetIcon(const BLWString& token) {
+  static constexpr const char16_t* kSuffixes[kIconStates] = {u"_disabled", u"", u"_over", u"_down"};
   if (BLFileSystem::Exists(IconFile(token, u"").GetText())) {
-    mIconFiles[kIconDisabled] = IconFile(token, u"_disabled");
-    mIconFiles[kIconNormal] = IconFile(token, u"");
-    mIconFiles[kIconOver] = IconFile(token, u"_over");
-    mIconFiles[kIconDown] = IconFile(token, u"_down");
+    for (int state = 0; state < kIconStates; ++state) mIconFiles[state] = IconFile(token, kSuffixes[state]);
   }
   for (int state = 0; state < kIconStates; ++state) {
     BLWString& file = mIconFiles[state];
@@ -130,8 +121,9 @@ void ECommand::SetIcon(const BLWString& token) {
       mIconBitmaps[state] = bitmaps.CreateBitmap(file);
       continue;
     }
-    // The name is data, never a format.
-    BLConsolePrintf("command icon %s not found", file.ToNarrow().GetText());
+    // The name is data, never a format; a state never named reports the file it would be.
+    const BLWString wanted = file.IsEmpty() ? IconFile(token, kSuffixes[state]) : file;
+    BLConsolePrintf("command icon %s not found", wanted.ToNarrow().GetText());
     file = kMissingIcon;
   }
 }
@@ -153,8 +145,6 @@ bool ECommand::CheckTarget(const GameObject& caller, const GameObject& target, i
 }
 
 bool ECommand::CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t childId) {
-  static bool profiled = false;
-  RegisterProfilingElement("CheckTarget", profiled);
   const uint32_t kinds = static_cast<uint32_t>(mTargetKinds);
   if (target == nullptr) {
     if ((kinds & AK_UNKNOWN) == 0) return false;
@@ -175,6 +165,8 @@ bool ECommand::CheckTargetFiltered(EGenericObject* caller, EGenericObject* targe
       return false;
     if (!PassesFlagTables(target)) return false;
   }
+  // Only what passed the cheap tests is timed: the command's own test with its handles.
+  eng::ProfileScope profile("CheckTarget");
   return CheckTarget(GameObject(caller), GameObject(target), childId);
 }
 
@@ -242,8 +234,7 @@ bool ECommand::CheckGroupVisibility(const GameObject& caller) {
 }
 
 bool ECommand::CheckGroupVisibilityDispatch(EGenericObject* caller) {
-  static bool profiled = false;
-  RegisterProfilingElement("CheckGroupVisibility", profiled);
+  eng::ProfileScope profile("CheckGroupVisibility");
   return CheckGroupVisibility(GameObject(caller));
 }
 

@@ -81,7 +81,7 @@ class ECommand {
   // Releases the four bitmaps and leaves the registry when still registered there.
   virtual ~ECommand();
 
-  // --- The operations, in slot order ---
+  // --- The operations ---
   // Gives the command the next id (the first command made gets 1), registers it and loads icon
   // and cursor for its name.
   virtual void Init();
@@ -126,7 +126,7 @@ class ECommand {
   int32_t GetGroup() const { return mGroup; }
   int32_t GetId() const { return mId; }
 
-  // Fields in their table order.
+  // The command's state.
   int32_t mId = 0;
   bool mRegistered = false;
   BLWString mIconFiles[kIconStates];
