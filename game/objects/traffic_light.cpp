@@ -58,10 +58,14 @@ int32_t NextPhaseWithMember(const TrafficLightGroup& group, int32_t phase) {
 }
 
 // The light of the active phase left the crossing: removed (the group no longer holds it) or
-// hidden. A hidden one ends its phase red, so that shown again it waits for its turn; green goes
-// on at once to the next phase with a light, or the crossing rests when none is left.
+// hidden. A hidden one ends its phase red, so that shown again it waits for its turn, but its
+// stop line lets traffic through: nobody sees it. Green goes on at once to the next phase with a
+// light, or the crossing rests when none is left.
 void HandOnGreen(TrafficLightGroup& group, EGenericObject* leaving) {
-  if (leaving != nullptr && leaving->mTrafficState != kRed) leaving->SwitchTrafficRed();
+  if (leaving != nullptr) {
+    if (leaving->mTrafficState != kRed) leaving->SwitchTrafficRed();
+    SetStopLineClass(leaving->GetTrafficStopLine(), kPassable);
+  }
   const int32_t next = NextPhaseWithMember(group, group.mActivePhase);
   const auto* node = group.mPhases.Find(next);
   if (node == nullptr || !TakesPart(node->mValue)) return;
@@ -132,6 +136,8 @@ void EGenericObject::SetupTrafficLight() {
 void EGenericObject::LeaveTrafficLightGroup() {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return;
+  // A light that goes stops nobody any more (unless the whole scene goes with its stop lines).
+  if (!scene->mClearing) SetStopLineClass(GetTrafficStopLine(), kPassable);
   // Every group is searched, not only the one the light names now: no group may keep a light
   // that is gone, whatever filed it.
   std::vector<BLMapTree<int32_t, EGenericObject*>::Node*> mine;

@@ -289,8 +289,9 @@ TEST_F(Cycle, ARemovedLightLeavesItsGroup) {
 }
 
 // The light showing green leaves the crossing while the others wait red: removed at once, or
-// hidden in any state of its green phase. Green goes on to the next phase that has a light, and
-// the crossing keeps running (three phases: the two left take turns).
+// hidden in any state of its green phase. Green goes on to the next phase that has a light, the
+// crossing keeps running (three phases: the two left take turns), and the stop line of the light
+// that left lets traffic through.
 TEST_F(Cycle, WhenTheGreenLightLeavesTheNextPhaseTakesGreen) {
   struct Case {
     const char* how;
@@ -306,6 +307,8 @@ TEST_F(Cycle, WhenTheGreenLightLeavesTheNextPhaseTakesGreen) {
     Run(c.after);
     ASSERT_EQ(lights[1]->mTrafficState, c.after > 10.0f ? 1 : 0);
     EGenericObject* leaving = lights[1];
+    const VirtualObject* leavingLine = leaving->GetTrafficStopLine();
+    ASSERT_NE(leavingLine, nullptr);
     lights.erase(1);
     if (c.hide) {
       leaving->Hide();
@@ -320,6 +323,7 @@ TEST_F(Cycle, WhenTheGreenLightLeavesTheNextPhaseTakesGreen) {
     const TrafficLightGroup* crossing = scene_->mTrafficLightGroups.FindValue(group);
     ASSERT_NE(crossing, nullptr);
     EXPECT_EQ(crossing->mActivePhase, 2);
+    EXPECT_STREQ(ClassOf(leavingLine).GetText(), "Road");
     // And then the two take turns.
     const std::vector<Change> changes = Watch(lights, 40.0f);
     EXPECT_EQ(GreenOrder(changes), (std::vector<int>{3, 2, 3}));
