@@ -206,8 +206,12 @@ bool EScene::SerializeFrom(BLArchive& archive) {
   // the scene is the first change, and a savegame refused later gives the running game back.
   SceneGameSession& session = GetSceneGameSession();
   if (!session.Exists()) GetSceneApplication().StartGameSession();
+  // A running game that cannot be written aside (no temporary folder, an object that fails to
+  // write) never locks the player out of loading: the load goes on without a way back.
   RunningGameCopy running;
-  if (!running.Write(*this)) return Fail("?Scene savegame not loaded: the running game could not be kept");
+  const bool kept = running.Write(*this);
+  if (!kept)
+    BLConsolePrintf("?Scene savegame: the running game could not be kept; a refused load leaves the scene empty");
 
   // Clears the scene and reads everything after the version and the mod name.
   const auto readWhole = [this, &session](BLArchive& from, uint32_t fromVersion) {
@@ -236,7 +240,7 @@ bool EScene::SerializeFrom(BLArchive& archive) {
   BLArchive copy;
   uint32_t copyVersion = 0;
   BLString copyMod;
-  bool restored = copy.OpenRead(running.GetPath(), nullptr, nullptr, BLFM_READ, false) &&
+  bool restored = kept && copy.OpenRead(running.GetPath(), nullptr, nullptr, BLFM_READ, false) &&
                   copy.ReadUInt32(copyVersion) != 0 && ReadText(copy, copyMod);
   if (restored) {
     copy.SetVersion(static_cast<int32_t>(copyVersion));

@@ -4,6 +4,7 @@
 // lights naming them; music; cut and damaged archives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -507,6 +508,36 @@ TEST_F(SceneSave, ARefusedArchiveLeavesTheRunningGameAsItWas) {
   // The whole archive still loads afterwards.
   EXPECT_TRUE(LoadBytes(bytes));
   EXPECT_EQ(scene_->GetActorCount(), running - 1);
+}
+
+// A running game that cannot be written aside (here: no temporary folder) does not lock the
+// player out: a good savegame still loads, and a damaged one leaves the scene empty, not
+// half-made.
+TEST_F(SceneSave, ASavegameLoadsWhenTheRunningGameCannotBeKept) {
+  Populate();
+  const std::string bytes = Save();
+  ASSERT_FALSE(bytes.empty());
+  const int saved = scene_->GetActorCount();
+  AddActor(AK_TRIGGER, "running");
+  const char* before = std::getenv("TMPDIR");
+  const std::string previous = before != nullptr ? before : "";
+  setenv("TMPDIR", "/nonexistent/zun-no-temporary-folder", 1);
+  const bool loaded = LoadBytes(bytes);
+  const bool refused = !LoadBytes(bytes.substr(0, bytes.size() / 2));
+  const int afterRefusal = scene_->GetActorCount();
+  if (before != nullptr) {
+    setenv("TMPDIR", previous.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(loaded);
+  EXPECT_TRUE(console_.Printed("?Scene savegame: the running game could not be kept"));
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(afterRefusal, 0);
+  EXPECT_FALSE(scene_->mLoadingArchive);
+  // The whole archive loads again afterwards.
+  EXPECT_TRUE(LoadBytes(bytes));
+  EXPECT_EQ(scene_->GetActorCount(), saved);
 }
 
 TEST_F(SceneSave, AFailingActorRecordIsNamed) {
