@@ -259,6 +259,8 @@ TEST_P(SceneShake, RemovingSavingLoadingAndSwitchingLeavesTheSceneConsistent) {
   home.Apply();
   setenv("ZUN_HEADLESS", "1", 1);
   setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
+  // Every frame is a tenth of a second of game time: a seed removes the same actors on any machine.
+  setenv("ZUN_FRAME_STEP", "0.1", 1);
   unsetenv("ZUN_MAX_FRAMES");
   unsetenv("ZUN_TEST_EXEC");
   unsetenv("ZUN_TEST_EXEC_MAP");

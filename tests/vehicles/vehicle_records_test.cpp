@@ -872,7 +872,6 @@ TEST_F(VehicleRecords, ClientFollowsTheDelta) {
   scene->DropNetShadow(host);
 }
 
-// Counts from the host above their caps fail the delta and leave the client's seats alone.
 // A client's vehicle only names the fire object the host's delta sends: it finds it by
 // identifier when it uses it, none once it left the scene, and leaves it in the scene when the
 // vehicle goes.
@@ -944,6 +943,7 @@ TEST_F(VehicleRecords, RemovingAFireObjectLeavesNoReferenceToIt) {
   }
 }
 
+// Counts from the host above their caps fail the delta and leave the client's seats alone.
 TEST_F(VehicleRecords, HostileDeltaCountsFail) {
   VehiclePrototype* prototype = Prototype(VT_POLICE_SW);
   EVehicle* host = AddVehicle(prototype);

@@ -32,7 +32,7 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr float kGround = 1280.0f;  // the default map's flat ground
-constexpr float kRowY = 1400.0f;
+constexpr float kRowY = 2600.0f;  // behind the houses, so that their roofs never hide a unit
 constexpr float kRowX[4] = {0.0f, 400.0f, 800.0f, 1200.0f};
 
 // A single-player game runs: units are selected by the game's rules and show their rings.
@@ -80,6 +80,9 @@ TEST(SelectionWindow, ARectangleOnTheDefaultMapRingsExactlyTheUnitsInsideIt) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
   ASSERT_TRUE(apptest::PrepareInProcessGame(home, kWidth, kHeight));
+  // Every frame is a tenth of a second of game time, so the map's walkers and traffic stand
+  // where they stand on any machine when the pictures are taken.
+  setenv("ZUN_FRAME_STEP", "0.1", 1);
 
   Session session;
   GameApp app;
