@@ -27,7 +27,6 @@ constexpr int kCommands = 30;
 constexpr int kUnits = 20;
 constexpr int kObjects = 500;
 
-float Random(float scale) { return static_cast<float>(BLRand15()) / static_cast<float>(kBLRand15Max) * scale; }
 
 // A command whose own test accepts a valid target that is not the caller (a handle is made).
 class BenchCommand : public ECommand {
