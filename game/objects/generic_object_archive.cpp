@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "baselib/archive.h"
@@ -45,6 +46,25 @@ class DroppedEffectState : public BLPackedState {
  public:
   int SaveState(uint8_t*, int) override { return 0; }
   bool LoadState(const uint8_t*, int) override { return true; }
+};
+
+// The stored bytes of a particle effect, kept as they were read (and written back as they are).
+class KeptEffectBytes : public BLPackedState {
+ public:
+  explicit KeptEffectBytes(std::vector<uint8_t>& bytes) : mBytes(bytes) {}
+  int SaveState(uint8_t* buffer, int capacity) override {
+    const int size = static_cast<int>(mBytes.size());
+    if (size > capacity) return -1;
+    std::copy(mBytes.begin(), mBytes.end(), buffer);
+    return size;
+  }
+  bool LoadState(const uint8_t* buffer, int size) override {
+    mBytes.assign(buffer, buffer + size);
+    return true;
+  }
+
+ private:
+  std::vector<uint8_t>& mBytes;
 };
 
 // The physics entity of an object: its own, else the model entity when that is one.
@@ -125,7 +145,56 @@ int32_t PathPointIndex(const EPath* path, const void* point) {
   return -1;
 }
 
+// What a savegame's record held for entities the object did not have yet.
+struct RestoredEntityState {
+  bool hasPhysics = false;
+  PhysXEntityState physics;
+  bool hasEffect = false;
+  std::vector<uint8_t> effect;
+};
+
+// By the object's identifier; lives from the record's read to the object's finishing.
+std::map<int32_t, RestoredEntityState>& RestoredEntityStates() {
+  static std::map<int32_t, RestoredEntityState> states;
+  return states;
+}
+
+const RestoredEntityState* FindRestoredEntityState(int32_t id) {
+  const auto& states = RestoredEntityStates();
+  const auto it = states.find(id);
+  return it != states.end() ? &it->second : nullptr;
+}
+
 }  // namespace
+
+void ApplyRestoredEntityState(EGenericObject& object) {
+  auto& states = RestoredEntityStates();
+  const auto it = states.find(object.GetId());
+  if (it == states.end()) return;
+  const RestoredEntityState kept = std::move(it->second);
+  states.erase(it);
+  if (kept.hasPhysics) {
+    TvkPhysXEntity* physics = PhysicsEntityOf(object);
+    if (physics == nullptr || !physics->SetState(kept.physics))
+      BLConsolePrintf("!Game object %d: its stored physics state has no bodies to go to", object.GetId());
+  }
+  if (kept.hasEffect && !kept.effect.empty()) {
+    ParticleEffect* effect = object.mEntity != nullptr ? object.GetParticleEffect() : nullptr;
+    bool restored = false;
+    if (effect != nullptr) {
+      ParticleEffectState state(*effect);
+      restored = state.LoadState(kept.effect.data(), static_cast<int>(kept.effect.size()));
+    }
+    if (!restored)
+      BLConsolePrintf("!Game object %d: its stored particle effect cannot be restored", object.GetId());
+  }
+}
+
+bool HasRestoredEntityState(const EGenericObject& object) {
+  return FindRestoredEntityState(object.GetId()) != nullptr;
+}
+
+void DropRestoredEntityStates() { RestoredEntityStates().clear(); }
 
 eng::Vec4 RotationToQuatVector(const eng::Mat3& rotation) {
   objquat::Quat q = objquat::ToQuat(rotation);
@@ -182,10 +251,15 @@ bool EGenericObject::SerializeTo(BLArchive& archive) {
     archive.WriteBool(b);
 
   // 8: the physics state; one that cannot be had fails the write.
+  // An object not finished since its own read writes the state it keeps for its entities.
   TvkPhysXEntity* physics = PhysicsEntityOf(*this);
-  const bool withPhysics = physics != nullptr && !IsParticlePrototype();
+  const RestoredEntityState* kept = shadow ? nullptr : FindRestoredEntityState(mID);
+  const bool keptPhysics = physics == nullptr && kept != nullptr && kept->hasPhysics;
+  const bool withPhysics = (physics != nullptr && !IsParticlePrototype()) || keptPhysics;
   archive.WriteBool(withPhysics);
-  if (withPhysics) {
+  if (keptPhysics) {
+    WritePhysicsState(archive, kept->physics);
+  } else if (withPhysics) {
     PhysXEntityState state;
     if (!physics->GetState(state)) {
       BLConsolePrintf("?Game object %d: its physics state cannot be saved", mID);
@@ -264,11 +338,17 @@ bool EGenericObject::SerializeTo(BLArchive& archive) {
   archive.WriteInt32(mAuxValue2);
   archive.WriteInt32(mTerrainClass);
 
-  // 19: a particle object's effect (not in a shadow copy).
-  if (IsParticlePrototype() && mEntity != nullptr && !shadow) {
-    ParticleEffect* effect = GetParticleEffect();
+  // 19: a particle object's effect (not in a shadow copy). Every object of a particle prototype
+  // writes the block, empty without an effect, as the reader knows only the prototype: the
+  // record is read before the object has its model.
+  if (IsParticlePrototype() && !shadow) {
+    ParticleEffect* effect = mEntity != nullptr ? GetParticleEffect() : nullptr;
     if (effect != nullptr) {
       ParticleEffectState state(*effect);
+      archive.WriteParticleEffect(state);
+    } else if (kept != nullptr && kept->hasEffect) {
+      std::vector<uint8_t> bytes = kept->effect;
+      KeptEffectBytes state(bytes);
       archive.WriteParticleEffect(state);
     } else {
       DroppedEffectState none;
@@ -373,6 +453,10 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
   const auto resolve = [&](int32_t id) -> Actor* {
     return shadow || scene == nullptr || id < 0 ? nullptr : scene->FindActor(id);
   };
+  // What the record holds for entities the object does not have yet (a shadow copy keeps none),
+  // under the identifier the record names (the scene refuses a record naming another one).
+  if (!shadow) RestoredEntityStates().erase(mID);
+  const auto keep = [this]() -> RestoredEntityState& { return RestoredEntityStates()[mID]; };
 
   // 1-4.
   eng::Vec3 v;
@@ -418,8 +502,10 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
   mHiddenPosition = Point(v);
   int32_t hose = -1;
   archive.ReadInt32(hose);
-  // Hoses are not kept by the scene under their identifiers: the hose finds its object again.
+  // The scene reads its hoses before the actors' records: the hose is found by its identifier.
   mHose = nullptr;
+  if (!shadow && scene != nullptr && hose >= 0)
+    if (auto* node = scene->mHoses.Find(hose)) mHose = node->mValue;
   for (bool* b : {&mCollision, &mChildrenCreated, &mPhysicsDriven, &mPhysicsResting, &mPhysicsBodies, &mContactReport,
                   &mContactOccurred, &mPhysicsFlag})
     archive.ReadBool(*b);
@@ -430,11 +516,18 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
   if (withPhysics) {
     PhysXEntityState state;
     if (!ReadPhysicsState(archive, state)) return false;
-    if (TvkPhysXEntity* physics = PhysicsEntityOf(*this)) physics->SetState(state);
+    if (TvkPhysXEntity* physics = PhysicsEntityOf(*this)) {
+      physics->SetState(state);
+    } else if (!shadow) {
+      keep().hasPhysics = true;
+      keep().physics = std::move(state);
+    }
   }
 
-  // 9.
+  // 9. The current action's type is what the action list's head is (asked by the object's
+  // queries between two network deltas, and after a load).
   if (archive.HasFailed() || !mActionList.SerializeFrom(archive)) return false;
+  mCurrentActionType = mActionList.GetCurrentTypeId();
 
   // 10: commands; a name the registry does not know is skipped.
   const uint32_t groups = ReadCappedCount(archive, kMaxGroups);
@@ -570,15 +663,22 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
   archive.ReadInt32(mTerrainClass);
   if (archive.HasFailed()) return false;
 
-  // 19.
-  if (IsParticlePrototype() && mEntity != nullptr && !shadow) {
-    ParticleEffect* effect = GetParticleEffect();
+  // 19: the effect goes to the object's effect when it has one, else it is kept.
+  if (IsParticlePrototype() && !shadow) {
+    std::vector<uint8_t> bytes;
+    KeptEffectBytes read(bytes);
+    archive.ReadParticleEffect(read);
+    if (archive.HasFailed()) return false;
+    ParticleEffect* effect = mEntity != nullptr ? GetParticleEffect() : nullptr;
     if (effect != nullptr) {
       ParticleEffectState state(*effect);
-      archive.ReadParticleEffect(state);
-    } else {
-      DroppedEffectState dropped;
-      archive.ReadParticleEffect(dropped);
+      if (!bytes.empty() && !state.LoadState(bytes.data(), static_cast<int>(bytes.size()))) {
+        archive.SetFailed();
+        return false;
+      }
+    } else if (!bytes.empty()) {
+      keep().hasEffect = true;
+      keep().effect = std::move(bytes);
     }
   }
 

@@ -213,11 +213,49 @@ void EGenericObject::RebuildFireObjects() {
   MakeFireObjects();
 }
 
+namespace {
+
+// A fire object a savegame restored for a fire child of the owner: owned again, its smut shown
+// again from the prototype's grid.
+void KeepRestoredFireObject(EGenericObject& owner, EFireObject& fire, const FireChildData& child) {
+  fire.mOwner = &owner;
+  // The smut grid is the prototype's; the record kept the smut shown, whose mesh is made again.
+  if (child.GetSmutGrid() != nullptr && child.GetSmutGridWidth() * child.GetSmutGridHeight() > 0) {
+    fire.SetSmutGrid(const_cast<SmutGridPoint*>(child.GetSmutGrid()), child.GetSmutGridWidth(),
+                     child.GetSmutGridHeight());
+    const float shown = fire.mSmutShown;
+    const float target = fire.mSmut;
+    fire.mSmutShown = 0.0f;
+    fire.SetSmut(shown);
+    fire.mSmut = target;
+  }
+}
+
+}  // namespace
+
 void EGenericObject::MakeFireObjects() {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return;
   const size_t children = mPrototype != nullptr ? mPrototype->mFireChildren.size() : 0;
   const bool editor = GetSceneEditor().Exists();
+  // While a savegame is read the fire objects its records restored (heat, energy, burning
+  // state, identifiers) stay: each one of a fire child of the prototype is kept for that child,
+  // only those without one go.
+  std::vector<EFireObject*> restored(children, nullptr);
+  if (scene->mLoadingArchive && !scene->mMakingShadow) {
+    for (Actor*& actor : mFireObjects) {
+      EFireObject* fire = actor != nullptr ? ToFireObject(actor) : nullptr;
+      if (fire == nullptr) continue;
+      for (size_t k = 0; k < children; ++k) {
+        const PrototypeFireChild* holder = mPrototype->mFireChildren[k];
+        const FireChildData* child = holder != nullptr ? holder->GetData() : nullptr;
+        if (restored[k] != nullptr || child == nullptr || child->GetId() != fire->mFireChildId) continue;
+        restored[k] = fire;
+        actor = nullptr;
+        break;
+      }
+    }
+  }
   for (Actor* actor : mFireObjects) {
     if (actor == nullptr) continue;
     if (EFireObject* fire = ToFireObject(actor)) fire->mOwner = nullptr;
@@ -230,6 +268,11 @@ void EGenericObject::MakeFireObjects() {
   for (size_t k = 0; k < children; ++k) {
     const PrototypeFireChild* holder = mPrototype->mFireChildren[k];
     const FireChildData* child = holder != nullptr ? holder->GetData() : nullptr;
+    if (restored[k] != nullptr) {
+      KeepRestoredFireObject(*this, *restored[k], *child);
+      mFireObjects[k] = restored[k];
+      continue;
+    }
     EFireObject* fire = ToFireObject(scene->CreateFireObject(true));
     if (fire == nullptr) continue;
     mFireObjects[k] = fire;

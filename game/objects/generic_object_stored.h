@@ -33,3 +33,13 @@ float RouteDistanceOf(const ERouterPath& route, const eng::Vec3& point);
 // delta carry it, and back.
 eng::Vec4 RotationToQuatVector(const eng::Mat3& rotation);
 eng::Mat3 QuatVectorToRotation(const eng::Vec4& quaternion);
+
+// A savegame's record of a game object is read before the object has its entities: the physics
+// bodies and the particle effect it stored are kept, by the object's identifier, until the
+// object is finished. ApplyRestoredEntityState hands what was kept for the object to its
+// entities and drops it (nothing when nothing was kept); an object written again before that
+// writes what is kept for it. DropRestoredEntityStates forgets everything kept (before and after
+// each savegame read).
+void ApplyRestoredEntityState(EGenericObject& object);
+bool HasRestoredEntityState(const EGenericObject& object);
+void DropRestoredEntityStates();

@@ -564,7 +564,12 @@ void EScene::CreateNetShadow(Actor* actor) {
     const bool wrote = actor->SerializeTo(written) && !written.HasFailed();
     BLNetArchive reading(written.GetStream());
     reading.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
-    if (!wrote || !shadow->SerializeFrom(reading) || reading.HasFailed()) {
+    const bool read = wrote && shadow->SerializeFrom(reading) && !reading.HasFailed();
+    // The copy is filed under its original's identifier: a record naming another one is
+    // refused, as the savegame reader refuses it.
+    if (read && shadow->mID != actor->mID)
+      BLConsolePrintf("?Shadow copy of actor %d: its record names identifier %d", actor->mID, shadow->mID);
+    if (!read || shadow->mID != actor->mID) {
       BLConsolePrintf("?Shadow copy of actor %d failed", actor->mID);
       delete shadow;
     } else {

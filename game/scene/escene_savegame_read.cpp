@@ -25,6 +25,7 @@
 #include "game/actors/firehose.h"
 #include "game/actors/ground_spot.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/generic_object_stored.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
 #include "game/scene/escene_savegame.h"
@@ -216,6 +217,7 @@ bool EScene::SerializeFrom(BLArchive& archive) {
   // Clears the scene and reads everything after the version and the mod name.
   const auto readWhole = [this, &session](BLArchive& from, uint32_t fromVersion) {
     SavegameProgress(0.0f);
+    DropRestoredEntityStates();
     Clear();
     SavegameProgress(0.1f);
     StopSounds();
@@ -233,6 +235,10 @@ bool EScene::SerializeFrom(BLArchive& archive) {
 
   RestoreGuard guard(mLoadingArchive);
   mLoadingArchive = true;
+  // What the objects' records kept for their entities goes with the read, whatever its end.
+  struct KeptEntityStatesDrop {
+    ~KeptEntityStatesDrop() { DropRestoredEntityStates(); }
+  } dropKept;
   if (readWhole(archive, version)) return true;
 
   // The savegame broke after the scene was cleared: the running game comes back whole.
@@ -373,8 +379,14 @@ bool EScene::ReadArchiveActors(BLArchive& archive) {
     if (count > 0) SavegameProgress(0.75f + 0.15f * static_cast<float>(i) / static_cast<float>(count));
   }
   // Fire objects their owners made anew are gone by the time their turn comes.
-  for (int32_t id : read)
-    if (Actor* actor = FindActor(id)) FinishRestoredActor(actor);
+  // A finished game object has its entities: the physics and particle state its record held
+  // go to them.
+  for (int32_t id : read) {
+    Actor* actor = FindActor(id);
+    if (actor == nullptr) continue;
+    FinishRestoredActor(actor);
+    if (auto* object = dynamic_cast<EGenericObject*>(actor)) ApplyRestoredEntityState(*object);
+  }
   SavegameProgress(0.9f);
 
   // 10. Player selections: identifiers without a game object are skipped.

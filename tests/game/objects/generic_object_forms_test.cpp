@@ -2,6 +2,7 @@
 // the scene clones from it) and its network delta (the ask answers and thresholds, the held
 // speed, the fields of free objects, the action type, the route sent in windows, hostile
 // packets).
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,14 @@
 #include "game/objects/net_string_table.h"
 #include "game/routefinder/router_path.h"
 #include "net/netarchive.h"
+#include "particles/effect_desc.h"
+#include "particles/effect_template.h"
+#include "particles/game_entities.h"
+#include "particles/particle_effect.h"
+#include "particles/particle_manager.h"
+#include "physics/physics_entity.h"
+#include "physics/physics_manager.h"
+#include "physics/physics_object.h"
 #include "tests/game/objects/object_records_support.h"
 
 namespace {
@@ -160,7 +169,8 @@ TEST_F(ArchiveFormTest, CutArchivesFail) {
   }
 }
 
-// The scene's shadow copy: references stay null, the path is not restored, no lights.
+// The scene's shadow copy: references stay null, the path is not restored, no lights. Outside
+// a shadow copy the references come back by identifier, the hose from the scene's hoses.
 TEST_F(ArchiveFormTest, ShadowCopyLeavesReferencesAndLightsOut) {
   auto* path = new EPath();
   scene_->AddActor(path, false);
@@ -169,11 +179,14 @@ TEST_F(ArchiveFormTest, ShadowCopyLeavesReferencesAndLightsOut) {
   ASSERT_NE(object, nullptr);
   object->mPath = path;
   object->mApproachTarget = path;
+  scene_->AddHose(nullptr, object, 5);
+  ASSERT_NE(object->mHose, nullptr);
   scene_->CreateNetShadow(object);
   auto* shadow = dynamic_cast<EGenericObject*>(object->mNetShadow);
   ASSERT_NE(shadow, nullptr) << console_.Lines().back();
   EXPECT_EQ(shadow->mPath, nullptr);
   EXPECT_EQ(shadow->mApproachTarget, nullptr);
+  EXPECT_EQ(shadow->mHose, nullptr);
   EXPECT_TRUE(shadow->GetLights().empty());
   EXPECT_EQ(shadow->GetPrototype(), Lamp());
 
@@ -183,6 +196,91 @@ TEST_F(ArchiveFormTest, ShadowCopyLeavesReferencesAndLightsOut) {
   ASSERT_TRUE(read.SerializeFrom(*in));
   EXPECT_EQ(read.mPath, path);
   EXPECT_EQ(read.mApproachTarget, path);
+  EXPECT_EQ(read.mHose, object->mHose);
+}
+
+// A savegame's record is read before the object has its entities: a particle object's effect
+// and a moving physics body are kept (and written again as read), every field after them comes
+// back, and the entities made when the object is finished take the kept state over.
+TEST_F(ArchiveFormTest, EntityStateWaitsForTheEntitiesOfTheFinishedObject) {
+  ParticleManager::Create();
+  PhysicsManager physics(nullptr);
+  ParticleEffectTemplate smoke("smoke");
+  ParticleEffectDesc* desc = smoke.AddLayer();
+  desc->mBirthRate = 40.0f;
+  desc->mSpeedStart = 100.0f;
+  desc->mSpeedEnd = 50.0f;
+  PhysicsObject definition;
+  definition.isStatic = false;
+  definition.enabled = true;
+  PhysicsBody& body = *definition.AddBody();
+  body.name = "box";
+  auto geom = std::make_unique<PhysicsGeom>();
+  geom->geomClass = kPhysicsGeomBox;
+  geom->mass = 10.0f;
+  geom->size = {20, 20, 20, 1};
+  body.geoms.push_back(std::move(geom));
+  body.mass = 10.0f;
+
+  struct Case {
+    const char* what;
+    bool particle;
+  };
+  for (const Case& c : {Case{"particle effect", true}, Case{"physics body", false}}) {
+    SCOPED_TRACE(c.what);
+    DropRestoredEntityStates();
+    Lamp()->mIsParticle = c.particle;
+    Emitter_cl emitter;
+    Emitter_cl restoredEmitter;
+    TvkPhysXEntity entity(&physics);
+    TvkPhysXEntity restoredEntity(&physics);
+    EObject object(Lamp());
+    PopulateArchive(object);
+    if (c.particle) {
+      emitter.AdoptEffect(ParticleManager::Get()->CreateEffectFromTemplate(&smoke));
+      for (int frame = 0; frame < 5; ++frame) emitter.GetEffect()->Update();
+      object.mEntity = &emitter;
+    } else {
+      ASSERT_TRUE(entity.Setup(definition, false, true, false, {0, 0, 500}, eng::Mat3::Identity()));
+      entity.GetMainActorBody()->setLinearVelocity(btVector3(1.0f, -2.0f, 3.0f));
+      object.mPhysicsEntity = &entity;
+    }
+    const std::string first = ArchiveBytes(object, "first.bin");
+    ASSERT_FALSE(first.empty());
+
+    const auto in = ArchiveOf([&](BLArchive& out) { EXPECT_TRUE(object.SerializeTo(out)); });
+    EObject read;
+    ASSERT_TRUE(read.SerializeFrom(*in)) << console_.Lines().back();
+    EXPECT_TRUE(HasRestoredEntityState(read));
+    EXPECT_EQ(read.mOwnerHouseID, 66);
+    EXPECT_EQ(read.mTrafficLightGroup, 4);
+    EXPECT_TRUE(read.mLinkName2 == BLWString(u"second"));
+    EXPECT_EQ(read.mHeatCounter, 4);
+    EXPECT_EQ(ArchiveBytes(read, "kept.bin"), first);
+
+    // The finished object's entities.
+    if (c.particle) {
+      restoredEmitter.AdoptEffect(ParticleManager::Get()->CreateEffectFromTemplate(&smoke));
+      read.mEntity = &restoredEmitter;
+    } else {
+      ASSERT_TRUE(restoredEntity.Setup(definition, false, true, false, {0, 0, 0}, eng::Mat3::Identity()));
+      read.mPhysicsEntity = &restoredEntity;
+    }
+    ApplyRestoredEntityState(read);
+    EXPECT_FALSE(HasRestoredEntityState(read));
+    if (c.particle) {
+      EXPECT_EQ(restoredEmitter.GetEffect()->CountLiveParticles(), emitter.GetEffect()->CountLiveParticles());
+    } else {
+      const btVector3 velocity = restoredEntity.GetMainActorBody()->getLinearVelocity();
+      EXPECT_NEAR(velocity.x(), 1.0f, 1e-4f);
+      EXPECT_NEAR(velocity.y(), -2.0f, 1e-4f);
+      EXPECT_NEAR(velocity.z(), 3.0f, 1e-4f);
+    }
+    object.mEntity = read.mEntity = nullptr;
+    object.mPhysicsEntity = read.mPhysicsEntity = nullptr;
+  }
+  Lamp()->mIsParticle = false;
+  ParticleManager::Destroy();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/mapstream.h"
+#include "game/actions/action.h"
+#include "game/actions/action_list.h"
 #include "game/actions/action_registry.h"
 #include "game/objects/house.h"
 #include "game/objects/object.h"
@@ -134,15 +136,37 @@ TEST_F(HouseRecords, DamagedRecordsAndTakenIdentifiersAddNothing) {
   EXPECT_EQ(scene_->FindActor(7), first);
 }
 
+// The grenade's action, for a program without a class of that name.
+class HouseRecordsGrenade : public EActionClass<HouseRecordsGrenade> {
+ public:
+  static constexpr const char* kClassName = EObject::kGrenadeAction;
+  EActionResult Update() override { return AR_RUNNING; }
+};
+
 // After a savegame load an object whose current action is the grenade shows the smoke at its
-// position; another object has none, and an effect left over from before is released.
+// position; another object has none, and an effect left over from before is released. The
+// object's record carries the action list, whose head names the current action.
 TEST_F(HouseRecords, GrenadeSmokeAfterLoad) {
   const uint8_t grenade = EActionTypeRegistry::Get().FindByName(EObject::kGrenadeAction);
   ASSERT_NE(grenade, 0);
+  if (GetActionFactory().Find(EObject::kGrenadeAction) == nullptr) {
+    static EActionRegistrar<HouseRecordsGrenade> registrar;
+  }
   auto* smoking = new EObject();
-  smoking->mPosition = {300.0f, -40.0f, 5.0f};
-  smoking->mCurrentActionType = grenade;
   scene_->AddActor(smoking, false);
+  {
+    EObject saved;
+    saved.mID = smoking->GetId();
+    saved.mPosition = {300.0f, -40.0f, 5.0f};
+    EAction* action = CreateActionByName(EObject::kGrenadeAction);
+    ASSERT_NE(action, nullptr);
+    action->SetOwner(&saved);
+    saved.mActionList.Insert(APM_APPEND, action);
+    const auto in = ArchiveOf([&](BLArchive& out) { EXPECT_TRUE(saved.SerializeTo(out)); });
+    ASSERT_TRUE(smoking->SerializeFrom(*in));
+  }
+  EXPECT_EQ(smoking->mPosition, (eng::Vec3{300.0f, -40.0f, 5.0f}));
+  ASSERT_TRUE(smoking->IsCurrentActionId(grenade));
   auto* plain = new EObject();
   plain->mPosition = {10.0f, 10.0f, 0.0f};
   scene_->AddActor(plain, false);

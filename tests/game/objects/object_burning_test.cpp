@@ -285,6 +285,57 @@ TEST_F(FireChildren, SavedBytesReigniteAndDeactivate) {
   EXPECT_EQ(mission_.counters["Burning Houses"], 1);
 }
 
+// While a savegame is read, the fire objects its records restored stay with their heat, energy,
+// burning state and identifiers when the object's model is loaded: each goes back to its fire
+// child and owner; a child the savegame had no fire object for gets a new one.
+TEST_F(FireChildren, FireObjectsRestoredFromASavegameKeepTheirState) {
+  Prototype prototype(Prototype::PT_HOUSE, "mod:Prototypes/Houses/house.zqp");
+  prototype.mFireChildren.push_back(Child(u"A", false));
+  prototype.mFireChildren.push_back(Child(u"B", false));
+  prototype.mFireChildren.push_back(Child(u"C", false));
+  Unit* house = Add(AK_HOUSE, {}, 200.0f, &prototype);
+  ASSERT_EQ(house->mFireObjects.size(), 3u);
+  auto* a = static_cast<EFireObject*>(house->mFireObjects[0]);
+  auto* b = static_cast<EFireObject*>(house->mFireObjects[1]);
+  const int32_t aId = a->GetId();
+  const int32_t bId = b->GetId();
+  const int32_t cId = house->mFireObjects[2]->GetId();
+  a->Ignite();
+  a->mHeat = 321.0f;
+  a->mEnergy = 77.0f;
+  b->mHeat = 12.0f;
+  // As the reader leaves them: records read, no owner yet, in the order of the record; the
+  // third child's fire object was not in the savegame.
+  scene_->RemoveActor(house->mFireObjects[2]);
+  a->mOwner = b->mOwner = nullptr;
+  house->mFireObjects = {b, a};
+  scene_->mLoadingArchive = true;
+  house->LoadModel(nullptr);
+  scene_->mLoadingArchive = false;
+
+  ASSERT_EQ(house->mFireObjects.size(), 3u);
+  EXPECT_EQ(house->mFireObjects[0], a);
+  EXPECT_EQ(house->mFireObjects[1], b);
+  EXPECT_EQ(scene_->FindFireObject(aId), a);
+  EXPECT_EQ(scene_->FindFireObject(bId), b);
+  EXPECT_EQ(a->mOwner, house);
+  EXPECT_EQ(b->mOwner, house);
+  EXPECT_TRUE(a->mBurning);
+  EXPECT_FALSE(b->mBurning);
+  EXPECT_EQ(a->mHeat, 321.0f);
+  EXPECT_EQ(a->mEnergy, 77.0f);
+  EXPECT_EQ(b->mHeat, 12.0f);
+  auto* c = static_cast<EFireObject*>(house->mFireObjects[2]);
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(c->GetId(), cId);
+  EXPECT_EQ(c->mOwner, house);
+  EXPECT_EQ(c->mFireChildId, 3);
+
+  // Outside a savegame read the model makes every fire object anew.
+  house->LoadModel(nullptr);
+  EXPECT_EQ(scene_->FindFireObject(aId), nullptr);
+}
+
 TEST_F(FireChildren, SmutTextureNamesStayInTheirFolder) {
   struct Case {
     const char* name;

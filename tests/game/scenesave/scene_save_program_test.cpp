@@ -12,15 +12,6 @@
 
 namespace {
 
-// The game objects' lines of the savegame writer (the fire objects of the objects are made anew
-// when their objects' models load, under new identifiers).
-std::vector<std::string> ObjectLines(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& line : lines)
-    if (line.find(", type = 128") == std::string::npos) out.push_back(line);
-  return out;
-}
-
 TEST(SceneSaveProgram, DefaultMapSavedWipedAndRestored) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
@@ -55,7 +46,8 @@ TEST(SceneSaveProgram, DefaultMapSavedWipedAndRestored) {
   EXPECT_EQ(infos[2], infos[0]);
   ASSERT_FALSE(saved.empty());
   EXPECT_EQ(saved.size(), restored.size());
-  EXPECT_EQ(ObjectLines(restored), ObjectLines(saved));
+  // Every actor comes back under its identifier, the objects' fire objects among them.
+  EXPECT_EQ(restored, saved);
 }
 
 }  // namespace

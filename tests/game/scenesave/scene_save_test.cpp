@@ -510,6 +510,48 @@ TEST_F(SceneSave, ARefusedArchiveLeavesTheRunningGameAsItWas) {
   EXPECT_EQ(scene_->GetActorCount(), running - 1);
 }
 
+// A savegame cut at any point, or with any one byte changed, either loads or leaves the running
+// game exactly as it was (it saves to the same bytes as before the attempt). The points cover
+// the start byte by byte and the sections after the terrain heights evenly.
+TEST_F(SceneSave, ADamagedArchiveLoadsOrLeavesTheRunningGameWhole) {
+  Populate();
+  const std::string bytes = Save();
+  ASSERT_FALSE(bytes.empty());
+  AddActor(AK_TRIGGER, "running");
+  scene_->SetTimeOfDay(6, 0, 0);
+  const std::string running = Save("running.ksv");
+  ASSERT_FALSE(running.empty());
+  // The terrain size lies 20 bytes after the version, the heights follow its two values and
+  // their block length.
+  const size_t heightsEnd = kVersionOffset + 20 + 12 + 513u * 513u * 2u;
+  ASSERT_LT(heightsEnd, bytes.size());
+  std::vector<size_t> points;
+  for (size_t at = 0; at < kVersionOffset + 36; at += 5) points.push_back(at);
+  constexpr int kSpread = 20;
+  for (int k = 0; k < kSpread; ++k) points.push_back(heightsEnd + (bytes.size() - heightsEnd) * k / kSpread);
+  int refused = 0;
+  for (const size_t at : points) {
+    for (const bool flip : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (flip ? "byte changed at " : "cut at ") << at);
+      std::string damaged = flip ? bytes : bytes.substr(0, at);
+      if (flip) damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
+      const bool loaded = LoadBytes(damaged);
+      EXPECT_FALSE(scene_->mLoadingArchive);
+      if (loaded) {
+        // Whatever loaded is a game that saves; the running game comes back from its save.
+        EXPECT_FALSE(Save("loaded.ksv").empty());
+        ASSERT_TRUE(LoadBytes(running));
+      } else {
+        ++refused;
+      }
+      ASSERT_TRUE(Save("after.ksv") == running) << "the running game changed";
+    }
+  }
+  EXPECT_GE(refused, static_cast<int>(points.size()));  // every cut at least
+  // The whole archive still loads afterwards.
+  EXPECT_TRUE(LoadBytes(bytes));
+}
+
 // A running game that cannot be written aside (here: no temporary folder) does not lock the
 // player out: a good savegame still loads, and a damaged one leaves the scene empty, not
 // half-made.
@@ -595,6 +637,36 @@ TEST_F(SceneSave, ARecordNamingAnotherIdentifierIsRefused) {
     EXPECT_EQ(node->mValue->GetId(), node->mKey);
   scene_->Clear();
   EXPECT_EQ(scene_->GetActorCount(), 0);
+}
+
+// An actor whose archive record names another identifier than its own.
+class MisnamingSaveObject : public SaveObject {
+ public:
+  MisnamingSaveObject() : SaveObject(AK_PERSON) {}
+  bool SerializeTo(BLArchive& archive) override {
+    const int32_t own = mID;
+    mID = 55555;
+    const bool ok = SaveObject::SerializeTo(archive);
+    mID = own;
+    return ok;
+  }
+};
+
+// The network shadow copy is read from the actor's record as a savegame is: a copy whose record
+// names another identifier is refused, so no copy is filed under an identifier it does not hold.
+TEST_F(SceneSave, AShadowCopyWhoseRecordNamesAnotherIdentifierIsRefused) {
+  auto* misnaming = new MisnamingSaveObject();
+  misnaming->payload = "misnamed";
+  ASSERT_EQ(scene_->AddActor(misnaming, false), misnaming);
+  SaveObject* plain = AddObject(AK_PERSON, "mod:Prototypes/man.xml", "plain");
+  scene_->CreateNetShadow(misnaming);
+  scene_->CreateNetShadow(plain);
+  EXPECT_EQ(misnaming->mNetShadow, nullptr);
+  EXPECT_EQ(scene_->mNetShadows.Find(misnaming->GetId()), nullptr);
+  EXPECT_TRUE(console_.Printed("names identifier 55555"));
+  ASSERT_NE(plain->mNetShadow, nullptr);
+  EXPECT_EQ(plain->mNetShadow->GetId(), plain->GetId());
+  EXPECT_EQ(static_cast<SaveObject*>(plain->mNetShadow)->payload, "plain");
 }
 
 TEST_F(SceneSave, AMapOfAnotherSizeIsRefused) {
