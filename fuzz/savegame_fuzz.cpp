@@ -1,8 +1,9 @@
 // Fuzz target for savegames: the input is read as a whole savegame file (header block, mission
 // values, scene archive) and, behind a valid header block, as the archive after the header, so
 // that the fuzzer reaches the mission values and the scene archive without having to find the
-// header's exact size. The scene is read the way the scene reads its archive: strings, blocks,
-// vectors and counts in the order the data names them.
+// header's exact size. The scene archive goes to the scene's own reader (EScene::SerializeFrom)
+// on a scene made once with the program's actor classes, as the game reads it; the scene stays
+// between inputs, so a refused input must leave it whole for the next one.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,28 +14,18 @@
 #include "baselib/archive.h"
 #include "baselib/blstring.h"
 #include "fuzz_support.h"
+#include "game/scene/escene.h"
+#include "game/scene/map_actor_classes.h"
 
 namespace {
 
-const uint8_t* gScene = nullptr;
-size_t gSceneSize = 0;
-
-// Reads the scene archive: each byte of the input's first 32 chooses the next value to read.
+// The scene archive read by the scene's reader.
 bool ReadScene(BLArchive& archive) {
-  const size_t steps = gSceneSize < 32 ? gSceneSize : 32;
-  for (size_t i = 0; i < steps && !archive.HasFailed(); ++i) {
-    switch (gScene[i] % 8) {
-      case 0: { BLString v; archive.ReadString(v); break; }
-      case 1: { BLWString v; archive.ReadWString(v); break; }
-      case 2: { uint8_t* v = nullptr; archive.ReadBlock(&v); delete[] v; break; }
-      case 3: { eng::Vec3 v; archive.ReadVec3(v); break; }
-      case 4: { eng::Mat3 v; archive.ReadMat3(v); break; }
-      case 5: { int32_t v; archive.ReadInt32(v); break; }
-      case 6: { float v; archive.ReadFloat(v); break; }
-      default: { eng::Vec3 v; archive.ReadPackedPosition(v); break; }
-    }
-  }
-  return !archive.HasFailed();
+  static EScene* scene = [] {
+    RegisterMapActorClasses();
+    return new EScene(false);
+  }();
+  return scene->SerializeFrom(archive);
 }
 
 void PutLE32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
@@ -60,8 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)hooked;
-  gScene = data;
-  gSceneSize = size;
   const std::string path = fuzzsupport::TemporaryPath(".ksv");
 
   // The input as the whole file.
