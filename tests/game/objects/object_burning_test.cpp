@@ -218,6 +218,11 @@ class FireChildren : public Fixture {
     data->AddLargeFireEffect("largefire", {0.0f, 0.0f, 50.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
     return new PrototypeFireChild(data);
   }
+  // A house of the prototype, given three outdoor fire children A, B and C (identifiers 1 to 3).
+  Unit* AddWithOutdoorChildren(Prototype& prototype) {
+    for (const char16_t* name : {u"A", u"B", u"C"}) prototype.mFireChildren.push_back(Child(name, false));
+    return Add(AK_HOUSE, {}, 200.0f, &prototype);
+  }
 };
 
 TEST_F(FireChildren, RebuildMakesOneFireObjectPerChildInTheHighRange) {
@@ -264,10 +269,7 @@ TEST_F(FireChildren, RebuildMakesOneFireObjectPerChildInTheHighRange) {
 
 TEST_F(FireChildren, SavedBytesReigniteAndDeactivate) {
   Prototype prototype(Prototype::PT_HOUSE, "mod:Prototypes/Houses/house.zqp");
-  prototype.mFireChildren.push_back(Child(u"A", false));
-  prototype.mFireChildren.push_back(Child(u"B", false));
-  prototype.mFireChildren.push_back(Child(u"C", false));
-  Unit* house = Add(AK_HOUSE, {}, 200.0f, &prototype);
+  Unit* house = AddWithOutdoorChildren(prototype);
   // Burning in the low byte, active in the high byte.
   house->mFireStates.Insert(1, 0x0101);
   house->mFireStates.Insert(2, 0x0001);
@@ -290,10 +292,7 @@ TEST_F(FireChildren, SavedBytesReigniteAndDeactivate) {
 // child and owner; a child the savegame had no fire object for gets a new one.
 TEST_F(FireChildren, FireObjectsRestoredFromASavegameKeepTheirState) {
   Prototype prototype(Prototype::PT_HOUSE, "mod:Prototypes/Houses/house.zqp");
-  prototype.mFireChildren.push_back(Child(u"A", false));
-  prototype.mFireChildren.push_back(Child(u"B", false));
-  prototype.mFireChildren.push_back(Child(u"C", false));
-  Unit* house = Add(AK_HOUSE, {}, 200.0f, &prototype);
+  Unit* house = AddWithOutdoorChildren(prototype);
   ASSERT_EQ(house->mFireObjects.size(), 3u);
   auto* a = static_cast<EFireObject*>(house->mFireObjects[0]);
   auto* b = static_cast<EFireObject*>(house->mFireObjects[1]);
