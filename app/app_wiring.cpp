@@ -70,6 +70,7 @@
 #include "game/objects/anim_control.h"
 #include "game/objects/net_string_registry.h"
 #include "game/objects/selection_highlight.h"
+#include "game/objects/traffic_light.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/vehicles/vehicle.h"
@@ -338,6 +339,9 @@ void GameLoadMap(const char16_t* url) {
   // installed: their installation runs now, once, as the map starts. The modules keep nothing
   // of their own in the map, so installing after the read gives what a game has.
   if (!EGenericObject::InGame()) InstallVehicleFunctions(*scene);
+  // The same for the traffic lights, which a running game sets up as it reads the map: a map
+  // shown without one gets its crossings too, cycling on the ticks the shown map runs.
+  if (!EGenericObject::InGame() && !GetSceneEditor().Exists()) SetupShownMapTrafficLights(*scene);
   BLConsolePrintf("Map %s: %d actors", file.ToNarrow().GetText(), scene->GetActorCount());
   RunTestExecAfterMap();
 }
@@ -673,6 +677,7 @@ void SceneTickObjects() {
     gTickTime -= tick;
     gShownMapClock.BeginTick(tick);
     scene->TickObjects();
+    if (useClock && !GetSceneEditor().Exists()) UpdateShownMapTrafficLights(*scene);
     gShownMapClock.EndTick();
   }
   if (useClock) SetSceneGameSession(&installed);

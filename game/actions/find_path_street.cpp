@@ -313,7 +313,7 @@ EActionResult EActionFindPath::ProcessStreet() {
   owner->MoveStep(p, rotationP, false);
   owner->mCurrentSpeed = mCurrentSpeed;
   SceneGameSession& session = GetSceneGameSession();
-  if (session.IsHostSession() && owner->mAuxByte1) session.AddPlayerScore(owner->GetPlayer(), SceneGameSession::ECS_AGILITY);
+  if (session.IsHostSession() && owner->mPlayerUnit) session.AddPlayerScore(owner->GetPlayer(), SceneGameSession::ECS_AGILITY);
   if (owner->GetKind() == AK_VEHICLE) UpdateDust(p);
   owner->mReversing = (moveFlags & 2) != 0;
   eng::Vec3 travel = rotationP.Column(0);

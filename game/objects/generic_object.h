@@ -1144,7 +1144,9 @@ class EGenericObject : public Actor {
   EActionList mActionList{this};  // the object's actions
   uint8_t mCurrentActionType = 0;
   uint32_t mFlags = 0;
-  bool mAuxByte1 = false;  // the unit flag
+  // The player's unit: set where the squad's persons (EPerson::SetRole) and the vehicles are made;
+  // only such objects are selected, take part in the squad passes and score agility on their paths.
+  bool mPlayerUnit = false;
   int32_t mTerrainClass = 0;
   int32_t mObjectState = 1;  // burn state: 1 normal, 2 half burned, 4 fully burned
   bool mAuxByte2 = false;

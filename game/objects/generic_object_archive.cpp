@@ -240,7 +240,7 @@ bool EGenericObject::SerializeTo(BLArchive& archive) {
   archive.WriteInt32(static_cast<int32_t>(mSelectionMask));
 
   // 5-7.
-  for (bool b : {mPlacementHold, mPhysicsMode, mAuxByte2, mAuxByte5, mAuxByte1, mControllable}) archive.WriteBool(b);
+  for (bool b : {mPlacementHold, mPhysicsMode, mAuxByte2, mAuxByte5, mPlayerUnit, mControllable}) archive.WriteBool(b);
   archive.WriteInt32(mAuxValue1);
   archive.WriteBool(mInWater);
   archive.WriteBool(mAuxByte4);
@@ -493,7 +493,7 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
   mSelectionMask = static_cast<uint32_t>(mask);
 
   // 5-7.
-  for (bool* b : {&mPlacementHold, &mPhysicsMode, &mAuxByte2, &mAuxByte5, &mAuxByte1, &mControllable})
+  for (bool* b : {&mPlacementHold, &mPhysicsMode, &mAuxByte2, &mAuxByte5, &mPlayerUnit, &mControllable})
     archive.ReadBool(*b);
   archive.ReadInt32(mAuxValue1);
   archive.ReadBool(mInWater);

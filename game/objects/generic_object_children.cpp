@@ -205,6 +205,9 @@ void EGenericObject::CreateChildEntity(const PrototypeChild& child, EChildPart& 
     }
     if (part.entity == nullptr) {
       part.enabled = false;
+      // Without a model host (a tool that reads and writes maps, no graphics) no part is drawn,
+      // which is no fault of the model.
+      if (host == nullptr && acceptable) return;
       BLConsolePrintf("?Could not load child model %s", model.GetText() != nullptr ? model.GetText() : "");
       return;
     }

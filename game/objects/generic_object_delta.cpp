@@ -265,9 +265,9 @@ int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
     archive.WriteInt32(mTrafficState);
     if (shadow != nullptr) shadow->mTrafficState = mTrafficState;
   }
-  if (out.Item(all || shadow->mAuxByte1 != mAuxByte1, kUrgent)) {
-    archive.WriteBool(mAuxByte1);
-    if (shadow != nullptr) shadow->mAuxByte1 = mAuxByte1;
+  if (out.Item(all || shadow->mPlayerUnit != mPlayerUnit, kUrgent)) {
+    archive.WriteBool(mPlayerUnit);
+    if (shadow != nullptr) shadow->mPlayerUnit = mPlayerUnit;
   }
   if (out.Item(all || shadow->mAuxByte4 != mAuxByte4, kUrgent)) {
     archive.WriteBool(mAuxByte4);
@@ -678,7 +678,7 @@ bool EGenericObject::ReadDelta(BLArchive& archive) {
         break;
     }
   }
-  if (d.aux1) mAuxByte1 = d.aux1Value;
+  if (d.aux1) mPlayerUnit = d.aux1Value;
   if (d.aux4) mAuxByte4 = d.aux4Value;
   if (d.auxValue) mAuxValue1 = d.auxValue1;
   if (d.collision) SetCollision(d.collisionValue);

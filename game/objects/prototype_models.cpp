@@ -3,6 +3,7 @@
 // model really has.
 #include "game/objects/prototype_models.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -46,6 +47,24 @@ bool SameBones(const eng::Skeleton& a, const eng::Skeleton& b) {
   for (std::size_t i = 0; i < a.joints.size(); ++i)
     if (a.joints[i].name != b.joints[i].name) return false;
   return true;
+}
+
+// Whether the prototype names animations and the entity's own clips (its first sequence set)
+// hold every one of them, letter case ignored.
+template <typename AnimationMap>
+bool OwnClipsCoverPrototypeAnimations(const eng::ModelEntity& entity, const AnimationMap& animations) {
+  if (entity.GetSequenceSetCount() < 1 || entity.GetSequenceSet(0) == nullptr) return false;
+  const std::vector<eng::AnimationClip>& clips = entity.GetSequenceSet(0)->GetAnimations();
+  int named = 0;
+  for (const auto& [name, setting] : animations) {
+    if (IsNone(name)) continue;
+    ++named;
+    const bool found = std::any_of(clips.begin(), clips.end(), [&](const eng::AnimationClip& clip) {
+      return BLAnsiCompareNoCase(clip.name.c_str(), name.GetText()) == 0;
+    });
+    if (!found) return false;
+  }
+  return named > 0;
 }
 
 }  // namespace
@@ -117,7 +136,10 @@ void Prototype::PrototypeAnimations(eng::Entity* entity, bool force) {
           shown->AddSequenceSet(set);
           mAddedSequenceSets.push_back(set);
           defaultsApply = true;
-        } else {
+        } else if (!OwnClipsCoverPrototypeAnimations(*shown, mAnimations)) {
+          // A model of a rig of its own (the rescue dog, the stretcher pair) that brings every
+          // clip its prototype names never needed the people's set; only a person left without
+          // clips it names is at fault.
           BLConsolePrintf("?Cannot add default animation set to %s: incompatible bone structure?",
                           mName.ToNarrow().GetText());
         }

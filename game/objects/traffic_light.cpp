@@ -43,6 +43,17 @@ void SetStopLineClass(VirtualObject* stopLine, const char* name) {
   GetSceneRouteFinder().UpdateTerrainClass(stopLine);
 }
 
+// Set while a map shown without a running game sets up or steps its traffic lights: the crossings
+// run there as on the host of a game, on the shown map's own tick clock.
+bool gTrafficOnShownMap = false;
+
+struct TrafficShownMapScope {
+  TrafficShownMapScope() { gTrafficOnShownMap = true; }
+  ~TrafficShownMapScope() { gTrafficOnShownMap = false; }
+  TrafficShownMapScope(const TrafficShownMapScope&) = delete;
+  TrafficShownMapScope& operator=(const TrafficShownMapScope&) = delete;
+};
+
 // A light takes part in its crossing's cycle while it is in the scene and shown.
 bool TakesPart(const EGenericObject* light) { return light != nullptr && !light->IsHidden(); }
 
@@ -90,7 +101,7 @@ bool ParseTrafficLightName(const char* name, TrafficLightName& out) {
 // ------------------------------------------------------------------------------------------
 
 void EGenericObject::SetupTrafficLight() {
-  if (!InGame()) return;
+  if (!InGame() && !gTrafficOnShownMap) return;
   TrafficLightName parsed;
   if (!ParseTrafficLightName(GetName().GetText(), parsed)) return;
   mTrafficPhaseDuration = static_cast<float>(parsed.duration);
@@ -188,7 +199,7 @@ void EGenericObject::SwitchTrafficBlinking() {
 
 void EGenericObject::UpdateTrafficLight() {
   const SceneGameSession& session = GetSceneGameSession();
-  if (!session.Exists()) return;
+  if (!session.Exists() && !gTrafficOnShownMap) return;
   const float step = session.GetTickLength();
   auto blink = [this] {
     mTrafficBlink = !mTrafficBlink;
@@ -249,7 +260,7 @@ void EGenericObject::UpdateTrafficLight() {
 void UpdateTrafficLightGroups(EScene& scene) {
   // The host runs the cycle; a client mirrors its states.
   const SceneGameSession& session = GetSceneGameSession();
-  const bool host = session.Exists() && !IsClientSession(session);
+  const bool host = (session.Exists() || gTrafficOnShownMap) && !IsClientSession(session);
   scene.mTrafficLightGroups.SetIterating(true);
   for (auto* node = scene.mTrafficLightGroups.First(); node != nullptr; node = scene.mTrafficLightGroups.Next(node)) {
     TrafficLightGroup& group = node->mValue;
@@ -278,4 +289,14 @@ void SetupTrafficLights(EScene& scene) {
     if (auto* object = dynamic_cast<EGenericObject*>(node->mValue); object != nullptr && object->GetKind() == AK_OBJECT)
       object->SetupTrafficLight();
   scene.mObjects.SetIterating(false);
+}
+
+void SetupShownMapTrafficLights(EScene& scene) {
+  TrafficShownMapScope shown;
+  SetupTrafficLights(scene);
+}
+
+void UpdateShownMapTrafficLights(EScene& scene) {
+  TrafficShownMapScope shown;
+  UpdateTrafficLightGroups(scene);
 }

@@ -22,3 +22,9 @@ void UpdateTrafficLightGroups(EScene& scene);
 // After a map is read in a game: every plain object of the scene sets itself up as a traffic
 // light from its name (the others are left alone).
 void SetupTrafficLights(EScene& scene);
+
+// The same for a map shown without a running game (opened to be looked at, no mission): its
+// lights are set up as the map starts and their crossings cycle on the ticks the shown map runs
+// (the caller has installed the shown map's tick clock as the session). The editor calls neither.
+void SetupShownMapTrafficLights(EScene& scene);
+void UpdateShownMapTrafficLights(EScene& scene);

@@ -532,7 +532,7 @@ void EPerson::SetRole(int32_t type, bool quiet) {
         mTerrainClass = 10;
         mReactionMode = 1;
         mClassified = true;
-        mAuxByte1 = true;  // the squad's persons are the player's units
+        mPlayerUnit = true;  // the squad's persons are the player's units
         break;
       case PRT_GANGSTER:
         mTerrainClass = 9;

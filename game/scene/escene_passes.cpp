@@ -144,13 +144,13 @@ void EScene::UpdateOcclusion() {
   const bool hold = GetSceneMission().IsCutSceneRunning() || mActiveCameraMove != nullptr;
   ForEachObject(mVehicles, [&](EGenericObject& vehicle) {
     if (vehicle.mEntity != nullptr && !vehicle.IsGridVisible()) return;
-    const bool takesPart = !vehicle.IsCivil() && !vehicle.IsWrecked() && vehicle.mAuxByte1 &&
+    const bool takesPart = !vehicle.IsCivil() && !vehicle.IsWrecked() && vehicle.mPlayerUnit &&
                            vehicle.GetEnergy() > 0.1f * vehicle.GetMaxEnergy() && !hold;
     StepOcclusion(vehicle, takesPart, application);
   });
   ForEachObject(mPersons, [&](EGenericObject& person) {
     if (person.mEntity != nullptr && !person.IsGridVisible()) return;
-    const bool takesPart = person.GetRoleType() == 2 && person.GetInjuryState() == 0 && person.mAuxByte1 && !hold;
+    const bool takesPart = person.GetRoleType() == 2 && person.GetInjuryState() == 0 && person.mPlayerUnit && !hold;
     StepOcclusion(person, takesPart, application);
   });
 }

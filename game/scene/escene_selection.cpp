@@ -48,7 +48,7 @@ bool VoiceControlEnabled() {
 // or a vehicle that is not a wreck.
 bool IsSelectableUnit(const EGenericObject& object) {
   if (object.HasFlag(OF_HIDDEN) || object.HasFlag(OF_BLOCKED) || object.HasFlag(OF_FLAG_30)) return false;
-  if (!object.mAuxByte1) return false;
+  if (!object.mPlayerUnit) return false;
   if (object.mKind == AK_PERSON) return true;
   return object.mKind == AK_VEHICLE && !object.IsWrecked();
 }

@@ -86,7 +86,7 @@ bool EScene::IsPerTypeNumbering(bool asking) {
 }
 
 bool EScene::AssignVehicleNumber(EVehicle* vehicle) {
-  if (!GetSceneGameSession().Exists() || vehicle == nullptr || vehicle->IsCivil() || !vehicle->mAuxByte1) return false;
+  if (!GetSceneGameSession().Exists() || vehicle == nullptr || vehicle->IsCivil() || !vehicle->mPlayerUnit) return false;
   if (mFreeVehicleNumbers == nullptr) return false;
   int32_t number = -1;
   if (!IsPerTypeNumbering(true)) {

@@ -99,7 +99,7 @@ void EVehicle::InitFromPrototype(Prototype* prototype) {
                                         : nullptr;
   // 1-2.
   mSirenSoundFile = BLWString();
-  mAuxByte1 = true;  // a unit
+  mPlayerUnit = true;  // a unit
   mSpeed = kDefaultSpeed;
   mAuxValue1 = -1;
   mNumber = -1;

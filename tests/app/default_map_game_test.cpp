@@ -30,6 +30,7 @@
 #include "game/routefinder/route_finder.h"
 #include "game/routefinder/street_graph.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_annotations.h"
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_function.h"
 #include "engine/render/model_entity.h"
@@ -180,6 +181,21 @@ void CheckTheRunningMap(GameApp& app) {
     }
   }
 
+  // The crossing's two traffic lights are set up on the shown map as in a game: one group, the
+  // first phase green with its stop line open, the second red with its stop line closed.
+  ASSERT_EQ(named["traffic_1_1_15"].size(), 1u);
+  ASSERT_EQ(named["traffic_1_2_15"].size(), 1u);
+  EGenericObject* firstLight = named["traffic_1_1_15"].front().object;
+  EGenericObject* secondLight = named["traffic_1_2_15"].front().object;
+  const TrafficLightGroup* crossing = scene->mTrafficLightGroups.FindValue(1);
+  ASSERT_NE(crossing, nullptr) << "the traffic lights of the shown map were not set up";
+  EXPECT_EQ(crossing->mPhases.GetCount(), 2);
+  EXPECT_EQ(firstLight->mTrafficLightGroup, 1);
+  EXPECT_EQ(firstLight->mTrafficState, 0);   // green
+  EXPECT_EQ(secondLight->mTrafficState, 2);  // red
+  EXPECT_GE(firstLight->mTrafficStopLineId, 0);
+  EXPECT_GE(secondLight->mTrafficStopLineId, 0);
+
   // Frames until a civilian has walked and the car has driven along its street path, within a
   // deadline of real time.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -227,6 +243,10 @@ void CheckTheRunningMap(GameApp& app) {
   EXPECT_TRUE(arrived) << "the delivery car stands at (" << (delivery != nullptr ? delivery->mPosition.x : 0.0f)
                        << ", " << (delivery != nullptr ? delivery->mPosition.y : 0.0f) << ") after " << frames
                        << " frames, state " << (deliveryFunction != nullptr ? deliveryFunction->mState : -1);
+  // The crossing runs on the shown map's ticks: the green light's time counts down (or it has
+  // turned yellow or red since).
+  EXPECT_TRUE(firstLight->mTrafficTimer < 15.0f || firstLight->mTrafficState != 0)
+      << "the traffic light at green stands still, timer " << firstLight->mTrafficTimer;
   // The car keeps to its street: it drives along the path's line, not off across the map.
   if (car != nullptr) {
     EXPECT_NEAR(car->mPosition.y, street.start.y, 300.0f);

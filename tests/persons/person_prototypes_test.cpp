@@ -101,7 +101,7 @@ TEST_F(BundledPersons, EachPrototypeMakesThePersonItDescribes) {
     EXPECT_EQ(person.GetRole()->GetBehaviour(), c.behaviour);
     for (auto flag : flags) EXPECT_EQ((person.*flag)(), flag == c.flag);
     // The squad's persons are the player's units (selectable, scoring); nobody else is.
-    EXPECT_EQ(person.mAuxByte1, c.role == PRT_SQUAD);
+    EXPECT_EQ(person.mPlayerUnit, c.role == PRT_SQUAD);
     // The model is one of the tool's person models.
     const std::string model = BLWString(prototype->mModelName).ToNarrow().GetText();
     EXPECT_EQ(model.rfind("mod:Models/Persons/", 0), 0u) << model;

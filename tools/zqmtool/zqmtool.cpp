@@ -69,6 +69,7 @@
 #include "game/actors/stopping_point.h"
 #include "game/actors/street.h"
 #include "game/actors/virtual_object.h"
+#include "game/commands/command.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
@@ -522,6 +523,10 @@ int main(int argc, char** argv) {
   if (TerrainClassRegistry* classes = TerrainClassRegistry::Create()) classes->Load();
   // Every map actor class the game reads, so that any map can be listed and checked.
   RegisterMapActorClasses();
+  // The game's commands, which the prototypes give their objects: the map stores each object's
+  // commands, and the game checks their number against its prototype's as it reads the map.
+  ECommandRegistry commands;
+  ECommandRegistry::CreateAllCommands();
   int result = 0;
   ToolMission mission;
   SetSceneMission(&mission);

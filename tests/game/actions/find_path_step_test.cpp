@@ -167,7 +167,7 @@ class FindPathStep : public actiontest::ActionFixture {
     unit->mPosition = at;
     unit->mRotation = eng::RotationZ(heading);
     unit->speed = speed;
-    unit->mAuxByte1 = true;  // a player's unit: its steps score on a host
+    unit->mPlayerUnit = true;  // a player's unit: its steps score on a host
     unit->SetBox(person ? eng::Vec3{-15, -15, 0} : eng::Vec3{-100, -50, 0},
                  person ? eng::Vec3{15, 15, 180} : eng::Vec3{100, 50, 80});
     EXPECT_EQ(scene_->AddActor(unit, false), unit);

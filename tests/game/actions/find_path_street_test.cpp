@@ -91,7 +91,7 @@ class FindPathStreet : public actiontest::ActionFixture {
     finder_ = std::make_unique<ERouteFinder>();
     SetSceneRouteFinder(finder_.get());
     car_ = new Car();
-    car_->mAuxByte1 = true;
+    car_->mPlayerUnit = true;
     car_->mPosition = {0.0f, 0.0f, 0.0f};
     ASSERT_NE(Add(car_), nullptr);
     car_->mBoundsRadius2D = 60.0f;

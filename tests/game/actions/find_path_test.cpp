@@ -127,7 +127,7 @@ class FindPathFixture : public actiontest::ActionFixture {
   Walker* AddWalker(uint32_t kind, eng::Vec3 position = {0.0f, 0.0f, 0.0f}, float radius = 20.0f) {
     auto* unit = new Walker(kind);
     unit->mPosition = position;
-    unit->mAuxByte1 = true;  // a unit the player can select
+    unit->mPlayerUnit = true;  // a unit the player can select
     EXPECT_NE(Add(unit), nullptr);
     unit->mBoundsRadius2D = radius;
     return unit;

@@ -120,7 +120,7 @@ class FlyTo : public actiontest::ActionFixture {
     heli->type = type;
     heli->mPosition = at;
     heli->mHeightOffset = at.z;
-    heli->mAuxByte1 = true;
+    heli->mPlayerUnit = true;
     heli->SetBox({-50, -20, 0}, {50, 20, 40});
     EXPECT_NE(Add(heli), nullptr);
     heli->mBoundsRadius2D = 20.0f;

@@ -262,6 +262,25 @@ TEST_F(PrototypeModels, PersonWithOtherBonesKeepsItsOwnSequences) {
   EXPECT_NE(dog->GetAnimationSetting("bark"), nullptr);
 }
 
+// A person of a rig of its own whose model brings every clip its prototype names (the rescue
+// dog, the stretcher pair) keeps its clips without a fault line; one that names a clip its model
+// lacks is reported.
+TEST_F(PrototypeModels, PersonWithOtherBonesIsReportedOnlyWhenItsOwnClipsFallShort) {
+  struct Case {
+    const char* named;
+    bool reported;
+  } const cases[] = {{"bark", false}, {"BARK", false}, {"walk", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    const int before = console_.Count("incompatible bone structure");
+    auto dog = Make(1, u"mod:Models/Persons/Animals/dog.MODEL");
+    dog->mAnimations[BLString(c.named)] = Setting(c.named, 1, 1.0f, false, false);
+    dog->CreatePersistentModel();
+    EXPECT_EQ(console_.Count("incompatible bone structure") - before, c.reported ? 1 : 0);
+    EXPECT_NE(dog->GetAnimationSetting("bark"), nullptr);
+  }
+}
+
 TEST_F(PrototypeModels, SameNameKeepsTheLastSequenceAndStaleSettingsGo) {
   auto flag = Make(0, u"mod:Models/Objects/Misc/flag.MODEL");
   flag->mAnimations[BLString("flap")] = Setting("flap", 2, 1.5f, true, false);

@@ -183,27 +183,40 @@ TEST_F(GameWorld, GeomsGiveOneBoxEachByClassAndAListedOffGeomNone) {
   EXPECT_EQ((*shapes)[0]->GetTerrainClassName(), BLString("Barricade"));
 }
 
-// The street's hydrant is an obstacle: a car or a person standing on it collides, beside it not.
-TEST_F(GameWorld, AHydrantStandsInTheWayOfCarsAndWalkers) {
+// The street furniture and the trees are obstacles: a car or a person standing on one collides,
+// beside it not. Each stands at its own place, well apart from the others.
+TEST_F(GameWorld, StreetFurnitureAndTreesStandInTheWayOfCarsAndWalkers) {
   EPerson::RegisterClass();
   EVehicle::RegisterClass();
-  EGenericObject* hydrant = Place(u"mod:Prototypes/Objects/Street/hydrant.zqp", {0, 0, 0});
-  ASSERT_NE(hydrant, nullptr);
-  if (hydrant == nullptr) return;
-  EXPECT_TRUE(hydrant->mInRouteFinder);
-  ASSERT_EQ(Environment().GetShapeCount(hydrant->GetId()), 1);
+  const char16_t* const obstacles[] = {u"mod:Prototypes/Objects/Street/hydrant.zqp",
+                                       u"mod:Prototypes/Objects/Street/trashcan.zqp",
+                                       u"mod:Prototypes/Objects/Street/streetlamp01.zqp",
+                                       u"mod:Prototypes/Objects/Misc/crate.zqp",
+                                       u"mod:Prototypes/Objects/Trees/tree01.zqp",
+                                       u"mod:Prototypes/Objects/Trees/tree02.zqp"};
   struct Case {
     const char16_t* file;
-    eng::Vec3 clear;  // a place beside the hydrant
-  } const cases[] = {{u"mod:Prototypes/Vehicles/Civil/civilcar01.zqp", {0, 300, 0}},
-                     {u"mod:Prototypes/Persons/Civil/man01.zqp", {0, 100, 0}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(BLWString(c.file).ToNarrow().GetText());
-    EGenericObject* mover = Place(c.file, {5000, 5000, 0});
-    ASSERT_NE(mover, nullptr);
-    if (mover == nullptr) continue;
-    EXPECT_TRUE(mover->TestCollisionAt({0, 0, 0}, eng::Mat3::Identity()));
-    EXPECT_FALSE(mover->TestCollisionAt(c.clear, eng::Mat3::Identity()));
+    eng::Vec3 clear;  // a place beside the obstacle, from the obstacle
+  } const movers[] = {{u"mod:Prototypes/Vehicles/Civil/civilcar01.zqp", {0, 300, 0}},
+                      {u"mod:Prototypes/Persons/Civil/man01.zqp", {0, 100, 0}}};
+  float x = 0.0f;
+  for (const char16_t* file : obstacles) {
+    SCOPED_TRACE(BLWString(file).ToNarrow().GetText());
+    const eng::Vec3 at{x, 0, 0};
+    x += 2000.0f;
+    EGenericObject* obstacle = Place(file, at);
+    ASSERT_NE(obstacle, nullptr);
+    if (obstacle == nullptr) continue;
+    EXPECT_TRUE(obstacle->mInRouteFinder);
+    EXPECT_EQ(Environment().GetShapeCount(obstacle->GetId()), 1);
+    for (const Case& c : movers) {
+      SCOPED_TRACE(BLWString(c.file).ToNarrow().GetText());
+      EGenericObject* mover = Place(c.file, {-5000, 5000, 0});
+      ASSERT_NE(mover, nullptr);
+      if (mover == nullptr) continue;
+      EXPECT_TRUE(mover->TestCollisionAt(at, eng::Mat3::Identity()));
+      EXPECT_FALSE(mover->TestCollisionAt({at.x + c.clear.x, at.y + c.clear.y, at.z + c.clear.z}, eng::Mat3::Identity()));
+    }
   }
 }
 

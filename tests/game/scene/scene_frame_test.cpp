@@ -164,7 +164,7 @@ class SceneFrame : public ::testing::Test {
   Unit* AddUnit(uint32_t kind, const char* name = "") {
     auto* unit = new Unit(kind);
     unit->SetName(BLWString(name));
-    unit->mAuxByte1 = true;
+    unit->mPlayerUnit = true;
     unit->mPosition = {0.0f, 0.0f, 0.0f};
     scene_->AddActor(unit, false);
     units_.push_back(unit);
@@ -451,7 +451,7 @@ TEST_F(SceneOcclusion, AUnitThatStopsTakingPartDropsToZeroWithOneRefresh) {
       {"civil", AK_VEHICLE, [](Unit& u) { u.civil = true; }},
       {"injured", AK_PERSON, [](Unit& u) { u.injury = 1; }},
       {"not a squad member", AK_PERSON, [](Unit& u) { u.role = 1; }},
-      {"no unit flag", AK_PERSON, [](Unit& u) { u.mAuxByte1 = false; }},
+      {"no unit flag", AK_PERSON, [](Unit& u) { u.mPlayerUnit = false; }},
   };
   for (const Case& c : cases) {
     Unit* unit = AddSquadUnit(c.kind);

@@ -96,7 +96,7 @@ TEST(SceneFrameWindow, TheDefaultMapRunsItsFullFrameWithoutASession) {
     unit->mPosition = {x, 1600.0f, kGround};
     scene->AddActor(unit, false);
     unit->PushTransform();
-    unit->mAuxByte1 = true;
+    unit->mPlayerUnit = true;
     units.push_back(unit);
   }
   ASSERT_NE(units[0]->PushAction<EActionWait>(APM_APPEND, 0.3f), nullptr);

@@ -39,7 +39,7 @@ constexpr float kScreenHeight = 600.0f;
 class Unit : public scenetest::FakeObject {
  public:
   explicit Unit(uint32_t kind, Prototype* prototype = nullptr) : FakeObject(kind, prototype) {
-    mAuxByte1 = true;
+    mPlayerUnit = true;
     SetControllable(true, false);
   }
   bool IsWrecked() const override { return wrecked; }
@@ -190,7 +190,7 @@ TEST_F(SceneSelection, AGameSelectsOnlyShownUnitsTheEditorSelectsEveryGameObject
       SCOPED_TRACE(std::string(c.name) + (game ? " in a game" : " in the editor"));
       Unit* unit = Add(c.kind);
       if (c.flag != 0) unit->mFlags |= c.flag;
-      unit->mAuxByte1 = c.unitFlag;
+      unit->mPlayerUnit = c.unitFlag;
       unit->wrecked = c.wrecked;
       const bool expected = !game || c.inGame;
       EXPECT_EQ(scene_->SelectForPlayer(0, unit, false), expected);

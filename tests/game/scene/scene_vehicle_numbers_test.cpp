@@ -64,7 +64,7 @@ class VehicleNumbering : public ::testing::Test {
         BLWString(u"mod:Prototypes/Vehicles/"), BLWString(u"v"), BLWString(u"v.zqp")));
     prototype->mTaskType = type;
     auto& vehicle = vehicles_.emplace_back(std::make_unique<EVehicle>(prototype.get()));
-    vehicle->mAuxByte1 = true;
+    vehicle->mPlayerUnit = true;
     return vehicle.get();
   }
   std::vector<int32_t> Free(int list) const {
@@ -166,7 +166,7 @@ TEST_F(VehicleNumbering, OnlySquadVehiclesInAGameGetNumbers) {
   EVehicle* civil = Vehicle(25);  // a taxi
   EXPECT_FALSE(scene_->AssignVehicleNumber(civil));
   EVehicle* notUnit = Vehicle(kFireEngine);
-  notUnit->mAuxByte1 = false;
+  notUnit->mPlayerUnit = false;
   EXPECT_FALSE(scene_->AssignVehicleNumber(notUnit));
   EXPECT_FALSE(scene_->AssignVehicleNumber(nullptr));
   session_.exists = false;

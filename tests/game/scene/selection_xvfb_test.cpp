@@ -109,7 +109,7 @@ TEST(SelectionWindow, ARectangleOnTheDefaultMapRingsExactlyTheUnitsInsideIt) {
     unit->mPosition = {x, kRowY, kGround};
     scene->AddActor(unit, false);
     unit->PushTransform();
-    unit->mAuxByte1 = true;
+    unit->mPlayerUnit = true;
     unit->SetControllable(true, false);
     unit->CreateSelectionRing();
     ASSERT_NE(unit->mEntity, nullptr);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine/render/technique.h"
 #include "engine/render/texture.h"
 #include "game/scene/terrain_host.h"
+#include "game/scene/terrain_streamer.h"
 #include "physics/physics_manager.h"
 #include "tests/game/terrain/terrain_test_support.h"
 #include "tests/support/window_test.h"
@@ -167,6 +169,85 @@ TEST_F(TerrainRender, HillsWithStreamedFloorTilesRender) {
   Look({60, -260, -520}, {260, 60, -760});
   GameFrame();
   ASSERT_TRUE(GameFrame().SavePng(ZUN_TEST_OUTPUT "/terrain_close.png"));
+}
+
+// A ground picture lands where its pixels say: the 1024 x 1024 picture lies on the four tiles
+// round the origin at 4 world units a pixel, its column 0 at x = -2048 and its top row at
+// y = 2048 (north up). Two marked squares in two different tiles, written through the editor's
+// import and the floor file as the tools make them, are seen at their ground spots in the game's
+// streamed drawing, and not where a picture turned upside down or flipped left to right in its
+// tile or across the tiles would put them.
+TEST_F(TerrainRender, MarkedPixelsOfTheGroundPictureLandAtTheirGroundSpots) {
+  constexpr int kSide = 1024;
+  struct Mark {
+    int column, row;  // the square's first pixel, row counted from the picture's top
+    uint8_t blue, green, red;
+  };
+  const Mark marks[] = {{600, 200, 20, 20, 230}, {200, 700, 230, 40, 20}};
+  constexpr int kMarkSide = 32;
+  std::string tga = terraintest::TgaHeader(2, kSide, kSide, 32, 0, 0, 0, 0, true);
+  tga.reserve(tga.size() + static_cast<size_t>(kSide) * kSide * 4);
+  for (int row = 0; row < kSide; ++row) {
+    for (int column = 0; column < kSide; ++column) {
+      uint8_t pixel[4] = {128, 128, 128, 255};
+      for (const Mark& m : marks) {
+        if (column >= m.column && column < m.column + kMarkSide && row >= m.row && row < m.row + kMarkSide) {
+          pixel[0] = m.blue;
+          pixel[1] = m.green;
+          pixel[2] = m.red;
+        }
+      }
+      tga.append(reinterpret_cast<const char*>(pixel), 4);
+    }
+  }
+  const std::string picture = ZUN_TEST_OUTPUT "/marked_ground.tga";
+  const std::string floor = ZUN_TEST_OUTPUT "/marked_ground.kft";
+  {
+    std::ofstream out(picture, std::ios::binary);
+    out.write(tga.data(), static_cast<std::streamsize>(tga.size()));
+    ASSERT_TRUE(out.good()) << picture;
+  }
+  {
+    TerrainTextureStreamer editor(false);
+    editor.SetMode(TerrainMode::kEditor);
+    ASSERT_TRUE(editor.ImportBaseTexture(FSWideFromNative(picture.c_str()).c_str()));
+    ASSERT_TRUE(editor.SaveFloorTextures(FSWideFromNative(floor.c_str()).c_str()));
+  }
+  const int n = 257;
+  const std::vector<uint16_t> heights = terraintest::HeightsOver(n, [](float, float) { return 20000.0f; });
+  ASSERT_TRUE(host->SetMap(heights, n, n, FSWideFromNative(floor.c_str()).c_str())) << floor;
+  BaseTerrain& terrain = host->GetTerrain();
+  float ground = 0.0f;
+  ASSERT_TRUE(terrain.GetSector(8, 8).GetSurfaceHeight(0.0f, 0.0f, ground));
+
+  Look({-400, -2600, ground + 3800}, {-400, 200, ground});
+  GameFrame();
+  const eng::Image image = GameFrame();
+  ASSERT_TRUE(image.SavePng(ZUN_TEST_OUTPUT "/marked_ground.png"));
+  // The colour of the ground drawn at a world spot: which mark's colour, or none.
+  const auto markAt = [&](float x, float y) -> int {
+    int px = 0, py = 0;
+    Project({x, y, ground}, px, py);
+    EXPECT_TRUE(px >= 0 && py >= 0 && px < kWidth && py < kHeight) << x << "," << y << " out of the picture";
+    if (px < 0 || py < 0 || px >= kWidth || py >= kHeight) return -1;
+    const eng::Color c = image.GetPixel(px, py);
+    if (c.r > c.g + 60 && c.r > c.b + 60) return 0;
+    if (c.b > c.g + 60 && c.b > c.r + 60) return 1;
+    return -1;
+  };
+  for (int i = 0; i < 2; ++i) {
+    const Mark& m = marks[i];
+    const float x = -2048.0f + 4.0f * (static_cast<float>(m.column) + kMarkSide / 2.0f);
+    const float y = 2048.0f - 4.0f * (static_cast<float>(m.row) + kMarkSide / 2.0f);
+    // Where a tile turned upside down, flipped left to right, or the whole picture so, puts it.
+    const float tileY = y >= 0.0f ? 0.0f : -2048.0f;
+    const float tileX = x >= 0.0f ? 0.0f : -2048.0f;
+    EXPECT_EQ(markAt(x, y), i) << "mark " << i << " not at " << x << "," << y << "; see "
+                               << ZUN_TEST_OUTPUT "/marked_ground.png";
+    EXPECT_NE(markAt(x, 2.0f * tileY + 2048.0f - y), i) << "mark " << i << " upside down in its tile";
+    EXPECT_NE(markAt(2.0f * tileX + 2048.0f - x, y), i) << "mark " << i << " flipped in its tile";
+    EXPECT_NE(markAt(x, -y), i) << "mark " << i << " upside down across the tiles";
+  }
 }
 
 // The sample map: its 256 x 256 heights and floor file, read as the application reads them, and
