@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "baselib/console.h"
+#include "engine/color.h"
 #include "engine/entity.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/messages3d.h"
 #include "game/commands/command_decision.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
@@ -44,6 +48,15 @@ eng::Vec3 HandleBoxCorner(const eng::BoundingBox& box, int corner) {
   const bool maxY = corner == 2 || corner == 3 || corner == 6 || corner == 7;
   const bool maxZ = corner >= 4;
   return {maxX ? box.max.x : box.min.x, maxY ? box.max.y : box.min.y, maxZ ? box.max.z : box.min.z};
+}
+
+// The eight corners of the object's box turned by its rotation about its position; false
+// without a box.
+bool HandleTurnedCorners(const EGenericObject& object, std::array<eng::Vec3, 8>& corners) {
+  eng::BoundingBox box;
+  if (!object.GetLocalBox(box)) return false;
+  for (int i = 0; i < 8; ++i) corners[i] = object.mRotation * HandleBoxCorner(box, i) + object.mPosition;
+  return true;
 }
 
 uint8_t HandleColourByte(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
@@ -281,30 +294,25 @@ eng::Vec3 GenericObject::GetChildPositionByName(const char* name) const {
 }
 
 void GenericObject::GetBoxCorner(int corner, float& x, float& y, float& z) const {
-  if (corner < 0 || corner > 7 || !IsValid()) return;
-  eng::BoundingBox box;
-  if (!mGenericObject->GetLocalBox(box)) return;
-  const eng::Vec3 world = mGenericObject->mRotation * HandleBoxCorner(box, corner) + mGenericObject->mPosition;
-  x = world.x;
-  y = world.y;
-  z = world.z;
+  std::array<eng::Vec3, 8> corners;
+  if (corner < 0 || corner > 7 || !IsValid() || !HandleTurnedCorners(*mGenericObject, corners)) return;
+  x = corners[corner].x;
+  y = corners[corner].y;
+  z = corners[corner].z;
 }
 
 void GenericObject::DrawBox(int red, int green, int blue) const {
-  if (!IsValid()) return;
-  eng::BoundingBox box;
-  if (!mGenericObject->GetLocalBox(box)) return;
   std::array<eng::Vec3, 8> corners;
-  for (int i = 0; i < 8; ++i) corners[i] = mGenericObject->mRotation * HandleBoxCorner(box, i) + mGenericObject->mPosition;
-  const uint32_t argb = 0xFF000000u | static_cast<uint32_t>(HandleColourByte(red)) << 16 |
-                        static_cast<uint32_t>(HandleColourByte(green)) << 8 | HandleColourByte(blue);
-  // The bottom face, the top face, then the four uprights.
+  if (!IsValid() || !HandleTurnedCorners(*mGenericObject, corners)) return;
+  const eng::Color colour{HandleColourByte(red), HandleColourByte(green), HandleColourByte(blue), 255};
+  // The bottom face, the top face, then the four uprights, as the engine's lines of this frame;
+  // the corner numbers as its 3D messages.
   static constexpr int kHandleBoxEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
                                                   {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-  SceneApplication& application = GetSceneApplication();
-  for (const auto& edge : kHandleBoxEdges) application.DrawLine(corners[edge[0]], corners[edge[1]], argb, 1.0f);
-  static constexpr const char* kHandleCornerNames[8] = {"0", "1", "2", "3", "4", "5", "6", "7"};
-  for (int i = 0; i < 8; ++i) application.DrawWorldText(corners[i], kHandleCornerNames[i], argb);
+  eng::LineQueue& lines = eng::GetLineQueue();
+  for (const auto& edge : kHandleBoxEdges) lines.Add(corners[edge[0]], corners[edge[1]], colour, 1.0f);
+  eng::MessageQueue3D& messages = eng::GetMessageQueue3D();
+  for (int i = 0; i < 8; ++i) messages.Add(corners[i], std::to_string(i));
 }
 
 void GenericObject::PrintTransform(const char* name) const {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/line_renderer.h"
+#include "engine/render/messages3d.h"
 #include "game/actors/virtual_object.h"
 #include "game/commands/command_decision.h"
 #include "game/commands/generic_object_handle.h"
@@ -43,27 +45,6 @@ class HandleRouteFinder : public SceneRouteFinder {
     return point.x > 1000.0f ? 0.0f : 0.5f;
   }
   mutable std::vector<std::string> calls;
-};
-
-// The debug lines and texts drawn for the frame.
-class HandleDrawing : public SceneApplication {
- public:
-  struct Line {
-    eng::Vec3 from, to;
-    uint32_t argb;
-    float width;
-  };
-  struct Text {
-    eng::Vec3 at;
-    std::string text;
-    uint32_t argb;
-  };
-  void DrawLine(const eng::Vec3& from, const eng::Vec3& to, uint32_t argb, float width) override {
-    lines.push_back({from, to, argb, width});
-  }
-  void DrawWorldText(const eng::Vec3& at, const char* text, uint32_t argb) override { texts.push_back({at, text, argb}); }
-  std::vector<Line> lines;
-  std::vector<Text> texts;
 };
 
 // A session that may be executing a remote command.
@@ -104,11 +85,13 @@ class Handles : public scenetest::SceneFixture {
   void SetUp() override {
     SceneFixture::SetUp();
     SetSceneRouteFinder(&route_);
-    SetSceneApplication(&drawing_);
+    eng::GetLineQueue().Clear();
+    eng::GetMessageQueue3D().Clear();
     SetSceneGameSession(&handleSession_);
   }
   void TearDown() override {
-    SetSceneApplication(nullptr);
+    eng::GetLineQueue().Clear();
+    eng::GetMessageQueue3D().Clear();
     SceneFixture::TearDown();
   }
 
@@ -134,7 +117,6 @@ class Handles : public scenetest::SceneFixture {
   }
 
   HandleRouteFinder route_;
-  HandleDrawing drawing_;
   HandleSession handleSession_{log_};
 };
 
@@ -325,8 +307,8 @@ TEST_F(Handles, EveryOperationOnAnEmptyRemovedOrReusedHandleIsNeutralAndChangesN
   EXPECT_EQ(HandleObjectState(*replaced), replacedBefore);
   EXPECT_EQ(HandleObjectState(*partnerObject), partnerBefore);
   EXPECT_TRUE(route_.calls.empty()) << route_.calls.front();
-  EXPECT_TRUE(drawing_.lines.empty());
-  EXPECT_TRUE(drawing_.texts.empty());
+  EXPECT_TRUE(eng::GetLineQueue().GetLines().empty());
+  EXPECT_TRUE(eng::GetMessageQueue3D().GetMessages().empty());
   EXPECT_EQ(console_.Lines().size(), linesBefore);
   // A handle made anew from the identifier reaches the newcomer.
   EXPECT_EQ(GameObject::FromId(reusedId).GetObject(), newcomer);
@@ -557,10 +539,12 @@ TEST_F(Handles, BoxCornersOfATurnedObjectAndTheDebugBox) {
   EXPECT_TRUE(HandleNear({x, y, z}, {9, 9, 9}));
 
   handle.DrawBox(255, 0, 300);
-  ASSERT_EQ(drawing_.lines.size(), 12u);
-  ASSERT_EQ(drawing_.texts.size(), 8u);
-  for (const HandleDrawing::Line& line : drawing_.lines) {
-    EXPECT_EQ(line.argb, 0xFFFF00FFu);
+  const std::vector<eng::QueuedLine>& lines = eng::GetLineQueue().GetLines();
+  const std::vector<eng::QueuedMessage3D>& numbers = eng::GetMessageQueue3D().GetMessages();
+  ASSERT_EQ(lines.size(), 12u);
+  ASSERT_EQ(numbers.size(), 8u);
+  for (const eng::QueuedLine& line : lines) {
+    EXPECT_EQ(line.color, (eng::Color{255, 0, 255, 255}));
     EXPECT_EQ(line.width, 1.0f);
     // Every edge joins two corners that differ along one axis of the turned box.
     const eng::Vec3 d = line.to - line.from;
@@ -569,8 +553,8 @@ TEST_F(Handles, BoxCornersOfATurnedObjectAndTheDebugBox) {
         << length;
   }
   for (int corner = 0; corner < 8; ++corner) {
-    EXPECT_EQ(drawing_.texts[corner].text, std::to_string(corner));
-    EXPECT_TRUE(HandleNear(drawing_.texts[corner].at, expected[corner]));
+    EXPECT_EQ(numbers[corner].text, std::to_string(corner));
+    EXPECT_TRUE(HandleNear(numbers[corner].position, expected[corner]));
   }
 }
 
