@@ -96,7 +96,7 @@ GenericObject& GenericObject::operator=(const GenericObject& other) {
 bool GenericObject::IsValid() const {
   // The object is used only while it is the actor the scene confirms (SetGenericObject can set
   // another pointer; it is never trusted on its own).
-  return mGenericObject != nullptr && static_cast<Actor*>(mGenericObject) == mObject && GameObject::IsValid();
+  return mGenericObject != nullptr && GameObject::IsValid() && static_cast<Actor*>(mGenericObject) == mObject;
 }
 
 EGenericObject* GenericObject::GetGenericObject() const { return IsValid() ? mGenericObject : nullptr; }

@@ -180,7 +180,7 @@ FireObjectHandle& FireObjectHandle::operator=(const FireObjectHandle& other) {
 bool FireObjectHandle::IsValid() const {
   // The fire object is used only while it is the actor the scene confirms: a pointer set apart
   // from the actor (SetFireObject) is never trusted on its own.
-  return mFireObject != nullptr && static_cast<Actor*>(mFireObject) == mObject && GameObject::IsValid();
+  return mFireObject != nullptr && GameObject::IsValid() && static_cast<Actor*>(mFireObject) == mObject;
 }
 
 EFireObject* FireObjectHandle::GetFireObject() const { return IsValid() ? mFireObject : nullptr; }

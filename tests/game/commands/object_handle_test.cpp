@@ -95,11 +95,12 @@ class Handles : public scenetest::SceneFixture {
     SceneFixture::TearDown();
   }
 
-  // A plain object at the position with a box of the half size about it, turned by `rotation`.
+  // A plain object at the position with a box of the half size about it.
   scenetest::FakeObject* AddObject(const eng::Vec3& at, float half = 10.0f, int32_t id = -1,
                                    uint32_t kind = AK_OBJECT) {
     auto* object = static_cast<scenetest::FakeObject*>(Add(MakeObject(kind, id)));
     object->mPosition = at;
+    object->mHeightOffset = at.z;  // placement "None": the offset is the height
     object->SetBox(at - eng::Vec3{half, half, half}, at + eng::Vec3{half, half, half});
     return object;
   }
