@@ -398,7 +398,9 @@ TEST_F(Handles, ConstructionCopiesAndTypedHandlesTakeOnlyTheirKind) {
   generic = generic;
   EXPECT_EQ(generic.GetGenericObject(), object);
   // Base queries of a valid handle.
-  EXPECT_TRUE(HandleNear(base.GetPosition(), {1, 2, 3}));
+  // The base handle answers the centre the actor gives for its box.
+  EXPECT_TRUE(HandleNear(base.GetPosition(), eng::Xyz(object->GetCenter())));
+  EXPECT_TRUE(HandleNear(GameObject(zone).GetPosition(), eng::Xyz(zone->GetCenter())));
   EXPECT_FLOAT_EQ(base.GetHeight(), 20.0f);
   EXPECT_FLOAT_EQ(base.GetRadius(), object->GetRadius());
   EXPECT_FALSE(base.IsHidden());
