@@ -939,6 +939,9 @@ class EGenericObject : public Actor {
   // The size (x, y, z) of the model's own box, unturned; without a model the size of the
   // object's box; zero when it has neither.
   eng::Vec3 GetModelSize() const;
+  // The model's own box, unturned, about the object's position; without a model the object's
+  // box less its position. False when it has neither. (The handles' turned box corners.)
+  bool GetLocalBox(eng::BoundingBox& box) const;
   // --- end of movement actions ---
 
   // ---------------------------------------------------------------------------------------

@@ -555,3 +555,10 @@ eng::Vec3 EGenericObject::GetModelSize() const {
   return GetBoxMax() - GetBoxMin();
 }
 
+bool EGenericObject::GetLocalBox(eng::BoundingBox& box) const {
+  if (EntityLocalBox(mEntity, box) && !IsEmptyBox(box)) return true;
+  if (IsBoxEmpty()) return false;
+  box = {GetBoxMin() - mPosition, GetBoxMax() - mPosition};
+  return true;
+}
+

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "baselib/cachedlist.h"
@@ -162,7 +163,11 @@ class EScene : public ESerializable {
   Actor* AddForceField(const eng::Vec4& position);
 
   // --- Finding by identifier (null when the registry has none) ---
-  Actor* FindActor(int32_t id) const { return FindIn(mActors, id); }
+  // One hash lookup: handles test their actor through it on every call.
+  Actor* FindActor(int32_t id) const {
+    const auto found = mActorIndex.find(id);
+    return found != mActorIndex.end() ? found->second : nullptr;
+  }
   EGenericObject* FindGenericObject(int32_t id) const;
   Actor* FindHouse(int32_t id) const { return FindIn(mHouses, id); }
   Actor* FindOpenHouse(int32_t id) const { return FindIn(mOpenHouses, id); }
@@ -636,6 +641,9 @@ class EScene : public ESerializable {
 
   // --- Members, in their fixed order ---
   ActorRegistry mActors;  // owning
+  // mActors by identifier in a hash table, kept with it by AddActor, AddActorToRegistries and
+  // RemoveActor, for FindActor.
+  std::unordered_map<int32_t, Actor*> mActorIndex;
   ActorRegistry mDecals;
   ActorRegistry mGenericObjects;
   ActorRegistry mObjects;

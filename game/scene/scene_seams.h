@@ -91,6 +91,15 @@ class SceneGameSession {
   // arriving units are not driven in.
   virtual bool IsSpecialMode() const { return false; }
   // --- end of return, arrival and halt actions ---
+  // --- Object handles ---
+  // The target point of the command being issued, when the session has one of its own: a remote
+  // command's while the host executes it. False leaves `position` alone; the handles then take
+  // the clicked position the commands read.
+  virtual bool GetCommandTargetPosition(eng::Vec4& position) const {
+    (void)position;
+    return false;
+  }
+  // --- end of object handles ---
   // The players take turns at one machine (the active player changes).
   virtual bool IsPlayerRotationOn() const { return false; }
   // This machine is a client of a multiplayer session (the host's state arrives by deltas).

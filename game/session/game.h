@@ -124,6 +124,8 @@ class Game final : public SceneGameSession {
   void OnRemoteCommand(const eng::Vec4& position, int slot);
   void ClearRemoteCommand() { mRemoteCommand = false; }
   bool IsRemoteCommand() const { return mRemoteCommand; }
+  // The remote command's target while one is executed (the command panel's target joins here).
+  bool GetCommandTargetPosition(eng::Vec4& position) const override;
   bool SetPlayerPing(float value, int slot);
   float GetPlayerPing(int slot) const;
   bool SetPlayerCommandPosition(int slot, const eng::Vec4& position);

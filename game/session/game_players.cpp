@@ -63,6 +63,12 @@ bool Game::SetLocalPlayer(int slot) {
   return true;
 }
 
+bool Game::GetCommandTargetPosition(eng::Vec4& position) const {
+  if (!mRemoteCommand) return false;
+  position = mRemoteCommandPosition;
+  return true;
+}
+
 void Game::OnRemoteCommand(const eng::Vec4& position, int slot) {
   mRemoteCommandPosition = position;
   mRemoteCommandPlayer = slot;
