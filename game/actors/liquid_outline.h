@@ -10,7 +10,8 @@
 class Polygon;
 
 // Most outline points a stored liquid may bring; a record with more is refused before the
-// surface is built (editors draw outlines of hundreds of points).
-inline constexpr int kLiquidMaxOutlinePoints = 1 << 16;
+// surface is built (editors draw outlines of hundreds of points). The scene grid asks a river
+// whether it covers each of its cells, which walks the outline: the cap bounds that work too.
+inline constexpr int kLiquidMaxOutlinePoints = 1 << 12;
 
 std::vector<eng::Vec3> LiquidOutlinePositions(const Polygon& outline);

@@ -753,7 +753,7 @@ TEST_F(LiquidRecords, OutlinesBeyondTheCapAreRefusedAndAtTheCapBuilt) {
     outline.mRecordUndo = false;
     for (int i = 0; i < c.points; ++i) {
       const double angle = 6.283185307179586 * i / c.points;
-      outline.AddPoint(static_cast<float>(1.0e5 * std::cos(angle)), static_cast<float>(1.0e5 * std::sin(angle)), 0.0f,
+      outline.AddPoint(static_cast<float>(1.5e4 * std::cos(angle)), static_cast<float>(1.5e4 * std::sin(angle)), 0.0f,
                        false);
     }
     source.SetOutline(outline, false);
