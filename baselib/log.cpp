@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "baselib/checked_number.h"
 #include "baselib/cvar.h"
 #include "baselib/error.h"
 #include "baselib/fsnative.h"
@@ -99,8 +100,14 @@ void BLLog::WriteText(const char* text) {
     mFile = std::fopen(FSUtf8FromWide(name.GetText()).c_str(), "a");
     if (mFile == nullptr) return;
   }
-  // One line of at most kMaxLine characters, then the line end.
-  std::fprintf(mFile, "%.*s\n", kMaxLine, text);
+  // One line of at most kMaxLine characters, then the line end. Names and texts from damaged
+  // files may hold control characters: they are written escaped, so every entry stays one line.
+  if (BLNeedsLogEscape(text)) {
+    const BLString safe = BLLogSafe(text);
+    std::fprintf(mFile, "%.*s\n", kMaxLine, safe.GetText());
+  } else {
+    std::fprintf(mFile, "%.*s\n", kMaxLine, text);
+  }
   std::fflush(mFile);
 }
 

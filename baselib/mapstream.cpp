@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "baselib/checked_number.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 
@@ -15,7 +16,7 @@ namespace {
 // written record can always be read back.
 bool WriteFloats(BLFile* file, const float* values, int count) {
   for (int i = 0; i < count; ++i) {
-    if (!std::isfinite(values[i])) return false;
+    if (!BLNumberAccepted(values[i])) return false;
   }
   uint8_t bytes[36];
   for (int i = 0; i < count; ++i) BLPutLE32(bytes + 4 * i, std::bit_cast<uint32_t>(values[i]));
@@ -27,8 +28,7 @@ bool ReadFloats(BLFile* file, float* values, int count) {
   if (file->Read(bytes, 4 * count) != 4 * count) return false;
   float read[9];
   for (int i = 0; i < count; ++i) {
-    read[i] = std::bit_cast<float>(BLGetLE32(bytes + 4 * i));
-    if (!std::isfinite(read[i])) return false;
+    if (!BLCheckedFloatFromBytes(bytes + 4 * i, read[i])) return false;
   }
   std::memcpy(values, read, sizeof(float) * static_cast<size_t>(count));
   return true;

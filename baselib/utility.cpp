@@ -172,30 +172,87 @@ bool IsEar(const eng::Vec3* points, const int* order, int count, int i, int j, i
 
 bool TriangulatePolygon(const eng::Vec3* points, int count, BLGrowArray<eng::Vec3>& out) {
   if (points == nullptr || count < 3) return false;
-  const std::vector<eng::Vec3> copy(points, points + count);
-  std::vector<int> order(static_cast<std::size_t>(count));
-  const bool counterClockwise = PolygonArea2D(copy.data(), count) > 0.0f;
-  for (int i = 0; i < count; ++i) order[static_cast<std::size_t>(i)] = counterClockwise ? i : count - 1 - i;
+  const std::size_t n = static_cast<std::size_t>(count);
+  // The corners in counter-clockwise order, linked in a ring so that cutting an ear is O(1).
+  std::vector<eng::Vec3> ring(n);
+  const bool counterClockwise = PolygonArea2D(points, count) > 0.0f;
+  for (std::size_t i = 0; i < n; ++i) ring[i] = points[counterClockwise ? i : n - 1 - i];
+  std::vector<int> next(n);
+  std::vector<int> prev(n);
+  for (int i = 0; i < count; ++i) {
+    next[static_cast<std::size_t>(i)] = i + 1 == count ? 0 : i + 1;
+    prev[static_cast<std::size_t>(i)] = i == 0 ? count - 1 : i - 1;
+  }
+  auto at = [&](int i) -> const eng::Vec3& { return ring[static_cast<std::size_t>(i)]; };
+  // Only a corner that is not strictly convex can lie inside an ear of a simple polygon, so the
+  // ear test looks at those alone: a convex outline of any size is cut in linear time. The
+  // list is pruned lazily of corners cut away or turned convex.
+  std::vector<char> removed(n, 0);
+  std::vector<char> listed(n, 0);
+  std::vector<int> blockers;
+  auto notConvex = [&](int i) {
+    return SignedArea2D(at(prev[static_cast<std::size_t>(i)]), at(i), at(next[static_cast<std::size_t>(i)])) <= 0.0f;
+  };
+  auto list = [&](int i) {
+    if (listed[static_cast<std::size_t>(i)] == 0 && notConvex(i)) {
+      listed[static_cast<std::size_t>(i)] = 1;
+      blockers.push_back(i);
+    }
+  };
+  for (int i = 0; i < count; ++i) list(i);
+  // A damaged outline (self-crossing, thousands of reflex corners) must not stall the caller:
+  // past this many point tests the polygon counts as one that cannot be cut.
+  constexpr long long kMaxPointTests = 1ll << 26;
+  long long tests = 0;
+  std::size_t stale = 0;
 
   // The triangles go to the caller only when the whole polygon is covered.
   std::vector<eng::Vec3> triangles;
-  triangles.reserve(static_cast<std::size_t>(count - 2) * 3);
+  triangles.reserve((n - 2) * 3);
   int remaining = count;
   int budget = 2 * remaining;
-  int current = remaining - 1;
+  int i = count - 1;
   while (remaining > 2) {
     if (budget-- <= 0) return false;
-    const int i = current >= remaining ? 0 : current;
-    const int j = i + 1 >= remaining ? 0 : i + 1;
-    const int k = j + 1 >= remaining ? 0 : j + 1;
-    current = j;
-    if (!IsEar(copy.data(), order.data(), remaining, i, j, k)) continue;
-    triangles.push_back(copy[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])]);
-    triangles.push_back(copy[static_cast<std::size_t>(order[static_cast<std::size_t>(j)])]);
-    triangles.push_back(copy[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])]);
-    order.erase(order.begin() + j);
+    const int j = next[static_cast<std::size_t>(i)];
+    const int k = next[static_cast<std::size_t>(j)];
+    bool ear = SignedArea2D(at(i), at(j), at(k)) >= 0.0f;
+    if (ear) {
+      if (stale > blockers.size() / 2) {
+        std::erase_if(blockers, [&](int b) {
+          const bool drop = removed[static_cast<std::size_t>(b)] != 0 || !notConvex(b);
+          if (drop) listed[static_cast<std::size_t>(b)] = 0;
+          return drop;
+        });
+        stale = 0;
+      }
+      tests += static_cast<long long>(blockers.size());
+      if (tests > kMaxPointTests) return false;
+      for (const int b : blockers) {
+        if (b == i || b == j || b == k || removed[static_cast<std::size_t>(b)] != 0) continue;
+        if (PointInTriangle2D(at(i), at(j), at(k), at(b))) {
+          ear = false;
+          break;
+        }
+      }
+    }
+    if (!ear) {
+      i = j;
+      continue;
+    }
+    triangles.push_back(at(i));
+    triangles.push_back(at(j));
+    triangles.push_back(at(k));
+    removed[static_cast<std::size_t>(j)] = 1;
+    if (listed[static_cast<std::size_t>(j)] != 0) ++stale;
+    next[static_cast<std::size_t>(i)] = k;
+    prev[static_cast<std::size_t>(k)] = i;
+    // A neighbour of a cut ear may turn (only a crossing outline makes it turn inwards).
+    list(i);
+    list(k);
     --remaining;
     budget = 2 * remaining;
+    i = k;
   }
   for (const eng::Vec3& v : triangles) out.Add(v);
   return true;

@@ -69,6 +69,15 @@ int ClampCursor(int value, const char* limitName) {
   return value;
 }
 
+// A movement or wheel step as a whole number, kept within what the axes can report: a backend
+// (or a damaged event) may hand over infinity, NaN or a value far beyond the int range, whose
+// conversion would be undefined.
+int ClampedMouseStep(float value) {
+  constexpr float kMaxMouseStep = 1.0e6f;
+  if (!std::isfinite(value)) return 0;
+  return static_cast<int>(std::clamp(value, -kMaxMouseStep, kMaxMouseStep));
+}
+
 }  // namespace
 
 BLCVar s_mousespeed("s_mousespeed", 60, BLCVF_SAVE, &CheckMouseSpeed);
@@ -381,9 +390,9 @@ bool MouseDevice::Poll() {
 
   // A long frame scales the movement up; a normal one leaves it as it is.
   const float scale = std::max(static_cast<float>(mElapsedMs) / 1000.0f, 1.0f);
-  const int moveX = static_cast<int>(scale * static_cast<float>(dx));
-  const int moveY = static_cast<int>(scale * static_cast<float>(dy));
-  const int wheelStep = static_cast<int>(120.0f * wheel);
+  const int moveX = ClampedMouseStep(scale * static_cast<float>(dx));
+  const int moveY = ClampedMouseStep(scale * static_cast<float>(dy));
+  const int wheelStep = ClampedMouseStep(120.0f * wheel);
 
   const float factor = GetSpeedFactor();
   ReportAxis(moveX - mLastMoveX, kRoleXNeg, kRoleXPos, factor);

@@ -27,6 +27,14 @@ constexpr int kEndSilenceFrames = 4096;
 // moves again.
 constexpr double kMaxSoundStill = 0.5;
 
+// The coded frame holds the picture rounded up to whole 16-pixel macroblocks; a frame larger than
+// that on either side (a damaged or hostile header) is refused before the decoder allocates for
+// it, which would take gigabytes for 65535 macroblocks a side.
+bool VideoFrameFitsPicture(unsigned frameSide, unsigned picOffset, unsigned picSide) {
+  const unsigned long long used = static_cast<unsigned long long>(picOffset) + picSide;
+  return frameSide <= ((used + 15) / 16) * 16;
+}
+
 }  // namespace
 
 VideoPlayer::VideoPlayer() = default;
@@ -163,7 +171,9 @@ bool VideoPlayer::Open(const char* path) {
     // The picture must lie in the frame, be of a size worth showing and have a frame rate.
     if (info.pic_width == 0 || info.pic_height == 0 || info.pic_width > static_cast<unsigned>(kMaxPictureSide) ||
         info.pic_height > static_cast<unsigned>(kMaxPictureSide) || info.pic_x + info.pic_width > info.frame_width ||
-        info.pic_y + info.pic_height > info.frame_height || info.fps_numerator == 0 || info.fps_denominator == 0) {
+        info.pic_y + info.pic_height > info.frame_height || info.fps_numerator == 0 || info.fps_denominator == 0 ||
+        !VideoFrameFitsPicture(info.frame_width, info.pic_x, info.pic_width) ||
+        !VideoFrameFitsPicture(info.frame_height, info.pic_y, info.pic_height)) {
       mErrorText = BLWString(kErrorTheoraHeaders);
       return false;
     }

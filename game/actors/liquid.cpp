@@ -1,9 +1,11 @@
 #include "game/actors/liquid.h"
+#include "game/actors/liquid_outline.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "baselib/console.h"
 #include "baselib/pathcheck.h"
@@ -328,7 +330,7 @@ bool Liquid::UpdateCamera() {
 
 namespace {
 
-float DistanceToSegment2D(float x, float y, const PolygonPoint& a, const PolygonPoint& b) {
+float DistanceToSegment2D(float x, float y, const eng::Vec3& a, const eng::Vec3& b) {
   const float dx = b.x - a.x, dy = b.y - a.y;
   const float lengthSquared = dx * dx + dy * dy;
   float t = lengthSquared > 0.0f ? ((x - a.x) * dx + (y - a.y) * dy) / lengthSquared : 0.0f;
@@ -339,17 +341,27 @@ float DistanceToSegment2D(float x, float y, const PolygonPoint& a, const Polygon
 
 }  // namespace
 
+std::vector<eng::Vec3> LiquidOutlinePositions(const Polygon& outline) {
+  std::vector<eng::Vec3> positions;
+  positions.reserve(static_cast<size_t>(outline.GetPointCount()));
+  for (const auto* node = outline.mPoints.GetHead(); node != nullptr; node = node->GetNext())
+    positions.push_back(node->mValue->Position());
+  return positions;
+}
+
 bool Liquid::ContainsPoint2D(float x, float y) const {
   if (mOutline->IsClosed()) return mOutline->Contains(x, y);
-  const int count = mOutline->GetPointCount();
+  const std::vector<eng::Vec3> points = LiquidOutlinePositions(*mOutline);
+  const int count = static_cast<int>(points.size());
   if (count == 0) return false;
+  auto at = [&](int i) -> const eng::Vec3& { return points[static_cast<size_t>(i)]; };
   float meanZ = 0.0f;
-  for (int i = 0; i < count; ++i) meanZ += mOutline->GetPoint(i)->z;
+  for (int i = 0; i < count; ++i) meanZ += at(i).z;
   meanZ /= static_cast<float>(count);
   int nearest = 0;
   float best = 0.0f;
   for (int i = 0; i < count; ++i) {
-    const PolygonPoint& p = *mOutline->GetPoint(i);
+    const eng::Vec3& p = at(i);
     const float dx = p.x - x, dy = p.y - y, dz = p.z - meanZ;
     const float d = dx * dx + dy * dy + dz * dz;
     if (i == 0 || d < best) {
@@ -358,23 +370,21 @@ bool Liquid::ContainsPoint2D(float x, float y) const {
     }
   }
   const float reach = mWidth + kRiverReach;
-  const PolygonPoint& p = *mOutline->GetPoint(nearest);
+  const eng::Vec3& p = at(nearest);
   if (std::hypot(p.x - x, p.y - y) <= reach) return true;
-  if (nearest + 1 < count && DistanceToSegment2D(x, y, p, *mOutline->GetPoint(nearest + 1)) <= reach) return true;
-  if (nearest > 0 && DistanceToSegment2D(x, y, *mOutline->GetPoint(nearest - 1), p) <= reach) return true;
+  if (nearest + 1 < count && DistanceToSegment2D(x, y, p, at(nearest + 1)) <= reach) return true;
+  if (nearest > 0 && DistanceToSegment2D(x, y, at(nearest - 1), p) <= reach) return true;
   return false;
 }
 
 void Liquid::DebugDraw() const {
   eng::LineQueue& lines = eng::GetLineQueue();
   const eng::Color outline{0, 0, 128, 255};
-  const int count = mOutline->GetPointCount();
+  const std::vector<eng::Vec3> points = LiquidOutlinePositions(*mOutline);
+  const int count = static_cast<int>(points.size());
   const int edges = mOutline->IsClosed() && count > 2 ? count : count - 1;
-  for (int i = 0; i < edges; ++i) {
-    const PolygonPoint* a = mOutline->GetPoint(i);
-    const PolygonPoint* b = mOutline->GetPoint((i + 1) % count);
-    lines.Add(a->Position(), b->Position(), outline, 1.0f);
-  }
+  for (int i = 0; i < edges; ++i)
+    lines.Add(points[static_cast<size_t>(i)], points[static_cast<size_t>((i + 1) % count)], outline, 1.0f);
   const eng::Color white{255, 255, 255, 255};
   for (const auto& triangle : mTriangles) {
     for (int k = 0; k < 3; ++k) {

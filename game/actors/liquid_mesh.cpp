@@ -11,6 +11,7 @@
 #include "baselib/utility.h"
 #include "engine/render/mesh_objects.h"
 #include "game/actors/liquid.h"
+#include "game/actors/liquid_outline.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/polygon.h"
 #include "game/scene/scene_grid.h"
@@ -154,8 +155,7 @@ void Liquid::BuildSeaMesh() {
     return;
   }
   const eng::Vec3 tangent = TangentOf(kUp);
-  std::vector<eng::Vec3> points(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) points[static_cast<size_t>(i)] = mOutline->GetPoint(i)->Position();
+  const std::vector<eng::Vec3> points = LiquidOutlinePositions(*mOutline);
 
   // An outline the ear clipping cannot finish gives no filled part; the border is still built.
   BLGrowArray<eng::Vec3> corners;
@@ -223,7 +223,8 @@ void Liquid::BuildRiverMesh() {
   auto* out = reinterpret_cast<LiquidVertex*>(mMesh->LockVertices());
   int written = 0;
 
-  auto point = [&](int i) { return mOutline->GetPoint(i)->Position(); };
+  const std::vector<eng::Vec3> positions = LiquidOutlinePositions(*mOutline);
+  auto point = [&](int i) { return positions[static_cast<size_t>(i)]; };
   // The direction of the segment that starts at a point; the last point takes the last one's.
   auto direction = [&](int i) {
     const int k = std::min(i, segments - 1);

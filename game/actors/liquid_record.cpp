@@ -10,6 +10,7 @@
 #include "baselib/pathcheck.h"
 #include "engine/profiling.h"
 #include "game/actors/liquid.h"
+#include "game/actors/liquid_outline.h"
 #include "game/actors/stream_bytes.h"
 #include "game/scene/polygon.h"
 #include "game/scene/record_versions.h"
@@ -119,6 +120,10 @@ bool Liquid::ReadFromStream(BLFile* file) {
     BLConsolePrintf("?Liquid %d: the outline is cut short or damaged", mID);
     return false;
   }
+  if (outline.GetPointCount() > kLiquidMaxOutlinePoints) {
+    BLConsolePrintf("?Liquid %d: an outline of %d points is more than %d", mID, outline.GetPointCount(), kLiquidMaxOutlinePoints);
+    return false;
+  }
   LiquidSettings s;
   uint32_t type = 0;
   bool ok = true;
@@ -206,6 +211,10 @@ bool Liquid::SerializeFrom(BLArchive& archive) {
   Polygon outline;
   outline.mRecordUndo = false;
   if (!outline.SerializeFrom(archive)) return false;
+  if (outline.GetPointCount() > kLiquidMaxOutlinePoints) {
+    archive.SetFailed();
+    return false;
+  }
   LiquidSettings s;
   BLString baseFolder, normalFolder, cubeFolder;
   archive.ReadFloat(s.width);

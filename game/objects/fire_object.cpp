@@ -340,6 +340,8 @@ void EFireObject::Burn(float dt) {
 
 float EFireObject::FallOff(const EFireObject& other) const {
   const float d = (Xyz(other.mPosition) - Xyz(mPosition)).Length() - other.mInnerRadius;
+  // Without an outer radius (the editor allows 0) the heat reaches only what it stands in.
+  if (!(mOuterRadius > 0.0f)) return d < 0.0f ? 1.0f : 0.0f;
   const float f = 1.0f - d / mOuterRadius;
   return f >= 1.0f ? 1.0f : f;
 }

@@ -3,6 +3,7 @@
 // its clients. Each runs the actor's form of the same kind first. Readers read into locals and
 // keep nothing of a record that is cut short, holds counts beyond its caps or numbers that are
 // not finite.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "baselib/archive.h"
+#include "baselib/checked_number.h"
 #include "baselib/console.h"
 #include "baselib/file.h"
 #include "baselib/mapstream.h"
@@ -49,11 +51,13 @@ bool WriteFireFloat(BLFile* file, float value) {
   return Finite(value) && WriteStreamUInt32(file, std::bit_cast<uint32_t>(value));
 }
 
-bool ReadFireFloat(BLFile* file, float& value) {
-  uint32_t bits = 0;
-  if (!ReadStreamUInt32(file, bits)) return false;
-  value = std::bit_cast<float>(bits);
-  return true;
+bool ReadFireFloat(BLFile* file, float& value) { return BLReadCheckedFloat(file, value); }
+
+// Radii as the editor keeps them: the inner one not below 0, the outer one not below the inner
+// one. A stored record (a hand-edited map, an old program) may bring any order.
+void OrderFireRadii(float& inner, float& outer) {
+  inner = std::max(inner, 0.0f);
+  outer = std::max(outer, inner);
 }
 
 // A slot of a stored list: the effect's name, its offset and Euler angles.
@@ -168,6 +172,7 @@ bool EFireObject::ReadFromStream(BLFile* file) {
     return false;
   }
 
+  OrderFireRadii(inner, outer);
   mPosition = Point(position);
   mInnerRadius = inner;
   mOuterRadius = outer;
@@ -316,7 +321,7 @@ bool EFireObject::SerializeFrom(BLArchive& archive) {
   std::vector<StoredSlot> small, large;
 
   archive.ReadVec3(position);
-  archive.ReadMat3(rotation);
+  BLReadCheckedMatrix(archive, rotation);
   archive.ReadFloat(inner);
   archive.ReadFloat(outer);
   archive.ReadString(material);
@@ -329,7 +334,7 @@ bool EFireObject::SerializeFrom(BLArchive& archive) {
   archive.ReadFloat(smutShown);
   archive.ReadFloat(smut);
   archive.ReadVec3(smutOrigin);
-  archive.ReadMat3(smutRotation);
+  BLReadCheckedMatrix(archive, smutRotation);
   archive.ReadBool(inHouse);
   archive.ReadBool(exploded);
   bool ok = !archive.HasFailed() && ReadArchiveSlots(archive, smallState, small, cloning) &&
@@ -355,6 +360,7 @@ bool EFireObject::SerializeFrom(BLArchive& archive) {
     return false;
   }
 
+  OrderFireRadii(inner, outer);
   mPosition = Point(position);
   mRotation = rotation;
   mInnerRadius = inner;

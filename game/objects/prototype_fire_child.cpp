@@ -1,8 +1,11 @@
 #include "game/objects/prototype_fire_child.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "baselib/binaryxml.h"
+#include "baselib/checked_number.h"
 #include "baselib/console.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
@@ -309,6 +312,28 @@ bool WriteSmutPatches(const BLWString& prototypeFileName, const std::vector<Prot
   return written;
 }
 
+namespace {
+
+// Fills the points from the bytes read (whole points only); false when a value is refused.
+bool DecodeSmutGrid(const unsigned char* bytes, int size, SmutGridPoint* points, int count) {
+  constexpr int kFloats = static_cast<int>(sizeof(SmutGridPoint) / sizeof(float));
+  const int whole = std::min(count, size / static_cast<int>(sizeof(SmutGridPoint)));
+  for (int i = 0; i < whole; ++i) {
+    float values[kFloats];
+    for (int k = 0; k < kFloats; ++k) {
+      if (!BLCheckedFloatFromBytes(bytes + (i * kFloats + k) * 4, values[k])) return false;
+    }
+    SmutGridPoint& p = points[i];
+    p.position = {values[0], values[1], values[2], values[3]};
+    p.normal = {values[4], values[5], values[6], values[7]};
+    p.u = values[8];
+    p.v = values[9];
+  }
+  return true;
+}
+
+}  // namespace
+
 void ReadSmutPatches(const BLWString& prototypeFileName, const std::vector<PrototypeFireChild*>& fireChildren) {
   if (fireChildren.empty()) return;
   const BLWString name = SmutFileName(prototypeFileName);
@@ -333,10 +358,18 @@ void ReadSmutPatches(const BLWString& prototypeFileName, const std::vector<Proto
       data->SetSmutGrid(nullptr, 0, 0);
       continue;
     }
-    auto grid = std::make_unique<SmutGridPoint[]>(static_cast<size_t>(count));
+    // The file's little-endian floats, each checked before it becomes a vertex; points the file
+    // no longer holds keep their defaults.
     const int bytes = count * static_cast<int>(sizeof(SmutGridPoint));
-    const int read = file->Read(grid.get(), bytes);
+    std::vector<unsigned char> raw(static_cast<size_t>(bytes));
+    const int read = file->Read(raw.data(), bytes);
     if (read <= 0) {
+      data->SetSmutGrid(nullptr, 0, 0);
+      continue;
+    }
+    auto grid = std::make_unique<SmutGridPoint[]>(static_cast<size_t>(count));
+    if (!DecodeSmutGrid(raw.data(), read, grid.get(), count)) {
+      BLConsolePrintf("!Smut patch of %s: grid values are no numbers", data->mName.ToNarrow().GetText());
       data->SetSmutGrid(nullptr, 0, 0);
       continue;
     }

@@ -91,7 +91,8 @@ bool EPerson::ReadFromStream(BLFile* file) {
     BLConsolePrintf("?Person record %d is cut short", mID);
     return false;
   }
-  if (version > RecordVersion::kPerson) {
+  // Versions before the first person record (256) are as unknown as those after the newest.
+  if (version < 256 || version > RecordVersion::kPerson) {
     BLConsolePrintf("?Invalid person version.");
     return false;
   }

@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "baselib/checked_number.h"
 #include "baselib/console.h"
 #include "baselib/file.h"
 #include "baselib/mapstream.h"
@@ -101,15 +102,8 @@ class MapIn {
   bool U32(uint32_t& v) { return Check(ReadStreamUInt32(mFile, v)); }
   bool I32(int32_t& v) { return Check(ReadStreamInt32(mFile, v)); }
   bool Byte(uint8_t& v) { return Check(Left() >= 1 && mFile->Read(&v, 1) == 1); }
-  // Any float (the weather makes what is not finite 0 itself).
-  bool F32(float& v) {
-    uint32_t bits = 0;
-    if (!U32(bits)) return false;
-    v = std::bit_cast<float>(bits);
-    return true;
-  }
-  // A float that must be a finite number.
-  bool Finite(float& v) { return F32(v) && Check(std::isfinite(v)); }
+  // A float that must be a finite number (the rule every reader of outside numbers shares).
+  bool Finite(float& v) { return Check(BLReadCheckedFloat(mFile, v)); }
   bool Str(BLString& s) { return Check(ReadStreamString(mFile, s)); }
   bool WStr(BLWString& s) { return Check(ReadStreamWString(mFile, s)); }
   // A count of items of at least `smallest` bytes each that the rest of the file can hold.
@@ -705,41 +699,41 @@ bool EScene::ReadMapBody(MapIn& in) {
   } else {
     float rain = 0.0f;
     float hail = 0.0f;
-    if (!in.F32(rain) || (version >= 309 && !in.F32(hail))) return false;
+    if (!in.Finite(rain) || (version >= 309 && !in.Finite(hail))) return false;
     mRain->SetIntensity(rain);
     mHail->SetIntensity(hail);
     if (version >= 307) {
       uint8_t enabled = 0;
       float start = 0.0f;
       float range = 0.0f;
-      if (!in.Byte(enabled) || !in.F32(start) || !in.F32(range)) return false;
+      if (!in.Byte(enabled) || !in.Finite(start) || !in.Finite(range)) return false;
       mFog->SetStart(start);
       mFog->SetRange(range);
       mFog->SetEnabled(enabled != 0);
     } else {
       float density = 0.0f;
-      if (!in.F32(density)) return false;
+      if (!in.Finite(density)) return false;
       mFog->SetIntensity(density);
     }
     float storm = 0.0f;
-    if (!in.F32(storm)) return false;
+    if (!in.Finite(storm)) return false;
     mStorm->SetIntensity(storm);
     uint8_t ignored = 0;
     if (version < 283 && !in.Byte(ignored)) return false;
     float stormValue = 2.0f;
-    if (version >= 307 && !in.F32(stormValue)) return false;
+    if (version >= 307 && !in.Finite(stormValue)) return false;
     mStorm->SetLayerSpeed(stormValue);
     float snow = 0.0f;
-    if (!in.F32(snow)) return false;
+    if (!in.Finite(snow)) return false;
     mSnow->SetIntensity(snow);
     if (version >= 269) {
       float wind = 0.0f;
-      if (!in.F32(wind)) return false;
+      if (!in.Finite(wind)) return false;
       mWind->SetStrength(wind);
     }
     if (version >= 306) {
       float direction = 0.0f;
-      if (!in.F32(direction)) return false;
+      if (!in.Finite(direction)) return false;
       mWind->SetDirection(direction);
     }
     if (version >= 270) {
@@ -876,7 +870,7 @@ bool EScene::ReadMapBody(MapIn& in) {
   float lightning = 0.0f;
   if (version >= 283) {
     in.Section("lightning");
-    if (!in.F32(lightning)) return false;
+    if (!in.Finite(lightning)) return false;
   }
   mFlash->SetIntensity(lightning);
 

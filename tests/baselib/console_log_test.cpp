@@ -39,6 +39,16 @@ TEST(Log, CutsLongMessagesTo1023Characters) {
   EXPECT_EQ(log.Read(), cut + "\n" + cut + "\n");
 }
 
+// A name from a damaged file may hold line ends, escapes and other control bytes: each entry
+// stays one line, the bytes written as \xNN; tabs and printable text stay as they are.
+TEST(Log, ControlCharactersOfFileTextsAreEscaped) {
+  TempLog log("control");
+  BLGameConsole console;
+  console.Printf("?Map holds %s", "fake\nline\r\x1b[31m\x7f");
+  BLLog::Instance()->Write("tab\there \\ back");
+  EXPECT_EQ(log.Read(), "?Map holds fake\\x0Aline\\x0D\\x1B[31m\\x7F\ntab\there \\ back\n");
+}
+
 TEST(Log, WritesNothingWhileTheFileNameIsEmpty) {
   BLLog::DestroyInstance();
   ASSERT_TRUE(fs_logfile.GetWString().IsEmpty());

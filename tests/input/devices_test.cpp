@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,26 @@ TEST_F(MouseTest, WheelReportsEachStepTimes120) {
   Calls calls = TakeCalls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_FLOAT_EQ(calls[0].second, 120.0f * 5.0f / 41.0f);
+}
+
+// Wheel steps no wheel turns (a damaged event, a backend's overflow) are kept within the range
+// the axes report instead of reaching an undefined float-to-int conversion.
+TEST_F(MouseTest, WheelStepsBeyondTheIntRangeAreClamped) {
+  s_mousespeed.SetInt(96);
+  const struct {
+    float turn;
+    int step;
+  } cases[] = {{1.2e11f, 1000000}, {-1.0e11f, -1000000}, {std::numeric_limits<float>::infinity(), 0},
+               {std::numeric_limits<float>::quiet_NaN(), 0}, {2.0f, 240}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.turn);
+    fake->TurnWheel(c.turn);
+    Frame();
+    EXPECT_EQ(mouse->GetWheelStep(), c.step);
+    TakeCalls();
+    Frame();  // the wheel rests again
+    TakeCalls();
+  }
 }
 
 TEST_F(MouseTest, FirstPollAndLongFrames) {

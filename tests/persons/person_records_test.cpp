@@ -580,6 +580,9 @@ TEST_F(PersonRecords, RefusedVersionsFailWithTheirMessage) {
   badType.roleType = 9;
   const Case cases[] = {
       {"person 270", Legacy(270, LegacyFields()), "?Invalid person version."},
+      // Below the first person record: refused as newer ones are, not taken as an empty record.
+      {"person 255", Legacy(255, LegacyFields()), "?Invalid person version."},
+      {"person 0", Legacy(0, LegacyFields()), "?Invalid person version."},
       {"role 258", Legacy(269, role258), "?Invalid person RoleInfo version."},
       {"role type 9", Legacy(269, badType), "?Invalid person role type 9."},
   };

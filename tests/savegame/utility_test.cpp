@@ -200,6 +200,40 @@ TEST(UtilityPolygons, FailedTriangulationLeavesNoPartialOutput) {
   EXPECT_EQ(more.GetUsed(), ok ? 18 : 0);
 }
 
+// Outlines as a damaged or hostile map may bring them: a million points (in floats most of their
+// corners are straight or bent inwards) give up within a bounded number of point tests instead
+// of stalling the map load for hours, and a convex outline of thousands of points is still cut.
+TEST(UtilityPolygons, LargeOutlinesTriangulateInBoundedWork) {
+  struct Case {
+    const char* name;
+    int count;
+    double radius;
+    bool comb;       // every second point pulled in halfway: half the corners are reflex
+    bool mustSucceed;
+  } cases[] = {
+      {"circle of 2^20 points", 1 << 20, 1.0e6, false, false},
+      {"star comb of 2^20 points", 1 << 20, 1.0e6, true, false},
+      {"circle of 4096 points", 4096, 1.0e4, false, true},
+      {"star comb of 4096 points", 4096, 1.0e4, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<eng::Vec3> points(static_cast<size_t>(c.count));
+    for (int i = 0; i < c.count; ++i) {
+      const double angle = 6.283185307179586 * i / c.count;
+      const double radius = c.comb && (i % 2) == 1 ? c.radius / 2 : c.radius;
+      points[static_cast<size_t>(i)] = {static_cast<float>(radius * std::cos(angle)),
+                                        static_cast<float>(radius * std::sin(angle)), 0.0f};
+    }
+    BLGrowArray<eng::Vec3> out;
+    const bool ok = TriangulatePolygon(points.data(), c.count, out);
+    EXPECT_EQ(out.GetUsed(), ok ? 3 * (c.count - 2) : 0);
+    if (c.mustSucceed) {
+      EXPECT_TRUE(ok);
+    }
+  }
+}
+
 TEST(UtilityPolygons, ConeAlongAxesAndDirections) {
   BLArray<eng::Vec3> out;
   BuildConeTriangles({0, 0, 1}, 10.0f, 8, out);

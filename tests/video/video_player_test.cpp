@@ -468,12 +468,15 @@ TEST_F(VideoPlayerTest, DamagedFilesGiveTheHeaderErrorTexts) {
     const char* name;
     int stream;  // 0: no packet change
     size_t packet;
-    int how;  // 0 truncate to 7 bytes, 1 replace by the first data packet
+    int how;  // 0 truncate to 7 bytes, 1 replace by the first data packet, 2 frame of 65535 macroblocks a side
     const char16_t* error;
   };
   const Case cases[] = {
       {"theora_comment_cut", theora, 1, 0, VideoPlayer::kErrorTheoraHeaders},
       {"theora_setup_is_data", theora, 2, 1, VideoPlayer::kErrorTheoraHeaders},
+      // The picture is small but the coded frame is 1,048,560 pixels a side: refused before the
+      // decoder allocates gigabytes for it.
+      {"theora_frame_huge", theora, 0, 2, VideoPlayer::kErrorTheoraHeaders},
       {"vorbis_comment_cut", vorbis, 1, 0, VideoPlayer::kErrorVorbisHeaders},
       {"vorbis_setup_cut", vorbis, 2, 0, VideoPlayer::kErrorVorbisHeaders},
   };
@@ -483,6 +486,11 @@ TEST_F(VideoPlayerTest, DamagedFilesGiveTheHeaderErrorTexts) {
     std::vector<OggPacket>& packets = streams[c.stream];
     if (c.how == 0) {
       packets[c.packet].bytes.resize(7);
+    } else if (c.how == 2) {
+      // The identification header: "\x80theora", the version (3 bytes), then the frame's width
+      // and height in macroblocks (16 bits each, big-endian).
+      ASSERT_GE(packets[c.packet].bytes.size(), 14u);
+      for (size_t i = 10; i < 14; ++i) packets[c.packet].bytes[i] = 0xFF;
     } else {
       packets[c.packet].bytes = packets[3].bytes;
     }

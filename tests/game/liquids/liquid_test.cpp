@@ -22,6 +22,7 @@
 #include "engine/render/technique.h"
 #include "tests/support/file_bytes.h"
 #include "game/actors/liquid.h"
+#include "game/actors/liquid_outline.h"
 #include "game/actors/stream_bytes.h"
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
@@ -727,6 +728,43 @@ TEST_F(LiquidRecords, NewerCutAndDamagedRecordsAreRefusedAndChangeNothing) {
   longName.mEffectName = BLString(std::string(2000, 'w').c_str());
   ASSERT_TRUE(WriteVersion(273, longName, "long.bin"));
   EXPECT_FALSE(Read(l, "long.bin"));
+}
+
+// A map may ask for an outline of up to a million points: beyond the liquid's cap the record is
+// refused before any surface is built, and at the cap a sea and a river are built in bounded
+// work (the outline is walked once, and the triangulation gives up on an outline it cannot cut).
+TEST_F(LiquidRecords, OutlinesBeyondTheCapAreRefusedAndAtTheCapBuilt) {
+  const struct {
+    const char* name;
+    int points;
+    int32_t type;
+    bool read;
+  } cases[] = {
+      {"sea of 2^20 points", 1 << 20, Liquid::kSea, false},
+      {"sea at the cap", kLiquidMaxOutlinePoints, Liquid::kSea, true},
+      {"river at the cap", kLiquidMaxOutlinePoints, Liquid::kRiver, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Liquid source;
+    Fill(source);
+    source.SetType(c.type);
+    Polygon outline;
+    outline.mRecordUndo = false;
+    for (int i = 0; i < c.points; ++i) {
+      const double angle = 6.283185307179586 * i / c.points;
+      outline.AddPoint(static_cast<float>(1.5e4 * std::cos(angle)), static_cast<float>(1.5e4 * std::sin(angle)), 0.0f,
+                       false);
+    }
+    source.SetOutline(outline, false);
+    ASSERT_TRUE(WriteVersion(273, source, "outline.bin"));
+    Liquid target;
+    EXPECT_EQ(Read(target, "outline.bin"), c.read);
+    EXPECT_EQ(target.GetOutline().GetPointCount(), c.read ? c.points : 0);
+    if (!c.read) {
+      EXPECT_TRUE(Printed("more than"));
+    }
+  }
 }
 
 TEST_F(LiquidRecords, ArchiveRoundTripsAndGatesFullbrightAt289) {

@@ -512,6 +512,43 @@ TEST_F(FireRecords, RadiiStayOrdered) {
   EXPECT_EQ(fire->GetBoxMax(), (eng::Vec3{160.0f, -140.0f, 90.0f}));
 }
 
+// Radii a stored record may bring in any order (a hand-edited map, a damaged savegame) are
+// ordered as the editor keeps them, and a fire object without an outer radius heats only what it
+// stands in: the fall-off divides by the outer radius and must never give NaN heat.
+TEST_F(FireRecords, StoredRadiiAreOrderedAndAZeroOuterRadiusHeatsNoNumberless) {
+  const struct {
+    const char* name;
+    float inner, outer;
+    float wantInner, wantOuter;
+  } cases[] = {
+      {"zero radii", 0.0f, 0.0f, 0.0f, 0.0f},
+      {"negative inner", -5.0f, 0.0f, 0.0f, 0.0f},
+      {"outer inside inner", 30.0f, 10.0f, 30.0f, 30.0f},
+      {"ordered", 20.0f, 80.0f, 20.0f, 80.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EFireObject* fire = Fire();
+    fire->mInnerRadius = c.inner;
+    fire->mOuterRadius = c.outer;
+    ASSERT_TRUE(Write(*fire, "radii.bin"));
+    EFireObject fromMap;
+    ASSERT_TRUE(Read(fromMap, "radii.bin"));
+    std::unique_ptr<EFireObject> fromArchive = ArchiveRoundTrip(*fire);
+    for (const EFireObject* read : {&fromMap, fromArchive.get()}) {
+      EXPECT_EQ(read->mInnerRadius, c.wantInner);
+      EXPECT_EQ(read->mOuterRadius, c.wantOuter);
+      // The same spot and a neighbour 10 units away: a number between 0 and 1 each.
+      for (const float x : {0.0f, 10.0f}) {
+        EFireObject other(eng::Vec4{100.0f + x, -200.0f, 30.0f, 1.0f}, 0.0f, 0.0f, "Standard");
+        const float f = read->FallOff(other);
+        EXPECT_TRUE(std::isfinite(f)) << x;
+        EXPECT_LE(f, 1.0f) << x;
+      }
+    }
+  }
+}
+
 TEST_F(FireRecords, AnInactiveFireObjectInAGameIgnoresSetTransform) {
   EFireObject* fire = Fire();
   fire->mActive = false;
