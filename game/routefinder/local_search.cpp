@@ -227,7 +227,6 @@ void ERouterLocalSearch::ReadTuning() {
 }
 
 void ERouterLocalSearch::Start() {
-  ReadTuning();
   mRestartPending = false;
   // Nothing to search for (no target, or the object is gone): failed before it began.
   if (mState != kComputing) return;
@@ -404,8 +403,9 @@ void ERouterLocalSearch::ReleaseNodes() {
 }
 
 void ERouterLocalSearch::PushItem(SearchItem& item, const SearchNode& to, float moveCost, bool twoCurves) {
-  const float changePenalty = mTuning.changePenalty;
-  const float backFactor = mTuning.backFactor;
+  const Tuning& tuning = GetTuning();
+  const float changePenalty = tuning.changePenalty;
+  const float backFactor = tuning.backFactor;
   // The comparisons use the direction as given, so a strict item always pays the change penalty
   // and the backward factor.
   const uint8_t given = item.direction;
@@ -413,7 +413,7 @@ void ERouterLocalSearch::PushItem(SearchItem& item, const SearchNode& to, float 
               moveCost * (given == 1 ? 1.0f : backFactor);
   if (twoCurves) item.cost += changePenalty + item.curve2.GetCurveLength() * (given == 1 ? backFactor : 1.0f);
   const float estimate = mTarget != nullptr ? mTarget->EstimateDistance(to.position) : 0.0f;
-  item.priority = item.cost + mTuning.estimateFactor * estimate;
+  item.priority = item.cost + tuning.estimateFactor * estimate;
   if (twoCurves) item.priority *= 4.0f;
   if ((given & 4) != 0) {
     item.type = SearchItem::kStrict;
@@ -501,6 +501,7 @@ void ERouterLocalSearch::Compute(double seconds) {
 
   mSegmentLength = mVehicle ? 400.0f : 100.0f;
   ReadTuning();
+  mTuningHeld = true;
   LocalSearchMoves& moves = GetLocalSearchMoves();
   while (!mOpen.Empty()) {
     ++mCycles;
@@ -544,6 +545,7 @@ void ERouterLocalSearch::Compute(double seconds) {
     }
     if (clock.Now() - began >= seconds) break;
   }
+  mTuningHeld = false;
 
   if (mState == kComputing && mOpen.Empty()) {
     // Without reaching the target the route leads to the best point found: its callers drive

@@ -320,8 +320,9 @@ class ERouterLocalSearch : public ERouterSearch {
   // The record of the computing part as it stands (the saved form writes it).
   LocalSearchRecord MakeRecord() const;
 
-  // The console variables the search loop and the expansion read, looked up by name at the start
-  // and once per Compute slice instead of for every cycle and item.
+  // The console variables the search loop and the expansion read: looked up by name once per
+  // Compute slice and held through it instead of for every cycle and item; outside a slice they
+  // are read when used.
   struct Tuning {
     int32_t maxCycles = 3500;           // zq_rf_mscl
     int32_t maxQueue = 5000;            // zq_rf_mqsl
@@ -333,7 +334,10 @@ class ERouterLocalSearch : public ERouterSearch {
     float turnDetourFactor = 0.6f;      // zq_rf_tdtf
     float headingTurnPenalty = 200.0f;  // zq_rf_htp
   };
-  const Tuning& GetTuning() const { return mTuning; }
+  const Tuning& GetTuning() {
+    if (!mTuningHeld) ReadTuning();
+    return mTuning;
+  }
 
  private:
   // Construction steps 1 to 11 after the common part (also the restart of a loaded search).
@@ -383,5 +387,6 @@ class ERouterLocalSearch : public ERouterSearch {
   bool mVehicle = false;
   bool mRestartPending = false;
   Tuning mTuning;
+  bool mTuningHeld = false;  // within a Compute slice
   std::vector<int32_t> mNeighbourScratch;  // the expanded node's neighbours, reused per item
 };

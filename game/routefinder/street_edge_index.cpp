@@ -18,7 +18,7 @@ float StreetIndexSegmentDistance2D(float px, float py, const eng::Vec3& a, const
 }
 
 // The most cells along one side of the grid.
-constexpr float kMaxCellsPerSide = 2048.0f;
+constexpr float kStreetIndexMaxCellsPerSide = 2048.0f;
 
 }  // namespace
 
@@ -63,7 +63,7 @@ void ERouterStreetEdgeIndex::Build(const ERouterStreetGraph& graph) {
   const float width = std::max(maxX - minX, 1.0f);
   const float height = std::max(maxY - minY, 1.0f);
   float cell = std::sqrt(width * height / static_cast<float>(edges)) * 1.5f;
-  cell = std::max({cell, width / kMaxCellsPerSide, height / kMaxCellsPerSide, 1.0f});
+  cell = std::max({cell, width / kStreetIndexMaxCellsPerSide, height / kStreetIndexMaxCellsPerSide, 1.0f});
   mMinX = minX;
   mMinY = minY;
   mCellSize = cell;
