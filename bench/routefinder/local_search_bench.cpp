@@ -1,11 +1,14 @@
 // The local search's open list: 5,000 items pushed and 3,500 taken (the default limits of the
 // search's queue and cycles), through the index heap over an item arena and through a
-// std::priority_queue holding the same items by value, in the same run. The `s_per_op` column
-// gives the time per push or pop (8,500 operations per iteration); the ratio line gives the open
-// list against the standard queue. Before timing, both must take the items in the same priority
-// order.
+// std::priority_queue holding the same items by value, in the same run, and through the fair
+// reference: the items stored once in an arena and a std::priority_queue of (priority, index)
+// over it, both kept between iterations as the open list keeps its own, each pop copying its item
+// out as the open list's does. The `s_per_op` column gives the time per push or pop (8,500
+// operations per iteration); the ratio lines give the open list against each. Before timing, all
+// must take the items in the same priority order.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <queue>
 #include <vector>
@@ -72,25 +75,68 @@ void BM_PriorityQueuePushPop(benchmark::State& state) {
   SetCounters(state);
 }
 
+// The arena and its index heap; storage reused from iteration to iteration.
+struct IndexQueue {
+  struct Entry {
+    float priority;
+    int32_t index;
+    bool operator<(const Entry& other) const { return priority > other.priority; }
+  };
+  std::vector<SearchItem> arena;
+  std::vector<Entry> heap;
+  void Push(const SearchItem& item) {
+    heap.push_back({item.priority, static_cast<int32_t>(arena.size())});
+    arena.push_back(item);
+    std::push_heap(heap.begin(), heap.end());
+  }
+  SearchItem Pop() {
+    std::pop_heap(heap.begin(), heap.end());
+    const int32_t index = heap.back().index;
+    heap.pop_back();
+    return arena[static_cast<std::size_t>(index)];
+  }
+  void Clear() {
+    arena.clear();
+    heap.clear();
+  }
+};
+
+void BM_IndexQueuePushPop(benchmark::State& state) {
+  const std::vector<SearchItem>& items = Items();
+  IndexQueue queue;
+  for (auto _ : state) {
+    for (const SearchItem& item : items) queue.Push(item);
+    for (int i = 0; i < kPops; ++i) benchmark::DoNotOptimize(queue.Pop().priority);
+    queue.Clear();
+  }
+  SetCounters(state);
+}
+
 BENCHMARK(BM_OpenListPushPop);
 BENCHMARK(BM_PriorityQueuePushPop);
+BENCHMARK(BM_IndexQueuePushPop);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   LocalSearchOpenList open;
   ReferenceQueue queue;
+  IndexQueue indexed;
   for (const SearchItem& item : Items()) {
     open.Push(item);
     queue.push(item);
+    indexed.Push(item);
   }
   bool same = true;
   for (int i = 0; i < kPops; ++i) {
-    same = same && open.Pop().priority == queue.top().priority;
+    const float priority = open.Pop().priority;
+    same = same && priority == queue.top().priority && priority == indexed.Pop().priority;
     queue.pop();
   }
-  benchratio::Check(same, "both take the items in the same priority order");
+  benchratio::Check(same, "all take the items in the same priority order");
   return benchratio::Run(argc, argv,
                          {{"open list vs std::priority_queue by value, 5,000 pushes and 3,500 pops",
-                           "BM_OpenListPushPop", "BM_PriorityQueuePushPop"}});
+                           "BM_OpenListPushPop", "BM_PriorityQueuePushPop"},
+                          {"open list vs an index heap over an arena, the same work", "BM_OpenListPushPop",
+                           "BM_IndexQueuePushPop"}});
 }

@@ -1,10 +1,17 @@
 // One frame's orders in the town scene: 100 civilians and 20 cars each start a free-terrain search
-// and 10 helicopters a helicopter search in the same frame; frames are stepped (ERouteFinder::Update once each) until the last result
-// is read. Printed: p50, p99 and max of Update's time per frame, the longest single item (the
-// longest time one search's Compute took in one call beyond the frame's budget share), and the
-// frames until the last result; the target is p99 within 12 ms plus the longest single item.
+// and 10 helicopters a helicopter search in the same frame; frames are stepped
+// (ERouteFinder::Update once each) until the last result is read. The route finder and the
+// searches run on a step clock: the thread's CPU time, which also notes the time between any two
+// of its readings. The scheduler reads it around each search's slice and a free-terrain search
+// after each cycle, so the longest gap is the longest indivisible step of Update (one cycle of a
+// free-terrain search, a whole helicopter search) measured on its own. Printed: p50, p99 and max
+// of Update's CPU time per frame, the longest single step and the frames until the last result;
+// the goal is p99 within 12 ms plus the longest single step, that step itself within 2 ms.
+// Then each order's search runs alone, whole, and its CPU time is printed as a distribution
+// (p50, p99, max) per mover: persons, cars and helicopters.
 // Next to it, Detour's dtPathQueue serves the 100 civilians' requests over a navigation mesh of
 // the same shapes with a per-frame iteration budget calibrated to take about as long per frame.
+// Every frame time here is the thread's CPU time, so a busy machine does not lengthen it.
 // A second frame loop orders 20 vehicles across the street city at once: their street searches
 // run whole in the first frame; its p99 frame time is printed.
 // A third gathers: a leader's EActionFollow takes 50 civilians around it in one tick, each
@@ -15,15 +22,18 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourPathQueue.h>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <deque>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/routefinder/navmesh_reference.h"
+#include "bench/support/ratio.h"
 #include "engine/timer.h"
 #include "game/actions/action_registry.h"
 #include "game/actions/find_path.h"
@@ -47,9 +57,32 @@ constexpr int kHelicopters = 10;
 constexpr int kMaxFrames = 100000;
 constexpr double kBudgetMs = 12.0;
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+// The thread's CPU time in seconds.
+double ThreadCpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
+
+// The step clock: the thread's CPU time, noting the longest time between two readings since the
+// last Reset (a reading that follows the benchmark's own code between frames is not a step).
+class StepClock final : public eng::Clock {
+ public:
+  double Now() const override {
+    const double now = ThreadCpuNow();
+    if (mLast >= 0.0) mLongest = std::max(mLongest, now - mLast);
+    mLast = now;
+    return now;
+  }
+  // Starts a frame: the next reading measures nothing.
+  void BeginFrame() const { mLast = -1.0; }
+  void ResetLongest() { mLongest = 0.0; }
+  double GetLongest() const { return mLongest; }
+
+ private:
+  mutable double mLast = -1.0;
+  mutable double mLongest = 0.0;
+};
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0.0;
@@ -65,6 +98,7 @@ struct Order {
   eng::Vec3 from, to;
   float heading = 0.0f;
   bool helicopter = false;
+  bool car = false;
 };
 
 // Seeded free places in the town's lanes for each unit.
@@ -81,6 +115,7 @@ std::vector<Order> MakeOrders(rfscenario::BuilderScene& scene) {
           environment.HasBoxCollision(half, {order.to, eng::Mat3{}}, column, 0))
         continue;
       order.unit = scene.AddUnit(mover);
+      order.car = mover == Mover::kCar;
       orders.push_back(order);
       ++made;
     }
@@ -97,30 +132,42 @@ std::vector<Order> MakeOrders(rfscenario::BuilderScene& scene) {
   return orders;
 }
 
+// Starts the order's search in the route finder.
+void StartOrder(ERouteFinder& finder, const Order& order, const EPointTarget* target) {
+  if (order.helicopter) {
+    finder.StartHeliSearch(order.unit, {order.from, eng::RotationZ(order.heading)}, target, 0, -1);
+  } else {
+    finder.StartLocalSearch(order.unit, {order.from, eng::RotationZ(order.heading)}, target, 0);
+  }
+}
+
+constexpr double kLongestStepGoalMs = 2.0;
+
 void BM_Frame(benchmark::State& state) {
   rfscenario::BuilderScene scene;
   scene.Build("town");
   const std::vector<Order> orders = MakeOrders(scene);
   ERouteFinder& finder = scene.GetFinder();
+  StepClock clock;
+  finder.SetClock(&clock);
+  ERouterLocalSearch::SetClock(&clock);
   std::vector<double> frames;
   int lastFrame = 0;
+  clock.ResetLongest();
   for (auto _ : state) {
     frames.clear();
     std::vector<std::unique_ptr<EPointTarget>> targets;
     for (const Order& order : orders) {
       targets.push_back(std::make_unique<EPointTarget>(eng::Vec4{order.to.x, order.to.y, 0.0f, 1.0f}));
-      if (order.helicopter) {
-        finder.StartHeliSearch(order.unit, {order.from, eng::RotationZ(order.heading)}, targets.back().get(), 0, -1);
-      } else {
-        finder.StartLocalSearch(order.unit, {order.from, eng::RotationZ(order.heading)}, targets.back().get(), 0);
-      }
+      StartOrder(finder, order, targets.back().get());
     }
     std::vector<bool> done(orders.size(), false);
     std::size_t remaining = orders.size();
     for (int frame = 1; frame <= kMaxFrames && remaining > 0; ++frame) {
-      const double began = Now();
+      clock.BeginFrame();
+      const double began = ThreadCpuNow();
       finder.Update();
-      frames.push_back(Now() - began);
+      frames.push_back(ThreadCpuNow() - began);
       for (std::size_t i = 0; i < orders.size(); ++i) {
         if (done[i]) continue;
         ERouterPath path;
@@ -137,19 +184,46 @@ void BM_Frame(benchmark::State& state) {
   const double p99 = Percentile(frames, 0.99) * 1000.0;
   gTownFrameP99 = p99;
   const double longest = frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end()) * 1000.0;
-  // The longest single item: how far the worst frame ran past the budget (a search checks the
-  // clock only between items, so one item can overrun it).
-  const double overrun = std::max(0.0, longest - kBudgetMs);
+  // The longest indivisible step, timed on its own by the step clock: the scheduler checks the
+  // budget only between steps, so a frame may run over by up to one step.
+  const double step = clock.GetLongest() * 1000.0;
+  finder.SetClock(nullptr);
+  ERouterLocalSearch::SetClock(nullptr);
   state.counters["units"] = static_cast<double>(orders.size());
   state.counters["p50_ms"] = p50;
   state.counters["p99_ms"] = p99;
   state.counters["max_ms"] = longest;
-  state.counters["longest_item_ms"] = overrun;
+  state.counters["longest_step_ms"] = step;
   state.counters["frames"] = lastFrame;
-  std::printf("route finder: %zu orders, %d frames until the last result, per frame p50 %.3f ms, p99 %.3f ms, max "
-              "%.3f ms; longest single item %.3f ms; target p99 <= %.1f ms: %s\n",
-              orders.size(), lastFrame, p50, p99, longest, overrun, kBudgetMs + overrun,
-              p99 <= kBudgetMs + overrun ? "met" : "missed");
+  std::printf("route finder: %zu orders, %d frames until the last result, per frame (CPU) p50 %.3f ms, p99 %.3f ms, "
+              "max %.3f ms; longest single step %.3f ms (goal <= %.1f ms: %s); p99 <= %.1f ms + step = %.3f ms: %s\n",
+              orders.size(), lastFrame, p50, p99, longest, step, kLongestStepGoalMs,
+              step <= kLongestStepGoalMs ? "met" : "NOT met", kBudgetMs, kBudgetMs + step,
+              p99 <= kBudgetMs + step ? "met" : "NOT met");
+
+  // Each order's search alone, computed whole: its CPU time by mover.
+  std::vector<double> cpu[3];
+  const char* const kMoverNames[3] = {"persons", "cars", "helicopters"};
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    const Order& order = orders[i];
+    const EPointTarget target(eng::Vec4{order.to.x, order.to.y, 0.0f, 1.0f});
+    const double began = ThreadCpuNow();
+    StartOrder(finder, order, &target);
+    ERouterSearch* search = finder.FindSearch(order.unit);
+    while (search != nullptr && search->GetState() == ERouterSearch::kComputing) search->Compute(1e9);
+    const double spent = ThreadCpuNow() - began;
+    ERouterPath path;
+    finder.GetSearchResult(order.unit, path);
+    const int kind = order.helicopter ? 2 : (order.car ? 1 : 0);
+    cpu[kind].push_back(spent * 1000.0);
+  }
+  for (int kind = 0; kind < 3; ++kind) {
+    const std::vector<double>& v = cpu[kind];
+    std::printf("search CPU per %s (%zu searches, each alone and whole): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                kMoverNames[kind], v.size(), Percentile(v, 0.5), Percentile(v, 0.99),
+                v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()));
+    state.counters[std::string(kMoverNames[kind]) + "_p99_ms"] = Percentile(v, 0.99);
+  }
 
   // Detour's path queue over the same shapes, the civilians' requests only.
   navref::NavMeshReference reference;
@@ -167,7 +241,7 @@ void BM_Frame(benchmark::State& state) {
     static dtPolyRef path[4096];
     while ((!pending.empty() || !running.empty()) && frameCount < kMaxFrames) {
       ++frameCount;
-      const double began = Now();
+      const double began = ThreadCpuNow();
       while (!pending.empty()) {
         const Order& order = orders[static_cast<std::size_t>(pending.front())];
         dtPolyRef startRef = 0, endRef = 0;
@@ -192,7 +266,7 @@ void BM_Frame(benchmark::State& state) {
         queue.getPathResult(it->second, path, &size, 4096);
         it = running.erase(it);
       }
-      times.push_back(Now() - began);
+      times.push_back(ThreadCpuNow() - began);
     }
     return frameCount;
   };
@@ -252,9 +326,9 @@ void BM_StreetFrame(benchmark::State& state) {
     std::size_t remaining = orders.size();
     std::vector<bool> done(orders.size(), false);
     for (int frame = 1; frame <= kMaxFrames && remaining > 0; ++frame) {
-      const double began = Now();
+      const double began = ThreadCpuNow();
       finder.Update();
-      frames.push_back(Now() - began);
+      frames.push_back(ThreadCpuNow() - began);
       for (std::size_t i = 0; i < orders.size(); ++i) {
         if (done[i]) continue;
         const StreetOrder& order = orders[i];
@@ -337,9 +411,9 @@ void BM_GatherFrame(benchmark::State& state) {
     std::size_t remaining = static_cast<std::size_t>(searches);
     for (std::size_t i = 0; i < crowd.size(); ++i) done[i] = finder.FindSearch(crowd[i]) == nullptr;
     for (int frame = 1; frame <= kMaxFrames && remaining > 0; ++frame) {
-      const double began = Now();
+      const double began = ThreadCpuNow();
       finder.Update();
-      frames.push_back(Now() - began);
+      frames.push_back(ThreadCpuNow() - began);
       for (std::size_t i = 0; i < crowd.size(); ++i) {
         const ERouterSearch* search = done[i] ? nullptr : finder.FindSearch(crowd[i]);
         if (search == nullptr || search->GetState() == ERouterSearch::kComputing) continue;
@@ -369,4 +443,5 @@ BENCHMARK(BM_GatherFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The frames print their own goals; no pair of this program is timed against another.
+int main(int argc, char** argv) { return benchratio::Run(argc, argv, {}); }

@@ -5,13 +5,16 @@
 //   rebuilds n times);
 // - the crossing sweep over the city's pieces against testing every pair of pieces with the same
 //   junction rules.
-// - the street search's Dijkstra (lazy heap, stopping at the target) against Boost Graph's
-//   dijkstra_shortest_paths (stopped at the target by its visitor) on the city's graph, with the
-//   same edge lengths and the same 64 seeded start and target pairs;
-// and, alone, the snapping scan that matches 64 seeded points onto the city's graph.
+// - the street search's Dijkstra (best cost per node, lazy deletion, stopping at the target)
+//   against Boost Graph's dijkstra_shortest_paths (stopped at the target by its visitor) on the
+//   city's graph, with the same float edge lengths and the same 64 seeded start and target pairs
+//   (goal: at most 1.2 times Boost's CPU time);
+// - matching 64 seeded points onto the city's graph through the graph's edge grid against the
+//   scan of every edge.
 // Before timing, both loads must give the same graph, the sweep and the pair test the same
 // crossings (those near a piece end or another crossing, which depend on where the sweep cut
-// first, aside), and both Dijkstras the same costs.
+// first, aside), both Dijkstras the identical cost for every pair and the grid the scan's match
+// for every point.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -83,7 +86,7 @@ void LoadDeferred(ERouterStreetGraph& graph) {
 constexpr int kPairs = 64;
 constexpr int32_t kCarColumn = 1;
 using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
-                                         boost::property<boost::edge_weight_t, double>>;
+                                         boost::property<boost::edge_weight_t, float>>;
 
 struct Routes {
   ERouterStreetGraph graph;
@@ -101,7 +104,7 @@ struct Routes {
       for (int e = 0; e < node.GetEdgeCount(); ++e) {
         const ERouterStreetEdge& edge = node.GetEdge(e);
         boost::add_edge(static_cast<size_t>(i), static_cast<size_t>(edge.mTarget),
-                        static_cast<double>(StreetDijkstra::EdgeCost(edge, kCarColumn, 0)), reference);
+                        StreetDijkstra::EdgeCost(edge, kCarColumn, 0), reference);
       }
     }
     std::mt19937 random(102);
@@ -135,16 +138,16 @@ struct StopAt : boost::default_dijkstra_visitor {
   size_t target;
 };
 
-double ReferenceCost(Routes& routes, int32_t s, int32_t t) {
+float ReferenceCost(Routes& routes, int32_t s, int32_t t) {
   const size_t n = boost::num_vertices(routes.reference);
-  std::vector<double> distance(n, std::numeric_limits<double>::max());
+  std::vector<float> distance(n, std::numeric_limits<float>::max());
   try {
     boost::dijkstra_shortest_paths(routes.reference, static_cast<size_t>(s),
                                    boost::distance_map(distance.data()).visitor(StopAt(static_cast<size_t>(t))));
   } catch (const Reached&) {
   }
-  const double d = distance[static_cast<size_t>(t)];
-  return d < std::numeric_limits<double>::max() / 2 ? d : -1.0;
+  const float d = distance[static_cast<size_t>(t)];
+  return d < std::numeric_limits<float>::max() / 2 ? d : -1.0f;
 }
 
 void LoadEach(ERouterStreetGraph& graph) {
@@ -206,14 +209,23 @@ void BM_BoostDijkstra(benchmark::State& state) {
 }
 BENCHMARK(BM_BoostDijkstra)->Unit(benchmark::kMillisecond);
 
-void BM_SnappingScan(benchmark::State& state) {
+void BM_SnappingGrid(benchmark::State& state) {
   const Routes& routes = GetRoutes();
   for (auto _ : state) {
     for (const eng::Vec3& p : routes.points)
       benchmark::DoNotOptimize(ERouterStreetSearch::FindNearest(routes.graph, p).nodeA);
   }
 }
-BENCHMARK(BM_SnappingScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnappingGrid)->Unit(benchmark::kMicrosecond);
+
+void BM_SnappingScan(benchmark::State& state) {
+  const Routes& routes = GetRoutes();
+  for (auto _ : state) {
+    for (const eng::Vec3& p : routes.points)
+      benchmark::DoNotOptimize(ERouterStreetSearch::FindNearestByScan(routes.graph, p).nodeA);
+  }
+}
+BENCHMARK(BM_SnappingScan)->Unit(benchmark::kMicrosecond);
 
 void CheckAnswers() {
   City& city = GetCity();
@@ -249,15 +261,23 @@ void CheckAnswers() {
   Routes& routes = GetRoutes();
   int mismatches = 0, reached = 0;
   for (const auto& [from, to] : routes.pairs) {
-    const double ours = OursCost(routes, from, to);
-    const double reference = ReferenceCost(routes, from, to);
-    if (reference >= 0.0) ++reached;
-    if ((ours < 0.0) != (reference < 0.0) || std::fabs(ours - reference) > 1e-4 * std::max(1.0, reference))
-      ++mismatches;
+    const float ours = OursCost(routes, from, to);
+    const float reference = ReferenceCost(routes, from, to);
+    if (reference >= 0.0f) ++reached;
+    // The same float lengths summed along a cheapest chain: the very same cost.
+    if (ours != reference) ++mismatches;
   }
   std::printf("street routes: %d of %d pairs connected\n", reached, kPairs);
   benchratio::Check(mismatches == 0, "the street search's Dijkstra gives Boost Graph's costs");
   benchratio::Check(reached > 0, "some pairs are connected");
+  int differentMatches = 0;
+  for (const eng::Vec3& p : routes.points) {
+    const ERouterStreetSearch::Nearest grid = ERouterStreetSearch::FindNearest(routes.graph, p);
+    const ERouterStreetSearch::Nearest scan = ERouterStreetSearch::FindNearestByScan(routes.graph, p);
+    if (grid.match != scan.match || grid.nodeA != scan.nodeA || grid.nodeB != scan.nodeB || !(grid.point == scan.point))
+      ++differentMatches;
+  }
+  benchratio::Check(differentMatches == 0, "the edge grid matches the points as the scan does");
 }
 
 }  // namespace
@@ -272,7 +292,9 @@ int main(int argc, char** argv) {
       {"crossings of 2,000 segments, sweep against every pair", "BM_Sweep", "BM_EveryPair", Clock::kCpu,
        GoalKind::kSpeedupAtLeast, 0.0},
       {"64 street routes on the city, our Dijkstra against Boost Graph's", "BM_StreetDijkstra", "BM_BoostDijkstra",
-       Clock::kCpu, GoalKind::kAtMost, 0.0},
+       Clock::kCpu, GoalKind::kAtMost, 1.2},
+      {"matching 64 points, edge grid against a scan", "BM_SnappingGrid", "BM_SnappingScan", Clock::kCpu,
+       GoalKind::kSpeedupAtLeast, 0.0},
   };
   return benchratio::Run(argc, argv, ratios);
 }

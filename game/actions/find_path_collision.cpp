@@ -4,7 +4,7 @@
 // aside.
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <vector>
 
 #include "baselib/utility.h"
 #include "engine/profiling.h"
@@ -63,7 +63,19 @@ int32_t EActionFindPath::CheckCollision(const ETransform& pose, int32_t step, bo
   const bool ownerIsPerson = owner->GetKind() == AK_PERSON;
   const RouterPersonFacts ownerFacts = ownerIsPerson ? world.GetPersonFacts(owner->mID) : RouterPersonFacts{};
   int32_t bits = 0;
-  std::set<int32_t> seen;  // an object of several shapes counts once
+  // An object of several shapes counts once. The owners seen are few: they go in an array on
+  // the stack (a vector, allocated only then, takes any beyond it) instead of a tree per check.
+  constexpr int kSeenOnStack = 32;
+  int32_t seenFew[kSeenOnStack];
+  int seenCount = 0;
+  std::vector<int32_t> seenMore;
+  const auto firstSighting = [&](int32_t id) {
+    if (std::find(seenFew, seenFew + seenCount, id) != seenFew + seenCount) return false;
+    if (std::find(seenMore.begin(), seenMore.end(), id) != seenMore.end()) return false;
+    if (seenCount < kSeenOnStack) seenFew[seenCount++] = id;
+    else seenMore.push_back(id);
+    return true;
+  };
 
   // A unit moved by actions (or without an active physics body) on the way.
   const auto movingUnit = [&](EGenericObject& other, int32_t waitBelowStep) -> int32_t {
@@ -94,7 +106,7 @@ int32_t EActionFindPath::CheckCollision(const ETransform& pose, int32_t step, bo
       if (!sincePlan || shape->GetStamp() >= mPlanTime) bits |= kCollisionReplan;
       continue;
     }
-    if (!seen.insert(id).second) continue;
+    if (!firstSighting(id)) continue;
     EGenericObject* other = scene != nullptr ? scene->FindGenericObject(id) : nullptr;
     if (other == nullptr || other == owner) continue;
     // A bulldozer clears bulldozable objects out of its way.

@@ -214,6 +214,18 @@ ERouterLocalSearch::~ERouterLocalSearch() { ReleaseNodes(); }
 
 void ERouterLocalSearch::SetClock(const eng::Clock* clock) { gSliceClock = clock; }
 
+void ERouterLocalSearch::ReadTuning() {
+  mTuning.maxCycles = IntVar("zq_rf_mscl", 3500);
+  mTuning.maxQueue = IntVar("zq_rf_mqsl", 5000);
+  mTuning.maxNodes = IntVar("zq_rf_mtsl", 5000);
+  mTuning.changePenalty = FloatVar("zq_rf_changepenalty", 1000.0f);
+  mTuning.backFactor = FloatVar("zq_rf_backfactor", 2.0f);
+  mTuning.estimateFactor = FloatVar("zq_rf_tef", 1.5f);
+  mTuning.maxAngleDifference = FloatVar("zq_rf_mad", 0.05235988f);
+  mTuning.turnDetourFactor = FloatVar("zq_rf_tdtf", 0.6f);
+  mTuning.headingTurnPenalty = FloatVar("zq_rf_htp", 200.0f);
+}
+
 void ERouterLocalSearch::Start() {
   mRestartPending = false;
   // Nothing to search for (no target, or the object is gone): failed before it began.
@@ -391,8 +403,9 @@ void ERouterLocalSearch::ReleaseNodes() {
 }
 
 void ERouterLocalSearch::PushItem(SearchItem& item, const SearchNode& to, float moveCost, bool twoCurves) {
-  const float changePenalty = FloatVar("zq_rf_changepenalty", 1000.0f);
-  const float backFactor = FloatVar("zq_rf_backfactor", 2.0f);
+  const Tuning& tuning = GetTuning();
+  const float changePenalty = tuning.changePenalty;
+  const float backFactor = tuning.backFactor;
   // The comparisons use the direction as given, so a strict item always pays the change penalty
   // and the backward factor.
   const uint8_t given = item.direction;
@@ -400,7 +413,7 @@ void ERouterLocalSearch::PushItem(SearchItem& item, const SearchNode& to, float 
               moveCost * (given == 1 ? 1.0f : backFactor);
   if (twoCurves) item.cost += changePenalty + item.curve2.GetCurveLength() * (given == 1 ? backFactor : 1.0f);
   const float estimate = mTarget != nullptr ? mTarget->EstimateDistance(to.position) : 0.0f;
-  item.priority = item.cost + FloatVar("zq_rf_tef", 1.5f) * estimate;
+  item.priority = item.cost + tuning.estimateFactor * estimate;
   if (twoCurves) item.priority *= 4.0f;
   if ((given & 4) != 0) {
     item.type = SearchItem::kStrict;
@@ -487,13 +500,14 @@ void ERouterLocalSearch::Compute(double seconds) {
   }
 
   mSegmentLength = mVehicle ? 400.0f : 100.0f;
+  ReadTuning();
+  mTuningHeld = true;
   LocalSearchMoves& moves = GetLocalSearchMoves();
   while (!mOpen.Empty()) {
     ++mCycles;
     mLargestQueue = std::max(mLargestQueue, static_cast<int32_t>(mOpen.Size()));
     mLargestNodeCount = std::max(mLargestNodeCount, static_cast<int32_t>(mNodes.size()));
-    if (mCycles > IntVar("zq_rf_mscl", 3500) || mLargestQueue > IntVar("zq_rf_mqsl", 5000) ||
-        mLargestNodeCount > IntVar("zq_rf_mtsl", 5000)) {
+    if (mCycles > mTuning.maxCycles || mLargestQueue > mTuning.maxQueue || mLargestNodeCount > mTuning.maxNodes) {
       // A limit ends the search with the best route found so far.
       mOpen.Clear();
       break;
@@ -518,9 +532,10 @@ void ERouterLocalSearch::Compute(double seconds) {
           mBestDepth = item.depth;
           break;
         }
-        // The checker may have added nodes: the neighbour set is copied before expanding.
-        const std::vector<int32_t> neighbours(target->neighbours.begin(), target->neighbours.end());
-        for (const int32_t n : neighbours) {
+        // The checker may have added nodes and the expansion rewires them: the neighbour set
+        // is copied (into storage kept between items) before expanding.
+        mNeighbourScratch.assign(target->neighbours.begin(), target->neighbours.end());
+        for (const int32_t n : mNeighbourScratch) {
           SearchNode* next = FindNode(n);
           SearchNode* from = FindNode(item.mTarget);
           if (next == nullptr || from == nullptr) continue;
@@ -530,6 +545,7 @@ void ERouterLocalSearch::Compute(double seconds) {
     }
     if (clock.Now() - began >= seconds) break;
   }
+  mTuningHeld = false;
 
   if (mState == kComputing && mOpen.Empty()) {
     // Without reaching the target the route leads to the best point found: its callers drive

@@ -320,6 +320,25 @@ class ERouterLocalSearch : public ERouterSearch {
   // The record of the computing part as it stands (the saved form writes it).
   LocalSearchRecord MakeRecord() const;
 
+  // The console variables the search loop and the expansion read: looked up by name once per
+  // Compute slice and held through it instead of for every cycle and item; outside a slice they
+  // are read when used.
+  struct Tuning {
+    int32_t maxCycles = 3500;           // zq_rf_mscl
+    int32_t maxQueue = 5000;            // zq_rf_mqsl
+    int32_t maxNodes = 5000;            // zq_rf_mtsl
+    float changePenalty = 1000.0f;      // zq_rf_changepenalty
+    float backFactor = 2.0f;            // zq_rf_backfactor
+    float estimateFactor = 1.5f;        // zq_rf_tef
+    float maxAngleDifference = 0.05235988f;  // zq_rf_mad
+    float turnDetourFactor = 0.6f;      // zq_rf_tdtf
+    float headingTurnPenalty = 200.0f;  // zq_rf_htp
+  };
+  const Tuning& GetTuning() {
+    if (!mTuningHeld) ReadTuning();
+    return mTuning;
+  }
+
  private:
   // Construction steps 1 to 11 after the common part (also the restart of a loaded search).
   void Start();
@@ -334,6 +353,7 @@ class ERouterLocalSearch : public ERouterSearch {
   bool AssemblePath();
   // Ends the search in the state; the graph is released.
   void Finish(int32_t state);
+  void ReadTuning();
 
   int32_t mCycles = 0;
   int32_t mLargestQueue = 0;
@@ -366,4 +386,7 @@ class ERouterLocalSearch : public ERouterSearch {
   float mSegmentLength = 100.0f;
   bool mVehicle = false;
   bool mRestartPending = false;
+  Tuning mTuning;
+  bool mTuningHeld = false;  // within a Compute slice
+  std::vector<int32_t> mNeighbourScratch;  // the expanded node's neighbours, reused per item
 };

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "baselib/cvar.h"
 #include "baselib/utility.h"
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
@@ -27,12 +26,6 @@ namespace {
 
 // Beyond this heading difference a goal beside the mover is also offered a reversing curve.
 constexpr float kThirtyDegrees = 0.5235988f;
-
-float ExpandFloatVar(const char* name, float fallback) {
-  BLCVarManager* manager = BLCVarManager::Peek();
-  const BLCVar* v = manager != nullptr ? manager->Find(name) : nullptr;
-  return v != nullptr ? v->GetFloat() : fallback;
-}
 
 eng::Vec3 Mid(const eng::Vec3& a, const eng::Vec3& b) { return (a + b) * 0.5f; }
 eng::Vec3 ExpandUnit(const eng::Vec3& v) { return v.Normalized(); }
@@ -287,9 +280,10 @@ void LocalSearchRules::Expand(ERouterLocalSearch& search, SearchNode& from, Sear
   const float l = std::min(search.GetArmLength() / 2.0f, (b - p).Length() / 2.0f);
   if (!(l > 0.0f)) return;
 
-  const float mad = ExpandFloatVar("zq_rf_mad", 0.05235988f);
-  const float tdtf = ExpandFloatVar("zq_rf_tdtf", 0.6f) * eng::kPi;
-  const float htp = ExpandFloatVar("zq_rf_htp", 200.0f);
+  const ERouterLocalSearch::Tuning& tuning = search.GetTuning();
+  const float mad = tuning.maxAngleDifference;
+  const float tdtf = tuning.turnDetourFactor * eng::kPi;
+  const float htp = tuning.headingTurnPenalty;
   const bool noDetours = (search.GetFlags() & ERouterLocalSearch::kNoDetours) != 0;
   const bool mayReverse = search.MayReverse();
   const bool usesCurves = search.UsesCurves();

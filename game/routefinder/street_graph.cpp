@@ -104,6 +104,15 @@ void ERouterStreetGraph::Clear() {
   mStreets.clear();
   mSegments.clear();
   mNodes.clear();
+  mEdgeIndexDue = true;
+}
+
+const ERouterStreetEdgeIndex& ERouterStreetGraph::GetEdgeIndex() const {
+  if (mEdgeIndexDue) {
+    mEdgeIndex.Build(*this);
+    mEdgeIndexDue = false;
+  }
+  return mEdgeIndex;
 }
 
 void ERouterStreetGraph::RebuildFromScene(int streetType) {
@@ -359,6 +368,7 @@ void ERouterStreetGraph::SplitSegments() {
 
 void ERouterStreetGraph::BuildNodes() {
   mNodes.clear();
+  mEdgeIndexDue = true;
   // The ends as the segments had them; the segments' own ends move to their clusters.
   const size_t count = mSegments.size() * 2;
   std::vector<eng::Vec3> ends(count);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "game/routefinder/street_edge_index.h"
 #include "game/scene/terrain_class.h"
 
 class CollisionGrid;
@@ -118,6 +119,8 @@ class ERouterStreetGraph {
   int GetStreetCount() const { return static_cast<int>(mStreets.size()); }
   // How many rebuilds ran (tests and benchmarks count them).
   int GetRebuildCount() const { return mRebuilds; }
+  // The grid of the edges, built when first asked for after the nodes changed.
+  const ERouterStreetEdgeIndex& GetEdgeIndex() const;
 
   // The segments of one street, one per pair of consecutive points.
   static void BuildStreetSegments(int32_t street, std::vector<ERouterStreetSegment>& out);
@@ -143,4 +146,6 @@ class ERouterStreetGraph {
   int mDeferDepth = 0;
   bool mRebuildDue = false;
   int mRebuilds = 0;
+  mutable ERouterStreetEdgeIndex mEdgeIndex;
+  mutable bool mEdgeIndexDue = true;
 };

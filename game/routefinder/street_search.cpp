@@ -4,9 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
-#include <queue>
-#include <unordered_map>
+#include <algorithm>
+#include <limits>
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
@@ -69,21 +68,37 @@ bool StreetDijkstra::Run(const ERouterStreetGraph& graph, const std::vector<int3
     int32_t node;
     int32_t previous;
   };
-  // The cheapest entry first; equal costs come out in heap order.
+  // The cheapest entry first. A node is pushed only when its cost improves on the best known
+  // one (the first predecessor reaching the lowest cost wins); entries that an improvement made
+  // stale are skipped when they come out.
   auto later = [](const Entry& a, const Entry& b) { return a.cost > b.cost; };
-  std::priority_queue<Entry, std::vector<Entry>, decltype(later)> open(later);
   const int32_t count = graph.GetNodeCount();
-  std::vector<int32_t> previous(static_cast<size_t>(count), -2);  // -2: not closed yet
-  std::vector<char> isTarget(static_cast<size_t>(count), 0);
+  // The scratch of the main thread's searches, kept between calls.
+  static std::vector<Entry> heap;
+  static std::vector<float> best;
+  static std::vector<int32_t> previous;  // -2: not closed yet
+  static std::vector<char> isTarget;
+  heap.clear();
+  best.assign(static_cast<size_t>(count), std::numeric_limits<float>::infinity());
+  previous.assign(static_cast<size_t>(count), -2);
+  isTarget.assign(static_cast<size_t>(count), 0);
   for (int32_t t : targets)
     if (t >= 0 && t < count) isTarget[static_cast<size_t>(t)] = 1;
+  const auto push = [&](float c, int32_t node, int32_t from) {
+    float& known = best[static_cast<size_t>(node)];
+    if (!(c < known)) return;
+    known = c;
+    heap.push_back({c, node, from});
+    std::push_heap(heap.begin(), heap.end(), later);
+  };
   for (int32_t s : starts)
-    if (s >= 0 && s < count) open.push({0.0f, s, -1});
-  while (!open.empty()) {
-    const Entry entry = open.top();
-    open.pop();
+    if (s >= 0 && s < count) push(0.0f, s, -1);
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    const Entry entry = heap.back();
+    heap.pop_back();
     int32_t& closed = previous[static_cast<size_t>(entry.node)];
-    if (closed != -2) continue;
+    if (closed != -2 || entry.cost > best[static_cast<size_t>(entry.node)]) continue;
     closed = entry.previous;
     if (isTarget[static_cast<size_t>(entry.node)] != 0) {
       for (int32_t n = entry.node; n != -1; n = previous[static_cast<size_t>(n)]) chain.push_back(n);
@@ -94,7 +109,8 @@ bool StreetDijkstra::Run(const ERouterStreetGraph& graph, const std::vector<int3
     for (int e = 0; e < node.GetEdgeCount(); ++e) {
       const ERouterStreetEdge& edge = node.GetEdge(e);
       if (!Admits(edge, column) || edge.mTarget < 0 || edge.mTarget >= count) continue;
-      open.push({entry.cost + EdgeCost(edge, column, costMode), edge.mTarget, entry.node});
+      if (previous[static_cast<size_t>(edge.mTarget)] != -2) continue;
+      push(entry.cost + EdgeCost(edge, column, costMode), edge.mTarget, entry.node);
     }
   }
   return false;
@@ -125,29 +141,98 @@ const ERouterStreetGraph* ERouterStreetSearch::Graph() const {
   return finder != nullptr ? finder->GetEnvironment().GetStreetGraph(mStreetType) : nullptr;
 }
 
-ERouterStreetSearch::Nearest ERouterStreetSearch::FindNearest(const ERouterStreetGraph& graph, const eng::Vec3& q) {
+namespace {
+
+// The score of the edge node→target for the point (3D distance to the point of the edge nearest
+// in the xy plane, height differences above the tolerance ten-fold) and that point.
+float StreetNearestScore(const eng::Vec3& q, const eng::Vec3& from, const eng::Vec3& to, eng::Vec3& c) {
+  c = ClosestPointOnSegment2D(q, from, to);
+  float score = (q - c).Length();
+  const float dz = std::fabs(q.z - c.z);
+  // A street far above or below counts as far away.
+  if (dz > ERouterStreetSearch::kHeightTolerance) score += 10.0f * dz;
+  return score;
+}
+
+ERouterStreetSearch::Nearest StreetNearestOf(int32_t i, int32_t t, const eng::Vec3& from, const eng::Vec3& to,
+                                             const eng::Vec3& c) {
+  using Search = ERouterStreetSearch;
+  if (c == from) return {Search::kAtNode, i, -1, i, t, c};
+  if (!(c == to)) return {Search::kOnEdge, i, t, i, t, c};
+  return {Search::kAtNode, t, -1, i, t, c};
+}
+
+// Scores above this match nothing.
+constexpr float kStreetNoMatchScore = 1e30f;
+
+}  // namespace
+
+ERouterStreetSearch::Nearest ERouterStreetSearch::FindNearestByScan(const ERouterStreetGraph& graph,
+                                                                    const eng::Vec3& q) {
   Nearest best;
-  float bestScore = 1e30f;
+  float bestScore = kStreetNoMatchScore;
   for (int32_t i = 0; i < graph.GetNodeCount(); ++i) {
     const ERouterStreetNode& node = graph.GetNode(i);
     for (int e = 0; e < node.GetEdgeCount(); ++e) {
       const int32_t t = node.GetEdge(e).mTarget;
       const eng::Vec3& target = graph.GetNode(t).GetPosition();
-      const eng::Vec3 c = ClosestPointOnSegment2D(q, node.GetPosition(), target);
-      float score = (q - c).Length();
-      const float dz = std::fabs(q.z - c.z);
-      // A street far above or below counts as far away.
-      if (dz > kHeightTolerance) score += 10.0f * dz;
+      eng::Vec3 c;
+      const float score = StreetNearestScore(q, node.GetPosition(), target, c);
       if (!(score < bestScore)) continue;
       bestScore = score;
-      if (c == node.GetPosition()) {
-        best = {kAtNode, i, -1, i, t, c};
-      } else if (!(c == target)) {
-        best = {kOnEdge, i, t, i, t, c};
-      } else {
-        best = {kAtNode, t, -1, i, t, c};
-      }
+      best = StreetNearestOf(i, t, node.GetPosition(), target, c);
     }
+  }
+  return best;
+}
+
+ERouterStreetSearch::Nearest ERouterStreetSearch::FindNearest(const ERouterStreetGraph& graph, const eng::Vec3& q) {
+  const ERouterStreetEdgeIndex& index = graph.GetEdgeIndex();
+  Nearest best;
+  if (index.IsEmpty()) return best;
+  float bestScore = kStreetNoMatchScore;
+  int32_t bestOrder = -1;
+  // A score is at least the distance in the xy plane, so the cells are visited in square rings
+  // round the point's cell until every cell not visited yet lies farther than the best score.
+  // Equal scores go to the edge a scan over every edge would meet first.
+  const int32_t cx = index.CellX(q.x);
+  const int32_t cy = index.CellY(q.y);
+  const int32_t lastX = index.GetCellsX() - 1;
+  const int32_t lastY = index.GetCellsY() - 1;
+  const float size = index.GetCellSize();
+  const auto visit = [&](int32_t x, int32_t y) {
+    for (const ERouterStreetEdgeIndex::EdgeRef* ref = index.CellBegin(x, y); ref != index.CellEnd(x, y); ++ref) {
+      if (bestOrder >= 0 && ref->order == bestOrder) continue;
+      const ERouterStreetNode& node = graph.GetNode(ref->node);
+      const int32_t t = node.GetEdge(ref->edge).mTarget;
+      const eng::Vec3& target = graph.GetNode(t).GetPosition();
+      eng::Vec3 c;
+      const float score = StreetNearestScore(q, node.GetPosition(), target, c);
+      if (!(score < bestScore || (score == bestScore && ref->order < bestOrder))) continue;
+      bestScore = score;
+      bestOrder = ref->order;
+      best = StreetNearestOf(ref->node, t, node.GetPosition(), target, c);
+    }
+  };
+  for (int32_t ring = 0;; ++ring) {
+    const int32_t x0 = cx - ring, x1 = cx + ring, y0 = cy - ring, y1 = cy + ring;
+    for (int32_t x = std::max(x0, 0); x <= std::min(x1, lastX); ++x) {
+      if (y0 >= 0) visit(x, y0);
+      if (y1 <= lastY && y1 != y0) visit(x, y1);
+    }
+    for (int32_t y = std::max(y0 + 1, 0); y <= std::min(y1 - 1, lastY); ++y) {
+      if (x0 >= 0) visit(x0, y);
+      if (x1 <= lastX && x1 != x0) visit(x1, y);
+    }
+    // The nearest a cell outside the rings visited can be, on each side the grid goes on.
+    constexpr float kBeyond = std::numeric_limits<float>::infinity();
+    float bound = kBeyond;
+    if (x0 > 0) bound = std::min(bound, std::max(0.0f, q.x - index.CellMinX(x0)));
+    if (x1 < lastX) bound = std::min(bound, std::max(0.0f, index.CellMinX(x1) + size - q.x));
+    if (y0 > 0) bound = std::min(bound, std::max(0.0f, q.y - index.CellMinY(y0)));
+    if (y1 < lastY) bound = std::min(bound, std::max(0.0f, index.CellMinY(y1) + size - q.y));
+    // A little short of the bound, so that rounding in the scores cannot hide an equal one.
+    if (bound == kBeyond || bestScore < bound * 0.9999f) break;
   }
   return best;
 }

@@ -16,8 +16,9 @@
 
 class ERouterStreetGraph;
 
-// Dijkstra over a street graph with a lazily pruned heap: entries are pushed without looking at
-// the closed set and skipped when they come out again.
+// Dijkstra over a street graph with the best known cost per node and lazy deletion: a node is
+// pushed only when its cost improves, and entries made stale by a later improvement are skipped
+// when they come out.
 struct StreetDijkstra {
   // The edge costs: 0 and 2 the edge length, 1 the edge's time for the terrain column.
   static float EdgeCost(const class ERouterStreetEdge& edge, int32_t column, int32_t costMode);
@@ -70,7 +71,8 @@ class ERouterStreetSearch : public ERouterSearch {
   // The match of the point onto the graph: 0 none, 1 at node A, 2 on the edge A→B.
   int32_t FindStreetPosition(const eng::Vec4& point, int32_t& nodeA, int32_t& nodeB) const;
   // The nearest place of the graph to a point, scored by 3D distance with height differences
-  // above 100 counted ten-fold; the first of equal scores wins.
+  // above 100 counted ten-fold; of equal scores the first edge in node order wins. FindNearest
+  // looks through the graph's edge grid, FindNearestByScan at every edge (the same answer).
   struct Nearest {
     int32_t match = kNoMatch;
     int32_t nodeA = -1;
@@ -80,6 +82,7 @@ class ERouterStreetSearch : public ERouterSearch {
     eng::Vec3 point;
   };
   static Nearest FindNearest(const ERouterStreetGraph& graph, const eng::Vec3& q);
+  static Nearest FindNearestByScan(const ERouterStreetGraph& graph, const eng::Vec3& q);
   // The nearest place moved sideways onto the lane of its edge; false without edges.
   static bool FindNearestLanePoint(const ERouterStreetGraph& graph, const eng::Vec3& q, bool sideFlag,
                                    eng::Vec3& out);

@@ -21,6 +21,7 @@
 #include "game/missions/mission.h"
 #include "game/actions/return_actions.h"
 #include "game/objects/generic_object.h"
+#include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
 #include "game/scene/scene_seams.h"
 
@@ -88,17 +89,34 @@ struct OrderRunner::Session : SceneGameSession {
   int64_t ticks = 0;
 };
 
+// The game clock: the session's ticks at 20 per second. It stands still within a tick, so the
+// route finder's frame budget never runs out on it and each search computes to its end in the
+// first frame it is served: how many ticks a search takes no longer depends on the machine's
+// load, and a run prints the same ticks every time.
+struct OrderRunner::GameClock : eng::Clock {
+  explicit GameClock(const Session& ofSession) : session(ofSession) {}
+  double Now() const override { return static_cast<double>(session.ticks) / kTicksPerSecond; }
+  const Session& session;
+};
+
 OrderRunner::OrderRunner(BuilderScene& scene)
-    : mScene(scene), mSession(std::make_unique<Session>()), mCommands(std::make_unique<ECommandRegistry>()) {
+    : mScene(scene),
+      mSession(std::make_unique<Session>()),
+      mClock(std::make_unique<GameClock>(*mSession)),
+      mCommands(std::make_unique<ECommandRegistry>()) {
   EnsureActionClassesRegistered();
   SetSceneGameSession(mSession.get());
   ECommandRegistry::CreateAllCommands();
+  mScene.GetFinder().SetClock(mClock.get());
+  ERouterLocalSearch::SetClock(mClock.get());
 }
 
 OrderRunner::~OrderRunner() {
   for (Named& named : mUnits) {
     if (named.unit != nullptr) named.unit->ClearActions();
   }
+  ERouterLocalSearch::SetClock(nullptr);
+  mScene.GetFinder().SetClock(nullptr);
   SetSceneGameSession(nullptr);
 }
 

@@ -1,7 +1,8 @@
 // Orders of the scenario runner: named units placed in a builder scene, actions pushed on them by
 // class name with their Init arguments, and simulation ticks at 20 per second that step each
-// unit's action list and the route finder's per-frame search budget. After every tick in which
-// a unit's action state changed, each unit's action (class and state) and position are printed.
+// unit's action list and the route finder's per-frame search budget. The route finder and the
+// searches run on the game clock (the ticks), so a run gives the same ticks on any machine load.
+// After every tick in which a unit's action state changed, each unit's action (class and state) and position are printed.
 //
 // Scenario lines (after "scene LAYOUT"):
 //   unit NAME person|officer|car|truck|boat X Y HEADING    a named unit (heading in degrees)
@@ -104,6 +105,8 @@ class OrderRunner {
   int mExpectations = 0;
   struct Session;
   std::unique_ptr<Session> mSession;
+  struct GameClock;
+  std::unique_ptr<GameClock> mClock;  // the route finder's and the searches' clock
   std::unique_ptr<ECommandRegistry> mCommands;  // the game's commands, made with the runner
 };
 

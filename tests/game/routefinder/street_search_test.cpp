@@ -474,4 +474,64 @@ TEST_F(StreetSearch, DijkstrasCostsEqualBoostGraphsOnSeededRandomCities) {
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Matching through the edge grid against a scan of every edge
+
+TEST_F(StreetSearch, TheEdgeGridMatchesEveryPointAsTheScanOfEveryEdgeDoes) {
+  // Compares every field of the two answers for points on, between, above and far outside the
+  // streets; the square lattice makes many equal scores, which both must break alike.
+  const auto expectSame = [&](const eng::Vec3& q) {
+    const ERouterStreetSearch::Nearest grid = ERouterStreetSearch::FindNearest(Graph(), q);
+    const ERouterStreetSearch::Nearest scan = ERouterStreetSearch::FindNearestByScan(Graph(), q);
+    const auto text = [&] { return ::testing::Message() << q.x << " " << q.y << " " << q.z; };
+    EXPECT_EQ(grid.match, scan.match) << text();
+    EXPECT_EQ(grid.nodeA, scan.nodeA) << text();
+    EXPECT_EQ(grid.nodeB, scan.nodeB) << text();
+    EXPECT_EQ(grid.edgeFrom, scan.edgeFrom) << text();
+    EXPECT_EQ(grid.edgeTo, scan.edgeTo) << text();
+    EXPECT_TRUE(grid.point == scan.point) << text();
+  };
+  struct City {
+    const char* name;
+    unsigned seed;
+    bool lattice;
+  } const cities[] = {{"random streets, some raised", 3u, false}, {"random streets", 11u, false},
+                      {"a lattice of equal blocks", 5u, true}};
+  for (const City& city : cities) {
+    SCOPED_TRACE(city.name);
+    Graph().Clear();
+    expectSame({0, 0, 0});
+    std::mt19937 rng(city.seed);
+    std::uniform_real_distribution<float> coordinate(-5000.0f, 5000.0f);
+    int32_t id = 1;
+    if (city.lattice) {
+      for (int k = -3; k <= 3; ++k) {
+        const float at = 1000.0f * static_cast<float>(k);
+        Street(id++, {{-3000, at, 0}, {3000, at, 0}});
+        Street(id++, {{at, -3000, 0}, {at, 3000, 0}});
+      }
+    } else {
+      for (; id <= 30; ++id) {
+        const float z = id % 5 == 0 ? 400.0f : 0.0f;
+        Street(id, {{coordinate(rng), coordinate(rng), z}, {coordinate(rng), coordinate(rng), z}});
+      }
+    }
+    ASSERT_GT(Graph().GetNodeCount(), 20);
+    std::uniform_real_distribution<float> far(-40000.0f, 40000.0f), height(-300.0f, 700.0f);
+    for (int k = 0; k < 400; ++k) expectSame({coordinate(rng), coordinate(rng), height(rng)});
+    for (int k = 0; k < 50; ++k) expectSame({far(rng), far(rng), 0.0f});
+    // Exactly on the nodes and half way along the lattice's blocks.
+    for (int i = 0; i < Graph().GetNodeCount(); ++i) {
+      const eng::Vec3& p = Graph().GetNode(i).GetPosition();
+      expectSame(p);
+      expectSame(p + eng::Vec3{500.0f, 500.0f, 0.0f});
+    }
+    // A street added later is found at once: the grid follows the rebuilt graph.
+    Street(id, {{20000, 20000, 0}, {21000, 20000, 0}});
+    const ERouterStreetSearch::Nearest added = ERouterStreetSearch::FindNearest(Graph(), {20500, 20010, 0});
+    EXPECT_EQ(added.match, ERouterStreetSearch::kOnEdge);
+    expectSame({20500, 20010, 0});
+  }
+}
+
 }  // namespace
