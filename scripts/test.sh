@@ -24,9 +24,10 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
 # The optimised build compiles in unity batches (a third of the cost of compiling file by file).
-# The sanitizer build compiles file by file unless ZUN_UNITY=ON: in a batch, a library's
-# self-registering commands and variables are linked wherever any file of their batch is, which
-# the tests of the console's registries see.
+# The sanitizer build compiles its libraries file by file unless ZUN_UNITY=ON: in a batch, a
+# library's self-registering commands and variables are linked wherever any file of their batch
+# is, which the tests of the console's registries see. ZUN_UNITY_TESTS=ON compiles its tests in
+# unity batches shared by the groups of a test program.
 #
 # Every test program links most of the game, so the sanitizer build is kept small: line tables
 # only (enough for the sanitizers' stack traces), compressed debug sections, the linker drops the
@@ -37,7 +38,7 @@ echo "test.sh: stage sanitizer build ($build)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUN_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -O1 -ffunction-sections -fdata-sections" \
   -DCMAKE_EXE_LINKER_FLAGS_DEBUG="-gz -Wl,--gc-sections -no-pie" -DZUN_BENCH=OFF \
-  -DZUN_UNITY="${ZUN_UNITY:-OFF}"
+  -DZUN_UNITY="${ZUN_UNITY:-OFF}" -DZUN_UNITY_TESTS="${ZUN_UNITY_TESTS:-OFF}"
 cmake --build "$build" -j "$jobs"
 
 if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then

@@ -8,8 +8,8 @@
 namespace audiotest {
 namespace {
 
-constexpr const char16_t* kClick = u"base:Audio/Test/click_short.wav";
-constexpr const char16_t* kTone = u"base:Audio/Test/tone_mono16.wav";
+constexpr const char16_t* kSoundsystemClick = u"base:Audio/Test/click_short.wav";
+constexpr const char16_t* kSoundsystemTone = u"base:Audio/Test/tone_mono16.wav";
 
 class SoundSystemTest : public AudioFixture {
  protected:
@@ -31,31 +31,31 @@ class SoundSystemTest : public AudioFixture {
 
 TEST_F(SoundSystemTest, MirroredHandlesAreEvenAndLocalOnesOdd) {
   ESoundSystem::SetSessionLink(&session_);
-  EXPECT_EQ(sounds_->PlaySample2D(kClick, false), 2);
-  EXPECT_EQ(sounds_->PlayLocalSample2D(kClick, false), 5);
-  EXPECT_EQ(sounds_->PlaySample3D(kClick, 0, 10, 0, false), 6);
-  EXPECT_EQ(sounds_->PlayLocalSample3D(kClick, 0, 10, 0, false), 9);
-  EXPECT_EQ(sounds_->PlaySample3DAtVector(kClick, eng::Vec3{1, 2, 3}), 10);
-  EXPECT_EQ(sounds_->PlaySample3DAndReplace(kClick, kTone, 1, 2, 3), 12);
-  EXPECT_EQ(sounds_->PlayLocalSample2DQueued(kClick, kTone), 15);
+  EXPECT_EQ(sounds_->PlaySample2D(kSoundsystemClick, false), 2);
+  EXPECT_EQ(sounds_->PlayLocalSample2D(kSoundsystemClick, false), 5);
+  EXPECT_EQ(sounds_->PlaySample3D(kSoundsystemClick, 0, 10, 0, false), 6);
+  EXPECT_EQ(sounds_->PlayLocalSample3D(kSoundsystemClick, 0, 10, 0, false), 9);
+  EXPECT_EQ(sounds_->PlaySample3DAtVector(kSoundsystemClick, eng::Vec3{1, 2, 3}), 10);
+  EXPECT_EQ(sounds_->PlaySample3DAndReplace(kSoundsystemClick, kSoundsystemTone, 1, 2, 3), 12);
+  EXPECT_EQ(sounds_->PlayLocalSample2DQueued(kSoundsystemClick, kSoundsystemTone), 15);
   EXPECT_TRUE(ESoundSystem::IsMirroredHandle(2));
   EXPECT_FALSE(ESoundSystem::IsMirroredHandle(5));
   // In a single-player game nothing is sent.
   EXPECT_TRUE(session_.events.empty());
   // Reset starts again at 2 and 3; the registry's own handles are negative from now on.
   sounds_->Reset();
-  EXPECT_EQ(sounds_->PlayLocalSample2D(kClick, false), 3);
-  EXPECT_EQ(registry()->PlaySample2D(kClick, false, -1), -999);
+  EXPECT_EQ(sounds_->PlayLocalSample2D(kSoundsystemClick, false), 3);
+  EXPECT_EQ(registry()->PlaySample2D(kSoundsystemClick, false, -1), -999);
 }
 
 TEST_F(SoundSystemTest, MirroredSoundsNeedAGame) {
-  EXPECT_EQ(sounds_->PlaySample2D(kClick, false), 0);
-  EXPECT_EQ(sounds_->PlaySample3D(kClick, 0, 0, 0, false), 0);
-  EXPECT_EQ(sounds_->PlaySample3DAndReplace(kClick, kTone, 0, 0, 0), 0);
+  EXPECT_EQ(sounds_->PlaySample2D(kSoundsystemClick, false), 0);
+  EXPECT_EQ(sounds_->PlaySample3D(kSoundsystemClick, 0, 0, 0, false), 0);
+  EXPECT_EQ(sounds_->PlaySample3DAndReplace(kSoundsystemClick, kSoundsystemTone, 0, 0, 0), 0);
   EXPECT_FALSE(sounds_->ReplaySample3D(2, 0, 0, 0, false));
   EXPECT_EQ(sounds_->GetCounter(), 1);
   // Local sounds play without one, and stopping works too.
-  const int handle = sounds_->PlayLocalSample2D(kTone, true);
+  const int handle = sounds_->PlayLocalSample2D(kSoundsystemTone, true);
   EXPECT_EQ(handle, 3);
   EXPECT_TRUE(registry()->IsSampleAudible(handle, 0, 0, 0));
   sounds_->StopSample(handle);
@@ -65,31 +65,31 @@ TEST_F(SoundSystemTest, MirroredSoundsNeedAGame) {
 TEST_F(SoundSystemTest, MutedCategoryUsesNoHandle) {
   ESoundSystem::SetSessionLink(&session_);
   a_3dvolume.SetFloat(0.0f);
-  EXPECT_EQ(sounds_->PlaySample3D(kClick, 0, 0, 0, false), 0);
+  EXPECT_EQ(sounds_->PlaySample3D(kSoundsystemClick, 0, 0, 0, false), 0);
   EXPECT_EQ(sounds_->GetCounter(), 1);
   // A local 3D sound of a muted category does not play, but its handle is used up.
-  EXPECT_EQ(sounds_->PlayLocalSample3D(kClick, 0, 0, 0, false), 0);
+  EXPECT_EQ(sounds_->PlayLocalSample3D(kSoundsystemClick, 0, 0, 0, false), 0);
   EXPECT_EQ(sounds_->GetCounter(), 2);
   a_3dvolume.SetFloat(1.0f);
   a_2dvolume.SetFloat(0.0f);
-  EXPECT_EQ(sounds_->PlaySample2D(kClick, false), 0);
+  EXPECT_EQ(sounds_->PlaySample2D(kSoundsystemClick, false), 0);
   EXPECT_EQ(sounds_->GetCounter(), 2);
-  EXPECT_EQ(sounds_->PlaySample3D(kClick, 0, 0, 0, false), 4);
+  EXPECT_EQ(sounds_->PlaySample3D(kSoundsystemClick, 0, 0, 0, false), 4);
   // A start that fails in the registry has used its handle all the same.
   a_2dvolume.SetFloat(0.5f);
   EXPECT_EQ(sounds_->PlaySample2D(u"base:Audio/Test/missing.wav", false), 0);
-  EXPECT_EQ(sounds_->PlaySample2D(kClick, false), 8);
+  EXPECT_EQ(sounds_->PlaySample2D(kSoundsystemClick, false), 8);
 }
 
 TEST_F(SoundSystemTest, HostSendsMirroredSounds) {
   session_.hosting = true;
   ESoundSystem::SetSessionLink(&session_);
-  const int two = sounds_->PlaySample2D(kTone, true);
-  const int three = sounds_->PlaySample3D(kTone, 1.5f, 2.5f, 3.5f, true);
-  const int replace = sounds_->PlaySample3DAndReplace(kClick, kTone, 4, 5, 6);
+  const int two = sounds_->PlaySample2D(kSoundsystemTone, true);
+  const int three = sounds_->PlaySample3D(kSoundsystemTone, 1.5f, 2.5f, 3.5f, true);
+  const int replace = sounds_->PlaySample3DAndReplace(kSoundsystemClick, kSoundsystemTone, 4, 5, 6);
   ASSERT_TRUE(sounds_->ReplaySample3D(three, eng::Vec3{7, 8, 9}, false));
   sounds_->StopSample(two);
-  const int local = sounds_->PlayLocalSample2D(kClick, false);
+  const int local = sounds_->PlayLocalSample2D(kSoundsystemClick, false);
   sounds_->StopSample(local);       // odd: never sent
   sounds_->StopLocalSample(three);  // local stop: never sent
   ASSERT_EQ(session_.events.size(), 5u);
@@ -139,9 +139,9 @@ TEST_F(SoundSystemTest, PeerPlaysWhatTheHostSends) {
   ASSERT_TRUE(ESoundSystem::ExecutePeerEvent(play));
   EXPECT_TRUE(registry()->IsRegistered(2));
   // The peer's own game sounds take odd handles: they cannot meet the host's.
-  const int own = sounds_->PlaySample2D(kClick, false);
+  const int own = sounds_->PlaySample2D(kSoundsystemClick, false);
   EXPECT_EQ(own, 3);
-  EXPECT_EQ(sounds_->PlaySample3D(kClick, 0, 0, 0, false), 5);
+  EXPECT_EQ(sounds_->PlaySample3D(kSoundsystemClick, 0, 0, 0, false), 5);
   EXPECT_TRUE(session_.events.empty());
   ESoundNetEvent second = play;
   second.handle = 4;

@@ -11,7 +11,7 @@ namespace {
 
 using vfstest::WriteBytes;
 
-std::string Pattern(int size, char seed) {
+std::string VfsOpenPattern(int size, char seed) {
   std::string data(static_cast<size_t>(size), '\0');
   for (int i = 0; i < size; ++i) data[static_cast<size_t>(i)] = static_cast<char>(seed + (i * 7) % 19);
   return data;
@@ -55,12 +55,12 @@ TEST_F(VfsOpen, EveryKindOfFileReadsTheSameAfterTheFlagQuery) {
       {u"scrambled.bin", BLFF_SCRAMBLED, 'c'},
       {u"both.bin", BLFF_COMPRESSED | BLFF_SCRAMBLED, 'd'},
   };
-  for (const Case& c : cases) Write(c.url, Pattern(1500, c.seed), c.flags);
+  for (const Case& c : cases) Write(c.url, VfsOpenPattern(1500, c.seed), c.flags);
   FSDevice* device = BLFileSystem::GetDefaultDevice();
   for (int round = 0; round < 2; ++round) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << std::string(c.url, c.url + std::char_traits<char16_t>::length(c.url)));
-      EXPECT_EQ(ReadAll(c.url), Pattern(1500, c.seed));
+      EXPECT_EQ(ReadAll(c.url), VfsOpenPattern(1500, c.seed));
       EXPECT_EQ(device->AdjustFlags(c.url, BLFM_READ, 0), c.flags);
       BLFile* file = BLFileSystem::Open(c.url, BLFM_READ, false);
       ASSERT_NE(file, nullptr);
@@ -72,26 +72,26 @@ TEST_F(VfsOpen, EveryKindOfFileReadsTheSameAfterTheFlagQuery) {
 }
 
 TEST_F(VfsOpen, CallsBetweenTheQueryAndTheOpenLeaveEachReadCorrect) {
-  Write(u"one.bin", Pattern(700, 'k'), BLFF_COMPRESSED);
-  Write(u"two.bin", Pattern(900, 'p'), 0);
+  Write(u"one.bin", VfsOpenPattern(700, 'k'), BLFF_COMPRESSED);
+  Write(u"two.bin", VfsOpenPattern(900, 'p'), 0);
   FSDevice* device = BLFileSystem::GetDefaultDevice();
 
   // A query of another file, then both read.
   EXPECT_EQ(device->AdjustFlags(u"one.bin", BLFM_READ, 0), static_cast<uint32_t>(BLFF_COMPRESSED));
   EXPECT_EQ(device->AdjustFlags(u"two.bin", BLFM_READ, 0), 0u);
-  EXPECT_EQ(ReadAll(u"one.bin"), Pattern(700, 'k'));
-  EXPECT_EQ(ReadAll(u"two.bin"), Pattern(900, 'p'));
+  EXPECT_EQ(ReadAll(u"one.bin"), VfsOpenPattern(700, 'k'));
+  EXPECT_EQ(ReadAll(u"two.bin"), VfsOpenPattern(900, 'p'));
 
   // The queried file rewritten before the open: the open sees the new file.
   EXPECT_EQ(device->AdjustFlags(u"one.bin", BLFM_READ, 0), static_cast<uint32_t>(BLFF_COMPRESSED));
-  Write(u"one.bin", Pattern(300, 'x'), 0);
-  EXPECT_EQ(ReadAll(u"one.bin"), Pattern(300, 'x'));
+  Write(u"one.bin", VfsOpenPattern(300, 'x'), 0);
+  EXPECT_EQ(ReadAll(u"one.bin"), VfsOpenPattern(300, 'x'));
 
   // A missing file, a write query and a folder answer as before.
   EXPECT_EQ(device->AdjustFlags(u"missing.bin", BLFM_READ, BLFF_COMPRESSED), 0u);
   EXPECT_EQ(ReadAll(u"missing.bin"), "<none>");
   EXPECT_EQ(device->AdjustFlags(u"two.bin", BLFM_WRITE, BLFF_SCRAMBLED), static_cast<uint32_t>(BLFF_SCRAMBLED));
-  EXPECT_EQ(ReadAll(u"two.bin"), Pattern(900, 'p'));
+  EXPECT_EQ(ReadAll(u"two.bin"), VfsOpenPattern(900, 'p'));
   WriteBytes(bin_ / "folder" / "inside.txt", "x");
   EXPECT_EQ(device->AdjustFlags(u"folder", BLFM_READ, 0), 0u);
   EXPECT_EQ(ReadAll(u"folder"), "<none>");
@@ -106,7 +106,7 @@ TEST_F(VfsOpen, FilesOfEverySizeReadTheSameInPiecesAndAfterMoves) {
   for (uint32_t flags : kinds) {
     for (int size : sizes) {
       SCOPED_TRACE(testing::Message() << "flags " << flags << ", " << size << " bytes");
-      const std::string data = Pattern(size, static_cast<char>('a' + size % 7));
+      const std::string data = VfsOpenPattern(size, static_cast<char>('a' + size % 7));
       Write(u"sized.bin", data, flags);
       EXPECT_EQ(ReadAll(u"sized.bin"), data);
 

@@ -21,7 +21,7 @@
 namespace {
 
 // A polyline through the points, driven forwards, each node heading along its segment.
-ERouterPath Polyline(const std::vector<eng::Vec3>& points) {
+ERouterPath FindPathStreetPolyline(const std::vector<eng::Vec3>& points) {
   ERouterPath path(ERouterPath::kPolyline);
   for (size_t k = 0; k < points.size(); ++k) {
     const eng::Vec3 d = k == 0 ? points[1] - points[0] : points[k] - points[k - 1];
@@ -154,7 +154,7 @@ TEST_F(FindPathStreet, AStreetRouteWithoutGoodJoinPointsIsGivenUpForFreeTerrain)
     SCOPED_TRACE(c.name);
     gStreetStarts.clear();
     car_->GetActionList().Clear();
-    EActionFindPath* action = OrderOverStreet(Polyline(c.street));
+    EActionFindPath* action = OrderOverStreet(FindPathStreetPolyline(c.street));
     ASSERT_NE(action, nullptr);
     if (action == nullptr) continue;
     ASSERT_EQ(gStreetStarts.size(), 2u);
@@ -187,12 +187,12 @@ TEST_F(FindPathStreet, AStreetRouteWithoutGoodJoinPointsIsGivenUpForFreeTerrain)
 const std::vector<eng::Vec3> kStreet = {{0, 0, 0}, {300, 0, 0}, {1000, 0, 0}, {2000, 0, 0}, {4800, 0, 0}};
 
 TEST_F(FindPathStreet, AnEntrySearchReachingTheGoalBecomesAPlainMove) {
-  EActionFindPath* action = OrderOverStreet(Polyline(kStreet));
+  EActionFindPath* action = OrderOverStreet(FindPathStreetPolyline(kStreet));
   ASSERT_NE(action, nullptr);
   if (action == nullptr) return;
   ASSERT_EQ(action->GetState(), EActionFindPath::kEntrySearch);
   const eng::Vec4 goal = action->GetTarget()->GetPoint(0);
-  Finish(ERouterSearch::kSuccess, Polyline({{0, 0, 0}, {2500, 600, 0}, {goal.x, goal.y, 0}}));
+  Finish(ERouterSearch::kSuccess, FindPathStreetPolyline({{0, 0, 0}, {2500, 600, 0}, {goal.x, goal.y, 0}}));
   action->Update();
   EXPECT_FALSE(action->IsStreetMode());
   EXPECT_EQ(action->GetState(), EActionFindPath::kFollowing);
@@ -201,7 +201,7 @@ TEST_F(FindPathStreet, AnEntrySearchReachingTheGoalBecomesAPlainMove) {
 }
 
 TEST_F(FindPathStreet, AFailedEntrySearchForbidsStreetsAndPlansAgain) {
-  EActionFindPath* action = OrderOverStreet(Polyline(kStreet));
+  EActionFindPath* action = OrderOverStreet(FindPathStreetPolyline(kStreet));
   ASSERT_NE(action, nullptr);
   if (action == nullptr) return;
   Finish(ERouterSearch::kFailed, ERouterPath());
@@ -227,18 +227,18 @@ TEST_F(FindPathStreet, TheExitSearchStartsAtTheStreetsEndAndALongDetourDropsTheP
     SCOPED_TRACE(c.name);
     gStreetStarts.clear();
     car_->GetActionList().Clear();
-    EActionFindPath* action = OrderOverStreet(Polyline(kStreet));
+    EActionFindPath* action = OrderOverStreet(FindPathStreetPolyline(kStreet));
     ASSERT_NE(action, nullptr);
     if (action == nullptr) continue;
     // The entry route ends 10 from the street's second node (within half the car's radius).
-    Finish(ERouterSearch::kSuccess, Polyline({{0, 0, 0}, {150, 40, 0}, {305, 8, 0}}));
+    Finish(ERouterSearch::kSuccess, FindPathStreetPolyline({{0, 0, 0}, {150, 40, 0}, {305, 8, 0}}));
     action->Update();
     EXPECT_EQ(action->GetChosenNode(), 1);
     ASSERT_EQ(action->GetState(), EActionFindPath::kExitSearch);
     ASSERT_EQ(gStreetStarts.size(), 3u);
     EXPECT_NEAR(gStreetStarts[2].from.x, 4800.0f, 1e-3f) << "from the street's last node";
     EXPECT_EQ(gStreetStarts[2].targetKind, ERouterTarget::kPoint);
-    Finish(ERouterSearch::kSuccess, Polyline(c.exit));
+    Finish(ERouterSearch::kSuccess, FindPathStreetPolyline(c.exit));
     action->Update();
     if (c.follows) {
       EXPECT_EQ(action->GetState(), EActionFindPath::kFollowing);
@@ -262,14 +262,14 @@ TEST_F(FindPathStreet, TheCarDrivesOntoTheStreetAlongItAndOffToTheGoal) {
   ASSERT_NE(action, nullptr);
   if (action == nullptr) return;
   action->Update();
-  Finish(ERouterSearch::kSuccess, Polyline(street));
+  Finish(ERouterSearch::kSuccess, FindPathStreetPolyline(street));
   action->Update();
   ASSERT_EQ(action->GetState(), EActionFindPath::kEntrySearch);
-  Finish(ERouterSearch::kSuccess, Polyline({{0, 0, 0}, {150, 30, 0}, {300, 0, 0}}));
+  Finish(ERouterSearch::kSuccess, FindPathStreetPolyline({{0, 0, 0}, {150, 30, 0}, {300, 0, 0}}));
   action->Update();
   ASSERT_EQ(action->GetState(), EActionFindPath::kExitSearch);
   const eng::Vec4 goal = action->GetTarget()->GetPoint(0);
-  Finish(ERouterSearch::kSuccess, Polyline({{4800, 2000, 0}, {goal.x, goal.y, 0}}));
+  Finish(ERouterSearch::kSuccess, FindPathStreetPolyline({{4800, 2000, 0}, {goal.x, goal.y, 0}}));
   int ticks = 0;
   int lastRoute = 0;
   std::vector<uint32_t> sidesSeen;
@@ -311,7 +311,7 @@ TEST_F(FindPathStreet, TheIndicatorsShowATurnWithin1500AheadAndStayOn500Past) {
     auto* action = car_->PushAction<EActionFindPath>(APM_APPEND, c.after.x, c.after.y, 0.0f, 0u);
     ASSERT_NE(action, nullptr);
     if (action == nullptr) continue;
-    action->GetRouteForTest(1).Assign(Polyline({{0, 0, 0}, {3000, 0, 0}, c.after}));
+    action->GetRouteForTest(1).Assign(FindPathStreetPolyline({{0, 0, 0}, {3000, 0, 0}, c.after}));
     struct Step {
       float d;
       bool on;

@@ -19,7 +19,7 @@ eng::Mat3 TurnZ(float degrees) {
   return eng::Mat3{{std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1}};
 }
 
-void ExpectNear(const eng::Vec3& a, const eng::Vec3& b, float tolerance = 1e-5f) {
+void OrientedBoxExpectNear(const eng::Vec3& a, const eng::Vec3& b, float tolerance = 1e-5f) {
   EXPECT_NEAR(a.x, b.x, tolerance);
   EXPECT_NEAR(a.y, b.y, tolerance);
   EXPECT_NEAR(a.z, b.z, tolerance);
@@ -36,8 +36,8 @@ TEST(OrientedBoxShape, ConstructionSettersAndBounds) {
   EXPECT_TRUE(box.AreBoundsValid());
   EXPECT_FLOAT_EQ(box.GetRadius(), std::sqrt(14.0f));
   EXPECT_FLOAT_EQ(box.GetRadius2D(), std::sqrt(5.0f));
-  ExpectNear(box.GetBoundsMin(), {9, 18, 27});  // turned: the long side along y
-  ExpectNear(box.GetBoundsMax(), {11, 22, 33});
+  OrientedBoxExpectNear(box.GetBoundsMin(), {9, 18, 27});  // turned: the long side along y
+  OrientedBoxExpectNear(box.GetBoundsMax(), {11, 22, 33});
   box.SetPosition({0, 0, 0});
   EXPECT_FALSE(box.AreBoundsValid());
   box.UpdateBounds();
@@ -125,7 +125,7 @@ TEST(OrientedBoxShape, SegmentsAndTheirEntryPoints) {
   EXPECT_EQ(entry, (eng::Vec3{0.5f, 0, 0}));
   // From outside into the box: the point on the crossed face.
   ASSERT_TRUE(box.IntersectSegment({-5, 0.5f, 0}, {0, 0.5f, 0}, &entry));
-  ExpectNear(entry, {-1, 0.5f, 0});
+  OrientedBoxExpectNear(entry, {-1, 0.5f, 0});
   // Through the box: the nearer face.
   ASSERT_TRUE(box.IntersectSegment({0, 0, 9}, {0.1f, 0.1f, -9}, &entry));
   EXPECT_FLOAT_EQ(entry.z, 1.0f);
@@ -138,7 +138,7 @@ TEST(OrientedBoxShape, SegmentsAndTheirEntryPoints) {
   // A turned box: the entry is given in the world.
   const OrientedBox turned({2, 1, 1}, {10, 0, 0}, TurnZ(90));
   ASSERT_TRUE(turned.IntersectSegment({0, 0, 0}, {10, 0, 0}, &entry));
-  ExpectNear(entry, {9, 0, 0});
+  OrientedBoxExpectNear(entry, {9, 0, 0});
 }
 
 TEST(OrientedBoxShape, TopFacesWithTiesAndNone) {

@@ -26,10 +26,10 @@ namespace {
 constexpr int32_t kPersonId = 50;
 constexpr int32_t kCarId = 60;
 
-eng::Vec4 P(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
+eng::Vec4 LocalSearchMovesP(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
 ETransform Pose(float x, float y, float heading = 0.0f) { return ETransform{{x, y, 0.0f}, eng::RotationZ(heading)}; }
 
-RouterGeom Box(const eng::Vec3& size, const eng::Vec3& at) {
+RouterGeom LocalSearchMovesBox(const eng::Vec3& size, const eng::Vec3& at) {
   RouterGeom g;
   g.geomClass = 1;
   g.dimensions = size;
@@ -82,7 +82,7 @@ class LocalSearchRulesTest : public ::testing::Test {
     routertest::SceneActor& actor = world_.Add(id, kind, at);
     actor.physics.collision = true;
     actor.column = column;
-    if ((kind & AK_PERSON) == 0) actor.physics.geoms = {Box({200, 100, 80}, {0, 0, 40})};
+    if ((kind & AK_PERSON) == 0) actor.physics.geoms = {LocalSearchMovesBox({200, 100, 80}, {0, 0, 40})};
     auto* object = new EGenericObject(kind);
     object->mID = id;
     object->mPosition = at;
@@ -95,7 +95,7 @@ class LocalSearchRulesTest : public ::testing::Test {
   int32_t AddObstacle(int32_t id, const eng::Vec3& at, const eng::Vec3& size) {
     routertest::SceneActor& actor = world_.Add(id, AK_OBJECT, at);
     actor.physics.collision = true;
-    actor.physics.geoms = {Box(size, {0, 0, size.z / 2})};
+    actor.physics.geoms = {LocalSearchMovesBox(size, {0, 0, size.z / 2})};
     auto* object = new EGenericObject(AK_OBJECT);
     object->mID = id;
     object->mPosition = at;
@@ -106,7 +106,7 @@ class LocalSearchRulesTest : public ::testing::Test {
   }
 
   std::unique_ptr<ERouterLocalSearch> Search(EGenericObject* mover, const ETransform& start, int32_t flags = 0,
-                                             const eng::Vec4& goal = P(5000, 5000)) {
+                                             const eng::Vec4& goal = LocalSearchMovesP(5000, 5000)) {
     target_ = std::make_unique<EPointTarget>(goal);
     return std::make_unique<ERouterLocalSearch>(mover, start, target_.get(), flags);
   }
@@ -166,8 +166,8 @@ TEST_F(LocalSearchRulesTest, APersonTurnsRoundANodeBehindItWithoutReversing) {
   const ScopedVar htp("zq_rf_htp", 200.0f);
   auto search = Search(person_, Pose(0, 0));
   ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
-  const RoutePose pose{P(0, 0), 0.0f, 1};
-  const std::vector<SearchItem> items = Candidates(*search, pose, P(-300, 0));
+  const RoutePose pose{LocalSearchMovesP(0, 0), 0.0f, 1};
+  const std::vector<SearchItem> items = Candidates(*search, pose, LocalSearchMovesP(-300, 0));
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(Count(items, SearchItem::kOneCurve, 1), 2);
   EXPECT_EQ(Count(items, SearchItem::kStraight, 1), 1);
@@ -201,23 +201,23 @@ TEST_F(LocalSearchRulesTest, HeadingDifferencesChooseTheCandidates) {
   };
   const float deg = eng::kPi / 180.0f;
   const Case cases[] = {
-      {"vehicle, goal ahead within 3 degrees", true, 0, P(1000, 0), true, 2.0f * deg, 1, 0, 0},
-      {"person, goal ahead within 3 degrees", false, 0, P(1000, 0), true, 359.0f * deg, 1, 0, 0},
-      {"vehicle, plain node ahead", true, 0, P(1000, 10), false, 0, 1, 0, 0},
-      {"no detours, goal ahead 20 degrees off: one curve", true, 0x200, P(1000, 0), true, 20.0f * deg, 0, 1, 0},
-      {"no detours, goal ahead turned round: still one curve", true, 0x200, P(1000, 0), true, eng::kPi, 0, 1, 0},
-      {"goal ahead 20 degrees off: a curve and a run past", true, 0, P(1000, 0), true, 20.0f * deg, 0, 1, 1},
-      {"no detours, goal to the side, nearly parallel", true, 0x200, P(500, 500), true, eng::kPi / 2, 0, 1, 0},
-      {"goal to the side, turned round: curves either way", true, 0, P(0, 500), true, eng::kPi, 0, 2, 1},
-      {"no detours, node to the side", true, 0x200, P(500, 500), false, 0, 0, 2, 0},
-      {"vehicle, node behind: reverse, two manoeuvres", true, 0, P(-1000, 0), false, 0, 1, 0, 2},
+      {"vehicle, goal ahead within 3 degrees", true, 0, LocalSearchMovesP(1000, 0), true, 2.0f * deg, 1, 0, 0},
+      {"person, goal ahead within 3 degrees", false, 0, LocalSearchMovesP(1000, 0), true, 359.0f * deg, 1, 0, 0},
+      {"vehicle, plain node ahead", true, 0, LocalSearchMovesP(1000, 10), false, 0, 1, 0, 0},
+      {"no detours, goal ahead 20 degrees off: one curve", true, 0x200, LocalSearchMovesP(1000, 0), true, 20.0f * deg, 0, 1, 0},
+      {"no detours, goal ahead turned round: still one curve", true, 0x200, LocalSearchMovesP(1000, 0), true, eng::kPi, 0, 1, 0},
+      {"goal ahead 20 degrees off: a curve and a run past", true, 0, LocalSearchMovesP(1000, 0), true, 20.0f * deg, 0, 1, 1},
+      {"no detours, goal to the side, nearly parallel", true, 0x200, LocalSearchMovesP(500, 500), true, eng::kPi / 2, 0, 1, 0},
+      {"goal to the side, turned round: curves either way", true, 0, LocalSearchMovesP(0, 500), true, eng::kPi, 0, 2, 1},
+      {"no detours, node to the side", true, 0x200, LocalSearchMovesP(500, 500), false, 0, 0, 2, 0},
+      {"vehicle, node behind: reverse, two manoeuvres", true, 0, LocalSearchMovesP(-1000, 0), false, 0, 1, 0, 2},
   };
   for (const Case& c : cases) {
     auto search = Search(c.vehicle ? car_ : person_, Pose(0, 0), c.flags);
     ASSERT_EQ(search->GetState(), ERouterSearch::kComputing) << c.name;
     const float heading = c.heading;
     const std::vector<SearchItem> items =
-        Candidates(*search, RoutePose{P(0, 0), 0.0f, 1}, c.b, c.headed ? &heading : nullptr);
+        Candidates(*search, RoutePose{LocalSearchMovesP(0, 0), 0.0f, 1}, c.b, c.headed ? &heading : nullptr);
     EXPECT_EQ(Count(items, SearchItem::kStraight) + Count(items, SearchItem::kStrict), c.straight) << c.name;
     EXPECT_EQ(Count(items, SearchItem::kOneCurve), c.curves) << c.name;
     EXPECT_EQ(Count(items, SearchItem::kTwoCurves), c.doubles) << c.name;
@@ -229,8 +229,8 @@ TEST_F(LocalSearchRulesTest, PersonsWithoutCurvesWalkStraightButCurveIntoHeadedG
   auto search = Search(person_, Pose(0, 0));
   ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
   ASSERT_FALSE(search->UsesCurves());
-  const RoutePose pose{P(0, 0), 0.0f, 1};
-  for (const eng::Vec4& b : {P(300, 300), P(-300, 0), P(-100, 300), P(300, 0)}) {
+  const RoutePose pose{LocalSearchMovesP(0, 0), 0.0f, 1};
+  for (const eng::Vec4& b : {LocalSearchMovesP(300, 300), LocalSearchMovesP(-300, 0), LocalSearchMovesP(-100, 300), LocalSearchMovesP(300, 0)}) {
     const std::vector<SearchItem> items = Candidates(*search, pose, b);
     ASSERT_FALSE(items.empty());
     for (const SearchItem& item : items) {
@@ -239,17 +239,17 @@ TEST_F(LocalSearchRulesTest, PersonsWithoutCurvesWalkStraightButCurveIntoHeadedG
     }
   }
   const float heading = eng::kPi / 2;
-  const std::vector<SearchItem> headed = Candidates(*search, pose, P(300, 300), &heading);
+  const std::vector<SearchItem> headed = Candidates(*search, pose, LocalSearchMovesP(300, 300), &heading);
   EXPECT_GE(Count(headed, SearchItem::kOneCurve), 1);
 }
 
 TEST_F(LocalSearchRulesTest, ANodeAtThePoseGetsNoCandidate) {
   auto search = Search(car_, Pose(0, 0));
-  EXPECT_TRUE(Candidates(*search, RoutePose{P(100, 100), 1.0f, 1}, P(100, 100)).empty());
+  EXPECT_TRUE(Candidates(*search, RoutePose{LocalSearchMovesP(100, 100), 1.0f, 1}, LocalSearchMovesP(100, 100)).empty());
 }
 
 TEST_F(LocalSearchRulesTest, GoalNodesFollowTheTarget) {
-  auto search = Search(person_, Pose(0, 0), 0, P(800, 0));
+  auto search = Search(person_, Pose(0, 0), 0, LocalSearchMovesP(800, 0));
   ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
   const SearchNode* start = search->GetStartNode();
   ASSERT_NE(start, nullptr);
@@ -281,9 +281,9 @@ TEST_F(LocalSearchRulesTest, EmptyGroundIsCrossedInOneQueryPerPieceWithoutPlacin
   const Case cases[] = {{"short", 50.0f, 1}, {"exactly one piece", 100.0f, 2}, {"over 400", 450.0f, 5}};
   for (const Case& c : cases) {
     auto search = Search(person_, Pose(0, 0));
-    SearchNode& a = search->MakeNode(P(0, 0));
-    SearchNode& b = search->MakeNode(P(c.length, 0));
-    const SearchItem item = Straight(a, b, RoutePose{P(0, 0), 0.0f, 1}, SearchItem::kStraight);
+    SearchNode& a = search->MakeNode(LocalSearchMovesP(0, 0));
+    SearchNode& b = search->MakeNode(LocalSearchMovesP(c.length, 0));
+    const SearchItem item = Straight(a, b, RoutePose{LocalSearchMovesP(0, 0), 0.0f, 1}, SearchItem::kStraight);
     LocalSearchRules::GetWork() = {};
     RoutePose end;
     const int32_t id = GetLocalSearchRules().CheckMove(*search, item, end);
@@ -311,14 +311,14 @@ TEST_F(LocalSearchRulesTest, ABlockedMoveStopsAtTheObstacleAndMakesCornerNodes) 
                         {"a strict item touching it adds nothing", SearchItem::kStrict, false}};
   for (const Case& c : cases) {
     auto search = Search(person_, Pose(0, 0));
-    SearchNode& a = search->MakeNode(P(0, 0));
-    SearchNode& b = search->MakeNode(P(600, 0));
+    SearchNode& a = search->MakeNode(LocalSearchMovesP(0, 0));
+    SearchNode& b = search->MakeNode(LocalSearchMovesP(600, 0));
     a.neighbours.insert(b.index);
     ClearOpen(*search);
     const std::size_t nodesBefore = search->GetNodes().size();
     LocalSearchRules::GetWork() = {};
     RoutePose end;
-    EXPECT_EQ(GetLocalSearchRules().CheckMove(*search, Straight(a, b, RoutePose{P(0, 0), 0.0f, 1}, c.type), end), 0)
+    EXPECT_EQ(GetLocalSearchRules().CheckMove(*search, Straight(a, b, RoutePose{LocalSearchMovesP(0, 0), 0.0f, 1}, c.type), end), 0)
         << c.name;
     EXPECT_GT(LocalSearchRules::GetWork().placements, 0) << c.name;
     if (!c.nodes) {
@@ -347,10 +347,10 @@ TEST_F(LocalSearchRulesTest, TheStuckObstacleNeverBlocks) {
   const int32_t serial = AddObstacle(100, {0, 0, 0}, {100, 100, 100});
   auto search = Search(person_, Pose(0, 0));
   ASSERT_EQ(search->GetStuckObstacle(), serial);
-  SearchNode& a = search->MakeNode(P(0, 0));
-  SearchNode& b = search->MakeNode(P(300, 0));
+  SearchNode& a = search->MakeNode(LocalSearchMovesP(0, 0));
+  SearchNode& b = search->MakeNode(LocalSearchMovesP(300, 0));
   RoutePose end;
-  EXPECT_NE(GetLocalSearchRules().CheckMove(*search, Straight(a, b, RoutePose{P(0, 0), 0.0f, 1}, SearchItem::kStrict),
+  EXPECT_NE(GetLocalSearchRules().CheckMove(*search, Straight(a, b, RoutePose{LocalSearchMovesP(0, 0), 0.0f, 1}, SearchItem::kStrict),
                                             end),
             0);
   EXPECT_FLOAT_EQ(end.position.x, 300.0f);
@@ -363,7 +363,7 @@ TEST_F(LocalSearchRulesTest, ACurveOfNoLengthIsTestedOnceAtItsEnd) {
     eng::Vec4 at;
     bool free;
   };
-  const Case cases[] = {{"inside the obstacle", P(300, 0), false}, {"beside it", P(300, 90), true}};
+  const Case cases[] = {{"inside the obstacle", LocalSearchMovesP(300, 0), false}, {"beside it", LocalSearchMovesP(300, 90), true}};
   for (const Case& c : cases) {
     auto search = Search(person_, Pose(0, 0), 0x200);
     SearchNode& a = search->MakeNode(c.at);
@@ -384,10 +384,10 @@ TEST_F(LocalSearchRulesTest, ACurveOfNoLengthIsTestedOnceAtItsEnd) {
 TEST_F(LocalSearchRulesTest, ACurveAroundAnObstacleIsSampledWithinTheGaps) {
   AddObstacle(100, {150, 80, 0}, {100, 100, 100});
   auto search = Search(person_, Pose(0, 0));
-  SearchNode& a = search->MakeNode(P(0, 0));
-  SearchNode& b = search->MakeNode(P(80, 80));
-  SearchItem item = Straight(a, b, RoutePose{P(0, 0), 0.0f, 1}, SearchItem::kOneCurve);
-  item.curve1.SetThreePoints(P(0, 0), P(40, 0), P(80, 80));
+  SearchNode& a = search->MakeNode(LocalSearchMovesP(0, 0));
+  SearchNode& b = search->MakeNode(LocalSearchMovesP(80, 80));
+  SearchItem item = Straight(a, b, RoutePose{LocalSearchMovesP(0, 0), 0.0f, 1}, SearchItem::kOneCurve);
+  item.curve1.SetThreePoints(LocalSearchMovesP(0, 0), LocalSearchMovesP(40, 0), LocalSearchMovesP(80, 80));
   LocalSearchRules::GetWork() = {};
   RoutePose end;
   const int32_t id = GetLocalSearchRules().CheckMove(*search, item, end);
@@ -418,7 +418,7 @@ TEST_F(LocalSearchRulesTest, AWalkRoundAnObstacleStopsAfterAllButOneCorner) {
     // A beside corner 0 of the obstacle, walking forwards, aiming through it.
     const eng::Vec3 corner = shape->GetOutline().GetOffsetCorner(0, search->GetCornerOffset(), true);
     SearchNode& a = MakeWalkNode(*search, serial, false, 0, c.walked, corner);
-    SearchNode& b = search->MakeNode(P(300, 0));
+    SearchNode& b = search->MakeNode(LocalSearchMovesP(300, 0));
     const std::size_t before = search->GetNodes().size();
     LocalSearchRules::MakeDetours(*search, Straight(a, b, RoutePose{a.position, 0.0f, 1}, SearchItem::kStraight),
                                   *shape);
@@ -440,8 +440,8 @@ TEST_F(LocalSearchRulesTest, CornersChosenWithoutATangentWalkForwards) {
   ECollisionObject* shape = finder_.GetEnvironment().GetShapeBySerial(serial);
   ASSERT_NE(shape, nullptr);
   if (shape == nullptr) return;
-  SearchNode& a = search->MakeNode(P(300, 0));
-  SearchNode& b = search->MakeNode(P(800, 0));
+  SearchNode& a = search->MakeNode(LocalSearchMovesP(300, 0));
+  SearchNode& b = search->MakeNode(LocalSearchMovesP(800, 0));
   LocalSearchRules::MakeDetours(*search, Straight(a, b, RoutePose{a.position, 0.0f, 1}, SearchItem::kStraight),
                                 *shape);
   int made = 0;
@@ -461,11 +461,11 @@ TEST_F(LocalSearchRulesTest, NoDetourCornerOutsideTheMapBoundary) {
     scene_->mMapOuterBoundaries.AddPoint(x, y, 0.0f, false);
   const int32_t serial = AddObstacle(100, {300, 0, 0}, {100, 100, 100});
   auto search = Search(person_, Pose(0, 0));
-  SearchNode& a = search->MakeNode(P(0, 0));
-  SearchNode& b = search->MakeNode(P(600, 0));
+  SearchNode& a = search->MakeNode(LocalSearchMovesP(0, 0));
+  SearchNode& b = search->MakeNode(LocalSearchMovesP(600, 0));
   RoutePose end;
   EXPECT_EQ(
-      GetLocalSearchRules().CheckMove(*search, Straight(a, b, RoutePose{P(0, 0), 0.0f, 1}, SearchItem::kStraight), end),
+      GetLocalSearchRules().CheckMove(*search, Straight(a, b, RoutePose{LocalSearchMovesP(0, 0), 0.0f, 1}, SearchItem::kStraight), end),
       0);
   int inside = 0;
   for (const auto& [index, node] : search->GetNodes()) {
@@ -499,8 +499,8 @@ TEST_F(LocalSearchRulesTest, ABoatNeedsMoreCornersInWaterThanOut) {
     auto search = Search(boat, Pose(500, -500), c.flags);
     ASSERT_EQ(search->GetState(), ERouterSearch::kComputing) << c.name;
     ASSERT_NE(search->GetStartArea(), -1) << c.name;
-    SearchNode& a = search->MakeNode(P(500, -500));
-    SearchNode& b = search->MakeNode(P(-500, 0));
+    SearchNode& a = search->MakeNode(LocalSearchMovesP(500, -500));
+    SearchNode& b = search->MakeNode(LocalSearchMovesP(-500, 0));
     ECollisionBox& box = search->GetCollisionBox();
     box.SetPose(ETransform{c.at, eng::Mat3{}}, true);
     CollisionShapeSet shapes;
@@ -508,7 +508,7 @@ TEST_F(LocalSearchRulesTest, ABoatNeedsMoreCornersInWaterThanOut) {
                                                      shapes, 0);
     const std::size_t before = search->GetNodes().size();
     EXPECT_EQ(LocalSearchRules::CheckStartArea(
-                  *search, Straight(a, b, RoutePose{P(500, -500), 0.0f, 1}, SearchItem::kStraight), box, shapes),
+                  *search, Straight(a, b, RoutePose{LocalSearchMovesP(500, -500), 0.0f, 1}, SearchItem::kStraight), box, shapes),
               c.passes)
         << c.name;
     // A blocked boat gets walk nodes back into the water unless detours are off.
@@ -526,7 +526,7 @@ TEST_F(LocalSearchRulesTest, SearchesGoRoundAWallToTheGoal) {
     bool vehicle;
   };
   for (const Case& c : {Case{"a person", false}, Case{"a car", true}}) {
-    auto search = Search(c.vehicle ? car_ : person_, Pose(0, 0), 0, P(800, 0));
+    auto search = Search(c.vehicle ? car_ : person_, Pose(0, 0), 0, LocalSearchMovesP(800, 0));
     ASSERT_EQ(Run(*search), ERouterSearch::kSuccess) << c.name;
     ERouterPath path;
     search->GetResult(path);

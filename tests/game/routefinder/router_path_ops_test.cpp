@@ -20,7 +20,7 @@ namespace {
 using routertest::Record;
 using testsupport::Bytes;
 
-eng::Vec4 P(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
+eng::Vec4 RouterPathOpsP(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
 
 void ExpectNear(const eng::Vec4& got, const eng::Vec3& want, float tolerance = 1e-3f) {
   EXPECT_NEAR(got.x, want.x, tolerance);
@@ -30,7 +30,7 @@ void ExpectNear(const eng::Vec4& got, const eng::Vec3& want, float tolerance = 1
 
 ECurve Straight(const eng::Vec4& a, const eng::Vec4& b) {
   ECurve c;
-  c.SetThreePoints(a, P((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2), b);
+  c.SetThreePoints(a, RouterPathOpsP((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2), b);
   return c;
 }
 
@@ -65,9 +65,9 @@ TEST_F(RouterPathOps, TheEmptyPathAnswersZeroOrForwards) {
 
 TEST_F(RouterPathOps, StraightDistancesIgnoreHeightAndBackwardNodesTurnByPi) {
   ERouterPath path(ERouterPath::kPolyline);
-  path.AddNode(P(0, 0, 0), 0.0f, 0);
-  path.AddNode(P(300, 400, 900), 0.0f, 1);
-  path.AddNode(P(300, 400, -50), 0.0f, 1);  // straight up or down adds nothing
+  path.AddNode(RouterPathOpsP(0, 0, 0), 0.0f, 0);
+  path.AddNode(RouterPathOpsP(300, 400, 900), 0.0f, 1);
+  path.AddNode(RouterPathOpsP(300, 400, -50), 0.0f, 1);  // straight up or down adds nothing
   EXPECT_EQ(path.GetNode(0).distance, 0.0f);
   EXPECT_FLOAT_EQ(path.GetNode(1).distance, 500.0f);
   EXPECT_FLOAT_EQ(path.GetNode(2).distance, 500.0f);
@@ -82,8 +82,8 @@ TEST_F(RouterPathOps, StraightDistancesIgnoreHeightAndBackwardNodesTurnByPi) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.heading);
     ERouterPath curve(ERouterPath::kCurve);
-    const eng::Vec4 end = P(100 * std::cos(c.heading), 100 * std::sin(c.heading));
-    curve.AddCurveNode(end, Straight(P(0, 0), end), c.flags);
+    const eng::Vec4 end = RouterPathOpsP(100 * std::cos(c.heading), 100 * std::sin(c.heading));
+    curve.AddCurveNode(end, Straight(RouterPathOpsP(0, 0), end), c.flags);
     EXPECT_NEAR(curve.GetNode(0).direction, c.expected, 2e-5f);
   }
   EXPECT_FLOAT_EQ(TurnByPi(0.5f), 3.6415927f);
@@ -94,7 +94,7 @@ TEST_F(RouterPathOps, StraightDistancesIgnoreHeightAndBackwardNodesTurnByPi) {
 ERouterPath Reversing(int32_t type) {
   ERouterPath path(type);
   const int flags[] = {0, 1, 1, 2, 2};
-  for (int i = 0; i < 5; ++i) path.AddNode(P(100.0f * static_cast<float>(i), 0), 0.0f, flags[i]);
+  for (int i = 0; i < 5; ++i) path.AddNode(RouterPathOpsP(100.0f * static_cast<float>(i), 0), 0.0f, flags[i]);
   return path;
 }
 
@@ -124,11 +124,11 @@ TEST_F(RouterPathOps, ClampAdvanceStopsJustPastAReversalPoint) {
 
 TEST_F(RouterPathOps, AppendKeepsTypesApartAndJoinDrawsAThreePointCurve) {
   ERouterPath curves(ERouterPath::kCurve);
-  curves.AddNode(P(0, 0), 0.0f, 0);
-  curves.AddCurveNode(P(100, 0), Straight(P(0, 0), P(100, 0)), 1);
+  curves.AddNode(RouterPathOpsP(0, 0), 0.0f, 0);
+  curves.AddCurveNode(RouterPathOpsP(100, 0), Straight(RouterPathOpsP(0, 0), RouterPathOpsP(100, 0)), 1);
   ERouterPath polyline(ERouterPath::kPolyline);
-  polyline.AddNode(P(500, 0), 0.0f, 0);
-  polyline.AddNode(P(600, 0), 0.0f, 1);
+  polyline.AddNode(RouterPathOpsP(500, 0), 0.0f, 0);
+  polyline.AddNode(RouterPathOpsP(600, 0), 0.0f, 1);
   ERouterPath a = curves;
   a.Append(polyline);
   EXPECT_EQ(a.GetNodeCount(), 2) << "a polyline adds nothing to a curve path";
@@ -137,8 +137,8 @@ TEST_F(RouterPathOps, AppendKeepsTypesApartAndJoinDrawsAThreePointCurve) {
   EXPECT_EQ(b.GetNodeCount(), 2) << "nor a curve path to a polyline";
 
   ERouterPath tail(ERouterPath::kCurve);
-  tail.AddNode(P(300, 400, 50), 0.0f, 0);
-  tail.AddCurveNode(P(300, 500, 50), Straight(P(300, 400, 50), P(300, 500, 50)), 1);
+  tail.AddNode(RouterPathOpsP(300, 400, 50), 0.0f, 0);
+  tail.AddCurveNode(RouterPathOpsP(300, 500, 50), Straight(RouterPathOpsP(300, 400, 50), RouterPathOpsP(300, 500, 50)), 1);
   a.Append(tail, 0, true);
   ASSERT_EQ(a.GetNodeCount(), 4);
   const ECurve& join = a.GetCurve(2);
@@ -158,7 +158,7 @@ TEST_F(RouterPathOps, AppendKeepsTypesApartAndJoinDrawsAThreePointCurve) {
 // A curve path along x: nodes at 0, 100, 200, 300, 400 (plain nodes, degenerate curves).
 ERouterPath Line() {
   ERouterPath path(ERouterPath::kCurve);
-  for (int i = 0; i < 5; ++i) path.AddNode(P(100.0f * static_cast<float>(i), 0), 0.0f, 1);
+  for (int i = 0; i < 5; ++i) path.AddNode(RouterPathOpsP(100.0f * static_cast<float>(i), 0), 0.0f, 1);
   return path;
 }
 
@@ -179,7 +179,7 @@ TEST_F(RouterPathOps, ReplaceWithCurveRefusesTenPercentLongerAndAcceptsShorter) 
     SCOPED_TRACE(c.what);
     ERouterPath path = Line();
     ECurve curve;
-    curve.SetThreePoints(P(0, 0), P(150, c.bulge), P(300, 0));
+    curve.SetThreePoints(RouterPathOpsP(0, 0), RouterPathOpsP(150, c.bulge), RouterPathOpsP(300, 0));
     path.ClearChanged();
     const float before = path.GetNode(4).distance;
     EXPECT_EQ(path.ReplaceWithCurve(0, 3, curve, 1, c.refuse), c.accepted);
@@ -200,7 +200,7 @@ TEST_F(RouterPathOps, ReplaceWithCurveRefusesTenPercentLongerAndAcceptsShorter) 
   }
   // A shortcut is taken whatever its shape; backwards flags turn the heading.
   ERouterPath path = Line();
-  ECurve shortcut = Straight(P(100, 0), P(300, 0));
+  ECurve shortcut = Straight(RouterPathOpsP(100, 0), RouterPathOpsP(300, 0));
   ASSERT_TRUE(path.ReplaceWithCurve(1, 3, shortcut, 2, true));
   EXPECT_NEAR(path.GetNode(2).direction, 3.1415927f, 1e-5f);
   EXPECT_EQ(path.GetNode(2).moveFlags, 2);
@@ -235,13 +235,13 @@ TEST_F(RouterPathOps, TruncateAndFirstDifference) {
   EXPECT_EQ(Line().FindFirstDifference(shorter), 3);
   EXPECT_EQ(shorter.FindFirstDifference(Line()), 3);
   ERouterPath moved = Line();
-  moved.ReplaceWithCurve(1, 2, Straight(P(100, 0), P(200, 0)), 1, false);  // same node, a new curve
+  moved.ReplaceWithCurve(1, 2, Straight(RouterPathOpsP(100, 0), RouterPathOpsP(200, 0)), 1, false);  // same node, a new curve
   EXPECT_EQ(moved.FindFirstDifference(Line()), 2);
   ERouterPath turned = Reversing(ERouterPath::kPolyline);
   ERouterPath other = Reversing(ERouterPath::kPolyline);
   EXPECT_EQ(turned.FindFirstDifference(other), -1);
   other.Truncate(1);
-  other.AddNode(P(100, 0, 7), 0.0f, 1);  // height differs
+  other.AddNode(RouterPathOpsP(100, 0, 7), 0.0f, 1);  // height differs
   EXPECT_EQ(turned.FindFirstDifference(other), 1);
 }
 
@@ -249,8 +249,8 @@ TEST_F(RouterPathOps, TruncateAndFirstDifference) {
 // degenerate curve), the second driven backwards.
 ERouterPath Small() {
   ERouterPath path(ERouterPath::kCurve);
-  path.AddNode(P(10.5f, 20.5f, 3.5f), 1.239f, 0);
-  path.AddNode(P(-90.5f, 20.5f, 3.5f), 4.0f, 2);
+  path.AddNode(RouterPathOpsP(10.5f, 20.5f, 3.5f), 1.239f, 0);
+  path.AddNode(RouterPathOpsP(-90.5f, 20.5f, 3.5f), 4.0f, 2);
   return path;
 }
 
@@ -307,10 +307,10 @@ TEST_F(RouterPathOps, MultiplayerPathsTravelWithoutDistancesAndAppendRecomputesT
   // The range form: a game object's changed tail, appended after truncating to `first`; the
   // distances the nodes did not carry are recomputed from the curves.
   ERouterPath line(ERouterPath::kCurve);
-  line.AddNode(P(0, 0), 0.0f, 0);
+  line.AddNode(RouterPathOpsP(0, 0), 0.0f, 0);
   for (int i = 1; i < 5; ++i)
-    line.AddCurveNode(P(100.0f * static_cast<float>(i), 0), Straight(P(100.0f * static_cast<float>(i - 1), 0),
-                                                                    P(100.0f * static_cast<float>(i), 0)), 1);
+    line.AddCurveNode(RouterPathOpsP(100.0f * static_cast<float>(i), 0), Straight(RouterPathOpsP(100.0f * static_cast<float>(i - 1), 0),
+                                                                    RouterPathOpsP(100.0f * static_cast<float>(i), 0)), 1);
   const Bytes range = Body([&](BLArchive& a) { return line.SerializeRangeTo(a, 3, 5); }, false);
   Record head;
   head.UInt8(4).UInt16(2);
@@ -367,7 +367,7 @@ TEST_F(RouterPathOps, DamagedAndHostileRecordsFailTheWholeReadAndKeepThePath) {
 
 TEST_F(RouterPathOps, APathTooLongForItsCountIsNotWritten) {
   ERouterPath path(ERouterPath::kPolyline);
-  for (int i = 0; i <= ERouterPath::kMaxStoredNodes; ++i) path.AddNode(P(static_cast<float>(i), 0), 0.0f, 1);
+  for (int i = 0; i <= ERouterPath::kMaxStoredNodes; ++i) path.AddNode(RouterPathOpsP(static_cast<float>(i), 0), 0.0f, 1);
   {
     BLArchive out;
     ASSERT_TRUE(out.OpenWrite(Path("long.bin").c_str(), nullptr, 0, BLFM_WRITE));

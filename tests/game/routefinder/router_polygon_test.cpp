@@ -23,13 +23,13 @@ ERouterPolygon Make(const std::vector<Vec3>& points) {
   return polygon;
 }
 
-ERouterPolygon Square() { return Make({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}); }
+ERouterPolygon RouterPolygonSquare() { return Make({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}); }
 
 // An L-shaped counter-clockwise hexagon: the corner at (5, 5) turns clockwise.
 ERouterPolygon LShape() { return Make({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {5, 5, 0}, {5, 10, 0}, {0, 10, 0}}); }
 
 TEST(RouterPolygon, AreaEdgesAndAddingPoints) {
-  const ERouterPolygon square = Square();
+  const ERouterPolygon square = RouterPolygonSquare();
   EXPECT_FLOAT_EQ(square.GetArea(), 100.0f);
   EXPECT_EQ(square.GetEdge(3), (Vec3{0, -10, 0}));
   EXPECT_FLOAT_EQ(Make({{0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}}).GetArea(), -100.0f);
@@ -52,7 +52,7 @@ TEST(RouterPolygon, AreaEdgesAndAddingPoints) {
 }
 
 TEST(RouterPolygon, ContainsUsesTheHalfOpenRule) {
-  const ERouterPolygon square = Square();
+  const ERouterPolygon square = RouterPolygonSquare();
   struct Case {
     Vec3 p;
     bool inside;
@@ -70,7 +70,7 @@ TEST(RouterPolygon, ContainsUsesTheHalfOpenRule) {
 }
 
 TEST(RouterPolygon, DistancesAndNearest) {
-  const ERouterPolygon square = Square();
+  const ERouterPolygon square = RouterPolygonSquare();
   Vec3 nearest;
   EXPECT_EQ(square.GetDistance({5, 5, 3}, &nearest), 0.0f);
   EXPECT_EQ(nearest, (Vec3{5, 5, 3}));
@@ -89,21 +89,21 @@ TEST(RouterPolygon, DistancesAndNearest) {
 }
 
 TEST(RouterPolygon, OffsetCorners) {
-  const ERouterPolygon square = Square();
+  const ERouterPolygon square = RouterPolygonSquare();
   ExpectNear(square.GetOffsetCorner(1, 1.0f, false), {11, -1, 0});
   ExpectNear(square.GetOffsetCorner(3, 2.0f, false), {-2, 12, 0});
   // Two edges of one direction at a corner: the shifted next point.
   const ERouterPolygon straight = Make({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
   ExpectNear(straight.GetOffsetCorner(1, 1.0f, false), {10, -1, 0});
   // A limit caps the distance only when asked to.
-  ERouterPolygon limited = Square();
+  ERouterPolygon limited = RouterPolygonSquare();
   limited.SetLimit(1, 0.5f);
   ExpectNear(limited.GetOffsetCorner(1, 1.0f, true), {10.5f, -0.5f, 0});
   ExpectNear(limited.GetOffsetCorner(1, 1.0f, false), {11, -1, 0});
 }
 
 TEST(RouterPolygon, OffsetGrowsEveryEdgeByTheDistanceWithLimits) {
-  ERouterPolygon square = Square();
+  ERouterPolygon square = RouterPolygonSquare();
   square.Offset(1.0f, false);
   ExpectNear(square.GetPoint(1), {11, -1, 0});
   EXPECT_NEAR(square.GetArea(), 12.0f * 12.0f, 1e-3f);
@@ -114,7 +114,7 @@ TEST(RouterPolygon, OffsetGrowsEveryEdgeByTheDistanceWithLimits) {
   ExpectNear(clockwise.GetPoint(2), {11, -1, 0});
   EXPECT_NEAR(clockwise.GetArea(), -12.0f * 12.0f, 1e-3f);
   // A limit of 2 caps Offset(5, true) at that corner only.
-  ERouterPolygon limited = Square();
+  ERouterPolygon limited = RouterPolygonSquare();
   limited.SetLimit(1, 2.0f);
   limited.Offset(5.0f, true);
   ExpectNear(limited.GetPoint(1), {12, -2, 0});
@@ -152,7 +152,7 @@ TEST(RouterPolygon, OffsetPutsEveryCornerWhereGetOffsetCornerDoes) {
 }
 
 TEST(RouterPolygon, IntersectSegmentFindsTheFirstEdgeCrossed) {
-  const ERouterPolygon square = Square();
+  const ERouterPolygon square = RouterPolygonSquare();
   struct Case {
     Vec3 a, b;
     bool hit;
@@ -179,7 +179,7 @@ TEST(RouterPolygon, IntersectSegmentFindsTheFirstEdgeCrossed) {
 TEST(RouterPolygon, ClockwiseTurns) {
   EXPECT_FALSE(Make({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}).HasClockwiseTurn());
   EXPECT_FALSE(Make({{0, 0, 0}, {0, 10, 0}, {10, 0, 0}}).HasClockwiseTurn());  // any triangle
-  EXPECT_FALSE(Square().HasClockwiseTurn());
+  EXPECT_FALSE(RouterPolygonSquare().HasClockwiseTurn());
   const ERouterPolygon l = LShape();
   EXPECT_TRUE(l.HasClockwiseTurn());
   EXPECT_TRUE(l.IsClockwiseTurn(3));
@@ -203,7 +203,7 @@ TEST_F(RouterPolygonRecord, SavedFormRoundTripAndDamage) {
     for (size_t keep = 5; keep < bytes.size(); keep += 7) {
       auto cut = bytes;
       cut.resize(keep);
-      ERouterPolygon refused = Square();
+      ERouterPolygon refused = RouterPolygonSquare();
       EXPECT_FALSE(ReadArchive(cut, [&](BLArchive& a) { return refused.SerializeFrom(a); })) << keep;
       EXPECT_EQ(refused.GetCount(), 4);
     }
@@ -228,7 +228,7 @@ TEST_F(RouterPolygonRecord, HostileCountsAndValuesAreRefused) {
   };
   for (const Case& c : cases) {
     testsupport::AllocationWatch watch;
-    ERouterPolygon polygon = Square();
+    ERouterPolygon polygon = RouterPolygonSquare();
     EXPECT_FALSE(ReadArchive(c.bytes, [&](BLArchive& a) { return polygon.SerializeFrom(a); })) << c.what;
     EXPECT_EQ(polygon.GetCount(), 4) << c.what;
     if (testsupport::AllocationWatch::Available()) {

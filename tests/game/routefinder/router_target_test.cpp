@@ -33,7 +33,7 @@ ETransform Pose(float x, float y, float z = 0.0f, float heading = 0.0f) {
   return ETransform{{x, y, z}, eng::RotationZ(heading)};
 }
 
-RouterGeom Box(const eng::Vec3& size, const eng::Vec3& at) {
+RouterGeom RouterTargetBox(const eng::Vec3& size, const eng::Vec3& at) {
   RouterGeom g;
   g.geomClass = 1;
   g.dimensions = size;
@@ -69,7 +69,7 @@ class RouterTargets : public routertest::RecordForms {
     routertest::RecordForms::SetUp();
     SetSceneRouteFinder(&finder_);
     scene_ = std::make_unique<EScene>(false);
-    target_ = AddObject(10, AK_OBJECT, {1000, 0, 0}, {Box({200, 100, 80}, {0, 0, 40})});
+    target_ = AddObject(10, AK_OBJECT, {1000, 0, 0}, {RouterTargetBox({200, 100, 80}, {0, 0, 40})});
     world_.Add(50, AK_PERSON, {0, 0, 0}).physics.collision = true;
     mover_.mID = 50;
     mover_.mPosition = {0, 0, 0};
@@ -267,13 +267,13 @@ TEST_F(RouterTargets, ObjectsWithoutShapesGetOneSmallBoxAndApproachPointsStayAwa
 TEST_F(RouterTargets, SightNeedsAClearLineThroughBlockingShapesOnly) {
   const TerrainClass* glass = world_.AddClass("glass", 0.0f, {{16, 1.0f}});
   // A pane the shot goes through, then (in the second case) a house.
-  EGenericObject* pane = AddObject(20, AK_OBJECT, {700, 0, 0}, {Box({10, 200, 200}, {0, 0, 100})}, glass);
+  EGenericObject* pane = AddObject(20, AK_OBJECT, {700, 0, 0}, {RouterTargetBox({10, 200, 200}, {0, 0, 100})}, glass);
   const EObjectSightTarget sight(*target_, 16, 400.0f);
   EXPECT_EQ(sight.GetApproachFactor(), 0.8f);
   const ETransform pose = Pose(600, 0, 0);
   ASSERT_TRUE(EObjectTarget(*target_, 400.0f, 0.8f).IsReached(&mover_, pose));
   EXPECT_TRUE(sight.IsReached(&mover_, pose)) << "the pane's shootable value lets the line through";
-  EGenericObject* house = AddObject(21, AK_HOUSE, {800, 0, 0}, {Box({10, 200, 200}, {0, 0, 100})});
+  EGenericObject* house = AddObject(21, AK_HOUSE, {800, 0, 0}, {RouterTargetBox({10, 200, 200}, {0, 0, 100})});
   EXPECT_FALSE(sight.IsReached(&mover_, pose)) << "the house blocks";
   EXPECT_EQ(sight.GetApproachPoint(&mover_, Pt(0, 0, 0), 20.0f).x, 1000.0f) << "a blocked approach: the position";
   scene_->RemoveActor(house);
@@ -302,7 +302,7 @@ TEST_F(RouterTargets, TheRouteFinderMeasuresFromAnObjectsShapesWhereverThePoseIs
   EXPECT_FALSE(finder_.GetShapesDistance(nullptr, Pose(0, 0), {0, 0, 0}, offset, &distance));
 
   // The nearest hit along a segment, by kind mask and ignored actors.
-  EGenericObject* house = AddObject(21, AK_HOUSE, {500, 0, 0}, {Box({10, 200, 200}, {0, 0, 100})});
+  EGenericObject* house = AddObject(21, AK_HOUSE, {500, 0, 0}, {RouterTargetBox({10, 200, 200}, {0, 0, 100})});
   int32_t hit = -1;
   eng::Vec3 at;
   ASSERT_TRUE(finder_.FindNearestIntersection({0, 0, 40}, {1000, 0, 40}, 16, 0, 0x205E, &hit, &at, &mover_, nullptr));
