@@ -4,8 +4,6 @@
 // (written, read and written again in typed and plain archives; cut records fail).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -14,9 +12,11 @@
 #include <vector>
 
 #include "baselib/archive.h"
-#include "baselib/filesystem.h"
+#include "baselib/devices.h"
 #include "game/actions/cannon_actions.h"
 #include "game/actions/extinguish_actions.h"
+#include "game/actions/small_actions.h"
+#include "game/actions/unit_action_support.h"
 #include "game/actors/firehose.h"
 #include "game/objects/fire_object.h"
 #include "game/persons/role_squad.h"
@@ -25,6 +25,7 @@
 #include "net/netarchive.h"
 #include "particles/waterjet.h"
 #include "tests/game/actions/unit_actions_test_support.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class FreeJets : public WaterJetEnvironment {
 // Counts the host's scores and the heat hooks.
 class WaterSession : public unitactiontest::CursorSession {
  public:
-  void AddPlayerScore(int player, int kind) override { scores.push_back({player, kind}); }
+  void AddPlayerScore(int player, int scoreKind) override { scores.push_back({player, scoreKind}); }
   struct Score {
     int player;
     int kind;
@@ -86,6 +87,10 @@ class Extinguish : public unitactiontest::World {
   // A plain object with one burning fire object at its centre.
   EObject* Burning(const eng::Vec3& at) {
     EObject* object = AddObjectAt(at);
+    // The grid finds it where it stands.
+    scene->mGrid.RemoveObject(object, true);
+    object->SetBox(at - eng::Vec3{50, 50, 50}, at + eng::Vec3{50, 50, 50});
+    scene->mGrid.AddObject(object);
     AddFire(object, at);
     return object;
   }
@@ -137,7 +142,9 @@ TEST_F(Extinguish, StrengthIsHeatPerSecondOfGameTime) {
     }
     EXPECT_EQ(inside->mHeat, 0.0f) << "water from outside leaves the inside fire objects";
     EXPECT_EQ(waterSession.scores.size(), c.host ? 3u : 0u);
-    if (c.host && !waterSession.scores.empty()) EXPECT_EQ(waterSession.scores[0].kind, SceneGameSession::ECS_EXTINGUISH);
+    if (c.host && !waterSession.scores.empty()) {
+      EXPECT_EQ(waterSession.scores[0].kind, SceneGameSession::ECS_EXTINGUISH);
+    }
     unit->ClearActions();
     if (!c.owned) target->mFireObjects.clear();
   }
@@ -427,7 +434,7 @@ TEST_F(Extinguish, TheLadderRetargetsWithin750) {
   ASSERT_NE(action, nullptr);
   EXPECT_EQ(Step(*ladderVehicle), AR_RUNNING);
   for (Actor* fire : first->mFireObjects) static_cast<EFireObject*>(fire)->mBurning = false;
-  EXPECT_EQ(Step(*ladderVehicle), AR_RUNNING);
+  ASSERT_EQ(Step(*ladderVehicle), AR_RUNNING);
   EXPECT_EQ(action->GetTargetId(), farther->GetId());
   for (Actor* fire : farther->mFireObjects) static_cast<EFireObject*>(fire)->mBurning = false;
   for (Actor* fire : tooNear->mFireObjects) static_cast<EFireObject*>(fire)->mBurning = false;
@@ -530,9 +537,9 @@ TEST_F(Extinguish, RecordsRoundTripInEveryArchive) {
       {"EActionWaterOff", [&] { return ladderVehicle->PushAction<EActionWaterOff>(APM_APPEND); }},
       {"EActionMoveBucket", [&] { return loaderVehicle->PushAction<EActionMoveBucket>(APM_APPEND, false); }},
   };
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("zun_extinguish_records_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-extinguish");
+  ASSERT_FALSE(folder.empty());
+  FSCreateCoreDevices();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EAction* action = row.push();
@@ -594,13 +601,14 @@ TEST_F(Extinguish, RecordsRoundTripInEveryArchive) {
         std::fclose(f);
         BLArchive in;
         if (!in.OpenRead(cut.c_str(), nullptr, nullptr, BLFM_READ, false)) continue;
-        std::unique_ptr<EAction> read(CreateActionByName(row.name));
-        EXPECT_FALSE(read->SerializeFrom(in)) << "cut at " << length;
+        std::unique_ptr<EAction> cutRead(CreateActionByName(row.name));
+        EXPECT_FALSE(cutRead->SerializeFrom(in)) << "cut at " << length;
       }
     }
     owner->ClearActions();
   }
-  std::filesystem::remove_all(folder);
+  FSDestroyCoreDevices();
+  testsupport::RemoveTree(folder);
 
   // A stored bucket phase beyond the three finishes.
   EActionMoveBucket bucket;
