@@ -45,7 +45,7 @@ float LadderReach() {
   return mission != nullptr ? mission->GetWaterRange() : EVehicleFunctionDLK::kDefaultWaterRange;
 }
 
-float Distance3D(const eng::Vec3& a, const eng::Vec3& b) {
+float LadderPointDistance(const eng::Vec3& a, const eng::Vec3& b) {
   const eng::Vec3 d = a - b;
   return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
@@ -126,7 +126,7 @@ void EActionCannonExtinguish::Retarget() {
       object->GetApproachPoint(point, nullptr, kObjectApproach, nullptr);
     }
     const float minimum = point.z - mOwner->mHeightOffset > kHighPoint ? kHighMinimum : kLowMinimum;
-    const float d = Distance3D(eng::Vec3{point.x, point.y, point.z}, centre);
+    const float d = LadderPointDistance(eng::Vec3{point.x, point.y, point.z}, centre);
     if (d < best && d > minimum) {
       mTargetId = object->GetId();
       best = d;
@@ -189,7 +189,7 @@ EActionResult EActionCannonExtinguish::Update() {
                                        (candidate->mOwner == nullptr || candidate->mOwner->mOwnerHouseID == -1)
                                  : candidate->mInHouse;
       if (!side) continue;
-      const float d = Distance3D(from, eng::Vec3{candidate->mPosition.x, candidate->mPosition.y,
+      const float d = LadderPointDistance(from, eng::Vec3{candidate->mPosition.x, candidate->mPosition.y,
                                                  candidate->mPosition.z});
       if (d > mReach) continue;
       if (candidate->mBurning) {

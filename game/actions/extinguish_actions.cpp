@@ -95,8 +95,6 @@ void CountScore(const EGenericObject& owner, int kind) {
 
 namespace {
 
-using namespace water_actions;
-
 EGenericObject* FindWaterTarget(int32_t id) {
   const EScene* scene = EScene::Get();
   return id >= 0 && scene != nullptr ? scene->FindGenericObject(id) : nullptr;
@@ -104,23 +102,25 @@ EGenericObject* FindWaterTarget(int32_t id) {
 
 PersonRoleSquad* SquadRoleOf(EPerson& person) { return dynamic_cast<PersonRoleSquad*>(person.GetRole()); }
 
-float PointDistance(const eng::Vec3& a, const eng::Vec4& b) {
+float WaterPointDistance(const eng::Vec3& a, const eng::Vec4& b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 // The fire object still shows fire effects (fading or running) though it may count as out.
-bool ShowsFire(const EFireObject& fire) {
+bool WaterFireStillShows(const EFireObject& fire) {
   return fire.mSmallFireState != EFireObject::kEffectsNone || fire.mLargeFireState != EFireObject::kEffectsNone;
 }
 
 // A resumed loop of a loaded action, by the owner: a person's extinguisher or hose loop, a
 // vehicle's by its module type.
 int32_t ResumeWaterLoop(EGenericObject& owner) {
-  if (EPerson* person = AsPerson(&owner))
-    return StartLoop(person->mEquipment == kExtinguisher ? kExtinguisherLoop : kHoseLoop, owner.mPosition);
-  const EVehicle* vehicle = AsVehicle(&owner);
-  return StartLoop(CannonLoopOf(vehicle != nullptr ? vehicle->GetFunctionType() : 0), owner.mPosition);
+  if (EPerson* person = water_actions::AsPerson(&owner))
+    return water_actions::StartLoop(
+        person->mEquipment == water_actions::kExtinguisher ? water_actions::kExtinguisherLoop : water_actions::kHoseLoop,
+        owner.mPosition);
+  const EVehicle* vehicle = water_actions::AsVehicle(&owner);
+  return water_actions::StartLoop(water_actions::CannonLoopOf(vehicle != nullptr ? vehicle->GetFunctionType() : 0), owner.mPosition);
 }
 
 // Jet and spray of a person off.
@@ -136,7 +136,7 @@ void StopPersonWater(EPerson& person) {
 // ---------------------------------------------------------------------------------------------
 // EActionExtinguish
 
-EActionExtinguish::~EActionExtinguish() { StopLoop(mSound); }
+EActionExtinguish::~EActionExtinguish() { water_actions::StopLoop(mSound); }
 
 bool EActionExtinguish::Init(EGenericObject* owner, EGenericObject* target, float strength) {
   SetOwner(owner);
@@ -152,12 +152,12 @@ bool EActionExtinguish::Init(EGenericObject* owner, EGenericObject* target, floa
 }
 
 float EActionExtinguish::GetRange() const {
-  if (EPerson* person = AsPerson(mOwner)) {
-    if (person->mEquipment == kExtinguisher) return kExtinguisherRange;
-    if (person->mEquipment == kHose) return kHoseRange;
+  if (EPerson* person = water_actions::AsPerson(mOwner)) {
+    if (person->mEquipment == water_actions::kExtinguisher) return kExtinguisherRange;
+    if (person->mEquipment == water_actions::kHose) return kHoseRange;
     return 0.0f;
   }
-  if (const EVehicleFunctionCannon* cannon = CannonOf(mOwner)) return cannon->mRange;
+  if (const EVehicleFunctionCannon* cannon = water_actions::CannonOf(mOwner)) return cannon->mRange;
   return kOtherRange;
 }
 
@@ -168,7 +168,7 @@ int EActionExtinguish::FindFire() {
   // 2.
   const float range = GetRange();
   // 3.
-  if (EVehicle* vehicle = AsVehicle(target)) {
+  if (EVehicle* vehicle = water_actions::AsVehicle(target)) {
     if (vehicle->mWreck || !vehicle->IsBurning()) return EndResult();
     if (mFireId != -1) return 0;
     EFireObject* own = vehicle->GetFireObject();
@@ -181,10 +181,10 @@ int EActionExtinguish::FindFire() {
   if (mOwner->GetEdgeDistance2D(*target) > range) return EndResult();
   // 5.
   if (EFireObject* chosen = water_actions::FindFire(mFireId)) {
-    if ((chosen->mBurning && chosen->mActive) || ShowsFire(*chosen)) {
+    if ((chosen->mBurning && chosen->mActive) || WaterFireStillShows(*chosen)) {
       eng::Vec4 point;
-      chosen->GetExtinguishPosition(point, mOwner, kFireApproach, nullptr);
-      if (PointDistance(mOwner->mPosition, point) <= range) return 0;
+      chosen->GetExtinguishPosition(point, mOwner, water_actions::kFireApproach, nullptr);
+      if (WaterPointDistance(mOwner->mPosition, point) <= range) return 0;
     }
   }
   mFireId = -1;
@@ -202,8 +202,8 @@ int EActionExtinguish::FindFire() {
     if (fire == nullptr || (mInside && !fire->mInHouse)) continue;
     if (fire->mBurning && fire->mActive && fire->mInHouse == mInside) {
       eng::Vec4 point;
-      fire->GetExtinguishPosition(point, mOwner, kFireApproach, nullptr);
-      const float d = PointDistance(mOwner->mPosition, point);
+      fire->GetExtinguishPosition(point, mOwner, water_actions::kFireApproach, nullptr);
+      const float d = WaterPointDistance(mOwner->mPosition, point);
       if (d <= bestNear) {
         nearChoice = fire;
         bestNear = d;
@@ -212,7 +212,7 @@ int EActionExtinguish::FindFire() {
         bestFar = d;
       }
     } else {
-      const float d = PointDistance(mOwner->mPosition, fire->mPosition);
+      const float d = WaterPointDistance(mOwner->mPosition, fire->mPosition);
       if (d <= bestFar) {
         farChoice = fire;
         bestFar = d;
@@ -227,38 +227,38 @@ int EActionExtinguish::FindFire() {
 
 void EActionExtinguish::Start(EPerson& person) {
   const int32_t equipment = person.mEquipment;
-  if (equipment == kExtinguisher) unit_actions::PlayAnimation(person, "useextinguis");
-  if (equipment == kHose) unit_actions::PlayAnimation(person, "usehose");
+  if (equipment == water_actions::kExtinguisher) unit_actions::PlayAnimation(person, "useextinguis");
+  if (equipment == water_actions::kHose) unit_actions::PlayAnimation(person, "usehose");
   EGenericObject* target = FindWaterTarget(mTargetId);
-  if (equipment == kExtinguisher) {
+  if (equipment == water_actions::kExtinguisher) {
     if (PersonRoleSquad* role = SquadRoleOf(person)) role->StartSpray();
   }
   if (target != nullptr && target->GetKind() == AK_OPEN_HOUSE && person.GetOpenHouse() == target) mInside = true;
-  if (equipment == kExtinguisher) {
-    StopLoop(mSound);
-    mSound = StartThenLoop(kExtinguisherStart, kExtinguisherLoop, person.mPosition);
+  if (equipment == water_actions::kExtinguisher) {
+    water_actions::StopLoop(mSound);
+    mSound = water_actions::StartThenLoop(water_actions::kExtinguisherStart, water_actions::kExtinguisherLoop, person.mPosition);
   }
 }
 
 void EActionExtinguish::AimPerson(EPerson& person, EFireObject& fire, EGenericObject& target) {
   eng::Vec4 aim;
   if (fire.mBurning) {
-    fire.GetExtinguishPosition(aim, &person, kFireApproach, nullptr);
+    fire.GetExtinguishPosition(aim, &person, water_actions::kFireApproach, nullptr);
   } else {
     aim = fire.GetCenter();
   }
   const eng::Vec3 point{aim.x, aim.y, aim.z};
-  if (person.mEquipment == kHose) {
+  if (person.mEquipment == water_actions::kHose) {
     if (!mBackedOff && person.GetEdgeDistance2DToPoint(point) <= kBackOffDistance) {
       person.MoveToObject(APM_NOW, &target, kBackOffApproach, 0, 50, 200);
       mBackedOff = true;
-      StopLoop(mSound);
+      water_actions::StopLoop(mSound);
       return;
     }
     if (PersonRoleSquad* role = SquadRoleOf(person)) role->StartHoseJet(aim, fire.GetId());
     if (!unit_actions::IsPlaying(person, "usehose")) unit_actions::PlayAnimation(person, "usehose");
-    if (mSound <= 0) mSound = StartLoop(kHoseLoop, person.mPosition);
-  } else if (person.mEquipment == kExtinguisher) {
+    if (mSound <= 0) mSound = water_actions::StartLoop(water_actions::kHoseLoop, person.mPosition);
+  } else if (person.mEquipment == water_actions::kExtinguisher) {
     const eng::Vec3 d = point - person.mPosition;
     if (std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) > 0.01f) unit_actions::TurnTowards(person, point);
   }
@@ -268,7 +268,7 @@ EActionResult EActionExtinguish::Update() {
   if (mOwner == nullptr) return AR_FAILED;
   // 1.
   if (!mStartDone) {
-    if (EPerson* person = AsPerson(mOwner)) Start(*person);
+    if (EPerson* person = water_actions::AsPerson(mOwner)) Start(*person);
     mStartDone = true;
   }
   // 2.
@@ -279,30 +279,30 @@ EActionResult EActionExtinguish::Update() {
   }
   EFireObject* fire = water_actions::FindFire(mFireId);
   // 3.
-  if (EVehicleFunctionCannon* cannon = CannonOf(mOwner)) {
+  if (EVehicleFunctionCannon* cannon = water_actions::CannonOf(mOwner)) {
     if (found == 1) {
-      if (cannon->GetTargetId() >= 0) ReleaseCannon(*cannon);
+      if (cannon->GetTargetId() >= 0) water_actions::ReleaseCannon(*cannon);
       return AR_FINISHED;
     }
     cannon->mPower = mStrength;
     if (fire != nullptr && cannon->GetTarget() != fire) {
       cannon->SetTarget(fire, mTargetId);
       cannon->mAimed = false;
-      cannon->mArcAngle = kStartAiming;
+      cannon->mArcAngle = water_actions::kStartAiming;
     }
     if (!cannon->mAimed) return AR_RUNNING;
-    if (mSound <= 0) mSound = StartLoop(CannonLoopOf(cannon->GetType()), mOwner->mPosition);
+    if (mSound <= 0) mSound = water_actions::StartLoop(water_actions::CannonLoopOf(cannon->GetType()), mOwner->mPosition);
   }
   // 4.
   EGenericObject* target = FindWaterTarget(mTargetId);
-  if (EPerson* person = AsPerson(mOwner); person != nullptr && fire != nullptr && target != nullptr) {
-    if (person->mEquipment == kHose && person->mHose == nullptr) return AR_FINISHED;
+  if (EPerson* person = water_actions::AsPerson(mOwner); person != nullptr && fire != nullptr && target != nullptr) {
+    if (person->mEquipment == water_actions::kHose && person->mHose == nullptr) return AR_FINISHED;
     AimPerson(*person, *fire, *target);
   }
   // 5.
   if (fire != nullptr) {
-    ApplyWater(*fire, -mStrength, mInside);
-    CountScore(*mOwner, SceneGameSession::ECS_EXTINGUISH);
+    water_actions::ApplyWater(*fire, -mStrength, mInside);
+    water_actions::CountScore(*mOwner, SceneGameSession::ECS_EXTINGUISH);
   }
   // 6.
   if (auto* house = dynamic_cast<EOpenHouse*>(target)) {
@@ -316,11 +316,11 @@ EActionResult EActionExtinguish::Update() {
 
 void EActionExtinguish::OnEnd(bool aborted) {
   (void)aborted;
-  if (EVehicleFunctionCannon* cannon = CannonOf(mOwner)) {
-    if (cannon->GetTargetId() >= 0) ReleaseCannon(*cannon);
+  if (EVehicleFunctionCannon* cannon = water_actions::CannonOf(mOwner)) {
+    if (cannon->GetTargetId() >= 0) water_actions::ReleaseCannon(*cannon);
   }
-  if (EPerson* person = AsPerson(mOwner)) {
-    if (person->mEquipment == kExtinguisher || person->mEquipment == kHose) person->PlayIdleAnim();
+  if (EPerson* person = water_actions::AsPerson(mOwner)) {
+    if (person->mEquipment == water_actions::kExtinguisher || person->mEquipment == water_actions::kHose) person->PlayIdleAnim();
     StopPersonWater(*person);
   }
 }
@@ -367,7 +367,7 @@ bool EActionExtinguish::SerializeFrom(BLArchive& archive) {
   mStartDone = started;
   mFireId = fireId < 0 ? -1 : fireId;
   mBackedOff = backedOff;
-  StopLoop(mSound);
+  water_actions::StopLoop(mSound);
   if (sound > 0 && mOwner != nullptr) mSound = ResumeWaterLoop(*mOwner);
   return true;
 }
@@ -375,7 +375,7 @@ bool EActionExtinguish::SerializeFrom(BLArchive& archive) {
 // ---------------------------------------------------------------------------------------------
 // EActionCool
 
-EActionCool::~EActionCool() { StopLoop(mSound); }
+EActionCool::~EActionCool() { water_actions::StopLoop(mSound); }
 
 bool EActionCool::Init(EGenericObject* owner, EGenericObject* target) {
   SetOwner(owner);
@@ -387,11 +387,11 @@ bool EActionCool::Init(EGenericObject* owner, EGenericObject* target) {
 
 EActionResult EActionCool::UpdateVehicle(EVehicle& vehicle, EGenericObject& target) {
   float amount = 0.0f;
-  if (EVehicleFunctionCannon* cannon = CannonOf(&vehicle)) {
+  if (EVehicleFunctionCannon* cannon = water_actions::CannonOf(&vehicle)) {
     if (vehicle.GetEdgeDistance2D(target) > cannon->mRange) return AR_FINISHED;
     cannon->SetTarget(&target, mTargetId);
     if (!cannon->mAimed) return AR_RUNNING;
-    if (mSound <= 0) mSound = StartLoop(CannonLoopOf(cannon->GetType()), vehicle.mPosition);
+    if (mSound <= 0) mSound = water_actions::StartLoop(water_actions::CannonLoopOf(cannon->GetType()), vehicle.mPosition);
     amount = -10.0f * cannon->mPower;
   } else if (vehicle.GetFunctionType() == VT_DLK) {
     auto* ladder = dynamic_cast<EVehicleFunctionDLK*>(vehicle.GetFunction());
@@ -399,13 +399,13 @@ EActionResult EActionCool::UpdateVehicle(EVehicle& vehicle, EGenericObject& targ
     const float reach = mission != nullptr ? mission->GetWaterRange() : EVehicleFunctionDLK::kDefaultWaterRange;
     if (ladder == nullptr || vehicle.GetEdgeDistance2D(target) > reach) return AR_FINISHED;
     ladder->SetJetTarget(&target);
-    if (mSound <= 0) mSound = StartLoop(kCannonLoop, vehicle.mPosition);
+    if (mSound <= 0) mSound = water_actions::StartLoop(water_actions::kCannonLoop, vehicle.mPosition);
     amount = kLadderAmount;
   } else {
     return AR_FINISHED;
   }
-  target.ApplyHeat(kCauseOutside, amount, nullptr);
-  CountScore(vehicle, SceneGameSession::ECS_COOL);
+  target.ApplyHeat(water_actions::kCauseOutside, amount, nullptr);
+  water_actions::CountScore(vehicle, SceneGameSession::ECS_COOL);
   return AR_RUNNING;
 }
 
@@ -413,10 +413,10 @@ EActionResult EActionCool::UpdatePerson(EPerson& person, EGenericObject& target)
   float value = 15.0f;
   PersonRoleSquad* role = SquadRoleOf(person);
   const float distance = person.GetEdgeDistance2D(target);
-  if (person.mEquipment == kExtinguisher) {
+  if (person.mEquipment == water_actions::kExtinguisher) {
     if (distance > kExtinguisherRange) return AR_FINISHED;
     if (role != nullptr && !role->IsSprayOn()) role->StartSpray();
-  } else if (person.mEquipment == kHose) {
+  } else if (person.mEquipment == water_actions::kHose) {
     if (distance > kHoseRange || person.mHose == nullptr) return AR_FINISHED;
     if (role != nullptr && !role->IsHoseJetOn()) {
       eng::Vec4 aim;
@@ -426,23 +426,23 @@ EActionResult EActionCool::UpdatePerson(EPerson& person, EGenericObject& target)
     if (!unit_actions::IsPlaying(person, "usehose")) unit_actions::PlayAnimation(person, "usehose");
     value = 40.0f;
   }
-  target.ApplyHeat(person.GetOpenHouse() != nullptr ? kCauseInside : kCauseOutside, -10.0f * value, nullptr);
-  CountScore(person, SceneGameSession::ECS_COOL);
+  target.ApplyHeat(person.GetOpenHouse() != nullptr ? water_actions::kCauseInside : water_actions::kCauseOutside, -10.0f * value, nullptr);
+  water_actions::CountScore(person, SceneGameSession::ECS_COOL);
   return AR_RUNNING;
 }
 
 EActionResult EActionCool::Update() {
   if (mOwner == nullptr) return AR_FINISHED;
-  EPerson* person = AsPerson(mOwner);
+  EPerson* person = water_actions::AsPerson(mOwner);
   // 1.
   if (!mStartDone) {
     if (person != nullptr) {
-      StopLoop(mSound);
-      if (person->mEquipment == kExtinguisher) {
+      water_actions::StopLoop(mSound);
+      if (person->mEquipment == water_actions::kExtinguisher) {
         unit_actions::PlayAnimation(*person, "useextinguis");
-        mSound = StartThenLoop(kExtinguisherStart, kExtinguisherLoop, person->mPosition);
+        mSound = water_actions::StartThenLoop(water_actions::kExtinguisherStart, water_actions::kExtinguisherLoop, person->mPosition);
       } else {
-        mSound = StartLoop(kHoseLoop, person->mPosition);
+        mSound = water_actions::StartLoop(water_actions::kHoseLoop, person->mPosition);
       }
     }
     mStartDone = true;
@@ -451,7 +451,7 @@ EActionResult EActionCool::Update() {
   EGenericObject* target = FindWaterTarget(mTargetId);
   if (target == nullptr || !target->HasFlag(OF_COOLABLE)) return AR_FINISHED;
   // 3. to 5.
-  if (EVehicle* vehicle = AsVehicle(mOwner)) return UpdateVehicle(*vehicle, *target);
+  if (EVehicle* vehicle = water_actions::AsVehicle(mOwner)) return UpdateVehicle(*vehicle, *target);
   // 6. and 7.
   if (person != nullptr) return UpdatePerson(*person, *target);
   // 8.
@@ -460,14 +460,14 @@ EActionResult EActionCool::Update() {
 
 void EActionCool::OnEnd(bool aborted) {
   (void)aborted;
-  if (EVehicleFunctionCannon* cannon = CannonOf(mOwner)) {
-    if (cannon->GetTargetId() >= 0) ReleaseCannon(*cannon);
+  if (EVehicleFunctionCannon* cannon = water_actions::CannonOf(mOwner)) {
+    if (cannon->GetTargetId() >= 0) water_actions::ReleaseCannon(*cannon);
   }
-  if (EVehicle* vehicle = AsVehicle(mOwner); vehicle != nullptr && vehicle->GetFunctionType() == VT_DLK) {
+  if (EVehicle* vehicle = water_actions::AsVehicle(mOwner); vehicle != nullptr && vehicle->GetFunctionType() == VT_DLK) {
     if (auto* ladder = dynamic_cast<EVehicleFunctionDLK*>(vehicle->GetFunction())) ladder->SetJetTarget(nullptr);
   }
-  if (EPerson* person = AsPerson(mOwner)) {
-    if (person->mEquipment == kExtinguisher) unit_actions::PlayAnimation(*person, "idleequipped");
+  if (EPerson* person = water_actions::AsPerson(mOwner)) {
+    if (person->mEquipment == water_actions::kExtinguisher) unit_actions::PlayAnimation(*person, "idleequipped");
     StopPersonWater(*person);
   }
 }
@@ -498,7 +498,7 @@ bool EActionCool::SerializeFrom(BLArchive& archive) {
   if (archive.HasFailed()) return false;
   mTargetId = targetId;
   mStartDone = started;
-  StopLoop(mSound);
+  water_actions::StopLoop(mSound);
   if (sound > 0 && mOwner != nullptr) mSound = ResumeWaterLoop(*mOwner);
   return true;
 }
