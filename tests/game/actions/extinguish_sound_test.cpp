@@ -112,7 +112,8 @@ TEST_F(ExtinguishSound, EachUnitLoopsItsOwnSoundAndALoadRestartsOnlyARunningOne)
     EObject* target = BurningAt({400, 0, 0});
     auto* action = unit->PushAction<EActionExtinguish>(APM_APPEND, static_cast<EGenericObject*>(target), 20.0f);
     ASSERT_NE(action, nullptr);
-    if (auto* cannon = dynamic_cast<EVehicleFunctionCannon*>(unit->GetFunction())) {
+    auto* truck = dynamic_cast<EVehicle*>(unit);
+    if (auto* cannon = truck != nullptr ? dynamic_cast<EVehicleFunctionCannon*>(truck->GetFunction()) : nullptr) {
       Step(*unit);  // turned to the fire object, not yet aimed: no sound
       EXPECT_EQ(action->GetSound(), 0);
       cannon->mAimed = true;
