@@ -108,17 +108,17 @@ TEST_F(ExtinguishSound, EachUnitLoopsItsOwnSoundAndALoadRestartsOnlyARunningOne)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EGenericObject* unit = c.unit();
-    // The hose carrier stands back already, so that his first tick sprays.
-    EObject* target = BurningAt({400, 0, 0});
+    // Within the extinguisher's reach, and far enough that the hose carrier sprays at once.
+    EObject* target = BurningAt({300, 0, 0});
     auto* action = unit->PushAction<EActionExtinguish>(APM_APPEND, static_cast<EGenericObject*>(target), 20.0f);
     ASSERT_NE(action, nullptr);
     auto* truck = dynamic_cast<EVehicle*>(unit);
     if (auto* cannon = truck != nullptr ? dynamic_cast<EVehicleFunctionCannon*>(truck->GetFunction()) : nullptr) {
-      Step(*unit);  // turned to the fire object, not yet aimed: no sound
+      ASSERT_EQ(Step(*unit), AR_RUNNING);  // turned to the fire object, not yet aimed: no sound
       EXPECT_EQ(action->GetSound(), 0);
       cannon->mAimed = true;
     }
-    Step(*unit);
+    ASSERT_EQ(Step(*unit), AR_RUNNING);
     const int32_t first = action->GetSound();
     ASSERT_GT(first, 0);
     EXPECT_TRUE(SoundPlays(first));
