@@ -5,11 +5,13 @@
 #include "game/actions/aim_actions.h"
 #include "game/actions/anim_actions.h"
 #include "game/actions/become_actions.h"
+#include "game/actions/cannon_actions.h"
 #include "game/actions/action_registry.h"
 #include "game/actions/arrest_action.h"
 #include "game/actions/basket_actions.h"
 #include "game/actions/chopper_crash.h"
 #include "game/actions/drone_actions.h"
+#include "game/actions/extinguish_actions.h"
 #include "game/actions/follow_actions.h"
 #include "game/actions/cross_bridge.h"
 #include "game/actions/find_path.h"
@@ -62,7 +64,6 @@ const EActionRegistrar<EActionUsePath> gUsePath;                     // 136
 const EActionRegistrar<EActionDeleteOwner> gDeleteOwner;  // 26
 const EActionRegistrar<EActionLeaveCar> gLeaveCar;        // 65
 // Turntable ladder: the actions of its fire search.
-const EActionRegistrar<EActionCannonExtinguish> gCannonExtinguish;  // 15
 const EActionRegistrar<EActionInstall> gInstall;                    // 60
 const EActionRegistrar<EActionTurnBase> gTurnBase;                  // 124
 // Street life: civilians, animals and civil traffic.
@@ -86,7 +87,6 @@ const EActionRegistrar<EActionThrowStone> gThrowStone;      // 129
 // Squad role and rescue dog.
 const EActionRegistrar<EActionDogDig> gDogDig;              // 30
 const EActionRegistrar<EActionEquipWeapon> gEquipWeapon;    // 42
-const EActionRegistrar<EActionExtinguish> gExtinguish;      // 48
 const EActionRegistrar<EActionShoot> gShoot;                // 107
 // Traffic redirection by an officer (the move action and the car's turn are registered above).
 const EActionRegistrar<EActionRedirect> gRedirect;  // 96
@@ -110,6 +110,15 @@ const EActionRegistrar<EActionSetPlacement> gSetPlacement;                      
 const EActionRegistrar<SetPositionAndRotationAndInterpolate> gSetPositionAndRotation;  // 105
 const EActionRegistrar<EActionShowHide> gShowHide;                                    // 109
 const EActionRegistrar<EActionTag> gTag;                                              // 117
+// Extinguishing and cooling, the turntable ladder's cannon and the vehicle water switches.
+const EActionRegistrar<EActionCannonExtinguish> gCannonExtinguish;  // 15
+const EActionRegistrar<EActionCool> gCool;                          // 23
+const EActionRegistrar<EActionExtinguish> gExtinguish;              // 48
+const EActionRegistrar<EActionMoveBucket> gMoveBucket;              // 80
+const EActionRegistrar<EActionStopUseCannon> gStopUseCannon;        // 115
+const EActionRegistrar<EActionUseCannon> gUseCannon;                // 134
+const EActionRegistrar<EActionWaterOff> gWaterOff;                  // 138
+const EActionRegistrar<EActionWaterOn> gWaterOn;                    // 139
 
 }  // namespace
 
@@ -131,7 +140,9 @@ int EnsureActionClassesRegistered() {
          gAppear.GetId() + gBecomeDead.GetId() + gBecomeGangster.GetId() + gBecomeInjured.GetId() +
          gEmitParticles.GetId() + gEnablePhysXActor.GetId() + gExecuteCommand.GetId() + gSetInitialPosition.GetId() +
          gSetPlacement.GetId() + gSetPositionAndRotation.GetId() + gShowHide.GetId() + gTag.GetId() +
-         gFightPerson.GetId() + gThrowMolotov.GetId() + gThrowStone.GetId();
+         gFightPerson.GetId() + gThrowMolotov.GetId() + gThrowStone.GetId() +
+         gCool.GetId() + gMoveBucket.GetId() + gStopUseCannon.GetId() + gUseCannon.GetId() + gWaterOff.GetId() +
+         gWaterOn.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

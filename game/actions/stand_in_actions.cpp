@@ -120,14 +120,6 @@ bool EActionTurnBase::Init(EGenericObject* owner, EGenericObject* target) {
   PutObject(1, target);
   return true;
 }
-
-bool EActionCannonExtinguish::Init(EGenericObject* owner, EGenericObject* target, float value, int32_t flag) {
-  if (target == nullptr || !Start(owner)) return false;
-  PutObject(1, target);
-  PutFloat(2, value);
-  PutInt(3, flag);
-  return true;
-}
 // --- end of turntable ladder ---
 // --- Persons: the idle units' own work and divers carrying swimmers ---
 bool EActionTreatPerson::Init(EGenericObject* owner, EGenericObject* patient) {
@@ -182,13 +174,6 @@ bool EActionFistFight::Init(EGenericObject* owner, EGenericObject* opponent, int
 // --- end of street life ---
 
 // --- Squad role and rescue dog ---
-bool EActionExtinguish::Init(EGenericObject* owner, EGenericObject* target, float value) {
-  if (target == nullptr || !Start(owner)) return false;
-  PutObject(1, target);
-  PutFloat(2, value);
-  return true;
-}
-
 bool EActionShoot::Init(EGenericObject* owner, EGenericObject* target, int32_t power) {
   if (target == nullptr || !Start(owner)) return false;
   PutObject(1, target);

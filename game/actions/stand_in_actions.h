@@ -26,6 +26,9 @@
 // The animation, visibility and disappearing actions left the stand-ins too.
 #include "game/actions/anim_actions.h"
 #include "game/actions/visibility_actions.h"
+// Extinguishing, cooling and the turntable ladder's cannon left the stand-ins too.
+#include "game/actions/cannon_actions.h"
+#include "game/actions/extinguish_actions.h"
 
 class BLArchive;
 
@@ -124,13 +127,6 @@ class EActionTurnBase : public EActionStandIn<EActionTurnBase> {
   static constexpr const char* kClassName = "EActionTurnBase";
   bool Init(EGenericObject* owner, EGenericObject* target);
 };
-// The monitor fights the target's fire (slot 1 the target, slot 2 the water value, slot 3 the
-// flag).
-class EActionCannonExtinguish : public EActionStandIn<EActionCannonExtinguish> {
- public:
-  static constexpr const char* kClassName = "EActionCannonExtinguish";
-  bool Init(EGenericObject* owner, EGenericObject* target, float value, int32_t flag);
-};
 // --- end of turntable ladder ---
 
 // --- Persons: the idle units' own work and divers carrying swimmers ---
@@ -187,13 +183,6 @@ class EActionFistFight : public EActionStandIn<EActionFistFight> {
 // --- end of street life ---
 
 // --- Squad role and rescue dog ---
-// A unit fights the target's fire (slot 1 the target, slot 2 the water value). False without a
-// target.
-class EActionExtinguish : public EActionStandIn<EActionExtinguish> {
- public:
-  static constexpr const char* kClassName = "EActionExtinguish";
-  bool Init(EGenericObject* owner, EGenericObject* target, float value);
-};
 // A shot at the target (slot 1 the target, slot 2 the power, -1 the weapon's own). False without
 // a target.
 class EActionShoot : public EActionStandIn<EActionShoot> {

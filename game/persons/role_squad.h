@@ -132,6 +132,14 @@ class PersonRoleSquad : public PersonRoleInfo {
   void StopExtinguisherEffect();
   void StartDefib();
   void StopDefib();
+  // The names the extinguishing and cooling actions call: the hose's jet and the extinguisher's
+  // spray ("useextinguish").
+  void StartHoseJet(const eng::Vec4& point, int32_t targetId) { SetJet(point, targetId); }
+  void StopHoseJet() { StopJet(); }
+  bool IsHoseJetOn() const { return IsJetActive(); }
+  void StartSpray() { StartExtinguisherEffect(); }
+  void StopSpray() { StopExtinguisherEffect(); }
+  bool IsSprayOn() const { return IsExtinguisherEffectOn(); }
   WaterJetRenderer* GetJet() const { return mJet.get(); }
   ParticleEffect* GetExtinguishEffect() const { return mExtinguishEffect; }
   eng::Entity* GetDefibRight() const { return mDefibRight; }

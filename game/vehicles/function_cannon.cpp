@@ -10,6 +10,7 @@
 #include "baselib/codepage.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
+#include "game/actions/extinguish_actions.h"
 #include "game/missions/mission.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/object.h"
@@ -184,18 +185,21 @@ bool EVehicleFunctionCannon::PlacePartsFromEntity(const eng::Vec4& movement) {
   return true;
 }
 
-EGenericObject* EVehicleFunctionCannon::GetTarget() {
+Actor* EVehicleFunctionCannon::GetTarget() {
   if (mTargetId < 0) return nullptr;
   const EScene* scene = EScene::Get();
   Actor* actor = scene != nullptr ? scene->FindActor(mTargetId) : nullptr;
-  EGenericObject* target =
-      actor != nullptr && IsGameObjectKind(actor->GetKind()) ? static_cast<EGenericObject*>(actor) : nullptr;
+  // The extinguishing action aims the monitor at the fire object it fights.
+  if (actor == nullptr && scene != nullptr) actor = scene->FindFireObject(mTargetId);
+  Actor* target = actor != nullptr && (IsGameObjectKind(actor->GetKind()) || actor->GetKind() == AK_FIRE_OBJECT)
+                      ? actor
+                      : nullptr;
   // A target deleted meanwhile: the monitor has none any more.
   if (target == nullptr) SetTarget(nullptr, -1);
   return target;
 }
 
-void EVehicleFunctionCannon::SetTarget(EGenericObject* target, int32_t ownerId) {
+void EVehicleFunctionCannon::SetTarget(Actor* target, int32_t ownerId) {
   const int32_t id = target != nullptr ? target->GetId() : -1;
   if (id != mTargetId) {
     mArcAngle = kStartArcAngle;
@@ -223,7 +227,7 @@ eng::Vec3 EVehicleFunctionCannon::AimPointOf(const Actor& target) const {
 
 void EVehicleFunctionCannon::PlaceCannon() {
   if (mOwner == nullptr) return;
-  EGenericObject* target = GetTarget();
+  Actor* target = GetTarget();
   if (mMount.part != nullptr) {
     eng::Vec3 position;
     eng::Mat3 rotation;
@@ -345,10 +349,9 @@ void EVehicleFunctionCannon::SearchFire() {
 }
 
 void EVehicleFunctionCannon::StartExtinguishing(EGenericObject& fire) {
-  // The extinguishing action (EActionExtinguish, inserted with APM_REPLACE and initialised with
-  // the vehicle, the fire and mPower) takes the heat from the fire and sets the monitor's target.
-  // Until that action exists the search gives the monitor its target itself, so that the idle
-  // vehicle turns and sprays at the fire it found.
+  // The extinguishing action takes the heat from the fire and aims the monitor at the fire object
+  // it fights; the monitor starts turning towards the burning object at once.
+  if (mOwner != nullptr) mOwner->PushAction<EActionExtinguish>(APM_REPLACE, &fire, mPower);
   SetTarget(&fire, fire.GetId());
 }
 

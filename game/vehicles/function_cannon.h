@@ -20,6 +20,7 @@
 #include "engine/math.h"
 #include "game/vehicles/vehicle_function.h"
 
+class Actor;
 class EGenericObject;
 class EObject;
 class EPerson;
@@ -124,11 +125,11 @@ class EVehicleFunctionCannon : public EVehicleFunction {
   void SearchFire();
   // The object in reach the search would choose (null: none), without acting on it.
   EGenericObject* FindFire() const;
-  // What the extinguishing action writes: the target and the owner of the fire it fights; a new
-  // or cleared target starts again at arc 25, not aimed.
-  void SetTarget(EGenericObject* target, int32_t ownerId);
+  // What the extinguishing action writes: the target (a game object or a fire object) and the
+  // owner of the fire it fights; a new or cleared target starts again at arc 25, not aimed.
+  void SetTarget(Actor* target, int32_t ownerId);
   // The target looked up by its identifier; a target that has left the scene is cleared.
-  EGenericObject* GetTarget();
+  Actor* GetTarget();
   int32_t GetTargetId() const { return mTargetId; }
   EObject* GetCannon() const { return mMount.part; }
   WaterJetRenderer* GetWaterJet() const { return mWaterJet.get(); }
@@ -214,6 +215,8 @@ class EVehicleFunctionWaW : public EVehicleFunction {
   // Switched on by the water-on action, off by the water-off action.
   void SetActive(bool active) { mActive = active; }
   bool IsActive() const { return mActive; }
+  // The name the water actions call.
+  void SetWaterOn(bool on) { SetActive(on); }
   // The nearest qualifying person in reach of the monitor becomes the target.
   void SearchTarget();
   // Places the monitor on the truck.

@@ -514,7 +514,7 @@ void EVehicleFunctionDLK::QueueFireActions(EGenericObject* winner, bool inRange)
     if (!mInstalled) mOwner->PushAction<EActionInstall>(APM_APPEND, static_cast<EGenericObject*>(mOwner));
     mOwner->PushAction<EActionTurnBase>(APM_APPEND, winner);
   }
-  mOwner->PushAction<EActionCannonExtinguish>(APM_APPEND, winner, 25.0f, 0);
+  mOwner->PushAction<EActionCannonExtinguish>(APM_APPEND, winner, 25.0f, false);
 }
 
 // ------------------------------------------------------------------------------------------

@@ -46,6 +46,12 @@ class EVehicleFunctionRL : public EVehicleFunction {
   // there is none.
   bool FindPlaceBeside(EGenericObject& object, eng::Vec3& place) const;
   ParticleEffect* GetBucketEffect() const { return mBucketEffect; }
+  // The bucket's flag (raised) and whether the bucket is busy (moving), as the bucket action
+  // sets them.
+  bool IsBucketFlagSet() const { return mBucketRaised; }
+  void SetBucketFlag(bool raised) { mBucketRaised = raised; }
+  bool IsBucketBusy() const { return mBucketMoving; }
+  void SetBucketBusy(bool busy) { mBucketMoving = busy; }
 
   // ---- fields, in order ----
   bool mStoredFlag = false;  // kept in the record only

@@ -552,8 +552,8 @@ TEST_F(SquadRole, AutomaticExtinguishingPicksTheNearestAllowedFireInRange) {
       const auto* action = dynamic_cast<EActionExtinguish*>(unit->GetCurrentAction());
       ASSERT_NE(action, nullptr);
       if (action != nullptr) {
-        EXPECT_EQ(action->GetArguments().GetObject(1), static_cast<EGenericObject*>(fires[c.expected]));
-        EXPECT_FLOAT_EQ(action->GetArguments().GetFloat(2), c.value);
+        EXPECT_EQ(action->GetTargetId(), fires[c.expected]->GetId());
+        EXPECT_FLOAT_EQ(action->GetStrength(), c.value);
       }
     }
     // A busy unit looks for nothing.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "baselib/archive.h"
+#include "game/actions/extinguish_actions.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype_child.h"
 #include "game/persons/person_role.h"
@@ -220,6 +221,15 @@ TEST_F(CannonVehicles, TheFireSearchReachesAsFarAsTheType) {
     TestObject* inside = AddFireAtFightingDistance(vehicle, cannon->GetCannon(), 135.0f, c.range - 10.0f);
     cannon->Update();
     EXPECT_EQ(cannon->GetTargetId(), inside->GetId());
+    // The search queued the extinguishing with the cannon's own strength; a busy vehicle searches
+    // no more, so the next search starts from an idle one.
+    const auto* extinguish = dynamic_cast<const EActionExtinguish*>(vehicle->GetCurrentAction());
+    ASSERT_NE(extinguish, nullptr);
+    if (extinguish != nullptr) {
+      EXPECT_EQ(extinguish->GetTargetId(), inside->GetId());
+      EXPECT_EQ(extinguish->GetStrength(), cannon->mPower);
+    }
+    vehicle->ClearActions();
     TestObject* nearer = AddFireAtFightingDistance(vehicle, cannon->GetCannon(), -45.0f, c.range - 300.0f);
     cannon->SetTarget(nullptr, -1);
     cannon->Update();

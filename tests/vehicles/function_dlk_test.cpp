@@ -602,14 +602,13 @@ TEST_F(TurntableLadder, FireSearchQueuesByTheSpecialWaterMode) {
     EXPECT_EQ(Queued(*vehicle), row.queued);
     // The cannon action aims at the nearer fire with 25 and 0.
     if (!row.queued.empty()) {
-      EAction* cannon = vehicle->GetActionList().GetAt(vehicle->GetActionCount() - 1);
+      const auto* cannon =
+          dynamic_cast<const EActionCannonExtinguish*>(vehicle->GetActionList().GetAt(vehicle->GetActionCount() - 1));
       ASSERT_NE(cannon, nullptr);
-      EActionInfo info;
       if (cannon != nullptr) {
-        cannon->GetInfo(info);
-        EXPECT_EQ(info.GetObject(1), near);
-        EXPECT_FLOAT_EQ(info.GetFloat(2), 25.0f);
-        EXPECT_EQ(info.GetInt(3), 0);
+        EXPECT_EQ(cannon->GetTargetId(), near->GetId());
+        EXPECT_FLOAT_EQ(cannon->GetStrength(), 25.0f);
+        EXPECT_FALSE(cannon->IsCooling());
       }
     }
     vehicle->ClearActions();
