@@ -97,6 +97,31 @@ void ForgetFireObject(const ActorRegistry& objects, EFireObject& fire) {
   }
 }
 
+// A game object leaving the scene: the fire objects it lists as its own (a house's fire
+// children) leave with it, and any other fire object that names it as owner or as the unit it
+// burns on lets go of it, so that no fire turn after this one reaches the deleted object. The
+// editor keeps removed actors for its undo; fire objects of an object are made anew, so they
+// are deleted here.
+void RemoveFireObjectsOf(EScene& scene, EGenericObject& object, bool editor) {
+  const std::vector<Actor*> own = std::move(object.mFireObjects);
+  object.mFireObjects.clear();
+  for (Actor* actor : own) {
+    if (actor == nullptr || scene.FindFireObject(actor->GetId()) != actor) continue;
+    if (auto* fire = dynamic_cast<EFireObject*>(actor)) {
+      if (fire->mOwner == &object) fire->mOwner = nullptr;
+      if (fire->mUnit == &object) fire->mUnit = nullptr;
+    }
+    scene.RemoveActor(actor);
+    if (editor) delete actor;
+  }
+  for (auto* node = scene.mFireObjects.First(); node != nullptr; node = scene.mFireObjects.Next(node)) {
+    auto* fire = dynamic_cast<EFireObject*>(node->mValue);
+    if (fire == nullptr) continue;
+    if (fire->mOwner == &object) fire->mOwner = nullptr;
+    if (fire->mUnit == &object) fire->mUnit = nullptr;
+  }
+}
+
 // Walks a registry in identifier order with removals only marking nodes meanwhile.
 template <class Visit>
 void ForEachActor(ActorRegistry& registry, Visit visit) {
@@ -399,6 +424,7 @@ void EScene::RemoveActor(Actor* actor) {
     mGenericObjects.Remove(id);
     RemoveHosesAt(*this, *object);
     DetachFromVehicles(mVehicles, *object);
+    if (!mClearing) RemoveFireObjectsOf(*this, *object, GetSceneEditor().Exists());
     // Off the update list whatever the static flag says by now.
     mUpdateObjects.Remove(object);
     // A hidden object left the route finder's environment when it was hidden; a search it

@@ -18,6 +18,7 @@
 #include "game/objects/prototype_child.h"
 #include "game/persons/game_jet_environment.h"
 #include "game/scene/escene.h"
+#include "game/scene/record_versions.h"
 #include "game/scene/scene_grid.h"
 #include "game/vehicles/vehicle.h"
 #include "particles/waterjet.h"
@@ -116,6 +117,36 @@ void CannonMount::BoxSize(float& length, float& height) const {
 
 void CannonMount::Place(const eng::Vec3& position, const eng::Mat3& rotation) {
   if (part != nullptr) part->SetTransformNoGrid(position, rotation);
+}
+
+static_assert(CannonMount::kPartFlagVersion <= static_cast<int32_t>(RecordVersion::kSceneArchive));
+
+void CannonMount::WriteRotation(BLArchive& archive) const {
+  const bool withRotation = !SceneMakingShadow() && part != nullptr;
+  if (archive.GetVersion() >= kPartFlagVersion) {
+    archive.WriteBool(withRotation);
+  } else if (archive.GetVersion() < kPartRotationVersion) {
+    return;
+  }
+  if (withRotation) archive.WriteMat3(Rotation());
+}
+
+bool CannonMount::ReadRotation(BLArchive& archive, eng::Mat3& rotation) const {
+  const bool takes = !SceneMakingShadow() && part != nullptr;
+  bool stored = false;
+  if (archive.GetVersion() >= kPartFlagVersion) {
+    archive.ReadBool(stored);
+  } else {
+    // Older records hold it exactly when the writer had a part; the reader can only assume
+    // it had one when it has one itself.
+    stored = takes && archive.GetVersion() >= kPartRotationVersion;
+  }
+  if (!stored) return false;
+  eng::Mat3 read;
+  archive.ReadMat3(read);
+  if (archive.HasFailed() || !takes) return false;
+  rotation = read;
+  return true;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -376,8 +407,7 @@ bool EVehicleFunctionCannon::SerializeTo(BLArchive& archive) {
   archive.WriteInt32(mIgnoreTag);
   archive.WriteFloat(mArcAngle);
   archive.WriteInt32(mTargetOwnerId);
-  if (!SceneMakingShadow() && mMount.part != nullptr && archive.GetVersion() >= CannonMount::kPartRotationVersion)
-    archive.WriteMat3(mMount.Rotation());
+  mMount.WriteRotation(archive);
   return !archive.HasFailed();
 }
 
@@ -412,9 +442,7 @@ bool EVehicleFunctionCannon::SerializeFrom(BLArchive& archive) {
       !mOwner->mWreck && mMount.Create(*mOwner))
     mAttachedObjects.push_back(mMount.part);
   eng::Mat3 partRotation;
-  const bool withRotation =
-      !SceneMakingShadow() && mMount.part != nullptr && archive.GetVersion() >= CannonMount::kPartRotationVersion;
-  if (withRotation) archive.ReadMat3(partRotation);
+  const bool withRotation = mMount.ReadRotation(archive, partRotation);
   if (archive.HasFailed()) return false;
   mRange = range;
   mPower = power;

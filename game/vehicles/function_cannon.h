@@ -48,9 +48,16 @@ struct CannonMount {
   void BoxSize(float& length, float& height) const;
   // Places the part with a rotation.
   void Place(const eng::Vec3& position, const eng::Mat3& rotation);
-  // Writes the part's rotation unless a shadow copy is made; reads it from archive version 278
-  // on. Shared by both modules' records.
+  // The part's rotation in both modules' records. From archive version 278 on it is written
+  // unless a shadow copy is made and the mount has a part; from version 292 on a flag before it
+  // says whether it follows, so that a record written without a part (a map shown without a
+  // game) reads alike inside a game, and the other way round.
   static constexpr int32_t kPartRotationVersion = 278;
+  static constexpr int32_t kPartFlagVersion = 292;
+  void WriteRotation(BLArchive& archive) const;
+  // Reads what WriteRotation wrote; true with the rotation when one was stored and this mount
+  // has a part to take it (never while a shadow copy is made).
+  bool ReadRotation(BLArchive& archive, eng::Mat3& rotation) const;
 };
 
 // The monitor's jet for its vehicle. A module is made before its vehicle joins the scene and gets

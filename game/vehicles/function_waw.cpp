@@ -209,8 +209,7 @@ bool EVehicleFunctionWaW::SerializeTo(BLArchive& archive) {
   archive.WriteInt32(target != nullptr ? target->GetId() : -1);
   // Whether the water sounds (1) or not (0), never its handle: the reader starts it anew.
   archive.WriteInt32(mSound > 0 ? 1 : 0);
-  if (!SceneMakingShadow() && mMount.part != nullptr && archive.GetVersion() >= CannonMount::kPartRotationVersion)
-    archive.WriteMat3(mMount.Rotation());
+  mMount.WriteRotation(archive);
   return !archive.HasFailed();
 }
 
@@ -240,8 +239,7 @@ bool EVehicleFunctionWaW::SerializeFrom(BLArchive& archive) {
       mMount.Create(*mOwner))
     mAttachedObjects.push_back(mMount.part);
   eng::Mat3 partRotation;
-  const bool withRotation = !shadow && mMount.part != nullptr && archive.GetVersion() >= CannonMount::kPartRotationVersion;
-  if (withRotation) archive.ReadMat3(partRotation);
+  const bool withRotation = mMount.ReadRotation(archive, partRotation);
   if (archive.HasFailed()) return false;
   mActive = active;
   mTargetId = targetId;

@@ -259,6 +259,10 @@ class EVehicle : public EGenericObject, public TerrainMover {
   // Per tick, on clients too: the siren runs down, fades over its last second and follows the
   // vehicle.
   void UpdateSiren();
+  // On a client: the host's siren went on or off (the network delta carries the state, never
+  // the host's handle). It starts the client's own siren, looping until the host's goes off, or
+  // stops it.
+  void ApplyPeerSiren(bool on);
   // The siren sound of a vehicle type ("mod:Audio/FX/sirens/..."), or null for none.
   static const char16_t* SirenFileOfType(int32_t type);
   // The door operations: the door of the use (or name) nearest to the person, else the first
@@ -350,8 +354,9 @@ class EVehicle : public EGenericObject, public TerrainMover {
   float mWreckBaseHeight = 0.0f;
   float mWreckHopTime = 0.0f;
   bool mWreckHopping = false;
-  int32_t mSirenSound = -1;
+  int32_t mSirenSound = -1;  // this machine's own handle; never stored or sent
   float mSirenTime = 0.0f;
+  bool mSirenSent = false;  // the siren state the network delta sent last (kept by the shadow copy)
   float mPendingDamage = 0.0f;
   eng::Mat3 mWheelSpinLeft;
   eng::Mat3 mWheelSpinRight;

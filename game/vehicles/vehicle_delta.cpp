@@ -111,9 +111,12 @@ int EVehicle::WriteDelta(BLArchive& archive, int mode) {
   flag(mIncidentWreck, &EVehicle::mIncidentWreck);
   flag(mRocking, &EVehicle::mRocking);
   // 14-18.
-  if (out.Item(none || shadow->mSirenSound != mSirenSound, kVehicleDeltaMinor)) {
-    archive.WriteInt32(mSirenSound);
-    if (shadow != nullptr) shadow->mSirenSound = mSirenSound;
+  // The siren's state (1 on, 0 off) where older builds sent the handle: a handle numbers a sound
+  // of this machine only, and the peer plays a siren of its own.
+  const bool siren = mSirenSound > 0;
+  if (out.Item(none || shadow->mSirenSent != siren, kVehicleDeltaMinor)) {
+    archive.WriteInt32(siren ? 1 : 0);
+    if (shadow != nullptr) shadow->mSirenSent = siren;
   }
   if (out.Item(none || !SameNameNoCase(shadow->mEnclosedPerson, mEnclosedPerson), kVehicleDeltaUrgent)) {
     archive.WriteWString(mEnclosedPerson);
@@ -169,7 +172,7 @@ bool EVehicle::ReadDelta(BLArchive& archive) {
   std::vector<int32_t> passengers, transported;
   float energy = 0.0f, maxEnergy = 0.0f, smokeLevel = 0.0f;
   uint8_t flags[4] = {0, 0, 0, 0};  // smoking, parking, incident wreck, rocking
-  int32_t sirenSound = -1, fireId = -1, number = -1;
+  int32_t sirenState = 0, fireId = -1, number = -1;
   BLWString enclosed;
   std::list<Attachment> attachments;
   const auto readSeats = [&](std::vector<int32_t>& seats) {
@@ -194,7 +197,7 @@ bool EVehicle::ReadDelta(BLArchive& archive) {
   if (next()) archive.ReadFloat(smokeLevel);
   for (uint8_t& value : flags)
     if (next()) archive.ReadUInt8(value);
-  if (next()) archive.ReadInt32(sirenSound);
+  if (next()) archive.ReadInt32(sirenState);
   if (next()) {
     archive.ReadWString(enclosed);
     if (enclosed.GetLength() > kMaxStoredNameLength) archive.SetFailed();
@@ -249,7 +252,10 @@ bool EVehicle::ReadDelta(BLArchive& archive) {
     if (mEntity != nullptr) mEntity->SetRotationMatrix(mRotation);
     mRocking = false;
   }
-  if (sent[11]) mSirenSound = sirenSound;
+  if (sent[11]) {
+    if (shadow != nullptr) shadow->mSirenSent = sirenState > 0;
+    ApplyPeerSiren(sirenState > 0);
+  }
   if (sent[12]) mEnclosedPerson = std::move(enclosed);
   if (sent[13]) mAttachments = std::move(attachments);
   if (sent[14]) {

@@ -176,3 +176,13 @@ void EVehicle::UpdateSiren() {
   }
   sounds.SetPosition(mSirenSound, mPosition);
 }
+
+void EVehicle::ApplyPeerSiren(bool on) {
+  if (!on) {
+    if (mSirenSound > 0) DropSirenSound(*this, GetVehicleSignalSounds(), true);
+    return;
+  }
+  // The host's siren may have started once or for a while: this one loops until the host's state
+  // says it went off (or the longest run ends).
+  if (mSirenSound < 1) Siren(kMaxSirenSeconds);
+}

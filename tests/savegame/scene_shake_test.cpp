@@ -1,11 +1,14 @@
-// The running game shaken: "zun -game default" in this process, headless, with a unit of every
-// person and vehicle prototype added beside the map's street, a fire hose, two traffic lights of
-// one group, selections, selection groups, walks that start route searches and waits. The map
-// runs as shown without a game session (the vehicle modules install nothing there). Then for
-// many ticks one actor picked by a seeded generator leaves the scene each tick, the game is
-// saved and loaded again in between, and the modification is switched once. Under the
-// sanitizers a use of anything that left shows at once; after every step the scene's registries
-// must agree with one another (ExpectConsistentScene).
+// The running game shaken: "zun -game default" in this process, headless, inside a game session
+// (the session the program makes, with a mission, as a played game has), so that the vehicle
+// modules install what they carry: the carriers' loads, the tanker's hose connectors, the low
+// loader's wheel loader. Beside the map's street come a unit of every person and vehicle
+// prototype, fire hoses to fire engines and to the tanker's connectors, two traffic lights of one
+// group, selections, selection groups, walks that start route searches and waits. The session
+// has no frame of its own yet: the test steps the scene's ticks and the fire turn after each
+// frame. Then for many ticks one actor picked by a seeded generator leaves the scene each tick,
+// the game is saved and loaded again in between, and the modification is switched once. Under
+// the sanitizers a use of anything that left shows at once; after every step the scene's
+// registries must agree with one another (ExpectConsistentScene).
 //
 // The test program starts the game once per process; CTest runs each seed in a process of its
 // own. The program lies beside the game's tests ("tests/bin/"); the data tree is found beside
@@ -15,6 +18,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -33,12 +37,17 @@
 #include "game/actions/action_list.h"
 #include "game/actions/small_actions.h"
 #include "game/actors/firehose.h"
+#include "game/missions/mission.h"
 #include "game/objects/actor.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_annotations.h"
+#include "game/scene/scene_seams.h"
+#include "game/session/game.h"
+#include "game/vehicles/function_gtf.h"
+#include "game/vehicles/vehicle.h"
 #include "tests/app/temp_home.h"
 
 namespace {
@@ -172,6 +181,15 @@ std::vector<EGenericObject*> AddEveryUnit(EScene& scene) {
   return units;
 }
 
+// One frame of the program, and the game's ticks of it: the session has no frame of its own yet,
+// so the scene's object ticks and the fire turn run here as the shown map's frame runs them.
+void RunFrame(GameApp& app) {
+  ASSERT_TRUE(app.Run());
+  const AppHooks& hooks = GetAppHooks();
+  if (hooks.scene.tickObjects != nullptr) hooks.scene.tickObjects();
+  if (hooks.scene.updateFires != nullptr) hooks.scene.updateFires();
+}
+
 // The shaking of the running game; returns at the first fatal failure (the caller shuts the
 // game down either way).
 void Shake(GameApp& app, uint32_t seed, const std::string& modification) {
@@ -179,21 +197,41 @@ void Shake(GameApp& app, uint32_t seed, const std::string& modification) {
   ASSERT_NE(scene, nullptr);
   ASSERT_GT(scene->GetGenericObjectCount(), 0) << "the default map was not loaded";
 
-  // The units, a hose from a firefighter to the fire engine, walks and waits.
+  // The units (their modules install their loads in the session), hoses from firefighters to
+  // the fire engine and to the tanker's connectors, walks and waits.
   std::vector<EGenericObject*> units = AddEveryUnit(*scene);
   ASSERT_GE(units.size(), 20u) << "too few prototypes";
-  EGenericObject* carrier = nullptr;
-  EGenericObject* engine = nullptr;
+  std::vector<EGenericObject*> carriers;
+  std::vector<EGenericObject*> connectors;
+  int moduleLoads = 0;
   for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
     auto* object = dynamic_cast<EGenericObject*>(node->mValue);
     if (object == nullptr) continue;
-    if (carrier == nullptr && object->GetName() == "firefighter") carrier = object;
-    if (engine == nullptr && object->GetName() == "fire engine") engine = object;
+    if (object->GetName() == "firefighter") carriers.push_back(object);
+    if (object->GetName() == "fire engine") connectors.push_back(object);
+    const auto* vehicle = dynamic_cast<const EVehicle*>(object);
+    const EVehicleFunction* module = vehicle != nullptr ? vehicle->GetFunction() : nullptr;
+    if (module == nullptr) continue;
+    for (EGenericObject* attached : module->mAttachedObjects)
+      if (attached != nullptr && scene->FindGenericObject(attached->GetId()) == attached) ++moduleLoads;
+    if (const auto* tanker = dynamic_cast<const EVehicleFunctionGTF*>(module)) {
+      for (int i = 0; i < EVehicleFunctionGTF::kConnectorCount; ++i)
+        if (EGenericObject* connector = tanker->GetConnector(i)) connectors.push_back(connector);
+    }
   }
-  ASSERT_NE(carrier, nullptr);
-  ASSERT_NE(engine, nullptr);
-  scene->AddHose(carrier, engine, 9001);
-  ASSERT_NE(scene->FindHose(9001), nullptr);
+  if (getenv("ZUN_SHAKE_LOG") != nullptr)
+    std::cout << carriers.size() << " firefighters, " << connectors.size() << " hose ends, " << moduleLoads
+              << " module loads in the scene\n";
+  ASSERT_FALSE(carriers.empty());
+  ASSERT_GE(connectors.size(), 2u) << "no fire engine or no tanker connector";
+  EXPECT_GT(moduleLoads, 0) << "no module installed a load of its own in the session";
+  // Up to four hoses, each from a firefighter to another end; the first to the fire engine.
+  const size_t hoses = std::min<size_t>(4, connectors.size());
+  for (size_t h = 0; h < hoses; ++h) {
+    const int32_t id = 9001 + static_cast<int32_t>(h);
+    scene->AddHose(carriers[h % carriers.size()], connectors[h], id);
+    ASSERT_NE(scene->FindHose(id), nullptr);
+  }
   std::mt19937 random(seed);
   for (size_t i = 0; i < units.size(); ++i) {
     EGenericObject* unit = units[i];
@@ -225,7 +263,8 @@ void Shake(GameApp& app, uint32_t seed, const std::string& modification) {
   constexpr int kTicks = 96;
   BLCommandRegistry* commands = BLCommandRegistry::GetInstance();
   for (int tick = 1; tick <= kTicks && !::testing::Test::HasFatalFailure(); ++tick) {
-    ASSERT_TRUE(app.Run());
+    RunFrame(app);
+    if (::testing::Test::HasFatalFailure()) return;
     scene = EScene::Get();
     ASSERT_NE(scene, nullptr);
     std::vector<int32_t> ids;
@@ -248,7 +287,7 @@ void Shake(GameApp& app, uint32_t seed, const std::string& modification) {
     ASSERT_NE(scene, nullptr);
     ExpectConsistentScene(*scene, "tick " + std::to_string(tick));
   }
-  for (int frame = 0; frame < 10; ++frame) ASSERT_TRUE(app.Run());
+  for (int frame = 0; frame < 10 && !::testing::Test::HasFatalFailure(); ++frame) RunFrame(app);
 }
 
 class SceneShake : public ::testing::TestWithParam<uint32_t> {};
@@ -276,7 +315,14 @@ TEST_P(SceneShake, RemovingSavingLoadingAndSwitchingLeavesTheSceneConsistent) {
   GameApp app;
   const bool started = app.Init(LaunchMode::Game, "default");
   EXPECT_TRUE(started) << app.GetLastError();
-  if (started) Shake(app, GetParam(), modification.Name());
+  // A game is played: the program's session gets a mission.
+  Game* game = Game::Get();
+  EXPECT_NE(game, nullptr) << "the program made no game session";
+  if (started && game != nullptr) {
+    game->SetMission(new EMission());
+    EXPECT_TRUE(GetSceneGameSession().Exists());
+    if (GetSceneGameSession().Exists()) Shake(app, GetParam(), modification.Name());
+  }
   app.Shutdown();
   // The game's log tells what a failed command met: its complaints and its last lines.
   if (HasFailure()) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "baselib/archive.h"
@@ -560,6 +561,49 @@ TEST_F(CannonVehicles, ARecordWrittenOutsideAGameReadsBackOutsideAGame) {
     in.ReadInt32(next);
     EXPECT_FALSE(in.HasFailed());
     EXPECT_EQ(next, 4711);
+  }
+  vehicleSession.exists = true;
+}
+
+// A record crossing between a map shown without a game (no monitor part) and a game (with one),
+// either way, at the current archive version: the reader takes exactly what the writer wrote,
+// the next record reads whole, and a monitor's turn is kept only where both have a part.
+TEST_F(CannonVehicles, ARecordReadsAlikeWrittenAndReadWithOrWithoutAGame) {
+  struct Case {
+    const char* what;
+    bool writerInGame;
+    bool readerInGame;
+  };
+  const Case cases[] = {{"written outside a game, read in one", false, true},
+                        {"written in a game, read outside one", true, false},
+                        {"written and read in a game", true, true}};
+  const int32_t version = static_cast<int32_t>(RecordVersion::kSceneArchive);
+  for (const int32_t type : {VT_LPF, VT_FLB, VT_WAW}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " type " + std::to_string(type));
+      vehicleSession.exists = c.writerInGame;
+      EVehicle* writer = c.writerInGame ? AddMonitorVehicle(type) : AddVehicle(MonitorPrototype(type, true));
+      ASSERT_NE(writer->GetFunction(), nullptr);
+      ASSERT_EQ(writer->GetFunction()->mAttachedObjects.empty(), !c.writerInGame);
+      if (EVehicleFunctionCannon* cannon = Cannon(writer)) cannon->SetCannonAngles(33.0f, -20.0f);
+      BLNetArchive out;
+      out.SetVersion(version);
+      ASSERT_TRUE(writer->GetFunction()->SerializeTo(out));
+      out.WriteInt32(4711);  // what the next record holds
+
+      vehicleSession.exists = c.readerInGame;
+      EVehicle* reader = c.readerInGame ? AddMonitorVehicle(type) : AddVehicle(MonitorPrototype(type, true));
+      BLNetArchive in(out.GetStream());
+      in.SetVersion(version);
+      ASSERT_TRUE(reader->GetFunction()->SerializeFrom(in));
+      int32_t next = 0;
+      in.ReadInt32(next);
+      EXPECT_FALSE(in.HasFailed());
+      EXPECT_EQ(next, 4711);
+      if (EVehicleFunctionCannon* cannon = Cannon(reader); cannon != nullptr && c.readerInGame) {
+        EXPECT_NEAR(Heading(cannon->GetCannon()), c.writerInGame ? 33.0f : 0.0f, 1e-3f);
+      }
+    }
   }
   vehicleSession.exists = true;
 }

@@ -25,6 +25,7 @@
 #include "game/objects/selection_highlight.h"
 #include "game/scene/light.h"
 #include "game/vehicles/vehicle_signals.h"
+#include "net/netarchive.h"
 #include "tests/support/model_host_stub.h"
 #include "tests/support/skinned_model.h"
 #include "tests/vehicles/vehicle_world.h"
@@ -355,6 +356,53 @@ TEST_F(VehicleSignals, SecondsRestartAPlayingSirenNoSecondsLeaveIt) {
   sounds.playing.clear();
   vehicle->UpdateSiren();
   EXPECT_EQ(vehicle->mSirenSound, -1);
+}
+
+// The network delta carries the siren's state, never the host's handle: the client starts and
+// stops a siren of its own, and a delta with no change of state sends nothing.
+TEST_F(VehicleSignals, ClientPlaysItsOwnSirenAsTheHostsStateSays) {
+  EVehicle* hostVehicle = MakeVehicle(5);
+  EVehicle* client = MakeVehicle(5);
+  scene->CreateNetShadow(hostVehicle);
+  ASSERT_NE(hostVehicle->mNetShadow, nullptr);
+  const auto send = [&]() {
+    BLNetArchive delta;
+    hostVehicle->WriteDelta(delta, DM_WRITE);
+    BLNetArchive received(delta.GetStream());
+    EXPECT_TRUE(client->ReadDelta(received));
+  };
+  send();  // the first delta: off
+  EXPECT_EQ(client->mSirenSound, -1);
+
+  // The host's siren goes on; the client's own handle is not the host's, and it loops.
+  sounds.next = 40;
+  hostVehicle->Siren(0.0f);
+  const int hostHandle = hostVehicle->mSirenSound;
+  ASSERT_GT(hostHandle, 0);
+  BLNetArchive ask;
+  EXPECT_GT(hostVehicle->WriteDelta(ask, DM_ASK), 0);
+  send();
+  const int clientHandle = client->mSirenSound;
+  ASSERT_GT(clientHandle, 0);
+  EXPECT_NE(clientHandle, hostHandle);
+  EXPECT_TRUE(sounds.plays.back().loop);
+  EXPECT_EQ(sounds.plays.back().handle, clientHandle);
+
+  // Still on: nothing to send, and a repeated state does not restart the client's siren.
+  BLNetArchive again;
+  EXPECT_EQ(hostVehicle->WriteDelta(again, DM_ASK), 0);
+  client->ApplyPeerSiren(true);
+  EXPECT_EQ(client->mSirenSound, clientHandle);
+
+  // The host's siren ends by itself: the client stops its own, not the host's number.
+  sounds.playing.erase(hostHandle);
+  hostVehicle->UpdateSiren();
+  EXPECT_EQ(hostVehicle->mSirenSound, -1);
+  sounds.stops.clear();
+  send();
+  EXPECT_EQ(sounds.stops, std::vector<int>{clientHandle});
+  EXPECT_EQ(client->mSirenSound, -1);
+  scene->DropNetShadow(hostVehicle);
 }
 
 // The siren ends with its vehicle, whether it loops or plays once; one that ended before is not

@@ -358,8 +358,10 @@ TEST_F(FireChildren, SmutTextureNamesStayInTheirFolder) {
     EXPECT_EQ(fire->mSmutGrid, child->GetData()->GetSmutGrid());
     EXPECT_EQ(std::string(fire->mSmutTextureName.GetText()), c.used);
     EXPECT_EQ(console_.Printed("leaves the smut folder"), std::string(c.used) != c.name);
+    // The car's fire object leaves the scene with the car.
+    const int32_t fireId = fire->GetId();
     scene_->RemoveActor(car);
-    scene_->RemoveActor(fire);
+    EXPECT_EQ(scene_->FindFireObject(fireId), nullptr);
     console_.Clear();
   }
 }

@@ -312,7 +312,8 @@ TEST_P(SceneSaveRefusal, ChecksVersionAndModBeforeClearing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneSaveRefusal,
-    ::testing::Values(Refusal{"NewerVersion", 292, u"", u"", "Wrong fileversion detected!"},
+    ::testing::Values(Refusal{"NewerVersion", RecordVersion::kSceneArchive + 1, u"", u"",
+                              "Wrong fileversion detected!"},
                       Refusal{"OtherMod", 291, u"Firefly", u"Nightshift", "Wrong mod in use!"},
                       Refusal{"ModAgainstNone", 291, u"Firefly", u"", "Wrong mod in use!"},
                       Refusal{"NoneAgainstMod", 291, u"", u"Firefly", "Wrong mod in use!"},
