@@ -411,16 +411,6 @@ void EScene::RemoveActor(Actor* actor) {
   }
   if (object != nullptr) {
     object->LeaveOpenHouses();
-    // Its fire objects stay in the scene without it (restored ones burn on): none keeps pointing
-    // at it. While the whole scene goes they may be gone already.
-    if (!mClearing) {
-      for (Actor* held : object->mFireObjects) {
-        auto* fire = dynamic_cast<EFireObject*>(held);
-        if (fire == nullptr) continue;
-        if (fire->mOwner == object) fire->mOwner = nullptr;
-        if (fire->mUnit == object) fire->mUnit = nullptr;
-      }
-    }
     mGenericObjects.Remove(id);
     RemoveHosesAt(*this, *object);
     DetachFromVehicles(mVehicles, *object);
