@@ -719,25 +719,9 @@ void RendererSetup::ApplyShadowOffset() {
   if (mRendererNode) SetSunIntensity(mRendererNode->GetSunSetupIntensity());
 }
 
-// The distances over which the far ground fades into the sky while the weather has no fog:
-// beyond the near scene, and within the view's far plane.
-constexpr float kRendererHorizonHazeStart = 6000.0f;
-constexpr float kRendererHorizonHazeEnd = 26000.0f;
-
 void RendererSetup::UpdateSun(EngineApp& app) {
   if (!mRendererNode || !mRendererNode->HasSun()) return;
   mRendererNode->UpdateSunFromTimeOfDay();
-  // Without the weather's fog the far ground fades into the sky's colour, so that the terrain
-  // meets the sky in haze at the horizon instead of ending at a hard line; the near scene stays
-  // clear. The weather's fog, while on, takes the pass over.
-  if (mDepthFog != nullptr && !mDepthFogEnabled) {
-    eng::LinearDepthFog& fog = eng::GetRenderWorld().GetDepthFog();
-    fog.enabled = true;
-    fog.color = mRendererNode->GetSkyColor();
-    fog.start = kRendererHorizonHazeStart;
-    fog.end = kRendererHorizonHazeEnd;
-    mDepthFog->SetActive(true);
-  }
   SunLight light;
   if (mTimeOfDay) {
     mTimeOfDay->GetSunGradientColor(light.color);

@@ -102,9 +102,16 @@ void BLLog::WriteText(const char* text) {
   }
   // One line of at most kMaxLine characters, then the line end. Names and texts from damaged
   // files may hold control characters: they are written escaped, so every entry stays one line.
+  // Line feeds the caller put at the very end are its own line ends and are kept as they are.
   if (BLNeedsLogEscape(text)) {
-    const BLString safe = BLLogSafe(text);
-    std::fprintf(mFile, "%.*s\n", kMaxLine, safe.GetText());
+    std::string body(text);
+    size_t ends = 0;
+    while (ends < body.size() && body[body.size() - 1 - ends] == '\n') ++ends;
+    body.resize(body.size() - ends);
+    BLString safe = BLLogSafe(body.c_str());
+    std::string line(safe.GetText());
+    line.append(ends, '\n');
+    std::fprintf(mFile, "%.*s\n", kMaxLine, line.c_str());
   } else {
     std::fprintf(mFile, "%.*s\n", kMaxLine, text);
   }

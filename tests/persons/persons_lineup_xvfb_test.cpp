@@ -114,15 +114,16 @@ TEST_F(PersonsLineup, GeneratedPersonsHalfIdlingHalfWalking) {
     pair->mRotation = eng::Mat3::Identity();
     pair->PushTransform();
   }
-  // Every humanoid took the clip set: only the paramedic pairs (two carriers and a stretcher, with
-  // clips of their own) were refused for their bones.
+  // Every humanoid took the clip set, and nobody is reported for their bones: the paramedic pairs
+  // (two carriers and a stretcher) have a rig of their own whose clips hold every animation their
+  // prototype names.
   int refused = 0;
   for (const std::string& line : console_.Lines())
     if (line.find("incompatible bone structure") != std::string::npos) {
       ++refused;
-      EXPECT_NE(line.find("Paramedics with"), std::string::npos) << line;
+      ADD_FAILURE() << line;
     }
-  EXPECT_EQ(refused, 2);
+  EXPECT_EQ(refused, 0);
   for (EPerson* person : walkers) EXPECT_TRUE(person->HasAnimation("walk"));
   EXPECT_TRUE(idlers[0]->HasAnimation("layingwounded01"));
 

@@ -661,41 +661,6 @@ TEST_F(HeadlessChain, SunIntensityRebuildsOnlyOnChangeAndClearsTheFlash) {
   r_shadowoffs.SetFloat(6.0f);
 }
 
-// Without the weather's fog the frame's sun step lays a haze over the far ground in the sky's
-// colour; the weather's fog, while on, keeps its own colour and distances, and when it goes the
-// haze comes back.
-TEST_F(HeadlessChain, TheFarGroundLiesInHazeUnlessTheWeatherHasFog) {
-  RendererSetup& setup = Start();
-  eng::DeferredRenderer* node = setup.GetRendererNode();
-  ASSERT_NE(node, nullptr);
-  ASSERT_TRUE(node->HasSun());
-  const eng::LinearDepthFog& fog = eng::GetRenderWorld().GetDepthFog();
-  const auto expectHaze = [&](const char* when) {
-    EXPECT_TRUE(setup.GetDepthFogComponent()->IsActive()) << when;
-    EXPECT_TRUE(fog.enabled) << when;
-    EXPECT_EQ(fog.color, node->GetSkyColor()) << when;
-    // Beyond the near scene (the start view's street and houses lie within 6000), and ending
-    // within the view's far plane.
-    EXPECT_GE(fog.start, 6000.0f) << when;
-    EXPECT_GT(fog.end, fog.start + 10000.0f) << when;
-    EXPECT_LT(fog.end, app.GetMainContext().GetFarClip()) << when;
-    EXPECT_FALSE(setup.IsDepthFogEnabled()) << when;  // the weather's switch stays off
-  };
-  setup.UpdateSun(app);
-  expectHaze("at the start");
-
-  setup.SetDepthFog(true, eng::Color{10, 20, 30, 255}, 100.0f, 900.0f);
-  setup.UpdateSun(app);
-  EXPECT_TRUE(setup.GetDepthFogComponent()->IsActive());
-  EXPECT_EQ(fog.color, (eng::Color{10, 20, 30, 255}));
-  EXPECT_FLOAT_EQ(fog.start, 100.0f);
-  EXPECT_FLOAT_EQ(fog.end, 900.0f);
-
-  setup.SetDepthFog(false, eng::Color{10, 20, 30, 255}, 100.0f, 900.0f);
-  setup.UpdateSun(app);
-  expectHaze("after the weather's fog");
-}
-
 TEST_F(HeadlessChain, DepthFogGammaAndToneMappingSetters) {
   RendererSetup& setup = Start();
   setup.SetDepthFog(true, eng::Color{10, 20, 30, 255}, 100.0f, 900.0f);

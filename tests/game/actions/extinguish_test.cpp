@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -73,7 +74,11 @@ class Extinguish : public unitactiontest::World {
     }
     return person;
   }
-  static PersonRoleSquad* Squad(EPerson* person) { return dynamic_cast<PersonRoleSquad*>(person->GetRole()); }
+  // The fixture makes every firefighter a squad member and every truck a cannon vehicle; a test
+  // that finds otherwise stops here rather than reading through a null pointer.
+  static PersonRoleSquad* Squad(EPerson* person) {
+    return Present(dynamic_cast<PersonRoleSquad*>(person->GetRole()), "squad role");
+  }
   // A fire object of the owner (or none) at the point, burning as asked.
   EFireObject* AddFire(EGenericObject* owner, const eng::Vec3& at, bool burning = true, bool inHouse = false) {
     auto* fire = new EFireObject(eng::Vec4{at.x, at.y, at.z, 1.0f}, 20.0f, 40.0f, "Standard");
@@ -104,7 +109,20 @@ class Extinguish : public unitactiontest::World {
     return added;
   }
   static EVehicleFunctionCannon* CannonOf(EVehicle* vehicle) {
-    return dynamic_cast<EVehicleFunctionCannon*>(vehicle->GetFunction());
+    return Present(dynamic_cast<EVehicleFunctionCannon*>(vehicle->GetFunction()), "cannon module");
+  }
+  // The cannon module of a unit that may be a person or a vehicle of another module.
+  static EVehicleFunctionCannon* CannonModuleIfAny(EGenericObject* unit) {
+    auto* vehicle = dynamic_cast<EVehicle*>(unit);
+    return vehicle != nullptr ? dynamic_cast<EVehicleFunctionCannon*>(vehicle->GetFunction()) : nullptr;
+  }
+  template <class T>
+  static T* Present(T* part, const char* what) {
+    if (part == nullptr) {
+      std::fprintf(stderr, "extinguish fixture: the %s is missing\n", what);
+      std::abort();
+    }
+    return part;
   }
 
   WaterSession waterSession;
@@ -371,11 +389,11 @@ TEST_F(Extinguish, CoolingRunsWhileCoolable) {
     EXPECT_EQ(unit->PushAction<EActionCool>(APM_APPEND, static_cast<EGenericObject*>(tank)), nullptr)
         << "not coolable";
     tank->SetFlag(OF_COOLABLE);
-    if (auto* cannon = dynamic_cast<EVehicle*>(unit) != nullptr ? CannonOf(static_cast<EVehicle*>(unit)) : nullptr)
+    if (auto* cannon = CannonModuleIfAny(unit))
       cannon->mPower = 25.0f;
     auto* action = unit->PushAction<EActionCool>(APM_APPEND, static_cast<EGenericObject*>(tank));
     ASSERT_NE(action, nullptr);
-    if (auto* cannon = dynamic_cast<EVehicle*>(unit) != nullptr ? CannonOf(static_cast<EVehicle*>(unit)) : nullptr) {
+    if (auto* cannon = CannonModuleIfAny(unit)) {
       Step(*unit);  // the cannon turns to the new target first
       cannon->mAimed = true;
       fire->mHeat = 0.0f;

@@ -276,8 +276,8 @@ TEST_F(GameWorld, AContainerVolumeGivesTheObjectABoxArea) {
 }
 
 TEST_F(GameWorld, AnObjectWithoutGeomsOrWithCollisionOffStaysUnregistered) {
-  // The bundled crate has no physics geoms.
-  EGenericObject* crate = Place(u"mod:Prototypes/Objects/Misc/crate.zqp", {0, 0, 0});
+  // The bundled bench seat has no physics geoms.
+  EGenericObject* crate = Place(u"mod:Prototypes/Objects/Street/bench_seat.zqp", {0, 0, 0});
   ASSERT_NE(crate, nullptr);
   EXPECT_FALSE(Environment().IsRegistered(crate->GetId()));
   EXPECT_FALSE(crate->mInRouteFinder);

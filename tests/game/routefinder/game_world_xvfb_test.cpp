@@ -1,7 +1,7 @@
 // The game's router world in the running program on a virtual display (ctest starts this test
 // under zun_xvfb_run): bundled objects placed in the program's scene enter its route finder with
 // the shapes their prototypes give (the roadworks' four counted geoms, the skip's box and its box
-// area; the crate, without geoms, none), and with "zq_rf_debug" on the frame draws them: the
+// area; the seat, without geoms, none), and with "zq_rf_debug" on the frame draws them: the
 // boxes' white edges and class names and the skip's cyan box area show in a screenshot. A
 // copy of the picture stays in the test's build folder. A program starts once per process, so
 // this is one test.
@@ -74,15 +74,15 @@ TEST(GameRouterWorldProgram, BundledObjectsRegisterTheirShapesAndTheFrameDrawsTh
   const eng::Vec3 roadworksAt = centre - left * 350.0f;
   EGenericObject* skip = place(u"mod:Prototypes/Objects/Misc/skip01.zqp", skipAt);
   EGenericObject* roadworks = place(u"mod:Prototypes/Objects/Street/roadworks.zqp", roadworksAt);
-  EGenericObject* crate = place(u"mod:Prototypes/Objects/Misc/crate.zqp", centre + forward * 400.0f);
+  EGenericObject* seat = place(u"mod:Prototypes/Objects/Street/bench_seat.zqp", centre + forward * 400.0f);
   ASSERT_NE(skip, nullptr);
   ASSERT_NE(roadworks, nullptr);
-  ASSERT_NE(crate, nullptr);
+  ASSERT_NE(seat, nullptr);
 
   const ERouterEnvironment& environment = routeFinder->GetEnvironment();
   EXPECT_EQ(environment.GetShapeCount(skip->GetId()), 1);
   EXPECT_EQ(environment.GetShapeCount(roadworks->GetId()), 4);
-  EXPECT_EQ(environment.GetShapeCount(crate->GetId()), 0);
+  EXPECT_EQ(environment.GetShapeCount(seat->GetId()), 0);
   EXPECT_NE(environment.GetBoxArea(skip->GetId()), nullptr);
   EXPECT_TRUE(skip->mInRouteFinder);
   EXPECT_TRUE(skip->mBoundsFromRouter);
