@@ -1,5 +1,6 @@
 #include "app/renderer_setup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -719,9 +720,45 @@ void RendererSetup::ApplyShadowOffset() {
   if (mRendererNode) SetSunIntensity(mRendererNode->GetSunSetupIntensity());
 }
 
+// The distances over which the far ground fades into the sky while the weather has no fog:
+// beyond the near scene, and within the view's far plane.
+constexpr float kRendererHorizonHazeStart = 6000.0f;
+constexpr float kRendererHorizonHazeEnd = 26000.0f;
+
+eng::Color HorizonHazeColor(const eng::Color& sky, const eng::Color& ambient, const eng::Color& sun) {
+  const std::uint8_t skyChannels[3] = {sky.r, sky.g, sky.b};
+  const std::uint8_t ambientChannels[3] = {ambient.r, ambient.g, ambient.b};
+  const std::uint8_t sunChannels[3] = {sun.r, sun.g, sun.b};
+  float light[3];
+  for (int i = 0; i < 3; ++i) light[i] = eng::SrgbToLinear(ambientChannels[i]) + eng::SrgbToLinear(sunChannels[i]);
+  const float brightest = std::max({light[0], light[1], light[2]});
+  std::uint8_t haze[3];
+  for (int i = 0; i < 3; ++i) {
+    const float tint = brightest > 0.0f ? light[i] / brightest : 1.0f;
+    const float linear = eng::SrgbToLinear(skyChannels[i]) * 1.15f * tint;
+    haze[i] = static_cast<std::uint8_t>(std::lround(eng::LinearToSrgb(linear) * 255.0f));
+  }
+  return eng::Color{haze[0], haze[1], haze[2], 255};
+}
+
 void RendererSetup::UpdateSun(EngineApp& app) {
   if (!mRendererNode || !mRendererNode->HasSun()) return;
   mRendererNode->UpdateSunFromTimeOfDay();
+  // Without the weather's fog the far ground fades into the sky's colour at the horizon, so that
+  // the terrain meets the sky in haze instead of ending at a hard line; the near scene and the
+  // sky itself stay as drawn. The weather's fog, while on, takes the pass over and covers all.
+  if (mDepthFog != nullptr) {
+    eng::LinearDepthFog& fog = eng::GetRenderWorld().GetDepthFog();
+    fog.overSky = mDepthFogEnabled;
+    if (!mDepthFogEnabled) {
+      fog.enabled = true;
+      fog.color = HorizonHazeColor(mRendererNode->GetSkyColor(), mRendererNode->GetAmbientColor(),
+                                   mRendererNode->GetSunColor());
+      fog.start = kRendererHorizonHazeStart;
+      fog.end = kRendererHorizonHazeEnd;
+      mDepthFog->SetActive(true);
+    }
+  }
   SunLight light;
   if (mTimeOfDay) {
     mTimeOfDay->GetSunGradientColor(light.color);

@@ -178,6 +178,12 @@ RenderPresets PresetsFromVariables();
 // The engine's report callback: kind 1 prints "!%s", kind 2 "?%s", others "|%s".
 int EngineReportHandler(const char* text, int kind);
 
+// The colour of the haze over the far ground: the sky as drawn at the horizon (1.15 times the
+// sky colour in linear light), tinted by the hue of the scene's light (ambient and sun), whose
+// brightest channel keeps its level: white light leaves the horizon's colour as it is, the warm
+// light of the evening warms the haze.
+eng::Color HorizonHazeColor(const eng::Color& sky, const eng::Color& ambient, const eng::Color& sun);
+
 // ---- the set-up ---------------------------------------------------------------------------------
 
 class RendererSetup : public AppSingleton<RendererSetup> {

@@ -56,6 +56,7 @@ void DepthFog::Render() {
   program->SetVec3("uCameraPosition", renderer->GetCameraPosition());
   program->SetVec3("uFogColor", Vec3{SrgbToLinear(fog.color.r), SrgbToLinear(fog.color.g), SrgbToLinear(fog.color.b)});
   program->SetVec2("uFogRange", fog.start, fog.end);
+  program->SetFloat("uFogOverSky", fog.overSky ? 1.0f : 0.0f);
   renderer->DrawFullscreen();
 }
 

@@ -55,6 +55,9 @@ struct LinearDepthFog {
   Color color{255, 255, 255, 255};
   float start = 0.0f;
   float end = 1000.0f;
+  // Whether the fog also covers where nothing was drawn (the sky); a haze over the far ground
+  // leaves the sky as drawn.
+  bool overSky = true;
 };
 
 class RenderWorld {

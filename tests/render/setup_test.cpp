@@ -3,7 +3,9 @@
 // setters that change it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -659,6 +661,74 @@ TEST_F(HeadlessChain, SunIntensityRebuildsOnlyOnChangeAndClearsTheFlash) {
   EXPECT_FLOAT_EQ(setup.GetSunIntensity(), 0.6f);
   EXPECT_FLOAT_EQ(app.GetLightningIntensity(), 0.0f);
   r_shadowoffs.SetFloat(6.0f);
+}
+
+// The haze's colour is the sky's at the horizon (1.15 times brighter in linear light) in the hue
+// of the scene's light: white light keeps the sky's hue, the evening's warm light makes the haze
+// redder than the sky, and a dark scene (no light at all) leaves the horizon's colour.
+TEST(HorizonHaze, TakesTheSkysHorizonColourInTheHueOfTheLight) {
+  const eng::Color sky{120, 160, 215, 255};
+  const auto linear = [](std::uint8_t c) { return eng::SrgbToLinear(c); };
+  struct Case {
+    const char* what;
+    eng::Color ambient, sun;
+    float tint[3];  // the light's hue, its brightest channel 1
+  } cases[] = {
+      {"white light", {100, 100, 100, 255}, {255, 255, 255, 255}, {1.0f, 1.0f, 1.0f}},
+      {"no light", {0, 0, 0, 255}, {0, 0, 0, 255}, {1.0f, 1.0f, 1.0f}},
+      {"the evening's warm light", {0, 0, 0, 255}, {255, 128, 64, 255},
+       {1.0f, linear(128), linear(64)}},
+      {"a blue ambient alone", {0, 0, 255, 255}, {0, 0, 0, 255}, {0.0f, 0.0f, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    const eng::Color haze = HorizonHazeColor(sky, c.ambient, c.sun);
+    const std::uint8_t hazeChannels[3] = {haze.r, haze.g, haze.b};
+    const std::uint8_t skyChannels[3] = {sky.r, sky.g, sky.b};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(linear(hazeChannels[i]), std::min(1.0f, linear(skyChannels[i]) * 1.15f * c.tint[i]), 0.01f)
+          << c.what << ", channel " << i;
+    EXPECT_EQ(haze.a, 255) << c.what;
+  }
+  const eng::Color evening = HorizonHazeColor(sky, {0, 0, 0, 255}, {255, 128, 64, 255});
+  EXPECT_GT(static_cast<float>(evening.r) / evening.g, static_cast<float>(sky.r) / sky.g);
+}
+
+// Without the weather's fog the frame's sun step lays a haze over the far ground in the colour
+// the sky is drawn with at the horizon, in the light's hue, and leaves the sky itself as drawn;
+// the weather's fog, while on, keeps its own colour and distances and covers the sky too, and
+// when it goes the haze comes back.
+TEST_F(HeadlessChain, TheFarGroundLiesInHazeUnlessTheWeatherHasFog) {
+  RendererSetup& setup = Start();
+  eng::DeferredRenderer* node = setup.GetRendererNode();
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(node->HasSun());
+  const eng::LinearDepthFog& fog = eng::GetRenderWorld().GetDepthFog();
+  const auto expectHaze = [&](const char* when) {
+    EXPECT_TRUE(setup.GetDepthFogComponent()->IsActive()) << when;
+    EXPECT_TRUE(fog.enabled) << when;
+    EXPECT_FALSE(fog.overSky) << when;
+    EXPECT_EQ(fog.color, HorizonHazeColor(node->GetSkyColor(), node->GetAmbientColor(), node->GetSunColor())) << when;
+    // Beyond the near scene (the start view's street and houses lie within 6000), and ending
+    // within the view's far plane.
+    EXPECT_GE(fog.start, 6000.0f) << when;
+    EXPECT_GT(fog.end, fog.start + 10000.0f) << when;
+    EXPECT_LT(fog.end, app.GetMainContext().GetFarClip()) << when;
+    EXPECT_FALSE(setup.IsDepthFogEnabled()) << when;  // the weather's switch stays off
+  };
+  setup.UpdateSun(app);
+  expectHaze("at the start");
+
+  setup.SetDepthFog(true, eng::Color{10, 20, 30, 255}, 100.0f, 900.0f);
+  setup.UpdateSun(app);
+  EXPECT_TRUE(setup.GetDepthFogComponent()->IsActive());
+  EXPECT_TRUE(fog.overSky);
+  EXPECT_EQ(fog.color, (eng::Color{10, 20, 30, 255}));
+  EXPECT_FLOAT_EQ(fog.start, 100.0f);
+  EXPECT_FLOAT_EQ(fog.end, 900.0f);
+
+  setup.SetDepthFog(false, eng::Color{10, 20, 30, 255}, 100.0f, 900.0f);
+  setup.UpdateSun(app);
+  expectHaze("after the weather's fog");
 }
 
 TEST_F(HeadlessChain, DepthFogGammaAndToneMappingSetters) {
