@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Builds the benchmarks optimised (Release, no sanitizers) and runs the ones that compare the
 # foundation's hot paths with a reference in the same run: XML against pugixml, strings against
-# std::string, small compressed files against reading them by hand, grid queries against a scan.
-# Each program prints its ratio lines (ratios of medians over the repetitions) with their goals;
-# this script prints those lines again, together, at the end.
+# std::string, small compressed files against reading them by hand, grid queries against a scan,
+# the street search against Boost Graph's Dijkstra, the car and person searches against
+# Recast/Detour on the same obstacles, and the route finder's frame against its 12 ms budget.
+# Each program prints its ratio lines (ratios of CPU medians over the repetitions) or its
+# measured figures with their goals, each marked "met" or "NOT met"; this script prints those
+# lines again, together, at the end. The programs run pinned to the cores of ZUN_BENCH_CPUS
+# (default 2-7) and niced, so that other work on a shared machine slows both sides of a pair
+# alike.
 #
 #   bash scripts/bench.sh            # the foundation benchmarks
 #   bash scripts/bench.sh --all      # every benchmark program (render_bench needs a display)
@@ -15,15 +20,19 @@ build="${ZUN_BENCH_BUILD_DIR:-$root/build/bench}"
 repetitions="${ZUN_BENCH_REPETITIONS:-5}"
 jobs="${ZUN_BENCH_JOBS:-4}"
 
-programs=(baselib_bench xml_bench vfs_bench scene_grid_bench)
+cpus="${ZUN_BENCH_CPUS:-2-7}"
+
+programs=(baselib_bench xml_bench vfs_bench scene_grid_bench routefinder_streets routefinder_search
+          routefinder_frame)
 if [[ "${1:-}" == "--all" ]]; then
-  programs=(baselib_bench xml_bench vfs_bench scene_grid_bench engine_bench physics_bench decode_bench
-            light_bench particles_bench particle_render_bench terrain_bench render_bench)
+  programs=(baselib_bench xml_bench vfs_bench scene_grid_bench routefinder_streets routefinder_search
+            routefinder_frame engine_bench physics_bench decode_bench light_bench particles_bench
+            particle_render_bench terrain_bench render_bench)
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_SANITIZE=OFF -DZUN_TESTS=OFF \
   -DZUN_BENCH=ON > /dev/null
-cmake --build "$build" -j "$jobs" --target "${programs[@]}"
+nice cmake --build "$build" -j "$jobs" --target "${programs[@]}"
 
 echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 summary=""
@@ -33,16 +42,16 @@ for program in "${programs[@]}"; do
   echo "=== $program"
   # Repetitions of both sides of a pair run interleaved in random order, so that a busy machine
   # slows both alike.
-  output="$("$build/bench/$program" --benchmark_repetitions="$repetitions" \
+  output="$(taskset -c "$cpus" nice "$build/bench/$program" --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true 2>&1)" || status=1
   echo "$output"
-  lines="$(printf '%s\n' "$output" | grep -E '(ours/ref|ref/ours|benchmark check failed)' || true)"
+  lines="$(printf '%s\n' "$output" | grep -E '(ours/ref|ref/ours|benchmark check failed|: met|NOT met)' || true)"
   if [[ -n "$lines" ]]; then
     summary+="$program"$'\n'"$lines"$'\n'
   fi
 done
 
 echo
-echo "=== Ratios of medians ($repetitions repetitions) with their goals"
+echo "=== Ratios of CPU medians and measured figures ($repetitions repetitions) with their goals"
 printf '%s' "$summary"
 exit "$status"
