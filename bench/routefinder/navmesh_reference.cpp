@@ -18,7 +18,6 @@ namespace navref {
 
 namespace {
 
-constexpr float kAgentRadius = 14.0f;
 constexpr float kAgentHeight = 110.0f;
 constexpr float kAgentClimb = 20.0f;
 constexpr float kCellSize = 7.0f;
@@ -57,7 +56,8 @@ NavMeshReference::~NavMeshReference() {
 
 const dtQueryFilter& NavMeshReference::GetFilter() const { return *mFilter; }
 
-bool NavMeshReference::Build(ERouterEnvironment& environment, const eng::Vec3& lo, const eng::Vec3& hi, int column) {
+bool NavMeshReference::Build(ERouterEnvironment& environment, const eng::Vec3& lo, const eng::Vec3& hi, int column,
+                             float agentRadius) {
   const double began = Now();
   rcContext context(false);
   RecastParts parts;
@@ -99,7 +99,7 @@ bool NavMeshReference::Build(ERouterEnvironment& environment, const eng::Vec3& l
       }
     }
   }
-  if (!rcErodeWalkableArea(&context, static_cast<int>(std::ceil(kAgentRadius / kCellSize)), chf)) return false;
+  if (!rcErodeWalkableArea(&context, static_cast<int>(std::ceil(agentRadius / kCellSize)), chf)) return false;
   if (!rcBuildDistanceField(&context, chf)) return false;
   if (!rcBuildRegions(&context, chf, 0, 8, 20)) return false;
   if (!rcBuildContours(&context, chf, 1.3f, 12, *parts.contours)) return false;
@@ -124,7 +124,7 @@ bool NavMeshReference::Build(ERouterEnvironment& environment, const eng::Vec3& l
   params.detailTris = parts.detail->tris;
   params.detailTriCount = parts.detail->ntris;
   params.walkableHeight = kAgentHeight;
-  params.walkableRadius = kAgentRadius;
+  params.walkableRadius = agentRadius;
   params.walkableClimb = kAgentClimb;
   rcVcopy(params.bmin, parts.mesh->bmin);
   rcVcopy(params.bmax, parts.mesh->bmax);
@@ -168,15 +168,16 @@ float NavMeshReference::StraightLength(const float* start, const float* end, con
   return length;
 }
 
-float NavMeshReference::FindPathLength(const eng::Vec3& from, const eng::Vec3& to) {
+float NavMeshReference::FindPathLength(const eng::Vec3& from, const eng::Vec3& to, bool* complete) {
+  if (complete != nullptr) *complete = false;
   dtPolyRef startRef = 0, endRef = 0;
   float start[3], end[3];
   if (!Locate(from, startRef, start) || !Locate(to, endRef, end)) return -1.0f;
   static dtPolyRef polys[kMaxPath];
   int count = 0;
-  if (dtStatusFailed(mQuery->findPath(startRef, endRef, start, end, mFilter.get(), polys, &count, kMaxPath)) ||
-      count == 0)
-    return -1.0f;
+  const dtStatus status = mQuery->findPath(startRef, endRef, start, end, mFilter.get(), polys, &count, kMaxPath);
+  if (dtStatusFailed(status) || count == 0) return -1.0f;
+  if (complete != nullptr) *complete = !dtStatusDetail(status, DT_PARTIAL_RESULT) && polys[count - 1] == endRef;
   return StraightLength(start, end, polys, count);
 }
 

@@ -57,19 +57,13 @@ constexpr int kHelicopters = 10;
 constexpr int kMaxFrames = 100000;
 constexpr double kBudgetMs = 12.0;
 
-// The thread's CPU time in seconds.
-double ThreadCpuNow() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 // The step clock: the thread's CPU time, noting the longest time between two readings since the
 // last Reset (a reading that follows the benchmark's own code between frames is not a step).
 class StepClock final : public eng::Clock {
  public:
   double Now() const override {
-    const double now = ThreadCpuNow();
+    const double now = navref::ThreadCpuSeconds();
     if (mLast >= 0.0) mLongest = std::max(mLongest, now - mLast);
     mLast = now;
     return now;
@@ -165,9 +159,9 @@ void BM_Frame(benchmark::State& state) {
     std::size_t remaining = orders.size();
     for (int frame = 1; frame <= kMaxFrames && remaining > 0; ++frame) {
       clock.BeginFrame();
-      const double began = ThreadCpuNow();
+      const double began = navref::ThreadCpuSeconds();
       finder.Update();
-      frames.push_back(ThreadCpuNow() - began);
+      frames.push_back(navref::ThreadCpuSeconds() - began);
       for (std::size_t i = 0; i < orders.size(); ++i) {
         if (done[i]) continue;
         ERouterPath path;
@@ -207,11 +201,11 @@ void BM_Frame(benchmark::State& state) {
   for (std::size_t i = 0; i < orders.size(); ++i) {
     const Order& order = orders[i];
     const EPointTarget target(eng::Vec4{order.to.x, order.to.y, 0.0f, 1.0f});
-    const double began = ThreadCpuNow();
+    const double began = navref::ThreadCpuSeconds();
     StartOrder(finder, order, &target);
     ERouterSearch* search = finder.FindSearch(order.unit);
     while (search != nullptr && search->GetState() == ERouterSearch::kComputing) search->Compute(1e9);
-    const double spent = ThreadCpuNow() - began;
+    const double spent = navref::ThreadCpuSeconds() - began;
     ERouterPath path;
     finder.GetSearchResult(order.unit, path);
     const int kind = order.helicopter ? 2 : (order.car ? 1 : 0);
@@ -241,7 +235,7 @@ void BM_Frame(benchmark::State& state) {
     static dtPolyRef path[4096];
     while ((!pending.empty() || !running.empty()) && frameCount < kMaxFrames) {
       ++frameCount;
-      const double began = ThreadCpuNow();
+      const double began = navref::ThreadCpuSeconds();
       while (!pending.empty()) {
         const Order& order = orders[static_cast<std::size_t>(pending.front())];
         dtPolyRef startRef = 0, endRef = 0;
@@ -266,7 +260,7 @@ void BM_Frame(benchmark::State& state) {
         queue.getPathResult(it->second, path, &size, 4096);
         it = running.erase(it);
       }
-      times.push_back(ThreadCpuNow() - began);
+      times.push_back(navref::ThreadCpuSeconds() - began);
     }
     return frameCount;
   };
@@ -326,9 +320,9 @@ void BM_StreetFrame(benchmark::State& state) {
     std::size_t remaining = orders.size();
     std::vector<bool> done(orders.size(), false);
     for (int frame = 1; frame <= kMaxFrames && remaining > 0; ++frame) {
-      const double began = ThreadCpuNow();
+      const double began = navref::ThreadCpuSeconds();
       finder.Update();
-      frames.push_back(ThreadCpuNow() - began);
+      frames.push_back(navref::ThreadCpuSeconds() - began);
       for (std::size_t i = 0; i < orders.size(); ++i) {
         if (done[i]) continue;
         const StreetOrder& order = orders[i];
@@ -411,9 +405,9 @@ void BM_GatherFrame(benchmark::State& state) {
     std::size_t remaining = static_cast<std::size_t>(searches);
     for (std::size_t i = 0; i < crowd.size(); ++i) done[i] = finder.FindSearch(crowd[i]) == nullptr;
     for (int frame = 1; frame <= kMaxFrames && remaining > 0; ++frame) {
-      const double began = ThreadCpuNow();
+      const double began = navref::ThreadCpuSeconds();
       finder.Update();
-      frames.push_back(ThreadCpuNow() - began);
+      frames.push_back(navref::ThreadCpuSeconds() - began);
       for (std::size_t i = 0; i < crowd.size(); ++i) {
         const ERouterSearch* search = done[i] ? nullptr : finder.FindSearch(crowd[i]);
         if (search == nullptr || search->GetState() == ERouterSearch::kComputing) continue;

@@ -1,14 +1,17 @@
-// The free-terrain search on a fixed corpus of start and goal pairs per mover in the four builder
-// scenes (field, town, car park, channel): per scene and mover the wall time of a search run in
-// 12 ms slices to its end (p50, p99), its cycles, peak nodes and open items, the final states and
-// the path length over the straight distance. For persons the same run answers the same pairs
-// with Recast/Detour over a navigation mesh of the same shapes (agent radius 14, height 110; its
-// build time printed apart): findPath with findStraightPath, and the sliced search under the same
-// 12 ms slices; the ratio lines give our time and path length over Detour's.
+// The free-terrain search on a fixed, seeded corpus of 32 start and goal pairs per mover in the
+// four builder scenes (field, town, car park, channel): per scene and mover the CPU time of a
+// search run in 12 ms slices to its end (p50, p99), its cycles, peak nodes and open items, the
+// final states and the path length over the straight distance. For persons, cars and trucks the
+// same run answers the same pairs with Recast/Detour over a navigation mesh of the same shapes
+// (agent radius 14 for persons, the vehicle's half width for vehicles: a lower bound of a
+// vehicle's path, as it cannot turn on the spot; height 110; its build time printed apart):
+// findPath with findStraightPath, and for persons the sliced search under the same 12 ms slices.
+// The lines print our time and path length over Detour's; for cars, each against its goal: search
+// p99 at most 2 ms CPU, path length at most 1.15 times Detour's at the median and 1.5 times at
+// worst, and no search failing where Detour finds a complete corridor.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -28,11 +31,13 @@ namespace {
 using rfscenario::Mover;
 
 constexpr double kSlice = 0.012;
-constexpr int kPairsPerMover = 12;
+constexpr int kPairsPerMover = 32;
+// The car's goals.
+constexpr double kCarP99GoalMs = 2.0;
+constexpr double kCarMedianLengthGoal = 1.15;
+constexpr double kCarWorstLengthGoal = 1.5;
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+const char* SearchBenchMet(bool met) { return met ? "met" : "NOT met"; }
 
 struct Pair {
   eng::Vec3 from, to;
@@ -143,10 +148,10 @@ void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       const Pair& pair = pairs[i];
       EPointTarget target({pair.to.x, pair.to.y, 0.0f, 1.0f});
-      const double began = Now();
+      const double began = navref::ThreadCpuSeconds();
       ERouterLocalSearch search(scene.GetMover(mover), {pair.from, eng::RotationZ(pair.heading)}, &target, 0);
       while (search.GetState() == ERouterSearch::kComputing) search.Compute(kSlice);
-      times.push_back(Now() - began);
+      times.push_back(navref::ThreadCpuSeconds() - began);
       ERouterPath path;
       const int32_t result = search.GetResult(path);
       ++states[result];
@@ -170,40 +175,69 @@ void BM_Search(benchmark::State& state, std::string layout, Mover mover) {
   state.counters["limit"] = states[ERouterSearch::kSuccessWithLimit];
   state.counters["failed"] = states[ERouterSearch::kFailed] + states[ERouterSearch::kFailedCanceled];
   state.counters["len_over_straight"] = Percentile(std::vector<double>(ratios.begin(), ratios.end()), 0.5);
-  if (mover != Mover::kPerson) return;
+  if (mover != Mover::kPerson && mover != Mover::kCar && mover != Mover::kTruck) return;
 
   // The reference: Detour over a navigation mesh of the same shapes.
   navref::NavMeshReference reference;
   const SceneBounds bounds = BoundsOf(layout);
+  const float radius = mover == Mover::kPerson ? navref::kPersonAgentRadius : HalfExtentsOf(mover).y;
   if (!reference.Build(scene.GetFinder().GetEnvironment(), bounds.lo - eng::Vec3{200, 200, 0},
-                       bounds.hi + eng::Vec3{200, 200, 0}, ColumnOf(mover))) {
+                       bounds.hi + eng::Vec3{200, 200, 0}, ColumnOf(mover), radius)) {
     state.SkipWithError("the navigation mesh could not be built");
     return;
   }
   std::vector<double> whole, sliced;
   std::vector<double> lengthRatios;
+  int failedWhereDetourFound = 0;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    double began = Now();
-    const float length = reference.FindPathLength(pairs[i].from, pairs[i].to);
-    whole.push_back(Now() - began);
-    int slices = 0;
-    began = Now();
-    reference.FindPathLengthSliced(pairs[i].from, pairs[i].to, kSlice, slices);
-    sliced.push_back(Now() - began);
+    double began = navref::ThreadCpuSeconds();
+    bool complete = false;
+    const float length = reference.FindPathLength(pairs[i].from, pairs[i].to, &complete);
+    whole.push_back(navref::ThreadCpuSeconds() - began);
+    if (mover == Mover::kPerson) {
+      int slices = 0;
+      began = navref::ThreadCpuSeconds();
+      reference.FindPathLengthSliced(pairs[i].from, pairs[i].to, kSlice, slices);
+      sliced.push_back(navref::ThreadCpuSeconds() - began);
+    }
     if (length > 0.0f && lengths[i] > 0.0f) lengthRatios.push_back(lengths[i] / length);
+    if (complete && length > 0.0f && lengths[i] < 0.0f) ++failedWhereDetourFound;
   }
   const double dt50 = Percentile(whole, 0.5);
+  const double medianLength = Percentile(lengthRatios, 0.5);
+  const double worstLength = lengthRatios.empty() ? 0.0 : *std::max_element(lengthRatios.begin(), lengthRatios.end());
   state.counters["detour_build_ms"] = reference.GetBuildSeconds() * 1000.0;
   state.counters["detour_p50_ms"] = dt50 * 1000.0;
   state.counters["detour_p99_ms"] = Percentile(whole, 0.99) * 1000.0;
-  state.counters["detour_sliced_p50_ms"] = Percentile(sliced, 0.5) * 1000.0;
   state.counters["time_ratio"] = dt50 > 0.0 ? p50 / dt50 : 0.0;
-  state.counters["length_ratio"] = Percentile(lengthRatios, 0.5);
-  std::printf("%s persons: ours p50 %.3f ms, Detour p50 %.3f ms (sliced %.3f ms, mesh built in %.1f ms): time ratio "
-              "%.2f, path length ratio %.3f\n",
-              layout.c_str(), p50 * 1000.0, dt50 * 1000.0, Percentile(sliced, 0.5) * 1000.0,
-              reference.GetBuildSeconds() * 1000.0, dt50 > 0.0 ? p50 / dt50 : 0.0,
-              Percentile(lengthRatios, 0.5));
+  state.counters["length_ratio"] = medianLength;
+  state.counters["length_ratio_max"] = worstLength;
+  state.counters["failed_detour_found"] = failedWhereDetourFound;
+  const char* name = rfscenario::MoverName(mover);
+  if (mover == Mover::kPerson) {
+    state.counters["detour_sliced_p50_ms"] = Percentile(sliced, 0.5) * 1000.0;
+    std::printf("%s persons: ours p50 %.3f ms CPU, Detour p50 %.3f ms (sliced %.3f ms, mesh built in %.1f ms): time "
+                "ratio %.2f, path length ratio %.3f (worst %.3f)\n",
+                layout.c_str(), p50 * 1000.0, dt50 * 1000.0, Percentile(sliced, 0.5) * 1000.0,
+                reference.GetBuildSeconds() * 1000.0, dt50 > 0.0 ? p50 / dt50 : 0.0, medianLength, worstLength);
+  } else if (mover == Mover::kCar) {
+    std::printf("%s car search over %zu pairs: p50 %.3f ms, p99 %.3f ms CPU (goal p99 <= %.1f ms: %s); "
+                "Detour p50 %.3f ms\n",
+                layout.c_str(), pairs.size(), p50 * 1000.0, p99 * 1000.0, kCarP99GoalMs,
+                SearchBenchMet(p99 * 1000.0 <= kCarP99GoalMs), dt50 * 1000.0);
+    std::printf("%s car path over Detour's (%zu pairs both found): median %.3f (goal <= %.2f: %s), worst %.3f "
+                "(goal <= %.2f: %s)\n",
+                layout.c_str(), lengthRatios.size(), medianLength, kCarMedianLengthGoal,
+                SearchBenchMet(medianLength <= kCarMedianLengthGoal), worstLength, kCarWorstLengthGoal,
+                SearchBenchMet(worstLength <= kCarWorstLengthGoal));
+    std::printf("%s car searches failed where Detour found a complete corridor: %d (goal 0: %s)\n", layout.c_str(),
+                failedWhereDetourFound, SearchBenchMet(failedWhereDetourFound == 0));
+  } else {
+    std::printf("%s %s: ours p50 %.3f ms, p99 %.3f ms CPU; path over Detour's median %.3f, worst %.3f; %d failed "
+                "where Detour found a complete corridor\n",
+                layout.c_str(), name, p50 * 1000.0, p99 * 1000.0, medianLength, worstLength, failedWhereDetourFound);
+  }
+  std::fflush(stdout);
 }
 
 const int kRegistered = [] {
