@@ -443,8 +443,10 @@ bool EActionTreatPerson::SerializeFrom(BLArchive& archive) {
   archive.ReadInt32(targetId);
   archive.ReadUInt32(phase);
   archive.ReadInt32(caseId);
-  if (archive.GetVersion() >= kDefibTimeVersion && !action_reading::ReadFinite(archive, defib)) return false;
-  if (archive.GetVersion() >= kFlagsVersion) {
+  // An archive without a version (network messages, recordings) carries the current record.
+  const int32_t version = archive.GetVersion();
+  if ((version == 0 || version >= kDefibTimeVersion) && !action_reading::ReadFinite(archive, defib)) return false;
+  if (version == 0 || version >= kFlagsVersion) {
     archive.ReadBool(basicCare);
     archive.ReadBool(continueWithNext);
   }
