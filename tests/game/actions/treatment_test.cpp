@@ -107,6 +107,16 @@ class Treatment : public unitactiontest::World {
   static EActionTreatPerson* TreatOf(EPerson* unit) {
     return dynamic_cast<EActionTreatPerson*>(unit->GetCurrentAction());
   }
+  // The current treatment's phase and patient (kNone and -2 without a treatment).
+  static constexpr uint32_t kNone = 999;
+  static uint32_t PhaseOf(EPerson* unit) {
+    const EActionTreatPerson* treat = TreatOf(unit);
+    return treat != nullptr ? treat->GetPhase() : kNone;
+  }
+  static int32_t TargetOf(EPerson* unit) {
+    const EActionTreatPerson* treat = TreatOf(unit);
+    return treat != nullptr ? treat->GetTargetId() : -2;
+  }
   // Steps until the treatment reaches the phase (or ends); the ticks it took, -1 when never.
   int StepUntilPhase(EPerson* unit, uint32_t phase, int limit = 2000) {
     for (int tick = 0; tick < limit; ++tick) {
@@ -155,7 +165,7 @@ TEST_F(Treatment, AParamedicCallsForADoctorAtHalfLifeAndStabilisesAboveIt) {
     EXPECT_NEAR(patient->mLife, c.life + 2.0f * 1.2f * 0.05f, 1e-3f) << "heals in the tick it calls";
     if (c.callsDoctor) {
       EXPECT_EQ(ticker.texts, std::vector<std::string>{"NEED_DOCTOR"});
-      EXPECT_EQ(TreatOf(paramedic)->GetPhase(), EActionTreatPerson::kParamedicUp);
+      EXPECT_EQ(PhaseOf(paramedic), EActionTreatPerson::kParamedicUp);
       EXPECT_EQ(Step(*paramedic), AR_RUNNING);
       EXPECT_FALSE(patient->mTreated);
       EXPECT_EQ(Step(*paramedic), AR_FINISHED);
@@ -165,7 +175,7 @@ TEST_F(Treatment, AParamedicCallsForADoctorAtHalfLifeAndStabilisesAboveIt) {
     } else {
       Step(*paramedic, 20);
       EXPECT_TRUE(ticker.texts.empty());
-      EXPECT_EQ(TreatOf(paramedic)->GetPhase(), EActionTreatPerson::kHeal);
+      EXPECT_EQ(PhaseOf(paramedic), EActionTreatPerson::kHeal);
     }
     paramedic->ClearActions();
   }
@@ -198,7 +208,7 @@ TEST_F(Treatment, ADoctorHealsAnInjuredPatientAndTellsTheMissionOnce) {
   EPerson* patient = Patient(1, 700.0f);
   ASSERT_NE(Treat(doctor, patient), nullptr);
   Step(*doctor);
-  EXPECT_EQ(TreatOf(doctor)->GetPhase(), EActionTreatPerson::kPutCase);
+  EXPECT_EQ(PhaseOf(doctor), EActionTreatPerson::kPutCase);
   EXPECT_TRUE(patient->mTreated);
   EXPECT_TRUE(patient->mClassified);
   EXPECT_TRUE(patient->mTreatMark);
@@ -283,7 +293,7 @@ TEST_F(Treatment, ADoctorCaresForASquadMemberAndCuresAContaminatedCivilian) {
     if (!c.squad) patient->mContaminated[2] = true;
     ASSERT_NE(Treat(doctor, patient), nullptr);
     Step(*doctor);
-    EXPECT_EQ(TreatOf(doctor)->GetPhase(), EActionTreatPerson::kPutCaseCare);
+    EXPECT_EQ(PhaseOf(doctor), EActionTreatPerson::kPutCaseCare);
     EXPECT_TRUE(patient->mTreated);
     const std::vector<std::string> held =
         c.squad ? std::vector<std::string>{"EActionTurnTo"} : std::vector<std::string>{"EActionTurnTo", "EActionNOP"};
@@ -332,7 +342,7 @@ TEST_F(Treatment, ADoctorGoesOnToTheNextPatient) {
   ASSERT_GE(StepUntilPhase(doctor, EActionTreatPerson::kHeal), 0);
   Step(*doctor, 40);
   ASSERT_NE(TreatOf(doctor), nullptr) << "nobody else to treat";
-  EXPECT_EQ(TreatOf(doctor)->GetTargetId(), patient->GetId());
+  EXPECT_EQ(TargetOf(doctor), patient->GetId());
   EPerson* next = Patient(1, 400.0f, {400, 0, 0});
   Step(*doctor);
   EXPECT_FALSE(patient->mBeingTreated) << "the old treatment ended";
@@ -373,7 +383,7 @@ TEST_F(Treatment, LostContactEndsTheTreatment) {
       if (!c.lost) {
         EXPECT_EQ(result, AR_RUNNING);
       } else if (paramedicUnit) {
-        EXPECT_EQ(TreatOf(unit)->GetPhase(), EActionTreatPerson::kParamedicUp);
+        EXPECT_EQ(PhaseOf(unit), EActionTreatPerson::kParamedicUp);
         EXPECT_EQ(Step(*unit, 3), AR_FINISHED);
       } else {
         EXPECT_EQ(result, AR_FAILED);
