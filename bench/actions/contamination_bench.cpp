@@ -1,8 +1,8 @@
 // One gas cloud's contamination among 500 persons beside a plain distance loop over the same
-// persons, in the same run. The cloud asks the route finder's square query for candidates (here
-// answered by the scene grid, the game's index of objects by place) and offers the contamination
-// to those within its radius; the reference walks all 500 and does the same offer. Every person
-// resists fully, so the offers never change the world between iterations.
+// persons, in the same run. The cloud asks the scene grid (the game's index of objects by place)
+// for the persons in the square round it and offers the contamination to those within its
+// radius; the reference walks all 500 and does the same offer. Every person resists fully, so
+// the offers never change the world between iterations.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -29,30 +29,9 @@ class ContaminationBenchSession : public SceneGameSession {
   float GetTickLength() const override { return 0.05f; }
 };
 
-// The square query over the scene grid's cells.
-class GridSquareFinder : public SceneRouteFinder {
- public:
-  void CollectObjectsInSquare(float minX, float minY, float maxX, float maxY,
-                              std::vector<EGenericObject*>& out) const override {
-    EScene* scene = EScene::Get();
-    if (scene == nullptr) return;
-    SceneGrid& grid = scene->mGrid;
-    const float cx = 0.5f * (minX + maxX), cy = 0.5f * (minY + maxY);
-    const float half = 0.5f * (maxX - minX) * 1.4142136f;
-    if (!grid.FindObjects(cx, cy, 0.0f, half, AK_PERSON)) return;
-    for (Actor* actor : grid.GetResults()) {
-      auto* object = dynamic_cast<EGenericObject*>(actor);
-      if (object == nullptr) continue;
-      const eng::Vec3& p = object->mPosition;
-      if (p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY) out.push_back(object);
-    }
-  }
-};
-
 struct ContaminationWorld {
   ContaminationWorld() {
     SetSceneGameSession(&session);
-    SetSceneRouteFinder(&finder);
     EnsureActionClassesRegistered();
     EObject::RegisterClass();
     EPerson::RegisterClass();
@@ -77,12 +56,10 @@ struct ContaminationWorld {
   }
   ~ContaminationWorld() {
     scene.reset();
-    SetSceneRouteFinder(nullptr);
     SetSceneGameSession(nullptr);
   }
 
   ContaminationBenchSession session;
-  GridSquareFinder finder;
   std::unique_ptr<EScene> scene;
   std::unique_ptr<PersonPrototype> prototype;
   std::vector<EPerson*> persons;
@@ -119,15 +96,19 @@ void BM_PlainDistanceLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainDistanceLoop);
 
-// The cloud's query finds exactly the persons the plain loop offers to, and nobody catches it.
+// The grid's square round the cloud holds exactly the persons the plain loop offers to, and
+// nobody catches the contamination.
 bool BothSidesAgree() {
   ContaminationWorld& world = SharedContaminationWorld();
-  std::vector<EGenericObject*> found;
   const eng::Vec3 at = world.cloud->mPosition;
-  world.finder.CollectObjectsInSquare(at.x - kCloudRadius, at.y - kCloudRadius, at.x + kCloudRadius,
-                                      at.y + kCloudRadius, found);
   int near = 0;
-  for (EGenericObject* object : found) near += (object->mPosition - at).Length() <= kCloudRadius ? 1 : 0;
+  SceneGrid& grid = world.scene->mGrid;
+  if (grid.FindObjects(at.x, at.y, at.z, kCloudRadius, AK_PERSON)) {
+    for (Actor* actor : grid.GetResults()) {
+      const auto* person = dynamic_cast<const EPerson*>(actor);
+      near += person != nullptr && (person->mPosition - at).Length() <= kCloudRadius ? 1 : 0;
+    }
+  }
   world.cloud->GetActionList().Update();
   bool clean = true;
   for (EPerson* person : world.persons) clean = clean && !person->IsContaminated();

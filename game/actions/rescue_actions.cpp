@@ -13,17 +13,22 @@
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_grid.h"
 #include "game/scene/scene_seams.h"
 
 namespace rescue_actions {
 
 void ContaminateAround(const eng::Vec3& at, float radius, uint32_t kind) {
-  std::vector<EGenericObject*> found;
-  GetSceneRouteFinder().CollectObjectsInSquare(at.x - radius, at.y - radius, at.x + radius, at.y + radius, found);
-  for (EGenericObject* object : found) {
-    if (object == nullptr || object->GetKind() != AK_PERSON) continue;
-    auto* person = dynamic_cast<EPerson*>(object);
-    if (person == nullptr || !person->CanBeContaminated()) continue;
+  EScene* scene = EScene::Get();
+  if (scene == nullptr || scene->mGrid.mResultsInUse || !(radius >= 0.0f)) return;
+  // The candidates are copied first: an offer tells the mission, which may ask the grid again.
+  std::vector<EPerson*> found;
+  if (scene->mGrid.FindObjects(at.x, at.y, at.z, radius, AK_PERSON)) {
+    for (Actor* actor : scene->mGrid.GetResults())
+      if (auto* person = dynamic_cast<EPerson*>(actor)) found.push_back(person);
+  }
+  for (EPerson* person : found) {
+    if (!person->CanBeContaminated()) continue;
     if ((person->mPosition - at).Length() > radius) continue;
     person->TryContaminate(static_cast<int>(kind), -1);
   }

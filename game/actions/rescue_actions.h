@@ -28,7 +28,7 @@ inline constexpr int32_t kStandUpPlacement = 6;
 
 // Offers the contamination of the kind to every person within the radius (3D) of the point who is
 // not seated in a vehicle, not inside a container and not contaminated yet; the candidates come
-// from the route finder's objects in the square round the point.
+// from the scene grid round the point (the game's index of objects by place).
 void ContaminateAround(const eng::Vec3& at, float radius, uint32_t kind);
 
 }  // namespace rescue_actions

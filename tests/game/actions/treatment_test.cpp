@@ -46,26 +46,11 @@ class TreatTicker : public ActionMessageTicker {
   std::vector<std::string> texts;
 };
 
-// The free-position finder of the unit actions' world that also answers the square query over the
-// objects the test registers.
-class GasRouteFinder : public unitactiontest::FreeRouteFinder {
- public:
-  void CollectObjectsInSquare(float minX, float minY, float maxX, float maxY,
-                              std::vector<EGenericObject*>& out) const override {
-    for (EGenericObject* object : objects) {
-      const eng::Vec3& p = object->mPosition;
-      if (p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY) out.push_back(object);
-    }
-  }
-  std::vector<EGenericObject*> objects;
-};
-
 class Treatment : public unitactiontest::World {
  protected:
   void SetUp() override {
     World::SetUp();
     cursorSession.mission = &mission;
-    SetSceneRouteFinder(&gasFinder);
     SetActionMessageTicker(&ticker);
     personworld::PrototypeTraits doctorTraits;
     doctorTraits.role = PRT_SQUAD;
@@ -88,7 +73,6 @@ class Treatment : public unitactiontest::World {
   EPerson* Unit(Prototype* prototype, const eng::Vec3& at) {
     EPerson* person = AddPerson(prototype, at);
     person->SetRole(PRT_SQUAD, true);
-    gasFinder.objects.push_back(person);
     return person;
   }
   EPerson* Doctor(const eng::Vec3& at = {}) { return Unit(doctorPrototype.get(), at); }
@@ -98,7 +82,6 @@ class Treatment : public unitactiontest::World {
     EPerson* person = AddPersonAt(at);
     person->mInjuryState = state;
     person->mLife = life;
-    gasFinder.objects.push_back(person);
     return person;
   }
   EActionTreatPerson* Treat(EPerson* unit, EPerson* patient, bool basicCare = false, bool next = false) {
@@ -130,7 +113,6 @@ class Treatment : public unitactiontest::World {
 
   TreatMission mission;
   TreatTicker ticker;
-  GasRouteFinder gasFinder;
   std::unique_ptr<PersonPrototype> doctorPrototype;
   std::unique_ptr<PersonPrototype> paramedicPrototype;
   std::unique_ptr<PersonPrototype> squadPrototype;
@@ -515,15 +497,15 @@ TEST_F(Treatment, CheckVictimKneelsExaminesAndFailsBeyondReach) {
 TEST_F(Treatment, StandingUpFindsAFreePlaceOrSaysSo) {
   for (bool found : {true, false}) {
     SCOPED_TRACE(found);
-    gasFinder.found = found;
-    gasFinder.step = {20.0f, 0.0f, 0.0f};
-    gasFinder.radii.clear();
+    routeFinder.found = found;
+    routeFinder.step = {20.0f, 0.0f, 0.0f};
+    routeFinder.radii.clear();
     EPerson* person = AddPersonAt({0, 0, 0});
     person->SetName(BLWString(u"Lying"));
     ASSERT_NE(person->PushAction<EActionStandUp>(APM_NEXT, 3.0f), nullptr);
     EXPECT_EQ(Step(*person), AR_RUNNING);
     EXPECT_TRUE(unit_actions::IsPlaying(*person, "standup3"));
-    EXPECT_EQ(gasFinder.radii, std::vector<float>{100.0f});
+    EXPECT_EQ(routeFinder.radii, std::vector<float>{100.0f});
     if (found) {
       EXPECT_EQ(person->mPosition.x, 20.0f);
       EXPECT_EQ(person->mPlacement, 6);
