@@ -21,9 +21,11 @@
 #include "game/actions/redirect_actions.h"
 #include "game/actions/fly_to.h"
 #include "game/actions/halt_action.h"
+#include "game/actions/rescue_actions.h"
 #include "game/actions/return_actions.h"
 #include "game/actions/point_actions.h"
 #include "game/actions/small_actions.h"
+#include "game/actions/treat_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/turn_actions.h"
 #include "game/actions/visibility_actions.h"
@@ -119,6 +121,12 @@ const EActionRegistrar<EActionStopUseCannon> gStopUseCannon;        // 115
 const EActionRegistrar<EActionUseCannon> gUseCannon;                // 134
 const EActionRegistrar<EActionWaterOff> gWaterOff;                  // 138
 const EActionRegistrar<EActionWaterOn> gWaterOn;                    // 139
+// Treatment, examination, standing up, waving for help and contamination (EActionStandUp and
+// EActionTreatPerson are registered above with the persons' actions).
+const EActionRegistrar<EActionCheckVictim> gCheckVictim;                        // 27
+const EActionRegistrar<EActionContaminationByObject> gContaminationByObject;    // 29
+const EActionRegistrar<EActionContaminationByVehicle> gContaminationByVehicle;  // 30
+const EActionRegistrar<EActionWaveHelp> gWaveHelp;                              // 148
 
 }  // namespace
 
@@ -142,7 +150,8 @@ int EnsureActionClassesRegistered() {
          gSetPlacement.GetId() + gSetPositionAndRotation.GetId() + gShowHide.GetId() + gTag.GetId() +
          gFightPerson.GetId() + gThrowMolotov.GetId() + gThrowStone.GetId() +
          gCool.GetId() + gMoveBucket.GetId() + gStopUseCannon.GetId() + gUseCannon.GetId() + gWaterOff.GetId() +
-         gWaterOn.GetId();
+         gWaterOn.GetId() + gCheckVictim.GetId() + gContaminationByObject.GetId() + gContaminationByVehicle.GetId() +
+         gWaveHelp.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

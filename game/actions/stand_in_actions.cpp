@@ -90,14 +90,6 @@ bool EActionCheckSeat::Init(EGenericObject* owner, const Actor* waitingPoint) {
   return true;
 }
 
-// --- Persons: injuries and the end of a ragdoll ---
-bool EActionStandUp::Init(EGenericObject* owner, float seconds) {
-  if (!Start(owner)) return false;
-  PutFloat(1, seconds);
-  return true;
-}
-// --- end of persons ---
-
 // --- Vehicle damage ---
 bool EActionLeaveCar::Init(EGenericObject* owner, EGenericObject* vehicle, int32_t exit, int32_t place) {
   if (vehicle == nullptr || !Start(owner)) return false;
@@ -122,12 +114,6 @@ bool EActionTurnBase::Init(EGenericObject* owner, EGenericObject* target) {
 }
 // --- end of turntable ladder ---
 // --- Persons: the idle units' own work and divers carrying swimmers ---
-bool EActionTreatPerson::Init(EGenericObject* owner, EGenericObject* patient) {
-  if (!Start(owner) || patient == nullptr) return false;
-  PutObject(1, patient);
-  return true;
-}
-
 bool EActionRepair::Init(EGenericObject* owner, EGenericObject* vehicle) {
   if (!Start(owner) || vehicle == nullptr) return false;
   PutObject(1, vehicle);

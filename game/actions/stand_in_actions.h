@@ -94,15 +94,6 @@ class EActionCheckSeat : public EActionStandIn<EActionCheckSeat> {
   bool Init(EGenericObject* owner, const Actor* waitingPoint);
 };
 
-// --- Persons: injuries and the end of a ragdoll ---
-// A person that lay as a ragdoll gets up (slot 1 the seconds it takes).
-class EActionStandUp : public EActionStandIn<EActionStandUp> {
- public:
-  static constexpr const char* kClassName = "EActionStandUp";
-  static constexpr bool kRefusedWhileRagdoll = false;
-  bool Init(EGenericObject* owner, float seconds);
-};
-// --- end of persons ---
 // --- Vehicle damage ---
 // A person leaves the vehicle it sits in. Slot 1: the vehicle; slots 2 and 3 the two further
 // arguments (-1 each: any exit, any place). Not interruptible.
@@ -130,13 +121,6 @@ class EActionTurnBase : public EActionStandIn<EActionTurnBase> {
 // --- end of turntable ladder ---
 
 // --- Persons: the idle units' own work and divers carrying swimmers ---
-// A doctor treats a person (slot 1 the patient's identifier).
-class EActionTreatPerson : public EActionStandIn<EActionTreatPerson> {
- public:
-  static constexpr const char* kClassName = "EActionTreatPerson";
-  bool Init(EGenericObject* owner, EGenericObject* patient);
-};
-
 // An engineer repairs a vehicle (slot 1 the vehicle's identifier).
 class EActionRepair : public EActionStandIn<EActionRepair> {
  public:

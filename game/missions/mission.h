@@ -162,6 +162,9 @@ class EMission {
   virtual void OnPersonDied(EPerson* person) { (void)person; }
   // A person became injured (after the injury counters).
   virtual void OnPersonInjured(EPerson* person) { (void)person; }
+  // A patient under a doctor's treatment reached three quarters of its maximum life (told once per
+  // treatment, never for a dead or contaminated patient).
+  virtual void OnTreatmentProgress(EPerson* person) { (void)person; }
   // Damage of a cause (an injury reason) reached a person, whether it became injured or not.
   virtual void OnInjuryAdded(EPerson* person, int32_t cause) {
     (void)person;

@@ -291,6 +291,12 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // The unit treating the person, looked up by identifier (null when none or gone).
   EGenericObject* GetTreatedBy() const;
   void SetTreatedBy(const EGenericObject* unit) { mTreatedById = unit != nullptr ? unit->GetId() : -1; }
+  // The person this unit treats now (-1 none); the treatment sets it on its first step and
+  // clears it at its end.
+  void SetTreatTarget(int32_t personId) { mTreatTargetId = personId; }
+  void ClearTreatTarget() { mTreatTargetId = -1; }
+  bool HasTreatTarget() const { return mTreatTargetId >= 0; }
+  int32_t GetTreatTarget() const { return mTreatTargetId; }
   // --- Engineers and vehicles ---
   // The vehicle an idle engineer repairs: none for a person in an enterable house or in a
   // vehicle; else the nearest vehicle within 1000 units that is shown, not a wreck, not
@@ -592,6 +598,7 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   bool mBeingTreated = false;
   bool mTreatMark = false;
   int32_t mTreatedById = -1;  // the unit that treats the person
+  int32_t mTreatTargetId = -1;  // the person this unit treats
   float mVoiceClock = 0.0f;
   float mVoiceInterval = 0.0f;
   float mIdleClock = 0.0f;

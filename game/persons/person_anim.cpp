@@ -12,6 +12,7 @@
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "game/actions/stand_in_actions.h"
+#include "game/actions/treat_actions.h"
 #include "game/actions/turn_actions.h"
 #include "game/objects/prototype.h"
 #include "game/persons/person.h"
@@ -413,7 +414,12 @@ void EPerson::UpdateAutonomousWork() {
   if (!(mIdleTime > 5.0f)) return;
   if (IsDoctor()) {
     mIdleTime = 0.0f;
-    if (EPerson* patient = FindPatient(false)) GoAndWork<EActionTreatPerson>(patient);
+    // An idle doctor goes on to the next patient by itself when this one is healed.
+    if (EPerson* patient = FindPatient(false)) {
+      MoveToObject(APM_REPLACE, patient, 20, 50, 200);
+      PushAction<EActionTurnTo>(APM_APPEND, static_cast<EGenericObject*>(patient), 0.0f);
+      PushAction<EActionTreatPerson>(APM_APPEND, static_cast<EGenericObject*>(patient), false, true);
+    }
   } else if (IsEngineer()) {
     mIdleTime = 0.0f;
     if (EGenericObject* vehicle = FindRepairTarget()) GoAndWork<EActionRepair>(vehicle);

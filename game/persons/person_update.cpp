@@ -7,7 +7,7 @@
 
 #include "engine/profiling.h"
 #include "game/actions/aim_actions.h"
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/rescue_actions.h"
 #include "game/actors/crosshair.h"
 #include "game/objects/fire_object.h"
 #include "game/persons/person.h"

@@ -11,6 +11,7 @@
 
 #include "engine/render/model_entity.h"
 #include "game/actions/stand_in_actions.h"
+#include "game/actions/treat_actions.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype_models.h"
 #include "game/persons/fire_heat_index.h"
@@ -303,7 +304,9 @@ TEST_F(PersonEquipment, AnIdleDoctorGoesToTreatItsPatientOnItsOwn) {
       doctor->GetActionList().GetAt(doctor->GetActionList().GetCount() - 1));
   ASSERT_NE(treat, nullptr);
   if (treat != nullptr) {
-    EXPECT_EQ(treat->GetArguments().GetObject(1), patient);
+    EXPECT_EQ(treat->GetTargetId(), patient->GetId());
+    EXPECT_TRUE(treat->ContinuesWithNext()) << "an idle doctor goes on to the next patient by itself";
+    EXPECT_FALSE(treat->IsBasicCareOnly());
   }
   // A selected doctor waits for orders.
   EPerson* selected = Doctor({0.0f, 3000.0f, 0.0f});

@@ -20,6 +20,9 @@
 #include "game/commands/command_decision.h"
 #include "game/missions/mission.h"
 #include "game/actions/return_actions.h"
+#include "game/actions/treat_actions.h"
+#include "game/objects/person_prototype.h"
+#include "game/persons/person.h"
 #include "game/objects/generic_object.h"
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
@@ -115,6 +118,9 @@ OrderRunner::~OrderRunner() {
   for (Named& named : mUnits) {
     if (named.unit != nullptr) named.unit->ClearActions();
   }
+  // The persons of the runner's own prototypes leave the scene while their prototypes and the
+  // commands they name still exist.
+  for (EGenericObject* person : mTreatmentPersons) mScene.GetScene().RemoveActor(person);
   ERouterLocalSearch::SetClock(nullptr);
   mScene.GetFinder().SetClock(nullptr);
   SetSceneGameSession(nullptr);
@@ -136,6 +142,11 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     }
     Mover mover;
     if (kind == "officer") kind = "person";
+    // --- Treatment ---
+    const bool doctor = kind == "doctor";
+    const bool dying = kind == "dying";
+    if (doctor || dying) kind = "person";
+    // --- end of treatment ---
     if (!ParseMover(kind, mover)) {
       error = "unknown unit kind";
       return false;
@@ -144,7 +155,7 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       error = "a unit of that name exists";
       return false;
     }
-    EGenericObject* unit = mScene.AddUnit(mover);
+    EGenericObject* unit = doctor || dying ? AddTreatmentPerson(doctor) : mScene.AddUnit(mover);
     if (unit == nullptr) {
       error = "the unit could not be added";
       return false;
@@ -197,6 +208,16 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       error = "no unit of that name";
       return false;
     }
+    // --- Treatment: the person's life is full again and it no longer dies ---
+    if (what == "healed") {
+      ++mExpectations;
+      const auto* person = dynamic_cast<const EPerson*>(named->unit);
+      const bool held = person != nullptr && person->mInjuryState <= 1 && person->mLife >= person->mMaxLife;
+      std::printf("expect %s healed: %s\n", name.c_str(), held ? "held" : "NOT HELD");
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of treatment ---
     // --- Return to base: the unit has left the map (hidden) ---
     if (what == "hidden") {
       ++mExpectations;
@@ -369,6 +390,20 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
                             std::string& error) {
   const std::vector<std::string> words = Words(args);
   EGenericObject* unit = named.unit;
+  // --- Treatment ---
+  if (className == EActionTreatPerson::kClassName) {
+    Named* patient = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    if (patient == nullptr) {
+      error = "EActionTreatPerson @PATIENT";
+      return false;
+    }
+    if (unit->PushAction<EActionTreatPerson>(APM_APPEND, patient->unit) == nullptr) {
+      error = "the action refused its arguments";
+      return false;
+    }
+    return true;
+  }
+  // --- end of treatment ---
   if (className == EActionFindPath::kClassName) {
     if (!words.empty() && words[0].size() > 1 && words[0][0] == '@') {
       Named* goal = Find(words[0].substr(1));
@@ -519,6 +554,8 @@ void OrderRunner::Tick() {
     const auto* flyUp = dynamic_cast<const EActionDroneFlyUp*>(named.unit->GetCurrentAction());
     int32_t state = findPath != nullptr ? findPath->GetState() : (flyTo != nullptr ? flyTo->GetState() : -1);
     if (flyUp != nullptr) state = static_cast<int32_t>(flyUp->GetState());
+    if (const auto* treat = dynamic_cast<const EActionTreatPerson*>(named.unit->GetCurrentAction()))
+      state = static_cast<int32_t>(treat->GetPhase());
     if (state > named.highestState) named.highestState = state;
     if (state != named.lastState) changed = true;
     named.lastState = state;
@@ -555,6 +592,27 @@ void OrderRunner::Tick() {
   if (changed) PrintUnits();
 }
 
+// --- Treatment ---
+EGenericObject* OrderRunner::AddTreatmentPerson(bool doctor) {
+  auto prototype = std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLWString(doctor ? u"doctor" : u"civilian"),
+                                                     BLWString(doctor ? u"doctor.zqp" : u"civilian.zqp"));
+  prototype->mRole = doctor ? PRT_SQUAD : PRT_CIVILIAN;
+  if (doctor) prototype->mCommands.emplace_back("Heal");
+  auto* person = new EPerson(prototype.get());
+  mPrototypes.push_back(std::move(prototype));
+  EGenericObject* unit = mScene.AddUnit(Mover::kPerson, person);
+  if (unit == nullptr) return nullptr;
+  mTreatmentPersons.push_back(unit);
+  person->SetRole(doctor ? PRT_SQUAD : PRT_CIVILIAN, true);
+  if (!doctor) {
+    // Dying: its life runs out below zero.
+    person->mInjuryState = 2;
+    person->mLife = -10.0f;
+  }
+  return unit;
+}
+// --- end of treatment ---
+
 void OrderRunner::PrintUnits() const {
   for (const Named& named : mUnits) {
     const EAction* current = named.unit->GetCurrentAction();
@@ -580,6 +638,13 @@ void OrderRunner::PrintUnits() const {
       std::printf("tick %lld %s %s state %u at %.1f %.1f %.1f\n", static_cast<long long>(mTicks), named.name.c_str(),
                   current->GetName(), flyUp->GetState(), static_cast<double>(p.x), static_cast<double>(p.y),
                   static_cast<double>(p.z));
+    } else if (const auto* treat = dynamic_cast<const EActionTreatPerson*>(current)) {
+      // --- Treatment: the phase and the patient's life ---
+      const EPerson* patient = treat_actions::FindPerson(treat->GetTargetId());
+      std::printf("tick %lld %s %s phase %u patient life %.1f state %d\n", static_cast<long long>(mTicks),
+                  named.name.c_str(), current->GetName(), treat->GetPhase(),
+                  static_cast<double>(patient != nullptr ? patient->mLife : 0.0f),
+                  patient != nullptr ? patient->mInjuryState : -1);
     } else {
       std::printf("tick %lld %s %s at %.1f %.1f\n", static_cast<long long>(mTicks), named.name.c_str(),
                   current != nullptr ? current->GetName() : "idle", static_cast<double>(p.x),

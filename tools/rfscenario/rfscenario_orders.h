@@ -43,6 +43,12 @@
 //   command NAME COMMAND X Y Z [CHILD]                     at a position (no target object)
 //   expect NAME issued|refused COMMAND                     the unit's last such command was issued
 //                                                          or refused (target test or mission)
+// Treatment:
+//   unit NAME doctor|dying X Y HEADING                     a doctor (squad, the command "Heal"), or a
+//                                                          civilian dying at life -10
+//   EActionTreatPerson @PATIENT                            the unit treats the named person
+//   expect NAME healed                                     the person's life is full again (injured
+//                                                          at most)
 #pragma once
 
 #include <cstdint>
@@ -56,6 +62,7 @@
 #include "tools/rfscenario/rfscenario_scenes.h"
 
 class ECommandRegistry;
+class PersonPrototype;
 class EGenericObject;
 
 namespace rfscenario {
@@ -96,6 +103,10 @@ class OrderRunner {
   Named* Find(const std::string& name);
   bool PushOrder(Named& named, const std::string& className, std::istringstream& args, std::string& error);
   bool IssueCommand(std::istringstream& line, std::string& error);
+  // A doctor or a dying civilian of a prototype the runner keeps.
+  EGenericObject* AddTreatmentPerson(bool doctor);
+  std::vector<std::unique_ptr<PersonPrototype>> mPrototypes;
+  std::vector<EGenericObject*> mTreatmentPersons;  // removed from the scene before the prototypes go
   void Tick();
 
   BuilderScene& mScene;

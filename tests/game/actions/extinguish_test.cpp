@@ -25,6 +25,7 @@
 #include "game/vehicles/function_rl.h"
 #include "net/netarchive.h"
 #include "particles/waterjet.h"
+#include "tests/game/actions/record_round_trip.h"
 #include "tests/game/actions/unit_actions_test_support.h"
 #include "tests/support/temp_tree.h"
 
@@ -568,61 +569,7 @@ TEST_F(Extinguish, RecordsRoundTripInEveryArchive) {
     if (std::string(row.name) == "EActionExtinguish" || std::string(row.name) == "EActionCool" ||
         std::string(row.name) == "EActionCannonExtinguish")
       action->Update();
-    // Network archive.
-    BLNetArchive first;
-    ASSERT_TRUE(action->SerializeTo(first));
-    std::unique_ptr<EAction> copy(CreateActionByName(row.name));
-    ASSERT_NE(copy, nullptr);
-    {
-      BLNetArchive in(first.GetStream());
-      ASSERT_TRUE(copy->SerializeFrom(in));
-    }
-    BLNetArchive second;
-    ASSERT_TRUE(copy->SerializeTo(second));
-    EXPECT_EQ(vehicleworld::MessageBits(first), vehicleworld::MessageBits(second));
-    // Typed and plain file archives, and every cut of the plain one.
-    for (bool typed : {true, false}) {
-      SCOPED_TRACE(typed ? "typed" : "plain");
-      const std::string path = (folder / (std::string(row.name) + (typed ? ".typed" : ".plain"))).string();
-      const std::string again = path + ".again";
-      const auto write = [typed](EAction& source, const std::string& file) {
-        BLArchive out;
-        out.SetTyped(typed);
-        EXPECT_TRUE(out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE));
-        EXPECT_TRUE(source.SerializeTo(out));
-        EXPECT_TRUE(out.Close());
-      };
-      write(*action, path);
-      std::unique_ptr<EAction> read(CreateActionByName(row.name));
-      {
-        BLArchive in;
-        ASSERT_TRUE(in.OpenRead(path.c_str(), nullptr, nullptr, BLFM_READ, false));
-        ASSERT_TRUE(read->SerializeFrom(in));
-      }
-      write(*read, again);
-      const auto bytes = [](const std::string& file) {
-        std::vector<char> data(std::filesystem::file_size(file));
-        std::FILE* f = std::fopen(file.c_str(), "rb");
-        const size_t got = f != nullptr ? std::fread(data.data(), 1, data.size(), f) : 0;
-        if (f != nullptr) std::fclose(f);
-        data.resize(got);
-        return data;
-      };
-      const std::vector<char> written = bytes(path);
-      EXPECT_EQ(written, bytes(again));
-      // Cut records: every shorter file fails to read.
-      const std::string cut = path + ".cut";
-      for (size_t length = 1; length < written.size(); ++length) {
-        std::FILE* f = std::fopen(cut.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(written.data(), 1, length, f);
-        std::fclose(f);
-        BLArchive in;
-        if (!in.OpenRead(cut.c_str(), nullptr, nullptr, BLFM_READ, false)) continue;
-        std::unique_ptr<EAction> cutRead(CreateActionByName(row.name));
-        EXPECT_FALSE(cutRead->SerializeFrom(in)) << "cut at " << length;
-      }
-    }
+    recordtest::ExpectRecordRoundTrip(*action, folder);
     owner->ClearActions();
   }
   FSDestroyCoreDevices();
