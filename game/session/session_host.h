@@ -62,6 +62,15 @@ class SessionHost {
   virtual void AddChatSystemLine(const BLWString& text) { (void)text; }
   // The award window opens.
   virtual void OpenAwardWindow() {}
+  // Builds the in-game HUD (the console command "StartInterface").
+  virtual void BuildInGameHud() {}
+  // The HUD's map window shows the scene from (x1, y1) to (x2, y2).
+  virtual void SetHudMapExtent(float x1, float y1, float x2, float y2) {
+    (void)x1;
+    (void)y1;
+    (void)x2;
+    (void)y2;
+  }
   // --- end of the in-game HUD ---
 };
 
