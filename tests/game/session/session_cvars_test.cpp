@@ -3,14 +3,11 @@
 // the saved ones, "randomlist", the camera and sound commands, and the printers and by-name
 // accessors of baselib/console_services.h.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +25,7 @@
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
+#include "tests/baselib/console_test_util.h"
 #include "tests/support/memory_config_store.h"
 
 namespace {
@@ -121,30 +119,6 @@ class SessionConsoleTest : public ::testing::Test {
 
  private:
   BLConsole* mPrevious = nullptr;
-};
-
-// A log file of the test's own while it lives.
-class SessionTestLog {
- public:
-  SessionTestLog() {
-    path = ::testing::TempDir() + "zun_sessioncvars_" + std::to_string(getpid()) + ".log";
-    std::remove(path.c_str());
-    fs_logfile.SetString(BLString(path.c_str()));
-  }
-  ~SessionTestLog() {
-    fs_logfile.SetString(BLString(""));
-    BLLog::DestroyInstance();
-    std::remove(path.c_str());
-  }
-  SessionTestLog(const SessionTestLog&) = delete;
-  SessionTestLog& operator=(const SessionTestLog&) = delete;
-  std::string Read() const {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  std::string path;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -377,7 +351,7 @@ TEST_F(SessionConsoleTest, StartInterfaceBuildsTheHudWithTheSceneExtent) {
 // Console service functions
 
 TEST_F(SessionConsoleTest, PrintersPutTheLevelInFrontAndKeepPerCentSigns) {
-  SessionTestLog log;
+  TempLog log("sessioncvars");
   PrintWarning("%s", "50% done %d");
   PrintError("error %d%%", 3);
   EXPECT_EQ(console.texts, (std::vector<std::string>{"!50% done %d", "?error 3%"}));
@@ -405,7 +379,7 @@ TEST_F(SessionConsoleTest, ALongMessageReachesTheConsoleWhole) {
   EXPECT_EQ(console.texts[1], "!" + message);
   EXPECT_EQ(console.texts[2], "?" + message);
   // The log keeps its own line limit.
-  SessionTestLog log;
+  TempLog log("sessioncvars");
   LogWarning("%s", message.c_str());
   EXPECT_EQ(log.Read(), "!" + message.substr(0, BLLog::kMaxLine - 1) + "\n");
 }
