@@ -27,26 +27,20 @@
 #include "game/session/session_host.h"
 #include "tests/baselib/console_test_util.h"
 #include "tests/support/memory_config_store.h"
+#include "tests/support/recording_console.h"
 
 namespace {
 
 // Keeps every text handed to it whole (the base console cuts its stored lines), and what it
 // stored as lines.
-class WholeTextConsole final : public BLConsole {
+class WholeTextConsole final : public testsupport::RecordingConsole {
  public:
-  void Redraw() override {}
-  void SetInputLine(const BLString&) override {}
-  BLString GetInputLine() override { return BLString(); }
-  void ScrollUp(int) override {}
-  void ScrollDown(int) override {}
-  void InputHook(int) override {}
-  void Activate() override {}
   void PrintV(const char* format, va_list args) override { Keep(format, args); }
   // As the base console: the log takes the line too.
   void PrintfV(const char* format, va_list args) override { BLLogWriteText(Keep(format, args).c_str()); }
   void LogPrintfV(const char* format, va_list args) override { BLConsole::LogPrintfV(format, args); }
 
-  int Count(const std::string& text) const {
+  int CountTexts(const std::string& text) const {
     return static_cast<int>(std::count_if(texts.begin(), texts.end(),
                                           [&](const std::string& line) { return line.find(text) != std::string::npos; }));
   }
@@ -189,7 +183,7 @@ TEST_F(SessionConsoleTest, TheConsoleCannotChangeTheReadOnlyVariables) {
     const std::string before = var->GetString().GetText();
     EXPECT_TRUE(Run((std::string("set ") + name + " 7").c_str()));
     EXPECT_EQ(var->GetString().GetText(), before) << name;
-    EXPECT_EQ(console.Count(std::string("?") + name + " is read only."), 1) << name;
+    EXPECT_EQ(console.CountTexts(std::string("?") + name + " is read only."), 1) << name;
   }
   // A writable neighbour takes the same line.
   EXPECT_TRUE(Run("set zq_nettickdivider 7"));
@@ -293,11 +287,11 @@ TEST_F(SessionConsoleTest, PlayMusicNeedsARunningGame) {
   Game game;
   console.texts.clear();
   EXPECT_FALSE(Run("playmusic x"));
-  EXPECT_EQ(console.Count("?Start the game first"), 1);
+  EXPECT_EQ(console.CountTexts("?Start the game first"), 1);
   game.SetMission(new EMission());
   console.texts.clear();
   EXPECT_TRUE(Run("playmusic x"));
-  EXPECT_EQ(console.Count("?Start the game first"), 0);
+  EXPECT_EQ(console.CountTexts("?Start the game first"), 0);
 }
 
 TEST_F(SessionConsoleTest, PauseAndResumeReachTheSoundsAndTheMusic) {
@@ -335,8 +329,8 @@ TEST_F(SessionConsoleTest, ShowScoresDumpsTheActivePlayersOnly) {
   game.SetPlayerName(0, BLWString(u"Anna"));
   game.SetPlayerName(2, BLWString(u"Ben"));
   EXPECT_TRUE(Run("zq_showscores"));
-  EXPECT_EQ(console.Count("Anna"), 1);
-  EXPECT_EQ(console.Count("Ben"), 0);
+  EXPECT_EQ(console.CountTexts("Anna"), 1);
+  EXPECT_EQ(console.CountTexts("Ben"), 0);
 }
 
 TEST_F(SessionConsoleTest, StartInterfaceBuildsTheHudWithTheSceneExtent) {
@@ -393,7 +387,7 @@ TEST_F(SessionConsoleTest, PrintersMayRunOnSeveralThreadsAtOnce) {
   for (std::thread& thread : threads) thread.join();
   BLConsoleFlushPending();
   ASSERT_EQ(console.texts.size(), 200u);
-  for (int t = 0; t < 4; ++t) EXPECT_EQ(console.Count("!thread " + std::to_string(t) + " line 49"), 1);
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(console.CountTexts("!thread " + std::to_string(t) + " line 49"), 1);
 }
 
 TEST_F(SessionConsoleTest, VariablesByNameAnswerNothingForAnUnknownName) {
@@ -439,7 +433,7 @@ TEST_F(SessionConsoleTest, SettingAnUnknownNameReportsItWithSimilarNamesAndFails
     EXPECT_FALSE(row.set()) << row.missing;
     ASSERT_GE(console.texts.size(), 2u);
     EXPECT_EQ(console.texts[0], row.missing);
-    EXPECT_EQ(console.Count("zq_autosave_time"), 1) << "the similar name is listed";
+    EXPECT_EQ(console.CountTexts("zq_autosave_time"), 1) << "the similar name is listed";
   }
   console.texts.clear();
   EXPECT_FALSE(SetCVarFloat("qqqqqq", 1.0f));
