@@ -5,6 +5,7 @@
 #include "app/app_hooks.h"
 #include "app/engine_app.h"
 #include "app/renderer_setup.h"
+#include "app/savegame.h"
 #include "app/scene_application.h"
 #include "app/text_manager.h"
 #include "baselib/color.h"
@@ -52,6 +53,16 @@ class AppSessionHost final : public SessionHost {
     position = eng::Vec4{at.x, at.y, at.z, 1.0f};
     return true;
   }
+  // The savegame's title is the default comment's text.
+  void WriteAutosave(const char* url) override {
+    BLWString title;
+    GetDefaultSaveGameComment(title);
+    const BLWString comment = BLWString(u"Autosave ") + title;
+    SaveGameNarrow(url, comment.GetText());
+  }
+  void AddPhysicsTime(float seconds) override {
+    if (gApp != nullptr) gApp->AddPhysicsTime(seconds);
+  }
   bool IsSelectionAiming() const override {
     const EScene* scene = EScene::Get();
     if (scene == nullptr) return false;
@@ -84,6 +95,10 @@ void WireGameSession(AppHooks& hooks) {
   hooks.services.gameSession.destroy = &GameSessionDestroy;
   // The shell runs the session's frame while a game is played in it; a map shown without one
   // keeps the shell's own frame step.
+  // The session's frame: its update runs the simulation ticks.
+  hooks.game.update = [] {
+    if (Game* game = Game::Get()) game->Update(true);
+  };
   hooks.game.exists = [] {
     const Game* game = Game::Get();
     return game != nullptr && game->Exists();

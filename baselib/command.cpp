@@ -142,6 +142,7 @@ BLCommandRegistry::BLCommandRegistry() : mImpl(new Impl) {}
 BLCommandRegistry::~BLCommandRegistry() { delete mImpl; }
 
 BLCommandRegistry* BLCommandRegistry::GetInstance() { return Obtain(); }
+BLCommandRegistry* BLCommandRegistry::Instance() { return Create(); }
 
 BLCommandRegistry* BLCommandRegistry::Peek() { return Get(); }
 

@@ -55,6 +55,9 @@ class BLCommandRegistry : private BLSingleton<BLCommandRegistry> {
 
   // The one registry, created on first use. It lives until DestroyInstance or program exit.
   static BLCommandRegistry* GetInstance();
+  // The same registry for callers that test for null: created empty on first use, null when it
+  // cannot be allocated (the next call tries again).
+  static BLCommandRegistry* Instance();
   // The registry if it exists, without creating it.
   static BLCommandRegistry* Peek();
   // Deletes the registry with its aliases (core shut-down); the exit guard then does nothing.

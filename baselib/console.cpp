@@ -359,6 +359,15 @@ BL_GLOBAL_PRINT(BLConsoleDebugLogPrintf, kDebugLogPrintf)
 
 #undef BL_GLOBAL_PRINT
 
+void BLConsoleWriteText(BLTextTarget target, const char* text) {
+  if (text == nullptr) text = "";
+  switch (target) {
+    case BLTextTarget::kConsole: Emit(PrintKind::kPrint, text); break;
+    case BLTextTarget::kConsoleAndLog: Emit(PrintKind::kPrintf, text); break;
+    case BLTextTarget::kLog: Emit(PrintKind::kLogPrintf, text); break;
+  }
+}
+
 int OnEngineFatalError(const char* text) {
   const std::string line = std::string("?Vision fatal error: ") + (text != nullptr ? text : "");
   Emit(PrintKind::kDebugPrintf, line.c_str());

@@ -173,6 +173,13 @@ void BLConsoleDebugPrint(const char* format, ...) BL_PRINTF_FORMAT(1, 2);
 void BLConsoleDebugPrintf(const char* format, ...) BL_PRINTF_FORMAT(1, 2);
 void BLConsoleDebugLogPrintf(const char* format, ...) BL_PRINTF_FORMAT(1, 2);
 
+// Where BLConsoleWriteText hands a text.
+enum class BLTextTarget { kConsole, kConsoleAndLog, kLog };
+// Hands an already formatted text to the global console unchanged and uncut, as Print (console
+// only), Printf (console and log) or LogPrintf (log only) with "%s" would; the console's and the
+// log's own line limits still apply there. The same thread rules as the print functions above.
+void BLConsoleWriteText(BLTextTarget target, const char* text);
+
 // Engine message reporters: print "?Vision fatal error: %s", "?Vision warning: %s" or
 // "?Vision sysmsg: %s" with the engine's text through DebugPrintf; return 0.
 int OnEngineFatalError(const char* text);

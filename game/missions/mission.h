@@ -387,4 +387,15 @@ class EMission {
     return 1;
   }
   // --- end of visibility and tag actions ---
+  // --- Session tick ---
+  // Once per simulation tick while no result is known (and once per frame while paused when the
+  // session asks for it).
+  virtual void Tick() {}
+  // The mission's per-tick object hook, while it has no forced result.
+  virtual void TickObjects() {}
+  // A result the mission forces (0 none, 1 won, 2 lost).
+  virtual int32_t GetForcedResult() const { return 0; }
+  // Its objectives' result this tick: 0 running, 1 won, 2 lost.
+  virtual int32_t UpdateObjectives() { return 0; }
+  // --- end of session tick ---
 };

@@ -38,7 +38,7 @@
 #include "particles/particle_manager.h"
 
 BLCVar zq_mp_nophysics("zq_mp_nophysics", false);
-BLCVar zq_mp_noragdolls("zq_mp_noragdolls", false);
+BLCVar zq_mp_noragdolls("zq_mp_noragdolls", true);
 
 const char* const EPerson::kGenderNames[EPerson::kGenderCount] = {"Man", "Woman", "Kid", "Animal", "noGender"};
 

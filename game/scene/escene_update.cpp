@@ -174,7 +174,7 @@ void EScene::Update() {
   if (session.Exists() && !IsRunningSessionKind(session.GetSessionKind())) return;
 
   // The simulation ticks of a running session, until the session's fixed-step loop runs them.
-  if (session.Exists() && !session.IsPaused()) TickObjects();
+  if (session.Exists() && !session.IsPaused() && !session.TicksObjects()) TickObjects();
 
   // 3. The terrain steps in the application's frame (its streamer brackets this update).
   // 4. The mouse position and the object under it.

@@ -257,6 +257,9 @@ class SceneGameSession {
   virtual bool IsRunning() const { return Exists(); }
   // The second pause flag: while it is set a paused session does not count as standing still.
   virtual bool IsPauseOverridden() const { return false; }
+  // Whether the session's own fixed-step loop ticks the objects; else the scene's frame update
+  // runs one tick of them per frame while the session runs.
+  virtual bool TicksObjects() const { return false; }
   // --- end of frame update and render passes ---
   // --- Aiming: the players' cursors ---
   // Whether that player's slot of a multiplayer session is taken.

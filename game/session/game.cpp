@@ -14,6 +14,7 @@
 #include "engine/render/technique.h"
 #include "game/actors/screen_mask.h"
 #include "game/missions/mission.h"
+#include "game/objects/fire_object.h"
 #include "game/objects/net_string_registry.h"
 #include "game/scene/session_kind.h"
 #include "game/session/session_cvars.h"
@@ -44,7 +45,7 @@ class Game::EffectListener final : public ParticleEffectListener {
 
 Game* Game::Get() { return gGame; }
 
-Game::Game() : mEffectListener(std::make_unique<EffectListener>(*this)) {
+Game::Game() : mFireTurn(std::make_unique<FireTurn>()), mEffectListener(std::make_unique<EffectListener>(*this)) {
   // 1. The interfaces, the clock, the strings, lists, queues and player records are members.
   // 2. The shader library, held for the session's lifetime.
   mShaderLibrary = eng::Techniques().LoadLibrary(kShaderLibrary);

@@ -31,6 +31,7 @@
 class BLArchive;
 class BLCVar;
 class EMission;
+class FireTurn;
 class EScreenMask;
 class EVoiceResponses;
 class ParticleEffect;
@@ -55,6 +56,12 @@ class Game final : public SceneGameSession {
   // Start fade states.
   enum FadeState : int32_t { FADE_OUT = -1, FADE_START_OUT = -2, FADE_IDLE = 0, FADE_IN = 1, FADE_START_HOLD = 2 };
   static constexpr uint32_t kFadePhaseMs = 2000;
+  // The frame update: the longest frame time its steps take, the shortest real time between two
+  // ticks, the game speed while paused, and the autosave's file.
+  static constexpr float kMaxFrameTime = 0.0333333351f;
+  static constexpr float kMinTickInterval = 0.005f;
+  static constexpr float kPausedSpeed = 0.001f;
+  static constexpr const char* kAutosaveUrl = "save:autosave.ksv";
 
   Game();
   ~Game() override;
@@ -103,6 +110,37 @@ class Game final : public SceneGameSession {
   bool IsPlayerPresent(int player) const override;
   bool SerializeStartTo(BLArchive& archive) override { return WriteClock(archive); }
   bool SerializeStartFrom(BLArchive& archive) override { return ReadClock(archive); }
+  // The session's tick loop runs the objects' ticks, not the scene's frame.
+  bool TicksObjects() const override { return true; }
+
+  // --- Frame update and tick loop ---
+  // Once per frame while the game is shown: the pending mission, the start fade, the timed text,
+  // the tick accumulator, the ticks (when `runTicks`), autosave and autoplay, finished effects.
+  void Update(bool runTicks);
+  // Runs as many ticks as the accumulated real time allows; answers how many ran.
+  int RunTicks();
+  // Real time between two ticks: one tick of game time at the game speed and the client's
+  // catch-up factor, at least kMinTickInterval.
+  float GetTickInterval() const;
+  // Once per tick: the mission's tick and its result; a win or loss shows its screen and pauses.
+  void CheckMissionResult();
+  // Releases the session's effects that have ended.
+  void PurgeFinishedEffects();
+  // Pausing keeps the speed of the first pause; resuming restores it, at least 1.
+  void Pause(bool showPauseWindow, bool pauseAllSounds);
+  void Resume();
+  void SetTickMissionWhilePaused(bool on) { mTickMissionWhilePaused = on; }
+  void SetPendingMission(int32_t mission, uint8_t hudFlag) {
+    mPendingMission = mission;
+    mPendingMissionArg = hudFlag;
+  }
+  int32_t GetPendingMission() const { return mPendingMission; }
+  int32_t GetFrameCount() const { return mFrameCount; }
+  float GetFrameTime() const { return mFrameTime; }
+  bool IsPauseCameraFree() const { return mPauseCameraFree; }
+  void SetTickTime(float seconds) { mTickTime = seconds; }
+  void SetAutosaveCountdown(float seconds) { mAutosaveCountdown = seconds; }
+  void SetAutoplayCountdown(float seconds) { mAutoplayCountdown = seconds; }
 
   // --- Session kind ---
   // 9 passes through 1 and 10 through 4, each with the scene's restart reset; then the kind.
@@ -258,6 +296,8 @@ class Game final : public SceneGameSession {
 
   // The current timer seconds.
   double Now() const;
+  // One tick of h seconds of game time.
+  void RunOneTick(float h);
   void QueueEvent(EventQueue& queue, const MPEventValues& values);
   void BuildSelectRect();
 
@@ -272,6 +312,13 @@ class Game final : public SceneGameSession {
   float mTickTime = 0.0f;
   int32_t mTickCount = 0;
   double mSessionStartTime = 0.0;
+  // The timer readings of the previous frame (below 0 before the first) and the frame's time.
+  double mPreviousFrameTime = -1.0;
+  double mPreviousTimerMs = -1.0;
+  float mFrameTime = 0.0f;
+  float mSpeedBeforePause = 1.0f;
+  // The fire objects' turn, one phase per tick.
+  std::unique_ptr<FireTurn> mFireTurn;
   // Running game.
   EMission* mMission = nullptr;
   bool mIsFreeplay = false;

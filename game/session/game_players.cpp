@@ -6,6 +6,7 @@
 #include "baselib/console.h"
 #include "baselib/cvar.h"
 #include "baselib/stringtable.h"
+#include "game/scene/scene_names.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
@@ -193,8 +194,7 @@ bool Game::HasVisibleText(const BLWString& text) {
 }
 
 const char* Game::GetVoiceSetName(int gender) {
-  static constexpr const char* kNames[] = {"Man", "Woman", "Kid", "Animal", "noGender"};
-  return gender >= 0 && gender < 5 ? kNames[gender] : "";
+  return gender >= 0 && gender < scenenames::kGenderCount ? scenenames::kGenderNames[gender] : "";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "game/session/mp_player_info.h"
 
-#include "baselib/console.h"
+#include "baselib/console_services.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ void MPPlayerInfo::AddScore(int kind, double points) {
 }
 
 void MPPlayerInfo::Dump() const {
-  BLConsolePrintf("Player: %s", mName.ToNarrow().GetText());
-  BLConsolePrintf("Score: %.f Stars: %d", mScore, mStars);
+  PrintWarning("Player: %s", mName.ToNarrow().GetText());
+  PrintWarning("Score: %.f Stars: %d", mScore, mStars);
   for (int i = 0; i < kCounterCount; ++i) BLConsolePrintf("%s %i", kCounterNames[i], mCounters[static_cast<size_t>(i)]);
 }
 

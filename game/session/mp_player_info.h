@@ -24,7 +24,7 @@ class MPPlayerInfo {
   int32_t GetStars() const { return mStars; }
   // Adds the points of a score kind (0 to 20) and counts it; another kind adds only the points.
   void AddScore(int kind, double points);
-  // Prints the name, the score with the stars and one line per counter to the console.
+  // Prints the name and the score with the stars as warnings, then one line per counter.
   void Dump() const;
 
   bool mActive = false;

@@ -62,6 +62,32 @@ class SessionHost {
   virtual void AddChatSystemLine(const BLWString& text) { (void)text; }
   // The award window opens.
   virtual void OpenAwardWindow() {}
+  // The result screen of a mission that ended (1 won, 2 lost).
+  virtual void ShowMissionResult(int result) { (void)result; }
+  // --- end of the in-game HUD ---
+  // --- The frame update ---
+  // Starts a campaign mission by its index (the HUD flag as the campaign menus give it).
+  virtual void LoadCampaignMission(int mission, bool hudFlag) {
+    (void)mission;
+    (void)hudFlag;
+  }
+  // Starts the campaign mission after the running one, when there is one (autoplay).
+  virtual void LoadFollowingCampaignMission() {}
+  // Writes the autosave to the file, its comment "Autosave " and the running game's title.
+  virtual void WriteAutosave(const char* url) { (void)url; }
+  // The physics step of the frame simulates this much more game time.
+  virtual void AddPhysicsTime(float seconds) { (void)seconds; }
+  // --- end of the frame update ---
+  // --- The in-game HUD, continued ---
+  // Builds the in-game HUD (the console command "StartInterface").
+  virtual void BuildInGameHud() {}
+  // The HUD's map window shows the scene from (x1, y1) to (x2, y2).
+  virtual void SetHudMapExtent(float x1, float y1, float x2, float y2) {
+    (void)x1;
+    (void)y1;
+    (void)x2;
+    (void)y2;
+  }
   // --- end of the in-game HUD ---
 };
 

@@ -326,11 +326,12 @@ TEST_F(SessionTest, KickingAPlayerNamesItsClientToTheNetwork) {
 }
 
 TEST_F(SessionTest, NetworkTimeoutIsAtLeastTwoSeconds) {
-  EXPECT_FLOAT_EQ(game->GetNetTimeout(), 2.0f) << "no variable";
-  BLCVar timeout("zq_mptimeout", 0.5f);
+  EXPECT_FLOAT_EQ(game->GetNetTimeout(), 15.0f) << "the default";
+  zq_mptimeout.SetFloat(0.5f);
   EXPECT_FLOAT_EQ(game->GetNetTimeout(), 2.0f);
-  timeout.SetFloat(15.0f);
-  EXPECT_FLOAT_EQ(game->GetNetTimeout(), 15.0f);
+  zq_mptimeout.SetFloat(30.0f);
+  EXPECT_FLOAT_EQ(game->GetNetTimeout(), 30.0f);
+  zq_mptimeout.SetFloat(15.0f);
 }
 
 TEST_F(SessionTest, ParticleEffectRemovalIsQueuedOnlyInTheHostingKinds) {
@@ -517,7 +518,7 @@ TEST_F(SessionTest, ClockIsReadFromArchivesAboveVersion271Only) {
 }
 
 TEST_F(SessionTest, GameSpeedRefusesValuesTheTickCannotDivideBy) {
-  BLCVar ticks("zq_tickspersecond", 20);
+  ASSERT_EQ(zq_tickspersecond.GetInt(), 20);
   ASSERT_TRUE(zq_gamespeed.SetFloat(2.0f));
   EXPECT_FLOAT_EQ(host.timeScale, 2.0f);
   for (const char* text : {"0", "-1", "nan", "inf", "-inf", "abc", "", "1e40", "2x"}) {
@@ -544,13 +545,15 @@ TEST_F(SessionTest, SpeedChangesAreReportedByAMatchHost) {
 }
 
 TEST_F(SessionTest, VersionReplyWithAnAddressReplacesTheMasterServer) {
-  BLCVar address("master_server_addr", "");
+  BLCVar& address = master_server_addr;
+  ASSERT_TRUE(address.GetString().IsEmpty()) << "no master server by default";
   game->OnVersionReply(BLString("10.0.0.1:2700"));
   EXPECT_STREQ(address.GetString().GetText(), "10.0.0.1:2700");
   for (const char* text : {"", "NACK", "10.0.0:1", "10.0.0.256:1", "1.2.3.4:70000", "1.2.3.4:5 and more"}) {
     game->OnVersionReply(BLString(text));
     EXPECT_STREQ(address.GetString().GetText(), "10.0.0.1:2700") << text;
   }
+  address.SetString(BLString(""));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,206 @@
+// The session's frame update and its fixed-step simulation loop, the per-tick mission result
+// check, and the flag and speed steps of pausing and resuming.
+#include <algorithm>
+
+#include "audio/ambient.h"
+#include "audio/music.h"
+#include "audio/registry.h"
+#include "baselib/cvar.h"
+#include "game/missions/mission.h"
+#include "game/objects/fire_object.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
+#include "game/scene/session_kind.h"
+#include "game/session/game.h"
+#include "game/session/session_cvars.h"
+#include "game/session/session_host.h"
+#include "particles/particle_effect.h"
+#include "particles/particle_manager.h"
+
+namespace {
+
+// The ticks per second of game time, at least 1.
+float SessionTicksPerSecond() { return static_cast<float>(std::max(1, zq_tickspersecond.GetInt())); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Frame update
+
+void Game::Update(bool runTicks) {
+  SessionHost& host = GetSessionHost();
+  // 1. A pending campaign mission ends the frame.
+  if (mPendingMission != 0) {
+    if (MusicPlayer* music = MusicPlayer::Get()) music->PauseAll();
+    const int32_t mission = mPendingMission;
+    const bool hudFlag = mPendingMissionArg != 0;
+    mPendingMission = 0;
+    mPendingMissionArg = 0;
+    host.LoadCampaignMission(mission, hudFlag);
+    return;
+  }
+  // 3. The frame's time, at most a thirtieth of a second (the camera and cursor steps take it).
+  const double now = Now();
+  if (mPreviousFrameTime < 0.0) mPreviousFrameTime = now;
+  mFrameTime = static_cast<float>(std::min(now - mPreviousFrameTime, static_cast<double>(kMaxFrameTime)));
+  mPreviousFrameTime = now;
+  // 4. The start fade.
+  StartFade();
+  // 10. Real time: the timed text counts down by it, and at most one tick length of it enters
+  // the tick accumulator, which never holds more than ten ticks at the current speed.
+  const double nowMs = now * 1000.0;
+  if (mPreviousTimerMs < 0.0) mPreviousTimerMs = nowMs;
+  const float delta = static_cast<float>((nowMs - mPreviousTimerMs) / 1000.0);
+  DrawTimedText(delta);
+  mPreviousTimerMs = nowMs;
+  const float ticks = SessionTicksPerSecond();
+  mTickTime += std::clamp(delta, 0.0f, 1.0f / ticks);
+  // (Never below ten of the shortest tick intervals: at speeds above 200 the bound would fall
+  // under one interval and no tick could ever run.)
+  mTickTime = std::min(mTickTime, std::max(10.0f / ticks / zq_gamespeed.GetFloat(), 10.0f * kMinTickInterval));
+  // 11. Paused: the mission may still tick once per frame.
+  if (mPaused) {
+    if (mTickMissionWhilePaused && mMission != nullptr) mMission->Tick();
+  } else if (session_kind::IsGameRunning(mSessionKind)) {
+    // 12. The kinds that simulate.
+    if (runTicks) RunTicks();
+    ++mFrameCount;
+    if (zq_autosave.GetBool() && !mInputBlocked && mAutosaveCountdown < 0.0f) {
+      mAutosaveCountdown = zq_autosave_time.GetFloat();
+      host.WriteAutosave(kAutosaveUrl);
+    }
+    if (zq_autoplaygame.GetBool() && !mInputBlocked && mAutoplayCountdown < 0.0f) {
+      mAutoplayCountdown = zq_autoplaygame_time.GetFloat();
+      host.LoadFollowingCampaignMission();
+    }
+  }
+  // 14. Effects that ended leave the session.
+  PurgeFinishedEffects();
+}
+
+void Game::PurgeFinishedEffects() {
+  ParticleManager* particles = ParticleManager::Get();
+  std::vector<ParticleEffect*> finished;
+  for (ParticleEffect* effect : mEffects)
+    if (effect->IsFinished()) finished.push_back(effect);
+  for (ParticleEffect* effect : finished) {
+    std::erase(mEffects, effect);
+    if (particles != nullptr) particles->ReleaseEffect(effect);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tick loop
+
+float Game::GetTickInterval() const {
+  const float interval = 1.0f / SessionTicksPerSecond() / zq_gamespeed.GetFloat() / GetClientSpeedFactor();
+  return std::max(interval, kMinTickInterval);
+}
+
+int Game::RunTicks() {
+  // 1. Only the kinds that simulate tick.
+  if (!session_kind::IsGameRunning(mSessionKind)) return 0;
+  // 2. Paused, or a client too far ahead of the host: nothing runs.
+  if (mPaused || IsTooFarAhead()) return 0;
+  // 3. Real time per tick; a tick always simulates h of game time.
+  const float interval = GetTickInterval();
+  const float h = 1.0f / SessionTicksPerSecond();
+  int ran = 0;
+  while (mTickTime >= interval) {
+    // 4.3 No mission: the ticks stop.
+    if (mMission == nullptr) return ran;
+    if (IsTooFarAhead()) {
+      // 4.4 A client waits for the host.
+      mPerformance.CountSkippedTick();
+    } else {
+      RunOneTick(h);
+      ++ran;
+    }
+    mTickTime -= interval;
+  }
+  return ran;
+}
+
+void Game::RunOneTick(float h) {
+  SessionHost& host = GetSessionHost();
+  mPerformance.CountRunTick();
+  ++mTickCount;
+  host.AddPhysicsTime(h);
+  EScene* scene = EScene::Get();
+  if (scene != nullptr && !GetSceneEditor().Exists()) scene->AdvanceTime(h);
+  if (mMission != nullptr && mMission->GetForcedResult() == 0) mMission->TickObjects();
+  // The objects' tick (their updates, the removals, the spawn points), then the fire turn.
+  if (scene != nullptr) {
+    scene->TickObjects();
+    mFireTurn->Tick(*scene, std::max(1, zq_firesteps.GetInt()));
+  }
+  CheckMissionResult();
+  if (zq_autosave.GetBool()) mAutosaveCountdown -= h;
+  if (zq_autoplaygame.GetBool()) mAutoplayCountdown -= h;
+  // The clock.
+  const double now = Now();
+  ++mClock.tickCount;
+  mClock.tickLength = h;
+  mClock.gameTime += h;
+  mClock.realTimeBetweenTicks = static_cast<float>(now - mClock.previousTickTime);
+  mClock.previousTickTime = now;
+  const float speed = zq_gamespeed.GetFloat();
+  if (speed > 0.1f) mClock.scaledTime += static_cast<double>(h / speed);
+}
+
+void Game::CheckMissionResult() {
+  if (mMission == nullptr) return;
+  // The objectives are asked once per tick; -1 until they are.
+  int32_t result = -1;
+  if (mLastMissionResult == 0) {
+    mMission->Tick();
+    const int32_t forced = mMission->GetForcedResult();
+    if (mIsFreeplay || mMission->IsInputLocked()) {
+      // A won tutorial phase starts the first campaign mission at the next frame.
+      if (mMission->IsInputLocked() && forced == 0) {
+        result = mMission->UpdateObjectives();
+        if (result == 1) {
+          mPendingMission = 1;
+          mPendingMissionArg = 1;
+          return;
+        }
+      }
+    } else {
+      result = forced != 0 ? forced : mMission->UpdateObjectives();
+      if (result == 1 || result == 2) {
+        GetSessionHost().ShowMissionResult(result);
+        Pause(false, true);
+      }
+    }
+  }
+  if (result < 0) {
+    const int32_t forced = mMission->GetForcedResult();
+    result = forced != 0 ? forced : mMission->UpdateObjectives();
+  }
+  mLastMissionResult = result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pause
+
+void Game::Pause(bool showPauseWindow, bool pauseAllSounds) {
+  if (!mPaused) mSpeedBeforePause = zq_gamespeed.GetFloat();
+  zq_gamespeed.SetFloat(kPausedSpeed);
+  if (pauseAllSounds) {
+    if (ASoundRegistry* sounds = ASoundRegistry::Get()) sounds->PauseAll(true);
+    if (EAmbientSounds* ambient = EAmbientSounds::GetSceneInstance()) ambient->Pause();
+  }
+  mInputBlocked = true;
+  mCameraVelocity.x = mCameraVelocity.y = mCameraVelocity.z = 0.0f;
+  mPauseCameraFree = showPauseWindow && zq_difficulty.GetInt() == 0;
+  mPaused = true;
+}
+
+void Game::Resume() {
+  if (mPaused) zq_gamespeed.SetFloat(std::max(mSpeedBeforePause, 1.0f));
+  if (ASoundRegistry* sounds = ASoundRegistry::Get()) sounds->PauseAll(false);
+  if (EAmbientSounds* ambient = EAmbientSounds::GetSceneInstance()) ambient->Resume();
+  mInputBlocked = false;
+  mPauseCameraFree = false;
+  mPaused = false;
+}
