@@ -214,6 +214,11 @@ bool EGenericObject::IsAnimationDone() const {
   return !mAnimControl.IsPlaying();
 }
 
+void EGenericObject::FinishAnimations() {
+  mAnimControl.FinishAll();
+  for (auto* node = mChildren.First(); node != nullptr; node = mChildren.Next(node)) node->mValue->animControl.FinishAll();
+}
+
 // ------------------------------------------------------------------------------------------
 // The per-tick dispatch
 // ------------------------------------------------------------------------------------------
