@@ -61,6 +61,8 @@ class HandleState : public scenetest::SceneFixture {
     auto* object = static_cast<scenetest::FakeObject*>(Add(MakeObject(kind)));
     object->mPosition = at;
     object->SetBox(at - eng::Vec3{half, half, half}, at + eng::Vec3{half, half, half});
+    // The centre and radii the edge distances take.
+    object->SetBounds({at.x, at.y, at.z, 1.0f}, half * 1.7320508f, half * 1.4142135f, 0.0f);
     return object;
   }
   EFireObject* AddFireTo(EGenericObject& owner, const char* name, bool burning, float temperature) {
@@ -73,7 +75,7 @@ class HandleState : public scenetest::SceneFixture {
     return fire;
   }
   // The console lines since the mark.
-  std::vector<std::string> LinesSince(size_t mark) const {
+  std::vector<std::string> LinesSince(size_t mark) {
     const auto& lines = console_.Lines();
     return std::vector<std::string>(lines.begin() + static_cast<long>(mark), lines.end());
   }
@@ -329,9 +331,12 @@ TEST_F(HandleState, TheNearestObjectIsTheGridsFirstOfEqualEdgeDistances) {
   ASSERT_NE(first, nullptr);
   GenericObject handle(centre);
   EXPECT_EQ(handle.GetNearestObject(400.0f, ~0u).mObject, first);
-  // Beyond 80 (the equal pair's edge distance) the far one remains.
-  EXPECT_EQ(handle.GetNearestObjectBeyond(400.0f, 80.0f, ~0u).mObject, far);
-  EXPECT_FALSE(handle.GetNearestObjectBeyond(400.0f, 280.0f, ~0u).IsValid());
+  // Beyond the equal pair's edge distance (strictly) the far one remains; beyond that none.
+  const float pair = centre->GetEdgeDistance2D(*east);
+  ASSERT_EQ(pair, centre->GetEdgeDistance2D(*north));
+  EXPECT_EQ(handle.GetNearestObjectBeyond(400.0f, pair - 1.0f, ~0u).mObject, first);
+  EXPECT_EQ(handle.GetNearestObjectBeyond(400.0f, pair, ~0u).mObject, far);
+  EXPECT_FALSE(handle.GetNearestObjectBeyond(400.0f, centre->GetEdgeDistance2D(*far), ~0u).IsValid());
 
   GenericObjectList list;
   handle.GetObjectsNear(list, 400.0f, ~0u);
@@ -380,6 +385,7 @@ TEST_F(HandleState, AClientAnswersFromTheSynchronisedActionTypeEvenWithAFullLoca
   EXPECT_TRUE(handle.IsWaiting());
   EXPECT_TRUE(handle.IsCurrentAction("EActionWait"));
 
+  stateSession_.exists = true;
   stateSession_.kind = 4;  // a multiplayer client
   unit->mCurrentActionType = 0;
   EXPECT_FALSE(handle.HasActions());
