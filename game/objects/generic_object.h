@@ -1251,6 +1251,9 @@ class EGenericObject : public Actor {
   bool mAuxByte8 = false;  // the footprint takes its terrain class by burn state (GetTerrainFactorFor)
   bool mAuxByte9 = false;
   std::vector<std::array<float, 5>> mEffectBaseValues;
+  // Per layer the scales of the speed and size curves at model load: a layer draws its particles'
+  // speeds and sizes from these curves, so the scaling operations scale them with the values.
+  std::vector<std::array<float, 2>> mEffectCurveScales;
   uint8_t mFootFlag = 0;  // persons: the side of the last footprint
   BLMapTree<int32_t, uint16_t> mFireStates;  // per fire child: burning (low byte), active (high byte)
   float mAnimationValue = -1.0f;

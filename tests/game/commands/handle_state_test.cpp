@@ -419,7 +419,10 @@ class StateEffectObject : public scenetest::FakeObject {
       desc->mSpeedEnd = 50.0f * scale;
       desc->mSizeStart = 8.0f * scale;
       desc->mSizeEnd = 16.0f * scale;
+      desc->mSpeedCurve.Set(100.0f * scale, {1.0f, 0.5f});
+      desc->mSizeCurve.Set(16.0f * scale, {0.5f, 1.0f});
       mEffectBaseValues.push_back({desc->mBirthRate, desc->mSpeedStart, desc->mSpeedEnd, desc->mSizeStart, desc->mSizeEnd});
+      mEffectCurveScales.push_back({desc->mSpeedCurve.mScale, desc->mSizeCurve.mScale});
     }
     emitter.AdoptEffect(ParticleManager::Get()->CreateEffectFromTemplate(effectTemplate.get()));
     mEntity = &emitter;
@@ -443,10 +446,14 @@ TEST_F(HandleState, ParticleScalingStartsFromTheLoadedValuesEveryTime) {
     EXPECT_FLOAT_EQ(smoke->Layer(0).mSizeStart, 16.0f);
     EXPECT_FLOAT_EQ(smoke->Layer(0).mSizeEnd, 32.0f);
     EXPECT_FLOAT_EQ(smoke->Layer(1).mSizeStart, 32.0f);
+    // The layer draws its sizes from its curve: the curve follows, twice its loaded scale too.
+    EXPECT_FLOAT_EQ(smoke->Layer(0).mSizeCurve.Evaluate(0.0f), 16.0f);
+    EXPECT_FLOAT_EQ(smoke->Layer(1).mSizeCurve.Evaluate(1.0f), 64.0f);
     handle.ScaleParticleSpeed(0.5f);
     handle.ScaleParticleSpeed(0.5f);
     EXPECT_FLOAT_EQ(smoke->Layer(1).mSpeedStart, 100.0f);
     EXPECT_FLOAT_EQ(smoke->Layer(1).mSpeedEnd, 50.0f);
+    EXPECT_FLOAT_EQ(smoke->Layer(1).mSpeedCurve.Evaluate(0.0f), 100.0f);
     handle.ScaleBirthRate(3.0f);
     handle.ScaleBirthRate(3.0f);
     EXPECT_FLOAT_EQ(smoke->Layer(0).mBirthRate, 30.0f);
