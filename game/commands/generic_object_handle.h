@@ -12,6 +12,12 @@
 #include "game/commands/object_handle.h"
 
 class EGenericObject;
+class FireObjectHandle;
+class GenericObject;
+class Path;
+template <class T>
+class HandleList;
+using GenericObjectList = HandleList<GenericObject>;
 
 class GenericObject : public GameObject {
  public:
@@ -95,7 +101,228 @@ class GenericObject : public GameObject {
   // The script type code of the object (GetTypeCodeOfKind); 0.
   int GetObjectType() const;
 
+
+  // =============================================================================================
+  // State operations (generic_object_state.cpp and generic_object_state_world.cpp). Each tests
+  // IsValid and then reads or forwards once; the value after "//" is the answer on an invalid
+  // handle (false and 0 unless given, "-" for none).
+
+  // --- Type and prototype ---
+  // The names as narrow text kept by the handle's own buffer until its next such call. Null.
+  const char* GetPrototypeName() const;
+  const char* GetPrototypeFile() const;
+  const char* GetModelName() const;
+  void SetPrototype(const char* fileName);
+  void ReplaceModel(const char* modelName);
+  bool IsRoadBlock() const;
+  bool IsJumpPad() const;
+  bool IsHydrant() const;
+  bool IsBarrierTape() const;
+  bool HasContaminationVolume() const;
+
+  // --- Animations ---
+  bool HasAnimation(const char* name) const;
+  // Prints "set animation %s" even when invalid, then plays the animation (blend, not at once,
+  // no wait).
+  void SetAnimation(const char* name);
+  bool IsAnimationDone() const;  // true
+  bool IsPlayingAnimation(const char* name) const;
+  void SetAnimationTime(float time, bool pause);
+  void FinishAnimations();
+
+  // --- Commands ---
+  bool HasCommand(const char* name) const;
+  bool IsCommandEnabled(const char* name) const;
+  bool AddCommand(const char* name);
+  void RemoveCommand(const char* name);
+  void EnableCommand(const char* name, bool on);
+  void DisableAllCommands();
+  void SetControllable(bool on);
+
+  // --- Flags ---
+  uint32_t GetFlags() const;
+  bool HasFlag(uint32_t mask) const;
+  void SetFlags(uint32_t word);
+  void SetFlag(uint32_t bits);
+  void ClearFlag(uint32_t bits);
+  void ToggleFlag(uint32_t bits);
+  void ClearAllFlags();
+
+  // --- Particle effects (particle-prototype objects only) ---
+  void StartEffects();
+  void StopEffects();
+  void FreezeEffects();
+  void UnfreezeEffects();
+  bool AreEffectsFinished() const;
+  void SetEmitDirection(float x, float y, float z);
+  // Factor times the values every layer had when the model loaded: repeated calls never compound.
+  void ScaleBirthRate(float factor);
+  void ScaleParticleSpeed(float factor);
+  void ScaleParticleSize(float factor);
+
+  // --- Fire and destruction ---
+  bool IsBurning() const;
+  bool IsBurningInside() const;
+  bool IsBurningOutside() const;
+  bool HasFireObjects() const;
+  int GetFireObjectCount() const;
+  FireObjectHandle GetFireObjectAt(int index) const;  // empty handle
+  FireObjectHandle GetFireObjectByName(const char* name) const;  // empty handle
+  bool WasHit() const;
+  // A vehicle: 1 unless destroyed; others: the active fire objects.
+  int CountFireObjects() const;
+  void IgniteAll();
+  void ExtinguishAll();
+  void IgniteFireObject(const char* name);
+  bool IsFireObjectBurning(const char* name) const;
+  bool IsCooledDown() const;
+  int GetBurnStatus() const;  // 1
+  bool IsBarricade() const;
+  float GetTerrainFactor(const GenericObject* other) const;  // 0.0, also for an invalid other
+  void Explode();
+  void Explode(int ignored);
+  void ApplyExplosionForce(const char* materialName);
+
+  // --- Lights ---
+  void SetBlueLights(bool on);
+  bool AreBlueLightsOn() const;
+  bool AreBrakeLightsOn() const;
+  bool AreSpecialLightsOn() const;
+  void SetHeadlights(bool on);
+  void SetBrakeLights(bool on);
+  void SetBrakeLight(bool on);
+  void SetSpecialLights(bool on);
+  void SetTrafficLightPhase(int phase);
+  void SetBlinkers(int state);
+  int GetBlinkers() const;
+  void SetLightStatus(int32_t lightId, bool on);
+
+  // --- Sounds ---
+  void AddSound(uint32_t sound);
+  void RemoveSound(uint32_t sound);
+
+  // --- Selection and ownership ---
+  bool IsSelected() const;
+  bool Select();
+  bool Deselect();
+  bool IsLocalPlayerUnit() const;
+  int GetPlayer() const;  // -1; -1 outside a multiplayer session
+  // Only in a multiplayer session and for 0 <= player < the number of players.
+  void SetPlayer(int player);
+
+  // --- Path following ---
+  // Both print "setpath %s (%p) %s" (name or "(none)", the path found, direction) and then set
+  // the path, which is none for a name that no path has.
+  void SetPathByName(const char* name, float speed, bool forward);
+  void SetPath(const Path* path, float speed, bool forward);
+  void ClearPath();
+  Path GetPath() const;  // empty handle
+  bool HasPath(const char* name) const;
+  bool IsPathForward() const;  // true
+  void SetPathMode(bool on);
+  bool GetPathMode() const;
+  void SetPathSpeed(float speed, float step);
+  float GetPathSpeed() const;
+  void GetPathPoint(float& x, float& y, float& z) const;
+
+  // --- Movement and action state (a multiplayer client reads the synchronised action type) ---
+  void SetRunning(bool on);
+  bool IsRunning() const;
+  void SetSpeed(float speed);
+  float GetSpeed() const;
+  bool IsMoving() const;
+  bool IsPhysicsActive() const;
+  void SetPhysicsActive(bool on);
+  void ApplyForce(int body, float fx, float fy, float fz, float px, float py, float pz);
+  bool RemoveFromRouter();
+  void ClearActions();
+  bool HasActions() const;
+  bool IsIdle() const;
+  int GetActionCount() const;  // 0; 0 on a client
+  bool IsCurrentAction(const char* className) const;
+  bool IsWaiting() const;
+  bool IsPreparingAim() const;
+  bool CanInterrupt() const;
+
+  // --- Carrying, pulling, containers and companions ---
+  bool IsPulling() const;
+  bool IsInContainer() const;
+  int32_t GetOpenHouseId() const;  // -1
+  bool IsCarrying() const;
+  bool HasAttachedObjects() const;
+  // Fills the list with a handle per attached identifier (empty for one gone); emptied when
+  // invalid.
+  GenericObjectList& GetAttachedObjects(GenericObjectList& list) const;
+  int32_t GetAttachedToId() const;
+  bool IsAccompanied() const;
+  void SetCompanion(int32_t id);
+  bool HasLinkedObject() const;
+  bool IsLoaded() const;
+  bool GetTransporterFlag() const;
+  int GetTransporterBurnStatus() const;  // 1
+  int32_t GetTransporterId() const;      // -1
+
+  // --- Equipment and hoses ---
+  uint32_t GetEquipment() const;
+  bool HasEquipment() const;
+  void SetEquipment(int32_t equipment);
+  int32_t GetHoseId() const;
+  GenericObject GetHoseConnection() const;  // empty handle
+  // Knot `index` of the held hose (position, tangent); an index outside the knots leaves the
+  // outputs.
+  void GetHosePoint(int index, float& x, float& y, float& z, float& vx, float& vy, float& vz) const;
+  bool IsOnHose(float x, float y) const;
+  bool HasConnectedHoses() const;
+  void ReleaseHoses();
+  bool GetCannonModuleState() const;
+
+  // --- Visibility, collision and waiting points ---
+  bool IsGridVisible() const;
+  void SetTraceAccuracy0();
+  void SetTraceAccuracy1();
+  void SetTraceAccuracy2();
+  void SetTraceAccuracy7();
+  void SetChildTraceAccuracy0(const char* child);
+  void SetChildTraceAccuracy1(const char* child);
+  void SetChildTraceAccuracy2(const char* child);
+  void SetChildTraceAccuracy7(const char* child);
+  bool HasWaitingPoint() const;
+  bool EnsureWaitingPoint();
+  bool SetWaitingPointRadius(float radius, float catchmentRadius);
+  bool RemoveWaitingPoint();
+  void SetSelectable(bool on);
+  void SetScriptFlag(bool on);
+  bool GetScriptFlag() const;
+  // Only for a trigger (kind 2048): its enabled flag; true.
+  bool EnableTrigger();
+  bool DisableTrigger();
+
+  // --- Children ---
+  bool HasEnabledChild(const char* name) const;
+  bool IsChildEnabled(const char* name) const;
+  bool IsChildEnabledById(int32_t childId) const;
+  const char* GetChildName(int32_t childId) const;  // null
+  void SetChildState(const char* name, bool enabled);
+  void FreezeChildEffect(const char* name);
+
+  // --- Neighbours (kinds 2, 4, 8, 16 and 8192 only; never the object itself) ---
+  GenericObjectList& GetObjectsNear(GenericObjectList& list, float margin, uint32_t kinds) const;
+  GenericObjectList& GetObjectsNearByName(GenericObjectList& list, float margin, const char* name,
+                                          uint32_t kinds) const;
+  // The smallest edge distance, the first of equals in the grid's order.
+  GenericObject GetNearestObject(float margin, uint32_t kinds) const;
+  GenericObject GetNearestObjectBeyond(float margin, float minimum, uint32_t kinds) const;
+
+  // --- Contamination (kinds 0 atomic, 1 chemical, 2 biological) ---
+  void SetContaminationSource(int kind, float radius);
+  void ClearContaminationSource();
+  void ContaminateNearby(int kind, float radius);
+
   EGenericObject* mGenericObject = nullptr;
+
+ private:
+  // The narrow copy of the last name asked for (GetPrototypeName and the like).
+  mutable BLString mNameBuffer;
 };
 
 // The script type code of an actor kind: object 1, person 2, house 3, vehicle 4, open house 5,

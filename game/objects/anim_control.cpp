@@ -215,6 +215,14 @@ void EAnimControl::StopLooping() {
     if (slot.control != nullptr) slot.control->SetFlags(slot.control->GetFlags() & ~eng::kAnimPlayLoop);
 }
 
+void EAnimControl::FinishAll() {
+  for (Slot& slot : mSlots) {
+    if (slot.control == nullptr) continue;
+    slot.control->SetFlags(slot.control->GetFlags() & ~eng::kAnimPlayLoop);
+    slot.control->SetCurrentSequencePosition(slot.control->GetSpeed() < 0.0f ? 0.0f : 1.0f);
+  }
+}
+
 int EAnimControl::GetCurrentSlot() const { return mSlots.empty() ? -1 : mCurrentSlot; }
 
 const EAnimControl::Slot* EAnimControl::Current() const {

@@ -64,6 +64,9 @@ class EAnimControl {
   void PauseAll();
   void ResumeAll();
   void StopLooping();
+  // Every sequence stops looping and stands at its end (its start when played backwards): none
+  // counts as playing any more.
+  void FinishAll();
   void SetDefaultBlendTime(float seconds) { mDefaultBlendTime = seconds; }
   float GetDefaultBlendTime() const { return mDefaultBlendTime; }
 

@@ -569,6 +569,11 @@ class EGenericObject : public Actor {
   void SetChildAnimation(EChildPart& part, const BLString& name);
   bool HasAnimation(const char* name) const;
   bool IsAnimationDone() const;
+  // Every animation sequence of the object and of its children is finished (IsAnimationDone
+  // then holds).
+  virtual void FinishAnimations();
+  // Sets the run flag.
+  virtual void SetRunning(bool on) { mRunning = on; }
   // The per-tick dispatch: a multiplayer client's tick or the host's.
   bool TickObject();
 
@@ -1246,6 +1251,9 @@ class EGenericObject : public Actor {
   bool mAuxByte8 = false;  // the footprint takes its terrain class by burn state (GetTerrainFactorFor)
   bool mAuxByte9 = false;
   std::vector<std::array<float, 5>> mEffectBaseValues;
+  // Per layer the scales of the speed and size curves at model load: a layer draws its particles'
+  // speeds and sizes from these curves, so the scaling operations scale them with the values.
+  std::vector<std::array<float, 2>> mEffectCurveScales;
   uint8_t mFootFlag = 0;  // persons: the side of the last footprint
   BLMapTree<int32_t, uint16_t> mFireStates;  // per fire child: burning (low byte), active (high byte)
   float mAnimationValue = -1.0f;
@@ -1341,6 +1349,13 @@ class EGenericObject : public Actor {
   int32_t mHeldObjectID = -1;     // the object it holds in its hands (-1 none)
   // --- end of persons ---
   int mTraceAccuracy = 0;       // 0 none, 2 persons, 7 full
+  // --- State the script handles read and set ---
+  bool mRunning = false;         // the unit runs instead of walking
+  bool mSelectable = true;       // the player may pick and select the object
+  uint8_t mScriptFlag = 0;       // a byte only the scripts use
+  bool mOnTransporter = false;   // the object rides on a transporter vehicle ...
+  int32_t mTransporterID = -1;   // ... this one (-1 none)
+  // --- end of script state ---
 
   // The entity of the physics bodies (not owned: the engine's entity manager owns it), apart
   // from the model entity while the model entity is not a physics entity, and the description

@@ -72,20 +72,35 @@ void EGenericObject::ScaleEffectBirthRate(float factor) {
   });
 }
 
+namespace {
+
+// The curve a layer draws speeds or sizes from, scaled as its start and end values were: the
+// factor times its scale at model load (left alone without a kept scale).
+void ScaleLayerCurve(ParticleCurve& curve, const std::vector<std::array<float, 2>>& loaded, size_t layer, int which,
+                     float factor) {
+  if (layer < loaded.size()) curve.mScale = loaded[layer][static_cast<size_t>(which)] * factor;
+}
+
+}  // namespace
+
 void EGenericObject::ScaleEffectSpeed(float factor) {
-  ChangeLayers(GetParticleEffect(), mEffectBaseValues, [factor](ParticleEffectDesc& desc, const std::array<float, 5>* base) {
+  ChangeLayers(GetParticleEffect(), mEffectBaseValues, [&](ParticleEffectDesc& desc, const std::array<float, 5>* base) {
     if (base == nullptr) return false;
+    const auto index = static_cast<size_t>(base - mEffectBaseValues.data());
     desc.mSpeedStart = (*base)[kSpeedStart] * factor;
     desc.mSpeedEnd = (*base)[kSpeedEnd] * factor;
+    ScaleLayerCurve(desc.mSpeedCurve, mEffectCurveScales, index, 0, factor);
     return true;
   });
 }
 
 void EGenericObject::ScaleEffectSize(float factor) {
-  ChangeLayers(GetParticleEffect(), mEffectBaseValues, [factor](ParticleEffectDesc& desc, const std::array<float, 5>* base) {
+  ChangeLayers(GetParticleEffect(), mEffectBaseValues, [&](ParticleEffectDesc& desc, const std::array<float, 5>* base) {
     if (base == nullptr) return false;
+    const auto index = static_cast<size_t>(base - mEffectBaseValues.data());
     desc.mSizeStart = (*base)[kSizeStart] * factor;
     desc.mSizeEnd = (*base)[kSizeEnd] * factor;
+    ScaleLayerCurve(desc.mSizeCurve, mEffectCurveScales, index, 1, factor);
     return true;
   });
 }

@@ -71,10 +71,12 @@ void EGenericObject::Initialize() {
   if (IsParticlePrototype() && mEntity != nullptr) {
     if (ParticleEffect* effect = GetParticleEffect()) {
       mEffectBaseValues.clear();
+      mEffectCurveScales.clear();
       for (int index = 0; index < effect->GetLayerCount(); ++index) {
         ParticleEffectDesc desc;
         if (ParticleLayer* layer = effect->GetLayer(index)) layer->CopyDescriptor(desc);
         mEffectBaseValues.push_back({desc.mBirthRate, desc.mSpeedStart, desc.mSpeedEnd, desc.mSizeStart, desc.mSizeEnd});
+        mEffectCurveScales.push_back({desc.mSpeedCurve.mScale, desc.mSizeCurve.mScale});
       }
       if (!effect->IsFinished()) effect->Restart();
     }
@@ -212,6 +214,11 @@ bool EGenericObject::IsAnimationDone() const {
   for (auto* node = mChildren.First(); node != nullptr; node = mChildren.Next(node))
     if (node->mValue->animControl.IsPlaying()) return false;
   return !mAnimControl.IsPlaying();
+}
+
+void EGenericObject::FinishAnimations() {
+  mAnimControl.FinishAll();
+  for (auto* node = mChildren.First(); node != nullptr; node = mChildren.Next(node)) node->mValue->animControl.FinishAll();
 }
 
 // ------------------------------------------------------------------------------------------

@@ -99,6 +99,8 @@ class SceneGameSession {
     (void)position;
     return false;
   }
+  // The number of players of a multiplayer session (0 outside one).
+  virtual int CountPlayers() const { return 0; }
   // --- end of object handles ---
   // The players take turns at one machine (the active player changes).
   virtual bool IsPlayerRotationOn() const { return false; }

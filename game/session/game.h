@@ -154,7 +154,7 @@ class Game final : public SceneGameSession {
   // A slot's record; null outside 0 to 3.
   MPPlayerInfo* GetPlayer(int slot);
   const MPPlayerInfo* GetPlayer(int slot) const;
-  int CountPlayers() const;
+  int CountPlayers() const override;
   void ResetPlayers();
   // Slots outside 0 to 3 are refused (false, nothing changes).
   bool SetLocalPlayer(int slot);
