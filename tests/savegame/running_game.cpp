@@ -7,10 +7,13 @@
 
 #include "app/app_hooks.h"
 #include "app/game_app.h"
+#include "baselib/system.h"
+#include "engine/events.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
+#include "tests/app/temp_home.h"
 
 namespace runninggame {
 
@@ -19,6 +22,20 @@ namespace {
 constexpr int kRunningGamePersonKind = 1;
 constexpr int kRunningGameVehicleKind = 3;
 }  // namespace
+
+void PrepareRunningGame(apptest::TempHome& home, const char* program) {
+  home.Apply();
+  setenv("ZUN_HEADLESS", "1", 1);
+  setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
+  setenv("ZUN_FRAME_STEP", "0.1", 1);
+  unsetenv("ZUN_MAX_FRAMES");
+  unsetenv("ZUN_TEST_EXEC");
+  unsetenv("ZUN_TEST_EXEC_MAP");
+  BLSystem::SetExecutablePath(program);
+  eng::ClearEvents();
+  eng::SetFrameLimit(0);
+  ResetAppHooks();
+}
 
 std::vector<EGenericObject*> AddEveryUnit(EScene& scene) {
   std::vector<EGenericObject*> units;

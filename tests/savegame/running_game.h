@@ -7,11 +7,19 @@
 class EGenericObject;
 class EScene;
 class GameApp;
+namespace apptest {
+class TempHome;
+}
 
 namespace runninggame {
 
 // Where the units stand: the near side of the map's street.
 inline constexpr float kGroundZ = 1280.0f;
+
+// The program's environment for a game in this process: the temporary home applied, headless,
+// every frame a tenth of a second of game time on any machine, the data tree beside `program`
+// (the game's program), the events, the frame limit and the application's hooks afresh.
+void PrepareRunningGame(apptest::TempHome& home, const char* program);
 
 // A unit of every person and vehicle prototype (the dummies left out) beside the street, in rows.
 std::vector<EGenericObject*> AddEveryUnit(EScene& scene);

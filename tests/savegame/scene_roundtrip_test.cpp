@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -19,12 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_hooks.h"
 #include "app/game_app.h"
 #include "app/savegame.h"
 #include "baselib/command.h"
-#include "baselib/system.h"
-#include "engine/events.h"
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
 #include "game/actions/small_actions.h"
@@ -205,22 +203,6 @@ void PopulateRoundTripGame(EScene& scene) {
   falling->EnablePhysics();
 }
 
-// The program's environment for a game in this process: a temporary home, headless, every
-// frame a tenth of a second of game time on any machine, the data tree beside the game's program.
-void PrepareRoundTripProgram(apptest::TempHome& home) {
-  home.Apply();
-  setenv("ZUN_HEADLESS", "1", 1);
-  setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
-  setenv("ZUN_FRAME_STEP", "0.1", 1);
-  unsetenv("ZUN_MAX_FRAMES");
-  unsetenv("ZUN_TEST_EXEC");
-  unsetenv("ZUN_TEST_EXEC_MAP");
-  BLSystem::SetExecutablePath(ZUN_BINARY);
-  eng::ClearEvents();
-  eng::SetFrameLimit(0);
-  ResetAppHooks();
-}
-
 // The game's complaints, after a failure.
 void PrintRoundTripComplaints(const apptest::TempHome& home) {
   const std::vector<std::string> log = home.ReadLog("zun");
@@ -248,6 +230,18 @@ bool StartRoundTripGame(GameApp& app, int frames) {
   return !::testing::Test::HasFatalFailure();
 }
 
+// A game of the default map in this process, filled and run `frames` frames, handed to `body`;
+// shut down afterwards, with the game's complaints printed after a failure.
+void PlayRoundTripGame(int frames, const std::function<void(GameApp&, const apptest::TempHome&)>& body) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  runninggame::PrepareRunningGame(home, ZUN_BINARY);
+  GameApp app;
+  if (StartRoundTripGame(app, frames)) body(app, home);
+  app.Shutdown();
+  if (::testing::Test::HasFailure()) PrintRoundTripComplaints(home);
+}
+
 // The savegame and the saved-and-loaded game's savegame, each without its header block (time of
 // saving, thumbnail).
 void SaveLoadAndSaveAgain(const apptest::TempHome& home, std::string& first, std::string& second) {
@@ -269,26 +263,18 @@ void SaveLoadAndSaveAgain(const apptest::TempHome& home, std::string& first, std
 // no actor of its own (a carrier's module once made a second carried boat and dozer at every
 // load, and the identifier counter moved on).
 TEST(SceneRoundTrip, ALoadedGameHoldsTheSavedActorsFiresAndActions) {
-  apptest::TempHome home;
-  ASSERT_TRUE(home.IsValid());
-  PrepareRoundTripProgram(home);
-  GameApp app;
-  if (StartRoundTripGame(app, 20)) {
-    [&] {
-      const RoundTripDigest saved = TakeRoundTripDigest(*EScene::Get(), false);
-      const int32_t lastId = EScene::Get()->mLastActorId;
-      std::string first;
-      std::string second;
-      SaveLoadAndSaveAgain(home, first, second);
-      if (::testing::Test::HasFatalFailure()) return;
-      ASSERT_NE(EScene::Get(), nullptr);
-      EXPECT_EQ(EScene::Get()->mLastActorId, lastId);
-      ExpectSameRoundTripDigest(saved, TakeRoundTripDigest(*EScene::Get(), false));
-      for (int frame = 0; frame < 10; ++frame) RunFrame(app);
-    }();
-  }
-  app.Shutdown();
-  if (HasFailure()) PrintRoundTripComplaints(home);
+  PlayRoundTripGame(20, [](GameApp& app, const apptest::TempHome& home) {
+    const RoundTripDigest saved = TakeRoundTripDigest(*EScene::Get(), false);
+    const int32_t lastId = EScene::Get()->mLastActorId;
+    std::string first;
+    std::string second;
+    SaveLoadAndSaveAgain(home, first, second);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_NE(EScene::Get(), nullptr);
+    EXPECT_EQ(EScene::Get()->mLastActorId, lastId);
+    ExpectSameRoundTripDigest(saved, TakeRoundTripDigest(*EScene::Get(), false));
+    for (int frame = 0; frame < 10; ++frame) RunFrame(app);
+  });
 }
 
 // The whole round trip: the two savegames hold the same bytes, and the loaded game stepped on
@@ -296,30 +282,22 @@ TEST(SceneRoundTrip, ALoadedGameHoldsTheSavedActorsFiresAndActions) {
 // right after the load, and the civilians' walks take other ways after it (their route searches
 // and random choices are not all kept); run it with --gtest_also_run_disabled_tests.
 TEST(SceneRoundTrip, DISABLED_ASavedGameLoadsAndSavesToTheSameBytesAndStepsOnAlike) {
-  apptest::TempHome home;
-  ASSERT_TRUE(home.IsValid());
-  PrepareRoundTripProgram(home);
-  GameApp app;
-  if (StartRoundTripGame(app, 20)) {
-    [&] {
-      BLCommandRegistry* commands = BLCommandRegistry::GetInstance();
-      ASSERT_TRUE(commands->Execute("serto stepped"));
-      for (int frame = 0; frame < 10; ++frame) RunFrame(app);
-      const RoundTripDigest stepped = TakeRoundTripDigest(*EScene::Get());
-      ASSERT_TRUE(commands->Execute("serfrom stepped"));
-      std::string first;
-      std::string second;
-      SaveLoadAndSaveAgain(home, first, second);
-      if (::testing::Test::HasFatalFailure()) return;
-      EXPECT_EQ(first.size(), second.size());
-      EXPECT_TRUE(first == second) << "the loaded game saves differently from byte "
-                                   << FirstDifference(first, second) << " of " << first.size();
-      for (int frame = 0; frame < 10; ++frame) RunFrame(app);
-      ExpectSameRoundTripDigest(stepped, TakeRoundTripDigest(*EScene::Get()));
-    }();
-  }
-  app.Shutdown();
-  if (HasFailure()) PrintRoundTripComplaints(home);
+  PlayRoundTripGame(20, [](GameApp& app, const apptest::TempHome& home) {
+    BLCommandRegistry* commands = BLCommandRegistry::GetInstance();
+    ASSERT_TRUE(commands->Execute("serto stepped"));
+    for (int frame = 0; frame < 10; ++frame) RunFrame(app);
+    const RoundTripDigest stepped = TakeRoundTripDigest(*EScene::Get());
+    ASSERT_TRUE(commands->Execute("serfrom stepped"));
+    std::string first;
+    std::string second;
+    SaveLoadAndSaveAgain(home, first, second);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(first.size(), second.size());
+    EXPECT_TRUE(first == second) << "the loaded game saves differently from byte " << FirstDifference(first, second)
+                                 << " of " << first.size();
+    for (int frame = 0; frame < 10; ++frame) RunFrame(app);
+    ExpectSameRoundTripDigest(stepped, TakeRoundTripDigest(*EScene::Get()));
+  });
 }
 
 // A damaged savegame loaded into the running default map: cut at points spread over the whole
@@ -327,74 +305,56 @@ TEST(SceneRoundTrip, DISABLED_ASavedGameLoadsAndSavesToTheSameBytesAndStepsOnAli
 // (the same actors under the same identifiers, names, burning states, action lists and fire
 // values). The game then runs 300 frames, under the sanitizers in the test build.
 TEST(SceneRoundTrip, ADamagedSavegameLoadsOrLeavesTheRunningGameWhole) {
-  apptest::TempHome home;
-  ASSERT_TRUE(home.IsValid());
-  PrepareRoundTripProgram(home);
-  GameApp app;
-  const bool started = app.Init(LaunchMode::Game, "default");
-  ASSERT_TRUE(started) << app.GetLastError();
-  Game* game = Game::Get();
-  EXPECT_NE(game, nullptr) << "the program made no game session";
-  if (game != nullptr) {
-    game->SetMission(new EMission());
-    [&] {
-      EScene* scene = EScene::Get();
-      ASSERT_NE(scene, nullptr);
-      PopulateRoundTripGame(*scene);
-      if (::testing::Test::HasFatalFailure()) return;
-      for (int frame = 0; frame < 10; ++frame) RunFrame(app);
-      BLCommandRegistry* commands = BLCommandRegistry::GetInstance();
-      ASSERT_TRUE(commands->Execute("serto good"));
-      const std::string good = ReadRoundTripFile(home.SaveFolder() / "good.ksv");
-      ASSERT_GT(good.size(), 1000u);
-      // The running game goes on a little, so that a load that happens shows.
-      for (int frame = 0; frame < 5; ++frame) RunFrame(app);
-      ASSERT_TRUE(commands->Execute("serto running"));
-      const RoundTripDigest running = TakeRoundTripDigest(*EScene::Get(), false);
-      const int32_t runningLastId = EScene::Get()->mLastActorId;
-      // The first bytes of the header and of the game after it, then points spread evenly.
-      const size_t header = 1 + 4 + static_cast<size_t>(kSaveGameHeaderSize);
-      std::vector<size_t> points;
-      for (size_t at = 0; at < 64; at += 7) points.push_back(at);
-      for (size_t at = header; at < header + 64; at += 7) points.push_back(at);
-      constexpr int kSpread = 16;
-      for (int k = 1; k < kSpread; ++k) points.push_back(good.size() * static_cast<size_t>(k) / kSpread);
-      points.push_back(good.size() - 1);
-      int refused = 0;
-      for (const size_t at : points) {
-        for (const bool flip : {false, true}) {
-          SCOPED_TRACE(testing::Message() << (flip ? "byte changed at " : "cut at ") << at);
-          std::string damaged = flip ? good : good.substr(0, at);
-          if (flip) damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
-          {
-            std::ofstream out(home.SaveFolder() / "damaged.ksv", std::ios::binary | std::ios::trunc);
-            out.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
-          }
-          const bool loaded = commands->Execute("serfrom damaged");
-          ASSERT_NE(EScene::Get(), nullptr);
-          EXPECT_FALSE(EScene::Get()->mLoadingArchive);
-          if (loaded) {
-            // Whatever loaded is a game that saves; the running game comes back from its save.
-            EXPECT_TRUE(commands->Execute("serto loaded"));
-            ASSERT_TRUE(commands->Execute("serfrom running"));
-          } else {
-            ++refused;
-          }
-          ASSERT_NE(EScene::Get(), nullptr);
-          EXPECT_EQ(EScene::Get()->mLastActorId, runningLastId);
-          ExpectSameRoundTripDigest(running, TakeRoundTripDigest(*EScene::Get(), false));
-          if (::testing::Test::HasFailure()) return;
+  PlayRoundTripGame(10, [](GameApp& app, const apptest::TempHome& home) {
+    BLCommandRegistry* commands = BLCommandRegistry::GetInstance();
+    ASSERT_TRUE(commands->Execute("serto good"));
+    const std::string good = ReadRoundTripFile(home.SaveFolder() / "good.ksv");
+    ASSERT_GT(good.size(), 1000u);
+    // The running game goes on a little, so that a load that happens shows.
+    for (int frame = 0; frame < 5; ++frame) RunFrame(app);
+    ASSERT_TRUE(commands->Execute("serto running"));
+    const RoundTripDigest running = TakeRoundTripDigest(*EScene::Get(), false);
+    const int32_t runningLastId = EScene::Get()->mLastActorId;
+    // The first bytes of the header and of the game after it, then points spread evenly.
+    const size_t header = 1 + 4 + static_cast<size_t>(kSaveGameHeaderSize);
+    std::vector<size_t> points;
+    for (size_t at = 0; at < 64; at += 7) points.push_back(at);
+    for (size_t at = header; at < header + 64; at += 7) points.push_back(at);
+    constexpr int kSpread = 16;
+    for (int k = 1; k < kSpread; ++k) points.push_back(good.size() * static_cast<size_t>(k) / kSpread);
+    points.push_back(good.size() - 1);
+    int refused = 0;
+    for (const size_t at : points) {
+      for (const bool flip : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (flip ? "byte changed at " : "cut at ") << at);
+        std::string damaged = flip ? good : good.substr(0, at);
+        if (flip) damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
+        {
+          std::ofstream out(home.SaveFolder() / "damaged.ksv", std::ios::binary | std::ios::trunc);
+          out.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
         }
+        const bool loaded = commands->Execute("serfrom damaged");
+        ASSERT_NE(EScene::Get(), nullptr);
+        EXPECT_FALSE(EScene::Get()->mLoadingArchive);
+        if (loaded) {
+          // Whatever loaded is a game that saves; the running game comes back from its save.
+          EXPECT_TRUE(commands->Execute("serto loaded"));
+          ASSERT_TRUE(commands->Execute("serfrom running"));
+        } else {
+          ++refused;
+        }
+        ASSERT_NE(EScene::Get(), nullptr);
+        EXPECT_EQ(EScene::Get()->mLastActorId, runningLastId);
+        ExpectSameRoundTripDigest(running, TakeRoundTripDigest(*EScene::Get(), false));
+        if (::testing::Test::HasFailure()) return;
       }
-      EXPECT_GE(refused, static_cast<int>(points.size()));  // every cut at least
-      for (int frame = 0; frame < 300; ++frame) {
-        RunFrame(app);
-        if (::testing::Test::HasFatalFailure()) return;
-      }
-    }();
-  }
-  app.Shutdown();
-  if (HasFailure()) PrintRoundTripComplaints(home);
+    }
+    EXPECT_GE(refused, static_cast<int>(points.size()));  // every cut at least
+    for (int frame = 0; frame < 300; ++frame) {
+      RunFrame(app);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  });
 }
 
 }  // namespace

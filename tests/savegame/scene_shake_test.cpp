@@ -256,18 +256,8 @@ class SceneShake : public ::testing::TestWithParam<uint32_t> {};
 TEST_P(SceneShake, RemovingSavingLoadingAndSwitchingLeavesTheSceneConsistent) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
-  home.Apply();
-  setenv("ZUN_HEADLESS", "1", 1);
-  setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
   // Every frame is a tenth of a second of game time: a seed removes the same actors on any machine.
-  setenv("ZUN_FRAME_STEP", "0.1", 1);
-  unsetenv("ZUN_MAX_FRAMES");
-  unsetenv("ZUN_TEST_EXEC");
-  unsetenv("ZUN_TEST_EXEC_MAP");
-  BLSystem::SetExecutablePath(ZUN_BINARY);  // the data tree beside the game's program
-  eng::ClearEvents();
-  eng::SetFrameLimit(0);
-  ResetAppHooks();
+  runninggame::PrepareRunningGame(home, ZUN_BINARY);
 
   // The test modification, beside the program's folder under a name of this process.
   const apptest::TempModification modification(
