@@ -15,7 +15,6 @@
 #include <functional>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -126,8 +125,13 @@ void ExpectSameRoundTripDigest(const RoundTripDigest& before, const RoundTripDig
 }
 
 std::string ReadRoundTripFile(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) return std::string();
+  std::string bytes(static_cast<size_t>(size), '\0');
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::string();
+  return bytes;
 }
 
 // Of two savegames, where they first differ (or their common length).
