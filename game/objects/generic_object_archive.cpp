@@ -167,6 +167,13 @@ const RestoredEntityState* FindRestoredEntityState(int32_t id) {
 
 }  // namespace
 
+EFirehose* StoredHoseOf(const EGenericObject& object, int32_t hoseId) {
+  const EScene* scene = EScene::Get();
+  EFirehose* hose = scene != nullptr && hoseId >= 0 ? scene->FindHose(hoseId) : nullptr;
+  if (hose == nullptr || (hose->GetCarrier() != &object && hose->GetConnector() != &object)) return nullptr;
+  return hose;
+}
+
 void ApplyRestoredEntityState(EGenericObject& object) {
   auto& states = RestoredEntityStates();
   const auto it = states.find(object.GetId());
@@ -443,6 +450,9 @@ bool EGenericObject::SerializeTo(BLArchive& archive) {
   archive.WriteInt32(mHeatCounter);
   archive.WriteUInt32(static_cast<uint32_t>(mDisabledCommands.size()));
   for (const BLString& name : mDisabledCommands) archive.WriteString(name);
+
+  // 33: the pulled object (its offset and rotation are the aux position and rotation above).
+  if (archive.GetVersion() >= kPulledObjectArchiveVersion) archive.WriteInt32(mPulledObjectID);
   return !archive.HasFailed();
 }
 
@@ -503,9 +513,7 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
   int32_t hose = -1;
   archive.ReadInt32(hose);
   // The scene reads its hoses before the actors' records: the hose is found by its identifier.
-  mHose = nullptr;
-  if (!shadow && scene != nullptr && hose >= 0)
-    if (auto* node = scene->mHoses.Find(hose)) mHose = node->mValue;
+  mHose = shadow ? nullptr : StoredHoseOf(*this, hose);
   for (bool* b : {&mCollision, &mChildrenCreated, &mPhysicsDriven, &mPhysicsResting, &mPhysicsBodies, &mContactReport,
                   &mContactOccurred, &mPhysicsFlag})
     archive.ReadBool(*b);
@@ -798,5 +806,11 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
     archive.ReadString(name);
     mDisabledCommands.push_back(name);
   }
-  return !archive.HasFailed();
+
+  // 33: the pulled object, looked up by its identifier whenever it is moved.
+  int32_t pulled = -1;
+  if (archive.GetVersion() >= kPulledObjectArchiveVersion) archive.ReadInt32(pulled);
+  if (archive.HasFailed()) return false;
+  mPulledObjectID = pulled < 0 ? -1 : pulled;
+  return true;
 }

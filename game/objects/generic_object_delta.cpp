@@ -409,6 +409,23 @@ int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
     if (shadow != nullptr) shadow->mBurningSynced = highlight;
   }
 
+  // 44: the pulled object, with its offset and relative rotation (the client moves it along).
+  const bool pullChanged = all || shadow->mPulledObjectID != mPulledObjectID ||
+                           (mPulledObjectID >= 0 && (eng::Xyz(shadow->mAuxPosition) != eng::Xyz(mAuxPosition) ||
+                                                     MatrixDifference(shadow->mAuxRotation, mAuxRotation) > 0.01f));
+  if (out.Item(pullChanged, kUrgent)) {
+    archive.WriteInt32(mPulledObjectID);
+    if (mPulledObjectID >= 0) {
+      archive.WriteVec3(eng::Xyz(mAuxPosition));
+      archive.WriteVec4(RotationToQuatVector(mAuxRotation));
+    }
+    if (shadow != nullptr) {
+      shadow->mPulledObjectID = mPulledObjectID;
+      shadow->mAuxPosition = mAuxPosition;
+      shadow->mAuxRotation = mAuxRotation;
+    }
+  }
+
   if (mode == DM_ASK) return out.level > 0 ? out.level : actorResult;
   if (out.written) mSyncAge = 0;
   return out.written || actorResult != 0 ? 1 : 0;
@@ -429,14 +446,14 @@ struct DeltaIn {
        linkEnabled = false, inWater = false, linked1 = false, linked2 = false, hose = false, objectState = false,
        fireSignal = false, lightsRemoved = false, lightChanges = false, player = false, actionType = false,
        ownerHouse = false, eventType = false, frozen = false, heat = false, meanTemperature = false,
-       temperatureScale = false, progress = false, burning = false;
+       temperatureScale = false, progress = false, burning = false, pulled = false;
   int32_t containerID = 0, attachedToID = 0, routeFirst = 0, placementValue = 0, flagsValue = 0, companionID = 0,
           trafficPhase = 0, auxValue1 = 0, linkedID1 = 0, linkedID2 = 0, hoseID = -1, objectStateValue = 0,
-          playerIndex = 0, ownerHouseID = 0, eventTypeValue = 0;
+          playerIndex = 0, ownerHouseID = 0, eventTypeValue = 0, pulledID = -1;
   float speedValue = 0, rearValue = 0, frontValue = 0, meanTemperatureValue = 0, temperatureScaleValue = 0,
         progressValue = 0;
-  eng::Vec3 positionValue;
-  eng::Vec4 rotationValue;
+  eng::Vec3 positionValue, pulledOffset;
+  eng::Vec4 rotationValue, pulledRotation{0.0f, 0.0f, 0.0f, 1.0f};
   ERouterPath routeNodes;
   BLString animationName;
   bool animationBlend = false, animationImmediate = false, physicsModeValue = false, controllableValue = false,
@@ -593,12 +610,22 @@ bool EGenericObject::ReadDelta(BLArchive& archive) {
   if ((d.temperatureScale = ReadFlag(archive))) archive.ReadFloat(d.temperatureScaleValue);
   if ((d.progress = ReadFlag(archive))) archive.ReadFloat(d.progressValue);
   if ((d.burning = ReadFlag(archive))) archive.ReadBool(d.burningValue);
+  if ((d.pulled = ReadFlag(archive))) {
+    archive.ReadInt32(d.pulledID);
+    if (d.pulledID >= 0) {
+      archive.ReadVec3(d.pulledOffset);
+      archive.ReadVec4(d.pulledRotation);
+    }
+  }
   if (archive.HasFailed()) return false;
   // Floats the object keeps must be numbers.
   if (!Finite(d.speedValue) || !Finite(d.rearValue) || !Finite(d.frontValue) || !Finite(d.positionValue.x) ||
       !Finite(d.positionValue.y) || !Finite(d.positionValue.z) || !Finite(d.rotationValue.x) ||
       !Finite(d.rotationValue.y) || !Finite(d.rotationValue.z) || !Finite(d.rotationValue.w) ||
-      !Finite(d.meanTemperatureValue) || !Finite(d.temperatureScaleValue) || !Finite(d.progressValue)) {
+      !Finite(d.meanTemperatureValue) || !Finite(d.temperatureScaleValue) || !Finite(d.progressValue) ||
+      !Finite(d.pulledOffset.x) || !Finite(d.pulledOffset.y) || !Finite(d.pulledOffset.z) ||
+      !Finite(d.pulledRotation.x) || !Finite(d.pulledRotation.y) || !Finite(d.pulledRotation.z) ||
+      !Finite(d.pulledRotation.w)) {
     archive.SetFailed();
     return false;
   }
@@ -690,8 +717,8 @@ bool EGenericObject::ReadDelta(BLArchive& archive) {
     mLinkedID2 = d.linkedID2;
     SetFollowTarget(d.linkedID2);
   }
-  // Hoses are not kept by the scene under their identifiers; none is found from here.
-  if (d.hose && d.hoseID < 0) mHose = nullptr;
+  // A client has the host's hoses under the host's identifiers.
+  if (d.hose) mHose = StoredHoseOf(*this, d.hoseID);
   if (d.objectState) SetBurnState(d.objectStateValue, false);
   if (d.fireSignal) FireSignal(d.fireSignalValue);
   if (d.lightsRemoved) DestroyLights();
@@ -722,5 +749,12 @@ bool EGenericObject::ReadDelta(BLArchive& archive) {
   if (d.temperatureScale) mTemperatureScale = d.temperatureScaleValue;
   if (d.progress) mProgress = d.progressValue;
   if (d.burning) mBurningSynced = d.burningValue;
+  if (d.pulled) {
+    mPulledObjectID = d.pulledID < 0 ? -1 : d.pulledID;
+    if (mPulledObjectID >= 0) {
+      mAuxPosition = eng::Point(d.pulledOffset);
+      mAuxRotation = QuatVectorToRotation(d.pulledRotation);
+    }
+  }
   return true;
 }

@@ -6,6 +6,7 @@
 #include "baselib/blstring.h"
 #include "engine/math.h"
 
+class EFirehose;
 class EGenericObject;
 class ERouterPath;
 
@@ -28,6 +29,14 @@ void SetOwnerHouseHook(OwnerHouseHook hook);
 int32_t RouteNodeAtDistance(const ERouterPath& route, float distance);
 // The distance along the route of the point of the route nearest to `point` in x and y.
 float RouteDistanceOf(const ERouterPath& route, const eng::Vec3& point);
+
+// The hose a stored record or a delta names for an object: the scene's hose of that identifier
+// when the object is one of its ends (the hose unlinks its ends when it goes), else none.
+EFirehose* StoredHoseOf(const EGenericObject& object, int32_t hoseId);
+
+// The scene archive version from which a game object's record ends with the object it pulls
+// (mPulledObjectID); older records leave it at none.
+inline constexpr int32_t kPulledObjectArchiveVersion = 293;
 
 // A rotation as a normalised quaternion (x, y, z, w) in a 4-vector, as the archive form and the
 // delta carry it, and back.

@@ -90,7 +90,9 @@ bool EVehicleFunctionCarrier::OnInstall() {
       mCarryRot = c0->mRotation;
       const EScene* scene = EScene::Get();
       const bool copy = scene != nullptr && scene->IsMakingShadow();
-      if (!GetSceneGameSession().IsNetworkClient() && !copy) {
+      // A savegame being read names its carried model itself (an object of the savegame).
+      const bool reading = scene != nullptr && scene->mLoadingArchive;
+      if (!GetSceneGameSession().IsNetworkClient() && !copy && !reading) {
         Prototype* modelPrototype = FindTfmbPrototype(BLWString(mKind.modelPrototype));
         if (modelPrototype != nullptr && mOwner->mCreateFlag == 0 && EScene::Get() != nullptr) {
           auto* model = dynamic_cast<EVehicle*>(EScene::Get()->AddActor(new EVehicle(modelPrototype, 0), false));

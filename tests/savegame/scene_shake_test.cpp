@@ -49,14 +49,13 @@
 #include "game/vehicles/function_gtf.h"
 #include "game/vehicles/vehicle.h"
 #include "tests/app/temp_home.h"
+#include "tests/savegame/running_game.h"
 
 namespace {
 
-// Prototype kinds of the prototype manager: persons and vehicles.
-constexpr int kPersonKind = 1;
-constexpr int kVehicleKind = 3;
-// Where the units stand: the near side of the map's street.
-constexpr float kGroundZ = 1280.0f;
+using runninggame::AddEveryUnit;
+using runninggame::kGroundZ;
+using runninggame::RunFrame;
 
 // Whether the pointer is one of the scene's live game objects (without reading through it).
 bool IsLive(const std::set<const Actor*>& live, const void* pointer) {
@@ -150,44 +149,6 @@ void ExpectConsistentScene(const EScene& scene, const std::string& when) {
       }
     }
   }
-}
-
-// A unit of every person and vehicle prototype (the dummies left out) beside the street, in rows.
-std::vector<EGenericObject*> AddEveryUnit(EScene& scene) {
-  std::vector<EGenericObject*> units;
-  PrototypeManager* prototypes = PrototypeManager::Get();
-  if (prototypes == nullptr) return units;
-  int placed = 0;
-  for (const int kind : {kPersonKind, kVehicleKind}) {
-    for (int f = 0; f < prototypes->GetFolderCount(kind); ++f) {
-      const BLWString folder = prototypes->GetFolderName(kind, f);
-      if (folder == BLWString(u"Dummy")) continue;
-      for (int i = 0; i < prototypes->GetPrototypeCount(kind, folder); ++i) {
-        Prototype* prototype = prototypes->GetPrototypeByIndex(kind, folder, i);
-        if (prototype == nullptr) continue;
-        auto* unit = dynamic_cast<EGenericObject*>(scene.AddObjectFromPrototype(prototype, -1));
-        if (unit == nullptr) continue;
-        const float x = -2500.0f + 450.0f * static_cast<float>(placed % 12);
-        const float y = -1400.0f - 450.0f * static_cast<float>(placed / 12);
-        unit->mPosition = {x, y, kGroundZ};
-        unit->PushTransform();
-        units.push_back(unit);
-        if (getenv("ZUN_SHAKE_LOG") != nullptr)
-          std::cout << "unit " << unit->GetId() << " " << prototype->GetFileName().GetText() << "\n";
-        ++placed;
-      }
-    }
-  }
-  return units;
-}
-
-// One frame of the program, and the game's ticks of it: the session has no frame of its own yet,
-// so the scene's object ticks and the fire turn run here as the shown map's frame runs them.
-void RunFrame(GameApp& app) {
-  ASSERT_TRUE(app.Run());
-  const AppHooks& hooks = GetAppHooks();
-  if (hooks.scene.tickObjects != nullptr) hooks.scene.tickObjects();
-  if (hooks.scene.updateFires != nullptr) hooks.scene.updateFires();
 }
 
 // The shaking of the running game; returns at the first fatal failure (the caller shuts the
@@ -295,18 +256,8 @@ class SceneShake : public ::testing::TestWithParam<uint32_t> {};
 TEST_P(SceneShake, RemovingSavingLoadingAndSwitchingLeavesTheSceneConsistent) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
-  home.Apply();
-  setenv("ZUN_HEADLESS", "1", 1);
-  setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
   // Every frame is a tenth of a second of game time: a seed removes the same actors on any machine.
-  setenv("ZUN_FRAME_STEP", "0.1", 1);
-  unsetenv("ZUN_MAX_FRAMES");
-  unsetenv("ZUN_TEST_EXEC");
-  unsetenv("ZUN_TEST_EXEC_MAP");
-  BLSystem::SetExecutablePath(ZUN_BINARY);  // the data tree beside the game's program
-  eng::ClearEvents();
-  eng::SetFrameLimit(0);
-  ResetAppHooks();
+  runninggame::PrepareRunningGame(home, ZUN_BINARY);
 
   // The test modification, beside the program's folder under a name of this process.
   const apptest::TempModification modification(

@@ -11,6 +11,7 @@
 
 #include "baselib/archive.h"
 #include "game/actions/action_registry.h"
+#include "game/actors/firehose.h"
 #include "game/actors/path.h"
 #include "game/objects/generic_object_stored.h"
 #include "game/objects/net_string_table.h"
@@ -152,6 +153,34 @@ TEST_F(ArchiveFormTest, EveryGroupRoundTrips) {
   EXPECT_EQ(ArchiveBytes(read, "second.bin"), first);
 }
 
+// The pulled object is stored from version 293 on; a record of an older version reads as pulling
+// nothing, whatever the object pulled before, and the rest of the record as before.
+TEST_F(ArchiveFormTest, ThePulledObjectIsStoredFromItsVersionOn) {
+  EObject object(Lamp());
+  PopulateArchive(object);
+  object.mPulledObjectID = 4711;
+  struct Case {
+    int32_t version;
+    int32_t pulled;
+  };
+  for (const Case c : {Case{static_cast<int32_t>(RecordVersion::kSceneArchive), 4711},
+                       Case{kPulledObjectArchiveVersion - 1, -1}}) {
+    SCOPED_TRACE(c.version);
+    const auto in = ArchiveOf([&](BLArchive& out) {
+      out.SetVersion(c.version);
+      EXPECT_TRUE(object.SerializeTo(out));
+    });
+    in->SetVersion(c.version);
+    EObject read;
+    read.mPulledObjectID = 99;
+    ASSERT_TRUE(read.SerializeFrom(*in)) << console_.Lines().back();
+    EXPECT_EQ(read.mPulledObjectID, c.pulled);
+    EXPECT_EQ(read.mHeatCounter, 4);
+    int32_t after = 0;
+    EXPECT_EQ(in->ReadInt32(after), 0) << "the record was not read to its end";
+  }
+}
+
 // A cut or damaged archive fails; counts beyond the caps fail before anything is made.
 TEST_F(ArchiveFormTest, CutArchivesFail) {
   EObject object(Lamp());
@@ -190,13 +219,30 @@ TEST_F(ArchiveFormTest, ShadowCopyLeavesReferencesAndLightsOut) {
   EXPECT_TRUE(shadow->GetLights().empty());
   EXPECT_EQ(shadow->GetPrototype(), Lamp());
 
-  // Outside a shadow copy the path and the approach target come back by identifier.
+  // Outside a shadow copy the path and the approach target come back by identifier, and the
+  // hose when the object read is one of its ends.
+  EFirehose* hose = scene_->FindHose(5);
+  ASSERT_NE(hose, nullptr);
+  {
+    const auto in = ArchiveOf([&](BLArchive& out) { EXPECT_TRUE(object->SerializeTo(out)); });
+    EObject read;
+    hose->SetConnector(&read);
+    const bool readOk = read.SerializeFrom(*in);
+    hose->SetConnector(object);
+    ASSERT_TRUE(readOk);
+    EXPECT_EQ(read.mPath, path);
+    EXPECT_EQ(read.mApproachTarget, path);
+    EXPECT_EQ(read.mHose, hose);
+    read.mHose = nullptr;
+  }
+  // A record naming a hose the object is no end of links no hose: the hose would not unlink it
+  // when it goes.
   const auto in = ArchiveOf([&](BLArchive& out) { EXPECT_TRUE(object->SerializeTo(out)); });
-  EObject read;
-  ASSERT_TRUE(read.SerializeFrom(*in));
-  EXPECT_EQ(read.mPath, path);
-  EXPECT_EQ(read.mApproachTarget, path);
-  EXPECT_EQ(read.mHose, object->mHose);
+  EObject stranger;
+  ASSERT_TRUE(stranger.SerializeFrom(*in));
+  EXPECT_EQ(stranger.mHose, nullptr);
+  scene_->RemoveHose(5);
+  EXPECT_EQ(object->mHose, nullptr);
 }
 
 // A savegame's record is read before the object has its entities: a particle object's effect
@@ -399,12 +445,70 @@ TEST_F(DeltaTest, ActionTypeSetsTheMovementBytes) {
   for (int i = 0; i < 3 + 34; ++i) out.WriteBool(false);
   out.WriteBool(true);
   out.WriteUInt8(findPath);
-  for (int i = 0; i < 7; ++i) out.WriteBool(false);
+  for (int i = 0; i < 8; ++i) out.WriteBool(false);
   BLNetArchive in(out.GetStream());
   ASSERT_TRUE(client_->ReadDelta(in));
   EXPECT_EQ(client_->mCurrentActionType, findPath);
   EXPECT_TRUE(client_->mAuxByte5);
   EXPECT_TRUE(client_->mAuxByte2);
+}
+
+// The pulled object goes to the client with its offset and relative rotation, so that the
+// client moves it along; letting go goes too, and a turn of the pulled object is a change.
+TEST_F(DeltaTest, ThePulledObjectTravelsWithItsOffsetAndRotation) {
+  EXPECT_EQ(client_->mPulledObjectID, -1);
+  host_->mPulledObjectID = 31;
+  host_->mAuxPosition = {-420.0f, 0.0f, 5.0f, 1.0f};
+  host_->mAuxRotation = eng::EulerToMatrix({30.0f, 0.0f, 0.0f});
+  EXPECT_EQ(Ask(), 2);
+  ASSERT_TRUE(Send());
+  EXPECT_EQ(client_->mPulledObjectID, 31);
+  EXPECT_FLOAT_EQ(client_->mAuxPosition.x, -420.0f);
+  EXPECT_FLOAT_EQ(client_->mAuxPosition.z, 5.0f);
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(client_->mAuxRotation.m[i], host_->mAuxRotation.m[i], 1e-5f) << i;
+  EXPECT_EQ(Ask(), 0);
+  host_->mAuxRotation = eng::EulerToMatrix({60.0f, 0.0f, 0.0f});
+  EXPECT_EQ(Ask(), 2);
+  ASSERT_TRUE(Send());
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(client_->mAuxRotation.m[i], host_->mAuxRotation.m[i], 1e-5f) << i;
+  host_->mPulledObjectID = -1;
+  ASSERT_TRUE(Send());
+  EXPECT_EQ(client_->mPulledObjectID, -1);
+  EXPECT_EQ(Ask(), 0);
+
+  // A hostile offset that is no number is refused and changes nothing.
+  BLNetArchive out;
+  for (int i = 0; i < 3 + 42; ++i) out.WriteBool(false);
+  out.WriteBool(true);
+  out.WriteInt32(31);
+  out.WriteVec3({std::nanf(""), 0.0f, 0.0f});
+  out.WriteVec4({0.0f, 0.0f, 0.0f, 1.0f});
+  BLNetArchive in(out.GetStream());
+  EXPECT_FALSE(client_->ReadDelta(in));
+  EXPECT_EQ(client_->mPulledObjectID, -1);
+}
+
+// The hose comes back by its identifier from the client's hoses, when the object is one of its
+// ends; a hose it is no end of links nothing.
+TEST_F(DeltaTest, TheHoseIsFoundByItsIdentifierWhenTheObjectIsAnEnd) {
+  scene_->AddHose(nullptr, client_.get(), 6);
+  scene_->AddHose(nullptr, nullptr, 7);
+  EFirehose* coupled = scene_->FindHose(6);
+  EFirehose* other = scene_->FindHose(7);
+  ASSERT_NE(coupled, nullptr);
+  ASSERT_NE(other, nullptr);
+  client_->mHose = nullptr;
+  host_->mHose = coupled;
+  ASSERT_TRUE(Send());
+  EXPECT_EQ(client_->mHose, coupled);
+  host_->mHose = other;
+  ASSERT_TRUE(Send());
+  EXPECT_EQ(client_->mHose, nullptr);
+  host_->mHose = nullptr;
+  ASSERT_TRUE(Send());
+  scene_->RemoveHose(7);
+  scene_->RemoveHose(6);
+  EXPECT_EQ(client_->mHose, nullptr);
 }
 
 // A route of 30 nodes 300 apart goes out in windows as the object drives along it.
@@ -465,7 +569,7 @@ TEST_F(DeltaTest, HostilePacketsFailCleanly) {
     out.WriteBool(true);
     out.WriteString("Move");
     out.WriteBool(false);
-    for (int i = 0; i < 25; ++i) out.WriteBool(false);
+    for (int i = 0; i < 26; ++i) out.WriteBool(false);
     BLNetArchive in(out.GetStream());
     ASSERT_TRUE(client_->ReadDelta(in));
     const std::vector<CommandEntry> entries = client_->GetCommandEntries();
