@@ -30,7 +30,7 @@
 
 namespace {
 
-class Session : public SceneGameSession {
+class FireRecordSession : public SceneGameSession {
  public:
   bool Exists() const override { return exists; }
   bool exists = true;
@@ -58,7 +58,7 @@ class Editor : public SceneEditor {
 };
 
 // A running mission that lets every fire start.
-class Mission : public SceneMission {
+class FireRecordMission : public SceneMission {
  public:
   bool Exists() const override { return true; }
 };
@@ -69,7 +69,7 @@ class Person : public EGenericObject {
   Person() : EGenericObject(AK_PERSON) {}
 };
 
-const char* const kFlame =
+const char* const kFireRecordFlame =
     "<birthrate value=\"40\"/><maxparticles count=\"16\"/><lifetime time=\"0.5\" variation=\"0\"/>";
 
 class FireRecords : public ptest::ParticleFixture, public testsupport::RecordFiles {
@@ -77,8 +77,8 @@ class FireRecords : public ptest::ParticleFixture, public testsupport::RecordFil
   void SetUp() override {
     ptest::ParticleFixture::SetUp();
     SetRecordFolder(root_);
-    WriteEmitter("fire_small", ptest::EffectXml({kFlame}));
-    WriteEmitter("fire_large", ptest::EffectXml({kFlame, kFlame}));
+    WriteEmitter("fire_small", ptest::EffectXml({kFireRecordFlame}));
+    WriteEmitter("fire_large", ptest::EffectXml({kFireRecordFlame, kFireRecordFlame}));
     SetSceneGameSession(&session_);
     SetSceneEditor(&editor_);
     SetSceneMission(&mission_);
@@ -123,9 +123,9 @@ class FireRecords : public ptest::ParticleFixture, public testsupport::RecordFil
     return copy;
   }
 
-  Session session_;
+  FireRecordSession session_;
   Editor editor_;
-  Mission mission_;
+  FireRecordMission mission_;
   std::unique_ptr<EScene> scene_;
 };
 
