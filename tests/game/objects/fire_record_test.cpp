@@ -37,7 +37,7 @@ class FireRecordSession : public SceneGameSession {
 };
 
 // An editor whose history keeps the steps; its gate can be closed.
-class Editor : public SceneEditor {
+class FireRecordEditor : public SceneEditor {
  public:
   bool Exists() const override { return exists; }
   bool RecordsUndo() const override { return gate; }
@@ -124,7 +124,7 @@ class FireRecords : public ptest::ParticleFixture, public testsupport::RecordFil
   }
 
   FireRecordSession session_;
-  Editor editor_;
+  FireRecordEditor editor_;
   FireRecordMission mission_;
   std::unique_ptr<EScene> scene_;
 };
@@ -687,7 +687,7 @@ TEST_F(FireRecords, TheGizmoFollowsTheRadiiInTheEditor) {
   // The editor's frame: option bit 1 hides every gizmo.
   FireFrameDriver driver;
   editor_.exists = true;
-  struct Options : Editor {
+  struct Options : FireRecordEditor {
     uint32_t GetOptionBits() const override { return EFireObject::kHideGizmosOption; }
   };
   Options options;

@@ -34,7 +34,7 @@ using testsupport::Bytes;
 constexpr int32_t kMoverId = 50;
 
 eng::Vec4 LocalSearchP(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
-ETransform Pose(float x, float y, float z = 0.0f, float heading = 0.0f) {
+ETransform LocalSearchPose(float x, float y, float z = 0.0f, float heading = 0.0f) {
   return ETransform{{x, y, z}, eng::RotationZ(heading)};
 }
 
@@ -253,7 +253,7 @@ class LocalSearch : public routertest::RecordForms {
     return object;
   }
 
-  std::unique_ptr<ERouterLocalSearch> Search(const ERouterTarget& target, const ETransform& start = Pose(0, 0),
+  std::unique_ptr<ERouterLocalSearch> Search(const ERouterTarget& target, const ETransform& start = LocalSearchPose(0, 0),
                                              int32_t flags = 0, EGenericObject* object = nullptr) {
     return std::make_unique<ERouterLocalSearch>(object != nullptr ? object : mover_, start, &target, flags);
   }
@@ -699,7 +699,7 @@ TEST_F(LocalSearch, AnObjectWithoutBoxOrEntityCannotSearch) {
   ScopedMoves scripted;
   EGenericObject* ghost = AddMover(77, AK_OBJECT, {0, 0, 0}, false);
   EPointTarget target(LocalSearchP(1000, 0));
-  auto search = Search(target, Pose(0, 0), 0, ghost);
+  auto search = Search(target, LocalSearchPose(0, 0), 0, ghost);
   EXPECT_EQ(search->GetState(), ERouterSearch::kFailedCanceled);
   EXPECT_TRUE(search->GetNodes().empty());
 }
@@ -730,7 +730,7 @@ TEST_F(LocalSearch, BoatsMustStartInWater) {
     boat->mTerrainClass = c.terrainClass;
     world_.Actor(id).column = c.terrainClass;
     EPointTarget target(LocalSearchP(c.at.x + 3000, c.at.y));
-    auto search = Search(target, Pose(c.at.x, c.at.y), 0, boat);
+    auto search = Search(target, LocalSearchPose(c.at.x, c.at.y), 0, boat);
     EXPECT_EQ(search->GetState(), c.state) << c.name;
     if (c.terrainClass != 1) {
       EXPECT_EQ(search->GetStartArea() != -1, c.state == ERouterSearch::kComputing) << c.name;
@@ -807,7 +807,7 @@ TEST_F(LocalSearch, BehaviourFlagsAndArmLengths) {
     EGenericObject* unit = AddMover(++id, c.kind, {0, 0, 0});
     world_.Actor(id).vehicle.vehicleType = c.vehicleType;
     EPointTarget target(LocalSearchP(3000, 0));
-    auto search = Search(target, Pose(0, 0), c.flags, unit);
+    auto search = Search(target, LocalSearchPose(0, 0), c.flags, unit);
     ASSERT_EQ(search->GetState(), ERouterSearch::kComputing) << c.name;
     EXPECT_EQ(search->MayReverse(), c.reverse) << c.name;
     EXPECT_EQ(search->MayTurnOnSpot(), c.turn) << c.name;
@@ -822,10 +822,10 @@ TEST_F(LocalSearch, BehaviourFlagsAndArmLengths) {
 TEST_F(LocalSearch, TheStartPoseFacesAlongTheRotation) {
   ScopedMoves scripted;
   EPointTarget target(LocalSearchP(3000, 0));
-  auto search = Search(target, Pose(10, 20, 0, 4.0f));
+  auto search = Search(target, LocalSearchPose(10, 20, 0, 4.0f));
   EXPECT_NEAR(search->GetStartPose().heading, 4.0f, 1e-5f);
   EXPECT_EQ(search->GetStartPose().direction, 0);
-  auto turned = Search(target, Pose(10, 20, 0, -1.0f));
+  auto turned = Search(target, LocalSearchPose(10, 20, 0, -1.0f));
   EXPECT_NEAR(turned->GetStartPose().heading, 2.0f * eng::kPi - 1.0f, 1e-5f);
   ASSERT_NE(search->GetStartNode(), nullptr);
   // The goal node is listed from the start node and its candidate is open.

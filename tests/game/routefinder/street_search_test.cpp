@@ -34,7 +34,7 @@ namespace {
 constexpr int32_t kStreetSearchMoverId = 50;
 
 eng::Vec4 StreetSearchP(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
-ETransform Pose(float x, float y, float z = 0.0f) { return ETransform{{x, y, z}, eng::Mat3::Identity()}; }
+ETransform StreetSearchPose(float x, float y, float z = 0.0f) { return ETransform{{x, y, z}, eng::Mat3::Identity()}; }
 
 // A scene with a route finder, its car-street graph and a car (terrain column 1) at the origin.
 class StreetSearch : public routertest::RecordForms {
@@ -69,7 +69,7 @@ class StreetSearch : public routertest::RecordForms {
   std::unique_ptr<ERouterStreetSearch> Search(const eng::Vec3& from, const eng::Vec3& to, int32_t flags = 0,
                                               int32_t costMode = 0) {
     const EPointTarget target(StreetSearchP(to.x, to.y, to.z));
-    return std::make_unique<ERouterStreetSearch>(mover_, Pose(from.x, from.y, from.z), &target, flags, ST_CARSTREET,
+    return std::make_unique<ERouterStreetSearch>(mover_, StreetSearchPose(from.x, from.y, from.z), &target, flags, ST_CARSTREET,
                                                  costMode);
   }
   // The chain's node positions.
@@ -139,7 +139,7 @@ TEST_F(StreetSearch, AMissingObjectOrGraphEndsTheSearch) {
 TEST_F(StreetSearch, TheRouteFinderRunsAStreetSearchWholeInOneFrame) {
   Avenue();
   const EPointTarget target(StreetSearchP(2900, 0));
-  finder_.StartStreetSearch(mover_, Pose(100, 0), &target, 0, ST_CARSTREET, 0);
+  finder_.StartStreetSearch(mover_, StreetSearchPose(100, 0), &target, 0, ST_CARSTREET, 0);
   ASSERT_NE(finder_.FindSearch(mover_), nullptr);
   finder_.Update();
   ERouterPath path;
