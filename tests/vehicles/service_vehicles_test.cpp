@@ -160,7 +160,7 @@ class ServiceVehiclesHud : public SceneHud {
   int clears = 0;
 };
 
-class Mission : public vehicleworld::Mission {
+class ServiceMission : public vehicleworld::Mission {
  public:
   void OnVehicleArrived(EGenericObject* vehicle) override { arrivedVehicles.push_back(vehicle->GetId()); }
   void OnPersonArrived(EPerson* person) override { arrivedPersons.push_back(person->GetId()); }
@@ -168,7 +168,7 @@ class Mission : public vehicleworld::Mission {
   std::vector<int32_t> arrivedPersons;
 };
 
-class Session : public vehicleworld::Session {
+class ServiceSession : public vehicleworld::Session {
  public:
   void AddPlayerScore(int player, int scoreKind) override { scores.emplace_back(player, scoreKind); }
   std::vector<std::pair<int, int>> scores;
@@ -259,8 +259,8 @@ class ServiceWorld : public vehicleworld::World {
   View view;
   Freeplay freeplay;
   ServiceVehiclesLookup lookup;
-  Session session;
-  Mission mission;
+  ServiceSession session;
+  ServiceMission mission;
   std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes;
   std::vector<std::unique_ptr<PersonPrototype>> personPrototypes;
   std::vector<std::unique_ptr<Prototype>> objectPrototypes;
