@@ -2,11 +2,12 @@
 # Installs the dependencies, builds the game with AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs every test. Extra arguments go to ctest (for example: -L baselib).
 #
-# With ZUN_CHECK_OPTIMISED=1 (continuous integration sets it) every target, tests and benchmarks
-# included, is also built in the Release configuration with warnings as errors (the optimiser's
-# warnings differ from the test build's), before the tests run. Release and RelWithDebInfo
-# optimise alike and differ only in debug information, so that one build checks both. The
-# benchmarks are built there only: under the sanitizers they measure nothing.
+# With ZUN_CHECK_OPTIMISED=1 (continuous integration sets it) every source, tests and benchmarks
+# included, is also compiled in the Release configuration with warnings as errors (the
+# optimiser's warnings differ from the test build's), before the tests run; the game, the tools
+# and the benchmarks are linked there, the test programs only in the sanitizer build. Release and
+# RelWithDebInfo optimise alike and differ only in debug information, so that one build checks
+# both. The benchmarks are built there only: under the sanitizers they measure nothing.
 #
 # Each stage starts with a line "test.sh: stage NAME" (scripts/ci-time.sh times them).
 set -euo pipefail
@@ -26,8 +27,8 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 # The optimised build compiles in unity batches (a third of the cost of compiling file by file).
 # The sanitizer build compiles its libraries file by file unless ZUN_UNITY=ON: in a batch, a
 # library's self-registering commands and variables are linked wherever any file of their batch
-# is, which the tests of the console's registries see. ZUN_UNITY_TESTS=ON compiles its tests in
-# unity batches shared by the groups of a test program.
+# is, which the tests of the console's registries see. Its tests compile in unity batches shared
+# by the groups of a test program (ZUN_UNITY_TESTS, on unless set to OFF).
 #
 # Every test program links most of the game, so the sanitizer build is kept small: line tables
 # only (enough for the sanitizers' stack traces), compressed debug sections, the linker drops the
@@ -38,16 +39,18 @@ echo "test.sh: stage sanitizer build ($build)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUN_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -O1 -ffunction-sections -fdata-sections" \
   -DCMAKE_EXE_LINKER_FLAGS_DEBUG="-gz -Wl,--gc-sections -no-pie" -DZUN_BENCH=OFF \
-  -DZUN_UNITY="${ZUN_UNITY:-OFF}" -DZUN_UNITY_TESTS="${ZUN_UNITY_TESTS:-OFF}"
+  -DZUN_UNITY="${ZUN_UNITY:-OFF}" -DZUN_UNITY_TESTS="${ZUN_UNITY_TESTS:-ON}"
 cmake --build "$build" -j "$jobs"
 
 if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then
-  # Every target is built, not only compiled, so that what only the benchmarks link is linked
-  # somewhere.
+  # Every source is compiled and the game, the tools and the benchmarks are linked, so that what
+  # only the benchmarks link is linked somewhere. No test runs from this build, so the test
+  # programs are not linked a second time (ZUN_TEST_LINK=OFF: they are linked and run in the
+  # sanitizer build).
   optimised="${ZUN_OPTIMISED_BUILD_DIR:-$root/build/optimised}"
   echo "test.sh: stage Release build ($optimised)"
   cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_TESTS=ON -DZUN_BENCH=ON \
-    -DZUN_UNITY=ON
+    -DZUN_UNITY=ON -DZUN_TEST_LINK=OFF
   cmake --build "$optimised" -j "$jobs"
 fi
 

@@ -43,24 +43,24 @@ TEST(AppVariables, ExistWithTheirTypesDefaultsAndFlags) {
   }
 }
 
-bool gSceneExists = false;
-int gApplied = 0;
+bool gCvarsSceneExists = false;
+int gCvarsDetailApplied = 0;
 
 TEST(AppVariables, DetailLevelChangeReachesTheSceneWhenThereIsOne) {
   AppHooks& hooks = GetAppHooks();
-  hooks.scene.exists = [] { return gSceneExists; };
-  hooks.scene.applyDetailLevel = [] { ++gApplied; };
+  hooks.scene.exists = [] { return gCvarsSceneExists; };
+  hooks.scene.applyDetailLevel = [] { ++gCvarsDetailApplied; };
 
-  gSceneExists = false;
+  gCvarsSceneExists = false;
   EXPECT_TRUE(zq_detaillevel.SetInt(1));
-  EXPECT_EQ(gApplied, 0);
+  EXPECT_EQ(gCvarsDetailApplied, 0);
 
-  gSceneExists = true;
+  gCvarsSceneExists = true;
   EXPECT_TRUE(zq_detaillevel.SetInt(0));  // every value is accepted
-  EXPECT_EQ(gApplied, 1);
+  EXPECT_EQ(gCvarsDetailApplied, 1);
   EXPECT_TRUE(zq_detaillevel.SetInt(7));
   EXPECT_EQ(zq_detaillevel.GetInt(), 7);
-  EXPECT_EQ(gApplied, 2);
+  EXPECT_EQ(gCvarsDetailApplied, 2);
   zq_detaillevel.SetInt(2);
   ResetAppHooks();
 }

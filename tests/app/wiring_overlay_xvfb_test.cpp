@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kWiringOverlayWidth = 640;
+constexpr int kWiringOverlayHeight = 480;
 
 // Adds a red panel to the application's part of the overlay.
 class OverlayApp : public GameApp {
@@ -62,7 +62,7 @@ TEST(WiredWindow, FramesCarryTheOverlayIntoTheScreenshot) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
-  ASSERT_TRUE(apptest::PrepareInProcessGame(home, kWidth, kHeight));
+  ASSERT_TRUE(apptest::PrepareInProcessGame(home, kWiringOverlayWidth, kWiringOverlayHeight));
 
   OverlayApp app;
   ASSERT_TRUE(app.Init(LaunchMode::Game, "")) << app.GetLastError();
@@ -73,8 +73,8 @@ TEST(WiredWindow, FramesCarryTheOverlayIntoTheScreenshot) {
   ASSERT_NE(renderer->GetRendererNode(), nullptr);
   EXPECT_NE(renderer->GetRendererNode()->FindComponent<ParticleRenderPass>(), nullptr);
   ASSERT_NE(app.GetWindow(), nullptr);
-  EXPECT_EQ(app.GetWindow()->GetWidth(), kWidth);
-  EXPECT_EQ(app.GetWindow()->GetHeight(), kHeight);
+  EXPECT_EQ(app.GetWindow()->GetWidth(), kWiringOverlayWidth);
+  EXPECT_EQ(app.GetWindow()->GetHeight(), kWiringOverlayHeight);
 
   for (int frame = 0; frame < 3; ++frame) {
     DrawLabel();
@@ -92,8 +92,8 @@ TEST(WiredWindow, FramesCarryTheOverlayIntoTheScreenshot) {
   std::string error;
   const std::filesystem::path keep = std::filesystem::path(ZUN_TEST_OUTPUT) / "overlay_screenshot.png";
   ASSERT_TRUE(apptest::LoadScreenshot(home, keep, picture, error)) << error;
-  ASSERT_EQ(picture.GetWidth(), kWidth);
-  ASSERT_EQ(picture.GetHeight(), kHeight);
+  ASSERT_EQ(picture.GetWidth(), kWiringOverlayWidth);
+  ASSERT_EQ(picture.GetHeight(), kWiringOverlayHeight);
 
   // The application's panel (top row first in the picture) and nothing red outside it.
   EXPECT_TRUE(IsRed(picture.GetPixel(120, 80)));

@@ -15,7 +15,7 @@
 
 namespace {
 
-class Recorder : public eng::EventListener {
+class WindowRecorder : public eng::EventListener {
  public:
   void OnEvent(const eng::Event& event) override { events.push_back(event); }
   bool Saw(eng::EventType type) const {
@@ -67,7 +67,7 @@ class WindowedApplication : public ::testing::Test {
   }
 
   eng::Application app;
-  Recorder recorder;
+  WindowRecorder recorder;
 };
 
 TEST_F(WindowedApplication, OpensAWindowThatClearsToTheClearColour) {

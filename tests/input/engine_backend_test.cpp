@@ -14,7 +14,7 @@
 
 namespace {
 
-using Calls = std::vector<std::pair<std::string, float>>;
+using EngineBackendCalls = std::vector<std::pair<std::string, float>>;
 using eng::Event;
 using eng::MouseButton;
 using eng::Scancode;
@@ -75,8 +75,8 @@ class EngineInputTest : public ::testing::Test {
     ASSERT_TRUE(eng::PumpMessages());
     ASSERT_TRUE(UpdateInput());
   }
-  Calls TakeCalls() {
-    Calls calls = std::move(InputCalls());
+  EngineBackendCalls TakeCalls() {
+    EngineBackendCalls calls = std::move(InputCalls());
     InputCalls().clear();
     return calls;
   }
@@ -96,9 +96,9 @@ TEST_F(EngineInputTest, KeyBoundWithTheConsoleRunsItsAction) {
   eng::PostEvent(Event::Key(Scancode::Space, true));
   eng::PostEvent(Event::Key(Scancode::Space, false));
   Frame();
-  EXPECT_EQ(TakeCalls(), (Calls{{"F", 1.0f}}));
+  EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"F", 1.0f}}));
   Frame();
-  EXPECT_EQ(TakeCalls(), (Calls{{"F", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"F", -1.0f}}));
 
   // Held, then let go and pressed again within one frame: the release and the new press.
   eng::PostEvent(Event::Key(Scancode::Space, true));
@@ -108,7 +108,7 @@ TEST_F(EngineInputTest, KeyBoundWithTheConsoleRunsItsAction) {
   Frame();
   eng::PostEvent(Event::Key(Scancode::Space, false));
   Frame();
-  EXPECT_EQ(TakeCalls(), (Calls{{"F", 1.0f}, {"F", -1.0f}, {"F", 1.0f}, {"F", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"F", 1.0f}, {"F", -1.0f}, {"F", 1.0f}, {"F", -1.0f}}));
 
   // German Z is where US keyboards have Y.
   eng::PostEvent(Event::Key(Scancode::Y, true));
@@ -118,7 +118,7 @@ TEST_F(EngineInputTest, KeyBoundWithTheConsoleRunsItsAction) {
   Frame();
   eng::PostEvent(Event::Key(Scancode::Y, false));
   Frame();
-  EXPECT_EQ(TakeCalls(), (Calls{{"F", 1.0f}, {"F", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"F", 1.0f}, {"F", -1.0f}}));
 }
 
 TEST_F(EngineInputTest, KeysHeldWhenTheFocusGoesAreReleased) {
@@ -128,7 +128,7 @@ TEST_F(EngineInputTest, KeysHeldWhenTheFocusGoesAreReleased) {
   Frame();
   eng::PostEvent(Event::Of(eng::EventType::FocusLost));
   Frame();
-  EXPECT_EQ(TakeCalls(), (Calls{{"F", 1.0f}, {"F", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"F", 1.0f}, {"F", -1.0f}}));
   EXPECT_EQ(input->GetKeyboard()->IsKeyDown(198), 0);
 }
 
@@ -151,12 +151,12 @@ TEST_F(EngineInputTest, MouseMotionWheelAndButtonsFromEvents) {
   eng::PostEvent(Event::Button(MouseButton::Right, false, 116, 48));
   eng::PostEvent(Event::Button(MouseButton::X1, true, 116, 48));
   Frame();
-  EXPECT_EQ(TakeCalls(), (Calls{{"X", 15.0f}, {"y", 5.0f}, {"Z", 120.0f}, {"R", 1.0f}}));
+  EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"X", 15.0f}, {"y", 5.0f}, {"Z", 120.0f}, {"R", 1.0f}}));
   EXPECT_EQ(input->GetMouse()->GetCursorX(), 116);
   EXPECT_EQ(input->GetMouse()->GetCursorY(), 48);
   eng::PostEvent(Event::Button(MouseButton::Middle, true, 116, 48));
   Frame();
-  EXPECT_EQ(TakeCalls(), (Calls{{"R", -1.0f}, {"M", 1.0f}}));
+  EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"R", -1.0f}, {"M", 1.0f}}));
   EXPECT_TRUE(input->GetMouse()->IsButtonDown(2));
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Calls = std::vector<std::pair<std::string, float>>;
+using InputmgrCalls = std::vector<std::pair<std::string, float>>;
 
 // A key press in one frame and its release in the next.
 class InputManagerTest : public InputFixture {
@@ -99,7 +99,7 @@ TEST_F(InputManagerTest, ContextDecidesWhichBindingRuns) {
 
   input->SetContext("ui");
   PressAndRelease(keys::kPgUp);
-  EXPECT_EQ(TakeCalls(), (Calls{{"Z", 1.0f}, {"Z", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"Z", 1.0f}, {"Z", -1.0f}}));
 
   // Another context without a binding: nothing runs.
   input->SetContext("game");
@@ -109,10 +109,10 @@ TEST_F(InputManagerTest, ContextDecidesWhichBindingRuns) {
   // A binding in the global context serves every context that has none of its own.
   ASSERT_TRUE(input->Bind("Keyboard0.PgUp", "Global"));
   PressAndRelease(keys::kPgUp);
-  EXPECT_EQ(TakeCalls(), (Calls{{"G", 1.0f}, {"G", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"G", 1.0f}, {"G", -1.0f}}));
   input->SetContext("UI");  // contexts match whatever their case
   PressAndRelease(keys::kPgUp);
-  EXPECT_EQ(TakeCalls(), (Calls{{"Z", 1.0f}, {"Z", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"Z", 1.0f}, {"Z", -1.0f}}));
 }
 
 TEST_F(InputManagerTest, BindingAControlTwiceInOneContextKeepsTheFirst) {
@@ -123,14 +123,14 @@ TEST_F(InputManagerTest, BindingAControlTwiceInOneContextKeepsTheFirst) {
   EXPECT_TRUE(input->Bind("Keyboard0.PgUp", "ui.B"));
   EXPECT_EQ(std::string(input->GetBinding(input->FindControl("Keyboard0.PgUp"), "ui")->action), "A");
   PressAndRelease(keys::kPgUp);
-  EXPECT_EQ(TakeCalls(), (Calls{{"A", 1.0f}, {"A", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"A", 1.0f}, {"A", -1.0f}}));
   EXPECT_FALSE(input->IsActionBound("B"));
 
   // Unbinding first makes room for the new binding.
   EXPECT_TRUE(input->UnBind("ui.A"));
   EXPECT_TRUE(input->Bind("Keyboard0.PgUp", "ui.B"));
   PressAndRelease(keys::kPgUp);
-  EXPECT_EQ(TakeCalls(), (Calls{{"B", 1.0f}, {"B", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"B", 1.0f}, {"B", -1.0f}}));
 }
 
 TEST_F(InputManagerTest, UnknownControlsAndActionsAreRefusedWithAMessage) {
@@ -182,7 +182,7 @@ TEST_F(InputManagerTest, AfterUnbindAllNothingRunsAndEverythingCanBeBoundAfresh)
 
   ASSERT_TRUE(input->Bind("Keyboard0.PgUp", "B"));
   PressAndRelease(keys::kPgUp);
-  EXPECT_EQ(TakeCalls(), (Calls{{"B", 1.0f}, {"B", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"B", 1.0f}, {"B", -1.0f}}));
 }
 
 TEST_F(InputManagerTest, InvertNegatesTheValueAndIsSharedByAnAction) {
@@ -199,7 +199,7 @@ TEST_F(InputManagerTest, InvertNegatesTheValueAndIsSharedByAnAction) {
 
   input->SetContext("ui");
   PressAndRelease(keys::kPgUp);
-  EXPECT_EQ(TakeCalls(), (Calls{{"A", -1.0f}, {"A", 1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"A", -1.0f}, {"A", 1.0f}}));
 
   input->ToggleInvert(pgUp, "ui");
   EXPECT_FALSE(input->IsInverted(pgUp, "ui"));
@@ -218,10 +218,10 @@ TEST_F(InputManagerTest, InvertIsLookedUpUnderTheCurrentContext) {
   // In "ui" the global binding's handler runs, but "ui" has no inverted binding.
   input->SetContext("ui");
   PressAndRelease(keys::kPgUp);
-  EXPECT_EQ(TakeCalls(), (Calls{{"A", 1.0f}, {"A", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"A", 1.0f}, {"A", -1.0f}}));
   input->SetContext("");
   PressAndRelease(keys::kPgUp);
-  EXPECT_EQ(TakeCalls(), (Calls{{"A", -1.0f}, {"A", 1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"A", -1.0f}, {"A", 1.0f}}));
 }
 
 TEST_F(InputManagerTest, BindingsKeepTheHandlerTheyCopied) {
@@ -232,7 +232,7 @@ TEST_F(InputManagerTest, BindingsKeepTheHandlerTheyCopied) {
   ASSERT_TRUE(input->Bind("Keyboard0.Home", "A"));
   PressAndRelease(keys::kPgUp);
   PressAndRelease(85);  // Home
-  EXPECT_EQ(TakeCalls(), (Calls{{"A", 1.0f}, {"A", -1.0f}, {"B", 1.0f}, {"B", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"A", 1.0f}, {"A", -1.0f}, {"B", 1.0f}, {"B", -1.0f}}));
 
   // A null handler may be bound; it never runs.
   input->RegisterAction("Silent", nullptr);
@@ -261,22 +261,22 @@ TEST_F(InputManagerTest, TextModeRunsOnlyHardHandlersAndMouseButtons) {
   fake->MoveMouse(4, 0);
   fake->SetButton(0, true);
   Frame();
-  EXPECT_EQ(TakeCalls(), (Calls{{"M", 4.0f}, {"C", 1.0f}, {"H", 1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"M", 4.0f}, {"C", 1.0f}, {"H", 1.0f}}));
 
   input->SetMode(kInputModeBoth);
   fake->SetKey(keys::kPrintScreen, false);
   Frame();
   // The mouse stopped: the axis reports the change of movement on the opposite control.
-  EXPECT_EQ(TakeCalls(), (Calls{{"K", -1.0f}, {"H", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"K", -1.0f}, {"H", -1.0f}}));
 
   input->SetMode(kInputModeActions);
   fake->SetKey(keys::kPrintScreen, true);
   Frame();
-  EXPECT_EQ(TakeCalls(), (Calls{{"K", 1.0f}, {"H", 1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"K", 1.0f}, {"H", 1.0f}}));
   input->HardUnbindAll();
   fake->SetKey(keys::kPrintScreen, false);
   Frame();
-  EXPECT_EQ(TakeCalls(), (Calls{{"K", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"K", -1.0f}}));
 }
 
 // Handlers that change the bindings of the control that is running them.
@@ -299,12 +299,12 @@ TEST_F(InputManagerTest, HandlersMayRebindTheirOwnControl) {
   ASSERT_TRUE(input->Bind("Keyboard0.PgUp", "Rebind"));
   ASSERT_TRUE(input->Bind("Keyboard0.Home", "Rebind"));
   PressAndRelease(keys::kPgUp);
-  EXPECT_EQ(TakeCalls(), (Calls{{"R", 1.0f}, {"O", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"R", 1.0f}, {"O", -1.0f}}));
   EXPECT_FALSE(input->IsActionBound("Rebind"));
 
   ASSERT_TRUE(input->Bind("Keyboard0.Home", "Clear"));
   PressAndRelease(85);
-  EXPECT_EQ(TakeCalls(), (Calls{{"U", 1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"U", 1.0f}}));
   EXPECT_FALSE(input->IsActionBound("Other"));
 
   // A hard handler that removes itself, and one that replaces itself, while running: the
@@ -320,7 +320,7 @@ TEST_F(InputManagerTest, HandlersMayRebindTheirOwnControl) {
   }));
   PressAndRelease(keys::kPgUp);
   PressAndRelease(85);
-  EXPECT_EQ(TakeCalls(), (Calls{{"S", 1.0f}, {"P", 1.0f}, {"N", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"S", 1.0f}, {"P", 1.0f}, {"N", -1.0f}}));
 }
 
 TEST_F(InputManagerTest, BindingQueriesAndListing) {
@@ -411,7 +411,7 @@ TEST_F(InputManagerTest, DottedActionNamesSplitAtTheFirstPointEverywhere) {
 
   input->SetContext("ui");
   PressAndRelease(keys::kPgUp);
-  EXPECT_EQ(TakeCalls(), (Calls{{"C", 1.0f}, {"C", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"C", 1.0f}, {"C", -1.0f}}));
 
   EXPECT_TRUE(input->UnBind("ui.Camera.Zoom"));
   EXPECT_FALSE(input->LookupDisplayName("ui.Camera.Zoom").has_value());
@@ -427,10 +427,10 @@ TEST_F(InputManagerTest, PollingWaitsForTheBackEnd) {
   EXPECT_TRUE(TakeCalls().empty());
   fake->SetInitialized(true);
   Frame();
-  EXPECT_EQ(TakeCalls(), (Calls{{"A", 1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"A", 1.0f}}));
   // ReleaseAll makes the held key report its release.
   input->ReleaseAll();
-  EXPECT_EQ(TakeCalls(), (Calls{{"A", -1.0f}}));
+  EXPECT_EQ(TakeCalls(), (InputmgrCalls{{"A", -1.0f}}));
   EXPECT_EQ(input->GetKeyboard()->IsKeyDown(keys::kPgUp), 0);
 }
 

@@ -33,7 +33,7 @@ std::string Hex(const NetBitStream& s) {
   return out;
 }
 
-std::string Bits(const NetBitStream& s) {
+std::string HuffmanBits(const NetBitStream& s) {
   std::string out;
   for (uint32_t i = 0; i < s.GetBitLength(); ++i) out.push_back(s.BitAt(i) ? '1' : '0');
   return out;
@@ -54,7 +54,7 @@ NetBitStream RoundTrip(const NetBitStream& in) {
   EXPECT_NE(back, nullptr);
   if (back) {
     EXPECT_EQ(back->GetBitLength(), in.GetBitLength());
-    EXPECT_EQ(Bits(*back), Bits(in));
+    EXPECT_EQ(HuffmanBits(*back), HuffmanBits(in));
     EXPECT_EQ(back->GetReadPosition(), 0u);
   }
   return *packed;
@@ -85,7 +85,7 @@ TEST(NetHuffmanCoder, KnownCodes) {
     EXPECT_EQ(Hex(packed), c.hex);
   }
   NetBitStream abc = *StreamOf(std::string("abc")).Compress();
-  EXPECT_EQ(Bits(abc), "01100001" "0" "01100010" "00" "01100011" "000");
+  EXPECT_EQ(HuffmanBits(abc), "01100001" "0" "01100010" "00" "01100011" "000");
 }
 
 TEST(NetHuffmanCoder, LongerKnownCodes) {
@@ -115,7 +115,7 @@ TEST(NetHuffmanCoder, PartialBytesKeepTheirLength) {
   const NetBitStream packed = RoundTrip(twenty);
   EXPECT_EQ(packed.GetBitLength(), 30u);
   EXPECT_EQ(Hex(packed), "ab669c10");
-  EXPECT_EQ(Bits(packed).substr(27), "100");  // pad count 4
+  EXPECT_EQ(HuffmanBits(packed).substr(27), "100");  // pad count 4
 
   RoundTrip(s);
   for (uint32_t bits = 1; bits <= 17; ++bits) {
@@ -126,7 +126,7 @@ TEST(NetHuffmanCoder, PartialBytesKeepTheirLength) {
     const uint32_t pad = 7 - ((bits - 1) % 8);
     std::string padBits;
     for (int i = 2; i >= 0; --i) padBits.push_back((pad >> i) & 1 ? '1' : '0');
-    EXPECT_EQ(Bits(p).substr(p.GetBitLength() - 3), padBits);
+    EXPECT_EQ(HuffmanBits(p).substr(p.GetBitLength() - 3), padBits);
   }
 }
 
@@ -219,7 +219,7 @@ TEST(NetHuffmanCoder, BrokenInputFailsCleanly) {
       // Whatever decodes is a message like any other.
       auto back = out->Compress()->Decompress();
       ASSERT_NE(back, nullptr);
-      EXPECT_EQ(Bits(*back), Bits(*out)) << length;
+      EXPECT_EQ(HuffmanBits(*back), HuffmanBits(*out)) << length;
     }
   }
   EXPECT_GT(decoded, 0);

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 400;
+constexpr int kPersonsInjuredWidth = 800;
+constexpr int kPersonsInjuredHeight = 400;
 
 // A running game whose clock the test moves.
 class Session : public SceneGameSession {
@@ -41,7 +41,7 @@ class Session : public SceneGameSession {
 class PersonsInjured : public testsupport::PrototypeWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-injured", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-injured", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kPersonsInjuredWidth, kPersonsInjuredHeight));
     world_ = AddWorldPass();
     SetSceneGameSession(&session_);
     EPerson::RegisterClass();

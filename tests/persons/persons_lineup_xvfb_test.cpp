@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 360;
+constexpr int kPersonsLineupWidth = 800;
+constexpr int kPersonsLineupHeight = 360;
 
 // The persons of the line-up, left to right in each row.
 const char* const kWalkers[] = {"Civil/man01",        "Civil/woman01",         "Civil/kid01",
@@ -44,7 +44,7 @@ const char* const kIdlers[] = {"Civil/civildeliveryman", "Squad/doctor01",      
 class PersonsLineup : public testsupport::PrototypeWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-persons", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-persons", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kPersonsLineupWidth, kPersonsLineupHeight));
     EPerson::RegisterClass();
     scene_ = std::make_unique<EScene>(false);
     scene_->LoadAnimationInfos();

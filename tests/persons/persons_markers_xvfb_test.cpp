@@ -22,20 +22,20 @@
 
 namespace {
 
-constexpr int kWidth = 900;
-constexpr int kHeight = 420;
+constexpr int kPersonsMarkersWidth = 900;
+constexpr int kPersonsMarkersHeight = 420;
 
 // The overlay of each frame draws the screen masks (the markers), as the game's overlay does.
-class MaskForwarder final : public eng::CallbackHandler {
+class PersonsMarkersMaskForwarder final : public eng::CallbackHandler {
  public:
   void OnHandleCallback(eng::CallbackData& data) override {
     if (RendererSetup* setup = RendererSetup::Get())
-      setup->OnRenderHook(data, [] { DrawScreenOverlay(kWidth, kHeight, [](eng::Overlay& o) { DrawScreenMasks(o); }); });
+      setup->OnRenderHook(data, [] { DrawScreenOverlay(kPersonsMarkersWidth, kPersonsMarkersHeight, [](eng::Overlay& o) { DrawScreenMasks(o); }); });
   }
 };
 
 // A running game session: the bars of treated, selected persons show.
-class Session : public SceneGameSession {
+class PersonsMarkersSession : public SceneGameSession {
  public:
   bool Exists() const override { return true; }
 };
@@ -60,7 +60,7 @@ class WindowView : public PersonMarkerView {
 class PersonsMarkers : public testsupport::PrototypeWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-markers", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-markers", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kPersonsMarkersWidth, kPersonsMarkersHeight));
     ASSERT_NE(BitmapManager::Create(), nullptr);
     app.GetCallbacks().OnRenderHook.Deregister(&forwarder);
     app.GetCallbacks().OnRenderHook.Register(&masks_);
@@ -106,8 +106,8 @@ class PersonsMarkers : public testsupport::PrototypeWindowTest {
     return Frame();
   }
 
-  MaskForwarder masks_;
-  Session session_;
+  PersonsMarkersMaskForwarder masks_;
+  PersonsMarkersSession session_;
   WindowView view_{[this](const eng::Vec3& p, int& x, int& y) { Project(p, x, y); }};
   std::unique_ptr<EScene> scene_;
   std::vector<EPerson*> persons_;

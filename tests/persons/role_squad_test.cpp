@@ -32,7 +32,7 @@ std::string Narrow(const char16_t* url) {
 }
 
 // Records the role's sounds; a started sound plays until it is stopped.
-class Sounds : public SquadSounds {
+class RoleSquadSounds : public SquadSounds {
  public:
   int Play(const char16_t* url, const eng::Vec3&, bool loop) override {
     played.push_back(Narrow(url) + (loop ? " loop" : ""));
@@ -180,7 +180,7 @@ class Squad : public personworld::World {
   }
 
   Mission squadMission;
-  Sounds sounds;
+  RoleSquadSounds sounds;
   JetWorld jets;
   std::unique_ptr<PersonPrototype> dogPrototype;
   std::unique_ptr<PersonPrototype> unitPrototype;

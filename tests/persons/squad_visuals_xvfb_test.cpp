@@ -26,10 +26,10 @@
 
 namespace {
 
-constexpr int kWidth = 960;
-constexpr int kHeight = 480;
+constexpr int kSquadVisualsWidth = 960;
+constexpr int kSquadVisualsHeight = 480;
 
-class Session : public SceneGameSession {
+class SquadVisualsSession : public SceneGameSession {
  public:
   bool Exists() const override { return true; }
   int GetSessionKind() const override { return 1; }
@@ -42,13 +42,13 @@ class Session : public SceneGameSession {
 // pass.
 class JetWorld : public WaterJetEnvironment {
  public:
-  explicit JetWorld(const Session& session) : session_(session) {}
+  explicit JetWorld(const SquadVisualsSession& session) : session_(session) {}
   float GetGameTime() override { return session_.time; }
   bool FindNearestIntersection(const eng::Vec3&, const eng::Vec3&, WaterJetHit&) override { return false; }
   WaterJetMesh* CreateMesh() override { return new WaterJetStreamMesh(); }
 
  private:
-  const Session& session_;
+  const SquadVisualsSession& session_;
 };
 
 // No sound on the virtual display.
@@ -63,7 +63,7 @@ class Silence : public SquadSounds {
 class SquadVisuals : public testsupport::PrototypeWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-squad-visuals", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-squad-visuals", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kSquadVisualsWidth, kSquadVisualsHeight));
     EPerson::RegisterClass();
     EObject::RegisterClass();
     EFireObject::RegisterClass();
@@ -133,7 +133,7 @@ class SquadVisuals : public testsupport::PrototypeWindowTest {
                                            std::max(y0, y1));
   }
 
-  Session session_;
+  SquadVisualsSession session_;
   JetWorld jets_{session_};
   Silence silence_;
   FireTurn turn_;

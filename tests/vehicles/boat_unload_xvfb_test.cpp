@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kWidth = 900;
-constexpr int kHeight = 500;
+constexpr int kBoatUnloadWidth = 900;
+constexpr int kBoatUnloadHeight = 500;
 // The ramp plate's length from its hinge (the carriers' generated ramp model).
 constexpr float kRampLength = 160.0f;
 
@@ -52,7 +52,7 @@ class CatalogueSession : public testsupport::HostSession {
 class BoatUnloadWindow : public testsupport::SceneWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-boat-unload", kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-boat-unload", kBoatUnloadWidth, kBoatUnloadHeight));
     SetSceneGameSession(&catalogue_);
     EVehicle::RegisterClass();
     EObject::RegisterClass();

@@ -31,21 +31,21 @@ namespace {
 using vehicleworld::MakeVehiclePrototype;
 using vehicleworld::VehicleTraits;
 
-std::string Narrow(const char16_t* text) {
+std::string BridgeFloodlightNarrow(const char16_t* text) {
   std::string out;
   for (; text != nullptr && *text != 0; ++text) out.push_back(static_cast<char>(*text));
   return out;
 }
 
-class Sounds : public VehicleSounds {
+class BridgeFloodlightSounds : public VehicleSounds {
  public:
   int PlayShared(const char16_t* url, const eng::Vec3& position) override {
-    played.push_back(Narrow(url));
+    played.push_back(BridgeFloodlightNarrow(url));
     at.push_back(position);
     return next++;
   }
   int PlaySharedStartThenLoop(const char16_t* start, const char16_t* loop, const eng::Vec3& position) override {
-    played.push_back(Narrow(start) + "+" + Narrow(loop));
+    played.push_back(BridgeFloodlightNarrow(start) + "+" + BridgeFloodlightNarrow(loop));
     at.push_back(position);
     return next++;
   }
@@ -134,7 +134,7 @@ class BridgeLayer : public vehicleworld::World {
     partPrototype = std::make_unique<Prototype>(0, BLWString(u"Objects"), BLWString(u"part"), BLWString(u"part.zqp"));
     segmentPrototype = std::make_unique<Prototype>(0, BLWString(u"Vehicles"), BLWString(u"ponton"),
                                                    BLWString(EVehicleFunctionBLF::kSegmentPrototype));
-    lookup.prototypes[Narrow(EVehicleFunctionBLF::kSegmentPrototype)] = segmentPrototype.get();
+    lookup.prototypes[BridgeFloodlightNarrow(EVehicleFunctionBLF::kSegmentPrototype)] = segmentPrototype.get();
   }
   void TearDown() override {
     SetPrototypeLookup(nullptr);
@@ -182,7 +182,7 @@ class BridgeLayer : public vehicleworld::World {
     return condition();
   }
 
-  Sounds sounds;
+  BridgeFloodlightSounds sounds;
   Lookup lookup;
   std::unique_ptr<Prototype> partPrototype;
   std::unique_ptr<Prototype> segmentPrototype;
@@ -219,7 +219,7 @@ TEST_F(BridgeLayer, PartsComeFromTheChildrenAndInstallNeedsBoatAndSegment) {
     if (supports == 2u) {
       EXPECT_EQ(blf->clips, (std::vector<std::string>{"out", "out", "in", "in"}));
     }
-    lookup.prototypes[Narrow(EVehicleFunctionBLF::kSegmentPrototype)] = segmentPrototype.get();
+    lookup.prototypes[BridgeFloodlightNarrow(EVehicleFunctionBLF::kSegmentPrototype)] = segmentPrototype.get();
   }
 }
 
@@ -529,7 +529,7 @@ TEST_F(BridgeLayer, AStoredSegmentPrototypeOutsideItsDeviceIsNeverLoaded) {
   peek.ReadVec3(v);
   peek.ReadMat3(m);
   peek.ReadWString(name);
-  EXPECT_EQ(std::string(name.ToNarrow().GetText()), Narrow(EVehicleFunctionBLF::kSegmentPrototype));
+  EXPECT_EQ(std::string(name.ToNarrow().GetText()), BridgeFloodlightNarrow(EVehicleFunctionBLF::kSegmentPrototype));
   // The same record with another name.
   struct Row {
     const char16_t* name;
@@ -539,7 +539,7 @@ TEST_F(BridgeLayer, AStoredSegmentPrototypeOutsideItsDeviceIsNeverLoaded) {
               {u"mod:Prototypes/Vehicles/TEC/fgrb_ponton_super.zqp", true, true},
               {u"", false, false}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(Narrow(row.name));
+    SCOPED_TRACE(BridgeFloodlightNarrow(row.name));
     BLNetArchive record;
     record.WriteInt32(-2);
     record.WriteInt32(-1);

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int kWidth = 960;
-constexpr int kHeight = 480;
+constexpr int kCannonJetsWidth = 960;
+constexpr int kCannonJetsHeight = 480;
 
 // A running mission that lets every fire start.
 class Mission : public SceneMission {
@@ -35,7 +35,7 @@ class Mission : public SceneMission {
 class CannonJetsWindow : public testsupport::SceneWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-cannon-jets", kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-cannon-jets", kCannonJetsWidth, kCannonJetsHeight));
     EVehicle::RegisterClass();
     EPerson::RegisterClass();
     EHouse::RegisterClass();

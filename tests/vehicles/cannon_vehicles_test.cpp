@@ -58,7 +58,7 @@ class JetWorld : public WaterJetEnvironment {
 };
 
 // Counts what the vehicles play and stop.
-class Sounds : public VehicleSounds {
+class CannonVehiclesSounds : public VehicleSounds {
  public:
   int PlayLocal(const char16_t* url, const eng::Vec3& position, bool loop) override {
     (void)position;
@@ -161,7 +161,7 @@ class MonitorWorld : public vehicleworld::World {
   }
 
   JetWorld jets;
-  Sounds sounds;
+  CannonVehiclesSounds sounds;
   std::unique_ptr<Prototype> cannonPart;
   std::vector<std::unique_ptr<VehiclePrototype>> prototypes;
   std::vector<std::unique_ptr<EVehicle>> shadows;

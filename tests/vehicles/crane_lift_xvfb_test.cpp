@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 500;
+constexpr int kCraneLiftWidth = 800;
+constexpr int kCraneLiftHeight = 500;
 constexpr float kStep = 1.0f / 30.0f;
 
 class Session : public SceneGameSession {
@@ -39,7 +39,7 @@ class Session : public SceneGameSession {
 class CraneLiftWindow : public testsupport::PrototypeWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-crane-lift", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-crane-lift", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kCraneLiftWidth, kCraneLiftHeight));
     EVehicle::RegisterClass();
     EObject::RegisterClass();
     SetSceneGameSession(&session_);
@@ -84,7 +84,7 @@ class CraneLiftWindow : public testsupport::PrototypeWindowTest {
     int x = 0, y = 0;
     Project(at, x, y);
     return testsupport::CountChangedPixels(before, after, std::max(0, x - half), std::max(0, y - half),
-                                           std::min(kWidth - 1, x + half), std::min(kHeight - 1, y + half));
+                                           std::min(kCraneLiftWidth - 1, x + half), std::min(kCraneLiftHeight - 1, y + half));
   }
 
   Session session_;

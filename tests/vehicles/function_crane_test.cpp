@@ -27,7 +27,7 @@ using vehicleworld::VehicleTraits;
 
 // Rest positions of the children in vehicle space, and the section lengths the tests give the
 // parts (the parts made in code have no models).
-const eng::Vec4 kBaseAt{-100.0f, 0.0f, 200.0f, 1.0f};
+const eng::Vec4 kCraneBaseAt{-100.0f, 0.0f, 200.0f, 1.0f};
 const eng::Vec4 kArmAt{-80.0f, 0.0f, 210.0f, 1.0f};
 const eng::Vec4 kArm2At{-60.0f, 0.0f, 215.0f, 1.0f};
 const eng::Vec4 kArm3At{-70.0f, 0.0f, 215.0f, 1.0f};
@@ -150,7 +150,7 @@ class CraneWorld : public vehicleworld::World {
       if (lower == "arm2") child->mPosition = kArm2At;
       if (lower == "arm3") child->mPosition = kArm3At;
       if (lower == "arm4") child->mPosition = kArm4At;
-      if (lower == "base") child->mPosition = kBaseAt;
+      if (lower == "base") child->mPosition = kCraneBaseAt;
       if (lower == "hook") child->mPosition = kHookAt;
       prototype->mChildren.push_back(child);
     }
@@ -215,8 +215,8 @@ TEST_F(Crane, TheSixChildrenBecomePartsWithTheirRestOffsets) {
   // Only the turntable hides and lights with the vehicle.
   ASSERT_EQ(crane->mAttachedObjects.size(), 1u);
   EXPECT_EQ(crane->mAttachedObjects.front(), crane->GetPart(EVehicleFunctionBKF::kBase));
-  EXPECT_FLOAT_EQ(crane->mOffset[0].x, kArmAt.x - kBaseAt.x);
-  EXPECT_FLOAT_EQ(crane->mOffset[0].z, kArmAt.z - kBaseAt.z);
+  EXPECT_FLOAT_EQ(crane->mOffset[0].x, kArmAt.x - kCraneBaseAt.x);
+  EXPECT_FLOAT_EQ(crane->mOffset[0].z, kArmAt.z - kCraneBaseAt.z);
   EXPECT_FLOAT_EQ(crane->mOffset[2].x, kArm3At.x - kArmAt.x);
   EXPECT_FLOAT_EQ(crane->mOffset[3].x, kArm4At.x - kArmAt.x);
   EXPECT_FLOAT_EQ(crane->mOffset[4].x, kHookAt.x - kArm2At.x);
@@ -224,7 +224,7 @@ TEST_F(Crane, TheSixChildrenBecomePartsWithTheirRestOffsets) {
   // At rest on a level vehicle at the origin every part stands at its rest position.
   crane->ApplyPose();
   const EVehicleFunctionBKF::Pose pose = crane->ComputePose();
-  EXPECT_NEAR(pose.position[EVehicleFunctionBKF::kBase].x, kBaseAt.x, 1e-3f);
+  EXPECT_NEAR(pose.position[EVehicleFunctionBKF::kBase].x, kCraneBaseAt.x, 1e-3f);
   EXPECT_NEAR(pose.position[EVehicleFunctionBKF::kArm].z, kArmAt.z, 1e-3f);
   EXPECT_NEAR(pose.position[EVehicleFunctionBKF::kArm4].x, kArm4At.x, 1e-3f);
   EXPECT_NEAR(pose.position[EVehicleFunctionBKF::kHook].x, kHookAt.x, 1e-3f);

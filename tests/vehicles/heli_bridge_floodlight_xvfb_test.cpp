@@ -28,10 +28,10 @@
 
 namespace {
 
-constexpr int kWidth = 900;
-constexpr int kHeight = 500;
+constexpr int kHeliBridgeFloodlightWidth = 900;
+constexpr int kHeliBridgeFloodlightHeight = 500;
 
-class Session : public SceneGameSession {
+class HeliBridgeFloodlightSession : public SceneGameSession {
  public:
   bool Exists() const override { return true; }
   int GetSessionKind() const override { return 1; }
@@ -42,7 +42,7 @@ class HeliBridgeFloodlightWindow : public testsupport::PrototypeWindowTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(
-        StartPrototypeWindow("zun-heli-bridge-floodlight", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+        StartPrototypeWindow("zun-heli-bridge-floodlight", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kHeliBridgeFloodlightWidth, kHeliBridgeFloodlightHeight));
     EVehicle::RegisterClass();
     EObject::RegisterClass();
     BridgeInstallPoint::RegisterClass();
@@ -112,10 +112,10 @@ class HeliBridgeFloodlightWindow : public testsupport::PrototypeWindowTest {
     int x = 0, y = 0;
     Project(at, x, y);
     return testsupport::CountChangedPixels(before, after, std::max(0, x - half), std::max(0, y - half),
-                                           std::min(kWidth - 1, x + half), std::min(kHeight - 1, y + half));
+                                           std::min(kHeliBridgeFloodlightWidth - 1, x + half), std::min(kHeliBridgeFloodlightHeight - 1, y + half));
   }
 
-  Session session_;
+  HeliBridgeFloodlightSession session_;
   std::unique_ptr<EScene> scene_;
   eng::RendererComponent* lightPass_ = nullptr;
   eng::MeshObjectPass* world_ = nullptr;

@@ -33,7 +33,7 @@ constexpr float kHalf = 50.0f;
 
 // Sounds that play into a list: every play gets the next handle and stays audible until stopped
 // or marked finished.
-class FakeSounds : public VehicleSignalSounds {
+class HelicoptersFakeSounds : public VehicleSignalSounds {
  public:
   bool Exists(const char16_t* url) const override {
     (void)url;
@@ -217,7 +217,7 @@ class HeliWorld : public vehicleworld::World {
   }
 
   HeliSession heliSession;
-  FakeSounds sounds;
+  HelicoptersFakeSounds sounds;
   FakeRouteFinder routeFinder;
   FakeNetEvents netEvents;
   FakeHud hud;

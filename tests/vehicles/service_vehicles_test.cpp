@@ -39,24 +39,24 @@ namespace {
 using vehicleworld::MakeVehiclePrototype;
 using vehicleworld::VehicleTraits;
 
-std::string Narrow(const char16_t* url) {
+std::string ServiceVehiclesNarrow(const char16_t* url) {
   std::string narrow;
   for (const char16_t* c = url; c != nullptr && *c != 0; ++c) narrow += static_cast<char>(*c);
   return narrow;
 }
 
 // Hands out handles, records what plays and stops; a handle is audible until stopped.
-class Sounds : public VehicleSounds {
+class ServiceVehiclesSounds : public VehicleSounds {
  public:
   int PlayShared(const char16_t* url, const eng::Vec3& position) override {
     (void)position;
-    played.push_back({Narrow(url), next, false});
+    played.push_back({ServiceVehiclesNarrow(url), next, false});
     return next++;
   }
   int PlaySharedLoop(const char16_t* url, const eng::Vec3& position) override {
     (void)position;
     if (off) return 0;
-    played.push_back({Narrow(url), next, true});
+    played.push_back({ServiceVehiclesNarrow(url), next, true});
     return next++;
   }
   bool IsAudible(int handle) const override {
@@ -79,7 +79,7 @@ class Sounds : public VehicleSounds {
 // for the adapter's lifetime.
 class AttachedSounds : public ObjectSounds {
  public:
-  explicit AttachedSounds(Sounds& sounds) : sounds_(sounds) { SetObjectSounds(this); }
+  explicit AttachedSounds(ServiceVehiclesSounds& sounds) : sounds_(sounds) { SetObjectSounds(this); }
   ~AttachedSounds() override { SetObjectSounds(nullptr); }
   AttachedSounds(const AttachedSounds&) = delete;
   AttachedSounds& operator=(const AttachedSounds&) = delete;
@@ -91,7 +91,7 @@ class AttachedSounds : public ObjectSounds {
   void Stop(uint32_t handle) override { sounds_.Stop(static_cast<int>(handle)); }
 
  private:
-  Sounds& sounds_;
+  ServiceVehiclesSounds& sounds_;
 };
 
 // A screen of 800 × 600 pixels; the highlight view's projection puts every point at (400, 300).
@@ -132,7 +132,7 @@ class Freeplay : public SceneFreeplay {
 };
 
 // The transport order window's orders, answered for whatever slot is asked.
-class Hud : public SceneHud {
+class ServiceVehiclesHud : public SceneHud {
  public:
   bool HasTransportOrderWindow() const override { return window; }
   bool GetTransportVehicleOrder(int slot, TransportVehicleOrder& order) const override {
@@ -160,7 +160,7 @@ class Hud : public SceneHud {
   int clears = 0;
 };
 
-class Mission : public vehicleworld::Mission {
+class ServiceMission : public vehicleworld::Mission {
  public:
   void OnVehicleArrived(EGenericObject* vehicle) override { arrivedVehicles.push_back(vehicle->GetId()); }
   void OnPersonArrived(EPerson* person) override { arrivedPersons.push_back(person->GetId()); }
@@ -168,14 +168,14 @@ class Mission : public vehicleworld::Mission {
   std::vector<int32_t> arrivedPersons;
 };
 
-class Session : public vehicleworld::Session {
+class ServiceSession : public vehicleworld::Session {
  public:
   void AddPlayerScore(int player, int scoreKind) override { scores.emplace_back(player, scoreKind); }
   std::vector<std::pair<int, int>> scores;
 };
 
 // Prototypes by file name.
-class Lookup : public PrototypeLookup {
+class ServiceVehiclesLookup : public PrototypeLookup {
  public:
   Prototype* GetPrototype(const BLWString& fileName) override {
     auto found = byName.find(fileName.ToNarrow().GetText());
@@ -253,14 +253,14 @@ class ServiceWorld : public vehicleworld::World {
     for (int i = 0; i < count; ++i) Tick();
   }
 
-  Sounds sounds;
-  Hud hud;
+  ServiceVehiclesSounds sounds;
+  ServiceVehiclesHud hud;
   Application application;
   View view;
   Freeplay freeplay;
-  Lookup lookup;
-  Session session;
-  Mission mission;
+  ServiceVehiclesLookup lookup;
+  ServiceSession session;
+  ServiceMission mission;
   std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes;
   std::vector<std::unique_ptr<PersonPrototype>> personPrototypes;
   std::vector<std::unique_ptr<Prototype>> objectPrototypes;
@@ -616,7 +616,7 @@ class TransEvac : public ServiceWorld {
     Register(u"mod:Prototypes/Persons/handler.zqp", PersonProto({"SendDog"}));
     Register(EVehicle::kRescueDogPrototype, PersonProto());
   }
-  void Register(const char16_t* name, Prototype* prototype) { lookup.byName[Narrow(name)] = prototype; }
+  void Register(const char16_t* name, Prototype* prototype) { lookup.byName[ServiceVehiclesNarrow(name)] = prototype; }
   // A transport with the turbine and the dummy door, installed.
   EVehicleFunctionTransEvac* Transport() {
     VehiclePrototype* prototype = VehicleProto(VT_TRANS_EVAC, 0, u"transevac");

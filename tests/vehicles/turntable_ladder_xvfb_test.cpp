@@ -22,14 +22,14 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 500;
-constexpr float kStep = 1.0f / 30.0f;
+constexpr int kTurntableLadderWidth = 800;
+constexpr int kTurntableLadderHeight = 500;
+constexpr float kTurntableLadderStep = 1.0f / 30.0f;
 
 class TurntableLadderWindow : public testsupport::SceneWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-turntable-ladder", kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-turntable-ladder", kTurntableLadderWidth, kTurntableLadderHeight));
     EVehicle::RegisterClass();
     EObject::RegisterClass();
     EHouse::RegisterClass();
@@ -49,9 +49,9 @@ class TurntableLadderWindow : public testsupport::SceneWindowTest {
 
   // Advances the particles, the ticks and the visuals by `seconds` and draws.
   eng::Image Step(float seconds) {
-    for (float t = 0.0f; t < seconds; t += kStep) {
+    for (float t = 0.0f; t < seconds; t += kTurntableLadderStep) {
       manager_->Update();
-      session_.time += kStep;
+      session_.time += kTurntableLadderStep;
     }
     return DrawScene(seconds);
   }
@@ -103,9 +103,9 @@ TEST_F(TurntableLadderWindow, ARaisedLadderAtAWindowSpraysAFire) {
   ladder->SetJetTarget(crate);
   for (int i = 0; i < 40; ++i) {
     ladder->PlaceLadderParts();
-    Step(kStep);
+    Step(kTurntableLadderStep);
   }
-  const eng::Image picture = Step(kStep);
+  const eng::Image picture = Step(kTurntableLadderStep);
   const std::string file = std::string(ZUN_TEST_OUTPUT) + "/turntable_ladder.png";
   ASSERT_TRUE(picture.SavePng(file));
   const std::string see = "see " + file;

@@ -20,7 +20,7 @@ using vehicleworld::MakeVehiclePrototype;
 using vehicleworld::VehicleTraits;
 
 // Prototypes by file name; records what was asked for.
-class Lookup : public PrototypeLookup {
+class VehicleCrewsLookup : public PrototypeLookup {
  public:
   Prototype* GetPrototype(const BLWString& fileName) override {
     const std::string name = fileName.ToNarrow().GetText();
@@ -112,7 +112,7 @@ class VehicleCrews : public vehicleworld::World {
 
   CrewSession crewSession;
   CrewMission crewMission;
-  Lookup lookup;
+  VehicleCrewsLookup lookup;
   std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes;
 };
 

@@ -63,13 +63,13 @@ class DamageSession : public vehicleworld::Session {
   std::vector<Shake> shakes;
 };
 
-class NetEvents : public SceneNetEvents {
+class VehicleDamageNetEvents : public SceneNetEvents {
  public:
   void QueueExplodeVehicle(int32_t id) override { exploded.push_back(id); }
   std::vector<int32_t> exploded;
 };
 
-class Freeplay : public SceneFreeplay {
+class VehicleDamageFreeplay : public SceneFreeplay {
  public:
   bool IsRunning() const override { return running; }
   void OnVehicleHit(EGenericObject* vehicle, float value, int32_t kind) override {
@@ -121,8 +121,8 @@ class VehicleDamage : public vehicleworld::World {
 
   DamageSession damageSession;
   DamageMission damageMission;
-  NetEvents netEvents;
-  Freeplay freeplay;
+  VehicleDamageNetEvents netEvents;
+  VehicleDamageFreeplay freeplay;
   std::vector<std::unique_ptr<VehiclePrototype>> prototypes;
   std::vector<std::unique_ptr<PersonPrototype>> personPrototypes;
 };

@@ -18,13 +18,13 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 400;
+constexpr int kVehicleDamageWidth = 800;
+constexpr int kVehicleDamageHeight = 400;
 
 class VehicleDamageWindow : public testsupport::SceneWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-vehicle-damage", kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-vehicle-damage", kVehicleDamageWidth, kVehicleDamageHeight));
     EVehicle::RegisterClass();
   }
 

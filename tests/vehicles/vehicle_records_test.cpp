@@ -119,7 +119,7 @@ std::string Le32(uint32_t v) {
 }
 std::string F32(float v) { return Le32(std::bit_cast<uint32_t>(v)); }
 std::string Byte(uint8_t v) { return std::string(1, static_cast<char>(v)); }
-std::string Narrow(const std::string& text) { return Le32(static_cast<uint32_t>(text.size())) + text + Byte(0); }
+std::string VehicleRecordsNarrow(const std::string& text) { return Le32(static_cast<uint32_t>(text.size())) + text + Byte(0); }
 std::string Wide(const std::string& text) {
   std::string s = Le32(static_cast<uint32_t>(text.size()));
   for (char c : text) s += std::string{c, '\0'};
@@ -296,9 +296,9 @@ struct LegacyRow {
 };
 
 std::string LegacyVehiclePart(uint32_t version, bool withEnclosed) {
-  const auto name = [version](const std::string& text) { return version >= 263 ? Wide(text) : Narrow(text); };
+  const auto name = [version](const std::string& text) { return version >= 263 ? Wide(text) : VehicleRecordsNarrow(text); };
   std::string s = Le32(version);
-  if (version < 257) s += Narrow("dropped");
+  if (version < 257) s += VehicleRecordsNarrow("dropped");
   if (version >= 258) {
     s += F32(1234.0f) + F32(4321.0f) + Byte(0);
     if (version <= 260) s += Le32(0xDEADBEEF);

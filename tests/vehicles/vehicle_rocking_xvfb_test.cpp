@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 400;
+constexpr int kVehicleRockingWidth = 800;
+constexpr int kVehicleRockingHeight = 400;
 
 class VehicleRockingWindow : public testsupport::SceneWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-vehicle-rocking", kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-vehicle-rocking", kVehicleRockingWidth, kVehicleRockingHeight));
     EVehicle::RegisterClass();
     // The session's clock stands at 0 here.
     session_.time = 0.0f;

@@ -38,7 +38,7 @@ using vehicleworld::MakeVehiclePrototype;
 using vehicleworld::VehicleTraits;
 
 // Records what the siren asks of the sound layer; every started sound plays until stopped.
-class FakeSounds : public VehicleSignalSounds {
+class VehicleSignalsFakeSounds : public VehicleSignalSounds {
  public:
   struct Played {
     std::u16string url;
@@ -77,9 +77,9 @@ class FakeSounds : public VehicleSignalSounds {
 };
 
 // The vehicles' sound lists ask the same sounds: what they stop is no longer heard.
-class AttachedSounds : public ObjectSounds {
+class VehicleSignalsAttachedSounds : public ObjectSounds {
  public:
-  explicit AttachedSounds(FakeSounds& sounds) : sounds_(sounds) {}
+  explicit VehicleSignalsAttachedSounds(VehicleSignalsFakeSounds& sounds) : sounds_(sounds) {}
   bool IsPlaying(uint32_t handle) const override { return sounds_.IsAudible(static_cast<int>(handle)); }
   void SetPosition(uint32_t handle, const eng::Vec3& position) override {
     sounds_.SetPosition(static_cast<int>(handle), position);
@@ -87,7 +87,7 @@ class AttachedSounds : public ObjectSounds {
   void Stop(uint32_t handle) override { sounds_.Stop(static_cast<int>(handle)); }
 
  private:
-  FakeSounds& sounds_;
+  VehicleSignalsFakeSounds& sounds_;
 };
 
 // Installs the object sounds for its lifetime.
@@ -259,7 +259,7 @@ class VehicleSignals : public vehicleworld::World {
   }
 
   HostingSession hostSession;
-  FakeSounds sounds;
+  VehicleSignalsFakeSounds sounds;
   Host host;
   RecordingNetEvents net;
   FlatView view;
@@ -408,7 +408,7 @@ TEST_F(VehicleSignals, ClientPlaysItsOwnSirenAsTheHostsStateSays) {
 // The siren ends with its vehicle, whether it loops or plays once; one that ended before is not
 // stopped again.
 TEST_F(VehicleSignals, RemovingTheVehicleStopsItsSiren) {
-  AttachedSounds attached(sounds);
+  VehicleSignalsAttachedSounds attached(sounds);
   const ObjectSoundsScope installed(attached);
   const struct {
     const char* name;

@@ -33,10 +33,10 @@
 
 namespace {
 
-constexpr int kWidth = 900;
-constexpr int kHeight = 420;
+constexpr int kVehicleSignalsWidth = 900;
+constexpr int kVehicleSignalsHeight = 420;
 
-class Session : public SceneGameSession {
+class VehicleSignalsSession : public SceneGameSession {
  public:
   bool Exists() const override { return true; }
   int GetSessionKind() const override { return 1; }
@@ -48,7 +48,7 @@ class MaskForwarder final : public eng::CallbackHandler {
  public:
   void OnHandleCallback(eng::CallbackData& data) override {
     if (RendererSetup* setup = RendererSetup::Get())
-      setup->OnRenderHook(data, [] { DrawScreenOverlay(kWidth, kHeight, [](eng::Overlay& o) { DrawScreenMasks(o); }); });
+      setup->OnRenderHook(data, [] { DrawScreenOverlay(kVehicleSignalsWidth, kVehicleSignalsHeight, [](eng::Overlay& o) { DrawScreenMasks(o); }); });
   }
 };
 
@@ -57,8 +57,8 @@ class WindowView : public HighlightView {
  public:
   explicit WindowView(std::function<void(const eng::Vec3&, int&, int&)> project) : mProject(std::move(project)) {}
   void GetScreenSize(int& width, int& height) const override {
-    width = kWidth;
-    height = kHeight;
+    width = kVehicleSignalsWidth;
+    height = kVehicleSignalsHeight;
   }
   bool ProjectToScreen(const eng::Vec3& world, float& x, float& y) const override {
     int px = 0, py = 0;
@@ -83,7 +83,7 @@ void SetVoiceActive(bool on) {
 class VehicleSignalsWindow : public testsupport::PrototypeWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-vehicle-signals", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-vehicle-signals", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kVehicleSignalsWidth, kVehicleSignalsHeight));
     ASSERT_NE(BitmapManager::Create(), nullptr);
     app.GetCallbacks().OnRenderHook.Deregister(&forwarder);
     app.GetCallbacks().OnRenderHook.Register(&masks_);
@@ -169,7 +169,7 @@ class VehicleSignalsWindow : public testsupport::PrototypeWindowTest {
     Project({centre.x, centre.y, centre.z}, x, y);
   }
 
-  Session session_;
+  VehicleSignalsSession session_;
   MaskForwarder masks_;
   WindowView view_{[this](const eng::Vec3& p, int& x, int& y) { Project(p, x, y); }};
   std::unique_ptr<EScene> scene_;

@@ -37,7 +37,7 @@ class RunningMission : public SceneMission {
 };
 
 // Records the sounds started and stopped; a sound stays audible until the test says otherwise.
-class Sounds : public VehicleSounds {
+class VehicleUpdateSounds : public VehicleSounds {
  public:
   int PlayLocal(const char16_t* url, const eng::Vec3& position, bool loop) override {
     (void)position;
@@ -109,7 +109,7 @@ class VehicleUpdate : public vehicleworld::World {
 
   SpeedSession speedSession;
   RunningMission runningMission;
-  Sounds sounds;
+  VehicleUpdateSounds sounds;
   std::vector<std::unique_ptr<VehiclePrototype>> prototypes;
   std::vector<std::unique_ptr<eng::Entity>> entities;
   std::vector<EVehicle*> withEntity;

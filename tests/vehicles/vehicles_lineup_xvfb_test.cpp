@@ -22,10 +22,10 @@
 
 namespace {
 
-constexpr int kWidth = 960;
-constexpr int kHeight = 400;
+constexpr int kVehiclesLineupWidth = 960;
+constexpr int kVehiclesLineupHeight = 400;
 
-class Session : public SceneGameSession {
+class VehiclesLineupSession : public SceneGameSession {
  public:
   bool Exists() const override { return true; }
   int GetSessionKind() const override { return 1; }
@@ -51,7 +51,7 @@ const Spot kSpots[] = {
 class VehiclesLineup : public testsupport::PrototypeWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-vehicles", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartPrototypeWindow("zun-vehicles", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kVehiclesLineupWidth, kVehiclesLineupHeight));
     EVehicle::RegisterClass();
     // A game at dusk, so that the lights show.
     SetSceneGameSession(&session_);
@@ -106,7 +106,7 @@ class VehiclesLineup : public testsupport::PrototypeWindowTest {
     return Frame();
   }
 
-  Session session_;
+  VehiclesLineupSession session_;
   std::unique_ptr<EScene> scene_;
   eng::RendererComponent* lightPass_ = nullptr;
   ESceneLighting lighting_;

@@ -13,13 +13,11 @@
 
 namespace {
 
-using rfscenario::Mover;
-
 float Horizontal(const eng::Vec3& a, const eng::Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 struct MovedUnit {
   const char* name;
-  Mover mover;
+  rfscenario::Mover mover;
 };
 void PrintTo(const MovedUnit& unit, std::ostream* out) { *out << unit.name; }
 
@@ -62,8 +60,8 @@ TEST_P(BuilderSceneMove, AMovedUnitsShapesAndTargetFollowIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, BuilderSceneMove,
-                         ::testing::Values(MovedUnit{"car", Mover::kCar}, MovedUnit{"truck", Mover::kTruck},
-                                           MovedUnit{"helicopter", Mover::kHelicopter}),
+                         ::testing::Values(MovedUnit{"car", rfscenario::Mover::kCar}, MovedUnit{"truck", rfscenario::Mover::kTruck},
+                                           MovedUnit{"helicopter", rfscenario::Mover::kHelicopter}),
                          [](const ::testing::TestParamInfo<MovedUnit>& unit) { return unit.param.name; });
 
 // The layout's own boxes keep the pose they were built with (a turned box stays turned).

@@ -28,9 +28,9 @@
 namespace {
 
 // A unit whose person and vehicle answers the test sets.
-class Mover : public EGenericObject {
+class StepMover : public EGenericObject {
  public:
-  explicit Mover(uint32_t kind) : EGenericObject(kind) {}
+  explicit StepMover(uint32_t kind) : EGenericObject(kind) {}
   int GetRoleType() const override { return role; }
   int GetVehicleTypeId() const override { return module; }
   bool IsCivil() const override { return civil; }
@@ -152,7 +152,7 @@ class FindPathStep : public actiontest::ActionFixture {
   }
 
   // A unit with a collision box in the route finder, facing along x (or the heading).
-  Mover* AddMover(uint32_t kind, const eng::Vec3& at, float heading = 0.0f, float speed = 10.0f) {
+  StepMover* AddMover(uint32_t kind, const eng::Vec3& at, float heading = 0.0f, float speed = 10.0f) {
     const int32_t id = nextId_++;
     routertest::SceneActor& actor = world_.Add(id, kind, at, eng::RotationZ(heading));
     actor.physics.collision = true;
@@ -162,7 +162,7 @@ class FindPathStep : public actiontest::ActionFixture {
     box.dimensions = person ? eng::Vec3{30.0f, 30.0f, 180.0f} : eng::Vec3{200.0f, 100.0f, 80.0f};
     box.position = {0.0f, 0.0f, box.dimensions.z / 2.0f};
     actor.physics.geoms = {box};
-    auto* unit = new Mover(kind);
+    auto* unit = new StepMover(kind);
     unit->mID = id;
     unit->mPosition = at;
     unit->mRotation = eng::RotationZ(heading);
@@ -176,7 +176,7 @@ class FindPathStep : public actiontest::ActionFixture {
   }
   // Orders the unit to the route's end, hands it the route and runs the tick in which it arrives
   // (the first following step).
-  EActionFindPath* Order(Mover* unit, const ERouterPath& route) {
+  EActionFindPath* Order(StepMover* unit, const ERouterPath& route) {
     const ERouterPathNode& end = route.GetNode(route.GetNodeCount() - 1);
     auto* action = unit->PushAction<EActionFindPath>(APM_APPEND, end.position.x, end.position.y, end.position.z, 0u);
     EXPECT_NE(action, nullptr);
@@ -227,7 +227,7 @@ class FindPathArrival : public FindPathStep, public ::testing::WithParamInterfac
 
 TEST_P(FindPathArrival, TheUnitDrivesItsRouteToTheEndAndTheActionFinishes) {
   const ArrivalCase& c = GetParam();
-  Mover* unit = AddMover(c.kind, {0.0f, 0.0f, 0.0f});
+  StepMover* unit = AddMover(c.kind, {0.0f, 0.0f, 0.0f});
   unit->speed = c.speed;
   const eng::Vec3 corner{c.goal.x * 0.5f, c.goal.y, 0.0f};
   EActionFindPath* action = Order(unit, Polyline({{0.0f, 0.0f, 0.0f}, corner, c.goal}, {1, 1}));
@@ -262,9 +262,9 @@ INSTANTIATE_TEST_SUITE_P(Units, FindPathArrival,
                                            ArrivalCase{"car", AK_VEHICLE, 12.0f, {1500.0f, -400.0f, 0.0f}}));
 
 TEST_F(FindPathStep, APersonMovesAtItsSpeedAtOnceAndACarBuildsItsSpeedUp) {
-  Mover* person = AddMover(AK_PERSON, {0.0f, 0.0f, 0.0f});
+  StepMover* person = AddMover(AK_PERSON, {0.0f, 0.0f, 0.0f});
   person->speed = 6.0f;
-  Mover* car = AddMover(AK_VEHICLE, {0.0f, 3000.0f, 0.0f});
+  StepMover* car = AddMover(AK_VEHICLE, {0.0f, 3000.0f, 0.0f});
   car->speed = 10.0f;
   EActionFindPath* walk = Order(person, Polyline({{0, 0, 0}, {2000, 0, 0}}, {1}));
   EActionFindPath* drive = Order(car, Polyline({{0, 3000, 0}, {3000, 3000, 0}}, {1}));
@@ -282,7 +282,7 @@ TEST_F(FindPathStep, APersonMovesAtItsSpeedAtOnceAndACarBuildsItsSpeedUp) {
 // Speed profile
 
 TEST_F(FindPathStep, ACarGainsFivePercentATickBrakesOverTheLast200AndKeepsFivePercentOfItsCap) {
-  Mover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
+  StepMover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
   car->speed = 10.0f;
   EActionFindPath* action = Order(car, Polyline({{0, 0, 0}, {2000, 0, 0}}, {1}));
   ASSERT_NE(action, nullptr);
@@ -318,7 +318,7 @@ TEST_F(FindPathStep, ACarGainsFivePercentATickBrakesOverTheLast200AndKeepsFivePe
 }
 
 TEST_F(FindPathStep, AtAReversalPointTheCarStopsStartsFromZeroAndReversesAtHalfSpeed) {
-  Mover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
+  StepMover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
   car->speed = 10.0f;
   // Forwards to 1200, then backwards to 200.
   EActionFindPath* action = Order(car, Polyline({{0, 0, 0}, {1200, 0, 0}, {200, 0, 0}}, {1, 2}));
@@ -354,10 +354,10 @@ TEST_F(FindPathStep, AtAReversalPointTheCarStopsStartsFromZeroAndReversesAtHalfS
 // Look-ahead collisions
 
 TEST_F(FindPathStep, ASquadVehicleBehindASlowerCivilCarTakesItsSpeedAndMakesItEvade) {
-  Mover* squad = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
+  StepMover* squad = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
   squad->speed = 10.0f;
   // Met at the third look-ahead step.
-  Mover* civil = AddMover(AK_VEHICLE, {350.0f, 0.0f, 0.0f});
+  StepMover* civil = AddMover(AK_VEHICLE, {350.0f, 0.0f, 0.0f});
   civil->civil = true;
   civil->mCurrentSpeed = 4.0f;
   EActionFindPath* action = Order(squad, Polyline({{0, 0, 0}, {3000, 0, 0}}, {1}));
@@ -384,9 +384,9 @@ class FindPathCrossing : public FindPathStep, public ::testing::WithParamInterfa
 
 TEST_P(FindPathCrossing, ACarCrossingAtFortyFiveDegreesOrMoreMakesTheOwnerWait) {
   const CrossingCase& c = GetParam();
-  Mover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
+  StepMover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
   car->civil = true;  // no evading: only the crossing rule
-  Mover* other = AddMover(AK_VEHICLE, {300.0f, 0.0f, 0.0f}, c.otherHeading);
+  StepMover* other = AddMover(AK_VEHICLE, {300.0f, 0.0f, 0.0f}, c.otherHeading);
   other->civil = c.otherCivil;
   other->mCurrentSpeed = 20.0f;  // faster: no following
   EActionFindPath* action = Order(car, Polyline({{0, 0, 0}, {3000, 0, 0}}, {1}));
@@ -419,14 +419,14 @@ TEST_P(FindPathKnownObstacle, AnObstacleTheSearchKnewDoesNotStopTheUnit) {
   const KnownObstacleCase& c = GetParam();
   // A car left to the physics simulation standing on the route, placed before or after the plan.
   const auto placeWreck = [this] {
-    Mover* wreck = AddMover(AK_VEHICLE, {400.0f, 0.0f, 0.0f});
+    StepMover* wreck = AddMover(AK_VEHICLE, {400.0f, 0.0f, 0.0f});
     wreck->mPhysicsDriven = true;
     wreck->mPhysicsMode = false;
   };
   world_.ticks = c.placedAtTick;
   if (c.placedAtTick < 100) placeWreck();
   world_.ticks = 100;
-  Mover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
+  StepMover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
   car->civil = true;
   EActionFindPath* action = Order(car, Polyline({{0, 0, 0}, {3000, 0, 0}}, {1}));
   ASSERT_NE(action, nullptr);
@@ -463,14 +463,14 @@ class FindPathBlocked : public FindPathStep, public ::testing::WithParamInterfac
 
 TEST_P(FindPathBlocked, ABlockedUnitWaitsThenPlansAgainOrFinishesNearItsGoal) {
   const BlockedCase& c = GetParam();
-  Mover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f}, 0.0f, 10.0f);
+  StepMover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f}, 0.0f, 10.0f);
   car->civil = true;
   EActionFindPath* action = Order(car, Polyline({{0, 0, 0}, {c.goalX, 0, 0}}, {1}));
   ASSERT_NE(action, nullptr);
   if (action == nullptr) return;
   // The obstacle appears in front after the plan.
   world_.ticks = 10;
-  Mover* obstacle = AddMover(AK_VEHICLE, {230.0f, 0.0f, 0.0f});
+  StepMover* obstacle = AddMover(AK_VEHICLE, {230.0f, 0.0f, 0.0f});
   if (!c.standing) {
     obstacle->mPhysicsDriven = true;
     obstacle->mPhysicsMode = false;
@@ -517,7 +517,7 @@ TEST_P(FindPathSmoothing, AZigZagIsJoinedByOneCurveOnlyWhenTheSearchReachedItsTa
   const SmoothingCase& c = GetParam();
   gScript.joinState = c.joinState;
   gScript.joinBulge = c.bulge;
-  Mover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
+  StepMover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
   const ERouterPath zigzag = CurvePath({{0, 0, 0}, {500, 60, 0}, {1000, -60, 0}, {1500, 60, 0}, {2000, 0, 0}});
   EActionFindPath* action = Order(car, zigzag);
   ASSERT_NE(action, nullptr);
@@ -550,7 +550,7 @@ INSTANTIATE_TEST_SUITE_P(Joins, FindPathSmoothing,
 
 TEST_F(FindPathStep, SmoothingSpendsItsBudgetPerTickAndNeverJoinsBehindTheUnit) {
   gScript.joinState = ERouterSearch::kFailed;
-  Mover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
+  StepMover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
   std::vector<eng::Vec3> points;
   for (int k = 0; k <= 12; ++k) points.push_back({200.0f * static_cast<float>(k), k % 2 == 0 ? 0.0f : 40.0f, 0.0f});
   EActionFindPath* action = Order(car, CurvePath(points));
@@ -591,7 +591,7 @@ TEST_F(FindPathStep, DustStartsOnAMarkedCellIsSentToPeersOnceAndEachStepScores) 
       scene_->mGrid.GetVertex(i, j).marks |= GV_DUST;
     }
   }
-  Mover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
+  StepMover* car = AddMover(AK_VEHICLE, {0.0f, 0.0f, 0.0f});
   EActionFindPath* action = Order(car, Polyline({{0, 0, 0}, {900, 0, 0}}, {1}));
   ASSERT_NE(action, nullptr);
   if (action != nullptr) {

@@ -47,16 +47,16 @@ class Walker : public EGenericObject {
 };
 
 // Each search start as the route finder got it.
-struct Start {
+struct FindPathStart {
   int32_t kind = 0;
   int32_t object = -1;
   int32_t flags = 0;
   int32_t value1 = 0;
 };
-std::vector<Start> gStarts;
+std::vector<FindPathStart> gFindPathStarts;
 
 // A search that computes until the test finishes it.
-class HandSearch : public ERouterSearch {
+class FindPathHandSearch : public ERouterSearch {
  public:
   using ERouterSearch::ERouterSearch;
   void Compute(double) override {}
@@ -74,14 +74,14 @@ class HandSearch : public ERouterSearch {
 };
 
 template <int32_t Kind>
-std::unique_ptr<ERouterSearch> MakeEmpty() {
-  return std::make_unique<HandSearch>(Kind);
+std::unique_ptr<ERouterSearch> MakeFindPathSearch() {
+  return std::make_unique<FindPathHandSearch>(Kind);
 }
 template <int32_t Kind>
-std::unique_ptr<ERouterSearch> StartHand(EGenericObject* object, const ETransform& start, const ERouterTarget* target,
+std::unique_ptr<ERouterSearch> StartFindPathSearch(EGenericObject* object, const ETransform& start, const ERouterTarget* target,
                                          int32_t flags, int32_t value1, int32_t) {
-  gStarts.push_back({Kind, object != nullptr ? object->mID : -1, flags, value1});
-  return std::make_unique<HandSearch>(Kind, object, start, target, flags);
+  gFindPathStarts.push_back({Kind, object != nullptr ? object->mID : -1, flags, value1});
+  return std::make_unique<FindPathHandSearch>(Kind, object, start, target, flags);
 }
 
 // A mission that answers the air lift's tolerance and counts hints.
@@ -102,15 +102,15 @@ class FindPathFixture : public actiontest::ActionFixture {
  protected:
   void SetUp() override {
     ActionFixture::SetUp();
-    gStarts.clear();
+    gFindPathStarts.clear();
     for (int32_t kind : {ERouterSearch::kLocal, ERouterSearch::kStreet}) {
       const ERouteFinder::SearchKind* existing = ERouteFinder::FindSearchKind(kind);
       saved_[kind] = existing != nullptr ? *existing : ERouteFinder::SearchKind{};
     }
     ERouteFinder::SetSearchKind(ERouterSearch::kLocal,
-                                {&MakeEmpty<ERouterSearch::kLocal>, &StartHand<ERouterSearch::kLocal>});
+                                {&MakeFindPathSearch<ERouterSearch::kLocal>, &StartFindPathSearch<ERouterSearch::kLocal>});
     ERouteFinder::SetSearchKind(ERouterSearch::kStreet,
-                                {&MakeEmpty<ERouterSearch::kStreet>, &StartHand<ERouterSearch::kStreet>});
+                                {&MakeFindPathSearch<ERouterSearch::kStreet>, &StartFindPathSearch<ERouterSearch::kStreet>});
     finder_ = std::make_unique<ERouteFinder>();
     SetSceneRouteFinder(finder_.get());
     session_.mission = &mission_hints_;
@@ -132,12 +132,12 @@ class FindPathFixture : public actiontest::ActionFixture {
     unit->mBoundsRadius2D = radius;
     return unit;
   }
-  HandSearch* SearchOf(const EGenericObject* unit) const {
-    return dynamic_cast<HandSearch*>(finder_->FindSearch(unit));
+  FindPathHandSearch* SearchOf(const EGenericObject* unit) const {
+    return dynamic_cast<FindPathHandSearch*>(finder_->FindSearch(unit));
   }
   // Finishes the unit's search with the state and a two-node route to `end`.
   void Finish(const EGenericObject* unit, int32_t state, eng::Vec3 end = {500.0f, 0.0f, 0.0f}) {
-    HandSearch* search = SearchOf(unit);
+    FindPathHandSearch* search = SearchOf(unit);
     ASSERT_NE(search, nullptr);
     if (search != nullptr) search->Finish(state, end);
   }
@@ -184,7 +184,7 @@ TEST_P(FindPathApproachModes, TheModeMakesItsTarget) {
     EXPECT_EQ(target, nullptr);
     EXPECT_EQ(result, AR_FINISHED);
     EXPECT_EQ(action->GetState(), EActionFindPath::kGivenUp);
-    EXPECT_TRUE(gStarts.empty()) << "no search starts without a target";
+    EXPECT_TRUE(gFindPathStarts.empty()) << "no search starts without a target";
     return;
   }
   EXPECT_EQ(result, AR_RUNNING);
@@ -201,7 +201,7 @@ TEST_P(FindPathApproachModes, TheModeMakesItsTarget) {
     }
     EXPECT_EQ(object->GetObjectId(), goal->mID);
   }
-  EXPECT_EQ(gStarts.size(), 1u);
+  EXPECT_EQ(gFindPathStarts.size(), 1u);
 }
 
 constexpr uint32_t P = AK_PERSON;
@@ -312,7 +312,7 @@ TEST_F(FindPathFixture, ThePushOperationsStartTheirForms) {
   Step(*again);
   ASSERT_NE(again->GetTarget(), nullptr);
   EXPECT_EQ(again->GetTarget()->GetKind(), ERouterTarget::kPointSet);
-  EXPECT_EQ(gStarts.size(), 1u);
+  EXPECT_EQ(gFindPathStarts.size(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -423,10 +423,10 @@ TEST_F(FindPathFixture, APersonOrderedToAPointGetsOneLocalSearchWithFlagsTwo) {
   if (action == nullptr) return;
   world_.ticks = 77;
   EXPECT_EQ(Step(*action), AR_RUNNING);
-  ASSERT_EQ(gStarts.size(), 1u);
-  EXPECT_EQ(gStarts[0].kind, ERouterSearch::kLocal);
-  EXPECT_EQ(gStarts[0].flags, 2);
-  EXPECT_EQ(gStarts[0].object, person->mID);
+  ASSERT_EQ(gFindPathStarts.size(), 1u);
+  EXPECT_EQ(gFindPathStarts[0].kind, ERouterSearch::kLocal);
+  EXPECT_EQ(gFindPathStarts[0].flags, 2);
+  EXPECT_EQ(gFindPathStarts[0].object, person->mID);
   EXPECT_EQ(action->GetState(), EActionFindPath::kSearching);
   EXPECT_EQ(action->GetPlanCount(), 1);
   EXPECT_EQ(action->GetPlanTime(), 77u);
@@ -434,7 +434,7 @@ TEST_F(FindPathFixture, APersonOrderedToAPointGetsOneLocalSearchWithFlagsTwo) {
   EXPECT_FLOAT_EQ(action->GetTargetSpeed(), 10.0f);
   // The search runs: the action waits for it and starts no other.
   EXPECT_EQ(Step(*action), AR_RUNNING);
-  EXPECT_EQ(gStarts.size(), 1u);
+  EXPECT_EQ(gFindPathStarts.size(), 1u);
 }
 
 struct ChoiceCase {
@@ -461,8 +461,8 @@ TEST_P(FindPathSearchChoice, AVehicleTakesTheStreetsUnlessAForceStreetAreaIsNear
   if (action == nullptr) return;
   action->SetNoStreet(c.noStreet);
   Step(*action);
-  ASSERT_EQ(gStarts.size(), 1u);
-  EXPECT_EQ(gStarts[0].kind, c.kind);
+  ASSERT_EQ(gFindPathStarts.size(), 1u);
+  EXPECT_EQ(gFindPathStarts[0].kind, c.kind);
   EXPECT_EQ(action->IsAreaOnLine(), c.area);
   EXPECT_EQ(action->IsStreetMode(), c.kind == ERouterSearch::kStreet);
   EXPECT_TRUE(action->IsSmoothSpeed());
@@ -501,8 +501,8 @@ TEST_P(FindPathFlags, TheOwnerDecidesTheSearchFlags) {
   if (action == nullptr) return;
   action->SetNoStreet(true);
   Step(*action);
-  ASSERT_EQ(gStarts.size(), 1u);
-  EXPECT_EQ(gStarts[0].flags, c.flags);
+  ASSERT_EQ(gFindPathStarts.size(), 1u);
+  EXPECT_EQ(gFindPathStarts[0].flags, c.flags);
   EXPECT_EQ(action->IsEvadeEnabled(), c.evade);
   EXPECT_EQ(action->GetWaterStreets(), c.waterStreets);
   // A later plan of a squad vehicle no longer makes others evade.
@@ -535,9 +535,9 @@ TEST_F(FindPathFixture, ABoatsStreetSearchUsesTheWaterStreets) {
   ASSERT_NE(action, nullptr);
   if (action == nullptr) return;
   Step(*action);
-  ASSERT_EQ(gStarts.size(), 1u);
-  EXPECT_EQ(gStarts[0].kind, ERouterSearch::kStreet);
-  EXPECT_EQ(gStarts[0].value1, 1);
+  ASSERT_EQ(gFindPathStarts.size(), 1u);
+  EXPECT_EQ(gFindPathStarts[0].kind, ERouterSearch::kStreet);
+  EXPECT_EQ(gFindPathStarts[0].value1, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -551,7 +551,7 @@ TEST_F(FindPathFixture, AFailedLocalSearchFinishesTheAction) {
   Step(*action);
   Finish(person, ERouterSearch::kFailed);
   EXPECT_EQ(Step(*action), AR_FINISHED);
-  EXPECT_EQ(gStarts.size(), 1u);
+  EXPECT_EQ(gFindPathStarts.size(), 1u);
 }
 
 TEST_F(FindPathFixture, AFailedStreetSearchIsReplacedByALocalOneAtOnce) {
@@ -560,12 +560,12 @@ TEST_F(FindPathFixture, AFailedStreetSearchIsReplacedByALocalOneAtOnce) {
   ASSERT_NE(action, nullptr);
   if (action == nullptr) return;
   Step(*action);
-  ASSERT_EQ(gStarts.size(), 1u);
-  EXPECT_EQ(gStarts[0].kind, ERouterSearch::kStreet);
+  ASSERT_EQ(gFindPathStarts.size(), 1u);
+  EXPECT_EQ(gFindPathStarts[0].kind, ERouterSearch::kStreet);
   Finish(car, ERouterSearch::kFailed);
   EXPECT_EQ(Step(*action), AR_RUNNING);
-  ASSERT_EQ(gStarts.size(), 2u);
-  EXPECT_EQ(gStarts[1].kind, ERouterSearch::kLocal);
+  ASSERT_EQ(gFindPathStarts.size(), 2u);
+  EXPECT_EQ(gFindPathStarts[1].kind, ERouterSearch::kLocal);
   EXPECT_FALSE(action->IsStreetMode());
   EXPECT_TRUE(action->IsNoStreet());
   EXPECT_EQ(action->GetState(), EActionFindPath::kSearching);
@@ -600,7 +600,7 @@ TEST_F(FindPathFixture, ALimitedResultIsDrivenAndPlannedAgainThreeSearchesAtMost
   action->SetNoStreet(true);
   for (int search = 1; search <= 3; ++search) {
     EXPECT_EQ(Step(*action), AR_RUNNING);  // plan and start
-    ASSERT_EQ(static_cast<int>(gStarts.size()), search);
+    ASSERT_EQ(static_cast<int>(gFindPathStarts.size()), search);
     EXPECT_EQ(action->GetPlanCount(), search);
     Finish(car, ERouterSearch::kSuccessWithLimit, {1000.0f * static_cast<float>(search), 0.0f, 0.0f});
     EXPECT_EQ(Step(*action), AR_RUNNING);  // the route arrives: following
@@ -616,7 +616,7 @@ TEST_F(FindPathFixture, ALimitedResultIsDrivenAndPlannedAgainThreeSearchesAtMost
   // The fourth plan gives up.
   EXPECT_EQ(Step(*action), AR_RUNNING);
   EXPECT_EQ(action->GetState(), EActionFindPath::kGivenUp);
-  EXPECT_EQ(gStarts.size(), 3u);
+  EXPECT_EQ(gFindPathStarts.size(), 3u);
   EXPECT_EQ(Step(*action), AR_FINISHED);
 }
 
@@ -628,7 +628,7 @@ TEST_F(FindPathFixture, AVanishedGoalObjectFinishesTheAction) {
   if (action == nullptr) return;
   scene_->RemoveActor(goal);
   EXPECT_EQ(Step(*action), AR_FINISHED);
-  EXPECT_TRUE(gStarts.empty());
+  EXPECT_TRUE(gFindPathStarts.empty());
   // The same through the list: the action leaves it.
   Walker* other = AddWalker(AK_OBJECT, {900.0f, 0.0f, 0.0f});
   ASSERT_NE(person->PushAction<EActionFindPath>(APM_REPLACE, static_cast<EGenericObject*>(other), 15u), nullptr);
@@ -661,7 +661,7 @@ TEST_F(FindPathFixture, ABlockedOwnerWaitsThenPlansAgainOrGivesUpNearTheGoal) {
   } cases[] = {{false, 2000.0f, 0.7f, false}, {true, 2000.0f, 2.0f, false}, {false, 50.0f, 0.7f, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.waitLimit);
-    gStarts.clear();
+    gFindPathStarts.clear();
     Walker* car = AddWalker(AK_VEHICLE, {0.0f, 0.0f, 0.0f}, 30.0f);
     car->civil = !c.squad;
     auto* action = car->PushAction<EActionFindPath>(APM_APPEND, c.goalX, 0.0f, 0.0f, 0.0f);
@@ -677,17 +677,17 @@ TEST_F(FindPathFixture, ABlockedOwnerWaitsThenPlansAgainOrGivesUpNearTheGoal) {
     // 0.05 s a tick: still waiting up to the limit.
     int ticks = 0;
     EActionFindPath::WaitAnswer answer = EActionFindPath::kKeepWaiting;
-    while (gStarts.size() == 1 && answer == EActionFindPath::kKeepWaiting && ticks < 100) {
+    while (gFindPathStarts.size() == 1 && answer == EActionFindPath::kKeepWaiting && ticks < 100) {
       answer = action->WaitBlocked(true);
       ++ticks;
     }
     EXPECT_NEAR(static_cast<float>(ticks) * 0.05f, c.waitLimit + 0.05f, 0.051f);
     if (c.givesUp) {
       EXPECT_EQ(answer, EActionFindPath::kGiveUp);
-      EXPECT_EQ(gStarts.size(), 1u);
+      EXPECT_EQ(gFindPathStarts.size(), 1u);
     } else {
       EXPECT_EQ(answer, EActionFindPath::kKeepWaiting);
-      EXPECT_EQ(gStarts.size(), 2u) << "a new search started";
+      EXPECT_EQ(gFindPathStarts.size(), 2u) << "a new search started";
       EXPECT_EQ(action->GetState(), EActionFindPath::kSearching);
     }
     car->ClearActions();
@@ -779,7 +779,7 @@ TEST_F(FindPathFixture, AFiremanWhoseHoseDoesNotReachTheRoutesEndStopsWithTheHin
   EXPECT_EQ(Step(*action), AR_FINISHED);
   EXPECT_NEAR(fireman->mPosition.x, 650.0f, 1e-3f) << "held where it stood";
   EXPECT_EQ(mission_hints_.hints.size(), 1u);
-  EXPECT_EQ(gStarts.size(), 1u);
+  EXPECT_EQ(gFindPathStarts.size(), 1u);
   fireman->ClearActions();
 }
 

@@ -67,9 +67,9 @@ class CollisionMission : public actiontest::TestMission {
 };
 
 // A mover whose brake lights the test can read.
-class Car : public Mover {
+class RedirectCar : public Mover {
  public:
-  Car() : Mover(AK_VEHICLE) {}
+  RedirectCar() : Mover(AK_VEHICLE) {}
   void SetBrakeLights(bool on) override { brake = on; }
   bool brake = false;
 };
@@ -87,8 +87,8 @@ class MoveTest : public movementtest::MovementFixture {
     MovementFixture::TearDown();
     SetSceneRouteFinder(nullptr);
   }
-  Car* AddCar(eng::Vec3 position = {0.0f, 0.0f, 0.0f}, float speed = 10.0f) {
-    auto* car = new Car();
+  RedirectCar* AddCar(eng::Vec3 position = {0.0f, 0.0f, 0.0f}, float speed = 10.0f) {
+    auto* car = new RedirectCar();
     car->mPosition = position;
     car->mSpeed = speed;
     // A car's box, by which zones find it.
@@ -193,7 +193,7 @@ TEST_F(MoveTest, SinglePlayerVehiclesAccelerateOthersStartAtFullSpeed) {
 }
 
 TEST_F(MoveTest, ABlockedVehicleInStopModeBrakesWaitsAndGoesOnAfterFreeWay) {
-  Car* car = AddCar();
+  RedirectCar* car = AddCar();
   Mover* obstacle = AddObstacle({60.0f, 0.0f, 0.0f});
   ASSERT_NE(car->PushAction<EActionMove>(APM_APPEND, eng::Vec3{3000.0f, 0.0f, 0.0f}), nullptr);
   EActionMove* move = Move(*car);
@@ -242,7 +242,7 @@ TEST_F(MoveTest, AStraightMoveEndsInTheTickItsDistanceReachesTheLength) {
 
 TEST_F(MoveTest, IndicatorsComeOnBeforeASharpTurnAndGoOffAfterIt) {
   EPath* path = AddPath({{0, 0, 0}, {6000, 0, 0}, {6000, 6000, 0}}, 40.0f);
-  Car* car = AddCar();
+  RedirectCar* car = AddCar();
   ASSERT_TRUE(car->SetPath(path, true, 40.0f, false));
   const Polygon* lane = path->GetLane(true);
   ASSERT_NE(lane, nullptr);
@@ -295,7 +295,7 @@ TEST_F(MoveTest, TheMissionsCollisionAnswerSteersTheMove) {
   for (const auto& c : cases) {
     collisions_.answer = c.answer;
     collisions_.steps.clear();
-    Car* car = AddCar({0.0f, 1000.0f * static_cast<float>(c.answer), 0.0f});
+    RedirectCar* car = AddCar({0.0f, 1000.0f * static_cast<float>(c.answer), 0.0f});
     AddObstacle({40.0f, car->mPosition.y, 0.0f});
     EActionMove* move = car->PushAction<EActionMove>(APM_APPEND, eng::Vec3{3000.0f, car->mPosition.y, 0.0f});
     ASSERT_NE(move, nullptr);
@@ -468,7 +468,7 @@ TEST_F(ReplanHouseTest, TheWayOutOfAHouseWalksToItsEntranceLeavesAndFollowsThePo
 
 TEST_F(MoveTest, TheRecordKeepsTheMoveAndAMissingPathResolvesToNone) {
   EPath* path = AddPath({{0, 0, 0}, {3000, 0, 0}});
-  Car* car = AddCar();
+  RedirectCar* car = AddCar();
   ASSERT_TRUE(car->SetPath(path, true, 10.0f, false));
   EActionMove* move = EActionMove::PushActionMoveAlongPath(*car, APM_APPEND, path, true);
   ASSERT_NE(move, nullptr);
@@ -489,7 +489,7 @@ TEST_F(MoveTest, TheRecordKeepsTheMoveAndAMissingPathResolvesToNone) {
   // A path move whose path is gone fails when it plans.
   scene_->RemoveActor(path);
   car->mPath = nullptr;
-  Car* other = AddCar({0.0f, 3000.0f, 0.0f});
+  RedirectCar* other = AddCar({0.0f, 3000.0f, 0.0f});
   EActionMove orphan;
   BLNetArchive again(out.GetStream());
   ASSERT_TRUE(orphan.SerializeFrom(again));
@@ -507,8 +507,8 @@ class RedirectTest : public MoveTest {
     officer_ = AddMover(AK_PERSON, {0.0f, 0.0f, 0.0f});
   }
   // A path-driven car at x on the road, heading by `heading`.
-  Car* AddTraffic(float x, float heading) {
-    Car* car = AddCar({x, 0.0f, 0.0f});
+  RedirectCar* AddTraffic(float x, float heading) {
+    RedirectCar* car = AddCar({x, 0.0f, 0.0f});
     car->mRotation = eng::RotationZ(heading);
     EXPECT_TRUE(car->SetPath(road_, true, 10.0f, false));
     return car;
@@ -543,8 +543,8 @@ TEST_F(RedirectTest, TheOfficerFacesAgainstThePathAndLaysAHiddenZoneThatLeavesWi
 }
 
 TEST_F(RedirectTest, OncomingCarsTurnOnceAndCarsDrivingTheOfficersWayAreEnteredButNeverSent) {
-  Car* oncoming = AddTraffic(-200.0f, 0.0f);
-  Car* sameWay = AddTraffic(-250.0f, 3.1415927f);
+  RedirectCar* oncoming = AddTraffic(-200.0f, 0.0f);
+  RedirectCar* sameWay = AddTraffic(-250.0f, 3.1415927f);
   EActionRedirect* redirect = Start();
   ASSERT_NE(redirect, nullptr);
   if (redirect == nullptr) return;
@@ -571,7 +571,7 @@ TEST_F(RedirectTest, OncomingCarsTurnOnceAndCarsDrivingTheOfficersWayAreEnteredB
 
 TEST_F(RedirectTest, AMissionThatRefusesHoldsTheRestUntilTheNextTick) {
   collisions_.mayRedirect = false;
-  Car* oncoming = AddTraffic(-200.0f, 0.0f);
+  RedirectCar* oncoming = AddTraffic(-200.0f, 0.0f);
   EActionRedirect* redirect = Start();
   ASSERT_NE(redirect, nullptr);
   EXPECT_FALSE(oncoming->HasActions());
@@ -587,7 +587,7 @@ TEST_F(RedirectTest, ACarAlreadyOnTheOtherLaneIsHandedToTheMoveInItsFirstTick) {
   // On the other lane, pointing along it.
   const eng::Vec3 a = other->GetPoint(0)->Position();
   const eng::Vec3 b = other->GetPoint(1)->Position();
-  Car* car = AddCar({(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, 0.0f});
+  RedirectCar* car = AddCar({(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, 0.0f});
   car->mRotation = eng::RotationZ(std::atan2(b.y - a.y, b.x - a.x));
   ASSERT_TRUE(car->SetPath(road_, true, 10.0f, false));
   EActionRedirectCar* turn = car->PushAction<EActionRedirectCar>(APM_APPEND, false, false);
@@ -604,7 +604,7 @@ TEST_F(RedirectTest, ACarAlreadyOnTheOtherLaneIsHandedToTheMoveInItsFirstTick) {
 }
 
 TEST_F(RedirectTest, ACarOffTheLanePlansBackOntoItAndWaitsBeforeTheNextTry) {
-  Car* car = AddTraffic(-2000.0f, 0.0f);
+  RedirectCar* car = AddTraffic(-2000.0f, 0.0f);
   car->mPosition.y = 600.0f;
   ASSERT_NE(car->PushAction<EActionRedirectCar>(APM_APPEND, false, false), nullptr);
   car->GetActionList().Update();
@@ -623,7 +623,7 @@ TEST_F(RedirectTest, ACarOffTheLanePlansBackOntoItAndWaitsBeforeTheNextTry) {
 }
 
 TEST_F(RedirectTest, TheCarsRecordReadsReplanFirstFromVersion277On) {
-  Car* car = AddTraffic(-200.0f, 0.0f);
+  RedirectCar* car = AddTraffic(-200.0f, 0.0f);
   EActionRedirectCar* turn = car->PushAction<EActionRedirectCar>(APM_APPEND, true, true);
   ASSERT_NE(turn, nullptr);
   if (turn == nullptr) return;

@@ -29,15 +29,15 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
+constexpr int kOverlayWidth = 640;
+constexpr int kOverlayHeight = 360;
 
 class WindowApplication final : public SceneApplication {
  public:
   float GetFrameTime() const override { return 0.1f; }
   void GetScreenSize(float& width, float& height) const override {
-    width = static_cast<float>(kWidth);
-    height = static_cast<float>(kHeight);
+    width = static_cast<float>(kOverlayWidth);
+    height = static_cast<float>(kOverlayHeight);
   }
 };
 
@@ -46,7 +46,7 @@ class MaskForwarder final : public eng::CallbackHandler {
  public:
   void OnHandleCallback(eng::CallbackData& data) override {
     if (RendererSetup* setup = RendererSetup::Get())
-      setup->OnRenderHook(data, [] { DrawScreenOverlay(kWidth, kHeight, [](eng::Overlay& o) { DrawScreenMasks(o); }); });
+      setup->OnRenderHook(data, [] { DrawScreenOverlay(kOverlayWidth, kOverlayHeight, [](eng::Overlay& o) { DrawScreenMasks(o); }); });
   }
 };
 
@@ -60,7 +60,7 @@ class OverlayWindow : public testsupport::WindowTest {
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
     ASSERT_TRUE(data_.Start("zun-overlay", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
-    UseWindow(kWidth, kHeight);
+    UseWindow(kOverlayWidth, kOverlayHeight);
     r_gamma.SetFloat(1.0f);
     ASSERT_NO_FATAL_FAILURE(StartRenderer());
     ASSERT_NE(BitmapManager::Create(), nullptr);
@@ -123,7 +123,7 @@ TEST_F(OverlayWindow, CrosshairAtTheCursorAndAFadeMask) {
   crosshair->SetCentre(200.0f, 120.0f, 0.0f, 1.0f);
   crosshair->SetShown(true);
   mask_ = std::make_unique<EScreenMask>(false);
-  mask_->SetRect(0, kHeight / 2, kWidth, kHeight, 0, 0, 0, 128);
+  mask_->SetRect(0, kOverlayHeight / 2, kOverlayWidth, kOverlayHeight, 0, 0, 0, 128);
   mask_->Show();
   const eng::Image shot = Shot();
   ASSERT_TRUE(shot.SavePng(ZUN_TEST_OUTPUT "/overlay_crosshair_fade.png"));
@@ -137,14 +137,14 @@ TEST_F(OverlayWindow, CrosshairAtTheCursorAndAFadeMask) {
   EXPECT_GT(dot.r + dot.g + dot.b, 600) << "centre dot";
   EXPECT_LT(Diff(shot.GetPixel(200 + 30, 120 + 30), plain.GetPixel(200 + 30, 120 + 30)), 12);
   // The lower half is darkened to about half; the upper half outside the crosshair is as it was.
-  for (const int y : {kHeight / 2 + 20, kHeight - 20}) {
-    for (const int x : {60, kWidth / 2, kWidth - 60}) {
+  for (const int y : {kOverlayHeight / 2 + 20, kOverlayHeight - 20}) {
+    for (const int x : {60, kOverlayWidth / 2, kOverlayWidth - 60}) {
       const eng::Color before = plain.GetPixel(x, y);
       const eng::Color after = shot.GetPixel(x, y);
       EXPECT_NEAR(after.g, before.g / 2, 12) << x << "," << y;
     }
   }
-  EXPECT_LT(Diff(shot.GetPixel(kWidth - 40, 30), plain.GetPixel(kWidth - 40, 30)), 6);
+  EXPECT_LT(Diff(shot.GetPixel(kOverlayWidth - 40, 30), plain.GetPixel(kOverlayWidth - 40, 30)), 6);
 
   // After a tick without the aiming code the crosshair is gone.
   escene_->TickObjects();
@@ -202,8 +202,8 @@ TEST_F(OverlayWindow, DroneScanOverTheScene) {
 
   // The ground under the disc turns bluer.
   int bluer = 0;
-  for (int y = kHeight / 2; y < kHeight; y += 8)
-    for (int x = 0; x < kWidth; x += 8) {
+  for (int y = kOverlayHeight / 2; y < kOverlayHeight; y += 8)
+    for (int x = 0; x < kOverlayWidth; x += 8) {
       const eng::Color a = shot.GetPixel(x, y);
       const eng::Color b = plain.GetPixel(x, y);
       if (a.b > b.b + 10 && a.b - a.r > b.b - b.r) ++bluer;

@@ -27,10 +27,10 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 400;
-constexpr float kLow = -782.0f;            // world height of the samples of 20000
-constexpr float kHigh = -782.0f + 192.0f;  // 3000 steps of 0.064 higher
+constexpr int kDetailPolygonWidth = 640;
+constexpr int kDetailPolygonHeight = 400;
+constexpr float kDetailPolygonLow = -782.0f;            // world height of the samples of 20000
+constexpr float kDetailPolygonHigh = -782.0f + 192.0f;  // 3000 steps of 0.064 higher
 
 class Editor final : public SceneEditor {
  public:
@@ -42,7 +42,7 @@ class DetailPolygonWindow : public testsupport::WindowTest {
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
     ASSERT_TRUE(data_.Start("zun-detailpoly", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
-    UseWindow(kWidth, kHeight);
+    UseWindow(kDetailPolygonWidth, kDetailPolygonHeight);
     ASSERT_NO_FATAL_FAILURE(StartRenderer());
     PhysicsManager::CreateInstance();
     ASSERT_NE(PhysicsManager::GetInstance(), nullptr);
@@ -84,8 +84,8 @@ class DetailPolygonWindow : public testsupport::WindowTest {
   eng::Color Pixel(const eng::Image& image, const eng::Vec3& at) {
     int x = 0, y = 0;
     Project(at, x, y);
-    EXPECT_TRUE(x >= 0 && y >= 0 && x < kWidth && y < kHeight) << at.x << "," << at.y;
-    return image.GetPixel(std::clamp(x, 0, kWidth - 1), std::clamp(y, 0, kHeight - 1));
+    EXPECT_TRUE(x >= 0 && y >= 0 && x < kDetailPolygonWidth && y < kDetailPolygonHeight) << at.x << "," << at.y;
+    return image.GetPixel(std::clamp(x, 0, kDetailPolygonWidth - 1), std::clamp(y, 0, kDetailPolygonHeight - 1));
   }
   static int Diff(const eng::Color& a, const eng::Color& b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
@@ -111,8 +111,8 @@ TEST_F(DetailPolygonWindow, AClosedAreaWithAFadingBorderAndAnOpenStripLieOverSte
   const float direction[4] = {-0.3f, 0.5f, -0.8f, 1};
   setup->GetTimeOfDay()->SetSunState(0.5f, position, direction, 0, 0, 0);
   setup->GetRendererNode()->SetSkyColor({120, 160, 215, 255});
-  const eng::Vec3 eye{-900, -1700, kHigh + 1300};
-  const eng::Vec3 at{0, -150, kLow};
+  const eng::Vec3 eye{-900, -1700, kDetailPolygonHigh + 1300};
+  const eng::Vec3 at{0, -150, kDetailPolygonLow};
   app.GetMainCamera().Set(eng::LookAtRotation(at - eye), eye);
   GameFrame();
   const eng::Image plain = GameFrame();
@@ -136,8 +136,8 @@ TEST_F(DetailPolygonWindow, AClosedAreaWithAFadingBorderAndAnOpenStripLieOverSte
       lowest = std::min(lowest, v.z);
       highest = std::max(highest, v.z);
     }
-  EXPECT_NEAR(lowest, kLow + 1.0f, 1.0f);
-  EXPECT_NEAR(highest, kHigh + 1.0f, 1.0f);
+  EXPECT_NEAR(lowest, kDetailPolygonLow + 1.0f, 1.0f);
+  EXPECT_NEAR(highest, kDetailPolygonHigh + 1.0f, 1.0f);
 
   GameFrame();
   const eng::Image shot = GameFrame();
@@ -147,10 +147,10 @@ TEST_F(DetailPolygonWindow, AClosedAreaWithAFadingBorderAndAnOpenStripLieOverSte
   const std::string see = std::string("see ") + ZUN_TEST_OUTPUT "/detail_polygons.png";
   // Inside the area on both levels and on the strip the ground changed; well beyond the border
   // it did not.
-  EXPECT_GT(Diff(Pixel(shot, {-250, -100, kLow}), Pixel(plain, {-250, -100, kLow})), 30) << see;
-  EXPECT_GT(Diff(Pixel(shot, {300, -100, kHigh}), Pixel(plain, {300, -100, kHigh})), 30) << see;
-  EXPECT_GT(Diff(Pixel(shot, {-400, -700, kLow}), Pixel(plain, {-400, -700, kLow})), 30) << see;
-  EXPECT_LT(Diff(Pixel(shot, {-800, 100, kLow}), Pixel(plain, {-800, 100, kLow})), 12) << see;
+  EXPECT_GT(Diff(Pixel(shot, {-250, -100, kDetailPolygonLow}), Pixel(plain, {-250, -100, kDetailPolygonLow})), 30) << see;
+  EXPECT_GT(Diff(Pixel(shot, {300, -100, kDetailPolygonHigh}), Pixel(plain, {300, -100, kDetailPolygonHigh})), 30) << see;
+  EXPECT_GT(Diff(Pixel(shot, {-400, -700, kDetailPolygonLow}), Pixel(plain, {-400, -700, kDetailPolygonLow})), 30) << see;
+  EXPECT_LT(Diff(Pixel(shot, {-800, 100, kDetailPolygonLow}), Pixel(plain, {-800, 100, kDetailPolygonLow})), 12) << see;
 }
 
 }  // namespace

@@ -35,8 +35,8 @@
 
 namespace {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 270;
+constexpr int kExplosionWidth = 480;
+constexpr int kExplosionHeight = 270;
 constexpr int kCrates = 6;
 constexpr float kRing = 250.0f;
 
@@ -57,7 +57,7 @@ class ExplosionDisplay : public testsupport::WindowTest {
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
     ASSERT_TRUE(data_.Start("zun-explosion", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
-    UseWindow(kWidth, kHeight);
+    UseWindow(kExplosionWidth, kExplosionHeight);
     r_gamma.SetFloat(1.0f);
     ASSERT_NO_FATAL_FAILURE(StartRenderer());
     SetSceneGameSession(&session_);
@@ -165,7 +165,7 @@ TEST_F(ExplosionDisplay, CratesAreThrownApart) {
     stood.push_back(DistanceFromCentre(*crate));
     int x = 0, y = 0;
     Project(crate->mPosition + eng::Vec3{0.0f, 0.0f, 30.0f}, x, y);
-    ASSERT_TRUE(x >= 0 && x < kWidth && y >= 0 && y < kHeight);
+    ASSERT_TRUE(x >= 0 && x < kExplosionWidth && y >= 0 && y < kExplosionHeight);
     pixels.emplace_back(x, y);
   }
 
@@ -183,8 +183,8 @@ TEST_F(ExplosionDisplay, CratesAreThrownApart) {
     int differing = 0;
     for (int dy = -8; dy <= 8; ++dy)
       for (int dx = -12; dx <= 12; ++dx) {
-        const int px = std::clamp(x + dx, 0, kWidth - 1);
-        const int py = std::clamp(y + dy, 0, kHeight - 1);
+        const int px = std::clamp(x + dx, 0, kExplosionWidth - 1);
+        const int py = std::clamp(y + dy, 0, kExplosionHeight - 1);
         if (before.GetPixel(px, py) != after.GetPixel(px, py)) ++differing;
       }
     if (differing > 20) ++changed;

@@ -30,14 +30,14 @@
 
 namespace {
 
-class Session : public SceneGameSession {
+class FireRecordSession : public SceneGameSession {
  public:
   bool Exists() const override { return exists; }
   bool exists = true;
 };
 
 // An editor whose history keeps the steps; its gate can be closed.
-class Editor : public SceneEditor {
+class FireRecordEditor : public SceneEditor {
  public:
   bool Exists() const override { return exists; }
   bool RecordsUndo() const override { return gate; }
@@ -58,7 +58,7 @@ class Editor : public SceneEditor {
 };
 
 // A running mission that lets every fire start.
-class Mission : public SceneMission {
+class FireRecordMission : public SceneMission {
  public:
   bool Exists() const override { return true; }
 };
@@ -69,7 +69,7 @@ class Person : public EGenericObject {
   Person() : EGenericObject(AK_PERSON) {}
 };
 
-const char* const kFlame =
+const char* const kFireRecordFlame =
     "<birthrate value=\"40\"/><maxparticles count=\"16\"/><lifetime time=\"0.5\" variation=\"0\"/>";
 
 class FireRecords : public ptest::ParticleFixture, public testsupport::RecordFiles {
@@ -77,8 +77,8 @@ class FireRecords : public ptest::ParticleFixture, public testsupport::RecordFil
   void SetUp() override {
     ptest::ParticleFixture::SetUp();
     SetRecordFolder(root_);
-    WriteEmitter("fire_small", ptest::EffectXml({kFlame}));
-    WriteEmitter("fire_large", ptest::EffectXml({kFlame, kFlame}));
+    WriteEmitter("fire_small", ptest::EffectXml({kFireRecordFlame}));
+    WriteEmitter("fire_large", ptest::EffectXml({kFireRecordFlame, kFireRecordFlame}));
     SetSceneGameSession(&session_);
     SetSceneEditor(&editor_);
     SetSceneMission(&mission_);
@@ -123,9 +123,9 @@ class FireRecords : public ptest::ParticleFixture, public testsupport::RecordFil
     return copy;
   }
 
-  Session session_;
-  Editor editor_;
-  Mission mission_;
+  FireRecordSession session_;
+  FireRecordEditor editor_;
+  FireRecordMission mission_;
   std::unique_ptr<EScene> scene_;
 };
 
@@ -687,7 +687,7 @@ TEST_F(FireRecords, TheGizmoFollowsTheRadiiInTheEditor) {
   // The editor's frame: option bit 1 hides every gizmo.
   FireFrameDriver driver;
   editor_.exists = true;
-  struct Options : Editor {
+  struct Options : FireRecordEditor {
     uint32_t GetOptionBits() const override { return EFireObject::kHideGizmosOption; }
   };
   Options options;

@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 270;
+constexpr int kFireWidth = 480;
+constexpr int kFireHeight = 270;
 
 // A running mission that lets every fire start.
 class Mission : public SceneMission {
@@ -43,7 +43,7 @@ class BurningFireObject : public testsupport::ParticleWindowTest {
  protected:
   void SetUp() override {
     // The smut textures are read through "mod:".
-    ASSERT_NO_FATAL_FAILURE(StartParticleWindow("zun-fire", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartParticleWindow("zun-fire", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kFireWidth, kFireHeight));
     SetSceneMission(&mission_);
     scene_ = std::make_unique<EScene>(false);
   }
@@ -83,8 +83,8 @@ class BurningFireObject : public testsupport::ParticleWindowTest {
   // Pixels much redder than the same pixel of the picture before the fire.
   static int FirePixels(const eng::Image& after, const eng::Image& before) {
     int count = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kFireHeight; ++y)
+      for (int x = 0; x < kFireWidth; ++x) {
         const eng::Color a = after.GetPixel(x, y);
         const eng::Color b = before.GetPixel(x, y);
         if (a.r > b.r + 50 && a.r > a.b + 30) ++count;
@@ -95,8 +95,8 @@ class BurningFireObject : public testsupport::ParticleWindowTest {
   // Pixels of the rectangle much darker than the same pixel before.
   static int DarkPixels(const eng::Image& after, const eng::Image& before, int x0, int y0, int x1, int y1) {
     int count = 0;
-    for (int y = std::max(0, y0); y < std::min(kHeight, y1); ++y)
-      for (int x = std::max(0, x0); x < std::min(kWidth, x1); ++x) {
+    for (int y = std::max(0, y0); y < std::min(kFireHeight, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(kFireWidth, x1); ++x) {
         const eng::Color a = after.GetPixel(x, y);
         const eng::Color b = before.GetPixel(x, y);
         if (a.r + a.g + a.b + 120 < b.r + b.g + b.b) ++count;

@@ -85,9 +85,9 @@ class FakeView : public HighlightView {
 };
 
 // A unit whose idleness the test sets.
-class Unit : public FakeObject {
+class GenericUnit : public FakeObject {
  public:
-  explicit Unit(uint32_t kind = AK_VEHICLE, Prototype* prototype = nullptr) : FakeObject(kind, prototype) {}
+  explicit GenericUnit(uint32_t kind = AK_VEHICLE, Prototype* prototype = nullptr) : FakeObject(kind, prototype) {}
   bool IsIdle() const override { return idle; }
   bool idle = true;
 };
@@ -107,8 +107,8 @@ class GenericObjectTest : public scenetest::SceneFixture {
     SceneFixture::TearDown();
   }
   // A unit offering the commands, all enabled, held by the test.
-  std::unique_ptr<Unit> UnitWith(std::initializer_list<const char*> names) {
-    auto unit = std::make_unique<Unit>();
+  std::unique_ptr<GenericUnit> UnitWith(std::initializer_list<const char*> names) {
+    auto unit = std::make_unique<GenericUnit>();
     for (const char* name : names) unit->AddCommand(name, true);
     unit->mCommandsChanged = false;
     return unit;
@@ -496,7 +496,7 @@ TEST_F(GenericObjectTest, CancelCommandModesOwningTests) {
       {"drone owner in its mode", {"SendDrone", "CallDrone", "MoveTo"}, {"SendDrone"}, true},
   };
   for (const Case& c : cases) {
-    auto unit = std::make_unique<Unit>();
+    auto unit = std::make_unique<GenericUnit>();
     for (const char* name : c.commands) unit->AddCommand(name, true);
     for (const char* name : c.disabled) {
       unit->EnableCommand(name, false);
@@ -529,7 +529,7 @@ TEST_F(GenericObjectTest, CancelCommandModesCancelsThePlacementsWhenForced) {
 
 TEST_F(GenericObjectTest, SelectionRingMeshAndColourStates) {
   game_.exists = true;
-  Unit unit(AK_VEHICLE);
+  GenericUnit unit(AK_VEHICLE);
   unit.CreateSelectionRing();
   ASSERT_TRUE(unit.HasSelectionRing());
   const auto* vertices = reinterpret_cast<const RingVertex*>(unit.mRingMesh->GetVertexBytes());
@@ -543,7 +543,7 @@ TEST_F(GenericObjectTest, SelectionRingMeshAndColourStates) {
   EXPECT_EQ(vertices[0].a, 204);
   EXPECT_EQ(unit.mRingObjects[0]->GetVisibleBitmask(), 0u);
 
-  Unit person(AK_PERSON);
+  GenericUnit person(AK_PERSON);
   person.CreateSelectionRing();
   EXPECT_FLOAT_EQ(reinterpret_cast<const RingVertex*>(person.mRingMesh->GetVertexBytes())[1].x, 64.0f);
 
@@ -565,7 +565,7 @@ TEST_F(GenericObjectTest, SelectionRingMeshAndColourStates) {
   };
   for (const Case& c : cases) {
     game_.multiplayer = c.multiplayer;
-    Unit ring(AK_VEHICLE);
+    GenericUnit ring(AK_VEHICLE);
     ring.CreateSelectionRing();
     ring.mPosition = {10.0f, 20.0f, 30.0f};
     ring.mControllable = c.controllable;
@@ -596,7 +596,7 @@ TEST_F(GenericObjectTest, SelectionRingTurnsTwelveDegreesPerSecondAndHidesDuring
   FifteenSeconds clock;
   SetSceneApplication(&clock);
   game_.exists = true;
-  Unit unit(AK_VEHICLE);
+  GenericUnit unit(AK_VEHICLE);
   unit.CreateSelectionRing();
   unit.mControllable = true;
   unit.Select();

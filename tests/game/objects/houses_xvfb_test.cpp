@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 320;
+constexpr int kHousesWidth = 480;
+constexpr int kHousesHeight = 320;
 constexpr float kTick = 0.05f;
 
 class GameSession final : public SceneGameSession {
@@ -74,7 +74,7 @@ class Models final : public testsupport::ModelHostStub {
 class ShopWindow : public testsupport::WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(UseInstalledWindow("zun-houses", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(UseInstalledWindow("zun-houses", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kHousesWidth, kHousesHeight));
     mod_ = std::make_unique<FSDeviceMod>();
     r_gamma.SetFloat(1.0f);
     ASSERT_NO_FATAL_FAILURE(StartRenderer());
@@ -124,8 +124,8 @@ class ShopWindow : public testsupport::WindowTest {
   template <class Match>
   static int Pixels(const eng::Image& image, int x, int y, int half, Match match) {
     int count = 0;
-    for (int py = std::max(0, y - half); py < std::min(kHeight, y + half); ++py)
-      for (int px = std::max(0, x - half); px < std::min(kWidth, x + half); ++px)
+    for (int py = std::max(0, y - half); py < std::min(kHousesHeight, y + half); ++py)
+      for (int px = std::max(0, x - half); px < std::min(kHousesWidth, x + half); ++px)
         if (match(image.GetPixel(px, py))) ++count;
     return count;
   }

@@ -43,8 +43,8 @@
 
 namespace {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 270;
+constexpr int kObjectModelWidth = 480;
+constexpr int kObjectModelHeight = 270;
 
 // A rectangle of the picture around a projected point.
 struct Area {
@@ -54,7 +54,7 @@ struct Area {
 class ObjectModelWindow : public testsupport::ParticleWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartParticleWindow("zun-objmodel", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(StartParticleWindow("zun-objmodel", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA, kObjectModelWidth, kObjectModelHeight));
     ASSERT_NE(eng::GetShaderSetPass(), nullptr);
     // The program's entity classes: game entities show the models, emitters the effects.
     RegisterEngineClasses();
@@ -140,7 +140,7 @@ class ObjectModelWindow : public testsupport::ParticleWindowTest {
   Area Around(const eng::Vec3& point, int half) {
     int x = 0, y = 0;
     Project(point, x, y);
-    return {std::max(0, x - half), std::max(0, y - half), std::min(kWidth, x + half), std::min(kHeight, y + half)};
+    return {std::max(0, x - half), std::max(0, y - half), std::min(kObjectModelWidth, x + half), std::min(kObjectModelHeight, y + half)};
   }
 
   // Mean red, green and blue over the area.
@@ -238,7 +238,7 @@ TEST_F(ObjectModelWindow, HouseShowsItsChimneyAndTheFireSignal) {
   EGenericObject* house = Place(u"mod:Prototypes/OpenHouses/Town/house02_floor.zqp", AK_OPEN_HOUSE, {0, 0, 0});
   ASSERT_NE(house, nullptr);
   ASSERT_EQ(house->mFireObjects.size(), 1u);
-  const Area whole{0, 0, kWidth, kHeight};
+  const Area whole{0, 0, kObjectModelWidth, kObjectModelHeight};
   const eng::Image bare = Shot("house_bare");
 
   // The map's part record enables the chimney: a part entity on the roof.

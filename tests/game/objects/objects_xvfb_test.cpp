@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
+constexpr int kObjectsWidth = 640;
+constexpr int kObjectsHeight = 360;
 
 class MarkersWindow;
 
@@ -37,8 +37,8 @@ class WindowView final : public HighlightView {
  public:
   explicit WindowView(MarkersWindow& window) : mWindow(window) {}
   void GetScreenSize(int& w, int& h) const override {
-    w = kWidth;
-    h = kHeight;
+    w = kObjectsWidth;
+    h = kObjectsHeight;
   }
   void GetCursorPosition(int& x, int& y) const override { x = y = -1000; }
   bool ProjectToScreen(const eng::Vec3& world, float& x, float& y) const override;
@@ -47,7 +47,7 @@ class WindowView final : public HighlightView {
   MarkersWindow& mWindow;
 };
 
-class GameSession final : public SceneGameSession {
+class ObjectsGameSession final : public SceneGameSession {
  public:
   bool Exists() const override { return true; }
   bool IsMultiplayerSession() const override { return multiplayer; }
@@ -60,7 +60,7 @@ class MaskForwarder final : public eng::CallbackHandler {
  public:
   void OnHandleCallback(eng::CallbackData& data) override {
     if (RendererSetup* setup = RendererSetup::Get())
-      setup->OnRenderHook(data, [] { DrawScreenOverlay(kWidth, kHeight, [](eng::Overlay& o) { DrawScreenMasks(o); }); });
+      setup->OnRenderHook(data, [] { DrawScreenOverlay(kObjectsWidth, kObjectsHeight, [](eng::Overlay& o) { DrawScreenMasks(o); }); });
   }
 };
 
@@ -77,7 +77,7 @@ class MarkersWindow : public testsupport::WindowTest {
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
     ASSERT_TRUE(data_.Start("zun-objects", ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA));
-    UseWindow(kWidth, kHeight);
+    UseWindow(kObjectsWidth, kObjectsHeight);
     r_gamma.SetFloat(1.0f);
     start_shadowdetail.SetInt(3);
     ASSERT_NO_FATAL_FAILURE(StartRenderer());
@@ -136,7 +136,7 @@ class MarkersWindow : public testsupport::WindowTest {
   eng::MeshObjectPass* world_ = nullptr;
   eng::MeshObjectPass* screen_ = nullptr;
   WindowView view_{*this};
-  GameSession session_;
+  ObjectsGameSession session_;
   MaskForwarder masks_;
   std::unique_ptr<EScene> escene_;
   std::vector<std::unique_ptr<Unit>> units_;
@@ -147,7 +147,7 @@ bool WindowView::ProjectToScreen(const eng::Vec3& world, float& x, float& y) con
   mWindow.ProjectPoint(world, px, py);
   x = static_cast<float>(px);
   y = static_cast<float>(py);
-  return px >= 0 && py >= 0 && px < kWidth && py < kHeight;
+  return px >= 0 && py >= 0 && px < kObjectsWidth && py < kObjectsHeight;
 }
 
 TEST_F(MarkersWindow, RingsBarAndHighlightOverTheLitGround) {

@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::WriteBytes;
 
-const fs::path kSourceMedia = ZUN_SOURCE_MEDIA;
-const fs::path kBuildMedia = ZUN_BUILD_MEDIA;
+const fs::path kPrototypeSourceMedia = ZUN_SOURCE_MEDIA;
+const fs::path kPrototypeBuildMedia = ZUN_BUILD_MEDIA;
 
 // A prototype lookup backed by a map of file names.
 class MapLookup : public PrototypeLookup {
@@ -44,8 +44,8 @@ class Prototypes : public testsupport::ModDeviceFixture {
     ModDeviceFixture::SetUp();
     if (HasFatalFailure()) return;
     fs::create_directories(media_ / "Specs");
-    fs::copy_file(kSourceMedia / "Tables" / "terrain.xml", media_ / "Specs" / "terrain.xml");
-    fs::copy(kBuildMedia / "Prototypes", media_ / "Prototypes", fs::copy_options::recursive);
+    fs::copy_file(kPrototypeSourceMedia / "Tables" / "terrain.xml", media_ / "Specs" / "terrain.xml");
+    fs::copy(kPrototypeBuildMedia / "Prototypes", media_ / "Prototypes", fs::copy_options::recursive);
     TerrainClassRegistry::Create()->Load();
     PrototypeChild::ResetNextId();
     FireChildData::ResetNextId();
@@ -88,7 +88,7 @@ class Prototypes : public testsupport::ModDeviceFixture {
   MapLookup lookup_;
 };
 
-std::string Root(const std::string& attributes, const std::string& body = "") {
+std::string PrototypeRoot(const std::string& attributes, const std::string& body = "") {
   return "<Prototype " + attributes + ">" + body + "</Prototype>";
 }
 
@@ -210,7 +210,7 @@ TEST_F(Prototypes, NamedAccessors) {
 // ---- Reading ----
 
 TEST_F(Prototypes, MissingAttributesReadAsTheFileFormatSays) {
-  auto p = Read(Root("Name=\"a\""));
+  auto p = Read(PrototypeRoot("Name=\"a\""));
   EXPECT_EQ(p->mPlacement, 0);
   EXPECT_EQ(p->mTerrainClass, 0);
   EXPECT_FALSE(p->mCollision);
@@ -224,14 +224,14 @@ TEST_F(Prototypes, MissingAttributesReadAsTheFileFormatSays) {
   const std::vector<std::pair<std::string, uint32_t>> flags = {
       {"Flags=\"4\" Shootable=\"1\"", 0x104}, {"Flags=\"4\" Shootable=\"0\"", 0x4},
       {"Coolable=\"1\" Cutable=\"2\" Transportable=\"1\"", 0x290}};
-  for (const auto& [attributes, expected] : flags) EXPECT_EQ(Read(Root(attributes))->mFlags, expected) << attributes;
-  EXPECT_FALSE(Read(Root("isparticle=\"0\""))->mIsParticle);
-  EXPECT_TRUE(Read(Root("isparticle=\"1\""))->mIsParticle);
-  EXPECT_EQ(Read(Root("TerrainNameN=\"unknown\""))->mStateTerrainClasses[0].Get(), nullptr);
+  for (const auto& [attributes, expected] : flags) EXPECT_EQ(Read(PrototypeRoot(attributes))->mFlags, expected) << attributes;
+  EXPECT_FALSE(Read(PrototypeRoot("isparticle=\"0\""))->mIsParticle);
+  EXPECT_TRUE(Read(PrototypeRoot("isparticle=\"1\""))->mIsParticle);
+  EXPECT_EQ(Read(PrototypeRoot("TerrainNameN=\"unknown\""))->mStateTerrainClasses[0].Get(), nullptr);
 }
 
 TEST_F(Prototypes, OldModelExtensionBecomesModelWithAWarning) {
-  auto p = Read(Root("ModelName=\"mod:Models/a.V3O\" FullBurnedModelName=\"mod:Models/b.v3o\""));
+  auto p = Read(PrototypeRoot("ModelName=\"mod:Models/a.V3O\" FullBurnedModelName=\"mod:Models/b.v3o\""));
   EXPECT_EQ(p->mModelName, BLWString(u"mod:Models/a.MODEL"));
   EXPECT_EQ(p->mFullBurnedModelName, BLWString(u"mod:Models/b.MODEL"));
   EXPECT_TRUE(Logged("Warning! trying to load V3O (mod:Models/a.V3O), replacing extension."));
@@ -240,16 +240,16 @@ TEST_F(Prototypes, OldModelExtensionBecomesModelWithAWarning) {
 TEST_F(Prototypes, ChildrenUnderTheRootOrUnderChildren) {
   const std::string child = "<Child Type=\"0\" ID=\"3\" Filename=\"mod:a.zqp\" />";
   const std::string fire = "<FireChild Name=\"f\" ID=\"4\" />";
-  auto atRoot = Read(Root("", child + fire));
+  auto atRoot = Read(PrototypeRoot("", child + fire));
   EXPECT_EQ(atRoot->mChildren.size(), 1u);
   EXPECT_EQ(atRoot->mFireChildren.size(), 1u);
-  auto grouped = Read(Root("", "<Children>" + child + "</Children>" + fire));
+  auto grouped = Read(PrototypeRoot("", "<Children>" + child + "</Children>" + fire));
   EXPECT_EQ(grouped->mChildren.size(), 1u);
   EXPECT_EQ(grouped->mFireChildren.size(), 0u);  // the root's fire children are ignored then
 }
 
 TEST_F(Prototypes, AnimationsCommandsAndDefaultAnimation) {
-  auto p = Read(Root("", "<animations><animation name=\"walk\" mode=\"2\" speed=\"1.5\" animatealways=\"1\" />"
+  auto p = Read(PrototypeRoot("", "<animations><animation name=\"walk\" mode=\"2\" speed=\"1.5\" animatealways=\"1\" />"
                          "<animation name=\"WALK\" mode=\"7\" /><animation mode=\"3\" /></animations>"
                          "<defanim name=\"idle\" /><commands><command name=\"Go\" /><command name=\"go\" />"
                          "</commands>"));
@@ -266,7 +266,7 @@ TEST_F(Prototypes, AnimationsCommandsAndDefaultAnimation) {
 }
 
 TEST_F(Prototypes, LightIdsAndOffsets) {
-  auto p = Read(Root("", "<lights><light id=\"7\" /><light /><light id=\"0\" polylightmap=\"x.tga\">"
+  auto p = Read(PrototypeRoot("", "<lights><light id=\"7\" /><light /><light id=\"0\" polylightmap=\"x.tga\">"
                          "<litpolygon polygon=\"1\"><point x=\"1\" /></litpolygon></light></lights>"),
                 u"mod:Prototypes/t.zqp");
   // The reader starts from the constructor's next ID (1); a prototype at 3 behaves the same.
@@ -282,7 +282,7 @@ TEST_F(Prototypes, LightIdsAndOffsets) {
   EXPECT_EQ(p->mLights[2]->litPolygons[0].texture, "x.tga");
 
   BLXmlDocument document;
-  const std::string text = Root("", "<lights><light id=\"7\" /></lights>");
+  const std::string text = PrototypeRoot("", "<lights><light id=\"7\" /></lights>");
   ASSERT_TRUE(document.LoadBytes(text.data(), text.size()));
   Prototype at3(0, BLWString(u""), BLWString(u"mod:Prototypes/t.zqp"), false);
   at3.mNextLightId = 3;
@@ -321,7 +321,7 @@ TEST_F(Prototypes, WriterOrderAndOptionalItems) {
   EXPECT_EQ(back->mReferencePoints[0].mId, 4);
   EXPECT_FLOAT_EQ(back->mReferencePoints[0].mPosition.z, 3.0f);
   // A file without the texture gives none even to a record that held one.
-  auto fresh = Read(Root(""));
+  auto fresh = Read(PrototypeRoot(""));
   EXPECT_TRUE(fresh->mDirtSpotTexture.IsEmpty());
 }
 
@@ -463,7 +463,7 @@ TEST_F(Prototypes, TypedFormKeepsFullPrecision) {
 // ---- Fire children ----
 
 TEST_F(Prototypes, FireChildForms) {
-  auto old = Read(Root("", "<FireChild Name=\"f\" SmallFire=\"fire_small\" SPosZ=\"5\" LargeFire=\"fire_large\" "
+  auto old = Read(PrototypeRoot("", "<FireChild Name=\"f\" SmallFire=\"fire_small\" SPosZ=\"5\" LargeFire=\"fire_large\" "
                            "LRotX=\"90\" ID=\"0\" />"));
   ASSERT_EQ(old->mFireChildren.size(), 1u);
   const FireChildData* data = old->mFireChildren[0]->GetData();
@@ -495,11 +495,11 @@ TEST_F(Prototypes, FireChildIdsAndRayRadius) {
   const std::vector<std::pair<std::string, float>> radii = {
       {"<Smutpatch rayradius=\"4\" />", 10.0f}, {"<Smutpatch rayradius=\"25\" />", 25.0f}, {"", 10.0f}};
   for (const auto& [smut, expected] : radii) {
-    auto p = Read(Root("", "<FireChild ID=\"3\">" + smut + "</FireChild>"));
+    auto p = Read(PrototypeRoot("", "<FireChild ID=\"3\">" + smut + "</FireChild>"));
     EXPECT_FLOAT_EQ(p->mFireChildren[0]->GetData()->mRayRadius, expected) << smut;
   }
   FireChildData::ResetNextId(12);
-  auto drawn = Read(Root("", "<FireChild ID=\"-1\" /><FireChild /><FireChild ID=\"50\" />"));
+  auto drawn = Read(PrototypeRoot("", "<FireChild ID=\"-1\" /><FireChild /><FireChild ID=\"50\" />"));
   EXPECT_EQ(drawn->mFireChildren[0]->GetData()->mId, 12);
   EXPECT_EQ(drawn->mFireChildren[1]->GetData()->mId, 13);
   EXPECT_EQ(drawn->mFireChildren[2]->GetData()->mId, 50);
@@ -550,11 +550,11 @@ TEST_F(Prototypes, SmutGridsRoundTripAndBadGridsAreRefused) {
   WriteBytes(media_ / "Prototypes" / "bad.smu", std::string(40 * 3, '\0'));
   for (const char* size : {"width=\"70000\" height=\"1\"", "width=\"-2\" height=\"-3\"", "width=\"300\" height=\"300\""}) {
     console_.Clear();
-    auto bad = Read(Root("", "<FireChild ID=\"9\"><Smutpatch " + std::string(size) + " /></FireChild>"), u"mod:Prototypes/bad.zqp");
+    auto bad = Read(PrototypeRoot("", "<FireChild ID=\"9\"><Smutpatch " + std::string(size) + " /></FireChild>"), u"mod:Prototypes/bad.zqp");
     EXPECT_EQ(bad->mFireChildren[0]->GetData()->GetSmutGrid(), nullptr) << size;
     EXPECT_TRUE(Logged("!Smut patch")) << size;
   }
-  auto shortFile = Read(Root("", "<FireChild ID=\"9\"><Smutpatch width=\"4\" height=\"4\" /></FireChild>"),
+  auto shortFile = Read(PrototypeRoot("", "<FireChild ID=\"9\"><Smutpatch width=\"4\" height=\"4\" /></FireChild>"),
                         u"mod:Prototypes/bad.zqp");
   EXPECT_EQ(shortFile->mFireChildren[0]->GetData()->GetSmutGridWidth(), 4);
 

@@ -36,16 +36,16 @@ extern BLCVar zq_rf_debug;
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kGameWorldWidth = 640;
+constexpr int kGameWorldHeight = 480;
 
 bool IsCyan(const eng::Color& c) { return c.r < 80 && c.g > 180 && c.b > 180; }
-bool IsWhite(const eng::Color& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+bool GameWorldIsWhite(const eng::Color& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
 TEST(GameRouterWorldProgram, BundledObjectsRegisterTheirShapesAndTheFrameDrawsThem) {
   apptest::TempHome home;
   GameApp app;
-  ASSERT_NO_FATAL_FAILURE(testsupport::StartInProcessGame(home, app, kWidth, kHeight));
+  ASSERT_NO_FATAL_FAILURE(testsupport::StartInProcessGame(home, app, kGameWorldWidth, kGameWorldHeight));
 
   EScene* scene = EScene::Get();
   ASSERT_NE(scene, nullptr);
@@ -110,13 +110,13 @@ TEST(GameRouterWorldProgram, BundledObjectsRegisterTheirShapesAndTheFrameDrawsTh
   ASSERT_TRUE(apptest::LoadScreenshot(home, std::filesystem::path(ZUN_TEST_OUTPUT) / "game_router_world.png", picture,
                                       error))
       << error;
-  ASSERT_EQ(picture.GetWidth(), kWidth);
+  ASSERT_EQ(picture.GetWidth(), kGameWorldWidth);
 
   const int x = static_cast<int>(sx), y = static_cast<int>(sy);
   EXPECT_GT(apptest::CountPixels(picture, &IsCyan, x - 120, y - 120, x + 120, y + 120), 20);
-  EXPECT_GT(apptest::CountPixels(picture, &IsWhite, x - 120, y - 120, x + 120, y + 120), 20);
+  EXPECT_GT(apptest::CountPixels(picture, &GameWorldIsWhite, x - 120, y - 120, x + 120, y + 120), 20);
   const int u = static_cast<int>(rx), v = static_cast<int>(ry);
-  EXPECT_GT(apptest::CountPixels(picture, &IsWhite, u - 120, v - 120, u + 120, v + 120), 20);
+  EXPECT_GT(apptest::CountPixels(picture, &GameWorldIsWhite, u - 120, v - 120, u + 120, v + 120), 20);
   EXPECT_EQ(apptest::CountPixels(picture, &IsCyan, u - 60, v - 60, u + 60, v + 60), 0);
 }
 

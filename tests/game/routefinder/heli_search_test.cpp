@@ -34,7 +34,7 @@ RouterGeom Box(const eng::Vec3& size, const eng::Vec3& at) {
   return g;
 }
 
-std::vector<eng::Vec3> Square(float x0, float y0, float x1, float y1) {
+std::vector<eng::Vec3> HeliSearchSquare(float x0, float y0, float x1, float y1) {
   return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
 }
 
@@ -145,7 +145,7 @@ TEST_F(HeliSearch, AStartUnderOneUnitFromTheTargetSucceedsWithThePathUnchanged) 
 }
 
 TEST_F(HeliSearch, IgnoringObstaclesFliesTheFirstCurveWithTakeOffAndLanding) {
-  AddArea(100, Square(900, -300, 1100, 300));
+  AddArea(100, HeliSearchSquare(900, -300, 1100, 300));
   auto search = Run(P(2000, 0), ERouterHeliSearch::kIgnoreObstaclesFlag | ERouterHeliSearch::kLandingHeadingFlag, 0.0f);
   ASSERT_EQ(search->GetState(), ERouterSearch::kSuccess);
   EXPECT_FALSE(search->HasNoFlightMark());
@@ -212,8 +212,8 @@ TEST_F(HeliSearch, FlightHeightAndTakeOffFollowTheStartHeightAndFlags) {
 // Obstacles of the air
 
 TEST_F(HeliSearch, ANoFlightAreaInTheWayIsFlownRound) {
-  AddArea(100, Square(900, -300, 1100, 300));
-  AddArea(101, Square(900, 2000, 1100, 2200), "parking");
+  AddArea(100, HeliSearchSquare(900, -300, 1100, 300));
+  AddArea(101, HeliSearchSquare(900, 2000, 1100, 2200), "parking");
   auto search = Run(P(2000, 0), 0, -1.0f, Pose(0, 0, 1000, 0));
   ASSERT_EQ(search->GetState(), ERouterSearch::kSuccess);
   EXPECT_TRUE(search->HasNoFlightMark());
@@ -229,7 +229,7 @@ TEST_F(HeliSearch, ANoFlightAreaInTheWayIsFlownRound) {
 TEST_F(HeliSearch, ANoFlightAreaThatBlocksEveryWayAnswersTwo) {
   // The helicopter stands inside a closed ring of no-flight areas: no silhouette corner of the
   // area it stands in can be seen, so no waypoint leads out.
-  AddArea(100, Square(-500, -500, 500, 500));
+  AddArea(100, HeliSearchSquare(-500, -500, 500, 500));
   auto search = Run(P(3000, 0), 0, -1.0f, Pose(0, 0, 1000, 0));
   EXPECT_EQ(search->GetState(), ERouterSearch::kFailed);
   ERouterPath out;
@@ -238,7 +238,7 @@ TEST_F(HeliSearch, ANoFlightAreaThatBlocksEveryWayAnswersTwo) {
 }
 
 TEST_F(HeliSearch, AnAreaOfAnotherNameIsNoObstacle) {
-  AddArea(100, Square(900, -300, 1100, 300), "forest");
+  AddArea(100, HeliSearchSquare(900, -300, 1100, 300), "forest");
   auto search = Run(P(2000, 0), 0, -1.0f, Pose(0, 0, 1000, 0));
   ASSERT_EQ(search->GetState(), ERouterSearch::kSuccess);
   EXPECT_EQ(search->GetPath().GetNodeCount(), 2);
@@ -249,7 +249,7 @@ TEST_F(HeliSearch, ATargetInsideAnObstacleEndsShortOrWithThePreviousCurveOrFails
   // The route stops 1.2 u from the area, u = the 2D radius + 0.5.
   const float u = heli_->GetRadius2D() + 0.5f;
   {
-    AddArea(100, Square(1900, -200, 2100, 200));
+    AddArea(100, HeliSearchSquare(1900, -200, 2100, 200));
     auto search = Run(P(2000, 0), 0, -1.0f, Pose(0, 0, 1000, 0));
     ASSERT_EQ(search->GetState(), ERouterSearch::kSuccess);
     const ERouterPath& path = search->GetPath();
@@ -293,7 +293,7 @@ TEST_F(HeliSearch, AHelicopterThatLeftTheSceneFailsItsSearchUntouched) {
 // The path variants' joins
 
 TEST_F(HeliSearch, EveryCurveOfTheFourVariantsStartsWhereThePreviousEnded) {
-  AddArea(100, Square(900, -300, 1100, 300));
+  AddArea(100, HeliSearchSquare(900, -300, 1100, 300));
   struct Case {
     const char* name;
     float startZ;

@@ -27,7 +27,7 @@ constexpr int32_t kPersonId = 50;
 constexpr int32_t kCarId = 60;
 
 eng::Vec4 LocalSearchMovesP(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
-ETransform Pose(float x, float y, float heading = 0.0f) { return ETransform{{x, y, 0.0f}, eng::RotationZ(heading)}; }
+ETransform MovesPose(float x, float y, float heading = 0.0f) { return ETransform{{x, y, 0.0f}, eng::RotationZ(heading)}; }
 
 RouterGeom LocalSearchMovesBox(const eng::Vec3& size, const eng::Vec3& at) {
   RouterGeom g;
@@ -164,7 +164,7 @@ class LocalSearchRulesTest : public ::testing::Test {
 
 TEST_F(LocalSearchRulesTest, APersonTurnsRoundANodeBehindItWithoutReversing) {
   const ScopedVar htp("zq_rf_htp", 200.0f);
-  auto search = Search(person_, Pose(0, 0));
+  auto search = Search(person_, MovesPose(0, 0));
   ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
   const RoutePose pose{LocalSearchMovesP(0, 0), 0.0f, 1};
   const std::vector<SearchItem> items = Candidates(*search, pose, LocalSearchMovesP(-300, 0));
@@ -213,7 +213,7 @@ TEST_F(LocalSearchRulesTest, HeadingDifferencesChooseTheCandidates) {
       {"vehicle, node behind: reverse, two manoeuvres", true, 0, LocalSearchMovesP(-1000, 0), false, 0, 1, 0, 2},
   };
   for (const Case& c : cases) {
-    auto search = Search(c.vehicle ? car_ : person_, Pose(0, 0), c.flags);
+    auto search = Search(c.vehicle ? car_ : person_, MovesPose(0, 0), c.flags);
     ASSERT_EQ(search->GetState(), ERouterSearch::kComputing) << c.name;
     const float heading = c.heading;
     const std::vector<SearchItem> items =
@@ -226,7 +226,7 @@ TEST_F(LocalSearchRulesTest, HeadingDifferencesChooseTheCandidates) {
 
 TEST_F(LocalSearchRulesTest, PersonsWithoutCurvesWalkStraightButCurveIntoHeadedGoals) {
   const ScopedVar curves("zq_rf_personusecurve", 0.0f);
-  auto search = Search(person_, Pose(0, 0));
+  auto search = Search(person_, MovesPose(0, 0));
   ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
   ASSERT_FALSE(search->UsesCurves());
   const RoutePose pose{LocalSearchMovesP(0, 0), 0.0f, 1};
@@ -244,12 +244,12 @@ TEST_F(LocalSearchRulesTest, PersonsWithoutCurvesWalkStraightButCurveIntoHeadedG
 }
 
 TEST_F(LocalSearchRulesTest, ANodeAtThePoseGetsNoCandidate) {
-  auto search = Search(car_, Pose(0, 0));
+  auto search = Search(car_, MovesPose(0, 0));
   EXPECT_TRUE(Candidates(*search, RoutePose{LocalSearchMovesP(100, 100), 1.0f, 1}, LocalSearchMovesP(100, 100)).empty());
 }
 
 TEST_F(LocalSearchRulesTest, GoalNodesFollowTheTarget) {
-  auto search = Search(person_, Pose(0, 0), 0, LocalSearchMovesP(800, 0));
+  auto search = Search(person_, MovesPose(0, 0), 0, LocalSearchMovesP(800, 0));
   ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
   const SearchNode* start = search->GetStartNode();
   ASSERT_NE(start, nullptr);
@@ -280,7 +280,7 @@ TEST_F(LocalSearchRulesTest, EmptyGroundIsCrossedInOneQueryPerPieceWithoutPlacin
   };
   const Case cases[] = {{"short", 50.0f, 1}, {"exactly one piece", 100.0f, 2}, {"over 400", 450.0f, 5}};
   for (const Case& c : cases) {
-    auto search = Search(person_, Pose(0, 0));
+    auto search = Search(person_, MovesPose(0, 0));
     SearchNode& a = search->MakeNode(LocalSearchMovesP(0, 0));
     SearchNode& b = search->MakeNode(LocalSearchMovesP(c.length, 0));
     const SearchItem item = Straight(a, b, RoutePose{LocalSearchMovesP(0, 0), 0.0f, 1}, SearchItem::kStraight);
@@ -310,7 +310,7 @@ TEST_F(LocalSearchRulesTest, ABlockedMoveStopsAtTheObstacleAndMakesCornerNodes) 
   const Case cases[] = {{"a straight item makes detours", SearchItem::kStraight, true},
                         {"a strict item touching it adds nothing", SearchItem::kStrict, false}};
   for (const Case& c : cases) {
-    auto search = Search(person_, Pose(0, 0));
+    auto search = Search(person_, MovesPose(0, 0));
     SearchNode& a = search->MakeNode(LocalSearchMovesP(0, 0));
     SearchNode& b = search->MakeNode(LocalSearchMovesP(600, 0));
     a.neighbours.insert(b.index);
@@ -345,7 +345,7 @@ TEST_F(LocalSearchRulesTest, ABlockedMoveStopsAtTheObstacleAndMakesCornerNodes) 
 
 TEST_F(LocalSearchRulesTest, TheStuckObstacleNeverBlocks) {
   const int32_t serial = AddObstacle(100, {0, 0, 0}, {100, 100, 100});
-  auto search = Search(person_, Pose(0, 0));
+  auto search = Search(person_, MovesPose(0, 0));
   ASSERT_EQ(search->GetStuckObstacle(), serial);
   SearchNode& a = search->MakeNode(LocalSearchMovesP(0, 0));
   SearchNode& b = search->MakeNode(LocalSearchMovesP(300, 0));
@@ -365,7 +365,7 @@ TEST_F(LocalSearchRulesTest, ACurveOfNoLengthIsTestedOnceAtItsEnd) {
   };
   const Case cases[] = {{"inside the obstacle", LocalSearchMovesP(300, 0), false}, {"beside it", LocalSearchMovesP(300, 90), true}};
   for (const Case& c : cases) {
-    auto search = Search(person_, Pose(0, 0), 0x200);
+    auto search = Search(person_, MovesPose(0, 0), 0x200);
     SearchNode& a = search->MakeNode(c.at);
     SearchNode& b = search->MakeNode(c.at);
     SearchItem item = Straight(a, b, RoutePose{c.at, 0.0f, 1}, SearchItem::kOneCurve);
@@ -383,7 +383,7 @@ TEST_F(LocalSearchRulesTest, ACurveOfNoLengthIsTestedOnceAtItsEnd) {
 
 TEST_F(LocalSearchRulesTest, ACurveAroundAnObstacleIsSampledWithinTheGaps) {
   AddObstacle(100, {150, 80, 0}, {100, 100, 100});
-  auto search = Search(person_, Pose(0, 0));
+  auto search = Search(person_, MovesPose(0, 0));
   SearchNode& a = search->MakeNode(LocalSearchMovesP(0, 0));
   SearchNode& b = search->MakeNode(LocalSearchMovesP(80, 80));
   SearchItem item = Straight(a, b, RoutePose{LocalSearchMovesP(0, 0), 0.0f, 1}, SearchItem::kOneCurve);
@@ -410,7 +410,7 @@ TEST_F(LocalSearchRulesTest, AWalkRoundAnObstacleStopsAfterAllButOneCorner) {
   };
   const Case cases[] = {{"two corners walked: one more", 2, true}, {"three walked: the walk stops", 3, false}};
   for (const Case& c : cases) {
-    auto search = Search(person_, Pose(0, 0));
+    auto search = Search(person_, MovesPose(0, 0));
     ECollisionObject* shape = finder_.GetEnvironment().GetShapeBySerial(serial);
     ASSERT_NE(shape, nullptr);
     if (shape == nullptr) continue;
@@ -436,7 +436,7 @@ TEST_F(LocalSearchRulesTest, AWalkRoundAnObstacleStopsAfterAllButOneCorner) {
 TEST_F(LocalSearchRulesTest, CornersChosenWithoutATangentWalkForwards) {
   // The move starts inside the obstacle (which is not the stuck one): no corner is a tangent.
   const int32_t serial = AddObstacle(100, {300, 0, 0}, {100, 100, 100});
-  auto search = Search(person_, Pose(0, 0));
+  auto search = Search(person_, MovesPose(0, 0));
   ECollisionObject* shape = finder_.GetEnvironment().GetShapeBySerial(serial);
   ASSERT_NE(shape, nullptr);
   if (shape == nullptr) return;
@@ -460,7 +460,7 @@ TEST_F(LocalSearchRulesTest, NoDetourCornerOutsideTheMapBoundary) {
   for (const auto& [x, y] : {std::pair{-2000.0f, -2000.0f}, {2000.0f, -2000.0f}, {2000.0f, 60.0f}, {-2000.0f, 60.0f}})
     scene_->mMapOuterBoundaries.AddPoint(x, y, 0.0f, false);
   const int32_t serial = AddObstacle(100, {300, 0, 0}, {100, 100, 100});
-  auto search = Search(person_, Pose(0, 0));
+  auto search = Search(person_, MovesPose(0, 0));
   SearchNode& a = search->MakeNode(LocalSearchMovesP(0, 0));
   SearchNode& b = search->MakeNode(LocalSearchMovesP(600, 0));
   RoutePose end;
@@ -496,7 +496,7 @@ TEST_F(LocalSearchRulesTest, ABoatNeedsMoreCornersInWaterThanOut) {
       {"two corners in water, with detours", {-500, 0, 0}, 0, false},
   };
   for (const Case& c : cases) {
-    auto search = Search(boat, Pose(500, -500), c.flags);
+    auto search = Search(boat, MovesPose(500, -500), c.flags);
     ASSERT_EQ(search->GetState(), ERouterSearch::kComputing) << c.name;
     ASSERT_NE(search->GetStartArea(), -1) << c.name;
     SearchNode& a = search->MakeNode(LocalSearchMovesP(500, -500));
@@ -526,7 +526,7 @@ TEST_F(LocalSearchRulesTest, SearchesGoRoundAWallToTheGoal) {
     bool vehicle;
   };
   for (const Case& c : {Case{"a person", false}, Case{"a car", true}}) {
-    auto search = Search(c.vehicle ? car_ : person_, Pose(0, 0), 0, LocalSearchMovesP(800, 0));
+    auto search = Search(c.vehicle ? car_ : person_, MovesPose(0, 0), 0, LocalSearchMovesP(800, 0));
     ASSERT_EQ(Run(*search), ERouterSearch::kSuccess) << c.name;
     ERouterPath path;
     search->GetResult(path);

@@ -33,12 +33,12 @@ using testsupport::Bytes;
 
 constexpr int32_t kMoverId = 50;
 
-eng::Vec4 P(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
-ETransform Pose(float x, float y, float z = 0.0f, float heading = 0.0f) {
+eng::Vec4 LocalSearchP(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
+ETransform LocalSearchPose(float x, float y, float z = 0.0f, float heading = 0.0f) {
   return ETransform{{x, y, z}, eng::RotationZ(heading)};
 }
 
-RouterGeom Box(const eng::Vec3& size, const eng::Vec3& at) {
+RouterGeom LocalSearchBox(const eng::Vec3& size, const eng::Vec3& at) {
   RouterGeom g;
   g.geomClass = 1;
   g.dimensions = size;
@@ -47,21 +47,21 @@ RouterGeom Box(const eng::Vec3& size, const eng::Vec3& at) {
 }
 
 // Sets a console variable for its lifetime (registering it when nobody has yet).
-class ScopedVar {
+class LocalSearchScopedVar {
  public:
-  ScopedVar(const char* name, int value) {
+  LocalSearchScopedVar(const char* name, int value) {
     BLCVar* v = Take(name, [&] { return std::make_unique<BLCVar>(name, value); });
     v->SetInt(value);
   }
-  ScopedVar(const char* name, float value) {
+  LocalSearchScopedVar(const char* name, float value) {
     BLCVar* v = Take(name, [&] { return std::make_unique<BLCVar>(name, value); });
     v->SetFloat(value);
   }
-  ~ScopedVar() {
+  ~LocalSearchScopedVar() {
     if (var_ != nullptr && !own_) var_->SetString(saved_);
   }
-  ScopedVar(const ScopedVar&) = delete;
-  ScopedVar& operator=(const ScopedVar&) = delete;
+  LocalSearchScopedVar(const LocalSearchScopedVar&) = delete;
+  LocalSearchScopedVar& operator=(const LocalSearchScopedVar&) = delete;
 
  private:
   template <class Make>
@@ -166,7 +166,7 @@ class ScriptedMoves : public LocalSearchMoves {
     move.direction = item.direction;
     move.start = item.start;
     move.end = {b, item.start.heading, item.direction};
-    move.curve.SetThreePoints(a, P((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2), b);
+    move.curve.SetThreePoints(a, LocalSearchP((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2), b);
     end = move.end;
     if (s >= 0) Link(search, *to, script[static_cast<size_t>(s)].next, script[static_cast<size_t>(s)].toGoal);
     return search.StoreMove(move, item.parentMove);
@@ -231,7 +231,7 @@ class LocalSearch : public routertest::RecordForms {
     if (inWorld) {
       routertest::SceneActor& actor = world_.Add(id, kind, at);
       actor.physics.collision = true;
-      if ((kind & AK_PERSON) == 0) actor.physics.geoms = {Box({200, 100, 80}, {0, 0, 40})};
+      if ((kind & AK_PERSON) == 0) actor.physics.geoms = {LocalSearchBox({200, 100, 80}, {0, 0, 40})};
     }
     auto* object = new EGenericObject(kind);
     object->mID = id;
@@ -244,7 +244,7 @@ class LocalSearch : public routertest::RecordForms {
   EGenericObject* AddObstacle(int32_t id, const eng::Vec3& at, const eng::Vec3& size, const TerrainClass* cls = nullptr) {
     routertest::SceneActor& actor = world_.Add(id, AK_OBJECT, at);
     actor.physics.collision = true;
-    actor.physics.geoms = {Box(size, {0, 0, size.z / 2})};
+    actor.physics.geoms = {LocalSearchBox(size, {0, 0, size.z / 2})};
     actor.stageClasses[0] = cls;
     auto* object = new EGenericObject(AK_OBJECT);
     object->mID = id;
@@ -253,7 +253,7 @@ class LocalSearch : public routertest::RecordForms {
     return object;
   }
 
-  std::unique_ptr<ERouterLocalSearch> Search(const ERouterTarget& target, const ETransform& start = Pose(0, 0),
+  std::unique_ptr<ERouterLocalSearch> Search(const ERouterTarget& target, const ETransform& start = LocalSearchPose(0, 0),
                                              int32_t flags = 0, EGenericObject* object = nullptr) {
     return std::make_unique<ERouterLocalSearch>(object != nullptr ? object : mover_, start, &target, flags);
   }
@@ -359,12 +359,12 @@ TEST(LocalSearchKeys, DetourKeysQuantiseByMoverKind) {
     bool equal;
   };
   const Case cases[] = {
-      {"person, same 4-unit cell, heading ignored", false, P(1, 1), 0.0f, P(3.9f, 3.9f), 3.0f, true},
-      {"person, next cell", false, P(1, 1), 0.0f, P(4.1f, 1), 0.0f, false},
-      {"vehicle, same 80-unit cell and heading band", true, P(1, 1), 0.01f, P(79, 79), 0.19f, true},
-      {"vehicle, next heading band", true, P(1, 1), 0.19f, P(1, 1), 0.21f, false},
-      {"vehicle, next cell", true, P(79, 1), 0.0f, P(81, 1), 0.0f, false},
-      {"negative coordinates floor", false, P(-0.5f, 1), 0.0f, P(0.5f, 1), 0.0f, false},
+      {"person, same 4-unit cell, heading ignored", false, LocalSearchP(1, 1), 0.0f, LocalSearchP(3.9f, 3.9f), 3.0f, true},
+      {"person, next cell", false, LocalSearchP(1, 1), 0.0f, LocalSearchP(4.1f, 1), 0.0f, false},
+      {"vehicle, same 80-unit cell and heading band", true, LocalSearchP(1, 1), 0.01f, LocalSearchP(79, 79), 0.19f, true},
+      {"vehicle, next heading band", true, LocalSearchP(1, 1), 0.19f, LocalSearchP(1, 1), 0.21f, false},
+      {"vehicle, next cell", true, LocalSearchP(79, 1), 0.0f, LocalSearchP(81, 1), 0.0f, false},
+      {"negative coordinates floor", false, LocalSearchP(-0.5f, 1), 0.0f, LocalSearchP(0.5f, 1), 0.0f, false},
   };
   for (const Case& c : cases) {
     const DetourKey k1{c.p1, c.h1, 9, 2, c.vehicle};
@@ -372,8 +372,8 @@ TEST(LocalSearchKeys, DetourKeysQuantiseByMoverKind) {
     EXPECT_EQ(k1 == k2, c.equal) << c.name;
     EXPECT_EQ(!(k1 < k2) && !(k2 < k1), c.equal) << c.name;
   }
-  const DetourKey other{P(1, 1), 0.0f, 9, 3, false};
-  EXPECT_FALSE((DetourKey{P(1, 1), 0.0f, 9, 2, false}) == other);
+  const DetourKey other{LocalSearchP(1, 1), 0.0f, 9, 3, false};
+  EXPECT_FALSE((DetourKey{LocalSearchP(1, 1), 0.0f, 9, 2, false}) == other);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -382,16 +382,16 @@ TEST(LocalSearchKeys, DetourKeysQuantiseByMoverKind) {
 TEST_F(LocalSearch, ItemCostsOfTheThreeForms) {
   ScopedMoves scripted;
   scripted.moves.startToGoal = false;
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = Search(target);
   ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
-  SearchNode& a = search->MakeNode(P(0, 0));
-  SearchNode& b = search->MakeNode(P(300, 400));  // 500 from a, 806.2258 from the target
+  SearchNode& a = search->MakeNode(LocalSearchP(0, 0));
+  SearchNode& b = search->MakeNode(LocalSearchP(300, 400));  // 500 from a, 806.2258 from the target
   const float est = std::sqrt(700.0f * 700.0f + 400.0f * 400.0f);
   ECurve c1, c2;
-  c1.SetThreePoints(P(0, 0), P(150, 0), P(300, 0));      // 300 long
-  c2.SetThreePoints(P(300, 0), P(300, 50), P(300, 100));  // 100 long
-  auto pose = [](uint8_t direction) { return RoutePose{P(0, 0), 0.0f, direction}; };
+  c1.SetThreePoints(LocalSearchP(0, 0), LocalSearchP(150, 0), LocalSearchP(300, 0));      // 300 long
+  c2.SetThreePoints(LocalSearchP(300, 0), LocalSearchP(300, 50), LocalSearchP(300, 100));  // 100 long
+  auto pose = [](uint8_t direction) { return RoutePose{LocalSearchP(0, 0), 0.0f, direction}; };
 
   struct Case {
     const char* name;
@@ -435,14 +435,14 @@ TEST_F(LocalSearch, ItemCostsOfTheThreeForms) {
 TEST_F(LocalSearch, CostVariablesAreReadWhenUsed) {
   ScopedMoves scripted;
   scripted.moves.startToGoal = false;
-  EPointTarget target(P(100, 0));
+  EPointTarget target(LocalSearchP(100, 0));
   auto search = Search(target);
-  SearchNode& a = search->MakeNode(P(0, 0));
-  SearchNode& b = search->MakeNode(P(100, 0));
-  ScopedVar penalty("zq_rf_changepenalty", 7.0f);
-  ScopedVar back("zq_rf_backfactor", 3.0f);
-  ScopedVar tef("zq_rf_tef", 0.0f);
-  search->PushStraightItem(a, b, RoutePose{P(0, 0), 0.0f, 1}, 2, 0, 2, 0.0f);
+  SearchNode& a = search->MakeNode(LocalSearchP(0, 0));
+  SearchNode& b = search->MakeNode(LocalSearchP(100, 0));
+  LocalSearchScopedVar penalty("zq_rf_changepenalty", 7.0f);
+  LocalSearchScopedVar back("zq_rf_backfactor", 3.0f);
+  LocalSearchScopedVar tef("zq_rf_tef", 0.0f);
+  search->PushStraightItem(a, b, RoutePose{LocalSearchP(0, 0), 0.0f, 1}, 2, 0, 2, 0.0f);
   EXPECT_NEAR(search->GetOpenList().Top().cost, 7.0f + 300.0f, 1e-3f);
   EXPECT_NEAR(search->GetOpenList().Top().priority, 307.0f, 1e-3f);
 }
@@ -461,11 +461,11 @@ TEST_F(LocalSearch, ABestMoveMustComeMoreThanFiveNearer) {
                         {"6 nearer", 6.0f, ERouterSearch::kSuccessWithLimit}};
   for (const Case& c : cases) {
     ScopedMoves scripted;
-    scripted.moves.script = {Node(P(c.nearer, 0))};
+    scripted.moves.script = {Node(LocalSearchP(c.nearer, 0))};
     scripted.moves.script[0].corner = 0;
     scripted.moves.fromStart = {0};
     scripted.moves.goalsBlocked = true;
-    EPointTarget target(P(1000, 0));
+    EPointTarget target(LocalSearchP(1000, 0));
     auto search = Search(target);
     EXPECT_EQ(Run(*search), c.state) << c.name;
     ERouterPath path;
@@ -483,8 +483,8 @@ TEST_F(LocalSearch, ABestMoveMustComeMoreThanFiveNearer) {
 
 TEST_F(LocalSearch, CycleLimitZeroEndsTheFirstComputeWithoutChecks) {
   ScopedMoves scripted;
-  ScopedVar cycles("zq_rf_mscl", 0);
-  EPointTarget target(P(1000, 0));
+  LocalSearchScopedVar cycles("zq_rf_mscl", 0);
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = Search(target);
   ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
   EXPECT_FALSE(search->GetOpenList().Empty());
@@ -498,14 +498,14 @@ TEST_F(LocalSearch, CycleLimitZeroEndsTheFirstComputeWithoutChecks) {
 // A chain of nodes, each 100 nearer to the target at (1000, 0); the target itself is blocked.
 void ChainTowardsTarget(ScriptedMoves& moves, int length, int fanOut) {
   for (int i = 0; i < length; ++i) {
-    ScriptNode n = Node(P(100.0f * static_cast<float>(i + 1), 0), i);
+    ScriptNode n = Node(LocalSearchP(100.0f * static_cast<float>(i + 1), 0), i);
     if (i + 1 < length) n.next.push_back(i + 1);
     n.toGoal = true;
     moves.script.push_back(n);
   }
   // Side nodes off the first chain node that make the open list grow.
   for (int k = 0; k < fanOut; ++k) {
-    ScriptNode side = Node(P(100, 500.0f + 10.0f * static_cast<float>(k)), 100 + k);
+    ScriptNode side = Node(LocalSearchP(100, 500.0f + 10.0f * static_cast<float>(k)), 100 + k);
     moves.script[0].next.push_back(static_cast<int>(moves.script.size()));
     moves.script.push_back(side);
   }
@@ -530,8 +530,8 @@ TEST_F(LocalSearch, EachLimitWithABestMoveEndsWithALimitedSuccess) {
   for (const Case& c : cases) {
     ScopedMoves scripted;
     ChainTowardsTarget(scripted.moves, 6, 6);
-    ScopedVar limit(c.variable, c.value);
-    EPointTarget target(P(1000, 0));
+    LocalSearchScopedVar limit(c.variable, c.value);
+    EPointTarget target(LocalSearchP(1000, 0));
     auto search = Search(target);
     EXPECT_EQ(Run(*search), ERouterSearch::kSuccessWithLimit) << c.name;
     ERouterPath path;
@@ -545,14 +545,14 @@ TEST_F(LocalSearch, EachLimitWithABestMoveEndsWithALimitedSuccess) {
 TEST_F(LocalSearch, ATargetBehindAWallLeadsToTheNearestPoint) {
   ScopedMoves scripted;
   // Two points before the wall at x = 500; the nearer one to the target is (400, 100).
-  scripted.moves.script = {Node(P(300, -200)), Node(P(400, 100))};
+  scripted.moves.script = {Node(LocalSearchP(300, -200)), Node(LocalSearchP(400, 100))};
   scripted.moves.script[0].corner = 0;
   scripted.moves.script[0].toGoal = true;
   scripted.moves.script[1].corner = 1;
   scripted.moves.script[1].toGoal = true;
   scripted.moves.fromStart = {0, 1};
   scripted.moves.walls = {{{500, -5000, 0}, {500, 5000, 0}}};
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = Search(target);
   EXPECT_EQ(Run(*search), ERouterSearch::kSuccessWithLimit);
   ERouterPath path;
@@ -567,14 +567,14 @@ TEST_F(LocalSearch, ATargetBehindAWallLeadsToTheNearestPoint) {
 TEST_F(LocalSearch, ARouteOverAChainOfMoves) {
   ScopedMoves scripted;
   // Start -> (100, 0) -> (200, 150) -> target (400, 150); the direct line is walled off.
-  scripted.moves.script = {Node(P(100, 0)), Node(P(200, 150))};
+  scripted.moves.script = {Node(LocalSearchP(100, 0)), Node(LocalSearchP(200, 150))};
   scripted.moves.script[0].corner = 0;
   scripted.moves.script[0].next = {1};
   scripted.moves.script[1].corner = 1;
   scripted.moves.script[1].toGoal = true;
   scripted.moves.fromStart = {0};
   scripted.moves.walls = {{{150, -100, 0}, {150, 60, 0}}};
-  EPointTarget target(P(400, 150));
+  EPointTarget target(LocalSearchP(400, 150));
   auto search = Search(target);
   EXPECT_EQ(Run(*search), ERouterSearch::kSuccess);
   ERouterPath path;
@@ -598,11 +598,11 @@ TEST_F(LocalSearch, ARouteOfNoLengthFails) {
   ScopedMoves scripted;
   // The only free move goes straight down: it comes nearer to the target below, but covers no
   // ground.
-  scripted.moves.script = {Node(P(0, 0, -400))};
+  scripted.moves.script = {Node(LocalSearchP(0, 0, -400))};
   scripted.moves.script[0].corner = 0;
   scripted.moves.fromStart = {0};
   scripted.moves.goalsBlocked = true;
-  EPointTarget target(P(0, 0, -1000));
+  EPointTarget target(LocalSearchP(0, 0, -1000));
   auto search = Search(target);
   EXPECT_EQ(Run(*search), ERouterSearch::kFailed);
   EXPECT_NE(search->GetBestMove(), 0);
@@ -614,14 +614,14 @@ TEST_F(LocalSearch, ARouteOfNoLengthFails) {
 TEST_F(LocalSearch, GoalNodesSharingTheEmptyKeyAreExpandedOnce) {
   ScopedMoves scripted;
   // Two plain nodes (the empty corner key, like goal nodes) and a corner node beyond them.
-  scripted.moves.script = {Node(P(100, 0)), Node(P(100, 50)), Node(P(300, 0))};
+  scripted.moves.script = {Node(LocalSearchP(100, 0)), Node(LocalSearchP(100, 50)), Node(LocalSearchP(300, 0))};
   scripted.moves.script[0].next = {2};
   scripted.moves.script[1].next = {2};
   scripted.moves.script[2].corner = 4;
   scripted.moves.fromStart = {0, 1};
   scripted.moves.startToGoal = false;
   scripted.moves.goalsBlocked = true;
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = Search(target);
   Run(*search);
   std::vector<int> checkedScript;
@@ -636,7 +636,7 @@ TEST_F(LocalSearch, SlicesEndAfterTheItemThatUsesUpTheTime) {
   ScopedMoves scripted;
   ChainTowardsTarget(scripted.moves, 6, 0);
   scripted.moves.secondsPerCheck = 1.0;
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = Search(target);
   search->Compute(2.5);
   EXPECT_EQ(scripted.moves.checked.size(), 3u);
@@ -654,7 +654,7 @@ TEST_F(LocalSearch, SlicesEndAfterTheItemThatUsesUpTheTime) {
 
 TEST_F(LocalSearch, WithoutInstalledMovesTheStandInGoesStraightToTheTarget) {
   SetLocalSearchMoves(nullptr);
-  EPointTarget target(P(500, 40));
+  EPointTarget target(LocalSearchP(500, 40));
   auto search = Search(target);
   EXPECT_EQ(Run(*search), ERouterSearch::kSuccess);
   ERouterPath path;
@@ -669,7 +669,7 @@ TEST_F(LocalSearch, WithoutInstalledMovesTheStandInGoesStraightToTheTarget) {
 
 TEST_F(LocalSearch, ATargetReachedAtTheStartSucceedsWithAnEmptyPath) {
   ScopedMoves scripted;
-  EPointTarget target(P(2, 1));
+  EPointTarget target(LocalSearchP(2, 1));
   auto search = Search(target);
   EXPECT_EQ(search->GetState(), ERouterSearch::kSuccess);
   EXPECT_TRUE(search->GetNodes().empty());
@@ -683,7 +683,7 @@ TEST_F(LocalSearch, ATargetReachedAtTheStartSucceedsWithAnEmptyPath) {
 
 TEST_F(LocalSearch, ARemovedObjectCancelsTheSearchAtTheNextCompute) {
   ScopedMoves scripted;
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = Search(target);
   ASSERT_EQ(search->GetState(), ERouterSearch::kComputing);
   const size_t nodes = search->GetNodes().size();
@@ -698,8 +698,8 @@ TEST_F(LocalSearch, ARemovedObjectCancelsTheSearchAtTheNextCompute) {
 TEST_F(LocalSearch, AnObjectWithoutBoxOrEntityCannotSearch) {
   ScopedMoves scripted;
   EGenericObject* ghost = AddMover(77, AK_OBJECT, {0, 0, 0}, false);
-  EPointTarget target(P(1000, 0));
-  auto search = Search(target, Pose(0, 0), 0, ghost);
+  EPointTarget target(LocalSearchP(1000, 0));
+  auto search = Search(target, LocalSearchPose(0, 0), 0, ghost);
   EXPECT_EQ(search->GetState(), ERouterSearch::kFailedCanceled);
   EXPECT_TRUE(search->GetNodes().empty());
 }
@@ -729,8 +729,8 @@ TEST_F(LocalSearch, BoatsMustStartInWater) {
     EGenericObject* boat = AddMover(++id, AK_VEHICLE, c.at);
     boat->mTerrainClass = c.terrainClass;
     world_.Actor(id).column = c.terrainClass;
-    EPointTarget target(P(c.at.x + 3000, c.at.y));
-    auto search = Search(target, Pose(c.at.x, c.at.y), 0, boat);
+    EPointTarget target(LocalSearchP(c.at.x + 3000, c.at.y));
+    auto search = Search(target, LocalSearchPose(c.at.x, c.at.y), 0, boat);
     EXPECT_EQ(search->GetState(), c.state) << c.name;
     if (c.terrainClass != 1) {
       EXPECT_EQ(search->GetStartArea() != -1, c.state == ERouterSearch::kComputing) << c.name;
@@ -761,7 +761,7 @@ TEST_F(LocalSearch, TheClearanceMarginIsTriedAtFullHalfAndNone) {
   for (const Case& c : cases) {
     ScopedMoves scripted;
     EGenericObject* obstacle = AddObstacle(++id, {14.0f + c.gap + 50.0f, 0, 0}, {100, 100, 100}, c.cls);
-    EPointTarget target(P(0, 1000));
+    EPointTarget target(LocalSearchP(0, 1000));
     auto search = Search(target);
     ASSERT_EQ(search->GetState(), ERouterSearch::kComputing) << c.name;
     const eng::Vec3 half = search->GetCollisionBox().GetBox().GetExtents();
@@ -806,8 +806,8 @@ TEST_F(LocalSearch, BehaviourFlagsAndArmLengths) {
     ScopedMoves scripted;
     EGenericObject* unit = AddMover(++id, c.kind, {0, 0, 0});
     world_.Actor(id).vehicle.vehicleType = c.vehicleType;
-    EPointTarget target(P(3000, 0));
-    auto search = Search(target, Pose(0, 0), c.flags, unit);
+    EPointTarget target(LocalSearchP(3000, 0));
+    auto search = Search(target, LocalSearchPose(0, 0), c.flags, unit);
     ASSERT_EQ(search->GetState(), ERouterSearch::kComputing) << c.name;
     EXPECT_EQ(search->MayReverse(), c.reverse) << c.name;
     EXPECT_EQ(search->MayTurnOnSpot(), c.turn) << c.name;
@@ -821,11 +821,11 @@ TEST_F(LocalSearch, BehaviourFlagsAndArmLengths) {
 
 TEST_F(LocalSearch, TheStartPoseFacesAlongTheRotation) {
   ScopedMoves scripted;
-  EPointTarget target(P(3000, 0));
-  auto search = Search(target, Pose(10, 20, 0, 4.0f));
+  EPointTarget target(LocalSearchP(3000, 0));
+  auto search = Search(target, LocalSearchPose(10, 20, 0, 4.0f));
   EXPECT_NEAR(search->GetStartPose().heading, 4.0f, 1e-5f);
   EXPECT_EQ(search->GetStartPose().direction, 0);
-  auto turned = Search(target, Pose(10, 20, 0, -1.0f));
+  auto turned = Search(target, LocalSearchPose(10, 20, 0, -1.0f));
   EXPECT_NEAR(turned->GetStartPose().heading, 2.0f * eng::kPi - 1.0f, 1e-5f);
   ASSERT_NE(search->GetStartNode(), nullptr);
   // The goal node is listed from the start node and its candidate is open.
@@ -861,7 +861,7 @@ class LocalSearchRecords : public LocalSearch {
 
 TEST_F(LocalSearchRecords, AMidSearchRecordRoundTrips) {
   ScopedMoves scripted;
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = MidSearch(scripted, target);
   const LocalSearchRecord saved = search->MakeRecord();
   LocalSearchRecord read;
@@ -906,7 +906,7 @@ TEST_F(LocalSearchRecords, AMidSearchRecordRoundTrips) {
 
 TEST_F(LocalSearchRecords, ALoadedSearchStartsAgainAndFindsTheSameRoute) {
   ScopedMoves scripted;
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = MidSearch(scripted, target);
   const Bytes bytes = Save(*search);
 
@@ -937,7 +937,7 @@ TEST_F(LocalSearchRecords, ALoadedSearchStartsAgainAndFindsTheSameRoute) {
 TEST_F(LocalSearchRecords, ASearchThatIsNotComputingSavesOnlyItsCommonPart) {
   ScopedMoves scripted;
   ChainTowardsTarget(scripted.moves, 3, 0);
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = Search(target);
   ASSERT_EQ(Run(*search), ERouterSearch::kSuccessWithLimit);
   const Bytes whole = Save(*search);
@@ -958,7 +958,7 @@ TEST_F(LocalSearchRecords, ASearchThatIsNotComputingSavesOnlyItsCommonPart) {
 TEST_F(LocalSearchRecords, AnEmptyComputingRecordLoads) {
   ScopedMoves scripted;
   scripted.moves.startToGoal = false;
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = Search(target);
   search->ReleaseNodes();
   ERouterLocalSearch loaded;
@@ -968,7 +968,7 @@ TEST_F(LocalSearchRecords, AnEmptyComputingRecordLoads) {
 
 TEST_F(LocalSearchRecords, TwoMovesWithOneIdLoadAsOne) {
   ScopedMoves scripted;
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = MidSearch(scripted, target);
   LocalSearchRecord record = search->MakeRecord();
   ASSERT_FALSE(record.moves.empty());
@@ -994,7 +994,7 @@ TEST_F(LocalSearchRecords, TwoMovesWithOneIdLoadAsOne) {
 
 TEST_F(LocalSearchRecords, DamagedRecordsFailWithTheirMessage) {
   ScopedMoves scripted;
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = MidSearch(scripted, target);
   const LocalSearchRecord good = search->MakeRecord();
   ASSERT_FALSE(good.items.empty());
@@ -1044,7 +1044,7 @@ TEST_F(LocalSearchRecords, DamagedRecordsFailWithTheirMessage) {
 
 TEST_F(LocalSearchRecords, EveryTruncatedRecordFails) {
   ScopedMoves scripted;
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = MidSearch(scripted, target);
   const Bytes whole = Save(*search);
   const Bytes common = Body([&](BLArchive& a) { return search->ERouterSearch::SerializeTo(a); }, false);
@@ -1065,7 +1065,7 @@ TEST_F(LocalSearchRecords, EveryTruncatedRecordFails) {
 
 TEST_F(LocalSearchRecords, NegativeAndHugeCountsFailBeforeAllocating) {
   ScopedMoves scripted;
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = MidSearch(scripted, target);
   const Bytes common = Body([&](BLArchive& a) { return search->ERouterSearch::SerializeTo(a); }, false);
   for (const int32_t count : {-1, std::numeric_limits<int32_t>::max()}) {
@@ -1080,7 +1080,7 @@ TEST_F(LocalSearchRecords, NegativeAndHugeCountsFailBeforeAllocating) {
 
 TEST_F(LocalSearchRecords, LoadedNodeIndicesRaiseTheNodeCounter) {
   ScopedMoves scripted;
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = MidSearch(scripted, target);
   LocalSearchRecord record = search->MakeRecord();
   const int32_t high = SearchNode::GetCounter() + 1000;
@@ -1101,7 +1101,7 @@ TEST_F(LocalSearchRecords, LoadedNodeIndicesRaiseTheNodeCounter) {
 
 TEST_F(LocalSearchRecords, ReleasedNodesGoBackToThePool) {
   ScopedMoves scripted;
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = MidSearch(scripted, target);
   const size_t blocks = SearchNode::GetPoolBlockCount();
   const size_t free = SearchNode::GetPoolFreeCount();
@@ -1117,7 +1117,7 @@ TEST_F(LocalSearchRecords, ReleasedNodesGoBackToThePool) {
 
 TEST_F(LocalSearch, DebugDrawShowsTheStateText) {
   ScopedMoves scripted;
-  EPointTarget target(P(1000, 0));
+  EPointTarget target(LocalSearchP(1000, 0));
   auto search = Search(target);
   eng::GetMessageQueue3D().Clear();
   search->DebugDraw();

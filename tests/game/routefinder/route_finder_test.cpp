@@ -29,9 +29,9 @@ using routertest::Record;
 using testsupport::Bytes;
 
 // A person whose role decides its search weight: civilians 2, animals 1, others 5.
-class Unit : public EGenericObject {
+class FinderUnit : public EGenericObject {
  public:
-  explicit Unit(int role) : EGenericObject(AK_PERSON), mRole(role) {}
+  explicit FinderUnit(int role) : EGenericObject(AK_PERSON), mRole(role) {}
   int GetRoleType() const override { return mRole; }
   int mRole;
 };
@@ -78,7 +78,7 @@ std::unique_ptr<ERouterSearch> StartFake(EGenericObject* object, const ETransfor
   return std::make_unique<FakeSearch>(ERouterSearch::kLocal, object, start, target, flags);
 }
 
-ETransform Pose(float x, float y) { return ETransform{{x, y, 0.0f}, eng::Mat3::Identity()}; }
+ETransform FinderPose(float x, float y) { return ETransform{{x, y, 0.0f}, eng::Mat3::Identity()}; }
 
 class RouteFinderFacade : public routertest::RecordForms {
  protected:
@@ -102,13 +102,13 @@ class RouteFinderFacade : public routertest::RecordForms {
   }
 
   // A unit of the role in the scene.
-  Unit* AddUnit(int32_t id, int role) {
-    auto* unit = new Unit(role);
+  FinderUnit* AddUnit(int32_t id, int role) {
+    auto* unit = new FinderUnit(role);
     unit->mID = id;
     EXPECT_EQ(scene_->AddActor(unit, false), unit);
     return unit;
   }
-  void Start(EGenericObject* object) { finder_.StartLocalSearch(object, Pose(0, 0), &target_, 0); }
+  void Start(EGenericObject* object) { finder_.StartLocalSearch(object, FinderPose(0, 0), &target_, 0); }
   std::vector<int32_t> ActiveOrder() const {
     std::vector<int32_t> out;
     for (const ERouterSearch* search : finder_.GetActiveSearches()) out.push_back(search->GetObjectId());
@@ -134,10 +134,10 @@ constexpr double kBudget = static_cast<double>(0.012f);
 // Scheduler
 
 TEST_F(RouteFinderFacade, LargestWeightFirstWithProportionalSlicesAndLeftoverHandedOn) {
-  Unit* animal = AddUnit(1, 5);     // weight 1
-  Unit* squad = AddUnit(2, 2);      // weight 5
-  Unit* civilian = AddUnit(3, 1);   // weight 2
-  for (Unit* unit : {animal, squad, civilian}) Start(unit);
+  FinderUnit* animal = AddUnit(1, 5);     // weight 1
+  FinderUnit* squad = AddUnit(2, 2);      // weight 5
+  FinderUnit* civilian = AddUnit(3, 1);   // weight 2
+  for (FinderUnit* unit : {animal, squad, civilian}) Start(unit);
   EXPECT_EQ(ActiveOrder(), (std::vector<int32_t>{2, 3, 1}));
 
   gScripts[2].spend = 0.004;
@@ -159,10 +159,10 @@ TEST_F(RouteFinderFacade, LargestWeightFirstWithProportionalSlicesAndLeftoverHan
 }
 
 TEST_F(RouteFinderFacade, EqualWeightsRunInStartOrderAndANewcomerQueuesBehindItsEquals) {
-  Unit* a = AddUnit(10, 2);
-  Unit* civilian = AddUnit(5, 1);
-  Unit* b = AddUnit(7, 2);
-  Unit* c = AddUnit(3, 2);
+  FinderUnit* a = AddUnit(10, 2);
+  FinderUnit* civilian = AddUnit(5, 1);
+  FinderUnit* b = AddUnit(7, 2);
+  FinderUnit* c = AddUnit(3, 2);
   Start(a);
   Start(civilian);
   Start(b);
@@ -184,8 +184,8 @@ TEST_F(RouteFinderFacade, AFinishedSearchLeavesTheListAtOnceAndAnswersItsStateOn
       {"success", ERouterSearch::kSuccess, true},
       {"success with limit", ERouterSearch::kSuccessWithLimit, true},
   };
-  Unit* unit = AddUnit(4, 2);
-  Unit* other = AddUnit(8, 2);
+  FinderUnit* unit = AddUnit(4, 2);
+  FinderUnit* other = AddUnit(8, 2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gScripts[4] = Script{0.0, 2, c.state};
@@ -212,13 +212,13 @@ TEST_F(RouteFinderFacade, AFinishedSearchLeavesTheListAtOnceAndAnswersItsStateOn
 }
 
 TEST_F(RouteFinderFacade, ANewStartCancelsTheOldSearchAndRemovalTakesItOffAtOnce) {
-  Unit* unit = AddUnit(4, 2);
+  FinderUnit* unit = AddUnit(4, 2);
   gScripts[4] = Script{0.0, 1, ERouterSearch::kSuccess};
   Start(unit);
   const ERouterSearch* old = finder_.FindSearch(unit);
   ASSERT_NE(old, nullptr);
   finder_.Update();  // the old one has finished, unfetched
-  finder_.StartLocalSearch(unit, Pose(7, 7), &target_, 0x200);
+  finder_.StartLocalSearch(unit, FinderPose(7, 7), &target_, 0x200);
   const ERouterSearch* now = finder_.FindSearch(unit);
   ASSERT_NE(now, nullptr);
   if (now != nullptr) {
@@ -238,7 +238,7 @@ TEST_F(RouteFinderFacade, ANewStartCancelsTheOldSearchAndRemovalTakesItOffAtOnce
   EXPECT_EQ(gCalls.size(), 1u) << "only the first search's Compute";
 
   // Without a target the search starts failed: never on the list, its result reported once.
-  finder_.StartLocalSearch(unit, Pose(0, 0), nullptr, 0);
+  finder_.StartLocalSearch(unit, FinderPose(0, 0), nullptr, 0);
   EXPECT_TRUE(ActiveOrder().empty());
   EXPECT_EQ(finder_.GetSearchResult(unit, path), ERouterSearch::kFailed);
   // A kind the program cannot make leaves the object without a search (the helicopter kind
@@ -246,7 +246,7 @@ TEST_F(RouteFinderFacade, ANewStartCancelsTheOldSearchAndRemovalTakesItOffAtOnce
   const ERouteFinder::SearchKind* heli = ERouteFinder::FindSearchKind(ERouterSearch::kHeli);
   const ERouteFinder::SearchKind saved = heli != nullptr ? *heli : ERouteFinder::SearchKind{};
   ERouteFinder::SetSearchKind(ERouterSearch::kHeli, {});
-  finder_.StartHeliSearch(unit, Pose(0, 0), &target_, 0, 0);
+  finder_.StartHeliSearch(unit, FinderPose(0, 0), &target_, 0, 0);
   EXPECT_EQ(finder_.FindSearch(unit), nullptr);
   EXPECT_TRUE(console_.Printed("ERouteFinder: no route search of kind 3"));
   ERouteFinder::SetSearchKind(ERouterSearch::kHeli, saved);
@@ -271,10 +271,10 @@ TEST_F(RouteFinderFacade, RemovingAnObjectFromTheSceneCancelsItsSearchHiddenOrNo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gCalls.clear();
-    Unit* unit = AddUnit(++id, 2);
+    FinderUnit* unit = AddUnit(++id, 2);
     if (c.hidden) unit->Hide();
     if (c.heli) {
-      finder_.StartHeliSearch(unit, Pose(0, 0), &target_, 0, 0);
+      finder_.StartHeliSearch(unit, FinderPose(0, 0), &target_, 0, 0);
     } else {
       Start(unit);
     }
@@ -326,7 +326,7 @@ TEST_F(RouteFinderFacade, UpdateObjectMovesOneBoxAndRebuildsInTheEditor) {
   EXPECT_EQ(finder_.GetShape(object, 1), nullptr);
   EXPECT_EQ(finder_.GetShape(object, -1), nullptr);
   EXPECT_EQ(finder_.GetCollisionObject(object), finder_.GetShape(object, 0));
-  Unit* unregistered = AddUnit(31, 2);
+  FinderUnit* unregistered = AddUnit(31, 2);
   EXPECT_FALSE(finder_.UpdateObject(unregistered));
   EXPECT_EQ(finder_.GetShapeCount(unregistered), 0);
 }
@@ -357,8 +357,8 @@ TEST_F(RouteFinderFacade, ASavegameWithoutSearchesIsTheReservedValueAndACountOfZ
 }
 
 TEST_F(RouteFinderFacade, SearchesRoundTripInIdentifierOrderAndComputingOnesResume) {
-  Unit* late = AddUnit(40, 2);
-  Unit* early = AddUnit(12, 1);
+  FinderUnit* late = AddUnit(40, 2);
+  FinderUnit* early = AddUnit(12, 1);
   gScripts[12] = Script{0.0, 1, ERouterSearch::kSuccess};
   Start(late);
   Start(early);
@@ -394,8 +394,8 @@ TEST_F(RouteFinderFacade, SearchesRoundTripInIdentifierOrderAndComputingOnesResu
 }
 
 TEST_F(RouteFinderFacade, AVanishedObjectsEntryIsReadAndDroppedAndLoadingGoesOn) {
-  Unit* gone = AddUnit(3, 2);
-  Unit* stays = AddUnit(9, 2);
+  FinderUnit* gone = AddUnit(3, 2);
+  FinderUnit* stays = AddUnit(9, 2);
   Start(gone);
   Start(stays);
   const Bytes written = WriteArchive([&](BLArchive& a) { return finder_.SerializeTo(a); });

@@ -29,17 +29,17 @@ extern BLCVar zq_rf_showstreetpos;
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kStreetGraphWidth = 640;
+constexpr int kStreetGraphHeight = 480;
 
-bool IsRed(const eng::Color& c) { return c.r > 180 && c.g < 60 && c.b < 60; }
+bool StreetGraphIsRed(const eng::Color& c) { return c.r > 180 && c.g < 60 && c.b < 60; }
 bool IsOrange(const eng::Color& c) { return c.r > 180 && c.g > 110 && c.g < 200 && c.b < 60; }
-bool IsWhite(const eng::Color& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+bool StreetGraphIsWhite(const eng::Color& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
 TEST(StreetGraphDebugDraw, EdgesPostsAndLabelsShowInTheScreenshot) {
   apptest::TempHome home;
   GameApp app;
-  ASSERT_NO_FATAL_FAILURE(testsupport::StartInProcessGame(home, app, kWidth, kHeight));
+  ASSERT_NO_FATAL_FAILURE(testsupport::StartInProcessGame(home, app, kStreetGraphWidth, kStreetGraphHeight));
 
   // In front of the camera: x forward, y left, z up. The streets lie on level ground at 0 where
   // the line of sight meets it (the camera looks down).
@@ -89,12 +89,12 @@ TEST(StreetGraphDebugDraw, EdgesPostsAndLabelsShowInTheScreenshot) {
   std::error_code ignored;
   std::filesystem::copy_file(found.front(), std::filesystem::path(ZUN_TEST_OUTPUT) / "street_graph_debug_draw.png",
                              std::filesystem::copy_options::overwrite_existing, ignored);
-  ASSERT_EQ(picture.GetWidth(), kWidth);
+  ASSERT_EQ(picture.GetWidth(), kStreetGraphWidth);
 
   const int x = static_cast<int>(cx), y = static_cast<int>(cy);
   // The crossing: red edges around it, its post and label in white.
-  EXPECT_GT(apptest::CountPixels(picture, &IsRed, x - 120, y - 60, x + 120, y + 60), 100);
-  EXPECT_GT(apptest::CountPixels(picture, &IsWhite, x - 20, y - 80, x + 120, y + 10), 10);
+  EXPECT_GT(apptest::CountPixels(picture, &StreetGraphIsRed, x - 120, y - 60, x + 120, y + 60), 100);
+  EXPECT_GT(apptest::CountPixels(picture, &StreetGraphIsWhite, x - 20, y - 80, x + 120, y + 10), 10);
   // The track street in orange.
   const int ox = static_cast<int>(tx), oy = static_cast<int>(ty);
   EXPECT_GT(apptest::CountPixels(picture, &IsOrange, ox - 40, oy - 40, ox + 40, oy + 40), 20);

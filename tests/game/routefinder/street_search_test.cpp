@@ -31,10 +31,10 @@
 
 namespace {
 
-constexpr int32_t kMoverId = 50;
+constexpr int32_t kStreetSearchMoverId = 50;
 
-eng::Vec4 P(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
-ETransform Pose(float x, float y, float z = 0.0f) { return ETransform{{x, y, z}, eng::Mat3::Identity()}; }
+eng::Vec4 StreetSearchP(float x, float y, float z = 0.0f) { return {x, y, z, 1.0f}; }
+ETransform StreetSearchPose(float x, float y, float z = 0.0f) { return ETransform{{x, y, z}, eng::Mat3::Identity()}; }
 
 // A scene with a route finder, its car-street graph and a car (terrain column 1) at the origin.
 class StreetSearch : public routertest::RecordForms {
@@ -44,7 +44,7 @@ class StreetSearch : public routertest::RecordForms {
     SetSceneRouteFinder(&finder_);
     scene_ = std::make_unique<EScene>(false);
     mover_ = new EGenericObject(AK_VEHICLE);
-    mover_->mID = kMoverId;
+    mover_->mID = kStreetSearchMoverId;
     mover_->mPosition = {0, 0, 0};
     mover_->mTerrainClass = TC_CAR;
     ASSERT_EQ(scene_->AddActor(mover_, false), mover_);
@@ -68,8 +68,8 @@ class StreetSearch : public routertest::RecordForms {
   }
   std::unique_ptr<ERouterStreetSearch> Search(const eng::Vec3& from, const eng::Vec3& to, int32_t flags = 0,
                                               int32_t costMode = 0) {
-    const EPointTarget target(P(to.x, to.y, to.z));
-    return std::make_unique<ERouterStreetSearch>(mover_, Pose(from.x, from.y, from.z), &target, flags, ST_CARSTREET,
+    const EPointTarget target(StreetSearchP(to.x, to.y, to.z));
+    return std::make_unique<ERouterStreetSearch>(mover_, StreetSearchPose(from.x, from.y, from.z), &target, flags, ST_CARSTREET,
                                                  costMode);
   }
   // The chain's node positions.
@@ -138,8 +138,8 @@ TEST_F(StreetSearch, AMissingObjectOrGraphEndsTheSearch) {
 
 TEST_F(StreetSearch, TheRouteFinderRunsAStreetSearchWholeInOneFrame) {
   Avenue();
-  const EPointTarget target(P(2900, 0));
-  finder_.StartStreetSearch(mover_, Pose(100, 0), &target, 0, ST_CARSTREET, 0);
+  const EPointTarget target(StreetSearchP(2900, 0));
+  finder_.StartStreetSearch(mover_, StreetSearchPose(100, 0), &target, 0, ST_CARSTREET, 0);
   ASSERT_NE(finder_.FindSearch(mover_), nullptr);
   finder_.Update();
   ERouterPath path;
@@ -157,15 +157,15 @@ TEST_F(StreetSearch, AStreetAtThePointsHeightBeatsOneFarBelow) {
   auto search = Search({0, 0, 0}, {0, 0, 0});
   int32_t a = -1, b = -1;
   // 150 above street 1 scores 150 + 1500; 10 beside street 2 scores 10.
-  EXPECT_EQ(search->FindStreetPosition(P(500, 0, 150), a, b), ERouterStreetSearch::kOnEdge);
+  EXPECT_EQ(search->FindStreetPosition(StreetSearchP(500, 0, 150), a, b), ERouterStreetSearch::kOnEdge);
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
   EXPECT_FLOAT_EQ(Graph().GetNode(a).GetPosition().y, 10.0f);
   EXPECT_FLOAT_EQ(Graph().GetNode(b).GetPosition().y, 10.0f);
   // At street 1's height it wins; at a node's exact position the match is that node.
-  EXPECT_EQ(search->FindStreetPosition(P(500, 0, 0), a, b), ERouterStreetSearch::kOnEdge);
+  EXPECT_EQ(search->FindStreetPosition(StreetSearchP(500, 0, 0), a, b), ERouterStreetSearch::kOnEdge);
   EXPECT_FLOAT_EQ(Graph().GetNode(a).GetPosition().y, 0.0f);
-  EXPECT_EQ(search->FindStreetPosition(P(-50, 0, 0), a, b), ERouterStreetSearch::kAtNode);
+  EXPECT_EQ(search->FindStreetPosition(StreetSearchP(-50, 0, 0), a, b), ERouterStreetSearch::kAtNode);
   EXPECT_EQ(a, NodeAt({0, 0, 0}));
 }
 
@@ -335,10 +335,10 @@ TEST(StreetSearchPath, ThePathEndsAtTheSecondOfTwoPointsAndShortOfTheLastOfMore)
     int nodes;
     eng::Vec3 end;
   } const cases[] = {
-      {"two points", {P(0, 0), P(300, 0)}, 2, {300, 0, 0}},
-      {"three points, long last step", {P(0, 0), P(1000, 0), P(1000, 1000)}, 4, {1000, 800, 0}},
-      {"three points, short last step", {P(0, 0), P(1000, 0), P(1000, 100)}, 4, {1000, 60, 0}},
-      {"four points", {P(0, 0), P(1000, 0), P(1000, 1000), P(2000, 1000)}, 6, {1800, 1000, 0}},
+      {"two points", {StreetSearchP(0, 0), StreetSearchP(300, 0)}, 2, {300, 0, 0}},
+      {"three points, long last step", {StreetSearchP(0, 0), StreetSearchP(1000, 0), StreetSearchP(1000, 1000)}, 4, {1000, 800, 0}},
+      {"three points, short last step", {StreetSearchP(0, 0), StreetSearchP(1000, 0), StreetSearchP(1000, 100)}, 4, {1000, 60, 0}},
+      {"four points", {StreetSearchP(0, 0), StreetSearchP(1000, 0), StreetSearchP(1000, 1000), StreetSearchP(2000, 1000)}, 6, {1800, 1000, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,7 +357,7 @@ TEST(StreetSearchPath, ThePathEndsAtTheSecondOfTwoPointsAndShortOfTheLastOfMore)
   }
   // Fewer than two points leave the path alone.
   ERouterPath untouched(ERouterPath::kPolyline);
-  ERouterStreetSearch::BuildPath({P(1, 2)}, untouched);
+  ERouterStreetSearch::BuildPath({StreetSearchP(1, 2)}, untouched);
   EXPECT_EQ(untouched.GetType(), ERouterPath::kPolyline);
   EXPECT_EQ(untouched.GetNodeCount(), 0);
 }

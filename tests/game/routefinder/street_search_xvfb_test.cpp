@@ -38,17 +38,17 @@ extern BLCVar zq_rf_debug;
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kStreetSearchWidth = 640;
+constexpr int kStreetSearchHeight = 480;
 
-bool IsYellow(const eng::Color& c) { return c.r > 200 && c.g > 200 && c.b < 80; }
-bool IsRed(const eng::Color& c) { return c.r > 180 && c.g < 60 && c.b < 60; }
-bool IsCyan(const eng::Color& c) { return c.r < 80 && c.g > 180 && c.b > 180; }
+bool StreetSearchIsYellow(const eng::Color& c) { return c.r > 200 && c.g > 200 && c.b < 80; }
+bool StreetSearchIsRed(const eng::Color& c) { return c.r > 180 && c.g < 60 && c.b < 60; }
+bool StreetSearchIsCyan(const eng::Color& c) { return c.r < 80 && c.g > 180 && c.b > 180; }
 
 TEST(StreetSearchProgram, TheFrameDrawsTheGraphBoxesAreasAndTheRoute) {
   apptest::TempHome home;
   GameApp app;
-  ASSERT_NO_FATAL_FAILURE(testsupport::StartInProcessGame(home, app, kWidth, kHeight));
+  ASSERT_NO_FATAL_FAILURE(testsupport::StartInProcessGame(home, app, kStreetSearchWidth, kStreetSearchHeight));
 
   EScene* scene = EScene::Get();
   ASSERT_NE(scene, nullptr);
@@ -126,16 +126,16 @@ TEST(StreetSearchProgram, TheFrameDrawsTheGraphBoxesAreasAndTheRoute) {
   ASSERT_TRUE(apptest::LoadScreenshot(home, std::filesystem::path(ZUN_TEST_OUTPUT) / "street_search.png", picture,
                                       error))
       << error;
-  ASSERT_EQ(picture.GetWidth(), kWidth);
+  ASSERT_EQ(picture.GetWidth(), kStreetSearchWidth);
   // The route in yellow, round the street's corner.
   const int x = static_cast<int>(cx), y = static_cast<int>(cy);
-  EXPECT_GT(apptest::CountPixels(picture, &IsYellow, x - 150, y - 150, x + 150, y + 150), 30);
+  EXPECT_GT(apptest::CountPixels(picture, &StreetSearchIsYellow, x - 150, y - 150, x + 150, y + 150), 30);
   // The street's edges in red along the first leg (a street without a class is freely accessible).
   const int u = static_cast<int>(ex), v = static_cast<int>(ey);
-  EXPECT_GT(apptest::CountPixels(picture, &IsRed, u - 80, v - 60, u + 80, v + 60), 10);
+  EXPECT_GT(apptest::CountPixels(picture, &StreetSearchIsRed, u - 80, v - 60, u + 80, v + 60), 10);
   // The skip's box area in cyan.
   const int a = static_cast<int>(sx), b = static_cast<int>(sy);
-  EXPECT_GT(apptest::CountPixels(picture, &IsCyan, a - 120, b - 120, a + 120, b + 120), 20);
+  EXPECT_GT(apptest::CountPixels(picture, &StreetSearchIsCyan, a - 120, b - 120, a + 120, b + 120), 20);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 
 namespace {
 
-class Session : public SceneGameSession {
+class SceneVehicleNumbersSession : public SceneGameSession {
  public:
   bool Exists() const override { return exists; }
   bool IsMultiplayerSession() const override { return multiplayer; }
@@ -74,7 +74,7 @@ class VehicleNumbering : public ::testing::Test {
     return out;
   }
 
-  Session session_;
+  SceneVehicleNumbersSession session_;
   Freeplay freeplay_;
   std::unique_ptr<EScene> scene_;
   std::vector<std::unique_ptr<VehiclePrototype>> prototypes_;
@@ -256,7 +256,7 @@ class SceneHoses : public ::testing::Test {
     SetSceneGameSession(nullptr);
   }
 
-  Session session_;
+  SceneVehicleNumbersSession session_;
   NetEvents net_;
   EPerson person_;
   EVehicle hydrant_;

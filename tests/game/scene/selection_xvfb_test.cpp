@@ -29,9 +29,9 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr float kGround = 1280.0f;  // the default map's flat ground
+constexpr int kSelectionWidth = 800;
+constexpr int kSelectionHeight = 600;
+constexpr float kSelectionGround = 1280.0f;  // the default map's flat ground
 constexpr float kRowY = 2600.0f;  // behind the houses, so that their roofs never hide a unit
 constexpr float kRowX[4] = {0.0f, 400.0f, 800.0f, 1200.0f};
 
@@ -46,7 +46,7 @@ int Diff(const eng::Color& a, const eng::Color& b) {
 }
 
 // The screenshot the game saved, removed from the pictures folder so that the next one is alone.
-bool TakePicture(GameApp& app, const apptest::TempHome& home, const char* keepAs, eng::Image& picture,
+bool SelectionTakePicture(GameApp& app, const apptest::TempHome& home, const char* keepAs, eng::Image& picture,
                  std::string& error) {
   TakeScreenshot(1.0f);
   if (!app.Run()) {
@@ -69,7 +69,7 @@ int ChangedRingPoints(const EGenericObject& unit, const eng::Image& before, cons
     float x = 0.0f, y = 0.0f;
     if (!GetSceneApplication().ProjectToScreen(unit.mPosition + offset, x, y)) continue;
     const int px = static_cast<int>(x), py = static_cast<int>(y);
-    if (px < 0 || py < 0 || px >= kWidth || py >= kHeight) continue;
+    if (px < 0 || py < 0 || px >= kSelectionWidth || py >= kSelectionHeight) continue;
     if (Diff(before.GetPixel(px, py), after.GetPixel(px, py)) > 40) ++changed;
   }
   return changed;
@@ -79,7 +79,7 @@ TEST(SelectionWindow, ARectangleOnTheDefaultMapRingsExactlyTheUnitsInsideIt) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
-  ASSERT_TRUE(apptest::PrepareInProcessGame(home, kWidth, kHeight));
+  ASSERT_TRUE(apptest::PrepareInProcessGame(home, kSelectionWidth, kSelectionHeight));
   // Every frame is a tenth of a second of game time, so the map's walkers and traffic stand
   // where they stand on any machine when the pictures are taken.
   setenv("ZUN_FRAME_STEP", "0.1", 1);
@@ -101,12 +101,12 @@ TEST(SelectionWindow, ARectangleOnTheDefaultMapRingsExactlyTheUnitsInsideIt) {
   ESceneCamera* camera = scene->mCamera;
   ASSERT_NE(camera, nullptr);
   camera->SetOrientation(90.0f, 50.0f, 0.0f);
-  camera->SetPosition(eng::Vec3{600.0f, kRowY, kGround} - camera->GetRotationMatrix().Column(0) * 2000.0f);
+  camera->SetPosition(eng::Vec3{600.0f, kRowY, kSelectionGround} - camera->GetRotationMatrix().Column(0) * 2000.0f);
 
   std::vector<EPerson*> units;
   for (const float x : kRowX) {
     auto* unit = new EPerson(firefighter);
-    unit->mPosition = {x, kRowY, kGround};
+    unit->mPosition = {x, kRowY, kSelectionGround};
     scene->AddActor(unit, false);
     unit->PushTransform();
     unit->mPlayerUnit = true;
@@ -122,13 +122,13 @@ TEST(SelectionWindow, ARectangleOnTheDefaultMapRingsExactlyTheUnitsInsideIt) {
   for (int frame = 0; frame < 40; ++frame) ASSERT_TRUE(app.Run());
   eng::Image before;
   std::string error;
-  ASSERT_TRUE(TakePicture(app, home, "selection_before.png", before, error)) << error;
+  ASSERT_TRUE(SelectionTakePicture(app, home, "selection_before.png", before, error)) << error;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   for (bool steady = false; !steady;) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the ground round the units never settled";
     for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(app.Run());
     eng::Image again;
-    ASSERT_TRUE(TakePicture(app, home, "selection_before.png", again, error)) << error;
+    ASSERT_TRUE(SelectionTakePicture(app, home, "selection_before.png", again, error)) << error;
     steady = true;
     for (const EPerson* unit : units) steady = steady && ChangedRingPoints(*unit, before, again) == 0;
     before = again;
@@ -140,7 +140,7 @@ TEST(SelectionWindow, ARectangleOnTheDefaultMapRingsExactlyTheUnitsInsideIt) {
   for (int i = 0; i < 4; ++i) {
     ASSERT_TRUE(GetSceneApplication().ProjectToScreen(units[static_cast<size_t>(i)]->mPosition, sx[i], sy[i]));
     EXPECT_GT(sx[i], 0.0f);
-    EXPECT_LT(sx[i], static_cast<float>(kWidth));
+    EXPECT_LT(sx[i], static_cast<float>(kSelectionWidth));
   }
   const float margin = (sx[2] - sx[1]) * 0.25f;
   ASSERT_GT(margin, 20.0f);
@@ -159,7 +159,7 @@ TEST(SelectionWindow, ARectangleOnTheDefaultMapRingsExactlyTheUnitsInsideIt) {
   for (size_t i = 0; i < units.size(); ++i)
     EXPECT_EQ(units[i]->mRingObjects[0]->GetVisibleBitmask() != 0, i == 1 || i == 2) << "the ring of unit " << i;
   eng::Image after;
-  ASSERT_TRUE(TakePicture(app, home, "selection_after.png", after, error)) << error;
+  ASSERT_TRUE(SelectionTakePicture(app, home, "selection_after.png", after, error)) << error;
 
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE("unit " + std::to_string(i));

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
+constexpr int kTimeOfDayWidth = 640;
+constexpr int kTimeOfDayHeight = 360;
 
 struct Light {
   double level = 0.0;   // mean of the three channels
@@ -42,7 +42,7 @@ Light Measure(const eng::Image& image) {
 class TimeOfDayRender : public scenetest::SampleGroundWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(OpenGround(kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(OpenGround(kTimeOfDayWidth, kTimeOfDayHeight));
     SetSceneApplication(&application);
     ESceneLighting::SetSunHandler(&AppApplySunState);
     application.SetGround(host.get());

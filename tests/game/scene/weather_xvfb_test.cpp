@@ -23,12 +23,12 @@ namespace {
 
 using testsupport::ChangedShare;
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
+constexpr int kWeatherWidth = 640;
+constexpr int kWeatherHeight = 360;
 
 // The program's view of the application with a fixed frame time, so that every run moves the
 // particles alike.
-class SteadyFrames final : public SceneApplication {
+class WeatherSteadyFrames final : public SceneApplication {
  public:
   float GetFrameTime() const override { return 1.0f / 30.0f; }
   uint32_t GetTickCount() const override { return now; }
@@ -56,7 +56,7 @@ double MeanLevel(const eng::Image& image) {
 class WeatherRender : public scenetest::SampleGroundWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(OpenGround(kWidth, kHeight));
+    ASSERT_NO_FATAL_FAILURE(OpenGround(kWeatherWidth, kWeatherHeight));
     BLSeedRand15(5);
     SetSceneApplication(&frames);
     scene = std::make_unique<EScene>(false);
@@ -95,7 +95,7 @@ class WeatherRender : public scenetest::SampleGroundWindowTest {
     ASSERT_TRUE(image.SavePng(path)) << path;
   }
 
-  SteadyFrames frames;
+  WeatherSteadyFrames frames;
   std::unique_ptr<EScene> scene;
   std::unique_ptr<PhysicsGridRayCaster> caster;
   EWeatherComponent* pass = nullptr;
