@@ -9,6 +9,7 @@
 #include "app/savegame.h"
 #include "app/utility_engine.h"
 #include "baselib/system.h"
+#include "game/scene/scene_lighting.h"
 #include "game/scene/terrain.h"
 #include "game/scene/terrain_host.h"
 #include "input/backend.h"
@@ -128,6 +129,10 @@ void AppApplySunState(float dayFraction, const eng::Vec4& sunPosition, const eng
   if (setup == nullptr || setup->GetTimeOfDay() == nullptr) return;
   const float position[4] = {sunPosition.x, sunPosition.y, sunPosition.z, sunPosition.w};
   const float direction[4] = {sunDirection.x, sunDirection.y, sunDirection.z, sunDirection.w};
+  // The sky follows the clock between the scene's sunrise and sunset.
+  double sunrise = 0.0, sunset = 0.0;
+  ESceneLighting::GetSunHours(sunrise, sunset);
+  setup->GetTimeOfDay()->SetSunHours(static_cast<float>(sunrise), static_cast<float>(sunset));
   setup->GetTimeOfDay()->SetSunState(dayFraction, position, direction, 0.0f, 0.0f, 0.0f);
 }
 

@@ -1,5 +1,6 @@
 #include "app/time_of_day.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/render/files.h"
@@ -92,4 +93,9 @@ void TimeOfDayHandler::EvaluateDepthFog(eng::Color& color, float& start, float& 
   color = mFogColor;
   start = mFogStart;
   end = mFogEnd;
+}
+
+eng::Color TimeOfDayHandler::GetSkyColor() const {
+  const double angle = eng::SunArcAngle(GetDayTime(), GetSunrise(), GetSunset());
+  return eng::SkyColorForSunHeight(static_cast<float>(std::sin(angle)));
 }

@@ -46,6 +46,11 @@ class TimeOfDayHandler : public eng::TimeOfDay {
   void EvaluateColorValue(float weight, eng::Color& color, float& skyA, float& skyB, float& skyC) const override;
   // The fog members.
   void EvaluateDepthFog(eng::Color& color, float& start, float& end) const override;
+  // The sky by the clock: the scene's sun stands high over the map all day and night (its light
+  // direction never drops below the horizon), so the sky takes the sun's height along its daily
+  // arc from the day time and the sun hours instead (`eng::SunArcAngle`): blue by day, warm and
+  // darkening towards sunset, dark at night.
+  eng::Color GetSkyColor() const override;
 
   const float* GetStoredSunPosition() const { return mSunPosition; }
   const float* GetLightDirection() const { return mLightDirection; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace eng {
 
@@ -22,6 +23,15 @@ void TimeOfDay::SetDayTime(float dayTime) {
     dayTime += 1.0f;
   }
   mDayTime = dayTime;
+}
+
+bool TimeOfDay::SetSunHours(float sunrise, float sunset) {
+  const bool valid = std::isfinite(sunrise) && std::isfinite(sunset) && sunrise >= 0.0f && sunrise <= 1.0f &&
+                     sunset >= 0.0f && sunset <= 1.0f && sunrise != sunset && std::fabs(sunset - sunrise) < 1.0f;
+  if (!valid) return false;
+  mSunrise = sunrise;
+  mSunset = sunset;
+  return true;
 }
 
 void TimeOfDay::SetupPreset(int preset) { mPreset = preset; }
@@ -80,7 +90,17 @@ Color TimeOfDay::GetAmbientColor() const {
 
 Color TimeOfDay::GetSkyColor() const {
   // The sine of the sun's height above the horizon.
-  const float height = -GetSunDirection().z;
+  return SkyColorForSunHeight(-GetSunDirection().z);
+}
+
+double SunArcAngle(double dayTime, double sunrise, double sunset) {
+  constexpr double pi = std::numbers::pi;
+  if (sunrise <= dayTime && dayTime <= sunset) return pi * (dayTime - sunrise) / (sunset - sunrise);
+  const double sinceSunset = (dayTime < sunrise ? dayTime + 1.0 : dayTime) - sunset;
+  return pi + pi * sinceSunset / (1.0 + sunrise - sunset);
+}
+
+Color SkyColorForSunHeight(float height) {
   const float t = std::clamp((height + 0.1f) / 0.4f, 0.0f, 1.0f);
   const float day = t * t * (3.0f - 2.0f * t);
   const float warm = std::clamp(1.0f - std::fabs(height) * 5.0f, 0.0f, 1.0f) * day;

@@ -20,6 +20,10 @@ class TimeOfDay {
   float GetDayTime() const { return mDayTime; }
   float GetSunrise() const { return mSunrise; }
   float GetSunset() const { return mSunset; }
+  // Sets sunrise and sunset (fractions of a day). Hours that are not finite, lie outside 0..1,
+  // are equal or a whole day apart would leave no arc to follow: they are refused (false) and
+  // the current ones stay.
+  bool SetSunHours(float sunrise, float sunset);
   // Chooses the built-in colour curves (0 is the only set).
   void SetupPreset(int preset);
   int GetPreset() const { return mPreset; }
@@ -49,5 +53,15 @@ class TimeOfDay {
   float mSunset;
   int mPreset = 0;
 };
+
+// The sun's angle along its daily circle at `dayTime` (all three fractions of a day): 0 at
+// sunrise, pi at sunset, 2 pi at the next sunrise; the day arc and the night arc each cover pi
+// however long they last. Its sine rises from 0 at sunrise to 1 halfway through the day and falls
+// to -1 halfway through the night.
+double SunArcAngle(double dayTime, double sunrise, double sunset);
+
+// The colour of the sky for the sun at `height` (the sine of its height above the horizon): a
+// blue day sky, warm near the horizon, dark blue-black at night.
+Color SkyColorForSunHeight(float height);
 
 }  // namespace eng

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
+#include "engine/render/time_of_day.h"
 #include "game/scene/light_description.h"
 
 namespace {
@@ -82,26 +82,23 @@ ESceneLighting::ESceneLighting() { UpdateLevels(); }
 
 void ESceneLighting::SetSunHandler(SunHandler handler) { gSunHandler = handler; }
 
-void ESceneLighting::SetTimeOfDay(int32_t hour, int32_t minute, int32_t second) {
-  constexpr double kPi = std::numbers::pi;
-  dayTime = static_cast<float>(((static_cast<double>(hour) * 60.0 + minute) * 60.0) / 86400.0);
-  double rise = zq_sunrise.GetFloat() / 24.0;
-  double set = zq_sunset.GetFloat() / 24.0;
+void ESceneLighting::GetSunHours(double& sunrise, double& sunset) {
+  sunrise = zq_sunrise.GetFloat() / 24.0;
+  sunset = zq_sunset.GetFloat() / 24.0;
   if (!SunHoursValid(zq_sunrise.GetFloat(), zq_sunset.GetFloat())) {
     // The change handler keeps both hours valid; should they still be out of range, equal or a
     // whole day apart (set before the handler existed), the default day of 05:00 to 21:00
     // stands in.
-    rise = 5.0 / 24.0;
-    set = 21.0 / 24.0;
+    sunrise = 5.0 / 24.0;
+    sunset = 21.0 / 24.0;
   }
-  const double t = dayTime;
-  double angle;
-  if (rise <= t && t <= set) {
-    angle = kPi * (t - rise) / (set - rise);
-  } else {
-    const double tn = t < rise ? t + 1.0 : t;
-    angle = kPi + kPi * (tn - set) / (1.0 + rise - set);
-  }
+}
+
+void ESceneLighting::SetTimeOfDay(int32_t hour, int32_t minute, int32_t second) {
+  dayTime = static_cast<float>(((static_cast<double>(hour) * 60.0 + minute) * 60.0) / 86400.0);
+  double rise = 0.0, set = 0.0;
+  GetSunHours(rise, set);
+  const double angle = eng::SunArcAngle(dayTime, rise, set);
   sunPosition = {static_cast<float>(std::cos(angle) * zq_sunx.GetFloat()), -zq_suny.GetFloat(),
                  static_cast<float>(std::sin(angle) * zq_sunz.GetFloat() + zq_sunheight.GetInt()), 1.0f};
   const eng::Vec3 direction = eng::Vec3{-sunPosition.x, -sunPosition.y, -sunPosition.z}.Normalized();

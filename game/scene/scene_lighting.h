@@ -38,6 +38,9 @@ class ESceneLighting {
   // Sets the day fraction from hour and minute (seconds are ignored), places the sun,
   // recomputes the levels and tells the sun handler, when one is set.
   void SetTimeOfDay(int32_t hour, int32_t minute, int32_t second);
+  // The sun's hours as fractions of a day: "zq_sunrise" and "zq_sunset", or 05:00 and 21:00
+  // while those are not a valid pair.
+  static void GetSunHours(double& sunrise, double& sunset);
   // The two levels from `dayTime`.
   void UpdateLevels();
 

@@ -13,6 +13,8 @@
 #include "app/deferred_particle_pass.h"
 #include "app/haze_effect.h"
 #include "app/renderer_setup.h"
+#include "app/scene_application.h"
+#include "app/time_of_day.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_objects.h"
 #include "engine/render/model_entity.h"
@@ -24,6 +26,7 @@
 #include "engine/render/postprocess.h"
 #include "engine/render/technique.h"
 #include "engine/render/report.h"
+#include "game/scene/scene_lighting.h"
 #include "tests/render/render_test_support.h"
 
 namespace {
@@ -729,6 +732,47 @@ TEST_F(HeadlessChain, TheFarGroundLiesInHazeUnlessTheWeatherHasFog) {
   setup.SetDepthFog(false, eng::Color{10, 20, 30, 255}, 100.0f, 900.0f);
   setup.UpdateSun(app);
   expectHaze("after the weather's fog");
+}
+
+// The scene's sun stands high over the map at every hour (its light never comes from below the
+// horizon), yet the sky handed to the renderer follows the scene's clock as the program wires
+// it: blue at noon, darker and warmer at dusk, dark at night, and the far ground's haze with it.
+// The sun hours reach the sky too: with sunset moved to 23:00, 20:30 is still day.
+TEST_F(HeadlessChain, TheSkyFollowsTheScenesClock) {
+  RendererSetup& setup = Start();
+  eng::DeferredRenderer* node = setup.GetRendererNode();
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(setup.GetTimeOfDay(), nullptr);
+  ESceneLighting::SetSunHandler(&AppApplySunState);
+  ESceneLighting lighting;
+  eng::Color haze[3];
+  const auto skyAt = [&](int hour, int minute, eng::Color* hazeOut) {
+    lighting.SetTimeOfDay(hour, minute, 0);
+    setup.UpdateSun(app);
+    if (hazeOut != nullptr) *hazeOut = eng::GetRenderWorld().GetDepthFog().color;
+    return node->GetSkyColor();
+  };
+  const auto brightness = [](const eng::Color& c) { return (c.r + c.g + c.b) / 3.0f; };
+  const auto warmth = [](const eng::Color& c) { return static_cast<float>(c.r) / (c.b + 1.0f); };
+  const eng::Color noon = skyAt(12, 0, &haze[0]);
+  const eng::Color dusk = skyAt(20, 30, &haze[1]);
+  const eng::Color night = skyAt(23, 0, &haze[2]);
+  EXPECT_LT(lighting.sunDirection.z, -0.5f) << "the scene's sun stays high at night";
+  EXPECT_GT(noon.b, noon.r);
+  EXPECT_GT(brightness(noon), 120.0f);
+  EXPECT_LT(brightness(dusk), brightness(noon) * 0.75f);
+  EXPECT_GT(brightness(dusk), brightness(night) + 20.0f);
+  EXPECT_GT(warmth(dusk), warmth(noon) * 1.2f);
+  EXPECT_LT(brightness(night), 20.0f);
+  EXPECT_GT(brightness(haze[0]), brightness(haze[1]));
+  EXPECT_GT(brightness(haze[1]), brightness(haze[2]));
+
+  const float sunset = zq_sunset.GetFloat();
+  zq_sunset.SetFloat(23.0f);
+  const eng::Color lateDusk = skyAt(20, 30, nullptr);
+  zq_sunset.SetFloat(sunset);
+  ESceneLighting::SetSunHandler(nullptr);
+  EXPECT_GT(brightness(lateDusk), brightness(dusk) + 20.0f);
 }
 
 TEST_F(HeadlessChain, DepthFogGammaAndToneMappingSetters) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -133,6 +134,46 @@ TEST(TimeOfDayHandler, FogComesFromItsMembers) {
   EXPECT_EQ(color, (eng::Color{1, 2, 3, 4}));
   EXPECT_FLOAT_EQ(start, 50.0f);
   EXPECT_FLOAT_EQ(end, 500.0f);
+}
+
+// The handler's sky follows the day time between its sun hours, whatever the light direction
+// (the scene's sun never drops below the horizon); hours that leave no arc are refused.
+TEST(TimeOfDayHandler, TheSkyFollowsTheDayTimeBetweenTheSunHours) {
+  TimeOfDayHandler handler;
+  ASSERT_TRUE(handler.SetSunHours(5.0f / 24.0f, 21.0f / 24.0f));
+  const auto skyAt = [&](float hour) {
+    handler.SetSunState(hour / 24.0f, kNoon, kDown, 0, 0, 0);
+    return handler.GetSkyColor();
+  };
+  const auto brightness = [](const eng::Color& c) { return (c.r + c.g + c.b) / 3.0f; };
+  EXPECT_EQ(skyAt(13.0f), eng::SkyColorForSunHeight(1.0f)) << "midday between 05:00 and 21:00";
+  EXPECT_EQ(skyAt(1.0f), eng::SkyColorForSunHeight(-1.0f)) << "midnight between 21:00 and 05:00";
+  EXPECT_EQ(skyAt(21.0f), eng::SkyColorForSunHeight(0.0f)) << "sunset";
+  EXPECT_LT(brightness(skyAt(20.5f)), brightness(skyAt(18.0f)));
+  EXPECT_LT(brightness(skyAt(23.0f)), 20.0f);
+  EXPECT_LT(brightness(skyAt(4.0f)), 20.0f);
+
+  struct Refused {
+    const char* what;
+    float sunrise, sunset;
+  } refused[] = {{"equal", 0.3f, 0.3f},         {"a whole day apart", 0.0f, 1.0f}, {"below 0", -0.1f, 0.5f},
+                 {"beyond a day", 0.2f, 1.5f}, {"not a number", NAN, 0.5f},       {"endless", 0.2f, INFINITY}};
+  for (const Refused& r : refused) {
+    EXPECT_FALSE(handler.SetSunHours(r.sunrise, r.sunset)) << r.what;
+    EXPECT_FLOAT_EQ(handler.GetSunrise(), 5.0f / 24.0f) << r.what;
+    EXPECT_FLOAT_EQ(handler.GetSunset(), 21.0f / 24.0f) << r.what;
+  }
+}
+
+// The sun's arc: the day arc and the night arc each cover half the circle.
+TEST(SunArcAngle, DayAndNightArcsEachCoverHalfTheCircle) {
+  constexpr double pi = 3.14159265358979323846;
+  struct Case {
+    double hour, angle;
+  } cases[] = {{5.0, 0.0}, {13.0, pi / 2}, {21.0, pi}, {1.0, 1.5 * pi}, {0.0, 1.375 * pi}, {24.0, 1.375 * pi},
+               {4.0, 1.875 * pi}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(eng::SunArcAngle(c.hour / 24.0, 5.0 / 24.0, 21.0 / 24.0), c.angle, 1e-9) << c.hour;
 }
 
 }  // namespace
