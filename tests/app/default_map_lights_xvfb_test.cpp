@@ -35,19 +35,6 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-bool TakePicture(GameApp& app, const apptest::TempHome& home, const char* keepAs, eng::Image& picture,
-                 std::string& error) {
-  TakeScreenshot(1.0f);
-  if (!app.Run()) {
-    error = "the frame failed";
-    return false;
-  }
-  const bool loaded = apptest::LoadScreenshot(home, std::filesystem::path(ZUN_TEST_OUTPUT) / keepAs, picture, error);
-  std::error_code ignored;
-  for (const std::filesystem::path& file : home.Pictures()) std::filesystem::remove(file, ignored);
-  return loaded;
-}
-
 int Sum(const eng::Color& c) { return c.r + c.g + c.b; }
 
 // The pixels of the rectangle [x0, x1) x [y0, y1) that are brighter in `lit` than in `dark` by
@@ -120,7 +107,7 @@ TEST(DefaultMapLights, AtDuskTheLightsOfTheMapShine) {
   ASSERT_NO_FATAL_FAILURE(RunUntilBlueLightsPeak(app, *engine));
   eng::Image dusk;
   std::string error;
-  ASSERT_TRUE(TakePicture(app, home, "default_map_dusk.png", dusk, error)) << error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "default_map_dusk.png", dusk, error)) << error;
   EXPECT_EQ(dusk.GetWidth(), kWidth);
   const Box engineBox = Around(engine->mPosition + eng::Vec3{0.0f, 0.0f, 150.0f}, 90);
   // A window of the middle house and the pool of light under the right-hand street lamp.
@@ -131,7 +118,7 @@ TEST(DefaultMapLights, AtDuskTheLightsOfTheMapShine) {
   ASSERT_NO_FATAL_FAILURE(RunFrames(app, 10));
   ASSERT_NO_FATAL_FAILURE(RunUntilBlueLightsPeak(app, *engine));
   eng::Image night;
-  ASSERT_TRUE(TakePicture(app, home, "default_map_night.png", night, error)) << error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "default_map_night.png", night, error)) << error;
 
   // The showcase pictures: the start view at noon, and the view from above the zebra crossing
   // at noon and at dusk ("default_map_noon.png", "default_map_crossing_noon.png",
@@ -142,14 +129,14 @@ TEST(DefaultMapLights, AtDuskTheLightsOfTheMapShine) {
   scene->SetTimeOfDay(12, 0, 0);
   ASSERT_NO_FATAL_FAILURE(RunFrames(app, 10));
   eng::Image showcase;
-  ASSERT_TRUE(TakePicture(app, home, "default_map_noon.png", showcase, error)) << error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "default_map_noon.png", showcase, error)) << error;
   scene->mCamera->SetPosition(-650.0f, -1750.0f, 2650.0f);
   scene->mCamera->SetOrientation(90.0f, 45.0f, 0.0f);
   ASSERT_NO_FATAL_FAILURE(RunFrames(app, 10));
-  ASSERT_TRUE(TakePicture(app, home, "default_map_crossing_noon.png", showcase, error)) << error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "default_map_crossing_noon.png", showcase, error)) << error;
   scene->SetTimeOfDay(20, 30, 0);
   ASSERT_NO_FATAL_FAILURE(RunFrames(app, 10));
-  ASSERT_TRUE(TakePicture(app, home, "default_map_crossing_dusk.png", showcase, error)) << error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "default_map_crossing_dusk.png", showcase, error)) << error;
   scene->mCamera->SetPosition(startPosition);
   scene->mCamera->SetOrientation(startAngles);
 
@@ -158,11 +145,11 @@ TEST(DefaultMapLights, AtDuskTheLightsOfTheMapShine) {
   engine->SetBlueLights(false);
   ASSERT_NO_FATAL_FAILURE(RunFrames(app, 10));
   eng::Image withoutBlue;
-  ASSERT_TRUE(TakePicture(app, home, "default_map_dusk_no_blue_lights.png", withoutBlue, error)) << error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "default_map_dusk_no_blue_lights.png", withoutBlue, error)) << error;
   for (EGenericObject* object : lit) object->SwitchAllLightsOff();
   ASSERT_NO_FATAL_FAILURE(RunFrames(app, 10));
   eng::Image dark;
-  ASSERT_TRUE(TakePicture(app, home, "default_map_dusk_dark.png", dark, error)) << error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "default_map_dusk_dark.png", dark, error)) << error;
 
   // The lights brighten the view around the fire engine (its blue lights and headlights) and
   // elsewhere in the street (lamps, houses, the cars' lights).

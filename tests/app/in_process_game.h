@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/app_hooks.h"
+#include "app/game_app.h"
+#include "app/shell_services.h"
 #include "baselib/system.h"
 #include "engine/events.h"
 #include "engine/render/image.h"
@@ -49,6 +51,22 @@ inline bool LoadScreenshot(const TempHome& home, const std::filesystem::path& ke
   std::error_code ignored;
   std::filesystem::copy_file(found.front(), keepAs, std::filesystem::copy_options::overwrite_existing, ignored);
   return true;
+}
+
+// Asks for a screenshot, runs one frame and loads the picture the game saved (kept as
+// `outputDir`/`keepAs` for the eye), then empties the pictures folder so that the next one is
+// alone; false, with the reason in `error`, when the frame or the picture fails.
+inline bool TakeGamePicture(GameApp& app, const TempHome& home, const char* outputDir, const char* keepAs,
+                            eng::Image& picture, std::string& error) {
+  TakeScreenshot(1.0f);
+  if (!app.Run()) {
+    error = "the frame failed";
+    return false;
+  }
+  const bool loaded = LoadScreenshot(home, std::filesystem::path(outputDir) / keepAs, picture, error);
+  std::error_code ignored;
+  for (const std::filesystem::path& file : home.Pictures()) std::filesystem::remove(file, ignored);
+  return loaded;
 }
 
 // The pixels of the picture's rectangle [x0, x1) x [y0, y1), clipped to the picture, that pass

@@ -31,19 +31,6 @@ namespace {
 constexpr int kSmokeShotWidth = 800;
 constexpr int kSmokeShotHeight = 600;
 
-bool TakeSmokePicture(GameApp& app, const apptest::TempHome& home, const char* keepAs, eng::Image& picture,
-                      std::string& error) {
-  TakeScreenshot(1.0f);
-  if (!app.Run()) {
-    error = "the frame failed";
-    return false;
-  }
-  const bool loaded = apptest::LoadScreenshot(home, std::filesystem::path(ZUN_TEST_OUTPUT) / keepAs, picture, error);
-  std::error_code ignored;
-  for (const std::filesystem::path& file : home.Pictures()) std::filesystem::remove(file, ignored);
-  return loaded;
-}
-
 // Pixels of a picture half (0 left, 1 right) that differ clearly from the empty view.
 int CountSmokeChanges(const eng::Image& empty, const eng::Image& picture, int half) {
   const int w = picture.GetWidth() / 2;
@@ -86,7 +73,7 @@ TEST(HandleParticlesWindow, AScaledSmokeGrowsBesideAnUnscaledOne) {
   RunSmokeFrames(app, 5);
   eng::Image empty;
   std::string error;
-  ASSERT_TRUE(TakeSmokePicture(app, home, "handle_particles_empty.png", empty, error)) << error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "handle_particles_empty.png", empty, error)) << error;
 
   const eng::Vec3 side = camera->GetRotationMatrix().Column(1);
   EGenericObject* smokes[2] = {};
@@ -102,7 +89,7 @@ TEST(HandleParticlesWindow, AScaledSmokeGrowsBesideAnUnscaledOne) {
   ASSERT_TRUE(scaled.IsValid());
   RunSmokeFrames(app, 90);
   eng::Image before;
-  ASSERT_TRUE(TakeSmokePicture(app, home, "handle_particles_before.png", before, error)) << error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "handle_particles_before.png", before, error)) << error;
 
   const float loadedStart = smokes[0]->GetParticleEffect()->GetLayer(0)->GetDescriptor().mSizeStart;
   scaled.ScaleParticleSize(3.0f);
@@ -110,7 +97,7 @@ TEST(HandleParticlesWindow, AScaledSmokeGrowsBesideAnUnscaledOne) {
   EXPECT_FLOAT_EQ(smokes[1]->GetParticleEffect()->GetLayer(0)->GetDescriptor().mSizeStart, loadedStart);
   RunSmokeFrames(app, 120);
   eng::Image after;
-  ASSERT_TRUE(TakeSmokePicture(app, home, "handle_particles_scaled.png", after, error)) << error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "handle_particles_scaled.png", after, error)) << error;
 
   // Whichever half shows the scaled smoke grows much more than the other.
   const float growth[2] = {(CountSmokeChanges(empty, after, 0) + 1.0f) / (CountSmokeChanges(empty, before, 0) + 1.0f),

@@ -25,19 +25,6 @@ namespace {
 constexpr int kHandleShotWidth = 800;
 constexpr int kHandleShotHeight = 600;
 
-bool TakeHandlePicture(GameApp& app, const apptest::TempHome& home, const char* keepAs, eng::Image& picture,
-                       std::string& error) {
-  TakeScreenshot(1.0f);
-  if (!app.Run()) {
-    error = "the frame failed";
-    return false;
-  }
-  const bool loaded = apptest::LoadScreenshot(home, std::filesystem::path(ZUN_TEST_OUTPUT) / keepAs, picture, error);
-  std::error_code ignored;
-  for (const std::filesystem::path& file : home.Pictures()) std::filesystem::remove(file, ignored);
-  return loaded;
-}
-
 // The box's red: what neither the map's roofs nor its ground show.
 bool IsBoxRed(const eng::Color& c) { return c.r > 200 && c.g < 60 && c.b < 60; }
 
@@ -74,10 +61,10 @@ TEST(HandleWindow, AHousesHandleDrawsItsTurnedBoxInRedOverTheDefaultMap) {
 
   eng::Image plain;
   std::string error;
-  ASSERT_TRUE(TakeHandlePicture(app, home, "handle_no_box.png", plain, error)) << error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "handle_no_box.png", plain, error)) << error;
   handle.DrawBox(255, 0, 0);
   eng::Image boxed;
-  ASSERT_TRUE(TakeHandlePicture(app, home, "handle_draw_box.png", boxed, error)) << error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "handle_draw_box.png", boxed, error)) << error;
   EXPECT_EQ(boxed.GetWidth(), kHandleShotWidth);
   const int before = CountBoxRed(plain);
   const int after = CountBoxRed(boxed);

@@ -35,19 +35,6 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr float kGround = 1280.0f;  // the default map's flat ground
 
-bool TakePicture(GameApp& app, const apptest::TempHome& home, const char* keepAs, eng::Image& picture,
-                 std::string& error) {
-  TakeScreenshot(1.0f);
-  if (!app.Run()) {
-    error = "the frame failed";
-    return false;
-  }
-  const bool loaded = apptest::LoadScreenshot(home, std::filesystem::path(ZUN_TEST_OUTPUT) / keepAs, picture, error);
-  std::error_code ignored;
-  for (const std::filesystem::path& file : home.Pictures()) std::filesystem::remove(file, ignored);
-  return loaded;
-}
-
 TEST(SceneFrameWindow, TheDefaultMapRunsItsFullFrameWithoutASession) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
   apptest::TempHome home;
@@ -135,7 +122,7 @@ TEST(SceneFrameWindow, TheDefaultMapRunsItsFullFrameWithoutASession) {
 
   eng::Image picture;
   std::string error;
-  ASSERT_TRUE(TakePicture(app, home, "scene_frame.png", picture, error)) << error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "scene_frame.png", picture, error)) << error;
   EXPECT_EQ(picture.GetWidth(), kWidth);
 
   app.Shutdown();

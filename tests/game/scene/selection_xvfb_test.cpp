@@ -45,20 +45,6 @@ int Diff(const eng::Color& a, const eng::Color& b) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
-// The screenshot the game saved, removed from the pictures folder so that the next one is alone.
-bool SelectionTakePicture(GameApp& app, const apptest::TempHome& home, const char* keepAs, eng::Image& picture,
-                 std::string& error) {
-  TakeScreenshot(1.0f);
-  if (!app.Run()) {
-    error = "the frame failed";
-    return false;
-  }
-  const bool loaded = apptest::LoadScreenshot(home, std::filesystem::path(ZUN_TEST_OUTPUT) / keepAs, picture, error);
-  std::error_code ignored;
-  for (const std::filesystem::path& file : home.Pictures()) std::filesystem::remove(file, ignored);
-  return loaded;
-}
-
 // How many of twelve points of a unit's ring band (50 units round its position, on the ground)
 // changed between the pictures.
 int ChangedRingPoints(const EGenericObject& unit, const eng::Image& before, const eng::Image& after) {
@@ -122,13 +108,13 @@ TEST(SelectionWindow, ARectangleOnTheDefaultMapRingsExactlyTheUnitsInsideIt) {
   for (int frame = 0; frame < 40; ++frame) ASSERT_TRUE(app.Run());
   eng::Image before;
   std::string error;
-  ASSERT_TRUE(SelectionTakePicture(app, home, "selection_before.png", before, error)) << error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "selection_before.png", before, error)) << error;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   for (bool steady = false; !steady;) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the ground round the units never settled";
     for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(app.Run());
     eng::Image again;
-    ASSERT_TRUE(SelectionTakePicture(app, home, "selection_before.png", again, error)) << error;
+    ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "selection_before.png", again, error)) << error;
     steady = true;
     for (const EPerson* unit : units) steady = steady && ChangedRingPoints(*unit, before, again) == 0;
     before = again;
@@ -159,7 +145,7 @@ TEST(SelectionWindow, ARectangleOnTheDefaultMapRingsExactlyTheUnitsInsideIt) {
   for (size_t i = 0; i < units.size(); ++i)
     EXPECT_EQ(units[i]->mRingObjects[0]->GetVisibleBitmask() != 0, i == 1 || i == 2) << "the ring of unit " << i;
   eng::Image after;
-  ASSERT_TRUE(SelectionTakePicture(app, home, "selection_after.png", after, error)) << error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "selection_after.png", after, error)) << error;
 
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE("unit " + std::to_string(i));
