@@ -100,17 +100,11 @@ int main(int argc, char** argv) {
   benchratio::Check(SameWork(), "the list and the plain loop step every head action once");
   const std::vector<benchratio::Pair> pairs = {
       {"action list step vs plain loop (10,000)", "BM_ActionListUpdate", "BM_PlainActionLoop"}};
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (benchratio::FailedChecks() > 0) return 1;
-  benchratio::Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  benchratio::PrintRatios(reporter, pairs);
-  const double lists = reporter.Median("BM_ActionListUpdate", benchratio::Clock::kCpu);
-  const double loop = reporter.Median("BM_PlainActionLoop", benchratio::Clock::kCpu);
-  if (lists > 0.0 && loop > 0.0)
-    std::printf("  overhead of the list per step: %.1f ns per list (%.1f ns against %.1f ns)\n",
-                (lists - loop) / kLists * 1e9, lists / kLists * 1e9, loop / kLists * 1e9);
-  return benchratio::FailedChecks() > 0 ? 1 : 0;
+  return benchratio::Run(argc, argv, pairs, [](const benchratio::Reporter& reporter) {
+    const double lists = reporter.Median("BM_ActionListUpdate", benchratio::Clock::kCpu);
+    const double loop = reporter.Median("BM_PlainActionLoop", benchratio::Clock::kCpu);
+    if (lists > 0.0 && loop > 0.0)
+      std::printf("  overhead of the list per step: %.1f ns per list (%.1f ns against %.1f ns)\n",
+                  (lists - loop) / kLists * 1e9, lists / kLists * 1e9, loop / kLists * 1e9);
+  });
 }

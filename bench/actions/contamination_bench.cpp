@@ -121,12 +121,5 @@ int main(int argc, char** argv) {
   benchratio::Check(BothSidesAgree(), "the gas cloud and the plain loop reach the same persons");
   const std::vector<benchratio::Pair> pairs = {
       {"one gas cloud among 500 persons vs a plain distance loop", "BM_GasCloudTick", "BM_PlainDistanceLoop"}};
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (benchratio::FailedChecks() > 0) return 1;
-  benchratio::Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  benchratio::PrintRatios(reporter, pairs);
-  return benchratio::FailedChecks() > 0 ? 1 : 0;
+  return benchratio::Run(argc, argv, pairs);
 }

@@ -127,12 +127,5 @@ int main(int argc, char** argv) {
   benchratio::Check(BothSidesRun(), "200 firefighters extinguish and 200 units wait");
   const std::vector<benchratio::Pair> pairs = {
       {"200 extinguishing vs 200 waiting, per tick", "BM_ExtinguishingStep", "BM_WaitingStep"}};
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (benchratio::FailedChecks() > 0) return 1;
-  benchratio::Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  benchratio::PrintRatios(reporter, pairs);
-  return benchratio::FailedChecks() > 0 ? 1 : 0;
+  return benchratio::Run(argc, argv, pairs);
 }

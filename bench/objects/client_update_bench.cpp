@@ -108,16 +108,10 @@ int main(int argc, char** argv) {
   benchratio::Check(SameWork(), "the updates move every object and the look-ups visit each route");
   const std::vector<benchratio::Pair> pairs = {
       {"client update vs route look-ups (1,000)", "BM_ClientUpdate", "BM_RouteLookUps"}};
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (benchratio::FailedChecks() > 0) return 1;
-  benchratio::Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  benchratio::PrintRatios(reporter, pairs);
-  const double updates = reporter.Median("BM_ClientUpdate", benchratio::Clock::kCpu);
-  const double lookUps = reporter.Median("BM_RouteLookUps", benchratio::Clock::kCpu);
-  if (updates > 0.0 && lookUps > 0.0)
-    std::printf("  cost of an update beyond the route: %.1f ns per object\n", (updates - lookUps) / kObjects * 1e9);
-  return benchratio::FailedChecks() > 0 ? 1 : 0;
+  return benchratio::Run(argc, argv, pairs, [](const benchratio::Reporter& reporter) {
+    const double updates = reporter.Median("BM_ClientUpdate", benchratio::Clock::kCpu);
+    const double lookUps = reporter.Median("BM_RouteLookUps", benchratio::Clock::kCpu);
+    if (updates > 0.0 && lookUps > 0.0)
+      std::printf("  cost of an update beyond the route: %.1f ns per object\n", (updates - lookUps) / kObjects * 1e9);
+  });
 }

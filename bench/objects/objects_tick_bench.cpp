@@ -93,17 +93,11 @@ int main(int argc, char** argv) {
   benchratio::Check(SameWork(), "the ticks and the calls visit every object once");
   const std::vector<benchratio::Pair> pairs = {
       {"object tick vs empty virtual call (2,000)", "BM_ObjectTick", "BM_EmptyVirtualCall"}};
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (benchratio::FailedChecks() > 0) return 1;
-  benchratio::Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  benchratio::PrintRatios(reporter, pairs);
-  const double ticks = reporter.Median("BM_ObjectTick", benchratio::Clock::kCpu);
-  const double calls = reporter.Median("BM_EmptyVirtualCall", benchratio::Clock::kCpu);
-  if (ticks > 0.0 && calls > 0.0)
-    std::printf("  cost of a tick: %.1f ns per object (%.1f ns against %.1f ns)\n", (ticks - calls) / kObjects * 1e9,
-                ticks / kObjects * 1e9, calls / kObjects * 1e9);
-  return benchratio::FailedChecks() > 0 ? 1 : 0;
+  return benchratio::Run(argc, argv, pairs, [](const benchratio::Reporter& reporter) {
+    const double ticks = reporter.Median("BM_ObjectTick", benchratio::Clock::kCpu);
+    const double calls = reporter.Median("BM_EmptyVirtualCall", benchratio::Clock::kCpu);
+    if (ticks > 0.0 && calls > 0.0)
+      std::printf("  cost of a tick: %.1f ns per object (%.1f ns against %.1f ns)\n", (ticks - calls) / kObjects * 1e9,
+                  ticks / kObjects * 1e9, calls / kObjects * 1e9);
+  });
 }

@@ -150,12 +150,5 @@ int main(int argc, char** argv) {
   const std::vector<benchratio::Pair> pairs = {
       {"placing 2,000 crates in mode 3 vs their corners' terrain heights", "BM_PlaceCratesMode3",
        "BM_CornerTerrainHeights"}};
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (benchratio::FailedChecks() > 0) return 1;
-  benchratio::Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  benchratio::PrintRatios(reporter, pairs);
-  return benchratio::FailedChecks() > 0 ? 1 : 0;
+  return benchratio::Run(argc, argv, pairs);
 }

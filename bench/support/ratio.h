@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -135,9 +136,10 @@ inline void PrintRatios(const Reporter& reporter, const std::vector<Pair>& pairs
 }
 
 // The main program of a comparing benchmark: runs the registered benchmarks with the command
-// line's options, prints the ratio lines and answers the exit status (1 after a failed check or
-// an unknown option).
-inline int Run(int argc, char** argv, const std::vector<Pair>& pairs) {
+// line's options, prints the ratio lines, then what `after` prints of the medians (when given),
+// and answers the exit status (1 after a failed check or an unknown option).
+inline int Run(int argc, char** argv, const std::vector<Pair>& pairs,
+               const std::function<void(const Reporter&)>& after = {}) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (FailedChecks() > 0) return 1;
@@ -145,6 +147,7 @@ inline int Run(int argc, char** argv, const std::vector<Pair>& pairs) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintRatios(reporter, pairs);
+  if (after) after(reporter);
   return FailedChecks() > 0 ? 1 : 0;
 }
 
