@@ -281,11 +281,13 @@ TEST_F(GroundSpots, ABloodSpotWithoutOwnerLeavesSpreadingAtOnceAndNeverShows) {
   EBloodSpot spread;
   spread.Init(nullptr, 0, 0, 10, 1, 32, 60, true);
   EXPECT_FLOAT_EQ(spread.mSize, 80.0f);
-  // Without a running game the clock advances by ticks.
+  // Without a running game the clock advances by ticks (of the session's rate when it is
+  // registered, 20 a second).
   clock_.exists = false;
   const float before = spot.mClock;
   ASSERT_TRUE(spot.Update());
-  EXPECT_NEAR(spot.mClock - before, 0.1f, 1e-6f);
+  EXPECT_NEAR(spot.mClock - before, world_.GetTickLength(), 1e-6f);
+  EXPECT_GT(world_.GetTickLength(), 0.0f);
 }
 
 TEST_F(GroundSpots, ANegativeClockDifferenceAdvancesOneTick) {
@@ -296,8 +298,10 @@ TEST_F(GroundSpots, ANegativeClockDifferenceAdvancesOneTick) {
   EXPECT_FLOAT_EQ(spot.mClock, 100.0f);
   clock_.time = 40.0f;  // the game clock was set back
   ASSERT_TRUE(spot.Update());
-  EXPECT_NEAR(spot.mSize, 2.5f, 1e-5f);    // one tick of 0.1 s
-  EXPECT_NEAR(spot.mAlpha, 0.01f, 1e-6f);
+  // One tick: the size grows by 5 and the alpha by 0.1 a second.
+  const float tick = world_.GetTickLength();
+  EXPECT_NEAR(spot.mSize, 2.0f + 5.0f * tick, 1e-5f);
+  EXPECT_NEAR(spot.mAlpha, 0.1f * tick, 1e-6f);
   EXPECT_FLOAT_EQ(spot.mClock, 40.0f);
 }
 

@@ -408,7 +408,7 @@ TEST_F(OpenHouseDelta, ClientBringsDoorsIntoTheirStates) {
 // A thousand doors, a state no door has, an unknown door and a cut delta change nothing.
 TEST_F(OpenHouseDelta, HostileDeltasChangeNothing) {
   const auto tail = [](BLNetArchive& out) {
-    for (int i = 0; i < 5; ++i) out.WriteBool(false);
+    for (int i = 0; i < 6; ++i) out.WriteBool(false);
   };
   // The actor's three fields and the game object's 35 of a house (no position fields, no
   // temperature while its scale is 0), all unchanged.
@@ -479,7 +479,7 @@ TEST_F(OpenHouseStored, OwnerHouseFromTheDeltaMovesThePerson) {
     for (int i = 0; i < 3 + 35; ++i) out.WriteBool(false);
     out.WriteBool(true);
     out.WriteInt32(houseId);
-    for (int i = 0; i < 6; ++i) out.WriteBool(false);
+    for (int i = 0; i < 7; ++i) out.WriteBool(false);
     BLNetArchive in(out.GetStream());
     return person->ReadDelta(in);
   };
