@@ -408,12 +408,12 @@ TEST_F(OpenHouseDelta, ClientBringsDoorsIntoTheirStates) {
 // A thousand doors, a state no door has, an unknown door and a cut delta change nothing.
 TEST_F(OpenHouseDelta, HostileDeltasChangeNothing) {
   const auto tail = [](BLNetArchive& out) {
-    for (int i = 0; i < 6; ++i) out.WriteBool(false);
+    for (int i = 0; i < 5; ++i) out.WriteBool(false);
   };
-  // The actor's three fields and the game object's 35 of a house (no position fields, no
+  // The actor's three fields and the game object's 36 of a house (no position fields, no
   // temperature while its scale is 0), all unchanged.
   const auto base = [](BLNetArchive& out) {
-    for (int i = 0; i < 3 + 35; ++i) out.WriteBool(false);
+    for (int i = 0; i < 3 + 36; ++i) out.WriteBool(false);
   };
   {
     BLNetArchive out;
