@@ -344,7 +344,9 @@ TEST_F(HandleState, TheNearestObjectIsTheGridsFirstOfEqualEdgeDistances) {
   east->SetName(u"Hydrant");
   handle.GetObjectsNearByName(list, 400.0f, "hydrant", ~0u);
   ASSERT_EQ(list.GetLength(), 1);
-  EXPECT_EQ(list.Get(0)->mObject, east);
+  const auto* found = list.Get(0);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->mObject, east);
   EXPECT_EQ(list.Get(1), nullptr);
   EXPECT_EQ(list.Get(-1), nullptr);
 }
