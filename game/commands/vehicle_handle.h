@@ -1,0 +1,168 @@
+// Vehicle: the handle over a vehicle (actor kind 8) through which commands and scripts read and
+// change a vehicle: energy, wreck and defect state, the enclosed person, seats and transport
+// places, the vehicle type and its service, doors, and the function modules of particular vehicle
+// types (turntable ladder, crane, cannons, getaway car, decontamination, evacuation transport,
+// boats and their landing stages, hose connectors).
+//
+// It is a GenericObject with one more pointer, typed as a vehicle; only the destructor and
+// IsValid are its own among the virtual operations. Every operation first asks IsValid; on an
+// invalid handle it changes nothing and answers the value after "//" (false and 0 unless given,
+// "-" for none). Operations of one module answer the same for vehicles of other types.
+//
+// The logic is in vehicle_handle.cpp (construction, state, enclosed person, seats, type, doors)
+// and vehicle_handle_modules.cpp (the modules and landing stages). Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "game/commands/generic_object_handle.h"
+#include "game/commands/handle_list.h"
+
+class EVehicle;
+class Person;
+
+class Vehicle : public GenericObject {
+ public:
+  // Empty: identifier 0, no pointers, never valid.
+  Vehicle() = default;
+  // The vehicle (identifier 0 for null); no kind test.
+  explicit Vehicle(EVehicle* vehicle);
+  Vehicle(const Vehicle& other);
+  // The other's identifier and pointers; the vehicle only when the other is valid and its object
+  // is a vehicle.
+  explicit Vehicle(const GenericObject& other);
+  // Converted as a GenericObject is from a GameObject; the vehicle when that object is one.
+  explicit Vehicle(const GameObject& other);
+  Vehicle& operator=(const Vehicle& other);
+  // Replaces only the vehicle pointer: the object when it is a vehicle, else null.
+  void SetVehicleObject(EGenericObject* object);
+
+  // --- Virtual operations (the rest are GenericObject's) ---
+  ~Vehicle() override = default;
+  // The generic validity and a vehicle pointer that is the same actor, of kind 8.
+  bool IsValid() const override;
+  // --- end of the virtual operations ---
+
+  // The vehicle while the handle is valid, else null.
+  EVehicle* GetVehicle() const;
+
+  // --- Energy, wreck and state ---
+  float GetEnergy() const;
+  void SetEnergy(float value);
+  float GetMaxEnergy() const;
+  void SetMaxEnergy(float value);
+  void Damage(float amount);
+  bool IsWreck() const;
+  // The vehicle is defect (smoking and burning out).
+  bool IsDestroyed() const;
+  void SetDestroyed(bool on);
+  // Turns the vehicle into a wreck once; nothing for a wreck.
+  void MakeWreck();
+  bool IsCivil() const;  // true
+  bool IsParked() const;
+  void SetLightsDisabled(bool on);
+  // Not below 0.01.
+  void SetSmoke(float value);
+  // Kept in the handle's buffer until its next such call. Null.
+  const char* GetStandardPathName() const;
+  // Empty for null.
+  void SetSirenSound(const char* name);
+  FireObjectHandle GetFireObject() const;  // empty handle
+
+  // --- Enclosed person ---
+  bool HasEnclosedPerson() const;
+  // True on a valid handle, whether or not a person was enclosed.
+  bool ReleaseEnclosedPerson();
+  // Injures and hides every person of the name (case ignored) and stores the name once; false
+  // when the vehicle encloses a person already or nobody bears the name.
+  bool EnclosePerson(const char* name);
+
+  // --- Seats and transport places ---
+  void SetPassengerCapacity(int32_t count, bool keep);
+  void SetTransportCapacity(int32_t count, bool keep);
+  int32_t GetPassengerCount() const;
+  int32_t GetFreePassengerSeats() const;
+  int32_t GetTransportedCount() const;
+  int32_t GetFreeTransportPlaces() const;
+  // The person handle must be valid too.
+  bool AddPassenger(const Person* person);
+  bool RemovePassenger(const Person* person);
+  bool AddTransported(const Person* person);
+  bool RemoveTransported(const Person* person);
+  // One handle per occupied seat, in seat order (empty for a person gone).
+  PersonList GetPassengers() const;
+  PersonList GetTransported() const;
+  bool HasEngineerPassenger() const;
+
+  // --- Vehicle type and services ---
+  int32_t GetVehicleType() const;
+  void SetVehicleType(int32_t type);
+  void SetFunctionEnabled(bool on);
+  bool IsFireBrigadeVehicle() const;  // 5 to 13, 200
+  bool IsPoliceVehicle() const;       // 14 to 19, 300
+  bool IsMedicalVehicle() const;      // 20 to 24, 400
+  bool IsTechnicalVehicle() const;    // 1 to 4, 100 to 102
+  // Crane, turntable ladder: their installed flag; 200: a connector in use; else false.
+  bool IsInstalled() const;
+
+  // --- Doors (the object's person, when it is one, passes the door) ---
+  void OpenDoor(int32_t doorType, float seconds, const GenericObject* object);
+  void CloseDoor(int32_t doorType, float seconds, const GenericObject* object);
+  // Nothing for a null name.
+  void OpenDoorByName(const char* name, float seconds, const GenericObject* object);
+  void CloseDoorByName(const char* name, float seconds, const GenericObject* object);
+
+  // --- Turntable ladder (type 6) ---
+  bool IsBasketRaised() const;
+  bool IsBasketBusy() const;
+  bool IsBasketEmpty() const;
+  bool IsBasketCannonActive() const;
+  int32_t GetBasketTargetId() const;  // -1
+
+  // --- Crane (type 1; every other type answers false) ---
+  bool IsCraneAtRest() const;
+  // A stand position from which the crane reaches the valid object.
+  bool GetCraneLiftPosition(const GenericObject* object, eng::Vec3& point) const;
+  bool GetCraneLiftPosition(const GenericObject* object, float& x, float& y, float& z) const;
+  bool CanDropWithCrane(const eng::Vec3& point) const;
+  bool CanDropWithCrane(float x, float y, float z) const;
+  // False in every case.
+  bool CanLiftInPlace(const GenericObject* object) const;
+
+  // --- Boats, hose connectors, cannons and other modules ---
+  bool IsBoatLoaded() const;     // type 13
+  bool IsVehicleLoaded() const;  // type 101
+  bool HasFreeHoseConnector() const;          // type 200
+  int32_t GetUsedHoseConnectorCount() const;  // type 200
+  // Types 6, 8, 10, 11: a fire position of the target strictly inside the cannon's range.
+  bool IsInCannonRange(const GenericObject* target) const;
+  void SetCannonTarget(int32_t id);
+  // Type 28: the car shoots only while enabled; false for other types.
+  bool SetShootingEnabled(bool on);
+  bool IsShootingEnabled() const;
+  bool IsDecontaminating() const;  // type 5
+  bool HasFreeEvacuationPlace() const;  // type 400
+  // Type 400 and a valid person.
+  bool AddEvacuee(const Person* person);
+
+  // --- Landing stages (waiting points of type 6 for flag true, 7 for false) ---
+  // The nearest active stage whose catchment radius reaches the point: the point becomes its
+  // stage point (position + direction × radius × fraction); its identifier, -1 for none.
+  int32_t FindLandingStageAt(bool flag, eng::Vec3& point, float fraction) const;
+  int32_t FindLandingStageAt(bool flag, float& x, float& y, float& z, float fraction) const;
+  // Both types; the nearer stage wins, type 6 on equal distances. False for none.
+  bool FindNearestLandingStage(eng::Vec3& point, float fraction) const;
+  bool FindNearestLandingStage(float& x, float& y, float& z, float fraction) const;
+  // The first active stage (grid order) whose radius reaches the vehicle.
+  int32_t FindLandingStageNear(bool flag, eng::Vec3& point, float fraction) const;
+  int32_t FindLandingStageNear(bool flag, float& x, float& y, float& z, float fraction) const;
+
+  EVehicle* mVehicle = nullptr;
+
+ private:
+  // The module of the type while the handle is valid and the vehicle has that type, else null.
+  template <class Module>
+  Module* ModuleOfType(int32_t type) const;
+
+  mutable BLString mPathNameBuffer;
+};

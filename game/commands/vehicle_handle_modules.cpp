@@ -1,0 +1,328 @@
+// The vehicle handle's operations on function modules: the turntable ladder, the crane, boats and
+// their landing stages, hose connectors, cannons, the getaway car, decontamination and the
+// evacuation transport. Each asks the module only for a vehicle of its type.
+#include <cmath>
+
+#include "game/actors/waiting_point.h"
+#include "game/commands/person_handle.h"
+#include "game/commands/vehicle_handle.h"
+#include "game/objects/actor.h"
+#include "game/objects/fire_object.h"
+#include "game/persons/person.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_grid.h"
+#include "game/vehicles/function_cannon.h"
+#include "game/vehicles/function_crane.h"
+#include "game/vehicles/function_dekon.h"
+#include "game/vehicles/function_dlk.h"
+#include "game/vehicles/function_getaway.h"
+#include "game/vehicles/function_tfmb.h"
+#include "game/vehicles/function_transevac.h"
+#include "game/vehicles/vehicle.h"
+#include "game/vehicles/vehicle_function.h"
+
+namespace {
+
+// Landing stages are waiting points of these types.
+constexpr int32_t kStageTypeBoatTransporter = 6;
+constexpr int32_t kStageTypeFireBoat = 7;
+// The fire-fighting approach of a cannon at a burning vehicle.
+constexpr int kCannonExtinguishApproach = 28;
+
+float ModuleDistance(const eng::Vec3& a, const eng::Vec3& b) {
+  const float dx = a.x - b.x;
+  const float dy = a.y - b.y;
+  const float dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+eng::Vec3 ModuleXyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
+
+// An active landing stage of the type, or null.
+WaitingPoint* ModuleStage(Actor* actor, int32_t type) {
+  auto* point = actor != nullptr && actor->GetKind() == AK_WAITING_POINT ? dynamic_cast<WaitingPoint*>(actor) : nullptr;
+  return point != nullptr && point->mActive && point->mType == type ? point : nullptr;
+}
+
+eng::Vec3 ModuleStagePoint(const WaitingPoint& point, float fraction) {
+  const float along = point.mRadius * fraction;
+  return {point.mPosition.x + point.mDirection.x * along, point.mPosition.y + point.mDirection.y * along,
+          point.mPosition.z + point.mDirection.z * along};
+}
+
+// The nearest active stage of the type whose catchment radius reaches the point, with its
+// distance; null when the grid finds none.
+WaitingPoint* ModuleNearestStage(const eng::Vec3& point, int32_t type, float& distance) {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return nullptr;
+  SceneGrid& grid = scene->mGrid;
+  if (!grid.FindObjects(point.x, point.y, point.z, 0.0f, AK_WAITING_POINT)) return nullptr;
+  grid.mResultsInUse = true;
+  WaitingPoint* best = nullptr;
+  for (Actor* actor : grid.GetResults()) {
+    WaitingPoint* stage = ModuleStage(actor, type);
+    if (stage == nullptr) continue;
+    const float d = ModuleDistance(ModuleXyz(stage->mPosition), point);
+    if (stage->mCatchmentRadius >= d && (best == nullptr || d < distance)) {
+      best = stage;
+      distance = d;
+    }
+  }
+  grid.mResultsInUse = false;
+  return best;
+}
+
+}  // namespace
+
+template <class Module>
+Module* Vehicle::ModuleOfType(int32_t type) const {
+  if (!IsValid() || mVehicle->GetFunctionType() != type) return nullptr;
+  return dynamic_cast<Module*>(mVehicle->GetFunction());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Installed modules and the turntable ladder
+
+bool Vehicle::IsInstalled() const {
+  switch (GetVehicleType()) {
+    case VT_BKF: {
+      const auto* crane = ModuleOfType<EVehicleFunctionBKF>(VT_BKF);
+      return crane != nullptr && crane->mSupportsOut;
+    }
+    case VT_DLK: {
+      const auto* ladder = ModuleOfType<EVehicleFunctionDLK>(VT_DLK);
+      return ladder != nullptr && ladder->mInstalled;
+    }
+    case VT_GTF: return mVehicle->CountUsedHoseConnectors() > 0;
+    default: return false;
+  }
+}
+
+bool Vehicle::IsBasketRaised() const {
+  const auto* ladder = ModuleOfType<EVehicleFunctionDLK>(VT_DLK);
+  return ladder != nullptr && ladder->mRaised;
+}
+
+bool Vehicle::IsBasketBusy() const {
+  const auto* ladder = ModuleOfType<EVehicleFunctionDLK>(VT_DLK);
+  return ladder != nullptr && ladder->mMoving;
+}
+
+bool Vehicle::IsBasketEmpty() const {
+  const auto* ladder = ModuleOfType<EVehicleFunctionDLK>(VT_DLK);
+  return ladder != nullptr && ladder->GetBasketPerson() == nullptr;
+}
+
+bool Vehicle::IsBasketCannonActive() const {
+  const auto* ladder = ModuleOfType<EVehicleFunctionDLK>(VT_DLK);
+  return ladder != nullptr && ladder->mCannonInUse;
+}
+
+int32_t Vehicle::GetBasketTargetId() const {
+  const auto* ladder = ModuleOfType<EVehicleFunctionDLK>(VT_DLK);
+  const EGenericObject* target = ladder != nullptr ? ladder->GetTarget() : nullptr;
+  return target != nullptr ? target->GetId() : -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Crane: only a crane is asked, whatever module another vehicle has.
+
+bool Vehicle::IsCraneAtRest() const {
+  const auto* crane = ModuleOfType<EVehicleFunctionBKF>(VT_BKF);
+  return crane != nullptr && !crane->mMoving && crane->IsFolded();
+}
+
+bool Vehicle::GetCraneLiftPosition(const GenericObject* object, eng::Vec3& point) const {
+  auto* crane = ModuleOfType<EVehicleFunctionBKF>(VT_BKF);
+  if (crane == nullptr || object == nullptr || !object->IsValid()) return false;
+  eng::Vec3 found = mVehicle->mPosition;
+  if (!crane->FindStandPosition(found, object->mGenericObject)) return false;
+  point = found;
+  return true;
+}
+
+bool Vehicle::GetCraneLiftPosition(const GenericObject* object, float& x, float& y, float& z) const {
+  eng::Vec3 point{x, y, z};
+  if (!GetCraneLiftPosition(object, point)) return false;
+  x = point.x;
+  y = point.y;
+  z = point.z;
+  return true;
+}
+
+bool Vehicle::CanDropWithCrane(const eng::Vec3& point) const {
+  auto* crane = ModuleOfType<EVehicleFunctionBKF>(VT_BKF);
+  return crane != nullptr && crane->ReachCheck(mVehicle->mPosition, point) && crane->CanDropAt(point);
+}
+
+bool Vehicle::CanDropWithCrane(float x, float y, float z) const { return CanDropWithCrane(eng::Vec3{x, y, z}); }
+
+bool Vehicle::CanLiftInPlace(const GenericObject* object) const {
+  (void)object;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Boats, hose connectors, cannons and other modules
+
+bool Vehicle::IsBoatLoaded() const {
+  const auto* carrier = ModuleOfType<EVehicleFunctionCarrier>(VT_TFMB);
+  return carrier != nullptr && carrier->IsLoaded();
+}
+
+bool Vehicle::IsVehicleLoaded() const {
+  const auto* carrier = ModuleOfType<EVehicleFunctionCarrier>(VT_TRL);
+  return carrier != nullptr && carrier->IsLoaded();
+}
+
+bool Vehicle::HasFreeHoseConnector() const { return GetVehicleType() == VT_GTF && mVehicle->HasFreeHoseConnector(); }
+
+int32_t Vehicle::GetUsedHoseConnectorCount() const {
+  return GetVehicleType() == VT_GTF ? mVehicle->CountUsedHoseConnectors() : 0;
+}
+
+bool Vehicle::IsInCannonRange(const GenericObject* target) const {
+  if (!IsValid() || target == nullptr || !target->IsValid()) return false;
+  const int32_t type = mVehicle->GetFunctionType();
+  const auto* cannon = type == VT_TLF || type == VT_FLB || type == VT_LPF
+                           ? dynamic_cast<const EVehicleFunctionCannon*>(mVehicle->GetFunction())
+                           : nullptr;
+  if (cannon == nullptr) return false;
+  const eng::Vec3 from = mVehicle->mPosition;
+  auto inRange = [&](const eng::Vec4& at) { return ModuleDistance(ModuleXyz(at), from) < cannon->mRange; };
+  EGenericObject* object = target->mGenericObject;
+  if (auto* burning = dynamic_cast<EVehicle*>(object)) {
+    const EFireObject* fire = burning->GetFireObject();
+    if (fire == nullptr) return false;
+    eng::Vec4 at{0.0f, 0.0f, 0.0f, 1.0f};
+    fire->GetExtinguishPosition(at, mVehicle, kCannonExtinguishApproach, nullptr);
+    return inRange(at);
+  }
+  for (Actor* actor : object->mFireObjects) {
+    const auto* fire = dynamic_cast<const EFireObject*>(actor);
+    if (fire != nullptr && inRange(fire->mPosition)) return true;
+  }
+  return false;
+}
+
+void Vehicle::SetCannonTarget(int32_t id) {
+  if (!IsValid()) return;
+  switch (mVehicle->GetFunctionType()) {
+    case VT_DLK:
+      if (auto* ladder = dynamic_cast<EVehicleFunctionDLK*>(mVehicle->GetFunction())) ladder->mJetTargetId = id;
+      break;
+    case VT_TLF:
+    case VT_FLB:
+    case VT_LPF:
+      if (auto* cannon = dynamic_cast<EVehicleFunctionCannon*>(mVehicle->GetFunction())) cannon->mTargetId = id;
+      break;
+    default: break;
+  }
+}
+
+bool Vehicle::SetShootingEnabled(bool on) {
+  auto* car = ModuleOfType<EVehicleFunctionGetawayCar>(VT_GETAWAY_CAR);
+  if (car == nullptr) return false;
+  car->mHostile = on;
+  return true;
+}
+
+bool Vehicle::IsShootingEnabled() const {
+  const auto* car = ModuleOfType<EVehicleFunctionGetawayCar>(VT_GETAWAY_CAR);
+  return car != nullptr && car->mHostile;
+}
+
+bool Vehicle::IsDecontaminating() const {
+  const auto* decon = ModuleOfType<EVehicleFunctionDeKon>(VT_DEKON);
+  return decon != nullptr && decon->mDeconActive;
+}
+
+bool Vehicle::HasFreeEvacuationPlace() const {
+  const auto* evacuation = ModuleOfType<EVehicleFunctionTransEvac>(VT_TRANS_EVAC);
+  if (evacuation == nullptr) return false;
+  for (int index = 0; index < EVehicleFunctionTransEvac::kPersonSlots; ++index)
+    if (evacuation->GetPerson(index) == nullptr) return true;
+  return false;
+}
+
+bool Vehicle::AddEvacuee(const Person* person) {
+  auto* evacuation = ModuleOfType<EVehicleFunctionTransEvac>(VT_TRANS_EVAC);
+  EPerson* evacuee = person != nullptr ? person->GetPerson() : nullptr;
+  return evacuation != nullptr && evacuee != nullptr && evacuation->AddPerson(evacuee);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Landing stages
+
+int32_t Vehicle::FindLandingStageAt(bool flag, eng::Vec3& point, float fraction) const {
+  if (!IsValid()) return -1;
+  float distance = 0.0f;
+  const WaitingPoint* stage =
+      ModuleNearestStage(point, flag ? kStageTypeBoatTransporter : kStageTypeFireBoat, distance);
+  if (stage == nullptr) return -1;
+  point = ModuleStagePoint(*stage, fraction);
+  return stage->GetId();
+}
+
+int32_t Vehicle::FindLandingStageAt(bool flag, float& x, float& y, float& z, float fraction) const {
+  eng::Vec3 point{x, y, z};
+  const int32_t id = FindLandingStageAt(flag, point, fraction);
+  if (id == -1) return -1;
+  x = point.x;
+  y = point.y;
+  z = point.z;
+  return id;
+}
+
+bool Vehicle::FindNearestLandingStage(eng::Vec3& point, float fraction) const {
+  float fireBoatDistance = 0.0f;
+  float transporterDistance = 0.0f;
+  const WaitingPoint* fireBoat = ModuleNearestStage(point, kStageTypeFireBoat, fireBoatDistance);
+  const WaitingPoint* transporter = ModuleNearestStage(point, kStageTypeBoatTransporter, transporterDistance);
+  if (fireBoat == nullptr && transporter == nullptr) return false;
+  const bool takeTransporter = transporter != nullptr && (fireBoat == nullptr || transporterDistance <= fireBoatDistance);
+  point = ModuleStagePoint(takeTransporter ? *transporter : *fireBoat, fraction);
+  return true;
+}
+
+bool Vehicle::FindNearestLandingStage(float& x, float& y, float& z, float fraction) const {
+  eng::Vec3 point{x, y, z};
+  if (!FindNearestLandingStage(point, fraction)) return false;
+  x = point.x;
+  y = point.y;
+  z = point.z;
+  return true;
+}
+
+int32_t Vehicle::FindLandingStageNear(bool flag, eng::Vec3& point, float fraction) const {
+  if (!IsValid()) return -1;
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return -1;
+  SceneGrid& grid = scene->mGrid;
+  if (!grid.FindObjectsNearObject(mVehicle, 0.0f, AK_WAITING_POINT)) return -1;
+  const int32_t type = flag ? kStageTypeBoatTransporter : kStageTypeFireBoat;
+  const eng::Vec3 at = mVehicle->mPosition;
+  grid.mResultsInUse = true;
+  const WaitingPoint* found = nullptr;
+  for (Actor* actor : grid.GetResults()) {
+    const WaitingPoint* stage = ModuleStage(actor, type);
+    if (stage != nullptr && stage->mRadius >= ModuleDistance(ModuleXyz(stage->mPosition), at)) {
+      found = stage;
+      break;
+    }
+  }
+  grid.mResultsInUse = false;
+  if (found == nullptr) return -1;
+  point = ModuleStagePoint(*found, fraction);
+  return found->GetId();
+}
+
+int32_t Vehicle::FindLandingStageNear(bool flag, float& x, float& y, float& z, float fraction) const {
+  eng::Vec3 point{x, y, z};
+  const int32_t id = FindLandingStageNear(flag, point, fraction);
+  if (id == -1) return -1;
+  x = point.x;
+  y = point.y;
+  z = point.z;
+  return id;
+}
