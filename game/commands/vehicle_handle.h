@@ -141,6 +141,17 @@ class Vehicle : public GenericObject {
   bool SetShootingEnabled(bool on);
   bool IsShootingEnabled() const;
   bool IsDecontaminating() const;  // type 5
+  bool IsBucketMoving() const;     // type 100
+  bool IsBucketDown() const;       // type 100
+  bool IsBridgeInstalled() const;  // type 2
+  bool IsLightMastOn() const;      // type 7
+  // Type 200: a connector in use whose hose is the person's (no hose matching no hose); the point
+  // becomes the connector's approach point for the person.
+  bool GetHoseConnectorPosition(const GenericObject* person, eng::Vec3& point) const;
+  bool IsHoseConnected(const GenericObject* person) const;
+  // The valid object, half turned with the vehicle's rotation, would stand free at the point.
+  bool CanPlaceUnloaded(const GenericObject* object, const eng::Vec3& point) const;
+  bool CanPlaceUnloaded(const GenericObject* object, float x, float y, float z) const;
   bool HasFreeEvacuationPlace() const;  // type 400
   // Type 400 and a valid person.
   bool AddEvacuee(const Person* person);
@@ -163,6 +174,8 @@ class Vehicle : public GenericObject {
   // The module of the type while the handle is valid and the vehicle has that type, else null.
   template <class Module>
   Module* ModuleOfType(int32_t type) const;
+  // The hose connector (0 to 3) in use whose hose is the person's, or -1.
+  int MatchingHoseConnector(const GenericObject* person) const;
 
   mutable BLString mPathNameBuffer;
 };

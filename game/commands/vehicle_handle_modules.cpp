@@ -15,7 +15,11 @@
 #include "game/vehicles/function_crane.h"
 #include "game/vehicles/function_dekon.h"
 #include "game/vehicles/function_dlk.h"
+#include "game/vehicles/function_blf.h"
 #include "game/vehicles/function_getaway.h"
+#include "game/vehicles/function_gtf.h"
+#include "game/vehicles/function_rl.h"
+#include "game/vehicles/function_rw.h"
 #include "game/vehicles/function_tfmb.h"
 #include "game/vehicles/function_transevac.h"
 #include "game/vehicles/vehicle.h"
@@ -28,6 +32,9 @@ constexpr int32_t kStageTypeBoatTransporter = 6;
 constexpr int32_t kStageTypeFireBoat = 7;
 // The fire-fighting approach of a cannon at a burning vehicle.
 constexpr int kCannonExtinguishApproach = 28;
+// How a person approaches a hose connector.
+constexpr int kHoseConnectorApproach = 37;
+constexpr int kHoseConnectorCount = 4;
 
 float ModuleDistance(const eng::Vec3& a, const eng::Vec3& b) {
   const float dx = a.x - b.x;
@@ -249,6 +256,60 @@ bool Vehicle::AddEvacuee(const Person* person) {
   auto* evacuation = ModuleOfType<EVehicleFunctionTransEvac>(VT_TRANS_EVAC);
   EPerson* evacuee = person != nullptr ? person->GetPerson() : nullptr;
   return evacuation != nullptr && evacuee != nullptr && evacuation->AddPerson(evacuee);
+}
+
+bool Vehicle::IsBucketMoving() const {
+  const auto* loader = ModuleOfType<EVehicleFunctionRL>(VT_RL);
+  return loader != nullptr && loader->mBucketMoving;
+}
+
+bool Vehicle::IsBucketDown() const {
+  const auto* loader = ModuleOfType<EVehicleFunctionRL>(VT_RL);
+  return loader != nullptr && !loader->mBucketRaised;
+}
+
+bool Vehicle::IsBridgeInstalled() const {
+  const auto* layer = ModuleOfType<EVehicleFunctionBLF>(VT_BLF);
+  return layer != nullptr && layer->mBridgeBuilt;
+}
+
+bool Vehicle::IsLightMastOn() const {
+  const auto* lighting = ModuleOfType<EVehicleFunctionRW>(VT_RW);
+  return lighting != nullptr && lighting->IsLightOn();
+}
+
+int Vehicle::MatchingHoseConnector(const GenericObject* person) const {
+  const auto* tanker = ModuleOfType<EVehicleFunctionGTF>(VT_GTF);
+  if (tanker == nullptr || person == nullptr || !person->IsValid()) return -1;
+  for (int index = 0; index < kHoseConnectorCount; ++index) {
+    const EGenericObject* connector = tanker->GetConnector(index);
+    if (connector != nullptr && tanker->IsConnectorUsed(index) && connector->mHose == person->mGenericObject->mHose)
+      return index;
+  }
+  return -1;
+}
+
+bool Vehicle::GetHoseConnectorPosition(const GenericObject* person, eng::Vec3& point) const {
+  const int index = MatchingHoseConnector(person);
+  if (index < 0) return false;
+  const auto* tanker = static_cast<const EVehicleFunctionGTF*>(mVehicle->GetFunction());
+  eng::Vec4 approach{0.0f, 0.0f, 0.0f, 1.0f};
+  tanker->GetConnector(index)->GetApproachPoint(approach, person->mGenericObject, kHoseConnectorApproach, nullptr);
+  point = ModuleXyz(approach);
+  return true;
+}
+
+bool Vehicle::IsHoseConnected(const GenericObject* person) const { return MatchingHoseConnector(person) >= 0; }
+
+bool Vehicle::CanPlaceUnloaded(const GenericObject* object, const eng::Vec3& point) const {
+  if (!IsValid() || object == nullptr || !object->IsValid()) return false;
+  constexpr float kHalfTurn = 3.14159265358979f;
+  const eng::Mat3 rotation = mVehicle->mRotation * eng::RotationZ(kHalfTurn);
+  return !object->mGenericObject->TestCollisionAt(point, rotation);
+}
+
+bool Vehicle::CanPlaceUnloaded(const GenericObject* object, float x, float y, float z) const {
+  return CanPlaceUnloaded(object, eng::Vec3{x, y, z});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "game/commands/person_handle.h"
 #include "game/commands/vehicle_handle.h"
 #include "game/vehicles/function_dlk.h"
+#include "game/vehicles/function_rl.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
@@ -244,6 +245,21 @@ TEST_F(VehicleHandle, ModuleOperationsAskOnlyTheirOwnModule) {
   EXPECT_TRUE(car.IsShootingEnabled());
   EXPECT_TRUE(car.SetShootingEnabled(false));
   EXPECT_FALSE(car.IsShootingEnabled());
+
+  EXPECT_FALSE(ladderHandle.IsBucketDown());
+  EXPECT_FALSE(ladderHandle.IsLightMastOn());
+  EXPECT_FALSE(ladderHandle.IsHoseConnected(&target));
+  EXPECT_FALSE(ladderHandle.GetHoseConnectorPosition(&target, point));
+  EVehicle* loader = AddVehicleOfType(VT_RL);
+  auto* bucket = dynamic_cast<EVehicleFunctionRL*>(loader->GetFunction());
+  ASSERT_NE(bucket, nullptr);
+  bucket->mBucketRaised = false;
+  EXPECT_TRUE(Vehicle(loader).IsBucketDown());
+  // An object that has left is placed nowhere.
+  GenericObject gone(AddPersonOf(PRT_CIVILIAN, {}, {-300, 0, 0}));
+  scene->RemoveActor(gone.mObject);
+  EXPECT_FALSE(ladderHandle.CanPlaceUnloaded(&gone, point));
+  EXPECT_FALSE(ladderHandle.CanPlaceUnloaded(nullptr, point));
 
   Vehicle evacuation(AddVehicleOfType(VT_TRANS_EVAC));
   EXPECT_TRUE(evacuation.HasFreeEvacuationPlace());
