@@ -26,34 +26,29 @@
 namespace {
 
 // The reach of the basket: above this height over the vehicle the near range applies.
-constexpr float kBasketHighTarget = 150.0f;
-constexpr float kBasketHighMin = 100.0f;
-constexpr float kBasketHighMax = 1400.0f;
-constexpr float kBasketLowMin = 350.0f;
-constexpr float kBasketLowMax = 850.0f;
+constexpr float kPersonHandleBasketHighTarget = 150.0f;
+constexpr float kPersonHandleBasketHighMin = 100.0f;
+constexpr float kPersonHandleBasketHighMax = 1400.0f;
+constexpr float kPersonHandleBasketLowMin = 350.0f;
+constexpr float kPersonHandleBasketLowMax = 850.0f;
 // The approach types of a house (the target itself) and of anything else (the place below it).
-constexpr int kBasketHouseApproach = 26;
-constexpr int kBasketPlaceApproach = 8;
+constexpr int kPersonHandleBasketHouseApproach = 26;
+constexpr int kPersonHandleBasketPlaceApproach = 8;
 // A throw reaches this far; a farther target is pulled in this far towards the thrower.
-constexpr float kThrowLimit = 1300.0f;
-constexpr float kThrowPullBack = 950.0f;
+constexpr float kPersonHandleThrowLimit = 1300.0f;
+constexpr float kPersonHandleThrowPullBack = 950.0f;
 // Equipment kinds carried without a model in the hand.
-constexpr uint32_t kWornEquipmentA = 2097152;
-constexpr uint32_t kWornEquipmentB = 8388608;
+constexpr uint32_t kPersonHandleWornA = 2097152;
+constexpr uint32_t kPersonHandleWornB = 8388608;
 // The commands that make a squad member a police unit, in the order they are asked.
-constexpr const char* kPoliceCommands[] = {"Arrest", "Shoot", "Aim", "Negotiate", "ScoutHouse"};
+constexpr const char* kPersonHandlePoliceCommands[] = {"Arrest", "Shoot", "Aim", "Negotiate", "ScoutHouse"};
 
 EPerson* PersonWorldFind(int32_t id) {
   const EScene* scene = EScene::Get();
   return id == -1 || scene == nullptr ? nullptr : ToPerson(scene->FindPerson(id));
 }
 
-float PersonWorldDistance(const eng::Vec3& a, const eng::Vec3& b) {
-  const float dx = a.x - b.x;
-  const float dy = a.y - b.y;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
+float PersonWorldDistance(const eng::Vec3& a, const eng::Vec3& b) { return (a - b).Length(); }
 
 // Walks the scene grid's objects near the person of the kinds, with the grid's result list held
 // busy during the walk; stops at the first object the test accepts. False when the query fails
@@ -223,16 +218,16 @@ bool Person::CanReachFromBasket(const GameObject* target) const {
   const uint32_t kind = object->GetKind();
   eng::Vec4 approach{0.0f, 0.0f, 0.0f, 1.0f};
   if (kind == AK_OPEN_HOUSE || kind == AK_HOUSE)
-    object->GetApproachPoint(approach, basket, kBasketHouseApproach, nullptr);
+    object->GetApproachPoint(approach, basket, kPersonHandleBasketHouseApproach, nullptr);
   else
-    object->GetApproachPoint(approach, nullptr, kBasketPlaceApproach, nullptr);
+    object->GetApproachPoint(approach, nullptr, kPersonHandleBasketPlaceApproach, nullptr);
   const float dx = basket->mPosition.x - approach.x;
   const float dy = basket->mPosition.y - approach.y;
   const float ground = std::sqrt(dx * dx + dy * dy);
   const EGenericObject* vehicle = mPerson->GetVehicle();
-  const bool high = approach.z - vehicle->mPosition.z > kBasketHighTarget;
-  const float low = high ? kBasketHighMin : kBasketLowMin;
-  const float up = high ? kBasketHighMax : kBasketLowMax;
+  const bool high = approach.z - vehicle->mPosition.z > kPersonHandleBasketHighTarget;
+  const float low = high ? kPersonHandleBasketHighMin : kPersonHandleBasketLowMin;
+  const float up = high ? kPersonHandleBasketHighMax : kPersonHandleBasketLowMax;
   return ground >= low && ground <= up;
 }
 
@@ -327,7 +322,7 @@ void Person::RemoveHeldModel() {
 bool Person::PlaceAtEquipment(const GenericObject* object, bool atPerson) {
   if (!IsValid() || object == nullptr || !object->IsValid()) return false;
   const auto equipment = static_cast<uint32_t>(mPerson->mEquipment);
-  if (equipment == 0 || equipment == kWornEquipmentA || equipment == kWornEquipmentB) return false;
+  if (equipment == 0 || equipment == kPersonHandleWornA || equipment == kPersonHandleWornB) return false;
   eng::Vec3 place = mPerson->mPosition;
   eng::Mat3 rotation = mPerson->mRotation;
   if (!atPerson) {
@@ -402,7 +397,7 @@ bool Person::IsPoliceUnitNear(float radius) const {
   const EPerson& self = *mPerson;
   return PersonWorldSearch(*mPerson, radius, AK_PERSON | AK_VEHICLE, [&self, radius](Actor& actor) {
     if (const EPerson* other = PersonWorldSquadWithin(actor, self, radius)) {
-      for (const char* command : kPoliceCommands)
+      for (const char* command : kPersonHandlePoliceCommands)
         if (other->HasCommand(command)) return true;
       return false;
     }
@@ -442,8 +437,8 @@ bool Person::LimitThrowTarget(eng::Vec3& point) const {
   const eng::Vec3 from = mPerson->mPosition;
   const eng::Vec3 d{point.x - from.x, point.y - from.y, point.z - from.z};
   const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-  if (!(length >= kThrowLimit)) return false;
-  const float scale = kThrowPullBack / length;
+  if (!(length >= kPersonHandleThrowLimit)) return false;
+  const float scale = kPersonHandleThrowPullBack / length;
   point = {point.x - d.x * scale, point.y - d.y * scale, point.z - d.z * scale};
   return true;
 }

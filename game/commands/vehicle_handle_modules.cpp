@@ -28,30 +28,38 @@
 namespace {
 
 // Landing stages are waiting points of these types.
-constexpr int32_t kStageTypeBoatTransporter = 6;
-constexpr int32_t kStageTypeFireBoat = 7;
+constexpr int32_t kVehicleModuleStageBoatTransporter = 6;
+constexpr int32_t kVehicleModuleStageFireBoat = 7;
 // The fire-fighting approach of a cannon at a burning vehicle.
-constexpr int kCannonExtinguishApproach = 28;
+constexpr int kVehicleModuleCannonApproach = 28;
 // How a person approaches a hose connector.
-constexpr int kHoseConnectorApproach = 37;
-constexpr int kHoseConnectorCount = 4;
+constexpr int kVehicleModuleHoseApproach = 37;
+constexpr int kVehicleModuleHoseCount = 4;
 
-float ModuleDistance(const eng::Vec3& a, const eng::Vec3& b) {
-  const float dx = a.x - b.x;
-  const float dy = a.y - b.y;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
+float VehicleModuleDistance(const eng::Vec3& a, const eng::Vec3& b) { return (a - b).Length(); }
+
+// The vector form of an operation run on three floats: they change only when the operation
+// answers other than `failed`.
+template <class Result, class Op>
+Result VehicleModuleOnThreeFloats(float& x, float& y, float& z, Result failed, const Op& op) {
+  eng::Vec3 point{x, y, z};
+  const Result result = op(point);
+  if (result == failed) return result;
+  x = point.x;
+  y = point.y;
+  z = point.z;
+  return result;
 }
 
-eng::Vec3 ModuleXyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
+eng::Vec3 VehicleModuleXyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
 
 // An active landing stage of the type, or null.
-WaitingPoint* ModuleStage(Actor* actor, int32_t type) {
+WaitingPoint* VehicleModuleStage(Actor* actor, int32_t type) {
   auto* point = actor != nullptr && actor->GetKind() == AK_WAITING_POINT ? dynamic_cast<WaitingPoint*>(actor) : nullptr;
   return point != nullptr && point->mActive && point->mType == type ? point : nullptr;
 }
 
-eng::Vec3 ModuleStagePoint(const WaitingPoint& point, float fraction) {
+eng::Vec3 VehicleModuleStagePoint(const WaitingPoint& point, float fraction) {
   const float along = point.mRadius * fraction;
   return {point.mPosition.x + point.mDirection.x * along, point.mPosition.y + point.mDirection.y * along,
           point.mPosition.z + point.mDirection.z * along};
@@ -59,7 +67,7 @@ eng::Vec3 ModuleStagePoint(const WaitingPoint& point, float fraction) {
 
 // The nearest active stage of the type whose catchment radius reaches the point, with its
 // distance; null when the grid finds none.
-WaitingPoint* ModuleNearestStage(const eng::Vec3& point, int32_t type, float& distance) {
+WaitingPoint* VehicleModuleNearestStage(const eng::Vec3& point, int32_t type, float& distance) {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return nullptr;
   SceneGrid& grid = scene->mGrid;
@@ -67,9 +75,9 @@ WaitingPoint* ModuleNearestStage(const eng::Vec3& point, int32_t type, float& di
   grid.mResultsInUse = true;
   WaitingPoint* best = nullptr;
   for (Actor* actor : grid.GetResults()) {
-    WaitingPoint* stage = ModuleStage(actor, type);
+    WaitingPoint* stage = VehicleModuleStage(actor, type);
     if (stage == nullptr) continue;
-    const float d = ModuleDistance(ModuleXyz(stage->mPosition), point);
+    const float d = VehicleModuleDistance(VehicleModuleXyz(stage->mPosition), point);
     if (stage->mCatchmentRadius >= d && (best == nullptr || d < distance)) {
       best = stage;
       distance = d;
@@ -149,12 +157,7 @@ bool Vehicle::GetCraneLiftPosition(const GenericObject* object, eng::Vec3& point
 }
 
 bool Vehicle::GetCraneLiftPosition(const GenericObject* object, float& x, float& y, float& z) const {
-  eng::Vec3 point{x, y, z};
-  if (!GetCraneLiftPosition(object, point)) return false;
-  x = point.x;
-  y = point.y;
-  z = point.z;
-  return true;
+  return VehicleModuleOnThreeFloats(x, y, z, false, [&](eng::Vec3& point) { return GetCraneLiftPosition(object, point); });
 }
 
 bool Vehicle::CanDropWithCrane(const eng::Vec3& point) const {
@@ -196,13 +199,13 @@ bool Vehicle::IsInCannonRange(const GenericObject* target) const {
                            : nullptr;
   if (cannon == nullptr) return false;
   const eng::Vec3 from = mVehicle->mPosition;
-  auto inRange = [&](const eng::Vec4& at) { return ModuleDistance(ModuleXyz(at), from) < cannon->mRange; };
+  auto inRange = [&](const eng::Vec4& at) { return VehicleModuleDistance(VehicleModuleXyz(at), from) < cannon->mRange; };
   EGenericObject* object = target->mGenericObject;
   if (auto* burning = dynamic_cast<EVehicle*>(object)) {
     const EFireObject* fire = burning->GetFireObject();
     if (fire == nullptr) return false;
     eng::Vec4 at{0.0f, 0.0f, 0.0f, 1.0f};
-    fire->GetExtinguishPosition(at, mVehicle, kCannonExtinguishApproach, nullptr);
+    fire->GetExtinguishPosition(at, mVehicle, kVehicleModuleCannonApproach, nullptr);
     return inRange(at);
   }
   for (Actor* actor : object->mFireObjects) {
@@ -281,7 +284,7 @@ bool Vehicle::IsLightMastOn() const {
 int Vehicle::MatchingHoseConnector(const GenericObject* person) const {
   const auto* tanker = ModuleOfType<EVehicleFunctionGTF>(VT_GTF);
   if (tanker == nullptr || person == nullptr || !person->IsValid()) return -1;
-  for (int index = 0; index < kHoseConnectorCount; ++index) {
+  for (int index = 0; index < kVehicleModuleHoseCount; ++index) {
     const EGenericObject* connector = tanker->GetConnector(index);
     if (connector != nullptr && tanker->IsConnectorUsed(index) && connector->mHose == person->mGenericObject->mHose)
       return index;
@@ -294,8 +297,8 @@ bool Vehicle::GetHoseConnectorPosition(const GenericObject* person, eng::Vec3& p
   if (index < 0) return false;
   const auto* tanker = static_cast<const EVehicleFunctionGTF*>(mVehicle->GetFunction());
   eng::Vec4 approach{0.0f, 0.0f, 0.0f, 1.0f};
-  tanker->GetConnector(index)->GetApproachPoint(approach, person->mGenericObject, kHoseConnectorApproach, nullptr);
-  point = ModuleXyz(approach);
+  tanker->GetConnector(index)->GetApproachPoint(approach, person->mGenericObject, kVehicleModuleHoseApproach, nullptr);
+  point = VehicleModuleXyz(approach);
   return true;
 }
 
@@ -319,40 +322,29 @@ int32_t Vehicle::FindLandingStageAt(bool flag, eng::Vec3& point, float fraction)
   if (!IsValid()) return -1;
   float distance = 0.0f;
   const WaitingPoint* stage =
-      ModuleNearestStage(point, flag ? kStageTypeBoatTransporter : kStageTypeFireBoat, distance);
+      VehicleModuleNearestStage(point, flag ? kVehicleModuleStageBoatTransporter : kVehicleModuleStageFireBoat, distance);
   if (stage == nullptr) return -1;
-  point = ModuleStagePoint(*stage, fraction);
+  point = VehicleModuleStagePoint(*stage, fraction);
   return stage->GetId();
 }
 
 int32_t Vehicle::FindLandingStageAt(bool flag, float& x, float& y, float& z, float fraction) const {
-  eng::Vec3 point{x, y, z};
-  const int32_t id = FindLandingStageAt(flag, point, fraction);
-  if (id == -1) return -1;
-  x = point.x;
-  y = point.y;
-  z = point.z;
-  return id;
+  return VehicleModuleOnThreeFloats(x, y, z, -1, [&](eng::Vec3& point) { return FindLandingStageAt(flag, point, fraction); });
 }
 
 bool Vehicle::FindNearestLandingStage(eng::Vec3& point, float fraction) const {
   float fireBoatDistance = 0.0f;
   float transporterDistance = 0.0f;
-  const WaitingPoint* fireBoat = ModuleNearestStage(point, kStageTypeFireBoat, fireBoatDistance);
-  const WaitingPoint* transporter = ModuleNearestStage(point, kStageTypeBoatTransporter, transporterDistance);
+  const WaitingPoint* fireBoat = VehicleModuleNearestStage(point, kVehicleModuleStageFireBoat, fireBoatDistance);
+  const WaitingPoint* transporter = VehicleModuleNearestStage(point, kVehicleModuleStageBoatTransporter, transporterDistance);
   if (fireBoat == nullptr && transporter == nullptr) return false;
   const bool takeTransporter = transporter != nullptr && (fireBoat == nullptr || transporterDistance <= fireBoatDistance);
-  point = ModuleStagePoint(takeTransporter ? *transporter : *fireBoat, fraction);
+  point = VehicleModuleStagePoint(takeTransporter ? *transporter : *fireBoat, fraction);
   return true;
 }
 
 bool Vehicle::FindNearestLandingStage(float& x, float& y, float& z, float fraction) const {
-  eng::Vec3 point{x, y, z};
-  if (!FindNearestLandingStage(point, fraction)) return false;
-  x = point.x;
-  y = point.y;
-  z = point.z;
-  return true;
+  return VehicleModuleOnThreeFloats(x, y, z, false, [&](eng::Vec3& point) { return FindNearestLandingStage(point, fraction); });
 }
 
 int32_t Vehicle::FindLandingStageNear(bool flag, eng::Vec3& point, float fraction) const {
@@ -361,29 +353,23 @@ int32_t Vehicle::FindLandingStageNear(bool flag, eng::Vec3& point, float fractio
   if (scene == nullptr) return -1;
   SceneGrid& grid = scene->mGrid;
   if (!grid.FindObjectsNearObject(mVehicle, 0.0f, AK_WAITING_POINT)) return -1;
-  const int32_t type = flag ? kStageTypeBoatTransporter : kStageTypeFireBoat;
+  const int32_t type = flag ? kVehicleModuleStageBoatTransporter : kVehicleModuleStageFireBoat;
   const eng::Vec3 at = mVehicle->mPosition;
   grid.mResultsInUse = true;
   const WaitingPoint* found = nullptr;
   for (Actor* actor : grid.GetResults()) {
-    const WaitingPoint* stage = ModuleStage(actor, type);
-    if (stage != nullptr && stage->mRadius >= ModuleDistance(ModuleXyz(stage->mPosition), at)) {
+    const WaitingPoint* stage = VehicleModuleStage(actor, type);
+    if (stage != nullptr && stage->mRadius >= VehicleModuleDistance(VehicleModuleXyz(stage->mPosition), at)) {
       found = stage;
       break;
     }
   }
   grid.mResultsInUse = false;
   if (found == nullptr) return -1;
-  point = ModuleStagePoint(*found, fraction);
+  point = VehicleModuleStagePoint(*found, fraction);
   return found->GetId();
 }
 
 int32_t Vehicle::FindLandingStageNear(bool flag, float& x, float& y, float& z, float fraction) const {
-  eng::Vec3 point{x, y, z};
-  const int32_t id = FindLandingStageNear(flag, point, fraction);
-  if (id == -1) return -1;
-  x = point.x;
-  y = point.y;
-  z = point.z;
-  return id;
+  return VehicleModuleOnThreeFloats(x, y, z, -1, [&](eng::Vec3& point) { return FindLandingStageNear(flag, point, fraction); });
 }

@@ -16,19 +16,9 @@
 #include "game/objects/object.h"
 #include "game/persons/role_gangster.h"
 #include "game/vehicles/function_dlk.h"
-#include "tests/vehicles/vehicle_world.h"
+#include "tests/game/commands/handle_world.h"
 
 namespace {
-
-// The commands of the classification that the person world does not register.
-void RegisterPersonHandleCommands() {
-  static personworld::Command commands[] = {
-      personworld::Command("GetShears"),  personworld::Command("Aim"),    personworld::Command("Shoot"),
-      personworld::Command("Arrest"),     personworld::Command("ScoutHouse"), personworld::Command("Repair"),
-      personworld::Command("Use"),        personworld::Command("AttachFireHose"),
-      personworld::Command("DriveAwayPerson")};
-  (void)commands;
-}
 
 // A plain object whose approach point is fixed; it records the action type it was asked for.
 class ApproachObject : public EObject {
@@ -44,47 +34,7 @@ class ApproachObject : public EObject {
   mutable int askedType = -1;
 };
 
-class PersonHandle : public vehicleworld::World {
- protected:
-  void SetUp() override {
-    vehicleworld::World::SetUp();
-    RegisterPersonHandleCommands();
-    EObject::RegisterClass();
-  }
-
-  // A person of a prototype made in code (kept by the fixture) at the position.
-  EPerson* AddPersonOf(const personworld::PrototypeTraits& traits, const eng::Vec3& at = {}) {
-    prototypes_.push_back(personworld::MakePrototype(traits));
-    return AddPerson(prototypes_.back().get(), at);
-  }
-  EPerson* AddSquad(int department, std::vector<const char*> commands, const eng::Vec3& at = {},
-                    std::vector<const char*> animations = {}) {
-    personworld::PrototypeTraits traits;
-    traits.role = PRT_SQUAD;
-    traits.squadType = department;
-    traits.commands = std::move(commands);
-    traits.animations = std::move(animations);
-    return AddPersonOf(traits, at);
-  }
-  EPerson* AddCivilian(const eng::Vec3& at = {}) { return AddPersonOf(personworld::PrototypeTraits{}, at); }
-  // A vehicle of the function type at the position.
-  EVehicle* AddVehicleOfType(int32_t type, const eng::Vec3& at = {}, const char16_t* name = u"testcar") {
-    vehiclePrototypes_.push_back(vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().TaskType(type)));
-    EVehicle* vehicle = AddVehicle(vehiclePrototypes_.back().get(), at);
-    vehicle->SetFunctionType(type);
-    vehicle->SetName(name);
-    return vehicle;
-  }
-  std::vector<std::string> LinesSince(size_t mark) {
-    const auto& lines = console.Lines();
-    return std::vector<std::string>(lines.begin() + static_cast<long>(mark), lines.end());
-  }
-
-  std::vector<std::unique_ptr<PersonPrototype>> prototypes_;
-  std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes_;
-};
-
-std::string PersonHandleBool(bool b) { return b ? "true" : "false"; }
+class PersonHandle : public handleworld::World {};
 
 // --- Invalid handles -------------------------------------------------------------------------
 
@@ -118,7 +68,7 @@ std::vector<PersonProbe> PersonProbes() {
                 std::to_string(h.GetOpenHouseId()) + std::to_string(h.GetBasketTargetId());
        },
        "-1-1-1-1-1-1"},
-      {"GetMessagePool", [](H& h) { return PersonHandleBool(h.GetMessagePool() == nullptr); }, "true"},
+      {"GetMessagePool", [](H& h) { return handleworld::Bool(h.GetMessagePool() == nullptr); }, "true"},
       {"GetHouseEntrancePosition",
        [](H& h) {
          const eng::Vec3 at = h.GetHouseEntrancePosition(true);
@@ -132,7 +82,7 @@ std::vector<PersonProbe> PersonProbes() {
          Person self(h);
          eng::Vec3 far{5000, 0, 0};
          int32_t id = 42;
-         return PersonHandleBool(h.SetResistance(1, 5) || h.HealBy(10) || h.SetOpenHouse(-1) || h.ReactTo(&self) ||
+         return handleworld::Bool(h.SetResistance(1, 5) || h.HealBy(10) || h.SetOpenHouse(-1) || h.ReactTo(&self) ||
                                  h.PlaceAtEquipment(&self, true) || h.LimitThrowTarget(far) ||
                                  h.IsSquadUnitNear(1e6f) || h.FindVehicleNear(1e6f, "", id) || h.SetDogValue(1) ||
                                  h.IsOnPlayerSide() || h.HasMessagePool() || h.CanEnterDecontamination() ||
@@ -141,7 +91,7 @@ std::vector<PersonProbe> PersonProbes() {
        },
        "false425000.000000"},
       {"empty person handles",
-       [](H& h) { return PersonHandleBool(h.GetCarriedPerson().IsValid() || h.GetCompanion().IsValid()); }, "false"},
+       [](H& h) { return handleworld::Bool(h.GetCarriedPerson().IsValid() || h.GetCompanion().IsValid()); }, "false"},
   };
 }
 

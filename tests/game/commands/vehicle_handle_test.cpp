@@ -17,38 +17,16 @@
 #include "game/commands/vehicle_handle.h"
 #include "game/vehicles/function_dlk.h"
 #include "game/vehicles/function_rl.h"
-#include "tests/vehicles/vehicle_world.h"
+#include "tests/game/commands/handle_world.h"
 
 namespace {
 
-class VehicleHandle : public vehicleworld::World {
+class VehicleHandle : public handleworld::World {
  protected:
-  void SetUp() override {
-    vehicleworld::World::SetUp();
-    static personworld::Command extra[] = {personworld::Command("Shoot"), personworld::Command("Repair")};
-    (void)extra;
-  }
   EPerson* AddPersonOf(int32_t role, std::vector<const char*> commands = {}, const eng::Vec3& at = {}) {
-    personworld::PrototypeTraits traits;
-    traits.role = role;
-    traits.squadType = role == PRT_SQUAD ? 2 : 0;
-    traits.commands = std::move(commands);
-    prototypes_.push_back(personworld::MakePrototype(traits));
-    return AddPerson(prototypes_.back().get(), at);
+    return AddRole(role, role == PRT_SQUAD ? 2 : 0, std::move(commands), at);
   }
-  EVehicle* AddVehicleOfType(int32_t type, const eng::Vec3& at = {}, const char16_t* name = u"testcar") {
-    vehiclePrototypes_.push_back(vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().TaskType(type)));
-    EVehicle* vehicle = AddVehicle(vehiclePrototypes_.back().get(), at);
-    vehicle->SetFunctionType(type);
-    vehicle->SetName(name);
-    return vehicle;
-  }
-
-  std::vector<std::unique_ptr<PersonPrototype>> prototypes_;
-  std::vector<std::unique_ptr<VehiclePrototype>> vehiclePrototypes_;
 };
-
-std::string VehicleHandleBool(bool b) { return b ? "true" : "false"; }
 
 struct VehicleProbe {
   const char* name;
@@ -59,7 +37,7 @@ struct VehicleProbe {
 std::vector<VehicleProbe> VehicleProbes(Person* person) {
   using H = Vehicle;
   return {
-      {"IsCivil", [](H& h) { return VehicleHandleBool(h.IsCivil()); }, "true"},
+      {"IsCivil", [](H& h) { return handleworld::Bool(h.IsCivil()); }, "true"},
       {"numbers",
        [](H& h) {
          return std::to_string(h.GetEnergy()) + std::to_string(h.GetVehicleType()) +
@@ -68,14 +46,14 @@ std::vector<VehicleProbe> VehicleProbes(Person* person) {
        "0.00000000-1"},
       {"null texts and empty handles",
        [](H& h) {
-         return VehicleHandleBool(h.GetStandardPathName() == nullptr) + VehicleHandleBool(h.GetFireObject().IsValid()) +
+         return handleworld::Bool(h.GetStandardPathName() == nullptr) + handleworld::Bool(h.GetFireObject().IsValid()) +
                 std::to_string(h.GetPassengers().GetLength()) + std::to_string(h.GetTransported().GetLength());
        },
        "truefalse00"},
       {"answers false",
        [person](H& h) {
          eng::Vec3 point{1, 2, 3};
-         return VehicleHandleBool(h.AddTransported(person) || h.AddPassenger(person) || h.AddEvacuee(person) ||
+         return handleworld::Bool(h.AddTransported(person) || h.AddPassenger(person) || h.AddEvacuee(person) ||
                                   h.ReleaseEnclosedPerson() || h.EnclosePerson("victim") ||
                                   h.SetShootingEnabled(true) || h.IsPoliceVehicle() || h.IsInstalled() ||
                                   h.IsCraneAtRest() || h.CanDropWithCrane(point)) +
