@@ -10,6 +10,8 @@
 #include "game/objects/fire_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
+#include "game/scene/light.h"
+#include "game/scene/light_description.h"
 #include "game/scene/scene_grid.h"
 #include "game/vehicles/function_cannon.h"
 #include "game/vehicles/function_crane.h"
@@ -35,6 +37,8 @@ constexpr int kVehicleModuleCannonApproach = 28;
 // How a person approaches a hose connector.
 constexpr int kVehicleModuleHoseApproach = 37;
 constexpr int kVehicleModuleHoseCount = 4;
+// The light type of a helicopter's search light ("Special Light").
+constexpr int32_t kVehicleModuleSearchLightType = 4;
 
 float VehicleModuleDistance(const eng::Vec3& a, const eng::Vec3& b) { return (a - b).Length(); }
 
@@ -279,6 +283,16 @@ bool Vehicle::IsBridgeInstalled() const {
 bool Vehicle::IsLightMastOn() const {
   const auto* lighting = ModuleOfType<EVehicleFunctionRW>(VT_RW);
   return lighting != nullptr && lighting->IsLightOn();
+}
+
+bool Vehicle::IsSearchLightOn() const {
+  const int32_t type = GetVehicleType();
+  if (type != VT_PHC && type != VT_RHC && type != VT_BH) return false;
+  for (const ELight* light : mVehicle->GetLights()) {
+    const PrototypeLight* description = light != nullptr ? light->GetDescription() : nullptr;
+    if (description != nullptr && description->lightType == kVehicleModuleSearchLightType) return light->IsEnabled();
+  }
+  return false;
 }
 
 int Vehicle::MatchingHoseConnector(const GenericObject* person) const {

@@ -17,6 +17,7 @@
 #include "game/commands/vehicle_handle.h"
 #include "game/vehicles/function_dlk.h"
 #include "game/vehicles/function_rl.h"
+#include "game/scene/light.h"
 #include "tests/game/commands/handle_world.h"
 
 namespace {
@@ -238,6 +239,22 @@ TEST_F(VehicleHandle, ModuleOperationsAskOnlyTheirOwnModule) {
   scene->RemoveActor(gone.mObject);
   EXPECT_FALSE(ladderHandle.CanPlaceUnloaded(&gone, point));
   EXPECT_FALSE(ladderHandle.CanPlaceUnloaded(nullptr, point));
+
+  // The police helicopter's search light is its first light of type 4.
+  vehiclePrototypes_.push_back(
+      vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().TaskType(VT_PHC).LightTypes({1, 4, 4})));
+  EVehicle* helicopter = AddVehicle(vehiclePrototypes_.back().get(), {2000, 0, 0});
+  helicopter->SetFunctionType(VT_PHC);
+  ASSERT_EQ(helicopter->GetLights().size(), 3u);
+  Vehicle heli(helicopter);
+  for (ELight* light : helicopter->GetLights()) light->SetOn(false);
+  EXPECT_FALSE(heli.IsSearchLightOn());
+  helicopter->GetLights()[1]->SetOn(true);
+  EXPECT_TRUE(heli.IsSearchLightOn());
+  helicopter->GetLights()[1]->SetOn(false);
+  helicopter->GetLights()[2]->SetOn(true);
+  EXPECT_FALSE(heli.IsSearchLightOn()) << "only the first search light counts";
+  EXPECT_FALSE(ladderHandle.IsSearchLightOn());
 
   Vehicle evacuation(AddVehicleOfType(VT_TRANS_EVAC));
   EXPECT_TRUE(evacuation.HasFreeEvacuationPlace());
