@@ -145,6 +145,8 @@ class Vehicle : public GenericObject {
   bool IsBucketDown() const;       // type 100
   bool IsBridgeInstalled() const;  // type 2
   bool IsLightMastOn() const;      // type 7
+  // Type 16 pursuing an object (its current action an EActionHeliFollow): that object's handle.
+  GenericObject GetFollowedObject() const;  // empty handle
   // Types 16, 22, 102: the first light of type 4 ("Special Light") is on.
   bool IsSearchLightOn() const;
   // Type 200: a connector in use whose hose is the person's (no hose matching no hose); the point

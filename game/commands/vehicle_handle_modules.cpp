@@ -3,6 +3,7 @@
 // evacuation transport. Each asks the module only for a vehicle of its type.
 #include <cmath>
 
+#include "game/actions/follow_actions.h"
 #include "game/actors/waiting_point.h"
 #include "game/commands/person_handle.h"
 #include "game/commands/vehicle_handle.h"
@@ -283,6 +284,17 @@ bool Vehicle::IsBridgeInstalled() const {
 bool Vehicle::IsLightMastOn() const {
   const auto* lighting = ModuleOfType<EVehicleFunctionRW>(VT_RW);
   return lighting != nullptr && lighting->IsLightOn();
+}
+
+GenericObject Vehicle::GetFollowedObject() const {
+  if (GetVehicleType() != VT_PHC || !mVehicle->IsCurrentAction(EActionHeliFollow::kClassName)) return GenericObject();
+  EAction* action = mVehicle->GetActionList().GetCurrent();
+  const EScene* scene = EScene::Get();
+  if (action == nullptr || scene == nullptr) return GenericObject();
+  EActionInfo info;
+  info.Clear();
+  action->GetInfo(info);
+  return GenericObject(scene->FindGenericObject(info.GetInt(1)));
 }
 
 bool Vehicle::IsSearchLightOn() const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/actions/follow_actions.h"
 #include "game/actors/waiting_point.h"
 #include "game/commands/handle_list.h"
 #include "game/commands/person_handle.h"
@@ -255,6 +256,15 @@ TEST_F(VehicleHandle, ModuleOperationsAskOnlyTheirOwnModule) {
   helicopter->GetLights()[2]->SetOn(true);
   EXPECT_FALSE(heli.IsSearchLightOn()) << "only the first search light counts";
   EXPECT_FALSE(ladderHandle.IsSearchLightOn());
+
+  // The pursued object while the helicopter follows it; none once it has left.
+  EXPECT_FALSE(heli.GetFollowedObject().IsValid());
+  EPerson* fugitive = AddPersonOf(PRT_GANGSTER, {}, {2500, 0, 0});
+  ASSERT_NE(helicopter->PushAction<EActionHeliFollow>(APM_APPEND, fugitive), nullptr);
+  EXPECT_EQ(heli.GetFollowedObject().mObject, fugitive);
+  EXPECT_FALSE(ladderHandle.GetFollowedObject().IsValid());
+  scene->RemoveActor(fugitive);
+  EXPECT_FALSE(heli.GetFollowedObject().IsValid());
 
   Vehicle evacuation(AddVehicleOfType(VT_TRANS_EVAC));
   EXPECT_TRUE(evacuation.HasFreeEvacuationPlace());
