@@ -145,6 +145,11 @@ class Vehicle : public GenericObject {
   bool IsBucketDown() const;       // type 100
   bool IsBridgeInstalled() const;  // type 2
   bool IsLightMastOn() const;      // type 7
+  // The first bridge install point (identifier order), neither laid nor crossed, whose marker
+  // radius is larger than its distance to the point: the point becomes its approach point for
+  // this vehicle; its identifier, -1 for none.
+  int32_t FindBridgeInstallPoint(eng::Vec3& point) const;
+  int32_t FindBridgeInstallPoint(float& x, float& y, float& z) const;
   // Type 16 pursuing an object (its current action an EActionHeliFollow): that object's handle.
   GenericObject GetFollowedObject() const;  // empty handle
   // Types 16, 22, 102: the first light of type 4 ("Special Light") is on.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/actions/follow_actions.h"
+#include "game/actors/bridge_install_point.h"
 #include "game/actors/waiting_point.h"
 #include "game/commands/person_handle.h"
 #include "game/commands/vehicle_handle.h"
@@ -284,6 +285,27 @@ bool Vehicle::IsBridgeInstalled() const {
 bool Vehicle::IsLightMastOn() const {
   const auto* lighting = ModuleOfType<EVehicleFunctionRW>(VT_RW);
   return lighting != nullptr && lighting->IsLightOn();
+}
+
+int32_t Vehicle::FindBridgeInstallPoint(eng::Vec3& point) const {
+  if (!IsValid()) return -1;
+  const EScene* scene = EScene::Get();
+  if (scene == nullptr) return -1;
+  const ActorRegistry& points = scene->mBridgeInstallPoints;
+  for (auto* node = points.First(); node != nullptr; node = points.Next(node)) {
+    const auto* bridge = dynamic_cast<const BridgeInstallPoint*>(node->mValue);
+    if (bridge == nullptr || bridge->mInstalled || bridge->mOccupied) continue;
+    if (!(bridge->mMarkerRadius > VehicleModuleDistance(VehicleModuleXyz(bridge->GetCenter()), point))) continue;
+    eng::Vec4 approach{0.0f, 0.0f, 0.0f, 1.0f};
+    bridge->GetApproachPoint(approach, mVehicle, BridgeInstallPoint::kApproachEndA, nullptr);
+    point = VehicleModuleXyz(approach);
+    return bridge->GetId();
+  }
+  return -1;
+}
+
+int32_t Vehicle::FindBridgeInstallPoint(float& x, float& y, float& z) const {
+  return VehicleModuleOnThreeFloats(x, y, z, -1, [&](eng::Vec3& point) { return FindBridgeInstallPoint(point); });
 }
 
 GenericObject Vehicle::GetFollowedObject() const {

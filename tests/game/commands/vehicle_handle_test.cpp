@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "game/actions/follow_actions.h"
+#include "game/actors/bridge_install_point.h"
 #include "game/actors/waiting_point.h"
+#include "game/scene/oriented_box.h"
 #include "game/commands/handle_list.h"
 #include "game/commands/person_handle.h"
 #include "game/commands/vehicle_handle.h"
@@ -202,6 +204,30 @@ TEST_F(VehicleHandle, TheNearestLandingStageTakesTheTransportersOnEqualDistances
   eng::Vec3 far{2000, 2000, 0};
   EXPECT_FALSE(handle.FindNearestLandingStage(far, 0.5f));
   EXPECT_EQ(far.x, 2000.0f);
+}
+
+TEST_F(VehicleHandle, ABridgeInstallPointIsTheFirstFreeOneStrictlyWithinItsMarker) {
+  Vehicle handle(AddVehicleOfType(VT_BLF, {0, 0, 0}));
+  auto addPoint = [this](float x) {
+    auto* point = static_cast<BridgeInstallPoint*>(scene->AddActor(new BridgeInstallPoint(), false));
+    point->SetArea(OrientedBox({200.0f, 100.0f, 20.0f}, {x, 0.0f, 0.0f}, eng::Mat3{}));
+    return point;
+  };
+  BridgeInstallPoint* laid = addPoint(1000.0f);
+  laid->mInstalled = true;
+  BridgeInstallPoint* crossed = addPoint(1000.0f);
+  crossed->mOccupied = true;
+  BridgeInstallPoint* freePoint = addPoint(1000.0f);
+  eng::Vec3 at{1000.0f + freePoint->mMarkerRadius, 0.0f, 0.0f};
+  EXPECT_EQ(handle.FindBridgeInstallPoint(at), -1) << "exactly at the marker radius";
+  EXPECT_EQ(at.x, 1000.0f + freePoint->mMarkerRadius);
+  float x = 1100.0f, y = 0.0f, z = 0.0f;
+  EXPECT_EQ(handle.FindBridgeInstallPoint(x, y, z), freePoint->GetId());
+  eng::Vec4 approach{0.0f, 0.0f, 0.0f, 1.0f};
+  freePoint->GetApproachPoint(approach, handle.mVehicle, BridgeInstallPoint::kApproachEndA, nullptr);
+  EXPECT_EQ(x, approach.x);
+  EXPECT_EQ(y, approach.y);
+  EXPECT_EQ(Vehicle().FindBridgeInstallPoint(x, y, z), -1);
 }
 
 TEST_F(VehicleHandle, ModuleOperationsAskOnlyTheirOwnModule) {
