@@ -47,6 +47,15 @@ int LitPixels(const eng::Image& lit, const eng::Image& dark, int x0, int y0, int
   return n;
 }
 
+// The mean brightness (the three channels summed) of the rectangle.
+double MeanBrightness(const eng::Image& image, int x0, int y0, int x1, int y1) {
+  double sum = 0.0;
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(image.GetHeight(), y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(image.GetWidth(), x1); ++x, ++n) sum += Sum(image.GetPixel(x, y));
+  return n > 0 ? sum / n : 0.0;
+}
+
 // The screen rectangle around a world point, `half` pixels each way.
 struct Box {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -119,6 +128,10 @@ TEST(DefaultMapLights, AtDuskTheLightsOfTheMapShine) {
   ASSERT_NO_FATAL_FAILURE(RunUntilBlueLightsPeak(app, *engine));
   eng::Image night;
   ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "default_map_night.png", night, error)) << error;
+  // The open field in front of the houses, far from the fire and the street lamps, and the
+  // pavement in front of the burning house.
+  const Box fieldBox = Around(eng::Vec3{300.0f, -2700.0f, 1280.0f}, 60);
+  const Box byTheFireBox = Around(eng::Vec3{-1300.0f, -150.0f, 1280.0f}, 25);
 
   // The showcase pictures: the start view at noon, and the view from above the zebra crossing
   // at noon and at dusk ("default_map_noon.png", "default_map_crossing_noon.png",
@@ -130,6 +143,13 @@ TEST(DefaultMapLights, AtDuskTheLightsOfTheMapShine) {
   ASSERT_NO_FATAL_FAILURE(RunFrames(app, 10));
   eng::Image showcase;
   ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "default_map_noon.png", showcase, error)) << error;
+  // At night the field lies in the dark: the fire's light fades within its surroundings instead
+  // of lighting the whole view, while the ground beside the burning house still takes it.
+  const double fieldAtNight = MeanBrightness(night, fieldBox.x0, fieldBox.y0, fieldBox.x1, fieldBox.y1);
+  const double fieldAtNoon = MeanBrightness(showcase, fieldBox.x0, fieldBox.y0, fieldBox.x1, fieldBox.y1);
+  const double byTheFire = MeanBrightness(night, byTheFireBox.x0, byTheFireBox.y0, byTheFireBox.x1, byTheFireBox.y1);
+  EXPECT_LT(fieldAtNight, 0.2 * fieldAtNoon) << "the field is bright at night";
+  EXPECT_GT(byTheFire, 3.0 * fieldAtNight) << "the fire does not light the ground beside it";
   scene->mCamera->SetPosition(-650.0f, -1750.0f, 2650.0f);
   scene->mCamera->SetOrientation(90.0f, 45.0f, 0.0f);
   ASSERT_NO_FATAL_FAILURE(RunFrames(app, 10));
