@@ -25,7 +25,12 @@ namespace {
 // A layer's light as a point light of the render world.
 class AppParticleLight final : public ParticleLight {
  public:
-  explicit AppParticleLight(const ParticleLightSetup& setup) : mLight(eng::LightType::Point) { Setup(setup); }
+  explicit AppParticleLight(const ParticleLightSetup& setup) : mLight(eng::LightType::Point) {
+    // The layers' lights fade by the quadratic attenuation curve ("atten/quad.dds"): their radius
+    // is a hundred times the emitter's, and the smooth curve would light far beyond the flames.
+    mLight.SetFalloff(eng::LightFalloff::Quadratic);
+    Setup(setup);
+  }
 
   void Setup(const ParticleLightSetup& setup) override {
     mLight.SetPosition(setup.position);

@@ -723,7 +723,7 @@ void RendererSetup::ApplyShadowOffset() {
 // The distances over which the far ground fades into the sky while the weather has no fog:
 // beyond the near scene, and within the view's far plane.
 constexpr float kRendererHorizonHazeStart = 6000.0f;
-constexpr float kRendererHorizonHazeEnd = 26000.0f;
+constexpr float kRendererHorizonHazeEnd = 20000.0f;
 
 eng::Color HorizonHazeColor(const eng::Color& sky, const eng::Color& ambient, const eng::Color& sun) {
   const std::uint8_t skyChannels[3] = {sky.r, sky.g, sky.b};

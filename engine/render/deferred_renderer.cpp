@@ -685,6 +685,7 @@ bool DeferredRenderer::DrawLight(const Light& light, Texture& albedo, Texture& n
   program->SetVec3("uCameraPosition", mCameraPosition);
   program->SetVec3("uLightPosition", light.GetPosition());
   program->SetFloat("uLightRadius", light.GetRadius());
+  program->SetFloat("uQuadraticFalloff", light.GetFalloff() == LightFalloff::Quadratic ? 1.0f : 0.0f);
   program->SetVec3("uLightColor", ColorToVec(light.GetColor(), light.GetIntensity()));
   program->SetVec3("uLightDirection", light.GetDirection());
   program->SetFloat("uConeCos", std::cos(std::clamp(light.GetConeAngle(), 1.0f, 179.0f) * 0.5f * kDegToRad));

@@ -12,6 +12,12 @@ namespace eng {
 
 enum class LightType { Point, Spot, Directional };
 
+// How a point or spot light fades with the distance d out to its radius r (x = d / r). Smooth,
+// (1 - x^2)^2, keeps most of its light over most of the radius. Quadratic, the same divided by
+// 1 + 64 x^2, falls like the light of a flame: half of it at an eighth of the radius, a tenth
+// at a third, so that a fire of a large radius lights its surroundings and not the whole view.
+enum class LightFalloff { Smooth, Quadratic };
+
 class Light {
  public:
   explicit Light(LightType type = LightType::Point, RenderWorld& world = GetRenderWorld());
@@ -34,6 +40,8 @@ class Light {
   // Full cone angle of a spot light in degrees.
   void SetConeAngle(float degrees) { mConeAngle = degrees; }
   float GetConeAngle() const { return mConeAngle; }
+  void SetFalloff(LightFalloff falloff) { mFalloff = falloff; }
+  LightFalloff GetFalloff() const { return mFalloff; }
   void SetColor(const Color& color) { mColor = color; }
   const Color& GetColor() const { return mColor; }
   void SetIntensity(float intensity) { mIntensity = intensity; }
@@ -52,6 +60,7 @@ class Light {
   Vec3 mDirection{0.0f, 0.0f, -1.0f};
   float mRadius = 500.0f;
   float mConeAngle = 45.0f;
+  LightFalloff mFalloff = LightFalloff::Smooth;
   Color mColor{255, 255, 255, 255};
   float mIntensity = 1.0f;
   bool mEnabled = true;

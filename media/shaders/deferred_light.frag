@@ -11,6 +11,8 @@ uniform vec3 uLightColor;
 uniform vec3 uLightDirection;
 uniform float uLightRadius;
 uniform float uConeCos;
+// 1 for the sharper fall of a flame's light (eng::LightFalloff::Quadratic), 0 for the smooth one.
+uniform float uQuadraticFalloff;
 
 void main() {
   float depth = texture(uTexture2, vTexCoord).r;
@@ -27,8 +29,9 @@ void main() {
   float distance = length(toLight);
   if (distance >= uLightRadius) discard;
   vec3 l = toLight / max(distance, 1e-4);
-  float falloff = 1.0 - (distance * distance) / (uLightRadius * uLightRadius);
-  falloff *= falloff;
+  float reach = (distance * distance) / (uLightRadius * uLightRadius);
+  float falloff = (1.0 - reach) * (1.0 - reach);
+  if (uQuadraticFalloff > 0.5) falloff /= 1.0 + 64.0 * reach;
 #endif
 #ifdef SPOT
   float along = dot(-l, uLightDirection);

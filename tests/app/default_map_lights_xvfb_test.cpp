@@ -7,11 +7,13 @@
 // folder: "default_map_dusk.png", "default_map_night.png" (the same view at 23:00),
 // "default_map_dusk_no_blue_lights.png" and "default_map_dusk_dark.png" (every light off), and
 // the showcase pictures of docs/screenshots: the start view at noon and the view from above the
-// zebra crossing at noon and at dusk.
+// zebra crossing at noon and at dusk. At night the field in front of the houses lies in the
+// dark (the fire lights only its surroundings), and at noon the far ground fades into the sky.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -45,6 +47,24 @@ int LitPixels(const eng::Image& lit, const eng::Image& dark, int x0, int y0, int
     for (int x = std::max(0, x0); x < std::min(lit.GetWidth(), x1); ++x)
       n += Sum(lit.GetPixel(x, y)) > Sum(dark.GetPixel(x, y)) + 60;
   return n;
+}
+
+// The mean colour of the rectangle (the part inside the picture).
+eng::Color MeanColor(const eng::Image& image, int x0, int y0, int x1, int y1) {
+  long sum[3] = {0, 0, 0};
+  long n = 0;
+  for (int y = std::max(0, y0); y < std::min(image.GetHeight(), y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(image.GetWidth(), x1); ++x, ++n) {
+      const eng::Color c = image.GetPixel(x, y);
+      sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+    }
+  const auto mean = [n](long channel) { return static_cast<std::uint8_t>(n > 0 ? channel / n : 0); };
+  return eng::Color{mean(sum[0]), mean(sum[1]), mean(sum[2]), 255};
+}
+
+// The mean brightness (the three channels summed) of the rectangle.
+double MeanBrightness(const eng::Image& image, int x0, int y0, int x1, int y1) {
+  return Sum(MeanColor(image, x0, y0, x1, y1));
 }
 
 // The screen rectangle around a world point, `half` pixels each way.
@@ -119,6 +139,10 @@ TEST(DefaultMapLights, AtDuskTheLightsOfTheMapShine) {
   ASSERT_NO_FATAL_FAILURE(RunUntilBlueLightsPeak(app, *engine));
   eng::Image night;
   ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "default_map_night.png", night, error)) << error;
+  // The open field in front of the houses, far from the fire and the street lamps, and the
+  // pavement in front of the burning house.
+  const Box fieldBox = Around(eng::Vec3{300.0f, -2700.0f, 1280.0f}, 60);
+  const Box byTheFireBox = Around(eng::Vec3{-1300.0f, -150.0f, 1280.0f}, 25);
 
   // The showcase pictures: the start view at noon, and the view from above the zebra crossing
   // at noon and at dusk ("default_map_noon.png", "default_map_crossing_noon.png",
@@ -130,6 +154,22 @@ TEST(DefaultMapLights, AtDuskTheLightsOfTheMapShine) {
   ASSERT_NO_FATAL_FAILURE(RunFrames(app, 10));
   eng::Image showcase;
   ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "default_map_noon.png", showcase, error)) << error;
+  // At night the field lies in the dark: the fire's light fades within its surroundings instead
+  // of lighting the whole view, while the ground beside the burning house still takes it.
+  const double fieldAtNight = MeanBrightness(night, fieldBox.x0, fieldBox.y0, fieldBox.x1, fieldBox.y1);
+  const double fieldAtNoon = MeanBrightness(showcase, fieldBox.x0, fieldBox.y0, fieldBox.x1, fieldBox.y1);
+  const double byTheFire = MeanBrightness(night, byTheFireBox.x0, byTheFireBox.y0, byTheFireBox.x1, byTheFireBox.y1);
+  EXPECT_LT(fieldAtNight, 0.2 * fieldAtNoon) << "the field is bright at night";
+  EXPECT_GT(byTheFire, 3.0 * fieldAtNight) << "the fire does not light the ground beside it";
+  // By day the far ground fades into the sky: beside the houses, the ground just below the
+  // horizon takes nearly the colour of the sky just above it, instead of ending at a line.
+  double seam = 0.0;
+  for (const int x0 : {0, kWidth - 30}) {
+    const eng::Color sky = MeanColor(showcase, x0, 60, x0 + 30, 90);
+    const eng::Color far = MeanColor(showcase, x0, 115, x0 + 30, 135);
+    seam = std::max(seam, static_cast<double>(std::abs(sky.r - far.r) + std::abs(sky.g - far.g) + std::abs(sky.b - far.b)));
+  }
+  EXPECT_LT(seam, 24.0) << "the ground ends at a line below the sky";
   scene->mCamera->SetPosition(-650.0f, -1750.0f, 2650.0f);
   scene->mCamera->SetOrientation(90.0f, 45.0f, 0.0f);
   ASSERT_NO_FATAL_FAILURE(RunFrames(app, 10));

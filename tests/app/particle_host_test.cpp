@@ -124,6 +124,8 @@ TEST(AppParticleHost, LightsAreLightsOfTheRenderWorld) {
     if (lights.Get(i) != nullptr && lights.Get(i)->GetRadius() == 250.0f) made = lights.Get(i);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->GetType(), eng::LightType::Point);
+  // The flame's light fades steeply, so that its large radius does not light the whole view.
+  EXPECT_EQ(made->GetFalloff(), eng::LightFalloff::Quadratic);
   EXPECT_EQ(made->GetColor().g, 120);
   light->SetPosition({10, 20, 30});
   EXPECT_EQ(made->GetPosition().z, 30.0f);

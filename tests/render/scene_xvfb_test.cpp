@@ -289,6 +289,39 @@ TEST_F(SceneRender, NightHasADarkSkyAndNoSun) {
   EXPECT_GT(mean, 10.0);
 }
 
+// A light of the quadratic falloff (a flame's) keeps its light close to itself: at night, under
+// the red light alone, the ground halfway out to its radius keeps far less of what the ground
+// below it gets than under the smooth falloff, and the ground below it is still lit.
+TEST_F(SceneRender, AQuadraticLightFadesSoonerThanASmoothOne) {
+  Start(4);
+  const float position[4] = {0, 0, 0, 1};
+  const float belowHorizon[4] = {-0.3f, 0.2f, 0.9f, 1};
+  setup->GetTimeOfDay()->SetSunState(0.0f, position, belowHorizon, 0, 0, 0);
+  for (const auto& light : scene.lights)
+    if (light.get() != scene.red) light->SetEnabled(false);
+  // Below the light (60 above the ground, radius 260) and 130 from there, towards the camera.
+  const eng::Vec3 below{-260, 120, 0};
+  const eng::Vec3 halfway{-260, -10, 0};
+  scene.red->SetEnabled(false);
+  Frame();
+  const eng::Image dark = Frame();
+  scene.red->SetEnabled(true);
+  float share[2] = {0.0f, 0.0f};
+  float nearGain[2] = {0.0f, 0.0f};
+  const eng::LightFalloff falloffs[2] = {eng::LightFalloff::Smooth, eng::LightFalloff::Quadratic};
+  for (int i = 0; i < 2; ++i) {
+    scene.red->SetFalloff(falloffs[i]);
+    Frame();
+    const eng::Image lit = Frame();
+    nearGain[i] = static_cast<float>(Patch(lit, below).r - Patch(dark, below).r);
+    const float farGain = static_cast<float>(Patch(lit, halfway).r - Patch(dark, halfway).r);
+    share[i] = farGain / std::max(nearGain[i], 1.0f);
+  }
+  EXPECT_GT(nearGain[0], 40.0f);
+  EXPECT_GT(nearGain[1], 20.0f) << "the quadratic light lights nothing below it";
+  EXPECT_LT(share[1], 0.6f * share[0]) << "the quadratic light reaches as far as the smooth one";
+}
+
 // A skin with more joints than a uniform array holds is drawn with its own joints: the square
 // bound to joint 60 floats where the clip lifts it.
 TEST_F(SceneRender, ALargeSkinIsDrawnWithItsOwnJoints) {

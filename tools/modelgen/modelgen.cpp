@@ -1566,53 +1566,97 @@ bool WriteGameBoxes(const std::string& path, const char* name, const std::vector
   return WriteBoxGroups(path, name, {{boxes, r, g, b}});
 }
 
-// The shop's upper storey: walls 260 high around the ceiling, each long wall with two windows,
-// and the slate roof on top.
-std::vector<BoxGroup> ShopUpperStorey(float halfX, float halfY, float wall) {
-  constexpr float kStorey = 260.0f, kRoof = 20.0f, kSill = 90.0f, kLintel = 200.0f;
-  std::vector<GameBox> walls = {
-      {{-halfX, -halfY, 0.0f}, {-halfX + 2 * wall, halfY, kStorey}},  // side
-      {{halfX - 2 * wall, -halfY, 0.0f}, {halfX, halfY, kStorey}},    // side
+// The shop's upper storey (its own writer, with the town house's roof builder below).
+bool WriteShopUpperStorey(const std::string& path);
+
+// Shelves standing on the floor from x0 to x1 and y0 to y1, 220 high: two uprights, four boards
+// and goods on each board in the colours of `goods`, taking turns.
+void AddShopShelf(std::vector<BoxGroup>& groups, int wood, const std::vector<int>& goods, float x0, float x1, float y0,
+                  float y1) {
+  const bool alongX = x1 - x0 > y1 - y0;
+  const auto span = [&](float a0, float a1, float z0, float z1, float inset) {
+    return alongX ? GameBox{{a0, y0 + inset, z0}, {a1, y1 - inset, z1}} : GameBox{{x0 + inset, a0, z0}, {x1 - inset, a1, z1}};
   };
-  // Front (-y) and back (+y): below the sills, above the lintels, and the piers between the
-  // windows at -300..-100 and 100..300.
-  for (const float y : {-halfY, halfY - 2 * wall}) {
-    const float y1 = y + 2 * wall;
-    walls.push_back({{-halfX, y, 0.0f}, {halfX, y1, kSill}});
-    walls.push_back({{-halfX, y, kLintel}, {halfX, y1, kStorey}});
-    for (const auto& [x0, x1] : {std::pair{-halfX, -300.0f}, std::pair{-100.0f, 100.0f}, std::pair{300.0f, halfX}})
-      walls.push_back({{x0, y, kSill}, {x1, y1, kLintel}});
+  const float a0 = alongX ? x0 : y0, a1 = alongX ? x1 : y1;
+  groups[wood].boxes.push_back(span(a0, a0 + 8, 0, 220, 0));
+  groups[wood].boxes.push_back(span(a1 - 8, a1, 0, 220, 0));
+  int turn = 0;
+  for (const float z : {10.0f, 70.0f, 130.0f, 190.0f}) {
+    groups[wood].boxes.push_back(span(a0, a1, z, z + 4, 0));
+    for (float a = a0 + 16; a + 30 < a1 - 8; a += 42, ++turn)
+      groups[goods[turn % goods.size()]].boxes.push_back(span(a, a + 30, z + 4, z + 30 + 8 * (turn % 3), 8));
   }
-  const std::vector<GameBox> roof = {{{-halfX - 20, -halfY - 20, kStorey}, {halfX + 20, halfY + 20, kStorey + kRoof}}};
-  return {{walls, 0.86f, 0.8f, 0.68f}, {roof, 0.42f, 0.24f, 0.52f}};
 }
 
+// The enterable shop (prototypes "OpenHouses/Shop/shop01_*"): a shop on the ground floor with a
+// flat above it under a slate gable roof. The cut-away hides the front wall, the ceiling and the
+// upper storey, and shows the sales room: its counter and the shelves of goods along the back
+// and the left wall. The front has two shop windows beside the entrance and the shop's sign
+// above them.
 bool WriteShop(const std::string& dir) {
   constexpr float kHalfX = 500.0f, kHalfY = 500.0f, kHeight = 300.0f, kWall = 10.0f;
   constexpr float kDoorHalf = 50.0f, kDoorHeight = 225.0f;
-  const std::vector<GameBox> shell = {
-      {{-kHalfX, -kHalfY, -10.0f}, {kHalfX, kHalfY, 0.0f}},                                   // slab
-      {{-kHalfX, -kHalfY, 0.0f}, {-kHalfX + 2 * kWall, kHalfY, kHeight}},                     // side
-      {{kHalfX - 2 * kWall, -kHalfY, 0.0f}, {kHalfX, kHalfY, kHeight}},                       // side
-      {{-kHalfX, kHalfY - kWall, 0.0f}, {-kDoorHalf, kHalfY + kWall, kHeight}},               // back
-      {{kDoorHalf, kHalfY - kWall, 0.0f}, {kHalfX, kHalfY + kWall, kHeight}},                 // back
-      {{-kDoorHalf, kHalfY - kWall, kDoorHeight}, {kDoorHalf, kHalfY + kWall, kHeight}},      // lintel
+  // The floor model: the shell (slab, side walls, the back wall with its doorway) and the room.
+  std::vector<BoxGroup> floor = {
+      {{{{-kHalfX, -kHalfY, -10.0f}, {kHalfX, kHalfY, 0.0f}},                                // slab
+        {{-kHalfX, -kHalfY, 0.0f}, {-kHalfX + 2 * kWall, kHalfY, kHeight}},                  // side
+        {{kHalfX - 2 * kWall, -kHalfY, 0.0f}, {kHalfX, kHalfY, kHeight}},                    // side
+        {{-kHalfX, kHalfY - kWall, 0.0f}, {-kDoorHalf, kHalfY + kWall, kHeight}},            // back
+        {{kDoorHalf, kHalfY - kWall, 0.0f}, {kHalfX, kHalfY + kWall, kHeight}},              // back
+        {{-kDoorHalf, kHalfY - kWall, kDoorHeight}, {kDoorHalf, kHalfY + kWall, kHeight}}},  // lintel
+       0.62f, 0.6f, 0.56f},
+      {{{{-kHalfX + 2 * kWall, -kHalfY, 0.0f}, {kHalfX - 2 * kWall, kHalfY - kWall, 1.0f}}}, 0.78f, 0.74f, 0.66f},  // tiles
+      {{}, 0.5f, 0.42f, 0.3f},    // wood
+      {{}, 0.86f, 0.84f, 0.78f},  // counter top
+      {{}, 0.92f, 0.8f, 0.25f},   // goods: yellow, green, white
+      {{}, 0.3f, 0.58f, 0.3f},
+      {{}, 0.92f, 0.92f, 0.88f},
   };
-  const std::vector<GameBox> front = {
-      {{-kHalfX, -kWall, 0.0f}, {-kDoorHalf, kWall, kHeight}},
-      {{kDoorHalf, -kWall, 0.0f}, {kHalfX, kWall, kHeight}},
-      {{-kDoorHalf, -kWall, kDoorHeight}, {kDoorHalf, kWall, kHeight}},
+  constexpr int kWood = 2, kTop = 3;
+  const std::vector<int> goods = {4, 5, 6};
+  floor[kWood].boxes.push_back({{-330.0f, -210.0f, 0.0f}, {-80.0f, -140.0f, 100.0f}});
+  floor[kTop].boxes.push_back({{-336.0f, -216.0f, 100.0f}, {-74.0f, -134.0f, 106.0f}});
+  AddShopShelf(floor, kWood, goods, -kHalfX + 2 * kWall, -kDoorHalf - 30, kHalfY - kWall - 50, kHalfY - kWall);
+  AddShopShelf(floor, kWood, goods, kDoorHalf + 30, kHalfX - 2 * kWall, kHalfY - kWall - 50, kHalfY - kWall);
+  AddShopShelf(floor, kWood, goods, -kHalfX + 2 * kWall, -kHalfX + 2 * kWall + 50, -280.0f, 380.0f);
+  // The front wall part (its origin in the middle of the wall, the street at -y): piers, the
+  // plinth under the two shop windows, the fascia over them with the sign, the entrance.
+  constexpr float kSill = 50.0f, kTopOfGlass = 220.0f, kInner = 110.0f, kOuter = 440.0f;
+  std::vector<BoxGroup> front = {
+      {{{{-kHalfX, -kWall, 0.0f}, {-kOuter, kWall, kHeight}},
+        {{kOuter, -kWall, 0.0f}, {kHalfX, kWall, kHeight}},
+        {{-kInner, -kWall, 0.0f}, {-kDoorHalf, kWall, kHeight}},
+        {{kDoorHalf, -kWall, 0.0f}, {kInner, kWall, kHeight}},
+        {{-kOuter, -kWall, kTopOfGlass}, {-kInner, kWall, kHeight}},
+        {{kInner, -kWall, kTopOfGlass}, {kOuter, kWall, kHeight}},
+        {{-kDoorHalf, -kWall, kDoorHeight}, {kDoorHalf, kWall, kHeight}}},
+       0.86f, 0.8f, 0.68f},
+      {{{{-kOuter, -kWall - 3, 0.0f}, {-kInner, kWall, kSill}}, {{kInner, -kWall - 3, 0.0f}, {kOuter, kWall, kSill}}},
+       0.5f, 0.48f, 0.46f},
+      {{{{-kOuter, -3.0f, kSill}, {-kInner, 3.0f, kTopOfGlass}}, {{kInner, -3.0f, kSill}, {kOuter, 3.0f, kTopOfGlass}}},
+       0.2f, 0.27f, 0.36f},
+      {{}, 0.93f, 0.92f, 0.88f},  // window frames
+      {{{{-320.0f, -kWall - 8, 236.0f}, {320.0f, -kWall, 292.0f}}}, 0.1f, 0.34f, 0.2f},  // the sign
+      {{}, 0.95f, 0.9f, 0.7f},    // its letters
   };
+  for (const float side : {-1.0f, 1.0f}) {
+    const float x0 = side < 0 ? -kOuter : kInner, x1 = side < 0 ? -kInner : kOuter;
+    front[3].boxes.push_back({{x0, -kWall - 2, kSill}, {x1, -3.0f, kSill + 6}});
+    front[3].boxes.push_back({{x0, -kWall - 2, kTopOfGlass - 6}, {x1, -3.0f, kTopOfGlass}});
+    front[3].boxes.push_back({{(x0 + x1) / 2 - 3, -kWall - 2, kSill}, {(x0 + x1) / 2 + 3, -3.0f, kTopOfGlass}});
+  }
+  for (float x = -280.0f; x < 280.0f; x += 48.0f)
+    front[5].boxes.push_back({{x, -kWall - 10, 250.0f}, {x + 30, -kWall - 8, 278.0f}});
   const std::vector<GameBox> ceiling = {{{-kHalfX, -kHalfY - kWall, kHeight}, {kHalfX, kHalfY + kWall, kHeight + 20}}};
   // The panel, and a handle on both faces near the free edge.
   const std::vector<GameBox> door = {
       {{-4.0f, -2 * kDoorHalf + 2, 0.0f}, {4.0f, -1.0f, kDoorHeight - 3}},
       {{-9.0f, -2 * kDoorHalf + 8, 100.0f}, {9.0f, -2 * kDoorHalf + 22, 108.0f}},
   };
-  return WriteGameBoxes(dir + "/shop01_floor.glb", "shop01_floor", shell, 0.62f, 0.6f, 0.56f) &&
-         WriteGameBoxes(dir + "/shop01_wall1.glb", "shop01_wall1", front, 0.86f, 0.8f, 0.68f) &&
+  return WriteBoxGroups(dir + "/shop01_floor.glb", "shop01_floor", floor) &&
+         WriteBoxGroups(dir + "/shop01_wall1.glb", "shop01_wall1", front) &&
          WriteGameBoxes(dir + "/shop01_ceiling.glb", "shop01_ceiling", ceiling, 0.5f, 0.26f, 0.2f) &&
-         WriteBoxGroups(dir + "/shop01_upper.glb", "shop01_upper", ShopUpperStorey(kHalfX, kHalfY, kWall)) &&
+         WriteShopUpperStorey(dir + "/shop01_upper.glb") &&
          WriteGameBoxes(dir + "/shop01_door1.glb", "shop01_door1", door, 0.3f, 0.45f, 0.75f);
 }
 
@@ -3052,6 +3096,51 @@ bool WriteTownHouse(const std::string& path, const char* name, Burn burn) {
   return model.Write(path, name);
 }
 // --- end of the town house ---
+
+// The shop's upper storey (a model child standing on the shop's ceiling, its origin there): walls
+// 260 high around the ceiling's 1000 x 1000 with two windows in each long wall, under a slate
+// gable roof whose ridge runs along the street at 460, and a chimney.
+bool WriteShopUpperStorey(const std::string& path) {
+  constexpr float kHalf = 500.0f, kWall = 20.0f, kEaves = 260.0f, kRidge = 460.0f, kOver = 30.0f;
+  GameModel model;
+  const int wall = model.Paint("shop01_upper", 0.86f, 0.8f, 0.68f, 0.9f);
+  const int frame = model.Paint("frame", 0.93f, 0.92f, 0.88f, 0.6f);
+  const int glass = model.Paint("glass", 0.2f, 0.27f, 0.36f, 0.15f);
+  const int roof = model.Paint("slate", 0.42f, 0.24f, 0.52f, 0.8f);
+  const int brick = model.Paint("brick", 0.52f, 0.27f, 0.2f, 0.9f);
+  model.Box(wall, {-kHalf, -kHalf, 0}, {-kHalf + kWall, kHalf, kEaves});
+  model.Box(wall, {kHalf - kWall, -kHalf, 0}, {kHalf, kHalf, kEaves});
+  for (const float s : {-1.0f, 1.0f}) {
+    const float y0 = s < 0 ? -kHalf : kHalf - kWall, y1 = y0 + kWall;
+    model.Box(wall, {-kHalf, y0, 0}, {kHalf, y1, 90});
+    model.Box(wall, {-kHalf, y0, 200}, {kHalf, y1, kEaves});
+    for (const auto& [x0, x1] : {std::pair{-kHalf, -300.0f}, std::pair{-100.0f, 100.0f}, std::pair{300.0f, kHalf}})
+      model.Box(wall, {x0, y0, 90}, {x1, y1, 200});
+    // The two windows: a pane in the opening, its frame and a glazing bar.
+    const float face = s * kHalf;
+    for (const float x : {-200.0f, 200.0f}) {
+      model.Box(glass, {x - 100, std::min(face, face - s * 8), 90}, {x + 100, std::max(face, face - s * 8), 200});
+      model.Box(frame, {x - 3, std::min(face, face + s * 4), 90}, {x + 3, std::max(face, face + s * 4), 200});
+      model.Box(frame, {x - 110, std::min(face, face + s * 12), 80}, {x + 110, std::max(face, face + s * 12), 90});
+    }
+  }
+  // The gables, the two roof faces over the eaves and the ridge.
+  const float slope = (kRidge - kEaves) / kHalf;
+  const float low = kEaves - kOver * slope;
+  const float xo = kHalf + kOver, yo = kHalf + kOver;
+  model.Polygon(wall, {{kHalf, -kHalf, kEaves}, {kHalf, kHalf, kEaves}, {kHalf, 0, kRidge}});
+  model.Polygon(wall, {{-kHalf, kHalf, kEaves}, {-kHalf, -kHalf, kEaves}, {-kHalf, 0, kRidge}});
+  for (const float s : {-1.0f, 1.0f}) {
+    const std::vector<V3> top = {{s * xo, s * yo, low}, {-s * xo, s * yo, low}, {-s * xo, 0, kRidge}, {s * xo, 0, kRidge}};
+    model.Polygon(roof, top);
+    std::vector<V3> under;
+    for (auto it = top.rbegin(); it != top.rend(); ++it) under.push_back({it->x, it->y, it->z - 12});
+    model.Polygon(roof, under);
+  }
+  model.Box(roof, {-xo - 4, -12, kRidge - 10}, {xo + 4, 12, kRidge + 12});
+  model.Box(brick, {260, 180, kEaves}, {340, 260, kRidge + 90});
+  return model.Write(path, "shop01_upper");
+}
 
 // --- Trees ---
 // "Objects/Trees/tree01": a trunk that widens at the foot and a lumpy crown of five balls in two

@@ -137,6 +137,10 @@ class ShopWindow : public testsupport::WindowTest {
   static int CeilingPixels(const eng::Image& image, int x, int y, int half) {
     return Pixels(image, x, y, half, [](const eng::Color& c) { return c.r > c.g + 40 && c.r > c.b + 40; });
   }
+  // The yellow goods on the sales room's shelves.
+  static int GoodsPixels(const eng::Image& image, int x, int y, int half) {
+    return Pixels(image, x, y, half, [](const eng::Color& c) { return c.r > 140 && c.g > 120 && c.b + 70 < c.g; });
+  }
   // The upper storey's slate roof (purple).
   static int RoofPixels(const eng::Image& image, int x, int y, int half) {
     return Pixels(image, x, y, half, [](const eng::Color& c) { return c.r > c.g + 30 && c.b > c.g + 30; });
@@ -234,7 +238,10 @@ TEST_F(ShopWindow, CutawayCommandsOpenAndCloseTheShop) {
   int roofX = 0, roofY = 0, ceilingX = 0, ceilingY = 0;
   Project({0.0f, 0.0f, 600.0f}, roofX, roofY);
   Project({0.0f, 0.0f, 320.0f}, ceilingX, ceilingY);
+  int shelfX = 0, shelfY = 0;
+  Project({-300.0f, 470.0f, 100.0f}, shelfX, shelfY);
   EXPECT_GT(RoofPixels(closed, roofX, roofY, 8), 150);
+  EXPECT_EQ(GoodsPixels(closed, shelfX, shelfY, 12), 0);
   EXPECT_TRUE(shown(upper));
   EXPECT_TRUE(lamp.IsEnabled());
 
@@ -243,6 +250,8 @@ TEST_F(ShopWindow, CutawayCommandsOpenAndCloseTheShop) {
   const eng::Image open = Shot("shop_cutaway_open");
   EXPECT_LT(RoofPixels(open, roofX, roofY, 8), 10);
   EXPECT_LT(CeilingPixels(open, ceilingX, ceilingY, 8), 10);
+  // The open shop shows its sales room: the goods on the shelf along the back wall.
+  EXPECT_GT(GoodsPixels(open, shelfX, shelfY, 12), 20);
   EXPECT_FALSE(shown(upper));
   EXPECT_FALSE(shown(shop->mCeilingPart));
   EXPECT_FALSE(lamp.IsEnabled());
