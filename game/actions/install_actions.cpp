@@ -10,6 +10,7 @@
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "game/actions/action_reading.h"
+#include "game/actions/basket_actions.h"
 #include "game/actions/return_actions.h"
 #include "game/actors/bridge_install_point.h"
 #include "game/objects/actor.h"
@@ -74,11 +75,7 @@ void ResetBasketTraceBox(EVehicleFunctionDLK& ladder) {
 
 namespace install_actions {
 
-EVehicleFunctionDLK* LadderOf(EGenericObject* owner) {
-  const EVehicle* vehicle = InstallVehicleOf(owner);
-  if (vehicle == nullptr || vehicle->GetFunctionType() != VT_DLK) return nullptr;
-  return dynamic_cast<EVehicleFunctionDLK*>(vehicle->GetFunction());
-}
+EVehicleFunctionDLK* LadderOf(EGenericObject* owner) { return FindTurntableLadder(owner); }
 
 EVehicleFunctionBKF* CraneOf(EGenericObject* owner) {
   const EVehicle* vehicle = InstallVehicleOf(owner);

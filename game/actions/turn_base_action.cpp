@@ -6,10 +6,10 @@
 #include "audio/soundsystem.h"
 #include "baselib/archive.h"
 #include "game/actions/action_reading.h"
+#include "game/actions/basket_actions.h"
 #include "game/actions/install_actions.h"
 #include "game/missions/mission.h"
 #include "game/objects/actor.h"
-#include "game/objects/child_part.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/object.h"
 #include "game/persons/person.h"
@@ -38,28 +38,6 @@ constexpr int kTurnLadderAccuracy = 7;
 bool TurnMissionFreeAim() {
   EMission* mission = RunningMission();
   return mission != nullptr && mission->IsSpecialWaterMode();
-}
-
-// The whole-degree yaw of a direction's ground-plane part.
-int TurnFlatYaw(const eng::Vec3& direction) {
-  eng::Vec3 flat{direction.x, direction.y, 0.0f};
-  const float length = flat.Length();
-  if (length > 0.0f) flat = flat * (1.0f / length);
-  int roll = 0, pitch = 0, yaw = 0;
-  eng::DirectionToAngles(flat.x, flat.y, flat.z, roll, pitch, yaw);
-  return yaw;
-}
-
-// The ladder's parts and the vehicle's child parts take the accuracy (0 leaves them out of
-// traces).
-void SetLadderTraceAccuracy(EVehicle& vehicle, EVehicleFunctionDLK& ladder, int basket, int others) {
-  if (EObject* part = ladder.GetPart(EVehicleFunctionDLK::kBasket)) part->mTraceAccuracy = basket;
-  for (int index = EVehicleFunctionDLK::kSection1; index <= EVehicleFunctionDLK::kSection4; ++index) {
-    if (EObject* part = ladder.GetPart(index)) part->mTraceAccuracy = others;
-  }
-  for (auto* node = vehicle.mChildren.First(); node != nullptr; node = vehicle.mChildren.Next(node)) {
-    if (node->mValue != nullptr) node->mValue->traceAccuracy = others;
-  }
 }
 
 float TurnDistance(const eng::Vec3& a, const eng::Vec3& b) { return (a - b).Length(); }
@@ -116,8 +94,8 @@ LadderAim ComputeLadderAim(EVehicle& vehicle, EVehicleFunctionDLK& ladder, EGene
   aim.surplus = d1 - (d2 + (high ? kTurnHighClearance : kTurnLowClearance));
   const eng::Vec3 direction = aim.point - base;
   aim.pitch = high ? PitchOfDirection(direction) : EActionTurnBase::kDefaultPitch;
-  const float aimYaw = static_cast<float>(TurnFlatYaw(direction));
-  const float vehicleYaw = static_cast<float>(TurnFlatYaw(vehicle.mRotation.Column(0)));
+  const float aimYaw = static_cast<float>(LadderFlatYaw(direction));
+  const float vehicleYaw = static_cast<float>(LadderFlatYaw(vehicle.mRotation.Column(0)));
   aim.yaw = ShortWayYaw(aimYaw, vehicleYaw, ladder.mYaw);
   if (high) {
     float extension = aim.surplus;
