@@ -389,6 +389,11 @@ bool EActionInstall::SerializeFrom(BLArchive& archive) {
   if (!action_reading::ReadFinite(archive, timer)) return false;
   archive.ReadInt32(elements);
   if (archive.HasFailed()) return false;
+  // A phase no step has would keep a bridge layer busy for ever: such a record is refused.
+  if (phase < 0 || phase > kLastPhase || elements < 0) {
+    archive.SetFailed();
+    return false;
+  }
   mTargetId = targetId;
   mPhase = phase;
   mTimer = timer;

@@ -96,6 +96,8 @@ class EActionInstall : public EActionClass<EActionInstall> {
   // Seconds the supports take before the crane arm turns, and before the work ends.
   static constexpr float kSupportsOutTime = 1.8f;
   static constexpr float kSupportsInTime = 1.6f;
+  // The bridge layer's last phase (the ladder's is 3); a stored phase beyond it is refused.
+  static constexpr int32_t kLastPhase = 24;
 
   EActionInstall() { SetInterruptible(false); }
 
@@ -109,6 +111,7 @@ class EActionInstall : public EActionClass<EActionInstall> {
   // Owner, slot 1 the target id.
   EActionInfo& GetInfo(EActionInfo& out) override;
   bool SerializeTo(BLArchive& archive) override;
+  // Fails on a phase outside 0 to 24 or a negative element count.
   bool SerializeFrom(BLArchive& archive) override;
 
   int32_t GetTargetId() const { return mTargetId; }

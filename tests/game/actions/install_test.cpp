@@ -631,6 +631,36 @@ TEST_F(Install, LightMastOrderAndEvents) {
   EXPECT_EQ(walker->PushAction<EActionLightOn>(APM_APPEND, true), nullptr);
 }
 
+// A stored install record with a phase no step has, or a negative element count, is refused (a
+// bridge layer would otherwise wait in it for ever); the last phase reads.
+TEST_F(Install, StoredInstallPhasesOutsideTheStepsAreRefused) {
+  AddLadder();
+  struct Row {
+    int32_t phase;
+    int32_t elements;
+    bool reads;
+  } rows[] = {{0, 0, true}, {24, 3, true}, {25, 0, false}, {-1, 0, false}, {9, -1, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.phase) + " " + std::to_string(row.elements));
+    EActionDeinstall base;
+    ASSERT_TRUE(base.Init(vehicle));
+    BLNetArchive out;
+    ASSERT_TRUE(base.EAction::SerializeTo(out));
+    out.WriteInt32(vehicle->GetId());
+    out.WriteInt32(row.phase);
+    out.WriteFloat(0.5f);
+    out.WriteInt32(row.elements);
+    BLNetArchive in(out.GetStream());
+    EActionInstall read;
+    EXPECT_EQ(read.SerializeFrom(in), row.reads);
+    if (row.reads) {
+      EXPECT_EQ(read.GetPhase(), row.phase);
+      EXPECT_EQ(read.GetElementCount(), row.elements);
+      EXPECT_FLOAT_EQ(read.GetTimer(), 0.5f);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Records and the winch sound
 
