@@ -16,6 +16,7 @@
 #include "game/actions/cross_bridge.h"
 #include "game/actions/find_path.h"
 #include "game/actions/placement_actions.h"
+#include "game/actions/install_actions.h"
 #include "game/actions/install_save_dlk.h"
 #include "game/actions/move_action.h"
 #include "game/actions/redirect_actions.h"
@@ -65,9 +66,11 @@ const EActionRegistrar<EActionUsePath> gUsePath;                     // 136
 // Vehicle damage: occupants leaving a defect vehicle, the removal after a blast.
 const EActionRegistrar<EActionDeleteOwner> gDeleteOwner;  // 26
 const EActionRegistrar<EActionLeaveCar> gLeaveCar;        // 65
-// Turntable ladder: the actions of its fire search.
-const EActionRegistrar<EActionInstall> gInstall;                    // 60
-const EActionRegistrar<EActionTurnBase> gTurnBase;                  // 124
+// Installing, turning and the light mast: turntable ladder, crane supports, bridge laying.
+const EActionRegistrar<EActionDeinstall> gDeinstall;  // 25
+const EActionRegistrar<EActionInstall> gInstall;      // 60
+const EActionRegistrar<EActionLightOn> gLightOn;      // 75
+const EActionRegistrar<EActionTurnBase> gTurnBase;    // 124
 // Street life: civilians, animals and civil traffic.
 const EActionRegistrar<EActionEnterCar> gEnterCar;        // 39
 const EActionRegistrar<EActionFistFight> gFistFight;      // 52

@@ -37,16 +37,6 @@ void StopLoop(int32_t handle) {
   if (ESoundSystem* system = ESoundSystem::Get()) system->StopSample(handle);
 }
 
-// The whole-degree yaw of a direction's x-y part.
-int FlatYaw(const eng::Vec3& direction) {
-  eng::Vec3 flat{direction.x, direction.y, 0.0f};
-  const float length = flat.Length();
-  if (length > 0.0f) flat = flat * (1.0f / length);
-  int roll = 0, pitch = 0, yaw = 0;
-  eng::DirectionToAngles(flat.x, flat.y, flat.z, roll, pitch, yaw);
-  return yaw;
-}
-
 // One telescope step; false when the ladder did not move (at its maximum).
 bool ExtendStep(EVehicleFunctionDLK& ladder, float step) {
   const float before = ladder.mExtension;
@@ -63,6 +53,25 @@ void WalkAwayFrom(EGenericObject& person, const EGenericObject& house, float sha
 }
 
 }  // namespace
+
+int LadderFlatYaw(const eng::Vec3& direction) {
+  eng::Vec3 flat{direction.x, direction.y, 0.0f};
+  const float length = flat.Length();
+  if (length > 0.0f) flat = flat * (1.0f / length);
+  int roll = 0, pitch = 0, yaw = 0;
+  eng::DirectionToAngles(flat.x, flat.y, flat.z, roll, pitch, yaw);
+  return yaw;
+}
+
+void SetLadderTraceAccuracy(EVehicle& vehicle, EVehicleFunctionDLK& ladder, int basket, int others) {
+  if (EObject* part = ladder.GetPart(EVehicleFunctionDLK::kBasket)) part->mTraceAccuracy = basket;
+  for (int index = EVehicleFunctionDLK::kSection1; index <= EVehicleFunctionDLK::kSection4; ++index) {
+    if (EObject* part = ladder.GetPart(index)) part->mTraceAccuracy = others;
+  }
+  for (auto* node = vehicle.mChildren.First(); node != nullptr; node = vehicle.mChildren.Next(node)) {
+    if (node->mValue != nullptr) node->mValue->traceAccuracy = others;
+  }
+}
 
 EVehicleFunctionDLK* FindTurntableLadder(EGenericObject* vehicle) {
   auto* owner = dynamic_cast<EVehicle*>(vehicle);
@@ -91,13 +100,7 @@ void EActionBasketUp::AimAtDockedObject(EVehicle& vehicle, EVehicleFunctionDLK& 
   docked.GetApproachPoint(approach, &vehicle, kApproachMode, nullptr);
   const eng::Vec3 target{approach.x, approach.y, approach.z + kTargetRaise};
   // The basket is traced coarsely while it moves, the ladder's other parts in full.
-  if (EObject* basket = ladder.GetPart(EVehicleFunctionDLK::kBasket)) basket->mTraceAccuracy = kBasketTraceAccuracy;
-  for (int index = EVehicleFunctionDLK::kSection1; index <= EVehicleFunctionDLK::kSection4; ++index) {
-    if (EObject* section = ladder.GetPart(index)) section->mTraceAccuracy = kLadderTraceAccuracy;
-  }
-  for (auto* node = vehicle.mChildren.First(); node != nullptr; node = vehicle.mChildren.Next(node)) {
-    if (node->mValue != nullptr) node->mValue->traceAccuracy = kLadderTraceAccuracy;
-  }
+  SetLadderTraceAccuracy(vehicle, ladder, kBasketTraceAccuracy, kLadderTraceAccuracy);
   const EObject* turntable = ladder.GetPart(EVehicleFunctionDLK::kBase);
   const EObject* basket = ladder.GetPart(EVehicleFunctionDLK::kBasket);
   const eng::Vec3 base = turntable != nullptr ? turntable->mPosition : vehicle.mPosition;
@@ -111,7 +114,7 @@ void EActionBasketUp::AimAtDockedObject(EVehicle& vehicle, EVehicleFunctionDLK& 
     mTargetElevation = std::acos(cosine) * kDegreesPerRadian - 90.0f;
   }
   const eng::Vec3 forward = vehicle.mRotation * eng::Vec3{1.0f, 0.0f, 0.0f};
-  float angle = static_cast<float>(FlatYaw(v) - FlatYaw(forward));
+  float angle = static_cast<float>(LadderFlatYaw(v) - LadderFlatYaw(forward));
   if (angle > 180.0f) angle -= 360.0f;
   if (angle < -180.0f) angle += 360.0f;
   mTargetAngle = angle;

@@ -107,3 +107,9 @@ class EActionBasketDown : public EActionClass<EActionBasketDown> {
 
 // The turntable-ladder module of a vehicle (type 6), or null.
 EVehicleFunctionDLK* FindTurntableLadder(EGenericObject* vehicle);
+// The whole-degree yaw of a direction's ground-plane part (the engine's direction-to-angles
+// conversion of the flattened, normalised direction).
+int LadderFlatYaw(const eng::Vec3& direction);
+// The trace accuracy of the ladder's basket, of its sections and of the vehicle's child parts (0
+// leaves them out of traces).
+void SetLadderTraceAccuracy(EVehicle& vehicle, EVehicleFunctionDLK& ladder, int basket, int others);

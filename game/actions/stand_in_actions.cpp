@@ -100,19 +100,6 @@ bool EActionLeaveCar::Init(EGenericObject* owner, EGenericObject* vehicle, int32
   return true;
 }
 // --- end of vehicle damage ---
-// --- Turntable ladder: the actions of its fire search ---
-bool EActionInstall::Init(EGenericObject* owner, EGenericObject* target) {
-  if (target == nullptr || !Start(owner)) return false;
-  PutObject(1, target);
-  return true;
-}
-
-bool EActionTurnBase::Init(EGenericObject* owner, EGenericObject* target) {
-  if (target == nullptr || !Start(owner)) return false;
-  PutObject(1, target);
-  return true;
-}
-// --- end of turntable ladder ---
 // --- Persons: the idle units' own work and divers carrying swimmers ---
 bool EActionRepair::Init(EGenericObject* owner, EGenericObject* vehicle) {
   if (!Start(owner) || vehicle == nullptr) return false;

@@ -29,6 +29,8 @@
 // Extinguishing, cooling and the turntable ladder's cannon left the stand-ins too.
 #include "game/actions/cannon_actions.h"
 #include "game/actions/extinguish_actions.h"
+// Installing, turning and the light mast left the stand-ins too.
+#include "game/actions/install_actions.h"
 
 class BLArchive;
 
@@ -105,20 +107,6 @@ class EActionLeaveCar : public EActionStandIn<EActionLeaveCar> {
 };
 // --- end of vehicle damage ---
 
-// --- Turntable ladder: the actions of its fire search ---
-// The ladder puts its supports out (slot 1 the vehicle it installs, the ladder itself).
-class EActionInstall : public EActionStandIn<EActionInstall> {
- public:
-  static constexpr const char* kClassName = "EActionInstall";
-  bool Init(EGenericObject* owner, EGenericObject* target);
-};
-// The turntable turns towards the target (slot 1).
-class EActionTurnBase : public EActionStandIn<EActionTurnBase> {
- public:
-  static constexpr const char* kClassName = "EActionTurnBase";
-  bool Init(EGenericObject* owner, EGenericObject* target);
-};
-// --- end of turntable ladder ---
 
 // --- Persons: the idle units' own work and divers carrying swimmers ---
 // An engineer repairs a vehicle (slot 1 the vehicle's identifier).

@@ -167,9 +167,8 @@ class EVehicleFunctionDLK : public EVehicleFunction {
   float MissionWaterRange() const;
   bool MissionSpecialWaterMode() const;
   bool MissionAllowsExtinguish(EGenericObject* target) const;
-  // The unit actions of the fire search. EActionInstall, EActionTurnBase and
-  // EActionCannonExtinguish are queued by class; until their own work lands these are the
-  // stand-ins of game/actions/stand_in_actions.h.
+  // The unit actions of the fire search: EActionInstall, EActionTurnBase and
+  // EActionCannonExtinguish are queued by class.
   void QueueFireActions(EGenericObject* winner, bool inRange);
   // The client's smoothing step towards a received value (the session's network interpolation
   // is not there yet: the received value is taken at once).

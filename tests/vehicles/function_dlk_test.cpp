@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "net/netarchive.h"
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/cannon_actions.h"
+#include "game/actions/install_actions.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype_child.h"
