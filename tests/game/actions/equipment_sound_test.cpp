@@ -6,36 +6,16 @@
 #include <string>
 
 #include "audio/soundsystem.h"
-#include "baselib/moddevice.h"
 #include "game/actions/equipment_actions.h"
-#include "tests/audio/audio_test_support.h"
-#include "tests/game/actions/unit_actions_test_support.h"
+#include "tests/game/actions/sound_world.h"
 
 namespace {
 
-class EquipmentAudioHost : public audiotest::AudioFixture {
- public:
-  void Start() { SetUp(); }
-  void Stop() { TearDown(); }
-  void TestBody() override {}
-};
-
-class EquipmentSound : public unitactiontest::World {
+class EquipmentSound : public unitactiontest::SoundWorld {
  protected:
   void SetUp() override {
-    audio_.Start();
-    World::SetUp();
-    mod_ = std::make_unique<FSDeviceMod>();
-    ESoundSystem::Create()->Reset();
+    SoundWorld::SetUp();
     link_.hosting = true;
-    ESoundSystem::SetSessionLink(&link_);
-  }
-  void TearDown() override {
-    World::TearDown();
-    ESoundSystem::SetSessionLink(nullptr);
-    ESoundSystem::Destroy();
-    mod_.reset();
-    audio_.Stop();
   }
   int DoorSounds() const {
     int n = 0;
@@ -44,9 +24,6 @@ class EquipmentSound : public unitactiontest::World {
     return n;
   }
 
-  EquipmentAudioHost audio_;
-  std::unique_ptr<FSDeviceMod> mod_;
-  audiotest::FakeSoundSession link_;
   std::unique_ptr<VehiclePrototype> truckPrototype_;
 };
 
