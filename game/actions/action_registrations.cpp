@@ -11,6 +11,7 @@
 #include "game/actions/basket_actions.h"
 #include "game/actions/chopper_crash.h"
 #include "game/actions/drone_actions.h"
+#include "game/actions/equipment_actions.h"
 #include "game/actions/extinguish_actions.h"
 #include "game/actions/follow_actions.h"
 #include "game/actions/cross_bridge.h"
@@ -29,6 +30,7 @@
 #include "game/actions/treat_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/turn_actions.h"
+#include "game/actions/use_action.h"
 #include "game/actions/visibility_actions.h"
 
 namespace {
@@ -124,6 +126,11 @@ const EActionRegistrar<EActionStopUseCannon> gStopUseCannon;        // 115
 const EActionRegistrar<EActionUseCannon> gUseCannon;                // 134
 const EActionRegistrar<EActionWaterOff> gWaterOff;                  // 138
 const EActionRegistrar<EActionWaterOn> gWaterOn;                    // 139
+// Fetching, putting down and handing over equipment, and using objects.
+const EActionRegistrar<EActionRemoveEquipment> gRemoveEquipment;      // 28
+const EActionRegistrar<EActionEquipmentToObject> gEquipmentToObject;  // 41
+const EActionRegistrar<EActionGetEquipment> gGetEquipment;            // 57
+const EActionRegistrar<EActionUse> gUse;                              // 133
 // Treatment, examination, standing up, waving for help and contamination (EActionStandUp and
 // EActionTreatPerson are registered above with the persons' actions).
 const EActionRegistrar<EActionCheckVictim> gCheckVictim;                        // 27
@@ -154,7 +161,8 @@ int EnsureActionClassesRegistered() {
          gFightPerson.GetId() + gThrowMolotov.GetId() + gThrowStone.GetId() +
          gCool.GetId() + gMoveBucket.GetId() + gStopUseCannon.GetId() + gUseCannon.GetId() + gWaterOff.GetId() +
          gWaterOn.GetId() + gCheckVictim.GetId() + gContaminationByObject.GetId() + gContaminationByVehicle.GetId() +
-         gWaveHelp.GetId();
+         gWaveHelp.GetId() + gEquipmentToObject.GetId() + gGetEquipment.GetId() + gRemoveEquipment.GetId() +
+         gUse.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

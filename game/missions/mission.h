@@ -51,6 +51,14 @@ class EMission {
     (void)source;
     (void)kind;
   }
+  // A unit has used an object for the whole time its use action asked (the use decides nothing
+  // itself: the mission does).
+  virtual void OnObjectUsed(EGenericObject* user, EGenericObject* object) {
+    (void)user;
+    (void)object;
+  }
+  // While true, a unit using an object starts its "disarm_mine" animation again whenever it ends.
+  virtual bool IsUseSpecial() { return false; }
   // An object became half burned, or burned down (also by an explosion).
   virtual void OnObjectHalfBurned(EGenericObject* object) { (void)object; }
   virtual void OnObjectBurnedDown(EGenericObject* object) { (void)object; }

@@ -15,6 +15,7 @@
 #include "baselib/console.h"
 #include "game/actions/action_list.h"
 #include "game/actions/action_registry.h"
+#include "game/actions/use_action.h"
 #include "game/actors/firehose.h"
 #include "game/commands/command.h"
 #include "game/objects/generic_object.h"
@@ -390,7 +391,7 @@ int EGenericObject::WriteDelta(BLArchive& archive, int mode) {
   if (const EScene* scene = EScene::Get()) {
     const Actor* target = mUseTargetID > 0 ? scene->FindPerson(mUseTargetID) : nullptr;
     const auto* person = dynamic_cast<const EGenericObject*>(target);
-    if (person != nullptr && person->IsCurrentAction("EActionUse")) progress = person->mProgress;
+    if (person != nullptr) progress = EActionUse::ProgressOf(*person);
   }
   {
     const float sent = all ? -2.0f : shadow->mProgress;

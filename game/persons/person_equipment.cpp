@@ -6,6 +6,7 @@
 
 #include "engine/profiling.h"
 #include "engine/render/model_entity.h"
+#include "game/actions/equipment_table.h"
 #include "game/missions/mission.h"
 #include "game/persons/fire_heat_index.h"
 #include "game/persons/person.h"
@@ -19,31 +20,11 @@ using personimpl::ReleaseEntity;
 // ------------------------------------------------------------------------------------------
 
 const char* EPerson::EquipmentModelName(int32_t equipment, bool holdingHose) {
-  switch (equipment) {
-    case EQUIP_EXTINGUISHER: return "fireextinguisher.MODEL";
-    case EQUIP_JAWS: return "jawsoflife.MODEL";
-    case EQUIP_CHAINSAW: return "chainsaw.MODEL";
-    case EQUIP_JUMPPAD: return "jumppad01.MODEL";
-    case EQUIP_ROADBLOCK: return "roadblock.MODEL";
-    case EQUIP_FLASHGRENADE: return "flashgrenade.MODEL";
-    case EQUIP_GUN: return "gun.MODEL";
-    case EQUIP_RIFLE: return "rifle.MODEL";
-    case EQUIP_FIREHOSE: return holdingHose ? "firehose02.MODEL" : "firehose01.MODEL";
-    case EQUIP_FIREAXE: return "fireaxe.MODEL";
-    case EQUIP_MEDICALCASE: return "tvkcase.MODEL";
-    case EQUIP_STARTERFLAG: return "starterflag.MODEL";
-    case EQUIP_REDIRECTSIGN: return "scoop.MODEL";
-    case EQUIP_BAG: return "thwbag.MODEL";
-    case EQUIP_MEGAPHONE: return "megaphone.MODEL";
-    case EQUIP_JACKHAMMER: return "jackhammer.MODEL";
-    case EQUIP_BOTTLE: return "bottle.MODEL";
-    case EQUIP_LAPTOP: return "scoutlaptop01.MODEL";
-    case EQUIP_DEALERBAG: return "dealerbag.MODEL";
-    case EQUIP_TVCAMERA:
-    case EQUIP_TVCAMERA2: return "tvcamera.MODEL";
-    case EQUIP_BARRIERTAPE: return "barriertape_01.MODEL";
-    default: return nullptr;  // gloves, handcuffs and unknown bits: empty hands
-  }
+  // A person holding a laid hose shows the hose's other model.
+  if (equipment == EQUIP_FIREHOSE && holdingHose) return "firehose02.MODEL";
+  // Gloves, handcuffs and unknown bits: empty hands.
+  const equipment_kinds::EquipmentKind* kind = equipment_kinds::Find(static_cast<uint32_t>(equipment));
+  return kind != nullptr ? kind->model : nullptr;
 }
 
 EPerson::EquipmentOrientation EPerson::GetEquipmentOrientation(int32_t equipment) {

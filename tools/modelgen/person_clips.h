@@ -150,6 +150,12 @@ inline constexpr Clip kClips[] = {
     {"paramedictreat_up", Motion::StandUp, 1.0f, 1.0f, Play::Once},
     {"putobj", Motion::Kneel, 0.8f, 0.6f, Play::Once},
     {"putobj_b", Motion::StandUp, 0.8f, 0.6f, Play::Once},
+    // Low equipment put down lower, and the use of objects: kneeling at a low object once (the
+    // use plays it again while it lasts), working at a taller one standing.
+    {"putobj2", Motion::Kneel, 0.8f, 1.0f, Play::Once},
+    {"putobj2_b", Motion::StandUp, 0.8f, 1.0f, Play::Once},
+    {"disarm_mine", Motion::KneelStill, 2.0f, 1.2f, Play::Once},
+    {"useobjmidloop", Motion::AimStill, 1.5f, 0.5f, Play::Loop},
     {"kneeldown", Motion::Kneel, 1.0f, 1.0f, Play::Once},
     {"standup", Motion::StandUp, 1.0f, 1.0f, Play::Once},
     {"standup3", Motion::StandUp, 1.2f, 1.0f, Play::Once},

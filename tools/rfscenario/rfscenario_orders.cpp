@@ -10,6 +10,7 @@
 #include "game/actions/action_list.h"
 #include "game/actions/action_registry.h"
 #include "game/actions/drone_actions.h"
+#include "game/actions/equipment_actions.h"
 #include "game/actions/find_path.h"
 #include "game/actions/follow_actions.h"
 #include "game/actions/fly_to.h"
@@ -21,6 +22,7 @@
 #include "game/missions/mission.h"
 #include "game/actions/return_actions.h"
 #include "game/actions/treat_actions.h"
+#include "game/actions/use_action.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
 #include "game/objects/generic_object.h"
@@ -142,6 +144,10 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     }
     Mover mover;
     if (kind == "officer") kind = "person";
+    // --- Equipment: a squad member carrying the tool bag ---
+    const bool engineer = kind == "engineer";
+    if (engineer) kind = "doctor";
+    // --- end of equipment ---
     // --- Treatment ---
     const bool doctor = kind == "doctor";
     const bool dying = kind == "dying";
@@ -159,6 +165,9 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     if (unit == nullptr) {
       error = "the unit could not be added";
       return false;
+    }
+    if (engineer) {
+      if (auto* person = dynamic_cast<EPerson*>(unit)) person->SetEquipment(EQUIP_BAG);
     }
     // The scene's world answers the route finder with the unit's own pose, wherever it moves.
     const eng::Mat3 rotation = eng::RotationZ(heading * kDegrees);
@@ -218,6 +227,21 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       return true;
     }
     // --- end of treatment ---
+    // --- Equipment: the kind the person carries ---
+    if (what == "equipment") {
+      long kind = 0;
+      if (!(line >> kind)) {
+        error = "expect NAME equipment KIND";
+        return false;
+      }
+      ++mExpectations;
+      const bool held = named->unit->GetEquipment() == static_cast<uint32_t>(kind);
+      std::printf("expect %s equipment %ld: %s (%u)\n", name.c_str(), kind, held ? "held" : "NOT HELD",
+                  named->unit->GetEquipment());
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of equipment ---
     // --- Return to base: the unit has left the map (hidden) ---
     if (what == "hidden") {
       ++mExpectations;
@@ -404,6 +428,25 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     return true;
   }
   // --- end of treatment ---
+  // --- Equipment: fetching from a named unit (KIND) and using a named unit (SECONDS) ---
+  if (className == EActionGetEquipment::kClassName || className == EActionUse::kClassName) {
+    Named* other = words.size() == 2 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    float value = 0.0f;
+    if (other == nullptr || !Number(words[1], value)) {
+      error = className + " @UNIT " + (className == EActionUse::kClassName ? "SECONDS" : "KIND");
+      return false;
+    }
+    const bool pushed =
+        className == EActionUse::kClassName
+            ? unit->PushAction<EActionUse>(APM_APPEND, other->unit, value) != nullptr
+            : unit->PushAction<EActionGetEquipment>(APM_APPEND, other->unit, static_cast<uint32_t>(value), false) != nullptr;
+    if (!pushed) {
+      error = "the action refused its arguments";
+      return false;
+    }
+    return true;
+  }
+  // --- end of equipment ---
   if (className == EActionFindPath::kClassName) {
     if (!words.empty() && words[0].size() > 1 && words[0][0] == '@') {
       Named* goal = Find(words[0].substr(1));

@@ -13,6 +13,7 @@
 #include "net/netarchive.h"
 #include "game/actions/aim_actions.h"
 #include "game/actions/arrest_action.h"
+#include "game/actions/equipment_actions.h"
 #include "game/persons/person.h"
 #include "tests/game/actions/unit_actions_test_support.h"
 
@@ -236,10 +237,11 @@ TEST_F(Arrest, GlovesAreQueuedOnlyWhenNotWorn) {
     }
     auto* link = dynamic_cast<unitactiontest::LinkStandIn*>(officer->GetCurrentAction());
     if (!c.wearsGloves) {
-      auto* gloves = dynamic_cast<unitactiontest::GlovesStandIn*>(officer->GetCurrentAction());
+      auto* gloves = dynamic_cast<EActionGetEquipment*>(officer->GetCurrentAction());
       ASSERT_NE(gloves, nullptr);
       if (gloves != nullptr) {
-        EXPECT_EQ(gloves->args.GetInt(2), EActionArrestPerson::kGloves);
+        EXPECT_EQ(gloves->GetKind(), static_cast<uint32_t>(EActionArrestPerson::kGloves));
+        EXPECT_EQ(gloves->GetSourceId(), -1) << "gloves are put on directly";
       }
     } else {
       ASSERT_NE(link, nullptr);

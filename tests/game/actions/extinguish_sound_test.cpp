@@ -16,33 +16,15 @@
 #include "game/vehicles/function_cannon.h"
 #include "net/netarchive.h"
 #include "tests/audio/audio_test_support.h"
-#include "tests/game/actions/unit_actions_test_support.h"
+#include "tests/game/actions/sound_world.h"
 
 namespace {
 
-class ExtinguishAudioHost : public audiotest::AudioFixture {
- public:
-  void Start() { SetUp(); }
-  void Stop() { TearDown(); }
-  void TestBody() override {}
-};
-
-class ExtinguishSound : public unitactiontest::World {
+class ExtinguishSound : public unitactiontest::SoundWorld {
  protected:
-  void SetUp() override {
-    audio_.Start();
-    World::SetUp();
-    mod_ = std::make_unique<FSDeviceMod>();
-    ESoundSystem::Create()->Reset();
-    ESoundSystem::SetSessionLink(&link_);
-  }
   void TearDown() override {
     hose_.reset();
-    World::TearDown();
-    ESoundSystem::SetSessionLink(nullptr);
-    ESoundSystem::Destroy();
-    mod_.reset();
-    audio_.Stop();
+    SoundWorld::TearDown();
   }
   static std::string SoundUrl(int handle) {
     const ASample* sample = handle > 0 ? ASoundRegistry::Get()->GetSample(handle) : nullptr;
@@ -62,9 +44,6 @@ class ExtinguishSound : public unitactiontest::World {
     return object;
   }
 
-  ExtinguishAudioHost audio_;
-  std::unique_ptr<FSDeviceMod> mod_;
-  audiotest::FakeSoundSession link_;
   std::unique_ptr<EFirehose> hose_;
   std::unique_ptr<VehiclePrototype> truckPrototype_;
 };
