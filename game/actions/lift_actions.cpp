@@ -81,7 +81,7 @@ EActionResult EActionLiftPerson::Update() {
   if (lifter == nullptr || person == nullptr) return AR_FAILED;
   if (!mLifting && (LiftCarried(*person) || person->IsLinked() || person->GetVehicleId() >= 0)) return AR_FAILED;
   auto* lifterPerson = dynamic_cast<EPerson*>(lifter);
-  if (!person->mTreated && !person->IsDrowning()) {
+  if (!person->mTreatMark && !person->IsDrowning()) {
     const uint32_t equipment = lifterPerson != nullptr ? lifterPerson->GetEquipment() : 0;
     if (lifterPerson == nullptr || (equipment != 0 && equipment != lift_actions::kLiftEquipmentA &&
                                     equipment != lift_actions::kLiftEquipmentB))

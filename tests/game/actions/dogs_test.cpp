@@ -53,7 +53,12 @@ class Dogs : public unitactiontest::World {
   EPerson* Dog(const eng::Vec3& at) { return AddPerson(dogKind, at); }
   EPerson* Handler(const eng::Vec3& at = {}) { return AddPerson(handlerKind, at); }
   EPerson* Officer(const eng::Vec3& at = {}) { return AddPerson(officerKind, at); }
-  static PersonRoleSquad& SquadRole(EPerson& person) { return *dynamic_cast<PersonRoleSquad*>(person.GetRole()); }
+  static PersonRoleSquad* SquadRole(EPerson& person) { return dynamic_cast<PersonRoleSquad*>(person.GetRole()); }
+  // The dog's search state (-1 without the squad role).
+  static int32_t DogStateOf(EPerson& dog) {
+    const PersonRoleSquad* role = SquadRole(dog);
+    return role != nullptr ? role->mDogState : -1;
+  }
   static EActionLinkPerson* Link(EPerson* owner, EPerson* person, bool ignoreDistance = false) {
     return owner->PushAction<EActionLinkPerson>(APM_APPEND, static_cast<EGenericObject*>(person), ignoreDistance);
   }
@@ -104,7 +109,7 @@ TEST_F(Dogs, ADogHandsTheLinkToItsHandler) {
   EPerson* other = Handler({2111, 0, 0});
   ASSERT_NE(Link(far, other), nullptr);
   EXPECT_EQ(Step(*far), AR_FAILED) << "edge distance 51";
-  EXPECT_EQ(SquadRole(*far).mDogState, PersonRoleSquad::kDogSearching);
+  EXPECT_EQ(DogStateOf(*far), PersonRoleSquad::kDogSearching);
   EXPECT_TRUE(other->GetActionList().IsEmpty());
 }
 
@@ -212,16 +217,19 @@ TEST_F(Dogs, AReleasedDogSearchesWithTheHandlersHeading) {
   handler->SetRotation(eng::RotationZ(kQuarterTurn));
   EPerson* dog = Dog({0, -35, 0});
   Lead(*handler, *dog);
-  SquadRole(*dog).mDogVictimId = 99;
+  PersonRoleSquad* role = SquadRole(*dog);
+  ASSERT_NE(role, nullptr);
+  if (role == nullptr) return;
+  role->mDogVictimId = 99;
   ASSERT_NE(handler->PushAction<EActionUnlinkPerson>(APM_APPEND), nullptr);
-  auto* unlink = dynamic_cast<EActionUnlinkPerson*>(handler->GetCurrentAction());
-  EXPECT_EQ(unlink->GetPersonId(), -1);
+  if (auto* unlink = dynamic_cast<EActionUnlinkPerson*>(handler->GetCurrentAction())) {
+    EXPECT_EQ(unlink->GetPersonId(), -1);
+  }
   EXPECT_EQ(Step(*handler), AR_FINISHED);
-  PersonRoleSquad& role = SquadRole(*dog);
-  EXPECT_EQ(role.mDogState, PersonRoleSquad::kDogSearching);
-  EXPECT_EQ(role.mDogRunOut, 1);
-  EXPECT_EQ(role.mDogVictimId, -1);
-  EXPECT_NEAR(role.mReleaseRotation(1, 0), 1.0f, 1e-5f) << "the handler's heading";
+  EXPECT_EQ(role->mDogState, PersonRoleSquad::kDogSearching);
+  EXPECT_EQ(role->mDogRunOut, 1);
+  EXPECT_EQ(role->mDogVictimId, -1);
+  EXPECT_NEAR(role->mReleaseRotation(1, 0), 1.0f, 1e-5f) << "the handler's heading";
 
   EPerson* alone = Officer({0, 500, 0});
   unit_actions::PlayAnimation(*alone, "walk");
@@ -249,7 +257,7 @@ TEST_F(Dogs, TheCallPicksTheNearestFreeUninjuredDog) {
   EXPECT_TRUE(call->IsWhistleDue());
   EXPECT_EQ(Step(*handler), AR_FINISHED);
   EXPECT_TRUE(free->HasAction("EActionLinkPerson"));
-  EXPECT_EQ(SquadRole(*free).mDogState, PersonRoleSquad::kDogSearching);
+  EXPECT_EQ(DogStateOf(*free), PersonRoleSquad::kDogSearching);
   for (EPerson* other : {injured, led, farther}) EXPECT_FALSE(other->HasAction("EActionLinkPerson"));
 
   EPerson* busy = Handler({0, 3000, 0});

@@ -85,7 +85,7 @@ TEST_F(Lifting, AStretcherTeamReachesTheEdgeAndNoFarther) {
     SCOPED_TRACE(gap);
     EPerson* lifter = Lifter(team, {0, 1000 * gap, 0});
     EPerson* person = Injured({gap, 1000 * gap, 0});
-    person->mTreated = true;
+    person->mTreatMark = true;
     auto* lift = Lift(lifter, person);
     ASSERT_NE(lift, nullptr);
     EXPECT_FALSE(lift->IsInterruptible());
@@ -113,7 +113,7 @@ TEST_F(Lifting, WhoMayBeLiftedAndByWhom) {
       {"untreated, bare hands", [](EPerson&, EPerson&) {}, AR_RUNNING},
       {"allowed equipment", [](EPerson& l, EPerson&) { l.mEquipment = 0x800000; }, AR_RUNNING},
       {"extinguisher, untreated", [](EPerson& l, EPerson&) { l.mEquipment = 4; }, AR_FAILED},
-      {"extinguisher, a doctor treats it", [](EPerson& l, EPerson& p) { l.mEquipment = 4; p.mTreated = true; },
+      {"extinguisher, a doctor treats it", [](EPerson& l, EPerson& p) { l.mEquipment = 4; p.mTreatMark = true; },
        AR_RUNNING},
       {"extinguisher, drowning", [](EPerson& l, EPerson& p) { l.mEquipment = 4; p.SetRole(PRT_DROWNING, true); },
        AR_RUNNING},
@@ -193,7 +193,7 @@ TEST_F(Lifting, TheStretcherTeamBecomesItsCarryingVariant) {
     Prototype* team = Kind({"paramedicput"}, {}, c.teamFile);
     EPerson* lifter = Lifter(team);
     EPerson* patient = Injured();
-    patient->mTreated = true;
+    patient->mTreatMark = true;
     auto* lift = Lift(lifter, patient);
     ASSERT_NE(lift, nullptr);
     EXPECT_EQ(Step(*lifter), AR_RUNNING);
