@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "baselib/devices.h"
 #include "game/actions/dog_actions.h"
 #include "game/actions/lift_actions.h"
 #include "game/actions/link_actions.h"
@@ -24,7 +23,6 @@
 #include "particles/particle_manager.h"
 #include "tests/game/actions/record_round_trip.h"
 #include "tests/game/actions/unit_actions_test_support.h"
-#include "tests/support/temp_tree.h"
 
 namespace {
 
@@ -399,11 +397,7 @@ TEST_F(Dogs, RecordsRoundTripInEveryArchive) {
   EObject* platform = AddObjectAt({0, 500, 0});
   EVehicle* carrier = AddVehicle(nullptr, {0, 900, 0});
   auto* target = static_cast<EGenericObject*>(dog);
-  struct Row {
-    const char* name;
-    std::function<EAction*()> push;
-  };
-  const Row rows[] = {
+  recordtest::ExpectRecordRows({
       {"EActionLiftPerson", [&] { return handler->PushAction<EActionLiftPerson>(APM_APPEND, target); }},
       {"EActionLiftDown", [&] { return platform->PushAction<EActionLiftDown>(APM_APPEND, 20.0f, 15.0f, true); }},
       {"EActionLinkPerson", [&] { return handler->PushAction<EActionLinkPerson>(APM_APPEND, target, true); }},
@@ -413,21 +407,7 @@ TEST_F(Dogs, RecordsRoundTripInEveryArchive) {
        [&] { return handler->PushAction<EActionGetDog>(APM_APPEND, static_cast<EGenericObject*>(carrier)); }},
       {"EActionDogDig", [&] { return dog->PushAction<EActionDogDig>(APM_APPEND, 3.0f); }},
       {"EActionMoveWithDog", [&] { return handler->PushAction<EActionMoveWithDog>(APM_APPEND, 10.0f, 20.0f, 30.0f); }},
-  };
-  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-dogs");
-  ASSERT_FALSE(folder.empty());
-  FSCreateCoreDevices();
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EAction* action = row.push();
-    ASSERT_NE(action, nullptr);
-    EXPECT_STREQ(action->GetName(), row.name);
-    EXPECT_EQ(action->GetTypeId(), EActionTypeRegistry::Get().FindByName(row.name)) << "its row of the type table";
-    recordtest::ExpectRecordRoundTrip(*action, folder);
-    action->GetOwner()->ClearActions();
-  }
-  FSDestroyCoreDevices();
-  testsupport::RemoveTree(folder);
+  }, false);
 }
 
 }  // namespace
