@@ -82,7 +82,7 @@ void ExpectRecordRoundTrip(EAction& action, const std::filesystem::path& folder)
   }
 }
 
-void ExpectRecordRows(const std::vector<RecordRow>& rows, bool stepFirst) {
+void ExpectRecordRows(const std::vector<RecordRow>& rows, bool stepEvery) {
   const std::filesystem::path folder = testsupport::MakeTempFolder("zun-records");
   ASSERT_FALSE(folder.empty());
   FSCreateCoreDevices();
@@ -93,7 +93,7 @@ void ExpectRecordRows(const std::vector<RecordRow>& rows, bool stepFirst) {
     EXPECT_STREQ(action->GetName(), row.name);
     EXPECT_EQ(action->GetTypeId(), EActionTypeRegistry::Get().FindByName(row.name)) << "its row of the type table";
     EGenericObject* owner = action->GetOwner();
-    if (stepFirst) action->Update();
+    if (stepEvery || row.step) action->Update();
     ExpectRecordRoundTrip(*action, folder);
     if (owner != nullptr) owner->ClearActions();
   }
