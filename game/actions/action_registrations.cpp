@@ -15,10 +15,13 @@
 #include "game/actions/extinguish_actions.h"
 #include "game/actions/follow_actions.h"
 #include "game/actions/cross_bridge.h"
+#include "game/actions/dog_actions.h"
 #include "game/actions/find_path.h"
 #include "game/actions/placement_actions.h"
 #include "game/actions/install_actions.h"
 #include "game/actions/install_save_dlk.h"
+#include "game/actions/lift_actions.h"
+#include "game/actions/link_actions.h"
 #include "game/actions/move_action.h"
 #include "game/actions/redirect_actions.h"
 #include "game/actions/fly_to.h"
@@ -91,8 +94,7 @@ const EActionRegistrar<EActionInstallAndSaveWithDLK> gInstallAndSaveWithDLK;  //
 const EActionRegistrar<EActionFightPerson> gFightPerson;    // 57
 const EActionRegistrar<EActionThrowMolotov> gThrowMolotov;  // 128
 const EActionRegistrar<EActionThrowStone> gThrowStone;      // 129
-// Squad role and rescue dog.
-const EActionRegistrar<EActionDogDig> gDogDig;              // 30
+// Squad role (the rescue dog's dig is registered with the dog's actions).
 const EActionRegistrar<EActionEquipWeapon> gEquipWeapon;    // 42
 const EActionRegistrar<EActionShoot> gShoot;                // 107
 // Traffic redirection by an officer (the move action and the car's turn are registered above).
@@ -137,6 +139,16 @@ const EActionRegistrar<EActionCheckVictim> gCheckVictim;                        
 const EActionRegistrar<EActionContaminationByObject> gContaminationByObject;    // 29
 const EActionRegistrar<EActionContaminationByVehicle> gContaminationByVehicle;  // 30
 const EActionRegistrar<EActionWaveHelp> gWaveHelp;                              // 148
+// Lifting persons and lift platforms.
+const EActionRegistrar<EActionLiftDown> gLiftDown;      // 71
+const EActionRegistrar<EActionLiftPerson> gLiftPerson;  // 72
+// Leading and releasing persons, and the rescue dogs.
+const EActionRegistrar<EActionCallDog> gCallDog;          // 14
+const EActionRegistrar<EActionDogDig> gDogDig;            // 30
+const EActionRegistrar<EActionGetDog> gGetDog;            // 56
+const EActionRegistrar<EActionLinkPerson> gLinkPerson;    // 76
+const EActionRegistrar<EActionMoveWithDog> gMoveWithDog;  // 82
+const EActionRegistrar<EActionUnlinkPerson> gUnlinkPerson;  // 128
 
 }  // namespace
 
@@ -162,7 +174,8 @@ int EnsureActionClassesRegistered() {
          gCool.GetId() + gMoveBucket.GetId() + gStopUseCannon.GetId() + gUseCannon.GetId() + gWaterOff.GetId() +
          gWaterOn.GetId() + gCheckVictim.GetId() + gContaminationByObject.GetId() + gContaminationByVehicle.GetId() +
          gWaveHelp.GetId() + gEquipmentToObject.GetId() + gGetEquipment.GetId() + gRemoveEquipment.GetId() +
-         gUse.GetId();
+         gUse.GetId() + gLiftDown.GetId() + gLiftPerson.GetId() + gCallDog.GetId() + gGetDog.GetId() +
+         gLinkPerson.GetId() + gMoveWithDog.GetId() + gUnlinkPerson.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -160,11 +160,6 @@ bool EActionEquipWeapon::Init(EGenericObject* owner, int32_t weapon) {
   return true;
 }
 
-bool EActionDogDig::Init(EGenericObject* owner, float value) {
-  if (!Start(owner)) return false;
-  PutFloat(1, value);
-  return true;
-}
 // --- end of squad role and rescue dog ---
 
 // --- Gangster role: throwing and fist fights ---

@@ -31,6 +31,8 @@
 #include "game/actions/extinguish_actions.h"
 // Installing, turning and the light mast left the stand-ins too.
 #include "game/actions/install_actions.h"
+// The rescue dog's dig left the stand-ins too.
+#include "game/actions/dog_actions.h"
 
 class BLArchive;
 
@@ -167,12 +169,6 @@ class EActionEquipWeapon : public EActionStandIn<EActionEquipWeapon> {
  public:
   static constexpr const char* kClassName = "EActionEquipWeapon";
   bool Init(EGenericObject* owner, int32_t weapon);
-};
-// The rescue dog digs at its find (slot 1 the value).
-class EActionDogDig : public EActionStandIn<EActionDogDig> {
- public:
-  static constexpr const char* kClassName = "EActionDogDig";
-  bool Init(EGenericObject* owner, float value);
 };
 // --- end of squad role and rescue dog ---
 // --- Gangster role: throwing and fist fights ---

@@ -121,7 +121,8 @@ TEST_F(PersonModels, TheRescueDogHasItsOwnRigAndClips) {
   EXPECT_EQ(JointNames(*doc),
             (std::vector<std::string>{"body", "head", "leg_fl", "leg_fr", "leg_bl", "leg_br", "tail"}));
   const std::set<std::string> clips = ClipNames(*doc);
-  for (const char* name : {"idle", "walk", "run", "bark", "snif", "dig"}) EXPECT_EQ(clips.count(name), 1u) << name;
+  for (const char* name : {"idle", "walk", "run", "bark", "snif", "dig", "findperson"})
+    EXPECT_EQ(clips.count(name), 1u) << name;
 }
 
 // The street's animals: each prototype names a model of the tool, a skinned rig whose clips hold

@@ -278,7 +278,7 @@ TEST_F(RescueDog, TheVictimWalkRunsBarkWaitWalkTurnDig) {
   const auto* dig = dynamic_cast<const EActionDogDig*>(dog->GetActionList().GetAt(dog->GetActionCount() - 1));
   ASSERT_NE(dig, nullptr);
   if (dig != nullptr) {
-    EXPECT_FLOAT_EQ(dig->GetArguments().GetFloat(1), 3.0f);
+    EXPECT_FLOAT_EQ(dig->GetTimeLeft(), 3.0f);
   }
 }
 

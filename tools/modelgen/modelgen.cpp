@@ -1120,7 +1120,7 @@ bool WriteParamedicPair(const std::string& path, const char* name, bool patient)
 // --- The rescue dog ---
 // A four-legged rig (body, head, four legs, tail; forward along +z) in brown fur with an orange
 // rescue vest, and its clips: standing, walking, running, barking (the head nods), sniffing (the
-// head low) and digging (the front legs paw).
+// head low) and digging (the front legs paw; "findperson" digs at a buried person in snow).
 bool WriteRescueDog(const std::string& path) {
   enum { kBody, kHead, kLegFL, kLegFR, kLegBL, kLegBR, kTail, kDogJoints };
   const std::vector<RigJoint> joints = {
@@ -1158,7 +1158,8 @@ bool WriteRescueDog(const std::string& path) {
   };
   const DogClip defs[] = {{"idle", 2.0f, 0, 0, 3, 0},    {"walk", 0.8f, 22, 0, 4, 0},
                           {"run", 0.5f, 38, -5, 5, 0},   {"bark", 1.0f, 0, -15, 12, 0},
-                          {"snif", 1.5f, 8, 30, 6, 0},   {"dig", 0.6f, 0, 25, 4, 45}};
+                          {"snif", 1.5f, 8, 30, 6, 0},   {"dig", 0.6f, 0, 25, 4, 45},
+                          {"findperson", 0.6f, 0, 28, 5, 50}};
   std::vector<RigClip> clips;
   for (const DogClip& def : defs) {
     RigClip clip;

@@ -16,7 +16,7 @@
 // search whose hash differs from the expected one fails the run (exit 1); a file that cannot be
 // read or a bad line exits 2.
 //
-// Orders: "unit", "order", "command", "run" and "expect" lines place named units, push actions on
+// Orders: "unit", "order", "command", "board", "run" and "expect" lines place named units, push actions on
 // them by class name or give them commands (tools/rfscenario/rfscenario_orders.h), and run
 // simulation ticks; an expectation that does not hold fails the run like a differing hash.
 #include <cinttypes>
@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
       std::printf("scene %s\n", layout.c_str());
       continue;
     }
-    if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command") {
+    if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
+        word == "board") {
       if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
       if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
       std::string error;

@@ -23,6 +23,10 @@
 #include "game/actions/return_actions.h"
 #include "game/actions/treat_actions.h"
 #include "game/actions/use_action.h"
+#include "game/actions/dog_actions.h"
+#include "game/actions/link_actions.h"
+#include "game/objects/vehicle_prototype.h"
+#include "game/vehicles/vehicle.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
 #include "game/objects/generic_object.h"
@@ -148,11 +152,13 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     const bool engineer = kind == "engineer";
     if (engineer) kind = "doctor";
     // --- end of equipment ---
-    // --- Treatment ---
-    const bool doctor = kind == "doctor";
-    const bool dying = kind == "dying";
-    if (doctor || dying) kind = "person";
-    // --- end of treatment ---
+    // --- Treatment and rescue dogs: the runner's own persons ---
+    const std::string ownKind = kind;
+    const bool ownPerson = kind == "doctor" || kind == "dying" || kind == "handler" || kind == "dog";
+    const bool dogVan = kind == "dogvan";
+    if (ownPerson) kind = "person";
+    if (dogVan) kind = "car";
+    // --- end of the runner's own persons ---
     if (!ParseMover(kind, mover)) {
       error = "unknown unit kind";
       return false;
@@ -161,7 +167,7 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       error = "a unit of that name exists";
       return false;
     }
-    EGenericObject* unit = doctor || dying ? AddTreatmentPerson(doctor) : mScene.AddUnit(mover);
+    EGenericObject* unit = ownPerson ? AddTreatmentPerson(ownKind) : dogVan ? AddDogVan() : mScene.AddUnit(mover);
     if (unit == nullptr) {
       error = "the unit could not be added";
       return false;
@@ -192,6 +198,20 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     }
     return PushOrder(*named, className, line, error);
   }
+  // --- Rescue dogs: a person boards a vehicle's transport seats ---
+  if (word == "board") {
+    std::string name, where;
+    Named* named = line >> name >> where ? Find(name) : nullptr;
+    Named* vehicle = where.size() > 1 && where[0] == '@' ? Find(where.substr(1)) : nullptr;
+    auto* carrier = vehicle != nullptr ? dynamic_cast<EVehicle*>(vehicle->unit) : nullptr;
+    auto* person = named != nullptr ? dynamic_cast<EPerson*>(named->unit) : nullptr;
+    if (carrier == nullptr || person == nullptr || !carrier->AddTransported(person)) {
+      error = "board NAME @VEHICLE needs a person and a vehicle with a free transport seat";
+      return false;
+    }
+    return true;
+  }
+  // --- end of rescue dogs ---
   // --- Commands ---
   if (word == "command") return IssueCommand(line, error);
   // --- end of commands ---
@@ -242,6 +262,24 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       return true;
     }
     // --- end of equipment ---
+    // --- Rescue dogs: the unit holds the other on the link ---
+    if (what == "leads") {
+      std::string otherName;
+      Named* other = line >> otherName ? Find(otherName) : nullptr;
+      const auto* led = other != nullptr ? dynamic_cast<const EPerson*>(other->unit) : nullptr;
+      if (led == nullptr) {
+        error = "expect NAME leads OTHER needs a person";
+        return false;
+      }
+      ++mExpectations;
+      const bool held = named->unit->mCompanionID == led->GetId() && led->IsLinked();
+      const eng::Vec3 gap = led->mPosition - named->unit->mPosition;
+      std::printf("expect %s leads %s: %s (%.1f apart)\n", name.c_str(), otherName.c_str(), held ? "held" : "NOT HELD",
+                  static_cast<double>(std::hypot(gap.x, gap.y)));
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of rescue dogs ---
     // --- Return to base: the unit has left the map (hidden) ---
     if (what == "hidden") {
       ++mExpectations;
@@ -442,11 +480,37 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
             : unit->PushAction<EActionGetEquipment>(APM_APPEND, other->unit, static_cast<uint32_t>(value), false) != nullptr;
     if (!pushed) {
       error = "the action refused its arguments";
+  // --- Rescue dogs ---
+  if (className == EActionGetDog::kClassName || className == EActionCallDog::kClassName) {
+    Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    if (other == nullptr) {
+      error = className + " @UNIT";
+      return false;
+    }
+    const bool pushed = className == EActionGetDog::kClassName
+                            ? unit->PushAction<EActionGetDog>(APM_APPEND, other->unit) != nullptr
+                            : unit->PushAction<EActionCallDog>(APM_APPEND, other->unit) != nullptr;
+    if (!pushed) error = "the action refused its arguments";
+    return pushed;
+  }
+  if (className == EActionMoveWithDog::kClassName) {
+    float x = 0.0f, y = 0.0f;
+    if (words.size() != 2 || !Number(words[0], x) || !Number(words[1], y) ||
+        unit->PushAction<EActionMoveWithDog>(APM_APPEND, x, y, 0.0f) == nullptr) {
+      error = "EActionMoveWithDog X Y";
       return false;
     }
     return true;
   }
   // --- end of equipment ---
+  if (className == EActionUnlinkPerson::kClassName) {
+    if (!words.empty() || unit->PushAction<EActionUnlinkPerson>(APM_APPEND) == nullptr) {
+      error = "EActionUnlinkPerson takes no arguments";
+      return false;
+    }
+    return true;
+  }
+  // --- end of rescue dogs ---
   if (className == EActionFindPath::kClassName) {
     if (!words.empty() && words[0].size() > 1 && words[0][0] == '@') {
       Named* goal = Find(words[0].substr(1));
@@ -592,6 +656,8 @@ void OrderRunner::Tick() {
   for (Named& named : mUnits) {
     // The object's own step of its list: an action done for good hides it.
     named.unit->TickActions();
+    // A holder's companion keeps its place at the holder's side, as the game object's tick does.
+    if (named.unit->mCompanionID >= 0) named.unit->UpdateCompanion(named.unit->mPosition, named.unit->mRotation);
     const auto* findPath = dynamic_cast<const EActionFindPath*>(named.unit->GetCurrentAction());
     const auto* flyTo = dynamic_cast<const EActionFlyTo*>(named.unit->GetCurrentAction());
     const auto* flyUp = dynamic_cast<const EActionDroneFlyUp*>(named.unit->GetCurrentAction());
@@ -635,23 +701,47 @@ void OrderRunner::Tick() {
   if (changed) PrintUnits();
 }
 
-// --- Treatment ---
-EGenericObject* OrderRunner::AddTreatmentPerson(bool doctor) {
-  auto prototype = std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLWString(doctor ? u"doctor" : u"civilian"),
-                                                     BLWString(doctor ? u"doctor.zqp" : u"civilian.zqp"));
-  prototype->mRole = doctor ? PRT_SQUAD : PRT_CIVILIAN;
+// --- Treatment and rescue dogs ---
+EGenericObject* OrderRunner::AddTreatmentPerson(const std::string& kind) {
+  const bool doctor = kind == "doctor", handler = kind == "handler", dog = kind == "dog";
+  const bool squad = doctor || handler || dog;
+  const BLWString name = BLString(kind.c_str()).ToWide();
+  auto prototype = std::make_unique<PersonPrototype>(BLWString(u"Persons"), name, BLString((kind + ".zqp").c_str()).ToWide());
+  prototype->mRole = squad ? PRT_SQUAD : PRT_CIVILIAN;
   if (doctor) prototype->mCommands.emplace_back("Heal");
+  if (handler) {
+    prototype->mCommands.emplace_back("CallDog");
+    prototype->mCommands.emplace_back("SendDog");
+  }
+  if (dog) {
+    for (const char* clip : {"bark", "findperson", "idle"}) {
+      AnimationSetting setting;
+      setting.mName = clip;
+      prototype->mAnimations[BLString(clip)] = setting;
+    }
+  }
   auto* person = new EPerson(prototype.get());
   mPrototypes.push_back(std::move(prototype));
   EGenericObject* unit = mScene.AddUnit(Mover::kPerson, person);
   if (unit == nullptr) return nullptr;
   mTreatmentPersons.push_back(unit);
-  person->SetRole(doctor ? PRT_SQUAD : PRT_CIVILIAN, true);
-  if (!doctor) {
+  person->SetRole(squad ? PRT_SQUAD : PRT_CIVILIAN, true);
+  if (kind == "dying") {
     // Dying: its life runs out below zero.
     person->mInjuryState = 2;
     person->mLife = -10.0f;
   }
+  return unit;
+}
+
+EGenericObject* OrderRunner::AddDogVan() {
+  auto prototype = std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(u"dogvan"), BLWString(u"dogvan.zqp"));
+  prototype->mTaskType = 23;
+  prototype->mNumTransports = 2;
+  auto* vehicle = new EVehicle(prototype.get());
+  mVehiclePrototypes.push_back(std::move(prototype));
+  EGenericObject* unit = mScene.AddUnit(Mover::kCar, vehicle);
+  if (unit != nullptr) mTreatmentPersons.push_back(unit);
   return unit;
 }
 // --- end of treatment ---

@@ -49,6 +49,18 @@
 //   EActionTreatPerson @PATIENT                            the unit treats the named person
 //   expect NAME healed                                     the person's life is full again (injured
 //                                                          at most)
+// Rescue dogs:
+//   unit NAME handler|dog|dogvan X Y HEADING                a dog handler (squad, "CallDog" and
+//                                                          "SendDog"), a rescue dog (squad, "bark"),
+//                                                          or a vehicle of type 23 with transport
+//                                                          seats
+//   board NAME @VEHICLE                                    the person rides in the vehicle's
+//                                                          transport seats
+//   EActionGetDog @VEHICLE                                 the handler takes his dog out
+//   EActionMoveWithDog X Y                                 the handler walks there with his dog
+//   EActionUnlinkPerson                                    the holder lets its companion go
+//   EActionCallDog @DOG                                    the handler calls the dog back
+//   expect NAME leads OTHER                                the unit holds the other on the link
 #pragma once
 
 #include <cstdint>
@@ -104,8 +116,11 @@ class OrderRunner {
   bool PushOrder(Named& named, const std::string& className, std::istringstream& args, std::string& error);
   bool IssueCommand(std::istringstream& line, std::string& error);
   // A doctor or a dying civilian of a prototype the runner keeps.
-  EGenericObject* AddTreatmentPerson(bool doctor);
+  // A person of the runner's own kinds: "doctor", "dying", "handler" or "dog".
+  EGenericObject* AddTreatmentPerson(const std::string& kind);
+  EGenericObject* AddDogVan();
   std::vector<std::unique_ptr<PersonPrototype>> mPrototypes;
+  std::vector<std::unique_ptr<Prototype>> mVehiclePrototypes;
   std::vector<EGenericObject*> mTreatmentPersons;  // removed from the scene before the prototypes go
   void Tick();
 

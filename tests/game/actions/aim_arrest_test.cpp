@@ -14,6 +14,7 @@
 #include "game/actions/aim_actions.h"
 #include "game/actions/arrest_action.h"
 #include "game/actions/equipment_actions.h"
+#include "game/actions/link_actions.h"
 #include "game/persons/person.h"
 #include "tests/game/actions/unit_actions_test_support.h"
 
@@ -235,7 +236,7 @@ TEST_F(Arrest, GlovesAreQueuedOnlyWhenNotWorn) {
       EXPECT_EQ(Step(*officer), AR_RUNNING);
       EXPECT_EQ(Names(*officer), c.queued);
     }
-    auto* link = dynamic_cast<unitactiontest::LinkStandIn*>(officer->GetCurrentAction());
+    auto* link = dynamic_cast<EActionLinkPerson*>(officer->GetCurrentAction());
     if (!c.wearsGloves) {
       auto* gloves = dynamic_cast<EActionGetEquipment*>(officer->GetCurrentAction());
       ASSERT_NE(gloves, nullptr);
@@ -246,7 +247,8 @@ TEST_F(Arrest, GlovesAreQueuedOnlyWhenNotWorn) {
     } else {
       ASSERT_NE(link, nullptr);
       if (link != nullptr) {
-        EXPECT_EQ(link->args.GetObject(1), suspect);
+        EXPECT_EQ(link->GetPersonId(), suspect->GetId());
+        EXPECT_FALSE(link->IgnoresDistance());
       }
     }
     officer->ClearActions();

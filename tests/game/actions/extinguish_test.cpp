@@ -537,43 +537,24 @@ TEST_F(Extinguish, RecordsRoundTripInEveryArchive) {
   EObject* target = Burning({300, 0, 0});
   target->SetFlag(OF_COOLABLE);
   EVehicle* loaderVehicle = AddUnitVehicle(VT_RL, {-1000, 0, 0});
-  struct Row {
-    const char* name;
-    std::function<EAction*()> push;
-  };
-  const Row rows[] = {
+  recordtest::ExpectRecordRows({
       {"EActionExtinguish",
-       [&] { return person->PushAction<EActionExtinguish>(APM_APPEND, static_cast<EGenericObject*>(target), 12.5f); }},
-      {"EActionCool", [&] { return person->PushAction<EActionCool>(APM_APPEND, static_cast<EGenericObject*>(target)); }},
+       [&] { return person->PushAction<EActionExtinguish>(APM_APPEND, static_cast<EGenericObject*>(target), 12.5f); },
+       true},
+      {"EActionCool", [&] { return person->PushAction<EActionCool>(APM_APPEND, static_cast<EGenericObject*>(target)); },
+       true},
       {"EActionCannonExtinguish",
        [&] {
          return ladderVehicle->PushAction<EActionCannonExtinguish>(APM_APPEND, static_cast<EGenericObject*>(target),
                                                                    25.0f, false);
-       }},
+       },
+       true},
       {"EActionUseCannon", [&] { return person->PushAction<EActionUseCannon>(APM_APPEND); }},
       {"EActionStopUseCannon", [&] { return person->PushAction<EActionStopUseCannon>(APM_APPEND); }},
       {"EActionWaterOn", [&] { return ladderVehicle->PushAction<EActionWaterOn>(APM_APPEND); }},
       {"EActionWaterOff", [&] { return ladderVehicle->PushAction<EActionWaterOff>(APM_APPEND); }},
       {"EActionMoveBucket", [&] { return loaderVehicle->PushAction<EActionMoveBucket>(APM_APPEND, false); }},
-  };
-  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-extinguish");
-  ASSERT_FALSE(folder.empty());
-  FSCreateCoreDevices();
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EAction* action = row.push();
-    ASSERT_NE(action, nullptr);
-    EXPECT_STREQ(action->GetName(), row.name);
-    EXPECT_EQ(action->GetTypeId(), EActionTypeRegistry::Get().FindByName(row.name)) << "its row of the type table";
-    EGenericObject* owner = action->GetOwner();
-    if (std::string(row.name) == "EActionExtinguish" || std::string(row.name) == "EActionCool" ||
-        std::string(row.name) == "EActionCannonExtinguish")
-      action->Update();
-    recordtest::ExpectRecordRoundTrip(*action, folder);
-    owner->ClearActions();
-  }
-  FSDestroyCoreDevices();
-  testsupport::RemoveTree(folder);
+  }, false);
 
   // A stored bucket phase beyond the three finishes.
   EActionMoveBucket bucket;

@@ -11,7 +11,9 @@
 #include "baselib/devices.h"
 #include "game/actions/action.h"
 #include "game/actions/action_registry.h"
+#include "game/objects/generic_object.h"
 #include "net/netarchive.h"
+#include "tests/support/temp_tree.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace recordtest {
@@ -78,6 +80,25 @@ void ExpectRecordRoundTrip(EAction& action, const std::filesystem::path& folder)
       EXPECT_FALSE(cutRead->SerializeFrom(in)) << "cut at " << length;
     }
   }
+}
+
+void ExpectRecordRows(const std::vector<RecordRow>& rows, bool stepEvery) {
+  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-records");
+  ASSERT_FALSE(folder.empty());
+  FSCreateCoreDevices();
+  for (const RecordRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    EAction* action = row.push();
+    ASSERT_NE(action, nullptr);
+    EXPECT_STREQ(action->GetName(), row.name);
+    EXPECT_EQ(action->GetTypeId(), EActionTypeRegistry::Get().FindByName(row.name)) << "its row of the type table";
+    EGenericObject* owner = action->GetOwner();
+    if (stepEvery || row.step) action->Update();
+    ExpectRecordRoundTrip(*action, folder);
+    if (owner != nullptr) owner->ClearActions();
+  }
+  FSDestroyCoreDevices();
+  testsupport::RemoveTree(folder);
 }
 
 }  // namespace recordtest

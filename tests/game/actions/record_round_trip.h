@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 class EAction;
 
@@ -12,5 +14,17 @@ namespace recordtest {
 // Checks the round trip of the action's record (gtest expectations); the files go into the
 // folder, which must exist with the core devices created.
 void ExpectRecordRoundTrip(EAction& action, const std::filesystem::path& folder);
+
+// A row of a table of records: the class name, the push that makes one, and whether the action
+// is stepped once before its record is taken.
+struct RecordRow {
+  const char* name;
+  std::function<EAction*()> push;
+  bool step = false;
+};
+// Pushes each row's action, checks its name and its row of the type table, steps it once when
+// the row or the table asks, checks its round trip (in a temporary folder with the core devices)
+// and clears its owner's list.
+void ExpectRecordRows(const std::vector<RecordRow>& rows, bool stepEvery);
 
 }  // namespace recordtest

@@ -420,11 +420,7 @@ TEST_F(Treatment, RecordsRoundTripInEveryArchive) {
   EObject* cloud = AddObjectAt({0, 500, 0});
   EObject* source = AddObjectAt({0, 600, 0});
   EVehicle* truck = AddVehicle(nullptr, {0, 900, 0});
-  struct Row {
-    const char* name;
-    std::function<EAction*()> push;
-  };
-  const Row rows[] = {
+  recordtest::ExpectRecordRows({
       {"EActionTreatPerson", [&] { return Treat(doctor, patient, true, true); }},
       {"EActionCheckVictim",
        [&] { return doctor->PushAction<EActionCheckVictim>(APM_APPEND, static_cast<EGenericObject*>(patient), 5.0f); }},
@@ -440,23 +436,7 @@ TEST_F(Treatment, RecordsRoundTripInEveryArchive) {
          return cloud->PushAction<EActionContaminationByVehicle>(APM_APPEND, static_cast<EGenericObject*>(truck), 2u,
                                                                  200.0f);
        }},
-  };
-  const std::filesystem::path folder = testsupport::MakeTempFolder("zun-treatment");
-  ASSERT_FALSE(folder.empty());
-  FSCreateCoreDevices();
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EAction* action = row.push();
-    ASSERT_NE(action, nullptr);
-    EXPECT_STREQ(action->GetName(), row.name);
-    EXPECT_EQ(action->GetTypeId(), EActionTypeRegistry::Get().FindByName(row.name)) << "its row of the type table";
-    EGenericObject* owner = action->GetOwner();
-    action->Update();
-    recordtest::ExpectRecordRoundTrip(*action, folder);
-    owner->ClearActions();
-  }
-  FSDestroyCoreDevices();
-  testsupport::RemoveTree(folder);
+  }, true);
 
   // The registry's injury action keeps cause 0 and factor 0.5.
   std::unique_ptr<EAction> injured(CreateActionByName("EActionBecomeInjured"));

@@ -1,8 +1,8 @@
 // Shared pieces of the aim, arrest, basket and install-and-save tests: the vehicle tests' world
 // with a route finder whose free-position answer the test sets, a rifleman, a police officer, a
 // turntable ladder with its seven parts, and stand-ins registered under the class names of the
-// actions of other subsystems that these actions queue (linking, unlinking, the basket,
-// the house, lifting), which keep the arguments they were started with.
+// actions of other subsystems that these actions queue (the basket, the house), which keep the
+// arguments they were started with.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -42,24 +42,15 @@ class StandIn : public EActionClass<StandIn<Name>> {
   EActionInfo args;
 };
 
-inline constexpr const char* kLinkName = "EActionLinkPerson";
-inline constexpr const char* kUnlinkName = "EActionUnlinkPerson";
 inline constexpr const char* kEnterBasketName = "EActionEnterBasket";
 inline constexpr const char* kEnterHouseName = "EActionEnterHouse";
-inline constexpr const char* kLiftName = "EActionLiftPerson";
-using LinkStandIn = StandIn<kLinkName>;
-using UnlinkStandIn = StandIn<kUnlinkName>;
 using EnterBasketStandIn = StandIn<kEnterBasketName>;
 using EnterHouseStandIn = StandIn<kEnterHouseName>;
-using LiftStandIn = StandIn<kLiftName>;
 
 // Registers the stand-ins once (their rows of the type table take them).
 inline void RegisterStandIns() {
-  static const EActionRegistrar<LinkStandIn> link;
-  static const EActionRegistrar<UnlinkStandIn> unlink;
   static const EActionRegistrar<EnterBasketStandIn> basket;
   static const EActionRegistrar<EnterHouseStandIn> house;
-  static const EActionRegistrar<LiftStandIn> lift;
 }
 
 // Finds a free position at the point asked about, or none; counts the questions.
