@@ -94,7 +94,7 @@ EAction* OrderUnlinkPerson(EGenericObject& self, EActionPushMode mode) {
   if (self.mCompanionID == -1) return nullptr;
   const EScene* scene = EScene::Get();
   Actor* companion = scene != nullptr ? scene->FindPerson(self.mCompanionID) : nullptr;
-  if (companion != nullptr) static_cast<EPerson*>(companion)->SetLinked(false, nullptr);
+  if (auto* person = dynamic_cast<EPerson*>(companion)) person->SetLinked(false, nullptr);
   return self.PushActionUnlinkPerson(mode);
 }
 
