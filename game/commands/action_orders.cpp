@@ -27,7 +27,7 @@ constexpr uint32_t kFindPathRouteMode = 25;
 constexpr int kBridgeLayerFunctionType = 2;
 
 // The actor as a game object, or null for another kind.
-EGenericObject* G(Actor* actor) {
+EGenericObject* OrderGameObject(Actor* actor) {
   return actor != nullptr && (actor->GetKind() & kGameObjectKinds) != 0 ? static_cast<EGenericObject*>(actor)
                                                                          : nullptr;
 }
@@ -42,11 +42,11 @@ EGenericObject* OrderOther(const ActionOrderArgs& args) {
 }
 
 // The object holds a hose: its hose exists and carries an identifier above 0.
-bool HoldsHose(const EGenericObject& self) { return self.mHose != nullptr && self.mHose->GetId() > 0; }
+bool OrderHoldsHose(const EGenericObject& self) { return self.mHose != nullptr && self.mHose->GetId() > 0; }
 
 // The highest serial among the queued actions (a new action's serial is higher than every one
 // made before it).
-int32_t NewestQueuedSerial(const EGenericObject& self) {
+int32_t OrderNewestSerial(const EGenericObject& self) {
   int32_t newest = INT32_MIN;
   const EActionList& list = self.GetActionList();
   for (int k = 0; k < list.GetCount(); ++k)
@@ -55,7 +55,7 @@ int32_t NewestQueuedSerial(const EGenericObject& self) {
 }
 
 // The newest action queued since the mark, or null.
-EAction* QueuedSince(const EGenericObject& self, int32_t mark) {
+EAction* OrderQueuedSince(const EGenericObject& self, int32_t mark) {
   EAction* newest = nullptr;
   const EActionList& list = self.GetActionList();
   for (int k = 0; k < list.GetCount(); ++k) {
@@ -67,25 +67,25 @@ EAction* QueuedSince(const EGenericObject& self, int32_t mark) {
 }
 
 EAction* OrderMoveToPosition(EGenericObject& self, EActionPushMode mode, const ActionOrderArgs& args) {
-  if (HoldsHose(self)) return self.PushActionMoveWithHose(mode, OrderPoint(args));
-  const int32_t mark = NewestQueuedSerial(self);
+  if (OrderHoldsHose(self)) return self.PushActionMoveWithHose(mode, OrderPoint(args));
+  const int32_t mark = OrderNewestSerial(self);
   const bool queued = args.flag ? self.MoveToPoint(mode, OrderPoint(args), false) : self.MoveTo(mode, OrderPoint(args));
-  return queued ? QueuedSince(self, mark) : nullptr;
+  return queued ? OrderQueuedSince(self, mark) : nullptr;
 }
 
 // MoveToObject and MoveToActor: the approach kind is the first integer.
 EAction* OrderMoveToObject(EGenericObject& self, EActionPushMode mode, Actor* target, const ActionOrderArgs& args) {
   if (target == nullptr) return nullptr;
-  if (HoldsHose(self)) return self.PushActionMoveWithHose(mode, G(target));
-  const int32_t mark = NewestQueuedSerial(self);
+  if (OrderHoldsHose(self)) return self.PushActionMoveWithHose(mode, OrderGameObject(target));
+  const int32_t mark = OrderNewestSerial(self);
   if (!self.MoveToObject(mode, target, args.d[0], 0, 50, 200)) return nullptr;
-  return QueuedSince(self, mark);
+  return OrderQueuedSince(self, mark);
 }
 
 // A held hose is taken up first (the scene tells the peers).
 EAction* OrderRemoveEquipment(EGenericObject& self, EActionPushMode mode) {
   EScene* scene = EScene::Get();
-  if (HoldsHose(self) && scene != nullptr) scene->RemoveHose(self.mHose->GetId());
+  if (OrderHoldsHose(self) && scene != nullptr) scene->RemoveHose(self.mHose->GetId());
   return self.PushActionRemoveEquipment(mode);
 }
 
@@ -101,7 +101,7 @@ EAction* OrderUnlinkPerson(EGenericObject& self, EActionPushMode mode) {
 // The glide takes the marker's stored pose; a hidden marker is shown while it is read and hidden
 // again afterwards.
 EAction* OrderMoveToPoint(EGenericObject& self, EActionPushMode mode, Actor* markerActor, const ActionOrderArgs& args) {
-  EGenericObject* marker = G(markerActor);
+  EGenericObject* marker = OrderGameObject(markerActor);
   if (marker == nullptr) return nullptr;
   const bool hidden = marker->IsHidden();
   if (hidden) marker->Show();
@@ -142,7 +142,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderFindPathTo, "PushActionFindPathTo", "EActionFindPath", "tff", ActionOrderTarget::kDirect,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushAction<EActionFindPath>(m, G(t), kFindPathRouteMode, a.f[0], a.f[1], EActionFindPath::kObjectMaxApproachDistance);
+       return s.PushAction<EActionFindPath>(m, OrderGameObject(t), kFindPathRouteMode, a.f[0], a.f[1], EActionFindPath::kObjectMaxApproachDistance);
      }},
     {kOrderSwitchAnim, "PushActionSwitchAnim", "EActionSwitchAnim", "n", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -157,12 +157,12 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderEnterCar, "PushActionEnterCar", "EActionEnterCar", "t", ActionOrderTarget::kVehicle,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionEnterCar(m, G(t));
+       return s.PushActionEnterCar(m, OrderGameObject(t));
      }},
     {kOrderPull, "PushActionPull", "EActionPull", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionPull(m, G(t));
+       return s.PushActionPull(m, OrderGameObject(t));
      }},
     {kOrderStopPulling, "PushActionStopPulling", "EActionStopPulling", "", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -172,17 +172,17 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderLeaveCar, "PushActionLeaveCar", "EActionLeaveCar", "tdd", ActionOrderTarget::kVehicle,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionLeaveCar(m, G(t), a.d[0], a.d[1]);
+       return s.PushActionLeaveCar(m, OrderGameObject(t), a.d[0], a.d[1]);
      }},
     {kOrderPickUp, "PushActionPickUp", "EActionPickUp", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionPickUp(m, G(t));
+       return s.PushActionPickUp(m, OrderGameObject(t));
      }},
     {kOrderPush, "PushActionPush", "EActionPush", "tf", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionPush(m, G(t), a.f[0]);
+       return s.PushActionPush(m, OrderGameObject(t), a.f[0]);
      }},
     {kOrderDrop, "PushActionDrop", "EActionDrop", "", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -192,7 +192,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderGetEquipment, "PushActionGetEquipment", "EActionGetEquipment", "td", ActionOrderTarget::kOptional,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionGetEquipment(m, G(t), a.d[0]);
+       return s.PushActionGetEquipment(m, OrderGameObject(t), a.d[0]);
      }},
     {kOrderRemoveEquipment, "PushActionRemoveEquipment", "EActionRemoveEquipment", "", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -202,7 +202,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderExtinguish, "PushActionExtinguish", "EActionExtinguish", "tf", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionExtinguish(m, G(t), a.f[0]);
+       return s.PushActionExtinguish(m, OrderGameObject(t), a.f[0]);
      }},
     {kOrderTag, "PushActionTag", "EActionTag", "n", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -212,7 +212,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderLoadUp, "PushActionLoadUp", "EActionLoadUp", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionLoadUp(m, G(t));
+       return s.PushActionLoadUp(m, OrderGameObject(t));
      }},
     {kOrderUnload, "PushActionUnload", "EActionUnload", "d", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -222,12 +222,12 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderMoveBucket, "PushActionMoveBucket", "EActionMoveBucket", "td", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionMoveBucket(m, G(t), a.d[0] != 0);
+       return s.PushActionMoveBucket(m, OrderGameObject(t), a.d[0] != 0);
      }},
     {kOrderPlanate, "PushActionPlanate", "EActionPlanate", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionPlanate(m, G(t));
+       return s.PushActionPlanate(m, OrderGameObject(t));
      }},
     {kOrderUnloadPerson, "PushActionUnloadPerson", "EActionUnloadPerson", "", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -242,7 +242,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderTreatPerson, "PushActionTreatPerson", "EActionTreatPerson", "td", ActionOrderTarget::kPerson,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionTreatPerson(m, G(t), a.d[0]);
+       return s.PushActionTreatPerson(m, OrderGameObject(t), a.d[0]);
      }},
     {kOrderUnlinkPerson, "PushActionUnlinkPerson", "EActionUnlinkPerson", "", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -252,22 +252,22 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderArrestPerson, "PushActionArrestPerson", "EActionArrestPerson", "td", ActionOrderTarget::kPersonScene,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionArrestPerson(m, G(t), a.d[0] != 0);
+       return s.PushActionArrestPerson(m, OrderGameObject(t), a.d[0] != 0);
      }},
     {kOrderAskPerson, "PushActionAskPerson", "EActionAskPerson", "t", ActionOrderTarget::kPerson,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionAskPerson(m, G(t));
+       return s.PushActionAskPerson(m, OrderGameObject(t));
      }},
     {kOrderLiftPerson, "PushActionLiftPerson", "EActionLiftPerson", "t", ActionOrderTarget::kPerson,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionLiftPerson(m, G(t));
+       return s.PushActionLiftPerson(m, OrderGameObject(t));
      }},
     {kOrderUseEquipmentOn, "PushActionUseEquipmentOn", "EActionUseEquipment", "tof", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionUseEquipmentOn(m, G(t), OrderOther(a), a.f[0]);
+       return s.PushActionUseEquipmentOn(m, OrderGameObject(t), OrderOther(a), a.f[0]);
      }},
     {kOrderUseEquipment, "PushActionUseEquipment", "EActionUseEquipment", "pf", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -282,7 +282,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderTurnTo, "PushActionTurnTo", "EActionTurnTo", "tf", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionTurnTo(m, G(t), a.f[0]);
+       return s.PushActionTurnTo(m, OrderGameObject(t), a.f[0]);
      }},
     {kOrderTurnToPosition, "PushActionTurnToPosition", "EActionTurnTo", "pf", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -292,7 +292,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderAim, "PushActionAim", "EActionAim", "tf", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionAim(m, G(t), a.f[0]);
+       return s.PushActionAim(m, OrderGameObject(t), a.f[0]);
      }},
     {kOrderPrepareAim, "PushActionPrepareAim", "EActionPrepareAim", "", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -317,12 +317,12 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderShoot, "PushActionShoot", "EActionShoot", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionShoot(m, G(t));
+       return s.PushActionShoot(m, OrderGameObject(t));
      }},
     {kOrderShootAt, "PushActionShootAt", "EActionShoot", "i", ActionOrderTarget::kObjectId,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionShoot(m, G(t));
+       return s.PushActionShoot(m, OrderGameObject(t));
      }},
     {kOrderRedirect, "PushActionRedirect", "EActionRedirect", "", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -337,12 +337,12 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderNegotiate, "PushActionNegotiate", "EActionNegotiate", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionNegotiate(m, G(t));
+       return s.PushActionNegotiate(m, OrderGameObject(t));
      }},
     {kOrderRepair, "PushActionRepair", "EActionRepair", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionRepair(m, G(t));
+       return s.PushActionRepair(m, OrderGameObject(t));
      }},
     {kOrderUsePath, "PushActionUsePath", "EActionUsePath", "nfd", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -357,7 +357,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderFlyTo, "PushActionFlyTo", "EActionFlyTo", "td", ActionOrderTarget::kDirect,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionFlyTo(m, G(t), a.d[0]);
+       return s.PushActionFlyTo(m, OrderGameObject(t), a.d[0]);
      }},
     {kOrderInstallOn, "PushActionInstallOn", "EActionInstall", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -397,17 +397,17 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderPutInCar, "PushActionPutInCar", "EActionPutInCar", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionPutInCar(m, G(t));
+       return s.PushActionPutInCar(m, OrderGameObject(t));
      }},
     {kOrderOpenDoor, "PushActionOpenDoor", "EActionOpenDoor", "td", ActionOrderTarget::kOpenHouse,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionOpenDoor(m, G(t), a.d[0]);
+       return s.PushActionOpenDoor(m, OrderGameObject(t), a.d[0]);
      }},
     {kOrderEnterBasket, "PushActionEnterBasket", "EActionEnterBasket", "t", ActionOrderTarget::kVehicleScene,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionEnterBasket(m, G(t));
+       return s.PushActionEnterBasket(m, OrderGameObject(t));
      }},
     {kOrderBasketDown, "PushActionBasketDown", "EActionBasketDown", "p", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -422,17 +422,17 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderEnterHouse, "PushActionEnterHouse", "EActionEnterHouse", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionEnterHouse(m, G(t));
+       return s.PushActionEnterHouse(m, OrderGameObject(t));
      }},
     {kOrderEnterHouseById, "PushActionEnterHouseById", "EActionEnterHouse", "i", ActionOrderTarget::kObjectId,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionEnterHouse(m, G(t));
+       return s.PushActionEnterHouse(m, OrderGameObject(t));
      }},
     {kOrderLeaveHouse, "PushActionLeaveHouse", "EActionLeaveHouse", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionLeaveHouse(m, G(t));
+       return s.PushActionLeaveHouse(m, OrderGameObject(t));
      }},
     {kOrderUseCannon, "PushActionUseCannon", "EActionUseCannon", "", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -447,12 +447,12 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderCannonExtinguish, "PushActionCannonExtinguish", "EActionCannonExtinguish", "tfd", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionCannonExtinguish(m, G(t), a.f[0], a.d[0] != 0);
+       return s.PushActionCannonExtinguish(m, OrderGameObject(t), a.f[0], a.d[0] != 0);
      }},
     {kOrderTurnBase, "PushActionTurnBase", "EActionTurnBase", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionTurnBase(m, G(t));
+       return s.PushActionTurnBase(m, OrderGameObject(t));
      }},
     {kOrderHalt, "PushActionHalt", "EActionHalt", "fd", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -477,17 +477,17 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderCool, "PushActionCool", "EActionCool", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionCool(m, G(t));
+       return s.PushActionCool(m, OrderGameObject(t));
      }},
     {kOrderEvacuate, "PushActionEvacuate", "EActionEvacuate", "t", ActionOrderTarget::kOptionalFound,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionEvacuate(m, G(t));
+       return s.PushActionEvacuate(m, OrderGameObject(t));
      }},
     {kOrderLiftWithRope, "PushActionLiftWithRope", "EActionLiftWithRope", "t", ActionOrderTarget::kPerson,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionLiftWithRope(m, G(t));
+       return s.PushActionLiftWithRope(m, OrderGameObject(t));
      }},
     {kOrderLetDownOnRope, "PushActionLetDownOnRope", "EActionLetDownOnRope", "p", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -497,7 +497,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderLiftWithCrane, "PushActionLiftWithCrane", "EActionLiftWithCrane", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionLiftWithCrane(m, G(t));
+       return s.PushActionLiftWithCrane(m, OrderGameObject(t));
      }},
     {kOrderDropWithCrane, "PushActionDropWithCrane", "EActionDropWithCrane", "p", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -507,17 +507,17 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderUse, "PushActionUse", "EActionUse", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionUse(m, G(t));
+       return s.PushActionUse(m, OrderGameObject(t));
      }},
     {kOrderRotateTarget, "PushActionRotateTarget", "EActionRotateTarget", "tffff", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionRotateTarget(m, G(t), a.f[0], a.f[1], a.f[2], a.f[3]);
+       return s.PushActionRotateTarget(m, OrderGameObject(t), a.f[0], a.f[1], a.f[2], a.f[3]);
      }},
     {kOrderHeliFollow, "PushActionHeliFollow", "EActionHeliFollow", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionHeliFollow(m, G(t));
+       return s.PushActionHeliFollow(m, OrderGameObject(t));
      }},
     {kOrderThrowStone, "PushActionThrowStone", "EActionThrowStone", "pf", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -527,7 +527,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderCallDog, "PushActionCallDog", "EActionCallDog", "t", ActionOrderTarget::kPersonScene,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionCallDog(m, G(t));
+       return s.PushActionCallDog(m, OrderGameObject(t));
      }},
     {kOrderDogDig, "PushActionDogDig", "EActionDogDig", "f", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -537,12 +537,12 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderFistFight, "PushActionFistFight", "EActionFistFight", "td", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionFistFight(m, G(t), a.d[0]);
+       return s.PushActionFistFight(m, OrderGameObject(t), a.d[0]);
      }},
     {kOrderJumpOnPad, "PushActionJumpOnPad", "EActionJumpOnPad", "t", ActionOrderTarget::kAny,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionJumpOnPad(m, G(t));
+       return s.PushActionJumpOnPad(m, OrderGameObject(t));
      }},
     {kOrderEmptyBoat, "PushActionEmptyBoat", "EActionEmptyBoat", "", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -557,7 +557,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderExamineVehicle, "PushActionExamineVehicle", "EActionExamineVehicle", "t", ActionOrderTarget::kVehicleScene,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionExamineVehicle(m, G(t));
+       return s.PushActionExamineVehicle(m, OrderGameObject(t));
      }},
     {kOrderJump, "PushActionJump", "EActionJump", "pd", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -577,7 +577,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderWolfpackWait, "PushActionWolfpackWait", "EActionWolfpackWait", "td", ActionOrderTarget::kDirect,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionWolfpackWait(m, G(t), a.d[0]);
+       return s.PushActionWolfpackWait(m, OrderGameObject(t), a.d[0]);
      }},
     {kOrderDisappear, "PushActionDisappear", "EActionDisappear", "ffd", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -597,7 +597,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderExecuteCommand, "PushActionExecuteCommand", "EActionExecuteCommand", "ntdb", ActionOrderTarget::kOptional,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionExecuteCommand(m, a.name, G(t), a.d[0], a.flag);
+       return s.PushActionExecuteCommand(m, a.name, OrderGameObject(t), a.d[0], a.flag);
      }},
     {kOrderExecuteCommandEx, "PushActionExecuteCommandEx", "EActionExecuteCommand", "np", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -607,7 +607,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderScout, "PushActionScout", "EActionScout", "t", ActionOrderTarget::kOpenHouseScene,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionScout(m, G(t));
+       return s.PushActionScout(m, OrderGameObject(t));
      }},
     {kOrderScoutArea, "PushActionScoutArea", "EActionScout", "", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -617,7 +617,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderEvacuatePerson, "PushActionEvacuatePerson", "EActionEvacuatePerson", "t", ActionOrderTarget::kPersonScene,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionEvacuatePerson(m, G(t));
+       return s.PushActionEvacuatePerson(m, OrderGameObject(t));
      }},
     {kOrderLetDownEngineer, "PushActionLetDownEngineer", "EActionLetDownEngineer", "", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -642,12 +642,12 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderEquipmentToObject, "PushActionEquipmentToObject", "EActionEquipmentToObject", "t", ActionOrderTarget::kDirect,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionEquipmentToObject(m, G(t));
+       return s.PushActionEquipmentToObject(m, OrderGameObject(t));
      }},
     {kOrderContaminationByObject, "PushActionContaminationByObject", "EActionContaminationByObject", "tdf", ActionOrderTarget::kOptional,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionContaminationByObject(m, G(t), a.d[0], a.f[0]);
+       return s.PushActionContaminationByObject(m, OrderGameObject(t), a.d[0], a.f[0]);
      }},
     {kOrderLiftDown, "PushActionLiftDown", "EActionLiftDown", "ffd", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -667,12 +667,12 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderLinkPerson, "PushActionLinkPerson", "EActionLinkPerson", "t", ActionOrderTarget::kDirect,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionLinkPerson(m, G(t));
+       return s.PushActionLinkPerson(m, OrderGameObject(t));
      }},
     {kOrderCheckFreeConnector, "PushActionCheckFreeConnector", "EActionCheckFreeConnector", "t", ActionOrderTarget::kOptional,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionCheckFreeConnector(m, G(t));
+       return s.PushActionCheckFreeConnector(m, OrderGameObject(t));
      }},
     {kOrderMoveToPoint, "PushActionMoveToPoint", "EActionMoveToPoint", "tff", ActionOrderTarget::kDirect,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
@@ -682,7 +682,7 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderCheckVictim, "PushActionCheckVictim", "EActionCheckVictim", "tf", ActionOrderTarget::kDirect,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionCheckVictim(m, G(t), a.f[0]);
+       return s.PushActionCheckVictim(m, OrderGameObject(t), a.f[0]);
      }},
 };
 

@@ -29,9 +29,8 @@
 
 namespace {
 
-using StandInArg = EPushStandInArg;
 
-// Queues an action made by `make` and started by `start` (the class's own Init form).
+// Queues the action and starts it with `start` (the class's own Init form).
 template <class Start>
 EAction* PushObjectActionWith(EGenericObject& owner, EActionPushMode mode, bool refusedWhileRagdoll,
                               std::unique_ptr<EAction> action, Start start) {
@@ -43,16 +42,16 @@ EAction* PushObjectActionWith(EGenericObject& owner, EActionPushMode mode, bool 
 
 // Queues the stand-in of a class still to come with the push operation's arguments.
 EAction* PushObjectStandIn(EGenericObject& owner, EActionPushMode mode, const char* className,
-                           std::initializer_list<StandInArg> args) {
+                           std::initializer_list<EPushStandInArg> args) {
   const char* listed = EActionPushStandIn::FindListedName(className);
   if (listed == nullptr) return nullptr;
   return PushObjectActionWith(owner, mode, EAction::kRefusedWhileRagdoll, std::make_unique<EActionPushStandIn>(listed),
                               [&](EAction& queued) { return static_cast<EActionPushStandIn&>(queued).Init(&owner, args); });
 }
 
-StandInArg PushArgOf(EGenericObject* object) { return StandInArg::Object(object); }
-StandInArg PushArgInt(int32_t value) { return StandInArg::Int(value); }
-StandInArg PushArgFloat(float value) { return StandInArg::Float(value); }
+EPushStandInArg PushArgOf(EGenericObject* object) { return EPushStandInArg::Object(object); }
+EPushStandInArg PushArgInt(int32_t value) { return EPushStandInArg::Int(value); }
+EPushStandInArg PushArgFloat(float value) { return EPushStandInArg::Float(value); }
 
 }  // namespace
 
@@ -153,7 +152,7 @@ EAction* EGenericObject::PushActionCool(EActionPushMode mode, EGenericObject* ta
   return PushAction<EActionCool>(mode, target);
 }
 EAction* EGenericObject::PushActionEvacuate(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionEvacuate", {StandInArg::Optional(target)});
+  return PushObjectStandIn(*this, mode, "EActionEvacuate", {EPushStandInArg::Optional(target)});
 }
 EAction* EGenericObject::PushActionLiftWithRope(EActionPushMode mode, EGenericObject* target) {
   return PushObjectStandIn(*this, mode, "EActionLiftWithRope", {PushArgOf(target)});
@@ -181,7 +180,7 @@ EAction* EGenericObject::PushActionEquipmentToObject(EActionPushMode mode, EGene
   return PushObjectStandIn(*this, mode, "EActionEquipmentToObject", {PushArgOf(target)});
 }
 EAction* EGenericObject::PushActionCheckFreeConnector(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionCheckFreeConnector", {StandInArg::Optional(target)});
+  return PushObjectStandIn(*this, mode, "EActionCheckFreeConnector", {EPushStandInArg::Optional(target)});
 }
 EAction* EGenericObject::PushActionEnterCar(EActionPushMode mode, EGenericObject* vehicle) {
   return PushAction<EActionEnterCar>(mode, vehicle);
@@ -279,7 +278,7 @@ EAction* EGenericObject::PushActionMoveToPoint(EActionPushMode mode, EGenericObj
 EAction* EGenericObject::PushActionUseEquipmentOn(EActionPushMode mode, EGenericObject* target,
                                                   EGenericObject* further, float value) {
   return PushObjectStandIn(*this, mode, "EActionUseEquipment",
-                           {PushArgOf(target), StandInArg::Optional(further), PushArgFloat(value)});
+                           {PushArgOf(target), EPushStandInArg::Optional(further), PushArgFloat(value)});
 }
 
 // --- With a point ---
@@ -348,7 +347,7 @@ EAction* EGenericObject::PushActionLiftDown(EActionPushMode mode, float a, float
 }
 EAction* EGenericObject::PushActionGetEquipment(EActionPushMode mode, EGenericObject* from, int32_t equipment) {
   // Without a source object the target-less form fetches the equipment from anywhere.
-  return PushObjectStandIn(*this, mode, "EActionGetEquipment", {StandInArg::Optional(from), PushArgInt(equipment)});
+  return PushObjectStandIn(*this, mode, "EActionGetEquipment", {EPushStandInArg::Optional(from), PushArgInt(equipment)});
 }
 
 // --- With a name ---
