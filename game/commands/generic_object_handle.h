@@ -11,8 +11,11 @@
 
 #include "game/commands/object_handle.h"
 
+class EAction;
 class EGenericObject;
 class FireObjectHandle;
+struct ActionOrderArgs;
+enum EActionPushMode : int32_t;
 class GenericObject;
 class Path;
 template <class T>
@@ -317,6 +320,130 @@ class GenericObject : public GameObject {
   void SetContaminationSource(int kind, float radius);
   void ClearContaminationSource();
   void ContaminateNearby(int kind, float radius);
+
+  // =============================================================================================
+  // Action orders (generic_object_orders.cpp; the table in game/commands/action_orders.cpp). Each
+  // queues one action on this object with the mode and answers it, or null when nothing was
+  // queued: this handle is not valid, a target is missing, gone since the command's check or of
+  // the wrong kind, or the push refused. Targets are found again by identifier; a point goes on
+  // with w = 1. MoveToPosition, MoveToObject and MoveToActor queue a hose move while the object
+  // holds a hose, else a route (MoveToPosition plans it with `plan`, else goes on the object
+  // below the point) and answer its newest action.
+  EAction* PushActionNOP(EActionPushMode mode);
+  EAction* MoveToPosition(EActionPushMode mode, const eng::Vec3& point, bool plan);
+  EAction* MoveToObject(EActionPushMode mode, const GameObject* target, int32_t approachKind);
+  EAction* MoveToActor(EActionPushMode mode, int32_t id, int32_t approachKind);
+  EAction* PushActionFindPathTo(EActionPushMode mode, const GameObject* target, float range, float approachDistance);
+  EAction* PushActionSwitchAnim(EActionPushMode mode, const char* animation);
+  EAction* PushActionShowHide(EActionPushMode mode, int32_t hide);
+  EAction* PushActionEnterCar(EActionPushMode mode, const GameObject* vehicle);
+  EAction* PushActionPull(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionStopPulling(EActionPushMode mode);
+  EAction* PushActionLeaveCar(EActionPushMode mode, const GameObject* vehicle, int32_t exit, int32_t place);
+  EAction* PushActionPickUp(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionPush(EActionPushMode mode, const GameObject* target, float value);
+  EAction* PushActionDrop(EActionPushMode mode);
+  EAction* PushActionGetEquipment(EActionPushMode mode, const GameObject* source, int32_t equipment);
+  EAction* PushActionRemoveEquipment(EActionPushMode mode);
+  EAction* PushActionExtinguish(EActionPushMode mode, const GameObject* target, float strength);
+  EAction* PushActionTag(EActionPushMode mode, const char* tag);
+  EAction* PushActionLoadUp(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionUnload(EActionPushMode mode, int32_t value);
+  EAction* PushActionMoveBucket(EActionPushMode mode, const GameObject* target, int32_t wanted);
+  EAction* PushActionPlanate(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionUnloadPerson(EActionPushMode mode);
+  EAction* PushActionReturnToBase(EActionPushMode mode);
+  EAction* PushActionTreatPerson(EActionPushMode mode, const GameObject* patient, int32_t basicCareOnly);
+  EAction* PushActionUnlinkPerson(EActionPushMode mode);
+  EAction* PushActionArrestPerson(EActionPushMode mode, const GameObject* person, int32_t fight);
+  EAction* PushActionAskPerson(EActionPushMode mode, const GameObject* person);
+  EAction* PushActionLiftPerson(EActionPushMode mode, const GameObject* person);
+  EAction* PushActionUseEquipmentOn(EActionPushMode mode, const GameObject* target, const GameObject* further, float value);
+  EAction* PushActionUseEquipment(EActionPushMode mode, const eng::Vec3& point, float value);
+  EAction* PushActionWait(EActionPushMode mode, float seconds);
+  EAction* PushActionTurnTo(EActionPushMode mode, const GameObject* target, float turnTime);
+  EAction* PushActionTurnToPosition(EActionPushMode mode, const eng::Vec3& point, float turnTime);
+  EAction* PushActionAim(EActionPushMode mode, const GameObject* target, float range);
+  EAction* PushActionPrepareAim(EActionPushMode mode);
+  EAction* PushActionAimEnd(EActionPushMode mode);
+  EAction* PushActionThrow(EActionPushMode mode, const eng::Vec3& point);
+  EAction* PushActionEquipWeapon(EActionPushMode mode, int32_t weapon);
+  EAction* PushActionShoot(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionShootAt(EActionPushMode mode, int32_t id);
+  EAction* PushActionRedirect(EActionPushMode mode);
+  EAction* PushActionRedirectCar(EActionPushMode mode, int32_t keepLane, int32_t replanFirst);
+  EAction* PushActionNegotiate(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionRepair(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionUsePath(EActionPushMode mode, const char* path, float speed, int32_t laneFlag);
+  EAction* PushActionFlyToPoint(EActionPushMode mode, const eng::Vec3& point, bool landing, float heading);
+  EAction* PushActionFlyTo(EActionPushMode mode, const GameObject* target, int32_t landing);
+  EAction* PushActionInstallOn(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionInstall(EActionPushMode mode, int32_t bridgePointId);
+  EAction* PushActionDeinstall(EActionPushMode mode);
+  EAction* PushActionDeleteOwner(EActionPushMode mode);
+  EAction* PushActionEmitParticles(EActionPushMode mode, const char* effect, float duration);
+  EAction* PushActionMoveWithHose(EActionPushMode mode, const eng::Vec3& point);
+  EAction* PushActionMoveWithDog(EActionPushMode mode, const eng::Vec3& point);
+  EAction* PushActionPutInCar(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionOpenDoor(EActionPushMode mode, const GameObject* house, int32_t value);
+  EAction* PushActionEnterBasket(EActionPushMode mode, const GameObject* vehicle);
+  EAction* PushActionBasketDown(EActionPushMode mode, const eng::Vec3& point);
+  EAction* PushActionBasketUp(EActionPushMode mode);
+  EAction* PushActionEnterHouse(EActionPushMode mode, const GameObject* house);
+  EAction* PushActionEnterHouseById(EActionPushMode mode, int32_t id);
+  EAction* PushActionLeaveHouse(EActionPushMode mode, const GameObject* house);
+  EAction* PushActionUseCannon(EActionPushMode mode);
+  EAction* PushActionStopUseCannon(EActionPushMode mode);
+  EAction* PushActionCannonExtinguish(EActionPushMode mode, const GameObject* target, float strength, int32_t cooling);
+  EAction* PushActionTurnBase(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionHalt(EActionPushMode mode, float radius, int32_t haltMode);
+  EAction* PushActionDive(EActionPushMode mode, float value);
+  EAction* PushActionInterruptAnim(EActionPushMode mode, const char* animation);
+  EAction* PushActionInterruptAnimTimed(EActionPushMode mode, const char* animation, float duration, int32_t resumeIdle);
+  EAction* PushActionCool(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionEvacuate(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionLiftWithRope(EActionPushMode mode, const GameObject* person);
+  EAction* PushActionLetDownOnRope(EActionPushMode mode, const eng::Vec3& point);
+  EAction* PushActionLiftWithCrane(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionDropWithCrane(EActionPushMode mode, const eng::Vec3& point);
+  EAction* PushActionUse(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionRotateTarget(EActionPushMode mode, const GameObject* target, float a, float b, float c, float duration);
+  EAction* PushActionHeliFollow(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionThrowStone(EActionPushMode mode, const eng::Vec3& point, float waitTime);
+  EAction* PushActionCallDog(EActionPushMode mode, const GameObject* person);
+  EAction* PushActionDogDig(EActionPushMode mode, float value);
+  EAction* PushActionFistFight(EActionPushMode mode, const GameObject* opponent, int32_t value);
+  EAction* PushActionJumpOnPad(EActionPushMode mode, const GameObject* pad);
+  EAction* PushActionEmptyBoat(EActionPushMode mode);
+  EAction* PushActionCrossBridge(EActionPushMode mode, int32_t bridgePointId);
+  EAction* PushActionExamineVehicle(EActionPushMode mode, const GameObject* vehicle);
+  EAction* PushActionJump(EActionPushMode mode, const eng::Vec3& point, int32_t value);
+  EAction* PushActionWaterOn(EActionPushMode mode);
+  EAction* PushActionWaterOff(EActionPushMode mode);
+  EAction* PushActionWolfpackWait(EActionPushMode mode, const GameObject* target, int32_t value);
+  EAction* PushActionDisappear(EActionPushMode mode, float duration, float delay, int32_t fade);
+  EAction* PushActionPutInBase(EActionPushMode mode);
+  EAction* PushActionLightOn(EActionPushMode mode, int32_t value);
+  EAction* PushActionExecuteCommand(EActionPushMode mode, const char* command, const GameObject* target, int32_t parameter, bool checkTarget);
+  EAction* PushActionExecuteCommandEx(EActionPushMode mode, const char* command, const eng::Vec3& point);
+  EAction* PushActionScout(EActionPushMode mode, const GameObject* house);
+  EAction* PushActionScoutArea(EActionPushMode mode);
+  EAction* PushActionEvacuatePerson(EActionPushMode mode, const GameObject* person);
+  EAction* PushActionLetDownEngineer(EActionPushMode mode);
+  EAction* PushActionUnfastenPerson(EActionPushMode mode);
+  EAction* PushActionUnloadTransEvac(EActionPushMode mode);
+  EAction* PushActionSendPeople(EActionPushMode mode, float value, const eng::Vec3& point);
+  EAction* PushActionEquipmentToObject(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionContaminationByObject(EActionPushMode mode, const GameObject* source, int32_t kind, float radius);
+  EAction* PushActionLiftDown(EActionPushMode mode, float a, float b, int32_t value);
+  EAction* PushActionAppear(EActionPushMode mode, float speed);
+  EAction* PushActionThrowMolotov(EActionPushMode mode, const eng::Vec3& point, float a, float b);
+  EAction* PushActionLinkPerson(EActionPushMode mode, const GameObject* person);
+  EAction* PushActionCheckFreeConnector(EActionPushMode mode, const GameObject* target);
+  EAction* PushActionMoveToPoint(EActionPushMode mode, const GameObject* marker, float endSpeed, float duration);
+  EAction* PushActionCheckVictim(EActionPushMode mode, const GameObject* person, float duration);
+  // The order of that table row with the arguments its kind letters name.
+  EAction* RunActionOrder(int orderId, EActionPushMode mode, const ActionOrderArgs& args);
 
   EGenericObject* mGenericObject = nullptr;
 

@@ -292,6 +292,12 @@ bool EGenericObject::MoveToPointWithHeading(EActionPushMode mode, const eng::Vec
   return true;
 }
 
+bool EGenericObject::MoveTo(EActionPushMode mode, const eng::Vec4& point) {
+  bool hitAny = false;
+  bool directHit = false;
+  return MoveToOnObject(mode, TraceObjectBelow(Xyz(point), hitAny, directHit), point, false);
+}
+
 bool EGenericObject::MoveToOnObject(EActionPushMode mode, EGenericObject* object, const eng::Vec4& point,
                                     bool direct) {
   ERouteStepList steps;

@@ -1,0 +1,384 @@
+// The push operations of a game object: one per action class, each queuing its class through
+// EActionList::Push (PushAction<Class>) or, for a class still to come, its stand-in, which keeps
+// the arguments in the order given here.
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+
+#include "baselib/blstring.h"
+#include "game/actions/aim_actions.h"
+#include "game/actions/anim_actions.h"
+#include "game/actions/arrest_action.h"
+#include "game/actions/basket_actions.h"
+#include "game/actions/become_actions.h"
+#include "game/actions/cannon_actions.h"
+#include "game/actions/cross_bridge.h"
+#include "game/actions/extinguish_actions.h"
+#include "game/actions/fly_to.h"
+#include "game/actions/follow_actions.h"
+#include "game/actions/point_actions.h"
+#include "game/actions/push_stand_ins.h"
+#include "game/actions/redirect_actions.h"
+#include "game/actions/rescue_actions.h"
+#include "game/actions/return_actions.h"
+#include "game/actions/stand_in_actions.h"
+#include "game/actions/treat_actions.h"
+#include "game/actions/turn_actions.h"
+#include "game/actors/bridge_install_point.h"
+#include "game/objects/generic_object.h"
+
+namespace {
+
+
+// Queues the action and starts it with `start` (the class's own Init form).
+template <class Start>
+EAction* PushObjectActionWith(EGenericObject& owner, EActionPushMode mode, bool refusedWhileRagdoll,
+                              std::unique_ptr<EAction> action, Start start) {
+  EActionList::Initializer init;
+  init.context = &start;
+  init.call = [](void* context, EAction& queued) { return (*static_cast<Start*>(context))(queued); };
+  return EActionList::Push(owner, mode, refusedWhileRagdoll, std::move(action), init);
+}
+
+// Queues the stand-in of a class still to come with the push operation's arguments.
+EAction* PushObjectStandIn(EGenericObject& owner, EActionPushMode mode, const char* className,
+                           std::initializer_list<EPushStandInArg> args) {
+  const char* listed = EActionPushStandIn::FindListedName(className);
+  if (listed == nullptr) return nullptr;
+  return PushObjectActionWith(owner, mode, EAction::kRefusedWhileRagdoll, std::make_unique<EActionPushStandIn>(listed),
+                              [&](EAction& queued) { return static_cast<EActionPushStandIn&>(queued).Init(&owner, args); });
+}
+
+EPushStandInArg PushArgOf(EGenericObject* object) { return EPushStandInArg::Object(object); }
+EPushStandInArg PushArgInt(int32_t value) { return EPushStandInArg::Int(value); }
+EPushStandInArg PushArgFloat(float value) { return EPushStandInArg::Float(value); }
+
+}  // namespace
+
+// --- Without further arguments ---
+EAction* EGenericObject::PushActionStopPulling(EActionPushMode mode) {
+  return PushObjectStandIn(*this, mode, "EActionStopPulling", {});
+}
+EAction* EGenericObject::PushActionDrop(EActionPushMode mode) { return PushObjectStandIn(*this, mode, "EActionDrop", {}); }
+EAction* EGenericObject::PushActionRemoveEquipment(EActionPushMode mode) {
+  return PushObjectStandIn(*this, mode, "EActionRemoveEquipment", {});
+}
+EAction* EGenericObject::PushActionUnloadPerson(EActionPushMode mode) {
+  return PushAction<EActionUnloadPerson>(mode, GetCarriedPerson());
+}
+EAction* EGenericObject::PushActionPrepareAim(EActionPushMode mode) { return PushAction<EActionPrepareAim>(mode); }
+EAction* EGenericObject::PushActionAimEnd(EActionPushMode mode) { return PushAction<EActionAimEnd>(mode); }
+EAction* EGenericObject::PushActionRedirect(EActionPushMode mode) { return PushAction<EActionRedirect>(mode); }
+EAction* EGenericObject::PushActionUseCannon(EActionPushMode mode) { return PushAction<EActionUseCannon>(mode); }
+EAction* EGenericObject::PushActionStopUseCannon(EActionPushMode mode) {
+  return PushAction<EActionStopUseCannon>(mode);
+}
+EAction* EGenericObject::PushActionWaterOn(EActionPushMode mode) { return PushAction<EActionWaterOn>(mode); }
+EAction* EGenericObject::PushActionWaterOff(EActionPushMode mode) { return PushAction<EActionWaterOff>(mode); }
+EAction* EGenericObject::PushActionPutInBase(EActionPushMode mode) {
+  return PushObjectStandIn(*this, mode, "EActionPutInBase", {});
+}
+EAction* EGenericObject::PushActionScoutArea(EActionPushMode mode) {
+  return PushObjectStandIn(*this, mode, "EActionScout", {});
+}
+EAction* EGenericObject::PushActionLetDownEngineer(EActionPushMode mode) {
+  return PushObjectStandIn(*this, mode, "EActionLetDownEngineer", {});
+}
+EAction* EGenericObject::PushActionUnfastenPerson(EActionPushMode mode) {
+  return PushObjectStandIn(*this, mode, "EActionUnfastenPerson", {});
+}
+EAction* EGenericObject::PushActionUnloadTransEvac(EActionPushMode mode) {
+  return PushObjectStandIn(*this, mode, "EActionUnloadTransEvac", {});
+}
+EAction* EGenericObject::PushActionUnlinkPerson(EActionPushMode mode) {
+  return PushObjectStandIn(*this, mode, "EActionUnlinkPerson", {});
+}
+EAction* EGenericObject::PushActionDeinstall(EActionPushMode mode) {
+  return PushObjectStandIn(*this, mode, "EActionDeinstall", {});
+}
+EAction* EGenericObject::PushActionBasketUp(EActionPushMode mode) { return PushAction<EActionBasketUp>(mode); }
+EAction* EGenericObject::PushActionEmptyBoat(EActionPushMode mode) {
+  return PushObjectStandIn(*this, mode, "EActionEmptyBoat", {});
+}
+
+// --- With an object ---
+EAction* EGenericObject::PushActionMoveWithHose(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionMoveWithHose", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionMoveWithHose(EActionPushMode mode, const eng::Vec4& point) {
+  return PushObjectStandIn(*this, mode, "EActionMoveWithHose",
+                           {PushArgFloat(point.x), PushArgFloat(point.y), PushArgFloat(point.z),
+                            PushArgFloat(point.w)});
+}
+EAction* EGenericObject::PushActionPull(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionPull", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionPickUp(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionPickUp", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionLoadUp(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionLoadUp", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionPlanate(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionPlanate", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionAskPerson(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionAskPerson", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionNegotiate(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionNegotiate", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionInstall(EActionPushMode mode, Actor* target) {
+  if (target == nullptr) return nullptr;
+  // A game object is what the turntable ladder installs on; a bridge install point is kept by
+  // its identifier (the stand-in's object slots hold game objects only).
+  if ((target->GetKind() & kGameObjectKinds) != 0)
+    return PushAction<EActionInstall>(mode, static_cast<EGenericObject*>(target));
+  return PushObjectStandIn(*this, mode, "EActionInstall", {PushArgInt(target->GetId())});
+}
+EAction* EGenericObject::PushActionPutInCar(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionPutInCar", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionEnterHouse(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionEnterHouse", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionLeaveHouse(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionLeaveHouse", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionTurnBase(EActionPushMode mode, EGenericObject* target) {
+  return PushAction<EActionTurnBase>(mode, target);
+}
+EAction* EGenericObject::PushActionCool(EActionPushMode mode, EGenericObject* target) {
+  return PushAction<EActionCool>(mode, target);
+}
+EAction* EGenericObject::PushActionEvacuate(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionEvacuate", {EPushStandInArg::Optional(target)});
+}
+EAction* EGenericObject::PushActionLiftWithRope(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionLiftWithRope", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionUse(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionUse", {PushArgOf(target), PushArgInt(0)});
+}
+EAction* EGenericObject::PushActionHeliFollow(EActionPushMode mode, EGenericObject* target) {
+  return PushAction<EActionHeliFollow>(mode, target);
+}
+EAction* EGenericObject::PushActionCrossBridge(EActionPushMode mode, Actor* bridgePoint) {
+  if (bridgePoint == nullptr || bridgePoint->GetKind() != AK_BRIDGE_INSTALL_POINT) return nullptr;
+  return PushAction<EActionCrossBridge>(mode, static_cast<BridgeInstallPoint*>(bridgePoint));
+}
+EAction* EGenericObject::PushActionExamineVehicle(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionExamineVehicle", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionScout(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionScout", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionEvacuatePerson(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionEvacuatePerson", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionEquipmentToObject(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionEquipmentToObject", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionCheckFreeConnector(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionCheckFreeConnector", {EPushStandInArg::Optional(target)});
+}
+EAction* EGenericObject::PushActionEnterCar(EActionPushMode mode, EGenericObject* vehicle) {
+  return PushAction<EActionEnterCar>(mode, vehicle);
+}
+EAction* EGenericObject::PushActionLiftPerson(EActionPushMode mode, EGenericObject* person) {
+  return PushObjectStandIn(*this, mode, "EActionLiftPerson", {PushArgOf(person)});
+}
+EAction* EGenericObject::PushActionLinkPerson(EActionPushMode mode, EGenericObject* person) {
+  return PushObjectStandIn(*this, mode, "EActionLinkPerson", {PushArgOf(person)});
+}
+EAction* EGenericObject::PushActionRepair(EActionPushMode mode, EGenericObject* target) {
+  return PushAction<EActionRepair>(mode, target);
+}
+EAction* EGenericObject::PushActionEnterBasket(EActionPushMode mode, EGenericObject* vehicle) {
+  return PushObjectStandIn(*this, mode, "EActionEnterBasket", {PushArgOf(vehicle)});
+}
+EAction* EGenericObject::PushActionLiftWithCrane(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionLiftWithCrane", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionCallDog(EActionPushMode mode, EGenericObject* person) {
+  return PushObjectStandIn(*this, mode, "EActionCallDog", {PushArgOf(person)});
+}
+EAction* EGenericObject::PushActionJumpOnPad(EActionPushMode mode, EGenericObject* target) {
+  return PushObjectStandIn(*this, mode, "EActionJumpOnPad", {PushArgOf(target)});
+}
+EAction* EGenericObject::PushActionShoot(EActionPushMode mode, EGenericObject* target) {
+  return PushAction<EActionShoot>(mode, target, -1);
+}
+
+// --- With an object and numbers ---
+EAction* EGenericObject::PushActionPush(EActionPushMode mode, EGenericObject* target, float value) {
+  return PushObjectStandIn(*this, mode, "EActionPush", {PushArgOf(target), PushArgFloat(value)});
+}
+EAction* EGenericObject::PushActionExtinguish(EActionPushMode mode, EGenericObject* target, float strength) {
+  return PushAction<EActionExtinguish>(mode, target, strength);
+}
+EAction* EGenericObject::PushActionTurnTo(EActionPushMode mode, EGenericObject* target, float turnTime) {
+  return PushAction<EActionTurnTo>(mode, target, turnTime);
+}
+EAction* EGenericObject::PushActionAim(EActionPushMode mode, EGenericObject* target, float range) {
+  return PushAction<EActionAim>(mode, target, range);
+}
+EAction* EGenericObject::PushActionCheckVictim(EActionPushMode mode, EGenericObject* victim, float duration) {
+  return PushAction<EActionCheckVictim>(mode, victim, duration);
+}
+EAction* EGenericObject::PushActionOpenDoor(EActionPushMode mode, EGenericObject* target, int32_t value) {
+  return PushObjectStandIn(*this, mode, "EActionOpenDoor", {PushArgOf(target), PushArgInt(value)});
+}
+EAction* EGenericObject::PushActionWolfpackWait(EActionPushMode mode, EGenericObject* target, int32_t value) {
+  return PushObjectStandIn(*this, mode, "EActionWolfpackWait", {PushArgOf(target), PushArgInt(value)});
+}
+EAction* EGenericObject::PushActionFlyTo(EActionPushMode mode, EGenericObject* target, int32_t landing) {
+  if (target == nullptr) return nullptr;
+  // The flight keeps the heading the object has now (radians, as vehicles keep it).
+  const eng::Vec3 forward = mRotation * eng::Vec3{1.0f, 0.0f, 0.0f};
+  const float heading = std::atan2(forward.y, forward.x);
+  const eng::Vec4 point{target->mPosition.x, target->mPosition.y, target->mPosition.z, 1.0f};
+  return PushAction<EActionFlyTo>(mode, point, landing != 0, heading);
+}
+EAction* EGenericObject::PushActionTreatPerson(EActionPushMode mode, EGenericObject* patient, int32_t basicCareOnly) {
+  return PushAction<EActionTreatPerson>(mode, patient, basicCareOnly != 0, false);
+}
+EAction* EGenericObject::PushActionFistFight(EActionPushMode mode, EGenericObject* opponent, int32_t value) {
+  return PushAction<EActionFistFight>(mode, opponent, value, 1.0f);
+}
+EAction* EGenericObject::PushActionArrestPerson(EActionPushMode mode, EGenericObject* target, bool fight) {
+  return PushAction<EActionArrestPerson>(mode, target, fight);
+}
+EAction* EGenericObject::PushActionCannonExtinguish(EActionPushMode mode, EGenericObject* target, float strength,
+                                                    bool cooling) {
+  return PushAction<EActionCannonExtinguish>(mode, target, strength, cooling);
+}
+EAction* EGenericObject::PushActionContaminationByObject(EActionPushMode mode, EGenericObject* source, int32_t kind,
+                                                         float radius) {
+  return PushAction<EActionContaminationByObject>(mode, source, static_cast<uint32_t>(kind), radius);
+}
+EAction* EGenericObject::PushActionLeaveCar(EActionPushMode mode, EGenericObject* vehicle, int32_t exit,
+                                            int32_t place) {
+  return PushAction<EActionLeaveCar>(mode, vehicle, exit, place);
+}
+EAction* EGenericObject::PushActionRotateTarget(EActionPushMode mode, EGenericObject* target, float a, float b,
+                                                float c, float duration) {
+  return PushAction<EActionRotateTarget>(mode, target, a, b, c, duration);
+}
+EAction* EGenericObject::PushActionMoveBucket(EActionPushMode mode, EGenericObject* unused, bool wanted) {
+  (void)unused;
+  return PushAction<EActionMoveBucket>(mode, wanted);
+}
+EAction* EGenericObject::PushActionMoveToPoint(EActionPushMode mode, EGenericObject* marker,
+                                               const eng::Vec4& position, const eng::Mat3& rotation, float endSpeed,
+                                               float duration) {
+  (void)marker;
+  return PushAction<EActionMoveToPoint>(mode, position, rotation, endSpeed, duration);
+}
+EAction* EGenericObject::PushActionUseEquipmentOn(EActionPushMode mode, EGenericObject* target,
+                                                  EGenericObject* further, float value) {
+  return PushObjectStandIn(*this, mode, "EActionUseEquipment",
+                           {PushArgOf(target), EPushStandInArg::Optional(further), PushArgFloat(value)});
+}
+
+// --- With a point ---
+EAction* EGenericObject::PushActionThrow(EActionPushMode mode, float x, float y, float z) {
+  return PushObjectStandIn(*this, mode, "EActionThrow", {PushArgFloat(x), PushArgFloat(y), PushArgFloat(z)});
+}
+EAction* EGenericObject::PushActionMoveWithDog(EActionPushMode mode, float x, float y, float z) {
+  return PushObjectStandIn(*this, mode, "EActionMoveWithDog", {PushArgFloat(x), PushArgFloat(y), PushArgFloat(z)});
+}
+EAction* EGenericObject::PushActionThrowStone(EActionPushMode mode, float x, float y, float z, float waitTime) {
+  return PushAction<EActionThrowStone>(mode, eng::Vec3{x, y, z}, waitTime);
+}
+EAction* EGenericObject::PushActionUseEquipment(EActionPushMode mode, const eng::Vec4& point, float value) {
+  return PushObjectStandIn(*this, mode, "EActionUseEquipment",
+                           {PushArgFloat(point.x), PushArgFloat(point.y), PushArgFloat(point.z),
+                            PushArgFloat(point.w), PushArgFloat(value)});
+}
+EAction* EGenericObject::PushActionSendPeople(EActionPushMode mode, float value, const eng::Vec4& point) {
+  return PushObjectStandIn(*this, mode, "EActionSendPeople",
+                           {PushArgFloat(value), PushArgFloat(point.x), PushArgFloat(point.y),
+                            PushArgFloat(point.z), PushArgFloat(point.w)});
+}
+EAction* EGenericObject::PushActionThrowMolotov(EActionPushMode mode, const eng::Vec4& point, float a, float b) {
+  return PushObjectStandIn(*this, mode, "EActionThrowMolotov",
+                           {PushArgFloat(point.x), PushArgFloat(point.y), PushArgFloat(point.z),
+                            PushArgFloat(point.w), PushArgFloat(a), PushArgFloat(b), PushArgInt(-1)});
+}
+EAction* EGenericObject::PushActionBasketDown(EActionPushMode mode, float x, float y, float z) {
+  return PushAction<EActionBasketDown>(mode, x, y, z);
+}
+EAction* EGenericObject::PushActionLetDownOnRope(EActionPushMode mode, float x, float y, float z) {
+  return PushObjectStandIn(*this, mode, "EActionLetDownOnRope", {PushArgFloat(x), PushArgFloat(y), PushArgFloat(z)});
+}
+EAction* EGenericObject::PushActionDropWithCrane(EActionPushMode mode, float x, float y, float z) {
+  return PushObjectStandIn(*this, mode, "EActionDropWithCrane", {PushArgFloat(x), PushArgFloat(y), PushArgFloat(z)});
+}
+EAction* EGenericObject::PushActionJump(EActionPushMode mode, float x, float y, float z, int32_t value) {
+  return PushObjectStandIn(*this, mode, "EActionJump",
+                           {PushArgFloat(x), PushArgFloat(y), PushArgFloat(z), PushArgInt(value)});
+}
+
+// --- With numbers ---
+EAction* EGenericObject::PushActionDogDig(EActionPushMode mode, float value) {
+  return PushAction<EActionDogDig>(mode, value);
+}
+EAction* EGenericObject::PushActionAppear(EActionPushMode mode, float speed) {
+  return PushAction<EActionAppear>(mode, speed);
+}
+EAction* EGenericObject::PushActionDive(EActionPushMode mode, float value) {
+  return PushObjectStandIn(*this, mode, "EActionDive", {PushArgFloat(value)});
+}
+EAction* EGenericObject::PushActionUnload(EActionPushMode mode, int32_t value) {
+  return PushObjectStandIn(*this, mode, "EActionUnload", {PushArgInt(value)});
+}
+EAction* EGenericObject::PushActionLightOn(EActionPushMode mode, int32_t value) {
+  return PushObjectStandIn(*this, mode, "EActionLightOn", {PushArgInt(value)});
+}
+EAction* EGenericObject::PushActionEquipWeapon(EActionPushMode mode, int32_t weapon) {
+  return PushAction<EActionEquipWeapon>(mode, weapon);
+}
+EAction* EGenericObject::PushActionRedirectCar(EActionPushMode mode, int32_t keepLane, int32_t replanFirst) {
+  return PushAction<EActionRedirectCar>(mode, keepLane != 0, replanFirst != 0);
+}
+EAction* EGenericObject::PushActionLiftDown(EActionPushMode mode, float a, float b, int32_t value) {
+  return PushObjectStandIn(*this, mode, "EActionLiftDown", {PushArgFloat(a), PushArgFloat(b), PushArgInt(value)});
+}
+EAction* EGenericObject::PushActionGetEquipment(EActionPushMode mode, EGenericObject* from, int32_t equipment) {
+  // Without a source object the target-less form fetches the equipment from anywhere.
+  return PushObjectStandIn(*this, mode, "EActionGetEquipment", {EPushStandInArg::Optional(from), PushArgInt(equipment)});
+}
+
+// --- With a name ---
+EAction* EGenericObject::PushActionInterruptAnim(EActionPushMode mode, const char* animation) {
+  return PushAction<EActionInterruptAnim>(mode, animation, false);
+}
+EAction* EGenericObject::PushActionInterruptAnimTimed(EActionPushMode mode, const char* animation, float duration,
+                                                      bool resumeIdle) {
+  return PushObjectActionWith(*this, mode, EActionInterruptAnim::kRefusedWhileRagdoll,
+                              std::make_unique<EActionInterruptAnim>(), [&](EAction& queued) {
+                                return static_cast<EActionInterruptAnim&>(queued).InitTimed(this, animation, duration,
+                                                                                            resumeIdle);
+                              });
+}
+EAction* EGenericObject::PushActionEmitParticles(EActionPushMode mode, const char* effect, float duration) {
+  return PushAction<EActionEmitParticles>(mode, effect, duration);
+}
+EAction* EGenericObject::PushActionUsePath(EActionPushMode mode, const char* path, float speed, int32_t laneFlag) {
+  return PushAction<EActionUsePath>(mode, path, speed, laneFlag != 0);
+}
+EAction* EGenericObject::PushActionExecuteCommand(EActionPushMode mode, const char* command, EGenericObject* target,
+                                                  int32_t parameter, bool checkTarget) {
+  const BLString name(command != nullptr ? command : "");
+  return PushAction<EActionExecuteCommand>(mode, name.GetText(), target, parameter, checkTarget);
+}
+EAction* EGenericObject::PushActionExecuteCommandEx(EActionPushMode mode, const char* command,
+                                                    const eng::Vec4& point) {
+  const BLString name(command != nullptr ? command : "");
+  return PushObjectActionWith(*this, mode, EActionExecuteCommand::kRefusedWhileRagdoll,
+                              std::make_unique<EActionExecuteCommand>(), [&](EAction& queued) {
+                                return static_cast<EActionExecuteCommand&>(queued).InitAtPosition(this, name.GetText(),
+                                                                                                  point);
+                              });
+}

@@ -1,0 +1,521 @@
+// The push procedure and the generic object handle's action orders over a scene with persons,
+// vehicles, an enterable house and a bridge install point, a test mission and a recording: the
+// refusals (physics, non-interruptible head), failed initialisations, the "action" record byte
+// for byte, the orders' target rules and their own steps, and every order of the table with the
+// class it queues and its arguments as the record gives them back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "baselib/archive.h"
+#include "game/actions/push_stand_ins.h"
+#include "game/actors/bridge_install_point.h"
+#include "game/actors/firehose.h"
+#include "game/commands/action_orders.h"
+#include "game/commands/generic_object_handle.h"
+#include "game/persons/person.h"
+#include "net/netarchive.h"
+#include "tests/game/actions/actions_test_support.h"
+
+namespace {
+
+using actiontest::Log;
+using actiontest::TestAction;
+using actiontest::Unit;
+using Strings = std::vector<std::string>;
+
+const EActionRegistrar<TestAction> gPushTestActionRegistrar;
+
+// A written message's bit count, then its bytes.
+std::vector<uint8_t> PushRecordBits(const BLNetArchive& message) {
+  const uint32_t bits = message.GetStream().GetBitLength();
+  std::vector<uint8_t> bytes((bits + 7) / 8 + 1);
+  const int copied = message.CopyBytes(bytes.data(), static_cast<int>(bytes.size()));
+  bytes.resize(static_cast<size_t>(copied));
+  bytes.insert(bytes.begin(), {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+                               static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)});
+  return bytes;
+}
+
+uint32_t PushRecordBitCount(const BLNetArchive& message) { return message.GetStream().GetBitLength(); }
+
+class PushActions : public actiontest::ActionFixture {
+ protected:
+  void SetUp() override {
+    ActionFixture::SetUp();
+    owner = AddPerson({0, 0, 0});
+    person = AddPerson({300, 0, 0});
+    vehicle = AddUnit(AK_VEHICLE, {600, 0, 0});
+    house = AddUnit(AK_OPEN_HOUSE, {0, 600, 0});
+    further = AddUnit(AK_OBJECT, {0, -600, 0});
+    bridge = static_cast<BridgeInstallPoint*>(Add(new BridgeInstallPoint()));
+    ASSERT_NE(bridge, nullptr);
+  }
+  EPerson* AddPerson(const eng::Vec3& at) {
+    // Create flag 1: no fire object of its own (the fake class table would make it).
+    auto* added = new EPerson(uint8_t{1});
+    added->mPosition = at;
+    EXPECT_NE(Add(added), nullptr);
+    return added;
+  }
+  void Record(EGenericObject& object) {
+    object.mRecordActions = true;
+    object.mRecordStream = &recording;
+  }
+  // The target an order's rule asks for.
+  EGenericObject* TargetFor(ActionOrderTarget rule) {
+    switch (rule) {
+      case ActionOrderTarget::kVehicle:
+      case ActionOrderTarget::kVehicleScene: return vehicle;
+      case ActionOrderTarget::kOpenHouse:
+      case ActionOrderTarget::kOpenHouseScene: return house;
+      default: return person;
+    }
+  }
+  // Arguments by the order's kind letters: the target of its rule, the further object, point
+  // (10, 20, 30), name "clip", flag set, floats 1.5, 2.5, 3.5, 4.5 and integers 7, 8.
+  ActionOrderArgs ArgsFor(const ActionOrder& order) {
+    targetHandle = GenericObject(TargetFor(order.target));
+    otherHandle = GenericObject(further);
+    ActionOrderArgs args;
+    args.target = &targetHandle;
+    args.other = &otherHandle;
+    args.id = order.target == ActionOrderTarget::kBridgeScene ? bridge->GetId() : targetHandle.GetId();
+    args.point = {10.0f, 20.0f, 30.0f};
+    args.name = "clip";
+    args.flag = true;
+    return args;
+  }
+  ActionOrderArgs FilledArgs(const ActionOrder& order) {
+    ActionOrderArgs args = ArgsFor(order);
+    args.f[0] = 1.5f;
+    args.f[1] = 2.5f;
+    args.f[2] = 3.5f;
+    args.f[3] = 4.5f;
+    args.d[0] = 7;
+    args.d[1] = 8;
+    return args;
+  }
+  // The arguments a stand-in keeps: objects as T (the target), O (the further object) or -
+  // (none), then integers, floats (%g) and texts, in slot order.
+  std::string StandInArgs(const EAction& action) const {
+    const auto* standIn = dynamic_cast<const EActionStandInArgs*>(&action);
+    if (standIn == nullptr) return "(no stand-in)";
+    return PushArgsPeek::Format(*standIn, targetHandle.GetId(), further->GetId());
+  }
+  // Reads the kept arguments of a stand-in.
+  struct PushArgsPeek : EActionStandInArgs {
+    static std::string Format(const EActionStandInArgs& args, int32_t targetId, int32_t furtherId) {
+      const auto& stored = args.*(&PushArgsPeek::mStored);
+      const BLString& text = args.*(&PushArgsPeek::mText);
+      std::string out;
+      for (const auto& entry : stored) {
+        if (!out.empty()) out += ' ';
+        char value[64];
+        switch (entry.kind) {
+          case 1:
+            if (entry.number == -1 || entry.number == targetId || entry.number == furtherId) {
+              out += entry.number == -1 ? "-" : entry.number == targetId ? "T" : "O";
+            } else {
+              std::snprintf(value, sizeof value, "#%d", entry.number);
+              out += value;
+            }
+            break;
+          case 2: std::snprintf(value, sizeof value, "%d", entry.number); out += value; break;
+          case 3: std::snprintf(value, sizeof value, "%g", static_cast<double>(entry.value)); out += value; break;
+          default: out += text.GetText(); break;
+        }
+      }
+      return out;
+    }
+  };
+
+  EPerson* owner = nullptr;
+  EPerson* person = nullptr;
+  Unit* vehicle = nullptr;
+  Unit* house = nullptr;
+  Unit* further = nullptr;
+  BridgeInstallPoint* bridge = nullptr;
+  GenericObject targetHandle;
+  GenericObject otherHandle;
+  BLNetArchive recording;
+};
+
+// --- The push procedure ----------------------------------------------------------------------
+
+// Framework classes that may be pushed while physics drives the object, besides the glide.
+const std::set<std::string> kPushedWhilePhysicsActive = {"PushActionMoveToPoint", "PushActionWait",
+                                                         "PushActionSwitchAnim"};
+
+TEST_F(PushActions, PhysicsActiveRefusesEveryOrderButTheGlideAndChangesNothing) {
+  owner->mRagdoll = true;
+  Record(*owner);
+  GenericObject unit(owner);
+  for (int k = 0; k < kActionOrderCount; ++k) {
+    const ActionOrder& order = GetActionOrders()[k];
+    SCOPED_TRACE(order.order);
+    EAction* action = unit.RunActionOrder(k, APM_APPEND, FilledArgs(order));
+    if (kPushedWhilePhysicsActive.count(order.order) == 0) {
+      EXPECT_EQ(action, nullptr);
+      EXPECT_EQ(owner->GetActionCount(), 0);
+    } else if (std::string(order.order) == "PushActionMoveToPoint") {
+      EXPECT_NE(action, nullptr);
+    }
+    owner->GetActionList().Clear();
+  }
+  // Only the framework's own exceptions were recorded.
+  EXPECT_TRUE(Log().empty());
+}
+
+struct HeadCase {
+  EActionPushMode mode;
+  bool refused;
+};
+
+class NonInterruptibleHead : public PushActions, public ::testing::WithParamInterface<HeadCase> {};
+
+TEST_P(NonInterruptibleHead, RefusesReplaceAndAbortBeforeAnythingIsCreated) {
+  const HeadCase& c = GetParam();
+  TestAction* head = Push(*owner, "A");
+  Push(*owner, "B");
+  owner->GetActionList().Update();
+  head->SetInterruptible(false);
+  Record(*owner);
+  Log().clear();
+  const uint32_t bitsBefore = PushRecordBitCount(recording);
+  EAction* pushed = owner->PushActionPull(c.mode, person);
+  if (c.refused) {
+    EXPECT_EQ(pushed, nullptr);
+    EXPECT_EQ(Labels(owner->GetActionList()), (Strings{"A", "B"}));
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(PushRecordBitCount(recording), bitsBefore);
+  } else {
+    ASSERT_NE(pushed, nullptr);
+    EXPECT_EQ(owner->GetActionCount(), 3);
+    EXPECT_GT(PushRecordBitCount(recording), bitsBefore);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NonInterruptibleHead,
+                         ::testing::Values(HeadCase{APM_APPEND, false}, HeadCase{APM_NEXT, false},
+                                           HeadCase{APM_NOW, false}, HeadCase{APM_APPEND_IF_BUSY, false},
+                                           HeadCase{APM_REPLACE, true}, HeadCase{APM_ABORT_CURRENT, true}),
+                         [](const ::testing::TestParamInfo<HeadCase>& p) { return "Mode" + std::to_string(p.param.mode); });
+
+TEST_F(PushActions, OnAnEmptyListNoModeIsRefusedAndAppendIfBusyLeavesNothingBehind) {
+  Record(*owner);
+  for (EActionPushMode mode : {APM_APPEND, APM_NEXT, APM_NOW, APM_REPLACE, APM_ABORT_CURRENT}) {
+    EXPECT_NE(owner->PushActionPull(mode, person), nullptr) << mode;
+    owner->GetActionList().Clear();
+  }
+  const uint32_t bitsBefore = PushRecordBitCount(recording);
+  // Nothing takes the action: it is destroyed (the leak check would see it), nothing recorded.
+  EXPECT_EQ(owner->PushActionPull(APM_APPEND_IF_BUSY, person), nullptr);
+  EXPECT_EQ(owner->GetActionCount(), 0);
+  EXPECT_EQ(PushRecordBitCount(recording), bitsBefore);
+}
+
+TEST_F(PushActions, AFailedInitialisationKeepsWhatTheInsertionDid) {
+  for (EActionPushMode mode : {APM_REPLACE, APM_ABORT_CURRENT}) {
+    SCOPED_TRACE(mode);
+    owner->GetActionList().Clear();
+    Push(*owner, "A");
+    Push(*owner, "B");
+    owner->GetActionList().Update();
+    Log().clear();
+    // The pull needs a target: its initialisation refuses.
+    EXPECT_EQ(owner->PushActionPull(mode, nullptr), nullptr);
+    if (mode == APM_REPLACE) {
+      EXPECT_TRUE(owner->GetActionList().IsEmpty());
+      EXPECT_TRUE(actiontest::Logged("abort:A"));
+    } else {
+      EXPECT_EQ(Labels(owner->GetActionList()), (Strings{"B"}));
+      EXPECT_TRUE(actiontest::Logged("end:A"));
+    }
+  }
+}
+
+// --- The "action" record ---------------------------------------------------------------------
+
+TEST_F(PushActions, ASuccessfulPushWritesOneRecordByteForByteAndRefusalsWriteNothing) {
+  Record(*owner);
+  // Refused (physics) and failed (no target) pushes write nothing.
+  owner->mRagdoll = true;
+  EXPECT_EQ(owner->PushActionPull(APM_APPEND, person), nullptr);
+  owner->mRagdoll = false;
+  EXPECT_EQ(owner->PushActionPull(APM_APPEND, nullptr), nullptr);
+  EXPECT_EQ(PushRecordBitCount(recording), 0u);
+
+  // APM_NOW on an empty list appends; the record keeps the mode the caller gave.
+  EAction* pulled = owner->PushActionPull(APM_NOW, person);
+  ASSERT_NE(pulled, nullptr);
+  std::vector<uint8_t> expected;
+  auto putU32 = [&](uint32_t v) {
+    for (int k = 0; k < 4; ++k) expected.push_back(static_cast<uint8_t>(v >> (8 * k)));
+  };
+  auto putText = [&](const std::string& text) {
+    putU32(static_cast<uint32_t>(text.size()));
+    expected.insert(expected.end(), text.begin(), text.end());
+  };
+  putText("action");
+  putText("EActionPull");
+  putU32(APM_NOW);
+  putU32(static_cast<uint32_t>(owner->GetId()));
+  BLNetArchive own;
+  ASSERT_TRUE(pulled->SerializeTo(own));
+  const std::vector<uint8_t> ownBits = PushRecordBits(own);
+  expected.insert(expected.end(), ownBits.begin() + 4, ownBits.end());
+  const uint32_t bits = static_cast<uint32_t>((4 + 6 + 4 + 11 + 4 + 4) * 8) + PushRecordBitCount(own);
+  expected.insert(expected.begin(), {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+                                     static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)});
+  EXPECT_EQ(PushRecordBits(recording), expected);
+
+  // Without recording nothing is written, even with the stream still set.
+  owner->mRecordActions = false;
+  EXPECT_NE(owner->PushActionPull(APM_APPEND, person), nullptr);
+  EXPECT_EQ(PushRecordBitCount(recording), bits);
+}
+
+// --- Orders: targets and their own steps -----------------------------------------------------
+
+TEST_F(PushActions, TheEnterCarOrderTakesOnlyAVehicle) {
+  GenericObject unit(owner);
+  GenericObject toPerson(person);
+  GenericObject toVehicle(vehicle);
+  EXPECT_EQ(unit.PushActionEnterCar(APM_APPEND, &toPerson), nullptr);
+  EXPECT_EQ(owner->GetActionCount(), 0);
+  EAction* entering = unit.PushActionEnterCar(APM_APPEND, &toVehicle);
+  ASSERT_NE(entering, nullptr);
+  EXPECT_STREQ(entering->GetName(), "EActionEnterCar");
+}
+
+TEST_F(PushActions, AHoseHolderMovesWithTheHoseWhateverThePlanFlag) {
+  auto hose = std::make_unique<EFirehose>(-1);
+  hose->SetConnector(further);
+  hose->SetCarrier(owner);
+  ASSERT_GT(hose->GetId(), 0);
+  GenericObject unit(owner);
+  for (bool plan : {true, false}) {
+    EAction* move = unit.MoveToPosition(APM_REPLACE, {100.0f, 0.0f, 0.0f}, plan);
+    ASSERT_NE(move, nullptr) << plan;
+    EXPECT_STREQ(move->GetName(), "EActionMoveWithHose");
+  }
+  GenericObject toPerson(person);
+  EAction* toObject = unit.MoveToObject(APM_REPLACE, &toPerson, 1);
+  ASSERT_NE(toObject, nullptr);
+  EXPECT_STREQ(toObject->GetName(), "EActionMoveWithHose");
+  owner->GetActionList().Clear();
+}
+
+TEST_F(PushActions, UnlinkingReleasesTheCompanionAndWithoutOneChangesNothing) {
+  GenericObject unit(owner);
+  Record(*owner);
+  EXPECT_EQ(unit.PushActionUnlinkPerson(APM_APPEND), nullptr);
+  EXPECT_EQ(owner->GetActionCount(), 0);
+  EXPECT_EQ(PushRecordBitCount(recording), 0u);
+
+  person->SetLinked(true, owner);
+  owner->mCompanionID = person->GetId();
+  EAction* unlink = unit.PushActionUnlinkPerson(APM_APPEND);
+  ASSERT_NE(unlink, nullptr);
+  EXPECT_STREQ(unlink->GetName(), "EActionUnlinkPerson");
+  EXPECT_FALSE(person->IsLinked());
+}
+
+TEST_F(PushActions, AHiddenMarkerGivesItsPoseAndStaysHidden) {
+  Unit* marker = AddUnit(AK_OBJECT, {50.0f, 60.0f, 70.0f});
+  marker->mPlacement = 1;
+  marker->Hide();
+  ASSERT_TRUE(marker->IsHidden());
+  GenericObject unit(owner);
+  GenericObject markerHandle(marker);
+  EAction* glide = unit.PushActionMoveToPoint(APM_APPEND, &markerHandle, 0.0f, 1.0f);
+  ASSERT_NE(glide, nullptr);
+  EXPECT_STREQ(glide->GetName(), "EActionMoveToPoint");
+  EXPECT_TRUE(marker->IsHidden());
+}
+
+TEST_F(PushActions, EvacuationGoesWithoutATargetOnlyForANullOrVanishedHandle) {
+  GenericObject unit(owner);
+  EAction* none = unit.PushActionEvacuate(APM_APPEND, nullptr);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(StandInArgs(*none), "-");
+
+  Unit* gone = AddUnit(AK_OBJECT);
+  GenericObject goneHandle(gone);
+  scene_->RemoveActor(gone);
+  EAction* vanished = unit.PushActionEvacuate(APM_APPEND, &goneHandle);
+  ASSERT_NE(vanished, nullptr);
+  EXPECT_EQ(StandInArgs(*vanished), "-");
+
+  // A valid handle of an actor that is not a game object queues nothing.
+  GameObject bridgeHandle(bridge);
+  ASSERT_TRUE(bridgeHandle.IsValid());
+  EXPECT_EQ(unit.PushActionEvacuate(APM_APPEND, &bridgeHandle), nullptr);
+  EXPECT_EQ(owner->GetActionCount(), 2);
+}
+
+TEST_F(PushActions, ATargetRemovedSinceTheCheckQueuesNothingForEveryOrder) {
+  GenericObject unit(owner);
+  for (int k = 0; k < kActionOrderCount; ++k) {
+    const ActionOrder& order = GetActionOrders()[k];
+    const std::string kinds = order.arguments;
+    const bool needsTarget = kinds.find('t') != std::string::npos && order.target != ActionOrderTarget::kOptional &&
+                             order.target != ActionOrderTarget::kOptionalFound;
+    if (!needsTarget) continue;
+    SCOPED_TRACE(order.order);
+    Unit* target = AddUnit(order.target == ActionOrderTarget::kVehicle || order.target == ActionOrderTarget::kVehicleScene
+                               ? AK_VEHICLE
+                           : order.target == ActionOrderTarget::kOpenHouse ||
+                                   order.target == ActionOrderTarget::kOpenHouseScene
+                               ? AK_OPEN_HOUSE
+                               : AK_PERSON);
+    GenericObject handle(target);
+    ActionOrderArgs args = FilledArgs(order);
+    args.target = &handle;
+    args.id = handle.GetId();
+    scene_->RemoveActor(target);
+    EXPECT_EQ(unit.RunActionOrder(k, APM_APPEND, args), nullptr);
+    EXPECT_EQ(owner->GetActionCount(), 0);
+  }
+}
+
+// --- Every order: the class it queues and its arguments, read back from the record -----------
+
+// The arguments a stand-in keeps, in its slots (T the target, O the further object, - none).
+const std::map<std::string, std::string> kStandInArguments = {
+    {"PushActionEnterCar", "T"}, {"PushActionPull", "T"}, {"PushActionStopPulling", ""},
+    {"PushActionLeaveCar", "T 7 8"}, {"PushActionPickUp", "T"}, {"PushActionPush", "T 1.5"},
+    {"PushActionDrop", ""}, {"PushActionGetEquipment", "T 7"}, {"PushActionRemoveEquipment", ""},
+    {"PushActionLoadUp", "T"}, {"PushActionUnload", "7"}, {"PushActionPlanate", "T"},
+    {"PushActionAskPerson", "T"}, {"PushActionLiftPerson", "T"}, {"PushActionUseEquipmentOn", "T O 1.5"},
+    {"PushActionUseEquipment", "10 20 30 1 1.5"}, {"PushActionThrow", "10 20 30"}, {"PushActionEquipWeapon", "7"},
+    {"PushActionShoot", "T -1"}, {"PushActionShootAt", "T -1"}, {"PushActionNegotiate", "T"},
+    {"PushActionRepair", "T"}, {"PushActionInstallOn", "T"}, {"PushActionDeinstall", ""},
+    {"PushActionMoveWithHose", "10 20 30 1"}, {"PushActionMoveWithDog", "10 20 30"}, {"PushActionPutInCar", "T"},
+    {"PushActionOpenDoor", "T 7"}, {"PushActionEnterBasket", "T"}, {"PushActionEnterHouse", "T"},
+    {"PushActionEnterHouseById", "T"}, {"PushActionLeaveHouse", "T"}, {"PushActionTurnBase", "T"},
+    {"PushActionDive", "1.5"}, {"PushActionEvacuate", "T"}, {"PushActionLiftWithRope", "T"},
+    {"PushActionLetDownOnRope", "10 20 30"}, {"PushActionLiftWithCrane", "T"}, {"PushActionDropWithCrane", "10 20 30"},
+    {"PushActionUse", "T 0"}, {"PushActionThrowStone", "10 20 30 1.5"}, {"PushActionCallDog", "T"},
+    {"PushActionDogDig", "1.5"}, {"PushActionFistFight", "T 7 1"}, {"PushActionJumpOnPad", "T"},
+    {"PushActionEmptyBoat", ""}, {"PushActionExamineVehicle", "T"}, {"PushActionJump", "10 20 30 7"},
+    {"PushActionWolfpackWait", "T 7"}, {"PushActionPutInBase", ""}, {"PushActionLightOn", "7"},
+    {"PushActionScout", "T"}, {"PushActionScoutArea", ""}, {"PushActionEvacuatePerson", "T"},
+    {"PushActionLetDownEngineer", ""}, {"PushActionUnfastenPerson", ""}, {"PushActionUnloadTransEvac", ""},
+    {"PushActionSendPeople", "1.5 10 20 30 1"}, {"PushActionEquipmentToObject", "T"},
+    {"PushActionLiftDown", "1.5 2.5 7"}, {"PushActionThrowMolotov", "10 20 30 1 1.5 2.5 -1"},
+    {"PushActionLinkPerson", "T"}, {"PushActionCheckFreeConnector", "T"},
+};
+
+// Orders that a person with no companion, no carried person and no vehicle function refuses.
+const std::set<std::string> kRefusedForAPlainPerson = {"PushActionUnlinkPerson", "PushActionUnloadPerson",
+                                                       "PushActionInstall"};
+
+TEST_F(PushActions, EveryOrderQueuesItsClassWithItsArgumentsInOrder) {
+  GenericObject unit(owner);
+  Record(*owner);
+  std::set<std::string> checked;
+  for (int k = 0; k < kActionOrderCount; ++k) {
+    const ActionOrder& order = GetActionOrders()[k];
+    SCOPED_TRACE(order.order);
+    EXPECT_EQ(order.id, k);
+    EXPECT_EQ(FindActionOrder(order.order), &order);
+    if (order.action == nullptr) continue;  // the moves choose their class
+    recording.~BLNetArchive();
+    new (&recording) BLNetArchive();
+    EAction* action = unit.RunActionOrder(k, APM_NEXT, FilledArgs(order));
+    const auto standIn = kStandInArguments.find(order.order);
+    if (kRefusedForAPlainPerson.count(order.order) != 0) {
+      EXPECT_EQ(action, nullptr);
+      continue;
+    }
+    if (action == nullptr) {
+      // A class of its own may refuse this owner; a stand-in never does.
+      EXPECT_EQ(standIn, kStandInArguments.end()) << "the stand-in refused";
+      continue;
+    }
+    EXPECT_STREQ(action->GetName(), order.action);
+    // The record: tag, class, mode, owner, then the action's own record, which a new action of
+    // the class reads back.
+    BLNetArchive in(recording.GetStream());
+    BLString tag, className;
+    int32_t mode = -1, id = -1;
+    in.ReadString(tag);
+    in.ReadString(className);
+    in.ReadInt32(mode);
+    in.ReadInt32(id);
+    EXPECT_EQ(tag, BLString("action"));
+    EXPECT_EQ(className, BLString(order.action));
+    EXPECT_EQ(mode, APM_NEXT);
+    EXPECT_EQ(id, owner->GetId());
+    std::unique_ptr<EAction> read(CreateActionByName(className.GetText()));
+    ASSERT_NE(read, nullptr);
+    ASSERT_TRUE(read->SerializeFrom(in));
+    if (standIn != kStandInArguments.end()) {
+      EXPECT_EQ(StandInArgs(*read), standIn->second);
+      checked.insert(order.order);
+    }
+    owner->GetActionList().Clear();
+  }
+  // Every stand-in of the table was checked.
+  EXPECT_EQ(checked.size(), kStandInArguments.size());
+}
+
+// Twenty orders through handles while recording: the ".reca" records as the replay reads them.
+TEST_F(PushActions, TwentyOrdersWhileRecordingPrintTheirRecords) {
+  GenericObject unit(owner);
+  GenericObject toPerson(person);
+  GenericObject toVehicle(vehicle);
+  GenericObject toHouse(house);
+  Record(*owner);
+  const eng::Vec3 point{120.0f, 40.0f, 0.0f};
+  std::vector<EAction*> given = {
+      unit.PushActionWait(APM_APPEND, 2.0f),
+      unit.PushActionPull(APM_APPEND, &toPerson),
+      unit.PushActionPush(APM_APPEND, &toPerson, 0.5f),
+      unit.PushActionDrop(APM_APPEND),
+      unit.PushActionGetEquipment(APM_APPEND, nullptr, 3),
+      unit.PushActionRemoveEquipment(APM_APPEND),
+      unit.PushActionAskPerson(APM_APPEND, &toPerson),
+      unit.PushActionLiftPerson(APM_APPEND, &toPerson),
+      unit.PushActionUseEquipment(APM_APPEND, point, 1.0f),
+      unit.PushActionThrow(APM_NOW, point),
+      unit.PushActionNegotiate(APM_APPEND, &toPerson),
+      unit.PushActionMoveWithDog(APM_APPEND, point),
+      unit.PushActionPutInCar(APM_APPEND, &toVehicle),
+      unit.PushActionOpenDoor(APM_APPEND, &toHouse, 1),
+      unit.PushActionEnterHouse(APM_APPEND, &toHouse),
+      unit.PushActionEvacuate(APM_APPEND, nullptr),
+      unit.PushActionUse(APM_APPEND, &toPerson),
+      unit.PushActionJump(APM_APPEND, point, 2),
+      unit.PushActionSendPeople(APM_APPEND, 4.0f, point),
+      unit.PushActionThrowMolotov(APM_APPEND, point, 1.0f, 2.0f),
+  };
+  for (EAction* action : given) EXPECT_NE(action, nullptr);
+  BLNetArchive in(recording.GetStream());
+  int records = 0;
+  for (;;) {
+    BLString tag, className;
+    int32_t mode = -1, id = -1;
+    in.ReadString(tag);
+    if (in.HasFailed()) break;
+    in.ReadString(className);
+    in.ReadInt32(mode);
+    in.ReadInt32(id);
+    std::unique_ptr<EAction> read(CreateActionByName(className.GetText()));
+    ASSERT_NE(read, nullptr) << className.GetText();
+    ASSERT_TRUE(read->SerializeFrom(in));
+    std::printf("%s %s mode %d object %d: %s\n", tag.GetText(), className.GetText(), mode, id,
+                StandInArgs(*read).c_str());
+    ++records;
+  }
+  EXPECT_EQ(records, 20);
+}
+
+}  // namespace
