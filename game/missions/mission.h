@@ -397,5 +397,13 @@ class EMission {
   virtual int32_t GetForcedResult() const { return 0; }
   // Its objectives' result this tick: 0 running, 1 won, 2 lost.
   virtual int32_t UpdateObjectives() { return 0; }
+  // The session's object pass writes each category counter ("Burning Houses", ...) by name.
+  virtual void SetCounter(const char* name, int32_t value) {
+    (void)name;
+    (void)value;
+  }
+  // The mission starts on its loaded map, and play begins right after the first object pass.
+  virtual void StartMission() {}
+  virtual void OnGameStarted() {}
   // --- end of session tick ---
 };

@@ -126,6 +126,23 @@ class Game final : public SceneGameSession {
   void CheckMissionResult();
   // Releases the session's effects that have ended.
   void PurgeFinishedEffects();
+  // The per-tick object pass: every game object's tick (idle plain objects and houses skip
+  // theirs), the removals it asks for (the object that moves into a removed one's slot is still
+  // visited), the traffic lights and spawn points, and the hundred category counters, which go
+  // to the running mission in their fixed order. Allocates nothing.
+  void UpdateObjects();
+  // A category counter of the last pass by its index (session_counters::Counter); 0 outside.
+  int32_t GetCategoryCount(int counter) const;
+  // The fire objects' turn: one group in zq_firesteps per tick.
+  void UpdateFireObjects();
+  // Once per tick: the particle effects that follow liquids.
+  void UpdateLiquidEffects();
+  // A campaign mission (re)starts: interface and session counters, clock and fire turn reset,
+  // the mission's start hook, one object pass, then its after-start hook.
+  void RestartMissionState();
+  // The session runs the fire turn while a mission runs; the scene's frame does otherwise.
+  bool RunsFireTurn() const override { return mMission != nullptr; }
+  int GetFireTurnCounter() const override;
   // Pausing keeps the speed of the first pause; resuming restores it, at least 1.
   void Pause(bool showPauseWindow, bool pauseAllSounds);
   void Resume();
@@ -319,6 +336,8 @@ class Game final : public SceneGameSession {
   float mSpeedBeforePause = 1.0f;
   // The fire objects' turn, one phase per tick.
   std::unique_ptr<FireTurn> mFireTurn;
+  // The category counters of the last object pass (session_counters::kNames order).
+  std::array<int32_t, 100> mCounters{};
   // Running game.
   EMission* mMission = nullptr;
   bool mIsFreeplay = false;

@@ -129,11 +129,11 @@ void Game::RunOneTick(float h) {
   EScene* scene = EScene::Get();
   if (scene != nullptr && !GetSceneEditor().Exists()) scene->AdvanceTime(h);
   if (mMission != nullptr && mMission->GetForcedResult() == 0) mMission->TickObjects();
-  // The objects' tick (their updates, the removals, the spawn points), then the fire turn.
-  if (scene != nullptr) {
-    scene->TickObjects();
-    mFireTurn->Tick(*scene, std::max(1, zq_firesteps.GetInt()));
-  }
+  // The objects' pass (their ticks, the removals, the spawn points, the counters), then the fire
+  // turn and the liquids' effects.
+  UpdateObjects();
+  UpdateFireObjects();
+  UpdateLiquidEffects();
   CheckMissionResult();
   if (zq_autosave.GetBool()) mAutosaveCountdown -= h;
   if (zq_autoplaygame.GetBool()) mAutoplayCountdown -= h;

@@ -77,6 +77,10 @@ class SessionHost {
   virtual void WriteAutosave(const char* url) { (void)url; }
   // The physics step of the frame simulates this much more game time.
   virtual void AddPhysicsTime(float seconds) { (void)seconds; }
+  // The in-game interface forgets the per-mission state of the mission that ended.
+  virtual void ResetMissionInterface() {}
+  // The game-speed window shows the current speed.
+  virtual void RefreshGameSpeedWindow() {}
   // --- end of the frame update ---
   // --- The in-game HUD, continued ---
   // Builds the in-game HUD (the console command "StartInterface").
