@@ -405,5 +405,13 @@ class EMission {
   // The mission starts on its loaded map, and play begins right after the first object pass.
   virtual void StartMission() {}
   virtual void OnGameStarted() {}
+  // Deletes the mission's cut-scene camera controller (the session calls it before it deletes
+  // the mission).
+  virtual void DeleteCameraController() {}
+  // The campaign mission number the factory made it for (-1: the freeplay controller or none).
+  int32_t GetMissionIndex() const { return mMissionIndex; }
+  void SetMissionIndex(int32_t index) { mMissionIndex = index; }
   // --- end of session tick ---
+ private:
+  int32_t mMissionIndex = -1;
 };

@@ -159,6 +159,43 @@ class Game final : public SceneGameSession {
   void SetAutosaveCountdown(float seconds) { mAutosaveCountdown = seconds; }
   void SetAutoplayCountdown(float seconds) { mAutoplayCountdown = seconds; }
 
+  // --- Starting, loading and ending a game ---
+  // Starts a game of the start kind (0 freeplay, 1 challenge, 2 campaign map, 3 and 4
+  // multiplayer) on the freeplay controller with the map of "mod:Maps/" (".zqm" appended to a
+  // name without "."; the kind's default map for an empty name). A name that leaves its folder is
+  // refused and changes nothing; a missing or unreadable map ends at the main menu, no mission.
+  void StartGame(int32_t startKind, const BLWString& mapName);
+  // Ends the running mission and makes the mission of the campaign number (none when the number
+  // has no creator); a freeplay-style game keeps or makes the freeplay controller.
+  void LoadMission(int32_t number);
+  // Reads the map: the scene is emptied first, and stays empty when the read fails (the frame's
+  // magic is checked). The units start, the minimap image and the radar markers are set.
+  bool LoadMap(const BLWString& url);
+  // The mission ends: network closed, orders dropped, camera limits, speed 1, HUD cleared,
+  // permissions and selection restored, mission deleted, default cursor, idle time-outs.
+  void EndMission();
+  // Leaves the game for the menus; with `quitting` (shut-down) no menu is touched.
+  void LeaveGame(bool quitting);
+  void StartGameTimers();
+  void StartFadeIn();
+  // The mod manager's reload: leave, the default map, then the front end's catalogues.
+  void ReloadAfterModChange();
+  // The console command "mission" with its (non-empty) argument.
+  bool RunMissionCommand(const BLString& argument);
+  // The map variant the name selects (whole name, ignoring case), else `previous`.
+  static int32_t GetStartKindMapVariant(const BLWString& mapName, int32_t previous);
+  // The map file StartGame loads for the kind and name.
+  static BLWString GetStartMapUrl(int32_t startKind, const BLWString& mapName);
+  int32_t GetMapVariant() const { return mMapVariant; }
+  void SetMapVariant(int32_t variant) { mMapVariant = variant; }
+  const BLWString& GetMinimapImage() const { return mMinimapImage; }
+  bool IsRectSelectionAllowed() const { return mRectSelectionAllowed; }
+  void SetCameraPermission(int which, bool on) { mCameraPermissions[static_cast<size_t>(which & 3)] = on; }
+  void SetSelectionEnabled(bool on) { mSelectionEnabled = on; }
+  void SetWatchedList(const BLString& name) { mWatchedList = name; }
+  void SetActivePlayerSlot(int32_t slot) { mActivePlayer = slot; }
+  void SetSessionStartTime(double seconds) { mSessionStartTime = seconds; }
+
   // --- Session kind ---
   // 9 passes through 1 and 10 through 4, each with the scene's restart reset; then the kind.
   void SetSessionKind(int kind);
@@ -316,6 +353,8 @@ class Game final : public SceneGameSession {
   // One tick of h seconds of game time.
   void RunOneTick(float h);
   void QueueEvent(EventQueue& queue, const MPEventValues& values);
+  // A multiplayer session's transports close: the session is a single player's again.
+  void StopNetwork();
   void BuildSelectRect();
 
   // Start fade.
@@ -366,6 +405,7 @@ class Game final : public SceneGameSession {
   eng::Vec4 mSelectRectEnd{0.0f, 0.0f, 0.0f, 0.0f};
   bool mRectSelecting = false;
   bool mSelectionEnabled = true;
+  bool mRectSelectionAllowed = true;
   // Camera and input.
   eng::Vec4 mCameraVelocity{0.0f, 0.0f, 0.0f, 1.0f};
   int32_t mLastJumpUnit = -1;
