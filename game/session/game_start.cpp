@@ -115,7 +115,7 @@ void Game::StartGame(int32_t startKind, const BLWString& mapName) {
   const bool found = BLFileSystem::Exists(url.GetText());
   // 7. A map that is missing or cannot be read starts nothing: back to the main menu.
   if (!found || !LoadMap(url)) {
-    if (found) EndMission();
+    EndMission();
     frontEnd.HideLoadingScreen();
     frontEnd.ShowMainMenu();
     LogMapMissing();
@@ -370,7 +370,8 @@ bool Game::RunMissionCommand(const BLString& argument) {
 namespace {
 
 bool SessionCmdMission(const BLString& args) {
-  const BLString argument = BLCmdArgs(args).GetArg(0);
+  const BLCmdArgs parsed(args);
+  const BLString argument = parsed.GetCount() > 0 ? parsed.GetArg(0) : BLString();
   if (argument.IsEmpty()) {
     BLConsolePrintf("?Usage: mission <scriptname | mission index>");
     return false;
