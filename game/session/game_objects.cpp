@@ -100,7 +100,7 @@ bool SessionObjectNeedsTick(const EGenericObject& object, bool house) {
 void CountSessionVehicle(EVehicle& vehicle, std::array<int32_t, kCount>& counters) {
   ++counters[kVehicles];
   if (vehicle.IsFollowingPath()) ++counters[kVehiclesShouldMove];
-  if (vehicle.IsFollowingPath() || vehicle.GetSpeed() > 0.0f) ++counters[kVehiclesMoving];
+  if (vehicle.IsFollowingPath() || vehicle.mCurrentSpeed > 0.0f) ++counters[kVehiclesMoving];
   if (vehicle.mObjectState == kBurntState) {
     ++counters[kBurntVehicles];
   } else {

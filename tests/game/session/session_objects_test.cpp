@@ -4,6 +4,7 @@
 // the fire turn's phases.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,7 +101,13 @@ class SessionObjectsTest : public vehicleworld::World {
   }
   int32_t Count(Counter counter) const { return game->GetCategoryCount(counter); }
 
-  SessionHost host;
+  // A stepped session timer.
+  class SteppedHost final : public SessionHost {
+   public:
+    double GetTimerSeconds() const override { return seconds; }
+    double seconds = 10.0;
+  };
+  SteppedHost host;
   std::unique_ptr<Game> game;
   CounterMission* mission = nullptr;
   std::unique_ptr<PersonPrototype> civilian, gangster, dog;
@@ -255,6 +262,40 @@ TEST_F(SessionObjectsTest, TheFireTurnAdvancesOnePhasePerTickByFireSteps) {
   EXPECT_TRUE(game->RunsFireTurn()) << "a session with a mission runs the fire turn itself";
   game->SetMission(nullptr);
   EXPECT_FALSE(game->RunsFireTurn());
+}
+
+TEST_F(SessionObjectsTest, AHundredTicksOfAPopulatedSceneCountEveryUnit) {
+  // 200 civilians and gangsters walking the ground and 20 cars, squad and civil.
+  for (int index = 0; index < 200; ++index) {
+    const eng::Vec3 at{static_cast<float>(index % 20) * 150.0f, static_cast<float>(index / 20) * 150.0f, 0.0f};
+    AddPerson(index % 10 == 0 ? gangster.get() : civilian.get(), at);
+  }
+  for (int index = 0; index < 20; ++index) {
+    EVehicle* vehicle = AddCar(index % 2 == 0 ? VT_POLICE_SW : VT_TAXI);
+    vehicle->mPosition = {static_cast<float>(index) * 400.0f, -2000.0f, 0.0f};
+  }
+  game->SetTickTime(0.0f);
+  game->Update(true);
+  for (int frame = 0; frame < 100; ++frame) {
+    host.seconds += 0.05;
+    game->Update(true);
+  }
+  EXPECT_EQ(game->GetTickCount(), 100);
+  EXPECT_EQ(mission->order.size(), static_cast<size_t>(100 * kCount)) << "every tick writes every counter";
+  const struct {
+    Counter counter;
+    int32_t expected;
+  } rows[] = {{kPersons, 200}, {kCivils, 180}, {kGangsters, 20}, {kVehicles, 20}, {kSquadVehicles, 10},
+              {kVehiclesMoving, 0}};
+  for (const auto& row : rows)
+    EXPECT_EQ(Count(row.counter), row.expected) << kNames[static_cast<size_t>(row.counter)];
+  // The counters after the hundredth tick, for the log.
+  std::string printed;
+  for (int counter = 0; counter < kCount; ++counter)
+    if (Count(static_cast<Counter>(counter)) != 0)
+      printed += std::string(kNames[static_cast<size_t>(counter)]) + "=" +
+                 std::to_string(Count(static_cast<Counter>(counter))) + "; ";
+  std::printf("after 100 ticks: %s\n", printed.c_str());
 }
 
 }  // namespace
