@@ -124,6 +124,9 @@ class Game final : public SceneGameSession {
   float GetTickInterval() const;
   // Once per tick: the mission's tick and its result; a win or loss shows its screen and pauses.
   void CheckMissionResult();
+  // The multiplayer message pump (nothing outside a multiplayer session).
+  void ReceiveNetwork();
+  void SendNetwork();
   // Releases the session's effects that have ended.
   void PurgeFinishedEffects();
   // The per-tick object pass: every game object's tick (idle plain objects and houses skip

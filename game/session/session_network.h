@@ -75,6 +75,11 @@ class SessionNetwork {
   // Polls the master-server client when there is one; a server description it returns goes to
   // the server description object.
   virtual void PollMasterServer() {}
+  // The session's message pump: received messages are executed, queued events are sent.
+  virtual void ReceiveMessages() {}
+  virtual void SendMessages() {}
+  // Every player of a host waiting for them has loaded the map: the match starts.
+  virtual void StartMatch() {}
 };
 
 // The installed network (null restores the do-nothing default).
