@@ -144,32 +144,31 @@ SessionBenchWorld& SessionWorld() {
   return *world;
 }
 
-void BM_SessionObjectPass(benchmark::State& state) {
+// Runs one tick of the world per iteration through `tick`, counting its allocations.
+template <typename Tick>
+void RunSessionBenchTicks(benchmark::State& state, Tick tick) {
   SessionBenchWorld& world = SessionWorld();
   long allocations = 0;
   for (auto _ : state) {
     world.Settle();
     const long before = gSessionBenchAllocations.load(std::memory_order_relaxed);
-    world.game->UpdateObjects();
+    tick(world);
     allocations += gSessionBenchAllocations.load(std::memory_order_relaxed) - before;
   }
   state.counters["allocs/tick"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * (kPlainObjects + kBenchPersons + kBenchVehicles));
 }
+
+void BM_SessionObjectPass(benchmark::State& state) {
+  RunSessionBenchTicks(state, [](SessionBenchWorld& world) { world.game->UpdateObjects(); });
+}
 BENCHMARK(BM_SessionObjectPass)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainTickLoop(benchmark::State& state) {
-  SessionBenchWorld& world = SessionWorld();
-  long allocations = 0;
-  for (auto _ : state) {
-    world.Settle();
-    const long before = gSessionBenchAllocations.load(std::memory_order_relaxed);
+  RunSessionBenchTicks(state, [](SessionBenchWorld& world) {
     for (EGenericObject* object : world.ticked) object->TickObject();
     world.scene->RemoveActorsAfterTick();
-    allocations += gSessionBenchAllocations.load(std::memory_order_relaxed) - before;
-  }
-  state.counters["allocs/tick"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-  state.SetItemsProcessed(state.iterations() * (kPlainObjects + kBenchPersons + kBenchVehicles));
+  });
 }
 BENCHMARK(BM_PlainTickLoop)->Unit(benchmark::kMicrosecond);
 

@@ -356,6 +356,8 @@ class Game final : public SceneGameSession {
   // One tick of h seconds of game time.
   void RunOneTick(float h);
   void QueueEvent(EventQueue& queue, const MPEventValues& values);
+  // The order count, fire turn, tick count and clock start again; the mission's start hook.
+  void ResetCountersAndStartMission();
   // A multiplayer session's transports close: the session is a single player's again.
   void StopNetwork();
   void BuildSelectRect();

@@ -316,8 +316,7 @@ int Game::GetFireTurnCounter() const { return mFireTurn->GetPhase(); }
 // drawn by the scene's frame), so the tick has no effect to move after them.
 void Game::UpdateLiquidEffects() {}
 
-void Game::RestartMissionState() {
-  GetSessionHost().ResetMissionInterface();
+void Game::ResetCountersAndStartMission() {
   mOrderPushCount = 0;
   mFireTurn->Reset();
   mFireCursor = -1;
@@ -325,6 +324,11 @@ void Game::RestartMissionState() {
   mClock = SessionClock{};
   mClock.previousTickTime = Now();
   if (mMission != nullptr) mMission->StartMission();
+}
+
+void Game::RestartMissionState() {
+  GetSessionHost().ResetMissionInterface();
+  ResetCountersAndStartMission();
   GetSessionHost().RefreshGameSpeedWindow();
   UpdateObjects();
   if (mMission != nullptr) mMission->OnGameStarted();

@@ -121,13 +121,7 @@ void Game::StartGame(int32_t startKind, const BLWString& mapName) {
     LogMapMissing();
     return;
   }
-  mOrderPushCount = 0;
-  mFireTurn->Reset();
-  mFireCursor = -1;
-  mTickCount = 0;
-  mClock = SessionClock{};
-  mClock.previousTickTime = Now();
-  if (mMission != nullptr) mMission->StartMission();
+  ResetCountersAndStartMission();
   if (session_kind::IsMultiplayer(mSessionKind)) GetSessionHost().ResetSceneForRestart();
   // 8. The freeplay controller's set-up; the vehicle lists are off.
   frontEnd.SetupFreeplay(mMission, startKind, mapName, mMapVariant);
