@@ -22,6 +22,7 @@
 #include "app/scene_application.h"
 #include "app/scene_lights_app.h"
 #include "app/session_app.h"
+#include "game/session/game.h"
 #include "app/text_manager.h"
 #include "app/utility_engine.h"
 #include "app/unit_voices_app.h"
@@ -326,14 +327,19 @@ void GameLoadMap(const char16_t* url) {
     const BLWString inFolder = base + u"/" + name + u".zqm";
     if (BLFileSystem::Exists(inFolder.GetText())) file = inFolder;
   }
-  gSceneMapRead = LoadMapFile(*scene, file.GetText());
+  // The game session reads the map itself (its outer layer, the units' start-up and the
+  // vehicles' places, the minimap image and radar markers); the editor's tools read it plainly.
+  Game* game = Game::Get();
+  gSceneMapRead = game != nullptr ? game->LoadMap(file) : LoadMapFile(*scene, file.GetText());
   if (!gSceneMapRead) return;
   scene->ApplyEnvironment();
   // The game's start of a loaded map: minimap extent, the units' start-up and the vehicles'
   // places.
   scene->UpdateMinimapArea();
-  scene->StartUnits();
-  scene->PlaceVehicles();
+  if (game == nullptr) {
+    scene->StartUnits();
+    scene->PlaceVehicles();
+  }
   // A running game installs each vehicle's function module as the vehicle is read (a delivery
   // car gets its driver, a crane its parts). Read without one, the modules were made but not
   // installed: their installation runs now, once, as the map starts. The modules keep nothing

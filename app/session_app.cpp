@@ -9,6 +9,7 @@
 #include "app/scene_application.h"
 #include "app/text_manager.h"
 #include "baselib/color.h"
+#include "baselib/modmanager.h"
 #include "game/actions/action_registry.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
@@ -75,13 +76,26 @@ class AppSessionHost final : public SessionHost {
 AppSessionHost gSessionHost;
 std::unique_ptr<Game> gGame;
 
+// The mod manager's reload of the game: the session leaves its game and loads the default map.
+void GameSessionReloadAfterModChange() {
+  if (Game* game = Game::Get()) game->ReloadAfterModChange();
+}
+
 void GameSessionCreate() {
   if (gGame) return;
   SetSessionHost(&gSessionHost);
   gGame = std::make_unique<Game>();
+  BLModReloadHooks reload = BLModManager::GetReloadHooks();
+  reload.reloadGameSession = &GameSessionReloadAfterModChange;
+  BLModManager::SetReloadHooks(reload);
 }
 
 void GameSessionDestroy() {
+  BLModReloadHooks reload = BLModManager::GetReloadHooks();
+  if (reload.reloadGameSession == &GameSessionReloadAfterModChange) {
+    reload.reloadGameSession = nullptr;
+    BLModManager::SetReloadHooks(reload);
+  }
   gGame.reset();
   SetSessionHost(nullptr);
 }
@@ -98,6 +112,10 @@ void WireGameSession(AppHooks& hooks) {
   // The session's frame: its update runs the simulation ticks.
   hooks.game.update = [] {
     if (Game* game = Game::Get()) game->Update(true);
+  };
+  // Shut-down leaves the running game without touching a menu.
+  hooks.game.leaveGame = [] {
+    if (Game* game = Game::Get()) game->LeaveGame(true);
   };
   hooks.game.exists = [] {
     const Game* game = Game::Get();

@@ -405,5 +405,21 @@ class EMission {
   virtual int32_t GetForcedResult() const { return 0; }
   // Its objectives' result this tick: 0 running, 1 won, 2 lost.
   virtual int32_t UpdateObjectives() { return 0; }
+  // The session's object pass writes each category counter ("Burning Houses", ...) by name.
+  virtual void SetCounter(const char* name, int32_t value) {
+    (void)name;
+    (void)value;
+  }
+  // The mission starts on its loaded map, and play begins right after the first object pass.
+  virtual void StartMission() {}
+  virtual void OnGameStarted() {}
+  // Deletes the mission's cut-scene camera controller (the session calls it before it deletes
+  // the mission).
+  virtual void DeleteCameraController() {}
+  // The campaign mission number the factory made it for (-1: the freeplay controller or none).
+  int32_t GetMissionIndex() const { return mMissionIndex; }
+  void SetMissionIndex(int32_t index) { mMissionIndex = index; }
   // --- end of session tick ---
+ private:
+  int32_t mMissionIndex = -1;
 };

@@ -124,8 +124,28 @@ class Game final : public SceneGameSession {
   float GetTickInterval() const;
   // Once per tick: the mission's tick and its result; a win or loss shows its screen and pauses.
   void CheckMissionResult();
+  // The multiplayer message pump (nothing outside a multiplayer session).
+  void ReceiveNetwork();
+  void SendNetwork();
   // Releases the session's effects that have ended.
   void PurgeFinishedEffects();
+  // The per-tick object pass: every game object's tick (idle plain objects and houses skip
+  // theirs), the removals it asks for (the object that moves into a removed one's slot is still
+  // visited), the traffic lights and spawn points, and the hundred category counters, which go
+  // to the running mission in their fixed order. Allocates nothing.
+  void UpdateObjects();
+  // A category counter of the last pass by its index (session_counters::Counter); 0 outside.
+  int32_t GetCategoryCount(int counter) const;
+  // The fire objects' turn: one group in zq_firesteps per tick.
+  void UpdateFireObjects();
+  // Once per tick: the particle effects that follow liquids.
+  void UpdateLiquidEffects();
+  // A campaign mission (re)starts: interface and session counters, clock and fire turn reset,
+  // the mission's start hook, one object pass, then its after-start hook.
+  void RestartMissionState();
+  // The session runs the fire turn while a mission runs; the scene's frame does otherwise.
+  bool RunsFireTurn() const override { return mMission != nullptr; }
+  int GetFireTurnCounter() const override;
   // Pausing keeps the speed of the first pause; resuming restores it, at least 1.
   void Pause(bool showPauseWindow, bool pauseAllSounds);
   void Resume();
@@ -141,6 +161,43 @@ class Game final : public SceneGameSession {
   void SetTickTime(float seconds) { mTickTime = seconds; }
   void SetAutosaveCountdown(float seconds) { mAutosaveCountdown = seconds; }
   void SetAutoplayCountdown(float seconds) { mAutoplayCountdown = seconds; }
+
+  // --- Starting, loading and ending a game ---
+  // Starts a game of the start kind (0 freeplay, 1 challenge, 2 campaign map, 3 and 4
+  // multiplayer) on the freeplay controller with the map of "mod:Maps/" (".zqm" appended to a
+  // name without "."; the kind's default map for an empty name). A name that leaves its folder is
+  // refused and changes nothing; a missing or unreadable map ends at the main menu, no mission.
+  void StartGame(int32_t startKind, const BLWString& mapName);
+  // Ends the running mission and makes the mission of the campaign number (none when the number
+  // has no creator); a freeplay-style game keeps or makes the freeplay controller.
+  void LoadMission(int32_t number);
+  // Reads the map: the scene is emptied first, and stays empty when the read fails (the frame's
+  // magic is checked). The units start, the minimap image and the radar markers are set.
+  bool LoadMap(const BLWString& url);
+  // The mission ends: network closed, orders dropped, camera limits, speed 1, HUD cleared,
+  // permissions and selection restored, mission deleted, default cursor, idle time-outs.
+  void EndMission();
+  // Leaves the game for the menus; with `quitting` (shut-down) no menu is touched.
+  void LeaveGame(bool quitting);
+  void StartGameTimers();
+  void StartFadeIn();
+  // The mod manager's reload: leave, the default map, then the front end's catalogues.
+  void ReloadAfterModChange();
+  // The console command "mission" with its (non-empty) argument.
+  bool RunMissionCommand(const BLString& argument);
+  // The map variant the name selects (whole name, ignoring case), else `previous`.
+  static int32_t GetStartKindMapVariant(const BLWString& mapName, int32_t previous);
+  // The map file StartGame loads for the kind and name.
+  static BLWString GetStartMapUrl(int32_t startKind, const BLWString& mapName);
+  int32_t GetMapVariant() const { return mMapVariant; }
+  void SetMapVariant(int32_t variant) { mMapVariant = variant; }
+  const BLWString& GetMinimapImage() const { return mMinimapImage; }
+  bool IsRectSelectionAllowed() const { return mRectSelectionAllowed; }
+  void SetCameraPermission(int which, bool on) { mCameraPermissions[static_cast<size_t>(which & 3)] = on; }
+  void SetSelectionEnabled(bool on) { mSelectionEnabled = on; }
+  void SetWatchedList(const BLString& name) { mWatchedList = name; }
+  void SetActivePlayerSlot(int32_t slot) { mActivePlayer = slot; }
+  void SetSessionStartTime(double seconds) { mSessionStartTime = seconds; }
 
   // --- Session kind ---
   // 9 passes through 1 and 10 through 4, each with the scene's restart reset; then the kind.
@@ -299,6 +356,10 @@ class Game final : public SceneGameSession {
   // One tick of h seconds of game time.
   void RunOneTick(float h);
   void QueueEvent(EventQueue& queue, const MPEventValues& values);
+  // The order count, fire turn, tick count and clock start again; the mission's start hook.
+  void ResetCountersAndStartMission();
+  // A multiplayer session's transports close: the session is a single player's again.
+  void StopNetwork();
   void BuildSelectRect();
 
   // Start fade.
@@ -319,6 +380,8 @@ class Game final : public SceneGameSession {
   float mSpeedBeforePause = 1.0f;
   // The fire objects' turn, one phase per tick.
   std::unique_ptr<FireTurn> mFireTurn;
+  // The category counters of the last object pass (session_counters::kNames order).
+  std::array<int32_t, 100> mCounters{};
   // Running game.
   EMission* mMission = nullptr;
   bool mIsFreeplay = false;
@@ -347,6 +410,7 @@ class Game final : public SceneGameSession {
   eng::Vec4 mSelectRectEnd{0.0f, 0.0f, 0.0f, 0.0f};
   bool mRectSelecting = false;
   bool mSelectionEnabled = true;
+  bool mRectSelectionAllowed = true;
   // Camera and input.
   eng::Vec4 mCameraVelocity{0.0f, 0.0f, 0.0f, 1.0f};
   int32_t mLastJumpUnit = -1;

@@ -14,6 +14,7 @@
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
+#include "game/session/session_network.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
 
@@ -44,8 +45,10 @@ void Game::Update(bool runTicks) {
   if (mPreviousFrameTime < 0.0) mPreviousFrameTime = now;
   mFrameTime = static_cast<float>(std::min(now - mPreviousFrameTime, static_cast<double>(kMaxFrameTime)));
   mPreviousFrameTime = now;
-  // 4. The start fade.
+  // 4-9. The start fade, the camera and listener, music, supervisor and direction cursor.
   StartFade();
+  host.UpdateCameraAndListener(mFrameTime);
+  host.UpdateFrameServices();
   // 10. Real time: the timed text counts down by it, and at most one tick length of it enters
   // the tick accumulator, which never holds more than ten ticks at the current speed.
   const double nowMs = now * 1000.0;
@@ -59,9 +62,16 @@ void Game::Update(bool runTicks) {
   // under one interval and no tick could ever run.)
   mTickTime = std::min(mTickTime, std::max(10.0f / ticks / zq_gamespeed.GetFloat(), 10.0f * kMinTickInterval));
   // 11. Paused: the mission may still tick once per frame.
-  if (mPaused) {
-    if (mTickMissionWhilePaused && mMission != nullptr) mMission->Tick();
-  } else if (session_kind::IsGameRunning(mSessionKind)) {
+  const bool simulates = !mPaused && session_kind::IsGameRunning(mSessionKind);
+  if (mPaused && mTickMissionWhilePaused && mMission != nullptr) mMission->Tick();
+  if (!simulates && session_kind::IsMultiplayer(mSessionKind)) {
+    // 13. Paused or not simulating: a multiplayer session still pumps its messages, and a host
+    // waiting for its players starts the match once every one has loaded the map.
+    ReceiveNetwork();
+    SendNetwork();
+    if (mSessionKind == session_kind::kHostLoading && AllPlayersMapLoaded()) GetSessionNetwork().StartMatch();
+  }
+  if (simulates) {
     // 12. The kinds that simulate.
     if (runTicks) RunTicks();
     ++mFrameCount;
@@ -76,6 +86,14 @@ void Game::Update(bool runTicks) {
   }
   // 14. Effects that ended leave the session.
   PurgeFinishedEffects();
+}
+
+void Game::ReceiveNetwork() {
+  if (session_kind::IsMultiplayer(mSessionKind)) GetSessionNetwork().ReceiveMessages();
+}
+
+void Game::SendNetwork() {
+  if (session_kind::IsMultiplayer(mSessionKind)) GetSessionNetwork().SendMessages();
 }
 
 void Game::PurgeFinishedEffects() {
@@ -100,14 +118,21 @@ float Game::GetTickInterval() const {
 int Game::RunTicks() {
   // 1. Only the kinds that simulate tick.
   if (!session_kind::IsGameRunning(mSessionKind)) return 0;
-  // 2. Paused, or a client too far ahead of the host: nothing runs.
-  if (mPaused || IsTooFarAhead()) return 0;
+  // 2. Paused, or a client too far ahead of the host: nothing runs, the messages still flow.
+  if (mPaused || IsTooFarAhead()) {
+    if (session_kind::IsMultiplayer(mSessionKind)) {
+      ReceiveNetwork();
+      SendNetwork();
+    }
+    return 0;
+  }
   // 3. Real time per tick; a tick always simulates h of game time.
   const float interval = GetTickInterval();
   const float h = 1.0f / SessionTicksPerSecond();
   int ran = 0;
   while (mTickTime >= interval) {
-    // 4.3 No mission: the ticks stop.
+    // 4.2-4.3 Messages first; without a mission the ticks stop.
+    ReceiveNetwork();
     if (mMission == nullptr) return ran;
     if (IsTooFarAhead()) {
       // 4.4 A client waits for the host.
@@ -116,6 +141,7 @@ int Game::RunTicks() {
       RunOneTick(h);
       ++ran;
     }
+    SendNetwork();
     mTickTime -= interval;
   }
   return ran;
@@ -127,13 +153,14 @@ void Game::RunOneTick(float h) {
   ++mTickCount;
   host.AddPhysicsTime(h);
   EScene* scene = EScene::Get();
+  host.TickInterface(h);
   if (scene != nullptr && !GetSceneEditor().Exists()) scene->AdvanceTime(h);
   if (mMission != nullptr && mMission->GetForcedResult() == 0) mMission->TickObjects();
-  // The objects' tick (their updates, the removals, the spawn points), then the fire turn.
-  if (scene != nullptr) {
-    scene->TickObjects();
-    mFireTurn->Tick(*scene, std::max(1, zq_firesteps.GetInt()));
-  }
+  // The objects' pass (their ticks, the removals, the spawn points, the counters), then the fire
+  // turn and the liquids' effects.
+  UpdateObjects();
+  UpdateFireObjects();
+  UpdateLiquidEffects();
   CheckMissionResult();
   if (zq_autosave.GetBool()) mAutosaveCountdown -= h;
   if (zq_autoplaygame.GetBool()) mAutoplayCountdown -= h;

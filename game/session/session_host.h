@@ -77,6 +77,19 @@ class SessionHost {
   virtual void WriteAutosave(const char* url) { (void)url; }
   // The physics step of the frame simulates this much more game time.
   virtual void AddPhysicsTime(float seconds) { (void)seconds; }
+  // The frame's camera work: mouse and camera control by the frame time, the mission's
+  // cut-scene camera, the scene camera and its queued moves, the view the frame records, the
+  // terrain streamer and the sound listener in front of the camera.
+  virtual void UpdateCameraAndListener(float frameTime) { (void)frameTime; }
+  // The music player, the supervisor and the direction cursor, once per frame.
+  virtual void UpdateFrameServices() {}
+  // Per tick: the HUD map window's clock and the vehicle order stack advance by h of game time,
+  // then the mouse cursor's image and hit test.
+  virtual void TickInterface(float h) { (void)h; }
+  // The in-game interface forgets the per-mission state of the mission that ended.
+  virtual void ResetMissionInterface() {}
+  // The game-speed window shows the current speed.
+  virtual void RefreshGameSpeedWindow() {}
   // --- end of the frame update ---
   // --- The in-game HUD, continued ---
   // Builds the in-game HUD (the console command "StartInterface").

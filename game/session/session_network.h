@@ -17,6 +17,7 @@ enum MPEventType : int32_t {
   MPE_CAMERA_MOVED = 12,
   MPE_PING = 13,
   MPE_SET_ACTIVE_PLAYER = 51,
+  MPE_MAP_LOADED = 72,
   MPE_CHANGE_SPEED = 53,
   MPE_REPORT_COMMAND_POS = 58,
   MPE_REMOVE_PARTICLE_EFFECT = 80,
@@ -74,6 +75,11 @@ class SessionNetwork {
   // Polls the master-server client when there is one; a server description it returns goes to
   // the server description object.
   virtual void PollMasterServer() {}
+  // The session's message pump: received messages are executed, queued events are sent.
+  virtual void ReceiveMessages() {}
+  virtual void SendMessages() {}
+  // Every player of a host waiting for them has loaded the map: the match starts.
+  virtual void StartMatch() {}
 };
 
 // The installed network (null restores the do-nothing default).

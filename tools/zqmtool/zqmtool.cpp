@@ -66,6 +66,7 @@
 #include "baselib/xml.h"
 #include "baselib/moddevice.h"
 #include "game/actors/path.h"
+#include "game/actors/start_entry_point.h"
 #include "game/actors/stopping_point.h"
 #include "game/actors/street.h"
 #include "game/actors/virtual_object.h"
@@ -253,6 +254,10 @@ bool FillActor(const BLXmlElement* element, EScene& scene, Actor& actor) {
     zone->SetPolygon(points);
     zone->AddTerrainClass(className);
     zone->SetHeight(height);
+    return true;
+  }
+  if (auto* entry = dynamic_cast<StartEntryPoint*>(&actor)) {
+    entry->SetPosition({Number(element, "x", 0.0f), Number(element, "y", 0.0f), Number(element, "z", 0.0f), 1.0f});
     return true;
   }
   if (auto* stop = dynamic_cast<StoppingPoint*>(&actor)) {

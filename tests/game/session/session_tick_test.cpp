@@ -12,6 +12,7 @@
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
+#include "game/session/session_network.h"
 
 namespace {
 
@@ -48,6 +49,17 @@ class RecordingTickMission final : public EMission {
   int32_t forced = 0;
   int32_t objectives = 0;
   bool inputLocked = false;
+};
+
+// Counts the message pump's calls.
+class CountingNetwork final : public SessionNetwork {
+ public:
+  void ReceiveMessages() override { ++received; }
+  void SendMessages() override { ++sent; }
+  void StartMatch() override { ++matches; }
+  int received = 0;
+  int sent = 0;
+  int matches = 0;
 };
 
 class SessionTickTest : public ::testing::Test {
@@ -137,12 +149,20 @@ TEST_F(SessionTickTest, AClientAheadOfTheHostSlowsDownThenWaits) {
   game->SetSyncTick(100);
   game->SetTickCount(120);
   game->SetTickTime(0.5f);
+  CountingNetwork network;
+  SetSessionNetwork(&network);
   EXPECT_EQ(game->RunTicks(), 0);
   EXPECT_EQ(game->GetTickCount(), 120);
   EXPECT_EQ(mission->ticks, 0);
-  // The host caught up: it runs again.
+  EXPECT_EQ(network.received, 1) << "a waiting client still receives";
+  EXPECT_EQ(network.sent, 1) << "and sends";
+  // The host caught up: it runs again, receiving and sending round every tick.
   game->SetSyncTick(119);
-  EXPECT_GT(game->RunTicks(), 0);
+  const int ran = game->RunTicks();
+  EXPECT_GT(ran, 0);
+  EXPECT_GE(network.received, 1 + ran);
+  EXPECT_GE(network.sent, 1 + ran);
+  SetSessionNetwork(nullptr);
 }
 
 TEST_F(SessionTickTest, PausedRunsNoTicksButMayTickTheMissionOncePerFrame) {

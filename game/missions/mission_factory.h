@@ -1,0 +1,25 @@
+// The mission factory: which creator makes the mission of a campaign mission number, and which
+// makes the freeplay controller. Each mission class and the freeplay controller register their
+// own creator; a number without one makes no mission. The creator only constructs: the session
+// makes the new object its running mission. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+class EMission;
+
+using MissionCreator = EMission* (*)();
+
+// Numbers 0 to 20 are the campaign's missions (0 the sandbox, 20 the tutorial).
+inline constexpr int32_t kMissionNumberCount = 21;
+
+// Registers (or with null removes) the creator of a mission number; numbers outside 0 to 20 are
+// refused (false).
+bool RegisterMissionCreator(int32_t number, MissionCreator creator);
+// The creator of the number; null outside the table or without one.
+MissionCreator FindMissionCreator(int32_t number);
+// A new mission of the number, or null.
+EMission* CreateMission(int32_t number);
+// The freeplay controller's creator (null removes it) and a new controller (null without one).
+void RegisterFreeplayCreator(MissionCreator creator);
+EMission* CreateFreeplayController();
