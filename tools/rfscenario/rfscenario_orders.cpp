@@ -480,6 +480,11 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
             : unit->PushAction<EActionGetEquipment>(APM_APPEND, other->unit, static_cast<uint32_t>(value), false) != nullptr;
     if (!pushed) {
       error = "the action refused its arguments";
+      return false;
+    }
+    return true;
+  }
+  // --- end of equipment ---
   // --- Rescue dogs ---
   if (className == EActionGetDog::kClassName || className == EActionCallDog::kClassName) {
     Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
@@ -502,7 +507,6 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     }
     return true;
   }
-  // --- end of equipment ---
   if (className == EActionUnlinkPerson::kClassName) {
     if (!words.empty() || unit->PushAction<EActionUnlinkPerson>(APM_APPEND) == nullptr) {
       error = "EActionUnlinkPerson takes no arguments";
