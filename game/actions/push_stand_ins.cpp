@@ -6,23 +6,19 @@
 
 // Drop a name here when its class lands (and let its push operation push the class).
 const char* const EActionPushStandIn::kPushStandInNames[] = {
-    "EActionAskPerson",        "EActionCallDog",          "EActionCheckFreeConnector",
-    "EActionDeinstall",        "EActionDive",             "EActionDrop",
-    "EActionDropWithCrane",    "EActionEmptyBoat",        "EActionEnterBasket",
-    "EActionEnterHouse",       "EActionEquipmentToObject", "EActionEvacuate",
-    "EActionEvacuatePerson",   "EActionExamineVehicle",   "EActionGetEquipment",
-    "EActionInstall",          "EActionJump",             "EActionJumpOnPad",
-    "EActionLeaveHouse",       "EActionLetDownEngineer",  "EActionLetDownOnRope",
-    "EActionLiftDown",         "EActionLiftPerson",       "EActionLiftWithCrane",
-    "EActionLiftWithRope",     "EActionLightOn",          "EActionLinkPerson",
-    "EActionLoadUp",           "EActionMoveWithDog",      "EActionMoveWithHose",
-    "EActionNegotiate",        "EActionOpenDoor",         "EActionPickUp",
-    "EActionPlanate",          "EActionPull",             "EActionPush",
-    "EActionPutInBase",        "EActionPutInCar",         "EActionRemoveEquipment",
-    "EActionScout",            "EActionSendPeople",       "EActionStopPulling",
-    "EActionThrow",            "EActionThrowMolotov",     "EActionUnfastenPerson",
-    "EActionUnlinkPerson",     "EActionUnload",           "EActionUnloadTransEvac",
-    "EActionUse",              "EActionUseEquipment",     "EActionWolfpackWait",
+    "EActionAskPerson",        "EActionCheckFreeConnector", "EActionDive",
+    "EActionDrop",             "EActionDropWithCrane",    "EActionEmptyBoat",
+    "EActionEnterBasket",      "EActionEnterHouse",       "EActionEvacuate",
+    "EActionEvacuatePerson",   "EActionExamineVehicle",   "EActionJump",
+    "EActionJumpOnPad",        "EActionLeaveHouse",       "EActionLetDownEngineer",
+    "EActionLetDownOnRope",    "EActionLiftWithCrane",    "EActionLiftWithRope",
+    "EActionLoadUp",           "EActionMoveWithHose",     "EActionNegotiate",
+    "EActionOpenDoor",         "EActionPickUp",           "EActionPlanate",
+    "EActionPull",             "EActionPush",             "EActionPutInBase",
+    "EActionPutInCar",         "EActionScout",            "EActionSendPeople",
+    "EActionStopPulling",      "EActionThrow",            "EActionThrowMolotov",
+    "EActionUnfastenPerson",   "EActionUnload",           "EActionUnloadTransEvac",
+    "EActionUseEquipment",     "EActionWolfpackWait",
 };
 const int EActionPushStandIn::kPushStandInCount =
     static_cast<int>(sizeof(kPushStandInNames) / sizeof(kPushStandInNames[0]));

@@ -13,9 +13,14 @@
 #include "game/actions/become_actions.h"
 #include "game/actions/cannon_actions.h"
 #include "game/actions/cross_bridge.h"
+#include "game/actions/dog_actions.h"
+#include "game/actions/equipment_actions.h"
 #include "game/actions/extinguish_actions.h"
 #include "game/actions/fly_to.h"
 #include "game/actions/follow_actions.h"
+#include "game/actions/install_actions.h"
+#include "game/actions/lift_actions.h"
+#include "game/actions/link_actions.h"
 #include "game/actions/point_actions.h"
 #include "game/actions/push_stand_ins.h"
 #include "game/actions/redirect_actions.h"
@@ -24,6 +29,7 @@
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/treat_actions.h"
 #include "game/actions/turn_actions.h"
+#include "game/actions/use_action.h"
 #include "game/actors/bridge_install_point.h"
 #include "game/objects/generic_object.h"
 
@@ -61,7 +67,7 @@ EAction* EGenericObject::PushActionStopPulling(EActionPushMode mode) {
 }
 EAction* EGenericObject::PushActionDrop(EActionPushMode mode) { return PushObjectStandIn(*this, mode, "EActionDrop", {}); }
 EAction* EGenericObject::PushActionRemoveEquipment(EActionPushMode mode) {
-  return PushObjectStandIn(*this, mode, "EActionRemoveEquipment", {});
+  return PushAction<EActionRemoveEquipment>(mode);
 }
 EAction* EGenericObject::PushActionUnloadPerson(EActionPushMode mode) {
   return PushAction<EActionUnloadPerson>(mode, GetCarriedPerson());
@@ -91,10 +97,10 @@ EAction* EGenericObject::PushActionUnloadTransEvac(EActionPushMode mode) {
   return PushObjectStandIn(*this, mode, "EActionUnloadTransEvac", {});
 }
 EAction* EGenericObject::PushActionUnlinkPerson(EActionPushMode mode) {
-  return PushObjectStandIn(*this, mode, "EActionUnlinkPerson", {});
+  return PushAction<EActionUnlinkPerson>(mode);
 }
 EAction* EGenericObject::PushActionDeinstall(EActionPushMode mode) {
-  return PushObjectStandIn(*this, mode, "EActionDeinstall", {});
+  return PushAction<EActionDeinstall>(mode);
 }
 EAction* EGenericObject::PushActionBasketUp(EActionPushMode mode) { return PushAction<EActionBasketUp>(mode); }
 EAction* EGenericObject::PushActionEmptyBoat(EActionPushMode mode) {
@@ -129,12 +135,10 @@ EAction* EGenericObject::PushActionNegotiate(EActionPushMode mode, EGenericObjec
   return PushObjectStandIn(*this, mode, "EActionNegotiate", {PushArgOf(target)});
 }
 EAction* EGenericObject::PushActionInstall(EActionPushMode mode, Actor* target) {
+  // A game object is what the turntable ladder installs on; the bridge layer installs at a bridge
+  // install point.
   if (target == nullptr) return nullptr;
-  // A game object is what the turntable ladder installs on; a bridge install point is kept by
-  // its identifier (the stand-in's object slots hold game objects only).
-  if ((target->GetKind() & kGameObjectKinds) != 0)
-    return PushAction<EActionInstall>(mode, static_cast<EGenericObject*>(target));
-  return PushObjectStandIn(*this, mode, "EActionInstall", {PushArgInt(target->GetId())});
+  return PushAction<EActionInstall>(mode, target);
 }
 EAction* EGenericObject::PushActionPutInCar(EActionPushMode mode, EGenericObject* target) {
   return PushObjectStandIn(*this, mode, "EActionPutInCar", {PushArgOf(target)});
@@ -158,7 +162,7 @@ EAction* EGenericObject::PushActionLiftWithRope(EActionPushMode mode, EGenericOb
   return PushObjectStandIn(*this, mode, "EActionLiftWithRope", {PushArgOf(target)});
 }
 EAction* EGenericObject::PushActionUse(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionUse", {PushArgOf(target), PushArgInt(0)});
+  return PushAction<EActionUse>(mode, target, 0.0f);
 }
 EAction* EGenericObject::PushActionHeliFollow(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionHeliFollow>(mode, target);
@@ -177,7 +181,7 @@ EAction* EGenericObject::PushActionEvacuatePerson(EActionPushMode mode, EGeneric
   return PushObjectStandIn(*this, mode, "EActionEvacuatePerson", {PushArgOf(target)});
 }
 EAction* EGenericObject::PushActionEquipmentToObject(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionEquipmentToObject", {PushArgOf(target)});
+  return PushAction<EActionEquipmentToObject>(mode, target);
 }
 EAction* EGenericObject::PushActionCheckFreeConnector(EActionPushMode mode, EGenericObject* target) {
   return PushObjectStandIn(*this, mode, "EActionCheckFreeConnector", {EPushStandInArg::Optional(target)});
@@ -186,10 +190,10 @@ EAction* EGenericObject::PushActionEnterCar(EActionPushMode mode, EGenericObject
   return PushAction<EActionEnterCar>(mode, vehicle);
 }
 EAction* EGenericObject::PushActionLiftPerson(EActionPushMode mode, EGenericObject* person) {
-  return PushObjectStandIn(*this, mode, "EActionLiftPerson", {PushArgOf(person)});
+  return PushAction<EActionLiftPerson>(mode, person);
 }
 EAction* EGenericObject::PushActionLinkPerson(EActionPushMode mode, EGenericObject* person) {
-  return PushObjectStandIn(*this, mode, "EActionLinkPerson", {PushArgOf(person)});
+  return PushAction<EActionLinkPerson>(mode, person);
 }
 EAction* EGenericObject::PushActionRepair(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionRepair>(mode, target);
@@ -201,7 +205,7 @@ EAction* EGenericObject::PushActionLiftWithCrane(EActionPushMode mode, EGenericO
   return PushObjectStandIn(*this, mode, "EActionLiftWithCrane", {PushArgOf(target)});
 }
 EAction* EGenericObject::PushActionCallDog(EActionPushMode mode, EGenericObject* person) {
-  return PushObjectStandIn(*this, mode, "EActionCallDog", {PushArgOf(person)});
+  return PushAction<EActionCallDog>(mode, person);
 }
 EAction* EGenericObject::PushActionJumpOnPad(EActionPushMode mode, EGenericObject* target) {
   return PushObjectStandIn(*this, mode, "EActionJumpOnPad", {PushArgOf(target)});
@@ -286,7 +290,7 @@ EAction* EGenericObject::PushActionThrow(EActionPushMode mode, float x, float y,
   return PushObjectStandIn(*this, mode, "EActionThrow", {PushArgFloat(x), PushArgFloat(y), PushArgFloat(z)});
 }
 EAction* EGenericObject::PushActionMoveWithDog(EActionPushMode mode, float x, float y, float z) {
-  return PushObjectStandIn(*this, mode, "EActionMoveWithDog", {PushArgFloat(x), PushArgFloat(y), PushArgFloat(z)});
+  return PushAction<EActionMoveWithDog>(mode, x, y, z);
 }
 EAction* EGenericObject::PushActionThrowStone(EActionPushMode mode, float x, float y, float z, float waitTime) {
   return PushAction<EActionThrowStone>(mode, eng::Vec3{x, y, z}, waitTime);
@@ -334,7 +338,7 @@ EAction* EGenericObject::PushActionUnload(EActionPushMode mode, int32_t value) {
   return PushObjectStandIn(*this, mode, "EActionUnload", {PushArgInt(value)});
 }
 EAction* EGenericObject::PushActionLightOn(EActionPushMode mode, int32_t value) {
-  return PushObjectStandIn(*this, mode, "EActionLightOn", {PushArgInt(value)});
+  return PushAction<EActionLightOn>(mode, value != 0);
 }
 EAction* EGenericObject::PushActionEquipWeapon(EActionPushMode mode, int32_t weapon) {
   return PushAction<EActionEquipWeapon>(mode, weapon);
@@ -343,11 +347,11 @@ EAction* EGenericObject::PushActionRedirectCar(EActionPushMode mode, int32_t kee
   return PushAction<EActionRedirectCar>(mode, keepLane != 0, replanFirst != 0);
 }
 EAction* EGenericObject::PushActionLiftDown(EActionPushMode mode, float a, float b, int32_t value) {
-  return PushObjectStandIn(*this, mode, "EActionLiftDown", {PushArgFloat(a), PushArgFloat(b), PushArgInt(value)});
+  return PushAction<EActionLiftDown>(mode, a, b, value != 0);
 }
 EAction* EGenericObject::PushActionGetEquipment(EActionPushMode mode, EGenericObject* from, int32_t equipment) {
-  // Without a source object the target-less form fetches the equipment from anywhere.
-  return PushObjectStandIn(*this, mode, "EActionGetEquipment", {EPushStandInArg::Optional(from), PushArgInt(equipment)});
+  // Without a source object only the kinds not kept in a vehicle can be fetched.
+  return PushAction<EActionGetEquipment>(mode, from, static_cast<uint32_t>(equipment), false);
 }
 
 // --- With a name ---
