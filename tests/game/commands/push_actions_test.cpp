@@ -387,30 +387,26 @@ TEST_F(PushActions, ATargetRemovedSinceTheCheckQueuesNothingForEveryOrder) {
 
 // --- Every order: the class it queues and its arguments, read back from the record -----------
 
-// The arguments a stand-in keeps, in its slots (T the target, O the further object, - none).
+// The arguments a stand-in keeps, in its slots (T the target, O the further object, - none); the
+// orders whose classes have landed read back their own records instead.
 const std::map<std::string, std::string> kStandInArguments = {
     {"PushActionEnterCar", "T"}, {"PushActionPull", "T"}, {"PushActionStopPulling", ""},
-    {"PushActionLeaveCar", "T 7 8"}, {"PushActionPickUp", "T"}, {"PushActionPush", "T 1.5"},
-    {"PushActionDrop", ""}, {"PushActionGetEquipment", "T 7"}, {"PushActionRemoveEquipment", ""},
-    {"PushActionLoadUp", "T"}, {"PushActionUnload", "7"}, {"PushActionPlanate", "T"},
-    {"PushActionAskPerson", "T"}, {"PushActionLiftPerson", "T"}, {"PushActionUseEquipmentOn", "T O 1.5"},
-    {"PushActionUseEquipment", "10 20 30 1 1.5"}, {"PushActionThrow", "10 20 30"}, {"PushActionEquipWeapon", "7"},
-    {"PushActionShoot", "T -1"}, {"PushActionShootAt", "T -1"}, {"PushActionNegotiate", "T"},
-    {"PushActionRepair", "T"}, {"PushActionInstallOn", "T"}, {"PushActionDeinstall", ""},
-    {"PushActionMoveWithHose", "10 20 30 1"}, {"PushActionMoveWithDog", "10 20 30"}, {"PushActionPutInCar", "T"},
-    {"PushActionOpenDoor", "T 7"}, {"PushActionEnterBasket", "T"}, {"PushActionEnterHouse", "T"},
-    {"PushActionEnterHouseById", "T"}, {"PushActionLeaveHouse", "T"}, {"PushActionTurnBase", "T"},
-    {"PushActionDive", "1.5"}, {"PushActionEvacuate", "T"}, {"PushActionLiftWithRope", "T"},
-    {"PushActionLetDownOnRope", "10 20 30"}, {"PushActionLiftWithCrane", "T"}, {"PushActionDropWithCrane", "10 20 30"},
-    {"PushActionUse", "T 0"}, {"PushActionThrowStone", "10 20 30 1.5"}, {"PushActionCallDog", "T"},
-    {"PushActionDogDig", "1.5"}, {"PushActionFistFight", "T 7 1"}, {"PushActionJumpOnPad", "T"},
-    {"PushActionEmptyBoat", ""}, {"PushActionExamineVehicle", "T"}, {"PushActionJump", "10 20 30 7"},
-    {"PushActionWolfpackWait", "T 7"}, {"PushActionPutInBase", ""}, {"PushActionLightOn", "7"},
-    {"PushActionScout", "T"}, {"PushActionScoutArea", ""}, {"PushActionEvacuatePerson", "T"},
-    {"PushActionLetDownEngineer", ""}, {"PushActionUnfastenPerson", ""}, {"PushActionUnloadTransEvac", ""},
-    {"PushActionSendPeople", "1.5 10 20 30 1"}, {"PushActionEquipmentToObject", "T"},
-    {"PushActionLiftDown", "1.5 2.5 7"}, {"PushActionThrowMolotov", "10 20 30 1 1.5 2.5 -1"},
-    {"PushActionLinkPerson", "T"}, {"PushActionCheckFreeConnector", "T"},
+    {"PushActionLeaveCar", "T 7 8"}, {"PushActionPickUp", "T"}, {"PushActionPush", "T 1.5"}, {"PushActionDrop", ""},
+    {"PushActionLoadUp", "T"}, {"PushActionUnload", "7"}, {"PushActionPlanate", "T"}, {"PushActionAskPerson", "T"},
+    {"PushActionUseEquipmentOn", "T O 1.5"}, {"PushActionUseEquipment", "10 20 30 1 1.5"},
+    {"PushActionThrow", "10 20 30"}, {"PushActionEquipWeapon", "7"}, {"PushActionShoot", "T -1"},
+    {"PushActionShootAt", "T -1"}, {"PushActionNegotiate", "T"}, {"PushActionRepair", "T"},
+    {"PushActionMoveWithHose", "10 20 30 1"}, {"PushActionPutInCar", "T"}, {"PushActionOpenDoor", "T 7"},
+    {"PushActionEnterBasket", "T"}, {"PushActionEnterHouse", "T"}, {"PushActionEnterHouseById", "T"},
+    {"PushActionLeaveHouse", "T"}, {"PushActionDive", "1.5"}, {"PushActionEvacuate", "T"},
+    {"PushActionLiftWithRope", "T"}, {"PushActionLetDownOnRope", "10 20 30"}, {"PushActionLiftWithCrane", "T"},
+    {"PushActionDropWithCrane", "10 20 30"}, {"PushActionThrowStone", "10 20 30 1.5"},
+    {"PushActionFistFight", "T 7 1"}, {"PushActionJumpOnPad", "T"}, {"PushActionEmptyBoat", ""},
+    {"PushActionExamineVehicle", "T"}, {"PushActionJump", "10 20 30 7"}, {"PushActionWolfpackWait", "T 7"},
+    {"PushActionPutInBase", ""}, {"PushActionScout", "T"}, {"PushActionScoutArea", ""},
+    {"PushActionEvacuatePerson", "T"}, {"PushActionLetDownEngineer", ""}, {"PushActionUnfastenPerson", ""},
+    {"PushActionUnloadTransEvac", ""}, {"PushActionSendPeople", "1.5 10 20 30 1"},
+    {"PushActionThrowMolotov", "10 20 30 1 1.5 2.5 -1"}, {"PushActionCheckFreeConnector", "T"},
 };
 
 // Orders that a person with no companion, no carried person and no vehicle function refuses.
