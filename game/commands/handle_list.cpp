@@ -4,12 +4,16 @@
 
 #include "baselib/codepage.h"
 #include "game/actors/path.h"
+#include "game/actors/spawn_point.h"
 #include "game/commands/generic_object_handle.h"
+#include "game/commands/open_house_handle.h"
 #include "game/commands/path_handle.h"
 #include "game/commands/person_handle.h"
+#include "game/commands/spawn_point_handle.h"
 #include "game/commands/vehicle_handle.h"
 #include "game/objects/actor.h"
 #include "game/objects/fire_object.h"
+#include "game/objects/open_house.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/vehicles/vehicle.h"
@@ -50,6 +54,16 @@ template <>
 struct HandleListSource<Path> {
   static const ActorRegistry& Registry(const EScene& scene) { return scene.mPaths; }
   static Path Make(Actor* actor) { return Path(dynamic_cast<EPath*>(actor)); }
+};
+template <>
+struct HandleListSource<OpenHouse> {
+  static const ActorRegistry& Registry(const EScene& scene) { return scene.mOpenHouses; }
+  static OpenHouse Make(Actor* actor) { return OpenHouse(dynamic_cast<EOpenHouse*>(actor)); }
+};
+template <>
+struct HandleListSource<SpawnPointHandle> {
+  static const ActorRegistry& Registry(const EScene& scene) { return scene.mSpawnPoints; }
+  static SpawnPointHandle Make(Actor* actor) { return SpawnPointHandle(dynamic_cast<SpawnPoint*>(actor)); }
 };
 
 // The commands that make a squad member a police unit, in the order they are asked.
@@ -184,3 +198,5 @@ template class HandleList<Person>;
 template class HandleList<Vehicle>;
 template class HandleList<FireObjectHandle>;
 template class HandleList<Path>;
+template class HandleList<OpenHouse>;
+template class HandleList<SpawnPointHandle>;

@@ -3,9 +3,9 @@
 // Copies are deep: a copied list makes its own handles.
 //
 // One template serves every list type; the fill operations walk the scene's registry of the
-// handle type (all actors, game objects, persons, vehicles, fire objects, paths) twice, in
-// identifier order: once to count the matches, once to make their handles into exactly that many
-// slots (an empty result keeps no storage). The operations that only one list type has are
+// handle type (all actors, game objects, persons, vehicles, fire objects, enterable houses,
+// paths, spawn points) twice, in identifier order: once to count the matches, once to make their
+// handles into exactly that many slots (an empty result keeps no storage). The operations that only one list type has are
 // constrained to it: FillByKind (GameObjectList), FillByRole (PersonList), FillByTypeRange
 // (VehicleList) and the queries of GenericObjectList. The fill operations and queries are in
 // handle_list.cpp, instantiated there for the list types below. Main thread only.
@@ -22,6 +22,8 @@ class Person;
 class Vehicle;
 class FireObjectHandle;
 class Path;
+class OpenHouse;
+class SpawnPointHandle;
 
 template <class T>
 class HandleList {
@@ -125,3 +127,5 @@ using PersonList = HandleList<Person>;
 using VehicleList = HandleList<Vehicle>;
 using FireObjectList = HandleList<FireObjectHandle>;
 using PathList = HandleList<Path>;
+using OpenHouseList = HandleList<OpenHouse>;
+using SpawnPointList = HandleList<SpawnPointHandle>;
