@@ -4,9 +4,9 @@
 // operation first asks IsValid; on an invalid handle it changes nothing. Main thread only.
 #pragma once
 
+#include "game/commands/generic_object_handle.h"
 #include "game/commands/object_handle.h"
 
-class GenericObject;
 class SpawnPoint;
 
 class SpawnPointHandle : public GameObject {
