@@ -98,6 +98,8 @@ class WaterJetRenderer {
     mBaseRadius = base;
     mRadiusGrowth = growth;
   }
+  float GetBaseRadius() const { return mBaseRadius; }
+  float GetRadiusGrowth() const { return mRadiusGrowth; }
 
   // --- Vehicle monitors ---
   // The no-target flag the monitors keep on the jet (set while the jet is not counted as hitting

@@ -19,6 +19,7 @@
 #include "game/commands/handle_list.h"
 
 class EVehicle;
+class WaterJetRenderer;
 class Person;
 
 class Vehicle : public GenericObject {
@@ -102,8 +103,15 @@ class Vehicle : public GenericObject {
   bool IsPoliceVehicle() const;       // 14 to 19, 300
   bool IsMedicalVehicle() const;      // 20 to 24, 400
   bool IsTechnicalVehicle() const;    // 1 to 4, 100 to 102
-  // Crane, turntable ladder: their installed flag; 200: a connector in use; else false.
+  // Crane, turntable ladder, fire boat (12) and loader (100): their installed flag; 200: a
+  // connector in use; else false.
   bool IsInstalled() const;
+  // 1 while the vehicle carries coupled objects along (the towing update plays the train's
+  // sounds then), else 0.
+  int32_t GetTrainMode() const;
+  // The valid object moves with the vehicle at its present offset from the vehicle's position.
+  bool AttachCargo(const GenericObject* object);
+  bool DetachCargo(const GenericObject* object);
 
   // --- Doors (the object's person, when it is one, passes the door) ---
   void OpenDoor(int32_t doorType, float seconds, const GenericObject* object);
@@ -137,11 +145,26 @@ class Vehicle : public GenericObject {
   // Types 6, 8, 10, 11: a fire position of the target strictly inside the cannon's range.
   bool IsInCannonRange(const GenericObject* target) const;
   void SetCannonTarget(int32_t id);
+  // Types 6, 8, 10, 11 with a water jet: the jet's width at the nozzle and the width it gains
+  // over its length; the getters answer -1 without a jet, for other types or when invalid.
+  void SetJetWidth(float width);
+  float GetJetWidth() const;
+  void SetJetWidening(float widening);
+  float GetJetWidening() const;
+  // Type 28: the rifle is out (taken out, shooting or being put away).
+  bool IsRifleOut() const;
+  // Type 28: the rifle from the prototype's "rifle" child; false without one.
+  bool AttachRifle();
+  // Type 28 and a valid target: the rifle comes out and shoots at the target with the damage
+  // value (not while it is out, without a rifle or in a multiplayer game).
+  void TakeOutRifle(const GenericObject* target, float value);
   // Type 28: the car shoots only while enabled; false for other types.
   bool SetShootingEnabled(bool on);
   bool IsShootingEnabled() const;
   bool IsDecontaminating() const;  // type 5
   bool IsBucketMoving() const;     // type 100
+  // Type 100: a free place for the valid object beside the loader, at the two radii plus 50.
+  bool CanPutDownInFront(const GenericObject* object) const;
   bool IsBucketDown() const;       // type 100
   bool IsBridgeInstalled() const;  // type 2
   bool IsLightMastOn() const;      // type 7
@@ -152,6 +175,11 @@ class Vehicle : public GenericObject {
   int32_t FindBridgeInstallPoint(float& x, float& y, float& z) const;
   // Type 16 pursuing an object (its current action an EActionHeliFollow): that object's handle.
   GenericObject GetFollowedObject() const;  // empty handle
+  // Types 16, 22, 102: a person hangs at the helicopter's rope.
+  bool HasRopeLoad() const;
+  // Type 102: the first passenger offering "Repair" can be let down at the point (next to the
+  // object, when one is given).
+  bool CanLetDownEngineer(const GenericObject* object, const eng::Vec3& point) const;
   // Types 16, 22, 102: the first light of type 4 ("Special Light") is on.
   bool IsSearchLightOn() const;
   // Type 200: a connector in use whose hose is the person's (no hose matching no hose); the point
@@ -183,6 +211,8 @@ class Vehicle : public GenericObject {
   // The module of the type while the handle is valid and the vehicle has that type, else null.
   template <class Module>
   Module* ModuleOfType(int32_t type) const;
+  // The water jet of a cannon vehicle (6, 8, 10, 11) while the handle is valid, else null.
+  WaterJetRenderer* CannonJet() const;
   // The hose connector (0 to 3) in use whose hose is the person's, or -1.
   int MatchingHoseConnector(const GenericObject* person) const;
 

@@ -21,6 +21,7 @@
 #include "game/vehicles/function_dlk.h"
 #include "game/vehicles/function_blf.h"
 #include "game/vehicles/function_getaway.h"
+#include "game/vehicles/function_heli.h"
 #include "game/vehicles/function_gtf.h"
 #include "game/vehicles/function_rl.h"
 #include "game/vehicles/function_rw.h"
@@ -28,6 +29,7 @@
 #include "game/vehicles/function_transevac.h"
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_function.h"
+#include "particles/waterjet.h"
 
 namespace {
 
@@ -114,9 +116,29 @@ bool Vehicle::IsInstalled() const {
       const auto* ladder = ModuleOfType<EVehicleFunctionDLK>(VT_DLK);
       return ladder != nullptr && ladder->mInstalled;
     }
+    case VT_FMB: {
+      const auto* boat = ModuleOfType<EVehicleFunctionFMB>(VT_FMB);
+      return boat != nullptr && boat->mFlag;
+    }
+    case VT_RL: {
+      const auto* loader = ModuleOfType<EVehicleFunctionRL>(VT_RL);
+      return loader != nullptr && loader->mStoredFlag;
+    }
     case VT_GTF: return mVehicle->CountUsedHoseConnectors() > 0;
     default: return false;
   }
+}
+
+int32_t Vehicle::GetTrainMode() const { return IsValid() && mVehicle->GetAttachedObjectCount() > 0 ? 1 : 0; }
+
+bool Vehicle::AttachCargo(const GenericObject* object) {
+  if (!IsValid() || object == nullptr || !object->IsValid()) return false;
+  return mVehicle->AttachTowedObject(object->mGenericObject);
+}
+
+bool Vehicle::DetachCargo(const GenericObject* object) {
+  if (!IsValid() || object == nullptr || !object->IsValid()) return false;
+  return mVehicle->DetachTowedObject(object->mGenericObject);
 }
 
 bool Vehicle::IsBasketRaised() const {
@@ -243,6 +265,56 @@ bool Vehicle::SetShootingEnabled(bool on) {
   return true;
 }
 
+bool Vehicle::IsRifleOut() const {
+  const auto* car = ModuleOfType<EVehicleFunctionGetawayCar>(VT_GETAWAY_CAR);
+  return car != nullptr && car->mRifleState != EVehicleFunctionGetawayCar::kRifleIdle;
+}
+
+bool Vehicle::AttachRifle() {
+  auto* car = ModuleOfType<EVehicleFunctionGetawayCar>(VT_GETAWAY_CAR);
+  return car != nullptr && car->AttachRifle();
+}
+
+void Vehicle::TakeOutRifle(const GenericObject* target, float value) {
+  auto* car = ModuleOfType<EVehicleFunctionGetawayCar>(VT_GETAWAY_CAR);
+  if (car != nullptr && target != nullptr && target->IsValid()) car->StartShooting(target->mGenericObject, value);
+}
+
+WaterJetRenderer* Vehicle::CannonJet() const {
+  if (!IsValid()) return nullptr;
+  switch (mVehicle->GetFunctionType()) {
+    case VT_DLK: {
+      const auto* ladder = dynamic_cast<const EVehicleFunctionDLK*>(mVehicle->GetFunction());
+      return ladder != nullptr ? ladder->GetWaterJet() : nullptr;
+    }
+    case VT_TLF:
+    case VT_FLB:
+    case VT_LPF: {
+      const auto* cannon = dynamic_cast<const EVehicleFunctionCannon*>(mVehicle->GetFunction());
+      return cannon != nullptr ? cannon->GetWaterJet() : nullptr;
+    }
+    default: return nullptr;
+  }
+}
+
+void Vehicle::SetJetWidth(float width) {
+  if (WaterJetRenderer* jet = CannonJet()) jet->SetRadius(width, jet->GetRadiusGrowth());
+}
+
+float Vehicle::GetJetWidth() const {
+  const WaterJetRenderer* jet = CannonJet();
+  return jet != nullptr ? jet->GetBaseRadius() : -1.0f;
+}
+
+void Vehicle::SetJetWidening(float widening) {
+  if (WaterJetRenderer* jet = CannonJet()) jet->SetRadius(jet->GetBaseRadius(), widening);
+}
+
+float Vehicle::GetJetWidening() const {
+  const WaterJetRenderer* jet = CannonJet();
+  return jet != nullptr ? jet->GetRadiusGrowth() : -1.0f;
+}
+
 bool Vehicle::IsShootingEnabled() const {
   const auto* car = ModuleOfType<EVehicleFunctionGetawayCar>(VT_GETAWAY_CAR);
   return car != nullptr && car->mHostile;
@@ -270,6 +342,13 @@ bool Vehicle::AddEvacuee(const Person* person) {
 bool Vehicle::IsBucketMoving() const {
   const auto* loader = ModuleOfType<EVehicleFunctionRL>(VT_RL);
   return loader != nullptr && loader->mBucketMoving;
+}
+
+bool Vehicle::CanPutDownInFront(const GenericObject* object) const {
+  const auto* loader = ModuleOfType<EVehicleFunctionRL>(VT_RL);
+  if (loader == nullptr || object == nullptr || !object->IsValid()) return false;
+  eng::Vec3 place;
+  return loader->FindPlaceBeside(*object->mGenericObject, place);
 }
 
 bool Vehicle::IsBucketDown() const {
@@ -317,6 +396,20 @@ GenericObject Vehicle::GetFollowedObject() const {
   info.Clear();
   action->GetInfo(info);
   return GenericObject(scene->FindGenericObject(info.GetInt(1)));
+}
+
+bool Vehicle::HasRopeLoad() const {
+  const int32_t type = GetVehicleType();
+  if (type != VT_PHC && type != VT_RHC && type != VT_BH) return false;
+  const auto* heli = dynamic_cast<const EVehicleFunctionHeli*>(mVehicle->GetFunction());
+  return heli != nullptr && heli->HasStretcherPerson();
+}
+
+bool Vehicle::CanLetDownEngineer(const GenericObject* object, const eng::Vec3& point) const {
+  const auto* heli = ModuleOfType<EVehicleFunctionBH>(VT_BH);
+  if (heli == nullptr) return false;
+  const EGenericObject* target = object != nullptr && object->IsValid() ? object->mGenericObject : nullptr;
+  return heli->CanLetDownEngineerAt(target, point);
 }
 
 bool Vehicle::IsSearchLightOn() const {

@@ -19,6 +19,8 @@
 #include "game/commands/person_handle.h"
 #include "game/commands/vehicle_handle.h"
 #include "game/vehicles/function_dlk.h"
+#include "game/vehicles/function_getaway.h"
+#include "game/vehicles/function_heli.h"
 #include "game/vehicles/function_rl.h"
 #include "game/scene/light.h"
 #include "tests/game/commands/handle_world.h"
@@ -64,6 +66,15 @@ std::vector<VehicleProbe> VehicleProbes(Person* person) {
                 std::to_string(h.FindLandingStageAt(true, point, 0.5f)) + std::to_string(point.x);
        },
        "false-11.000000"},
+      {"cargo, jets, rifle, rope and loader",
+       [person](H& h) {
+         return std::to_string(h.GetTrainMode()) + std::to_string(h.GetJetWidth()) +
+                std::to_string(h.GetJetWidening()) +
+                handleworld::Bool(h.AttachCargo(person) || h.DetachCargo(person) || h.IsRifleOut() ||
+                                  h.AttachRifle() || h.HasRopeLoad() || h.CanPutDownInFront(person) ||
+                                  h.CanLetDownEngineer(person, {1, 2, 3}));
+       },
+       "0-1.000000-1.000000false"},
   };
 }
 
@@ -301,6 +312,75 @@ TEST_F(VehicleHandle, ModuleOperationsAskOnlyTheirOwnModule) {
   Person evacuee(AddPersonOf(PRT_SQUAD));
   EXPECT_TRUE(evacuation.AddEvacuee(&evacuee));
   EXPECT_FALSE(ladderHandle.AddEvacuee(&evacuee));
+}
+
+// Cargo moves with its vehicle at its offset and makes a train; the installed flags of the fire
+// boat and the loader; the cannons' jets; the getaway car's rifle; the helicopters' rope load.
+TEST_F(VehicleHandle, CargoJetsRifleAndRopeAskTheirOwnState) {
+  Vehicle truck(AddVehicleOfType(14, {1000, 0, 0}));
+  GenericObject crate(AddPersonOf(PRT_CIVILIAN, {}, {1100, 50, 0}));
+  GenericObject gone(AddPersonOf(PRT_CIVILIAN, {}, {900, 0, 0}));
+  scene->RemoveActor(gone.mObject);
+  EXPECT_FALSE(truck.AttachCargo(&gone));
+  EXPECT_FALSE(truck.AttachCargo(nullptr));
+  EXPECT_EQ(truck.GetTrainMode(), 0);
+  ASSERT_TRUE(truck.AttachCargo(&crate));
+  EXPECT_EQ(truck.GetTrainMode(), 1);
+  ASSERT_EQ(truck.mVehicle->mAttachments.size(), 1u);
+  EXPECT_EQ(truck.mVehicle->mAttachments.front().id, crate.GetId());
+  EXPECT_EQ(truck.mVehicle->mAttachments.front().offset.x, 100.0f);
+  EXPECT_EQ(truck.mVehicle->mAttachments.front().offset.y, 50.0f);
+  EXPECT_TRUE(truck.DetachCargo(&crate));
+  EXPECT_EQ(truck.GetTrainMode(), 0);
+
+  // The installed flag by type: the fire boat's and the loader's own flags, no other module's.
+  Vehicle boat(AddVehicleOfType(VT_FMB));
+  Vehicle loader(AddVehicleOfType(VT_RL));
+  EXPECT_FALSE(boat.IsInstalled());
+  EXPECT_FALSE(loader.IsInstalled());
+  auto* boatModule = dynamic_cast<EVehicleFunctionFMB*>(boat.mVehicle->GetFunction());
+  auto* loaderModule = dynamic_cast<EVehicleFunctionRL*>(loader.mVehicle->GetFunction());
+  ASSERT_NE(boatModule, nullptr);
+  ASSERT_NE(loaderModule, nullptr);
+  boatModule->mFlag = true;
+  loaderModule->mStoredFlag = true;
+  EXPECT_TRUE(boat.IsInstalled());
+  EXPECT_TRUE(loader.IsInstalled());
+  EXPECT_FALSE(truck.CanPutDownInFront(&crate)) << "not a loader";
+
+  // A cannon's jet takes its width and widening; other types keep -1.
+  Vehicle tanker(AddVehicleOfType(VT_TLF));
+  ASSERT_GE(tanker.GetJetWidth(), 0.0f);
+  tanker.SetJetWidth(12.0f);
+  tanker.SetJetWidening(150.0f);
+  EXPECT_EQ(tanker.GetJetWidth(), 12.0f);
+  EXPECT_EQ(tanker.GetJetWidening(), 150.0f);
+  tanker.SetJetWidth(20.0f);
+  EXPECT_EQ(tanker.GetJetWidening(), 150.0f) << "the width leaves the widening";
+  truck.SetJetWidth(5.0f);
+  EXPECT_EQ(truck.GetJetWidth(), -1.0f);
+
+  // A getaway car whose prototype has no rifle neither attaches nor takes one out.
+  Vehicle car(AddVehicleOfType(VT_GETAWAY_CAR));
+  EXPECT_FALSE(car.AttachRifle());
+  car.TakeOutRifle(&crate, 10.0f);
+  EXPECT_FALSE(car.IsRifleOut());
+  auto* getaway = dynamic_cast<EVehicleFunctionGetawayCar*>(car.mVehicle->GetFunction());
+  ASSERT_NE(getaway, nullptr);
+  getaway->mRifleState = EVehicleFunctionGetawayCar::kRifleShot;
+  EXPECT_TRUE(car.IsRifleOut());
+  EXPECT_FALSE(truck.IsRifleOut());
+
+  // The helicopters' rope load; the engineer's descent is the rescue helicopter's alone.
+  Vehicle heli(AddVehicleOfType(VT_PHC, {3000, 0, 0}));
+  auto* heliModule = dynamic_cast<EVehicleFunctionHeli*>(heli.mVehicle->GetFunction());
+  ASSERT_NE(heliModule, nullptr);
+  EXPECT_FALSE(heli.HasRopeLoad());
+  heliModule->mStretcherPersonId = crate.GetId();
+  EXPECT_TRUE(heli.HasRopeLoad());
+  EXPECT_FALSE(heli.CanLetDownEngineer(nullptr, {3000, 500, 0})) << "not the rescue helicopter";
+  Vehicle rescue(AddVehicleOfType(VT_BH, {4000, 0, 0}));
+  EXPECT_FALSE(rescue.CanLetDownEngineer(nullptr, {4000, 500, 0})) << "no engineer aboard";
 }
 
 // --- Handle lists ----------------------------------------------------------------------------
