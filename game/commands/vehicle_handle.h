@@ -175,6 +175,8 @@ class Vehicle : public GenericObject {
   int32_t FindBridgeInstallPoint(float& x, float& y, float& z) const;
   // Type 16 pursuing an object (its current action an EActionHeliFollow): that object's handle.
   GenericObject GetFollowedObject() const;  // empty handle
+  // Types 16, 22, 102, 301: the helicopter's own height test.
+  bool IsAtFlightHeight() const;
   // Types 16, 22, 102: a person hangs at the helicopter's rope.
   bool HasRopeLoad() const;
   // Type 102: the first passenger offering "Repair" can be let down at the point (next to the

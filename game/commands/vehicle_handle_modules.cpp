@@ -398,6 +398,11 @@ GenericObject Vehicle::GetFollowedObject() const {
   return GenericObject(scene->FindGenericObject(info.GetInt(1)));
 }
 
+bool Vehicle::IsAtFlightHeight() const {
+  const int32_t type = GetVehicleType();
+  return (type == VT_PHC || type == VT_RHC || type == VT_BH || type == VT_SEKHC) && mVehicle->IsAtFlightHeight();
+}
+
 bool Vehicle::HasRopeLoad() const {
   const int32_t type = GetVehicleType();
   if (type != VT_PHC && type != VT_RHC && type != VT_BH) return false;

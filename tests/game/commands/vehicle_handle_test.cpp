@@ -71,7 +71,7 @@ std::vector<VehicleProbe> VehicleProbes(Person* person) {
          return std::to_string(h.GetTrainMode()) + std::to_string(h.GetJetWidth()) +
                 std::to_string(h.GetJetWidening()) +
                 handleworld::Bool(h.AttachCargo(person) || h.DetachCargo(person) || h.IsRifleOut() ||
-                                  h.AttachRifle() || h.HasRopeLoad() || h.CanPutDownInFront(person) ||
+                                  h.AttachRifle() || h.HasRopeLoad() || h.IsAtFlightHeight() || h.CanPutDownInFront(person) ||
                                   h.CanLetDownEngineer(person, {1, 2, 3}));
        },
        "0-1.000000-1.000000false"},
