@@ -16,25 +16,12 @@
 #include "game/scene/escene.h"
 #include "game/scene/map_actor_classes.h"
 #include "game/scene/map_file.h"
-#include "tests/support/install_fixture.h"
+#include "tests/game/commands/default_map_fixture.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
-class MapHandlesMap : public testsupport::ModDeviceFixture {
- protected:
-  void SetUp() override {
-    ModDeviceFixture::SetUp();
-    if (HasFatalFailure()) return;
-    InstallBundledPrototypes(ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA);
-    PrototypeManager::Create()->ScanFolders();
-    RegisterMapActorClasses();
-  }
-  void TearDown() override {
-    PrototypeManager::Destroy();
-    ModDeviceFixture::TearDown();
-  }
-};
+using MapHandlesMap = handlemap::DefaultMapFixture;
 
 TEST_F(MapHandlesMap, ASpawnPointSwitchedOffAndOnSpawnsTenNamedObjects) {
   EScene scene(false);

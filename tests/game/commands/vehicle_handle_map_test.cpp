@@ -15,25 +15,12 @@
 #include "game/scene/map_file.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
-#include "tests/support/install_fixture.h"
+#include "tests/game/commands/default_map_fixture.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
-class VehicleHandleMap : public testsupport::ModDeviceFixture {
- protected:
-  void SetUp() override {
-    ModDeviceFixture::SetUp();
-    if (HasFatalFailure()) return;
-    InstallBundledPrototypes(ZUN_SOURCE_MEDIA, ZUN_BUILD_MEDIA);
-    PrototypeManager::Create()->ScanFolders();
-    RegisterMapActorClasses();
-  }
-  void TearDown() override {
-    PrototypeManager::Destroy();
-    ModDeviceFixture::TearDown();
-  }
-};
+using VehicleHandleMap = handlemap::DefaultMapFixture;
 
 // The service a vehicle's handle reports.
 std::string VehicleHandleService(const Vehicle& vehicle) {
