@@ -179,6 +179,10 @@ class Vehicle : public GenericObject {
   bool IsAtFlightHeight() const;
   // Types 16, 22, 102: a person hangs at the helicopter's rope.
   bool HasRopeLoad() const;
+  // Types 22 and 102 with a person at the rope: that person can be set down at the point (next to
+  // the object when it is a valid person's handle, else where squads may walk).
+  bool CanSetDownRopeLoad(const GenericObject* object, const eng::Vec3& point) const;
+  bool CanSetDownRopeLoad(const GenericObject* object, float x, float y, float z) const;
   // Type 102: the first passenger offering "Repair" can be let down at the point (next to the
   // object, when one is given).
   bool CanLetDownEngineer(const GenericObject* object, const eng::Vec3& point) const;

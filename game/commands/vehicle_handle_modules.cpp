@@ -410,6 +410,19 @@ bool Vehicle::HasRopeLoad() const {
   return heli != nullptr && heli->HasStretcherPerson();
 }
 
+bool Vehicle::CanSetDownRopeLoad(const GenericObject* object, const eng::Vec3& point) const {
+  const int32_t type = GetVehicleType();
+  if (type != VT_RHC && type != VT_BH) return false;
+  const auto* heli = dynamic_cast<const EVehicleFunctionHeli*>(mVehicle->GetFunction());
+  if (heli == nullptr || !heli->HasStretcherPerson()) return false;
+  const EPerson* person = object != nullptr && object->IsValid() ? ToPerson(object->mGenericObject) : nullptr;
+  return heli->CanLetDownStretcherPersonAt(person, point);
+}
+
+bool Vehicle::CanSetDownRopeLoad(const GenericObject* object, float x, float y, float z) const {
+  return CanSetDownRopeLoad(object, eng::Vec3{x, y, z});
+}
+
 bool Vehicle::CanLetDownEngineer(const GenericObject* object, const eng::Vec3& point) const {
   const auto* heli = ModuleOfType<EVehicleFunctionBH>(VT_BH);
   if (heli == nullptr) return false;

@@ -72,7 +72,8 @@ std::vector<VehicleProbe> VehicleProbes(Person* person) {
                 std::to_string(h.GetJetWidening()) +
                 handleworld::Bool(h.AttachCargo(person) || h.DetachCargo(person) || h.IsRifleOut() ||
                                   h.AttachRifle() || h.HasRopeLoad() || h.IsAtFlightHeight() || h.CanPutDownInFront(person) ||
-                                  h.CanLetDownEngineer(person, {1, 2, 3}));
+                                  h.CanLetDownEngineer(person, {1, 2, 3}) ||
+                                  h.CanSetDownRopeLoad(person, 1, 2, 3));
        },
        "0-1.000000-1.000000false"},
   };
@@ -378,9 +379,11 @@ TEST_F(VehicleHandle, CargoJetsRifleAndRopeAskTheirOwnState) {
   EXPECT_FALSE(heli.HasRopeLoad());
   heliModule->mStretcherPersonId = crate.GetId();
   EXPECT_TRUE(heli.HasRopeLoad());
+  EXPECT_FALSE(heli.CanSetDownRopeLoad(nullptr, 3000, 500, 0)) << "the police helicopter sets no load down";
   EXPECT_FALSE(heli.CanLetDownEngineer(nullptr, {3000, 500, 0})) << "not the rescue helicopter";
   Vehicle rescue(AddVehicleOfType(VT_BH, {4000, 0, 0}));
   EXPECT_FALSE(rescue.CanLetDownEngineer(nullptr, {4000, 500, 0})) << "no engineer aboard";
+  EXPECT_FALSE(rescue.CanSetDownRopeLoad(nullptr, {4000, 500, 0})) << "nobody at the rope";
 }
 
 // --- Handle lists ----------------------------------------------------------------------------
