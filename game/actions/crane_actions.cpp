@@ -29,18 +29,18 @@ EGenericObject* CraneActionObject(int32_t id) {
   return scene != nullptr && id >= 0 ? scene->FindGenericObject(id) : nullptr;
 }
 
-bool IsSignalName(const EGenericObject& object) {
+bool CraneIsSignalName(const EGenericObject& object) {
   return BLAnsiCompareNoCase(object.GetName().GetText(), EActionLiftWithCrane::kSignalName) == 0;
 }
 
 // The first plain object named as a signal near the target (its box grown by the range).
-EGenericObject* FindSignalNear(EGenericObject& target) {
+EGenericObject* CraneFindSignalNear(EGenericObject& target) {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return nullptr;
   if (!scene->mGrid.FindObjectsNearObject(&target, EActionLiftWithCrane::kSignalRange, AK_OBJECT)) return nullptr;
   for (Actor* actor : scene->mGrid.GetResults()) {
     auto* object = dynamic_cast<EGenericObject*>(actor);
-    if (object != nullptr && object != &target && IsSignalName(*object)) return object;
+    if (object != nullptr && object != &target && CraneIsSignalName(*object)) return object;
   }
   return nullptr;
 }
@@ -104,10 +104,10 @@ EActionResult EActionLiftWithCrane::Start(EGenericObject& owner, EVehicleFunctio
     return AR_RUNNING;
   }
   mPhase = 1;
-  if (IsSignalName(target)) {
+  if (CraneIsSignalName(target)) {
     mSignalId = target.GetId();
     mTargetId = FindSignalObject(target.mPosition);
-  } else if (EGenericObject* signal = FindSignalNear(target)) {
+  } else if (EGenericObject* signal = CraneFindSignalNear(target)) {
     mSignalId = signal->GetId();
     mSignal = true;
   }
@@ -211,7 +211,7 @@ int32_t EActionLiftWithCrane::FindSignalObject(const eng::Vec3& point) {
     auto* object = dynamic_cast<EGenericObject*>(actor);
     if (object == nullptr || object->GetKind() == AK_PERSON) continue;
     if (object->GetKind() == AK_VEHICLE && object->GetVehicleFunctionType() == VT_FMB) continue;
-    if (!object->HasFlag(OF_RECOVERABLE) || IsSignalName(*object)) continue;
+    if (!object->HasFlag(OF_RECOVERABLE) || CraneIsSignalName(*object)) continue;
     const float distance = (object->mPosition - at).Length();
     if (distance < bestDistance) {
       bestDistance = distance;
