@@ -347,8 +347,7 @@ TEST_F(CraneActions, ATouchedLoadIsTaggedLetGoAndTheLiftFailsNextUpdate) {
   EXPECT_EQ(crane->GetLoad(), nullptr);
   EXPECT_EQ(lift->GetTargetId(), -1);
   EXPECT_EQ(lift->GetPhase(), 4);
-  ASSERT_NE(car->GetActionList().GetCurrent(), nullptr);
-  EXPECT_STREQ(car->GetActionList().GetCurrent()->GetName(), "EActionTag");
+  EXPECT_EQ(CraneListNames(*car), std::vector<std::string>{"EActionTag"});
   car->GetActionList().Update();
   EXPECT_EQ(craneMission.hooks.back(), "tag:car:fgrr_debris_touched");
   EXPECT_EQ(vehicle->GetActionList().Update(), AR_FAILED);
