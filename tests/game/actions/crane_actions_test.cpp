@@ -320,10 +320,11 @@ TEST_F(CraneActions, ASignalNearTheTargetIsRemovedAndTheLoadRisesHighOverTheCran
   EXPECT_EQ(lift->GetTargetId(), car->GetId());
   EXPECT_EQ(lift->GetSignalId(), buoy->GetId());
   EXPECT_EQ(RunList(*crane), AR_FINISHED);
-  EXPECT_TRUE(buoy->GetActionList().IsEmpty() ? false : true);
+  // The near buoy goes (its removal is queued), the far one stays; the car hangs 220 over the
+  // crane.
+  EXPECT_EQ(CraneListNames(*buoy), std::vector<std::string>{"EActionDeleteOwner"});
   EXPECT_TRUE(farBuoy->GetActionList().IsEmpty());
   EXPECT_NEAR(car->GetBoxMax().z, 220.0f, 0.01f);
-  // No water here: the splash waits for the zone's top, which this lift has none of (0).
   EXPECT_EQ(crane->GetLoad(), car);
 }
 
