@@ -14,6 +14,7 @@
 #include "game/actions/equipment_actions.h"
 #include "game/actions/extinguish_actions.h"
 #include "game/actions/follow_actions.h"
+#include "game/actions/crane_actions.h"
 #include "game/actions/cross_bridge.h"
 #include "game/actions/dog_actions.h"
 #include "game/actions/find_path.h"
@@ -149,6 +150,9 @@ const EActionRegistrar<EActionGetDog> gGetDog;            // 56
 const EActionRegistrar<EActionLinkPerson> gLinkPerson;    // 76
 const EActionRegistrar<EActionMoveWithDog> gMoveWithDog;  // 82
 const EActionRegistrar<EActionUnlinkPerson> gUnlinkPerson;  // 128
+// Crane lifting and dropping.
+const EActionRegistrar<EActionDropWithCrane> gDropWithCrane;  // 34
+const EActionRegistrar<EActionLiftWithCrane> gLiftWithCrane;  // 73
 
 }  // namespace
 
@@ -175,7 +179,8 @@ int EnsureActionClassesRegistered() {
          gWaterOn.GetId() + gCheckVictim.GetId() + gContaminationByObject.GetId() + gContaminationByVehicle.GetId() +
          gWaveHelp.GetId() + gEquipmentToObject.GetId() + gGetEquipment.GetId() + gRemoveEquipment.GetId() +
          gUse.GetId() + gLiftDown.GetId() + gLiftPerson.GetId() + gCallDog.GetId() + gGetDog.GetId() +
-         gLinkPerson.GetId() + gMoveWithDog.GetId() + gUnlinkPerson.GetId();
+         gLinkPerson.GetId() + gMoveWithDog.GetId() + gUnlinkPerson.GetId() +
+         gDropWithCrane.GetId() + gLiftWithCrane.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -75,6 +75,8 @@ class EActionInterruptAnim : public EActionClass<EActionInterruptAnim> {
 class EActionTag : public EActionClass<EActionTag> {
  public:
   static constexpr const char* kClassName = "EActionTag";
+  // A tag is taken even while physics drives the owner (the crane lets go of a touched load).
+  static constexpr bool kRefusedWhileRagdoll = false;
   static constexpr const char* kMagneto = "magneto";
 
   bool Init(EGenericObject* owner, const char* tag);

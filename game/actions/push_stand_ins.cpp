@@ -7,11 +7,11 @@
 // Drop a name here when its class lands (and let its push operation push the class).
 const char* const EActionPushStandIn::kPushStandInNames[] = {
     "EActionAskPerson",        "EActionCheckFreeConnector", "EActionDive",
-    "EActionDrop",             "EActionDropWithCrane",    "EActionEmptyBoat",
+    "EActionDrop",             "EActionEmptyBoat",
     "EActionEnterBasket",      "EActionEnterHouse",       "EActionEvacuate",
     "EActionEvacuatePerson",   "EActionExamineVehicle",   "EActionJump",
     "EActionJumpOnPad",        "EActionLeaveHouse",       "EActionLetDownEngineer",
-    "EActionLetDownOnRope",    "EActionLiftWithCrane",    "EActionLiftWithRope",
+    "EActionLetDownOnRope",    "EActionLiftWithRope",
     "EActionLoadUp",           "EActionMoveWithHose",     "EActionNegotiate",
     "EActionOpenDoor",         "EActionPickUp",           "EActionPlanate",
     "EActionPull",             "EActionPush",             "EActionPutInBase",

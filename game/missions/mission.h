@@ -345,6 +345,13 @@ class EMission {
   virtual void OnBoatUnloaded(EGenericObject* vehicle) { (void)vehicle; }
   virtual void OnLowLoaderUnloaded(EGenericObject* vehicle) { (void)vehicle; }
   // --- end of boat transporter and low loader ---
+  // --- Crane lifting and picking up ---
+  // The crane hooked the object; the crane freed the object linked to the hooked one; a wheel
+  // loader took up an object and freed the object linked to it. The base does nothing.
+  virtual void OnLiftedWithCrane(EGenericObject* object) { (void)object; }
+  virtual void OnCraneLiftEnd(EGenericObject* object) { (void)object; }
+  virtual void OnPickedUp(EGenericObject* object) { (void)object; }
+  // --- end of crane lifting and picking up ---
   // --- Return, arrival and halt actions ---
   // Whether the officer may stop the person or vehicle; the base answers true.
   virtual bool MayHalt(EGenericObject* officer, EGenericObject* object) {

@@ -12,6 +12,7 @@
 #include "game/actions/basket_actions.h"
 #include "game/actions/become_actions.h"
 #include "game/actions/cannon_actions.h"
+#include "game/actions/crane_actions.h"
 #include "game/actions/cross_bridge.h"
 #include "game/actions/dog_actions.h"
 #include "game/actions/equipment_actions.h"
@@ -202,7 +203,7 @@ EAction* EGenericObject::PushActionEnterBasket(EActionPushMode mode, EGenericObj
   return PushObjectStandIn(*this, mode, "EActionEnterBasket", {PushArgOf(vehicle)});
 }
 EAction* EGenericObject::PushActionLiftWithCrane(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionLiftWithCrane", {PushArgOf(target)});
+  return PushAction<EActionLiftWithCrane>(mode, target);
 }
 EAction* EGenericObject::PushActionCallDog(EActionPushMode mode, EGenericObject* person) {
   return PushAction<EActionCallDog>(mode, person);
@@ -317,7 +318,7 @@ EAction* EGenericObject::PushActionLetDownOnRope(EActionPushMode mode, float x, 
   return PushObjectStandIn(*this, mode, "EActionLetDownOnRope", {PushArgFloat(x), PushArgFloat(y), PushArgFloat(z)});
 }
 EAction* EGenericObject::PushActionDropWithCrane(EActionPushMode mode, float x, float y, float z) {
-  return PushObjectStandIn(*this, mode, "EActionDropWithCrane", {PushArgFloat(x), PushArgFloat(y), PushArgFloat(z)});
+  return PushAction<EActionDropWithCrane>(mode, x, y, z);
 }
 EAction* EGenericObject::PushActionJump(EActionPushMode mode, float x, float y, float z, int32_t value) {
   return PushObjectStandIn(*this, mode, "EActionJump",

@@ -148,9 +148,10 @@ class PushActions : public actiontest::ActionFixture {
 
 // --- The push procedure ----------------------------------------------------------------------
 
-// Framework classes that may be pushed while physics drives the object, besides the glide.
+// Framework classes that may be pushed while physics drives the object, besides the glide; a tag
+// too (a crane's touched load is tagged as it falls).
 const std::set<std::string> kPushedWhilePhysicsActive = {"PushActionMoveToPoint", "PushActionWait",
-                                                         "PushActionSwitchAnim"};
+                                                         "PushActionSwitchAnim", "PushActionTag"};
 
 TEST_F(PushActions, PhysicsActiveRefusesEveryOrderButTheGlideAndChangesNothing) {
   owner->mRagdoll = true;
@@ -163,7 +164,7 @@ TEST_F(PushActions, PhysicsActiveRefusesEveryOrderButTheGlideAndChangesNothing) 
     if (kPushedWhilePhysicsActive.count(order.order) == 0) {
       EXPECT_EQ(action, nullptr);
       EXPECT_EQ(owner->GetActionCount(), 0);
-    } else if (std::string(order.order) == "PushActionMoveToPoint") {
+    } else if (std::string(order.order) == "PushActionMoveToPoint" || std::string(order.order) == "PushActionTag") {
       EXPECT_NE(action, nullptr);
     }
     owner->GetActionList().Clear();
@@ -399,8 +400,8 @@ const std::map<std::string, std::string> kStandInArguments = {
     {"PushActionMoveWithHose", "10 20 30 1"}, {"PushActionPutInCar", "T"}, {"PushActionOpenDoor", "T 7"},
     {"PushActionEnterBasket", "T"}, {"PushActionEnterHouse", "T"}, {"PushActionEnterHouseById", "T"},
     {"PushActionLeaveHouse", "T"}, {"PushActionDive", "1.5"}, {"PushActionEvacuate", "T"},
-    {"PushActionLiftWithRope", "T"}, {"PushActionLetDownOnRope", "10 20 30"}, {"PushActionLiftWithCrane", "T"},
-    {"PushActionDropWithCrane", "10 20 30"}, {"PushActionThrowStone", "10 20 30 1.5"},
+    {"PushActionLiftWithRope", "T"}, {"PushActionLetDownOnRope", "10 20 30"},
+    {"PushActionThrowStone", "10 20 30 1.5"},
     {"PushActionFistFight", "T 7 1"}, {"PushActionJumpOnPad", "T"}, {"PushActionEmptyBoat", ""},
     {"PushActionExamineVehicle", "T"}, {"PushActionJump", "10 20 30 7"}, {"PushActionWolfpackWait", "T 7"},
     {"PushActionPutInBase", ""}, {"PushActionScout", "T"}, {"PushActionScoutArea", ""},
