@@ -161,6 +161,34 @@ RowPlace RowFormation(int32_t count, int32_t index) {
   return place;
 }
 
+void WriteDoorRecord(BLArchive& archive, const DoorRecord& record, bool signedPhase) {
+  archive.WriteInt32(record.target);
+  if (signedPhase) {
+    archive.WriteInt32(record.phase);
+  } else {
+    archive.WriteUInt32(static_cast<uint32_t>(record.phase));
+  }
+  archive.WriteFloat(record.timer);
+  archive.WriteUInt32(record.door);
+}
+
+bool ReadDoorRecord(BLArchive& archive, DoorRecord& record, bool signedPhase) {
+  DoorRecord read;
+  archive.ReadInt32(read.target);
+  if (signedPhase) {
+    archive.ReadInt32(read.phase);
+  } else {
+    uint32_t phase = 0;
+    archive.ReadUInt32(phase);
+    read.phase = static_cast<int32_t>(phase);
+  }
+  if (!action_reading::ReadFinite(archive, read.timer)) return false;
+  archive.ReadUInt32(read.door);
+  if (archive.HasFailed()) return false;
+  record = read;
+  return true;
+}
+
 }  // namespace boarding
 
 using namespace boarding;
@@ -597,27 +625,17 @@ EActionInfo& EActionLeaveCar::GetInfo(EActionInfo& out) {
 
 bool EActionLeaveCar::SerializeTo(BLArchive& archive) {
   if (!EAction::SerializeTo(archive)) return false;
-  archive.WriteInt32(mTargetId);
-  archive.WriteInt32(mPhase);
-  archive.WriteFloat(mTimer);
-  archive.WriteUInt32(mDoorType);
+  WriteDoorRecord(archive, {mTargetId, mPhase, mTimer, mDoorType}, true);
   return !archive.HasFailed();
 }
 
 bool EActionLeaveCar::SerializeFrom(BLArchive& archive) {
-  if (!EAction::SerializeFrom(archive)) return false;
-  int32_t target = -1, phase = 0;
-  float timer = 0.0f;
-  uint32_t door = 2;
-  archive.ReadInt32(target);
-  archive.ReadInt32(phase);
-  if (!action_reading::ReadFinite(archive, timer)) return false;
-  archive.ReadUInt32(door);
-  if (archive.HasFailed()) return false;
-  mTargetId = target;
-  mPhase = phase;
-  mTimer = timer;
-  mDoorType = door;
+  DoorRecord record;
+  if (!EAction::SerializeFrom(archive) || !ReadDoorRecord(archive, record, true)) return false;
+  mTargetId = record.target;
+  mPhase = record.phase;
+  mTimer = record.timer;
+  mDoorType = record.door;
   // The row is not stored: a loaded action gets out plainly.
   mExitRowCount = -1;
   mExitRowIndex = -1;

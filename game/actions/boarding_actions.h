@@ -21,6 +21,7 @@
 #include "game/actions/action.h"
 
 class Actor;
+class BLArchive;
 class EGenericObject;
 class EPerson;
 class EVehicle;
@@ -107,6 +108,18 @@ struct RowPlace {
   float facing = 0.0f;
 };
 RowPlace RowFormation(int32_t count, int32_t index);
+
+// The fields the leaving and loading records begin with: the vehicle, the phase (an int32 in the
+// leaving's record, a uint32 in the loading's), the phase's timer and the door type.
+struct DoorRecord {
+  int32_t target = -1;
+  int32_t phase = 0;
+  float timer = 0.0f;
+  uint32_t door = 2;
+};
+void WriteDoorRecord(BLArchive& archive, const DoorRecord& record, bool signedPhase);
+// False (the record unchanged) for a short record or a timer that is not finite.
+bool ReadDoorRecord(BLArchive& archive, DoorRecord& record, bool signedPhase);
 
 }  // namespace boarding
 

@@ -4,7 +4,6 @@
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
-#include "game/actions/action_reading.h"
 #include "game/actions/anim_actions.h"
 #include "game/actions/boarding_actions.h"
 #include "game/actions/small_actions.h"
@@ -175,27 +174,17 @@ EActionInfo& EActionPutInCar::GetInfo(EActionInfo& out) {
 
 bool EActionPutInCar::SerializeTo(BLArchive& archive) {
   if (!EAction::SerializeTo(archive)) return false;
-  archive.WriteInt32(mTargetId);
-  archive.WriteUInt32(mPhase);
-  archive.WriteFloat(mTimer);
-  archive.WriteUInt32(mDoorType);
+  WriteDoorRecord(archive, {mTargetId, static_cast<int32_t>(mPhase), mTimer, mDoorType}, false);
   return !archive.HasFailed();
 }
 
 bool EActionPutInCar::SerializeFrom(BLArchive& archive) {
-  if (!EAction::SerializeFrom(archive)) return false;
-  int32_t target = -1;
-  uint32_t phase = 1, door = 2;
-  float timer = 0.0f;
-  archive.ReadInt32(target);
-  archive.ReadUInt32(phase);
-  if (!action_reading::ReadFinite(archive, timer)) return false;
-  archive.ReadUInt32(door);
-  if (archive.HasFailed()) return false;
-  mTargetId = target;
-  mPhase = phase;
-  mTimer = timer;
-  mDoorType = door;
+  DoorRecord record;
+  if (!EAction::SerializeFrom(archive) || !ReadDoorRecord(archive, record, false)) return false;
+  mTargetId = record.target;
+  mPhase = static_cast<uint32_t>(record.phase);
+  mTimer = record.timer;
+  mDoorType = record.door;
   return true;
 }
 
@@ -323,29 +312,21 @@ EActionInfo& EActionPutFollowerInCar::GetInfo(EActionInfo& out) {
 
 bool EActionPutFollowerInCar::SerializeTo(BLArchive& archive) {
   if (!EAction::SerializeTo(archive)) return false;
-  archive.WriteInt32(mTargetId);
-  archive.WriteUInt32(mPhase);
-  archive.WriteFloat(mTimer);
-  archive.WriteUInt32(mDoorType);
+  WriteDoorRecord(archive, {mTargetId, static_cast<int32_t>(mPhase), mTimer, mDoorType}, false);
   archive.WriteInt32(mFollower);
   return !archive.HasFailed();
 }
 
 bool EActionPutFollowerInCar::SerializeFrom(BLArchive& archive) {
-  if (!EAction::SerializeFrom(archive)) return false;
-  int32_t target = -1, follower = 0;
-  uint32_t phase = 1, door = 2;
-  float timer = 0.0f;
-  archive.ReadInt32(target);
-  archive.ReadUInt32(phase);
-  if (!action_reading::ReadFinite(archive, timer)) return false;
-  archive.ReadUInt32(door);
+  DoorRecord record;
+  if (!EAction::SerializeFrom(archive) || !ReadDoorRecord(archive, record, false)) return false;
+  int32_t follower = 0;
   archive.ReadInt32(follower);
   if (archive.HasFailed()) return false;
-  mTargetId = target;
-  mPhase = phase;
-  mTimer = timer;
-  mDoorType = door;
+  mTargetId = record.target;
+  mPhase = static_cast<uint32_t>(record.phase);
+  mTimer = record.timer;
+  mDoorType = record.door;
   // Looked up as a person again on use; one gone by then is no longer suitable.
   mFollower = follower;
   return true;
