@@ -53,7 +53,7 @@ void LoadingSeat(EVehicle& vehicle, EPerson& person) {
 // EActionPutInCar
 
 bool EActionPutInCar::Init(EGenericObject* owner, EGenericObject* vehicle) {
-  if (dynamic_cast<EVehicle*>(vehicle) == nullptr) return false;
+  if (vehicle == nullptr || vehicle->GetKind() != AK_VEHICLE) return false;
   SetOwner(owner);
   mTargetId = vehicle->GetId();
   mPhase = 1;
@@ -208,7 +208,7 @@ constexpr int32_t kFollowerDoor = 3;
 }  // namespace
 
 bool EActionPutFollowerInCar::Init(EGenericObject* owner, EGenericObject* vehicle) {
-  if (dynamic_cast<EVehicle*>(vehicle) == nullptr) return false;
+  if (vehicle == nullptr || vehicle->GetKind() != AK_VEHICLE) return false;
   SetOwner(owner);
   mTargetId = vehicle->GetId();
   mPhase = 1;
