@@ -191,7 +191,6 @@ bool ReadDoorRecord(BLArchive& archive, DoorRecord& record, bool signedPhase) {
 
 }  // namespace boarding
 
-using namespace boarding;
 
 namespace {
 
@@ -224,8 +223,8 @@ bool EActionEnterCar::Init(EGenericObject* owner, EGenericObject* vehicle) {
 uint32_t EActionEnterCar::ChooseDoor(EPerson& owner, EVehicle& vehicle) const {
   const int32_t type = vehicle.GetFunctionType();
   uint32_t door = mDoorType;
-  if (owner.IsParamedic() && type != kHeliAmbulanceType) door = 3;
-  if (owner.HasCommand("Heal") && type != kHeliAmbulanceType) {
+  if (owner.IsParamedic() && type != boarding::kHeliAmbulanceType) door = 3;
+  if (owner.HasCommand("Heal") && type != boarding::kHeliAmbulanceType) {
     eng::Vec4 back, side;
     vehicle.GetApproachPoint(back, &owner, 5, nullptr);
     vehicle.GetApproachPoint(side, &owner, 4, nullptr);
@@ -235,18 +234,18 @@ uint32_t EActionEnterCar::ChooseDoor(EPerson& owner, EVehicle& vehicle) const {
     door = toBack <= toSide ? 3 : 2;
   }
   if (owner.GetCarriedPerson() != nullptr) door = 3;
-  if ((type == kDeconType && owner.GetCompanion() != nullptr) || owner.IsContaminated()) door = 3;
-  if (type == kItwType) door = 2;
-  if (type == kRescueHeliType) door = 3;
+  if ((type == boarding::kDeconType && owner.GetCompanion() != nullptr) || owner.IsContaminated()) door = 3;
+  if (type == boarding::kItwType) door = 2;
+  if (type == boarding::kRescueHeliType) door = 3;
   return door;
 }
 
 EActionResult EActionEnterCar::Update() {
   auto* owner = dynamic_cast<EPerson*>(mOwner);
-  EVehicle* vehicle = FindVehicle(mTargetId);
+  EVehicle* vehicle = boarding::FindVehicle(mTargetId);
   if (owner == nullptr || vehicle == nullptr || vehicle->IsWrecked()) return AR_FAILED;
   const int32_t type = vehicle->GetFunctionType();
-  const bool boat = type == kBoatType;
+  const bool boat = type == boarding::kBoatType;
   if (boat && (vehicle->HasActions() || (vehicle->GetFlags() & 0xC0000000u) != 0)) return AR_FAILED;
 
   if (mPhase != 2) {
@@ -255,13 +254,13 @@ EActionResult EActionEnterCar::Update() {
     const int32_t freeTransport = vehicle->GetFreeTransportSeats();
     const int32_t freePassenger = vehicle->GetFreePassengerSeats();
     bool failIdle = false;
-    if (type == kDeconType) {
+    if (type == boarding::kDeconType) {
       if (carries || leads) {
         failIdle = freeTransport < 2;
       } else {
         failIdle = owner->IsContaminated() ? freeTransport <= 0 : freePassenger <= 0;
       }
-    } else if (type == kSekType || type == kFwdfType) {
+    } else if (type == boarding::kSekType || type == boarding::kFwdfType) {
       failIdle = freeTransport <= 0;
     } else {
       failIdle = freePassenger <= 0;
@@ -280,18 +279,18 @@ EActionResult EActionEnterCar::Update() {
       const auto* landing = function != nullptr ? dynamic_cast<const WaitingPoint*>(function->FindLandingPoint()) : nullptr;
       if (landing == nullptr) return AR_FAILED;
       const eng::Vec3 at{landing->mPosition.x, landing->mPosition.y, landing->mPosition.z};
-      if ((owner->mPosition - at).Length() > kBoatReachFactor * landing->mRadius) return AR_FAILED;
+      if ((owner->mPosition - at).Length() > boarding::kBoatReachFactor * landing->mRadius) return AR_FAILED;
     } else {
       const float distance = owner->GetEdgeDistance2D(*vehicle);
-      if (distance > kEnterReach) {
-        BLConsolePrintf("Too far: %.1f (max %.1f)", static_cast<double>(distance), static_cast<double>(kEnterReach));
+      if (distance > boarding::kEnterReach) {
+        BLConsolePrintf("Too far: %.1f (max %.1f)", static_cast<double>(distance), static_cast<double>(boarding::kEnterReach));
         return AR_FAILED;
       }
     }
   }
 
   mTimer += BoardingTick();
-  const float opening = EnterDoorSeconds(type);
+  const float opening = boarding::EnterDoorSeconds(type);
   switch (mPhase) {
     case 0:
       mDoorType = ChooseDoor(*owner, *vehicle);
@@ -304,7 +303,7 @@ EActionResult EActionEnterCar::Update() {
         unit_actions::PlayAnimation(*owner, "carenter");
         vehicle->OpenDoor(static_cast<int32_t>(mDoorType), opening, owner);
         mTimer = 0.0f;
-        PlayOpeningSound(*vehicle);
+        boarding::PlayOpeningSound(*vehicle);
       }
       mPhase = 1;
       return AR_RUNNING;
@@ -312,8 +311,8 @@ EActionResult EActionEnterCar::Update() {
       if (mTimer < opening) return AR_RUNNING;
       return Seat(*owner, *vehicle);
     case 2:
-      if (mTimer <= kCloseSeconds) return AR_RUNNING;
-      PlayClosingSound(*vehicle);
+      if (mTimer <= boarding::kCloseSeconds) return AR_RUNNING;
+      boarding::PlayClosingSound(*vehicle);
       return AR_FINISHED;
     default:
       return AR_FAILED;
@@ -334,7 +333,7 @@ EActionResult EActionEnterCar::Seat(EPerson& owner, EVehicle& vehicle) {
     delivered = false;
   SeatOwner(owner, vehicle, delivered);
   if (mNoDoor) return AR_FINISHED;
-  vehicle.CloseDoor(static_cast<int32_t>(mDoorType), kCloseSeconds, &owner);
+  vehicle.CloseDoor(static_cast<int32_t>(mDoorType), boarding::kCloseSeconds, &owner);
   mTimer = 0.0f;
   mPhase = 2;
   return AR_RUNNING;
@@ -344,18 +343,18 @@ bool EActionEnterCar::SeatCarried(EPerson& owner, EVehicle& vehicle) {
   EPerson* carried = BoardingPerson(owner.GetCarriedPersonID());
   if (carried == nullptr) return false;
   const int32_t type = vehicle.GetFunctionType();
-  LeaveOpenHouse(*carried);
-  if (type == kBoatType) {
+  boarding::LeaveOpenHouse(*carried);
+  if (type == boarding::kBoatType) {
     owner.DetachObject(carried);
     carried->SetContainer(nullptr, false);
-  } else if (owner.IsParamedic() && type != kDeconType) {
+  } else if (owner.IsParamedic() && type != boarding::kDeconType) {
     owner.DetachObject(carried);
     carried->SetAttachedTo(&vehicle);
     carried->SetContainer(nullptr, false);
-    RestoreStretcherPrototype(owner);
+    boarding::RestoreStretcherPrototype(owner);
   }
   vehicle.AddTransported(carried);
-  Stop(*carried);
+  boarding::Stop(*carried);
   SendHomeAfterDelivery(owner, vehicle, *carried);
   return true;
 }
@@ -364,14 +363,14 @@ void EActionEnterCar::SendHomeAfterDelivery(EPerson& owner, EVehicle& vehicle, E
   const int32_t type = vehicle.GetFunctionType();
   // The unit gets out of an ITW again once this action has ended.
   const auto getOutAgain = [&] {
-    if (type == kItwType) owner.PushAction<EActionLeaveCar>(APM_NOW, static_cast<EGenericObject*>(&vehicle));
+    if (type == boarding::kItwType) owner.PushAction<EActionLeaveCar>(APM_NOW, static_cast<EGenericObject*>(&vehicle));
   };
-  if (!IsSinglePlayerCampaign()) {
+  if (!boarding::IsSinglePlayerCampaign()) {
     getOutAgain();
     return;
   }
-  if (type == kBoatType || type == kDogVehicleType) return;
-  if (IsAmbulanceType(type)) {
+  if (type == boarding::kBoatType || type == boarding::kDogVehicleType) return;
+  if (boarding::IsAmbulanceType(type)) {
     if (EMission* mission = GetSceneGameSession().GetMission()) {
       int32_t notInCar = mission->GetCounter("Injured Persons NotInCar");
       if (carried.mInjuryState >= 1 && carried.mInjuryState <= 3) --notInCar;
@@ -380,64 +379,64 @@ void EActionEnterCar::SendHomeAfterDelivery(EPerson& owner, EVehicle& vehicle, E
         return;
       }
     }
-    if (IsFull(vehicle)) {
-      SendHome(vehicle, &owner, false);
+    if (boarding::IsFull(vehicle)) {
+      boarding::SendHome(vehicle, &owner, false);
     } else {
       getOutAgain();
     }
     return;
   }
-  if (IsFull(vehicle)) SendHome(vehicle, &owner, false);
+  if (boarding::IsFull(vehicle)) boarding::SendHome(vehicle, &owner, false);
 }
 
 bool EActionEnterCar::SeatCompanion(EPerson& owner, EVehicle& vehicle) {
   EPerson* companion = BoardingPerson(owner.mCompanionID);
   if (companion == nullptr) return false;
   owner.ReleaseCompanion();
-  LeaveOpenHouse(*companion);
+  boarding::LeaveOpenHouse(*companion);
   vehicle.AddTransported(companion);
-  RemoveFromSelection(*companion);
-  Stop(*companion);
+  boarding::RemoveFromSelection(*companion);
+  boarding::Stop(*companion);
   return true;
 }
 
 void EActionEnterCar::SeatOwner(EPerson& owner, EVehicle& vehicle, bool delivered) {
   const int32_t type = vehicle.GetFunctionType();
-  if (type == kDeconType && (delivered || owner.IsContaminated())) {
+  if (type == boarding::kDeconType && (delivered || owner.IsContaminated())) {
     vehicle.AddTransported(&owner);
-    RemoveFromSelection(owner);
+    boarding::RemoveFromSelection(owner);
     if (auto* decon = dynamic_cast<EVehicleFunctionDeKon*>(vehicle.GetFunction())) decon->StartDecontamination();
     return;
   }
-  if (type != kDeconType && delivered && !(owner.HasCommand("Lift") && type != kBoatType)) {
+  if (type != boarding::kDeconType && delivered && !(owner.HasCommand("Lift") && type != boarding::kBoatType)) {
     // The unit stays outside.
     const EScene* scene = EScene::Get();
-    if (owner.IsSelected() && scene != nullptr && scene->GetSelection().GetCount() == 1) RefreshInfoBar(owner);
-    if (owner.IsParamedic()) RestoreStretcherPrototype(owner);
+    if (owner.IsSelected() && scene != nullptr && scene->GetSelection().GetCount() == 1) boarding::RefreshInfoBar(owner);
+    if (owner.IsParamedic()) boarding::RestoreStretcherPrototype(owner);
     owner.PlayIdleAnim();
     return;
   }
-  if (type == kSekType || type == kFwdfType) {
-    RemoveFromSelection(owner);
+  if (type == boarding::kSekType || type == boarding::kFwdfType) {
+    boarding::RemoveFromSelection(owner);
     vehicle.AddTransported(&owner);
-    Stop(owner);
+    boarding::Stop(owner);
     vehicle.CancelCommandModes(true);
     return;
   }
-  LeaveOpenHouse(owner);
+  boarding::LeaveOpenHouse(owner);
   owner.SetAttachedTo(&vehicle);
   vehicle.AddPassenger(&owner);
   owner.Hide();
-  Stop(owner);
-  if (!vehicle.HasAction(EActionReturnToBase::kClassName)) AddToSelectionHint(vehicle, owner);
-  RemoveFromSelection(owner);
+  boarding::Stop(owner);
+  if (!vehicle.HasAction(EActionReturnToBase::kClassName)) boarding::AddToSelectionHint(vehicle, owner);
+  boarding::RemoveFromSelection(owner);
 }
 
 void EActionEnterCar::OnEnd(bool aborted) {
   (void)aborted;
-  EVehicle* vehicle = FindVehicle(mTargetId);
+  EVehicle* vehicle = boarding::FindVehicle(mTargetId);
   if (mPhase == 1 && vehicle != nullptr)
-    vehicle->CloseDoor(static_cast<int32_t>(mDoorType), kCloseSeconds, dynamic_cast<EPerson*>(mOwner));
+    vehicle->CloseDoor(static_cast<int32_t>(mDoorType), boarding::kCloseSeconds, dynamic_cast<EPerson*>(mOwner));
 }
 
 EActionInfo& EActionEnterCar::GetInfo(EActionInfo& out) {
@@ -502,40 +501,40 @@ bool EActionLeaveCar::WantsBackDoor(const EPerson& owner, const EVehicle& vehicl
   const int32_t type = vehicle.GetFunctionType();
   bool back = false;
   if ((owner.IsParamedic() || (owner.HasCommand("Heal") && vehicle.GetTransportedCount() >= 1)) &&
-      type != kHeliAmbulanceType)
+      type != boarding::kHeliAmbulanceType)
     back = true;
   if (dog_actions::IsDog(owner)) back = true;
-  if (type == kDeconType && vehicle.FindPassengerSeat(&owner) < 0) back = true;
-  if (type == kItwType) back = false;
-  if (type == kRescueHeliType) back = true;
+  if (type == boarding::kDeconType && vehicle.FindPassengerSeat(&owner) < 0) back = true;
+  if (type == boarding::kItwType) back = false;
+  if (type == boarding::kRescueHeliType) back = true;
   return back;
 }
 
 EActionResult EActionLeaveCar::Update() {
   auto* owner = dynamic_cast<EPerson*>(mOwner);
-  EVehicle* vehicle = FindVehicle(mTargetId);
+  EVehicle* vehicle = boarding::FindVehicle(mTargetId);
   if (owner == nullptr || vehicle == nullptr || vehicle->mPhysicsMode || vehicle->IsWrecked()) return AR_FAILED;
   mTimer += BoardingTick();
   const int32_t type = vehicle->GetFunctionType();
   if (mPhase == 0) {
     if (WantsBackDoor(*owner, *vehicle)) {
       mDoorType = 3;
-    } else if (type == kItwType) {
+    } else if (type == boarding::kItwType) {
       mDoorType = 2;
     }
   }
   switch (mPhase) {
     case 0:
-      PlayOpeningSound(*vehicle);
-      vehicle->OpenDoor(static_cast<int32_t>(mDoorType), LeaveDoorSeconds(type), nullptr);
+      boarding::PlayOpeningSound(*vehicle);
+      vehicle->OpenDoor(static_cast<int32_t>(mDoorType), boarding::LeaveDoorSeconds(type), nullptr);
       mTimer = 0.0f;
       mPhase = 1;
       return AR_RUNNING;
     case 1:
-      if (mTimer < LeaveDoorSeconds(type)) return AR_RUNNING;
+      if (mTimer < boarding::LeaveDoorSeconds(type)) return AR_RUNNING;
       return GetOut(*owner, *vehicle);
     case 2:
-      if (mTimer <= kCloseSeconds) return AR_RUNNING;
+      if (mTimer <= boarding::kCloseSeconds) return AR_RUNNING;
       Finish(*owner, *vehicle);
       return AR_FINISHED;
     default:
@@ -544,26 +543,26 @@ EActionResult EActionLeaveCar::Update() {
 }
 
 EActionResult EActionLeaveCar::GetOut(EPerson& owner, EVehicle& vehicle) {
-  vehicle.CloseDoor(static_cast<int32_t>(mDoorType), kCloseSeconds, nullptr);
+  vehicle.CloseDoor(static_cast<int32_t>(mDoorType), boarding::kCloseSeconds, nullptr);
   mTimer = 0.0f;
   const int32_t type = vehicle.GetFunctionType();
-  const int32_t exitKind = type != kItwType && WantsBackDoor(owner, vehicle) ? 5 : 4;
-  const float scale = IsAmbulanceType(type) ? 2.0f : 1.0f;
+  const int32_t exitKind = type != boarding::kItwType && WantsBackDoor(owner, vehicle) ? 5 : 4;
+  const float scale = boarding::IsAmbulanceType(type) ? 2.0f : 1.0f;
   eng::Vec3 offset{0.0f, 0.0f, 0.0f};
   eng::Mat3 facing;
   eng::Vec4 base;
   if (mExitRowCount < 0) {
     vehicle.GetApproachPoint(base, &owner, exitKind, nullptr);
   } else {
-    const RowPlace place = RowFormation(mExitRowCount, mExitRowIndex);
+    const boarding::RowPlace place = boarding::RowFormation(mExitRowCount, mExitRowIndex);
     offset = vehicle.mRotation * eng::Vec3{place.x, place.y, 0.0f};
     facing = eng::EulerToMatrix({place.facing, 0.0f, 0.0f}) * vehicle.mRotation;
     vehicle.GetApproachPoint(base, nullptr, exitKind, nullptr);
   }
   eng::Vec3 exit = eng::Vec3{base.x, base.y, base.z} + offset * scale;
-  const float clearance = owner.IsParamedic() ? kParamedicLeaveClearance : kLeaveClearance;
+  const float clearance = owner.IsParamedic() ? boarding::kParamedicLeaveClearance : boarding::kLeaveClearance;
   owner.SetRotation(eng::EulerToMatrix({eng::MatrixToEuler(facing).x, 0.0f, 0.0f}));
-  if (!GetSceneRouteFinder().FindFreePosition(&owner, exit, kLeaveSearchRadius, clearance, 0)) {
+  if (!GetSceneRouteFinder().FindFreePosition(&owner, exit, boarding::kLeaveSearchRadius, clearance, 0)) {
     BLConsolePrintf("?no free position found to leave car");
     mPhase = 2;
     return AR_FAILED;
@@ -572,7 +571,7 @@ EActionResult EActionLeaveCar::GetOut(EPerson& owner, EVehicle& vehicle) {
     vehicle.RemoveTransported(carried);
     if (owner.IsParamedic()) {
       carried->Hide();
-    } else if (type == kDeconType) {
+    } else if (type == boarding::kDeconType) {
       carried->SetContainer(&owner, false);
     }
   }
@@ -598,8 +597,8 @@ EActionResult EActionLeaveCar::GetOut(EPerson& owner, EVehicle& vehicle) {
 }
 
 void EActionLeaveCar::Finish(EPerson& owner, EVehicle& vehicle) {
-  PlayClosingSound(vehicle);
-  if (vehicle.GetFunctionType() != kDogVehicleType || !owner.HasCommand("SendDog") || vehicle.GetTransportedCount() <= 0)
+  boarding::PlayClosingSound(vehicle);
+  if (vehicle.GetFunctionType() != boarding::kDogVehicleType || !owner.HasCommand("SendDog") || vehicle.GetTransportedCount() <= 0)
     return;
   // The handler fetches the dog still in the van: neither answers orders until the dog is out.
   owner.SetControllable(false, false);
@@ -613,7 +612,7 @@ void EActionLeaveCar::Finish(EPerson& owner, EVehicle& vehicle) {
 
 void EActionLeaveCar::OnEnd(bool aborted) {
   if (!aborted || mPhase >= 2) return;
-  EVehicle* vehicle = FindVehicle(mTargetId);
+  EVehicle* vehicle = boarding::FindVehicle(mTargetId);
   if (vehicle != nullptr && !vehicle->IsWrecked()) vehicle->CloseDoor(static_cast<int32_t>(mDoorType), 0.0f, nullptr);
 }
 
@@ -625,13 +624,13 @@ EActionInfo& EActionLeaveCar::GetInfo(EActionInfo& out) {
 
 bool EActionLeaveCar::SerializeTo(BLArchive& archive) {
   if (!EAction::SerializeTo(archive)) return false;
-  WriteDoorRecord(archive, {mTargetId, mPhase, mTimer, mDoorType}, true);
+  boarding::WriteDoorRecord(archive, {mTargetId, mPhase, mTimer, mDoorType}, true);
   return !archive.HasFailed();
 }
 
 bool EActionLeaveCar::SerializeFrom(BLArchive& archive) {
-  DoorRecord record;
-  if (!EAction::SerializeFrom(archive) || !ReadDoorRecord(archive, record, true)) return false;
+  boarding::DoorRecord record;
+  if (!EAction::SerializeFrom(archive) || !boarding::ReadDoorRecord(archive, record, true)) return false;
   mTargetId = record.target;
   mPhase = record.phase;
   mTimer = record.timer;
@@ -657,7 +656,7 @@ EActionResult EActionCheckSeat::Update() {
   const auto* point =
       scene != nullptr && mTargetId >= 0 ? dynamic_cast<const WaitingPoint*>(scene->FindWaitingPoint(mTargetId)) : nullptr;
   if (point == nullptr || mOwner == nullptr) return AR_FAILED;
-  return mOwner->GetEdgeDistance2DToXY(point->mPosition.x, point->mPosition.y) > kCheckSeatReach ? AR_FAILED
+  return mOwner->GetEdgeDistance2DToXY(point->mPosition.x, point->mPosition.y) > boarding::kCheckSeatReach ? AR_FAILED
                                                                                                  : AR_FINISHED;
 }
 

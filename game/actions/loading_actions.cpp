@@ -18,7 +18,6 @@
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/vehicle.h"
 
-using namespace boarding;
 
 namespace {
 
@@ -35,8 +34,8 @@ bool LoadingContaminated(const EGenericObject* object) {
 // A unit farther than the loading reach logs it; true when within.
 bool LoadingInReach(const EGenericObject& owner, const EVehicle& vehicle) {
   const int32_t distance = static_cast<int32_t>(owner.GetEdgeDistance2D(vehicle));
-  if (distance <= kLoadReach) return true;
-  BLConsolePrintf("Too far: %i (max %i)", distance, kLoadReach);
+  if (distance <= boarding::kLoadReach) return true;
+  BLConsolePrintf("Too far: %i (max %i)", distance, boarding::kLoadReach);
   return false;
 }
 
@@ -44,7 +43,7 @@ bool LoadingInReach(const EGenericObject& owner, const EVehicle& vehicle) {
 void LoadingSeat(EVehicle& vehicle, EPerson& person) {
   person.SetAttachedTo(&vehicle);
   vehicle.AddTransported(&person);
-  RemoveFromSelection(person);
+  boarding::RemoveFromSelection(person);
 }
 
 }  // namespace
@@ -64,7 +63,7 @@ bool EActionPutInCar::Init(EGenericObject* owner, EGenericObject* vehicle) {
 
 EActionResult EActionPutInCar::Update() {
   EGenericObject* owner = mOwner;
-  EVehicle* vehicle = FindVehicle(mTargetId);
+  EVehicle* vehicle = boarding::FindVehicle(mTargetId);
   if (owner == nullptr || vehicle == nullptr || vehicle->IsWrecked()) return AR_FAILED;
   if (vehicle->GetFreeTransportSeats() <= 0 && mPhase != 4 && mPhase != 5) return AR_FAILED;
   if (!LoadingInReach(*owner, *vehicle)) return AR_FAILED;
@@ -74,19 +73,19 @@ EActionResult EActionPutInCar::Update() {
     return AR_FAILED;
   mTimer += GetSceneGameSession().GetTickLength();
   const int32_t type = vehicle->GetFunctionType();
-  const float opening = type == kItwType ? 1.1f : 0.6f;
+  const float opening = type == boarding::kItwType ? 1.1f : 0.6f;
   switch (mPhase) {
     case 1: {
       const auto* person = dynamic_cast<const EPerson*>(owner);
       if (((person != nullptr && person->IsParamedic()) ||
            (owner->HasCommand("Heal") && vehicle->GetTransportedCount() >= 1)) &&
-          type != kHeliAmbulanceType)
+          type != boarding::kHeliAmbulanceType)
         mDoorType = 3;
       if (owner->GetCarriedPerson() != nullptr) mDoorType = 3;
-      if (type == kDeconType && owner->GetCompanion() != nullptr) mDoorType = 3;
-      if (type == kItwType || type == kTransEvacType) mDoorType = 2;
-      if (type == kDogVehicleType || type == kGtwType) mDoorType = 3;
-      PlayOpeningSound(*vehicle);
+      if (type == boarding::kDeconType && owner->GetCompanion() != nullptr) mDoorType = 3;
+      if (type == boarding::kItwType || type == boarding::kTransEvacType) mDoorType = 2;
+      if (type == boarding::kDogVehicleType || type == boarding::kGtwType) mDoorType = 3;
+      boarding::PlayOpeningSound(*vehicle);
       vehicle->OpenDoor(static_cast<int32_t>(mDoorType), opening, nullptr);
       mTimer = 0.0f;
       mPhase = 2;
@@ -100,14 +99,14 @@ EActionResult EActionPutInCar::Update() {
       mPhase = 4;
       return AR_RUNNING;
     case 4:
-      vehicle->CloseDoor(static_cast<int32_t>(mDoorType), kCloseSeconds, nullptr);
+      vehicle->CloseDoor(static_cast<int32_t>(mDoorType), boarding::kCloseSeconds, nullptr);
       mTimer = 0.0f;
       mPhase = 5;
       return AR_RUNNING;
     case 5:
-      if (mTimer <= kCloseSeconds) return AR_RUNNING;
-      PlayClosingSound(*vehicle);
-      PlayIdle(*owner);
+      if (mTimer <= boarding::kCloseSeconds) return AR_RUNNING;
+      boarding::PlayClosingSound(*vehicle);
+      boarding::PlayIdle(*owner);
       SendHomeWhenDone(*owner, *vehicle);
       return AR_FINISHED;
     default:
@@ -116,17 +115,17 @@ EActionResult EActionPutInCar::Update() {
 }
 
 void EActionPutInCar::Transfer(EGenericObject& owner, EVehicle& vehicle) {
-  const bool decon = vehicle.GetFunctionType() == kDeconType;
+  const bool decon = vehicle.GetFunctionType() == boarding::kDeconType;
   auto* ownerPerson = dynamic_cast<EPerson*>(&owner);
   if (EPerson* carried = LoadingPerson(owner.GetCarriedPersonID())) {
     owner.DetachObject(carried);
     carried->SetAttachedTo(&vehicle);
     carried->SetContainer(nullptr, false);
     vehicle.AddTransported(carried);
-    RemoveFromSelection(*carried);
-    if (owner.HasAnimation("paramedicget")) RestoreStretcherPrototype(owner);
+    boarding::RemoveFromSelection(*carried);
+    if (owner.HasAnimation("paramedicget")) boarding::RestoreStretcherPrototype(owner);
     if (decon && ownerPerson != nullptr) LoadingSeat(vehicle, *ownerPerson);
-    RefreshInfoBar(owner);
+    boarding::RefreshInfoBar(owner);
   }
   if (EPerson* companion = LoadingPerson(owner.mCompanionID)) {
     if (decon) {
@@ -140,16 +139,16 @@ void EActionPutInCar::Transfer(EGenericObject& owner, EVehicle& vehicle) {
       }
       LoadingSeat(vehicle, *companion);
     }
-    RefreshInfoBar(owner);
+    boarding::RefreshInfoBar(owner);
   }
 }
 
 void EActionPutInCar::SendHomeWhenDone(EGenericObject& owner, EVehicle& vehicle) {
-  if (!IsSinglePlayerCampaign() || vehicle.GetTransportedCount() <= 0) return;
+  if (!boarding::IsSinglePlayerCampaign() || vehicle.GetTransportedCount() <= 0) return;
   const int32_t type = vehicle.GetFunctionType();
-  if (type == kBoatType || type == kDogVehicleType) return;
+  if (type == boarding::kBoatType || type == boarding::kDogVehicleType) return;
   EMission* mission = GetSceneGameSession().GetMission();
-  if (IsPoliceTransportType(type) && mission != nullptr && mission->GetCounter("Gangsters NotInCar") == 0) {
+  if (boarding::IsPoliceTransportType(type) && mission != nullptr && mission->GetCounter("Gangsters NotInCar") == 0) {
     const EScene* scene = EScene::Get();
     for (int32_t id : vehicle.GetTransported()) {
       const EPerson* person = scene != nullptr && id > 0 ? dynamic_cast<EPerson*>(scene->FindPerson(id)) : nullptr;
@@ -159,11 +158,11 @@ void EActionPutInCar::SendHomeWhenDone(EGenericObject& owner, EVehicle& vehicle)
       }
     }
   }
-  if (IsAmbulanceType(type) && mission != nullptr && mission->GetCounter("Injured Persons NotInCar") == 0) {
+  if (boarding::IsAmbulanceType(type) && mission != nullptr && mission->GetCounter("Injured Persons NotInCar") == 0) {
     mission->RedeployLoadedTransports(0);
     return;
   }
-  if (IsFull(vehicle)) SendHome(vehicle, &owner, true);
+  if (boarding::IsFull(vehicle)) boarding::SendHome(vehicle, &owner, true);
 }
 
 EActionInfo& EActionPutInCar::GetInfo(EActionInfo& out) {
@@ -174,13 +173,13 @@ EActionInfo& EActionPutInCar::GetInfo(EActionInfo& out) {
 
 bool EActionPutInCar::SerializeTo(BLArchive& archive) {
   if (!EAction::SerializeTo(archive)) return false;
-  WriteDoorRecord(archive, {mTargetId, static_cast<int32_t>(mPhase), mTimer, mDoorType}, false);
+  boarding::WriteDoorRecord(archive, {mTargetId, static_cast<int32_t>(mPhase), mTimer, mDoorType}, false);
   return !archive.HasFailed();
 }
 
 bool EActionPutInCar::SerializeFrom(BLArchive& archive) {
-  DoorRecord record;
-  if (!EAction::SerializeFrom(archive) || !ReadDoorRecord(archive, record, false)) return false;
+  boarding::DoorRecord record;
+  if (!EAction::SerializeFrom(archive) || !boarding::ReadDoorRecord(archive, record, false)) return false;
   mTargetId = record.target;
   mPhase = static_cast<uint32_t>(record.phase);
   mTimer = record.timer;
@@ -221,7 +220,7 @@ bool EActionPutFollowerInCar::Init(EGenericObject* owner, EGenericObject* vehicl
 EPerson* EActionPutFollowerInCar::FindSuitableFollower(EGenericObject& owner) const {
   EScene* scene = EScene::Get();
   if (scene == nullptr || scene->mGrid.mResultsInUse) return nullptr;
-  if (!scene->mGrid.FindObjectsNearObject(&owner, kFollowerMargin, AK_PERSON)) return nullptr;
+  if (!scene->mGrid.FindObjectsNearObject(&owner, boarding::kFollowerMargin, AK_PERSON)) return nullptr;
   for (Actor* actor : scene->mGrid.GetResults()) {
     auto* person = dynamic_cast<EPerson*>(actor);
     if (person != nullptr && person != &owner && LoadingSuitableFollower(*person) &&
@@ -233,7 +232,7 @@ EPerson* EActionPutFollowerInCar::FindSuitableFollower(EGenericObject& owner) co
 
 EActionResult EActionPutFollowerInCar::Update() {
   EGenericObject* owner = mOwner;
-  EVehicle* vehicle = FindVehicle(mTargetId);
+  EVehicle* vehicle = boarding::FindVehicle(mTargetId);
   if (owner == nullptr || vehicle == nullptr || vehicle->IsWrecked()) return AR_FAILED;
   if (vehicle->GetFreeTransportSeats() <= 0 && mPhase != 4 && mPhase != 5) return AR_FAILED;
   if (!LoadingInReach(*owner, *vehicle)) return AR_FAILED;
@@ -245,11 +244,11 @@ EActionResult EActionPutFollowerInCar::Update() {
       EScene* scene = EScene::Get();
       bool anyone = false;
       if (scene != nullptr && !scene->mGrid.mResultsInUse &&
-          scene->mGrid.FindObjectsNearObject(owner, kFollowerMargin, AK_PERSON)) {
+          scene->mGrid.FindObjectsNearObject(owner, boarding::kFollowerMargin, AK_PERSON)) {
         for (Actor* actor : scene->mGrid.GetResults()) anyone = anyone || actor != owner;
       }
       if (!anyone) {
-        owner->PushAction<EActionWait>(APM_NEXT, kFollowerPause);
+        owner->PushAction<EActionWait>(APM_NEXT, boarding::kFollowerPause);
         return AR_RUNNING;
       }
       EPerson* next = FindSuitableFollower(*owner);
@@ -257,7 +256,7 @@ EActionResult EActionPutFollowerInCar::Update() {
       next->SetFollowLeader(-1);
       next->MoveToObject(APM_REPLACE, owner, kFollowerApproach, 0, kFollowerRange, kFollowerMaxDistance);
       next->PushAction<EActionTurnTo>(APM_APPEND, static_cast<EGenericObject*>(vehicle), 0.0f);
-      next->PushAction<EActionTag>(APM_APPEND, kFollowerTag);
+      next->PushAction<EActionTag>(APM_APPEND, boarding::kFollowerTag);
       mFollower = next->GetId();
       vehicle->OpenDoor(kFollowerDoor, kFollowerDoorSeconds, nullptr);
       unit_actions::PlayAnimation(*owner, "carenter");
@@ -268,7 +267,7 @@ EActionResult EActionPutFollowerInCar::Update() {
     case 2:
       if (mTimer <= kFollowerDoorSeconds) return AR_RUNNING;
       if (follower != nullptr && LoadingSuitableFollower(*follower)) {
-        if (!follower->HasActionTag(kFollowerTag)) mPhase = 3;
+        if (!follower->HasActionTag(boarding::kFollowerTag)) mPhase = 3;
       } else {
         mPhase = 4;
         mFollower = 0;
@@ -278,26 +277,26 @@ EActionResult EActionPutFollowerInCar::Update() {
       if (follower != nullptr && LoadingSuitableFollower(*follower)) {
         vehicle->AddTransported(follower);
         if (EMission* mission = GetSceneGameSession().GetMission()) mission->OnFollowerPutInCar(follower);
-        Stop(*follower);
+        boarding::Stop(*follower);
         follower->ClearActions();
       }
       mPhase = 4;
       mFollower = 0;
       return AR_RUNNING;
     case 4:
-      vehicle->CloseDoor(kFollowerDoor, kCloseSeconds, nullptr);
+      vehicle->CloseDoor(kFollowerDoor, boarding::kCloseSeconds, nullptr);
       unit_actions::PlayAnimation(*owner, "car_close");
       mTimer = 0.0f;
       mPhase = 5;
       return AR_RUNNING;
     case 5:
-      if (mTimer <= kCloseSeconds) return AR_RUNNING;
+      if (mTimer <= boarding::kCloseSeconds) return AR_RUNNING;
       mPhase = 1;
       if (vehicle->GetFreeTransportSeats() > 0) {
-        owner->PushAction<EActionWait>(APM_NEXT, kFollowerPause);
+        owner->PushAction<EActionWait>(APM_NEXT, boarding::kFollowerPause);
         return AR_RUNNING;
       }
-      if (IsSinglePlayerCampaign() && IsFull(*vehicle)) vehicle->Redeploy();
+      if (boarding::IsSinglePlayerCampaign() && boarding::IsFull(*vehicle)) vehicle->Redeploy();
       return AR_FINISHED;
     default:
       return AR_FINISHED;
@@ -312,14 +311,14 @@ EActionInfo& EActionPutFollowerInCar::GetInfo(EActionInfo& out) {
 
 bool EActionPutFollowerInCar::SerializeTo(BLArchive& archive) {
   if (!EAction::SerializeTo(archive)) return false;
-  WriteDoorRecord(archive, {mTargetId, static_cast<int32_t>(mPhase), mTimer, mDoorType}, false);
+  boarding::WriteDoorRecord(archive, {mTargetId, static_cast<int32_t>(mPhase), mTimer, mDoorType}, false);
   archive.WriteInt32(mFollower);
   return !archive.HasFailed();
 }
 
 bool EActionPutFollowerInCar::SerializeFrom(BLArchive& archive) {
-  DoorRecord record;
-  if (!EAction::SerializeFrom(archive) || !ReadDoorRecord(archive, record, false)) return false;
+  boarding::DoorRecord record;
+  if (!EAction::SerializeFrom(archive) || !boarding::ReadDoorRecord(archive, record, false)) return false;
   int32_t follower = 0;
   archive.ReadInt32(follower);
   if (archive.HasFailed()) return false;
@@ -348,7 +347,7 @@ EActionResult EActionPutInBase::Update() {
     carried->PushAction<EActionDeleteOwner>(APM_REPLACE);
     owner->DetachObject(carried);
     owner->PlayIdleAnim();
-    if (owner->HasAnimation("paramedicget")) RestoreStretcherPrototype(*owner);
+    if (owner->HasAnimation("paramedicget")) boarding::RestoreStretcherPrototype(*owner);
     carried->SetContainer(nullptr, false);
   }
   if (EPerson* companion = LoadingPerson(owner->mCompanionID)) {
@@ -357,6 +356,6 @@ EActionResult EActionPutInBase::Update() {
     owner->PlayIdleAnim();
     companion->SetLinked(false, nullptr);
   }
-  RefreshInfoBar(*owner);
+  boarding::RefreshInfoBar(*owner);
   return AR_FINISHED;
 }
