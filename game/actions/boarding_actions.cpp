@@ -435,7 +435,8 @@ void EActionEnterCar::SeatOwner(EPerson& owner, EVehicle& vehicle, bool delivere
 void EActionEnterCar::OnEnd(bool aborted) {
   (void)aborted;
   EVehicle* vehicle = boarding::FindVehicle(mTargetId);
-  if (mPhase == 1 && vehicle != nullptr)
+  // A swimmer boarded without a door: there is none to close.
+  if (mPhase == 1 && !mNoDoor && vehicle != nullptr)
     vehicle->CloseDoor(static_cast<int32_t>(mDoorType), boarding::kCloseSeconds, dynamic_cast<EPerson*>(mOwner));
 }
 
