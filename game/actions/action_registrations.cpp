@@ -5,6 +5,7 @@
 #include "game/actions/aim_actions.h"
 #include "game/actions/anim_actions.h"
 #include "game/actions/become_actions.h"
+#include "game/actions/boarding_actions.h"
 #include "game/actions/cannon_actions.h"
 #include "game/actions/action_registry.h"
 #include "game/actions/arrest_action.h"
@@ -153,6 +154,10 @@ const EActionRegistrar<EActionUnlinkPerson> gUnlinkPerson;  // 128
 // Crane lifting and dropping.
 const EActionRegistrar<EActionDropWithCrane> gDropWithCrane;  // 34
 const EActionRegistrar<EActionLiftWithCrane> gLiftWithCrane;  // 73
+// Loading persons into vehicles (getting in and out is registered above).
+const EActionRegistrar<EActionPutFollowerInCar> gPutFollowerInCar;  // 102
+const EActionRegistrar<EActionPutInBase> gPutInBase;                // 103
+const EActionRegistrar<EActionPutInCar> gPutInCar;                  // 104
 
 }  // namespace
 
@@ -180,7 +185,8 @@ int EnsureActionClassesRegistered() {
          gWaveHelp.GetId() + gEquipmentToObject.GetId() + gGetEquipment.GetId() + gRemoveEquipment.GetId() +
          gUse.GetId() + gLiftDown.GetId() + gLiftPerson.GetId() + gCallDog.GetId() + gGetDog.GetId() +
          gLinkPerson.GetId() + gMoveWithDog.GetId() + gUnlinkPerson.GetId() +
-         gDropWithCrane.GetId() + gLiftWithCrane.GetId();
+         gDropWithCrane.GetId() + gLiftWithCrane.GetId() +
+         gPutFollowerInCar.GetId() + gPutInBase.GetId() + gPutInCar.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

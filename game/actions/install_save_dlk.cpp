@@ -5,6 +5,7 @@
 #include "game/actions/action_route.h"
 #include "game/actions/arrest_action.h"
 #include "game/actions/basket_actions.h"
+#include "game/actions/boarding_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/unit_action_support.h"
 #include "game/missions/mission.h"

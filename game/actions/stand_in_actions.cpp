@@ -84,22 +84,6 @@ bool EActionStandInArgs::ReadArguments(BLArchive& archive) {
   return true;
 }
 
-bool EActionCheckSeat::Init(EGenericObject* owner, const Actor* waitingPoint) {
-  if (!Start(owner) || waitingPoint == nullptr) return false;
-  PutInt(1, waitingPoint->GetId());
-  return true;
-}
-
-// --- Vehicle damage ---
-bool EActionLeaveCar::Init(EGenericObject* owner, EGenericObject* vehicle, int32_t exit, int32_t place) {
-  if (vehicle == nullptr || !Start(owner)) return false;
-  PutObject(1, vehicle);
-  PutInt(2, exit);
-  PutInt(3, place);
-  SetInterruptible(false);
-  return true;
-}
-// --- end of vehicle damage ---
 // --- Persons: the idle units' own work and divers carrying swimmers ---
 bool EActionRepair::Init(EGenericObject* owner, EGenericObject* vehicle) {
   if (!Start(owner) || vehicle == nullptr) return false;
@@ -115,12 +99,6 @@ bool EActionUnloadPerson::Init(EGenericObject* owner, EGenericObject* carried) {
 // --- end of the idle units' own work ---
 
 // --- Street life: civilians, animals and civil traffic ---
-bool EActionEnterCar::Init(EGenericObject* owner, EGenericObject* vehicle) {
-  if (vehicle == nullptr || !Start(owner)) return false;
-  PutObject(1, vehicle);
-  return true;
-}
-
 bool EActionZombieBite::Init(EGenericObject* owner, EGenericObject* victim) {
   if (victim == nullptr || !Start(owner)) return false;
   PutObject(1, victim);

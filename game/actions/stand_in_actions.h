@@ -90,26 +90,6 @@ class EActionStandIn : public EActionClass<Self>, public EActionStandInArgs {
   }
 };
 
-// The check that a seat is still free before the person sits down (slot 1 the waiting point's
-// identifier).
-class EActionCheckSeat : public EActionStandIn<EActionCheckSeat> {
- public:
-  static constexpr const char* kClassName = "EActionCheckSeat";
-  bool Init(EGenericObject* owner, const Actor* waitingPoint);
-};
-
-// --- Vehicle damage ---
-// A person leaves the vehicle it sits in. Slot 1: the vehicle; slots 2 and 3 the two further
-// arguments (-1 each: any exit, any place). Not interruptible.
-class EActionLeaveCar : public EActionStandIn<EActionLeaveCar> {
- public:
-  static constexpr const char* kClassName = "EActionLeaveCar";
-  // False for a missing vehicle.
-  bool Init(EGenericObject* owner, EGenericObject* vehicle, int32_t exit, int32_t place);
-};
-// --- end of vehicle damage ---
-
-
 // --- Persons: the idle units' own work and divers carrying swimmers ---
 // An engineer repairs a vehicle (slot 1 the vehicle's identifier).
 class EActionRepair : public EActionStandIn<EActionRepair> {
@@ -127,13 +107,6 @@ class EActionUnloadPerson : public EActionStandIn<EActionUnloadPerson> {
 // --- end of the idle units' own work ---
 
 // --- Street life: civilians, animals and civil traffic ---
-// A person gets into a vehicle (slot 1 the vehicle). False for a missing vehicle.
-class EActionEnterCar : public EActionStandIn<EActionEnterCar> {
- public:
-  static constexpr const char* kClassName = "EActionEnterCar";
-  bool Init(EGenericObject* owner, EGenericObject* vehicle);
-};
-
 // A zombie bites its victim (slot 1 the victim). False for a missing victim.
 class EActionZombieBite : public EActionStandIn<EActionZombieBite> {
  public:

@@ -196,6 +196,8 @@ class EMission {
   }
   // Sends loaded transport vehicles back (kind 1: police transports that carry gangsters).
   virtual void RedeployLoadedTransports(int32_t kind) { (void)kind; }
+  // A follower a unit led to a vehicle took its seat.
+  virtual void OnFollowerPutInCar(EPerson* follower) { (void)follower; }
   // --- Person stimuli ---
   // A person received a stimulus of the type (0 to 11) from the source (or none), before it
   // reacts; told for every stimulus that reaches the person's area.

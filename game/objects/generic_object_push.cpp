@@ -11,6 +11,7 @@
 #include "game/actions/arrest_action.h"
 #include "game/actions/basket_actions.h"
 #include "game/actions/become_actions.h"
+#include "game/actions/boarding_actions.h"
 #include "game/actions/cannon_actions.h"
 #include "game/actions/crane_actions.h"
 #include "game/actions/cross_bridge.h"
@@ -83,7 +84,7 @@ EAction* EGenericObject::PushActionStopUseCannon(EActionPushMode mode) {
 EAction* EGenericObject::PushActionWaterOn(EActionPushMode mode) { return PushAction<EActionWaterOn>(mode); }
 EAction* EGenericObject::PushActionWaterOff(EActionPushMode mode) { return PushAction<EActionWaterOff>(mode); }
 EAction* EGenericObject::PushActionPutInBase(EActionPushMode mode) {
-  return PushObjectStandIn(*this, mode, "EActionPutInBase", {});
+  return PushAction<EActionPutInBase>(mode);
 }
 EAction* EGenericObject::PushActionScoutArea(EActionPushMode mode) {
   return PushObjectStandIn(*this, mode, "EActionScout", {});
@@ -142,7 +143,7 @@ EAction* EGenericObject::PushActionInstall(EActionPushMode mode, Actor* target) 
   return PushAction<EActionInstall>(mode, target);
 }
 EAction* EGenericObject::PushActionPutInCar(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionPutInCar", {PushArgOf(target)});
+  return PushAction<EActionPutInCar>(mode, target);
 }
 EAction* EGenericObject::PushActionEnterHouse(EActionPushMode mode, EGenericObject* target) {
   return PushObjectStandIn(*this, mode, "EActionEnterHouse", {PushArgOf(target)});

@@ -11,6 +11,7 @@
 #include "baselib/rand15.h"
 #include "engine/profiling.h"
 #include "game/actions/small_actions.h"
+#include "game/actions/boarding_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/turn_actions.h"
 #include "game/actors/stream_bytes.h"

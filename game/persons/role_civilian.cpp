@@ -7,6 +7,7 @@
 #include "baselib/file.h"
 #include "engine/profiling.h"
 #include "game/actions/small_actions.h"
+#include "game/actions/boarding_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/turn_actions.h"
 #include "game/actors/path.h"

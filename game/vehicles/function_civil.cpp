@@ -6,6 +6,7 @@
 #include "baselib/pathcheck.h"
 #include "baselib/rand15.h"
 #include "game/actions/small_actions.h"
+#include "game/actions/boarding_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actors/path.h"
 #include "game/actors/stopping_point.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "baselib/archive.h"
+#include "game/actions/boarding_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actors/screen_mask.h"
 #include "game/objects/actor.h"

@@ -13,6 +13,7 @@
 #include "baselib/rand15.h"
 #include "game/actions/become_actions.h"
 #include "game/actions/small_actions.h"
+#include "game/actions/boarding_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/missions/mission.h"
 #include "game/objects/object.h"

@@ -11,6 +11,7 @@
 #include "baselib/cvar.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/point_actions.h"
+#include "game/actions/boarding_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/missions/mission.h"
 #include "game/objects/fire_object.h"

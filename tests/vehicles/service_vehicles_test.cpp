@@ -18,6 +18,7 @@
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
 #include "game/actions/small_actions.h"
+#include "game/actions/boarding_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actors/firehose.h"
 #include "game/actors/screen_mask.h"
