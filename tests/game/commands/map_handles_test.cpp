@@ -320,7 +320,7 @@ TEST_F(MapHandles, PathNearestPointUsesTheClosingSegmentOfALoop) {
 TEST_F(MapHandles, SpawnPointHandleConstructionPositionAndSwitching) {
   SpawnPoint* point = AddSpawnPoint({});
   point->mPosition = {10.0f, 20.0f, 30.0f, 1.0f};
-  Unit* trigger = Add(AK_TRIGGER);
+  auto* trigger = Add(AK_TRIGGER);
   EXPECT_FALSE(SpawnPointHandle(GameObject(trigger)).IsValid()) << "a trigger";
   EXPECT_EQ(SpawnPointHandle(GameObject(trigger)).mSpawnPoint, nullptr);
   SpawnPointHandle handle(GameObject(static_cast<Actor*>(point)));
