@@ -161,6 +161,8 @@ class Vehicle : public GenericObject {
   // Type 28: the car shoots only while enabled; false for other types.
   bool SetShootingEnabled(bool on);
   bool IsShootingEnabled() const;
+  // Type 28: the car has come to a halt after its tyres burst; false for other types.
+  bool GetGetawayCarState() const;
   bool IsDecontaminating() const;  // type 5
   bool IsBucketMoving() const;     // type 100
   // Type 100: a free place for the valid object beside the loader, at the two radii plus 50.
@@ -177,6 +179,11 @@ class Vehicle : public GenericObject {
   GenericObject GetFollowedObject() const;  // empty handle
   // Types 16, 22, 102, 301: the helicopter's own height test.
   bool IsAtFlightHeight() const;
+  // Types 16, 22, 102: the height at which the helicopter would set down at the point (beside the
+  // object when one is given), -1 where it cannot; -1 for other types. The form with three
+  // coordinates answers 0 for an invalid handle or another type.
+  float GetLandingHeight(const GenericObject* object, const eng::Vec3& point) const;
+  float GetLandingHeight(const GenericObject* object, float x, float y, float z) const;
   // Types 16, 22, 102: a person hangs at the helicopter's rope.
   bool HasRopeLoad() const;
   // Types 22 and 102 with a person at the rope: that person can be set down at the point (next to

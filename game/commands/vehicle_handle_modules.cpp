@@ -320,6 +320,11 @@ bool Vehicle::IsShootingEnabled() const {
   return car != nullptr && car->mHostile;
 }
 
+bool Vehicle::GetGetawayCarState() const {
+  const auto* car = ModuleOfType<EVehicleFunctionGetawayCar>(VT_GETAWAY_CAR);
+  return car != nullptr && car->mStopped;
+}
+
 bool Vehicle::IsDecontaminating() const {
   const auto* decon = ModuleOfType<EVehicleFunctionDeKon>(VT_DEKON);
   return decon != nullptr && decon->mDeconActive;
@@ -401,6 +406,21 @@ GenericObject Vehicle::GetFollowedObject() const {
 bool Vehicle::IsAtFlightHeight() const {
   const int32_t type = GetVehicleType();
   return (type == VT_PHC || type == VT_RHC || type == VT_BH || type == VT_SEKHC) && mVehicle->IsAtFlightHeight();
+}
+
+float Vehicle::GetLandingHeight(const GenericObject* object, const eng::Vec3& point) const {
+  const int32_t type = GetVehicleType();
+  if (type != VT_PHC && type != VT_RHC && type != VT_BH) return -1.0f;
+  const auto* heli = dynamic_cast<const EVehicleFunctionHeli*>(mVehicle->GetFunction());
+  if (heli == nullptr) return -1.0f;
+  const EGenericObject* target = object != nullptr && object->IsValid() ? object->mGenericObject : nullptr;
+  return heli->GetLandingHeight(target, point);
+}
+
+float Vehicle::GetLandingHeight(const GenericObject* object, float x, float y, float z) const {
+  const int32_t type = GetVehicleType();
+  if (type != VT_PHC && type != VT_RHC && type != VT_BH) return 0.0f;
+  return GetLandingHeight(object, eng::Vec3{x, y, z});
 }
 
 bool Vehicle::HasRopeLoad() const {

@@ -495,6 +495,11 @@ float EVehicleFunctionHeli::FindLandingHeading(const EGenericObject* target, con
   return -1.0f;
 }
 
+float EVehicleFunctionHeli::GetLandingHeight(const EGenericObject* target, const eng::Vec3& point) const {
+  if (FindLandingHeading(target, point) < 0.0f) return -1.0f;
+  return HeliGroundHeight({point.x, point.y, point.z + kGroundSearchLift});
+}
+
 bool EVehicleFunctionHeli::CanLetDownAt(const EPerson* person, const EGenericObject* object,
                                         const eng::Vec3& point) const {
   if (object == nullptr) return false;

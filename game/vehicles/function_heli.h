@@ -161,6 +161,9 @@ class EVehicleFunctionHeli : public EVehicleFunction {
   // The heading (0, 45, 90 or 135 degrees) at which the helicopter can set down at the point, or
   // -1.
   float FindLandingHeading(const EGenericObject* target, const eng::Vec3& point) const;
+  // The ground height at which the helicopter would stand after setting down at the point (the
+  // ground searched from above the point), or -1 where it cannot set down (no heading fits).
+  float GetLandingHeight(const EGenericObject* target, const eng::Vec3& point) const;
   bool CanLetDownAt(const EPerson* person, const EGenericObject* object, const eng::Vec3& point) const;
   bool CanLetDownStretcherPersonAt(const EPerson* person, const eng::Vec3& point) const;
 

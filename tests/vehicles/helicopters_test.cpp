@@ -562,6 +562,8 @@ TEST_F(Helicopters, LandingHeadingsInOrder) {
     routeFinder.margins.clear();
     routeFinder.columns.clear();
     EXPECT_EQ(module->FindLandingHeading(nullptr, {0.0f, 0.0f, 0.0f}), row.heading);
+    // Where a heading fits, the landing height is the (flat) ground's; else -1.
+    EXPECT_EQ(module->GetLandingHeight(nullptr, {0.0f, 0.0f, 40.0f}), row.heading < 0.0f ? -1.0f : 0.0f);
     ASSERT_FALSE(routeFinder.columns.empty());
     EXPECT_EQ(routeFinder.columns.front(), 12);
     for (float margin : routeFinder.margins) {

@@ -73,9 +73,10 @@ std::vector<VehicleProbe> VehicleProbes(Person* person) {
                 handleworld::Bool(h.AttachCargo(person) || h.DetachCargo(person) || h.IsRifleOut() ||
                                   h.AttachRifle() || h.HasRopeLoad() || h.IsAtFlightHeight() || h.CanPutDownInFront(person) ||
                                   h.CanLetDownEngineer(person, {1, 2, 3}) ||
-                                  h.CanSetDownRopeLoad(person, 1, 2, 3));
+                                  h.CanSetDownRopeLoad(person, 1, 2, 3) || h.GetGetawayCarState()) +
+                std::to_string(h.GetLandingHeight(person, {1, 2, 3})) + std::to_string(h.GetLandingHeight(person, 1, 2, 3));
        },
-       "0-1.000000-1.000000false"},
+       "0-1.000000-1.000000false-1.0000000.000000"},
   };
 }
 
@@ -371,6 +372,11 @@ TEST_F(VehicleHandle, CargoJetsRifleAndRopeAskTheirOwnState) {
   getaway->mRifleState = EVehicleFunctionGetawayCar::kRifleShot;
   EXPECT_TRUE(car.IsRifleOut());
   EXPECT_FALSE(truck.IsRifleOut());
+  // The car's state is its halt after the tyres burst.
+  EXPECT_FALSE(car.GetGetawayCarState());
+  getaway->mStopped = true;
+  EXPECT_TRUE(car.GetGetawayCarState());
+  EXPECT_FALSE(truck.GetGetawayCarState());
 
   // The helicopters' rope load; the engineer's descent is the rescue helicopter's alone.
   Vehicle heli(AddVehicleOfType(VT_PHC, {3000, 0, 0}));
@@ -381,6 +387,11 @@ TEST_F(VehicleHandle, CargoJetsRifleAndRopeAskTheirOwnState) {
   EXPECT_TRUE(heli.HasRopeLoad());
   EXPECT_FALSE(heli.CanSetDownRopeLoad(nullptr, 3000, 500, 0)) << "the police helicopter sets no load down";
   EXPECT_FALSE(heli.CanLetDownEngineer(nullptr, {3000, 500, 0})) << "not the rescue helicopter";
+  // Without a route finder every place lets the helicopter land, on the flat ground; another type
+  // answers -1, or 0 in the coordinate form.
+  EXPECT_EQ(heli.GetLandingHeight(nullptr, {3000, 500, 0}), 0.0f);
+  EXPECT_EQ(truck.GetLandingHeight(nullptr, {3000, 500, 0}), -1.0f);
+  EXPECT_EQ(truck.GetLandingHeight(nullptr, 3000, 500, 0), 0.0f);
   Vehicle rescue(AddVehicleOfType(VT_BH, {4000, 0, 0}));
   EXPECT_FALSE(rescue.CanLetDownEngineer(nullptr, {4000, 500, 0})) << "no engineer aboard";
   EXPECT_FALSE(rescue.CanSetDownRopeLoad(nullptr, {4000, 500, 0})) << "nobody at the rope";
