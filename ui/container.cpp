@@ -14,7 +14,10 @@ UIContainer::~UIContainer() { RemoveAllChildren(); }
 void UIContainer::AddChild(UIElement* element) {
   if (element == nullptr) return;
   DetachChild(element);
-  mChildren.insert(mChildren.begin(), element);
+  // Appended and turned to the front (an insert at the front trips GCC 12's optimiser warning
+  // about std::vector's inlined copy).
+  mChildren.push_back(element);
+  std::rotate(mChildren.begin(), mChildren.end() - 1, mChildren.end());
   element->SetParent(this);
 }
 
@@ -44,7 +47,9 @@ void UIContainer::MoveChildBefore(UIElement* element, UIElement* reference) {
   auto it = std::find(mChildren.begin(), mChildren.end(), element);
   if (it == mChildren.end() || std::find(mChildren.begin(), mChildren.end(), reference) == mChildren.end()) return;
   mChildren.erase(it);
-  mChildren.insert(std::find(mChildren.begin(), mChildren.end(), reference), element);
+  const auto at = std::find(mChildren.begin(), mChildren.end(), reference) - mChildren.begin();
+  mChildren.push_back(element);
+  std::rotate(mChildren.begin() + at, mChildren.end() - 1, mChildren.end());
 }
 
 void UIContainer::MoveChildAfter(UIElement* element, UIElement* reference) {
@@ -52,7 +57,9 @@ void UIContainer::MoveChildAfter(UIElement* element, UIElement* reference) {
   auto it = std::find(mChildren.begin(), mChildren.end(), element);
   if (it == mChildren.end() || std::find(mChildren.begin(), mChildren.end(), reference) == mChildren.end()) return;
   mChildren.erase(it);
-  mChildren.insert(std::find(mChildren.begin(), mChildren.end(), reference) + 1, element);
+  const auto at = std::find(mChildren.begin(), mChildren.end(), reference) - mChildren.begin() + 1;
+  mChildren.push_back(element);
+  std::rotate(mChildren.begin() + at, mChildren.end() - 1, mChildren.end());
 }
 
 bool UIContainer::ContainsElement(const UIElement* element) const {
