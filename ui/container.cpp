@@ -272,28 +272,31 @@ bool UIWindow::HitTest(float x, float y, const UITransform& parent, UIElement** 
 // ---------------------------------------------------------------------------------------------
 // UIDialog and UIPage
 
+namespace {
+
+// A dialog's or page's own event through the UI manager.
+void UIContainerSendScreenEvent(int code, UIElement* sender) {
+  UIManager* manager = UIManager::Get();
+  if (manager == nullptr) return;
+  UIEvent event;
+  event.code = code;
+  event.sender = sender;
+  manager->SendEvent(event);
+}
+
+}  // namespace
+
 bool UIDialog::OpenDialog(UIElement* parent) {
   if (!LoadLayout()) return false;
   UIElement::Open(parent);
-  UIManager* manager = UIManager::Get();
-  if (manager != nullptr) {
-    UIEvent event;
-    event.code = kUIEventDialogOpened;
-    event.sender = this;
-    manager->SendEvent(event);
-    manager->ClearFocus();
-  }
+  UIContainerSendScreenEvent(kUIEventDialogOpened, this);
+  if (UIManager* manager = UIManager::Get()) manager->ClearFocus();
   return true;
 }
 
 void UIDialog::Close() {
   UIElement::Close();
-  if (UIManager* manager = UIManager::Get()) {
-    UIEvent event;
-    event.code = kUIEventDialogClosed;
-    event.sender = this;
-    manager->SendEvent(event);
-  }
+  UIContainerSendScreenEvent(kUIEventDialogClosed, this);
   Clear();
 }
 
@@ -305,12 +308,7 @@ void UIPage::Open(UIElement* parent) {
 
 void UIPage::Close() {
   UIElement::Close();
-  if (UIManager* manager = UIManager::Get()) {
-    UIEvent event;
-    event.code = kUIEventPageClosed;
-    event.sender = this;
-    manager->SendEvent(event);
-  }
+  UIContainerSendScreenEvent(kUIEventPageClosed, this);
   Clear();
 }
 

@@ -215,37 +215,26 @@ void UIElement::SetRect(float left, float top, float width, float height) {
   Relayout();
 }
 
-void UIElement::SetX(float x, bool fromParentOffset, bool offsetOnly) {
+void UIElement::SetAxis(bool horizontal, float value, bool fromParentOffset, bool offsetOnly) {
+  float& offset = horizontal ? mTransform.mOffsetX : mTransform.mOffsetY;
   // Inside a parent that is not the whole screen the position is relative to the parent: the
   // combined transform adds the parent's anchor and offset, so they are not copied in here.
   if (offsetOnly || (mParent != nullptr && fromParentOffset)) {
-    mTransform.mOffsetX = x;
+    offset = value;
     return;
   }
-  if (mParent != nullptr && !HasScreenParent()) {
-    mTransform.SetAnchor(0.0f, mTransform.mAnchorY);
-    mTransform.mOffsetX = x;
-    return;
-  }
-  mTransform.SetAnchor(x, mTransform.mAnchorY);
-  mTransform.mOffsetX = 0.0f;
+  const bool relative = mParent != nullptr && !HasScreenParent();
+  const float anchor = relative ? 0.0f : value;
+  if (horizontal)
+    mTransform.SetAnchor(anchor, mTransform.mAnchorY);
+  else
+    mTransform.SetAnchor(mTransform.mAnchorX, anchor);
+  offset = relative ? value : 0.0f;
 }
 
-void UIElement::SetY(float y, bool fromParentOffset, bool offsetOnly) {
-  // Inside a parent that is not the whole screen the position is relative to the parent: the
-  // combined transform adds the parent's anchor and offset, so they are not copied in here.
-  if (offsetOnly || (mParent != nullptr && fromParentOffset)) {
-    mTransform.mOffsetY = y;
-    return;
-  }
-  if (mParent != nullptr && !HasScreenParent()) {
-    mTransform.SetAnchor(mTransform.mAnchorX, 0.0f);
-    mTransform.mOffsetY = y;
-    return;
-  }
-  mTransform.SetAnchor(mTransform.mAnchorX, y);
-  mTransform.mOffsetY = 0.0f;
-}
+void UIElement::SetX(float x, bool fromParentOffset, bool offsetOnly) { SetAxis(true, x, fromParentOffset, offsetOnly); }
+
+void UIElement::SetY(float y, bool fromParentOffset, bool offsetOnly) { SetAxis(false, y, fromParentOffset, offsetOnly); }
 
 void UIElement::SetPosition(float x, float y) {
   SetX(x, false, false);

@@ -187,6 +187,7 @@ class UIElement : public UIBase {
     float left = 0, top = 0, width = 0, height = 0;
   };
   void UpdateSizeChange(SizeChange& change, float dt, float& offset, float& size);
+  void SetAxis(bool horizontal, float value, bool fromParentOffset, bool offsetOnly);
 
   UIElement* mParent = nullptr;
   UITransform mTransform;

@@ -425,30 +425,23 @@ void UIManager::RegisterNavigationActions() {
   dispatcher->Add(kUIActionPrevControl, "prev_control", &UINavigatePrevious);
 }
 
-void UIManager::FocusNext() {
-  const int current = mFocus != nullptr ? mFocus->GetSelectionPriority() : INT_MIN;
-  int best = INT_MAX;
-  UISelectable* result = nullptr;
-  mRoot.FindNextTabStop(current, best, result);
-  if (result == nullptr) {
-    best = INT_MAX;
-    mRoot.FindNextTabStop(INT_MIN, best, result);
-  }
-  SetFocus(result);
-  if (result != nullptr && mFocus == result && result->IsTextEdit()) {
-    result->DoPress(0);
-    result->DoRelease(0);
-  }
-}
+void UIManager::FocusNext() { FocusStep(true); }
 
-void UIManager::FocusPrevious() {
-  const int current = mFocus != nullptr ? mFocus->GetSelectionPriority() : INT_MAX;
-  int best = INT_MIN;
+void UIManager::FocusPrevious() { FocusStep(false); }
+
+void UIManager::FocusStep(bool next) {
+  // Next: the lowest priority above the focus's, wrapping to the lowest; previous: the highest
+  // below it, wrapping to the highest.
+  const int none = next ? INT_MIN : INT_MAX;
+  const int current = mFocus != nullptr ? mFocus->GetSelectionPriority() : none;
   UISelectable* result = nullptr;
-  mRoot.FindPrevTabStop(current, best, result);
-  if (result == nullptr) {
-    best = INT_MIN;
-    mRoot.FindPrevTabStop(INT_MAX, best, result);
+  for (int from : {current, none}) {
+    int best = next ? INT_MAX : INT_MIN;
+    if (next)
+      mRoot.FindNextTabStop(from, best, result);
+    else
+      mRoot.FindPrevTabStop(from, best, result);
+    if (result != nullptr) break;
   }
   SetFocus(result);
   if (result != nullptr && mFocus == result && result->IsTextEdit()) {

@@ -170,6 +170,7 @@ class UIManager {
 
  private:
   void ShowCursorByRoot() { mCursorShown = mRoot.GetChildCount() > 0; }
+  void FocusStep(bool next);
   void FlushDeletions();
   void ForgetElement(const UIBase* element);
 
