@@ -53,7 +53,7 @@ TEST_F(UIManagerSteps, ASecondAndAThirdQuickPressAreDoubleClicks) {
   button->SetRect(0, 0, 100, 100);
   window->AddChildBack(button);
   MoveTo(10, 10);
-  Frame(1.0f);  // the first press comes a while after the start
+  Frame(0.05f);  // the first press comes 0.1 s after the start: no earlier press to pair with
   const float gaps[] = {0.0f, 0.1f, 0.1f, 0.5f};
   for (float gap : gaps) {
     if (gap > 0.0f) clock.Advance(gap);
@@ -65,6 +65,20 @@ TEST_F(UIManagerSteps, ASecondAndAThirdQuickPressAreDoubleClicks) {
   const std::vector<std::string> expected = {"left", "up", "left", "double", "up", "left", "double", "up",
                                              "left", "up"};
   EXPECT_EQ(button->calls, expected);
+}
+
+TEST_F(UIManagerSteps, DrawingIsSkippedWhileTheWindowAsksForIt) {
+  UIContainer* window = OpenContainer(0, 0, 1024, 768);
+  auto* quad = new UITreeQuad();
+  quad->SetRect(0, 0, 10, 10);
+  window->AddChildBack(quad);
+  UIManager::SetDrawSkipQuery([] { return true; });  // full screen without the keyboard focus
+  Frame();
+  EXPECT_EQ(quad->draws, 0);
+  EXPECT_EQ(quad->updates, 1) << "the tree still updates";
+  UIManager::SetDrawSkipQuery([] { return false; });
+  Frame();
+  EXPECT_EQ(quad->draws, 1);
 }
 
 TEST_F(UIManagerSteps, PointsOffTheLogicalScreenHitNothing) {
