@@ -329,9 +329,16 @@ void BitmapManager::DrawAll(eng::Overlay& overlay) {
     ScreenBitmap* bitmap = node->mValue;
     if (bitmap->IsVisible()) HeapPush(HeapEntry{bitmap->GetLayer(), bitmap});
   }
+  // The GUI's band of layers is drawn in its logical 1024 x 768 screen, scaled and centred into
+  // the window; everything else in window pixels.
+  const eng::OverlayTransform identity = overlay.GetTransform();
+  const eng::OverlayTransform gui = eng::GuiScreenMapping(static_cast<float>(overlay.GetWidth()),
+                                                          static_cast<float>(overlay.GetHeight()));
   while (mHeapCount > 0) {
     const HeapEntry entry = HeapPop();
     overlay.SetLayer(entry.layer);
+    overlay.SetTransform(eng::IsGuiLayer(entry.layer) ? gui : identity);
     entry.bitmap->Draw(overlay);
   }
+  overlay.SetTransform(identity);
 }

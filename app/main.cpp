@@ -1,10 +1,14 @@
 // Program entry: reads the command line, starts the application in the game or the editor, runs
 // its frame loop until it asks to quit, and shuts it down.
 #include "app/entry.h"
+#include "app/app_hooks.h"
 #include "app/game_app.h"
+#include "ui/wiring.h"
 
 int main(int argc, char** argv) {
   const LaunchOptions options = ParseCommandLine(argc, argv);
+  // The GUI framework's frame step and start-up join the program's hook table.
+  InstallUiHooks(GetAppHooks());
   GameApp app;
   if (app.Init(options.mode, BLString(options.mapName.c_str()))) {
     while (app.Run()) {

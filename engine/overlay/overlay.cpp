@@ -1,5 +1,8 @@
 #include "engine/overlay/overlay.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "engine/render/texture.h"
 
 namespace eng {
@@ -16,11 +19,21 @@ void SetOverlayGamma(float gamma) {
 
 float GetOverlayGamma() { return gOverlayGamma; }
 
+OverlayTransform GuiScreenMapping(float width, float height) {
+  OverlayTransform mapping;
+  if (!(width > 0.0f) || !(height > 0.0f)) return mapping;
+  mapping.scale = std::min(width / kGuiScreenWidth, height / kGuiScreenHeight);
+  mapping.offsetX = (width - kGuiScreenWidth * mapping.scale) * 0.5f;
+  mapping.offsetY = (height - kGuiScreenHeight * mapping.scale) * 0.5f;
+  return mapping;
+}
+
 void Overlay::Begin(int width, int height) {
   mBatch.vertices.clear();
   mBatchCount = 0;
   mWidth = width;
   mHeight = height;
+  mTransform = OverlayTransform{};
   mDrawing = true;
   OnBegin();
 }
@@ -57,6 +70,11 @@ void Overlay::DrawQuad(const Texture* texture, float x0, float y0, float x1, flo
                        const OverlayExtraTextures& extra) {
   if (!mDrawing) return;
   OverlayBatch& batch = Target(texture, state, pass, extra);
+  const float k = mTransform.scale;
+  x0 = x0 * k + mTransform.offsetX;
+  x1 = x1 * k + mTransform.offsetX;
+  y0 = y0 * k + mTransform.offsetY;
+  y1 = y1 * k + mTransform.offsetY;
   const OverlayVertex topLeft{x0, y0, s0, t0, color};
   const OverlayVertex topRight{x1, y0, s1, t0, color};
   const OverlayVertex bottomLeft{x0, y1, s0, t1, color};
@@ -73,7 +91,13 @@ void Overlay::DrawTriangles(const Texture* texture, const OverlayVertex* vertice
   if (!mDrawing || vertices == nullptr || count < 3) return;
   count -= count % 3;
   OverlayBatch& batch = Target(texture, state, pass);
+  const std::size_t first = batch.vertices.size();
   batch.vertices.insert(batch.vertices.end(), vertices, vertices + count);
+  if (mTransform == OverlayTransform{}) return;
+  for (std::size_t i = first; i < batch.vertices.size(); ++i) {
+    batch.vertices[i].x = batch.vertices[i].x * mTransform.scale + mTransform.offsetX;
+    batch.vertices[i].y = batch.vertices[i].y * mTransform.scale + mTransform.offsetY;
+  }
 }
 
 void RecordingOverlay::DrawBatch(const OverlayBatch& batch) {

@@ -79,6 +79,28 @@ struct OverlayBatch {
   std::vector<OverlayVertex> vertices;
 };
 
+// The GUI's logical screen: the GUI lays out and draws in 1024 × 768 units, and the draws of the
+// layers kGuiLayerFirst..kGuiLayerLast (the GUI's band) are mapped into the window by
+// GuiScreenMapping: scaled by min(W / 1024, H / 768) and centred.
+inline constexpr float kGuiScreenWidth = 1024.0f;
+inline constexpr float kGuiScreenHeight = 768.0f;
+inline constexpr int kGuiLayerFirst = -40000;
+inline constexpr int kGuiLayerLast = -10000;
+
+// A uniform scale followed by an offset, applied to the positions of the overlay's draws.
+struct OverlayTransform {
+  float scale = 1.0f;
+  float offsetX = 0.0f;
+  float offsetY = 0.0f;
+
+  bool operator==(const OverlayTransform&) const = default;
+};
+
+// The mapping of the GUI's logical screen into a window of width × height pixels (the identity
+// for a window without area).
+OverlayTransform GuiScreenMapping(float width, float height);
+inline bool IsGuiLayer(int layer) { return layer >= kGuiLayerFirst && layer <= kGuiLayerLast; }
+
 // The display gamma of the 2D overlay, the same as the 3D image's (1: unchanged). Values that
 // are not positive finite numbers are ignored.
 void SetOverlayGamma(float gamma);
@@ -103,6 +125,10 @@ class Overlay {
   // the order of the calls).
   void SetLayer(int layer) { mLayer = layer; }
   int GetLayer() const { return mLayer; }
+
+  // The transform of the positions of following draws (Begin resets it to the identity).
+  void SetTransform(const OverlayTransform& transform) { mTransform = transform; }
+  const OverlayTransform& GetTransform() const { return mTransform; }
 
   // A textured quad from (x0, y0) to (x1, y1) with texture coordinates (s0, t0) to (s1, t1),
   // tinted by the colour. A null texture draws the colour alone; a pass replaces the program.
@@ -136,6 +162,7 @@ class Overlay {
   int mHeight = 0;
   int mLayer = 0;
   int mBatchCount = 0;
+  OverlayTransform mTransform;
   OverlayBatch mBatch;
 };
 

@@ -1,0 +1,196 @@
+// guilab: the GUI framework on its own, in a window (or headless with ZUN_HEADLESS=1): the
+// engine's window, the 2D layer (bitmaps and text), the input manager and the UI manager, with
+// one demonstration tree.
+//
+//   guilab --demo tree [--size WxH] [--frames N] [--shot FILE.png]
+//
+// --demo tree: tinted quads in nested containers, one clipped by its container, one container
+//   sliding in, one quad fading in, and a tooltip over the whole screen;
+// --size: the window's size in pixels (default 1024x768); the GUI's 1024 x 768 logical screen
+//   is scaled into it and centred;
+// --frames: ends after that many frames (default: when the window is closed); the clock steps
+//   1/60 s per frame, so a number of frames always gives the same picture;
+// --shot: after the last frame, writes the window's picture as a PNG file.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/bitmap_manager.h"
+#include "app/renderer_setup.h"
+#include "app/text_manager.h"
+#include "baselib/cvar.h"
+#include "baselib/devices.h"
+#include "baselib/enginefiles.h"
+#include "baselib/fsnative.h"
+#include "engine/application.h"
+#include "engine/events.h"
+#include "engine/filestream.h"
+#include "engine/render/device.h"
+#include "engine/render/image.h"
+#include "engine/window.h"
+#include "input/backend.h"
+#include "input/inputmgr.h"
+#include "tools/guilab/guilab_demo.h"
+#include "ui/manager.h"
+#include "ui/time.h"
+
+namespace {
+
+struct GuilabOptions {
+  std::string demo;
+  int width = 1024;
+  int height = 768;
+  int frames = -1;
+  std::string shot;
+};
+
+void GuilabUsage() {
+  std::fprintf(stderr, "usage: guilab --demo tree [--size WxH] [--frames N] [--shot FILE.png]\n");
+}
+
+bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--demo" && hasValue) {
+      options.demo = argv[++i];
+    } else if (arg == "--size" && hasValue) {
+      if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width < 1 ||
+          options.height < 1 || options.width > 8192 || options.height > 8192) {
+        std::fprintf(stderr, "guilab: bad size '%s'\n", argv[i]);
+        return false;
+      }
+    } else if (arg == "--frames" && hasValue) {
+      char* end = nullptr;
+      const long frames = std::strtol(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || frames < 1 || frames > 1000000) {
+        std::fprintf(stderr, "guilab: bad frame count '%s'\n", argv[i]);
+        return false;
+      }
+      options.frames = static_cast<int>(frames);
+    } else if (arg == "--shot" && hasValue) {
+      options.shot = argv[++i];
+    } else {
+      std::fprintf(stderr, "guilab: unknown option '%s'\n", arg.c_str());
+      return false;
+    }
+  }
+  if (options.demo != "tree") {
+    std::fprintf(stderr, "guilab: unknown demo '%s' (there is: tree)\n", options.demo.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The folder of the executable, with a trailing '/'.
+std::string GuilabExecutableFolder() {
+  std::vector<char> path(4096);
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length <= 0) return "./";
+  std::string folder(path.data(), static_cast<std::size_t>(length));
+  return folder.substr(0, folder.find_last_of('/') + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GuilabOptions options;
+  if (!GuilabParse(argc, argv, options)) {
+    GuilabUsage();
+    return 2;
+  }
+
+  // The data: base: is "../media/" from the working folder, so guilab works from its own folder
+  // (the picture's name is taken from where it was started).
+  const std::string exe = GuilabExecutableFolder();
+  if (!options.shot.empty()) options.shot = std::filesystem::absolute(options.shot).string();
+  if (chdir(exe.c_str()) != 0) {
+    std::fprintf(stderr, "guilab: cannot enter %s\n", exe.c_str());
+    return 1;
+  }
+  fs_execdir.SetWString(FSWideFromNative(exe.c_str()).c_str());
+  FSCreateCoreDevices();
+  VVFileManager files;
+  eng::SetFileStreamManager(&files);
+  eng::AddDataDirectory((exe + "../media").c_str());
+
+  r_xres.SetInt(options.width);
+  r_yres.SetInt(options.height);
+  eng::Application app;
+  eng::VideoConfig config;
+  config.width = options.width;
+  config.height = options.height;
+  config.vsync = false;
+  config.title = "guilab";
+  if (!app.InitEngine(config)) {
+    std::fprintf(stderr, "guilab: %s\n", app.GetLastError().c_str());
+    return 1;
+  }
+  eng::Window* window = app.GetWindow();
+  const bool drawing = window != nullptr && !window->IsHeadless() && eng::RenderDevice::Init(window);
+  if (!options.shot.empty() && !drawing) std::fprintf(stderr, "guilab: no picture without a window (headless)\n");
+  BitmapManager::Create();
+  TextManager::Create();
+  InitInput();
+
+  UIManualTimeSource clock;
+  UISetTimeSource(&clock);
+  UIManager::Initialize();
+  UIManager* manager = UIManager::Get();
+  manager->SetWindowSize(options.width, options.height);
+  manager->SetTooltipStyle(u"base:/Fonts/arial_10", BLColor(255, 255, 255, 255), 10, -60, 24, 24,
+                           u"base:gui/white4x4.dds", BLColor(0, 0, 0, 191), 3, 0);
+  manager->Activate();
+  GuilabDemo demo;
+  demo.Build();
+
+  int status = 0;
+  eng::Image picture;
+  for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    if (!eng::PumpMessages()) break;
+    clock.Advance(1.0f / 60.0f);
+    UpdateInput();
+    UpdateUI();
+    if (!drawing) continue;
+    window->SetViewport(0, 0, options.width, options.height);
+    window->Clear(eng::Color{20, 20, 20, 255}, true);
+    DrawScreenOverlay(options.width, options.height);
+    if (TextManager* texts = TextManager::Get()) texts->EndFrame();
+    const bool last = options.frames > 0 && frame + 1 == options.frames;
+    if (last && !options.shot.empty()) {
+      std::vector<std::uint8_t> rgba;
+      int w = 0, h = 0;
+      if (window->ReadPixels(rgba, w, h) && w > 0 && h > 0) {
+        picture = eng::Image(w, h);
+        std::copy(rgba.begin(), rgba.end(), picture.GetPixels());
+      }
+    }
+    window->Present();
+  }
+  if (!options.shot.empty() && drawing) {
+    if (picture.IsEmpty() || !picture.SavePng(options.shot)) {
+      std::fprintf(stderr, "guilab: cannot write %s\n", options.shot.c_str());
+      status = 1;
+    } else {
+      std::printf("guilab: wrote %s\n", options.shot.c_str());
+    }
+  }
+
+  manager->Deactivate();
+  demo.Destroy();
+  ShutdownUI();
+  UISetTimeSource(nullptr);
+  DeInitInput();
+  TextManager::Destroy();
+  BitmapManager::Destroy();
+  if (drawing) eng::RenderDevice::Shutdown();
+  app.DeInitEngine();
+  eng::SetFileStreamManager(nullptr);
+  FSDestroyCoreDevices();
+  return status;
+}

@@ -1,0 +1,20 @@
+// guilab's demonstration tree: tinted quads in nested containers (one clipped by its container),
+// a container sliding in, a quad fading in and a tooltip over the whole screen. The places and
+// colours are fixed so that a picture of the last frame can be checked pixel by pixel
+// (tests/ui/guilab_xvfb_test.cpp names the same numbers).
+#pragma once
+
+#include <vector>
+
+class UIElement;
+
+class GuilabDemo {
+ public:
+  // Opens the demo's windows at the UI manager's root.
+  void Build();
+  // Deletes them (after the manager was deactivated).
+  void Destroy();
+
+ private:
+  std::vector<UIElement*> mWindows;
+};

@@ -1,0 +1,119 @@
+#include "ui/transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/bitmap_manager.h"
+
+void UITransform::SetAnchor(float x, float y) {
+  mAnchorX = x;
+  mAnchorY = y;
+  RebuildMatrix();
+}
+
+void UITransform::SetRotation(float degrees) {
+  mRotation = degrees;
+  RebuildMatrix();
+}
+
+void UITransform::RebuildMatrix() {
+  // A turn by -rotation followed by the translation by the anchor.
+  const float radians = -mRotation * 3.14159265358979f / 180.0f;
+  const float c = std::cos(radians), s = std::sin(radians);
+  const float m[9] = {c, -s, mAnchorX, s, c, mAnchorY, 0.0f, 0.0f, 1.0f};
+  std::copy(m, m + 9, mMatrix);
+}
+
+void UITransform::Combine(const UITransform& parent) {
+  const float x0 = GetAbsoluteLeft() + parent.mAnchorX + parent.mOffsetX;
+  const float y0 = GetAbsoluteTop() + parent.mAnchorY + parent.mOffsetY;
+  const float px0 = parent.GetAbsoluteLeft(), py0 = parent.GetAbsoluteTop();
+  const float left = std::max(x0, px0), top = std::max(y0, py0);
+  const float right = std::min(x0 + mWidth, px0 + parent.mWidth);
+  const float bottom = std::min(y0 + mHeight, py0 + parent.mHeight);
+  mAnchorX += parent.mAnchorX;
+  mAnchorY += parent.mAnchorY;
+  mOffsetX += parent.mOffsetX;
+  mOffsetY += parent.mOffsetY;
+  mLeft = left - mAnchorX - mOffsetX;
+  mTop = top - mAnchorY - mOffsetY;
+  mWidth = right - left;
+  mHeight = bottom - top;
+  mRotation += parent.mRotation;
+  float product[9];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      float sum = 0.0f;
+      for (int k = 0; k < 3; ++k) sum += parent.mMatrix[r * 3 + k] * mMatrix[k * 3 + c];
+      product[r * 3 + c] = sum;
+    }
+  std::copy(product, product + 9, mMatrix);
+  mColor.Modulate(parent.mColor);
+  ResetDrawnBounds();
+}
+
+bool UITransform::Contains(float x, float y) const {
+  const float dx = std::trunc(x - GetAbsoluteLeft());
+  const float dy = std::trunc(y - GetAbsoluteTop());
+  return dx >= 0.0f && dx < mWidth && dy >= 0.0f && dy < mHeight;
+}
+
+void UITransform::ResetDrawnBounds() {
+  mDrawnMinX = mDrawnMinY = 1e8f;
+  mDrawnMaxX = mDrawnMaxY = -1e8f;
+}
+
+void UITransform::SetUnclipped() {
+  mLeft = -2048.0f - mAnchorX - mOffsetX;
+  mTop = -1536.0f - mAnchorY - mOffsetY;
+  mWidth = 4096.0f;
+  mHeight = 3072.0f;
+}
+
+void UITransform::GetDrawnSize(float& width, float& height) const {
+  width = std::max(0.0f, mDrawnMaxX - mDrawnMinX);
+  height = std::max(0.0f, mDrawnMaxY - mDrawnMinY);
+}
+
+void UITransform::DrawBitmap(ScreenBitmap* bitmap, float x, float y, float width, float height, const BLColor& color,
+                             bool snap) const {
+  if (bitmap == nullptr) return;
+  if (IsEmpty() || !(width > 0.0f) || !(height > 0.0f)) {
+    bitmap->SetVisible(false);
+    return;
+  }
+  const float clipX0 = GetAbsoluteLeft(), clipY0 = GetAbsoluteTop();
+  const float qx0 = mAnchorX + mOffsetX + x, qy0 = mAnchorY + mOffsetY + y;
+  float vx0 = std::max(qx0, clipX0), vy0 = std::max(qy0, clipY0);
+  float vx1 = std::min(qx0 + width, clipX0 + mWidth), vy1 = std::min(qy0 + height, clipY0 + mHeight);
+  if (vx1 <= vx0 || vy1 <= vy0) {
+    bitmap->SetVisible(false);
+    return;
+  }
+  // The visible part of the picture, in proportion to the texture's size over the quad's.
+  float tw = 0.0f, th = 0.0f;
+  bitmap->GetTextureSize(tw, th);
+  const float sx = tw / width, sy = th / height;
+  bitmap->SetSourceRect((vx0 - qx0) * sx, (vy0 - qy0) * sy, (vx1 - qx0) * sx, (vy1 - qy0) * sy);
+  if (snap) {
+    vx0 = std::floor(vx0);
+    vy0 = std::floor(vy0);
+    vx1 = vx0 + std::floor(vx1 - vx0);
+    vy1 = vy0 + std::floor(vy1 - vy0);
+    if (vx1 <= vx0 || vy1 <= vy0) {
+      bitmap->SetVisible(false);
+      return;
+    }
+  }
+  bitmap->SetPosition(vx0, vy0);
+  bitmap->SetDrawSize(vx1 - vx0, vy1 - vy0);
+  BLColor tint = color;
+  tint.Modulate(mColor);
+  bitmap->SetColorRef(tint);
+  bitmap->SetRotation(mRotation);
+  bitmap->SetVisible(true);
+  mDrawnMinX = std::min(mDrawnMinX, vx0);
+  mDrawnMinY = std::min(mDrawnMinY, vy0);
+  mDrawnMaxX = std::max(mDrawnMaxX, vx1);
+  mDrawnMaxY = std::max(mDrawnMaxY, vy1);
+}

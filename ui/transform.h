@@ -1,0 +1,51 @@
+// UITransform: position, size, rotation and colour of an element, combined down the parent chain
+// for drawing and hit tests. Every coordinate is in the GUI's logical screen of 1024 × 768 units
+// (engine/overlay/overlay.h maps it into the window), so one unit is one "pixel" of the layout.
+#pragma once
+
+#include "baselib/color.h"
+
+class ScreenBitmap;
+
+class UITransform {
+ public:
+  UITransform() = default;
+
+  // Anchors add, offsets add, the rectangle becomes the intersection of this one's absolute
+  // rectangle with the parent's, rotations add, matrices multiply, colours multiply, and the
+  // drawn bounds reset.
+  void Combine(const UITransform& parent);
+
+  void SetAnchor(float x, float y);
+  void SetRotation(float degrees);
+  float GetRotation() const { return mRotation; }
+  // Absolute rectangle origin: anchor + offset + left/top.
+  float GetAbsoluteLeft() const { return mAnchorX + mOffsetX + mLeft; }
+  float GetAbsoluteTop() const { return mAnchorY + mOffsetY + mTop; }
+  bool IsEmpty() const { return mWidth <= 0.0f || mHeight <= 0.0f; }
+  // Whether the point lies in the rectangle (0 <= trunc(p - origin) < size on both axes).
+  bool Contains(float x, float y) const;
+
+  // Draws the bitmap's quad (x, y, width, height relative to anchor + offset) clipped to the
+  // rectangle, tinted by `color` modulated by the transform's colour; hides the bitmap when
+  // nothing of it is visible. The caller gives the bitmap its layer.
+  void DrawBitmap(ScreenBitmap* bitmap, float x, float y, float width, float height, const BLColor& color,
+                  bool snap) const;
+  // The rectangle (-2048, -1536, 4096, 3072): nothing drawn through it is clipped.
+  void SetUnclipped();
+  // Maximum - minimum of the drawn bounds, each at least 0.
+  void GetDrawnSize(float& width, float& height) const;
+  void ResetDrawnBounds();
+
+  float mAnchorX = 0.0f, mAnchorY = 0.0f;
+  float mLeft = 0.0f, mTop = 0.0f;
+  float mWidth = -1.0f, mHeight = -1.0f;
+  float mRotation = 0.0f;
+  float mMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  BLColor mColor{255, 255, 255, 255};
+  mutable float mDrawnMinX = 1e8f, mDrawnMinY = 1e8f, mDrawnMaxX = -1e8f, mDrawnMaxY = -1e8f;
+  float mOffsetX = 0.0f, mOffsetY = 0.0f;
+
+ private:
+  void RebuildMatrix();
+};
