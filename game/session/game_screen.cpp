@@ -22,9 +22,11 @@ void Game::DrawTimedText(float dt) {
   host.GetScreenSize(width, height);
   const float alpha = mTimedTextTime >= 1.0f ? 255.0f : mTimedTextTime * 255.0f;
   const uint32_t a = static_cast<uint32_t>(std::clamp(alpha, 0.0f, 255.0f)) << 24;
-  // The text in white, then its shadow in black one pixel down and right, behind it.
-  host.DrawText("base:Fonts/small", -20, mTimedText, 50.0f, 40.0f, width - 100.0f, -32000.0f, a | 0x00FFFFFFu);
-  host.DrawText("base:Fonts/small", -20, mTimedText, 51.0f, 41.0f, width - 99.0f, -31000.0f, a);
+  // The text in white, then its shadow in black one pixel down and right, behind it. Both lie in
+  // front of the GUI and outside its band (-40000 to -10000), so they keep the window's pixels
+  // instead of the GUI's logical screen.
+  host.DrawText("base:Fonts/small", -20, mTimedText, 50.0f, 40.0f, width - 100.0f, -42000.0f, a | 0x00FFFFFFu);
+  host.DrawText("base:Fonts/small", -20, mTimedText, 51.0f, 41.0f, width - 99.0f, -41000.0f, a);
   const float speed = zq_gamespeed.GetFloat();
   mTimedTextTime = std::max(0.0f, mTimedTextTime - std::min(dt, 0.2f) / speed);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baselib/cvar.h"
+#include "engine/overlay/overlay.h"
 #include "engine/render/mesh_objects.h"
 #include "game/actors/screen_mask.h"
 #include "game/missions/mission.h"
@@ -575,6 +576,9 @@ TEST_F(SessionTest, TimedTextDrawsOverItsShadowAndFadesInItsLastSecond) {
   EXPECT_FLOAT_EQ(shadow.y1, 41.0f);
   EXPECT_FLOAT_EQ(shadow.x2, 701.0f);
   EXPECT_LT(text.depth, shadow.depth) << "the text lies in front of its shadow";
+  EXPECT_FALSE(eng::IsGuiLayer(static_cast<int>(text.depth)) || eng::IsGuiLayer(static_cast<int>(shadow.depth)))
+      << "outside the GUI's band, drawn in the window's pixels";
+  EXPECT_LT(shadow.depth, static_cast<float>(eng::kGuiLayerFirst)) << "in front of the GUI";
   EXPECT_FLOAT_EQ(game->GetTimedTextTime(), 1.4f);
   // A long frame counts as 0.2 s, at double speed as 0.1 s.
   zq_gamespeed.SetFloat(2.0f);
