@@ -475,4 +475,61 @@ TEST_F(UnitCatalogueTest, DepartmentsByName) {
   EXPECT_TRUE(units.GetPersonnelOfDepartment(u"TEC").empty());
 }
 
+// ---------------------------------------------------------------------------------------------
+// The bundled units
+
+TEST_F(UnitCatalogueTest, BundledUnitsReadWithoutErrorsAndHaveTheirPictures) {
+  fs::copy(fs::path(ZUN_BUILD_MEDIA) / "Units", media_ / "Units", fs::copy_options::recursive);
+  EUnitCatalogue& units = Scan();
+  EXPECT_FALSE(console_.Printed("?"));
+  EXPECT_FALSE(console_.Printed("refers to unknown"));
+  ASSERT_EQ(units.GetVehicles().size(), 4u);
+  // One vehicle unit per department, in the scan's department order.
+  std::vector<int32_t> departments;
+  for (const auto& vehicle : units.GetVehicles()) departments.push_back(vehicle->mDepartment);
+  EXPECT_EQ(departments, (std::vector<int32_t>{0, 2, 1, 3}));
+  const EVehicleUnit* lf = units.FindVehicle(u"LF");
+  ASSERT_NE(lf, nullptr);
+  EXPECT_EQ(EUnitCatalogue::GetCurrentVariant(*lf)->mPrototype, BLWString(u"mod:Prototypes/Vehicles/Fire/lf01.zqp"));
+  EXPECT_EQ(Narrow(EUnitCatalogue::GetCrewIds(*lf)), (std::vector<std::string>{"FIREFIGHTER", "DIVER"}));
+  EXPECT_EQ(units.FindVehicleByPrototype(u"mod:Prototypes/Vehicles/Fire/lf01.zqp"), lf);
+  EXPECT_GT(units.GetVehicleSpeed(u"mod:Prototypes/Vehicles/Fire/lf01.zqp"), EUnitCatalogue::kDefaultVehicleSpeed);
+
+  // Every picture a variant or equipment item names was painted.
+  const auto painted = [](const BLWString& path) {
+    const std::string text = path.ToNarrow().GetText();
+    return fs::exists(fs::path(ZUN_BUILD_MEDIA) / (text.substr(std::string("mod:/").size()) + ".dds"));
+  };
+  for (const auto& unit : units.GetVehicles())
+    for (const auto& variant : unit->mVariants) {
+      EXPECT_TRUE(painted(variant->mTexts.mIconPath)) << variant->mTexts.mIconPath.ToNarrow().GetText();
+      EXPECT_TRUE(painted(variant->mTexts.mUnitPicturePath)) << variant->mTexts.mUnitPicturePath.ToNarrow().GetText();
+    }
+  for (const auto& unit : units.GetPersonnel())
+    for (const auto& variant : unit->mVariants) EXPECT_TRUE(painted(variant->mTexts.mIconPath));
+  for (const auto& unit : units.GetEquipment()) EXPECT_TRUE(painted(unit->mTexts.mIconPath));
+
+  // The ambulance's two campaign variants share mission 3 (the first wins); mission 5 has the
+  // tagged one. The patrol car is hidden in mission 2.
+  const EVehicleUnit* rtw = units.FindVehicle(u"RTW");
+  const EVehicleUnit* stw = units.FindVehicle(u"STW");
+  ASSERT_NE(rtw, nullptr);
+  ASSERT_NE(stw, nullptr);
+  RunMission(3);
+  EXPECT_TRUE(EUnitCatalogue::GetCurrentVariant(*rtw)->mTag.IsEmpty());
+  RunMission(5);
+  EXPECT_EQ(EUnitCatalogue::GetCurrentVariant(*rtw)->mTag, BLWString(u"night"));
+  EXPECT_TRUE(EUnitCatalogue::IsUnitAvailable(*rtw));
+  RunMission(2);
+  EXPECT_FALSE(EUnitCatalogue::HasVisibleVariant(*stw));
+  EXPECT_FALSE(EUnitCatalogue::IsUnitAvailable(*stw));
+  EXPECT_TRUE(EUnitCatalogue::IsUnitAvailable(*lf));
+
+  // The paramedics' level 1 has a prototype of its own.
+  ECampaignProgress progress;
+  progress.SetUnitUpgradeLevel(u"PARAMEDICS", 1);
+  EXPECT_EQ(units.FindPersonnelByPrototype(u"mod:Prototypes/Persons/Squad/paramedics01_single.zqp"),
+            units.FindPersonnel(u"PARAMEDICS"));
+}
+
 }  // namespace
