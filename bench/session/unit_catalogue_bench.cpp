@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   const int status = benchratio::Run(argc, argv,
                                      {{"scan of 200 units: catalogue / reading their bytes", "BM_UnitCatalogueScan",
                                        "BM_UnitFileBytes", benchratio::Clock::kCpu, benchratio::GoalKind::kAtMost,
-                                       12.0}});
+                                       3.0}});
   std::error_code ignored;
   fs::remove_all(gUnitBenchRoot, ignored);
   return status;
