@@ -30,10 +30,15 @@ BLWString UnitFolderOf(const BLWString& path) {
   return split.GetDevice() + u"/" + split.GetDirectory();
 }
 
-// Pre-caches a prototype a unit names (the answer does not matter).
-void PrecacheUnitPrototype(const char16_t* name) {
-  if (name == nullptr || *name == 0) return;
-  if (PrototypeManager* manager = PrototypeManager::Get()) manager->PrecacheSinglePrototype(BLWString(name));
+// Pre-caches the prototypes an element names in "name" and "alternative" (the answers do not
+// matter).
+void PrecacheUnitPrototypes(const BLXmlElement& element) {
+  PrototypeManager* manager = PrototypeManager::Get();
+  if (manager == nullptr) return;
+  for (const char* attribute : {"name", "alternative"}) {
+    const char16_t* name = element.Attribute(attribute);
+    if (name != nullptr && *name != 0) manager->PrecacheSinglePrototype(BLWString(name));
+  }
 }
 
 // The integer of an element's "value" when the element exists (0 when it has no "value").
@@ -68,6 +73,16 @@ void ReadUnitTagAndTexts(const BLXmlElement& missions, const BLWString& unitFold
     suffix = BLWString(u"_") + tag;
   }
   texts.Set(unitFolder, unitId, suffix);
+}
+
+// Every "unit" child of the list element ("personnel", "equipment") with its "id".
+template <class Visit>
+void ForEachUnitReference(const BLXmlElement& missions, const char* list, Visit visit) {
+  const BLXmlElement* parent = missions.FirstChildElement(list);
+  if (parent == nullptr) return;
+  for (const BLXmlElement* entry = parent->FirstChildElement("unit"); entry != nullptr;
+       entry = entry->NextSiblingElement("unit"))
+    visit(*entry, UnitAttribute(*entry, "id"));
 }
 
 template <class Unit>
@@ -189,8 +204,7 @@ bool EVehicleVariant::Read(const BLXmlElement& missions, const BLWString& unitFo
   if (const BLXmlElement* prototype = missions.FirstChildElement("prototype")) {
     mPrototype = UnitAttribute(*prototype, "name");
     mAlternativePrototype = UnitAttribute(*prototype, "alternative");
-    PrecacheUnitPrototype(prototype->Attribute("name"));
-    PrecacheUnitPrototype(prototype->Attribute("alternative"));
+    PrecacheUnitPrototypes(*prototype);
   }
   ReadUnitValue(missions, "price", mPrice);
   ReadUnitValue(missions, "space", mSpace);
@@ -201,33 +215,23 @@ bool EVehicleVariant::Read(const BLXmlElement& missions, const BLWString& unitFo
   ReadUnitValue(missions, "sendmode", mSendMode);
   ReadUnitValue(missions, "speed", mSpeed);
   ReadUnitTagAndTexts(missions, unitFolder, mUnitId, mTag, mTexts);
-  if (const BLXmlElement* personnel = missions.FirstChildElement("personnel")) {
-    for (const BLXmlElement* entry = personnel->FirstChildElement("unit"); entry != nullptr;
-         entry = entry->NextSiblingElement("unit")) {
-      const BLWString id = UnitAttribute(*entry, "id");
-      EPersonnelUnit* unit = catalogue.FindPersonnel(id);
-      if (unit == nullptr) {
-        PrintUnitLine(u"%s refers to unknown personnel unit %s", mUnitId, id);
-        continue;
-      }
-      EUnitCrewEntry crew;
-      crew.mUnit = unit;
-      ReadUnitValue(*entry, "defaultcount", crew.mDefaultCount);
-      mCrew.push_back(crew);
+  ForEachUnitReference(missions, "personnel", [&](const BLXmlElement& entry, const BLWString& id) {
+    EPersonnelUnit* unit = catalogue.FindPersonnel(id);
+    if (unit == nullptr) {
+      PrintUnitLine(u"%s refers to unknown personnel unit %s", mUnitId, id);
+      return;
     }
-  }
-  if (const BLXmlElement* equipment = missions.FirstChildElement("equipment")) {
-    for (const BLXmlElement* entry = equipment->FirstChildElement("unit"); entry != nullptr;
-         entry = entry->NextSiblingElement("unit")) {
-      const BLWString id = UnitAttribute(*entry, "id");
-      EEquipmentUnit* unit = catalogue.FindEquipment(id);
-      if (unit == nullptr) {
-        PrintUnitLine(u"%s refers to unknown equipment item %s", mUnitId, id);
-        continue;
-      }
+    EUnitCrewEntry crew;
+    crew.mUnit = unit;
+    ReadUnitValue(entry, "defaultcount", crew.mDefaultCount);
+    mCrew.push_back(crew);
+  });
+  ForEachUnitReference(missions, "equipment", [&](const BLXmlElement&, const BLWString& id) {
+    if (EEquipmentUnit* unit = catalogue.FindEquipment(id))
       mEquipment.push_back(unit);
-    }
-  }
+    else
+      PrintUnitLine(u"%s refers to unknown equipment item %s", mUnitId, id);
+  });
   return true;
 }
 
@@ -236,8 +240,7 @@ bool EPersonnelVariant::Read(const BLXmlElement& missions, const BLWString& unit
   (void)catalogue;
   if (!ReadUnitKeys(missions, mKeys)) return true;
   if (const BLXmlElement* prototype = missions.FirstChildElement("prototype")) {
-    PrecacheUnitPrototype(prototype->Attribute("name"));
-    PrecacheUnitPrototype(prototype->Attribute("alternative"));
+    PrecacheUnitPrototypes(*prototype);
     if (mLevels.Find(0) == nullptr)
       mLevels.Insert(0, EUnitLevelPrototype{UnitAttribute(*prototype, "name"), UnitAttribute(*prototype, "alternative")});
   }
@@ -246,8 +249,7 @@ bool EPersonnelVariant::Read(const BLXmlElement& missions, const BLWString& unit
          entry = entry->NextSiblingElement()) {
       int level = 0;
       entry->Attribute("level", &level);
-      PrecacheUnitPrototype(entry->Attribute("name"));
-      PrecacheUnitPrototype(entry->Attribute("alternative"));
+      PrecacheUnitPrototypes(*entry);
       EUnitLevelPrototype pair{UnitAttribute(*entry, "name"), UnitAttribute(*entry, "alternative")};
       if (EUnitLevelPrototype* stored = mLevels.FindValue(level))
         *stored = pair;
