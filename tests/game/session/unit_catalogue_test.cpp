@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "game/missions/mission.h"
+#include "game/missions/mission_factory.h"
+#include "game/scene/escene.h"
+#include "game/scene/map_file.h"
 #include "game/session/campaign_progress.h"
 #include "game/session/game.h"
 #include "game/session/session_host.h"
@@ -29,6 +32,9 @@ class UnitCatalogueTest : public testsupport::ModDeviceFixture {
     fs::create_directories(mods_ / "unitmod");
   }
   void TearDown() override {
+    SetUnitCatalogueFreeplay(nullptr);
+    RegisterFreeplayCreator(nullptr);
+    if (game) game->LeaveGame(true);
     catalogue.reset();
     game.reset();
     SetSessionHost(nullptr);
@@ -340,6 +346,48 @@ TEST_F(UnitCatalogueTest, FreeplayControllerPicksTheFreeplayMap) {
   SetUnitCatalogueFreeplay(nullptr);
   EXPECT_EQ(PriceOf(EUnitCatalogue::GetCurrentVariant(*units.FindVehicle(u"F"))), 1);
   EXPECT_EQ(units.FindVehicleByPrototype(u"mod:based.zqp"), nullptr);
+}
+
+EMission* MakeUnitCatalogueFreeplayController() { return new EMission(); }
+
+TEST_F(UnitCatalogueTest, FreeplayBaseDecidesWhichVehiclesMayBeOrdered) {
+  BaseUnit("Vehicles/Police/F", VehicleXml("F", "", Missions("0", "<prototype name=\"mod:based.zqp\"/>")));
+  BaseUnit("Vehicles/Police/G", VehicleXml("G", "", Missions("0", "<prototype name=\"mod:other.zqp\"/>")));
+  BaseUnit("Vehicles/Police/H", VehicleXml("H", "", Missions("0", "<prototype name=\"mod:based.zqp\"/>"
+                                                                   "<hidden value=\"1\"/>")));
+  BaseUnit("Personnel/Police/COP", VehicleXml("COP", "", Missions("0", "")));
+  EUnitCatalogue& units = Scan();
+  // A freeplay game on an empty map.
+  EScene scene(false);
+  fs::create_directories(media_ / "Maps");
+  ASSERT_TRUE(SaveMapFile(scene, testsupport::U16((media_ / "Maps" / "freeplay.zqm").string()).c_str()));
+  RegisterFreeplayCreator(&MakeUnitCatalogueFreeplayController);
+  RunMission(kNoMission);
+  game->StartGame(0, BLWString());
+  RegisterFreeplayCreator(nullptr);
+  ASSERT_TRUE(game->IsFreeplayStyle());
+  UnitCatalogueFreeplayFake freeplay;
+  SetUnitCatalogueFreeplay(&freeplay);
+  struct FreeplayCase {
+    int32_t startKind;
+    const char16_t* unit;
+    bool available;
+  };
+  // Outside the campaign of quests the base decides for vehicles; personnel always come. The
+  // campaign of quests goes by the controller's mission index (-1: every visible unit).
+  const std::vector<FreeplayCase> cases = {
+      {0, u"F", true}, {0, u"G", false}, {0, u"H", false}, {1, u"G", false},
+      {2, u"G", true}, {2, u"H", false}, {0, u"COP", true},
+  };
+  for (const FreeplayCase& c : cases) {
+    freeplay.startKind = c.startKind;
+    const EVehicleUnit* vehicle = units.FindVehicle(c.unit);
+    const EPersonnelUnit* person = units.FindPersonnel(c.unit);
+    const bool available = vehicle != nullptr ? EUnitCatalogue::IsUnitAvailable(*vehicle)
+                                              : person != nullptr && EUnitCatalogue::IsUnitAvailable(*person);
+    EXPECT_EQ(available, c.available) << BLWString(c.unit).ToNarrow().GetText() << " start kind " << c.startKind;
+  }
+  game->LeaveGame(true);
 }
 
 // ---------------------------------------------------------------------------------------------
