@@ -83,20 +83,20 @@ class UnitCatalogueTest : public testsupport::ModDeviceFixture {
   std::unique_ptr<EUnitCatalogue> catalogue;
 };
 
-std::string VehicleXml(const std::string& id, const std::string& campaign, const std::string& freeplay = "") {
+std::string UnitFileXml(const std::string& id, const std::string& campaign, const std::string& freeplay = "") {
   return "<unit id=\"" + id + "\"><campaign>" + campaign + "</campaign><freeplay>" + freeplay +
          "</freeplay></unit>";
 }
 
-std::string Missions(const std::string& keys, const std::string& body) {
+std::string UnitMissionsXml(const std::string& keys, const std::string& body) {
   return "<missions value=\"" + keys + "\">" + body + "</missions>";
 }
 
-std::string Price(int value) { return "<price value=\"" + std::to_string(value) + "\"/>"; }
+std::string UnitPriceXml(int value) { return "<price value=\"" + std::to_string(value) + "\"/>"; }
 
-int PriceOf(const EVehicleVariant* variant) { return variant != nullptr ? variant->mPrice : -1; }
+int UnitVariantPrice(const EVehicleVariant* variant) { return variant != nullptr ? variant->mPrice : -1; }
 
-std::vector<std::string> Narrow(const std::vector<BLWString>& texts) {
+std::vector<std::string> UnitIdsNarrow(const std::vector<BLWString>& texts) {
   std::vector<std::string> out;
   for (const BLWString& text : texts) out.emplace_back(text.ToNarrow().GetText());
   return out;
@@ -106,14 +106,14 @@ std::vector<std::string> Narrow(const std::vector<BLWString>& texts) {
 // The scan
 
 TEST_F(UnitCatalogueTest, ScanLoadsDepartmentsInOrderAndSkipsSvnFolders) {
-  BaseUnit("Vehicles/TEC/GKW", VehicleXml("GKW", Missions("0", Price(1))));
-  BaseUnit("Vehicles/Police/STW", VehicleXml("STW", Missions("0", Price(1))));
-  BaseUnit("Vehicles/Ambulance/RTW", VehicleXml("RTW", Missions("0", Price(1))));
-  BaseUnit("Vehicles/Fire Department/lf", VehicleXml("LF", Missions("0", Price(1))));
-  BaseUnit("Vehicles/Fire Department/DLK", VehicleXml("DLK", Missions("0", Price(1))));
+  BaseUnit("Vehicles/TEC/GKW", UnitFileXml("GKW", UnitMissionsXml("0", UnitPriceXml(1))));
+  BaseUnit("Vehicles/Police/STW", UnitFileXml("STW", UnitMissionsXml("0", UnitPriceXml(1))));
+  BaseUnit("Vehicles/Ambulance/RTW", UnitFileXml("RTW", UnitMissionsXml("0", UnitPriceXml(1))));
+  BaseUnit("Vehicles/Fire Department/lf", UnitFileXml("LF", UnitMissionsXml("0", UnitPriceXml(1))));
+  BaseUnit("Vehicles/Fire Department/DLK", UnitFileXml("DLK", UnitMissionsXml("0", UnitPriceXml(1))));
   // A version-control folder in any case is no unit.
-  BaseUnit("Vehicles/Police/.SVN", VehicleXml("SVN", Missions("0", Price(1))));
-  ModUnit("Vehicles/Police/.svn", VehicleXml("SVN2", Missions("0", Price(1))));
+  BaseUnit("Vehicles/Police/.SVN", UnitFileXml("SVN", UnitMissionsXml("0", UnitPriceXml(1))));
+  ModUnit("Vehicles/Police/.svn", UnitFileXml("SVN2", UnitMissionsXml("0", UnitPriceXml(1))));
   BaseUnit("Personnel/TEC/ENGINEER", "<unit id=\"ENGINEER\"/>");
   BaseUnit("Personnel/Fire Department/FIREFIGHTER", "<unit id=\"FIREFIGHTER\"/>");
   BaseUnit("Personnel/Ambulance/DOCTOR", "<unit id=\"DOCTOR\"/>");
@@ -150,22 +150,22 @@ TEST_F(UnitCatalogueTest, ScanLoadsDepartmentsInOrderAndSkipsSvnFolders) {
 }
 
 TEST_F(UnitCatalogueTest, PathThroughSvnFolderIsSkipped) {
-  BaseUnit(".svn/Vehicles/A", VehicleXml("A", Missions("0", "")));
-  BaseUnit("Plain/Vehicles/A", VehicleXml("A", Missions("0", "")));
+  BaseUnit(".svn/Vehicles/A", UnitFileXml("A", UnitMissionsXml("0", "")));
+  BaseUnit("Plain/Vehicles/A", UnitFileXml("A", UnitMissionsXml("0", "")));
   EXPECT_TRUE(EUnitCatalogue::ListUnitFiles(u"mod:Units/.svn/Vehicles/").empty());
-  EXPECT_EQ(Narrow(EUnitCatalogue::ListUnitFiles(u"mod:Units/Plain/Vehicles/")),
+  EXPECT_EQ(UnitIdsNarrow(EUnitCatalogue::ListUnitFiles(u"mod:Units/Plain/Vehicles/")),
             (std::vector<std::string>{"mod:Units/Plain/Vehicles/A/unit.xml"}));
 }
 
 TEST_F(UnitCatalogueTest, UnitInModAndBaseLoadsOnceFromTheMod) {
-  BaseUnit("Vehicles/Ambulance/RTW", VehicleXml("RTW", Missions("0", Price(100))));
-  ModUnit("Vehicles/Ambulance/rtw", VehicleXml("RTW", Missions("0", Price(200))));
-  ModUnit("Vehicles/Ambulance/NEF", VehicleXml("NEF", Missions("0", Price(300))));
+  BaseUnit("Vehicles/Ambulance/RTW", UnitFileXml("RTW", UnitMissionsXml("0", UnitPriceXml(100))));
+  ModUnit("Vehicles/Ambulance/rtw", UnitFileXml("RTW", UnitMissionsXml("0", UnitPriceXml(200))));
+  ModUnit("Vehicles/Ambulance/NEF", UnitFileXml("NEF", UnitMissionsXml("0", UnitPriceXml(300))));
   EUnitCatalogue& units = Scan();
   ASSERT_EQ(units.GetVehicles().size(), 2u);
   const EVehicleUnit* rtw = units.FindVehicle(u"rtw");
   ASSERT_NE(rtw, nullptr);
-  EXPECT_EQ(PriceOf(EUnitCatalogue::GetCurrentVariant(*rtw)), 200);
+  EXPECT_EQ(UnitVariantPrice(EUnitCatalogue::GetCurrentVariant(*rtw)), 200);
   EXPECT_EQ(units.GetVehicles()[0]->mId, BLWString(u"NEF"));
 }
 
@@ -194,7 +194,7 @@ TEST_F(UnitCatalogueTest, BrokenFilesPrintTheirLinesAndAreLeftOut) {
     else
       fs::create_directories(media_ / "Units" / "Vehicles" / "Police" / c.folder);
   }
-  BaseUnit("Vehicles/Police/E_GOOD", VehicleXml("E", Missions("0", "")));
+  BaseUnit("Vehicles/Police/E_GOOD", UnitFileXml("E", UnitMissionsXml("0", "")));
   BaseUnit("Personnel/Police/P_NOID", "<unit/>");
   BaseUnit("Equipment/Q_NOUNIT", "<item id=\"Q\"/>");
   BaseUnit("Equipment/R_NOID", "<unit prototype=\"x.zqp\"/>");
@@ -218,7 +218,7 @@ TEST_F(UnitCatalogueTest, CrewAndEquipmentResolveAgainstLoadedUnits) {
   BaseUnit("Personnel/Ambulance/DOCTOR", "<unit id=\"DOCTOR\"/>");
   BaseUnit("Equipment/AXE", "<unit id=\"AXE\"/>");
   BaseUnit("Vehicles/Fire Department/LF",
-           VehicleXml("LF", Missions("0",
+           UnitFileXml("LF", UnitMissionsXml("0",
                                      "<personnel><unit id=\"firefighter\"><defaultcount value=\"4\"/></unit>"
                                      "<unit id=\"NOBODY\"/><unit id=\"DOCTOR\"/></personnel>"
                                      "<equipment><unit id=\"axe\"/><unit id=\"SAW\"/></equipment>")));
@@ -231,7 +231,7 @@ TEST_F(UnitCatalogueTest, CrewAndEquipmentResolveAgainstLoadedUnits) {
   EXPECT_EQ(variant->mCrew[0].mUnit, units.FindPersonnel(u"FIREFIGHTER"));
   EXPECT_EQ(variant->mCrew[0].mDefaultCount, 4);
   EXPECT_EQ(variant->mCrew[1].mDefaultCount, 0);
-  EXPECT_EQ(Narrow(EUnitCatalogue::GetCrewIds(*lf)), (std::vector<std::string>{"FIREFIGHTER", "DOCTOR"}));
+  EXPECT_EQ(UnitIdsNarrow(EUnitCatalogue::GetCrewIds(*lf)), (std::vector<std::string>{"FIREFIGHTER", "DOCTOR"}));
   ASSERT_EQ(variant->mEquipment.size(), 1u);
   EXPECT_EQ(variant->mEquipment[0], units.FindEquipment(u"AXE"));
   EXPECT_EQ(PrintedCount("LF refers to unknown personnel unit NOBODY"), 1);
@@ -239,17 +239,17 @@ TEST_F(UnitCatalogueTest, CrewAndEquipmentResolveAgainstLoadedUnits) {
 }
 
 TEST_F(UnitCatalogueTest, ReloadScansAgainAndModSwitchReloads) {
-  BaseUnit("Vehicles/Police/STW", VehicleXml("STW", Missions("0", "")));
+  BaseUnit("Vehicles/Police/STW", UnitFileXml("STW", UnitMissionsXml("0", "")));
   EUnitCatalogue& units = Scan();
   ASSERT_EQ(units.GetVehicles().size(), 1u);
-  BaseUnit("Vehicles/Police/WAW", VehicleXml("WAW", Missions("0", "")));
+  BaseUnit("Vehicles/Police/WAW", UnitFileXml("WAW", UnitMissionsXml("0", "")));
   units.DeleteUnits();
   EXPECT_TRUE(units.GetVehicles().empty());
   EXPECT_EQ(PrintedCount("Deleting units..."), 1);
   units.Reload();
   EXPECT_EQ(units.GetVehicles().size(), 2u);
   // The session's reload after a switch of modification rebuilds the catalogue.
-  ModUnit("Vehicles/Police/SW", VehicleXml("SW", Missions("0", "")));
+  ModUnit("Vehicles/Police/SW", UnitFileXml("SW", UnitMissionsXml("0", "")));
   RunMission(kNoMission);
   game->ReloadAfterModChange();
   EXPECT_EQ(units.GetVehicles().size(), 3u);
@@ -262,26 +262,26 @@ TEST_F(UnitCatalogueTest, ReloadScansAgainAndModSwitchReloads) {
 TEST_F(UnitCatalogueTest, CurrentVariantAndAvailabilityFollowTheRunningMission) {
   // A: no key 0; "4" listed twice (the first variant wins). B: key 0 and key 5.
   // H: hidden. N: a variant without "value" (reachable by no key).
-  BaseUnit("Vehicles/Police/A", VehicleXml("A", Missions("2 4", Price(1)) + Missions("4,6", Price(2))));
-  BaseUnit("Vehicles/Police/B", VehicleXml("B", Missions("0", Price(10)) + Missions("5", Price(20))));
-  BaseUnit("Vehicles/Police/H", VehicleXml("H", Missions("0", Price(30) + "<hidden value=\"1\"/>")));
-  BaseUnit("Vehicles/Police/N", VehicleXml("N", "<missions>" + Price(40) + "</missions>"));
+  BaseUnit("Vehicles/Police/A", UnitFileXml("A", UnitMissionsXml("2 4", UnitPriceXml(1)) + UnitMissionsXml("4,6", UnitPriceXml(2))));
+  BaseUnit("Vehicles/Police/B", UnitFileXml("B", UnitMissionsXml("0", UnitPriceXml(10)) + UnitMissionsXml("5", UnitPriceXml(20))));
+  BaseUnit("Vehicles/Police/H", UnitFileXml("H", UnitMissionsXml("0", UnitPriceXml(30) + "<hidden value=\"1\"/>")));
+  BaseUnit("Vehicles/Police/N", UnitFileXml("N", "<missions>" + UnitPriceXml(40) + "</missions>"));
   EUnitCatalogue& units = Scan();
   const EVehicleUnit& a = *units.FindVehicle(u"A");
   const EVehicleUnit& b = *units.FindVehicle(u"B");
   const EVehicleUnit& h = *units.FindVehicle(u"H");
   const EVehicleUnit& n = *units.FindVehicle(u"N");
   EXPECT_EQ(a.mVariants.size(), 2u);
-  EXPECT_EQ(PriceOf(EUnitCatalogue::GetVariantForKey(a, 4, false)), 1);
-  EXPECT_EQ(PriceOf(EUnitCatalogue::GetVariantForKey(a, 6, false)), 2);
-  EXPECT_EQ(PriceOf(EUnitCatalogue::GetVariantForKey(a, 4, true)), -1);
+  EXPECT_EQ(UnitVariantPrice(EUnitCatalogue::GetVariantForKey(a, 4, false)), 1);
+  EXPECT_EQ(UnitVariantPrice(EUnitCatalogue::GetVariantForKey(a, 6, false)), 2);
+  EXPECT_EQ(UnitVariantPrice(EUnitCatalogue::GetVariantForKey(a, 4, true)), -1);
   ASSERT_EQ(n.mVariants.size(), 1u);
   EXPECT_TRUE(n.mVariants[0]->mKeys.empty());
   EXPECT_EQ(n.mVariants[0]->mPrice, 0) << "nothing is read without \"value\"";
   EXPECT_EQ(EUnitCatalogue::GetCurrentVariant(n), nullptr);
 
   // Without a session: key 0, nothing available.
-  EXPECT_EQ(PriceOf(EUnitCatalogue::GetCurrentVariant(b)), 10);
+  EXPECT_EQ(UnitVariantPrice(EUnitCatalogue::GetCurrentVariant(b)), 10);
   EXPECT_FALSE(EUnitCatalogue::IsUnitAvailable(b));
 
   struct MissionCase {
@@ -305,7 +305,7 @@ TEST_F(UnitCatalogueTest, CurrentVariantAndAvailabilityFollowTheRunningMission) 
   for (const MissionCase& c : cases) {
     RunMission(c.mission);
     SCOPED_TRACE(testing::Message() << "mission " << c.mission << " unit " << c.unit->mId.ToNarrow().GetText());
-    EXPECT_EQ(PriceOf(EUnitCatalogue::GetCurrentVariant(*c.unit)), c.price);
+    EXPECT_EQ(UnitVariantPrice(EUnitCatalogue::GetCurrentVariant(*c.unit)), c.price);
     EXPECT_EQ(EUnitCatalogue::IsUnitAvailable(*c.unit), c.available);
     EXPECT_EQ(EUnitCatalogue::HasVisibleVariant(*c.unit), c.price >= 0 && c.unit != &h);
   }
@@ -332,30 +332,30 @@ class UnitCatalogueFreeplayFake final : public UnitCatalogueFreeplay {
 
 TEST_F(UnitCatalogueTest, FreeplayControllerPicksTheFreeplayMap) {
   BaseUnit("Vehicles/Police/F",
-           VehicleXml("F", Missions("0", Price(1)), Missions("0", Price(2) + "<prototype name=\"mod:based.zqp\"/>")));
-  BaseUnit("Vehicles/Police/C", VehicleXml("C", Missions("0", Price(3))));
+           UnitFileXml("F", UnitMissionsXml("0", UnitPriceXml(1)), UnitMissionsXml("0", UnitPriceXml(2) + "<prototype name=\"mod:based.zqp\"/>")));
+  BaseUnit("Vehicles/Police/C", UnitFileXml("C", UnitMissionsXml("0", UnitPriceXml(3))));
   EUnitCatalogue& units = Scan();
   UnitCatalogueFreeplayFake freeplay;
   SetUnitCatalogueFreeplay(&freeplay);
   for (const int32_t kind : {0, 2}) {
     freeplay.startKind = kind;
-    EXPECT_EQ(PriceOf(EUnitCatalogue::GetCurrentVariant(*units.FindVehicle(u"F"))), 2) << kind;
+    EXPECT_EQ(UnitVariantPrice(EUnitCatalogue::GetCurrentVariant(*units.FindVehicle(u"F"))), 2) << kind;
     EXPECT_EQ(EUnitCatalogue::GetCurrentVariant(*units.FindVehicle(u"C")), nullptr) << "no freeplay variant";
   }
   EXPECT_EQ(units.FindVehicleByPrototype(u"MOD:BASED.zqp"), units.FindVehicle(u"F"));
   SetUnitCatalogueFreeplay(nullptr);
-  EXPECT_EQ(PriceOf(EUnitCatalogue::GetCurrentVariant(*units.FindVehicle(u"F"))), 1);
+  EXPECT_EQ(UnitVariantPrice(EUnitCatalogue::GetCurrentVariant(*units.FindVehicle(u"F"))), 1);
   EXPECT_EQ(units.FindVehicleByPrototype(u"mod:based.zqp"), nullptr);
 }
 
 EMission* MakeUnitCatalogueFreeplayController() { return new EMission(); }
 
 TEST_F(UnitCatalogueTest, FreeplayBaseDecidesWhichVehiclesMayBeOrdered) {
-  BaseUnit("Vehicles/Police/F", VehicleXml("F", "", Missions("0", "<prototype name=\"mod:based.zqp\"/>")));
-  BaseUnit("Vehicles/Police/G", VehicleXml("G", "", Missions("0", "<prototype name=\"mod:other.zqp\"/>")));
-  BaseUnit("Vehicles/Police/H", VehicleXml("H", "", Missions("0", "<prototype name=\"mod:based.zqp\"/>"
+  BaseUnit("Vehicles/Police/F", UnitFileXml("F", "", UnitMissionsXml("0", "<prototype name=\"mod:based.zqp\"/>")));
+  BaseUnit("Vehicles/Police/G", UnitFileXml("G", "", UnitMissionsXml("0", "<prototype name=\"mod:other.zqp\"/>")));
+  BaseUnit("Vehicles/Police/H", UnitFileXml("H", "", UnitMissionsXml("0", "<prototype name=\"mod:based.zqp\"/>"
                                                                    "<hidden value=\"1\"/>")));
-  BaseUnit("Personnel/Police/COP", VehicleXml("COP", "", Missions("0", "")));
+  BaseUnit("Personnel/Police/COP", UnitFileXml("COP", "", UnitMissionsXml("0", "")));
   EUnitCatalogue& units = Scan();
   // A freeplay game on an empty map.
   EScene scene(false);
@@ -394,9 +394,9 @@ TEST_F(UnitCatalogueTest, FreeplayBaseDecidesWhichVehiclesMayBeOrdered) {
 // Texts, speeds and personnel
 
 TEST_F(UnitCatalogueTest, TagSuffixOnEveryTextAndPicture) {
-  BaseUnit("Vehicles/Fire Department/LF", VehicleXml("LF", Missions("0", "<tag name=\"night\"/>") +
-                                                               Missions("1", "<tag/>") + Missions("2", "")));
-  BaseUnit("Personnel/Police/COP", VehicleXml("COP", Missions("0", "<tag name=\"x\"/>")));
+  BaseUnit("Vehicles/Fire Department/LF", UnitFileXml("LF", UnitMissionsXml("0", "<tag name=\"night\"/>") +
+                                                               UnitMissionsXml("1", "<tag/>") + UnitMissionsXml("2", "")));
+  BaseUnit("Personnel/Police/COP", UnitFileXml("COP", UnitMissionsXml("0", "<tag name=\"x\"/>")));
   BaseUnit("Equipment/AXE", "<unit id=\"AXE\"/>");
   EUnitCatalogue& units = Scan();
   struct TextCase {
@@ -429,13 +429,13 @@ TEST_F(UnitCatalogueTest, TagSuffixOnEveryTextAndPicture) {
 
 TEST_F(UnitCatalogueTest, VehicleFieldsKeysAndSpeeds) {
   BaseUnit("Vehicles/Fire Department/LF",
-           VehicleXml("LF", Missions("5, &quot;6 7&quot; 8 x9",
-                                     "<prototype name=\"mod:lf.zqp\" alternative=\"mod:lf2.zqp\"/>" + Price(500) +
+           UnitFileXml("LF", UnitMissionsXml("5, &quot;6 7&quot; 8 x9",
+                                     "<prototype name=\"mod:lf.zqp\" alternative=\"mod:lf2.zqp\"/>" + UnitPriceXml(500) +
                                          "<space value=\"6\"/><loadspace value=\"2\"/><sendmode value=\"1\"/>"
                                          "<speed value=\"27\"/>")));
-  BaseUnit("Vehicles/Fire Department/SLOW", VehicleXml("SLOW", Missions("0", "<prototype name=\"mod:slow.zqp\"/>")));
+  BaseUnit("Vehicles/Fire Department/SLOW", UnitFileXml("SLOW", UnitMissionsXml("0", "<prototype name=\"mod:slow.zqp\"/>")));
   BaseUnit("Vehicles/Fire Department/BACK",
-           VehicleXml("BACK", Missions("0", "<prototype name=\"mod:back.zqp\"/><speed value=\"-4\"/>")));
+           UnitFileXml("BACK", UnitMissionsXml("0", "<prototype name=\"mod:back.zqp\"/><speed value=\"-4\"/>")));
   EUnitCatalogue& units = Scan();
   const EVehicleVariant& lf = *EUnitCatalogue::GetCurrentVariant(*units.FindVehicle(u"LF"));
   // Quotes group "6 7" into one argument, which is no number; so is "x9".
@@ -460,18 +460,18 @@ TEST_F(UnitCatalogueTest, VehicleFieldsKeysAndSpeeds) {
 
 TEST_F(UnitCatalogueTest, PersonnelByPrototypeAtTheUpgradeLevel) {
   BaseUnit("Personnel/Fire Department/FF",
-           VehicleXml("FF", Missions("0",
+           UnitFileXml("FF", UnitMissionsXml("0",
                                      "<prototype name=\"p0.zqp\" alternative=\"p0alt.zqp\"/>"
                                      "<prototypes><prototype name=\"p1.zqp\" level=\"1\"/>"
                                      "<any name=\"p2.zqp\" alternative=\"p2alt.zqp\" level=\"2\"/>"
                                      "<entry name=\"p3.zqp\" level=\"3\"/>"
                                      "<entry name=\"p3b.zqp\" level=\"3\"/></prototypes>" +
-                                         Price(7) + "<space value=\"1\"/>")));
+                                         UnitPriceXml(7) + "<space value=\"1\"/>")));
   BaseUnit("Personnel/Fire Department/GG",
-           VehicleXml("GG", Missions("0",
+           UnitFileXml("GG", UnitMissionsXml("0",
                                      "<prototype name=\"g0.zqp\"/>"
                                      "<prototypes><prototype name=\"g0new.zqp\"/></prototypes>")));
-  BaseUnit("Personnel/Police/COP", VehicleXml("COP", Missions("0", "<prototype name=\"p2.zqp\"/>")));
+  BaseUnit("Personnel/Police/COP", UnitFileXml("COP", UnitMissionsXml("0", "<prototype name=\"p2.zqp\"/>")));
   EUnitCatalogue& units = Scan();
   const EPersonnelUnit* ff = units.FindPersonnel(u"FF");
   const EPersonnelUnit* cop = units.FindPersonnel(u"COP");
@@ -539,7 +539,7 @@ TEST_F(UnitCatalogueTest, BundledUnitsReadWithoutErrorsAndHaveTheirPictures) {
   const EVehicleUnit* lf = units.FindVehicle(u"LF");
   ASSERT_NE(lf, nullptr);
   EXPECT_EQ(EUnitCatalogue::GetCurrentVariant(*lf)->mPrototype, BLWString(u"mod:Prototypes/Vehicles/Fire/lf01.zqp"));
-  EXPECT_EQ(Narrow(EUnitCatalogue::GetCrewIds(*lf)), (std::vector<std::string>{"FIREFIGHTER", "DIVER"}));
+  EXPECT_EQ(UnitIdsNarrow(EUnitCatalogue::GetCrewIds(*lf)), (std::vector<std::string>{"FIREFIGHTER", "DIVER"}));
   EXPECT_EQ(units.FindVehicleByPrototype(u"mod:Prototypes/Vehicles/Fire/lf01.zqp"), lf);
   EXPECT_GT(units.GetVehicleSpeed(u"mod:Prototypes/Vehicles/Fire/lf01.zqp"), EUnitCatalogue::kDefaultVehicleSpeed);
 
