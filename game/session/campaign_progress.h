@@ -24,7 +24,6 @@ class ECampaignProgress {
   void SetUnitUpgradeLevel(const BLWString& unitName, int32_t level);
   // The stored level of the unit, 0 when none is stored.
   int32_t GetUnitUpgradeLevel(const BLWString& unitName) const;
-  void ClearUnitUpgrades() { mUnitUpgrades.Clear(); }
   // Whether the mission of the index has no stored score (no mission has one yet).
   bool IsUnplayed(int32_t missionIndex) const;
   // The mission to offer next in the main sequence; -1 while no campaign data is read.
