@@ -15,6 +15,7 @@
 #include "game/scene/escene.h"
 #include "game/session/game.h"
 #include "game/session/session_host.h"
+#include "game/session/unit_catalogue.h"
 
 namespace {
 
@@ -100,6 +101,32 @@ void GameSessionDestroy() {
   SetSessionHost(nullptr);
 }
 
+// The unit catalogue: made and scanned with the game layer's services (after the prototypes it
+// pre-caches), scanned again by a switch of modification.
+std::unique_ptr<EUnitCatalogue> gUnitCatalogue;
+
+void UnitCatalogueReload() {
+  if (EUnitCatalogue* units = EUnitCatalogue::Get()) units->Reload();
+}
+
+void UnitCatalogueCreate() {
+  if (gUnitCatalogue) return;
+  gUnitCatalogue = std::make_unique<EUnitCatalogue>();
+  gUnitCatalogue->ScanUnits();
+  BLModReloadHooks reload = BLModManager::GetReloadHooks();
+  reload.reloadUnitCatalogue = &UnitCatalogueReload;
+  BLModManager::SetReloadHooks(reload);
+}
+
+void UnitCatalogueDestroy() {
+  BLModReloadHooks reload = BLModManager::GetReloadHooks();
+  if (reload.reloadUnitCatalogue == &UnitCatalogueReload) {
+    reload.reloadUnitCatalogue = nullptr;
+    BLModManager::SetReloadHooks(reload);
+  }
+  gUnitCatalogue.reset();
+}
+
 }  // namespace
 
 SessionHost& GetAppSessionHost() { return gSessionHost; }
@@ -107,6 +134,8 @@ SessionHost& GetAppSessionHost() { return gSessionHost; }
 void WireGameSession(AppHooks& hooks) {
   hooks.services.gameSession.create = &GameSessionCreate;
   hooks.services.gameSession.destroy = &GameSessionDestroy;
+  hooks.services.unitCatalogue.create = &UnitCatalogueCreate;
+  hooks.services.unitCatalogue.destroy = &UnitCatalogueDestroy;
   // The shell runs the session's frame while a game is played in it; a map shown without one
   // keeps the shell's own frame step.
   // The session's frame: its update runs the simulation ticks.

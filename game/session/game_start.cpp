@@ -29,6 +29,7 @@
 #include "game/session/session_front_end.h"
 #include "game/session/session_host.h"
 #include "game/session/session_network.h"
+#include "game/session/unit_catalogue.h"
 
 namespace {
 
@@ -309,6 +310,7 @@ void Game::StartFadeIn() {
 void Game::ReloadAfterModChange() {
   LeaveGame(true);
   LoadMap(BLWString(u"mod:Maps/default/default.zqm"));
+  if (EUnitCatalogue* units = EUnitCatalogue::Get()) units->Reload();
   GetSessionFrontEnd().ReloadAfterModChange();
 }
 

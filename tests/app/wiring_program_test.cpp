@@ -2,6 +2,7 @@
 // subsystems start and stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,16 +86,20 @@ TEST(WiredProgram, SceneIsMadeAfterTheNetworkAndGoneBeforeItInOrder) {
 namespace {
 
 // A game start pre-caches every prototype of "mod:Specs/protoprecache.xml", and every one is
-// found among the scanned prototype files.
+// found among the scanned prototype files. The unit catalogue, scanned with the game layer's
+// services before, has pre-cached its units' prototypes already, the list's firefighter and fire
+// engine among them; the list pre-caches the rest.
 TEST(WiredProgram, GameStartPrecachesTheListedPrototypes) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
   ASSERT_EQ(RunHeadless(home, {"ZUN_MAX_FRAMES=5"}), 0);
   int precaching = 0;
+  std::vector<std::string> byUnits;
   std::vector<std::string> precached;
   for (const std::string& line : home.ReadLog("zun")) {
     precaching += line == "!Precaching prototypes";
-    if (line.rfind("Prototype ", 0) == 0 && line.size() > 10 && line.ends_with(" precached")) precached.push_back(line);
+    if (line.rfind("Prototype ", 0) == 0 && line.size() > 10 && line.ends_with(" precached"))
+      (precaching > 0 ? precached : byUnits).push_back(line);
     EXPECT_EQ(line.rfind("?Prototype", 0), std::string::npos) << line;
     EXPECT_EQ(line.find("Precaching of prototype"), std::string::npos) << line;
   }
@@ -104,10 +109,11 @@ TEST(WiredProgram, GameStartPrecachesTheListedPrototypes) {
       "Prototype mod:Prototypes/Objects/Street/bench_seat.zqp precached",
       "Prototype mod:Prototypes/Objects/Street/trashcan.zqp precached",
       "Prototype mod:Prototypes/Objects/Trees/tree01.zqp precached",
-      "Prototype mod:Prototypes/Houses/Town/house01.zqp precached",
-      "Prototype mod:Prototypes/Persons/Squad/ff01.zqp precached",
-      "Prototype mod:Prototypes/Vehicles/Fire/lf01.zqp precached"};
+      "Prototype mod:Prototypes/Houses/Town/house01.zqp precached"};
   EXPECT_EQ(precached, expected);
+  for (const char* unitPrototype : {"Prototype mod:Prototypes/Persons/Squad/ff01.zqp precached",
+                                    "Prototype mod:Prototypes/Vehicles/Fire/lf01.zqp precached"})
+    EXPECT_EQ(std::count(byUnits.begin(), byUnits.end(), unitPrototype), 1) << unitPrototype;
 }
 
 }  // namespace

@@ -7,7 +7,13 @@
 // state's colour (the cursor: an arrow over a small plate). File names are in lower case; the
 // data devices resolve names without regard to case.
 //
+// With "--units" it paints the pictures of the unit catalogue instead: for every "unit.xml"
+// below UNITS_DIR, "icon.dds" and "unit.dds" in the same folder below MEDIA_DIR/Units, and
+// "icon_TAG.dds" and "unit_TAG.dds" for every tag name a variant of the file gives (an empty
+// name gives "icon_.dds"). Each shows the unit's id on a plate of its department's colour.
+//
 //   commandicongen MEDIA_DIR
+//   commandicongen --units UNITS_DIR MEDIA_DIR
 #include <squish.h>
 
 #include <algorithm>
@@ -206,11 +212,95 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// The values of every `attribute="..."` of the elements named `element` in the text, in order.
+std::vector<std::string> UnitFileAttributes(const std::string& text, const std::string& element,
+                                            const std::string& attribute) {
+  std::vector<std::string> values;
+  const std::string open = "<" + element;
+  for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+    const char after = at + open.size() < text.size() ? text[at + open.size()] : '>';
+    if (after != ' ' && after != '/' && after != '>' && after != '\t' && after != '\n' && after != '\r') continue;
+    const size_t end = text.find('>', at);
+    const std::string tag = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const std::string key = " " + attribute + "=\"";
+    const size_t value = tag.find(key);
+    if (value == std::string::npos) {
+      values.emplace_back();
+      continue;
+    }
+    const size_t start = value + key.size();
+    values.push_back(tag.substr(start, tag.find('"', start) - start));
+  }
+  return values;
+}
+
+// The unit pictures: the id in capitals on the department's plate; the unit picture carries the
+// tag below a rule.
+Picture UnitPicture(const std::string& id, const std::string& tag, const std::string& folder, bool large) {
+  Rgba plate{90, 90, 90, 255};
+  if (folder.find("Fire Department") != std::string::npos) plate = Rgba{170, 30, 24, 255};
+  if (folder.find("Police") != std::string::npos) plate = Rgba{24, 110, 60, 255};
+  if (folder.find("Ambulance") != std::string::npos) plate = Rgba{200, 200, 196, 255};
+  if (folder.find("TEC") != std::string::npos) plate = Rgba{24, 60, 150, 255};
+  const bool light = plate.r > 180;
+  Picture picture;
+  picture.Fill(0, 0, kSize, kSize, large ? Rgba{230, 200, 90, 255} : Rgba{20, 20, 20, 255});
+  picture.Fill(2, 2, kSize - 2, kSize - 2, plate);
+  std::string upper = id;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const Rgba ink = light ? Rgba{20, 20, 20, 255} : Rgba{255, 255, 255, 255};
+  const Rgba shadow = light ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
+  DrawText(picture, upper, 3, 4, kSize - 3, large ? 40 : kSize - 4, ink, shadow);
+  if (large) {
+    picture.Fill(6, 44, kSize - 6, 45, ink);
+    std::string tagText = tag;
+    for (char& c : tagText) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    DrawText(picture, tagText, 3, 47, kSize - 3, kSize - 3, ink, shadow);
+  }
+  return picture;
+}
+
+int PaintUnitPictures(const fs::path& units, const fs::path& media) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(units, error), end; !error && it != end; it.increment(error))
+    if (it->is_regular_file() && Lower(it->path().filename().string()) == "unit.xml") files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::string text(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    const std::vector<std::string> ids = UnitFileAttributes(text, "unit", "id");
+    const std::string id = ids.empty() ? std::string("?") : ids.front();
+    const fs::path relative = fs::relative(file.parent_path(), units);
+    const fs::path out = media / "Units" / relative;
+    fs::create_directories(out, error);
+    std::vector<std::string> suffixes = {""};
+    std::vector<std::string> tags = {""};
+    for (const std::string& tag : UnitFileAttributes(text, "tag", "name")) {
+      if (std::find(suffixes.begin(), suffixes.end(), "_" + tag) != suffixes.end()) continue;
+      suffixes.push_back("_" + tag);
+      tags.push_back(tag);
+    }
+    for (size_t i = 0; i < suffixes.size(); ++i) {
+      const std::string folder = relative.generic_string();
+      if (!WriteDxt(out / ("icon" + suffixes[i] + ".dds"), UnitPicture(id, tags[i], folder, false), false) ||
+          !WriteDxt(out / ("unit" + suffixes[i] + ".dds"), UnitPicture(id, tags[i], folder, true), false)) {
+        std::fprintf(stderr, "commandicongen: cannot write the pictures of %s\n", file.string().c_str());
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--units") == 0) return PaintUnitPictures(argv[2], argv[3]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: commandicongen MEDIA_DIR\n");
+    std::fprintf(stderr, "usage: commandicongen MEDIA_DIR | commandicongen --units UNITS_DIR MEDIA_DIR\n");
     return 2;
   }
   const fs::path icons = fs::path(argv[1]) / "gui" / "Icons" / "Commands";
