@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "game/actors/ambient_polygon.h"
 #include "game/actors/bridge_install_point.h"
+#include "game/actors/liquid.h"
 #include "game/actors/path.h"
 #include "game/actors/trigger.h"
 #include "game/actors/virtual_object.h"
@@ -21,6 +23,7 @@
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/handle_list.h"
 #include "game/commands/person_handle.h"
+#include "game/objects/fire_object.h"
 #include "game/objects/object.h"
 #include "game/scene/polygon.h"
 #include "tests/game/commands/handle_world.h"
@@ -232,6 +235,56 @@ TEST_F(ScriptQueries, ZonesTestTheFirstOfTheNameAndListEvery) {
   diving.SetColumn(7, 1.0f);
   const_cast<TerrainClass&>(second->GetTerrainClass()) = diving;
   EXPECT_TRUE(GameScript::HasActiveZone());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Liquids, ambient polygons and fires
+
+TEST_F(ScriptQueries, LiquidsAmbientPolygonsAndFires) {
+  Liquid::RegisterClass();
+  AmbientPolygon::RegisterClass();
+  auto* sea = static_cast<Liquid*>(scene->AddActor(new Liquid(), false));
+  sea->SetName(u"Sea");
+  auto* otherSea = static_cast<Liquid*>(scene->AddActor(new Liquid(), false));
+  otherSea->SetName(u"sea");
+  auto* lake = static_cast<Liquid*>(scene->AddActor(new Liquid(), false));
+  lake->SetName(u"lake");
+  EXPECT_TRUE(GameScript::HideLiquid("SEA"));
+  EXPECT_FALSE(sea->IsActive() || otherSea->IsActive());
+  EXPECT_TRUE(lake->IsActive());
+  EXPECT_FALSE(GameScript::ShowLiquid("ocean"));
+  EXPECT_FALSE(GameScript::ShowLiquid(nullptr));
+  EXPECT_FALSE(sea->IsActive());
+  EXPECT_TRUE(GameScript::ShowLiquid("sea"));
+  EXPECT_TRUE(sea->IsActive() && otherSea->IsActive());
+
+  // Only the first ambient polygon of the name leaves the scene.
+  auto* beach = static_cast<AmbientPolygon*>(scene->AddActor(new AmbientPolygon(), false));
+  beach->SetName(u"Beach");
+  auto* otherBeach = static_cast<AmbientPolygon*>(scene->AddActor(new AmbientPolygon(), false));
+  otherBeach->SetName(u"beach");
+  const int32_t beachId = beach->GetId();
+  GameScript::SetAmbientVolume("beach", 0.5f);  // no ambient sounds here: nothing to set
+  GameScript::RemoveAmbientPolygon("nowhere");
+  GameScript::RemoveAmbientPolygon(nullptr);
+  EXPECT_EQ(scene->FindAmbientPolygon(beachId), beach);
+  GameScript::RemoveAmbientPolygon("BEACH");
+  EXPECT_EQ(scene->FindAmbientPolygon(beachId), nullptr);
+  EXPECT_EQ(scene->FindAmbientPolygon(otherBeach->GetId()), otherBeach);
+
+  // A burning crate in a zone, until every fire is put out.
+  AddZone(u"Yard", ScriptQuerySquare(0, 0, 1000));
+  EObject* crate = AddPlainObject({500, 500, 0}, false);
+  auto* fire = new EFireObject(eng::Point(crate->mPosition), 50.0f, 100.0f, "Standard");
+  scene->AddActor(fire, true);
+  fire->mOwner = crate;
+  crate->mFireObjects.push_back(fire);
+  fire->mBurning = true;
+  EXPECT_TRUE(GameScript::IsBurningInZone("yard"));
+  EXPECT_FALSE(GameScript::IsBurningInZone("lawn"));
+  GameScript::ExtinguishAllFires();
+  EXPECT_FALSE(fire->mBurning);
+  EXPECT_FALSE(GameScript::IsBurningInZone("yard"));
 }
 
 // ---------------------------------------------------------------------------------------------
