@@ -24,17 +24,24 @@ bool ZonesStartsOnPointOrderLane(bool objectForward, int32_t pathType) {
   return (objectForward && pathType == EPath::kForward) || (!objectForward && pathType == EPath::kBackward);
 }
 
+// Every area (trigger or zone) of the name, each refreshed with the kinds, until one lists the
+// object.
+template <class Area>
+bool ZonesAnyAreaLists(ActorRegistry EScene::*registry, uint32_t areaKind, const char* name,
+                       const EGenericObject* object, uint32_t kinds) {
+  return NamedActors(registry, name).Any([areaKind, object, kinds](Actor& actor) {
+    auto* area = static_cast<Area*>(Actor::AsKind(&actor, areaKind));
+    if (area == nullptr) return false;
+    area->CheckObjects(kinds);
+    return ZonesListsObject(area->GetFoundObjects(), object);
+  });
+}
+
 }  // namespace
 
 bool GenericObject::IsInTrigger(const char* triggerName) const {
-  if (!IsValid()) return false;
-  const EGenericObject* object = mGenericObject;
-  return NamedActors(&EScene::mTriggers, triggerName).Any([object](Actor& actor) {
-    auto* trigger = static_cast<Trigger*>(Actor::AsKind(&actor, AK_TRIGGER));
-    if (trigger == nullptr) return false;
-    trigger->CheckObjects(GameScript::kQueryKinds);
-    return ZonesListsObject(trigger->GetFoundObjects(), object);
-  });
+  return IsValid() && ZonesAnyAreaLists<Trigger>(&EScene::mTriggers, AK_TRIGGER, triggerName, mGenericObject,
+                                                 GameScript::kQueryKinds);
 }
 
 bool GenericObject::WasInTrigger(const char* triggerName) const {
@@ -53,14 +60,8 @@ bool GenericObject::IsInTriggerObject(const GameObject* trigger) const {
 }
 
 bool GenericObject::IsInZone(const char* zoneName) const {
-  if (!IsValid()) return false;
-  const EGenericObject* object = mGenericObject;
-  return NamedActors(&EScene::mVirtualObjects, zoneName).Any([object](Actor& actor) {
-    auto* zone = static_cast<VirtualObject*>(Actor::AsKind(&actor, AK_VIRTUAL_OBJECT));
-    if (zone == nullptr) return false;
-    zone->CheckObjects(object->GetKind());
-    return ZonesListsObject(zone->GetFoundObjects(), object);
-  });
+  return IsValid() && ZonesAnyAreaLists<VirtualObject>(&EScene::mVirtualObjects, AK_VIRTUAL_OBJECT, zoneName,
+                                                       mGenericObject, mGenericObject->GetKind());
 }
 
 bool GenericObject::IsNearPathStart(const char* pathName, float distance) const {
