@@ -52,7 +52,8 @@ bool GenericObject::WasInTrigger(const char* triggerName) const {
 }
 
 bool GenericObject::IsInTriggerObject(const GameObject* trigger) const {
-  if (!IsValid() || trigger == nullptr || !trigger->IsValid()) return false;
+  // The base test: a handle of any type that names a trigger still in the scene.
+  if (!IsValid() || trigger == nullptr || !trigger->GameObject::IsValid()) return false;
   auto* area = static_cast<Trigger*>(Actor::AsKind(trigger->mObject, AK_TRIGGER));
   if (area == nullptr) return false;
   area->CheckObjects(GameScript::kQueryKinds);

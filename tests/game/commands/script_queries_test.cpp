@@ -408,6 +408,8 @@ TEST_F(ScriptQueries, HandleTriggerTestsRefreshOrReadTheLastList) {
   const GameObject personHandle(person);
   const GameObject empty;
   EXPECT_TRUE(handle.IsInTriggerObject(&triggerHandle));
+  const GenericObject triggerAsObject{GameObject(trigger)};
+  EXPECT_TRUE(handle.IsInTriggerObject(&triggerAsObject)) << "any handle that names the trigger";
   EXPECT_FALSE(handle.IsInTriggerObject(&zoneHandle));
   EXPECT_FALSE(handle.IsInTriggerObject(&personHandle));
   EXPECT_FALSE(handle.IsInTriggerObject(&empty));
