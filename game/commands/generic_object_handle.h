@@ -322,6 +322,22 @@ class GenericObject : public GameObject {
   void ContaminateNearby(int kind, float radius);
 
   // =============================================================================================
+  // Triggers, zones and paths by name (generic_object_zones.cpp; names as GameScript compares
+  // them). All answer false on an invalid handle.
+  // Every trigger of the name, each refreshed with kinds 26, until one lists the object.
+  bool IsInTrigger(const char* triggerName) const;
+  // The first trigger of the name lists the object since its last refresh (not refreshed here).
+  bool WasInTrigger(const char* triggerName) const;
+  // Only when the other handle's actor is a trigger: refreshed with kinds 26, it lists the object.
+  bool IsInTriggerObject(const GameObject* trigger) const;
+  // Every zone of the name, each refreshed with the object's own kind, until one lists it.
+  bool IsInZone(const char* zoneName) const;
+  // The first point of the path's lane this object would start from lies within `distance` in
+  // the ground plane: the lane in point order when the object runs forward on a Forward path or
+  // backward on a Backward one, else the other lane. False for a lane without points.
+  bool IsNearPathStart(const char* pathName, float distance) const;
+
+  // =============================================================================================
   // Action orders (generic_object_orders.cpp; the table in game/commands/action_orders.cpp). Each
   // queues one action on this object with the mode and answers it, or null when nothing was
   // queued: this handle is not valid, a target is missing, gone since the command's check or of

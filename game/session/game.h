@@ -23,6 +23,7 @@
 
 #include "baselib/blstring.h"
 #include "engine/math.h"
+#include "game/commands/game_script.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/mp_player_info.h"
 #include "game/session/session_clock.h"
@@ -41,7 +42,7 @@ class VertexMeshBuffer;
 class ShaderLibrary;
 }
 
-class Game final : public SceneGameSession {
+class Game final : public SceneGameSession, public GameScript {
  public:
   static constexpr int kPlayerSlots = 4;
   // Profiling element names, registered with the engine's profiler at construction.
