@@ -745,7 +745,11 @@ TEST_F(Diving, AHiddenPersonIsShownAndLifted) {
   Step(*diver);
   EXPECT_FALSE(drowned->HasFlag(OF_HIDDEN));
   ASSERT_EQ(Names(*diver), std::vector<std::string>{"EActionLiftPerson"});
-  EXPECT_EQ(static_cast<EActionLiftPerson*>(diver->GetActionList().GetCurrent())->GetPersonId(), drowned->GetId());
+  const auto* lift = dynamic_cast<const EActionLiftPerson*>(diver->GetActionList().GetCurrent());
+  ASSERT_NE(lift, nullptr);
+  if (lift != nullptr) {
+    EXPECT_EQ(lift->GetPersonId(), drowned->GetId());
+  }
 }
 
 // A dive aborted under water gives the diver back to the player.
