@@ -35,6 +35,7 @@
 #include "game/actions/treat_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/turn_actions.h"
+#include "game/actions/unloading_actions.h"
 #include "game/actions/use_action.h"
 #include "game/actions/visibility_actions.h"
 
@@ -63,7 +64,6 @@ const EActionRegistrar<EActionStandUp> gStandUp;              // 119
 // Persons: the idle units' own work and divers carrying swimmers.
 const EActionRegistrar<EActionRepair> gRepair;                // 106
 const EActionRegistrar<EActionTreatPerson> gTreatPerson;      // 130
-const EActionRegistrar<EActionUnloadPerson> gUnloadPerson;    // 138
 // Point and path movement, turning and bridge crossing.
 const EActionRegistrar<EActionCrossBridge> gCrossBridge;             // 24
 const EActionRegistrar<EActionMoveToPoint> gMoveToPoint;             // 81
@@ -158,6 +158,12 @@ const EActionRegistrar<EActionLiftWithCrane> gLiftWithCrane;  // 73
 const EActionRegistrar<EActionPutFollowerInCar> gPutFollowerInCar;  // 102
 const EActionRegistrar<EActionPutInBase> gPutInBase;                // 103
 const EActionRegistrar<EActionPutInCar> gPutInCar;                  // 104
+// --- Unloading persons, the evacuation transport, landing boats and diving ---
+const EActionRegistrar<EActionDive> gDive;                        // 29
+const EActionRegistrar<EActionEmptyBoat> gEmptyBoat;              // 36
+const EActionRegistrar<EActionUnloadPerson> gUnloadPerson;        // 130
+const EActionRegistrar<EActionUnloadTransEvac> gUnloadTransEvac;  // 131
+// --- end of unloading persons, boats and diving ---
 
 }  // namespace
 
@@ -166,7 +172,7 @@ int EnsureActionClassesRegistered() {
          gSwitchAnim.GetId() + gTurnTo.GetId() + gFindPath.GetId() + gFlyTo.GetId() + gReturnToBase.GetId() +
          gShowIfNotColliding.GetId() + gUnitArrived.GetId() + gDisappear.GetId() + gInterruptAnim.GetId() +
          gStandUp.GetId() + gCrossBridge.GetId() + gMoveToPoint.GetId() + gRotateTarget.GetId() + gUsePath.GetId() +
-         gDeleteOwner.GetId() + gLeaveCar.GetId() + gRepair.GetId() + gTreatPerson.GetId() + gUnloadPerson.GetId() +
+         gDeleteOwner.GetId() + gLeaveCar.GetId() + gRepair.GetId() + gTreatPerson.GetId() +
          gCannonExtinguish.GetId() + gInstall.GetId() + gTurnBase.GetId() +
          gEnterCar.GetId() + gFistFight.GetId() + gRedirectCar.GetId() + gWolfAttack.GetId() + gZombieBite.GetId() +
          gPrepareAim.GetId() + gAim.GetId() + gAimEnd.GetId() + gArrestPerson.GetId() + gBasketDown.GetId() +
@@ -186,7 +192,9 @@ int EnsureActionClassesRegistered() {
          gUse.GetId() + gLiftDown.GetId() + gLiftPerson.GetId() + gCallDog.GetId() + gGetDog.GetId() +
          gLinkPerson.GetId() + gMoveWithDog.GetId() + gUnlinkPerson.GetId() +
          gDropWithCrane.GetId() + gLiftWithCrane.GetId() +
-         gPutFollowerInCar.GetId() + gPutInBase.GetId() + gPutInCar.GetId();
+         gPutFollowerInCar.GetId() + gPutInBase.GetId() + gPutInCar.GetId() +
+         // --- Unloading persons, boats and diving ---
+         gDive.GetId() + gEmptyBoat.GetId() + gUnloadPerson.GetId() + gUnloadTransEvac.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -6,8 +6,8 @@
 
 // Drop a name here when its class lands (and let its push operation push the class).
 const char* const EActionPushStandIn::kPushStandInNames[] = {
-    "EActionAskPerson",        "EActionCheckFreeConnector", "EActionDive",
-    "EActionDrop",             "EActionEmptyBoat",
+    "EActionAskPerson",        "EActionCheckFreeConnector",
+    "EActionDrop",
     "EActionEnterBasket",      "EActionEnterHouse",       "EActionEvacuate",
     "EActionEvacuatePerson",   "EActionExamineVehicle",   "EActionJump",
     "EActionJumpOnPad",        "EActionLeaveHouse",       "EActionLetDownEngineer",
@@ -17,7 +17,7 @@ const char* const EActionPushStandIn::kPushStandInNames[] = {
     "EActionPull",             "EActionPush",             "EActionScout",
     "EActionSendPeople",
     "EActionStopPulling",      "EActionThrow",            "EActionThrowMolotov",
-    "EActionUnfastenPerson",   "EActionUnload",           "EActionUnloadTransEvac",
+    "EActionUnfastenPerson",   "EActionUnload",
     "EActionUseEquipment",     "EActionWolfpackWait",
 };
 const int EActionPushStandIn::kPushStandInCount =

@@ -90,12 +90,6 @@ bool EActionRepair::Init(EGenericObject* owner, EGenericObject* vehicle) {
   PutObject(1, vehicle);
   return true;
 }
-
-bool EActionUnloadPerson::Init(EGenericObject* owner, EGenericObject* carried) {
-  if (!Start(owner) || carried == nullptr) return false;
-  PutObject(1, carried);
-  return true;
-}
 // --- end of the idle units' own work ---
 
 // --- Street life: civilians, animals and civil traffic ---

@@ -33,6 +33,8 @@
 #include "game/actions/install_actions.h"
 // The rescue dog's dig left the stand-ins too.
 #include "game/actions/dog_actions.h"
+// Unloading persons, boats and diving left the stand-ins too.
+#include "game/actions/unloading_actions.h"
 
 class BLArchive;
 
@@ -96,13 +98,6 @@ class EActionRepair : public EActionStandIn<EActionRepair> {
  public:
   static constexpr const char* kClassName = "EActionRepair";
   bool Init(EGenericObject* owner, EGenericObject* vehicle);
-};
-
-// A diver puts down the person it carries (slot 1 the carried person's identifier).
-class EActionUnloadPerson : public EActionStandIn<EActionUnloadPerson> {
- public:
-  static constexpr const char* kClassName = "EActionUnloadPerson";
-  bool Init(EGenericObject* owner, EGenericObject* carried);
 };
 // --- end of the idle units' own work ---
 

@@ -300,6 +300,10 @@ class EMission {
   // the base mission has no hints.
   virtual void PlayHint(const char* textId) { (void)textId; }
   // --- end of path-following action ---
+  // --- Unloading persons, boats and diving ---
+  // A boat at a landing stage puts a transported person ashore (called once for each).
+  virtual void OnBoatEmptied(EGenericObject* boat) { (void)boat; }
+  // --- end of unloading persons, boats and diving ---
 
   // --- Turntable ladder ---
   // (The command permission is IsCommandAllowed above.)

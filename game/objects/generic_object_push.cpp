@@ -31,6 +31,7 @@
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/treat_actions.h"
 #include "game/actions/turn_actions.h"
+#include "game/actions/unloading_actions.h"
 #include "game/actions/use_action.h"
 #include "game/actors/bridge_install_point.h"
 #include "game/objects/generic_object.h"
@@ -71,9 +72,9 @@ EAction* EGenericObject::PushActionDrop(EActionPushMode mode) { return PushObjec
 EAction* EGenericObject::PushActionRemoveEquipment(EActionPushMode mode) {
   return PushAction<EActionRemoveEquipment>(mode);
 }
-EAction* EGenericObject::PushActionUnloadPerson(EActionPushMode mode) {
-  return PushAction<EActionUnloadPerson>(mode, GetCarriedPerson());
-}
+// --- Unloading persons, boats and diving ---
+EAction* EGenericObject::PushActionUnloadPerson(EActionPushMode mode) { return PushAction<EActionUnloadPerson>(mode); }
+// --- end of unloading persons, boats and diving ---
 EAction* EGenericObject::PushActionPrepareAim(EActionPushMode mode) { return PushAction<EActionPrepareAim>(mode); }
 EAction* EGenericObject::PushActionAimEnd(EActionPushMode mode) { return PushAction<EActionAimEnd>(mode); }
 EAction* EGenericObject::PushActionRedirect(EActionPushMode mode) { return PushAction<EActionRedirect>(mode); }
@@ -95,9 +96,11 @@ EAction* EGenericObject::PushActionLetDownEngineer(EActionPushMode mode) {
 EAction* EGenericObject::PushActionUnfastenPerson(EActionPushMode mode) {
   return PushObjectStandIn(*this, mode, "EActionUnfastenPerson", {});
 }
+// --- Unloading persons, boats and diving ---
 EAction* EGenericObject::PushActionUnloadTransEvac(EActionPushMode mode) {
-  return PushObjectStandIn(*this, mode, "EActionUnloadTransEvac", {});
+  return PushAction<EActionUnloadTransEvac>(mode);
 }
+// --- end of unloading persons, boats and diving ---
 EAction* EGenericObject::PushActionUnlinkPerson(EActionPushMode mode) {
   return PushAction<EActionUnlinkPerson>(mode);
 }
@@ -105,9 +108,9 @@ EAction* EGenericObject::PushActionDeinstall(EActionPushMode mode) {
   return PushAction<EActionDeinstall>(mode);
 }
 EAction* EGenericObject::PushActionBasketUp(EActionPushMode mode) { return PushAction<EActionBasketUp>(mode); }
-EAction* EGenericObject::PushActionEmptyBoat(EActionPushMode mode) {
-  return PushObjectStandIn(*this, mode, "EActionEmptyBoat", {});
-}
+// --- Unloading persons, boats and diving ---
+EAction* EGenericObject::PushActionEmptyBoat(EActionPushMode mode) { return PushAction<EActionEmptyBoat>(mode); }
+// --- end of unloading persons, boats and diving ---
 
 // --- With an object ---
 EAction* EGenericObject::PushActionMoveWithHose(EActionPushMode mode, EGenericObject* target) {
@@ -333,9 +336,11 @@ EAction* EGenericObject::PushActionDogDig(EActionPushMode mode, float value) {
 EAction* EGenericObject::PushActionAppear(EActionPushMode mode, float speed) {
   return PushAction<EActionAppear>(mode, speed);
 }
+// --- Unloading persons, boats and diving ---
 EAction* EGenericObject::PushActionDive(EActionPushMode mode, float value) {
-  return PushObjectStandIn(*this, mode, "EActionDive", {PushArgFloat(value)});
+  return PushAction<EActionDive>(mode, value);
 }
+// --- end of unloading persons, boats and diving ---
 EAction* EGenericObject::PushActionUnload(EActionPushMode mode, int32_t value) {
   return PushObjectStandIn(*this, mode, "EActionUnload", {PushArgInt(value)});
 }

@@ -163,7 +163,8 @@ void EPerson::PlayFreeHandsMove(bool run) {
     return;
   }
   if (mCanDive && carried != nullptr) {
-    if (!IsCurrentAction(EActionUnloadPerson::kClassName)) PushAction<EActionUnloadPerson>(APM_NEXT, carried);
+    // A diver who walks ashore with a rescued person lays it down, once.
+    if (!HasAction(EActionUnloadPerson::kClassName)) PushAction<EActionUnloadPerson>(APM_NEXT);
   } else if (HasAnimation("walkinjured")) {
     PlayPersonAnimation("walkinjured");
     if (carried != nullptr) carried->PlayPersonAnimation("walkinjured02");

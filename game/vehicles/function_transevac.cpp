@@ -248,11 +248,15 @@ void EVehicleFunctionTransEvac::MakeRescueDog(EPerson& handler) {
 }
 
 void EVehicleFunctionTransEvac::PushUnloadAction() {
-  // The unloading action's class comes with the rescue actions' work; until it is registered
-  // the factory answers null and the cargo waits in the transport.
+  // The unloading action is made by its class name; without that class the cargo waits in the
+  // transport. A transport simulated as a rigid body is not unloaded.
   std::unique_ptr<EAction> action(CreateActionByName("EActionUnloadTransEvac"));
   if (action == nullptr) return;
-  EActionList::Push(*mOwner, APM_REPLACE, false, std::move(action), {});
+  EVehicle* owner = mOwner;
+  EActionList::Initializer init;
+  init.context = owner;
+  init.call = [](void* context, EAction& queued) { return queued.SetOwner(static_cast<EVehicle*>(context)); };
+  EActionList::Push(*mOwner, APM_REPLACE, true, std::move(action), init);
 }
 
 // ------------------------------------------------------------------------------------------

@@ -399,14 +399,14 @@ const std::map<std::string, std::string> kStandInArguments = {
     {"PushActionShootAt", "T -1"}, {"PushActionNegotiate", "T"}, {"PushActionRepair", "T"},
     {"PushActionMoveWithHose", "10 20 30 1"}, {"PushActionOpenDoor", "T 7"},
     {"PushActionEnterBasket", "T"}, {"PushActionEnterHouse", "T"}, {"PushActionEnterHouseById", "T"},
-    {"PushActionLeaveHouse", "T"}, {"PushActionDive", "1.5"}, {"PushActionEvacuate", "T"},
+    {"PushActionLeaveHouse", "T"}, {"PushActionEvacuate", "T"},
     {"PushActionLiftWithRope", "T"}, {"PushActionLetDownOnRope", "10 20 30"},
     {"PushActionThrowStone", "10 20 30 1.5"},
-    {"PushActionFistFight", "T 7 1"}, {"PushActionJumpOnPad", "T"}, {"PushActionEmptyBoat", ""},
+    {"PushActionFistFight", "T 7 1"}, {"PushActionJumpOnPad", "T"},
     {"PushActionExamineVehicle", "T"}, {"PushActionJump", "10 20 30 7"}, {"PushActionWolfpackWait", "T 7"},
     {"PushActionScout", "T"}, {"PushActionScoutArea", ""},
     {"PushActionEvacuatePerson", "T"}, {"PushActionLetDownEngineer", ""}, {"PushActionUnfastenPerson", ""},
-    {"PushActionUnloadTransEvac", ""}, {"PushActionSendPeople", "1.5 10 20 30 1"},
+    {"PushActionSendPeople", "1.5 10 20 30 1"},
     {"PushActionThrowMolotov", "10 20 30 1 1.5 2.5 -1"}, {"PushActionCheckFreeConnector", "T"},
 };
 
