@@ -1,10 +1,13 @@
 #include "game/missions/mission.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "baselib/cvar.h"
+#include "baselib/random.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission_host.h"
 #include "game/missions/mission_record.h"
@@ -96,15 +99,33 @@ void EMission::DeleteCameraController() { mCameraController.reset(); }
 
 // --- Counters ---
 
-uint32_t EMission::CounterKey(const char* name) { return BLString(name != nullptr ? name : "").Hash(); }
+// BLString::Hash of the name, without making a string of it.
+uint32_t EMission::CounterKey(const char* name) {
+  BLRandom hash(nullptr);
+  hash.MixString(name != nullptr ? name : "");
+  return hash.Next();
+}
+
+uint32_t EMission::CachedCounterKey(const char* name) {
+  if (name == nullptr) return CounterKey(name);
+  constexpr size_t kSlots = 128;
+  if (mCounterKeyCache.empty()) mCounterKeyCache.resize(kSlots);
+  const auto address = reinterpret_cast<uintptr_t>(name);
+  CounterKeySlot& slot = mCounterKeyCache[(address ^ (address >> 7)) & (kSlots - 1)];
+  if (slot.name == name && std::strcmp(slot.text.GetText(), name) == 0) return slot.key;
+  slot.name = name;
+  slot.key = CounterKey(name);
+  slot.text = name;
+  return slot.key;
+}
 
 int32_t EMission::GetCounter(const char* name) {
-  auto found = mCounterValues.find(CounterKey(name));
+  auto found = mCounterValues.find(CachedCounterKey(name));
   return found != mCounterValues.end() ? found->second : 0;
 }
 
 int32_t EMission::AddToCounter(const char* name, int32_t delta) {
-  const uint32_t key = CounterKey(name);
+  const uint32_t key = CachedCounterKey(name);
   auto found = mCounterValues.find(key);
   if (found != mCounterValues.end()) {
     found->second += delta;
@@ -118,7 +139,7 @@ int32_t EMission::AddToCounter(const char* name, int32_t delta) {
 void EMission::AddToCounterByName(const char* name, int amount) { AddToCounter(name, amount); }
 
 void EMission::SetCounter(const char* name, int32_t value) {
-  const uint32_t key = CounterKey(name);
+  const uint32_t key = CachedCounterKey(name);
   auto found = mCounterValues.find(key);
   if (found != mCounterValues.end()) {
     found->second = value;

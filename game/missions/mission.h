@@ -567,6 +567,15 @@ class EMission {
   void VisitRecordTail(MissionRecord& record);
   EMissionSupplyRequest* FindSupplyRequest(int32_t key);
   const EMissionSupplyRequest* FindSupplyRequest(int32_t key) const;
+  // The key of a name through a small cache by the name's address (the game passes the same
+  // constant names every tick); a slot answers only while its text still equals the name.
+  uint32_t CachedCounterKey(const char* name);
+  struct CounterKeySlot {
+    const char* name = nullptr;
+    uint32_t key = 0;
+    BLString text;
+  };
+  std::vector<CounterKeySlot> mCounterKeyCache;
   // --- end of mission base ---
  private:
   int32_t mMissionIndex = -1;

@@ -277,6 +277,15 @@ TEST_F(MissionBase, CountersAreKeyedByTheNameHashAndListedInNameOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"Animal deaths", "Burnt Houses", "Injured Persons", "Person deaths"}));
   EXPECT_EQ(mission.GetCounterValues().size(), 4u);
   EXPECT_EQ(mission.GetCounterValues().at(EMission::CounterKey("Burnt Houses")), 7);
+  EXPECT_EQ(EMission::CounterKey("Burnt Houses"), BLString("Burnt Houses").Hash()) << "the hash savegames store";
+  // A name whose buffer is used again for another name reaches that name's counter.
+  char buffer[32] = "Alpha";
+  EXPECT_EQ(mission.AddToCounter(buffer, 1), 1);
+  std::snprintf(buffer, sizeof(buffer), "%s", "Beta");
+  EXPECT_EQ(mission.AddToCounter(buffer, 5), 5);
+  EXPECT_EQ(mission.GetCounter("Alpha"), 1);
+  EXPECT_EQ(mission.GetCounter(buffer), 5);
+  mission.SetCounter("Alpha", 0);
   // The running mission answers by name.
   host.current = &mission;
   EXPECT_EQ(GetMissionCounter("Person deaths"), -3);
