@@ -377,9 +377,8 @@ bool EMission::SerializeTo(BLArchive& archive) {
 bool EMission::SerializeFrom(BLArchive& archive) {
   // 1. Counter names, each entered once (a present name keeps its value).
   uint32_t count = 0;
-  if (archive.ReadUInt32(count) == 0) return FailMissionLoad(archive, "no counter names");
-  if (count > static_cast<uint32_t>(archive.GetFileSize() / kSmallestStoredCounterName))
-    return FailMissionLoad(archive, "more counter names than the file holds");
+  if (!ReadMissionCount(archive, count, kSmallestStoredCounterName, "EMission::SerializeFrom", "counter names"))
+    return FailMissionLoad(archive, "counter names");
   for (uint32_t i = 0; i < count; ++i) {
     BLString name;
     int32_t value = 0;
@@ -389,9 +388,8 @@ bool EMission::SerializeFrom(BLArchive& archive) {
     mCounterNames.emplace(name, value);
   }
   // 2. Counter values.
-  if (archive.ReadUInt32(count) == 0) return FailMissionLoad(archive, "no counter values");
-  if (count > static_cast<uint32_t>(archive.GetFileSize() / kSmallestStoredCounterValue))
-    return FailMissionLoad(archive, "more counter values than the file holds");
+  if (!ReadMissionCount(archive, count, kSmallestStoredCounterValue, "EMission::SerializeFrom", "counter values"))
+    return FailMissionLoad(archive, "counter values");
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t key = 0;
     int32_t value = 0;

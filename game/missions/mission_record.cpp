@@ -24,6 +24,14 @@ void MissionRecord::UInt(uint32_t& value) {
   }
 }
 
+void MissionRecord::Long(int32_t& value) {
+  if (mReading) {
+    mArchive.ReadLong(value);
+  } else {
+    mArchive.WriteLong(value);
+  }
+}
+
 void MissionRecord::Bool(bool& value) {
   if (mReading) {
     mArchive.ReadBool(value);
@@ -67,49 +75,37 @@ void MissionRecord::WString(BLWString& value) {
   if (!mArchive.HasFailed()) value = read;
 }
 
-bool MissionRecord::ReadCount(uint32_t& count, int unit, const char* what) {
-  if (mArchive.ReadUInt32(count) == 0) return false;
-  if (count > static_cast<uint32_t>(mArchive.GetFileSize() / unit)) {
-    BLConsolePrintf("?Mission record: %u %s do not fit the file", count, what);
-    mArchive.SetFailed();
+bool ReadMissionCount(BLArchive& archive, uint32_t& count, int smallestEntry, const char* reader, const char* what) {
+  if (archive.ReadUInt32(count) == 0) return false;
+  if (count > static_cast<uint32_t>(archive.GetFileSize() / smallestEntry)) {
+    BLConsolePrintf("?%s: %u %s do not fit the file", reader, count, what);
+    archive.SetFailed();
     return false;
   }
   return true;
 }
 
-void MissionRecord::IntVector(std::vector<int32_t>& values) {
+template <class T>
+void MissionRecord::Vector(std::vector<T>& values, int unit, const char* what) {
   if (!mReading) {
     mArchive.WriteUInt32(static_cast<uint32_t>(values.size()));
-    for (int32_t value : values) mArchive.WriteInt32(value);
+    for (T value : values) Scalar(value);
     return;
   }
   values.clear();
   uint32_t count = 0;
-  if (!ReadCount(count, 4, "numbers")) return;
+  if (!ReadMissionCount(mArchive, count, unit, "Mission record", what)) return;
   values.reserve(count);
   for (uint32_t i = 0; i < count && !mArchive.HasFailed(); ++i) {
-    int32_t value = 0;
-    mArchive.ReadInt32(value);
+    T value{};
+    Scalar(value);
     values.push_back(value);
   }
 }
 
-void MissionRecord::BoolVector(std::vector<bool>& values) {
-  if (!mReading) {
-    mArchive.WriteUInt32(static_cast<uint32_t>(values.size()));
-    for (bool value : values) mArchive.WriteBool(value);
-    return;
-  }
-  values.clear();
-  uint32_t count = 0;
-  if (!ReadCount(count, 1, "flags")) return;
-  values.reserve(count);
-  for (uint32_t i = 0; i < count && !mArchive.HasFailed(); ++i) {
-    bool value = false;
-    mArchive.ReadBool(value);
-    values.push_back(value);
-  }
-}
+void MissionRecord::IntVector(std::vector<int32_t>& values) { Vector(values, 4, "numbers"); }
+
+void MissionRecord::BoolVector(std::vector<bool>& values) { Vector(values, 1, "flags"); }
 
 bool ReadMissionTuning(EMissionInfo& info, const char* fileName, std::initializer_list<MissionTuning> table) {
   if (!info.IsOpen() && !info.Open(fileName)) {

@@ -31,6 +31,8 @@ class MissionRecord {
 
   void Int(int32_t& value);
   void UInt(uint32_t& value);
+  // A 32-bit integer stored with the archive's "long" tag.
+  void Long(int32_t& value);
   void Bool(bool& value);
   // A stored float must be finite.
   void Float(float& value);
@@ -41,8 +43,10 @@ class MissionRecord {
   void BoolVector(std::vector<bool>& values);
 
  private:
-  // Reads a uint32 count and checks it against the bytes left at `unit` bytes an element.
-  bool ReadCount(uint32_t& count, int unit, const char* what);
+  void Scalar(int32_t& value) { Int(value); }
+  void Scalar(bool& value) { Bool(value); }
+  template <class T>
+  void Vector(std::vector<T>& values, int unit, const char* what);
 
   BLArchive& mArchive;
   bool mReading;
@@ -56,6 +60,10 @@ struct MissionTuning {
   static MissionTuning Int(const char* key, int32_t& value) { return {key, &value, nullptr}; }
   static MissionTuning Float(const char* key, float& value) { return {key, nullptr, &value}; }
 };
+
+// Reads a uint32 count of entries of at least `smallestEntry` bytes each; a count the file cannot
+// hold fails the archive with the line "?<reader>: <count> <what> do not fit the file".
+bool ReadMissionCount(BLArchive& archive, uint32_t& count, int smallestEntry, const char* reader, const char* what);
 
 // Opens the file (a reader already open is read as it is) and reads the rows in order; false
 // (defaults kept, one error line) when the file cannot be opened.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "baselib/archive.h"
-#include "baselib/console.h"
 #include "game/missions/mission.h"
+#include "game/missions/mission_record.h"
 
 namespace {
 
@@ -122,44 +122,47 @@ void ENamedTimers::Update(EMission& mission, int32_t elapsedMs) {
   mPending.clear();
 }
 
+namespace {
+
+// One timer's record, for the save and the load alike.
+void VisitNamedTimerRecord(MissionRecord& record, ENamedTimer& timer) {
+  record.String(timer.name);
+  record.Long(timer.durationMs);
+  record.Float(timer.durationSeconds);
+  record.Int(timer.mode);
+  record.Bool(timer.running);
+  record.Long(timer.elapsedMs);
+  record.Bool(timer.paused);
+}
+
+}  // namespace
+
 bool ENamedTimers::SerializeTo(BLArchive& archive) const {
   archive.WriteUInt32(static_cast<uint32_t>(mTimers.size() + mPending.size()));
+  MissionRecord record(archive, false);
   for (const Map* map : {&mTimers, &mPending}) {
     for (const auto& entry : *map) {
-      const ENamedTimer& timer = entry.second;
-      archive.WriteString(entry.first);
-      archive.WriteString(timer.name);
-      archive.WriteLong(timer.durationMs);
-      archive.WriteFloat(timer.durationSeconds);
-      archive.WriteInt32(timer.mode);
-      archive.WriteBool(timer.running);
-      archive.WriteLong(timer.elapsedMs);
-      archive.WriteBool(timer.paused);
+      BLString key = entry.first;
+      ENamedTimer timer = entry.second;
+      record.String(key);
+      VisitNamedTimerRecord(record, timer);
     }
   }
-  return !archive.HasFailed();
+  return record.IsGood();
 }
 
 bool ENamedTimers::SerializeFrom(BLArchive& archive) {
   uint32_t count = 0;
-  if (archive.ReadUInt32(count) == 0) return false;
-  if (count > static_cast<uint32_t>(archive.GetFileSize() / kSmallestStoredTimer)) {
-    BLConsolePrintf("?ENamedTimers::SerializeFrom: %u timers do not fit the file", count);
-    archive.SetFailed();
+  if (!ReadMissionCount(archive, count, kSmallestStoredTimer, "ENamedTimers::SerializeFrom", "timers")) {
     return false;
   }
+  MissionRecord record(archive, true);
   for (uint32_t i = 0; i < count; ++i) {
     BLString key;
     ENamedTimer timer;
-    archive.ReadString(key);
-    archive.ReadString(timer.name);
-    archive.ReadLong(timer.durationMs);
-    archive.ReadFloat(timer.durationSeconds);
-    archive.ReadInt32(timer.mode);
-    archive.ReadBool(timer.running);
-    archive.ReadLong(timer.elapsedMs);
-    archive.ReadBool(timer.paused);
-    if (archive.HasFailed()) return false;
+    record.String(key);
+    VisitNamedTimerRecord(record, timer);
+    if (!record.IsGood()) return false;
     mTimers.emplace(key, timer);
   }
   return true;

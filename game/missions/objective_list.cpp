@@ -1,8 +1,8 @@
 #include "game/missions/objective_list.h"
 
 #include "baselib/archive.h"
-#include "baselib/console.h"
 #include "baselib/stringtable.h"
+#include "game/missions/mission_record.h"
 
 namespace {
 
@@ -52,38 +52,43 @@ const EObjective* EObjectiveList::Find(const char* id) const {
   return found != mObjectives.end() ? &found->second : nullptr;
 }
 
+namespace {
+
+// One objective's record, for the save and the load alike.
+void VisitObjectiveRecord(MissionRecord& record, EObjective& objective) {
+  record.Bool(objective.solved);
+  record.String(objective.id);
+  record.WString(objective.text);
+  record.String(objective.unsolvedMessage);
+  record.String(objective.solvedMessage);
+}
+
+}  // namespace
+
 bool EObjectiveList::SerializeTo(BLArchive& archive) const {
   archive.WriteUInt32(static_cast<uint32_t>(mObjectives.size()));
+  MissionRecord record(archive, false);
   for (const auto& entry : mObjectives) {
-    const EObjective& objective = entry.second;
-    archive.WriteString(entry.first);
-    archive.WriteBool(objective.solved);
-    archive.WriteString(objective.id);
-    archive.WriteWString(objective.text);
-    archive.WriteString(objective.unsolvedMessage);
-    archive.WriteString(objective.solvedMessage);
+    BLString key = entry.first;
+    EObjective objective = entry.second;
+    record.String(key);
+    VisitObjectiveRecord(record, objective);
   }
-  return !archive.HasFailed();
+  return record.IsGood();
 }
 
 bool EObjectiveList::SerializeFrom(BLArchive& archive) {
   uint32_t count = 0;
-  if (archive.ReadUInt32(count) == 0) return false;
-  if (count > static_cast<uint32_t>(archive.GetFileSize() / kSmallestStoredObjective)) {
-    BLConsolePrintf("?EObjectiveList::SerializeFrom: %u objectives do not fit the file", count);
-    archive.SetFailed();
+  if (!ReadMissionCount(archive, count, kSmallestStoredObjective, "EObjectiveList::SerializeFrom", "objectives")) {
     return false;
   }
+  MissionRecord record(archive, true);
   for (uint32_t i = 0; i < count; ++i) {
     BLString key;
     EObjective objective;
-    archive.ReadString(key);
-    archive.ReadBool(objective.solved);
-    archive.ReadString(objective.id);
-    archive.ReadWString(objective.text);
-    archive.ReadString(objective.unsolvedMessage);
-    archive.ReadString(objective.solvedMessage);
-    if (archive.HasFailed()) return false;
+    record.String(key);
+    VisitObjectiveRecord(record, objective);
+    if (!record.IsGood()) return false;
     mObjectives.emplace(key, objective);
   }
   return true;
