@@ -1,5 +1,17 @@
 #include "game/missions/mission.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "baselib/archive.h"
+#include "baselib/console.h"
+#include "baselib/cvar.h"
+#include "baselib/random.h"
+#include "game/missions/game_camera.h"
+#include "game/missions/mission_host.h"
+#include "game/missions/mission_record.h"
+
 int32_t EMission::OnActionStart(const char* className, EActionInfo* info) {
   (void)className;
   (void)info;
@@ -23,3 +35,395 @@ void EMission::OnCameraMoveFinished() {}
 void EMission::OnCameraUpdate(ESceneCamera* camera) { (void)camera; }
 
 bool EMission::LooksAlongCameraPath() { return false; }
+
+// ---------------------------------------------------------------------------------------------
+// Mission base: construction, reset, counters, money, countdown, voices, supply, savegame record
+// ---------------------------------------------------------------------------------------------
+
+// While on, spending money changes nothing.
+BLCVar cheat_endlessmoney("cheat_endlessmoney", false);
+
+namespace {
+
+// The countdown's display runs at a fixed 20 ticks a second.
+constexpr int32_t kMissionCountdownDisplayTicks = 20;
+
+int32_t MissionTicksPerSecond() {
+  BLCVarManager* manager = BLCVarManager::GetInstance();
+  const BLCVar* variable = manager != nullptr ? manager->Find("zq_tickspersecond") : nullptr;
+  const int32_t ticks = variable != nullptr ? variable->GetInt() : 20;
+  return ticks > 0 ? ticks : 20;
+}
+
+bool FailMissionLoad(BLArchive& archive, const char* what) {
+  BLConsolePrintf("?EMission::SerializeFrom: %s", what);
+  archive.SetFailed();
+  return false;
+}
+
+// The smallest stored counter name (its count, one character, the value) and counter value.
+constexpr int kSmallestStoredCounterName = 4 + 1 + 4;
+constexpr int kSmallestStoredCounterValue = 4 + 4;
+// A stored supply record: vehicle type, played, count, threshold, key.
+constexpr int kStoredSupplyRecordSize = 4 + 1 + 4 + 4 + 4;
+
+}  // namespace
+
+EMission::EMission() {
+  Reset();
+  MissionHost& host = GetMissionHost();
+  host.OnMissionCreated(this);
+  if (BLCVarManager* manager = BLCVarManager::GetInstance()) {
+    if (BLCVar* speed = manager->Find("zq_gamespeed")) speed->SetFloat(1.0f);
+  }
+  host.RefreshGameSpeedWindow();
+  host.CloseDerrickPage();
+}
+
+EMission::~EMission() = default;
+
+void EMission::Reset() {
+  mResult = 0;
+  mMoney = kResetMoney;
+  mCountdownTicks = 0;
+  mCountdownActive = false;
+  mCampaignIndex = -1;
+  mVoiceSample = 0;
+  mInputLocked = false;
+  // A second reset replaces the controller: the old one goes first.
+  mCameraController.reset();
+  mCameraController = std::make_unique<GameCamera>();
+}
+
+void EMission::DeleteCameraController() { mCameraController.reset(); }
+
+// --- Counters ---
+
+// BLString::Hash of the name, without making a string of it.
+uint32_t EMission::CounterKey(const char* name) {
+  BLRandom hash(nullptr);
+  hash.MixString(name != nullptr ? name : "");
+  return hash.Next();
+}
+
+uint32_t EMission::CachedCounterKey(const char* name) {
+  if (name == nullptr) return CounterKey(name);
+  constexpr size_t kSlots = 128;
+  if (mCounterKeyCache.empty()) mCounterKeyCache.resize(kSlots);
+  const auto address = reinterpret_cast<uintptr_t>(name);
+  CounterKeySlot& slot = mCounterKeyCache[(address ^ (address >> 7)) & (kSlots - 1)];
+  if (slot.name == name && std::strcmp(slot.text.GetText(), name) == 0) return slot.key;
+  slot.name = name;
+  slot.key = CounterKey(name);
+  slot.text = name;
+  return slot.key;
+}
+
+int32_t EMission::GetCounter(const char* name) {
+  auto found = mCounterValues.find(CachedCounterKey(name));
+  return found != mCounterValues.end() ? found->second : 0;
+}
+
+int32_t EMission::AddToCounter(const char* name, int32_t delta) {
+  const uint32_t key = CachedCounterKey(name);
+  auto found = mCounterValues.find(key);
+  if (found != mCounterValues.end()) {
+    found->second += delta;
+    return found->second;
+  }
+  mCounterNames.emplace(BLString(name != nullptr ? name : ""), delta);
+  mCounterValues.emplace(key, delta);
+  return delta;
+}
+
+void EMission::AddToCounterByName(const char* name, int amount) { AddToCounter(name, amount); }
+
+void EMission::SetCounter(const char* name, int32_t value) {
+  const uint32_t key = CachedCounterKey(name);
+  auto found = mCounterValues.find(key);
+  if (found != mCounterValues.end()) {
+    found->second = value;
+    return;
+  }
+  mCounterNames.emplace(BLString(name != nullptr ? name : ""), value);
+  mCounterValues.emplace(key, value);
+}
+
+void EMission::ClearCounters() {
+  mCounterNames.clear();
+  mCounterValues.clear();
+}
+
+int32_t GetMissionCounter(const char* name) {
+  EMission* mission = GetMissionHost().GetCurrentMission();
+  return mission != nullptr ? mission->GetCounter(name) : 0;
+}
+
+// --- Money, navigator, derrick ---
+
+void EMission::SetMoney(int32_t money) {
+  mMoney = money;
+  GetMissionHost().RefreshMoneyDisplay(mMoney);
+}
+
+int32_t EMission::SpendMoney(int32_t amount) {
+  if (cheat_endlessmoney.GetBool()) return 0;
+  mMoney -= amount;
+  return GetMissionHost().RefreshMoneyDisplay(mMoney);
+}
+
+void EMission::SetNavigatorTarget(float x, float y, float z) { GetMissionHost().SetNavigatorTarget(x, y, z); }
+
+void EMission::StepDerrickProgress(bool shift, bool ctrl) {
+  (void)shift;
+  if (!ctrl) return;
+  GetMissionHost().ShowDerrickProgress(mDerrickProgress);
+  mDerrickProgress += 10;
+  if (mDerrickProgress > 100) mDerrickProgress = 0;
+}
+
+// --- Countdown and tick ---
+
+void EMission::StartCountdown(int32_t seconds) {
+  mCountdownTicks = seconds * MissionTicksPerSecond();
+  mCountdownActive = true;
+}
+
+int32_t EMission::GetCountdownSeconds() const { return mCountdownTicks / MissionTicksPerSecond(); }
+
+void EMission::ClearCountdown() {
+  mCountdownActive = false;
+  mCountdownTicks = 0;
+}
+
+void EMission::Tick() {
+  UpdateVoiceQueue();
+  if (mCountdownActive) {
+    --mCountdownTicks;
+    // A countdown past 0 shows 0.
+    const int32_t t = mCountdownTicks > 0 ? mCountdownTicks : 0;
+    const int32_t s = t / kMissionCountdownDisplayTicks;
+    const int32_t m = s / 60;
+    const int32_t h = m / 60;
+    char text[48];
+    std::snprintf(text, sizeof(text), "%02i:%02i:%02i", static_cast<int>(h), static_cast<int>(m - 60 * h),
+                  static_cast<int>(s - 60 * m));
+    GetMissionHost().SetNavigatorCountdown(text);
+    // Noticed at 0 and below, so that a countdown started at 0 or less, or one that a mission
+    // stepped past 0, still expires (once). The flag goes first, so the hook may start another.
+    if (mCountdownActive && mCountdownTicks <= 0) {
+      mCountdownActive = false;
+      OnCountdownExpired();
+    }
+  }
+  const float tickMs = GetMissionHost().GetTickLength() * 1000.0f;
+  mTimers.Update(*this, static_cast<int32_t>(tickMs));
+}
+
+// --- Voices ---
+
+void EMission::QueueVoice(const BLWString& file) {
+  mVoiceQueue.push_back(file);
+  UpdateVoiceQueue();
+}
+
+void EMission::UpdateVoiceQueue() {
+  MissionHost& host = GetMissionHost();
+  if (mVoiceSample != 0 && host.IsVoiceAudible(mVoiceSample)) return;
+  mVoiceSample = 0;
+  if (mVoiceQueue.empty()) return;
+  const BLWString file = mVoiceQueue.front();
+  mVoiceQueue.pop_front();
+  mVoiceSample = host.PlayVoice(file);
+}
+
+// --- Supply requests ---
+
+void EMissionSupplyRequest::Request(int32_t requestKey, EMission* mission) {
+  if (mission == nullptr || requestKey == 0 || requestKey != key) return;
+  ++count;
+  if (threshold == -1 || count < threshold || played || hint.IsEmpty()) return;
+  played = true;
+  mission->PlayHint(hint.ToNarrow().GetText());
+  mission->DispatchVehicleOfType(vehicleType);
+  count = 0;
+}
+
+const std::vector<int32_t>& EMission::GetSupplyKeys() {
+  static const std::vector<int32_t> keys = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,
+                                            13,  14,  15,  16,  17,  18,  19,  20,  21,  22,  23,  24,  100,
+                                            101, 102, 200, 201, 300, 301, 302, 303, 400, 410, 411};
+  return keys;
+}
+
+EMissionSupplyRequest* EMission::FindSupplyRequest(int32_t key) {
+  for (EMissionSupplyRequest& request : mSupplyRequests) {
+    if (request.key == key) return &request;
+  }
+  return nullptr;
+}
+
+const EMissionSupplyRequest* EMission::FindSupplyRequest(int32_t key) const {
+  return const_cast<EMission*>(this)->FindSupplyRequest(key);
+}
+
+void EMission::AddSupplyRequest(int32_t key, const BLWString& hint, int32_t threshold) {
+  EMissionSupplyRequest request;
+  request.key = key;
+  request.vehicleType = key;
+  request.hint = hint;
+  request.threshold = threshold;
+  mSupplyRequests.push_back(request);
+}
+
+void EMission::RequestSupply(int32_t key) {
+  if (EMissionSupplyRequest* request = FindSupplyRequest(key)) request->Request(key, this);
+}
+
+void EMission::SetSupplyHint(int32_t key, const BLWString& hint) {
+  if (EMissionSupplyRequest* request = FindSupplyRequest(key)) request->hint = hint;
+}
+
+void EMission::SetSupplyThreshold(int32_t key, int32_t threshold) {
+  if (EMissionSupplyRequest* request = FindSupplyRequest(key)) request->threshold = threshold;
+}
+
+void EMission::SetSupplyVehicleType(int32_t key, int32_t vehicleType) {
+  if (EMissionSupplyRequest* request = FindSupplyRequest(key)) request->vehicleType = vehicleType;
+}
+
+int32_t EMission::GetSupplyCount(int32_t key) const {
+  const EMissionSupplyRequest* request = FindSupplyRequest(key);
+  return request != nullptr ? request->count : 0;
+}
+
+BLWString EMission::GetSupplyHint(int32_t key) const {
+  const EMissionSupplyRequest* request = FindSupplyRequest(key);
+  return request != nullptr ? request->hint : BLWString();
+}
+
+void EMission::ResetSupplyCount(int32_t key) {
+  if (EMissionSupplyRequest* request = FindSupplyRequest(key)) request->count = 0;
+}
+
+void EMission::DispatchVehicleOfType(int32_t vehicleType) { GetMissionHost().DispatchVehicleOfType(vehicleType); }
+
+// --- Start ---
+
+void EMission::StartMission() {
+  // 1. The 37 supply records, each waiting for the mission's hint.
+  mSupplyRequests.clear();
+  for (int32_t key : GetSupplyKeys()) {
+    EMissionSupplyRequest request;
+    request.key = key;
+    request.vehicleType = key;
+    request.threshold = 0;
+    mSupplyRequests.push_back(request);
+  }
+  SetSupplyHints();
+  // 2-3. The squad vehicles' speeds and command set-up; no "GoHomeButton" in a campaign game.
+  GetMissionHost().PrepareSquadVehicles();
+}
+
+// --- Savegame record ---
+
+void EMission::VisitRecordTail(MissionRecord& record) {
+  BLArchive& archive = record.GetArchive();
+  record.Int(mCampaignIndex);
+  record.Int(mResult);
+  record.Int(mMoney);
+  if (!record.IsReading() || archive.GetVersion() >= kSupplyRecordVersion) {
+    int32_t count = static_cast<int32_t>(mSupplyRequests.size());
+    record.Int(count);
+    if (record.IsReading()) {
+      if (!record.IsGood()) return;
+      if (count < 0 || count > kMaxSupplyRecords || count > archive.GetFileSize() / kStoredSupplyRecordSize) {
+        BLConsolePrintf("?EMission::SerializeFrom: %d supply records refused", static_cast<int>(count));
+        archive.SetFailed();
+        return;
+      }
+      mSupplyRequests.assign(static_cast<size_t>(count), EMissionSupplyRequest());
+    }
+    for (EMissionSupplyRequest& request : mSupplyRequests) {
+      record.Int(request.vehicleType);
+      record.Bool(request.played);
+      record.Int(request.count);
+      record.Int(request.threshold);
+      record.Int(request.key);
+    }
+  }
+  record.Int(mCountdownTicks);
+  record.Bool(mCountdownActive);
+}
+
+bool EMission::SerializeTo(BLArchive& archive) {
+  archive.WriteUInt32(static_cast<uint32_t>(mCounterNames.size()));
+  for (const auto& entry : mCounterNames) {
+    archive.WriteString(entry.first);
+    archive.WriteInt32(entry.second);
+  }
+  archive.WriteUInt32(static_cast<uint32_t>(mCounterValues.size()));
+  for (const auto& entry : mCounterValues) {
+    archive.WriteUInt32(entry.first);
+    archive.WriteInt32(entry.second);
+  }
+  if (!mObjectives.SerializeTo(archive)) return false;
+  if (!mTimers.SerializeTo(archive)) return false;
+  MissionRecord record(archive, false);
+  VisitRecordTail(record);
+  return record.IsGood();
+}
+
+bool EMission::SerializeFrom(BLArchive& archive) {
+  // 1. Counter names, each entered once (a present name keeps its value).
+  uint32_t count = 0;
+  if (!ReadMissionCount(archive, count, kSmallestStoredCounterName, "EMission::SerializeFrom", "counter names"))
+    return FailMissionLoad(archive, "counter names");
+  for (uint32_t i = 0; i < count; ++i) {
+    BLString name;
+    int32_t value = 0;
+    archive.ReadString(name);
+    archive.ReadInt32(value);
+    if (archive.HasFailed()) return FailMissionLoad(archive, "short counter name");
+    mCounterNames.emplace(name, value);
+  }
+  // 2. Counter values.
+  if (!ReadMissionCount(archive, count, kSmallestStoredCounterValue, "EMission::SerializeFrom", "counter values"))
+    return FailMissionLoad(archive, "counter values");
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t key = 0;
+    int32_t value = 0;
+    archive.ReadUInt32(key);
+    archive.ReadInt32(value);
+    if (archive.HasFailed()) return FailMissionLoad(archive, "short counter value");
+    mCounterValues.emplace(key, value);
+  }
+  // 3-4. Objectives and timers.
+  if (!mObjectives.SerializeFrom(archive)) return FailMissionLoad(archive, "objectives");
+  if (!mTimers.SerializeFrom(archive)) return FailMissionLoad(archive, "timers");
+  // 5-7. Index, result, money, supply records (from version 289), countdown.
+  MissionRecord record(archive, true);
+  VisitRecordTail(record);
+  if (!record.IsGood()) return FailMissionLoad(archive, "short mission record");
+  // The hints are not stored: the mission sets them again.
+  if (archive.GetVersion() >= kSupplyRecordVersion) SetSupplyHints();
+  return true;
+}
+
+void EMission::WriteIntVector(BLArchive& archive, const std::vector<int32_t>& values) {
+  std::vector<int32_t> copy(values);
+  MissionRecord(archive, false).IntVector(copy);
+}
+
+void EMission::ReadIntVector(BLArchive& archive, std::vector<int32_t>& values) {
+  MissionRecord(archive, true).IntVector(values);
+}
+
+void EMission::WriteBoolVector(BLArchive& archive, const std::vector<bool>& values) {
+  std::vector<bool> copy(values);
+  MissionRecord(archive, false).BoolVector(copy);
+}
+
+void EMission::ReadBoolVector(BLArchive& archive, std::vector<bool>& values) {
+  MissionRecord(archive, true).BoolVector(values);
+}

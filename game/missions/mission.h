@@ -3,31 +3,62 @@
 // its script needs, and every other hook keeps the base answer, with which the game behaves as
 // if there were no mission script at all.
 //
-// This is the least of the class: the action hooks that the action list asks and the camera
-// hooks of the scene's camera moves. The mission framework completes it (counters, timers,
-// objectives, the other hooks) in this file.
+// The base holds what every mission shares: the named counters (keyed by the string hash that
+// savegames store), objectives, named timers, the countdown, money, input lock, supply requests,
+// the voice queue and the cut-scene camera controller, with the base start, tick and savegame
+// record. What it asks of the game goes through the installed MissionHost (mission_host.h).
 //
 // The running mission is the game session's current one (SceneGameSession::GetMission); callers
 // skip the call when there is none. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "baselib/blstring.h"
+#include "baselib/stringless.h"
 #include "engine/math.h"
+#include "game/missions/mission_info.h"
+#include "game/missions/named_timers.h"
+#include "game/missions/objective_list.h"
 
 class Actor;
+class BLArchive;
 class EGenericObject;
 class EPerson;
 struct EActionInfo;
 class ESceneCamera;
+class GameCamera;
+class MissionRecord;
 class Prototype;
+class EMission;
+
+// One supply request record: the vehicle function type code a mission may have to send as
+// reinforcement, counted per request until its threshold dispatches it once.
+struct EMissionSupplyRequest {
+  // The vehicle function type code the record stands for; 0 never dispatches.
+  int32_t key = 0;
+  // The function type of the vehicle that is dispatched.
+  int32_t vehicleType = 0;
+  int32_t count = 0;
+  // Requests that dispatch; -1 never.
+  int32_t threshold = 1;
+  // The hint played at the dispatch; empty: no dispatch. Not stored in savegames.
+  BLWString hint;
+  bool played = false;
+
+  // One request for `requestKey`: counted when it is this record's key (not 0); at the threshold
+  // with a hint, and only once, the hint plays and the first waiting vehicle of the type comes.
+  void Request(int32_t requestKey, EMission* mission);
+};
 
 class EMission {
  public:
-  EMission() = default;
-  virtual ~EMission() = default;
+  EMission();
+  virtual ~EMission();
   EMission(const EMission&) = delete;
   EMission& operator=(const EMission&) = delete;
 
@@ -107,10 +138,7 @@ class EMission {
   }
   // --- end of squad role and rescue dog ---
   // Changes a named counter ("Burning Objects", "Burning Houses") by the amount.
-  virtual void AddToCounterByName(const char* name, int amount) {
-    (void)name;
-    (void)amount;
-  }
+  virtual void AddToCounterByName(const char* name, int amount);
 
   // Camera hooks of the scene's camera moves and flights. A queued move or a flight has ended.
   virtual void OnCameraMoveFinished();
@@ -190,10 +218,7 @@ class EMission {
   // The game placed an object of its own on the map (the stretcher of a split stretcher team).
   virtual void OnObjectPlaced(EGenericObject* object) { (void)object; }
   // The value of a named counter (0 when it has none).
-  virtual int32_t GetCounter(const char* name) {
-    (void)name;
-    return 0;
-  }
+  virtual int32_t GetCounter(const char* name);
   // Sends loaded transport vehicles back (kind 1: police transports that carry gangsters).
   virtual void RedeployLoadedTransports(int32_t kind) { (void)kind; }
   // A follower a unit led to a vehicle took its seat.
@@ -234,7 +259,7 @@ class EMission {
   virtual bool IsVehicleFunctionFlag() { return false; }
   // --- Fly-to action ---
   // The mission has locked the player's input (a cut scene): every flight then lands.
-  virtual bool IsInputLocked() const { return false; }
+  virtual bool IsInputLocked() const { return mInputLocked; }
   // --- end of fly-to action ---
   // --- end of vehicles ---
   // --- Vehicle damage and wrecks ---
@@ -411,28 +436,154 @@ class EMission {
   // --- Session tick ---
   // Once per simulation tick while no result is known (and once per frame while paused when the
   // session asks for it).
-  virtual void Tick() {}
+  virtual void Tick();
   // The mission's per-tick object hook, while it has no forced result.
   virtual void TickObjects() {}
   // A result the mission forces (0 none, 1 won, 2 lost).
   virtual int32_t GetForcedResult() const { return 0; }
   // Its objectives' result this tick: 0 running, 1 won, 2 lost.
-  virtual int32_t UpdateObjectives() { return 0; }
+  virtual int32_t UpdateObjectives() { return mResult; }
   // The session's object pass writes each category counter ("Burning Houses", ...) by name.
-  virtual void SetCounter(const char* name, int32_t value) {
-    (void)name;
-    (void)value;
-  }
+  virtual void SetCounter(const char* name, int32_t value);
   // The mission starts on its loaded map, and play begins right after the first object pass.
-  virtual void StartMission() {}
+  virtual void StartMission();
   virtual void OnGameStarted() {}
   // Deletes the mission's cut-scene camera controller (the session calls it before it deletes
   // the mission).
-  virtual void DeleteCameraController() {}
+  virtual void DeleteCameraController();
   // The campaign mission number the factory made it for (-1: the freeplay controller or none).
   int32_t GetMissionIndex() const { return mMissionIndex; }
   void SetMissionIndex(int32_t index) { mMissionIndex = index; }
   // --- end of session tick ---
+
+  // --- Mission base: reset, counters, money, countdown, voices, supply, savegame record ---
+  // Result 0, money 999999, countdown cleared, campaign index -1, no voice, input unlocked, and a
+  // new cut-scene camera controller (the old one is deleted first).
+  virtual void Reset();
+  // Counters: the value is kept under the name's string hash, the name in name order. Adding to
+  // an absent counter creates it with the delta; answers the new value.
+  int32_t AddToCounter(const char* name, int32_t delta);
+  int32_t SubtractFromCounter(const char* name, int32_t amount) { return AddToCounter(name, -amount); }
+  void ClearCounters();
+  // The key of a counter name (BLRandom's string hash, which savegames store).
+  static uint32_t CounterKey(const char* name);
+  const std::map<BLString, int32_t, BLStringLess>& GetCounterNames() const { return mCounterNames; }
+  const std::map<uint32_t, int32_t>& GetCounterValues() const { return mCounterValues; }
+  // Money: SpendMoney changes nothing and answers 0 while cheat_endlessmoney is on; otherwise it
+  // subtracts and answers what the money display answers.
+  void SetMoney(int32_t money);
+  int32_t SpendMoney(int32_t amount);
+  int32_t GetMoney() const { return mMoney; }
+  // Countdown in simulation ticks (zq_tickspersecond a second); Tick counts it down, shows it on
+  // the navigator and calls OnCountdownExpired once when it reaches 0 or passes it.
+  void StartCountdown(int32_t seconds);
+  int32_t GetCountdownSeconds() const;
+  void StopCountdown() { mCountdownActive = false; }
+  void ResumeCountdown() { mCountdownActive = true; }
+  void ClearCountdown();
+  bool IsCountdownActive() const { return mCountdownActive; }
+  int32_t GetCountdownTicks() const { return mCountdownTicks; }
+  virtual void OnCountdownExpired() {}
+  // A named timer expired (its name and its duration in seconds).
+  virtual void OnTimer(const char* name, float seconds) {
+    (void)name;
+    (void)seconds;
+  }
+  void SetNavigatorTarget(float x, float y, float z);
+  // Result: 0 running, 1 succeeded, 2 failed.
+  void SetSucceeded() { mResult = 1; }
+  void SetFailed() { mResult = 2; }
+  int32_t GetResult() const { return mResult; }
+  virtual void SetInputLock(bool locked) { mInputLocked = locked; }
+  int32_t GetCampaignIndex() const { return mCampaignIndex; }
+  void SetCampaignIndex(int32_t index) { mCampaignIndex = index; }
+  // The derrick hot key: with ctrl, shows the percentage, then adds 10 (above 100 back to 0).
+  void StepDerrickProgress(bool shift, bool ctrl);
+  int32_t GetDerrickProgress() const { return mDerrickProgress; }
+  // Voice queue: each file plays as a 2D sample once the one before is no longer audible.
+  void QueueVoice(const BLWString& file);
+  void UpdateVoiceQueue();
+  int32_t GetQueuedVoiceCount() const { return static_cast<int32_t>(mVoiceQueue.size()); }
+  int32_t GetVoiceSample() const { return mVoiceSample; }
+  // Three script-API queries the object handles forward; the base answers with constants.
+  virtual bool ScriptQueryA() { return true; }
+  virtual bool ScriptQueryB() { return true; }
+  virtual bool ScriptQueryC() { return false; }
+  // Supply requests: the operations work on the first record of the key; a key without a record
+  // changes nothing, counts 0 and has no hint.
+  void AddSupplyRequest(int32_t key, const BLWString& hint, int32_t threshold);
+  void RequestSupply(int32_t key);
+  void SetSupplyHint(int32_t key, const BLWString& hint);
+  void SetSupplyThreshold(int32_t key, int32_t threshold);
+  void SetSupplyVehicleType(int32_t key, int32_t vehicleType);
+  int32_t GetSupplyCount(int32_t key) const;
+  BLWString GetSupplyHint(int32_t key) const;
+  void ResetSupplyCount(int32_t key);
+  const std::vector<EMissionSupplyRequest>& GetSupplyRequests() const { return mSupplyRequests; }
+  // Sets the hints (and thresholds and types) of the supply keys the mission uses. The base
+  // start calls it after it made the records, and the load after it read them, so that
+  // reinforcements still come after a savegame is loaded (hints are not stored).
+  virtual void SetSupplyHints() {}
+  // Sends the first waiting supply vehicle of the function type.
+  void DispatchVehicleOfType(int32_t vehicleType);
+  // The keys of the start's 37 supply records, in their order.
+  static const std::vector<int32_t>& GetSupplyKeys();
+  // The savegame record of the base (a mission's own fields follow it). Reads are bounded: a
+  // count that cannot fit the bytes left, more than kMaxSupplyRecords records or a short record
+  // fails the whole load with a "?EMission::SerializeFrom: ..." line.
+  virtual bool SerializeTo(BLArchive& archive);
+  virtual bool SerializeFrom(BLArchive& archive);
+  // Vectors in missions' records: uint32 count, then one int32 (or one bool) each.
+  virtual void WriteIntVector(BLArchive& archive, const std::vector<int32_t>& values);
+  virtual void ReadIntVector(BLArchive& archive, std::vector<int32_t>& values);
+  virtual void WriteBoolVector(BLArchive& archive, const std::vector<bool>& values);
+  virtual void ReadBoolVector(BLArchive& archive, std::vector<bool>& values);
+  EObjectiveList& GetObjectives() { return mObjectives; }
+  ENamedTimers& GetTimers() { return mTimers; }
+  EMissionInfo& GetInfo() { return mInfo; }
+  GameCamera* GetCameraController() const { return mCameraController.get(); }
+
+  static constexpr int32_t kResetMoney = 999999;
+  static constexpr int32_t kSupplyRecordVersion = 289;
+  static constexpr int32_t kMaxSupplyRecords = 64;
+
+ protected:
+  std::map<BLString, int32_t, BLStringLess> mCounterNames;
+  std::map<uint32_t, int32_t> mCounterValues;
+  EObjectiveList mObjectives;
+  ENamedTimers mTimers;
+  int32_t mCampaignIndex = -1;
+  int32_t mResult = 0;
+  bool mInputLocked = false;
+  EMissionInfo mInfo;
+  std::unique_ptr<GameCamera> mCameraController;
+  int32_t mMoney = kResetMoney;
+  int32_t mCountdownTicks = 0;
+  bool mCountdownActive = false;
+  std::deque<BLWString> mVoiceQueue;
+  int32_t mVoiceSample = 0;
+  std::vector<EMissionSupplyRequest> mSupplyRequests;
+  int32_t mDerrickProgress = 0;
+
+ private:
+  // Fields 5 to 7 of the base record (index, result, money, supply records, countdown), one
+  // description for the save and the load.
+  void VisitRecordTail(MissionRecord& record);
+  EMissionSupplyRequest* FindSupplyRequest(int32_t key);
+  const EMissionSupplyRequest* FindSupplyRequest(int32_t key) const;
+  // The key of a name through a small cache by the name's address (the game passes the same
+  // constant names every tick); a slot answers only while its text still equals the name.
+  uint32_t CachedCounterKey(const char* name);
+  struct CounterKeySlot {
+    const char* name = nullptr;
+    uint32_t key = 0;
+    BLString text;
+  };
+  std::vector<CounterKeySlot> mCounterKeyCache;
+  // --- end of mission base ---
  private:
   int32_t mMissionIndex = -1;
 };
+
+// The running mission's counter of the name; 0 without a mission.
+int32_t GetMissionCounter(const char* name);

@@ -14,6 +14,7 @@
 #include "engine/render/technique.h"
 #include "game/actors/screen_mask.h"
 #include "game/missions/mission.h"
+#include "game/session/session_mission_host.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/net_string_registry.h"
 #include "game/scene/session_kind.h"
@@ -103,6 +104,7 @@ Game::Game() : mFireTurn(std::make_unique<FireTurn>()), mEffectListener(std::mak
   mClock.Reset(now);
   gGame = this;
   SetSceneGameSession(this);
+  InstallSessionMissionHost(true);
   BLConsoleLogPrintf("Game session created");
 }
 
@@ -132,6 +134,7 @@ Game::~Game() {
   if (mMadeSoundSystem) ESoundSystem::Destroy();
   if (mShaderLibrary != nullptr) eng::Techniques().ReleaseLibrary(mShaderLibrary);
   if (gGame == this) gGame = nullptr;
+  InstallSessionMissionHost(false);
 }
 
 void Game::BuildSelectRect() {

@@ -1,0 +1,70 @@
+// What a mission asks of the game around it: the session that keeps the running mission, the
+// in-game interface (money display, navigator, game-speed window, derrick page), the sound
+// registry (voice files), the clock's tick length and the vehicles that start with the map.
+// The mission library stands below the game, so the game session installs its own host; the
+// default does nothing, answers "no sound playing" and a tick of 1/20 s, so that a mission built
+// without a session (tests, tools) still works. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "baselib/blstring.h"
+
+class EMission;
+
+class MissionHost {
+ public:
+  virtual ~MissionHost() = default;
+
+  // --- The session ---
+  // A new mission was constructed: the session makes it its running mission (deleting the one
+  // it replaces) and forgets its cached result.
+  virtual void OnMissionCreated(EMission* mission) { (void)mission; }
+  // The session's running mission, null without one.
+  virtual EMission* GetCurrentMission() const { return nullptr; }
+  // The length of the current simulation tick in seconds (the named timers advance by it).
+  virtual float GetTickLength() const { return 0.05f; }
+
+  // --- The in-game interface ---
+  // Shows the money; answers what the display answers (0 without one).
+  virtual int32_t RefreshMoneyDisplay(int32_t money) {
+    (void)money;
+    return 0;
+  }
+  // The navigator's countdown text ("00:01:30").
+  virtual void SetNavigatorCountdown(const char* text) { (void)text; }
+  // The navigator's target (three values passed on as given).
+  virtual void SetNavigatorTarget(float x, float y, float z) {
+    (void)x;
+    (void)y;
+    (void)z;
+  }
+  virtual void RefreshGameSpeedWindow() {}
+  // The derrick progress page: closed, or shown with the percentage.
+  virtual void CloseDerrickPage() {}
+  virtual void ShowDerrickProgress(int32_t percent) { (void)percent; }
+
+  // --- Sound ---
+  // Plays a file as a 2D sample; answers its handle, 0 when nothing plays.
+  virtual int32_t PlayVoice(const BLWString& file) {
+    (void)file;
+    return 0;
+  }
+  // Whether the sample of the handle is still audible.
+  virtual bool IsVoiceAudible(int32_t handle) const {
+    (void)handle;
+    return false;
+  }
+
+  // --- The map's vehicles ---
+  // The base start's vehicle step: every squad vehicle that is not civil gets the unit
+  // catalogue's speed for its prototype divided by 9 and its command set-up; in a single-player
+  // campaign game the command "GoHomeButton" goes from every vehicle that has it.
+  virtual void PrepareSquadVehicles() {}
+  // Sends the first waiting supply vehicle of the vehicle function type onto the map.
+  virtual void DispatchVehicleOfType(int32_t vehicleType) { (void)vehicleType; }
+};
+
+// Installs the host (null puts the do-nothing default back).
+void SetMissionHost(MissionHost* host);
+MissionHost& GetMissionHost();
