@@ -37,6 +37,10 @@
 #include "game/actions/turn_actions.h"
 #include "game/actions/use_action.h"
 #include "game/actions/visibility_actions.h"
+// --- Loading, towing and pushing ---
+#include "game/actions/pull_actions.h"
+#include "game/actions/towing_actions.h"
+// --- end of loading, towing and pushing ---
 
 namespace {
 
@@ -158,6 +162,14 @@ const EActionRegistrar<EActionLiftWithCrane> gLiftWithCrane;  // 73
 const EActionRegistrar<EActionPutFollowerInCar> gPutFollowerInCar;  // 102
 const EActionRegistrar<EActionPutInBase> gPutInBase;                // 103
 const EActionRegistrar<EActionPutInCar> gPutInCar;                  // 104
+// --- Loading, towing and pushing ---
+const EActionRegistrar<EActionLoadUp> gLoadUp;                        // 77
+const EActionRegistrar<EActionLoadUpIntoVehicle> gLoadUpIntoVehicle;  // 78
+const EActionRegistrar<EActionPull> gPull;                            // 91
+const EActionRegistrar<EActionPush> gPush;                            // 92
+const EActionRegistrar<EActionStopPulling> gStopPulling;              // 114
+const EActionRegistrar<EActionUnload> gUnload;                        // 129
+// --- end of loading, towing and pushing ---
 
 }  // namespace
 
@@ -186,7 +198,11 @@ int EnsureActionClassesRegistered() {
          gUse.GetId() + gLiftDown.GetId() + gLiftPerson.GetId() + gCallDog.GetId() + gGetDog.GetId() +
          gLinkPerson.GetId() + gMoveWithDog.GetId() + gUnlinkPerson.GetId() +
          gDropWithCrane.GetId() + gLiftWithCrane.GetId() +
-         gPutFollowerInCar.GetId() + gPutInBase.GetId() + gPutInCar.GetId();
+         gPutFollowerInCar.GetId() + gPutInBase.GetId() + gPutInCar.GetId() +
+         // --- Loading, towing and pushing ---
+         gLoadUp.GetId() + gLoadUpIntoVehicle.GetId() + gPull.GetId() + gPush.GetId() + gStopPulling.GetId() +
+         gUnload.GetId();
+         // --- end of loading, towing and pushing ---
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);
