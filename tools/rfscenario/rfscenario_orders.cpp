@@ -162,12 +162,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     if (ownPerson) kind = "person";
     if (dogVan) kind = "car";
     // --- end of the runner's own persons ---
-    // --- Loading, towing and pushing: a tow truck and a wreck ---
-    const bool towTruck = kind == "towtruck";
-    const bool wreck = kind == "wreck";
-    if (towTruck) kind = "car";
-    if (wreck) kind = "car";
-    // --- end of loading, towing and pushing ---
     if (!ParseMover(kind, mover)) {
       error = "unknown unit kind";
       return false;
@@ -184,12 +178,6 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     if (engineer) {
       if (auto* person = dynamic_cast<EPerson*>(unit)) person->SetEquipment(EQUIP_BAG);
     }
-    // --- Loading, towing and pushing ---
-    if (auto* vehicle = dynamic_cast<EVehicle*>(unit)) {
-      if (towTruck) vehicle->SetFunctionType(towing::kTowTruckType);
-      if (wreck) vehicle->mWreck = true;
-    }
-    // --- end of loading, towing and pushing ---
     // The scene's world answers the route finder with the unit's own pose, wherever it moves.
     const eng::Mat3 rotation = eng::RotationZ(heading * kDegrees);
     unit->SetTransform({x, y, 0.0f}, rotation);
