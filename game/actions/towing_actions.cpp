@@ -263,10 +263,11 @@ EActionResult EActionLoadUp::Hook(EGenericObject& loader, EGenericObject& load) 
   if (loader.GetVehicleTypeId() == towing::kTowTruckType) towing::ChangeTowTruckModel(loader, true);
   if (loader.GetKind() != AK_VEHICLE) return AR_FAILED;
   TowingDoor(loader, false, towing::kDoorValue);
-  // The tag runs at once, so the mission hears of the load before the loading goes on.
+  // The tag runs at once (in front of this action), so the mission hears of the load before the
+  // loading goes on.
   const char* name = load.GetName().GetText();
   const std::string tag = std::string(towing::kLoadUpTagPrefix) + (name != nullptr ? name : "");
-  loader.PushAction<EActionTag>(APM_NOW, tag.c_str());
+  loader.PushAction<EActionTag>(APM_NEXT, tag.c_str());
   mTimer = 0.0f;
   mPhase = 2;
   SetInterruptible(true);
@@ -518,7 +519,9 @@ bool EActionLoadUpIntoVehicle::Init(EGenericObject* owner, EGenericObject* carri
 EActionResult EActionLoadUpIntoVehicle::Update() {
   EGenericObject* owner = mOwner;
   if (owner == nullptr) return AR_FAILED;
-  EVehicle* carrier = boarding::FindVehicle(mCarrierId);
+  const EScene* scene = EScene::Get();
+  auto* carrier = scene != nullptr && mCarrierId >= 0 ? dynamic_cast<EGenericObject*>(scene->FindVehicle(mCarrierId))
+                                                      : nullptr;
   if (carrier == nullptr || carrier->IsWrecked() || !TowingTakable(*carrier)) {
     owner->SetControllable(true, false);
     return AR_FAILED;
@@ -530,7 +533,8 @@ EActionResult EActionLoadUpIntoVehicle::Update() {
     case 3:
       if (carrier->GetVehicleTypeId() == towing::kFireDroneCarrierType) {
         carrier->SetAnimation(BLString("x_stop"), true, true, true);
-        carrier->PushAction<EActionSwitchAnim>(APM_NOW, "none");
+        // The switch runs at once, in front of whatever the carrier does.
+        carrier->PushAction<EActionSwitchAnim>(APM_NEXT, "none");
       }
       owner->SetAnimation(BLString("stop"), true, true, false);
       mPhase = 4;
@@ -543,7 +547,7 @@ EActionResult EActionLoadUpIntoVehicle::Update() {
   }
 }
 
-void EActionLoadUpIntoVehicle::Approach(EVehicle& carrier) {
+void EActionLoadUpIntoVehicle::Approach(EGenericObject& carrier) {
   EGenericObject& owner = *mOwner;
   eng::Vec3 offset{0.0f, 0.0f, 0.0f};
   eng::Mat3 mount = carrier.mRotation;
@@ -559,7 +563,8 @@ void EActionLoadUpIntoVehicle::Approach(EVehicle& carrier) {
   const float ground = grid != nullptr ? grid->GetGroundHeight(landing) : landing.z;
   const float above =
       owner.GetVehicleTypeId() == towing::kFireDroneType ? kFireDroneApproachHeight : kApproachHeight;
-  owner.MoveTo(APM_NOW, {landing.x, landing.y, ground + above, 1.0f});
+  // The flight over the mount runs first; the turn and descent follow it.
+  owner.MoveTo(APM_NEXT, {landing.x, landing.y, ground + above, 1.0f});
   mPhase = 1;
 }
 
@@ -594,7 +599,7 @@ void EActionLoadUpIntoVehicle::Descend() {
   owner.SetTransform(position, owner.mRotation);
 }
 
-void EActionLoadUpIntoVehicle::Stow(EVehicle& carrier) {
+void EActionLoadUpIntoVehicle::Stow(EGenericObject& carrier) {
   EGenericObject& owner = *mOwner;
   owner.SetAnimation(BLString("idle"), true, true, false);
   carrier.AttachObject(&owner);

@@ -176,10 +176,10 @@ class EActionLoadUpIntoVehicle : public EActionClass<EActionLoadUpIntoVehicle>, 
   float GetTargetYaw() const { return mTargetYaw; }
 
  private:
-  void Approach(EVehicle& carrier);
+  void Approach(EGenericObject& carrier);
   void Turn();
   void Descend();
-  void Stow(EVehicle& carrier);
+  void Stow(EGenericObject& carrier);
 
   int32_t mCarrierId = -1;
   int32_t mPhase = 0;

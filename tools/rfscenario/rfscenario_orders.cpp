@@ -640,13 +640,14 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
   }
   // --- end of return to base ---
   // --- Loading, towing and pushing ---
-  if (className == EActionLoadUp::kClassName) {
-    Named* load = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
-    if (load == nullptr || unit->PushAction<EActionLoadUp>(APM_APPEND, load->unit) == nullptr) {
-      error = "EActionLoadUp @LOAD";
-      return false;
-    }
-    return true;
+  if (className == EActionLoadUp::kClassName || className == EActionLoadUpIntoVehicle::kClassName) {
+    Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    const bool pushed =
+        other != nullptr && (className == EActionLoadUp::kClassName
+                                 ? unit->PushAction<EActionLoadUp>(APM_APPEND, other->unit) != nullptr
+                                 : unit->PushAction<EActionLoadUpIntoVehicle>(APM_APPEND, other->unit) != nullptr);
+    if (!pushed) error = className + " @UNIT";
+    return pushed;
   }
   // --- end of loading, towing and pushing ---
   // --- Traffic redirection ---

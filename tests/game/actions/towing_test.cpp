@@ -218,6 +218,9 @@ TEST_F(Towing, TheCampaignTowTruckLoadsTheWreckAndDrivesItHome) {
   EXPECT_EQ(truck->GetActionList().Update(), AR_RUNNING);
   EXPECT_EQ(load->GetPhase(), 1);
   EXPECT_FALSE(truck->IsControllable());
+  // The hook's update puts the tag in front of the loading, which resumes after it.
+  for (int tick = 0; tick < 100 && load->GetPhase() == 1; ++tick) truck->GetActionList().Update();
+  EXPECT_EQ(TowingNames(*truck), (std::vector<std::string>{"EActionTag", "EActionLoadUp"}));
   RunLoading(*truck);
   EXPECT_EQ(mission.calls, (std::vector<std::string>{"loaded:wreck1", "tag:truck:loadup_wreck1"}));
   EXPECT_TRUE(wreck->IsHidden());
