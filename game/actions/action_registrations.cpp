@@ -38,6 +38,10 @@
 #include "game/actions/unloading_actions.h"
 #include "game/actions/use_action.h"
 #include "game/actions/visibility_actions.h"
+// --- Loading, towing and pushing ---
+#include "game/actions/pull_actions.h"
+#include "game/actions/towing_actions.h"
+// --- end of loading, towing and pushing ---
 
 namespace {
 
@@ -164,6 +168,14 @@ const EActionRegistrar<EActionEmptyBoat> gEmptyBoat;              // 36
 const EActionRegistrar<EActionUnloadPerson> gUnloadPerson;        // 130
 const EActionRegistrar<EActionUnloadTransEvac> gUnloadTransEvac;  // 131
 // --- end of unloading persons, boats and diving ---
+// --- Loading, towing and pushing ---
+const EActionRegistrar<EActionLoadUp> gLoadUp;                        // 77
+const EActionRegistrar<EActionLoadUpIntoVehicle> gLoadUpIntoVehicle;  // 78
+const EActionRegistrar<EActionPull> gPull;                            // 91
+const EActionRegistrar<EActionPush> gPush;                            // 92
+const EActionRegistrar<EActionStopPulling> gStopPulling;              // 114
+const EActionRegistrar<EActionUnload> gUnload;                        // 129
+// --- end of loading, towing and pushing ---
 
 }  // namespace
 
@@ -194,7 +206,11 @@ int EnsureActionClassesRegistered() {
          gDropWithCrane.GetId() + gLiftWithCrane.GetId() +
          gPutFollowerInCar.GetId() + gPutInBase.GetId() + gPutInCar.GetId() +
          // --- Unloading persons, boats and diving ---
-         gDive.GetId() + gEmptyBoat.GetId() + gUnloadPerson.GetId() + gUnloadTransEvac.GetId();
+         gDive.GetId() + gEmptyBoat.GetId() + gUnloadPerson.GetId() + gUnloadTransEvac.GetId() +
+         // --- Loading, towing and pushing ---
+         gLoadUp.GetId() + gLoadUpIntoVehicle.GetId() + gPull.GetId() + gPush.GetId() + gStopPulling.GetId() +
+         gUnload.GetId();
+         // --- end of loading, towing and pushing ---
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -12,12 +12,12 @@ const char* const EActionPushStandIn::kPushStandInNames[] = {
     "EActionEvacuatePerson",   "EActionExamineVehicle",   "EActionJump",
     "EActionJumpOnPad",        "EActionLeaveHouse",       "EActionLetDownEngineer",
     "EActionLetDownOnRope",    "EActionLiftWithRope",
-    "EActionLoadUp",           "EActionMoveWithHose",     "EActionNegotiate",
+    "EActionMoveWithHose",     "EActionNegotiate",
     "EActionOpenDoor",         "EActionPickUp",           "EActionPlanate",
-    "EActionPull",             "EActionPush",             "EActionScout",
+    "EActionScout",
     "EActionSendPeople",
-    "EActionStopPulling",      "EActionThrow",            "EActionThrowMolotov",
-    "EActionUnfastenPerson",   "EActionUnload",
+    "EActionThrow",            "EActionThrowMolotov",
+    "EActionUnfastenPerson",
     "EActionUseEquipment",     "EActionWolfpackWait",
 };
 const int EActionPushStandIn::kPushStandInCount =

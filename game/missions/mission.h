@@ -383,6 +383,18 @@ class EMission {
   virtual void OnCraneLiftEnd(EGenericObject* object) { (void)object; }
   virtual void OnPickedUp(EGenericObject* object) { (void)object; }
   // --- end of crane lifting and picking up ---
+  // --- Loading, towing and pulling ---
+  // A loader took the object on board; a vehicle off the map delivered what it carried; a person
+  // took hold of the object to drag it; a pull freed the object linked to the pulled one. The
+  // base does nothing.
+  virtual void OnLoadedUp(EGenericObject* object) { (void)object; }
+  virtual void OnUnloaded(EGenericObject* vehicle, EGenericObject* unloaded) {
+    (void)vehicle;
+    (void)unloaded;
+  }
+  virtual void OnPulled(EGenericObject* object) { (void)object; }
+  virtual void OnPullEnd(EGenericObject* object) { (void)object; }
+  // --- end of loading, towing and pulling ---
   // --- Return, arrival and halt actions ---
   // Whether the officer may stop the person or vehicle; the base answers true.
   virtual bool MayHalt(EGenericObject* officer, EGenericObject* object) {

@@ -30,6 +30,10 @@
 #include "game/actions/return_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/treat_actions.h"
+// --- Loading, towing and pushing ---
+#include "game/actions/pull_actions.h"
+#include "game/actions/towing_actions.h"
+// --- end of loading, towing and pushing ---
 #include "game/actions/turn_actions.h"
 #include "game/actions/unloading_actions.h"
 #include "game/actions/use_action.h"
@@ -66,7 +70,7 @@ EPushStandInArg PushArgFloat(float value) { return EPushStandInArg::Float(value)
 
 // --- Without further arguments ---
 EAction* EGenericObject::PushActionStopPulling(EActionPushMode mode) {
-  return PushObjectStandIn(*this, mode, "EActionStopPulling", {});
+  return PushAction<EActionStopPulling>(mode);
 }
 EAction* EGenericObject::PushActionDrop(EActionPushMode mode) { return PushObjectStandIn(*this, mode, "EActionDrop", {}); }
 EAction* EGenericObject::PushActionRemoveEquipment(EActionPushMode mode) {
@@ -122,13 +126,13 @@ EAction* EGenericObject::PushActionMoveWithHose(EActionPushMode mode, const eng:
                             PushArgFloat(point.w)});
 }
 EAction* EGenericObject::PushActionPull(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionPull", {PushArgOf(target)});
+  return PushAction<EActionPull>(mode, target);
 }
 EAction* EGenericObject::PushActionPickUp(EActionPushMode mode, EGenericObject* target) {
   return PushObjectStandIn(*this, mode, "EActionPickUp", {PushArgOf(target)});
 }
 EAction* EGenericObject::PushActionLoadUp(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionLoadUp", {PushArgOf(target)});
+  return PushAction<EActionLoadUp>(mode, target);
 }
 EAction* EGenericObject::PushActionPlanate(EActionPushMode mode, EGenericObject* target) {
   return PushObjectStandIn(*this, mode, "EActionPlanate", {PushArgOf(target)});
@@ -221,7 +225,7 @@ EAction* EGenericObject::PushActionShoot(EActionPushMode mode, EGenericObject* t
 
 // --- With an object and numbers ---
 EAction* EGenericObject::PushActionPush(EActionPushMode mode, EGenericObject* target, float value) {
-  return PushObjectStandIn(*this, mode, "EActionPush", {PushArgOf(target), PushArgFloat(value)});
+  return PushAction<EActionPush>(mode, target, value);
 }
 EAction* EGenericObject::PushActionExtinguish(EActionPushMode mode, EGenericObject* target, float strength) {
   return PushAction<EActionExtinguish>(mode, target, strength);
@@ -342,7 +346,7 @@ EAction* EGenericObject::PushActionDive(EActionPushMode mode, float value) {
 }
 // --- end of unloading persons, boats and diving ---
 EAction* EGenericObject::PushActionUnload(EActionPushMode mode, int32_t value) {
-  return PushObjectStandIn(*this, mode, "EActionUnload", {PushArgInt(value)});
+  return PushAction<EActionUnload>(mode, value);
 }
 EAction* EGenericObject::PushActionLightOn(EActionPushMode mode, int32_t value) {
   return PushAction<EActionLightOn>(mode, value != 0);

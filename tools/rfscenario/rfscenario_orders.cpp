@@ -25,6 +25,9 @@
 #include "game/actions/use_action.h"
 #include "game/actions/dog_actions.h"
 #include "game/actions/link_actions.h"
+// --- Loading, towing and pushing ---
+#include "game/actions/towing_actions.h"
+// --- end of loading, towing and pushing ---
 #include "game/objects/vehicle_prototype.h"
 #include "game/vehicles/vehicle.h"
 #include "game/objects/person_prototype.h"
@@ -289,6 +292,26 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       return true;
     }
     // --- end of return to base ---
+    // --- Loading, towing and pushing: the unit carries the other; the unit's current action ---
+    if (what == "carries" || what == "current") {
+      std::string other;
+      if (!(line >> other)) {
+        error = "expect NAME carries OTHER, or NAME current CLASS";
+        return false;
+      }
+      ++mExpectations;
+      bool held = false;
+      if (what == "carries") {
+        const Named* load = Find(other);
+        held = load != nullptr && load->unit->mAttachedToID == named->unit->GetId();
+      } else {
+        held = named->unit->IsCurrentAction(other.c_str());
+      }
+      std::printf("expect %s %s %s: %s\n", name.c_str(), what.c_str(), other.c_str(), held ? "held" : "NOT HELD");
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of loading, towing and pushing ---
     if (what == "street" || what == "indicators" || what == "exit") {
       ++mExpectations;
       const bool held = what == "street" ? named->onStreet : what == "indicators" ? named->indicated : named->leftStreet;
@@ -616,6 +639,17 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     return true;
   }
   // --- end of return to base ---
+  // --- Loading, towing and pushing ---
+  if (className == EActionLoadUp::kClassName || className == EActionLoadUpIntoVehicle::kClassName) {
+    Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    const bool pushed =
+        other != nullptr && (className == EActionLoadUp::kClassName
+                                 ? unit->PushAction<EActionLoadUp>(APM_APPEND, other->unit) != nullptr
+                                 : unit->PushAction<EActionLoadUpIntoVehicle>(APM_APPEND, other->unit) != nullptr);
+    if (!pushed) error = className + " @UNIT";
+    return pushed;
+  }
+  // --- end of loading, towing and pushing ---
   // --- Traffic redirection ---
   if (className == EActionMove::kClassName) {
     EPath* path = words.size() == 1 ? mScene.FindTrafficPath(words[0]) : nullptr;

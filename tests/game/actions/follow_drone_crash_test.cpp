@@ -15,6 +15,7 @@
 #include "game/actions/chopper_crash.h"
 #include "game/actions/drone_actions.h"
 #include "game/actions/follow_actions.h"
+#include "game/actions/towing_actions.h"
 #include "game/actors/path.h"
 #include "game/objects/child_part.h"
 #include "game/persons/person.h"
@@ -25,7 +26,6 @@
 namespace {
 
 inline constexpr const char* kUnloadName = "EActionUnload";
-using UnloadStandIn = unitactiontest::StandIn<kUnloadName>;
 
 float UnitYawDegrees(const EGenericObject& object) { return eng::MatrixToEuler(object.mRotation).x; }
 
@@ -33,7 +33,6 @@ class Units : public unitactiontest::World {
  protected:
   void SetUp() override {
     World::SetUp();
-    static const EActionRegistrar<UnloadStandIn> unload;
     personworld::PrototypeTraits squad;
     squad.role = PRT_SQUAD;
     squadPrototype = personworld::MakePrototype(squad);
@@ -202,10 +201,10 @@ TEST_F(Launch, TheCarrierReleasesItsFireDroneAtTheChildAndItFliesUp) {
     EXPECT_EQ(node->mValue->traceAccuracy, 0);
   }
   EXPECT_EQ(Names(*carrier), std::vector<std::string>{kUnloadName});
-  auto* unload = dynamic_cast<UnloadStandIn*>(carrier->GetCurrentAction());
+  auto* unload = dynamic_cast<EActionUnload*>(carrier->GetCurrentAction());
   ASSERT_NE(unload, nullptr);
   if (unload != nullptr) {
-    EXPECT_EQ(unload->args.GetInt(1), -1);
+    EXPECT_EQ(unload->GetValue(), -1);
   }
   EXPECT_TRUE(carrier->mAttachedObjects.empty());
   EXPECT_EQ(drone->GetAttachedTo(), nullptr);

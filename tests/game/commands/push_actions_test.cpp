@@ -391,9 +391,8 @@ TEST_F(PushActions, ATargetRemovedSinceTheCheckQueuesNothingForEveryOrder) {
 // The arguments a stand-in keeps, in its slots (T the target, O the further object, - none); the
 // orders whose classes have landed read back their own records instead.
 const std::map<std::string, std::string> kStandInArguments = {
-    {"PushActionPull", "T"}, {"PushActionStopPulling", ""},
-    {"PushActionPickUp", "T"}, {"PushActionPush", "T 1.5"}, {"PushActionDrop", ""},
-    {"PushActionLoadUp", "T"}, {"PushActionUnload", "7"}, {"PushActionPlanate", "T"}, {"PushActionAskPerson", "T"},
+    {"PushActionPickUp", "T"}, {"PushActionDrop", ""},
+    {"PushActionPlanate", "T"}, {"PushActionAskPerson", "T"},
     {"PushActionUseEquipmentOn", "T O 1.5"}, {"PushActionUseEquipment", "10 20 30 1 1.5"},
     {"PushActionThrow", "10 20 30"}, {"PushActionEquipWeapon", "7"}, {"PushActionShoot", "T -1"},
     {"PushActionShootAt", "T -1"}, {"PushActionNegotiate", "T"}, {"PushActionRepair", "T"},
