@@ -222,6 +222,9 @@ class Game final : public SceneGameSession, public GameScript {
   bool IsRemoteCommand() const { return mRemoteCommand; }
   // The remote command's target while one is executed (the command panel's target joins here).
   bool GetCommandTargetPosition(eng::Vec4& position) const override;
+  // The unit catalogue's vehicle unit of that name, for the running game's variant (the boat
+  // transporter and low loader ask it); false without a catalogue, unit or variant.
+  bool FindVehicleUnit(const BLString& unitName, VehicleUnitEntry& entry) const override;
   bool SetPlayerPing(float value, int slot);
   float GetPlayerPing(int slot) const;
   bool SetPlayerCommandPosition(int slot, const eng::Vec4& position);

@@ -232,3 +232,18 @@ std::vector<BLWString> EUnitCatalogue::GetCrewIds(const EVehicleUnit& unit) {
     for (const EUnitCrewEntry& crew : variant->mCrew) ids.push_back(crew.mUnit->mId);
   return ids;
 }
+
+// ---------------------------------------------------------------------------------------------
+// What the running game asks of the catalogue
+
+bool Game::FindVehicleUnit(const BLString& unitName, VehicleUnitEntry& entry) const {
+  const EUnitCatalogue* catalogue = EUnitCatalogue::Get();
+  const EVehicleUnit* unit = catalogue != nullptr ? catalogue->FindVehicle(unitName.ToWide()) : nullptr;
+  const EVehicleVariant* variant = unit != nullptr ? EUnitCatalogue::GetCurrentVariant(*unit) : nullptr;
+  if (variant == nullptr) return false;
+  entry.prototypeFile = variant->mPrototype;
+  entry.passengers = variant->mSpace;
+  entry.transports = variant->mLoadSpace;
+  entry.speed = static_cast<float>(variant->mSpeed);
+  return true;
+}

@@ -456,6 +456,18 @@ TEST_F(UnitCatalogueTest, VehicleFieldsKeysAndSpeeds) {
   EXPECT_FLOAT_EQ(units.GetVehicleSpeed(u"mod:back.zqp"), 15.0f);
   EXPECT_FLOAT_EQ(units.GetVehicleSpeed(u"mod:unknown.zqp"), 15.0f);
   EXPECT_EQ(units.FindVehicleByVariantId(u"lf"), units.FindVehicle(u"LF"));
+
+  // The running game answers the carriers' unit questions from the current variant.
+  RunMission(5);
+  SceneGameSession::VehicleUnitEntry entry;
+  ASSERT_TRUE(game->FindVehicleUnit("lf", entry));
+  EXPECT_EQ(entry.prototypeFile, BLWString(u"mod:lf.zqp"));
+  EXPECT_EQ(entry.passengers, 6);
+  EXPECT_EQ(entry.transports, 2);
+  EXPECT_EQ(entry.speed, 27.0f);
+  EXPECT_FALSE(game->FindVehicleUnit("NONE", entry));
+  catalogue.reset();
+  EXPECT_FALSE(game->FindVehicleUnit("LF", entry)) << "no catalogue";
 }
 
 TEST_F(UnitCatalogueTest, PersonnelByPrototypeAtTheUpgradeLevel) {
