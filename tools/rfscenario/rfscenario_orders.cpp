@@ -466,6 +466,14 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
   const std::vector<std::string> words = Words(args);
   EGenericObject* unit = named.unit;
   // --- Boarding ---
+  if (className == EActionDogDig::kClassName) {
+    float seconds = 0.0f;
+    if (words.size() != 1 || !Number(words[0], seconds) || unit->PushAction<EActionDogDig>(APM_APPEND, seconds) == nullptr) {
+      error = "EActionDogDig SECONDS";
+      return false;
+    }
+    return true;
+  }
   if (className == EActionEnterCar::kClassName || className == EActionLeaveCar::kClassName) {
     Named* vehicle = !words.empty() && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
     float count = -1.0f, index = -1.0f;
@@ -854,7 +862,25 @@ bool OrderRunner::HandleBoarding(const std::string& word, std::istringstream& li
   }
   if (word != "expect") return false;
   std::string name, what, vehicleName;
-  if (!(line >> name >> what) || (what != "aboard" && what != "beside" && what != "gone")) return putBack();
+  if (!(line >> name >> what) || (what != "aboard" && what != "beside" && what != "gone" && what != "doing" &&
+                                  what != "idle"))
+    return putBack();
+  if (what == "doing" || what == "idle") {
+    // The unit's current action is of the class, or it has none left.
+    handled = true;
+    Named* unit = Find(name);
+    std::string className;
+    if (unit == nullptr || (what == "doing" && !(line >> className))) {
+      error = "expect NAME doing CLASS, or NAME idle";
+      return false;
+    }
+    ++mExpectations;
+    const EAction* current = unit->unit->GetCurrentAction();
+    const bool held = what == "idle" ? current == nullptr : current != nullptr && className == current->GetName();
+    std::printf("expect %s %s %s: %s\n", name.c_str(), what.c_str(), className.c_str(), held ? "held" : "NOT HELD");
+    if (!held) ++mFailures;
+    return true;
+  }
   handled = true;
   Named* named = Find(name);
   EPerson* boardingPerson = FindBoardingPerson(name);

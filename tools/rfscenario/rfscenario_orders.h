@@ -77,6 +77,11 @@
 //   expect NAME beside VEHICLE                             the person is out, shown, within 400 of it
 //   expect NAME gone home                                  the vehicle drove back to base and left
 //                                                          the map at some tick
+//   expect NAME doing CLASS | idle                         the unit's current action is of the
+//                                                          class, or it has none
+// Snow (the middle of "field" is a snow zone):
+//   EActionDogDig SECONDS                                  the dog digs for that long in snow, not
+//                                                          at all elsewhere
 #pragma once
 
 #include <cstdint>
