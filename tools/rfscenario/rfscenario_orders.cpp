@@ -932,26 +932,27 @@ EGenericObject* OrderRunner::AddBoardingUnit(const std::string& kind) {
     if (unit != nullptr) mTreatmentPersons.push_back(unit);
     return unit;
   }
-  const bool squad = kind != "injured";
-  const BLWString name = BLString(kind.c_str()).ToWide();
-  auto prototype = std::make_unique<PersonPrototype>(BLWString(u"Persons"), name, BLString((kind + ".zqp").c_str()).ToWide());
-  prototype->mRole = squad ? PRT_SQUAD : PRT_CIVILIAN;
+  // A civilian of the runner's own prototype; the squad kinds get their clips and role on it.
+  auto* person = dynamic_cast<EPerson*>(AddTreatmentPerson(kind));
+  if (person == nullptr) return nullptr;
+  if (kind == "injured") {
+    // Held by id instead: a vehicle leaving the map takes it along.
+    mTreatmentPersons.pop_back();
+    person->mInjuryState = 1;
+    return person;
+  }
+  PersonPrototype& prototype = *mPrototypes.back();
+  prototype.mRole = PRT_SQUAD;
   std::vector<const char*> clips{"carenter", "idle"};
   // The stretcher team is a paramedic team by its clips.
   if (kind == "paramedics") clips.insert(clips.end(), {"paramedicput", "paramedicget"});
   for (const char* clip : clips) {
     AnimationSetting setting;
     setting.mName = clip;
-    prototype->mAnimations[BLString(clip)] = setting;
+    prototype.mAnimations[BLString(clip)] = setting;
   }
-  auto* person = new EPerson(prototype.get());
-  mPrototypes.push_back(std::move(prototype));
-  EGenericObject* unit = mScene.AddUnit(Mover::kPerson, person);
-  if (unit == nullptr) return nullptr;
-  if (squad) mTreatmentPersons.push_back(unit);
-  person->SetRole(squad ? PRT_SQUAD : PRT_CIVILIAN, true);
-  if (!squad) person->mInjuryState = 1;
-  return unit;
+  person->SetRole(PRT_SQUAD, true);
+  return person;
 }
 // --- end of boarding ---
 
