@@ -1468,6 +1468,64 @@ bool WriteHandEquipment(const std::string& path, const char* name, V3 size, floa
   return w.Write(path);
 }
 
+// The medical case ("tvkcase"): closed, an upright white case of a body and a lid with a red tray
+// shut between them; its one morph target lays it open on its back, the lid flat beside it and
+// the tray showing. Clips: "closed" and "open" hold a pose, "opening" and "closing" take half a
+// second between them.
+bool WriteMedicalCase(const std::string& path) {
+  GltfWriter w;
+  w.Doc()["materials"].push_back(Material("tvkcase", 0.95f, 0.95f, 0.9f, 0.5f));
+  w.Doc()["materials"].push_back(Material("tvkcase_tray", 0.85f, 0.1f, 0.1f, 0.6f));
+  // Lying open: x stays, the opening faces up (y) and the case's height runs along z.
+  const auto lay = [](float x, float y, float z, bool lid) {
+    return lid ? V3{x, z - 17.5f, 35.0f - y} : V3{x, z - 10.0f, -y};
+  };
+  const auto turn = [](float x, float y, float z) { return V3{x, z, -y}; };
+  json primitives = json::array();
+  const auto part = [&](V3 lo, V3 hi, bool lid, int material) {
+    MeshBuilder mesh;
+    mesh.Box(lo, hi);
+    std::vector<float> offsets, normalOffsets;
+    for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
+      const float* p = &mesh.positions[i];
+      const float* n = &mesh.normals[i];
+      const V3 open = lay(p[0], p[1], p[2], lid);
+      const V3 normal = turn(n[0], n[1], n[2]);
+      offsets.insert(offsets.end(), {open.x - p[0], open.y - p[1], open.z - p[2]});
+      normalOffsets.insert(normalOffsets.end(), {normal.x - n[0], normal.y - n[1], normal.z - n[2]});
+    }
+    json primitive = mesh.Primitive(w, material, false);
+    const std::size_t count = offsets.size() / 3;
+    const int position = w.AddAccessor(offsets.data(), count, kFloat, "VEC3", 12, kArrayBuffer, true, 3);
+    const int normal = w.AddAccessor(normalOffsets.data(), count, kFloat, "VEC3", 12, kArrayBuffer);
+    primitive["targets"] = json::array({json{{"POSITION", position}, {"NORMAL", normal}}});
+    primitives.push_back(primitive);
+  };
+  part({-22.5f, -17.5f, -7.5f}, {22.5f, 17.5f, 0.0f}, false, 0);  // the body
+  part({-22.5f, -17.5f, 0.0f}, {22.5f, 17.5f, 7.5f}, true, 0);    // the lid
+  part({-20.0f, -15.0f, -0.5f}, {20.0f, 15.0f, 0.2f}, false, 1);  // the tray, inside while shut
+  w.Doc()["meshes"].push_back({{"name", "tvkcase"}, {"primitives", primitives}, {"weights", {0.0f}}});
+  w.Doc()["nodes"].push_back({{"name", "tvkcase"}, {"mesh", 0}});
+  json animations = json::array();
+  const auto clip = [&](const char* name, std::vector<float> times, std::vector<float> weights) {
+    const int input = w.AddAccessor(times.data(), times.size(), kFloat, "SCALAR", 4, 0, true, 1);
+    const int output = w.AddAccessor(weights.data(), weights.size(), kFloat, "SCALAR", 4, 0);
+    animations.push_back(
+        json{{"name", name},
+             {"samplers", json::array({json{{"input", input}, {"output", output},
+                                            {"interpolation", times.size() > 1 ? "LINEAR" : "STEP"}}})},
+             {"channels", json::array({json{{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}}})}});
+  };
+  clip("closed", {0.0f}, {0.0f});
+  clip("opening", {0.0f, 0.5f}, {0.0f, 1.0f});
+  clip("open", {0.0f}, {1.0f});
+  clip("closing", {0.0f, 0.5f}, {1.0f, 0.0f});
+  w.Doc()["animations"] = animations;
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
 struct HandEquipment {
   const char* name;
   V3 size;
@@ -1504,8 +1562,10 @@ int WriteEquipment(const std::string& dir, const char* stampPath) {
     return 1;
   }
   for (const HandEquipment& piece : kHandEquipment) {
-    const char* clip = std::string(piece.name) == "tvkcase" ? "closed" : "default";
-    if (!WriteHandEquipment(dir + "/" + piece.name + ".glb", piece.name, piece.size, piece.r, piece.g, piece.b, clip)) {
+    const std::string file = dir + "/" + piece.name + ".glb";
+    if (std::string(piece.name) == "tvkcase" ? !WriteMedicalCase(file)
+                                              : !WriteHandEquipment(file, piece.name, piece.size, piece.r, piece.g,
+                                                                    piece.b, "default")) {
       std::fprintf(stderr, "modelgen: cannot write the equipment model %s\n", piece.name);
       return 1;
     }

@@ -106,8 +106,11 @@ int main(int argc, char** argv) {
       std::printf("scene %s\n", layout.c_str());
       continue;
     }
+    // --- Boarding: a team carries a person, a person rides in a passenger seat ---
+    const bool boardingLine = word == "carry" || word == "seat";
+    // --- end of boarding ---
     if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
-        word == "board") {
+        word == "board" || boardingLine) {
       if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
       if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
       std::string error;

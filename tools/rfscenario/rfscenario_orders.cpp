@@ -24,6 +24,7 @@
 #include "game/actions/treat_actions.h"
 #include "game/actions/use_action.h"
 #include "game/actions/dog_actions.h"
+#include "game/actions/boarding_actions.h"
 #include "game/actions/link_actions.h"
 // --- Loading, towing and pushing ---
 #include "game/actions/towing_actions.h"
@@ -130,6 +131,11 @@ OrderRunner::~OrderRunner() {
   // The persons of the runner's own prototypes leave the scene while their prototypes and the
   // commands they name still exist.
   for (EGenericObject* person : mTreatmentPersons) mScene.GetScene().RemoveActor(person);
+  // --- Boarding: the injured still in the scene ---
+  for (const auto& [name, id] : mInjuredIds) {
+    if (Actor* person = mScene.GetScene().FindPerson(id)) mScene.GetScene().RemoveActor(person);
+  }
+  // --- end of boarding ---
   ERouterLocalSearch::SetClock(nullptr);
   mScene.GetFinder().SetClock(nullptr);
   SetSceneGameSession(nullptr);
@@ -142,6 +148,13 @@ OrderRunner::Named* OrderRunner::Find(const std::string& name) {
 }
 
 bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std::string& error) {
+  // --- Boarding ---
+  {
+    bool handled = false;
+    const bool taken = HandleBoarding(word, line, error, handled);
+    if (handled) return taken;
+  }
+  // --- end of boarding ---
   if (word == "unit") {
     std::string name, kind;
     float x = 0, y = 0, heading = 0;
@@ -475,6 +488,32 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
                             std::string& error) {
   const std::vector<std::string> words = Words(args);
   EGenericObject* unit = named.unit;
+  // --- Boarding ---
+  if (className == EActionDogDig::kClassName) {
+    float seconds = 0.0f;
+    if (words.size() != 1 || !Number(words[0], seconds) || unit->PushAction<EActionDogDig>(APM_APPEND, seconds) == nullptr) {
+      error = "EActionDogDig SECONDS";
+      return false;
+    }
+    return true;
+  }
+  if (className == EActionEnterCar::kClassName || className == EActionLeaveCar::kClassName) {
+    Named* vehicle = !words.empty() && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    float count = -1.0f, index = -1.0f;
+    const bool row = words.size() == 3 && Number(words[1], count) && Number(words[2], index);
+    if (vehicle == nullptr || (words.size() != 1 && !row) || (className == EActionEnterCar::kClassName && row)) {
+      error = className == EActionEnterCar::kClassName ? "EActionEnterCar @VEHICLE" : "EActionLeaveCar @VEHICLE [COUNT INDEX]";
+      return false;
+    }
+    const bool pushed =
+        className == EActionEnterCar::kClassName
+            ? unit->PushAction<EActionEnterCar>(APM_APPEND, vehicle->unit) != nullptr
+            : unit->PushAction<EActionLeaveCar>(APM_APPEND, vehicle->unit, static_cast<int32_t>(count),
+                                                static_cast<int32_t>(index)) != nullptr;
+    if (!pushed) error = "the action refused its arguments";
+    return pushed;
+  }
+  // --- end of boarding ---
   // --- Treatment ---
   if (className == EActionTreatPerson::kClassName) {
     Named* patient = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
@@ -704,6 +743,13 @@ void OrderRunner::Tick() {
     if (const auto* treat = dynamic_cast<const EActionTreatPerson*>(named.unit->GetCurrentAction()))
       state = static_cast<int32_t>(treat->GetPhase());
     if (state > named.highestState) named.highestState = state;
+    // --- Boarding ---
+    if (named.unit->HasAction(EActionReturnToBase::kClassName)) named.returning = true;
+    if (named.returning && named.unit->IsHidden()) {
+      if (!named.wentHome) changed = true;
+      named.wentHome = true;
+    }
+    // --- end of boarding ---
     if (state != named.lastState) changed = true;
     named.lastState = state;
     // The street-route mode: on the street (route 1), its indicators there, and off it (route 2).
@@ -783,6 +829,166 @@ EGenericObject* OrderRunner::AddDogVan() {
   return unit;
 }
 // --- end of treatment ---
+
+// --- Boarding ---
+bool OrderRunner::HandleBoarding(const std::string& word, std::istringstream& line, std::string& error, bool& handled) {
+  const std::streampos start = line.tellg();
+  const auto putBack = [&] {
+    line.clear();
+    line.seekg(start);
+    return false;
+  };
+  if (word == "unit") {
+    std::string name, kind;
+    float x = 0, y = 0, heading = 0;
+    if (!(line >> name >> kind >> x >> y >> heading) ||
+        (kind != "ambulance" && kind != "paramedics" && kind != "injured" && kind != "firefighter"))
+      return putBack();
+    handled = true;
+    if (Find(name) != nullptr || mInjuredIds.count(name) != 0) {
+      error = "a unit of that name exists";
+      return false;
+    }
+    EGenericObject* unit = AddBoardingUnit(kind);
+    if (unit == nullptr) {
+      error = "the unit could not be added";
+      return false;
+    }
+    unit->SetTransform({x, y, 0.0f}, eng::RotationZ(heading * kDegrees));
+    if (kind == "injured") {
+      // Not stepped by the runner: it is carried and loaded, and may leave the map with its vehicle.
+      mInjuredIds[name] = unit->GetId();
+      return true;
+    }
+    mScene.GetFinder().UpdateObject(unit);
+    unit->SetSpeed(kind == "ambulance" ? 15.0f : 4.0f);
+    mUnits.push_back(Named{});
+    mUnits.back().name = name;
+    mUnits.back().unit = unit;
+    return true;
+  }
+  if (word == "carry" || word == "seat") {
+    handled = true;
+    std::string name, where;
+    Named* named = line >> name >> where ? Find(name) : nullptr;
+    Named* other = where.size() > 1 && where[0] == '@' ? Find(where.substr(1)) : nullptr;
+    auto* person = named != nullptr ? dynamic_cast<EPerson*>(named->unit) : nullptr;
+    if (word == "carry") {
+      EPerson* carried = where.size() > 1 && where[0] == '@' ? FindBoardingPerson(where.substr(1)) : nullptr;
+      if (person == nullptr || carried == nullptr || carried == person) {
+        error = "carry NAME @PERSON needs two persons";
+        return false;
+      }
+      carried->SetTransform(person->mPosition, person->mRotation);
+      person->AttachObject(carried);
+      carried->SetContainer(person, true);
+      return true;
+    }
+    auto* vehicle = other != nullptr ? dynamic_cast<EVehicle*>(other->unit) : nullptr;
+    if (person == nullptr || vehicle == nullptr || !vehicle->AddPassenger(person)) {
+      error = "seat NAME @VEHICLE needs a person and a vehicle with a free passenger seat";
+      return false;
+    }
+    person->SetTransform(vehicle->mPosition, vehicle->mRotation);
+    person->SetAttachedTo(vehicle);
+    person->Hide();
+    return true;
+  }
+  if (word != "expect") return false;
+  std::string name, what, vehicleName;
+  if (!(line >> name >> what) || (what != "aboard" && what != "beside" && what != "gone" && what != "doing" &&
+                                  what != "idle"))
+    return putBack();
+  if (what == "doing" || what == "idle") {
+    // The unit's current action is of the class, or it has none left.
+    handled = true;
+    Named* unit = Find(name);
+    std::string className;
+    if (unit == nullptr || (what == "doing" && !(line >> className))) {
+      error = "expect NAME doing CLASS, or NAME idle";
+      return false;
+    }
+    ++mExpectations;
+    const EAction* current = unit->unit->GetCurrentAction();
+    const bool held = what == "idle" ? current == nullptr : current != nullptr && className == current->GetName();
+    std::printf("expect %s %s %s: %s\n", name.c_str(), what.c_str(), className.c_str(), held ? "held" : "NOT HELD");
+    if (!held) ++mFailures;
+    return true;
+  }
+  handled = true;
+  Named* named = Find(name);
+  EPerson* boardingPerson = FindBoardingPerson(name);
+  if ((named == nullptr && boardingPerson == nullptr) || !(line >> vehicleName)) {
+    error = "expect NAME aboard|beside VEHICLE, or NAME gone home";
+    return false;
+  }
+  ++mExpectations;
+  bool held = false;
+  if (what == "gone") {
+    if (vehicleName != "home") {
+      error = "expect NAME gone home";
+      return false;
+    }
+    held = named != nullptr && named->wentHome;
+  } else {
+    Named* other = Find(vehicleName);
+    const auto* vehicle = other != nullptr ? dynamic_cast<const EVehicle*>(other->unit) : nullptr;
+    const EPerson* person = boardingPerson;
+    if (vehicle == nullptr || person == nullptr) {
+      error = "expect NAME aboard|beside VEHICLE needs a person and a vehicle";
+      return false;
+    }
+    const bool seated = vehicle->FindPassengerSeat(person) >= 0 || vehicle->FindTransportSeat(person) >= 0;
+    const eng::Vec3 gap = person->mPosition - vehicle->mPosition;
+    held = what == "aboard" ? seated : !seated && !person->IsHidden() && std::hypot(gap.x, gap.y) <= 400.0f;
+  }
+  std::printf("expect %s %s %s: %s\n", name.c_str(), what.c_str(), vehicleName.c_str(), held ? "held" : "NOT HELD");
+  if (!held) ++mFailures;
+  return true;
+}
+
+EPerson* OrderRunner::FindBoardingPerson(const std::string& name) {
+  if (Named* named = Find(name)) return dynamic_cast<EPerson*>(named->unit);
+  const auto found = mInjuredIds.find(name);
+  return found != mInjuredIds.end() ? dynamic_cast<EPerson*>(mScene.GetScene().FindPerson(found->second)) : nullptr;
+}
+
+EGenericObject* OrderRunner::AddBoardingUnit(const std::string& kind) {
+  if (kind == "ambulance") {
+    auto prototype =
+        std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(u"ambulance"), BLWString(u"ambulance.zqp"));
+    prototype->mTaskType = boarding::kRtwType;
+    prototype->mNumPassengers = 5;
+    prototype->mNumTransports = 1;
+    auto* vehicle = new EVehicle(prototype.get());
+    mVehiclePrototypes.push_back(std::move(prototype));
+    EGenericObject* unit = mScene.AddUnit(Mover::kCar, vehicle);
+    if (unit != nullptr) mTreatmentPersons.push_back(unit);
+    return unit;
+  }
+  // A civilian of the runner's own prototype; the squad kinds get their clips and role on it.
+  auto* person = dynamic_cast<EPerson*>(AddTreatmentPerson(kind));
+  if (person == nullptr) return nullptr;
+  if (kind == "injured") {
+    // Held by id instead: a vehicle leaving the map takes it along.
+    mTreatmentPersons.pop_back();
+    person->mInjuryState = 1;
+    return person;
+  }
+  PersonPrototype& prototype = *mPrototypes.back();
+  prototype.mRole = PRT_SQUAD;
+  std::vector<const char*> clips{"carenter", "idle"};
+  // The stretcher team is a paramedic team by its clips.
+  if (kind == "paramedics") clips.insert(clips.end(), {"paramedicput", "paramedicget"});
+  for (const char* clip : clips) {
+    AnimationSetting setting;
+    setting.mName = clip;
+    prototype.mAnimations[BLString(clip)] = setting;
+  }
+  person->SetRole(PRT_SQUAD, true);
+  return person;
+}
+// --- end of boarding ---
 
 void OrderRunner::PrintUnits() const {
   for (const Named& named : mUnits) {

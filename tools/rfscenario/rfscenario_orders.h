@@ -61,6 +61,27 @@
 //   EActionUnlinkPerson                                    the holder lets its companion go
 //   EActionCallDog @DOG                                    the handler calls the dog back
 //   expect NAME leads OTHER                                the unit holds the other on the link
+// Boarding:
+//   unit NAME ambulance|paramedics|injured|firefighter X Y HEADING
+//                                                          a vehicle of type 24 (five passenger
+//                                                          seats, one transport seat), a paramedic
+//                                                          stretcher team, an injured civilian, or
+//                                                          a squad firefighter
+//   carry NAME @PERSON                                     the team carries the person on its
+//                                                          stretcher
+//   seat NAME @VEHICLE                                     the person rides in a passenger seat
+//   EActionEnterCar @VEHICLE                               the unit gets in (or loads what it carries)
+//   EActionLeaveCar @VEHICLE [COUNT INDEX]                 the person gets out, in a row of COUNT at
+//                                                          place INDEX
+//   expect NAME aboard VEHICLE                             the person sits in one of its seats
+//   expect NAME beside VEHICLE                             the person is out, shown, within 400 of it
+//   expect NAME gone home                                  the vehicle drove back to base and left
+//                                                          the map at some tick
+//   expect NAME doing CLASS | idle                         the unit's current action is of the
+//                                                          class, or it has none
+// Snow (the middle of "field" is a snow zone):
+//   EActionDogDig SECONDS                                  the dog digs for that long in snow, not
+//                                                          at all elsewhere
 #pragma once
 
 #include <cstdint>
@@ -76,6 +97,7 @@
 class ECommandRegistry;
 class PersonPrototype;
 class EGenericObject;
+class EPerson;
 
 namespace rfscenario {
 
@@ -111,6 +133,10 @@ class OrderRunner {
     eng::Vec3 boxMin{}, boxMax{};  // the unit's box around its position
     // --- end of traffic redirection ---
     std::map<std::string, bool> commands;  // whether the unit's last command of each name was issued
+    // --- Boarding ---
+    bool returning = false;  // has been sent back to base
+    bool wentHome = false;   // hidden at some tick after that
+    // --- end of boarding ---
   };
   Named* Find(const std::string& name);
   bool PushOrder(Named& named, const std::string& className, std::istringstream& args, std::string& error);
@@ -119,6 +145,16 @@ class OrderRunner {
   // A person of the runner's own kinds: "doctor", "dying", "handler" or "dog".
   EGenericObject* AddTreatmentPerson(const std::string& kind);
   EGenericObject* AddDogVan();
+  // --- Boarding ---
+  // The lines "unit" of the boarding kinds, "carry" and "seat", and the boarding expectations;
+  // `handled` stays false (the line unread) for any other line.
+  bool HandleBoarding(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
+  EGenericObject* AddBoardingUnit(const std::string& kind);
+  // A named unit's person, or an injured civilian's (held by id: a vehicle leaving the map takes
+  // its transported persons with it).
+  EPerson* FindBoardingPerson(const std::string& name);
+  std::map<std::string, int32_t> mInjuredIds;
+  // --- end of boarding ---
   std::vector<std::unique_ptr<PersonPrototype>> mPrototypes;
   std::vector<std::unique_ptr<Prototype>> mVehiclePrototypes;
   std::vector<EGenericObject*> mTreatmentPersons;  // removed from the scene before the prototypes go

@@ -4,6 +4,7 @@
 
 #include "game/actors/entry_exit_point.h"
 #include "game/actors/path.h"
+#include "game/actors/virtual_object.h"
 #include "game/objects/generic_object.h"
 #include "game/routefinder/router_environment.h"
 #include "game/scene/scene_seams.h"
@@ -188,7 +189,24 @@ void BuilderScene::BuildField() {
     AddBox(at, box, heading);
     ++placed;
   }
+  // --- Snow zone ---
+  BuildSnowZone();
+  // --- end of snow zone ---
 }
+
+// --- Snow zone ---
+void BuilderScene::BuildSnowZone() {
+  auto* zone = new VirtualObject();
+  Polygon outline;
+  for (const eng::Vec3& corner : {eng::Vec3{-200, -200, 0}, eng::Vec3{200, -200, 0}, eng::Vec3{200, 200, 0},
+                                  eng::Vec3{-200, 200, 0}})
+    outline.AddPoint(corner, false);
+  zone->SetPolygon(outline);
+  zone->mSnowEffects = true;
+  zone->mID = mNextId++;
+  if (mScene->AddActor(zone, false) != nullptr) zone->Refresh();
+}
+// --- end of snow zone ---
 
 void BuilderScene::BuildTown() {
   // A 3 x 3 block of houses 400 units square with 250-unit lanes between them; the middle one is

@@ -70,6 +70,10 @@ class BuilderScene {
   void AddBox(const eng::Vec3& at, const eng::Vec3& size, float heading = 0.0f, const TerrainClass* cls = nullptr,
               bool boxArea = false);
   void BuildField();
+  // --- Snow zone ---
+  // The open middle of "field" (400 square round the origin) is a zone with "SnowEffects" on.
+  void BuildSnowZone();
+  // --- end of snow zone ---
   void BuildTown();
   void BuildCarPark();
   void BuildChannel();
