@@ -28,6 +28,7 @@
 #include "game/actions/redirect_actions.h"
 #include "game/actions/fly_to.h"
 #include "game/actions/halt_action.h"
+#include "game/actions/house_actions.h"
 #include "game/actions/rescue_actions.h"
 #include "game/actions/return_actions.h"
 #include "game/actions/point_actions.h"
@@ -158,6 +159,15 @@ const EActionRegistrar<EActionLiftWithCrane> gLiftWithCrane;  // 73
 const EActionRegistrar<EActionPutFollowerInCar> gPutFollowerInCar;  // 102
 const EActionRegistrar<EActionPutInBase> gPutInBase;                // 103
 const EActionRegistrar<EActionPutInCar> gPutInCar;                  // 104
+// --- Houses and evacuation ---
+const EActionRegistrar<EActionEnterHouse> gEnterHouse;                    // 40
+const EActionRegistrar<EActionEvacuate> gEvacuate;                        // 43
+const EActionRegistrar<EActionEvacuatePerson> gEvacuatePerson;            // 44
+const EActionRegistrar<EActionLeaveHouse> gLeaveHouse;                    // 66
+const EActionRegistrar<EActionLeaveHouseByJumppad> gLeaveHouseByJumppad;  // 67
+const EActionRegistrar<EActionSendPeople> gSendPeople;                    // 102
+const EActionRegistrar<EActionUpdateEnteredHouse> gUpdateEnteredHouse;    // 132
+// --- end of houses and evacuation ---
 
 }  // namespace
 
@@ -186,7 +196,11 @@ int EnsureActionClassesRegistered() {
          gUse.GetId() + gLiftDown.GetId() + gLiftPerson.GetId() + gCallDog.GetId() + gGetDog.GetId() +
          gLinkPerson.GetId() + gMoveWithDog.GetId() + gUnlinkPerson.GetId() +
          gDropWithCrane.GetId() + gLiftWithCrane.GetId() +
-         gPutFollowerInCar.GetId() + gPutInBase.GetId() + gPutInCar.GetId();
+         gPutFollowerInCar.GetId() + gPutInBase.GetId() + gPutInCar.GetId() +
+         // --- Houses and evacuation ---
+         gEnterHouse.GetId() + gEvacuate.GetId() + gEvacuatePerson.GetId() + gLeaveHouse.GetId() +
+         gLeaveHouseByJumppad.GetId() + gSendPeople.GetId() + gUpdateEnteredHouse.GetId();
+         // --- end of houses and evacuation ---
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

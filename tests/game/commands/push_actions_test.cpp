@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "baselib/archive.h"
+#include "game/actions/house_actions.h"  // --- houses and evacuation ---
 #include "game/actions/push_stand_ins.h"
 #include "game/actors/bridge_install_point.h"
 #include "game/actors/firehose.h"
@@ -343,16 +344,18 @@ TEST_F(PushActions, AHiddenMarkerGivesItsPoseAndStaysHidden) {
 
 TEST_F(PushActions, EvacuationGoesWithoutATargetOnlyForANullOrVanishedHandle) {
   GenericObject unit(owner);
-  EAction* none = unit.PushActionEvacuate(APM_APPEND, nullptr);
+  // --- Houses and evacuation: the evacuation without a house holds none (-1) ---
+  auto* none = dynamic_cast<EActionEvacuate*>(unit.PushActionEvacuate(APM_APPEND, nullptr));
   ASSERT_NE(none, nullptr);
-  EXPECT_EQ(StandInArgs(*none), "-");
+  EXPECT_EQ(none->GetHouseId(), -1);
 
   Unit* gone = AddUnit(AK_OBJECT);
   GenericObject goneHandle(gone);
   scene_->RemoveActor(gone);
-  EAction* vanished = unit.PushActionEvacuate(APM_APPEND, &goneHandle);
+  auto* vanished = dynamic_cast<EActionEvacuate*>(unit.PushActionEvacuate(APM_APPEND, &goneHandle));
   ASSERT_NE(vanished, nullptr);
-  EXPECT_EQ(StandInArgs(*vanished), "-");
+  EXPECT_EQ(vanished->GetHouseId(), -1);
+  // --- end of houses and evacuation ---
 
   // A valid handle of an actor that is not a game object queues nothing.
   GameObject bridgeHandle(bridge);
@@ -398,15 +401,15 @@ const std::map<std::string, std::string> kStandInArguments = {
     {"PushActionThrow", "10 20 30"}, {"PushActionEquipWeapon", "7"}, {"PushActionShoot", "T -1"},
     {"PushActionShootAt", "T -1"}, {"PushActionNegotiate", "T"}, {"PushActionRepair", "T"},
     {"PushActionMoveWithHose", "10 20 30 1"}, {"PushActionOpenDoor", "T 7"},
-    {"PushActionEnterBasket", "T"}, {"PushActionEnterHouse", "T"}, {"PushActionEnterHouseById", "T"},
-    {"PushActionLeaveHouse", "T"}, {"PushActionDive", "1.5"}, {"PushActionEvacuate", "T"},
+    // --- Houses and evacuation: entering, leaving, evacuating and sending people have landed ---
+    {"PushActionEnterBasket", "T"}, {"PushActionDive", "1.5"},
     {"PushActionLiftWithRope", "T"}, {"PushActionLetDownOnRope", "10 20 30"},
     {"PushActionThrowStone", "10 20 30 1.5"},
     {"PushActionFistFight", "T 7 1"}, {"PushActionJumpOnPad", "T"}, {"PushActionEmptyBoat", ""},
     {"PushActionExamineVehicle", "T"}, {"PushActionJump", "10 20 30 7"}, {"PushActionWolfpackWait", "T 7"},
     {"PushActionScout", "T"}, {"PushActionScoutArea", ""},
-    {"PushActionEvacuatePerson", "T"}, {"PushActionLetDownEngineer", ""}, {"PushActionUnfastenPerson", ""},
-    {"PushActionUnloadTransEvac", ""}, {"PushActionSendPeople", "1.5 10 20 30 1"},
+    {"PushActionLetDownEngineer", ""}, {"PushActionUnfastenPerson", ""},
+    {"PushActionUnloadTransEvac", ""},
     {"PushActionThrowMolotov", "10 20 30 1 1.5 2.5 -1"}, {"PushActionCheckFreeConnector", "T"},
 };
 
