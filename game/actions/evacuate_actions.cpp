@@ -73,7 +73,7 @@ bool EActionLeaveHouseByJumppad::CanJump(const EGenericObject& person) {
 }
 
 bool EActionLeaveHouseByJumppad::Init(EGenericObject* owner, EGenericObject* house, EGenericObject* jumppad) {
-  if (owner == nullptr || owner->GetKind() != AK_PERSON || dynamic_cast<EOpenHouse*>(house) == nullptr ||
+  if (owner == nullptr || owner->GetKind() != AK_PERSON || !house_actions::IsOpenHouse(house) ||
       jumppad == nullptr || !CanJump(*owner))
     return false;
   SetOwner(owner);
@@ -176,7 +176,7 @@ bool EActionEvacuate::Init(EGenericObject* owner, EGenericObject* house) {
     return true;
   }
   if (owner == nullptr || owner->GetKind() != AK_VEHICLE) return false;
-  bool accepted = dynamic_cast<EOpenHouse*>(house) != nullptr;
+  bool accepted = house_actions::IsOpenHouse(house);
   if (!accepted && house->GetKind() == AK_HOUSE) {
     const EMission* mission = GetSceneGameSession().GetMission();
     const char* name = mission != nullptr ? mission->GetCampaignMissionName() : nullptr;

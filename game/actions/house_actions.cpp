@@ -41,6 +41,8 @@ void ResetHints() {
   gBurningHintAt = -1.0;
 }
 
+bool IsOpenHouse(const EGenericObject* object) { return object != nullptr && object->GetKind() == AK_OPEN_HOUSE; }
+
 EOpenHouse* FindHouse(int32_t id) {
   EScene* scene = EScene::Get();
   return scene != nullptr && id > 0 ? dynamic_cast<EOpenHouse*>(scene->FindGenericObject(id)) : nullptr;
@@ -155,7 +157,7 @@ void HouseCloseWhenEmpty(EOpenHouse& house) {
 // The shared walk
 
 bool EActionHouseWalk::Start(EGenericObject* owner, EGenericObject* house) {
-  if (!IsHousePerson(owner) || dynamic_cast<EOpenHouse*>(house) == nullptr) return false;
+  if (!IsHousePerson(owner) || !house_actions::IsOpenHouse(house)) return false;
   SetOwner(owner);
   mHouseId = house->GetId();
   mDoorOpening = false;

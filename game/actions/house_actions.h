@@ -56,6 +56,8 @@ inline constexpr const char* kPlainHouseMission = "MISSION02";
 void SetHintClock(const eng::Clock* clock);
 // Forgets when the hints were last given.
 void ResetHints();
+// An object of the enterable-house kind (the scene's class of it, or a stand-in of that kind).
+bool IsOpenHouse(const EGenericObject* object);
 // The enterable house of that identifier, or null.
 EOpenHouse* FindHouse(int32_t id);
 

@@ -27,7 +27,8 @@ namespace {
 
 using actiontest::Log;
 using actiontest::TestAction;
-using actiontest::Unit;
+// A name of its own: a unity batch shares this namespace with the house tests' Unit.
+using PushUnit = actiontest::Unit;
 using Strings = std::vector<std::string>;
 
 const EActionRegistrar<TestAction> gPushTestActionRegistrar;
@@ -138,9 +139,9 @@ class PushActions : public actiontest::ActionFixture {
 
   EPerson* owner = nullptr;
   EPerson* person = nullptr;
-  Unit* vehicle = nullptr;
-  Unit* house = nullptr;
-  Unit* further = nullptr;
+  PushUnit* vehicle = nullptr;
+  PushUnit* house = nullptr;
+  PushUnit* further = nullptr;
   BridgeInstallPoint* bridge = nullptr;
   GenericObject targetHandle;
   GenericObject otherHandle;
@@ -330,7 +331,7 @@ TEST_F(PushActions, UnlinkingReleasesTheCompanionAndWithoutOneChangesNothing) {
 }
 
 TEST_F(PushActions, AHiddenMarkerGivesItsPoseAndStaysHidden) {
-  Unit* marker = AddUnit(AK_OBJECT, {50.0f, 60.0f, 70.0f});
+  PushUnit* marker = AddUnit(AK_OBJECT, {50.0f, 60.0f, 70.0f});
   marker->mPlacement = 1;
   marker->Hide();
   ASSERT_TRUE(marker->IsHidden());
@@ -349,7 +350,7 @@ TEST_F(PushActions, EvacuationGoesWithoutATargetOnlyForANullOrVanishedHandle) {
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->GetHouseId(), -1);
 
-  Unit* gone = AddUnit(AK_OBJECT);
+  PushUnit* gone = AddUnit(AK_OBJECT);
   GenericObject goneHandle(gone);
   scene_->RemoveActor(gone);
   auto* vanished = dynamic_cast<EActionEvacuate*>(unit.PushActionEvacuate(APM_APPEND, &goneHandle));
@@ -373,7 +374,7 @@ TEST_F(PushActions, ATargetRemovedSinceTheCheckQueuesNothingForEveryOrder) {
                              order.target != ActionOrderTarget::kOptionalFound;
     if (!needsTarget) continue;
     SCOPED_TRACE(order.order);
-    Unit* target = AddUnit(order.target == ActionOrderTarget::kVehicle || order.target == ActionOrderTarget::kVehicleScene
+    PushUnit* target = AddUnit(order.target == ActionOrderTarget::kVehicle || order.target == ActionOrderTarget::kVehicleScene
                                ? AK_VEHICLE
                            : order.target == ActionOrderTarget::kOpenHouse ||
                                    order.target == ActionOrderTarget::kOpenHouseScene
