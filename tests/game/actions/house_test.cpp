@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "audio/soundsystem.h"
-#include "engine/render/mesh.h"
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "engine/timer.h"
@@ -26,26 +25,10 @@
 #include "net/netarchive.h"
 #include "tests/game/actions/record_round_trip.h"
 #include "tests/game/actions/unit_actions_test_support.h"
+#include "tests/game/objects/open_house_support.h"
 #include "tests/support/model_host_stub.h"
 
 namespace {
-
-// A door panel 100 wide along -y from its hinge, 220 high.
-std::shared_ptr<eng::Model> HousePanelModel() {
-  auto model = std::make_shared<eng::Model>();
-  eng::MeshData mesh;
-  for (const eng::Vec3& p : {eng::Vec3{-4, -100, 0}, eng::Vec3{4, 0, 0}, eng::Vec3{4, 0, 220}, eng::Vec3{-4, -100, 220}}) {
-    eng::Vertex vertex;
-    vertex.position = p;
-    mesh.vertices.push_back(vertex);
-  }
-  mesh.indices = {0, 1, 2, 0, 2, 3};
-  mesh.subMeshes.push_back(eng::SubMesh{0, 6, -1});
-  mesh.ComputeBounds();
-  model->GetMeshes().push_back(mesh);
-  model->UpdateBounds();
-  return model;
-}
 
 // Makes the entities of the door and house models.
 class HouseModelHost : public testsupport::ModelHostStub {
@@ -66,7 +49,7 @@ class HouseModelHost : public testsupport::ModelHostStub {
     return entities.back().get();
   }
   void RemoveEntity(eng::Entity* entity) override { entity->Remove(); }
-  std::shared_ptr<eng::Model> panel = HousePanelModel();
+  std::shared_ptr<eng::Model> panel = openhouse_test::PanelModel();
   std::vector<std::unique_ptr<eng::ModelEntity>> entities;
 };
 
