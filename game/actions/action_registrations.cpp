@@ -28,6 +28,7 @@
 #include "game/actions/redirect_actions.h"
 #include "game/actions/fly_to.h"
 #include "game/actions/halt_action.h"
+#include "game/actions/house_actions.h"
 #include "game/actions/rescue_actions.h"
 #include "game/actions/return_actions.h"
 #include "game/actions/point_actions.h"
@@ -176,6 +177,15 @@ const EActionRegistrar<EActionPush> gPush;                            // 92
 const EActionRegistrar<EActionStopPulling> gStopPulling;              // 114
 const EActionRegistrar<EActionUnload> gUnload;                        // 129
 // --- end of loading, towing and pushing ---
+// --- Houses and evacuation ---
+const EActionRegistrar<EActionEnterHouse> gEnterHouse;                    // 40
+const EActionRegistrar<EActionEvacuate> gEvacuate;                        // 43
+const EActionRegistrar<EActionEvacuatePerson> gEvacuatePerson;            // 44
+const EActionRegistrar<EActionLeaveHouse> gLeaveHouse;                    // 66
+const EActionRegistrar<EActionLeaveHouseByJumppad> gLeaveHouseByJumppad;  // 67
+const EActionRegistrar<EActionSendPeople> gSendPeople;                    // 102
+const EActionRegistrar<EActionUpdateEnteredHouse> gUpdateEnteredHouse;    // 132
+// --- end of houses and evacuation ---
 
 }  // namespace
 
@@ -209,8 +219,12 @@ int EnsureActionClassesRegistered() {
          gDive.GetId() + gEmptyBoat.GetId() + gUnloadPerson.GetId() + gUnloadTransEvac.GetId() +
          // --- Loading, towing and pushing ---
          gLoadUp.GetId() + gLoadUpIntoVehicle.GetId() + gPull.GetId() + gPush.GetId() + gStopPulling.GetId() +
-         gUnload.GetId();
+         gUnload.GetId() +
          // --- end of loading, towing and pushing ---
+         // --- Houses and evacuation ---
+         gEnterHouse.GetId() + gEvacuate.GetId() + gEvacuatePerson.GetId() + gLeaveHouse.GetId() +
+         gLeaveHouseByJumppad.GetId() + gSendPeople.GetId() + gUpdateEnteredHouse.GetId();
+         // --- end of houses and evacuation ---
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

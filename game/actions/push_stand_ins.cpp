@@ -6,19 +6,13 @@
 
 // Drop a name here when its class lands (and let its push operation push the class).
 const char* const EActionPushStandIn::kPushStandInNames[] = {
-    "EActionAskPerson",        "EActionCheckFreeConnector",
-    "EActionDrop",
-    "EActionEnterBasket",      "EActionEnterHouse",       "EActionEvacuate",
-    "EActionEvacuatePerson",   "EActionExamineVehicle",   "EActionJump",
-    "EActionJumpOnPad",        "EActionLeaveHouse",       "EActionLetDownEngineer",
-    "EActionLetDownOnRope",    "EActionLiftWithRope",
-    "EActionMoveWithHose",     "EActionNegotiate",
+    "EActionAskPerson",        "EActionCheckFreeConnector", "EActionDrop",
+    "EActionEnterBasket",      "EActionExamineVehicle",   "EActionJump",
+    "EActionJumpOnPad",        "EActionLetDownEngineer",  "EActionLetDownOnRope",
+    "EActionLiftWithRope",     "EActionMoveWithHose",     "EActionNegotiate",
     "EActionOpenDoor",         "EActionPickUp",           "EActionPlanate",
-    "EActionScout",
-    "EActionSendPeople",
-    "EActionThrow",            "EActionThrowMolotov",
-    "EActionUnfastenPerson",
-    "EActionUseEquipment",     "EActionWolfpackWait",
+    "EActionScout",            "EActionThrow",            "EActionThrowMolotov",
+    "EActionUnfastenPerson",   "EActionUseEquipment",     "EActionWolfpackWait",
 };
 const int EActionPushStandIn::kPushStandInCount =
     static_cast<int>(sizeof(kPushStandInNames) / sizeof(kPushStandInNames[0]));

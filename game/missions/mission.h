@@ -445,6 +445,10 @@ class EMission {
     return 1;
   }
   // --- end of visibility and tag actions ---
+  // --- Houses and evacuation ---
+  // The name of the campaign mission being played ("MISSION02"); null outside the campaign.
+  virtual const char* GetCampaignMissionName() const { return nullptr; }
+  // --- end of houses and evacuation ---
   // --- Session tick ---
   // Once per simulation tick while no result is known (and once per frame while paused when the
   // session asks for it).

@@ -20,6 +20,7 @@
 #include "game/actions/extinguish_actions.h"
 #include "game/actions/fly_to.h"
 #include "game/actions/follow_actions.h"
+#include "game/actions/house_actions.h"
 #include "game/actions/install_actions.h"
 #include "game/actions/lift_actions.h"
 #include "game/actions/link_actions.h"
@@ -153,10 +154,10 @@ EAction* EGenericObject::PushActionPutInCar(EActionPushMode mode, EGenericObject
   return PushAction<EActionPutInCar>(mode, target);
 }
 EAction* EGenericObject::PushActionEnterHouse(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionEnterHouse", {PushArgOf(target)});
+  return PushAction<EActionEnterHouse>(mode, target);  // --- houses and evacuation ---
 }
 EAction* EGenericObject::PushActionLeaveHouse(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionLeaveHouse", {PushArgOf(target)});
+  return PushAction<EActionLeaveHouse>(mode, target);  // --- houses and evacuation ---
 }
 EAction* EGenericObject::PushActionTurnBase(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionTurnBase>(mode, target);
@@ -165,7 +166,7 @@ EAction* EGenericObject::PushActionCool(EActionPushMode mode, EGenericObject* ta
   return PushAction<EActionCool>(mode, target);
 }
 EAction* EGenericObject::PushActionEvacuate(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionEvacuate", {EPushStandInArg::Optional(target)});
+  return PushAction<EActionEvacuate>(mode, target);  // --- houses and evacuation ---
 }
 EAction* EGenericObject::PushActionLiftWithRope(EActionPushMode mode, EGenericObject* target) {
   return PushObjectStandIn(*this, mode, "EActionLiftWithRope", {PushArgOf(target)});
@@ -187,7 +188,7 @@ EAction* EGenericObject::PushActionScout(EActionPushMode mode, EGenericObject* t
   return PushObjectStandIn(*this, mode, "EActionScout", {PushArgOf(target)});
 }
 EAction* EGenericObject::PushActionEvacuatePerson(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionEvacuatePerson", {PushArgOf(target)});
+  return PushAction<EActionEvacuatePerson>(mode, target);  // --- houses and evacuation ---
 }
 EAction* EGenericObject::PushActionEquipmentToObject(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionEquipmentToObject>(mode, target);
@@ -310,9 +311,7 @@ EAction* EGenericObject::PushActionUseEquipment(EActionPushMode mode, const eng:
                             PushArgFloat(point.w), PushArgFloat(value)});
 }
 EAction* EGenericObject::PushActionSendPeople(EActionPushMode mode, float value, const eng::Vec4& point) {
-  return PushObjectStandIn(*this, mode, "EActionSendPeople",
-                           {PushArgFloat(value), PushArgFloat(point.x), PushArgFloat(point.y),
-                            PushArgFloat(point.z), PushArgFloat(point.w)});
+  return PushAction<EActionSendPeople>(mode, value, point);  // --- houses and evacuation ---
 }
 EAction* EGenericObject::PushActionThrowMolotov(EActionPushMode mode, const eng::Vec4& point, float a, float b) {
   return PushObjectStandIn(*this, mode, "EActionThrowMolotov",

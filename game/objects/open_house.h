@@ -54,20 +54,6 @@ HouseOccupant* AsHouseOccupant(Actor* actor);
 // (open_house_record.cpp); the class registration calls it.
 void InstallOwnerHouseHook();
 
-// A person leaves its house by the rescue jump pad. For now the person is out of the house on
-// its first step; the jump itself comes with the rescue actions.
-class EActionLeaveHouseByJumppad : public EActionClass<EActionLeaveHouseByJumppad> {
- public:
-  static constexpr const char* kClassName = "EActionLeaveHouseByJumppad";
-  // False unless the person is inside that house and a jump pad is given.
-  bool Init(HouseOccupant* person, EOpenHouse* house, EGenericObject* jumppad);
-  EActionResult Update() override;
-
- private:
-  HouseOccupant* mPerson = nullptr;
-  EOpenHouse* mHouse = nullptr;  // compared only
-};
-
 // The state of one door, as stored and sent.
 enum EOpenHouseDoorState : int32_t {
   DS_CLOSED = 1,       // shut; can be opened
@@ -155,7 +141,8 @@ class EOpenHouse : public EGenericObject {
   void EvictAll();
   bool HasPersonsInside() const { return !mSquadInside.empty(); }
   bool HasOthersInside() const { return !mOthersInside.empty(); }
-  // Every other person inside that may be interrupted leaves by the jump pad.
+  // Every other person inside that may be interrupted leaves by the jump pad
+  // (EActionLeaveHouseByJumppad, game/actions/house_actions.h).
   void EvacuateByJumppad(EGenericObject* jumppad);
 
   // ---- cut-away and night light (open_house_cutaway.cpp) ----

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/actions/action_list.h"
+#include "game/actions/house_actions.h"
 #include "game/objects/open_house.h"
 
 HouseOccupant* AsHouseOccupant(Actor* actor) { return dynamic_cast<HouseOccupant*>(actor); }
@@ -54,19 +55,6 @@ void EOpenHouse::EvictAll() {
   }
 }
 
-bool EActionLeaveHouseByJumppad::Init(HouseOccupant* person, EOpenHouse* house, EGenericObject* jumppad) {
-  if (person == nullptr || house == nullptr || jumppad == nullptr || person->GetOccupiedHouse() != house) return false;
-  mPerson = person;
-  mHouse = house;
-  return SetOwner(&person->GetOccupantObject());
-}
-
-EActionResult EActionLeaveHouseByJumppad::Update() {
-  // Until the jump itself is played, the person is simply out of the house.
-  if (mPerson != nullptr && mPerson->GetOccupiedHouse() == mHouse) mPerson->SetOpenHouse(nullptr);
-  return AR_FINISHED;
-}
-
 void EOpenHouse::EvacuateByJumppad(EGenericObject* jumppad) {
   if (jumppad == nullptr) return;
   // A copy: a person whose action starts at once may leave the list.
@@ -76,18 +64,6 @@ void EOpenHouse::EvacuateByJumppad(EGenericObject* jumppad) {
     if (object.HasFlag(OF_BLOCKED) || person->IsPhysicsActive()) continue;
     const EAction* current = object.GetActionList().GetCurrent();
     if (current != nullptr && !current->IsInterruptible()) continue;
-    struct Context {
-      HouseOccupant* person;
-      EOpenHouse* house;
-      EGenericObject* jumppad;
-    } context{person, this, jumppad};
-    EActionList::Initializer init;
-    init.context = &context;
-    init.call = [](void* data, EAction& action) {
-      auto* c = static_cast<Context*>(data);
-      return static_cast<EActionLeaveHouseByJumppad&>(action).Init(c->person, c->house, c->jumppad);
-    };
-    EActionList::Push(object, APM_REPLACE, EActionLeaveHouseByJumppad::kRefusedWhileRagdoll,
-                      std::make_unique<EActionLeaveHouseByJumppad>(), init);
+    object.PushAction<EActionLeaveHouseByJumppad>(APM_REPLACE, static_cast<EGenericObject*>(this), jumppad);
   }
 }

@@ -641,6 +641,13 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   float mOwnSpeed = kWalkingSpeed;
   bool mSavedKeepPlace = false;
   int32_t mSavedValue = 0;
+  // --- Houses and evacuation: rescue actions in progress on the person (jump pad, winch,
+  // rappelling; never below 0) and its air-rescue state (1 on the hook, 2 aboard) ---
+  int32_t mRescueCount = 0;
+  int32_t mAirRescueState = 0;
+  // A rescue action on the person has ended.
+  void EndRescue() { mRescueCount = mRescueCount > 0 ? mRescueCount - 1 : 0; }
+  // --- end of houses and evacuation ---
 
  private:
   int32_t mFireObjectId = -1;  // the identifier of mFireObject, to find it again before removal

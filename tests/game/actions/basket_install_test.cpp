@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/objects/open_house.h"
 #include "game/actions/aim_actions.h"
 #include "game/actions/arrest_action.h"
 #include "game/actions/basket_actions.h"
@@ -259,10 +260,14 @@ TEST_F(InstallAndSave, TheCrewIsSentIntoTheHouse) {
     if (ladder == nullptr) {
       return;
     }
-    EObject* house = AddObjectAt({400.0f, 0.0f, 0.0f});
+    // An enterable house: the crew's way in is an entering action for it.
+    auto* house = static_cast<EOpenHouse*>(scene->AddActor(new EOpenHouse(), false));
+    house->mPosition = {400.0f, 0.0f, 0.0f};
+    house->SetBounds({400.0f, 0.0f, 0.0f, 1.0f}, 50.0f, 50.0f, 0.0f);
     EPerson* trapped = AddPersonAt({400.0f, 0.0f, 0.0f});
     trapped->SetName(BLWString(u"trapped"));
     trapped->mInjuryState = c.injury;
+    trapped->SetOpenHouse(house);
     house->mLinkName = BLWString(u"trapped");
     house->mLinkEnabled = true;
     EPerson* crew = AddPersonAt({0.0f, 0.0f, 0.0f});

@@ -358,6 +358,7 @@ class HouseStep : public EActionClass<HouseStep<Name>> {
     return this->SetOwner(owner) && args.form == EActionRouteArgs::kHouse && args.object != nullptr;
   }
   EActionResult Update() override { return AR_RUNNING; }
+  EGenericObject* GetRouteHouse() const override { return dynamic_cast<EGenericObject*>(house); }
   Actor* house = nullptr;
 };
 inline constexpr const char* kEnterHouseName = "EActionEnterHouse";
@@ -433,10 +434,11 @@ TEST_F(ReplanHouseTest, TheWayIntoAHouseWalksToItsEntranceEntersAndFollowsThePoi
   EXPECT_EQ(Labels(person->GetActionList()),
             (std::vector<std::string>{"EActionFindPath", "EActionEnterHouse", "EActionFindPath", "after"}));
   EXPECT_EQ(person->mPosition.x, 0.0f);
-  const auto* enter = dynamic_cast<const EnterHouseStep*>(person->GetActionList().GetAt(1));
+  // The entering step of the program's own class, when it is linked, wins over the test's.
+  const EAction* enter = person->GetActionList().GetAt(1);
   ASSERT_NE(enter, nullptr);
   if (enter != nullptr) {
-    EXPECT_EQ(enter->house, house);
+    EXPECT_EQ(enter->GetRouteHouse(), house);
   }
 }
 
@@ -457,10 +459,10 @@ TEST_F(ReplanHouseTest, TheWayOutOfAHouseWalksToItsEntranceLeavesAndFollowsThePo
     if (c.intoAnother) AddHouse(500.0f, 4000.0f);
     Resident* person = WalkIntoObstacle(own);
     EXPECT_EQ(Labels(person->GetActionList()), c.order);
-    const auto* leave = dynamic_cast<const LeaveHouseStep*>(person->GetActionList().GetAt(1));
+    const EAction* leave = person->GetActionList().GetAt(1);
     ASSERT_NE(leave, nullptr);
     if (leave != nullptr) {
-      EXPECT_EQ(leave->house, own);
+      EXPECT_EQ(leave->GetRouteHouse(), own);
     }
     person->ClearActions();
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "baselib/archive.h"
+#include "game/actions/house_actions.h"  // --- houses and evacuation ---
 #include "game/actions/push_stand_ins.h"
 #include "game/actors/bridge_install_point.h"
 #include "game/actors/firehose.h"
@@ -26,7 +27,8 @@ namespace {
 
 using actiontest::Log;
 using actiontest::TestAction;
-using actiontest::Unit;
+// A name of its own: a unity batch shares this namespace with the house tests' Unit.
+using PushUnit = actiontest::Unit;
 using Strings = std::vector<std::string>;
 
 const EActionRegistrar<TestAction> gPushTestActionRegistrar;
@@ -137,9 +139,9 @@ class PushActions : public actiontest::ActionFixture {
 
   EPerson* owner = nullptr;
   EPerson* person = nullptr;
-  Unit* vehicle = nullptr;
-  Unit* house = nullptr;
-  Unit* further = nullptr;
+  PushUnit* vehicle = nullptr;
+  PushUnit* house = nullptr;
+  PushUnit* further = nullptr;
   BridgeInstallPoint* bridge = nullptr;
   GenericObject targetHandle;
   GenericObject otherHandle;
@@ -329,7 +331,7 @@ TEST_F(PushActions, UnlinkingReleasesTheCompanionAndWithoutOneChangesNothing) {
 }
 
 TEST_F(PushActions, AHiddenMarkerGivesItsPoseAndStaysHidden) {
-  Unit* marker = AddUnit(AK_OBJECT, {50.0f, 60.0f, 70.0f});
+  PushUnit* marker = AddUnit(AK_OBJECT, {50.0f, 60.0f, 70.0f});
   marker->mPlacement = 1;
   marker->Hide();
   ASSERT_TRUE(marker->IsHidden());
@@ -343,16 +345,18 @@ TEST_F(PushActions, AHiddenMarkerGivesItsPoseAndStaysHidden) {
 
 TEST_F(PushActions, EvacuationGoesWithoutATargetOnlyForANullOrVanishedHandle) {
   GenericObject unit(owner);
-  EAction* none = unit.PushActionEvacuate(APM_APPEND, nullptr);
+  // --- Houses and evacuation: the evacuation without a house holds none (-1) ---
+  auto* none = dynamic_cast<EActionEvacuate*>(unit.PushActionEvacuate(APM_APPEND, nullptr));
   ASSERT_NE(none, nullptr);
-  EXPECT_EQ(StandInArgs(*none), "-");
+  EXPECT_EQ(none->GetHouseId(), -1);
 
-  Unit* gone = AddUnit(AK_OBJECT);
+  PushUnit* gone = AddUnit(AK_OBJECT);
   GenericObject goneHandle(gone);
   scene_->RemoveActor(gone);
-  EAction* vanished = unit.PushActionEvacuate(APM_APPEND, &goneHandle);
+  auto* vanished = dynamic_cast<EActionEvacuate*>(unit.PushActionEvacuate(APM_APPEND, &goneHandle));
   ASSERT_NE(vanished, nullptr);
-  EXPECT_EQ(StandInArgs(*vanished), "-");
+  EXPECT_EQ(vanished->GetHouseId(), -1);
+  // --- end of houses and evacuation ---
 
   // A valid handle of an actor that is not a game object queues nothing.
   GameObject bridgeHandle(bridge);
@@ -370,7 +374,7 @@ TEST_F(PushActions, ATargetRemovedSinceTheCheckQueuesNothingForEveryOrder) {
                              order.target != ActionOrderTarget::kOptionalFound;
     if (!needsTarget) continue;
     SCOPED_TRACE(order.order);
-    Unit* target = AddUnit(order.target == ActionOrderTarget::kVehicle || order.target == ActionOrderTarget::kVehicleScene
+    PushUnit* target = AddUnit(order.target == ActionOrderTarget::kVehicle || order.target == ActionOrderTarget::kVehicleScene
                                ? AK_VEHICLE
                            : order.target == ActionOrderTarget::kOpenHouse ||
                                    order.target == ActionOrderTarget::kOpenHouseScene
@@ -397,15 +401,14 @@ const std::map<std::string, std::string> kStandInArguments = {
     {"PushActionThrow", "10 20 30"}, {"PushActionEquipWeapon", "7"}, {"PushActionShoot", "T -1"},
     {"PushActionShootAt", "T -1"}, {"PushActionNegotiate", "T"}, {"PushActionRepair", "T"},
     {"PushActionMoveWithHose", "10 20 30 1"}, {"PushActionOpenDoor", "T 7"},
-    {"PushActionEnterBasket", "T"}, {"PushActionEnterHouse", "T"}, {"PushActionEnterHouseById", "T"},
-    {"PushActionLeaveHouse", "T"}, {"PushActionEvacuate", "T"},
+    // --- Houses and evacuation: entering, leaving, evacuating and sending people have landed ---
+    {"PushActionEnterBasket", "T"},
     {"PushActionLiftWithRope", "T"}, {"PushActionLetDownOnRope", "10 20 30"},
     {"PushActionThrowStone", "10 20 30 1.5"},
     {"PushActionFistFight", "T 7 1"}, {"PushActionJumpOnPad", "T"},
     {"PushActionExamineVehicle", "T"}, {"PushActionJump", "10 20 30 7"}, {"PushActionWolfpackWait", "T 7"},
     {"PushActionScout", "T"}, {"PushActionScoutArea", ""},
-    {"PushActionEvacuatePerson", "T"}, {"PushActionLetDownEngineer", ""}, {"PushActionUnfastenPerson", ""},
-    {"PushActionSendPeople", "1.5 10 20 30 1"},
+    {"PushActionLetDownEngineer", ""}, {"PushActionUnfastenPerson", ""},
     {"PushActionThrowMolotov", "10 20 30 1 1.5 2.5 -1"}, {"PushActionCheckFreeConnector", "T"},
 };
 

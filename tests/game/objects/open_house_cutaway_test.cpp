@@ -341,7 +341,8 @@ TEST_F(OpenHouseCutaway, PersonsInside) {
 TEST_F(OpenHouseCutaway, EvacuateByJumppad) {
   EOpenHouse* house = Build();
   Unit* jumppad = Add(AK_OBJECT);
-  Resident* free = AddResident(0, 1);
+  Resident* free = AddResident(1);
+  Resident* injured = AddResident(1, 1);
   Resident* blocked = AddResident(0);
   Resident* falling = AddResident(0);
   Resident* busy = AddResident(0);
@@ -352,19 +353,22 @@ TEST_F(OpenHouseCutaway, EvacuateByJumppad) {
   busy->GetActionList().Insert(APM_REPLACE, nop);
   nop->Init(busy);
   nop->SetInterruptible(false);
-  for (Resident* person : {free, blocked, falling, busy, squad}) person->SetOpenHouse(house);
+  for (Resident* person : {free, injured, blocked, falling, busy, squad}) person->SetOpenHouse(house);
 
   house->EvacuateByJumppad(jumppad);
   ASSERT_EQ(free->GetActionList().GetCount(), 1);
   const EAction* pushed = free->GetActionList().GetCurrent();
   ASSERT_NE(pushed, nullptr);
   EXPECT_STREQ(pushed->GetName(), "EActionLeaveHouseByJumppad");
-  for (Resident* person : {blocked, falling, squad}) EXPECT_TRUE(person->GetActionList().IsEmpty());
+  // An injured person cannot jump: the leave refuses it.
+  for (Resident* person : {injured, blocked, falling, squad}) EXPECT_TRUE(person->GetActionList().IsEmpty());
   EXPECT_EQ(busy->GetActionList().GetCurrent(), nop);
-  // Its step takes the person out of the house.
+  // Its first step reserves the jump pad; the person is still inside until it has walked out.
   free->GetActionList().Update();
-  EXPECT_EQ(free->GetOccupiedHouse(), nullptr);
-  EXPECT_EQ(house->mOthersInside, (std::vector<HouseOccupant*>{blocked, falling, busy}));
+  EXPECT_TRUE(jumppad->IsCurrentAction("EActionNOP"));
+  EXPECT_EQ(free->GetOccupiedHouse(), house);
+  free->GetActionList().Clear();
+  jumppad->GetActionList().Clear();
   busy->GetActionList().Clear();
 }
 
