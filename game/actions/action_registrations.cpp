@@ -43,6 +43,9 @@
 #include "game/actions/pull_actions.h"
 #include "game/actions/towing_actions.h"
 // --- end of loading, towing and pushing ---
+// --- Doors, repairs, inspection and terrain work ---
+#include "game/actions/technical_actions.h"
+// --- end of doors, repairs, inspection and terrain work ---
 
 namespace {
 
@@ -186,6 +189,14 @@ const EActionRegistrar<EActionLeaveHouseByJumppad> gLeaveHouseByJumppad;  // 67
 const EActionRegistrar<EActionSendPeople> gSendPeople;                    // 102
 const EActionRegistrar<EActionUpdateEnteredHouse> gUpdateEnteredHouse;    // 132
 // --- end of houses and evacuation ---
+// --- Doors, repairs, inspection and terrain work ---
+const EActionRegistrar<EActionDoorSplinter> gDoorSplinter;      // 31
+const EActionRegistrar<EActionExamineVehicle> gExamineVehicle;  // 46
+const EActionRegistrar<EActionOpenDoor> gOpenDoor;              // 86
+const EActionRegistrar<EActionPlanate> gPlanate;                // 89
+const EActionRegistrar<EActionScout> gScout;                    // 101
+const EActionRegistrar<EActionTreeChopped> gTreeChopped;        // 123
+// --- end of doors, repairs, inspection and terrain work ---
 
 }  // namespace
 
@@ -223,8 +234,12 @@ int EnsureActionClassesRegistered() {
          // --- end of loading, towing and pushing ---
          // --- Houses and evacuation ---
          gEnterHouse.GetId() + gEvacuate.GetId() + gEvacuatePerson.GetId() + gLeaveHouse.GetId() +
-         gLeaveHouseByJumppad.GetId() + gSendPeople.GetId() + gUpdateEnteredHouse.GetId();
+         gLeaveHouseByJumppad.GetId() + gSendPeople.GetId() + gUpdateEnteredHouse.GetId() +
          // --- end of houses and evacuation ---
+         // --- Doors, repairs, inspection and terrain work ---
+         gDoorSplinter.GetId() + gExamineVehicle.GetId() + gOpenDoor.GetId() + gPlanate.GetId() + gScout.GetId() +
+         gTreeChopped.GetId();
+         // --- end of doors, repairs, inspection and terrain work ---
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -7,11 +7,11 @@
 // Drop a name here when its class lands (and let its push operation push the class).
 const char* const EActionPushStandIn::kPushStandInNames[] = {
     "EActionAskPerson",        "EActionCheckFreeConnector", "EActionDrop",
-    "EActionEnterBasket",      "EActionExamineVehicle",   "EActionJump",
+    "EActionEnterBasket",      "EActionJump",
     "EActionJumpOnPad",        "EActionLetDownEngineer",  "EActionLetDownOnRope",
     "EActionLiftWithRope",     "EActionMoveWithHose",     "EActionNegotiate",
-    "EActionOpenDoor",         "EActionPickUp",           "EActionPlanate",
-    "EActionScout",            "EActionThrow",            "EActionThrowMolotov",
+    "EActionPickUp",
+    "EActionThrow",            "EActionThrowMolotov",
     "EActionUnfastenPerson",   "EActionUseEquipment",     "EActionWolfpackWait",
 };
 const int EActionPushStandIn::kPushStandInCount =

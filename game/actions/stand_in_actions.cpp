@@ -84,14 +84,6 @@ bool EActionStandInArgs::ReadArguments(BLArchive& archive) {
   return true;
 }
 
-// --- Persons: the idle units' own work and divers carrying swimmers ---
-bool EActionRepair::Init(EGenericObject* owner, EGenericObject* vehicle) {
-  if (!Start(owner) || vehicle == nullptr) return false;
-  PutObject(1, vehicle);
-  return true;
-}
-// --- end of the idle units' own work ---
-
 // --- Street life: civilians, animals and civil traffic ---
 bool EActionZombieBite::Init(EGenericObject* owner, EGenericObject* victim) {
   if (victim == nullptr || !Start(owner)) return false;

@@ -35,6 +35,10 @@
 #include "game/actions/dog_actions.h"
 // Unloading persons, boats and diving left the stand-ins too.
 #include "game/actions/unloading_actions.h"
+// --- Doors, repairs, inspection and terrain work ---
+// The engineer's repair left the stand-ins too.
+#include "game/actions/technical_actions.h"
+// --- end of doors, repairs, inspection and terrain work ---
 
 class BLArchive;
 
@@ -91,15 +95,6 @@ class EActionStandIn : public EActionClass<Self>, public EActionStandInArgs {
     return this->SetOwner(owner) && owner != nullptr;
   }
 };
-
-// --- Persons: the idle units' own work and divers carrying swimmers ---
-// An engineer repairs a vehicle (slot 1 the vehicle's identifier).
-class EActionRepair : public EActionStandIn<EActionRepair> {
- public:
-  static constexpr const char* kClassName = "EActionRepair";
-  bool Init(EGenericObject* owner, EGenericObject* vehicle);
-};
-// --- end of the idle units' own work ---
 
 // --- Street life: civilians, animals and civil traffic ---
 // A zombie bites its victim (slot 1 the victim). False for a missing victim.

@@ -395,6 +395,27 @@ class EMission {
   virtual void OnPulled(EGenericObject* object) { (void)object; }
   virtual void OnPullEnd(EGenericObject* object) { (void)object; }
   // --- end of loading, towing and pulling ---
+  // --- Doors, repairs, inspection and terrain work ---
+  // The wheel loader starts flattening the object (the dust rises); whether it may flatten it
+  // (the base answers true; false keeps the object).
+  virtual void OnBulldozed(EGenericObject* vehicle, EGenericObject* object) {
+    (void)vehicle;
+    (void)object;
+  }
+  virtual bool IsBulldozeAllowed(EGenericObject* vehicle, EGenericObject* object) {
+    (void)vehicle;
+    (void)object;
+    return true;
+  }
+  // A sawn tree has fallen (where it stood and how it was turned); the log it left lies. The base
+  // does nothing.
+  virtual void OnTreeChopped(EGenericObject* tree, const eng::Vec4& position, const eng::Mat3& rotation) {
+    (void)tree;
+    (void)position;
+    (void)rotation;
+  }
+  virtual void OnTreeFallen(EGenericObject* object) { (void)object; }
+  // --- end of doors, repairs, inspection and terrain work ---
   // --- Return, arrival and halt actions ---
   // Whether the officer may stop the person or vehicle; the base answers true.
   virtual bool MayHalt(EGenericObject* officer, EGenericObject* object) {

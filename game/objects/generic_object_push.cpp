@@ -35,6 +35,9 @@
 #include "game/actions/pull_actions.h"
 #include "game/actions/towing_actions.h"
 // --- end of loading, towing and pushing ---
+// --- Doors, repairs, inspection and terrain work ---
+#include "game/actions/technical_actions.h"
+// --- end of doors, repairs, inspection and terrain work ---
 #include "game/actions/turn_actions.h"
 #include "game/actions/unloading_actions.h"
 #include "game/actions/use_action.h"
@@ -93,7 +96,9 @@ EAction* EGenericObject::PushActionPutInBase(EActionPushMode mode) {
   return PushAction<EActionPutInBase>(mode);
 }
 EAction* EGenericObject::PushActionScoutArea(EActionPushMode mode) {
-  return PushObjectStandIn(*this, mode, "EActionScout", {});
+  // --- doors, repairs, inspection and terrain work: the area scan takes its start in SetOwner ---
+  return PushObjectActionWith(*this, mode, EActionScout::kRefusedWhileRagdoll, std::make_unique<EActionScout>(),
+                              [this](EAction& queued) { return queued.SetOwner(this); });
 }
 EAction* EGenericObject::PushActionLetDownEngineer(EActionPushMode mode) {
   return PushObjectStandIn(*this, mode, "EActionLetDownEngineer", {});
@@ -136,7 +141,7 @@ EAction* EGenericObject::PushActionLoadUp(EActionPushMode mode, EGenericObject* 
   return PushAction<EActionLoadUp>(mode, target);
 }
 EAction* EGenericObject::PushActionPlanate(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionPlanate", {PushArgOf(target)});
+  return PushAction<EActionPlanate>(mode, target);  // --- doors, repairs, inspection and terrain work ---
 }
 EAction* EGenericObject::PushActionAskPerson(EActionPushMode mode, EGenericObject* target) {
   return PushObjectStandIn(*this, mode, "EActionAskPerson", {PushArgOf(target)});
@@ -182,10 +187,10 @@ EAction* EGenericObject::PushActionCrossBridge(EActionPushMode mode, Actor* brid
   return PushAction<EActionCrossBridge>(mode, static_cast<BridgeInstallPoint*>(bridgePoint));
 }
 EAction* EGenericObject::PushActionExamineVehicle(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionExamineVehicle", {PushArgOf(target)});
+  return PushAction<EActionExamineVehicle>(mode, target);  // --- doors, repairs, inspection and terrain work ---
 }
 EAction* EGenericObject::PushActionScout(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionScout", {PushArgOf(target)});
+  return PushAction<EActionScout>(mode, target);  // --- doors, repairs, inspection and terrain work ---
 }
 EAction* EGenericObject::PushActionEvacuatePerson(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionEvacuatePerson>(mode, target);  // --- houses and evacuation ---
@@ -241,7 +246,7 @@ EAction* EGenericObject::PushActionCheckVictim(EActionPushMode mode, EGenericObj
   return PushAction<EActionCheckVictim>(mode, victim, duration);
 }
 EAction* EGenericObject::PushActionOpenDoor(EActionPushMode mode, EGenericObject* target, int32_t value) {
-  return PushObjectStandIn(*this, mode, "EActionOpenDoor", {PushArgOf(target), PushArgInt(value)});
+  return PushAction<EActionOpenDoor>(mode, target, value);  // --- doors, repairs, inspection and terrain work ---
 }
 EAction* EGenericObject::PushActionWolfpackWait(EActionPushMode mode, EGenericObject* target, int32_t value) {
   return PushObjectStandIn(*this, mode, "EActionWolfpackWait", {PushArgOf(target), PushArgInt(value)});

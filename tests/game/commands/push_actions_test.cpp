@@ -396,18 +396,19 @@ TEST_F(PushActions, ATargetRemovedSinceTheCheckQueuesNothingForEveryOrder) {
 // orders whose classes have landed read back their own records instead.
 const std::map<std::string, std::string> kStandInArguments = {
     {"PushActionPickUp", "T"}, {"PushActionDrop", ""},
-    {"PushActionPlanate", "T"}, {"PushActionAskPerson", "T"},
+    {"PushActionAskPerson", "T"},
     {"PushActionUseEquipmentOn", "T O 1.5"}, {"PushActionUseEquipment", "10 20 30 1 1.5"},
     {"PushActionThrow", "10 20 30"}, {"PushActionEquipWeapon", "7"}, {"PushActionShoot", "T -1"},
-    {"PushActionShootAt", "T -1"}, {"PushActionNegotiate", "T"}, {"PushActionRepair", "T"},
-    {"PushActionMoveWithHose", "10 20 30 1"}, {"PushActionOpenDoor", "T 7"},
+    {"PushActionShootAt", "T -1"}, {"PushActionNegotiate", "T"},
+    {"PushActionMoveWithHose", "10 20 30 1"},
+    // --- Doors, repairs, inspection and terrain work: repair, door, examination, scouting and
+    // levelling have landed ---
     // --- Houses and evacuation: entering, leaving, evacuating and sending people have landed ---
     {"PushActionEnterBasket", "T"},
     {"PushActionLiftWithRope", "T"}, {"PushActionLetDownOnRope", "10 20 30"},
     {"PushActionThrowStone", "10 20 30 1.5"},
     {"PushActionFistFight", "T 7 1"}, {"PushActionJumpOnPad", "T"},
-    {"PushActionExamineVehicle", "T"}, {"PushActionJump", "10 20 30 7"}, {"PushActionWolfpackWait", "T 7"},
-    {"PushActionScout", "T"}, {"PushActionScoutArea", ""},
+    {"PushActionJump", "10 20 30 7"}, {"PushActionWolfpackWait", "T 7"},
     {"PushActionLetDownEngineer", ""}, {"PushActionUnfastenPerson", ""},
     {"PushActionThrowMolotov", "10 20 30 1 1.5 2.5 -1"}, {"PushActionCheckFreeConnector", "T"},
 };
