@@ -69,7 +69,7 @@ EActionResult EActionPlanate::Update() {
     return mOwner->GetEdgeDistance2D(*target) > technical_actions::kPlanateReach ? AR_FAILED : AR_RUNNING;
   }
   if (!IsWheelLoader(mOwner)) return AR_RUNNING;
-  auto* loader = static_cast<EVehicle*>(mOwner);
+  EGenericObject* loader = mOwner;
   if (mTimer < 0.0f) {
     unit_actions::PlayAnimation(*loader, "none");
     unit_actions::PlayAnimation(*loader, "bulldoze");
@@ -79,7 +79,8 @@ EActionResult EActionPlanate::Update() {
   mTimer += TerrainTickLength();
   EMission* mission = RunningMission();
   if (mTimer > technical_actions::kDustSeconds && mDustStarted == 0) {
-    auto* module = dynamic_cast<EVehicleFunctionRL*>(loader->GetFunction());
+    const auto* vehicle = dynamic_cast<const EVehicle*>(loader);
+    auto* module = vehicle != nullptr ? dynamic_cast<EVehicleFunctionRL*>(vehicle->GetFunction()) : nullptr;
     ParticleEffect* dust = module != nullptr ? module->GetBucketEffect() : nullptr;
     if (dust != nullptr) {
       dust->SetPosition(target->mPosition + eng::Vec3{0.0f, 0.0f, technical_actions::kDustRise});

@@ -28,6 +28,9 @@
 #include "game/actions/link_actions.h"
 // --- Loading, towing and pushing ---
 #include "game/actions/towing_actions.h"
+// --- Doors, repairs, inspection and terrain work ---
+#include "game/actions/technical_actions.h"
+// --- end of doors, repairs, inspection and terrain work ---
 // --- end of loading, towing and pushing ---
 #include "game/objects/vehicle_prototype.h"
 #include "game/vehicles/vehicle.h"
@@ -162,6 +165,19 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       error = "a unit needs NAME KIND X Y HEADING";
       return false;
     }
+    // --- Doors, repairs, inspection and terrain work: an object the field already holds ---
+    if (kind.rfind("scene:", 0) == 0) {
+      EGenericObject* placed = mScene.FindFieldObject(kind.substr(6));
+      if (placed == nullptr || Find(name) != nullptr) {
+        error = "unit NAME scene:OBJECT needs a free name and an object of the field";
+        return false;
+      }
+      mUnits.push_back(Named{});
+      mUnits.back().name = name;
+      mUnits.back().unit = placed;
+      return true;
+    }
+    // --- end of doors, repairs, inspection and terrain work ---
     Mover mover;
     if (kind == "officer") kind = "person";
     // --- Equipment: a squad member carrying the tool bag ---
@@ -296,6 +312,16 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       return true;
     }
     // --- end of rescue dogs ---
+    // --- Doors, repairs, inspection and terrain work: a levelled object ---
+    if (what == "levelled") {
+      ++mExpectations;
+      const bool held = named->unit->mTerrainClass == technical_actions::kDebrisTerrainClass &&
+                        !named->unit->HasFlag(OF_BULLDOZABLE);
+      std::printf("expect %s levelled: %s\n", name.c_str(), held ? "held" : "NOT HELD");
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of doors, repairs, inspection and terrain work ---
     // --- Return to base: the unit has left the map (hidden) ---
     if (what == "hidden") {
       ++mExpectations;
@@ -689,6 +715,23 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     return pushed;
   }
   // --- end of loading, towing and pushing ---
+  // --- Doors, repairs, inspection and terrain work ---
+  if (className == EActionTreeChopped::kClassName) {
+    // As the saw pushes it: on the tree, in place of what it did.
+    float dx = 0.0f, dy = 0.0f;
+    const bool read = words.size() == 2 && std::sscanf(words[0].c_str(), "%f", &dx) == 1 &&
+                      std::sscanf(words[1].c_str(), "%f", &dy) == 1;
+    const bool pushed = read && unit->PushAction<EActionTreeChopped>(APM_REPLACE, eng::Vec3{dx, dy, 0.0f}) != nullptr;
+    if (!pushed) error = "EActionTreeChopped DX DY";
+    return pushed;
+  }
+  if (className == EActionPlanate::kClassName) {
+    Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    const bool pushed = other != nullptr && unit->PushActionPlanate(APM_APPEND, other->unit) != nullptr;
+    if (!pushed) error = "EActionPlanate @UNIT (the wheel loader flattens the unit)";
+    return pushed;
+  }
+  // --- end of doors, repairs, inspection and terrain work ---
   // --- Traffic redirection ---
   if (className == EActionMove::kClassName) {
     EPath* path = words.size() == 1 ? mScene.FindTrafficPath(words[0]) : nullptr;

@@ -79,6 +79,14 @@
 //                                                          the map at some tick
 //   expect NAME doing CLASS | idle                         the unit's current action is of the
 //                                                          class, or it has none
+// Terrain work (the objects "tree", "sapling", "bush" and "wheelloader" of "field"):
+//   unit NAME scene:OBJECT                                 names an object the field holds
+//   EActionTreeChopped DX DY                               the tree falls towards the direction
+//                                                          (pushed in place of its actions, as the
+//                                                          saw does)
+//   EActionPlanate @OBJECT                                 the wheel loader flattens the object
+//   expect NAME levelled                                   the object became flat debris (terrain
+//                                                          class 10, no longer bulldozable)
 // Snow (the middle of "field" is a snow zone):
 //   EActionDogDig SECONDS                                  the dog digs for that long in snow, not
 //                                                          at all elsewhere

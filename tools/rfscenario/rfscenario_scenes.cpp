@@ -192,7 +192,49 @@ void BuilderScene::BuildField() {
   // --- Snow zone ---
   BuildSnowZone();
   // --- end of snow zone ---
+  // --- Doors, repairs, inspection and terrain work ---
+  BuildTerrainWork();
+  // --- end of doors, repairs, inspection and terrain work ---
 }
+
+// --- Doors, repairs, inspection and terrain work ---
+EGenericObject* BuilderScene::PlaceFieldObject(EGenericObject* object, const eng::Vec3& at, const eng::Vec3& size) {
+  // Not in the route finder's world: the field's searches keep the routes they always had.
+  const int32_t id = mNextId++;
+  object->mID = id;
+  object->mPosition = at;
+  if (mScene->AddActor(object, false) == nullptr) return nullptr;
+  // The box in the world, where the actions measure their reach and a tree its height.
+  mScene->mGrid.RemoveObject(object, true);
+  object->SetBox(at - eng::Vec3{size.x / 2, size.y / 2, 0.0f}, at + eng::Vec3{size.x / 2, size.y / 2, size.z});
+  mScene->mGrid.AddObject(object);
+  return object;
+}
+
+void BuilderScene::BuildTerrainWork() {
+  struct Placed {
+    const char* name;
+    eng::Vec3 at;
+    eng::Vec3 size;
+    uint32_t flags;
+  };
+  for (const Placed& placed : {Placed{"tree", {-120, 150, 0}, {60, 60, 600}, OF_CUTABLE},
+                               Placed{"sapling", {120, 150, 0}, {40, 40, 200}, OF_CUTABLE},
+                               Placed{"bush", {0, -150, 0}, {80, 80, 60}, OF_BULLDOZABLE}}) {
+    EGenericObject* object = PlaceFieldObject(new EGenericObject(AK_OBJECT), placed.at, placed.size);
+    if (object == nullptr) continue;
+    object->SetFlag(placed.flags);
+    mFieldObjects[placed.name] = object;
+  }
+  if (EGenericObject* loader = PlaceFieldObject(new TypedVehicle(100), {0, -320, 0}, {400, 200, 150}))
+    mFieldObjects["wheelloader"] = loader;
+}
+
+EGenericObject* BuilderScene::FindFieldObject(const std::string& name) const {
+  const auto found = mFieldObjects.find(name);
+  return found != mFieldObjects.end() ? found->second : nullptr;
+}
+// --- end of doors, repairs, inspection and terrain work ---
 
 // --- Snow zone ---
 void BuilderScene::BuildSnowZone() {

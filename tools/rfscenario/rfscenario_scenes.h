@@ -61,6 +61,11 @@ class BuilderScene {
   // A two-lane map path of the layout by name, or null.
   EPath* FindTrafficPath(const std::string& name) const;
   // --- end of traffic paths ---
+  // --- Doors, repairs, inspection and terrain work ---
+  // The terrain-work objects of "field" by name ("tree", "sapling", "bush", "wheelloader"), or
+  // null.
+  EGenericObject* FindFieldObject(const std::string& name) const;
+  // --- end of doors, repairs, inspection and terrain work ---
 
  private:
   EGenericObject* AddUnit(Mover mover, int32_t id, EGenericObject* made = nullptr);
@@ -70,6 +75,15 @@ class BuilderScene {
   void AddBox(const eng::Vec3& at, const eng::Vec3& size, float heading = 0.0f, const TerrainClass* cls = nullptr,
               bool boxArea = false);
   void BuildField();
+  // --- Doors, repairs, inspection and terrain work ---
+  // Round the field's open middle: a cutable tree 600 high at (-120, 150), a cutable sapling 200
+  // high at (120, 150), a bulldozable bush at (0, -150) and a wheel loader (type 100) beside it
+  // at (0, -320).
+  void BuildTerrainWork();
+  // The object (the scene's from then on) standing at the point with a box of the size.
+  EGenericObject* PlaceFieldObject(EGenericObject* object, const eng::Vec3& at, const eng::Vec3& size);
+  std::map<std::string, EGenericObject*> mFieldObjects;
+  // --- end of doors, repairs, inspection and terrain work ---
   // --- Snow zone ---
   // The open middle of "field" (400 square round the origin) is a zone with "SnowEffects" on.
   void BuildSnowZone();
