@@ -298,6 +298,11 @@ EActionResult EActionRepair::Update() {
   EVehicle* vehicle = TechnicalFindVehicle(mVehicleId);
   EPerson* person = TechnicalPersonOf(mOwner);
   if (vehicle == nullptr || person == nullptr) return AR_FAILED;
+  // A bag that was down when the record was written goes down again beside its engineer.
+  if (mBagPending) {
+    mBagPending = false;
+    PlaceToolBag();
+  }
   switch (mPhase) {
     case 0:
       if (person->GetEdgeDistance2D(*vehicle) > technical_actions::kRepairReach) return AR_FAILED;
@@ -366,7 +371,7 @@ bool EActionRepair::SerializeTo(BLArchive& archive) {
   archive.WriteBool(false);
   archive.WriteInt32(mOwnerId);
   archive.WriteInt32(mVehicleId);
-  archive.WriteBool(mBagPlaced);
+  archive.WriteBool(mBagPlaced || mBagPending);
   return !archive.HasFailed();
 }
 
@@ -386,9 +391,15 @@ bool EActionRepair::SerializeFrom(BLArchive& archive) {
   mPhase = phase;
   mOwnerId = ownerId;
   mVehicleId = vehicleId;
-  // A bag that was down is put down again.
+  // A bag that was down is put down again: at once beside a known engineer, else at the first
+  // update, once the list has given the action its owner.
   RemoveToolBag();
-  if (bag) PlaceToolBag();
+  mBagPending = false;
+  if (bag && TechnicalPersonOf(mOwner) != nullptr) {
+    PlaceToolBag();
+  } else {
+    mBagPending = bag;
+  }
   return true;
 }
 

@@ -185,7 +185,8 @@ class EActionRepair : public EActionClass<EActionRepair> {
   int32_t mOwnerId = -1;
   int32_t mVehicleId = -1;
   bool mBagPlaced = false;
-  EObject* mBag = nullptr;  // owned; the scene's registries do not know it
+  bool mBagPending = false;  // read back as down, put down at the next update
+  EObject* mBag = nullptr;   // owned; the scene's registries do not know it
   int mSound = 0;  // not stored
 };
 

@@ -22,6 +22,7 @@
 #include "game/objects/open_house.h"
 #include "game/persons/person_role.h"
 #include "game/vehicles/function_rl.h"
+#include "net/netarchive.h"
 #include "tests/game/actions/record_round_trip.h"
 #include "tests/game/actions/unit_actions_test_support.h"
 #include "tests/game/objects/open_house_support.h"
@@ -337,6 +338,47 @@ TEST_F(Technical, RepairUntilFullThenTheBagBack) {
   EXPECT_FALSE(civil->mRecovering);
   EXPECT_FALSE(civil->IsControllable());
   EXPECT_EQ(engineer->GetEquipment(), static_cast<uint32_t>(technical_actions::kToolBagEquipment));
+}
+
+// A repair read back while its bag is down puts the bag down again beside the engineer; read
+// before the engineer is known, it does so at its next update.
+TEST_F(Technical, ARepairReadBackPutsItsBagDownAgain) {
+  EVehicle* car = AddVehicle(nullptr, {0, 0, 0});
+  car->SetFunctionType(VT_FLB);
+  car->mEnergy = 100.0f;
+  const auto record = [&](EPerson& engineer, BLNetArchive& out) {
+    PlaceAtEdgeDistance(engineer, *car, 50.0f);
+    auto* repair = static_cast<EActionRepair*>(engineer.PushActionRepair(APM_APPEND, car));
+    ASSERT_NE(repair, nullptr);
+    Step(engineer, 2);
+    ASSERT_NE(repair->GetToolBag(), nullptr);
+    ASSERT_TRUE(repair->SerializeTo(out));
+  };
+  EPerson* engineer = AddPersonAt({0, 0, 0});
+  BLNetArchive known;
+  record(*engineer, known);
+  {
+    BLNetArchive in(known.GetStream());
+    std::unique_ptr<EAction> read(CreateActionByName("EActionRepair"));
+    ASSERT_TRUE(read->SerializeFrom(in));
+    EXPECT_EQ(static_cast<EActionRepair&>(*read).GetPhase(), 2);
+    EXPECT_NE(static_cast<EActionRepair&>(*read).GetToolBag(), nullptr);
+  }
+  // The engineer the record names has gone; the list gives the action another owner.
+  EPerson* gone = AddPersonAt({0, 0, 0});
+  BLNetArchive unknown;
+  record(*gone, unknown);
+  gone->ClearActions();
+  scene->RemoveActor(gone);
+  BLNetArchive in(unknown.GetStream());
+  std::unique_ptr<EAction> read(CreateActionByName("EActionRepair"));
+  ASSERT_TRUE(read->SerializeFrom(in));
+  auto& back = static_cast<EActionRepair&>(*read);
+  EXPECT_EQ(back.GetToolBag(), nullptr);
+  engineer->ClearActions();
+  back.EAction::SetOwner(engineer);
+  EXPECT_EQ(back.Update(), AR_RUNNING);
+  EXPECT_NE(back.GetToolBag(), nullptr);
 }
 
 // The examination succeeds within 50 of a vehicle that is no wreck.
