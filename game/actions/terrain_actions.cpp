@@ -28,13 +28,13 @@ void TerrainPlaySound(const char16_t* url, const eng::Vec3& at) {
   if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlaySample3D(url, at.x, at.y, at.z, false);
 }
 
-bool IsWheelLoader(const EGenericObject* object) {
+bool TerrainIsWheelLoader(const EGenericObject* object) {
   return object != nullptr && object->GetKind() == AK_VEHICLE &&
          object->GetVehicleTypeId() == technical_actions::kWheelLoaderType;
 }
 
 // A plain object of the prototype added to the scene as debris: terrain class 10, not cutable.
-EGenericObject* AddDebris(const char16_t* prototypeName) {
+EGenericObject* TerrainAddDebris(const char16_t* prototypeName) {
   EScene* scene = EScene::Get();
   PrototypeLookup* prototypes = GetPrototypeLookup();
   Prototype* prototype = prototypes != nullptr ? prototypes->GetPrototype(BLWString(prototypeName)) : nullptr;
@@ -53,7 +53,7 @@ EGenericObject* AddDebris(const char16_t* prototypeName) {
 
 bool EActionPlanate::Init(EGenericObject* owner, EGenericObject* target) {
   SetOwner(owner);
-  if (target == nullptr || !IsWheelLoader(owner)) return false;
+  if (target == nullptr || !TerrainIsWheelLoader(owner)) return false;
   SetInterruptible(false);
   mFirstUpdate = true;
   mTargetId = target->GetId();
@@ -68,7 +68,7 @@ EActionResult EActionPlanate::Update() {
     mFirstUpdate = false;
     return mOwner->GetEdgeDistance2D(*target) > technical_actions::kPlanateReach ? AR_FAILED : AR_RUNNING;
   }
-  if (!IsWheelLoader(mOwner)) return AR_RUNNING;
+  if (!TerrainIsWheelLoader(mOwner)) return AR_RUNNING;
   EGenericObject* loader = mOwner;
   if (mTimer < 0.0f) {
     unit_actions::PlayAnimation(*loader, "none");
@@ -162,7 +162,7 @@ EGenericObject* EActionTreeChopped::FindLog() const {
 }
 
 void EActionTreeChopped::PrepareFall(EGenericObject& tree) {
-  EGenericObject* log = AddDebris(technical_actions::kLogPrototype);
+  EGenericObject* log = TerrainAddDebris(technical_actions::kLogPrototype);
   tree.ClearFlag(OF_CUTABLE);
   tree.Hide();
   float heading = mFallDirection;
@@ -237,7 +237,7 @@ EActionResult EActionTreeChopped::Update() {
     if (tree->GetBoxMax().z - tree->GetBoxMin().z < technical_actions::kFallingTreeHeight) {
       // A small tree does not fall: a destroyed bush takes its place at once.
       tree->Hide();
-      if (EGenericObject* bush = AddDebris(technical_actions::kDestroyedBushPrototype)) {
+      if (EGenericObject* bush = TerrainAddDebris(technical_actions::kDestroyedBushPrototype)) {
         bush->SetPlacement(EGenericObject::kPlaceNone);
         bush->SetTransform(mStartPosition, mStartRotation);
         bush->SetHeightOffset(mStartPosition.z);

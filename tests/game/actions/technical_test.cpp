@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/render/model.h"
-#include "engine/render/model_entity.h"
 #include "game/actions/action_cvars.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/technical_actions.h"
@@ -26,34 +25,10 @@
 #include "tests/game/actions/record_round_trip.h"
 #include "tests/game/actions/unit_actions_test_support.h"
 #include "tests/game/objects/open_house_support.h"
-#include "tests/support/model_host_stub.h"
 
 namespace {
 
 constexpr float kTechTick = 0.05f;
-
-// Makes the entities of the door panels and the shop.
-class TechnicalModelHost : public testsupport::ModelHostStub {
- public:
-  eng::Entity* CreateModelEntity(int kind, const eng::Vec3& position, const char* modelFile) override {
-    return CreateObjectEntity(kind, position, modelFile, nullptr, nullptr);
-  }
-  eng::Entity* CreateObjectEntity(int entityClass, const eng::Vec3& position, const char* modelFile,
-                                  const char* parameters, const Prototype* prototype) override {
-    (void)parameters;
-    (void)prototype;
-    const std::string name = modelFile != nullptr ? modelFile : "";
-    if (entityClass != 0 || (name != "mod:Models/door.MODEL" && name != "mod:Models/shop.MODEL")) return nullptr;
-    auto entity = std::make_unique<eng::ModelEntity>();
-    entity->SetModel(name == "mod:Models/door.MODEL" ? panel : std::make_shared<eng::Model>());
-    entity->SetPosition(position);
-    entities.push_back(std::move(entity));
-    return entities.back().get();
-  }
-  void RemoveEntity(eng::Entity* entity) override { entity->Remove(); }
-  std::shared_ptr<eng::Model> panel = openhouse_test::PanelModel();
-  std::vector<std::unique_ptr<eng::ModelEntity>> entities;
-};
 
 class TechnicalPrototypes : public PrototypeLookup {
  public:
@@ -120,6 +95,8 @@ class Technical : public unitactiontest::World {
  protected:
   void SetUp() override {
     World::SetUp();
+    host.models["mod:Models/door.MODEL"] = openhouse_test::PanelModel();
+    host.models["mod:Models/shop.MODEL"] = std::make_shared<eng::Model>();
     SetPrototypeModelHost(&host);
     EHouse::RegisterClass();
     EOpenHouse::RegisterClass();
@@ -210,7 +187,7 @@ class Technical : public unitactiontest::World {
     return found;
   }
 
-  TechnicalModelHost host;
+  openhouse_test::Host host;
   TechnicalPrototypes lookup;
   TechnicalMission mission;
   FallRouteFinder fallRoutes;
