@@ -155,7 +155,7 @@ void Game::RunOneTick(float h) {
   EScene* scene = EScene::Get();
   host.TickInterface(h);
   if (scene != nullptr && !GetSceneEditor().Exists()) scene->AdvanceTime(h);
-  if (mMission != nullptr && mMission->GetForcedResult() == 0) mMission->TickObjects();
+  if (mMission != nullptr && mMission->GetResult() == 0) mMission->UpdateTriggers();
   // The objects' pass (their ticks, the removals, the spawn points, the counters), then the fire
   // turn and the liquids' effects.
   UpdateObjects();
@@ -177,34 +177,50 @@ void Game::RunOneTick(float h) {
 
 void Game::CheckMissionResult() {
   if (mMission == nullptr) return;
-  // The objectives are asked once per tick; -1 until they are.
+  RunMissionStep();
+  // A mission that asked to end (from a hook of this step) ends now that its code has returned.
+  EndRequestedMission();
+}
+
+void Game::RunMissionStep() {
+  // A cached result other than 0 stops the steps.
+  if (mLastMissionResult != 0) return;
+  // 1.
+  mMission->Tick();
+  // The result member, or the objectives' answer while it is 0 (asked once per step).
   int32_t result = -1;
-  if (mLastMissionResult == 0) {
-    mMission->Tick();
-    const int32_t forced = mMission->GetForcedResult();
-    if (mIsFreeplay || mMission->IsInputLocked()) {
-      // A won tutorial phase starts the first campaign mission at the next frame.
-      if (mMission->IsInputLocked() && forced == 0) {
-        result = mMission->UpdateObjectives();
-        if (result == 1) {
-          mPendingMission = 1;
-          mPendingMissionArg = 1;
-          return;
-        }
-      }
-    } else {
-      result = forced != 0 ? forced : mMission->UpdateObjectives();
-      if (result == 1 || result == 2) {
-        GetSessionHost().ShowMissionResult(result);
-        Pause(false, true);
-      }
+  const auto currentResult = [&]() {
+    if (result < 0) {
+      const int32_t member = mMission->GetResult();
+      result = member != 0 ? member : mMission->UpdateObjectives();
+    }
+    return result;
+  };
+  if (mIsFreeplay || mMission->IsInputLocked()) {
+    // 2. A won tutorial phase (input locked) switches to the next campaign mission at the next
+    // frame, without a result screen.
+    if (mMission->IsInputLocked() && mMission->GetResult() == 0 && currentResult() == 1) {
+      mPendingMission = 1;
+      mPendingMissionArg = 1;
+      return;
+    }
+  } else {
+    // 3.
+    const int32_t shown = currentResult();
+    if (shown == 1 || shown == 2) {
+      GetSessionHost().ShowMissionResult(shown);
+      Pause(false, true);
     }
   }
-  if (result < 0) {
-    const int32_t forced = mMission->GetForcedResult();
-    result = forced != 0 ? forced : mMission->UpdateObjectives();
-  }
-  mLastMissionResult = result;
+  // 4.
+  mLastMissionResult = currentResult();
+}
+
+void Game::EndRequestedMission() {
+  if (mMission == nullptr || !mMission->IsEndRequested()) return;
+  const bool loadDefaultMap = mMission->EndLoadsDefaultMap();
+  EndMission();
+  if (loadDefaultMap) LoadMap(BLWString(kDefaultMapUrl));
 }
 
 // ---------------------------------------------------------------------------------------------
