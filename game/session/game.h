@@ -264,6 +264,7 @@ class Game final : public SceneGameSession, public GameScript {
   void SetLeaving() { mLeaving = 1; }
   bool IsLeaving() const { return mLeaving != 0; }
   void ClearFreeplay() { mIsFreeplay = false; }
+  void SetFreeplay(bool on) { mIsFreeplay = on; }
   // The running mission (or freeplay controller), which the session deletes; the last result
   // is running again.
   void SetMission(EMission* mission);

@@ -6,6 +6,7 @@
 #include "audio/music.h"
 #include "audio/registry.h"
 #include "baselib/cvar.h"
+#include "game/missions/game_camera.h"
 #include "game/missions/mission.h"
 #include "game/objects/fire_object.h"
 #include "game/scene/escene.h"
@@ -48,6 +49,12 @@ void Game::Update(bool runTicks) {
   // 4-9. The start fade, the camera and listener, music, supervisor and direction cursor.
   StartFade();
   host.UpdateCameraAndListener(mFrameTime);
+  // The mission's cut-scene hook, every frame its controller plays a cut-scene (after the
+  // controller's update with the camera).
+  if (mMission != nullptr) {
+    const GameCamera* controller = mMission->GetCameraController();
+    if (controller != nullptr && controller->IsActive()) mMission->UpdateCutscene();
+  }
   host.UpdateFrameServices();
   // 10. Real time: the timed text counts down by it, and at most one tick length of it enters
   // the tick accumulator, which never holds more than ten ticks at the current speed.
