@@ -70,7 +70,10 @@ void Game::Update(bool runTicks) {
   mTickTime = std::min(mTickTime, std::max(10.0f / ticks / zq_gamespeed.GetFloat(), 10.0f * kMinTickInterval));
   // 11. Paused: the mission may still tick once per frame.
   const bool simulates = !mPaused && session_kind::IsGameRunning(mSessionKind);
-  if (mPaused && mTickMissionWhilePaused && mMission != nullptr) mMission->Tick();
+  if (mPaused && mTickMissionWhilePaused && mMission != nullptr) {
+    mMission->Tick();
+    EndRequestedMission();
+  }
   if (!simulates && session_kind::IsMultiplayer(mSessionKind)) {
     // 13. Paused or not simulating: a multiplayer session still pumps its messages, and a host
     // waiting for its players starts the match once every one has loaded the map.

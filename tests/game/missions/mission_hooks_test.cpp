@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/actions/action_registry.h"
+#include "game/actors/path.h"
 #include "game/actors/trigger.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission.h"
@@ -148,6 +149,28 @@ TEST_F(MissionFixture, APlainMissionPlaysAMapAsWithoutAMissionScript) {
   EXPECT_EQ(mission->GetCounter("Burning Objects"), 0);
   EXPECT_TRUE(mission->IsExplosionAllowed(house));
   EXPECT_TRUE(mission->IsIgnitionAllowed(house, nullptr));
+}
+
+TEST_F(MissionFixture, ThePathEndRemovesOnlyAtTheEndOfAForwardOrBackwardPathWithItsEndFlag) {
+  auto* mission = new EMission();
+  struct Row {
+    int32_t type;
+    bool deleteAtEnd;
+    int32_t answer;
+  };
+  const std::vector<Row> rows = {
+      {EPath::kForward, true, 1},  {EPath::kBackward, true, 1},  {EPath::kLoop, true, 0},
+      {EPath::kPingPong, true, 0}, {EPath::kForward, false, 0}, {EPath::kBackward, false, 0},
+  };
+  EPath path;
+  for (const Row& row : rows) {
+    path.mType = row.type;
+    path.mDeleteAtEnd = row.deleteAtEnd;
+    EXPECT_EQ(mission->OnPathEnd(&path, nullptr), row.answer) << "type " << row.type << " end flag " << row.deleteAtEnd;
+  }
+  // Another actor is no path.
+  NamedUnit* unit = AddUnit(AK_OBJECT, "crate", 0, 0);
+  EXPECT_EQ(mission->OnPathEnd(unit, unit), 0);
 }
 
 // --- The action hooks as the action list follows them ------------------------------------------
