@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -24,8 +25,8 @@ namespace {
 
 constexpr int kStepBenchObjects = 2000;
 constexpr int kStepBenchTriggers = 50;
-constexpr float kStepBenchMapSize = 40000.0f;
-constexpr float kStepBenchTriggerSize = 1200.0f;
+constexpr float kStepBenchMapSize = 8000.0f;
+constexpr float kStepBenchTriggerSize = 400.0f;
 
 class StepBenchUnit : public EGenericObject {
  public:
@@ -175,7 +176,9 @@ BENCHMARK(BM_MissionStepReference)->Name("MissionStep/every_object_every_trigger
 int main(int argc, char** argv) {
   StepBenchWorld& world = GetStepBenchWorld();
   const long ours = world.OursTick();
-  benchratio::Check(ours == world.ReferenceTick() && ours > 0, "the trigger report matches the full walk");
+  const long reference = world.ReferenceTick();
+  std::printf("reports per tick: %ld (full walk: %ld)\n", ours, reference);
+  benchratio::Check(ours == reference && ours > 0, "the trigger report matches the full walk");
   return benchratio::Run(argc, argv,
                          {{"mission step, 2,000 objects and 50 triggers, per tick", "MissionStep/ours",
                            "MissionStep/every_object_every_trigger", benchratio::Clock::kCpu,
