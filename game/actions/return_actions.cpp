@@ -78,15 +78,8 @@ EActionUnitArrived::~EActionUnitArrived() {
   EVehicle* vehicle = AsVehicle(mOwner);
   EMission* mission = GetSceneGameSession().GetMission();
   if (vehicle == nullptr || mission == nullptr) return;
+  // The base hook tells OnPersonArrived of each passenger that came with it.
   mission->OnVehicleArrived(vehicle);
-  // Then each passenger that came with it.
-  const EScene* scene = EScene::Get();
-  if (scene == nullptr) return;
-  for (const int32_t id : vehicle->GetPassengers()) {
-    if (id <= 0) continue;
-    EGenericObject* passenger = scene->FindGenericObject(id);
-    if (auto* person = dynamic_cast<EPerson*>(passenger)) mission->OnPersonArrived(person);
-  }
 }
 
 bool EActionUnitArrived::Init(EGenericObject* owner, bool silent) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "baselib/archive.h"
 #include "baselib/console.h"
@@ -35,6 +36,37 @@ void EMission::OnCameraMoveFinished() {}
 void EMission::OnCameraUpdate(ESceneCamera* camera) { (void)camera; }
 
 bool EMission::LooksAlongCameraPath() { return false; }
+
+void EMission::UpdateTriggers() { GetMissionHost().ReportTriggers(*this); }
+
+int32_t EMission::OnPathEnd(Actor* path, EGenericObject* object) {
+  (void)object;
+  return GetMissionHost().RemovesAtPathEnd(path) ? 1 : 0;
+}
+
+void EMission::OnVehicleArrived(EGenericObject* vehicle) {
+  std::vector<EPerson*> passengers;
+  GetMissionHost().GetPassengerPersons(vehicle, passengers);
+  for (EPerson* person : passengers) OnPersonArrived(person);
+}
+
+BLWString EMission::GetSupervisorResultText(float personsRating, float damageRating, float timeRating,
+                                            float totalRating, float minutes, int32_t points, int32_t medal) {
+  (void)personsRating;
+  (void)damageRating;
+  (void)timeRating;
+  (void)totalRating;
+  (void)minutes;
+  (void)points;
+  (void)medal;
+  return BLWString();
+}
+
+void EMission::RequestEnd(bool loadDefaultMap) {
+  // Requests add up: the map loads when any of them asked for it.
+  mEndLoadsDefaultMap = mEndLoadsDefaultMap || loadDefaultMap;
+  mEndRequested = true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Mission base: construction, reset, counters, money, countdown, voices, supply, savegame record

@@ -58,118 +58,444 @@ struct EMissionSupplyRequest {
 class EMission {
  public:
   EMission();
-  virtual ~EMission();
   EMission(const EMission&) = delete;
   EMission& operator=(const EMission&) = delete;
 
-  // Before the head action of a list first runs: 0 start it, 1 count it as finished without
-  // running, 2 fail it (the whole list is stopped and cleared). Any other answer lets it run
-  // this tick and asks again next tick.
-  virtual int32_t OnActionStart(const char* className, EActionInfo* info);
-  // When the head action has finished, and when an insertion ends the running one: 1 keeps the
-  // action at the head and starts it again, anything else removes it.
-  virtual int32_t OnActionEnd(const char* className, EActionInfo* info);
-  // For each started action when a whole list is stopped with notification: 1 stops the walk at
-  // this action.
-  virtual int32_t OnActionAbort(const char* className, EActionInfo* info);
+  // =============================================================================================
+  // The hook interface, in its fixed order. Gates answer as if there were no mission; each line
+  // says who calls the hook and when. Objects passed in belong to the caller: a hook never
+  // deletes them.
+  // =============================================================================================
 
-  // Burning of game objects: told before an object's burning flag turns on or off, and when
-  // heat or cooling of a kind reaches an object (source: what causes it, or null).
-  virtual void OnObjectStartsBurning(EGenericObject* object) { (void)object; }
-  virtual void OnObjectStopsBurning(EGenericObject* object) { (void)object; }
-  virtual void OnHeatReceived(EGenericObject* object, Actor* source, int kind) {
+  // 1. The constructor: result 0, money 999999, countdown cleared, campaign index -1, no voice,
+  // input unlocked, and a new cut-scene camera controller (the old one is deleted first).
+  virtual void Reset();
+  // 2. The session, when the mission ends and when the game object goes.
+  virtual ~EMission();
+  // 3. The session, when the mission ends, before it deletes the mission.
+  virtual void DeleteCameraController();
+  // 4. The session, every tick while the result member is 0: reports the objects inside the
+  // enabled triggers through OnTrigger (the walk is the host's ReportTriggers).
+  virtual void UpdateTriggers();
+  // 5. The session, every tick (and every paused frame when its pause allows mission ticks):
+  // voice queue, countdown, named timers.
+  virtual void Tick();
+  // 6. The freeplay controller's own tick on a multiplayer client, in place of its tick.
+  virtual void TickClient() {}
+  // 7. Mission scripts around scripted scenes: stores the input-lock flag.
+  virtual void SetInputLock(bool locked) { mInputLocked = locked; }
+  // 8. The session's mission step, every tick right after Tick: 0 running, 1 won, 2 lost.
+  virtual int32_t UpdateObjectives() { return mResult; }
+  // 9. The failure screen, for its reason text.
+  virtual BLWString GetFailReasonText() { return BLWString(); }
+  // 10. The failure screen, for the supervisor's text.
+  virtual BLWString GetSupervisorFailText() { return BLWString(); }
+  // 11. The success screen, after the end statistics, with their seven fields.
+  virtual BLWString GetSupervisorResultText(float personsRating, float damageRating, float timeRating,
+                                            float totalRating, float minutes, int32_t points, int32_t medal);
+  // 12. The end statistics, as the factor of the total rating.
+  virtual float GetRatingFactor() { return 1.0f; }
+  // 13. UpdateTriggers, every tick, for every matching object inside an enabled trigger.
+  virtual void OnTrigger(const char* triggerName, EGenericObject* object) {
+    (void)triggerName;
     (void)object;
-    (void)source;
-    (void)kind;
   }
-  // A unit has used an object for the whole time its use action asked (the use decides nothing
-  // itself: the mission does).
-  virtual void OnObjectUsed(EGenericObject* user, EGenericObject* object) {
-    (void)user;
-    (void)object;
-  }
-  // While true, a unit using an object starts its "disarm_mine" animation again whenever it ends.
-  virtual bool IsUseSpecial() { return false; }
-  // An object became half burned, or burned down (also by an explosion).
-  virtual void OnObjectHalfBurned(EGenericObject* object) { (void)object; }
-  virtual void OnObjectBurnedDown(EGenericObject* object) { (void)object; }
-  // May the object explode (false refuses: nothing changes).
-  virtual bool IsExplosionAllowed(EGenericObject* object) {
-    (void)object;
-    return true;
-  }
-  // A state the mission forces on the drone-scan sign of the object (0: none; 1 to 4 as the sign's
-  // own states: cool, warming, hot, heating person, burning).
-  virtual int32_t GetDroneScanState(int32_t objectId) {
-    (void)objectId;
-    return 0;
-  }
-  // --- Vehicle monitors ---
-  // May the unit carry out the command or deed (such as "Extinguish") on the target.
-  virtual bool IsCommandAllowed(const char* command, EGenericObject* unit, EGenericObject* target) {
-    (void)command;
-    (void)unit;
-    (void)target;
-    return true;
-  }
-  // --- end of vehicle monitors ---
-  // --- Issuing commands ---
-  // The game issues a command to a unit: told just before the command pushes the unit's actions
-  // and just after (single-player and host games only).
-  virtual void OnBeforeCommand(const char* command, EGenericObject* unit, EGenericObject* target) {
-    (void)command;
-    (void)unit;
-    (void)target;
-  }
-  virtual void OnAfterCommand(const char* command, EGenericObject* unit, EGenericObject* target) {
-    (void)command;
-    (void)unit;
-    (void)target;
-  }
-  // --- end of issuing commands ---
-  // --- Squad role and rescue dog ---
-  // A person marked Hidden (pursued or buried) was reached within 200; its mark is already
-  // cleared.
-  virtual void OnPersonCaught(EPerson* person) { (void)person; }
-  // A rescue dog chose its victim and barks at it.
-  virtual void OnRescueDogFoundVictim(EPerson* dog, EGenericObject* victim) {
-    (void)dog;
-    (void)victim;
-  }
-  // --- end of squad role and rescue dog ---
-  // Changes a named counter ("Burning Objects", "Burning Houses") by the amount.
-  virtual void AddToCounterByName(const char* name, int amount);
-
-  // Camera hooks of the scene's camera moves and flights. A queued move or a flight has ended.
-  virtual void OnCameraMoveFinished();
-  // Every frame of a flight, after the scene placed the camera; a mission may offset it (a shake).
-  virtual void OnCameraUpdate(ESceneCamera* camera);
-  // Two physics bodies touched: the objects they belong to (either may be null), the contact
-  // point, the contact normal scaled to 50 and the pair's normal force.
-  virtual void OnPhysicsContact(EGenericObject* first, EGenericObject* second, const eng::Vec4& point,
-                                const eng::Vec4& normal, float force) {
+  // 14. The physics contact report, for every reported pair: the objects the bodies belong to
+  // (either may be null), the contact point, the contact normal scaled to 50 and the force.
+  virtual void OnCollision(EGenericObject* first, EGenericObject* second, const eng::Vec4& point,
+                           const eng::Vec4& normal, float force) {
     (void)first;
     (void)second;
     (void)point;
     (void)normal;
     (void)force;
   }
-  // A physics-driven object whose bodies had come to rest started to move again.
-  virtual void OnPhysicsObjectWoken(EGenericObject* object) { (void)object; }
-  // A selected object is about to be deselected for the player: false keeps the selection.
-  virtual bool MayDeselect(EGenericObject* object, int player) {
+  // 15. The move action ("EActionMove"), for the first object in the mover's way at look-ahead
+  // step `step`: 0 the default handling, 1 ignore it, 2 stop and finish, 3 move and finish,
+  // 4 stop and fail, 5 move and fail (any other value as 1).
+  virtual int32_t OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) {
+    (void)mover;
+    (void)obstacle;
+    (void)step;
+    return 0;
+  }
+  // 16. An object following a map path came near the path's end: 0 nothing, 1 remove the
+  // object, 2 restart it at the path's start, 3 drop the path. The base answers 1 for a path with
+  // its end flag and of type 0 or 1, else 0 (the host reads the path).
+  virtual int32_t OnPathEnd(Actor* path, EGenericObject* object);
+  // 17. The scene, when a scripted camera move or a camera flight has ended.
+  virtual void OnCameraMoveFinished();
+  // 18. The scene, every frame of a flight after it placed the camera; may offset it (a shake).
+  virtual void OnCameraUpdate(ESceneCamera* camera);
+  // 19. The scene, every frame of a camera-path flight: true turns the camera by the camera
+  // points' own angles, false lets it look at the flight's target curve.
+  virtual bool LooksAlongCameraPath();
+  // 20. The action list, before its head action first runs: 0 start it, 1 count it as finished
+  // without running (no OnActionEnd), 2 fail it (the whole list is stopped and cleared). Any
+  // other answer lets it run this tick and asks again next tick.
+  virtual int32_t OnActionStart(const char* className, EActionInfo* info);
+  // 21. The action list, when the head action has finished and when an insertion ends the
+  // running one: 1 keeps the action at the head and starts it again, anything else removes it.
+  virtual int32_t OnActionEnd(const char* className, EActionInfo* info);
+  // 22. The action list, for each started action when a whole list is stopped with
+  // notification: 1 stops the walk at this action.
+  virtual int32_t OnActionAbort(const char* className, EActionInfo* info);
+  // 23. The tag action at the head of the unit's list: 0 keeps the unit waiting at the tag,
+  // 1 releases it, 2 fails the unit's queue.
+  virtual int32_t OnTag(EGenericObject* unit, const char* tag) {
+    (void)unit;
+    (void)tag;
+    return 1;
+  }
+  // 24. The session, every frame while the cut-scene controller is active, after its update.
+  virtual void UpdateCutscene() {}
+  // 25. The game camera, when its cinema bars have finished their fade.
+  virtual void OnLetterboxEnd() {}
+  // 26. The game camera's EndCutscene.
+  virtual void OnCutsceneEnd() {}
+  // 27. Tick, once, when the countdown reaches 0 or passes it.
+  virtual void OnCountdownExpired() {}
+  // 28. A command's target check for open-house targets: true (handled) makes the check answer
+  // `result`.
+  virtual bool OverrideCommandCheck(bool& result, EGenericObject* target) {
+    (void)result;
+    (void)target;
+    return false;
+  }
+  // 29. The session and the order page, just before an issued command pushes its actions
+  // (single-player and host games only).
+  virtual void OnBeforeCommand(const char* command, EGenericObject* unit, EGenericObject* target) {
+    (void)command;
+    (void)unit;
+    (void)target;
+  }
+  // 30. The same, right after the command pushed its actions.
+  virtual void OnAfterCommand(const char* command, EGenericObject* unit, EGenericObject* target) {
+    (void)command;
+    (void)unit;
+    (void)target;
+  }
+  // 31. The session, the command panel, the order page, person roles and vehicle functions,
+  // before a command (or a deed such as "Extinguish") is issued or shown as usable.
+  virtual bool IsCommandAllowed(const char* command, EGenericObject* unit, EGenericObject* target) {
+    (void)command;
+    (void)unit;
+    (void)target;
+    return true;
+  }
+  // 32. The command panel, when it collects the buttons of the selection.
+  virtual bool IsCommandOffered(const char* command, EGenericObject* unit) {
+    (void)command;
+    (void)unit;
+    return true;
+  }
+  // 33. Order placement, before ordered vehicles are sent to a clicked position.
+  virtual bool IsOrderPositionAllowed(const eng::Vec4& position) {
+    (void)position;
+    return true;
+  }
+  // 34. The named timers, when a timer expires (its name and its time in seconds).
+  virtual void OnTimer(const char* name, float seconds) {
+    (void)name;
+    (void)seconds;
+  }
+  // 35. An object, just before it leaves the scene.
+  virtual void OnObjectRemoved(EGenericObject* object) { (void)object; }
+  // 36. The arrival action, the unit catalogue's arrivals and vehicle functions, when a vehicle
+  // reaches its destination; the base tells OnPersonArrived of every passenger the scene finds
+  // as a person.
+  virtual void OnVehicleArrived(EGenericObject* vehicle);
+  // 37. OnVehicleArrived's base and vehicle functions, for an arrived person.
+  virtual void OnPersonArrived(EPerson* person) { (void)person; }
+  // 38. A spawn point, after it made a person (path name: the path it follows, or null).
+  virtual void OnPersonSpawned(EGenericObject* person, const char16_t* pathName) {
+    (void)person;
+    (void)pathName;
+  }
+  // 39. A spawn point, after it made a vehicle.
+  virtual void OnVehicleSpawned(EGenericObject* vehicle, const char16_t* pathName) {
+    (void)vehicle;
+    (void)pathName;
+  }
+  // 40. The boat transporter's function, after it put its boat into the scene.
+  virtual void OnBoatUnloaded(EGenericObject* vehicle) { (void)vehicle; }
+  // 41. The shooting action, before the hit is applied to the target.
+  virtual bool IsShotEffective(EGenericObject* shooter, EGenericObject* target) {
+    (void)shooter;
+    (void)target;
+    return true;
+  }
+  // 42. The person-role update, when a person marked as pursued (or buried) is reached within
+  // 200 units; its mark is already cleared.
+  virtual void OnPersonCaught(EPerson* person) { (void)person; }
+  // 43. A command's target check.
+  virtual bool IsCommandTargetSpecial(int32_t targetId) {
+    (void)targetId;
+    return false;
+  }
+  // 44. The shooting action, for person targets.
+  virtual float GetShotHitValue(EGenericObject* shooter, EPerson* person) {
+    (void)shooter;
+    (void)person;
+    return 0.0f;
+  }
+  // 45. A command's target check: 0 keeps the command's own range.
+  virtual float GetCommandRange(int32_t unitId, int32_t targetId) {
+    (void)unitId;
+    (void)targetId;
+    return 0.0f;
+  }
+  // 46. The unload action: a vehicle off the map delivered what it carried.
+  virtual void OnUnloaded(EGenericObject* vehicle, EGenericObject* unloaded) {
+    (void)vehicle;
+    (void)unloaded;
+  }
+  // 47. The action that puts a follower into a car, when the follower took its seat.
+  virtual void OnFollowerPutInCar(EPerson* follower) { (void)follower; }
+  // 48. A spawn point, after it made an object of another kind.
+  virtual void OnObjectSpawned(EGenericObject* object, Actor* spawnPoint, const char16_t* pathName) {
     (void)object;
+    (void)spawnPoint;
+    (void)pathName;
+  }
+  // 49. The redirect action: may the officer send the vehicle back.
+  virtual bool MayRedirect(EGenericObject* officer, EGenericObject* vehicle) {
+    (void)officer;
+    (void)vehicle;
+    return true;
+  }
+  // 50. The halt action ("stopvehicle", "stopperson"): may the officer stop the object.
+  virtual bool MayHalt(EGenericObject* officer, EGenericObject* object) {
+    (void)officer;
+    (void)object;
+    return true;
+  }
+  // 51. The person roles, once per role object: a hostage guard noticed the police coming near.
+  virtual bool OnPersonRoleNotice(EPerson* gangster) {
+    (void)gangster;
+    return true;
+  }
+  // 52. Not called by the game; a mission may use it for its own ends.
+  virtual bool SpareCheckA(int32_t first, int32_t second) {
+    (void)first;
+    (void)second;
+    return true;
+  }
+  // 53. The fire-fighting plane's function, once: it dropped its water over the target within
+  // the radius.
+  virtual bool OnFirePlaneDrop(const eng::Vec4& target, float radius) {
+    (void)target;
+    (void)radius;
+    return true;
+  }
+  // 54. An object or vehicle, before it explodes: false cancels the explosion.
+  virtual bool IsExplosionAllowed(EGenericObject* object) {
+    (void)object;
+    return true;
+  }
+  // 55. A fire object, before it sets its owner (or, owner null, itself) burning.
+  virtual bool IsIgnitionAllowed(EGenericObject* object, Actor* fireObject) {
+    (void)object;
+    (void)fireObject;
+    return true;
+  }
+  // 56. A fire object, before a burning fire of the object (owner null: a free-standing fire)
+  // goes out: false keeps it burning; also the vehicle damage when a wreck's burn-out time ran
+  // out, which ignores the answer.
+  virtual bool IsDestructionAllowed(EGenericObject* object) {
+    (void)object;
+    return true;
+  }
+  // 57. SetBurning, just before an object's burning flag turns on (the answer is ignored).
+  virtual bool OnObjectIgnited(EGenericObject* object) {
+    (void)object;
+    return true;
+  }
+  // 58. SetBurning, just before it turns off (the answer is ignored).
+  virtual bool OnObjectExtinguished(EGenericObject* object) {
+    (void)object;
+    return true;
+  }
+  // 59. Not called by the game.
+  virtual void SpareNotifyC() {}
+  // 60. The scene, when a squad person or vehicle is to be added to a player's selection.
+  virtual bool IsSelectionAllowed(EGenericObject* unit) {
+    (void)unit;
+    return true;
+  }
+  // 61. An object, when a selected unit is to be removed from the player's selection.
+  virtual bool IsDeselectionAllowed(EGenericObject* unit, int player) {
+    (void)unit;
     (void)player;
     return true;
   }
-  // The object is about to leave the scene.
-  virtual void OnObjectRemoved(EGenericObject* object) { (void)object; }
-  // Every frame of a flight: true turns the camera by the camera points' own angles, false (the
-  // base answer) lets it look at the flight's target curve.
-  virtual bool LooksAlongCameraPath();
-
-  // --- Spawn points ---
-  // Asked before a spawn point places an object of the prototype: true when the mission chose
+  // 62. The order menu, when one of its four pages (0 to 3) is opened.
+  virtual void OnOrderMenuPage(int32_t page) { (void)page; }
+  // 63. The vehicle browser.
+  virtual void OnVehicleBrowserSelect(int32_t value) { (void)value; }
+  // 64. The vehicle, when it becomes a wreck: the name of the wreck's smoke effect; empty keeps
+  // the vehicle's own ("carburns01" or "SmokeAccidentCar").
+  virtual BLString GetVehicleLabel(EGenericObject* vehicle) {
+    (void)vehicle;
+    return BLString();
+  }
+  // 65. Not called by the game.
+  virtual void SpareNotifyD() {}
+  // 66. The extended edition's progress window, closed with "btnContinue".
+  virtual void OnOstrelProgressClosed() {}
+  // 67. The current edition's progress window, closed with "btnContinue".
+  virtual void OnKalenProgressClosed() {}
+  // 68. The find-gangster action, when the searcher is within 100 units of the target.
+  virtual void OnGangsterFound(EPerson* person) { (void)person; }
+  // 69. The empty-boat action: a boat at a landing stage puts a transported person ashore.
+  virtual void OnBoatEmptied(EGenericObject* boat) { (void)boat; }
+  // 70. The let-down-on-rope action.
+  virtual void OnRopeLetDown(EGenericObject* object) { (void)object; }
+  // 71. The find-gangster action, when its search ends.
+  virtual void OnGangsterSearchEnd() {}
+  // 72. The flash-grenade action, with three values of the flash.
+  virtual void OnFlashExplosion(EGenericObject* object, float first, float second, float third) {
+    (void)object;
+    (void)first;
+    (void)second;
+    (void)third;
+  }
+  // 73. The show-if-not-colliding action, before it shows its owner again (false: it stays
+  // hidden and is asked again next tick).
+  virtual bool IsShowAllowed(int32_t objectId) {
+    (void)objectId;
+    return true;
+  }
+  // 74. The person-role update, for each nearby person it may draw along.
+  virtual bool IsPersonAttractable(EPerson* person) {
+    (void)person;
+    return true;
+  }
+  // 75. Entry and exit points, on each update.
+  virtual int32_t GetEntryPointState(int32_t id) {
+    (void)id;
+    return 0;
+  }
+  // 76. The path-finding action, for vehicles of function type 11: true with the arrival
+  // tolerance written, false keeps the action's own.
+  virtual bool OverrideFlightTarget(EGenericObject* object, float& tolerance) {
+    (void)object;
+    (void)tolerance;
+    return false;
+  }
+  // 77. The check of "PickSendFirePlanePosition" while an idle fire-fighting plane is on the map:
+  // true makes the command usable.
+  virtual bool IsFirePlaneReady() { return false; }
+  // 78. The shooting actions, before a shot (position: where it goes, or null).
+  virtual bool IsShotAllowed(EGenericObject* shooter, EGenericObject* target, const eng::Vec4* position) {
+    (void)shooter;
+    (void)target;
+    (void)position;
+    return true;
+  }
+  // 79. The machine-gun shooting action.
+  virtual bool OnShot(EGenericObject* shooter, int32_t value) {
+    (void)shooter;
+    (void)value;
+    return true;
+  }
+  // 80. The save-game list.
+  virtual void OnSaveGameListEvent(int32_t first, int32_t second) {
+    (void)first;
+    (void)second;
+  }
+  // 81. Not called by the game.
+  virtual void SpareNotifyE(int32_t first, int32_t second) {
+    (void)first;
+    (void)second;
+  }
+  // 82 and 83 (OnTreeChopped, OnTreeFallen) stand in the tree-felling and bulldozing block
+  // below, with 95 and 96.
+  // 84. A person is removed as dead, a vehicle explosion kills one, or a contaminated person
+  // leaves the scene.
+  virtual void OnPersonDied(EPerson* person) { (void)person; }
+  // 85. EPerson::AddInjury and vehicle explosions, when a person became injured (after the
+  // injury counters).
+  virtual void OnPersonInjured(EPerson* person) { (void)person; }
+  // 86. The person update, for every stimulus of the type (0 to 11) from the source (or none)
+  // that reaches the person, before it reacts.
+  virtual void OnPersonHit(EPerson* person, EGenericObject* source, int32_t type) {
+    (void)person;
+    (void)source;
+    (void)type;
+  }
+  // 87. The vehicle update, before the vehicle acts on a stimulus of the kind (1 damage, 2 shot,
+  // 3, 7 and 8 heat, 4 traffic stop, 10 blast) with its value.
+  virtual void OnVehicleHit(EGenericObject* vehicle, float value, int32_t kind) {
+    (void)vehicle;
+    (void)value;
+    (void)kind;
+  }
+  // 88. The object update, when an object is hit.
+  virtual void OnObjectHit(EGenericObject* object, float value, int32_t kind) {
+    (void)object;
+    (void)value;
+    (void)kind;
+  }
+  // 89. EPerson::AddInjury: damage of the cause reached the person, injured or not.
+  virtual void OnInjuryAdded(EPerson* person, int32_t cause) {
+    (void)person;
+    (void)cause;
+  }
+  // 90 to 92. The person, when its life energy falls below 10, 15 and 20 % of its maximum
+  // (each once per crossing).
+  virtual void OnPersonHealthBelow10(EPerson* person) { (void)person; }
+  virtual void OnPersonHealthBelow15(EPerson* person) { (void)person; }
+  virtual void OnPersonHealthBelow20(EPerson* person) { (void)person; }
+  // 93. The treatment action, when the patient passes 75 % (once per treatment).
+  virtual void OnTreatmentProgress(EPerson* person) { (void)person; }
+  // 94. A person started following the leader of that identifier, escaping, or stopped (-1).
+  virtual void OnPersonFollow(EPerson* person, int32_t leaderId) {
+    (void)person;
+    (void)leaderId;
+  }
+  // 97. A paramedic put a patient down.
+  virtual void OnPatientPutDown(EPerson* person) { (void)person; }
+  // 98. A vehicle exploded or burned out into a wreck.
+  virtual void OnVehicleWrecked(EGenericObject* vehicle) { (void)vehicle; }
+  // 99. EVehicle::Damage: a vehicle took damage (also when it just became defect).
+  virtual void OnVehicleDamaged(EGenericObject* vehicle) { (void)vehicle; }
+  // 100. The helicopter lift action and the freeplay tree event.
+  virtual void OnCarLifted(EGenericObject* object) { (void)object; }
+  // 101. An object's damage state became 2.
+  virtual void OnObjectDestroyed(EGenericObject* object) { (void)object; }
+  // 102. An object exploded (damage state 4).
+  virtual void OnObjectExploded(EGenericObject* object) { (void)object; }
+  // 103. The load-up action: a loader took the object on board.
+  virtual void OnLoadedUp(EGenericObject* object) { (void)object; }
+  // 104. A physics-driven object came to rest.
+  virtual void OnPhysicsRest(EGenericObject* object) { (void)object; }
+  // 105. The pull action: a person took hold of the object to drag it.
+  virtual void OnPulled(EGenericObject* object) { (void)object; }
+  // 106. The crane-lift action: the crane hooked the object.
+  virtual void OnLiftedWithCrane(EGenericObject* object) { (void)object; }
+  // 107. The helicopter-follow action: the helicopter caught up and steers close to the object.
+  virtual void OnHeliFollow(EGenericObject* helicopter, EGenericObject* object) {
+    (void)helicopter;
+    (void)object;
+  }
+  // 108. A vehicle function for gangsters caught one.
+  virtual void OnGangsterCaught(EPerson* gangster, int32_t value) {
+    (void)gangster;
+    (void)value;
+  }
+  // 109. The pull action freed the object linked to the pulled one.
+  virtual void OnPullEnd(EGenericObject* object) { (void)object; }
+  // 110. The crane-lift action freed the object linked to the hooked one.
+  virtual void OnCraneLiftEnd(EGenericObject* object) { (void)object; }
+  // 111. The load-up and pick-up actions: a loader took up an object (and freed its link).
+  virtual void OnPickedUp(EGenericObject* object) { (void)object; }
+  // 112. EVehicle::AddTransported, before the person takes a transport seat of the vehicle.
+  virtual void OnPersonTransported(EGenericObject* vehicle, EPerson* person) {
+    (void)vehicle;
+    (void)person;
+  }
+  // 113. A spawn point, before it places an object of the prototype: true when the mission chose
   // the mover column (written to `column`, which comes in as 20).
   virtual bool IsSpawnBlocked(Actor* spawnPoint, Prototype* prototype, int32_t& column) {
     (void)spawnPoint;
@@ -177,187 +503,151 @@ class EMission {
     (void)column;
     return false;
   }
-  // A spawn point made a person, a vehicle or another object (path name: the path it follows,
-  // null without one).
-  virtual void OnPersonSpawned(EGenericObject* person, const char16_t* pathName) {
-    (void)person;
-    (void)pathName;
-  }
-  virtual void OnVehicleSpawned(EGenericObject* vehicle, const char16_t* pathName) {
-    (void)vehicle;
-    (void)pathName;
-  }
-  virtual void OnObjectSpawned(EGenericObject* object, Actor* spawnPoint, const char16_t* pathName) {
-    (void)object;
-    (void)spawnPoint;
-    (void)pathName;
-  }
-  // --- end of spawn points ---
-  // --- Persons: injuries, deaths and followers ---
-  // A person became dead, or a contaminated person left the scene.
-  virtual void OnPersonDied(EPerson* person) { (void)person; }
-  // A person became injured (after the injury counters).
-  virtual void OnPersonInjured(EPerson* person) { (void)person; }
-  // A patient under a doctor's treatment reached three quarters of its maximum life (told once per
-  // treatment, never for a dead or contaminated patient).
-  virtual void OnTreatmentProgress(EPerson* person) { (void)person; }
-  // Damage of a cause (an injury reason) reached a person, whether it became injured or not.
-  virtual void OnInjuryAdded(EPerson* person, int32_t cause) {
-    (void)person;
-    (void)cause;
-  }
-  // An injured person's life fell to 20, 15 and 10 % of its maximum (each once per crossing).
-  virtual void OnPersonHealthBelow20(EPerson* person) { (void)person; }
-  virtual void OnPersonHealthBelow15(EPerson* person) { (void)person; }
-  virtual void OnPersonHealthBelow10(EPerson* person) { (void)person; }
-  // A person started following the leader of that identifier, or stopped (-1).
-  virtual void OnPersonFollow(EPerson* person, int32_t leaderId) {
-    (void)person;
-    (void)leaderId;
-  }
-  // The game placed an object of its own on the map (the stretcher of a split stretcher team).
-  virtual void OnObjectPlaced(EGenericObject* object) { (void)object; }
-  // The value of a named counter (0 when it has none).
-  virtual int32_t GetCounter(const char* name);
-  // Sends loaded transport vehicles back (kind 1: police transports that carry gangsters).
-  virtual void RedeployLoadedTransports(int32_t kind) { (void)kind; }
-  // A follower a unit led to a vehicle took its seat.
-  virtual void OnFollowerPutInCar(EPerson* follower) { (void)follower; }
-  // --- Person stimuli ---
-  // A person received a stimulus of the type (0 to 11) from the source (or none), before it
-  // reacts; told for every stimulus that reaches the person's area.
-  virtual void OnPersonHit(EPerson* person, EGenericObject* source, int32_t type) {
-    (void)person;
-    (void)source;
-    (void)type;
-  }
-  // The mission's switch that hides the markers over persons (escape and contamination).
-  virtual bool HidesMarkers() const { return false; }
-  // --- end of person stimuli ---
-  // --- end of persons ---
-  // --- Contamination ---
-  // A person is about to be contaminated with the kind (0 atomic, 1 chemical, 2 biological).
+  // 114. EPerson::Contaminate, before a person is contaminated with the kind (0 atomic,
+  // 1 chemical, 2 biological).
   virtual void OnPersonContaminated(EPerson* person, int32_t kind) {
     (void)person;
     (void)kind;
   }
-  // A person lost its last contamination (the kind removed last); not told of hazmat
-  // firefighters.
+  // 115. EPerson::Decontaminate, when a person lost its last contamination (not told of hazmat
+  // firefighters).
   virtual void OnPersonDecontaminated(EPerson* person, int32_t kind) {
     (void)person;
     (void)kind;
   }
-  // --- end of contamination ---
-  // --- Vehicles ---
-  // A person is about to be put into a transport seat of the vehicle (the seat is not yet
-  // taken).
-  virtual void OnPersonTransported(EGenericObject* vehicle, EPerson* person) {
-    (void)vehicle;
-    (void)person;
-  }
-  // The flag handed to the flight of a helicopter that arrives or is dispatched.
-  virtual bool IsVehicleFunctionFlag() { return false; }
-  // --- Fly-to action ---
-  // The mission has locked the player's input (a cut scene): every flight then lands.
-  virtual bool IsInputLocked() const { return mInputLocked; }
-  // --- end of fly-to action ---
-  // --- end of vehicles ---
-  // --- Vehicle damage and wrecks ---
-  // The name of the smoke effect a vehicle shows when it becomes defect; empty keeps the
-  // vehicle's own choice ("carburns01" or "SmokeAccidentCar" by its smoke duration).
-  virtual BLString GetVehicleLabel(EGenericObject* vehicle) {
-    (void)vehicle;
-    return BLString();
-  }
-  // A vehicle took damage (also when it just became defect).
-  virtual void OnVehicleDamaged(EGenericObject* vehicle) { (void)vehicle; }
-  // A vehicle exploded or burned out into a wreck.
-  virtual void OnVehicleWrecked(EGenericObject* vehicle) { (void)vehicle; }
-  // A defect vehicle was cooled until its smoke went out.
-  virtual void OnVehicleExtinguished(EGenericObject* vehicle) { (void)vehicle; }
-  // A stimulus of the kind (1 damage, 2 shot, 3, 7 and 8 heat, 4 traffic stop, 10 blast) with
-  // its value reached a vehicle; told before the vehicle acts on it.
-  virtual void OnVehicleHit(EGenericObject* vehicle, float value, int32_t kind) {
-    (void)vehicle;
+  // 116. The jump-pad action.
+  virtual bool IsJumpPadHandled(EGenericObject* object, int32_t value) {
+    (void)object;
     (void)value;
-    (void)kind;
+    return false;
   }
-  // --- end of vehicle damage and wrecks ---
-  // --- Vehicle crews ---
-  // A squad vehicle's crew is about to be made at mission start: the mission may change the
+  // 117. The vehicle set-up, before a squad vehicle's crew is made: the mission may change the
   // list of personnel unit names.
   virtual void OnVehicleCreated(EGenericObject* vehicle, std::vector<BLString>& crew) {
     (void)vehicle;
     (void)crew;
   }
-  // A crew member was made, seated and equipped in its vehicle.
+  // 118. The vehicle set-up, for each crew member it made, seated and equipped.
   virtual void OnVehicleCrewCreated(EPerson* person, EGenericObject* vehicle) {
     (void)person;
     (void)vehicle;
   }
-  // --- end of vehicle crews ---
-
-  // --- Route finder ---
-  // Which side lane of paths and streets traffic uses (the route finder's side flag, taken when
-  // it is cleared for a map).
-  virtual bool IsRouterFlagSet() { return false; }
-  // --- end of route finder ---
-
-  // --- Path following ---
-  // An object following a map path reached its end: 0 as usual, 1 remove the object, 2 move it
-  // to the path's start, 3 drop the path.
-  virtual int32_t OnPathEnd(Actor* path, EGenericObject* object) {
-    (void)path;
+  // 119. The transport menu.
+  virtual bool IsTransportHandled(EGenericObject* object) {
     (void)object;
-    return 0;
-  }
-  // --- end of path following ---
-
-  // --- Path-following action ---
-  // The arrival tolerance of a vehicle of function type 11 coming to the object: true with
-  // `tolerance` written, false (the base) to keep the action's own.
-  virtual bool OverrideFlightTarget(EGenericObject* object, float& tolerance) {
-    (void)object;
-    (void)tolerance;
     return false;
   }
-  // Plays a hint's voice and text by its string-table identifier ("HINT_FIRE_NOT_REACHABLE");
-  // the base mission has no hints.
-  virtual void PlayHint(const char* textId) { (void)textId; }
-  // --- end of path-following action ---
-  // --- Unloading persons, boats and diving ---
-  // A boat at a landing stage puts a transported person ashore (called once for each).
-  virtual void OnBoatEmptied(EGenericObject* boat) { (void)boat; }
-  // --- end of unloading persons, boats and diving ---
-
-  // --- Turntable ladder ---
-  // (The command permission is IsCommandAllowed above.)
-  // How far water reaches from a monitor or cannon outlet.
-  virtual float GetWaterRange() { return 1250.0f; }
-  // The special water mode: monitors aim in three dimensions and the ladder's fire search
-  // installs and turns the ladder for a fire within the water range.
-  virtual bool IsSpecialWaterMode() { return false; }
-  // --- end of turntable ladder ---
-  // --- Fire-fighting aircraft ---
-  // The aircraft dropped its water over the target point within the radius; the base does
-  // nothing and answers true.
-  virtual bool OnFirePlaneDrop(const eng::Vec4& target, float radius) {
-    (void)target;
-    (void)radius;
-    return true;
-  }
-  // --- end of fire-fighting aircraft ---
-  // --- Evacuation transport ---
-  // A unit arrived on the map (the evacuation transport made it inside itself). The base does
-  // nothing; the arrival action's work tells the passengers through OnPersonArrived.
-  virtual void OnVehicleArrived(EGenericObject* vehicle) { (void)vehicle; }
-  virtual void OnPersonArrived(EPerson* person) { (void)person; }
-  // --- end of evacuation transport ---
-  // --- Gangster role and getaway car ---
-  // A hostage guard noticed the police coming near (once per gangster).
-  virtual void OnPersonRoleNotice(EPerson* gangster) { (void)gangster; }
-  // The fist fights' search radius; -1 keeps the role's own.
+  // 120. The person roles: the fist fights' search radius; -1 keeps the role's own.
   virtual float GetPersonRoleRange() { return -1.0f; }
+  // 121. The flash-grenade action: its range; -1 keeps the action's own.
+  virtual float GetFlashRange() { return -1.0f; }
+  // 122. The person roles.
+  virtual void OnPersonRoleEvent(int32_t first, int32_t second) {
+    (void)first;
+    (void)second;
+  }
+  // 123. The water-cannon and cooling actions, commands and vehicle functions: how far water
+  // reaches from a monitor or cannon outlet.
+  virtual float GetWaterRange() { return 1250.0f; }
+  // 124. The turntable-base action, commands and vehicle functions: monitors aim in three
+  // dimensions and the ladder's fire search installs for a fire within the water range.
+  virtual bool IsSpecialWaterMode() { return false; }
+  // 125. The use action: a unit used the object for the whole time it asked.
+  virtual void OnObjectUsed(EGenericObject* user, EGenericObject* object) {
+    (void)user;
+    (void)object;
+  }
+  // 126. The use action, when it ends: true makes the user play its animation again.
+  virtual bool IsUseSpecial() { return false; }
+  // 127. Not called by the game; a mission may use it for its own ends.
+  virtual void SpareNotifyF(int32_t value) { (void)value; }
+  // 128. The low loader's function, after it set down its load.
+  virtual void OnLowLoaderUnloaded(EGenericObject* vehicle) { (void)vehicle; }
+  // 129. The route finder's obstacle environment: which side lane traffic uses (taken when the
+  // environment is cleared for a map).
+  virtual bool IsRouterFlagSet() { return false; }
+  // 130. A helicopter that arrives or is dispatched: the flag of the fly-to action pushed for it.
+  virtual bool IsVehicleFunctionFlag() { return false; }
+  // 131. A command's target check while input is not locked: true accepts a target the command
+  // would refuse.
+  virtual bool IsCommandTargetAllowed(EGenericObject* unit, EGenericObject* target, int32_t value) {
+    (void)unit;
+    (void)target;
+    (void)value;
+    return false;
+  }
+  // 132. Hot keys, quick save, command checks, the fly-to and shooting actions, the info bar,
+  // the vehicle browser, voice commands and the session's mission step: the input-lock flag.
+  virtual bool IsInputLocked() const { return mInputLocked; }
+  // 133. Order placement outside multiplayer match sessions: handed to the order window.
+  virtual bool IsOrderPlacementSpecial() { return false; }
+  // 134. The session, after the map is loaded: the 37 supply records and the squad vehicles'
+  // set-up (every mission reads its tuning file here, after the base).
+  virtual void StartMission();
+  // 135. The session, after StartMission and the start of the game.
+  virtual void OnGameStarted() {}
+  // 136. The savegame writer: the base record (a mission's own fields follow it).
+  virtual bool SerializeTo(BLArchive& archive);
+  // 137. The savegame reader. Reads are bounded: a count that cannot fit the bytes left, more
+  // than kMaxSupplyRecords records or a short record fails the whole load with a
+  // "?EMission::SerializeFrom: ..." line.
+  virtual bool SerializeFrom(BLArchive& archive);
+  // 138 to 141. Missions' saves and loads and the rocket action: uint32 count, then one int32
+  // (or one bool) each.
+  virtual void WriteIntVector(BLArchive& archive, const std::vector<int32_t>& values);
+  virtual void ReadIntVector(BLArchive& archive, std::vector<int32_t>& values);
+  virtual void WriteBoolVector(BLArchive& archive, const std::vector<bool>& values);
+  virtual void ReadBoolVector(BLArchive& archive, std::vector<bool>& values);
+
+  // =============================================================================================
+  // Hooks after the 141.
+  // =============================================================================================
+
+  // The number-key hot keys 7, 8, 9 and 0 (on release, not blocked, with Shift and Ctrl held);
+  // 7's base steps the derrick progress.
+  virtual void OnKey7(bool shift, bool ctrl) { StepDerrickProgress(shift, ctrl); }
+  virtual void OnKey8(bool shift, bool ctrl) {
+    (void)shift;
+    (void)ctrl;
+  }
+  virtual void OnKey9(bool shift, bool ctrl) {
+    (void)shift;
+    (void)ctrl;
+  }
+  virtual void OnKey0(bool shift, bool ctrl) {
+    (void)shift;
+    (void)ctrl;
+  }
+  // Heat or cooling of a kind reached an object (source: what causes it, or null).
+  virtual void OnHeatReceived(EGenericObject* object, Actor* source, int kind) {
+    (void)object;
+    (void)source;
+    (void)kind;
+  }
+  // An object became half burned, or burned down (also by an explosion).
+  virtual void OnObjectHalfBurned(EGenericObject* object) { (void)object; }
+  virtual void OnObjectBurnedDown(EGenericObject* object) { (void)object; }
+  // A state the mission forces on the drone-scan sign of the object (0: none; 1 to 4 as the sign's
+  // own states: cool, warming, hot, heating person, burning).
+  virtual int32_t GetDroneScanState(int32_t objectId) {
+    (void)objectId;
+    return 0;
+  }
+  // A rescue dog chose its victim and barks at it.
+  virtual void OnRescueDogFoundVictim(EPerson* dog, EGenericObject* victim) {
+    (void)dog;
+    (void)victim;
+  }
+  // A physics-driven object whose bodies had come to rest started to move again.
+  virtual void OnPhysicsObjectWoken(EGenericObject* object) { (void)object; }
+  // The game placed an object of its own on the map (the stretcher of a split stretcher team).
+  virtual void OnObjectPlaced(EGenericObject* object) { (void)object; }
+  // Sends loaded transport vehicles back (kind 1: police transports that carry gangsters).
+  virtual void RedeployLoadedTransports(int32_t kind) { (void)kind; }
+  // The mission's switch that hides the markers over persons (escape and contamination).
+  virtual bool HidesMarkers() const { return false; }
+  // A defect vehicle was cooled until its smoke went out.
+  virtual void OnVehicleExtinguished(EGenericObject* vehicle) { (void)vehicle; }
   // Whether a gangster of behaviour 12 may attack the person; the base allows every one.
   virtual bool MayGangsterAttack(EPerson* gangster, EPerson* person) {
     (void)gangster;
@@ -369,32 +659,6 @@ class EMission {
     (void)gangster;
     (void)car;
   }
-  // --- end of gangster role and getaway car ---
-  // --- Boat transporter and low loader ---
-  // The boat transporter put its boat into the scene as a new vehicle; the low loader set down
-  // its wheel loader.
-  virtual void OnBoatUnloaded(EGenericObject* vehicle) { (void)vehicle; }
-  virtual void OnLowLoaderUnloaded(EGenericObject* vehicle) { (void)vehicle; }
-  // --- end of boat transporter and low loader ---
-  // --- Crane lifting and picking up ---
-  // The crane hooked the object; the crane freed the object linked to the hooked one; a wheel
-  // loader took up an object and freed the object linked to it. The base does nothing.
-  virtual void OnLiftedWithCrane(EGenericObject* object) { (void)object; }
-  virtual void OnCraneLiftEnd(EGenericObject* object) { (void)object; }
-  virtual void OnPickedUp(EGenericObject* object) { (void)object; }
-  // --- end of crane lifting and picking up ---
-  // --- Loading, towing and pulling ---
-  // A loader took the object on board; a vehicle off the map delivered what it carried; a person
-  // took hold of the object to drag it; a pull freed the object linked to the pulled one. The
-  // base does nothing.
-  virtual void OnLoadedUp(EGenericObject* object) { (void)object; }
-  virtual void OnUnloaded(EGenericObject* vehicle, EGenericObject* unloaded) {
-    (void)vehicle;
-    (void)unloaded;
-  }
-  virtual void OnPulled(EGenericObject* object) { (void)object; }
-  virtual void OnPullEnd(EGenericObject* object) { (void)object; }
-  // --- end of loading, towing and pulling ---
   // --- Doors, repairs, inspection and terrain work ---
   // The wheel loader starts flattening the object (the dust rises); whether it may flatten it
   // (the base answers true; false keeps the object).
@@ -416,87 +680,34 @@ class EMission {
   }
   virtual void OnTreeFallen(EGenericObject* object) { (void)object; }
   // --- end of doors, repairs, inspection and terrain work ---
-  // --- Return, arrival and halt actions ---
-  // Whether the officer may stop the person or vehicle; the base answers true.
-  virtual bool MayHalt(EGenericObject* officer, EGenericObject* object) {
-    (void)officer;
-    (void)object;
-    return true;
-  }
-  // --- end of return, arrival and halt actions ---
-  // --- Move action and traffic redirection ---
-  // A unit moved by "EActionMove" would collide with `other` at look-ahead step `step`: 0 the
-  // default handling, 1 ignore it, 2 stop and finish, 3 move and finish, 4 stop and fail, 5 move
-  // and fail (any other value as 1).
-  virtual int32_t OnMoveCollision(EGenericObject* owner, EGenericObject* other, int32_t step) {
-    (void)owner;
-    (void)other;
-    (void)step;
-    return 0;
-  }
-  // Whether an officer redirecting traffic may send the vehicle back.
-  virtual bool MayRedirect(EGenericObject* officer, EGenericObject* vehicle) {
-    (void)officer;
-    (void)vehicle;
-    return true;
-  }
-  // --- end of move action and traffic redirection ---
-  // --- Helicopter follow and getaway start ---
-  // A following helicopter caught up with the object and steers close to it now; the base does
-  // nothing.
-  virtual void OnHeliFollow(EGenericObject* helicopter, EGenericObject* object) {
-    (void)helicopter;
-    (void)object;
-  }
-  // A gangster started the getaway in the car; the base does nothing.
+  // A gangster started the getaway in the car.
   virtual void OnGetawayStart(EGenericObject* car) { (void)car; }
-  // --- end of helicopter follow and getaway start ---
-  // --- Visibility and tag actions ---
-  // May the hidden object of that identifier appear again now (false: it stays hidden and is
-  // asked again next tick).
-  virtual bool IsShowAllowed(int32_t objectId) {
-    (void)objectId;
-    return true;
-  }
-  // A tag action (its text) runs at the head of the unit's list; the answer is its result:
-  // 0 keeps the unit waiting at the tag, 1 releases it, 2 fails the unit's queue.
-  virtual int32_t OnTag(EGenericObject* unit, const char* tag) {
-    (void)unit;
-    (void)tag;
-    return 1;
-  }
-  // --- end of visibility and tag actions ---
-  // --- Houses and evacuation ---
   // The name of the campaign mission being played ("MISSION02"); null outside the campaign.
   virtual const char* GetCampaignMissionName() const { return nullptr; }
-  // --- end of houses and evacuation ---
-  // --- Session tick ---
-  // Once per simulation tick while no result is known (and once per frame while paused when the
-  // session asks for it).
-  virtual void Tick();
-  // The mission's per-tick object hook, while it has no forced result.
-  virtual void TickObjects() {}
-  // A result the mission forces (0 none, 1 won, 2 lost).
-  virtual int32_t GetForcedResult() const { return 0; }
-  // Its objectives' result this tick: 0 running, 1 won, 2 lost.
-  virtual int32_t UpdateObjectives() { return mResult; }
+
+  // =============================================================================================
+  // Services of the base (not hooks of the game's callers).
+  // =============================================================================================
+
+  // Plays a hint's voice and text by its string-table identifier ("HINT_FIRE_NOT_REACHABLE");
+  // the base mission has no hints.
+  virtual void PlayHint(const char* textId) { (void)textId; }
+  // Changes a named counter ("Burning Objects", "Burning Houses") by the amount.
+  virtual void AddToCounterByName(const char* name, int amount);
+  // The value of a named counter (0 when it has none).
+  virtual int32_t GetCounter(const char* name);
   // The session's object pass writes each category counter ("Burning Houses", ...) by name.
   virtual void SetCounter(const char* name, int32_t value);
-  // The mission starts on its loaded map, and play begins right after the first object pass.
-  virtual void StartMission();
-  virtual void OnGameStarted() {}
-  // Deletes the mission's cut-scene camera controller (the session calls it before it deletes
-  // the mission).
-  virtual void DeleteCameraController();
+  // Asks the session to end the mission once the current step has returned (the object whose
+  // code runs must not be deleted under it), and then to load the default map when asked.
+  void RequestEnd(bool loadDefaultMap);
+  bool IsEndRequested() const { return mEndRequested; }
+  bool EndLoadsDefaultMap() const { return mEndLoadsDefaultMap; }
   // The campaign mission number the factory made it for (-1: the freeplay controller or none).
   int32_t GetMissionIndex() const { return mMissionIndex; }
   void SetMissionIndex(int32_t index) { mMissionIndex = index; }
-  // --- end of session tick ---
 
   // --- Mission base: reset, counters, money, countdown, voices, supply, savegame record ---
-  // Result 0, money 999999, countdown cleared, campaign index -1, no voice, input unlocked, and a
-  // new cut-scene camera controller (the old one is deleted first).
-  virtual void Reset();
   // Counters: the value is kept under the name's string hash, the name in name order. Adding to
   // an absent counter creates it with the delta; answers the new value.
   int32_t AddToCounter(const char* name, int32_t delta);
@@ -520,18 +731,11 @@ class EMission {
   void ClearCountdown();
   bool IsCountdownActive() const { return mCountdownActive; }
   int32_t GetCountdownTicks() const { return mCountdownTicks; }
-  virtual void OnCountdownExpired() {}
-  // A named timer expired (its name and its duration in seconds).
-  virtual void OnTimer(const char* name, float seconds) {
-    (void)name;
-    (void)seconds;
-  }
   void SetNavigatorTarget(float x, float y, float z);
   // Result: 0 running, 1 succeeded, 2 failed.
   void SetSucceeded() { mResult = 1; }
   void SetFailed() { mResult = 2; }
   int32_t GetResult() const { return mResult; }
-  virtual void SetInputLock(bool locked) { mInputLocked = locked; }
   int32_t GetCampaignIndex() const { return mCampaignIndex; }
   void SetCampaignIndex(int32_t index) { mCampaignIndex = index; }
   // The derrick hot key: with ctrl, shows the percentage, then adds 10 (above 100 back to 0).
@@ -565,16 +769,6 @@ class EMission {
   void DispatchVehicleOfType(int32_t vehicleType);
   // The keys of the start's 37 supply records, in their order.
   static const std::vector<int32_t>& GetSupplyKeys();
-  // The savegame record of the base (a mission's own fields follow it). Reads are bounded: a
-  // count that cannot fit the bytes left, more than kMaxSupplyRecords records or a short record
-  // fails the whole load with a "?EMission::SerializeFrom: ..." line.
-  virtual bool SerializeTo(BLArchive& archive);
-  virtual bool SerializeFrom(BLArchive& archive);
-  // Vectors in missions' records: uint32 count, then one int32 (or one bool) each.
-  virtual void WriteIntVector(BLArchive& archive, const std::vector<int32_t>& values);
-  virtual void ReadIntVector(BLArchive& archive, std::vector<int32_t>& values);
-  virtual void WriteBoolVector(BLArchive& archive, const std::vector<bool>& values);
-  virtual void ReadBoolVector(BLArchive& archive, std::vector<bool>& values);
   EObjectiveList& GetObjectives() { return mObjectives; }
   ENamedTimers& GetTimers() { return mTimers; }
   EMissionInfo& GetInfo() { return mInfo; }
@@ -601,6 +795,8 @@ class EMission {
   int32_t mVoiceSample = 0;
   std::vector<EMissionSupplyRequest> mSupplyRequests;
   int32_t mDerrickProgress = 0;
+  bool mEndRequested = false;
+  bool mEndLoadsDefaultMap = false;
 
  private:
   // Fields 5 to 7 of the base record (index, result, money, supply records, countdown), one

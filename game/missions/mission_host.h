@@ -7,10 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "baselib/blstring.h"
 
+class Actor;
+class EGenericObject;
 class EMission;
+class EPerson;
 
 class MissionHost {
  public:
@@ -63,6 +67,22 @@ class MissionHost {
   virtual void PrepareSquadVehicles() {}
   // Sends the first waiting supply vehicle of the vehicle function type onto the map.
   virtual void DispatchVehicleOfType(int32_t vehicleType) { (void)vehicleType; }
+
+  // --- The map, for the hooks' base answers ---
+  // The base trigger report: for every enabled trigger of the scene, each collected object its
+  // filter accepts goes to the mission's OnTrigger (mission_triggers.h decides).
+  virtual void ReportTriggers(EMission& mission) { (void)mission; }
+  // Whether an object that reached the end of the path is removed: the path has its end flag
+  // and is of type 0 or 1.
+  virtual bool RemovesAtPathEnd(Actor* path) const {
+    (void)path;
+    return false;
+  }
+  // The passengers of the vehicle that the scene finds as persons, in seat order.
+  virtual void GetPassengerPersons(EGenericObject* vehicle, std::vector<EPerson*>& persons) const {
+    (void)vehicle;
+    persons.clear();
+  }
 };
 
 // Installs the host (null puts the do-nothing default back).

@@ -13,6 +13,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_cvars.h"
 #include "game/scene/scene_grid.h"
+#include "game/missions/mission.h"
 #include "game/scene/scene_seams.h"
 
 namespace {
@@ -24,7 +25,17 @@ using fireobj::GameRuns;
 // A client mirrors the host's fire objects.
 bool IsMirroringClient(const SceneGameSession& session) { return IsClientSession(session); }
 
-bool MissionRuns() { return GameRuns() && GetSceneMission().Exists(); }
+bool MissionRuns() { return GameRuns() && (RunningMission() != nullptr || GetSceneMission().Exists()); }
+
+// The running mission's gates; without one (a shown map's stand-in) everything is allowed.
+bool FireIgnitionAllowed(EGenericObject* owner, Actor* fire) {
+  EMission* mission = RunningMission();
+  return mission == nullptr || mission->IsIgnitionAllowed(owner, fire);
+}
+bool FireDestructionAllowed(EGenericObject* owner) {
+  EMission* mission = RunningMission();
+  return mission == nullptr || mission->IsDestructionAllowed(owner);
+}
 
 
 float MinFireTemperature() { return zq_minfiretemp.GetFloat(); }
@@ -274,7 +285,7 @@ bool EFireObject::TakeHeat(float dt) {
       if (!MissionRuns()) {
         mBurning = true;
       } else {
-        mBurning = GetSceneMission().MayIgnite(mOwner, this);
+        mBurning = FireIgnitionAllowed(mOwner, this);
       }
       if (mBurning) {
         UpdateOwnerBurning();
@@ -289,7 +300,7 @@ bool EFireObject::TakeHeat(float dt) {
       return false;
     }
     if (mTemperature < 0.0f && mBurning) {
-      if (MissionRuns() && !GetSceneMission().MayStopBurning(mOwner)) {
+      if (MissionRuns() && !FireDestructionAllowed(mOwner)) {
         mTemperature = 0.0f;
       } else {
         mBurning = false;
@@ -334,7 +345,7 @@ void EFireObject::Burn(float dt) {
       UpdateOwnerBurning();
     }
   }
-  if (!mBurning && MissionRuns() && !GetSceneMission().MayStopBurning(mOwner)) mBurning = true;
+  if (!mBurning && MissionRuns() && !FireDestructionAllowed(mOwner)) mBurning = true;
   if (!mBurning) FadeOutFires();
 }
 
@@ -401,7 +412,7 @@ void EFireObject::AddHeat(float amount, float factor, EFireObject* source) {
 void EFireObject::Ignite() {
   EnterInPlay();
   if (MissionRuns()) {
-    mBurning = GetSceneMission().MayIgnite(mOwner, this);
+    mBurning = FireIgnitionAllowed(mOwner, this);
   } else if (GetSceneEditor().Exists()) {
     mBurning = true;
   }

@@ -40,9 +40,9 @@ void EGenericObject::SetBurning(bool on) {
   EMission* mission = InGame() ? GetSceneGameSession().GetMission() : nullptr;
   if (mission != nullptr) {
     if (on) {
-      mission->OnObjectStartsBurning(this);
+      mission->OnObjectIgnited(this);
     } else {
-      mission->OnObjectStopsBurning(this);
+      mission->OnObjectExtinguished(this);
     }
   }
   mBurning = on;

@@ -147,7 +147,7 @@ void EGenericObject::ClearAnimationWait() {
 void EGenericObject::DeselectForPlayer(int player) {
   const SceneGameSession& session = GetSceneGameSession();
   EMission* mission = session.Exists() ? session.GetMission() : nullptr;
-  if (mission != nullptr && IsSelectedByPlayer(player) && !mission->MayDeselect(this, player)) return;
+  if (mission != nullptr && IsSelectedByPlayer(player) && !mission->IsDeselectionAllowed(this, player)) return;
   mSelectionMask &= ~PlayerBit(player);
   CancelCommandModes(false);
 }

@@ -350,7 +350,7 @@ void EGenericObject::OnPhysicsContact(const ContactMessage* report) {
   for (EGenericObject* object : {first, second})
     if (object != nullptr && object->mContactReport) object->mContactOccurred = true;
   if (EMission* mission = GetSceneGameSession().GetMission())
-    mission->OnPhysicsContact(first, second, report->point, report->normal, report->normalForce);
+    mission->OnCollision(first, second, report->point, report->normal, report->normalForce);
 }
 
 int EGenericObject::GetPhysicsStepCount() const {

@@ -11,6 +11,7 @@
 #include "game/actors/curve.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
+#include "game/missions/mission.h"
 #include "game/scene/scene_seams.h"
 
 namespace {
@@ -204,8 +205,7 @@ void EScene::UpdateCameraMoveQueue() {
   mCameraMoves.RemoveNode(mCameraMoves.Find(move));
   if (move->mOwnedByQueue) delete move;
   mActiveCameraMove = nullptr;
-  SceneMission& mission = GetSceneMission();
-  if (mission.Exists()) mission.OnCameraMoveFinished();
+  if (EMission* mission = RunningMission()) mission->OnCameraMoveFinished();
 }
 
 // --- Flights ------------------------------------------------------------------------------------
@@ -266,9 +266,8 @@ void EScene::UpdateCameraFlight() {
 
   const eng::Vec3 position = Xyz(mFlightPath.GetPositionAt(mFlightDistance));
   mCamera->SetPosition(position);
-  SceneMission& mission = GetSceneMission();
-  const bool missionRuns = mission.Exists();
-  if (missionRuns && mission.LooksAlongCameraPath()) {
+  EMission* mission = RunningMission();
+  if (mission != nullptr && mission->LooksAlongCameraPath()) {
     // The camera points' own angles (the directions of the far look targets), turned the short
     // way from one node to the next.
     const int32_t count = mFlightTargetPath.GetNodeCount();
@@ -285,14 +284,15 @@ void EScene::UpdateCameraFlight() {
     const eng::Vec3 target = Xyz(mFlightTargetPath.GetPositionAt(mFlightTargetDistance));
     mCamera->SetRotationMatrix(eng::LookAtRotation(target - position));
   }
-  if (missionRuns) mission.OnCameraUpdate(*mCamera);
+  if (mission != nullptr) mission->OnCameraUpdate(mCamera);
 
   if (mFlightDistance - mFlightPath.GetLength() > kFlightOvershoot) {
     mFlightPath.Clear();
     mFlightPath.SetType(ERouterPath::kCurve);
     mFlightTargetPath.Clear();
     mFlightTargetPath.SetType(ERouterPath::kCurve);
-    if (missionRuns) mission.OnCameraMoveFinished();
+    // The hook may have ended the flight's mission: ask the session again.
+    if (EMission* running = RunningMission()) running->OnCameraMoveFinished();
   }
 }
 

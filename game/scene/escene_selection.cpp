@@ -21,6 +21,7 @@
 #include "game/objects/unit_voice.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
+#include "game/missions/mission.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/undo_step.h"
 #include "input/devices.h"
@@ -223,8 +224,8 @@ bool EScene::SelectForPlayer(int player, EGenericObject* object, bool acknowledg
     }
     if (player == GetActivePlayer()) AcknowledgeSelection(*object);
   }
-  SceneMission& mission = GetSceneMission();
-  if (game && mission.Exists() && IsOfferedToMission(*object) && !mission.MaySelect(object)) {
+  EMission* mission = RunningMission();
+  if (game && mission != nullptr && IsOfferedToMission(*object) && !mission->IsSelectionAllowed(object)) {
     object->DeselectForPlayer(player);
   } else {
     selection.AddTail(object);

@@ -124,7 +124,11 @@ class Game final : public SceneGameSession, public GameScript {
   // catch-up factor, at least kMinTickInterval.
   float GetTickInterval() const;
   // Once per tick: the mission's tick and its result; a win or loss shows its screen and pauses.
+  // A mission that asked to end (EMission::RequestEnd) is ended after the step, and the default
+  // map loads when it asked for it.
   void CheckMissionResult();
+  // The map the mod manager's reload and a mission's requested end load.
+  static constexpr const char16_t* kDefaultMapUrl = u"mod:Maps/default/default.zqm";
   // The multiplayer message pump (nothing outside a multiplayer session).
   void ReceiveNetwork();
   void SendNetwork();
@@ -260,6 +264,7 @@ class Game final : public SceneGameSession, public GameScript {
   void SetLeaving() { mLeaving = 1; }
   bool IsLeaving() const { return mLeaving != 0; }
   void ClearFreeplay() { mIsFreeplay = false; }
+  void SetFreeplay(bool on) { mIsFreeplay = on; }
   // The running mission (or freeplay controller), which the session deletes; the last result
   // is running again.
   void SetMission(EMission* mission);
@@ -362,6 +367,9 @@ class Game final : public SceneGameSession, public GameScript {
   void QueueEvent(EventQueue& queue, const MPEventValues& values);
   // The order count, fire turn, tick count and clock start again; the mission's start hook.
   void ResetCountersAndStartMission();
+  // The mission step of CheckMissionResult, and the requested end after it.
+  void RunMissionStep();
+  void EndRequestedMission();
   // A multiplayer session's transports close: the session is a single player's again.
   void StopNetwork();
   void BuildSelectRect();

@@ -309,7 +309,7 @@ void Game::StartFadeIn() {
 
 void Game::ReloadAfterModChange() {
   LeaveGame(true);
-  LoadMap(BLWString(u"mod:Maps/default/default.zqm"));
+  LoadMap(BLWString(kDefaultMapUrl));
   if (EUnitCatalogue* units = EUnitCatalogue::Get()) units->Reload();
   GetSessionFrontEnd().ReloadAfterModChange();
 }

@@ -6,6 +6,7 @@
 #include "audio/music.h"
 #include "audio/registry.h"
 #include "baselib/cvar.h"
+#include "game/missions/game_camera.h"
 #include "game/missions/mission.h"
 #include "game/objects/fire_object.h"
 #include "game/scene/escene.h"
@@ -48,6 +49,12 @@ void Game::Update(bool runTicks) {
   // 4-9. The start fade, the camera and listener, music, supervisor and direction cursor.
   StartFade();
   host.UpdateCameraAndListener(mFrameTime);
+  // The mission's cut-scene hook, every frame its controller plays a cut-scene (after the
+  // controller's update with the camera).
+  if (mMission != nullptr) {
+    const GameCamera* controller = mMission->GetCameraController();
+    if (controller != nullptr && controller->IsActive()) mMission->UpdateCutscene();
+  }
   host.UpdateFrameServices();
   // 10. Real time: the timed text counts down by it, and at most one tick length of it enters
   // the tick accumulator, which never holds more than ten ticks at the current speed.
@@ -63,7 +70,10 @@ void Game::Update(bool runTicks) {
   mTickTime = std::min(mTickTime, std::max(10.0f / ticks / zq_gamespeed.GetFloat(), 10.0f * kMinTickInterval));
   // 11. Paused: the mission may still tick once per frame.
   const bool simulates = !mPaused && session_kind::IsGameRunning(mSessionKind);
-  if (mPaused && mTickMissionWhilePaused && mMission != nullptr) mMission->Tick();
+  if (mPaused && mTickMissionWhilePaused && mMission != nullptr) {
+    mMission->Tick();
+    EndRequestedMission();
+  }
   if (!simulates && session_kind::IsMultiplayer(mSessionKind)) {
     // 13. Paused or not simulating: a multiplayer session still pumps its messages, and a host
     // waiting for its players starts the match once every one has loaded the map.
@@ -155,7 +165,7 @@ void Game::RunOneTick(float h) {
   EScene* scene = EScene::Get();
   host.TickInterface(h);
   if (scene != nullptr && !GetSceneEditor().Exists()) scene->AdvanceTime(h);
-  if (mMission != nullptr && mMission->GetForcedResult() == 0) mMission->TickObjects();
+  if (mMission != nullptr && mMission->GetResult() == 0) mMission->UpdateTriggers();
   // The objects' pass (their ticks, the removals, the spawn points, the counters), then the fire
   // turn and the liquids' effects.
   UpdateObjects();
@@ -177,34 +187,50 @@ void Game::RunOneTick(float h) {
 
 void Game::CheckMissionResult() {
   if (mMission == nullptr) return;
-  // The objectives are asked once per tick; -1 until they are.
+  RunMissionStep();
+  // A mission that asked to end (from a hook of this step) ends now that its code has returned.
+  EndRequestedMission();
+}
+
+void Game::RunMissionStep() {
+  // A cached result other than 0 stops the steps.
+  if (mLastMissionResult != 0) return;
+  // 1.
+  mMission->Tick();
+  // The result member, or the objectives' answer while it is 0 (asked once per step).
   int32_t result = -1;
-  if (mLastMissionResult == 0) {
-    mMission->Tick();
-    const int32_t forced = mMission->GetForcedResult();
-    if (mIsFreeplay || mMission->IsInputLocked()) {
-      // A won tutorial phase starts the first campaign mission at the next frame.
-      if (mMission->IsInputLocked() && forced == 0) {
-        result = mMission->UpdateObjectives();
-        if (result == 1) {
-          mPendingMission = 1;
-          mPendingMissionArg = 1;
-          return;
-        }
-      }
-    } else {
-      result = forced != 0 ? forced : mMission->UpdateObjectives();
-      if (result == 1 || result == 2) {
-        GetSessionHost().ShowMissionResult(result);
-        Pause(false, true);
-      }
+  const auto currentResult = [&]() {
+    if (result < 0) {
+      const int32_t member = mMission->GetResult();
+      result = member != 0 ? member : mMission->UpdateObjectives();
+    }
+    return result;
+  };
+  if (mIsFreeplay || mMission->IsInputLocked()) {
+    // 2. A won tutorial phase (input locked) switches to the next campaign mission at the next
+    // frame, without a result screen.
+    if (mMission->IsInputLocked() && mMission->GetResult() == 0 && currentResult() == 1) {
+      mPendingMission = 1;
+      mPendingMissionArg = 1;
+      return;
+    }
+  } else {
+    // 3.
+    const int32_t shown = currentResult();
+    if (shown == 1 || shown == 2) {
+      GetSessionHost().ShowMissionResult(shown);
+      Pause(false, true);
     }
   }
-  if (result < 0) {
-    const int32_t forced = mMission->GetForcedResult();
-    result = forced != 0 ? forced : mMission->UpdateObjectives();
-  }
-  mLastMissionResult = result;
+  // 4.
+  mLastMissionResult = currentResult();
+}
+
+void Game::EndRequestedMission() {
+  if (mMission == nullptr || !mMission->IsEndRequested()) return;
+  const bool loadDefaultMap = mMission->EndLoadsDefaultMap();
+  EndMission();
+  if (loadDefaultMap) LoadMap(BLWString(kDefaultMapUrl));
 }
 
 // ---------------------------------------------------------------------------------------------

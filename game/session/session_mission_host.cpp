@@ -5,12 +5,19 @@
 // the in-game interface installs them.
 #include "game/session/session_mission_host.h"
 
+#include <vector>
+
 #include "audio/registry.h"
 #include "audio/soundsystem.h"
+#include "game/actors/path.h"
+#include "game/actors/trigger.h"
 #include "game/missions/mission.h"
 #include "game/missions/mission_host.h"
+#include "game/missions/mission_triggers.h"
 #include "game/objects/generic_object.h"
+#include "game/persons/person.h"
 #include "game/scene/escene.h"
+#include "game/vehicles/vehicle.h"
 #include "game/session/game.h"
 #include "game/session/session_host.h"
 
@@ -53,11 +60,61 @@ class SessionMissionHost final : public MissionHost {
       if (vehicle->HasCommand("GoHomeButton")) vehicle->RemoveCommand("GoHomeButton");
     }
   }
+  void ReportTriggers(EMission& mission) override {
+    if (EScene* scene = EScene::Get()) ReportSceneTriggers(*scene, mission);
+  }
+  bool RemovesAtPathEnd(Actor* path) const override {
+    const auto* found = dynamic_cast<const EPath*>(path);
+    return found != nullptr && found->mDeleteAtEnd && (found->mType == EPath::kForward || found->mType == EPath::kBackward);
+  }
+  void GetPassengerPersons(EGenericObject* vehicle, std::vector<EPerson*>& persons) const override {
+    persons.clear();
+    const auto* found = dynamic_cast<const EVehicle*>(vehicle);
+    const EScene* scene = EScene::Get();
+    if (found == nullptr || scene == nullptr) return;
+    for (const int32_t id : found->GetPassengers()) {
+      if (id <= 0) continue;
+      if (auto* person = dynamic_cast<EPerson*>(scene->FindGenericObject(id))) persons.push_back(person);
+    }
+  }
 };
 
 SessionMissionHost gSessionMissionHost;
 
 }  // namespace
+
+void ReportSceneTriggers(EScene& scene, EMission& mission) {
+  // The triggers by identifier first: a mission's OnTrigger may change the scene.
+  std::vector<int32_t> triggers;
+  triggers.reserve(static_cast<size_t>(scene.mTriggers.GetCount()));
+  for (auto* node = scene.mTriggers.First(); node != nullptr; node = scene.mTriggers.Next(node))
+    triggers.push_back(node->mKey);
+  std::vector<int32_t> found;
+  for (const int32_t triggerId : triggers) {
+    auto* trigger = static_cast<Trigger*>(Actor::AsKind(scene.FindTrigger(triggerId), AK_TRIGGER));
+    if (trigger == nullptr || !trigger->mActive) continue;
+    const int32_t bits = trigger->mFlags;
+    const uint32_t kinds = mission_triggers::KindMask(bits);
+    if (kinds == 0) continue;
+    trigger->CheckObjects(kinds);
+    found.clear();
+    for (const Actor* actor : trigger->GetFoundObjects()) found.push_back(actor->GetId());
+    // The names are copied: the hook may rename or remove the trigger.
+    const BLString triggerName = trigger->GetName();
+    const BLString filterName = trigger->mNameFilter.ToNarrow();
+    for (const int32_t id : found) {
+      EGenericObject* object = scene.FindGenericObject(id);
+      if (object == nullptr) continue;
+      mission_triggers::Candidate candidate;
+      candidate.kind = object->GetKind();
+      candidate.civil = object->IsCivil();
+      candidate.roleType = object->GetRoleType();
+      candidate.name = object->GetName().GetText();
+      if (mission_triggers::Matches(bits, triggerName.GetText(), filterName.GetText(), candidate))
+        mission.OnTrigger(triggerName.GetText(), object);
+    }
+  }
+}
 
 void InstallSessionMissionHost(bool install) {
   if (install) {

@@ -4,3 +4,12 @@
 
 // Installs the session's host, or puts the default back when it is the one installed.
 void InstallSessionMissionHost(bool install);
+
+class EMission;
+class EScene;
+
+// The base trigger report over the scene's trigger registry: every enabled trigger collects the
+// kinds its filter bits name and reports each accepted object to the mission's OnTrigger (the
+// decision is mission_triggers::Matches). Triggers and objects are looked up again by identifier,
+// so a hook that changes the scene leaves no dangling entry.
+void ReportSceneTriggers(EScene& scene, EMission& mission);

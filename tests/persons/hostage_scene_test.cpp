@@ -26,7 +26,10 @@ const fs::path kSourceMedia = ZUN_SOURCE_MEDIA;
 // The mission writes the guard's alarm into the scene's log.
 class SceneMission : public personworld::Mission {
  public:
-  void OnPersonRoleNotice(EPerson* gangster) override { log->push_back("alarm:" + Id(gangster)); }
+  bool OnPersonRoleNotice(EPerson* gangster) override {
+    log->push_back("alarm:" + Id(gangster));
+    return true;
+  }
   std::vector<std::string>* log = nullptr;
 };
 

@@ -27,7 +27,10 @@ using personworld::PrototypeTraits;
 // The mission records the alarm and answers the fist-fight range.
 class GangsterMission : public personworld::Mission {
  public:
-  void OnPersonRoleNotice(EPerson* gangster) override { calls.push_back("alarm:" + Id(gangster)); }
+  bool OnPersonRoleNotice(EPerson* gangster) override {
+    calls.push_back("alarm:" + Id(gangster));
+    return true;
+  }
   float GetPersonRoleRange() override { return fistRange; }
   float fistRange = -1.0f;
 };

@@ -12,6 +12,7 @@
 
 #include "baselib/console.h"
 #include "engine/render/line_renderer.h"
+#include "game/missions/mission.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/material.h"
@@ -21,9 +22,13 @@
 
 namespace {
 
+class Mission;
+
 class Session : public SceneGameSession {
  public:
   bool Exists() const override { return exists; }
+  EMission* GetMission() const override;
+  Mission* mission = nullptr;
   int GetSessionKind() const override { return kind; }
   bool IsMultiplayerSession() const override { return multiplayer; }
   bool IsHostSession() const override { return host; }
@@ -41,16 +46,16 @@ class Editor : public SceneEditor {
   uint32_t options = 0;
 };
 
-class Mission : public SceneMission {
+// The running mission, reached through the session while `exists` is set.
+class Mission : public EMission {
  public:
-  bool Exists() const override { return exists; }
-  bool MayIgnite(EGenericObject* owner, Actor* fire) override {
+  bool IsIgnitionAllowed(EGenericObject* owner, Actor* fire) override {
     (void)owner;
     (void)fire;
     ++ignitionsAsked;
     return allowIgnite;
   }
-  bool MayStopBurning(EGenericObject* owner) override {
+  bool IsDestructionAllowed(EGenericObject* owner) override {
     (void)owner;
     ++stopsAsked;
     return allowStop;
@@ -61,6 +66,8 @@ class Mission : public SceneMission {
   int ignitionsAsked = 0;
   int stopsAsked = 0;
 };
+
+EMission* Session::GetMission() const { return mission != nullptr && mission->exists ? mission : nullptr; }
 
 // A game object standing in for houses, persons and vehicles: it records the fire objects'
 // calls and answers the units' questions from its fields.
@@ -103,15 +110,14 @@ class FireFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     BLSetConsole(&console_);
+    session_.mission = &mission_;
     SetSceneGameSession(&session_);
     SetSceneEditor(&editor_);
-    SetSceneMission(&mission_);
     scene_ = std::make_unique<EScene>(false);
     zq_minfiretemp.SetFloat(-30000.0f);
   }
   void TearDown() override {
     scene_.reset();
-    SetSceneMission(nullptr);
     SetSceneEditor(nullptr);
     SetSceneGameSession(nullptr);
     BLSetConsole(nullptr);

@@ -48,7 +48,7 @@ class Session : public objservices::Session {
 
 class Mission : public objservices::Mission {
  public:
-  bool MayDeselect(EGenericObject* object, int player) override {
+  bool IsDeselectionAllowed(EGenericObject* object, int player) override {
     asked.push_back({object, player});
     return allowDeselect;
   }

@@ -28,8 +28,14 @@ namespace objservices {
 // The running mission: records its burning and heat hooks in order and keeps the counters.
 class Mission : public EMission {
  public:
-  void OnObjectStartsBurning(EGenericObject* object) override { Log("starts:", object); }
-  void OnObjectStopsBurning(EGenericObject* object) override { Log("stops:", object); }
+  bool OnObjectIgnited(EGenericObject* object) override {
+    Log("starts:", object);
+    return true;
+  }
+  bool OnObjectExtinguished(EGenericObject* object) override {
+    Log("stops:", object);
+    return true;
+  }
   void OnHeatReceived(EGenericObject* object, Actor* source, int kind) override {
     (void)source;
     Log("heat" + std::to_string(kind) + ":", object);

@@ -86,7 +86,7 @@ class HostSession : public objservices::Session {
 
 class ContactMission : public objservices::Mission {
  public:
-  void OnPhysicsContact(EGenericObject* first, EGenericObject* second, const eng::Vec4& point,
+  void OnCollision(EGenericObject* first, EGenericObject* second, const eng::Vec4& point,
                         const eng::Vec4& normal, float force) override {
     (void)point;
     (void)normal;

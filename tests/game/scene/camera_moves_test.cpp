@@ -11,6 +11,7 @@
 
 #include "baselib/utility.h"
 #include "game/scene/camera_registry.h"
+#include "game/missions/mission.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "tests/support/recording_console.h"
@@ -24,8 +25,12 @@ class Clock : public SceneApplication {
 };
 
 // A session whose game camera lifts every placement by `lift` and sets the pitch to `pitch`.
+class Mission;
+
 class Session : public SceneGameSession {
  public:
+  EMission* GetMission() const override;
+  Mission* mission = nullptr;
   bool Exists() const override { return exists; }
   bool IsPaused() const override { return paused; }
   float GetGameSpeedFactor() const override { return speed; }
@@ -47,15 +52,15 @@ class Session : public SceneGameSession {
   mutable bool lastClamp = true;
 };
 
-class Mission : public SceneMission {
+// The running mission, reached through the session while `exists` is set.
+class Mission : public EMission {
  public:
-  bool Exists() const override { return exists; }
   void OnCameraMoveFinished() override { ++finished; }
-  void OnCameraUpdate(ESceneCamera& camera) override {
+  void OnCameraUpdate(ESceneCamera* camera) override {
     ++flightFrames;
     if (shake != 0.0f) {
-      const eng::Vec3 p = camera.GetPositionRef();
-      camera.SetPosition(p.x, p.y, p.z + shake);
+      const eng::Vec3 p = camera->GetPositionRef();
+      camera->SetPosition(p.x, p.y, p.z + shake);
     }
   }
   bool LooksAlongCameraPath() override { return looksAlong; }
@@ -66,13 +71,15 @@ class Mission : public SceneMission {
   int flightFrames = 0;
 };
 
+EMission* Session::GetMission() const { return mission != nullptr && mission->exists ? mission : nullptr; }
+
 class CameraMoves : public ::testing::Test {
  protected:
   void SetUp() override {
     BLSetConsole(&console);
     SetSceneApplication(&clock);
+    session.mission = &mission;
     SetSceneGameSession(&session);
-    SetSceneMission(&mission);
     scene = std::make_unique<EScene>(false);
     camera = scene->mCamera;
     ASSERT_NE(camera, nullptr);
@@ -81,7 +88,6 @@ class CameraMoves : public ::testing::Test {
   }
   void TearDown() override {
     scene.reset();
-    SetSceneMission(nullptr);
     SetSceneGameSession(nullptr);
     SetSceneApplication(nullptr);
     BLSetConsole(nullptr);

@@ -20,6 +20,7 @@
 #include "engine/render/model_entity.h"
 #include "game/objects/vehicle_prototype.h"
 #include "game/scene/camera_registry.h"
+#include "game/missions/mission.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/undo_step.h"
@@ -53,8 +54,12 @@ class Unit : public scenetest::FakeObject {
   int32_t number = -1;
 };
 
+class Mission;
+
 class Session : public SceneGameSession {
  public:
+  EMission* GetMission() const override;
+  Mission* mission = nullptr;
   bool Exists() const override { return exists; }
   bool IsMultiplayerSession() const override { return multiplayer; }
   int GetActivePlayer() const override { return active; }
@@ -66,10 +71,10 @@ class Session : public SceneGameSession {
   int changes = 0;
 };
 
-class Mission : public SceneMission {
+// The running mission, reached through the session while `exists` is set.
+class Mission : public EMission {
  public:
-  bool Exists() const override { return exists; }
-  bool MaySelect(EGenericObject* object) override {
+  bool IsSelectionAllowed(EGenericObject* object) override {
     asked.push_back(object);
     return std::find(refused.begin(), refused.end(), object) == refused.end();
   }
@@ -77,6 +82,8 @@ class Mission : public SceneMission {
   std::vector<EGenericObject*> refused;
   std::vector<EGenericObject*> asked;
 };
+
+EMission* Session::GetMission() const { return mission != nullptr && mission->exists ? mission : nullptr; }
 
 class NetEvents : public SceneNetEvents {
  public:
@@ -124,8 +131,8 @@ class View : public SceneApplication {
 class SceneSelection : public ::testing::Test {
  protected:
   void SetUp() override {
+    session_.mission = &mission_;
     SetSceneGameSession(&session_);
-    SetSceneMission(&mission_);
     SetSceneNetEvents(&net_);
     SetSceneEditor(&editor_);
     SetSceneApplication(&view_);
@@ -136,7 +143,6 @@ class SceneSelection : public ::testing::Test {
     SetSceneApplication(nullptr);
     SetSceneEditor(nullptr);
     SetSceneNetEvents(nullptr);
-    SetSceneMission(nullptr);
     SetSceneGameSession(nullptr);
   }
 

@@ -35,8 +35,7 @@ class TickSessionHost final : public SessionHost {
 class RecordingTickMission final : public EMission {
  public:
   void Tick() override { ++ticks; }
-  void TickObjects() override { ++objectTicks; }
-  int32_t GetForcedResult() const override { return forced; }
+  void UpdateTriggers() override { ++objectTicks; }
   int32_t UpdateObjectives() override {
     ++objectiveUpdates;
     return objectives;
@@ -46,7 +45,6 @@ class RecordingTickMission final : public EMission {
   int ticks = 0;
   int objectTicks = 0;
   int objectiveUpdates = 0;
-  int32_t forced = 0;
   int32_t objectives = 0;
   bool inputLocked = false;
 };
@@ -213,13 +211,13 @@ TEST_F(SessionTickTest, AWinOrLossShowsItsScreenAndPauses) {
     RunFrames({0.05, 0.05});
     EXPECT_EQ(host.results.size(), 1u);
   }
-  // A forced result wins without the objectives.
+  // A result member of 1 wins without the objectives.
   Restart();
   StartFrames();
-  mission->forced = 1;
+  mission->SetSucceeded();
   RunFrames({0.05});
   EXPECT_EQ(host.results, (std::vector<int>{1}));
-  EXPECT_EQ(mission->objectTicks, 0) << "no per-tick object hook with a forced result";
+  EXPECT_EQ(mission->objectTicks, 0) << "no trigger report with a result member set";
 }
 
 TEST_F(SessionTickTest, AnInputLockedWinSchedulesTheFirstMission) {
