@@ -255,7 +255,8 @@ TEST_F(UIStacking, TheEarlierOverlappingSiblingIsOnTopAndTakesTheClick) {
   event.code = kUIEventClick;
   event.sender = first;
   EXPECT_TRUE(manager->SendEvent(event));
-  EXPECT_EQ(first->events, std::vector<int>{kUIEventClick});
+  // The focus highlighted it first (a state change, event 9).
+  EXPECT_EQ(first->events, (std::vector<int>{kUIEventStateChanged, kUIEventClick}));
 
   // Open on an element that has siblings puts it above them.
   auto* opened = new UITreeButton();
