@@ -309,6 +309,8 @@ void UISlider::ToLocal(float& x, float& y) const {
 }
 
 void UISlider::OnLeftDown(float x, float y) {
+  // A disabled slider ignores the mouse like every selectable: its knob does not jump either.
+  if (IsDisabled()) return;
   float lx = x, ly = y;
   ToLocal(lx, ly);
   float cx = 0.0f, cy = 0.0f;

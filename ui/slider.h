@@ -31,6 +31,7 @@ class UISlider : public UIGeneralButton {
   bool SetDefaults() override;
   int Draw(const UITransform& parent, int order) override;
   void OnHidden() override;
+  // Grabs the knob where it was hit, or moves its centre under the mouse; nothing while disabled.
   void OnLeftDown(float x, float y) override;
   void Drag(float x, float y) override;
 

@@ -491,6 +491,13 @@ TEST_F(UIButtonSlider, TrackClickJumpsWithOneEventKnobClickDoesNot) {
   valueEvents = 0;
   for (int code : log->Codes()) valueEvents += code == kUIEventValueChanged ? 1 : 0;
   EXPECT_EQ(valueEvents, 1);
+  slider->OnLeftUp(155, 110);
+  // Disabled, a track click neither moves the knob nor sends anything.
+  slider->Disable();
+  log->events.clear();
+  slider->OnLeftDown(280, 110);
+  EXPECT_NEAR(slider->GetValue(), 0.25f, 1e-5);
+  EXPECT_TRUE(log->events.empty());
 }
 
 TEST_F(UIButtonSlider, EqualValueSendsNothingAndFractionsSizeTheKnob) {
