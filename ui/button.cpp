@@ -9,6 +9,7 @@
 #include "audio/registry.h"
 #include "baselib/console.h"
 #include "baselib/stringtable.h"
+#include "ui/bitmaps.h"
 #include "ui/manager.h"
 #include "ui/time.h"
 #include "ui/values.h"
@@ -19,27 +20,6 @@ void UIButtonDefaultSound(const char16_t* name) {
   if (ASoundRegistry* registry = ASoundRegistry::Get()) registry->PlaySample2D(name, false, 0);
 }
 UISoundPlayer gUIButtonSoundPlayer = &UIButtonDefaultSound;
-
-void UIButtonReleaseBitmap(ScreenBitmap*& bitmap) {
-  if (bitmap == nullptr) return;
-  if (BitmapManager* bitmaps = BitmapManager::Get())
-    bitmaps->ReleaseBitmap(bitmap);
-  else
-    delete bitmap;
-  bitmap = nullptr;
-}
-
-// A bitmap from a named image, hidden until drawn; null when it cannot be made.
-ScreenBitmap* UIButtonCreateBitmap(const BLWString& name) {
-  BitmapManager* bitmaps = BitmapManager::Get();
-  ScreenBitmap* bitmap = bitmaps != nullptr ? bitmaps->CreateBitmap(name, 1, 2) : nullptr;
-  if (bitmap != nullptr) {
-    bitmap->SetFlagPair(false, false);
-    // Shown by the button's drawing only.
-    bitmap->SetVisible(false);
-  }
-  return bitmap;
-}
 
 // The name as the bitmap keeps it: without an ending, ".dds" is added.
 bool UIButtonSameTexture(const ScreenBitmap* bitmap, const BLWString& name) {
@@ -65,7 +45,7 @@ void UISetSoundPlayer(UISoundPlayer player) {
 void UIButtonFace::ResetFace() {
   x = y = 0.0f;
   width = height = -1.0f;
-  UIButtonReleaseBitmap(image);
+  UIReleaseElementBitmap(image);
   imageWidth = imageHeight = -1.0f;
   textHeight = 1.0f;
   charSpacing = 0.0f;
@@ -79,9 +59,9 @@ void UIButtonFace::HideImage() {
 
 bool UIButtonFace::SetImageNamed(const BLWString& name) {
   if (image != nullptr && !name.IsEmpty() && UIButtonSameTexture(image, name)) return true;
-  UIButtonReleaseBitmap(image);
+  UIReleaseElementBitmap(image);
   if (name.IsEmpty()) return true;
-  image = UIButtonCreateBitmap(name);
+  image = UICreateElementBitmap(name);
   if (image == nullptr) return false;
   if (imageWidth > 0.0f && imageHeight > 0.0f) image->SetSize(imageWidth, imageHeight);
   return true;
@@ -100,8 +80,8 @@ bool UIButtonFace::ReadAttribute(const char* name, const char16_t* value, const 
   } else if (is("height")) {
     height = UIParseFloat(value);
   } else if (is("image")) {
-    UIButtonReleaseBitmap(image);
-    image = UIButtonCreateBitmap(BLWString(value));
+    UIReleaseElementBitmap(image);
+    image = UICreateElementBitmap(BLWString(value));
     if (image == nullptr) {
       BLConsolePrintf("?Could not create bitmap '%s'", BLWString(value).ToNarrow().GetText());
       return false;
@@ -176,7 +156,7 @@ UIGeneralButton::UIGeneralButton() {
 
 UIGeneralButton::~UIGeneralButton() {
   for (UIButtonState& record : mRecords) {
-    UIButtonReleaseBitmap(record.image);
+    UIReleaseElementBitmap(record.image);
     record.children.Clear();
   }
 }

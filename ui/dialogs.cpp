@@ -5,30 +5,22 @@
 #include "app/bitmap_manager.h"
 #include "baselib/console.h"
 #include "engine/overlay/overlay.h"
+#include "ui/bitmaps.h"
 #include "ui/selectable.h"
 #include "ui/values.h"
 
 UIModalDialog::~UIModalDialog() { ReleaseBackground(); }
 
-void UIModalDialog::ReleaseBackground() {
-  if (mBackground == nullptr) return;
-  if (BitmapManager* bitmaps = BitmapManager::Get())
-    bitmaps->ReleaseBitmap(mBackground);
-  else
-    delete mBackground;
-  mBackground = nullptr;
-}
+void UIModalDialog::ReleaseBackground() { UIReleaseElementBitmap(mBackground); }
 
 bool UIModalDialog::ProcessAttribute(const UILoadContext& context, const char* name, const char16_t* value) {
   if (context.IsEmpty() && strcasecmp(name, "bgimage") == 0) {
     ReleaseBackground();
-    BitmapManager* bitmaps = BitmapManager::Get();
-    mBackground = bitmaps != nullptr ? bitmaps->CreateBitmap(BLWString(value), 1, 2) : nullptr;
+    mBackground = UICreateElementBitmap(BLWString(value));
     if (mBackground == nullptr) {
       BLConsolePrintf("?UIDialog: Could not create background image '%s'", BLWString(value).ToNarrow().GetText());
       return false;
     }
-    mBackground->SetVisible(false);
     return true;
   }
   if (context.IsEmpty() && strcasecmp(name, "bgcolor") == 0) {

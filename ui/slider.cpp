@@ -7,19 +7,11 @@
 
 #include "app/bitmap_manager.h"
 #include "baselib/console.h"
+#include "ui/bitmaps.h"
 #include "ui/manager.h"
 #include "ui/values.h"
 
 namespace {
-
-void UISliderRelease(ScreenBitmap*& bitmap) {
-  if (bitmap == nullptr) return;
-  if (BitmapManager* bitmaps = BitmapManager::Get())
-    bitmaps->ReleaseBitmap(bitmap);
-  else
-    delete bitmap;
-  bitmap = nullptr;
-}
 
 void UISliderHide(ScreenBitmap* bitmap) {
   if (bitmap != nullptr) bitmap->SetVisible(false);
@@ -39,8 +31,8 @@ UISlider::UISlider() { mSets[kUIStateNormal].backgroundColor = BLColor(255, 255,
 
 UISlider::~UISlider() {
   for (PartSet& set : mSets) {
-    UISliderRelease(set.background);
-    for (PartImage& part : set.parts) UISliderRelease(part.bitmap);
+    UIReleaseElementBitmap(set.background);
+    for (PartImage& part : set.parts) UIReleaseElementBitmap(part.bitmap);
   }
 }
 
@@ -101,14 +93,12 @@ bool UISlider::ProcessAttribute(const UILoadContext& context, const char* name, 
   if (state < 0) return UIGeneralButton::ProcessAttribute(context, name, value);
   PartSet& set = mSets[state];
   auto createInto = [&](ScreenBitmap*& bitmap) {
-    UISliderRelease(bitmap);
-    BitmapManager* bitmaps = BitmapManager::Get();
-    bitmap = bitmaps != nullptr ? bitmaps->CreateBitmap(BLWString(value), 1, 2) : nullptr;
+    UIReleaseElementBitmap(bitmap);
+    bitmap = UICreateElementBitmap(BLWString(value));
     if (bitmap == nullptr) {
       BLConsolePrintf("?%s '%s': Could not create bitmap '%s'", type, id, BLWString(value).ToNarrow().GetText());
       return false;
     }
-    bitmap->SetVisible(false);
     return true;
   };
   if (context.Depth() == 1) {

@@ -1,6 +1,6 @@
 #include "tools/guilab/guilab_buttons.h"
 
-#include "app/bitmap_manager.h"
+#include "tools/guilab/guilab_demo.h"
 #include "ui/button.h"
 #include "ui/dialogs.h"
 #include "ui/manager.h"
@@ -9,33 +9,6 @@
 namespace {
 
 const char16_t* const kGuilabFont = u"base:/Fonts/arial_10";
-
-// A grey backdrop over the whole screen, so that the tooltip's and the dialog's dimming show.
-class GuilabBackdrop final : public UIElement {
- public:
-  GuilabBackdrop() {
-    if (BitmapManager* bitmaps = BitmapManager::Get()) mBitmap = bitmaps->CreateBitmap(u"base:gui/white4x4.dds", 1, 2);
-    SetRect(0, 0, 1024, 768);
-    SetPickable(false);
-  }
-  ~GuilabBackdrop() override {
-    if (BitmapManager* bitmaps = BitmapManager::Get()) bitmaps->ReleaseBitmap(mBitmap);
-  }
-  int Draw(const UITransform& parent, int order) override {
-    if (mBitmap == nullptr) return order;
-    UITransform t = GetTransform();
-    t.Combine(parent);
-    t.DrawBitmap(mBitmap, 0, 0, 1024, 768, BLColor(100, 100, 100, 255), true);
-    mBitmap->SetLayer(order);
-    return order + 1;
-  }
-  void OnHidden() override {
-    if (mBitmap != nullptr) mBitmap->SetVisible(false);
-  }
-
- private:
-  ScreenBitmap* mBitmap = nullptr;
-};
 
 // A face per state from the demo's textures, a text per state and a tooltip.
 template <class T>
@@ -132,8 +105,10 @@ class GuilabButtonsWindow final : public UIContainer {
     GuilabSlider(*this, "volume", 480, 64, 320, 24, false);
     GuilabSlider(*this, "level", 480, 128, 24, 240, true);
     GuilabButton<UIButton>(*this, "open", 64, 384, 160, 48, u"Opens a modal dialog");
-    // Under the controls.
-    AddChildBack(new GuilabBackdrop());
+    // A grey backdrop under the controls, so that the tooltip's and the dialog's dimming show.
+    auto* backdrop = new GuilabQuad(BLColor(100, 100, 100, 255));
+    backdrop->SetRect(0, 0, 1024, 768);
+    AddChildBack(backdrop);
   }
 
   bool HandleEvent(const UIEvent& event) override {
@@ -183,11 +158,4 @@ void GuilabButtonsDemo::Build(std::FILE* log) {
   mWindows.push_back(window);
 }
 
-void GuilabButtonsDemo::Destroy() {
-  for (UIElement* window : mWindows) {
-    if (UIElement* parent = window->GetParent(); parent != nullptr && parent->AsContainer() != nullptr)
-      parent->AsContainer()->DetachChild(window);
-    UIDeleteElement(window);
-  }
-  mWindows.clear();
-}
+void GuilabButtonsDemo::Destroy() { GuilabDestroyWindows(mWindows); }
