@@ -431,6 +431,36 @@ TEST_F(UIButtonLook, DualPartnerTakesTheStateWithoutItsHooks) {
   EXPECT_EQ(second->GetState(), kUIStateHighlighted);
 }
 
+TEST_F(UIButtonLook, ToggleDrawsTheRecordOfItsFlagAndMaySkipTheButtonFace) {
+  auto* toggle = Add<UIToggleButton>(10, 10, 40, 20);
+  ASSERT_TRUE(Set(toggle, {"normal"}, "image", Picture("face", 4, 4).c_str()));
+  ASSERT_TRUE(Set(toggle, {"false"}, "image", Picture("off", 4, 4).c_str()));
+  ASSERT_TRUE(Set(toggle, {"true"}, "image", Picture("on", 4, 4).c_str()));
+  ASSERT_TRUE(Set(toggle, {"true"}, "skipDefaultPaint", u"true"));
+  ASSERT_TRUE(toggle->SetDefaults());
+  ScreenBitmap* face = toggle->GetRecord(kUIStateNormal).image;
+  ScreenBitmap* off = toggle->GetImageSet(false).image;
+  ScreenBitmap* on = toggle->GetImageSet(true).image;
+  Draw();
+  EXPECT_TRUE(off->IsVisible());
+  EXPECT_TRUE(face->IsVisible());
+  EXPECT_FALSE(on->IsVisible());
+  // The record lies in front of the button's face.
+  EXPECT_LT(off->GetLayer(), face->GetLayer());
+  toggle->OnLeftDown(0, 0);
+  toggle->OnLeftUp(0, 0);
+  toggle->Unhighlight();
+  ASSERT_TRUE(toggle->IsToggled());
+  EXPECT_FALSE(off->IsVisible());
+  face->SetVisible(false);
+  Draw();
+  EXPECT_TRUE(on->IsVisible());
+  EXPECT_FALSE(face->IsVisible());  // skipped
+  toggle->SetToggled(false);
+  EXPECT_FALSE(on->IsVisible());
+  EXPECT_FALSE(toggle->IsToggled());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sliders
 
