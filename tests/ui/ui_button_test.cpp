@@ -295,6 +295,9 @@ TEST_F(UIButtonFilter, FilteredButtonsAreNeitherFocusedNorPressed) {
 
 TEST_F(UIButtonLook, BlinkAlphaAndPhaseFollowTheRunningTime) {
   auto* button = Add<UIButton>(10, 10, 50, 20);
+  ASSERT_TRUE(Set(button, {"highlighted"}, "image", Picture("high", 8, 8).c_str()));
+  ASSERT_TRUE(button->SetDefaults());
+  ScreenBitmap* high = button->GetRecord(kUIStateHighlighted).image;
   button->SetBlinking(true);
   struct Case {
     float time;
@@ -313,12 +316,11 @@ TEST_F(UIButtonLook, BlinkAlphaAndPhaseFollowTheRunningTime) {
     UIFrameTimes times;
     times.runningTime = c.time;
     clock.Set(times);
-    // Record the colour the overlay face is drawn with: the button's colour while the
-    // highlighted record draws, restored to 255 afterwards.
     Draw();
     EXPECT_EQ(button->IsBlinkPhaseOn(), c.on);
+    EXPECT_EQ(high->GetColorRef().a, c.alpha);
+    // The pulsing alpha lasts only while the overlay face draws.
     EXPECT_EQ(button->GetColor().a, 255);
-    // The alpha between the two faces shows in the highlighted face's tint.
   }
   // Outside normal the blinking has no effect; a press stops it.
   button->Highlight();
