@@ -237,7 +237,7 @@ TEST_F(UIButtonStates, MouseClickThroughTheManager) {
   EXPECT_EQ(log->events[1].button, 1);
 }
 
-TEST_F(UIButtonStates, HitMasksWithoutBitsAcceptEveryPointAndBitsDecide) {
+TEST_F(UIButtonStates, HotspotMaskAcceptsEveryPointAndServesEveryState) {
   auto* button = Add<UIButton>(100, 100, 40, 20);
   ASSERT_TRUE(Set(button, {}, "hotspot", u"spot"));
   ASSERT_TRUE(button->SetDefaults());
