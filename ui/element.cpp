@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "baselib/console.h"
 #include "engine/overlay/overlay.h"
 #include "ui/container.h"
 #include "ui/manager.h"
@@ -16,19 +17,27 @@
 
 bool UIBase::HandleAction(const UIEvent& /*event*/) { return false; }
 
-bool UIBase::ProcessAttribute(int depth, const char* name, const char16_t* value) {
-  if (depth == 0 && strcasecmp(name, "id") == 0) {
+bool UIBase::ProcessAttribute(const UILoadContext& context, const char* name, const char16_t* value) {
+  if (context.IsEmpty() && strcasecmp(name, "id") == 0) {
     mId = BLWString(value).ToNarrow();
     return true;
   }
+  BLConsolePrintf("?Unknown attribute '%s' in %s '%s'", name, GetTypeNameOrClass(), mId.GetText());
+  if (!context.IsEmpty()) context.Log(0);
   return false;
 }
 
 // ---------------------------------------------------------------------------------------------
 // UIElement: attributes and defaults
 
-bool UIElement::ProcessAttribute(int depth, const char* name, const char16_t* value) {
-  if (depth != 0) return UIBase::ProcessAttribute(depth, name, value);
+bool UIElement::IsValidNode(const UILoadContext& context) {
+  BLConsolePrintf("?Invalid node '%s' in %s '%s'", context.Innermost(), GetTypeNameOrClass(), GetId().GetText());
+  if (context.Depth() > 1) context.Log(1);
+  return false;
+}
+
+bool UIElement::ProcessAttribute(const UILoadContext& context, const char* name, const char16_t* value) {
+  if (!context.IsEmpty()) return UIBase::ProcessAttribute(context, name, value);
   auto is = [name](const char* attribute) { return strcasecmp(name, attribute) == 0; };
   if (is("x") || is("y")) {
     const float v = UIParseFloat(value);
@@ -70,7 +79,7 @@ bool UIElement::ProcessAttribute(int depth, const char* name, const char16_t* va
   } else if (is("modulationcolor")) {
     mTransform.mColor = UIParseColor(value);
   } else {
-    return UIBase::ProcessAttribute(depth, name, value);
+    return UIBase::ProcessAttribute(context, name, value);
   }
   return true;
 }

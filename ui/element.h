@@ -10,6 +10,7 @@
 #include "baselib/color.h"
 #include "baselib/factory.h"
 #include "ui/event.h"
+#include "ui/load_context.h"
 #include "ui/transform.h"
 
 class UIContainer;
@@ -36,9 +37,9 @@ class UIBase : public BLNamedObject {
   const char* GetTypeNameOrClass() const { return GetName().IsEmpty() ? GetTypeName() : GetName().GetText(); }
 
   virtual bool HandleAction(const UIEvent& event);
-  // Layout attributes at a context depth (0: the element's own tag); "id" here, false for
-  // anything unknown.
-  virtual bool ProcessAttribute(int depth, const char* name, const char16_t* value);
+  // Layout attributes inside the context of accepted sub-tags (empty: the element's own tag);
+  // "id" here; anything unknown logs "?Unknown attribute ..." with the context and is false.
+  virtual bool ProcessAttribute(const UILoadContext& context, const char* name, const char16_t* value);
   virtual bool PostLoad() { return true; }
   virtual const char* GetTypeName() const { return "UIBase"; }
   virtual bool IsElement() const { return false; }
@@ -79,7 +80,10 @@ class UIElement : public UIBase {
   UIElement() = default;
   ~UIElement() override = default;
 
-  bool ProcessAttribute(int depth, const char* name, const char16_t* value) override;
+  bool ProcessAttribute(const UILoadContext& context, const char* name, const char16_t* value) override;
+  // Whether the innermost tag of the context is a sub-tag this element reads as attribute
+  // context; here none is: logs "?Invalid node ..." with the outer tags and answers false.
+  virtual bool IsValidNode(const UILoadContext& context);
   const char* GetTypeName() const override { return "UIElement"; }
   bool IsElement() const override { return true; }
   UIElement* AsElement() override { return this; }

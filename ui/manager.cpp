@@ -16,6 +16,8 @@
 #include "input/devices.h"
 #include "input/inputmgr.h"
 #include "ui/action_dispatcher.h"
+#include "ui/button.h"
+#include "ui/slider.h"
 #include "ui/time.h"
 
 namespace {
@@ -119,6 +121,13 @@ bool UIIsElementDeletionPending(const UIBase* element) {
   return gUIManager != nullptr && gUIManager->IsDeletionPending(element);
 }
 
+// One factory object per type, alive until program exit; the registry keeps a pointer.
+template <class T>
+void UIRegisterElementType(const char* name) {
+  static UIElementFactory<T> factory(name);
+  if (BLFactoryRegistry::GetInstance()->Find(name) == nullptr) UIRegisterElementFactory(&factory);
+}
+
 void UIRegisterElementFactory(BLFactory* factory) {
   if (factory != nullptr) BLFactoryRegistry::GetInstance()->Register(factory);
 }
@@ -200,7 +209,12 @@ bool UIManager::Initialize() {
     ActionDispatcher::Create();
     ActionDispatcher::Get()->Init();
   }
-  // The framework's element types register as their classes land.
+  // The framework's element types register as their classes land; the factories live until
+  // program exit, and a second start finds them registered.
+  UIRegisterElementType<UIButton>("UIButton");
+  UIRegisterElementType<UIToggleButton>("UIToggleButton");
+  UIRegisterElementType<UIDualButton>("UIDualButton");
+  UIRegisterElementType<UISlider>("UISlider");
   if (gUIContext == nullptr) gUIContext = new UIContext();
   if (gUIManager == nullptr) gUIManager = new UIManager();
   if (gUIHudGroup == nullptr) gUIHudGroup = new UIHudGroup();

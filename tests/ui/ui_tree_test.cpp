@@ -100,7 +100,7 @@ TEST_F(UITransforms, XIsAnAnchorOnTheScreenAndAnOffsetInsideASmallerParent) {
     parent.SetRect(0, 0, c.parentWidth, c.parentHeight);
     auto* child = new UITreeQuad();
     parent.AddChildBack(child);
-    ASSERT_TRUE(child->ProcessAttribute(0, "x", u"100"));
+    ASSERT_TRUE(child->ProcessAttribute(UILoadContext(), "x", u"100"));
     EXPECT_EQ(child->GetTransform().mAnchorX, c.anchor) << c.parentWidth;
     EXPECT_EQ(child->GetTransform().mOffsetX, c.offset) << c.parentWidth;
   }
@@ -125,8 +125,8 @@ TEST_F(UITransforms, AlignmentWords) {
     auto* child = new UITreeQuad();
     parent.AddChildBack(child);
     child->SetSize(100, 50);
-    ASSERT_TRUE(child->ProcessAttribute(0, "adjustToParent", u"true"));
-    ASSERT_TRUE(child->ProcessAttribute(0, "alignH", c.word));
+    ASSERT_TRUE(child->ProcessAttribute(UILoadContext(), "adjustToParent", u"true"));
+    ASSERT_TRUE(child->ProcessAttribute(UILoadContext(), "alignH", c.word));
     child->SetDefaults();
     UITransform absolute;
     child->GetAbsoluteTransform(absolute);
@@ -144,7 +144,7 @@ TEST_F(UITransforms, ValueForms) {
   EXPECT_FALSE(UIParseBool(u"off"));
   console.Clear();
   UITreeQuad quad;
-  ASSERT_TRUE(quad.ProcessAttribute(0, "sleeping", u"maybe"));
+  ASSERT_TRUE(quad.ProcessAttribute(UILoadContext(), "sleeping", u"maybe"));
   EXPECT_FALSE(quad.IsSleeping());
   EXPECT_TRUE(console.Printed("!Invalid boolean value 'maybe'"));
   const BLColor color = UIParseColor(u"ff8000:7f");
@@ -255,7 +255,8 @@ TEST_F(UIStacking, TheEarlierOverlappingSiblingIsOnTopAndTakesTheClick) {
   event.code = kUIEventClick;
   event.sender = first;
   EXPECT_TRUE(manager->SendEvent(event));
-  EXPECT_EQ(first->events, std::vector<int>{kUIEventClick});
+  // The focus highlighted it first (a state change, event 9).
+  EXPECT_EQ(first->events, (std::vector<int>{kUIEventStateChanged, kUIEventClick}));
 
   // Open on an element that has siblings puts it above them.
   auto* opened = new UITreeButton();

@@ -2,10 +2,15 @@
 // engine's window, the 2D layer (bitmaps and text), the input manager and the UI manager, with
 // one demonstration tree.
 //
-//   guilab --demo tree [--size WxH] [--frames N] [--shot FILE.png]
+//   guilab --demo tree|buttons [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
 //
 // --demo tree: tinted quads in nested containers, one clipped by its container, one container
 //   sliding in, one quad fading in, and a tooltip over the whole screen;
+// --demo buttons: buttons with a face and a text per state, a blinking one, a toggle switching
+//   the button filter, a dual pair, two sliders and a button opening a modal dialog, each with
+//   a tooltip;
+// --log: writes "guilab: ready" before the first frame, then every event the buttons demo's
+//   elements send ("event 2 from 'ok' button 0"), one line each, flushed at once;
 // --size: the window's size in pixels (default 1024x768); the GUI's 1024 x 768 logical screen
 //   is scaled into it and centred;
 // --frames: ends after that many frames (default: when the window is closed); the clock steps
@@ -35,6 +40,7 @@
 #include "engine/window.h"
 #include "input/backend.h"
 #include "input/inputmgr.h"
+#include "tools/guilab/guilab_buttons.h"
 #include "tools/guilab/guilab_demo.h"
 #include "ui/manager.h"
 #include "ui/time.h"
@@ -47,10 +53,11 @@ struct GuilabOptions {
   int height = 768;
   int frames = -1;
   std::string shot;
+  std::string log;
 };
 
 void GuilabUsage() {
-  std::fprintf(stderr, "usage: guilab --demo tree [--size WxH] [--frames N] [--shot FILE.png]\n");
+  std::fprintf(stderr, "usage: guilab --demo tree|buttons [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n");
 }
 
 bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
@@ -75,13 +82,15 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
       options.frames = static_cast<int>(frames);
     } else if (arg == "--shot" && hasValue) {
       options.shot = argv[++i];
+    } else if (arg == "--log" && hasValue) {
+      options.log = argv[++i];
     } else {
       std::fprintf(stderr, "guilab: unknown option '%s'\n", arg.c_str());
       return false;
     }
   }
-  if (options.demo != "tree") {
-    std::fprintf(stderr, "guilab: unknown demo '%s' (there is: tree)\n", options.demo.c_str());
+  if (options.demo != "tree" && options.demo != "buttons") {
+    std::fprintf(stderr, "guilab: unknown demo '%s' (there are: tree, buttons)\n", options.demo.c_str());
     return false;
   }
   return true;
@@ -109,6 +118,7 @@ int main(int argc, char** argv) {
   // (the picture's name is taken from where it was started).
   const std::string exe = GuilabExecutableFolder();
   if (!options.shot.empty()) options.shot = std::filesystem::absolute(options.shot).string();
+  if (!options.log.empty()) options.log = std::filesystem::absolute(options.log).string();
   if (chdir(exe.c_str()) != 0) {
     std::fprintf(stderr, "guilab: cannot enter %s\n", exe.c_str());
     return 1;
@@ -146,8 +156,18 @@ int main(int argc, char** argv) {
   manager->SetTooltipStyle(u"base:/Fonts/arial_10", BLColor(255, 255, 255, 255), 10, -60, 24, 24,
                            u"base:gui/white4x4.dds", BLColor(0, 0, 0, 191), 3, 0);
   manager->Activate();
+  std::FILE* log = options.log.empty() ? nullptr : std::fopen(options.log.c_str(), "w");
+  if (!options.log.empty() && log == nullptr) std::fprintf(stderr, "guilab: cannot write %s\n", options.log.c_str());
   GuilabDemo demo;
-  demo.Build();
+  GuilabButtonsDemo buttons;
+  if (options.demo == "buttons")
+    buttons.Build(log);
+  else
+    demo.Build();
+  if (log != nullptr) {
+    std::fprintf(log, "guilab: ready\n");
+    std::fflush(log);
+  }
 
   int status = 0;
   eng::Image picture;
@@ -183,7 +203,9 @@ int main(int argc, char** argv) {
 
   manager->Deactivate();
   demo.Destroy();
+  buttons.Destroy();
   ShutdownUI();
+  if (log != nullptr) std::fclose(log);
   UISetTimeSource(nullptr);
   DeInitInput();
   TextManager::Destroy();

@@ -5,34 +5,29 @@
 #include "ui/manager.h"
 #include "ui/selectable.h"
 
+GuilabQuad::GuilabQuad(const BLColor& color) : mColor(color) {
+  if (BitmapManager* bitmaps = BitmapManager::Get()) mBitmap = bitmaps->CreateBitmap(u"base:gui/white4x4.dds", 1, 2);
+  SetPickable(false);
+}
+
+GuilabQuad::~GuilabQuad() {
+  if (BitmapManager* bitmaps = BitmapManager::Get()) bitmaps->ReleaseBitmap(mBitmap);
+}
+
+int GuilabQuad::Draw(const UITransform& parent, int order) {
+  if (mBitmap == nullptr) return order;
+  UITransform t = GetTransform();
+  t.Combine(parent);
+  t.DrawBitmap(mBitmap, t.mLeft, t.mTop, GetWidth(), GetHeight(), mColor, true);
+  mBitmap->SetLayer(order);
+  return order + 1;
+}
+
+void GuilabQuad::OnHidden() {
+  if (mBitmap != nullptr) mBitmap->SetVisible(false);
+}
+
 namespace {
-
-// A quad of one colour: the white GUI texture tinted, over the element's rectangle.
-class GuilabQuad final : public UIElement {
- public:
-  explicit GuilabQuad(const BLColor& color) : mColor(color) {
-    if (BitmapManager* bitmaps = BitmapManager::Get()) mBitmap = bitmaps->CreateBitmap(u"base:gui/white4x4.dds", 1, 2);
-    SetPickable(false);
-  }
-  ~GuilabQuad() override {
-    if (BitmapManager* bitmaps = BitmapManager::Get()) bitmaps->ReleaseBitmap(mBitmap);
-  }
-  int Draw(const UITransform& parent, int order) override {
-    if (mBitmap == nullptr) return order;
-    UITransform t = GetTransform();
-    t.Combine(parent);
-    t.DrawBitmap(mBitmap, t.mLeft, t.mTop, GetWidth(), GetHeight(), mColor, true);
-    mBitmap->SetLayer(order);
-    return order + 1;
-  }
-  void OnHidden() override {
-    if (mBitmap != nullptr) mBitmap->SetVisible(false);
-  }
-
- private:
-  BLColor mColor;
-  ScreenBitmap* mBitmap = nullptr;
-};
 
 // The whole screen, under everything, with a tooltip.
 class GuilabTooltipArea final : public UISelectable {
@@ -95,11 +90,13 @@ void GuilabDemo::Build() {
   mWindows.push_back(fader);
 }
 
-void GuilabDemo::Destroy() {
-  for (UIElement* window : mWindows) {
+void GuilabDemo::Destroy() { GuilabDestroyWindows(mWindows); }
+
+void GuilabDestroyWindows(std::vector<UIElement*>& windows) {
+  for (UIElement* window : windows) {
     if (UIElement* parent = window->GetParent(); parent != nullptr && parent->AsContainer() != nullptr)
       parent->AsContainer()->DetachChild(window);
     UIDeleteElement(window);
   }
-  mWindows.clear();
+  windows.clear();
 }

@@ -6,7 +6,24 @@
 
 #include <vector>
 
-class UIElement;
+#include "baselib/color.h"
+#include "ui/element.h"
+
+class ScreenBitmap;
+
+// A quad of one colour: the white GUI texture tinted, over the element's rectangle; not
+// pickable.
+class GuilabQuad final : public UIElement {
+ public:
+  explicit GuilabQuad(const BLColor& color);
+  ~GuilabQuad() override;
+  int Draw(const UITransform& parent, int order) override;
+  void OnHidden() override;
+
+ private:
+  BLColor mColor;
+  ScreenBitmap* mBitmap = nullptr;
+};
 
 class GuilabDemo {
  public:
@@ -18,3 +35,6 @@ class GuilabDemo {
  private:
   std::vector<UIElement*> mWindows;
 };
+
+// Takes the demo's windows out of the tree and deletes them.
+void GuilabDestroyWindows(std::vector<UIElement*>& windows);

@@ -1,0 +1,23 @@
+#include "ui/bitmaps.h"
+
+#include "app/bitmap_manager.h"
+
+ScreenBitmap* UICreateElementBitmap(const BLWString& name) {
+  BitmapManager* bitmaps = BitmapManager::Get();
+  ScreenBitmap* bitmap = bitmaps != nullptr ? bitmaps->CreateBitmap(name, 1, 2) : nullptr;
+  if (bitmap != nullptr) {
+    bitmap->SetFlagPair(false, false);
+    // Shown by the element's drawing only.
+    bitmap->SetVisible(false);
+  }
+  return bitmap;
+}
+
+void UIReleaseElementBitmap(ScreenBitmap*& bitmap) {
+  if (bitmap == nullptr) return;
+  if (BitmapManager* bitmaps = BitmapManager::Get())
+    bitmaps->ReleaseBitmap(bitmap);
+  else
+    delete bitmap;
+  bitmap = nullptr;
+}
