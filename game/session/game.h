@@ -32,6 +32,7 @@
 class BLArchive;
 class BLCVar;
 class EMission;
+class EOrderStack;
 class FireTurn;
 class EScreenMask;
 class EVoiceResponses;
@@ -274,6 +275,12 @@ class Game final : public SceneGameSession, public GameScript {
   bool SetTurnPlayer(int slot);
   bool IsLocalPlayersTurn() const;
   bool MayPlaceOrders() const;
+  // The vehicle orders of the running game (counted down by the tick's order step).
+  EOrderStack& GetOrderStack() { return *mOrderStack; }
+  const EOrderStack& GetOrderStack() const { return *mOrderStack; }
+  // A vehicle order waits for the player to pick its target position.
+  void SetOrderPlacement(bool on) { mOrderPlacement = on; }
+  bool IsOrderPlacement() const { return mOrderPlacement; }
   void CountOrderPush() { ++mOrderPushCount; }
   void ResetOrderPushCount() { mOrderPushCount = 0; }
 
@@ -398,6 +405,7 @@ class Game final : public SceneGameSession, public GameScript {
   bool mTickMissionWhilePaused = false;
   bool mScriptFlag = true;
   // Orders and commands.
+  std::unique_ptr<EOrderStack> mOrderStack;
   bool mOrderPlacement = false;
   bool mCommandIssued = false;
   bool mRemoteCommand = false;
