@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -16,9 +17,12 @@
 #include "game/actions/action.h"
 #include "game/actors/entry_exit_point.h"
 #include "game/objects/prototype_child.h"
+#include "game/scene/map_actor_classes.h"
+#include "game/scene/map_file.h"
 #include "game/scene/record_versions.h"
 #include "game/session/game.h"
 #include "game/session/order_stack.h"
+#include "baselib/devices.h"
 #include "baselib/xml.h"
 #include "game/session/session_host.h"
 #include "game/session/unit_catalogue.h"
@@ -535,6 +539,42 @@ TEST_F(OrderStackTest, ClientSendsItsOrderToTheHost) {
   EXPECT_EQ(event->GetOrder().prototype, BLWString(kFireEngine));
   // The money is the host's to take.
   EXPECT_EQ(mission->GetMoney(), 100000);
+}
+
+// The orders map of the build's media: the fire engine (type 1) comes in at its own entry and
+// drives along its lane with its crew aboard; another road vehicle takes the fallback entry.
+TEST_F(OrderStackTest, FireEngineArrivesOnTheOrdersMapWithItsCrew) {
+  FSDeviceLocal local;
+  // The map's paths and streets are actors of the map classes.
+  RegisterMapActorClasses();
+  const std::string file = std::string(ZUN_BUILD_MEDIA) + "Maps/orders.zqm";
+  const BLWString url = BLString(file.c_str()).ToWide();
+  ASSERT_TRUE(LoadMapFile(*scene, url.GetText())) << console.Lines().back();
+  constexpr const char16_t* kLf = u"mod:Prototypes/Vehicles/Fire/lf01.zqp";
+  AddVehiclePrototype(kLf, vehicleworld::VehicleTraits().TaskType(1).Passengers(5).Name(u"Fire engine LF"));
+  EVehicleOrder order = Order(kLf);
+  order.passengers = 5;
+  order.crew = {kFirefighter, kFirefighter, kDogLeader};
+  Stack().Push(order);
+  Stack().Push(Order(kPoliceCar));
+  Tick();
+  EVehicle* engine = VehicleOf(kLf);
+  ASSERT_NE(engine, nullptr);
+  EXPECT_FLOAT_EQ(engine->mPosition.x, -5800.0f);
+  EXPECT_FLOAT_EQ(engine->mPosition.y, 0.0f);
+  ASSERT_FALSE(Actions(*engine).empty());
+  eng::Vec4 lane{};
+  ASSERT_TRUE(engine->GetActionList().GetAt(0)->GetRouteTarget(lane));
+  EXPECT_FLOAT_EQ(lane.x, -5000.0f);
+  EXPECT_EQ(engine->GetPassengerCount(), 3);
+  EXPECT_TRUE(engine->CarriesRescueDog());
+  std::printf("fire engine %d arrived at (%.0f, %.0f) with %d crew and %d dog\n", engine->GetId(),
+              engine->mPosition.x, engine->mPosition.y, engine->GetPassengerCount(), engine->GetTransportedCount());
+  Tick();
+  EVehicle* car = VehicleOf(kPoliceCar);
+  ASSERT_NE(car, nullptr);
+  EXPECT_FLOAT_EQ(car->mPosition.y, 400.0f);  // the fallback entry, last in the map's list
+  EXPECT_EQ(mission->arrived, (std::vector<int32_t>{engine->GetId(), car->GetId()}));
 }
 
 }  // namespace
