@@ -556,10 +556,15 @@ void EOrderStack::AddCrew(EVehicle& vehicle, const EVehicleOrder& order) {
 bool EOrderStack::Deliver(EVehicleOrder& order) {
   EScene* scene = EScene::Get();
   Prototype* prototype = OrderStackPrototype(order.prototype);
-  if (scene == nullptr || prototype == nullptr) {
-    BLConsolePrintf("?EOrderStack: no prototype for %s at its arrival", OrderStackText(order.prototype));
+  Game* game = Game::Get();
+  EMission* mission = game != nullptr ? game->GetMission() : nullptr;
+  // An order that cannot arrive gives its price back.
+  auto refund = [&](const char* reason) {
+    BLConsolePrintf("?EOrderStack: %s%s", reason, OrderStackText(order.prototype));
+    if (mission != nullptr) mission->SpendMoney(-order.price);
     return true;
-  }
+  };
+  if (scene == nullptr || prototype == nullptr) return refund("no prototype at its arrival for ");
   int32_t vehicleType = 0;
   int32_t movementClass = kRoad;
   if (prototype->GetType() == Prototype::PT_VEHICLE) {
@@ -567,20 +572,9 @@ bool EOrderStack::Deliver(EVehicleOrder& order) {
     movementClass = MovementClassOf(vehicleType);
   }
   const EntryExitPoint* entry = FindFittingEntry(movementClass, vehicleType);
-  Game* game = Game::Get();
-  EMission* mission = game != nullptr ? game->GetMission() : nullptr;
-  if (entry == nullptr) {
-    // The order cannot arrive: the price is paid back.
-    BLConsolePrintf("?EOrderStack: no entry point for %s", OrderStackText(order.prototype));
-    if (mission != nullptr) mission->SpendMoney(-order.price);
-    return true;
-  }
+  if (entry == nullptr) return refund("no entry point for ");
   EVehicle* vehicle = TakeOrMakeVehicle(order, *prototype, *entry, movementClass, vehicleType);
-  if (vehicle == nullptr) {
-    BLConsolePrintf("?EOrderStack: no vehicle could be made of %s", OrderStackText(order.prototype));
-    if (mission != nullptr) mission->SpendMoney(-order.price);
-    return true;
-  }
+  if (vehicle == nullptr) return refund("no vehicle could be made of ");
   // 2. A blocked entry keeps the vehicle hidden until it is free. A waiting vehicle is parked
   // outside the map while hidden: the test is made where it will come out.
   const int flags = IsHelicopterType(vehicleType) ? kHelicopterCollisionFlag : 0;
