@@ -337,6 +337,7 @@ bool EOrderStack::FlushPending() {
 void EOrderStack::ClearPending() { mPending.clear(); }
 
 void EOrderStack::Clear() {
+  ++mGeneration;
   mActive.clear();
   mPending.clear();
   mAircraftLockStart = -1.0f;
@@ -397,7 +398,11 @@ void EOrderStack::Update(float elapsed) {
   for (auto it = mActive.begin(); it != mActive.end(); ++it) {
     it->countdown -= elapsed;
     if (it->countdown > 1.0f) continue;
-    if (Deliver(*it)) {
+    // The mission's arrival hook may empty the stack: the walk then ends without its order.
+    const uint32_t generation = mGeneration;
+    const bool done = Deliver(*it);
+    if (generation != mGeneration) return;
+    if (done) {
       mActive.erase(it);
       return;
     }
@@ -640,6 +645,7 @@ bool EOrderStack::SerializeFrom(BLArchive& archive) {
   float lockStart = -1.0f;
   archive.ReadFloat(lockStart);
   if (archive.HasFailed()) return false;
+  ++mGeneration;
   mActive.swap(lists[0]);
   mPending.swap(lists[1]);
   mAircraftLockStart = OrderStackFinite(lockStart) ? lockStart : -1.0f;

@@ -216,4 +216,6 @@ class EOrderStack {
   std::list<EVehicleOrder> mActive;
   std::list<EVehicleOrder> mPending;
   float mAircraftLockStart = -1.0f;
+  // Counts the times the active list was emptied or replaced (Clear, a read stack).
+  uint32_t mGeneration = 0;
 };

@@ -93,8 +93,12 @@ class OrderStackRouteFinder final : public SceneRouteFinder {
 
 class OrderStackMission final : public EMission {
  public:
-  void OnVehicleArrived(EGenericObject* vehicle) override { arrived.push_back(vehicle->GetId()); }
+  void OnVehicleArrived(EGenericObject* vehicle) override {
+    arrived.push_back(vehicle->GetId());
+    if (clearOnArrival != nullptr) clearOnArrival->Clear();
+  }
   std::vector<int32_t> arrived;
+  EOrderStack* clearOnArrival = nullptr;
 };
 
 class OrderStackTest : public vehicleworld::World {
@@ -575,6 +579,19 @@ TEST_F(OrderStackTest, FireEngineArrivesOnTheOrdersMapWithItsCrew) {
   ASSERT_NE(car, nullptr);
   EXPECT_FLOAT_EQ(car->mPosition.y, 400.0f);  // the fallback entry, last in the map's list
   EXPECT_EQ(mission->arrived, (std::vector<int32_t>{engine->GetId(), car->GetId()}));
+}
+
+// A mission that ends the orders from its arrival hook leaves the walk nothing to remove.
+TEST_F(OrderStackTest, ArrivalHookThatClearsTheStackEndsTheWalk) {
+  AddEntry(EntryExitPoint::kMediumLand, 5, 0.0f);
+  Stack().Push(Order(kFireEngine));
+  Stack().Push(Order(kFireEngine, 1000, 30.0f));
+  mission->clearOnArrival = &Stack();
+  Tick();
+  EXPECT_EQ(mission->arrived.size(), 1u);
+  EXPECT_TRUE(Stack().GetActiveOrders().empty());
+  Tick();
+  EXPECT_EQ(mission->arrived.size(), 1u);
 }
 
 }  // namespace
