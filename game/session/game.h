@@ -226,6 +226,15 @@ class Game final : public SceneGameSession, public GameScript {
   // The unit catalogue's vehicle unit of that name, for the running game's variant (the boat
   // transporter and low loader ask it); false without a catalogue, unit or variant.
   bool FindVehicleUnit(const BLString& unitName, VehicleUnitEntry& entry) const override;
+  // The catalogue's answers for the running game's variant: a vehicle unit by its default
+  // prototype (its file name, or the name that prototype carries), with its speed over 0.9 (none
+  // for a speed of 0 or less) and its seats; the crew of a vehicle unit, one name per person; a
+  // personnel unit's level-0 prototype; the upgrade level of the personnel unit of a prototype.
+  bool FindUnitSpeed(const BLString& prototypeName, float& speed) const override;
+  bool FindUnitSeats(const BLString& prototypeName, int32_t& passengers, int32_t& transports) const override;
+  bool GetVehicleUnitCrew(const BLString& unitName, std::vector<BLString>& crew) const override;
+  bool GetPersonnelPrototype(const BLString& unitName, BLWString& fileName) const override;
+  int32_t GetUnitUpgradeLevel(const BLString& prototypeName) const override;
   bool SetPlayerPing(float value, int slot);
   float GetPlayerPing(int slot) const;
   bool SetPlayerCommandPosition(int slot, const eng::Vec4& position);

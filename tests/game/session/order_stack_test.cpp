@@ -116,7 +116,8 @@ class OrderStackTest : public vehicleworld::World {
     mission = new OrderStackMission();
     game->SetMission(mission);
     mission->SetMoney(100000);
-    AddVehiclePrototype(kFireEngine, vehicleworld::VehicleTraits().TaskType(5).Passengers(4).Transports(1));
+    AddVehiclePrototype(kFireEngine,
+                        vehicleworld::VehicleTraits().TaskType(5).Passengers(4).Transports(1).Name(u"Fire engine LF"));
     AddVehiclePrototype(kPoliceCar,
                         vehicleworld::VehicleTraits().TaskType(14).Passengers(2).Commands({"SendDrone"}));
     AddVehiclePrototype(kBoat, vehicleworld::VehicleTraits().TaskType(10).Passengers(2));
@@ -140,11 +141,21 @@ class OrderStackTest : public vehicleworld::World {
     dog.animations = {"bark"};
     AddPersonPrototype(EVehicle::kRescueDogPrototype, dog);
     // The fire engine's unit: price 1000, six seats, one transport seat, speed 35.
+    // Its crew: two firefighters of the personnel unit "FF".
     catalogue = std::make_unique<EUnitCatalogue>();
+    const std::string personnel =
+        "<unit id=\"FF\"><campaign><missions value=\"0\">"
+        "<prototype name=\"mod:Prototypes/Persons/Fire Department/ff.zqp\" /><price value=\"400\" />"
+        "<space value=\"1\" /></missions></campaign></unit>";
+    BLXmlDocument personnelDocument;
+    ASSERT_TRUE(personnelDocument.LoadBytes(personnel.data(), personnel.size()));
+    ASSERT_TRUE(
+        catalogue->LoadPersonnel(personnelDocument, BLWString(u"mod:Units/Personnel/Fire Department/FF/unit.xml"), 0));
     const std::string unit =
         "<unit id=\"LF\"><campaign><missions value=\"0\">"
         "<prototype name=\"mod:Prototypes/Vehicles/Fire Department/lf.zqp\" /><price value=\"1000\" />"
-        "<space value=\"6\" /><loadspace value=\"1\" /><speed value=\"35\" /></missions></campaign></unit>";
+        "<space value=\"6\" /><loadspace value=\"1\" /><speed value=\"35\" />"
+        "<personnel><unit id=\"FF\"><defaultcount value=\"2\" /></unit></personnel></missions></campaign></unit>";
     BLXmlDocument document;
     ASSERT_TRUE(document.LoadBytes(unit.data(), unit.size()));
     ASSERT_TRUE(catalogue->LoadVehicle(document, BLWString(u"mod:Units/Vehicles/Fire Department/LF/unit.xml"), 0));
@@ -412,7 +423,7 @@ TEST_F(OrderStackTest, ArrivalBringsDronesCrewEquipmentAndDog) {
   ASSERT_NE(car, nullptr);
   EXPECT_EQ(mission->arrived, (std::vector<int32_t>{car->GetId()}));
   EXPECT_TRUE(Printed("?Could not create crew member mod:Prototypes/Persons/none.zqp due to missing prototype"));
-  EXPECT_TRUE(Printed("?Unknown Prototype mod:Prototypes/Persons/Fire Department/ff.zqp, using Upgradelevel 0"));
+  EXPECT_TRUE(Printed("?Unknown Prototype mod:Prototypes/Persons/Civil/plain.zqp, using Upgradelevel 0"));
   // The drone hangs on the car.
   EVehicle* drone = VehicleOf(EVehicle::kPoliceDronePrototype);
   ASSERT_NE(drone, nullptr);
@@ -592,6 +603,42 @@ TEST_F(OrderStackTest, ArrivalHookThatClearsTheStackEndsTheWalk) {
   EXPECT_TRUE(Stack().GetActiveOrders().empty());
   Tick();
   EXPECT_EQ(mission->arrived.size(), 1u);
+}
+
+// The running game answers the vehicles' and persons' unit questions from the catalogue: by the
+// prototype's file or its own name, and nothing for a prototype no unit uses.
+TEST_F(OrderStackTest, SessionAnswersUnitQuestionsFromTheCatalogue) {
+  for (const char* name : {"Fire engine LF", "mod:Prototypes/Vehicles/Fire Department/lf.zqp"}) {
+    SCOPED_TRACE(name);
+    float speed = 0.0f;
+    ASSERT_TRUE(game->FindUnitSpeed(BLString(name), speed));
+    EXPECT_FLOAT_EQ(speed, 35.0f / 0.9f);
+    int32_t passengers = 0;
+    int32_t transports = 0;
+    ASSERT_TRUE(game->FindUnitSeats(BLString(name), passengers, transports));
+    EXPECT_EQ(passengers, 6);
+    EXPECT_EQ(transports, 1);
+  }
+  float speed = 7.0f;
+  EXPECT_FALSE(game->FindUnitSpeed(BLString("testcar"), speed));
+  EXPECT_FLOAT_EQ(speed, 7.0f);
+  std::vector<BLString> crew;
+  ASSERT_TRUE(game->GetVehicleUnitCrew(BLString("LF"), crew));
+  ASSERT_EQ(crew.size(), 2u);
+  EXPECT_STREQ(crew[0].GetText(), "FF");
+  EXPECT_FALSE(game->GetVehicleUnitCrew(BLString("STW"), crew));
+  BLWString file;
+  ASSERT_TRUE(game->GetPersonnelPrototype(BLString("FF"), file));
+  EXPECT_EQ(file, BLWString(kFirefighter));
+  EXPECT_FALSE(game->GetPersonnelPrototype(BLString("NONE"), file));
+  EXPECT_EQ(game->GetUnitUpgradeLevel(BLString("test")), 0);
+  // A catalogued crew member is known: no "Unknown Prototype" line.
+  AddEntry(EntryExitPoint::kMediumLand, 5, 0.0f);
+  EVehicleOrder order = Order(kFireEngine);
+  order.crew = {kFirefighter};
+  Stack().Push(order);
+  Tick();
+  EXPECT_FALSE(Printed("?Unknown Prototype mod:Prototypes/Persons/Fire Department/ff.zqp"));
 }
 
 }  // namespace
