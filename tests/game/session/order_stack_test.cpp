@@ -386,6 +386,12 @@ TEST_F(OrderStackTest, TargetOrderDrivesInThenMovesOn) {
   eng::Vec4 first{};
   ASSERT_TRUE(vehicle->GetActionList().GetAt(0)->GetRouteTarget(first));
   EXPECT_FLOAT_EQ(first.y, 1500.0f);  // the drive-in lane of 500 along +y
+  // Then on towards the chosen position.
+  eng::Vec4 last{};
+  ASSERT_TRUE(vehicle->GetActionList().GetAt(vehicle->GetActionList().GetCount() - 1)->GetRouteTarget(last))
+      << testing::PrintToString(actions);
+  EXPECT_FLOAT_EQ(last.x, 4000.0f);
+  EXPECT_FLOAT_EQ(last.y, 4000.0f);
   EXPECT_FLOAT_EQ(vehicle->GetSpeed(), 35.0f / 9.0f);
 }
 
@@ -405,11 +411,10 @@ TEST_F(OrderStackTest, AircraftRunOutStaysInsideTheMapForATargetOutsideIt) {
     EXPECT_EQ(actions[0], "EActionFlyTo");
     EXPECT_EQ(actions[1], "EActionReturnToBase");
     eng::Vec4 end{};
-    if (plane->GetActionList().GetAt(0)->GetRouteTarget(end)) {
-      EXPECT_TRUE(std::isfinite(end.x) && std::isfinite(end.y));
-      EXPECT_LE(std::fabs(end.x), 32768.0f);
-      EXPECT_LE(std::fabs(end.y), 32768.0f);
-    }
+    ASSERT_TRUE(plane->GetActionList().GetAt(0)->GetRouteTarget(end));
+    EXPECT_TRUE(std::isfinite(end.x) && std::isfinite(end.y));
+    EXPECT_LE(std::fabs(end.x), 32768.0f);
+    EXPECT_LE(std::fabs(end.y), 32768.0f);
   }
 }
 
