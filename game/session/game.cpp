@@ -18,6 +18,7 @@
 #include "game/objects/fire_object.h"
 #include "game/objects/net_string_registry.h"
 #include "game/scene/session_kind.h"
+#include "game/session/order_stack.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
 #include "particles/particle_manager.h"
@@ -46,7 +47,10 @@ class Game::EffectListener final : public ParticleEffectListener {
 
 Game* Game::Get() { return gGame; }
 
-Game::Game() : mFireTurn(std::make_unique<FireTurn>()), mEffectListener(std::make_unique<EffectListener>(*this)) {
+Game::Game()
+    : mFireTurn(std::make_unique<FireTurn>()),
+      mOrderStack(std::make_unique<EOrderStack>()),
+      mEffectListener(std::make_unique<EffectListener>(*this)) {
   // 1. The interfaces, the clock, the strings, lists, queues and player records are members.
   // 2. The shader library, held for the session's lifetime.
   mShaderLibrary = eng::Techniques().LoadLibrary(kShaderLibrary);

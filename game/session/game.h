@@ -32,6 +32,7 @@
 class BLArchive;
 class BLCVar;
 class EMission;
+class EOrderStack;
 class FireTurn;
 class EScreenMask;
 class EVoiceResponses;
@@ -229,6 +230,15 @@ class Game final : public SceneGameSession, public GameScript {
   // The unit catalogue's vehicle unit of that name, for the running game's variant (the boat
   // transporter and low loader ask it); false without a catalogue, unit or variant.
   bool FindVehicleUnit(const BLString& unitName, VehicleUnitEntry& entry) const override;
+  // The catalogue's answers for the running game's variant: a vehicle unit by its default
+  // prototype (its file name, or the name that prototype carries), with its speed over 0.9 (none
+  // for a speed of 0 or less) and its seats; the crew of a vehicle unit, one name per person; a
+  // personnel unit's level-0 prototype; the upgrade level of the personnel unit of a prototype.
+  bool FindUnitSpeed(const BLString& prototypeName, float& speed) const override;
+  bool FindUnitSeats(const BLString& prototypeName, int32_t& passengers, int32_t& transports) const override;
+  bool GetVehicleUnitCrew(const BLString& unitName, std::vector<BLString>& crew) const override;
+  bool GetPersonnelPrototype(const BLString& unitName, BLWString& fileName) const override;
+  int32_t GetUnitUpgradeLevel(const BLString& prototypeName) const override;
   bool SetPlayerPing(float value, int slot);
   float GetPlayerPing(int slot) const;
   bool SetPlayerCommandPosition(int slot, const eng::Vec4& position);
@@ -279,6 +289,12 @@ class Game final : public SceneGameSession, public GameScript {
   bool SetTurnPlayer(int slot);
   bool IsLocalPlayersTurn() const;
   bool MayPlaceOrders() const;
+  // The vehicle orders of the running game (counted down by the tick's order step).
+  EOrderStack& GetOrderStack() { return *mOrderStack; }
+  const EOrderStack& GetOrderStack() const { return *mOrderStack; }
+  // A vehicle order waits for the player to pick its target position.
+  void SetOrderPlacement(bool on) { mOrderPlacement = on; }
+  bool IsOrderPlacement() const { return mOrderPlacement; }
   void CountOrderPush() { ++mOrderPushCount; }
   void ResetOrderPushCount() { mOrderPushCount = 0; }
 
@@ -406,6 +422,7 @@ class Game final : public SceneGameSession, public GameScript {
   bool mTickMissionWhilePaused = false;
   bool mScriptFlag = true;
   // Orders and commands.
+  std::unique_ptr<EOrderStack> mOrderStack;
   bool mOrderPlacement = false;
   bool mCommandIssued = false;
   bool mRemoteCommand = false;

@@ -16,6 +16,7 @@
 #include "baselib/pathcheck.h"
 #include "game/actors/screen_mask.h"
 #include "game/actors/waiting_point.h"
+#include "game/session/order_stack.h"
 #include "game/missions/mission.h"
 #include "game/missions/mission_factory.h"
 #include "game/objects/fire_object.h"
@@ -245,7 +246,12 @@ void Game::EndMission() {
   if (mMission != nullptr) StopNetwork();
   // 2. Orders.
   mTickMissionWhilePaused = false;
-  mOrderPlacement = false;
+  if (mOrderPlacement) {
+    mOrderStack->ClearPending();
+    GetOrderStackHud().ResetOrderPlacementButton();
+    mOrderPlacement = false;
+  }
+  mOrderStack->Clear();
   // 3. The camera's limits, unless a savegame is being read.
   EScene* scene = EScene::Get();
   if (scene != nullptr && !scene->mLoadingArchive && scene->mCamera != nullptr) {

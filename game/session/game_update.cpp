@@ -13,6 +13,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
+#include "game/session/order_stack.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
 #include "game/session/session_network.h"
@@ -164,6 +165,8 @@ void Game::RunOneTick(float h) {
   host.AddPhysicsTime(h);
   EScene* scene = EScene::Get();
   host.TickInterface(h);
+  // Vehicle orders count down and at most one arrives.
+  mOrderStack->Update(h);
   if (scene != nullptr && !GetSceneEditor().Exists()) scene->AdvanceTime(h);
   if (mMission != nullptr && mMission->GetResult() == 0) mMission->UpdateTriggers();
   // The objects' pass (their ticks, the removals, the spawn points, the counters), then the fire

@@ -1,8 +1,13 @@
 // The unit catalogue's lookups: units by id and prototype, the current variant of the running
 // game, availability and visibility, and the vehicles' speeds and crews.
+#include <algorithm>
+
 #include "game/missions/mission.h"
+#include "game/objects/prototype.h"
+#include "game/objects/prototype_child.h"
 #include "game/session/campaign_progress.h"
 #include "game/session/game.h"
+#include "game/session/order_stack.h"
 #include "game/session/unit_catalogue.h"
 
 namespace {
@@ -246,4 +251,83 @@ bool Game::FindVehicleUnit(const BLString& unitName, VehicleUnitEntry& entry) co
   entry.transports = variant->mLoadSpace;
   entry.speed = static_cast<float>(variant->mSpeed);
   return true;
+}
+
+namespace {
+
+// Whether the prototype file names the prototype: its file name, or the name the prototype of
+// that file carries.
+bool CatalogueFileNamesPrototype(const BLWString& file, const BLWString& name) {
+  if (file.IsEmpty()) return false;
+  if (file == name) return true;
+  PrototypeLookup* lookup = GetPrototypeLookup();
+  const Prototype* prototype = lookup != nullptr ? lookup->GetPrototype(file) : nullptr;
+  return prototype != nullptr && prototype->mName == name;
+}
+
+// The current variant of the first vehicle unit whose default prototype is the named one.
+const EVehicleVariant* CatalogueVariantOfPrototype(const BLString& prototypeName) {
+  const EUnitCatalogue* catalogue = EUnitCatalogue::Get();
+  if (catalogue == nullptr || prototypeName.IsEmpty()) return nullptr;
+  const BLWString name = prototypeName.ToWide();
+  for (const auto& unit : catalogue->GetVehicles()) {
+    const EVehicleVariant* variant = EUnitCatalogue::GetCurrentVariant(*unit);
+    if (variant != nullptr && CatalogueFileNamesPrototype(variant->mPrototype, name)) return variant;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool Game::FindUnitSpeed(const BLString& prototypeName, float& speed) const {
+  const EVehicleVariant* variant = CatalogueVariantOfPrototype(prototypeName);
+  // A unit without a speed leaves the vehicle at its own: it would not move at all.
+  if (variant == nullptr || variant->mSpeed <= 0) return false;
+  speed = static_cast<float>(variant->mSpeed) / 0.9f;
+  return true;
+}
+
+bool Game::FindUnitSeats(const BLString& prototypeName, int32_t& passengers, int32_t& transports) const {
+  const EVehicleVariant* variant = CatalogueVariantOfPrototype(prototypeName);
+  if (variant == nullptr) return false;
+  passengers = variant->mSpace;
+  transports = variant->mLoadSpace;
+  return true;
+}
+
+bool Game::GetVehicleUnitCrew(const BLString& unitName, std::vector<BLString>& crew) const {
+  const EUnitCatalogue* catalogue = EUnitCatalogue::Get();
+  const EVehicleUnit* unit = catalogue != nullptr ? catalogue->FindVehicle(unitName.ToWide()) : nullptr;
+  const EVehicleVariant* variant = unit != nullptr ? EUnitCatalogue::GetCurrentVariant(*unit) : nullptr;
+  if (variant == nullptr) return false;
+  crew.clear();
+  for (const EUnitCrewEntry& entry : variant->mCrew) {
+    if (entry.mUnit == nullptr) continue;
+    // No vehicle seats more than this; a larger count in a unit file is cut.
+    const int32_t count = std::min(entry.mDefaultCount, static_cast<int32_t>(EVehicleOrder::kMaxStoredCrew));
+    for (int32_t i = 0; i < count; ++i) crew.push_back(entry.mUnit->mId.ToNarrow());
+  }
+  return true;
+}
+
+bool Game::GetPersonnelPrototype(const BLString& unitName, BLWString& fileName) const {
+  const EUnitCatalogue* catalogue = EUnitCatalogue::Get();
+  const EPersonnelUnit* unit = catalogue != nullptr ? catalogue->FindPersonnel(unitName.ToWide()) : nullptr;
+  if (unit == nullptr) return false;
+  const EUnitLevelPrototype& level = EUnitCatalogue::GetDefaultPrototype(*unit);
+  if (level.mPrototype.IsEmpty()) return false;
+  fileName = level.mPrototype;
+  return true;
+}
+
+int32_t Game::GetUnitUpgradeLevel(const BLString& prototypeName) const {
+  const EUnitCatalogue* catalogue = EUnitCatalogue::Get();
+  if (catalogue == nullptr || prototypeName.IsEmpty()) return 0;
+  const BLWString name = prototypeName.ToWide();
+  for (const auto& unit : catalogue->GetPersonnel()) {
+    const EUnitLevelPrototype& level = EUnitCatalogue::GetDefaultPrototype(*unit);
+    if (CatalogueFileNamesPrototype(level.mPrototype, name) || CatalogueFileNamesPrototype(level.mAlternative, name))
+      return UnitUpgradeLevel(unit->mId);
+  }
+  return 0;
 }

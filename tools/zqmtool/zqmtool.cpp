@@ -37,6 +37,11 @@
 //                                                 a stopping point (type 0 bus stop, 1 taxi
 //                                                 stand, 2 car halt) on the named path; paths
 //                                                 come before the stopping points that name them
+//     <EntryExit exit medium type x y z dx dy length/>
+//                                                 an entry (exit 0) or exit (1) point of a medium
+//                                                 (0 land, 1 water, 2 air) for a vehicle type
+//                                                 (500: every squad vehicle), facing along
+//                                                 (dx, dy), with its drive-in length
 //     <Object prototype="mod:Prototypes/Objects/Misc/crate.zqp" name x y z yaw pitch roll
 //             placement burning behaviour path/>  a game object of a bundled prototype; with
 //                                                 placement 0 (the default) z is its height;
@@ -65,6 +70,7 @@
 #include "baselib/fsnative.h"
 #include "baselib/xml.h"
 #include "baselib/moddevice.h"
+#include "game/actors/entry_exit_point.h"
 #include "game/actors/path.h"
 #include "game/actors/start_entry_point.h"
 #include "game/actors/stopping_point.h"
@@ -432,6 +438,23 @@ bool BuildScene(const fs::path& source, EScene& scene) {
     object->LoadModel(nullptr);
     object->SetTransformAndPlace(position, rotation);
     if (!FillObject(element, *object)) return false;
+  }
+  for (const BLXmlElement* element = map->FirstChildElement("EntryExit"); element != nullptr;
+       element = element->NextSiblingElement("EntryExit")) {
+    const int medium = Integer(element, "medium", 0);
+    const int type = Integer(element, "type", static_cast<int>(EntryExitPoint::kAllSquadVehicles));
+    if (medium < 0 || medium > 2 || type < 0) {
+      std::fprintf(stderr, "zqmtool: an entry or exit point of medium %d and vehicle type %d\n", medium, type);
+      return false;
+    }
+    auto* point = new EntryExitPoint();
+    point->mExit = Integer(element, "exit", 0) != 0 ? EntryExitPoint::kExit : EntryExitPoint::kEntry;
+    point->mMedium = static_cast<uint32_t>(medium);
+    point->mVehicleType = static_cast<uint32_t>(type);
+    point->mPosition = {Number(element, "x", 0.0f), Number(element, "y", 0.0f), Number(element, "z", 0.0f), 1.0f};
+    point->mDirection = {Number(element, "dx", 1.0f), Number(element, "dy", 0.0f), 0.0f, 1.0f};
+    point->mLength = Number(element, "length", 0.0f);
+    scene.mEntryExitPoints.AddTail(point);
   }
   for (const BLXmlElement* location = map->FirstChildElement("VoiceLocation"); location != nullptr;
        location = location->NextSiblingElement("VoiceLocation")) {
