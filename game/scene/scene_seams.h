@@ -1072,38 +1072,13 @@ class SceneApplication {
   // --- end of frame update and render passes ---
 };
 
-// The running mission, as the scene's actors ask it. Without one everything is allowed.
+// The mission the scene's actors ask when no game session runs one (a shown map, the map tool):
+// whether fires may start and go out, and whether a cut-scene plays.
 class SceneMission {
  public:
   virtual ~SceneMission() = default;
-  // Whether a mission runs (the hooks below are asked only then).
+  // Whether a mission runs: fires start and go out only then.
   virtual bool Exists() const { return false; }
-  // May the fire object (of the owner, or null) ignite.
-  virtual bool MayIgnite(EGenericObject* owner, Actor* fireObject) {
-    (void)owner;
-    (void)fireObject;
-    return true;
-  }
-  // May the owner's fire (or a free-standing fire object's, owner null) go out.
-  virtual bool MayStopBurning(EGenericObject* owner) {
-    (void)owner;
-    return true;
-  }
-
-  // --- Camera moves and flights (the mission's hooks of the same names) ---
-  // A queued camera move or a camera flight has ended.
-  virtual void OnCameraMoveFinished() {}
-  // Every frame of a camera flight, after the scene placed the camera; the mission may offset it.
-  virtual void OnCameraUpdate(ESceneCamera& camera) { (void)camera; }
-  // Every frame of a camera flight: true turns the camera by the camera points' own angles,
-  // false (the default) lets it look at the flight's target curve.
-  virtual bool LooksAlongCameraPath() { return false; }
-  // The mission's selection hook: may the player select the unit (a squad person or a squad
-  // vehicle)? A refused unit stays unselected.
-  virtual bool MaySelect(EGenericObject* object) {
-    (void)object;
-    return true;
-  }
   // --- Render passes ---
   // The mission's cut-scene controller plays a cut-scene (units are not shown as occluded, the
   // game counts as paused).
