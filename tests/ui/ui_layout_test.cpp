@@ -2,6 +2,7 @@
 // "call", style sheets, "if" blocks; static bitmaps and texts; the format of translated texts;
 // and every layout the game ships.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "baselib/stringtable.h"
 #include "baselib/xml.h"
 #include "engine/filestream.h"
+#include "tests/support/file_bytes.h"
 #include "tests/ui/ui_tree_fixture.h"
 #include "ui/button.h"
 #include "ui/define.h"
@@ -30,6 +32,9 @@
 #endif
 #ifndef ZUN_UI_SOURCE_MEDIA
 #define ZUN_UI_SOURCE_MEDIA ""
+#endif
+#ifndef ZUN_GUILAB
+#define ZUN_GUILAB ""
 #endif
 
 namespace {
@@ -534,6 +539,24 @@ TEST_F(UILayoutShipped, EveryLayoutLoadsWithoutErrors) {
     ++windows;
   }
   EXPECT_GT(windows, 0);
+}
+
+// guilab prints the gallery's tree headless exactly as the golden file has it (regenerate with
+// "ZUN_HEADLESS=1 bin/guilab --dump base:gui/test/gallery.xml" after a deliberate change).
+TEST(UILayoutGallery, DumpMatchesTheGoldenFile) {
+  const std::string command = std::string("ZUN_HEADLESS=1 ASAN_OPTIONS=detect_leaks=0 '") + ZUN_GUILAB +
+                              "' --dump base:gui/test/gallery.xml 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string dump;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) dump.append(buffer, n);
+  const int status = pclose(pipe);
+  EXPECT_EQ(status, 0);
+  const std::optional<std::string> golden =
+      testsupport::ReadFileBytes(std::filesystem::path(ZUN_UI_TEST_DIR) / "layouts" / "gallery_dump.txt");
+  ASSERT_TRUE(golden.has_value());
+  EXPECT_EQ(dump, *golden);
 }
 
 }  // namespace
