@@ -43,9 +43,12 @@ bool UIStaticBitmap::SetBitmap(const BLWString& name, bool resize) {
 }
 
 void UIStaticBitmap::SetBitmapObject(ScreenBitmap* bitmap, bool resize) {
-  if (bitmap != mBitmap) DropBitmap();
-  mBitmap = bitmap;
-  mOwnsBitmap = false;
+  // The bitmap already shown keeps its owner.
+  if (bitmap != mBitmap) {
+    DropBitmap();
+    mBitmap = bitmap;
+    mOwnsBitmap = false;
+  }
   if (resize && mBitmap != nullptr) mBitmap->SetSize(mImageWidth, mImageHeight);
 }
 

@@ -222,6 +222,13 @@ TEST_F(UILayoutFiles, PlatformBlocksReachTheLoader) {
   EXPECT_EQ(first->FirstChildElement(), nullptr);
 }
 
+TEST_F(UILayoutFiles, InvalidBooleanLeavesTheElementAwake) {
+  ASSERT_TRUE(LoadDialog("bad_boolean.xml"));
+  UIStaticBitmap* maybe = Find<UIStaticBitmap>("maybe");
+  ASSERT_NE(maybe, nullptr);
+  EXPECT_FALSE(maybe->IsSleeping());
+}
+
 TEST_F(UILayoutFiles, ReloadingReplacesTheChildren) {
   ASSERT_TRUE(LoadDialog("ok.xml"));
   ASSERT_TRUE(LoadDialog("ok.xml"));
@@ -306,6 +313,30 @@ TEST_F(UILayoutBitmaps, MissingPictureWarnsOnceAndALaterOneShows) {
   EXPECT_FALSE(shown->IsVisible());
   bitmap->WakeUp();
   EXPECT_TRUE(shown->IsVisible());
+}
+
+// A bitmap somebody else owns is shown but never released by the element; an owned one is
+// released when the element goes.
+TEST_F(UILayoutBitmaps, OnlyOwnedBitmapsAreReleased) {
+  BitmapManager* bitmaps = BitmapManager::Get();
+  ScreenBitmap* foreign = bitmaps->CreateBitmap(u"base:gui/white4x4.dds");
+  ASSERT_NE(foreign, nullptr);
+  const int before = bitmaps->GetBitmapCount();
+  auto* shows = new UIStaticBitmap();
+  shows->SetBitmapObject(foreign, false);
+  shows->SetBitmapObject(foreign, true);
+  EXPECT_FALSE(shows->OwnsBitmap());
+  UIDeleteElement(shows);
+  EXPECT_EQ(bitmaps->GetBitmapCount(), before);
+  EXPECT_FALSE(foreign->IsVisible());
+  auto* owns = new UIStaticBitmap();
+  ASSERT_TRUE(owns->SetBitmap(u"base:gui/white4x4.dds", false));
+  EXPECT_EQ(bitmaps->GetBitmapCount(), before + 1);
+  owns->SetBitmapObject(owns->GetBitmap(), false);
+  EXPECT_TRUE(owns->OwnsBitmap());
+  UIDeleteElement(owns);
+  EXPECT_EQ(bitmaps->GetBitmapCount(), before);
+  bitmaps->ReleaseBitmap(foreign);
 }
 
 TEST_F(UILayoutBitmaps, NamesLeavingTheirDeviceAreRefused) {

@@ -12,23 +12,18 @@
 
 namespace {
 
-class GuilabLayoutDialog final : public UIDialog {
+// A dialog or page built from one layout file each time it opens.
+template <class Base>
+class GuilabLayoutWindow final : public Base {
  public:
-  explicit GuilabLayoutDialog(std::string file) : mFile(std::move(file)) {}
-  bool LoadLayout() override { return LoadFromFile(mFile.c_str()); }
+  explicit GuilabLayoutWindow(std::string file) : mFile(std::move(file)) {}
+  bool LoadLayout() override { return this->LoadFromFile(mFile.c_str()); }
 
  private:
   std::string mFile;
 };
-
-class GuilabLayoutPage final : public UIPage {
- public:
-  explicit GuilabLayoutPage(std::string file) : mFile(std::move(file)) {}
-  bool LoadLayout() override { return LoadFromFile(mFile.c_str()); }
-
- private:
-  std::string mFile;
-};
+using GuilabLayoutDialog = GuilabLayoutWindow<UIDialog>;
+using GuilabLayoutPage = GuilabLayoutWindow<UIPage>;
 
 // Numbers as the layout writes them: whole numbers without a fraction.
 std::string GuilabNumber(float value) {
