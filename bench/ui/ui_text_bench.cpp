@@ -2,6 +2,10 @@
 // line at a time) beside the same texts in single-line mode (one hand-over to the text manager),
 // 200 texts of three lines per frame. Both sides queue the same glyphs; each frame's text is
 // dropped after it (TextManager::EndFrame), as the frame loop does.
+// Measured on the shared eight-core machine (Release, three repetitions): a frame of 200
+// multi-line texts 1.58 ms, of the same texts in single-line mode 0.44 ms, 3.6 times (the
+// multi-line side measures and wraps each text before drawing it line by line). The goal leaves
+// about half again that room.
 #include <string>
 #include <vector>
 
