@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "baselib/console.h"
@@ -72,11 +73,12 @@ bool UILayoutLoadWindow(UIWindow& window, const char* fileName, const char* root
     return false;
   }
   const BLXmlElement* root = document.FirstChildElement();
-  if (root == nullptr) {
+  // A page says so when the root is missing; a dialog reports it as a wrong root.
+  if (root == nullptr && strcmp(rootTag, "page") == 0) {
     BLConsolePrintf("?%s(%s): missing child element", className, file);
     return false;
   }
-  if (!UILayoutTagIs(root, rootTag)) {
+  if (root == nullptr || !UILayoutTagIs(root, rootTag)) {
     BLConsolePrintf("?%s(%s): First XML element is not '%s'", className, file, rootTag);
     return false;
   }

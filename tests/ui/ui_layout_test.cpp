@@ -152,6 +152,7 @@ TEST_F(UILayoutFiles, MessageTable) {
       {"missing.xml", false, false, {kOpen + "missing.xml\",BLFM_READ): Could not open", "?UIDialog: Could not load '" + L + "missing.xml'"}, {}, {}},
       {"missing.xml", true, false, {kOpen + "missing.xml\",BLFM_READ): Could not open", "?UIPage: Could not load '" + L + "missing.xml'"}, {}, {}},
       {"root_empty.xml", true, false, {"?UIPage(" + L + "root_empty.xml): missing child element"}, {}, {}},
+      {"root_empty.xml", false, false, {"?UIDialog(" + L + "root_empty.xml): First XML element is not 'dialog'"}, {}, {}},
       {"root_wrong.xml", false, false, {"?UIDialog(" + L + "root_wrong.xml): First XML element is not 'dialog'"}, {}, {}},
       {"ok.xml", true, false, {"?UIPage(" + L + "ok.xml): First XML element is not 'page'"}, {}, {"first"}},
       {"no_version.xml", false, false, {"?UIDialog 'unversioned': Version undefined"}, {}, {}},
