@@ -12,7 +12,8 @@
 // "platform..." keeps its content only when the attribute reads ="WINDOWS (the data was written
 // for that platform). A matching block's content is read as following siblings of the IF
 // element, a block of any other platform is dropped; the IF element itself stays, empty, with
-// its platform attribute.
+// its platform attribute. A document can switch this off (SetPlatformBlocks) for formats that
+// give "if" a meaning of their own.
 //
 // Every read is bounded by the end of the text: character references are read up to their
 // ";", a text that ends inside an element, an attribute value, a comment, a declaration or an
@@ -434,6 +435,12 @@ class BLXmlDocument : public BLXmlNode {
   void SetError(int code);
   void ClearError();
 
+  // Whether the next loads treat IF elements as platform blocks (on by default). Readers whose
+  // format gives "if" a meaning of its own (GUI layouts) switch it off and see every IF element
+  // with its content.
+  void SetPlatformBlocks(bool on) { mPlatformBlocks = on; }
+  bool GetPlatformBlocks() const { return mPlatformBlocks; }
+
   BLXmlNode* Clone() const override;
   using BLXmlBase::Print;
   void Print(BLXmlOutput& out, int depth) const override;
@@ -467,6 +474,7 @@ class BLXmlDocument : public BLXmlNode {
   int mErrorCode = kBLXmlNoError;
   BLXmlString mErrorText;
   BLXmlArena* mArena = nullptr;  // made by the first parse
+  bool mPlatformBlocks = true;
 };
 
 class BLXmlElement : public BLXmlNode {

@@ -62,6 +62,7 @@ struct BLXmlParseState {
   void Error(int code) const {
     if (document != nullptr) document->SetError(code);
   }
+  bool PlatformBlocks() const { return document == nullptr || document->mPlatformBlocks; }
 
   // The UTF-16 character of a character of the text.
   static char16_t Wide(char16_t c) { return c; }
@@ -1001,7 +1002,7 @@ const Ch* BLXmlParser::ParseElement(BLXmlParseState& state, BLXmlElement* elemen
     bool windows = false;
     const Ch* const attributeAt = p;  // its name, after white space
     // Only the first attribute of an element named IF... can make it a platform block.
-    const bool candidate = firstAttribute && StartsWithAscii(state, nameAt, nameLength, u"IF");
+    const bool candidate = firstAttribute && state.PlatformBlocks() && StartsWithAscii(state, nameAt, nameLength, u"IF");
     const Ch* q = ParseAttribute(state, attribute, p, candidate ? &windows : nullptr);
     if (q == nullptr) {
       delete attribute;

@@ -1,5 +1,7 @@
 #include "ui/bitmaps.h"
 
+#include <strings.h>
+
 #include "app/bitmap_manager.h"
 
 ScreenBitmap* UICreateElementBitmap(const BLWString& name) {
@@ -20,4 +22,11 @@ void UIReleaseElementBitmap(ScreenBitmap*& bitmap) {
   else
     delete bitmap;
   bitmap = nullptr;
+}
+
+bool UIBitmapShowsTexture(const ScreenBitmap* bitmap, const BLWString& name) {
+  if (bitmap == nullptr || name.IsEmpty()) return false;
+  BLWString full = name;
+  if (full.Find(u'.') < 0) full += u".dds";
+  return strcasecmp(bitmap->GetTextureName().ToNarrow().GetText(), full.ToNarrow().GetText()) == 0;
 }

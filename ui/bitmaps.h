@@ -11,3 +11,6 @@ class ScreenBitmap;
 ScreenBitmap* UICreateElementBitmap(const BLWString& name);
 // Releases the bitmap through the bitmap manager (deletes it without one) and clears the pointer.
 void UIReleaseElementBitmap(ScreenBitmap*& bitmap);
+// Whether the bitmap shows the named picture (case ignored; a name without an ending is the
+// ".dds" picture).
+bool UIBitmapShowsTexture(const ScreenBitmap* bitmap, const BLWString& name);

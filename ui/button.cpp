@@ -9,8 +9,10 @@
 #include "audio/registry.h"
 #include "baselib/console.h"
 #include "baselib/stringtable.h"
+#include "baselib/xml.h"
 #include "ui/bitmaps.h"
 #include "ui/manager.h"
+#include "ui/text_format.h"
 #include "ui/time.h"
 #include "ui/values.h"
 
@@ -20,18 +22,6 @@ void UIButtonDefaultSound(const char16_t* name) {
   if (ASoundRegistry* registry = ASoundRegistry::Get()) registry->PlaySample2D(name, false, 0);
 }
 UISoundPlayer gUIButtonSoundPlayer = &UIButtonDefaultSound;
-
-// The name as the bitmap keeps it: without an ending, ".dds" is added.
-bool UIButtonSameTexture(const ScreenBitmap* bitmap, const BLWString& name) {
-  BLWString full = name;
-  if (full.Find(u'.') < 0) full += u".dds";
-  return strcasecmp(bitmap->GetTextureName().ToNarrow().GetText(), full.ToNarrow().GetText()) == 0;
-}
-
-BLWString UIButtonLookupText(const BLWString& id) {
-  const BLStringTable* strings = BLStringTable::GetInstance();
-  return strings != nullptr ? BLWString(strings->Lookup(id.GetText())) : id;
-}
 
 }  // namespace
 
@@ -58,7 +48,7 @@ void UIButtonFace::HideImage() {
 }
 
 bool UIButtonFace::SetImageNamed(const BLWString& name) {
-  if (image != nullptr && !name.IsEmpty() && UIButtonSameTexture(image, name)) return true;
+  if (UIBitmapShowsTexture(image, name)) return true;
   UIReleaseElementBitmap(image);
   if (name.IsEmpty()) return true;
   image = UICreateElementBitmap(name);
@@ -94,7 +84,7 @@ bool UIButtonFace::ReadAttribute(const char* name, const char16_t* value, const 
     imageHeight = UIParseFloat(value);
   } else if (is("text")) {
     textId = BLWString(value);
-    text = UIButtonLookupText(textId);
+    text = UILookupText(textId);
   } else if (is("font")) {
     font = BLWString(value);
   } else if (is("textHeight")) {
@@ -192,6 +182,24 @@ bool UIGeneralButton::ProcessAttribute(const UILoadContext& context, const char*
   return UISelectable::ProcessAttribute(context, name, value);
 }
 
+bool UIGeneralButton::ProcessSubElements(UILoadContext& context, const BLXmlElement* element) {
+  const int state = context.Depth() == 1 ? UIStateFromName(context.Tag(0)) : -1;
+  if (state < 0) return UISelectable::ProcessSubElements(context, element);
+  for (const BLXmlElement* child = element->FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    const BLString typeName = BLString("UI") + BLWString(child->GetValueText()).ToNarrow();
+    UIManager* manager = UIManager::Get();
+    UIElement* created = manager != nullptr ? manager->CreateElement(typeName.GetText(), true) : nullptr;
+    if (created == nullptr) {
+      if (!ProcessSubElement(context, child)) return false;
+      continue;
+    }
+    AddStateChild(state, created);
+    if (!created->Load(child)) UIDeleteElement(created);
+  }
+  return true;
+}
+
 bool UIGeneralButton::PostLoad() {
   for (int state = 0; state < 4; ++state) {
     const UIButtonState& record = mRecords[state];
@@ -260,15 +268,9 @@ int UIGeneralButton::DrawFaceText(const UIButtonFace& face, const BLWString& tex
   if (wrap) {
     texts->DrawWrappedText(text.GetText(), order, left, top, width, clipX, clipY, absolute.mWidth, absolute.mHeight);
   } else {
-    const float textWidth = texts->GetTextWidth(text.GetText());
-    const float textHeight = texts->GetTextHeight();
-    float x = left, y = top;
-    if (face.hAlign == kUIAlignCenter) x += (width - textWidth) * 0.5f;
-    if (face.hAlign == kUIAlignMax) x += width - textWidth;
-    if (face.vAlign == kUIAlignCenter) y += (height - textHeight) * 0.5f;
-    if (face.vAlign == kUIAlignMax) y += height - textHeight;
-    texts->DrawText(x, y, order, absolute.GetRotation(), clipX, clipY, absolute.mWidth, absolute.mHeight,
-                    text.GetText());
+    absolute.DrawText(text.GetText(), font.GetText(), face.textHeight, face.charSpacing, 0.0f, face.textColor, order,
+                      own.mLeft + face.marginLeft, own.mTop + face.marginTop, width, height, face.hAlign,
+                      face.vAlign == kUIAlignFit ? kUIAlignMin : face.vAlign);
   }
   return order + 1;
 }

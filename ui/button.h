@@ -71,6 +71,9 @@ class UIGeneralButton : public UISelectable {
   // Inside "disabled", "normal", "highlighted", "pressed" and "blinking": the record's look.
   bool ProcessAttribute(const UILoadContext& context, const char* name, const char16_t* value) override;
   bool IsValidNode(const UILoadContext& context) override;
+  // Inside a state tag ("disabled" .. "pressed"), element tags become children of that state's
+  // container (a child that fails to load is dropped); other tags are sub-tags as usual.
+  bool ProcessSubElements(UILoadContext& context, const BLXmlElement* element) override;
   // Reports the first state with a text but no font.
   bool PostLoad() override;
   bool SetDefaults() override;

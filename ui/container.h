@@ -33,6 +33,11 @@ class UIContainer : public UIElement {
   void OnOpen() override;
   void OnClose() override;
   bool HandleEvent(const UIEvent& event) override;
+  // Child tags of a layout: "if" with its "platform", an element type "UI" + tag created
+  // through the registry (defines, style sheets, elements); a child that fails is dropped.
+  bool ProcessSubElement(UILoadContext& context, const BLXmlElement* child) override;
+  // A style sheet of that file among the children of this container or of an ancestor.
+  UIStyleSheet* FindStyleSheet(const BLString& file);
   // Union of the children's rectangles (anchor + left/top, size); sizes at least 0.
   virtual void GetContentBounds(float& x, float& y, float& width, float& height);
 
@@ -104,6 +109,13 @@ class UIWindow : public UIContainer {
 class UIDialog : public UIWindow {
  public:
   const char* GetTypeName() const override { return "UIDialog"; }
+  // Builds the children from a layout file with the root "dialog" (version 1); on failure the
+  // dialog is left empty and the answer is false.
+  bool LoadFromFile(const char* fileName);
+  // Requires "version" on the root.
+  bool LoadFromXml(const BLXmlElement* element) override;
+  // "version" (1) at depth 0.
+  bool ProcessAttribute(const UILoadContext& context, const char* name, const char16_t* value) override;
   // LoadLayout; on success the dialog opens, event 5 is sent and the focus cleared.
   virtual bool OpenDialog(UIElement* parent);
   void Open(UIElement* parent) override { OpenDialog(parent); }
@@ -116,6 +128,10 @@ class UIDialog : public UIWindow {
 class UIPage : public UIWindow {
  public:
   const char* GetTypeName() const override { return "UIPage"; }
+  // As UIDialog::LoadFromFile with the root "page".
+  bool LoadFromFile(const char* fileName);
+  bool LoadFromXml(const BLXmlElement* element) override;
+  bool ProcessAttribute(const UILoadContext& context, const char* name, const char16_t* value) override;
   UIPage* AsPage() override { return this; }
   // LoadLayout; on success the page opens and the focus is cleared (no event).
   void Open(UIElement* parent) override;

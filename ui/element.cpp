@@ -17,24 +17,10 @@
 
 bool UIBase::HandleAction(const UIEvent& /*event*/) { return false; }
 
-bool UIBase::ProcessAttribute(const UILoadContext& context, const char* name, const char16_t* value) {
-  if (context.IsEmpty() && strcasecmp(name, "id") == 0) {
-    mId = BLWString(value).ToNarrow();
-    return true;
-  }
-  BLConsolePrintf("?Unknown attribute '%s' in %s '%s'", name, GetTypeNameOrClass(), mId.GetText());
-  if (!context.IsEmpty()) context.Log(0);
-  return false;
-}
+// UIBase::ProcessAttribute, IsValidNode and the rest of the layout reading are in layout.cpp.
 
 // ---------------------------------------------------------------------------------------------
 // UIElement: attributes and defaults
-
-bool UIElement::IsValidNode(const UILoadContext& context) {
-  BLConsolePrintf("?Invalid node '%s' in %s '%s'", context.Innermost(), GetTypeNameOrClass(), GetId().GetText());
-  if (context.Depth() > 1) context.Log(1);
-  return false;
-}
 
 bool UIElement::ProcessAttribute(const UILoadContext& context, const char* name, const char16_t* value) {
   if (!context.IsEmpty()) return UIBase::ProcessAttribute(context, name, value);

@@ -24,6 +24,8 @@ class UITextEdit;
 class UIToggleButton;
 class UIWindow;
 
+class BLXmlElement;
+
 class UIBase : public BLNamedObject {
  public:
   UIBase() = default;
@@ -38,8 +40,26 @@ class UIBase : public BLNamedObject {
 
   virtual bool HandleAction(const UIEvent& event);
   // Layout attributes inside the context of accepted sub-tags (empty: the element's own tag);
-  // "id" here; anything unknown logs "?Unknown attribute ..." with the context and is false.
+  // "id" and "call" (the named defines' pairs, in order) here; anything unknown logs
+  // "?Unknown attribute ..." with the context and is false.
   virtual bool ProcessAttribute(const UILoadContext& context, const char* name, const char16_t* value);
+
+  // Layout reading (ui/layout.cpp). Load: LoadFromXml, SetDefaults, PostLoad; false as soon as
+  // one fails.
+  bool Load(const BLXmlElement* element);
+  // The required "id", then ProcessElement with an empty context.
+  virtual bool LoadFromXml(const BLXmlElement* element);
+  // ProcessAttributes, then ProcessSubElements.
+  virtual bool ProcessElement(UILoadContext& context, const BLXmlElement* element);
+  // Every attribute in document order; stops at the first false.
+  virtual bool ProcessAttributes(UILoadContext& context, const BLXmlElement* element);
+  // Every child element in document order; stops at the first false.
+  virtual bool ProcessSubElements(UILoadContext& context, const BLXmlElement* element);
+  // The child's tag on the context, IsValidNode, ProcessElement, the tag off again.
+  virtual bool ProcessSubElement(UILoadContext& context, const BLXmlElement* child);
+  // Whether the innermost tag of the context is a sub-tag this object reads as attribute
+  // context; here none is: logs "?Invalid node ..." with the outer tags and answers false.
+  virtual bool IsValidNode(const UILoadContext& context);
   virtual bool PostLoad() { return true; }
   virtual const char* GetTypeName() const { return "UIBase"; }
   virtual bool IsElement() const { return false; }
@@ -81,9 +101,6 @@ class UIElement : public UIBase {
   ~UIElement() override = default;
 
   bool ProcessAttribute(const UILoadContext& context, const char* name, const char16_t* value) override;
-  // Whether the innermost tag of the context is a sub-tag this element reads as attribute
-  // context; here none is: logs "?Invalid node ..." with the outer tags and answers false.
-  virtual bool IsValidNode(const UILoadContext& context);
   const char* GetTypeName() const override { return "UIElement"; }
   bool IsElement() const override { return true; }
   UIElement* AsElement() override { return this; }

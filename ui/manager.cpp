@@ -17,7 +17,9 @@
 #include "input/inputmgr.h"
 #include "ui/action_dispatcher.h"
 #include "ui/button.h"
+#include "ui/define.h"
 #include "ui/slider.h"
+#include "ui/static_elements.h"
 #include "ui/time.h"
 
 namespace {
@@ -211,6 +213,10 @@ bool UIManager::Initialize() {
   }
   // The framework's element types register as their classes land; the factories live until
   // program exit, and a second start finds them registered.
+  UIRegisterElementType<UIDefine>("UIDefine");
+  UIRegisterElementType<UIStyleSheet>("UIStyleSheet");
+  UIRegisterElementType<UIStaticBitmap>("UIStaticBitmap");
+  UIRegisterElementType<UIStaticText>("UIStaticText");
   UIRegisterElementType<UIButton>("UIButton");
   UIRegisterElementType<UIToggleButton>("UIToggleButton");
   UIRegisterElementType<UIDualButton>("UIDualButton");

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/bitmap_manager.h"
+#include "app/text_manager.h"
 
 void UITransform::SetAnchor(float x, float y) {
   mAnchorX = x;
@@ -116,4 +117,37 @@ void UITransform::DrawBitmap(ScreenBitmap* bitmap, float x, float y, float width
   mDrawnMinY = std::min(mDrawnMinY, vy0);
   mDrawnMaxX = std::max(mDrawnMaxX, vx1);
   mDrawnMaxY = std::max(mDrawnMaxY, vy1);
+}
+
+void UITransform::DrawText(const char16_t* text, const char16_t* font, float textHeight, float charSpacing,
+                           float lineSpacing, const BLColor& color, int order, float x, float y, float width,
+                           float height, int hAlign, int vAlign) const {
+  TextManager* texts = TextManager::Get();
+  if (texts == nullptr || text == nullptr || *text == 0) return;
+  texts->SetFont(BLWString(font != nullptr ? font : u""));
+  BLColor tint = color;
+  tint.Modulate(mColor);
+  texts->SetColor(tint);
+  if (vAlign == 3)
+    texts->SetTextPixelHeight(height);
+  else
+    texts->SetTextHeight(textHeight);
+  texts->SetCharSpacing(charSpacing);
+  texts->SetLineSpacing(lineSpacing);
+  const float lineHeight = texts->GetTextHeight();
+  const float textWidth = texts->GetTextWidth(text);
+  float left = mAnchorX + mOffsetX + x, top = mAnchorY + mOffsetY + y;
+  if (hAlign == 1) left += (width - textWidth) * 0.5f;
+  if (hAlign == 2) left += width - textWidth;
+  if (vAlign == 1) top += (height - lineHeight) * 0.5f;
+  if (vAlign == 2) top += height - lineHeight;
+  const float clipX = GetAbsoluteLeft(), clipY = GetAbsoluteTop();
+  texts->DrawText(left, top, order, mRotation, clipX, clipY, mWidth, mHeight, text);
+  const float x0 = std::max(left, clipX), y0 = std::max(top, clipY);
+  const float x1 = std::min(left + textWidth, clipX + mWidth), y1 = std::min(top + lineHeight, clipY + mHeight);
+  if (x1 <= x0 || y1 <= y0) return;
+  mDrawnMinX = std::min(mDrawnMinX, x0);
+  mDrawnMinY = std::min(mDrawnMinY, y0);
+  mDrawnMaxX = std::max(mDrawnMaxX, x1);
+  mDrawnMaxY = std::max(mDrawnMaxY, y1);
 }

@@ -31,6 +31,14 @@ class UITransform {
   // nothing of it is visible. The caller gives the bitmap its layer.
   void DrawBitmap(ScreenBitmap* bitmap, float x, float y, float width, float height, const BLColor& color,
                   bool snap) const;
+  // One line of text in the box (x, y, width, height relative to anchor + offset) with the
+  // font, text height (relative to the font's line height), spacings and `color` modulated by
+  // the transform's colour, at the draw order; aligned horizontally and vertically (0 min,
+  // 1 centre, 2 max; vertically 3 makes the text as high as the box), clipped to the rectangle
+  // and turned by the rotation. The drawn bounds grow by the text's visible part.
+  void DrawText(const char16_t* text, const char16_t* font, float textHeight, float charSpacing, float lineSpacing,
+                const BLColor& color, int order, float x, float y, float width, float height, int hAlign,
+                int vAlign) const;
   // The rectangle (-2048, -1536, 4096, 3072): nothing drawn through it is clipped.
   void SetUnclipped();
   // Maximum - minimum of the drawn bounds, each at least 0.

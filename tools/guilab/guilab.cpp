@@ -3,7 +3,12 @@
 // one demonstration tree.
 //
 //   guilab --demo tree|buttons [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
+//   guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png]
 //
+// LAYOUT: a dialog or page layout file (a device URL such as "base:gui/test/gallery.xml"),
+//   opened with the game's string tables ("mod:Specs/metastrings.xml");
+// --dump: prints the tree the layout built (tools/guilab/guilab_layout.h) and ends, before any
+//   frame;
 // --demo tree: tinted quads in nested containers, one clipped by its container, one container
 //   sliding in, one quad fading in, and a tooltip over the whole screen;
 // --demo buttons: buttons with a face and a text per state, a blinking one, a toggle switching
@@ -22,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +38,8 @@
 #include "baselib/devices.h"
 #include "baselib/enginefiles.h"
 #include "baselib/fsnative.h"
+#include "baselib/moddevice.h"
+#include "baselib/stringtable.h"
 #include "engine/application.h"
 #include "engine/events.h"
 #include "engine/filestream.h"
@@ -42,6 +50,7 @@
 #include "input/inputmgr.h"
 #include "tools/guilab/guilab_buttons.h"
 #include "tools/guilab/guilab_demo.h"
+#include "tools/guilab/guilab_layout.h"
 #include "ui/manager.h"
 #include "ui/time.h"
 
@@ -49,6 +58,8 @@ namespace {
 
 struct GuilabOptions {
   std::string demo;
+  std::string layout;
+  bool dump = false;
   int width = 1024;
   int height = 768;
   int frames = -1;
@@ -57,7 +68,8 @@ struct GuilabOptions {
 };
 
 void GuilabUsage() {
-  std::fprintf(stderr, "usage: guilab --demo tree|buttons [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n");
+  std::fprintf(stderr, "usage: guilab --demo tree|buttons [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
+                       "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png]\n");
 }
 
 bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
@@ -84,10 +96,25 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
       options.shot = argv[++i];
     } else if (arg == "--log" && hasValue) {
       options.log = argv[++i];
+    } else if (arg == "--dump") {
+      options.dump = true;
+    } else if (!arg.empty() && arg[0] != '-' && options.layout.empty()) {
+      options.layout = arg;
     } else {
       std::fprintf(stderr, "guilab: unknown option '%s'\n", arg.c_str());
       return false;
     }
+  }
+  if (!options.layout.empty()) {
+    if (!options.demo.empty()) {
+      std::fprintf(stderr, "guilab: a layout or a demo, not both\n");
+      return false;
+    }
+    return true;
+  }
+  if (options.dump) {
+    std::fprintf(stderr, "guilab: --dump needs a layout\n");
+    return false;
   }
   if (options.demo != "tree" && options.demo != "buttons") {
     std::fprintf(stderr, "guilab: unknown demo '%s' (there are: tree, buttons)\n", options.demo.c_str());
@@ -125,6 +152,8 @@ int main(int argc, char** argv) {
   }
   fs_execdir.SetWString(FSWideFromNative(exe.c_str()).c_str());
   FSCreateCoreDevices();
+  // "mod:" as the game has it: the string tables name their files there.
+  auto modDevice = std::make_unique<FSDeviceMod>();
   VVFileManager files;
   eng::SetFileStreamManager(&files);
   eng::AddDataDirectory((exe + "../media").c_str());
@@ -160,16 +189,27 @@ int main(int argc, char** argv) {
   if (!options.log.empty() && log == nullptr) std::fprintf(stderr, "guilab: cannot write %s\n", options.log.c_str());
   GuilabDemo demo;
   GuilabButtonsDemo buttons;
-  if (options.demo == "buttons")
+  GuilabLayout layout;
+  int status = 0;
+  if (!options.layout.empty()) {
+    BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
+    if (!layout.Open(options.layout)) {
+      status = 1;
+    } else if (options.dump) {
+      std::fputs(GuilabDumpTree(layout.GetWindow()).c_str(), stdout);
+      std::fflush(stdout);
+    }
+    if (options.dump || status != 0) options.frames = 0;
+  } else if (options.demo == "buttons") {
     buttons.Build(log);
-  else
+  } else {
     demo.Build();
+  }
   if (log != nullptr) {
     std::fprintf(log, "guilab: ready\n");
     std::fflush(log);
   }
 
-  int status = 0;
   eng::Image picture;
   for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
     if (!eng::PumpMessages()) break;
@@ -192,7 +232,7 @@ int main(int argc, char** argv) {
     }
     window->Present();
   }
-  if (!options.shot.empty() && drawing) {
+  if (!options.shot.empty() && drawing && options.frames != 0) {
     if (picture.IsEmpty() || !picture.SavePng(options.shot)) {
       std::fprintf(stderr, "guilab: cannot write %s\n", options.shot.c_str());
       status = 1;
@@ -204,6 +244,8 @@ int main(int argc, char** argv) {
   manager->Deactivate();
   demo.Destroy();
   buttons.Destroy();
+  layout.Destroy();
+  BLStringTable::DestroyInstance();
   ShutdownUI();
   if (log != nullptr) std::fclose(log);
   UISetTimeSource(nullptr);
@@ -213,6 +255,7 @@ int main(int argc, char** argv) {
   if (drawing) eng::RenderDevice::Shutdown();
   app.DeInitEngine();
   eng::SetFileStreamManager(nullptr);
+  modDevice.reset();
   FSDestroyCoreDevices();
   return status;
 }
