@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/commands/command.h"
+#include "game/commands/command_decision.h"
 #include "game/commands/game_script.h"
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/person_handle.h"
@@ -319,6 +320,43 @@ TEST_F(ScriptFunctions, CompanionsAndCarriedPersonsNeedATransportSeatWhereTheRow
   EXPECT_FALSE(GameScript::CanEnterSomeVehicle(GameObject(paramedic)));
   AddSeats(20, 1, 0);
   EXPECT_TRUE(GameScript::CanEnterSomeVehicle(GameObject(paramedic)));
+}
+
+// The selection of the unit's owner player decides: a paramedic there who carries someone.
+TEST_F(ScriptFunctions, SelectionHasCarryingParamedicLooksAtTheOwnersSelection) {
+  vehicleSession.exists = false;  // outside a game any object may be selected
+  EPerson* caller = AddUnit(1, {"Extinguish", "GetShears"}, 3999.0f);
+  EPerson* paramedic = AddUnit(3, {"Heal", "CallDog", "SendDog"}, 0.0f, {"paramedicput"});
+  EPerson* doctor = AddUnit(3, {"Heal", "CallDog", "SendDog"}, 0.0f);
+  EPerson* victim = AddCivilian();
+  caller->SetPlayer(1);
+  const GameObject unit(caller);
+  ASSERT_TRUE(scene->SelectForPlayer(0, paramedic, false));
+  ASSERT_TRUE(scene->SelectForPlayer(1, doctor, false));
+  paramedic->mLinkedID1 = victim->GetId();
+  doctor->mLinkedID1 = victim->GetId();
+  EXPECT_FALSE(GameScript::SelectionHasCarryingParamedic(unit)) << "player 1 has only a doctor";
+  ASSERT_TRUE(scene->SelectForPlayer(1, paramedic, false));
+  EXPECT_TRUE(GameScript::SelectionHasCarryingParamedic(unit));
+  paramedic->mLinkedID1 = -1;
+  EXPECT_FALSE(GameScript::SelectionHasCarryingParamedic(unit)) << "carries nobody";
+  EXPECT_FALSE(GameScript::SelectionHasCarryingParamedic(GameObject()));
+}
+
+// The ground is searched from 150 above the point (the flat ground of this world lies at 0); the
+// target is the clicked position while the session has none of its own.
+TEST_F(ScriptFunctions, SnapToGroundAndTheCommandTarget) {
+  for (float z : {500.0f, 0.0f, -100.0f}) {
+    eng::Vec4 point{10.0f, 20.0f, z, 1.0f};
+    GameScript::SnapToGround(point);
+    EXPECT_FLOAT_EQ(point.z, 0.0f) << z;
+    EXPECT_FLOAT_EQ(point.x, 10.0f);
+    EXPECT_FLOAT_EQ(point.y, 20.0f);
+  }
+  const eng::Vec4 target = GameScript::GetTargetPosition();
+  const eng::Vec4 cursor = GetCursorPosition();
+  EXPECT_FLOAT_EQ(target.x, cursor.x);
+  EXPECT_FLOAT_EQ(target.y, cursor.y);
 }
 
 }  // namespace
