@@ -10,9 +10,11 @@
 #include "game/commands/command_decision.h"
 #include "game/commands/game_script.h"
 #include "game/commands/generic_object_handle.h"
+#include "game/commands/handle_list.h"
 #include "game/commands/person_handle.h"
 #include "game/missions/mission.h"
 #include "game/missions/mission_host.h"
+#include "game/session/game.h"
 #include "tests/game/commands/handle_world.h"
 
 namespace {
@@ -357,6 +359,59 @@ TEST_F(ScriptFunctions, SnapToGroundAndTheCommandTarget) {
   const eng::Vec4 cursor = GetCursorPosition();
   EXPECT_FLOAT_EQ(target.x, cursor.x);
   EXPECT_FLOAT_EQ(target.y, cursor.y);
+}
+
+// The lists: paramedics and doctors by role, game objects by type code, the selected ones, the
+// grid's neighbours in the grid's own order; hiding and showing a list reaches every valid handle.
+TEST_F(ScriptFunctions, ListsByRoleTypeSelectionAndNeighbourhood) {
+  vehicleSession.exists = false;
+  EPerson* paramedic = AddUnit(3, {"Heal", "CallDog", "SendDog"}, 0.0f, {"paramedicput"});
+  EPerson* doctor = AddUnit(3, {"Heal", "CallDog", "SendDog"}, 0.0f);
+  EPerson* civilian = AddCivilian({1000.0f, 0.0f, 0.0f});
+  EVehicle* vehicle = AddVehicleOfType(14, {20000.0f, 0.0f, 0.0f});
+  PersonList persons;
+  Game::GetParamedics(persons);
+  ASSERT_EQ(persons.GetLength(), 1);
+  EXPECT_EQ(persons.Get(0)->GetId(), paramedic->GetId());
+  Game::GetDoctors(persons);
+  ASSERT_EQ(persons.GetLength(), 1);
+  EXPECT_EQ(persons.Get(0)->GetId(), doctor->GetId());
+
+  GenericObjectList objects;
+  Game::GetGameObjectsByType(objects, GetTypeCodeOfKind(AK_PERSON));
+  EXPECT_EQ(objects.GetLength(), 3);
+  Game::GetGameObjectsByType(objects, GetTypeCodeOfKind(AK_VEHICLE));
+  ASSERT_EQ(objects.GetLength(), 1);
+  EXPECT_EQ(objects.Get(0)->GetId(), vehicle->GetId());
+  Game::GetAllGameObjects(objects);
+  EXPECT_EQ(objects.GetLength(), 4);
+
+  scene->SelectForPlayer(0, doctor, false);
+  Game::GetSelectedGameObjects(objects);
+  ASSERT_EQ(objects.GetLength(), 1);
+  EXPECT_EQ(objects.Get(0)->GetId(), doctor->GetId());
+  EXPECT_EQ(Game::GetSelectionCount(), 1);
+
+  // The neighbours are what the grid collects, in its order; the far vehicle is not among them.
+  GameObjectList near;
+  ASSERT_TRUE(Game::GetObjectsNear(GameObject(paramedic), near, 1500.0f, AK_PERSON | AK_VEHICLE));
+  ASSERT_TRUE(scene->mGrid.FindObjectsNearObject(paramedic, 1500.0f, AK_PERSON | AK_VEHICLE));
+  const std::vector<Actor*> expected = scene->mGrid.GetResults();
+  ASSERT_EQ(near.GetLength(), static_cast<int32_t>(expected.size()));
+  for (int32_t i = 0; i < near.GetLength(); ++i) {
+    EXPECT_EQ(near.Get(i)->GetObject(), expected[static_cast<size_t>(i)]) << i;
+    EXPECT_NE(near.Get(i)->GetId(), vehicle->GetId());
+  }
+  EXPECT_FALSE(Game::GetObjectsNear(GameObject(), near, 10.0f, AK_PERSON));
+
+  Game::GetGameObjectsByType(objects, GetTypeCodeOfKind(AK_PERSON));
+  scene->RemoveActor(civilian);  // a stale handle in the list is skipped
+  Game::HideObjects(objects);
+  EXPECT_TRUE(paramedic->IsHidden());
+  EXPECT_TRUE(doctor->IsHidden());
+  Game::ShowObjects(objects);
+  EXPECT_FALSE(paramedic->IsHidden());
+  EXPECT_FALSE(vehicle->IsHidden());
 }
 
 }  // namespace
