@@ -95,16 +95,18 @@ class ScriptSession : public ::testing::Test {
   ScriptSessionServices services;
 };
 
-// A negative time becomes 5 s plus 0.2 s per character of the text; other times stay.
+// A negative time becomes 5 s plus 0.2 s per character of the text (none for no text); other
+// times stay.
 TEST_F(ScriptSession, TimedTextOfANegativeTimeLastsByItsLength) {
   struct Row {
     const char* text;
     float seconds;
     float shown;
-  } rows[] = {{"ABCDEFGHIJKLMNOPQRST", -1.0f, 9.0f}, {"", -5.0f, 5.0f}, {"ABCDE", 3.0f, 3.0f}, {"ABCDE", 0.0f, 0.0f}};
+  } rows[] = {{"ABCDEFGHIJKLMNOPQRST", -1.0f, 9.0f}, {"", -5.0f, 5.0f}, {"ABCDE", 3.0f, 3.0f}, {"ABCDE", 0.0f, 0.0f},
+                {nullptr, -1.0f, 5.0f}};
   for (const Row& row : rows) {
     Game::ShowTimedTextFor(row.text, row.seconds);
-    EXPECT_EQ(game->GetTimedText().ToNarrow(), BLString(row.text));
+    EXPECT_EQ(game->GetTimedText().ToNarrow(), BLString(row.text != nullptr ? row.text : ""));
     EXPECT_FLOAT_EQ(game->GetTimedTextTime(), row.shown) << row.text;
   }
 }

@@ -3,9 +3,11 @@
 // the single-category and actor counts, and whether a person of each unit class can board.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "audio/ambient.h"
 #include "game/commands/command.h"
 #include "game/commands/command_decision.h"
 #include "game/commands/game_script.h"
@@ -412,6 +414,21 @@ TEST_F(ScriptFunctions, ListsByRoleTypeSelectionAndNeighbourhood) {
   Game::ShowObjects(objects);
   EXPECT_FALSE(paramedic->IsHidden());
   EXPECT_FALSE(vehicle->IsHidden());
+}
+
+// Every ambient sound of the name takes the value, the case of the name ignored; others keep theirs.
+TEST_F(ScriptFunctions, AmbientSoundVolumeReachesEverySpellingOfTheName) {
+  if (!scene->mAmbientSound) scene->mAmbientSound = std::make_unique<EAmbientSounds>();
+  EAmbientSounds& sounds = *scene->mAmbientSound;
+  const int first = sounds.GetSoundCount();
+  sounds.AddSound(BLWString(u"Birds.wav"));
+  sounds.AddSound(BLWString(u"traffic.wav"));
+  sounds.AddSound(BLWString(u"birds.WAV"));
+  Game::SetAmbientSoundVolume("BIRDS.wav", 0.25f);
+  Game::SetAmbientSoundVolume(nullptr, 0.5f);
+  EXPECT_FLOAT_EQ(sounds.GetFactor(first), 0.25f);
+  EXPECT_FLOAT_EQ(sounds.GetFactor(first + 1), 1.0f);
+  EXPECT_FLOAT_EQ(sounds.GetFactor(first + 2), 0.25f);
 }
 
 }  // namespace
