@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/registry.h"
 #include "audio/soundsystem.h"
 #include "baselib/console.h"
 #include "baselib/moddevice.h"
@@ -253,6 +254,29 @@ TEST_F(ScriptSession, FinishingAQuestShowsSendsAndMarksWithPointsOnlyUnderAModif
   EXPECT_FALSE(Game::FinishFreeplayQuest(1000000, true, 5));
   EXPECT_EQ(services.finished.size(), marked);
   EXPECT_EQ(services.points, 125);
+}
+
+// A host with peers sends the replay of a mirrored (even) handle; odd handles, other sessions and
+// a missing sound registry send nothing.
+TEST_F(ScriptSession, ReplaysOfMirroredHandlesGoToThePeers) {
+  const eng::Vec4 point{1.0f, 2.0f, 3.0f, 1.0f};
+  game->SetSessionKind(3);
+  EXPECT_FALSE(Game::ReplaySample3D(4, point, true)) << "no sound registry";
+  EXPECT_TRUE(QueuedTypes().empty());
+  ASSERT_NE(ASoundRegistry::Create(), nullptr);
+  Game::ReplaySample3D(4, point, true);
+  ASSERT_EQ(QueuedTypes(), std::vector<int32_t>{MPE_PLAY_SAMPLE_3D_BY_REF});
+  const MPEventValues& sent = game->GetEventQueue().back()->GetValues();
+  EXPECT_EQ(sent.integer, 4);
+  EXPECT_EQ(sent.second, 1);
+  EXPECT_FLOAT_EQ(sent.position.y, 2.0f);
+  Game::ReplaySample3D(5, point, false);
+  game->SetSessionKind(0);
+  Game::ReplaySample3D(6, point, false);
+  EXPECT_EQ(QueuedTypes().size(), 1u);
+  ASoundRegistry::Destroy();
+  game.reset();
+  EXPECT_FALSE(Game::ReplaySample3D(4, point, false)) << "no session";
 }
 
 }  // namespace
