@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <vector>
 
 #include "baselib/blstring.h"
 #include "baselib/stringless.h"
@@ -198,6 +199,8 @@ class ECommandRegistry {
   // (the last displaced command of its name returning) or the displaced list.
   static void Unregister(ECommand* command);
   static int GetCount();
+  // The registered commands in the registry's name order (case ignored).
+  static std::vector<ECommand*> GetAll();
   // Counts a new command: its id (the first command made while this registry is current gets 1).
   static int32_t NextId();
 

@@ -94,4 +94,11 @@ void ECommandRegistry::Unregister(ECommand* command) {
 
 int ECommandRegistry::GetCount() { return static_cast<int>(Get().mCommands.size()); }
 
+std::vector<ECommand*> ECommandRegistry::GetAll() {
+  std::vector<ECommand*> commands;
+  commands.reserve(Get().mCommands.size());
+  for (const auto& entry : Get().mCommands) commands.push_back(entry.second);
+  return commands;
+}
+
 int32_t ECommandRegistry::NextId() { return ++Get().mLastId; }

@@ -12,12 +12,25 @@
 
 #include <cstdint>
 
+#include "engine/math.h"
+
+class GameObject;
 class GenericObject;
 class Person;
 template <class T>
 class HandleList;
+using GameObjectList = HandleList<GameObject>;
 using GenericObjectList = HandleList<GenericObject>;
 using PersonList = HandleList<Person>;
+
+// The object flag bits of HasObjectsWithFlag and HasNbObjectsWithFlag, with their category names.
+struct ScriptFlagCategory {
+  uint32_t flag;
+  const char* objects;    // HasObjectsWithFlag
+  const char* nbObjects;  // HasNbObjectsWithFlag
+};
+inline constexpr int kScriptFlagCategoryCount = 21;
+extern const ScriptFlagCategory kScriptFlagCategories[kScriptFlagCategoryCount];
 
 class GameScript {
  public:
@@ -105,4 +118,60 @@ class GameScript {
                                       int32_t transport);
   static bool HasSquadVehicleOfTypes4(int32_t type1, int32_t type2, int32_t type3, int32_t type4,
                                       int32_t passengers, int32_t transport);
+
+  // --- Commands by name, category counters and boarding ---
+  // Runs the named command's actions on the caller (at the target, none for null) without any
+  // check. False for an invalid caller, in a session kind that does not allow it ("Game::
+  // ExecuteCommand() not allowed in multiplayer mode") and for an unknown name ("?Unknown
+  // GameObject command '%s'").
+  static bool ExecuteCommand(const char* command, const GenericObject& caller, const GameObject* target);
+  static bool ExecuteCommandOn(const char* command, const GenericObject& caller);
+  // The running mission's category counter of the flag's name is above 0; false for a flag
+  // without a name (kScriptFlagCategories).
+  static bool HasObjectsWithFlag(uint32_t flag);
+  static bool HasNbObjectsWithFlag(uint32_t flag);
+  // The named category counter is above 0 (0 without a mission).
+  static bool HasCategory(const char* category);
+  static bool HasFreeTFMB() { return HasCategory("Free TFMB"); }
+  static bool HasFreeFMB() { return HasCategory("Free FMB"); }
+  static bool HasEmptyFGRRTrailer() { return HasCategory("Empty FGRR_TRL"); }
+  static bool HasEmptyFGRR() { return HasCategory("Empty FGRR_RL"); }
+  static bool HasCoolableObjects() { return HasCategory("Coolable_Objects"); }
+  static bool HasExtinguishableObjects() { return HasCategory("Extinguishable Objects"); }
+  static bool HasDrowningPersons() { return HasCategory("Drowning"); }
+  static bool HasInjuredPersons() { return HasCategory("Injured Persons"); }
+  static bool HasWoundedSquads() { return HasCategory("Wounded Squads"); }
+  static bool HasAccessibleHouses() { return HasCategory("Accessible Houses"); }
+  static bool HasFreeRescueDogs() { return HasCategory("Free rescue dogs"); }
+  static bool HasCarWithEnclosedPerson() { return HasCategory("Car with enclosed person"); }
+  static bool HasCutableObjects() { return HasCategory("Cutable_Objects"); }
+  static bool HasLockedHouses() { return HasCategory("Locked Houses"); }
+  static bool HasFreeHoseConnections() { return HasCategory("Free hose connections"); }
+  static bool HasAskablePersons() { return HasCategory("Askable Persons"); }
+  static bool HasFreeDLKs() { return HasCategory("Free DLKs"); }
+  static bool HasRepairableCars() { return HasCategory("Repairable cars"); }
+  static bool HasHousesForJumppad() { return HasCategory("Houses for jumppad"); }
+  static bool HasInstalledJumppads() { return HasCategory("Installed Jumppads"); }
+  static bool HasInstalledRoadblocks() { return HasCategory("Installed Roadblocks"); }
+  static bool HasInstalledBarriertape() { return HasCategory("Installed Barriertape"); }
+  static bool HasPickableAnimal() { return HasCategory("PickableAnimal"); }
+  // "Persons" counts more than "Injured Persons".
+  static bool HasUninjuredPersons();
+  // The actors of the scene's registry of one actor kind (2 to 0x80000); 0 for any other value.
+  static int CountActors(uint32_t kind);
+  // The caller check of "EnterCar": whether some squad vehicle has the seats the person needs.
+  static bool CanEnterSomeVehicle(const GameObject& person);
+  // The selection of the unit's owner player holds a paramedic who carries a person.
+  static bool SelectionHasCarryingParamedic(const GameObject& unit);
+  // A freeplay game runs and its parameters enable the victim check ("CheckVictim").
+  static bool IsFreeplayVictimCheckEnabled();
+
+  // --- Ground and the command target ---
+  // The position of the command being issued: the session's remote command's, else the click's.
+  static eng::Vec4 GetTargetPosition();
+  // The point's z becomes the ground height found from 150 units above it.
+  static void SnapToGround(eng::Vec4& point);
+  // A virtual object near the point (a square of half-size 1) with a positive first area value
+  // holds the point in the ground plane.
+  static bool IsInZoneArea(const eng::Vec4& point);
 };

@@ -36,7 +36,11 @@ class EOrderStack;
 class FireTurn;
 class EScreenMask;
 class EVoiceResponses;
+class GameObject;
+class GenericObject;
 class ParticleEffect;
+class Person;
+class Vehicle;
 namespace eng {
 class MeshBufferObject;
 class VertexMeshBuffer;
@@ -200,7 +204,8 @@ class Game final : public SceneGameSession, public GameScript {
   const BLWString& GetMinimapImage() const { return mMinimapImage; }
   bool IsRectSelectionAllowed() const { return mRectSelectionAllowed; }
   void SetCameraPermission(int which, bool on) { mCameraPermissions[static_cast<size_t>(which & 3)] = on; }
-  void SetSelectionEnabled(bool on) { mSelectionEnabled = on; }
+  // Disabling also switches the selection rectangle off.
+  void SetSelectionEnabled(bool on);
   void SetWatchedList(const BLString& name) { mWatchedList = name; }
   void SetActivePlayerSlot(int32_t slot) { mActivePlayer = slot; }
   void SetSessionStartTime(double seconds) { mSessionStartTime = seconds; }
@@ -351,6 +356,118 @@ class Game final : public SceneGameSession, public GameScript {
   void SetPaused(bool paused) { mPaused = paused; }
   bool IsInputBlocked() const { return mInputBlocked; }
   void SetInputBlocked(bool blocked) { mInputBlocked = blocked; }
+
+  // --- script functions ---
+  // Static operations of the script interface (the ones the commands ask are GameScript's). Each
+  // reads or changes this session, the scene or a service; without a session, scene or valid
+  // handle it does nothing and answers 0, false or an empty handle. The session's own members
+  // of the same name (SetTickMissionWhilePaused, SetPendingMission, SetSelectionEnabled,
+  // SetWatchedList, GetGameTime, GetSessionKind) serve scripts through Game::Get().
+  static constexpr int32_t kFirstQuestId = 1000000;
+  static constexpr const char16_t* kQuestPointsSound = u"mod:Audio/FX/misc/points.wav";
+  // Prints "Game-Tick: %d" with the tick count and answers it.
+  static int32_t GetGameTick();
+  static float GetClockTickLength();
+  static double GetTimerTime();
+  static bool IsMultiplayer();
+  // zq_gamespeed (through its change handler) and zq_musiclevel.
+  static void SetGameSpeed(float speed);
+  static float GetGameSpeed();
+  static void SetMusicLevel(float level);
+  static float GetMusicLevel();
+  // The local player's selection.
+  static int32_t GetSelectionCount();
+  // The text as the timed text; a negative time becomes 5 + 0.2 s per character.
+  static void ShowTimedTextFor(const char* textId, float seconds);
+  static void SetWatchedListName(const char* name);
+  static const char* GetWatchedListName();
+  static void SetPopUpMenuEnabled(bool pinned);
+  static void HideHelpWindow();
+  // A name that leaves its device is refused (false). With a session Game::LoadMap, else the
+  // editor's map loading.
+  static bool LoadMapByName(const char* name);
+  static void GetTimeOfDay(int32_t& hour, int32_t& minute, int32_t& second);
+  static void SetTimeOfDay(int32_t hour, int32_t minute, int32_t second);
+  static float ToWorldUnits(float value) { return value * 50.0f; }
+  static float FromWorldUnits(float value) { return value * 0.02f; }
+  static bool StartsWith(const char* text, const char* prefix);
+  // The registered commands' names in the registry's order; answers their number.
+  static int32_t GetCommandNames(std::vector<BLString>& names);
+
+  // Sounds and music.
+  static int PlaySample2D(const char* url);
+  static int PlaySample3D(const char* url, const eng::Vec4& point, bool loop);
+  // False without a session or a sound registry; a host with peers sends the replay of a
+  // mirrored handle (bit 0 clear).
+  static bool ReplaySample3D(int handle, const eng::Vec4& point, bool loop);
+  static int PlaySample3DAndReplace(const char* url, const char* followUp, const eng::Vec4& point);
+  static void SetSamplePosition(int handle, const eng::Vec4& point, bool immediate);
+  static void SetSampleVolume(int handle, float volume);
+  static void StopSample(int handle);
+  static bool IsSamplePlaying(int handle);
+  static void PlaySoundtrack(const char* name, float level);
+  static void StopMusic();
+  // Every ambient sound of the name (case ignored) takes the value.
+  static void SetAmbientSoundVolume(const char* soundName, float value);
+
+  // Objects made from a prototype name, named and added with a new identifier; an empty handle
+  // when the prototype does not exist (or is not of the handle's class).
+  static GenericObject CreateObject(const char* prototype, const char* name);
+  static Person CreatePerson(const char* prototype, const char* name);
+  static Vehicle CreateVehicle(const char* prototype, const char* name);
+  static void RemoveObject(const GenericObject& object);
+  // The text at the centre of the object's box, for this frame.
+  static void ShowMessage3D(const GameObject& object, const char* text);
+  static void StartParticleEffect(const char* effect, const eng::Vec4& point);
+  static void HideObjects(const GenericObjectList& list);
+  static void ShowObjects(const GenericObjectList& list);
+  // The scene's object groups 0 to 5; other numbers do nothing (false).
+  static void AddToObjectGroup(const GenericObject& object, int group);
+  static void RemoveFromObjectGroup(const GenericObject& object, int group);
+  static bool IsInObjectGroup(const GenericObject& object, int group);
+
+  // Handle lists, emptied and filled in identifier order.
+  static void GetAllActors(GameObjectList& list);
+  static void GetActorsByName(GameObjectList& list, const char* name);
+  static void GetActorsByKind(GameObjectList& list, uint32_t kind);
+  static void GetAllGameObjects(GenericObjectList& list);
+  static void GetGameObjectsByType(GenericObjectList& list, int typeCode);
+  static void GetGameObjectsByName(GenericObjectList& list, const char* name);
+  static void GetGameObjectsByNamePrefix(GenericObjectList& list, const char* prefix);
+  static void GetSelectedGameObjects(GenericObjectList& list);
+  static void GetParamedics(PersonList& list);
+  static void GetDoctors(PersonList& list);
+  // The grid's objects of the kinds in the cells the object's box grown by the margin touches,
+  // in the grid's order; false for an invalid handle.
+  static bool GetObjectsNear(const GameObject& object, GameObjectList& list, float margin, uint32_t kinds);
+
+  // Ground and placement.
+  static float GetTerrainHeight(float x, float y);
+  static float GetGroundHeight(float x, float y);
+  static bool IsInVirtualObjectArea(const eng::Vec4& point, bool ignoreHeight);
+  static bool FindFreePosition(const GenericObject& object, eng::Vec4& point, float radius);
+  static bool FindFreePositionNear(const GenericObject& object, eng::Vec4& point, float radius, bool noFlags);
+
+  // Freeplay games (the freeplay controller's mode: 0 endless, 1 challenge, 2 campaign map, 3
+  // and 4 multiplayer). The parameters and the event position test act only in a freeplay game
+  // that is not a campaign map (else 0, false, nothing).
+  static bool IsSinglePlayerFreeplay();
+  static bool IsCampaignMapFreeplay();
+  static bool IsScriptedMissionGame();
+  static int32_t GetMaxParkingSpace();
+  static void SetMaxParkingSpace(int32_t value);
+  static float GetGlobalEventFrequencyFactor();
+  static void SetGlobalEventFrequencyFactor(float value);
+  static float GetTimeActivePlayerSwitchMP();
+  static void SetTimeActivePlayerSwitchMP(float value);
+  static bool IsValidFreeplayEventPosition(float x, float y, float z);
+  // A quest entry of the objectives window: its identifier (1000000 + the quest counter), or -1
+  // without a text, outside freeplay, on a campaign map and on a connected client.
+  static int32_t AddFreeplayQuest(const char* text, float x, float y, float z, int32_t objectId);
+  // Solved: the points (only while a modification is in use), the navigator, the peers and the
+  // points sound; then the entry is marked. Always false.
+  static bool FinishFreeplayQuest(int32_t questId, bool solved, int32_t points);
+  // --- end of script functions ---
 
   // --- Read access for the frame update, the HUD and tests ---
   const SessionClock& GetClock() const { return mClock; }

@@ -14,6 +14,9 @@ class ParticleEffect;
 
 // The type numbers of the events the session queues.
 enum MPEventType : int32_t {
+  MPE_SHOW_FREEPLAY_EVENT = 5,
+  MPE_FREEPLAY_SCORE = 26,
+  MPE_PLAY_SAMPLE_3D_BY_REF = 18,
   MPE_CAMERA_MOVED = 12,
   MPE_PING = 13,
   MPE_SET_ACTIVE_PLAYER = 51,
@@ -33,6 +36,8 @@ struct MPEventValues {
   int32_t integer = 0;      // a tick number, a network identifier
   float number = 0.0f;      // a game speed
   eng::Vec4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t second = 0;       // an object identifier, the points given, a loop flag
+  BLWString text{};         // an event's text
 };
 
 // One outgoing event; the queue that holds it owns it.
