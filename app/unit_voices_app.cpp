@@ -22,6 +22,18 @@ class AppVoiceHost final : public EVoiceResponseHost {
 };
 
 AppVoiceHost gVoiceHost;
+
+// The game's sounds go through the sound front end, which plays nothing without a link to the
+// running game: the link answers from the session the scene sees (hosting peers, or a peer of
+// another's game) and hands the mirrored sounds' events to the scene's network events.
+class AppSoundLink final : public ESoundSessionLink {
+ public:
+  bool IsHostingPeers() const override { return GetSceneGameSession().IsHostingPeers(); }
+  bool IsPeer() const override { return IsClientSession(GetSceneGameSession()); }
+  void QueueNetEvent(const ESoundNetEvent& event) override { GetSceneNetEvents().QueueSoundEvent(event); }
+};
+
+AppSoundLink gSoundLink;
 // Kept by the game layer until the game session owns them, with the sound front end when none
 // existed.
 bool gMadeSoundSystem = false;
@@ -41,6 +53,7 @@ void UnitVoicesCreate() {
     ESoundSystem::Create()->Reset();
     gMadeSoundSystem = true;
   }
+  ESoundSystem::SetSessionLink(&gSoundLink);
   gScreamVoices = std::make_unique<EVoiceResponses>();
   gCommandVoices = std::make_unique<EVoiceResponses>();
   ReloadUnitVoices(EVoiceResponses::kCommandFile, EVoiceResponses::kReasonFile);
@@ -57,6 +70,7 @@ void UnitVoicesDestroy() {
   BLModManager::SetReloadHooks(reload);
   EVoiceResponses::SetSessionTables(nullptr, nullptr);
   EVoiceResponses::SetHost(nullptr);
+  if (ESoundSystem::GetSessionLink() == &gSoundLink) ESoundSystem::SetSessionLink(nullptr);
   gCommandVoices.reset();
   gScreamVoices.reset();
   if (gMadeSoundSystem) ESoundSystem::Destroy();

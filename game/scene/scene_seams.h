@@ -20,6 +20,7 @@ class Actor;
 class BLArchive;
 class BLFile;
 class EBloodSpot;
+struct ESoundNetEvent;
 class EGenericObject;
 class EMission;
 class Prototype;
@@ -433,6 +434,10 @@ class SceneNetEvents {
     float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};  // quaternion x, y, z, w
   };
   virtual void QueueRunParticleEffect(const RunParticleEffect& event) { (void)event; }
+
+  // A game sound was started, replayed or stopped under a mirrored handle (events 16 to 20):
+  // peers play or stop the same sound under the same handle.
+  virtual void QueueSoundEvent(const ESoundNetEvent& event) { (void)event; }
 
   // A child part of a game object was enabled or disabled (event 100): peers do the same.
   virtual void QueueChildEnabled(int32_t objectId, int32_t childId, bool enabled) {

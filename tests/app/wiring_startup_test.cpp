@@ -246,6 +246,11 @@ TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
     const EVoiceResponses* screams = EVoiceResponses::GetScreamVoices();
     ASSERT_NE(screams, nullptr);
     EXPECT_NE(screams->Find(u"injured"), nullptr);
+    // The game's own sounds play through the front end's link to the running game (without it
+    // every game sound answered 0 and stayed silent).
+    ASSERT_NE(ESoundSystem::GetSessionLink(), nullptr);
+    EXPECT_FALSE(ESoundSystem::GetSessionLink()->IsHostingPeers());
+    EXPECT_NE(ESoundSystem::Get()->PlaySample2D(u"mod:Audio/fx/voices/female/0/ack01.wav", false), 0);
 
     app.Shutdown();
   }
@@ -259,6 +264,7 @@ TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
   EXPECT_EQ(MusicPlayer::Get(), nullptr);
   EXPECT_EQ(EVoiceResponses::GetCommandVoices(), nullptr);
   EXPECT_EQ(ESoundSystem::Get(), nullptr);
+  EXPECT_EQ(ESoundSystem::GetSessionLink(), nullptr);
   EXPECT_EQ(EAmbientSounds::GetSceneInstance(), nullptr);
   EXPECT_EQ(UserVehicleTextures::Get(), nullptr);
 
