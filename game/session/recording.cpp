@@ -3,6 +3,7 @@
 // playback into the scene, and the console commands that drive both.
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "baselib/archive.h"
@@ -88,14 +89,25 @@ class RecordingReadMode {
   bool mWas;
 };
 
+// The command's argument without the blanks around it (a line of several commands leaves the
+// one before its separator).
+BLString RecordingArgument(const BLString& args) {
+  const char* text = args.GetText();
+  size_t begin = 0;
+  size_t end = std::strlen(text);
+  while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
+  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  return BLString(std::string(text + begin, end - begin).c_str());
+}
+
 bool RecordingCmdRecordObject(const BLString& args) {
-  if (Game* game = Game::Get()) game->AddRecordObjects(args);
+  if (Game* game = Game::Get()) game->AddRecordObjects(RecordingArgument(args));
   return true;
 }
 
 bool RecordingCmdBegin(const BLString& args) {
   Game* game = Game::Get();
-  return game != nullptr && game->StartRecording(args);
+  return game != nullptr && game->StartRecording(RecordingArgument(args));
 }
 
 bool RecordingCmdEnd(const BLString& /*args*/) {
@@ -105,7 +117,7 @@ bool RecordingCmdEnd(const BLString& /*args*/) {
 
 bool RecordingCmdPlay(const BLString& args) {
   Game* game = Game::Get();
-  return game != nullptr && game->PlayRecording(args);
+  return game != nullptr && game->PlayRecording(RecordingArgument(args));
 }
 
 BLConsoleCommand gRecordingCmdRecordObject("zq_recordobj", RecordingCmdRecordObject);
