@@ -172,10 +172,12 @@ bool Game::StartRecording(const BLString& name) {
   BLString objectUrl;
   BLString actionUrl;
   if (!RecordingUrl(name, ".rec", objectUrl) || !RecordingUrl(name, ".reca", actionUrl)) return false;
-  // The marks belong to the new recording; stopping a running one empties them.
+  // The marks belong to the new recording; stopping a running one empties them. A playback
+  // ends: its streams are replaced by the recording's.
   const std::vector<int32_t> marked = mRecordObjects;
   StopRecording();
   mRecordObjects = marked;
+  mPlaying = false;
   mRecordObjectStream = std::make_unique<BLArchive>();
   mRecordActionStream = std::make_unique<BLArchive>();
   const bool opened =

@@ -194,6 +194,15 @@ TEST_F(SessionRecordingTest, PlaybackWithoutActionsAdvancesOneStepPerTick) {
   }
   game->PlaybackStep();
   EXPECT_FALSE(game->IsPlaying()) << "the object stream has ended";
+  EXPECT_TRUE(console_.Printed("Recording played back: 3 steps"));
+  // A recording started during a playback takes the tick: the playback ends.
+  ASSERT_TRUE(Run("zq_play steps"));
+  ASSERT_TRUE(Run("zq_beginrecord again"));
+  EXPECT_TRUE(game->IsRecording());
+  EXPECT_FALSE(game->IsPlaying());
+  game->StepRecording();
+  EXPECT_EQ(game->GetRecordStep(), 1);
+  ASSERT_TRUE(Run("zq_endrecord"));
 }
 
 TEST_F(SessionRecordingTest, APersonsRecordedOrdersArePushedAgainInTheirTicks) {

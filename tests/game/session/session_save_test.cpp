@@ -17,6 +17,8 @@
 #include "game/missions/game_camera.h"
 #include "game/missions/mission.h"
 #include "game/missions/mission_factory.h"
+#include "game/objects/fire_object.h"
+#include "game/objects/object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_cvars.h"
 #include "game/session/game.h"
@@ -279,6 +281,27 @@ TEST_F(SessionSaveTest, AFreeplayRecordRestoresTheControllerWithItsMode) {
   EXPECT_LT(CallIndex("SetupHud campaign FREEPLAY_TIPS"), gSaveCalls.size());
   ASSERT_TRUE(Write(*game, "free2.bin", 293));
   EXPECT_EQ(Bytes("free2.bin"), Bytes("free.bin"));
+}
+
+TEST_F(SessionSaveTest, TheFireCursorNamesOneOfTheScenesFireObjectsOrNone) {
+  EFireObject::RegisterClass();
+  Actor* fire = scene->CreateFireObject(false);
+  ASSERT_NE(fire, nullptr);
+  EObject* object = static_cast<EObject*>(scene->AddActor(new EObject(), false));
+  struct Row {
+    int32_t stored;
+    int32_t restored;
+  };
+  for (const Row& row : {Row{fire->GetId(), fire->GetId()}, Row{object->GetId(), -1}, Row{987654, -1}, Row{-1, -1}}) {
+    NewGame();
+    FillCampaignGame(*game);
+    game->SetFireCursor(row.stored);
+    ASSERT_TRUE(Write(*game, "cursor.bin", 293));
+    NewGame();
+    game->SetFireCursor(5);
+    ASSERT_TRUE(Read(*game, "cursor.bin", 293)) << row.stored;
+    EXPECT_EQ(game->GetFireCursor(), row.restored) << row.stored;
+  }
 }
 
 TEST_F(SessionSaveTest, VersionGatesReadTheFieldsOfTheirVersion) {
