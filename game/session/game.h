@@ -368,6 +368,9 @@ class Game final : public SceneGameSession, public GameScript {
   // Archives from these versions on carry the paused-mission flag and the further HUD window.
   static constexpr int32_t kTickMissionWhilePausedVersion = 265;
   static constexpr int32_t kFurtherHudWindowVersion = 289;
+  // The mission number a record of a session without a running game stores (no mission record
+  // follows); -1 is the base mission, which has no number.
+  static constexpr int32_t kNoGameMission = -2;
   // The most particle effects and highlighted objects a record may hold.
   static constexpr int32_t kMaxStoredEffects = 4096;
   static constexpr int32_t kMaxStoredHighlights = 65536;

@@ -74,8 +74,9 @@ SessionSaveHost& GetSessionSaveHost() { return *gSessionSaveHost; }
 // Writing
 
 bool Game::WriteMissionPart(BLArchive& archive) {
-  // A session without a running game writes a campaign part without a mission: number -1 and no
-  // record, which the reader knows.
+  // A session without a running game writes a campaign part without a mission (number
+  // kNoGameMission, no record); a mission without a number (the base mission) writes -1 and its
+  // record.
   const bool freeplay = mIsFreeplay && mMission != nullptr;
   archive.WriteBool(freeplay);
   archive.WriteInt32(mFireCursor);
@@ -86,7 +87,8 @@ bool Game::WriteMissionPart(BLArchive& archive) {
     return mMission->SerializeTo(archive);
   }
   archive.WriteWString(mMissionScript.ToWide());
-  const int32_t number = mMission != nullptr ? GetSessionSaveHost().GetCurrentCampaignMission(mMission->GetMissionIndex()) : -1;
+  const int32_t number = mMission != nullptr ? GetSessionSaveHost().GetCurrentCampaignMission(mMission->GetMissionIndex())
+                                             : kNoGameMission;
   archive.WriteInt32(number);
   if (mMission == nullptr) return true;
   return mMission->SerializeTo(archive);
@@ -168,19 +170,25 @@ bool Game::ReadMissionPart(BLArchive& archive) {
   archive.ReadWString(script);
   archive.ReadInt32(number);
   if (archive.HasFailed()) return SessionRecordFailed(archive, "the mission's number is cut short");
-  if (number < 0) {
+  if (number <= kNoGameMission) {
     mMissionScript = script.ToNarrow();
     return true;
   }
   LoadMission(number);
   // LoadMission starts the mission without a script name: the stored one comes back.
   mMissionScript = script.ToNarrow();
+  // The base mission (no number) is made as it is; it enters the session itself.
+  if (number < 0 && mMission == nullptr) {
+    auto* base = new EMission();
+    if (mMission != base) SetMission(base);
+  }
   if (mMission == nullptr) {
     BLConsolePrintf("?Game::SerializeFrom: no mission %d", static_cast<int>(number));
     archive.SetFailed();
     return false;
   }
   if (!mMission->SerializeFrom(archive) || archive.HasFailed()) return false;
+  if (number < 0) return true;
   mMission->SetCampaignIndex(number);
   GetSessionSaveHost().SetCurrentCampaignMission(number);
   return true;

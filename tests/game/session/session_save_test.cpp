@@ -304,6 +304,30 @@ TEST_F(SessionSaveTest, TheFireCursorNamesOneOfTheScenesFireObjectsOrNone) {
   }
 }
 
+TEST_F(SessionSaveTest, AGameWithoutAMissionOrWithTheBaseMissionComesBackAsItWas) {
+  struct Row {
+    const char* what;
+    bool baseMission;
+  };
+  for (const Row& row : {Row{"no mission", false}, Row{"base mission", true}}) {
+    NewGame();
+    if (row.baseMission) {
+      game->SetMission(new EMission());
+      game->GetMission()->SetCounter("Burning Objects", 4);
+    }
+    FillFields(*game);
+    ASSERT_TRUE(Write(*game, "base.bin", 293)) << row.what;
+    NewGame();
+    int64_t left = -1;
+    ASSERT_TRUE(Read(*game, "base.bin", 293, &left)) << row.what;
+    EXPECT_EQ(left, 0) << row.what;
+    EXPECT_EQ(game->Exists(), row.baseMission) << row.what;
+    EXPECT_EQ(game->GetMapVariant(), 3) << row.what;
+    ASSERT_TRUE(Write(*game, "base2.bin", 293)) << row.what;
+    EXPECT_EQ(Bytes("base2.bin"), Bytes("base.bin")) << row.what;
+  }
+}
+
 TEST_F(SessionSaveTest, VersionGatesReadTheFieldsOfTheirVersion) {
   struct Row {
     int32_t version;
