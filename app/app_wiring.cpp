@@ -682,6 +682,8 @@ void SceneTickObjects() {
   while (gTickTime >= tick) {
     gTickTime -= tick;
     gShownMapClock.BeginTick(tick);
+    // A recording of the shown map steps with its ticks, as the session's tick loop does it.
+    if (Game* game = Game::Get()) game->StepRecording();
     scene->TickObjects();
     if (useClock && !GetSceneEditor().Exists()) UpdateShownMapTrafficLights(*scene);
     gShownMapClock.EndTick();

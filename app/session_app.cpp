@@ -15,6 +15,7 @@
 #include "game/scene/escene.h"
 #include "game/session/game.h"
 #include "game/session/session_host.h"
+#include "game/session/session_save.h"
 #include "game/session/unit_catalogue.h"
 
 namespace {
@@ -75,6 +76,21 @@ class AppSessionHost final : public SessionHost {
 };
 
 AppSessionHost gSessionHost;
+
+// The savegame files of the quick save: the default comment is the running game's title.
+class AppSessionSaveHost final : public SessionSaveHost {
+ public:
+  BLWString GetSavegameTitle() const override {
+    BLWString title;
+    GetDefaultSaveGameComment(title);
+    return title;
+  }
+  bool WriteSavegame(const char* url, const BLWString& comment) override {
+    return SaveGameNarrow(url, comment.GetText());
+  }
+};
+
+AppSessionSaveHost gSessionSaveHost;
 std::unique_ptr<Game> gGame;
 
 // The mod manager's reload of the game: the session leaves its game and loads the default map.
@@ -85,6 +101,7 @@ void GameSessionReloadAfterModChange() {
 void GameSessionCreate() {
   if (gGame) return;
   SetSessionHost(&gSessionHost);
+  SetSessionSaveHost(&gSessionSaveHost);
   gGame = std::make_unique<Game>();
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
   reload.reloadGameSession = &GameSessionReloadAfterModChange;
@@ -98,6 +115,7 @@ void GameSessionDestroy() {
     BLModManager::SetReloadHooks(reload);
   }
   gGame.reset();
+  SetSessionSaveHost(nullptr);
   SetSessionHost(nullptr);
 }
 

@@ -213,6 +213,9 @@ class BLArchive {
 
   // Size of the open file in bytes; 0 without a file.
   int GetFileSize() const;
+  // Bytes left to read in the open file (0 without a file or at its end), so that a reader can
+  // check a stored count before it loops over it.
+  int64_t GetBytesLeft() const { return Remaining(); }
   const BLWString& GetFileName() const { return mFileName; }
   bool IsTyped() const { return mTyped; }
   // Writes type tags before each value. Must be set before OpenWrite, which stores it in the

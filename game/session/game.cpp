@@ -107,6 +107,9 @@ Game::Game()
   mWatchedList = "Injured Persons";
   mClock.Reset(now);
   gGame = this;
+  // --- session savegame ---
+  RegisterSessionActions();
+  // --- end of session savegame ---
   SetSceneGameSession(this);
   InstallSessionMissionHost(true);
   BLConsoleLogPrintf("Game session created");
@@ -124,8 +127,13 @@ Game::~Game() {
   mFadeMask.reset();
   mSelectRectObject.reset();
   mSelectRectMesh.reset();
-  mRecording = false;
+  // --- session savegame ---
+  // A running recording is closed and kept.
+  StopRecording();
   mPlaying = false;
+  mRecordObjectStream.reset();
+  mRecordActionStream.reset();
+  // --- end of session savegame ---
   if (ParticleManager* particles = ParticleManager::Get()) {
     if (particles->GetListener() == mEffectListener.get()) particles->ClearListener();
     std::vector<ParticleEffect*> effects;

@@ -34,6 +34,7 @@ class BLCVar;
 class EMission;
 class EOrderStack;
 class FireTurn;
+class EScene;
 class EScreenMask;
 class EVoiceResponses;
 class GameObject;
@@ -160,6 +161,7 @@ class Game final : public SceneGameSession, public GameScript {
   void Pause(bool showPauseWindow, bool pauseAllSounds);
   void Resume();
   void SetTickMissionWhilePaused(bool on) { mTickMissionWhilePaused = on; }
+  bool IsTickMissionWhilePaused() const { return mTickMissionWhilePaused; }
   void SetPendingMission(int32_t mission, uint8_t hudFlag) {
     mPendingMission = mission;
     mPendingMissionArg = hudFlag;
@@ -469,6 +471,79 @@ class Game final : public SceneGameSession, public GameScript {
   static bool FinishFreeplayQuest(int32_t questId, bool solved, int32_t points);
   // --- end of script functions ---
 
+  // --- session savegame ---
+  // The session's record in the scene's savegame: 45 fields in their fixed order, the nested
+  // records (freeplay controller or mission, vehicle orders, map conditions, HUD windows, the
+  // session's particle effects) between them. A nested record that fails ends the read with
+  // false at once; the fields after it keep their values. The reader restores the HUD as it goes.
+  bool SerializeTo(BLArchive& archive);
+  bool SerializeFrom(BLArchive& archive);
+  // The scene's seam: the record above; a record that cannot be read ends the half-restored
+  // mission and shows the main menu.
+  bool SerializeRecordTo(BLArchive& archive) override { return SerializeTo(archive); }
+  bool SerializeRecordFrom(BLArchive& archive) override;
+  // Archives from these versions on carry the paused-mission flag and the further HUD window.
+  static constexpr int32_t kTickMissionWhilePausedVersion = 265;
+  static constexpr int32_t kFurtherHudWindowVersion = 289;
+  // The mission number a record of a session without a running game stores (no mission record
+  // follows); -1 is the base mission, which has no number.
+  static constexpr int32_t kNoGameMission = -2;
+  // The most particle effects and highlighted objects a record may hold.
+  static constexpr int32_t kMaxStoredEffects = 4096;
+  static constexpr int32_t kMaxStoredHighlights = 65536;
+  // The named action "SaveGame" (negative key value: pressed): the quick save "save:quicksave.ksv"
+  // with the comment "Quicksave " (or "Szybki zapis: " for the language "pl") and the running
+  // game's title, refused in freeplay, with input blocked or the mission's input locked, and
+  // while one runs. "Quicksave!" shows when it was written, "?Quick save failed" otherwise.
+  static constexpr const char* kQuicksaveUrl = "save:quicksave.ksv";
+  void QuickSave(float keyValue);
+  // The session's named input actions ("SaveGame"), registered with the input manager.
+  void RegisterSessionActions();
+  // The objects whose target icon is shown, by identifier.
+  const std::vector<int32_t>& GetHighlightedObjects() const { return mHighlightedObjects; }
+  void AddHighlightedObject(int32_t id) { mHighlightedObjects.push_back(id); }
+  int32_t GetFireCursor() const { return mFireCursor; }
+  void SetFireCursor(int32_t fireObjectId) { mFireCursor = fireObjectId; }
+  const BLString& GetMissionScript() const { return mMissionScript; }
+  void SetMissionScript(const BLString& script) { mMissionScript = script; }
+  void SetLastJumpUnit(int32_t id) { mLastJumpUnit = id; }
+  void SetCameraVelocity(const eng::Vec4& velocity) { mCameraVelocity = velocity; }
+  void SetRectSelectionAllowed(bool on) { mRectSelectionAllowed = on; }
+  void SetMinimapImage(const BLWString& url) { mMinimapImage = url; }
+  void SetTimedText(const BLWString& text, float seconds) {
+    mTimedText = text;
+    mTimedTextTime = seconds;
+  }
+  void SetFrameCount(int32_t frames) { mFrameCount = frames; }
+  void SetSessionKindValue(int32_t kind) { mSessionKind = kind; }
+
+  // --- Recordings ---
+  // Files "<name>.rec" (objects: their start records, then position and orientation per tick)
+  // and "<name>.reca" (the actions pushed onto them per tick), each behind a header block of
+  // kRecordingHeaderSize bytes holding 1, the object records at version kRecordingVersion.
+  static constexpr int32_t kRecordingHeaderSize = 125040;
+  static constexpr int32_t kRecordingVersion = 291;
+  // Marks every game object of that name (ignoring case); nothing is de-duplicated.
+  void AddRecordObjects(const BLString& name);
+  // Starts recording the marked objects; false (a running recording untouched) with none marked,
+  // and when a file cannot be opened.
+  bool StartRecording(const BLString& name);
+  // Once per tick while recording: "endstep" to the actions, the step and each object's place.
+  void RecordStep();
+  void StopRecording();
+  // Rebuilds the recorded objects from "<name>.rec" and replays the actions tick by tick.
+  bool PlayRecording(const BLString& name);
+  // Once per tick while playing: one step of both streams; the end or a damaged step stops.
+  void PlaybackStep();
+  // The tick's recording step: RecordStep while recording, else PlaybackStep while playing. The
+  // session's tick loop runs it, and so does the shell's tick of a map shown without a game.
+  void StepRecording();
+  bool IsRecording() const { return mRecording; }
+  bool IsPlaying() const { return mPlaying; }
+  int32_t GetRecordStep() const { return mRecordStep; }
+  const std::vector<int32_t>& GetRecordObjects() const { return mRecordObjects; }
+  // --- end of session savegame ---
+
   // --- Read access for the frame update, the HUD and tests ---
   const SessionClock& GetClock() const { return mClock; }
   SessionClock& GetClock() { return mClock; }
@@ -575,6 +650,29 @@ class Game final : public SceneGameSession, public GameScript {
   BLWString mMinimapImage;
   int32_t mFireCursor = -1;
   BLString mWatchedList;
+  // --- session savegame ---
+  // The restoring steps of SerializeFrom.
+  void RestoreHudAfterCamera();
+  void RestoreMapAfterObjectives();
+  void RestoreInfoBarAndFade();
+  void RestoreInputAfterPlayers();
+  bool ReadStoredEffects(BLArchive& archive);
+  bool ReadHighlightedObjects(BLArchive& archive);
+  bool ReadMissionPart(BLArchive& archive);
+  bool WriteMissionPart(BLArchive& archive);
+  // The radar markers of the waiting points of type 7 and the bridge install points.
+  void PlaceRadarMarkers();
+  // Recordings: the start section's objects, and one playback step's records.
+  bool WriteRecordedObject(int32_t id);
+  bool ReadRecordedObject();
+  bool ReadRecordedFire(EScene& scene);
+  bool ReadPlaybackStep();
+  std::vector<int32_t> mHighlightedObjects;
+  bool mQuickSaving = false;
+  std::vector<int32_t> mRecordObjects;
+  std::unique_ptr<BLArchive> mRecordObjectStream;
+  std::unique_ptr<BLArchive> mRecordActionStream;
+  // --- end of session savegame ---
   // Recording.
   bool mRecording = false;
   bool mPlaying = false;

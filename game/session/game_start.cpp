@@ -220,6 +220,15 @@ bool Game::LoadMap(const BLWString& url) {
   mMinimapImage = path.GetDevice() + path.GetDirectory() + path.GetName() + BLWString(u".dds");
   if (BLFileSystem::Exists(mMinimapImage.GetText())) frontEnd.SetRadarMapImage(mMinimapImage);
   // 10. Radar markers on the waiting points of type 7 and the bridge install points.
+  PlaceRadarMarkers();
+  frontEnd.ResetInputDevices();
+  return true;
+}
+
+void Game::PlaceRadarMarkers() {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  SessionFrontEnd& frontEnd = GetSessionFrontEnd();
   for (auto* node = scene->mWaitingPoints.First(); node != nullptr; node = scene->mWaitingPoints.Next(node)) {
     const auto* point = dynamic_cast<const WaitingPoint*>(node->mValue);
     if (point != nullptr && point->mType == 7) frontEnd.AddRadarMarker(node->mValue);
@@ -227,8 +236,6 @@ bool Game::LoadMap(const BLWString& url) {
   for (auto* node = scene->mBridgeInstallPoints.First(); node != nullptr;
        node = scene->mBridgeInstallPoints.Next(node))
     frontEnd.AddRadarMarker(node->mValue);
-  frontEnd.ResetInputDevices();
-  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
 #include "game/session/session_network.h"
+#include "game/session/session_save.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
 
@@ -169,6 +170,9 @@ void Game::RunOneTick(float h) {
   mOrderStack->Update(h);
   if (scene != nullptr && !GetSceneEditor().Exists()) scene->AdvanceTime(h);
   if (mMission != nullptr && mMission->GetResult() == 0) mMission->UpdateTriggers();
+  // --- session savegame ---
+  StepRecording();
+  // --- end of session savegame ---
   // The objects' pass (their ticks, the removals, the spawn points, the counters), then the fire
   // turn and the liquids' effects.
   UpdateObjects();
@@ -240,8 +244,10 @@ void Game::EndRequestedMission() {
 // Pause
 
 void Game::Pause(bool showPauseWindow, bool pauseAllSounds) {
+  SessionSaveHost& save = GetSessionSaveHost();
   if (!mPaused) mSpeedBeforePause = zq_gamespeed.GetFloat();
   zq_gamespeed.SetFloat(kPausedSpeed);
+  save.PauseServices();
   if (pauseAllSounds) {
     if (ASoundRegistry* sounds = ASoundRegistry::Get()) sounds->PauseAll(true);
     if (EAmbientSounds* ambient = EAmbientSounds::GetSceneInstance()) ambient->Pause();
@@ -250,13 +256,20 @@ void Game::Pause(bool showPauseWindow, bool pauseAllSounds) {
   mCameraVelocity.x = mCameraVelocity.y = mCameraVelocity.z = 0.0f;
   mPauseCameraFree = showPauseWindow && zq_difficulty.GetInt() == 0;
   mPaused = true;
+  save.SetPauseHidden(true);
 }
 
 void Game::Resume() {
+  SessionSaveHost& save = GetSessionSaveHost();
   if (mPaused) zq_gamespeed.SetFloat(std::max(mSpeedBeforePause, 1.0f));
+  save.ResumeServices();
   if (ASoundRegistry* sounds = ASoundRegistry::Get()) sounds->PauseAll(false);
   if (EAmbientSounds* ambient = EAmbientSounds::GetSceneInstance()) ambient->Resume();
-  mInputBlocked = false;
+  // A running cut-scene keeps the input blocked.
+  const GameCamera* cutScene = mMission != nullptr ? mMission->GetCameraController() : nullptr;
+  mInputBlocked = cutScene != nullptr && cutScene->IsActive();
   mPauseCameraFree = false;
   mPaused = false;
+  save.SetPauseHidden(false);
+  save.ResumeSupervisorVideo();
 }
