@@ -701,7 +701,9 @@ bool EActionJumppadBlowup::SerializeTo(BLArchive& archive) {
   archive.WriteInt32(mInflatedId);
   archive.WriteInt32(mPhase);
   archive.WriteInt32(mHouseId);
-  archive.WriteFloat(mOwner != nullptr ? mOwner->GetAnimationTime() : 0.0f);
+  // A time read back and not yet restored is written as read.
+  if (archive.GetVersion() >= equipment_use::kBlowupTimeVersion)
+    archive.WriteFloat(mLoadedTime >= 0.0f ? mLoadedTime : mOwner != nullptr ? mOwner->GetAnimationTime() : 0.0f);
   return !archive.HasFailed();
 }
 

@@ -303,6 +303,10 @@ EActionResult EActionUseEquipment::Redirect(EPerson& person) {
   if (best == nullptr) return AR_FAILED;
   const EGenericObject* coupled = person.mHose != nullptr ? person.mHose->GetConnector() : nullptr;
   if (coupled != nullptr && coupled->GetId() == best->GetId()) return AR_FAILED;
+  if (const EVehicleFunctionGTF* tanker = coupled != nullptr ? HoseTankerOf(best) : nullptr) {
+    for (int i = 0; i < EVehicleFunctionGTF::kConnectorCount; ++i)
+      if (tanker->GetConnector(i) == coupled) return AR_FAILED;
+  }
   // 4. The walk runs first, then the use on the candidate.
   person.PushAction<EActionUseEquipment>(APM_NOW, best, mValue, 1.0f);
   person.MoveTo(APM_NOW, eng::Vec4{best->mPosition.x, best->mPosition.y, best->mPosition.z, 1.0f});
