@@ -554,8 +554,8 @@ bool EActionUseEquipment::SerializeTo(BLArchive& archive) {
   archive.WriteInt32(mTargetId);
   archive.WriteInt32(mValue);
   archive.WriteInt32(mFreedId);
-  archive.WriteInt32(FindPlaced(mPlaced1) != nullptr ? mPlaced1 : -1);
-  archive.WriteInt32(FindPlaced(mPlaced2) != nullptr ? mPlaced2 : -1);
+  archive.WriteInt32(mPlaced1);
+  archive.WriteInt32(mPlaced2);
   // Whether a sound runs (1) or not (0), never this machine's handle.
   archive.WriteInt32(mSound > 0 ? 1 : 0);
   mAxeSplinters.Write(archive);
@@ -601,9 +601,10 @@ bool EActionUseEquipment::SerializeFrom(BLArchive& archive) {
   mTargetId = target;
   mValue = value;
   mFreedId = freed;
-  // The placed objects are found again by identifier; one that is gone is forgotten.
-  mPlaced1 = FindPlaced(placed1) != nullptr ? placed1 : -1;
-  mPlaced2 = FindPlaced(placed2) != nullptr ? placed2 : -1;
+  // The placed objects are found again by identifier when used (a savegame may read them after
+  // this record).
+  mPlaced1 = placed1 < 0 ? -1 : placed1;
+  mPlaced2 = placed2 < 0 ? -1 : placed2;
   mStroke = stroke;
   mKind = kind;
   mPhase = phase;

@@ -206,6 +206,11 @@ class EquipmentUse : public unitactiontest::World {
     tree->SetFlag(OF_CUTABLE);
     return tree;
   }
+  // The class name of the object's current action ("" for none).
+  static std::string CurrentName(const EGenericObject& object) {
+    const EAction* current = object.GetActionList().GetCurrent();
+    return current != nullptr ? current->GetName() : "";
+  }
   // The goals of the queued walks, head first.
   static std::vector<eng::Vec3> WalkGoals(const EGenericObject& object) {
     std::vector<eng::Vec3> goals;
@@ -605,7 +610,7 @@ TEST_F(EquipmentUse, TheAxeAlternatesItsStrokesAndOnlyTheSecondSplintersThenFell
   for (int k = 0; k < 20 && result == AR_RUNNING; ++k) result = Step(*person);
   EXPECT_EQ(result, AR_FINISHED);
   ASSERT_FALSE(tree->GetActionList().IsEmpty());
-  EXPECT_STREQ(tree->GetActionList().GetCurrent()->GetName(), "EActionTreeChopped");
+  EXPECT_EQ(CurrentName(*tree), "EActionTreeChopped");
 }
 
 TEST_F(EquipmentUse, TheChainsawFellsATreeWithinReachAndLeavesAFarOneStanding) {
@@ -623,7 +628,7 @@ TEST_F(EquipmentUse, TheChainsawFellsATreeWithinReachAndLeavesAFarOneStanding) {
   for (int k = 0; k < 20 && result == AR_RUNNING; ++k) result = Step(*person);
   EXPECT_EQ(result, AR_FINISHED);
   ASSERT_FALSE(tree->GetActionList().IsEmpty());
-  EXPECT_STREQ(tree->GetActionList().GetCurrent()->GetName(), "EActionTreeChopped");
+  EXPECT_EQ(CurrentName(*tree), "EActionTreeChopped");
 }
 
 // ---------------------------------------------------------------------------------------------
