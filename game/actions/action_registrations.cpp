@@ -43,6 +43,9 @@
 #include "game/actions/pull_actions.h"
 #include "game/actions/towing_actions.h"
 // --- end of loading, towing and pushing ---
+// --- hoses and equipment ---
+#include "game/actions/equipment_use_actions.h"
+// --- end of hoses and equipment ---
 // --- Doors, repairs, inspection and terrain work ---
 #include "game/actions/technical_actions.h"
 // --- end of doors, repairs, inspection and terrain work ---
@@ -197,6 +200,12 @@ const EActionRegistrar<EActionPlanate> gPlanate;                // 89
 const EActionRegistrar<EActionScout> gScout;                    // 101
 const EActionRegistrar<EActionTreeChopped> gTreeChopped;        // 123
 // --- end of doors, repairs, inspection and terrain work ---
+// --- hoses and equipment ---
+const EActionRegistrar<EActionCheckFreeConnector> gCheckFreeConnector;  // 16
+const EActionRegistrar<EActionJumppadBlowup> gJumppadBlowup;            // 64
+const EActionRegistrar<EActionMoveWithHose> gMoveWithHose;              // 83
+const EActionRegistrar<EActionUseEquipment> gUseEquipment;              // 134
+// --- end of hoses and equipment ---
 
 }  // namespace
 
@@ -238,8 +247,11 @@ int EnsureActionClassesRegistered() {
          // --- end of houses and evacuation ---
          // --- Doors, repairs, inspection and terrain work ---
          gDoorSplinter.GetId() + gExamineVehicle.GetId() + gOpenDoor.GetId() + gPlanate.GetId() + gScout.GetId() +
-         gTreeChopped.GetId();
+         gTreeChopped.GetId() +
          // --- end of doors, repairs, inspection and terrain work ---
+         // --- hoses and equipment ---
+         gCheckFreeConnector.GetId() + gJumppadBlowup.GetId() + gMoveWithHose.GetId() + gUseEquipment.GetId();
+         // --- end of hoses and equipment ---
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -6,13 +6,13 @@
 
 // Drop a name here when its class lands (and let its push operation push the class).
 const char* const EActionPushStandIn::kPushStandInNames[] = {
-    "EActionAskPerson",        "EActionCheckFreeConnector", "EActionDrop",
+    "EActionAskPerson",        "EActionDrop",
     "EActionEnterBasket",      "EActionJump",
     "EActionJumpOnPad",        "EActionLetDownEngineer",  "EActionLetDownOnRope",
-    "EActionLiftWithRope",     "EActionMoveWithHose",     "EActionNegotiate",
+    "EActionLiftWithRope",     "EActionNegotiate",
     "EActionPickUp",
     "EActionThrow",            "EActionThrowMolotov",
-    "EActionUnfastenPerson",   "EActionUseEquipment",     "EActionWolfpackWait",
+    "EActionUnfastenPerson",   "EActionWolfpackWait",
 };
 const int EActionPushStandIn::kPushStandInCount =
     static_cast<int>(sizeof(kPushStandInNames) / sizeof(kPushStandInNames[0]));

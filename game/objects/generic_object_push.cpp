@@ -35,6 +35,9 @@
 #include "game/actions/pull_actions.h"
 #include "game/actions/towing_actions.h"
 // --- end of loading, towing and pushing ---
+// --- hoses and equipment ---
+#include "game/actions/equipment_use_actions.h"
+// --- end of hoses and equipment ---
 // --- Doors, repairs, inspection and terrain work ---
 #include "game/actions/technical_actions.h"
 // --- end of doors, repairs, inspection and terrain work ---
@@ -123,14 +126,14 @@ EAction* EGenericObject::PushActionEmptyBoat(EActionPushMode mode) { return Push
 // --- end of unloading persons, boats and diving ---
 
 // --- With an object ---
+// --- hoses and equipment ---
 EAction* EGenericObject::PushActionMoveWithHose(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionMoveWithHose", {PushArgOf(target)});
+  return PushAction<EActionMoveWithHose>(mode, target);
 }
 EAction* EGenericObject::PushActionMoveWithHose(EActionPushMode mode, const eng::Vec4& point) {
-  return PushObjectStandIn(*this, mode, "EActionMoveWithHose",
-                           {PushArgFloat(point.x), PushArgFloat(point.y), PushArgFloat(point.z),
-                            PushArgFloat(point.w)});
+  return PushAction<EActionMoveWithHose>(mode, point.x, point.y, point.z);
 }
+// --- end of hoses and equipment ---
 EAction* EGenericObject::PushActionPull(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionPull>(mode, target);
 }
@@ -198,9 +201,11 @@ EAction* EGenericObject::PushActionEvacuatePerson(EActionPushMode mode, EGeneric
 EAction* EGenericObject::PushActionEquipmentToObject(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionEquipmentToObject>(mode, target);
 }
+// --- hoses and equipment ---
 EAction* EGenericObject::PushActionCheckFreeConnector(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionCheckFreeConnector", {EPushStandInArg::Optional(target)});
+  return PushAction<EActionCheckFreeConnector>(mode, target);
 }
+// --- end of hoses and equipment ---
 EAction* EGenericObject::PushActionEnterCar(EActionPushMode mode, EGenericObject* vehicle) {
   return PushAction<EActionEnterCar>(mode, vehicle);
 }
@@ -294,11 +299,13 @@ EAction* EGenericObject::PushActionMoveToPoint(EActionPushMode mode, EGenericObj
   (void)marker;
   return PushAction<EActionMoveToPoint>(mode, position, rotation, endSpeed, duration);
 }
+// --- hoses and equipment ---
+// The further object (a door, a connector) is the use's data value by its identifier, 0 without.
 EAction* EGenericObject::PushActionUseEquipmentOn(EActionPushMode mode, EGenericObject* target,
                                                   EGenericObject* further, float value) {
-  return PushObjectStandIn(*this, mode, "EActionUseEquipment",
-                           {PushArgOf(target), EPushStandInArg::Optional(further), PushArgFloat(value)});
+  return PushAction<EActionUseEquipment>(mode, target, further != nullptr ? further->GetId() : 0, value);
 }
+// --- end of hoses and equipment ---
 
 // --- With a point ---
 EAction* EGenericObject::PushActionThrow(EActionPushMode mode, float x, float y, float z) {
@@ -310,11 +317,11 @@ EAction* EGenericObject::PushActionMoveWithDog(EActionPushMode mode, float x, fl
 EAction* EGenericObject::PushActionThrowStone(EActionPushMode mode, float x, float y, float z, float waitTime) {
   return PushAction<EActionThrowStone>(mode, eng::Vec3{x, y, z}, waitTime);
 }
+// --- hoses and equipment ---
 EAction* EGenericObject::PushActionUseEquipment(EActionPushMode mode, const eng::Vec4& point, float value) {
-  return PushObjectStandIn(*this, mode, "EActionUseEquipment",
-                           {PushArgFloat(point.x), PushArgFloat(point.y), PushArgFloat(point.z),
-                            PushArgFloat(point.w), PushArgFloat(value)});
+  return PushAction<EActionUseEquipment>(mode, eng::Vec3{point.x, point.y, point.z}, value);
 }
+// --- end of hoses and equipment ---
 EAction* EGenericObject::PushActionSendPeople(EActionPushMode mode, float value, const eng::Vec4& point) {
   return PushAction<EActionSendPeople>(mode, value, point);  // --- houses and evacuation ---
 }

@@ -23,6 +23,11 @@
 #include "game/actions/return_actions.h"
 #include "game/actions/treat_actions.h"
 #include "game/actions/use_action.h"
+// --- hoses and equipment ---
+#include "game/actions/equipment_use_actions.h"
+#include "game/actors/firehose.h"
+#include "game/objects/object.h"
+// --- end of hoses and equipment ---
 #include "game/actions/dog_actions.h"
 #include "game/actions/boarding_actions.h"
 #include "game/actions/link_actions.h"
@@ -178,6 +183,29 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       return true;
     }
     // --- end of doors, repairs, inspection and terrain work ---
+    // --- hoses and equipment: a hydrant a hose can be coupled to ---
+    if (kind == "hydrant") {
+      if (Find(name) != nullptr) {
+        error = "a unit of that name exists";
+        return false;
+      }
+      auto* hydrant = new EObject();
+      hydrant->mIsHydrant = true;
+      EGenericObject* placed = mScene.AddUnit(Mover::kPerson, hydrant);
+      if (placed == nullptr) {
+        error = "the unit could not be added";
+        return false;
+      }
+      placed->SetTransform({x, y, 0.0f}, eng::RotationZ(heading * kDegrees));
+      // A plain object keeps the bounds it was made with: they stand where it was put now.
+      placed->SetBounds({x, y, 0.0f, 1.0f}, 60.0f, 20.0f, 0.0f);
+      mScene.GetFinder().UpdateObject(placed);
+      mUnits.push_back(Named{});
+      mUnits.back().name = name;
+      mUnits.back().unit = placed;
+      return true;
+    }
+    // --- end of hoses and equipment ---
     Mover mover;
     if (kind == "officer") kind = "person";
     // --- Equipment: a squad member carrying the tool bag ---
@@ -322,6 +350,24 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       return true;
     }
     // --- end of doors, repairs, inspection and terrain work ---
+    // --- hoses and equipment: the person's hose is coupled to the other unit, or it holds none ---
+    if (what == "coupled" || what == "uncoupled") {
+      std::string otherName;
+      Named* other = what == "coupled" && line >> otherName ? Find(otherName) : nullptr;
+      if (what == "coupled" && other == nullptr) {
+        error = "expect NAME coupled OTHER needs a unit";
+        return false;
+      }
+      ++mExpectations;
+      const EFirehose* hose = named->unit->mHose;
+      const bool held = what == "coupled" ? hose != nullptr && hose->GetConnector() == other->unit : hose == nullptr;
+      const eng::Vec3 gap = other != nullptr ? other->unit->mPosition - named->unit->mPosition : eng::Vec3{};
+      std::printf("expect %s %s%s%s: %s (%.1f apart)\n", name.c_str(), what.c_str(), other != nullptr ? " " : "",
+                  otherName.c_str(), held ? "held" : "NOT HELD", static_cast<double>(std::hypot(gap.x, gap.y)));
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of hoses and equipment ---
     // --- Return to base: the unit has left the map (hidden) ---
     if (what == "hidden") {
       ++mExpectations;
@@ -554,6 +600,42 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     return true;
   }
   // --- end of treatment ---
+  // --- hoses and equipment: using the carried equipment on a named unit, walking with a hose ---
+  if (className == EActionUseEquipment::kClassName) {
+    Named* other = words.size() == 3 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    float value = 0.0f, seconds = 0.0f;
+    if (other == nullptr || !Number(words[1], value) || !Number(words[2], seconds)) {
+      error = "EActionUseEquipment @UNIT VALUE SECONDS";
+      return false;
+    }
+    // The builder scene's units keep the bounds they were made with; the use measures edge
+    // distances, so both are centred where they stand now.
+    for (EGenericObject* placed : {unit, other->unit}) {
+      const eng::Vec3 at = placed->mPosition;
+      placed->SetBounds({at.x, at.y, at.z, 1.0f}, placed->GetRadius(), placed->GetRadius2D(), 0.0f);
+    }
+    if (unit->PushAction<EActionUseEquipment>(APM_APPEND, other->unit, static_cast<int32_t>(value), seconds) ==
+        nullptr) {
+      error = "the action refused its arguments";
+      return false;
+    }
+    return true;
+  }
+  if (className == EActionMoveWithHose::kClassName) {
+    // The runner runs no scene frame, which lays the hoses out; the walk's hose range is measured
+    // from a hose's start at its connector, so the hoses are laid out before the walk is queued.
+    EScene& scene = mScene.GetScene();
+    for (auto* node = scene.mHoses.First(); node != nullptr; node = scene.mHoses.Next(node))
+      if (node->mValue != nullptr) node->mValue->Update();
+    float x = 0.0f, y = 0.0f;
+    if (words.size() != 2 || !Number(words[0], x) || !Number(words[1], y) ||
+        unit->PushAction<EActionMoveWithHose>(APM_APPEND, x, y, 0.0f) == nullptr) {
+      error = "EActionMoveWithHose X Y";
+      return false;
+    }
+    return true;
+  }
+  // --- end of hoses and equipment ---
   // --- Equipment: fetching from a named unit (KIND) and using a named unit (SECONDS) ---
   if (className == EActionGetEquipment::kClassName || className == EActionUse::kClassName) {
     Named* other = words.size() == 2 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;

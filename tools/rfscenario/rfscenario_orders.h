@@ -38,6 +38,12 @@
 //                                                          (EActionMove with the lane flag off),
 //                                                          within 70 of it and 20 degrees of its
 //                                                          direction
+// Hoses and equipment:
+//   unit NAME hydrant X Y HEADING                          a hydrant a hose can be coupled to
+//   EActionUseEquipment @UNIT VALUE SECONDS                the person uses what it carries on the unit
+//   EActionMoveWithHose X Y                                the hose carrier walks there with its hose
+//   expect NAME coupled OTHER | uncoupled                  the person's hose hangs on the other unit,
+//                                                          or the person holds no hose
 // Commands (every command of the game's table, as the session's issue loop gives one to a unit):
 //   command NAME COMMAND @TARGET [CHILD]                   on the named unit
 //   command NAME COMMAND X Y Z [CHILD]                     at a position (no target object)

@@ -397,10 +397,10 @@ TEST_F(PushActions, ATargetRemovedSinceTheCheckQueuesNothingForEveryOrder) {
 const std::map<std::string, std::string> kStandInArguments = {
     {"PushActionPickUp", "T"}, {"PushActionDrop", ""},
     {"PushActionAskPerson", "T"},
-    {"PushActionUseEquipmentOn", "T O 1.5"}, {"PushActionUseEquipment", "10 20 30 1 1.5"},
+    // --- hoses and equipment: the use of equipment, the move with a hose and the connector check
+    // have landed ---
     {"PushActionThrow", "10 20 30"}, {"PushActionEquipWeapon", "7"}, {"PushActionShoot", "T -1"},
     {"PushActionShootAt", "T -1"}, {"PushActionNegotiate", "T"},
-    {"PushActionMoveWithHose", "10 20 30 1"},
     // --- Doors, repairs, inspection and terrain work: repair, door, examination, scouting and
     // levelling have landed ---
     // --- Houses and evacuation: entering, leaving, evacuating and sending people have landed ---
@@ -410,7 +410,7 @@ const std::map<std::string, std::string> kStandInArguments = {
     {"PushActionFistFight", "T 7 1"}, {"PushActionJumpOnPad", "T"},
     {"PushActionJump", "10 20 30 7"}, {"PushActionWolfpackWait", "T 7"},
     {"PushActionLetDownEngineer", ""}, {"PushActionUnfastenPerson", ""},
-    {"PushActionThrowMolotov", "10 20 30 1 1.5 2.5 -1"}, {"PushActionCheckFreeConnector", "T"},
+    {"PushActionThrowMolotov", "10 20 30 1 1.5 2.5 -1"},
 };
 
 // Orders that a person with no companion, no carried person and no vehicle function refuses.
