@@ -682,7 +682,7 @@ class EGenericObject : public Actor {
   EAction* PushActionScout(EActionPushMode mode, EGenericObject* target);
   EAction* PushActionEvacuatePerson(EActionPushMode mode, EGenericObject* target);
   EAction* PushActionEquipmentToObject(EActionPushMode mode, EGenericObject* target);
-  // A null target is allowed.
+  // The tanker whose free connector is checked; without one the check fails and nothing is queued.
   EAction* PushActionCheckFreeConnector(EActionPushMode mode, EGenericObject* target);
   EAction* PushActionEnterCar(EActionPushMode mode, EGenericObject* vehicle);
   EAction* PushActionLiftPerson(EActionPushMode mode, EGenericObject* person);
