@@ -87,6 +87,16 @@
 //   EActionPlanate @OBJECT                                 the wheel loader flattens the object
 //   expect NAME levelled                                   the object became flat debris (terrain
 //                                                          class 10, no longer bulldozable)
+// Bundled prototypes and fire (the scenario starts with "media", before its scene):
+//   unit NAME mod:FILE X Y HEADING [burning] [equipment N] a person, vehicle or plain object of
+//                                                          the prototype; "burning" lights its
+//                                                          fire objects (they burn from the next
+//                                                          fire turn), "equipment" sets what a
+//                                                          person carries
+//   EActionExtinguish @TARGET STRENGTH                     the unit fights the target's fire
+//   EActionCool @TARGET                                    the unit cools the target
+//   expect NAME burning|out                                a fire object of the unit burns, or it
+//                                                          has fire objects and none burns
 // Snow (the middle of "field" is a snow zone):
 //   EActionDogDig SECONDS                                  the dog digs for that long in snow, not
 //                                                          at all elsewhere
@@ -103,6 +113,7 @@
 #include "tools/rfscenario/rfscenario_scenes.h"
 
 class ECommandRegistry;
+class FireTurn;
 class PersonPrototype;
 class EGenericObject;
 class EPerson;
@@ -135,6 +146,8 @@ class OrderRunner {
     bool indicated = false;
     bool leftStreet = false;
     uint32_t lastIndicators = 0;
+    int lastBurning = -1;  // the fire objects of the unit that burned at the last tick
+    bool worldBox = false;  // a unit of a prototype: its box and its function module go with it
     // --- Traffic redirection ---
     bool followsPath = false;
     bool redirected = false;
@@ -163,6 +176,16 @@ class OrderRunner {
   EPerson* FindBoardingPerson(const std::string& name);
   std::map<std::string, int32_t> mInjuredIds;
   // --- end of boarding ---
+  // --- Bundled prototypes and fire ---
+  // "unit NAME mod:FILE X Y HEADING [burning] [equipment N]".
+  bool AddPrototypeUnit(const std::string& name, const std::string& file, float x, float y, float heading,
+                        std::istringstream& options, std::string& error);
+  // Whether a fire object of the unit burns; how many it has.
+  static int CountBurning(const EGenericObject& unit, int* total = nullptr);
+  // The unit's box around where it stands now, filed in the grid there.
+  void KeepBoxInWorld(Named& named);
+  std::unique_ptr<FireTurn> mFireTurn;  // the scene's fire objects take their turns with the ticks
+  // --- end of bundled prototypes and fire ---
   std::vector<std::unique_ptr<PersonPrototype>> mPrototypes;
   std::vector<std::unique_ptr<Prototype>> mVehiclePrototypes;
   std::vector<EGenericObject*> mTreatmentPersons;  // removed from the scene before the prototypes go
