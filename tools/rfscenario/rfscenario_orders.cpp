@@ -39,6 +39,9 @@
 #include "game/objects/prototype_child.h"
 #include "tools/rfscenario/rfscenario_media.h"
 // --- end of bundled prototypes and fire ---
+// --- Lifting persons ---
+#include "game/actions/lift_actions.h"
+// --- end of lifting persons ---
 #include "game/objects/vehicle_prototype.h"
 #include "game/vehicles/vehicle.h"
 #include "game/objects/person_prototype.h"
@@ -337,6 +340,26 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       return true;
     }
     // --- end of bundled prototypes and fire ---
+    // --- Lifting persons: the team became its carrying variant with the person inside ---
+    if (what == "stretcher") {
+      std::string otherName;
+      Named* other = line >> otherName ? Find(otherName) : nullptr;
+      const auto* person = other != nullptr ? dynamic_cast<const EPerson*>(other->unit) : nullptr;
+      if (person == nullptr) {
+        error = "expect NAME stretcher PERSON needs a person";
+        return false;
+      }
+      ++mExpectations;
+      const Prototype* prototype = named->unit->GetPrototype();
+      const std::string file = prototype != nullptr ? prototype->GetFileName().GetText() : "";
+      const bool variant = file.size() > 12 && file.compare(file.size() - 12, 12, "_injured.zqp") == 0;
+      const bool held = variant && person->mContainerID == named->unit->GetId() && person->IsHidden();
+      std::printf("expect %s stretcher %s: %s (%s)\n", name.c_str(), otherName.c_str(), held ? "held" : "NOT HELD",
+                  file.c_str());
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of lifting persons ---
     // --- Doors, repairs, inspection and terrain work: a levelled object ---
     if (what == "levelled") {
       ++mExpectations;
@@ -755,6 +778,14 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     return pushed;
   }
   // --- end of bundled prototypes and fire ---
+  // --- Lifting persons ---
+  if (className == EActionLiftPerson::kClassName) {
+    Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    const bool pushed = other != nullptr && unit->PushAction<EActionLiftPerson>(APM_APPEND, other->unit) != nullptr;
+    if (!pushed) error = "EActionLiftPerson @PERSON";
+    return pushed;
+  }
+  // --- end of lifting persons ---
   // --- Doors, repairs, inspection and terrain work ---
   if (className == EActionTreeChopped::kClassName) {
     // As the saw pushes it: on the tree, in place of what it did.

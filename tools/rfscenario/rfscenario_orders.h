@@ -97,6 +97,13 @@
 //   EActionCool @TARGET                                    the unit cools the target
 //   expect NAME burning|out                                a fire object of the unit burns, or it
 //                                                          has fire objects and none burns
+// Lifting persons:
+//   EActionLiftPerson @PERSON                              the unit lifts the person (a paramedic
+//                                                          team of the bundled prototypes takes
+//                                                          it onto its stretcher)
+//   expect NAME stretcher PERSON                           the unit is its prototype's carrying
+//                                                          variant ("..._injured.zqp") and holds
+//                                                          the person hidden inside
 // Snow (the middle of "field" is a snow zone):
 //   EActionDogDig SECONDS                                  the dog digs for that long in snow, not
 //                                                          at all elsewhere
