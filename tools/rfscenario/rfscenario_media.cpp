@@ -8,7 +8,9 @@
 #include "baselib/fsnative.h"
 #include "baselib/moddevice.h"
 #include "game/objects/fire_object.h"
+#include "game/objects/house.h"
 #include "game/objects/object.h"
+#include "game/objects/open_house.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/persons/person.h"
@@ -51,6 +53,8 @@ bool InstalledMedia::Start(std::string& error) {
   // The classes the scene makes by kind: the objects' fire objects among them.
   EFireObject::RegisterClass();
   EObject::RegisterClass();
+  EHouse::RegisterClass();
+  EOpenHouse::RegisterClass();
   EPerson::RegisterClass();
   EVehicle::RegisterClass();
   mPrototypes = PrototypeManager::Create();

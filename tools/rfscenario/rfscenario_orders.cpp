@@ -42,6 +42,10 @@
 // --- Lifting persons ---
 #include "game/actions/lift_actions.h"
 // --- end of lifting persons ---
+// --- Houses and evacuation ---
+#include "game/actions/house_actions.h"
+#include "game/objects/open_house.h"
+// --- end of houses and evacuation ---
 #include "game/objects/vehicle_prototype.h"
 #include "game/vehicles/vehicle.h"
 #include "game/objects/person_prototype.h"
@@ -360,6 +364,23 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       return true;
     }
     // --- end of lifting persons ---
+    // --- Houses and evacuation: the person is in the house, or in none ---
+    if (what == "inside" || what == "outside") {
+      std::string houseName;
+      Named* house = line >> houseName ? Find(houseName) : nullptr;
+      HouseOccupant* occupant = AsHouseOccupant(named->unit);
+      if (house == nullptr || occupant == nullptr) {
+        error = "expect NAME inside|outside HOUSE needs a person and a unit";
+        return false;
+      }
+      ++mExpectations;
+      const EOpenHouse* in = occupant->GetOccupiedHouse();
+      const bool held = what == "inside" ? in != nullptr && in == house->unit : in == nullptr;
+      std::printf("expect %s %s %s: %s\n", name.c_str(), what.c_str(), houseName.c_str(), held ? "held" : "NOT HELD");
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of houses and evacuation ---
     // --- Doors, repairs, inspection and terrain work: a levelled object ---
     if (what == "levelled") {
       ++mExpectations;
@@ -786,6 +807,18 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     return pushed;
   }
   // --- end of lifting persons ---
+  // --- Houses and evacuation ---
+  if (className == EActionEnterHouse::kClassName || className == EActionLeaveHouse::kClassName) {
+    Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    EGenericObject* house = other != nullptr ? other->unit : nullptr;
+    const bool pushed =
+        house != nullptr && (className == EActionEnterHouse::kClassName
+                                 ? unit->PushAction<EActionEnterHouse>(APM_APPEND, house) != nullptr
+                                 : unit->PushAction<EActionLeaveHouse>(APM_APPEND, house) != nullptr);
+    if (!pushed) error = className + " @HOUSE";
+    return pushed;
+  }
+  // --- end of houses and evacuation ---
   // --- Doors, repairs, inspection and terrain work ---
   if (className == EActionTreeChopped::kClassName) {
     // As the saw pushes it: on the tree, in place of what it did.
@@ -977,17 +1010,25 @@ bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& f
   }
   bool burning = false;
   long equipment = -1;
+  eng::Vec3 size{100.0f, 100.0f, 100.0f};
   for (std::string option; options >> option;) {
     if (option == "burning") {
       burning = true;
+    } else if (option == "box") {
+      if (!(options >> size.x >> size.y >> size.z) || size.x <= 0.0f || size.y <= 0.0f || size.z <= 0.0f) {
+        error = "box W D H needs three sizes above 0";
+        return false;
+      }
     } else if (option != "equipment" || !(options >> equipment) || equipment < 0) {
-      error = "a prototype unit's options are \"burning\" and \"equipment N\"";
+      error = "a prototype unit's options are \"burning\", \"equipment N\" and \"box W D H\"";
       return false;
     }
   }
   EGenericObject* made = InstalledMedia::Make(*prototype);
+  if (made == nullptr && (prototype->GetType() == Prototype::PT_OPEN_HOUSE || prototype->GetType() == Prototype::PT_HOUSE))
+    made = mScene.GetScene().CreateObjectFromPrototype(prototype, -1);
   if (made == nullptr) {
-    error = "the runner places persons, vehicles and plain objects only";
+    error = "the runner places persons, vehicles, plain objects and houses only";
     return false;
   }
   const bool person = (made->GetKind() & AK_PERSON) != 0;
@@ -1000,9 +1041,17 @@ bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& f
       unit->SetTransform(at, eng::RotationZ(heading * kDegrees));
       mScene.GetFinder().UpdateObject(unit);
       unit->SetSpeed(person ? 4.0f : 15.0f);
+      // A vehicle's function module makes its parts (a ladder's turntable and basket, a cannon's
+      // monitor) when it is installed, as a vehicle entering the map has it.
+      if (auto* carrier = dynamic_cast<EVehicle*>(unit)) {
+        if (EVehicleFunction* module = carrier->GetFunction(); module != nullptr && module->mAttachedObjects.empty())
+          module->OnInstall();
+        // The parts stand where the vehicle does from the start.
+        carrier->PushTransform();
+      }
     }
   } else {
-    unit = mScene.PlaceObject(made, at, heading * kDegrees, {100.0f, 100.0f, 100.0f});
+    unit = mScene.PlaceObject(made, at, heading * kDegrees, size);
   }
   if (unit == nullptr) {
     error = "the unit could not be added";
@@ -1031,8 +1080,8 @@ bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& f
   mUnits.back().unit = unit;
   // The box in the world, where the actions measure reach: it goes with the unit every tick.
   mUnits.back().worldBox = true;
-  mUnits.back().boxMin = person || vehicle ? unit->GetBoxMin() : eng::Vec3{-50.0f, -50.0f, 0.0f};
-  mUnits.back().boxMax = person || vehicle ? unit->GetBoxMax() : eng::Vec3{50.0f, 50.0f, 100.0f};
+  mUnits.back().boxMin = person || vehicle ? unit->GetBoxMin() : eng::Vec3{-size.x / 2.0f, -size.y / 2.0f, 0.0f};
+  mUnits.back().boxMax = person || vehicle ? unit->GetBoxMax() : eng::Vec3{size.x / 2.0f, size.y / 2.0f, size.z};
   KeepBoxInWorld(mUnits.back());
   return true;
 }

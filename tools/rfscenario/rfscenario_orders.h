@@ -88,11 +88,13 @@
 //   expect NAME levelled                                   the object became flat debris (terrain
 //                                                          class 10, no longer bulldozable)
 // Bundled prototypes and fire (the scenario starts with "media", before its scene):
-//   unit NAME mod:FILE X Y HEADING [burning] [equipment N] a person, vehicle or plain object of
-//                                                          the prototype; "burning" lights its
-//                                                          fire objects (they burn from the next
-//                                                          fire turn), "equipment" sets what a
-//                                                          person carries
+//   unit NAME mod:FILE X Y HEADING [burning] [equipment N] [box W D H]
+//                                                          a person, vehicle, plain object or
+//                                                          enterable house of the prototype;
+//                                                          "burning" lights its fire objects
+//                                                          (they burn from the next fire turn),
+//                                                          "equipment" sets what a person carries,
+//                                                          "box" an object's size (100 cubed)
 //   EActionExtinguish @TARGET STRENGTH                     the unit fights the target's fire
 //   EActionCool @TARGET                                    the unit cools the target
 //   expect NAME burning|out                                a fire object of the unit burns, or it
@@ -104,6 +106,9 @@
 //   expect NAME stretcher PERSON                           the unit is its prototype's carrying
 //                                                          variant ("..._injured.zqp") and holds
 //                                                          the person hidden inside
+// Houses and evacuation:
+//   EActionEnterHouse @HOUSE | EActionLeaveHouse @HOUSE    the person walks into or out of the house
+//   expect NAME inside|outside HOUSE                       the person is in the house, or in none
 // Snow (the middle of "field" is a snow zone):
 //   EActionDogDig SECONDS                                  the dog digs for that long in snow, not
 //                                                          at all elsewhere
