@@ -46,6 +46,10 @@
 #include "game/actions/house_actions.h"
 #include "game/objects/open_house.h"
 // --- end of houses and evacuation ---
+// --- Installing and turning ---
+#include "game/actions/install_actions.h"
+#include "game/vehicles/function_dlk.h"
+// --- end of installing and turning ---
 #include "game/objects/vehicle_prototype.h"
 #include "game/vehicles/vehicle.h"
 #include "game/objects/person_prototype.h"
@@ -381,6 +385,21 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       return true;
     }
     // --- end of houses and evacuation ---
+    // --- Installing and turning: the ladder stands on its supports ---
+    if (what == "installed") {
+      auto* vehicle = dynamic_cast<EVehicle*>(named->unit);
+      auto* ladder = vehicle != nullptr ? dynamic_cast<EVehicleFunctionDLK*>(vehicle->GetFunction()) : nullptr;
+      if (ladder == nullptr) {
+        error = "expect NAME installed needs a turntable ladder";
+        return false;
+      }
+      ++mExpectations;
+      const bool held = ladder->mInstalled;
+      std::printf("expect %s installed: %s\n", name.c_str(), held ? "held" : "NOT HELD");
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of installing and turning ---
     // --- Doors, repairs, inspection and terrain work: a levelled object ---
     if (what == "levelled") {
       ++mExpectations;
@@ -819,6 +838,17 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     return pushed;
   }
   // --- end of houses and evacuation ---
+  // --- Installing and turning ---
+  if (className == EActionInstall::kClassName || className == EActionTurnBase::kClassName) {
+    Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    const bool pushed =
+        other != nullptr && (className == EActionInstall::kClassName
+                                 ? unit->PushAction<EActionInstall>(APM_APPEND, other->unit) != nullptr
+                                 : unit->PushAction<EActionTurnBase>(APM_APPEND, other->unit) != nullptr);
+    if (!pushed) error = className + " @TARGET";
+    return pushed;
+  }
+  // --- end of installing and turning ---
   // --- Doors, repairs, inspection and terrain work ---
   if (className == EActionTreeChopped::kClassName) {
     // As the saw pushes it: on the tree, in place of what it did.
@@ -878,6 +908,15 @@ void OrderRunner::Tick() {
   mScene.GetWorld().ticks = static_cast<uint32_t>(mTicks);
   bool changed = false;
   for (Named& named : mUnits) {
+    // --- Bundled prototypes and fire ---
+    if (named.worldBox) {
+      // The vehicle's function module (a cannon's aim, a ladder's parts and turn) runs with the
+      // vehicle, before its actions look at it.
+      if (auto* vehicle = dynamic_cast<EVehicle*>(named.unit); vehicle != nullptr && !vehicle->IsHidden()) {
+        if (EVehicleFunction* module = vehicle->GetFunction()) module->Update();
+      }
+    }
+    // --- end of bundled prototypes and fire ---
     // The object's own step of its list: an action done for good hides it.
     named.unit->TickActions();
     // A holder's companion keeps its place at the holder's side, as the game object's tick does.
@@ -900,12 +939,6 @@ void OrderRunner::Tick() {
     if (state != named.lastState) changed = true;
     named.lastState = state;
     // --- Bundled prototypes and fire: a fire lit or put out shows in the log ---
-    if (named.worldBox) {
-      // The vehicle's function module (a cannon's aim, a ladder's turn) runs with the vehicle.
-      if (auto* vehicle = dynamic_cast<EVehicle*>(named.unit); vehicle != nullptr && !vehicle->IsHidden()) {
-        if (EVehicleFunction* module = vehicle->GetFunction()) module->Update();
-      }
-    }
     const int burning = CountBurning(*named.unit);
     if (burning != named.lastBurning) changed = true;
     named.lastBurning = burning;

@@ -109,6 +109,10 @@
 // Houses and evacuation:
 //   EActionEnterHouse @HOUSE | EActionLeaveHouse @HOUSE    the person walks into or out of the house
 //   expect NAME inside|outside HOUSE                       the person is in the house, or in none
+// Installing and turning:
+//   EActionInstall @TARGET | EActionTurnBase @TARGET       the turntable ladder puts its supports out
+//                                                          for the target, or turns to it
+//   expect NAME installed                                  the ladder stands on its supports
 // Snow (the middle of "field" is a snow zone):
 //   EActionDogDig SECONDS                                  the dog digs for that long in snow, not
 //                                                          at all elsewhere
