@@ -16,6 +16,9 @@
 // search whose hash differs from the expected one fails the run (exit 1); a file that cannot be
 // read or a bad line exits 2.
 //
+// "media" before the scene mounts the installation's data beside the runner: the scene reads the
+// fire materials and units may be made from the bundled prototypes ("unit NAME mod:FILE ...").
+//
 // Orders: "unit", "order", "command", "board", "run" and "expect" lines place named units, push actions on
 // them by class name or give them commands (tools/rfscenario/rfscenario_orders.h), and run
 // simulation ticks; an expectation that does not hold fails the run like a differing hash.
@@ -32,6 +35,9 @@
 #include "game/routefinder/router_path.h"
 #include "game/routefinder/router_target.h"
 #include "game/routefinder/street_search.h"
+// --- Bundled prototypes and fire materials ---
+#include "tools/rfscenario/rfscenario_media.h"
+// --- end of bundled prototypes and fire materials ---
 #include "tools/rfscenario/rfscenario_orders.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
 
@@ -87,6 +93,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "rfscenario: cannot read %s\n", file.c_str());
     return 2;
   }
+  // --- Bundled prototypes and fire materials (outlive the scene and its objects) ---
+  std::unique_ptr<rfscenario::InstalledMedia> media;
+  // --- end of bundled prototypes and fire materials ---
   std::unique_ptr<rfscenario::BuilderScene> scene;
   std::unique_ptr<rfscenario::OrderRunner> orders;
   int failures = 0;
@@ -97,6 +106,16 @@ int main(int argc, char** argv) {
     std::istringstream line(text);
     std::string word;
     if (!(line >> word)) continue;
+    // --- Bundled prototypes and fire materials ---
+    if (word == "media") {
+      if (scene != nullptr) return Fail(file, lineNumber, "media comes before the scene");
+      if (media == nullptr) media = std::make_unique<rfscenario::InstalledMedia>();
+      std::string error;
+      if (!media->Start(error)) return Fail(file, lineNumber, error.c_str());
+      std::printf("media\n");
+      continue;
+    }
+    // --- end of bundled prototypes and fire materials ---
     if (word == "scene") {
       std::string layout;
       line >> layout;

@@ -37,6 +37,24 @@
 #include "game/actions/technical_actions.h"
 // --- end of doors, repairs, inspection and terrain work ---
 // --- end of loading, towing and pushing ---
+// --- Bundled prototypes and fire ---
+#include "game/actions/extinguish_actions.h"
+#include "game/objects/fire_object.h"
+#include "game/objects/material.h"
+#include "game/objects/prototype_child.h"
+#include "tools/rfscenario/rfscenario_media.h"
+// --- end of bundled prototypes and fire ---
+// --- Lifting persons ---
+#include "game/actions/lift_actions.h"
+// --- end of lifting persons ---
+// --- Houses and evacuation ---
+#include "game/actions/house_actions.h"
+#include "game/objects/open_house.h"
+// --- end of houses and evacuation ---
+// --- Installing and turning ---
+#include "game/actions/install_actions.h"
+#include "game/vehicles/function_dlk.h"
+// --- end of installing and turning ---
 #include "game/objects/vehicle_prototype.h"
 #include "game/vehicles/vehicle.h"
 #include "game/objects/person_prototype.h"
@@ -125,6 +143,9 @@ OrderRunner::OrderRunner(BuilderScene& scene)
       mSession(std::make_unique<Session>()),
       mClock(std::make_unique<GameClock>(*mSession)),
       mCommands(std::make_unique<ECommandRegistry>()) {
+  // --- Bundled prototypes and fire ---
+  mFireTurn = std::make_unique<FireTurn>();
+  // --- end of bundled prototypes and fire ---
   EnsureActionClassesRegistered();
   SetSceneGameSession(mSession.get());
   ECommandRegistry::CreateAllCommands();
@@ -170,6 +191,9 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       error = "a unit needs NAME KIND X Y HEADING";
       return false;
     }
+    // --- Bundled prototypes and fire: a unit of a prototype file ---
+    if (kind.rfind("mod:", 0) == 0) return AddPrototypeUnit(name, kind, x, y, heading, line, error);
+    // --- end of bundled prototypes and fire ---
     // --- Doors, repairs, inspection and terrain work: an object the field already holds ---
     if (kind.rfind("scene:", 0) == 0) {
       EGenericObject* placed = mScene.FindFieldObject(kind.substr(6));
@@ -340,6 +364,70 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       return true;
     }
     // --- end of rescue dogs ---
+    // --- Bundled prototypes and fire: the unit burns, or its fire is out ---
+    if (what == "burning" || what == "out") {
+      ++mExpectations;
+      int total = 0;
+      const int burning = CountBurning(*named->unit, &total);
+      const bool held = what == "burning" ? burning > 0 : total > 0 && burning == 0;
+      std::printf("expect %s %s: %s (%d of %d fire objects burning)\n", name.c_str(), what.c_str(),
+                  held ? "held" : "NOT HELD", burning, total);
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of bundled prototypes and fire ---
+    // --- Lifting persons: the team became its carrying variant with the person inside ---
+    if (what == "stretcher") {
+      std::string otherName;
+      Named* other = line >> otherName ? Find(otherName) : nullptr;
+      const auto* person = other != nullptr ? dynamic_cast<const EPerson*>(other->unit) : nullptr;
+      if (person == nullptr) {
+        error = "expect NAME stretcher PERSON needs a person";
+        return false;
+      }
+      ++mExpectations;
+      const Prototype* prototype = named->unit->GetPrototype();
+      const std::string file = prototype != nullptr ? prototype->GetFileName().GetText() : "";
+      const bool variant = file.size() > 12 && file.compare(file.size() - 12, 12, "_injured.zqp") == 0;
+      const bool held = variant && person->mContainerID == named->unit->GetId() && person->IsHidden();
+      std::printf("expect %s stretcher %s: %s (%s)\n", name.c_str(), otherName.c_str(), held ? "held" : "NOT HELD",
+                  file.c_str());
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of lifting persons ---
+    // --- Houses and evacuation: the person is in the house, or in none ---
+    if (what == "inside" || what == "outside") {
+      std::string houseName;
+      Named* house = line >> houseName ? Find(houseName) : nullptr;
+      HouseOccupant* occupant = AsHouseOccupant(named->unit);
+      if (house == nullptr || occupant == nullptr) {
+        error = "expect NAME inside|outside HOUSE needs a person and a unit";
+        return false;
+      }
+      ++mExpectations;
+      const EOpenHouse* in = occupant->GetOccupiedHouse();
+      const bool held = what == "inside" ? in != nullptr && in == house->unit : in == nullptr;
+      std::printf("expect %s %s %s: %s\n", name.c_str(), what.c_str(), houseName.c_str(), held ? "held" : "NOT HELD");
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of houses and evacuation ---
+    // --- Installing and turning: the ladder stands on its supports ---
+    if (what == "installed") {
+      auto* vehicle = dynamic_cast<EVehicle*>(named->unit);
+      auto* ladder = vehicle != nullptr ? dynamic_cast<EVehicleFunctionDLK*>(vehicle->GetFunction()) : nullptr;
+      if (ladder == nullptr) {
+        error = "expect NAME installed needs a turntable ladder";
+        return false;
+      }
+      ++mExpectations;
+      const bool held = ladder->mInstalled;
+      std::printf("expect %s installed: %s\n", name.c_str(), held ? "held" : "NOT HELD");
+      if (!held) ++mFailures;
+      return true;
+    }
+    // --- end of installing and turning ---
     // --- Doors, repairs, inspection and terrain work: a levelled object ---
     if (what == "levelled") {
       ++mExpectations;
@@ -797,6 +885,52 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     return pushed;
   }
   // --- end of loading, towing and pushing ---
+  // --- Bundled prototypes and fire ---
+  if (className == EActionExtinguish::kClassName || className == EActionCool::kClassName) {
+    const bool extinguish = className == EActionExtinguish::kClassName;
+    Named* other = words.size() == (extinguish ? 2u : 1u) && words[0].size() > 1 && words[0][0] == '@'
+                       ? Find(words[0].substr(1))
+                       : nullptr;
+    float strength = 0.0f;
+    const bool read = other != nullptr && (!extinguish || Number(words[1], strength));
+    const bool pushed =
+        read && (extinguish ? unit->PushAction<EActionExtinguish>(APM_APPEND, other->unit, strength) != nullptr
+                            : unit->PushAction<EActionCool>(APM_APPEND, other->unit) != nullptr);
+    if (!pushed) error = extinguish ? "EActionExtinguish @TARGET STRENGTH" : "EActionCool @TARGET (a coolable unit)";
+    return pushed;
+  }
+  // --- end of bundled prototypes and fire ---
+  // --- Lifting persons ---
+  if (className == EActionLiftPerson::kClassName) {
+    Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    const bool pushed = other != nullptr && unit->PushAction<EActionLiftPerson>(APM_APPEND, other->unit) != nullptr;
+    if (!pushed) error = "EActionLiftPerson @PERSON";
+    return pushed;
+  }
+  // --- end of lifting persons ---
+  // --- Houses and evacuation ---
+  if (className == EActionEnterHouse::kClassName || className == EActionLeaveHouse::kClassName) {
+    Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    EGenericObject* house = other != nullptr ? other->unit : nullptr;
+    const bool pushed =
+        house != nullptr && (className == EActionEnterHouse::kClassName
+                                 ? unit->PushAction<EActionEnterHouse>(APM_APPEND, house) != nullptr
+                                 : unit->PushAction<EActionLeaveHouse>(APM_APPEND, house) != nullptr);
+    if (!pushed) error = className + " @HOUSE";
+    return pushed;
+  }
+  // --- end of houses and evacuation ---
+  // --- Installing and turning ---
+  if (className == EActionInstall::kClassName || className == EActionTurnBase::kClassName) {
+    Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    const bool pushed =
+        other != nullptr && (className == EActionInstall::kClassName
+                                 ? unit->PushAction<EActionInstall>(APM_APPEND, other->unit) != nullptr
+                                 : unit->PushAction<EActionTurnBase>(APM_APPEND, other->unit) != nullptr);
+    if (!pushed) error = className + " @TARGET";
+    return pushed;
+  }
+  // --- end of installing and turning ---
   // --- Doors, repairs, inspection and terrain work ---
   if (className == EActionTreeChopped::kClassName) {
     // As the saw pushes it: on the tree, in place of what it did.
@@ -856,6 +990,15 @@ void OrderRunner::Tick() {
   mScene.GetWorld().ticks = static_cast<uint32_t>(mTicks);
   bool changed = false;
   for (Named& named : mUnits) {
+    // --- Bundled prototypes and fire ---
+    if (named.worldBox) {
+      // The vehicle's function module (a cannon's aim, a ladder's parts and turn) runs with the
+      // vehicle, before its actions look at it.
+      if (auto* vehicle = dynamic_cast<EVehicle*>(named.unit); vehicle != nullptr && !vehicle->IsHidden()) {
+        if (EVehicleFunction* module = vehicle->GetFunction()) module->Update();
+      }
+    }
+    // --- end of bundled prototypes and fire ---
     // The object's own step of its list: an action done for good hides it.
     named.unit->TickActions();
     // A holder's companion keeps its place at the holder's side, as the game object's tick does.
@@ -877,6 +1020,11 @@ void OrderRunner::Tick() {
     // --- end of boarding ---
     if (state != named.lastState) changed = true;
     named.lastState = state;
+    // --- Bundled prototypes and fire: a fire lit or put out shows in the log ---
+    const int burning = CountBurning(*named.unit);
+    if (burning != named.lastBurning) changed = true;
+    named.lastBurning = burning;
+    // --- end of bundled prototypes and fire ---
     // The street-route mode: on the street (route 1), its indicators there, and off it (route 2).
     if (findPath != nullptr && findPath->IsStreetMode() && state == EActionFindPath::kFollowing) {
       if (findPath->GetCurrentRoute() == 1) named.onStreet = true;
@@ -905,6 +1053,13 @@ void OrderRunner::Tick() {
     }
     // --- end of traffic redirection ---
   }
+  // --- Bundled prototypes and fire: the fire turn of the tick ---
+  mFireTurn->Tick(mScene.GetScene());
+  // A burnt model set by the fire turn brings its own bounds: the boxes go back where the units stand.
+  for (Named& named : mUnits) {
+    if (named.worldBox) KeepBoxInWorld(named);
+  }
+  // --- end of bundled prototypes and fire ---
   // The route finder's searches get their per-frame budget once a tick.
   mScene.GetFinder().Update();
   if (changed) PrintUnits();
@@ -954,6 +1109,124 @@ EGenericObject* OrderRunner::AddDogVan() {
   return unit;
 }
 // --- end of treatment ---
+
+// --- Bundled prototypes and fire ---
+bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& file, float x, float y, float heading,
+                                   std::istringstream& options, std::string& error) {
+  PrototypeLookup* lookup = GetPrototypeLookup();
+  Prototype* prototype = lookup != nullptr ? lookup->GetPrototype(BLString(file.c_str()).ToWide()) : nullptr;
+  if (prototype == nullptr) {
+    error = "no prototype of that file (\"media\" comes before the scene)";
+    return false;
+  }
+  if (Find(name) != nullptr) {
+    error = "a unit of that name exists";
+    return false;
+  }
+  bool burning = false;
+  long equipment = -1;
+  eng::Vec3 size{100.0f, 100.0f, 100.0f};
+  for (std::string option; options >> option;) {
+    if (option == "burning") {
+      burning = true;
+    } else if (option == "box") {
+      if (!(options >> size.x >> size.y >> size.z) || size.x <= 0.0f || size.y <= 0.0f || size.z <= 0.0f) {
+        error = "box W D H needs three sizes above 0";
+        return false;
+      }
+    } else if (option != "equipment" || !(options >> equipment) || equipment < 0) {
+      error = "a prototype unit's options are \"burning\", \"equipment N\" and \"box W D H\"";
+      return false;
+    }
+  }
+  EGenericObject* made = InstalledMedia::Make(*prototype);
+  if (made == nullptr && (prototype->GetType() == Prototype::PT_OPEN_HOUSE || prototype->GetType() == Prototype::PT_HOUSE))
+    made = mScene.GetScene().CreateObjectFromPrototype(prototype, -1);
+  if (made == nullptr) {
+    error = "the runner places persons, vehicles, plain objects and houses only";
+    return false;
+  }
+  const bool person = (made->GetKind() & AK_PERSON) != 0;
+  const bool vehicle = (made->GetKind() & AK_VEHICLE) != 0;
+  const eng::Vec3 at{x, y, 0.0f};
+  EGenericObject* unit = nullptr;
+  if (person || vehicle) {
+    unit = mScene.AddUnit(person ? Mover::kPerson : Mover::kCar, made);
+    if (unit != nullptr) {
+      unit->SetTransform(at, eng::RotationZ(heading * kDegrees));
+      mScene.GetFinder().UpdateObject(unit);
+      unit->SetSpeed(person ? 4.0f : 15.0f);
+      // A vehicle's function module makes its parts (a ladder's turntable and basket, a cannon's
+      // monitor) when it is installed, as a vehicle entering the map has it.
+      if (auto* carrier = dynamic_cast<EVehicle*>(unit)) {
+        if (EVehicleFunction* module = carrier->GetFunction(); module != nullptr && module->mAttachedObjects.empty())
+          module->OnInstall();
+        // The parts stand where the vehicle does from the start.
+        carrier->PushTransform();
+      }
+    }
+  } else {
+    unit = mScene.PlaceObject(made, at, heading * kDegrees, size);
+  }
+  if (unit == nullptr) {
+    error = "the unit could not be added";
+    return false;
+  }
+  // Removed from the scene while the commands its prototype names still exist.
+  mTreatmentPersons.push_back(unit);
+  if (equipment >= 0) {
+    auto* carrier = dynamic_cast<EPerson*>(unit);
+    if (carrier == nullptr) {
+      error = "only a person carries equipment";
+      return false;
+    }
+    carrier->SetEquipment(static_cast<int32_t>(equipment));
+  }
+  if (burning) {
+    // Heat past each fire object's combustion: it ignites at its next fire turn, at full heat.
+    for (Actor* actor : unit->mFireObjects) {
+      EFireObject* fire = ToFireObject(actor);
+      if (fire == nullptr || fire->mMaterial == nullptr) continue;
+      fire->AddHeat(fire->mMaterial->mCombustion + fire->mMaterial->mMaxTemp, 1.0f, nullptr);
+    }
+  }
+  mUnits.push_back(Named{});
+  mUnits.back().name = name;
+  mUnits.back().unit = unit;
+  // The box in the world, where the actions measure reach: it goes with the unit every tick.
+  mUnits.back().worldBox = true;
+  mUnits.back().boxMin = person || vehicle ? unit->GetBoxMin() : eng::Vec3{-size.x / 2.0f, -size.y / 2.0f, 0.0f};
+  mUnits.back().boxMax = person || vehicle ? unit->GetBoxMax() : eng::Vec3{size.x / 2.0f, size.y / 2.0f, size.z};
+  KeepBoxInWorld(mUnits.back());
+  return true;
+}
+
+void OrderRunner::KeepBoxInWorld(Named& named) {
+  EGenericObject& unit = *named.unit;
+  unit.SetBox(unit.mPosition + named.boxMin, unit.mPosition + named.boxMax);
+  if ((unit.GetKind() & (AK_PERSON | AK_VEHICLE)) == 0) {
+    // A plain object without a model has no bounds of its own: they are its box's.
+    const eng::Vec3 half = (named.boxMax - named.boxMin) * 0.5f;
+    const eng::Vec3 centre = unit.mPosition + (named.boxMin + named.boxMax) * 0.5f;
+    unit.SetBounds({centre.x, centre.y, centre.z, 1.0f}, half.Length(), std::hypot(half.x, half.y), 0.0f);
+  }
+  SceneGrid& grid = mScene.GetScene().mGrid;
+  if (grid.ContainsObject(&unit)) grid.RemoveObject(&unit, true);
+  grid.AddObject(&unit);
+}
+
+int OrderRunner::CountBurning(const EGenericObject& unit, int* total) {
+  int burning = 0, count = 0;
+  for (const Actor* actor : unit.mFireObjects) {
+    const EFireObject* fire = ToFireObject(actor);
+    if (fire == nullptr) continue;
+    ++count;
+    if (fire->mBurning) ++burning;
+  }
+  if (total != nullptr) *total = count;
+  return burning;
+}
+// --- end of bundled prototypes and fire ---
 
 // --- Boarding ---
 bool OrderRunner::HandleBoarding(const std::string& word, std::istringstream& line, std::string& error, bool& handled) {
@@ -1148,9 +1421,15 @@ void OrderRunner::PrintUnits() const {
                   static_cast<double>(patient != nullptr ? patient->mLife : 0.0f),
                   patient != nullptr ? patient->mInjuryState : -1);
     } else {
-      std::printf("tick %lld %s %s at %.1f %.1f\n", static_cast<long long>(mTicks), named.name.c_str(),
+      std::printf("tick %lld %s %s at %.1f %.1f", static_cast<long long>(mTicks), named.name.c_str(),
                   current != nullptr ? current->GetName() : "idle", static_cast<double>(p.x),
                   static_cast<double>(p.y));
+      // --- Bundled prototypes and fire: the unit's fire objects that burn ---
+      int total = 0;
+      const int burning = CountBurning(*named.unit, &total);
+      if (total > 0) std::printf(" fire %d of %d burning", burning, total);
+      // --- end of bundled prototypes and fire ---
+      std::printf("\n");
     }
   }
 }

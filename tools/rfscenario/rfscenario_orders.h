@@ -93,6 +93,32 @@
 //   EActionPlanate @OBJECT                                 the wheel loader flattens the object
 //   expect NAME levelled                                   the object became flat debris (terrain
 //                                                          class 10, no longer bulldozable)
+// Bundled prototypes and fire (the scenario starts with "media", before its scene):
+//   unit NAME mod:FILE X Y HEADING [burning] [equipment N] [box W D H]
+//                                                          a person, vehicle, plain object or
+//                                                          enterable house of the prototype;
+//                                                          "burning" lights its fire objects
+//                                                          (they burn from the next fire turn),
+//                                                          "equipment" sets what a person carries,
+//                                                          "box" an object's size (100 cubed)
+//   EActionExtinguish @TARGET STRENGTH                     the unit fights the target's fire
+//   EActionCool @TARGET                                    the unit cools the target
+//   expect NAME burning|out                                a fire object of the unit burns, or it
+//                                                          has fire objects and none burns
+// Lifting persons:
+//   EActionLiftPerson @PERSON                              the unit lifts the person (a paramedic
+//                                                          team of the bundled prototypes takes
+//                                                          it onto its stretcher)
+//   expect NAME stretcher PERSON                           the unit is its prototype's carrying
+//                                                          variant ("..._injured.zqp") and holds
+//                                                          the person hidden inside
+// Houses and evacuation:
+//   EActionEnterHouse @HOUSE | EActionLeaveHouse @HOUSE    the person walks into or out of the house
+//   expect NAME inside|outside HOUSE                       the person is in the house, or in none
+// Installing and turning:
+//   EActionInstall @TARGET | EActionTurnBase @TARGET       the turntable ladder puts its supports out
+//                                                          for the target, or turns to it
+//   expect NAME installed                                  the ladder stands on its supports
 // Snow (the middle of "field" is a snow zone):
 //   EActionDogDig SECONDS                                  the dog digs for that long in snow, not
 //                                                          at all elsewhere
@@ -109,6 +135,7 @@
 #include "tools/rfscenario/rfscenario_scenes.h"
 
 class ECommandRegistry;
+class FireTurn;
 class PersonPrototype;
 class EGenericObject;
 class EPerson;
@@ -141,6 +168,8 @@ class OrderRunner {
     bool indicated = false;
     bool leftStreet = false;
     uint32_t lastIndicators = 0;
+    int lastBurning = -1;  // the fire objects of the unit that burned at the last tick
+    bool worldBox = false;  // a unit of a prototype: its box and its function module go with it
     // --- Traffic redirection ---
     bool followsPath = false;
     bool redirected = false;
@@ -169,6 +198,16 @@ class OrderRunner {
   EPerson* FindBoardingPerson(const std::string& name);
   std::map<std::string, int32_t> mInjuredIds;
   // --- end of boarding ---
+  // --- Bundled prototypes and fire ---
+  // "unit NAME mod:FILE X Y HEADING [burning] [equipment N]".
+  bool AddPrototypeUnit(const std::string& name, const std::string& file, float x, float y, float heading,
+                        std::istringstream& options, std::string& error);
+  // Whether a fire object of the unit burns; how many it has.
+  static int CountBurning(const EGenericObject& unit, int* total = nullptr);
+  // The unit's box around where it stands now, filed in the grid there.
+  void KeepBoxInWorld(Named& named);
+  std::unique_ptr<FireTurn> mFireTurn;  // the scene's fire objects take their turns with the ticks
+  // --- end of bundled prototypes and fire ---
   std::vector<std::unique_ptr<PersonPrototype>> mPrototypes;
   std::vector<std::unique_ptr<Prototype>> mVehiclePrototypes;
   std::vector<EGenericObject*> mTreatmentPersons;  // removed from the scene before the prototypes go

@@ -236,6 +236,14 @@ EGenericObject* BuilderScene::FindFieldObject(const std::string& name) const {
 }
 // --- end of doors, repairs, inspection and terrain work ---
 
+// --- Bundled prototypes and fire ---
+EGenericObject* BuilderScene::PlaceObject(EGenericObject* object, const eng::Vec3& at, float heading,
+                                          const eng::Vec3& size) {
+  object->mRotation = eng::RotationZ(heading);
+  return PlaceFieldObject(object, at, size);
+}
+// --- end of bundled prototypes and fire ---
+
 // --- Snow zone ---
 void BuilderScene::BuildSnowZone() {
   auto* zone = new VirtualObject();

@@ -66,6 +66,11 @@ class BuilderScene {
   // null.
   EGenericObject* FindFieldObject(const std::string& name) const;
   // --- end of doors, repairs, inspection and terrain work ---
+  // --- Bundled prototypes and fire ---
+  // A plain object (the scene's from then on) standing at the point, turned by the heading, with
+  // a box of the size; its fire objects are made where it stands. Null when the scene refuses it.
+  EGenericObject* PlaceObject(EGenericObject* object, const eng::Vec3& at, float heading, const eng::Vec3& size);
+  // --- end of bundled prototypes and fire ---
 
  private:
   EGenericObject* AddUnit(Mover mover, int32_t id, EGenericObject* made = nullptr);
