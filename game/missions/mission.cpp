@@ -72,8 +72,16 @@ void EMission::RequestEnd(bool loadDefaultMap) {
 // Mission base: construction, reset, counters, money, countdown, voices, supply, savegame record
 // ---------------------------------------------------------------------------------------------
 
+// Switching it on fills the running mission's budget (999999) and shows it.
+static bool MissionEndlessMoneyChanged(BLCVar* variable, int phase, const BLString& text) {
+  (void)text;
+  if (phase != kBLCVarChanged || variable == nullptr || !variable->GetBool()) return true;
+  if (EMission* mission = GetMissionHost().GetCurrentMission()) mission->SetMoney(EMission::kResetMoney);
+  return true;
+}
+
 // While on, spending money changes nothing.
-BLCVar cheat_endlessmoney("cheat_endlessmoney", false);
+BLCVar cheat_endlessmoney("cheat_endlessmoney", false, 0, MissionEndlessMoneyChanged);
 
 namespace {
 

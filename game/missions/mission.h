@@ -22,6 +22,7 @@
 #include "baselib/stringless.h"
 #include "engine/math.h"
 #include "game/missions/mission_info.h"
+#include "game/missions/mission_services.h"
 #include "game/missions/named_timers.h"
 #include "game/missions/objective_list.h"
 
@@ -642,8 +643,9 @@ class EMission {
   virtual void OnPhysicsObjectWoken(EGenericObject* object) { (void)object; }
   // The game placed an object of its own on the map (the stretcher of a split stretcher team).
   virtual void OnObjectPlaced(EGenericObject* object) { (void)object; }
-  // Sends loaded transport vehicles back (kind 1: police transports that carry gangsters).
-  virtual void RedeployLoadedTransports(int32_t kind) { (void)kind; }
+  // Sends loaded transport vehicles back: every shown vehicle carrying someone, with kind 0 of
+  // the types 20, 22 and 24, with kind 1 of the types 300, 15, 17 and 14 carrying a gangster.
+  virtual void RedeployLoadedTransports(int32_t kind);
   // The mission's switch that hides the markers over persons (escape and contamination).
   virtual bool HidesMarkers() const { return false; }
   // A defect vehicle was cooled until its smoke went out.
@@ -689,9 +691,10 @@ class EMission {
   // Services of the base (not hooks of the game's callers).
   // =============================================================================================
 
-  // Plays a hint's voice and text by its string-table identifier ("HINT_FIRE_NOT_REACHABLE");
-  // the base mission has no hints.
-  virtual void PlayHint(const char* textId) { (void)textId; }
+  // Plays a hint's text by its string-table identifier ("HINT_FIRE_NOT_REACHABLE") with the voice
+  // "lang:Audio/FX/Voices/Hints/<id>.wav" through the supervisor's hint queue. Ignored, with one
+  // "?" line, while the mission has no cut-scene controller.
+  virtual void PlayHint(const char* textId);
   // Changes a named counter ("Burning Objects", "Burning Houses") by the amount.
   virtual void AddToCounterByName(const char* name, int amount);
   // The value of a named counter (0 when it has none).
@@ -706,6 +709,36 @@ class EMission {
   // The campaign mission number the factory made it for (-1: the freeplay controller or none).
   int32_t GetMissionIndex() const { return mMissionIndex; }
   void SetMissionIndex(int32_t index) { mMissionIndex = index; }
+
+  // --- Mission services ---
+  // The hint with a voice file of its own ("%s" of the name), and a voice alone (empty text).
+  void PlayHintFile(const char* textId, const char* voiceFile);
+  void PlayHintVoice(const char* name);
+  bool IsHintPlaying() const;
+  // Queues the supervisor message; while the cut-scene controller is active the supervisor
+  // switches into its cut-scene form. Needs the controller ("?" line without it).
+  void PlaySupervisorMessage(const char* name);
+  // One of "SUPERV_RES01A" to "SUPERV_RES05B" by the rating's band, A or B at random, never the
+  // id last chosen (s_lastDefaultSuccessVideo, which keeps the chosen one).
+  BLWString GetResultComment(float totalRating);
+  // The statistics of the map's scoring record over the counters and the play time.
+  void GetEndStatistics(EMissionEndStatistics& out);
+  // Hides the HUD, slides the cinema bars in over the seconds (0 or less: the default) and
+  // centres the mouse cursor; EndLetterbox slides them out (hold 3 s), and OnLetterboxEnd
+  // follows when they are gone. Both need the controller ("?" line without it).
+  void BeginCutscene(float seconds);
+  void EndLetterbox(float seconds);
+  static constexpr float kLetterboxHold = 3.0f;
+  // Sends in a hidden supply unit (wait its start delay, show when its place is free, fly or
+  // drive to its own place with its heading, arrive); nothing for anything else.
+  void DispatchVehicle(EGenericObject* vehicle);
+  void DispatchVehicleById(int32_t vehicleId);
+  void DispatchVehicleByName(const char* name);
+  bool IsVehicleTypeWaiting(int32_t vehicleType) const;
+  // Prints "name: value" of every counter in name order.
+  void PrintCounters() const;
+  EMissionTrafficHold& GetTrafficHold() { return mTrafficHold; }
+  // --- end of mission services ---
 
   // --- Mission base: reset, counters, money, countdown, voices, supply, savegame record ---
   // Counters: the value is kept under the name's string hash, the name in name order. Adding to
@@ -794,6 +827,7 @@ class EMission {
   std::deque<BLWString> mVoiceQueue;
   int32_t mVoiceSample = 0;
   std::vector<EMissionSupplyRequest> mSupplyRequests;
+  EMissionTrafficHold mTrafficHold;
   int32_t mDerrickProgress = 0;
   bool mEndRequested = false;
   bool mEndLoadsDefaultMap = false;

@@ -83,6 +83,70 @@ class MissionHost {
     (void)vehicle;
     persons.clear();
   }
+
+  // --- Mission services ---
+  // The supervisor's hint queue (text id and voice file; either may be empty) and whether it
+  // has a current hint. Hints and messages show their text even without their voice file.
+  virtual void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) {
+    (void)textId;
+    (void)voiceFile;
+  }
+  virtual bool IsSupervisorHintPlaying() const { return false; }
+  // Queues a supervisor message by name; the supervisor's cut-scene form while one runs.
+  virtual void QueueSupervisorMessage(const BLWString& name) { (void)name; }
+  virtual void SetSupervisorCutsceneMode() {}
+  // The in-game interface around cut-scenes and camera flights.
+  virtual void HideHudForCutscene() {}
+  virtual void ShowHudAfterCutscene() {}
+  // Moves the cursor to the screen's centre unless the interface forbids it.
+  virtual void CenterMouseCursor() {}
+  virtual void HideMouseCursor() {}
+  // The scene's camera flight through the points named after the base name (world units).
+  virtual void StartCameraFlight(const char* baseName, float speed, float startSpeed) {
+    (void)baseName;
+    (void)speed;
+    (void)startSpeed;
+  }
+  // The map's scoring record (26 values by the editor's index); false without a map.
+  virtual bool GetScoringRecord(int32_t (&values)[26]) const {
+    (void)values;
+    return false;
+  }
+  // The game's simulation tick counter.
+  virtual int32_t GetGameTicks() const { return 0; }
+  // Seconds of the application clock.
+  virtual double GetApplicationSeconds() const { return 0.0; }
+  // Supply units: a hidden map vehicle marked as supply unit waits to be sent in.
+  virtual void DispatchVehicle(EGenericObject* vehicle) { (void)vehicle; }
+  virtual EGenericObject* FindVehicleById(int32_t id) const {
+    (void)id;
+    return nullptr;
+  }
+  virtual EGenericObject* FindVehicleByName(const char* name) const {
+    (void)name;
+    return nullptr;
+  }
+  virtual bool IsVehicleTypeWaiting(int32_t vehicleType) const {
+    (void)vehicleType;
+    return false;
+  }
+  // Sends loaded transports back (kind 0 ambulances, 1 police transports with gangsters).
+  virtual void RedeployLoadedTransports(int32_t kind) { (void)kind; }
+  // The traffic hold: a civil vehicle (false for every other object), its identifier, and a
+  // wait of the seconds put next in its queue.
+  virtual bool IsCivilVehicle(EGenericObject* object) const {
+    (void)object;
+    return false;
+  }
+  virtual int32_t GetObjectId(EGenericObject* object) const {
+    (void)object;
+    return -1;
+  }
+  virtual void HoldVehicle(EGenericObject* vehicle, float seconds) {
+    (void)vehicle;
+    (void)seconds;
+  }
+  // --- end of mission services ---
 };
 
 // Installs the host (null puts the do-nothing default back).

@@ -29,6 +29,7 @@
 #include "game/session/session_cvars.h"
 #include "game/session/session_front_end.h"
 #include "game/session/session_host.h"
+#include "game/session/session_mission_services.h"
 #include "game/session/session_network.h"
 #include "game/session/unit_catalogue.h"
 
@@ -276,6 +277,9 @@ void Game::EndMission() {
   // 5. The mission goes, its camera controller first.
   if (mMission != nullptr) {
     mMission->DeleteCameraController();
+    // --- mission services ---
+    mission_services::ReleaseCinemaBars();
+    // --- end of mission services ---
     EMission* mission = mMission;
     mMission = nullptr;
     delete mission;

@@ -16,6 +16,7 @@
 #include "game/session/order_stack.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
+#include "game/session/session_mission_services.h"
 #include "game/session/session_network.h"
 #include "game/session/session_save.h"
 #include "particles/particle_effect.h"
@@ -51,6 +52,10 @@ void Game::Update(bool runTicks) {
   // 4-9. The start fade, the camera and listener, music, supervisor and direction cursor.
   StartFade();
   host.UpdateCameraAndListener(mFrameTime);
+  // --- mission services ---
+  // The cut-scene controller's cinema bars slide by the frame time.
+  mission_services::UpdateCinemaBars(mMission, mFrameTime);
+  // --- end of mission services ---
   // The mission's cut-scene hook, every frame its controller plays a cut-scene (after the
   // controller's update with the camera).
   if (mMission != nullptr) {

@@ -90,6 +90,17 @@ class SessionHost {
   virtual void ResetMissionInterface() {}
   // The game-speed window shows the current speed.
   virtual void RefreshGameSpeedWindow() {}
+  // --- mission services ---
+  // The supervisor's hint queue (text id, voice file) and whether a hint is current; its
+  // message queue and cut-scene form. Nothing until the HUD's supervisor installs them.
+  virtual void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) {
+    (void)textId;
+    (void)voiceFile;
+  }
+  virtual bool IsSupervisorHintPlaying() const { return false; }
+  virtual void QueueSupervisorMessage(const BLWString& name) { (void)name; }
+  virtual void SetSupervisorCutsceneMode() {}
+  // --- end of mission services ---
   // --- end of the frame update ---
   // --- The in-game HUD, continued ---
   // Builds the in-game HUD (the console command "StartInterface").

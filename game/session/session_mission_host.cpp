@@ -5,6 +5,8 @@
 // the in-game interface installs them.
 #include "game/session/session_mission_host.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "audio/registry.h"
@@ -19,7 +21,9 @@
 #include "game/scene/escene.h"
 #include "game/vehicles/vehicle.h"
 #include "game/session/game.h"
+#include "game/session/session_front_end.h"
 #include "game/session/session_host.h"
+#include "game/session/session_mission_services.h"
 
 namespace {
 
@@ -77,6 +81,58 @@ class SessionMissionHost final : public MissionHost {
       if (auto* person = dynamic_cast<EPerson*>(scene->FindGenericObject(id))) persons.push_back(person);
     }
   }
+  // --- mission services ---
+  void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) override {
+    GetSessionHost().PlaySupervisorHint(textId, voiceFile);
+  }
+  bool IsSupervisorHintPlaying() const override { return GetSessionHost().IsSupervisorHintPlaying(); }
+  void QueueSupervisorMessage(const BLWString& name) override { GetSessionHost().QueueSupervisorMessage(name); }
+  void SetSupervisorCutsceneMode() override { GetSessionHost().SetSupervisorCutsceneMode(); }
+  void HideHudForCutscene() override { GetSessionFrontEnd().HideHud(); }
+  void ShowHudAfterCutscene() override { GetSessionFrontEnd().ShowHud(); }
+  void CenterMouseCursor() override { GetSessionFrontEnd().CenterMouseCursor(); }
+  void HideMouseCursor() override { GetSessionFrontEnd().ShowMouseCursor(false); }
+  void StartCameraFlight(const char* baseName, float speed, float startSpeed) override {
+    if (EScene* scene = EScene::Get()) scene->StartCameraFlight(baseName, speed, startSpeed);
+  }
+  bool GetScoringRecord(int32_t (&values)[26]) const override {
+    const EScene* scene = EScene::Get();
+    if (scene == nullptr) return false;
+    static_assert(EScene::kScoringValues == 26, "the scoring record has 26 values");
+    std::copy(std::begin(scene->mScoring), std::end(scene->mScoring), std::begin(values));
+    return true;
+  }
+  int32_t GetGameTicks() const override {
+    const Game* game = Game::Get();
+    return game != nullptr ? game->GetTickCount() : 0;
+  }
+  double GetApplicationSeconds() const override { return GetSessionHost().GetTimerSeconds(); }
+  void DispatchVehicle(EGenericObject* vehicle) override { mission_services::DispatchSupplyUnit(vehicle); }
+  void DispatchVehicleOfType(int32_t vehicleType) override {
+    if (const EScene* scene = EScene::Get())
+      mission_services::DispatchSupplyUnit(mission_services::FindWaitingSupplyUnit(*scene, vehicleType));
+  }
+  EGenericObject* FindVehicleById(int32_t id) const override {
+    const EScene* scene = EScene::Get();
+    return scene != nullptr ? dynamic_cast<EGenericObject*>(scene->FindVehicle(id)) : nullptr;
+  }
+  EGenericObject* FindVehicleByName(const char* name) const override {
+    const EScene* scene = EScene::Get();
+    return scene != nullptr ? dynamic_cast<EGenericObject*>(scene->FindVehicleByName(name)) : nullptr;
+  }
+  bool IsVehicleTypeWaiting(int32_t vehicleType) const override {
+    const EScene* scene = EScene::Get();
+    return scene != nullptr && mission_services::FindWaitingSupplyUnit(*scene, vehicleType) != nullptr;
+  }
+  void RedeployLoadedTransports(int32_t kind) override {
+    if (EScene* scene = EScene::Get()) mission_services::RedeployLoadedTransports(*scene, kind);
+  }
+  bool IsCivilVehicle(EGenericObject* object) const override {
+    return object != nullptr && object->GetKind() == AK_VEHICLE && object->IsCivil();
+  }
+  int32_t GetObjectId(EGenericObject* object) const override { return object != nullptr ? object->GetId() : -1; }
+  void HoldVehicle(EGenericObject* vehicle, float seconds) override { mission_services::HoldVehicle(vehicle, seconds); }
+  // --- end of mission services ---
 };
 
 SessionMissionHost gSessionMissionHost;

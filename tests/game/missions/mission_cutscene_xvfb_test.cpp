@@ -1,0 +1,138 @@
+// A mission's cut-scene in the running game (ctest starts this program under zun_xvfb_run): the
+// game starts with the default map in a window of this process, a mission takes the session, adds
+// four camera points over the map and starts its camera flight through them inside
+// BeginCutscene. A picture during the flight shows the black cinema bars at the top and the
+// bottom of the screen over the map; one after EndLetterbox shows them gone, and the mission
+// heard that the bars went. The pictures stay in the test's build folder
+// ("mission_cutscene_bars.png", "mission_cutscene_no_bars.png").
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/game_app.h"
+#include "engine/render/image.h"
+#include "game/missions/game_camera.h"
+#include "game/missions/mission.h"
+#include "game/missions/mission_services.h"
+#include "game/scene/camera_registry.h"
+#include "game/scene/escene.h"
+#include "game/session/game.h"
+#include "game/session/session_mission_services.h"
+#include "tests/app/in_process_game.h"
+#include "tests/app/temp_home.h"
+
+namespace {
+
+constexpr int kCutsceneWidth = 1024;
+constexpr int kCutsceneHeight = 768;
+// The full bars at 768 lines.
+constexpr int kCutsceneBar = 128;
+
+class CutsceneMission final : public EMission {
+ public:
+  void OnLetterboxEnd() override { ++letterboxEnds; }
+  int letterboxEnds = 0;
+};
+
+bool IsCutsceneBlack(const eng::Color& c) { return c.r < 8 && c.g < 8 && c.b < 8; }
+
+// Frames until the condition holds; false when the frame fails or 600 frames pass.
+template <typename Condition>
+bool RunCutsceneFramesUntil(GameApp& app, Condition condition) {
+  for (int frame = 0; frame < 600; ++frame) {
+    if (condition()) return true;
+    if (!app.Run()) return false;
+  }
+  return condition();
+}
+
+void RunMissionCutscene() {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  ASSERT_TRUE(apptest::PrepareInProcessGame(home, kCutsceneWidth, kCutsceneHeight));
+
+  GameApp app;
+  // The game shuts down while its window's context is there, on every way out of the test.
+  struct CutsceneShutdownGuard {
+    GameApp& app;
+    ~CutsceneShutdownGuard() { app.Shutdown(); }
+  } shutdownGuard{app};
+  ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
+  EScene* scene = EScene::Get();
+  ASSERT_NE(scene, nullptr);
+  ASSERT_GT(scene->GetGenericObjectCount(), 0) << "the default map was not loaded";
+  Game* game = Game::Get();
+  ASSERT_NE(game, nullptr);
+
+  // The mission takes the session (the session owns it from here).
+  auto* mission = new CutsceneMission();
+  ASSERT_EQ(game->GetMission(), mission);
+  ASSERT_NE(mission->GetCameraController(), nullptr);
+
+  // Four camera points around the houses of the start view, each looking at them.
+  const struct {
+    eng::Vec4 position;
+    eng::Vec4 angles;
+  } points[] = {
+      {{-2500.0f, -4000.0f, 2500.0f, 1.0f}, {70.0f, 25.0f, 0.0f, 1.0f}},
+      {{0.0f, -4600.0f, 2800.0f, 1.0f}, {90.0f, 27.0f, 0.0f, 1.0f}},
+      {{2500.0f, -4000.0f, 2500.0f, 1.0f}, {110.0f, 25.0f, 0.0f, 1.0f}},
+      {{3500.0f, -2000.0f, 2600.0f, 1.0f}, {140.0f, 30.0f, 0.0f, 1.0f}},
+  };
+  for (int i = 0; i < 4; ++i)
+    ASSERT_NE(scene->AddCameraPoint(BLString::FromFormat("missionflight%d", i + 1), points[i].position,
+                                    points[i].angles),
+              nullptr);
+
+  const eng::Vec3 before = scene->mCamera->GetPositionRef();
+  EMissionCameraFlight flight;
+  flight.path = "missionflight";
+  flight.value1 = 20.0f;  // 1000 world units
+  flight.value2 = 20.0f;
+  flight.Start(true);
+  EXPECT_TRUE(scene->IsCameraFlightRunning());
+  GameCamera* camera = mission->GetCameraController();
+  EXPECT_TRUE(camera->AreBarsShown());
+
+  // The bars slide in over the default second; then the picture shows them.
+  ASSERT_TRUE(RunCutsceneFramesUntil(app, [] { return mission_services::GetCinemaBarHeight() >= kCutsceneBar; }));
+  // The flight has taken the camera from where it stood.
+  EXPECT_GT((scene->mCamera->GetPositionRef() - before).Length(), 100.0f);
+  eng::Image bars;
+  std::string error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "mission_cutscene_bars.png", bars, error)) << error;
+  ASSERT_EQ(bars.GetWidth(), kCutsceneWidth);
+  ASSERT_EQ(bars.GetHeight(), kCutsceneHeight);
+  const int barArea = kCutsceneWidth * (kCutsceneBar - 4);
+  EXPECT_GE(apptest::CountPixels(bars, IsCutsceneBlack, 0, 0, kCutsceneWidth, kCutsceneBar - 4), barArea * 99 / 100);
+  EXPECT_GE(apptest::CountPixels(bars, IsCutsceneBlack, 0, kCutsceneHeight - kCutsceneBar + 4, kCutsceneWidth,
+                                 kCutsceneHeight),
+            barArea * 99 / 100);
+  // Between the bars the map shows.
+  const int middleArea = kCutsceneWidth * 200;
+  EXPECT_LT(apptest::CountPixels(bars, IsCutsceneBlack, 0, 284, kCutsceneWidth, 484), middleArea / 2);
+
+  // Out again: the mission hears when the bars are gone, and the picture has none.
+  mission->EndLetterbox(0.5f);
+  ASSERT_TRUE(RunCutsceneFramesUntil(app, [&] { return mission->letterboxEnds > 0; }));
+  EXPECT_EQ(mission_services::GetCinemaBarHeight(), 0);
+  eng::Image clear;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "mission_cutscene_no_bars.png", clear, error))
+      << error;
+  EXPECT_LT(apptest::CountPixels(clear, IsCutsceneBlack, 0, 0, kCutsceneWidth, kCutsceneBar - 4), barArea / 2);
+  EXPECT_LT(apptest::CountPixels(clear, IsCutsceneBlack, 0, kCutsceneHeight - kCutsceneBar + 4, kCutsceneWidth,
+                                 kCutsceneHeight),
+            barArea / 2);
+  EXPECT_EQ(mission->letterboxEnds, 1);
+
+  game->EndMission();
+  EXPECT_EQ(game->GetMission(), nullptr);
+}
+
+TEST(MissionCutsceneWindow, TheCinemaBarsFrameTheCameraFlightAndGoAfterEndLetterbox) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
+  RunMissionCutscene();
+}
+
+}  // namespace
