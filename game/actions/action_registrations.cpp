@@ -46,6 +46,10 @@
 // --- Doors, repairs, inspection and terrain work ---
 #include "game/actions/technical_actions.h"
 // --- end of doors, repairs, inspection and terrain work ---
+// --- rescue from heights ---
+#include "game/actions/jump_actions.h"
+#include "game/actions/rope_actions.h"
+// --- end of rescue from heights ---
 
 namespace {
 
@@ -197,6 +201,16 @@ const EActionRegistrar<EActionPlanate> gPlanate;                // 89
 const EActionRegistrar<EActionScout> gScout;                    // 101
 const EActionRegistrar<EActionTreeChopped> gTreeChopped;        // 123
 // --- end of doors, repairs, inspection and terrain work ---
+// --- rescue from heights ---
+const EActionRegistrar<EActionEnterBasket> gEnterBasket;          // 38
+const EActionRegistrar<EActionJump> gJump;                        // 62
+const EActionRegistrar<EActionJumpOnPad> gJumpOnPad;              // 63
+const EActionRegistrar<EActionLetDownEngineer> gLetDownEngineer;  // 68
+const EActionRegistrar<EActionLetDownOnRope> gLetDownOnRope;      // 69
+const EActionRegistrar<EActionLetDownPolice> gLetDownPolice;      // 70
+const EActionRegistrar<EActionLiftWithRope> gLiftWithRope;        // 74
+const EActionRegistrar<EActionUnfastenPerson> gUnfastenPerson;    // 126
+// --- end of rescue from heights ---
 
 }  // namespace
 
@@ -238,8 +252,12 @@ int EnsureActionClassesRegistered() {
          // --- end of houses and evacuation ---
          // --- Doors, repairs, inspection and terrain work ---
          gDoorSplinter.GetId() + gExamineVehicle.GetId() + gOpenDoor.GetId() + gPlanate.GetId() + gScout.GetId() +
-         gTreeChopped.GetId();
+         gTreeChopped.GetId() +
          // --- end of doors, repairs, inspection and terrain work ---
+         // --- rescue from heights ---
+         gEnterBasket.GetId() + gJump.GetId() + gJumpOnPad.GetId() + gLetDownEngineer.GetId() +
+         gLetDownOnRope.GetId() + gLetDownPolice.GetId() + gLiftWithRope.GetId() + gUnfastenPerson.GetId();
+         // --- end of rescue from heights ---
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

@@ -7,12 +7,12 @@
 // Drop a name here when its class lands (and let its push operation push the class).
 const char* const EActionPushStandIn::kPushStandInNames[] = {
     "EActionAskPerson",        "EActionCheckFreeConnector", "EActionDrop",
-    "EActionEnterBasket",      "EActionJump",
-    "EActionJumpOnPad",        "EActionLetDownEngineer",  "EActionLetDownOnRope",
-    "EActionLiftWithRope",     "EActionMoveWithHose",     "EActionNegotiate",
+    // --- rescue from heights: its classes have landed ---
+    // --- end of rescue from heights ---
+    "EActionMoveWithHose",     "EActionNegotiate",
     "EActionPickUp",
     "EActionThrow",            "EActionThrowMolotov",
-    "EActionUnfastenPerson",   "EActionUseEquipment",     "EActionWolfpackWait",
+    "EActionUseEquipment",     "EActionWolfpackWait",
 };
 const int EActionPushStandIn::kPushStandInCount =
     static_cast<int>(sizeof(kPushStandInNames) / sizeof(kPushStandInNames[0]));
