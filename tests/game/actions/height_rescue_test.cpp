@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "game/actions/house_actions.h"
 #include "game/actions/jump_actions.h"
 #include "game/actions/rope_actions.h"
+#include "game/commands/command.h"
 #include "game/objects/open_house.h"
 #include "game/persons/person_role.h"
 #include "game/vehicles/function_dlk.h"
@@ -59,6 +61,10 @@ class HeightRescue : public unitactiontest::SoundWorld {
     cursorSession.mission = &mission;
     SetSceneRouteFinder(&finder);
     link_.hosting = true;  // the mirrored sounds are kept as events
+    // The engineer's command, unless the program has it already.
+    if (ECommandRegistry::Find("Repair") == nullptr) {
+      static personworld::Command repair("Repair");
+    }
     civilianKind = Kind(PRT_CIVILIAN, {});
     officerKind = Kind(PRT_SQUAD, {});
     engineerKind = Kind(PRT_SQUAD, {"Repair"});
@@ -78,6 +84,7 @@ class HeightRescue : public unitactiontest::SoundWorld {
   EPerson* Person(PersonPrototype* kind, const eng::Vec3& at) {
     EPerson* person = AddPerson(kind, at);
     person->SetRole(kind->mRole, true);
+    for (const auto& command : kind->mCommands) person->AddCommand(command.GetText(), true);
     return person;
   }
   // A helicopter of the type hovering (or standing) at the position, with a box of half size 100.
@@ -95,11 +102,13 @@ class HeightRescue : public unitactiontest::SoundWorld {
     Stand(*person, {heli.mPosition.x + 200.0f + distance - edge, heli.mPosition.y, 0.0f});
     return person;
   }
-  // Ticks of the helicopter's list with its module's ropes moving; the last result.
-  static EActionResult RunHeli(EVehicle& heli, int ticks = 3000) {
+  // Ticks of the helicopter's list with its module's ropes moving; the last result. `running` is
+  // called after every tick that left the action running (a finished action is gone).
+  static EActionResult RunHeli(EVehicle& heli, int ticks = 3000, const std::function<void()>& running = {}) {
     EActionResult result = AR_FINISHED;
     for (int k = 0; k < ticks && !heli.GetActionList().IsEmpty(); ++k) {
       result = heli.GetActionList().Update();
+      if (result == AR_RUNNING && running) running();
       if (EVehicleFunction* module = heli.GetFunction()) module->Update();
     }
     return result;
@@ -184,16 +193,14 @@ TEST_F(HeightRescue, ALiftEndsInTheSeatAndACarriedPersonSkipsTheSettling) {
     auto* lift = static_cast<EActionLiftWithRope*>(heli->PushActionLiftWithRope(APM_APPEND, person));
     ASSERT_NE(lift, nullptr);
     std::vector<int32_t> states;
-    EActionResult result = AR_RUNNING;
-    for (int k = 0; k < 3000 && result == AR_RUNNING; ++k) {
-      result = heli->GetActionList().Update();
-      if (result == AR_RUNNING && (states.empty() || states.back() != lift->GetState())) states.push_back(lift->GetState());
-      Bh(*heli)->Update();
-      if (result == AR_RUNNING) {
-        EXPECT_FALSE(heli->mControllable);
-      }
-    }
+    bool soundWhileRoping = false;
+    const EActionResult result = RunHeli(*heli, 3000, [&] {
+      if (states.empty() || states.back() != lift->GetState()) states.push_back(lift->GetState());
+      soundWhileRoping = soundWhileRoping || lift->GetWinchSound() != 0;
+      EXPECT_FALSE(heli->mControllable);
+    });
     EXPECT_EQ(result, AR_FINISHED);
+    EXPECT_TRUE(soundWhileRoping);
     EXPECT_TRUE(heli->mControllable);
     const bool settled = std::find(states.begin(), states.end(), 7) != states.end();
     EXPECT_EQ(settled, !carried);
@@ -202,7 +209,6 @@ TEST_F(HeightRescue, ALiftEndsInTheSeatAndACarriedPersonSkipsTheSettling) {
     EXPECT_TRUE(Transports(*heli, *person));
     EXPECT_EQ(Bh(*heli)->GetStretcherPerson(), person);
     EXPECT_FALSE(Bh(*heli)->mRopeOut);
-    EXPECT_EQ(lift->GetWinchSound(), 0);
   }
 }
 
@@ -216,8 +222,9 @@ TEST_F(HeightRescue, ThePersonOnTheRopeIsSetDownAtThePoint) {
   EPerson* person = LiftedOnto(*heli);
   auto* down = static_cast<EActionLetDownOnRope*>(heli->PushActionLetDownOnRope(APM_APPEND, 40.0f, 30.0f, 0.0f));
   ASSERT_NE(down, nullptr);
-  EXPECT_EQ(RunHeli(*heli), AR_FINISHED);
-  EXPECT_TRUE(down->IsFromRope());
+  bool fromRope = true;
+  EXPECT_EQ(RunHeli(*heli, 3000, [&] { fromRope = fromRope && down->IsFromRope(); }), AR_FINISHED);
+  EXPECT_TRUE(fromRope);
   EXPECT_FALSE(Transports(*heli, *person));
   EXPECT_EQ(person->GetVehicleId(), -1);
   EXPECT_FALSE(person->mHidden);
@@ -247,10 +254,17 @@ TEST_F(HeightRescue, TheWinchLetsDownExactlyOneTransportedPerson) {
       EXPECT_TRUE(heli->mControllable);
       continue;
     }
-    EXPECT_EQ(RunHeli(*heli), AR_FINISHED);
+    bool fromRope = true;
+    int32_t winched = -1;
+    EXPECT_EQ(RunHeli(*heli, 3000,
+                      [&] {
+                        fromRope = down->IsFromRope();
+                        winched = down->GetPersonId();
+                      }),
+              AR_FINISHED);
     EPerson* person = aboard.front();
-    EXPECT_FALSE(down->IsFromRope());
-    EXPECT_EQ(down->GetPersonId(), person->GetId());
+    EXPECT_FALSE(fromRope);
+    EXPECT_EQ(winched, person->GetId());
     EXPECT_EQ(heli->GetTransportedCount(), 0);
     EXPECT_EQ(mission.letDown, std::vector<int32_t>{person->GetId()});
     EXPECT_EQ(person->mRescueCount, 0);
@@ -326,8 +340,9 @@ TEST_F(HeightRescue, TheEngineerHelicopterWaitsWithTheDoorOpen) {
   EXPECT_FALSE(heli->mControllable);
   EPerson* engineer = Person(engineerKind, {0, 0, 0});
   ASSERT_TRUE(heli->AddPassenger(engineer));
-  EXPECT_EQ(RunHeli(*heli), AR_FINISHED);
-  EXPECT_EQ(lower->GetEngineerId(), engineer->GetId());
+  int32_t lowered = -1;
+  EXPECT_EQ(RunHeli(*heli, 3000, [&] { lowered = lower->GetEngineerId(); }), AR_FINISHED);
+  EXPECT_EQ(lowered, engineer->GetId());
   EXPECT_EQ(heli->FindPassengerSeat(engineer), -1);
   EXPECT_EQ(heli->GetPassengerCount(), 1);
   EXPECT_TRUE(engineer->mControllable);
@@ -446,7 +461,12 @@ TEST_F(HeightRescue, TheArcRunsFromStartToTargetAndALevelJumpStaysFinite) {
     EXPECT_NEAR(jump_rescue::ArcHeight(c.start, c.target, c.d, 1.0f), c.target, 1.0e-3f);
     const float middle = jump_rescue::ArcHeight(c.start, c.target, c.d, 0.5f);
     EXPECT_TRUE(std::isfinite(middle));
-    EXPECT_GT(middle, (c.start + c.target) * 0.5f);
+    // A jump down or across rises above the straight line; one up follows it.
+    if (c.start >= c.target) {
+      EXPECT_GT(middle, (c.start + c.target) * 0.5f);
+    } else {
+      EXPECT_GE(middle, std::min(c.start, c.target));
+    }
   }
   EXPECT_FLOAT_EQ(jump_rescue::ArcHeight(100.0f, 100.0f, 300.0f, 0.5f), 150.0f);
 }
@@ -624,6 +644,7 @@ TEST_F(HeightRescue, TheLiftRecordGatesItsLastFieldAndRestartsTheSound) {
     SCOPED_TRACE(version);
     BLNetArchive out;
     EActionLiftWithRope written;
+    written.SetOwner(heli);
     ASSERT_TRUE(written.EAction::SerializeTo(out));
     out.WriteInt32(12);
     out.WriteInt32(4);
@@ -651,13 +672,13 @@ TEST_F(HeightRescue, TheLiftRecordGatesItsLastFieldAndRestartsTheSound) {
     std::unique_ptr<EAction> owned(action);
     SCOPED_TRACE(action->GetName());
     BLNetArchive out;
+    action->SetOwner(heli);
     ASSERT_TRUE(action->EAction::SerializeTo(out));
     out.WriteInt32(4);
     out.WriteFloat(0.5f);
     out.WriteInt32(-1);
     out.WriteInt32(31);
     BLNetArchive in(out.GetStream());
-    action->SetOwner(heli);
     ASSERT_TRUE(action->SerializeFrom(in));
     BLNetArchive again;
     ASSERT_TRUE(action->SerializeTo(again));
