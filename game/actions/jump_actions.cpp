@@ -38,8 +38,6 @@ float ArcHeight(float startZ, float targetZ, float d, float u) {
 
 namespace {
 
-using namespace jump_rescue;
-
 float JumpTickLength() { return GetSceneGameSession().GetTickLength(); }
 
 EGenericObject* JumpFindObject(int32_t id) {
@@ -63,7 +61,7 @@ eng::Vec3 JumpFlatDirection(const eng::Vec3& from, const eng::Vec3& to) {
 }
 
 bool JumpFreeSpot(const EGenericObject& object, eng::Vec3& point, float radius, int32_t flags) {
-  return GetSceneRouteFinder().FindFreePosition(&object, point, radius, kFreeClearance, flags);
+  return GetSceneRouteFinder().FindFreePosition(&object, point, radius, jump_rescue::kFreeClearance, flags);
 }
 
 void JumpPlayOnce(EGenericObject& object, const char* name) {
@@ -97,14 +95,14 @@ EActionResult EActionEnterBasket::Update() {
   EGenericObject* house = person->GetOpenHouse();
   EGenericObject* led = person->GetCarriedPerson();
   if (led == nullptr) led = person->GetCompanion();
-  if (!mEntered && house != nullptr && led != nullptr && reach > kBasketReach) {
-    person->MoveToObject(APM_NEXT, house, kBasketApproach, 0, kBasketApproachNear, kBasketApproachFar);
+  if (!mEntered && house != nullptr && led != nullptr && reach > jump_rescue::kBasketReach) {
+    person->MoveToObject(APM_NEXT, house, jump_rescue::kBasketApproach, 0, jump_rescue::kBasketApproachNear, jump_rescue::kBasketApproachFar);
     return AR_RUNNING;
   }
   if (mEntered) return module != nullptr && module->mRaised != mBasketWasUp ? AR_FINISHED : AR_RUNNING;
   if (module == nullptr || ladder->mWreck || !module->mInstalled) return AR_FAILED;
   if (module->mMoving) return AR_RUNNING;
-  if (reach > kBasketReach || module->GetBasketPerson() != nullptr) return AR_FAILED;
+  if (reach > jump_rescue::kBasketReach || module->GetBasketPerson() != nullptr) return AR_FAILED;
   if (house != nullptr) {
     person->SetOpenHouse(nullptr);
     if (auto* follower = dynamic_cast<EPerson*>(led)) {
@@ -168,14 +166,14 @@ EActionResult EActionJump::Update() {
   eng::Vec3 d{mTarget.x - c.x, mTarget.y - c.y, mTarget.z - c.z};
   const float length = d.Length();
   if (length > 0.0f) d = d * (1.0f / length);
-  const eng::Vec3 s = d * (kJumpSpeed * t);
+  const eng::Vec3 s = d * (jump_rescue::kJumpSpeed * t);
   if (person->mPlacement != EGenericObject::kPlaceNone) person->SetPlacement(EGenericObject::kPlaceNone);
   float span = JumpDistance2D(mStart.x, mStart.y, mTarget.x, mTarget.y);
   if (span == 0.0f) span = 1.0f;
   const float nx = c.x + s.x, ny = c.y + s.y;
   const float u = std::sqrt((nx - mStart.x) * (nx - mStart.x) + (ny - mStart.y) * (ny - mStart.y) + s.z * s.z) / span;
   if (person->mInWater) return SplashDown(*person);
-  const float h = ArcHeight(mStart.z, mTarget.z, span, u);
+  const float h = jump_rescue::ArcHeight(mStart.z, mTarget.z, span, u);
   if (!(h > mTarget.z)) return Land(*person);
   person->SetPosition(nx, ny, c.z + s.z);
   person->SetHeightOffset(h);
@@ -207,18 +205,18 @@ EActionResult EActionJump::SplashDown(EPerson& person) {
   }
   if (!person.CanDive()) person.SetRole(PRT_DROWNING, false);
   eng::Vec3 spot = person.mPosition;
-  if (!JumpFreeSpot(person, spot, kDrowningRadius, kDrowningFlags)) {
-    BLConsolePrintf("%s", kNoDrowningPlace);
+  if (!JumpFreeSpot(person, spot, jump_rescue::kDrowningRadius, jump_rescue::kDrowningFlags)) {
+    BLConsolePrintf("%s", jump_rescue::kNoDrowningPlace);
     spot = person.mPosition;
   }
   person.SetPlacement(mPlacementMode);
   person.SetTransformAndPlace(spot, person.mRotation);
   person.PlayIdleAnim();
   if (ESoundSystem* sounds = ESoundSystem::Get())
-    sounds->PlaySample3D(kSplashSound, person.mPosition.x, person.mPosition.y, person.mPosition.z, false);
+    sounds->PlaySample3D(jump_rescue::kSplashSound, person.mPosition.x, person.mPosition.y, person.mPosition.z, false);
   if (mFindFreeSpot) {
     eng::Vec3 free = person.mPosition;
-    if (JumpFreeSpot(person, free, kFreeSpotRadius, 0)) person.SetTransformAndPlace(free, person.mRotation);
+    if (JumpFreeSpot(person, free, jump_rescue::kFreeSpotRadius, 0)) person.SetTransformAndPlace(free, person.mRotation);
   }
   return AR_FINISHED;
 }
@@ -233,7 +231,7 @@ EActionResult EActionJump::Land(EPerson& person) {
   person.SetPlacement(mPlacementMode);
   if (mFindFreeSpot) {
     eng::Vec3 free = person.mPosition;
-    if (JumpFreeSpot(person, free, kFreeSpotRadius, 0)) person.SetTransformAndPlace(free, person.mRotation);
+    if (JumpFreeSpot(person, free, jump_rescue::kFreeSpotRadius, 0)) person.SetTransformAndPlace(free, person.mRotation);
   }
   return AR_FINISHED;
 }
@@ -281,7 +279,7 @@ bool EActionJumpOnPad::Init(EGenericObject* owner, EGenericObject* pad) {
   const eng::Vec4 centre = pad->GetCenter();
   mTarget = {centre.x, centre.y, pad->GetBoxMax().z, 1.0f};
   mWaitTimer = 0.0f;
-  mWaitTime = kPadSeconds;
+  mWaitTime = jump_rescue::kPadSeconds;
   return true;
 }
 
@@ -299,7 +297,7 @@ EActionResult EActionJumpOnPad::Update() {
       return AR_RUNNING;
     case 1:
       if (ESoundSystem* sounds = ESoundSystem::Get())
-        sounds->PlaySample3D(kPadSound, pad->mPosition.x, pad->mPosition.y, pad->mHeightOffset, false);
+        sounds->PlaySample3D(jump_rescue::kPadSound, pad->mPosition.x, pad->mPosition.y, pad->mHeightOffset, false);
       JumpPlayOnce(*pad, "none");
       JumpPlayOnce(*pad, "fall");
       JumpPlayOnce(*person, "none");
@@ -317,7 +315,7 @@ EActionResult EActionJumpOnPad::Update() {
       return WalkOff(*person, *pad);
     case 5: {
       const eng::Vec4 centre = pad->GetCenter();
-      if (JumpDistance2D(person->mPosition.x, person->mPosition.y, centre.x, centre.y) < kOffPad) {
+      if (JumpDistance2D(person->mPosition.x, person->mPosition.y, centre.x, centre.y) < jump_rescue::kOffPad) {
         mState = 3;
         return AR_RUNNING;
       }
@@ -331,16 +329,16 @@ EActionResult EActionJumpOnPad::Update() {
 EActionResult EActionJumpOnPad::WalkOff(EPerson& person, EGenericObject& pad) {
   // A walk-off that never finds a free position would keep the pad reserved for ever: after a
   // full turn of attempts the jump ends where the person stands.
-  if (mAttempts >= kWalkOffAttempts) return EndOnPad(person, pad);
+  if (mAttempts >= jump_rescue::kWalkOffAttempts) return EndOnPad(person, pad);
   JumpPlayOnce(pad, "none");
   const eng::Vec3 start{mStart.x, mStart.y, mStart.z};
-  eng::Vec3 v = JumpFlatDirection(start, person.mPosition) * (pad.GetRadius2D() * kWalkOffStretch);
-  const float angle = static_cast<float>(mAttempts) * kWalkOffTurn * 3.14159265f / 180.0f;
+  eng::Vec3 v = JumpFlatDirection(start, person.mPosition) * (pad.GetRadius2D() * jump_rescue::kWalkOffStretch);
+  const float angle = static_cast<float>(mAttempts) * jump_rescue::kWalkOffTurn * 3.14159265f / 180.0f;
   const float cs = std::cos(angle), sn = std::sin(angle);
   v = {v.x * cs - v.y * sn, v.x * sn + v.y * cs, 0.0f};
   eng::Vec3 point = person.mPosition + v;
   if (EScene* scene = EScene::Get()) point.z = scene->mGrid.GetGroundHeight(point);
-  if (JumpFreeSpot(person, point, kWalkOffRadius, 0)) {
+  if (JumpFreeSpot(person, point, jump_rescue::kWalkOffRadius, 0)) {
     person.SetPlacement(EGenericObject::kPlaceCustom);
     person.SetTransformAndPlace(person.mPosition, person.mRotation);
     person.PushAction<EActionMove>(APM_NEXT, point);
@@ -356,7 +354,7 @@ EActionResult EActionJumpOnPad::EndOnPad(EPerson& person, EGenericObject& pad) {
   person.EndJump();
   person.EndRescue();
   const eng::Vec3 start{mStart.x, mStart.y, mStart.z};
-  const eng::Vec3 goal = person.mPosition + JumpFlatDirection(start, person.mPosition) * kGoalAhead;
+  const eng::Vec3 goal = person.mPosition + JumpFlatDirection(start, person.mPosition) * jump_rescue::kGoalAhead;
   EMission* mission = GetSceneGameSession().GetMission();
   if (mission != nullptr && mission->IsJumpPadHandled(&person, pad.GetId()))
     person.Injure(0, true, -1);
@@ -381,7 +379,7 @@ bool EActionJumpOnPad::SerializeTo(BLArchive& archive) {
 bool EActionJumpOnPad::SerializeFrom(BLArchive& archive) {
   if (!EAction::SerializeFrom(archive)) return false;
   int32_t state = 0, pad = -1, attempts = 0;
-  float timer = 0.0f, waitTimer = 0.0f, waitTime = kPadSeconds;
+  float timer = 0.0f, waitTimer = 0.0f, waitTime = jump_rescue::kPadSeconds;
   eng::Vec3 start, target;
   archive.ReadInt32(state);
   archive.ReadInt32(pad);

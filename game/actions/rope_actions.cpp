@@ -69,8 +69,6 @@ bool MoveToFreePosition(const EGenericObject& object, eng::Vec3& point, float ra
 
 namespace {
 
-using namespace rope_rescue;
-
 EPerson* RopeFindPerson(int32_t id) {
   EScene* scene = EScene::Get();
   return scene != nullptr && id >= 0 ? dynamic_cast<EPerson*>(scene->FindPerson(id)) : nullptr;
@@ -94,16 +92,16 @@ bool WinchPartDone(const EVehicleFunctionRopeHeli& module) {
 }
 
 void OpenRopeDoor(EVehicle& heli) {
-  heli.OpenDoor(kRopeDoorType, kRopeDoorSpeed, nullptr);
+  heli.OpenDoor(rope_rescue::kRopeDoorType, rope_rescue::kRopeDoorSpeed, nullptr);
   heli.SetControllable(false, false);
 }
 
 // The winch lowered to its drop point above the ground, with the person on the hook.
 void LowerWinchWith(EVehicle& heli, EVehicleFunctionBH& winch, EPerson& person) {
   unit_actions::PlayAnimation(person, "engineer_roping");
-  person.SetTransform(HookPlace(heli), heli.mRotation);
-  const eng::Vec3 drop = DropPoint(heli);
-  winch.LetDownRope2To({drop.x, drop.y, GroundBelow(drop) + kRopeAboveGround, 1.0f}, &person);
+  person.SetTransform(rope_rescue::HookPlace(heli), heli.mRotation);
+  const eng::Vec3 drop = rope_rescue::DropPoint(heli);
+  winch.LetDownRope2To({drop.x, drop.y, rope_rescue::GroundBelow(drop) + rope_rescue::kRopeAboveGround, 1.0f}, &person);
 }
 
 // A person set down on the ground: shown, standing, turned as the helicopter, at a free place
@@ -112,8 +110,8 @@ void SetDownBeside(EVehicle& heli, EPerson& person, eng::Vec3 point) {
   person.Show();
   person.SetHeightOffset(0.0f);
   person.SetPlacement(EGenericObject::kPlaceCustom);
-  point.z = GroundBelow(point);
-  MoveToFreePosition(person, point, kFreeRadius);
+  point.z = rope_rescue::GroundBelow(point);
+  rope_rescue::MoveToFreePosition(person, point, rope_rescue::kFreeRadius);
   person.SetTransformAndPlace(point, heli.mRotation);
 }
 
@@ -142,12 +140,12 @@ EActionResult EActionLiftWithRope::Update() {
   if (heli == nullptr) return AR_FAILED;
   EPerson* person = RopeFindPerson(mPersonId);
   if (person != nullptr && person->GetOpenHouse() != nullptr && mAllowFromHouse == 0) return AR_FAILED;
-  auto* module = RopeModuleOf<EVehicleFunctionBH>(heli, kRescueHeliType);
+  auto* module = RopeModuleOf<EVehicleFunctionBH>(heli, rope_rescue::kRescueHeliType);
   if (module == nullptr || person == nullptr) return AR_FAILED;
-  mTimer += RopeTickLength();
+  mTimer += rope_rescue::RopeTickLength();
   switch (mState) {
     case 1:
-      if (person->GetEdgeDistance2D(*heli) > kLiftReach) return AR_FAILED;
+      if (person->GetEdgeDistance2D(*heli) > rope_rescue::kLiftReach) return AR_FAILED;
       mTimer = 0.0f;
       mState = 2;
       OpenRopeDoor(*heli);
@@ -155,7 +153,7 @@ EActionResult EActionLiftWithRope::Update() {
       module->LetDownRopeTo({person->mPosition.x, person->mPosition.y, person->mPosition.z, 1.0f});
       return AR_RUNNING;
     case 2:
-      if (mTimer >= kDoorSeconds) {
+      if (mTimer >= rope_rescue::kDoorSeconds) {
         PlayWinchPart(*module, "out");
         mState = 3;
       }
@@ -219,12 +217,12 @@ EActionResult EActionLiftWithRope::Update() {
       if (WinchPartDone(*module)) mState = 16;
       return AR_RUNNING;
     case 16:
-      heli->CloseDoor(kRopeDoorType, kRopeDoorSpeed, nullptr);
+      heli->CloseDoor(rope_rescue::kRopeDoorType, rope_rescue::kRopeDoorSpeed, nullptr);
       mTimer = 0.0f;
       mState = 17;
       return AR_RUNNING;
     case 17:
-      if (mTimer > kDoorSeconds) mState = 18;
+      if (mTimer > rope_rescue::kDoorSeconds) mState = 18;
       return AR_RUNNING;
     case 18:
       heli->SetControllable(true, false);
@@ -300,14 +298,14 @@ EActionResult EActionLetDownOnRope::Update() {
   auto* heli = dynamic_cast<EVehicle*>(mOwner);
   if (heli == nullptr) return AR_FAILED;
   const float dx = heli->mPosition.x - mPosition.x, dy = heli->mPosition.y - mPosition.y;
-  if (dx * dx + dy * dy > kLetDownDrift * kLetDownDrift) return AR_FAILED;
+  if (dx * dx + dy * dy > rope_rescue::kLetDownDrift * rope_rescue::kLetDownDrift) return AR_FAILED;
   const int32_t type = heli->GetFunctionType();
-  if (type != kAmbulanceHeliType && type != kRescueHeliType) return AR_FAILED;
+  if (type != rope_rescue::kAmbulanceHeliType && type != rope_rescue::kRescueHeliType) return AR_FAILED;
   auto* module = dynamic_cast<EVehicleFunctionHeli*>(heli->GetFunction());
   if (module == nullptr) return AR_FAILED;
-  mTimer += RopeTickLength();
+  mTimer += rope_rescue::RopeTickLength();
   if (mState == 1) {
-    if (type != kRescueHeliType || module->HasStretcherPerson()) {
+    if (type != rope_rescue::kRescueHeliType || module->HasStretcherPerson()) {
       module->LetDownRopeTo(mPosition);
       heli->SetControllable(false, false);
       mTimer = 0.0f;
@@ -372,7 +370,7 @@ EActionResult EActionLetDownOnRope::WinchStep(EVehicle& heli) {
       OpenRopeDoor(heli);
       return AR_RUNNING;
     case 7: {
-      if (mTimer < kDoorSeconds) return AR_RUNNING;
+      if (mTimer < rope_rescue::kDoorSeconds) return AR_RUNNING;
       const std::vector<int32_t>& seats = heli.GetTransported();
       if (seats.empty() || seats.front() <= 0) return AR_RUNNING;
       EPerson* seated = RopeFindPerson(seats.front());
@@ -380,7 +378,7 @@ EActionResult EActionLetDownOnRope::WinchStep(EVehicle& heli) {
       mPersonId = seated->GetId();
       heli.RemoveTransported(seated);
       ++seated->mRescueCount;
-      SetInDoor(heli, *seated, kWinchYaw, "sitdown");
+      rope_rescue::SetInDoor(heli, *seated, rope_rescue::kWinchYaw, "sitdown");
       PlayWinchPart(*winch, "out");
       mState = 8;
       return AR_RUNNING;
@@ -393,13 +391,13 @@ EActionResult EActionLetDownOnRope::WinchStep(EVehicle& heli) {
       }
       return AR_RUNNING;
     case 9:
-      if (person != nullptr && person->GetEdgeDistance2D(heli) < kWinchReach) {
+      if (person != nullptr && person->GetEdgeDistance2D(heli) < rope_rescue::kWinchReach) {
         if (!winch->IsRope2AtTarget()) return AR_RUNNING;
         mWinchSound.Stop();
         person->PlayIdleAnim();
         person->SetPlacement(EGenericObject::kPlaceCustom);
         person->EndRescue();
-        person->SetPositionVector({person->mPosition.x, person->mPosition.y, GroundBelow(person->mPosition)});
+        person->SetPositionVector({person->mPosition.x, person->mPosition.y, rope_rescue::GroundBelow(person->mPosition)});
         person->SetFlags(person->GetFlags() & ~0x1000000u);
         if (EMission* mission = GetSceneGameSession().GetMission()) mission->OnRopeLetDown(person);
         heli.RemoveTransported(person);
@@ -411,14 +409,14 @@ EActionResult EActionLetDownOnRope::WinchStep(EVehicle& heli) {
       if (winch->IsRope2AtTarget()) {
         winch->HideRope2();
         PlayWinchPart(*winch, "in");
-        heli.CloseDoor(kRopeDoorType, kRopeDoorSpeed, nullptr);
+        heli.CloseDoor(rope_rescue::kRopeDoorType, rope_rescue::kRopeDoorSpeed, nullptr);
         mTimer = 0.0f;
         mWinchSound.Stop();
         mState = 11;
       }
       return AR_RUNNING;
     case 11:
-      if (mTimer >= kDoorSeconds) {
+      if (mTimer >= rope_rescue::kDoorSeconds) {
         heli.SetControllable(true, false);
         mState = 0;
         return AR_FINISHED;
@@ -471,14 +469,14 @@ bool EActionLetDownOnRope::SerializeFrom(BLArchive& archive) {
 
 EActionResult EActionUnfastenPerson::Update() {
   auto* heli = dynamic_cast<EVehicle*>(mOwner);
-  auto* module = RopeModuleOf<EVehicleFunctionBH>(heli, kRescueHeliType);
+  auto* module = RopeModuleOf<EVehicleFunctionBH>(heli, rope_rescue::kRescueHeliType);
   if (module == nullptr || !module->HasStretcherPerson() || !module->IsOnGround()) return AR_FAILED;
   EPerson* person = module->GetStretcherPerson();
   if (person == nullptr) return AR_FAILED;
   // The seat the person took when it was lifted is freed too: the helicopter lifts only with no
   // one transported.
   heli->RemoveTransported(person);
-  SetDownBeside(*heli, *person, heli->mPosition + heli->mRotation * kUnfastenPoint);
+  SetDownBeside(*heli, *person, heli->mPosition + heli->mRotation * rope_rescue::kUnfastenPoint);
   person->SetVehicleId(-1);
   module->SetStretcherPerson(nullptr);
   module->HideRope();
@@ -497,9 +495,9 @@ bool EActionLetDownEngineer::SetOwner(EGenericObject* owner) {
 
 EActionResult EActionLetDownEngineer::Update() {
   auto* heli = dynamic_cast<EVehicle*>(mOwner);
-  auto* winch = RopeModuleOf<EVehicleFunctionBH>(heli, kRescueHeliType);
+  auto* winch = RopeModuleOf<EVehicleFunctionBH>(heli, rope_rescue::kRescueHeliType);
   if (winch == nullptr) return AR_FAILED;
-  mTimer += RopeTickLength();
+  mTimer += rope_rescue::RopeTickLength();
   EPerson* engineer = RopeFindPerson(mEngineerId);
   switch (mState) {
     case 1:
@@ -508,7 +506,7 @@ EActionResult EActionLetDownEngineer::Update() {
       OpenRopeDoor(*heli);
       return AR_RUNNING;
     case 2: {
-      if (mTimer < kDoorSeconds) return AR_RUNNING;
+      if (mTimer < rope_rescue::kDoorSeconds) return AR_RUNNING;
       EPerson* found = nullptr;
       for (int32_t id : heli->GetPassengers()) {
         EPerson* passenger = RopeFindPerson(id);
@@ -523,7 +521,7 @@ EActionResult EActionLetDownEngineer::Update() {
       heli->RemovePassenger(found);
       found->SetControllable(false, false);
       ++found->mRescueCount;
-      SetInDoor(*heli, *found, kWinchYaw, "sitdown");
+      rope_rescue::SetInDoor(*heli, *found, rope_rescue::kWinchYaw, "sitdown");
       PlayWinchPart(*winch, "out");
       mState = 3;
       return AR_RUNNING;
@@ -567,12 +565,12 @@ EActionResult EActionLetDownEngineer::Update() {
       if (WinchPartDone(*winch)) mState = 8;
       return AR_RUNNING;
     case 8:
-      heli->CloseDoor(kRopeDoorType, kRopeDoorSpeed, nullptr);
+      heli->CloseDoor(rope_rescue::kRopeDoorType, rope_rescue::kRopeDoorSpeed, nullptr);
       mTimer = 0.0f;
       mState = 9;
       return AR_RUNNING;
     case 9:
-      if (mTimer > kDoorSeconds) mState = 10;
+      if (mTimer > rope_rescue::kDoorSeconds) mState = 10;
       return AR_RUNNING;
     case 10:
       heli->SetControllable(true, false);
@@ -619,9 +617,9 @@ bool EActionLetDownPolice::SetOwner(EGenericObject* owner) {
 
 EActionResult EActionLetDownPolice::Update() {
   auto* heli = dynamic_cast<EVehicle*>(mOwner);
-  auto* rope = RopeModuleOf<EVehicleFunctionSEKHC>(heli, kPoliceRopeHeliType);
+  auto* rope = RopeModuleOf<EVehicleFunctionSEKHC>(heli, rope_rescue::kPoliceRopeHeliType);
   if (rope == nullptr) return AR_FAILED;
-  mTimer += RopeTickLength();
+  mTimer += rope_rescue::RopeTickLength();
   switch (mState) {
     case 0:
       mTimer = 0.0f;
@@ -629,7 +627,7 @@ EActionResult EActionLetDownPolice::Update() {
       OpenRopeDoor(*heli);
       return AR_RUNNING;
     case 1: {
-      if (mTimer < kDoorSeconds) return AR_RUNNING;
+      if (mTimer < rope_rescue::kDoorSeconds) return AR_RUNNING;
       if (!mRopeSound.IsPlaying()) mRopeSound.Start(heli->mPosition);
       // The first occupied seat whose person is still there; a seat that no longer names a
       // person is skipped.
@@ -643,9 +641,9 @@ EActionResult EActionLetDownPolice::Update() {
       heli->RemovePassenger(officer);
       officer->SetControllable(false, false);
       ++officer->mRescueCount;
-      SetInDoor(*heli, *officer, kRappelYaw, "roping");
-      eng::Vec3 goal = officer->mPosition + officer->mRotation * kRappelOffset;
-      goal.z = GroundBelow(goal) + kRopeAboveGround;
+      rope_rescue::SetInDoor(*heli, *officer, rope_rescue::kRappelYaw, "roping");
+      eng::Vec3 goal = officer->mPosition + officer->mRotation * rope_rescue::kRappelOffset;
+      goal.z = rope_rescue::GroundBelow(goal) + rope_rescue::kRopeAboveGround;
       rope->LetDownRope2To({goal.x, goal.y, goal.z, 1.0f}, officer);
       mState = 2;
       return AR_RUNNING;
@@ -660,7 +658,7 @@ EActionResult EActionLetDownPolice::Update() {
     case 3:
       return rope->IsRope2AtTarget() ? LandOfficer(*heli) : AR_RUNNING;
     case 4:
-      if (mTimer > kDoorSeconds) mState = 5;
+      if (mTimer > rope_rescue::kDoorSeconds) mState = 5;
       return AR_RUNNING;
     case 5:
       heli->SetControllable(true, false);
@@ -680,12 +678,12 @@ EActionResult EActionLetDownPolice::LandOfficer(EVehicle& heli) {
     officer->SetVehicleId(-1);
     officer->SetPlacement(EGenericObject::kPlaceCustom);
     eng::Vec3 spot = officer->mPosition;
-    spot.z = GroundBelow(spot);
+    spot.z = rope_rescue::GroundBelow(spot);
     for (float radius : {50.0f, 200.0f, 500.0f})
-      if (MoveToFreePosition(*officer, spot, radius, 2.0f)) break;
+      if (rope_rescue::MoveToFreePosition(*officer, spot, radius, 2.0f)) break;
     officer->SetTransformAndPlace(spot, officer->mRotation);
     // The next officer lands where this one stood: it walks off.
-    if (morePassengers) officer->MoveTo(APM_REPLACE, {spot.x - kRappelWalkOff, spot.y, spot.z, 1.0f});
+    if (morePassengers) officer->MoveTo(APM_REPLACE, {spot.x - rope_rescue::kRappelWalkOff, spot.y, spot.z, 1.0f});
     officer->SetControllable(true, false);
     officer->EndRescue();
     officer->SetHeightOffset(0.0f);
@@ -695,7 +693,7 @@ EActionResult EActionLetDownPolice::LandOfficer(EVehicle& heli) {
     mState = 1;
     return AR_RUNNING;
   }
-  heli.CloseDoor(kRopeDoorType, kRopeDoorSpeed, nullptr);
+  heli.CloseDoor(rope_rescue::kRopeDoorType, rope_rescue::kRopeDoorSpeed, nullptr);
   mTimer = 0.0f;
   mState = 4;
   mRopeSound.Stop();

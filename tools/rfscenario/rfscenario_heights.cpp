@@ -1,5 +1,6 @@
 // The scenario runner's rescue from heights: the rope helicopters, the persons they lift and let
 // down, a helicopter hovering at a height, and the rope orders.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +56,8 @@ EGenericObject* OrderRunner::AddHeightsUnit(const std::string& kind) {
   EGenericObject* unit = mScene.AddUnit(Mover::kPerson, person);
   if (unit == nullptr) return nullptr;
   // Removed before every helicopter: a vehicle takes the persons still seated in it along.
-  mTreatmentPersons.insert(mTreatmentPersons.begin(), unit);
+  mTreatmentPersons.push_back(unit);
+  std::rotate(mTreatmentPersons.begin(), mTreatmentPersons.end() - 1, mTreatmentPersons.end());
   person->SetRole(officer ? PRT_SQUAD : PRT_CIVILIAN, true);
   return unit;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,12 @@ class HeightRescue : public unitactiontest::SoundWorld {
     }
     return result;
   }
-  static EVehicleFunctionBH* Bh(EVehicle& heli) { return dynamic_cast<EVehicleFunctionBH*>(heli.GetFunction()); }
+  // The rescue helicopter's module (the test stops when there is none).
+  static EVehicleFunctionBH* Bh(EVehicle& heli) {
+    auto* module = dynamic_cast<EVehicleFunctionBH*>(heli.GetFunction());
+    if (module == nullptr) throw std::runtime_error("not a rescue helicopter");
+    return module;
+  }
   static bool Transports(const EVehicle& heli, const EPerson& person) {
     const std::vector<int32_t>& seats = heli.GetTransported();
     return std::find(seats.begin(), seats.end(), person.GetId()) != seats.end();
