@@ -49,6 +49,10 @@
 // --- Doors, repairs, inspection and terrain work ---
 #include "game/actions/technical_actions.h"
 // --- end of doors, repairs, inspection and terrain work ---
+// --- rescue from heights ---
+#include "game/actions/jump_actions.h"
+#include "game/actions/rope_actions.h"
+// --- end of rescue from heights ---
 
 namespace {
 
@@ -206,6 +210,16 @@ const EActionRegistrar<EActionJumppadBlowup> gJumppadBlowup;            // 64
 const EActionRegistrar<EActionMoveWithHose> gMoveWithHose;              // 83
 const EActionRegistrar<EActionUseEquipment> gUseEquipment;              // 134
 // --- end of hoses and equipment ---
+// --- rescue from heights ---
+const EActionRegistrar<EActionEnterBasket> gEnterBasket;          // 38
+const EActionRegistrar<EActionJump> gJump;                        // 62
+const EActionRegistrar<EActionJumpOnPad> gJumpOnPad;              // 63
+const EActionRegistrar<EActionLetDownEngineer> gLetDownEngineer;  // 68
+const EActionRegistrar<EActionLetDownOnRope> gLetDownOnRope;      // 69
+const EActionRegistrar<EActionLetDownPolice> gLetDownPolice;      // 70
+const EActionRegistrar<EActionLiftWithRope> gLiftWithRope;        // 74
+const EActionRegistrar<EActionUnfastenPerson> gUnfastenPerson;    // 126
+// --- end of rescue from heights ---
 
 }  // namespace
 
@@ -250,8 +264,12 @@ int EnsureActionClassesRegistered() {
          gTreeChopped.GetId() +
          // --- end of doors, repairs, inspection and terrain work ---
          // --- hoses and equipment ---
-         gCheckFreeConnector.GetId() + gJumppadBlowup.GetId() + gMoveWithHose.GetId() + gUseEquipment.GetId();
+         gCheckFreeConnector.GetId() + gJumppadBlowup.GetId() + gMoveWithHose.GetId() + gUseEquipment.GetId() +
          // --- end of hoses and equipment ---
+         // --- rescue from heights ---
+         gEnterBasket.GetId() + gJump.GetId() + gJumpOnPad.GetId() + gLetDownEngineer.GetId() +
+         gLetDownOnRope.GetId() + gLetDownPolice.GetId() + gLiftWithRope.GetId() + gUnfastenPerson.GetId();
+         // --- end of rescue from heights ---
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

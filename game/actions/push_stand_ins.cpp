@@ -7,12 +7,10 @@
 // Drop a name here when its class lands (and let its push operation push the class).
 const char* const EActionPushStandIn::kPushStandInNames[] = {
     "EActionAskPerson",        "EActionDrop",
-    "EActionEnterBasket",      "EActionJump",
-    "EActionJumpOnPad",        "EActionLetDownEngineer",  "EActionLetDownOnRope",
-    "EActionLiftWithRope",     "EActionNegotiate",
+    "EActionNegotiate",
     "EActionPickUp",
     "EActionThrow",            "EActionThrowMolotov",
-    "EActionUnfastenPerson",   "EActionWolfpackWait",
+    "EActionWolfpackWait",
 };
 const int EActionPushStandIn::kPushStandInCount =
     static_cast<int>(sizeof(kPushStandInNames) / sizeof(kPushStandInNames[0]));

@@ -648,6 +648,9 @@ class EGenericObject : public Actor {
   EAction* PushActionScoutArea(EActionPushMode mode);
   EAction* PushActionLetDownEngineer(EActionPushMode mode);
   EAction* PushActionUnfastenPerson(EActionPushMode mode);
+  // --- rescue from heights ---
+  EAction* PushActionLetDownPolice(EActionPushMode mode);
+  // --- end of rescue from heights ---
   EAction* PushActionUnloadTransEvac(EActionPushMode mode);
   EAction* PushActionUnlinkPerson(EActionPushMode mode);
   EAction* PushActionDeinstall(EActionPushMode mode);

@@ -41,6 +41,10 @@
 // --- Doors, repairs, inspection and terrain work ---
 #include "game/actions/technical_actions.h"
 // --- end of doors, repairs, inspection and terrain work ---
+// --- rescue from heights ---
+#include "game/actions/jump_actions.h"
+#include "game/actions/rope_actions.h"
+// --- end of rescue from heights ---
 #include "game/actions/turn_actions.h"
 #include "game/actions/unloading_actions.h"
 #include "game/actions/use_action.h"
@@ -103,12 +107,15 @@ EAction* EGenericObject::PushActionScoutArea(EActionPushMode mode) {
   return PushObjectActionWith(*this, mode, EActionScout::kRefusedWhileRagdoll, std::make_unique<EActionScout>(),
                               [this](EAction& queued) { return queued.SetOwner(this); });
 }
+// --- rescue from heights ---
 EAction* EGenericObject::PushActionLetDownEngineer(EActionPushMode mode) {
-  return PushObjectStandIn(*this, mode, "EActionLetDownEngineer", {});
+  return PushAction<EActionLetDownEngineer>(mode);
 }
 EAction* EGenericObject::PushActionUnfastenPerson(EActionPushMode mode) {
-  return PushObjectStandIn(*this, mode, "EActionUnfastenPerson", {});
+  return PushAction<EActionUnfastenPerson>(mode);
 }
+EAction* EGenericObject::PushActionLetDownPolice(EActionPushMode mode) { return PushAction<EActionLetDownPolice>(mode); }
+// --- end of rescue from heights ---
 // --- Unloading persons, boats and diving ---
 EAction* EGenericObject::PushActionUnloadTransEvac(EActionPushMode mode) {
   return PushAction<EActionUnloadTransEvac>(mode);
@@ -177,7 +184,9 @@ EAction* EGenericObject::PushActionEvacuate(EActionPushMode mode, EGenericObject
   return PushAction<EActionEvacuate>(mode, target);  // --- houses and evacuation ---
 }
 EAction* EGenericObject::PushActionLiftWithRope(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionLiftWithRope", {PushArgOf(target)});
+  // --- rescue from heights ---
+  return PushAction<EActionLiftWithRope>(mode, target);
+  // --- end of rescue from heights ---
 }
 EAction* EGenericObject::PushActionUse(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionUse>(mode, target, 0.0f);
@@ -219,7 +228,9 @@ EAction* EGenericObject::PushActionRepair(EActionPushMode mode, EGenericObject* 
   return PushAction<EActionRepair>(mode, target);
 }
 EAction* EGenericObject::PushActionEnterBasket(EActionPushMode mode, EGenericObject* vehicle) {
-  return PushObjectStandIn(*this, mode, "EActionEnterBasket", {PushArgOf(vehicle)});
+  // --- rescue from heights ---
+  return PushAction<EActionEnterBasket>(mode, vehicle);
+  // --- end of rescue from heights ---
 }
 EAction* EGenericObject::PushActionLiftWithCrane(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionLiftWithCrane>(mode, target);
@@ -228,7 +239,9 @@ EAction* EGenericObject::PushActionCallDog(EActionPushMode mode, EGenericObject*
   return PushAction<EActionCallDog>(mode, person);
 }
 EAction* EGenericObject::PushActionJumpOnPad(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionJumpOnPad", {PushArgOf(target)});
+  // --- rescue from heights ---
+  return PushAction<EActionJumpOnPad>(mode, target);
+  // --- end of rescue from heights ---
 }
 EAction* EGenericObject::PushActionShoot(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionShoot>(mode, target, -1);
@@ -334,14 +347,17 @@ EAction* EGenericObject::PushActionBasketDown(EActionPushMode mode, float x, flo
   return PushAction<EActionBasketDown>(mode, x, y, z);
 }
 EAction* EGenericObject::PushActionLetDownOnRope(EActionPushMode mode, float x, float y, float z) {
-  return PushObjectStandIn(*this, mode, "EActionLetDownOnRope", {PushArgFloat(x), PushArgFloat(y), PushArgFloat(z)});
+  // --- rescue from heights ---
+  return PushAction<EActionLetDownOnRope>(mode, x, y, z);
+  // --- end of rescue from heights ---
 }
 EAction* EGenericObject::PushActionDropWithCrane(EActionPushMode mode, float x, float y, float z) {
   return PushAction<EActionDropWithCrane>(mode, x, y, z);
 }
 EAction* EGenericObject::PushActionJump(EActionPushMode mode, float x, float y, float z, int32_t value) {
-  return PushObjectStandIn(*this, mode, "EActionJump",
-                           {PushArgFloat(x), PushArgFloat(y), PushArgFloat(z), PushArgInt(value)});
+  // --- rescue from heights: the value is the free-spot flag ---
+  return PushAction<EActionJump>(mode, x, y, z, value != 0);
+  // --- end of rescue from heights ---
 }
 
 // --- With numbers ---

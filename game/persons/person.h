@@ -648,6 +648,14 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // A rescue action on the person has ended.
   void EndRescue() { mRescueCount = mRescueCount > 0 ? mRescueCount - 1 : 0; }
   // --- end of houses and evacuation ---
+  // --- rescue from heights: jumps in progress on the person (never below 0) ---
+  int32_t mJumpCount = 0;
+  // A jump has ended: the count goes down, and with the last jump the ragdoll ends.
+  void EndJump() {
+    mJumpCount = mJumpCount > 0 ? mJumpCount - 1 : 0;
+    if (mJumpCount == 0) DisablePhysics();
+  }
+  // --- end of rescue from heights ---
 
  private:
   int32_t mFireObjectId = -1;  // the identifier of mFireObject, to find it again before removal

@@ -128,8 +128,11 @@ int main(int argc, char** argv) {
     // --- Boarding: a team carries a person, a person rides in a passenger seat ---
     const bool boardingLine = word == "carry" || word == "seat";
     // --- end of boarding ---
+    // --- rescue from heights: a helicopter hovers ---
+    const bool heightsLine = word == "hover";
+    // --- end of rescue from heights ---
     if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
-        word == "board" || boardingLine) {
+        word == "board" || boardingLine || heightsLine) {
       if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
       if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
       std::string error;

@@ -184,6 +184,13 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     if (handled) return taken;
   }
   // --- end of boarding ---
+  // --- rescue from heights ---
+  {
+    bool handled = false;
+    const bool taken = HandleHeights(word, line, error, handled);
+    if (handled) return taken;
+  }
+  // --- end of rescue from heights ---
   if (word == "unit") {
     std::string name, kind;
     float x = 0, y = 0, heading = 0;
@@ -1010,6 +1017,9 @@ void OrderRunner::Tick() {
     if (flyUp != nullptr) state = static_cast<int32_t>(flyUp->GetState());
     if (const auto* treat = dynamic_cast<const EActionTreatPerson*>(named.unit->GetCurrentAction()))
       state = static_cast<int32_t>(treat->GetPhase());
+    // --- rescue from heights ---
+    TickHeights(*named.unit, state);
+    // --- end of rescue from heights ---
     if (state > named.highestState) named.highestState = state;
     // --- Boarding ---
     if (named.unit->HasAction(EActionReturnToBase::kClassName)) named.returning = true;

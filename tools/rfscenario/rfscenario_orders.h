@@ -208,6 +208,17 @@ class OrderRunner {
   void KeepBoxInWorld(Named& named);
   std::unique_ptr<FireTurn> mFireTurn;  // the scene's fire objects take their turns with the ticks
   // --- end of bundled prototypes and fire ---
+  // --- rescue from heights ---
+  // The rope helicopters ("rescueheli", type 102; "ropeheli", type 301), a civilian and a police
+  // officer as persons, "hover NAME Z", and the orders EActionLiftWithRope @PERSON,
+  // EActionLetDownOnRope X Y Z and EActionLetDownPolice; `handled` stays false (the line unread)
+  // for any other line.
+  bool HandleHeights(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
+  EGenericObject* AddHeightsUnit(const std::string& kind);
+  // A rope helicopter's module moves its ropes each tick; the rope actions' states count as the
+  // unit's state.
+  static void TickHeights(EGenericObject& unit, int32_t& state);
+  // --- end of rescue from heights ---
   std::vector<std::unique_ptr<PersonPrototype>> mPrototypes;
   std::vector<std::unique_ptr<Prototype>> mVehiclePrototypes;
   std::vector<EGenericObject*> mTreatmentPersons;  // removed from the scene before the prototypes go

@@ -404,12 +404,10 @@ const std::map<std::string, std::string> kStandInArguments = {
     // --- Doors, repairs, inspection and terrain work: repair, door, examination, scouting and
     // levelling have landed ---
     // --- Houses and evacuation: entering, leaving, evacuating and sending people have landed ---
-    {"PushActionEnterBasket", "T"},
-    {"PushActionLiftWithRope", "T"}, {"PushActionLetDownOnRope", "10 20 30"},
+    // --- rescue from heights: the ropes, the basket, the jumps and the jump pad have landed ---
     {"PushActionThrowStone", "10 20 30 1.5"},
-    {"PushActionFistFight", "T 7 1"}, {"PushActionJumpOnPad", "T"},
-    {"PushActionJump", "10 20 30 7"}, {"PushActionWolfpackWait", "T 7"},
-    {"PushActionLetDownEngineer", ""}, {"PushActionUnfastenPerson", ""},
+    {"PushActionFistFight", "T 7 1"},
+    {"PushActionWolfpackWait", "T 7"},
     {"PushActionThrowMolotov", "10 20 30 1 1.5 2.5 -1"},
 };
 
