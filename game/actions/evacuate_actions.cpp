@@ -11,6 +11,7 @@
 #include "game/actions/action_list.h"
 #include "game/actions/action_reading.h"
 #include "game/actions/house_actions.h"
+#include "game/actions/rope_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/unit_action_support.h"
 #include "game/missions/mission.h"
@@ -271,14 +272,8 @@ eng::Vec3 WinchPoint(const EVehicle& heli, const EVehicleFunctionBH& winch) {
   return heli.mPosition + heli.mRotation * winch.GetRope2Attach();
 }
 
-void PlayWinchPart(EVehicleFunctionBH& winch, const char* name) {
-  if (EObject* part = winch.GetLiftArm()) unit_actions::PlayAnimation(*part, name);
-}
-
-bool WinchPartDone(EVehicleFunctionBH& winch) {
-  EObject* part = winch.GetLiftArm();
-  return part == nullptr || part->IsAnimationDone();
-}
+using rope_rescue::PlayWinchPart;
+using rope_rescue::WinchPartDone;
 
 }  // namespace
 

@@ -65,9 +65,21 @@ bool MoveToFreePosition(const EGenericObject& object, eng::Vec3& point, float ra
   return GetSceneRouteFinder().FindFreePosition(&object, point, radius, clearance, 0);
 }
 
+void PlayWinchPart(EVehicleFunctionRopeHeli& module, const char* name) {
+  if (EObject* part = module.GetLiftArm()) unit_actions::PlayAnimation(*part, name);
+}
+
+bool WinchPartDone(const EVehicleFunctionRopeHeli& module) {
+  const EObject* part = module.GetLiftArm();
+  return part == nullptr || part->IsAnimationDone();
+}
+
 }  // namespace rope_rescue
 
 namespace {
+
+using rope_rescue::PlayWinchPart;
+using rope_rescue::WinchPartDone;
 
 EPerson* RopeFindPerson(int32_t id) {
   EScene* scene = EScene::Get();
@@ -80,15 +92,6 @@ Module* RopeModuleOf(EGenericObject* owner, int32_t type) {
   auto* vehicle = dynamic_cast<EVehicle*>(owner);
   if (vehicle == nullptr || vehicle->GetFunctionType() != type) return nullptr;
   return dynamic_cast<Module*>(vehicle->GetFunction());
-}
-
-void PlayWinchPart(EVehicleFunctionRopeHeli& module, const char* name) {
-  if (EObject* part = module.GetLiftArm()) unit_actions::PlayAnimation(*part, name);
-}
-
-bool WinchPartDone(const EVehicleFunctionRopeHeli& module) {
-  const EObject* part = module.GetLiftArm();
-  return part == nullptr || part->IsAnimationDone();
 }
 
 void OpenRopeDoor(EVehicle& heli) {

@@ -24,6 +24,7 @@
 class EGenericObject;
 class EPerson;
 class EVehicle;
+class EVehicleFunctionRopeHeli;
 
 namespace rope_rescue {
 
@@ -85,6 +86,9 @@ float GroundBelow(const eng::Vec3& point);
 // The point moved to a free position around it (radius, clearance 0.5, flags 0); unchanged when
 // there is none. True when one was found.
 bool MoveToFreePosition(const EGenericObject& object, eng::Vec3& point, float radius, float clearance = kFreeClearance);
+// The winch arm's animation ("out", "in"), and whether it has ended (true without an arm).
+void PlayWinchPart(EVehicleFunctionRopeHeli& module, const char* name);
+bool WinchPartDone(const EVehicleFunctionRopeHeli& module);
 
 }  // namespace rope_rescue
 
