@@ -23,6 +23,7 @@
 #include "game/objects/child_part.h"
 #include "game/objects/house_prototype.h"
 #include "game/objects/open_house.h"
+#include "game/objects/prototype.h"
 #include "game/scene/terrain_class.h"
 #include "game/vehicles/function_crane.h"
 #include "game/vehicles/function_dlk.h"
@@ -208,7 +209,7 @@ TEST_F(MoveTargets, TheModeTableForPersonsVehiclesAndTheCasesThatEndAtOnce) {
   EOpenHouse* houseB = AddHouse(*groundHouse_, kHouseB, true);
   EOpenHouse* hidden = AddHouse(*groundHouse_, {1000, 4000, 0}, false);
   EOpenHouse* raised = AddHouse(*raisedHouse_, kHouseHigh, true);
-  ASSERT_TRUE(houseA->HasGroundEntrance() && houseA->HasDoorPart(1) && houseA->HasDoorPart(2));
+  ASSERT_TRUE(houseA->HasGroundEntrance() && houseA->HasEntranceDoorPart());
   ASSERT_FALSE(raised->HasGroundEntrance());
 
   EPerson* insideA = AddFirefighter(kHouseA, houseA);
@@ -240,6 +241,13 @@ TEST_F(MoveTargets, TheModeTableForPersonsVehiclesAndTheCasesThatEndAtOnce) {
   roadBlock->mIsRoadBlock = true;
   EObject* jumpPad = AddThing({-3000, 0, 0}, 0, "Open");
   jumpPad->mIsJumpPad = true;
+  // Objects closed to the squad inside house A, one of them walkable; a platform units step into
+  // (a container volume), closed to everyone and riding on a transporter.
+  EObject* closedA = AddThing(kHouseA + eng::Vec3{-50, 0, 0}, 0, "Closed", houseA);
+  EObject* walkableA = AddThing(kHouseA + eng::Vec3{-80, 0, 0}, 0x4000, "Closed", houseA);
+  EObject* platform = AddThing({-3200, 0, 0}, 0, "Closed");
+  objectPrototypes_.back()->mContainerVolume = std::make_unique<PrototypeContainerVolume>();
+  platform->mOnTransporter = true;
 
   // Vehicles of the function types the evaluation asks.
   EVehicle* crane = AddVehicleOfType(VT_BKF, {-4000, 0, 0});
@@ -284,6 +292,13 @@ TEST_F(MoveTargets, TheModeTableForPersonsVehiclesAndTheCasesThatEndAtOnce) {
       {"inside, onto an object in a house without cut-away", insideA, chairHidden->mPosition, chairHidden, 0, MT_NONE,
        nullptr, nullptr},
       {"inside, into a house with a raised entrance", insideA, kHouseHigh, raised, 0, MT_NONE, nullptr, nullptr},
+      {"inside, onto a closed object in its own house", insideA, closedA->mPosition, closedA, 0, MT_NONE, nullptr,
+       nullptr},
+      {"inside, onto a walkable object in its own house", insideA, walkableA->mPosition, walkableA, 0, MT_DIRECT,
+       nullptr, nullptr},
+      {"inside, onto an object in its own house at a closed point", insideA, {kClosedFromX + 10, 0, 0}, tableA, 0,
+       MT_NONE, nullptr, nullptr},
+      {"inside, onto a walk-in object outside", insideA, platform->mPosition, platform, 0, MT_LEAVE, houseA, nullptr},
       {"inside, onto a free object outside", insideA, crate->mPosition, crate, 0, MT_LEAVE, houseA, nullptr},
       {"inside, onto an object closed to it", insideA, closed->mPosition, closed, 0, MT_NONE, nullptr, nullptr},
       {"inside, onto a vehicle", insideA, engine->mPosition, engine, 0, MT_NONE, nullptr, nullptr},
@@ -302,6 +317,7 @@ TEST_F(MoveTargets, TheModeTableForPersonsVehiclesAndTheCasesThatEndAtOnce) {
       {"outside, onto an object on a transporter", outside, riding->mPosition, riding, 0, MT_NONE, nullptr, nullptr},
       {"outside, onto a road block", outside, roadBlock->mPosition, roadBlock, 0, MT_NONE, nullptr, nullptr},
       {"outside, onto a jump pad", outside, jumpPad->mPosition, jumpPad, 0, MT_NONE, nullptr, nullptr},
+      {"outside, onto a walk-in object", outside, platform->mPosition, platform, 0, MT_DIRECT, nullptr, nullptr},
       {"outside, onto a vehicle", outside, engine->mPosition, engine, 0, MT_NONE, nullptr, nullptr},
       {"hose holder, into a house", hoseHolder, kHouseA, houseA, 0, MT_NONE, nullptr, nullptr},
       {"hose holder, onto an object inside a house", hoseHolder, tableA->mPosition, tableA, 0, MT_NONE, nullptr,
@@ -314,6 +330,8 @@ TEST_F(MoveTargets, TheModeTableForPersonsVehiclesAndTheCasesThatEndAtOnce) {
       {"fire engine onto a road block", engine, roadBlock->mPosition, roadBlock, 0, MT_DIRECT, nullptr, nullptr},
       {"fire engine onto a jump pad", engine, jumpPad->mPosition, jumpPad, 0, MT_NONE, nullptr, nullptr},
       {"fire engine onto an object on a transporter", engine, riding->mPosition, riding, 0, MT_NONE, nullptr, nullptr},
+      {"fire engine onto a walk-in object on a transporter", engine, platform->mPosition, platform, 0, MT_NONE,
+       nullptr, nullptr},
       {"fire engine onto a house", engine, kHouseA, houseA, 0, MT_NONE, nullptr, nullptr},
       {"crane at rest", crane, kOpenGround, nullptr, 0, MT_DIRECT, nullptr, nullptr},
       {"crane not at rest", busyCrane, kOpenGround, nullptr, 0, MT_NONE, nullptr, nullptr},
@@ -431,11 +449,21 @@ TEST_F(MoveTargets, APickedDoorOrWallIsNoPlaceToGo) {
   EPerson* inside = AddFirefighter(kHouseA, own);
   EPerson* outside = AddFirefighter({0, 0, 0});
   // A wall part of the house, and a part with a state byte.
-  own->mWallParts.Insert(40, new EChildPart());
-  other->mWallParts.Insert(40, new EChildPart());
+  // The door parts (their identifiers are counted program-wide), a wall part of both houses and a
+  // part with a state byte; other part identifiers name plain parts.
+  ASSERT_EQ(own->mDoorParts.GetCount(), 2);
+  const int32_t entrance = own->GetEntranceDoorId();
+  int32_t back = 0;
+  for (auto* node = own->mDoorParts.First(); node != nullptr; node = own->mDoorParts.Next(node))
+    if (node->mKey != entrance) back = node->mKey;
+  const int32_t otherDoor = other->GetEntranceDoorId();
+  ASSERT_TRUE(own->HasDoorPart(entrance) && own->HasDoorPart(back) && other->HasDoorPart(otherDoor));
+  constexpr int32_t kWall = 900040, kStated = 900041, kPlain = 900007;
+  own->mWallParts.Insert(kWall, new EChildPart());
+  other->mWallParts.Insert(kWall, new EChildPart());
   auto* stated = new EChildPart();
   stated->state = 1;
-  own->mChildren.Insert(41, stated);
+  own->mChildren.Insert(kStated, stated);
   struct Row {
     const char* what;
     EPerson* caller;
@@ -444,17 +472,17 @@ TEST_F(MoveTargets, APickedDoorOrWallIsNoPlaceToGo) {
     int32_t mode;
   };
   const Row rows[] = {
-      {"own house, the entrance door", inside, own, 1, MT_NONE},
-      {"own house, the back door", inside, own, 2, MT_NONE},
-      {"own house, a wall", inside, own, 40, MT_NONE},
-      {"own house, a part with a state", inside, own, 41, MT_NONE},
-      {"own house, a plain part", inside, own, 7, MT_DIRECT},
+      {"own house, the entrance door", inside, own, entrance, MT_NONE},
+      {"own house, the back door", inside, own, back, MT_NONE},
+      {"own house, a wall", inside, own, kWall, MT_NONE},
+      {"own house, a part with a state", inside, own, kStated, MT_NONE},
+      {"own house, a plain part", inside, own, kPlain, MT_DIRECT},
       {"own house, the house itself", inside, own, 0, MT_DIRECT},
-      {"other house, its door", inside, other, 1, MT_NONE},
-      {"other house, a wall", inside, other, 40, MT_NONE},
-      {"other house, a plain part", inside, other, 7, MT_CHANGE_HOUSE},
-      {"from outside, a door", outside, other, 2, MT_NONE},
-      {"from outside, a plain part", outside, other, 7, MT_ENTER},
+      {"other house, its door", inside, other, otherDoor, MT_NONE},
+      {"other house, a wall", inside, other, kWall, MT_NONE},
+      {"other house, a plain part", inside, other, kPlain, MT_CHANGE_HOUSE},
+      {"from outside, a door", outside, other, otherDoor, MT_NONE},
+      {"from outside, a plain part", outside, other, kPlain, MT_ENTER},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
