@@ -72,7 +72,8 @@ bool UITrvScrollText::ProcessSubElement(UILoadContext& context, const BLXmlEleme
     }
     content->SetId("boxTextContent");
     content->SetRect(0.0f, 0.0f, window->GetWidth(), 0.0f);
-    window->AddChildBack(content);
+    // On top of whatever the layout put into the text window (a background).
+    window->AddChild(content);
     content->SetPosition(0.0f, 0.0f);
     mTextWindow = window;
     mContent = content;

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <string>
 
 #include "baselib/factory.h"
@@ -9,11 +10,18 @@
 #include "ui/static_elements.h"
 #include "ui/values.h"
 
+BLColor GuilabTestListItemColour(int index) {
+  const int red = 20 + 10 * std::clamp(index, 0, 23);
+  return BLColor(red, 200, 60, 255);
+}
+
 void GuilabTestListRow::SetItem(UIList* list, int index, int row, bool selected) {
   UIListElement::SetItem(list, index, row, selected);
   ++mFills;
   if (auto* label = dynamic_cast<UIStaticText*>(FindElement("label")))
     label->SetText(BLWString(("Item " + std::to_string(index)).c_str()));
+  if (auto* swatch = dynamic_cast<UIStaticBitmap*>(FindElement("swatch")))
+    swatch->SetImageColor(GuilabTestListItemColour(index));
   if (UIElement* mark = FindElement("selection")) {
     if (selected)
       mark->WakeUp();
