@@ -56,17 +56,14 @@ bool UITrvScrollText::ProcessAttribute(const UILoadContext& context, const char*
 bool UITrvScrollText::ProcessSubElement(UILoadContext& context, const BLXmlElement* child) {
   if (!context.IsEmpty()) return UIContainer::ProcessSubElement(context, child);
   const BLString tag = BLWString(child->GetValueText()).ToNarrow();
-  UIManager* manager = UIManager::Get();
   if (strcasecmp(tag.GetText(), "textwindow") == 0) {
-    auto* window = manager != nullptr ? dynamic_cast<UIBox*>(manager->CreateElement("UIBox")) : nullptr;
+    auto* window = dynamic_cast<UIBox*>(UIAddChildFromTag(*this, "UIBox", child, true));
     if (window == nullptr) return false;
-    AddChildBack(window);
-    if (!window->Load(child)) {
-      UIDeleteElement(window);
-      return false;
-    }
-    auto* content = dynamic_cast<UIBox*>(manager->CreateElement("UIBox"));
+    UIManager* manager = UIManager::Get();
+    UIElement* created = manager != nullptr ? manager->CreateElement("UIBox") : nullptr;
+    auto* content = dynamic_cast<UIBox*>(created);
     if (content == nullptr) {
+      UIDeleteElement(created);
       UIDeleteElement(window);
       return false;
     }
@@ -87,15 +84,8 @@ bool UITrvScrollText::ProcessSubElement(UILoadContext& context, const BLXmlEleme
     return true;
   }
   if (strcasecmp(tag.GetText(), "slider") == 0) {
-    auto* slider = manager != nullptr ? dynamic_cast<UISlider*>(manager->CreateElement("UISlider")) : nullptr;
-    if (slider == nullptr) return false;
-    AddChildBack(slider);
-    if (!slider->Load(child)) {
-      UIDeleteElement(slider);
-      return false;
-    }
-    mSlider = slider;
-    return true;
+    mSlider = dynamic_cast<UISlider*>(UIAddChildFromTag(*this, "UISlider", child, true));
+    return mSlider != nullptr;
   }
   return UIContainer::ProcessSubElement(context, child);
 }

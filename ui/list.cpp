@@ -25,6 +25,18 @@ bool UILoadFromTag(UIElement& element, const BLXmlElement* tag) {
   return element.ProcessElement(context, tag) && element.SetDefaults() && element.PostLoad();
 }
 
+UIElement* UIAddChildFromTag(UIContainer& parent, const char* typeName, const BLXmlElement* tag, bool withId) {
+  UIManager* manager = UIManager::Get();
+  UIElement* element = manager != nullptr ? manager->CreateElement(typeName) : nullptr;
+  if (element == nullptr) return nullptr;
+  parent.AddChildBack(element);
+  if (!(withId ? element->Load(tag) : UILoadFromTag(*element, tag))) {
+    UIDeleteElement(element);
+    return nullptr;
+  }
+  return element;
+}
+
 // ---------------------------------------------------------------------------------------------
 // UIListElement
 
@@ -61,18 +73,6 @@ bool UIList::ProcessAttribute(const UILoadContext& context, const char* name, co
   return true;
 }
 
-UIElement* UIList::CreateControl(const char* typeName, const BLXmlElement* tag) {
-  UIManager* manager = UIManager::Get();
-  UIElement* control = manager != nullptr ? manager->CreateElement(typeName) : nullptr;
-  if (control == nullptr) return nullptr;
-  AddChildBack(control);
-  if (!UILoadFromTag(*control, tag)) {
-    UIDeleteElement(control);
-    return nullptr;
-  }
-  return control;
-}
-
 bool UIList::SetTemplate(const BLXmlElement* tag) {
   if (mTemplate != nullptr) BLConsolePrintf("!UIList::ProcessSubElement(): duplicate tag 'element'");
   mTemplate.reset(tag->Clone());
@@ -98,13 +98,13 @@ bool UIList::ProcessSubElement(UILoadContext& context, const BLXmlElement* child
   const bool prev = strcasecmp(tag.GetText(), "prev") == 0;
   const bool next = strcasecmp(tag.GetText(), "next") == 0;
   if (prev || next) {
-    auto* button = dynamic_cast<UIButton*>(CreateControl("UIButton", child));
+    auto* button = dynamic_cast<UIButton*>(UIAddChildFromTag(*this, "UIButton", child, false));
     if (button == nullptr) return false;
     (prev ? mPrev : mNext) = button;
     return true;
   }
   if (strcasecmp(tag.GetText(), "slider") == 0) {
-    mSlider = dynamic_cast<UISlider*>(CreateControl("UISlider", child));
+    mSlider = dynamic_cast<UISlider*>(UIAddChildFromTag(*this, "UISlider", child, false));
     return mSlider != nullptr;
   }
   return UIContainer::ProcessSubElement(context, child);

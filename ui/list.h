@@ -22,6 +22,10 @@ bool UIIsChildOf(const UIContainer& container, const UIElement* element);
 // Reads an element from a layout tag without asking for an "id": its attributes and
 // sub-elements, then its defaults and PostLoad.
 bool UILoadFromTag(UIElement& element, const BLXmlElement* tag);
+// A part an element makes from one of its tags: an element of the type made by the UI manager,
+// added at the bottom of `parent` and loaded from the tag (with its required "id" when
+// `withId`, else through UILoadFromTag); null, and nothing left behind, when a step fails.
+UIElement* UIAddChildFromTag(UIContainer& parent, const char* typeName, const BLXmlElement* tag, bool withId);
 
 class UIBox : public UIContainer {
  public:
@@ -94,8 +98,6 @@ class UIList : public UIContainer {
   int GetNumDisplayElements() const { return mNumDisplayElements; }
 
  private:
-  // A control of the list made from a sub-tag: created, added and loaded; null on failure.
-  UIElement* CreateControl(const char* typeName, const BLXmlElement* tag);
   bool SetTemplate(const BLXmlElement* tag);
   void RefreshSelection(int count, int rows);
 
