@@ -18,6 +18,7 @@
 #include "ui/action_dispatcher.h"
 #include "ui/button.h"
 #include "ui/define.h"
+#include "ui/list.h"
 #include "ui/slider.h"
 #include "ui/static_elements.h"
 #include "ui/time.h"
@@ -221,6 +222,7 @@ bool UIManager::Initialize() {
   UIRegisterElementType<UIToggleButton>("UIToggleButton");
   UIRegisterElementType<UIDualButton>("UIDualButton");
   UIRegisterElementType<UISlider>("UISlider");
+  UIRegisterElementType<UIBox>("UIBox");  // boxes and lists (ui/list.h)
   if (gUIContext == nullptr) gUIContext = new UIContext();
   if (gUIManager == nullptr) gUIManager = new UIManager();
   if (gUIHudGroup == nullptr) gUIHudGroup = new UIHudGroup();
