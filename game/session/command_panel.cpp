@@ -29,10 +29,9 @@ EMission* CommandPanelMission() { return GetSceneGameSession().GetMission(); }
 
 bool CommandPanelSameName(const char* a, const char* b) { return BLAnsiCompareNoCase(a, b) == 0; }
 
-EGenericObject* CommandSourceOf(EGenericObject* object) {
-  if (object == nullptr) return nullptr;
-  EGenericObject* holder = CommandPanel::FindCommandHolder(*object);
-  return holder != nullptr ? holder : object;
+EGenericObject& CommandSourceOf(EGenericObject& object) {
+  EGenericObject* holder = CommandPanel::FindCommandHolder(object);
+  return holder != nullptr ? *holder : object;
 }
 
 }  // namespace
@@ -252,8 +251,8 @@ const std::vector<ECommand*>& CommandPanel::CollectCommands(float x, float y, fl
 
   // 5. Group representatives of the first unit's source.
   if (!mUnits.empty()) {
-    EGenericObject* source = CommandSourceOf(mUnits.front());
-    for (auto* group = source->mCommands.First(); group != nullptr; group = source->mCommands.Next(group)) {
+    EGenericObject& source = CommandSourceOf(*mUnits.front());
+    for (auto* group = source.mCommands.First(); group != nullptr; group = source.mCommands.Next(group)) {
       ECommand* representative = nullptr;
       for (const CommandEntry& entry : group->mValue) {
         if (!entry.mEnabled || entry.mCommand == nullptr) continue;
