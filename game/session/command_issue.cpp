@@ -270,6 +270,17 @@ bool Game::IssueCommandAtScreenPoint(float x, float y, bool primary) {
   return IssueCommand(chosen, panel.GetTargetObject(), panel.GetTargetChildId(), true, false);
 }
 
+namespace {
+
+// The pending orders go to the ground under the screen point.
+void ConfirmOrderAtScreenPoint(Game& game, float x, float y) {
+  eng::Vec3 ground;
+  if (GetCommandPanelWorld().TerrainUnderScreenPoint(x, y, ground))
+    game.ConfirmOrderPosition(eng::Vec4{ground.x, ground.y, ground.z, 1.0f});
+}
+
+}  // namespace
+
 void Game::OnRightClick(float x, float y) {
   CommandPanel& panel = *mCommandPanel;
   EScene* scene = EScene::Get();
@@ -279,9 +290,7 @@ void Game::OnRightClick(float x, float y) {
       return;
     }
     if (mOrderPlacement) {
-      eng::Vec3 ground;
-      if (GetCommandPanelWorld().TerrainUnderScreenPoint(x, y, ground))
-        ConfirmOrderPosition(eng::Vec4{ground.x, ground.y, ground.z, 1.0f});
+      ConfirmOrderAtScreenPoint(*this, x, y);
       return;
     }
     IssueCommandAtScreenPoint(x, y, false);
@@ -296,11 +305,7 @@ void Game::OnRightClick(float x, float y) {
     IssueCommandAtScreenPoint(x, y, false);
     return;
   }
-  if (mOrderPlacement) {
-    eng::Vec3 ground;
-    if (GetCommandPanelWorld().TerrainUnderScreenPoint(x, y, ground))
-      ConfirmOrderPosition(eng::Vec4{ground.x, ground.y, ground.z, 1.0f});
-  }
+  if (mOrderPlacement) ConfirmOrderAtScreenPoint(*this, x, y);
 }
 
 namespace {

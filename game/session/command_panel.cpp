@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "baselib/console.h"
+#include "baselib/cvar.h"
 #include "baselib/codepage.h"
 #include "game/commands/command.h"
 #include "game/commands/command_decision.h"
@@ -12,8 +13,6 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"
-
-bool CommandPanel::sDebug = false;
 
 namespace {
 
@@ -353,7 +352,8 @@ const std::vector<ECommand*>& CommandPanel::CollectCommands(float x, float y, fl
         best = command;
         bestPriority = priority;
       }
-      if (sDebug) BLConsolePrintf("%s: level %i (pos %i)", name, maxLevel, static_cast<int>(i) + 1);
+      // The evaluation's trace while "s_debug" is on.
+      if (s_debug.GetBool()) BLConsolePrintf("%s: level %i (pos %i)", name, maxLevel, static_cast<int>(i) + 1);
     }
   }
 

@@ -151,8 +151,6 @@ class CommandPanel {
   int32_t GetBlinkingEquipmentButton() const { return mBlinkingEquipmentButton; }
   bool IsAsleep() const { return mAsleep; }
   void SetAsleep(bool asleep) { mAsleep = asleep; }
-  // The debug lines of the evaluation ("%s: level %i (pos %i)").
-  static bool sDebug;
 
  private:
   struct Record {

@@ -562,6 +562,13 @@ TEST_F(CommandPanelTest, BlinkingSettersAndNamesFollowTheOfferedList) {
   EXPECT_EQ(Panel().GetBlinkCommand(), nullptr);
   EXPECT_FALSE(buttons.commands[0].toggled);
   EXPECT_EQ(Panel().GetCommandCount(), 0);
+  // "s_debug" traces the evaluation: name, top level and 1-based place.
+  EXPECT_FALSE(console.Printed("Beta: level 1"));
+  s_debug.SetBool(true);
+  Panel().CollectCommands(-1.0f, -1.0f, 0.0f, false);
+  s_debug.SetBool(false);
+  EXPECT_TRUE(console.Printed("Beta: level 1 (pos 2)"));
+  EXPECT_TRUE(console.Printed("Filler: level 1 (pos 3)"));
 }
 
 // ---------------------------------------------------------------------------------------------
