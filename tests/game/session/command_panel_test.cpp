@@ -772,6 +772,39 @@ TEST_F(CommandPanelTest, AtAScreenPointTheHighestClickPriorityWinsAndTheFirstOfE
   EXPECT_TRUE(log.pushes.empty());
 }
 
+TEST_F(CommandPanelTest, TheLeftClickSchemeTakesTheFirstPreferredCommandAndARightClickDeselects) {
+  zq_leftclicksystem.SetBool(true);
+  EPerson* target = Unit({});
+  Command("Filler", 0);
+  FakeCommand* plain = Command("Plain", 1, 2);
+  FakeCommand* preferred = Command("Preferred", 2, 2);
+  plain->accepted = preferred->accepted = {target->GetId()};
+  plain->mClickPriority = 9;  // the click priority does not count in this scheme
+  preferred->mPreferredByClickScheme = true;
+  EPerson* unit = Unit({{"Filler", true}, {"Plain", true}, {"Preferred", true}});
+  Select({unit});
+  world.hitObject = target;
+  const struct {
+    bool primary;
+    FakeCommand* given;
+  } cases[] = {{true, preferred}, {false, plain}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.primary);
+    Panel().Reset();
+    log.pushes.clear();
+    EXPECT_TRUE(game->IssueCommandAtScreenPoint(1.0f, 1.0f, c.primary));
+    EXPECT_EQ(log.pushes, std::vector<std::string>{c.given->Line(unit, target)});
+  }
+  // A right click in this scheme deselects and clears the unit information bar; with nothing
+  // armed and no order waiting it gives nothing.
+  Panel().Reset();
+  log.pushes.clear();
+  game->OnRightClick(1.0f, 1.0f);
+  EXPECT_TRUE(SelectedIds().empty());
+  EXPECT_EQ(issueHost.infoBarCleared, 1);
+  EXPECT_TRUE(log.pushes.empty());
+}
+
 TEST_F(CommandPanelTest, AnArmedCommandIsGivenWhereItAppliesAndDroppedWhereItDoesNot) {
   EPerson* target = Unit({});
   FakeCommand* cut = Command("Cut", 1);
