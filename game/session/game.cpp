@@ -18,6 +18,7 @@
 #include "game/objects/fire_object.h"
 #include "game/objects/net_string_registry.h"
 #include "game/scene/session_kind.h"
+#include "game/session/command_panel.h"  // --- command panel ---
 #include "game/session/order_stack.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
@@ -50,6 +51,7 @@ Game* Game::Get() { return gGame; }
 Game::Game()
     : mFireTurn(std::make_unique<FireTurn>()),
       mOrderStack(std::make_unique<EOrderStack>()),
+      mCommandPanel(std::make_unique<CommandPanel>()),  // --- command panel ---
       mEffectListener(std::make_unique<EffectListener>(*this)) {
   // 1. The interfaces, the clock, the strings, lists, queues and player records are members.
   // 2. The shader library, held for the session's lifetime.

@@ -31,6 +31,9 @@
 
 class BLArchive;
 class BLCVar;
+class CommandPanel;
+class ECommand;
+class EGenericObject;
 class EMission;
 class EOrderStack;
 class FireTurn;
@@ -304,6 +307,37 @@ class Game final : public SceneGameSession, public GameScript {
   bool IsOrderPlacement() const { return mOrderPlacement; }
   void CountOrderPush() { ++mOrderPushCount; }
   void ResetOrderPushCount() { mOrderPushCount = 0; }
+
+  // --- command panel ---
+  // The command panel's model: always there; the HUD attaches its buttons.
+  CommandPanel& GetCommandPanel() { return *mCommandPanel; }
+  // The one way a command reaches units: the checks per selected unit of the acting player,
+  // then the pushes (single player and host) or the message to the host (client), one spoken
+  // acknowledgement, the move marker and the radar ping of a redirected target. A command aimed
+  // at a selected unit that wants a picked target is armed on the panel instead (true).
+  bool IssueCommand(ECommand* command, EGenericObject* target, int32_t childId, bool playVoice,
+                    bool skipGroupCheck);
+  // The default command at a screen point: the armed one when it applies there, else the best
+  // of the commands usable on the object under the point.
+  bool IssueCommandAtScreenPoint(float x, float y, bool primary);
+  // The named action "RightClick" at the cursor's screen point.
+  void OnRightClick(float x, float y);
+  // The pending vehicle orders go to the ground position (the mission may refuse it).
+  bool ConfirmOrderPosition(const eng::Vec4& position);
+  // The minimap's order: pending vehicle orders, or the armed "MoveTo" or "FlyTo" to a free
+  // place near the position (searched within kMinimapSearchRadii in turn).
+  bool IssueCommandAtPosition(const eng::Vec4& position);
+  static constexpr float kMinimapSearchRadii[3] = {200.0f, 1000.0f, 5000.0f};
+  // "unitmove_b" when a vehicle is selected, else "unitmove", 5 above the panel's target point.
+  void PlaceMoveMarker();
+  static constexpr float kMarkerLift = 5.0f;
+  // The named action "RightClick", registered with the session's actions.
+  void RegisterCommandActions();
+  bool WasCommandIssued() const { return mCommandIssued; }
+  bool AreHighlightIconsShown() const { return mHighlightIconsShown; }
+  void SetHighlightIconsShown(bool shown) { mHighlightIconsShown = shown; }
+  float GetHighlightAlpha() const { return mHighlightAlpha; }
+  // --- end of command panel ---
 
   // --- Outgoing event queues ---
   using EventQueue = std::list<std::unique_ptr<MPEvent>>;
@@ -615,6 +649,11 @@ class Game final : public SceneGameSession, public GameScript {
   bool mScriptFlag = true;
   // Orders and commands.
   std::unique_ptr<EOrderStack> mOrderStack;
+  // --- command panel ---
+  std::unique_ptr<CommandPanel> mCommandPanel;
+  bool mHighlightIconsShown = false;
+  float mHighlightAlpha = 0.0f;
+  // --- end of command panel ---
   bool mOrderPlacement = false;
   bool mCommandIssued = false;
   bool mRemoteCommand = false;

@@ -8,6 +8,7 @@
 #include "baselib/stringtable.h"
 #include "game/scene/scene_names.h"
 #include "game/scene/session_kind.h"
+#include "game/session/command_panel.h"  // --- command panel ---
 #include "game/session/game.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
@@ -65,8 +66,8 @@ bool Game::SetLocalPlayer(int slot) {
 }
 
 bool Game::GetCommandTargetPosition(eng::Vec4& position) const {
-  if (!mRemoteCommand) return false;
-  position = mRemoteCommandPosition;
+  // --- command panel ---
+  position = mRemoteCommand ? mRemoteCommandPosition : mCommandPanel->GetTargetPosition();
   return true;
 }
 

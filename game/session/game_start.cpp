@@ -16,6 +16,7 @@
 #include "baselib/pathcheck.h"
 #include "game/actors/screen_mask.h"
 #include "game/actors/waiting_point.h"
+#include "game/session/command_panel.h"  // --- command panel ---
 #include "game/session/order_stack.h"
 #include "game/missions/mission.h"
 #include "game/missions/mission_factory.h"
@@ -260,6 +261,7 @@ void Game::EndMission() {
     mOrderPlacement = false;
   }
   mOrderStack->Clear();
+  mCommandPanel->Reset();  // --- command panel ---
   // 3. The camera's limits, unless a savegame is being read.
   EScene* scene = EScene::Get();
   if (scene != nullptr && !scene->mLoadingArchive && scene->mCamera != nullptr) {

@@ -379,6 +379,7 @@ bool Game::SerializeRecordFrom(BLArchive& archive) {
 
 void Game::RegisterSessionActions() {
   if (InputManager* input = InputManager::Get()) input->RegisterAction("SaveGame", &SessionSaveGameAction);
+  RegisterCommandActions();  // --- command panel ---
 }
 
 void Game::QuickSave(float keyValue) {
