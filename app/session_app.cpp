@@ -11,6 +11,7 @@
 #include "baselib/color.h"
 #include "baselib/modmanager.h"
 #include "game/actions/action_registry.h"
+#include "game/missions/scripts/mission_scripts.h"  // --- sandbox mission ---
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
@@ -103,6 +104,7 @@ void GameSessionCreate() {
   SetSessionHost(&gSessionHost);
   SetSessionSaveHost(&gSessionSaveHost);
   gGame = std::make_unique<Game>();
+  RegisterMissionScripts();  // --- sandbox mission ---
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
   reload.reloadGameSession = &GameSessionReloadAfterModChange;
   BLModManager::SetReloadHooks(reload);

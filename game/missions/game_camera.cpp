@@ -18,6 +18,23 @@ GameCamera::~GameCamera() { --gLiveGameCameras; }
 
 int GameCamera::CountLive() { return gLiveGameCameras; }
 
+// --- sandbox mission ---
+void GameCamera::BeginCutscene(bool keepClip, bool delayedReturn) {
+  (void)keepClip;
+  (void)delayedReturn;
+  if (mCutsceneActive) return;
+  mCutsceneActive = true;
+}
+
+bool GameCamera::EndCutscene(bool moveBack, float seconds) {
+  (void)moveBack;
+  (void)seconds;
+  if (!mCutsceneActive) return false;
+  mCutsceneActive = false;
+  return true;
+}
+// --- end of sandbox mission ---
+
 float GameCamera::DefaultFadeTime() {
   BLCVarManager* manager = BLCVarManager::GetInstance();
   const BLCVar* variable = manager != nullptr ? manager->Find("zq_blackbar_fadetime") : nullptr;
