@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "baselib/cvar.h"
+#include "game/missions/mission_observer.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ void GameCamera::BeginCutscene(bool keepClip, bool delayedReturn) {
   (void)delayedReturn;
   if (mCutsceneActive) return;
   mCutsceneActive = true;
+  GetMissionObserver().OnCutscene(true);
 }
 
 bool GameCamera::EndCutscene(bool moveBack, float seconds) {
@@ -31,6 +33,7 @@ bool GameCamera::EndCutscene(bool moveBack, float seconds) {
   (void)seconds;
   if (!mCutsceneActive) return false;
   mCutsceneActive = false;
+  GetMissionObserver().OnCutscene(false);
   return true;
 }
 // --- end of sandbox mission ---
