@@ -22,15 +22,9 @@
 #include "game/session/session_host.h"
 #include "input/fake_backend.h"
 #include "input/inputmgr.h"
-#include "tests/game/missions/mission_fixture.h"
+#include "tests/game/missions/sandbox_fixture.h"
 
 namespace {
-
-class PlayerSessionHost final : public SessionHost {
- public:
-  double GetTimerSeconds() const override { return seconds; }
-  double seconds = 10.0;
-};
 
 std::string ReadPlayScript(const char* name) {
   std::ifstream file(std::string(ZUN_PLAY_DIR) + "/" + name);
@@ -39,22 +33,8 @@ std::string ReadPlayScript(const char* name) {
   return text.str();
 }
 
-class MissionPlayerTest : public missiontest::MissionFixture {
+class MissionPlayerTest : public missiontest::SandboxFixture {
  protected:
-  void SetUp() override {
-    MissionFixture::SetUp();
-    SetSessionHost(&playerHost);
-    auto backend = std::make_unique<FakeInputBackend>();
-    keys = backend.get();
-    ASSERT_TRUE(InitInput(false, std::move(backend)));
-    RegisterMissionScripts();
-  }
-  void TearDown() override {
-    game_.reset();
-    RegisterMissionCreator(EMissionSandbox::kMissionNumber, nullptr);
-    DeInitInput();
-    MissionFixture::TearDown();
-  }
   // A new session over a new scene with rain 0.5 and two "ToExplode" objects, the sandbox
   // started in it.
   void NewSandbox() {
@@ -68,8 +48,7 @@ class MissionPlayerTest : public missiontest::MissionFixture {
     EMission* mission = CreateMission(EMissionSandbox::kMissionNumber);
     ASSERT_NE(mission, nullptr);
     mission->StartMission();
-    game_->SetTickTime(0.0f);
-    game_->Update(true);
+    BeginTicks();
   }
   // Plays the script frame by frame (one tick each) until it ends or the frames run out.
   std::unique_ptr<MissionPlayer> Play(const std::string& script, int maxFrames = 20000) {
@@ -78,16 +57,11 @@ class MissionPlayerTest : public missiontest::MissionFixture {
     EXPECT_TRUE(player->Load(script, error)) << error;
     player->Frame();
     for (int frame = 0; frame < maxFrames && !player->IsDone(); ++frame) {
-      UpdateInput();
-      playerHost.seconds += 0.05;
-      game_->Update(true);
+      Tick();
       player->Frame();
     }
     return player;
   }
-
-  PlayerSessionHost playerHost;
-  FakeInputBackend* keys = nullptr;
 };
 
 TEST_F(MissionPlayerTest, TheSandboxKeyPlaythroughPassesWithTheSameTranscriptTwice) {

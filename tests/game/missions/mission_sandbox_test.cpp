@@ -23,94 +23,13 @@
 #include "input/devices.h"
 #include "input/fake_backend.h"
 #include "input/inputmgr.h"
-#include "tests/game/missions/mission_fixture.h"
+#include "tests/game/missions/sandbox_fixture.h"
 
 namespace {
 
-class SandboxSessionHost final : public SessionHost {
- public:
-  double GetTimerSeconds() const override { return seconds; }
-  void ShowMissionResult(int result) override { results.push_back(result); }
-  void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) override {
-    (void)voiceFile;
-    hints.push_back(textId.ToNarrow().GetText());
-  }
-  double seconds = 10.0;
-  std::vector<int> results;
-  std::vector<std::string> hints;
-};
-
-class SandboxAchievements final : public MissionAchievements {
- public:
-  bool IsAchieved(int32_t index) const override { return index == 0 && unlocked; }
-  void Unlock(int32_t index) override { calls.push_back("unlock:" + std::to_string(index)); unlocked = true; }
-  void ShowPopup(int32_t index) override { calls.push_back("popup:" + std::to_string(index)); }
-  std::vector<std::string> calls;
-  bool unlocked = false;
-};
-
 constexpr int kSandboxKeyF1 = EMissionSandbox::kKeyF1;
 
-class SandboxMission : public missiontest::MissionFixture {
- protected:
-  void SetUp() override {
-    MissionFixture::SetUp();
-    SetSessionHost(&sandboxHost);
-    SetMissionAchievements(&achievements);
-    EPerson::RegisterClass();
-    auto backend = std::make_unique<FakeInputBackend>();
-    keys = backend.get();
-    ASSERT_TRUE(InitInput(false, std::move(backend)));
-    RegisterMissionScripts();
-  }
-  void TearDown() override {
-    game_.reset();
-    RegisterMissionCreator(EMissionSandbox::kMissionNumber, nullptr);
-    DeInitInput();
-    SetMissionAchievements(nullptr);
-    MissionFixture::TearDown();
-  }
-
-  // A person of a civilian prototype named as given.
-  EPerson* AddPerson(const char* name) {
-    auto prototype = std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLWString(u"test"), BLWString(u"test.zqp"));
-    prototype->mRole = 1;
-    auto* person = static_cast<EPerson*>(scene_->AddActor(new EPerson(prototype.get()), false));
-    person->SetName(BLString(name).ToWide());
-    prototypes.push_back(std::move(prototype));
-    return person;
-  }
-  // The sandbox made by the factory as the session's running mission, started.
-  EMissionSandbox* Start() {
-    auto* mission = static_cast<EMissionSandbox*>(CreateMission(EMissionSandbox::kMissionNumber));
-    EXPECT_NE(mission, nullptr);
-    EXPECT_EQ(game_->GetMission(), mission);
-    if (mission != nullptr) mission->StartMission();
-    return mission;
-  }
-  // Simulation ticks with the keys held; the keyboard polls before each.
-  void Hold(std::initializer_list<int> codes, int ticks) {
-    const int32_t before = game_->GetTickCount();
-    // The first update takes the clock's start and runs no tick.
-    game_->SetTickTime(0.0f);
-    game_->Update(true);
-    for (int code : codes) keys->SetKey(code, true);
-    for (int i = 0; i < ticks; ++i) {
-      UpdateInput();
-      sandboxHost.seconds += 0.05;
-      game_->Update(true);
-    }
-    EXPECT_EQ(game_->GetTickCount() - before, ticks);
-    for (int code : codes) keys->SetKey(code, false);
-    UpdateInput();
-  }
-  float Rain() const { return scene_->mRain->GetIntensity(); }
-
-  SandboxSessionHost sandboxHost;
-  SandboxAchievements achievements;
-  FakeInputBackend* keys = nullptr;
-  std::vector<std::unique_ptr<PersonPrototype>> prototypes;
-};
+class SandboxMission : public missiontest::SandboxFixture {};
 
 TEST_F(SandboxMission, StartsWithItsObjectivesInOrderAndTheirCounts) {
   EMissionSandbox* mission = Start();
