@@ -195,6 +195,9 @@ bool MakeAppMissionPlayer() {
   script << stream.rdbuf();
   if (!stream) EndAppMissionPlay({std::string("?Play script not readable: ") + file}, 1);
   gAppMissionPlayer = std::make_unique<MissionPlayer>(&PostAppPlayerKey);
+  gAppMissionPlayer->SetSlotServices(
+      [](const std::string& slot) { return SaveGameNarrow(("save:" + slot + ".ksv").c_str()); },
+      [](const std::string& slot) { return LoadGameNarrow(("save:" + slot + ".ksv").c_str()); });
   std::string error;
   if (!gAppMissionPlayer->Load(script.str(), error)) EndAppMissionPlay({"?Play script refused: " + error}, 1);
   return true;

@@ -108,6 +108,11 @@ MissionPlayer::~MissionPlayer() {
   if (&GetMissionObserver() == this) SetMissionObserver(nullptr);
 }
 
+void MissionPlayer::SetSlotServices(SlotService save, SlotService load) {
+  mSave = std::move(save);
+  mLoad = std::move(load);
+}
+
 int MissionPlayer::KeyCode(const std::string& name) {
   if (BLAnsiCompareNoCase(name.c_str(), "Shift") == 0) return kKeyLShift;
   if (BLAnsiCompareNoCase(name.c_str(), "Ctrl") == 0) return kKeyLCtrl;
@@ -137,7 +142,7 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
     bool known = false;
     if (step.verb == "seed" || step.verb == "run") {
       known = args.size() == 1 && PlayerNumber(args[0], value) && value >= 0.0;
-    } else if (step.verb == "mission") {
+    } else if (step.verb == "mission" || step.verb == "save" || step.verb == "load") {
       known = args.size() == 1;
     } else if (step.verb == "key") {
       known = (args.size() == 1 || (args.size() == 2 && PlayerNumber(args[1], value) && value >= 1.0)) &&
@@ -192,6 +197,14 @@ bool MissionPlayer::Run(const Step& step) {
     Game* game = Game::Get();
     if (game == nullptr || !game->RunMissionCommand(BLString(args[0].c_str()))) {
       Fail(step, "the mission did not start");
+      return false;
+    }
+    return true;
+  }
+  if (step.verb == "save" || step.verb == "load") {
+    const SlotService& service = step.verb == "save" ? mSave : mLoad;
+    if (!service || !service(args[0])) {
+      Fail(step, "the savegame " + args[0] + " was not " + (step.verb == "save" ? "written" : "read"));
       return false;
     }
     return true;

@@ -8,6 +8,8 @@
 //   key NAME [TICKS]           holds the key ("F1", "Shift+Ctrl+F5", "Space") for the ticks (1)
 //   expect COND                the condition holds now
 //   expect never EVENT         the transcript shows no line ending in EVENT from here on
+//   save SLOT / load SLOT      writes or reads the savegame of the slot (through the savegame
+//                              service the program gives; without one the step fails)
 // Conditions: "result N", "hint ID", "message NAME", "objective ID present|solved", "cutscene
 // on|off", "counter NAME OP N" and "rain OP X" (OP one of < <= == >= > !=; NAME may hold
 // spaces). The player ends at the first condition that fails, with its line.
@@ -27,7 +29,12 @@ class MissionPlayer final : public MissionObserver {
   // Holds a game key (its code) down or lets it go.
   using KeySetter = std::function<void(int keyCode, bool down)>;
 
+  // Writes or reads the savegame of a slot name; false when it failed.
+  using SlotService = std::function<bool(const std::string& slot)>;
+
   explicit MissionPlayer(KeySetter keys);
+  // The savegame service of the save and load steps.
+  void SetSlotServices(SlotService save, SlotService load);
   ~MissionPlayer() override;
   MissionPlayer(const MissionPlayer&) = delete;
   MissionPlayer& operator=(const MissionPlayer&) = delete;
@@ -71,6 +78,8 @@ class MissionPlayer final : public MissionObserver {
   std::string Clock() const;
 
   KeySetter mKeys;
+  SlotService mSave;
+  SlotService mLoad;
   std::vector<Step> mSteps;
   size_t mNext = 0;
   // The frames the current step still waits (run, key, until).

@@ -1,6 +1,7 @@
 // The program itself, headless with one tick a frame, plays the scripts of play/ through
 // ZUN_PLAY_SCRIPT: the sandbox script passes, prints its transcript and exits 0, twice with the
-// same transcript; a failing script exits 1 with its failing line, a refused one with its line.
+// same transcript, and saved and loaded halfway; a failing script exits 1 with its failing line,
+// a refused one with its line.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -62,12 +63,25 @@ TEST(MissionPlayProgram, TheSandboxScriptPassesWithOneTranscriptTwice) {
   EXPECT_EQ(second.lines, first.lines);
 }
 
+TEST(MissionPlayProgram, TheSandboxSavedAndLoadedHalfwayPlaysOnToItsEnd) {
+  const PlayRun run = RunPlayScript(std::string(ZUN_PLAY_DIR) + "/sandbox_saved.play");
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+}
+
 TEST(MissionPlayProgram, AFailingOrRefusedScriptEndsWithOneAndItsLine) {
   const PlayRun failing =
       RunPlayScript(PlayWrite("zun_play_failing.play", "mission sandbox\nrun 1\nexpect rain == 0.9\n"));
   EXPECT_EQ(failing.code, 1);
   ASSERT_FALSE(failing.lines.empty());
   EXPECT_EQ(failing.lines.back(), "PLAY FAILED line 3: expect rain == 0.9 (rain is 0.5000)");
+  const PlayRun unreadable =
+      RunPlayScript(PlayWrite("zun_play_unreadable.play", "mission sandbox\nload nothing_saved_here\n"));
+  EXPECT_EQ(unreadable.code, 1);
+  ASSERT_FALSE(unreadable.lines.empty());
+  EXPECT_EQ(unreadable.lines.back(),
+            "PLAY FAILED line 2: load nothing_saved_here (the savegame nothing_saved_here was not read)");
   const PlayRun refused = RunPlayScript(PlayWrite("zun_play_refused.play", "mission sandbox\nfly 3\n"));
   EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(refused.lines, (std::vector<std::string>{"?Play script refused: line 2: fly 3"}));
