@@ -350,6 +350,7 @@ void GameLoadMap(const char16_t* url) {
   if (!EGenericObject::InGame() && !GetSceneEditor().Exists()) SetupShownMapTrafficLights(*scene);
   BLConsolePrintf("Map %s: %d actors", file.ToNarrow().GetText(), scene->GetActorCount());
   RunTestExecAfterMap();
+  StepAppMissionPlayer();  // --- sandbox mission ---
 }
 // --- end of map loading ---
 

@@ -1,6 +1,13 @@
 #include "app/session_app.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "app/app_hooks.h"
 #include "app/engine_app.h"
@@ -9,8 +16,13 @@
 #include "app/scene_application.h"
 #include "app/text_manager.h"
 #include "baselib/color.h"
+#include "baselib/log.h"
 #include "baselib/modmanager.h"
 #include "game/actions/action_registry.h"
+#include "game/missions/scripts/mission_player.h"  // --- sandbox mission ---
+#include "game/missions/scripts/mission_scripts.h"  // --- sandbox mission ---
+#include "engine/events.h"  // --- sandbox mission ---
+#include "input/engine_backend.h"  // --- sandbox mission ---
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
@@ -103,6 +115,7 @@ void GameSessionCreate() {
   SetSessionHost(&gSessionHost);
   SetSessionSaveHost(&gSessionSaveHost);
   gGame = std::make_unique<Game>();
+  RegisterMissionScripts();  // --- sandbox mission ---
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
   reload.reloadGameSession = &GameSessionReloadAfterModChange;
   BLModManager::SetReloadHooks(reload);
@@ -145,7 +158,69 @@ void UnitCatalogueDestroy() {
   gUnitCatalogue.reset();
 }
 
+// --- sandbox mission ---
+// The scripted mission player of ZUN_PLAY_SCRIPT: made at its first frame, holds keys by posting
+// the engine's key events of their positions.
+std::unique_ptr<MissionPlayer> gAppMissionPlayer;
+bool gAppMissionPlayerChecked = false;
+
+void PostAppPlayerKey(int keyCode, bool down) {
+  for (int scancode = 0; scancode < eng::kScancodeCount; ++scancode) {
+    const auto code = static_cast<eng::Scancode>(scancode);
+    if (EngineInputBackend::KeyCodeOf(code) != keyCode) continue;
+    eng::PostEvent(eng::Event::Key(code, down));
+    return;
+  }
+}
+
+// Prints the lines and ends the program at once with the code (the play is over; nothing of the
+// game is kept).
+[[noreturn]] void EndAppMissionPlay(const std::vector<std::string>& lines, int code) {
+  for (const std::string& line : lines) {
+    std::printf("%s\n", line.c_str());
+    BLLogWriteText(line.c_str());
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(code);
+}
+
+bool MakeAppMissionPlayer() {
+  if (gAppMissionPlayerChecked) return gAppMissionPlayer != nullptr;
+  gAppMissionPlayerChecked = true;
+  const char* file = std::getenv("ZUN_PLAY_SCRIPT");
+  if (file == nullptr || *file == '\0') return false;
+  std::ifstream stream(file);
+  std::stringstream script;
+  script << stream.rdbuf();
+  if (!stream) EndAppMissionPlay({std::string("?Play script not readable: ") + file}, 1);
+  gAppMissionPlayer = std::make_unique<MissionPlayer>(&PostAppPlayerKey);
+  gAppMissionPlayer->SetSlotServices(
+      [](const std::string& slot) { return SaveGameNarrow(("save:" + slot + ".ksv").c_str()); },
+      [](const std::string& slot) { return LoadGameNarrow(("save:" + slot + ".ksv").c_str()); });
+  std::string error;
+  if (!gAppMissionPlayer->Load(script.str(), error)) EndAppMissionPlay({"?Play script refused: " + error}, 1);
+  return true;
+}
+// --- end of sandbox mission ---
+
 }  // namespace
+
+// --- sandbox mission ---
+void StepAppMissionPlayer() {
+  // A step may load a map, whose end calls here again: that call waits for the next frame.
+  static bool stepping = false;
+  if (stepping || !MakeAppMissionPlayer()) return;
+  stepping = true;
+  const bool playing = gAppMissionPlayer->Frame();
+  stepping = false;
+  if (playing) return;
+  std::vector<std::string> lines = gAppMissionPlayer->GetTranscript();
+  const bool passed = gAppMissionPlayer->HasPassed();
+  lines.push_back(passed ? "PLAY PASSED" : "PLAY FAILED " + gAppMissionPlayer->GetFailure());
+  EndAppMissionPlay(lines, passed ? 0 : 1);
+}
+// --- end of sandbox mission ---
 
 SessionHost& GetAppSessionHost() { return gSessionHost; }
 
@@ -159,6 +234,7 @@ void WireGameSession(AppHooks& hooks) {
   // The session's frame: its update runs the simulation ticks.
   hooks.game.update = [] {
     if (Game* game = Game::Get()) game->Update(true);
+    StepAppMissionPlayer();  // --- sandbox mission ---
   };
   // Shut-down leaves the running game without touching a menu.
   hooks.game.leaveGame = [] {

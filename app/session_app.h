@@ -11,3 +11,10 @@ class SessionHost;
 void WireGameSession(AppHooks& hooks);
 // The application's side of the session, which the game-session service installs.
 SessionHost& GetAppSessionHost();
+// --- sandbox mission ---
+// ZUN_PLAY_SCRIPT (tests only): the scripted mission player's frame, first once the map named at
+// start is loaded, then after every frame of the game session. When the script has ended it
+// prints the transcript and the failing line and ends the program, 0 when every expectation held,
+// else 1. Nothing without the variable.
+void StepAppMissionPlayer();
+// --- end of sandbox mission ---

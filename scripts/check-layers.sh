@@ -28,6 +28,10 @@ for folder in $world; do
 done
 # The game session stands above the world, the commands and the missions.
 allowed[game/session]="engine baselib physics audio input particles net video game/commands game/missions $world"
+# --- sandbox mission ---
+# The mission scripts stand above the session and drive its world.
+allowed[game/missions/scripts]="engine baselib physics audio input particles net video game/commands game/missions game/session $world"
+# --- end of sandbox mission ---
 
 rules=""
 for folder in "${!allowed[@]}"; do

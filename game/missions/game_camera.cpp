@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "baselib/cvar.h"
+#include "game/missions/mission_observer.h"
 
 namespace {
 
@@ -17,6 +18,25 @@ GameCamera::GameCamera() { ++gLiveGameCameras; }
 GameCamera::~GameCamera() { --gLiveGameCameras; }
 
 int GameCamera::CountLive() { return gLiveGameCameras; }
+
+// --- sandbox mission ---
+void GameCamera::BeginCutscene(bool keepClip, bool delayedReturn) {
+  (void)keepClip;
+  (void)delayedReturn;
+  if (mCutsceneActive) return;
+  mCutsceneActive = true;
+  GetMissionObserver().OnCutscene(true);
+}
+
+bool GameCamera::EndCutscene(bool moveBack, float seconds) {
+  (void)moveBack;
+  (void)seconds;
+  if (!mCutsceneActive) return false;
+  mCutsceneActive = false;
+  GetMissionObserver().OnCutscene(false);
+  return true;
+}
+// --- end of sandbox mission ---
 
 float GameCamera::DefaultFadeTime() {
   BLCVarManager* manager = BLCVarManager::GetInstance();

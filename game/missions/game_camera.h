@@ -15,6 +15,14 @@ class GameCamera {
   // mission's cut-scene hook.
   bool IsActive() const { return mCutsceneActive; }
   void SetActive(bool active) { mCutsceneActive = active; }
+  // --- sandbox mission ---
+  // Enters cut-scene mode (keep the clip distances, return to the HUD only after the bars);
+  // ignored while active.
+  void BeginCutscene(bool keepClip, bool delayedReturn);
+  // Leaves cut-scene mode (move the camera back over the seconds); false and ignored when not
+  // active.
+  bool EndCutscene(bool moveBack, float seconds);
+  // --- end of sandbox mission ---
 
   // --- Cinema bars ---
   // Slides the bars in over the seconds (0 or less: the default fade time); ignored while they

@@ -1,0 +1,14 @@
+#include "game/missions/mission_achievements.h"
+
+namespace {
+
+MissionAchievements gDefaultMissionAchievements;
+MissionAchievements* gMissionAchievements = &gDefaultMissionAchievements;
+
+}  // namespace
+
+void SetMissionAchievements(MissionAchievements* achievements) {
+  gMissionAchievements = achievements != nullptr ? achievements : &gDefaultMissionAchievements;
+}
+
+MissionAchievements& GetMissionAchievements() { return *gMissionAchievements; }

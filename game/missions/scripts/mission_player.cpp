@@ -1,0 +1,351 @@
+#include "game/missions/scripts/mission_player.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <utility>
+
+#include "baselib/blstring.h"
+#include "baselib/codepage.h"
+#include "baselib/rand15.h"
+#include "game/missions/game_camera.h"
+#include "game/missions/mission.h"
+#include "game/scene/escene.h"
+#include "game/scene/weather.h"
+#include "game/session/game.h"
+#include "input/devices.h"
+
+namespace {
+
+constexpr int32_t kPlayerTicksPerSecond = 20;
+
+std::vector<std::string> PlayerSplitWords(const std::string& line) {
+  std::istringstream stream(line);
+  std::vector<std::string> words;
+  std::string word;
+  while (stream >> word) words.push_back(word);
+  return words;
+}
+
+bool PlayerNumber(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end != nullptr && *end == '\0' && std::isfinite(value);
+}
+
+int32_t PlayerTicks(double seconds) {
+  return static_cast<int32_t>(std::lround(seconds * static_cast<double>(kPlayerTicksPerSecond)));
+}
+
+bool PlayerCompare(double left, const std::string& op, double right) {
+  constexpr double kSame = 1e-4;
+  if (op == "<") return left < right - kSame;
+  if (op == "<=") return left <= right + kSame;
+  if (op == "==") return std::fabs(left - right) <= kSame;
+  if (op == ">=") return left >= right - kSame;
+  if (op == ">") return left > right + kSame;
+  if (op == "!=") return std::fabs(left - right) > kSame;
+  return false;
+}
+
+bool PlayerIsOperator(const std::string& op) {
+  return op == "<" || op == "<=" || op == "==" || op == ">=" || op == ">" || op == "!=";
+}
+
+std::string PlayerJoin(const std::vector<std::string>& words, size_t from, size_t to) {
+  std::string text;
+  for (size_t i = from; i < to && i < words.size(); ++i) {
+    if (!text.empty()) text += ' ';
+    text += words[i];
+  }
+  return text;
+}
+
+EMission* PlayerMission() {
+  Game* game = Game::Get();
+  return game != nullptr ? game->GetMission() : nullptr;
+}
+
+// Whether the words make a condition the player knows.
+bool PlayerConditionKnown(const std::vector<std::string>& words) {
+  if (words.empty()) return false;
+  const std::string& kind = words[0];
+  double number = 0.0;
+  if (kind == "result") return words.size() == 2 && PlayerNumber(words[1], number);
+  if (kind == "hint" || kind == "message") return words.size() == 2;
+  if (kind == "objective") return words.size() == 3 && (words[2] == "present" || words[2] == "solved");
+  if (kind == "cutscene") return words.size() == 2 && (words[1] == "on" || words[1] == "off");
+  if (kind == "counter")
+    return words.size() >= 4 && PlayerIsOperator(words[words.size() - 2]) && PlayerNumber(words.back(), number);
+  if (kind == "rain") return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
+  return false;
+}
+
+// The key codes of "Shift+Ctrl+F1"; empty when a part names no key.
+std::vector<int> PlayerKeyCodes(const std::string& name) {
+  std::vector<int> codes;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t plus = name.find('+', start);
+    const std::string part = name.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+    const int code = MissionPlayer::KeyCode(part);
+    if (code < 0) return {};
+    codes.push_back(code);
+    if (plus == std::string::npos) break;
+    start = plus + 1;
+  }
+  return codes;
+}
+
+}  // namespace
+
+MissionPlayer::MissionPlayer(KeySetter keys) : mKeys(std::move(keys)) { SetMissionObserver(this); }
+
+MissionPlayer::~MissionPlayer() {
+  ReleaseKeys();
+  if (&GetMissionObserver() == this) SetMissionObserver(nullptr);
+}
+
+void MissionPlayer::SetSlotServices(SlotService save, SlotService load) {
+  mSave = std::move(save);
+  mLoad = std::move(load);
+}
+
+int MissionPlayer::KeyCode(const std::string& name) {
+  if (BLAnsiCompareNoCase(name.c_str(), "Shift") == 0) return kKeyLShift;
+  if (BLAnsiCompareNoCase(name.c_str(), "Ctrl") == 0) return kKeyLCtrl;
+  for (const KeyboardKey& key : GetKeyboardKeys()) {
+    if (BLAnsiCompareNoCase(name.c_str(), key.name) == 0) return key.code;
+  }
+  return -1;
+}
+
+bool MissionPlayer::Load(const std::string& script, std::string& error) {
+  mSteps.clear();
+  std::istringstream lines(script);
+  std::string text;
+  int number = 0;
+  while (std::getline(lines, text)) {
+    ++number;
+    const size_t comment = text.find('#');
+    const std::vector<std::string> words = PlayerSplitWords(text.substr(0, comment));
+    if (words.empty()) continue;
+    Step step;
+    step.line = number;
+    step.verb = words[0];
+    step.words.assign(words.begin() + 1, words.end());
+    step.text = PlayerJoin(words, 0, words.size());
+    const std::vector<std::string>& args = step.words;
+    double value = 0.0;
+    bool known = false;
+    if (step.verb == "seed" || step.verb == "run") {
+      known = args.size() == 1 && PlayerNumber(args[0], value) && value >= 0.0;
+    } else if (step.verb == "mission" || step.verb == "save" || step.verb == "load") {
+      known = args.size() == 1;
+    } else if (step.verb == "key") {
+      known = (args.size() == 1 || (args.size() == 2 && PlayerNumber(args[1], value) && value >= 1.0)) &&
+              !PlayerKeyCodes(args[0]).empty();
+    } else if (step.verb == "expect") {
+      known = (!args.empty() && args[0] == "never" && args.size() >= 2) || PlayerConditionKnown(args);
+    } else if (step.verb == "until") {
+      known = args.size() >= 3 && args[args.size() - 2] == "within" && PlayerNumber(args.back(), value) &&
+              PlayerConditionKnown(std::vector<std::string>(args.begin(), args.end() - 2));
+    }
+    if (!known) {
+      error = "line " + std::to_string(number) + ": " + step.text;
+      mSteps.clear();
+      return false;
+    }
+    mSteps.push_back(std::move(step));
+  }
+  mNext = 0;
+  mWait = -1;
+  mDone = false;
+  mFailure.clear();
+  return true;
+}
+
+bool MissionPlayer::Frame() {
+  if (mDone) return false;
+  if (EMission* mission = PlayerMission()) {
+    if (mission->GetResult() != mLastResult) {
+      mLastResult = mission->GetResult();
+      Record("result " + std::to_string(mLastResult));
+    }
+  }
+  while (!mDone && mNext < mSteps.size()) {
+    if (!Run(mSteps[mNext])) return !mDone;
+    ++mNext;
+    mWait = -1;
+  }
+  mDone = true;
+  ReleaseKeys();
+  return false;
+}
+
+bool MissionPlayer::Run(const Step& step) {
+  const std::vector<std::string>& args = step.words;
+  double value = 0.0;
+  if (step.verb == "seed") {
+    PlayerNumber(args[0], value);
+    BLSeedRand15(static_cast<uint32_t>(value));
+    return true;
+  }
+  if (step.verb == "mission") {
+    Game* game = Game::Get();
+    if (game == nullptr || !game->RunMissionCommand(BLString(args[0].c_str()))) {
+      Fail(step, "the mission did not start");
+      return false;
+    }
+    return true;
+  }
+  if (step.verb == "save" || step.verb == "load") {
+    const SlotService& service = step.verb == "save" ? mSave : mLoad;
+    if (!service || !service(args[0])) {
+      Fail(step, "the savegame " + args[0] + " was not " + (step.verb == "save" ? "written" : "read"));
+      return false;
+    }
+    return true;
+  }
+  if (step.verb == "run" || step.verb == "key") {
+    if (mWait < 0) {
+      if (step.verb == "run") {
+        PlayerNumber(args[0], value);
+        mWait = PlayerTicks(value);
+      } else {
+        mWait = 1;
+        if (args.size() == 2 && PlayerNumber(args[1], value)) mWait = static_cast<int32_t>(value);
+        for (const int code : PlayerKeyCodes(args[0])) {
+          if (mKeys) mKeys(code, true);
+          mHeld.push_back(code);
+        }
+      }
+    }
+    if (mWait == 0) {
+      ReleaseKeys();
+      return true;
+    }
+    --mWait;
+    return false;
+  }
+  if (step.verb == "expect") {
+    if (args[0] == "never") {
+      mNever.push_back(PlayerJoin(args, 1, args.size()));
+      return true;
+    }
+    std::string why;
+    if (Holds(args, why)) return true;
+    Fail(step, why);
+    return false;
+  }
+  // until COND within S
+  const std::vector<std::string> condition(args.begin(), args.end() - 2);
+  if (mWait < 0) {
+    PlayerNumber(args.back(), value);
+    mWait = PlayerTicks(value);
+  }
+  std::string why;
+  if (Holds(condition, why)) return true;
+  if (mWait == 0) {
+    Fail(step, why);
+    return false;
+  }
+  --mWait;
+  return false;
+}
+
+bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& why) const {
+  const std::string& kind = words[0];
+  EMission* mission = PlayerMission();
+  double number = 0.0;
+  if (kind == "hint" || kind == "message") {
+    const std::string ending = " " + kind + " " + words[1];
+    for (const std::string& line : mTranscript) {
+      if (line.size() >= ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0)
+        return true;
+    }
+    why = "no " + kind + " " + words[1];
+    return false;
+  }
+  if (kind == "rain") {
+    const EScene* scene = EScene::Get();
+    const double rain = scene != nullptr && scene->mRain != nullptr ? scene->mRain->GetIntensity() : 0.0;
+    PlayerNumber(words[2], number);
+    char seen[64];
+    std::snprintf(seen, sizeof(seen), "rain is %.4f", rain);
+    why = seen;
+    return PlayerCompare(rain, words[1], number);
+  }
+  if (mission == nullptr) {
+    why = "no mission runs";
+    return false;
+  }
+  if (kind == "result") {
+    PlayerNumber(words[1], number);
+    why = "result is " + std::to_string(mission->GetResult());
+    return mission->GetResult() == static_cast<int32_t>(number);
+  }
+  if (kind == "objective") {
+    const EObjective* objective = mission->GetObjectives().Find(words[1].c_str());
+    why = objective == nullptr ? "no such objective" : objective->solved ? "solved" : "not solved";
+    return objective != nullptr && (words[2] == "present" || objective->solved);
+  }
+  if (kind == "cutscene") {
+    const GameCamera* camera = mission->GetCameraController();
+    const bool on = camera != nullptr && camera->IsActive();
+    why = on ? "cutscene on" : "cutscene off";
+    return on == (words[1] == "on");
+  }
+  // counter NAME OP N
+  const std::string name = PlayerJoin(words, 1, words.size() - 2);
+  PlayerNumber(words.back(), number);
+  const int32_t counter = mission->GetCounter(name.c_str());
+  why = name + " is " + std::to_string(counter);
+  return PlayerCompare(counter, words[words.size() - 2], number);
+}
+
+void MissionPlayer::Record(const std::string& event) {
+  mTranscript.push_back(Clock() + " " + event);
+  for (const std::string& never : mNever) {
+    if (event == never && mFailure.empty()) {
+      mFailure = "never: " + never + " at " + Clock();
+      mDone = true;
+    }
+  }
+}
+
+void MissionPlayer::Fail(const Step& step, const std::string& why) {
+  if (mFailure.empty()) mFailure = "line " + std::to_string(step.line) + ": " + step.text + " (" + why + ")";
+  mDone = true;
+  ReleaseKeys();
+}
+
+void MissionPlayer::ReleaseKeys() {
+  for (const int code : mHeld) {
+    if (mKeys) mKeys(code, false);
+  }
+  mHeld.clear();
+}
+
+std::string MissionPlayer::Clock() const {
+  const Game* game = Game::Get();
+  const int32_t ticks = game != nullptr ? game->GetTickCount() : 0;
+  const int32_t tenths = ticks * 10 / kPlayerTicksPerSecond;
+  char text[32];
+  std::snprintf(text, sizeof(text), "[%02d:%02d.%d]", tenths / 600, tenths / 10 % 60, tenths % 10);
+  return text;
+}
+
+void MissionPlayer::OnHint(const char* textId) { Record(std::string("hint ") + (textId != nullptr ? textId : "")); }
+
+void MissionPlayer::OnSupervisorMessage(const char* name) {
+  Record(std::string("message ") + (name != nullptr ? name : ""));
+}
+
+void MissionPlayer::OnCutscene(bool active) {
+  if (active == mCutscene) return;
+  mCutscene = active;
+  Record(active ? "cutscene on" : "cutscene off");
+}

@@ -1,0 +1,94 @@
+// The scripted mission player (tests only): plays a mission from a script, one simulation tick per
+// frame, and writes a transcript of what the mission did ("[02:14.5] hint HINT_M01_04"). A script
+// has one step a line ("#" starts a comment):
+//   seed N                     seeds the game's 15-bit random generator
+//   mission N|NAME             the session's "mission" command
+//   run S                      lets S seconds of play pass
+//   until COND within S        waits until the condition holds; fails after S seconds
+//   key NAME [TICKS]           holds the key ("F1", "Shift+Ctrl+F5", "Space") for the ticks (1)
+//   expect COND                the condition holds now
+//   expect never EVENT         the transcript shows no line ending in EVENT from here on
+//   save SLOT / load SLOT      writes or reads the savegame of the slot (through the savegame
+//                              service the program gives; without one the step fails)
+// Conditions: "result N", "hint ID", "message NAME", "objective ID present|solved", "cutscene
+// on|off", "counter NAME OP N" and "rain OP X" (OP one of < <= == >= > !=; NAME may hold
+// spaces). The player ends at the first condition that fails, with its line.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/missions/mission_observer.h"
+
+class EMission;
+
+class MissionPlayer final : public MissionObserver {
+ public:
+  // Holds a game key (its code) down or lets it go.
+  using KeySetter = std::function<void(int keyCode, bool down)>;
+
+  // Writes or reads the savegame of a slot name; false when it failed.
+  using SlotService = std::function<bool(const std::string& slot)>;
+
+  explicit MissionPlayer(KeySetter keys);
+  // The savegame service of the save and load steps.
+  void SetSlotServices(SlotService save, SlotService load);
+  ~MissionPlayer() override;
+  MissionPlayer(const MissionPlayer&) = delete;
+  MissionPlayer& operator=(const MissionPlayer&) = delete;
+
+  // Reads the script; false with "line N: ..." in `error` for a step or condition it does not
+  // know, and then plays nothing.
+  bool Load(const std::string& script, std::string& error);
+  // One frame, after the game's update of the frame: records what changed, then runs steps until
+  // one waits for later frames. False once the script has ended (passed or failed).
+  bool Frame();
+  bool IsDone() const { return mDone; }
+  bool HasPassed() const { return mDone && mFailure.empty(); }
+  // The failing line ("line 7: expect result 1 (result is 0)"); empty while all held.
+  const std::string& GetFailure() const { return mFailure; }
+  const std::vector<std::string>& GetTranscript() const { return mTranscript; }
+
+  // The transcript's events.
+  void OnHint(const char* textId) override;
+  void OnSupervisorMessage(const char* name) override;
+  void OnCutscene(bool active) override;
+
+  // The game key code of a key name of the keyboard ("F1", "Space"; "Shift" and "Ctrl" are the
+  // left ones); -1 for none.
+  static int KeyCode(const std::string& name);
+
+  struct Step {
+    int line = 0;
+    std::string verb;
+    std::vector<std::string> words;
+    std::string text;
+  };
+
+ private:
+  // Runs the step; true when it is finished and the next may run in this frame.
+  bool Run(const Step& step);
+  // Whether the condition (the words after "expect" or "until") holds; `why` tells what was seen.
+  bool Holds(const std::vector<std::string>& words, std::string& why) const;
+  void Record(const std::string& event);
+  void Fail(const Step& step, const std::string& why);
+  void ReleaseKeys();
+  std::string Clock() const;
+
+  KeySetter mKeys;
+  SlotService mSave;
+  SlotService mLoad;
+  std::vector<Step> mSteps;
+  size_t mNext = 0;
+  // The frames the current step still waits (run, key, until).
+  int32_t mWait = -1;
+  std::vector<int> mHeld;
+  std::vector<std::string> mTranscript;
+  std::vector<std::string> mNever;
+  std::string mFailure;
+  bool mDone = false;
+  bool mCutscene = false;
+  int32_t mLastResult = 0;
+};

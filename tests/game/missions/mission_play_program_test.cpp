@@ -1,0 +1,90 @@
+// The program itself, headless with one tick a frame, plays the scripts of play/ through
+// ZUN_PLAY_SCRIPT: the sandbox script passes, prints its transcript and exits 0, twice with the
+// same transcript, and saved and loaded halfway; a failing script exits 1 with its failing line,
+// a refused one with its line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/app/temp_home.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+struct PlayRun {
+  int code = -1;
+  std::vector<std::string> lines;
+};
+
+// Runs the program on the default map with the play script; its exit code and printed lines.
+PlayRun RunPlayScript(const std::string& script) {
+  apptest::TempHome home;
+  EXPECT_TRUE(home.IsValid());
+  std::vector<std::string> env = home.Environment();
+  env.push_back("ZUN_HEADLESS=1");
+  env.push_back("ZUN_FRAME_STEP=0.05");
+  env.push_back("ZUN_MAX_FRAMES=4000");
+  env.push_back("ZUN_PLAY_SCRIPT=" + script);
+  PlayRun run;
+  child::Process program(ZUN_BINARY, env, {"-game", "default"});
+  EXPECT_TRUE(program.IsStarted());
+  int status = 0;
+  EXPECT_TRUE(program.WaitForExit(child::kDeadline, status));
+  if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
+  static const std::regex transcriptLine(R"(^\[\d\d:\d\d\.\d\] .*|^PLAY .*|^\?Play .*)");
+  for (const std::string& line : home.ReadLog("zun"))
+    if (std::regex_match(line, transcriptLine)) run.lines.push_back(line);
+  return run;
+}
+
+std::string PlayWrite(const std::string& name, const std::string& text) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+  std::ofstream(path) << text;
+  return path.string();
+}
+
+TEST(MissionPlayProgram, TheSandboxScriptPassesWithOneTranscriptTwice) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/sandbox_program.play";
+  const PlayRun first = RunPlayScript(script);
+  EXPECT_EQ(first.code, 0);
+  ASSERT_FALSE(first.lines.empty());
+  EXPECT_EQ(first.lines.back(), "PLAY PASSED");
+  const std::vector<std::string> expected = {"cutscene on", "cutscene off", "hint HINT_M01_04"};
+  std::vector<std::string> events;
+  for (const std::string& line : first.lines)
+    if (line.size() > 10 && line[0] == '[') events.push_back(line.substr(10));
+  EXPECT_EQ(events, expected);
+  const PlayRun second = RunPlayScript(script);
+  EXPECT_EQ(second.lines, first.lines);
+}
+
+TEST(MissionPlayProgram, TheSandboxSavedAndLoadedHalfwayPlaysOnToItsEnd) {
+  const PlayRun run = RunPlayScript(std::string(ZUN_PLAY_DIR) + "/sandbox_saved.play");
+  EXPECT_EQ(run.code, 0);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "PLAY PASSED");
+}
+
+TEST(MissionPlayProgram, AFailingOrRefusedScriptEndsWithOneAndItsLine) {
+  const PlayRun failing =
+      RunPlayScript(PlayWrite("zun_play_failing.play", "mission sandbox\nrun 1\nexpect rain == 0.9\n"));
+  EXPECT_EQ(failing.code, 1);
+  ASSERT_FALSE(failing.lines.empty());
+  EXPECT_EQ(failing.lines.back(), "PLAY FAILED line 3: expect rain == 0.9 (rain is 0.5000)");
+  const PlayRun unreadable =
+      RunPlayScript(PlayWrite("zun_play_unreadable.play", "mission sandbox\nload nothing_saved_here\n"));
+  EXPECT_EQ(unreadable.code, 1);
+  ASSERT_FALSE(unreadable.lines.empty());
+  EXPECT_EQ(unreadable.lines.back(),
+            "PLAY FAILED line 2: load nothing_saved_here (the savegame nothing_saved_here was not read)");
+  const PlayRun refused = RunPlayScript(PlayWrite("zun_play_refused.play", "mission sandbox\nfly 3\n"));
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.lines, (std::vector<std::string>{"?Play script refused: line 2: fly 3"}));
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The scripted mission player on the sandbox in the running game session: the sandbox's key
+// playthrough passes with its transcript and gives the same transcript twice; scripts it cannot
+// read are refused with their line; a failing expectation, an "until" that runs out and an event
+// expected never end the play with the failing line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/missions/mission_factory.h"
+#include "game/missions/scripts/mission_player.h"
+#include "game/missions/scripts/mission_sandbox.h"
+#include "game/missions/scripts/mission_scripts.h"
+#include "game/scene/escene.h"
+#include "game/scene/weather.h"
+#include "game/session/game.h"
+#include "game/session/session_cvars.h"
+#include "game/session/session_host.h"
+#include "input/fake_backend.h"
+#include "input/inputmgr.h"
+#include "tests/game/missions/sandbox_fixture.h"
+
+namespace {
+
+std::string ReadPlayScript(const char* name) {
+  std::ifstream file(std::string(ZUN_PLAY_DIR) + "/" + name);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class MissionPlayerTest : public missiontest::SandboxFixture {
+ protected:
+  // A new session over a new scene with rain 0.5 and two "ToExplode" objects, the sandbox
+  // started in it.
+  void NewSandbox() {
+    game_.reset();
+    scene_.reset();
+    scene_ = std::make_unique<EScene>(false);
+    game_ = std::make_unique<Game>();
+    scene_->mRain->SetIntensity(0.5f);
+    AddUnit(AK_OBJECT, "ToExplode", 0.0f, 0.0f);
+    AddUnit(AK_OBJECT, "ToExplode", 100.0f, 0.0f);
+    EMission* mission = CreateMission(EMissionSandbox::kMissionNumber);
+    ASSERT_NE(mission, nullptr);
+    mission->StartMission();
+    BeginTicks();
+  }
+  // Plays the script frame by frame (one tick each) until it ends or the frames run out.
+  std::unique_ptr<MissionPlayer> Play(const std::string& script, int maxFrames = 20000) {
+    auto player = std::make_unique<MissionPlayer>([this](int code, bool down) { keys->SetKey(code, down); });
+    std::string error;
+    EXPECT_TRUE(player->Load(script, error)) << error;
+    player->Frame();
+    for (int frame = 0; frame < maxFrames && !player->IsDone(); ++frame) {
+      Tick();
+      player->Frame();
+    }
+    return player;
+  }
+};
+
+TEST_F(MissionPlayerTest, TheSandboxKeyPlaythroughPassesWithTheSameTranscriptTwice) {
+  const std::string script = ReadPlayScript("sandbox_keys.play");
+  ASSERT_FALSE(script.empty());
+  std::vector<std::vector<std::string>> transcripts;
+  for (int run = 0; run < 2; ++run) {
+    NewSandbox();
+    std::unique_ptr<MissionPlayer> player = Play(script);
+    EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+    transcripts.push_back(player->GetTranscript());
+  }
+  const std::vector<std::string>& transcript = transcripts[0];
+  ASSERT_EQ(transcript.size(), 3u);
+  EXPECT_EQ(transcript[0].substr(10), "cutscene on");
+  EXPECT_EQ(transcript[1].substr(10), "cutscene off");
+  EXPECT_EQ(transcript[2].substr(10), "hint HINT_M01_04");
+  EXPECT_EQ(transcript[0].substr(0, 3), "[00");
+  EXPECT_EQ(transcripts[0], transcripts[1]);
+}
+
+TEST_F(MissionPlayerTest, AScriptItCannotReadIsRefusedWithItsLine) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"seed 1\njump 3\n", "line 2: jump 3"},
+      {"key F13\n", "line 1: key F13"},
+      {"key Shift+Nope 2\n", "line 1: key Shift+Nope 2"},
+      {"key F1 0\n", "line 1: key F1 0"},
+      {"expect weather 3\n", "line 1: expect weather 3"},
+      {"expect counter Persons ~ 3\n", "line 1: expect counter Persons ~ 3"},
+      {"# comment\n\nuntil hint X within\n", "line 3: until hint X within"},
+      {"run -1\n", "line 1: run -1"},
+      {"run 1e999\n", "line 1: run 1e999"},
+  };
+  for (const Case& c : cases) {
+    MissionPlayer player(nullptr);
+    std::string error;
+    EXPECT_FALSE(player.Load(c.script, error)) << c.script;
+    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(player.Frame()) << "nothing plays";
+  }
+}
+
+TEST_F(MissionPlayerTest, TheFirstFailingStepEndsThePlayWithItsLine) {
+  struct Case {
+    const char* script;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"run 1\nexpect result 1\nexpect result 0\n", "line 2: expect result 1 (result is 0)"},
+      {"until cutscene on within 0.5\n", "line 1: until cutscene on within 0.5 (cutscene off)"},
+      {"expect objective M01_OBJECTIVE_01 present\n",
+       "line 1: expect objective M01_OBJECTIVE_01 present (no such objective)"},
+      {"expect counter Person deaths > 0\n", "line 1: expect counter Person deaths > 0 (Person deaths is 0)"},
+      {"expect rain > 0.6\n", "line 1: expect rain > 0.6 (rain is 0.5000)"},
+  };
+  for (const Case& c : cases) {
+    NewSandbox();
+    std::unique_ptr<MissionPlayer> player = Play(c.script, 100);
+    EXPECT_TRUE(player->IsDone());
+    EXPECT_FALSE(player->HasPassed());
+    EXPECT_EQ(player->GetFailure(), c.failure);
+  }
+  NewSandbox();
+  std::unique_ptr<MissionPlayer> never = Play("expect never hint HINT_M01_04\nkey Shift+Ctrl+F6\nrun 1\n", 100);
+  EXPECT_FALSE(never->HasPassed());
+  EXPECT_EQ(never->GetFailure().rfind("never: hint HINT_M01_04 at [00:", 0), 0u) << never->GetFailure();
+}
+
+}  // namespace
