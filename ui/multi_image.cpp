@@ -25,6 +25,20 @@ bool UIMultiImageIsRow(int run) { return run == UIMultiImage::kTopRow || run == 
 
 float UIMultiImagePieceLength(const UIElement& piece, bool row) { return row ? piece.GetWidth() : piece.GetHeight(); }
 
+// The bones of a run measured across `width` or height: summed, or the largest.
+float UIMultiImageBones(const std::vector<UIMultiImageBitmap*>& pieces, bool width, bool sum) {
+  float result = 0.0f;
+  for (const UIMultiImageBitmap* piece : pieces) {
+    if (piece->GetKind() != UIMultiImageBitmap::kBone) continue;
+    const float size = width ? piece->GetWidth() : piece->GetHeight();
+    result = sum ? result + size : std::max(result, size);
+  }
+  return result;
+}
+
+// 0 for an empty run's missing end.
+float UIMultiImageEndHeight(const UIMultiImageBitmap* piece) { return piece != nullptr ? piece->GetHeight() : 0.0f; }
+
 }  // namespace
 
 bool UIMultiImageOffsets::Read(const char* name, const char16_t* value) {
@@ -139,9 +153,9 @@ bool UIMultiImage::SetDefaults() {
     auto boneWidth = [](const UIMultiImageBitmap* piece) {
       return piece != nullptr && piece->GetKind() == UIMultiImageBitmap::kBone ? piece->GetWidth() : 0.0f;
     };
-    if (!UIMultiImageCenterBitmap::IsGiven(o.top)) o.top = first != nullptr ? first->GetHeight() : 0.0f;
+    if (!UIMultiImageCenterBitmap::IsGiven(o.top)) o.top = UIMultiImageEndHeight(first);
     if (!UIMultiImageCenterBitmap::IsGiven(o.left)) o.left = boneWidth(first);
-    if (!UIMultiImageCenterBitmap::IsGiven(o.bottom)) o.bottom = last != nullptr ? last->GetHeight() : 0.0f;
+    if (!UIMultiImageCenterBitmap::IsGiven(o.bottom)) o.bottom = UIMultiImageEndHeight(last);
     if (!UIMultiImageCenterBitmap::IsGiven(o.right)) o.right = boneWidth(last);
   }
   if (mWidth > 0.0f && mHeight > 0.0f) Layout(mWidth, mHeight);
@@ -171,28 +185,17 @@ UIMultiImageBitmap* UIMultiImage::RunEnd(Run run, bool last) const {
 }
 
 float UIMultiImage::GetSmallestWidth() const {
-  auto bones = [this](Run run, bool sum) {
-    float result = 0.0f;
-    for (const UIMultiImageBitmap* piece : GetRun(run))
-      if (piece->GetKind() == UIMultiImageBitmap::kBone)
-        result = sum ? result + piece->GetWidth() : std::max(result, piece->GetWidth());
-    return result;
-  };
+  auto bones = [this](Run run, bool sum) { return UIMultiImageBones(GetRun(run), true, sum); };
   return std::max({bones(kTopRow, true), bones(kBottomRow, true), bones(kLeftColumn, false),
                    bones(kRightColumn, false)});
 }
 
 float UIMultiImage::GetSmallestHeight() const {
-  auto bones = [this](Run run, bool sum) {
-    float result = 0.0f;
-    for (const UIMultiImageBitmap* piece : GetRun(run))
-      if (piece->GetKind() == UIMultiImageBitmap::kBone)
-        result = sum ? result + piece->GetHeight() : std::max(result, piece->GetHeight());
-    return result;
-  };
-  auto height = [](const UIMultiImageBitmap* piece) { return piece != nullptr ? piece->GetHeight() : 0.0f; };
-  const float left = bones(kLeftColumn, true) + height(RunEnd(kTopRow, false)) + height(RunEnd(kBottomRow, false));
-  const float right = bones(kRightColumn, true) + height(RunEnd(kTopRow, true)) + height(RunEnd(kBottomRow, true));
+  auto bones = [this](Run run, bool sum) { return UIMultiImageBones(GetRun(run), false, sum); };
+  const float left = bones(kLeftColumn, true) + UIMultiImageEndHeight(RunEnd(kTopRow, false)) +
+                     UIMultiImageEndHeight(RunEnd(kBottomRow, false));
+  const float right = bones(kRightColumn, true) + UIMultiImageEndHeight(RunEnd(kTopRow, true)) +
+                      UIMultiImageEndHeight(RunEnd(kBottomRow, true));
   return std::max({bones(kTopRow, false), bones(kBottomRow, false), left, right});
 }
 
@@ -228,11 +231,10 @@ void UIMultiImage::Layout(float width, float height) {
   SetSize(mWidth, mHeight);
   LayoutRun(kTopRow, 0.0f, mWidth);
   LayoutRun(kBottomRow, 0.0f, mWidth);
-  auto height0 = [](const UIMultiImageBitmap* piece) { return piece != nullptr ? piece->GetHeight() : 0.0f; };
-  const float leftTop = height0(RunEnd(kTopRow, false));
-  LayoutRun(kLeftColumn, leftTop, mHeight - leftTop - height0(RunEnd(kBottomRow, false)));
-  const float rightTop = height0(RunEnd(kTopRow, true));
-  LayoutRun(kRightColumn, rightTop, mHeight - rightTop - height0(RunEnd(kBottomRow, true)));
+  const float leftTop = UIMultiImageEndHeight(RunEnd(kTopRow, false));
+  LayoutRun(kLeftColumn, leftTop, mHeight - leftTop - UIMultiImageEndHeight(RunEnd(kBottomRow, false)));
+  const float rightTop = UIMultiImageEndHeight(RunEnd(kTopRow, true));
+  LayoutRun(kRightColumn, rightTop, mHeight - rightTop - UIMultiImageEndHeight(RunEnd(kBottomRow, true)));
   auto place = [this](UIElement* element, const UIMultiImageOffsets& o) {
     if (element == nullptr) return;
     element->SetPosition(o.left, o.top);
