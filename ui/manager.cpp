@@ -16,9 +16,11 @@
 #include "input/devices.h"
 #include "input/inputmgr.h"
 #include "ui/action_dispatcher.h"
+#include "ui/bitmap_anim.h"  // frames and animations
 #include "ui/button.h"
 #include "ui/define.h"
 #include "ui/list.h"
+#include "ui/multi_image.h"  // frames and animations
 #include "ui/slider.h"
 #include "ui/static_elements.h"
 #include "ui/time.h"
@@ -223,6 +225,12 @@ bool UIManager::Initialize() {
   UIRegisterElementType<UIDualButton>("UIDualButton");
   UIRegisterElementType<UISlider>("UISlider");
   UIRegisterElementType<UIBox>("UIBox");  // boxes and lists (ui/list.h)
+  // Multi-image frames and bitmap animations (ui/multi_image.h, ui/bitmap_anim.h).
+  UIRegisterElementType<UIMultiImage>("UIMultiImage");
+  UIRegisterElementType<UIMultiImageContents>("UIMultiImageContents");
+  UIRegisterElementType<UIMultiImageCenterBitmap>("UIMultiImageCenterBitmap");
+  UIRegisterElementType<UIMultiImageBitmap>("UIMultiImageBitmap");
+  UIRegisterElementType<UIBitmapAnim>("UIBitmapAnim");
   if (gUIContext == nullptr) gUIContext = new UIContext();
   if (gUIManager == nullptr) gUIManager = new UIManager();
   if (gUIHudGroup == nullptr) gUIHudGroup = new UIHudGroup();

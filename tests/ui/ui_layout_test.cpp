@@ -12,6 +12,7 @@
 #include "baselib/xml.h"
 #include "gui/scroll_text.h"
 #include "gui/simple_button.h"
+#include "gui/window_bg.h"  // --- frames and animations ---
 #include "tests/support/file_bytes.h"
 #include "tests/ui/ui_layout_fixture.h"
 #include "tools/guilab/guilab_list.h"
@@ -41,7 +42,10 @@ class UILayoutForeignFactory final : public BLFactory {
 void UILayoutRegisterTestTypes() {
   static UILayoutForeignFactory foreign;
   BLFactoryRegistry* registry = BLFactoryRegistry::GetInstance();
-  for (BLFactory* factory : {static_cast<BLFactory*>(&foreign), &UITrvScrollTextFactory(), &UITrvSimpleButtonFactory()})
+  // --- frames and animations --- the window background family too.
+  for (BLFactory* factory : {static_cast<BLFactory*>(&foreign), &UITrvScrollTextFactory(), &UITrvSimpleButtonFactory(),
+                             &UITrvWindowBGFactory(), &UITrvWindowBgBitmapFactory(),
+                             &UITrvWindowBgCenterBitmapFactory(), &UITrvWindowBgContentsFactory()})
     if (registry->Find(factory->GetName().GetText()) == nullptr) registry->Register(factory);
   GuilabRegisterTestList();
 }

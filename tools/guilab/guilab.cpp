@@ -54,6 +54,7 @@
 #include "engine/window.h"
 #include "gui/scroll_text.h"
 #include "gui/simple_button.h"
+#include "gui/window_bg.h"  // --- frames and animations ---
 #include "input/backend.h"
 #include "input/inputmgr.h"
 #include "tools/guilab/guilab_buttons.h"
@@ -190,7 +191,10 @@ int main(int argc, char** argv) {
   UIManualTimeSource clock;
   UISetTimeSource(&clock);
   UIManager::Initialize();
-  for (BLFactory* factory : {&UITrvScrollTextFactory(), &UITrvSimpleButtonFactory()})
+  // --- frames and animations --- the game's window backgrounds join its other widgets.
+  for (BLFactory* factory : {&UITrvScrollTextFactory(), &UITrvSimpleButtonFactory(), &UITrvWindowBGFactory(),
+                             &UITrvWindowBgBitmapFactory(), &UITrvWindowBgCenterBitmapFactory(),
+                             &UITrvWindowBgContentsFactory()})
     if (BLFactoryRegistry::GetInstance()->Find(factory->GetName().GetText()) == nullptr)
       UIRegisterElementFactory(factory);
   GuilabRegisterTestList();
