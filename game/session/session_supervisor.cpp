@@ -4,6 +4,7 @@
 
 #include "audio/registry.h"
 #include "audio/soundsystem.h"
+#include "baselib/console.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission.h"
 #include "game/missions/supervisor.h"
@@ -51,11 +52,11 @@ class SessionSupervisorHost final : public ESupervisorHost {
   }
   int32_t PlaySample2D(const BLWString& file) override {
     ESoundSystem* sound = ESoundSystem::Get();
-    return sound != nullptr ? sound->PlaySample2D(file.GetText(), false) : 0;
+    return Report(file, sound != nullptr ? sound->PlaySample2D(file.GetText(), false) : 0);
   }
   int32_t PlayLocalSample2D(const BLWString& file) override {
     ESoundSystem* sound = ESoundSystem::Get();
-    return sound != nullptr ? sound->PlayLocalSample2D(file.GetText(), false) : 0;
+    return Report(file, sound != nullptr ? sound->PlayLocalSample2D(file.GetText(), false) : 0);
   }
   void StopSample(int32_t handle) override {
     if (ESoundSystem* sound = ESoundSystem::Get()) sound->StopSample(handle);
@@ -83,6 +84,17 @@ class SessionSupervisorHost final : public ESupervisorHost {
   }
   void SetLastPresentation(const BLWString& textId, bool supervisorMessage) override {
     GetSessionHost().SetLastSupervisorPresentation(textId, supervisorMessage);
+  }
+
+ private:
+  // The log names every supervisor voice that starts, and warns of one that does not.
+  static int32_t Report(const BLWString& file, int32_t handle) {
+    if (handle != 0) {
+      BLConsoleLogPrintf("Supervisor voice %s plays (sound %d)", file.ToNarrow().GetText(), static_cast<int>(handle));
+    } else {
+      BLConsolePrintf("!Supervisor voice %s did not start", file.ToNarrow().GetText());
+    }
+    return handle;
   }
 };
 
