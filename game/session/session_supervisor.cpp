@@ -90,7 +90,7 @@ class SessionSupervisorHost final : public ESupervisorHost {
   // The log names every supervisor voice that starts, and warns of one that does not.
   static int32_t Report(const BLWString& file, int32_t handle) {
     if (handle != 0) {
-      BLConsoleLogPrintf("Supervisor voice %s plays (sound %d)", file.ToNarrow().GetText(), static_cast<int>(handle));
+      BLConsolePrintf("Supervisor voice %s plays (sound %d)", file.ToNarrow().GetText(), static_cast<int>(handle));
     } else {
       BLConsolePrintf("!Supervisor voice %s did not start", file.ToNarrow().GetText());
     }
