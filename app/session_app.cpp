@@ -17,7 +17,10 @@
 #include "app/text_manager.h"
 #include "baselib/color.h"
 #include "baselib/log.h"
+#include "baselib/console.h"
 #include "baselib/modmanager.h"
+#include "baselib/stringtable.h"
+#include "game/missions/supervisor.h"
 #include "game/actions/action_registry.h"
 #include "game/missions/scripts/mission_player.h"  // --- sandbox mission ---
 #include "game/missions/scripts/mission_scripts.h"  // --- sandbox mission ---
@@ -78,6 +81,19 @@ class AppSessionHost final : public SessionHost {
   void AddPhysicsTime(float seconds) override {
     if (gApp != nullptr) gApp->AddPhysicsTime(seconds);
   }
+  // --- supervisor ---
+  // Until the in-game HUD has its message ticker, the supervisor's texts go to the console and
+  // the log.
+  void AddSupervisorTickerText(const BLWString& textId, float first, float second, float third) override {
+    (void)first;
+    (void)second;
+    (void)third;
+    if (textId.IsEmpty()) return;
+    const BLStringTable* table = BLStringTable::GetInstance();
+    const BLWString text = table != nullptr ? BLWString(table->Lookup(textId.GetText())) : textId;
+    BLConsolePrintf("Supervisor ticker: %s", text.ToNarrow().GetText());
+  }
+  // --- end of supervisor ---
   bool IsSelectionAiming() const override {
     const EScene* scene = EScene::Get();
     if (scene == nullptr) return false;
@@ -116,6 +132,9 @@ void GameSessionCreate() {
   SetSessionSaveHost(&gSessionSaveHost);
   gGame = std::make_unique<Game>();
   RegisterMissionScripts();  // --- sandbox mission ---
+  // --- supervisor ---
+  ESupervisor::Create();
+  // --- end of supervisor ---
   BLModReloadHooks reload = BLModManager::GetReloadHooks();
   reload.reloadGameSession = &GameSessionReloadAfterModChange;
   BLModManager::SetReloadHooks(reload);
@@ -128,6 +147,9 @@ void GameSessionDestroy() {
     BLModManager::SetReloadHooks(reload);
   }
   gGame.reset();
+  // --- supervisor ---
+  ESupervisor::Destroy();
+  // --- end of supervisor ---
   SetSessionSaveHost(nullptr);
   SetSessionHost(nullptr);
 }

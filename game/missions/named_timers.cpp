@@ -1,8 +1,11 @@
 #include "game/missions/named_timers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "baselib/archive.h"
+#include "baselib/console.h"
 #include "game/missions/mission.h"
 #include "game/missions/mission_record.h"
 
@@ -11,21 +14,50 @@ namespace {
 // The smallest stored timer: the key's count, the name's count, two durations, the mode, two
 // flags and the elapsed time.
 constexpr int kSmallestStoredTimer = 4 + 4 + 4 + 4 + 4 + 1 + 4 + 1;
+// The longest duration a timer keeps (about 24 days of milliseconds).
+constexpr float kLongestTimerSeconds = 2147483.0f;
 
-ENamedTimer MakeNamedTimer(const char* name, int32_t mode, float seconds) {
-  ENamedTimer timer;
-  timer.name = name;
-  timer.mode = mode;
-  timer.durationSeconds = seconds;
-  timer.durationMs = static_cast<int32_t>(seconds * 1000.0f);
-  return timer;
+int32_t NamedTimerMilliseconds(float seconds) {
+  if (!(seconds > 0.0f)) return 0;
+  return static_cast<int32_t>(std::min(seconds, kLongestTimerSeconds) * 1000.0f);
 }
 
 }  // namespace
 
+ENamedTimer::ENamedTimer(const char* timerName, int32_t timerMode, float seconds)
+    : name(timerName != nullptr ? timerName : ""),
+      durationMs(NamedTimerMilliseconds(seconds)),
+      durationSeconds(std::isfinite(seconds) ? seconds : 0.0f),
+      mode(timerMode) {}
+
+float ENamedTimer::AddTime(float seconds) {
+  if (std::isfinite(seconds)) durationSeconds = std::clamp(durationSeconds + seconds, 0.0f, kLongestTimerSeconds);
+  durationMs = NamedTimerMilliseconds(durationSeconds);
+  return durationSeconds;
+}
+
+void ENamedTimer::Advance(int32_t stepMs, EMission& mission) {
+  if (!running || paused) return;
+  // Saturates: a timer that never fires (mode 2) keeps counting without wrapping.
+  const int64_t sum = static_cast<int64_t>(elapsedMs) + std::max<int32_t>(stepMs, 0);
+  elapsedMs = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
+  if (elapsedMs < durationMs) return;
+  if (mode == 1) {
+    mission.OnTimer(name.GetText(), durationSeconds);
+    elapsedMs = 0;
+    running = false;
+  } else if (mode == 0) {
+    // A long step fires once per whole period it covered; a timer the hook removed stops.
+    do {
+      mission.OnTimer(name.GetText(), durationSeconds);
+      elapsedMs = elapsedMs > durationMs ? elapsedMs - durationMs : 0;
+    } while (!removed && durationMs != 0 && elapsedMs >= durationMs);
+  }
+}
+
 void ENamedTimers::Add(const char* name, int32_t mode, float seconds) {
   if (name == nullptr) return;
-  ENamedTimer timer = MakeNamedTimer(name, mode, seconds);
+  ENamedTimer timer(name, mode, seconds);
   if (mUpdating) {
     mPending.emplace(timer.name, timer);
     return;
@@ -63,14 +95,40 @@ const ENamedTimer* ENamedTimers::FindConst(const char* name) const {
 }
 
 void ENamedTimers::Restart(const char* name) {
-  if (ENamedTimer* timer = Find(name, true)) {
-    timer->running = true;
-    timer->elapsedMs = 0;
-  }
+  if (ENamedTimer* timer = Find(name, true)) timer->Start();
 }
 
 void ENamedTimers::Stop(const char* name) {
-  if (ENamedTimer* timer = Find(name, true)) timer->running = false;
+  if (ENamedTimer* timer = Find(name, true)) timer->Stop();
+}
+
+bool ENamedTimers::Pause(const char* name) {
+  ENamedTimer* timer = Find(name, false);
+  if (timer != nullptr) timer->Pause();
+  return timer != nullptr;
+}
+
+bool ENamedTimers::Resume(const char* name) {
+  ENamedTimer* timer = Find(name, false);
+  if (timer != nullptr) timer->Resume();
+  return timer != nullptr;
+}
+
+float ENamedTimers::AddTime(const char* name, float seconds) {
+  ENamedTimer* timer = Find(name, false);
+  return timer != nullptr ? timer->AddTime(seconds) : -1.0f;
+}
+
+void ENamedTimers::StopAll() {
+  for (Map* map : {&mTimers, &mPending}) {
+    for (auto& entry : *map) entry.second.Stop();
+  }
+}
+
+void ENamedTimers::RestartAll() {
+  for (Map* map : {&mTimers, &mPending}) {
+    for (auto& entry : *map) entry.second.Start();
+  }
 }
 
 bool ENamedTimers::IsRunning(const char* name) const {
@@ -80,7 +138,7 @@ bool ENamedTimers::IsRunning(const char* name) const {
 
 float ENamedTimers::GetElapsed(const char* name) const {
   const ENamedTimer* timer = FindConst(name);
-  return timer != nullptr ? static_cast<float>(timer->elapsedMs) / 1000.0f : -1.0f;
+  return timer != nullptr ? timer->GetElapsedSeconds() : -1.0f;
 }
 
 void ENamedTimers::Clear() {
@@ -92,27 +150,10 @@ void ENamedTimers::Clear() {
   mPending.clear();
 }
 
-void ENamedTimers::Advance(ENamedTimer& timer, int32_t elapsedMs, EMission& mission) {
-  if (!timer.running || timer.paused) return;
-  timer.elapsedMs += elapsedMs;
-  if (timer.elapsedMs < timer.durationMs) return;
-  if (timer.mode == 1) {
-    mission.OnTimer(timer.name.GetText(), timer.durationSeconds);
-    timer.elapsedMs = 0;
-    timer.running = false;
-  } else if (timer.mode == 0) {
-    // A long step fires once per whole period it covered.
-    do {
-      mission.OnTimer(timer.name.GetText(), timer.durationSeconds);
-      timer.elapsedMs = timer.elapsedMs > timer.durationMs ? timer.elapsedMs - timer.durationMs : 0;
-    } while (timer.durationMs != 0 && timer.elapsedMs >= timer.durationMs);
-  }
-}
-
 void ENamedTimers::Update(EMission& mission, int32_t elapsedMs) {
   mUpdating = true;
   for (auto& entry : mTimers) {
-    if (!entry.second.removed) Advance(entry.second, elapsedMs, mission);
+    if (!entry.second.removed) entry.second.Advance(elapsedMs, mission);
   }
   mUpdating = false;
   for (auto it = mTimers.begin(); it != mTimers.end();) {
@@ -137,18 +178,37 @@ void VisitNamedTimerRecord(MissionRecord& record, ENamedTimer& timer) {
 
 }  // namespace
 
+bool ENamedTimer::SerializeTo(BLArchive& archive) const {
+  ENamedTimer copy = *this;
+  MissionRecord record(archive, false);
+  VisitNamedTimerRecord(record, copy);
+  return record.IsGood();
+}
+
+bool ENamedTimer::SerializeFrom(BLArchive& archive) {
+  ENamedTimer read;
+  MissionRecord record(archive, true);
+  VisitNamedTimerRecord(record, read);
+  if (!record.IsGood()) return false;
+  // Negative times would make a repeating timer count up forever.
+  if (read.durationMs < 0 || read.elapsedMs < 0 || read.durationSeconds < 0.0f) {
+    archive.SetFailed();
+    return false;
+  }
+  read.removed = false;
+  *this = read;
+  return true;
+}
+
 bool ENamedTimers::SerializeTo(BLArchive& archive) const {
   archive.WriteUInt32(static_cast<uint32_t>(mTimers.size() + mPending.size()));
-  MissionRecord record(archive, false);
   for (const Map* map : {&mTimers, &mPending}) {
     for (const auto& entry : *map) {
-      BLString key = entry.first;
-      ENamedTimer timer = entry.second;
-      record.String(key);
-      VisitNamedTimerRecord(record, timer);
+      archive.WriteString(entry.first);
+      if (!entry.second.SerializeTo(archive)) return false;
     }
   }
-  return record.IsGood();
+  return !archive.HasFailed();
 }
 
 bool ENamedTimers::SerializeFrom(BLArchive& archive) {
@@ -156,13 +216,17 @@ bool ENamedTimers::SerializeFrom(BLArchive& archive) {
   if (!ReadMissionCount(archive, count, kSmallestStoredTimer, "ENamedTimers::SerializeFrom", "timers")) {
     return false;
   }
-  MissionRecord record(archive, true);
   for (uint32_t i = 0; i < count; ++i) {
     BLString key;
+    MissionRecord keyRecord(archive, true);
+    keyRecord.String(key);
+    if (!keyRecord.IsGood()) return false;
     ENamedTimer timer;
-    record.String(key);
-    VisitNamedTimerRecord(record, timer);
-    if (!record.IsGood()) return false;
+    if (!timer.SerializeFrom(archive)) {
+      BLConsolePrintf("?ENamedTimers::SerializeFrom: timer %s is damaged", key.GetText());
+      return false;
+    }
+    // A name already read keeps its first timer.
     mTimers.emplace(key, timer);
   }
   return true;

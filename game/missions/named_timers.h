@@ -1,8 +1,8 @@
 // ENamedTimers: a mission's timers addressed by name (ignoring case), which call the mission's
-// timer hook when they expire. This is the least of the set that the mission base needs (adding,
-// starting, stopping, the per-tick update and the stored record); the mission services complete
-// it. Timers added from the hook during an update wait in a pending map until the update ends;
-// timers removed then are only marked. Main thread only.
+// timer hook when they expire. Timers added from the hook during an update wait in a pending map
+// until the update ends (a name already waiting keeps the first); timers removed then are only
+// marked. Where a name could be in both maps, each operation searches them in its own order
+// (noted with it). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,33 @@
 class BLArchive;
 class EMission;
 
-struct ENamedTimer {
+class ENamedTimer {
+ public:
+  ENamedTimer() = default;
+  // A stopped timer; its milliseconds are the seconds × 1000 truncated toward zero (a value that
+  // is not finite, or negative, gives 0).
+  ENamedTimer(const char* timerName, int32_t timerMode, float seconds);
+  virtual ~ENamedTimer() = default;
+
+  void Start() {
+    running = true;
+    elapsedMs = 0;
+  }
+  void Stop() { running = false; }
+  void Pause() { paused = true; }
+  void Resume() { paused = false; }
+  // Duration += seconds (at least 0), milliseconds again truncated; answers the new seconds.
+  float AddTime(float seconds);
+  float GetElapsedSeconds() const { return static_cast<float>(elapsedMs) / 1000.0f; }
+  // One step while running and not paused: mode 1 fires once and stops, mode 0 fires once per
+  // whole period the step covered (a duration of 0 once per step), other modes never fire.
+  void Advance(int32_t stepMs, EMission& mission);
+
+  // The record: name, duration ms (tag-12 long), seconds, mode, running, elapsed ms (long),
+  // paused. A read refuses negative times and keeps the timer as it was on failure.
+  virtual bool SerializeTo(BLArchive& archive) const;
+  virtual bool SerializeFrom(BLArchive& archive);
+
   BLString name;
   int32_t durationMs = 0;
   float durationSeconds = 0.0f;
@@ -33,12 +59,21 @@ class ENamedTimers {
   // replaces a timer of that name; during one it waits (a name already waiting keeps the first).
   void Add(const char* name, int32_t mode, float seconds);
   void Remove(const char* name);
-  // Starts the timer from 0.
+  // Starts the timer from 0 (pending, then first map).
   void Restart(const char* name);
+  // Pending, then first map.
   void Stop(const char* name);
   bool IsRunning(const char* name) const;
   // Elapsed seconds; -1 without such a timer.
   float GetElapsed(const char* name) const;
+  // First map, then pending: false without such a timer.
+  bool Pause(const char* name);
+  bool Resume(const char* name);
+  // First map, then pending: the new seconds, -1 without such a timer.
+  float AddTime(const char* name, float seconds);
+  // Every timer of both maps stops, or starts again from 0.
+  void StopAll();
+  void RestartAll();
   void Clear();
   int32_t GetCount() const { return static_cast<int32_t>(mTimers.size() + mPending.size()); }
 
@@ -55,7 +90,6 @@ class ENamedTimers {
   using Map = std::map<BLString, ENamedTimer, BLStringLess>;
   ENamedTimer* Find(const char* name, bool pendingFirst);
   const ENamedTimer* FindConst(const char* name) const;
-  static void Advance(ENamedTimer& timer, int32_t elapsedMs, EMission& mission);
 
   Map mTimers;
   Map mPending;

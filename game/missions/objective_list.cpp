@@ -3,35 +3,172 @@
 #include "baselib/archive.h"
 #include "baselib/stringtable.h"
 #include "game/missions/mission_record.h"
+#include "game/missions/supervisor.h"
 
 namespace {
 
-BLWString ObjectiveTextOf(const char* id) {
-  if (const BLStringTable* table = BLStringTable::GetInstance()) return table->Lookup(id);
-  return BLWString(id);
+BLWString ObjectiveTextOf(const BLString& id) {
+  if (const BLStringTable* table = BLStringTable::GetInstance()) return table->Lookup(id.GetText());
+  return BLWString(id.GetText());
 }
 
 // The smallest stored objective: the key's count, the solved flag and four empty texts.
 constexpr int kSmallestStoredObjective = 4 + 1 + 4 * 4;
 
+void QueueObjectiveMessage(const BLString& name) {
+  if (name.IsEmpty()) return;
+  if (ESupervisor* supervisor = ESupervisor::Get()) supervisor->QueueMessage(BLWString(name.GetText()));
+}
+
 }  // namespace
 
-void EObjectiveList::Add(const char* id) {
-  if (id == nullptr || mObjectives.count(BLString(id)) != 0) return;
-  EObjective objective;
-  objective.id = id;
-  objective.text = ObjectiveTextOf(id);
-  mObjectives.emplace(objective.id, objective);
+// ---------------------------------------------------------------------------------------------
+// EObjective
+// ---------------------------------------------------------------------------------------------
+
+EObjective::EObjective(const char* objectiveId) : id(objectiveId != nullptr ? objectiveId : "") {
+  text = ObjectiveTextOf(id);
+}
+
+BLWString FormatObjectiveText(const BLWString& text, int32_t first, int32_t second) {
+  const char16_t* p = text.GetText();
+  BLWString out;
+  int filled = 0;
+  while (p != nullptr && *p != 0) {
+    if (p[0] == u'%' && (p[1] == u'd' || p[1] == u'i') && filled < 2) {
+      out += BLWString(BLString::FromFormat("%d", static_cast<int>(filled == 0 ? first : second)).GetText());
+      ++filled;
+      p += 2;
+      continue;
+    }
+    const char16_t one[2] = {*p, 0};
+    out += one;
+    ++p;
+  }
+  return out;
+}
+
+void EObjective::UpdateText() { text = FormatObjectiveText(ObjectiveTextOf(id), current, target); }
+
+void EObjective::SetSolved(bool flag) {
+  if (flag == solved) return;
+  solved = flag;
+  QueueObjectiveMessage(solved ? solvedMessage : unsolvedMessage);
+}
+
+void EObjective::SetUnsolvedMessage(const char* name) { unsolvedMessage = name != nullptr ? name : ""; }
+
+void EObjective::SetSolvedMessage(const char* name) { solvedMessage = name != nullptr ? name : ""; }
+
+namespace {
+
+// One objective's stored fields, for the save and the load alike.
+struct ObjectiveStoredFields {
+  bool solved = false;
+  BLString id;
+  BLWString text;
+  BLString unsolvedMessage;
+  BLString solvedMessage;
+
+  void Visit(MissionRecord& record) {
+    record.Bool(solved);
+    record.String(id);
+    record.WString(text);
+    record.String(unsolvedMessage);
+    record.String(solvedMessage);
+  }
+};
+
+}  // namespace
+
+bool EObjective::SerializeTo(BLArchive& archive) const {
+  ObjectiveStoredFields fields{solved, id, text, unsolvedMessage, solvedMessage};
+  MissionRecord record(archive, false);
+  fields.Visit(record);
+  return record.IsGood();
+}
+
+bool EObjective::SerializeFrom(BLArchive& archive) {
+  ObjectiveStoredFields fields;
+  MissionRecord record(archive, true);
+  fields.Visit(record);
+  if (!record.IsGood()) return false;
+  solved = fields.solved;
+  id = fields.id;
+  text = fields.text;
+  unsolvedMessage = fields.unsolvedMessage;
+  solvedMessage = fields.solvedMessage;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// EObjectiveList
+// ---------------------------------------------------------------------------------------------
+
+EObjectiveList::~EObjectiveList() { Clear(); }
+
+EObjective* EObjectiveList::FindMutable(const char* id) const {
+  if (id == nullptr) return nullptr;
+  EObjective* const* found = mObjectives.FindValue(BLString(id));
+  return found != nullptr ? *found : nullptr;
+}
+
+const EObjective* EObjectiveList::Find(const char* id) const { return FindMutable(id); }
+
+EObjective* EObjectiveList::Add(const char* id) {
+  if (id == nullptr || FindMutable(id) != nullptr) return nullptr;
+  auto* objective = new EObjective(id);
+  try {
+    mObjectives.Insert(objective->id, objective);
+  } catch (...) {
+    delete objective;
+    throw;
+  }
+  return objective;
+}
+
+EObjective* EObjectiveList::AddWithCounts(const char* id, int32_t current, int32_t target) {
+  EObjective* objective = Add(id);
+  if (objective == nullptr) return nullptr;
+  objective->current = current;
+  objective->target = target;
+  objective->UpdateText();
+  return objective;
 }
 
 void EObjectiveList::Remove(const char* id) {
-  if (id != nullptr) mObjectives.erase(BLString(id));
+  if (id == nullptr) return;
+  auto* node = mObjectives.Find(BLString(id));
+  if (node == nullptr) return;
+  delete node->mValue;
+  node->mValue = nullptr;
+  mObjectives.RemoveNode(node);
 }
 
 void EObjectiveList::SetSolved(const char* id, bool solved) {
-  if (id == nullptr) return;
-  auto found = mObjectives.find(BLString(id));
-  if (found != mObjectives.end()) found->second.solved = solved;
+  if (EObjective* objective = FindMutable(id)) objective->SetSolved(solved);
+}
+
+void EObjectiveList::SetCurrent(const char* id, int32_t count) {
+  if (EObjective* objective = FindMutable(id)) {
+    objective->current = count;
+    objective->UpdateText();
+  }
+}
+
+void EObjectiveList::SetTarget(const char* id, int32_t count) {
+  if (EObjective* objective = FindMutable(id)) {
+    objective->target = count;
+    objective->UpdateText();
+  }
+}
+
+void EObjectiveList::SetSolvedMessage(const char* id, const char* name) {
+  if (EObjective* objective = FindMutable(id)) objective->SetSolvedMessage(name);
+}
+
+void EObjectiveList::SetUnsolvedMessage(const char* id, const char* name) {
+  if (EObjective* objective = FindMutable(id)) objective->SetUnsolvedMessage(name);
 }
 
 bool EObjectiveList::IsSolved(const char* id) const {
@@ -40,41 +177,51 @@ bool EObjectiveList::IsSolved(const char* id) const {
 }
 
 bool EObjectiveList::AllSolved() const {
-  for (const auto& entry : mObjectives) {
-    if (!entry.second.solved) return false;
+  for (auto* node = mObjectives.First(); node != nullptr; node = mObjectives.Next(node)) {
+    if (node->mValue != nullptr && !node->mValue->solved) return false;
   }
   return true;
 }
 
-const EObjective* EObjectiveList::Find(const char* id) const {
-  if (id == nullptr) return nullptr;
-  auto found = mObjectives.find(BLString(id));
-  return found != mObjectives.end() ? &found->second : nullptr;
+void EObjectiveList::Clear() {
+  if (mObjectives.GetIterationDepth() > 0) {
+    // Inside a walk every node stays, marked, until the walk ends.
+    for (auto* node = mObjectives.First(); node != nullptr;) {
+      auto* next = mObjectives.Next(node);
+      delete node->mValue;
+      node->mValue = nullptr;
+      mObjectives.RemoveNode(node);
+      node = next;
+    }
+    return;
+  }
+  for (auto* node = mObjectives.First(); node != nullptr; node = mObjectives.Next(node)) {
+    delete node->mValue;
+    node->mValue = nullptr;
+  }
+  mObjectives.Clear();
 }
 
-namespace {
-
-// One objective's record, for the save and the load alike.
-void VisitObjectiveRecord(MissionRecord& record, EObjective& objective) {
-  record.Bool(objective.solved);
-  record.String(objective.id);
-  record.WString(objective.text);
-  record.String(objective.unsolvedMessage);
-  record.String(objective.solvedMessage);
+void EObjectiveList::ForEach(Visitor& visitor) {
+  mObjectives.SetIterating(true);
+  try {
+    for (auto* node = mObjectives.First(); node != nullptr; node = mObjectives.Next(node)) {
+      if (node->mValue != nullptr && !visitor.Visit(*node->mValue)) break;
+    }
+  } catch (...) {
+    mObjectives.SetIterating(false);
+    throw;
+  }
+  mObjectives.SetIterating(false);
 }
-
-}  // namespace
 
 bool EObjectiveList::SerializeTo(BLArchive& archive) const {
-  archive.WriteUInt32(static_cast<uint32_t>(mObjectives.size()));
-  MissionRecord record(archive, false);
-  for (const auto& entry : mObjectives) {
-    BLString key = entry.first;
-    EObjective objective = entry.second;
-    record.String(key);
-    VisitObjectiveRecord(record, objective);
+  archive.WriteUInt32(static_cast<uint32_t>(mObjectives.GetCount()));
+  for (auto* node = mObjectives.First(); node != nullptr; node = mObjectives.Next(node)) {
+    archive.WriteString(node->mKey);
+    if (node->mValue == nullptr || !node->mValue->SerializeTo(archive)) return false;
   }
-  return record.IsGood();
+  return !archive.HasFailed();
 }
 
 bool EObjectiveList::SerializeFrom(BLArchive& archive) {
@@ -82,14 +229,27 @@ bool EObjectiveList::SerializeFrom(BLArchive& archive) {
   if (!ReadMissionCount(archive, count, kSmallestStoredObjective, "EObjectiveList::SerializeFrom", "objectives")) {
     return false;
   }
-  MissionRecord record(archive, true);
   for (uint32_t i = 0; i < count; ++i) {
     BLString key;
-    EObjective objective;
-    record.String(key);
-    VisitObjectiveRecord(record, objective);
-    if (!record.IsGood()) return false;
-    mObjectives.emplace(key, objective);
+    MissionRecord keyRecord(archive, true);
+    keyRecord.String(key);
+    if (!keyRecord.IsGood()) return false;
+    auto* objective = new EObjective(key.GetText());
+    if (!objective->SerializeFrom(archive)) {
+      delete objective;
+      return false;
+    }
+    // A duplicate id from the file is destroyed; the first one stays.
+    if (FindMutable(key.GetText()) != nullptr) {
+      delete objective;
+      continue;
+    }
+    try {
+      mObjectives.Insert(key, objective);
+    } catch (...) {
+      delete objective;
+      throw;
+    }
   }
   return true;
 }

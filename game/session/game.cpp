@@ -15,6 +15,9 @@
 #include "game/actors/screen_mask.h"
 #include "game/missions/mission.h"
 #include "game/session/session_mission_host.h"
+// --- supervisor ---
+#include "game/session/session_supervisor.h"
+// --- end of supervisor ---
 #include "game/objects/fire_object.h"
 #include "game/objects/net_string_registry.h"
 #include "game/scene/session_kind.h"
@@ -114,6 +117,9 @@ Game::Game()
   // --- end of session savegame ---
   SetSceneGameSession(this);
   InstallSessionMissionHost(true);
+  // --- supervisor ---
+  InstallSessionSupervisorHost(true);
+  // --- end of supervisor ---
   BLConsoleLogPrintf("Game session created");
 }
 
@@ -149,6 +155,9 @@ Game::~Game() {
   if (mShaderLibrary != nullptr) eng::Techniques().ReleaseLibrary(mShaderLibrary);
   if (gGame == this) gGame = nullptr;
   InstallSessionMissionHost(false);
+  // --- supervisor ---
+  InstallSessionSupervisorHost(false);
+  // --- end of supervisor ---
 }
 
 void Game::BuildSelectRect() {

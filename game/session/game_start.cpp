@@ -19,6 +19,9 @@
 #include "game/session/command_panel.h"  // --- command panel ---
 #include "game/session/order_stack.h"
 #include "game/missions/mission.h"
+// --- supervisor ---
+#include "game/missions/supervisor.h"
+// --- end of supervisor ---
 #include "game/missions/mission_factory.h"
 #include "game/objects/fire_object.h"
 #include "game/scene/camera_registry.h"
@@ -276,6 +279,10 @@ void Game::EndMission() {
   if (scene != nullptr) scene->mBoundaryEnabled = true;
   mSelectionEnabled = true;
   mRectSelectionAllowed = true;
+  // --- supervisor ---
+  // The supervisor forgets the mission's hints and messages and closes its window.
+  if (ESupervisor* supervisor = ESupervisor::Get()) supervisor->Clear();
+  // --- end of supervisor ---
   // 5. The mission goes, its camera controller first.
   if (mMission != nullptr) {
     mMission->DeleteCameraController();

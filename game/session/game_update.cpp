@@ -8,6 +8,9 @@
 #include "baselib/cvar.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission.h"
+// --- supervisor ---
+#include "game/missions/supervisor.h"
+// --- end of supervisor ---
 #include "game/objects/fire_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -56,6 +59,10 @@ void Game::Update(bool runTicks) {
   // The cut-scene controller's cinema bars slide by the frame time.
   mission_services::UpdateCinemaBars(mMission, mFrameTime);
   // --- end of mission services ---
+  // --- supervisor ---
+  // The supervisor presents its next hint or message once the last one has ended.
+  if (ESupervisor* supervisor = ESupervisor::Get()) supervisor->Update(mFrameTime);
+  // --- end of supervisor ---
   // The mission's cut-scene hook, every frame its controller plays a cut-scene (after the
   // controller's update with the camera).
   if (mMission != nullptr) {

@@ -101,6 +101,32 @@ class SessionHost {
   virtual void QueueSupervisorMessage(const BLWString& name) { (void)name; }
   virtual void SetSupervisorCutsceneMode() {}
   // --- end of mission services ---
+  // --- supervisor ---
+  // The HUD's supervisor window (none by default): playing a video with the handle of a separate
+  // sound that belongs to it (0: none), whether it shows a video, whether it is busy (opening,
+  // closing or playing), pausing its video, stopping it and closing.
+  virtual bool HasSupervisorWindow() const { return false; }
+  virtual void PlaySupervisorWindowVideo(const BLWString& videoFile, int32_t soundHandle) {
+    (void)videoFile;
+    (void)soundHandle;
+  }
+  virtual bool SupervisorWindowHasVideo() const { return false; }
+  virtual bool IsSupervisorWindowBusy() const { return false; }
+  virtual void PauseSupervisorWindowVideo(bool pause) { (void)pause; }
+  virtual void CloseSupervisorWindow() {}
+  // The message ticker shows the text of the supervisor's text id with its three display values.
+  virtual void AddSupervisorTickerText(const BLWString& textId, float first, float second, float third) {
+    (void)textId;
+    (void)first;
+    (void)second;
+    (void)third;
+  }
+  // The objectives window's replay button remembers the last presentation.
+  virtual void SetLastSupervisorPresentation(const BLWString& textId, bool supervisorMessage) {
+    (void)textId;
+    (void)supervisorMessage;
+  }
+  // --- end of supervisor ---
   // --- end of the frame update ---
   // --- The in-game HUD, continued ---
   // Builds the in-game HUD (the console command "StartInterface").

@@ -16,6 +16,9 @@
 #include "game/missions/mission.h"
 #include "game/missions/mission_host.h"
 #include "game/missions/mission_triggers.h"
+// --- supervisor ---
+#include "game/missions/supervisor.h"
+// --- end of supervisor ---
 #include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
@@ -82,11 +85,27 @@ class SessionMissionHost final : public MissionHost {
     }
   }
   // --- mission services ---
+  // --- supervisor ---
+  // The program's supervisor takes hints and messages; without one the session host does.
   void PlaySupervisorHint(const BLWString& textId, const BLWString& voiceFile) override {
-    GetSessionHost().PlaySupervisorHint(textId, voiceFile);
+    if (ESupervisor* supervisor = ESupervisor::Get()) {
+      supervisor->PlayHint(textId, voiceFile);
+    } else {
+      GetSessionHost().PlaySupervisorHint(textId, voiceFile);
+    }
   }
-  bool IsSupervisorHintPlaying() const override { return GetSessionHost().IsSupervisorHintPlaying(); }
-  void QueueSupervisorMessage(const BLWString& name) override { GetSessionHost().QueueSupervisorMessage(name); }
+  bool IsSupervisorHintPlaying() const override {
+    if (const ESupervisor* supervisor = ESupervisor::Get()) return supervisor->IsHintPlaying();
+    return GetSessionHost().IsSupervisorHintPlaying();
+  }
+  void QueueSupervisorMessage(const BLWString& name) override {
+    if (ESupervisor* supervisor = ESupervisor::Get()) {
+      supervisor->QueueMessage(name);
+    } else {
+      GetSessionHost().QueueSupervisorMessage(name);
+    }
+  }
+  // --- end of supervisor ---
   void SetSupervisorCutsceneMode() override { GetSessionHost().SetSupervisorCutsceneMode(); }
   void HideHudForCutscene() override { GetSessionFrontEnd().HideHud(); }
   void ShowHudAfterCutscene() override { GetSessionFrontEnd().ShowHud(); }

@@ -27,6 +27,10 @@ enum MPEventType : int32_t {
   MPE_SYNC = 84,
   MPE_REPORT_AWARD_RECEPTION = 86,
   MPE_NETWORK_RESUMED = 90,
+  // --- supervisor ---
+  // The host's supervisor video: text the video file, secondText the voice file.
+  MPE_PLAY_SUPERVISOR_VIDEO = 21,
+  // --- end of supervisor ---
 };
 
 // The values an event is made with; each type reads the ones it needs.
@@ -38,6 +42,9 @@ struct MPEventValues {
   eng::Vec4 position{0.0f, 0.0f, 0.0f, 1.0f};
   int32_t second = 0;       // an object identifier, the points given, a loop flag
   BLWString text{};         // an event's text
+  // --- supervisor ---
+  BLWString secondText{};   // a second text (the supervisor video's voice file)
+  // --- end of supervisor ---
 };
 
 // One outgoing event; the queue that holds it owns it.
