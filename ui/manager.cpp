@@ -20,6 +20,7 @@
 #include "ui/define.h"
 #include "ui/slider.h"
 #include "ui/static_elements.h"
+#include "ui/text_edit.h"  // --- text edit and cursors ---
 #include "ui/time.h"
 
 namespace {
@@ -221,6 +222,7 @@ bool UIManager::Initialize() {
   UIRegisterElementType<UIToggleButton>("UIToggleButton");
   UIRegisterElementType<UIDualButton>("UIDualButton");
   UIRegisterElementType<UISlider>("UISlider");
+  UIRegisterElementType<UITextEdit>("UITextEdit");  // --- text edit and cursors ---
   if (gUIContext == nullptr) gUIContext = new UIContext();
   if (gUIManager == nullptr) gUIManager = new UIManager();
   if (gUIHudGroup == nullptr) gUIHudGroup = new UIHudGroup();
