@@ -16,6 +16,7 @@
 #include "input/devices.h"
 #include "input/inputmgr.h"
 #include "ui/action_dispatcher.h"
+#include "ui/cursor.h"  // --- text edit and cursors ---
 #include "ui/button.h"
 #include "ui/define.h"
 #include "ui/slider.h"
@@ -198,6 +199,10 @@ UIManager::UIManager() {
 
 UIManager::~UIManager() {
   if (gUIManager == this) gUIManager = nullptr;
+  // --- text edit and cursors ---
+  if (mCursor != nullptr) mCursor->Release();
+  delete mCursor;
+  mCursor = nullptr;
   mRoot.Clear();
   FlushDeletions();
   if (mTooltipBackground != nullptr)
@@ -233,6 +238,14 @@ void UIManager::Activate() {
   mActive = true;
   mTextInput = false;
   mTextInputElement = nullptr;
+  // --- text edit and cursors ---: the system pointer or a bitmap that follows the mouse.
+  if (mCursor == nullptr) {
+    if (ui_hardwarecursor.GetBool())
+      mCursor = new UIHardwareCursor();
+    else
+      mCursor = new UISoftwareCursor();
+    mCursor->Init();
+  }
   ShowCursorByRoot();
   ActionDispatcher* dispatcher = ActionDispatcher::Get();
   if (dispatcher != nullptr) {
@@ -254,6 +267,10 @@ void UIManager::Deactivate(ActionContext* context) {
   }
   ClearFocus();
   mCursorShown = false;
+  // --- text edit and cursors ---
+  if (mCursor != nullptr) mCursor->Release();
+  delete mCursor;
+  mCursor = nullptr;
   mActive = false;
   ActionDispatcher* dispatcher = ActionDispatcher::Get();
   ActionContext* next = context != nullptr ? context : mPreviousContext;
@@ -313,6 +330,16 @@ void UIManager::FlushDeletions() {
       delete element;
     }
   }
+}
+
+// --- text edit and cursors ---
+void UIManager::ShowCursorByRoot() {
+  mCursorShown = mRoot.GetChildCount() > 0;
+  if (mCursor == nullptr) return;
+  if (mCursorShown)
+    mCursor->Show();
+  else
+    mCursor->Hide();
 }
 
 void UIManager::AddRootElement(UIElement* element) {
@@ -516,6 +543,7 @@ void UIManager::Update() {
   mRoot.Update();
   if (TextManager* texts = TextManager::Get()) texts->ClearLinks();
   if (!gUIDrawSkipQuery()) mRoot.Draw(mScreenTransform, kUIFirstOrder);
+  if (mCursor != nullptr) mCursor->Update();  // --- text edit and cursors ---
   if (--mUpdating == 0) FlushDeletions();
 }
 
