@@ -17,6 +17,7 @@
 #include "engine/window.h"
 #include "input/devices.h"
 #include "input/inputmgr.h"
+#include "ui/bitmaps.h"
 #include "ui/manager.h"
 #include "ui/time.h"
 
@@ -56,25 +57,13 @@ void UICursorMousePosition(float& x, float& y) {
 
 // A cursor bitmap of the picture, hidden; null (logged) when it cannot be made.
 ScreenBitmap* UICursorBitmap(const BLWString& name, int order) {
-  BitmapManager* bitmaps = BitmapManager::Get();
-  ScreenBitmap* bitmap = bitmaps != nullptr ? bitmaps->CreateBitmap(name, 1, 2) : nullptr;
+  ScreenBitmap* bitmap = UICreateElementBitmap(name);
   if (bitmap == nullptr) {
     BLConsolePrintf("?Could not find software mouse cursor image '%s'", name.ToNarrow().GetText());
     return nullptr;
   }
-  bitmap->SetFlagPair(false, false);
   bitmap->SetLayer(order);
-  bitmap->SetVisible(false);
   return bitmap;
-}
-
-void UICursorReleaseBitmap(ScreenBitmap*& bitmap) {
-  if (bitmap == nullptr) return;
-  if (BitmapManager* bitmaps = BitmapManager::Get())
-    bitmaps->ReleaseBitmap(bitmap);
-  else
-    delete bitmap;
-  bitmap = nullptr;
 }
 
 // The Shift hint's offset from the pointer by the hot spot of the pointer's picture.
@@ -161,10 +150,10 @@ void UICursor::Hide() {
 UISoftwareCursor::UISoftwareCursor() = default;
 
 UISoftwareCursor::~UISoftwareCursor() {
-  UICursorReleaseBitmap(mPointer);
-  UICursorReleaseBitmap(mSubstitute);
-  for (ScreenBitmap*& hint : mHints) UICursorReleaseBitmap(hint);
-  UICursorReleaseBitmap(mShift.bitmap);
+  UIReleaseElementBitmap(mPointer);
+  UIReleaseElementBitmap(mSubstitute);
+  for (ScreenBitmap*& hint : mHints) UIReleaseElementBitmap(hint);
+  UIReleaseElementBitmap(mShift.bitmap);
 }
 
 bool UISoftwareCursor::Init() {
@@ -207,7 +196,7 @@ void UISoftwareCursor::MakePointer() {
   }
 }
 
-void UISoftwareCursor::Release() { UICursorReleaseBitmap(mPointer); }
+void UISoftwareCursor::Release() { UIReleaseElementBitmap(mPointer); }
 
 bool UISoftwareCursor::DoShow() {
   if (mPointer != nullptr) mPointer->SetVisible(mPointerValid);
@@ -228,7 +217,7 @@ void UISoftwareCursor::GetPosition(float& x, float& y, bool /*flag*/) {
 
 bool UISoftwareCursor::SetImage(const BLWString& name, int hotX, int hotY) {
   if (strcasecmp(name.ToNarrow().GetText(), mImage.ToNarrow().GetText()) == 0) return false;
-  UICursorReleaseBitmap(mPointer);
+  UIReleaseElementBitmap(mPointer);
   mImage = name;
   mHotX = hotX;
   mHotY = hotY;
@@ -305,8 +294,8 @@ UIHardwareCursor::UIHardwareCursor() = default;
 
 UIHardwareCursor::~UIHardwareCursor() {
   Release();
-  for (ScreenBitmap*& hint : mHints) UICursorReleaseBitmap(hint);
-  UICursorReleaseBitmap(mShift.bitmap);
+  for (ScreenBitmap*& hint : mHints) UIReleaseElementBitmap(hint);
+  UIReleaseElementBitmap(mShift.bitmap);
 }
 
 bool UIHardwareCursor::Init() {

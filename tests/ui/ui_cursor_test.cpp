@@ -1,23 +1,14 @@
 // The mouse cursors: the software pointer and its hints, the hardware cursor's system cursors
 // and its slow hint, the Shift hint, auto-hide, freezing, and the UI manager's cursor.
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/bitmap_manager.h"
-#include "baselib/devices.h"
-#include "baselib/enginefiles.h"
-#include "baselib/filesystem.h"
-#include "engine/filestream.h"
-#include "engine/image_dds.h"
-#include "engine/render/image.h"
 #include "engine/window.h"
 #include "input/devices.h"
-#include "tests/ui/ui_tree_fixture.h"
+#include "tests/ui/ui_media_fixture.h"
 #include "ui/cursor.h"
 
 extern BLCVar ui_hardwarecursor;
@@ -26,24 +17,13 @@ namespace {
 
 // The cursor pictures as "base:gui/Icons/cursor/", a headless window for the system pointer,
 // and the UI manager's own cursor left out (each test makes the one it checks).
-class UICursorFixture : public UITreeFixture {
+class UICursorFixture : public UIMediaFixture {
  protected:
   void SetUp() override {
-    UITreeFixture::SetUp();
-    mCreatedDevices = BLFileSystem::GetDefaultDevice() == nullptr;
-    FSCreateCoreDevices();
-    mPreviousFiles = eng::GetFileStreamManager();
-    eng::SetFileStreamManager(&mFiles);
-    mFolder = std::filesystem::temp_directory_path() /
-              ("zun_uicursor_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(mFolder / "gui/Icons/cursor");
+    UIMediaFixture::SetUp();
     for (const char* name : {"cursor_default01", "missing", "cur_mouse-left", "cur_maus_all", "cur_mouse-right",
                              "cur_maus_shift", "cur_mouse01", "cur_mouse02", "cur_mouse03", "default", "cursor_ready01"})
       Picture(std::string("gui/Icons/cursor/") + name, 32, 32);
-    mOwn = BLWString((mFolder.string() + "/").c_str());
-    BLFileSystem::Mount(u"base:", mOwn.GetText());
-    ASSERT_NE(BitmapManager::Create(), nullptr);
     eng::VideoConfig config;
     config.headless = true;
     config.width = 1024;
@@ -61,20 +41,8 @@ class UICursorFixture : public UITreeFixture {
     ui_hardwarecursor.SetBool(mPreviousHardware);
     UISetCursorWindow(nullptr);
     window.reset();
-    BitmapManager::Destroy();
-    BLFileSystem::Unmount(u"base:", mOwn.GetText());
-    eng::SetFileStreamManager(mPreviousFiles);
-    if (mCreatedDevices) FSDestroyCoreDevices();
-    std::filesystem::remove_all(mFolder);
-    UITreeFixture::TearDown();
+    UIMediaFixture::TearDown();
   }
-
-  void Picture(const std::string& name, int width, int height) {
-    const std::vector<std::uint8_t> bytes = eng::EncodeDds(eng::Image(width, height, eng::Color{255, 255, 255, 255}));
-    std::ofstream(mFolder / (name + ".dds"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  void RemovePicture(const std::string& name) { std::filesystem::remove(mFolder / (name + ".dds")); }
 
   // One frame of the cursor alone.
   void Step(float seconds) {
@@ -94,11 +62,6 @@ class UICursorFixture : public UITreeFixture {
   std::unique_ptr<UICursor> cursor;
 
  private:
-  VVFileManager mFiles;
-  eng::FileStreamManager* mPreviousFiles = nullptr;
-  std::filesystem::path mFolder;
-  BLWString mOwn;
-  bool mCreatedDevices = false;
   bool mPreviousHardware = true;
 };
 

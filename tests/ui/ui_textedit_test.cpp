@@ -1,23 +1,15 @@
 // The text edit: its key table, typing with the replace mark, the maximum length and excluded
 // characters, the caret's blink, scrolling and click placement, focus through the UI manager, the
 // saved state, the layout attributes and their failures, and the password form.
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/bitmap_manager.h"
 #include "app/text_manager.h"
-#include "baselib/devices.h"
-#include "baselib/enginefiles.h"
-#include "baselib/filesystem.h"
-#include "engine/filestream.h"
-#include "engine/image_dds.h"
-#include "engine/render/image.h"
 #include "input/devices.h"
-#include "tests/ui/ui_tree_fixture.h"
+#include "tests/ui/ui_media_fixture.h"
 #include "ui/dialogs.h"
 #include "ui/text_edit.h"
 
@@ -49,27 +41,14 @@ class UITextEditTestDialog final : public UIDialog {
 
 // The UI manager with the 2D layer on the build tree's fonts, the test layouts as
 // "base:layouts/" and the test's own pictures as "base:edit/".
-class UITextEditFixture : public UITreeFixture {
+class UITextEditFixture : public UIMediaFixture {
  protected:
   void SetUp() override {
-    UITreeFixture::SetUp();
-    mCreatedDevices = BLFileSystem::GetDefaultDevice() == nullptr;
-    FSCreateCoreDevices();
-    mPreviousFiles = eng::GetFileStreamManager();
-    eng::SetFileStreamManager(&mFiles);
-    mFolder = std::filesystem::temp_directory_path() /
-              ("zun_uiedit_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(mFolder / "edit");
+    UIMediaFixture::SetUp();
     Picture("edit/caret", 2, 16);
     Picture("edit/frame", 16, 16);
-    mMedia = BLWString(ZUN_UI_BUILD_MEDIA "/");
-    mTests = BLWString(ZUN_UI_TEST_DIR "/");
-    mOwn = BLWString((mFolder.string() + "/").c_str());
-    BLFileSystem::Mount(u"base:", mMedia.GetText());
-    BLFileSystem::Mount(u"base:", mTests.GetText());
-    BLFileSystem::Mount(u"base:", mOwn.GetText());
-    ASSERT_NE(BitmapManager::Create(), nullptr);
+    Mount(ZUN_UI_BUILD_MEDIA "/");
+    Mount(ZUN_UI_TEST_DIR "/");
     ASSERT_NE(TextManager::Create(), nullptr);
     log = new UITextEditEventLog();
     log->SetRect(0, 0, 1024, 768);
@@ -79,20 +58,7 @@ class UITextEditFixture : public UITreeFixture {
   void TearDown() override {
     ShutdownUI();
     TextManager::Destroy();
-    BitmapManager::Destroy();
-    BLFileSystem::Unmount(u"base:", mOwn.GetText());
-    BLFileSystem::Unmount(u"base:", mTests.GetText());
-    BLFileSystem::Unmount(u"base:", mMedia.GetText());
-    eng::SetFileStreamManager(mPreviousFiles);
-    if (mCreatedDevices) FSDestroyCoreDevices();
-    std::filesystem::remove_all(mFolder);
-    UITreeFixture::TearDown();
-  }
-
-  void Picture(const std::string& name, int width, int height) {
-    const std::vector<std::uint8_t> bytes = eng::EncodeDds(eng::Image(width, height, eng::Color{255, 255, 255, 255}));
-    std::ofstream(mFolder / (name + ".dds"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    UIMediaFixture::TearDown();
   }
 
   // A field at (x, y) of the size, with the default font and the caret picture, set up as a
@@ -132,13 +98,6 @@ class UITextEditFixture : public UITreeFixture {
   static std::string Narrow(const BLWString& text) { return text.ToNarrow().GetText(); }
 
   UITextEditEventLog* log = nullptr;
-
- private:
-  VVFileManager mFiles;
-  eng::FileStreamManager* mPreviousFiles = nullptr;
-  std::filesystem::path mFolder;
-  BLWString mMedia, mTests, mOwn;
-  bool mCreatedDevices = false;
 };
 
 using UITextEditKeys = UITextEditFixture;
