@@ -196,9 +196,15 @@ void UISoftwareCursor::MakePointer() {
   }
 }
 
-void UISoftwareCursor::Release() { UIReleaseElementBitmap(mPointer); }
+// The system pointer comes back when the drawn one goes.
+void UISoftwareCursor::Release() {
+  UIReleaseElementBitmap(mPointer);
+  if (eng::Window* window = UIGetCursorWindow()) window->ShowCursor(true);
+}
 
+// The drawn pointer replaces the system one: two pointers would show over the window otherwise.
 bool UISoftwareCursor::DoShow() {
+  if (eng::Window* window = UIGetCursorWindow()) window->ShowCursor(false);
   if (mPointer != nullptr) mPointer->SetVisible(mPointerValid);
   if (mSubstitute != nullptr) mSubstitute->SetVisible(!mPointerValid);
   return true;

@@ -90,10 +90,12 @@ class UISoftwareCursor : public UICursor {
   UISoftwareCursor();
   ~UISoftwareCursor() override;
 
+  // Shows the drawn pointer and hides the window's system pointer.
   bool DoShow() override;
   bool DoHide() override;
   bool IsSoftware() const override { return true; }
   bool Init() override;
+  // Releases the pointer bitmap; the window's system pointer shows again.
   void Release() override;
   void SetPointerValid(bool valid) override { mPointerValid = valid; }
   void SetPosition(float x, float y) override {

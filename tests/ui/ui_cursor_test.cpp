@@ -81,6 +81,8 @@ TEST_F(UICursorSoftware, ThePointerFollowsTheMouseAndIsNotRemadeForTheSameImage)
   EXPECT_TRUE(soft->IsVisible());
   EXPECT_TRUE(soft->GetPointer()->IsVisible());
   EXPECT_EQ(soft->GetPointer()->GetLayer(), kUICursorPointerOrder);
+  // One pointer: the window's own is hidden while the drawn one is in use.
+  EXPECT_FALSE(window->IsCursorShown());
   MoveTo(300, 200);
   Step(0.016f);
   float x = 0, y = 0;
@@ -105,6 +107,8 @@ TEST_F(UICursorSoftware, ThePointerFollowsTheMouseAndIsNotRemadeForTheSameImage)
   soft->Show();
   EXPECT_FALSE(soft->GetPointer()->IsVisible());
   EXPECT_TRUE(soft->GetSubstitute()->IsVisible());
+  soft->Release();
+  EXPECT_TRUE(window->IsCursorShown());
 }
 
 TEST_F(UICursorSoftware, AMissingIconFailsInitWithItsName) {
