@@ -273,7 +273,8 @@ void UITextEdit::SetPrompt(const BLWString& prompt) {
 
 void UITextEdit::SetMaxLength(int length) {
   mMaxLength = length;
-  if (length >= 0 && mText.GetLength() > length) {
+  // 0 or less is no limit: the text stays whole.
+  if (length > 0 && mText.GetLength() > length) {
     mText = BLWString(std::u16string(mText.GetText(), static_cast<std::size_t>(length)).c_str());
     RebuildShownText();
     PlaceCaret(mCaret);

@@ -81,6 +81,7 @@ class UITextEdit : public UISelectable {
   void SetText(const BLWString& text);
   void SetTextId(const BLWString& id);
   void SetPrompt(const BLWString& prompt);
+  // Cuts a longer text to the new maximum; 0 or less lifts the limit and keeps the text.
   void SetMaxLength(int length);
   void SetExcludedCharacters(const BLWString& characters);
   void SetReplacementCharacter(char16_t character) { mReplacement = character; }

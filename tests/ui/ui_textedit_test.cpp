@@ -231,8 +231,11 @@ TEST_F(UITextEditTyping, MaximumLengthAndExcludedCharacters) {
   EXPECT_EQ(Narrow(edit->GetText()), "abcd");
   EXPECT_EQ(edit->GetCaret(), 4);
 
-  // A stored double quote shows as "_"; a typed one is refused.
+  // No limit keeps the text whole.
   edit->SetMaxLength(0);
+  EXPECT_EQ(Narrow(edit->GetText()), "abcd");
+
+  // A stored double quote shows as "_"; a typed one is refused.
   edit->SetText(u"a\"b");
   edit->SetExcludedCharacters(u"\"");
   EXPECT_EQ(Narrow(edit->GetText()), "a_b");
