@@ -19,6 +19,7 @@
 #include "ui/cursor.h"  // --- text edit and cursors ---
 #include "ui/button.h"
 #include "ui/define.h"
+#include "ui/list.h"
 #include "ui/slider.h"
 #include "ui/static_elements.h"
 #include "ui/text_edit.h"  // --- text edit and cursors ---
@@ -227,6 +228,7 @@ bool UIManager::Initialize() {
   UIRegisterElementType<UIToggleButton>("UIToggleButton");
   UIRegisterElementType<UIDualButton>("UIDualButton");
   UIRegisterElementType<UISlider>("UISlider");
+  UIRegisterElementType<UIBox>("UIBox");  // boxes and lists (ui/list.h)
   UIRegisterElementType<UITextEdit>("UITextEdit");  // --- text edit and cursors ---
   if (gUIContext == nullptr) gUIContext = new UIContext();
   if (gUIManager == nullptr) gUIManager = new UIManager();

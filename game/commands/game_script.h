@@ -17,6 +17,7 @@
 class GameObject;
 class GenericObject;
 class Person;
+struct MoveTarget;
 template <class T>
 class HandleList;
 using GameObjectList = HandleList<GameObject>;
@@ -174,4 +175,11 @@ class GameScript {
   // A virtual object near the point (a square of half-size 1) with a positive first area value
   // holds the point in the ground plane.
   static bool IsInZoneArea(const eng::Vec4& point);
+
+  // --- Move orders (move_target.cpp) ---
+  // How the caller reaches the position of the command being issued, or the target object (null:
+  // none) at its picked part `childIndex` (0: the object itself): the route kind, the entrance
+  // waypoints and the houses to leave and enter (game/commands/move_target.h). A null or invalid
+  // caller gets a fresh record (MT_NONE).
+  static MoveTarget EvaluateMoveTarget(const GenericObject& caller, const GameObject* target, int32_t childIndex);
 };

@@ -3,9 +3,7 @@
 // logs the click, dragging a slider's knob moves it, and an open modal dialog dims the screen and
 // keeps clicks from the buttons behind it. Pixels are read from the window and checked by colour;
 // every wait polls against a deadline.
-#include <gtest/gtest.h>
-
-#include "tests/ui/guilab_xvfb_session.h"
+#include "tests/ui/guilab_xvfb_fixture.h"
 
 namespace {
 
@@ -22,9 +20,9 @@ GuilabRgb GuilabDimmed(const GuilabRgb& c) {
   return GuilabRgb{dim(c.r), dim(c.g), dim(c.b)};
 }
 
-class GuilabButtons : public GuilabXvfbSession {
+class GuilabButtons : public GuilabWindowFixture {
  protected:
-  void SetUp() override { Start("guilab_buttons", {"--demo", "buttons", "--size", "1024x768"}); }
+  void SetUp() override { StartDemo("buttons"); }
 };
 
 TEST_F(GuilabButtons, HoverClickDragAndTheModalDialog) {

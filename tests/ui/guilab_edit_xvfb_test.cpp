@@ -9,27 +9,25 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ui/guilab_xvfb_session.h"
+#include "tests/ui/guilab_xvfb_fixture.h"
 
 namespace {
 
 // The software cursor's mouse hint (ui/gui_textures.txt).
 constexpr GuilabRgb kGuilabEditHint{0xf0, 0xd0, 0x20};
 
-class GuilabEdit : public GuilabXvfbSession {
+class GuilabEdit : public GuilabWindowFixture {
  protected:
   void SetUp() override {
-    Start("guilab_edit", {"base:gui/test/gallery.xml", "--size", "1024x768", "--set", "ui_hardwarecursor=0"});
+    Start("edit", {"base:gui/test/gallery.xml", "--size", "1024x768", "--set", "ui_hardwarecursor=0"});
   }
   // How many pixels of the rectangle pass the test.
   int Count(int x0, int y0, int x1, int y1, const std::function<bool(const GuilabRgb&)>& test) {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    if (!Capture(width, height, rgb)) return 0;
+    const GuilabCapture capture = Capture();
     int count = 0;
-    for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
-      for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
-        if (test(At(rgb, width, x, y))) ++count;
+    for (int y = std::max(0, y0); y < std::min(capture.height, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(capture.width, x1); ++x)
+        if (test(capture.At(x, y))) ++count;
     return count;
   }
 };
@@ -37,26 +35,26 @@ class GuilabEdit : public GuilabXvfbSession {
 bool GuilabEditBright(const GuilabRgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
 TEST_F(GuilabEdit, TypingIntoTheNameFieldAndThePointerWithItsHint) {
-  // The name field (600, 400, 380 x 32): clicked, it takes the focus (pressed face) and a typed
+  // The name field (440, 580, 380 x 32): clicked, it takes the focus (pressed face) and a typed
   // word lands in it; a quote typed into the short field is refused.
-  MoveTo(900, 416);
+  MoveTo(790, 596);
   Xdotool("click 1");
   ASSERT_TRUE(LogShows("event 2 from 'edit_name'"));
   Xdotool("type --delay 30 Wort");
   ASSERT_TRUE(LogShows("event 3 from 'edit_name' text 'Wort'"));
   // Bright text pixels after the prompt, inside the field; the pointer is far to the right.
-  EXPECT_TRUE(Eventually([&] { return Count(610, 404, 800, 428, &GuilabEditBright) > 30; }));
+  EXPECT_TRUE(Eventually([&] { return Count(450, 584, 700, 608, &GuilabEditBright) > 30; }));
   // The caret blinks: the field's bright pixels are the word alone, then the word and the caret.
   int fewest = 1 << 30, most = 0;
   EXPECT_TRUE(Eventually([&] {
-    const int bright = Count(610, 404, 800, 428, &GuilabEditBright);
+    const int bright = Count(450, 584, 700, 608, &GuilabEditBright);
     fewest = std::min(fewest, bright);
     most = std::max(most, bright);
     return most - fewest >= 8;
   })) << "no blinking caret: " << fewest << " to " << most << " bright pixels";
   KeepPicture("typed");
   // The short field refuses the double quote.
-  MoveTo(900, 476);
+  MoveTo(790, 646);
   Xdotool("click 1");
   ASSERT_TRUE(LogShows("event 2 from 'edit_short'"));
   Xdotool("type --delay 30 'a\"b'");

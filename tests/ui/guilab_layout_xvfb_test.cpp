@@ -80,6 +80,13 @@ TEST_F(GuilabGallery, FacesAndPicturesInPlace) {
       {"right of the picture at its own size", 52, 343, kGalleryBackdrop},
       {"picture with only an image width", 120, 343, {0xe0, 0xe0, 0xe0, 255}},
       {"half-transparent tint", 160, 350, {150, 56, 58, 255}},
+      {"list row 0 shows item 0", 616, 356, {20, 200, 60, 255}},
+      {"list row 4 shows item 4", 616, 484, {60, 200, 60, 255}},
+      {"the enforced selection marks item 0", 753, 356, {0xf0, 0xd0, 0x20, 255}},
+      {"no mark on item 1", 753, 388, {0x28, 0x38, 0x48, 255}},
+      {"the list's knob at the top", 778, 372, {0xc0, 0xc8, 0xd0, 255}},
+      {"the empty scroll text's window", 890, 420, {0x28, 0x38, 0x48, 255}},
+      {"the empty scroll text's slider asleep", 988, 420, kGalleryBackdrop},
   };
   for (const Spot& s : spots) {
     const eng::Color c = sPicture.GetPixel(s.x, s.y);

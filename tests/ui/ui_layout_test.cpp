@@ -9,27 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include "app/bitmap_manager.h"
-#include "app/text_manager.h"
-#include "baselib/devices.h"
-#include "baselib/enginefiles.h"
-#include "baselib/filesystem.h"
-#include "baselib/stringtable.h"
 #include "baselib/xml.h"
-#include "engine/filestream.h"
+#include "gui/scroll_text.h"
+#include "gui/simple_button.h"
 #include "tests/support/file_bytes.h"
-#include "tests/ui/ui_tree_fixture.h"
+#include "tests/ui/ui_layout_fixture.h"
+#include "tools/guilab/guilab_list.h"
 #include "ui/button.h"
 #include "ui/define.h"
 #include "ui/static_elements.h"
 #include "ui/text_format.h"
 
-#ifndef ZUN_UI_TEST_DIR
-#define ZUN_UI_TEST_DIR ""
-#endif
-#ifndef ZUN_UI_BUILD_MEDIA
-#define ZUN_UI_BUILD_MEDIA ""
-#endif
 #ifndef ZUN_UI_SOURCE_MEDIA
 #define ZUN_UI_SOURCE_MEDIA ""
 #endif
@@ -39,11 +29,7 @@
 
 namespace {
 
-// A plain container type for nested layouts, and a registered type that is no GUI object.
-class UILayoutTestBox final : public UIContainer {
- public:
-  const char* GetTypeName() const override { return "UITestBox"; }
-};
+// A registered type that is no GUI object.
 class UILayoutForeign final : public BLNamedObject {};
 class UILayoutForeignFactory final : public BLFactory {
  public:
@@ -51,85 +37,30 @@ class UILayoutForeignFactory final : public BLFactory {
   BLNamedObject* Create() override { return new UILayoutForeign(); }
 };
 
+// The foreign type, and the game's widget types and the test list the gallery uses.
 void UILayoutRegisterTestTypes() {
-  static UIElementFactory<UILayoutTestBox> box("UITestBox");
   static UILayoutForeignFactory foreign;
   BLFactoryRegistry* registry = BLFactoryRegistry::GetInstance();
-  if (registry->Find("UITestBox") == nullptr) registry->Register(&box);
-  if (registry->Find("UITestForeign") == nullptr) registry->Register(&foreign);
+  for (BLFactory* factory : {static_cast<BLFactory*>(&foreign), &UITrvScrollTextFactory(), &UITrvSimpleButtonFactory()})
+    if (registry->Find(factory->GetName().GetText()) == nullptr) registry->Register(factory);
+  GuilabRegisterTestList();
 }
 
-class UILayoutTestDialog final : public UIDialog {
- public:
-  bool LoadLayout() override { return false; }
-};
-class UILayoutTestPage final : public UIPage {
- public:
-  bool LoadLayout() override { return false; }
-};
-
-// The UI manager with the 2D layer on the build tree's media ("base:"), the test layouts as
-// "base:layouts/" and a fresh console per test.
-class UILayoutFixture : public UITreeFixture {
+// The layout fixture with the test's own registered types.
+class UILayoutTestFixture : public UILayoutFixture {
  protected:
   void SetUp() override {
-    UITreeFixture::SetUp();
-    mCreatedDevices = BLFileSystem::GetDefaultDevice() == nullptr;
-    FSCreateCoreDevices();
-    mPreviousFiles = eng::GetFileStreamManager();
-    eng::SetFileStreamManager(&mFiles);
-    mMedia = BLWString(ZUN_UI_BUILD_MEDIA "/");
-    mTests = BLWString(ZUN_UI_TEST_DIR "/");
-    BLFileSystem::Mount(u"base:", mMedia.GetText());
-    BLFileSystem::Mount(u"base:", mTests.GetText());
-    ASSERT_NE(BitmapManager::Create(), nullptr);
-    ASSERT_NE(TextManager::Create(), nullptr);
+    UILayoutFixture::SetUp();
     UILayoutRegisterTestTypes();
-    dialog = new UILayoutTestDialog();
-    page = new UILayoutTestPage();
-    console.Clear();
   }
-  void TearDown() override {
-    UIDeleteElement(dialog);
-    UIDeleteElement(page);
-    ShutdownUI();
-    BLStringTable::DestroyInstance();
-    TextManager::Destroy();
-    BitmapManager::Destroy();
-    BLFileSystem::Unmount(u"base:", mTests.GetText());
-    BLFileSystem::Unmount(u"base:", mMedia.GetText());
-    eng::SetFileStreamManager(mPreviousFiles);
-    if (mCreatedDevices) FSDestroyCoreDevices();
-    UITreeFixture::TearDown();
-  }
-
-  bool LoadDialog(const std::string& file) { return dialog->LoadFromFile(("base:layouts/" + file).c_str()); }
-
-  template <class T>
-  T* Find(const char* id) {
-    UIElement* element = dialog->FindElement(id);
-    return element != nullptr ? dynamic_cast<T*>(element) : nullptr;
-  }
-
-  // The lines printed since the last Clear.
-  std::vector<std::string> Printed() { return console.Lines(); }
-
-  UILayoutTestDialog* dialog = nullptr;
-  UILayoutTestPage* page = nullptr;
-
- private:
-  VVFileManager mFiles;
-  eng::FileStreamManager* mPreviousFiles = nullptr;
-  BLWString mMedia, mTests;
-  bool mCreatedDevices = false;
 };
 
-using UILayoutFiles = UILayoutFixture;
-using UILayoutDefines = UILayoutFixture;
-using UILayoutSheets = UILayoutFixture;
-using UILayoutBitmaps = UILayoutFixture;
-using UILayoutTexts = UILayoutFixture;
-using UILayoutShipped = UILayoutFixture;
+using UILayoutFiles = UILayoutTestFixture;
+using UILayoutDefines = UILayoutTestFixture;
+using UILayoutSheets = UILayoutTestFixture;
+using UILayoutBitmaps = UILayoutTestFixture;
+using UILayoutTexts = UILayoutTestFixture;
+using UILayoutShipped = UILayoutTestFixture;
 
 // ---------------------------------------------------------------------------------------------
 // One fixture per message: the exact lines and what survives
@@ -165,12 +96,12 @@ TEST_F(UILayoutFiles, MessageTable) {
       {"invalid_node.xml", false, true, {"?Invalid node 'normal' in UIStaticBitmap 'odd'"}, {"kept"}, {"odd"}},
       {"invalid_node_deep.xml", false, true,
        {"?Invalid node 'glow' in UIButton 'odd'", "Context:", "   'normal'", "--------"}, {"kept"}, {"odd"}},
-      {"unregistered.xml", false, true, {"?Invalid node 'Gizmo' in UITestBox 'box'"}, {"kept"}, {"box", "inner"}},
+      {"unregistered.xml", false, true, {"?Invalid node 'Gizmo' in UIBox 'box'"}, {"kept"}, {"box", "inner"}},
       {"unregistered_root.xml", false, false, {"?Invalid node 'Gizmo' in UIDialog 'holder'"}, {}, {}},
       {"not_allowed.xml", false, true, {"?UIDialog 'holder': Subelement UITestForeign not allowed"}, {"kept"}, {}},
       {"if_platforms.xml", false, true, {"?UIDialog 'holder': Invalid platform 'amiga' in tag 'if'"},
        {"onwin", "kept"}, {"onxbox", "onamiga"}},
-      {"if_no_platform.xml", false, true, {"?UITestBox 'box': Missing attribute 'platform' in tag 'if'"}, {"kept"},
+      {"if_no_platform.xml", false, true, {"?UIBox 'box': Missing attribute 'platform' in tag 'if'"}, {"kept"},
        {"box", "inner"}},
       {"if_no_platform_root.xml", false, false, {"?UIDialog 'holder': Missing attribute 'platform' in tag 'if'"}, {},
        {}},

@@ -2,7 +2,7 @@
 // engine's window, the 2D layer (bitmaps and text), the input manager and the UI manager, with
 // one demonstration tree.
 //
-//   guilab --demo tree|buttons [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
+//   guilab --demo tree|buttons|lists [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
 //   guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
 //   (either form) [--set NAME=VALUE]...
 //
@@ -15,8 +15,14 @@
 // --demo buttons: buttons with a face and a text per state, a blinking one, a toggle switching
 //   the button filter, a dual pair, two sliders and a button opening a modal dialog, each with
 //   a tooltip;
+// --demo lists: the layout base:gui/test/lists.xml: a list of 20 items with prev, next and a
+//   slider, one of 3 items in 5 rows, and a scroll text that the space bar adds lines to;
 // --log: writes "guilab: ready" before the first frame, then every event the buttons demo's
-//   elements send ("event 2 from 'ok' button 0"), one line each, flushed at once;
+//   elements send ("event 2 from 'ok' button 0"), or what the lists demo shows ("list 'long'
+//   first 8"), one line each, flushed at once;
+// The mouse wheel sends events 1000 (up) and 1001 (down) with the element under the mouse, as
+// the game session does, in every mode; the game's widget types (gui/) and the test list
+// (tools/guilab/guilab_list.h) are registered for the layouts.
 // --size: the window's size in pixels (default 1024x768); the GUI's 1024 x 768 logical screen
 //   is scaled into it and centred;
 // --frames: ends after that many frames (default: when the window is closed); the clock steps
@@ -52,11 +58,15 @@
 #include "engine/render/device.h"
 #include "engine/render/image.h"
 #include "engine/window.h"
+#include "gui/scroll_text.h"
+#include "gui/simple_button.h"
 #include "input/backend.h"
 #include "input/inputmgr.h"
 #include "tools/guilab/guilab_buttons.h"
 #include "tools/guilab/guilab_demo.h"
 #include "tools/guilab/guilab_layout.h"
+#include "tools/guilab/guilab_list.h"
+#include "tools/guilab/guilab_lists.h"
 #include "ui/cursor.h"  // --- text edit and cursors ---
 #include "ui/manager.h"
 #include "ui/time.h"
@@ -76,7 +86,7 @@ struct GuilabOptions {
 };
 
 void GuilabUsage() {
-  std::fprintf(stderr, "usage: guilab --demo tree|buttons [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
+  std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       (either form) [--set NAME=VALUE]...\n");
 }
@@ -132,8 +142,8 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
     std::fprintf(stderr, "guilab: --dump needs a layout\n");
     return false;
   }
-  if (options.demo != "tree" && options.demo != "buttons") {
-    std::fprintf(stderr, "guilab: unknown demo '%s' (there are: tree, buttons)\n", options.demo.c_str());
+  if (options.demo != "tree" && options.demo != "buttons" && options.demo != "lists") {
+    std::fprintf(stderr, "guilab: unknown demo '%s' (there are: tree, buttons, lists)\n", options.demo.c_str());
     return false;
   }
   return true;
@@ -208,6 +218,10 @@ int main(int argc, char** argv) {
   UIManualTimeSource clock;
   UISetTimeSource(&clock);
   UIManager::Initialize();
+  for (BLFactory* factory : {&UITrvScrollTextFactory(), &UITrvSimpleButtonFactory()})
+    if (BLFactoryRegistry::GetInstance()->Find(factory->GetName().GetText()) == nullptr)
+      UIRegisterElementFactory(factory);
+  GuilabRegisterTestList();
   UIManager* manager = UIManager::Get();
   manager->SetWindowSize(options.width, options.height);
   manager->SetTooltipStyle(u"base:/Fonts/arial_10", BLColor(255, 255, 255, 255), 10, -60, 24, 24,
@@ -219,6 +233,7 @@ int main(int argc, char** argv) {
   GuilabDemo demo;
   GuilabButtonsDemo buttons;
   GuilabLayout layout;
+  GuilabListsDemo lists;
   int status = 0;
   if (!options.layout.empty()) {
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
@@ -231,6 +246,11 @@ int main(int argc, char** argv) {
     if (options.dump || status != 0) options.frames = 0;
   } else if (options.demo == "buttons") {
     buttons.Build(log);
+  } else if (options.demo == "lists") {
+    if (!lists.Build(log)) {
+      status = 1;
+      options.frames = 0;
+    }
   } else {
     demo.Build();
   }
@@ -244,6 +264,7 @@ int main(int argc, char** argv) {
     if (!eng::PumpMessages()) break;
     clock.Advance(1.0f / 60.0f);
     UpdateInput();
+    GuilabSendWheelEvents();
     // --- text edit and cursors ---: the mouse hint over a button, as the game session shows it.
     if (UICursor* cursor = manager->GetCursor()) {
       UIElement* under = manager->GetElementUnderCursor();
@@ -278,6 +299,7 @@ int main(int argc, char** argv) {
   manager->Deactivate();
   demo.Destroy();
   buttons.Destroy();
+  lists.Destroy();
   layout.Destroy();
   BLStringTable::DestroyInstance();
   ShutdownUI();

@@ -1,7 +1,7 @@
-// A guilab run in a window on the virtual display, for the Xvfb tests that drive it with
-// xdotool: the program started with its arguments and a log, its window found and focused, the
-// window's pixels read back, pictures kept in the build tree, and polling against a deadline.
-// The window is closed and the program's exit checked at the end.
+// guilab in a window on a virtual display, driven by xdotool as a player would: the demo is
+// started with a log, the test waits for "guilab: ready" and the window, moves and clicks the
+// mouse, reads the window's pixels and the log, and keeps pictures for a look. Every wait polls
+// against a deadline; the window is closed and the process waited for at the end.
 #pragma once
 
 #include <sys/wait.h>
@@ -29,13 +29,26 @@ inline bool GuilabClose(const GuilabRgb& a, const GuilabRgb& b, int tolerance = 
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-class GuilabXvfbSession : public ::testing::Test {
+// One picture of the window.
+struct GuilabCapture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  GuilabRgb At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {};
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return GuilabRgb{rgb[at], rgb[at + 1], rgb[at + 2]};
+  }
+};
+
+class GuilabWindowFixture : public ::testing::Test {
  protected:
-  // Starts guilab with the arguments and "--log" (tests/NAME.log), waits for its ready line and
-  // its window; pictures are kept as tests/NAME_PICTURE.png.
+  // Starts "guilab --demo DEMO --size 1024x768 --log FILE" and waits for it to be ready.
+  void StartDemo(const std::string& demo) { Start(demo, {"--demo", demo, "--size", "1024x768"}); }
+  // --- text edit and cursors ---: guilab with the arguments and "--log tests/guilab_NAME.log";
+  // pictures are kept as tests/guilab_NAME_PICTURE.png.
   void Start(const std::string& name, std::vector<std::string> arguments) {
     mName = name;
-    mLog = std::filesystem::path(ZUN_SHOT_DIR) / (name + ".log");
+    mLog = std::filesystem::path(ZUN_SHOT_DIR) / ("guilab_" + name + ".log");
     std::filesystem::remove(mLog);
     arguments.push_back("--log");
     arguments.push_back(mLog.string());
@@ -63,35 +76,26 @@ class GuilabXvfbSession : public ::testing::Test {
     Xdotool("mousemove --window " + std::to_string(mWindow.id) + " " + std::to_string(x) + " " + std::to_string(y));
   }
 
-  // The window's picture as rows of RGB bytes.
-  bool Capture(int& width, int& height, std::vector<std::uint8_t>& rgb) {
+  // The window's picture now (empty when it cannot be read).
+  GuilabCapture Capture() {
+    GuilabCapture capture;
     std::string error;
-    return x11::CaptureWindow(mWindow, width, height, rgb, error);
+    if (!x11::CaptureWindow(mWindow, capture.width, capture.height, capture.rgb, error)) return {};
+    return capture;
   }
-  static GuilabRgb At(const std::vector<std::uint8_t>& rgb, int width, int x, int y) {
-    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-    return GuilabRgb{rgb[at], rgb[at + 1], rgb[at + 2]};
-  }
-  // The window's pixel now.
-  GuilabRgb Pixel(int x, int y) {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    if (!Capture(width, height, rgb) || x >= width || y >= height) return {};
-    return At(rgb, width, x, y);
-  }
-  // Keeps the window's picture in the build tree for a look.
-  void KeepPicture(const std::string& picture) {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    if (!Capture(width, height, rgb)) return;
-    eng::Image image(width, height);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const GuilabRgb c = At(rgb, width, x, y);
-        image.SetPixel(x, y, eng::Color{static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
-                                        static_cast<std::uint8_t>(c.b), 255});
+  GuilabRgb Pixel(int x, int y) { return Capture().At(x, y); }
+  // Keeps the window's picture in the build tree (tests/guilab_DEMO_NAME.png) for a look.
+  void KeepPicture(const std::string& name) {
+    const GuilabCapture capture = Capture();
+    if (capture.width == 0) return;
+    eng::Image picture(capture.width, capture.height);
+    for (int y = 0; y < capture.height; ++y)
+      for (int x = 0; x < capture.width; ++x) {
+        const GuilabRgb c = capture.At(x, y);
+        picture.SetPixel(x, y, eng::Color{static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                                          static_cast<std::uint8_t>(c.b), 255});
       }
-    EXPECT_TRUE(image.SavePng(std::string(ZUN_SHOT_DIR) + "/" + mName + "_" + picture + ".png"));
+    EXPECT_TRUE(picture.SavePng(std::string(ZUN_SHOT_DIR) + "/guilab_" + mName + "_" + name + ".png"));
   }
   // Polls until the condition holds or the deadline passes.
   bool Eventually(const std::function<bool()>& done) {
@@ -117,6 +121,13 @@ class GuilabXvfbSession : public ::testing::Test {
   }
   bool LogShows(const std::string& text) {
     return Eventually([&] { return CountLines(text) > 0; });
+  }
+  // A line that is exactly `line`.
+  bool LogShowsLine(const std::string& line) {
+    return Eventually([&] {
+      const std::vector<std::string> lines = child::ReadLines(mLog);
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    });
   }
 
   child::Process mProcess;
