@@ -9,16 +9,9 @@
 
 #include "app/text_manager.h"
 #include "input/devices.h"
-#include "tests/ui/ui_media_fixture.h"
+#include "tests/ui/ui_layout_fixture.h"
 #include "ui/dialogs.h"
 #include "ui/text_edit.h"
-
-#ifndef ZUN_UI_TEST_DIR
-#define ZUN_UI_TEST_DIR ""
-#endif
-#ifndef ZUN_UI_BUILD_MEDIA
-#define ZUN_UI_BUILD_MEDIA ""
-#endif
 
 namespace {
 
@@ -34,31 +27,16 @@ class UITextEditEventLog : public UIContainer {
   std::vector<int> codes;
 };
 
-class UITextEditTestDialog final : public UIDialog {
- public:
-  bool LoadLayout() override { return false; }
-};
-
-// The UI manager with the 2D layer on the build tree's fonts, the test layouts as
-// "base:layouts/" and the test's own pictures as "base:edit/".
-class UITextEditFixture : public UIMediaFixture {
+// The layout tests' set-up (the build tree's fonts and pictures, the test layouts as
+// "base:layouts/") with a full-screen event log at the root.
+class UITextEditFixture : public UILayoutFixture {
  protected:
   void SetUp() override {
-    UIMediaFixture::SetUp();
-    Picture("edit/caret", 2, 16);
-    Picture("edit/frame", 16, 16);
-    Mount(ZUN_UI_BUILD_MEDIA "/");
-    Mount(ZUN_UI_TEST_DIR "/");
-    ASSERT_NE(TextManager::Create(), nullptr);
+    UILayoutFixture::SetUp();
     log = new UITextEditEventLog();
     log->SetRect(0, 0, 1024, 768);
     log->Open(nullptr);
     console.Clear();
-  }
-  void TearDown() override {
-    ShutdownUI();
-    TextManager::Destroy();
-    UIMediaFixture::TearDown();
   }
 
   // A field at (x, y) of the size, with the default font and the caret picture, set up as a
@@ -68,7 +46,7 @@ class UITextEditFixture : public UIMediaFixture {
     edit->SetId("edit");
     const UILoadContext own;
     EXPECT_TRUE(edit->ProcessAttribute(own, "font", u"base:Fonts/default"));
-    EXPECT_TRUE(edit->ProcessAttribute(own, "cursorimage", u"base:edit/caret.dds"));
+    EXPECT_TRUE(edit->ProcessAttribute(own, "cursorimage", u"base:gui/demo/caret.dds"));
     EXPECT_TRUE(edit->ProcessAttribute(own, "textHAlign", hAlign == 0 ? u"left" : hAlign == 1 ? u"center" : u"right"));
     edit->SetRect(0, 0, width, height);
     log->AddChildBack(edit);
@@ -89,10 +67,6 @@ class UITextEditFixture : public UIMediaFixture {
     texts->SetFont(u"base:Fonts/default");
     texts->SetTextHeight(1.0f);
     return texts->GetTextHeight();
-  }
-
-  bool LoadDialog(UIDialog& dialog, const std::string& file) {
-    return dialog.LoadFromFile(("base:layouts/" + file).c_str());
   }
 
   static std::string Narrow(const BLWString& text) { return text.ToNarrow().GetText(); }
@@ -435,18 +409,17 @@ TEST_F(UITextEditLayout, MissingFontOrCaretFailWithTheirLines) {
                         Case{"textedit_bad_part.xml", "?UITextEdit 'name': Invalid image width '0'"}}) {
     SCOPED_TRACE(c.file);
     console.Clear();
-    UITextEditTestDialog dialog;
-    LoadDialog(dialog, c.file);
-    EXPECT_EQ(dialog.FindElement("name"), nullptr);
+    dialog->Clear();
+    LoadDialog(c.file);
+    EXPECT_EQ(dialog->FindElement("name"), nullptr);
     const std::vector<std::string> lines = console.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << ::testing::PrintToString(lines);
   }
 }
 
 TEST_F(UITextEditLayout, AFullFieldFromItsLayout) {
-  UITextEditTestDialog dialog;
-  ASSERT_TRUE(LoadDialog(dialog, "textedit_ok.xml"));
-  auto* edit = dynamic_cast<UITextEdit*>(dialog.FindElement("name"));
+  ASSERT_TRUE(LoadDialog("textedit_ok.xml"));
+  auto* edit = Find<UITextEdit>("name");
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(Narrow(edit->GetPrompt()), "Name: ");
   EXPECT_EQ(edit->GetMaxLength(), 8);
@@ -456,11 +429,11 @@ TEST_F(UITextEditLayout, AFullFieldFromItsLayout) {
   EXPECT_FLOAT_EQ(edit->GetMargin(1), 2.0f);
   // The background gave the size; the parts their own sizes; the highlighted colour is the
   // normal one; the left part's mask covers its rectangle in the pressed state.
-  EXPECT_FLOAT_EQ(edit->GetWidth(), 16.0f);
+  EXPECT_FLOAT_EQ(edit->GetWidth(), 8.0f);
   const UITextEdit::PartSet& normal = edit->GetPartSet(kUIStateNormal);
   ASSERT_NE(normal.parts[UITextEdit::kPartLeft].bitmap, nullptr);
   EXPECT_FLOAT_EQ(normal.parts[UITextEdit::kPartLeft].width, 4.0f);
-  EXPECT_FLOAT_EQ(normal.parts[UITextEdit::kPartMiddle].width, 16.0f);
+  EXPECT_FLOAT_EQ(normal.parts[UITextEdit::kPartMiddle].width, 8.0f);
   const BLColor highlighted = edit->GetPartSet(kUIStateHighlighted).color;
   EXPECT_EQ(highlighted.r, 0x20);
   EXPECT_EQ(highlighted.a, 0xff);
@@ -473,9 +446,8 @@ TEST_F(UITextEditLayout, AFullFieldFromItsLayout) {
 }
 
 TEST_F(UITextEditLayout, APasswordFieldDrawsStars) {
-  UITextEditTestDialog dialog;
-  ASSERT_TRUE(LoadDialog(dialog, "textedit_ok.xml"));
-  auto* edit = dynamic_cast<UITextEdit*>(dialog.FindElement("secret"));
+  ASSERT_TRUE(LoadDialog("textedit_ok.xml"));
+  auto* edit = Find<UITextEdit>("secret");
   ASSERT_NE(edit, nullptr);
   EXPECT_TRUE(edit->IsPasswordMode());
   edit->SetText(u"geheim");
