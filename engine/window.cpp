@@ -1,5 +1,6 @@
 #include "engine/window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,6 +52,33 @@ void Window::Resized(int width, int height) {
   mWidth = width;
   mHeight = height;
   PostEvent(Event::Resize(width, height));
+}
+
+int Window::CreateCursor(int width, int height, const std::uint8_t* rgba, int /*hotX*/, int /*hotY*/) {
+  if (width <= 0 || height <= 0 || rgba == nullptr) return 0;
+  const int cursor = mNextCursor++;
+  mCursors.push_back(cursor);
+  return cursor;
+}
+
+void Window::DestroyCursor(int cursor) {
+  const auto found = std::find(mCursors.begin(), mCursors.end(), cursor);
+  if (found == mCursors.end()) return;
+  mCursors.erase(found);
+  if (mCursor == cursor) mCursor = 0;
+}
+
+bool Window::SetCursor(int cursor) {
+  if (cursor != 0 && std::find(mCursors.begin(), mCursors.end(), cursor) == mCursors.end()) return false;
+  mCursor = cursor;
+  return true;
+}
+
+void Window::ShowCursor(bool shown) { mCursorShown = shown; }
+
+void Window::WarpPointer(int x, int y) {
+  mWarpX = x;
+  mWarpY = y;
 }
 
 std::unique_ptr<Window> Window::Create(const VideoConfig& config, std::string& error) {

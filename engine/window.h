@@ -71,6 +71,26 @@ class Window {
   // Reads the frame drawn so far (before `Present`) as rows of RGBA bytes, top row first.
   virtual bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) = 0;
 
+  // The system's mouse pointer over the window. A picture of `width` × `height` RGBA pixels
+  // (rows top to bottom) with its hot spot becomes a system cursor named by a number above 0;
+  // 0 when it cannot be made. Cursor 0 is the system's own arrow. The headless window keeps the
+  // state without a pointer.
+  virtual int CreateCursor(int width, int height, const std::uint8_t* rgba, int hotX, int hotY);
+  // Destroys a cursor this window made; the arrow comes back when it was the current one.
+  virtual void DestroyCursor(int cursor);
+  // Makes a cursor of this window (or 0) the pointer's picture; false for an unknown one.
+  virtual bool SetCursor(int cursor);
+  int GetCursor() const { return mCursor; }
+  int GetCursorCount() const { return static_cast<int>(mCursors.size()); }
+  virtual void ShowCursor(bool shown);
+  bool IsCursorShown() const { return mCursorShown; }
+  // Moves the pointer to a pixel of the drawing area.
+  virtual void WarpPointer(int x, int y);
+  void GetWarpedPointer(int& x, int& y) const {
+    x = mWarpX;
+    y = mWarpY;
+  }
+
  protected:
   Window() = default;
   // Records a new drawing-area size and posts the Resized event.
@@ -80,6 +100,13 @@ class Window {
   int mHeight = 0;
   bool mFullscreen = false;
   std::string mTitle;
+
+ private:
+  std::vector<int> mCursors;
+  int mNextCursor = 1;
+  int mCursor = 0;
+  bool mCursorShown = true;
+  int mWarpX = -1, mWarpY = -1;
 };
 
 // True when the environment variable `name` is set to a value other than "" and "0".

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "engine/events.h"
 #include "engine/window.h"
@@ -45,6 +46,9 @@ class SdlWindow final : public Window, public EventSource {
  public:
   ~SdlWindow() override {
     SetEventSource(nullptr);
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    for (auto& [id, cursor] : mSdlCursors) SDL_FreeCursor(cursor);
+    mSdlCursors.clear();
     if (mContext) SDL_GL_DeleteContext(mContext);
     if (mWindow) SDL_DestroyWindow(mWindow);
     if (mSdlStarted) SDL_Quit();
@@ -197,6 +201,45 @@ class SdlWindow final : public Window, public EventSource {
     return true;
   }
 
+  int CreateCursor(int width, int height, const std::uint8_t* rgba, int hotX, int hotY) override {
+    if (width <= 0 || height <= 0 || !rgba) return 0;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return 0;
+    SDL_Cursor* made = SDL_CreateColorCursor(surface, std::clamp(hotX, 0, width - 1), std::clamp(hotY, 0, height - 1));
+    SDL_FreeSurface(surface);
+    if (!made) return 0;
+    const int id = Window::CreateCursor(width, height, rgba, hotX, hotY);
+    mSdlCursors[id] = made;
+    return id;
+  }
+
+  void DestroyCursor(int cursor) override {
+    const auto found = mSdlCursors.find(cursor);
+    if (found == mSdlCursors.end()) return;
+    if (GetCursor() == cursor) SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_FreeCursor(found->second);
+    mSdlCursors.erase(found);
+    Window::DestroyCursor(cursor);
+  }
+
+  bool SetCursor(int cursor) override {
+    if (!Window::SetCursor(cursor)) return false;
+    const auto found = mSdlCursors.find(cursor);
+    SDL_SetCursor(found != mSdlCursors.end() ? found->second : SDL_GetDefaultCursor());
+    return true;
+  }
+
+  void ShowCursor(bool shown) override {
+    Window::ShowCursor(shown);
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  void WarpPointer(int x, int y) override {
+    Window::WarpPointer(x, y);
+    SDL_WarpMouseInWindow(mWindow, x, y);
+  }
+
   void Poll(void (*post)(const Event&)) override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -249,6 +292,7 @@ class SdlWindow final : public Window, public EventSource {
   SDL_Window* mWindow = nullptr;
   SDL_GLContext mContext = nullptr;
   bool mSdlStarted = false;
+  std::map<int, SDL_Cursor*> mSdlCursors;
 };
 
 }  // namespace

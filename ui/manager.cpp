@@ -17,12 +17,14 @@
 #include "input/inputmgr.h"
 #include "ui/action_dispatcher.h"
 #include "ui/bitmap_anim.h"  // frames and animations
+#include "ui/cursor.h"  // --- text edit and cursors ---
 #include "ui/button.h"
 #include "ui/define.h"
 #include "ui/list.h"
 #include "ui/multi_image.h"  // frames and animations
 #include "ui/slider.h"
 #include "ui/static_elements.h"
+#include "ui/text_edit.h"  // --- text edit and cursors ---
 #include "ui/time.h"
 
 namespace {
@@ -200,6 +202,10 @@ UIManager::UIManager() {
 
 UIManager::~UIManager() {
   if (gUIManager == this) gUIManager = nullptr;
+  // --- text edit and cursors ---
+  if (mCursor != nullptr) mCursor->Release();
+  delete mCursor;
+  mCursor = nullptr;
   mRoot.Clear();
   FlushDeletions();
   if (mTooltipBackground != nullptr)
@@ -231,6 +237,7 @@ bool UIManager::Initialize() {
   UIRegisterElementType<UIMultiImageCenterBitmap>("UIMultiImageCenterBitmap");
   UIRegisterElementType<UIMultiImageBitmap>("UIMultiImageBitmap");
   UIRegisterElementType<UIBitmapAnim>("UIBitmapAnim");
+  UIRegisterElementType<UITextEdit>("UITextEdit");  // --- text edit and cursors ---
   if (gUIContext == nullptr) gUIContext = new UIContext();
   if (gUIManager == nullptr) gUIManager = new UIManager();
   if (gUIHudGroup == nullptr) gUIHudGroup = new UIHudGroup();
@@ -241,6 +248,14 @@ void UIManager::Activate() {
   mActive = true;
   mTextInput = false;
   mTextInputElement = nullptr;
+  // --- text edit and cursors ---: the system pointer or a bitmap that follows the mouse.
+  if (mCursor == nullptr) {
+    if (ui_hardwarecursor.GetBool())
+      mCursor = new UIHardwareCursor();
+    else
+      mCursor = new UISoftwareCursor();
+    mCursor->Init();
+  }
   ShowCursorByRoot();
   ActionDispatcher* dispatcher = ActionDispatcher::Get();
   if (dispatcher != nullptr) {
@@ -262,6 +277,10 @@ void UIManager::Deactivate(ActionContext* context) {
   }
   ClearFocus();
   mCursorShown = false;
+  // --- text edit and cursors ---
+  if (mCursor != nullptr) mCursor->Release();
+  delete mCursor;
+  mCursor = nullptr;
   mActive = false;
   ActionDispatcher* dispatcher = ActionDispatcher::Get();
   ActionContext* next = context != nullptr ? context : mPreviousContext;
@@ -321,6 +340,16 @@ void UIManager::FlushDeletions() {
       delete element;
     }
   }
+}
+
+// --- text edit and cursors ---
+void UIManager::ShowCursorByRoot() {
+  mCursorShown = mRoot.GetChildCount() > 0;
+  if (mCursor == nullptr) return;
+  if (mCursorShown)
+    mCursor->Show();
+  else
+    mCursor->Hide();
 }
 
 void UIManager::AddRootElement(UIElement* element) {
@@ -524,6 +553,7 @@ void UIManager::Update() {
   mRoot.Update();
   if (TextManager* texts = TextManager::Get()) texts->ClearLinks();
   if (!gUIDrawSkipQuery()) mRoot.Draw(mScreenTransform, kUIFirstOrder);
+  if (mCursor != nullptr) mCursor->Update();  // --- text edit and cursors ---
   if (--mUpdating == 0) FlushDeletions();
 }
 

@@ -19,6 +19,7 @@
 
 class ActionContext;
 class ScreenBitmap;
+class UICursor;  // --- text edit and cursors ---
 class UIContext;
 
 // Draw orders: lower values are drawn over higher ones.
@@ -124,6 +125,8 @@ class UIManager {
   UISelectable* GetTextInputElement() const { return mTextInputElement; }
   // The cursor's visibility (shown while the root has children).
   bool IsCursorShown() const { return mCursorShown; }
+  // --- text edit and cursors ---: the cursor made on activation (null while inactive).
+  UICursor* GetCursor() const { return mCursor; }
 
   // Offers the event to the open elements, top first, until one consumes it.
   bool SendEvent(const UIEvent& event);
@@ -169,7 +172,7 @@ class UIManager {
   void UpdateTooltip(float x, float y);
 
  private:
-  void ShowCursorByRoot() { mCursorShown = mRoot.GetChildCount() > 0; }
+  void ShowCursorByRoot();
   void FocusStep(bool next);
   void FlushDeletions();
   void ForgetElement(const UIBase* element);
@@ -181,6 +184,7 @@ class UIManager {
   UISensitiveArea* mSensitiveArea = nullptr;
   UISelectable* mFocus = nullptr;
   bool mCursorShown = false;
+  UICursor* mCursor = nullptr;  // --- text edit and cursors ---
   int mLastMouseX = -1, mLastMouseY = -1;
   double mLastClickTime = -1e9;
   bool mLeftDown = false, mMiddleDown = false, mRightDown = false;

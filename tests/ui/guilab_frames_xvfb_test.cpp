@@ -123,7 +123,7 @@ TEST_F(GuilabFrames, TheLoopingAnimationMovesOnToAnotherFrame) {
   const eng::Color frames[] = {{0xff, 0, 0, 255},    {0xff, 0x80, 0, 255}, {0xff, 0xff, 0, 255}, {0, 0xff, 0, 255},
                                {0, 0xff, 0xff, 255}, {0, 0, 0xff, 255},    {0x80, 0, 0xff, 255}, {0xff, 0, 0xff, 255}};
   auto index = [&frames](const eng::Image& picture) {
-    const eng::Color got = picture.GetPixel(64, 664);
+    const eng::Color got = picture.GetPixel(784, 724);
     for (int i = 0; i < 8; ++i)
       if (FramesNear(got, frames[i])) return i;
     return -1;
@@ -133,7 +133,7 @@ TEST_F(GuilabFrames, TheLoopingAnimationMovesOnToAnotherFrame) {
   EXPECT_GE(late, 0);
   EXPECT_NE(early, late);
   // The two-pass animation beside it plays too.
-  EXPECT_FALSE(FramesNear(sEarly.GetPixel(144, 664), sLate.GetPixel(144, 664)));
+  EXPECT_FALSE(FramesNear(sEarly.GetPixel(864, 724), sLate.GetPixel(864, 724)));
 }
 
 }  // namespace

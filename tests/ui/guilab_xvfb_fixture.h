@@ -43,12 +43,16 @@ struct GuilabCapture {
 class GuilabWindowFixture : public ::testing::Test {
  protected:
   // Starts "guilab --demo DEMO --size 1024x768 --log FILE" and waits for it to be ready.
-  void StartDemo(const std::string& demo) {
-    mName = demo;
-    mLog = std::filesystem::path(ZUN_SHOT_DIR) / ("guilab_" + demo + ".log");
+  void StartDemo(const std::string& demo) { Start(demo, {"--demo", demo, "--size", "1024x768"}); }
+  // --- text edit and cursors ---: guilab with the arguments and "--log tests/guilab_NAME.log";
+  // pictures are kept as tests/guilab_NAME_PICTURE.png.
+  void Start(const std::string& name, std::vector<std::string> arguments) {
+    mName = name;
+    mLog = std::filesystem::path(ZUN_SHOT_DIR) / ("guilab_" + name + ".log");
     std::filesystem::remove(mLog);
-    mProcess = child::Process(ZUN_GUILAB, {"ZUN_HEADLESS=", "ZUN_MAX_FRAMES="},
-                              {"--demo", demo, "--size", "1024x768", "--log", mLog.string()});
+    arguments.push_back("--log");
+    arguments.push_back(mLog.string());
+    mProcess = child::Process(ZUN_GUILAB, {"ZUN_HEADLESS=", "ZUN_MAX_FRAMES="}, arguments);
     ASSERT_TRUE(mProcess.IsStarted());
     ASSERT_TRUE(child::WaitForLine(mLog, "guilab: ready", child::kDeadline, &mProcess));
     std::string error;

@@ -3,7 +3,8 @@
 // one demonstration tree.
 //
 //   guilab --demo tree|buttons|lists [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
-//   guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png]
+//   guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
+//   (either form) [--set NAME=VALUE]...
 //
 // LAYOUT: a dialog or page layout file (a device URL such as "base:gui/test/gallery.xml"),
 //   opened with the game's string tables ("mod:Specs/metastrings.xml");
@@ -27,6 +28,11 @@
 // --frames: ends after that many frames (default: when the window is closed); the clock steps
 //   1/60 s per frame, so a number of frames always gives the same picture;
 // --shot: after the last frame, writes the window's picture as a PNG file.
+// --- text edit and cursors ---
+// --set: gives a console variable a value before the GUI starts ("--set ui_hardwarecursor=0"
+//   draws the pointer as a bitmap, so that it shows in pictures); the mouse hint shows beside
+//   the pointer while it is over a button, as in the game; a layout's --log also lists the
+//   events of its elements.
 #include <unistd.h>
 
 #include <cstdio>
@@ -62,6 +68,7 @@
 #include "tools/guilab/guilab_layout.h"
 #include "tools/guilab/guilab_list.h"
 #include "tools/guilab/guilab_lists.h"
+#include "ui/cursor.h"  // --- text edit and cursors ---
 #include "ui/manager.h"
 #include "ui/time.h"
 
@@ -76,11 +83,13 @@ struct GuilabOptions {
   int frames = -1;
   std::string shot;
   std::string log;
+  std::vector<std::string> settings;  // --- text edit and cursors ---: "NAME=VALUE"
 };
 
 void GuilabUsage() {
   std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
-                       "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png]\n");
+                       "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
+                       "       (either form) [--set NAME=VALUE]...\n");
 }
 
 bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
@@ -107,6 +116,13 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
       options.shot = argv[++i];
     } else if (arg == "--log" && hasValue) {
       options.log = argv[++i];
+    } else if (arg == "--set" && hasValue) {  // --- text edit and cursors ---
+      const std::string setting = argv[++i];
+      if (setting.find('=') == std::string::npos || setting.front() == '=') {
+        std::fprintf(stderr, "guilab: bad setting '%s' (NAME=VALUE)\n", setting.c_str());
+        return false;
+      }
+      options.settings.push_back(setting);
     } else if (arg == "--dump") {
       options.dump = true;
     } else if (!arg.empty() && arg[0] != '-' && options.layout.empty()) {
@@ -188,6 +204,18 @@ int main(int argc, char** argv) {
   TextManager::Create();
   InitInput();
 
+  // --- text edit and cursors ---: console variables from the command line.
+  for (const std::string& setting : options.settings) {
+    const std::size_t equals = setting.find('=');
+    BLCVarManager* cvars = BLCVarManager::Peek();
+    BLCVar* var = cvars != nullptr ? cvars->Find(setting.substr(0, equals).c_str()) : nullptr;
+    if (var == nullptr) {
+      std::fprintf(stderr, "guilab: no console variable '%s'\n", setting.substr(0, equals).c_str());
+      return 2;
+    }
+    var->SetString(BLString(setting.substr(equals + 1).c_str()));
+  }
+
   UIManualTimeSource clock;
   UISetTimeSource(&clock);
   UIManager::Initialize();
@@ -203,6 +231,7 @@ int main(int argc, char** argv) {
   manager->SetTooltipStyle(u"base:/Fonts/arial_10", BLColor(255, 255, 255, 255), 10, -60, 24, 24,
                            u"base:gui/white4x4.dds", BLColor(0, 0, 0, 191), 3, 0);
   manager->Activate();
+  if (UICursor* cursor = manager->GetCursor()) cursor->SetHintsEnabled(true);  // --- text edit and cursors ---
   std::FILE* log = options.log.empty() ? nullptr : std::fopen(options.log.c_str(), "w");
   if (!options.log.empty() && log == nullptr) std::fprintf(stderr, "guilab: cannot write %s\n", options.log.c_str());
   GuilabDemo demo;
@@ -212,7 +241,7 @@ int main(int argc, char** argv) {
   int status = 0;
   if (!options.layout.empty()) {
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
-    if (!layout.Open(options.layout)) {
+    if (!layout.Open(options.layout, log)) {
       status = 1;
     } else if (options.dump) {
       std::fputs(GuilabDumpTree(layout.GetWindow()).c_str(), stdout);
@@ -240,6 +269,11 @@ int main(int argc, char** argv) {
     clock.Advance(1.0f / 60.0f);
     UpdateInput();
     GuilabSendWheelEvents();
+    // --- text edit and cursors ---: the mouse hint over a button, as the game session shows it.
+    if (UICursor* cursor = manager->GetCursor()) {
+      UIElement* under = manager->GetElementUnderCursor();
+      cursor->SetHint(under != nullptr && under->IsGeneralButton() && under->ShowsMouseHint() ? 1 : 0, 0);
+    }
     UpdateUI();
     if (!drawing) continue;
     window->SetViewport(0, 0, options.width, options.height);

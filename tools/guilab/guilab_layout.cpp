@@ -9,6 +9,7 @@
 #include "ui/button.h"
 #include "ui/container.h"
 #include "ui/static_elements.h"
+#include "ui/text_edit.h"  // --- text edit and cursors ---
 
 namespace {
 
@@ -16,11 +17,23 @@ namespace {
 template <class Base>
 class GuilabLayoutWindow final : public Base {
  public:
-  explicit GuilabLayoutWindow(std::string file) : mFile(std::move(file)) {}
+  explicit GuilabLayoutWindow(std::string file, std::FILE* log) : mFile(std::move(file)), mLog(log) {}
   bool LoadLayout() override { return this->LoadFromFile(mFile.c_str()); }
+  // --- text edit and cursors ---: the events of the window's elements, one line each.
+  bool HandleEvent(const UIEvent& event) override {
+    if (mLog != nullptr && event.sender != nullptr && event.code != kUIEventStateChanged) {
+      std::fprintf(mLog, "event %d from '%s'", event.code, event.sender->GetId().GetText());
+      if (UITextEdit* edit = event.sender->AsTextEdit())
+        std::fprintf(mLog, " text '%s'", edit->GetText().ToNarrow().GetText());
+      std::fprintf(mLog, "\n");
+      std::fflush(mLog);
+    }
+    return Base::HandleEvent(event);
+  }
 
  private:
   std::string mFile;
+  std::FILE* mLog = nullptr;
 };
 using GuilabLayoutDialog = GuilabLayoutWindow<UIDialog>;
 using GuilabLayoutPage = GuilabLayoutWindow<UIPage>;
@@ -73,18 +86,18 @@ void GuilabDumpElement(UIElement* element, int depth, int order, std::string& ou
 
 }  // namespace
 
-bool GuilabLayout::Open(const std::string& file) {
+bool GuilabLayout::Open(const std::string& file, std::FILE* log) {
   BLXmlDocument document;
   document.SetPlatformBlocks(false);
   const BLXmlElement* root = document.LoadFile(file.c_str()) ? document.FirstChildElement() : nullptr;
   const std::string tag = root != nullptr ? BLWString(root->GetValueText()).ToNarrow().GetText() : "";
   UIWindow* window = nullptr;
   if (tag == "page") {
-    auto* page = new GuilabLayoutPage(file);
+    auto* page = new GuilabLayoutPage(file, log);
     page->Open(nullptr);
     window = page;
   } else {
-    auto* dialog = new GuilabLayoutDialog(file);
+    auto* dialog = new GuilabLayoutDialog(file, log);
     if (!dialog->OpenDialog(nullptr)) dialog->Clear();
     window = dialog;
   }
@@ -97,6 +110,8 @@ bool GuilabLayout::Open(const std::string& file) {
   auto* left = dynamic_cast<UIDualButton*>(window->FindElement("dual_left"));
   auto* right = dynamic_cast<UIDualButton*>(window->FindElement("dual_right"));
   if (left != nullptr && right != nullptr) left->SetPartner(right);
+  if (UIElement* shortName = window->FindElement("edit_short"))  // --- text edit and cursors ---
+    if (UITextEdit* edit = shortName->AsTextEdit()) edit->SetExcludedCharacters(u"\"");
   return true;
 }
 

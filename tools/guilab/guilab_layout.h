@@ -2,6 +2,7 @@
 // printed tree of what it built.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@ class GuilabLayout {
   // Opens the file as a dialog or a page by its root tag ("dialog", "page"); false (with a line
   // on stderr) when it does not load. A pair of dual buttons named "dual_left" and "dual_right"
   // is bound as a screen would bind it.
-  bool Open(const std::string& file);
+  // --- text edit and cursors ---: with a log, every event the window's elements send is
+  // written to it ("event 3 from 'edit_name' text 'Wort'" for a text edit); a text edit named
+  // "edit_short" refuses the double quote, as the game's name fields do.
+  bool Open(const std::string& file, std::FILE* log = nullptr);
   // Deletes the window (after the manager was deactivated).
   void Destroy();
   UIWindow* GetWindow() const { return mWindow; }
