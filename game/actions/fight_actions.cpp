@@ -94,7 +94,7 @@ EActionResult EActionFightPerson::Update() {
     const float heading = eng::MatrixToEuler(owner->mRotation).x;
     const float towards = BrawlYawTowards(owner->mPosition, target->mPosition);
     if (std::fabs(eng::AngleDifference(heading, towards)) > brawl::kFacingTolerance) {
-      owner->PushAction<EActionTurnTo>(APM_NOW, static_cast<EGenericObject*>(target), 0.0f);
+      owner->PushAction<EActionTurnTo>(APM_NEXT, static_cast<EGenericObject*>(target), 0.0f);
       return AR_RUNNING;
     }
   }

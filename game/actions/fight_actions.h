@@ -123,6 +123,7 @@ class EActionFistFight : public EActionClass<EActionFistFight> {
   float GetStrength() const { return mStrength; }
   int32_t GetSoundVariant() const { return mSoundVariant; }
   bool IsSoundPlaying() const { return mSound != 0; }
+  int GetSoundHandle() const { return mSound; }
 
  private:
   void StartSound(const EGenericObject& at);

@@ -249,7 +249,7 @@ EActionResult EActionPickpocketing::Update() {
   switch (mState) {
     case kStart:
       thief->SetPathSpeed(police_work::kThiefSpeed, 0.0f);
-      thief->MoveToObject(APM_NOW, victim, police_work::kThiefApproach, 0, police_work::kThiefApproachNear,
+      thief->MoveToObject(APM_NEXT, victim, police_work::kThiefApproach, 0, police_work::kThiefApproachNear,
                           police_work::kThiefApproachFar);
       if (PersonRoleInfo* role = thief->GetRole()) role->SetEscaping(true);
       thief->UpdateMoveAnim(false, false);
@@ -257,7 +257,7 @@ EActionResult EActionPickpocketing::Update() {
       return AR_RUNNING;
     case kChasing:
       if ((victim->mPosition - thief->mPosition).Length() < police_work::kCloseInDistance) {
-        EActionFindPath::PushActionFindPathToPoint(*thief, APM_NOW, victim->mPosition.x, victim->mPosition.y,
+        EActionFindPath::PushActionFindPathToPoint(*thief, APM_NEXT, victim->mPosition.x, victim->mPosition.y,
                                                    victim->mPosition.z);
         mState = kClose;
       }
@@ -300,7 +300,7 @@ EActionResult EActionPickpocketing::Rob(EPerson& thief, EPerson& victim) {
   // The victim is left standing and cries out.
   if (victim.mInjuryState <= 0) {
     unit_actions::PlayAnimation(victim, "demonstrate");
-    victim.PushAction<EActionWait>(APM_NOW, police_work::kVictimWait);
+    victim.PushAction<EActionWait>(APM_NEXT, police_work::kVictimWait);
     const char16_t* scream = nullptr;
     if (victim.mGender == BLString(EPerson::kGenderNames[1])) scream = police_work::kWomanScream;
     if (victim.mGender == BLString(EPerson::kGenderNames[0])) scream = police_work::kManScream;
@@ -454,13 +454,13 @@ void EActionFindGangster::Approach() {
     }
     mFound = true;
   } else {
-    EActionFindPath::PushActionFindPathToPoint(*mOwner, APM_NOW, point.x, point.y, point.z);
+    EActionFindPath::PushActionFindPathToPoint(*mOwner, APM_NEXT, point.x, point.y, point.z);
   }
 }
 
 void EActionFindGangster::Patrol() {
   if (mFound) {
-    mOwner->PushAction<EActionWait>(APM_NOW, police_work::kLostWait);
+    mOwner->PushAction<EActionWait>(APM_NEXT, police_work::kLostWait);
     if (EMission* mission = RunningMission()) mission->OnGangsterSearchEnd();
   } else {
     const float turn = PoliceRandomUnit() * 360.0f * eng::kDegToRad;
@@ -469,8 +469,8 @@ void EActionFindGangster::Patrol() {
     eng::Vec3 point{mOwner->mPosition.x - std::sin(turn) * distance, mOwner->mPosition.y + std::cos(turn) * distance,
                     0.0f};
     point.z = PoliceGroundBelow(point) + police_work::kDroneHeight;
-    EActionFindPath::PushActionFindPathToPoint(*mOwner, APM_NOW, point.x, point.y, point.z);
-    mOwner->PushAction<EActionWait>(APM_NEXT, police_work::kPatrolWait);
+    EActionFindPath::PushActionFindPathToPoint(*mOwner, APM_NEXT, point.x, point.y, point.z);
+    mOwner->PushAction<EActionWait>(APM_NOW, police_work::kPatrolWait);
   }
   if (mState == kFirstLeg) mState = kSearch;
 }
