@@ -222,7 +222,8 @@ class OrderRunner {
   // --- police interaction ---
   // A thief, a woman or man to rob, a gangster, the police search drone ("searchdrone", type 303),
   // "hide NAME", the orders EActionPickpocketing @VICTIM PREFIX armed|unarmed and
-  // EActionFindGangster, and "expect NAME gangster | escaping PATH | found | shown"; `handled`
+  // EActionFindGangster, and "expect NAME gangster | escaping PATH | fled DISTANCE OTHER | found |
+  // shown"; `handled`
   // stays false (the line unread) for any other line.
   bool HandlePolice(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
   EGenericObject* AddPoliceUnit(const std::string& kind);

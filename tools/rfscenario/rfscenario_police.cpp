@@ -101,7 +101,7 @@ bool OrderRunner::HandlePolice(const std::string& word, std::istringstream& line
   }
   if (word == "expect") {
     std::string name, what;
-    if (!(line >> name >> what) || (what != "gangster" && what != "escaping" && what != "found" && what != "shown"))
+    if (!(line >> name >> what) || (what != "gangster" && what != "escaping" && what != "found" && what != "shown" && what != "fled"))
       return putBack();
     handled = true;
     Named* named = Find(name);
@@ -126,6 +126,22 @@ bool OrderRunner::HandlePolice(const std::string& word, std::istringstream& line
              person->mEscapePath == BLString(pathName.c_str()).ToWide() && path != nullptr &&
              path->GetWideName() == person->mEscapePath;
       detail = " " + pathName;
+    } else if (what == "fled") {
+      float distance = 0.0f;
+      std::string otherName;
+      Named* other = line >> distance >> otherName ? Find(otherName) : nullptr;
+      if (other == nullptr) {
+        error = "expect NAME fled DISTANCE OTHER";
+        return false;
+      }
+      const float dx = named->unit->mPosition.x - other->unit->mPosition.x;
+      const float dy = named->unit->mPosition.y - other->unit->mPosition.y;
+      const float apart = std::sqrt(dx * dx + dy * dy);
+      held = apart >= distance;
+      char text[96];
+      std::snprintf(text, sizeof text, " %.0f from %s (%.1f apart)", static_cast<double>(distance), otherName.c_str(),
+                    static_cast<double>(apart));
+      detail = text;
     } else if (what == "found") {
       const auto* search = dynamic_cast<const EActionFindGangster*>(named->unit->FindAction(EActionFindGangster::kClassName));
       held = search != nullptr && search->HasFound();
