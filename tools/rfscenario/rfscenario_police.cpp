@@ -51,8 +51,7 @@ EGenericObject* OrderRunner::AddPoliceUnit(const std::string& kind) {
   mPrototypes.push_back(std::move(prototype));
   EGenericObject* unit = mScene.AddUnit(Mover::kPerson, person);
   if (unit == nullptr) return nullptr;
-  // Persons go before the vehicles, which take what they carry along.
-  mTreatmentPersons.insert(mTreatmentPersons.begin(), unit);
+  mTreatmentPersons.push_back(unit);
   person->SetRole(role, true);
   return unit;
 }

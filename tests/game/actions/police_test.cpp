@@ -19,6 +19,7 @@
 #include "game/actions/police_actions.h"
 #include "game/actions/return_actions.h"
 #include "game/actions/small_actions.h"
+#include "game/actions/unit_action_support.h"
 #include "game/actors/path.h"
 #include "game/commands/command.h"
 #include "game/objects/house_prototype.h"
