@@ -38,6 +38,10 @@
 #include "game/actions/turn_actions.h"
 #include "game/actions/unloading_actions.h"
 #include "game/actions/use_action.h"
+// --- police interaction ---
+#include "game/actions/fight_actions.h"
+#include "game/actions/police_actions.h"
+// --- end of police interaction ---
 #include "game/actions/visibility_actions.h"
 // --- Loading, towing and pushing ---
 #include "game/actions/pull_actions.h"
@@ -220,6 +224,14 @@ const EActionRegistrar<EActionLetDownPolice> gLetDownPolice;      // 70
 const EActionRegistrar<EActionLiftWithRope> gLiftWithRope;        // 74
 const EActionRegistrar<EActionUnfastenPerson> gUnfastenPerson;    // 126
 // --- end of rescue from heights ---
+// --- police interaction ---
+// The fist fight, the fight with a person and the gun are registered above.
+const EActionRegistrar<EActionAskPerson> gAskPerson;          // 118
+const EActionRegistrar<EActionFindGangster> gFindGangster;    // 50
+const EActionRegistrar<EActionNegotiate> gNegotiate;          // 84
+const EActionRegistrar<EActionPickpocketing> gPickpocketing;  // 87
+const EActionRegistrar<EActionSetStunned> gSetStunned;        // 106
+// --- end of police interaction ---
 
 }  // namespace
 

@@ -6,8 +6,8 @@
 
 // Drop a name here when its class lands (and let its push operation push the class).
 const char* const EActionPushStandIn::kPushStandInNames[] = {
-    "EActionAskPerson",        "EActionDrop",
-    "EActionNegotiate",
+    // --- police interaction: the questioning and the negotiation have landed ---
+    "EActionDrop",
     "EActionPickUp",
     "EActionThrow",            "EActionThrowMolotov",
     "EActionWolfpackWait",

@@ -101,13 +101,6 @@ bool EActionWolfAttack::Init(EGenericObject* owner, EGenericObject* prey, int32_
   return true;
 }
 
-bool EActionFistFight::Init(EGenericObject* owner, EGenericObject* opponent, int32_t value1, float value2) {
-  if (opponent == nullptr || !Start(owner)) return false;
-  PutObject(1, opponent);
-  PutInt(2, value1);
-  PutFloat(3, value2);
-  return true;
-}
 // --- end of street life ---
 
 // --- Squad role and rescue dog ---
@@ -118,11 +111,6 @@ bool EActionShoot::Init(EGenericObject* owner, EGenericObject* target, int32_t p
   return true;
 }
 
-bool EActionEquipWeapon::Init(EGenericObject* owner, int32_t weapon) {
-  if (!Start(owner)) return false;
-  PutInt(1, weapon);
-  return true;
-}
 
 // --- end of squad role and rescue dog ---
 
@@ -145,13 +133,4 @@ bool EActionThrowMolotov::Init(EGenericObject* owner, const eng::Vec3& point, fl
   return true;
 }
 
-bool EActionFightPerson::Init(EGenericObject* owner, EGenericObject* opponent, int32_t value1, float value2,
-                              int32_t value3) {
-  if (opponent == nullptr || !Start(owner)) return false;
-  PutObject(1, opponent);
-  PutInt(2, value1);
-  PutFloat(3, value2);
-  PutInt(4, value3);
-  return true;
-}
 // --- end of gangster role ---

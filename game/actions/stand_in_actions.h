@@ -39,6 +39,10 @@
 // The engineer's repair left the stand-ins too.
 #include "game/actions/technical_actions.h"
 // --- end of doors, repairs, inspection and terrain work ---
+// --- police interaction ---
+// The fist fights, the fight with a person and drawing the gun left the stand-ins too.
+#include "game/actions/fight_actions.h"
+// --- end of police interaction ---
 
 class BLArchive;
 
@@ -111,12 +115,6 @@ class EActionWolfAttack : public EActionStandIn<EActionWolfAttack> {
   bool Init(EGenericObject* owner, EGenericObject* prey, int32_t value1, int32_t value2, float value3);
 };
 
-// A fist fight with an opponent (slot 1 the opponent, slots 2 and 3 the two values).
-class EActionFistFight : public EActionStandIn<EActionFistFight> {
- public:
-  static constexpr const char* kClassName = "EActionFistFight";
-  bool Init(EGenericObject* owner, EGenericObject* opponent, int32_t value1, float value2);
-};
 // --- end of street life ---
 
 // --- Squad role and rescue dog ---
@@ -126,12 +124,6 @@ class EActionShoot : public EActionStandIn<EActionShoot> {
  public:
   static constexpr const char* kClassName = "EActionShoot";
   bool Init(EGenericObject* owner, EGenericObject* target, int32_t power);
-};
-// The unit takes its weapon in hand (slot 1 the weapon number).
-class EActionEquipWeapon : public EActionStandIn<EActionEquipWeapon> {
- public:
-  static constexpr const char* kClassName = "EActionEquipWeapon";
-  bool Init(EGenericObject* owner, int32_t weapon);
 };
 // --- end of squad role and rescue dog ---
 // --- Gangster role: throwing and fist fights ---
@@ -146,11 +138,5 @@ class EActionThrowMolotov : public EActionStandIn<EActionThrowMolotov> {
  public:
   static constexpr const char* kClassName = "EActionThrowMolotov";
   bool Init(EGenericObject* owner, const eng::Vec3& point, float value);
-};
-// A gangster's fist fight with a person (slot 1 the person, slots 2 to 4 the three values).
-class EActionFightPerson : public EActionStandIn<EActionFightPerson> {
- public:
-  static constexpr const char* kClassName = "EActionFightPerson";
-  bool Init(EGenericObject* owner, EGenericObject* opponent, int32_t value1, float value2, int32_t value3);
 };
 // --- end of gangster role ---

@@ -45,6 +45,10 @@
 #include "game/actions/jump_actions.h"
 #include "game/actions/rope_actions.h"
 // --- end of rescue from heights ---
+// --- police interaction ---
+#include "game/actions/fight_actions.h"
+#include "game/actions/police_actions.h"
+// --- end of police interaction ---
 #include "game/actions/turn_actions.h"
 #include "game/actions/unloading_actions.h"
 #include "game/actions/use_action.h"
@@ -153,12 +157,14 @@ EAction* EGenericObject::PushActionLoadUp(EActionPushMode mode, EGenericObject* 
 EAction* EGenericObject::PushActionPlanate(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionPlanate>(mode, target);  // --- doors, repairs, inspection and terrain work ---
 }
+// --- police interaction ---
 EAction* EGenericObject::PushActionAskPerson(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionAskPerson", {PushArgOf(target)});
+  return PushAction<EActionAskPerson>(mode, target);
 }
 EAction* EGenericObject::PushActionNegotiate(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionNegotiate", {PushArgOf(target)});
+  return PushAction<EActionNegotiate>(mode, target);
 }
+// --- end of police interaction ---
 EAction* EGenericObject::PushActionInstall(EActionPushMode mode, Actor* target) {
   // A game object is what the turntable ladder installs on; the bridge layer installs at a bridge
   // install point.
@@ -281,7 +287,7 @@ EAction* EGenericObject::PushActionTreatPerson(EActionPushMode mode, EGenericObj
   return PushAction<EActionTreatPerson>(mode, patient, basicCareOnly != 0, false);
 }
 EAction* EGenericObject::PushActionFistFight(EActionPushMode mode, EGenericObject* opponent, int32_t value) {
-  return PushAction<EActionFistFight>(mode, opponent, value, 1.0f);
+  return PushAction<EActionFistFight>(mode, opponent, value != 0, 1.0f);  // --- police interaction ---
 }
 EAction* EGenericObject::PushActionArrestPerson(EActionPushMode mode, EGenericObject* target, bool fight) {
   return PushAction<EActionArrestPerson>(mode, target, fight);
@@ -379,7 +385,7 @@ EAction* EGenericObject::PushActionLightOn(EActionPushMode mode, int32_t value) 
   return PushAction<EActionLightOn>(mode, value != 0);
 }
 EAction* EGenericObject::PushActionEquipWeapon(EActionPushMode mode, int32_t weapon) {
-  return PushAction<EActionEquipWeapon>(mode, weapon);
+  return PushAction<EActionEquipWeapon>(mode, weapon != 0);  // --- police interaction ---
 }
 EAction* EGenericObject::PushActionRedirectCar(EActionPushMode mode, int32_t keepLane, int32_t replanFirst) {
   return PushAction<EActionRedirectCar>(mode, keepLane != 0, replanFirst != 0);

@@ -131,8 +131,11 @@ int main(int argc, char** argv) {
     // --- rescue from heights: a helicopter hovers ---
     const bool heightsLine = word == "hover";
     // --- end of rescue from heights ---
+    // --- police interaction: a gangster hides ---
+    const bool policeLine = word == "hide";
+    // --- end of police interaction ---
     if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
-        word == "board" || boardingLine || heightsLine) {
+        word == "board" || boardingLine || heightsLine || policeLine) {
       if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
       if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
       std::string error;

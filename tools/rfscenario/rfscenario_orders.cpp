@@ -191,6 +191,13 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     if (handled) return taken;
   }
   // --- end of rescue from heights ---
+  // --- police interaction ---
+  {
+    bool handled = false;
+    const bool taken = HandlePolice(word, line, error, handled);
+    if (handled) return taken;
+  }
+  // --- end of police interaction ---
   if (word == "unit") {
     std::string name, kind;
     float x = 0, y = 0, heading = 0;
@@ -1020,6 +1027,9 @@ void OrderRunner::Tick() {
     // --- rescue from heights ---
     TickHeights(*named.unit, state);
     // --- end of rescue from heights ---
+    // --- police interaction ---
+    TickPolice(named, state);
+    // --- end of police interaction ---
     if (state > named.highestState) named.highestState = state;
     // --- Boarding ---
     if (named.unit->HasAction(EActionReturnToBase::kClassName)) named.returning = true;

@@ -219,6 +219,18 @@ class OrderRunner {
   // unit's state.
   static void TickHeights(EGenericObject& unit, int32_t& state);
   // --- end of rescue from heights ---
+  // --- police interaction ---
+  // A thief, a woman or man to rob, a gangster, the police search drone ("searchdrone", type 303),
+  // "hide NAME", the orders EActionPickpocketing @VICTIM PREFIX armed|unarmed and
+  // EActionFindGangster, and "expect NAME gangster | escaping PATH | fled DISTANCE OTHER | found |
+  // shown"; `handled`
+  // stays false (the line unread) for any other line.
+  bool HandlePolice(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
+  EGenericObject* AddPoliceUnit(const std::string& kind);
+  // The police actions' states count as the unit's state; an escaping person follows its path.
+  void TickPolice(Named& named, int32_t& state);
+  std::vector<std::string> mPoliceUnits;
+  // --- end of police interaction ---
   std::vector<std::unique_ptr<PersonPrototype>> mPrototypes;
   std::vector<std::unique_ptr<Prototype>> mVehiclePrototypes;
   std::vector<EGenericObject*> mTreatmentPersons;  // removed from the scene before the prototypes go

@@ -284,6 +284,26 @@ void BuilderScene::BuildTown() {
   exit->mPosition = {2500.0f, -1300.0f, 0.0f, 1.0f};
   mScene->mEntryExitPoints.AddTail(exit);
   // --- end of return to base ---
+  // --- police interaction ---
+  // Two escape paths for thieves: along the south lane eastwards and along the north lane
+  // westwards, a point every 250 units.
+  EPath::RegisterClass();
+  const struct {
+    const char16_t* name;
+    float y, x0, x1;
+  } escapes[] = {{u"escapepath01", -1300.0f, -1000.0f, 2000.0f}, {u"escapepath02", 1300.0f, 1000.0f, -2000.0f}};
+  for (const auto& escape : escapes) {
+    auto* path = new EPath();
+    Polygon line;
+    const float step = escape.x1 > escape.x0 ? 250.0f : -250.0f;
+    for (float x = escape.x0; step > 0.0f ? x <= escape.x1 : x >= escape.x1; x += step) line.AddPoint(x, escape.y, 0.0f, false);
+    path->SetPoints(line);
+    path->SetType(EPath::kForward);
+    path->mSpeed = 4.0f;
+    path->SetName(BLWString(escape.name));
+    mScene->AddActor(path, false);
+  }
+  // --- end of police interaction ---
 }
 
 void BuilderScene::BuildCarPark() {

@@ -396,17 +396,16 @@ TEST_F(PushActions, ATargetRemovedSinceTheCheckQueuesNothingForEveryOrder) {
 // orders whose classes have landed read back their own records instead.
 const std::map<std::string, std::string> kStandInArguments = {
     {"PushActionPickUp", "T"}, {"PushActionDrop", ""},
-    {"PushActionAskPerson", "T"},
+    // --- police interaction: questioning, negotiating, the fist fight and the gun have landed ---
     // --- hoses and equipment: the use of equipment, the move with a hose and the connector check
     // have landed ---
-    {"PushActionThrow", "10 20 30"}, {"PushActionEquipWeapon", "7"}, {"PushActionShoot", "T -1"},
-    {"PushActionShootAt", "T -1"}, {"PushActionNegotiate", "T"},
+    {"PushActionThrow", "10 20 30"}, {"PushActionShoot", "T -1"},
+    {"PushActionShootAt", "T -1"},
     // --- Doors, repairs, inspection and terrain work: repair, door, examination, scouting and
     // levelling have landed ---
     // --- Houses and evacuation: entering, leaving, evacuating and sending people have landed ---
     // --- rescue from heights: the ropes, the basket, the jumps and the jump pad have landed ---
     {"PushActionThrowStone", "10 20 30 1.5"},
-    {"PushActionFistFight", "T 7 1"},
     {"PushActionWolfpackWait", "T 7"},
     {"PushActionThrowMolotov", "10 20 30 1 1.5 2.5 -1"},
 };
