@@ -11,7 +11,6 @@
 #include "game/commands/person_handle.h"
 #include "game/commands/vehicle_handle.h"
 #include "game/missions/mission.h"
-#include "game/missions/mission_host.h"
 #include "game/objects/actor.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
@@ -19,6 +18,7 @@
 #include "game/persons/person.h"
 #include "game/actors/waiting_point.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
 #include "game/vehicles/function_cannon.h"
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_function.h"
@@ -51,9 +51,13 @@ constexpr float kFireRangeHose = 20.0f;
 constexpr float kFireBasketCoolRange = 100.0f;
 constexpr float kFireBasketExtinguishRange = 25.0f;
 
-EMission* FireMission() { return GetMissionHost().GetCurrentMission(); }
+EMission* FireMission() { return RunningMission(); }
 
-bool FireCategoryFilled(const char* name) { return GetMissionCounter(name) > 0; }
+// A named category list of the running mission is not empty.
+bool FireCategoryFilled(const char* name) {
+  EMission* mission = FireMission();
+  return mission != nullptr && mission->GetCounter(name) > 0;
+}
 
 uint32_t FireKindOf(const GameObject& object) { return object.IsValid() ? object.GetType() : 0; }
 bool FireIsPerson(const GameObject& object) { return FireKindOf(object) == AK_PERSON; }
