@@ -1,7 +1,8 @@
 // The fire-fighting and equipment commands over the vehicle tests' world: the hose coupling plan
 // choosing among the scene's hydrants (free, blocked, occupied) and a hose-connector vehicle;
 // Cool's refusals and the single cooling action of a vehicle; the Get commands' caller test with
-// the category lists and their pushes; UseRoadBlock's picking mode; Use.
+// the category lists and their pushes; UseRoadBlock's picking mode; RemoveEquipment and Use;
+// ShipUpWater given to the fire boat.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -229,6 +230,29 @@ TEST_F(FireCommandScene, RemoveEquipmentAndUseAskTheirCallers) {
   const FireNames names = Names(*person);
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(names.back(), "EActionUse");
+}
+
+TEST_F(FireCommandScene, ShipUpWaterFromTheBoatMovesTheTransporterToTheStage) {
+  EVehicle* boat = AddVehicle(carPrototype.get(), {0.0f, 0.0f, 0.0f});
+  boat->SetFunctionType(VT_FMB);
+  EVehicle* transporter = AddVehicle(carPrototype.get(), {2000.0f, 0.0f, 0.0f});
+  transporter->SetFunctionType(13);
+  units.push_back(boat);
+  units.push_back(transporter);
+  ECommand* up = ECommandRegistry::Find("ShipUpWater");
+  EXPECT_FALSE(up->CheckCallerDispatch(boat));
+  vehicleMission.AddToCounterByName("Free TFMB", 1);
+  EXPECT_TRUE(up->CheckCallerDispatch(boat));
+  EXPECT_TRUE(up->CheckGroupVisibilityDispatch(boat));
+  // No landing stage of the transporters reaches the boat yet.
+  EXPECT_FALSE(Check("ShipUpWater", boat, transporter));
+  AddWaitingPoint(6, {100.0f, 0.0f, 0.0f}, 500.0f);
+  // The transporter drives and loads; the boat itself gets nothing.
+  Give("ShipUpWater", boat, transporter);
+  EXPECT_TRUE(Names(*boat).empty());
+  const FireNames names = Names(*transporter);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), "EActionLoadUp");
 }
 
 }  // namespace
