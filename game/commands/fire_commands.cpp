@@ -143,7 +143,6 @@ void FirePrepareLadder(GenericObject& ladder, const GameObject& target, int32_t 
 
 // The basket cannon: turn the base first unless the ladder supports an object.
 void FirePushBasketCannon(const Person& person, const GameObject& target, float range, bool cooling) {
-  GenericObject ladder(GameObject::FromId(person.GetVehicleId()));
   GenericObject self(person);
   EActionPushMode mode = APM_REPLACE;
   if (person.GetBasketTargetId() == -1) {

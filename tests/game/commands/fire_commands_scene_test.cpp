@@ -232,6 +232,42 @@ TEST_F(FireCommandScene, RemoveEquipmentAndUseAskTheirCallers) {
   EXPECT_EQ(names.back(), "EActionUse");
 }
 
+// A mission whose ladders aim freely (the base reach of 1250).
+class FreeAimMission : public personworld::Mission {
+ public:
+  bool IsSpecialWaterMode() override { return true; }
+};
+
+TEST_F(FireCommandScene, ALadderBeyondReachDrivesInstallsAndTurnsWithinReachOnlyTurns) {
+  FreeAimMission freeAim;
+  vehicleSession.mission = &freeAim;
+  EVehicle* ladder = AddVehicle(carPrototype.get(), {0.0f, 0.0f, 0.0f});
+  ladder->SetFunctionType(VT_DLK);
+  units.push_back(ladder);
+  EVehicle* other = AddVehicle(carPrototype.get(), {600.0f, 0.0f, 0.0f});
+  // The ladder measures from its position to the target's ladder approach point (kind 9).
+  const auto reachOf = [&](EVehicle* target) {
+    const GenericObject self(ladder);
+    return (GameObject(target).GetApproachPoint(&self, 9) - self.GetPosition()).Length();
+  };
+  EVehicle* within = reachOf(car) <= 1250.0f ? car : other;
+  EVehicle* beyond = within == car ? other : car;
+  ASSERT_LE(reachOf(within), 1250.0f);
+  ASSERT_GT(reachOf(beyond), 1250.0f);
+  within->SetFlag(OF_COOLABLE);
+  beyond->SetFlag(OF_COOLABLE);
+
+  Give("Cool", ladder, beyond);
+  FireNames names = Names(*ladder);
+  ASSERT_GT(names.size(), 3u);  // the drive comes first
+  EXPECT_EQ(FireNames(names.end() - 3, names.end()), (FireNames{"EActionInstall", "EActionTurnBase", "EActionCool"}));
+
+  ladder->ClearActions();
+  Give("Cool", ladder, within);
+  EXPECT_EQ(Names(*ladder), (FireNames{"EActionInstall", "EActionTurnBase", "EActionCool"}));
+  vehicleSession.mission = &vehicleMission;
+}
+
 TEST_F(FireCommandScene, ShipUpWaterFromTheBoatMovesTheTransporterToTheStage) {
   EVehicle* boat = AddVehicle(carPrototype.get(), {0.0f, 0.0f, 0.0f});
   boat->SetFunctionType(VT_FMB);
