@@ -3,6 +3,9 @@
 #include "baselib/codepage.h"
 #include "game/commands/command.h"
 #include "game/commands/command_names.h"
+// --- fire-fighting commands ---
+#include "game/commands/fire_commands.h"
+// --- end of fire-fighting commands ---
 
 namespace {
 
@@ -17,6 +20,29 @@ struct ClassRow {
 // The command classes, by the name of their rows (each command's work adds its row here).
 constexpr ClassRow kClassRows[] = {
     {nullptr, nullptr},
+    // --- fire-fighting commands ---
+    {"Cool", &MakeCoolCommand},
+    {"Extinguish", &MakeExtinguishCommand},
+    {"AttachFireHose", &MakeAttachFireHoseCommand},
+    {"WaterOn", &MakeWaterOnCommand},
+    {"WaterOff", &MakeWaterOffCommand},
+    {"StopUseCannon", &MakeStopUseCannonCommand},
+    {"ShipDropWater", &MakeShipDropWaterCommand},
+    {"ShipUpWater", &MakeShipUpWaterCommand},
+    {"GetChainsaw", &MakeGetChainsawCommand},
+    {"GetExtinguisher", &MakeGetExtinguisherCommand},
+    {"GetFirehose", &MakeGetFirehoseCommand},
+    {"GetFlashgrenade", &MakeGetFlashgrenadeCommand},
+    {"GetJumppad", &MakeGetJumppadCommand},
+    {"GetRoadBlock", &MakeGetRoadBlockCommand},
+    {"GetShears", &MakeGetShearsCommand},
+    {"RemoveEquipment", &MakeRemoveEquipmentCommand},
+    {"UseChainSaw", &MakeUseChainSawCommand},
+    {"UseShears", &MakeUseShearsCommand},
+    {"UseJumppad", &MakeUseJumppadCommand},
+    {"UseRoadBlock", &MakeUseRoadBlockCommand},
+    {"Use", &MakeUseCommand},
+    // --- end of fire-fighting commands ---
 };
 
 Maker FindMaker(const char* name) {

@@ -1,0 +1,294 @@
+// The fire-fighting and equipment commands over the vehicle tests' world: the hose coupling plan
+// choosing among the scene's hydrants (free, blocked, occupied) and a hose-connector vehicle;
+// Cool's refusals and the single cooling action of a vehicle; the Get commands' caller test with
+// the category lists and their pushes; UseRoadBlock's picking mode; RemoveEquipment and Use;
+// ShipUpWater given to the fire boat.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/actions/action.h"
+#include "game/actions/action_list.h"
+#include "game/actions/action_registry.h"
+#include "game/commands/command.h"
+#include "game/commands/command_decision.h"
+#include "game/commands/generic_object_handle.h"
+#include "game/commands/hose_coupling.h"
+#include "game/commands/object_handle.h"
+#include "game/objects/object.h"
+#include "game/vehicles/vehicle_function.h"
+#include "tests/vehicles/vehicle_world.h"
+
+namespace {
+
+using FireNames = std::vector<std::string>;
+
+class FireCommandScene : public vehicleworld::World {
+ protected:
+  void SetUp() override {
+    vehicleworld::World::SetUp();
+    registry = std::make_unique<ECommandRegistry>();
+    ECommandRegistry::CreateAllCommands();
+    EObject::RegisterClass();
+    EnsureActionClassesRegistered();
+    personworld::PrototypeTraits traits;
+    traits.commands = {"Extinguish", "GetShears", "UseRoadBlock", "MoveTo", "GetExtinguisher",
+                       "PickUseRoadblockPosition"};
+    personPrototype = personworld::MakePrototype(traits);
+    carPrototype = vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits());
+    person = AddPerson(personPrototype.get(), {1000.0f, 0.0f, 0.0f});
+    car = AddVehicle(carPrototype.get(), {3000.0f, 3000.0f, 0.0f});
+    SetCursorPosition({0.0f, 0.0f, 0.0f, 1.0f});
+    SetCommandPanelObjectUnderCursor(false);
+  }
+  void TearDown() override {
+    for (EGenericObject* unit : units) unit->ClearActions();
+    person->ClearActions();
+    car->ClearActions();
+    scene.reset();
+    registry.reset();
+    vehicleworld::World::TearDown();
+  }
+  EObject* AddObject(const eng::Vec3& at) {
+    auto* object = static_cast<EObject*>(scene->AddActor(new EObject(), false));
+    object->mPosition = at;
+    units.push_back(object);
+    return object;
+  }
+  EObject* AddHydrant(const eng::Vec3& at) {
+    EObject* hydrant = AddObject(at);
+    hydrant->mIsHydrant = true;
+    return hydrant;
+  }
+  static FireNames Names(const EGenericObject& unit) {
+    FireNames names;
+    const EActionList& list = unit.GetActionList();
+    for (int index = 0; index < list.GetCount(); ++index)
+      if (const EAction* action = list.GetAt(index)) names.emplace_back(action->GetName());
+    return names;
+  }
+  // The object the unit's queued action of the class works on (its first slot), -1 when none.
+  static int32_t TargetOf(const EGenericObject& unit, const char* className) {
+    const EActionList& list = unit.GetActionList();
+    for (int index = 0; index < list.GetCount(); ++index) {
+      EAction* action = list.GetAt(index);
+      if (action == nullptr || std::string(action->GetName()) != className) continue;
+      EActionInfo info;
+      action->GetInfo(info);
+      if (const EGenericObject* target = info.GetObject(1)) return target->GetId();
+      return info.GetInt(1) != 0 ? info.GetInt(1) : -1;
+    }
+    return -1;
+  }
+  bool Check(const char* name, EGenericObject* caller, EGenericObject* target) {
+    return ECommandRegistry::Find(name)->CheckTargetFiltered(caller, target, 0);
+  }
+  void Give(const char* name, EGenericObject* caller, EGenericObject* target) {
+    ECommand* command = ECommandRegistry::Find(name);
+    ASSERT_TRUE(command->CheckTargetFiltered(caller, target, 0)) << name;
+    command->PushActionsDispatch(caller, target, 0);
+  }
+
+  std::unique_ptr<ECommandRegistry> registry;
+  std::unique_ptr<PersonPrototype> personPrototype;
+  std::unique_ptr<VehiclePrototype> carPrototype;
+  EPerson* person = nullptr;
+  EVehicle* car = nullptr;
+  std::vector<EGenericObject*> units;
+};
+
+TEST_F(FireCommandScene, HoseCouplingWalksToTheBestFreeHydrantAndCouples) {
+  EObject* fire = AddObject({0.0f, 0.0f, 0.0f});
+  // Scores with the fire at the origin and the carrier at (1000, 0): 1500 for the near one,
+  // which is blocked; 1900 for the free one behind the fire; the occupied one scores best.
+  EObject* blocked = AddHydrant({500.0f, 0.0f, 0.0f});
+  blocked->SetFlag(OF_BLOCKED);
+  EObject* free = AddHydrant({-300.0f, 0.0f, 0.0f});
+  EObject* occupied = AddHydrant({900.0f, 0.0f, 0.0f});
+  occupied->mHoseCoupled = 1;
+  EObject* helicopterOnly = AddHydrant({600.0f, 0.0f, 0.0f});
+  helicopterOnly->SetFlag(OF_FLAG_30);
+  person->SetEquipment(EQUIP_FIREHOSE);
+  std::vector<HoseSourceCandidate> objects;
+  std::vector<HoseSourceCandidate> vehicles;
+  GatherHoseSources(objects, vehicles);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0].id, free->GetId());
+  EXPECT_TRUE(vehicles.empty());
+
+  ASSERT_TRUE(PushHoseCoupling(GenericObject(person), GenericObject(fire), 0));
+  const FireNames names = Names(*person);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), "EActionUseEquipment");
+  EXPECT_EQ(TargetOf(*person, "EActionUseEquipment"), free->GetId());
+
+  // Without any free source nothing is pushed (the cleared coupling gave its reservation back).
+  person->ClearActions();
+  for (EObject* hydrant : {blocked, free, occupied, helicopterOnly}) hydrant->mHoseCoupled = 1;
+  EXPECT_FALSE(PushHoseCoupling(GenericObject(person), GenericObject(fire), 0));
+  EXPECT_TRUE(Names(*person).empty());
+}
+
+TEST_F(FireCommandScene, CoolRefusesHomeBaseHelicoptersSquadVehiclesAndBurningTargets) {
+  EObject* target = AddObject({200.0f, 0.0f, 0.0f});
+  person->SetEquipment(EQUIP_EXTINGUISHER);
+  // No fire point: nothing to cool.
+  EXPECT_FALSE(Check("Cool", person, target));
+
+  EVehicle* helicopter = AddVehicle(carPrototype.get(), {0.0f, 500.0f, 0.0f});
+  helicopter->SetFunctionType(VT_PHC);
+  helicopter->SetFlag(OF_COOLABLE);
+  EXPECT_FALSE(Check("Cool", person, helicopter));
+  EVehicle* tanker = AddVehicle(carPrototype.get(), {0.0f, -500.0f, 0.0f});
+  tanker->SetFunctionType(VT_TLF);
+  tanker->SetFlag(OF_COOLABLE);
+  EXPECT_FALSE(Check("Cool", person, tanker));
+
+  // A civil car is cooled by the extinguisher carrier, not by a person with empty hands.
+  car->SetFlag(OF_COOLABLE);
+  EXPECT_TRUE(Check("Cool", person, car));
+  person->SetEquipment(0);
+  EXPECT_FALSE(Check("Cool", person, car));
+  person->SetEquipment(EQUIP_EXTINGUISHER);
+  car->SetName(u"home_base");
+  EXPECT_FALSE(Check("Cool", person, car));
+}
+
+TEST_F(FireCommandScene, AVehicleToldToCoolGetsExactlyOneCoolingAction) {
+  EVehicle* engine = AddVehicle(carPrototype.get(), {0.0f, 0.0f, 0.0f});
+  engine->SetFunctionType(VT_LPF);
+  units.push_back(engine);
+  car->SetFlag(OF_COOLABLE);
+  Give("Cool", engine, car);
+  const FireNames names = Names(*engine);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "EActionCool"), 1);
+  EXPECT_EQ(names.back(), "EActionCool");
+}
+
+TEST_F(FireCommandScene, GetCommandsAskTheCategoryListsAndFetchFromTheSource) {
+  ECommand* get = ECommandRegistry::Find("GetExtinguisher");
+  EXPECT_EQ(get->GetCursorPriority(), -1);
+  // Without sources on the map the button hides.
+  EXPECT_FALSE(get->CheckCallerDispatch(person));
+  vehicleMission.AddToCounterByName("nb Objects with fireextinguisher", 1);
+  EXPECT_TRUE(get->CheckCallerDispatch(person));
+  // Not for a person who already has one, nor for a vehicle.
+  person->SetEquipment(EQUIP_EXTINGUISHER);
+  EXPECT_FALSE(get->CheckCallerDispatch(person));
+  EXPECT_FALSE(get->CheckCallerDispatch(car));
+  person->SetEquipment(0);
+
+  // The source needs the equipment flag, and a click on the panel fetches nothing.
+  EXPECT_FALSE(Check("GetExtinguisher", person, car));
+  car->SetFlag(OF_WITH_FIREEXTINGUISHER);
+  SetCommandPanelObjectUnderCursor(true);
+  EXPECT_FALSE(Check("GetExtinguisher", person, car));
+  SetCommandPanelObjectUnderCursor(false);
+  Give("GetExtinguisher", person, car);
+  const FireNames names = Names(*person);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), "EActionGetEquipment");
+  EXPECT_EQ(TargetOf(*person, "EActionGetEquipment"), car->GetId());
+}
+
+TEST_F(FireCommandScene, UseRoadBlockLeavesOnlyThePickingCommand) {
+  person->SetEquipment(EQUIP_ROADBLOCK);
+  ECommand* use = ECommandRegistry::Find("UseRoadBlock");
+  ASSERT_TRUE(use->CheckCallerDispatch(person));
+  Give("UseRoadBlock", person, person);
+  int enabled = 0;
+  for (const char* name : {"Extinguish", "GetShears", "UseRoadBlock", "MoveTo", "GetExtinguisher",
+                           "PickUseRoadblockPosition"})
+    if (person->IsCommandEnabled(name)) ++enabled;
+  EXPECT_EQ(enabled, 1);
+  EXPECT_TRUE(person->IsCommandEnabled("PickUseRoadblockPosition"));
+  EXPECT_TRUE(Names(*person).empty());  // the person does not move
+  person->CancelCommandModes(true);
+  EXPECT_TRUE(person->IsCommandEnabled("MoveTo"));
+}
+
+TEST_F(FireCommandScene, RemoveEquipmentAndUseAskTheirCallers) {
+  ECommand* remove = ECommandRegistry::Find("RemoveEquipment");
+  EXPECT_FALSE(remove->CheckCallerDispatch(person));
+  person->SetEquipment(EQUIP_REDIRECTSIGN);
+  EXPECT_FALSE(remove->CheckCallerDispatch(person));
+  person->SetEquipment(EQUIP_CHAINSAW);
+  EXPECT_TRUE(remove->CheckCallerDispatch(person));
+  Give("RemoveEquipment", person, person);
+  EXPECT_EQ(Names(*person), FireNames{"EActionRemoveEquipment"});
+
+  ECommand* use = ECommandRegistry::Find("Use");
+  EXPECT_FALSE(use->CheckCallerDispatch(person));
+  vehicleMission.AddToCounterByName("Usable Objects", 1);
+  EXPECT_TRUE(use->CheckCallerDispatch(person));
+  EObject* box = AddObject({300.0f, 0.0f, 0.0f});
+  EXPECT_FALSE(Check("Use", person, box));
+  box->SetFlag(OF_USABLE);
+  Give("Use", person, box);
+  const FireNames names = Names(*person);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), "EActionUse");
+}
+
+// A mission whose ladders aim freely (the base reach of 1250).
+class FreeAimMission : public personworld::Mission {
+ public:
+  bool IsSpecialWaterMode() override { return true; }
+};
+
+TEST_F(FireCommandScene, ALadderBeyondReachDrivesInstallsAndTurnsWithinReachOnlyTurns) {
+  FreeAimMission freeAim;
+  vehicleSession.mission = &freeAim;
+  EVehicle* ladder = AddVehicle(carPrototype.get(), {0.0f, 0.0f, 0.0f});
+  ladder->SetFunctionType(VT_DLK);
+  units.push_back(ladder);
+  EVehicle* other = AddVehicle(carPrototype.get(), {600.0f, 0.0f, 0.0f});
+  // The ladder measures from its position to the target's ladder approach point (kind 9).
+  const auto reachOf = [&](EVehicle* target) {
+    const GenericObject self(ladder);
+    return (GameObject(target).GetApproachPoint(&self, 9) - self.GetPosition()).Length();
+  };
+  EVehicle* within = reachOf(car) <= 1250.0f ? car : other;
+  EVehicle* beyond = within == car ? other : car;
+  ASSERT_LE(reachOf(within), 1250.0f);
+  ASSERT_GT(reachOf(beyond), 1250.0f);
+  within->SetFlag(OF_COOLABLE);
+  beyond->SetFlag(OF_COOLABLE);
+
+  Give("Cool", ladder, beyond);
+  FireNames names = Names(*ladder);
+  ASSERT_GT(names.size(), 3u);  // the drive comes first
+  EXPECT_EQ(FireNames(names.end() - 3, names.end()), (FireNames{"EActionInstall", "EActionTurnBase", "EActionCool"}));
+
+  ladder->ClearActions();
+  Give("Cool", ladder, within);
+  EXPECT_EQ(Names(*ladder), (FireNames{"EActionInstall", "EActionTurnBase", "EActionCool"}));
+  vehicleSession.mission = &vehicleMission;
+}
+
+TEST_F(FireCommandScene, ShipUpWaterFromTheBoatMovesTheTransporterToTheStage) {
+  EVehicle* boat = AddVehicle(carPrototype.get(), {0.0f, 0.0f, 0.0f});
+  boat->SetFunctionType(VT_FMB);
+  EVehicle* transporter = AddVehicle(carPrototype.get(), {2000.0f, 0.0f, 0.0f});
+  transporter->SetFunctionType(13);
+  units.push_back(boat);
+  units.push_back(transporter);
+  ECommand* up = ECommandRegistry::Find("ShipUpWater");
+  EXPECT_FALSE(up->CheckCallerDispatch(boat));
+  vehicleMission.AddToCounterByName("Free TFMB", 1);
+  EXPECT_TRUE(up->CheckCallerDispatch(boat));
+  EXPECT_TRUE(up->CheckGroupVisibilityDispatch(boat));
+  // No landing stage of the transporters reaches the boat yet.
+  EXPECT_FALSE(Check("ShipUpWater", boat, transporter));
+  AddWaitingPoint(6, {100.0f, 0.0f, 0.0f}, 500.0f);
+  // The transporter drives and loads; the boat itself gets nothing.
+  Give("ShipUpWater", boat, transporter);
+  EXPECT_TRUE(Names(*boat).empty());
+  const FireNames names = Names(*transporter);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), "EActionLoadUp");
+}
+
+}  // namespace
