@@ -3,7 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/model.h"
 #include "engine/render/model_entity.h"
+#include "game/objects/generic_object.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
+
+namespace {
+
+PickingWorld gPickingDefaultWorld;
+PickingWorld* gPickingWorld = nullptr;
+
+// The entity collection's first room.
+constexpr size_t kPickingEntityRoom = 10000;
+
+}  // namespace
 
 bool LineEntersBox(const eng::Vec3& start, const eng::Vec3& end, const eng::BoundingBox& box, float& fraction) {
   const float from[3] = {start.x, start.y, start.z};
@@ -45,3 +59,52 @@ size_t TraceEntitiesOnLine(const std::vector<eng::Entity*>& entities, const eng:
   if (hits.size() > maxHits) hits.resize(maxHits);
   return hits.size();
 }
+
+std::vector<EGenericObject*> PickingWorld::CollectVisibleObjects(EScene& scene, uint32_t kinds) {
+  std::vector<eng::Entity*> entities;
+  entities.reserve(kPickingEntityRoom);
+  std::vector<EGenericObject*> objects;
+  if (!scene.CollectPickableEntities(entities)) return objects;
+  for (const eng::Entity* entity : entities) {
+    EGenericObject* object = scene.FindObjectByEntity(entity);
+    if (object == nullptr || (object->GetKind() & kinds) == 0) continue;
+    if (std::find(objects.begin(), objects.end(), object) == objects.end()) objects.push_back(object);
+  }
+  return objects;
+}
+
+std::vector<EGenericObject*> PickingWorld::TraceObjects(EScene& scene, const eng::Vec3& start, const eng::Vec3& end,
+                                                        size_t maxHits) {
+  std::vector<eng::Entity*> entities;
+  entities.reserve(kPickingEntityRoom);
+  std::vector<EGenericObject*> objects;
+  if (!scene.CollectPickableEntities(entities)) return objects;
+  std::vector<EntityLineHit> hits;
+  TraceEntitiesOnLine(entities, start, end, hits, maxHits);
+  for (const EntityLineHit& hit : hits) objects.push_back(scene.FindObjectByEntity(hit.entity));
+  return objects;
+}
+
+bool PickingWorld::GetScreenBox(const EGenericObject& person, float& left, float& top, float& right, float& bottom) {
+  const auto* entity = dynamic_cast<const eng::ModelEntity*>(person.mEntity);
+  const eng::Model* model = entity != nullptr ? entity->GetModel() : nullptr;
+  if (model == nullptr) return false;
+  const eng::BoundingBox& box = model->GetBounds();
+  const SceneApplication& application = GetSceneApplication();
+  for (int i = 0; i < 8; ++i) {
+    const eng::Vec3 local{(i & 1) != 0 ? box.max.x : box.min.x, (i & 2) != 0 ? box.max.y : box.min.y,
+                          (i & 4) != 0 ? box.max.z : box.min.z};
+    float sx = 0.0f;
+    float sy = 0.0f;
+    if (!application.ProjectToScreen(person.mRotation * local + person.mPosition, sx, sy)) return false;
+    left = i == 0 ? sx : std::min(left, sx);
+    right = i == 0 ? sx : std::max(right, sx);
+    top = i == 0 ? sy : std::min(top, sy);
+    bottom = i == 0 ? sy : std::max(bottom, sy);
+  }
+  return true;
+}
+
+void SetPickingWorld(PickingWorld* world) { gPickingWorld = world; }
+
+PickingWorld& GetPickingWorld() { return gPickingWorld != nullptr ? *gPickingWorld : gPickingDefaultWorld; }

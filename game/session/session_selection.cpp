@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "engine/render/mesh_objects.h"
-#include "engine/render/model.h"
-#include "engine/render/model_entity.h"
 #include "game/commands/command.h"
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"
@@ -31,9 +29,8 @@ namespace {
 SelectionHud gSelectionDefaultHud;
 SelectionHud* gSelectionHud = nullptr;
 
-// The pick ray's length, the entity collection's first room and the hits looked at.
+// The pick ray's length and the hits looked at.
 constexpr float kSelectionPickLength = 100000.0f;
-constexpr size_t kSelectionPickCollection = 10000;
 constexpr size_t kSelectionPickMaxHits = 16;
 // A drag of this many pixels or less in both directions is a click.
 constexpr float kSelectionDragPixels = 2.0f;
@@ -81,24 +78,10 @@ bool SelectionOwnVisible(const EGenericObject& object, int player) {
          (object.GetFlags() & kTopTwoFlags) == 0 && object.IsInView(false);
 }
 
-// The game objects of a kind the scene grid reports visible on screen, each once.
-std::vector<EGenericObject*> SelectionVisibleObjects(EScene& scene, uint32_t kind) {
-  std::vector<eng::Entity*> entities;
-  entities.reserve(kSelectionPickCollection);
-  std::vector<EGenericObject*> objects;
-  if (!scene.CollectPickableEntities(entities)) return objects;
-  for (const eng::Entity* entity : entities) {
-    EGenericObject* object = scene.FindObjectByEntity(entity);
-    if (object == nullptr || object->GetKind() != kind) continue;
-    if (std::find(objects.begin(), objects.end(), object) == objects.end()) objects.push_back(object);
-  }
-  return objects;
-}
-
 // Shift-click: every visible own unit of the picked unit's kind joins it.
 void SelectionAddSameKind(EScene& scene, EGenericObject& picked, int player) {
   if (picked.GetKind() != AK_VEHICLE && !(picked.GetKind() == AK_PERSON && picked.GetPlayer() == player)) return;
-  for (EGenericObject* other : SelectionVisibleObjects(scene, picked.GetKind())) {
+  for (EGenericObject* other : GetPickingWorld().CollectVisibleObjects(scene, picked.GetKind())) {
     if (other == &picked || !SelectionOwnVisible(*other, player)) continue;
     const bool sameKind =
         picked.GetKind() == AK_VEHICLE
@@ -403,21 +386,16 @@ EGenericObject* Game::PickEntityAt(float x, float y) {
   eng::Vec3 origin;
   eng::Vec3 direction;
   if (scene == nullptr || !GetSceneApplication().GetPickRay(x, y, origin, direction)) return nullptr;
-  std::vector<eng::Entity*> entities;
-  entities.reserve(kSelectionPickCollection);
-  scene->CollectPickableEntities(entities);
-  std::vector<EntityLineHit> hits;
-  if (TraceEntitiesOnLine(entities, origin, origin + direction * kSelectionPickLength, hits, kSelectionPickMaxHits) ==
-      0)
-    return nullptr;
+  const std::vector<EGenericObject*> hits =
+      GetPickingWorld().TraceObjects(*scene, origin, origin + direction * kSelectionPickLength, kSelectionPickMaxHits);
   EGenericObject* result = nullptr;
-  for (const EntityLineHit& hit : hits) {
-    if ((result = scene->FindObjectByEntity(hit.entity)) != nullptr) break;
+  for (EGenericObject* object : hits) {
+    if ((result = object) != nullptr) break;
   }
-  // Among several hits the nearest selectable unit in view wins (the hover highlight's rule too).
+  // Among several hits the nearest selectable unit in view wins, as with the cursor's hover
+  // highlight, so that a click selects the unit the cursor shows.
   if (hits.size() > 1) {
-    for (const EntityLineHit& hit : hits) {
-      EGenericObject* object = scene->FindObjectByEntity(hit.entity);
+    for (EGenericObject* object : hits) {
       if (object != nullptr && SelectionUnitPickable(*object) && object->IsInView(false)) {
         result = object;
         break;
@@ -430,31 +408,15 @@ EGenericObject* Game::PickEntityAt(float x, float y) {
 EGenericObject* Game::PickObjectAt(float x, float y) {
   EScene* scene = EScene::Get();
   if (scene == nullptr) return nullptr;
-  const SceneApplication& application = GetSceneApplication();
+  PickingWorld& world = GetPickingWorld();
   EGenericObject* inside = nullptr;
   int insideCount = 0;
-  for (EGenericObject* candidate : SelectionVisibleObjects(*scene, AK_PERSON)) {
-    const EGenericObject& person = *candidate;
-    if (person.IsHidden() || person.HasFlag(OF_HIDDEN)) continue;
-    const auto* entity = dynamic_cast<const eng::ModelEntity*>(person.mEntity);
-    const eng::Model* model = entity != nullptr ? entity->GetModel() : nullptr;
-    if (model == nullptr) continue;
-    const eng::BoundingBox& box = model->GetBounds();
-    float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
-    bool projected = true;
-    for (int i = 0; i < 8 && projected; ++i) {
-      const eng::Vec3 local{(i & 1) != 0 ? box.max.x : box.min.x, (i & 2) != 0 ? box.max.y : box.min.y,
-                            (i & 4) != 0 ? box.max.z : box.min.z};
-      float sx = 0.0f;
-      float sy = 0.0f;
-      projected = application.ProjectToScreen(person.mRotation * local + person.mPosition, sx, sy);
-      left = i == 0 ? sx : std::min(left, sx);
-      right = i == 0 ? sx : std::max(right, sx);
-      top = i == 0 ? sy : std::min(top, sy);
-      bottom = i == 0 ? sy : std::max(bottom, sy);
-    }
-    if (!projected || x < left || x > right || y < top || y > bottom) continue;
-    inside = candidate;
+  for (EGenericObject* person : world.CollectVisibleObjects(*scene, AK_PERSON)) {
+    if (person->IsHidden() || person->HasFlag(OF_HIDDEN)) continue;
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    if (!world.GetScreenBox(*person, left, top, right, bottom)) continue;
+    if (x < left || x > right || y < top || y > bottom) continue;
+    inside = person;
     ++insideCount;
   }
   if (insideCount == 1) return inside;
