@@ -465,7 +465,7 @@ class AppSceneWorld : public SceneWorld {
     EScene* scene = EScene::Get();
     if (scene == nullptr) return false;
     std::vector<eng::Entity*> entities;
-    if (!scene->CollectPickableEntities(entities)) return false;
+    CollectPickingEntities(*scene, entities);
     std::vector<EntityLineHit> hits;
     if (TraceEntitiesOnLine(entities, start, end, hits, 1) == 0) return false;
     hit.entity = hits.front().entity;

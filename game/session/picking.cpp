@@ -43,6 +43,19 @@ bool LineEntersBox(const eng::Vec3& start, const eng::Vec3& end, const eng::Boun
   return true;
 }
 
+// The entities to pick among: the grid's visible objects; when the grid has no visible area yet
+// (its first frames, a program without a view pass), every shown game object's model entity.
+void CollectPickingEntities(EScene& scene, std::vector<eng::Entity*>& entities) {
+  entities.reserve(kPickingEntityRoom);
+  if (scene.CollectPickableEntities(entities)) return;
+  entities.clear();
+  for (auto* node = scene.mGenericObjects.First(); node != nullptr; node = scene.mGenericObjects.Next(node)) {
+    const EGenericObject* object = AsGameObject(node->mValue);
+    if (object == nullptr || object->IsHidden() || object->mEntity == nullptr) continue;
+    entities.push_back(object->mEntity);
+  }
+}
+
 size_t TraceEntitiesOnLine(const std::vector<eng::Entity*>& entities, const eng::Vec3& start, const eng::Vec3& end,
                            std::vector<EntityLineHit>& hits, size_t maxHits) {
   hits.clear();
@@ -62,9 +75,8 @@ size_t TraceEntitiesOnLine(const std::vector<eng::Entity*>& entities, const eng:
 
 std::vector<EGenericObject*> PickingWorld::CollectVisibleObjects(EScene& scene, uint32_t kinds) {
   std::vector<eng::Entity*> entities;
-  entities.reserve(kPickingEntityRoom);
+  CollectPickingEntities(scene, entities);
   std::vector<EGenericObject*> objects;
-  if (!scene.CollectPickableEntities(entities)) return objects;
   for (const eng::Entity* entity : entities) {
     EGenericObject* object = scene.FindObjectByEntity(entity);
     if (object == nullptr || (object->GetKind() & kinds) == 0) continue;
@@ -76,9 +88,8 @@ std::vector<EGenericObject*> PickingWorld::CollectVisibleObjects(EScene& scene, 
 std::vector<EGenericObject*> PickingWorld::TraceObjects(EScene& scene, const eng::Vec3& start, const eng::Vec3& end,
                                                         size_t maxHits) {
   std::vector<eng::Entity*> entities;
-  entities.reserve(kPickingEntityRoom);
+  CollectPickingEntities(scene, entities);
   std::vector<EGenericObject*> objects;
-  if (!scene.CollectPickableEntities(entities)) return objects;
   std::vector<EntityLineHit> hits;
   TraceEntitiesOnLine(entities, start, end, hits, maxHits);
   for (const EntityLineHit& hit : hits) objects.push_back(scene.FindObjectByEntity(hit.entity));

@@ -25,6 +25,11 @@ struct EntityLineHit {
 size_t TraceEntitiesOnLine(const std::vector<eng::Entity*>& entities, const eng::Vec3& start, const eng::Vec3& end,
                            std::vector<EntityLineHit>& hits, size_t maxHits);
 
+// The entities to pick among: the scene grid's visible objects; when the grid has no visible
+// area yet (its first frames, a program without a view pass), every shown game object's model
+// entity.
+void CollectPickingEntities(EScene& scene, std::vector<eng::Entity*>& entities);
+
 // Where the line enters the box (0 when it starts inside), as a fraction of its length; false
 // when it misses the box.
 bool LineEntersBox(const eng::Vec3& start, const eng::Vec3& end, const eng::BoundingBox& box, float& fraction);
