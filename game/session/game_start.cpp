@@ -276,6 +276,10 @@ void Game::EndMission() {
   if (scene != nullptr) scene->mBoundaryEnabled = true;
   mSelectionEnabled = true;
   mRectSelectionAllowed = true;
+  // --- selection and picking ---
+  mRectSelecting = false;
+  SetPopupMenuPinned(false);
+  // --- end of selection and picking ---
   // 5. The mission goes, its camera controller first.
   if (mMission != nullptr) {
     mMission->DeleteCameraController();
