@@ -23,6 +23,7 @@
 #include "app/scene_lights_app.h"
 #include "app/session_app.h"
 #include "game/session/game.h"
+#include "game/session/picking.h"
 #include "app/text_manager.h"
 #include "app/utility_engine.h"
 #include "app/unit_voices_app.h"
@@ -458,6 +459,21 @@ class AppSceneWorld : public SceneWorld {
     hit = found.point;
     return true;
   }
+  // --- selection and picking ---
+  // The nearest visible game entity on the line (their model boxes in the world).
+  bool TraceEntity(const eng::Vec3& start, const eng::Vec3& end, int filter, EntityHit& hit) override {
+    (void)filter;
+    EScene* scene = EScene::Get();
+    if (scene == nullptr) return false;
+    std::vector<eng::Entity*> entities;
+    CollectPickingEntities(*scene, entities);
+    std::vector<EntityLineHit> hits;
+    if (TraceEntitiesOnLine(entities, start, end, hits, 1) == 0) return false;
+    hit.entity = hits.front().entity;
+    hit.carrier = nullptr;
+    return true;
+  }
+  // --- end of selection and picking ---
   // The grid's visible area: the ground under a screen corner, on the physics scene alone.
   bool TraceScreenToGround(float screenX, float screenY, eng::Vec3& hit) override {
     TraceHit found;

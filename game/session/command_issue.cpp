@@ -20,6 +20,7 @@
 #include "game/session/game.h"
 #include "game/session/order_stack.h"
 #include "game/session/session_cvars.h"
+#include "game/session/session_selection.h"
 #include "input/inputmgr.h"
 
 namespace {
@@ -374,18 +375,13 @@ void Game::PlaceMoveMarker() {
                                     eng::Vec4{point.x, point.y, point.z + kMarkerLift, 1.0f});
 }
 
-// The named action "RightClick" (above 0 pressed): a press gives the default command at the game
-// cursor while a game runs; releases do nothing.
-void CommandIssueRightClickAction(float value) {
-  Game* game = Game::Get();
-  float x = 0.0f;
-  float y = 0.0f;
-  if (game == nullptr || !game->Exists() || value <= 0.0f || !GetSceneHud().GetCursorPosition(x, y)) return;
-  game->OnRightClick(x, y);
-}
-
 void Game::RegisterCommandActions() {
-  if (InputManager* input = InputManager::Get()) input->RegisterAction("RightClick", &CommandIssueRightClickAction);
+  // --- selection and picking ---
+  if (InputManager* input = InputManager::Get()) {
+    input->RegisterAction("LeftClick", &SessionLeftClickAction);
+    input->RegisterAction("RightClick", &SessionRightClickAction);
+  }
+  // --- end of selection and picking ---
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -331,13 +331,47 @@ class Game final : public SceneGameSession, public GameScript {
   // "unitmove_b" when a vehicle is selected, else "unitmove", 5 above the panel's target point.
   void PlaceMoveMarker();
   static constexpr float kMarkerLift = 5.0f;
-  // The named action "RightClick", registered with the session's actions.
+  // The named actions "LeftClick" and "RightClick", registered with the session's actions.
   void RegisterCommandActions();
   bool WasCommandIssued() const { return mCommandIssued; }
   bool AreHighlightIconsShown() const { return mHighlightIconsShown; }
   void SetHighlightIconsShown(bool shown) { mHighlightIconsShown = shown; }
   float GetHighlightAlpha() const { return mHighlightAlpha; }
   // --- end of command panel ---
+
+  // --- selection and picking ---
+  // The named actions "LeftClick" and "RightClick" (above 0 pressed, below 0 released).
+  void OnLeftClickAction(float value);
+  void OnRightClickAction(float value);
+  // A completed left click at a screen point: order placement (left-click scheme), the end of a
+  // rectangle drag, a command (left-click scheme) or the selection of the unit under the point.
+  void OnLeftClick(float x, float y);
+  // A drag starts at the ground under the cursor (it follows the mouse only while rectangle
+  // selection is allowed); every frame the moving corner follows the held left button.
+  void BeginRectangleSelection();
+  void UpdateRectangleDrag();
+  // The units inside the dragged rectangle replace the selection (Ctrl: join it).
+  void EndRectangleSelection();
+  // The frame of the dragged rectangle on the screen, two pixels wide.
+  void UpdateSelectionRectangle();
+  bool IsRectSelecting() const { return mRectSelecting; }
+  const eng::Vec4& GetSelectRectStart() const { return mSelectRectStart; }
+  const eng::Vec4& GetSelectRectEnd() const { return mSelectRectEnd; }
+  // The object under a screen point: the nearest hit, the nearest selectable unit in view
+  // among several; PickObjectAt prefers the one person whose screen box holds the point.
+  EGenericObject* PickEntityAt(float x, float y);
+  EGenericObject* PickObjectAt(float x, float y);
+  // A vehicle order waiting for its position is dropped.
+  void CancelOrderPlacement();
+  // The acting player's selection loses the object (hosts tell their peers first).
+  void RemoveFromSelection(EGenericObject* object);
+  // The selection passes from oldObject (the only selected object) or from an empty selection
+  // (null) to newObject (hosts tell their peers first).
+  void AddToSelectionHint(EGenericObject* newObject, EGenericObject* oldObject);
+  // While pinned, clicks do not close the command popup menu; unpinning closes it.
+  void SetPopupMenuPinned(bool pinned);
+  bool IsPopupMenuPinned() const { return mPopupMenuPinned; }
+  // --- end of selection and picking ---
 
   // --- Outgoing event queues ---
   using EventQueue = std::list<std::unique_ptr<MPEvent>>;
@@ -671,6 +705,12 @@ class Game final : public SceneGameSession, public GameScript {
   bool mRectSelecting = false;
   bool mSelectionEnabled = true;
   bool mRectSelectionAllowed = true;
+  // --- selection and picking ---
+  bool mPopupMenuPinned = false;
+  bool IsRectangleDragged() const;
+  void HideSelectionRectangle();
+  void OfferClickToGui(float x, float y);
+  // --- end of selection and picking ---
   // Camera and input.
   eng::Vec4 mCameraVelocity{0.0f, 0.0f, 0.0f, 1.0f};
   int32_t mLastJumpUnit = -1;

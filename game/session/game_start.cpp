@@ -283,6 +283,10 @@ void Game::EndMission() {
   // The supervisor forgets the mission's hints and messages and closes its window.
   if (ESupervisor* supervisor = ESupervisor::Get()) supervisor->Clear();
   // --- end of supervisor ---
+  // --- selection and picking ---
+  mRectSelecting = false;
+  SetPopupMenuPinned(false);
+  // --- end of selection and picking ---
   // 5. The mission goes, its camera controller first.
   if (mMission != nullptr) {
     mMission->DeleteCameraController();

@@ -55,6 +55,7 @@ void Game::Update(bool runTicks) {
   // 4-9. The start fade, the camera and listener, music, supervisor and direction cursor.
   StartFade();
   host.UpdateCameraAndListener(mFrameTime);
+  UpdateRectangleDrag();  // --- selection and picking ---
   // --- mission services ---
   // The cut-scene controller's cinema bars slide by the frame time.
   mission_services::UpdateCinemaBars(mMission, mFrameTime);
