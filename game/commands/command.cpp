@@ -19,11 +19,13 @@ constexpr int kHoseConnectorVehicleType = 200;
 
 bool IsModelObject(const EGenericObject* object) { return (object->GetKind() & kGameObjectKinds) != 0; }
 
+// An object of the vehicle or person kind need not be of that class (tools and scenario scenes
+// give plain objects those kinds), so the class is asked.
 const EVehicle* AsVehicle(const EGenericObject* object) {
-  return object->GetKind() == AK_VEHICLE ? static_cast<const EVehicle*>(object) : nullptr;
+  return object->GetKind() == AK_VEHICLE ? dynamic_cast<const EVehicle*>(object) : nullptr;
 }
 const EPerson* AsPerson(const EGenericObject* object) {
-  return object->GetKind() == AK_PERSON ? static_cast<const EPerson*>(object) : nullptr;
+  return object->GetKind() == AK_PERSON ? dynamic_cast<const EPerson*>(object) : nullptr;
 }
 
 bool IsHydrantOrConnectorVehicle(const EGenericObject* object) {
