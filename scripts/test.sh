@@ -46,11 +46,12 @@ if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then
   # Every source is compiled and the game, the tools and the benchmarks are linked, so that what
   # only the benchmarks link is linked somewhere. No test runs from this build, so the test
   # programs are not linked a second time (ZUN_TEST_LINK=OFF: they are linked and run in the
-  # sanitizer build).
+  # sanitizer build). The libraries compile in batches of 16, the tests in the batches the
+  # sanitizer build uses (a name clash shows in both).
   optimised="${ZUN_OPTIMISED_BUILD_DIR:-$root/build/optimised}"
   echo "test.sh: stage Release build ($optimised)"
   cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_TESTS=ON -DZUN_BENCH=ON \
-    -DZUN_UNITY=ON -DZUN_TEST_LINK=OFF
+    -DZUN_UNITY=ON -DZUN_UNITY_BATCH_SIZE=16 -DZUN_UNITY_TESTS=ON -DZUN_TEST_LINK=OFF
   cmake --build "$optimised" -j "$jobs"
 fi
 
