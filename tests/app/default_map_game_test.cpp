@@ -36,6 +36,7 @@
 #include "engine/render/model_entity.h"
 #include "game/objects/fire_object.h"
 #include "particles/particle_effect.h"
+#include "tests/app/headless_game.h"
 #include "tests/app/temp_home.h"
 
 namespace {
@@ -85,15 +86,7 @@ void ExpectFlamesOutsideTheHouse(EGenericObject& house) {
 TEST(DefaultMapGame, StartsAtTheMapsCameraWithAFireAndMovingPeopleAndTraffic) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
-  home.Apply();
-  setenv("ZUN_HEADLESS", "1", 1);
-  setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
-  unsetenv("ZUN_MAX_FRAMES");
-  unsetenv("ZUN_TEST_EXEC");
-  unsetenv("ZUN_TEST_EXEC_MAP");
-  eng::ClearEvents();
-  eng::SetFrameLimit(0);
-  ResetAppHooks();
+  apptest::PrepareHeadlessGame(home);
 
   GameApp app;
   const bool started = app.Init(LaunchMode::Game, "default");

@@ -13,6 +13,7 @@
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
+#include "tests/app/headless_game.h"
 #include "tests/app/temp_home.h"
 
 namespace runninggame {
@@ -24,17 +25,9 @@ constexpr int kRunningGameVehicleKind = 3;
 }  // namespace
 
 void PrepareRunningGame(apptest::TempHome& home, const char* program) {
-  home.Apply();
-  setenv("ZUN_HEADLESS", "1", 1);
-  setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
+  apptest::PrepareHeadlessGame(home);
   setenv("ZUN_FRAME_STEP", "0.1", 1);
-  unsetenv("ZUN_MAX_FRAMES");
-  unsetenv("ZUN_TEST_EXEC");
-  unsetenv("ZUN_TEST_EXEC_MAP");
   BLSystem::SetExecutablePath(program);
-  eng::ClearEvents();
-  eng::SetFrameLimit(0);
-  ResetAppHooks();
 }
 
 std::vector<EGenericObject*> AddEveryUnit(EScene& scene) {

@@ -33,13 +33,10 @@ bool SandboxKeyDown(const KeyboardDevice* keyboard, int code) {
   return keyboard != nullptr && keyboard->IsKeyDown(code) != 0;
 }
 
-// The objective list keeps counts in its entries; these write them.
+// Sets both counts of a listed objective (an unlisted id changes nothing).
 void SandboxSetObjectiveCounts(EObjectiveList& objectives, const char* id, int32_t current, int32_t target) {
-  if (const EObjective* objective = objectives.Find(id)) {
-    auto* entry = const_cast<EObjective*>(objective);
-    entry->current = current;
-    entry->target = target;
-  }
+  objectives.SetCurrent(id, current);
+  objectives.SetTarget(id, target);
 }
 
 }  // namespace

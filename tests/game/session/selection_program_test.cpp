@@ -15,6 +15,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/game.h"
+#include "tests/app/headless_game.h"
 #include "tests/app/temp_home.h"
 
 namespace {
@@ -56,15 +57,7 @@ void ClickTheFireEngine(GameApp& app) {
 TEST(SelectionProgram, AClickOnTheFireEngineOfTheDefaultMapSelectsIt) {
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
-  home.Apply();
-  setenv("ZUN_HEADLESS", "1", 1);
-  setenv("ZUN_AUDIO_LOOPBACK", "1", 1);
-  unsetenv("ZUN_MAX_FRAMES");
-  unsetenv("ZUN_TEST_EXEC");
-  unsetenv("ZUN_TEST_EXEC_MAP");
-  eng::ClearEvents();
-  eng::SetFrameLimit(0);
-  ResetAppHooks();
+  apptest::PrepareHeadlessGame(home);
 
   GameApp app;
   const bool started = app.Init(LaunchMode::Game, "default");
