@@ -5,16 +5,29 @@
 #include "app/bitmap_manager.h"
 #include "app/engine_app.h"
 #include "baselib/console.h"
+#include "engine/application.h"
 #include "engine/camera.h"
+#include "engine/math.h"
 #include "engine/color.h"
 #include "engine/render/texture.h"
 #include "engine/window.h"
 #include "ui/transform.h"
 
+namespace {
+eng::Application* gUIRenderViewApplication = nullptr;
+}  // namespace
+
+void UIRenderViewSetApplication(eng::Application* app) { gUIRenderViewApplication = app; }
+
+eng::Application* UIRenderViewGetApplication() {
+  return gUIRenderViewApplication != nullptr ? gUIRenderViewApplication : gApp;
+}
+
 UIRenderView::UIRenderView() = default;
 
 UIRenderView::~UIRenderView() {
-  if (mContext && mInContextList && gApp != nullptr) gApp->GetContexts().Remove(mContext.get());
+  if (mContext && mInContextList)
+    if (eng::Application* app = UIRenderViewGetApplication()) app->GetContexts().Remove(mContext.get());
   if (mBitmap != nullptr)
     if (BitmapManager* bitmaps = BitmapManager::Get()) bitmaps->ReleaseBitmap(mBitmap);
   mBitmap = nullptr;
@@ -52,7 +65,7 @@ bool UIRenderView::BuildTargets() {
   mContext->SetPriority(kContextPriority);
   mContext->SetRenderLoop(&mLoop);
   mContext->SetEnabled(!IsSleeping());
-  if (gApp != nullptr) mInContextList = gApp->GetContexts().Add(mContext.get());
+  if (eng::Application* app = UIRenderViewGetApplication()) mInContextList = app->GetContexts().Add(mContext.get());
 
   BitmapManager* bitmaps = BitmapManager::Get();
   mBitmap = made && bitmaps != nullptr ? bitmaps->CreateBitmapFromTexture(mColor) : nullptr;
@@ -66,8 +79,9 @@ bool UIRenderView::BuildTargets() {
 
 void UIRenderView::RenderFrame(eng::RenderContext& context) {
   if (IsSleeping()) return;
-  if (gApp != nullptr && gApp->GetCurrentContext() != &context) gApp->ActivateContext(&context);
-  eng::Window* window = gApp != nullptr ? gApp->GetWindow() : nullptr;
+  eng::Application* app = UIRenderViewGetApplication();
+  if (app != nullptr && app->GetCurrentContext() != &context) app->ActivateContext(&context);
+  eng::Window* window = app != nullptr ? app->GetWindow() : nullptr;
   if (mTarget && mTarget->IsCreated()) mTarget->Bind();
   if (window != nullptr) window->Clear(eng::Color{0, 0, 0, 0}, true);
   ++mRenderedFrames;
@@ -75,6 +89,12 @@ void UIRenderView::RenderFrame(eng::RenderContext& context) {
   // The frame's other contexts draw into the window again.
   if (window != nullptr && mTarget && mTarget->IsCreated())
     eng::RenderTarget::BindWindow(window->GetWidth(), window->GetHeight());
+}
+
+eng::Mat4 UIRenderView::GetTargetProjection() const {
+  eng::Mat4 flip;
+  flip(1, 1) = -1.0f;
+  return mContext ? flip * mContext->GetProjectionMatrix() : flip;
 }
 
 int UIRenderView::Draw(const UITransform& parent, int order) {

@@ -15,10 +15,17 @@
 class ScreenBitmap;
 
 namespace eng {
+class Application;
 class Camera;
 class RenderTarget;
 class Texture;
+struct Mat4;
 }  // namespace eng
+
+// The application whose context list the views join and whose window clears their targets
+// (null: the program's own). Tools without the game's application (guilab) install theirs.
+void UIRenderViewSetApplication(eng::Application* app);
+eng::Application* UIRenderViewGetApplication();
 
 class UIRenderView : public UIElement {
  public:
@@ -48,6 +55,10 @@ class UIRenderView : public UIElement {
   // The render loop's work for the context: nothing while asleep, else the colour target and
   // depth cleared (transparent black, 1, 0) and RenderContents.
   void RenderFrame(eng::RenderContext& context);
+
+  // The context's projection with the picture's top row first in the target, as the overlay
+  // reads textures (OpenGL would put it last).
+  eng::Mat4 GetTargetProjection() const;
 
   int GetTargetWidth() const { return mTargetWidth; }
   int GetTargetHeight() const { return mTargetHeight; }
