@@ -6,6 +6,7 @@
 #include "baselib/factory.h"
 #include "engine/camera.h"
 #include "engine/math.h"
+#include "engine/render/device.h"
 #include "engine/render/mesh.h"
 #include "engine/render/model.h"
 #include "engine/render/shader.h"
@@ -34,6 +35,8 @@ bool GuilabCubeView::PostLoad() {
   const eng::Vec3 eye{-150.0f, -110.0f, 140.0f};
   const eng::Vec3 target{0.0f, 0.0f, 50.0f};
   if (eng::Camera* camera = GetCamera()) camera->Set(eng::LookAtRotation(target - eye), eye);
+  // Without the drawing device there is nothing to draw the cube with.
+  if (!eng::RenderDevice::IsAvailable()) return true;
   mModel = eng::LoadModel("models/testscene/box.glb");
   if (eng::Techniques().FindLibrary("shaders/guilab_cube") == nullptr) eng::Techniques().LoadLibrary("shaders/guilab_cube");
   mTechnique = eng::Techniques().CreateTechnique("guilab_cube");

@@ -21,7 +21,8 @@ class GuilabCubeView : public UIRenderView {
   const char* GetTypeName() const override { return "UITestCubeView"; }
   // "angle" (degrees) on the element's own tag.
   bool ProcessAttribute(const UILoadContext& context, const char* name, const char16_t* value) override;
-  // The view's targets, the camera looking at the cube, the model and the technique.
+  // The view's targets, the camera looking at the cube, and while the drawing device is
+  // available the model and the technique.
   bool PostLoad() override;
   void RenderContents() override;
 
