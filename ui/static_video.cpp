@@ -244,7 +244,9 @@ void UIStaticVideo::Resume() {
 
 void UIStaticVideo::Update() {
   if (mPlaying) {
-    if (mPlayer->IsVideoActive() || mPlayer->IsAudioActive()) {
+    if (mPlayer->IsPaused()) {
+      // A paused video keeps its place and its time (the limit waits with it).
+    } else if (mPlayer->IsVideoActive() || mPlayer->IsAudioActive()) {
       const UIFrameTimes times = UIGetFrameTimes();
       const float seconds = times.smoothedFrameTime > 0.0f ? times.smoothedFrameTime : times.frameTime;
       mPlayer->Update(seconds);

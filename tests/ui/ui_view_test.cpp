@@ -127,6 +127,29 @@ TEST_F(UIViewTest, EndOfFileStopsAnUnlimitedVideo) {
   EXPECT_EQ(video->GetScreenBitmap(), nullptr);
 }
 
+TEST_F(UIViewTest, PausedVideoKeepsItsPlaceAndItsLimitWaits) {
+  UIStaticVideo* video = NewVideo(kViewClip169);
+  ASSERT_TRUE(video->StartVideo(2.0f, -1));
+  Run(video, 1.0f);
+  video->Pause();
+  EXPECT_TRUE(video->GetPlayer().IsPaused());
+  const float shown = video->GetPlayer().GetPlayTime();
+  Run(video, 5.0f);
+  EXPECT_TRUE(video->IsPlaying());
+  EXPECT_NEAR(video->GetTimePlayed(), 1.0f, 0.05f);
+  EXPECT_EQ(video->GetPlayer().GetPlayTime(), shown);
+  video->Resume();
+  EXPECT_FALSE(video->GetPlayer().IsPaused());
+  Run(video, 0.8f);
+  EXPECT_TRUE(video->IsPlaying());
+  Run(video, 0.3f);
+  EXPECT_FALSE(video->IsPlaying());
+  // Without a player open both are nothing.
+  video->Pause();
+  video->Resume();
+  EXPECT_FALSE(video->GetPlayer().IsPaused());
+}
+
 // ---------------------------------------------------------------------------------------------
 // The shared plane textures
 
@@ -204,27 +227,29 @@ TEST_F(UIViewTest, WakingRestartsTheSourceFromTheStartOffsetWithoutLimit) {
 
 TEST_F(UIViewTest, BadSourcesAnswerFalseWithTheirLineAndSuccessIsPlain) {
   struct Case {
-    const char16_t* source;
-    const char* line;  // the line printed (null: none)
+    BLWString source;
+    std::string line;  // the line printed (empty: none)
   };
+  const std::string failed = "?UIStaticVideo::StartVideo(): failed open video file '";
+  const std::string absolute = ZUN_UI_BUILD_MEDIA "/video/test/bars_320x240.ogv";
   const Case cases[] = {
-      {u"", nullptr},
-      {u"base:video/test/missing.ogv", "?UIStaticVideo::StartVideo(): failed open video file 'base:video/test/missing.ogv'"},
-      // Names that leave their device are refused before the file system sees them.
-      {u"base:../video/test/bars_320x240.ogv", "?UIStaticVideo::StartVideo(): failed open video file 'base:../video/"},
-      {u"/etc/passwd", "?UIStaticVideo::StartVideo(): failed open video file '/etc/passwd'"},
+      {BLWString(u""), ""},
+      {BLWString(u"base:video/test/missing.ogv"), failed + "base:video/test/missing.ogv'"},
+      // Names that leave their device are refused, though both reach the clip.
+      {BLWString(u"base:../media/video/test/bars_320x240.ogv"), failed + "base:../media/video/test/bars_320x240.ogv'"},
+      {BLWString(absolute.c_str()), failed + absolute + "'"},
       // A file that is no video.
-      {u"base:gui/test/gallery.xml", "?UIStaticVideo::StartVideo(): failed open video file 'base:gui/test/gallery.xml'"},
+      {BLWString(u"base:gui/test/gallery.xml"), failed + "base:gui/test/gallery.xml'"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(BLString(c.source).GetText());
+    SCOPED_TRACE(c.source.ToNarrow().GetText());
     console.Clear();
-    UIStaticVideo* video = NewVideo(c.source);
+    UIStaticVideo* video = NewVideo(c.source.GetText());
     EXPECT_FALSE(video->StartVideo(5.0f, -1));
     EXPECT_FALSE(video->IsPlaying());
     EXPECT_EQ(video->GetScreenBitmap(), nullptr);
     EXPECT_EQ(video->GetPlayLimit(), 0.0f);
-    if (c.line == nullptr) {
+    if (c.line.empty()) {
       EXPECT_TRUE(console.Lines().empty());
     } else {
       EXPECT_TRUE(PrintedLine(c.line)) << ::testing::PrintToString(console.Lines());
