@@ -22,8 +22,10 @@
 #include "ui/define.h"
 #include "ui/list.h"
 #include "ui/multi_image.h"  // frames and animations
+#include "ui/render_view.h"  // --- video/render view ---
 #include "ui/slider.h"
 #include "ui/static_elements.h"
+#include "ui/static_video.h"  // --- video/render view ---
 #include "ui/text_edit.h"  // --- text edit and cursors ---
 #include "ui/time.h"
 
@@ -238,6 +240,8 @@ bool UIManager::Initialize() {
   UIRegisterElementType<UIMultiImageBitmap>("UIMultiImageBitmap");
   UIRegisterElementType<UIBitmapAnim>("UIBitmapAnim");
   UIRegisterElementType<UITextEdit>("UITextEdit");  // --- text edit and cursors ---
+  UIRegisterElementType<UIStaticVideo>("UIStaticVideo");  // --- video/render view ---
+  UIRegisterElementType<UIRenderView>("UIRenderView");    // --- video/render view ---
   if (gUIContext == nullptr) gUIContext = new UIContext();
   if (gUIManager == nullptr) gUIManager = new UIManager();
   if (gUIHudGroup == nullptr) gUIHudGroup = new UIHudGroup();

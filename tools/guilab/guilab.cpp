@@ -17,6 +17,9 @@
 //   a tooltip;
 // --demo lists: the layout base:gui/test/lists.xml: a list of 20 items with prev, next and a
 //   slider, one of 3 items in 5 rows, and a scroll text that the space bar adds lines to;
+// --- video/render view ---
+// --demo video: the 4:3 test clip fitted into a 16:9 video element and the test cube's render
+//   view beside it (tools/guilab/guilab_video.h);
 // --log: writes "guilab: ready" before the first frame, then every event the buttons demo's
 //   elements send ("event 2 from 'ok' button 0"), or what the lists demo shows ("list 'long'
 //   first 8"), one line each, flushed at once;
@@ -68,8 +71,10 @@
 #include "tools/guilab/guilab_layout.h"
 #include "tools/guilab/guilab_list.h"
 #include "tools/guilab/guilab_lists.h"
+#include "tools/guilab/guilab_video.h"  // --- video/render view ---
 #include "ui/cursor.h"  // --- text edit and cursors ---
 #include "ui/manager.h"
+#include "ui/render_view.h"  // --- video/render view ---
 #include "ui/time.h"
 
 namespace {
@@ -87,7 +92,7 @@ struct GuilabOptions {
 };
 
 void GuilabUsage() {
-  std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
+  std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists|video [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       (either form) [--set NAME=VALUE]...\n");
 }
@@ -143,8 +148,9 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
     std::fprintf(stderr, "guilab: --dump needs a layout\n");
     return false;
   }
-  if (options.demo != "tree" && options.demo != "buttons" && options.demo != "lists") {
-    std::fprintf(stderr, "guilab: unknown demo '%s' (there are: tree, buttons, lists)\n", options.demo.c_str());
+  if (options.demo != "tree" && options.demo != "buttons" && options.demo != "lists" &&
+      options.demo != "video") {  // --- video/render view ---
+    std::fprintf(stderr, "guilab: unknown demo '%s' (there are: tree, buttons, lists, video)\n", options.demo.c_str());
     return false;
   }
   return true;
@@ -218,6 +224,7 @@ int main(int argc, char** argv) {
 
   UIManualTimeSource clock;
   UISetTimeSource(&clock);
+  UIRenderViewSetApplication(&app);  // --- video/render view ---: render views join guilab's contexts
   UIManager::Initialize();
   // --- frames and animations --- the game's window backgrounds join its other widgets.
   for (BLFactory* factory : {&UITrvScrollTextFactory(), &UITrvSimpleButtonFactory(), &UITrvWindowBGFactory(),
@@ -238,6 +245,7 @@ int main(int argc, char** argv) {
   GuilabButtonsDemo buttons;
   GuilabLayout layout;
   GuilabListsDemo lists;
+  GuilabVideoDemo video;  // --- video/render view ---
   int status = 0;
   if (!options.layout.empty()) {
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
@@ -250,6 +258,12 @@ int main(int argc, char** argv) {
     if (options.dump || status != 0) options.frames = 0;
   } else if (options.demo == "buttons") {
     buttons.Build(log);
+  } else if (options.demo == "video") {  // --- video/render view ---
+    if (!video.Build()) {
+      std::fprintf(stderr, "guilab: the video demo cannot start\n");
+      status = 1;
+      options.frames = 0;
+    }
   } else if (options.demo == "lists") {
     if (!lists.Build(log)) {
       status = 1;
@@ -276,6 +290,8 @@ int main(int argc, char** argv) {
     }
     UpdateUI();
     if (!drawing) continue;
+    // --- video/render view ---: the render views' contexts draw into their targets first.
+    app.RenderContexts(app.GetContexts(), eng::kLowestPriority, eng::kMainContextPriority);
     window->SetViewport(0, 0, options.width, options.height);
     window->Clear(eng::Color{20, 20, 20, 255}, true);
     DrawScreenOverlay(options.width, options.height);
@@ -304,9 +320,11 @@ int main(int argc, char** argv) {
   demo.Destroy();
   buttons.Destroy();
   lists.Destroy();
+  video.Destroy();  // --- video/render view ---
   layout.Destroy();
   BLStringTable::DestroyInstance();
   ShutdownUI();
+  UIRenderViewSetApplication(nullptr);  // --- video/render view ---
   if (log != nullptr) std::fclose(log);
   UISetTimeSource(nullptr);
   DeInitInput();

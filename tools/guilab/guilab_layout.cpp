@@ -9,6 +9,7 @@
 #include "ui/button.h"
 #include "ui/container.h"
 #include "ui/static_elements.h"
+#include "ui/static_video.h"  // --- video/render view ---
 #include "ui/text_edit.h"  // --- text edit and cursors ---
 
 namespace {
@@ -84,6 +85,13 @@ void GuilabDumpElement(UIElement* element, int depth, int order, std::string& ou
     for (int i = 0; i < container->GetChildCount(); ++i) GuilabDumpElement(container->GetChild(i), depth + 1, i, out);
 }
 
+// --- video/render view ---: starts every video element of the tree, as its screen would.
+void GuilabPlayVideos(UIElement* element) {
+  if (auto* video = dynamic_cast<UIStaticVideo*>(element)) video->Play();
+  if (UIContainer* container = element->AsContainer())
+    for (int i = 0; i < container->GetChildCount(); ++i) GuilabPlayVideos(container->GetChild(i));
+}
+
 }  // namespace
 
 bool GuilabLayout::Open(const std::string& file, std::FILE* log) {
@@ -112,6 +120,7 @@ bool GuilabLayout::Open(const std::string& file, std::FILE* log) {
   if (left != nullptr && right != nullptr) left->SetPartner(right);
   if (UIElement* shortName = window->FindElement("edit_short"))  // --- text edit and cursors ---
     if (UITextEdit* edit = shortName->AsTextEdit()) edit->SetExcludedCharacters(u"\"");
+  GuilabPlayVideos(window);  // --- video/render view ---
   return true;
 }
 
