@@ -19,6 +19,8 @@
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_event.h"
 #include "game/freeplay/freeplay_observer.h"
+#include "game/freeplay/freeplay_play.h"
+#include "game/missions/scripts/mission_player.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
@@ -92,6 +94,25 @@ class FpTestObserver : public EFreeplayObserver {
   }
 };
 
+// The play scripts' test observer: "FpPlayObserver NAME TICKS" watches the named object and,
+// after TICKS updates, finishes the event "EFPTestTheft" as failed with announcement and ends.
+EFreeplayObserver* FpMakePlayObserver(const std::vector<std::string>& args, std::string& error) {
+  if (args.size() != 2) {
+    error = "FpPlayObserver takes NAME TICKS";
+    return nullptr;
+  }
+  const int32_t watched = FreeplayPlayObjectId(args[0], error);
+  if (watched < 0) return nullptr;
+  auto* observer = new FpTestObserver(31, watched, "play");
+  const int ticks = std::stoi(args[1]);
+  observer->onUpdate = [ticks, count = 0](FpTestObserver& self) mutable {
+    if (++count < ticks) return;
+    if (EFreeplayEvent* event = EFreeplay::Running()->FindEventByType("EFPTestTheft")) event->Finish(false, true);
+    self.result = 1;
+  };
+  return observer;
+}
+
 template <int32_t Type>
 EFreeplayObserver* FpMakeTestObserver() {
   return new FpTestObserver(Type);
@@ -127,6 +148,7 @@ class FreeplayObservers : public ::testing::Test {
     for (int32_t type : {0, 1, 4, 7, 11, 13, 16, 30, 31, 40, 43}) RegisterTestCreator(type);
   }
   void TearDown() override {
+    RegisterFreeplayPlayObserver("FpPlayObserver", 31, nullptr);
     game.reset();
     scene.reset();
     for (int32_t type = 0; type < EFreeplayObserver::kTypeCount; ++type) RegisterFreeplayObserverCreator(type, nullptr);
@@ -525,6 +547,69 @@ TEST_F(FreeplayObservers, RefusedObserverBlocksFailTheLoadCleanly) {
   // The good record still loads afterwards.
   EXPECT_TRUE(Load(*controller, good));
   EXPECT_EQ(controller->GetObservers().Size(), 2u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Play scripts
+
+TEST_F(FreeplayObservers, PlayScriptsMakeObserversAndWaitForThemAndTheirEvents) {
+  FpUnit* thief = AddUnit("thief");
+  auto* event = new EFreeplayEvent("EFPTestTheft");
+  controller->AddEvent(event);
+  event->Activate();
+  RegisterFreeplayPlayObserver("FpPlayObserver", 31, &FpMakePlayObserver);
+  MissionPlayer player(nullptr);
+  std::string error;
+  ASSERT_TRUE(player.Load("observer FpPlayObserver thief 10\n"
+                          "expect observer FpPlayObserver present\n"
+                          "expect never result 2\n"
+                          "until event EFPTestTheft finished failed within 2\n"
+                          "expect event EFPTestTheft finished announced\n"
+                          "expect observer FpPlayObserver gone\n",
+                          error))
+      << error;
+  game->SetTickTime(0.0f);
+  game->Update(true);
+  for (int frame = 0; frame < 100 && player.Frame(); ++frame) {
+    if (frame == 0) {
+      EXPECT_EQ(thief->GetObserverType(), 31);
+    }
+    host.seconds += 0.05;
+    game->Update(true);
+  }
+  EXPECT_TRUE(player.HasPassed()) << player.GetFailure();
+  EXPECT_EQ(thief->GetObserverType(), -1);
+
+  // Forms the player does not know are refused with their line.
+  struct Row {
+    const char* script;
+    const char* error;
+  };
+  const Row refused[] = {
+      {"observer\n", "line 1: observer"},
+      {"freeplay\n", "line 1: freeplay"},
+      {"expect observer FpPlayObserver here\n", "line 1: expect observer FpPlayObserver here"},
+      {"until event EFPTestTheft finished maybe within 1\n", "line 1: until event EFPTestTheft finished maybe within 1"},
+  };
+  for (const Row& row : refused) {
+    MissionPlayer bad(nullptr);
+    std::string why;
+    EXPECT_FALSE(bad.Load(row.script, why)) << row.script;
+    EXPECT_EQ(why, row.error);
+  }
+  // An unknown class, an unknown actor and an event the controller does not keep fail at their line.
+  const Row failing[] = {
+      {"observer Nobody thief\n", "line 1: observer Nobody thief (no observer class Nobody)"},
+      {"observer FpPlayObserver nobody 1\n", "line 1: observer FpPlayObserver nobody 1 (no object nobody)"},
+      {"expect event EFPUnknown finished ok\n", "line 1: expect event EFPUnknown finished ok (no event EFPUnknown)"},
+  };
+  for (const Row& row : failing) {
+    MissionPlayer bad(nullptr);
+    std::string why;
+    ASSERT_TRUE(bad.Load(row.script, why)) << why;
+    EXPECT_FALSE(bad.Frame());
+    EXPECT_EQ(bad.GetFailure(), row.error);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
