@@ -32,6 +32,12 @@ allowed[game/session]="engine baselib physics audio input particles net video ga
 # The mission scripts stand above the session and drive its world.
 allowed[game/missions/scripts]="engine baselib physics audio input particles net video game/commands game/missions game/session $world"
 # --- end of sandbox mission ---
+# --- freeplay ---
+# Freeplay (controller core, observers, event base) stands above the session; the mission scripts
+# (the controller's registration and the scripted player) reach it.
+allowed[game/freeplay]="engine baselib physics audio input particles net video game/commands game/missions game/session $world"
+allowed[game/missions/scripts]+=" game/freeplay"
+# --- end of freeplay ---
 
 rules=""
 for folder in "${!allowed[@]}"; do

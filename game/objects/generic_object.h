@@ -852,6 +852,10 @@ class EGenericObject : public Actor {
   // The carried person (mLinkedID1, -1 none) and the pulled object (mPulledObjectID, -1 none;
   // its offset and relative rotation in mAuxPosition and mAuxRotation).
   int32_t GetCarriedPersonID() const { return mLinkedID1; }
+  // The type number of the freeplay observer that watches the object (-1 none). Observers set
+  // and reset it; it is not part of the object's stored forms.
+  int32_t GetObserverType() const { return mObserverType; }
+  void SetObserverType(int32_t type) { mObserverType = type; }
   EGenericObject* GetCarriedPerson() const;
   EGenericObject* GetPulledObject() const;
   EGenericObject* GetCompanion() const;
@@ -1438,6 +1442,7 @@ class EGenericObject : public Actor {
   int32_t mContaminationKind = 0;
   float mContaminationRadius = 0.0f;
   int32_t mEventType = -1;
+  int32_t mObserverType = -1;  // the watching freeplay observer's type (-1 none)
   bool mIsRoadBlock = false;
   bool mIsBarrierTape = false;
   bool mIsJumpPad = false;

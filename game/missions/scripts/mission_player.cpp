@@ -9,6 +9,7 @@
 #include "baselib/blstring.h"
 #include "baselib/codepage.h"
 #include "baselib/rand15.h"
+#include "game/freeplay/freeplay_play.h"  // --- freeplay ---
 #include "game/missions/game_camera.h"
 #include "game/missions/mission.h"
 #include "game/scene/escene.h"
@@ -80,7 +81,7 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
   if (kind == "counter")
     return words.size() >= 4 && PlayerIsOperator(words[words.size() - 2]) && PlayerNumber(words.back(), number);
   if (kind == "rain") return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
-  return false;
+  return FreeplayPlayConditionKnown(words);  // --- freeplay ---
 }
 
 // The key codes of "Shift+Ctrl+F1"; empty when a part names no key.
@@ -142,8 +143,11 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
     bool known = false;
     if (step.verb == "seed" || step.verb == "run") {
       known = args.size() == 1 && PlayerNumber(args[0], value) && value >= 0.0;
-    } else if (step.verb == "mission" || step.verb == "save" || step.verb == "load") {
+    } else if (step.verb == "mission" || step.verb == "save" || step.verb == "load" ||
+               step.verb == "freeplay") {  // --- freeplay ---
       known = args.size() == 1;
+    } else if (step.verb == "observer") {  // --- freeplay ---
+      known = !args.empty();
     } else if (step.verb == "key") {
       known = (args.size() == 1 || (args.size() == 2 && PlayerNumber(args[1], value) && value >= 1.0)) &&
               !PlayerKeyCodes(args[0]).empty();
@@ -201,6 +205,14 @@ bool MissionPlayer::Run(const Step& step) {
     }
     return true;
   }
+  // --- freeplay ---
+  if (step.verb == "freeplay" || step.verb == "observer") {
+    std::string why;
+    const bool done = step.verb == "freeplay" ? FreeplayPlayStart(args[0], why) : FreeplayPlayAddObserver(args, why);
+    if (!done) Fail(step, why);
+    return done;
+  }
+  // --- end of freeplay ---
   if (step.verb == "save" || step.verb == "load") {
     const SlotService& service = step.verb == "save" ? mSave : mLoad;
     if (!service || !service(args[0])) {
@@ -278,6 +290,7 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     why = seen;
     return PlayerCompare(rain, words[1], number);
   }
+  if (kind == "observer" || kind == "event") return FreeplayPlayHolds(words, why);  // --- freeplay ---
   if (mission == nullptr) {
     why = "no mission runs";
     return false;

@@ -10,9 +10,12 @@
 //   expect never EVENT         the transcript shows no line ending in EVENT from here on
 //   save SLOT / load SLOT      writes or reads the savegame of the slot (through the savegame
 //                              service the program gives; without one the step fails)
+//   freeplay MAP               starts a freeplay game on the map          (--- freeplay ---)
+//   observer CLASS ARGS        hands a new observer of the class to the freeplay controller
 // Conditions: "result N", "hint ID", "message NAME", "objective ID present|solved", "cutscene
 // on|off", "counter NAME OP N" and "rain OP X" (OP one of < <= == >= > !=; NAME may hold
-// spaces). The player ends at the first condition that fails, with its line.
+// spaces), and for freeplay "observer CLASS present|gone" and "event KIND finished
+// ok|failed|announced" (game/freeplay/freeplay_play.h). The player ends at the first condition that fails, with its line.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "game/missions/scripts/mission_scripts.h"
 
+#include "game/freeplay/freeplay.h"  // --- freeplay ---
 #include "game/missions/mission_factory.h"
 #include "game/missions/scripts/mission_sandbox.h"
 
@@ -9,4 +10,7 @@ EMission* MakeSandboxMission() { return new EMissionSandbox(); }
 
 }  // namespace
 
-void RegisterMissionScripts() { RegisterMissionCreator(EMissionSandbox::kMissionNumber, &MakeSandboxMission); }
+void RegisterMissionScripts() {
+  RegisterMissionCreator(EMissionSandbox::kMissionNumber, &MakeSandboxMission);
+  RegisterFreeplayController();  // --- freeplay ---
+}

@@ -1,0 +1,120 @@
+#include "game/freeplay/freeplay_play.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+
+#include "baselib/blstring.h"
+#include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_event.h"
+#include "game/freeplay/freeplay_observer.h"
+#include "game/objects/actor.h"
+#include "game/scene/escene.h"
+#include "game/session/game.h"
+
+namespace {
+
+struct FreeplayPlayClass {
+  int32_t type = -1;
+  FreeplayPlayMaker maker = nullptr;
+};
+
+std::map<std::string, FreeplayPlayClass>& FreeplayPlayClasses() {
+  static std::map<std::string, FreeplayPlayClass> classes;
+  return classes;
+}
+
+}  // namespace
+
+void RegisterFreeplayPlayObserver(const char* className, int32_t type, FreeplayPlayMaker maker) {
+  if (className == nullptr) return;
+  if (maker == nullptr) {
+    FreeplayPlayClasses().erase(className);
+    return;
+  }
+  FreeplayPlayClasses()[className] = FreeplayPlayClass{type, maker};
+}
+
+int32_t FindFreeplayPlayObserverType(const std::string& className) {
+  const auto found = FreeplayPlayClasses().find(className);
+  return found != FreeplayPlayClasses().end() ? found->second.type : -1;
+}
+
+int32_t FreeplayPlayObjectId(const std::string& word, std::string& error) {
+  char* end = nullptr;
+  const long number = std::strtol(word.c_str(), &end, 10);
+  if (!word.empty() && end != nullptr && *end == '\0' && number >= -1 && number <= INT32_MAX)
+    return static_cast<int32_t>(number);
+  const EScene* scene = EScene::Get();
+  const Actor* actor = nullptr;
+  if (scene != nullptr) {
+    actor = scene->FindObjectByName(word.c_str());
+    if (actor == nullptr) actor = scene->FindPersonByName(word.c_str());
+    if (actor == nullptr) actor = scene->FindVehicleByName(word.c_str());
+  }
+  if (actor == nullptr) {
+    error = "no object " + word;
+    return -1;
+  }
+  return actor->GetId();
+}
+
+bool FreeplayPlayStart(const std::string& map, std::string& error) {
+  Game* game = Game::Get();
+  if (game != nullptr) game->StartGame(0, BLString(map.c_str()).ToWide());
+  if (EFreeplay::Running() == nullptr) {
+    error = "freeplay did not start on " + map;
+    return false;
+  }
+  return true;
+}
+
+bool FreeplayPlayAddObserver(const std::vector<std::string>& words, std::string& error) {
+  const auto found = words.empty() ? FreeplayPlayClasses().end() : FreeplayPlayClasses().find(words[0]);
+  if (found == FreeplayPlayClasses().end()) {
+    error = "no observer class " + (words.empty() ? std::string() : words[0]);
+    return false;
+  }
+  EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr) {
+    error = "no freeplay game runs";
+    return false;
+  }
+  EFreeplayObserver* observer = found->second.maker(std::vector<std::string>(words.begin() + 1, words.end()), error);
+  if (observer == nullptr) return false;
+  controller->AddObserver(observer);
+  return true;
+}
+
+bool FreeplayPlayConditionKnown(const std::vector<std::string>& words) {
+  if (words.size() == 3 && words[0] == "observer") return words[2] == "present" || words[2] == "gone";
+  if (words.size() == 4 && words[0] == "event" && words[2] == "finished")
+    return words[3] == "ok" || words[3] == "failed" || words[3] == "announced";
+  return false;
+}
+
+bool FreeplayPlayHolds(const std::vector<std::string>& words, std::string& why) {
+  const EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr) {
+    why = "no freeplay game runs";
+    return false;
+  }
+  if (words[0] == "observer") {
+    const int32_t type = FindFreeplayPlayObserverType(words[1]);
+    const bool present = type >= 0 && controller->HasObserverOfType(type);
+    why = words[1] + (present ? " present" : " gone");
+    return present == (words[2] == "present");
+  }
+  // event KIND finished ok|failed|announced
+  const EFreeplayEvent* event = controller->FindEventByType(words[1].c_str());
+  if (event == nullptr) {
+    why = "no event " + words[1];
+    return false;
+  }
+  const EFreeplay::EventEnd end = controller->GetLastEnd(*event);
+  why = !end.finished ? "not finished" : end.success ? "finished ok" : "finished failed";
+  if (end.finished && end.announced) why += " announced";
+  if (!end.finished) return false;
+  if (words[3] == "announced") return end.announced;
+  return end.success == (words[3] == "ok");
+}

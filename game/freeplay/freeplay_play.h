@@ -1,0 +1,38 @@
+// What the scripted mission player (tests only) asks of freeplay: starting a freeplay game on a
+// map, making an observer from a script line, and the conditions on observers and events.
+//
+// Script forms: "freeplay MAP" starts a freeplay game on "mod:Maps/MAP"; "observer CLASS ARGS"
+// makes an observer of the class from the words (actor names and numbers in the constructor's
+// order, as its event would pass them) and hands it to the controller; conditions
+// "observer CLASS present|gone" and "event KIND finished ok|failed|announced". Each observer class
+// a script may name registers its maker here. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class EFreeplayObserver;
+
+// Makes the observer from the words after the class name; null with `error` set when they do
+// not fit.
+using FreeplayPlayMaker = EFreeplayObserver* (*)(const std::vector<std::string>& args, std::string& error);
+
+// Registers (null removes) the maker of a class name and the class's observer type.
+void RegisterFreeplayPlayObserver(const char* className, int32_t type, FreeplayPlayMaker maker);
+// The observer type of a registered class name, -1 for none.
+int32_t FindFreeplayPlayObserverType(const std::string& className);
+
+// The identifier of the word: a number as it is, else the object, person or vehicle of that
+// name; -1 with `error` set when nothing has the name.
+int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
+
+// "freeplay MAP": false with `error` when no freeplay game runs afterwards.
+bool FreeplayPlayStart(const std::string& map, std::string& error);
+// "observer CLASS ARGS": false with `error` for an unknown class, words that do not fit or no
+// running controller.
+bool FreeplayPlayAddObserver(const std::vector<std::string>& words, std::string& error);
+// Whether the words make a freeplay condition the player knows.
+bool FreeplayPlayConditionKnown(const std::vector<std::string>& words);
+// Whether the freeplay condition holds; `why` tells what was seen.
+bool FreeplayPlayHolds(const std::vector<std::string>& words, std::string& why);
