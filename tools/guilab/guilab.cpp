@@ -2,7 +2,7 @@
 // engine's window, the 2D layer (bitmaps and text), the input manager and the UI manager, with
 // one demonstration tree.
 //
-//   guilab --demo tree|buttons|lists [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
+//   guilab --demo tree|buttons|lists|hudbase [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
 //   guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
 //   (either form) [--set NAME=VALUE]...
 //
@@ -28,6 +28,10 @@
 // --frames: ends after that many frames (default: when the window is closed); the clock steps
 //   1/60 s per frame, so a number of frames always gives the same picture;
 // --shot: after the last frame, writes the window's picture as a PNG file.
+// --- HUD base ---
+// --demo hudbase [--hud-state 0|1|2]: the game's top panel standing closed, half open or open
+//   (tools/guilab/guilab_hudbase.h); its open and close buttons slide it, each slide's end is
+//   logged ("panel state 2 y 0").
 // --- text edit and cursors ---
 // --set: gives a console variable a value before the GUI starts ("--set ui_hardwarecursor=0"
 //   draws the pointer as a bitmap, so that it shows in pictures); the mouse hint shows beside
@@ -65,6 +69,7 @@
 #include "input/inputmgr.h"
 #include "tools/guilab/guilab_buttons.h"
 #include "tools/guilab/guilab_demo.h"
+#include "tools/guilab/guilab_hudbase.h"  // --- HUD base ---
 #include "tools/guilab/guilab_layout.h"
 #include "tools/guilab/guilab_list.h"
 #include "tools/guilab/guilab_lists.h"
@@ -84,10 +89,11 @@ struct GuilabOptions {
   std::string shot;
   std::string log;
   std::vector<std::string> settings;  // --- text edit and cursors ---: "NAME=VALUE"
+  int hudState = 0;  // --- HUD base ---: the top panel's starting state
 };
 
 void GuilabUsage() {
-  std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
+  std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists|hudbase [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       (either form) [--set NAME=VALUE]...\n");
 }
@@ -123,6 +129,13 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
         return false;
       }
       options.settings.push_back(setting);
+    } else if (arg == "--hud-state" && hasValue) {  // --- HUD base ---
+      const std::string state = argv[++i];
+      if (state != "0" && state != "1" && state != "2") {
+        std::fprintf(stderr, "guilab: bad panel state '%s' (0, 1 or 2)\n", state.c_str());
+        return false;
+      }
+      options.hudState = state[0] - '0';
     } else if (arg == "--dump") {
       options.dump = true;
     } else if (!arg.empty() && arg[0] != '-' && options.layout.empty()) {
@@ -143,8 +156,8 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
     std::fprintf(stderr, "guilab: --dump needs a layout\n");
     return false;
   }
-  if (options.demo != "tree" && options.demo != "buttons" && options.demo != "lists") {
-    std::fprintf(stderr, "guilab: unknown demo '%s' (there are: tree, buttons, lists)\n", options.demo.c_str());
+  if (options.demo != "tree" && options.demo != "buttons" && options.demo != "lists" && options.demo != "hudbase") {
+    std::fprintf(stderr, "guilab: unknown demo '%s' (there are: tree, buttons, lists, hudbase)\n", options.demo.c_str());
     return false;
   }
   return true;
@@ -238,6 +251,7 @@ int main(int argc, char** argv) {
   GuilabButtonsDemo buttons;
   GuilabLayout layout;
   GuilabListsDemo lists;
+  GuilabHudBaseDemo hudbase;  // --- HUD base ---
   int status = 0;
   if (!options.layout.empty()) {
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
@@ -250,6 +264,12 @@ int main(int argc, char** argv) {
     if (options.dump || status != 0) options.frames = 0;
   } else if (options.demo == "buttons") {
     buttons.Build(log);
+  } else if (options.demo == "hudbase") {  // --- HUD base ---
+    BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
+    if (!hudbase.Build(log, options.hudState)) {
+      status = 1;
+      options.frames = 0;
+    }
   } else if (options.demo == "lists") {
     if (!lists.Build(log)) {
       status = 1;
@@ -304,6 +324,7 @@ int main(int argc, char** argv) {
   demo.Destroy();
   buttons.Destroy();
   lists.Destroy();
+  hudbase.Destroy();  // --- HUD base ---
   layout.Destroy();
   BLStringTable::DestroyInstance();
   ShutdownUI();
