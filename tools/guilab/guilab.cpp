@@ -62,6 +62,7 @@
 #include "engine/render/device.h"
 #include "engine/render/image.h"
 #include "engine/window.h"
+#include "gui/hud/interface.h"  // --- HUD base ---
 #include "gui/scroll_text.h"
 #include "gui/simple_button.h"
 #include "gui/window_bg.h"  // --- frames and animations ---
@@ -239,6 +240,7 @@ int main(int argc, char** argv) {
     if (BLFactoryRegistry::GetInstance()->Find(factory->GetName().GetText()) == nullptr)
       UIRegisterElementFactory(factory);
   GuilabRegisterTestList();
+  TRVInterface::InitElementTypes();  // --- HUD base --- the HUD's own types, for its layouts
   UIManager* manager = UIManager::Get();
   manager->SetWindowSize(options.width, options.height);
   manager->SetTooltipStyle(u"base:/Fonts/arial_10", BLColor(255, 255, 255, 255), 10, -60, 24, 24,
