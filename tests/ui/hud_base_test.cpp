@@ -17,6 +17,8 @@
 #include "baselib/command.h"
 #include "baselib/cvar.h"
 #include "baselib/filesystem.h"
+#include "game/missions/supervisor.h"
+#include "game/session/game.h"
 #include "gui/blink_text.h"
 #include "gui/hud/base_page.h"
 #include "gui/hud/base_window.h"
@@ -512,6 +514,38 @@ TEST_F(HudBase, PanelDrivesTheTickerAndObjectivesAndTheTutorialBox) {
   panel->SetButtonsUnfiltered(true);
   EXPECT_TRUE(panel->GetOpenButton()->IsBlinking());
   EXPECT_TRUE(panel->GetCloseButton()->IsUnfiltered());
+}
+
+// A supervisor host whose mission has its cut-scene controller, outside a cut-scene: hints queue.
+class HudBaseSupervisorHost final : public ESupervisorHost {
+ public:
+  bool HasMissionController() const override { return true; }
+};
+
+TEST_F(HudBase, AutoOpeningTheMapPageInAGameQueuesTheMapHint) {
+  auto game = std::make_unique<Game>();
+  HudBaseSupervisorHost host;
+  SetSupervisorHost(&host);
+  ESupervisor* supervisor = ESupervisor::Create();
+  ASSERT_NE(supervisor, nullptr);
+  supervisor->Clear();
+  CTrvTopPanel* panel = OpenPanel();
+  // Another auto-open page opens without a hint.
+  panel->SetAutoOpenPage(2, 30.0f);
+  Step({panel}, 0.016f);
+  EXPECT_EQ(panel->GetPage(), 2);
+  EXPECT_EQ(supervisor->GetQueuedCount(), 0);
+  panel->ResetForNewGame();
+  panel->SetAutoOpenPage(1, 150.0f);
+  Step({panel}, 0.016f);
+  EXPECT_EQ(panel->GetPage(), 1);
+  ASSERT_EQ(supervisor->GetQueuedCount(), 1);
+  EXPECT_EQ(supervisor->GetQueue().front().textId, BLWString(u"HINT_MAP"));
+  EXPECT_TRUE(supervisor->GetQueue().front().voiceFile.IsEmpty());
+  supervisor->Clear();
+  ESupervisor::Destroy();
+  SetSupervisorHost(nullptr);
+  game.reset();
 }
 
 // --- The blinking text ---
