@@ -3,10 +3,14 @@
 #include "app/entry.h"
 #include "app/app_hooks.h"
 #include "app/game_app.h"
+#include "gui/hud/hud_wiring.h"  // --- HUD base ---
 #include "ui/wiring.h"
 
 int main(int argc, char** argv) {
   const LaunchOptions options = ParseCommandLine(argc, argv);
+  // --- HUD base --- the HUD's windows, made with the GUI service and ended before the framework:
+  // installed first, so that the framework's own hooks wrap them.
+  InstallHudHooks(GetAppHooks());
   // The GUI framework's frame step and start-up join the program's hook table.
   InstallUiHooks(GetAppHooks());
   GameApp app;

@@ -13,6 +13,8 @@
 #include "gui/scroll_text.h"
 #include "gui/simple_button.h"
 #include "gui/window_bg.h"  // --- frames and animations ---
+#include "gui/blink_text.h"  // --- HUD base ---
+#include "gui/trv_button.h"  // --- HUD base ---
 #include "tests/support/file_bytes.h"
 #include "tests/ui/ui_layout_fixture.h"
 #include "tools/guilab/guilab_list.h"
@@ -45,7 +47,8 @@ void UILayoutRegisterTestTypes() {
   // --- frames and animations --- the window background family too.
   for (BLFactory* factory : {static_cast<BLFactory*>(&foreign), &UITrvScrollTextFactory(), &UITrvSimpleButtonFactory(),
                              &UITrvWindowBGFactory(), &UITrvWindowBgBitmapFactory(),
-                             &UITrvWindowBgCenterBitmapFactory(), &UITrvWindowBgContentsFactory()})
+                             &UITrvWindowBgCenterBitmapFactory(), &UITrvWindowBgContentsFactory(),
+                             &UITrvButtonFactory(), &UITrvBlinkTextFactory()})  // --- HUD base --- the last two
     if (registry->Find(factory->GetName().GetText()) == nullptr) registry->Register(factory);
   GuilabRegisterTestList();
 }

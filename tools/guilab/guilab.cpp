@@ -2,7 +2,7 @@
 // engine's window, the 2D layer (bitmaps and text), the input manager and the UI manager, with
 // one demonstration tree.
 //
-//   guilab --demo tree|buttons|lists [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
+//   guilab --demo tree|buttons|lists|hudbase [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
 //   guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
 //   (either form) [--set NAME=VALUE]...
 //
@@ -31,6 +31,10 @@
 // --frames: ends after that many frames (default: when the window is closed); the clock steps
 //   1/60 s per frame, so a number of frames always gives the same picture;
 // --shot: after the last frame, writes the window's picture as a PNG file.
+// --- HUD base ---
+// --demo hudbase [--hud-state 0|1|2]: the game's top panel standing closed, half open or open
+//   (tools/guilab/guilab_hudbase.h); its open and close buttons slide it, each slide's end is
+//   logged ("panel state 2 y 0").
 // --- text edit and cursors ---
 // --set: gives a console variable a value before the GUI starts ("--set ui_hardwarecursor=0"
 //   draws the pointer as a bitmap, so that it shows in pictures); the mouse hint shows beside
@@ -61,6 +65,7 @@
 #include "engine/render/device.h"
 #include "engine/render/image.h"
 #include "engine/window.h"
+#include "gui/hud/interface.h"  // --- HUD base ---
 #include "gui/scroll_text.h"
 #include "gui/simple_button.h"
 #include "gui/window_bg.h"  // --- frames and animations ---
@@ -68,6 +73,7 @@
 #include "input/inputmgr.h"
 #include "tools/guilab/guilab_buttons.h"
 #include "tools/guilab/guilab_demo.h"
+#include "tools/guilab/guilab_hudbase.h"  // --- HUD base ---
 #include "tools/guilab/guilab_layout.h"
 #include "tools/guilab/guilab_list.h"
 #include "tools/guilab/guilab_lists.h"
@@ -89,10 +95,11 @@ struct GuilabOptions {
   std::string shot;
   std::string log;
   std::vector<std::string> settings;  // --- text edit and cursors ---: "NAME=VALUE"
+  int hudState = 0;  // --- HUD base ---: the top panel's starting state
 };
 
 void GuilabUsage() {
-  std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists|video [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
+  std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists|video|hudbase [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       (either form) [--set NAME=VALUE]...\n");
 }
@@ -128,6 +135,13 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
         return false;
       }
       options.settings.push_back(setting);
+    } else if (arg == "--hud-state" && hasValue) {  // --- HUD base ---
+      const std::string state = argv[++i];
+      if (state != "0" && state != "1" && state != "2") {
+        std::fprintf(stderr, "guilab: bad panel state '%s' (0, 1 or 2)\n", state.c_str());
+        return false;
+      }
+      options.hudState = state[0] - '0';
     } else if (arg == "--dump") {
       options.dump = true;
     } else if (!arg.empty() && arg[0] != '-' && options.layout.empty()) {
@@ -149,8 +163,9 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
     return false;
   }
   if (options.demo != "tree" && options.demo != "buttons" && options.demo != "lists" &&
-      options.demo != "video") {  // --- video/render view ---
-    std::fprintf(stderr, "guilab: unknown demo '%s' (there are: tree, buttons, lists, video)\n", options.demo.c_str());
+      options.demo != "video" && options.demo != "hudbase") {
+    std::fprintf(stderr, "guilab: unknown demo '%s' (there are: tree, buttons, lists, video, hudbase)\n",
+                 options.demo.c_str());
     return false;
   }
   return true;
@@ -233,6 +248,7 @@ int main(int argc, char** argv) {
     if (BLFactoryRegistry::GetInstance()->Find(factory->GetName().GetText()) == nullptr)
       UIRegisterElementFactory(factory);
   GuilabRegisterTestList();
+  TRVInterface::InitElementTypes();  // --- HUD base --- the HUD's own types, for its layouts
   UIManager* manager = UIManager::Get();
   manager->SetWindowSize(options.width, options.height);
   manager->SetTooltipStyle(u"base:/Fonts/arial_10", BLColor(255, 255, 255, 255), 10, -60, 24, 24,
@@ -246,6 +262,7 @@ int main(int argc, char** argv) {
   GuilabLayout layout;
   GuilabListsDemo lists;
   GuilabVideoDemo video;  // --- video/render view ---
+  GuilabHudBaseDemo hudbase;  // --- HUD base ---
   int status = 0;
   if (!options.layout.empty()) {
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
@@ -261,6 +278,12 @@ int main(int argc, char** argv) {
   } else if (options.demo == "video") {  // --- video/render view ---
     if (!video.Build()) {
       std::fprintf(stderr, "guilab: the video demo cannot start\n");
+      status = 1;
+      options.frames = 0;
+    }
+  } else if (options.demo == "hudbase") {  // --- HUD base ---
+    BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
+    if (!hudbase.Build(log, options.hudState)) {
       status = 1;
       options.frames = 0;
     }
@@ -321,6 +344,7 @@ int main(int argc, char** argv) {
   buttons.Destroy();
   lists.Destroy();
   video.Destroy();  // --- video/render view ---
+  hudbase.Destroy();  // --- HUD base ---
   layout.Destroy();
   BLStringTable::DestroyInstance();
   ShutdownUI();

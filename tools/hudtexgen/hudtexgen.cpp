@@ -18,7 +18,9 @@
 // Usage: hudtexgen MEDIA_DIR
 // Writes MEDIA_DIR/textures/{crosshair,PlainWhite,DroneScan_BG,DroneScan_ScanLines,
 // DroneScan_RayDown,DroneScan_TextBox}.dds and MEDIA_DIR/Textures/{escape_person,contam_atomic,
-// contam_chemical,contam_biologic,contam_ostrel,number0..number9,voice_vehicle}.dds.
+// contam_chemical,contam_biologic,contam_ostrel,number0..number9,voice_vehicle}.dds and (--- HUD base ---)
+// MEDIA_DIR/gui/BaseWindow/{panel,tab,arrow_down,arrow_up,quest_box,quest_tick,buy,scroll_knob,
+// scroll_track}.dds and MEDIA_DIR/gui/CameraUnderHeliIcon/camera.dds: the top panel and camera icon.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -275,6 +277,181 @@ Picture VoiceSymbol() {
   return p;
 }
 
+// --- HUD base ---
+// The top panel's and the camera icon's pictures. Shapes are drawn from signed distances (negative
+// inside) with one texel of soft edge.
+
+// Signed distance to a rounded rectangle from (x0, y0) to (x1, y1) with corner radius r.
+float HudRoundedBox(float x, float y, float x0, float y0, float x1, float y1, float r) {
+  const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+  const float hx = (x1 - x0) * 0.5f - r, hy = (y1 - y0) * 0.5f - r;
+  const float qx = std::fabs(x - cx) - hx, qy = std::fabs(y - cy) - hy;
+  const float outside = std::hypot(std::fmax(qx, 0.0f), std::fmax(qy, 0.0f));
+  return outside + std::fmin(std::fmax(qx, qy), 0.0f) - r;
+}
+
+float HudCover(float distance) { return Clamp01(0.5f - distance); }
+
+// Straight-alpha "over": the colour (r, g, b) with coverage a on top of the pixel.
+void HudBlend(float* out, float r, float g, float b, float a) {
+  const float keep = out[3] * (1.0f - a);
+  const float alpha = a + keep;
+  if (alpha <= 0.0f) return;
+  out[0] = (r * a + out[0] * keep) / alpha;
+  out[1] = (g * a + out[1] * keep) / alpha;
+  out[2] = (b * a + out[2] * keep) / alpha;
+  out[3] = alpha;
+}
+
+// The panel (640 x 240): a dark steel plate, rounded at the bottom, with a bright rim, a
+// lighter bottom strip for the open and close buttons, and two sunken fields for the quests and
+// the tips above the tab row.
+Picture HudPanel() {
+  constexpr int kW = 640, kH = 240;
+  Picture p(kW, kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      float* out = p.At(x, y);
+      // The plate reaches above the picture so that only its bottom corners are round.
+      const float plate = HudRoundedBox(fx, fy, 0.5f, -40.0f, kW - 0.5f, kH - 0.5f, 18.0f);
+      const float cover = HudCover(plate);
+      if (cover <= 0.0f) continue;
+      const float shade = 0.16f + 0.08f * (1.0f - fy / kH);
+      HudBlend(out, shade * 0.8f, shade * 0.95f, shade * 1.25f, 0.9f * cover);
+      // Brushed lines.
+      const float grain = 0.02f * std::sin(fy * 1.7f + std::sin(fx * 0.05f));
+      for (int c = 0; c < 3; ++c) out[c] = Clamp01(out[c] + grain);
+      // The bottom strip.
+      if (fy > 200.0f) HudBlend(out, 0.30f, 0.36f, 0.46f, 0.55f * cover);
+      if (std::fabs(fy - 200.5f) < 1.0f) HudBlend(out, 0.55f, 0.65f, 0.80f, 0.8f * cover);
+      // The tab row's separator.
+      if (std::fabs(fy - 154.5f) < 1.0f && fx > 12.0f && fx < kW - 12.0f) HudBlend(out, 0.45f, 0.55f, 0.70f, 0.6f);
+      // Sunken fields: the quests and the tips.
+      static constexpr float kFields[2][4] = {{14.0f, 12.0f, 394.0f, 152.0f}, {402.0f, 12.0f, 626.0f, 152.0f}};
+      for (const float* field : kFields) {
+        const float d = HudRoundedBox(fx, fy, field[0], field[1], field[2], field[3], 6.0f);
+        if (d < 0.5f) HudBlend(out, 0.05f, 0.07f, 0.11f, 0.75f * HudCover(d));
+        if (std::fabs(d) < 0.8f) HudBlend(out, 0.38f, 0.46f, 0.60f, 0.7f);
+      }
+      // The rim: bright along the edge, with an amber line inside along the bottom.
+      if (plate > -2.0f) HudBlend(out, 0.62f, 0.72f, 0.88f, cover * Clamp01(plate + 2.0f));
+      if (std::fabs(plate + 4.5f) < 0.8f && fy > 60.0f) HudBlend(out, 0.95f, 0.65f, 0.15f, 0.8f);
+    }
+  return p;
+}
+
+// A raised button plate of w x h with a vertical gradient from `top` to `bottom` colours.
+Picture HudPlate(int w, int h, float radius, const float top[3], const float bottom[3]) {
+  Picture p(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      const float d = HudRoundedBox(fx, fy, 0.5f, 0.5f, w - 0.5f, h - 0.5f, radius);
+      const float cover = HudCover(d);
+      if (cover <= 0.0f) continue;
+      const float t = fy / static_cast<float>(h);
+      float* out = p.At(x, y);
+      HudBlend(out, top[0] + (bottom[0] - top[0]) * t, top[1] + (bottom[1] - top[1]) * t,
+               top[2] + (bottom[2] - top[2]) * t, cover);
+      // A light upper rim and a dark outline.
+      if (fy < h * 0.5f && d > -2.5f) HudBlend(out, 1.0f, 1.0f, 1.0f, 0.35f * Clamp01(d + 2.5f));
+      if (d > -1.2f) HudBlend(out, 0.05f, 0.06f, 0.08f, 0.8f * Clamp01(d + 1.2f) * cover);
+    }
+  return p;
+}
+
+Picture HudTab() {
+  const float top[3] = {0.36f, 0.48f, 0.66f}, bottom[3] = {0.14f, 0.20f, 0.32f};
+  return HudPlate(112, 34, 7.0f, top, bottom);
+}
+
+// The open (down) and close (up) buttons: an amber plate with a white chevron.
+Picture HudArrow(bool down) {
+  const float top[3] = {0.95f, 0.62f, 0.18f}, bottom[3] = {0.62f, 0.32f, 0.06f};
+  Picture p = HudPlate(64, 28, 9.0f, top, bottom);
+  for (int y = 0; y < 28; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const float u = static_cast<float>(x) + 0.5f - 32.0f;
+      float v = static_cast<float>(y) + 0.5f - 14.0f;
+      if (!down) v = -v;
+      // Two strokes from (±10, -4) to (0, 5).
+      const float along = std::fabs(u) / 10.0f;
+      const float lineV = 5.0f - 9.0f * along;
+      const float dist = std::fabs(v - lineV) * 0.74f;
+      const float inside = std::fabs(u) <= 11.0f ? 1.0f : 0.0f;
+      const float cover = Clamp01(2.2f - dist) * inside;
+      if (cover > 0.0f) HudBlend(p.At(x, y), 1.0f, 1.0f, 1.0f, cover);
+    }
+  return p;
+}
+
+// A quest's tick box, empty or ticked.
+Picture HudQuestBox(bool ticked) {
+  Picture p(12, 12);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      const float d = HudRoundedBox(fx, fy, 0.5f, 0.5f, 11.5f, 11.5f, 2.0f);
+      float* out = p.At(x, y);
+      HudBlend(out, 0.08f, 0.10f, 0.14f, 0.85f * HudCover(d));
+      if (std::fabs(d + 0.7f) < 0.8f) HudBlend(out, 0.75f, 0.82f, 0.92f, 1.0f);
+      if (ticked) {
+        // A tick from (3, 6) down to (5, 9) and up to (9.5, 3).
+        const float a = std::fabs((fy - 6.0f) - (fx - 3.0f) * 1.5f) * 0.55f;
+        const float b = std::fabs((fy - 9.0f) + (fx - 5.0f) * 1.33f) * 0.6f;
+        float cover = 0.0f;
+        if (fx >= 2.5f && fx <= 5.5f) cover = std::fmax(cover, Clamp01(1.3f - a));
+        if (fx >= 4.5f && fx <= 10.0f) cover = std::fmax(cover, Clamp01(1.3f - b));
+        HudBlend(out, 0.35f, 0.95f, 0.40f, cover);
+      }
+    }
+  return p;
+}
+
+Picture HudBuy() {
+  const float top[3] = {0.98f, 0.70f, 0.25f}, bottom[3] = {0.70f, 0.40f, 0.10f};
+  return HudPlate(40, 12, 4.0f, top, bottom);
+}
+
+Picture HudScrollKnob() {
+  const float top[3] = {0.75f, 0.82f, 0.92f}, bottom[3] = {0.45f, 0.52f, 0.64f};
+  return HudPlate(16, 24, 5.0f, top, bottom);
+}
+
+Picture HudScrollTrack() {
+  Picture p(16, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f;
+      const float d = std::fabs(fx - 8.0f) - 3.0f;
+      HudBlend(p.At(x, y), 0.20f, 0.26f, 0.36f, 0.9f * HudCover(d));
+    }
+  return p;
+}
+
+// The camera helicopter's icon: an amber disc with a dark camera body and a white lens.
+Picture HudCameraIcon() {
+  Picture p(48, 48);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      const float r = std::hypot(fx - 24.0f, fy - 24.0f);
+      float* out = p.At(x, y);
+      HudBlend(out, 0.05f, 0.05f, 0.06f, 0.8f * HudCover(r - 23.0f));
+      HudBlend(out, 0.96f, 0.66f, 0.18f, HudCover(r - 21.0f));
+      const float body = HudRoundedBox(fx, fy, 11.0f, 16.0f, 37.0f, 34.0f, 3.0f);
+      HudBlend(out, 0.10f, 0.11f, 0.14f, HudCover(body));
+      const float top = HudRoundedBox(fx, fy, 17.0f, 12.0f, 26.0f, 17.0f, 1.5f);
+      HudBlend(out, 0.10f, 0.11f, 0.14f, HudCover(top));
+      const float lens = std::hypot(fx - 24.0f, fy - 25.0f);
+      HudBlend(out, 0.92f, 0.95f, 1.0f, HudCover(lens - 6.0f));
+      HudBlend(out, 0.18f, 0.30f, 0.55f, HudCover(lens - 3.5f));
+    }
+  return p;
+}
+// --- end of HUD base ---
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -339,5 +516,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hudtexgen: cannot write %s\n", (upper / "voice_vehicle.dds").string().c_str());
     return 1;
   }
+  // --- HUD base --- the top panel's and the camera icon's pictures, "base:gui/...".
+  const fs::path panel = fs::path(argv[1]) / "gui" / "BaseWindow";
+  const fs::path camera = fs::path(argv[1]) / "gui" / "CameraUnderHeliIcon";
+  fs::create_directories(panel, error);
+  fs::create_directories(camera, error);
+  struct HudOutput {
+    fs::path file;
+    Picture picture;
+  };
+  const HudOutput hudOutputs[] = {{panel / "panel.dds", HudPanel()},
+                                  {panel / "tab.dds", HudTab()},
+                                  {panel / "arrow_down.dds", HudArrow(true)},
+                                  {panel / "arrow_up.dds", HudArrow(false)},
+                                  {panel / "quest_box.dds", HudQuestBox(false)},
+                                  {panel / "quest_tick.dds", HudQuestBox(true)},
+                                  {panel / "buy.dds", HudBuy()},
+                                  {panel / "scroll_knob.dds", HudScrollKnob()},
+                                  {panel / "scroll_track.dds", HudScrollTrack()},
+                                  {camera / "camera.dds", HudCameraIcon()}};
+  for (const HudOutput& output : hudOutputs) {
+    Picture picture = output.picture;
+    if (!WriteDds(output.file, picture)) {
+      std::fprintf(stderr, "hudtexgen: cannot write %s\n", output.file.string().c_str());
+      return 1;
+    }
+  }
+  // --- end of HUD base ---
   return 0;
 }
