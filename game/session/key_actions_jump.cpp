@@ -22,32 +22,28 @@
 
 namespace {
 
-// The point on the ground the camera's forward axis meets (its look-at point when it looks up).
-eng::Vec3 KeyJumpLookPoint(const ESceneCamera& camera) {
+// The point where the camera's forward axis meets the level ground at height `groundZ` (the
+// middle of the view); its look-at point when it does not look down.
+eng::Vec3 KeyJumpLookPoint(const ESceneCamera& camera, float groundZ) {
   const eng::Vec3 origin = camera.GetPositionRef();
   const eng::Vec3 forward = camera.GetRotationMatrix().Column(0);
-  const eng::Vec4 fallback = camera.GetLookAtPoint();
-  if (forward.z > -1e-3f) return eng::Vec3{fallback.x, fallback.y, Game::GetGroundHeight(fallback.x, fallback.y)};
-  // Two refinements of the ground height under the crossing are plenty on the game's terrain.
-  float ground = Game::GetGroundHeight(fallback.x, fallback.y);
-  eng::Vec3 point = origin;
-  for (int i = 0; i < 3; ++i) {
-    const float t = (origin.z - ground) / -forward.z;
-    point = origin + forward * t;
-    ground = Game::GetGroundHeight(point.x, point.y);
+  if (forward.z > -1e-3f) {
+    const eng::Vec4 look = camera.GetLookAtPoint();
+    return eng::Vec3{look.x, look.y, groundZ};
   }
-  point.z = ground;
+  eng::Vec3 point = origin + forward * ((origin.z - groundZ) / -forward.z);
+  point.z = groundZ;
   return point;
 }
 
-// The helicopter view of a target: heading kept, the standard pitch, the horizontal offset from
-// the look point cut to a share, the height the ground at the target plus kHeliJumpHeight.
-void KeyJumpHeliView(ESceneCamera& camera, const eng::Vec3& target, eng::Vec3& position, eng::Vec3& angles) {
-  const eng::Vec3 look = KeyJumpLookPoint(camera);
+// The helicopter view of a target on the ground: heading kept, the standard pitch, the horizontal
+// offset from the look point cut to a share, kHeliJumpHeight above the target's ground.
+void KeyJumpHeliView(const ESceneCamera& camera, const eng::Vec3& target, eng::Vec3& position, eng::Vec3& angles) {
+  const eng::Vec3 look = KeyJumpLookPoint(camera, target.z);
   const eng::Vec3 from = camera.GetPositionRef();
   const float share = Game::kHeliJumpOffsetShare;
   position = eng::Vec3{target.x + (from.x - look.x) * share, target.y + (from.y - look.y) * share,
-                       Game::GetGroundHeight(target.x, target.y) + Game::kHeliJumpHeight};
+                       target.z + Game::kHeliJumpHeight};
   angles = eng::Vec3{camera.GetOrientation().x, Game::kJumpStandardPitch, camera.GetOrientation().z};
 }
 
@@ -132,7 +128,8 @@ bool Game::JumpToNextUnit(int32_t unitId) {
     camera.SetOrientation(angles);
     camera.SetPosition(position);
   } else {
-    const eng::Vec3 look = KeyJumpLookPoint(camera);
+    // The ground point in the middle of the view, at the unit's height, moves onto the unit.
+    const eng::Vec3 look = KeyJumpLookPoint(camera, at.z);
     const eng::Vec3 from = camera.GetPositionRef();
     camera.SetPosition(eng::Vec3{from.x + at.x - look.x, from.y + at.y - look.y, from.z});
   }
@@ -162,7 +159,9 @@ void Game::JumpToEntryPoint() {
   EScene* scene = EScene::Get();
   if (scene == nullptr || scene->mCamera == nullptr) return;
   ESceneCamera& camera = *scene->mCamera;
-  const eng::Vec3 look = KeyJumpLookPoint(camera);
+  // The look point on the ground of the entry points (they stand on the ground).
+  const EntryExitPoint* firstEntry = scene->mEntryExitPoints.GetHead() != nullptr ? scene->mEntryExitPoints.GetHead()->mValue : nullptr;
+  const eng::Vec3 look = KeyJumpLookPoint(camera, firstEntry != nullptr ? firstEntry->mPosition.z : 0.0f);
   struct Candidate {
     const EntryExitPoint* entry;
     eng::Vec3 target;
@@ -214,11 +213,11 @@ void Game::JumpToEntryPoint() {
   for (const Candidate& candidate : candidates)
     if (candidate.distance < chosen->distance) chosen = &candidate;
   if (chosen->distance > kEntryJumpNearby) chosen = &candidates.front();
-  eng::Vec3 target = chosen->target;
-  target.z = GetGroundHeight(target.x, target.y);
+  const eng::Vec3 target = chosen->target;
+  const eng::Vec3 centre = KeyJumpLookPoint(camera, target.z);
   const eng::Vec3 from = camera.GetPositionRef();
   const eng::Vec3 fromAngles = camera.GetOrientation();
-  eng::Vec3 position{from.x + target.x - look.x, from.y + target.y - look.y, from.z};
+  eng::Vec3 position{from.x + target.x - centre.x, from.y + target.y - centre.y, from.z};
   eng::Vec3 angles = fromAngles;
   if (chosen->entry->mMedium == EntryExitPoint::kMediumAir) KeyJumpHeliView(camera, target, position, angles);
   const float mx = position.x - from.x;
