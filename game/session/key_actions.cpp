@@ -184,54 +184,75 @@ const std::array<DefaultKeyBinding, kDefaultKeyBindingCount> kDefaultKeyBindings
     {"Keyboard0.Escape", "ui.SwitchMenu"},
 }};
 
-const std::array<const char*, kKeyActionCount> kKeyActionNames = {
-    "LeftClick",   "RightClick",       "TiltCamDown",  "TiltCamUp",     "Right",
-    "Left",        "Up",               "Down",         "Entry",         "ZoomIn",
-    "ZoomOut",     "JumpToSquad",      "CenterCamZ",   "ToggleRotate",  "SpeedOne",
-    "SpeedTwo",    "SpeedThree",       "GroupOne",     "GroupTwo",      "GroupThree",
-    "GroupFour",   "GroupFive",        "GroupSix",     "JumpToIdleSquad", "SwitchMenu",
-    "SwitchObjectives", "SwitchBaseFireDept", "SwitchBasePolice", "SwitchBaseAmbulance", "SwitchBaseTHW",
-    "InstantWin",  "InstantLose",      "Kill",         "Burn",          "SaveGame",
-    "LoadGame",    "ScrollUp",         "ScrollDown",   "RobotKey0",     "RobotKey1",
-    "RobotKey2",   "RobotKey3",        "SwitchPause",  "ToggleBL",      "EnableHighlightingIcons",
-    "Cheat0",      "Cheat1",           "Cheat2",       "Cheat3",        "Cheat4",
-    "OnKey7",      "OnKey8",           "OnKey9",       "OnKey0",        "SendHome",
-    "OnToggleExtinguishBars", "OnVoice", "CheatCAM",   "CheatMoney",    "Chat",
-};
+const std::array<KeyActionEntry, kKeyActionCount> kKeyActions = {{
+    {"LeftClick", &SessionLeftClickAction},
+    {"RightClick", &SessionRightClickAction},
+    {"TiltCamDown", &keyaction::TiltCamDown},
+    {"TiltCamUp", &keyaction::TiltCamUp},
+    {"Right", &keyaction::Right},
+    {"Left", &keyaction::Left},
+    {"Up", &keyaction::Up},
+    {"Down", &keyaction::Down},
+    {"Entry", &keyaction::Entry},
+    {"ZoomIn", &keyaction::ZoomIn},
+    {"ZoomOut", &keyaction::ZoomOut},
+    {"JumpToSquad", &keyaction::JumpToSquad},
+    {"CenterCamZ", &keyaction::CenterCamZ},
+    {"ToggleRotate", &keyaction::ToggleRotate},
+    {"SpeedOne", &keyaction::SpeedOne},
+    {"SpeedTwo", &keyaction::SpeedTwo},
+    {"SpeedThree", &keyaction::SpeedThree},
+    {"GroupOne", &keyaction::GroupOne},
+    {"GroupTwo", &keyaction::GroupTwo},
+    {"GroupThree", &keyaction::GroupThree},
+    {"GroupFour", &keyaction::GroupFour},
+    {"GroupFive", &keyaction::GroupFive},
+    {"GroupSix", &keyaction::GroupSix},
+    {"JumpToIdleSquad", &keyaction::JumpToIdleSquad},
+    {"SwitchMenu", &keyaction::SwitchMenu},
+    {"SwitchObjectives", &keyaction::SwitchObjectives},
+    {"SwitchBaseFireDept", &keyaction::SwitchBaseFireDept},
+    {"SwitchBasePolice", &keyaction::SwitchBasePolice},
+    {"SwitchBaseAmbulance", &keyaction::SwitchBaseAmbulance},
+    {"SwitchBaseTHW", &keyaction::SwitchBaseTHW},
+    {"InstantWin", &keyaction::InstantWin},
+    {"InstantLose", &keyaction::InstantLose},
+    {"Kill", &keyaction::Kill},
+    {"Burn", &keyaction::Burn},
+    {"SaveGame", &keyaction::SaveGame},
+    {"LoadGame", &keyaction::LoadGame},
+    {"ScrollUp", &keyaction::ScrollUp},
+    {"ScrollDown", &keyaction::ScrollDown},
+    {"RobotKey0", &keyaction::RobotKey0},
+    {"RobotKey1", &keyaction::RobotKey1},
+    {"RobotKey2", &keyaction::RobotKey2},
+    {"RobotKey3", &keyaction::RobotKey3},
+    {"SwitchPause", &keyaction::SwitchPause},
+    {"ToggleBL", &keyaction::ToggleBL},
+    {"EnableHighlightingIcons", &keyaction::EnableHighlightingIcons},
+    {"Cheat0", &keyaction::Cheat0},
+    {"Cheat1", &keyaction::Cheat1},
+    {"Cheat2", &keyaction::Cheat2},
+    {"Cheat3", &keyaction::Cheat3},
+    {"Cheat4", &keyaction::Cheat4},
+    {"OnKey7", &keyaction::OnKey7},
+    {"OnKey8", &keyaction::OnKey8},
+    {"OnKey9", &keyaction::OnKey9},
+    {"OnKey0", &keyaction::OnKey0},
+    {"SendHome", &keyaction::SendHome},
+    {"OnToggleExtinguishBars", &keyaction::OnToggleExtinguishBars},
+    {"OnVoice", &keyaction::OnVoice},
+    {"CheatCAM", &keyaction::CheatCAM},
+    {"CheatMoney", &keyaction::CheatMoney},
+    {"Chat", &keyaction::Chat},
+}};
 
-namespace {
-
-// The handlers in the order of kKeyActionNames.
-const std::array<InputAction, kKeyActionCount> kKeyActionHandlers = {
-    &SessionLeftClickAction,         &SessionRightClickAction,    &keyaction::TiltCamDown,
-    &keyaction::TiltCamUp,           &keyaction::Right,           &keyaction::Left,
-    &keyaction::Up,                  &keyaction::Down,            &keyaction::Entry,
-    &keyaction::ZoomIn,              &keyaction::ZoomOut,         &keyaction::JumpToSquad,
-    &keyaction::CenterCamZ,          &keyaction::ToggleRotate,    &keyaction::SpeedOne,
-    &keyaction::SpeedTwo,            &keyaction::SpeedThree,      &keyaction::GroupOne,
-    &keyaction::GroupTwo,            &keyaction::GroupThree,      &keyaction::GroupFour,
-    &keyaction::GroupFive,           &keyaction::GroupSix,        &keyaction::JumpToIdleSquad,
-    &keyaction::SwitchMenu,          &keyaction::SwitchObjectives, &keyaction::SwitchBaseFireDept,
-    &keyaction::SwitchBasePolice,    &keyaction::SwitchBaseAmbulance, &keyaction::SwitchBaseTHW,
-    &keyaction::InstantWin,          &keyaction::InstantLose,     &keyaction::Kill,
-    &keyaction::Burn,                &keyaction::SaveGame,      &keyaction::LoadGame,
-    &keyaction::ScrollUp,            &keyaction::ScrollDown,      &keyaction::RobotKey0,
-    &keyaction::RobotKey1,           &keyaction::RobotKey2,       &keyaction::RobotKey3,
-    &keyaction::SwitchPause,         &keyaction::ToggleBL,        &keyaction::EnableHighlightingIcons,
-    &keyaction::Cheat0,              &keyaction::Cheat1,          &keyaction::Cheat2,
-    &keyaction::Cheat3,              &keyaction::Cheat4,          &keyaction::OnKey7,
-    &keyaction::OnKey8,              &keyaction::OnKey9,          &keyaction::OnKey0,
-    &keyaction::SendHome,            &keyaction::OnToggleExtinguishBars, &keyaction::OnVoice,
-    &keyaction::CheatCAM,            &keyaction::CheatMoney,      &keyaction::Chat,
-};
-
-}  // namespace
 
 // --- key actions ---
 void Game::RegisterKeyActions() {
   InputManager* input = InputManager::Get();
   if (input == nullptr) return;
-  for (size_t i = 0; i < kKeyActionNames.size(); ++i) input->RegisterAction(kKeyActionNames[i], kKeyActionHandlers[i]);
+  for (const KeyActionEntry& action : kKeyActions) input->RegisterAction(action.name, action.handler);
   BindDefaultKeys();
 }
 

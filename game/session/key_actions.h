@@ -149,9 +149,13 @@ inline constexpr std::array<const char*, 5> kCheatSequenceKeys = {"Keyboard0.K",
 // The confirmation text of the developer sequence (shown 2 seconds).
 inline constexpr const char* kCheatConfirmationText = "Developer mode";
 
-// The action names Game::RegisterKeyActions registers, in their order.
+// The actions Game::RegisterKeyActions registers, in their order, with their handlers.
+struct KeyActionEntry {
+  const char* name;
+  void (*handler)(float value);
+};
 inline constexpr int kKeyActionCount = 60;
-extern const std::array<const char*, kKeyActionCount> kKeyActionNames;
+extern const std::array<KeyActionEntry, kKeyActionCount> kKeyActions;
 
 // The modifier keys as the keyboard holds them now.
 bool KeyActionShiftHeld();

@@ -215,7 +215,10 @@ TEST_F(KeyActionsTest, TheBindingsAreTheDefaultTableAndRegisteringAgainDoublesNo
     input->CollectBindings("ui", all);
     for (const auto& [action, controls] : all) bound += controls.size();
     EXPECT_EQ(bound, kDefaultKeyBindings.size());
-    for (const char* name : kKeyActionNames) EXPECT_TRUE(input->HasAction(name)) << name;
+    for (const KeyActionEntry& action : kKeyActions) {
+      EXPECT_TRUE(input->HasAction(action.name)) << action.name;
+      EXPECT_EQ(input->GetActionHandler(action.name), action.handler) << action.name;
+    }
     for (const char* control : {"Keyboard0.F7", "Keyboard0.F8", "Keyboard0.F11", "Keyboard0.F12"})
       EXPECT_TRUE(input->FindControl(control)->HasHardHandler()) << control;
     for (const char* control : kCheatSequenceKeys) EXPECT_TRUE(input->FindControl(control)->HasHardHandler()) << control;
