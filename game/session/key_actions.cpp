@@ -116,6 +116,15 @@ void KeyActionHost::DropStatusBars() {
     if (EGenericObject* object = AsGameObject(node->mValue)) object->RemoveExtinguishBar();
 }
 
+int32_t KeyActionHost::PickObjectUnderMouse() {
+  Game* game = Game::Get();
+  float x = 0.0f;
+  float y = 0.0f;
+  if (game == nullptr || !GetSelectionHud().GetCursorPosition(x, y)) return -1;
+  const EGenericObject* object = game->PickEntityAt(x, y);
+  return object != nullptr ? object->GetId() : -1;
+}
+
 void SetKeyActionHost(KeyActionHost* host) { gKeyActionHost = host != nullptr ? host : &gDefaultKeyActionHost; }
 KeyActionHost& GetKeyActionHost() { return *gKeyActionHost; }
 

@@ -130,7 +130,8 @@ class KeyActionHost {
   // Every game object drops its status-bar display objects.
   virtual void DropStatusBars();
   // The object under the mouse (the "Burn" key's ray through the cursor), by identifier; -1 none.
-  virtual int32_t PickObjectUnderMouse() { return -1; }
+  // By default the session's pick at the selection HUD's cursor.
+  virtual int32_t PickObjectUnderMouse();
 };
 // The installed host (null restores the default).
 void SetKeyActionHost(KeyActionHost* host);

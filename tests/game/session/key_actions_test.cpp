@@ -461,6 +461,23 @@ TEST_F(KeyActionsTest, TheHiddenSequenceNeedsEachStepWithinASecondAndStartsAgain
   game->SetSessionKindValue(0);
 }
 
+TEST_F(KeyActionsTest, KillKeyNeedsTheDeveloperSwitchAndHurtsTheSelectedPerson) {
+  constexpr int kNP4 = 163;
+  EPerson* person = Unit({0.0f, 0.0f, 0.0f});
+  scene->SelectForPlayer(0, person, true);
+  Tap(kNP4);
+  EXPECT_EQ(person->GetInjuryState(), 0);
+  cheat_developerkeys.SetBool(true);
+  game->SetInputBlocked(true);
+  Tap(kNP4);
+  EXPECT_EQ(person->GetInjuryState(), 0);
+  game->SetInputBlocked(false);
+  Down(kc::kRCtrl);
+  Tap(kNP4);
+  Up(kc::kRCtrl);
+  EXPECT_NE(person->GetInjuryState(), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Camera jumps and zoom
 // ---------------------------------------------------------------------------------------------
