@@ -29,6 +29,7 @@
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
+#include "game/session/key_actions.h"  // --- key actions ---
 #include "game/session/session_host.h"
 #include "game/session/session_save.h"
 #include "game/session/unit_catalogue.h"
@@ -119,6 +120,14 @@ class AppSessionSaveHost final : public SessionSaveHost {
 };
 
 AppSessionSaveHost gSessionSaveHost;
+// --- key actions ---
+// The key actions' services the application has: the quick load.
+class AppKeyActionHost final : public KeyActionHost {
+ public:
+  void LoadSavegame(const char* url) override { (void)LoadGameNarrow(url); }
+};
+AppKeyActionHost gKeyActionHost;
+// --- end of key actions ---
 std::unique_ptr<Game> gGame;
 
 // The mod manager's reload of the game: the session leaves its game and loads the default map.
@@ -130,6 +139,7 @@ void GameSessionCreate() {
   if (gGame) return;
   SetSessionHost(&gSessionHost);
   SetSessionSaveHost(&gSessionSaveHost);
+  SetKeyActionHost(&gKeyActionHost);  // --- key actions ---
   gGame = std::make_unique<Game>();
   RegisterMissionScripts();  // --- sandbox mission ---
   // --- supervisor ---
@@ -151,6 +161,7 @@ void GameSessionDestroy() {
   ESupervisor::Destroy();
   // --- end of supervisor ---
   SetSessionSaveHost(nullptr);
+  SetKeyActionHost(nullptr);  // --- key actions ---
   SetSessionHost(nullptr);
 }
 

@@ -619,6 +619,10 @@ class EMission {
     (void)shift;
     (void)ctrl;
   }
+  // --- key actions ---
+  // The player's camera jumped to an entry point (the "Entry" key).
+  virtual void OnCameraJumped() {}
+  // --- end of key actions ---
   // Heat or cooling of a kind reached an object (source: what causes it, or null).
   virtual void OnHeatReceived(EGenericObject* object, Actor* source, int kind) {
     (void)object;

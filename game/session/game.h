@@ -422,6 +422,35 @@ class Game final : public SceneGameSession, public GameScript {
   void StartFade();
   const EScreenMask* GetFadeMask() const { return mFadeMask.get(); }
 
+  // --- key actions ---
+  // Registers every named key action of the session in its fixed order (a known name's handler
+  // is replaced, never doubled), then installs the default bindings. Runs at construction, when a
+  // savegame is loaded into the session and when a campaign mission is loaded.
+  void RegisterKeyActions();
+  // Every binding goes; the shell's free-camera actions and the start-up's direct handlers of
+  // Home, End, 1, 2 and 3 give way; then the default bindings and the direct developer keys.
+  // Also runs after a mod change.
+  void BindDefaultKeys();
+  // The camera to the next own unit after the last one jumped to (vehicles, then persons; shown
+  // and inside the map boundary), or to the unit of the identifier (>= 0). No unit: the last jump
+  // unit becomes -1, false.
+  bool JumpToNextUnit(int32_t unitId);
+  // The same among units with an empty action list.
+  bool JumpToNextIdleUnit(int32_t unitId);
+  // The camera to the best entry point of the units: where parked vehicles or pending orders
+  // fit, the nearest within kEntryJumpNearby of the camera's look point, else the first.
+  void JumpToEntryPoint();
+  // The camera control's scroll (x, y, scaled by zq_scrollspeed, x4 with Shift) and height step
+  // (within zq_mincamz .. zq_maxcamz unless zq_freecamera, always within 200 .. 30000).
+  void ZoomCamera(float xStep, float yStep, float heightStep);
+  static constexpr float kEntryJumpNearby = 200.0f;
+  static constexpr float kHeliJumpHeight = 2000.0f;
+  static constexpr float kHeliJumpOffsetShare = 0.3f;
+  static constexpr float kJumpStandardPitch = 50.0f;
+  static constexpr float kCameraLowest = 200.0f;
+  static constexpr float kCameraHighest = 30000.0f;
+  // --- end of key actions ---
+
   // --- Pause, input block and camera permissions ---
   void SetPaused(bool paused) { mPaused = paused; }
   bool IsInputBlocked() const { return mInputBlocked; }

@@ -182,6 +182,7 @@ void Game::LoadMission(int32_t number) {
   mAutosaveCountdown = zq_autosave_time.GetFloat();
   mInputBlocked = false;
   frontEnd.CenterMouseCursor();
+  RegisterKeyActions();  // --- key actions ---
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -342,6 +343,7 @@ void Game::ReloadAfterModChange() {
   LoadMap(BLWString(kDefaultMapUrl));
   if (EUnitCatalogue* units = EUnitCatalogue::Get()) units->Reload();
   GetSessionFrontEnd().ReloadAfterModChange();
+  BindDefaultKeys();  // --- key actions ---
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -61,10 +61,6 @@ BLWString SessionMissionText(bool tips, int32_t mission) {
   return strings != nullptr ? strings->Lookup(id) : BLWString(id);
 }
 
-void SessionSaveGameAction(float value) {
-  if (Game* game = Game::Get()) game->QuickSave(value);
-}
-
 }  // namespace
 
 void SetSessionSaveHost(SessionSaveHost* host) { gSessionSaveHost = host != nullptr ? host : &gDefaultSessionSaveHost; }
@@ -378,8 +374,10 @@ bool Game::SerializeRecordFrom(BLArchive& archive) {
 // Quick save
 
 void Game::RegisterSessionActions() {
-  if (InputManager* input = InputManager::Get()) input->RegisterAction("SaveGame", &SessionSaveGameAction);
-  RegisterCommandActions();  // --- command panel ---
+  // --- key actions ---
+  // Every named action ("SaveGame" and the clicks among them), then the default bindings.
+  RegisterKeyActions();
+  // --- end of key actions ---
 }
 
 void Game::QuickSave(float keyValue) {
