@@ -4,8 +4,10 @@
 // BeginCutscene. A picture during the flight shows the black cinema bars at the top and the
 // bottom of the screen over the map; one after EndLetterbox shows them gone. Then, on the game
 // camera's clock held still, the bars half way in, and the screen black while the bars closed
-// to black hold. The pictures stay in the test's build folder ("mission_cutscene_bars.png",
-// "mission_cutscene_no_bars.png", "game_camera_half_bars.png", "game_camera_black_hold.png").
+// to black hold, half way through the fade back and after it. The pictures stay in the test's
+// build folder ("mission_cutscene_bars.png", "mission_cutscene_no_bars.png",
+// "game_camera_half_bars.png", "game_camera_black_hold.png", "game_camera_fade.png",
+// "game_camera_after_fade.png").
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -37,6 +39,17 @@ class CutsceneMission final : public EMission {
 };
 
 bool IsCutsceneBlack(const eng::Color& c) { return c.r < 8 && c.g < 8 && c.b < 8; }
+
+// The mean of r, g and b over the rows from y0 up to y1.
+double CutsceneMeanBrightness(const eng::Image& image, int y0, int y1) {
+  double sum = 0.0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      const eng::Color c = image.GetPixel(x, y);
+      sum += (c.r + c.g + c.b) / 3.0;
+    }
+  return sum / (static_cast<double>(y1 - y0) * image.GetWidth());
+}
 
 // The session's game camera host whose clock the test may hold and step.
 class CutsceneCameraClock final : public SessionGameCameraHost {
@@ -178,13 +191,24 @@ void RunMissionCutscene() {
       << error;
   const int screenArea = kCutsceneWidth * kCutsceneHeight;
   EXPECT_GE(apptest::CountPixels(hold, IsCutsceneBlack, 0, 0, kCutsceneWidth, kCutsceneHeight), screenArea * 99 / 100);
-  // The fade back over the last 1.5 s, then the scene again.
+  // The fade back over the last 1.5 s: half way the black texture dims the scene by half; then
+  // the scene again.
   clock.now += 2.75;
   ASSERT_TRUE(RunCutsceneFramesUntil(app, [&] { return camera->IsBlackShown(); }));
   EXPECT_EQ(camera->GetBarHeight(), 0);
+  eng::Image fading;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "game_camera_fade.png", fading, error)) << error;
   clock.now += 1.0;
   ASSERT_TRUE(RunCutsceneFramesUntil(app, [&] { return !camera->AreBarsSlidingOut(); }));
   EXPECT_FALSE(camera->IsBlackShown());
+  eng::Image after;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "game_camera_after_fade.png", after, error))
+      << error;
+  const double dimmed = CutsceneMeanBrightness(fading, 0, kCutsceneHeight);
+  const double bright = CutsceneMeanBrightness(after, 0, kCutsceneHeight);
+  EXPECT_GT(bright, 40.0);
+  EXPECT_LT(dimmed, bright * 0.75);
+  EXPECT_GT(dimmed, bright * 0.25);
   EXPECT_EQ(mission->letterboxEnds, 1);
   clock.held = false;
 
