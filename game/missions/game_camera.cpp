@@ -227,6 +227,13 @@ void GameCamera::ShowLetterbox(float seconds) {
   mBarsIn = true;
   mBarsOut = false;
   mTransitionDuration = GameCameraSlideSeconds(seconds);
+  // Bars coming in over a hold or a fade back end them: the bars-out step that would take the
+  // black away no longer runs.
+  if (mHoldRunning) {
+    mHoldRunning = false;
+    mHoldStart = 0.0;
+    if (mBlack != nullptr) mBlack->Hide();
+  }
 }
 
 void GameCamera::StartLetterbox(float seconds, bool close, float hold) {

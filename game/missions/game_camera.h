@@ -170,7 +170,7 @@ class GameCamera {
 
   // --- Cinema bars and fades ---
   // Hides the HUD and slides the bars in over the seconds (0 or less: zq_blackbar_fadetime);
-  // ignored while they slide in.
+  // ignored while they slide in. A hold or fade back of a close to black ends (black hidden).
   void ShowLetterbox(float seconds);
   // Slides the bars out, or with `close` closes them over the screen, holds black for `hold`
   // seconds and fades back over 1.5 s; ignored while they move out.

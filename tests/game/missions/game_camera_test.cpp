@@ -311,6 +311,20 @@ TEST_F(GameCameraTest, HideLetterboxBarsHidesBothAtOnceAndResetStopsASlideWhereI
   EXPECT_FALSE(host.top.shown) << "a reset slide draws no more";
 }
 
+TEST_F(GameCameraTest, BarsComingInDuringTheFadeBackTakeTheBlackAway) {
+  camera->StartLetterbox(1.0f, true, 0.0f);
+  At(host.now + 1.0);
+  EXPECT_EQ(mission->letterboxEnds, 1);
+  At(host.now + 0.5);
+  ASSERT_TRUE(host.black.shown);
+  camera->ShowLetterbox(1.0f);
+  EXPECT_FALSE(host.black.shown) << "nothing else would hide it";
+  Run(host.now + 3.0);
+  EXPECT_FALSE(host.black.shown);
+  EXPECT_EQ(host.top.Height(), 128);
+  EXPECT_FALSE(camera->AreBarsSlidingOut());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Cut-scenes
 // ---------------------------------------------------------------------------------------------
