@@ -44,6 +44,17 @@ class AppSessionHost final : public SessionHost {
     width = static_cast<float>(r_xres.GetInt());
     height = static_cast<float>(r_yres.GetInt());
   }
+  // --- game camera ---
+  void GetClipDistances(float& nearClip, float& farClip) const override {
+    if (gApp == nullptr) return SessionHost::GetClipDistances(nearClip, farClip);
+    nearClip = gApp->GetMainContext().GetNearClip();
+    farClip = gApp->GetMainContext().GetFarClip();
+  }
+  void SetClipDistances(float nearClip, float farClip) override {
+    SessionHost::SetClipDistances(nearClip, farClip);
+    if (gApp != nullptr) gApp->GetMainContext().SetClipPlanes(nearClip, farClip);
+  }
+  // --- end of game camera ---
   // The font's size offset in percent of its own height; the text wraps at the box's right edge.
   void DrawText(const char* font, int sizeOffset, const BLWString& text, float x1, float y1, float x2, float depth,
                 uint32_t argb) override {

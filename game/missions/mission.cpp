@@ -132,7 +132,7 @@ void EMission::Reset() {
   mInputLocked = false;
   // A second reset replaces the controller: the old one goes first.
   mCameraController.reset();
-  mCameraController = std::make_unique<GameCamera>();
+  mCameraController = std::make_unique<GameCamera>(*this);
 }
 
 void EMission::DeleteCameraController() { mCameraController.reset(); }

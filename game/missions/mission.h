@@ -152,8 +152,8 @@ class EMission {
   virtual void UpdateCutscene() {}
   // 25. The game camera, when its cinema bars have finished their fade.
   virtual void OnLetterboxEnd() {}
-  // 26. The game camera's EndCutscene.
-  virtual void OnCutsceneEnd() {}
+  // 26. The game camera's EndCutscene, which answers what this answers.
+  virtual bool OnCutsceneEnd() { return true; }
   // 27. Tick, once, when the countdown reaches 0 or passes it.
   virtual void OnCountdownExpired() {}
   // 28. A command's target check for open-house targets: true (handled) makes the check answer
@@ -810,6 +810,11 @@ class EMission {
   ENamedTimers& GetTimers() { return mTimers; }
   EMissionInfo& GetInfo() { return mInfo; }
   GameCamera* GetCameraController() const { return mCameraController.get(); }
+  // --- game camera ---
+  // Set only by the hidden developer mode: the end of a cut-scene keeps the supervisor held.
+  void SetFinishFlag(bool on) { mFinishFlag = on; }
+  bool IsFinishFlagSet() const { return mFinishFlag; }
+  // --- end of game camera ---
 
   static constexpr int32_t kResetMoney = 999999;
   static constexpr int32_t kSupplyRecordVersion = 289;
@@ -835,6 +840,7 @@ class EMission {
   int32_t mDerrickProgress = 0;
   bool mEndRequested = false;
   bool mEndLoadsDefaultMap = false;
+  bool mFinishFlag = false;  // --- game camera ---
 
  private:
   // Fields 5 to 7 of the base record (index, result, money, supply records, countdown), one

@@ -206,7 +206,7 @@ void EMission::EndLetterbox(float seconds) {
     BLConsolePrintf("?EMission::EndLetterbox: no camera controller");
     return;
   }
-  mCameraController->StartLetterbox(seconds, kLetterboxHold);
+  mCameraController->StartLetterbox(seconds, false, kLetterboxHold);
 }
 
 void EMissionCameraFlight::Start(bool withCutscene) {

@@ -136,6 +136,23 @@ bool ENamedTimers::IsRunning(const char* name) const {
   return timer != nullptr && timer->running;
 }
 
+// --- game camera ---
+bool ENamedTimers::IsPaused(const char* name) const {
+  const ENamedTimer* timer = FindConst(name);
+  return timer != nullptr && timer->paused;
+}
+
+void ENamedTimers::GetRunningNames(std::vector<BLString>& names) const {
+  names.clear();
+  for (const Map* map : {&mTimers, &mPending}) {
+    for (const auto& [name, timer] : *map) {
+      if (!timer.running || timer.paused || timer.removed) continue;
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+  }
+}
+// --- end of game camera ---
+
 float ENamedTimers::GetElapsed(const char* name) const {
   const ENamedTimer* timer = FindConst(name);
   return timer != nullptr ? timer->GetElapsedSeconds() : -1.0f;

@@ -17,6 +17,7 @@
 #include "game/session/session_mission_host.h"
 // --- supervisor ---
 #include "game/session/session_supervisor.h"
+#include "game/session/session_game_camera.h"  // --- game camera ---
 // --- end of supervisor ---
 #include "game/objects/fire_object.h"
 #include "game/objects/net_string_registry.h"
@@ -120,6 +121,7 @@ Game::Game()
   // --- supervisor ---
   InstallSessionSupervisorHost(true);
   // --- end of supervisor ---
+  InstallSessionGameCameraHost(true);  // --- game camera ---
   BLConsoleLogPrintf("Game session created");
 }
 
@@ -158,6 +160,7 @@ Game::~Game() {
   // --- supervisor ---
   InstallSessionSupervisorHost(false);
   // --- end of supervisor ---
+  InstallSessionGameCameraHost(false);  // --- game camera ---
 }
 
 void Game::BuildSelectRect() {

@@ -355,6 +355,13 @@ class Game final : public SceneGameSession, public GameScript {
   // The frame of the dragged rectangle on the screen, two pixels wide.
   void UpdateSelectionRectangle();
   bool IsRectSelecting() const { return mRectSelecting; }
+  // --- game camera ---
+  // A cut-scene begins: a running rectangle drag ends and its frame goes.
+  void EndRectangleDragForCutscene() {
+    mRectSelecting = false;
+    HideSelectionRectangle();
+  }
+  // --- end of game camera ---
   const eng::Vec4& GetSelectRectStart() const { return mSelectRectStart; }
   const eng::Vec4& GetSelectRectEnd() const { return mSelectRectEnd; }
   // The object under a screen point: the nearest hit, the nearest selectable unit in view

@@ -291,9 +291,6 @@ void Game::EndMission() {
   // 5. The mission goes, its camera controller first.
   if (mMission != nullptr) {
     mMission->DeleteCameraController();
-    // --- mission services ---
-    mission_services::ReleaseCinemaBars();
-    // --- end of mission services ---
     EMission* mission = mMission;
     mMission = nullptr;
     delete mission;

@@ -18,6 +18,7 @@
 #include "game/session/game.h"
 #include "game/session/order_stack.h"
 #include "game/session/session_cvars.h"
+#include "game/session/session_game_camera.h"  // --- game camera ---
 #include "game/session/session_host.h"
 #include "game/session/session_mission_services.h"
 #include "game/session/session_network.h"
@@ -56,20 +57,15 @@ void Game::Update(bool runTicks) {
   StartFade();
   host.UpdateCameraAndListener(mFrameTime);
   UpdateRectangleDrag();  // --- selection and picking ---
-  // --- mission services ---
-  // The cut-scene controller's cinema bars slide by the frame time.
-  mission_services::UpdateCinemaBars(mMission, mFrameTime);
-  // --- end of mission services ---
   // --- supervisor ---
   // The supervisor presents its next hint or message once the last one has ended.
   if (ESupervisor* supervisor = ESupervisor::Get()) supervisor->Update(mFrameTime);
   // --- end of supervisor ---
-  // The mission's cut-scene hook, every frame its controller plays a cut-scene (after the
-  // controller's update with the camera).
-  if (mMission != nullptr) {
-    const GameCamera* controller = mMission->GetCameraController();
-    if (controller != nullptr && controller->IsActive()) mMission->UpdateCutscene();
-  }
+  // --- game camera ---
+  // The mission's cut-scene controller (bars, fades, following, shake), then the mission's
+  // cut-scene hook while the controller plays a cut-scene.
+  UpdateSessionGameCamera(mMission);
+  // --- end of game camera ---
   host.UpdateFrameServices();
   // 10. Real time: the timed text counts down by it, and at most one tick length of it enters
   // the tick accumulator, which never holds more than ten ticks at the current speed.
@@ -238,6 +234,9 @@ void Game::RunMissionStep() {
     // 3.
     const int32_t shown = currentResult();
     if (shown == 1 || shown == 2) {
+      // --- game camera ---
+      if (GameCamera* camera = mMission->GetCameraController()) camera->HideLetterboxBars();
+      // --- end of game camera ---
       GetSessionHost().ShowMissionResult(shown);
       Pause(false, true);
     }

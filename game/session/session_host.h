@@ -36,6 +36,17 @@ class SessionHost {
   }
   // The engine's time scale (the game speed).
   virtual void SetTimeScale(float scale) { (void)scale; }
+  // --- game camera ---
+  // The main view's near and far clip distances (the cut-scene camera sets its own).
+  virtual void GetClipDistances(float& nearClip, float& farClip) const {
+    nearClip = mClipNear;
+    farClip = mClipFar;
+  }
+  virtual void SetClipDistances(float nearClip, float farClip) {
+    mClipNear = nearClip;
+    mClipFar = farClip;
+  }
+  // --- end of game camera ---
   // The camera's position; false without a camera.
   virtual bool GetCameraPosition(eng::Vec4& position) const {
     (void)position;
@@ -139,6 +150,12 @@ class SessionHost {
     (void)y2;
   }
   // --- end of the in-game HUD ---
+
+ private:
+  // --- game camera ---
+  float mClipNear = 5.0f;
+  float mClipFar = 32000.0f;
+  // --- end of game camera ---
 };
 
 void SetSessionHost(SessionHost* host);

@@ -5,39 +5,20 @@
 #include <memory>
 #include <vector>
 
-#include "baselib/cvar.h"
 #include "game/actions/fly_to.h"
 #include "game/actions/find_path.h"
 #include "game/actions/return_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/visibility_actions.h"
-#include "game/actors/screen_mask.h"
-#include "game/missions/game_camera.h"
 #include "game/missions/mission.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
-#include "game/session/session_front_end.h"
-#include "game/session/session_host.h"
 #include "game/vehicles/vehicle.h"
 
 namespace {
 
 float SupplyHeadingOf(const eng::Mat3& rotation) { return std::atan2(rotation(1, 0), rotation(0, 0)); }
-
-// The two cinema bars, made on first use.
-std::unique_ptr<EScreenMask>& CinemaBar(int which) {
-  static std::unique_ptr<EScreenMask> bars[2];
-  return bars[which];
-}
-
-float CinemaBarFullHeight() {
-  BLCVarManager* manager = BLCVarManager::GetInstance();
-  const BLCVar* variable = manager != nullptr ? manager->Find("zq_blackbar_height") : nullptr;
-  return variable != nullptr ? variable->GetFloat() : 128.0f;
-}
-
-int gCinemaBarHeight = 0;
 
 }  // namespace
 
@@ -99,46 +80,6 @@ void RedeployLoadedTransports(EScene& scene, int32_t kind) {
 
 void HoldVehicle(EGenericObject* vehicle, float seconds) {
   if (vehicle != nullptr) vehicle->PushAction<EActionWait>(APM_NEXT, seconds);
-}
-
-void UpdateCinemaBars(EMission* mission, float frameTime) {
-  GameCamera* controller = mission != nullptr ? mission->GetCameraController() : nullptr;
-  const bool gone = controller != nullptr && controller->UpdateBars(frameTime);
-  float width = 0.0f;
-  float height = 0.0f;
-  GetSessionHost().GetScreenSize(width, height);
-  const int h = controller != nullptr && controller->AreBarsShown()
-                    ? static_cast<int>(height / 768.0f * CinemaBarFullHeight() * controller->GetBarFraction())
-                    : 0;
-  gCinemaBarHeight = h;
-  if (h > 0) {
-    for (int which = 0; which < 2; ++which) {
-      std::unique_ptr<EScreenMask>& bar = CinemaBar(which);
-      if (bar == nullptr) bar = std::make_unique<EScreenMask>(which == 0);
-    }
-    const int w = static_cast<int>(width);
-    const int screenH = static_cast<int>(height);
-    CinemaBar(0)->SetRect(0, 0, w, h, 0, 0, 0, 255);
-    CinemaBar(1)->SetRect(0, screenH, w, screenH - h, 0, 0, 0, 255);
-    CinemaBar(0)->Show();
-    CinemaBar(1)->Show();
-  } else {
-    for (int which = 0; which < 2; ++which) {
-      if (CinemaBar(which) != nullptr) CinemaBar(which)->Hide();
-    }
-  }
-  if (gone) {
-    GetSessionFrontEnd().ShowHud();
-    mission->OnLetterboxEnd();
-  }
-}
-
-int GetCinemaBarHeight() { return gCinemaBarHeight; }
-
-void ReleaseCinemaBars() {
-  CinemaBar(0).reset();
-  CinemaBar(1).reset();
-  gCinemaBarHeight = 0;
 }
 
 }  // namespace mission_services

@@ -28,13 +28,5 @@ void RedeployLoadedTransports(EScene& scene, int32_t kind);
 bool TakesRedeployment(const EScene& scene, const EVehicle& vehicle, int32_t kind);
 // A wait of the seconds put next in the vehicle's queue.
 void HoldVehicle(EGenericObject* vehicle, float seconds);
-// Per frame: advances the cut-scene controller's cinema bars, draws them over the screen (their
-// full height zq_blackbar_height at 768 lines) and, when the bars are gone, shows the HUD again
-// and tells the mission. Without a mission or controller the bars are hidden.
-void UpdateCinemaBars(EMission* mission, float frameTime);
-// The bars' pixel height of the frame; 0 while none are shown.
-int GetCinemaBarHeight();
-// Hides and releases the bars (the session's end).
-void ReleaseCinemaBars();
 
 }  // namespace mission_services

@@ -31,6 +31,10 @@ enum MPEventType : int32_t {
   // The host's supervisor video: text the video file, secondText the voice file.
   MPE_PLAY_SUPERVISOR_VIDEO = 21,
   // --- end of supervisor ---
+  // --- game camera ---
+  // The host's camera shake: number the duration, secondNumber the strength.
+  MPE_START_CAM_SHAKE = 23,
+  // --- end of game camera ---
 };
 
 // The values an event is made with; each type reads the ones it needs.
@@ -45,6 +49,7 @@ struct MPEventValues {
   // --- supervisor ---
   BLWString secondText{};   // a second text (the supervisor video's voice file)
   // --- end of supervisor ---
+  float secondNumber = 0.0f;  // a second float (a camera shake's strength)  --- game camera ---
 };
 
 // One outgoing event; the queue that holds it owns it.

@@ -478,6 +478,13 @@ Picture BlackSmut() {
   return p;
 }
 
+// The game camera's fade to black: plain opaque black, tinted by the mask's alpha.
+Picture PlainBlack() {
+  Picture p(16, 16);
+  PaintCell(p, 0, 0, 16, [](float, float, float* out) { Set(out, 0.0f, 0.0f, 0.0f, 1.0f); });
+  return p;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: particletexgen MEDIA_DIR\n");
@@ -559,6 +566,7 @@ int main(int argc, char** argv) {
       {media / "textures" / "hazemap.tga", HazeMap},
       {media / "Textures" / "Smut" / "dummysmut.tga", SmutPatch},
       {media / "Textures" / "Smut" / "black.dds", BlackSmut},
+      {media / "Textures" / "black.dds", PlainBlack},
   };
   for (const WeatherOutput& output : weatherOutputs) {
     Picture picture = output.paint();

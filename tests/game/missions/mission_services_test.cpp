@@ -306,25 +306,48 @@ TEST_F(MissionServices, EndStatisticsReadTheCountersAndTheGameTicks) {
   EXPECT_EQ(out.points, 62500);
 }
 
-TEST_F(MissionServices, TheCinemaBarsSlideInAndOutAndTellTheMissionWhenGone) {
+// The game camera's clock and HUD for the letterbox wrappers.
+class ServicesCameraHost final : public GameCameraHost {
+ public:
+  double GetAppTime() const override { return now; }
+  void ShowHud(bool) override { ++hudShows; }
+  double now = 10.0;
+  int hudShows = 0;
+};
+
+TEST_F(MissionServices, TheCinemaBarsSlideInAndOutAndGiveBackTheHudWhenGone) {
+  ServicesCameraHost clock;
+  SetGameCameraHost(&clock);
   GameCamera& camera = *mission.GetCameraController();
   mission.BeginCutscene(2.0f);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"hide-hud", "center-cursor"}));
+  EXPECT_TRUE(camera.AreBarsSlidingIn());
+  clock.now += 1.0;
+  camera.Update();
   EXPECT_TRUE(camera.AreBarsShown());
-  EXPECT_FALSE(camera.UpdateBars(1.0f));
-  EXPECT_NEAR(camera.GetBarFraction(), 0.5f, 1e-6f);
-  camera.UpdateBars(1.5f);
-  EXPECT_FLOAT_EQ(camera.GetBarFraction(), 1.0f);
+  EXPECT_EQ(camera.GetBarHeight(), 64);
+  clock.now += 1.5;
+  camera.Update();
+  EXPECT_EQ(camera.GetBarHeight(), 128);
   EXPECT_FALSE(camera.AreBarsSlidingIn());
-  // Out over the default time (0 given): the bars shrink, and the frame they are gone says so.
+  // Out over the default time (0 given): the bars shrink, and the frame they are gone gives the
+  // HUD back (the letterbox hook belongs to the close to black).
   mission.EndLetterbox(0.0f);
   EXPECT_FLOAT_EQ(camera.GetLetterboxHold(), EMission::kLetterboxHold);
   const float fade = GameCamera::DefaultFadeTime();
-  EXPECT_FALSE(camera.UpdateBars(fade / 4.0f));
-  EXPECT_NEAR(camera.GetBarFraction(), 0.75f, 1e-5f);
-  EXPECT_TRUE(camera.UpdateBars(fade));
+  clock.now += fade / 4.0f;
+  camera.Update();
+  EXPECT_EQ(camera.GetBarHeight(), 96);
+  EXPECT_EQ(clock.hudShows, 0);
+  clock.now += fade;
+  camera.Update();
   EXPECT_FALSE(camera.AreBarsShown());
-  EXPECT_FALSE(camera.UpdateBars(1.0f));
+  EXPECT_EQ(clock.hudShows, 1);
+  EXPECT_EQ(mission.letterboxEnds, 0);
+  clock.now += 1.0;
+  camera.Update();
+  EXPECT_EQ(clock.hudShows, 1);
+  SetGameCameraHost(nullptr);
 }
 
 TEST_F(MissionServices, ACameraFlightWithSkipChangesNothingOtherwiseBeginsTheCutsceneAndFlies) {
@@ -335,13 +358,13 @@ TEST_F(MissionServices, ACameraFlightWithSkipChangesNothingOtherwiseBeginsTheCut
   flight.skip = true;
   flight.Start(true);
   EXPECT_TRUE(host.calls.empty());
-  EXPECT_FALSE(mission.GetCameraController()->AreBarsShown());
+  EXPECT_FALSE(mission.GetCameraController()->AreBarsSlidingIn());
 
   flight.skip = false;
   flight.Start(true);
   EXPECT_EQ(host.calls,
             (std::vector<std::string>{"hide-hud", "center-cursor", "hide-cursor", "flight:intro_cam:1000:150"}));
-  EXPECT_TRUE(mission.GetCameraController()->AreBarsShown());
+  EXPECT_TRUE(mission.GetCameraController()->AreBarsSlidingIn());
   host.calls.clear();
   flight.Start(false);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"hide-cursor", "flight:intro_cam:1000:150"}));

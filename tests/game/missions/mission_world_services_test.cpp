@@ -17,6 +17,7 @@
 #include "game/missions/game_camera.h"
 #include "game/persons/person_role.h"
 #include "game/session/session_mission_services.h"
+#include "game/session/session_game_camera.h"
 #include "game/vehicles/vehicle_function.h"
 #include "tests/vehicles/vehicle_world.h"
 
@@ -43,7 +44,6 @@ class MissionWorldServices : public vehicleworld::World {
     carPrototype = vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().Transports(2));
   }
   void TearDown() override {
-    mission_services::ReleaseCinemaBars();
     vehicleworld::World::TearDown();
   }
   // A supply unit waiting hidden on the map, its own place at `at`, facing +y.
@@ -166,8 +166,16 @@ TEST_F(MissionWorldServices, TheTrafficHoldPutsItsWaitBeforeTheVehiclesCurrentAc
   mission_services::HoldVehicle(nullptr, 2.5f);
 }
 
+// The session's game camera host on a stepped clock.
+class WorldCameraHost final : public SessionGameCameraHost {
+ public:
+  double GetAppTime() const override { return now; }
+  double now = 5.0;
+};
+
 TEST_F(MissionWorldServices, TheCinemaBarsCoverTopAndBottomAndGoWithTheMission) {
-  LetterboxMission letterbox;
+  WorldCameraHost clock;
+  SetGameCameraHost(&clock);
   auto shownBars = [] {
     std::vector<const EScreenMask*> shown;
     for (const EScreenMask* mask : EScreenMask::GetAll()) {
@@ -176,42 +184,68 @@ TEST_F(MissionWorldServices, TheCinemaBarsCoverTopAndBottomAndGoWithTheMission) 
     return shown;
   };
   const size_t before = shownBars().size();
-  letterbox.BeginCutscene(1.0f);
-  mission_services::UpdateCinemaBars(&letterbox, 0.5f);
-  // Half of the full 128 lines at 768 lines (the default screen of 1024 × 768).
-  EXPECT_EQ(mission_services::GetCinemaBarHeight(), 64);
-  std::vector<const EScreenMask*> bars = shownBars();
-  ASSERT_EQ(bars.size(), before + 2);
-  mission_services::UpdateCinemaBars(&letterbox, 0.5f);
-  EXPECT_EQ(mission_services::GetCinemaBarHeight(), 128);
-  bars = shownBars();
-  const EScreenMask* top = bars[bars.size() - 2];
-  const EScreenMask* bottom = bars[bars.size() - 1];
-  EXPECT_EQ(top->GetY(), 0);
-  EXPECT_EQ(top->GetHeight(), 128);
-  EXPECT_EQ(top->GetWidth(), 1024);
-  EXPECT_EQ(bottom->GetY(), 768 - 128);
-  EXPECT_EQ(bottom->GetHeight(), 128);
-  EXPECT_EQ(top->GetColor().a, 255);
-  EXPECT_EQ(top->GetColor().r, 0);
+  {
+    LetterboxMission letterbox;
+    GameCamera& camera = *letterbox.GetCameraController();
+    letterbox.BeginCutscene(1.0f);
+    clock.now += 0.5;
+    camera.Update();
+    // Half of the full 128 lines at 768 lines (the default screen of 1024 × 768).
+    EXPECT_EQ(camera.GetBarHeight(), 64);
+    std::vector<const EScreenMask*> bars = shownBars();
+    ASSERT_EQ(bars.size(), before + 2);
+    clock.now += 0.5;
+    camera.Update();
+    EXPECT_EQ(camera.GetBarHeight(), 128);
+    bars = shownBars();
+    const EScreenMask* top = bars[bars.size() - 2];
+    const EScreenMask* bottom = bars[bars.size() - 1];
+    EXPECT_EQ(top->GetY(), 0);
+    EXPECT_EQ(top->GetHeight(), 128);
+    EXPECT_EQ(top->GetWidth(), 1024);
+    EXPECT_EQ(bottom->GetY(), 768 - 128);
+    EXPECT_EQ(bottom->GetHeight(), 128);
+    EXPECT_EQ(top->GetColor().a, 255);
+    EXPECT_EQ(top->GetColor().r, 0);
 
-  letterbox.EndLetterbox(1.0f);
-  mission_services::UpdateCinemaBars(&letterbox, 0.25f);
-  EXPECT_EQ(mission_services::GetCinemaBarHeight(), 96);
-  EXPECT_EQ(letterbox.letterboxEnds, 0);
-  mission_services::UpdateCinemaBars(&letterbox, 1.0f);
-  EXPECT_EQ(mission_services::GetCinemaBarHeight(), 0);
-  EXPECT_EQ(shownBars().size(), before);
-  EXPECT_EQ(letterbox.letterboxEnds, 1);
-  mission_services::UpdateCinemaBars(&letterbox, 1.0f);
-  EXPECT_EQ(letterbox.letterboxEnds, 1);
+    letterbox.EndLetterbox(1.0f);
+    clock.now += 0.25;
+    camera.Update();
+    EXPECT_EQ(camera.GetBarHeight(), 96);
+    clock.now += 1.0;
+    camera.Update();
+    EXPECT_EQ(camera.GetBarHeight(), 0);
+    EXPECT_EQ(shownBars().size(), before);
+    // The letterbox hook belongs to the close to black, not to the bars sliding out.
+    EXPECT_EQ(letterbox.letterboxEnds, 0);
 
-  // Bars of a mission that goes are hidden by the next frame without one.
-  letterbox.BeginCutscene(0.1f);
-  mission_services::UpdateCinemaBars(&letterbox, 0.2f);
-  EXPECT_EQ(shownBars().size(), before + 2);
-  mission_services::UpdateCinemaBars(nullptr, 0.02f);
-  EXPECT_EQ(shownBars().size(), before);
+    // Closed to black: the black mask (the black texture) covers the screen as it fades back.
+    camera.ShowLetterbox(0.1f);
+    clock.now += 0.2;
+    camera.Update();
+    camera.StartLetterbox(0.5f, true, 0.0f);
+    clock.now += 0.5;
+    camera.Update();
+    EXPECT_EQ(letterbox.letterboxEnds, 1);
+    EXPECT_EQ(camera.GetBarHeight(), 384);
+    clock.now += 0.75;
+    camera.Update();
+    bars = shownBars();
+    ASSERT_EQ(bars.size(), before + 1);
+    const auto* black = dynamic_cast<const EScreenImage*>(bars.back());
+    ASSERT_NE(black, nullptr);
+    EXPECT_EQ(black->GetHeight(), 768);
+    EXPECT_EQ(black->GetColor().a, 127);
+
+    // Bars of a mission whose controller goes go with it.
+    letterbox.BeginCutscene(0.1f);
+    clock.now += 0.2;
+    camera.Update();
+    EXPECT_GE(shownBars().size(), before + 2);
+    letterbox.DeleteCameraController();
+    EXPECT_EQ(shownBars().size(), before);
+  }
+  SetGameCameraHost(nullptr);
 }
 
 }  // namespace
