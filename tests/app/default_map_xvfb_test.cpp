@@ -85,21 +85,6 @@ FireSeen CountFire(const std::string& png) {
   return seen;
 }
 
-// The newest picture of the list (by its writing time).
-std::filesystem::path Newest(const std::vector<std::filesystem::path>& pictures) {
-  std::filesystem::path newest;
-  std::filesystem::file_time_type time{};
-  for (const auto& picture : pictures) {
-    std::error_code error;
-    const auto written = std::filesystem::last_write_time(picture, error);
-    if (!error && (newest.empty() || written > time)) {
-      newest = picture;
-      time = written;
-    }
-  }
-  return newest;
-}
-
 // Flames and smoke show when a picture has this many of their pixels at the burning house; the
 // map without fire has none of either there.
 constexpr int kFlamePixels = 20;
@@ -143,7 +128,7 @@ TEST(DefaultMapWindow, TheStartViewIsPicturedAfterTheMapIsLoaded) {
         const std::vector<std::filesystem::path> pictures = home.Pictures();
         if (pictures.size() < 3 || pictures.size() == looked) return false;
         looked = pictures.size();
-        fireShot = Newest(pictures);
+        fireShot = apptest::NewestPicture(pictures);
         fireBytes = testsupport::ReadFileBytes<std::string>(fireShot).value_or(std::string());
         fire = CountFire(fireBytes);
         // A picture still being written reads short: it is looked at again.

@@ -117,4 +117,19 @@ class TempHome {
   std::filesystem::path mRoot;
 };
 
+// The newest of the pictures (by their writing time); empty for none.
+inline std::filesystem::path NewestPicture(const std::vector<std::filesystem::path>& pictures) {
+  std::filesystem::path newest;
+  std::filesystem::file_time_type time{};
+  for (const auto& picture : pictures) {
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(picture, error);
+    if (!error && (newest.empty() || written > time)) {
+      newest = picture;
+      time = written;
+    }
+  }
+  return newest;
+}
+
 }  // namespace apptest

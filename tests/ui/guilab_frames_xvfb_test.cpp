@@ -15,6 +15,7 @@
 #include "engine/render/image.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/ui/guilab_shot.h"
 
 namespace {
 
@@ -25,22 +26,7 @@ bool FramesNear(const eng::Color& a, const eng::Color& b) {
 // The gallery after `frames` frames of 1/60 s.
 eng::Image FramesShot(int frames) {
   const std::string file = std::string(ZUN_SHOT_DIR) + "/guilab_frames_" + std::to_string(frames) + ".png";
-  std::remove(file.c_str());
-  child::Process guilab(ZUN_GUILAB, {"ZUN_HEADLESS=", "ZUN_MAX_FRAMES="},
-                        {"base:gui/test/gallery.xml", "--frames", std::to_string(frames), "--shot", file});
-  eng::Image picture;
-  EXPECT_TRUE(guilab.IsStarted());
-  int status = 0;
-  EXPECT_TRUE(guilab.WaitForExit(child::kDeadline, status));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const auto bytes = testsupport::ReadFileBytes<std::vector<std::uint8_t>>(file);
-  if (!bytes.has_value()) {
-    ADD_FAILURE() << file;
-    return picture;
-  }
-  std::string error;
-  EXPECT_TRUE(picture.Decode(bytes->data(), bytes->size(), error)) << error;
-  return picture;
+  return guilabtest::GuilabShot({"base:gui/test/gallery.xml", "--frames", std::to_string(frames), "--shot", file}, file);
 }
 
 class GuilabFrames : public ::testing::Test {

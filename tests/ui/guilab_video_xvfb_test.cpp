@@ -15,6 +15,7 @@
 #include "engine/render/image.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/ui/guilab_shot.h"
 
 namespace {
 
@@ -30,22 +31,7 @@ struct VideoShotWindow {
 eng::Image VideoShot(const VideoShotWindow& window) {
   const std::string size = std::to_string(window.width) + "x" + std::to_string(window.height);
   const std::string file = std::string(ZUN_SHOT_DIR) + "/guilab_video_" + size + ".png";
-  std::remove(file.c_str());
-  child::Process guilab(ZUN_GUILAB, {"ZUN_HEADLESS=", "ZUN_MAX_FRAMES="},
-                        {"--demo", "video", "--size", size, "--frames", "30", "--shot", file});
-  eng::Image picture;
-  EXPECT_TRUE(guilab.IsStarted());
-  int status = 0;
-  EXPECT_TRUE(guilab.WaitForExit(child::kDeadline, status));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const auto bytes = testsupport::ReadFileBytes<std::vector<std::uint8_t>>(file);
-  if (!bytes.has_value()) {
-    ADD_FAILURE() << file;
-    return picture;
-  }
-  std::string error;
-  EXPECT_TRUE(picture.Decode(bytes->data(), bytes->size(), error)) << error;
-  return picture;
+  return guilabtest::GuilabShot({"--demo", "video", "--size", size, "--frames", "30", "--shot", file}, file);
 }
 
 // What a pixel should look like: each channel high (>= 180), low (<= 60) or a grey level.

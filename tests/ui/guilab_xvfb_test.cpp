@@ -10,6 +10,7 @@
 
 #include "engine/render/image.h"
 #include "tests/support/child_process.h"
+#include "tests/ui/guilab_shot.h"
 
 namespace {
 
@@ -36,27 +37,9 @@ bool GuilabNear(const eng::Color& a, const eng::Color& b) {
 }
 
 eng::Image GuilabShot(int width, int height) {
-  const std::string file = std::string(ZUN_SHOT_DIR) + "/guilab_tree_" + std::to_string(width) + "x" +
-                           std::to_string(height) + ".png";
-  std::remove(file.c_str());
-  child::Process guilab(ZUN_GUILAB, {"ZUN_HEADLESS=", "ZUN_MAX_FRAMES="},
-                        {"--demo", "tree", "--size", std::to_string(width) + "x" + std::to_string(height), "--frames",
-                         "60", "--shot", file});
-  EXPECT_TRUE(guilab.IsStarted());
-  int status = 0;
-  EXPECT_TRUE(guilab.WaitForExit(child::kDeadline, status));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  eng::Image picture;
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  EXPECT_NE(in, nullptr) << file;
-  if (in == nullptr) return picture;
-  std::vector<std::uint8_t> bytes;
-  unsigned char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(in);
-  std::string error;
-  EXPECT_TRUE(picture.Decode(bytes.data(), bytes.size(), error)) << error;
-  return picture;
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const std::string file = std::string(ZUN_SHOT_DIR) + "/guilab_tree_" + size + ".png";
+  return guilabtest::GuilabShot({"--demo", "tree", "--size", size, "--frames", "60", "--shot", file}, file);
 }
 
 TEST(GuilabTree, QuadsLandOnTheirPixels) {

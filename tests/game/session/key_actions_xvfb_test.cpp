@@ -68,20 +68,6 @@ RedSpot FindEngineRed(const std::string& png) {
   return spot;
 }
 
-std::filesystem::path NewestPicture(const std::vector<std::filesystem::path>& pictures) {
-  std::filesystem::path newest;
-  std::filesystem::file_time_type time{};
-  for (const auto& picture : pictures) {
-    std::error_code error;
-    const auto written = std::filesystem::last_write_time(picture, error);
-    if (!error && (newest.empty() || written > time)) {
-      newest = picture;
-      time = written;
-    }
-  }
-  return newest;
-}
-
 void KeepPicture(const std::string& bytes, const char* name) {
   std::ofstream kept(std::filesystem::path(ZUN_TEST_OUTPUT) / name, std::ios::binary | std::ios::trunc);
   kept << bytes;
@@ -116,7 +102,7 @@ TEST(KeyActionsWindow, TheJumpKeyCentresTheViewOnTheFireEngine) {
   RedSpot start;
   ASSERT_TRUE(program.RepeatUntil([] {},
                                   [&] {
-                                    before = testsupport::ReadFileBytes<std::string>(NewestPicture(home.Pictures()))
+                                    before = testsupport::ReadFileBytes<std::string>(apptest::NewestPicture(home.Pictures()))
                                                  .value_or(std::string());
                                     start = FindEngineRed(before);
                                     return start.read;
@@ -133,7 +119,7 @@ TEST(KeyActionsWindow, TheJumpKeyCentresTheViewOnTheFireEngine) {
                       [&] {
                         const std::vector<std::filesystem::path> pictures = home.Pictures();
                         if (pictures.size() <= looked) return false;
-                        after = testsupport::ReadFileBytes<std::string>(NewestPicture(pictures)).value_or(std::string());
+                        after = testsupport::ReadFileBytes<std::string>(apptest::NewestPicture(pictures)).value_or(std::string());
                         jumped = FindEngineRed(after);
                         // A picture still being written reads short: it is looked at again.
                         if (!jumped.read) return false;
