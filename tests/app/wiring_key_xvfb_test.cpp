@@ -23,14 +23,15 @@ TEST(ProgramKeys, KeyPressedInTheWindowReachesTheBoundAction) {
   ASSERT_TRUE(home.IsValid());
   ASSERT_TRUE(home.WriteWindowedConfig(1280, 720));
   std::vector<std::string> env = home.Environment();
-  env.push_back("ZUN_TEST_EXEC=bind TestEcho Keyboard0.K");
+  // J: a key the game binds to nothing (the developer sequence's letters are bound hard).
+  env.push_back("ZUN_TEST_EXEC=bind TestEcho Keyboard0.J");
   testsupport::ProgramWindow program(ZUN_BINARY, env, home.SaveFolder() / "zun.log");
   ASSERT_TRUE(program.Start());
 
-  // Focus the window and type "k" through the X server's test extension until the action has
+  // Focus the window and type "j" through the X server's test extension until the action has
   // seen the press and the release (the first presses may come before the window has the focus
   // or before the program runs its frames).
-  const std::string key = "xdotool key --delay 100 k";
+  const std::string key = "xdotool key --delay 100 j";
   std::string error;
   const bool reached = program.RepeatUntil(
       [&] {

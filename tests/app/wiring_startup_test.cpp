@@ -147,11 +147,15 @@ TEST(Wiring, TheGameStartsDrivesAndStopsEverySubsystem) {
     EXPECT_FALSE(keyName.IsEmpty());
     EXPECT_FALSE(TextManager::GetKeyNameLookup()("Keyboard0.Nope", keyName));
 
-    // The game-speed keys and the screenshot key are bound to their controls.
-    for (const char* name : {"Keyboard0.1", "Keyboard0.2", "Keyboard0.3", "Keyboard0.PrintScreen"}) {
+    // The screenshot key is bound to its control. The number keys' start-up handlers gave way
+    // to the game's key actions (groups, and game speeds with Shift), which bind them by name.
+    const InputControl* screenshot = input->FindControl("Keyboard0.PrintScreen");
+    ASSERT_NE(screenshot, nullptr);
+    EXPECT_TRUE(screenshot->HasHardHandler());
+    for (const char* name : {"Keyboard0.1", "Keyboard0.2", "Keyboard0.3"}) {
       const InputControl* control = input->FindControl(name);
       ASSERT_NE(control, nullptr) << name;
-      EXPECT_TRUE(control->HasHardHandler()) << name;
+      EXPECT_FALSE(control->HasHardHandler()) << name;
     }
 
     // A key pressed in the window reaches the action bound to it within the frame.
