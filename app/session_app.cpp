@@ -28,6 +28,9 @@
 #include "input/engine_backend.h"  // --- sandbox mission ---
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
+#include "baselib/filesystem.h"
+#include "game/session/campaign_host.h"
+#include "game/session/campaign_progress.h"
 #include "game/session/game.h"
 #include "game/session/key_actions.h"  // --- key actions ---
 #include "game/session/session_host.h"
@@ -106,6 +109,15 @@ class AppSessionHost final : public SessionHost {
     BLConsolePrintf("Supervisor ticker: %s", text.ToNarrow().GetText());
   }
   // --- end of supervisor ---
+  // Campaign missions start through the campaign progress (pending mission and autoplay).
+  void LoadCampaignMission(int mission, bool hudFlag) override {
+    if (ECampaignProgress* campaign = ECampaignProgress::Get()) campaign->LoadMission(mission, hudFlag);
+  }
+  void LoadFollowingCampaignMission() override {
+    ECampaignProgress* campaign = ECampaignProgress::Get();
+    const int32_t next = campaign != nullptr ? campaign->GetFollowingMission() : -1;
+    if (next >= 0) campaign->LoadMission(next, true);
+  }
   bool IsSelectionAiming() const override {
     const EScene* scene = EScene::Get();
     if (scene == nullptr) return false;
@@ -128,6 +140,10 @@ class AppSessionSaveHost final : public SessionSaveHost {
   bool WriteSavegame(const char* url, const BLWString& comment) override {
     return SaveGameNarrow(url, comment.GetText());
   }
+  // A loaded savegame's campaign mission becomes the current one.
+  void SetCurrentCampaignMission(int32_t mission) override {
+    if (ECampaignProgress* campaign = ECampaignProgress::Get()) campaign->SetCurrentMissionIndex(mission);
+  }
 };
 
 AppSessionSaveHost gSessionSaveHost;
@@ -136,6 +152,9 @@ AppSessionSaveHost gSessionSaveHost;
 class AppKeyActionHost final : public KeyActionHost {
  public:
   void LoadSavegame(const char* url) override { (void)LoadGameNarrow(url); }
+  void UnlockCampaignProgress() override {
+    if (ECampaignProgress* campaign = ECampaignProgress::Get()) campaign->UnlockAll();
+  }
 };
 AppKeyActionHost gKeyActionHost;
 // --- end of key actions ---
@@ -200,6 +219,37 @@ void UnitCatalogueDestroy() {
     BLModManager::SetReloadHooks(reload);
   }
   gUnitCatalogue.reset();
+}
+
+// The campaign progress: made with the game layer's services, it reads the campaign data, the
+// progress and the career score; a switch of modification reads them again (Game's reload).
+// Its videos play full-screen through the shell.
+class AppCampaignHost final : public CampaignHost {
+ public:
+  void PlayVideo(const BLWString& url) override {
+    const auto play = GetAppHooks().frontEnd.playVideo;
+    if (url.IsEmpty() || play == nullptr) return;
+    const BLWString file = BLFileSystem::TransformFilename(url.GetText());
+    if (file.IsEmpty()) {
+      BLConsolePrintf("!Campaign video not found: %s", url.ToNarrow().GetText());
+      return;
+    }
+    play(file.GetText());
+  }
+};
+AppCampaignHost gCampaignHost;
+std::unique_ptr<ECampaignProgress> gCampaignProgress;
+
+void CampaignProgressCreate() {
+  if (gCampaignProgress) return;
+  gCampaignProgress = std::make_unique<ECampaignProgress>();
+  SetCampaignHost(&gCampaignHost);
+  gCampaignProgress->LoadCampaign();
+}
+
+void CampaignProgressDestroy() {
+  SetCampaignHost(nullptr);
+  gCampaignProgress.reset();
 }
 
 // --- sandbox mission ---
@@ -273,6 +323,8 @@ void WireGameSession(AppHooks& hooks) {
   hooks.services.gameSession.destroy = &GameSessionDestroy;
   hooks.services.unitCatalogue.create = &UnitCatalogueCreate;
   hooks.services.unitCatalogue.destroy = &UnitCatalogueDestroy;
+  hooks.services.campaignProgress.create = &CampaignProgressCreate;
+  hooks.services.campaignProgress.destroy = &CampaignProgressDestroy;
   // The shell runs the session's frame while a game is played in it; a map shown without one
   // keeps the shell's own frame step.
   // The session's frame: its update runs the simulation ticks.

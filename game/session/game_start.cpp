@@ -16,6 +16,7 @@
 #include "baselib/pathcheck.h"
 #include "game/actors/screen_mask.h"
 #include "game/actors/waiting_point.h"
+#include "game/session/campaign_progress.h"
 #include "game/session/command_panel.h"  // --- command panel ---
 #include "game/session/order_stack.h"
 #include "game/missions/mission.h"
@@ -303,6 +304,7 @@ void Game::EndMission() {
   mActivePlayer = -1;
   mWatchedList = "Injured Persons";
   frontEnd.ClearCurrentCampaignMission();
+  if (ECampaignProgress* campaign = ECampaignProgress::Get()) campaign->SetCurrentMissionIndex(-1);
 }
 
 void Game::LeaveGame(bool quitting) {
@@ -339,6 +341,7 @@ void Game::ReloadAfterModChange() {
   LeaveGame(true);
   LoadMap(BLWString(kDefaultMapUrl));
   if (EUnitCatalogue* units = EUnitCatalogue::Get()) units->Reload();
+  if (ECampaignProgress* campaign = ECampaignProgress::Get()) campaign->LoadCampaign();
   GetSessionFrontEnd().ReloadAfterModChange();
   BindDefaultKeys();  // --- key actions ---
 }
@@ -358,11 +361,16 @@ bool Game::RunMissionCommand(const BLString& argument) {
   }
   if (frontEnd.IsMainMenuShown()) frontEnd.HideMainMenu();
   const int32_t number = static_cast<int32_t>(std::strtol(argument.GetText(), nullptr, 10));
-  BLWString entryName;
-  bool transEvac = false;
-  if (frontEnd.FindCampaignEntry(number, entryName, transEvac)) {
-    if (!transEvac) BLConsolePrintf("Starting campaign mission %i (%s)", number, entryName.ToNarrow().GetText());
-    frontEnd.StartCampaignEntry(number, transEvac);
+  ECampaignProgress* campaign = ECampaignProgress::Get();
+  const ECampaignMissionEntry* entry = campaign != nullptr ? campaign->FindMission(number) : nullptr;
+  if (entry != nullptr) {
+    // A campaign mission starts through the campaign; a transport-and-evacuation one opens its menu.
+    if (entry->mTransEvac) {
+      frontEnd.StartCampaignEntry(number, true);
+    } else {
+      BLConsolePrintf("Starting campaign mission %i (%s)", number, entry->mName.ToNarrow().GetText());
+      campaign->LoadMission(number, true);
+    }
   } else {
     mIsFreeplay = false;
     LoadMission(number);
