@@ -403,7 +403,7 @@ TEST_F(CampaignTest, UpgradeLevelsRiseAndSpecialMissionsUseTheUnitsData) {
 
   EUnitCatalogue catalogue;
   const char* levels =
-      "<campaign><missions value=\"0\"><prototypes><p name=\"a.zqp\" level=\"2\"/><p name=\"b.zqp\" level=\"3\"/>"
+      "<campaign><missions value=\"0\"><prototypes><prototype name=\"a.zqp\" level=\"2\"/><p name=\"b.zqp\" level=\"3\"/>"
       "</prototypes></missions></campaign>";
   for (const char* id : {"SHARP SHOOTER", "FF"}) {
     BLXmlDocument unit;

@@ -1,0 +1,74 @@
+// "zun -game default" in this process, headless, with a test mission for index 1 and the console
+// line "mission 1" run once the map is loaded: the campaign starts its mission 1 from the bundled
+// campaign data on the mission's map. The program starts once per process, so this is one test.
+//
+// The test program lies beside the game ("bin/"), so the data tree the build makes is its
+// "../media" as for the game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/app_hooks.h"
+#include "app/game_app.h"
+#include "game/missions/mission.h"
+#include "game/missions/mission_factory.h"
+#include "game/scene/escene.h"
+#include "game/session/campaign_progress.h"
+#include "game/session/game.h"
+#include "tests/app/headless_game.h"
+#include "tests/app/temp_home.h"
+
+namespace {
+
+class ProgramTestMission final : public EMission {};
+
+EMission* MakeProgramTestMission() { return new ProgramTestMission(); }
+
+ptrdiff_t LineAt(const std::vector<std::string>& log, const std::string& text) {
+  return std::find_if(log.begin(), log.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }) -
+         log.begin();
+}
+
+TEST(CampaignProgram, TheMissionCommandStartsCampaignMissionOne) {
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  apptest::PrepareHeadlessGame(home);
+  setenv("ZUN_TEST_EXEC_MAP", "mission 1", 1);
+  ASSERT_TRUE(RegisterMissionCreator(1, &MakeProgramTestMission));
+
+  GameApp app;
+  const bool started = app.Init(LaunchMode::Game, "default");
+  EXPECT_TRUE(started) << app.GetLastError();
+  if (started) {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(app.Run());
+    const Game* game = Game::Get();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->GetMission(), nullptr);
+    EXPECT_NE(dynamic_cast<const ProgramTestMission*>(game->GetMission()), nullptr);
+    EXPECT_EQ(game->GetMission()->GetMissionIndex(), 1);
+    const ECampaignProgress* campaign = ECampaignProgress::Get();
+    ASSERT_NE(campaign, nullptr);
+    EXPECT_EQ(campaign->GetCurrentMissionIndex(), 1);
+    EXPECT_EQ(game->GetMission()->GetMoney(), campaign->FindMission(1)->mBudget);
+    const EScene* scene = EScene::Get();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_NE(scene->mGenericObjects.First(), nullptr) << "the mission's map has its objects";
+  }
+  app.Shutdown();
+  RegisterMissionCreator(1, nullptr);
+  unsetenv("ZUN_TEST_EXEC_MAP");
+
+  const std::vector<std::string> log = home.ReadLog("zun");
+  const ptrdiff_t start = LineAt(log, "Starting campaign mission 1");
+  ASSERT_LT(start, static_cast<ptrdiff_t>(log.size())) << "no campaign start in the log";
+  const ptrdiff_t map = LineAt(log, "Loading Map 'mod:/Maps/default/default.zqm'");
+  EXPECT_LT(start, map) << "the mission's map was not loaded";
+  EXPECT_LT(map, static_cast<ptrdiff_t>(log.size()));
+  EXPECT_EQ(LineAt(log, "?Not a map file"), static_cast<ptrdiff_t>(log.size()));
+  EXPECT_LT(LineAt(log, "Campaign: 7 entries loaded"), start);
+}
+
+}  // namespace
