@@ -61,7 +61,8 @@ TEST(CampaignProgram, TheMissionCommandStartsCampaignMissionOne) {
   RegisterMissionCreator(1, nullptr);
   unsetenv("ZUN_TEST_EXEC_MAP");
 
-  const std::vector<std::string> log = home.ReadLog("zun");
+  // The log is named after the executable: this test program.
+  const std::vector<std::string> log = home.ReadLog("campaign_program_tests");
   const ptrdiff_t start = LineAt(log, "Starting campaign mission 1");
   ASSERT_LT(start, static_cast<ptrdiff_t>(log.size())) << "no campaign start in the log";
   const ptrdiff_t map = LineAt(log, "Loading Map 'mod:/Maps/default/default.zqm'");
