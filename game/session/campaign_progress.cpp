@@ -171,13 +171,15 @@ bool ECampaignProgress::LoadProgress() {
   const BLWString url = GetProgressUrl();
   if (!BLFileSystem::Exists(url.GetText())) return false;
   BLXmlDocument document;
-  if (!document.LoadFile(url.GetText())) {
-    BLConsolePrintf("!Could not read the campaign progress \"%s\": it is kept as it is",
-                    url.ToNarrow().GetText());
+  BLXmlElement* root = document.LoadFile(url.GetText()) ? document.FirstChildElement() : nullptr;
+  if (root == nullptr) {
+    // The next save replaces the file: a copy keeps what it held.
+    const BLWString copy = url + BLWString(u".damaged");
+    BLFileSystem::Copy(url.GetText(), copy.GetText());
+    BLConsolePrintf("!Could not read the campaign progress \"%s\": the campaign starts afresh, the file is kept as \"%s\"",
+                    url.ToNarrow().GetText(), copy.ToNarrow().GetText());
     return false;
   }
-  BLXmlElement* root = document.FirstChildElement();
-  if (root == nullptr) return false;
   if (BLXmlElement* missions = root->FirstChildElement("missions")) {
     for (BLXmlElement* mission = missions->FirstChildElement("mission"); mission != nullptr;
          mission = mission->NextSiblingElement("mission")) {

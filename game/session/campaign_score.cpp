@@ -2,7 +2,8 @@
 //
 // The score file is 16 bytes, little-endian: the magic "ZSCO", the version (1), the score, and
 // the zlib CRC-32 of the twelve bytes before it. A file that is short, of another version or
-// with a wrong checksum is refused with a "!" line and the score starts at 0.
+// with a wrong checksum is refused with a "!" line and kept as "score.sav.damaged"; the score
+// starts at 0.
 #include <chrono>
 #include <cstring>
 #include <zlib.h>
@@ -102,7 +103,10 @@ bool ECampaignProgress::LoadScore() {
   else if (GetU32(bytes + 4) != kScoreVersion) fault = "another version";
   else if (GetU32(bytes + 12) != ScoreChecksum(bytes)) fault = "wrong checksum";
   if (fault != nullptr) {
-    BLConsolePrintf("!Career score file \"save:score.sav\" refused (%s): the score starts at 0", fault);
+    // The next write replaces the file: a copy keeps what it held.
+    BLFileSystem::Copy(kScoreUrl, u"save:score.sav.damaged");
+    BLConsolePrintf("!Career score file \"save:score.sav\" refused (%s): the score starts at 0, the file is kept as "
+                    "\"save:score.sav.damaged\"", fault);
     StoreScore(0);
     return false;
   }

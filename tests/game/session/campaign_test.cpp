@@ -309,6 +309,17 @@ TEST_F(CampaignTest, DamagedProgressElementsAreSkipped) {
   EXPECT_EQ(progress->GetUnitUpgradeCount(), 3);
 }
 
+TEST_F(CampaignTest, AnUnreadableProgressFileStartsAfreshAndIsKept) {
+  WriteCampaign(kSampleCampaign);
+  const std::string broken = "<progress><missions><mission index=\"1\" score=";
+  testsupport::WriteBytes(ProgressFile(), broken);
+  EXPECT_TRUE(progress->LoadCampaign());
+  EXPECT_TRUE(console_.Printed("!Could not read the campaign progress \"save:campaignprogress.xml\""));
+  EXPECT_FALSE(progress->HasProgress());
+  ASSERT_TRUE(progress->SaveProgress());
+  EXPECT_EQ(testsupport::ReadBytes(SaveFolder() / "campaignprogress.xml.damaged"), broken);
+}
+
 TEST_F(CampaignTest, AModificationKeepsItsProgressInItsOwnFolder) {
   WriteCampaign(kSampleCampaign);
   ASSERT_TRUE(progress->LoadCampaign());
@@ -482,6 +493,7 @@ TEST_F(CampaignTest, CareerScoreFileRoundTripAndBrokenFiles) {
     EXPECT_EQ(progress->GetCareerScore(), 0u) << c.reason;
     EXPECT_TRUE(console_.Printed(std::string("!Career score file \"save:score.sav\" refused (") + c.reason)) << c.reason;
     EXPECT_EQ(testsupport::ReadBytes(file), c.bytes) << "a refused file is left as it was";
+    EXPECT_EQ(testsupport::ReadBytes(SaveFolder() / "score.sav.damaged"), c.bytes) << "and a copy kept";
   }
   // A missing file changes nothing.
   fs::remove(file);
