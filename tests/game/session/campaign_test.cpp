@@ -689,4 +689,14 @@ TEST_F(CampaignStartTest, TheMissionCommandStartsACampaignMission) {
   EXPECT_EQ(progress->GetCurrentMissionIndex(), -1);
 }
 
+TEST_F(CampaignStartTest, ASwitchOfModificationReadsTheCampaignAgain) {
+  ASSERT_TRUE(progress->LoadMission(1, true));
+  WriteCampaign("<mission name=\"Only\" index=\"8\" order=\"0\"/>");
+  game->ReloadAfterModChange();
+  ASSERT_EQ(progress->GetMissions().size(), 1u);
+  EXPECT_EQ(progress->GetMissions()[0].mName, BLWString(u"Only"));
+  EXPECT_EQ(progress->GetArrayLength(), 9);
+  EXPECT_EQ(progress->GetCurrentMissionIndex(), -1) << "the running game was left";
+}
+
 }  // namespace
