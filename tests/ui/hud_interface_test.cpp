@@ -10,14 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "app/app_hooks.h"
 #include "app/text_manager.h"
 #include "baselib/color.h"
 #include "game/missions/mission.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
+#include "game/session/session_front_end.h"
 #include "game/session/session_host.h"
 #include "game/session/session_network.h"
 #include "gui/hud/camera_icon.h"
+#include "gui/hud/hud_wiring.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/interface.h"
@@ -336,6 +339,51 @@ TEST_F(HudInterface, WindowsAsleepBeforeACutSceneStayAsleepExceptBrowsersAndDerr
   // A show without a hide wakes nothing that was not remembered.
   ti::ShowIngameGui(true, false);
   EXPECT_TRUE(ti::gNavigator->IsSleeping());
+}
+
+// --- The running program ---
+
+TEST_F(HudInterface, TheProgramsGuiServiceMakesTheHudAndTheSessionStartsAndHidesIt) {
+  AppHooks hooks;
+  InstallHudHooks(hooks);
+  ASSERT_NE(hooks.services.gui.create, nullptr);
+  hooks.services.gui.create();
+  ASSERT_NE(ti::gObjectives, nullptr);
+  SessionFrontEnd& frontEnd = GetSessionFrontEnd();
+  // The session's set-up picks the start of the game's kind.
+  struct Case {
+    bool campaign;
+    const char* tips;
+    CTrvObjectives::SetupKind setup;
+  };
+  const Case cases[] = {{true, nullptr, CTrvObjectives::kSetupMission},
+                        {true, "FREEPLAY_TIPS", CTrvObjectives::kSetupCampaign},
+                        {false, "FREEPLAY_TIPS", CTrvObjectives::kSetupFreeplay}};
+  for (const Case& c : cases) {
+    frontEnd.SetupHud(c.campaign, c.tips);
+    EXPECT_EQ(ti::gObjectives->GetSetup(), c.setup);
+  }
+  EXPECT_TRUE(ti::IsIngameGuiShown());
+  // A cut scene slides the open windows out and back in.
+  ASSERT_TRUE(ti::gRadar->IsShown());
+  frontEnd.HideHud();
+  EXPECT_FALSE(ti::IsIngameGuiShown());
+  EXPECT_TRUE(ti::gRadar->IsSleeping());
+  frontEnd.ShowHud();
+  EXPECT_TRUE(ti::IsIngameGuiShown());
+  EXPECT_TRUE(UIManager::Get()->IsActive());
+  EXPECT_FALSE(ti::gRadar->IsSleeping());
+  EXPECT_TRUE(ti::gRadar->IsSliding());
+  // A game started without the set-up (the console's "mission") gets its start when shown.
+  frontEnd.ClearHudForNextGame();
+  ti::gObjectives->Setup(CTrvObjectives::kSetupNone);
+  Game& session = MakeGame(session_kind::kSinglePlayer);
+  session.SetMission(new EMission());
+  frontEnd.HideHud();
+  frontEnd.ShowHud();
+  EXPECT_EQ(ti::gObjectives->GetSetup(), CTrvObjectives::kSetupMission);
+  EXPECT_TRUE(ti::IsIngameGuiShown());
+  SetSessionFrontEnd(nullptr);
 }
 
 // --- Chat ---
