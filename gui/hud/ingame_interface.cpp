@@ -489,15 +489,14 @@ void ShowIngameGui(bool slideIn, bool openObjectives) {
     }
     if (openObjectives && gObjectives != nullptr) gObjectives->SlideIn(0.0f);
   }
-  // 5. The derrick window follows the radar.
-  if (TrvAsleep(gDerrick)) {
-    gDerrick->WakeUp();
-    if (slideIn && gHidden.radarOpen) {
-      gDerrick->SlideIn(delay);
-      delay += 0.5f;
-    }
-    if (openObjectives && gObjectives != nullptr) gObjectives->SlideIn(0.0f);
+  // 5. The derrick window follows the radar (whose open flag is still set when the radar was
+  // not woken).
+  if (TrvAsleep(gDerrick)) gDerrick->WakeUp();
+  if (slideIn && gHidden.radarOpen && gDerrick != nullptr) {
+    gDerrick->SlideIn(delay);
+    delay += 0.5f;
   }
+  if (openObjectives && gObjectives != nullptr) gObjectives->SlideIn(0.0f);
   // 6.
   restore(gPopupMenu, gHidden.popupAwake);
   gHidden.popupAwake = false;
@@ -505,18 +504,18 @@ void ShowIngameGui(bool slideIn, bool openObjectives) {
   if (gHidden.thermalAwake && gThermalView != nullptr) {
     gThermalView->WakeUp();
     gHidden.thermalAwake = false;
-    if (!openObjectives) slideBack(gThermalView, gHidden.thermalOpen);
   }
+  if (!openObjectives) slideBack(gThermalView, gHidden.thermalOpen);
   // 8.
-  if (restore(gNavigator, gHidden.navigatorAwake)) {
-    slideBack(gNavigator, gHidden.navigatorOpen);
-    if (openObjectives && gObjectives != nullptr) gObjectives->SlideIn(0.5f);
-  }
+  restore(gNavigator, gHidden.navigatorAwake);
+  slideBack(gNavigator, gHidden.navigatorOpen);
+  if (openObjectives && gObjectives != nullptr) gObjectives->SlideIn(0.5f);
   // 9.
   if (gHidden.gameSpeedAwake) TrvWake(gGameSpeed);
   gHidden.gameSpeedAwake = false;
   // 10.
-  if (restore(gInfos, gHidden.infosAwake) && !openObjectives) slideBack(gInfos, gHidden.infosOpen);
+  restore(gInfos, gHidden.infosAwake);
+  if (!openObjectives) slideBack(gInfos, gHidden.infosOpen);
   // 11. The browsers always wake.
   for (int i = 0; i < kVehicleBrowsers; ++i) {
     if (gVehicleBrowsers[i] == nullptr) continue;
