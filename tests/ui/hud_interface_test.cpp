@@ -12,6 +12,7 @@
 
 #include "app/app_hooks.h"
 #include "app/text_manager.h"
+#include "baselib/xml.h"
 #include "baselib/color.h"
 #include "game/missions/mission.h"
 #include "game/scene/session_kind.h"
@@ -19,6 +20,7 @@
 #include "game/session/session_front_end.h"
 #include "game/session/session_host.h"
 #include "game/session/session_network.h"
+#include "game/session/unit_catalogue.h"
 #include "gui/hud/camera_icon.h"
 #include "gui/hud/hud_wiring.h"
 #include "gui/hud/ingame_interface.h"
@@ -223,6 +225,22 @@ TEST_F(HudInterface, FreeplayStartWithoutTheThermalVehicleSleepsItsPageAndWakesT
     EXPECT_TRUE(ti::gObjectives->IsSliding());
     EXPECT_FLOAT_EQ(ti::gObjectives->GetDelay(), 0.0f);
   }
+}
+
+TEST_F(HudInterface, FreeplayStartWithTheThermalVehicleWakesItsPageInTheClosedPosition) {
+  Game& session = MakeGame(session_kind::kSinglePlayer);
+  session.SetMission(new EMission());
+  EUnitCatalogue catalogue;
+  const std::string xml =
+      "<unit id=\"SEKDF\"><campaign><missions value=\"0\"><price value=\"1\"/></missions></campaign>"
+      "<freeplay></freeplay></unit>";
+  BLXmlDocument document;
+  ASSERT_TRUE(document.LoadBytes(xml.data(), xml.size()));
+  ASSERT_TRUE(catalogue.LoadVehicle(document, BLWString(u"mod:Units/Vehicles/Police/SEKDF/unit.xml"), 2));
+  ti::gThermalView->Sleep();
+  ti::StartFreeplayHud();
+  EXPECT_FALSE(ti::gThermalView->IsSleeping());
+  EXPECT_FALSE(ti::gThermalView->IsShown());
 }
 
 TEST_F(HudInterface, CampaignAndMissionStartsSetUpTheirWindows) {
