@@ -27,6 +27,12 @@ enum MPEventType : int32_t {
   MPE_SYNC = 84,
   MPE_REPORT_AWARD_RECEPTION = 86,
   MPE_NETWORK_RESUMED = 90,
+  // --- chat ---
+  // A client's chat line for the host (text), and the host's line for every peer (text, with
+  // secondText the sender).
+  MPE_REPORT_CHAT = 75,
+  MPE_CHAT = 76,
+  // --- end of chat ---
   // --- supervisor ---
   // The host's supervisor video: text the video file, secondText the voice file.
   MPE_PLAY_SUPERVISOR_VIDEO = 21,

@@ -1,20 +1,62 @@
 #include "gui/hud/hud_wiring.h"
 
 #include "app/app_hooks.h"
+#include "game/missions/mission.h"
+#include "game/session/game.h"
 #include "game/session/session_front_end.h"
+#include "game/session/unit_catalogue.h"
+#include "gui/hud/ingame_interface.h"
 #include "gui/hud/interface.h"
+#include "ui/manager.h"
 
 namespace {
 
-// What starting and ending a game asks of the HUD; the rest of the front end keeps the
-// do-nothing answers until the menus are built.
+// The start of the HUD that fits the running game: a campaign mission, the freeplay
+// controller's campaign kind, or any other freeplay game.
+void TrvHudStartForSession(bool campaign, bool freeplay) {
+  if (!freeplay)
+    TRVInterface::StartMissionHud();
+  else if (campaign)
+    TRVInterface::StartFreeplayCampaignHud();
+  else
+    TRVInterface::StartFreeplayHud();
+}
+
+// What starting and ending a game and its cut scenes ask of the HUD; the rest of the front end
+// keeps the do-nothing answers until the menus are built.
 class TrvHudFrontEnd final : public SessionFrontEnd {
  public:
-  void ShowHud() override { TRVInterface::ShowIngameGui(); }
-  void HideHud() override { TRVInterface::HideIngameGui(); }
-  void RestoreAndHideHud() override { TRVInterface::HideIngameGui(); }
-  void SetupHud(bool /*campaign*/, const char* /*tipsTextId*/) override { TRVInterface::ResetHud(); }
-  void ClearHudForNextGame() override { TRVInterface::ResetHud(); }
+  void ShowHud() override {
+    // A game that started without the HUD's set-up (the console's "mission") gets the start
+    // of its kind before the HUD comes back.
+    const Game* game = Game::Get();
+    if (!mStarted && game != nullptr && game->GetMission() != nullptr) {
+      const UnitCatalogueFreeplay* freeplay = GetUnitCatalogueFreeplay();
+      TrvHudStartForSession(freeplay != nullptr && freeplay->GetStartKind() == 2, game->IsFreeplayStyle());
+      mStarted = true;
+    }
+    UIManager* manager = UIManager::Get();
+    if (manager != nullptr && !manager->IsActive()) manager->Activate();
+    TRVInterface::ShowIngameGui(true, false);
+  }
+  void HideHud() override { TRVInterface::HideIngameGui(true); }
+  void RestoreAndHideHud() override {
+    TRVInterface::ShowIngameGui(false, false);
+    TRVInterface::HideIngameGui(false);
+  }
+  // A mission's set-up comes without tips; the freeplay's with them.
+  void SetupHud(bool campaign, const char* tipsTextId) override {
+    TrvHudStartForSession(campaign, tipsTextId != nullptr);
+    mStarted = true;
+  }
+  void ClearHudForNextGame() override {
+    TRVInterface::ResetHud();
+    mStarted = false;
+  }
+  void Forget() { mStarted = false; }
+
+ private:
+  bool mStarted = false;
 };
 
 TrvHudFrontEnd gTrvHudFrontEnd;
@@ -30,6 +72,7 @@ void TrvHudRegisterTypes() {
 void TrvHudCreate() {
   if (gTrvHudPreviousCreate != nullptr) gTrvHudPreviousCreate();
   TRVInterface::CreateIngameGui();
+  gTrvHudFrontEnd.Forget();
   SetSessionFrontEnd(&gTrvHudFrontEnd);
 }
 

@@ -1,16 +1,14 @@
 #include "gui/hud/interface.h"
 
+#include "app/text_manager.h"
+#include "baselib/color.h"
 #include "baselib/command.h"
 #include "baselib/console.h"
 #include "baselib/factory.h"
 #include "gui/blink_text.h"
-#include "gui/hud/camera_icon.h"
+#include "gui/hud/ingame_interface.h"
 #include "gui/hud/interface_cvars.h"
-#include "gui/hud/message_ticker.h"
-#include "gui/hud/objectives.h"
-#include "gui/hud/top_panel.h"
 #include "gui/hud/tutorial_instruction.h"
-#include "gui/hud/vehicle_info.h"
 #include "gui/scroll_text.h"
 #include "gui/simple_button.h"
 #include "gui/trv_button.h"
@@ -57,73 +55,49 @@ CTrvTutorialInstruction& GetTutorialInstruction() {
   return instruction;
 }
 
-void InitElementTypes() {
+bool InitElementTypes() {
+  // The game's element types in their order; the types of screens not built yet join here
+  // when their classes land.
   for (BLFactory* factory :
-       {&UITrvBlinkTextFactory(), &UITrvButtonFactory(), &UITrvScrollTextFactory(), &UITrvSimpleButtonFactory(),
-        &UITrvWindowBGFactory(), &UITrvWindowBgBitmapFactory(), &UITrvWindowBgCenterBitmapFactory(),
-        &UITrvWindowBgContentsFactory()})
+       {&UITrvButtonFactory(), &UITrvSimpleButtonFactory(), &UITrvWindowBgBitmapFactory(),
+        &UITrvWindowBgCenterBitmapFactory(), &UITrvWindowBgContentsFactory(), &UITrvWindowBGFactory(),
+        &UITrvScrollTextFactory(), &UITrvBlinkTextFactory()})
     if (BLFactoryRegistry::GetInstance()->Find(factory->GetName().GetText()) == nullptr)
       UIRegisterElementFactory(factory);
-}
-
-bool CreateIngameGui() {
-  InitElementTypes();
-  if (gMessageTicker == nullptr) gMessageTicker = new CTrvMessageTicker();
-  if (gObjectives == nullptr) gObjectives = new CTrvObjectives();
-  if (gVehicleInfo == nullptr) gVehicleInfo = new CTrvVehicleInfo();
-  if (gCameraIcon == nullptr) gCameraIcon = new CTrvCameraIcon();
-  if (gTopPanel == nullptr) gTopPanel = new CTrvTopPanel();
-  if (gTopPanel->GetParent() == nullptr && !gTopPanel->OpenDialog(nullptr)) {
-    BLConsolePrintf("?TRVInterface: the top panel could not be opened");
+  SetupTextPalette();
+  if (!UIManager::Initialize()) {
+    BLConsolePrintf("User Interface unable to initialize");
     return false;
   }
-  gTopPanel->Sleep();
+  // The cursor is made when the manager activates; the tooltips' look is the game's.
+  if (UIManager* manager = UIManager::Get()) {
+    BLColor background(0, 0, 0, 191);
+    manager->SetTooltipStyle(BLWString(u"base:/Fonts/arial_10"), BLColor(255, 255, 255, 255), 10.0f, -60.0f, 24.0f,
+                             24.0f, BLWString(u"base:gui/white4x4.dds"), background, 3.0f, 0.0f);
+  }
   return true;
 }
 
-void ResetHud() {
-  if (gTopPanel != nullptr) gTopPanel->ResetForNewGame();
-}
-
-void ShowIngameGui() {
-  if (gTopPanel == nullptr) return;
-  UIManager* manager = UIManager::Get();
-  if (manager != nullptr && !manager->IsActive()) manager->Activate();
-  if (gTopPanel->GetParent() == nullptr && !gTopPanel->OpenDialog(nullptr)) return;
-  gTopPanel->WakeUp();
-}
-
-void HideIngameGui() {
-  if (gTopPanel != nullptr) gTopPanel->Sleep();
-}
-
-bool IsIngameGuiShown() { return gTopPanel != nullptr && gTopPanel->GetParent() != nullptr && !gTopPanel->IsSleeping(); }
-
-namespace {
-
-template <class T>
-void TrvInterfaceDeleteWindow(T*& window) {
-  if (window == nullptr) return;
-  if (window->GetParent() != nullptr) window->Close();
-  UIDeleteElement(window);
-  window = nullptr;
-}
-
-}  // namespace
-
-void Shutdown() {
-  if (UIManager* manager = UIManager::Get()) manager->Deactivate();
-  TrvInterfaceDeleteWindow(gTopPanel);
-  TrvInterfaceDeleteWindow(gCameraIcon);
-  TrvInterfaceDeleteWindow(gVehicleInfo);
-  delete gObjectives;
-  gObjectives = nullptr;
-  delete gMessageTicker;
-  gMessageTicker = nullptr;
-  CTrvTutorialInstruction& tutorial = GetTutorialInstruction();
-  tutorial.SetActive(false);
-  tutorial.Sleep();
-  ShutdownUI();
+void SetupTextPalette() {
+  TextManager* text = TextManager::Get();
+  if (text == nullptr) return;
+  text->ResetPalette();
+  auto set = [text](int index, const char16_t* hex) {
+    BLColor color;
+    color.FromHexString(hex);
+    text->SetPaletteColor(index, color);
+  };
+  set(0, u"ffffff");
+  set(1, u"00a0ff");
+  set(2, u"7BF731");
+  set(3, u"ff8000");
+  set(4, u"ffc080");
+  set(5, u"ffc000");
+  // The players' chat colours are read once, here.
+  const BLCVar* chat[4] = {&zq_chatcolor0, &zq_chatcolor1, &zq_chatcolor2, &zq_chatcolor3};
+  for (int i = 0; i < 4; ++i) set(kFirstPlayerChatPalette + i, chat[i]->GetWString().GetText());
+  set(10, u"ffc000");
+  set(11, u"ff0000");
 }
 
 }  // namespace TRVInterface

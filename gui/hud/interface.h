@@ -1,8 +1,9 @@
 // TRVInterface: the in-game interface's free operations and one global pointer per HUD window,
-// read directly by the game session, missions and the other windows. This holds the part the
-// HUD base needs: the element types, the top panel with the windows it drives, the camera icon,
-// the interface's reset, showing and hiding, and the shut-down ("DestroyInterface"). Windows
-// that later parts of the HUD build are stand-ins that the program creates but never shows.
+// read directly by the game session, missions and the other windows. This header holds what the
+// HUD base's windows need: the element types, the top panel with the windows it drives, the
+// camera icon, the HUD's creation, reset, hiding and showing, and the shut-down
+// ("DestroyInterface"). The other windows, the game starts and the chat are in
+// gui/hud/ingame_interface.h.
 #pragma once
 
 class CTrvCameraIcon;
@@ -23,22 +24,26 @@ extern CTrvCameraIcon* gCameraIcon;
 // The tutorial's instruction box: a static screen, made on first use, reset by Shutdown.
 CTrvTutorialInstruction& GetTutorialInstruction();
 
-// Registers the game's element types with the factory registry (each once).
-void InitElementTypes();
-// Creates the HUD windows: the top panel opened at the root and put to sleep, the others
-// closed. False when the top panel's layout failed (the panel then stays closed).
+// Registers the game's element types with the factory registry (each once), deactivates the
+// editor's desktop, fills the text palette (the chat colours read once, here), and lets the UI
+// manager make its cursor and tooltip style. False when the UI manager cannot start.
+bool InitElementTypes();
+// Destroys the HUD, then creates its windows in order and leaves each in its start state
+// (gui/hud/ingame_interface.h names them). False when the in-game page cannot be built.
 bool CreateIngameGui();
-// Every start of a game begins here: the top panel closed at once, its flags cleared,
-// auto-open off.
+// Every start of a game begins here: the windows back in their start-of-game states.
 void ResetHud();
-// The HUD for a running game: the UI manager active, the top panel open and awake.
-void ShowIngameGui();
-// Puts the HUD to sleep.
-void HideIngameGui();
+// Before a cut scene: the HUD's windows asleep (slid out with `slideOut`), what was awake and
+// open remembered for ShowIngameGui.
+void HideIngameGui(bool slideOut);
+// After a cut scene: what HideIngameGui put away comes back, slid in one after the other
+// (0.5 s apart) with `slideIn`; `openObjectives` slides the objectives window in as well.
+void ShowIngameGui(bool slideIn, bool openObjectives);
+// The top panel is open and awake.
 bool IsIngameGuiShown();
-// Closes the UI manager's root elements, deletes the HUD windows, empties the static screens,
-// then ends the UI framework (ShutdownUI).
-void Shutdown();
+// Closes the UI manager's root elements, destroys the HUD and the static screens, then ends
+// the UI framework (ShutdownUI). Always true.
+bool Shutdown();
 
 // The small static tables.
 // Gender names by a person's gender value.

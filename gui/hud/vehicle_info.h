@@ -1,6 +1,7 @@
 // CTrvVehicleInfo: the vehicle information window. The top panel waits for it to slide away
 // before it opens; until the window's own issue builds it, it is an empty sliding window that
 // the running program creates but never shows (tests open it to stand in for the real one).
+// It keeps whether it runs in freeplay mode.
 #pragma once
 
 #include "gui/hud/base_window.h"
@@ -9,4 +10,9 @@ class CTrvVehicleInfo : public CTrvBaseWindow {
  public:
   // An empty window: nothing to load or bind yet.
   bool LoadLayout() override { return true; }
+  void SetFreeplayMode(bool on) { mFreeplay = on; }
+  bool IsFreeplayMode() const { return mFreeplay; }
+
+ private:
+  bool mFreeplay = false;
 };

@@ -712,9 +712,9 @@ TEST_F(HudBase, DestroyInterfaceEndsTheHudAndTheFramework) {
   ASSERT_NE(TRVInterface::gTopPanel, nullptr);
   EXPECT_TRUE(TRVInterface::gTopPanel->IsSleeping());
   EXPECT_FALSE(TRVInterface::IsIngameGuiShown());
-  TRVInterface::ShowIngameGui();
-  EXPECT_TRUE(TRVInterface::IsIngameGuiShown());
   TRVInterface::ResetHud();
+  TRVInterface::ShowIngameGui(true, false);
+  EXPECT_TRUE(TRVInterface::IsIngameGuiShown());
   EXPECT_FLOAT_EQ(TRVInterface::gTopPanel->GetPanelY(), -200.0f);
   EXPECT_TRUE(BLCommandRegistry::GetInstance()->Execute("DestroyInterface"));
   EXPECT_EQ(TRVInterface::gTopPanel, nullptr);
@@ -722,8 +722,8 @@ TEST_F(HudBase, DestroyInterfaceEndsTheHudAndTheFramework) {
   EXPECT_EQ(TRVInterface::gCameraIcon, nullptr);
   EXPECT_EQ(UIManager::Get(), nullptr);
   // Showing and hiding after the end touch nothing.
-  TRVInterface::ShowIngameGui();
-  TRVInterface::HideIngameGui();
+  TRVInterface::ShowIngameGui(true, false);
+  TRVInterface::HideIngameGui(true);
 }
 
 }  // namespace

@@ -94,6 +94,9 @@ TEST(HudProgram, TheTopPanelIsDrawnOverTheDefaultMapWhenAGameStarts) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_FALSE(HudProgramHasLine(log, "missing element"));
   EXPECT_FALSE(HudProgramHasLine(log, "?TRVInterface"));
+  // The interface started and made the in-game HUD.
+  EXPECT_FALSE(HudProgramHasLine(log, "User Interface unable to initialize"));
+  EXPECT_FALSE(HudProgramHasLine(log, "Unable to initialize IngameGui"));
   EXPECT_GT(seen.amber, 100) << "no top panel in the pictures";
   EXPECT_GT(seen.mapBelow, 200) << "no map below the panel";
   if (!bytes.empty()) {

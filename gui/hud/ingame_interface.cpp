@@ -1,0 +1,617 @@
+#include "gui/hud/ingame_interface.h"
+
+#include <memory>
+
+#include "baselib/codepage.h"
+#include "baselib/console.h"
+#include "game/scene/session_kind.h"
+#include "game/session/game.h"
+#include "game/session/session_network.h"
+#include "game/session/unit_catalogue.h"
+#include "gui/hud/camera_icon.h"
+#include "gui/hud/ingame_windows.h"
+#include "gui/hud/interface.h"
+#include "gui/hud/interface_cvars.h"
+#include "gui/hud/message_ticker.h"
+#include "gui/hud/objectives.h"
+#include "gui/hud/top_panel.h"
+#include "gui/hud/tutorial_instruction.h"
+#include "gui/hud/vehicle_info.h"
+#include "game/missions/mission.h"
+#include "ui/cursor.h"
+#include "ui/manager.h"
+
+namespace TRVInterface {
+
+CTrvBasePage* gIngamePage = nullptr;
+CTrvHudWindow* gPopupMenu = nullptr;
+CTrvHudWindow* gChatWindow = nullptr;
+CTrvHudWindow* gNavigator = nullptr;
+CTrvHudWindow* gAchievementWindow = nullptr;
+CTrvHudWindow* gOrderMenu = nullptr;
+CTrvHudWindow* gInfos = nullptr;
+CTrvBaseWindow* gActions = nullptr;
+CTrvHudWindow* gSupervisor = nullptr;
+CTrvHudWindow* gMPAlarm = nullptr;
+CTrvTipsBox* gTipsBox = nullptr;
+CTrvMapIconList* gMapIconList = nullptr;
+CTrvQuestBox* gQuestBox = nullptr;
+CTrvHudWindow* gHelpText = nullptr;
+CTrvVehicleBrowser* gVehicleBrowsers[kVehicleBrowsers] = {};
+CTrvHudWindow* gRadar = nullptr;
+CTrvHudWindow* gDerrick = nullptr;
+CTrvHudWindow* gGameFiles = nullptr;
+CTrvHudWindow* gThermalView = nullptr;
+CTrvHudWindow* gMPFreeplayScore = nullptr;
+CTrvHudWindow* gMedalReward = nullptr;
+CTrvHudWindow* gTutorialNotice = nullptr;
+CTrvHudWindow* gGameSpeed = nullptr;
+CTrvHudWindow* gTransEvacMenu = nullptr;
+CTrvHudWindow* gPausePage = nullptr;
+CTrvHudWindow* gExtendedProgress = nullptr;
+CTrvHudWindow* gCurrentProgress = nullptr;
+CTrvHudWindow* gCurrentEndScreen = nullptr;
+
+namespace {
+
+// What HideIngameGui put away, for ShowIngameGui.
+struct TrvHiddenHud {
+  bool pageAwake = false;
+  bool topPanelAwake = false;
+  bool actionsAwake = false;
+  bool objectivesAwake = false;
+  bool radarAwake = false;
+  bool popupAwake = false;
+  bool thermalAwake = false;
+  bool navigatorAwake = false;
+  bool gameSpeedAwake = false;
+  bool infosAwake = false;
+  bool supervisorAwake = false;
+  bool orderMenuAwake = false;
+  bool thermalOpen = false;
+  bool objectivesOpen = false;
+  bool radarOpen = false;
+  bool infosOpen = false;
+  bool browserOpen[kVehicleBrowsers] = {};
+  bool navigatorOpen = false;
+};
+
+TrvHiddenHud gHidden;
+bool gDepartmentKeysLocked = false;
+
+bool TrvAwake(const UIElement* element) { return element != nullptr && !element->IsSleeping(); }
+bool TrvAsleep(const UIElement* element) { return element != nullptr && element->IsSleeping(); }
+
+CTrvHudWindow* TrvStandIn(const char* name, const char* layout) { return new CTrvHudWindow(name, layout); }
+
+// The sliding windows' start: loaded and open, in their closed position.
+void TrvShowClosed(CTrvBaseWindow* window) {
+  window->ShowDialog();
+  window->SetClosed();
+}
+
+// Closes an open window, deletes it and clears its global.
+template <class T>
+void TrvDestroyWindow(T*& window) {
+  if (window == nullptr) return;
+  if (window->GetParent() != nullptr) window->Close();
+  UIDeleteElement(window);
+  window = nullptr;
+}
+
+template <class T>
+void TrvDestroyObject(T*& object) {
+  delete object;
+  object = nullptr;
+}
+
+void TrvWake(UIElement* element) {
+  if (element != nullptr) element->WakeUp();
+}
+void TrvSleep(UIElement* element) {
+  if (element != nullptr) element->Sleep();
+}
+void TrvSetOpened(CTrvBaseWindow* window) {
+  if (window != nullptr) window->SetOpened();
+}
+void TrvSetClosed(CTrvBaseWindow* window) {
+  if (window != nullptr) window->SetClosed();
+}
+
+// Sleeps an awake window; answers whether it was awake. With `slideOut`, a shown window slides
+// out and `open` says so.
+bool TrvPutAway(CTrvBaseWindow* window, bool slideOut, bool* open) {
+  if (!TrvAwake(window)) return false;
+  window->Sleep();
+  if (slideOut && window->IsShown()) {
+    window->SlideOut();
+    if (open != nullptr) *open = true;
+  }
+  return true;
+}
+
+// The thermal-view page is offered when the catalogue holds the thermal-view vehicle and it
+// can be had.
+bool TrvThermalVehicleAvailable() {
+  const EUnitCatalogue* units = EUnitCatalogue::Get();
+  if (units == nullptr) return false;
+  const EVehicleUnit* unit = units->FindVehicle(BLWString(u"SEKDF"));
+  return unit != nullptr && EUnitCatalogue::IsUnitAvailable(*unit);
+}
+
+}  // namespace
+
+bool CreateIngameGui() {
+  DestroyIngameGui();
+  // 1. The in-game page.
+  gIngamePage = new CTrvIngamePage();
+  gIngamePage->ShowPage();
+  if (gIngamePage->GetParent() == nullptr) {
+    BLConsolePrintf("?Unable to initialize IngameGui");
+    return false;
+  }
+  // 2-10.
+  gPopupMenu = TrvStandIn("CTrvPopUpMenu", "base:gui/popupdialog.xml");
+  gChatWindow = TrvStandIn("CTrvChatWindow", "base:gui/ChatWindow/ChatWindow.xml");
+  TrvShowClosed(gChatWindow);
+  gNavigator = TrvStandIn("CTrvNavigator", "base:gui/Navigator/navigator.xml");
+  TrvShowClosed(gNavigator);
+  gAchievementWindow = TrvStandIn("CTrvAchievementWindow", "base:gui/AchievementWindow/achievementwindow.xml");
+  gAchievementWindow->ShowDialog();
+  gAchievementWindow->HideDialog();
+  gOrderMenu = TrvStandIn("CTrvOrderMenu", "base:gui/OrderMenu/Ordermenu.xml");
+  TrvShowClosed(gOrderMenu);
+  gInfos = TrvStandIn("CTrvInfos", "base:gui/infobar/infobar.xml");
+  TrvShowClosed(gInfos);
+  gActions = hud::CreateCommandBar();
+  if (gActions != nullptr) TrvShowClosed(gActions);
+  gSupervisor = TrvStandIn("CTrvSupervisor", "base:gui/Supervisor/Supervisor.xml");
+  TrvShowClosed(gSupervisor);
+  gMPAlarm = TrvStandIn("CTrvMPAlarm", "base:gui/Supervisor/MPAlarm.xml");
+  TrvShowClosed(gMPAlarm);
+  gMPAlarm->Sleep();
+  // 11. The top panel, opened at the root and asleep until a game starts.
+  gTopPanel = new CTrvTopPanel();
+  if (!gTopPanel->OpenDialog(nullptr)) BLConsolePrintf("?TRVInterface: the top panel could not be opened");
+  gTopPanel->Sleep();
+  // 12-18.
+  gTipsBox = new CTrvTipsBox();
+  gTipsBox->Setup();
+  gMapIconList = new CTrvMapIconList(0);
+  gObjectives = new CTrvObjectives();
+  TrvShowClosed(gObjectives);
+  gMessageTicker = new CTrvMessageTicker();
+  gQuestBox = new CTrvQuestBox();
+  gQuestBox->Setup();
+  gHelpText = TrvStandIn("CTrvHelpTextWindow", "base:gui/HelptextWindow/HelptextWindow.xml");
+  TrvShowClosed(gHelpText);
+  gVehicleInfo = new CTrvVehicleInfo();
+  TrvShowClosed(gVehicleInfo);
+  // 19-22. The vehicle browsers, one per department.
+  for (int i = 0; i < kVehicleBrowsers; ++i) {
+    gVehicleBrowsers[i] = new CTrvVehicleBrowser();
+    TrvShowClosed(gVehicleBrowsers[i]);
+    gVehicleBrowsers[i]->SetDepartment(BLWString(kBrowserDepartments[i]));
+  }
+  // 23-26.
+  gRadar = TrvStandIn("CTrvRadar", "base:gui/radar/radar.xml");
+  TrvShowClosed(gRadar);
+  gDerrick = TrvStandIn("CTrvDerrick", "base:gui/derrick/derrick.xml");
+  TrvShowClosed(gDerrick);
+  gGameFiles = TrvStandIn("CTrvGameFiles", "base:gui/Gamefiles/gamefiles.xml");
+  TrvShowClosed(gGameFiles);
+  gThermalView = TrvStandIn("CTrvThermalView", "base:gui/thermalview/thermalview.xml");
+  TrvShowClosed(gThermalView);
+  // 27-28.
+  gMPFreeplayScore = TrvStandIn("CTrvFreeplayMPScore", "");
+  gMPFreeplayScore->OpenDialog(nullptr);
+  gMPFreeplayScore->Sleep();
+  gMedalReward = TrvStandIn("CTrvMedalReward", "");
+  gMedalReward->ShowDialog();
+  gMedalReward->Sleep();
+  // 29-32.
+  gTutorialNotice = TrvStandIn("CTrvTutorialNotice", "base:gui/Tutorial/TutorialNotice.xml");
+  gGameSpeed = TrvStandIn("CTrvGameSpeedWindow", "base:gui/GameSpeedWindow/GameSpeedWindow.xml");
+  TrvShowClosed(gGameSpeed);
+  gTransEvacMenu = TrvStandIn("CTrvTransevacMenu", "base:gui/TransEvacMenu/TransEvacMenu.xml");
+  gTransEvacMenu->ShowDialog();
+  gTransEvacMenu->Sleep();
+  gPausePage = TrvStandIn("CTrvPausePage", "base:gui/PausePage.xml");
+  gPausePage->OpenDialog(nullptr);
+  gPausePage->Sleep();
+  // 33-36.
+  gCameraIcon = new CTrvCameraIcon();
+  gCameraIcon->ShowDialog();
+  if (gCameraIcon->IsOpen()) gCameraIcon->Close();
+  gExtendedProgress =
+      TrvStandIn("CTrvExtendedProgressWindow", "base:gui/OstrelProgressWindow/ostrelProgressWindow.xml");
+  gExtendedProgress->ShowDialog();
+  gExtendedProgress->HideDialog();
+  gCurrentProgress = TrvStandIn("CTrvCurrentProgressWindow", "base:gui/KalenProgressWindow/KalenProgressWindow.xml");
+  gCurrentProgress->ShowDialog();
+  gCurrentProgress->HideDialog();
+  gCurrentEndScreen = TrvStandIn("CTrvCurrentEndScreen", "base:gui/KalenEndScreen/KalenEndScreen.xml");
+  gCurrentEndScreen->ShowDialog();
+  if (gCurrentEndScreen->IsOpen()) gCurrentEndScreen->Close();
+  return true;
+}
+
+bool DestroyIngameGui() {
+  TrvDestroyWindow(gInfos);
+  TrvDestroyWindow(gActions);
+  TrvDestroyObject(gMessageTicker);
+  TrvDestroyWindow(gPopupMenu);
+  TrvDestroyWindow(gVehicleInfo);
+  for (CTrvVehicleBrowser*& browser : gVehicleBrowsers) TrvDestroyWindow(browser);
+  TrvDestroyObject(gTipsBox);
+  TrvDestroyWindow(gRadar);
+  TrvDestroyWindow(gDerrick);
+  TrvDestroyWindow(gThermalView);
+  TrvDestroyWindow(gGameFiles);
+  TrvDestroyWindow(gPausePage);
+  TrvDestroyWindow(gMPFreeplayScore);
+  TrvDestroyWindow(gMedalReward);
+  TrvDestroyWindow(gObjectives);
+  TrvDestroyObject(gMapIconList);
+  TrvDestroyWindow(gTopPanel);
+  TrvDestroyWindow(gTutorialNotice);
+  TrvDestroyWindow(gNavigator);
+  TrvDestroyWindow(gAchievementWindow);
+  TrvDestroyWindow(gOrderMenu);
+  // The tutorial's instruction box is a static screen: it only closes.
+  CTrvTutorialInstruction& tutorial = GetTutorialInstruction();
+  tutorial.SetActive(false);
+  tutorial.Sleep();
+  TrvDestroyWindow(gTransEvacMenu);
+  TrvDestroyObject(gQuestBox);
+  TrvDestroyWindow(gChatWindow);
+  TrvDestroyWindow(gSupervisor);
+  TrvDestroyWindow(gMPAlarm);
+  TrvDestroyWindow(gHelpText);
+  TrvDestroyWindow(gGameSpeed);
+  TrvDestroyWindow(gCameraIcon);
+  TrvDestroyWindow(gExtendedProgress);
+  TrvDestroyWindow(gCurrentProgress);
+  TrvDestroyWindow(gCurrentEndScreen);
+  TrvDestroyWindow(gIngamePage);
+  return true;
+}
+
+bool Shutdown() {
+  if (UIManager* manager = UIManager::Get()) manager->Deactivate();
+  DestroyIngameGui();
+  gHidden = TrvHiddenHud{};
+  ShutdownUI();
+  return true;
+}
+
+bool IsIngameGuiShown() { return gTopPanel != nullptr && gTopPanel->GetParent() != nullptr && !gTopPanel->IsSleeping(); }
+
+void ResetHud() {
+  if (gInfos != nullptr) {
+    gInfos->WakeUp();
+    gInfos->SetOpened();
+  }
+  if (gActions != nullptr) {
+    gActions->WakeUp();
+    gActions->SetOpened();
+  }
+  if (gNavigator != nullptr) {
+    gNavigator->WakeUp();
+    gNavigator->SetOpened();
+  }
+  TrvWake(gRadar);
+  TrvWake(gDerrick);
+  if (gTopPanel != nullptr) {
+    // A panel whose layout once failed is offered the root again.
+    if (gTopPanel->GetParent() == nullptr) gTopPanel->OpenDialog(nullptr);
+    gTopPanel->WakeUp();
+    gTopPanel->ResetForNewGame();
+  }
+  TrvSleep(gPopupMenu);
+  for (CTrvVehicleBrowser* browser : gVehicleBrowsers) {
+    TrvSetClosed(browser);
+    TrvWake(browser);
+  }
+  TrvSleep(gTransEvacMenu);
+  TrvSleep(gMPFreeplayScore);
+  TrvSleep(gMPAlarm);
+  if (UIManager* manager = UIManager::Get()) {
+    manager->ResetAnimations();
+    manager->DisableButtonFilter();
+  }
+}
+
+void StartFreeplayHud() {
+  ResetHud();
+  if (gTipsBox != nullptr) gTipsBox->ShowTips("FREEPLAY_TIPS");
+  if (gObjectives != nullptr) {
+    gObjectives->Setup(CTrvObjectives::kSetupFreeplay);
+    gObjectives->SlideIn(0.0f);
+  }
+  TrvWake(gOrderMenu);
+  if (TrvAsleep(gObjectives)) gObjectives->WakeUp();
+  if (gVehicleInfo != nullptr) gVehicleInfo->SetFreeplayMode(true);
+  for (CTrvHudWindow* window : {gRadar, gDerrick}) {
+    TrvWake(window);
+    TrvSetOpened(window);
+  }
+  if (gThermalView != nullptr) {
+    if (TrvThermalVehicleAvailable()) {
+      gThermalView->WakeUp();
+      gThermalView->SlideOut();
+    } else {
+      gThermalView->Sleep();
+      gHidden.thermalAwake = false;
+    }
+  }
+  const Game* game = Game::Get();
+  if (game != nullptr && game->IsMultiplayerSession() && gMPAlarm != nullptr) {
+    gMPAlarm->WakeUp();
+    gMPAlarm->SetClosed();
+  }
+}
+
+void StartFreeplayCampaignHud() {
+  ResetHud();
+  if (gTipsBox != nullptr) gTipsBox->ShowTips("FREEPLAY_TIPS");
+  if (gObjectives != nullptr) gObjectives->Setup(CTrvObjectives::kSetupCampaign);
+  TrvSetOpened(gNavigator);
+  TrvSleep(gOrderMenu);
+  for (CTrvHudWindow* window : {gRadar, gDerrick}) {
+    TrvSetOpened(window);
+    TrvWake(window);
+  }
+  if (gVehicleInfo != nullptr) gVehicleInfo->SetFreeplayMode(false);
+}
+
+void StartMissionHud() {
+  ResetHud();
+  for (CTrvHudWindow* window : {gRadar, gDerrick}) {
+    TrvWake(window);
+    TrvSetOpened(window);
+  }
+  if (gObjectives != nullptr) {
+    gObjectives->Setup(CTrvObjectives::kSetupMission);
+    gObjectives->WakeUp();
+    gObjectives->SetOpened();
+  }
+  if (gNavigator != nullptr) {
+    gNavigator->WakeUp();
+    gNavigator->SetOpened();
+  }
+  TrvSleep(gSupervisor);
+  if (gThermalView != nullptr) {
+    const Game* game = Game::Get();
+    const EMission* mission = game != nullptr ? game->GetMission() : nullptr;
+    if (mission != nullptr && mission->GetMissionIndex() == 12) {
+      gThermalView->WakeUp();
+      gThermalView->SetOpened();
+    } else {
+      gThermalView->Sleep();
+    }
+  }
+  TrvSleep(gOrderMenu);
+  if (gVehicleInfo != nullptr) gVehicleInfo->SetFreeplayMode(false);
+}
+
+void HideIngameGui(bool slideOut) {
+  // The top panel's flag is cleared by ShowIngameGui, which uses it.
+  const bool topPanelAwake = gHidden.topPanelAwake;
+  gHidden = TrvHiddenHud{};
+  gHidden.topPanelAwake = topPanelAwake;
+  if (TrvAwake(gIngamePage)) {
+    gIngamePage->Sleep();
+    gHidden.pageAwake = true;
+  }
+  gHidden.navigatorAwake = TrvPutAway(gNavigator, slideOut, &gHidden.navigatorOpen);
+  if (TrvAwake(gTopPanel)) {
+    gTopPanel->Sleep();
+    gHidden.topPanelAwake = true;
+  }
+  gHidden.gameSpeedAwake = TrvPutAway(gGameSpeed, false, nullptr);
+  if (gVehicleInfo != nullptr) gVehicleInfo->SlideOut();
+  for (int i = 0; i < kVehicleBrowsers; ++i) {
+    CTrvVehicleBrowser* browser = gVehicleBrowsers[i];
+    if (browser == nullptr) continue;
+    browser->Sleep();
+    if (slideOut && browser->IsShown()) {
+      browser->SlideOut();
+      gHidden.browserOpen[i] = true;
+    }
+  }
+  TrvSleep(gHelpText);
+  gHidden.infosAwake = TrvPutAway(gInfos, slideOut, &gHidden.infosOpen);
+  gHidden.actionsAwake = TrvPutAway(gActions, false, nullptr);
+  gHidden.radarAwake = TrvPutAway(gRadar, slideOut, &gHidden.radarOpen);
+  TrvPutAway(gDerrick, slideOut, nullptr);
+  gHidden.objectivesAwake = TrvPutAway(gObjectives, slideOut, &gHidden.objectivesOpen);
+  gHidden.popupAwake = TrvPutAway(gPopupMenu, false, nullptr);
+  gHidden.thermalAwake = TrvPutAway(gThermalView, slideOut, &gHidden.thermalOpen);
+  TrvPutAway(gTransEvacMenu, false, nullptr);
+  if (UIManager* manager = UIManager::Get())
+    if (UICursor* cursor = manager->GetCursor()) cursor->Hide();
+  gHidden.supervisorAwake = TrvPutAway(gSupervisor, false, nullptr);
+  gHidden.orderMenuAwake = TrvPutAway(gOrderMenu, false, nullptr);
+  if (gMPAlarm != nullptr) {
+    gMPAlarm->SetClosed();
+    gMPAlarm->Sleep();
+  }
+  TrvSleep(gCameraIcon);
+}
+
+void ShowIngameGui(bool slideIn, bool openObjectives) {
+  float delay = 0.0f;
+  // A window awake before the hide and asleep now wakes; its flag is used up.
+  auto restore = [](UIElement* window, bool& awakeBefore) {
+    const bool wake = awakeBefore && TrvAsleep(window);
+    if (wake) {
+      awakeBefore = false;
+      window->WakeUp();
+    }
+    return wake;
+  };
+  // A window slid out for the hide slides back with the running delay.
+  auto slideBack = [&](CTrvBaseWindow* window, bool& openBefore) {
+    if (!slideIn || !openBefore || window == nullptr) return;
+    window->SlideIn(delay);
+    openBefore = false;
+    delay += 0.5f;
+  };
+  // 1.
+  CTrvTutorialInstruction& tutorial = GetTutorialInstruction();
+  if (tutorial.IsAwake()) tutorial.Sleep();
+  // 2.
+  restore(gIngamePage, gHidden.pageAwake);
+  gHidden.pageAwake = false;
+  restore(gTopPanel, gHidden.topPanelAwake);
+  gHidden.topPanelAwake = false;
+  restore(gActions, gHidden.actionsAwake);
+  gHidden.actionsAwake = false;
+  // 3. The objectives window sleeps and wakes again so that its wake-up runs.
+  if (gHidden.objectivesAwake && TrvAsleep(gObjectives)) {
+    gObjectives->Sleep();
+    gObjectives->WakeUp();
+    gHidden.objectivesAwake = false;
+    if (slideIn && gHidden.objectivesOpen) {
+      gObjectives->SlideIn(0.0f);
+      delay = 0.5f;
+      gHidden.objectivesOpen = false;
+      if (openObjectives) gObjectives->SlideIn(0.5f);
+    }
+  }
+  // 4.
+  if (restore(gRadar, gHidden.radarAwake)) {
+    if (slideIn && gHidden.radarOpen) {
+      gRadar->SlideIn(delay);
+      gHidden.radarOpen = false;
+      delay += 0.5f;
+    }
+    if (openObjectives && gObjectives != nullptr) gObjectives->SlideIn(0.0f);
+  }
+  // 5. The derrick window follows the radar (whose open flag is still set when the radar was
+  // not woken).
+  if (TrvAsleep(gDerrick)) gDerrick->WakeUp();
+  if (slideIn && gHidden.radarOpen && gDerrick != nullptr) {
+    gDerrick->SlideIn(delay);
+    delay += 0.5f;
+  }
+  if (openObjectives && gObjectives != nullptr) gObjectives->SlideIn(0.0f);
+  // 6.
+  restore(gPopupMenu, gHidden.popupAwake);
+  gHidden.popupAwake = false;
+  // 7.
+  if (gHidden.thermalAwake && gThermalView != nullptr) {
+    gThermalView->WakeUp();
+    gHidden.thermalAwake = false;
+  }
+  if (!openObjectives) slideBack(gThermalView, gHidden.thermalOpen);
+  // 8.
+  restore(gNavigator, gHidden.navigatorAwake);
+  slideBack(gNavigator, gHidden.navigatorOpen);
+  if (openObjectives && gObjectives != nullptr) gObjectives->SlideIn(0.5f);
+  // 9.
+  if (gHidden.gameSpeedAwake) TrvWake(gGameSpeed);
+  gHidden.gameSpeedAwake = false;
+  // 10.
+  restore(gInfos, gHidden.infosAwake);
+  if (!openObjectives) slideBack(gInfos, gHidden.infosOpen);
+  // 11. The browsers always wake.
+  for (int i = 0; i < kVehicleBrowsers; ++i) {
+    if (gVehicleBrowsers[i] == nullptr) continue;
+    gVehicleBrowsers[i]->WakeUp();
+    if (!openObjectives) slideBack(gVehicleBrowsers[i], gHidden.browserOpen[i]);
+  }
+  // 12.
+  if (gHidden.supervisorAwake) TrvWake(gSupervisor);
+  gHidden.supervisorAwake = false;
+  if (gHidden.orderMenuAwake) TrvWake(gOrderMenu);
+  gHidden.orderMenuAwake = false;
+  // 13. The camera icon opens itself again when a camera needs it.
+  if (gCameraIcon != nullptr) {
+    gCameraIcon->WakeUp();
+    if (gCameraIcon->IsOpen()) gCameraIcon->Close();
+  }
+  // 14.
+  if (UIManager* manager = UIManager::Get())
+    if (UICursor* cursor = manager->GetCursor()) cursor->Show();
+}
+
+BLWString CleanChatText(const BLWString& text) {
+  BLWString clean;
+  const int length = text.GetLength();
+  for (int i = 0; i < length; ++i) {
+    const char16_t c = text[i];
+    if (c < 0x20 || c == u'\u00a7') continue;
+    const char16_t one[2] = {c, 0};
+    clean.Append(one);
+  }
+  return clean;
+}
+
+BLWString FormatChatLine(const BLWString& sender, const BLWString& text) {
+  if (BLWideCompareNoCase(sender.GetText(), kSystemChatSender) == 0)
+    return BLWString(u"\u00a7(5)\x1b") + CleanChatText(text).GetText();
+  int slot = 0;
+  if (const Game* game = Game::Get()) {
+    for (int i = 0; i < Game::kPlayerSlots; ++i) {
+      const MPPlayerInfo* player = game->GetPlayer(i);
+      if (player != nullptr && player->IsActive() && player->HasName() && player->GetName() == sender) slot = i;
+    }
+  }
+  BLWString line(u"<\x1b");
+  line += CleanChatText(sender);
+  line += BLWString::FromFormat(u"\x1c> \u00a7(%d)\x1b", kFirstPlayerChatPalette + slot);
+  line += CleanChatText(text);
+  line += u"\x1c";
+  return line;
+}
+
+void ShowChatLine(const BLWString& sender, const BLWString& text) {
+  // The log gets the cleaned texts: a line feed from a peer cannot forge log lines.
+  BLConsolePrintf("TRVInterface::ShowChatLine(%s, %s)", CleanChatText(sender).ToNarrow().GetText(),
+                  CleanChatText(text).ToNarrow().GetText());
+  if (Game::Get() == nullptr) return;
+  if (gObjectives != nullptr && gObjectives->IsOpen()) gObjectives->ShowChatLine(FormatChatLine(sender, text));
+}
+
+void SendChatLine(const BLWString& sender, const BLWString& text) {
+  Game* game = Game::Get();
+  if (game == nullptr) return;
+  MPEventValues values;
+  values.text = text;
+  if (session_kind::IsClient(game->GetSessionKind())) {
+    values.type = MPE_REPORT_CHAT;
+    game->QueueNetEventSecondary(GetSessionNetwork().MakeEvent(values));
+  } else if (game->IsHostSession()) {
+    values.type = MPE_CHAT;
+    values.secondText = sender;
+    game->QueueNetEvent(GetSessionNetwork().MakeEvent(values));
+    ShowChatLine(sender, text);
+  }
+}
+
+CTrvVehicleBrowser* FindVehicleBrowser(const BLWString& department) {
+  for (CTrvVehicleBrowser* browser : gVehicleBrowsers)
+    if (browser != nullptr && BLWideCompareNoCase(browser->GetDepartment().GetText(), department.GetText()) == 0)
+      return browser;
+  return nullptr;
+}
+
+void* FindVehicleEntry(const BLWString& prototype) {
+  for (CTrvVehicleBrowser* browser : gVehicleBrowsers)
+    if (browser != nullptr)
+      if (void* entry = browser->FindEntry(prototype)) return entry;
+  return nullptr;
+}
+
+void HighlightNewVehicles(bool on) {
+  if (!zq_highlightnewvehicles.GetBool()) on = false;
+  for (CTrvVehicleBrowser* browser : gVehicleBrowsers)
+    if (browser != nullptr) browser->SetHighlightNew(on);
+}
+
+void SetDepartmentKeysLocked(bool locked) { gDepartmentKeysLocked = locked; }
+bool AreDepartmentKeysLocked() { return gDepartmentKeysLocked; }
+
+}  // namespace TRVInterface

@@ -1,0 +1,105 @@
+// The in-game interface's windows and group operations: one global pointer per HUD window (null
+// before CreateIngameGui and after the HUD is destroyed), the three game starts that follow
+// ResetHud, the chat routing, the vehicle browsers' lookups, the text palette and the
+// department-keys lock. The creation, reset, hiding and showing of the HUD are declared in
+// gui/hud/interface.h. Main thread only.
+#pragma once
+
+#include "baselib/blstring.h"
+
+class CTrvBasePage;
+class CTrvBaseWindow;
+class CTrvHudWindow;
+class CTrvMapIconList;
+class CTrvQuestBox;
+class CTrvTipsBox;
+class CTrvVehicleBrowser;
+
+namespace TRVInterface {
+
+// The HUD's windows in the order of their creation (the top panel, the vehicle info window,
+// the objectives window, the message ticker and the camera icon are in interface.h).
+extern CTrvBasePage* gIngamePage;
+extern CTrvHudWindow* gPopupMenu;
+extern CTrvHudWindow* gChatWindow;
+extern CTrvHudWindow* gNavigator;
+extern CTrvHudWindow* gAchievementWindow;
+extern CTrvHudWindow* gOrderMenu;
+extern CTrvHudWindow* gInfos;
+extern CTrvBaseWindow* gActions;
+extern CTrvHudWindow* gSupervisor;
+extern CTrvHudWindow* gMPAlarm;
+extern CTrvTipsBox* gTipsBox;
+extern CTrvMapIconList* gMapIconList;
+extern CTrvQuestBox* gQuestBox;
+extern CTrvHudWindow* gHelpText;
+inline constexpr int kVehicleBrowsers = 4;
+extern CTrvVehicleBrowser* gVehicleBrowsers[kVehicleBrowsers];
+extern CTrvHudWindow* gRadar;
+extern CTrvHudWindow* gDerrick;
+extern CTrvHudWindow* gGameFiles;
+extern CTrvHudWindow* gThermalView;
+extern CTrvHudWindow* gMPFreeplayScore;
+extern CTrvHudWindow* gMedalReward;
+extern CTrvHudWindow* gTutorialNotice;
+extern CTrvHudWindow* gGameSpeed;
+extern CTrvHudWindow* gTransEvacMenu;
+extern CTrvHudWindow* gPausePage;
+extern CTrvHudWindow* gExtendedProgress;
+extern CTrvHudWindow* gCurrentProgress;
+extern CTrvHudWindow* gCurrentEndScreen;
+
+// The departments of the four browsers, in creation order.
+inline constexpr const char16_t* kBrowserDepartments[kVehicleBrowsers] = {u"Ambulance", u"Fire Dept", u"Police",
+                                                                           u"THW"};
+// The chat's system sender: a one-character name holding U+0001.
+inline constexpr const char16_t* kSystemChatSender = u"\u0001";
+// The text palette entries the interface sets.
+inline constexpr int kSystemChatPalette = 5;
+inline constexpr int kFirstPlayerChatPalette = 6;
+
+// Destroys every HUD window in its order (closing the open ones first); null globals and
+// closed windows are skipped. Always true.
+bool DestroyIngameGui();
+
+// The three starts of a game, each beginning with ResetHud.
+void StartFreeplayHud();
+void StartFreeplayCampaignHud();
+void StartMissionHud();
+
+// The chat line in the text markup: the system sender's text in palette colour 5, anyone
+// else's name in angle brackets and the text in the colour of the player slot of that name
+// (the last of equal names; slot 0 when none matches). Name and text come from peers: their
+// control characters and "§" are removed, so they can neither leave the literal stretch nor
+// select colours.
+BLWString FormatChatLine(const BLWString& sender, const BLWString& text);
+// Shows a received or local chat line (the objectives window's chat box) and logs it cleaned.
+void ShowChatLine(const BLWString& sender, const BLWString& text);
+// Sends a line the local player typed: a client reports it to the host, a host sends it to
+// every peer and shows it; a single-player game does nothing.
+void SendChatLine(const BLWString& sender, const BLWString& text);
+// Text from a peer with U+0000 to U+001F and "§" removed.
+BLWString CleanChatText(const BLWString& text);
+
+// The first of the four browsers whose department equals `department` (ignoring case).
+CTrvVehicleBrowser* FindVehicleBrowser(const BLWString& department);
+// The first browser entry for the prototype, browsers 1 to 4; null when none has it.
+void* FindVehicleEntry(const BLWString& prototype);
+// The browsers' highlight of new vehicles; always off while zq_highlightnewvehicles is off.
+void HighlightNewVehicles(bool on);
+void SetDepartmentKeysLocked(bool locked);
+bool AreDepartmentKeysLocked();
+
+// The text palette: all 100 entries transparent black, then the game's colours and the four
+// players' chat colours from zq_chatcolor0 to 3.
+void SetupTextPalette();
+
+}  // namespace TRVInterface
+
+namespace hud {
+
+// The command panel (window 8). Its class is built apart; until it is joined in here, a
+// stand-in window of no layout is made.
+CTrvBaseWindow* CreateCommandBar();
+
+}  // namespace hud

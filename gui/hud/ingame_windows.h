@@ -1,0 +1,101 @@
+// The HUD's windows that the in-game interface creates before their own classes exist, and the
+// small objects without a layout it keeps beside them.
+//
+// CTrvHudWindow is the stand-in of a window whose own class is not built yet: a base window of
+// the window's layout (loaded when the file exists, empty while it is missing) that slides at
+// once from and to where it stands, so that the interface's opening, closing and delays act on
+// it as on the real window. Its operations beyond the base window's do nothing; the window's
+// own class replaces it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "baselib/blstring.h"
+#include "gui/hud/base_page.h"
+#include "gui/hud/base_window.h"
+
+class CTrvHudWindow : public CTrvBaseWindow {
+ public:
+  // How long a stand-in's slide lasts.
+  static constexpr float kSlideSeconds = 0.5f;
+
+  // `name` names the window in the log; `layout` is its layout file ("" for none).
+  CTrvHudWindow(const char* name, const char* layout);
+
+  bool LoadLayout() override;
+  const char* GetWindowName() const { return mName.c_str(); }
+  const std::string& GetLayoutFile() const { return mLayout; }
+
+ private:
+  std::string mName;
+  std::string mLayout;
+};
+
+// The in-game page: the page under the HUD's windows, loaded from its layout.
+class CTrvIngamePage : public CTrvBasePage {
+ public:
+  static constexpr const char* kLayoutFile = "base:gui/IngamePage.xml";
+  bool LoadLayout() override;
+};
+
+// One of the four vehicle browsers: its department, its highlight switch for new vehicles and
+// the lookup of a unit's entry. Until the browser's own class lands it holds no entries.
+class CTrvVehicleBrowser : public CTrvHudWindow {
+ public:
+  static constexpr const char* kLayoutFile = "base:gui/VehicleBrowser/VehicleBrowser.xml";
+  CTrvVehicleBrowser() : CTrvHudWindow("CTrvVehicleBrowser", kLayoutFile) {}
+
+  void SetDepartment(const BLWString& department) { mDepartment = department; }
+  const BLWString& GetDepartment() const { return mDepartment; }
+  void SetHighlightNew(bool on) { mHighlightNew = on; }
+  bool IsHighlightingNew() const { return mHighlightNew; }
+  // The entry whose unit's current variant has this prototype; none while the list is empty.
+  void* FindEntry(const BLWString& prototype) const {
+    (void)prototype;
+    return nullptr;
+  }
+
+ private:
+  BLWString mDepartment;
+  bool mHighlightNew = false;
+};
+
+// The map icon list: told by the game session when a mission starts, is loaded and ends, when
+// game time passes and when a unit order is placed. Its display switch is never set, so it
+// shows nothing; it only has to accept the calls while the HUD exists.
+class CTrvMapIconList {
+ public:
+  explicit CTrvMapIconList(int32_t display) : mDisplay(display != 0) {}
+  void OnMissionStarted() {}
+  void OnMissionLoaded() {}
+  void OnMissionEnded() {}
+  void OnGameTime(float seconds) { (void)seconds; }
+  void OnUnitOrder() {}
+  bool IsDisplayed() const { return mDisplay; }
+
+ private:
+  bool mDisplay = false;
+};
+
+// The tips box (no layout of its own): the text id of the tips it shows.
+class CTrvTipsBox {
+ public:
+  void Setup() { mTextId.clear(); }
+  void ShowTips(const char* textId) { mTextId = textId != nullptr ? textId : ""; }
+  const std::string& GetTextId() const { return mTextId; }
+
+ private:
+  std::string mTextId;
+};
+
+// The quest box (no layout of its own), set up with the HUD.
+class CTrvQuestBox {
+ public:
+  void Setup() { mSetUp = true; }
+  bool IsSetUp() const { return mSetUp; }
+
+ private:
+  bool mSetUp = false;
+};
