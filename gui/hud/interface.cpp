@@ -9,6 +9,7 @@
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/top_panel.h"
+#include "gui/hud/trv_actions.h"
 #include "gui/hud/tutorial_instruction.h"
 #include "gui/hud/vehicle_info.h"
 #include "gui/scroll_text.h"
@@ -78,6 +79,7 @@ bool CreateIngameGui() {
     return false;
   }
   gTopPanel->Sleep();
+  CreateCommandHud();
   return true;
 }
 
@@ -91,10 +93,12 @@ void ShowIngameGui() {
   if (manager != nullptr && !manager->IsActive()) manager->Activate();
   if (gTopPanel->GetParent() == nullptr && !gTopPanel->OpenDialog(nullptr)) return;
   gTopPanel->WakeUp();
+  ShowCommandHud(true);
 }
 
 void HideIngameGui() {
   if (gTopPanel != nullptr) gTopPanel->Sleep();
+  ShowCommandHud(false);
 }
 
 bool IsIngameGuiShown() { return gTopPanel != nullptr && gTopPanel->GetParent() != nullptr && !gTopPanel->IsSleeping(); }
@@ -113,6 +117,7 @@ void TrvInterfaceDeleteWindow(T*& window) {
 
 void Shutdown() {
   if (UIManager* manager = UIManager::Get()) manager->Deactivate();
+  DestroyCommandHud();
   TrvInterfaceDeleteWindow(gTopPanel);
   TrvInterfaceDeleteWindow(gCameraIcon);
   TrvInterfaceDeleteWindow(gVehicleInfo);
