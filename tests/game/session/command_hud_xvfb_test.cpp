@@ -1,9 +1,9 @@
 // The game with its HUD on the default map in a window of this process (ctest starts this test
-// under zun_xvfb_run), a mission started on it as a player would: the mouse, pressed left of
-// the fire engine and dragged past it, draws the yellow two-pixel selection frame; released,
-// it selects the engine, and the HUD's command panel shows the engine's command buttons in the
-// bottom row. The pictures stay in the test's build folder ("command_hud_before.png",
-// "command_hud_drag.png", "command_hud_buttons.png").
+// under zun_xvfb_run), a mission started on it as a player would: the mouse, pressed above left
+// of the fire engine and the firefighter beside it and dragged past them, draws the yellow
+// two-pixel selection frame; released, it selects both, and the HUD's command panel shows their
+// equipment command buttons in the bottom row. The pictures stay in the test's build folder
+// ("command_hud_before.png", "command_hud_drag.png", "command_hud_buttons.png").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,8 +88,21 @@ TEST(CommandHudWindow, ADragOverTheFireEngineDrawsTheFrameSelectsItAndShowsItsBu
   }
   EGenericObject* engine = CommandHudFind(*scene, "fire engine");
   ASSERT_NE(engine, nullptr);
-  engine->SetControllable(true, false);
-  engine->mPlayerUnit = true;
+  // The firefighter who stands beside the engine.
+  EGenericObject* firefighter = nullptr;
+  for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
+    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+    if (object == nullptr || std::string(object->GetName().GetText()) != "firefighter") continue;
+    if (firefighter == nullptr || object->GetEdgeDistance2D(*engine) < firefighter->GetEdgeDistance2D(*engine))
+      firefighter = object;
+  }
+  ASSERT_NE(firefighter, nullptr);
+  // Both are the player's, with the equipment commands a mission gives its squad.
+  for (EGenericObject* unit : {engine, firefighter}) {
+    unit->SetControllable(true, false);
+    unit->mPlayerUnit = true;
+    for (const char* command : {"GetFirehose", "GetExtinguisher", "GetShears"}) unit->AddCommand(command, true);
+  }
   scene->DeselectAll(false);
   for (int frame = 0; frame < 20; ++frame) ASSERT_TRUE(app.Run());
 
@@ -97,10 +110,12 @@ TEST(CommandHudWindow, ADragOverTheFireEngineDrawsTheFrameSelectsItAndShowsItsBu
   // and of the command row.
   float ex = 0.0f, ey = 0.0f;
   ASSERT_TRUE(GetSceneApplication().ProjectToScreen(engine->mPosition, ex, ey));
-  const int x1 = std::clamp(static_cast<int>(ex) - 110, 4, kWidth - 4);
-  const int y1 = std::clamp(static_cast<int>(ey) - 110, 60, 690);
-  const int x2 = std::clamp(static_cast<int>(ex) + 110, 4, kWidth - 4);
-  const int y2 = std::clamp(static_cast<int>(ey) + 90, 60, 690);
+  float fx = 0.0f, fy = 0.0f;
+  ASSERT_TRUE(GetSceneApplication().ProjectToScreen(firefighter->mPosition, fx, fy));
+  const int x1 = std::clamp(static_cast<int>(std::min(ex, fx)) - 110, 4, kWidth - 4);
+  const int y1 = std::clamp(static_cast<int>(std::min(ey, fy)) - 110, 60, 690);
+  const int x2 = std::clamp(static_cast<int>(std::max(ex, fx)) + 110, 4, kWidth - 4);
+  const int y2 = std::clamp(static_cast<int>(std::max(ey, fy)) + 90, 60, 690);
   ASSERT_GT(x2 - x1, 100);
   ASSERT_GT(y2 - y1, 100);
 
@@ -144,9 +159,13 @@ TEST(CommandHudWindow, ADragOverTheFireEngineDrawsTheFrameSelectsItAndShowsItsBu
   for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(app.Run());
   EXPECT_FALSE(game->IsRectSelecting());
   bool engineSelected = false;
-  for (auto* node = scene->GetSelection().GetHead(); node != nullptr; node = node->GetNext())
+  bool firefighterSelected = false;
+  for (auto* node = scene->GetSelection().GetHead(); node != nullptr; node = node->GetNext()) {
     engineSelected = engineSelected || node->mValue == engine;
+    firefighterSelected = firefighterSelected || node->mValue == firefighter;
+  }
   EXPECT_TRUE(engineSelected);
+  EXPECT_TRUE(firefighterSelected);
   const CommandPanel& panel = game->GetCommandPanel();
   EXPECT_GT(panel.GetCommandCount(), 0);
   UIToggleButton* first = TRVInterface::gActions->GetButton(0);
