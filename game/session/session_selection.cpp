@@ -359,8 +359,10 @@ void Game::UpdateSelectionRectangle() {
   const float nx2 = x2 / width * 2.0f - 1.0f;
   const float ny1 = 1.0f - y1 / height * 2.0f;
   const float ny2 = 1.0f - y2 / height * 2.0f;
-  const float tx = kSelectionFramePixels / width;
-  const float ty = kSelectionFramePixels / height;
+  // The frame's width in normalised coordinates, which span 2 across the screen: two pixels
+  // are 4 / width (2 / width would draw a frame one pixel wide).
+  const float tx = 2.0f * kSelectionFramePixels / width;
+  const float ty = 2.0f * kSelectionFramePixels / height;
   const float corners[kSelectRectVertices][2] = {
       {nx1, ny1},           {nx1 + tx, ny1 + ty}, {nx2, ny1},           {nx2 - tx, ny1 + ty}, {nx2, ny2},
       {nx2 - tx, ny2 - ty}, {nx1, ny2},           {nx1 + tx, ny2 - ty}, {nx1, ny1},           {nx1 + tx, ny1 + ty}};

@@ -239,6 +239,7 @@ bool CreateIngameGui() {
 bool DestroyIngameGui() {
   TrvDestroyWindow(gInfos);
   TrvDestroyWindow(gActions);
+  hud::DestroyCommandBar();
   TrvDestroyObject(gMessageTicker);
   TrvDestroyWindow(gPopupMenu);
   TrvDestroyWindow(gVehicleInfo);

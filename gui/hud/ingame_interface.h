@@ -98,8 +98,10 @@ void SetupTextPalette();
 
 namespace hud {
 
-// The command panel (window 8). Its class is built apart; until it is joined in here, a
-// stand-in window of no layout is made.
+// The command panel (window 8): a CTrvActions, with the HUD's answers to the session's
+// selection questions installed (gui/hud/trv_actions.cpp).
 CTrvBaseWindow* CreateCommandBar();
+// Removes those answers again; called when the interface deletes its windows.
+void DestroyCommandBar();
 
 }  // namespace hud

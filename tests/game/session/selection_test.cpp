@@ -306,7 +306,8 @@ TEST_F(SelectionTest, TheFrameIsTenStripVerticesInClipSpaceTwoPixelsWideInTheFra
   game->UpdateRectangleDrag();
   const eng::VertexMeshBuffer& mesh = *game->GetSelectRectMesh();
   ASSERT_EQ(mesh.GetVertexCount(), 10);
-  const float x1 = -0.5f, y1 = 0.5f, x2 = 0.5f, y2 = -0.5f, t = 2.0f / 800.0f, u = 2.0f / 600.0f;
+  // Two pixels: normalised coordinates span 2 across the 800 x 600 screen.
+  const float x1 = -0.5f, y1 = 0.5f, x2 = 0.5f, y2 = -0.5f, t = 4.0f / 800.0f, u = 4.0f / 600.0f;
   const float expected[10][2] = {{x1, y1},         {x1 + t, y1 + u}, {x2, y1}, {x2 - t, y1 + u}, {x2, y2},
                                  {x2 - t, y2 - u}, {x1, y2},         {x1 + t, y2 - u}, {x1, y1}, {x1 + t, y1 + u}};
   for (int i = 0; i < 10; ++i) {

@@ -1,0 +1,191 @@
+// The game with its HUD on the default map in a window of this process (ctest starts this test
+// under zun_xvfb_run), a mission started on it as a player would: the mouse, pressed above left
+// of the fire engine and the firefighter beside it and dragged past them, draws the yellow
+// two-pixel selection frame; released, it selects both, and the HUD's command panel shows their
+// equipment command buttons in the bottom row. The pictures stay in the test's build folder
+// ("command_hud_before.png", "command_hud_drag.png", "command_hud_buttons.png").
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "app/app_hooks.h"
+#include "app/game_app.h"
+#include "engine/events.h"
+#include "engine/render/image.h"
+#include "game/commands/command.h"
+#include "game/objects/generic_object.h"
+#include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
+#include "game/session/command_panel.h"
+#include "game/session/game.h"
+#include "gui/hud/hud_wiring.h"
+#include "gui/hud/ingame_interface.h"
+#include "gui/hud/interface.h"
+#include "gui/hud/trv_actions.h"
+#include "tests/app/in_process_game.h"
+#include "tests/app/temp_home.h"
+#include "ui/button.h"
+#include "ui/wiring.h"
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+// The first command button's face: x 10..58, y 708..756 on a 1024 x 768 screen.
+constexpr int kButtonX0 = 10, kButtonX1 = 58, kButtonY0 = 708, kButtonY1 = 756;
+
+// The interface's command panel window, made by the HUD's creation.
+CTrvActions* CommandHudActions() { return dynamic_cast<CTrvActions*>(TRVInterface::gActions); }
+
+EGenericObject* CommandHudFind(EScene& scene, const char* name) {
+  for (auto* node = scene.mGenericObjects.First(); node != nullptr; node = scene.mGenericObjects.Next(node)) {
+    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+    if (object != nullptr && std::string(object->GetName().GetText()) == name) return object;
+  }
+  return nullptr;
+}
+
+// The frame's colour (239, 234, 144), blended a little by the filtering of a thin line.
+bool IsFrameYellow(const eng::Color& c) {
+  return std::abs(c.r - 239) < 30 && std::abs(c.g - 234) < 30 && std::abs(c.b - 144) < 45;
+}
+
+int Diff(const eng::Color& a, const eng::Color& b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+// The pixels of a rectangle that differ clearly between two pictures.
+int ChangedPixels(const eng::Image& before, const eng::Image& after, int x0, int y0, int x1, int y1) {
+  int changed = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) changed += Diff(before.GetPixel(x, y), after.GetPixel(x, y)) > 60;
+  return changed;
+}
+
+TEST(CommandHudWindow, ADragOverTheFireEngineDrawsTheFrameSelectsItAndShowsItsButtons) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
+  apptest::TempHome home;
+  ASSERT_TRUE(home.IsValid());
+  ASSERT_TRUE(apptest::PrepareInProcessGame(home, kWidth, kHeight));
+  setenv("ZUN_TEST_EXEC_MAP", "mission default/default", 1);
+  // The program's own wiring: the HUD's windows, then the GUI framework's.
+  InstallHudHooks(GetAppHooks());
+  InstallUiHooks(GetAppHooks());
+
+  GameApp app;
+  ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
+  unsetenv("ZUN_TEST_EXEC_MAP");
+  Game* game = Game::Get();
+  EScene* scene = EScene::Get();
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(scene, nullptr);
+  // The mission runs and the HUD is shown (within a deadline).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (!(game->IsGameRunning() && game->GetMission() != nullptr && CommandHudActions() != nullptr &&
+           CommandHudActions()->IsShown())) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the mission never ran with its HUD";
+    ASSERT_TRUE(app.Run());
+  }
+  EGenericObject* engine = CommandHudFind(*scene, "fire engine");
+  ASSERT_NE(engine, nullptr);
+  // The firefighter who stands beside the engine.
+  EGenericObject* firefighter = nullptr;
+  for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
+    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+    if (object == nullptr || std::string(object->GetName().GetText()) != "firefighter") continue;
+    if (firefighter == nullptr || object->GetEdgeDistance2D(*engine) < firefighter->GetEdgeDistance2D(*engine))
+      firefighter = object;
+  }
+  ASSERT_NE(firefighter, nullptr);
+  // Both are the player's, with the equipment commands a mission gives its squad.
+  for (EGenericObject* unit : {engine, firefighter}) {
+    unit->SetControllable(true, false);
+    unit->mPlayerUnit = true;
+    for (const char* command : {"GetFirehose", "GetExtinguisher", "GetShears"}) unit->AddCommand(command, true);
+  }
+  scene->DeselectAll(false);
+  for (int frame = 0; frame < 20; ++frame) ASSERT_TRUE(app.Run());
+
+  // The rectangle: from above left of the engine to below right of it, clear of the top panel
+  // and of the command row.
+  float ex = 0.0f, ey = 0.0f;
+  ASSERT_TRUE(GetSceneApplication().ProjectToScreen(engine->mPosition, ex, ey));
+  float fx = 0.0f, fy = 0.0f;
+  ASSERT_TRUE(GetSceneApplication().ProjectToScreen(firefighter->mPosition, fx, fy));
+  const int x1 = std::clamp(static_cast<int>(std::min(ex, fx)) - 110, 4, kWidth - 4);
+  const int y1 = std::clamp(static_cast<int>(std::min(ey, fy)) - 110, 60, 690);
+  const int x2 = std::clamp(static_cast<int>(std::max(ex, fx)) + 110, 4, kWidth - 4);
+  const int y2 = std::clamp(static_cast<int>(std::max(ey, fy)) + 90, 60, 690);
+  ASSERT_GT(x2 - x1, 100);
+  ASSERT_GT(y2 - y1, 100);
+
+  eng::Image before;
+  std::string error;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "command_hud_before.png", before, error)) << error;
+
+  // Press, drag in steps, and picture the frame while the button is held.
+  eng::PostEvent(eng::Event::Motion(x1, y1, 0, 0));
+  ASSERT_TRUE(app.Run());
+  eng::PostEvent(eng::Event::Button(eng::MouseButton::Left, true, x1, y1));
+  ASSERT_TRUE(app.Run());
+  for (int step = 1; step <= 4; ++step) {
+    const int x = x1 + (x2 - x1) * step / 4;
+    const int y = y1 + (y2 - y1) * step / 4;
+    eng::PostEvent(eng::Event::Motion(x, y, (x2 - x1) / 4, (y2 - y1) / 4));
+    ASSERT_TRUE(app.Run());
+  }
+  ASSERT_TRUE(app.Run());
+  EXPECT_TRUE(game->IsRectSelecting());
+  eng::Image drag;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "command_hud_drag.png", drag, error)) << error;
+  // The frame runs along the rectangle's four edges (a band of a few pixels round each).
+  const int inner = 12;
+  const int top = apptest::CountPixels(drag, IsFrameYellow, x1 + inner, y1 - 3, x2 - inner, y1 + 4);
+  const int bottom = apptest::CountPixels(drag, IsFrameYellow, x1 + inner, y2 - 3, x2 - inner, y2 + 4);
+  const int left = apptest::CountPixels(drag, IsFrameYellow, x1 - 3, y1 + inner, x1 + 4, y2 - inner);
+  const int right = apptest::CountPixels(drag, IsFrameYellow, x2 - 3, y1 + inner, x2 + 4, y2 - inner);
+  EXPECT_GE(top, x2 - x1 - 2 * inner) << "top edge";
+  EXPECT_GE(bottom, x2 - x1 - 2 * inner) << "bottom edge";
+  EXPECT_GE(left, y2 - y1 - 2 * inner) << "left edge";
+  EXPECT_GE(right, y2 - y1 - 2 * inner) << "right edge";
+  // Two pixels wide, not a filled box: the middle of the rectangle has none of it.
+  EXPECT_EQ(apptest::CountPixels(drag, IsFrameYellow, x1 + inner, y1 + inner, x2 - inner, y1 + inner + 10), 0);
+
+  // Release: the engine is selected, and the command row shows its buttons.
+  eng::PostEvent(eng::Event::Button(eng::MouseButton::Left, false, x2, y2));
+  ASSERT_TRUE(app.Run());
+  // The mouse leaves for open ground above the engine, away from the rectangle.
+  eng::PostEvent(eng::Event::Motion(x2, std::max(60, y1 - 40), 0, 0));
+  for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(app.Run());
+  EXPECT_FALSE(game->IsRectSelecting());
+  bool engineSelected = false;
+  bool firefighterSelected = false;
+  for (auto* node = scene->GetSelection().GetHead(); node != nullptr; node = node->GetNext()) {
+    engineSelected = engineSelected || node->mValue == engine;
+    firefighterSelected = firefighterSelected || node->mValue == firefighter;
+  }
+  EXPECT_TRUE(engineSelected);
+  EXPECT_TRUE(firefighterSelected);
+  const CommandPanel& panel = game->GetCommandPanel();
+  EXPECT_GT(panel.GetCommandCount(), 0);
+  UIToggleButton* first = CommandHudActions()->GetButton(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(first->IsSleeping());
+  std::printf("offered %d commands; first button \"%s\"\n", panel.GetCommandCount(),
+              panel.GetOfferedCommands().empty() ? "" : panel.GetOfferedCommands()[0]->GetName().GetText());
+  eng::Image after;
+  ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "command_hud_buttons.png", after, error)) << error;
+  const int area = (kButtonX1 - kButtonX0) * (kButtonY1 - kButtonY0);
+  EXPECT_GT(ChangedPixels(before, after, kButtonX0, kButtonY0, kButtonX1, kButtonY1), area / 3)
+      << "no button drawn in the command row";
+  // The frame is gone.
+  EXPECT_LT(apptest::CountPixels(after, IsFrameYellow, x1 + inner, y1 - 3, x2 - inner, y1 + 4), (x2 - x1) / 4);
+
+  app.Shutdown();
+}
+
+}  // namespace
