@@ -104,7 +104,8 @@ TEST_F(HudInterface, CreationLeavesEveryWindowInItsStartState) {
       {"achievement", ti::gAchievementWindow, false, false, false},
       {"order menu", ti::gOrderMenu, true, false, false},
       {"info bar", ti::gInfos, true, false, false},
-      {"command panel", ti::gActions, true, false, false},
+      // The command panel shows and hides at once: closed, it sleeps.
+      {"command panel", ti::gActions, true, true, false},
       {"supervisor", ti::gSupervisor, true, false, false},
       {"alarm", ti::gMPAlarm, true, true, false},
       {"objectives", ti::gObjectives, true, false, false},
