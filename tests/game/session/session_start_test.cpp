@@ -22,6 +22,7 @@
 #include "game/objects/generic_object.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
+#include "game/scene/map_actor_classes.h"
 #include "game/scene/map_file.h"
 #include "game/scene/scene_cvars.h"
 #include "game/session/game.h"
@@ -324,6 +325,7 @@ TEST_F(SessionStartTest, TheCameraLimitsComeBackWithTheEndOfAMission) {
 
 TEST_F(SessionStartTest, TheRadarMarksLandingStagesAndBridgePoints) {
   // Boat-transporter stages (6) only while enabled, every fire-boat stage (7), no other type.
+  RegisterMapActorClasses();
   const struct {
     const char* name;
     int32_t type;
@@ -337,7 +339,7 @@ TEST_F(SessionStartTest, TheRadarMarksLandingStagesAndBridgePoints) {
   }
   scene->AddActor(new BridgeInstallPoint(), false)->SetName(BLWString("bridge"));
   ASSERT_TRUE(SaveMapFile(*scene, Url("Maps/stages.zqm").c_str()));
-  ASSERT_TRUE(game->LoadMap(BLWString(u"mod:Maps/stages.zqm")));
+  ASSERT_TRUE(game->LoadMap(BLWString(u"mod:Maps/stages.zqm"))) << ::testing::PrintToString(console.Lines());
   std::sort(frontEnd.radar.begin(), frontEnd.radar.end());
   EXPECT_EQ(frontEnd.radar, (std::vector<std::string>{"bridge", "fmb off", "tfmb on"}));
 }
