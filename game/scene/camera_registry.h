@@ -91,6 +91,8 @@ class ESceneCamera {
   float GetMaxPitch() const { return mMaxPitch; }
   void SetMinHeight(float height) { mMinHeight = height; }
   void SetMaxHeight(float height) { mMaxHeight = height; }
+  void SetMinPitch(float pitch) { mMinPitch = pitch; }
+  void SetMaxPitch(float pitch) { mMaxPitch = pitch; }
 
   // The engine camera an active scene camera drives; null: none.
   static void SetEngineCamera(eng::Camera* camera);

@@ -385,6 +385,7 @@ void EScene::RemoveActor(Actor* actor) {
 
   SceneGameSession& session = GetSceneGameSession();
   if (session.Exists()) {
+    session.AdvanceFireCursor(actor);
     if (object != nullptr) session.OnObjectRemoved(object);
     if (session.IsHostingPeers()) GetSceneNetEvents().QueueActorRemoved(id);
   }

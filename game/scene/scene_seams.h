@@ -58,6 +58,8 @@ class SceneGameSession {
   // --- end of client update and object lifecycle ---
   // The scene is emptied: the fire-update cursor is cleared.
   virtual void ClearFireCursor() {}
+  // An actor leaves the scene, before its fire objects do: the fire-update cursor moves off them.
+  virtual void AdvanceFireCursor(Actor* removed) { (void)removed; }
   // The length of one simulation tick in seconds (0 without a session: nothing fades).
   virtual float GetTickLength() const { return 0.0f; }
   // The running session is paused (weather particles stand still, no new lightning).

@@ -53,8 +53,7 @@ class Game::EffectListener final : public ParticleEffectListener {
 Game* Game::Get() { return gGame; }
 
 Game::Game()
-    : mFireTurn(std::make_unique<FireTurn>()),
-      mOrderStack(std::make_unique<EOrderStack>()),
+    : mOrderStack(std::make_unique<EOrderStack>()),
       mCommandPanel(std::make_unique<CommandPanel>()),  // --- command panel ---
       mEffectListener(std::make_unique<EffectListener>(*this)) {
   // 1. The interfaces, the clock, the strings, lists, queues and player records are members.

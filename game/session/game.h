@@ -36,7 +36,6 @@ class ECommand;
 class EGenericObject;
 class EMission;
 class EOrderStack;
-class FireTurn;
 class EScene;
 class EScreenMask;
 class EVoiceResponses;
@@ -150,8 +149,17 @@ class Game final : public SceneGameSession, public GameScript {
   void UpdateObjects();
   // A category counter of the last pass by its index (session_counters::Counter); 0 outside.
   int32_t GetCategoryCount(int counter) const;
-  // The fire objects' turn: one group in zq_firesteps per tick.
+  // The fire objects' turn: one group in zq_firesteps per tick. The start index moves on by
+  // one (wrapping after zq_firesteps - 1), or to the fire cursor's place when the cursor names a
+  // fire object among the first zq_firesteps of the list; the walk then visits every
+  // zq_firesteps-th fire object from there, and the cursor names the next turn's first one.
   void UpdateFireObjects();
+  // An actor leaves the scene (called before its fire objects go): a cursor on a fire object of
+  // the actor moves to the next fire object of the list that is not the actor's, or to the
+  // first; a cursor that names no fire object any more starts over at the first.
+  void AdvanceFireCursor(Actor* removed) override;
+  // The scene is emptied: the cursor names nothing, the turn starts over.
+  void ClearFireCursor() override;
   // Once per tick: the particle effects that follow liquids.
   void UpdateLiquidEffects();
   // A campaign mission (re)starts: interface and session counters, clock and fire turn reset,
@@ -702,8 +710,8 @@ class Game final : public SceneGameSession, public GameScript {
   double mPreviousTimerMs = -1.0;
   float mFrameTime = 0.0f;
   float mSpeedBeforePause = 1.0f;
-  // The fire objects' turn, one phase per tick.
-  std::unique_ptr<FireTurn> mFireTurn;
+  // The start index of the fire objects' turn (0 to zq_firesteps - 1).
+  int32_t mFirePhase = 0;
   // The category counters of the last object pass (session_counters::kNames order).
   std::array<int32_t, 100> mCounters{};
   // Running game.
@@ -763,6 +771,7 @@ class Game final : public SceneGameSession, public GameScript {
   float mAutoplayCountdown = 0.0f;
   // Map.
   BLWString mMinimapImage;
+  // The identifier of the fire object the next fire turn starts at; -1 none.
   int32_t mFireCursor = -1;
   BLString mWatchedList;
   // --- session savegame ---

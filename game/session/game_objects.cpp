@@ -305,12 +305,83 @@ int32_t Game::GetCategoryCount(int counter) const {
   return counter >= 0 && counter < kCount ? mCounters[static_cast<size_t>(counter)] : 0;
 }
 
-void Game::UpdateFireObjects() {
-  EScene* scene = EScene::Get();
-  if (scene != nullptr) mFireTurn->Tick(*scene, std::max(1, zq_firesteps.GetInt()));
+namespace {
+
+// The place of an actor in the list of fire objects in play; -1 when it is not there.
+int FireListIndex(const ActorList& list, const Actor* fire) {
+  if (fire == nullptr) return -1;
+  for (int index = 0; index < list.GetCount(); ++index)
+    if (list.Get(index) == fire) return index;
+  return -1;
 }
 
-int Game::GetFireTurnCounter() const { return mFireTurn->GetPhase(); }
+// The fire object is the actor, one of its fire objects, or the own fire object of a person or
+// vehicle.
+bool FireBelongsTo(const Actor& fire, Actor* removed) {
+  if (&fire == removed) return true;
+  const auto* owned = ToFireObject(&fire);
+  if (owned != nullptr && owned->mOwner == removed) return true;
+  const EGenericObject* object = AsGameObject(removed);
+  if (object == nullptr) return false;
+  if (std::find(object->mFireObjects.begin(), object->mFireObjects.end(), &fire) != object->mFireObjects.end())
+    return true;
+  if (object->GetKind() == AK_PERSON) return static_cast<const EPerson*>(object)->GetFireObject() == &fire;
+  if (object->GetKind() == AK_VEHICLE) return static_cast<const EVehicle*>(object)->GetFireObject() == &fire;
+  return false;
+}
+
+}  // namespace
+
+void Game::UpdateFireObjects() {
+  EScene* scene = EScene::Get();
+  const int steps = std::max(1, zq_firesteps.GetInt());
+  // 1. The start index moves on; a cursor on one of the first `steps` fire objects (a restored
+  // savegame, or a cursor moved off a removed actor's fire) names it instead.
+  mFirePhase = mFirePhase >= steps - 1 ? 0 : mFirePhase + 1;
+  if (scene == nullptr) return;
+  const ActorList& list = scene->GetActiveFireObjects();
+  for (int index = 0; mFireCursor >= 0 && index < steps && index < list.GetCount(); ++index)
+    if (list.Get(index) != nullptr && list.Get(index)->mID == mFireCursor) mFirePhase = index;
+  // 2. Every steps-th fire object from there. A turn may take its object out of the list (the
+  // last entry moves into its place); the walk goes on by index, as the list stands.
+  const float dt = GetFireStepSeconds();
+  for (int index = mFirePhase; index < list.GetCount() && index < EFireObject::kMaxInPlay; index += steps) {
+    if (EFireObject* fire = ToFireObject(list.Get(index))) fire->RunTurn(dt);
+  }
+  // The next turn's first fire object.
+  const int next = mFirePhase >= steps - 1 ? 0 : mFirePhase + 1;
+  mFireCursor = next < list.GetCount() && list.Get(next) != nullptr ? list.Get(next)->mID : -1;
+}
+
+int Game::GetFireTurnCounter() const { return mFirePhase; }
+
+void Game::AdvanceFireCursor(Actor* removed) {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr || removed == nullptr || mFireCursor < 0) return;
+  const ActorList& list = scene->GetActiveFireObjects();
+  const int at = FireListIndex(list, scene->FindActor(mFireCursor));
+  const auto idAt = [&](int index) { return index >= 0 && index < list.GetCount() ? list.Get(index)->mID : -1; };
+  int index = at;
+  if (at >= 0 && FireBelongsTo(*list.Get(at), removed)) {
+    // The next fire object; when that is the actor's too, the first that is not.
+    index = at + 1;
+    if (index < list.GetCount() && FireBelongsTo(*list.Get(index), removed)) {
+      index = -1;
+      for (int other = 0; other < list.GetCount() && index < 0; ++other)
+        if (!FireBelongsTo(*list.Get(other), removed)) index = other;
+    }
+  }
+  // Past the last fire object (or on none) although it was not on the first: the first, unless
+  // that one leaves as well.
+  if ((index < 0 || index >= list.GetCount()) && at != 0) index = list.GetCount() > 0 ? 0 : -1;
+  if (index >= 0 && index < list.GetCount() && FireBelongsTo(*list.Get(index), removed)) index = -1;
+  mFireCursor = idAt(index);
+}
+
+void Game::ClearFireCursor() {
+  mFireCursor = -1;
+  mFirePhase = 0;
+}
 
 // The liquids of this game carry no particle effect of their own (their surface and outline are
 // drawn by the scene's frame), so the tick has no effect to move after them.
@@ -318,8 +389,7 @@ void Game::UpdateLiquidEffects() {}
 
 void Game::ResetCountersAndStartMission() {
   mOrderPushCount = 0;
-  mFireTurn->Reset();
-  mFireCursor = -1;
+  ClearFireCursor();
   mTickCount = 0;
   mClock = SessionClock{};
   mClock.previousTickTime = Now();

@@ -201,8 +201,7 @@ bool Game::LoadMap(const BLWString& url) {
   }
   file->LoadIntoMemory();
   scene->Clear();
-  mFireTurn->Reset();
-  mFireCursor = -1;
+  ClearFireCursor();
   frontEnd.ClearUnitInfo();
   frontEnd.ResetLoadingProgress();
   // The frame's magic must be the map's; a refused or failed read leaves an empty scene.
@@ -226,7 +225,8 @@ bool Game::LoadMap(const BLWString& url) {
   const BLWPath path(url);
   mMinimapImage = path.GetDevice() + path.GetDirectory() + path.GetName() + BLWString(u".dds");
   if (BLFileSystem::Exists(mMinimapImage.GetText())) frontEnd.SetRadarMapImage(mMinimapImage);
-  // 10. Radar markers on the waiting points of type 7 and the bridge install points.
+  // 10. Radar markers on the enabled boat-transporter landing stages (type 6), every fire-boat
+  // landing stage (type 7) and the bridge install points.
   PlaceRadarMarkers();
   frontEnd.ResetInputDevices();
   return true;
@@ -238,7 +238,9 @@ void Game::PlaceRadarMarkers() {
   SessionFrontEnd& frontEnd = GetSessionFrontEnd();
   for (auto* node = scene->mWaitingPoints.First(); node != nullptr; node = scene->mWaitingPoints.Next(node)) {
     const auto* point = dynamic_cast<const WaitingPoint*>(node->mValue);
-    if (point != nullptr && point->mType == 7) frontEnd.AddRadarMarker(node->mValue);
+    if (point == nullptr) continue;
+    const bool tfmbStage = point->mType == WaitingPoint::WT_TFMB_LANDING && point->mActive;
+    if (tfmbStage || point->mType == WaitingPoint::WT_FMB_LANDING) frontEnd.AddRadarMarker(node->mValue);
   }
   for (auto* node = scene->mBridgeInstallPoints.First(); node != nullptr;
        node = scene->mBridgeInstallPoints.Next(node))
@@ -272,6 +274,8 @@ void Game::EndMission() {
   if (scene != nullptr && !scene->mLoadingArchive && scene->mCamera != nullptr) {
     scene->mCamera->SetMinHeight(static_cast<float>(zq_mincamz.GetInt()));
     scene->mCamera->SetMaxHeight(static_cast<float>(zq_maxcamz.GetInt()));
+    scene->mCamera->SetMinPitch(zq_mincampitch.GetFloat());
+    scene->mCamera->SetMaxPitch(zq_maxcampitch.GetFloat());
   }
   // 4. Speed, HUD, permissions, map boundary, selection.
   zq_gamespeed.SetFloat(1.0f);

@@ -264,6 +264,43 @@ TEST_F(SessionObjectsTest, TheFireTurnAdvancesOnePhasePerTickByFireSteps) {
   EXPECT_FALSE(game->RunsFireTurn());
 }
 
+TEST_F(SessionObjectsTest, TheFireTurnVisitsEveryFifthFireObjectFromTheNextIndex) {
+  // Twelve burning fire objects far apart, in play in this order; each tick warms the ones whose
+  // turn it is.
+  std::vector<EFireObject*> fires;
+  for (int index = 0; index < 12; ++index) {
+    auto* fire = new EFireObject(eng::Vec4{5000.0f * static_cast<float>(index), 9000.0f, 0.0f, 1.0f}, 50.0f, 100.0f,
+                                 "Standard");
+    scene->AddActor(fire, false);
+    ASSERT_NE(fire->mMaterial, nullptr);
+    fire->Ignite();
+    fires.push_back(fire);
+  }
+  ASSERT_EQ(scene->GetActiveFireObjects().GetCount(), 12);
+  const std::vector<std::vector<int>> expected = {{1, 6, 11}, {2, 7}, {3, 8}, {4, 9}, {0, 5, 10}, {1, 6, 11}};
+  for (const std::vector<int>& turn : expected) {
+    std::vector<float> before;
+    for (EFireObject* fire : fires) before.push_back(fire->mTemperature);
+    game->UpdateFireObjects();
+    std::vector<int> visited;
+    for (size_t index = 0; index < fires.size(); ++index)
+      if (fires[index]->mTemperature != before[index]) visited.push_back(static_cast<int>(index));
+    EXPECT_EQ(visited, turn);
+    // The cursor names the first fire object of the next turn.
+    const int next = (turn.front() + 1) % 5;
+    EXPECT_EQ(game->GetFireCursor(), fires[static_cast<size_t>(next)]->GetId());
+  }
+  // A restored cursor (a savegame's) sets where the next turn starts.
+  game->SetFireCursor(fires[3]->GetId());
+  std::vector<float> before;
+  for (EFireObject* fire : fires) before.push_back(fire->mTemperature);
+  game->UpdateFireObjects();
+  std::vector<int> visited;
+  for (size_t index = 0; index < fires.size(); ++index)
+    if (fires[index]->mTemperature != before[index]) visited.push_back(static_cast<int>(index));
+  EXPECT_EQ(visited, (std::vector<int>{3, 8}));
+}
+
 TEST_F(SessionObjectsTest, AHundredTicksOfAPopulatedSceneCountEveryUnit) {
   // 200 civilians and gangsters walking the ground and 20 cars, squad and civil.
   for (int index = 0; index < 200; ++index) {

@@ -14,10 +14,15 @@
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/moddevice.h"
+#include "game/actors/bridge_install_point.h"
+#include "game/actors/waiting_point.h"
 #include "game/missions/mission.h"
 #include "game/missions/mission_factory.h"
+#include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
+#include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
+#include "game/scene/map_actor_classes.h"
 #include "game/scene/map_file.h"
 #include "game/scene/scene_cvars.h"
 #include "game/session/game.h"
@@ -49,6 +54,7 @@ class RecordingFrontEnd final : public SessionFrontEnd {
   bool IsLoadingScreenShown() const override { return loading; }
   void HideLoadingScreen() override { loading = false; }
   void SetMouseCursor(const char* url) override { cursor = url; }
+  void AddRadarMarker(Actor* actor) override { radar.push_back(actor->GetName().GetText()); }
   void CloseLobby() override { calls.emplace_back("CloseLobby"); }
   void ShowHud() override { calls.emplace_back("ShowHud"); }
   void SetupFreeplay(EMission* controller, int32_t kind, const BLWString& name, int32_t variant) override {
@@ -64,6 +70,7 @@ class RecordingFrontEnd final : public SessionFrontEnd {
   std::string loadingText;
   std::string cursor;
   std::vector<std::string> calls;
+  std::vector<std::string> radar;  // the names of the actors given radar markers
 };
 
 // A mission that counts the fakes alive and records its start hooks.
@@ -287,6 +294,100 @@ TEST_F(SessionStartTest, EndMissionRestoresTheSessionForTheNextGame) {
   EXPECT_STREQ(game->GetWatchedList().GetText(), "Injured Persons");
   EXPECT_EQ(game->GetSessionStartTime(), 999999995904.0);
   EXPECT_EQ(game->GetTurnPlayer(), -1);
+}
+
+TEST_F(SessionStartTest, TheCameraLimitsComeBackWithTheEndOfAMission) {
+  ESceneCamera camera("test");
+  scene->mCamera = &camera;
+  zq_mincampitch.SetFloat(40.0f);
+  zq_maxcampitch.SetFloat(60.0f);
+  game->LoadMission(3);
+  camera.SetMinPitch(10.0f);
+  camera.SetMaxPitch(89.0f);
+  camera.SetMinHeight(1.0f);
+  camera.SetMaxHeight(2.0f);
+  game->EndMission();
+  EXPECT_FLOAT_EQ(camera.GetMinPitch(), 40.0f);
+  EXPECT_FLOAT_EQ(camera.GetMaxPitch(), 60.0f);
+  EXPECT_FLOAT_EQ(camera.GetMinHeight(), static_cast<float>(zq_mincamz.GetInt()));
+  EXPECT_FLOAT_EQ(camera.GetMaxHeight(), static_cast<float>(zq_maxcamz.GetInt()));
+  // Not while a savegame is read: the game's own limits come with it.
+  game->LoadMission(3);
+  camera.SetMinPitch(10.0f);
+  scene->mLoadingArchive = true;
+  game->EndMission();
+  scene->mLoadingArchive = false;
+  EXPECT_FLOAT_EQ(camera.GetMinPitch(), 10.0f);
+  scene->mCamera = nullptr;
+  zq_mincampitch.SetFloat(47.0f);
+  zq_maxcampitch.SetFloat(55.0f);
+}
+
+TEST_F(SessionStartTest, TheRadarMarksLandingStagesAndBridgePoints) {
+  // Boat-transporter stages (6) only while enabled, every fire-boat stage (7), no other type.
+  RegisterMapActorClasses();
+  const struct {
+    const char* name;
+    int32_t type;
+    bool enabled;
+  } points[] = {{"tfmb on", 6, true}, {"tfmb off", 6, false}, {"fmb off", 7, false}, {"gangster", 5, true}};
+  for (const auto& row : points) {
+    auto* point = static_cast<WaitingPoint*>(scene->AddActor(new WaitingPoint(eng::Vec4{0, 0, 0, 1}, 300.0f), false));
+    point->SetName(BLWString(row.name));
+    point->SetType(row.type);
+    point->mActive = row.enabled;
+  }
+  scene->AddActor(new BridgeInstallPoint(), false)->SetName(BLWString("bridge"));
+  ASSERT_TRUE(SaveMapFile(*scene, Url("Maps/stages.zqm").c_str()));
+  ASSERT_TRUE(game->LoadMap(BLWString(u"mod:Maps/stages.zqm"))) << ::testing::PrintToString(console.Lines());
+  std::sort(frontEnd.radar.begin(), frontEnd.radar.end());
+  EXPECT_EQ(frontEnd.radar, (std::vector<std::string>{"bridge", "fmb off", "tfmb on"}));
+}
+
+TEST_F(SessionStartTest, TheFireCursorMovesOffWhatTheSceneRemoves) {
+  // Owners A (fires 0 and 1), B (fire 2) and C (fire 3), listed in that order; the cursor on
+  // one of them, then one actor goes.
+  enum Removed { kOwnerA, kOwnerB, kOwnerC, kFire3 };
+  const struct {
+    const char* what;
+    int cursor;  // index of the fire the cursor names; -1 none, 9 a stale identifier
+    Removed removed;
+    int expected;  // index of the fire named afterwards; -1 none
+  } rows[] = {
+      {"the owner of the fire at the cursor: the next fire", 2, kOwnerB, 3},
+      {"the owner of the last fire: the first", 3, kOwnerC, 0},
+      {"the next fire is the owner's too: the first that is not", 0, kOwnerA, 2},
+      {"another owner: the cursor stays", 1, kOwnerC, 1},
+      {"the fire object itself, the last: the first", 3, kFire3, 0},
+      {"a cursor on no fire object: the first", 9, kOwnerC, 0},
+      {"no cursor stays none", -1, kOwnerA, -1},
+  };
+  game->LoadMission(3);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EGenericObject* owners[3] = {};
+    for (EGenericObject*& owner : owners)
+      owner = static_cast<EGenericObject*>(scene->AddActor(new EGenericObject(AK_OBJECT), false));
+    std::vector<int32_t> fires;
+    for (int index = 0; index < 4; ++index) {
+      auto* fire = static_cast<EFireObject*>(scene->AddActor(new EFireObject(), false));
+      EGenericObject* owner = owners[index < 2 ? 0 : index - 1];
+      fire->mOwner = owner;
+      owner->mFireObjects.push_back(fire);
+      scene->AddActiveFireObject(fire);
+      fires.push_back(fire->mID);
+    }
+    game->SetFireCursor(row.cursor < 0 ? -1 : row.cursor == 9 ? 99999 : fires[static_cast<size_t>(row.cursor)]);
+    Actor* removed = row.removed == kFire3 ? scene->FindActor(fires[3]) : owners[row.removed];
+    scene->RemoveActor(removed);
+    const int32_t expected = row.expected < 0 ? -1 : fires[static_cast<size_t>(row.expected)];
+    EXPECT_EQ(game->GetFireCursor(), expected);
+    if (expected >= 0) {
+      EXPECT_TRUE(scene->IsActiveFireObject(scene->FindActor(expected))) << "the cursor names a fire still in play";
+    }
+    scene->Clear();
+    EXPECT_EQ(game->GetFireCursor(), -1) << "an emptied scene leaves no cursor";
+  }
 }
 
 TEST_F(SessionStartTest, LeavingForShutDownTouchesNoMenu) {
