@@ -1,5 +1,5 @@
 // The scenario runner's rescue from heights: the rope helicopters, the persons they lift and let
-// down, a helicopter hovering at a height, and the rope orders.
+// down, a helicopter hovering at a height, and the rope and winch orders.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/actions/house_actions.h"
 #include "game/actions/rope_actions.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/person_prototype.h"
@@ -112,7 +113,7 @@ bool OrderRunner::HandleHeights(const std::string& word, std::istringstream& lin
   std::string name, className;
   if (!(line >> name >> className) ||
       (className != EActionLiftWithRope::kClassName && className != EActionLetDownOnRope::kClassName &&
-       className != EActionLetDownPolice::kClassName))
+       className != EActionLetDownPolice::kClassName && className != EActionEvacuatePerson::kClassName))
     return putBack();
   handled = true;
   Named* named = Find(name);
@@ -123,7 +124,14 @@ bool OrderRunner::HandleHeights(const std::string& word, std::istringstream& lin
   std::vector<std::string> words;
   for (std::string w; line >> w;) words.push_back(w);
   EAction* pushed = nullptr;
-  if (className == EActionLiftWithRope::kClassName) {
+  if (className == EActionEvacuatePerson::kClassName) {
+    Named* person = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    if (person == nullptr) {
+      error = "EActionEvacuatePerson @PERSON";
+      return false;
+    }
+    pushed = named->unit->PushActionEvacuatePerson(APM_APPEND, person->unit);
+  } else if (className == EActionLiftWithRope::kClassName) {
     Named* person = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
     if (person == nullptr) {
       error = "EActionLiftWithRope @PERSON";
@@ -154,6 +162,7 @@ void OrderRunner::TickHeights(EGenericObject& unit, int32_t& state) {
   if (const auto* lift = dynamic_cast<const EActionLiftWithRope*>(current)) state = lift->GetState();
   if (const auto* down = dynamic_cast<const EActionLetDownOnRope*>(current)) state = down->GetState();
   if (const auto* rappel = dynamic_cast<const EActionLetDownPolice*>(current)) state = rappel->GetState();
+  if (const auto* winch = dynamic_cast<const EActionEvacuatePerson*>(current)) state = winch->GetState();
 }
 
 }  // namespace rfscenario
