@@ -1,0 +1,215 @@
+// Rescue from the air with the bundled prototypes in a window on a virtual display (ctest starts
+// this program under zun_xvfb_run), each picture checked by its pixels and saved beside the
+// test's build folder:
+// - "winch.png": a civilian sitting on the rescue helicopter's winch hook half-way up, the winch
+//   rope from the lift arm down to the hook.
+// - "rappel.png": a police officer half-way down the police rope helicopter's rappelling rope,
+//   holding on with both hands above his head.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/model_entity.h"
+#include "engine/render/render_world.h"
+#include "game/actions/house_actions.h"
+#include "game/actions/rope_actions.h"
+#include "game/actions/unit_action_support.h"
+#include "game/objects/vehicle_prototype.h"
+#include "game/persons/person.h"
+#include "game/persons/person_role.h"
+#include "game/vehicles/function_heli.h"
+#include "game/vehicles/vehicle.h"
+#include "tests/support/scene_window_test.h"
+
+namespace {
+
+constexpr int kRopeWidth = 640;
+constexpr int kRopeHeight = 480;
+constexpr float kHover = 900.0f;
+
+using eng::Xyz;
+
+class HeightRescuePictures : public testsupport::SceneWindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-height-rescue-pictures", kRopeWidth, kRopeHeight));
+    EVehicle::RegisterClass();
+    EPerson::RegisterClass();
+    ASSERT_TRUE(scene_->LoadAnimationInfos());
+  }
+  void TearDown() override {
+    if (scene_ != nullptr)
+      for (EGenericObject* object : placed_) object->ClearActions();
+    StopSceneWindow();
+  }
+
+  // The helicopter hovering `height` above the ground.
+  static void Hover(EVehicle& heli, float height) {
+    heli.SetPlacement(EGenericObject::kPlaceNone);
+    heli.SetTransformNoGrid({heli.mPosition.x, heli.mPosition.y, height}, heli.mRotation);
+    heli.SetHeightOffset(height);
+    heli.PushTransform();
+  }
+  static void AnimateAlways(EGenericObject& object) {
+    if (auto* shown = dynamic_cast<eng::ModelEntity*>(object.mEntity)) shown->SetAlwaysAnimate(true);
+  }
+  // One tick of the helicopter's actions and of its rope module; the persons' clips play on.
+  static void TickHeli(EVehicle& heli, const std::vector<EPerson*>& persons) {
+    heli.TickActions();
+    if (EVehicleFunction* module = heli.GetFunction()) module->Update();
+    for (EPerson* person : persons) {
+      person->TickActions();
+      person->PushTransform();
+    }
+    heli.PushTransform();
+  }
+  eng::Image DrawAnimated(float seconds) {
+    eng::AdvanceAnimations(eng::GetRenderWorld(), nullptr, seconds);
+    return DrawScene(seconds);
+  }
+  static std::string SaveRopePicture(const eng::Image& picture, const char* name) {
+    const std::string file = std::string(ZUN_TEST_OUTPUT) + "/" + name;
+    EXPECT_TRUE(picture.SavePng(file));
+    return "see " + file;
+  }
+  // Pixels darker than the sky and the ground along the vertical line between two heights at a
+  // point: the rope is a dark strip.
+  int RopePixels(const eng::Image& picture, const eng::Vec3& top, const eng::Vec3& bottom) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    Project(top, x0, y0);
+    Project(bottom, x1, y1);
+    int dark = 0;
+    const int steps = std::max(1, std::abs(y1 - y0));
+    for (int k = 0; k <= steps; ++k) {
+      const int y = y0 + (y1 - y0) * k / steps;
+      const int xc = x0 + (x1 - x0) * k / steps;
+      if (y < 0 || y >= kRopeHeight) continue;
+      for (int x = std::max(0, xc - 3); x <= std::min(kRopeWidth - 1, xc + 3); ++x) {
+        const eng::Color c = picture.GetPixel(x, y);
+        if (c.r + c.g + c.b < 3 * 110) {
+          ++dark;
+          break;
+        }
+      }
+    }
+    return dark;
+  }
+
+  std::vector<EGenericObject*> placed_;
+  std::vector<std::unique_ptr<VehiclePrototype>> ownPrototypes_;
+};
+
+TEST_F(HeightRescuePictures, ACivilianSitsOnTheWinchHookHalfWayUp) {
+  auto* heli = PlaceNew<EVehicle>("mod:Prototypes/Vehicles/TEC/bh01.zqp", {0.0f, 0.0f, 0.0f});
+  ASSERT_NE(heli, nullptr);
+  if (heli == nullptr) return;
+  ASSERT_EQ(heli->GetFunctionType(), rope_rescue::kRescueHeliType);
+  Hover(*heli, kHover);
+  auto* module = dynamic_cast<EVehicleFunctionBH*>(heli->GetFunction());
+  ASSERT_NE(module, nullptr);
+  if (module == nullptr) return;
+  // The civilian stands below the lift arm.
+  const eng::Vec3 below = heli->mRotation * module->GetRope2Attach();
+  auto* person = PlaceNew<EPerson>("mod:Prototypes/Persons/Civil/man01.zqp", {below.x, below.y, 0.0f});
+  ASSERT_NE(person, nullptr);
+  if (person == nullptr) return;
+  person->SetRole(PRT_CIVILIAN, true);
+  placed_ = {heli, person};
+  AnimateAlways(*person);
+  // Looking at the helicopter's right side from a little below its height.
+  ASSERT_NO_FATAL_FAILURE(LookAt({900, -2200, 600}, {100, 0, 450}));
+  person->Hide();
+  const eng::Image empty = DrawScene(0.0f);
+  person->Show();
+
+  auto* winch = static_cast<EActionEvacuatePerson*>(heli->PushActionEvacuatePerson(APM_APPEND, person));
+  ASSERT_NE(winch, nullptr);
+  // Up to half-way: the hook has the person on it and is rising.
+  for (int tick = 0; tick < 3000; ++tick) {
+    TickHeli(*heli, {person});
+    person->FinishAnimations();
+    if (winch->GetState() == 6 && person->mPosition.z > kHover * 0.4f) break;
+  }
+  ASSERT_EQ(winch->GetState(), 6);
+  EXPECT_EQ(person->mAirRescueState, 1);
+  EXPECT_GT(person->mPosition.z, kHover * 0.4f);
+  EXPECT_LT(person->mPosition.z, kHover - 100.0f);
+  const eng::Image picture = DrawAnimated(0.05f);
+  const std::string see = SaveRopePicture(picture, "winch.png");
+  // The person in the air changes the picture where it hangs; the rope runs dark from the arm
+  // down to the person's head.
+  EXPECT_GT(ChangedAround(empty, picture, person->mPosition + eng::Vec3{0.0f, 0.0f, 60.0f}, 5), 25) << see;
+  EXPECT_TRUE(module->IsRope2Visible()) << see;
+  const eng::Vec3 ropeTop = Xyz(module->mRope2Top);
+  const eng::Vec3 ropeEnd = Xyz(module->mRope2Bottom);
+  int x = 0, y0 = 0, y1 = 0;
+  Project(ropeTop, x, y0);
+  Project(ropeEnd, x, y1);
+  EXPECT_GT(RopePixels(picture, ropeTop, ropeEnd), std::abs(y1 - y0) / 2) << see;
+  heli->ClearActions();
+}
+
+TEST_F(HeightRescuePictures, AnOfficerHangsHalfWayDownTheRappellingRope) {
+  // The police rope helicopter: the police helicopter's body with the rappelling rope's module.
+  ownPrototypes_.push_back(std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(u"sekhc"),
+                                                              BLWString(u"mod:Prototypes/Vehicles/Police/sekhc.zqp")));
+  VehiclePrototype& kind = *ownPrototypes_.back();
+  kind.mModelName = u"mod:Models/Vehicles/Police/phc01.model";
+  kind.mTaskType = rope_rescue::kPoliceRopeHeliType;
+  kind.mNumPassengers = 4;
+  auto* heli = new EVehicle(&kind);
+  scene_->AddActor(heli, false);
+  ASSERT_NE(heli->mEntity, nullptr);
+  heli->PushTransform();
+  Hover(*heli, kHover);
+  ASSERT_NE(dynamic_cast<EVehicleFunctionSEKHC*>(heli->GetFunction()), nullptr);
+  std::vector<EPerson*> officers;
+  for (int k = 0; k < 2; ++k) {
+    auto* officer = PlaceNew<EPerson>("mod:Prototypes/Persons/Squad/police01.zqp", {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(officer, nullptr);
+    if (officer == nullptr) return;
+    officer->SetRole(PRT_SQUAD, true);
+    ASSERT_TRUE(heli->AddPassenger(officer));
+    officer->SetAttachedTo(heli);
+    officer->Hide();
+    AnimateAlways(*officer);
+    officers.push_back(officer);
+  }
+  placed_ = {heli, officers[0], officers[1]};
+  ASSERT_NO_FATAL_FAILURE(LookAt({700, -2300, 500}, {0, 0, 450}));
+  const eng::Image empty = DrawScene(0.0f);
+
+  auto* rappel = static_cast<EActionLetDownPolice*>(heli->PushActionLetDownPolice(APM_APPEND));
+  ASSERT_NE(rappel, nullptr);
+  EPerson* first = officers[0];
+  for (int tick = 0; tick < 3000; ++tick) {
+    TickHeli(*heli, officers);
+    if (rappel->GetState() == 2 && first->mPosition.z < kHover * 0.55f) break;
+  }
+  ASSERT_EQ(rappel->GetState(), 2);
+  ASSERT_EQ(rappel->GetOfficerId(), first->GetId());
+  EXPECT_GT(first->mPosition.z, 150.0f);
+  EXPECT_TRUE(unit_actions::IsPlaying(*first, "roping"));
+  // Half a second of the clip: the hands are up on the rope.
+  for (int frame = 0; frame < 5; ++frame) DrawAnimated(0.1f);
+  const eng::Image picture = DrawAnimated(0.05f);
+  const std::string see = SaveRopePicture(picture, "rappel.png");
+  EXPECT_FALSE(first->IsHidden()) << see;
+  EXPECT_GT(ChangedAround(empty, picture, first->mPosition + eng::Vec3{0.0f, 0.0f, 80.0f}, 5), 25) << see;
+  // The rope runs dark from the door down to the officer's hands.
+  auto* rope = dynamic_cast<EVehicleFunctionSEKHC*>(heli->GetFunction());
+  ASSERT_NE(rope, nullptr);
+  EXPECT_TRUE(rope->IsRope2Visible()) << see;
+  const eng::Vec3 door = Xyz(rope->mRope2Top);
+  const eng::Vec3 hands = Xyz(rope->mRope2Bottom);
+  int x = 0, y0 = 0, y1 = 0;
+  Project(door, x, y0);
+  Project(hands, x, y1);
+  EXPECT_GT(RopePixels(picture, door, hands), std::abs(y1 - y0) / 2) << see;
+  heli->ClearActions();
+}
+
+}  // namespace
