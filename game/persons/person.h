@@ -645,9 +645,6 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
   // rappelling; never below 0) and its air-rescue state (1 on the hook, 2 aboard) ---
   int32_t mRescueCount = 0;
   int32_t mAirRescueState = 0;
-  // The scene archive version from which the person's record ends with mRescueCount,
-  // mAirRescueState and mJumpCount; older records read as no rescue and no jump in progress.
-  static constexpr int32_t kRescueArchiveVersion = 294;
   // A rescue action on the person has ended.
   void EndRescue() { mRescueCount = mRescueCount > 0 ? mRescueCount - 1 : 0; }
   // --- end of houses and evacuation ---

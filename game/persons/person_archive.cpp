@@ -28,6 +28,10 @@ namespace {
 // The smallest stored stimulus: four floats and two int32.
 constexpr int kStimulusBytes = 24;
 
+// The archive version from which the record ends with the rescues and jumps in progress on the
+// person (mRescueCount, mAirRescueState, mJumpCount); older records read as none in progress.
+constexpr int32_t kRescueArchiveVersion = 294;
+
 bool Finite(std::initializer_list<float> values) {
   for (float value : values)
     if (!std::isfinite(value)) return false;

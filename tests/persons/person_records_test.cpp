@@ -691,6 +691,8 @@ TEST_F(PersonRecords, ArchiveWriteReadWriteIsIdenticalForEveryRegisteredRole) {
 // The rescues and jumps in progress on a person are stored from their archive version on (a
 // record of the version before reads as none in progress); values no rescue can leave are refused.
 TEST_F(PersonRecords, RescuesInProgressAreStoredFromTheirVersion) {
+  // The archive version from which the person's record stores them.
+  constexpr int32_t kRescueArchiveVersion = 294;
   EPerson* person = Add("Civil/man01.zqp");
   ASSERT_NE(person, nullptr);
   if (person == nullptr) return;
@@ -715,9 +717,9 @@ TEST_F(PersonRecords, RescuesInProgressAreStoredFromTheirVersion) {
     bool kept;
   };
   const Case cases[] = {
-      {EPerson::kRescueArchiveVersion, 2, 1, 1, true},
-      {EPerson::kRescueArchiveVersion, 0, 2, 0, true},
-      {EPerson::kRescueArchiveVersion - 1, 2, 1, 1, false},
+      {kRescueArchiveVersion, 2, 1, 1, true},
+      {kRescueArchiveVersion, 0, 2, 0, true},
+      {kRescueArchiveVersion - 1, 2, 1, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
@@ -737,7 +739,7 @@ TEST_F(PersonRecords, RescuesInProgressAreStoredFromTheirVersion) {
     person->mRescueCount = rescue;
     person->mAirRescueState = air;
     person->mJumpCount = jumps;
-    EXPECT_EQ(roundTrip(EPerson::kRescueArchiveVersion), nullptr);
+    EXPECT_EQ(roundTrip(kRescueArchiveVersion), nullptr);
   }
   person->mRescueCount = person->mAirRescueState = person->mJumpCount = 0;
 }

@@ -332,7 +332,8 @@ void BuilderScene::BuildChannel() {
 
 bool BuilderScene::IsOverWater(float x, float y) const {
   for (int32_t id : mWaterAreas) {
-    const std::vector<eng::Vec3> points = mWorld.GetAreaFacts(id).points;
+    const RouterAreaFacts facts = mWorld.GetAreaFacts(id);
+    const auto& points = facts.points;
     // Even-odd crossings of a ray towards +x.
     bool inside = false;
     for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
