@@ -125,11 +125,14 @@ TEST_F(HeightRescuePictures, ACivilianSitsOnTheWinchHookHalfWayUp) {
   const eng::Image empty = DrawScene(0.0f);
   person->Show();
 
+  // The winch reaches a person standing within 30 of the helicopter's edge.
+  ASSERT_LE(person->GetEdgeDistance2D(*heli), 30.0f);
   auto* winch = static_cast<EActionEvacuatePerson*>(heli->PushActionEvacuatePerson(APM_APPEND, person));
   ASSERT_NE(winch, nullptr);
   // Up to half-way: the hook has the person on it and is rising.
   for (int tick = 0; tick < 3000; ++tick) {
     TickHeli(*heli, {person});
+    ASSERT_TRUE(heli->IsCurrentAction(EActionEvacuatePerson::kClassName)) << "tick " << tick;
     person->FinishAnimations();
     if (winch->GetState() == 6 && person->mPosition.z > kHover * 0.4f) break;
   }
@@ -187,6 +190,7 @@ TEST_F(HeightRescuePictures, AnOfficerHangsHalfWayDownTheRappellingRope) {
   EPerson* first = officers[0];
   for (int tick = 0; tick < 3000; ++tick) {
     TickHeli(*heli, officers);
+    ASSERT_TRUE(heli->IsCurrentAction(EActionLetDownPolice::kClassName)) << "tick " << tick;
     if (rappel->GetState() == 2 && first->mPosition.z < kHover * 0.55f) break;
   }
   ASSERT_EQ(rappel->GetState(), 2);
