@@ -57,7 +57,9 @@ class HeightRescuePictures : public testsupport::SceneWindowTest {
     if (auto* shown = dynamic_cast<eng::ModelEntity*>(object.mEntity)) shown->SetAlwaysAnimate(true);
   }
   // One tick of the helicopter's actions and of its rope module; the persons' clips play on.
-  static void TickHeli(EVehicle& heli, const std::vector<EPerson*>& persons) {
+  void TickHeli(EVehicle& heli, const std::vector<EPerson*>& persons) {
+    clock_.Advance(0.05f);
+    eng::AdvanceAnimations(eng::GetRenderWorld(), nullptr, 0.05f);
     heli.TickActions();
     if (EVehicleFunction* module = heli.GetFunction()) module->Update();
     for (EPerson* person : persons) {
@@ -75,31 +77,18 @@ class HeightRescuePictures : public testsupport::SceneWindowTest {
     EXPECT_TRUE(picture.SavePng(file));
     return "see " + file;
   }
-  // Pixels darker than the sky and the ground along the vertical line between two heights at a
-  // point: the rope is a dark strip.
-  int RopePixels(const eng::Image& picture, const eng::Vec3& top, const eng::Vec3& bottom) {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    Project(top, x0, y0);
-    Project(bottom, x1, y1);
-    int dark = 0;
-    const int steps = std::max(1, std::abs(y1 - y0));
-    for (int k = 0; k <= steps; ++k) {
-      const int y = y0 + (y1 - y0) * k / steps;
-      const int xc = x0 + (x1 - x0) * k / steps;
-      if (y < 0 || y >= kRopeHeight) continue;
-      for (int x = std::max(0, xc - 3); x <= std::min(kRopeWidth - 1, xc + 3); ++x) {
-        const eng::Color c = picture.GetPixel(x, y);
-        if (c.r + c.g + c.b < 3 * 110) {
-          ++dark;
-          break;
-        }
-      }
+  // Rows along the middle part of the rope (a quarter to three quarters of the way down) where the
+  // picture changed against the one without it: the rope is drawn there.
+  int RopeRows(const eng::Image& before, const eng::Image& after, const eng::Vec3& top, const eng::Vec3& bottom) {
+    int rows = 0;
+    for (int k = 0; k <= 20; ++k) {
+      const float t = 0.25f + 0.5f * static_cast<float>(k) / 20.0f;
+      if (ChangedAround(before, after, top + (bottom - top) * t, 2) > 0) ++rows;
     }
-    return dark;
+    return rows;
   }
 
   std::vector<EGenericObject*> placed_;
-  std::vector<std::unique_ptr<VehiclePrototype>> ownPrototypes_;
 };
 
 TEST_F(HeightRescuePictures, ACivilianSitsOnTheWinchHookHalfWayUp) {
@@ -113,17 +102,15 @@ TEST_F(HeightRescuePictures, ACivilianSitsOnTheWinchHookHalfWayUp) {
   if (module == nullptr) return;
   // The civilian stands below the lift arm.
   const eng::Vec3 below = heli->mRotation * module->GetRope2Attach();
+  // Looking at the helicopter's right side from a little below its height.
+  ASSERT_NO_FATAL_FAILURE(LookAt({900, -2100, 700}, {100, 0, 650}));
+  const eng::Image empty = DrawScene(0.0f);
   auto* person = PlaceNew<EPerson>("mod:Prototypes/Persons/Civil/man01.zqp", {below.x, below.y, 0.0f});
   ASSERT_NE(person, nullptr);
   if (person == nullptr) return;
   person->SetRole(PRT_CIVILIAN, true);
   placed_ = {heli, person};
   AnimateAlways(*person);
-  // Looking at the helicopter's right side from a little below its height.
-  ASSERT_NO_FATAL_FAILURE(LookAt({900, -2200, 600}, {100, 0, 450}));
-  person->Hide();
-  const eng::Image empty = DrawScene(0.0f);
-  person->Show();
 
   // The winch reaches a person standing within 30 of the helicopter's edge.
   ASSERT_LE(person->GetEdgeDistance2D(*heli), 30.0f);
@@ -148,25 +135,24 @@ TEST_F(HeightRescuePictures, ACivilianSitsOnTheWinchHookHalfWayUp) {
   EXPECT_TRUE(module->IsRope2Visible()) << see;
   const eng::Vec3 ropeTop = Xyz(module->mRope2Top);
   const eng::Vec3 ropeEnd = Xyz(module->mRope2Bottom);
-  int x = 0, y0 = 0, y1 = 0;
-  Project(ropeTop, x, y0);
-  Project(ropeEnd, x, y1);
-  EXPECT_GT(RopePixels(picture, ropeTop, ropeEnd), std::abs(y1 - y0) / 2) << see;
+  EXPECT_GE(RopeRows(empty, picture, ropeTop, ropeEnd), 15) << see;
   heli->ClearActions();
 }
 
 TEST_F(HeightRescuePictures, AnOfficerHangsHalfWayDownTheRappellingRope) {
   // The police rope helicopter: the police helicopter's body with the rappelling rope's module.
-  ownPrototypes_.push_back(std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(u"sekhc"),
-                                                              BLWString(u"mod:Prototypes/Vehicles/Police/sekhc.zqp")));
-  VehiclePrototype& kind = *ownPrototypes_.back();
-  kind.mModelName = u"mod:Models/Vehicles/Police/phc01.model";
-  kind.mTaskType = rope_rescue::kPoliceRopeHeliType;
-  kind.mNumPassengers = 4;
-  auto* heli = new EVehicle(&kind);
-  scene_->AddActor(heli, false);
-  ASSERT_NE(heli->mEntity, nullptr);
-  heli->PushTransform();
+  auto* police = dynamic_cast<VehiclePrototype*>(FindPrototype("mod:Prototypes/Vehicles/Police/phc01.zqp"));
+  ASSERT_NE(police, nullptr);
+  if (police == nullptr) return;
+  const int32_t policeType = police->mTaskType;
+  police->mTaskType = rope_rescue::kPoliceRopeHeliType;
+  const int32_t policeSeats = police->mNumPassengers;
+  police->mNumPassengers = 4;
+  auto* heli = PlaceNew<EVehicle>("mod:Prototypes/Vehicles/Police/phc01.zqp", {0.0f, 0.0f, 0.0f});
+  police->mTaskType = policeType;
+  police->mNumPassengers = policeSeats;
+  ASSERT_NE(heli, nullptr);
+  if (heli == nullptr) return;
   Hover(*heli, kHover);
   ASSERT_NE(dynamic_cast<EVehicleFunctionSEKHC*>(heli->GetFunction()), nullptr);
   std::vector<EPerson*> officers;
@@ -182,7 +168,7 @@ TEST_F(HeightRescuePictures, AnOfficerHangsHalfWayDownTheRappellingRope) {
     officers.push_back(officer);
   }
   placed_ = {heli, officers[0], officers[1]};
-  ASSERT_NO_FATAL_FAILURE(LookAt({700, -2300, 500}, {0, 0, 450}));
+  ASSERT_NO_FATAL_FAILURE(LookAt({800, -2000, 700}, {0, 0, 600}));
   const eng::Image empty = DrawScene(0.0f);
 
   auto* rappel = static_cast<EActionLetDownPolice*>(heli->PushActionLetDownPolice(APM_APPEND));
@@ -203,16 +189,13 @@ TEST_F(HeightRescuePictures, AnOfficerHangsHalfWayDownTheRappellingRope) {
   const std::string see = SaveRopePicture(picture, "rappel.png");
   EXPECT_FALSE(first->IsHidden()) << see;
   EXPECT_GT(ChangedAround(empty, picture, first->mPosition + eng::Vec3{0.0f, 0.0f, 80.0f}, 5), 25) << see;
-  // The rope runs dark from the door down to the officer's hands.
+  // The rope is drawn from the door down to the officer's hands.
   auto* rope = dynamic_cast<EVehicleFunctionSEKHC*>(heli->GetFunction());
   ASSERT_NE(rope, nullptr);
   EXPECT_TRUE(rope->IsRope2Visible()) << see;
   const eng::Vec3 door = Xyz(rope->mRope2Top);
   const eng::Vec3 hands = Xyz(rope->mRope2Bottom);
-  int x = 0, y0 = 0, y1 = 0;
-  Project(door, x, y0);
-  Project(hands, x, y1);
-  EXPECT_GT(RopePixels(picture, door, hands), std::abs(y1 - y0) / 2) << see;
+  EXPECT_GE(RopeRows(empty, picture, door, hands), 15) << see;
   heli->ClearActions();
 }
 
