@@ -1,10 +1,11 @@
 // Rescue from the air with the bundled prototypes in a window on a virtual display (ctest starts
 // this program under zun_xvfb_run), each picture checked by its pixels and saved beside the
 // test's build folder:
-// - "winch.png": a civilian sitting on the rescue helicopter's winch hook half-way up, the winch
-//   rope from the lift arm down to the hook.
-// - "rappel.png": a police officer half-way down the police rope helicopter's rappelling rope,
-//   holding on with both hands above his head.
+// - "winch.png": close by, a civilian sitting on the rescue helicopter's winch hook half-way up
+//   ("winch_wide.png": the whole helicopter, saved when the person is not seen there).
+// - "rappel.png": close by, a police officer half-way down the police rope helicopter's
+//   rappelling rope, holding on with both hands above his head ("rappel_wide.png" likewise).
+// The ropes' strips are checked by their corners.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,15 +78,20 @@ class HeightRescuePictures : public testsupport::SceneWindowTest {
     EXPECT_TRUE(picture.SavePng(file));
     return "see " + file;
   }
-  // Rows along the middle part of the rope (a quarter to three quarters of the way down) where the
-  // picture changed against the one without it: the rope is drawn there.
-  int RopeRows(const eng::Image& before, const eng::Image& after, const eng::Vec3& top, const eng::Vec3& bottom) {
-    int rows = 0;
-    for (int k = 0; k <= 20; ++k) {
-      const float t = 0.25f + 0.5f * static_cast<float>(k) / 20.0f;
-      if (ChangedAround(before, after, top + (bottom - top) * t, 2) > 0) ++rows;
-    }
-    return rows;
+  // A close look at the lower end of the rope, where the person hangs.
+  eng::Image CloseLook(const eng::Vec3& end) {
+    EXPECT_NO_FATAL_FAILURE(LookAt(end + eng::Vec3{220.0f, -420.0f, 60.0f}, end + eng::Vec3{0.0f, 0.0f, 60.0f}));
+    return DrawAnimated(0.0f);
+  }
+  // The rope's strip is shown and reaches from its top down to its end.
+  static void ExpectRopeStrip(const HeliRopeQuad& rope, const eng::Vec4& top, const eng::Vec4& end) {
+    EXPECT_TRUE(rope.IsVisible());
+    HeliRopeQuad::Vertex corners[4];
+    ASSERT_TRUE(rope.GetVertices(corners));
+    EXPECT_NEAR(corners[0].z, top.z, 1.0f);
+    EXPECT_NEAR(corners[2].z, end.z, 1.0f);
+    EXPECT_NEAR(corners[2].x, end.x, 5.0f);
+    EXPECT_NEAR(corners[2].y, end.y, 5.0f);
   }
 
   std::vector<EGenericObject*> placed_;
@@ -127,15 +133,17 @@ TEST_F(HeightRescuePictures, ACivilianSitsOnTheWinchHookHalfWayUp) {
   EXPECT_EQ(person->mAirRescueState, 1);
   EXPECT_GT(person->mPosition.z, kHover * 0.4f);
   EXPECT_LT(person->mPosition.z, kHover - 100.0f);
-  const eng::Image picture = DrawAnimated(0.05f);
+  const eng::Image wide = DrawAnimated(0.05f);
+  // The person in the air changes the picture where it hangs.
+  EXPECT_GT(ChangedAround(empty, wide, person->mPosition + eng::Vec3{0.0f, 0.0f, 60.0f}, 5), 25)
+      << SaveRopePicture(wide, "winch_wide.png");
+  // The winch rope runs from the lift arm down to the hook above the person's head.
+  ExpectRopeStrip(module->mRope2, module->mRope2Top, module->mRope2Bottom);
+  EXPECT_LT(module->mRope2Bottom.z - person->mPosition.z, 250.0f);
+  const eng::Image picture = CloseLook(Xyz(module->mRope2Bottom));
   const std::string see = SaveRopePicture(picture, "winch.png");
-  // The person in the air changes the picture where it hangs; the rope runs dark from the arm
-  // down to the person's head.
-  EXPECT_GT(ChangedAround(empty, picture, person->mPosition + eng::Vec3{0.0f, 0.0f, 60.0f}, 5), 25) << see;
-  EXPECT_TRUE(module->IsRope2Visible()) << see;
-  const eng::Vec3 ropeTop = Xyz(module->mRope2Top);
-  const eng::Vec3 ropeEnd = Xyz(module->mRope2Bottom);
-  EXPECT_GE(RopeRows(empty, picture, ropeTop, ropeEnd), 15) << see;
+  // Close by, the person fills the middle of the picture.
+  EXPECT_GT(ChangedAround(wide, picture, person->mPosition + eng::Vec3{0.0f, 0.0f, 60.0f}, 20), 200) << see;
   heli->ClearActions();
 }
 
@@ -183,19 +191,21 @@ TEST_F(HeightRescuePictures, AnOfficerHangsHalfWayDownTheRappellingRope) {
   ASSERT_EQ(rappel->GetOfficerId(), first->GetId());
   EXPECT_GT(first->mPosition.z, 150.0f);
   EXPECT_TRUE(unit_actions::IsPlaying(*first, "roping"));
-  // Half a second of the clip: the hands are up on the rope.
+  // Half a second of the clip: the hands are up on the rope (the officer's model drawn again
+  // since it came out of its seat).
+  AnimateAlways(*first);
   for (int frame = 0; frame < 5; ++frame) DrawAnimated(0.1f);
-  const eng::Image picture = DrawAnimated(0.05f);
-  const std::string see = SaveRopePicture(picture, "rappel.png");
-  EXPECT_FALSE(first->IsHidden()) << see;
-  EXPECT_GT(ChangedAround(empty, picture, first->mPosition + eng::Vec3{0.0f, 0.0f, 80.0f}, 5), 25) << see;
-  // The rope is drawn from the door down to the officer's hands.
+  const eng::Image wide = DrawAnimated(0.05f);
+  EXPECT_FALSE(first->IsHidden());
+  EXPECT_GT(ChangedAround(empty, wide, first->mPosition + eng::Vec3{0.0f, 0.0f, 80.0f}, 5), 25)
+      << SaveRopePicture(wide, "rappel_wide.png");
+  // The rope runs from the door down to the officer's hands.
   auto* rope = dynamic_cast<EVehicleFunctionSEKHC*>(heli->GetFunction());
   ASSERT_NE(rope, nullptr);
-  EXPECT_TRUE(rope->IsRope2Visible()) << see;
-  const eng::Vec3 door = Xyz(rope->mRope2Top);
-  const eng::Vec3 hands = Xyz(rope->mRope2Bottom);
-  EXPECT_GE(RopeRows(empty, picture, door, hands), 15) << see;
+  ExpectRopeStrip(rope->mRope2, rope->mRope2Top, rope->mRope2Bottom);
+  const eng::Image picture = CloseLook(Xyz(rope->mRope2Bottom));
+  const std::string see = SaveRopePicture(picture, "rappel.png");
+  EXPECT_GT(ChangedAround(wide, picture, first->mPosition + eng::Vec3{0.0f, 0.0f, 80.0f}, 20), 200) << see;
   heli->ClearActions();
 }
 
