@@ -44,6 +44,8 @@ void WinchLoop::Restore(int32_t storedHandle, const EGenericObject* at) {
 }
 
 void SetInDoor(const EVehicle& heli, EPerson& person, float yaw, const char* animation) {
+  // A person who boarded is hidden in its seat; in the door and on the rope it is seen.
+  if (person.IsHidden()) person.Show();
   person.SetPlacement(EGenericObject::kPlaceNone);
   person.SetHeightOffset(0.0f);
   person.SetTransform(heli.mPosition + heli.mRotation * kDoorSeat,

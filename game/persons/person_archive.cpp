@@ -28,6 +28,10 @@ namespace {
 // The smallest stored stimulus: four floats and two int32.
 constexpr int kStimulusBytes = 24;
 
+// The archive version from which the record ends with the rescues and jumps in progress on the
+// person (mRescueCount, mAirRescueState, mJumpCount); older records read as none in progress.
+constexpr int32_t kRescueArchiveVersion = 294;
+
 bool Finite(std::initializer_list<float> values) {
   for (float value : values)
     if (!std::isfinite(value)) return false;
@@ -152,6 +156,13 @@ bool EPerson::SerializeTo(BLArchive& archive) {
   archive.WriteBool(mTableFlag);
   archive.WriteInt32(mFollowLeaderId);
   archive.WriteBool(mSpecialContamMarker != nullptr);
+  // 48-50: the rescues and jumps in progress on the person, so that a winch, rope or jump pad
+  // resumed from a savegame ends its count where it began it.
+  if (archive.GetVersion() >= kRescueArchiveVersion) {
+    archive.WriteInt32(mRescueCount);
+    archive.WriteInt32(mAirRescueState);
+    archive.WriteInt32(mJumpCount);
+  }
   return !archive.HasFailed();
 }
 
@@ -409,5 +420,18 @@ bool EPerson::SerializeFrom(BLArchive& archive) {
   mTableFlag = tableFlag;
   mFollowLeaderId = followLeader;
   if (!copying) ShowSpecialContamMarker(specialMarker);
+
+  // 48-50, from the version that stores them; older records start with no rescue in progress.
+  int32_t rescueCount = 0, airRescueState = 0, jumpCount = 0;
+  if (archive.GetVersion() >= kRescueArchiveVersion) {
+    archive.ReadInt32(rescueCount);
+    archive.ReadInt32(airRescueState);
+    archive.ReadInt32(jumpCount);
+    if (archive.HasFailed() || rescueCount < 0 || airRescueState < 0 || airRescueState > 2 || jumpCount < 0)
+      return damaged("rescue state");
+  }
+  mRescueCount = rescueCount;
+  mAirRescueState = airRescueState;
+  mJumpCount = jumpCount;
   return true;
 }

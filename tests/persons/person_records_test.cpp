@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "baselib/archive.h"
@@ -687,6 +688,62 @@ TEST_F(PersonRecords, ArchiveWriteReadWriteIsIdenticalForEveryRegisteredRole) {
   }
 }
 
+// The rescues and jumps in progress on a person are stored from their archive version on (a
+// record of the version before reads as none in progress); values no rescue can leave are refused.
+TEST_F(PersonRecords, RescuesInProgressAreStoredFromTheirVersion) {
+  // The archive version from which the person's record stores them.
+  constexpr int32_t kRescueArchiveVersion = 294;
+  EPerson* person = Add("Civil/man01.zqp");
+  ASSERT_NE(person, nullptr);
+  if (person == nullptr) return;
+  const auto roundTrip = [&](int32_t version) -> std::unique_ptr<EPerson> {
+    BLNetArchive out;
+    out.SetVersion(version);
+    EXPECT_TRUE(person->SerializeTo(out));
+    BLNetArchive in(out.GetStream());
+    in.SetVersion(version);
+    auto restored = std::make_unique<EPerson>();
+    scene_->mLoadingArchive = true;
+    const bool ok = restored->SerializeFrom(in);
+    scene_->mLoadingArchive = false;
+    // Nothing of the record is left over.
+    int32_t extra = 0;
+    in.ReadInt32(extra);
+    EXPECT_TRUE(in.HasFailed());
+    return ok ? std::move(restored) : nullptr;
+  };
+  struct Case {
+    int32_t version, rescue, air, jumps;
+    bool kept;
+  };
+  const Case cases[] = {
+      {kRescueArchiveVersion, 2, 1, 1, true},
+      {kRescueArchiveVersion, 0, 2, 0, true},
+      {kRescueArchiveVersion - 1, 2, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    person->mRescueCount = c.rescue;
+    person->mAirRescueState = c.air;
+    person->mJumpCount = c.jumps;
+    std::unique_ptr<EPerson> restored = roundTrip(c.version);
+    ASSERT_NE(restored, nullptr);
+    if (restored == nullptr) continue;
+    EXPECT_EQ(restored->mRescueCount, c.kept ? c.rescue : 0);
+    EXPECT_EQ(restored->mAirRescueState, c.kept ? c.air : 0);
+    EXPECT_EQ(restored->mJumpCount, c.kept ? c.jumps : 0);
+  }
+  // A count below zero or an air-rescue state beyond "aboard" fails the load.
+  for (const auto& [rescue, air, jumps] : {std::tuple{-1, 0, 0}, std::tuple{0, 3, 0}, std::tuple{0, 0, -2}}) {
+    SCOPED_TRACE(testing::Message() << rescue << " " << air << " " << jumps);
+    person->mRescueCount = rescue;
+    person->mAirRescueState = air;
+    person->mJumpCount = jumps;
+    EXPECT_EQ(roundTrip(kRescueArchiveVersion), nullptr);
+  }
+  person->mRescueCount = person->mAirRescueState = person->mJumpCount = 0;
+}
+
 TEST_F(PersonRecords, TheScenesCopyStartsNothingAndOwnsNoFireObject) {
   session_.exists = true;
   EPerson* person = Add("Squad/ff01.zqp");
@@ -773,6 +830,7 @@ TEST_F(PersonRecords, DamagedArchiveRecordsFailCleanly) {
     NetBitStream shorter;
     shorter.AppendStream(cut, length);
     BLNetArchive reading(shorter);
+    reading.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
     auto restored = std::make_unique<EPerson>();
     scene_->mLoadingArchive = true;
     EXPECT_FALSE(restored->SerializeFrom(reading));

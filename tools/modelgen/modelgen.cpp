@@ -839,6 +839,15 @@ HumanPose PoseOf(personclips::Motion motion, float p, float a) {
       pose = Blend(Standing(), up, std::min(1.0f, 2.0f * p));
       break;
     }
+    case Motion::Hang: {
+      // Hands held together above the head on the rope; the body swings a little under them.
+      pose.rz[kUpperArmL] = 170.0f;
+      pose.rz[kUpperArmR] = -170.0f;
+      pose.rx[kForearmL] = pose.rx[kForearmR] = 0.0f;
+      pose.rx[kThighL] = pose.rx[kThighR] = -10.0f + 5.0f * a * s;
+      pose.rx[kShinL] = pose.rx[kShinR] = 15.0f;
+      break;
+    }
     case Motion::HandsBehind: {
       HumanPose behind = Standing();
       behind.rx[kUpperArmL] = behind.rx[kUpperArmR] = 30.0f;

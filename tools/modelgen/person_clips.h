@@ -43,6 +43,7 @@ enum class Motion {
   Cough,        // bent forward, the chest jerking
   Hunch,        // standing bent over, a hand on the belly
   Sway,         // standing, swaying from side to side
+  Hang,         // both hands above the head holding on, the legs together, swinging slightly
 };
 
 // How the game plays a clip (the default play settings of media/Tables/animationinfo.xml say
@@ -175,6 +176,16 @@ inline constexpr Clip kClips[] = {
     // Getting into a vehicle, and shutting its door behind the persons put in.
     {"carenter", Motion::Sit, 0.6f, 0.6f, Play::Once},
     {"car_close", Motion::Fidget, 0.5f, 1.2f, Play::Once},
+    // Houses and rescue from heights: opening a door, sitting on the winch's hook, stopping
+    // passers-by, calling from a window, the jump and its landing, hanging on a rope.
+    {"opendoor", Motion::Fidget, 1.0f, 1.2f, Play::Once},
+    {"sitdown", Motion::Sit, 0.8f, 1.0f, Play::Once},
+    {"stopperson", Motion::Wave, 1.0f, 1.0f, Play::Once},
+    {"hanging1", Motion::Wave, 1.4f, 1.2f, Play::Loop},
+    {"jump", Motion::Kneel, 0.4f, 0.5f, Play::Once},
+    {"jump02", Motion::HandsUp, 0.6f, 1.0f, Play::Once},
+    {"roping", Motion::Hang, 2.0f, 1.0f, Play::Loop},
+    {"engineer_roping", Motion::Hang, 2.4f, 0.8f, Play::Loop},
 };
 inline constexpr std::size_t kClipCount = sizeof(kClips) / sizeof(kClips[0]);
 

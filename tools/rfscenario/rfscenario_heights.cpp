@@ -1,5 +1,5 @@
 // The scenario runner's rescue from heights: the rope helicopters, the persons they lift and let
-// down, a helicopter hovering at a height, and the rope orders.
+// down, a helicopter hovering at a height, and the rope and winch orders.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "game/actions/house_actions.h"
+#include "game/actions/jump_actions.h"
 #include "game/actions/rope_actions.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/person_prototype.h"
@@ -108,11 +110,29 @@ bool OrderRunner::HandleHeights(const std::string& word, std::istringstream& lin
     unit.SetHeightOffset(z);
     return true;
   }
+  if (word == "expect") {
+    std::string name, what;
+    int32_t role = 0;
+    if (!(line >> name >> what) || what != "role") return putBack();
+    handled = true;
+    Named* named = Find(name);
+    const auto* person = named != nullptr ? dynamic_cast<const EPerson*>(named->unit) : nullptr;
+    if (person == nullptr || !(line >> role)) {
+      error = "expect NAME role TYPE needs a person";
+      return false;
+    }
+    ++mExpectations;
+    const bool held = person->GetRoleType() == role;
+    std::printf("expect %s role %d: %s (%d)\n", name.c_str(), role, held ? "held" : "NOT HELD", person->GetRoleType());
+    if (!held) ++mFailures;
+    return true;
+  }
   if (word != "order") return false;
   std::string name, className;
   if (!(line >> name >> className) ||
       (className != EActionLiftWithRope::kClassName && className != EActionLetDownOnRope::kClassName &&
-       className != EActionLetDownPolice::kClassName))
+       className != EActionLetDownPolice::kClassName && className != EActionEvacuatePerson::kClassName &&
+       className != EActionJump::kClassName))
     return putBack();
   handled = true;
   Named* named = Find(name);
@@ -123,7 +143,21 @@ bool OrderRunner::HandleHeights(const std::string& word, std::istringstream& lin
   std::vector<std::string> words;
   for (std::string w; line >> w;) words.push_back(w);
   EAction* pushed = nullptr;
-  if (className == EActionLiftWithRope::kClassName) {
+  if (className == EActionJump::kClassName) {
+    float x = 0, y = 0, z = 0;
+    if (words.size() != 3 || !HeightsNumber(words[0], x) || !HeightsNumber(words[1], y) || !HeightsNumber(words[2], z)) {
+      error = "EActionJump X Y Z";
+      return false;
+    }
+    pushed = named->unit->PushAction<EActionJump>(APM_APPEND, x, y, z, false);
+  } else if (className == EActionEvacuatePerson::kClassName) {
+    Named* person = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    if (person == nullptr) {
+      error = "EActionEvacuatePerson @PERSON";
+      return false;
+    }
+    pushed = named->unit->PushActionEvacuatePerson(APM_APPEND, person->unit);
+  } else if (className == EActionLiftWithRope::kClassName) {
     Named* person = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
     if (person == nullptr) {
       error = "EActionLiftWithRope @PERSON";
@@ -145,6 +179,10 @@ bool OrderRunner::HandleHeights(const std::string& word, std::istringstream& lin
 }
 
 void OrderRunner::TickHeights(EGenericObject& unit, int32_t& state) {
+  if (const auto* jump = dynamic_cast<const EActionJump*>(unit.GetCurrentAction())) {
+    state = jump->GetState();
+    unit.SetInWater(mScene.IsOverWater(unit.mPosition.x, unit.mPosition.y));
+  }
   auto* vehicle = dynamic_cast<EVehicle*>(&unit);
   if (vehicle == nullptr) return;
   const int32_t type = vehicle->GetFunctionType();
@@ -154,6 +192,7 @@ void OrderRunner::TickHeights(EGenericObject& unit, int32_t& state) {
   if (const auto* lift = dynamic_cast<const EActionLiftWithRope*>(current)) state = lift->GetState();
   if (const auto* down = dynamic_cast<const EActionLetDownOnRope*>(current)) state = down->GetState();
   if (const auto* rappel = dynamic_cast<const EActionLetDownPolice*>(current)) state = rappel->GetState();
+  if (const auto* winch = dynamic_cast<const EActionEvacuatePerson*>(current)) state = winch->GetState();
 }
 
 }  // namespace rfscenario

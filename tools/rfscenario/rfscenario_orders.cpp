@@ -933,6 +933,12 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
     if (!pushed) error = className + " @HOUSE";
     return pushed;
   }
+  if (className == EActionEvacuate::kClassName) {
+    Named* other = words.size() == 1 && words[0].size() > 1 && words[0][0] == '@' ? Find(words[0].substr(1)) : nullptr;
+    const bool pushed = other != nullptr && unit->PushActionEvacuate(APM_APPEND, other->unit) != nullptr;
+    if (!pushed) error = "EActionEvacuate @HOUSE (from a vehicle)";
+    return pushed;
+  }
   // --- end of houses and evacuation ---
   // --- Installing and turning ---
   if (className == EActionInstall::kClassName || className == EActionTurnBase::kClassName) {

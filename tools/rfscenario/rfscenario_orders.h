@@ -210,14 +210,16 @@ class OrderRunner {
   // --- end of bundled prototypes and fire ---
   // --- rescue from heights ---
   // The rope helicopters ("rescueheli", type 102; "ropeheli", type 301), a civilian and a police
-  // officer as persons, "hover NAME Z", and the orders EActionLiftWithRope @PERSON,
-  // EActionLetDownOnRope X Y Z and EActionLetDownPolice; `handled` stays false (the line unread)
-  // for any other line.
+  // officer as persons, "hover NAME Z", the orders EActionLiftWithRope @PERSON,
+  // EActionLetDownOnRope X Y Z, EActionLetDownPolice, EActionEvacuatePerson @PERSON and
+  // EActionJump X Y Z, and "expect NAME role TYPE"; `handled` stays false (the line unread) for
+  // any other line.
   bool HandleHeights(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
   EGenericObject* AddHeightsUnit(const std::string& kind);
   // A rope helicopter's module moves its ropes each tick; the rope actions' states count as the
-  // unit's state.
-  static void TickHeights(EGenericObject& unit, int32_t& state);
+  // unit's state. A jumping person over the layout's water is in the water, as the scene's water
+  // zones would tell it.
+  void TickHeights(EGenericObject& unit, int32_t& state);
   // --- end of rescue from heights ---
   // --- police interaction ---
   // A thief, a woman or man to rob, a gangster, the police search drone ("searchdrone", type 303),

@@ -327,6 +327,23 @@ void BuilderScene::BuildChannel() {
   mWorld.AddArea(500, {{-3000, -200, 0}, {600, -200, 0}, {600, 3000, 0}, {200, 3000, 0}, {200, 200, 0}, {-3000, 200, 0}},
                  200.0f, water);
   mFinder.GetEnvironment().AddVirtualObject(500);
+  mWaterAreas.push_back(500);
+}
+
+bool BuilderScene::IsOverWater(float x, float y) const {
+  for (int32_t id : mWaterAreas) {
+    const RouterAreaFacts facts = mWorld.GetAreaFacts(id);
+    const auto& points = facts.points;
+    // Even-odd crossings of a ray towards +x.
+    bool inside = false;
+    for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+      const eng::Vec3& a = points[i];
+      const eng::Vec3& b = points[j];
+      if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+    }
+    if (inside) return true;
+  }
+  return false;
 }
 
 void BuilderScene::BuildStreets() {
@@ -339,6 +356,7 @@ void BuilderScene::BuildStreets() {
       mWorld.AddClass("water", 0.0f, {{kBoatColumn, 1.0f}, {6, 1.0f}, {7, 1.0f}});
   mWorld.AddArea(511, {{-6500, -7300, 0}, {6500, -7300, 0}, {6500, -6700, 0}, {-6500, -6700, 0}}, 200.0f, water);
   mFinder.GetEnvironment().AddVirtualObject(511);
+  mWaterAreas.push_back(511);
 
   // The car streets, each with a lane offset of 60: three avenues east-west, two streets
   // north-south crossing them at level (their ends lie 5 beyond the outer avenues, so that they

@@ -71,6 +71,10 @@ class BuilderScene {
   // a box of the size; its fire objects are made where it stands. Null when the scene refuses it.
   EGenericObject* PlaceObject(EGenericObject* object, const eng::Vec3& at, float heading, const eng::Vec3& size);
   // --- end of bundled prototypes and fire ---
+  // --- rescue from heights: a person jumping into the channel splashes down ---
+  // True when the ground point lies in one of the layout's water areas.
+  bool IsOverWater(float x, float y) const;
+  // --- end of rescue from heights ---
 
  private:
   EGenericObject* AddUnit(Mover mover, int32_t id, EGenericObject* made = nullptr);
@@ -111,6 +115,8 @@ class BuilderScene {
   std::map<std::string, EPath*> mTrafficPaths;
   // --- end of traffic paths ---
 
+  // The layout's water areas (their identifiers in mWorld).
+  std::vector<int32_t> mWaterAreas;
   BuilderWorld mWorld;
   ERouteFinder mFinder;
   std::unique_ptr<EScene> mScene;

@@ -358,13 +358,16 @@ TEST_F(HeightRescue, TheEngineerHelicopterWaitsWithTheDoorOpen) {
 }
 
 // Three officers rappel in seat order, a seat whose person is gone is skipped; the first two walk
-// 40 towards -x to free the landing spot, the last stays where it landed.
+// 40 towards -x to free the landing spot, the last stays where it landed. Hidden in their seats,
+// they are seen from the door on.
 TEST_F(HeightRescue, ThreeOfficersRappelInSeatOrder) {
   EVehicle* heli = Heli(rope_rescue::kPoliceRopeHeliType, {0, 0, 500}, 0, 4);
   std::vector<EPerson*> officers;
   for (int k = 0; k < 4; ++k) {
     officers.push_back(Person(officerKind, {0, 0, 0}));
     ASSERT_TRUE(heli->AddPassenger(officers.back()));
+    // Seated as boarding leaves them: hidden inside.
+    officers.back()->Hide();
   }
   // The second seat's person leaves the scene while it waits.
   scene->RemoveActor(officers[1]);
@@ -390,6 +393,7 @@ TEST_F(HeightRescue, ThreeOfficersRappelInSeatOrder) {
     EXPECT_TRUE(officer.mControllable);
     EXPECT_EQ(officer.mRescueCount, 0);
     EXPECT_EQ(officer.mPlacement, EGenericObject::kPlaceCustom);
+    EXPECT_FALSE(officer.IsHidden());
     EXPECT_EQ(officer.HasActions(), k < 2);
     eng::Vec4 goal;
     if (k < 2 && officer.GetActionList().GetCount() > 0 && officer.GetActionList().GetAt(officer.GetActionList().GetCount() - 1)->GetRouteTarget(goal)) {

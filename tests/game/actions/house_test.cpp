@@ -14,6 +14,7 @@
 #include "engine/timer.h"
 #include "game/actions/action_queries.h"
 #include "game/actions/house_actions.h"
+#include "game/actions/jump_actions.h"
 #include "game/actions/return_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/objects/fire_object.h"
@@ -277,6 +278,32 @@ TEST_F(Houses, LeavingWalksOutAndAnUpperFloorEntranceLeavesWithoutMoving) {
   EXPECT_EQ(TickHouse(*inside, *upper), AR_FINISHED);
   EXPECT_EQ(inside->GetOpenHouse(), nullptr);
   EXPECT_EQ(inside->mPosition, was);
+}
+
+// Once a jump pad is up, a civilian calling from the upper-floor entrance reserves the pad,
+// leaves the house where it stands and jumps onto that pad; stopped before the jump, it gives
+// the pad back and the rescue count returns to 0.
+TEST_F(Houses, AJumpPadEvacuationLeavesTheHouseAndJumpsOntoThePad) {
+  EOpenHouse* upper = Shop({4000, 2000, 0}, {0, -300, 150, 1});
+  EPerson* person = Civilian(Xyz(upper->GetEntrancePosition(false)));
+  person->SetOpenHouse(upper);
+  person->mAnimationName = BLString("hanging1");
+  EGenericObject* pad = AddObjectAt({4400, 1500, 0});
+  upper->EvacuateByJumppad(pad);
+  ASSERT_TRUE(person->IsCurrentAction("EActionLeaveHouseByJumppad"));
+  EXPECT_EQ(person->mRescueCount, 1);
+  EXPECT_EQ(TickHouse(*person, *upper), AR_RUNNING);
+  EXPECT_TRUE(pad->IsCurrentAction("EActionNOP"));
+  EXPECT_TRUE(person->IsCurrentAction("EActionLeaveHouse"));
+  for (int k = 0; k < 5 && !person->IsCurrentAction("EActionJumpOnPad"); ++k) TickHouse(*person, *upper);
+  auto* onPad = dynamic_cast<EActionJumpOnPad*>(person->GetCurrentAction());
+  ASSERT_NE(onPad, nullptr);
+  EXPECT_EQ(onPad->GetPadId(), pad->GetId());
+  EXPECT_EQ(person->GetOpenHouse(), nullptr);
+  EXPECT_TRUE(pad->HasActions());
+  person->ClearActions();
+  EXPECT_FALSE(pad->HasActions());
+  EXPECT_EQ(person->mRescueCount, 0);
 }
 
 // Ending normally with a path step next keeps the physics mode (the walk goes on); followed by
