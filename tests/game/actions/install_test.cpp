@@ -560,28 +560,6 @@ TEST_F(Install, NeedsTurnTable) {
   EXPECT_EQ(RunToEnd(*vehicle).updates, 1);
 }
 
-// A house that does not burn is aimed at by its object approach point; NeedsTurn asks the same
-// aim as the turn, so that once a turn has aimed the ladder at the house no second turn is needed
-// (a looser rule aimed at the house's ladder approach point and needed a turn for ever).
-TEST_F(Install, NoSecondTurnAtAHouseThatDoesNotBurn) {
-  EVehicleFunctionDLK* ladder = AddLadder();
-  ASSERT_NE(ladder, nullptr);
-  if (ladder == nullptr) return;
-  auto* house = static_cast<EOpenHouse*>(scene->AddActor(new EOpenHouse(), false));
-  house->mPosition = {1200.0f, 400.0f, 0.0f};
-  house->SetBounds({1200.0f, 400.0f, 300.0f, 1.0f}, 300.0f, 200.0f, 0.0f);
-  ASSERT_FALSE(house->IsBurning());
-  ASSERT_NE(vehicle->PushAction<EActionTurnBase>(APM_APPEND, static_cast<EGenericObject*>(house)), nullptr);
-  EXPECT_EQ(RunToEnd(*vehicle).result, AR_FINISHED);
-  ladder->PlaceLadderParts();
-  EXPECT_GT(ladder->mExtension, EActionTurnBase::kMinimumExtension) << "the turn ran";
-  EActionTurnBase probe;
-  ASSERT_TRUE(probe.Init(vehicle, house));
-  EXPECT_FALSE(probe.NeedsTurn());
-  ASSERT_NE(vehicle->PushAction<EActionTurnBase>(APM_APPEND, static_cast<EGenericObject*>(house)), nullptr);
-  EXPECT_EQ(RunToEnd(*vehicle).updates, 1);
-}
-
 // The mission's free aim keeps the ladder at its extension in the retract phase; otherwise it
 // retracts by 2 in each update.
 TEST_F(Install, FreeAimSkipsTheRetraction) {

@@ -1,7 +1,9 @@
 // Installing and turning from the bundled prototypes in a window on a virtual display (ctest
 // starts this program under zun_xvfb_run), the picture saved beside the test's build folder as
 // "ladder_aim.png": the turntable ladder of "Fire/dlk01.zqp" stands on its supports before the
-// burning town house and has turned, pitched and extended its ladder towards it.
+// burning town house and has turned, pitched and extended its ladder towards it. At the house
+// when it does not burn, the turn aims at the house's object approach point, and once it has
+// ended a new turn there has nothing left to do.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -134,6 +136,34 @@ TEST_F(InstallWindow, TheInstalledLadderAimsAtTheBurningHouse) {
   if (basket == nullptr) return;
   EXPECT_GT(basket->mPosition.z, 330.0f);
   EXPECT_GT(ChangedAround(parked, aimed, basket->mPosition, 20), 100) << "see " << file;
+}
+
+// A house that does not burn is aimed at by its object approach point, not by the ladder's approach
+// point of a burning house; NeedsTurn asks the same aim, so the aimed ladder needs no second turn.
+TEST_F(InstallWindow, AnAimedLadderNeedsNoSecondTurnAtAHouseThatDoesNotBurn) {
+  EGenericObject* house = AddFromPrototype("mod:Prototypes/Houses/Town/house01.zqp", {0, 0, 0}, 0.0f, false);
+  auto* dlk = static_cast<EVehicle*>(
+      AddFromPrototype("mod:Prototypes/Vehicles/Fire/dlk01.zqp", {0, -1000, 0}, 90.0f, false));
+  ASSERT_NE(house, nullptr);
+  ASSERT_NE(dlk, nullptr);
+  if (house == nullptr || dlk == nullptr) return;
+  ASSERT_FALSE(house->IsBurning());
+  if (EVehicleFunction* module = dlk->GetFunction(); module != nullptr && module->mAttachedObjects.empty())
+    module->OnInstall();
+  auto* ladder = dynamic_cast<EVehicleFunctionDLK*>(dlk->GetFunction());
+  ASSERT_NE(ladder, nullptr);
+  if (ladder == nullptr) return;
+  ladder->PlaceLadderParts();
+  ASSERT_NE(dlk->PushAction<EActionTurnBase>(APM_APPEND, house), nullptr);
+  RunVehicle(*dlk, 2000);
+  ASSERT_FALSE(dlk->HasActions());
+  EXPECT_LT(ladder->mPitch, -5.0f) << "the ladder is raised";
+  EActionTurnBase probe;
+  ASSERT_TRUE(probe.Init(dlk, house));
+  EXPECT_FALSE(probe.NeedsTurn()) << "pitch " << ladder->mPitch << " yaw " << ladder->mYaw << " extension "
+                                  << ladder->mExtension;
+  ASSERT_NE(dlk->PushAction<EActionTurnBase>(APM_APPEND, house), nullptr);
+  EXPECT_EQ(RunVehicle(*dlk, 100), 1);
 }
 
 }  // namespace
