@@ -44,6 +44,11 @@
 //   EActionMoveWithHose X Y                                the hose carrier walks there with its hose
 //   expect NAME coupled OTHER | uncoupled                  the person's hose hangs on the other unit,
 //                                                          or the person holds no hose
+//   expect NAME jumped X Y                                 the person jumped onto a jump pad standing
+//                                                          within 100 of (X, Y)
+//   expect LADDER aims OTHER                               the turntable ladder needs no turn to aim
+//                                                          at the other unit
+// Objects the actions place (a jump pad) run their own action lists with the units.
 // Commands (every command of the game's table, as the session's issue loop gives one to a unit):
 //   command NAME COMMAND @TARGET [CHILD]                   on the named unit
 //   command NAME COMMAND X Y Z [CHILD]                     at a position (no target object)
