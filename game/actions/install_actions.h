@@ -68,11 +68,13 @@ struct LadderAim {
   float extension = 0.0f;
   float surplus = 0.0f;
 };
-// Computes the aim. `strict` is the turn's own rule (a house only while it burns, the mission's
-// free aim and the ladder asked for kind 29, a traced hit only without the free aim); otherwise
-// the looser rule of NeedsTurn.
+// Computes the aim: a house's approach point only while it burns, the mission's free aim asked
+// with the ladder for kind 29, a traced hit only without the free aim. The turn and NeedsTurn
+// share it, so that a ladder a turn has aimed needs no second turn (a looser rule for NeedsTurn
+// aimed at another point than the turn did at a house that does not burn, and answered true for
+// ever after the turn).
 LadderAim ComputeLadderAim(EVehicle& vehicle, EVehicleFunctionDLK& ladder, EGenericObject& target,
-                           float minimumExtension, bool strict);
+                           float minimumExtension);
 // The pitch in degrees of a direction (base to aim): acos of its normalised vertical component
 // minus 90. The component is clamped to [-1, 1] first: rounding can push it past.
 float PitchOfDirection(const eng::Vec3& direction);

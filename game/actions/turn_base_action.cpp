@@ -63,16 +63,16 @@ float ShortWayYaw(float aimYaw, float vehicleYaw, float currentYaw) {
 }
 
 LadderAim ComputeLadderAim(EVehicle& vehicle, EVehicleFunctionDLK& ladder, EGenericObject& target,
-                           float minimumExtension, bool strict) {
+                           float minimumExtension) {
   LadderAim aim;
   const uint32_t kind = target.GetKind();
   const bool house = kind == AK_HOUSE || kind == AK_OPEN_HOUSE;
   const bool freeAim = TurnMissionFreeAim();
   eng::Vec4 approach;
-  if (house && (!strict || target.IsBurning())) {
+  if (house && target.IsBurning()) {
     target.GetApproachPoint(approach, &vehicle, kHouseApproach, nullptr);
   } else if (freeAim) {
-    target.GetApproachPoint(approach, strict ? &vehicle : nullptr, kFreeAimApproach, nullptr);
+    target.GetApproachPoint(approach, &vehicle, kFreeAimApproach, nullptr);
   } else {
     target.GetApproachPoint(approach, nullptr, kObjectApproach, nullptr);
   }
@@ -84,7 +84,7 @@ LadderAim ComputeLadderAim(EVehicle& vehicle, EVehicleFunctionDLK& ladder, EGene
   eng::Vec3 hit;
   const bool blocked = GetSceneWorld().TraceLine(base, aim.point, hit);
   SetLadderTraceAccuracy(vehicle, ladder, kTurnBasketAccuracy, kTurnLadderAccuracy);
-  if (blocked && (!strict || !freeAim)) aim.point = hit + eng::Vec3{0.0f, 0.0f, kTurnAimRaise};
+  if (blocked && !freeAim) aim.point = hit + eng::Vec3{0.0f, 0.0f, kTurnAimRaise};
 
   const EObject* basketPart = ladder.GetPart(EVehicleFunctionDLK::kBasket);
   const eng::Vec3 basket = basketPart != nullptr ? basketPart->mPosition : base;
@@ -157,7 +157,7 @@ bool EActionTurnBase::NeedsTurn() {
   EVehicleFunctionDLK* ladder = install_actions::LadderOf(vehicle);
   if (target == nullptr || ladder == nullptr) return true;
   const install_actions::LadderAim aim =
-      install_actions::ComputeLadderAim(*vehicle, *ladder, *target, mMinimumExtension, false);
+      install_actions::ComputeLadderAim(*vehicle, *ladder, *target, mMinimumExtension);
   if (std::fabs(aim.pitch - ladder->mPitch) <= kTurnPitchSlack && std::fabs(aim.yaw - ladder->mYaw) <= kTurnYawSlack &&
       std::fabs(aim.surplus) <= kTurnSurplusSlack)
     return false;
@@ -187,7 +187,7 @@ EActionResult EActionTurnBase::Update() {
   if (mAimPending) {
     mAimPending = false;
     const install_actions::LadderAim aim =
-        install_actions::ComputeLadderAim(*vehicle, *ladder, *target, mMinimumExtension, true);
+        install_actions::ComputeLadderAim(*vehicle, *ladder, *target, mMinimumExtension);
     if (aim.surplus < 0.0f) return ladder->GetTarget() != nullptr ? AR_FAILED : AR_FINISHED;
     mTargetPitch = aim.pitch;
     mTargetYaw = aim.yaw;

@@ -34,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -1544,8 +1545,8 @@ struct HandEquipment {
 // The equipment a person carries in its hands, by model file name.
 const HandEquipment kHandEquipment[] = {
     {"fireextinguisher", {14, 50, 14}, 0.85f, 0.1f, 0.08f},  {"jawsoflife", {70, 14, 24}, 0.9f, 0.75f, 0.1f},
-    {"chainsaw", {60, 22, 16}, 0.95f, 0.45f, 0.05f},         {"jumppad01", {120, 30, 120}, 0.9f, 0.2f, 0.15f},
-    {"roadblock", {110, 40, 8}, 0.95f, 0.95f, 0.95f},        {"flashgrenade", {8, 12, 8}, 0.25f, 0.3f, 0.25f},
+    {"chainsaw", {60, 22, 16}, 0.95f, 0.45f, 0.05f},
+    {"flashgrenade", {8, 12, 8}, 0.25f, 0.3f, 0.25f},
     {"gun", {24, 14, 5}, 0.5f, 0.5f, 0.55f},               {"rifle", {90, 12, 6}, 0.2f, 0.16f, 0.12f},
     {"firehose01", {30, 30, 30}, 0.75f, 0.7f, 0.55f},        {"firehose02", {60, 10, 10}, 0.75f, 0.7f, 0.55f},
     {"fireaxe", {70, 18, 4}, 0.8f, 0.1f, 0.1f},              {"tvkcase", {45, 35, 15}, 0.95f, 0.95f, 0.9f},
@@ -1557,6 +1558,105 @@ const HandEquipment kHandEquipment[] = {
     {"defib", {30, 20, 12}, 0.95f, 0.85f, 0.1f},
 };
 // --- end of equipment in the hands ---
+
+// --- Placed equipment: the jump pad, the roadblock and the barrier tape ---
+// A model of coloured boxes (given in game units: x forward, y left, z up; the file's x is the
+// game's y, its y the game's z, its z the game's x) with one morph target that moves every
+// vertex by `morph` (game position in, game position out), and clips of morph weights.
+struct PlacedBox {
+  V3 lo, hi;
+  int material;
+};
+struct PlacedClip {
+  const char* name;
+  std::vector<float> times, weights;
+};
+struct PlacedColour {
+  const char* name;
+  float r, g, b;
+};
+bool WritePlacedEquipment(const std::string& path, const char* name, const std::vector<PlacedColour>& colours,
+                          const std::vector<PlacedBox>& boxes, const std::function<V3(V3)>& morph,
+                          const std::vector<PlacedClip>& clips) {
+  GltfWriter w;
+  for (const PlacedColour& colour : colours)
+    w.Doc()["materials"].push_back(Material(colour.name, colour.r, colour.g, colour.b, 0.6f));
+  const auto toFile = [](V3 g) { return V3{g.y, g.z, g.x}; };
+  const auto toGame = [](V3 f) { return V3{f.z, f.x, f.y}; };
+  json primitives = json::array();
+  for (const PlacedBox& box : boxes) {
+    MeshBuilder mesh;
+    const V3 a = toFile(box.lo), b = toFile(box.hi);
+    mesh.Box({std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
+             {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)});
+    std::vector<float> offsets;
+    for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
+      const V3 f{mesh.positions[i], mesh.positions[i + 1], mesh.positions[i + 2]};
+      const V3 moved = toFile(morph(toGame(f)));
+      offsets.insert(offsets.end(), {moved.x - f.x, moved.y - f.y, moved.z - f.z});
+    }
+    json primitive = mesh.Primitive(w, box.material, false);
+    const int target = w.AddAccessor(offsets.data(), offsets.size() / 3, kFloat, "VEC3", 12, kArrayBuffer, true, 3);
+    primitive["targets"] = json::array({json{{"POSITION", target}}});
+    primitives.push_back(primitive);
+  }
+  w.Doc()["meshes"].push_back({{"name", name}, {"primitives", primitives}, {"weights", {0.0f}}});
+  w.Doc()["nodes"].push_back({{"name", name}, {"mesh", 0}});
+  json animations = json::array();
+  for (const PlacedClip& clip : clips) {
+    const int input = w.AddAccessor(clip.times.data(), clip.times.size(), kFloat, "SCALAR", 4, 0, true, 1);
+    const int output = w.AddAccessor(clip.weights.data(), clip.weights.size(), kFloat, "SCALAR", 4, 0);
+    animations.push_back(
+        json{{"name", clip.name},
+             {"samplers", json::array({json{{"input", input}, {"output", output},
+                                            {"interpolation", clip.times.size() > 1 ? "LINEAR" : "STEP"}}})},
+             {"channels", json::array({json{{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}}})}});
+  }
+  w.Doc()["animations"] = animations;
+  w.Doc()["scenes"].push_back({{"nodes", {0}}});
+  w.Doc()["scene"] = 0;
+  return w.Write(path);
+}
+
+// The jump pad carried and set down ("jumppad01"): a folded red pack that "blowup" inflates into
+// the cushion; the inflated cushion ("jumppad02"), red with a yellow landing top, that dips under
+// a person landing on it ("fall"); the roadblock, a red and white board on two legs that
+// "rollout" unfolds from the ground; the barrier tape, a red and white tape 300 long between two
+// posts along the object's left, that "role_out" unrolls from its first post.
+bool WritePlacedEquipmentModels(const std::string& dir) {
+  const PlacedColour red{"pad_red", 0.85f, 0.12f, 0.1f};
+  const PlacedColour yellow{"pad_yellow", 0.95f, 0.8f, 0.1f};
+  const PlacedColour white{"white", 0.95f, 0.95f, 0.95f};
+  const PlacedColour grey{"post_grey", 0.45f, 0.45f, 0.48f};
+  const auto pack = [](V3 p) { return V3{p.x * 3.0f, p.y * 3.0f, p.z * 4.0f}; };
+  const auto squash = [](V3 p) { return V3{p.x, p.y, p.z * 0.7f}; };
+  const auto fold = [](V3 p) { return V3{p.x, p.y, p.z * 0.08f}; };
+  const auto roll = [](V3 p) { return V3{p.x, 0.0f, p.z}; };
+  return WritePlacedEquipment(dir + "/jumppad01.glb", "jumppad01", {red, yellow},
+                              {{{-60, -60, 0}, {60, 60, 25}, 0}, {{-55, -55, 25}, {55, 55, 30}, 1}}, pack,
+                              {{"default", {0.0f}, {0.0f}}, {"blowup", {0.0f, 2.0f}, {0.0f, 1.0f}}}) &&
+         WritePlacedEquipment(dir + "/jumppad02.glb", "jumppad02", {red, yellow},
+                              {{{-180, -180, 0}, {180, 180, 100}, 0}, {{-165, -165, 100}, {165, 165, 120}, 1}},
+                              squash,
+                              {{"none", {0.0f}, {0.0f}},
+                               {"blownup", {0.0f}, {0.0f}},
+                               {"fall", {0.0f, 0.3f, 0.8f}, {0.0f, 1.0f, 0.0f}}}) &&
+         WritePlacedEquipment(dir + "/roadblock.glb", "roadblock", {red, white},
+                              {{{-4, -100, 0}, {4, -90, 90}, 1},
+                               {{-4, 90, 0}, {4, 100, 90}, 1},
+                               {{-5, -100, 60}, {5, -33, 90}, 0},
+                               {{-5, -33, 60}, {5, 33, 90}, 1},
+                               {{-5, 33, 60}, {5, 100, 90}, 0}},
+                              fold, {{"default", {0.0f}, {0.0f}}, {"rollout", {0.0f, 1.5f}, {1.0f, 0.0f}}}) &&
+         WritePlacedEquipment(dir + "/barrier_tape2.glb", "barrier_tape2", {red, white, grey},
+                              {{{-3, -3, 0}, {3, 3, 100}, 2},
+                               {{-3, 297, 0}, {3, 303, 100}, 2},
+                               {{-1, 0, 80}, {1, 100, 90}, 0},
+                               {{-1, 100, 80}, {1, 200, 90}, 1},
+                               {{-1, 200, 80}, {1, 300, 90}, 0}},
+                              roll, {{"default", {0.0f}, {0.0f}}, {"role_out", {0.0f, 3.0f}, {1.0f, 0.0f}}});
+}
+// --- end of placed equipment ---
 
 int WriteEquipment(const std::string& dir, const char* stampPath) {
   std::error_code error;
@@ -1579,8 +1679,12 @@ int WriteEquipment(const std::string& dir, const char* stampPath) {
       return 1;
     }
   }
+  if (!WritePlacedEquipmentModels(dir)) {
+    std::fprintf(stderr, "modelgen: cannot write the placed equipment models\n");
+    return 1;
+  }
   std::ofstream stamp(stampPath, std::ios::trunc);
-  stamp << "firehose_connector01 firehose_connector02";
+  stamp << "firehose_connector01 firehose_connector02 jumppad01 jumppad02 roadblock barrier_tape2";
   for (const HandEquipment& piece : kHandEquipment) stamp << " " << piece.name;
   stamp << "\n";
   return stamp ? 0 : 1;

@@ -25,6 +25,7 @@
 #include "game/actions/use_action.h"
 // --- hoses and equipment ---
 #include "game/actions/equipment_use_actions.h"
+#include "game/actions/jump_actions.h"
 #include "game/actors/firehose.h"
 #include "game/objects/object.h"
 // --- end of hoses and equipment ---
@@ -441,6 +442,25 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       if (!held) ++mFailures;
       return true;
     }
+    // "expect LADDER aims OTHER": the ladder points at the other unit (no turn is needed for it).
+    if (what == "aims") {
+      std::string otherName;
+      Named* other = line >> otherName ? Find(otherName) : nullptr;
+      auto* vehicle = dynamic_cast<EVehicle*>(named->unit);
+      auto* ladder = vehicle != nullptr ? dynamic_cast<EVehicleFunctionDLK*>(vehicle->GetFunction()) : nullptr;
+      if (ladder == nullptr || other == nullptr) {
+        error = "expect NAME aims OTHER needs a turntable ladder and a unit";
+        return false;
+      }
+      ++mExpectations;
+      EActionTurnBase probe;
+      const bool held = probe.Init(vehicle, other->unit) && !probe.NeedsTurn();
+      std::printf("expect %s aims %s: %s (pitch %.1f yaw %.1f extension %.1f)\n", name.c_str(), otherName.c_str(),
+                  held ? "held" : "NOT HELD", static_cast<double>(ladder->mPitch), static_cast<double>(ladder->mYaw),
+                  static_cast<double>(ladder->mExtension));
+      if (!held) ++mFailures;
+      return true;
+    }
     // --- end of installing and turning ---
     // --- Doors, repairs, inspection and terrain work: a levelled object ---
     if (what == "levelled") {
@@ -466,6 +486,21 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       const eng::Vec3 gap = other != nullptr ? other->unit->mPosition - named->unit->mPosition : eng::Vec3{};
       std::printf("expect %s %s%s%s: %s (%.1f apart)\n", name.c_str(), what.c_str(), other != nullptr ? " " : "",
                   otherName.c_str(), held ? "held" : "NOT HELD", static_cast<double>(std::hypot(gap.x, gap.y)));
+      if (!held) ++mFailures;
+      return true;
+    }
+    // "expect NAME jumped X Y": the person jumped onto a jump pad standing within 100 of (X, Y).
+    if (what == "jumped") {
+      float x = 0.0f, y = 0.0f;
+      if (!(line >> x >> y)) {
+        error = "expect NAME jumped X Y";
+        return false;
+      }
+      ++mExpectations;
+      const float off = std::hypot(named->landed.x - x, named->landed.y - y);
+      const bool held = named->jumped && off <= 100.0f;
+      std::printf("expect %s jumped: %s (pad at %.1f %.1f)\n", name.c_str(), held ? "held" : "NOT HELD",
+                  static_cast<double>(named->landed.x), static_cast<double>(named->landed.y));
       if (!held) ++mFailures;
       return true;
     }
@@ -1030,6 +1065,14 @@ void OrderRunner::Tick() {
     if (flyUp != nullptr) state = static_cast<int32_t>(flyUp->GetState());
     if (const auto* treat = dynamic_cast<const EActionTreatPerson*>(named.unit->GetCurrentAction()))
       state = static_cast<int32_t>(treat->GetPhase());
+    // --- hoses and equipment: a jump onto a pad is remembered with the pad's place ---
+    if (const auto* jump = dynamic_cast<const EActionJumpOnPad*>(named.unit->GetCurrentAction())) {
+      if (!named.jumped) changed = true;
+      named.jumped = true;
+      if (const EGenericObject* pad = mScene.GetScene().FindGenericObject(jump->GetPadId()))
+        named.landed = pad->mPosition;
+    }
+    // --- end of hoses and equipment ---
     // --- rescue from heights ---
     TickHeights(*named.unit, state);
     // --- end of rescue from heights ---
@@ -1079,6 +1122,35 @@ void OrderRunner::Tick() {
     }
     // --- end of traffic redirection ---
   }
+  // --- hoses and equipment: objects the actions placed (a jump pad inflating) run their own lists ---
+  {
+    EScene& scene = mScene.GetScene();
+    std::vector<EGenericObject*> placed;
+    for (auto* node = scene.mObjects.First(); node != nullptr; node = scene.mObjects.Next(node)) {
+      auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+      if (object == nullptr ||
+          std::any_of(mUnits.begin(), mUnits.end(), [&](const Named& named) { return named.unit == object; }))
+        continue;
+      // Without its model a placed object has no bounds of its own: it stands in a box of the
+      // inflated jump pad's size where it was put.
+      if (object->mEntity == nullptr && mPlacedBoxed.insert(object->GetId()).second) {
+        const eng::Vec3 half{kPlacedHalf, kPlacedHalf, kPlacedHeight * 0.5f};
+        const eng::Vec3 centre = object->mPosition + eng::Vec3{0.0f, 0.0f, half.z};
+        object->SetBox(centre - half, centre + half);
+        object->SetBounds({centre.x, centre.y, centre.z, 1.0f}, half.Length(), std::hypot(half.x, half.y), 0.0f);
+        SceneGrid& grid = scene.mGrid;
+        if (grid.ContainsObject(object)) grid.RemoveObject(object, true);
+        grid.AddObject(object);
+      }
+      if (object->HasActions()) placed.push_back(object);
+    }
+    for (EGenericObject* object : placed) {
+      const bool had = object->HasActions();
+      object->TickActions();
+      if (had != object->HasActions()) changed = true;
+    }
+  }
+  // --- end of hoses and equipment: placed objects ---
   // --- Bundled prototypes and fire: the fire turn of the tick ---
   mFireTurn->Tick(mScene.GetScene());
   // A burnt model set by the fire turn brings its own bounds: the boxes go back where the units stand.

@@ -44,6 +44,11 @@
 //   EActionMoveWithHose X Y                                the hose carrier walks there with its hose
 //   expect NAME coupled OTHER | uncoupled                  the person's hose hangs on the other unit,
 //                                                          or the person holds no hose
+//   expect NAME jumped X Y                                 the person jumped onto a jump pad standing
+//                                                          within 100 of (X, Y)
+//   expect LADDER aims OTHER                               the turntable ladder needs no turn to aim
+//                                                          at the other unit
+// Objects the actions place (a jump pad) run their own action lists with the units.
 // Commands (every command of the game's table, as the session's issue loop gives one to a unit):
 //   command NAME COMMAND @TARGET [CHILD]                   on the named unit
 //   command NAME COMMAND X Y Z [CHILD]                     at a position (no target object)
@@ -127,6 +132,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,6 +183,10 @@ class OrderRunner {
     // --- end of traffic redirection ---
     std::map<std::string, bool> commands;  // whether the unit's last command of each name was issued
     // --- Boarding ---
+    // --- hoses and equipment: the person jumped onto a jump pad (where it landed) ---
+    bool jumped = false;
+    eng::Vec3 landed{};
+    // --- end of hoses and equipment ---
     bool returning = false;  // has been sent back to base
     bool wentHome = false;   // hidden at some tick after that
     // --- end of boarding ---
@@ -206,6 +216,10 @@ class OrderRunner {
   static int CountBurning(const EGenericObject& unit, int* total = nullptr);
   // The unit's box around where it stands now, filed in the grid there.
   void KeepBoxInWorld(Named& named);
+  // Objects the actions placed (a jump pad) that got their stand-in box; its half width and height.
+  std::set<int32_t> mPlacedBoxed;
+  static constexpr float kPlacedHalf = 180.0f;
+  static constexpr float kPlacedHeight = 120.0f;
   std::unique_ptr<FireTurn> mFireTurn;  // the scene's fire objects take their turns with the ticks
   // --- end of bundled prototypes and fire ---
   // --- rescue from heights ---
