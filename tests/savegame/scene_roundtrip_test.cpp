@@ -32,6 +32,8 @@
 #include "game/objects/prototype_manager.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+#include "game/routefinder/local_search.h"
+#include "game/routefinder/route_finder.h"
 #include "game/session/game.h"
 #include "physics/physics_entity.h"
 #include "tests/app/temp_home.h"
@@ -216,6 +218,11 @@ void PrintRoundTripComplaints(const apptest::TempHome& home) {
   }
 }
 
+// The route searches measure their slices of a frame on this clock, which stands still: every
+// search gets as far in a frame as its own limits let it, however busy the machine is, so that
+// two runs of the same game search alike.
+eng::ManualClock gRoundTripSearchClock;
+
 // Starts "zun -game default" in this process inside a game session with a mission, fills it
 // (PopulateRoundTripGame) and runs `frames` frames; false (with a failure) when it could not.
 bool StartRoundTripGame(GameApp& app, int frames) {
@@ -229,6 +236,9 @@ bool StartRoundTripGame(GameApp& app, int frames) {
   EXPECT_NE(scene, nullptr);
   if (scene == nullptr) return false;
   EXPECT_GT(scene->GetGenericObjectCount(), 0) << "the default map was not loaded";
+  ERouteFinder* routeFinder = ERouteFinder::Get();
+  EXPECT_NE(routeFinder, nullptr);
+  if (routeFinder != nullptr) routeFinder->SetClock(&gRoundTripSearchClock);
   PopulateRoundTripGame(*scene);
   for (int frame = 0; frame < frames && !::testing::Test::HasFatalFailure(); ++frame) RunFrame(app);
   return !::testing::Test::HasFatalFailure();
@@ -241,8 +251,10 @@ void PlayRoundTripGame(int frames, const std::function<void(GameApp&, const appt
   ASSERT_TRUE(home.IsValid());
   runninggame::PrepareRunningGame(home, ZUN_BINARY);
   GameApp app;
+  ERouterLocalSearch::SetClock(&gRoundTripSearchClock);
   if (StartRoundTripGame(app, frames)) body(app, home);
   app.Shutdown();
+  ERouterLocalSearch::SetClock(nullptr);
   if (::testing::Test::HasFailure()) PrintRoundTripComplaints(home);
 }
 
