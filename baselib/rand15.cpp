@@ -1,4 +1,5 @@
 #include "baselib/rand15.h"
+#include "baselib/rand15_state.h"
 
 namespace {
 
@@ -7,6 +8,8 @@ uint32_t gState = 1;
 }  // namespace
 
 void BLSeedRand15(uint32_t seed) { gState = seed; }
+
+uint32_t BLRand15State() { return gState; }
 
 int BLRand15() {
   gState = gState * 214013u + 2531011u;

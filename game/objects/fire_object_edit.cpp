@@ -103,6 +103,10 @@ void EFireObject::SetMaterial(const BLString& name) {
 
 void EFireObject::SetTransform(const eng::Vec4& position, const eng::Mat3& rotation) {
   if (GameRuns() && !mActive) return;
+  // While a savegame is read the fire object keeps the place it stored, whatever its owner's
+  // set-up would put it at (a vehicle's own fire object is placed with its parts).
+  const EScene* scene = EScene::Get();
+  if (scene != nullptr && scene->mLoadingArchive && !scene->mMakingShadow) return;
   RecordUndo("Position");
   mPosition = position;
   mRotation = rotation;

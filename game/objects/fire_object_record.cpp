@@ -405,11 +405,12 @@ bool EFireObject::SerializeFrom(BLArchive& archive) {
   if (!cloning && listed) EnterInPlay();
   if (cloning) return true;
 
+  // The smut level and the level shown stay as stored (the shown one trails the level by up to
+  // a step); the mesh is made again once the fire object has its grid.
   SetSmutTexture(mSmutTextureName);
-  SetSmut(mSmutShown);
+  // The box stays as stored (an unplaced fire object's is empty).
   if (mActive) {
     if (SceneGrid* grid = Actor::GetSceneGrid()) grid->AddObject(this);
-    UpdateGridBox();
   }
   return true;
 }

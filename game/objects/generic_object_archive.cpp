@@ -151,6 +151,7 @@ struct RestoredEntityState {
   PhysXEntityState physics;
   bool hasEffect = false;
   std::vector<uint8_t> effect;
+  BLString animation;  // the animation that was playing; empty for none
 };
 
 // By the object's identifier; lives from the record's read to the object's finishing.
@@ -164,6 +165,26 @@ const RestoredEntityState* FindRestoredEntityState(int32_t id) {
   const auto it = states.find(id);
   return it != states.end() ? &it->second : nullptr;
 }
+
+// The step orientations a savegame record held (quaternions), by object identifier, with the
+// matrices the reader made of them. Turning a matrix into a quaternion and back is not exact in
+// the last bits: while an object still turns between the matrices made of what it read, it
+// writes the quaternions it read, so a loaded game saves as the saved one did. (An entry left
+// from an object that is gone is only used for a matrix made of its quaternion, which that
+// quaternion still stands for.)
+struct StoredStepOrientations {
+  eng::Vec4 start;
+  eng::Vec4 target;
+  eng::Mat3 startMatrix;
+  eng::Mat3 targetMatrix;
+};
+
+std::map<int32_t, StoredStepOrientations>& StoredStepOrientationsById() {
+  static std::map<int32_t, StoredStepOrientations> stored;
+  return stored;
+}
+
+bool SameMatrix(const eng::Mat3& a, const eng::Mat3& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
 
 }  // namespace
 
@@ -195,6 +216,11 @@ void ApplyRestoredEntityState(EGenericObject& object) {
     if (!restored)
       BLConsolePrintf("!Game object %d: its stored particle effect cannot be restored", object.GetId());
   }
+}
+
+BLString RestoredAnimationOf(const EGenericObject& object) {
+  const RestoredEntityState* kept = FindRestoredEntityState(object.GetId());
+  return kept != nullptr ? kept->animation : BLString();
 }
 
 bool HasRestoredEntityState(const EGenericObject& object) {
@@ -337,8 +363,17 @@ bool EGenericObject::SerializeTo(BLArchive& archive) {
   archive.WriteFloat(mInterpolation);
   archive.WriteFloat(mMoveDistance);
   archive.WriteVec3(mMoveDirection);
-  archive.WriteVec4(RotationToQuatVector(mStartOrientation));
-  archive.WriteVec4(RotationToQuatVector(mTargetOrientation));
+  eng::Vec4 startOrientation = RotationToQuatVector(mStartOrientation);
+  eng::Vec4 targetOrientation = RotationToQuatVector(mTargetOrientation);
+  if (!shadow) {
+    const auto& stored = StoredStepOrientationsById();
+    if (const auto it = stored.find(mID); it != stored.end()) {
+      if (SameMatrix(it->second.startMatrix, mStartOrientation)) startOrientation = it->second.start;
+      if (SameMatrix(it->second.targetMatrix, mTargetOrientation)) targetOrientation = it->second.target;
+    }
+  }
+  archive.WriteVec4(startOrientation);
+  archive.WriteVec4(targetOrientation);
   archive.WriteVec3(mPreviousPosition);
   archive.WriteVec3(Xyz(mShadowEntityPosition));
   archive.WriteInt32(mObjectState);
@@ -648,8 +683,9 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
   }
   BLString animation;
   archive.ReadString(animation);
-  // The set-up starts the animation that was playing again.
-  if (!animation.IsEmpty() && animation != BLString("none") && mAnimationName.IsEmpty()) mAnimationName = animation;
+  // The set-up starts the animation that was playing again; the animation name to play stays as
+  // stored.
+  if (!shadow && !animation.IsEmpty() && animation != BLString("none")) keep().animation = animation;
   archive.ReadBool(mPathMoving);
   archive.ReadBool(mInterpolating);
   archive.ReadVec3(v);
@@ -658,11 +694,14 @@ bool EGenericObject::SerializeFrom(BLArchive& archive) {
   archive.ReadFloat(mInterpolation);
   archive.ReadFloat(mMoveDistance);
   archive.ReadVec3(mMoveDirection);
-  eng::Vec4 q;
-  archive.ReadVec4(q);
-  mStartOrientation = QuatVectorToRotation(q);
-  archive.ReadVec4(q);
-  mTargetOrientation = QuatVectorToRotation(q);
+  eng::Vec4 startOrientation;
+  eng::Vec4 targetOrientation;
+  archive.ReadVec4(startOrientation);
+  archive.ReadVec4(targetOrientation);
+  mStartOrientation = QuatVectorToRotation(startOrientation);
+  mTargetOrientation = QuatVectorToRotation(targetOrientation);
+  if (!shadow)
+    StoredStepOrientationsById()[mID] = {startOrientation, targetOrientation, mStartOrientation, mTargetOrientation};
   archive.ReadVec3(mPreviousPosition);
   archive.ReadVec3(v);
   mShadowEntityPosition = Point(v);

@@ -227,6 +227,7 @@ void KeepRestoredFireObject(EGenericObject& owner, EFireObject& fire, const Fire
     const float target = fire.mSmut;
     fire.mSmutShown = 0.0f;
     fire.SetSmut(shown);
+    fire.mSmutShown = shown;
     fire.mSmut = target;
   }
 }

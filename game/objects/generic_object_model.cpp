@@ -137,13 +137,27 @@ void EGenericObject::SetUpEntity(bool burnStateChange) {
   }
 }
 
-void EGenericObject::UpdateBoundsFromModel() { UpdateBounds(); }
+void EGenericObject::UpdateBoundsFromModel() {
+  // A savegame's object keeps the bounds and box it stored: they were measured where and as it
+  // stood then, and the grid and the next save take them as they are.
+  const EScene* scene = EScene::Get();
+  if (scene != nullptr && scene->mLoadingArchive && !scene->mMakingShadow) return;
+  UpdateBounds();
+}
 
 void EGenericObject::PlaceFireObjects() {
   const size_t children = mPrototype != nullptr ? mPrototype->mFireChildren.size() : 0;
+  // Fire objects a savegame restored keep the place and box they stored; only their flames are
+  // shown where they are.
+  const EScene* scene = EScene::Get();
+  const bool restored = scene != nullptr && scene->mLoadingArchive && !scene->mMakingShadow;
   for (size_t k = 0; k < mFireObjects.size(); ++k) {
     EFireObject* fire = ToFireObject(mFireObjects[k]);
     if (fire == nullptr) continue;
+    if (restored) {
+      fire->PlaceEffectInstances();
+      continue;
+    }
     eng::Vec3 offset;
     if (k < children && mPrototype->mFireChildren[k] != nullptr && mPrototype->mFireChildren[k]->GetData() != nullptr) {
       const eng::Vec4& local = mPrototype->mFireChildren[k]->GetData()->GetPosition();

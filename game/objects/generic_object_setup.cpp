@@ -10,6 +10,7 @@
 #include "engine/profiling.h"
 #include "engine/render/model_entity.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/generic_object_stored.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/scene/escene.h"
@@ -131,7 +132,18 @@ void EGenericObject::SetupAnimations() {
       return;
     }
   }
-  if (mAnimationName.IsEmpty()) {
+  const EScene* scene = EScene::Get();
+  if (scene != nullptr && scene->mLoadingArchive && !scene->mMakingShadow) {
+    // A savegame's object plays again what was playing, and keeps the animation name it stored.
+    const BLString playing = RestoredAnimationOf(*this);
+    if (!playing.IsEmpty()) {
+      SetAnimation(playing, true, false, false);
+    } else if (!mAnimationName.IsEmpty()) {
+      SetAnimation(mAnimationName, true, false, false);
+    } else {
+      SetAnimation(mPrototype != nullptr ? mPrototype->mDefaultAnimation : BLString("none"), true, false, false);
+    }
+  } else if (mAnimationName.IsEmpty()) {
     SetAnimation(mPrototype != nullptr ? mPrototype->mDefaultAnimation : BLString("none"), true, false, false);
   } else {
     const BLString name = mAnimationName;

@@ -51,4 +51,6 @@ eng::Mat3 QuatVectorToRotation(const eng::Vec4& quaternion);
 // each savegame read).
 void ApplyRestoredEntityState(EGenericObject& object);
 bool HasRestoredEntityState(const EGenericObject& object);
+// The animation the record says was playing (empty when none was, or nothing is kept).
+BLString RestoredAnimationOf(const EGenericObject& object);
 void DropRestoredEntityStates();

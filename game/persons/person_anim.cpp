@@ -57,7 +57,10 @@ void EPerson::SetupAnimations() {
 }
 
 void EPerson::OnAnimationsCreated() {
-  if (mPrototype != nullptr) {
+  // A person read from a savegame keeps the idling state it stored.
+  const EScene* scene = EScene::Get();
+  const bool reading = scene != nullptr && scene->mLoadingArchive && !scene->mMakingShadow;
+  if (mPrototype != nullptr && !reading) {
     const char* standard = mPrototype->mDefaultAnimation.GetText();
     if (standard != nullptr && std::string(standard).rfind("idle", 0) == 0) mNeedsIdleAnim = true;
   }

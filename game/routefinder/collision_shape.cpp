@@ -415,7 +415,8 @@ bool ECollisionBox::SerializeFrom(BLArchive& archive) {
   mOutlineStale = stale;
   mSmall = small;
   mAreaTestMode = areaTestMode;
-  if (mOutlineStale) RebuildOutline();
+  // An outline saved stale stays stale: GetOutline rebuilds it when it is next asked for, as it
+  // would have been in the saved game.
   return true;
 }
 

@@ -228,6 +228,7 @@ void ERouterLocalSearch::ReadTuning() {
 
 void ERouterLocalSearch::Start() {
   mRestartPending = false;
+  mStoredRecord.reset();
   // Nothing to search for (no target, or the object is gone): failed before it began.
   if (mState != kComputing) return;
   if (mObject == nullptr || mTarget == nullptr) {

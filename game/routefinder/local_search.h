@@ -386,6 +386,9 @@ class ERouterLocalSearch : public ERouterSearch {
   float mSegmentLength = 100.0f;
   bool mVehicle = false;
   bool mRestartPending = false;
+  // The record a computing search was read from, written back as it was while the search has
+  // not started again (a savegame saved right after a load holds the same search).
+  std::unique_ptr<LocalSearchRecord> mStoredRecord;
   Tuning mTuning;
   bool mTuningHeld = false;  // within a Compute slice
   std::vector<int32_t> mNeighbourScratch;  // the expanded node's neighbours, reused per item

@@ -337,6 +337,7 @@ LocalSearchRecord ERouterLocalSearch::MakeRecord() const {
 bool ERouterLocalSearch::SerializeTo(BLArchive& archive) const {
   if (!ERouterSearch::SerializeTo(archive)) return false;
   if (mState != kComputing) return true;
+  if (mRestartPending && mStoredRecord != nullptr) return mStoredRecord->SerializeTo(archive);
   return MakeRecord().SerializeTo(archive);
 }
 
@@ -356,15 +357,17 @@ bool ERouterLocalSearch::SerializeFrom(BLArchive& archive) {
   mBestMove = mBestDepth = 0;
   mStuckObstacle = -1;
   mRestartPending = false;
+  mStoredRecord.reset();
   if (mState != kComputing) return true;
-  LocalSearchRecord record;
-  if (!record.SerializeFrom(archive)) return false;
+  auto record = std::make_unique<LocalSearchRecord>();
+  if (!record->SerializeFrom(archive)) return false;
   // The saved graph names shapes by the serials of the environment it was built in, which is
   // rebuilt with new serials on loading: the search starts again from its common part at its
   // next step. Its node indices stay taken.
-  for (const LocalSearchRecord::Node& n : record.nodes) SearchNode::RaiseCounter(n.index);
-  mStartPose = record.start;
+  for (const LocalSearchRecord::Node& n : record->nodes) SearchNode::RaiseCounter(n.index);
+  mStartPose = record->start;
   mRestartPending = true;
+  mStoredRecord = std::move(record);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "baselib/moddevice.h"
+#include "baselib/rand15_state.h"
 #include "game/actors/entry_exit_point.h"
 #include "game/actors/firehose.h"
 #include "game/actors/ground_spot.h"
@@ -218,9 +219,11 @@ bool EScene::WriteArchiveBody(BLArchive& archive) {
   } else {
     WriteClosedRadarRecord(archive);
   }
-  // 39. Reserved.
-  archive.WriteBool(false);
-  archive.WriteInt32(0);
+  // 39. Reserved values; the first two carry the state of the game's random numbers (marked by
+  // the flag, which older savegames leave false), so that a loaded game draws what the saved one
+  // would have drawn.
+  archive.WriteBool(true);
+  archive.WriteInt32(static_cast<int32_t>(BLRand15State()));
   for (int k = 0; k < 4; ++k) archive.WriteFloat(0.0f);
   // 40-41. Selection groups and vehicle numbers.
   for (const BLList<int32_t>& group : mSelectionGroups) WriteIdList(archive, group);

@@ -21,6 +21,7 @@
 #include "baselib/archive.h"
 #include "baselib/console.h"
 #include "baselib/moddevice.h"
+#include "baselib/rand15.h"
 #include "game/actors/entry_exit_point.h"
 #include "game/actors/firehose.h"
 #include "game/actors/ground_spot.h"
@@ -627,12 +628,14 @@ bool EScene::ReadArchiveTail(BLArchive& archive) {
     if (!read || archive.HasFailed()) return Fail("TRVInterface::Radar->SerializeFrom failed");
   }
 
-  // 23. Reserved values, selection groups, vehicle numbers, voice grid and locations, flag byte.
+  // 23. Reserved values (with the flag set, the first carries the state of the random numbers),
+  // selection groups, vehicle numbers, voice grid and locations, flag byte.
   bool flag = false;
-  int32_t reservedInt = 0;
+  bool randomKept = false;
+  int32_t randomState = 0;
   float reservedFloat = 0.0f;
-  archive.ReadBool(flag);
-  archive.ReadInt32(reservedInt);
+  archive.ReadBool(randomKept);
+  archive.ReadInt32(randomState);
   for (int k = 0; k < 4; ++k) archive.ReadFloat(reservedFloat);
   for (BLList<int32_t>& group : mSelectionGroups)
     if (!ReadIdList(archive, group)) return Damaged("selection groups");
@@ -675,6 +678,8 @@ bool EScene::ReadArchiveTail(BLArchive& archive) {
     SavegameProgress(1.0f);
     session.FinishRestore();
   }
+  // The random numbers go on where the saved game left them, whatever the finishing drew.
+  if (randomKept) BLSeedRand15(static_cast<uint32_t>(randomState));
   return true;
 }
 

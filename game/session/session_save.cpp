@@ -292,7 +292,11 @@ bool Game::SerializeFrom(BLArchive& archive) {
   archive.ReadInt32(mFrameCount);
   float tickTime = 0.0f;
   archive.ReadFloat(tickTime);
-  mTickTime = 1.0f / SessionCVarFloat("zq_tickspersecond", 20.0f);
+  // The tick accumulator goes on from what was stored, so that the loaded game runs its ticks in
+  // the frames the saved one would have; a value that is not finite, negative or beyond ten
+  // ticks starts it with one tick.
+  const float oneTick = 1.0f / SessionCVarFloat("zq_tickspersecond", 20.0f);
+  mTickTime = std::isfinite(tickTime) && tickTime >= 0.0f && tickTime <= 10.0f * oneTick ? tickTime : oneTick;
   if (archive.HasFailed()) return SessionRecordFailed(archive, "the record's start is cut short");
   if (!ReadMissionPart(archive)) return false;
   if (!mOrderStack->SerializeFrom(archive) || archive.HasFailed()) return false;

@@ -281,8 +281,9 @@ TEST_F(FireRecords, ArchiveRoundTripKeepsInstancesAndState) {
   EXPECT_EQ(copy->mTemperature, 120.0f);
   EXPECT_EQ(copy->mEnergy, 0.75f);
   EXPECT_TRUE(copy->mBurning);
-  // The exact level restarts from the shown one.
-  EXPECT_EQ(copy->mSmut, 0.3f);
+  // Both the exact level and the level shown are kept as stored: a loaded fire blackens on
+  // from where the saved one stood.
+  EXPECT_EQ(copy->mSmut, 0.31f);
   EXPECT_EQ(copy->mSmutShown, 0.3f);
   EXPECT_EQ(copy->mFireChildId, 4);
   EXPECT_EQ(copy->mEventId, 9);
@@ -292,6 +293,23 @@ TEST_F(FireRecords, ArchiveRoundTripKeepsInstancesAndState) {
   EXPECT_EQ(copy->CountParticles(), live);
   EXPECT_TRUE(copy->mListed);
   EXPECT_TRUE(scene_->IsActiveFireObject(copy.get()));
+}
+
+// An active fire object whose box was never measured (empty) keeps it empty, and one with a box
+// keeps that box, whatever its place and radius would measure now.
+TEST_F(FireRecords, ArchiveRoundTripKeepsTheStoredBox) {
+  EFireObject* fire = Fire();
+  fire->mActive = true;
+  fire->ClearBox();
+  ASSERT_TRUE(fire->IsBoxEmpty());
+  std::unique_ptr<EFireObject> copy = ArchiveRoundTrip(*fire);
+  EXPECT_TRUE(copy->IsBoxEmpty());
+
+  fire->SetBox({1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f});
+  copy = ArchiveRoundTrip(*fire);
+  EXPECT_FALSE(copy->IsBoxEmpty());
+  EXPECT_EQ(copy->GetBoxMin().x, 1.0f);
+  EXPECT_EQ(copy->GetBoxMax().z, 6.0f);
 }
 
 TEST_F(FireRecords, StoredFadingStateRestoresFrozenInstancesThatDieOut) {

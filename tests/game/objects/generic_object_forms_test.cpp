@@ -78,6 +78,9 @@ void PopulateArchive(EGenericObject& o) {
   o.mFlags = OF_USABLE;
   o.mEffectBaseValues.push_back({1.0f, 2.0f, 3.0f, 4.0f, 5.0f});
   o.mInterpolation = 0.5f;
+  // A step between two turned orientations (stored as quaternions).
+  o.mStartOrientation = eng::EulerToMatrix({37.0f, 11.0f, 5.0f});
+  o.mTargetOrientation = eng::EulerToMatrix({-123.0f, 2.5f, 71.0f});
   o.mMoveDistance = 12.0f;
   o.mMoveDirection = {0.0f, 1.0f, 0.0f};
   o.mPreviousPosition = {8.0f, 8.0f, 8.0f};
@@ -151,6 +154,15 @@ TEST_F(ArchiveFormTest, EveryGroupRoundTrips) {
   EXPECT_EQ(read.mHeatCounter, 4);
   ASSERT_EQ(read.mDisabledCommands.size(), 1u);
   EXPECT_EQ(ArchiveBytes(read, "second.bin"), first);
+  // Written, read and written once more, the step's orientations stay the same quaternions.
+  const auto again = ArchiveOf([&](BLArchive& out) { EXPECT_TRUE(read.SerializeTo(out)); });
+  EObject third;
+  ASSERT_TRUE(third.SerializeFrom(*again));
+  EXPECT_EQ(ArchiveBytes(third, "third.bin"), first);
+  for (int k = 0; k < 9; ++k) {
+    EXPECT_NEAR(third.mStartOrientation.m[k], object.mStartOrientation.m[k], 1e-5f) << k;
+    EXPECT_NEAR(third.mTargetOrientation.m[k], object.mTargetOrientation.m[k], 1e-5f) << k;
+  }
 }
 
 // The pulled object is stored from version 293 on; a record of an older version reads as pulling

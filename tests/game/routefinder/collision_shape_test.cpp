@@ -348,8 +348,13 @@ TEST_F(ShapeRecords, BoxAndAreaRoundTrips) {
     EXPECT_EQ(readBox.GetSerial(), box.GetSerial());
     EXPECT_EQ(readBox.GetOwner(), 3);
     EXPECT_EQ(readBox.GetStamp(), 1234u);
-    EXPECT_FALSE(readBox.IsOutlineStale());  // rebuilt after reading
+    // The outline saved stale stays stale (saved again, the box writes what it read) and is
+    // rebuilt when it is asked for.
+    EXPECT_TRUE(readBox.IsOutlineStale());
+    EXPECT_EQ(WriteArchive([&](BLArchive& a) { return readBox.SerializeTo(a) && readArea.SerializeTo(a); }, typed),
+              bytes);
     EXPECT_EQ(readBox.GetOutline().GetPoints(), box.GetOutline().GetPoints());
+    EXPECT_FALSE(readBox.IsOutlineStale());
     ExpectNear(readBox.GetBox().GetCentre(), box.GetBox().GetCentre());
     ExpectNear(readBox.GetLocalRotation(), box.GetLocalRotation());
     EXPECT_TRUE(readBox.SameTerrainValues(box));

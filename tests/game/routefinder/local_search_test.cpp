@@ -934,6 +934,34 @@ TEST_F(LocalSearchRecords, ALoadedSearchStartsAgainAndFindsTheSameRoute) {
   }
 }
 
+// A search loaded in the middle of its work saves the record it was read from until it starts
+// again (a game saved right after a load holds the same search, its collision box with the
+// outline it was saved with, stale or not); once it has started again it saves its new graph.
+TEST_F(LocalSearchRecords, ALoadedSearchSavesWhatItReadUntilItStartsAgain) {
+  ScopedMoves scripted;
+  EPointTarget target(LocalSearchP(1000, 0));
+  auto search = MidSearch(scripted, target);
+  const Bytes bytes = Save(*search);
+
+  ERouterLocalSearch loaded;
+  ASSERT_TRUE(Load(bytes, loaded));
+  ASSERT_TRUE(loaded.IsRestartPending());
+  EXPECT_EQ(Save(loaded), bytes);
+  ERouterLocalSearch again;
+  ASSERT_TRUE(Load(Save(loaded), again));
+  EXPECT_EQ(Save(again), bytes);
+
+  scripted.moves.nodeOfScript.clear();
+  scripted.moves.scriptOfNode.clear();
+  scripted.moves.goals.clear();
+  loaded.Compute(0.5);
+  EXPECT_FALSE(loaded.IsRestartPending());
+  if (loaded.GetState() == ERouterSearch::kComputing) {
+    const Bytes restarted = Save(loaded);
+    EXPECT_EQ(restarted, SaveRecord(loaded, loaded.MakeRecord()));
+  }
+}
+
 TEST_F(LocalSearchRecords, ASearchThatIsNotComputingSavesOnlyItsCommonPart) {
   ScopedMoves scripted;
   ChainTowardsTarget(scripted.moves, 3, 0);
