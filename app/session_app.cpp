@@ -93,6 +93,23 @@ class AppSessionHost final : public SessionHost {
   void AddPhysicsTime(float seconds) override {
     if (gApp != nullptr) gApp->AddPhysicsTime(seconds);
   }
+  // --- player camera and cursor ---
+  // The frame's camera control and the sound listener in front of the camera.
+  void UpdateCameraAndListener(float frameTime) override {
+    Game* game = Game::Get();
+    if (game == nullptr) return;
+    game->UpdateCameraAndMouse(frameTime, false);
+    game->UpdateSoundListener();
+  }
+  // The edge arrows of the mouse cursor.
+  void UpdateFrameServices() override {
+    if (Game* game = Game::Get()) game->UpdateDirectionCursor(game->GetFrameTime());
+  }
+  // The tick's mouse cursor (nothing until the HUD has installed its cursor).
+  void TickInterface(float h) override {
+    if (Game* game = Game::Get()) game->UpdateMouseCursor(h);
+  }
+  // --- end of player camera and cursor ---
   // --- supervisor ---
   // Until the in-game HUD has its message ticker, the supervisor's texts go to the console and
   // the log.

@@ -1,8 +1,11 @@
 #include "gui/hud/hud_wiring.h"
 
 #include "app/app_hooks.h"
+#include "game/session/session_cursor.h"
 #include "game/session/session_front_end.h"
 #include "gui/hud/interface.h"
+#include "ui/cursor.h"
+#include "ui/manager.h"
 
 namespace {
 
@@ -18,6 +21,38 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
 };
 
 TrvHudFrontEnd gTrvHudFrontEnd;
+
+// The session's mouse cursor on the GUI's pointer: the image with its hotspot; the mode, the
+// not-allowed mark and the pulse are kept here for the HUD's windows that read them.
+class TrvHudCursor final : public SessionCursorHud {
+ public:
+  bool HasCursor() const override { return Cursor() != nullptr; }
+  bool IsMainMenuShown() const override { return GetSessionFrontEnd().IsMainMenuShown(); }
+  void SetImage(const char* image, int hotX, int hotY, int mode, int32_t unitId) override {
+    if (UICursor* cursor = Cursor(); cursor != nullptr && image != nullptr) cursor->SetImage(BLWString(image), hotX, hotY);
+    if (mode >= 0) SetMode(mode, unitId);
+  }
+  void SetMode(int mode, int32_t unitId) override {
+    mMode = mode;
+    mUnitId = mMode == session_cursor::kModeUnit ? unitId : -1;
+  }
+  void SetUsesModes(bool on) override { mUsesModes = on; }
+  void SetNotAllowedMark(bool on) override { mNotAllowed = on; }
+  void SetPulse(bool on) override { mPulse = on; }
+
+ private:
+  static UICursor* Cursor() {
+    UIManager* manager = UIManager::Get();
+    return manager != nullptr ? manager->GetCursor() : nullptr;
+  }
+  int mMode = 0;
+  int32_t mUnitId = -1;
+  bool mUsesModes = false;
+  bool mNotAllowed = false;
+  bool mPulse = false;
+};
+
+TrvHudCursor gTrvHudCursor;
 void (*gTrvHudPreviousRegister)() = nullptr;
 void (*gTrvHudPreviousCreate)() = nullptr;
 void (*gTrvHudPreviousDestroy)() = nullptr;
@@ -31,9 +66,11 @@ void TrvHudCreate() {
   if (gTrvHudPreviousCreate != nullptr) gTrvHudPreviousCreate();
   TRVInterface::CreateIngameGui();
   SetSessionFrontEnd(&gTrvHudFrontEnd);
+  SetSessionCursorHud(&gTrvHudCursor);
 }
 
 void TrvHudDestroy() {
+  SetSessionCursorHud(nullptr);
   SetSessionFrontEnd(nullptr);
   TRVInterface::Shutdown();
   if (gTrvHudPreviousDestroy != nullptr) gTrvHudPreviousDestroy();
