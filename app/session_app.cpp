@@ -1,5 +1,7 @@
 #include "app/session_app.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,8 +30,10 @@
 #include "input/engine_backend.h"  // --- sandbox mission ---
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
+#include "game/scene/scene_seams.h"
 #include "game/session/game.h"
 #include "game/session/key_actions.h"  // --- key actions ---
+#include "game/session/session_cursor.h"
 #include "game/session/session_host.h"
 #include "game/session/session_save.h"
 #include "game/session/unit_catalogue.h"
@@ -103,7 +107,10 @@ class AppSessionHost final : public SessionHost {
   }
   // The edge arrows of the mouse cursor.
   void UpdateFrameServices() override {
-    if (Game* game = Game::Get()) game->UpdateDirectionCursor(game->GetFrameTime());
+    Game* game = Game::Get();
+    if (game == nullptr) return;
+    GetSessionCursorHud().PrepareCursor();
+    game->UpdateDirectionCursor(game->GetFrameTime());
   }
   // The tick's mouse cursor (nothing until the HUD has installed its cursor).
   void TickInterface(float h) override {
@@ -301,6 +308,25 @@ void WireGameSession(AppHooks& hooks) {
   hooks.game.leaveGame = [] {
     if (Game* game = Game::Get()) game->LeaveGame(true);
   };
+  // --- player camera and cursor ---
+  // A map shown without a running game: the camera control, the listener and the cursor by the
+  // frame's time (no tick loop runs, so the cursor's tick step goes with the frame).
+  hooks.game.updateShownMap = [] {
+    Game* game = Game::Get();
+    if (game == nullptr) return;
+    GetSessionCursorHud().PrepareCursor();
+    // The frame's real time (the shell's timer step), at most the session's longest frame.
+    static auto previous = std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    const float elapsed = std::chrono::duration<float>(now - previous).count();
+    previous = now;
+    const float frameTime = std::clamp(elapsed, 0.0f, Game::kMaxFrameTime);
+    game->UpdateCameraAndMouse(frameTime, false);
+    game->UpdateSoundListener();
+    game->UpdateDirectionCursor(frameTime);
+    game->UpdateMouseCursor(frameTime);
+  };
+  // --- end of player camera and cursor ---
   hooks.game.exists = [] {
     const Game* game = Game::Get();
     return game != nullptr && game->Exists();

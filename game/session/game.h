@@ -794,6 +794,7 @@ class Game final : public SceneGameSession, public GameScript {
   float mHighlightDelay = 0.0f;
   int32_t mHighlightCountdown = 1;
   int32_t mHoveredObject = -1;
+  float mCameraControlTime = 0.0f;
   void ClearHighlightIcons();
   void RebuildHighlightIcons();
   // Steps 7 to 11 of the tick's cursor: the GUI, the drag, the armed and offered commands and

@@ -293,7 +293,10 @@ void Game::UpdateCameraAndMouse(float dt, bool immediate) {
   // 5.2 Smoothing (the first second of a game keeps the camera still).
   const bool moving = f != 0.0f || s != 0.0f || mCameraVelocity.x != 0.0f || mCameraVelocity.y != 0.0f ||
                       mCameraVelocity.z != 0.0f || wheel != 0.0f;
-  if (mClock.gameTime > 1.0f && moving) {
+  // The first second of play keeps the camera still. The camera counts its own time: a map
+  // shown without a running game, or a game that has not ticked yet, has no game clock.
+  mCameraControlTime += dt;
+  if (std::max(mClock.gameTime, mCameraControlTime) > 1.0f && moving) {
     const float k = 1.0f - std::pow(0.5f, 10.0f * dt);
     mCameraVelocity.x = mCameraVelocity.x * (1.0f - k) + f * k;
     mCameraVelocity.y = mCameraVelocity.y * (1.0f - k) + s * k;
