@@ -1,7 +1,6 @@
 #include "app/session_app.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -109,7 +108,6 @@ class AppSessionHost final : public SessionHost {
   void UpdateFrameServices() override {
     Game* game = Game::Get();
     if (game == nullptr) return;
-    GetSessionCursorHud().PrepareCursor();
     game->UpdateDirectionCursor(game->GetFrameTime());
   }
   // The tick's mouse cursor (nothing until the HUD has installed its cursor).
@@ -314,12 +312,8 @@ void WireGameSession(AppHooks& hooks) {
   hooks.game.updateShownMap = [] {
     Game* game = Game::Get();
     if (game == nullptr) return;
-    GetSessionCursorHud().PrepareCursor();
-    // The frame's real time (the shell's timer step), at most the session's longest frame.
-    static auto previous = std::chrono::steady_clock::now();
-    const auto now = std::chrono::steady_clock::now();
-    const float elapsed = std::chrono::duration<float>(now - previous).count();
-    previous = now;
+    // The shell's frame time, at most the session's longest frame.
+    const float elapsed = gApp != nullptr ? gApp->GetTiming().GetFrameTime() : 0.0f;
     const float frameTime = std::clamp(elapsed, 0.0f, Game::kMaxFrameTime);
     game->UpdateCameraAndMouse(frameTime, false);
     game->UpdateSoundListener();

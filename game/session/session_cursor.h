@@ -48,8 +48,6 @@ class SessionCursorHud {
   virtual ~SessionCursorHud() = default;
   // Whether the GUI has a cursor at all.
   virtual bool HasCursor() const { return false; }
-  // A map shown without the HUD: the GUI makes its pointer as a game's HUD does.
-  virtual void PrepareCursor() {}
   virtual bool IsMainMenuShown() const { return false; }
   // Shows the image with its hotspot; mode and unit identifier as in session_cursor (mode -1
   // keeps the mode the cursor has).

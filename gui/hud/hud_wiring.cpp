@@ -27,12 +27,6 @@ TrvHudFrontEnd gTrvHudFrontEnd;
 class TrvHudCursor final : public SessionCursorHud {
  public:
   bool HasCursor() const override { return Cursor() != nullptr; }
-  // The GUI runs (and has its pointer) from the first shown frame of the world, as the HUD's
-  // showing makes it run in a game.
-  void PrepareCursor() override {
-    UIManager* manager = UIManager::Get();
-    if (manager != nullptr && !manager->IsActive()) manager->Activate();
-  }
   bool IsMainMenuShown() const override { return GetSessionFrontEnd().IsMainMenuShown(); }
   // The world under the mouse needs the pointer even while no window of the GUI is open (a map
   // shown without the HUD): a hidden pointer shows again when the session gives it an image.
