@@ -159,6 +159,9 @@ struct AppHooks {
     void (*update)() = nullptr;
     void (*leaveGame)() = nullptr;
     void (*loadMap)(const char16_t* url) = nullptr;
+    // A map opened with -game and shown without a running game: the player's camera and the
+    // mouse cursor still follow the mouse and the keys, once per frame.
+    void (*updateShownMap)() = nullptr;
   } game;
 
   struct FrontEnd {

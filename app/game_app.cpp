@@ -275,6 +275,7 @@ bool GameApp::UpdateGame() {
     if (!editor && !frontEndUp) CallHook(hooks.scene.updateCameraMoves);
     if (!game && !editor && !frontEndUp && !mapShown) CallHook(hooks.scene.updateSounds);
     if (mapShown) CallHook(hooks.scene.tickObjects);
+    if (mapShown) CallHook(hooks.game.updateShownMap);
     CallHook(hooks.scene.uploadLoadedTiles);
     if (playing || editor || mapShown) {
       CallHook(hooks.scene.uploadLoadedTiles);

@@ -1,5 +1,6 @@
 #include "app/session_app.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -31,8 +32,10 @@
 #include "baselib/filesystem.h"
 #include "game/session/campaign_host.h"
 #include "game/session/campaign_progress.h"
+#include "game/scene/scene_seams.h"
 #include "game/session/game.h"
 #include "game/session/key_actions.h"  // --- key actions ---
+#include "game/session/session_cursor.h"
 #include "game/session/session_host.h"
 #include "game/session/session_save.h"
 #include "game/session/unit_catalogue.h"
@@ -96,6 +99,25 @@ class AppSessionHost final : public SessionHost {
   void AddPhysicsTime(float seconds) override {
     if (gApp != nullptr) gApp->AddPhysicsTime(seconds);
   }
+  // --- player camera and cursor ---
+  // The frame's camera control and the sound listener in front of the camera.
+  void UpdateCameraAndListener(float frameTime) override {
+    Game* game = Game::Get();
+    if (game == nullptr) return;
+    game->UpdateCameraAndMouse(frameTime, false);
+    game->UpdateSoundListener();
+  }
+  // The edge arrows of the mouse cursor.
+  void UpdateFrameServices() override {
+    Game* game = Game::Get();
+    if (game == nullptr) return;
+    game->UpdateDirectionCursor(game->GetFrameTime());
+  }
+  // The tick's mouse cursor (nothing until the HUD has installed its cursor).
+  void TickInterface(float h) override {
+    if (Game* game = Game::Get()) game->UpdateMouseCursor(h);
+  }
+  // --- end of player camera and cursor ---
   // --- supervisor ---
   // Until the in-game HUD has its message ticker, the supervisor's texts go to the console and
   // the log.
@@ -336,6 +358,21 @@ void WireGameSession(AppHooks& hooks) {
   hooks.game.leaveGame = [] {
     if (Game* game = Game::Get()) game->LeaveGame(true);
   };
+  // --- player camera and cursor ---
+  // A map shown without a running game: the camera control, the listener and the cursor by the
+  // frame's time (no tick loop runs, so the cursor's tick step goes with the frame).
+  hooks.game.updateShownMap = [] {
+    Game* game = Game::Get();
+    if (game == nullptr) return;
+    // The shell's frame time, at most the session's longest frame.
+    const float elapsed = gApp != nullptr ? gApp->GetTiming().GetFrameTime() : 0.0f;
+    const float frameTime = std::clamp(elapsed, 0.0f, Game::kMaxFrameTime);
+    game->UpdateCameraAndMouse(frameTime, false);
+    game->UpdateSoundListener();
+    game->UpdateDirectionCursor(frameTime);
+    game->UpdateMouseCursor(frameTime);
+  };
+  // --- end of player camera and cursor ---
   hooks.game.exists = [] {
     const Game* game = Game::Get();
     return game != nullptr && game->Exists();

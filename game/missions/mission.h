@@ -195,6 +195,8 @@ class EMission {
     (void)position;
     return true;
   }
+  // Whether the mouse cursor shows its unit and command modes outside a match.
+  virtual bool UsesCursorModes() const { return false; }
   // 34. The named timers, when a timer expires (its name and its time in seconds).
   virtual void OnTimer(const char* name, float seconds) {
     (void)name;

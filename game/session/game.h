@@ -343,7 +343,11 @@ class Game final : public SceneGameSession, public GameScript {
   void RegisterCommandActions();
   bool WasCommandIssued() const { return mCommandIssued; }
   bool AreHighlightIconsShown() const { return mHighlightIconsShown; }
-  void SetHighlightIconsShown(bool shown) { mHighlightIconsShown = shown; }
+  // A change of the wish rebuilds the icons at the next cursor tick.
+  void SetHighlightIconsShown(bool shown) {
+    mHighlightIconsShown = shown;
+    mCommandIssued = true;
+  }
   float GetHighlightAlpha() const { return mHighlightAlpha; }
   // --- end of command panel ---
 
@@ -465,6 +469,34 @@ class Game final : public SceneGameSession, public GameScript {
   static constexpr float kCameraLowest = 200.0f;
   static constexpr float kCameraHighest = 30000.0f;
   // --- end of key actions ---
+
+  // --- player camera and cursor ---
+  // Once per frame (immediate: the HUD snaps the camera, no smoothing and no input): camera keys,
+  // unit jumps, mouse rotation, the rectangle drag, edge scrolling, then the follow-up (wheel,
+  // smoothing, ground, zoom limits, map boundary) unless a cut-scene or a flight drives it.
+  void UpdateCameraAndMouse(float dt, bool immediate);
+  // Orbits the camera about its look-at point by pixels of mouse movement.
+  void RotateCamera(float yawPixels, float pitchPixels);
+  // The scene's camera moves: where the game camera would stand for the position and angles.
+  void ComputeCameraPosition(const eng::Vec4& position, const eng::Vec4& angles, eng::Vec4& outPosition,
+                             eng::Vec4& outAngles, float distance, bool clamp) const override;
+  // The sound listener in front of the camera, once per frame.
+  void UpdateSoundListener();
+  // Every frame: the edge arrow while the mouse scrolls, its pulse, the paused cursor.
+  void UpdateDirectionCursor(float dt);
+  // Every tick (h of game time) while the HUD exists: the cursor's image from what lies under
+  // the mouse, the mouse-over highlight and the highlight icons.
+  void UpdateMouseCursor(float h);
+  // The icons go and come back later (every selection change, every command issue).
+  void ResetHighlightIcons();
+  void OnSelectionChanged() override { ResetHighlightIcons(); }
+  uint8_t GetEdgeScrollFlags() const { return mEdgeScrollFlags; }
+  bool IsMouseRotating() const { return mMouseRotating; }
+  int32_t GetHoveredObject() const { return mHoveredObject; }
+  bool IsDirectionCursorPulsing() const { return mDirectionCursorPulsing; }
+  float GetDirectionCursorTime() const { return mDirectionCursorTime; }
+  int32_t GetHighlightCountdown() const { return mHighlightCountdown; }
+  // --- end of player camera and cursor ---
 
   // --- Pause, input block and camera permissions ---
   void SetPaused(bool paused) { mPaused = paused; }
@@ -761,6 +793,22 @@ class Game final : public SceneGameSession, public GameScript {
   bool mInputBlocked = false;
   bool mPaused = false;
   bool mPauseCameraFree = false;
+  // --- player camera and cursor ---
+  uint8_t mEdgeScrollFlags = 0;
+  bool mMouseRotating = false;
+  float mDirectionCursorTime = 0.0f;
+  bool mDirectionCursorStarted = false;
+  bool mDirectionCursorPulsing = false;
+  float mHighlightDelay = 0.0f;
+  int32_t mHighlightCountdown = 1;
+  int32_t mHoveredObject = -1;
+  float mCameraControlTime = 0.0f;
+  void ClearHighlightIcons();
+  void RebuildHighlightIcons();
+  // Steps 7 to 11 of the tick's cursor: the GUI, the drag, the armed and offered commands and
+  // the hit test, with the mouse at (x, y) and cursor modes in use when `modes`.
+  void UpdateCommandCursor(float x, float y, bool modes);
+  // --- end of player camera and cursor ---
   // Scrolling (and the unit-jump keys), zooming, rotating, the "Entry" key while input is blocked.
   std::array<bool, 4> mCameraPermissions{true, true, true, true};
   // Timed text.

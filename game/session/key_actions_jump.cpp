@@ -250,6 +250,8 @@ void Game::ZoomCamera(float xStep, float yStep, float heightStep) {
     // Along the view so that the height becomes the wanted one.
     const float t = (wanted - from.z) / forward.z;
     camera.SetPosition(from + forward * t);
+    // The look-at point stays where it was: the camera came nearer to it by t.
+    camera.SetLookAtDistance(camera.GetLookAtDistance() - t);
   } else {
     camera.SetPosition(eng::Vec3{from.x, from.y, wanted});
   }

@@ -2,10 +2,13 @@
 // uncompressed 32-bit DDS files with the writer the other texture generators use. Each line
 // names a path below the media folder, a width, a height and one colour as RRGGBBAA, and
 // optionally a shape: "arrow" paints a pointer whose tip is the top-left pixel (its hot spot
-// (0, 0)) in the colour with a black outline on a transparent ground. Empty lines and lines
-// starting with '#' are skipped.
+// (0, 0)) in the colour with a black outline on a transparent ground; "tip X Y" paints an arrow
+// that points from the picture's centre to the pixel (X, Y), its tip there (the hot spot of the
+// scroll-direction cursors). Empty lines and lines starting with '#' are skipped.
 //
 // Usage: guitexgen MANIFEST MEDIA_DIR
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,6 +31,26 @@ bool GuiTexArrowInside(int x, int y, int width, int height) {
   return fx >= stemLeft && fx <= stemLeft + 0.18f * w;
 }
 
+// Whether the pixel belongs to the arrow from the centre to its tip (tx, ty): a head of 45 % of
+// the picture's size with the tip at (tx, ty), and a shaft back to the centre.
+bool GuiTexTipInside(int x, int y, int width, int height, int tx, int ty) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return false;
+  const float cx = 0.5f * static_cast<float>(width - 1), cy = 0.5f * static_cast<float>(height - 1);
+  float dx = static_cast<float>(tx) - cx, dy = static_cast<float>(ty) - cy;
+  const float length = std::sqrt(dx * dx + dy * dy);
+  if (length < 1.0f) return false;
+  dx /= length;
+  dy /= length;
+  const float size = static_cast<float>(std::min(width, height));
+  // Along the arrow back from the tip, and across it.
+  const float px = static_cast<float>(x - tx), py = static_cast<float>(y - ty);
+  const float along = -(px * dx + py * dy);
+  const float across = std::fabs(px * -dy + py * dx);
+  const float head = 0.45f * size;
+  if (along >= 0.0f && along <= head && across <= 0.35f * size * (along / head) + 0.5f) return true;
+  return along > head && along <= length + 0.1f * size && across <= 0.09f * size;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,10 +71,14 @@ int main(int argc, char** argv) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
     std::string path, colour, shape;
-    int width = 0, height = 0;
-    if (!(fields >> path >> width >> height >> colour) || ((fields >> shape) && shape != "arrow") || width < 1 || height < 1 || width > 4096 ||
-        height > 4096 || colour.size() != 8 || path.find("..") != std::string::npos) {
-      std::fprintf(stderr, "guitexgen: %s:%d: expected 'PATH WIDTH HEIGHT RRGGBBAA [arrow]'\n", argv[1], lineNumber);
+    int width = 0, height = 0, tipX = -1, tipY = -1;
+    const bool hasShape = static_cast<bool>(fields >> path >> width >> height >> colour) && static_cast<bool>(fields >> shape);
+    const bool shapeOk = !hasShape || shape == "arrow" || (shape == "tip" && (fields >> tipX >> tipY) && tipX >= 0 &&
+                                                           tipY >= 0 && tipX < width && tipY < height);
+    if (path.empty() || colour.empty() || !shapeOk || width < 1 || height < 1 || width > 4096 || height > 4096 ||
+        colour.size() != 8 || path.find("..") != std::string::npos) {
+      std::fprintf(stderr, "guitexgen: %s:%d: expected 'PATH WIDTH HEIGHT RRGGBBAA [arrow | tip X Y]'\n", argv[1],
+                   lineNumber);
       return 1;
     }
     char* end = nullptr;
@@ -65,18 +92,19 @@ int main(int argc, char** argv) {
                                static_cast<float>((rgba >> 16) & 0xFF) / 255.0f,
                                static_cast<float>((rgba >> 8) & 0xFF) / 255.0f, static_cast<float>(rgba & 0xFF) / 255.0f};
     const bool arrow = shape == "arrow";
+    const bool tip = shape == "tip";
+    const auto inShape = [&](int px, int py) {
+      return tip ? GuiTexTipInside(px, py, width, height, tipX, tipY) : GuiTexArrowInside(px, py, width, height);
+    };
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         float* texel = picture.At(x, y);
-        if (!arrow) {
+        if (!arrow && !tip) {
           for (int c = 0; c < 4; ++c) texel[c] = channels[c];
           continue;
         }
-        const bool inside = GuiTexArrowInside(x, y, width, height);
-        const bool edge = inside && (!GuiTexArrowInside(x - 1, y, width, height) ||
-                                     !GuiTexArrowInside(x + 1, y, width, height) ||
-                                     !GuiTexArrowInside(x, y - 1, width, height) ||
-                                     !GuiTexArrowInside(x, y + 1, width, height));
+        const bool inside = inShape(x, y);
+        const bool edge = inside && (!inShape(x - 1, y) || !inShape(x + 1, y) || !inShape(x, y - 1) || !inShape(x, y + 1));
         for (int c = 0; c < 3; ++c) texel[c] = inside && !edge ? channels[c] : 0.0f;
         texel[3] = inside ? 1.0f : 0.0f;
       }
