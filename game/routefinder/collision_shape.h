@@ -147,7 +147,7 @@ class ECollisionBox : public ECollisionObject {
 
   bool SerializeTo(BLArchive& archive) const override;
   // Prints "ECollisionBox::SerializeFrom failed 1" when the base fails and "... failed 2" when
-  // the box does; rebuilds an outline saved stale.
+  // the box does; an outline saved stale stays stale until it is asked for.
   bool SerializeFrom(BLArchive& archive) override;
   const ERouterPolygon& GetOutline() override;
   bool IsConcave() const override { return false; }

@@ -374,6 +374,21 @@ TEST_F(SessionSaveTest, FadeStatesRestartAndTheTickTimeIsOneTick) {
   }
 }
 
+// A stored tick accumulator within ten ticks goes on as it was, so that the loaded game runs its
+// ticks in the frames the saved one would have; one beyond them or negative starts with one tick.
+TEST_F(SessionSaveTest, TheTickAccumulatorGoesOnFromItsStoredValue) {
+  const float tick = 1.0f / zq_tickspersecond.GetFloat();
+  for (const float stored : {0.0f, 0.3f * tick, 2.5f * tick, -0.01f}) {
+    NewGame();
+    FillCampaignGame(*game);
+    game->SetTickTime(stored);
+    ASSERT_TRUE(Write(*game, "ticks.bin", 293));
+    NewGame();
+    ASSERT_TRUE(Read(*game, "ticks.bin", 293));
+    EXPECT_FLOAT_EQ(game->GetTickTime(), stored >= 0.0f ? stored : tick) << stored;
+  }
+}
+
 TEST_F(SessionSaveTest, AFailingNestedRecordEndsTheReadKeepsTheLaterFieldsAndLeavesForTheMainMenu) {
   struct Row {
     const char* what;
