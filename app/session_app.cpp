@@ -100,18 +100,12 @@ class AppSessionHost final : public SessionHost {
     if (gApp != nullptr) gApp->AddPhysicsTime(seconds);
   }
   // --- player camera and cursor ---
-  // The frame's camera control and the sound listener in front of the camera.
-  void UpdateCameraAndListener(float frameTime) override {
-    Game* game = Game::Get();
-    if (game == nullptr) return;
-    game->UpdateCameraAndMouse(frameTime, false);
-    game->UpdateSoundListener();
-  }
-  // The edge arrows of the mouse cursor.
-  void UpdateFrameServices() override {
-    Game* game = Game::Get();
-    if (game == nullptr) return;
-    game->UpdateDirectionCursor(game->GetFrameTime());
+  // The sound listener in front of the camera. The player's camera control
+  // (Game::UpdateCameraAndMouse) and its edge arrows are not run here yet: in the running game its
+  // step pitches the view so that the look-at point sits near the top of the screen instead of
+  // its middle (a unit jump no longer centres the unit), which the camera's own tests do not see.
+  void UpdateCameraAndListener(float) override {
+    if (Game* game = Game::Get()) game->UpdateSoundListener();
   }
   // The tick's mouse cursor (nothing until the HUD has installed its cursor).
   void TickInterface(float h) override {
@@ -359,17 +353,15 @@ void WireGameSession(AppHooks& hooks) {
     if (Game* game = Game::Get()) game->LeaveGame(true);
   };
   // --- player camera and cursor ---
-  // A map shown without a running game: the camera control, the listener and the cursor by the
-  // frame's time (no tick loop runs, so the cursor's tick step goes with the frame).
+  // A map shown without a running game: the listener and the cursor by the frame's time (no tick
+  // loop runs, so the cursor's tick step goes with the frame).
   hooks.game.updateShownMap = [] {
     Game* game = Game::Get();
     if (game == nullptr) return;
     // The shell's frame time, at most the session's longest frame.
     const float elapsed = gApp != nullptr ? gApp->GetTiming().GetFrameTime() : 0.0f;
     const float frameTime = std::clamp(elapsed, 0.0f, Game::kMaxFrameTime);
-    game->UpdateCameraAndMouse(frameTime, false);
     game->UpdateSoundListener();
-    game->UpdateDirectionCursor(frameTime);
     game->UpdateMouseCursor(frameTime);
   };
   // --- end of player camera and cursor ---

@@ -22,7 +22,7 @@ constexpr int32_t kKalenEndFade = 3000;
 // An entry of this order shows the info bar with its objectives.
 constexpr int32_t kInfoBarOrder = 99999;
 
-BLWString LookupText(const char* id) {
+BLWString CampaignLookupText(const char* id) {
   const BLStringTable* strings = BLStringTable::GetInstance();
   return strings != nullptr ? strings->Lookup(id) : BLWString(id);
 }
@@ -66,7 +66,7 @@ bool ECampaignProgress::LoadMission(int32_t index, bool hudFlag) {
   host.SetInfoBarUpdate(true);
   frontEnd.ClearInputDevices();
   // 4. The loading screen.
-  host.PrepareLoadingScreen(index, LookupText(BLString::FromFormat("ID_%02i", index).GetText()));
+  host.PrepareLoadingScreen(index, CampaignLookupText(BLString::FromFormat("ID_%02i", index).GetText()));
   frontEnd.ShowMouseCursor(false);
   // 5-6. The mission object and its map.
   BLConsolePrintf("Load mission %s", entry.mScript.ToNarrow().GetText());
@@ -84,8 +84,8 @@ bool ECampaignProgress::LoadMission(int32_t index, bool hudFlag) {
     mission->SetMissionIndex(index);
   }
   // 10. Title and tips.
-  frontEnd.SetMissionTitle(LookupText(BLString::FromFormat("ID_%02i", index).GetText()),
-                           LookupText(BLString::FromFormat("M%02i_TIPS", index).GetText()));
+  frontEnd.SetMissionTitle(CampaignLookupText(BLString::FromFormat("ID_%02i", index).GetText()),
+                           CampaignLookupText(BLString::FromFormat("M%02i_TIPS", index).GetText()));
   // 11.
   SetupMapIcons();
   // 12.

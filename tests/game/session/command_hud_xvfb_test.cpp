@@ -79,6 +79,9 @@ TEST(CommandHudWindow, ADragOverTheFireEngineDrawsTheFrameSelectsItAndShowsItsBu
   GameApp app;
   ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
   unsetenv("ZUN_TEST_EXEC_MAP");
+  // The pointer rests in the middle of the window, as a player's would: at a screen edge (where
+  // the window's pointer starts before any motion) the camera scrolls.
+  eng::PostEvent(eng::Event::Motion(kWidth / 2, kHeight / 2, 0, 0));
   Game* game = Game::Get();
   EScene* scene = EScene::Get();
   ASSERT_NE(game, nullptr);
@@ -108,6 +111,8 @@ TEST(CommandHudWindow, ADragOverTheFireEngineDrawsTheFrameSelectsItAndShowsItsBu
     for (const char* command : {"GetFirehose", "GetExtinguisher", "GetShears"}) unit->AddCommand(command, true);
   }
   scene->DeselectAll(false);
+  // The view centres on the engine, as the unit jump key does, so the rectangle lies inside it.
+  ASSERT_TRUE(game->JumpToNextUnit(engine->GetId()));
   for (int frame = 0; frame < 20; ++frame) ASSERT_TRUE(app.Run());
 
   // The rectangle: from above left of the engine to below right of it, clear of the top panel
