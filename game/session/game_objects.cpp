@@ -378,10 +378,7 @@ void Game::AdvanceFireCursor(Actor* removed) {
   mFireCursor = idAt(index);
 }
 
-void Game::ClearFireCursor() {
-  mFireCursor = -1;
-  mFirePhase = 0;
-}
+void Game::ClearFireCursor() { mFireCursor = -1; }
 
 // The liquids of this game carry no particle effect of their own (their surface and outline are
 // drawn by the scene's frame), so the tick has no effect to move after them.
@@ -390,6 +387,7 @@ void Game::UpdateLiquidEffects() {}
 void Game::ResetCountersAndStartMission() {
   mOrderPushCount = 0;
   ClearFireCursor();
+  mFirePhase = 0;
   mTickCount = 0;
   mClock = SessionClock{};
   mClock.previousTickTime = Now();
