@@ -126,10 +126,12 @@ void RunTestExec() {
 }
 
 // ZUN_TEST_EXEC_MAP (tests only): console lines the program runs once the map named at start is
-// loaded (savegame and scene commands that need the map's actors).
+// loaded (savegame and scene commands that need the map's actors, and key bindings, which the
+// game session's default bindings replace when it starts); "TestEcho" is registered for them too.
 void RunTestExecAfterMap() {
   const char* lines = std::getenv("ZUN_TEST_EXEC_MAP");
   if (lines == nullptr || *lines == '\0') return;
+  if (InputManager* input = InputManager::Get()) input->RegisterAction("TestEcho", &TestEchoAction);
   BLCommandRegistry::GetInstance()->Execute(lines);
 }
 

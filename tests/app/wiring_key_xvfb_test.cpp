@@ -1,5 +1,5 @@
 // Runs the program in a window on a virtual display (ctest starts this test under zun_xvfb_run),
-// binds a key to a named action through the test-only start-up lines of ZUN_TEST_EXEC, presses the
+// binds a key to a named action through the test-only lines of ZUN_TEST_EXEC_MAP, presses the
 // key with xdotool as a player would, and reads the action's line in the log.
 #include <gtest/gtest.h>
 
@@ -23,9 +23,11 @@ TEST(ProgramKeys, KeyPressedInTheWindowReachesTheBoundAction) {
   ASSERT_TRUE(home.IsValid());
   ASSERT_TRUE(home.WriteWindowedConfig(1280, 720));
   std::vector<std::string> env = home.Environment();
-  // J: a key the game binds to nothing (the developer sequence's letters are bound hard).
-  env.push_back("ZUN_TEST_EXEC=bind TestEcho Keyboard0.J");
-  testsupport::ProgramWindow program(ZUN_BINARY, env, home.SaveFolder() / "zun.log");
+  // J: a key the game binds to nothing (the developer sequence's letters are bound hard). It is
+  // bound once the map is shown: the game session's default bindings, set when it starts, replace
+  // every binding made before.
+  env.push_back("ZUN_TEST_EXEC_MAP=bind TestEcho Keyboard0.J");
+  testsupport::ProgramWindow program(ZUN_BINARY, env, home.SaveFolder() / "zun.log", {"-game", "default"});
   ASSERT_TRUE(program.Start());
 
   // Focus the window and type "j" through the X server's test extension until the action has
