@@ -30,6 +30,7 @@
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "baselib/filesystem.h"
+#include "game/session/achievements.h"
 #include "game/session/campaign_host.h"
 #include "game/session/campaign_progress.h"
 #include "game/scene/scene_seams.h"
@@ -268,6 +269,18 @@ void CampaignProgressDestroy() {
   gCampaignProgress.reset();
 }
 
+// The achievements: made and read right after the campaign progress; from then on the missions
+// unlock through them.
+std::unique_ptr<EAchievements> gAchievements;
+
+void AchievementsCreate() {
+  if (gAchievements) return;
+  gAchievements = std::make_unique<EAchievements>();
+  gAchievements->Load();
+}
+
+void AchievementsDestroy() { gAchievements.reset(); }
+
 // --- sandbox mission ---
 // The scripted mission player of ZUN_PLAY_SCRIPT: made at its first frame, holds keys by posting
 // the engine's key events of their positions.
@@ -341,6 +354,8 @@ void WireGameSession(AppHooks& hooks) {
   hooks.services.unitCatalogue.destroy = &UnitCatalogueDestroy;
   hooks.services.campaignProgress.create = &CampaignProgressCreate;
   hooks.services.campaignProgress.destroy = &CampaignProgressDestroy;
+  hooks.services.achievements.create = &AchievementsCreate;
+  hooks.services.achievements.destroy = &AchievementsDestroy;
   // The shell runs the session's frame while a game is played in it; a map shown without one
   // keeps the shell's own frame step.
   // The session's frame: its update runs the simulation ticks.

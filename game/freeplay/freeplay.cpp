@@ -8,6 +8,7 @@
 #include "game/missions/mission_factory.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/session_kind.h"
+#include "game/session/achievements.h"
 
 namespace {
 
@@ -135,6 +136,13 @@ void EFreeplay::AnnounceEvent(EFreeplayEvent& event, const eng::Vec4& position, 
 void EFreeplay::OnEventFinished(EFreeplayEvent& event, bool success, bool announce) {
   for (EventSlot& slot : mEvents) {
     if (slot.event.get() == &event) slot.lastEnd = EventEnd{true, success, announce};
+  }
+  // A solved event counts towards the achievements; what it unlocks is announced at once.
+  if (!success) return;
+  if (EAchievements* achievements = EAchievements::Get()) {
+    const EAchievementUnlocks unlocks =
+        achievements->CountSolvedEvent(GetSceneFreeplay().GetMode(), event.GetTypeName().GetText());
+    for (int32_t i = 0; i < unlocks.count; ++i) GetAchievementPopupHost().ShowAchievement(unlocks.indices[i]);
   }
 }
 

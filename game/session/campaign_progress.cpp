@@ -11,6 +11,7 @@
 #include "baselib/xml.h"
 #include "game/missions/mission.h"
 #include "game/session/game.h"
+#include "game/session/highscores.h"
 #include "game/session/unit_catalogue.h"
 
 namespace {
@@ -52,7 +53,9 @@ const ECampaignMissionEntry* RunningEntry(const ECampaignProgress& progress) {
 
 }  // namespace
 
-ECampaignProgress::ECampaignProgress() {
+ECampaignProgress::ECampaignProgress()
+    : mMissionHighscores(std::make_unique<ECampaignHighscoreTable>()),
+      mOnlineHighscores(std::make_unique<ECampaignHighscoreTable>()) {
   gCampaignProgress = this;
   StoreScore(0);
 }

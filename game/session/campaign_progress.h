@@ -10,10 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "baselib/blstring.h"
 #include "baselib/maptree.h"
+
+class ECampaignHighscoreTable;
 
 // One mission of the campaign data, with the defaults of a missing attribute.
 struct ECampaignMissionEntry {
@@ -147,6 +150,15 @@ class ECampaignProgress {
   void ReturnToMainMenu();
   void SetupMapIcons();
 
+  // --- Highscores of campaign missions (highscores_campaign.cpp) ---
+  // The table of the current mission, read from its file (empty and unnamed without a current
+  // mission, so nothing is saved then).
+  ECampaignHighscoreTable& GetMissionHighscores();
+  // Fills the online table from a ranking reply and remembers whether it parsed.
+  bool ParseOnlineHighscores(const char* reply);
+  // The online table when the last reply parsed, else null.
+  const ECampaignHighscoreTable* GetOnlineHighscores() const;
+
  private:
   bool ReadCampaign(class BLXmlElement& root, std::vector<ECampaignMissionEntry>& missions, int32_t& largest,
                     int32_t& finalIndex) const;
@@ -172,4 +184,8 @@ class ECampaignProgress {
   // The career score, held only masked: value XOR mask, the mask drawn anew at every write.
   uint32_t mScoreMasked = 0;
   uint32_t mScoreMask = 0;
+  // The current mission's highscores and the last online reply's.
+  std::unique_ptr<ECampaignHighscoreTable> mMissionHighscores;
+  std::unique_ptr<ECampaignHighscoreTable> mOnlineHighscores;
+  bool mOnlineHighscoresValid = false;
 };
