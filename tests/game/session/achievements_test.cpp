@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "baselib/xml.h"
+#include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_event.h"
 #include "game/missions/mission_achievements.h"
+#include "game/scene/scene_seams.h"
 #include "game/session/achievements.h"
 #include "tests/baselib/xml_test_util.h"
 #include "tests/support/file_bytes.h"
@@ -270,6 +273,39 @@ TEST_F(AchievementsTest, MissionsUnlockThroughTheStoreAndThePopupReachesTheHud) 
   SetAchievementPopupHost(nullptr);
   GetAchievementPopupHost().ShowAchievement(2);
   EXPECT_EQ(popup.shown, std::vector<int32_t>{0});
+}
+
+// The freeplay controller's mode as the scene asks it.
+class ModeFreeplay final : public SceneFreeplay {
+ public:
+  int GetMode() const override { return mode; }
+  int mode = 0;
+};
+
+TEST_F(AchievementsTest, TheFreeplayControllerCountsSolvedEventsAndAnnouncesUnlocks) {
+  RecordingPopup popup;
+  SetAchievementPopupHost(&popup);
+  ModeFreeplay freeplay;
+  SetSceneFreeplay(&freeplay);
+  EAchievements& store = Start();
+  store.SetCounter(1, 98);
+  {
+    EFreeplay controller;
+    EFreeplayEvent riot("EFPRiotMob");
+    controller.OnEventFinished(riot, false, true);
+    EXPECT_EQ(store.GetCounter(1), 98) << "a failed event counts nothing";
+    controller.OnEventFinished(riot, true, true);
+    controller.OnEventFinished(riot, true, false);
+    EXPECT_EQ(store.GetCounter(1), 100);
+    EXPECT_EQ(popup.shown, std::vector<int32_t>{35});
+    freeplay.mode = 4;
+    controller.OnEventFinished(riot, true, true);
+    EXPECT_EQ(store.GetCounter(2), 1);
+    EXPECT_EQ(store.GetCounter(3), 1 << 1);
+  }
+  EXPECT_EQ(Start().GetCounter(2), 1) << "saved";
+  SetSceneFreeplay(nullptr);
+  SetAchievementPopupHost(nullptr);
 }
 
 }  // namespace
