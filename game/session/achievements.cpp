@@ -86,8 +86,13 @@ void EAchievements::Load() {
     entry.mTitleId = BLString::FromFormat("Title_Achievement_%d", index + 1);
     entry.mTextId = BLString::FromFormat("Text_Achievement_%d", index + 1);
   }
+  // A first start has no file yet: that is no error to report.
+  const auto read = [this](BLXmlDocument& document) -> BLXmlElement* {
+    if (!BLFileSystem::Exists(mFileName.GetText())) return nullptr;
+    return document.LoadFile(mFileName.GetText()) ? document.FirstChildElement() : nullptr;
+  };
   BLXmlDocument document;
-  BLXmlElement* root = document.LoadFile(mFileName.GetText()) ? document.FirstChildElement() : nullptr;
+  BLXmlElement* root = read(document);
   if (root == nullptr) {
     if (BLFileSystem::Exists(mFileName.GetText())) {
       // The default file replaces it: a copy keeps what it held.
@@ -97,7 +102,7 @@ void EAchievements::Load() {
                       mFileName.ToNarrow().GetText(), copy.ToNarrow().GetText());
     }
     Save();
-    root = document.LoadFile(mFileName.GetText()) ? document.FirstChildElement() : nullptr;
+    root = read(document);
     if (root == nullptr) return;
   }
   for (int32_t index = 0; index < kCount; ++index) {

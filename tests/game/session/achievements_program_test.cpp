@@ -1,5 +1,6 @@
 // The program run headless twice in one home: the first start writes "achievements.xml" in the
-// save folder, the second reads it and leaves it as it was (the same file, not a rewritten one).
+// save folder, the second reads it and leaves it as it was (the same file, not a rewritten one);
+// neither logs a fault about it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -26,6 +27,9 @@ void RunAchievementsProgram(const apptest::TempHome& home) {
   ASSERT_TRUE(program.WaitForExit(child::kDeadline, status));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The start reports no fault about the achievements.
+  for (const std::string& line : home.ReadLog("zun"))
+    EXPECT_FALSE(line.rfind('?', 0) == 0 && line.find("achievements") != std::string::npos) << line;
 }
 
 TEST(AchievementsProgram, TheFirstStartWritesTheFileAndTheSecondReadsIt) {
@@ -47,6 +51,7 @@ TEST(AchievementsProgram, TheFirstStartWritesTheFileAndTheSecondReadsIt) {
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
   EXPECT_EQ(testsupport::ReadFileBytes(file).value_or(std::string()), bytes);
   EXPECT_FALSE(fs::exists(home.SaveFolder() / "achievements.xml.damaged"));
+
 }
 
 }  // namespace
