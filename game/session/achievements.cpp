@@ -1,6 +1,7 @@
 #include "game/session/achievements.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "baselib/codepage.h"
 #include "baselib/console.h"
