@@ -431,9 +431,18 @@ TEST_F(TutorialScript, KeysAndMouseFollowTheFakeDevices) {
     Poll();
     EXPECT_FALSE(Game::IsDeleteKeyDown()) << name;
   }
+  // The cursor is kept inside the screen the resolution variables give.
+  BLCVar* width = BLCVarManager::GetInstance()->Find("r_xres");
+  BLCVar* height = BLCVarManager::GetInstance()->Find("r_yres");
+  const int oldWidth = width != nullptr ? width->GetInt() : 0;
+  const int oldHeight = height != nullptr ? height->GetInt() : 0;
+  if (width != nullptr) width->SetInt(1024);
+  if (height != nullptr) height->SetInt(768);
   input->SetCursor(300, 200);
   input->SetButton(1, true);
   Poll();
+  if (width != nullptr) width->SetInt(oldWidth);
+  if (height != nullptr) height->SetInt(oldHeight);
   EXPECT_EQ(Game::GetMouseX(), 300);
   EXPECT_EQ(Game::GetMouseY(), 200);
   EXPECT_FALSE(Game::IsMouseButton0Down());
