@@ -16,7 +16,9 @@
 #include "audio/soundsystem.h"
 #include "baselib/cvar.h"
 #include "game/commands/generic_object_handle.h"
+#include "game/missions/game_camera.h"
 #include "game/missions/mission.h"
+#include "game/missions/supervisor.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
 #include "game/session/key_actions.h"
@@ -453,6 +455,28 @@ TEST_F(TutorialScript, KeysAndMouseFollowTheFakeDevices) {
   Game::GetCursorVirtualPosition(x, y);
   EXPECT_EQ(x, 300.0f) << "without a GUI the screen point stays";
   EXPECT_EQ(y, 200.0f);
+}
+
+TEST_F(TutorialScript, TheSupervisorsHintDuringACutScenePlaysThroughPlayHint) {
+  new TutorialMission();
+  ASSERT_NE(ESupervisor::Create(), nullptr);
+  GameCamera* camera = game->GetMission()->GetCameraController();
+  ASSERT_NE(camera, nullptr);
+  camera->BeginCutscene(true, false);
+  ESupervisor& supervisor = *ESupervisor::Get();
+  supervisor.PlayHint(BLWString(u"HINT_TUTORIAL_02"), BLWString(u"lang:Audio/FX/Voices/Hints/HINT_TUTORIAL_02.wav"));
+  const int voice = supervisor.GetVoiceHandle();
+  EXPECT_GT(voice, 0);
+  EXPECT_EQ(console_.Count("Hint voice lang:tutorial/HINT_TUTORIAL_02.wav plays (sound " + std::to_string(voice) + ")"),
+            1);
+  EXPECT_TRUE(hud.Called("instruction HINT_TUTORIAL_02")) << testing::PrintToString(hud.calls);
+  // The next hint stops the supervisor's voice first.
+  supervisor.PlayHint(BLWString(u"HINT_TUTORIAL_01"), BLWString());
+  Run(0.1);
+  EXPECT_FALSE(Game::IsSamplePlaying(voice));
+  EXPECT_TRUE(Game::IsSamplePlaying(supervisor.GetVoiceHandle()));
+  camera->EndCutscene(true, 0.0f);
+  ESupervisor::Destroy();
 }
 
 // Every function with the do-nothing HUD, without input devices and without a session.
