@@ -615,6 +615,128 @@ class Game final : public SceneGameSession, public GameScript {
   static bool FinishFreeplayQuest(int32_t questId, bool solved, int32_t points);
   // --- end of script functions ---
 
+  // --- script functions for input, HUD and tutorial (game_script_hud.cpp) ---
+  // Input from the input manager's devices (false and 0 without them); the HUD's windows through
+  // the installed ScriptHud (game/session/script_hud.h), so each does nothing while its window
+  // does not exist. The session's script flag is the member SetScriptFlag.
+  static constexpr float kVirtualWidth = 1024.0f;
+  static constexpr float kVirtualHeight = 768.0f;
+  static constexpr const char* kHintVoiceFolder = "lang:Audio/FX/voices/hints/";
+  static constexpr const char* kTutorialVoiceFolder = "lang:tutorial/";
+  static int GetMouseX();
+  static int GetMouseY();
+  static bool IsMouseButton0Down();
+  static bool IsMouseButton1Down();
+  static bool IsMouseButton2Down();
+  // E or Delete held.
+  static bool IsDeleteKeyDown();
+  static bool IsLeftShiftDown();
+  static bool IsRightShiftDown();
+  static bool IsLeftControlDown();
+  static bool IsRightControlDown();
+  // The ground under the mouse (w 1); (0, 0, 0) when nothing is hit.
+  static eng::Vec4 GetMouseWorldPosition();
+  static void GetMouseWorldPosition(float& x, float& y, float& z);
+  // The cursor in the 1024 x 768 virtual space (unchanged without a GUI).
+  static void GetCursorVirtualPosition(float& x, float& y);
+  static void SetCursorHidden(bool hidden);
+  // HUD visibility.
+  static void HideHud();
+  static void ShowHud();
+  static void SetRadarHidden(bool hidden);
+  static void SetNavigatorHidden(bool hidden);
+  static void SetInfoBarHidden(bool hidden);
+  static void ShowRadar();
+  static void HideRadar();
+  static void ShowNavigator();
+  static void HideNavigator();
+  static void ShowInfoBar();
+  static void HideInfoBar();
+  static void ShowCommandPanel();
+  static void HideCommandPanel();
+  // When the window is not shown, its fade-in from 0.
+  static void FadeInRadar();
+  static void FadeInNavigator();
+  static void FadeInInfoBar();
+  static void FadeInCommandPanel();
+  static bool IsNavigatorShown();
+  static bool IsAmbulanceBrowserShown();
+  static bool IsFireBrowserShown();
+  static void OpenMainMenu();
+  // Highlighting and the button filter.
+  static void BlinkNavigatorButtons(bool blinking);
+  static void BlinkBaseWindowButtons(bool blinking);
+  static void UnfilterBaseWindowButtons();
+  // The base window's open operation with the argument 3.
+  static void OpenBaseWindow();
+  static bool IsBaseWindowOpen();
+  static void SetBaseWindowPeek(bool peek);
+  // The base window's own peek flag, or messages queued with the supervisor.
+  static bool IsBaseWindowOrSupervisorBusy();
+  static bool IsEquipmentOpen();
+  static void UnfilterCommandButton(int index);
+  static void BlinkCommandButton(int index);
+  static void BlinkCommandButtonByName(const char* name);
+  static void BlinkEquipmentButton(int index);
+  static void BlinkEquipmentButtonByName(const char* name);
+  static void ArmCommandByName(const char* name);
+  // "?BlinkCommand: Command name not found" when the pop-up menu lists no command of the name.
+  static void BlinkPopupCommand(const char* name, bool blinking);
+  // The panel's armed command has the name (case ignored).
+  static bool IsArmedCommand(const char* name);
+  static void HighlightFireBrowserVehicle(const char* name, bool on);
+  static void HighlightAmbulanceBrowserVehicle(const char* name, bool on);
+  static bool IsFireBrowserSelection(const char* name);
+  static bool IsAmbulanceBrowserSelection(const char* name);
+  static void BlinkVehicleInfoEntry(const char* name, bool blinking);
+  static void BlinkVehicleInfoButton1(bool blinking);
+  static void BlinkVehicleInfoButton2(bool blinking);
+  static bool IsVehicleInfoButton2Blinking();
+  static int GetVehicleInfoEntryCount();
+  static void CloseVehicleBrowsers();
+  // Lock: the browsers fade out and the department hot keys open none until unlocked.
+  static void LockVehicleBrowsers();
+  static void UnlockVehicleBrowsers();
+  static void SetVehicleBrowsersLocked(bool locked);
+  static void SetVehicleBrowsersAutoClose(bool on);
+  // Nothing for a null text.
+  static void SetObjectivesText(const char* textId);
+  static void AllowBaseWindowHotKey();
+  static void ForbidBaseWindowHotKey();
+  // Messages, the radar's map image and the session.
+  // For every player (a host's message reaches its peers through the ticker).
+  static void AddTickerMessage(const char* textId, float x, float y, float z);
+  // For the player slot that owns the object; nothing for a null or empty handle or text.
+  static void AddTickerMessageForOwner(const GenericObject& object, const char* textId, float x, float y, float z);
+  static void SetTickerSpeed(float speed);
+  // "%s%s%s.dds" beside the map (device, folder, base name) when that file exists; a name that
+  // leaves its device is refused.
+  static void SetRadarMapImage(const char* mapName);
+  static bool IsOrderQueued(const char* name);
+  static bool IsOrderQueuedWithTarget(const char* name);
+  static bool IsOrderPlacementActive();
+  // Tutorial windows and hints.
+  static void ShowInstruction(const char* textId, float x, float y);
+  // Plays the hint voice (hints folder, else tutorial folder) after stopping the old one, shows
+  // the instruction; the new voice's handle, 0 when none started. A name that leaves its folder
+  // plays and shows nothing.
+  static int PlayHint(const char* name, int voiceHandle, float x, float y);
+  static void CloseInstruction(int voiceHandle);
+  static void ShowTutorialMessage(const char* textId, const char* soundName, float y);
+  static bool IsTutorialMessageOpen();
+  static void ShowTutorialOverlay();
+  static void HideTutorialOverlay();
+  static void CloseTutorialOverlay();
+  static void ShowTutorialNotice(const char* textId);
+  static void CloseTutorialNotice();
+  static bool GetTutorialNoticeResult();
+  static bool IsTutorialNoticeClosed();
+  // Button filter on, the HUD reset for the tutorial, ui_showvehicleaddinfo stored and cleared;
+  // the end undoes them and closes the instruction.
+  static void BeginTutorialRestriction();
+  static void EndTutorialRestriction();
+  // --- end of script functions for input, HUD and tutorial ---
+
   // --- session savegame ---
   // The session's record in the scene's savegame: 45 fields in their fixed order, the nested
   // records (freeplay controller or mission, vehicle orders, map conditions, HUD windows, the

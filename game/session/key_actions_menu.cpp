@@ -7,6 +7,7 @@
 #include "game/missions/mission.h"
 #include "game/session/game.h"
 #include "game/session/key_actions.h"
+#include "game/session/script_hud.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
 #include "game/session/session_selection.h"
@@ -24,6 +25,8 @@ void KeyMenuDepartment(float value, int32_t page) {
   Game* game = Game::Get();
   KeyActionHost& host = GetKeyActionHost();
   if (game == nullptr || host.IsTransEvacMode()) return;
+  // A script that locked the vehicle browsers keeps the department keys from opening them.
+  if (GetScriptHud().AreVehicleBrowsersLocked()) return;
   if (game->IsInputBlocked() && !host.IsVehicleBrowserOpen()) return;
   EMission* mission = game->GetMission();
   if (mission == nullptr || mission->IsInputLocked()) return;

@@ -85,6 +85,11 @@ class SessionSupervisorHost final : public ESupervisorHost {
   void SetLastPresentation(const BLWString& textId, bool supervisorMessage) override {
     GetSessionHost().SetLastSupervisorPresentation(textId, supervisorMessage);
   }
+  // A hint heard during a cut-scene plays through the script function, with its text shown.
+  bool HasGameHint() const override { return Game::Get() != nullptr; }
+  int32_t PlayGameHint(const BLString& name, int32_t oldHandle, float x, float y) override {
+    return Game::PlayHint(name.GetText(), oldHandle, x, y);
+  }
 
  private:
   // The log names every supervisor voice that starts, and warns of one that does not.

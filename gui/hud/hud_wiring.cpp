@@ -8,6 +8,7 @@
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/interface.h"
+#include "gui/hud/script_hud_windows.h"
 #include "ui/cursor.h"
 #include "ui/manager.h"
 
@@ -114,9 +115,11 @@ void TrvHudCreate() {
   gTrvHudFrontEnd.Forget();
   SetSessionFrontEnd(&gTrvHudFrontEnd);
   SetSessionCursorHud(&gTrvHudCursor);
+  InstallScriptHud(true);
 }
 
 void TrvHudDestroy() {
+  InstallScriptHud(false);
   SetSessionCursorHud(nullptr);
   SetSessionFrontEnd(nullptr);
   TRVInterface::Shutdown();

@@ -1,0 +1,134 @@
+#include "gui/hud/script_hud_windows.h"
+
+#include "game/session/script_hud.h"
+#include "game/session/session_front_end.h"
+#include "gui/hud/ingame_interface.h"
+#include "gui/hud/ingame_windows.h"
+#include "gui/hud/interface.h"
+#include "gui/hud/tutorial_instruction.h"
+#include "gui/hud/vehicle_info.h"
+#include "ui/cursor.h"
+#include "ui/manager.h"
+
+namespace {
+
+class TrvScriptHud final : public ScriptHud {
+ public:
+  bool ScreenToVirtual(float screenX, float screenY, float& x, float& y) const override {
+    if (UIManager::Get() == nullptr) return false;
+    x = UIManager::ScreenToVirtualX(screenX);
+    y = UIManager::ScreenToVirtualY(screenY);
+    return true;
+  }
+  void SetCursorHidden(bool hidden) override {
+    UIManager* manager = UIManager::Get();
+    UICursor* cursor = manager != nullptr ? manager->GetCursor() : nullptr;
+    if (cursor == nullptr) return;
+    if (hidden)
+      cursor->Hide();
+    else
+      cursor->Show();
+  }
+
+  void HideHud() override { TRVInterface::HideIngameGui(false); }
+  void ShowHud() override { TRVInterface::ShowIngameGui(false, false); }
+  void SetWindowShown(Window window, bool shown) override {
+    CTrvBaseWindow* found = Find(window);
+    if (found == nullptr) return;
+    if (shown) {
+      found->ShowDialog();
+      found->SetOpened();
+    } else {
+      found->SetClosed();
+    }
+  }
+  bool IsWindowShown(Window window) const override {
+    const CTrvBaseWindow* found = Find(window);
+    return found != nullptr && found->IsShown();
+  }
+  // A fading window fades in from closed; any other shows at once.
+  void FadeInWindow(Window window, float from) override {
+    (void)from;
+    CTrvBaseWindow* found = Find(window);
+    if (found == nullptr) return;
+    found->ShowDialog();
+    if (found->GetMode() == CTrvBaseWindow::kModeFade) {
+      found->SetClosed();
+      found->SlideIn(0.0f);
+    } else {
+      found->SetOpened();
+    }
+  }
+  void OpenMainMenu() override { GetSessionFrontEnd().ShowMainMenu(); }
+
+  void CloseVehicleBrowsers() override {
+    for (CTrvVehicleBrowser* browser : TRVInterface::gVehicleBrowsers) {
+      if (browser != nullptr) browser->SlideOut();
+    }
+  }
+  void SetVehicleBrowsersLocked(bool locked) override { TRVInterface::SetDepartmentKeysLocked(locked); }
+  bool AreVehicleBrowsersLocked() const override { return TRVInterface::AreDepartmentKeysLocked(); }
+  void SetButtonFilter(bool on) override {
+    UIManager* manager = UIManager::Get();
+    if (manager == nullptr) return;
+    if (on)
+      manager->EnableButtonFilter();
+    else
+      manager->DisableButtonFilter();
+  }
+  void ResetHudForTutorial() override {
+    SetWindowShown(kRadar, false);
+    SetWindowShown(kInfoBar, false);
+    if (TRVInterface::gVehicleInfo != nullptr) TRVInterface::gVehicleInfo->SetClosed();
+    SetButtonFilter(true);
+  }
+  void SetRadarMapImage(const char* url) override { GetSessionFrontEnd().SetRadarMapImage(BLWString(url)); }
+
+  // The instruction box: active while a script shows it.
+  bool IsInstructionOpen() const override { return TRVInterface::GetTutorialInstruction().IsActive(); }
+  void CloseInstruction() override {
+    CTrvTutorialInstruction& instruction = TRVInterface::GetTutorialInstruction();
+    instruction.SetActive(false);
+    instruction.Sleep();
+  }
+  float OpenInstruction(const char* textId) override {
+    (void)textId;
+    CTrvTutorialInstruction& instruction = TRVInterface::GetTutorialInstruction();
+    instruction.SetActive(true);
+    instruction.WakeUp();
+    return 0.0f;
+  }
+
+ private:
+  static CTrvBaseWindow* Find(Window window) {
+    switch (window) {
+      case kRadar:
+        return TRVInterface::gRadar;
+      case kNavigator:
+        return TRVInterface::gNavigator;
+      case kInfoBar:
+        return TRVInterface::gInfos;
+      case kCommandPanel:
+        return TRVInterface::gActions;
+      case kAmbulanceBrowser:
+        return TRVInterface::gVehicleBrowsers[0];
+      case kFireBrowser:
+        return TRVInterface::gVehicleBrowsers[1];
+      case kWindowCount:
+        break;
+    }
+    return nullptr;
+  }
+};
+
+TrvScriptHud gTrvScriptHud;
+
+}  // namespace
+
+void InstallScriptHud(bool install) {
+  if (install) {
+    SetScriptHud(&gTrvScriptHud);
+  } else if (&GetScriptHud() == &gTrvScriptHud) {
+    SetScriptHud(nullptr);
+  }
+}
