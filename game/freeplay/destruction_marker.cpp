@@ -1,5 +1,6 @@
 #include "game/freeplay/destruction_marker.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -159,12 +160,15 @@ bool EDestructionMarker::SerializeFrom(BLArchive& archive) {
   if (archive.HasFailed() || type != mType) return false;
   for (float value : {created, viewStart, lastCheck, position.x, position.y, position.z})
     if (!std::isfinite(value)) return false;
-  mCreatedTime = created;
+  // Times ahead of the clock (a savegame whose game clock was not stored, read into a younger
+  // game) count from now: the marker waits its time again instead of the old game's length.
+  const float now = Clock();
+  mCreatedTime = std::min(created, now);
   mPosition = eng::Point(position);
   mViewRadius = viewRadius;
   mObjectId = objectId;
-  mViewStartTime = viewStart;
-  mLastCheckTime = lastCheck;
+  mViewStartTime = std::min(viewStart, now);
+  mLastCheckTime = std::min(lastCheck, now);
   return true;
 }
 

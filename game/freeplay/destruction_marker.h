@@ -72,7 +72,7 @@ class EDestructionMarker : public ESerializable {
   // check time, type. Types append their own fields.
   bool SerializeTo(BLArchive& archive) override;
   // Reads it back; false for a cut record, a stored type other than the marker's own, or times
-  // that are not finite.
+  // that are not finite. Times ahead of the clock are taken as now.
   bool SerializeFrom(BLArchive& archive) override;
 
   // The object's part of the check; the base is the view hold.

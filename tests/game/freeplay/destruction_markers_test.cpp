@@ -594,6 +594,20 @@ TEST_F(DestructionMarkers, MarkersSurviveASaveAndALoadIntoAFreshControllerWithTh
   SetClock(420.0f);
   controller->UpdateDestructionMarkers();
   EXPECT_EQ(Count("object:loadedB"), 1);
+
+  // Read into a game whose clock is behind the saved times (an old savegame stored no clock),
+  // the markers count from now instead of waiting for the old game's time to come round.
+  SetClock(100.0f);
+  ASSERT_TRUE(Load(*controller, once));
+  for (int i = 0; i < controller->GetDestructionMarkers().GetCount(); ++i) {
+    const EDestructionMarker* marker = controller->GetDestructionMarkers().Get(i);
+    EXPECT_LE(marker->GetCreatedTime(), 100.0f) << i;
+    EXPECT_LE(marker->GetViewStartTime(), 100.0f) << i;
+    EXPECT_LE(marker->GetLastCheckTime(), 100.0f) << i;
+  }
+  EXPECT_FLOAT_EQ(controller->GetDestructionMarkers().Get(0)->GetCreatedTime(), 50.0f);
+  SetClock(400.0f);
+  EXPECT_TRUE(controller->GetDestructionMarkers().Get(1)->IsDue());
 }
 
 TEST_F(DestructionMarkers, RefusedMarkerBlocksFailTheLoadCleanly) {
