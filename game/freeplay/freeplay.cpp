@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "baselib/archive.h"
+#include "baselib/console.h"
+#include "baselib/filesystem.h"
+#include "baselib/xml.h"
 #include "game/freeplay/freeplay_event.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/missions/mission_factory.h"
@@ -16,11 +19,14 @@ EMission* MakeFreeplayController() { return new EFreeplay(); }
 
 }  // namespace
 
-EFreeplay::EFreeplay() = default;
+EFreeplay::EFreeplay() { LoadCleanupParameters(kFreeplayParameterFile, true); }
 
-// The observers go first (their destructors reset the fields of objects that still exist), then
-// the events they may have reported to.
-EFreeplay::~EFreeplay() { mObservers.Clear(); }
+// The markers and the observers go first (the observers' destructors reset the fields of objects
+// that still exist), then the events they may have reported to.
+EFreeplay::~EFreeplay() {
+  mMarkers.Clear();
+  mObservers.Clear();
+}
 
 EFreeplay* EFreeplay::Running() { return dynamic_cast<EFreeplay*>(RunningMission()); }
 
@@ -28,7 +34,27 @@ void EFreeplay::Tick() {
   EMission::Tick();
   // A multiplayer client follows its host's observers; only the host and a single player run them.
   if (session_kind::IsClient(GetSceneGameSession().GetSessionKind())) return;
+  mMarkers.Update();
   mObservers.UpdateObservers();
+}
+
+void EFreeplay::OnGameStarted() {
+  EMission::OnGameStarted();
+  EnableDestructionMarkers();
+}
+
+bool EFreeplay::LoadCleanupParameters(const char16_t* url, bool reset) {
+  if (reset) mCleanup = CleanupParameters();
+  if (url == nullptr || !BLFileSystem::Exists(url)) return false;
+  BLXmlDocument document;
+  if (!document.LoadFile(url)) {
+    BLConsolePrintf("?Freeplay: %s cannot be read", BLWString(url).ToNarrow().GetText());
+    return false;
+  }
+  const BLXmlElement* root = document.FirstChildElement();
+  const BLXmlElement* cleanup = root != nullptr ? root->FirstChildElement("cleanup") : nullptr;
+  if (cleanup != nullptr) mCleanup.Read(*cleanup);
+  return true;
 }
 
 int32_t EFreeplay::OnActionEnd(const char* className, EActionInfo* info) {
@@ -99,12 +125,17 @@ void EFreeplay::OnObjectUsed(EGenericObject* user, EGenericObject* object) {
 
 bool EFreeplay::SerializeTo(BLArchive& archive) {
   if (!EMission::SerializeTo(archive)) return false;
+  if (!mMarkers.SerializeTo(archive)) return false;
   return mObservers.SerializeTo(archive);
 }
 
+// The markers read are kept whatever the controller accepted before (a controller made for the
+// load would otherwise drop the map's pending repairs); the load ends with markers accepted.
 bool EFreeplay::SerializeFrom(BLArchive& archive) {
   if (!EMission::SerializeFrom(archive)) return false;
-  return mObservers.SerializeFrom(archive);
+  const bool loaded = mMarkers.SerializeFrom(archive) && mObservers.SerializeFrom(archive);
+  EnableDestructionMarkers();
+  return loaded;
 }
 
 void EFreeplay::AddEvent(EFreeplayEvent* event) {

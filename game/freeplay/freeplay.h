@@ -3,6 +3,9 @@
 // the mission hooks, the event instances it keeps (one per kind) with their identifier counter
 // and their booked ends, the tutorial flag, and a record of the base mission followed by the
 // observer block. The factory makes it as the freeplay controller (RegisterFreeplayController).
+// It also keeps the destruction markers (EDestructionMarkerQueue), checks them each tick before
+// the observers and stores them between the base record and the observer block; the clean-up
+// settings they read come from the element "cleanup" of the freeplay parameter file.
 // Main thread only.
 #pragma once
 
@@ -10,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "game/freeplay/destruction_marker.h"
+#include "game/freeplay/destruction_marker_queue.h"
 #include "game/freeplay/freeplay_observers.h"
 #include "game/missions/mission.h"
 
@@ -24,8 +29,11 @@ class EFreeplay : public EMission {
   // The running mission when it is the freeplay controller, else null.
   static EFreeplay* Running();
 
-  // One tick: the base tick, then (single player or host) the observers.
+  // One tick: the base tick, then (single player or host) the destruction markers and the
+  // observers.
   void Tick() override;
+  // Play begins: from now on destruction markers are accepted.
+  void OnGameStarted() override;
 
   // The hooks the observers hear: each calls the base hook, then hands it on to the list.
   int32_t OnActionEnd(const char* className, EActionInfo* info) override;
@@ -42,7 +50,8 @@ class EFreeplay : public EMission {
   bool IsCommandAllowed(const char* command, EGenericObject* unit, EGenericObject* target) override;
   void OnObjectUsed(EGenericObject* user, EGenericObject* object) override;
 
-  // The base record, then the observer block.
+  // The base record, the destruction marker block, then the observer block. A load keeps the
+  // markers it reads and ends with markers accepted.
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
 
@@ -54,6 +63,21 @@ class EFreeplay : public EMission {
   bool HasObserverOfType(int32_t type) const { return mObservers.HasType(type); }
   void UpdateObservers() { mObservers.UpdateObservers(); }
   EFreeplayObservers& GetObservers() { return mObservers; }
+
+  // --- Destruction markers ---
+  // Queues the marker once play has begun (the controller owns it then); deletes it before.
+  void AddDestructionMarker(EDestructionMarker* marker) { mMarkers.Add(marker); }
+  void EnableDestructionMarkers() { mMarkers.SetAccepting(true); }
+  // The per-tick walk over the due markers, oldest first.
+  void UpdateDestructionMarkers() { mMarkers.Update(); }
+  EDestructionMarkerQueue& GetDestructionMarkers() { return mMarkers; }
+  // The clean-up settings the markers read.
+  const CleanupParameters& GetCleanupParameters() const { return mCleanup; }
+  CleanupParameters& GetCleanupParameters() { return mCleanup; }
+  // Reads the element "cleanup" of a freeplay parameter file; `reset` first brings back the
+  // defaults (the general file), otherwise only what the file holds changes. False when the
+  // file cannot be read.
+  bool LoadCleanupParameters(const char16_t* url, bool reset);
 
   // --- Events ---
   // Keeps the event instance of a kind (the controller owns it); null is ignored.
@@ -87,6 +111,8 @@ class EFreeplay : public EMission {
   };
 
   EFreeplayObservers mObservers;
+  EDestructionMarkerQueue mMarkers;
+  CleanupParameters mCleanup;
   std::vector<EventSlot> mEvents;
   int32_t mNextEventNumber = 0;
   bool mTutorial = false;
