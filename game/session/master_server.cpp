@@ -123,7 +123,7 @@ void Game::DownloadPatch(const BLString& url) {
 
 namespace {
 
-bool WrongCount(const BLCmdArgs& args, int wanted, const char* usage) {
+bool MasterWrongCount(const BLCmdArgs& args, int wanted, const char* usage) {
   if (args.GetCount() == wanted) return false;
   BLConsolePrintf("%s", usage);
   return true;
@@ -131,28 +131,28 @@ bool WrongCount(const BLCmdArgs& args, int wanted, const char* usage) {
 
 bool MasterCmdJoin(const BLString& text) {
   const BLCmdArgs args(text);
-  if (WrongCount(args, 0, "?usage: join_master_server")) return false;
+  if (MasterWrongCount(args, 0, "?usage: join_master_server")) return false;
   if (Game* game = Game::Get()) game->JoinMasterServer();
   return true;
 }
 
 bool MasterCmdLeave(const BLString& text) {
   const BLCmdArgs args(text);
-  if (WrongCount(args, 0, "?usage: leave_master_server")) return false;
+  if (MasterWrongCount(args, 0, "?usage: leave_master_server")) return false;
   if (Game* game = Game::Get()) game->LeaveMasterServer();
   return true;
 }
 
 bool MasterCmdQueryGame(const BLString& text) {
   const BLCmdArgs args(text);
-  if (WrongCount(args, 1, "?usage: query_game_server [client query URL]")) return false;
+  if (MasterWrongCount(args, 1, "?usage: query_game_server [client query URL]")) return false;
   if (Game* game = Game::Get()) game->QueryGameServer(args.GetArg(0));
   return true;
 }
 
 bool MasterCmdQueryMaster(const BLString& text) {
   const BLCmdArgs args(text);
-  if (WrongCount(args, 1, "?usage: query_master_server [client query URL]")) return false;
+  if (MasterWrongCount(args, 1, "?usage: query_master_server [client query URL]")) return false;
   if (Game* game = Game::Get()) game->QueryMasterServer(args.GetArg(0));
   return true;
 }
