@@ -91,6 +91,7 @@ bool Game::StartServer(const BLString& playerName) {
   mPlayers[0].mActive = true;
   mPlayers[0].mName = CleanPlayerName(playerName.ToWide());
   mPlayers[0].mLastHeard = Now();
+  mReceivedMessages.clear();
   NetStringRegistry::Create().Clear();
   network.CloseServer();
   const int port = game_server_port.GetInt();
@@ -108,6 +109,7 @@ bool Game::StartClient(const BLString& address) {
   StopClient();
   mLeaving = 0;
   mLocalPlayer = 0;
+  mReceivedMessages.clear();
   NetStringRegistry::Create().Clear();
   const int port = game_server_port.GetInt();
   if (!GetSessionNetwork().OpenClient(address, port)) {

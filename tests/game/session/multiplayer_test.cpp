@@ -558,6 +558,59 @@ TEST_F(MultiplayerTest, ObjectDataRidesInTheHostsMessage) {
   EXPECT_GE(network.toClients[0].second, (8u + 32u + 32u + 16u * 8u)) << "type, archive length, id, delta";
 }
 
+TEST_F(MultiplayerTest, APlayersViewSquareMarksTheObjectsInsideAsRelevant) {
+  ScriptedNetObject inside(600, 1, 4);
+  ScriptedNetObject outside(601, 1, 4);
+  inside.mBoxMin = {3900.0f, -3900.0f, 0.0f};
+  inside.mBoxMax = {4100.0f, -3800.0f, 10.0f};
+  outside.mBoxMin = {4100.0f, 0.0f, 0.0f};
+  outside.mBoxMax = {4200.0f, 100.0f, 10.0f};
+  scene->AddToSyncQueue(&inside);
+  scene->AddToSyncQueue(&outside);
+  EXPECT_TRUE(game->SetPlayerViewPosition(2, eng::Vec4{100.0f, 0.0f, 0.0f, 1.0f}));
+  EXPECT_EQ(inside.mPlayerAreaBits, 1u << 2);
+  EXPECT_EQ(outside.mPlayerAreaBits, 0u);
+  // The view moves away: the mark goes.
+  EXPECT_TRUE(game->SetPlayerViewPosition(2, eng::Vec4{-9000.0f, 0.0f, 0.0f, 1.0f}));
+  EXPECT_EQ(inside.mPlayerAreaBits, 0u);
+  scene->RemoveFromSyncQueue(&inside);
+  scene->RemoveFromSyncQueue(&outside);
+}
+
+TEST_F(MultiplayerTest, AStarIsReportedForEveryPlayerAndTheReceptionForItsOwner) {
+  HostMatch(2);
+  game->GetEventQueue().clear();
+  game->GetPlayer(1)->mStars = 2;
+  game->NotifyStarGained(*game->GetPlayer(1));
+  std::vector<std::pair<int, int>> reports;
+  int receptions = 0;
+  for (const auto& event : game->GetEventQueue()) {
+    if (event->GetType() == MPE_REPORT_AWARDS) reports.emplace_back(event->GetValues().slot, event->GetValues().integer);
+    if (event->GetType() == MPE_REPORT_AWARD_RECEPTION) {
+      ++receptions;
+      EXPECT_EQ(event->GetValues().slot, 1);
+    }
+  }
+  EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{0, 0}, {1, 2}, {2, 0}}));
+  EXPECT_EQ(receptions, 1);
+}
+
+TEST_F(MultiplayerTest, RotationsBlendByTheInterpolationFactor) {
+  const eng::Mat3 from = eng::RotationZ(0.0f);
+  const eng::Mat3 to = eng::RotationZ(1.5f);
+  // A fresh session is a third of the way through its steps.
+  ASSERT_NEAR(game->GetInterpolationFactor(), 1.0f / 3.0f, 1e-5f);
+  const eng::Mat3 blended = game->InterpolateRotation(from, to);
+  const eng::Mat3 expected = eng::RotationZ(0.5f);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(blended(r, c), expected(r, c), 1e-4f) << r << c;
+  // Once the steps are done the received rotation holds.
+  for (int i = 0; i < 3; ++i) game->AdvanceInterpolation();
+  const eng::Mat3 done = game->InterpolateRotation(from, to);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(done(r, c), to(r, c));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Console commands
 
