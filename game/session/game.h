@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "baselib/blstring.h"
@@ -29,8 +30,10 @@
 #include "game/session/session_clock.h"
 #include "game/session/session_network.h"
 
+class ActorList;
 class BLArchive;
 class BLCVar;
+class BLNetArchive;
 class CommandPanel;
 class ECommand;
 class EGenericObject;
@@ -430,6 +433,91 @@ class Game final : public SceneGameSession, public GameScript {
   void PollMasterServer();
   // A master-server address in the version service's answer replaces master_server_addr.
   void OnVersionReply(const BLString& text);
+
+  // --- multiplayer session control ---
+  // Hosting: the query channel, the master-server announcement, slot 0 named and active, a
+  // server on game_server_port, kind 7. False (kind unchanged) when the server cannot listen.
+  bool StartServer(const BLString& playerName);
+  // Joining: a connection to the address on game_server_port, kind 8. False (kind unchanged)
+  // when the connection cannot be made.
+  bool StartClient(const BLString& address);
+  // The clients are told the server closed, the server goes, kind 0, the players reset; a game
+  // registered with the master server is unregistered.
+  void StopServer();
+  void StopClient();
+  // Host: the match starts for everyone (kind 3, the turn to slot 0). Client: the host's start
+  // reached it (kind 6).
+  void StartMatch();
+  void OnMatchStarted();
+  // Receive then send, for the screens that run while no game frame does.
+  void PumpNetwork();
+  // One host send: sync and ping, the queued events, the object data within the send budget,
+  // to every named client. One client send: the reports due and the queued events.
+  void HostSend();
+  void ClientSend();
+  // Writes into the message the deltas of the objects of the list (ending at the first null
+  // entry, at most 16384): every urgent one, then the others by priority while the budget lasts;
+  // those left wait one send longer. Answers the bytes of delta written.
+  static int CollectObjectData(const ActorList& objects, BLNetArchive& message, int budget);
+  // The transports' reports.
+  void OnClientConnected(int clientIndex);
+  void OnConnectedToServer(bool ok);
+  void OnClientLeft(int clientIndex);
+  void OnConnectionTerminated();
+  // A received message waits for the next ReceiveNetwork. A client index outside 0 to 2, or one
+  // whose player slot is not active, is dropped.
+  void OnPacketFromClient(int clientIndex, std::unique_ptr<BLNetArchive> message);
+  void OnPacketFromHost(std::unique_ptr<BLNetArchive> message);
+  void CheckHostTimeout();
+  void CheckClientTimeouts();
+  // A silent peer: the host drops the slot, a client (slot -1) leaves the game with a notice.
+  void ReportConnectionBroken(int slot);
+  // The leaving slot's vehicles go round the other players in turn; a person seated in a vehicle
+  // follows its vehicle, any other person goes round too.
+  void ReassignUnits(int slot);
+  // The ordering turn: counted down while the ordering window is open, passed when it runs out.
+  void UpdateActivePlayerTimer();
+  void NextActivePlayer();
+  // A client passed its turn (the host's side of MPNextActivePlayerEvent): refused unless the
+  // sender's slot has the turn.
+  void OnNextActivePlayerRequest(int senderSlot);
+  // A client tells the host it stops exchanging, then stops.
+  void PauseNetwork();
+  bool IsNetworkPaused() const { return mNetworkPaused; }
+  // A player record gained a star: every player's stars go to the peers and the ticker.
+  void NotifyStarGained(const MPPlayerInfo& record);
+  // The rotation of a client's object between the previous and the received state.
+  eng::Mat3 InterpolateRotation(const eng::Mat3& from, const eng::Mat3& to) const;
+  void PrintNetStatus() const;
+  int32_t GetLastHostSendTick() const { return mLastHostSendTick; }
+  int32_t GetLastClientSendTick() const { return mLastClientSendTick; }
+  // --- master server ---
+  // Only while hosting, and only with master_server_addr set: a new connection to the master
+  // server; the game counts as registered.
+  void JoinMasterServer();
+  // The connection goes; the game stays registered and goes on announcing itself.
+  void LeaveMasterServer();
+  // Polls the query channel; a registered game without a connection announces itself every
+  // 120 s of timer time.
+  void AnnounceToMasterServer();
+  // The text, parsed into a server description, to the master server / the local network; a
+  // text that does not parse, or no master_server_addr, sends nothing (false).
+  bool QueryMasterServer(const BLString& text);
+  bool QueryGameServer(const BLString& text);
+  // The answer to another game's query, sent to each address at most once a second.
+  bool SendMasterServerMessage(const BLString& text, const BLString& address);
+  // The menus' patch offer: the download screen shows the offered version and the address;
+  // nothing is downloaded or run.
+  void DownloadPatch(const BLString& url);
+  bool IsRegisteredWithMaster() const { return mRegisteredWithMaster; }
+  // "key=value" pairs separated by ";" (an empty piece is skipped); false for a piece without
+  // "=" or with an empty key, and for a text without any pair.
+  static bool ParseServerDescription(const BLString& text, std::vector<std::pair<BLString, BLString>>& pairs);
+  static constexpr const char* kMasterGameId = "TVPELAN";
+  static constexpr double kAnnounceInterval = 120.0;
+  static constexpr double kTimeoutGrace = 60.0;
+  static constexpr float kPlayerViewHalfSize = 4000.0f;
+  // --- end of multiplayer session control ---
 
   // --- Timed text and start fade ---
   void ShowTimedText(const char* textId, float seconds);
@@ -995,6 +1083,14 @@ class Game final : public SceneGameSession, public GameScript {
   int32_t mLastHostSendTick = 0;
   int32_t mLastClientSendTick = 0;
   BLString mServerName;
+  // --- multiplayer session control ---
+  // Received messages with their sender's player slot (-1 the host), executed by ReceiveNetwork.
+  std::vector<std::pair<int, std::shared_ptr<BLNetArchive>>> mReceivedMessages;
+  // The addresses answered through the query channel and when (timer seconds).
+  std::vector<std::pair<BLString, double>> mQueryAnswers;
+  void ExecuteReceivedMessages();
+  bool SendQueryText(const BLString& text, const BLString& address, int port, bool reply);
+  // --- end of multiplayer session control ---
   bool mRegisteredWithMaster = false;
   double mLastAnnouncement = 0.0;
   uint8_t mLeaving = 0;

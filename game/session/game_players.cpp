@@ -6,6 +6,9 @@
 #include "baselib/console.h"
 #include "baselib/cvar.h"
 #include "baselib/stringtable.h"
+#include "game/objects/actor.h"
+#include "game/scene/actor_list.h"
+#include "game/scene/escene.h"
 #include "game/scene/scene_names.h"
 #include "game/scene/session_kind.h"
 #include "game/session/command_panel.h"  // --- command panel ---
@@ -156,6 +159,16 @@ bool Game::IsNearPlayerView(const eng::Vec4& point) const {
 bool Game::SetPlayerViewPosition(int slot, const eng::Vec4& position) {
   if (!IsSlot(slot)) return false;
   mPlayerViews[static_cast<size_t>(slot)] = position;
+  // --- multiplayer session control ---
+  // The networked objects inside the player's view square count as relevant for that player.
+  if (const EScene* scene = EScene::Get()) {
+    const eng::Vec3 low{position.x - kPlayerViewHalfSize, position.y - kPlayerViewHalfSize, 0.0f};
+    const eng::Vec3 high{position.x + kPlayerViewHalfSize, position.y + kPlayerViewHalfSize, 0.0f};
+    const ActorList& objects = scene->GetSyncQueue();
+    for (int i = 0; i < objects.GetCount(); ++i)
+      if (Actor* actor = objects.Get(i)) actor->UpdatePlayerBoxBit(slot, low, high);
+  }
+  // --- end of multiplayer session control ---
   return true;
 }
 

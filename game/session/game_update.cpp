@@ -109,14 +109,6 @@ void Game::Update(bool runTicks) {
   PurgeFinishedEffects();
 }
 
-void Game::ReceiveNetwork() {
-  if (session_kind::IsMultiplayer(mSessionKind)) GetSessionNetwork().ReceiveMessages();
-}
-
-void Game::SendNetwork() {
-  if (session_kind::IsMultiplayer(mSessionKind)) GetSessionNetwork().SendMessages();
-}
-
 void Game::PurgeFinishedEffects() {
   ParticleManager* particles = ParticleManager::Get();
   std::vector<ParticleEffect*> finished;

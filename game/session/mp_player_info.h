@@ -37,6 +37,8 @@ class MPPlayerInfo {
   double mScore = 0.0;
   int32_t mStars = 0;
   std::array<int32_t, kCounterCount> mCounters{};
+  // The player's client paused its network traffic (a result screen): no time-out meanwhile.
+  bool mNetworkPaused = false;
 };
 
 // A name a peer gave: the codes 27 and 28 (the text markup's escapes) become "?", and the name

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "game/session/game.h"
+#include "net/netarchive.h"
 #include "particles/particle_effect.h"
 
 namespace {
@@ -11,6 +13,38 @@ SessionNetwork* gNetwork = &gDefaultNetwork;
 
 std::unique_ptr<MPEvent> SessionNetwork::MakeEvent(const MPEventValues& values) {
   return std::make_unique<MPEvent>(values);
+}
+
+namespace {
+
+// The object data the host collected for one message, sent as its own archive.
+class ObjectDataEvent final : public MPEvent {
+ public:
+  ObjectDataEvent(const MPEventValues& values, std::unique_ptr<BLNetArchive> data)
+      : MPEvent(values), mData(std::move(data)) {}
+  void Write(BLArchive& archive) const override {
+    if (mData) archive.WriteArchive(*mData);
+  }
+
+ private:
+  std::unique_ptr<BLNetArchive> mData;
+};
+
+}  // namespace
+
+void SessionNetwork::StartMatch() {
+  if (Game* game = Game::Get()) game->StartMatch();
+}
+
+void SessionNetwork::WriteEvent(BLNetArchive& message, const MPEvent& event) {
+  message.WriteUInt8(static_cast<uint8_t>(event.GetType()));
+  event.Write(message);
+}
+
+std::unique_ptr<MPEvent> SessionNetwork::MakeObjectDataEvent(std::unique_ptr<BLNetArchive> data) {
+  MPEventValues values;
+  values.type = MPE_OBJECT_DATA;
+  return std::make_unique<ObjectDataEvent>(values, std::move(data));
 }
 
 bool SessionNetwork::IsMirroredEffect(const ParticleEffect& effect) const { return effect.GetNetworkId() > 0; }

@@ -4,12 +4,17 @@
 // makes its event classes and drives its transports. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "baselib/blstring.h"
 #include "engine/math.h"
 
+class BLArchive;
+class BLNetArchive;
 class ParticleEffect;
 
 // The type numbers of the events the session queues.
@@ -41,6 +46,20 @@ enum MPEventType : int32_t {
   // The host's camera shake: number the duration, secondNumber the strength.
   MPE_START_CAM_SHAKE = 23,
   // --- end of game camera ---
+  // --- multiplayer session control ---
+  // A new client's slot (slot); a client's hello to the host (text its name, secondText the
+  // password, narrowText the modification, numbers the modes and the version); the host starts
+  // the match; a client passes the ordering turn; the host's object data; a player left (text
+  // the line shown); a client stops exchanging; a player's stars (slot, integer the count).
+  MPE_SET_CLIENT_ID = 0,
+  MPE_OBJECT_DATA = 1,
+  MPE_ON_PLAYER_DISCONNECTED = 27,
+  MPE_NEXT_ACTIVE_PLAYER = 52,
+  MPE_HELLO = 66,
+  MPE_START_MATCH = 73,
+  MPE_REPORT_AWARDS = 85,
+  MPE_NETWORK_PAUSED = 89,
+  // --- end of multiplayer session control ---
 };
 
 // The values an event is made with; each type reads the ones it needs.
@@ -56,6 +75,12 @@ struct MPEventValues {
   BLWString secondText{};   // a second text (the supervisor video's voice file)
   // --- end of supervisor ---
   float secondNumber = 0.0f;  // a second float (a camera shake's strength)  --- game camera ---
+  // --- multiplayer session control ---
+  // A narrow text (the hello's modification folder) and further numbers (the hello's three mode
+  // values, then the major and minor version and the version type's first character).
+  BLString narrowText{};
+  std::array<int32_t, 6> numbers{};
+  // --- end of multiplayer session control ---
 };
 
 // One outgoing event; the queue that holds it owns it.
@@ -68,6 +93,8 @@ class MPEvent {
 
   int32_t GetType() const { return mValues.type; }
   const MPEventValues& GetValues() const { return mValues; }
+  // The event's fields in a message, after its type (the plain record has none).
+  virtual void Write(BLArchive& archive) const { (void)archive; }
 
  private:
   MPEventValues mValues;
@@ -98,11 +125,90 @@ class SessionNetwork {
   // Polls the master-server client when there is one; a server description it returns goes to
   // the server description object.
   virtual void PollMasterServer() {}
-  // The session's message pump: received messages are executed, queued events are sent.
+  // The transports' step of the session's receive (they hand over what their threads received
+  // and report connections, see below) and of its send (they put out what they were given).
   virtual void ReceiveMessages() {}
   virtual void SendMessages() {}
-  // Every player of a host waiting for them has loaded the map: the match starts.
-  virtual void StartMatch() {}
+  // Every player of a host waiting for them has loaded the map: the match starts (the default
+  // starts it through Game::StartMatch).
+  virtual void StartMatch();
+
+  // --- multiplayer session control ---
+  // The host's transport: a server listening on the port with three client slots (indices 0 to
+  // 2 for the player slots 1 to 3). It reports through Game::OnClientConnected,
+  // Game::OnPacketFromClient and Game::OnClientLeft from ReceiveMessages.
+  virtual bool OpenServer(int port) {
+    (void)port;
+    return false;
+  }
+  virtual void CloseServer() {}
+  virtual bool HasServer() const { return false; }
+  // The client's connection to the host; it reports through Game::OnConnectedToServer,
+  // Game::OnPacketFromHost and Game::OnConnectionTerminated from ReceiveMessages.
+  virtual bool OpenClient(const BLString& address, int port) {
+    (void)address;
+    (void)port;
+    return false;
+  }
+  virtual void CloseClient() {}
+  virtual bool HasClient() const { return false; }
+  virtual bool IsClientConnected() const { return false; }
+  // The bytes of object data one message of the server may carry.
+  virtual int GetSendBudget() const { return kDefaultSendBudget; }
+  virtual void SendToClient(int clientIndex, const BLNetArchive& message) {
+    (void)clientIndex;
+    (void)message;
+  }
+  virtual void SendToHost(const BLNetArchive& message) { (void)message; }
+  // The peer's address ("a.b.c.d") and port; false without one.
+  virtual bool GetClientAddress(int clientIndex, BLString& address, int& port) const {
+    (void)clientIndex;
+    (void)address;
+    (void)port;
+    return false;
+  }
+  virtual bool GetHostAddress(BLString& address, int& port) const {
+    (void)address;
+    (void)port;
+    return false;
+  }
+  // Writes the event into a message: its type (8 bits), then its fields.
+  virtual void WriteEvent(BLNetArchive& message, const MPEvent& event);
+  // Executes the events of a message received from the player slot (-1 the host); false when
+  // the message cannot be read (its remaining events are dropped).
+  virtual bool ExecuteMessage(BLNetArchive& message, int senderSlot) {
+    (void)message;
+    (void)senderSlot;
+    return true;
+  }
+  // The object data event (type 1) carrying a filled message of object deltas.
+  virtual std::unique_ptr<MPEvent> MakeObjectDataEvent(std::unique_ptr<BLNetArchive> data);
+  // --- master server ---
+  // The connection to the master server at the address and port (ResetMasterServerClient
+  // deletes it).
+  virtual bool OpenMasterServerClient(const BLString& address, int port) {
+    (void)address;
+    (void)port;
+    return false;
+  }
+  virtual bool HasMasterServerClient() const { return false; }
+  // Polls the query channel when it exists (answers to other games' queries go out from here
+  // through Game::SendMasterServerMessage).
+  virtual void PollQueryChannel() {}
+  // Sends the server description through the query channel to the address (empty: the local
+  // network) and port, as a reply or as a query.
+  virtual bool SendServerDescription(const std::vector<std::pair<BLString, BLString>>& description,
+                                     const BLString& address, int port, bool reply) {
+    (void)description;
+    (void)address;
+    (void)port;
+    (void)reply;
+    return false;
+  }
+  // --- end of multiplayer session control ---
+
+  // The object data of one message without a server.
+  static constexpr int kDefaultSendBudget = 524288;
 };
 
 // The installed network (null restores the do-nothing default).
