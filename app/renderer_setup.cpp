@@ -504,6 +504,9 @@ bool RendererSetup::Startup(EngineApp& app) {
   mZoneLineLib = techniques.LoadLibrary("shaders/editor_line");
   // The water surfaces of lakes, seas and rivers.
   mLiquidLib = techniques.LoadLibrary("shaders/liquid");
+  // Hand-built strips (the helicopters' and cranes' ropes) take their technique from here when
+  // they are made.
+  mInitialPassLib = techniques.LoadLibrary("shaders/initialpass");
 
   const bool hdr = r_hdr.GetBool() && eng::RenderDevice::SupportsFloatTargets();
 
@@ -624,7 +627,7 @@ void RendererSetup::Shutdown() {
   for (eng::ShaderLibrary** library :
        {&mBaseShaderLib, &mFixedFunctionShaderLib, &mPostProcessShaderLib, &mDeferredShadingLib, &mHighlightingLib, &mGroundSpotLib,
         &mDetailPolygonLib, &mSelectorLib, &mSmutPatchLib, &mPositionColorLib,
-        &mModelTechniquesLib, &mCrosshairLib, &mDroneScanLib, &mZoneLib, &mZoneLineLib}) {
+        &mModelTechniquesLib, &mCrosshairLib, &mDroneScanLib, &mZoneLib, &mZoneLineLib, &mInitialPassLib}) {
     if (*library) techniques.ReleaseLibrary(*library);
     *library = nullptr;
   }

@@ -318,4 +318,5 @@ class RendererSetup : public AppSingleton<RendererSetup> {
   eng::ShaderLibrary* mZoneLib = nullptr;           // the editor's zone prisms
   eng::ShaderLibrary* mZoneLineLib = nullptr;       // and their outlines
   eng::ShaderLibrary* mLiquidLib = nullptr;         // the water surfaces
+  eng::ShaderLibrary* mInitialPassLib = nullptr;    // hand-built strips: hoses and ropes
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "baselib/archive.h"
 #include "baselib/pathcheck.h"
@@ -11,6 +12,7 @@
 #include "engine/render/mesh_objects.h"
 #include "engine/render/model_entity.h"
 #include "engine/render/technique.h"
+#include "engine/render/texture.h"
 #include "game/actions/action.h"
 #include "game/objects/stored_field_io.h"
 #include "game/objects/prototype_models.h"
@@ -77,7 +79,10 @@ eng::Mat3 LookAlong(const eng::Vec3& direction) {
 
 void HeliRopeQuad::Create(const char* name) {
   CreatePlain(name, 255);
-  mesh->SetChannelTexture(0, eng::LoadTexture2D(kTexture));
+  std::shared_ptr<eng::Texture> texture = eng::LoadTexture2D(kTexture);
+  // The picture repeats every 50 units along the rope (v runs past 1 on a long rope).
+  if (texture) texture->SetWrap(eng::TextureWrap::Repeat);
+  mesh->SetChannelTexture(0, std::move(texture));
 }
 
 void HeliRopeQuad::CreatePlain(const char* name, uint8_t grey) {

@@ -134,8 +134,11 @@ int main(int argc, char** argv) {
     // --- police interaction: a gangster hides ---
     const bool policeLine = word == "hide";
     // --- end of police interaction ---
+    // --- bridge laying: a gap and a bridge install point ---
+    const bool bridgeLine = word == "gap" || word == "bridgepoint";
+    // --- end of bridge laying ---
     if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
-        word == "board" || boardingLine || heightsLine || policeLine) {
+        word == "board" || boardingLine || heightsLine || policeLine || bridgeLine) {
       if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
       if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
       std::string error;

@@ -199,6 +199,13 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     if (handled) return taken;
   }
   // --- end of police interaction ---
+  // --- bridge laying ---
+  {
+    bool handled = false;
+    const bool taken = HandleBridge(word, line, error, handled);
+    if (handled) return taken;
+  }
+  // --- end of bridge laying ---
   if (word == "unit") {
     std::string name, kind;
     float x = 0, y = 0, heading = 0;
@@ -1224,10 +1231,12 @@ bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& f
   bool burning = false;
   long equipment = -1;
   eng::Vec3 size{100.0f, 100.0f, 100.0f};
+  bool sized = false;  // --- bridge laying: a vehicle's box from the line (the layer's reach) ---
   for (std::string option; options >> option;) {
     if (option == "burning") {
       burning = true;
     } else if (option == "box") {
+      sized = true;
       if (!(options >> size.x >> size.y >> size.z) || size.x <= 0.0f || size.y <= 0.0f || size.z <= 0.0f) {
         error = "box W D H needs three sizes above 0";
         return false;
@@ -1293,8 +1302,10 @@ bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& f
   mUnits.back().unit = unit;
   // The box in the world, where the actions measure reach: it goes with the unit every tick.
   mUnits.back().worldBox = true;
-  mUnits.back().boxMin = person || vehicle ? unit->GetBoxMin() : eng::Vec3{-size.x / 2.0f, -size.y / 2.0f, 0.0f};
-  mUnits.back().boxMax = person || vehicle ? unit->GetBoxMax() : eng::Vec3{size.x / 2.0f, size.y / 2.0f, size.z};
+  const bool ownBox = person || (vehicle && !sized);
+  mUnits.back().boxBounds = !ownBox;
+  mUnits.back().boxMin = ownBox ? unit->GetBoxMin() : eng::Vec3{-size.x / 2.0f, -size.y / 2.0f, 0.0f};
+  mUnits.back().boxMax = ownBox ? unit->GetBoxMax() : eng::Vec3{size.x / 2.0f, size.y / 2.0f, size.z};
   KeepBoxInWorld(mUnits.back());
   return true;
 }
@@ -1302,8 +1313,9 @@ bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& f
 void OrderRunner::KeepBoxInWorld(Named& named) {
   EGenericObject& unit = *named.unit;
   unit.SetBox(unit.mPosition + named.boxMin, unit.mPosition + named.boxMax);
-  if ((unit.GetKind() & (AK_PERSON | AK_VEHICLE)) == 0) {
-    // A plain object without a model has no bounds of its own: they are its box's.
+  if ((unit.GetKind() & (AK_PERSON | AK_VEHICLE)) == 0 || named.boxBounds) {
+    // A plain object without a model has no bounds of its own: they are its box's (as are those
+    // of a vehicle whose line gives its size).
     const eng::Vec3 half = (named.boxMax - named.boxMin) * 0.5f;
     const eng::Vec3 centre = unit.mPosition + (named.boxMin + named.boxMax) * 0.5f;
     unit.SetBounds({centre.x, centre.y, centre.z, 1.0f}, half.Length(), std::hypot(half.x, half.y), 0.0f);

@@ -105,7 +105,8 @@
 //                                                          "burning" lights its fire objects
 //                                                          (they burn from the next fire turn),
 //                                                          "equipment" sets what a person carries,
-//                                                          "box" an object's size (100 cubed)
+//                                                          "box" an object's or a vehicle's size
+//                                                          (an object's 100 cubed by default)
 //   EActionExtinguish @TARGET STRENGTH                     the unit fights the target's fire
 //   EActionCool @TARGET                                    the unit cools the target
 //   expect NAME burning|out                                a fire object of the unit burns, or it
@@ -124,6 +125,16 @@
 //   EActionInstall @TARGET | EActionTurnBase @TARGET       the turntable ladder puts its supports out
 //                                                          for the target, or turns to it
 //   expect NAME installed                                  the ladder stands on its supports
+// Bridge laying:
+//   gap X0 Y0 X1 Y1                                        a ditch no land unit crosses
+//   bridgepoint NAME X Y HEADING LENGTH                    a bridge install point over it (the
+//                                                          bridge along the heading)
+//   EActionInstall @POINT | EActionCrossBridge @POINT      the bridge layer lays its bridge there;
+//                                                          the unit crosses the laid bridge
+//   expect POINT built                                     the bridge lies with one element per
+//                                                          202 units of the point's length
+//   expect NAME across POINT                               the unit crossed from beyond end A to
+//                                                          beyond end B (on the bridge's axis)
 // Snow (the middle of "field" is a snow zone):
 //   EActionDogDig SECONDS                                  the dog digs for that long in snow, not
 //                                                          at all elsewhere
@@ -140,6 +151,7 @@
 #include "engine/math.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
 
+class BridgeInstallPoint;
 class ECommandRegistry;
 class FireTurn;
 class PersonPrototype;
@@ -176,6 +188,7 @@ class OrderRunner {
     uint32_t lastIndicators = 0;
     int lastBurning = -1;  // the fire objects of the unit that burned at the last tick
     bool worldBox = false;  // a unit of a prototype: its box and its function module go with it
+    bool boxBounds = false;  // --- bridge laying: a vehicle sized by its line keeps its box's bounds ---
     // --- Traffic redirection ---
     bool followsPath = false;
     bool redirected = false;
@@ -247,6 +260,15 @@ class OrderRunner {
   void TickPolice(Named& named, int32_t& state);
   std::vector<std::string> mPoliceUnits;
   // --- end of police interaction ---
+  // --- bridge laying ---
+  // "gap X0 Y0 X1 Y1", "bridgepoint NAME X Y HEADING LENGTH", the orders EActionInstall @POINT
+  // (a bridge layer lays its bridge at the point) and EActionCrossBridge @POINT, "expect POINT
+  // built" and "expect NAME across POINT"; `handled` stays false (the line unread) for any other
+  // line.
+  bool HandleBridge(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
+  BridgeInstallPoint* FindBridgePoint(const std::string& name);
+  std::map<std::string, int32_t> mBridgePoints;  // the install points' identifiers by name
+  // --- end of bridge laying ---
   std::vector<std::unique_ptr<PersonPrototype>> mPrototypes;
   std::vector<std::unique_ptr<Prototype>> mVehiclePrototypes;
   std::vector<EGenericObject*> mTreatmentPersons;  // removed from the scene before the prototypes go

@@ -330,6 +330,16 @@ void BuilderScene::BuildChannel() {
   mWaterAreas.push_back(500);
 }
 
+// --- bridge laying ---
+void BuilderScene::AddGap(float x0, float y0, float x1, float y1) {
+  // Closed to every mover: persons, cars and boats alike go round it or over a bridge.
+  const TerrainClass* gap = mWorld.AddClass("gap", 0.0f);
+  const int32_t id = mNextId++;
+  mWorld.AddArea(id, {{x0, y0, 0.0f}, {x1, y0, 0.0f}, {x1, y1, 0.0f}, {x0, y1, 0.0f}}, 200.0f, gap);
+  mFinder.GetEnvironment().AddVirtualObject(id);
+}
+// --- end of bridge laying ---
+
 bool BuilderScene::IsOverWater(float x, float y) const {
   for (int32_t id : mWaterAreas) {
     const RouterAreaFacts facts = mWorld.GetAreaFacts(id);

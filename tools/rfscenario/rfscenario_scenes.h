@@ -75,6 +75,10 @@ class BuilderScene {
   // True when the ground point lies in one of the layout's water areas.
   bool IsOverWater(float x, float y) const;
   // --- end of rescue from heights ---
+  // --- bridge laying ---
+  // A gap across the ground between the two corners (a ditch no land unit crosses), 200 deep.
+  void AddGap(float x0, float y0, float x1, float y1);
+  // --- end of bridge laying ---
 
  private:
   EGenericObject* AddUnit(Mover mover, int32_t id, EGenericObject* made = nullptr);

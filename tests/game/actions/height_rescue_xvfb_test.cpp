@@ -5,7 +5,7 @@
 //   ("winch_wide.png": the whole helicopter, saved when the person is not seen there).
 // - "rappel.png": close by, a police officer half-way down the police rope helicopter's
 //   rappelling rope, holding on with both hands above his head ("rappel_wide.png" likewise).
-// The ropes' strips are checked by their corners.
+// The ropes' strips are checked by their corners and by their pixels along the rope.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,6 +94,28 @@ class HeightRescuePictures : public testsupport::SceneWindowTest {
     EXPECT_NEAR(corners[2].y, end.y, 5.0f);
   }
 
+  // The rope's strip is drawn along its length, not only where its corners are: hiding it
+  // changes the picture at points every 10 units up the rope from its lower end, at least at
+  // `atLeast` of those in the picture (the person at the end may hide the lowest ones).
+  void ExpectRopeDrawn(HeliRopeQuad& rope, const eng::Vec4& top, const eng::Vec4& bottom, const eng::Image& shown,
+                       int atLeast, const std::string& see) {
+    rope.SetVisible(false);
+    const eng::Image hidden = DrawAnimated(0.0f);
+    rope.SetVisible(true);
+    const eng::Vec3 along = Xyz(top) - Xyz(bottom);
+    const eng::Vec3 up = along.Normalized();
+    int inPicture = 0, changed = 0;
+    for (float above = 10.0f; above < along.Length(); above += 10.0f) {
+      const eng::Vec3 at = Xyz(bottom) + up * above;
+      int x = 0, y = 0;
+      Project(at, x, y);
+      if (x < 2 || x >= shown.GetWidth() - 2 || y < 2 || y >= shown.GetHeight() - 2) continue;
+      ++inPicture;
+      if (ChangedAround(hidden, shown, at, 2) >= 2) ++changed;
+    }
+    EXPECT_GE(changed, atLeast) << "of " << inPicture << " points of the rope in the picture; " << see;
+  }
+
   std::vector<EGenericObject*> placed_;
 };
 
@@ -142,6 +164,7 @@ TEST_F(HeightRescuePictures, ACivilianSitsOnTheWinchHookHalfWayUp) {
   EXPECT_LT(module->mRope2Bottom.z - person->mPosition.z, 250.0f);
   const eng::Image picture = CloseLook(Xyz(module->mRope2Bottom));
   const std::string see = SaveRopePicture(picture, "winch.png");
+  ExpectRopeDrawn(module->mRope2, module->mRope2Top, module->mRope2Bottom, picture, 15, see);
   // Close by, the person fills the middle of the picture.
   EXPECT_GT(ChangedAround(wide, picture, person->mPosition + eng::Vec3{0.0f, 0.0f, 60.0f}, 20), 200) << see;
   heli->ClearActions();
@@ -205,6 +228,8 @@ TEST_F(HeightRescuePictures, AnOfficerHangsHalfWayDownTheRappellingRope) {
   ExpectRopeStrip(rope->mRope2, rope->mRope2Top, rope->mRope2Bottom);
   const eng::Image picture = CloseLook(Xyz(rope->mRope2Bottom));
   const std::string see = SaveRopePicture(picture, "rappel.png");
+  // The lower end is behind the officer; the rope shows above his hands.
+  ExpectRopeDrawn(rope->mRope2, rope->mRope2Top, rope->mRope2Bottom, picture, 4, see);
   EXPECT_GT(ChangedAround(wide, picture, first->mPosition + eng::Vec3{0.0f, 0.0f, 80.0f}, 20), 200) << see;
   heli->ClearActions();
 }

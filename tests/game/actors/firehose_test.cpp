@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "actors_test_support.h"
 #include "game/actors/firehose.h"
@@ -256,6 +257,46 @@ TEST_F(Firehose, CurvePointsNeverLieBelowTheGroundPlusClearance) {
     }
   }
   EXPECT_EQ(hose->GetKnotCount(), 2);
+}
+
+// A carrier walks from the hydrant east along a house's south wall, past its south-east corner
+// and north along its east wall. The knots the walk lays keep the hose on the walked side of the
+// corner at every step: no point of a shown segment lies inside the house, which the straight
+// line from the hydrant to the carrier's end point would cross.
+TEST_F(Firehose, AHoseWalkedRoundAHouseCornerStaysOutOfTheHouse) {
+  auto hose = MakeHose();
+  scene_->mCamera->SetPosition(300.0f, -800.0f, 2500.0f);
+  const float houseMinX = -300.0f, houseMaxX = 500.0f, houseMinY = 80.0f, houseMaxY = 900.0f;
+  const auto inHouse = [&](const eng::Vec4& q) {
+    return q.x > houseMinX && q.x < houseMaxX && q.y > houseMinY && q.y < houseMaxY;
+  };
+  const eng::Vec3 s = Start();
+  const eng::Vec3 last{650.0f, 1000.0f, 0.0f};
+  // The straight hose would pass through the house.
+  bool straightCrosses = false;
+  for (float t = 0.0f; t <= 1.0f; t += 0.01f)
+    straightCrosses = straightCrosses || inHouse(eng::Vec4{s.x + t * (last.x - s.x), s.y + t * (last.y - s.y), 0, 1});
+  ASSERT_TRUE(straightCrosses);
+  std::vector<eng::Vec3> walk;
+  for (float x = 100.0f; x <= 650.0f; x += 10.0f) walk.push_back({x, 0.0f, 0.0f});
+  for (float y = 10.0f; y <= last.y; y += 10.0f) walk.push_back({650.0f, y, 90.0f});  // z: the yaw
+  for (const eng::Vec3& at : walk) {
+    carrier_->HoldNozzleAt(eng::Vec3{at.x, at.y, Ground(at.x, at.y) + 90.0f}, at.z);
+    hose->Update();
+    for (int i = 0; i < EFirehose::kSegments; ++i) {
+      if (!hose->GetStrip(i).visible) continue;
+      for (int j = 0; j < EFirehose::kPointsPerSegment; ++j) {
+        const eng::Vec4& q = hose->GetCurvePoint(i, j);
+        ASSERT_FALSE(inHouse(q)) << "carrier at " << at.x << "," << at.y << ": segment " << i << " point " << j
+                                 << " at " << q.x << "," << q.y;
+      }
+    }
+  }
+  // Both knots are laid along the walk: the first before the corner, the second along the east wall.
+  ASSERT_EQ(hose->GetKnotCount(), 2);
+  EXPECT_LT(std::fabs(hose->GetKnot(1).y), 50.0f);
+  EXPECT_GT(hose->GetKnot(2).x, houseMaxX);
+  EXPECT_GT(hose->GetKnot(2).y, houseMinY);
 }
 
 TEST_F(Firehose, FindSegmentAndReachAnswerFromTheKnots) {
