@@ -2,11 +2,13 @@
 
 #include "app/app_hooks.h"
 #include "game/missions/mission.h"
+#include "game/objects/object_removal_hook.h"
 #include "game/session/game.h"
 #include "game/session/session_cursor.h"
 #include "game/session/session_front_end.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/ingame_interface.h"
+#include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "ui/cursor.h"
 #include "ui/manager.h"
@@ -51,6 +53,7 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
     TrvHudStartForSession(campaign, tipsTextId != nullptr);
     mStarted = true;
   }
+  void RefreshMoney() override { TRVInterface::RefreshMoney(); }
   void ClearHudForNextGame() override {
     TRVInterface::ResetHud();
     mStarted = false;
@@ -111,6 +114,8 @@ void TrvHudRegisterTypes() {
 void TrvHudCreate() {
   if (gTrvHudPreviousCreate != nullptr) gTrvHudPreviousCreate();
   TRVInterface::CreateIngameGui();
+  TRVInterface::CreateMenus();
+  SetObjectRemovedHook(&TRVInterface::OnObjectRemoved);
   gTrvHudFrontEnd.Forget();
   SetSessionFrontEnd(&gTrvHudFrontEnd);
   SetSessionCursorHud(&gTrvHudCursor);
@@ -119,6 +124,7 @@ void TrvHudCreate() {
 void TrvHudDestroy() {
   SetSessionCursorHud(nullptr);
   SetSessionFrontEnd(nullptr);
+  SetObjectRemovedHook(nullptr);
   TRVInterface::Shutdown();
   if (gTrvHudPreviousDestroy != nullptr) gTrvHudPreviousDestroy();
 }

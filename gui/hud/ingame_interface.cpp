@@ -9,6 +9,7 @@
 #include "game/session/session_network.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/camera_icon.h"
+#include "gui/hud/ingame_menus.h"
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/interface_cvars.h"
@@ -18,6 +19,8 @@
 #include "gui/hud/tutorial_instruction.h"
 #include "gui/hud/vehicle_info.h"
 #include "game/missions/mission.h"
+#include "game/objects/generic_object.h"
+#include "game/objects/prototype.h"
 #include "ui/cursor.h"
 #include "ui/manager.h"
 
@@ -281,6 +284,8 @@ bool DestroyIngameGui() {
 bool Shutdown() {
   if (UIManager* manager = UIManager::Get()) manager->Deactivate();
   DestroyIngameGui();
+  DestroyMenus();
+  DestroyEndScreen();
   gHidden = TrvHiddenHud{};
   ShutdownUI();
   return true;
@@ -610,6 +615,21 @@ void HighlightNewVehicles(bool on) {
   if (!zq_highlightnewvehicles.GetBool()) on = false;
   for (CTrvVehicleBrowser* browser : gVehicleBrowsers)
     if (browser != nullptr) browser->SetHighlightNew(on);
+}
+
+void RefreshMoney() {
+  if (gVehicleInfo != nullptr && gVehicleInfo->IsShown()) gVehicleInfo->RefreshPrices();
+}
+
+void OnObjectRemoved(EGenericObject* object) {
+  if (object == nullptr || object->GetKind() != AK_VEHICLE) return;
+  const Game* game = Game::Get();
+  const UnitCatalogueFreeplay* freeplay = GetUnitCatalogueFreeplay();
+  if (game == nullptr || !game->IsFreeplayStyle() || freeplay == nullptr || freeplay->GetStartKind() == 2) return;
+  const Prototype* prototype = object->GetPrototype();
+  const BLWString name(prototype != nullptr ? prototype->GetFileName().GetText() : "");
+  for (CTrvVehicleBrowser* browser : gVehicleBrowsers)
+    if (browser != nullptr) browser->OnVehicleLeft(name, object->IsWrecked());
 }
 
 void SetDepartmentKeysLocked(bool locked) { gDepartmentKeysLocked = locked; }

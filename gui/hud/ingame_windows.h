@@ -51,6 +51,14 @@ class CTrvVehicleBrowser : public CTrvHudWindow {
   const BLWString& GetDepartment() const { return mDepartment; }
   void SetHighlightNew(bool on) { mHighlightNew = on; }
   bool IsHighlightingNew() const { return mHighlightNew; }
+  // A vehicle of the browser's units left the map (`lost`: wrecked, it is not ordered again).
+  // Until the list holds entries only the departures are counted.
+  void OnVehicleLeft(const BLWString& prototype, bool lost) {
+    (void)prototype;
+    ++(lost ? mVehiclesLost : mVehiclesReturned);
+  }
+  int GetVehiclesReturned() const { return mVehiclesReturned; }
+  int GetVehiclesLost() const { return mVehiclesLost; }
   // The entry whose unit's current variant has this prototype; none while the list is empty.
   void* FindEntry(const BLWString& prototype) const {
     (void)prototype;
@@ -60,6 +68,8 @@ class CTrvVehicleBrowser : public CTrvHudWindow {
  private:
   BLWString mDepartment;
   bool mHighlightNew = false;
+  int mVehiclesReturned = 0;
+  int mVehiclesLost = 0;
 };
 
 // The map icon list: told by the game session when a mission starts, is loaded and ends, when
