@@ -6,9 +6,9 @@
 #include "baselib/console.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
-#include "game/session/session_network.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/camera_icon.h"
+#include "gui/hud/ingame_chat_events.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/interface.h"
@@ -584,15 +584,10 @@ void ShowChatLine(const BLWString& sender, const BLWString& text) {
 void SendChatLine(const BLWString& sender, const BLWString& text) {
   Game* game = Game::Get();
   if (game == nullptr) return;
-  MPEventValues values;
-  values.text = text;
   if (session_kind::IsClient(game->GetSessionKind())) {
-    values.type = MPE_REPORT_CHAT;
-    game->QueueNetEventSecondary(GetSessionNetwork().MakeEvent(values));
+    game->QueueNetEventSecondary(std::make_unique<MPReportChatEvent>(text));
   } else if (game->IsHostSession()) {
-    values.type = MPE_CHAT;
-    values.secondText = sender;
-    game->QueueNetEvent(GetSessionNetwork().MakeEvent(values));
+    game->QueueNetEvent(std::make_unique<MPChatEvent>(sender, text));
     ShowChatLine(sender, text);
   }
 }
