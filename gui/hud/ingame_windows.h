@@ -21,10 +21,19 @@ class CTrvHudWindow : public CTrvBaseWindow {
   // How long a stand-in's slide lasts.
   static constexpr float kSlideSeconds = 0.5f;
 
+  // A stand-in with a layout slides towards the nearer side edge of the screen, leaving a
+  // strip this wide (where its open button sits) on the screen.
+  static constexpr float kClosedStrip = 40.0f;
+
   // `name` names the window in the log; `layout` is its layout file ("" for none).
   CTrvHudWindow(const char* name, const char* layout);
 
+  // Loads the layout when it exists; a window of some width then slides off the nearer side
+  // edge but for its strip.
   bool LoadLayout() override;
+  // A click from the layout's "btnClose" slides the window out, one from "btnOpen" slides it
+  // in at once; anything else goes to the dialog.
+  bool HandleEvent(const UIEvent& event) override;
   const char* GetWindowName() const { return mName.c_str(); }
   const std::string& GetLayoutFile() const { return mLayout; }
 
