@@ -86,9 +86,12 @@ class UITrvSquadListElement final : public UIListElement {
   const char* GetTypeName() const override { return "UITrvSquadListElement"; }
 };
 
-// The unit preview and the thermal view: render views that draw nothing of their own yet.
+// The unit preview and the thermal view: render views that draw nothing of their own yet. The
+// preview looks through a narrower lens than a plain render view.
 class UIEntityPreview final : public UIRenderView {
  public:
+  static constexpr float kFieldOfView = 30.0f;
+  UIEntityPreview() { SetFieldOfView(kFieldOfView); }
   const char* GetTypeName() const override { return "UIEntityPreview"; }
 };
 class UIThermalView final : public UIRenderView {

@@ -581,9 +581,13 @@ TEST_F(HudInterface, TheGamesTwentyThreeElementTypesAreRegisteredInOrderAndMakeT
       EXPECT_EQ(list->GetItemCount(), 0);
     }
   }
-  EXPECT_NE(dynamic_cast<UIRenderView*>(
-                std::unique_ptr<BLNamedObject>(BLFactoryRegistry::GetInstance()->Find("UIThermalView")->Create()).get()),
-            nullptr);
+  // The preview's narrower lens; the thermal view keeps the render view's.
+  std::unique_ptr<BLNamedObject> preview(BLFactoryRegistry::GetInstance()->Find("UIEntityPreview")->Create());
+  std::unique_ptr<BLNamedObject> thermal(BLFactoryRegistry::GetInstance()->Find("UIThermalView")->Create());
+  ASSERT_NE(dynamic_cast<UIRenderView*>(preview.get()), nullptr);
+  ASSERT_NE(dynamic_cast<UIRenderView*>(thermal.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<UIRenderView*>(preview.get())->GetFieldOfView(), 30.0f);
+  EXPECT_EQ(dynamic_cast<UIRenderView*>(thermal.get())->GetFieldOfView(), UIRenderView::kDefaultFieldOfView);
 }
 
 // --- Front-end screens and the end screen ---
