@@ -72,6 +72,10 @@ class UIRenderView : public UIElement {
   // RenderContents calls made by the render loop.
   int GetRenderedFrames() const { return mRenderedFrames; }
 
+ protected:
+  // A view with another field of view sets it before its targets are built.
+  void SetFieldOfView(float degrees) { mFieldOfView = degrees; }
+
  private:
   class Loop final : public eng::RenderLoop {
    public:

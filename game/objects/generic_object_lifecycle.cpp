@@ -11,6 +11,7 @@
 #include "game/actors/screen_mask.h"
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/object_removal_hook.h"
 #include "game/objects/prototype.h"
 #include "game/objects/prototype_child.h"
 #include "game/objects/selection_highlight.h"
@@ -171,8 +172,16 @@ void EGenericObject::OnRemove() {
   ReleaseAttachedForRemoval();
   const SceneGameSession& session = GetSceneGameSession();
   if (EMission* mission = session.Exists() ? session.GetMission() : nullptr) mission->OnObjectRemoved(this);
+  if (ObjectRemovedHook hook = GetObjectRemovedHook()) hook(this);
   ReturnVehicleNumber();
 }
+
+namespace {
+ObjectRemovedHook gObjectRemovedHook = nullptr;
+}  // namespace
+
+void SetObjectRemovedHook(ObjectRemovedHook hook) { gObjectRemovedHook = hook; }
+ObjectRemovedHook GetObjectRemovedHook() { return gObjectRemovedHook; }
 
 // The attached objects and the carried person go with the object, found through the identifiers
 // the attachment and carrying operations keep current.

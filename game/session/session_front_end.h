@@ -55,6 +55,8 @@ class SessionFrontEnd {
   // the button filter, the navigator, the game-speed window, the supervisor and the pause page.
   virtual void ClearHudForNextGame() {}
   virtual void ClearUnitInfo() {}
+  // The running mission's money changed: the windows that show prices or the budget refresh.
+  virtual void RefreshMoney() {}
   virtual void SetTransEvacMode(bool on) { (void)on; }
   virtual void SetMissionTitle(const BLWString& title, const BLWString& tips) {
     (void)title;

@@ -46,6 +46,11 @@ class SessionMissionHost final : public MissionHost {
     return length > 0.0f ? length : MissionHost::GetTickLength();
   }
   void RefreshGameSpeedWindow() override { GetSessionHost().RefreshGameSpeedWindow(); }
+  // The interface refreshes its prices and budget; it answers nothing.
+  int32_t RefreshMoneyDisplay(int32_t money) override {
+    GetSessionFrontEnd().RefreshMoney();
+    return MissionHost::RefreshMoneyDisplay(money);
+  }
   int32_t PlayVoice(const BLWString& file) override {
     ESoundSystem* sound = ESoundSystem::Get();
     return sound != nullptr ? sound->PlaySample2D(file.GetText(), false) : 0;

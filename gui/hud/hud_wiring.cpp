@@ -2,11 +2,13 @@
 
 #include "app/app_hooks.h"
 #include "game/missions/mission.h"
+#include "game/objects/object_removal_hook.h"
 #include "game/session/game.h"
 #include "game/session/session_cursor.h"
 #include "game/session/session_front_end.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/ingame_interface.h"
+#include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/script_hud_windows.h"
 #include "ui/cursor.h"
@@ -52,6 +54,7 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
     TrvHudStartForSession(campaign, tipsTextId != nullptr);
     mStarted = true;
   }
+  void RefreshMoney() override { TRVInterface::RefreshMoney(); }
   void ClearHudForNextGame() override {
     TRVInterface::ResetHud();
     mStarted = false;
@@ -112,6 +115,8 @@ void TrvHudRegisterTypes() {
 void TrvHudCreate() {
   if (gTrvHudPreviousCreate != nullptr) gTrvHudPreviousCreate();
   TRVInterface::CreateIngameGui();
+  TRVInterface::CreateMenus();
+  SetObjectRemovedHook(&TRVInterface::OnObjectRemoved);
   gTrvHudFrontEnd.Forget();
   SetSessionFrontEnd(&gTrvHudFrontEnd);
   SetSessionCursorHud(&gTrvHudCursor);
@@ -122,6 +127,7 @@ void TrvHudDestroy() {
   InstallScriptHud(false);
   SetSessionCursorHud(nullptr);
   SetSessionFrontEnd(nullptr);
+  SetObjectRemovedHook(nullptr);
   TRVInterface::Shutdown();
   if (gTrvHudPreviousDestroy != nullptr) gTrvHudPreviousDestroy();
 }

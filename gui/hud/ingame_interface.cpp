@@ -6,9 +6,10 @@
 #include "baselib/console.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
-#include "game/session/session_network.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/camera_icon.h"
+#include "gui/hud/ingame_chat_events.h"
+#include "gui/hud/ingame_menus.h"
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/interface_cvars.h"
@@ -18,6 +19,8 @@
 #include "gui/hud/tutorial_instruction.h"
 #include "gui/hud/vehicle_info.h"
 #include "game/missions/mission.h"
+#include "game/objects/generic_object.h"
+#include "game/objects/prototype.h"
 #include "ui/cursor.h"
 #include "ui/manager.h"
 
@@ -281,6 +284,8 @@ bool DestroyIngameGui() {
 bool Shutdown() {
   if (UIManager* manager = UIManager::Get()) manager->Deactivate();
   DestroyIngameGui();
+  DestroyMenus();
+  DestroyEndScreen();
   gHidden = TrvHiddenHud{};
   ShutdownUI();
   return true;
@@ -579,15 +584,10 @@ void ShowChatLine(const BLWString& sender, const BLWString& text) {
 void SendChatLine(const BLWString& sender, const BLWString& text) {
   Game* game = Game::Get();
   if (game == nullptr) return;
-  MPEventValues values;
-  values.text = text;
   if (session_kind::IsClient(game->GetSessionKind())) {
-    values.type = MPE_REPORT_CHAT;
-    game->QueueNetEventSecondary(GetSessionNetwork().MakeEvent(values));
+    game->QueueNetEventSecondary(std::make_unique<MPReportChatEvent>(text));
   } else if (game->IsHostSession()) {
-    values.type = MPE_CHAT;
-    values.secondText = sender;
-    game->QueueNetEvent(GetSessionNetwork().MakeEvent(values));
+    game->QueueNetEvent(std::make_unique<MPChatEvent>(sender, text));
     ShowChatLine(sender, text);
   }
 }
@@ -610,6 +610,21 @@ void HighlightNewVehicles(bool on) {
   if (!zq_highlightnewvehicles.GetBool()) on = false;
   for (CTrvVehicleBrowser* browser : gVehicleBrowsers)
     if (browser != nullptr) browser->SetHighlightNew(on);
+}
+
+void RefreshMoney() {
+  if (gVehicleInfo != nullptr && gVehicleInfo->IsShown()) gVehicleInfo->RefreshPrices();
+}
+
+void OnObjectRemoved(EGenericObject* object) {
+  if (object == nullptr || object->GetKind() != AK_VEHICLE) return;
+  const Game* game = Game::Get();
+  const UnitCatalogueFreeplay* freeplay = GetUnitCatalogueFreeplay();
+  if (game == nullptr || !game->IsFreeplayStyle() || freeplay == nullptr || freeplay->GetStartKind() == 2) return;
+  const Prototype* prototype = object->GetPrototype();
+  const BLWString name(prototype != nullptr ? prototype->GetFileName().GetText() : "");
+  for (CTrvVehicleBrowser* browser : gVehicleBrowsers)
+    if (browser != nullptr) browser->OnVehicleLeft(name, object->IsWrecked());
 }
 
 void SetDepartmentKeysLocked(bool locked) { gDepartmentKeysLocked = locked; }

@@ -8,6 +8,7 @@
 #include "baselib/blstring.h"
 
 class CTrvBasePage;
+class EGenericObject;
 class CTrvBaseWindow;
 class CTrvHudWindow;
 class CTrvMapIconList;
@@ -87,6 +88,12 @@ CTrvVehicleBrowser* FindVehicleBrowser(const BLWString& department);
 void* FindVehicleEntry(const BLWString& prototype);
 // The browsers' highlight of new vehicles; always off while zq_highlightnewvehicles is off.
 void HighlightNewVehicles(bool on);
+// The running mission's money changed: a shown vehicle info window refreshes its prices.
+void RefreshMoney();
+// An object leaves the map. In a freeplay game other than the campaign kind a vehicle leaving
+// goes back to the browsers: a wrecked one is only no longer in use, a whole one can be ordered
+// again.
+void OnObjectRemoved(EGenericObject* object);
 void SetDepartmentKeysLocked(bool locked);
 bool AreDepartmentKeysLocked();
 

@@ -21,10 +21,19 @@ class CTrvHudWindow : public CTrvBaseWindow {
   // How long a stand-in's slide lasts.
   static constexpr float kSlideSeconds = 0.5f;
 
+  // A stand-in with a layout slides towards the nearer side edge of the screen, leaving a
+  // strip this wide (where its open button sits) on the screen.
+  static constexpr float kClosedStrip = 40.0f;
+
   // `name` names the window in the log; `layout` is its layout file ("" for none).
   CTrvHudWindow(const char* name, const char* layout);
 
+  // Loads the layout when it exists; a window of some width then slides off the nearer side
+  // edge but for its strip.
   bool LoadLayout() override;
+  // A click from the layout's "btnClose" slides the window out, one from "btnOpen" slides it
+  // in at once; anything else goes to the dialog.
+  bool HandleEvent(const UIEvent& event) override;
   const char* GetWindowName() const { return mName.c_str(); }
   const std::string& GetLayoutFile() const { return mLayout; }
 
@@ -51,6 +60,14 @@ class CTrvVehicleBrowser : public CTrvHudWindow {
   const BLWString& GetDepartment() const { return mDepartment; }
   void SetHighlightNew(bool on) { mHighlightNew = on; }
   bool IsHighlightingNew() const { return mHighlightNew; }
+  // A vehicle of the browser's units left the map (`lost`: wrecked, it is not ordered again).
+  // Until the list holds entries only the departures are counted.
+  void OnVehicleLeft(const BLWString& prototype, bool lost) {
+    (void)prototype;
+    ++(lost ? mVehiclesLost : mVehiclesReturned);
+  }
+  int GetVehiclesReturned() const { return mVehiclesReturned; }
+  int GetVehiclesLost() const { return mVehiclesLost; }
   // The entry whose unit's current variant has this prototype; none while the list is empty.
   void* FindEntry(const BLWString& prototype) const {
     (void)prototype;
@@ -60,6 +77,8 @@ class CTrvVehicleBrowser : public CTrvHudWindow {
  private:
   BLWString mDepartment;
   bool mHighlightNew = false;
+  int mVehiclesReturned = 0;
+  int mVehiclesLost = 0;
 };
 
 // The map icon list: told by the game session when a mission starts, is loaded and ends, when

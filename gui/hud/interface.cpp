@@ -5,14 +5,10 @@
 #include "baselib/command.h"
 #include "baselib/console.h"
 #include "baselib/factory.h"
-#include "gui/blink_text.h"
+#include "gui/hud/ingame_elements.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/interface_cvars.h"
 #include "gui/hud/tutorial_instruction.h"
-#include "gui/scroll_text.h"
-#include "gui/simple_button.h"
-#include "gui/trv_button.h"
-#include "gui/window_bg.h"
 #include "ui/manager.h"
 
 // The game screens' console variables. Flag 0x2 (BLCVF_SAVE): kept in the configuration file.
@@ -56,12 +52,8 @@ CTrvTutorialInstruction& GetTutorialInstruction() {
 }
 
 bool InitElementTypes() {
-  // The game's element types in their order; the types of screens not built yet join here
-  // when their classes land.
-  for (BLFactory* factory :
-       {&UITrvButtonFactory(), &UITrvSimpleButtonFactory(), &UITrvWindowBgBitmapFactory(),
-        &UITrvWindowBgCenterBitmapFactory(), &UITrvWindowBgContentsFactory(), &UITrvWindowBGFactory(),
-        &UITrvScrollTextFactory(), &UITrvBlinkTextFactory()})
+  // The game's 23 element types in their order (gui/hud/ingame_elements.h), each once.
+  for (BLFactory* factory : GetElementTypeFactories())
     if (BLFactoryRegistry::GetInstance()->Find(factory->GetName().GetText()) == nullptr)
       UIRegisterElementFactory(factory);
   SetupTextPalette();

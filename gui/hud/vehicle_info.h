@@ -12,7 +12,12 @@ class CTrvVehicleInfo : public CTrvBaseWindow {
   bool LoadLayout() override { return true; }
   void SetFreeplayMode(bool on) { mFreeplay = on; }
   bool IsFreeplayMode() const { return mFreeplay; }
+  // The prices shown follow the mission's money; until the window's contents exist only the
+  // refreshes are counted.
+  void RefreshPrices() { ++mPriceRefreshes; }
+  int GetPriceRefreshes() const { return mPriceRefreshes; }
 
  private:
   bool mFreeplay = false;
+  int mPriceRefreshes = 0;
 };

@@ -14,23 +14,32 @@
 #include "app/text_manager.h"
 #include "baselib/xml.h"
 #include "baselib/color.h"
+#include "baselib/factory.h"
 #include "game/missions/mission.h"
+#include "game/objects/object_removal_hook.h"
+#include "game/vehicles/vehicle.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/session_front_end.h"
+#include "game/session/session_mission_host.h"
 #include "game/session/session_host.h"
 #include "game/session/session_network.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/camera_icon.h"
 #include "gui/hud/hud_wiring.h"
+#include "gui/hud/ingame_chat_events.h"
+#include "gui/hud/ingame_elements.h"
 #include "gui/hud/ingame_interface.h"
+#include "gui/hud/ingame_menus.h"
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/interface_cvars.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/top_panel.h"
 #include "gui/hud/vehicle_info.h"
+#include "net/netarchive.h"
 #include "tests/ui/ui_layout_fixture.h"
+#include "ui/static_video.h"
 
 namespace {
 
@@ -47,6 +56,8 @@ class HudInterface : public UILayoutFixture {
     if (game != nullptr) game.reset();
     SetSessionHost(nullptr);
     ti::DestroyIngameGui();
+    ti::DestroyMenus();
+    ti::DestroyEndScreen();
     UILayoutFixture::TearDown();
   }
   // A session whose players 0 to 3 carry the names (empty: no player), of the kind.
@@ -520,6 +531,299 @@ TEST_F(HudInterface, HighlightOfNewVehiclesFollowsTheSwitch) {
   ti::SetDepartmentKeysLocked(true);
   EXPECT_TRUE(ti::AreDepartmentKeysLocked());
   ti::SetDepartmentKeysLocked(false);
+}
+
+// --- Element types ---
+
+TEST_F(HudInterface, TheGamesTwentyThreeElementTypesAreRegisteredInOrderAndMakeTheirClasses) {
+  const char* names[ti::kElementTypeCount] = {
+      "UITrvButton", "UITrvSimpleButton", "UITrvVehicleList", "UITrvVehicleListElement", "UITrvWindowBgBitmap",
+      "UITrvWindowBgCenterBitmap", "UITrvWindowBgContents", "UITrvWindowBG", "UITrvScrollText", "UITrvModList",
+      "UITrvModListElement", "UITrvCreditsBox", "UITrvMissionList", "UITrvMissionListElement", "UITrvSaveGameList",
+      "UITrvSaveGameListElement", "UITrvServerList", "UITrvServerListElement", "UITrvSquadList",
+      "UITrvSquadListElement", "UITrvBlinkText", "UIEntityPreview", "UIThermalView"};
+  const std::vector<BLFactory*> factories = ti::GetElementTypeFactories();
+  ASSERT_EQ(factories.size(), std::size_t{ti::kElementTypeCount});
+  for (int i = 0; i < ti::kElementTypeCount; ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_STREQ(factories[static_cast<std::size_t>(i)]->GetName().GetText(), names[i]);
+    // Registered once, under its name, by InitElementTypes; a second call changes nothing.
+    EXPECT_EQ(BLFactoryRegistry::GetInstance()->Find(names[i]), factories[static_cast<std::size_t>(i)]);
+  }
+  ASSERT_TRUE(ti::InitElementTypes());
+  // The elements made by name carry the name; the lists make rows of their row type and hold
+  // nothing until their windows fill them.
+  struct Made {
+    const char* name;
+    bool list;
+    const char* rowType;
+  };
+  const Made made[] = {{"UITrvVehicleList", true, "UITrvVehicleListElement"},
+                       {"UITrvSquadList", true, "UITrvSquadListElement"},
+                       {"UITrvSaveGameList", true, "UITrvSaveGameListElement"},
+                       {"UITrvServerListElement", false, nullptr},
+                       {"UITrvCreditsBox", false, nullptr},
+                       {"UIEntityPreview", false, nullptr},
+                       {"UIThermalView", false, nullptr}};
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.name);
+    BLFactory* factory = BLFactoryRegistry::GetInstance()->Find(m.name);
+    ASSERT_NE(factory, nullptr);
+    std::unique_ptr<BLNamedObject> object(factory->Create());
+    auto* element = dynamic_cast<UIElement*>(object.get());
+    ASSERT_NE(element, nullptr);
+    EXPECT_STREQ(element->GetName().GetText(), m.name);
+    EXPECT_STREQ(element->GetTypeName(), m.name);
+    auto* list = dynamic_cast<UIList*>(element);
+    EXPECT_EQ(list != nullptr, m.list);
+    if (list != nullptr) {
+      EXPECT_STREQ(list->GetElementType(), m.rowType);
+      EXPECT_EQ(list->GetItemCount(), 0);
+    }
+  }
+  // The preview's narrower lens; the thermal view keeps the render view's.
+  std::unique_ptr<BLNamedObject> preview(BLFactoryRegistry::GetInstance()->Find("UIEntityPreview")->Create());
+  std::unique_ptr<BLNamedObject> thermal(BLFactoryRegistry::GetInstance()->Find("UIThermalView")->Create());
+  ASSERT_NE(dynamic_cast<UIRenderView*>(preview.get()), nullptr);
+  ASSERT_NE(dynamic_cast<UIRenderView*>(thermal.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<UIRenderView*>(preview.get())->GetFieldOfView(), 30.0f);
+  EXPECT_EQ(dynamic_cast<UIRenderView*>(thermal.get())->GetFieldOfView(), UIRenderView::kDefaultFieldOfView);
+}
+
+// --- Front-end screens and the end screen ---
+
+TEST_F(HudInterface, MenusMakeTheVideoBackgroundAsleepAndTheScreensClosedAndGoAgainTwice) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(ti::CreateMenus());
+    ASSERT_NE(ti::gMenuBackground, nullptr);
+    // Opened at the root from its layout, asleep, the film and the veil over the whole screen.
+    EXPECT_TRUE(ti::gMenuBackground->IsOpen());
+    EXPECT_TRUE(ti::gMenuBackground->IsSleeping());
+    EXPECT_EQ(ti::gMenuBackground->GetUserCount(), 0);
+    ASSERT_NE(ti::gMenuBackground->GetVideo(), nullptr);
+    EXPECT_NE(dynamic_cast<UIStaticVideo*>(ti::gMenuBackground->GetVideo()), nullptr);
+    ASSERT_NE(ti::gMenuBackground->GetFade(), nullptr);
+    for (UIElement* cover : {ti::gMenuBackground->GetVideo(), ti::gMenuBackground->GetFade()}) {
+      EXPECT_EQ(cover->GetWidth(), 1024.0f);
+      EXPECT_EQ(cover->GetHeight(), 768.0f);
+    }
+    for (CTrvHudWindow* screen :
+         {ti::gLoadingScreen, ti::gDownloadScreen, ti::gMainMenu, ti::gMainMenuInGame, ti::gOptionsMenu}) {
+      ASSERT_NE(screen, nullptr);
+      SCOPED_TRACE(screen->GetWindowName());
+      EXPECT_FALSE(screen->IsOpen());
+    }
+    EXPECT_TRUE(ti::DestroyMenus());
+    EXPECT_EQ(ti::gMenuBackground, nullptr);
+    EXPECT_EQ(ti::gLoadingScreen, nullptr);
+    EXPECT_EQ(ti::gDownloadScreen, nullptr);
+    EXPECT_EQ(ti::gMainMenu, nullptr);
+    EXPECT_EQ(ti::gMainMenuInGame, nullptr);
+    EXPECT_EQ(ti::gOptionsMenu, nullptr);
+  }
+  // Destroying what does not exist is fine.
+  EXPECT_TRUE(ti::DestroyMenus());
+  EXPECT_TRUE(ti::DestroyEndScreen());
+  EXPECT_EQ(ti::gEndScreen, nullptr);
+  ASSERT_TRUE(ti::CreateEndScreen());
+  ASSERT_NE(ti::gEndScreen, nullptr);
+  EXPECT_STREQ(ti::gEndScreen->GetLayoutFile().c_str(), "base:gui/demoend.xml");
+  EXPECT_TRUE(ti::DestroyEndScreen());
+  EXPECT_EQ(ti::gEndScreen, nullptr);
+}
+
+TEST_F(HudInterface, MenuBackgroundWakesWithItsFirstUserAndSleepsWithItsLast) {
+  ASSERT_TRUE(ti::CreateMenus());
+  CTrvMenuBackground& background = *ti::gMenuBackground;
+  struct Step {
+    int op;  // 1 Show, 0 Hide, 2 Hide releasing all
+    int users;
+    bool asleep;
+  };
+  const Step steps[] = {{1, 1, false}, {1, 2, false}, {0, 1, false}, {0, 0, true},
+                        // Hiding more than was shown stays at 0, asleep.
+                        {0, 0, true},  {1, 1, false}, {1, 2, false}, {1, 3, false}, {2, 0, true}};
+  int i = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(i++);
+    if (step.op == 1)
+      background.Show();
+    else
+      background.Hide(step.op == 2);
+    EXPECT_EQ(background.GetUserCount(), step.users);
+    EXPECT_EQ(background.IsSleeping(), step.asleep);
+  }
+}
+
+TEST_F(HudInterface, ShutdownEndsTheHudTheMenusAndTheEndScreen) {
+  ASSERT_TRUE(ti::CreateMenus());
+  ASSERT_TRUE(ti::CreateEndScreen());
+  EXPECT_TRUE(ti::Shutdown());
+  EXPECT_EQ(ti::gIngamePage, nullptr);
+  EXPECT_EQ(ti::gMenuBackground, nullptr);
+  EXPECT_EQ(ti::gMainMenu, nullptr);
+  EXPECT_EQ(ti::gEndScreen, nullptr);
+  EXPECT_EQ(UIManager::Get(), nullptr);
+}
+
+// --- Money and removed vehicles ---
+
+class HudFreeplayKind final : public UnitCatalogueFreeplay {
+ public:
+  explicit HudFreeplayKind(int32_t kind) : mKind(kind) {}
+  int32_t GetStartKind() const override { return mKind; }
+  int32_t GetBaseVehicleCount(const BLWString& /*prototype*/) const override { return -1; }
+
+ private:
+  int32_t mKind;
+};
+
+TEST_F(HudInterface, MoneyChangesRefreshTheShownVehicleInfoThroughTheRunningProgramsHooks) {
+  AppHooks hooks;
+  InstallHudHooks(hooks);
+  hooks.services.gui.create();
+  InstallSessionMissionHost(true);
+  Game& session = MakeGame(session_kind::kSinglePlayer);
+  auto* mission = new EMission();
+  session.SetMission(mission);
+  ASSERT_NE(ti::gVehicleInfo, nullptr);
+  // Closed, the window does not refresh.
+  mission->SetMoney(100);
+  EXPECT_EQ(ti::gVehicleInfo->GetPriceRefreshes(), 0);
+  ti::gVehicleInfo->SetOpened();
+  mission->SetMoney(12345);
+  mission->SpendMoney(45);
+  EXPECT_EQ(ti::gVehicleInfo->GetPriceRefreshes(), 2);
+  EXPECT_EQ(mission->GetMoney(), 12300);
+  InstallSessionMissionHost(false);
+  hooks.services.gui.destroy();
+  EXPECT_EQ(GetObjectRemovedHook(), nullptr);
+}
+
+TEST_F(HudInterface, AVehicleLeavingAFreeplayMapGoesBackToTheBrowsersUnlessItIsACampaignKind) {
+  AppHooks hooks;
+  InstallHudHooks(hooks);
+  hooks.services.gui.create();
+  ASSERT_EQ(GetObjectRemovedHook(), &ti::OnObjectRemoved);
+  struct Case {
+    const char* name;
+    bool freeplay;
+    int32_t startKind;
+    bool wrecked;
+    int returned, lost;
+  };
+  const Case cases[] = {
+      {"endless, whole", true, 0, false, 1, 0},
+      {"challenge, wrecked", true, 1, true, 0, 1},
+      {"multiplayer, whole", true, 3, false, 1, 0},
+      {"campaign kind", true, 2, false, 0, 0},
+      {"campaign mission", false, 0, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Every round on a new HUD, so the browsers count from 0.
+    ASSERT_TRUE(ti::CreateIngameGui());
+    HudFreeplayKind freeplay(c.startKind);
+    SetUnitCatalogueFreeplay(&freeplay);
+    Game& session = MakeGame(session_kind::kSinglePlayer);
+    session.SetFreeplay(c.freeplay);
+    {
+      EVehicle vehicle;
+      vehicle.mWreck = c.wrecked;
+      vehicle.OnRemove();
+      // Anything that is not a vehicle leaves the browsers alone.
+      EGenericObject object(AK_OBJECT, nullptr);
+      ti::OnObjectRemoved(&object);
+      ti::OnObjectRemoved(nullptr);
+    }
+    for (CTrvVehicleBrowser* browser : ti::gVehicleBrowsers) {
+      EXPECT_EQ(browser->GetVehiclesReturned(), c.returned);
+      EXPECT_EQ(browser->GetVehiclesLost(), c.lost);
+    }
+    SetUnitCatalogueFreeplay(nullptr);
+  }
+  hooks.services.gui.destroy();
+}
+
+// --- Chat events ---
+
+TEST_F(HudInterface, ChatEventsTravelAsTheirTextsAndRefuseShortOrOverlongMessages) {
+  BLNetArchive out;
+  ASSERT_TRUE(MPChatEvent(BLWString(u"Ann"), BLWString(u"need water")).Write(out));
+  ASSERT_TRUE(MPReportChatEvent(BLWString(u"on my way")).Write(out));
+  BLNetArchive in(out.GetStream());
+  std::unique_ptr<MPChatEvent> line = MPChatEvent::Read(in);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->GetType(), 76);
+  EXPECT_EQ(line->GetSender(), BLWString(u"Ann"));
+  EXPECT_EQ(line->GetText(), BLWString(u"need water"));
+  std::unique_ptr<MPReportChatEvent> report = MPReportChatEvent::Read(in);
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->GetType(), 75);
+  EXPECT_EQ(report->GetText(), BLWString(u"on my way"));
+  // The message ends: nothing more to read.
+  EXPECT_EQ(MPReportChatEvent::Read(in), nullptr);
+
+  // A sender without its text, and a text longer than a chat line may be.
+  BLNetArchive shortLine;
+  shortLine.WriteWString(BLWString(u"Ann"));
+  BLNetArchive shortIn(shortLine.GetStream());
+  EXPECT_EQ(MPChatEvent::Read(shortIn), nullptr);
+  std::u16string longText(static_cast<std::size_t>(kMaxChatLength) + 1, u'x');
+  BLNetArchive longLine;
+  MPReportChatEvent(BLWString(longText.c_str())).Write(longLine);
+  BLNetArchive longIn(longLine.GetStream());
+  EXPECT_EQ(MPReportChatEvent::Read(longIn), nullptr);
+  EXPECT_TRUE(Printed("?chat event: the text is longer than 512 characters"));
+}
+
+TEST_F(HudInterface, AReportedChatLineIsRelayedOnlyByTheHostForANamedClientsSlot) {
+  struct Case {
+    const char* name;
+    int kind;
+    int32_t sender;
+    bool relayed;
+  };
+  const Case cases[] = {
+      {"named client", session_kind::kHostMatch, 2, true},
+      {"host's own slot", session_kind::kHostMatch, 0, false},
+      {"unnamed slot", session_kind::kHostMatch, 1, false},
+      {"no such slot", session_kind::kHostMatch, 7, false},
+      {"negative slot", session_kind::kHostMatch, -1, false},
+      {"on a client", session_kind::kClientMatch, 2, false},
+      {"single player", session_kind::kSinglePlayer, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game& session = MakeGame(c.kind, {u"Host", u"", u"Cleo"});
+    const std::size_t shownBefore = ti::gObjectives->GetChatLines().size();
+    // The line claims another name in its text only: the sender's slot names it.
+    EXPECT_EQ(MPReportChatEvent(BLWString(u"hello")).Execute(c.sender), c.relayed);
+    EXPECT_EQ(session.GetEventQueue().size(), c.relayed ? 1u : 0u);
+    EXPECT_EQ(ti::gObjectives->GetChatLines().size() - shownBefore, c.relayed ? 1u : 0u);
+    if (c.relayed) {
+      const auto* relayed = dynamic_cast<const MPChatEvent*>(session.GetEventQueue().front().get());
+      ASSERT_NE(relayed, nullptr);
+      EXPECT_EQ(relayed->GetSender(), BLWString(u"Cleo"));
+      EXPECT_EQ(relayed->GetText(), BLWString(u"hello"));
+    }
+  }
+}
+
+TEST_F(HudInterface, AChatLineFromTheHostIsShownOnlyOnAClient) {
+  const int kinds[] = {session_kind::kClientMatch, session_kind::kHostMatch, session_kind::kSinglePlayer};
+  for (int kind : kinds) {
+    SCOPED_TRACE(kind);
+    MakeGame(kind, {u"Host", u"Cleo"});
+    const std::size_t shownBefore = ti::gObjectives->GetChatLines().size();
+    const bool client = kind == session_kind::kClientMatch;
+    EXPECT_EQ(MPChatEvent(BLWString(u"Cleo"), BLWString(u"ready")).Execute(), client);
+    ASSERT_EQ(ti::gObjectives->GetChatLines().size() - shownBefore, client ? 1u : 0u);
+    if (client) {
+      EXPECT_EQ(ti::gObjectives->GetChatLines().back(), BLWString(u"<\x1b" u"Cleo\x1c> \u00a7(7)\x1bready\x1c"));
+    }
+  }
 }
 
 }  // namespace

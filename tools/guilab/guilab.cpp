@@ -35,6 +35,10 @@
 // --demo hudbase [--hud-state 0|1|2]: the game's top panel standing closed, half open or open
 //   (tools/guilab/guilab_hudbase.h); its open and close buttons slide it, each slide's end is
 //   logged ("panel state 2 y 0").
+// --- in-game interface ---
+// --hud freeplay|campaign|mission: the whole in-game HUD started for that kind of game on a
+//   session without a map (tools/guilab/guilab_hud.h); every window's state and slides are
+//   logged ("window CTrvNavigator open 1 asleep 0 shown 0 sliding 0 x 984").
 // --- text edit and cursors ---
 // --set: gives a console variable a value before the GUI starts ("--set ui_hardwarecursor=0"
 //   draws the pointer as a bitmap, so that it shows in pictures); the mouse hint shows beside
@@ -73,6 +77,7 @@
 #include "input/inputmgr.h"
 #include "tools/guilab/guilab_buttons.h"
 #include "tools/guilab/guilab_demo.h"
+#include "tools/guilab/guilab_hud.h"  // --- in-game interface ---
 #include "tools/guilab/guilab_hudbase.h"  // --- HUD base ---
 #include "tools/guilab/guilab_layout.h"
 #include "tools/guilab/guilab_list.h"
@@ -96,10 +101,12 @@ struct GuilabOptions {
   std::string log;
   std::vector<std::string> settings;  // --- text edit and cursors ---: "NAME=VALUE"
   int hudState = 0;  // --- HUD base ---: the top panel's starting state
+  std::string hud;  // --- in-game interface ---: the kind of game the HUD starts for
 };
 
 void GuilabUsage() {
   std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists|video|hudbase [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
+                       "       guilab --hud freeplay|campaign|mission [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       (either form) [--set NAME=VALUE]...\n");
 }
@@ -142,6 +149,12 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
         return false;
       }
       options.hudState = state[0] - '0';
+    } else if (arg == "--hud" && hasValue) {  // --- in-game interface ---
+      options.hud = argv[++i];
+      if (options.hud != "freeplay" && options.hud != "campaign" && options.hud != "mission") {
+        std::fprintf(stderr, "guilab: bad HUD kind '%s' (freeplay, campaign or mission)\n", options.hud.c_str());
+        return false;
+      }
     } else if (arg == "--dump") {
       options.dump = true;
     } else if (!arg.empty() && arg[0] != '-' && options.layout.empty()) {
@@ -150,6 +163,13 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
       std::fprintf(stderr, "guilab: unknown option '%s'\n", arg.c_str());
       return false;
     }
+  }
+  if (!options.hud.empty()) {  // --- in-game interface ---
+    if (!options.demo.empty() || !options.layout.empty()) {
+      std::fprintf(stderr, "guilab: --hud stands alone (no demo, no layout)\n");
+      return false;
+    }
+    return true;
   }
   if (!options.layout.empty()) {
     if (!options.demo.empty()) {
@@ -263,8 +283,16 @@ int main(int argc, char** argv) {
   GuilabListsDemo lists;
   GuilabVideoDemo video;  // --- video/render view ---
   GuilabHudBaseDemo hudbase;  // --- HUD base ---
+  GuilabHudDemo hud;  // --- in-game interface ---
   int status = 0;
-  if (!options.layout.empty()) {
+  if (!options.hud.empty()) {  // --- in-game interface ---
+    BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
+    if (!hud.Build(log, options.hud)) {
+      std::fprintf(stderr, "guilab: the HUD cannot start\n");
+      status = 1;
+      options.frames = 0;
+    }
+  } else if (!options.layout.empty()) {
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
     if (!layout.Open(options.layout, log)) {
       status = 1;
@@ -312,6 +340,7 @@ int main(int argc, char** argv) {
       cursor->SetHint(under != nullptr && under->IsGeneralButton() && under->ShowsMouseHint() ? 1 : 0, 0);
     }
     UpdateUI();
+    hud.Update();  // --- in-game interface ---
     if (!drawing) continue;
     // --- video/render view ---: the render views' contexts draw into their targets first.
     app.RenderContexts(app.GetContexts(), eng::kLowestPriority, eng::kMainContextPriority);
@@ -345,6 +374,7 @@ int main(int argc, char** argv) {
   lists.Destroy();
   video.Destroy();  // --- video/render view ---
   hudbase.Destroy();  // --- HUD base ---
+  hud.Destroy();  // --- in-game interface ---
   layout.Destroy();
   BLStringTable::DestroyInstance();
   ShutdownUI();

@@ -1,0 +1,108 @@
+// The game's element types that layouts name and whose windows are not built yet: the lists of
+// the vehicle browsers, the transport menu's squads and the front end's screens (mods,
+// missions, save games, servers), each with its row type, the credits box, and the two views of
+// a 3D scene (the unit preview and the thermal view). Each stands as the framework class it
+// derives from, so that a layout naming it loads; a list reports no items until its window
+// fills it. The in-game interface registers them, in its order, with the element types of
+// gui/ (InitElementTypes).
+#pragma once
+
+#include <vector>
+
+#include "ui/list.h"
+#include "ui/render_view.h"
+
+class BLFactory;
+
+// A list of the game's screens: a UIList whose rows are made by the row type's name.
+class UITrvGameList : public UIList {
+ public:
+  explicit UITrvGameList(const char* rowType) : mRowType(rowType) {}
+  const char* GetElementType() override { return mRowType; }
+  // No items until the list's window fills it.
+  int GetItemCount() override { return 0; }
+
+ private:
+  const char* mRowType;
+};
+
+class UITrvVehicleList final : public UITrvGameList {
+ public:
+  UITrvVehicleList() : UITrvGameList("UITrvVehicleListElement") {}
+  const char* GetTypeName() const override { return "UITrvVehicleList"; }
+};
+class UITrvVehicleListElement final : public UIListElement {
+ public:
+  const char* GetTypeName() const override { return "UITrvVehicleListElement"; }
+};
+class UITrvModList final : public UITrvGameList {
+ public:
+  UITrvModList() : UITrvGameList("UITrvModListElement") {}
+  const char* GetTypeName() const override { return "UITrvModList"; }
+};
+class UITrvModListElement final : public UIListElement {
+ public:
+  const char* GetTypeName() const override { return "UITrvModListElement"; }
+};
+// The credits screen's box: a container of the credits' texts.
+class UITrvCreditsBox final : public UIContainer {
+ public:
+  const char* GetTypeName() const override { return "UITrvCreditsBox"; }
+};
+class UITrvMissionList final : public UITrvGameList {
+ public:
+  UITrvMissionList() : UITrvGameList("UITrvMissionListElement") {}
+  const char* GetTypeName() const override { return "UITrvMissionList"; }
+};
+class UITrvMissionListElement final : public UIListElement {
+ public:
+  const char* GetTypeName() const override { return "UITrvMissionListElement"; }
+};
+class UITrvSaveGameList final : public UITrvGameList {
+ public:
+  UITrvSaveGameList() : UITrvGameList("UITrvSaveGameListElement") {}
+  const char* GetTypeName() const override { return "UITrvSaveGameList"; }
+};
+class UITrvSaveGameListElement final : public UIListElement {
+ public:
+  const char* GetTypeName() const override { return "UITrvSaveGameListElement"; }
+};
+class UITrvServerList final : public UITrvGameList {
+ public:
+  UITrvServerList() : UITrvGameList("UITrvServerListElement") {}
+  const char* GetTypeName() const override { return "UITrvServerList"; }
+};
+class UITrvServerListElement final : public UIListElement {
+ public:
+  const char* GetTypeName() const override { return "UITrvServerListElement"; }
+};
+class UITrvSquadList final : public UITrvGameList {
+ public:
+  UITrvSquadList() : UITrvGameList("UITrvSquadListElement") {}
+  const char* GetTypeName() const override { return "UITrvSquadList"; }
+};
+class UITrvSquadListElement final : public UIListElement {
+ public:
+  const char* GetTypeName() const override { return "UITrvSquadListElement"; }
+};
+
+// The unit preview and the thermal view: render views that draw nothing of their own yet. The
+// preview looks through a narrower lens than a plain render view.
+class UIEntityPreview final : public UIRenderView {
+ public:
+  static constexpr float kFieldOfView = 30.0f;
+  UIEntityPreview() { SetFieldOfView(kFieldOfView); }
+  const char* GetTypeName() const override { return "UIEntityPreview"; }
+};
+class UIThermalView final : public UIRenderView {
+ public:
+  const char* GetTypeName() const override { return "UIThermalView"; }
+};
+
+namespace TRVInterface {
+
+inline constexpr int kElementTypeCount = 23;
+// The game's 23 element type factories in their registration order.
+std::vector<BLFactory*> GetElementTypeFactories();
+
+}  // namespace TRVInterface

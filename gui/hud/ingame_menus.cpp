@@ -1,0 +1,113 @@
+#include "gui/hud/ingame_menus.h"
+
+#include "baselib/console.h"
+#include "engine/overlay/overlay.h"
+#include "gui/hud/hud_bind.h"
+#include "ui/manager.h"
+
+namespace TRVInterface {
+
+CTrvMenuBackground* gMenuBackground = nullptr;
+CTrvHudWindow* gLoadingScreen = nullptr;
+CTrvHudWindow* gDownloadScreen = nullptr;
+CTrvHudWindow* gMainMenu = nullptr;
+CTrvHudWindow* gMainMenuInGame = nullptr;
+CTrvHudWindow* gOptionsMenu = nullptr;
+CTrvEndScreen* gEndScreen = nullptr;
+
+}  // namespace TRVInterface
+
+bool CTrvMenuBackground::LoadLayout() {
+  mVideo = nullptr;
+  mFade = nullptr;
+  if (!LoadFromFile(kLayoutFile)) return false;
+  TrvLayoutBinder bind(*this, "CTrvMenuBackground");
+  mVideo = bind.Required<UIElement>("mainmenu");
+  mFade = bind.Required<UIElement>("fade");
+  if (!bind.Ok()) {
+    mVideo = nullptr;
+    mFade = nullptr;
+    Clear();
+    return false;
+  }
+  // Both cover the whole screen, whatever the layout gave them.
+  for (UIElement* element : {mVideo, mFade}) {
+    element->SetPosition(0.0f, 0.0f);
+    element->SetSize(eng::kGuiScreenWidth, eng::kGuiScreenHeight);
+  }
+  return true;
+}
+
+void CTrvMenuBackground::Show() {
+  if (mUsers == 0) WakeUp();
+  ++mUsers;
+}
+
+void CTrvMenuBackground::Hide(bool releaseAll) {
+  if (mUsers > 0) --mUsers;
+  if (releaseAll) mUsers = 0;
+  if (mUsers == 0) Sleep();
+}
+
+namespace TRVInterface {
+
+namespace {
+
+// A front-end screen that stays a closed empty dialog until its own class lands.
+CTrvHudWindow* TrvMenuStandIn(const char* name) { return new CTrvHudWindow(name, ""); }
+
+template <class T>
+void TrvDeleteScreen(T*& screen) {
+  if (screen == nullptr) return;
+  if (screen->GetParent() != nullptr) screen->Close();
+  UIDeleteElement(screen);
+  screen = nullptr;
+}
+
+}  // namespace
+
+bool CreateMenus() {
+  DestroyMenus();
+  gMenuBackground = new CTrvMenuBackground();
+  if (!gMenuBackground->OpenDialog(nullptr))
+    BLConsolePrintf("?TRVInterface: the menu background could not be opened");
+  gMenuBackground->Sleep();
+  gLoadingScreen = TrvMenuStandIn("CTrvLoadingScreen");
+  gDownloadScreen = TrvMenuStandIn("CTrvDownloadScreen");
+  gMainMenu = TrvMenuStandIn("CTrvMainMenu");
+  gMainMenuInGame = TrvMenuStandIn("CTrvMainMenuInGame");
+  gOptionsMenu = TrvMenuStandIn("CTrvOptionsMenu");
+  if (gMainMenu == nullptr) {
+    BLConsolePrintf("Unable to initialize Main Menu");
+    return false;
+  }
+  return true;
+}
+
+bool DestroyMenus() {
+  TrvDeleteScreen(gLoadingScreen);
+  TrvDeleteScreen(gDownloadScreen);
+  TrvDeleteScreen(gOptionsMenu);
+  TrvDeleteScreen(gMenuBackground);
+  TrvDeleteScreen(gMainMenuInGame);
+  TrvDeleteScreen(gMainMenu);
+  return true;
+}
+
+bool CreateEndScreen() {
+  DestroyEndScreen();
+  gEndScreen = new CTrvEndScreen();
+  if (!gEndScreen->Setup()) {
+    DestroyEndScreen();
+    BLConsolePrintf("?Unable to initialize End Screen");
+    return false;
+  }
+  return true;
+}
+
+bool DestroyEndScreen() {
+  TrvDeleteScreen(gEndScreen);
+  return true;
+}
+
+}  // namespace TRVInterface

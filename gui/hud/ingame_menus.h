@@ -1,0 +1,68 @@
+// The front end's screens that the in-game interface creates at start-up (CreateMenus) and
+// destroys at shut-down (DestroyMenus): the menu video background behind every menu, and the
+// loading, download, main, in-game and options screens, which stay closed empty dialogs until
+// the front end's own screens replace them; and the end screen (CreateEndScreen). Main thread
+// only.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/hud/ingame_windows.h"
+
+class UIElement;
+
+// The video behind the menus: a non-modal dialog whose "mainmenu" video and "fade" picture
+// cover the whole screen. It counts the screens that need it: it wakes with the first Show and
+// sleeps when the count comes back to 0.
+class CTrvMenuBackground final : public CTrvBaseWindow {
+ public:
+  static constexpr const char* kLayoutFile = "base:gui/MainMenu/mainmenu_video.xml";
+
+  bool LoadLayout() override;
+  // Wakes the dialog when no screen used it, then counts one more.
+  void Show();
+  // One screen fewer (none with `releaseAll`); asleep when none is left.
+  void Hide(bool releaseAll);
+  int32_t GetUserCount() const { return mUsers; }
+  UIElement* GetVideo() const { return mVideo; }
+  UIElement* GetFade() const { return mFade; }
+
+ private:
+  int32_t mUsers = 0;
+  UIElement* mVideo = nullptr;
+  UIElement* mFade = nullptr;
+};
+
+// The end screen: its layout, and the set-up run right after construction.
+class CTrvEndScreen final : public CTrvHudWindow {
+ public:
+  static constexpr const char* kLayoutFile = "base:gui/demoend.xml";
+  CTrvEndScreen() : CTrvHudWindow("CTrvEndScreen", kLayoutFile) {}
+  bool Setup() { return true; }
+};
+
+namespace TRVInterface {
+
+// The front end's screens: null before CreateMenus and after DestroyMenus.
+extern CTrvMenuBackground* gMenuBackground;
+extern CTrvHudWindow* gLoadingScreen;
+extern CTrvHudWindow* gDownloadScreen;
+extern CTrvHudWindow* gMainMenu;
+extern CTrvHudWindow* gMainMenuInGame;
+extern CTrvHudWindow* gOptionsMenu;
+// The end screen: null unless CreateEndScreen made it.
+extern CTrvEndScreen* gEndScreen;
+
+// The menu background opened at the root and asleep, then the loading, download, main, in-game
+// and options screens. False ("Unable to initialize Main Menu") when the main menu is missing.
+bool CreateMenus();
+// Closes and deletes the front end's screens (the main menu last); null globals are skipped.
+// Always true.
+bool DestroyMenus();
+// Makes the end screen and runs its set-up; false ("?Unable to initialize End Screen") when
+// that fails.
+bool CreateEndScreen();
+// Deletes the end screen when it exists. Always true.
+bool DestroyEndScreen();
+
+}  // namespace TRVInterface

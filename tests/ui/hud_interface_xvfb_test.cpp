@@ -1,0 +1,75 @@
+// The whole in-game HUD in guilab's window ("guilab --hud freeplay|mission"): the windows stand
+// in their start states (a picture of each start is kept), and xdotool clicks on the
+// navigator's close and open buttons slide it off to the right edge and back. Pixels are read
+// from the window; the log says where each window stands once its slide ends.
+#include "tests/ui/guilab_xvfb_fixture.h"
+
+namespace {
+
+// The navigator's dark panel (its backdrop 101820), and the screen behind the HUD (141414).
+bool HudNavigatorPanel(const GuilabRgb& c) { return c.b > c.r + 8 && c.b > 24 && c.b < 64; }
+bool HudScreen(const GuilabRgb& c) { return c.r < 30 && c.g < 30 && c.b < 30 && c.b <= c.r + 4; }
+// The top panel's closed strip (its steel blue frame) at the top centre.
+bool HudTopPanel(const GuilabRgb& c) { return c.b > 70 && c.b > c.r + 20; }
+
+// The navigator's open and closed corners and the centres of its two buttons (relative).
+constexpr int kNavigatorOpenX = 744;
+constexpr int kNavigatorClosedX = 984;
+constexpr int kNavigatorY = 608;
+constexpr int kOpenButton[2] = {20, 48};
+constexpr int kCloseButton[2] = {20, 112};
+// A point inside the navigator's panel that the closed navigator leaves.
+constexpr int kPanelPoint[2] = {900, 740};
+
+class HudInterfaceWindow : public GuilabWindowFixture {
+ protected:
+  void Click(int x, int y) {
+    MoveTo(x, y);
+    Xdotool("click 1");
+  }
+  static std::string NavigatorAt(int shown, int x) {
+    return "window CTrvNavigator open 1 asleep 0 shown " + std::to_string(shown) + " sliding 0 x " + std::to_string(x);
+  }
+};
+
+TEST_F(HudInterfaceWindow, FreeplayHudStandsInItsStartStateAndTheNavigatorSlidesOutAndBack) {
+  ASSERT_NO_FATAL_FAILURE(Start("hud_freeplay", {"--hud", "freeplay", "--size", "1024x768"}));
+  // The start states: the windows of a freeplay game open, the dialogs asleep.
+  EXPECT_TRUE(LogShowsLine(NavigatorAt(1, kNavigatorOpenX)));
+  EXPECT_TRUE(LogShows("window CTrvRadar open 1 asleep 0 shown 1"));
+  EXPECT_TRUE(LogShows("window CTrvOrderMenu open 1 asleep 0"));
+  EXPECT_TRUE(LogShows("window CTrvObjectives open 1 asleep 0 shown 1"));
+  EXPECT_TRUE(LogShows("window CTrvPausePage open 1 asleep 1"));
+  EXPECT_TRUE(LogShows("window CTrvThermalView open 1 asleep 1"));
+  EXPECT_TRUE(Eventually([&] { return HudNavigatorPanel(Pixel(kPanelPoint[0], kPanelPoint[1])); }));
+  EXPECT_TRUE(HudTopPanel(Pixel(300, 10)));
+  KeepPicture("start");
+
+  Click(kNavigatorOpenX + kCloseButton[0], kNavigatorY + kCloseButton[1]);
+  EXPECT_TRUE(LogShowsLine(NavigatorAt(0, kNavigatorClosedX)));
+  EXPECT_TRUE(Eventually([&] { return HudScreen(Pixel(kPanelPoint[0], kPanelPoint[1])); }));
+  // The strip with the buttons stays at the right edge (below its buttons).
+  EXPECT_TRUE(HudNavigatorPanel(Pixel(kNavigatorClosedX + 3, kNavigatorY + 154)));
+  KeepPicture("navigator_closed");
+
+  Click(kNavigatorClosedX + kOpenButton[0], kNavigatorY + kOpenButton[1]);
+  // Open again where it started: the start's line comes a second time.
+  EXPECT_TRUE(Eventually([&] { return CountLines(NavigatorAt(1, kNavigatorOpenX)) == 2; }));
+  EXPECT_TRUE(Eventually([&] { return HudNavigatorPanel(Pixel(kPanelPoint[0], kPanelPoint[1])); }));
+}
+
+TEST_F(HudInterfaceWindow, MissionHudOpensTheObjectivesAndPutsTheOrderMenuAndThermalPageAway) {
+  ASSERT_NO_FATAL_FAILURE(Start("hud_mission", {"--hud", "mission", "--size", "1024x768"}));
+  EXPECT_TRUE(LogShowsLine(NavigatorAt(1, kNavigatorOpenX)));
+  EXPECT_TRUE(LogShows("window CTrvObjectives open 1 asleep 0 shown 1"));
+  EXPECT_TRUE(LogShows("window CTrvOrderMenu open 1 asleep 1"));
+  EXPECT_TRUE(LogShows("window CTrvSupervisor open 1 asleep 1"));
+  EXPECT_TRUE(LogShows("window CTrvThermalView open 1 asleep 1"));
+  EXPECT_TRUE(Eventually([&] { return HudNavigatorPanel(Pixel(kPanelPoint[0], kPanelPoint[1])); }));
+  EXPECT_TRUE(HudTopPanel(Pixel(300, 10)));
+  // Between the top panel and the navigator the screen is the game's (no map here).
+  EXPECT_TRUE(HudScreen(Pixel(512, 400)));
+  KeepPicture("start");
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// guilab's in-game HUD demonstration: the whole HUD of a running game as the in-game interface
+// creates it, started for a freeplay game, a freeplay campaign or a campaign mission
+// (--hud freeplay|campaign|mission), on a game session without a map: a mission with a budget
+// of 12,345 and two objectives, and for the freeplay kinds the freeplay controller's start
+// kind. The windows whose classes are not built yet stand as their layouts (or empty). Every
+// window's state is logged once it is shown ("window CTrvNavigator open 1 asleep 0 shown 1"),
+// and again whenever its shown state changes, so that tests/ui/hud_interface_xvfb_test.cpp
+// can follow a slide.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Game;
+class SessionHost;
+class UnitCatalogueFreeplay;
+
+class GuilabHudDemo {
+ public:
+  GuilabHudDemo();
+  ~GuilabHudDemo();
+  // False for an unknown kind or when the HUD cannot be made.
+  bool Build(std::FILE* log, const std::string& kind);
+  // Logs the windows whose shown state changed since the last call.
+  void Update();
+  // Ends the HUD and the session (after the manager was deactivated).
+  void Destroy();
+
+ private:
+  std::FILE* mLog = nullptr;
+  std::unique_ptr<SessionHost> mHost;
+  std::unique_ptr<UnitCatalogueFreeplay> mFreeplay;
+  std::unique_ptr<Game> mGame;
+  std::vector<int> mShown;
+  bool mBuilt = false;
+};
