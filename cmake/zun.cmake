@@ -61,6 +61,14 @@ function(zun_test_target target)
   if(type STREQUAL "OBJECT_LIBRARY" AND TARGET zun_test_pch)
     target_precompile_headers(${target} REUSE_FROM zun_test_pch)
   endif()
+  # The compile check of an optimised build (ZUN_TEST_LINK=OFF) links no test program: the tests'
+  # own code is -O0 there as in the sanitizer build, which compiles, links and runs it, so the
+  # check runs the compiler's front end only (cmake/syntax-only.sh: every diagnostic of the
+  # language and the templates instantiated, no code generated). The test support libraries and
+  # the precompiled header compile for real.
+  if(type STREQUAL "OBJECT_LIBRARY" AND NOT ZUN_TEST_LINK)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER sh ${CMAKE_SOURCE_DIR}/cmake/syntax-only.sh)
+  endif()
 endfunction()
 
 # zun_test_files_filter(OUT source...): the group filter naming the given sources, as paths
