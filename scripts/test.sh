@@ -47,7 +47,8 @@ if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then
   # only the benchmarks link is linked somewhere. No test runs from this build, so the test
   # programs are not linked a second time (ZUN_TEST_LINK=OFF: they are linked and run in the
   # sanitizer build). The libraries compile in batches of 16, the tests in the batches the
-  # sanitizer build uses (a name clash shows in both).
+  # sanitizer build uses (a name clash shows in both); the tests' own sources, -O0 in both
+  # builds, go through the compiler's front end only (cmake/syntax-only.sh).
   optimised="${ZUN_OPTIMISED_BUILD_DIR:-$root/build/optimised}"
   echo "test.sh: stage Release build ($optimised)"
   cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_TESTS=ON -DZUN_BENCH=ON \
