@@ -1,22 +1,24 @@
 # Run by CTest (a test include file written by zun_test_list_programs in cmake/zun.cmake) after the
 # tests of a grouped test program are listed into ${zun_tests_list}: gives each test the labels and
 # the timeout of the group whose source file holds it. Set by the including file: zun_program,
-# zun_tests_list, zun_source_dir, zun_filter, zun_groups and, for each group G, zun_files_G (paths below the
-# checkout), zun_labels_G and zun_timeout_G.
+# zun_tests_list, zun_source_dir, zun_list_dir (the build folder of the listing), zun_filter,
+# zun_groups and, for each group G, zun_files_G (paths below the checkout), zun_labels_G and
+# zun_timeout_G.
 #
 # GoogleTest writes the file of each test into a JSON listing, in the order of its plain listing,
-# which is the order of the names in ${zun_tests_list}. The JSON listing is kept beside this
-# program's include file and made again when the program is newer.
+# which is the order of the names in ${zun_tests_list}. The JSON listing is kept in the build
+# folder beside the program's include file and made again when the program is newer.
 if(NOT EXISTS "${zun_program}" OR NOT DEFINED ${zun_tests_list})
   return()
 endif()
 get_filename_component(zun_program_name "${zun_program}" NAME)
-set(zun_json "${CMAKE_CURRENT_LIST_DIR}/${zun_program_name}_files.json")
+get_filename_component(zun_program_dir "${zun_program}" DIRECTORY)
+set(zun_json "${zun_list_dir}/${zun_program_name}_files.json")
 if(NOT EXISTS "${zun_json}" OR NOT "${zun_json}" IS_NEWER_THAN "${zun_program}")
   execute_process(
     COMMAND "${zun_program}" --gtest_list_tests "--gtest_filter=${zun_filter}"
       "--gtest_output=json:${zun_json}"
-    WORKING_DIRECTORY "${CMAKE_CURRENT_LIST_DIR}"
+    WORKING_DIRECTORY "${zun_program_dir}"
     TIMEOUT 60
     OUTPUT_QUIET
     RESULT_VARIABLE zun_result)
