@@ -65,9 +65,11 @@ function(zun_test_target target)
   # own code is -O0 there as in the sanitizer build, which compiles, links and runs it, so the
   # check runs the compiler's front end only (cmake/syntax-only.sh: every diagnostic of the
   # language and the templates instantiated, no code generated). The test support libraries and
-  # the precompiled header compile for real.
+  # the precompiled header compile for real. The compiler cache keeps such checks (their
+  # messages and dependency files) as it keeps compiles.
   if(type STREQUAL "OBJECT_LIBRARY" AND NOT ZUN_TEST_LINK)
-    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER sh ${CMAKE_SOURCE_DIR}/cmake/syntax-only.sh)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      sh ${CMAKE_SOURCE_DIR}/cmake/syntax-only.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
   endif()
 endfunction()
 
