@@ -61,6 +61,16 @@ function(zun_test_target target)
   if(type STREQUAL "OBJECT_LIBRARY" AND TARGET zun_test_pch)
     target_precompile_headers(${target} REUSE_FROM zun_test_pch)
   endif()
+  # The compile check of an optimised build (ZUN_TEST_LINK=OFF) links no test program: the tests'
+  # own code is -O0 there as in the sanitizer build, which compiles, links and runs it, so the
+  # check runs the compiler's front end only (cmake/syntax-only.sh: every diagnostic of the
+  # language and the templates instantiated, no code generated). The test support libraries and
+  # the precompiled header compile for real. The compiler cache keeps such checks (their
+  # messages and dependency files) as it keeps compiles.
+  if(type STREQUAL "OBJECT_LIBRARY" AND NOT ZUN_TEST_LINK)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      sh ${CMAKE_SOURCE_DIR}/cmake/syntax-only.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
 endfunction()
 
 # zun_test_files_filter(OUT source...): the group filter naming the given sources, as paths
@@ -240,18 +250,67 @@ function(zun_test name)
       TEST_LIST ${name}_TESTS
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin
       PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    zun_test_labels(${name} ${ARG_LABELS})
   else()
+    # The group's tests are listed with those of the other groups of its program, in one run of
+    # the program (zun_test_list_programs), and get the group's labels and timeout there.
     zun_test_group(${name} ${ZUN_TEST_PROGRAM} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
     zun_test_files_filter(filter ${ARG_SOURCES})
-    gtest_discover_tests(${ZUN_TEST_PROGRAM}
+    string(REPLACE "zun-files=" "" files "${filter}")
+    string(REPLACE "," ";" files "${files}")
+    set_property(GLOBAL APPEND PROPERTY ZUN_TEST_LISTED_GROUPS_${ZUN_TEST_PROGRAM} ${name})
+    set_property(GLOBAL PROPERTY ZUN_TEST_GROUP_FILES_${name} ${files})
+    set_property(GLOBAL PROPERTY ZUN_TEST_GROUP_LABELS_${name} ${ARG_LABELS})
+    set_property(GLOBAL PROPERTY ZUN_TEST_GROUP_TIMEOUT_${name} ${ARG_TIMEOUT})
+  endif()
+endfunction()
+
+# zun_test_list_programs(): called once every test folder is read (ZUN_TEST_LINK). CTest lists
+# the tests of a program before it runs any test, one listing at a time, and a listing costs a
+# start of the program under the sanitizers (about half a CPU-second, most of it the registration
+# and the leak scan of the globals). So a program is listed once, for the files of all its groups
+# at once (windowed groups, which run as one test each, stay out), instead of once per group; the
+# tests get the names a listing per group gave them. cmake/zun_test_groups.cmake, run by CTest
+# after the listing, gives each test the labels and the timeout of the group its file belongs to.
+function(zun_test_list_programs)
+  get_property(programs GLOBAL PROPERTY ZUN_TEST_PROGRAMS)
+  foreach(program IN LISTS programs)
+    get_property(groups GLOBAL PROPERTY ZUN_TEST_LISTED_GROUPS_${program})
+    if(NOT groups)
+      continue()
+    endif()
+    set(all_files "")
+    set(script "# The groups of ${program} (written by zun_test_list_programs in cmake/zun.cmake).\n")
+    string(APPEND script "set(zun_program \"${CMAKE_BINARY_DIR}/tests/bin/${program}\")\n")
+    string(APPEND script "set(zun_tests_list ${program}_TESTS)\n")
+    string(APPEND script "set(zun_source_dir \"${CMAKE_SOURCE_DIR}\")\n")
+    string(APPEND script "set(zun_list_dir \"${CMAKE_CURRENT_BINARY_DIR}\")\n")
+    string(APPEND script "set(zun_groups \"${groups}\")\n")
+    foreach(group IN LISTS groups)
+      get_property(files GLOBAL PROPERTY ZUN_TEST_GROUP_FILES_${group})
+      get_property(labels GLOBAL PROPERTY ZUN_TEST_GROUP_LABELS_${group})
+      get_property(timeout GLOBAL PROPERTY ZUN_TEST_GROUP_TIMEOUT_${group})
+      list(APPEND all_files ${files})
+      string(APPEND script "set(zun_files_${group} \"${files}\")\n")
+      string(APPEND script "set(zun_labels_${group} \"${labels}\")\n")
+      string(APPEND script "set(zun_timeout_${group} ${timeout})\n")
+    endforeach()
+    list(REMOVE_DUPLICATES all_files)
+    list(JOIN all_files "," joined)
+    set(filter "zun-files=${joined}")
+    string(APPEND script "set(zun_filter \"${filter}\")\n")
+    string(APPEND script "include(\"${CMAKE_SOURCE_DIR}/cmake/zun_test_groups.cmake\")\n")
+    gtest_discover_tests(${program}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       TEST_FILTER ${filter}
-      TEST_LIST ${name}_TESTS
+      TEST_LIST ${program}_TESTS
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin
-      PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-  endif()
-  zun_test_labels(${name} ${ARG_LABELS})
+      PROPERTIES TIMEOUT 120)
+    set(group_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_groups.cmake)
+    file(WRITE ${group_file} "${script}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${group_file})
+  endforeach()
 endfunction()
 
 # zun_bench(NAME SOURCES file... DEPS lib...): a Google Benchmark program under bench/.

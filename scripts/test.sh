@@ -9,8 +9,29 @@
 # RelWithDebInfo optimise alike and differ only in debug information, so that one build checks
 # both. The benchmarks are built there only: under the sanitizers they measure nothing.
 #
-# Each stage starts with a line "test.sh: stage NAME" (scripts/ci-time.sh times them).
+# Each stage starts with a line "test.sh: stage NAME" (scripts/ci-time.sh times them), and each
+# stage line and the end of the run are followed by "test.sh: cpu SECONDS": the processor time of
+# the commands run so far, so that a timing on a shared machine can tell work from waiting.
 set -euo pipefail
+# Prints the user and system time of the commands this script ran and waited for, in whole
+# seconds. The builtin runs in this shell (a subshell would count only its own children).
+report_cpu() {
+  local file
+  file="$(mktemp)"
+  times >"$file"
+  awk 'NR == 2 {
+    total = 0
+    for (i = 1; i <= 2; i++) {
+      split($i, part, "m"); sub("s", "", part[2]); total += part[1] * 60 + part[2]
+    }
+    printf "test.sh: cpu %d\n", total + 0.5
+  }' "$file"
+  rm -f "$file"
+}
+stage() {
+  echo "test.sh: stage $1"
+  report_cpu
+}
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 build="${ZUN_TEST_BUILD_DIR:-$root/build/test}"
@@ -35,7 +56,7 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 # functions a program never reaches, and the programs are not position-independent (the
 # sanitizers' per-check records would otherwise each carry a load-time relocation). Without this
 # the build tree outgrows a CI machine's disk.
-echo "test.sh: stage sanitizer build ($build)"
+stage "sanitizer build ($build)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUN_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -O1 -ffunction-sections -fdata-sections" \
   -DCMAKE_EXE_LINKER_FLAGS_DEBUG="-gz -Wl,--gc-sections -no-pie" -DZUN_BENCH=OFF \
@@ -47,9 +68,10 @@ if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then
   # only the benchmarks link is linked somewhere. No test runs from this build, so the test
   # programs are not linked a second time (ZUN_TEST_LINK=OFF: they are linked and run in the
   # sanitizer build). The libraries compile in batches of 16, the tests in the batches the
-  # sanitizer build uses (a name clash shows in both).
+  # sanitizer build uses (a name clash shows in both); the tests' own sources, -O0 in both
+  # builds, go through the compiler's front end only (cmake/syntax-only.sh).
   optimised="${ZUN_OPTIMISED_BUILD_DIR:-$root/build/optimised}"
-  echo "test.sh: stage Release build ($optimised)"
+  stage "Release build ($optimised)"
   cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_TESTS=ON -DZUN_BENCH=ON \
     -DZUN_UNITY=ON -DZUN_UNITY_BATCH_SIZE=16 -DZUN_UNITY_TESTS=ON -DZUN_TEST_LINK=OFF
   cmake --build "$optimised" -j "$jobs"
@@ -58,6 +80,9 @@ fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
-echo "test.sh: stage tests"
+stage "tests"
 cd "$build"
-ctest --output-on-failure -j "$jobs" "$@"
+status=0
+ctest --output-on-failure -j "$jobs" "$@" || status=$?
+report_cpu
+exit "$status"
