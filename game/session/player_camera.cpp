@@ -289,6 +289,17 @@ void Game::UpdateCameraAndMouse(float dt, bool immediate) {
     mCameraVelocity = eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f};
     return;
   }
+  // 5.1 A camera placed from outside (the map's start view, a savegame, a script) has a look-at
+  // distance that need not reach the ground: the ground hit along its forward axis becomes its
+  // look-at point, so that the follow-up below keeps what lies in the middle of the view there.
+  if (camera.ConsumeChanged()) {
+    const eng::Vec3 from = camera.GetPositionRef();
+    eng::Vec3 hit;
+    if (RayToGround(from, camera.GetRotationMatrix().Column(0), hit)) {
+      camera.SetLookAtDistance(CameraLength(hit - from));
+      camera.SetLookAtPoint(hit);
+    }
+  }
   const float wheel = immediate ? 0.0f : input.GetWheel();
   // 5.2 Smoothing (the first second of a game keeps the camera still).
   const bool moving = f != 0.0f || s != 0.0f || mCameraVelocity.x != 0.0f || mCameraVelocity.y != 0.0f ||
