@@ -45,7 +45,7 @@ class FakeCameraInput final : public PlayerCameraInput {
   bool GetMousePosition(float& x, float& y) const override {
     x = mouseX;
     y = mouseY;
-    return true;
+    return pointerKnown;
   }
   void GetScreenSize(float& width, float& height) const override {
     width = kCameraTestWidth;
@@ -61,6 +61,7 @@ class FakeCameraInput final : public PlayerCameraInput {
   float moveX = 0.0f, moveY = 0.0f;
   float wheel = 0.0f;
   float mouseX = 512.0f, mouseY = 384.0f;
+  bool pointerKnown = true;
   bool overGui = false;
 };
 
@@ -373,6 +374,7 @@ TEST_F(PlayerCameraTest, TheMouseAtAnEdgeScrollsByItsShareOfTheDistanceAndADirec
     uint32_t keys;
     uint8_t flags;
     float forward, sideways;
+    bool known = true;  // false: the window has seen no pointer yet, which reads (0, 0)
   } cases[] = {
       {0.0f, 0.0f, 0, 0x2 | 0x4, edge, edge},
       {kCameraTestWidth - 1.0f, kCameraTestHeight - 1.0f, 0, 0x1 | 0x8, -edge, -edge},
@@ -382,6 +384,8 @@ TEST_F(PlayerCameraTest, TheMouseAtAnEdgeScrollsByItsShareOfTheDistanceAndADirec
       {512.0f, 384.0f, CameraKeyState::kLeft, 0, 0.0f, 3000.0f},
       {512.0f, 384.0f, CameraKeyState::kBack | CameraKeyState::kRight, 0, -3000.0f, -3000.0f},
       {0.0f, 0.0f, CameraKeyState::kForward, 0, 3000.0f, 3000.0f},
+      {0.0f, 0.0f, 0, 0, 0.0f, 0.0f, false},
+      {0.0f, 0.0f, CameraKeyState::kLeft, 0, 0.0f, 3000.0f, false},
   };
   const float dt = 0.02f;
   const float k = 1.0f - std::pow(0.5f, 10.0f * dt);
@@ -390,10 +394,12 @@ TEST_F(PlayerCameraTest, TheMouseAtAnEdgeScrollsByItsShareOfTheDistanceAndADirec
     game->SetCameraVelocity(eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f});
     input.mouseX = c.x;
     input.mouseY = c.y;
+    input.pointerKnown = c.known;
     input.moveKey = c.keys != 0;
     GetKeyActionState().camera.directionBits = c.keys;
     game->UpdateCameraAndMouse(dt, false);
-    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " keys " + std::to_string(c.keys));
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " keys " + std::to_string(c.keys) +
+                 (c.known ? "" : " unknown pointer"));
     EXPECT_EQ(game->GetEdgeScrollFlags(), c.flags);
     EXPECT_NEAR(game->GetCameraVelocity().x, c.forward * k, 0.01f);
     EXPECT_NEAR(game->GetCameraVelocity().y, c.sideways * k, 0.01f);
