@@ -299,7 +299,7 @@ void Game::UpdateCameraAndMouse(float dt, bool immediate) {
     mCameraVelocity = eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f};
     return;
   }
-  // 5.1 A camera placed from outside (the map's start view, a savegame, a script) has a look-at
+  // 5.1 A camera placed from outside (the map's start view, a jump, a script) has a look-at
   // distance that need not reach the ground: the ground hit along its forward axis becomes its
   // look-at point, so that the follow-up below keeps what lies in the middle of the view there.
   if (camera.ConsumeChanged()) {
