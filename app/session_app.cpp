@@ -102,9 +102,11 @@ class AppSessionHost final : public SessionHost {
   }
   // --- player camera and cursor ---
   // The sound listener in front of the camera. The player's camera control
-  // (Game::UpdateCameraAndMouse) and its edge arrows are not run here yet: in the running game its
-  // step pitches the view so that the look-at point sits near the top of the screen instead of
-  // its middle (a unit jump no longer centres the unit), which the camera's own tests do not see.
+  // (Game::UpdateCameraAndMouse) and its edge arrows are not run here yet: the control keeps its
+  // look-at point on the ground of the terrain and the scene grid, and the bundled maps stand
+  // their objects at height 1280 over a flat terrain of samples 20000, which lies at -782. Run
+  // here, the view sinks towards that terrain, 2062 units below the units (a unit jump no longer
+  // centres the unit, which then shows near the top of the screen).
   void UpdateCameraAndListener(float) override {
     if (Game* game = Game::Get()) game->UpdateSoundListener();
   }

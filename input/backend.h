@@ -45,6 +45,9 @@ class InputBackend {
 
   // Mouse: the cursor position in window pixels.
   virtual void GetCursorPosition(int& x, int& y) const = 0;
+  // Whether the cursor position is the pointer's: false until the first pointer event of a back
+  // end that reports (0, 0) before it.
+  virtual bool IsCursorKnown() const { return true; }
   // The movement in pixels and the wheel steps (positive away from the user) since the previous
   // call; both start again at zero.
   virtual void TakeMouseMotion(int& dx, int& dy, float& wheel) = 0;

@@ -372,6 +372,8 @@ void MouseDevice::ReportAxis(int delta, Role negative, Role positive, float fact
   Report(mAxes[static_cast<size_t>(delta < 0 ? negative : positive)], magnitude);
 }
 
+bool MouseDevice::IsCursorKnown() const { return mBackend.IsCursorKnown(); }
+
 bool MouseDevice::Poll() {
   const uint32_t now = mBackend.GetTickCount();
   mElapsedMs = mPolledOnce ? static_cast<int>(now - mLastTick) : 0;

@@ -184,6 +184,8 @@ class MouseDevice : public InputDevice {
 
   int GetCursorX() const { return mCursorX; }
   int GetCursorY() const { return mCursorY; }
+  // Whether the back end knows where the pointer is (not before its first event in the window).
+  bool IsCursorKnown() const;
   bool IsButtonDown(int button) const {
     return button >= 0 && button < kMaxButtons && mButtonDown[static_cast<size_t>(button)] != 0;
   }

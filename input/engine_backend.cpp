@@ -157,6 +157,7 @@ void EngineInputBackend::OnEvent(const eng::Event& event) {
     case eng::EventType::MouseMotion:
       mCursorX = event.x;
       mCursorY = event.y;
+      mCursorKnown = true;
       mMotionX += event.dx;
       mMotionY += event.dy;
       break;
@@ -164,6 +165,7 @@ void EngineInputBackend::OnEvent(const eng::Event& event) {
     case eng::EventType::MouseButtonUp: {
       mCursorX = event.x;
       mCursorY = event.y;
+      mCursorKnown = true;
       const int button = ButtonIndex(event.button);
       if (button >= 0) NotifyButton(button, event.type == eng::EventType::MouseButtonDown);
       break;

@@ -30,6 +30,8 @@ class EngineInputBackend : public InputBackend, private eng::EventListener {
     x = mCursorX;
     y = mCursorY;
   }
+  // The window reports no pointer position before the pointer's first motion or click in it.
+  bool IsCursorKnown() const override { return mCursorKnown; }
   void TakeMouseMotion(int& dx, int& dy, float& wheel) override;
 
   uint32_t GetTickCount() const override;
@@ -52,6 +54,7 @@ class EngineInputBackend : public InputBackend, private eng::EventListener {
   std::array<bool, 256> mTapped{};  // went down since the keyboard's last poll
   int mCursorX = 0;
   int mCursorY = 0;
+  bool mCursorKnown = false;
   int mMotionX = 0;
   int mMotionY = 0;
   float mWheel = 0.0f;

@@ -887,6 +887,8 @@ bool EScene::ReadMapBody(MapIn& in) {
   if (mCamera != nullptr) {
     mCamera->SetOrientation(mCameraStartAngles.x, mCameraStartAngles.y, mCameraStartAngles.z);
     mCamera->SetPosition(eng::Vec3{mCameraStartPos.x, mCameraStartPos.y, mCameraStartPos.z});
+    // The start view's look-at distance is found on the ground again.
+    mCamera->MarkChanged();
   }
 
   // 57: the route finder's street data.

@@ -127,11 +127,17 @@ bool Game::JumpToNextUnit(int32_t unitId) {
     KeyJumpHeliView(camera, at, position, angles);
     camera.SetOrientation(angles);
     camera.SetPosition(position);
+    // The camera control finds the ground in the middle of the new view again.
+    camera.MarkChanged();
   } else {
-    // The ground point in the middle of the view, at the unit's height, moves onto the unit.
+    // The ground point in the middle of the view, at the unit's height, moves onto the unit, and
+    // becomes the camera's look-at point: the camera control keeps its look-at point in the middle
+    // of the view, so a look-at distance that ended elsewhere on the view's axis would draw the
+    // view away from the unit again.
     const eng::Vec3 look = KeyJumpLookPoint(camera, at.z);
     const eng::Vec3 from = camera.GetPositionRef();
     camera.SetPosition(eng::Vec3{from.x + at.x - look.x, from.y + at.y - look.y, from.z});
+    if (camera.GetRotationMatrix().Column(0).z <= -1e-3f) camera.SetLookAtDistance((look - from).Length());
   }
   mLastJumpUnit = target->GetId();
   return true;
@@ -226,6 +232,7 @@ void Game::JumpToEntryPoint() {
   if (std::sqrt(mx * mx + my * my + mz * mz) > kEntryJumpNearby) {
     camera.SetOrientation(angles);
     camera.SetPosition(position);
+    camera.MarkChanged();
     if (mMission != nullptr) mMission->OnCameraJumped();
   }
   // --- end of key actions ---

@@ -107,7 +107,12 @@ float PlayerCameraInput::GetWheel() const {
   return mouse != nullptr ? static_cast<float>(mouse->GetWheelStep()) : 0.0f;
 }
 
-bool PlayerCameraInput::GetMousePosition(float& x, float& y) const { return GetSelectionHud().GetCursorPosition(x, y); }
+bool PlayerCameraInput::GetMousePosition(float& x, float& y) const {
+  // A pointer the window has not seen yet stands at (0, 0), the top-left corner: no position.
+  const MouseDevice* mouse = CameraMouse();
+  if (mouse != nullptr && !mouse->IsCursorKnown()) return false;
+  return GetSelectionHud().GetCursorPosition(x, y);
+}
 void PlayerCameraInput::GetScreenSize(float& width, float& height) const {
   GetSelectionHud().GetScreenSize(width, height);
 }
@@ -258,24 +263,29 @@ void Game::UpdateCameraAndMouse(float dt, bool immediate) {
         mMouseRotating = false;
         if (input.IsLeftButtonHeld() && mRectSelecting && mSelectionEnabled && !input.IsTutorialOverlayOpen())
           UpdateRectangleDrag();
-        if (!scenePaused && mayScroll && hasMouse) {
+        // A window without a known pointer has no edge; the direction keys still scroll.
+        if (!scenePaused && mayScroll) {
           float width = 0.0f;
           float height = 0.0f;
           input.GetScreenSize(width, height);
           const float edge = player_camera::kEdgeScrollShare * camera.GetLookAtDistance();
           const uint32_t bits = keys.directionBits;
           const float key = player_camera::kKeyScrollSpeed;
-          if (mx < player_camera::kEdgePixels || (bits & CameraKeyState::kLeft) != 0) {
+          const bool left = hasMouse && mx < player_camera::kEdgePixels;
+          const bool right = hasMouse && mx >= width - player_camera::kEdgePixels;
+          const bool top = hasMouse && my < player_camera::kEdgePixels;
+          const bool bottom = hasMouse && my >= height - player_camera::kEdgePixels;
+          if (left || (bits & CameraKeyState::kLeft) != 0) {
             s = bits == 0 ? edge : key;
             if (bits == 0) mEdgeScrollFlags |= 0x2;
-          } else if (mx >= width - player_camera::kEdgePixels || (bits & CameraKeyState::kRight) != 0) {
+          } else if (right || (bits & CameraKeyState::kRight) != 0) {
             s = bits == 0 ? -edge : -key;
             if (bits == 0) mEdgeScrollFlags |= 0x1;
           }
-          if (my < player_camera::kEdgePixels || (bits & CameraKeyState::kForward) != 0) {
+          if (top || (bits & CameraKeyState::kForward) != 0) {
             f = bits == 0 ? edge : key;
             if (bits == 0) mEdgeScrollFlags |= 0x4;
-          } else if (my >= height - player_camera::kEdgePixels || (bits & CameraKeyState::kBack) != 0) {
+          } else if (bottom || (bits & CameraKeyState::kBack) != 0) {
             f = bits == 0 ? -edge : -key;
             if (bits == 0) mEdgeScrollFlags |= 0x8;
           }
@@ -288,6 +298,17 @@ void Game::UpdateCameraAndMouse(float dt, bool immediate) {
   if ((cutScene != nullptr && cutScene->IsActive()) || scene->IsCameraFlightRunning()) {
     mCameraVelocity = eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f};
     return;
+  }
+  // 5.1 A camera placed from outside (the map's start view, a jump, a script) has a look-at
+  // distance that need not reach the ground: the ground hit along its forward axis becomes its
+  // look-at point, so that the follow-up below keeps what lies in the middle of the view there.
+  if (camera.ConsumeChanged()) {
+    const eng::Vec3 from = camera.GetPositionRef();
+    eng::Vec3 hit;
+    if (RayToGround(from, camera.GetRotationMatrix().Column(0), hit)) {
+      camera.SetLookAtDistance(CameraLength(hit - from));
+      camera.SetLookAtPoint(hit);
+    }
   }
   const float wheel = immediate ? 0.0f : input.GetWheel();
   // 5.2 Smoothing (the first second of a game keeps the camera still).

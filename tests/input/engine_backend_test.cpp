@@ -144,6 +144,9 @@ TEST_F(EngineInputTest, MouseMotionWheelAndButtonsFromEvents) {
   ASSERT_TRUE(input->Bind("Mouse0.Button1", "Menu"));
   ASSERT_TRUE(input->Bind("Mouse0.Button2", "Middle"));
 
+  // Before the pointer's first event in the window its position (0, 0) is no position.
+  Frame();
+  EXPECT_FALSE(input->GetMouse()->IsCursorKnown());
   eng::PostEvent(Event::Motion(110, 50, 10, -2));
   eng::PostEvent(Event::Motion(115, 47, 5, -3));
   eng::PostEvent(Event::Wheel(0.0f, 1.0f));
@@ -154,6 +157,7 @@ TEST_F(EngineInputTest, MouseMotionWheelAndButtonsFromEvents) {
   EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"X", 15.0f}, {"y", 5.0f}, {"Z", 120.0f}, {"R", 1.0f}}));
   EXPECT_EQ(input->GetMouse()->GetCursorX(), 116);
   EXPECT_EQ(input->GetMouse()->GetCursorY(), 48);
+  EXPECT_TRUE(input->GetMouse()->IsCursorKnown());
   eng::PostEvent(Event::Button(MouseButton::Middle, true, 116, 48));
   Frame();
   EXPECT_EQ(TakeCalls(), (EngineBackendCalls{{"R", -1.0f}, {"M", 1.0f}}));

@@ -45,7 +45,7 @@ class FakeCameraInput final : public PlayerCameraInput {
   bool GetMousePosition(float& x, float& y) const override {
     x = mouseX;
     y = mouseY;
-    return true;
+    return pointerKnown;
   }
   void GetScreenSize(float& width, float& height) const override {
     width = kCameraTestWidth;
@@ -61,6 +61,7 @@ class FakeCameraInput final : public PlayerCameraInput {
   float moveX = 0.0f, moveY = 0.0f;
   float wheel = 0.0f;
   float mouseX = 512.0f, mouseY = 384.0f;
+  bool pointerKnown = true;
   bool overGui = false;
 };
 
@@ -148,6 +149,28 @@ class CursorCommand final : public ECommand {
   int GetCursorPriority() const override { return 2; }
   std::set<int32_t> refused;
 };
+
+// The world's geometry: flat ground at height 0.
+class FlatGroundWorld final : public SceneWorld {
+ public:
+  bool TraceLine(const eng::Vec3& start, const eng::Vec3& end, eng::Vec3& hit) override {
+    if ((start.z > 0.0f) == (end.z > 0.0f)) return false;
+    hit = start + (end - start) * (start.z / (start.z - end.z));
+    return true;
+  }
+};
+
+// Where a world point shows on the test's screen through the scene camera (vertical field of
+// view kCameraTestFov, the horizontal one by the screen's aspect).
+bool ProjectThroughCamera(const ESceneCamera& camera, const eng::Vec3& point, float& x, float& y) {
+  const eng::Vec3 d = camera.GetRotationMatrix().Transposed() * (point - camera.GetPositionRef());
+  if (d.x <= 0.001f) return false;
+  const float tanY = std::tan(0.5f * kCameraTestFov * eng::kDegToRad);
+  const float tanX = tanY * kCameraTestWidth / kCameraTestHeight;
+  x = (0.5f - 0.5f * (d.y / d.x) / tanX) * kCameraTestWidth;
+  y = (0.5f - 0.5f * (d.z / d.x) / tanY) * kCameraTestHeight;
+  return true;
+}
 
 class PlayerCameraTest : public vehicleworld::World {
  protected:
@@ -351,6 +374,7 @@ TEST_F(PlayerCameraTest, TheMouseAtAnEdgeScrollsByItsShareOfTheDistanceAndADirec
     uint32_t keys;
     uint8_t flags;
     float forward, sideways;
+    bool known = true;  // false: the window has seen no pointer yet, which reads (0, 0)
   } cases[] = {
       {0.0f, 0.0f, 0, 0x2 | 0x4, edge, edge},
       {kCameraTestWidth - 1.0f, kCameraTestHeight - 1.0f, 0, 0x1 | 0x8, -edge, -edge},
@@ -360,6 +384,8 @@ TEST_F(PlayerCameraTest, TheMouseAtAnEdgeScrollsByItsShareOfTheDistanceAndADirec
       {512.0f, 384.0f, CameraKeyState::kLeft, 0, 0.0f, 3000.0f},
       {512.0f, 384.0f, CameraKeyState::kBack | CameraKeyState::kRight, 0, -3000.0f, -3000.0f},
       {0.0f, 0.0f, CameraKeyState::kForward, 0, 3000.0f, 3000.0f},
+      {0.0f, 0.0f, 0, 0, 0.0f, 0.0f, false},
+      {0.0f, 0.0f, CameraKeyState::kLeft, 0, 0.0f, 3000.0f, false},
   };
   const float dt = 0.02f;
   const float k = 1.0f - std::pow(0.5f, 10.0f * dt);
@@ -368,10 +394,12 @@ TEST_F(PlayerCameraTest, TheMouseAtAnEdgeScrollsByItsShareOfTheDistanceAndADirec
     game->SetCameraVelocity(eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f});
     input.mouseX = c.x;
     input.mouseY = c.y;
+    input.pointerKnown = c.known;
     input.moveKey = c.keys != 0;
     GetKeyActionState().camera.directionBits = c.keys;
     game->UpdateCameraAndMouse(dt, false);
-    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " keys " + std::to_string(c.keys));
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " keys " + std::to_string(c.keys) +
+                 (c.known ? "" : " unknown pointer"));
     EXPECT_EQ(game->GetEdgeScrollFlags(), c.flags);
     EXPECT_NEAR(game->GetCameraVelocity().x, c.forward * k, 0.01f);
     EXPECT_NEAR(game->GetCameraVelocity().y, c.sideways * k, 0.01f);
@@ -634,6 +662,66 @@ TEST_F(PlayerCameraTest, IconsLeaveOnASelectionChangeAndReturnOneAndAHalfSeconds
   ticks(2.0f);
   EXPECT_FALSE(shown(near));
   EXPECT_TRUE(game->GetHighlightedObjects().empty());
+}
+
+// A unit jump moves the view's middle onto the unit; the camera control that follows keeps its
+// look-at point in the middle of the view, so the jump's look-at point must be the unit, whatever
+// look-at distance the camera had (a camera put in place from its height and pitch alone).
+TEST_F(PlayerCameraTest, AfterAUnitJumpTheCameraStepsKeepTheUnitInTheMiddleOfTheView) {
+  FlatGroundWorld flat;
+  SetSceneWorld(&flat);
+  EPerson* unit = Person({6500.0f, 5200.0f, 0.0f}, true);
+  const struct {
+    float height;
+    float pitch;
+    float distance;
+  } cases[] = {{1800.0f, 50.0f, 2500.0f}, {3100.0f, 27.0f, 2500.0f}, {1500.0f, 60.0f, 3400.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.height) + " at " + std::to_string(c.pitch));
+    Camera().SetLookAtDistance(c.distance);
+    Camera().SetOrientation(30.0f, c.pitch, 0.0f);
+    Camera().SetPosition(eng::Vec3{2000.0f, 3000.0f, c.height});
+    (void)Camera().ConsumeChanged();  // a frame of the camera control has run since
+    ASSERT_TRUE(game->JumpToNextUnit(unit->GetId()));
+    const eng::Vec3 at{unit->mPosition.x, unit->mPosition.y, unit->mPosition.z};
+    float x = 0.0f;
+    float y = 0.0f;
+    ASSERT_TRUE(ProjectThroughCamera(Camera(), at, x, y));
+    EXPECT_NEAR(x, kCameraTestWidth / 2.0f, 1.0f);
+    EXPECT_NEAR(y, kCameraTestHeight / 2.0f, 1.0f);
+    for (int frame = 0; frame < 30; ++frame) {
+      game->UpdateCameraAndMouse(0.02f, false);
+      ASSERT_TRUE(ProjectThroughCamera(Camera(), at, x, y));
+      EXPECT_NEAR(x, kCameraTestWidth / 2.0f, 3.0f) << "frame " << frame;
+      EXPECT_NEAR(y, kCameraTestHeight / 2.0f, 3.0f) << "frame " << frame;
+    }
+  }
+  SetSceneWorld(nullptr);
+}
+
+// A camera put in place from outside (its look-at distance stale) takes the ground hit along its
+// view as its look-at point at the next step, once: what was in the middle of the view stays.
+TEST_F(PlayerCameraTest, AStaleLookAtPointIsFoundOnTheGroundAlongTheViewOnce) {
+  FlatGroundWorld flat;
+  SetSceneWorld(&flat);
+  zq_freecamera.SetBool(true);  // no pitch for the distance: the view's axis stays
+  Camera().SetLookAtDistance(1000.0f);
+  Camera().SetOrientation(0.0f, 40.0f, 0.0f);
+  Camera().SetPosition(eng::Vec3{3000.0f, 5000.0f, 2000.0f});
+  Camera().MarkChanged();
+  const float reach = 2000.0f / std::sin(40.0f * eng::kDegToRad);
+  game->UpdateCameraAndMouse(0.02f, false);
+  EXPECT_NEAR(Camera().GetLookAtDistance(), reach, 1.0f);
+  EXPECT_NEAR(Look().x, 3000.0f + reach * std::cos(40.0f * eng::kDegToRad), 1.0f);
+  EXPECT_NEAR(Look().y, 5000.0f, 1.0f);
+  EXPECT_NEAR(Look().z, 0.0f, 1.0f);
+  EXPECT_NEAR(Camera().GetPositionRef().z, 2000.0f, 1.0f);
+  // Not stale any more: a distance set by the control itself stays.
+  Camera().SetLookAtDistance(1500.0f);
+  game->UpdateCameraAndMouse(0.02f, false);
+  EXPECT_NEAR(Camera().GetLookAtDistance(), 1500.0f, 0.01f);
+  zq_freecamera.SetBool(false);
+  SetSceneWorld(nullptr);
 }
 
 }  // namespace
