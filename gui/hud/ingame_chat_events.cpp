@@ -37,10 +37,7 @@ bool TrvReadChatText(BLArchive& archive, BLWString& text, const char* what) {
 
 MPReportChatEvent::MPReportChatEvent(const BLWString& text) : MPEvent(TrvChatValues(MPE_REPORT_CHAT, BLWString(), text)) {}
 
-bool MPReportChatEvent::Write(BLArchive& archive) const {
-  archive.WriteWString(GetText());
-  return !archive.HasFailed();
-}
+void MPReportChatEvent::Write(BLArchive& archive) const { archive.WriteWString(GetText()); }
 
 std::unique_ptr<MPReportChatEvent> MPReportChatEvent::Read(BLArchive& archive) {
   BLWString text;
@@ -62,10 +59,9 @@ bool MPReportChatEvent::Execute(int32_t senderSlot) const {
 MPChatEvent::MPChatEvent(const BLWString& sender, const BLWString& text)
     : MPEvent(TrvChatValues(MPE_CHAT, sender, text)) {}
 
-bool MPChatEvent::Write(BLArchive& archive) const {
+void MPChatEvent::Write(BLArchive& archive) const {
   archive.WriteWString(GetSender());
   archive.WriteWString(GetText());
-  return !archive.HasFailed();
 }
 
 std::unique_ptr<MPChatEvent> MPChatEvent::Read(BLArchive& archive) {

@@ -22,8 +22,8 @@ class MPReportChatEvent final : public MPEvent {
   explicit MPReportChatEvent(const BLWString& text);
   const BLWString& GetText() const { return GetValues().text; }
 
-  // The text as one wide string.
-  bool Write(BLArchive& archive) const;
+  // The text as one wide string (the archive's failed mark tells a failed write).
+  void Write(BLArchive& archive) const override;
   // Null when the message is short, failed or the text is too long.
   static std::unique_ptr<MPReportChatEvent> Read(BLArchive& archive);
   // On the host: the line goes out under the name of the sender's player slot (set by the
@@ -38,8 +38,8 @@ class MPChatEvent final : public MPEvent {
   const BLWString& GetSender() const { return GetValues().secondText; }
   const BLWString& GetText() const { return GetValues().text; }
 
-  // Sender, then text, each as one wide string.
-  bool Write(BLArchive& archive) const;
+  // Sender, then text, each as one wide string (the archive's failed mark tells a failed write).
+  void Write(BLArchive& archive) const override;
   // Null when the message is short, failed or a text is too long.
   static std::unique_ptr<MPChatEvent> Read(BLArchive& archive);
   // On a client: shows the line (TRVInterface::ShowChatLine). Anywhere else nothing; answers

@@ -750,8 +750,9 @@ TEST_F(HudInterface, AVehicleLeavingAFreeplayMapGoesBackToTheBrowsersUnlessItIsA
 
 TEST_F(HudInterface, ChatEventsTravelAsTheirTextsAndRefuseShortOrOverlongMessages) {
   BLNetArchive out;
-  ASSERT_TRUE(MPChatEvent(BLWString(u"Ann"), BLWString(u"need water")).Write(out));
-  ASSERT_TRUE(MPReportChatEvent(BLWString(u"on my way")).Write(out));
+  MPChatEvent(BLWString(u"Ann"), BLWString(u"need water")).Write(out);
+  MPReportChatEvent(BLWString(u"on my way")).Write(out);
+  ASSERT_FALSE(out.HasFailed());
   BLNetArchive in(out.GetStream());
   std::unique_ptr<MPChatEvent> line = MPChatEvent::Read(in);
   ASSERT_NE(line, nullptr);
