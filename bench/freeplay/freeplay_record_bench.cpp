@@ -123,8 +123,11 @@ int main(int argc, char** argv) {
   RecordBench& b = TheRecordBench();
   const bool blocks = SaveAndLoadBlocks();
   // The blocks' bytes after the archive's header, as the reference writes them.
-  std::ifstream file(fs::path(b.folder / "blocks.ksv"), std::ios::binary);
-  const std::string whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::ifstream file(fs::path(b.folder / "blocks.ksv"), std::ios::binary | std::ios::ate);
+  std::string whole(file ? static_cast<size_t>(file.tellg()) : 0, '\0');
+  file.seekg(0);
+  file.read(whole.data(), static_cast<std::streamsize>(whole.size()));
+  if (!file) whole.clear();
   const size_t blockBytes = 4 + static_cast<size_t>(kRecordBenchMarkers) * 40 + 4 + kRecordBenchObservers * 12;
   benchratio::Check(blocks && whole.size() >= blockBytes, "the blocks are written and read back");
   b.payload = whole.substr(whole.size() - blockBytes);
