@@ -27,6 +27,7 @@
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
 #include "tests/support/file_bytes.h"
+#include "tests/game/freeplay/freeplay_record_files.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_tree.h"
 
@@ -189,24 +190,15 @@ class FreeplayObservers : public ::testing::Test {
     }
     return (folder / name).string();
   }
-  bool Save(EFreeplay& freeplay, const std::string& file) {
-    BLArchive out;
-    if (!out.OpenWrite(file.c_str(), nullptr, 0, BLFM_WRITE)) return false;
-    out.SetVersion(293);
-    const bool saved = freeplay.SerializeTo(out);
-    return out.Close() && saved;
+  static bool Save(EFreeplay& freeplay, const std::string& file) {
+    return freeplaytest::SaveFreeplayRecord(freeplay, file);
   }
-  bool Load(EFreeplay& freeplay, const std::string& file) {
-    BLArchive in;
-    if (!in.OpenRead(file.c_str(), nullptr, nullptr, BLFM_READ, false)) return false;
-    in.SetVersion(293);
-    return freeplay.SerializeFrom(in);
+  static bool Load(EFreeplay& freeplay, const std::string& file) {
+    return freeplaytest::LoadFreeplayRecord(freeplay, file);
   }
   static void WriteBytes(const std::string& file, const std::string& bytes) {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    testsupport::WriteBytes(file, bytes);
+    ASSERT_EQ(testsupport::ReadBytes(file), bytes) << file;
   }
 
   testsupport::RecordingConsole console;
