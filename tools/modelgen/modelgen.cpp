@@ -3508,6 +3508,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"Objects/Misc/crate", {90, 90, 90}, 0.66f, 0.47f, 0.25f},
       {"Objects/Misc/crate_hbrnd", {90, 70, 90}, 0.36f, 0.26f, 0.16f},
       {"Objects/Misc/crate_fbrnd", {80, 30, 80}, 0.09f, 0.08f, 0.07f},
+      // The signal buoy a diver leaves above a sunken wreck: a red float.
+      {"Objects/Misc/buoy01", {50, 80, 50}, 0.85f, 0.2f, 0.1f},
       {"OpenHouses/Town/house02", {500, 320, 420}, 0.85f, 0.78f, 0.66f},
       {"OpenHouses/Town/house02_chimney", {50, 140, 50}, 0.6f, 0.24f, 0.18f},
       // The stretcher a paramedic pair leaves behind when it is split: a low white cot.

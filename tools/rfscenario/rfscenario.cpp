@@ -137,8 +137,12 @@ int main(int argc, char** argv) {
     // --- bridge laying: a gap and a bridge install point ---
     const bool bridgeLine = word == "gap" || word == "bridgepoint";
     // --- end of bridge laying ---
+    // --- unloading: the transport's areas and cargo, a landing stage, a diving zone, swimmers ---
+    const bool unloadingLine = word == "area" || word == "divingzone" || word == "landingstage" || word == "load" ||
+                               word == "swim";
+    // --- end of unloading ---
     if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
-        word == "board" || boardingLine || heightsLine || policeLine || bridgeLine) {
+        word == "board" || boardingLine || heightsLine || policeLine || bridgeLine || unloadingLine) {
       if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
       if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
       std::string error;

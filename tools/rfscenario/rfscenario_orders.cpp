@@ -206,6 +206,13 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     if (handled) return taken;
   }
   // --- end of bridge laying ---
+  // --- unloading ---
+  {
+    bool handled = false;
+    const bool taken = HandleUnloading(word, line, error, handled);
+    if (handled) return taken;
+  }
+  // --- end of unloading ---
   if (word == "unit") {
     std::string name, kind;
     float x = 0, y = 0, heading = 0;
@@ -1086,6 +1093,9 @@ void OrderRunner::Tick() {
     // --- police interaction ---
     TickPolice(named, state);
     // --- end of police interaction ---
+    // --- unloading ---
+    TickUnloading(named);
+    // --- end of unloading ---
     if (state > named.highestState) named.highestState = state;
     // --- Boarding ---
     if (named.unit->HasAction(EActionReturnToBase::kClassName)) named.returning = true;

@@ -155,6 +155,7 @@ class BridgeInstallPoint;
 class ECommandRegistry;
 class FireTurn;
 class PersonPrototype;
+class VirtualObject;
 class EGenericObject;
 class EPerson;
 
@@ -269,6 +270,22 @@ class OrderRunner {
   BridgeInstallPoint* FindBridgePoint(const std::string& name);
   std::map<std::string, int32_t> mBridgePoints;  // the install points' identifiers by name
   // --- end of bridge laying ---
+  // --- unloading ---
+  // "area NAME X Y SIZE" (an unloading zone of the evacuation transport), "divingzone X0 Y0 X1
+  // Y1", "landingstage X Y RADIUS HEADING" (a boat's landing stage, its direction out to the
+  // water), "load NAME @TRANSPORT" (the unit rides in the type-400 transport), "swim NAME" (the
+  // person is in the water while over the layout's water), the orders EActionUnloadTransEvac,
+  // EActionEmptyBoat, EActionDive SECONDS and EActionUnloadPerson, and "expect NAME in AREA |
+  // ashore | marked" (a buoy floats above it and it may be recovered); `handled` stays false (the
+  // line unread) for any other line.
+  bool HandleUnloading(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
+  VirtualObject* AddUnloadingZone(const std::string& name, const char* terrain, float x0, float y0, float x1, float y1,
+                                  float bottom, float height);
+  void TickUnloading(Named& named);
+  struct UnloadingWorld;
+  static void DeleteUnloadingWorld(UnloadingWorld* world);
+  std::unique_ptr<UnloadingWorld, void (*)(UnloadingWorld*)> mUnloading{nullptr, &DeleteUnloadingWorld};
+  // --- end of unloading ---
   std::vector<std::unique_ptr<PersonPrototype>> mPrototypes;
   std::vector<std::unique_ptr<Prototype>> mVehiclePrototypes;
   std::vector<EGenericObject*> mTreatmentPersons;  // removed from the scene before the prototypes go
