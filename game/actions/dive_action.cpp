@@ -35,6 +35,13 @@ void DivePlay(EGenericObject& object, const char* name) {
   object.SetAnimation(object.mAnimationName, true, false, false);
 }
 
+// The diver who comes up is offered to the player again: selected when nothing else is.
+void DiveOfferToSelection(EGenericObject& diver) {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr || scene->GetSelection().GetCount() != 0) return;
+  scene->Select(&diver, false);
+}
+
 }  // namespace
 
 EActionDive::~EActionDive() { ReleaseEffect(); }
@@ -116,6 +123,8 @@ void EActionDive::PlaceBuoy(EGenericObject& found) {
     if (at.z > ground) break;
   }
   buoy->SetPositionVector(at);
+  // A buoy that keeps its height (no ground placement) floats where it rose to.
+  buoy->SetHeightOffset(at.z);
   buoy->ApplyPlacement();
   // The buoy remembers what it marks, for the crane that recovers it.
   buoy->mAuxPosition = eng::Vec4{found.mPosition.x, found.mPosition.y, found.mPosition.z, 1.0f};
@@ -172,6 +181,7 @@ EActionResult EActionDive::Update() {
     case 3: {
       if (!diver->IsAnimationDone()) return AR_RUNNING;
       ReleaseEffect();
+      DiveOfferToSelection(*diver);
       if (mRestoreControl) diver->SetControllable(true, false);
       diver->PlayIdleAnim();
       const EScene* scene = EScene::Get();

@@ -322,14 +322,16 @@ EGenericObject* EActionUnloadTransEvac::GetDoorObject() const {
   return mDoorObjectId >= 0 && scene != nullptr ? scene->FindGenericObject(mDoorObjectId) : nullptr;
 }
 
-void EActionUnloadTransEvac::PlaceAtOnce(EVehicle& owner, const eng::Mat3& rotation) {
+void EActionUnloadTransEvac::PlaceAtOnce(EVehicle& owner, const eng::Mat3& rotation, const eng::Vec4& door) {
   EVehicleFunctionTransEvac* module = TransEvacModule(&owner);
   int helicopters = 0;
   for (int slot = 0; slot < EVehicleFunctionTransEvac::kVehicleSlots; ++slot) {
     EVehicle* vehicle = module->GetVehicle(slot);
     if (vehicle != nullptr && vehicle->IsHelicopter()) ++helicopters;
   }
-  eng::Vec4 point{0.0f, 0.0f, 0.0f, 1.0f};
+  // A unit without an area stands where the one before it stood; the first such unit stands in
+  // front of the door (not at the world's origin).
+  eng::Vec4 point = door;
   while (module->CountVehicles() + module->CountPersons() > kUnitsThroughDoor || helicopters > 0) {
     EVehicle* vehicle = nullptr;
     for (int slot = 0; slot < EVehicleFunctionTransEvac::kVehicleSlots && vehicle == nullptr; ++slot)
@@ -392,7 +394,7 @@ EActionResult EActionUnloadTransEvac::Update() {
   const eng::Mat3 rotation = owner->mRotation * eng::EulerToMatrix(eng::Vec3{180.0f, 0.0f, 0.0f});
   switch (mState) {
     case 0:
-      PlaceAtOnce(*owner, rotation);
+      PlaceAtOnce(*owner, rotation, door);
       mState = 1;
       break;
     case 1:

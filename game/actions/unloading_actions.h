@@ -159,7 +159,9 @@ class EActionUnloadTransEvac : public EActionClass<EActionUnloadTransEvac> {
   // The points of the areas; a missing area takes `fallback` and is logged once.
   void CollectAreas(const eng::Vec4& fallback);
   bool AreaPoint(int area, eng::Vec4& point) const;
-  void PlaceAtOnce(EVehicle& owner, const eng::Mat3& rotation);
+  // Places units in their areas until three remain and no helicopter is left; a unit without an
+  // area stands where the last one did, the first at `door`.
+  void PlaceAtOnce(EVehicle& owner, const eng::Mat3& rotation, const eng::Vec4& door);
   void MakeDoorObject(EVehicle& owner);
   EGenericObject* GetDoorObject() const;
 

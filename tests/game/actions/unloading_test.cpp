@@ -505,6 +505,31 @@ TEST_F(TransEvacUnloading, WithoutAreasUnitsStayAtTheTransportAndTheLackIsLogged
   EXPECT_TRUE(PrintedCount("!UnloadTransEvac: the map has no \"area_vehicle_amb\"", 1));
 }
 
+// A civilian placed at once before any unit of an area would stand at the world's origin: it
+// stands in front of the door, and the next civilian beside it.
+TEST_F(TransEvacUnloading, ACivilianPlacedFirstStandsAtTheDoorNotAtTheOrigin) {
+  AllAreas();
+  transport->mPosition = {5000, 5000, 0};
+  transport->SetBounds({5000, 5000, 0, 1}, 100.0f, 100.0f, 0.0f);
+  scene->mGrid.RemoveObject(transport, true);
+  transport->SetBox({4900, 4900, -100}, {5100, 5100, 100});
+  scene->mGrid.AddObject(transport);
+  std::vector<EPerson*> civilians;
+  for (int k = 0; k < 2; ++k) {
+    civilians.push_back(LoadedPerson(0, PRT_CIVILIAN));
+    civilians.back()->SetRole(PRT_CIVILIAN, true);
+  }
+  for (int k = 0; k < 3; ++k) LoadedPerson(1);
+  ASSERT_NE(Unload(), nullptr);
+  Step(*transport);
+  EXPECT_EQ(module->CountPersons(), 3);
+  for (EPerson* civilian : civilians) {
+    EXPECT_FALSE(civilian->IsHidden());
+    EXPECT_GT(civilian->mPosition.x, 4000.0f) << "placed at the origin";
+    EXPECT_GT(civilian->mPosition.y, 4000.0f) << "placed at the origin";
+  }
+}
+
 // The door object exists from the door's opening to the end, also when the action is stopped.
 TEST_F(TransEvacUnloading, TheDoorObjectGoesWhenTheActionEnds) {
   Prototype door(0, BLWString(u"Objects"), BLWString(u"dummydoor"), BLWString(u"dummydoor.zqp"));
@@ -706,8 +731,11 @@ TEST_F(Diving, TheBuoyMarksAWreckAndRisesWhileItCollides) {
   EXPECT_TRUE(Printed("DIVE: Buoy is in collision!!!! : -140"));
   EXPECT_TRUE(wreck->HasFlag(OF_RECOVERABLE));
   EXPECT_EQ(buoy->mTraceAccuracy, 2);
+  // The diver went out of the selection under water; up again, he is offered to it.
+  EXPECT_FALSE(diver->IsSelectedByPlayer(EScene::GetActivePlayer()));
   EXPECT_EQ(RunOut(), AR_FINISHED);
   EXPECT_TRUE(diver->mControllable);
+  EXPECT_TRUE(diver->IsSelectedByPlayer(EScene::GetActivePlayer()));
   // A second dive over the marked wreck finds nothing and places no second buoy (the buoy's
   // model would give it its box).
   scene->mGrid.RemoveObject(buoy, true);
@@ -742,7 +770,12 @@ TEST_F(Diving, AHiddenPersonIsShownAndLifted) {
   for (int k = 0; k < 20 && dive->GetState() != 3; ++k) Step(*diver);
   EXPECT_EQ(dive->GetFoundId(), drowned->GetId());
   EXPECT_EQ(FindBuoy(), nullptr);
+  // Another unit the player selected meanwhile stays the selection.
+  EPerson* other = Unit(Kind({}, {}), {0, 0, 0});
+  scene->Select(other, false);
   Step(*diver);
+  EXPECT_FALSE(diver->IsSelectedByPlayer(EScene::GetActivePlayer()));
+  EXPECT_TRUE(other->IsSelectedByPlayer(EScene::GetActivePlayer()));
   EXPECT_FALSE(drowned->HasFlag(OF_HIDDEN));
   ASSERT_EQ(Names(*diver), std::vector<std::string>{"EActionLiftPerson"});
   const auto* lift = dynamic_cast<const EActionLiftPerson*>(diver->GetActionList().GetCurrent());
