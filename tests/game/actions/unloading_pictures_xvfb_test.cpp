@@ -147,7 +147,12 @@ TEST_F(UnloadingPicturesWindow, TheDiverLeavesABuoyAboveTheSunkenCar) {
   ASSERT_NO_FATAL_FAILURE(LookAt({0, -900, 700}, {0, 0, 120}));
   const eng::Image before = DrawScene(0.0f);
 
-  ASSERT_NE(diver->PushActionDive(APM_APPEND, 0.5f), nullptr);
+  auto* dive = dynamic_cast<EActionDive*>(diver->PushActionDive(APM_APPEND, 0.5f));
+  ASSERT_NE(dive, nullptr);
+  // Going down throws up the water splash of the bundled emitters.
+  diver->TickActions();
+  EXPECT_EQ(dive->GetState(), 1);
+  EXPECT_TRUE(dive->HasEffect());
   for (int tick = 0; tick < 400 && diver->HasActions(); ++tick) {
     diver->TickActions();
     diver->FinishAnimations();
