@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     // --- end of bridge laying ---
     // --- unloading: the transport's areas and cargo, a landing stage, a diving zone, swimmers ---
     const bool unloadingLine = word == "area" || word == "divingzone" || word == "landingstage" || word == "load" ||
-                               word == "swim";
+                               word == "swim" || word == "sunken";
     // --- end of unloading ---
     if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
         word == "board" || boardingLine || heightsLine || policeLine || bridgeLine || unloadingLine) {

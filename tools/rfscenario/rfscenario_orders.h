@@ -274,9 +274,10 @@ class OrderRunner {
   // "area NAME X Y SIZE" (an unloading zone of the evacuation transport), "divingzone X0 Y0 X1
   // Y1", "landingstage X Y RADIUS HEADING" (a boat's landing stage, its direction out to the
   // water), "load NAME @TRANSPORT" (the unit rides in the type-400 transport), "swim NAME" (the
-  // person is in the water while over the layout's water), the orders EActionUnloadTransEvac,
-  // EActionEmptyBoat, EActionDive SECONDS and EActionUnloadPerson, and "expect NAME in AREA |
-  // ashore | marked" (a buoy floats above it and it may be recovered); `handled` stays false (the
+  // person is in the water while over the layout's water), "sunken NAME" (a drowned person hidden
+  // under the water), the orders EActionUnloadTransEvac, EActionEmptyBoat, EActionDive SECONDS and
+  // EActionUnloadPerson, and "expect NAME in AREA | ashore | marked | surfaced" (marked: a buoy
+  // floats above it and it may be recovered; surfaced: found and lifted or carried by a unit); `handled` stays false (the
   // line unread) for any other line.
   bool HandleUnloading(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
   VirtualObject* AddUnloadingZone(const std::string& name, const char* terrain, float x0, float y0, float x1, float y1,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "baselib/codepage.h"
+#include "game/actions/lift_actions.h"
 #include "game/actions/unloading_actions.h"
 #include "game/actors/virtual_object.h"
 #include "game/actors/waiting_point.h"
@@ -140,6 +141,18 @@ bool OrderRunner::HandleUnloading(const std::string& word, std::istringstream& l
     }
     return true;
   }
+  if (word == "sunken") {
+    handled = true;
+    std::string name;
+    Named* named = line >> name ? Find(name) : nullptr;
+    if (named == nullptr || dynamic_cast<EPerson*>(named->unit) == nullptr) {
+      error = "sunken NAME needs a person";
+      return false;
+    }
+    // A drowned person lies hidden under the water until a diver finds it.
+    named->unit->SetFlag(OF_HIDDEN);
+    return true;
+  }
   if (word == "swim") {
     handled = true;
     std::string name;
@@ -185,7 +198,7 @@ bool OrderRunner::HandleUnloading(const std::string& word, std::istringstream& l
   }
   if (word == "expect") {
     std::string name, what;
-    if (!(line >> name >> what) || (what != "in" && what != "ashore" && what != "marked")) return putBack();
+    if (!(line >> name >> what) || (what != "in" && what != "ashore" && what != "marked" && what != "surfaced")) return putBack();
     handled = true;
     Named* named = Find(name);
     if (named == nullptr) {
@@ -214,6 +227,17 @@ bool OrderRunner::HandleUnloading(const std::string& word, std::istringstream& l
               !mScene.IsOverWater(unit.mPosition.x, unit.mPosition.y);
       std::printf("  %s at (%.0f, %.0f)%s\n", name.c_str(), static_cast<double>(unit.mPosition.x),
                   static_cast<double>(unit.mPosition.y), unit.IsHidden() ? " hidden" : "");
+    } else if (what == "surfaced") {
+      // No longer hidden under the water, and a unit lifts it or carries it.
+      bool lifted = false;
+      for (const Named& other : mUnits) {
+        const auto* lift = dynamic_cast<const EActionLiftPerson*>(other.unit->GetCurrentAction());
+        if ((lift != nullptr && lift->GetPersonId() == unit.GetId()) || other.unit->GetCarriedPersonID() == unit.GetId())
+          lifted = true;
+      }
+      holds = !unit.HasFlag(OF_HIDDEN) && lifted;
+      std::printf("  %s %s, %s\n", name.c_str(), unit.HasFlag(OF_HIDDEN) ? "hidden under water" : "found",
+                  lifted ? "lifted" : "not lifted");
     } else {
       // A buoy floats above the unit's middle, and a crane may recover the unit.
       const auto* buoy =
