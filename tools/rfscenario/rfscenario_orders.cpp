@@ -206,6 +206,13 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     if (handled) return taken;
   }
   // --- end of bridge laying ---
+  // --- crane lifting, picking up and dropping ---
+  {
+    bool handled = false;
+    const bool taken = HandleCrane(word, line, error, handled);
+    if (handled) return taken;
+  }
+  // --- end of crane lifting, picking up and dropping ---
   if (word == "unit") {
     std::string name, kind;
     float x = 0, y = 0, heading = 0;

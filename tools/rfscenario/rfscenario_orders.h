@@ -135,6 +135,14 @@
 //                                                          202 units of the point's length
 //   expect NAME across POINT                               the unit crossed from beyond end A to
 //                                                          beyond end B (on the bridge's axis)
+// Crane lifting, picking up and dropping:
+//   diverzone X0 Y0 SIZE TOP                               a "Diver" zone 300 deep below its top
+//   mark NAME recoverable|flotsam|signal|sunk DEPTH        flags the unit, names it "fgrr_signal",
+//                                                          or lays it DEPTH below the ground
+//   landing X Y RADIUS HEADING                             a fire boat's landing stage
+//   EActionLiftWithCrane @TARGET | EActionDropWithCrane X Y Z
+//   EActionPickUp @TARGET | EActionDrop
+//   expect NAME hooked CRANE | carries OTHER | near X Y RANGE | gone | folded | transports COUNT
 // Snow (the middle of "field" is a snow zone):
 //   EActionDogDig SECONDS                                  the dog digs for that long in snow, not
 //                                                          at all elsewhere
@@ -269,6 +277,14 @@ class OrderRunner {
   BridgeInstallPoint* FindBridgePoint(const std::string& name);
   std::map<std::string, int32_t> mBridgePoints;  // the install points' identifiers by name
   // --- end of bridge laying ---
+  // --- crane lifting, picking up and dropping ---
+  // "diverzone X0 Y0 SIZE TOP", "mark NAME recoverable|flotsam|signal|sunk DEPTH", "landing X Y
+  // RADIUS HEADING" (a fire boat's landing stage), the orders EActionLiftWithCrane @TARGET,
+  // EActionDropWithCrane X Y Z, EActionPickUp @TARGET and EActionDrop, and "expect NAME hooked
+  // CRANE | carries OTHER | near X Y RANGE | gone | folded | transports COUNT"; `handled` stays
+  // false (the line unread) for any other line.
+  bool HandleCrane(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
+  // --- end of crane lifting, picking up and dropping ---
   std::vector<std::unique_ptr<PersonPrototype>> mPrototypes;
   std::vector<std::unique_ptr<Prototype>> mVehiclePrototypes;
   std::vector<EGenericObject*> mTreatmentPersons;  // removed from the scene before the prototypes go
