@@ -137,8 +137,11 @@ int main(int argc, char** argv) {
     // --- bridge laying: a gap and a bridge install point ---
     const bool bridgeLine = word == "gap" || word == "bridgepoint";
     // --- end of bridge laying ---
+    // --- crane lifting, picking up and dropping: a diving zone, marks and a landing stage ---
+    const bool craneLine = word == "diverzone" || word == "mark" || word == "landing";
+    // --- end of crane lifting, picking up and dropping ---
     if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
-        word == "board" || boardingLine || heightsLine || policeLine || bridgeLine) {
+        word == "board" || boardingLine || heightsLine || policeLine || bridgeLine || craneLine) {
       if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
       if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
       std::string error;

@@ -84,8 +84,17 @@ bool OrderRunner::HandleCrane(const std::string& word, std::istringstream& line,
       named->unit->SetPlacement(EGenericObject::kPlaceNone);
       named->unit->SetHeightOffset(-depth);
       named->unit->SetTransform({named->unit->mPosition.x, named->unit->mPosition.y, -depth}, named->unit->mRotation);
+    } else if (what == "arm") {
+      // The runner loads no models: a crane's boom sections get the lengths of the line.
+      EVehicleFunctionBKF* crane = CraneModuleOf(named->unit);
+      float lengths[4] = {};
+      if (crane == nullptr || !(line >> lengths[0] >> lengths[1] >> lengths[2] >> lengths[3])) {
+        error = "mark CRANE arm L0 L1 L2 L3";
+        return false;
+      }
+      for (int k = 0; k < 4; ++k) crane->mSectionLength[k] = lengths[k];
     } else {
-      error = "mark NAME recoverable|flotsam|signal|sunk DEPTH";
+      error = "mark NAME recoverable|flotsam|signal|sunk DEPTH|arm L0 L1 L2 L3";
       return false;
     }
     return true;
@@ -150,14 +159,14 @@ bool OrderRunner::HandleCrane(const std::string& word, std::istringstream& line,
   if (word == "expect") {
     std::string name, what;
     if (!(line >> name >> what)) return putBack();
-    if (what != "hooked" && what != "carries" && what != "near" && what != "gone" && what != "folded" &&
+    if (what != "hooked" && what != "carries" && what != "near" && what != "removed" && what != "folded" &&
         what != "transports")
       return putBack();
     handled = true;
     ++mExpectations;
     bool held = false;
     char detail[160] = "";
-    if (what == "gone") {
+    if (what == "removed") {
       // Hidden and taken out of the scene once the tick is over (the runner runs no scene tick,
       // so the unit itself stays).
       Named* named = Find(name);

@@ -160,7 +160,12 @@ OrderRunner::~OrderRunner() {
   }
   // The persons of the runner's own prototypes leave the scene while their prototypes and the
   // commands they name still exist.
-  for (EGenericObject* person : mTreatmentPersons) mScene.GetScene().RemoveActor(person);
+  // By identifier: a vehicle removed first takes the persons seated in it along.
+  std::vector<int32_t> ids;
+  for (EGenericObject* person : mTreatmentPersons) ids.push_back(person->GetId());
+  for (int32_t id : ids) {
+    if (Actor* actor = mScene.GetScene().FindActor(id)) mScene.GetScene().RemoveActor(actor);
+  }
   // --- Boarding: the injured still in the scene ---
   for (const auto& [name, id] : mInjuredIds) {
     if (Actor* person = mScene.GetScene().FindPerson(id)) mScene.GetScene().RemoveActor(person);
