@@ -12,6 +12,7 @@
 
 #include "game/actions/pick_up_actions.h"
 #include "game/actions/small_actions.h"
+#include "game/actions/unit_action_support.h"
 #include "game/commands/command.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype_child.h"
@@ -76,6 +77,15 @@ class PickUpDrop : public unitactiontest::World {
     added->SetFunctionType(VT_NONE);
     added->SetFunctionType(type);
     return added;
+  }
+  // One tick of the scene; the game clock of the session in use follows.
+  void Tick() {
+    World::Tick();
+    cursorSession.gameTime += cursorSession.GetTickLength();
+  }
+  // Stops the unit's list as a replacing push does: every started action is told it was aborted.
+  static void Abort(EGenericObject& unit) {
+    if (unit.GetActionList().StopAll(true)) unit.GetActionList().Clear();
   }
   // Ticks the scene (every list and the removals after the tick) until the unit's list is empty;
   // the count of ticks, or -1 when it does not end.
@@ -249,7 +259,7 @@ TEST_F(PickUpDrop, AnAbortedJumpPadPickUpIsCompletedAtOnce) {
   ASSERT_NE(pickUp, nullptr);
   Tick();
   ASSERT_EQ(pickUp->GetPhase(), 1);
-  officer->GetActionList().StopAll(true);
+  Abort(*officer);
   Tick();
   EXPECT_EQ(static_cast<int32_t>(officer->GetEquipment()), pick_up::kJumpPadEquipment);
   EXPECT_FALSE(Exists(padId));
@@ -258,7 +268,7 @@ TEST_F(PickUpDrop, AnAbortedJumpPadPickUpIsCompletedAtOnce) {
   EObject* pad2 = AddThing({2060, 0, 0}, "pad2");
   pad2->mIsJumpPad = true;
   ASSERT_NE(other->PushAction<EActionPickUp>(APM_APPEND, pad2), nullptr);
-  other->GetActionList().StopAll(true);
+  Abort(*other);
   Tick();
   EXPECT_EQ(other->GetEquipment(), 0u);
   EXPECT_TRUE(Exists(pad2->GetId()));
@@ -281,6 +291,7 @@ TEST_F(PickUpDrop, TheWheelLoaderShovelsRubbleUpFreesItsLinkAndLaysItDownBeside)
   EXPECT_GE(ticks, 17);
   EXPECT_LE(ticks, 20);
   ASSERT_EQ(loader->mAttachedObjects.size(), 1u);
+  EXPECT_TRUE(unit_actions::IsPlaying(*loader, "none")) << "the shovel goes down again";
   EXPECT_TRUE(rubble->IsHidden());
   EXPECT_FALSE(rubble->HasFlag(OF_RECOVERABLE));
   EXPECT_FALSE(victim->HasFlag(OF_BLOCKED));
@@ -317,8 +328,9 @@ TEST_F(PickUpDrop, TheWheelLoaderKeepsItsLoadWithoutRoomAndAnAbortedDropRaisesTh
   routeFinder.found = true;
   ASSERT_NE(loader->PushAction<EActionDrop>(APM_APPEND), nullptr);
   Tick();
-  loader->GetActionList().StopAll(true);
+  Abort(*loader);
   EXPECT_TRUE(loader->GetActionList().IsEmpty());
+  EXPECT_TRUE(unit_actions::IsPlaying(*loader, "pickup")) << "the shovel stands raised";
   EXPECT_EQ(loader->mAttachedObjects.size(), 1u) << "an aborted drop keeps the load";
 }
 
@@ -338,7 +350,9 @@ TEST_F(PickUpDrop, TheFireBoatFishesUpFlotsamAndADrowningPersonAndLandsTheFlotsa
   ASSERT_NE(dummy, nullptr);
   EXPECT_EQ(BLString(dummy->GetName()), BLString("fmb_dummy"));
 
-  auto drowningPrototype = personworld::MakePrototype(personworld::PrototypeTraits{.role = pick_up::kDrowningRole});
+  personworld::PrototypeTraits drowning;
+  drowning.role = pick_up::kDrowningRole;
+  auto drowningPrototype = personworld::MakePrototype(drowning);
   EPerson* swimmer = AddPerson(drowningPrototype.get(), {0, 200, 0});
   swimmer->PushAction<EActionWait>(APM_APPEND, 100.0f);
   ASSERT_EQ(swimmer->GetRoleType(), pick_up::kDrowningRole);
