@@ -57,6 +57,9 @@
 #include "game/actions/jump_actions.h"
 #include "game/actions/rope_actions.h"
 // --- end of rescue from heights ---
+// --- Picking up and dropping objects ---
+#include "game/actions/pick_up_actions.h"
+// --- end of picking up and dropping objects ---
 
 namespace {
 
@@ -232,6 +235,10 @@ const EActionRegistrar<EActionNegotiate> gNegotiate;          // 84
 const EActionRegistrar<EActionPickpocketing> gPickpocketing;  // 87
 const EActionRegistrar<EActionSetStunned> gSetStunned;        // 106
 // --- end of police interaction ---
+// --- Picking up and dropping objects ---
+const EActionRegistrar<EActionDrop> gDrop;      // 33
+const EActionRegistrar<EActionPickUp> gPickUp;  // 88
+// --- end of picking up and dropping objects ---
 
 }  // namespace
 
@@ -280,8 +287,10 @@ int EnsureActionClassesRegistered() {
          // --- end of hoses and equipment ---
          // --- rescue from heights ---
          gEnterBasket.GetId() + gJump.GetId() + gJumpOnPad.GetId() + gLetDownEngineer.GetId() +
-         gLetDownOnRope.GetId() + gLetDownPolice.GetId() + gLiftWithRope.GetId() + gUnfastenPerson.GetId();
+         gLetDownOnRope.GetId() + gLetDownPolice.GetId() + gLiftWithRope.GetId() + gUnfastenPerson.GetId() +
          // --- end of rescue from heights ---
+         // --- Picking up and dropping objects ---
+         gDrop.GetId() + gPickUp.GetId();
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

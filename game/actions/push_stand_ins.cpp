@@ -7,8 +7,6 @@
 // Drop a name here when its class lands (and let its push operation push the class).
 const char* const EActionPushStandIn::kPushStandInNames[] = {
     // --- police interaction: the questioning and the negotiation have landed ---
-    "EActionDrop",
-    "EActionPickUp",
     "EActionThrow",            "EActionThrowMolotov",
     "EActionWolfpackWait",
 };

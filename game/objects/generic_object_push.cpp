@@ -24,6 +24,7 @@
 #include "game/actions/install_actions.h"
 #include "game/actions/lift_actions.h"
 #include "game/actions/link_actions.h"
+#include "game/actions/pick_up_actions.h"
 #include "game/actions/point_actions.h"
 #include "game/actions/push_stand_ins.h"
 #include "game/actions/redirect_actions.h"
@@ -87,7 +88,7 @@ EPushStandInArg PushArgFloat(float value) { return EPushStandInArg::Float(value)
 EAction* EGenericObject::PushActionStopPulling(EActionPushMode mode) {
   return PushAction<EActionStopPulling>(mode);
 }
-EAction* EGenericObject::PushActionDrop(EActionPushMode mode) { return PushObjectStandIn(*this, mode, "EActionDrop", {}); }
+EAction* EGenericObject::PushActionDrop(EActionPushMode mode) { return PushAction<EActionDrop>(mode); }
 EAction* EGenericObject::PushActionRemoveEquipment(EActionPushMode mode) {
   return PushAction<EActionRemoveEquipment>(mode);
 }
@@ -149,7 +150,7 @@ EAction* EGenericObject::PushActionPull(EActionPushMode mode, EGenericObject* ta
   return PushAction<EActionPull>(mode, target);
 }
 EAction* EGenericObject::PushActionPickUp(EActionPushMode mode, EGenericObject* target) {
-  return PushObjectStandIn(*this, mode, "EActionPickUp", {PushArgOf(target)});
+  return PushAction<EActionPickUp>(mode, target);
 }
 EAction* EGenericObject::PushActionLoadUp(EActionPushMode mode, EGenericObject* target) {
   return PushAction<EActionLoadUp>(mode, target);

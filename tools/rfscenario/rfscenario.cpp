@@ -141,8 +141,11 @@ int main(int argc, char** argv) {
     const bool unloadingLine = word == "area" || word == "divingzone" || word == "landingstage" || word == "load" ||
                                word == "swim" || word == "sunken";
     // --- end of unloading ---
+    // --- crane lifting, picking up and dropping: a diving zone, marks and a landing stage ---
+    const bool craneLine = word == "diverzone" || word == "mark" || word == "landing";
+    // --- end of crane lifting, picking up and dropping ---
     if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
-        word == "board" || boardingLine || heightsLine || policeLine || bridgeLine || unloadingLine) {
+        word == "board" || boardingLine || heightsLine || policeLine || bridgeLine || unloadingLine || craneLine) {
       if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
       if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
       std::string error;

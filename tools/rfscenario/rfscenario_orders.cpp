@@ -160,7 +160,12 @@ OrderRunner::~OrderRunner() {
   }
   // The persons of the runner's own prototypes leave the scene while their prototypes and the
   // commands they name still exist.
-  for (EGenericObject* person : mTreatmentPersons) mScene.GetScene().RemoveActor(person);
+  // By identifier: a vehicle removed first takes the persons seated in it along.
+  std::vector<int32_t> ids;
+  for (EGenericObject* person : mTreatmentPersons) ids.push_back(person->GetId());
+  for (int32_t id : ids) {
+    if (Actor* actor = mScene.GetScene().FindActor(id)) mScene.GetScene().RemoveActor(actor);
+  }
   // --- Boarding: the injured still in the scene ---
   for (const auto& [name, id] : mInjuredIds) {
     if (Actor* person = mScene.GetScene().FindPerson(id)) mScene.GetScene().RemoveActor(person);
@@ -213,6 +218,13 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     if (handled) return taken;
   }
   // --- end of unloading ---
+  // --- crane lifting, picking up and dropping ---
+  {
+    bool handled = false;
+    const bool taken = HandleCrane(word, line, error, handled);
+    if (handled) return taken;
+  }
+  // --- end of crane lifting, picking up and dropping ---
   if (word == "unit") {
     std::string name, kind;
     float x = 0, y = 0, heading = 0;

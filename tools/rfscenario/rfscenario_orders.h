@@ -135,6 +135,16 @@
 //                                                          202 units of the point's length
 //   expect NAME across POINT                               the unit crossed from beyond end A to
 //                                                          beyond end B (on the bridge's axis)
+// Crane lifting, picking up and dropping:
+//   diverzone X0 Y0 SIZE TOP                               a "Diver" zone 300 deep below its top
+//   mark NAME recoverable|flotsam|signal|sunk DEPTH        flags the unit, names it "fgrr_signal",
+//                                                          or lays it DEPTH below the ground
+//   mark CRANE arm L0 L1 L2 L3                             the crane's boom section lengths (the
+//                                                          runner loads no models)
+//   landing X Y RADIUS HEADING                             a fire boat's landing stage
+//   EActionLiftWithCrane @TARGET | EActionDropWithCrane X Y Z
+//   EActionPickUp @TARGET | EActionDrop
+//   expect NAME hooked CRANE | carries OTHER | near X Y RANGE | removed | folded | transports COUNT
 // Snow (the middle of "field" is a snow zone):
 //   EActionDogDig SECONDS                                  the dog digs for that long in snow, not
 //                                                          at all elsewhere
@@ -287,6 +297,14 @@ class OrderRunner {
   static void DeleteUnloadingWorld(UnloadingWorld* world);
   std::unique_ptr<UnloadingWorld, void (*)(UnloadingWorld*)> mUnloading{nullptr, &DeleteUnloadingWorld};
   // --- end of unloading ---
+  // --- crane lifting, picking up and dropping ---
+  // "diverzone X0 Y0 SIZE TOP", "mark NAME recoverable|flotsam|signal|sunk DEPTH|arm L0 L1 L2 L3",
+  // "landing X Y RADIUS HEADING" (a fire boat's landing stage), the orders EActionLiftWithCrane
+  // @TARGET, EActionDropWithCrane X Y Z, EActionPickUp @TARGET and EActionDrop, and "expect NAME
+  // hooked CRANE | carries OTHER | near X Y RANGE | removed | folded | transports COUNT";
+  // `handled` stays false (the line unread) for any other line.
+  bool HandleCrane(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
+  // --- end of crane lifting, picking up and dropping ---
   std::vector<std::unique_ptr<PersonPrototype>> mPrototypes;
   std::vector<std::unique_ptr<Prototype>> mVehiclePrototypes;
   std::vector<EGenericObject*> mTreatmentPersons;  // removed from the scene before the prototypes go

@@ -395,7 +395,7 @@ TEST_F(PushActions, ATargetRemovedSinceTheCheckQueuesNothingForEveryOrder) {
 // The arguments a stand-in keeps, in its slots (T the target, O the further object, - none); the
 // orders whose classes have landed read back their own records instead.
 const std::map<std::string, std::string> kStandInArguments = {
-    {"PushActionPickUp", "T"}, {"PushActionDrop", ""},
+    // --- Picking up and dropping objects: the pick-up and the drop have landed ---
     // --- police interaction: questioning, negotiating, the fist fight and the gun have landed ---
     // --- hoses and equipment: the use of equipment, the move with a hose and the connector check
     // have landed ---
