@@ -6,6 +6,13 @@
 //   run S                      lets S seconds of play pass
 //   until COND within S        waits until the condition holds; fails after S seconds
 //   key NAME [TICKS]           holds the key ("F1", "Shift+Ctrl+F5", "Space") for the ticks (1)
+//   select SEL                 selects the unit alone for the active player, as a click does (the
+//                              mission's selection hook may refuse it)
+//   command NAME [on SEL | at X Y]
+//                              issues the registered command for the selection through the
+//                              session's command issue (target checks, the mission's permission,
+//                              its before and after hooks, the pushes), at the unit or the ground
+//                              point; fails when no unit took it
 //   expect COND                the condition holds now
 //   expect never EVENT         the transcript shows no line ending in EVENT from here on
 //   save SLOT / load SLOT      writes or reads the savegame of the slot (through the savegame
@@ -13,9 +20,13 @@
 //   freeplay MAP               starts a freeplay game on the map          (--- freeplay ---)
 //   observer CLASS ARGS        hands a new observer of the class to the freeplay controller
 // Conditions: "result N", "hint ID", "message NAME", "objective ID present|solved", "cutscene
-// on|off", "counter NAME OP N" and "rain OP X" (OP one of < <= == >= > !=; NAME may hold
-// spaces), and for freeplay "observer CLASS present|gone" and "event KIND finished
+// on|off", "counter NAME OP N", "rain OP X" (OP one of < <= == >= > !=; NAME may hold
+// spaces), "actor SEL hidden|gone|burning|injured", "achievement N" (unlocked and its popup
+// shown), and for freeplay "observer CLASS present|gone" and "event KIND finished
 // ok|failed|announced" (game/freeplay/freeplay_play.h). The player ends at the first condition that fails, with its line.
+// Selectors (SEL): an actor's name (a person's, a vehicle's, then any object's; names may hold
+// spaces), or "nearest KIND to NAME" with KIND one of firefighter, doctor, paramedic, engineer,
+// diver, "dog leader", policeman, or a vehicle type (the last word of its label: "LF", "DLK").
 #pragma once
 
 #include <cstdint>
@@ -58,6 +69,7 @@ class MissionPlayer final : public MissionObserver {
   void OnHint(const char* textId) override;
   void OnSupervisorMessage(const char* name) override;
   void OnCutscene(bool active) override;
+  void OnAchievementPopup(int32_t index) override;
 
   // The game key code of a key name of the keyboard ("F1", "Space"; "Shift" and "Ctrl" are the
   // left ones); -1 for none.
@@ -75,6 +87,8 @@ class MissionPlayer final : public MissionObserver {
   bool Run(const Step& step);
   // Whether the condition (the words after "expect" or "until") holds; `why` tells what was seen.
   bool Holds(const std::vector<std::string>& words, std::string& why) const;
+  bool RunSelect(const Step& step);
+  bool RunCommand(const Step& step);
   void Record(const std::string& event);
   void Fail(const Step& step, const std::string& why);
   void ReleaseKeys();

@@ -11,9 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "game/commands/command.h"
 #include "game/missions/mission_factory.h"
 #include "game/missions/scripts/mission_player.h"
 #include "game/missions/scripts/mission_sandbox.h"
+#include "game/persons/person.h"
 #include "game/missions/scripts/mission_scripts.h"
 #include "game/scene/escene.h"
 #include "game/scene/weather.h"
@@ -98,6 +100,14 @@ TEST_F(MissionPlayerTest, AScriptItCannotReadIsRefusedWithItsLine) {
       {"# comment\n\nuntil hint X within\n", "line 3: until hint X within"},
       {"run -1\n", "line 1: run -1"},
       {"run 1e999\n", "line 1: run 1e999"},
+      {"select\n", "line 1: select"},
+      {"select nearest pilot to p1\n", "line 1: select nearest pilot to p1"},
+      {"select nearest firefighter p1\n", "line 1: select nearest firefighter p1"},
+      {"command GetShears at 10\n", "line 1: command GetShears at 10"},
+      {"command GetShears on\n", "line 1: command GetShears on"},
+      {"command GetShears near p1\n", "line 1: command GetShears near p1"},
+      {"expect actor p1 asleep\n", "line 1: expect actor p1 asleep"},
+      {"expect achievement first\n", "line 1: expect achievement first"},
   };
   for (const Case& c : cases) {
     MissionPlayer player(nullptr);
@@ -132,6 +142,81 @@ TEST_F(MissionPlayerTest, TheFirstFailingStepEndsThePlayWithItsLine) {
   std::unique_ptr<MissionPlayer> never = Play("expect never hint HINT_M01_04\nkey Shift+Ctrl+F6\nrun 1\n", 100);
   EXPECT_FALSE(never->HasPassed());
   EXPECT_EQ(never->GetFailure().rfind("never: hint HINT_M01_04 at [00:", 0), 0u) << never->GetFailure();
+}
+
+// The selectors and the unit conditions over three persons beside a hydrant: "nearest KIND to
+// NAME" takes the nearest unit of the kind that is not hidden, "select" makes it the only selected
+// unit, and "actor" tells hidden, gone, burning and injured apart.
+TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditionsTellItsState) {
+  NewSandbox();
+  // The persons' commands are the registry's; they leave the persons before the registry goes.
+  ECommandRegistry registry;
+  new ECommand("Extinguish");
+  AddUnit(AK_OBJECT, "hydrant", 0.0f, 0.0f);
+  EPerson* far = AddPerson("far ff");
+  EPerson* near = AddPerson("near ff");
+  EPerson* civil = AddPerson("walker");
+  far->SetPosition(500.0f, 0.0f, 0.0f);
+  near->SetPosition(0.0f, 200.0f, 0.0f);
+  civil->SetPosition(50.0f, 0.0f, 0.0f);
+  for (EPerson* person : {far, near}) person->AddCommand("Extinguish", true);
+  for (EPerson* person : {far, near, civil}) person->mPlayerUnit = true;
+
+  std::unique_ptr<MissionPlayer> player = Play("select nearest firefighter to hydrant\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_NE(scene_->GetSelection().GetHead(), nullptr);
+  EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, near);
+  EXPECT_EQ(scene_->GetSelection().GetCount(), 1);
+  // Selecting another unit leaves it alone in the selection; a hidden unit is passed over.
+  near->Hide();
+  player = Play("select nearest firefighter to hydrant\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_NE(scene_->GetSelection().GetHead(), nullptr);
+  EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, far);
+  EXPECT_EQ(scene_->GetSelection().GetCount(), 1);
+  civil->mInjuryState = 2;
+
+  struct Case {
+    const char* script;
+    const char* failure;  // empty: passes
+  };
+  const Case cases[] = {
+      {"expect actor near ff hidden\nexpect actor far ff injured\n", "line 2: expect actor far ff injured (far ff is not injured)"},
+      {"expect actor walker injured\nexpect actor walker burning\n", "line 2: expect actor walker burning (walker is not burning)"},
+      {"expect actor nobody gone\nexpect actor walker gone\n", "line 2: expect actor walker gone (walker is there)"},
+      {"expect actor nobody hidden\n", "line 1: expect actor nobody hidden (no nobody)"},
+      {"expect actor nearest firefighter to walker hidden\n",
+       "line 1: expect actor nearest firefighter to walker hidden (nearest firefighter to walker is not hidden)"},
+      {"expect actor nearest doctor to walker gone\n", ""},
+      {"select nobody\n", "line 1: select nobody (no such unit)"},
+      {"select hydrant\n", "line 1: select hydrant (the unit was not selected)"},
+      {"command NoSuchCommand\n", "line 1: command NoSuchCommand (no command NoSuchCommand)"},
+      {"expect achievement 0\n", "line 1: expect achievement 0 (achievement 0 locked, no popup)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    player = Play(c.script, 10);
+    EXPECT_TRUE(player->IsDone());
+    EXPECT_EQ(player->GetFailure(), c.failure);
+  }
+  for (EPerson* person : {far, near}) person->RemoveAllCommands();
+}
+
+// The popup of an unlocked achievement shows in the transcript, and "achievement N" holds once
+// the achievement is unlocked and its popup shown.
+TEST_F(MissionPlayerTest, AnAchievementPopupIsWrittenToTheTranscript) {
+  NewSandbox();
+  auto player = std::make_unique<MissionPlayer>(nullptr);
+  std::string error;
+  ASSERT_TRUE(player->Load("until achievement 0 within 1\nexpect achievement 0\n", error)) << error;
+  player->Frame();
+  game_->GetMission()->OnAfterCommand("GetShears", nullptr, nullptr);
+  Tick();
+  player->Frame();
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_EQ(player->GetTranscript().size(), 1u);
+  EXPECT_EQ(player->GetTranscript()[0].substr(10), "achievement 0");
+  EXPECT_EQ(achievements.calls, (std::vector<std::string>{"unlock:0", "popup:0"}));
 }
 
 }  // namespace
