@@ -54,7 +54,14 @@ TEST(MissionPlayProgram, TheSandboxScriptPassesWithOneTranscriptTwice) {
   EXPECT_EQ(first.code, 0);
   ASSERT_FALSE(first.lines.empty());
   EXPECT_EQ(first.lines.back(), "PLAY PASSED");
-  const std::vector<std::string> expected = {"cutscene on", "cutscene off", "hint HINT_M01_04"};
+  // Each camera key ends the cut scene before and begins its own.
+  std::vector<std::string> expected;
+  for (int point = 1; point <= 5; ++point) {
+    expected.push_back("cutscene on");
+    expected.push_back("cutscene off");
+  }
+  expected.push_back("hint HINT_M01_04");
+  expected.push_back("achievement 0");
   std::vector<std::string> events;
   for (const std::string& line : first.lines)
     if (line.size() > 10 && line[0] == '[') events.push_back(line.substr(10));
