@@ -16,6 +16,8 @@
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"
 #include "game/persons/person.h"
+#include "game/routefinder/local_search.h"
+#include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
 #include "game/scene/weather.h"
 #include "game/session/command_panel.h"
@@ -212,11 +214,21 @@ std::vector<int> PlayerKeyCodes(const std::string& name) {
 
 }  // namespace
 
-MissionPlayer::MissionPlayer(KeySetter keys) : mKeys(std::move(keys)) { SetMissionObserver(this); }
+MissionPlayer::MissionPlayer(KeySetter keys) : mKeys(std::move(keys)) {
+  SetMissionObserver(this);
+  ClaimSearchClock();
+}
 
 MissionPlayer::~MissionPlayer() {
   ReleaseKeys();
   if (&GetMissionObserver() == this) SetMissionObserver(nullptr);
+  ERouterLocalSearch::SetClock(nullptr);
+  if (ERouteFinder* finder = ERouteFinder::Get()) finder->SetClock(nullptr);
+}
+
+void MissionPlayer::ClaimSearchClock() {
+  ERouterLocalSearch::SetClock(&mBudgetClock);
+  if (ERouteFinder* finder = ERouteFinder::Get()) finder->SetClock(&mBudgetClock);
 }
 
 void MissionPlayer::SetSlotServices(SlotService save, SlotService load) {
@@ -291,6 +303,7 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
 
 bool MissionPlayer::Frame() {
   if (mDone) return false;
+  ClaimSearchClock();
   if (EMission* mission = PlayerMission()) {
     if (mission->GetResult() != mLastResult) {
       mLastResult = mission->GetResult();
@@ -298,7 +311,10 @@ bool MissionPlayer::Frame() {
     }
   }
   while (!mDone && mNext < mSteps.size()) {
-    if (!Run(mSteps[mNext])) return !mDone;
+    const bool finished = Run(mSteps[mNext]);
+    // A step that loaded a map made a new route finder.
+    ClaimSearchClock();
+    if (!finished) return !mDone;
     ++mNext;
     mWait = -1;
   }

@@ -2,6 +2,9 @@
 // frame, and writes a transcript of what the mission did ("[02:14.5] hint HINT_M01_04"). A script
 // has one step a line ("#" starts a comment):
 //   seed N                     seeds the game's 15-bit random generator
+// While it plays, the route finder's budget clock is the player's own: it moves by a fixed step
+// each time it is read, so a frame's route searches do the same work on a busy machine as on an
+// idle one (the searches' clock is put back when the player goes).
 //   mission N|NAME             the session's "mission" command
 //   run S                      lets S seconds of play pass
 //   until COND within S        waits until the condition holds; fails after S seconds
@@ -34,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/timer.h"
 #include "game/missions/mission_observer.h"
 
 class EMission;
@@ -93,6 +97,20 @@ class MissionPlayer final : public MissionObserver {
   void Fail(const Step& step, const std::string& why);
   void ReleaseKeys();
   std::string Clock() const;
+  // Puts the route searches on the budget clock (a map loaded since brings a new route finder).
+  void ClaimSearchClock();
+
+  // A clock that moves by kStep each time it is read.
+  class BudgetClock final : public eng::Clock {
+   public:
+    // About two thousand search steps fill the route finder's frame budget.
+    static constexpr double kStep = 6.0e-6;
+    double Now() const override { return mNow += kStep; }
+
+   private:
+    mutable double mNow = 0.0;
+  };
+  BudgetClock mBudgetClock;
 
   KeySetter mKeys;
   SlotService mSave;

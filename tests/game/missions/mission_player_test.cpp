@@ -15,7 +15,9 @@
 #include "game/missions/mission_factory.h"
 #include "game/missions/scripts/mission_player.h"
 #include "game/missions/scripts/mission_sandbox.h"
+#include "engine/timer.h"
 #include "game/persons/person.h"
+#include "game/routefinder/route_finder.h"
 #include "game/missions/scripts/mission_scripts.h"
 #include "game/scene/escene.h"
 #include "game/scene/weather.h"
@@ -200,6 +202,34 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
     EXPECT_EQ(player->GetFailure(), c.failure);
   }
   for (EPerson* person : {far, near}) person->RemoveAllCommands();
+}
+
+// While a player plays, the route finder's budget is measured on the player's clock, which moves
+// by one fixed step per reading whatever the machine does; a route finder made by a map loaded
+// during the play is claimed at the next frame, and the steady clock comes back with the player's
+// end.
+TEST_F(MissionPlayerTest, RouteSearchesAreTimedOnThePlayersSteppedClock) {
+  NewSandbox();
+  auto before = std::make_unique<ERouteFinder>();
+  auto player = std::make_unique<MissionPlayer>(nullptr);
+  std::string error;
+  ASSERT_TRUE(player->Load("run 1\n", error)) << error;
+  const double first = ERouteFinder::Now();
+  const double second = ERouteFinder::Now();
+  EXPECT_NEAR(second - first, 6.0e-6, 1e-12);
+  // A new map's route finder.
+  before.reset();
+  auto after = std::make_unique<ERouteFinder>();
+  player->Frame();
+  const double third = ERouteFinder::Now();
+  EXPECT_NEAR(ERouteFinder::Now() - third, 6.0e-6, 1e-12);
+  player.reset();
+  // The steady clock again: its reading lies between two readings of the steady clock.
+  const double low = eng::SystemClock().Now();
+  const double steady = ERouteFinder::Now();
+  const double high = eng::SystemClock().Now();
+  EXPECT_GE(steady, low);
+  EXPECT_LE(steady, high);
 }
 
 // The popup of an unlocked achievement shows in the transcript, and "achievement N" holds once
