@@ -226,6 +226,38 @@ MissionPlayer::~MissionPlayer() {
   if (ERouteFinder* finder = ERouteFinder::Get()) finder->SetClock(nullptr);
 }
 
+void MissionPlayer::RecordMissionState() {
+  EMission* mission = PlayerMission();
+  if (mission == nullptr) return;
+  if (mission->GetResult() != mLastResult) {
+    mLastResult = mission->GetResult();
+    Record("result " + std::to_string(mLastResult));
+    if (mLastResult == 2) Record("fail " + std::string(mission->GetFailReasonText().ToNarrow().GetText()));
+  }
+  // The objectives in id order against those seen before.
+  class Collect final : public EObjectiveList::Visitor {
+   public:
+    bool Visit(EObjective& objective) override {
+      now[objective.id.GetText()] = objective.solved;
+      return true;
+    }
+    std::map<std::string, bool> now;
+  } collect;
+  mission->GetObjectives().ForEach(collect);
+  for (const auto& [id, solved] : mObjectives) {
+    if (collect.now.count(id) == 0) Record("objective " + id + " removed");
+  }
+  for (const auto& [id, solved] : collect.now) {
+    const auto seen = mObjectives.find(id);
+    if (seen == mObjectives.end()) {
+      Record("objective " + id + (solved ? " solved" : ""));
+    } else if (seen->second != solved) {
+      Record("objective " + id + (solved ? " solved" : " unsolved"));
+    }
+  }
+  mObjectives = std::move(collect.now);
+}
+
 void MissionPlayer::ClaimSearchClock() {
   ERouterLocalSearch::SetClock(&mBudgetClock);
   if (ERouteFinder* finder = ERouteFinder::Get()) finder->SetClock(&mBudgetClock);
@@ -304,12 +336,7 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
 bool MissionPlayer::Frame() {
   if (mDone) return false;
   ClaimSearchClock();
-  if (EMission* mission = PlayerMission()) {
-    if (mission->GetResult() != mLastResult) {
-      mLastResult = mission->GetResult();
-      Record("result " + std::to_string(mLastResult));
-    }
-  }
+  RecordMissionState();
   while (!mDone && mNext < mSteps.size()) {
     const bool finished = Run(mSteps[mNext]);
     // A step that loaded a map made a new route finder.

@@ -1,6 +1,9 @@
 // The scripted mission player (tests only): plays a mission from a script, one simulation tick per
-// frame, and writes a transcript of what the mission did ("[02:14.5] hint HINT_M01_04"). A script
-// has one step a line ("#" starts a comment):
+// frame, and writes a transcript of what the mission did ("[02:14.5] hint HINT_M01_04"): hints,
+// supervisor messages, cut scenes on and off, achievement popups, objectives as they appear
+// ("objective ID"), are solved ("objective ID solved"), unsolved or removed, result changes and,
+// with a failure, the mission's fail text ("fail TOO_MANY_UNITS_INJURED"). A script has one step
+// a line ("#" starts a comment):
 //   seed N                     seeds the game's 15-bit random generator
 // While it plays, the route finder's budget clock is the player's own: it moves by a fixed step
 // each time it is read, so a frame's route searches do the same work on a busy machine as on an
@@ -34,6 +37,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -97,6 +101,8 @@ class MissionPlayer final : public MissionObserver {
   void Fail(const Step& step, const std::string& why);
   void ReleaseKeys();
   std::string Clock() const;
+  // Records the mission's result and objectives where they changed since the last frame.
+  void RecordMissionState();
   // Puts the route searches on the budget clock (a map loaded since brings a new route finder).
   void ClaimSearchClock();
 
@@ -126,4 +132,6 @@ class MissionPlayer final : public MissionObserver {
   bool mDone = false;
   bool mCutscene = false;
   int32_t mLastResult = 0;
+  // The objectives seen, by id, with their solved state.
+  std::map<std::string, bool> mObjectives;
 };

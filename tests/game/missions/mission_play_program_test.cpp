@@ -54,8 +54,11 @@ TEST(MissionPlayProgram, TheSandboxScriptPassesWithOneTranscriptTwice) {
   EXPECT_EQ(first.code, 0);
   ASSERT_FALSE(first.lines.empty());
   EXPECT_EQ(first.lines.back(), "PLAY PASSED");
-  // Each camera key ends the cut scene before and begins its own.
+  // The sandbox's objectives once it runs, then each camera key ends the cut scene before and
+  // begins its own.
   std::vector<std::string> expected;
+  for (int objective = 1; objective <= 5; ++objective)
+    expected.push_back("objective M03_OBJECTIVE_0" + std::to_string(objective));
   for (int point = 1; point <= 5; ++point) {
     expected.push_back("cutscene on");
     expected.push_back("cutscene off");

@@ -79,11 +79,14 @@ TEST_F(MissionPlayerTest, TheSandboxKeyPlaythroughPassesWithTheSameTranscriptTwi
     transcripts.push_back(player->GetTranscript());
   }
   const std::vector<std::string>& transcript = transcripts[0];
-  ASSERT_EQ(transcript.size(), 3u);
-  EXPECT_EQ(transcript[0].substr(10), "cutscene on");
-  EXPECT_EQ(transcript[1].substr(10), "cutscene off");
-  EXPECT_EQ(transcript[2].substr(10), "hint HINT_M01_04");
-  EXPECT_EQ(transcript[0].substr(0, 3), "[00");
+  ASSERT_EQ(transcript.size(), 8u);
+  // The objectives the start listed, at the first frame, in id order.
+  for (int index = 0; index < 5; ++index)
+    EXPECT_EQ(transcript[index], "[00:00.0] objective M03_OBJECTIVE_0" + std::to_string(index + 1));
+  EXPECT_EQ(transcript[5].substr(10), "cutscene on");
+  EXPECT_EQ(transcript[6].substr(10), "cutscene off");
+  EXPECT_EQ(transcript[7].substr(10), "hint HINT_M01_04");
+  EXPECT_EQ(transcript[5].substr(0, 3), "[00");
   EXPECT_EQ(transcripts[0], transcripts[1]);
 }
 
@@ -232,6 +235,38 @@ TEST_F(MissionPlayerTest, RouteSearchesAreTimedOnThePlayersSteppedClock) {
   EXPECT_LE(steady, high);
 }
 
+// Objectives are written as they appear, are solved, unsolved and removed; a failed result is
+// followed by the mission's fail text.
+TEST_F(MissionPlayerTest, ObjectivesAndAFailureWithItsTextAreWrittenToTheTranscript) {
+  NewSandbox();
+  EMission* mission = game_->GetMission();
+  auto player = std::make_unique<MissionPlayer>(nullptr);
+  std::string error;
+  ASSERT_TRUE(player->Load("run 10\n", error)) << error;
+  player->Frame();
+  EObjectiveList& objectives = mission->GetObjectives();
+  objectives.Add("EXTRA_A");
+  objectives.SetSolved("M03_OBJECTIVE_02", true);
+  objectives.Remove("M03_OBJECTIVE_04");
+  Tick();
+  player->Frame();
+  objectives.SetSolved("M03_OBJECTIVE_02", false);
+  objectives.Add("EXTRA_B");
+  objectives.SetSolved("EXTRA_B", true);
+  Tick();
+  // After the tick: the sandbox's own objective update answers 0 every tick.
+  mission->SetFailed();
+  player->Frame();
+  std::vector<std::string> events;
+  for (const std::string& line : player->GetTranscript()) events.push_back(line.substr(10));
+  const std::vector<std::string> expected = {
+      "objective M03_OBJECTIVE_01", "objective M03_OBJECTIVE_02",        "objective M03_OBJECTIVE_03",
+      "objective M03_OBJECTIVE_04", "objective M03_OBJECTIVE_05",        "objective M03_OBJECTIVE_04 removed",
+      "objective EXTRA_A",          "objective M03_OBJECTIVE_02 solved", "result 2",
+      "fail TOO_MANY_UNITS_INJURED", "objective EXTRA_B solved",         "objective M03_OBJECTIVE_02 unsolved"};
+  EXPECT_EQ(events, expected);
+}
+
 // The popup of an unlocked achievement shows in the transcript, and "achievement N" holds once
 // the achievement is unlocked and its popup shown.
 TEST_F(MissionPlayerTest, AnAchievementPopupIsWrittenToTheTranscript) {
@@ -244,8 +279,9 @@ TEST_F(MissionPlayerTest, AnAchievementPopupIsWrittenToTheTranscript) {
   Tick();
   player->Frame();
   EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
-  ASSERT_EQ(player->GetTranscript().size(), 1u);
-  EXPECT_EQ(player->GetTranscript()[0].substr(10), "achievement 0");
+  // After the sandbox's five objectives.
+  ASSERT_EQ(player->GetTranscript().size(), 6u);
+  EXPECT_EQ(player->GetTranscript()[5].substr(10), "achievement 0");
   EXPECT_EQ(achievements.calls, (std::vector<std::string>{"unlock:0", "popup:0"}));
 }
 
