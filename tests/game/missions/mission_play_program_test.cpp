@@ -4,6 +4,7 @@
 // a refused one with its line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,11 @@ struct PlayRun {
   std::vector<std::string> lines;
 };
 
+// A play starts the program, loads the sandbox and plays some thousand frames under the
+// sanitizers; on a machine busy with other builds that takes longer than a plain start, so a run
+// gets twice the usual deadline (two runs still fit the test's time-out).
+constexpr std::chrono::seconds kPlayDeadline = 2 * child::kDeadline;
+
 // Runs the program on the default map with the play script; its exit code and printed lines.
 PlayRun RunPlayScript(const std::string& script) {
   apptest::TempHome home;
@@ -34,7 +40,7 @@ PlayRun RunPlayScript(const std::string& script) {
   child::Process program(ZUN_BINARY, env, {"-game", "default"});
   EXPECT_TRUE(program.IsStarted());
   int status = 0;
-  EXPECT_TRUE(program.WaitForExit(child::kDeadline, status));
+  EXPECT_TRUE(program.WaitForExit(kPlayDeadline, status));
   if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
   static const std::regex transcriptLine(R"(^\[\d\d:\d\d\.\d\] .*|^PLAY .*|^\?Play .*)");
   for (const std::string& line : home.ReadLog("zun"))
