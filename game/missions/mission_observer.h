@@ -1,6 +1,6 @@
 // What a watcher of the running mission hears: hints played, supervisor messages queued, the
-// cut-scene mode switched and achievement popups shown. The scripted mission player installs one to write its transcript; the
-// game has none (the default hears nothing). Main thread only.
+// cut-scene mode switched and achievement popups shown. The scripted mission player installs one
+// to write its transcript; the game has none (the default hears nothing). Main thread only.
 #pragma once
 
 #include <cstdint>

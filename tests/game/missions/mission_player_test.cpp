@@ -186,8 +186,10 @@ TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditio
     const char* failure;  // empty: passes
   };
   const Case cases[] = {
-      {"expect actor near ff hidden\nexpect actor far ff injured\n", "line 2: expect actor far ff injured (far ff is not injured)"},
-      {"expect actor walker injured\nexpect actor walker burning\n", "line 2: expect actor walker burning (walker is not burning)"},
+      {"expect actor near ff hidden\nexpect actor far ff injured\n",
+       "line 2: expect actor far ff injured (far ff is not injured)"},
+      {"expect actor walker injured\nexpect actor walker burning\n",
+       "line 2: expect actor walker burning (walker is not burning)"},
       {"expect actor nobody gone\nexpect actor walker gone\n", "line 2: expect actor walker gone (walker is there)"},
       {"expect actor nobody hidden\n", "line 1: expect actor nobody hidden (no nobody)"},
       {"expect actor nearest firefighter to walker hidden\n",
