@@ -1,6 +1,7 @@
 // The program itself, headless with one tick a frame, plays the scripts of play/ through
 // ZUN_PLAY_SCRIPT: the sandbox script passes, prints its transcript and exits 0, twice with the
-// same transcript, and saved and loaded halfway; a failing script exits 1 with its failing line,
+// same transcript, and saved and loaded halfway (with the transcript of the play without the save
+// and load); a failing script exits 1 with its failing line,
 // a refused one with its line.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,26 @@ TEST(MissionPlayProgram, TheSandboxScriptPassesWithOneTranscriptTwice) {
   EXPECT_EQ(events, expected);
   const PlayRun second = RunPlayScript(script);
   EXPECT_EQ(second.lines, first.lines);
+}
+
+// The sandbox script with a save and a load of that savegame halfway (after the camera keys,
+// before the hint, the explosions and the shears) gives the transcript of the play without them.
+TEST(MissionPlayProgram, ASaveAndLoadHalfwayLeavesTheTranscriptAsItWas) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/sandbox_program.play";
+  std::ifstream file(script);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::string halfway = text.str();
+  const std::string hint = "key Shift+Ctrl+F6\n";
+  const size_t at = halfway.find(hint);
+  ASSERT_NE(at, std::string::npos);
+  halfway.insert(at, "save half\nload half\n");
+  const PlayRun plain = RunPlayScript(script);
+  const PlayRun reloaded = RunPlayScript(PlayWrite("zun_play_halfway.play", halfway));
+  EXPECT_EQ(reloaded.code, 0);
+  ASSERT_FALSE(plain.lines.empty());
+  EXPECT_EQ(plain.lines.back(), "PLAY PASSED");
+  EXPECT_EQ(reloaded.lines, plain.lines);
 }
 
 TEST(MissionPlayProgram, TheSandboxSavedAndLoadedHalfwayPlaysOnToItsEnd) {
