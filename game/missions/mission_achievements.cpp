@@ -1,5 +1,7 @@
 #include "game/missions/mission_achievements.h"
 
+#include "game/missions/mission_observer.h"
+
 namespace {
 
 MissionAchievements gDefaultMissionAchievements;
@@ -12,3 +14,10 @@ void SetMissionAchievements(MissionAchievements* achievements) {
 }
 
 MissionAchievements& GetMissionAchievements() { return *gMissionAchievements; }
+
+void UnlockMissionAchievement(int32_t index) {
+  MissionAchievements& achievements = GetMissionAchievements();
+  achievements.Unlock(index);
+  achievements.ShowPopup(index);
+  GetMissionObserver().OnAchievementPopup(index);
+}

@@ -24,3 +24,6 @@ class MissionAchievements {
 // Installs the achievements (null puts the do-nothing default back).
 void SetMissionAchievements(MissionAchievements* achievements);
 MissionAchievements& GetMissionAchievements();
+
+// Unlocks the achievement and shows its popup (the mission observer hears the popup).
+void UnlockMissionAchievement(int32_t index);

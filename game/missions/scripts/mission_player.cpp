@@ -9,17 +9,28 @@
 #include "baselib/blstring.h"
 #include "baselib/codepage.h"
 #include "baselib/rand15.h"
+#include "game/commands/command.h"
 #include "game/freeplay/freeplay_play.h"  // --- freeplay ---
 #include "game/missions/game_camera.h"
+#include "game/missions/mission_achievements.h"
 #include "game/missions/mission.h"
+#include "game/objects/generic_object.h"
+#include "game/persons/person.h"
+#include "game/routefinder/local_search.h"
+#include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
 #include "game/scene/weather.h"
+#include "game/session/command_panel.h"
 #include "game/session/game.h"
+#include "game/vehicles/vehicle.h"
+#include "game/vehicles/vehicle_function.h"
 #include "input/devices.h"
 
 namespace {
 
 constexpr int32_t kPlayerTicksPerSecond = 20;
+// The height the ground under a command's point is searched down from.
+constexpr float kPlayerGroundSearchHeight = 100000.0f;
 
 std::vector<std::string> PlayerSplitWords(const std::string& line) {
   std::istringstream stream(line);
@@ -69,6 +80,100 @@ EMission* PlayerMission() {
   return game != nullptr ? game->GetMission() : nullptr;
 }
 
+// --- selectors ---
+// "nearest KIND to NAME": the index of "to", or 0 when the words are not of that form.
+size_t PlayerNearestTo(const std::vector<std::string>& words) {
+  if (words.size() < 4 || words[0] != "nearest") return 0;
+  for (size_t i = 2; i + 1 < words.size(); ++i) {
+    if (words[i] == "to") return i;
+  }
+  return 0;
+}
+
+// The vehicle type whose label ends in the word ("LF" for "FireFighters LF"), case ignored.
+const VehicleTypeInfo* PlayerVehicleType(const std::string& word) {
+  for (const VehicleTypeInfo& type : kVehicleTypes) {
+    const std::string label = type.label != nullptr ? type.label : "";
+    const size_t space = label.rfind(' ');
+    const std::string last = space == std::string::npos ? label : label.substr(space + 1);
+    if (BLAnsiCompareNoCase(last.c_str(), word.c_str()) == 0) return &type;
+  }
+  return nullptr;
+}
+
+constexpr const char* kPlayerPersonKinds[] = {"firefighter", "doctor",     "paramedic", "engineer",
+                                              "diver",       "dog leader", "policeman"};
+
+bool PlayerIsPersonKind(const std::string& kind) {
+  for (const char* known : kPlayerPersonKinds) {
+    if (kind == known) return true;
+  }
+  return false;
+}
+
+bool PlayerKindKnown(const std::string& kind) { return PlayerIsPersonKind(kind) || PlayerVehicleType(kind) != nullptr; }
+
+bool PlayerSelectorKnown(const std::vector<std::string>& words) {
+  if (words.empty()) return false;
+  if (words[0] != "nearest") return true;
+  const size_t to = PlayerNearestTo(words);
+  return to != 0 && PlayerKindKnown(PlayerJoin(words, 1, to));
+}
+
+bool PlayerIsOfKind(EGenericObject& object, const std::string& kind) {
+  if (EPerson* person = ToPerson(&object)) {
+    if (kind == "firefighter") return person->IsFirefighter();
+    if (kind == "doctor") return person->IsDoctor();
+    if (kind == "paramedic") return person->IsParamedic();
+    if (kind == "engineer") return person->IsEngineer();
+    if (kind == "diver") return person->IsDiver();
+    if (kind == "dog leader") return person->IsDogLeader();
+    if (kind == "policeman") return person->IsPoliceman();
+    return false;
+  }
+  const EVehicle* vehicle = ToVehicle(&object);
+  const VehicleTypeInfo* type = PlayerVehicleType(kind);
+  return vehicle != nullptr && type != nullptr && vehicle->GetFunctionType() == type->id;
+}
+
+// The person, vehicle or other object of the name (in that order); null when there is none.
+EGenericObject* PlayerNamedActor(const std::string& name) {
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return nullptr;
+  Actor* actor = scene->FindPersonByName(name.c_str());
+  if (actor == nullptr) actor = scene->FindVehicleByName(name.c_str());
+  if (actor == nullptr) actor = scene->FindObjectByName(name.c_str());
+  return dynamic_cast<EGenericObject*>(actor);
+}
+
+// The unit a selector names; null when there is none. Of units alike in distance the first one
+// the scene lists wins, so a play picks the same unit every run.
+EGenericObject* PlayerFindActor(const std::vector<std::string>& words) {
+  const size_t to = PlayerNearestTo(words);
+  if (to == 0) return PlayerNamedActor(PlayerJoin(words, 0, words.size()));
+  EGenericObject* reference = PlayerNamedActor(PlayerJoin(words, to + 1, words.size()));
+  EScene* scene = EScene::Get();
+  if (reference == nullptr || scene == nullptr) return nullptr;
+  const std::string kind = PlayerJoin(words, 1, to);
+  const ActorRegistry& registry = PlayerIsPersonKind(kind) ? scene->mPersons : scene->mVehicles;
+  EGenericObject* nearest = nullptr;
+  float nearestDistance = 0.0f;
+  for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
+    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+    // Units riding in a vehicle or sitting in a house are hidden: they take no orders.
+    if (object == nullptr || object == reference || object->IsHidden() || !PlayerIsOfKind(*object, kind)) continue;
+    const float dx = object->mPosition.x - reference->mPosition.x;
+    const float dy = object->mPosition.y - reference->mPosition.y;
+    const float distance = dx * dx + dy * dy;
+    if (nearest == nullptr || distance < nearestDistance) {
+      nearest = object;
+      nearestDistance = distance;
+    }
+  }
+  return nearest;
+}
+// --- end of selectors ---
+
 // Whether the words make a condition the player knows.
 bool PlayerConditionKnown(const std::vector<std::string>& words) {
   if (words.empty()) return false;
@@ -81,6 +186,13 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
   if (kind == "counter")
     return words.size() >= 4 && PlayerIsOperator(words[words.size() - 2]) && PlayerNumber(words.back(), number);
   if (kind == "rain") return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
+  if (kind == "achievement") return words.size() == 2 && PlayerNumber(words[1], number);
+  if (kind == "actor") {
+    if (words.size() < 3) return false;
+    const std::string& state = words.back();
+    return (state == "hidden" || state == "gone" || state == "burning" || state == "injured") &&
+           PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 1));
+  }
   return FreeplayPlayConditionKnown(words);  // --- freeplay ---
 }
 
@@ -102,11 +214,53 @@ std::vector<int> PlayerKeyCodes(const std::string& name) {
 
 }  // namespace
 
-MissionPlayer::MissionPlayer(KeySetter keys) : mKeys(std::move(keys)) { SetMissionObserver(this); }
+MissionPlayer::MissionPlayer(KeySetter keys) : mKeys(std::move(keys)) {
+  SetMissionObserver(this);
+  ClaimSearchClock();
+}
 
 MissionPlayer::~MissionPlayer() {
   ReleaseKeys();
   if (&GetMissionObserver() == this) SetMissionObserver(nullptr);
+  ERouterLocalSearch::SetClock(nullptr);
+  if (ERouteFinder* finder = ERouteFinder::Get()) finder->SetClock(nullptr);
+}
+
+void MissionPlayer::RecordMissionState() {
+  EMission* mission = PlayerMission();
+  if (mission == nullptr) return;
+  if (mission->GetResult() != mLastResult) {
+    mLastResult = mission->GetResult();
+    Record("result " + std::to_string(mLastResult));
+    if (mLastResult == 2) Record("fail " + std::string(mission->GetFailReasonText().ToNarrow().GetText()));
+  }
+  // The objectives in id order against those seen before.
+  class Collect final : public EObjectiveList::Visitor {
+   public:
+    bool Visit(EObjective& objective) override {
+      now[objective.id.GetText()] = objective.solved;
+      return true;
+    }
+    std::map<std::string, bool> now;
+  } collect;
+  mission->GetObjectives().ForEach(collect);
+  for (const auto& [id, solved] : mObjectives) {
+    if (collect.now.count(id) == 0) Record("objective " + id + " removed");
+  }
+  for (const auto& [id, solved] : collect.now) {
+    const auto seen = mObjectives.find(id);
+    if (seen == mObjectives.end()) {
+      Record("objective " + id + (solved ? " solved" : ""));
+    } else if (seen->second != solved) {
+      Record("objective " + id + (solved ? " solved" : " unsolved"));
+    }
+  }
+  mObjectives = std::move(collect.now);
+}
+
+void MissionPlayer::ClaimSearchClock() {
+  ERouterLocalSearch::SetClock(&mBudgetClock);
+  if (ERouteFinder* finder = ERouteFinder::Get()) finder->SetClock(&mBudgetClock);
 }
 
 void MissionPlayer::SetSlotServices(SlotService save, SlotService load) {
@@ -151,6 +305,14 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
     } else if (step.verb == "key") {
       known = (args.size() == 1 || (args.size() == 2 && PlayerNumber(args[1], value) && value >= 1.0)) &&
               !PlayerKeyCodes(args[0]).empty();
+    } else if (step.verb == "select") {
+      known = PlayerSelectorKnown(args);
+    } else if (step.verb == "command") {
+      double y = 0.0;
+      known = args.size() == 1 ||
+              (args.size() >= 3 && args[1] == "on" &&
+               PlayerSelectorKnown(std::vector<std::string>(args.begin() + 2, args.end()))) ||
+              (args.size() == 4 && args[1] == "at" && PlayerNumber(args[2], value) && PlayerNumber(args[3], y));
     } else if (step.verb == "expect") {
       known = (!args.empty() && args[0] == "never" && args.size() >= 2) || PlayerConditionKnown(args);
     } else if (step.verb == "until") {
@@ -173,14 +335,13 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
 
 bool MissionPlayer::Frame() {
   if (mDone) return false;
-  if (EMission* mission = PlayerMission()) {
-    if (mission->GetResult() != mLastResult) {
-      mLastResult = mission->GetResult();
-      Record("result " + std::to_string(mLastResult));
-    }
-  }
+  ClaimSearchClock();
+  RecordMissionState();
   while (!mDone && mNext < mSteps.size()) {
-    if (!Run(mSteps[mNext])) return !mDone;
+    const bool finished = Run(mSteps[mNext]);
+    // A step that loaded a map made a new route finder.
+    ClaimSearchClock();
+    if (!finished) return !mDone;
     ++mNext;
     mWait = -1;
   }
@@ -213,6 +374,8 @@ bool MissionPlayer::Run(const Step& step) {
     return done;
   }
   // --- end of freeplay ---
+  if (step.verb == "select") return RunSelect(step);
+  if (step.verb == "command") return RunCommand(step);
   if (step.verb == "save" || step.verb == "load") {
     const SlotService& service = step.verb == "save" ? mSave : mLoad;
     if (!service || !service(args[0])) {
@@ -290,6 +453,40 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     why = seen;
     return PlayerCompare(rain, words[1], number);
   }
+  if (kind == "actor") {
+    const std::string& state = words.back();
+    const std::vector<std::string> selector(words.begin() + 1, words.end() - 1);
+    EGenericObject* actor = PlayerFindActor(selector);
+    const std::string name = PlayerJoin(selector, 0, selector.size());
+    if (state == "gone") {
+      why = actor == nullptr ? name + " is gone" : name + " is there";
+      return actor == nullptr;
+    }
+    if (actor == nullptr) {
+      why = "no " + name;
+      return false;
+    }
+    bool holds = false;
+    if (state == "hidden") holds = actor->IsHidden();
+    if (state == "burning") holds = actor->IsBurning();
+    if (state == "injured") holds = actor->GetInjuryState() != 0;
+    why = name + (holds ? " is " : " is not ") + state;
+    return holds;
+  }
+  if (kind == "achievement") {
+    PlayerNumber(words[1], number);
+    const auto index = static_cast<int32_t>(number);
+    const std::string ending = " achievement " + std::to_string(index);
+    bool shown = false;
+    for (const std::string& line : mTranscript) {
+      if (line.size() >= ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0)
+        shown = true;
+    }
+    const bool unlocked = GetMissionAchievements().IsAchieved(index);
+    why = std::string("achievement ") + std::to_string(index) + (unlocked ? " unlocked" : " locked") +
+          (shown ? ", popup shown" : ", no popup");
+    return shown && unlocked;
+  }
   if (kind == "observer" || kind == "event") return FreeplayPlayHolds(words, why);  // --- freeplay ---
   if (mission == nullptr) {
     why = "no mission runs";
@@ -317,6 +514,59 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
   const int32_t counter = mission->GetCounter(name.c_str());
   why = name + " is " + std::to_string(counter);
   return PlayerCompare(counter, words[words.size() - 2], number);
+}
+
+bool MissionPlayer::RunSelect(const Step& step) {
+  EScene* scene = EScene::Get();
+  EGenericObject* unit = PlayerFindActor(step.words);
+  if (scene == nullptr || unit == nullptr) {
+    Fail(step, "no such unit");
+    return false;
+  }
+  const int player = EScene::GetActivePlayer();
+  scene->DeselectAllForPlayer(player, false);
+  // The mission's selection hook may take the unit out again.
+  if (!scene->SelectForPlayer(player, unit, false) || !unit->IsSelectedByPlayer(player)) {
+    Fail(step, "the unit was not selected");
+    return false;
+  }
+  return true;
+}
+
+bool MissionPlayer::RunCommand(const Step& step) {
+  const std::vector<std::string>& args = step.words;
+  Game* game = Game::Get();
+  EScene* scene = EScene::Get();
+  ECommand* command = ECommandRegistry::Find(args[0].c_str());
+  if (game == nullptr || scene == nullptr || command == nullptr) {
+    Fail(step, "no command " + args[0]);
+    return false;
+  }
+  // The clicked point: the target unit's place, or the ground at X Y.
+  EGenericObject* target = nullptr;
+  eng::Vec4 point{0.0f, 0.0f, 0.0f, 1.0f};
+  if (args.size() > 1 && args[1] == "on") {
+    target = PlayerFindActor(std::vector<std::string>(args.begin() + 2, args.end()));
+    if (target == nullptr) {
+      Fail(step, "no such target");
+      return false;
+    }
+    point = eng::Vec4{target->mPosition.x, target->mPosition.y, target->mPosition.z, 1.0f};
+  } else if (args.size() > 1) {
+    double x = 0.0;
+    double y = 0.0;
+    PlayerNumber(args[2], x);
+    PlayerNumber(args[3], y);
+    point.x = static_cast<float>(x);
+    point.y = static_cast<float>(y);
+    point.z = scene->mGrid.GetGroundHeight(eng::Vec3{point.x, point.y, kPlayerGroundSearchHeight});
+  }
+  game->GetCommandPanel().SetTargetPosition(point);
+  if (!game->IssueCommand(command, target, 0, false, false)) {
+    Fail(step, "no selected unit took the command");
+    return false;
+  }
+  return true;
 }
 
 void MissionPlayer::Record(const std::string& event) {
@@ -362,3 +612,5 @@ void MissionPlayer::OnCutscene(bool active) {
   mCutscene = active;
   Record(active ? "cutscene on" : "cutscene off");
 }
+
+void MissionPlayer::OnAchievementPopup(int32_t index) { Record("achievement " + std::to_string(index)); }

@@ -1,11 +1,24 @@
 // The scripted mission player (tests only): plays a mission from a script, one simulation tick per
-// frame, and writes a transcript of what the mission did ("[02:14.5] hint HINT_M01_04"). A script
-// has one step a line ("#" starts a comment):
+// frame, and writes a transcript of what the mission did ("[02:14.5] hint HINT_M01_04"): hints,
+// supervisor messages, cut scenes on and off, achievement popups, objectives as they appear
+// ("objective ID"), are solved ("objective ID solved"), unsolved or removed, result changes and,
+// with a failure, the mission's fail text ("fail TOO_MANY_UNITS_INJURED"). A script has one step
+// a line ("#" starts a comment):
 //   seed N                     seeds the game's 15-bit random generator
+// While it plays, the route finder's budget clock is the player's own: it moves by a fixed step
+// each time it is read, so a frame's route searches do the same work on a busy machine as on an
+// idle one (the searches' clock is put back when the player goes).
 //   mission N|NAME             the session's "mission" command
 //   run S                      lets S seconds of play pass
 //   until COND within S        waits until the condition holds; fails after S seconds
 //   key NAME [TICKS]           holds the key ("F1", "Shift+Ctrl+F5", "Space") for the ticks (1)
+//   select SEL                 selects the unit alone for the active player, as a click does (the
+//                              mission's selection hook may refuse it)
+//   command NAME [on SEL | at X Y]
+//                              issues the registered command for the selection through the
+//                              session's command issue (target checks, the mission's permission,
+//                              its before and after hooks, the pushes), at the unit or the ground
+//                              point; fails when no unit took it
 //   expect COND                the condition holds now
 //   expect never EVENT         the transcript shows no line ending in EVENT from here on
 //   save SLOT / load SLOT      writes or reads the savegame of the slot (through the savegame
@@ -13,16 +26,22 @@
 //   freeplay MAP               starts a freeplay game on the map          (--- freeplay ---)
 //   observer CLASS ARGS        hands a new observer of the class to the freeplay controller
 // Conditions: "result N", "hint ID", "message NAME", "objective ID present|solved", "cutscene
-// on|off", "counter NAME OP N" and "rain OP X" (OP one of < <= == >= > !=; NAME may hold
-// spaces), and for freeplay "observer CLASS present|gone" and "event KIND finished
+// on|off", "counter NAME OP N", "rain OP X" (OP one of < <= == >= > !=; NAME may hold
+// spaces), "actor SEL hidden|gone|burning|injured", "achievement N" (unlocked and its popup
+// shown), and for freeplay "observer CLASS present|gone" and "event KIND finished
 // ok|failed|announced" (game/freeplay/freeplay_play.h). The player ends at the first condition that fails, with its line.
+// Selectors (SEL): an actor's name (a person's, a vehicle's, then any object's; names may hold
+// spaces), or "nearest KIND to NAME" with KIND one of firefighter, doctor, paramedic, engineer,
+// diver, "dog leader", policeman, or a vehicle type (the last word of its label: "LF", "DLK").
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/timer.h"
 #include "game/missions/mission_observer.h"
 
 class EMission;
@@ -58,6 +77,7 @@ class MissionPlayer final : public MissionObserver {
   void OnHint(const char* textId) override;
   void OnSupervisorMessage(const char* name) override;
   void OnCutscene(bool active) override;
+  void OnAchievementPopup(int32_t index) override;
 
   // The game key code of a key name of the keyboard ("F1", "Space"; "Shift" and "Ctrl" are the
   // left ones); -1 for none.
@@ -75,10 +95,28 @@ class MissionPlayer final : public MissionObserver {
   bool Run(const Step& step);
   // Whether the condition (the words after "expect" or "until") holds; `why` tells what was seen.
   bool Holds(const std::vector<std::string>& words, std::string& why) const;
+  bool RunSelect(const Step& step);
+  bool RunCommand(const Step& step);
   void Record(const std::string& event);
   void Fail(const Step& step, const std::string& why);
   void ReleaseKeys();
   std::string Clock() const;
+  // Records the mission's result and objectives where they changed since the last frame.
+  void RecordMissionState();
+  // Puts the route searches on the budget clock (a map loaded since brings a new route finder).
+  void ClaimSearchClock();
+
+  // A clock that moves by kStep each time it is read.
+  class BudgetClock final : public eng::Clock {
+   public:
+    // About two thousand search steps fill the route finder's frame budget.
+    static constexpr double kStep = 6.0e-6;
+    double Now() const override { return mNow += kStep; }
+
+   private:
+    mutable double mNow = 0.0;
+  };
+  BudgetClock mBudgetClock;
 
   KeySetter mKeys;
   SlotService mSave;
@@ -94,4 +132,6 @@ class MissionPlayer final : public MissionObserver {
   bool mDone = false;
   bool mCutscene = false;
   int32_t mLastResult = 0;
+  // The objectives seen, by id, with their solved state.
+  std::map<std::string, bool> mObjectives;
 };

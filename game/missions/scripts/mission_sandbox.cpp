@@ -137,7 +137,5 @@ void EMissionSandbox::OnAfterCommand(const char* command, EGenericObject* unit, 
   (void)unit;
   (void)target;
   if (command == nullptr || BLAnsiCompareNoCase(command, kShearsCommand) != 0) return;
-  MissionAchievements& achievements = GetMissionAchievements();
-  achievements.Unlock(kShearsAchievement);
-  achievements.ShowPopup(kShearsAchievement);
+  UnlockMissionAchievement(kShearsAchievement);
 }

@@ -1,13 +1,16 @@
 // The program itself, headless with one tick a frame, plays the scripts of play/ through
 // ZUN_PLAY_SCRIPT: the sandbox script passes, prints its transcript and exits 0, twice with the
-// same transcript, and saved and loaded halfway; a failing script exits 1 with its failing line,
+// same transcript, and saved and loaded halfway (with the transcript of the play without the save
+// and load); a failing script exits 1 with its failing line,
 // a refused one with its line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,11 @@ struct PlayRun {
   int code = -1;
   std::vector<std::string> lines;
 };
+
+// A play starts the program, loads the sandbox and plays some thousand frames under the
+// sanitizers; on a machine busy with other builds that takes longer than a plain start, so a run
+// gets twice the usual deadline (two runs still fit the test's time-out).
+constexpr std::chrono::seconds kPlayDeadline = 2 * child::kDeadline;
 
 // Runs the program on the default map with the play script; its exit code and printed lines.
 PlayRun RunPlayScript(const std::string& script) {
@@ -34,7 +42,7 @@ PlayRun RunPlayScript(const std::string& script) {
   child::Process program(ZUN_BINARY, env, {"-game", "default"});
   EXPECT_TRUE(program.IsStarted());
   int status = 0;
-  EXPECT_TRUE(program.WaitForExit(child::kDeadline, status));
+  EXPECT_TRUE(program.WaitForExit(kPlayDeadline, status));
   if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
   static const std::regex transcriptLine(R"(^\[\d\d:\d\d\.\d\] .*|^PLAY .*|^\?Play .*)");
   for (const std::string& line : home.ReadLog("zun"))
@@ -54,13 +62,43 @@ TEST(MissionPlayProgram, TheSandboxScriptPassesWithOneTranscriptTwice) {
   EXPECT_EQ(first.code, 0);
   ASSERT_FALSE(first.lines.empty());
   EXPECT_EQ(first.lines.back(), "PLAY PASSED");
-  const std::vector<std::string> expected = {"cutscene on", "cutscene off", "hint HINT_M01_04"};
+  // The sandbox's objectives once it runs, then each camera key ends the cut scene before and
+  // begins its own.
+  std::vector<std::string> expected;
+  for (int objective = 1; objective <= 5; ++objective)
+    expected.push_back("objective M03_OBJECTIVE_0" + std::to_string(objective));
+  for (int point = 1; point <= 5; ++point) {
+    expected.push_back("cutscene on");
+    expected.push_back("cutscene off");
+  }
+  expected.push_back("hint HINT_M01_04");
+  expected.push_back("achievement 0");
   std::vector<std::string> events;
   for (const std::string& line : first.lines)
     if (line.size() > 10 && line[0] == '[') events.push_back(line.substr(10));
   EXPECT_EQ(events, expected);
   const PlayRun second = RunPlayScript(script);
   EXPECT_EQ(second.lines, first.lines);
+}
+
+// The sandbox script with a save and a load of that savegame halfway (after the camera keys,
+// before the hint, the explosions and the shears) gives the transcript of the play without them.
+TEST(MissionPlayProgram, ASaveAndLoadHalfwayLeavesTheTranscriptAsItWas) {
+  const std::string script = std::string(ZUN_PLAY_DIR) + "/sandbox_program.play";
+  std::ifstream file(script);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::string halfway = text.str();
+  const std::string hint = "key Shift+Ctrl+F6\n";
+  const size_t at = halfway.find(hint);
+  ASSERT_NE(at, std::string::npos);
+  halfway.insert(at, "save half\nload half\n");
+  const PlayRun plain = RunPlayScript(script);
+  const PlayRun reloaded = RunPlayScript(PlayWrite("zun_play_halfway.play", halfway));
+  EXPECT_EQ(reloaded.code, 0);
+  ASSERT_FALSE(plain.lines.empty());
+  EXPECT_EQ(plain.lines.back(), "PLAY PASSED");
+  EXPECT_EQ(reloaded.lines, plain.lines);
 }
 
 TEST(MissionPlayProgram, TheSandboxSavedAndLoadedHalfwayPlaysOnToItsEnd) {

@@ -11,9 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "game/commands/command.h"
 #include "game/missions/mission_factory.h"
 #include "game/missions/scripts/mission_player.h"
 #include "game/missions/scripts/mission_sandbox.h"
+#include "engine/timer.h"
+#include "game/persons/person.h"
+#include "game/routefinder/route_finder.h"
 #include "game/missions/scripts/mission_scripts.h"
 #include "game/scene/escene.h"
 #include "game/scene/weather.h"
@@ -75,11 +79,14 @@ TEST_F(MissionPlayerTest, TheSandboxKeyPlaythroughPassesWithTheSameTranscriptTwi
     transcripts.push_back(player->GetTranscript());
   }
   const std::vector<std::string>& transcript = transcripts[0];
-  ASSERT_EQ(transcript.size(), 3u);
-  EXPECT_EQ(transcript[0].substr(10), "cutscene on");
-  EXPECT_EQ(transcript[1].substr(10), "cutscene off");
-  EXPECT_EQ(transcript[2].substr(10), "hint HINT_M01_04");
-  EXPECT_EQ(transcript[0].substr(0, 3), "[00");
+  ASSERT_EQ(transcript.size(), 8u);
+  // The objectives the start listed, at the first frame, in id order.
+  for (int index = 0; index < 5; ++index)
+    EXPECT_EQ(transcript[index], "[00:00.0] objective M03_OBJECTIVE_0" + std::to_string(index + 1));
+  EXPECT_EQ(transcript[5].substr(10), "cutscene on");
+  EXPECT_EQ(transcript[6].substr(10), "cutscene off");
+  EXPECT_EQ(transcript[7].substr(10), "hint HINT_M01_04");
+  EXPECT_EQ(transcript[5].substr(0, 3), "[00");
   EXPECT_EQ(transcripts[0], transcripts[1]);
 }
 
@@ -98,6 +105,14 @@ TEST_F(MissionPlayerTest, AScriptItCannotReadIsRefusedWithItsLine) {
       {"# comment\n\nuntil hint X within\n", "line 3: until hint X within"},
       {"run -1\n", "line 1: run -1"},
       {"run 1e999\n", "line 1: run 1e999"},
+      {"select\n", "line 1: select"},
+      {"select nearest pilot to p1\n", "line 1: select nearest pilot to p1"},
+      {"select nearest firefighter p1\n", "line 1: select nearest firefighter p1"},
+      {"command GetShears at 10\n", "line 1: command GetShears at 10"},
+      {"command GetShears on\n", "line 1: command GetShears on"},
+      {"command GetShears near p1\n", "line 1: command GetShears near p1"},
+      {"expect actor p1 asleep\n", "line 1: expect actor p1 asleep"},
+      {"expect achievement first\n", "line 1: expect achievement first"},
   };
   for (const Case& c : cases) {
     MissionPlayer player(nullptr);
@@ -132,6 +147,144 @@ TEST_F(MissionPlayerTest, TheFirstFailingStepEndsThePlayWithItsLine) {
   std::unique_ptr<MissionPlayer> never = Play("expect never hint HINT_M01_04\nkey Shift+Ctrl+F6\nrun 1\n", 100);
   EXPECT_FALSE(never->HasPassed());
   EXPECT_EQ(never->GetFailure().rfind("never: hint HINT_M01_04 at [00:", 0), 0u) << never->GetFailure();
+}
+
+// The selectors and the unit conditions over three persons beside a hydrant: "nearest KIND to
+// NAME" takes the nearest unit of the kind that is not hidden, "select" makes it the only selected
+// unit, and "actor" tells hidden, gone, burning and injured apart.
+TEST_F(MissionPlayerTest, SelectorsFindTheNearestUnitOfTheirKindAndActorConditionsTellItsState) {
+  NewSandbox();
+  // The persons' commands are the registry's; they leave the persons before the registry goes.
+  ECommandRegistry registry;
+  new ECommand("Extinguish");
+  AddUnit(AK_OBJECT, "hydrant", 0.0f, 0.0f);
+  EPerson* far = AddPerson("far ff");
+  EPerson* near = AddPerson("near ff");
+  EPerson* civil = AddPerson("walker");
+  far->SetPosition(500.0f, 0.0f, 0.0f);
+  near->SetPosition(0.0f, 200.0f, 0.0f);
+  civil->SetPosition(50.0f, 0.0f, 0.0f);
+  for (EPerson* person : {far, near}) person->AddCommand("Extinguish", true);
+  for (EPerson* person : {far, near, civil}) person->mPlayerUnit = true;
+
+  std::unique_ptr<MissionPlayer> player = Play("select nearest firefighter to hydrant\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_NE(scene_->GetSelection().GetHead(), nullptr);
+  EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, near);
+  EXPECT_EQ(scene_->GetSelection().GetCount(), 1);
+  // Selecting another unit leaves it alone in the selection; a hidden unit is passed over.
+  near->Hide();
+  player = Play("select nearest firefighter to hydrant\n", 10);
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  ASSERT_NE(scene_->GetSelection().GetHead(), nullptr);
+  EXPECT_EQ(scene_->GetSelection().GetHead()->mValue, far);
+  EXPECT_EQ(scene_->GetSelection().GetCount(), 1);
+  civil->mInjuryState = 2;
+
+  struct Case {
+    const char* script;
+    const char* failure;  // empty: passes
+  };
+  const Case cases[] = {
+      {"expect actor near ff hidden\nexpect actor far ff injured\n",
+       "line 2: expect actor far ff injured (far ff is not injured)"},
+      {"expect actor walker injured\nexpect actor walker burning\n",
+       "line 2: expect actor walker burning (walker is not burning)"},
+      {"expect actor nobody gone\nexpect actor walker gone\n", "line 2: expect actor walker gone (walker is there)"},
+      {"expect actor nobody hidden\n", "line 1: expect actor nobody hidden (no nobody)"},
+      {"expect actor nearest firefighter to walker hidden\n",
+       "line 1: expect actor nearest firefighter to walker hidden (nearest firefighter to walker is not hidden)"},
+      {"expect actor nearest doctor to walker gone\n", ""},
+      {"select nobody\n", "line 1: select nobody (no such unit)"},
+      {"select hydrant\n", "line 1: select hydrant (the unit was not selected)"},
+      {"command NoSuchCommand\n", "line 1: command NoSuchCommand (no command NoSuchCommand)"},
+      {"expect achievement 0\n", "line 1: expect achievement 0 (achievement 0 locked, no popup)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    player = Play(c.script, 10);
+    EXPECT_TRUE(player->IsDone());
+    EXPECT_EQ(player->GetFailure(), c.failure);
+  }
+  for (EPerson* person : {far, near}) person->RemoveAllCommands();
+}
+
+// While a player plays, the route finder's budget is measured on the player's clock, which moves
+// by one fixed step per reading whatever the machine does; a route finder made by a map loaded
+// during the play is claimed at the next frame, and the steady clock comes back with the player's
+// end.
+TEST_F(MissionPlayerTest, RouteSearchesAreTimedOnThePlayersSteppedClock) {
+  NewSandbox();
+  auto before = std::make_unique<ERouteFinder>();
+  auto player = std::make_unique<MissionPlayer>(nullptr);
+  std::string error;
+  ASSERT_TRUE(player->Load("run 1\n", error)) << error;
+  const double first = ERouteFinder::Now();
+  const double second = ERouteFinder::Now();
+  EXPECT_NEAR(second - first, 6.0e-6, 1e-12);
+  // A new map's route finder.
+  before.reset();
+  auto after = std::make_unique<ERouteFinder>();
+  player->Frame();
+  const double third = ERouteFinder::Now();
+  EXPECT_NEAR(ERouteFinder::Now() - third, 6.0e-6, 1e-12);
+  player.reset();
+  // The steady clock again: its reading lies between two readings of the steady clock.
+  const double low = eng::SystemClock().Now();
+  const double steady = ERouteFinder::Now();
+  const double high = eng::SystemClock().Now();
+  EXPECT_GE(steady, low);
+  EXPECT_LE(steady, high);
+}
+
+// Objectives are written as they appear, are solved, unsolved and removed; a failed result is
+// followed by the mission's fail text.
+TEST_F(MissionPlayerTest, ObjectivesAndAFailureWithItsTextAreWrittenToTheTranscript) {
+  NewSandbox();
+  EMission* mission = game_->GetMission();
+  auto player = std::make_unique<MissionPlayer>(nullptr);
+  std::string error;
+  ASSERT_TRUE(player->Load("run 10\n", error)) << error;
+  player->Frame();
+  EObjectiveList& objectives = mission->GetObjectives();
+  objectives.Add("EXTRA_A");
+  objectives.SetSolved("M03_OBJECTIVE_02", true);
+  objectives.Remove("M03_OBJECTIVE_04");
+  Tick();
+  player->Frame();
+  objectives.SetSolved("M03_OBJECTIVE_02", false);
+  objectives.Add("EXTRA_B");
+  objectives.SetSolved("EXTRA_B", true);
+  Tick();
+  // After the tick: the sandbox's own objective update answers 0 every tick.
+  mission->SetFailed();
+  player->Frame();
+  std::vector<std::string> events;
+  for (const std::string& line : player->GetTranscript()) events.push_back(line.substr(10));
+  const std::vector<std::string> expected = {
+      "objective M03_OBJECTIVE_01", "objective M03_OBJECTIVE_02",        "objective M03_OBJECTIVE_03",
+      "objective M03_OBJECTIVE_04", "objective M03_OBJECTIVE_05",        "objective M03_OBJECTIVE_04 removed",
+      "objective EXTRA_A",          "objective M03_OBJECTIVE_02 solved", "result 2",
+      "fail TOO_MANY_UNITS_INJURED", "objective EXTRA_B solved",         "objective M03_OBJECTIVE_02 unsolved"};
+  EXPECT_EQ(events, expected);
+}
+
+// The popup of an unlocked achievement shows in the transcript, and "achievement N" holds once
+// the achievement is unlocked and its popup shown.
+TEST_F(MissionPlayerTest, AnAchievementPopupIsWrittenToTheTranscript) {
+  NewSandbox();
+  auto player = std::make_unique<MissionPlayer>(nullptr);
+  std::string error;
+  ASSERT_TRUE(player->Load("until achievement 0 within 1\nexpect achievement 0\n", error)) << error;
+  player->Frame();
+  game_->GetMission()->OnAfterCommand("GetShears", nullptr, nullptr);
+  Tick();
+  player->Frame();
+  EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+  // After the sandbox's five objectives.
+  ASSERT_EQ(player->GetTranscript().size(), 6u);
+  EXPECT_EQ(player->GetTranscript()[5].substr(10), "achievement 0");
+  EXPECT_EQ(achievements.calls, (std::vector<std::string>{"unlock:0", "popup:0"}));
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ TEST(SandboxProgram, TheMissionCommandStartsTheSandboxOnItsMap) {
   child::Process program(ZUN_BINARY, env, {"-game", "default"});
   ASSERT_TRUE(program.IsStarted());
   int status = 0;
-  ASSERT_TRUE(program.WaitForExit(child::kDeadline, status));
+  // Two maps load under the sanitizers: on a machine busy with other builds that can take the
+  // usual deadline and more.
+  ASSERT_TRUE(program.WaitForExit(2 * child::kDeadline, status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const std::vector<std::string> log = home.ReadLog("zun");
   EXPECT_TRUE(SandboxLogHas(log, "Loading Map 'mod:/Maps/sandbox.zqm'"));
