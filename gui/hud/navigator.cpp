@@ -185,8 +185,8 @@ void CTrvNavigator::Refresh() {
     TrvSleepElement(mBudget);
   mBudget->SetText(FormatGroupedNumber(mission->GetMoney(), true));
   // 3. The counters.
-  mSurvivors->SetText(BLWString::FromFormat(u"%d", GetMissionCounter("Injured Persons")));
-  mGangsters->SetText(BLWString::FromFormat(u"%d", GetMissionCounter("Gangsters")));
+  mSurvivors->SetText(BLWString::FromFormat(u"%d", mission->GetCounter("Injured Persons")));
+  mGangsters->SetText(BLWString::FromFormat(u"%d", mission->GetCounter("Gangsters")));
 }
 
 int CTrvNavigator::GroupOf(const UIElement* sender) const {

@@ -13,6 +13,7 @@
 
 #include "baselib/cvar.h"
 #include "baselib/filesystem.h"
+#include "baselib/moddevice.h"
 #include "game/missions/game_camera.h"
 #include "game/missions/mission.h"
 #include "game/missions/objective_list.h"
@@ -155,6 +156,7 @@ class NavigatorTest : public UILayoutFixture {
 
 TEST_F(NavigatorTest, TheLayoutsBindEveryNameAndSlideFromTheScreensRightEdge) {
   for (const std::string& line : Printed()) {
+    if (line[0] == '?') ADD_FAILURE() << line;
     EXPECT_EQ(line.find("CTrvNavigator"), std::string::npos) << line;
     EXPECT_EQ(line.find("CTrvMPAlarm"), std::string::npos) << line;
   }
@@ -201,11 +203,18 @@ TEST_F(NavigatorTest, ALayoutWithoutItsNamesIsRefused) {
   std::ofstream(folder / "gui" / "Navigator" / "navigator.xml")
       << "<?xml version=\"1.0\" ?>\n<dialog id=\"navigator\" version=\"1\" width=\"257\" height=\"159\">\n"
          "<StaticText id=\"timeofday\" width=\"60\" height=\"20\" />\n</dialog>\n";
+  // The folder stands alone as "base:" while the window opens.
   const BLWString mount((folder.string() + "/").c_str());
+  const BLWString media(ZUN_UI_BUILD_MEDIA "/");
+  const BLWString tests(ZUN_UI_TEST_DIR "/");
+  BLFileSystem::Unmount(u"base:", tests.GetText());
+  BLFileSystem::Unmount(u"base:", media.GetText());
   BLFileSystem::Mount(u"base:", mount.GetText());
   auto* lonely = new CTrvNavigator();
   lonely->ShowDialog();
   BLFileSystem::Unmount(u"base:", mount.GetText());
+  BLFileSystem::Mount(u"base:", media.GetText());
+  BLFileSystem::Mount(u"base:", tests.GetText());
   std::filesystem::remove_all(folder);
   EXPECT_FALSE(lonely->IsLoaded());
   EXPECT_EQ(lonely->GetClockText(), nullptr);
@@ -458,24 +467,20 @@ TEST_F(NavigatorTest, TheButtonFilterSwitchesOutsideTutorialMissions) {
   ti::SetHudButtonFilter(false);
   EXPECT_FALSE(manager->IsButtonFilterOn());
 
-  // A tutorial mission of the campaign list keeps the filter as the tutorial set it.
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zun_navc_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder / "Specs");
-  std::ofstream(folder / "Specs" / "campaignKalen.xml")
-      << "<?xml version=\"1.0\" ?>\n<campaign>\n<mission index=\"1\" tutorial=\"1\" />\n"
-         "<mission index=\"2\" />\n</campaign>\n";
-  const BLWString mount((folder.string() + "/").c_str());
-  BLFileSystem::Mount(u"mod:", mount.GetText());
+  // A tutorial mission of the campaign list (the data's tutorial, index 20) keeps the filter as
+  // the tutorial set it. "mod:" reads the data tree while no modification is active.
+  auto* mod = new FSDeviceMod();
   ECampaignProgress progress;
   const bool loaded = progress.LoadCampaign();
-  BLFileSystem::Unmount(u"mod:", mount.GetText());
-  std::filesystem::remove_all(folder);
+  delete mod;
   ASSERT_TRUE(loaded);
-  mission.SetMissionIndex(1);
+  ASSERT_NE(progress.FindMission(20), nullptr);
+  ASSERT_TRUE(progress.FindMission(20)->mTutorial);
+  mission.SetMissionIndex(20);
   manager->EnableButtonFilter();
   ti::SetHudButtonFilter(false);
   EXPECT_TRUE(manager->IsButtonFilterOn());
-  mission.SetMissionIndex(2);
+  mission.SetMissionIndex(1);
   ti::SetHudButtonFilter(false);
   EXPECT_FALSE(manager->IsButtonFilterOn());
 }
