@@ -362,6 +362,8 @@ void CTrvNavigator::SetupForCampaign() {
   TrvSleepElement(mBudgetIcon);
   TrvSleepElement(mPointsIcon);
   TrvSleepElement(mPoints);
+  // The speed in force shows from the start.
+  UpdateSpeedButtons();
 }
 
 void CTrvNavigator::SetupForFreeplay() {
@@ -384,6 +386,7 @@ void CTrvNavigator::SetupForFreeplay() {
   TrvWakeElement(mBudgetIcon);
   TrvWakeElement(mPointsIcon);
   TrvWakeElement(mPoints);
+  UpdateSpeedButtons();
 }
 
 namespace TRVInterface {

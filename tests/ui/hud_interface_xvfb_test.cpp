@@ -22,7 +22,7 @@ constexpr int kOpenButton[2] = {11, 48};
 constexpr int kCloseButton[2] = {11, 112};
 constexpr int kSpeed2Button[2] = {165, 139};
 // A point inside the navigator's panel that the closed navigator leaves.
-constexpr int kPanelPoint[2] = {kNavigatorOpenX + 245, kNavigatorY + 86};
+constexpr int kPanelPoint[2] = {kNavigatorOpenX + 220, kNavigatorY + 86};
 
 class HudInterfaceWindow : public GuilabWindowFixture {
  protected:
