@@ -136,6 +136,16 @@ void CTrvNavigator::SlideOut() {
   if (mLoaded) ShowOpenButton(false);
 }
 
+void CTrvNavigator::SetOpened() {
+  CTrvBaseWindow::SetOpened();
+  if (mLoaded) ShowOpenButton(true);
+}
+
+void CTrvNavigator::SetClosed() {
+  CTrvBaseWindow::SetClosed();
+  if (mLoaded) ShowOpenButton(false);
+}
+
 void CTrvNavigator::ToggleOpen() {
   if (IsShown())
     SlideOut();

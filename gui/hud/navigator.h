@@ -40,6 +40,9 @@ class CTrvNavigator : public CTrvBaseWindow {
   // The base window's slide, then the open and close buttons swap.
   void SlideIn(float delay) override;
   void SlideOut() override;
+  // The slide's end states at once; the open and close buttons follow them too.
+  void SetOpened() override;
+  void SetClosed() override;
   // Group, speed, menu, open and close buttons; anything else goes to the dialog.
   bool HandleEvent(const UIEvent& event) override;
 

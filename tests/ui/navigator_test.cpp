@@ -173,8 +173,12 @@ TEST_F(NavigatorTest, TheLayoutsBindEveryNameAndSlideFromTheScreensRightEdge) {
   // Created standing closed: 23 pixels on the screen at the bottom right, the open button shown.
   EXPECT_FLOAT_EQ(navigator->GetPositionX(), 1024.0f - 23.0f);
   EXPECT_FLOAT_EQ(navigator->GetPositionY(), 768.0f - 159.0f);
+  EXPECT_FALSE(navigator->GetOpenButton()->IsSleeping());
+  EXPECT_TRUE(navigator->GetCloseButton()->IsSleeping());
   navigator->SetOpened();
   EXPECT_FLOAT_EQ(navigator->GetPositionX(), 1024.0f - 257.0f);
+  EXPECT_TRUE(navigator->GetOpenButton()->IsSleeping());
+  EXPECT_FALSE(navigator->GetCloseButton()->IsSleeping());
   EXPECT_FLOAT_EQ(navigator->GetDuration(), 0.15f);
   // A click on the open button swaps the buttons and slides; one on the close button slides back.
   navigator->SetClosed();
