@@ -309,6 +309,9 @@ class Game final : public SceneGameSession, public GameScript {
   // Slots outside -1 to 3 are refused.
   bool SetTurnPlayer(int slot);
   bool IsLocalPlayersTurn() const;
+  // False only in a multiplayer game whose turn rotation is on (a player has the turn) while
+  // another player has it.
+  bool MayLocalPlayerAct() const;
   bool MayPlaceOrders() const;
   // The vehicle orders of the running game (counted down by the tick's order step).
   EOrderStack& GetOrderStack() { return *mOrderStack; }

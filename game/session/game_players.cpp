@@ -13,6 +13,7 @@
 #include "game/scene/session_kind.h"
 #include "game/session/command_panel.h"  // --- command panel ---
 #include "game/session/game.h"
+#include "game/session/multiplayer_front_end.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
 
@@ -222,6 +223,7 @@ bool Game::SetTurnPlayer(int slot) {
   if (slot == mActivePlayer) return true;
   mActivePlayer = slot;
   GetSessionHost().RefreshPlayerDisplay();
+  GetMultiplayerFrontEnd().OnActivePlayerChanged();
   if (session_kind::IsHostingPeers(mSessionKind)) {
     MPEventValues values;
     values.type = MPE_SET_ACTIVE_PLAYER;
@@ -233,6 +235,10 @@ bool Game::SetTurnPlayer(int slot) {
 
 bool Game::IsLocalPlayersTurn() const {
   return !session_kind::IsMultiplayer(mSessionKind) || mActivePlayer == mLocalPlayer;
+}
+
+bool Game::MayLocalPlayerAct() const {
+  return !session_kind::IsMultiplayer(mSessionKind) || mActivePlayer < 0 || mActivePlayer == mLocalPlayer;
 }
 
 bool Game::MayPlaceOrders() const {

@@ -18,6 +18,8 @@ class MultiplayerFrontEnd {
   // The multiplayer alarm window that shows whose turn it is to order vehicles.
   virtual bool IsAlarmWindowShown() const { return false; }
   virtual void CloseAlarmWindow() {}
+  // The player whose turn it is changed.
+  virtual void OnActivePlayerChanged() {}
   // The vehicle ordering window is open.
   virtual bool IsOrderWindowOpen() const { return false; }
   // The freeplay controller has decided the game (won or lost) while the match still runs.

@@ -148,6 +148,10 @@ class UnitCatalogueFreeplay {
   virtual int32_t GetStartKind() const = 0;
   // How many vehicles of the prototype the map's freeplay base holds; -1 when it has none.
   virtual int32_t GetBaseVehicleCount(const BLWString& prototype) const = 0;
+  // The freeplay score the navigator shows.
+  virtual int32_t GetScore() const { return 0; }
+  // The length of a player's turn in a multiplayer match, in seconds.
+  virtual float GetDutyTime() const { return 60.0f; }
 };
 void SetUnitCatalogueFreeplay(UnitCatalogueFreeplay* freeplay);
 UnitCatalogueFreeplay* GetUnitCatalogueFreeplay();

@@ -10,6 +10,7 @@
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
+#include "gui/hud/mp_alarm.h"
 #include "gui/hud/script_hud_windows.h"
 #include "ui/cursor.h"
 #include "ui/manager.h"
@@ -121,9 +122,11 @@ void TrvHudCreate() {
   SetSessionFrontEnd(&gTrvHudFrontEnd);
   SetSessionCursorHud(&gTrvHudCursor);
   InstallScriptHud(true);
+  TRVInterface::InstallMultiplayerAlarm(true);
 }
 
 void TrvHudDestroy() {
+  TRVInterface::InstallMultiplayerAlarm(false);
   InstallScriptHud(false);
   SetSessionCursorHud(nullptr);
   SetSessionFrontEnd(nullptr);

@@ -14,6 +14,8 @@
 #include "gui/hud/interface.h"
 #include "gui/hud/interface_cvars.h"
 #include "gui/hud/message_ticker.h"
+#include "gui/hud/mp_alarm.h"
+#include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/top_panel.h"
 #include "gui/hud/tutorial_instruction.h"
@@ -29,13 +31,13 @@ namespace TRVInterface {
 CTrvBasePage* gIngamePage = nullptr;
 CTrvHudWindow* gPopupMenu = nullptr;
 CTrvHudWindow* gChatWindow = nullptr;
-CTrvHudWindow* gNavigator = nullptr;
+CTrvNavigator* gNavigator = nullptr;
 CTrvHudWindow* gAchievementWindow = nullptr;
 CTrvHudWindow* gOrderMenu = nullptr;
 CTrvHudWindow* gInfos = nullptr;
 CTrvBaseWindow* gActions = nullptr;
 CTrvHudWindow* gSupervisor = nullptr;
-CTrvHudWindow* gMPAlarm = nullptr;
+CTrvMPAlarm* gMPAlarm = nullptr;
 CTrvTipsBox* gTipsBox = nullptr;
 CTrvMapIconList* gMapIconList = nullptr;
 CTrvQuestBox* gQuestBox = nullptr;
@@ -157,7 +159,7 @@ bool CreateIngameGui() {
   gPopupMenu = TrvStandIn("CTrvPopUpMenu", "base:gui/popupdialog.xml");
   gChatWindow = TrvStandIn("CTrvChatWindow", "base:gui/ChatWindow/ChatWindow.xml");
   TrvShowClosed(gChatWindow);
-  gNavigator = TrvStandIn("CTrvNavigator", "base:gui/Navigator/navigator.xml");
+  gNavigator = new CTrvNavigator();
   TrvShowClosed(gNavigator);
   gAchievementWindow = TrvStandIn("CTrvAchievementWindow", "base:gui/AchievementWindow/achievementwindow.xml");
   gAchievementWindow->ShowDialog();
@@ -170,7 +172,7 @@ bool CreateIngameGui() {
   if (gActions != nullptr) TrvShowClosed(gActions);
   gSupervisor = TrvStandIn("CTrvSupervisor", "base:gui/Supervisor/Supervisor.xml");
   TrvShowClosed(gSupervisor);
-  gMPAlarm = TrvStandIn("CTrvMPAlarm", "base:gui/Supervisor/MPAlarm.xml");
+  gMPAlarm = new CTrvMPAlarm();
   TrvShowClosed(gMPAlarm);
   gMPAlarm->Sleep();
   // 11. The top panel, opened at the root and asleep until a game starts.
@@ -326,6 +328,7 @@ void ResetHud() {
     manager->ResetAnimations();
     manager->DisableButtonFilter();
   }
+  if (gNavigator != nullptr) gNavigator->HideCountdownBackground(true);
 }
 
 void StartFreeplayHud() {
@@ -342,6 +345,7 @@ void StartFreeplayHud() {
     TrvWake(window);
     TrvSetOpened(window);
   }
+  if (gNavigator != nullptr) gNavigator->SetupForFreeplay();
   if (gThermalView != nullptr) {
     if (TrvThermalVehicleAvailable()) {
       gThermalView->WakeUp();
@@ -369,6 +373,7 @@ void StartFreeplayCampaignHud() {
     TrvWake(window);
   }
   if (gVehicleInfo != nullptr) gVehicleInfo->SetFreeplayMode(false);
+  if (gNavigator != nullptr) gNavigator->SetupForCampaign();
 }
 
 void StartMissionHud() {
@@ -399,6 +404,7 @@ void StartMissionHud() {
   }
   TrvSleep(gOrderMenu);
   if (gVehicleInfo != nullptr) gVehicleInfo->SetFreeplayMode(false);
+  if (gNavigator != nullptr) gNavigator->SetupForCampaign();
 }
 
 void HideIngameGui(bool slideOut) {

@@ -2,7 +2,9 @@
 
 #include "baselib/console.h"
 #include "engine/overlay/overlay.h"
+#include "game/session/game.h"
 #include "gui/hud/hud_bind.h"
+#include "gui/hud/navigator.h"
 #include "ui/manager.h"
 
 namespace TRVInterface {
@@ -13,9 +15,22 @@ CTrvHudWindow* gDownloadScreen = nullptr;
 CTrvHudWindow* gMainMenu = nullptr;
 CTrvHudWindow* gMainMenuInGame = nullptr;
 CTrvHudWindow* gOptionsMenu = nullptr;
+CTrvFreeplayQuit* gFreeplayQuit = nullptr;
+CTrvHudWindow* gFreeplayResultScreens[kFreeplayResultScreens] = {};
 CTrvEndScreen* gEndScreen = nullptr;
 
 }  // namespace TRVInterface
+
+void CTrvFreeplayQuit::OpenQuit() {
+  ShowDialog();
+  const Game* game = Game::Get();
+  if (game != nullptr && !game->IsMultiplayerSession()) TRVInterface::HudPauseGame(true);
+}
+
+void CTrvFreeplayQuit::CloseQuit() {
+  TRVInterface::HudResumeGame();
+  HideDialog();
+}
 
 bool CTrvMenuBackground::LoadLayout() {
   mVideo = nullptr;
@@ -77,6 +92,10 @@ bool CreateMenus() {
   gMainMenu = TrvMenuStandIn("CTrvMainMenu");
   gMainMenuInGame = TrvMenuStandIn("CTrvMainMenuInGame");
   gOptionsMenu = TrvMenuStandIn("CTrvOptionsMenu");
+  gFreeplayQuit = new CTrvFreeplayQuit();
+  const char* results[kFreeplayResultScreens] = {"CTrvFreeplayFinished", "CTrvPublishScore", "CTrvNewHighscore",
+                                                 "CTrvLocalHighscores"};
+  for (int i = 0; i < kFreeplayResultScreens; ++i) gFreeplayResultScreens[i] = TrvMenuStandIn(results[i]);
   if (gMainMenu == nullptr) {
     BLConsolePrintf("Unable to initialize Main Menu");
     return false;
@@ -88,6 +107,8 @@ bool DestroyMenus() {
   TrvDeleteScreen(gLoadingScreen);
   TrvDeleteScreen(gDownloadScreen);
   TrvDeleteScreen(gOptionsMenu);
+  TrvDeleteScreen(gFreeplayQuit);
+  for (CTrvHudWindow*& screen : gFreeplayResultScreens) TrvDeleteScreen(screen);
   TrvDeleteScreen(gMenuBackground);
   TrvDeleteScreen(gMainMenuInGame);
   TrvDeleteScreen(gMainMenu);

@@ -41,6 +41,17 @@ class CTrvEndScreen final : public CTrvHudWindow {
   bool Setup() { return true; }
 };
 
+// The freeplay quit dialog, until its own class lands: a closed empty dialog whose opening
+// pauses a single-player game and whose closing resumes the game.
+class CTrvFreeplayQuit final : public CTrvHudWindow {
+ public:
+  CTrvFreeplayQuit() : CTrvHudWindow("CTrvFreeplayQuit", "") {}
+  // Shows the dialog; a single-player game pauses (without the pause page's captions).
+  void OpenQuit();
+  // Resumes the game and hides the dialog.
+  void CloseQuit();
+};
+
 namespace TRVInterface {
 
 // The front end's screens: null before CreateMenus and after DestroyMenus.
@@ -50,6 +61,10 @@ extern CTrvHudWindow* gDownloadScreen;
 extern CTrvHudWindow* gMainMenu;
 extern CTrvHudWindow* gMainMenuInGame;
 extern CTrvHudWindow* gOptionsMenu;
+extern CTrvFreeplayQuit* gFreeplayQuit;
+// The freeplay result screens: finished, publish score, new highscore, local highscore list.
+inline constexpr int kFreeplayResultScreens = 4;
+extern CTrvHudWindow* gFreeplayResultScreens[kFreeplayResultScreens];
 // The end screen: null unless CreateEndScreen made it.
 extern CTrvEndScreen* gEndScreen;
 

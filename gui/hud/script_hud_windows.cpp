@@ -5,6 +5,7 @@
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/interface.h"
+#include "gui/hud/navigator.h"
 #include "gui/hud/tutorial_instruction.h"
 #include "gui/hud/vehicle_info.h"
 #include "ui/cursor.h"

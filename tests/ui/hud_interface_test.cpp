@@ -34,6 +34,8 @@
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/interface_cvars.h"
+#include "gui/hud/mp_alarm.h"
+#include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/top_panel.h"
 #include "gui/hud/vehicle_info.h"

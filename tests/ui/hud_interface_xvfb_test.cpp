@@ -1,7 +1,9 @@
-// The whole in-game HUD in guilab's window ("guilab --hud freeplay|mission"): the windows stand
-// in their start states (a picture of each start is kept), and xdotool clicks on the
-// navigator's close and open buttons slide it off to the right edge and back. Pixels are read
-// from the window; the log says where each window stands once its slide ends.
+// The whole in-game HUD in guilab's window ("guilab --hud freeplay|mission|multiplayer"): the
+// windows stand in their start states (a picture of each start is kept), xdotool clicks on the
+// navigator's close and open buttons slide it off to the right edge and back, one on its
+// speed 2 button toggles that button, and in a match the alarm window counts the local
+// player's turn down. Pixels are read from the window; the log says where each window stands
+// once its slide ends, which speed button is toggled and what the alarm's countdown reads.
 #include "tests/ui/guilab_xvfb_fixture.h"
 
 namespace {
@@ -13,13 +15,14 @@ bool HudScreen(const GuilabRgb& c) { return c.r < 30 && c.g < 30 && c.b < 30 && 
 bool HudTopPanel(const GuilabRgb& c) { return c.b > 70 && c.b > c.r + 20; }
 
 // The navigator's open and closed corners and the centres of its two buttons (relative).
-constexpr int kNavigatorOpenX = 744;
-constexpr int kNavigatorClosedX = 984;
-constexpr int kNavigatorY = 608;
-constexpr int kOpenButton[2] = {20, 48};
-constexpr int kCloseButton[2] = {20, 112};
+constexpr int kNavigatorOpenX = 767;
+constexpr int kNavigatorClosedX = 1001;
+constexpr int kNavigatorY = 609;
+constexpr int kOpenButton[2] = {11, 48};
+constexpr int kCloseButton[2] = {11, 112};
+constexpr int kSpeed2Button[2] = {165, 139};
 // A point inside the navigator's panel that the closed navigator leaves.
-constexpr int kPanelPoint[2] = {900, 740};
+constexpr int kPanelPoint[2] = {kNavigatorOpenX + 220, kNavigatorY + 86};
 
 class HudInterfaceWindow : public GuilabWindowFixture {
  protected:
@@ -49,7 +52,7 @@ TEST_F(HudInterfaceWindow, FreeplayHudStandsInItsStartStateAndTheNavigatorSlides
   EXPECT_TRUE(LogShowsLine(NavigatorAt(0, kNavigatorClosedX)));
   EXPECT_TRUE(Eventually([&] { return HudScreen(Pixel(kPanelPoint[0], kPanelPoint[1])); }));
   // The strip with the buttons stays at the right edge (below its buttons).
-  EXPECT_TRUE(HudNavigatorPanel(Pixel(kNavigatorClosedX + 3, kNavigatorY + 154)));
+  EXPECT_TRUE(HudNavigatorPanel(Pixel(kNavigatorClosedX + 11, kNavigatorY + 154)));
   KeepPicture("navigator_closed");
 
   Click(kNavigatorClosedX + kOpenButton[0], kNavigatorY + kOpenButton[1]);
@@ -70,6 +73,32 @@ TEST_F(HudInterfaceWindow, MissionHudOpensTheObjectivesAndPutsTheOrderMenuAndThe
   // Between the top panel and the navigator the screen is the game's (no map here).
   EXPECT_TRUE(HudScreen(Pixel(512, 400)));
   KeepPicture("start");
+}
+
+TEST_F(HudInterfaceWindow, TheNavigatorsSpeedTwoButtonTogglesWhenClicked) {
+  ASSERT_NO_FATAL_FAILURE(Start("hud_navigator", {"--hud", "freeplay", "--size", "1024x768"}));
+  EXPECT_TRUE(LogShowsLine(NavigatorAt(1, kNavigatorOpenX)));
+  EXPECT_TRUE(LogShowsLine("navigator speed 1"));
+  EXPECT_TRUE(Eventually([&] { return HudNavigatorPanel(Pixel(kPanelPoint[0], kPanelPoint[1])); }));
+  const GuilabRgb before = Pixel(kNavigatorOpenX + kSpeed2Button[0] - 18, kNavigatorY + kSpeed2Button[1]);
+  Click(kNavigatorOpenX + kSpeed2Button[0], kNavigatorY + kSpeed2Button[1]);
+  EXPECT_TRUE(LogShowsLine("navigator speed 2"));
+  // The toggled face is amber where the untoggled one was steel blue.
+  EXPECT_TRUE(Eventually([&] {
+    const GuilabRgb after = Pixel(kNavigatorOpenX + kSpeed2Button[0] - 18, kNavigatorY + kSpeed2Button[1]);
+    return after.r > after.b + 40 && before.b > before.r;
+  }));
+  MoveTo(500, 400);
+  KeepPicture("speed2");
+}
+
+TEST_F(HudInterfaceWindow, InAMatchTheAlarmCountsTheLocalPlayersTurnDown) {
+  ASSERT_NO_FATAL_FAILURE(Start("hud_multiplayer", {"--hud", "multiplayer", "--size", "1024x768"}));
+  EXPECT_TRUE(LogShowsLine("alarm 01m : 00s"));
+  EXPECT_TRUE(LogShows("window CTrvMPAlarm open 1 asleep 0 shown 1 sliding 0 x 767"));
+  // A second of the turn runs down.
+  EXPECT_TRUE(LogShowsLine("alarm 00m : 59s"));
+  KeepPicture("alarm");
 }
 
 }  // namespace

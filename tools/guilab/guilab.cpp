@@ -36,9 +36,11 @@
 //   (tools/guilab/guilab_hudbase.h); its open and close buttons slide it, each slide's end is
 //   logged ("panel state 2 y 0").
 // --- in-game interface ---
-// --hud freeplay|campaign|mission: the whole in-game HUD started for that kind of game on a
+// --hud freeplay|campaign|mission|multiplayer: the whole in-game HUD started for that kind of game on a
 //   session without a map (tools/guilab/guilab_hud.h); every window's state and slides are
-//   logged ("window CTrvNavigator open 1 asleep 0 shown 0 sliding 0 x 984").
+//   logged ("window CTrvNavigator open 1 asleep 0 shown 0 sliding 0 x 1001"), and so are the
+//   navigator's toggled speed button ("navigator speed 2") and the alarm window's countdown
+//   ("alarm 00m : 59s").
 // --- text edit and cursors ---
 // --set: gives a console variable a value before the GUI starts ("--set ui_hardwarecursor=0"
 //   draws the pointer as a bitmap, so that it shows in pictures); the mouse hint shows beside
@@ -106,7 +108,7 @@ struct GuilabOptions {
 
 void GuilabUsage() {
   std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists|video|hudbase [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
-                       "       guilab --hud freeplay|campaign|mission [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
+                       "       guilab --hud freeplay|campaign|mission|multiplayer [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       (either form) [--set NAME=VALUE]...\n");
 }
@@ -151,8 +153,10 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
       options.hudState = state[0] - '0';
     } else if (arg == "--hud" && hasValue) {  // --- in-game interface ---
       options.hud = argv[++i];
-      if (options.hud != "freeplay" && options.hud != "campaign" && options.hud != "mission") {
-        std::fprintf(stderr, "guilab: bad HUD kind '%s' (freeplay, campaign or mission)\n", options.hud.c_str());
+      if (options.hud != "freeplay" && options.hud != "campaign" && options.hud != "mission" &&
+          options.hud != "multiplayer") {
+        std::fprintf(stderr, "guilab: bad HUD kind '%s' (freeplay, campaign, mission or multiplayer)\n",
+                     options.hud.c_str());
         return false;
       }
     } else if (arg == "--dump") {

@@ -5,26 +5,31 @@
 #include "game/missions/objective_list.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
+#include "game/session/multiplayer_front_end.h"
 #include "game/session/session_host.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/blink_text.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/interface.h"
+#include "gui/hud/mp_alarm.h"
+#include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/top_panel.h"
 #include "gui/hud/vehicle_info.h"
+#include "ui/button.h"
 #include "ui/manager.h"
 #include "ui/static_elements.h"
 
 namespace {
 
-// The freeplay controller's start kind, as the unit catalogue asks it.
+// The freeplay controller's start kind and score, as the unit catalogue asks them.
 class GuilabHudFreeplay final : public UnitCatalogueFreeplay {
  public:
   explicit GuilabHudFreeplay(int32_t kind) : mKind(kind) {}
   int32_t GetStartKind() const override { return mKind; }
   int32_t GetBaseVehicleCount(const BLWString& /*prototype*/) const override { return -1; }
+  int32_t GetScore() const override { return 1234567; }
 
  private:
   int32_t mKind;
@@ -39,11 +44,13 @@ struct GuilabHudWindow {
 std::vector<GuilabHudWindow> GuilabHudWindows() {
   namespace ti = TRVInterface;
   std::vector<GuilabHudWindow> windows;
-  for (CTrvHudWindow* w : {ti::gPopupMenu, ti::gChatWindow, ti::gNavigator, ti::gAchievementWindow, ti::gOrderMenu,
-                           ti::gInfos, ti::gSupervisor, ti::gMPAlarm, ti::gHelpText, ti::gRadar, ti::gDerrick,
-                           ti::gGameFiles, ti::gThermalView, ti::gMPFreeplayScore, ti::gMedalReward,
-                           ti::gTutorialNotice, ti::gGameSpeed, ti::gTransEvacMenu, ti::gPausePage})
+  for (CTrvHudWindow* w : {ti::gPopupMenu, ti::gChatWindow, ti::gAchievementWindow, ti::gOrderMenu, ti::gInfos,
+                           ti::gSupervisor, ti::gHelpText, ti::gRadar, ti::gDerrick, ti::gGameFiles, ti::gThermalView,
+                           ti::gMPFreeplayScore, ti::gMedalReward, ti::gTutorialNotice, ti::gGameSpeed,
+                           ti::gTransEvacMenu, ti::gPausePage})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
+  windows.push_back({"CTrvNavigator", ti::gNavigator});
+  windows.push_back({"CTrvMPAlarm", ti::gMPAlarm});
   windows.push_back({"CTrvActions", ti::gActions});
   windows.push_back({"CTrvObjectives", ti::gObjectives});
   windows.push_back({"CTrvVehicleInfo", ti::gVehicleInfo});
@@ -51,14 +58,23 @@ std::vector<GuilabHudWindow> GuilabHudWindows() {
   return windows;
 }
 
-// What the navigator will show once its window is built: the mission's budget.
-void GuilabHudFillNavigator(const EMission& mission) {
-  if (TRVInterface::gNavigator == nullptr) return;
-  if (auto* budget = dynamic_cast<UIStaticText*>(TRVInterface::gNavigator->FindElement("Budget")))
-    budget->SetText(FormatGroupedNumber(mission.GetMoney(), true));
-  if (auto* clock = dynamic_cast<UIStaticText*>(TRVInterface::gNavigator->FindElement("timeofday")))
-    clock->SetText(BLWString(u"08:30"));
-}
+// The session of a match: turns last a minute.
+class GuilabHudHost final : public SessionHost {
+ public:
+  float GetTurnDuration() const override { return 60.0f; }
+};
+
+// The match's answers: the alarm window as the HUD reports it, and the vehicle ordering window
+// open all the time, so that the turn runs down while the alarm shows.
+class GuilabHudMatchFrontEnd final : public MultiplayerFrontEnd {
+ public:
+  bool IsAlarmWindowShown() const override {
+    const CTrvMPAlarm* alarm = TRVInterface::gMPAlarm;
+    return alarm != nullptr && !alarm->IsSleeping() && alarm->IsShown();
+  }
+  bool IsOrderWindowOpen() const override { return true; }
+  void OnActivePlayerChanged() override { TRVInterface::UpdateMultiplayerAlarm(); }
+};
 
 }  // namespace
 
@@ -68,15 +84,16 @@ GuilabHudDemo::~GuilabHudDemo() { Destroy(); }
 bool GuilabHudDemo::Build(std::FILE* log, const std::string& kind) {
   const bool mission = kind == "mission";
   const bool campaign = kind == "campaign";
-  if (!mission && !campaign && kind != "freeplay") return false;
+  const bool match = kind == "multiplayer";
+  if (!mission && !campaign && !match && kind != "freeplay") return false;
   mLog = log;
-  mHost = std::make_unique<SessionHost>();
+  mHost = std::make_unique<GuilabHudHost>();
   SetSessionHost(mHost.get());
   mGame = std::make_unique<Game>();
-  mGame->SetSessionKind(session_kind::kSinglePlayer);
+  mGame->SetSessionKind(match ? session_kind::kHostMatch : session_kind::kSinglePlayer);
   mGame->SetFreeplay(!mission);
   if (!mission) {
-    mFreeplay = std::make_unique<GuilabHudFreeplay>(campaign ? 2 : 0);
+    mFreeplay = std::make_unique<GuilabHudFreeplay>(campaign ? 2 : match ? 3 : 0);
     SetUnitCatalogueFreeplay(mFreeplay.get());
   }
   auto* running = new EMission();
@@ -84,21 +101,37 @@ bool GuilabHudDemo::Build(std::FILE* log, const std::string& kind) {
   running->GetObjectives().AddWithCounts("ID_OBJ_FIRES", 1, 3);
   running->GetObjectives().Add("ID_OBJ_INJURED");
   mGame->SetMission(running);
+  // A campaign mission 1 minute 5 seconds in.
+  mGame->SetTickCount(1300);
   if (!TRVInterface::CreateIngameGui()) return false;
   mBuilt = true;
+  if (match) {
+    // Two players, the local one (slot 0) on turn.
+    const char16_t* names[2] = {u"Anna", u"Ben"};
+    for (int slot = 0; slot < 2; ++slot) {
+      MPPlayerInfo* player = mGame->GetPlayer(slot);
+      player->mActive = true;
+      player->mName = BLWString(names[slot]);
+    }
+    mFrontEnd = std::make_unique<GuilabHudMatchFrontEnd>();
+    SetMultiplayerFrontEnd(mFrontEnd.get());
+  }
   if (mission)
     TRVInterface::StartMissionHud();
   else if (campaign)
     TRVInterface::StartFreeplayCampaignHud();
   else
     TRVInterface::StartFreeplayHud();
-  GuilabHudFillNavigator(*running);
+  if (match) mGame->SetTurnPlayer(0);
   mShown.assign(GuilabHudWindows().size(), -1);
   return true;
 }
 
 void GuilabHudDemo::Update() {
-  if (!mBuilt || mLog == nullptr) return;
+  if (!mBuilt) return;
+  // A match's turn runs down at the session's 20 ticks a second, one tick every third frame.
+  if (mFrontEnd != nullptr && ++mFrames % 3 == 0) mGame->UpdateActivePlayerTimer();
+  if (mLog == nullptr) return;
   const std::vector<GuilabHudWindow> windows = GuilabHudWindows();
   if (windows.size() != mShown.size()) mShown.assign(windows.size(), -1);
   for (std::size_t i = 0; i < windows.size(); ++i) {
@@ -111,12 +144,31 @@ void GuilabHudDemo::Update() {
     std::fprintf(mLog, "window %s open %d asleep %d shown %d sliding %d x %d\n", windows[i].name, w->IsOpen() ? 1 : 0,
                  w->IsSleeping() ? 1 : 0, shown, sliding, static_cast<int>(w->GetPositionX()));
   }
+  // The toggled speed button and the alarm's countdown, when they change.
+  int speed = -1;
+  if (const CTrvNavigator* navigator = TRVInterface::gNavigator)
+    for (int j = 0; j < CTrvNavigator::kSpeeds; ++j)
+      if (navigator->GetSpeedButton(j) != nullptr && navigator->GetSpeedButton(j)->IsToggled()) speed = j;
+  if (speed != mSpeed) {
+    mSpeed = speed;
+    std::fprintf(mLog, "navigator speed %d\n", speed);
+  }
+  const CTrvMPAlarm* alarm = TRVInterface::gMPAlarm;
+  if (alarm != nullptr && alarm->IsAlarm() && alarm->IsShown() && alarm->GetCountdownText() != nullptr) {
+    const std::string text = alarm->GetCountdownText()->GetText().ToNarrow().GetText();
+    if (text != mCountdown) {
+      mCountdown = text;
+      std::fprintf(mLog, "alarm %s\n", text.c_str());
+    }
+  }
   std::fflush(mLog);
 }
 
 void GuilabHudDemo::Destroy() {
   if (mBuilt) TRVInterface::DestroyIngameGui();
   mBuilt = false;
+  if (mFrontEnd != nullptr) SetMultiplayerFrontEnd(nullptr);
+  mFrontEnd.reset();
   mGame.reset();
   if (mFreeplay != nullptr) SetUnitCatalogueFreeplay(nullptr);
   mFreeplay.reset();

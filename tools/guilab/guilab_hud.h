@@ -14,6 +14,7 @@
 #include <vector>
 
 class Game;
+class MultiplayerFrontEnd;
 class SessionHost;
 class UnitCatalogueFreeplay;
 
@@ -33,6 +34,10 @@ class GuilabHudDemo {
   std::unique_ptr<SessionHost> mHost;
   std::unique_ptr<UnitCatalogueFreeplay> mFreeplay;
   std::unique_ptr<Game> mGame;
+  std::unique_ptr<MultiplayerFrontEnd> mFrontEnd;
+  int mFrames = 0;
+  int mSpeed = -2;
+  std::string mCountdown;
   std::vector<int> mShown;
   bool mBuilt = false;
 };

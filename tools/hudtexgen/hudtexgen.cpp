@@ -20,7 +20,8 @@
 // DroneScan_RayDown,DroneScan_TextBox}.dds and MEDIA_DIR/Textures/{escape_person,contam_atomic,
 // contam_chemical,contam_biologic,contam_ostrel,number0..number9,voice_vehicle}.dds and (--- HUD base ---)
 // MEDIA_DIR/gui/BaseWindow/{panel,tab,arrow_down,arrow_up,quest_box,quest_tick,buy,scroll_knob,
-// scroll_track}.dds and MEDIA_DIR/gui/CameraUnderHeliIcon/camera.dds: the top panel and camera icon.
+// scroll_track}.dds and MEDIA_DIR/gui/CameraUnderHeliIcon/camera.dds: the top panel and camera icon,
+// and (--- navigator ---) MEDIA_DIR/gui/Navigator/{panel,group,speed,speed_on,menu,budget,points}.dds.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -454,6 +455,89 @@ Picture HudCameraIcon() {
 
 }  // namespace
 
+// --- navigator --- the navigator's panel (257 x 159): a dark steel plate rounded at its left
+// corners, with a bright rim, a lighter strip on the left for the open and close buttons and
+// sunken fields behind the clock row, the value rows and the button rows.
+Picture NavPanel() {
+  constexpr int kW = 257, kH = 159;
+  Picture p(kW, kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      float* out = p.At(x, y);
+      // The plate reaches past the right and bottom edges: only the left corners are round.
+      const float plate = HudRoundedBox(fx, fy, 0.5f, 0.5f, kW + 20.0f, kH + 20.0f, 12.0f);
+      const float cover = HudCover(plate);
+      if (cover <= 0.0f) continue;
+      const float shade = 0.15f + 0.07f * (1.0f - fy / kH);
+      HudBlend(out, shade * 0.8f, shade * 0.95f, shade * 1.25f, 0.92f * cover);
+      const float grain = 0.02f * std::sin(fy * 1.7f + std::sin(fx * 0.05f));
+      for (int c = 0; c < 3; ++c) out[c] = Clamp01(out[c] + grain);
+      if (fx < 23.0f) HudBlend(out, 0.30f, 0.36f, 0.46f, 0.55f * cover);
+      if (std::fabs(fx - 23.5f) < 1.0f) HudBlend(out, 0.55f, 0.65f, 0.80f, 0.8f * cover);
+      static constexpr float kFields[3][4] = {{26.0f, 2.0f, 252.0f, 30.0f}, {26.0f, 32.0f, 252.0f, 84.0f},
+                                              {26.0f, 88.0f, 252.0f, 155.0f}};
+      for (const float* field : kFields) {
+        const float d = HudRoundedBox(fx, fy, field[0], field[1], field[2], field[3], 5.0f);
+        if (d < 0.5f) HudBlend(out, 0.05f, 0.07f, 0.11f, 0.7f * HudCover(d));
+        if (std::fabs(d) < 0.8f) HudBlend(out, 0.38f, 0.46f, 0.60f, 0.7f);
+      }
+      if (plate > -2.0f) HudBlend(out, 0.62f, 0.72f, 0.88f, cover * Clamp01(plate + 2.0f));
+    }
+  return p;
+}
+
+// A unit-group button (33 x 26) and a speed button (50 x 26), steel blue; the toggled speed
+// button amber; the menu button (64 x 24) dark red.
+Picture NavGroup() {
+  const float top[3] = {0.40f, 0.52f, 0.70f}, bottom[3] = {0.16f, 0.22f, 0.34f};
+  return HudPlate(33, 26, 6.0f, top, bottom);
+}
+Picture NavSpeed(bool on) {
+  const float offTop[3] = {0.40f, 0.52f, 0.70f}, offBottom[3] = {0.16f, 0.22f, 0.34f};
+  const float onTop[3] = {1.0f, 0.86f, 0.40f}, onBottom[3] = {0.86f, 0.56f, 0.10f};
+  return on ? HudPlate(50, 26, 6.0f, onTop, onBottom) : HudPlate(50, 26, 6.0f, offTop, offBottom);
+}
+Picture NavMenu() {
+  const float top[3] = {0.78f, 0.30f, 0.22f}, bottom[3] = {0.44f, 0.10f, 0.08f};
+  return HudPlate(64, 24, 6.0f, top, bottom);
+}
+
+// The budget icon (16 x 16): a gold coin with a dark rim and a bright stroke.
+Picture NavBudgetIcon() {
+  constexpr int kS = 16;
+  Picture p(kS, kS);
+  for (int y = 0; y < kS; ++y)
+    for (int x = 0; x < kS; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f - kS * 0.5f, fy = static_cast<float>(y) + 0.5f - kS * 0.5f;
+      const float r = std::sqrt(fx * fx + fy * fy);
+      float* out = p.At(x, y);
+      HudBlend(out, 0.25f, 0.16f, 0.02f, HudCover(r - 7.5f));
+      HudBlend(out, 1.0f, 0.80f, 0.20f, HudCover(r - 6.3f));
+      if (std::fabs(fx) < 1.0f && std::fabs(fy) < 3.5f) HudBlend(out, 1.0f, 0.97f, 0.75f, 0.9f);
+    }
+  return p;
+}
+
+// The points icon (16 x 16): a green five-pointed star with a dark rim.
+Picture NavPointsIcon() {
+  constexpr int kS = 16;
+  Picture p(kS, kS);
+  for (int y = 0; y < kS; ++y)
+    for (int x = 0; x < kS; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f - kS * 0.5f, fy = static_cast<float>(y) + 0.5f - kS * 0.5f;
+      const float r = std::sqrt(fx * fx + fy * fy);
+      const float angle = std::atan2(fy, fx) + 1.5707963f;
+      // The star's radius at this angle swings between 3 and 7.5 five times round.
+      const float edge = 5.25f + 2.25f * std::cos(angle * 5.0f);
+      float* out = p.At(x, y);
+      HudBlend(out, 0.04f, 0.16f, 0.04f, HudCover(r - edge - 1.0f));
+      HudBlend(out, 0.45f, 0.95f, 0.35f, HudCover(r - edge));
+    }
+  return p;
+}
+// --- end of navigator ---
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: hudtexgen MEDIA_DIR\n");
@@ -543,5 +627,23 @@ int main(int argc, char** argv) {
     }
   }
   // --- end of HUD base ---
+  // --- navigator --- "base:gui/Navigator/...".
+  const fs::path navigator = fs::path(argv[1]) / "gui" / "Navigator";
+  fs::create_directories(navigator, error);
+  const HudOutput navigatorOutputs[] = {{navigator / "panel.dds", NavPanel()},
+                                        {navigator / "group.dds", NavGroup()},
+                                        {navigator / "speed.dds", NavSpeed(false)},
+                                        {navigator / "speed_on.dds", NavSpeed(true)},
+                                        {navigator / "menu.dds", NavMenu()},
+                                        {navigator / "budget.dds", NavBudgetIcon()},
+                                        {navigator / "points.dds", NavPointsIcon()}};
+  for (const HudOutput& output : navigatorOutputs) {
+    Picture picture = output.picture;
+    if (!WriteDds(output.file, picture)) {
+      std::fprintf(stderr, "hudtexgen: cannot write %s\n", output.file.string().c_str());
+      return 1;
+    }
+  }
+  // --- end of navigator ---
   return 0;
 }
