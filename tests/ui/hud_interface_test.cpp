@@ -26,6 +26,7 @@
 #include "game/session/session_network.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/camera_icon.h"
+#include "gui/hud/command_popup.h"
 #include "gui/hud/hud_wiring.h"
 #include "gui/hud/ingame_chat_events.h"
 #include "gui/hud/ingame_elements.h"
@@ -36,6 +37,7 @@
 #include "gui/hud/interface_cvars.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/top_panel.h"
+#include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"
 #include "net/netarchive.h"
 #include "tests/ui/ui_layout_fixture.h"
@@ -108,9 +110,7 @@ TEST_F(HudInterface, CreationLeavesEveryWindowInItsStartState) {
   ASSERT_NE(ti::gIngamePage, nullptr);
   EXPECT_TRUE(ti::gIngamePage->GetParent() != nullptr);
   EXPECT_FALSE(ti::gIngamePage->IsSleeping());
-  ExpectStates({
-      {"popup menu", ti::gPopupMenu, false, false, false},
-      {"chat", ti::gChatWindow, true, false, false},
+XX, ti::gChatWindow, true, false, false},
       {"navigator", ti::gNavigator, true, false, false},
       {"achievement", ti::gAchievementWindow, false, false, false},
       {"order menu", ti::gOrderMenu, true, false, false},
@@ -193,7 +193,7 @@ TEST_F(HudInterface, CreatingAgainRebuildsAndDestroyingClearsEveryGlobalTwice) {
 // --- The game starts ---
 
 TEST_F(HudInterface, ResetHudOpensTheGameWindowsAndPutsTheDialogsAway) {
-  ti::gPopupMenu->ShowDialog();
+  ti::gPopupMenu->OpenDialog(nullptr);
   ti::gTransEvacMenu->WakeUp();
   ti::gMPAlarm->WakeUp();
   ti::gVehicleBrowsers[2]->SetOpened();
@@ -206,13 +206,14 @@ TEST_F(HudInterface, ResetHudOpensTheGameWindowsAndPutsTheDialogsAway) {
       {"navigator", ti::gNavigator, true, false, true},
       {"radar", ti::gRadar, true, false, false},
       {"derrick", ti::gDerrick, true, false, false},
-      {"popup menu", ti::gPopupMenu, true, true, true},
       {"browser 3", ti::gVehicleBrowsers[2], true, false, false},
       {"trans-evac", ti::gTransEvacMenu, true, true, true},
       {"mp score", ti::gMPFreeplayScore, true, true, true},
       {"alarm", ti::gMPAlarm, true, true, false},
   });
   EXPECT_TRUE(ti::IsIngameGuiShown());
+  EXPECT_NE(ti::gPopupMenu->GetParent(), nullptr);
+  EXPECT_TRUE(ti::gPopupMenu->IsSleeping());
   EXPECT_FLOAT_EQ(ti::gTopPanel->GetPanelY(), -200.0f);
   EXPECT_FALSE(UIManager::Get()->IsButtonFilterOn());
 }

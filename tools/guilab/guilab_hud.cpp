@@ -10,6 +10,7 @@
 #include "gui/blink_text.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_windows.h"
+#include "gui/hud/unit_info_bar.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/top_panel.h"
@@ -39,11 +40,12 @@ struct GuilabHudWindow {
 std::vector<GuilabHudWindow> GuilabHudWindows() {
   namespace ti = TRVInterface;
   std::vector<GuilabHudWindow> windows;
-  for (CTrvHudWindow* w : {ti::gPopupMenu, ti::gChatWindow, ti::gNavigator, ti::gAchievementWindow, ti::gOrderMenu,
-                           ti::gInfos, ti::gSupervisor, ti::gMPAlarm, ti::gHelpText, ti::gRadar, ti::gDerrick,
+  for (CTrvHudWindow* w : {ti::gChatWindow, ti::gNavigator, ti::gAchievementWindow, ti::gOrderMenu,
+                           ti::gSupervisor, ti::gMPAlarm, ti::gHelpText, ti::gRadar, ti::gDerrick,
                            ti::gGameFiles, ti::gThermalView, ti::gMPFreeplayScore, ti::gMedalReward,
                            ti::gTutorialNotice, ti::gGameSpeed, ti::gTransEvacMenu, ti::gPausePage})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
+  windows.push_back({"CTrvInfos", ti::gInfos});
   windows.push_back({"CTrvActions", ti::gActions});
   windows.push_back({"CTrvObjectives", ti::gObjectives});
   windows.push_back({"CTrvVehicleInfo", ti::gVehicleInfo});
