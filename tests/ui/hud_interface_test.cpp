@@ -110,7 +110,13 @@ TEST_F(HudInterface, CreationLeavesEveryWindowInItsStartState) {
   ASSERT_NE(ti::gIngamePage, nullptr);
   EXPECT_TRUE(ti::gIngamePage->GetParent() != nullptr);
   EXPECT_FALSE(ti::gIngamePage->IsSleeping());
-XX, ti::gChatWindow, true, false, false},
+  // The command popup menu is a plain dialog: made closed, with its layout bound.
+  ASSERT_NE(ti::gPopupMenu, nullptr);
+  EXPECT_EQ(ti::gPopupMenu->GetParent(), nullptr);
+  EXPECT_FALSE(ti::gPopupMenu->IsMenuShown());
+  EXPECT_TRUE(ti::gPopupMenu->IsLayoutLoaded());
+  ExpectStates({
+      {"chat", ti::gChatWindow, true, false, false},
       {"navigator", ti::gNavigator, true, false, false},
       {"achievement", ti::gAchievementWindow, false, false, false},
       {"order menu", ti::gOrderMenu, true, false, false},
