@@ -324,6 +324,18 @@ void CTrvInfos::Toggle() {
   }
 }
 
+void CTrvInfos::SetOpened() {
+  CTrvBaseWindow::SetOpened();
+  TrvWake(mClose, true);
+  TrvWake(mOpen, false);
+}
+
+void CTrvInfos::SetClosed() {
+  CTrvBaseWindow::SetClosed();
+  TrvWake(mClose, false);
+  TrvWake(mOpen, true);
+}
+
 void CTrvInfos::WakeUp() {
   CTrvBaseWindow::WakeUp();
   TrvWake(mClose, IsShown());

@@ -94,6 +94,9 @@ class CTrvInfos : public CTrvBaseWindow {
   // Loads the layout, binds its elements, places the bar and reads the portraits.
   bool LoadLayout() override;
   void WakeUp() override;
+  // The end states also show the matching one of the open and close buttons.
+  void SetOpened() override;
+  void SetClosed() override;
   void Update() override;
   bool HandleEvent(const UIEvent& event) override;
 
