@@ -68,7 +68,7 @@ float TrvEnergyFraction(const EGenericObject& object) {
   return object.GetEnergy() / std::max(object.GetMaxEnergy(), 1.0f);
 }
 
-void TrvWake(UIElement* element, bool awake) {
+void TrvInfoShow(UIElement* element, bool awake) {
   if (element == nullptr) return;
   if (awake)
     element->WakeUp();
@@ -160,7 +160,7 @@ void CTrvInfos::BindStateSet(UIElement& parent, StateSet& set) {
   for (UIElement* e : {static_cast<UIElement*>(set.picture), static_cast<UIElement*>(set.bar), set.dead, set.twOn,
                        set.hcOn, set.twOff, set.hcOff, static_cast<UIElement*>(set.tw), set.hc,
                        static_cast<UIElement*>(set.contam)})
-    TrvWake(e, false);
+    TrvInfoShow(e, false);
 }
 
 bool CTrvInfos::LoadLayout() {
@@ -173,7 +173,7 @@ bool CTrvInfos::LoadLayout() {
   mHelp = bind.Optional<UIGeneralButton>("btnHelp");
   mOpen = bind.Optional<UIGeneralButton>("btnOpen");
   mClose = bind.Optional<UIGeneralButton>("btnClose");
-  TrvWake(mClose, false);
+  TrvInfoShow(mClose, false);
   mDlg = bind.Optional<UIElement>("dlg");
   mInfoText = bind.Optional<UIStaticText>("Infotext");
   mInfoBox = bind.Optional<UIElement>("boxInfoText");
@@ -190,8 +190,8 @@ bool CTrvInfos::LoadLayout() {
     mMain.picture = sel.Optional<UIStaticBitmap>("selected");
     mTransRep = sel.Optional<UIElement>("transrep");
     mTransRepOn = sel.Optional<UIElement>("transrepon");
-    TrvWake(mTransRep, false);
-    TrvWake(mTransRepOn, false);
+    TrvInfoShow(mTransRep, false);
+    TrvInfoShow(mTransRepOn, false);
     BindStateSet(*mSelection, mMain);
   }
   if (mInfo != nullptr) {
@@ -199,14 +199,14 @@ bool CTrvInfos::LoadLayout() {
     mSecond.picture = info.Optional<UIStaticBitmap>("selectedinfo");
     mRepair = info.Optional<UIElement>("repair");
     mEkg = info.Optional<UIElement>("ekg");
-    TrvWake(mRepair, false);
+    TrvInfoShow(mRepair, false);
     if (mEkg != nullptr) {
       TrvLayoutBinder ekg(*mEkg, "CTrvInfos");
       char name[16];
       for (int k = 0; k < 2; ++k) {
         std::snprintf(name, sizeof(name), "%d", k);
         mEkgStrip[k] = ekg.Optional<UIStaticBitmap>(name);
-        TrvWake(mEkgStrip[k], false);
+        TrvInfoShow(mEkgStrip[k], false);
       }
     }
     BindStateSet(*mInfo, mSecond);
@@ -228,7 +228,7 @@ bool CTrvInfos::LoadLayout() {
   };
   bindSeats(mPassengers, mPassengerSeats);
   bindSeats(mTransports, mTransportSeats);
-  TrvWake(mTransports, false);
+  TrvInfoShow(mTransports, false);
   // The bar's place: centred, its open and closed heights.
   float x = 0.0f;
   float y = 0.0f;
@@ -315,31 +315,31 @@ EGenericObject* CTrvInfos::GetObject() const { return TrvFind(mObjectId); }
 void CTrvInfos::Toggle() {
   if (IsShown()) {
     SlideOut();
-    TrvWake(mClose, false);
-    TrvWake(mOpen, true);
+    TrvInfoShow(mClose, false);
+    TrvInfoShow(mOpen, true);
   } else {
     SlideIn(0.0f);
-    TrvWake(mOpen, false);
-    TrvWake(mClose, true);
+    TrvInfoShow(mOpen, false);
+    TrvInfoShow(mClose, true);
   }
 }
 
 void CTrvInfos::SetOpened() {
   CTrvBaseWindow::SetOpened();
-  TrvWake(mClose, true);
-  TrvWake(mOpen, false);
+  TrvInfoShow(mClose, true);
+  TrvInfoShow(mOpen, false);
 }
 
 void CTrvInfos::SetClosed() {
   CTrvBaseWindow::SetClosed();
-  TrvWake(mClose, false);
-  TrvWake(mOpen, true);
+  TrvInfoShow(mClose, false);
+  TrvInfoShow(mOpen, true);
 }
 
 void CTrvInfos::WakeUp() {
   CTrvBaseWindow::WakeUp();
-  TrvWake(mClose, IsShown());
-  TrvWake(mOpen, !IsShown());
+  TrvInfoShow(mClose, IsShown());
+  TrvInfoShow(mOpen, !IsShown());
   ShowObject(GetObject());
 }
 
@@ -368,19 +368,19 @@ void CTrvInfos::ShowPortrait(UIStaticBitmap* slot, const BLWString& picture) {
 void CTrvInfos::ResetShown() {
   for (Seat* seats : {mPassengerSeats, mTransportSeats})
     for (int i = 0; i < kSeats; ++i) {
-      TrvWake(seats[i].icon, false);
-      TrvWake(seats[i].bar, false);
+      TrvInfoShow(seats[i].icon, false);
+      TrvInfoShow(seats[i].bar, false);
     }
   for (StateSet* set : {&mMain, &mSecond})
     for (UIElement* e : {static_cast<UIElement*>(set->contam), static_cast<UIElement*>(set->picture),
                          static_cast<UIElement*>(set->bar), set->dead, set->twOn, set->hcOn, set->twOff, set->hcOff,
                          static_cast<UIElement*>(set->tw), set->hc})
-      TrvWake(e, false);
-  TrvWake(mEkgStrip[0], false);
-  TrvWake(mEkgStrip[1], false);
-  TrvWake(mTransRep, false);
-  TrvWake(mTransRepOn, false);
-  TrvWake(mRepair, false);
+      TrvInfoShow(e, false);
+  TrvInfoShow(mEkgStrip[0], false);
+  TrvInfoShow(mEkgStrip[1], false);
+  TrvInfoShow(mTransRep, false);
+  TrvInfoShow(mTransRepOn, false);
+  TrvInfoShow(mRepair, false);
   SetNameText(BLWString());
   SetVictimText(BLWString());
   SetOwnerText(BLWString());
@@ -416,8 +416,8 @@ void CTrvInfos::ShowObject(EGenericObject* object) {
 }
 
 void CTrvInfos::ShowVehicle(EVehicle& vehicle) {
-  TrvWake(mTransports, true);
-  TrvWake(mInfo, false);
+  TrvInfoShow(mTransports, true);
+  TrvInfoShow(mInfo, false);
   const InfoPortrait* portrait = vehicle.GetFunction() != nullptr ? FindPortrait(TrvPrototypeName(vehicle)) : nullptr;
   if (portrait != nullptr && !portrait->picture.IsEmpty()) {
     ShowPortrait(mMain.picture, portrait->picture);
@@ -434,12 +434,12 @@ void CTrvInfos::ShowPerson(EPerson& given) {
   if (person == nullptr || person->IsInContainer() || person->GetVehicleId() >= 0 ||
       person->GetOpenHouse() != nullptr || person->IsAnimal()) {
     mObjectId = -1;
-    TrvWake(mTransports, false);
-    TrvWake(mInfo, false);
+    TrvInfoShow(mTransports, false);
+    TrvInfoShow(mInfo, false);
     return;
   }
-  TrvWake(mTransports, false);
-  TrvWake(mInfo, true);
+  TrvInfoShow(mTransports, false);
+  TrvInfoShow(mInfo, true);
   const BLWString name = TrvPrototypeName(*person);
   const InfoPortrait* portrait = nullptr;
   const auto* companion = dynamic_cast<const EPerson*>(person->GetCompanion());
@@ -498,18 +498,18 @@ void CTrvInfos::ShowRelated(EPerson& person) {
       SetVictimText(BLWString(u"ID_NOT_CLASSIFIED"));
     else
       SetVictimText(portrait != nullptr ? portrait->nameId : BLWString());
-    TrvWake(mSecond.bar, related->mClassified);
+    TrvInfoShow(mSecond.bar, related->mClassified);
     if (ecg && mEkg != nullptr) {
       if (mEkg->GetParent() == nullptr) mEkg->Open(mInfo);
       mEkg->WakeUp();
-      TrvWake(mEkgStrip[1], related->mLife > 0.0f);
-      TrvWake(mEkgStrip[0], related->mLife <= 0.0f);
+      TrvInfoShow(mEkgStrip[1], related->mLife > 0.0f);
+      TrvInfoShow(mEkgStrip[0], related->mLife <= 0.0f);
     }
   } else if (EGenericObject* vehicle = TrvFind(mRelatedVehicle)) {
     const InfoPortrait* portrait = FindPortrait(TrvPrototypeName(*vehicle));
     ShowPortrait(mSecond.picture, portrait != nullptr ? portrait->secondPicture : BLWString());
     SetVictimText(portrait != nullptr ? portrait->nameId : BLWString());
-    TrvWake(mSecond.bar, true);
+    TrvInfoShow(mSecond.bar, true);
   } else if (const char* word = EquipmentWord(person.GetEquipment())) {
     const InfoPortrait* portrait = FindPortrait(BLWString(word));
     ShowPortrait(mSecond.picture, portrait != nullptr ? portrait->secondPicture : BLWString());
@@ -562,7 +562,7 @@ void CTrvInfos::RebuildInfoLine() {
   }
   mInfoLine = line;
   if (line.IsEmpty()) {
-    TrvWake(mInfoText, false);
+    TrvInfoShow(mInfoText, false);
     return;
   }
   float textWidth = 0.0f;
@@ -593,7 +593,7 @@ void CTrvInfos::RebuildInfoLine() {
     mScrollOffset = 0.0f;
   }
   if (mInfoBox != nullptr) mInfoBox->GetTransform().mOffsetX = mScrollOffset;
-  TrvWake(mInfoText, true);
+  TrvInfoShow(mInfoText, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -696,7 +696,7 @@ void CTrvInfos::RefreshState() {
       int32_t relatedVehicle = -1;
       bool ecg = false;
       ComputeRelated(*person, relatedPerson, relatedVehicle, ecg);
-      TrvWake(mRepair, relatedVehicle >= 0);
+      TrvInfoShow(mRepair, relatedVehicle >= 0);
       if (relatedPerson != mRelatedPerson || relatedVehicle != mRelatedVehicle) SetObject(object, false);
       if (EPerson* related = TrvFindPerson(mRelatedPerson)) {
         if (ecg) mEcgRan = RunEcg(*related);
@@ -720,31 +720,31 @@ void CTrvInfos::RefreshPersonState(EPerson& person, StateSet& set, bool main) {
   if (main && state >= 1 && !diagnosed && person.GetRoleType() != PRT_SQUAD)
     SetVictimText(BLWString(u"ID_VICTIM_UNKNOWN"));
   auto transport = [&](bool on) {
-    TrvWake(set.twOn, on);
-    TrvWake(set.twOff, !on);
-    TrvWake(set.tw, true);
+    TrvInfoShow(set.twOn, on);
+    TrvInfoShow(set.twOff, !on);
+    TrvInfoShow(set.tw, true);
     if (set.tw != nullptr) set.tw->SetTooltip(BLWString(on ? u"ID_TOOLTIP_TRANSPRTW" : u"ID_TOOLTIP_NO_TRANSPRTW"));
   };
   auto hideTransport = [&] {
-    TrvWake(set.twOn, false);
-    TrvWake(set.twOff, false);
-    TrvWake(set.tw, false);
+    TrvInfoShow(set.twOn, false);
+    TrvInfoShow(set.twOff, false);
+    TrvInfoShow(set.tw, false);
   };
-  TrvWake(set.hcOn, false);
-  TrvWake(set.hcOff, false);
-  TrvWake(set.hc, false);
+  TrvInfoShow(set.hcOn, false);
+  TrvInfoShow(set.hcOff, false);
+  TrvInfoShow(set.hc, false);
   if (diagnosed) {
     if (state == 3 || (state == 2 && !person.mTreated)) {
       SetBar(set.bar, set.barBottom, set.barHeight, 1.0f, 0, 0, 0);
-      TrvWake(set.dead, shown && !person.mTreated && state == 3);
+      TrvInfoShow(set.dead, shown && !person.mTreated && state == 3);
       hideTransport();
     } else if (state < 1) {
       SetBar(set.bar, set.barBottom, set.barHeight, TrvHealthFraction(person), 0, 1, 0);
-      TrvWake(set.dead, false);
+      TrvInfoShow(set.dead, false);
       hideTransport();
     } else {
       SetBar(set.bar, set.barBottom, set.barHeight, person.GetLifeFraction(), 1, state == 1 ? 0.0f : 0.5f, 0);
-      TrvWake(set.dead, false);
+      TrvInfoShow(set.dead, false);
       if ((main && person.IsRescueDog()) || !shown)
         hideTransport();
       else
@@ -772,8 +772,8 @@ void CTrvInfos::RefreshVehicleState(EVehicle& vehicle) {
   const float energy = vehicle.GetEnergy();
   const float maximum = vehicle.GetMaxEnergy();
   const bool repairable = energy < maximum && energy >= 0.1f * maximum;
-  TrvWake(mTransRepOn, repairable);
-  TrvWake(mTransRep, repairable);
+  TrvInfoShow(mTransRepOn, repairable);
+  TrvInfoShow(mTransRep, repairable);
   if (vehicle.IsCivil() && (vehicle.IsWrecked() || energy <= 0.1f * maximum)) {
     // A wreck burns out over its progress of 0 to 10; a vehicle without one shows the full red bar.
     SetBar(mMain.bar, mMain.barBottom, mMain.barHeight, 1.0f, 1, 0, 0);
@@ -787,8 +787,8 @@ void CTrvInfos::RefreshSeats(EVehicle& vehicle) {
   auto fill = [&](Seat* seats, const std::vector<int32_t>& ids, int count, bool transport) {
     for (int i = 0; i < kSeats; ++i) {
       Seat& seat = seats[i];
-      TrvWake(seat.icon, false);
-      TrvWake(seat.bar, false);
+      TrvInfoShow(seat.icon, false);
+      TrvInfoShow(seat.bar, false);
       if (i >= count) {
         seat.person = -1;
         continue;
@@ -798,7 +798,7 @@ void CTrvInfos::RefreshSeats(EVehicle& vehicle) {
       EPerson* person = TrvFindPerson(seat.person);
       if (person == nullptr) {
         if (seat.icon != nullptr) seat.icon->SetImage(BLWString(kSeatEmpty));
-        TrvWake(seat.icon, true);
+        TrvInfoShow(seat.icon, true);
         continue;
       }
       const InfoPortrait* portrait = FindPortrait(TrvPrototypeName(*person));
@@ -820,7 +820,7 @@ void CTrvInfos::RefreshSeats(EVehicle& vehicle) {
       }
       if (portrait != nullptr && !portrait->tooltipId.IsEmpty() && seat.icon != nullptr)
         seat.icon->SetTooltip(portrait->tooltipId);
-      TrvWake(seat.icon, true);
+      TrvInfoShow(seat.icon, true);
       if (!transport) {
         SetBar(seat.bar, seat.bottom, seat.height, TrvHealthFraction(*person), 0, 1, 0);
       } else if (!person->mClassified) {
@@ -896,14 +896,14 @@ bool CTrvInfos::RunEcg(EPerson& patient) {
       const float x = mEcgOffset[0] + 512.0f * static_cast<float>(k);
       const bool visible = x > -512.0f && x < 102.4f && shown;
       if (mEkgStrip[k] != nullptr) mEkgStrip[k]->GetTransform().mLeft = x;
-      TrvWake(mEkgStrip[k], visible);
+      TrvInfoShow(mEkgStrip[k], visible);
     }
   } else {
     mEcgOffset[0] = -409.6f;
     while (mEcgOffset[1] < kEcgRest) mEcgOffset[1] += 409.6f;
     if (mEkgStrip[0] != nullptr) mEkgStrip[0]->GetTransform().mLeft = mEcgOffset[1] + 512.0f;
-    TrvWake(mEkgStrip[0], shown);
-    TrvWake(mEkgStrip[1], false);
+    TrvInfoShow(mEkgStrip[0], shown);
+    TrvInfoShow(mEkgStrip[1], false);
   }
   // The sound: the wanted one starts when it differs from the one playing; one that played
   // 5.7 s of game time stops and stays silent until the wanted sound changes.

@@ -585,6 +585,21 @@ TEST_F(CommandPopup, ThirdButtonIssuesToEveryQualifyingUnitWithOneConfirmationAn
   (void)foreign;
 }
 
+TEST_F(CommandPopup, MenuOpenedAtTheCornerStaysOnTheLogicalScreen) {
+  EPerson* unit = Unit({"PopOne", "PopTwo"});
+  ASSERT_TRUE(scene->Select(unit, false));
+  ASSERT_TRUE(menu->OpenAt(1020.0f, 760.0f));
+  float x = 0.0f;
+  float y = 0.0f;
+  menu->GetAbsolutePosition(x, y);
+  const float w = menu->GetButton(0)->GetWidth();
+  const float h = menu->GetButton(0)->GetHeight();
+  // One button width left of the mouse, and up by what would stand below the screen.
+  EXPECT_FLOAT_EQ(x, 1020.0f - w);
+  EXPECT_LE(y + 2.0f * h, 768.0f);
+  EXPECT_GE(y, 0.0f);
+}
+
 TEST_F(CommandPopup, HighlightShowsTheHelpTextAndBlinkCommandFindsItsButton) {
   EPerson* unit = Unit({"PopOne", "PopTwo"});
   ASSERT_TRUE(scene->Select(unit, false));
