@@ -7,11 +7,14 @@
 #include "game/session/session_cursor.h"
 #include "game/session/session_front_end.h"
 #include "game/session/unit_catalogue.h"
+#include "gui/hud/command_popup.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/script_hud_windows.h"
+#include "game/session/session_selection.h"
+#include "input/inputmgr.h"
 #include "ui/cursor.h"
 #include "ui/manager.h"
 
@@ -104,6 +107,22 @@ class TrvHudCursor final : public SessionCursorHud {
 };
 
 TrvHudCursor gTrvHudCursor;
+
+// The key that opens the command popup menu at the mouse (a second press closes it).
+constexpr const char* kTrvPopupKey = "Keyboard0.Q";
+
+void TrvHudPopupKey(float value) {
+  CTrvPopUpMenu* menu = TRVInterface::gPopupMenu;
+  const Game* game = Game::Get();
+  if (value <= 0.0f || menu == nullptr || game == nullptr || game->GetMission() == nullptr) return;
+  if (menu->IsMenuShown()) {
+    menu->Close();
+    return;
+  }
+  float x = 0.0f;
+  float y = 0.0f;
+  if (GetSelectionHud().GetCursorPosition(x, y)) menu->OpenAt(x, y);
+}
 void (*gTrvHudPreviousRegister)() = nullptr;
 void (*gTrvHudPreviousCreate)() = nullptr;
 void (*gTrvHudPreviousDestroy)() = nullptr;
@@ -123,10 +142,12 @@ void TrvHudCreate() {
   SetSessionCursorHud(&gTrvHudCursor);
   InstallScriptHud(true);
   TRVInterface::InstallMultiplayerAlarm(true);
+  if (InputManager* input = InputManager::Get()) input->HardBind(kTrvPopupKey, &TrvHudPopupKey);
 }
 
 void TrvHudDestroy() {
   TRVInterface::InstallMultiplayerAlarm(false);
+  if (InputManager* input = InputManager::Get()) input->HardUnbind(kTrvPopupKey);
   InstallScriptHud(false);
   SetSessionCursorHud(nullptr);
   SetSessionFrontEnd(nullptr);

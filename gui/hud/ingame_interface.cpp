@@ -8,6 +8,7 @@
 #include "game/session/game.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/camera_icon.h"
+#include "gui/hud/command_popup.h"
 #include "gui/hud/ingame_chat_events.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/ingame_windows.h"
@@ -19,6 +20,7 @@
 #include "gui/hud/objectives.h"
 #include "gui/hud/top_panel.h"
 #include "gui/hud/tutorial_instruction.h"
+#include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"
@@ -29,12 +31,12 @@
 namespace TRVInterface {
 
 CTrvBasePage* gIngamePage = nullptr;
-CTrvHudWindow* gPopupMenu = nullptr;
+CTrvPopUpMenu* gPopupMenu = nullptr;
 CTrvHudWindow* gChatWindow = nullptr;
 CTrvNavigator* gNavigator = nullptr;
 CTrvHudWindow* gAchievementWindow = nullptr;
 CTrvHudWindow* gOrderMenu = nullptr;
-CTrvHudWindow* gInfos = nullptr;
+CTrvInfos* gInfos = nullptr;
 CTrvBaseWindow* gActions = nullptr;
 CTrvHudWindow* gSupervisor = nullptr;
 CTrvMPAlarm* gMPAlarm = nullptr;
@@ -156,7 +158,7 @@ bool CreateIngameGui() {
     return false;
   }
   // 2-10.
-  gPopupMenu = TrvStandIn("CTrvPopUpMenu", "base:gui/popupdialog.xml");
+  gPopupMenu = new CTrvPopUpMenu();
   gChatWindow = TrvStandIn("CTrvChatWindow", "base:gui/ChatWindow/ChatWindow.xml");
   TrvShowClosed(gChatWindow);
   gNavigator = new CTrvNavigator();
@@ -166,7 +168,7 @@ bool CreateIngameGui() {
   gAchievementWindow->HideDialog();
   gOrderMenu = TrvStandIn("CTrvOrderMenu", "base:gui/OrderMenu/Ordermenu.xml");
   TrvShowClosed(gOrderMenu);
-  gInfos = TrvStandIn("CTrvInfos", "base:gui/infobar/infobar.xml");
+  gInfos = new CTrvInfos();
   TrvShowClosed(gInfos);
   gActions = hud::CreateCommandBar();
   if (gActions != nullptr) TrvShowClosed(gActions);
@@ -438,7 +440,10 @@ void HideIngameGui(bool slideOut) {
   gHidden.radarAwake = TrvPutAway(gRadar, slideOut, &gHidden.radarOpen);
   TrvPutAway(gDerrick, slideOut, nullptr);
   gHidden.objectivesAwake = TrvPutAway(gObjectives, slideOut, &gHidden.objectivesOpen);
-  gHidden.popupAwake = TrvPutAway(gPopupMenu, false, nullptr);
+  if (TrvAwake(gPopupMenu)) {
+    gPopupMenu->Sleep();
+    gHidden.popupAwake = true;
+  }
   gHidden.thermalAwake = TrvPutAway(gThermalView, slideOut, &gHidden.thermalOpen);
   TrvPutAway(gTransEvacMenu, false, nullptr);
   if (UIManager* manager = UIManager::Get())
@@ -623,6 +628,7 @@ void RefreshMoney() {
 }
 
 void OnObjectRemoved(EGenericObject* object) {
+  if (object != nullptr && gInfos != nullptr && gInfos->GetObjectId() == object->GetId()) gInfos->SetObject(nullptr, true);
   if (object == nullptr || object->GetKind() != AK_VEHICLE) return;
   const Game* game = Game::Get();
   const UnitCatalogueFreeplay* freeplay = GetUnitCatalogueFreeplay();

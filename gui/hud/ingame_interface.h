@@ -11,6 +11,8 @@ class CTrvBasePage;
 class EGenericObject;
 class CTrvBaseWindow;
 class CTrvHudWindow;
+class CTrvInfos;
+class CTrvPopUpMenu;
 class CTrvMapIconList;
 class CTrvMPAlarm;
 class CTrvNavigator;
@@ -23,12 +25,12 @@ namespace TRVInterface {
 // The HUD's windows in the order of their creation (the top panel, the vehicle info window,
 // the objectives window, the message ticker and the camera icon are in interface.h).
 extern CTrvBasePage* gIngamePage;
-extern CTrvHudWindow* gPopupMenu;
+extern CTrvPopUpMenu* gPopupMenu;
 extern CTrvHudWindow* gChatWindow;
 extern CTrvNavigator* gNavigator;
 extern CTrvHudWindow* gAchievementWindow;
 extern CTrvHudWindow* gOrderMenu;
-extern CTrvHudWindow* gInfos;
+extern CTrvInfos* gInfos;
 extern CTrvBaseWindow* gActions;
 extern CTrvHudWindow* gSupervisor;
 extern CTrvMPAlarm* gMPAlarm;

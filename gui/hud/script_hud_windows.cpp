@@ -4,9 +4,11 @@
 #include "game/session/session_front_end.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_windows.h"
+#include "gui/hud/command_popup.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/tutorial_instruction.h"
+#include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"
 #include "ui/cursor.h"
 #include "ui/manager.h"
@@ -77,7 +79,14 @@ class TrvScriptHud final : public ScriptHud {
     else
       manager->DisableButtonFilter();
   }
+  // The pop-up menu's button of the command blinks: 1 done, 0 no such entry, -1 no menu.
+  int BlinkPopupCommand(const char* name, bool blinking) override {
+    CTrvPopUpMenu* menu = TRVInterface::gPopupMenu;
+    if (menu == nullptr) return -1;
+    return menu->BlinkCommand(name, blinking) ? 1 : 0;
+  }
   void ResetHudForTutorial() override {
+    if (TRVInterface::gInfos != nullptr) TRVInterface::gInfos->SetObject(nullptr, true);
     SetWindowShown(kRadar, false);
     SetWindowShown(kInfoBar, false);
     if (TRVInterface::gVehicleInfo != nullptr) TRVInterface::gVehicleInfo->SetClosed();

@@ -11,6 +11,11 @@ class TrvSelectionHud final : public SelectionHud {
   void PlaySound(const char* file, bool allPlayers) override;
   bool IsMouseOverGui() const override;
   bool IsInputCaptured() const override;
+  // The command popup menu and the unit info bar.
+  bool IsPopupShown() const override;
+  bool OfferClickToPopup(float x, float y) override;
+  void ClosePopup() override;
+  void ShowUnitInfo(EGenericObject* object) override;
 };
 
 // Installs the HUD's answers (once) and removes them again.

@@ -26,6 +26,7 @@
 #include "game/session/session_network.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/camera_icon.h"
+#include "gui/hud/command_popup.h"
 #include "gui/hud/hud_wiring.h"
 #include "gui/hud/ingame_chat_events.h"
 #include "gui/hud/ingame_elements.h"
@@ -38,6 +39,7 @@
 #include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/top_panel.h"
+#include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"
 #include "net/netarchive.h"
 #include "tests/ui/ui_layout_fixture.h"
@@ -110,8 +112,12 @@ TEST_F(HudInterface, CreationLeavesEveryWindowInItsStartState) {
   ASSERT_NE(ti::gIngamePage, nullptr);
   EXPECT_TRUE(ti::gIngamePage->GetParent() != nullptr);
   EXPECT_FALSE(ti::gIngamePage->IsSleeping());
+  // The command popup menu is a plain dialog: made closed, with its layout bound.
+  ASSERT_NE(ti::gPopupMenu, nullptr);
+  EXPECT_EQ(ti::gPopupMenu->GetParent(), nullptr);
+  EXPECT_FALSE(ti::gPopupMenu->IsMenuShown());
+  EXPECT_TRUE(ti::gPopupMenu->IsLayoutLoaded());
   ExpectStates({
-      {"popup menu", ti::gPopupMenu, false, false, false},
       {"chat", ti::gChatWindow, true, false, false},
       {"navigator", ti::gNavigator, true, false, false},
       {"achievement", ti::gAchievementWindow, false, false, false},
@@ -195,7 +201,7 @@ TEST_F(HudInterface, CreatingAgainRebuildsAndDestroyingClearsEveryGlobalTwice) {
 // --- The game starts ---
 
 TEST_F(HudInterface, ResetHudOpensTheGameWindowsAndPutsTheDialogsAway) {
-  ti::gPopupMenu->ShowDialog();
+  ti::gPopupMenu->OpenDialog(nullptr);
   ti::gTransEvacMenu->WakeUp();
   ti::gMPAlarm->WakeUp();
   ti::gVehicleBrowsers[2]->SetOpened();
@@ -208,13 +214,14 @@ TEST_F(HudInterface, ResetHudOpensTheGameWindowsAndPutsTheDialogsAway) {
       {"navigator", ti::gNavigator, true, false, true},
       {"radar", ti::gRadar, true, false, false},
       {"derrick", ti::gDerrick, true, false, false},
-      {"popup menu", ti::gPopupMenu, true, true, true},
       {"browser 3", ti::gVehicleBrowsers[2], true, false, false},
       {"trans-evac", ti::gTransEvacMenu, true, true, true},
       {"mp score", ti::gMPFreeplayScore, true, true, true},
       {"alarm", ti::gMPAlarm, true, true, false},
   });
   EXPECT_TRUE(ti::IsIngameGuiShown());
+  EXPECT_NE(ti::gPopupMenu->GetParent(), nullptr);
+  EXPECT_TRUE(ti::gPopupMenu->IsSleeping());
   EXPECT_FLOAT_EQ(ti::gTopPanel->GetPanelY(), -200.0f);
   EXPECT_FALSE(UIManager::Get()->IsButtonFilterOn());
 }

@@ -1,6 +1,17 @@
 #include "tools/guilab/guilab_hud.h"
 
 #include "baselib/utility.h"
+#include "game/actions/action_registry.h"
+#include "game/commands/command.h"
+#include "game/objects/fire_object.h"
+#include "game/objects/person_prototype.h"
+#include "game/objects/vehicle_prototype.h"
+#include "game/persons/person.h"
+#include "game/scene/escene.h"
+#include "game/vehicles/vehicle.h"
+#include "game/vehicles/vehicle_function.h"
+#include "gui/hud/command_popup.h"
+#include "input/inputmgr.h"
 #include "game/missions/mission.h"
 #include "game/missions/objective_list.h"
 #include "game/scene/session_kind.h"
@@ -16,6 +27,7 @@
 #include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/top_panel.h"
+#include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"
 #include "ui/button.h"
 #include "ui/manager.h"
@@ -44,13 +56,14 @@ struct GuilabHudWindow {
 std::vector<GuilabHudWindow> GuilabHudWindows() {
   namespace ti = TRVInterface;
   std::vector<GuilabHudWindow> windows;
-  for (CTrvHudWindow* w : {ti::gPopupMenu, ti::gChatWindow, ti::gAchievementWindow, ti::gOrderMenu, ti::gInfos,
-                           ti::gSupervisor, ti::gHelpText, ti::gRadar, ti::gDerrick, ti::gGameFiles, ti::gThermalView,
-                           ti::gMPFreeplayScore, ti::gMedalReward, ti::gTutorialNotice, ti::gGameSpeed,
-                           ti::gTransEvacMenu, ti::gPausePage})
+  for (CTrvHudWindow* w : {ti::gChatWindow, ti::gAchievementWindow, ti::gOrderMenu,
+                           ti::gSupervisor, ti::gHelpText, ti::gRadar, ti::gDerrick,
+                           ti::gGameFiles, ti::gThermalView, ti::gMPFreeplayScore, ti::gMedalReward,
+                           ti::gTutorialNotice, ti::gGameSpeed, ti::gTransEvacMenu, ti::gPausePage})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
   windows.push_back({"CTrvNavigator", ti::gNavigator});
   windows.push_back({"CTrvMPAlarm", ti::gMPAlarm});
+  windows.push_back({"CTrvInfos", ti::gInfos});
   windows.push_back({"CTrvActions", ti::gActions});
   windows.push_back({"CTrvObjectives", ti::gObjectives});
   windows.push_back({"CTrvVehicleInfo", ti::gVehicleInfo});
@@ -76,7 +89,115 @@ class GuilabHudMatchFrontEnd final : public MultiplayerFrontEnd {
   void OnActivePlayerChanged() override { TRVInterface::UpdateMultiplayerAlarm(); }
 };
 
+// The key that opens the command popup menu at the mouse.
+constexpr const char* kGuilabPopupKey = "Keyboard0.Q";
+
+// A command of the demonstration's units: offered everywhere, it does nothing when issued.
+class GuilabHudCommand final : public ECommand {
+ public:
+  explicit GuilabHudCommand(const char* name) : ECommand(name) {}
+  bool CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
+    (void)caller;
+    (void)target;
+    (void)childId;
+    return true;
+  }
+  void PushActionsDispatch(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
+    (void)caller;
+    (void)target;
+    (void)childId;
+  }
+};
+
 }  // namespace
+
+// --- unit info bar ---
+struct GuilabHudUnits {
+  std::unique_ptr<PersonPrototype> doctor;
+  std::unique_ptr<PersonPrototype> paramedic;
+  std::unique_ptr<PersonPrototype> civilian;
+  std::unique_ptr<VehiclePrototype> ambulance;
+  std::unique_ptr<EScene> scene;
+  std::vector<std::unique_ptr<GuilabHudCommand>> commands;
+  EVehicle* vehicle = nullptr;
+  bool keyBound = false;
+  bool keyDown = false;
+
+  static std::unique_ptr<PersonPrototype> Person(const char16_t* name, int32_t role, int32_t gender) {
+    auto prototype = std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLWString(name), BLWString(u"demo.zqp"));
+    prototype->mRole = role;
+    prototype->mGender = gender;
+    prototype->mMaterial = "Person";
+    return prototype;
+  }
+  EPerson* AddPerson(Prototype* prototype) {
+    auto* person = static_cast<EPerson*>(scene->AddActor(new EPerson(prototype), false));
+    person->mPlayerUnit = true;
+    person->SetControllable(true, false);
+    return person;
+  }
+  void Build() {
+    EFireObject::RegisterClass();
+    EPerson::RegisterClass();
+    EVehicle::RegisterClass();
+    EnsureActionClassesRegistered();
+    // The two commands with the pictures of the game's unloading and evacuation buttons.
+    const char* const names[2] = {"GuilabUnload", "GuilabPark"};
+    const char16_t* const icons[2] = {u"emptycar", u"evacuate"};
+    for (int k = 0; k < 2; ++k) {
+      if (ECommandRegistry::Find(names[k]) != nullptr) continue;
+      commands.push_back(std::make_unique<GuilabHudCommand>(names[k]));
+      const char16_t* const suffixes[ECommand::kIconStates] = {u"_disabled", u"", u"_over", u"_down"};
+      for (int i = 0; i < ECommand::kIconStates; ++i)
+        commands.back()->mIconFiles[i] =
+            BLWString::FromFormat(u"base:gui/Icons/Commands/btn_action-%ls%ls.dds", icons[k], suffixes[i]);
+    }
+    doctor = Person(u"Emergency doctor", 2, 0);
+    paramedic = Person(u"Paramedics", 2, 1);
+    civilian = Person(u"Civilian man", 1, 0);
+    ambulance = std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(u"RTW"), BLWString(u"rtw.zqp"));
+    ambulance->mMaterial = "Car";
+    scene = std::make_unique<EScene>(false);
+    vehicle = static_cast<EVehicle*>(scene->AddActor(new EVehicle(ambulance.get()), false));
+    vehicle->SetFunctionType(VT_LF);
+    vehicle->SetPassengerCapacity(4, false);
+    vehicle->SetTransportCapacity(2, false);
+    vehicle->mPlayerUnit = true;
+    vehicle->SetControllable(true, false);
+    vehicle->mEnergy = 0.8f * vehicle->mMaxEnergy;
+    for (const char* name : {"GuilabUnload", "GuilabPark"}) vehicle->AddCommand(name, true);
+    EPerson* first = AddPerson(doctor.get());
+    EPerson* second = AddPerson(paramedic.get());
+    second->mHealth = 0.6f * second->mMaxHealth;
+    EPerson* patient = AddPerson(civilian.get());
+    patient->mClassified = true;
+    vehicle->AddPassenger(first);
+    vehicle->AddPassenger(second);
+    vehicle->AddTransported(patient);
+    scene->Select(vehicle, false);
+    if (CTrvInfos* infos = TRVInterface::gInfos) infos->SetObject(vehicle, true);
+    if (InputManager* input = InputManager::Get())
+      keyBound = input->HardBind(kGuilabPopupKey, [this](float value) {
+        if (value > 0.0f && !keyDown) OpenPopup();
+        keyDown = value > 0.0f;
+      });
+  }
+  static void OpenPopup() {
+    CTrvPopUpMenu* menu = TRVInterface::gPopupMenu;
+    UIManager* manager = UIManager::Get();
+    if (menu == nullptr || manager == nullptr) return;
+    float x = 0.0f;
+    float y = 0.0f;
+    manager->GetMousePosition(x, y);
+    menu->OpenAt(x, y);
+  }
+  ~GuilabHudUnits() {
+    if (keyBound)
+      if (InputManager* input = InputManager::Get()) input->HardUnbind(kGuilabPopupKey);
+    scene.reset();
+  }
+};
+// --- end of unit info bar ---
 
 GuilabHudDemo::GuilabHudDemo() = default;
 GuilabHudDemo::~GuilabHudDemo() { Destroy(); }
@@ -123,6 +244,10 @@ bool GuilabHudDemo::Build(std::FILE* log, const std::string& kind) {
   else
     TRVInterface::StartFreeplayHud();
   if (match) mGame->SetTurnPlayer(0);
+  if (!mission) {
+    mUnits = std::make_unique<GuilabHudUnits>();
+    mUnits->Build();
+  }
   mShown.assign(GuilabHudWindows().size(), -1);
   return true;
 }
@@ -161,11 +286,33 @@ void GuilabHudDemo::Update() {
       std::fprintf(mLog, "alarm %s\n", text.c_str());
     }
   }
+  // --- unit info bar --- what the bar shows, the first passenger's actions and the popup.
+  if (mUnits != nullptr && TRVInterface::gInfos != nullptr && mUnits->vehicle != nullptr) {
+    const CTrvInfos& infos = *TRVInterface::gInfos;
+    const EVehicle& vehicle = *mUnits->vehicle;
+    const EGenericObject* first = nullptr;
+    if (!vehicle.GetPassengers().empty() && mUnits->scene != nullptr)
+      first = mUnits->scene->FindGenericObject(vehicle.GetPassengers().front());
+    const CTrvPopUpMenu* menu = TRVInterface::gPopupMenu;
+    char line[256];
+    std::snprintf(line, sizeof(line), "infobar object %d passengers %d transported %d seat0 %d actions %d line %s\n",
+                  infos.GetObjectId(), static_cast<int>(vehicle.GetPassengers().size()),
+                  static_cast<int>(vehicle.GetTransported().size()), infos.GetSeatPerson(CTrvInfos::kPassengerSeat, 0),
+                  first != nullptr ? first->GetActionCount() : 0, infos.GetInfoLine().ToNarrow().GetText());
+    std::string text(line);
+    if (menu != nullptr && menu->IsMenuShown()) text += "popup shown " + std::to_string(menu->GetEntryCount()) + "\n";
+    if (text != mInfoLogged) {
+      mInfoLogged = text;
+      std::fputs(text.c_str(), mLog);
+    }
+  }
+  // --- end of unit info bar ---
   std::fflush(mLog);
 }
 
 void GuilabHudDemo::Destroy() {
   if (mBuilt) TRVInterface::DestroyIngameGui();
+  mUnits.reset();
   mBuilt = false;
   if (mFrontEnd != nullptr) SetMultiplayerFrontEnd(nullptr);
   mFrontEnd.reset();

@@ -5,7 +5,10 @@
 // kind. The windows whose classes are not built yet stand as their layouts (or empty). Every
 // window's state is logged once it is shown ("window CTrvNavigator open 1 asleep 0 shown 1"),
 // and again whenever its shown state changes, so that tests/ui/hud_interface_xvfb_test.cpp
-// can follow a slide.
+// can follow a slide. A freeplay game also has a small scene: an ambulance with a doctor and a
+// paramedic on board and a civilian it transports, selected, which the unit info bar shows;
+// the bar's state is logged ("infobar object 3 passengers 2 transported 1 ..."), a seat click
+// unloads, and the key Q opens the command popup menu at the mouse ("popup shown 2").
 #pragma once
 
 #include <cstdio>
@@ -16,6 +19,7 @@
 class Game;
 class MultiplayerFrontEnd;
 class SessionHost;
+struct GuilabHudUnits;
 class UnitCatalogueFreeplay;
 
 class GuilabHudDemo {
@@ -40,4 +44,8 @@ class GuilabHudDemo {
   std::string mCountdown;
   std::vector<int> mShown;
   bool mBuilt = false;
+  // --- unit info bar --- the freeplay game's units and what the info bar last logged.
+  std::unique_ptr<GuilabHudUnits> mUnits;
+  std::string mInfoLogged;
+  // --- end of unit info bar ---
 };

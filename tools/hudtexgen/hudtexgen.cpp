@@ -22,6 +22,8 @@
 // MEDIA_DIR/gui/BaseWindow/{panel,tab,arrow_down,arrow_up,quest_box,quest_tick,buy,scroll_knob,
 // scroll_track}.dds and MEDIA_DIR/gui/CameraUnderHeliIcon/camera.dds: the top panel and camera icon,
 // and (--- navigator ---) MEDIA_DIR/gui/Navigator/{panel,group,speed,speed_on,menu,budget,points}.dds.
+// MEDIA_DIR/gui/infobar/{icon_infobar_on,icon_infobar_ov,icon_infobar_cl,infoscreen_infobar_leer,
+// civil_male,civil_female,civil_vehicle,ekg_beat,ekg_flat}.dds: the unit info bar's pictures.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -483,6 +485,49 @@ Picture NavPanel() {
         if (std::fabs(d) < 0.8f) HudBlend(out, 0.38f, 0.46f, 0.60f, 0.7f);
       }
       if (plate > -2.0f) HudBlend(out, 0.62f, 0.72f, 0.88f, cover * Clamp01(plate + 2.0f));
+// --- unit info bar ---
+// A person's silhouette (head and shoulders) centred in a w x h picture on a plate of the
+// colour, the figure in the figure colour: the seat icons and the civil portraits.
+Picture InfoSilhouette(int w, int h, const float plate[3], const float figure[3], bool longHair) {
+  Picture p(w, h);
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      float* out = p.At(x, y);
+      const float box = HudRoundedBox(fx, fy, 0.5f, 0.5f, fw - 0.5f, fh - 0.5f, std::fmin(fw, fh) * 0.12f);
+      const float cover = HudCover(box);
+      if (cover <= 0.0f) continue;
+      HudBlend(out, plate[0], plate[1], plate[2], cover);
+      // The rim.
+      if (box > -2.0f) HudBlend(out, plate[0] * 1.6f, plate[1] * 1.6f, plate[2] * 1.6f, 0.8f * cover);
+      const float u = (fx - fw * 0.5f) / fh, v = fy / fh;
+      const float head = std::hypot(u, v - 0.36f) - 0.17f;
+      const float hair = longHair ? std::fmax(std::fabs(u) - 0.2f, std::fabs(v - 0.48f) - 0.2f) : 1.0f;
+      const float body = std::hypot(u * 0.62f, std::fmax(0.0f, 0.98f - v)) - 0.2f;
+      const float shape = std::fmin(std::fmin(head, hair), v > 0.62f ? body : 1.0f);
+      HudBlend(out, figure[0], figure[1], figure[2], Clamp01(0.5f - shape * fh) * cover);
+    }
+  return p;
+}
+
+// A car seen from the side on a plate: the civil vehicle's portrait.
+Picture InfoVehicle(int w, int h) {
+  Picture p(w, h);
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      float* out = p.At(x, y);
+      const float cover = HudCover(HudRoundedBox(fx, fy, 0.5f, 0.5f, fw - 0.5f, fh - 0.5f, 14.0f));
+      HudBlend(out, 0.20f, 0.24f, 0.30f, cover);
+      const float body = HudRoundedBox(fx, fy, fw * 0.1f, fh * 0.5f, fw * 0.9f, fh * 0.72f, 6.0f);
+      const float cabin = HudRoundedBox(fx, fy, fw * 0.28f, fh * 0.34f, fw * 0.7f, fh * 0.55f, 8.0f);
+      HudBlend(out, 0.75f, 0.78f, 0.82f, HudCover(std::fmin(body, cabin)) * cover);
+      for (float cx : {fw * 0.28f, fw * 0.72f}) {
+        const float wheel = std::hypot(fx - cx, fy - fh * 0.74f) - fh * 0.1f;
+        HudBlend(out, 0.08f, 0.08f, 0.1f, HudCover(wheel) * cover);
+      }
     }
   return p;
 }
@@ -537,6 +582,30 @@ Picture NavPointsIcon() {
   return p;
 }
 // --- end of navigator ---
+// An ECG strip of 512 x 72: green trace on transparent ground, a beat every 128 texels, or the
+// flat line.
+Picture InfoEcg(bool beating) {
+  constexpr int kW = 512, kH = 72;
+  Picture p(kW, kH);
+  for (int x = 0; x < kW; ++x) {
+    const float t = std::fmod(static_cast<float>(x), 128.0f);
+    float level = 36.0f;
+    if (beating) {
+      if (t > 40.0f && t < 48.0f) level = 36.0f - 4.0f * std::sin((t - 40.0f) / 8.0f * 3.14159f);
+      if (t >= 56.0f && t < 60.0f) level = 36.0f + (t - 56.0f) * 2.0f;
+      if (t >= 60.0f && t < 64.0f) level = 44.0f - (t - 60.0f) * 9.0f;
+      if (t >= 64.0f && t < 68.0f) level = 8.0f + (t - 64.0f) * 8.5f;
+      if (t > 80.0f && t < 96.0f) level = 36.0f - 5.0f * std::sin((t - 80.0f) / 16.0f * 3.14159f);
+    }
+    for (int y = 0; y < kH; ++y) {
+      const float d = std::fabs(static_cast<float>(y) + 0.5f - level);
+      const float a = Clamp01(2.0f - d * 0.8f);
+      if (a > 0.0f) HudBlend(p.At(x, y), 0.2f, 1.0f, 0.35f, a);
+    }
+  }
+  return p;
+}
+// --- end of unit info bar ---
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -638,6 +707,22 @@ int main(int argc, char** argv) {
                                         {navigator / "budget.dds", NavBudgetIcon()},
                                         {navigator / "points.dds", NavPointsIcon()}};
   for (const HudOutput& output : navigatorOutputs) {
+  // --- unit info bar --- seat icons, civil portraits and ECG strips.
+  const fs::path infobar = fs::path(argv[1]) / "gui" / "infobar";
+  fs::create_directories(infobar, error);
+  const float seatOn[3] = {0.22f, 0.34f, 0.50f}, seatOver[3] = {0.32f, 0.48f, 0.68f}, seatDown[3] = {0.14f, 0.22f, 0.34f};
+  const float seatEmpty[3] = {0.12f, 0.13f, 0.15f}, portrait[3] = {0.20f, 0.24f, 0.30f};
+  const float figure[3] = {0.92f, 0.90f, 0.84f}, figureDim[3] = {0.32f, 0.34f, 0.38f};
+  const HudOutput infoOutputs[] = {{infobar / "icon_infobar_on.dds", InfoSilhouette(64, 56, seatOn, figure, false)},
+                                   {infobar / "icon_infobar_ov.dds", InfoSilhouette(64, 56, seatOver, figure, false)},
+                                   {infobar / "icon_infobar_cl.dds", InfoSilhouette(64, 56, seatDown, figure, false)},
+                                   {infobar / "infoscreen_infobar_leer.dds", InfoSilhouette(64, 56, seatEmpty, figureDim, false)},
+                                   {infobar / "civil_male.dds", InfoSilhouette(128, 128, portrait, figure, false)},
+                                   {infobar / "civil_female.dds", InfoSilhouette(128, 128, portrait, figure, true)},
+                                   {infobar / "civil_vehicle.dds", InfoVehicle(128, 128)},
+                                   {infobar / "ekg_beat.dds", InfoEcg(true)},
+                                   {infobar / "ekg_flat.dds", InfoEcg(false)}};
+  for (const HudOutput& output : infoOutputs) {
     Picture picture = output.picture;
     if (!WriteDds(output.file, picture)) {
       std::fprintf(stderr, "hudtexgen: cannot write %s\n", output.file.string().c_str());
@@ -645,5 +730,6 @@ int main(int argc, char** argv) {
     }
   }
   // --- end of navigator ---
+  // --- end of unit info bar ---
   return 0;
 }
