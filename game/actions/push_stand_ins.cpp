@@ -10,7 +10,6 @@ const char* const EActionPushStandIn::kPushStandInNames[] = {
     "EActionDrop",
     "EActionPickUp",
     "EActionThrow",            "EActionThrowMolotov",
-    "EActionWolfpackWait",
 };
 const int EActionPushStandIn::kPushStandInCount =
     static_cast<int>(sizeof(kPushStandInNames) / sizeof(kPushStandInNames[0]));

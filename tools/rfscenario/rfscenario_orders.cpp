@@ -199,6 +199,13 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     if (handled) return taken;
   }
   // --- end of police interaction ---
+  // --- hostile animals ---
+  {
+    bool handled = false;
+    const bool taken = HandleAnimals(word, line, error, handled);
+    if (handled) return taken;
+  }
+  // --- end of hostile animals ---
   // --- bridge laying ---
   {
     bool handled = false;
@@ -1086,6 +1093,9 @@ void OrderRunner::Tick() {
     // --- police interaction ---
     TickPolice(named, state);
     // --- end of police interaction ---
+    // --- hostile animals ---
+    TickAnimals(named);
+    // --- end of hostile animals ---
     if (state > named.highestState) named.highestState = state;
     // --- Boarding ---
     if (named.unit->HasAction(EActionReturnToBase::kClassName)) named.returning = true;
