@@ -110,7 +110,10 @@ EActionResult EActionBeeAttack::Update() {
   if (victim == nullptr || swarm == nullptr) return AR_FINISHED;
   mFirstUpdate = false;
   if (mApproaching) {
-    const eng::Vec3 flight = AnimalSetLength(swarm->mPosition - victim->mPosition, animal_actions::kSwarmStep * mSpeed);
+    // A step longer than the way left would carry the swarm past its victim and back again for
+    // ever without coming within reach: the last step ends on the victim.
+    const eng::Vec3 apart = swarm->mPosition - victim->mPosition;
+    const eng::Vec3 flight = AnimalSetLength(apart, std::min(animal_actions::kSwarmStep * mSpeed, apart.Length()));
     float sink = mSlope * flight.Length() * 8.0f;
     if (sink > 0.0f) sink = -sink;
     swarm->SetTransformNoGrid(swarm->mPosition - flight, swarm->mRotation);
@@ -119,7 +122,7 @@ EActionResult EActionBeeAttack::Update() {
       mApproaching = false;
       mArrived = true;
       if (!victim->IsHazmatFirefighter()) {
-        victim->PushAction<EActionWait>(APM_NOW, animal_actions::kWaveSeconds);
+        victim->PushAction<EActionWait>(APM_NEXT, animal_actions::kWaveSeconds);
         unit_actions::PlayAnimation(*victim, "wavehelp");
       }
     }
@@ -225,7 +228,7 @@ void EActionWolfAttack::Grip(EGenericObject& attacker, EPerson& victim) {
   AnimalTurnIfFree(attacker, AnimalFacing(attacker.mPosition, victim.mPosition));
   if (victim.mInjuryState == 0) {
     AnimalTurnIfFree(victim, AnimalFacing(victim.mPosition, attacker.mPosition));
-    victim.PushAction<EActionWait>(APM_NOW, animal_actions::kHeldSeconds);
+    victim.PushAction<EActionWait>(APM_NEXT, animal_actions::kHeldSeconds);
     unit_actions::PlayAnimation(victim, "fistfight01");
     victim.StopPathMotion();
     victim.SetControllable(false, false);
@@ -369,8 +372,10 @@ EActionResult EActionWolfpackWait::Update() {
     zone->CheckObjects(animal_actions::kZoneKinds);
     const std::vector<Actor*>& inside = zone->GetFoundObjects();
     if (std::find(inside.begin(), inside.end(), static_cast<Actor*>(wolf)) == inside.end()) {
+      // The zone's centre on its floor: the middle of the prism hangs in the air, where no route
+      // leads.
       const eng::Vec4 centre = zone->GetCenter();
-      wolf->MoveTo(APM_NOW, centre);
+      wolf->MoveTo(APM_NEXT, eng::Vec4{centre.x, centre.y, zone->GetBoxMin().z, 1.0f});
       return AR_RUNNING;
     }
     wolf->PlayIdleAnim();
@@ -385,13 +390,14 @@ EActionResult EActionWolfpackWait::Update() {
   }
   if (waiting < mPackSize) return AR_RUNNING;
   // The pack is complete: walk to the path's first point, wait up to a second, follow the path.
-  // Each goes in right after this action, so they are queued in the opposite order.
+  // Each goes in right after this action (APM_NOW), so they are queued in the opposite order. The
+  // waits above go in before the head (APM_NEXT), so that they run at once.
   if (EPath* path = wolf->mPath) {
     Polygon* points = wolf->mPathFlag ? path->GetPointList() : path->GetOtherPointList();
     PolygonPoint* first = points != nullptr ? points->GetPoint(0) : nullptr;
-    wolf->PushAction<EActionUsePath>(APM_NEXT, path, wolf->mPathFlag, wolf->mPathSpeed);
-    wolf->PushAction<EActionWait>(APM_NEXT, static_cast<float>(BLRand15()) / static_cast<float>(kBLRand15Max));
-    if (first != nullptr) wolf->MoveTo(APM_NEXT, eng::Vec4{first->x, first->y, first->z, 1.0f});
+    wolf->PushAction<EActionUsePath>(APM_NOW, path, wolf->mPathFlag, wolf->mPathSpeed);
+    wolf->PushAction<EActionWait>(APM_NOW, static_cast<float>(BLRand15()) / static_cast<float>(kBLRand15Max));
+    if (first != nullptr) wolf->MoveTo(APM_NOW, eng::Vec4{first->x, first->y, first->z, 1.0f});
   }
   mDone = true;
   return AR_RUNNING;

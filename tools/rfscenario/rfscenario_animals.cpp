@@ -72,6 +72,11 @@ bool OrderRunner::HandleAnimals(const std::string& word, std::istringstream& lin
     mUnits.push_back(Named{});
     mUnits.back().name = name;
     mUnits.back().unit = unit;
+    // A box in the world that moves with the unit, where the zones find it.
+    mUnits.back().worldBox = true;
+    mUnits.back().boxMin = {-30.0f, -30.0f, 0.0f};
+    mUnits.back().boxMax = {30.0f, 30.0f, 180.0f};
+    KeepBoxInWorld(mUnits.back());
     mAnimalUnits.push_back(name);
     return true;
   }
@@ -112,7 +117,7 @@ bool OrderRunner::HandleAnimals(const std::string& word, std::istringstream& lin
     path->SetPoints(points);
     path->SetName(BLString((name + "path").c_str()).ToWide());
     scene.AddActor(path, false);
-    named->unit->SetPath(path, true, 0.0f, false);
+    named->unit->SetPath(path, true, 4.0f, false);
     named->unit->mPathFlag = true;
     named->unit->StopPathMotion();
     return true;
@@ -183,14 +188,6 @@ bool OrderRunner::HandleAnimals(const std::string& word, std::istringstream& lin
   }
   if (pushed == nullptr) error = "the action refused its arguments";
   return pushed != nullptr;
-}
-
-void OrderRunner::TickAnimals(Named& named) {
-  bool mine = false;
-  for (const std::string& name : mAnimalUnits) mine = mine || name == named.name;
-  if (!mine) return;
-  // A wolf with a path runs it once its actions are done, as the game object's tick lets it.
-  if (named.unit->mPath != nullptr && !named.unit->HasActions()) named.unit->FollowPath();
 }
 
 }  // namespace rfscenario

@@ -1093,9 +1093,6 @@ void OrderRunner::Tick() {
     // --- police interaction ---
     TickPolice(named, state);
     // --- end of police interaction ---
-    // --- hostile animals ---
-    TickAnimals(named);
-    // --- end of hostile animals ---
     if (state > named.highestState) named.highestState = state;
     // --- Boarding ---
     if (named.unit->HasAction(EActionReturnToBase::kClassName)) named.returning = true;

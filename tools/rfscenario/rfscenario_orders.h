@@ -266,8 +266,6 @@ class OrderRunner {
   // zombie | near X Y RADIUS"; `handled` stays false (the line unread) for any other line.
   bool HandleAnimals(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
   EGenericObject* AddAnimalUnit(const std::string& kind);
-  // A wolf sent along its path follows it once its actions are done.
-  void TickAnimals(Named& named);
   std::vector<std::string> mAnimalUnits;
   std::map<std::string, int32_t> mZones;  // the zones' identifiers by name
   // --- end of hostile animals ---

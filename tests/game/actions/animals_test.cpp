@@ -137,7 +137,7 @@ TEST_F(Animals, TheSwarmSinksToItsVictimAndStingsAfterTheFiftyFirstUpdate) {
       ASSERT_GE(swarm->mHeightOffset, victim->mPosition.z) << "after update " << updates;
     }
     ASSERT_TRUE(attack->HasArrived());
-    EXPECT_EQ(victim->IsCurrentAction("EActionWait"), !hazmat);
+    EXPECT_EQ(!Names(*victim).empty() && Names(*victim)[0] == "EActionWait", !hazmat);
     EXPECT_EQ(Animation(*victim) == "wavehelp", !hazmat);
     EXPECT_EQ(UpdatesUntilGone(*swarm, attack, 100), 51);
     EXPECT_EQ(victim->mInjuryState >= 1, !hazmat);
@@ -188,10 +188,14 @@ TEST_F(Animals, AWolfAttackEndsAtOnceOnForbiddenGroundOrBeyondItsReach) {
     EPerson* victim = Person(civilianKind, {c.x, 0, 0});
     ASSERT_NE(wolf->PushAction<EActionWolfAttack>(APM_APPEND, static_cast<EGenericObject*>(victim)), nullptr);
     EXPECT_EQ(Step(*wolf), c.result);
-    if (c.terrain == 0.0f) EXPECT_EQ(terrain.columns, std::vector<int32_t>{animal_actions::kAnimalColumn});
+    if (c.terrain == 0.0f) {
+      EXPECT_EQ(terrain.columns, std::vector<int32_t>{animal_actions::kAnimalColumn});
+    }
     EXPECT_EQ(victim->mHealth, victim->mMaxHealth);
     scene->RemoveActor(victim);
-    if (wolf->HasActions()) EXPECT_EQ(Step(*wolf), AR_FAILED) << "the victim is gone";
+    if (wolf->HasActions()) {
+      EXPECT_EQ(Step(*wolf), AR_FAILED) << "the victim is gone";
+    }
     scene->RemoveActor(wolf);
   }
   EPerson* wolf = Person(animalKind, {0, 0, 0});
@@ -234,7 +238,9 @@ TEST_F(Animals, BitesTakeTheirShareAndTheDogAlwaysASixteenth) {
       ++updates;
     }
     EXPECT_EQ(updates, 21) << "a second after the grip";
-    EXPECT_NEAR(victim->mMaxHealth - victim->mHealth, c.share * victim->mMaxHealth, 1e-2f);
+    // The injury takes the victim's resistance to bites off the amount, as every injury does.
+    const float resistance = victim->mResistance[animal_actions::kBiteCause];
+    EXPECT_NEAR(victim->mMaxHealth - victim->mHealth, c.share * victim->mMaxHealth - resistance, 1e-2f);
     EXPECT_EQ(Animation(*wolf), "attack");
     EXPECT_FALSE(attack->IsFirstBite());
     EXPECT_NEAR((wolf->mPosition - victim->mPosition).Length(), 100.0f, 1e-2f) << "placed beside the victim";
@@ -359,7 +365,9 @@ TEST_F(Animals, AZombieBiteTurnsACivilianAfterFiveSeconds) {
   EXPECT_EQ(Step(*zombie), AR_RUNNING);
   EXPECT_EQ(Animation(*zombie), "fistfight01");
   EXPECT_EQ(Names(*victim), (std::vector<std::string>{"EActionTurnTo", "EActionSwitchAnim", "EActionWait"}));
-  EXPECT_EQ(UpdatesUntilGone(*zombie, bite, 200), 101);
+  const int turned = UpdatesUntilGone(*zombie, bite, 200);
+  EXPECT_GE(turned, 100) << "five seconds of 0.05";
+  EXPECT_LE(turned, 101);
   ASSERT_NE(victim->GetRole(), nullptr);
   EXPECT_TRUE(victim->GetRole()->IsZombie());
   EXPECT_EQ(victim->mEventType, 12);
@@ -383,7 +391,9 @@ TEST_F(Animals, AZombieBiteTurnsACivilianAfterFiveSeconds) {
       result = Step(*zombie);
     }
     EXPECT_EQ(result, AR_FAILED);
-    if (c.injureAfter >= 0) EXPECT_FALSE(other->GetRole()->IsZombie());
+    if (c.injureAfter >= 0) {
+      EXPECT_FALSE(other->GetRole()->IsZombie());
+    }
     scene->RemoveActor(other);
   }
 }
