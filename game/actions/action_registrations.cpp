@@ -4,6 +4,7 @@
 #include "game/actions/action_cvars.h"
 #include "game/actions/aim_actions.h"
 #include "game/actions/anim_actions.h"
+#include "game/actions/animal_actions.h"
 #include "game/actions/become_actions.h"
 #include "game/actions/boarding_actions.h"
 #include "game/actions/cannon_actions.h"
@@ -106,6 +107,9 @@ const EActionRegistrar<EActionFistFight> gFistFight;      // 52
 const EActionRegistrar<EActionRedirectCar> gRedirectCar;  // 97
 const EActionRegistrar<EActionWolfAttack> gWolfAttack;    // 141
 const EActionRegistrar<EActionZombieBite> gZombieBite;    // 143
+// Hostile animals: the bee swarm and the wolf pack (the wolf and the zombie are above).
+const EActionRegistrar<EActionBeeAttack> gBeeAttack;        // 11
+const EActionRegistrar<EActionWolfpackWait> gWolfpackWait;  // 142
 // Aiming, arresting, the turntable ladder's basket and its install-and-save order.
 const EActionRegistrar<EActionPrepareAim> gPrepareAim;                        // 1
 const EActionRegistrar<EActionAim> gAim;                                      // 2
@@ -249,7 +253,7 @@ int EnsureActionClassesRegistered() {
          gStandUp.GetId() + gCrossBridge.GetId() + gMoveToPoint.GetId() + gRotateTarget.GetId() + gUsePath.GetId() +
          gDeleteOwner.GetId() + gLeaveCar.GetId() + gRepair.GetId() + gTreatPerson.GetId() +
          gCannonExtinguish.GetId() + gInstall.GetId() + gTurnBase.GetId() +
-         gEnterCar.GetId() + gFistFight.GetId() + gRedirectCar.GetId() + gWolfAttack.GetId() + gZombieBite.GetId() +
+         gEnterCar.GetId() + gFistFight.GetId() + gRedirectCar.GetId() + gWolfAttack.GetId() + gZombieBite.GetId() + gBeeAttack.GetId() + gWolfpackWait.GetId() +
          gPrepareAim.GetId() + gAim.GetId() + gAimEnd.GetId() + gArrestPerson.GetId() + gBasketDown.GetId() +
          gBasketUp.GetId() + gInstallAndSaveWithDLK.GetId() +
          gDogDig.GetId() + gEquipWeapon.GetId() + gExtinguish.GetId() + gShoot.GetId() +

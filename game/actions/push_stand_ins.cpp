@@ -8,7 +8,6 @@
 const char* const EActionPushStandIn::kPushStandInNames[] = {
     // --- police interaction: the questioning and the negotiation have landed ---
     "EActionThrow",            "EActionThrowMolotov",
-    "EActionWolfpackWait",
 };
 const int EActionPushStandIn::kPushStandInCount =
     static_cast<int>(sizeof(kPushStandInNames) / sizeof(kPushStandInNames[0]));

@@ -84,24 +84,6 @@ bool EActionStandInArgs::ReadArguments(BLArchive& archive) {
   return true;
 }
 
-// --- Street life: civilians, animals and civil traffic ---
-bool EActionZombieBite::Init(EGenericObject* owner, EGenericObject* victim) {
-  if (victim == nullptr || !Start(owner)) return false;
-  PutObject(1, victim);
-  return true;
-}
-
-bool EActionWolfAttack::Init(EGenericObject* owner, EGenericObject* prey, int32_t value1, int32_t value2,
-                             float value3) {
-  if (prey == nullptr || !Start(owner)) return false;
-  PutObject(1, prey);
-  PutInt(2, value1);
-  PutInt(3, value2);
-  PutFloat(4, value3);
-  return true;
-}
-
-// --- end of street life ---
 
 // --- Squad role and rescue dog ---
 bool EActionShoot::Init(EGenericObject* owner, EGenericObject* target, int32_t power) {

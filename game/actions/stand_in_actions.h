@@ -39,6 +39,8 @@
 // The engineer's repair left the stand-ins too.
 #include "game/actions/technical_actions.h"
 // --- end of doors, repairs, inspection and terrain work ---
+// The animals' and zombies' attacks left the stand-ins too.
+#include "game/actions/animal_actions.h"
 // --- police interaction ---
 // The fist fights, the fight with a person and drawing the gun left the stand-ins too.
 #include "game/actions/fight_actions.h"
@@ -100,22 +102,6 @@ class EActionStandIn : public EActionClass<Self>, public EActionStandInArgs {
   }
 };
 
-// --- Street life: civilians, animals and civil traffic ---
-// A zombie bites its victim (slot 1 the victim). False for a missing victim.
-class EActionZombieBite : public EActionStandIn<EActionZombieBite> {
- public:
-  static constexpr const char* kClassName = "EActionZombieBite";
-  bool Init(EGenericObject* owner, EGenericObject* victim);
-};
-
-// An attacking wolf bites its prey (slot 1 the prey, slots 2 to 4 the three values).
-class EActionWolfAttack : public EActionStandIn<EActionWolfAttack> {
- public:
-  static constexpr const char* kClassName = "EActionWolfAttack";
-  bool Init(EGenericObject* owner, EGenericObject* prey, int32_t value1, int32_t value2, float value3);
-};
-
-// --- end of street life ---
 
 // --- Squad role and rescue dog ---
 // A shot at the target (slot 1 the target, slot 2 the power, -1 the weapon's own). False without

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/actions/anim_actions.h"
+#include "game/actions/animal_actions.h"
 #include "game/actions/find_path.h"
 #include "game/actions/fly_to.h"
 #include "game/actions/halt_action.h"
@@ -577,7 +578,8 @@ constexpr ActionOrder kActionOrderTable[] = {
     {kOrderWolfpackWait, "PushActionWolfpackWait", "EActionWolfpackWait", "td", ActionOrderTarget::kDirect,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,
         [[maybe_unused]] const ActionOrderArgs& a) -> EAction* {
-       return s.PushActionWolfpackWait(m, OrderGameObject(t), a.d[0]);
+       // The gathering place is a zone, which is no game object: it goes to the action as it is.
+       return s.PushAction<EActionWolfpackWait>(m, t, a.d[0]);
      }},
     {kOrderDisappear, "PushActionDisappear", "EActionDisappear", "ffd", ActionOrderTarget::kNone,
      [](EGenericObject& s, EActionPushMode m, [[maybe_unused]] Actor* t,

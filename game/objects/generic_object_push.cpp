@@ -274,7 +274,8 @@ EAction* EGenericObject::PushActionOpenDoor(EActionPushMode mode, EGenericObject
   return PushAction<EActionOpenDoor>(mode, target, value);  // --- doors, repairs, inspection and terrain work ---
 }
 EAction* EGenericObject::PushActionWolfpackWait(EActionPushMode mode, EGenericObject* target, int32_t value) {
-  return PushObjectStandIn(*this, mode, "EActionWolfpackWait", {PushArgOf(target), PushArgInt(value)});
+  // Only a zone (a virtual object) takes a pack; a game object is refused by the action.
+  return PushAction<EActionWolfpackWait>(mode, target, value);
 }
 EAction* EGenericObject::PushActionFlyTo(EActionPushMode mode, EGenericObject* target, int32_t landing) {
   if (target == nullptr) return nullptr;

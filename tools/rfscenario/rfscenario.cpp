@@ -134,6 +134,9 @@ int main(int argc, char** argv) {
     // --- police interaction: a gangster hides ---
     const bool policeLine = word == "hide";
     // --- end of police interaction ---
+    // --- hostile animals: a zone and a path of a unit's own ---
+    const bool animalsLine = word == "zone" || word == "walkpath";
+    // --- end of hostile animals ---
     // --- bridge laying: a gap and a bridge install point ---
     const bool bridgeLine = word == "gap" || word == "bridgepoint";
     // --- end of bridge laying ---
@@ -145,7 +148,8 @@ int main(int argc, char** argv) {
     const bool craneLine = word == "diverzone" || word == "mark" || word == "landing";
     // --- end of crane lifting, picking up and dropping ---
     if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
-        word == "board" || boardingLine || heightsLine || policeLine || bridgeLine || unloadingLine || craneLine) {
+        word == "board" || boardingLine || heightsLine || policeLine || bridgeLine || unloadingLine || craneLine ||
+        animalsLine) {
       if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
       if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
       std::string error;

@@ -204,6 +204,13 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     if (handled) return taken;
   }
   // --- end of police interaction ---
+  // --- hostile animals ---
+  {
+    bool handled = false;
+    const bool taken = HandleAnimals(word, line, error, handled);
+    if (handled) return taken;
+  }
+  // --- end of hostile animals ---
   // --- bridge laying ---
   {
     bool handled = false;

@@ -271,6 +271,15 @@ class OrderRunner {
   void TickPolice(Named& named, int32_t& state);
   std::vector<std::string> mPoliceUnits;
   // --- end of police interaction ---
+  // --- hostile animals ---
+  // Wolves, a zombie and a villager as persons, "zone NAME X Y HALFSIZE", "walkpath UNIT X1 Y1 ...",
+  // the orders EActionWolfpackWait @ZONE SIZE and EActionZombieBite @VICTIM, and "expect NAME
+  // zombie" (the crane's part checks "near"); `handled` stays false (the line unread) for any other line.
+  bool HandleAnimals(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
+  EGenericObject* AddAnimalUnit(const std::string& kind);
+  std::vector<std::string> mAnimalUnits;
+  std::map<std::string, int32_t> mZones;  // the zones' identifiers by name
+  // --- end of hostile animals ---
   // --- bridge laying ---
   // "gap X0 Y0 X1 Y1", "bridgepoint NAME X Y HEADING LENGTH", the orders EActionInstall @POINT
   // (a bridge layer lays its bridge at the point) and EActionCrossBridge @POINT, "expect POINT

@@ -44,8 +44,8 @@ TEST(ActionTypeRegistry, IdsComeFromTheFixedTableIgnoringCase) {
   EXPECT_EQ(registry.FindByName(nullptr), 0);
   EXPECT_STREQ(registry.GetName(51), "EActionFindPath");
   EXPECT_EQ(registry.GetName(0), nullptr);
-  // A class without code yet has its id but no creator.
-  EXPECT_EQ(registry.GetCreator(11), nullptr);  // "EActionBeeAttack"
+  // Every registered class has its creator on its row.
+  EXPECT_NE(registry.GetCreator(11), nullptr);  // "EActionBeeAttack"
   EXPECT_NE(registry.GetCreator(137), nullptr);
 }
 
@@ -71,7 +71,7 @@ TEST(ActionTypeRegistry, ASecondRegistrationKeepsTheFirstCreator) {
   ASSERT_NE(made, nullptr);
   EXPECT_STREQ(made->GetName(), "EActionWait");
   EXPECT_EQ(made->BLNamedObject::GetName(), BLString("EActionWait"));  // the factory names it
-  EXPECT_EQ(CreateActionByName("EActionBeeAttack"), nullptr);  // no class yet
+  EXPECT_EQ(CreateActionByName("EActionNoSuchThing"), nullptr);  // no such class
   EXPECT_EQ(CreateActionByName(nullptr), nullptr);
 }
 
