@@ -215,7 +215,7 @@ TEST_F(Animals, AttackingWolvesSpareWolvesAndRescueDogs) {
   if (attack != nullptr) {
     EActionInfo info;
     const_cast<EAction*>(attack)->GetInfo(info);
-    EXPECT_EQ(info.GetObject(1), walker);
+    EXPECT_EQ(info.GetInt(1), walker->GetId());
   }
 }
 

@@ -406,7 +406,7 @@ const std::map<std::string, std::string> kStandInArguments = {
     // --- Houses and evacuation: entering, leaving, evacuating and sending people have landed ---
     // --- rescue from heights: the ropes, the basket, the jumps and the jump pad have landed ---
     {"PushActionThrowStone", "10 20 30 1.5"},
-    {"PushActionWolfpackWait", "T 7"},
+    // --- hostile animals: the wolf pack has landed (a person is no zone: it refuses) ---
     {"PushActionThrowMolotov", "10 20 30 1 1.5 2.5 -1"},
 };
 
