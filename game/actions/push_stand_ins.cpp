@@ -9,7 +9,7 @@ const char* const EActionPushStandIn::kPushStandInNames[] = {
     // --- police interaction: the questioning and the negotiation have landed ---
     "EActionDrop",
     "EActionPickUp",
-    "EActionThrow",            "EActionThrowMolotov",
+    // --- throwing: the grenade and the molotov throws have landed ---
     "EActionWolfpackWait",
 };
 const int EActionPushStandIn::kPushStandInCount =

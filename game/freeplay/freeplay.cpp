@@ -32,6 +32,7 @@ EFreeplay* EFreeplay::Running() { return dynamic_cast<EFreeplay*>(RunningMission
 
 void EFreeplay::Tick() {
   EMission::Tick();
+  if (mLoseDelay > 0.0f) mLoseDelay -= GetSceneGameSession().GetTickLength();
   // A multiplayer client follows its host's observers; only the host and a single player run them.
   if (session_kind::IsClient(GetSceneGameSession().GetSessionKind())) return;
   mMarkers.Update();

@@ -31,6 +31,9 @@
 #include "game/actions/return_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/treat_actions.h"
+// --- Throwing, bombs and explosives ---
+#include "game/actions/throw_actions.h"
+// --- end of throwing, bombs and explosives ---
 // --- Loading, towing and pushing ---
 #include "game/actions/pull_actions.h"
 #include "game/actions/towing_actions.h"
@@ -79,7 +82,6 @@ EAction* PushObjectStandIn(EGenericObject& owner, EActionPushMode mode, const ch
 
 EPushStandInArg PushArgOf(EGenericObject* object) { return EPushStandInArg::Object(object); }
 EPushStandInArg PushArgInt(int32_t value) { return EPushStandInArg::Int(value); }
-EPushStandInArg PushArgFloat(float value) { return EPushStandInArg::Float(value); }
 
 }  // namespace
 
@@ -328,7 +330,7 @@ EAction* EGenericObject::PushActionUseEquipmentOn(EActionPushMode mode, EGeneric
 
 // --- With a point ---
 EAction* EGenericObject::PushActionThrow(EActionPushMode mode, float x, float y, float z) {
-  return PushObjectStandIn(*this, mode, "EActionThrow", {PushArgFloat(x), PushArgFloat(y), PushArgFloat(z)});
+  return PushAction<EActionThrow>(mode, x, y, z);
 }
 EAction* EGenericObject::PushActionMoveWithDog(EActionPushMode mode, float x, float y, float z) {
   return PushAction<EActionMoveWithDog>(mode, x, y, z);
@@ -345,9 +347,8 @@ EAction* EGenericObject::PushActionSendPeople(EActionPushMode mode, float value,
   return PushAction<EActionSendPeople>(mode, value, point);  // --- houses and evacuation ---
 }
 EAction* EGenericObject::PushActionThrowMolotov(EActionPushMode mode, const eng::Vec4& point, float a, float b) {
-  return PushObjectStandIn(*this, mode, "EActionThrowMolotov",
-                           {PushArgFloat(point.x), PushArgFloat(point.y), PushArgFloat(point.z),
-                            PushArgFloat(point.w), PushArgFloat(a), PushArgFloat(b), PushArgInt(-1)});
+  // The heat and the reach of the burst; a handle's throw names no causer.
+  return PushAction<EActionThrowMolotov>(mode, eng::Vec3{point.x, point.y, point.z}, a, b, -1);
 }
 EAction* EGenericObject::PushActionBasketDown(EActionPushMode mode, float x, float y, float z) {
   return PushAction<EActionBasketDown>(mode, x, y, z);
