@@ -82,6 +82,8 @@ EObject* Launch(EPerson& thrower, Thrown thrown, const eng::Vec3& target, bool i
   // A target at the hand gives no direction: the object is let go there without an impulse.
   const bool aimed = std::isfinite(length) && length >= kLeastThrowDistance;
   const eng::Vec3 start = aimed ? hand + offset * (kHandClearance / length) : hand;
+  // A new object may start hidden (parked): it shows at the hand.
+  if (object->IsHidden()) object->Show();
   object->SetPlacement(EGenericObject::kPlaceNone);
   object->SetTransformNoGrid(start, thrower.mRotation);
   object->PushTransform();
@@ -92,11 +94,19 @@ EObject* Launch(EPerson& thrower, Thrown thrown, const eng::Vec3& target, bool i
   object->SetPhysicsActive(true, -1.0f);
   GetSceneRouteFinder().UpdateObject(object);
   object->SetPlacement(EGenericObject::kPlaceUsePhysics);
+  object->SetTransformNoGrid(start, thrower.mRotation);
+  // Named and simulated, the object is no longer static: it gets its tick (and the action it
+  // will carry runs).
+  object->UpdateStaticFlag();
+  if (!object->IsStatic() && !scene->IsUpdateObject(object)) scene->AddUpdateObject(object);
 
   if (!PhysicsRuns(*object)) {
     BLConsolePrintf("?%s has no/wrong physics object", kind.label);
     return object;
   }
+  // Bodies made before the object was put at the hand start there now.
+  object->mPhysicsEntity->SetPosition(start);
+  object->mPhysicsEntity->SetRotationMatrix(thrower.mRotation);
   if (!aimed) return object;
   const eng::Vec3 throwOffset = ClampThrow(offset, kind.farthest);
   object->ApplyImpulse(ThrowImpulse(throwOffset, object->GetPhysicsMass(), indoor));
@@ -403,8 +413,7 @@ bool EActionCheckMolotov::IsArmed(const EGenericObject& bottle) {
     mStartKnown = true;
     mStart = bottle.mPosition;
   }
-  if (!bottle.mPhysicsResting || (bottle.mPosition - mStart).Length() > throwing::kMolotovMovedDistance)
-    mSeenMoving = true;
+  if ((bottle.mPosition - mStart).Length() > throwing::kMolotovMovedDistance) mSeenMoving = true;
   mFlightTime += ThrowTick();
   return mSeenMoving || mFlightTime >= throwing::kMolotovArmSeconds;
 }
@@ -455,8 +464,12 @@ void EActionCheckMolotov::Burst(EGenericObject& bottle) {
 EActionResult EActionCheckMolotov::Update() {
   if (mOwner == nullptr) return AR_FAILED;
   if (mPhase == 0) {
-    const bool armed = IsArmed(*mOwner);
-    if (armed && (mOwner->mContactOccurred || mOwner->mPhysicsResting)) Burst(*mOwner);
+    // What the bottle touched in the hand (the thrower) does not count.
+    if (!IsArmed(*mOwner)) {
+      mOwner->mContactOccurred = false;
+      return AR_RUNNING;
+    }
+    if (mOwner->mContactOccurred || mOwner->mPhysicsResting) Burst(*mOwner);
     return AR_RUNNING;
   }
   const ParticleEffect* explosion = mEffect.Get();

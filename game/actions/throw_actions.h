@@ -48,7 +48,8 @@ inline constexpr float kHandClearance = 5.0f;
 // A target closer to the hand than this gives no direction: the object is dropped there.
 inline constexpr float kLeastThrowDistance = 1.0f;
 // A bottle bursts only once it was seen moving, or this long after the launch at the latest (a
-// bottle still marked resting from the switch to physics would otherwise burst in the hand).
+// bottle still marked resting from the switch to physics, or touching the thrower, would otherwise
+// burst in the hand); contacts before that do not count.
 inline constexpr float kMolotovArmSeconds = 2.0f;
 // Moving this far from where the bottle was first seen counts as moving.
 inline constexpr float kMolotovMovedDistance = 1.0f;

@@ -91,7 +91,7 @@ class Throwing : public unitactiontest::SoundWorld {
     SetSceneGameSession(&started);
     manager = std::make_unique<PhysicsManager>(nullptr);
     slab = physicstest::MakeGround(manager->GetWorld());
-    host = PartHost(manager.get(), testsupport::BoxModel({-5, -5, 0}, {5, 5, 10}));
+    host = placementtest::PartHost(manager.get(), testsupport::BoxModel({-5, -5, 0}, {5, 5, 10}));
     SetPrototypeModelHost(&host);
     for (throwing::Thrown thrown : {throwing::Thrown::kGrenade, throwing::Thrown::kMolotov, throwing::Thrown::kStone}) {
       const BLWString file(throwing::KindOf(thrown).prototype);
@@ -135,6 +135,8 @@ class Throwing : public unitactiontest::SoundWorld {
   EPerson* Person(PersonPrototype* kind, const eng::Vec3& at) {
     EPerson* person = AddPerson(kind, at);
     person->SetRole(kind->mRole, true);
+    // The hand is found on the shown model: it stands where the person stands.
+    if (person->mEntity != nullptr) person->mEntity->SetPosition(at);
     return person;
   }
   EVehicle* Car(int32_t type, const eng::Vec3& at) {
@@ -156,7 +158,15 @@ class Throwing : public unitactiontest::SoundWorld {
     scene->mGrid.RemoveObject(bottle, true);
     bottle->SetBox(at - eng::Vec3{5, 5, 0}, at + eng::Vec3{5, 5, 10});
     scene->mGrid.AddObject(bottle);
-    return bottle;
+    return Ticked(*bottle, u"bottle");
+  }
+  // Named, the object is no longer static and gets its tick.
+  template <class T>
+  T* Ticked(T& object, const char16_t* name) {
+    object.SetName(BLWString(name));
+    object.UpdateStaticFlag();
+    if (!object.IsStatic() && !scene->IsUpdateObject(&object)) scene->AddUpdateObject(&object);
+    return &object;
   }
   EPath* Path(const char16_t* name, const std::vector<eng::Vec3>& points) {
     auto* path = new EPath();
@@ -193,7 +203,7 @@ class Throwing : public unitactiontest::SoundWorld {
   StartedSession started;
   std::unique_ptr<PhysicsManager> manager;
   std::unique_ptr<physicstest::SimBody> slab;
-  PartHost host{nullptr, nullptr};
+  placementtest::PartHost host{nullptr, nullptr};
   ThrownPrototypes lookup;
   HouseWorld houseWorld;
   std::vector<std::unique_ptr<PersonPrototype>> kinds;
@@ -314,7 +324,7 @@ TEST_F(Throwing, TheGrenadeStunsUninjuredCiviliansInReachAfterItsFuse) {
   EXPECT_EQ(Head<EActionSetStunned>(*hurt), nullptr);
   EXPECT_EQ(Head<EActionSetStunned>(*colleague), nullptr);
   EXPECT_EQ(Head<EActionSetStunned>(*far), nullptr);
-  EXPECT_FALSE(car->IsWrecked());  // only with the cheat
+  EXPECT_GT(car->mEnergy, 0.0f);  // only with the cheat
   EXPECT_EQ(Mirrored(throwing::kFlashSound), 1);
   EXPECT_EQ(mission.flashes.size(), 1u);
   // The flash burns on, then the grenade's action ends.
@@ -333,8 +343,9 @@ TEST_F(Throwing, TheMissionsRangeAndTheCheatWidenWhatTheFlashCatches) {
   ASSERT_NE(grenade->PushAction<EActionFlashExplosion>(APM_REPLACE, 1.0f), nullptr);
   Step(21);
   EXPECT_NE(Head<EActionSetStunned>(*far), nullptr);
-  EXPECT_TRUE(car->IsWrecked());
-  EXPECT_FALSE(distant->IsWrecked());
+  // Damaged past repair (it burns out to a wreck), the one outside the range untouched.
+  EXPECT_EQ(car->mEnergy, 0.0f);
+  EXPECT_GT(distant->mEnergy, 0.0f);
 }
 
 TEST_F(Throwing, AThrowerWithoutTheGrenadeFailsAtOnce) {
@@ -351,20 +362,24 @@ TEST_F(Throwing, AThrowerWithoutTheGrenadeFailsAtOnce) {
 
 TEST_F(Throwing, AThrownBottleBurstsAtTheCarAndHeatsItsFireObjects) {
   EPerson* rioter = Person(civilianKind, {0, 0, 0});
+  ASSERT_NE(rioter->mEntity, nullptr);
+  rioter->mEntity->SetPosition({0, 0, 120});  // the hand above the ground
   EVehicle* car = Car(0, {400, 0, 0});
   EFireObject* fire = AddFire(car, {400, 0, 20});
   ASSERT_NE(rioter->PushActionThrowMolotov(APM_APPEND, {400, 0, 0, 1}, 4000.0f, 250.0f), nullptr);
   Step(2);
   EXPECT_EQ(rioter->GetEquipment(), static_cast<uint32_t>(EQUIP_BOTTLE));
   EObject* bottle = nullptr;
+  float flown = 0.0f;  // how far it got before it burst and was hidden
   for (int tick = 0; tick < 80 && (bottle == nullptr || !bottle->IsHidden()); ++tick) {
     Step();
     if (bottle == nullptr) bottle = FindNamed(u"molotov");
+    if (bottle != nullptr && !bottle->IsHidden()) flown = bottle->mPosition.x;
   }
   ASSERT_NE(bottle, nullptr);
   EXPECT_EQ(rioter->GetEquipment(), 0u);
   EXPECT_TRUE(bottle->IsHidden());
-  EXPECT_GT(bottle->mPosition.x, 250.0f);
+  EXPECT_GT(flown, 250.0f);
   EXPECT_FLOAT_EQ(fire->mHeat, 4000.0f);
   EXPECT_EQ(Mirrored(throwing::kMolotovSound), 1);
 }
@@ -391,9 +406,8 @@ TEST_F(Throwing, TheBurstSparesHelicoptersAndInAStartedGameDemonstrators) {
     EFireObject* rioterFire = AddFire(rioter, {x, -100, 20});
     auto* check = bottle->PushAction<EActionCheckMolotov>(APM_REPLACE, 4000.0f, 250.0f, 9);
     ASSERT_NE(check, nullptr);
-    bottle->mPhysicsResting = false;  // seen flying
-    bottle->mContactOccurred = true;  // and it hit something
-    for (int tick = 0; tick < 5 && check->GetPhase() == 0; ++tick) Step();
+    bottle->mPhysicsResting = true;  // lying still: it bursts once armed
+    for (int tick = 0; tick < 60 && check->GetPhase() == 0; ++tick) Step();
     ASSERT_EQ(check->GetPhase(), 1) << row.started;
     EXPECT_EQ(heliFire->mHeat, 0.0f);
     EXPECT_EQ(carFire->mHeat, 4000.0f);
@@ -416,6 +430,19 @@ TEST_F(Throwing, ABurstWithNothingInReachIsSilentAndTheBottleDoesNotBurstInTheHa
   EXPECT_TRUE(bottle->IsHidden());
   EXPECT_EQ(check->GetHeatedCount(), 0);
   EXPECT_EQ(Mirrored(throwing::kMolotovSound), 0);
+  // A touch while still in the hand does not count; once it flew, a touch bursts it.
+  EObject* second = Bottle({500, 0, 0});
+  second->mPhysicsResting = false;
+  auto* flying = second->PushAction<EActionCheckMolotov>(APM_REPLACE, 4000.0f, 250.0f, -1);
+  ASSERT_NE(flying, nullptr);
+  second->mContactOccurred = true;
+  Step();
+  EXPECT_EQ(flying->GetPhase(), 0);
+  EXPECT_FALSE(second->mContactOccurred);
+  second->mPosition.x += 30.0f;
+  second->mContactOccurred = true;
+  Step();
+  EXPECT_EQ(flying->GetPhase(), 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -427,9 +454,9 @@ TEST_F(Throwing, TheBombIgnitesItsHouseHidesFiveSecondsLaterAndDelaysTheFreeplay
   housePrototypes.push_back(std::make_unique<HousePrototype>(BLWString(u"OpenHouses"), BLWString(u"Shop"),
                                                              BLWString(u"mod:Prototypes/OpenHouses/shop.zqp")));
   auto* house = static_cast<EOpenHouse*>(scene->AddActor(new EOpenHouse(housePrototypes.back().get()), false));
-  eng::ModelEntity houseEntity;
-  house->mEntity = &houseEntity;
-  houseWorld.house = &houseEntity;
+  host.models.push_back(std::make_unique<eng::ModelEntity>());
+  house->mEntity = host.models.back().get();
+  houseWorld.house = house->mEntity;
   EFireObject* houseFire = AddFire(house, {0, 0, 50});
   EFireObject* lit = AddFire(house, {0, 30, 50});
   lit->mEventId = 4;
@@ -452,7 +479,6 @@ TEST_F(Throwing, TheBombIgnitesItsHouseHidesFiveSecondsLaterAndDelaysTheFreeplay
   Step(5 * 20 + 2);
   EXPECT_TRUE(bomb->IsHidden());
   started.mission = &mission;
-  house->mEntity = nullptr;
 }
 
 TEST_F(Throwing, ThePlanterSearchesAgainUntilItIsCloseThenArmsTheBombAndFlees) {
@@ -505,7 +531,7 @@ TEST_F(Throwing, APlanterWithoutAnEscapePathStaysAndSaysSo) {
   plant.Update();
   planter->ClearActions();
   EXPECT_EQ(plant.Update(), AR_FINISHED);
-  EXPECT_TRUE(console.Contains(bombs::kNoEscapePath));
+  EXPECT_TRUE(console.Printed(bombs::kNoEscapePath));
   EXPECT_EQ(planter->GetRoleType(), PRT_GANGSTER);
   EXPECT_EQ(planter->GetEquipment(), 0u);
 }
