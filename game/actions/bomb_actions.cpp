@@ -12,13 +12,22 @@
 #include "game/actions/throw_actions.h"
 #include "game/actions/visibility_actions.h"
 #include "game/actors/path.h"
-#include "game/freeplay/freeplay.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/persons/person.h"
 #include "game/persons/person_role.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+
+namespace bombs {
+
+namespace {
+LoseDelayHook gLoseDelayHook = nullptr;
+}  // namespace
+
+void SetLoseDelayHook(LoseDelayHook hook) { gLoseDelayHook = hook; }
+
+}  // namespace bombs
 
 namespace {
 
@@ -75,7 +84,8 @@ void EActionBomb::GoOff(EGenericObject& bomb) {
     bomb.PushAction<EActionWait>(APM_REPLACE, bombs::kHideSeconds);
     bomb.PushAction<EActionShowHide>(APM_APPEND, true, false, 0);
   }
-  if (EFreeplay* freeplay = EFreeplay::Running()) freeplay->SetLoseDelay(bombs::kFreeplayLoseDelay);
+  // A running freeplay game that lost control ends only after this delay.
+  if (bombs::gLoseDelayHook != nullptr) bombs::gLoseDelayHook(bombs::kFreeplayLoseDelay);
 }
 
 EActionResult EActionBomb::Update() {

@@ -36,6 +36,11 @@ inline constexpr const char* kNoEscapePath = "?Action PlantBomb: No nearest path
 // The longest escape path prefix a record may carry.
 inline constexpr int32_t kMaxPrefix = 256;
 
+// How a bomb that goes off reaches the freeplay controller (which stands above the actions): it
+// installs the hook that sets its lose delay; without one nothing happens.
+using LoseDelayHook = void (*)(float seconds);
+void SetLoseDelayHook(LoseDelayHook hook);
+
 }  // namespace bombs
 
 class EActionBomb : public EActionClass<EActionBomb> {
