@@ -1,5 +1,7 @@
 #include "physics/physics_manager.h"
 
+#include "physics/physics_throw.h"
+
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
@@ -514,6 +516,22 @@ eng::Vec4 PhysicsManager::ComputeFlatVelocity(const eng::Vec3& offset, float fac
   const float length = offset.Length();
   const float speed = std::sqrt(length * g);
   return ThrowVelocity({0.8f * offset.x, 0.8f * offset.y, 0.1f * (length + offset.z)}, speed, factor);
+}
+
+eng::Vec3 GetThrowImpulse(const eng::Vec3& gravity, const eng::Vec3& offset, float mass) {
+  const float g = (gravity * kPhysicsInvScale).Length();
+  const float length = offset.Length();
+  const eng::Vec4 v = ThrowVelocity({0.7071f * offset.x, 0.7071f * offset.y, 0.7071f * (length + offset.z)},
+                                    std::sqrt(length * g), mass);
+  return {v.x, v.y, v.z};
+}
+
+eng::Vec3 GetIndoorThrowImpulse(const eng::Vec3& gravity, const eng::Vec3& offset, float mass) {
+  const float g = (gravity * kPhysicsInvScale).Length();
+  const float length = offset.Length();
+  const eng::Vec4 v = ThrowVelocity({0.8f * offset.x, 0.8f * offset.y, 0.1f * (length + offset.z)},
+                                    std::sqrt(length * g), mass);
+  return {v.x, v.y, v.z};
 }
 
 // ---- meshes ---------------------------------------------------------------------------------

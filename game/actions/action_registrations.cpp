@@ -39,6 +39,10 @@
 #include "game/actions/turn_actions.h"
 #include "game/actions/unloading_actions.h"
 #include "game/actions/use_action.h"
+// --- Throwing, bombs and explosives ---
+#include "game/actions/bomb_actions.h"
+#include "game/actions/throw_actions.h"
+// --- end of throwing, bombs and explosives ---
 // --- police interaction ---
 #include "game/actions/fight_actions.h"
 #include "game/actions/police_actions.h"
@@ -120,8 +124,15 @@ const EActionRegistrar<EActionBasketUp> gBasketUp;                            //
 const EActionRegistrar<EActionInstallAndSaveWithDLK> gInstallAndSaveWithDLK;  // 144
 // Gangster role: throwing and fist fights.
 const EActionRegistrar<EActionFightPerson> gFightPerson;    // 57
+// --- Throwing, bombs and explosives (the gangster's molotov and stone throws among them) ---
 const EActionRegistrar<EActionThrowMolotov> gThrowMolotov;  // 128
 const EActionRegistrar<EActionThrowStone> gThrowStone;      // 129
+const EActionRegistrar<EActionBomb> gBomb;
+const EActionRegistrar<EActionCheckMolotov> gCheckMolotov;
+const EActionRegistrar<EActionFlashExplosion> gFlashExplosion;
+const EActionRegistrar<EActionPlantBomb> gPlantBomb;
+const EActionRegistrar<EActionThrow> gThrow;
+// --- end of throwing, bombs and explosives ---
 // Squad role (the rescue dog's dig is registered with the dog's actions).
 const EActionRegistrar<EActionEquipWeapon> gEquipWeapon;    // 42
 const EActionRegistrar<EActionShoot> gShoot;                // 107
@@ -294,7 +305,10 @@ int EnsureActionClassesRegistered() {
          gLetDownOnRope.GetId() + gLetDownPolice.GetId() + gLiftWithRope.GetId() + gUnfastenPerson.GetId() +
          // --- end of rescue from heights ---
          // --- Picking up and dropping objects ---
-         gDrop.GetId() + gPickUp.GetId();
+         gDrop.GetId() + gPickUp.GetId() +
+         // --- Throwing, bombs and explosives ---
+         gBomb.GetId() + gCheckMolotov.GetId() + gFlashExplosion.GetId() + gPlantBomb.GetId() + gThrow.GetId();
+         // --- end of throwing, bombs and explosives ---
 }
 
 BLCVar zq_rf_acf("zq_rf_acf", 0.05f);

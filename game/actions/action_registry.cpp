@@ -4,7 +4,6 @@
 
 #include "baselib/codepage.h"
 #include "baselib/console.h"
-#include "game/actions/push_stand_ins.h"
 
 const char* const EActionTypeRegistry::kClassNames[kTableSize] = {
     "EActionPrepareAim",
@@ -164,9 +163,8 @@ EAction* CreateActionByName(const char* className) {
   EnsureActionClassesRegistered();
   if (className == nullptr) return nullptr;
   BLFactory* factory = GetActionFactory().Find(className);
-  // Only action creators are registered in the action factory. A class still to come that the
-  // push operations queue as a stand-in is read back as that stand-in.
-  return factory != nullptr ? static_cast<EActionCreator*>(factory)->CreateAction() : CreatePushStandIn(className);
+  // Only action creators are registered in the action factory.
+  return factory != nullptr ? static_cast<EActionCreator*>(factory)->CreateAction() : nullptr;
 }
 
 EActionTypeRegistry::EActionTypeRegistry() = default;

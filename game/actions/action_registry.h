@@ -40,8 +40,7 @@ class EActionCreatorOf final : public EActionCreator {
 // The action factory: a registry of its own, made on first use. The first creator of a name
 // wins.
 BLFactoryRegistry& GetActionFactory();
-// A new action of that class (name ignoring case); a name only the push operations' stand-in
-// stands for gives that stand-in (game/actions/push_stand_ins.h); null when nothing has the name.
+// A new action of that class (name ignoring case); null when no class has the name.
 EAction* CreateActionByName(const char* className);
 
 class EActionTypeRegistry {

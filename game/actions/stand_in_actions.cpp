@@ -97,22 +97,4 @@ bool EActionShoot::Init(EGenericObject* owner, EGenericObject* target, int32_t p
 // --- end of squad role and rescue dog ---
 
 // --- Gangster role: throwing and fist fights ---
-bool EActionThrowStone::Init(EGenericObject* owner, const eng::Vec3& point, float waitTime) {
-  if (!Start(owner)) return false;
-  PutFloat(1, point.x);
-  PutFloat(2, point.y);
-  PutFloat(3, point.z);
-  PutFloat(4, waitTime);
-  return true;
-}
-
-bool EActionThrowMolotov::Init(EGenericObject* owner, const eng::Vec3& point, float value) {
-  if (!Start(owner)) return false;
-  PutFloat(1, point.x);
-  PutFloat(2, point.y);
-  PutFloat(3, point.z);
-  PutFloat(4, value);
-  return true;
-}
-
 // --- end of gangster role ---

@@ -113,16 +113,5 @@ class EActionShoot : public EActionStandIn<EActionShoot> {
 };
 // --- end of squad role and rescue dog ---
 // --- Gangster role: throwing and fist fights ---
-// A stone thrown at a point (slots 1 to 3 its x, y, z; slot 4 the stone's waiting time).
-class EActionThrowStone : public EActionStandIn<EActionThrowStone> {
- public:
-  static constexpr const char* kClassName = "EActionThrowStone";
-  bool Init(EGenericObject* owner, const eng::Vec3& point, float waitTime);
-};
-// A molotov cocktail thrown at a point (slots 1 to 3 its x, y, z; slot 4 the value).
-class EActionThrowMolotov : public EActionStandIn<EActionThrowMolotov> {
- public:
-  static constexpr const char* kClassName = "EActionThrowMolotov";
-  bool Init(EGenericObject* owner, const eng::Vec3& point, float value);
-};
+// The stone and molotov throws left the stand-ins: game/actions/throw_actions.h.
 // --- end of gangster role ---

@@ -1,6 +1,9 @@
 #include "game/actors/screen_mask.h"
 
+#include "game/actors/screen_flash.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -106,4 +109,40 @@ void DrawScreenMasks(eng::Overlay& overlay) {
       overlay.DrawSolidQuad(x, y, x1, y1, mask->GetColor(), state);
     }
   }
+  GetScreenFlash().Draw(overlay);
+}
+
+// ------------------------------------------------------------------------------------------
+// The screen flash
+
+float ScreenFlash::AlphaAt(double elapsed, int milliseconds) {
+  if (milliseconds <= 0 || !(elapsed >= 0.0)) return 0.0f;
+  const double left = 1.0 - elapsed * 1000.0 / milliseconds;
+  return left > 0.0 ? static_cast<float>(left) : 0.0f;
+}
+
+double ScreenFlash::Now() const {
+  if (mClock != nullptr) return mClock();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void ScreenFlash::Start(int milliseconds) {
+  mStart = Now();
+  mMilliseconds = milliseconds > 0 ? milliseconds : 0;
+}
+
+float ScreenFlash::GetAlpha() const { return mMilliseconds > 0 ? AlphaAt(Now() - mStart, mMilliseconds) : 0.0f; }
+
+void ScreenFlash::Draw(eng::Overlay& overlay) const {
+  const float alpha = GetAlpha();
+  if (!(alpha > 0.0f)) return;
+  // Larger than any screen: the overlay clips it to the picture.
+  constexpr float kWholeScreen = 65536.0f;
+  const eng::Color white{255, 255, 255, static_cast<uint8_t>(std::lround(alpha * 255.0f))};
+  overlay.DrawSolidQuad(0.0f, 0.0f, kWholeScreen, kWholeScreen, white, eng::OverlayState{});
+}
+
+ScreenFlash& GetScreenFlash() {
+  static ScreenFlash flash;
+  return flash;
 }

@@ -6,6 +6,7 @@
 #include "baselib/console.h"
 #include "baselib/filesystem.h"
 #include "baselib/xml.h"
+#include "game/actions/bomb_actions.h"
 #include "game/freeplay/freeplay_event.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/missions/mission_factory.h"
@@ -30,8 +31,19 @@ EFreeplay::~EFreeplay() {
 
 EFreeplay* EFreeplay::Running() { return dynamic_cast<EFreeplay*>(RunningMission()); }
 
+namespace {
+// A bomb that goes off sets the running controller's lose delay.
+const bool gLoseDelayHookInstalled = [] {
+  bombs::SetLoseDelayHook([](float seconds) {
+    if (EFreeplay* freeplay = EFreeplay::Running()) freeplay->SetLoseDelay(seconds);
+  });
+  return true;
+}();
+}  // namespace
+
 void EFreeplay::Tick() {
   EMission::Tick();
+  if (mLoseDelay > 0.0f) mLoseDelay -= GetSceneGameSession().GetTickLength();
   // A multiplayer client follows its host's observers; only the host and a single player run them.
   if (session_kind::IsClient(GetSceneGameSession().GetSessionKind())) return;
   mMarkers.Update();

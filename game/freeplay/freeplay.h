@@ -100,6 +100,15 @@ class EFreeplay : public EMission {
   };
   EventEnd GetLastEnd(const EFreeplayEvent& event) const;
 
+  // --- Lose delay ---
+  // Seconds a game that has lost control still runs before it ends; counts down each tick while
+  // above 0. A bomb that goes off sets it (not stored: it is over in moments).
+  void SetLoseDelay(float seconds) { mLoseDelay = seconds; }
+  float GetLoseDelay() const { return mLoseDelay; }
+  // Whether a game that has lost control may end now.
+  bool IsLoseDelayOver() const { return mLoseDelay <= 0.0f; }
+  // --- end of lose delay ---
+
   // The tutorial flag: while set, every observer hears the starts of "EActionMove".
   bool IsTutorial() const { return mTutorial; }
   void SetTutorial(bool on) { mTutorial = on; }
@@ -116,6 +125,7 @@ class EFreeplay : public EMission {
   std::vector<EventSlot> mEvents;
   int32_t mNextEventNumber = 0;
   bool mTutorial = false;
+  float mLoseDelay = 0.0f;
 };
 
 // Registers the controller's creator with the mission factory (calling it again changes nothing).

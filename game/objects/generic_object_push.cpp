@@ -26,12 +26,14 @@
 #include "game/actions/link_actions.h"
 #include "game/actions/pick_up_actions.h"
 #include "game/actions/point_actions.h"
-#include "game/actions/push_stand_ins.h"
 #include "game/actions/redirect_actions.h"
 #include "game/actions/rescue_actions.h"
 #include "game/actions/return_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/treat_actions.h"
+// --- Throwing, bombs and explosives ---
+#include "game/actions/throw_actions.h"
+// --- end of throwing, bombs and explosives ---
 // --- Loading, towing and pushing ---
 #include "game/actions/pull_actions.h"
 #include "game/actions/towing_actions.h"
@@ -68,19 +70,6 @@ EAction* PushObjectActionWith(EGenericObject& owner, EActionPushMode mode, bool 
   init.call = [](void* context, EAction& queued) { return (*static_cast<Start*>(context))(queued); };
   return EActionList::Push(owner, mode, refusedWhileRagdoll, std::move(action), init);
 }
-
-// Queues the stand-in of a class still to come with the push operation's arguments.
-EAction* PushObjectStandIn(EGenericObject& owner, EActionPushMode mode, const char* className,
-                           std::initializer_list<EPushStandInArg> args) {
-  const char* listed = EActionPushStandIn::FindListedName(className);
-  if (listed == nullptr) return nullptr;
-  return PushObjectActionWith(owner, mode, EAction::kRefusedWhileRagdoll, std::make_unique<EActionPushStandIn>(listed),
-                              [&](EAction& queued) { return static_cast<EActionPushStandIn&>(queued).Init(&owner, args); });
-}
-
-EPushStandInArg PushArgOf(EGenericObject* object) { return EPushStandInArg::Object(object); }
-EPushStandInArg PushArgInt(int32_t value) { return EPushStandInArg::Int(value); }
-EPushStandInArg PushArgFloat(float value) { return EPushStandInArg::Float(value); }
 
 }  // namespace
 
@@ -330,7 +319,7 @@ EAction* EGenericObject::PushActionUseEquipmentOn(EActionPushMode mode, EGeneric
 
 // --- With a point ---
 EAction* EGenericObject::PushActionThrow(EActionPushMode mode, float x, float y, float z) {
-  return PushObjectStandIn(*this, mode, "EActionThrow", {PushArgFloat(x), PushArgFloat(y), PushArgFloat(z)});
+  return PushAction<EActionThrow>(mode, x, y, z);
 }
 EAction* EGenericObject::PushActionMoveWithDog(EActionPushMode mode, float x, float y, float z) {
   return PushAction<EActionMoveWithDog>(mode, x, y, z);
@@ -347,9 +336,8 @@ EAction* EGenericObject::PushActionSendPeople(EActionPushMode mode, float value,
   return PushAction<EActionSendPeople>(mode, value, point);  // --- houses and evacuation ---
 }
 EAction* EGenericObject::PushActionThrowMolotov(EActionPushMode mode, const eng::Vec4& point, float a, float b) {
-  return PushObjectStandIn(*this, mode, "EActionThrowMolotov",
-                           {PushArgFloat(point.x), PushArgFloat(point.y), PushArgFloat(point.z),
-                            PushArgFloat(point.w), PushArgFloat(a), PushArgFloat(b), PushArgInt(-1)});
+  // The heat and the reach of the burst; a handle's throw names no causer.
+  return PushAction<EActionThrowMolotov>(mode, eng::Vec3{point.x, point.y, point.z}, a, b, -1);
 }
 EAction* EGenericObject::PushActionBasketDown(EActionPushMode mode, float x, float y, float z) {
   return PushAction<EActionBasketDown>(mode, x, y, z);

@@ -5,6 +5,7 @@
 #include "baselib/rand15.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
+#include "game/actions/throw_actions.h"
 #include "game/actions/turn_actions.h"
 #include "game/missions/mission.h"
 #include "game/persons/person.h"
@@ -196,7 +197,7 @@ bool PersonRoleGangster::ThrowMolotov() {
       continue;
     owner->PushAction<EActionTurnTo>(APM_REPLACE, vehicle, 0.0f);
     const eng::Vec3 at = vehicle->mPosition;
-    owner->PushAction<EActionThrowMolotov>(APM_APPEND, at, kMolotovValue);
+    owner->PushAction<EActionThrowMolotov>(APM_APPEND, at, kMolotovValue, throwing::kMolotovRadius, -1);
     owner->PushAction<EActionWait>(APM_APPEND, ThrowPause());
     owner->SetAimTarget(vehicle);
     handled = true;

@@ -485,49 +485,6 @@ Picture NavPanel() {
         if (std::fabs(d) < 0.8f) HudBlend(out, 0.38f, 0.46f, 0.60f, 0.7f);
       }
       if (plate > -2.0f) HudBlend(out, 0.62f, 0.72f, 0.88f, cover * Clamp01(plate + 2.0f));
-// --- unit info bar ---
-// A person's silhouette (head and shoulders) centred in a w x h picture on a plate of the
-// colour, the figure in the figure colour: the seat icons and the civil portraits.
-Picture InfoSilhouette(int w, int h, const float plate[3], const float figure[3], bool longHair) {
-  Picture p(w, h);
-  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
-      float* out = p.At(x, y);
-      const float box = HudRoundedBox(fx, fy, 0.5f, 0.5f, fw - 0.5f, fh - 0.5f, std::fmin(fw, fh) * 0.12f);
-      const float cover = HudCover(box);
-      if (cover <= 0.0f) continue;
-      HudBlend(out, plate[0], plate[1], plate[2], cover);
-      // The rim.
-      if (box > -2.0f) HudBlend(out, plate[0] * 1.6f, plate[1] * 1.6f, plate[2] * 1.6f, 0.8f * cover);
-      const float u = (fx - fw * 0.5f) / fh, v = fy / fh;
-      const float head = std::hypot(u, v - 0.36f) - 0.17f;
-      const float hair = longHair ? std::fmax(std::fabs(u) - 0.2f, std::fabs(v - 0.48f) - 0.2f) : 1.0f;
-      const float body = std::hypot(u * 0.62f, std::fmax(0.0f, 0.98f - v)) - 0.2f;
-      const float shape = std::fmin(std::fmin(head, hair), v > 0.62f ? body : 1.0f);
-      HudBlend(out, figure[0], figure[1], figure[2], Clamp01(0.5f - shape * fh) * cover);
-    }
-  return p;
-}
-
-// A car seen from the side on a plate: the civil vehicle's portrait.
-Picture InfoVehicle(int w, int h) {
-  Picture p(w, h);
-  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
-      float* out = p.At(x, y);
-      const float cover = HudCover(HudRoundedBox(fx, fy, 0.5f, 0.5f, fw - 0.5f, fh - 0.5f, 14.0f));
-      HudBlend(out, 0.20f, 0.24f, 0.30f, cover);
-      const float body = HudRoundedBox(fx, fy, fw * 0.1f, fh * 0.5f, fw * 0.9f, fh * 0.72f, 6.0f);
-      const float cabin = HudRoundedBox(fx, fy, fw * 0.28f, fh * 0.34f, fw * 0.7f, fh * 0.55f, 8.0f);
-      HudBlend(out, 0.75f, 0.78f, 0.82f, HudCover(std::fmin(body, cabin)) * cover);
-      for (float cx : {fw * 0.28f, fw * 0.72f}) {
-        const float wheel = std::hypot(fx - cx, fy - fh * 0.74f) - fh * 0.1f;
-        HudBlend(out, 0.08f, 0.08f, 0.1f, HudCover(wheel) * cover);
-      }
     }
   return p;
 }
@@ -582,6 +539,54 @@ Picture NavPointsIcon() {
   return p;
 }
 // --- end of navigator ---
+
+// --- unit info bar ---
+// A person's silhouette (head and shoulders) centred in a w x h picture on a plate of the
+// colour, the figure in the figure colour: the seat icons and the civil portraits.
+Picture InfoSilhouette(int w, int h, const float plate[3], const float figure[3], bool longHair) {
+  Picture p(w, h);
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      float* out = p.At(x, y);
+      const float box = HudRoundedBox(fx, fy, 0.5f, 0.5f, fw - 0.5f, fh - 0.5f, std::fmin(fw, fh) * 0.12f);
+      const float cover = HudCover(box);
+      if (cover <= 0.0f) continue;
+      HudBlend(out, plate[0], plate[1], plate[2], cover);
+      // The rim.
+      if (box > -2.0f) HudBlend(out, plate[0] * 1.6f, plate[1] * 1.6f, plate[2] * 1.6f, 0.8f * cover);
+      const float u = (fx - fw * 0.5f) / fh, v = fy / fh;
+      const float head = std::hypot(u, v - 0.36f) - 0.17f;
+      const float hair = longHair ? std::fmax(std::fabs(u) - 0.2f, std::fabs(v - 0.48f) - 0.2f) : 1.0f;
+      const float body = std::hypot(u * 0.62f, std::fmax(0.0f, 0.98f - v)) - 0.2f;
+      const float shape = std::fmin(std::fmin(head, hair), v > 0.62f ? body : 1.0f);
+      HudBlend(out, figure[0], figure[1], figure[2], Clamp01(0.5f - shape * fh) * cover);
+    }
+  return p;
+}
+
+// A car seen from the side on a plate: the civil vehicle's portrait.
+Picture InfoVehicle(int w, int h) {
+  Picture p(w, h);
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      float* out = p.At(x, y);
+      const float cover = HudCover(HudRoundedBox(fx, fy, 0.5f, 0.5f, fw - 0.5f, fh - 0.5f, 14.0f));
+      HudBlend(out, 0.20f, 0.24f, 0.30f, cover);
+      const float body = HudRoundedBox(fx, fy, fw * 0.1f, fh * 0.5f, fw * 0.9f, fh * 0.72f, 6.0f);
+      const float cabin = HudRoundedBox(fx, fy, fw * 0.28f, fh * 0.34f, fw * 0.7f, fh * 0.55f, 8.0f);
+      HudBlend(out, 0.75f, 0.78f, 0.82f, HudCover(std::fmin(body, cabin)) * cover);
+      for (float cx : {fw * 0.28f, fw * 0.72f}) {
+        const float wheel = std::hypot(fx - cx, fy - fh * 0.74f) - fh * 0.1f;
+        HudBlend(out, 0.08f, 0.08f, 0.1f, HudCover(wheel) * cover);
+      }
+    }
+  return p;
+}
+
 // An ECG strip of 512 x 72: green trace on transparent ground, a beat every 128 texels, or the
 // flat line.
 Picture InfoEcg(bool beating) {
@@ -606,6 +611,7 @@ Picture InfoEcg(bool beating) {
   return p;
 }
 // --- end of unit info bar ---
+
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -707,6 +713,13 @@ int main(int argc, char** argv) {
                                         {navigator / "budget.dds", NavBudgetIcon()},
                                         {navigator / "points.dds", NavPointsIcon()}};
   for (const HudOutput& output : navigatorOutputs) {
+    Picture picture = output.picture;
+    if (!WriteDds(output.file, picture)) {
+      std::fprintf(stderr, "hudtexgen: cannot write %s\n", output.file.string().c_str());
+      return 1;
+    }
+  }
+  // --- end of navigator ---
   // --- unit info bar --- seat icons, civil portraits and ECG strips.
   const fs::path infobar = fs::path(argv[1]) / "gui" / "infobar";
   fs::create_directories(infobar, error);
@@ -729,7 +742,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // --- end of navigator ---
   // --- end of unit info bar ---
   return 0;
 }

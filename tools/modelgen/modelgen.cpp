@@ -1556,6 +1556,9 @@ const HandEquipment kHandEquipment[] = {
     {"scoutlaptop01", {35, 5, 25}, 0.7f, 0.72f, 0.75f},      {"dealerbag", {30, 25, 12}, 0.4f, 0.25f, 0.12f},
     {"tvcamera", {45, 25, 15}, 0.15f, 0.15f, 0.15f},         {"barriertape_01", {30, 30, 30}, 0.95f, 0.95f, 0.2f},
     {"defib", {30, 20, 12}, 0.95f, 0.85f, 0.1f},
+    // --- Throwing: the demonstrators' brick ---
+    {"demonstr_brick01", {12, 8, 6}, 0.62f, 0.22f, 0.14f},
+    // --- end of throwing ---
 };
 // --- end of equipment in the hands ---
 

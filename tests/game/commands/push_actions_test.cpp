@@ -14,7 +14,6 @@
 
 #include "baselib/archive.h"
 #include "game/actions/house_actions.h"  // --- houses and evacuation ---
-#include "game/actions/push_stand_ins.h"
 #include "game/actors/bridge_install_point.h"
 #include "game/actors/firehose.h"
 #include "game/commands/action_orders.h"
@@ -399,15 +398,14 @@ const std::map<std::string, std::string> kStandInArguments = {
     // --- police interaction: questioning, negotiating, the fist fight and the gun have landed ---
     // --- hoses and equipment: the use of equipment, the move with a hose and the connector check
     // have landed ---
-    {"PushActionThrow", "10 20 30"}, {"PushActionShoot", "T -1"},
+    // --- throwing: the grenade, stone and molotov throws have landed ---
+    {"PushActionShoot", "T -1"},
     {"PushActionShootAt", "T -1"},
     // --- Doors, repairs, inspection and terrain work: repair, door, examination, scouting and
     // levelling have landed ---
     // --- Houses and evacuation: entering, leaving, evacuating and sending people have landed ---
     // --- rescue from heights: the ropes, the basket, the jumps and the jump pad have landed ---
-    {"PushActionThrowStone", "10 20 30 1.5"},
     // --- hostile animals: the wolf pack has landed (a person is no zone: it refuses) ---
-    {"PushActionThrowMolotov", "10 20 30 1 1.5 2.5 -1"},
 };
 
 // Orders that a person with no companion, no carried person and no vehicle function refuses.
