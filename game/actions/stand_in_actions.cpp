@@ -103,17 +103,6 @@ bool EActionWolfAttack::Init(EGenericObject* owner, EGenericObject* prey, int32_
 
 // --- end of street life ---
 
-// --- Squad role and rescue dog ---
-bool EActionShoot::Init(EGenericObject* owner, EGenericObject* target, int32_t power) {
-  if (target == nullptr || !Start(owner)) return false;
-  PutObject(1, target);
-  PutInt(2, power);
-  return true;
-}
-
-
-// --- end of squad role and rescue dog ---
-
 // --- Gangster role: throwing and fist fights ---
 bool EActionThrowStone::Init(EGenericObject* owner, const eng::Vec3& point, float waitTime) {
   if (!Start(owner)) return false;

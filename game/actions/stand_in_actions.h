@@ -117,15 +117,6 @@ class EActionWolfAttack : public EActionStandIn<EActionWolfAttack> {
 
 // --- end of street life ---
 
-// --- Squad role and rescue dog ---
-// A shot at the target (slot 1 the target, slot 2 the power, -1 the weapon's own). False without
-// a target.
-class EActionShoot : public EActionStandIn<EActionShoot> {
- public:
-  static constexpr const char* kClassName = "EActionShoot";
-  bool Init(EGenericObject* owner, EGenericObject* target, int32_t power);
-};
-// --- end of squad role and rescue dog ---
 // --- Gangster role: throwing and fist fights ---
 // A stone thrown at a point (slots 1 to 3 its x, y, z; slot 4 the stone's waiting time).
 class EActionThrowStone : public EActionStandIn<EActionThrowStone> {
