@@ -25,6 +25,7 @@
 #include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
+#include "game/vehicles/vehicle.h"
 #include "particles/particle_effect.h"
 #include "physics/physics_entity.h"
 
@@ -35,8 +36,10 @@ namespace {
 constexpr int32_t kLineOfFireLayer = 16;
 constexpr uint32_t kLineOfFireKinds = 8286;
 
-eng::Vec3 Xyz(const eng::Vec4& v) { return {v.x, v.y, v.z}; }
-eng::Vec3 CentreOf(const EGenericObject& object) { return Xyz(object.GetCenter()); }
+eng::Vec3 CentreOf(const EGenericObject& object) {
+  const eng::Vec4 centre = object.GetCenter();
+  return {centre.x, centre.y, centre.z};
+}
 
 EGenericObject* FindObject(int32_t id) {
   EScene* scene = EScene::Get();
