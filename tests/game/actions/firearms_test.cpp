@@ -16,6 +16,7 @@
 #include "game/actions/find_path.h"
 #include "game/actions/firearm_actions.h"
 #include "game/actions/small_actions.h"
+#include "game/actions/unit_action_support.h"
 #include "game/actors/path.h"
 #include "game/objects/object.h"
 #include "game/persons/person_role.h"
@@ -309,14 +310,17 @@ TEST_F(Firearms, ASquadBulletHitsOrPassesAColleague) {
     const float colleagueHealth = colleague->mHealth;
     auto* shot = officer->PushAction<EActionShoot>(APM_APPEND, static_cast<EGenericObject*>(gangster), -1);
     ASSERT_NE(shot, nullptr);
-    for (int k = 0; k < 20; ++k) Step(*officer);
+    // Up to the first shot.
+    for (int k = 0; k < 40 && colleague->mHealth == colleagueHealth && gangster->mHealth == gangster->mMaxHealth; ++k)
+      Step(*officer);
     EXPECT_EQ(colleague->mHealth < colleagueHealth, c.colleagueHit);
     EXPECT_EQ(gangster->mHealth < gangster->mMaxHealth, !c.colleagueHit);
+    ASSERT_EQ(officer->GetCurrentAction(), shot);
     if (c.colleagueHit) {
       EXPECT_FLOAT_EQ(shot->GetApproachRange(), colleague->GetEdgeDistance2D(*gangster));
       // The next update walks the shooter past its colleague.
-      while (officer->GetCurrentAction() == shot) Step(*officer);
-      EXPECT_EQ(Names(*officer).front(), "EActionFindPath");
+      EXPECT_EQ(Step(*officer), AR_FINISHED);
+      EXPECT_EQ(Names(*officer), (std::vector<std::string>{"EActionFindPath", "EActionShoot"}));
     } else {
       EXPECT_FLOAT_EQ(shot->GetApproachRange(), zq_shooter_range.GetFloat());
     }
@@ -374,16 +378,20 @@ TEST_F(Firearms, TheSharpShooterFiresAtOnceKillsAndKneels) {
     EXPECT_EQ(gangster->IsRagdoll(), cheat);
     EXPECT_TRUE(shot->IsFinishing());
     EXPECT_EQ(Mirrored(firearms::kRifleSound), cheat ? 2 : 1);
-    // It stays for its idle time, and until its muzzle flash is over.
-    int ticks = 1;
-    while (shooter->HasActions() && ticks < 400) {
-      if (ParticleManager* live = ParticleManager::Get()) live->Update();
-      Step(*shooter);
-      ++ticks;
+    // It kneels for its idle time, and then until its muzzle flash is over.
+    const int idleTicks = static_cast<int>(std::lround(zq_sharpshooter_idletime.GetFloat() / TickLength()));
+    for (int k = 1; k < idleTicks; ++k) ASSERT_EQ(Step(*shooter), AR_RUNNING) << k;
+    EXPECT_TRUE(unit_actions::IsPlaying(*shooter, "kneelrifleidle"));
+    if (ParticleEffect* flash = shot->GetEffect(0)) {
+      EXPECT_EQ(Step(*shooter), AR_RUNNING) << "the flash still plays";
+      flash->Stop();
     }
-    EXPECT_GE(ticks * TickLength(), zq_sharpshooter_idletime.GetFloat());
-    EXPECT_LT(ticks, 400) << "it finishes";
-    if (ParticleManager::Get() == nullptr) EXPECT_EQ(ticks, 41);
+    int more = 0;
+    while (shooter->HasActions() && more < 3) {
+      Step(*shooter);
+      ++more;
+    }
+    EXPECT_FALSE(shooter->HasActions()) << "finished once its time is up and the flash is over";
     shooter->GetActionList().Clear();
     scene->RemoveActor(shooter);
     scene->RemoveActor(gangster);
@@ -505,11 +513,40 @@ TEST_F(Firearms, TheRifleFlashReloadsByItsFixedName) {
   EXPECT_EQ(loaded.GetTargetId(), gangster->GetId());
 }
 
-// Every record survives the round trip: a new shot, one that fired (four effect slots), the
-// rocket with and without a running mission.
+// Every record survives the round trip: a shot that fired with its four effect states, a new shot
+// and one that fired without a particle manager (every cut of them fails), the rocket with and
+// without a running mission.
 TEST_F(Firearms, RecordsRoundTrip) {
   EPerson* officer = Officer({0, 0, 0});
   EPerson* gangster = Person(gangsterKind, {300, 0, 0});
+  const auto fired = [&] {
+    auto* shot = officer->PushAction<EActionShoot>(APM_APPEND, static_cast<EGenericObject*>(gangster), -1);
+    for (int k = 0; k < 20; ++k) Step(*officer);
+    return shot;
+  };
+  if (ParticleManager::Get() != nullptr) {
+    EActionShoot* shot = fired();
+    ASSERT_NE(shot, nullptr);
+    for (int slot = 0; slot < 4; ++slot) EXPECT_NE(shot->GetEffect(slot), nullptr) << slot;
+    BLNetArchive written;
+    ASSERT_TRUE(shot->SerializeTo(written));
+    BLNetArchive in(written.GetStream());
+    EActionShoot loaded;
+    ASSERT_TRUE(loaded.SerializeFrom(in));
+    for (int slot = 0; slot < 4; ++slot) EXPECT_NE(loaded.GetEffect(slot), nullptr) << slot;
+    EXPECT_EQ(loaded.GetTargetId(), shot->GetTargetId());
+    EXPECT_FLOAT_EQ(loaded.GetTimer(), shot->GetTimer());
+    EXPECT_EQ(loaded.IsFirstUpdate(), shot->IsFirstUpdate());
+    EXPECT_FLOAT_EQ(loaded.GetShotEnd().x, shot->GetShotEnd().x);
+    EXPECT_FLOAT_EQ(loaded.GetApproachRange(), shot->GetApproachRange());
+    officer->GetActionList().Clear();
+    gangster->GetActionList().Clear();
+  }
+  // The cuts of records with effect states are many; these go without.
+  if (particles != nullptr) {
+    ParticleManager::Destroy();
+    particles = nullptr;
+  }
   EObject* rocket = AddObjectAt({0, 0, 500});
   EActionShootRocket::Setup setup;
   setup.flightObjectIds = {4, 5};
@@ -523,12 +560,7 @@ TEST_F(Firearms, RecordsRoundTrip) {
       {
           RecordRow{"EActionShoot",
                     [&] { return officer->PushAction<EActionShoot>(APM_APPEND, static_cast<EGenericObject*>(gangster), -1); }},
-          RecordRow{"EActionShoot",
-                    [&] {
-                      auto* shot = officer->PushAction<EActionShoot>(APM_APPEND, static_cast<EGenericObject*>(gangster), -1);
-                      for (int k = 0; k < 20; ++k) Step(*officer);
-                      return shot;
-                    }},
+          RecordRow{"EActionShoot", fired},
           RecordRow{"EActionShootRocket", [&] { return officer->PushAction<EActionShootRocket>(APM_APPEND, 2.0f, setup); }},
       },
       false);
@@ -600,8 +632,9 @@ TEST_F(Firearms, TheRocketFliesAndExplodesWhenTheBoxesTouch) {
   // The rocket arrives: its box touches the target's face.
   rocket->SetBox({970, -10, -10}, {990, 10, 10});
   const float timer = action->GetTimer();
-  EXPECT_EQ(owner->GetActionList().Update(), AR_FINISHED);
+  EXPECT_EQ(action->Update(), AR_FINISHED);
   EXPECT_FLOAT_EQ(action->GetTimer(), timer) << "not advanced";
+  owner->GetActionList().Clear();
   EXPECT_TRUE(rocket->IsHidden());
   EXPECT_FALSE(blast->IsHidden());
 
