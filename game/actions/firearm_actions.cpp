@@ -671,15 +671,22 @@ bool EActionShootRocket::SerializeTo(BLArchive& archive) {
 
 namespace {
 
-// An id list of the rocket's record through the mission's reader, at most 4096 ids.
-bool ReadRocketIds(BLArchive& archive, EMission& mission, std::vector<int32_t>& ids) {
-  std::vector<int32_t> read;
-  mission.ReadIntVector(archive, read);
+// An id list of the rocket's record in the layout of the mission's vector writer (a uint32 count,
+// then one int32 each), at most 4096 ids and, in a file, no more than the bytes left hold. The
+// mission's own reader measures counts against the file's size, which a network archive (the
+// multiplayer push record) does not have.
+bool ReadRocketIds(BLArchive& archive, std::vector<int32_t>& ids) {
+  uint32_t count = 0;
+  archive.ReadUInt32(count);
   if (archive.HasFailed()) return false;
-  if (read.size() > firearms::kMaxRocketIds) {
+  const bool fitsFile = archive.GetFileSize() <= 0 || static_cast<int64_t>(count) * 4 <= archive.GetBytesLeft();
+  if (count > firearms::kMaxRocketIds || !fitsFile) {
     archive.SetFailed();
     return false;
   }
+  std::vector<int32_t> read(count);
+  for (int32_t& id : read) archive.ReadInt32(id);
+  if (archive.HasFailed()) return false;
   ids.swap(read);
   return true;
 }
@@ -696,13 +703,12 @@ bool EActionShootRocket::SerializeFrom(BLArchive& archive) {
   if (!action_reading::ReadFinite(archive, delay)) return false;
   archive.ReadBool(arming);
   if (archive.HasFailed()) return false;
-  if (mission != nullptr && (!ReadRocketIds(archive, *mission, flight) || !ReadRocketIds(archive, *mission, launch)))
-    return false;
+  if (mission != nullptr && (!ReadRocketIds(archive, flight) || !ReadRocketIds(archive, launch))) return false;
   archive.ReadInt32(rocket);
   archive.ReadInt32(target);
   archive.ReadInt32(launcher);
   if (archive.HasFailed()) return false;
-  if (mission != nullptr && !ReadRocketIds(archive, *mission, impact)) return false;
+  if (mission != nullptr && !ReadRocketIds(archive, impact)) return false;
   archive.ReadInt32(path);
   if (archive.HasFailed() || !action_reading::ReadFinite(archive, timer)) return false;
   archive.ReadInt32(phase);

@@ -261,8 +261,9 @@ class EActionShootRocket : public EActionClass<EActionShootRocket> {
   // Arming on the first update, firing `delay` seconds later.
   bool Init(EGenericObject* owner, float delay, const Setup& setup);
   EActionResult Update() override;
-  // The id lists go through the running mission's vector writer and reader and are in the record
-  // only while a mission runs; a list longer than 4096 ids fails the read.
+  // The id lists are written through the running mission's vector writer, read back in its layout
+  // and are in the record only while a mission runs; a list longer than 4096 ids, or than the
+  // file's bytes left hold, fails the read.
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
 
