@@ -5,6 +5,7 @@
 // tests script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -269,8 +270,8 @@ TEST_F(Firearms, AGunShotHitsAndInjuresTheTarget) {
   ASSERT_EQ(mission.allowedCalls.size(), 1u);
   EXPECT_EQ(mission.allowedCalls[0].target, gangster->GetId());
   EXPECT_TRUE(mission.allowedCalls[0].withPoint);
-  EXPECT_NE(std::find(Names(*gangster).begin(), Names(*gangster).end(), "EActionShoot"), Names(*gangster).end())
-      << "the gangster's role shoots back";
+  const std::vector<std::string> answer = Names(*gangster);
+  EXPECT_NE(std::find(answer.begin(), answer.end(), "EActionShoot"), answer.end()) << "the gangster's role shoots back";
   if (particles != nullptr) {
     ASSERT_NE(shot->GetEffect(0), nullptr) << "the gun's muzzle flash";
     EXPECT_EQ(std::string(shot->GetEffect(0)->GetName().GetText()), firearms::kGunFlash);
