@@ -270,14 +270,25 @@ TEST_F(Firearms, AGunShotHitsAndInjuresTheTarget) {
   ASSERT_EQ(mission.allowedCalls.size(), 1u);
   EXPECT_EQ(mission.allowedCalls[0].target, gangster->GetId());
   EXPECT_TRUE(mission.allowedCalls[0].withPoint);
-  const std::vector<std::string> answer = Names(*gangster);
-  EXPECT_NE(std::find(answer.begin(), answer.end(), "EActionShoot"), answer.end()) << "the gangster's role shoots back";
   if (particles != nullptr) {
     ASSERT_NE(shot->GetEffect(0), nullptr) << "the gun's muzzle flash";
     EXPECT_EQ(std::string(shot->GetEffect(0)->GetName().GetText()), firearms::kGunFlash);
     ASSERT_NE(shot->GetEffect(1), nullptr);
     EXPECT_NEAR(shot->GetEffect(1)->GetPosition().y, gangster->GetBoxMin().y, 0.01f) << "blood where it hit";
   }
+
+  // A gangster's gun takes its interval from its role: its first shot falls 0.1 s short of 2 s.
+  EPerson* gunman = Person(gangsterKind, {0, -300, 0}, firearms::kGun);
+  EPerson* armed = Officer({0, -600, 0});
+  ASSERT_NE(gunman->PushAction<EActionShoot>(APM_APPEND, static_cast<EGenericObject*>(armed), -1), nullptr);
+  int gangsterTicks = 0;
+  while (armed->mHealth == armed->mMaxHealth && gangsterTicks < 60) {
+    Step(*gunman);
+    ++gangsterTicks;
+  }
+  EXPECT_NEAR(gangsterTicks, 39, 1);
+  gunman->GetActionList().Clear();
+  armed->GetActionList().Clear();
 
   // The mission's damage replaces the power.
   mission.hitValue = 35.0f;
