@@ -22,6 +22,7 @@
 #include "app/scene_application.h"
 #include "app/scene_lights_app.h"
 #include "app/session_app.h"
+#include "game/actions/firearm_actions.h"
 #include "game/session/game.h"
 #include "game/session/picking.h"
 #include "app/text_manager.h"
@@ -487,6 +488,17 @@ class AppSceneWorld : public SceneWorld {
 
 AppSceneWorld gSceneWorld;
 
+// --- Firearms ---
+// The bullets' trace through the physics world: every hit with its entity.
+void AppBulletWorldTrace(const eng::Vec3& start, const eng::Vec3& end, const eng::Entity* ignore,
+                         std::vector<firearms::WorldHit>& hits) {
+  hits.clear();
+  std::vector<TraceLineHit> found;
+  TraceLineAll(start, end, found, ignore);
+  for (const TraceLineHit& one : found) hits.push_back(firearms::WorldHit{one.entity, one.point, one.distance, one.hitType});
+}
+// --- end of firearms ---
+
 // The actors' debug boxes (a game object's box while "r_debug" is on) as engine lines.
 class AppActorBoxDrawer final : public ActorBoxDrawer {
  public:
@@ -557,6 +569,7 @@ void SceneCreate() {
   if (gApp != nullptr) CircleBillboardMesh::SetCameraPosition(&gApp->GetMainCamera().GetPosition());
   if (gApp != nullptr) ESceneCamera::SetEngineCamera(&gApp->GetMainCamera());
   SetSceneWorld(&gSceneWorld);
+  firearms::SetWorldTrace(&AppBulletWorldTrace);
   SetActorBoxDrawer(&gActorBoxDrawer);
   SetFirehoseEntities(&gHoseEntities);
   if (gApp != nullptr) gHoseDisplay = std::make_unique<HoseDisplay>(&gApp->GetCallbacks().OnRenderHook);
@@ -626,6 +639,7 @@ void SceneDestroy() {
   SetFirehoseEntities(nullptr);
   SetActorBoxDrawer(nullptr);
   SetSceneWorld(nullptr);
+  firearms::SetWorldTrace(nullptr);
   SetSceneApplication(nullptr);
   ESceneCamera::SetEngineCamera(nullptr);
   CircleBillboardMesh::SetCameraPosition(nullptr);

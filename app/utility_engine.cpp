@@ -18,6 +18,7 @@
 #include "engine/render/model_entity.h"
 #include "game/objects/prototype.h"
 #include "engine/render/line_renderer.h"
+#include "physics/physics_entity.h"
 #include "physics/physics_manager.h"
 
 extern char** environ;
@@ -136,6 +137,30 @@ bool TraceLine(const eng::Vec3& start, const eng::Vec3& end, int traceFlags, Tra
   }
   if ((traceFlags & kTracePhysics) != 0) return PhysicsTrace(start, end, hit);
   return false;
+}
+
+size_t TraceLineAll(const eng::Vec3& start, const eng::Vec3& end, std::vector<TraceLineHit>& hits,
+                    const eng::Entity* ignore) {
+  hits.clear();
+  PhysicsManager* physics = PhysicsManager::GetInstance();
+  if (physics == nullptr || physics->IsStepRunning()) return 0;
+  std::vector<PhysicsRayHit> found;
+  physics->RayCastAll(start, end, found);
+  for (const PhysicsRayHit& one : found) {
+    // A body's first owner is the entity of the object it belongs to; world geometry has none.
+    void* owners[4];
+    PhysicsGetOwners(*one.object, owners);
+    const eng::Entity* entity = dynamic_cast<TvkPhysXEntity*>(static_cast<PhysicsOwner*>(owners[0]));
+    if (entity != nullptr && entity == ignore) continue;
+    TraceLineHit hit;
+    hit.point = {one.position.x, one.position.y, one.position.z};
+    hit.normal = {one.normal.x, one.normal.y, one.normal.z};
+    hit.distance = one.distance;
+    hit.entity = entity;
+    hit.hitType = entity != nullptr ? kTraceHitEntity : kTraceHitWorld;
+    hits.push_back(hit);
+  }
+  return hits.size();
 }
 
 bool TraceFromScreen(float screenX, float screenY, int traceFlags, TraceHit* hit,

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/math.h"
 
@@ -64,6 +65,24 @@ bool MainViewProject(const eng::Vec3& position, float& x, float& y);
 // physics world (bit 1). True on a hit; fills `hit` when given. Flags 0 never hit.
 bool TraceLine(const eng::Vec3& start, const eng::Vec3& end, int traceFlags, TraceHit* hit,
                int collisionFilter, const eng::Entity* ignore);
+// One hit of TraceLineAll: where, how far from the start, the engine entity whose physics body
+// was hit (null for world geometry of no object) and the hit type.
+struct TraceLineHit {
+  eng::Vec3 point;
+  eng::Vec3 normal;
+  float distance = 0.0f;
+  const eng::Entity* entity = nullptr;
+  int hitType = 0;
+};
+// Hit types of TraceLineAll: plain world geometry that belongs to no object, and a body of an
+// object's entity.
+inline constexpr int kTraceHitWorld = 1;
+inline constexpr int kTraceHitEntity = 2;
+// Every hit of the physics world on the line from start to end, nearest first, leaving out the
+// bodies of `ignore` (`hits` is replaced). The number of hits; 0 without a physics world or
+// while its step runs.
+size_t TraceLineAll(const eng::Vec3& start, const eng::Vec3& end, std::vector<TraceLineHit>& hits,
+                    const eng::Entity* ignore);
 // TraceLine from the pick ray's origin over 100000 units along it.
 bool TraceFromScreen(float screenX, float screenY, int traceFlags, TraceHit* hit,
                      int collisionFilter, const eng::Entity* ignore);

@@ -583,6 +583,32 @@ bool PhysicsManager::RayCast(const eng::Vec3& start, const eng::Vec3& end, Physi
   return true;
 }
 
+size_t PhysicsManager::RayCastAll(const eng::Vec3& start, const eng::Vec3& end,
+                                  std::vector<PhysicsRayHit>& hits) const {
+  AssertWorldIdle();
+  hits.clear();
+  const btVector3 from = ToPhysics(start);
+  const btVector3 to = ToPhysics(end);
+  btCollisionWorld::AllHitsRayResultCallback result(from, to);
+  mWorld->rayTest(from, to, result);
+  const int count = result.m_collisionObjects.size();
+  hits.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const eng::Vec3 position = FromPhysics(result.m_hitPointWorld[i]);
+    const eng::Vec3 normal = FromBullet(result.m_hitNormalWorld[i].normalized());
+    PhysicsRayHit hit;
+    hit.position = {position.x, position.y, position.z, 1.0f};
+    hit.normal = {normal.x, normal.y, normal.z, 1.0f};
+    hit.distance = (position - start).Length();
+    hit.object = result.m_collisionObjects[i];
+    hits.push_back(hit);
+  }
+  // Bullet reports the hits in the order of its broad phase.
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const PhysicsRayHit& a, const PhysicsRayHit& b) { return a.distance < b.distance; });
+  return hits.size();
+}
+
 void PhysicsManager::SetDebugDraw(bool on, bool redLines) {
   mDebugDraw = on;
   mDebugRedLines = redLines;

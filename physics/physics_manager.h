@@ -250,6 +250,8 @@ class PhysicsManager {
   // The closest hit of the segment from `start` to `end` (game units); false, and `hit`
   // untouched, when nothing is hit.
   bool RayCast(const eng::Vec3& start, const eng::Vec3& end, PhysicsRayHit& hit) const;
+  // Every hit of the segment, nearest first (`hits` is replaced); the number of hits.
+  size_t RayCastAll(const eng::Vec3& start, const eng::Vec3& end, std::vector<PhysicsRayHit>& hits) const;
 
   // The world, for the code that adds and removes bodies (main thread, not during a threaded
   // step).

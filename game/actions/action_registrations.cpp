@@ -20,6 +20,9 @@
 #include "game/actions/cross_bridge.h"
 #include "game/actions/dog_actions.h"
 #include "game/actions/find_path.h"
+// --- firearms ---
+#include "game/actions/firearm_actions.h"
+// --- end of firearms ---
 #include "game/actions/placement_actions.h"
 #include "game/actions/install_actions.h"
 #include "game/actions/install_save_dlk.h"
@@ -136,6 +139,8 @@ const EActionRegistrar<EActionThrow> gThrow;
 // Squad role (the rescue dog's dig is registered with the dog's actions).
 const EActionRegistrar<EActionEquipWeapon> gEquipWeapon;    // 42
 const EActionRegistrar<EActionShoot> gShoot;                // 107
+// Firearms: the scripted rocket launch (the shooting itself is registered above).
+const EActionRegistrar<EActionShootRocket> gShootRocket;  // 108
 // Traffic redirection by an officer (the move action and the car's turn are registered above).
 const EActionRegistrar<EActionRedirect> gRedirect;  // 96
 // Following, helicopter pursuit, drone launch and climb, chopper crash and getaway start.

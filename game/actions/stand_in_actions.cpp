@@ -85,16 +85,5 @@ bool EActionStandInArgs::ReadArguments(BLArchive& archive) {
 }
 
 
-// --- Squad role and rescue dog ---
-bool EActionShoot::Init(EGenericObject* owner, EGenericObject* target, int32_t power) {
-  if (target == nullptr || !Start(owner)) return false;
-  PutObject(1, target);
-  PutInt(2, power);
-  return true;
-}
-
-
-// --- end of squad role and rescue dog ---
-
 // --- Gangster role: throwing and fist fights ---
 // --- end of gangster role ---

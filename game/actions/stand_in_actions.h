@@ -103,15 +103,6 @@ class EActionStandIn : public EActionClass<Self>, public EActionStandInArgs {
 };
 
 
-// --- Squad role and rescue dog ---
-// A shot at the target (slot 1 the target, slot 2 the power, -1 the weapon's own). False without
-// a target.
-class EActionShoot : public EActionStandIn<EActionShoot> {
- public:
-  static constexpr const char* kClassName = "EActionShoot";
-  bool Init(EGenericObject* owner, EGenericObject* target, int32_t power);
-};
-// --- end of squad role and rescue dog ---
 // --- Gangster role: throwing and fist fights ---
 // The stone and molotov throws left the stand-ins: game/actions/throw_actions.h.
 // --- end of gangster role ---

@@ -18,6 +18,7 @@
 #include "game/actions/dog_actions.h"
 #include "game/actions/equipment_actions.h"
 #include "game/actions/extinguish_actions.h"
+#include "game/actions/firearm_actions.h"
 #include "game/actions/fly_to.h"
 #include "game/actions/follow_actions.h"
 #include "game/actions/house_actions.h"

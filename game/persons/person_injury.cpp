@@ -9,7 +9,9 @@
 #include <string>
 
 #include "audio/registry.h"
+#include "audio/soundsystem.h"
 #include "baselib/rand15.h"
+#include "game/actions/firearm_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actors/ground_spot.h"
@@ -19,6 +21,7 @@
 #include "game/objects/prototype_child.h"
 #include "game/objects/unit_voice.h"
 #include "game/persons/person.h"
+#include "game/persons/person_harm.h"
 #include "game/persons/person_internal.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
@@ -230,6 +233,21 @@ void EPerson::Injure(int32_t reason, bool lying, int32_t injurer) {
     PlayLyingAnim();
   }
   SetLyingTraceBox(false);
+}
+
+void ScoreHarmByUnit(const EPerson& victim, const EGenericObject* attacker) {
+  if (attacker == nullptr || victim.mInjuryState < 1 || !GetSceneFreeplay().IsRunning()) return;
+  const int role = victim.GetRoleType();
+  if (role != PRT_CIVILIAN && role != PRT_SQUAD) return;
+  if (victim.GetRole() != nullptr && victim.GetRole()->IsZombie()) return;
+  if (attacker->GetKind() != AK_PERSON || attacker->GetRoleType() != PRT_SQUAD) return;
+  SceneGameSession& session = GetSceneGameSession();
+  if (session.IsMultiplayerSession()) {
+    if (session.IsHostSession()) session.AddPlayerScore(attacker->GetPlayer(), SceneGameSession::ECS_CIVIL_HURT);
+    return;
+  }
+  if (firearms::HarmPenalty penalty = firearms::GetHarmPenalty()) penalty();
+  if (ESoundSystem* sounds = ESoundSystem::Get()) sounds->PlaySample2D(kHarmPenaltySound, false);
 }
 
 void EPerson::Kill(int32_t reason, int32_t killer) {

@@ -9,6 +9,7 @@
 #include "baselib/archive.h"
 #include "baselib/file.h"
 #include "engine/profiling.h"
+#include "game/actions/firearm_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/turn_actions.h"

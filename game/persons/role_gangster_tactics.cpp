@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "baselib/rand15.h"
+#include "game/actions/firearm_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actions/throw_actions.h"

@@ -11,6 +11,7 @@
 #include "baselib/file.h"
 #include "engine/profiling.h"
 #include "game/actions/find_path.h"
+#include "game/actions/firearm_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actors/stream_bytes.h"

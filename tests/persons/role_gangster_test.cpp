@@ -11,6 +11,7 @@
 #include "baselib/devices.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
+#include "game/actions/firearm_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/actors/stream_bytes.h"
@@ -69,8 +70,7 @@ class Gangsters : public personworld::World {
     const EAction* action = person.GetActionList().GetAt(index);
     const auto* shoot = dynamic_cast<const EActionShoot*>(action);
     if (shoot == nullptr) return -2;
-    const EGenericObject* target = shoot->GetArguments().GetObject(1);
-    return target != nullptr ? target->GetId() : -1;
+    return shoot->GetTargetId();
   }
 
   GangsterMission gangsterMission;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "game/actions/find_path.h"
+#include "game/actions/action_cvars.h"
+#include "game/actions/firearm_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/stand_in_actions.h"
 #include "game/objects/object.h"
@@ -507,8 +509,8 @@ TEST_F(SquadRole, AnOfficerReturnsFireOnlyWhenFree) {
       const auto* shot = dynamic_cast<EActionShoot*>(officer->GetActionList().GetAt(officer->GetActionCount() - 1));
       ASSERT_NE(shot, nullptr);
       if (shot != nullptr) {
-        EXPECT_EQ(shot->GetArguments().GetObject(1), static_cast<EGenericObject*>(shooter));
-        EXPECT_EQ(shot->GetArguments().GetInt(2), -1);
+        EXPECT_EQ(shot->GetTargetId(), shooter->GetId());
+        EXPECT_EQ(shot->GetPower(), zq_shooter_power.GetFloat());  // the weapon's own
       }
     }
     scene->RemoveActor(officer);
