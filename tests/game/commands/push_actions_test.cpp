@@ -399,8 +399,7 @@ const std::map<std::string, std::string> kStandInArguments = {
     // --- hoses and equipment: the use of equipment, the move with a hose and the connector check
     // have landed ---
     // --- throwing: the grenade, stone and molotov throws have landed ---
-    {"PushActionShoot", "T -1"},
-    {"PushActionShootAt", "T -1"},
+    // --- firearms: the shots have landed ---
     // --- Doors, repairs, inspection and terrain work: repair, door, examination, scouting and
     // levelling have landed ---
     // --- Houses and evacuation: entering, leaving, evacuating and sending people have landed ---
