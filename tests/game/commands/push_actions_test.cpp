@@ -102,39 +102,6 @@ class PushActions : public actiontest::ActionFixture {
     args.d[1] = 8;
     return args;
   }
-  // The arguments a stand-in keeps: objects as T (the target), O (the further object) or -
-  // (none), then integers, floats (%g) and texts, in slot order.
-  std::string StandInArgs(const EAction& action) const {
-    const auto* standIn = dynamic_cast<const EActionStandInArgs*>(&action);
-    if (standIn == nullptr) return "(no stand-in)";
-    return PushArgsPeek::Format(*standIn, targetHandle.GetId(), further->GetId());
-  }
-  // Reads the kept arguments of a stand-in.
-  struct PushArgsPeek : EActionStandInArgs {
-    static std::string Format(const EActionStandInArgs& args, int32_t targetId, int32_t furtherId) {
-      const auto& stored = args.*(&PushArgsPeek::mStored);
-      const BLString& text = args.*(&PushArgsPeek::mText);
-      std::string out;
-      for (const auto& entry : stored) {
-        if (!out.empty()) out += ' ';
-        char value[64];
-        switch (entry.kind) {
-          case 1:
-            if (entry.number == -1 || entry.number == targetId || entry.number == furtherId) {
-              out += entry.number == -1 ? "-" : entry.number == targetId ? "T" : "O";
-            } else {
-              std::snprintf(value, sizeof value, "#%d", entry.number);
-              out += value;
-            }
-            break;
-          case 2: std::snprintf(value, sizeof value, "%d", entry.number); out += value; break;
-          case 3: std::snprintf(value, sizeof value, "%g", static_cast<double>(entry.value)); out += value; break;
-          default: out += text.GetText(); break;
-        }
-      }
-      return out;
-    }
-  };
 
   EPerson* owner = nullptr;
   EPerson* person = nullptr;
@@ -391,21 +358,6 @@ TEST_F(PushActions, ATargetRemovedSinceTheCheckQueuesNothingForEveryOrder) {
 
 // --- Every order: the class it queues and its arguments, read back from the record -----------
 
-// The arguments a stand-in keeps, in its slots (T the target, O the further object, - none); the
-// orders whose classes have landed read back their own records instead.
-const std::map<std::string, std::string> kStandInArguments = {
-    // --- Picking up and dropping objects: the pick-up and the drop have landed ---
-    // --- police interaction: questioning, negotiating, the fist fight and the gun have landed ---
-    // --- hoses and equipment: the use of equipment, the move with a hose and the connector check
-    // have landed ---
-    // --- throwing: the grenade, stone and molotov throws have landed ---
-    // --- firearms: the shots have landed ---
-    // --- Doors, repairs, inspection and terrain work: repair, door, examination, scouting and
-    // levelling have landed ---
-    // --- Houses and evacuation: entering, leaving, evacuating and sending people have landed ---
-    // --- rescue from heights: the ropes, the basket, the jumps and the jump pad have landed ---
-    // --- hostile animals: the wolf pack has landed (a person is no zone: it refuses) ---
-};
 
 // Orders that a person with no companion, no carried person and no vehicle function refuses.
 const std::set<std::string> kRefusedForAPlainPerson = {"PushActionUnlinkPerson", "PushActionUnloadPerson",
@@ -414,7 +366,6 @@ const std::set<std::string> kRefusedForAPlainPerson = {"PushActionUnlinkPerson",
 TEST_F(PushActions, EveryOrderQueuesItsClassWithItsArgumentsInOrder) {
   GenericObject unit(owner);
   Record(*owner);
-  std::set<std::string> checked;
   for (int k = 0; k < kActionOrderCount; ++k) {
     const ActionOrder& order = GetActionOrders()[k];
     SCOPED_TRACE(order.order);
@@ -424,16 +375,12 @@ TEST_F(PushActions, EveryOrderQueuesItsClassWithItsArgumentsInOrder) {
     recording.~BLNetArchive();
     new (&recording) BLNetArchive();
     EAction* action = unit.RunActionOrder(k, APM_NEXT, FilledArgs(order));
-    const auto standIn = kStandInArguments.find(order.order);
     if (kRefusedForAPlainPerson.count(order.order) != 0) {
       EXPECT_EQ(action, nullptr);
       continue;
     }
-    if (action == nullptr) {
-      // A class of its own may refuse this owner; a stand-in never does.
-      EXPECT_EQ(standIn, kStandInArguments.end()) << "the stand-in refused";
-      continue;
-    }
+    // A class may refuse this owner.
+    if (action == nullptr) continue;
     EXPECT_STREQ(action->GetName(), order.action);
     // The record: tag, class, mode, owner, then the action's own record, which a new action of
     // the class reads back.
@@ -451,14 +398,8 @@ TEST_F(PushActions, EveryOrderQueuesItsClassWithItsArgumentsInOrder) {
     std::unique_ptr<EAction> read(CreateActionByName(className.GetText()));
     ASSERT_NE(read, nullptr);
     ASSERT_TRUE(read->SerializeFrom(in));
-    if (standIn != kStandInArguments.end()) {
-      EXPECT_EQ(StandInArgs(*read), standIn->second);
-      checked.insert(order.order);
-    }
     owner->GetActionList().Clear();
   }
-  // Every stand-in of the table was checked.
-  EXPECT_EQ(checked.size(), kStandInArguments.size());
 }
 
 // Twenty orders through handles while recording: the ".reca" records as the replay reads them.
@@ -505,8 +446,7 @@ TEST_F(PushActions, TwentyOrdersWhileRecordingPrintTheirRecords) {
     std::unique_ptr<EAction> read(CreateActionByName(className.GetText()));
     ASSERT_NE(read, nullptr) << className.GetText();
     ASSERT_TRUE(read->SerializeFrom(in));
-    std::printf("%s %s mode %d object %d: %s\n", tag.GetText(), className.GetText(), mode, id,
-                StandInArgs(*read).c_str());
+    std::printf("%s %s mode %d object %d\n", tag.GetText(), className.GetText(), mode, id);
     ++records;
   }
   EXPECT_EQ(records, 20);
