@@ -72,7 +72,12 @@ class NavigatorTest : public UILayoutFixture {
     s_thousands_separator.SetString(".");
     zq_gamespeed.SetFloat(1.0f);
     ASSERT_TRUE(ti::InitElementTypes());
-    ASSERT_TRUE(ti::CreateIngameGui());
+    {
+      // The HUD reads its tables (the unit info bar's portraits) from "mod:", which the running
+      // program always has.
+      const std::unique_ptr<FSDeviceMod> mod = std::make_unique<FSDeviceMod>();
+      ASSERT_TRUE(ti::CreateIngameGui());
+    }
     ASSERT_TRUE(ti::CreateMenus());
     // The turn's changes reach the alarm window, as in the running program.
     ti::InstallMultiplayerAlarm(true);
