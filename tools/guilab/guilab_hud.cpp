@@ -92,7 +92,11 @@ class GuilabHudMatchFrontEnd final : public MultiplayerFrontEnd {
 // The key that opens the command popup menu at the mouse.
 constexpr const char* kGuilabPopupKey = "Keyboard0.Q";
 
-// A command of the demonstration's units: offered everywhere, it does nothing when issued.
+}  // namespace
+
+// --- unit info bar ---
+// A command of the demonstration's units (outside the file's anonymous namespace: the units
+// below hold it): offered everywhere, it does nothing when issued.
 class GuilabHudCommand final : public ECommand {
  public:
   explicit GuilabHudCommand(const char* name) : ECommand(name) {}
@@ -109,9 +113,6 @@ class GuilabHudCommand final : public ECommand {
   }
 };
 
-}  // namespace
-
-// --- unit info bar ---
 struct GuilabHudUnits {
   std::unique_ptr<PersonPrototype> doctor;
   std::unique_ptr<PersonPrototype> paramedic;
