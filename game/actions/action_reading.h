@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "baselib/archive.h"
 #include "engine/math.h"
@@ -51,6 +52,16 @@ inline bool ReadFinite(BLArchive& archive, eng::Mat3& value) {
       archive.SetFailed();
       return false;
     }
+  }
+  return true;
+}
+
+// A phase number of an action's record: 0 to `last`; any other value fails the archive.
+inline bool ReadPhase(BLArchive& archive, int32_t& phase, int32_t last) {
+  archive.ReadInt32(phase);
+  if (archive.HasFailed() || phase < 0 || phase > last) {
+    archive.SetFailed();
+    return false;
   }
   return true;
 }

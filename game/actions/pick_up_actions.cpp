@@ -154,15 +154,6 @@ float PickUpGround(const eng::Vec3& at) {
   return scene->mGrid.GetGroundHeight({at.x, at.y, at.z + 100.0f});
 }
 
-bool PickUpReadPhase(BLArchive& archive, int32_t& phase, int32_t last) {
-  archive.ReadInt32(phase);
-  if (archive.HasFailed() || phase < 0 || phase > last) {
-    archive.SetFailed();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -383,7 +374,7 @@ bool EActionPickUp::SerializeFrom(BLArchive& archive) {
   bool pad = false, roadblock = false, pending = true, tape = false;
   float time = -1.0f;
   archive.ReadInt32(target);
-  if (!PickUpReadPhase(archive, phase, kLastPhase) || !action_reading::ReadFinite(archive, start)) return false;
+  if (!action_reading::ReadPhase(archive, phase, kLastPhase) || !action_reading::ReadFinite(archive, start)) return false;
   archive.ReadBool(pad);
   archive.ReadBool(roadblock);
   archive.ReadBool(pending);
@@ -595,7 +586,7 @@ bool EActionDrop::SerializeFrom(BLArchive& archive) {
     archive.SetFailed();
     return false;
   }
-  if (!PickUpReadPhase(archive, phase, kLastPhase) || !action_reading::ReadFinite(archive, start)) return false;
+  if (!action_reading::ReadPhase(archive, phase, kLastPhase) || !action_reading::ReadFinite(archive, start)) return false;
   mDropped = dropped;
   mPhase = phase;
   mStartTime = start;

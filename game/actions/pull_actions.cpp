@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "baselib/archive.h"
+#include "game/actions/action_reading.h"
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
@@ -139,11 +140,7 @@ bool EActionPull::SerializeFrom(BLArchive& archive) {
   if (!EAction::SerializeFrom(archive)) return false;
   int32_t target = -1, phase = 0;
   archive.ReadInt32(target);
-  archive.ReadInt32(phase);
-  if (archive.HasFailed() || phase < 0 || phase > kLastPhase) {
-    archive.SetFailed();
-    return false;
-  }
+  if (!action_reading::ReadPhase(archive, phase, kLastPhase)) return false;
   mTargetId = target;
   mPhase = phase;
   return true;

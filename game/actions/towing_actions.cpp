@@ -154,15 +154,6 @@ void TowingFreeLinked(EGenericObject& load) {
   if (EMission* mission = RunningMission()) mission->OnPickedUp(linked);
 }
 
-bool TowingReadPhase(BLArchive& archive, int32_t& phase, int32_t last) {
-  archive.ReadInt32(phase);
-  if (archive.HasFailed() || phase < 0 || phase > last) {
-    archive.SetFailed();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -330,7 +321,7 @@ bool EActionLoadUp::SerializeFrom(BLArchive& archive) {
   float timer = 0.0f;
   bool started = false;
   archive.ReadInt32(target);
-  if (!TowingReadPhase(archive, phase, kLastPhase) || !action_reading::ReadFinite(archive, timer)) return false;
+  if (!action_reading::ReadPhase(archive, phase, kLastPhase) || !action_reading::ReadFinite(archive, timer)) return false;
   archive.ReadBool(started);
   if (archive.HasFailed()) return false;
   mTargetId = target;
@@ -466,7 +457,7 @@ bool EActionUnload::SerializeFrom(BLArchive& archive) {
   if (!EAction::SerializeFrom(archive)) return false;
   int32_t phase = 0, value = -1;
   float timer = 0.0f;
-  if (!TowingReadPhase(archive, phase, kLastPhase) || !action_reading::ReadFinite(archive, timer)) return false;
+  if (!action_reading::ReadPhase(archive, phase, kLastPhase) || !action_reading::ReadFinite(archive, timer)) return false;
   archive.ReadInt32(value);
   if (archive.HasFailed()) return false;
   mPhase = phase;
@@ -638,7 +629,7 @@ bool EActionLoadUpIntoVehicle::SerializeFrom(BLArchive& archive) {
   int32_t carrier = -1, phase = 0;
   float height = 0.0f, yaw = 0.0f;
   archive.ReadInt32(carrier);
-  if (!TowingReadPhase(archive, phase, kLastPhase) || !action_reading::ReadFinite(archive, height) ||
+  if (!action_reading::ReadPhase(archive, phase, kLastPhase) || !action_reading::ReadFinite(archive, height) ||
       !action_reading::ReadFinite(archive, yaw))
     return false;
   mCarrierId = carrier;

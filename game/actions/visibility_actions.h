@@ -43,6 +43,8 @@ class EActionShowHide : public EActionClass<EActionShowHide> {
 class EActionShowIfNotColliding : public EActionClass<EActionShowIfNotColliding> {
  public:
   static constexpr const char* kClassName = "EActionShowIfNotColliding";
+  // A vehicle coming back onto the map is shown even while it lies under rigid-body physics.
+  static constexpr bool kRefusedWhileRagdoll = false;
   static constexpr float kMargin = 10.0f;
   static constexpr int32_t kHelicopterFlags = 32;
 

@@ -21,7 +21,8 @@
 //   squad units, a gangster) with the same bones, and the paramedic pair with its stretcher and
 //   its own clips ("Persons/Squad/paramedics01.glb", "..._injured.glb" with a patient), and the
 //   vehicle families ("Vehicles/<folder>/<name>.glb" with "_wheel", "_door", "_slidingdoor").
-//   The vehicles' charred wreck "Objects/Wrecks/wreck01.glb".
+//   The tow truck's loaded model "Vehicles/TEC/asf2.glb" (a wreck on its bed). The vehicles'
+//   charred wreck "Objects/Wrecks/wreck01.glb".
 // modelgen --vehicle-prototypes OUTDIR: writes the vehicle families' prototypes below OUTDIR (the
 //   media folder's "Prototypes"), the source of media/Prototypes/Vehicles/{Civil,Police,...}.
 // Models are authored in glTF axes (+y up, the front towards +z, the model's left towards +x)
@@ -2003,6 +2004,12 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
       {"TEC", "rl01", "RL", 100, 560, 240, 300, 120, -200, 40, {0.95f, 0.75f, 0.1f}, {0.3f, 0.3f, 0.32f}, 60,
        {-170, 150}, {-40}, 0, 1, 0, true, false, false},
       // --- end of boat transporter, low loader, wheel loader ---
+      // --- Tow truck ---
+      // The tow truck: a cabin ahead of a flat bed with a lifting frame at its back end; its
+      // loaded model ("asf2") carries a wreck on the bed.
+      {"TEC", "asf", "ASF", 4, 760, 250, 300, 110, 180, 380, {0.95f, 0.62f, 0.1f}, {0.9f, 0.9f, 0.88f}, 45,
+       {-230, 260}, {330}, 0, 2, 0, false, false, false},
+      // --- end of tow truck ---
   };
   return families;
 }
@@ -2556,6 +2563,39 @@ bool WriteWheelLoaderBody(const std::string& path, const VehicleFamily& v) {
 }
 // --- end of boat transporter, low loader, wheel loader ---
 
+// --- Tow truck ---
+bool IsTowTruckFamily(const VehicleFamily& v) { return v.taskType == 4 && std::strcmp(v.name, "asf") == 0; }
+
+// The tow truck's body: the lower body and the cabin, the lifting frame standing at the back end
+// of the bed; loaded, a wreck (dark hull, burnt cabin frame, bare rims) rides on the bed.
+bool WriteTowTruckBody(const std::string& path, const VehicleFamily& v, bool loaded) {
+  GameBox lower, upper;
+  VehicleBodyBoxes(v, lower, upper);
+  const float back = -v.length / 2;
+  const float halfWidth = v.width / 2;
+  const std::vector<GameBox> frame = {{{back + 10, -halfWidth + 15, v.bodyTop}, {back + 35, -halfWidth + 35, 260}},
+                                      {{back + 10, halfWidth - 35, v.bodyTop}, {back + 35, halfWidth - 15, 260}},
+                                      {{back + 10, -halfWidth + 15, 240}, {back + 35, halfWidth - 15, 260}}};
+  std::vector<BoxGroup> groups = {{{lower}, v.bodyColour.x, v.bodyColour.y, v.bodyColour.z},
+                                  {{upper}, v.upperColour.x, v.upperColour.y, v.upperColour.z},
+                                  {frame, 0.3f, 0.3f, 0.32f}};
+  if (loaded) {
+    // The wreck's middle over the bed's, between the cabin and the frame.
+    const float mid = (back + 35 + v.upperFrom) / 2;
+    const float bed = v.bodyTop;
+    const std::vector<GameBox> hull = {{{mid - 200, -85, bed + 18}, {mid + 200, 85, bed + 68}},
+                                       {{mid - 80, -75, bed + 68}, {mid + 100, 75, bed + 135}}};
+    const std::vector<GameBox> rims = {{{mid - 150, -90, bed}, {mid - 95, -78, bed + 42}},
+                                       {{mid - 150, 78, bed}, {mid - 95, 90, bed + 42}},
+                                       {{mid + 95, -90, bed}, {mid + 150, -78, bed + 42}},
+                                       {{mid + 95, 78, bed}, {mid + 150, 90, bed + 42}}};
+    groups.push_back({hull, 0.09f, 0.08f, 0.075f});
+    groups.push_back({rims, 0.3f, 0.28f, 0.26f});
+  }
+  return WriteBoxGroups(path, loaded ? "asf2" : v.name, groups);
+}
+// --- end of tow truck ---
+
 // --- Drone carrier and drones ---
 // The fire drone carrier's body: a roof hatch on the joint "hatch" over the drone's place,
 // which slides aside on "x_start" and stays open on "x_idle". The drones' bodies: the four
@@ -2642,6 +2682,9 @@ bool WriteVehicleModels(const std::string& dir) {
       ok = ok && WriteDroneCarrierBody(base + ".glb", v);
     } else if (IsDroneFamily(v)) {
       ok = ok && WriteDroneBody(base + ".glb", v);
+    } else if (IsTowTruckFamily(v)) {
+      // Tow truck: empty, and loaded ("asf2").
+      ok = ok && WriteTowTruckBody(base + ".glb", v, false) && WriteTowTruckBody(base + "2.glb", v, true);
     } else {
       ok = ok && (v.mast ? WriteVehicleMastBody(base + ".glb", v) : WriteVehicleBody(base + ".glb", v));
     }

@@ -147,9 +147,12 @@ int main(int argc, char** argv) {
     // --- crane lifting, picking up and dropping: a diving zone, marks and a landing stage ---
     const bool craneLine = word == "diverzone" || word == "mark" || word == "landing";
     // --- end of crane lifting, picking up and dropping ---
+    // --- loading and towing: the map's area and a vehicle's start entry point ---
+    const bool towingLine = word == "mapbounds" || word == "startpoint";
+    // --- end of loading and towing ---
     if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
         word == "board" || boardingLine || heightsLine || policeLine || bridgeLine || unloadingLine || craneLine ||
-        animalsLine) {
+        animalsLine || towingLine) {
       if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
       if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
       std::string error;

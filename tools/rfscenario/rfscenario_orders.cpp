@@ -34,6 +34,7 @@
 #include "game/actions/link_actions.h"
 // --- Loading, towing and pushing ---
 #include "game/actions/towing_actions.h"
+#include "game/actors/start_entry_point.h"
 // --- Doors, repairs, inspection and terrain work ---
 #include "game/actions/technical_actions.h"
 // --- end of doors, repairs, inspection and terrain work ---
@@ -183,6 +184,9 @@ OrderRunner::Named* OrderRunner::Find(const std::string& name) {
 }
 
 bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std::string& error) {
+  // --- Loading, towing and pushing ---
+  if (word == "mapbounds" || word == "startpoint") return HandleTowing(word, line, error);
+  // --- end of loading, towing and pushing ---
   // --- Boarding ---
   {
     bool handled = false;
@@ -1379,7 +1383,8 @@ bool OrderRunner::HandleBoarding(const std::string& word, std::istringstream& li
     std::string name, kind;
     float x = 0, y = 0, heading = 0;
     if (!(line >> name >> kind >> x >> y >> heading) ||
-        (kind != "ambulance" && kind != "paramedics" && kind != "injured" && kind != "firefighter"))
+        (kind != "ambulance" && kind != "paramedics" && kind != "injured" && kind != "firefighter" &&
+         kind != "towtruck" && kind != "wreck" && kind != "keptwreck"))
       return putBack();
     handled = true;
     if (Find(name) != nullptr || mInjuredIds.count(name) != 0) {
@@ -1392,6 +1397,13 @@ bool OrderRunner::HandleBoarding(const std::string& word, std::istringstream& li
       return false;
     }
     unit->SetTransform({x, y, 0.0f}, eng::RotationZ(heading * kDegrees));
+    // --- Loading, towing and pushing: the tow truck's home is where it stands; a load is named ---
+    if (auto* vehicle = dynamic_cast<EVehicle*>(unit); vehicle != nullptr && kind != "ambulance") {
+      vehicle->mTargetPosition = {x, y, 0.0f, 1.0f};
+      vehicle->mTargetRotation = vehicle->mRotation;
+      vehicle->SetName(BLString(name.c_str()).ToWide());
+    }
+    // --- end of loading, towing and pushing ---
     if (kind == "injured") {
       // Not stepped by the runner: it is carried and loaded, and may leave the map with its vehicle.
       mInjuredIds[name] = unit->GetId();
@@ -1491,6 +1503,9 @@ EPerson* OrderRunner::FindBoardingPerson(const std::string& name) {
 }
 
 EGenericObject* OrderRunner::AddBoardingUnit(const std::string& kind) {
+  // --- Loading, towing and pushing ---
+  if (kind == "towtruck" || kind == "wreck" || kind == "keptwreck") return AddTowingUnit(kind);
+  // --- end of loading, towing and pushing ---
   if (kind == "ambulance") {
     auto prototype =
         std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(u"ambulance"), BLWString(u"ambulance.zqp"));
@@ -1572,5 +1587,66 @@ void OrderRunner::PrintUnits() const {
     }
   }
 }
+
+// --- Loading, towing and pushing ---
+EGenericObject* OrderRunner::AddTowingUnit(const std::string& kind) {
+  const bool truck = kind == "towtruck";
+  auto prototype = std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(truck ? u"asf" : u"wreck"),
+                                                      BLWString(truck ? u"asf.zqp" : u"wreck.zqp"));
+  if (truck) {
+    prototype->mTaskType = towing::kTowTruckType;
+    prototype->mModelName = BLWString(kTowTruckModel);
+  }
+  auto* vehicle = new EVehicle(prototype.get());
+  mVehiclePrototypes.push_back(std::move(prototype));
+  EGenericObject* unit = mScene.AddUnit(Mover::kCar, vehicle);
+  if (unit == nullptr) return nullptr;
+  mTreatmentPersons.push_back(unit);
+  // Set once the scene has set the object up (which clears them).
+  if (truck) {
+    vehicle->mRedeployDelay = kTowTruckRedeployDelay;
+  } else {
+    vehicle->SetWrecked(true);
+    vehicle->mTransportWreck = kind == "keptwreck";
+  }
+  return unit;
+}
+
+bool OrderRunner::HandleTowing(const std::string& word, std::istringstream& line, std::string& error) {
+  EScene& scene = mScene.GetScene();
+  if (word == "mapbounds") {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!(line >> x0 >> y0 >> x1 >> y1) || x0 >= x1 || y0 >= y1) {
+      error = "mapbounds needs X0 Y0 X1 Y1 of a box";
+      return false;
+    }
+    Polygon& bounds = scene.mMapOuterBoundaries;
+    bounds.Clear();
+    bounds.AddPoint(x0, y0, 0.0f, false);
+    bounds.AddPoint(x1, y0, 0.0f, false);
+    bounds.AddPoint(x1, y1, 0.0f, false);
+    bounds.AddPoint(x0, y1, 0.0f, false);
+    return true;
+  }
+  std::string name;
+  float x = 0, y = 0, heading = 0;
+  Named* named = line >> name >> x >> y >> heading ? Find(name) : nullptr;
+  auto* vehicle = named != nullptr ? dynamic_cast<EVehicle*>(named->unit) : nullptr;
+  if (vehicle == nullptr) {
+    error = "startpoint VEHICLE X Y HEADING needs a vehicle";
+    return false;
+  }
+  auto* point = new StartEntryPoint();
+  point->mPosition = {x, y, 0.0f, 1.0f};
+  point->mDirection = {std::cos(heading * kDegrees), std::sin(heading * kDegrees), 0.0f, 1.0f};
+  Actor* added = scene.AddActor(point, false);
+  if (added == nullptr) {
+    error = "the start entry point could not be added";
+    return false;
+  }
+  vehicle->mStartEntryPointId = added->mID;
+  return true;
+}
+// --- end of loading, towing and pushing ---
 
 }  // namespace rfscenario

@@ -90,6 +90,16 @@
 //                                                          the map at some tick
 //   expect NAME doing CLASS | idle                         the unit's current action is of the
 //                                                          class, or it has none
+// Loading and towing:
+//   unit NAME towtruck|wreck|keptwreck X Y HEADING         a tow truck (type 4, home where it
+//                                                          stands), a wrecked car, or one marked
+//                                                          "TransportWreck"
+//   mapbounds X0 Y0 X1 Y1                                  the map's area (units beyond it are
+//                                                          off the map)
+//   startpoint VEHICLE X Y HEADING                         the start entry point the vehicle came
+//                                                          through (it parks there when going home)
+//   EActionLoadUp @LOAD                                    the truck takes the load on board
+//   expect NAME carries OTHER                              the other is attached to the unit
 // Terrain work (the objects "tree", "sapling", "bush" and "wheelloader" of "field"):
 //   unit NAME scene:OBJECT                                 names an object the field holds
 //   EActionTreeChopped DX DY                               the tree falls towards the direction
@@ -232,6 +242,18 @@ class OrderRunner {
   EPerson* FindBoardingPerson(const std::string& name);
   std::map<std::string, int32_t> mInjuredIds;
   // --- end of boarding ---
+  // --- Loading, towing and pushing ---
+  // "towtruck" (a vehicle of type 4 with the model "mod:Models/Vehicles/TEC/asf.MODEL" and a
+  // redeploy delay of 5 seconds), "wreck" (a wrecked car) and "keptwreck" (one marked
+  // "TransportWreck"), taken by "unit" lines through the boarding kinds; each is named after its
+  // line, and the truck's home is where it was placed.
+  EGenericObject* AddTowingUnit(const std::string& kind);
+  // "mapbounds X0 Y0 X1 Y1" (the map's area, a box) and "startpoint VEHICLE X Y HEADING" (the
+  // start entry point the vehicle came through, where it parks off the map when it goes home).
+  bool HandleTowing(const std::string& word, std::istringstream& line, std::string& error);
+  static constexpr const char16_t* kTowTruckModel = u"mod:Models/Vehicles/TEC/asf.MODEL";
+  static constexpr float kTowTruckRedeployDelay = 5.0f;
+  // --- end of loading, towing and pushing ---
   // --- Bundled prototypes and fire ---
   // "unit NAME mod:FILE X Y HEADING [burning] [equipment N]".
   bool AddPrototypeUnit(const std::string& name, const std::string& file, float x, float y, float heading,

@@ -14,9 +14,13 @@
 #include "baselib/archive.h"
 #include "game/actors/waiting_point.h"
 #include "game/actions/anim_actions.h"
+#include "game/actions/find_path.h"
+#include "game/actions/fly_to.h"
 #include "game/actions/pull_actions.h"
+#include "game/actions/return_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/towing_actions.h"
+#include "game/actions/visibility_actions.h"
 #include "game/objects/child_part.h"
 #include "game/objects/prototype_child.h"
 #include "game/scene/escene.h"
@@ -271,6 +275,20 @@ TEST_F(Towing, FreeplayMultiplayerOrTheTraitKeepTheLoadOnBoard) {
     scene->RemoveActor(truck);
     scene->RemoveActor(wreck);
   }
+}
+
+// Under rigid-body physics the drive home's pushes are refused, all but the showing again.
+TEST_F(Towing, UnderPhysicsOnlyTheShowingOfTheDriveHomeIsTaken) {
+  EVehicle* truck = TowTruck();
+  truck->mRagdoll = true;
+  const eng::Vec4 home{100.0f, 0.0f, 0.0f, 1.0f};
+  EXPECT_EQ(truck->PushAction<EActionReturnToBase>(APM_APPEND), nullptr);
+  EXPECT_EQ(truck->PushAction<EActionUnload>(APM_APPEND, -1), nullptr);
+  EXPECT_EQ(truck->PushAction<EActionFindPath>(APM_APPEND, home, 0.0f), nullptr);
+  EXPECT_EQ(truck->PushAction<EActionFlyTo>(APM_APPEND, home, true, 0.0f), nullptr);
+  EXPECT_EQ(truck->PushAction<EActionUnitArrived>(APM_APPEND, 1), nullptr);
+  EXPECT_NE(truck->PushAction<EActionShowIfNotColliding>(APM_APPEND), nullptr);
+  EXPECT_EQ(TowingNames(*truck), (std::vector<std::string>{"EActionShowIfNotColliding"}));
 }
 
 // The loading refuses a pinned, far, burning or contained load, and a truck that carries one.
