@@ -1,59 +1,220 @@
-// EFreeplay: the freeplay controller, the mission the game session runs in a freeplay game. This
-// is its core: the observer list it owns, steps every tick (single player and host) and tells of
-// the mission hooks, the event instances it keeps (one per kind) with their identifier counter
-// and their booked ends, the tutorial flag, and a record of the base mission followed by the
-// observer block. The factory makes it as the freeplay controller (RegisterFreeplayController).
-// It also keeps the destruction markers (EDestructionMarkerQueue), checks them each tick before
-// the observers and stores them between the base record and the observer block; the clean-up
-// settings they read come from the element "cleanup" of the freeplay parameter file.
-// Main thread only.
+// EFreeplay: the freeplay controller, the mission the game session runs in every game that is
+// not a scripted campaign mission (endless, challenge, the quest campaign on a freeplay map and
+// the two multiplayer kinds). It owns the observer list (EFreeplayObservers) and the destruction
+// markers (EDestructionMarkerQueue), which it ticks and hands the mission hooks to, the event
+// instances (one per kind) with their identifier counter and booked ends, the freeplay clock with
+// its time zones, the statistics by event tag, the spawn limits and the achievements of play
+// time and streaks. Its record is the base mission's, the marker block, then the observer block.
+//
+// One controller exists while such a game runs (Running); while it exists it answers the scene's
+// and the session's freeplay seams (spawn points, persons, the unit catalogue, the pause). The
+// factory makes it for start kinds 0 to 4 (RegisterFreeplayController). Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "baselib/blstring.h"
+#include "baselib/random.h"
+#include "baselib/ringbuffer.h"
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/destruction_marker_queue.h"
 #include "game/freeplay/freeplay_observers.h"
 #include "game/missions/mission.h"
 
+class Actor;
 class EFreeplayEvent;
 class EFreeplayObserver;
+class EScene;
+class FreeplaySeams;
+
+// The five kinds of freeplay game; the start kind of Game::StartGame and of the savegame.
+enum EFreeplayMode : int32_t {
+  FPM_NEVERENDING = 0,
+  FPM_CHALLENGE = 1,
+  FPM_CAMPAIGN = 2,
+  FPM_NEVERENDING_MP = 3,
+  FPM_CHALLENGE_MP = 4,
+};
+
+// One time zone of the freeplay day: from its start time on, its factors scale the traffic of
+// the spawn points and the frequencies of the event kinds.
+struct FreeplayTimeZone {
+  // The factors, in their file order.
+  enum Factor : int32_t {
+    kPickPocketing, kRunningAmok, kMurderer, kShopLifting, kVehicleTraffic, kPersonTraffic,
+    kBomber, kRowdy, kHostageTaking, kArsonist, kRabidDog, kDemonstration, kBankRobbery,
+    kKillerBees, kJailbreak, kSmog, kBlackout, kMeteor, kFactorCount
+  };
+  // The element names of the factors in the parameter file, by Factor.
+  static const char* const kFactorNames[kFactorCount];
+
+  int32_t startHour = 0;
+  int32_t startMinute = 0;
+  float factors[kFactorCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+// The fire objects of one event tag as the statistics pass found them.
+struct FreeplayFireStatistic {
+  int32_t total = 0;
+  int32_t burning = 0;
+  // Not burning, with remaining energy strictly between 0 and 1.
+  int32_t survived = 0;
+};
+
+// A gate that opens for its trigger: the trigger name, the gate object's identifier (-1 none).
+struct FreeplayGate {
+  bool open = false;
+  bool openRequested = false;
+  BLWString triggerName;
+  int32_t gateId = -1;
+};
 
 class EFreeplay : public EMission {
  public:
+  // The spawn limits: hard limits of civilians and moving vehicles (multiplayer, single player),
+  // and the share of the hard limit above which half the spawns are refused.
+  static constexpr int32_t kCivilLimitMultiplayer = 170;
+  static constexpr int32_t kCivilLimit = 220;
+  static constexpr int32_t kVehicleLimitMultiplayer = 70;
+  static constexpr int32_t kVehicleLimit = 90;
+  static constexpr float kSoftLimitShare = 0.85f;
+  // The statistics pass runs at most once per this many seconds of application time; a pass
+  // time of kStatisticsForced makes the next one due at once.
+  static constexpr float kStatisticsInterval = 5.0f;
+  static constexpr float kStatisticsForced = -10.0f;
+  // Play time (seconds) after which the one-hour achievement of the mode is unlocked, and the
+  // streak of solved events that unlocks the streak achievement.
+  static constexpr float kPlayTimeAchievementSeconds = 3600.0f;
+  static constexpr int32_t kStreakAchievementLength = 10;
+  // The most fire objects the statistics look at.
+  static constexpr int kMaxStatisticFireObjects = 16384;
+
   EFreeplay();
+  // A controller of the start kind (FPM_NEVERENDING when outside 0 to 4).
+  explicit EFreeplay(int32_t mode);
   ~EFreeplay() override;
 
   // The running mission when it is the freeplay controller, else null.
   static EFreeplay* Running();
 
-  // One tick: the base tick, then (single player or host) the destruction markers and the
-  // observers.
-  void Tick() override;
-  // Play begins: from now on destruction markers are accepted.
-  void OnGameStarted() override;
+  // --- Mode ---
+  int32_t GetMode() const { return mMode; }
+  // The start kind, fixed for the game (the start-up sets it; 0 to 4, others are ignored).
+  void SetMode(int32_t mode);
+  // Modes 3 and 4.
+  bool IsMultiplayerMode() const { return mMode == FPM_NEVERENDING_MP || mMode == FPM_CHALLENGE_MP; }
 
-  // The hooks the observers hear: each calls the base hook, then hands it on to the list.
-  int32_t OnActionEnd(const char* className, EActionInfo* info) override;
-  int32_t OnActionStart(const char* className, EActionInfo* info) override;
-  int32_t OnActionAbort(const char* className, EActionInfo* info) override;
-  int32_t OnPathEnd(Actor* path, EGenericObject* object) override;
-  void OnBulldozed(EGenericObject* vehicle, EGenericObject* object) override;
-  bool IsBulldozeAllowed(EGenericObject* vehicle, EGenericObject* object) override;
-  int32_t OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) override;
+  // --- The mission hooks, in the interface's order ---
+  // The tick (single player and host; a client's is TickClient): fire plane, clock and time
+  // zones, weather, rating, statistics, music, noon, events, markers, observers, challenge
+  // loss, cheats, quests, gates, achievements and the clients' update.
+  void Tick() override;
+  // The whole tick of a multiplayer client: clock, time zone, weather blend, music, noon and
+  // achievements.
+  void TickClient() override;
+  // Type 4 and the object's observers hear it; then the gate of the trigger is asked to open.
+  void OnTrigger(const char* triggerName, EGenericObject* object) override;
   void OnCollision(EGenericObject* first, EGenericObject* second, const eng::Vec4& point, const eng::Vec4& normal,
                    float force) override;
-  bool IsShotAllowed(EGenericObject* shooter, EGenericObject* target, const eng::Vec4* position) override;
-  void OnTrigger(const char* triggerName, EGenericObject* object) override;
+  int32_t OnMoveCollision(EGenericObject* mover, EGenericObject* obstacle, int32_t step) override;
+  // A person reaching a path whose name begins with "escapepath" fails the active event of its
+  // tag (announced) first; then the object's observers answer (the base's answer is not used).
+  int32_t OnPathEnd(Actor* path, EGenericObject* object) override;
+  int32_t OnActionStart(const char* className, EActionInfo* info) override;
+  int32_t OnActionEnd(const char* className, EActionInfo* info) override;
+  int32_t OnActionAbort(const char* className, EActionInfo* info) override;
+  // "PickSendFirePlanePosition" while the plane is ready: the plane's countdown starts.
+  void OnAfterCommand(const char* command, EGenericObject* unit, EGenericObject* target) override;
+  // True only when the base and every observer allow it.
   bool IsCommandAllowed(const char* command, EGenericObject* unit, EGenericObject* target) override;
+  // The cursor's state indicators are on in every freeplay game.
+  bool UsesCursorModes() const override { return true; }
+  bool IsFirePlaneReady() override { return mFirePlaneReady; }
+  bool IsShotAllowed(EGenericObject* shooter, EGenericObject* target, const eng::Vec4* position) override;
   void OnObjectUsed(EGenericObject* user, EGenericObject* object) override;
-
+  void OnBulldozed(EGenericObject* vehicle, EGenericObject* object) override;
+  bool IsBulldozeAllowed(EGenericObject* vehicle, EGenericObject* object) override;
+  // Play begins: from now on destruction markers are accepted.
+  void OnGameStarted() override;
   // The base record, the destruction marker block, then the observer block. A load keeps the
   // markers it reads and ends with markers accepted.
   bool SerializeTo(BLArchive& archive) override;
   bool SerializeFrom(BLArchive& archive) override;
+  // What a host sends its clients after its tick; 0 (nothing to send yet).
+  virtual int32_t SyncToClients();
+
+  // --- Clock and time zones ---
+  // The clock at its start time, the speed 0 (campaign) or 1, the zone of that time with its
+  // traffic, the morning flag and the last finish time.
+  void InitClock();
+  // The clock speed of the hour: "TimeSpeedFactor" × 24 by day (6 to 18), × 48 by night,
+  // rounded; never below 0.
+  int32_t GetClockSpeed(int32_t hour) const;
+  // The zone in force at the time: the last whose start is at or before it, the last of the
+  // list before the first start; -1 without zones.
+  int32_t FindTimeZoneIndex(int32_t hour, int32_t minute) const;
+  // Follows the clock into its zone; a change rescales the traffic and is recorded.
+  void UpdateTimeZone();
+  // Every person and vehicle spawn point's rate divided by the previous zone's traffic factor
+  // (when there is one) and multiplied by the current zone's.
+  void ApplyTimeZoneTraffic();
+  void SetTimeZones(std::vector<FreeplayTimeZone> zones) { mTimeZones = std::move(zones); }
+  const std::vector<FreeplayTimeZone>& GetTimeZones() const { return mTimeZones; }
+  // The zone at mTimeZoneIndex, null without one.
+  const FreeplayTimeZone* GetCurrentTimeZone() const;
+  int32_t GetTimeZoneIndex() const { return mTimeZoneIndex; }
+  int32_t GetPreviousTimeZoneIndex() const { return mPreviousTimeZoneIndex; }
+  int32_t GetTimeZoneChangeTick() const { return mTimeZoneChangeTick; }
+  // The clock settings: "TimeSpeedFactor", "StartTime" and the quest's start time.
+  void SetTimeSpeedFactor(float factor) { mTimeSpeedFactor = factor; }
+  float GetTimeSpeedFactor() const { return mTimeSpeedFactor; }
+  void SetStartTime(int32_t hour, int32_t minute);
+  void SetCampaignStartTime(int32_t hour, int32_t minute);
+  bool IsMorning() const { return mMorning; }
+  int32_t GetTickCount() const { return mTickCount; }
+
+  // --- Statistics ---
+  // At most once per kStatisticsInterval of application time (or when forced): clears the
+  // counts and counts the scene's objects, persons and fire objects by event tag.
+  void UpdateStatistics();
+  // Makes the next statistics pass due at once.
+  void ForceStatistics() { mStatisticsTime = kStatisticsForced; }
+  void ResetStatistics();
+  // One person into the counts (hidden persons only when linked or in a shown vehicle).
+  void CountPersonStatistic(const EGenericObject& person);
+  int32_t GetWreckCount() const { return mWreckCount; }
+  int32_t GetInjuredCount() const { return mInjuredCount; }
+  int32_t GetContaminatedCount() const { return mContaminatedCount; }
+  int32_t GetDeadCount() const { return mDeadCount; }
+  int32_t GetGangsterCountFlagged() const { return mGangsterCountFlagged; }
+  int32_t GetGangsterCount() const { return mGangsterCount; }
+  int32_t GetCivilBehaviour2Count() const { return mCivilBehaviour2Count; }
+  int32_t GetBurningHouseCount() const { return mBurningHouseCount; }
+  int32_t GetBurningObjectCount() const { return mBurningObjectCount; }
+  const std::map<int32_t, FreeplayFireStatistic>& GetFireStatistics() const { return mFireStatistics; }
+  float GetStatisticsTime() const { return mStatisticsTime; }
+
+  // --- Services for spawn points, persons, the catalogue and the session ---
+  // Whether a spawn of the kind (0 civilian, 1 vehicle) is refused by the population limits.
+  bool IsSpawnRefused(int32_t kind);
+  // A spawn point found its place blocked: the game time is kept.
+  void RecordBlockedSpawn(Actor* spawnPoint);
+  const std::vector<float>& GetBlockedSpawnTimes() const { return mBlockedSpawnTimes; }
+  // The allowed count of the vehicle prototype on this map, -1 when it is not listed.
+  int32_t GetVehicleAllowance(const BLWString& prototype) const;
+  void SetVehicleAllowance(const BLWString& prototype, int32_t count) { mVehicleAllowances[prototype] = count; }
+  // The first roster event whose number is `number`, null without one.
+  EFreeplayEvent* FindEventByNumber(int32_t number) const;
+  // Pauses or resumes the campaign's ambient sounds.
+  void PauseAmbientSounds(bool pause);
+  // A squad unit hurt a civilian in single player.
+  void ApplyCivilInjuryPenalty();
+  // A person was killed by the object of that identifier (-1 none) for the cause.
+  void OnPersonKilled(EGenericObject* person, int32_t killer, int32_t cause);
 
   // --- Observers ---
   // Appends the observer; the controller owns it from then on.
@@ -80,17 +241,22 @@ class EFreeplay : public EMission {
   bool LoadCleanupParameters(const char16_t* url, bool reset);
 
   // --- Events ---
-  // Keeps the event instance of a kind (the controller owns it); null is ignored.
+  // Keeps the event instance of a kind in the roster (the controller owns it); null is ignored.
   void AddEvent(EFreeplayEvent* event);
+  // The training event, kept outside the roster (owned; null removes it).
+  void SetTrainingEvent(EFreeplayEvent* event);
+  EFreeplayEvent* GetTrainingEvent() const { return mTrainingEvent.get(); }
   // The instance of the kind by its type name, or by its instance identifier; null without one.
   EFreeplayEvent* FindEventByType(const char* typeName) const;
-  EFreeplayEvent* FindEventById(int32_t eventId) const;
+  EFreeplayEvent* FindEventById(int32_t eventId) const { return FindEventByNumber(eventId); }
   // The next event identifier (counted up).
   int32_t TakeEventNumber() { return mNextEventNumber++; }
-  // Makes a running event known: activates it.
+  // Makes a running event known: activates it and forces the next statistics pass.
   void AnnounceEvent(EFreeplayEvent& event, const eng::Vec4& position, EGenericObject* object);
   // Books the end an event reports through EFreeplayEvent::Finish.
   virtual void OnEventFinished(EFreeplayEvent& event, bool success, bool announce);
+  // Every roster event's countdown lowered by the tick (never below 0), then its Update.
+  void UpdateEventTimers();
 
   // The end last booked for an event kind.
   struct EventEnd {
@@ -109,23 +275,139 @@ class EFreeplay : public EMission {
   bool IsLoseDelayOver() const { return mLoseDelay <= 0.0f; }
   // --- end of lose delay ---
 
-  // The tutorial flag: while set, every observer hears the starts of "EActionMove".
-  bool IsTutorial() const { return mTutorial; }
-  void SetTutorial(bool on) { mTutorial = on; }
+  // --- Training ---
+  // While set (single player), the tick runs the training event instead of the scheduler, and
+  // every observer hears the starts of "EActionMove".
+  bool IsTrainingMode() const { return mTrainingMode; }
+  void SetTrainingMode(bool on) { mTrainingMode = on; }
+  bool IsTrainingStarted() const { return mTrainingStarted; }
+  bool IsTrainingRunning() const { return mTrainingRunning; }
+
+  // --- Fire plane ---
+  // Seconds until the plane may be sent again ("FirePlaneTimeOut").
+  void SetFirePlaneTimeOut(float seconds) { mFirePlaneTimeOut = seconds; }
+  float GetFirePlaneCountdown() const { return mFirePlaneCountdown; }
+
+  // --- Score, achievements and ranking ---
+  int32_t GetScore() const { return mScore; }
+  void SetScore(int32_t score) { mScore = score; }
+  float GetPlayTime() const { return mPlayTime; }
+  int32_t GetSuccessStreak() const { return mSuccessStreak; }
+  // Whether the score may be published: set by the start-up, cleared for good by a cheat.
+  bool IsRankingEligible() const { return mRankingEligible; }
+  void SetRankingEligible(bool eligible) { mRankingEligible = eligible; }
+  // Adds the tick's game seconds to the play time and unlocks the mode's one-hour and streak
+  // achievements once.
+  void UpdatePlayTimeAchievements(float seconds);
+  // Clears ranking eligibility for good when a cheat console variable is on.
+  void CheckCheats();
+
+  // --- Music ---
+  // The music level chosen at the last activation (0 none) and the application time of that.
+  void SetPendingMusicLevel(float level) { mPendingMusicLevel = level; }
+  float GetPendingMusicLevel() const { return mPendingMusicLevel; }
+  // Applies the pending level once the playing track has 0.3 seconds or less left.
+  void ApplyPendingMusicLevel();
+
+  // --- Gates ---
+  void AddGate(const FreeplayGate& gate) { mGates.push_back(gate); }
+  const std::vector<FreeplayGate>& GetGates() const { return mGates; }
+
+  // The scheduler's random generator.
+  BLRandom& GetRandom() { return mRandom; }
 
  private:
+  // The steps of the tick whose work lies with the weather, the rating, the scheduler, the
+  // results, the quests and the map services; each does nothing yet beyond what is said.
+  void UpdateWeather();
+  void UpdateCampaignEnvironment();
+  void ComputeLevelState();
+  void PayDailyEarnings();
+  void ChooseEvent();
+  void StartTraining();
+  void CheckChallengeLost();
+  void UpdateCampaignQuests();
+  void UpdateGates();
+  void UpdateFakeEarthquake();
+  // Sets the scene clock's speed for its hour.
+  void UpdateClockSpeed(EScene& scene);
+  // The first-tick and after-load steps shared with the client tick.
+  void RunClockStart(EScene* scene);
+
   struct EventSlot {
     std::unique_ptr<EFreeplayEvent> event;
     EventEnd lastEnd;
   };
 
+  int32_t mMode = FPM_NEVERENDING;
   EFreeplayObservers mObservers;
   EDestructionMarkerQueue mMarkers;
   CleanupParameters mCleanup;
+  // The roster, in roster order.
   std::vector<EventSlot> mEvents;
+  std::unique_ptr<EFreeplayEvent> mTrainingEvent;
+  bool mTrainingMode = false;
+  bool mTrainingStarted = false;
+  bool mTrainingRunning = false;
+  int32_t mTickCount = 0;
+  int32_t mActivatedEventCount = 0;
+  int32_t mTriggerCount = 0;
+  // Statistics.
+  int32_t mWreckCount = 0;
+  int32_t mInjuredCount = 0;
+  int32_t mContaminatedCount = 0;
+  int32_t mDeadCount = 0;
+  int32_t mGangsterCountFlagged = 0;
+  int32_t mGangsterCount = 0;
+  int32_t mCivilBehaviour2Count = 0;
+  int32_t mBurningHouseCount = 0;
+  int32_t mBurningObjectCount = 0;
+  std::map<int32_t, FreeplayFireStatistic> mFireStatistics;
+  float mStatisticsTime = 0.0f;
+  std::vector<float> mBlockedSpawnTimes;
+  int32_t mScore = 0;
+  float mPenaltyFactor = 1.0f;
+  float mPendingMusicLevel = 0.0f;
+  float mMusicLevelTime = 0.0f;
+  // Time zones.
+  std::vector<FreeplayTimeZone> mTimeZones;
+  int32_t mTimeZoneIndex = 0;
+  int32_t mPreviousTimeZoneIndex = -1;
+  int32_t mTimeZoneChangeTick = 0;
+  bool mMorning = false;
+  float mCurrentLevelState = 0.0f;
+  float mUpperRatingLimit = 0.0f;
+  float mLastFinishTime = 0.0f;
+  float mLastEventTime = 0.0f;
   int32_t mNextEventNumber = 0;
-  bool mTutorial = false;
+  BLRingBuffer<BLWString> mRecentEvents;
+  float mExtraEventDelay = 0.0f;
+  int32_t mEventCap = 1;
+  bool mRefreshHud = false;
+  bool mRankingEligible = false;
+  float mPlayTime = 0.0f;
+  int32_t mSuccessStreak = 0;
+  bool mFirePlaneReady = true;
+  float mFirePlaneCountdown = 0.0f;
   float mLoseDelay = 0.0f;
+  bool mLosePending = false;
+  bool mFakeQuakeEnabled = false;
+  float mFakeQuakeTimer = 0.0f;
+  bool mFakeQuakeSoundPlayed = false;
+  std::vector<FreeplayGate> mGates;
+  int32_t mSentMoney = 0;
+  float mSentMusicLevel = 0.0f;
+  BLRandom mRandom;
+  std::map<BLWString, int32_t> mVehicleAllowances;
+  // Settings.
+  float mTimeSpeedFactor = 1.0f;
+  int32_t mStartHour = 6;
+  int32_t mStartMinute = 0;
+  int32_t mCampaignStartHour = 12;
+  int32_t mCampaignStartMinute = 0;
+  float mFirePlaneTimeOut = 120.0f;
+  // The scene's and the session's freeplay seams, installed while the controller exists.
+  std::unique_ptr<FreeplaySeams> mSeams;
 };
 
 // Registers the controller's creator with the mission factory (calling it again changes nothing).

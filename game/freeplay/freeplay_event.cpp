@@ -37,6 +37,13 @@ void EFreeplayEvent::Finish(bool success, bool announce) {
   mCountdown = -1.0f;
 }
 
+int32_t EFreeplayEvent::Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) {
+  (void)place;
+  (void)object;
+  (void)overBudget;
+  return 0;
+}
+
 bool EFreeplayEvent::IsValidPosition(const eng::Vec4& position, bool areaTest) const {
   return !areaTest || GetScriptServices().IsValidEventPosition(position);
 }

@@ -29,6 +29,12 @@ class EFreeplayEvent {
   // Whether the position lies where the event may act: with `areaTest` inside the freeplay area
   // of events (the controller's position test), without it anywhere.
   virtual bool IsValidPosition(const eng::Vec4& position, bool areaTest) const;
+  // Tries to start the event now (the place and the object it starts at are written): 0 not
+  // possible, 1 started without a place, 2 started at the place. The base starts nothing.
+  virtual int32_t Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget);
+  // Every simulation tick, active or not, after the controller lowered the countdown: a kind
+  // checks here whether its incident is solved or lost. The base does nothing.
+  virtual void Update() {}
   // Whether the person is an adult civilian of one of the models events may pick (prototype
   // name, case ignored).
   static bool IsSuitableCivil(const EGenericObject* person);

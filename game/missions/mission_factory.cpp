@@ -7,7 +7,7 @@
 namespace {
 
 std::array<MissionCreator, kMissionNumberCount> gMissionCreators{};
-MissionCreator gFreeplayCreator = nullptr;
+FreeplayCreator gFreeplayCreator = nullptr;
 
 }  // namespace
 
@@ -29,6 +29,8 @@ EMission* CreateMission(int32_t number) {
   return mission;
 }
 
-void RegisterFreeplayCreator(MissionCreator creator) { gFreeplayCreator = creator; }
+void RegisterFreeplayCreator(FreeplayCreator creator) { gFreeplayCreator = creator; }
 
-EMission* CreateFreeplayController() { return gFreeplayCreator != nullptr ? gFreeplayCreator() : nullptr; }
+EMission* CreateFreeplayController(int32_t startKind) {
+  return gFreeplayCreator != nullptr ? gFreeplayCreator(startKind) : nullptr;
+}

@@ -20,6 +20,10 @@ bool RegisterMissionCreator(int32_t number, MissionCreator creator);
 MissionCreator FindMissionCreator(int32_t number);
 // A new mission of the number, or null.
 EMission* CreateMission(int32_t number);
-// The freeplay controller's creator (null removes it) and a new controller (null without one).
-void RegisterFreeplayCreator(MissionCreator creator);
-EMission* CreateFreeplayController();
+// The freeplay controller's creator takes the start kind (0 endless, 1 challenge, 2 the quest
+// campaign, 3 and 4 multiplayer) and answers null for a kind it does not play.
+using FreeplayCreator = EMission* (*)(int32_t startKind);
+// The freeplay controller's creator (null removes it) and a new controller of the start kind
+// (null without a creator or for a kind it refuses).
+void RegisterFreeplayCreator(FreeplayCreator creator);
+EMission* CreateFreeplayController(int32_t startKind);

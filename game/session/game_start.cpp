@@ -109,8 +109,8 @@ void Game::StartGame(int32_t startKind, const BLWString& mapName) {
   EndMission();
   mIsFreeplay = true;
   if (frontEnd.IsMainMenuShown()) frontEnd.HideMainMenu();
-  // 2. The freeplay controller becomes the running mission.
-  SetMission(CreateFreeplayController());
+  // 2. The freeplay controller of the start kind becomes the running mission.
+  SetMission(CreateFreeplayController(startKind));
   // 3-4. HUD, sounds and the loading screen.
   frontEnd.RestoreAndHideHud();
   frontEnd.StopSceneSounds();
@@ -175,7 +175,7 @@ void Game::LoadMission(int32_t number) {
   mMissionScript = BLString();
   // 3. The mission of the number; the freeplay controller for a freeplay-style game.
   if (mIsFreeplay) {
-    if (mMission == nullptr) SetMission(CreateFreeplayController());
+    if (mMission == nullptr) SetMission(CreateFreeplayController(0));
   } else {
     SetMission(CreateMission(number));
   }

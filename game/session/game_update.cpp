@@ -23,6 +23,7 @@
 #include "game/session/session_mission_services.h"
 #include "game/session/session_network.h"
 #include "game/session/session_save.h"
+#include "game/session/unit_catalogue.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
 
@@ -252,6 +253,7 @@ void Game::Pause(bool showPauseWindow, bool pauseAllSounds) {
   if (!mPaused) mSpeedBeforePause = zq_gamespeed.GetFloat();
   zq_gamespeed.SetFloat(kPausedSpeed);
   save.PauseServices();
+  if (UnitCatalogueFreeplay* freeplay = GetUnitCatalogueFreeplay()) freeplay->PauseAmbientSounds(true);
   if (pauseAllSounds) {
     if (ASoundRegistry* sounds = ASoundRegistry::Get()) sounds->PauseAll(true);
     if (EAmbientSounds* ambient = EAmbientSounds::GetSceneInstance()) ambient->Pause();
@@ -267,6 +269,7 @@ void Game::Resume() {
   SessionSaveHost& save = GetSessionSaveHost();
   if (mPaused) zq_gamespeed.SetFloat(std::max(mSpeedBeforePause, 1.0f));
   save.ResumeServices();
+  if (UnitCatalogueFreeplay* freeplay = GetUnitCatalogueFreeplay()) freeplay->PauseAmbientSounds(false);
   if (ASoundRegistry* sounds = ASoundRegistry::Get()) sounds->PauseAll(false);
   if (EAmbientSounds* ambient = EAmbientSounds::GetSceneInstance()) ambient->Resume();
   // A running cut-scene keeps the input blocked.

@@ -156,7 +156,7 @@ bool Game::ReadMissionPart(BLArchive& archive) {
   if (freeplay) {
     int32_t mode = 0;
     if (archive.ReadInt32(mode) == 0) return SessionRecordFailed(archive, "the freeplay mode is cut short");
-    if (mMission == nullptr) SetMission(CreateFreeplayController());
+    if (mMission == nullptr) SetMission(CreateFreeplayController(mode));
     if (mMission == nullptr) return SessionRecordFailed(archive, "no freeplay controller");
     frontEnd.SetupFreeplay(mMission, mode, mMapName, mMapVariant);
     return mMission->SerializeFrom(archive) && !archive.HasFailed();

@@ -152,6 +152,8 @@ class UnitCatalogueFreeplay {
   virtual int32_t GetScore() const { return 0; }
   // The length of a player's turn in a multiplayer match, in seconds.
   virtual float GetDutyTime() const { return 60.0f; }
+  // The session pauses (true) or resumes the game: the controller's own sounds follow.
+  virtual void PauseAmbientSounds(bool pause) { (void)pause; }
 };
 void SetUnitCatalogueFreeplay(UnitCatalogueFreeplay* freeplay);
 UnitCatalogueFreeplay* GetUnitCatalogueFreeplay();

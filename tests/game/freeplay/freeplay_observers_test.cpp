@@ -412,7 +412,7 @@ TEST_F(FreeplayObservers, ActionEndsAndStartsReachTheObserversTheyConcern) {
     FpTestLog().clear();
     FpTestObserver* observer = Add(row.type, watched->GetId(), "o");
     observer->negotiation = hostage->GetId();
-    controller->SetTutorial(row.tutorial);
+    controller->SetTrainingMode(row.tutorial);
     EActionInfo info;
     info.owner = units[row.owner];
     info.SetObject(1, units[row.target]);

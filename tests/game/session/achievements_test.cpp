@@ -298,7 +298,7 @@ TEST_F(AchievementsTest, TheFreeplayControllerCountsSolvedEventsAndAnnouncesUnlo
     controller.OnEventFinished(riot, true, false);
     EXPECT_EQ(store.GetCounter(1), 100);
     EXPECT_EQ(popup.shown, std::vector<int32_t>{35});
-    freeplay.mode = 4;
+    controller.SetMode(4);
     controller.OnEventFinished(riot, true, true);
     EXPECT_EQ(store.GetCounter(2), 1);
     EXPECT_EQ(store.GetCounter(3), 1 << 1);

@@ -129,7 +129,7 @@ class SessionSaveTest : public ::testing::Test {
     SetSessionSaveHost(&saveHost);
     scene = std::make_unique<EScene>(false);
     RegisterMissionCreator(kSaveMissionNumber, &MakeSaveMission);
-    RegisterFreeplayCreator(&MakeSaveMission);
+    RegisterFreeplayCreator([](int32_t) { return MakeSaveMission(); });
     game = std::make_unique<Game>();
   }
   void TearDown() override {

@@ -105,7 +105,7 @@ class SessionStartTest : public ::testing::Test {
     SetSessionFrontEnd(&frontEnd);
     scene = std::make_unique<EScene>(false);
     game = std::make_unique<Game>();
-    RegisterFreeplayCreator(&MakeStartMission);
+    RegisterFreeplayCreator([](int32_t) { return MakeStartMission(); });
     RegisterMissionCreator(3, &MakeStartMission);
     zq_shadow_object.SetInt(3);
     zq_shadow_terrain.SetInt(4);

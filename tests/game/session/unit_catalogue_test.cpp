@@ -361,7 +361,7 @@ TEST_F(UnitCatalogueTest, FreeplayBaseDecidesWhichVehiclesMayBeOrdered) {
   EScene scene(false);
   fs::create_directories(media_ / "Maps");
   ASSERT_TRUE(SaveMapFile(scene, testsupport::U16((media_ / "Maps" / "freeplay.zqm").string()).c_str()));
-  RegisterFreeplayCreator(&MakeUnitCatalogueFreeplayController);
+  RegisterFreeplayCreator([](int32_t) { return MakeUnitCatalogueFreeplayController(); });
   RunMission(kNoMission);
   game->StartGame(0, BLWString());
   RegisterFreeplayCreator(nullptr);

@@ -1,0 +1,59 @@
+#include "game/freeplay/freeplay_seams.h"
+
+#include "game/actions/firearm_actions.h"
+#include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_event.h"
+
+namespace {
+
+// A squad unit's harm to a civilian costs the running controller its penalty.
+void FreeplaySeamsHarmPenalty() {
+  if (EFreeplay* controller = EFreeplay::Running()) controller->ApplyCivilInjuryPenalty();
+}
+
+}  // namespace
+
+FreeplaySeams::FreeplaySeams(EFreeplay& controller) : mController(controller) {
+  SetSceneFreeplay(this);
+  SetUnitCatalogueFreeplay(this);
+  GetawayFreeplay::Install(this);
+  firearms::SetHarmPenalty(&FreeplaySeamsHarmPenalty);
+}
+
+FreeplaySeams::~FreeplaySeams() {
+  if (GetUnitCatalogueFreeplay() == this) SetUnitCatalogueFreeplay(nullptr);
+  if (&GetawayFreeplay::Get() == this) GetawayFreeplay::Install(nullptr);
+  // The penalty hook is the same function for every controller: it goes with the scene's seam.
+  if (&GetSceneFreeplay() != this) return;
+  SetSceneFreeplay(nullptr);
+  if (firearms::GetHarmPenalty() == &FreeplaySeamsHarmPenalty) firearms::SetHarmPenalty(nullptr);
+}
+
+bool FreeplaySeams::ShouldSkipSpawn(int type) { return mController.IsSpawnRefused(type); }
+
+void FreeplaySeams::OnSpawnBlocked(Actor* spawnPoint) { mController.RecordBlockedSpawn(spawnPoint); }
+
+int FreeplaySeams::GetMode() const { return mController.GetMode(); }
+
+void FreeplaySeams::OnPersonKilled(EGenericObject* person, int32_t killer, int32_t reason) {
+  mController.OnPersonKilled(person, killer, reason);
+}
+
+int32_t FreeplaySeams::GetStartKind() const { return mController.GetMode(); }
+
+int32_t FreeplaySeams::GetBaseVehicleCount(const BLWString& prototype) const {
+  return mController.GetVehicleAllowance(prototype);
+}
+
+int32_t FreeplaySeams::GetScore() const { return mController.GetScore(); }
+
+void FreeplaySeams::PauseAmbientSounds(bool pause) { mController.PauseAmbientSounds(pause); }
+
+int32_t FreeplaySeams::FindEvent(int32_t eventId) {
+  return mController.FindEventByNumber(eventId) != nullptr ? eventId : -1;
+}
+
+void FreeplaySeams::AnnounceEvent(int32_t eventId, const eng::Vec3& at, EGenericObject* car) {
+  EFreeplayEvent* event = mController.FindEventByNumber(eventId);
+  if (event != nullptr) mController.AnnounceEvent(*event, eng::Vec4{at.x, at.y, at.z, 1.0f}, car);
+}

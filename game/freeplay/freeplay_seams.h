@@ -1,0 +1,42 @@
+// FreeplaySeams: what the scene (spawn points, persons), the session (the unit catalogue, the
+// savegame's start kind, the pause), the getaway action and the firearms ask of the freeplay
+// controller, answered by the controller that made it. The controller installs it when it is made
+// and takes it out when it goes; taking out leaves alone a seam another controller installed
+// since. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "game/actions/chopper_crash.h"
+#include "game/scene/scene_seams.h"
+#include "game/session/unit_catalogue.h"
+
+class EFreeplay;
+
+class FreeplaySeams final : public SceneFreeplay, public UnitCatalogueFreeplay, public GetawayFreeplay {
+ public:
+  explicit FreeplaySeams(EFreeplay& controller);
+  ~FreeplaySeams() override;
+  FreeplaySeams(const FreeplaySeams&) = delete;
+  FreeplaySeams& operator=(const FreeplaySeams&) = delete;
+
+  // The scene's view.
+  bool IsRunning() const override { return true; }
+  bool ShouldSkipSpawn(int type) override;
+  void OnSpawnBlocked(Actor* spawnPoint) override;
+  int GetMode() const override;
+  void OnPersonKilled(EGenericObject* person, int32_t killer, int32_t reason) override;
+
+  // The session's view.
+  int32_t GetStartKind() const override;
+  int32_t GetBaseVehicleCount(const BLWString& prototype) const override;
+  int32_t GetScore() const override;
+  void PauseAmbientSounds(bool pause) override;
+
+  // The getaway's view: the identifier when a roster event has it, else -1.
+  int32_t FindEvent(int32_t eventId) override;
+  void AnnounceEvent(int32_t eventId, const eng::Vec3& at, EGenericObject* car) override;
+
+ private:
+  EFreeplay& mController;
+};
