@@ -43,6 +43,8 @@
 
 namespace {
 
+AppSessionHud gAppSessionHud;
+
 class AppSessionHost final : public SessionHost {
  public:
   double GetTimerSeconds() const override { return gApp != nullptr ? gApp->GetTimer().GetTime() : 0.0; }
@@ -107,6 +109,9 @@ class AppSessionHost final : public SessionHost {
   // their objects at height 1280 over a flat terrain of samples 20000, which lies at -782. Run
   // here, the view sinks towards that terrain, 2062 units below the units (a unit jump no longer
   // centres the unit, which then shows near the top of the screen).
+  void RefreshGameSpeedWindow() override {
+    if (gAppSessionHud.refreshGameSpeed != nullptr) gAppSessionHud.refreshGameSpeed();
+  }
   void UpdateCameraAndListener(float) override {
     if (Game* game = Game::Get()) game->UpdateSoundListener();
   }
@@ -171,6 +176,12 @@ AppSessionSaveHost gSessionSaveHost;
 class AppKeyActionHost final : public KeyActionHost {
  public:
   void LoadSavegame(const char* url) override { (void)LoadGameNarrow(url); }
+  void PauseWithPausePage() override {
+    if (gAppSessionHud.pauseWithPausePage != nullptr)
+      gAppSessionHud.pauseWithPausePage();
+    else
+      KeyActionHost::PauseWithPausePage();
+  }
   void UnlockCampaignProgress() override {
     if (ECampaignProgress* campaign = ECampaignProgress::Get()) campaign->UnlockAll();
   }
@@ -348,6 +359,8 @@ void StepAppMissionPlayer() {
 // --- end of sandbox mission ---
 
 SessionHost& GetAppSessionHost() { return gSessionHost; }
+
+void SetAppSessionHud(const AppSessionHud& hud) { gAppSessionHud = hud; }
 
 void WireGameSession(AppHooks& hooks) {
   hooks.services.gameSession.create = &GameSessionCreate;

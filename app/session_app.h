@@ -11,6 +11,14 @@ class SessionHost;
 void WireGameSession(AppHooks& hooks);
 // The application's side of the session, which the game-session service installs.
 SessionHost& GetAppSessionHost();
+// What the application's session and key hosts hand to the in-game HUD while it exists: the
+// refresh of the game speed window after a change of the speed, and the pause key's pause with
+// the pause page. Null entries keep the hosts' own answers (nothing, and a plain pause).
+struct AppSessionHud {
+  void (*refreshGameSpeed)() = nullptr;
+  void (*pauseWithPausePage)() = nullptr;
+};
+void SetAppSessionHud(const AppSessionHud& hud);
 // --- sandbox mission ---
 // ZUN_PLAY_SCRIPT (tests only): the scripted mission player's frame, first once the map named at
 // start is loaded, then after every frame of the game session. When the script has ended it

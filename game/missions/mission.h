@@ -204,6 +204,9 @@ class EMission {
   }
   // 35. An object, just before it leaves the scene.
   virtual void OnObjectRemoved(EGenericObject* object) { (void)object; }
+  // The HUD's achievement popup, once the last queued achievement has been shown and the popup
+  // closed. Nothing in the base mission.
+  virtual void OnAchievementsShown() {}
   // 36. The arrival action, the unit catalogue's arrivals and vehicle functions, when a vehicle
   // reaches its destination; the base tells OnPersonArrived of every passenger the scene finds
   // as a person.

@@ -65,6 +65,12 @@ StoreMissionAchievements gMissionSeam;
 }  // namespace
 
 EAchievements::EAchievements() {
+  // Every entry is named by its text identifiers from the start, so that a store that has not
+  // read its file yet can still be shown.
+  for (int32_t index = 0; index < kCount; ++index) {
+    mEntries[index].mTitleId = BLString::FromFormat("Title_Achievement_%d", index + 1);
+    mEntries[index].mTextId = BLString::FromFormat("Text_Achievement_%d", index + 1);
+  }
   gAchievements = this;
   SetMissionAchievements(&gMissionSeam);
 }

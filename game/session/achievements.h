@@ -38,7 +38,8 @@ class EAchievements {
   static constexpr int32_t kEventCountLimit = 100;
   static constexpr int32_t kAllKindBits = 0x3FFFF;
 
-  // Nothing achieved, groups -1, counters 0, no file; becomes the global instance and answers
+  // Nothing achieved, groups -1, counters 0, no file, every entry named by its text identifiers
+  // ("Title_Achievement_N", "Text_Achievement_N" for index N - 1); becomes the global instance and answers
   // the missions' achievement seam while it lives.
   EAchievements();
   ~EAchievements();

@@ -1,17 +1,21 @@
 #include "gui/hud/hud_wiring.h"
 
 #include "app/app_hooks.h"
+#include "app/session_app.h"
 #include "game/missions/mission.h"
 #include "game/objects/object_removal_hook.h"
 #include "game/session/game.h"
 #include "game/session/session_cursor.h"
 #include "game/session/session_front_end.h"
 #include "game/session/unit_catalogue.h"
+#include "gui/hud/chat_window.h"
 #include "gui/hud/command_popup.h"
+#include "gui/hud/game_speed_window.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/mp_alarm.h"
+#include "gui/hud/navigator.h"
 #include "gui/hud/script_hud_windows.h"
 #include "game/session/session_selection.h"
 #include "input/inputmgr.h"
@@ -60,6 +64,8 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
   }
   void RefreshMoney() override { TRVInterface::RefreshMoney(); }
   void ClearHudForNextGame() override {
+    // The mission that ended leaves no chat input or borrowed history behind.
+    if (CTrvChatWindow* chat = TRVInterface::gChatWindow) chat->ClearChat();
     TRVInterface::ResetHud();
     mStarted = false;
   }
@@ -123,6 +129,13 @@ void TrvHudPopupKey(float value) {
   float y = 0.0f;
   if (GetSelectionHud().GetCursorPosition(x, y)) menu->OpenAt(x, y);
 }
+// The session's answers about the speed: the game speed window refreshes, and the pause key
+// pauses through the HUD, which shows the pause page.
+void TrvHudRefreshGameSpeed() {
+  if (CTrvGameSpeedWindow* speed = TRVInterface::gGameSpeed) speed->Refresh();
+}
+void TrvHudPauseWithPausePage() { TRVInterface::HudPauseGame(false); }
+
 void (*gTrvHudPreviousRegister)() = nullptr;
 void (*gTrvHudPreviousCreate)() = nullptr;
 void (*gTrvHudPreviousDestroy)() = nullptr;
@@ -142,10 +155,15 @@ void TrvHudCreate() {
   SetSessionCursorHud(&gTrvHudCursor);
   InstallScriptHud(true);
   TRVInterface::InstallMultiplayerAlarm(true);
+  AppSessionHud sessionHud;
+  sessionHud.refreshGameSpeed = &TrvHudRefreshGameSpeed;
+  sessionHud.pauseWithPausePage = &TrvHudPauseWithPausePage;
+  SetAppSessionHud(sessionHud);
   if (InputManager* input = InputManager::Get()) input->HardBind(kTrvPopupKey, &TrvHudPopupKey);
 }
 
 void TrvHudDestroy() {
+  SetAppSessionHud(AppSessionHud{});
   TRVInterface::InstallMultiplayerAlarm(false);
   if (InputManager* input = InputManager::Get()) input->HardUnbind(kTrvPopupKey);
   InstallScriptHud(false);

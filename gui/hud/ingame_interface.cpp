@@ -7,17 +7,21 @@
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/unit_catalogue.h"
+#include "gui/hud/achievement_window.h"
 #include "gui/hud/camera_icon.h"
+#include "gui/hud/chat_window.h"
 #include "gui/hud/command_popup.h"
 #include "gui/hud/ingame_chat_events.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/ingame_windows.h"
+#include "gui/hud/game_speed_window.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/interface_cvars.h"
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
+#include "gui/hud/pause_page.h"
 #include "gui/hud/top_panel.h"
 #include "gui/hud/tutorial_instruction.h"
 #include "gui/hud/unit_info_bar.h"
@@ -32,9 +36,9 @@ namespace TRVInterface {
 
 CTrvBasePage* gIngamePage = nullptr;
 CTrvPopUpMenu* gPopupMenu = nullptr;
-CTrvHudWindow* gChatWindow = nullptr;
+CTrvChatWindow* gChatWindow = nullptr;
 CTrvNavigator* gNavigator = nullptr;
-CTrvHudWindow* gAchievementWindow = nullptr;
+CTrvAchievementWindow* gAchievementWindow = nullptr;
 CTrvHudWindow* gOrderMenu = nullptr;
 CTrvInfos* gInfos = nullptr;
 CTrvBaseWindow* gActions = nullptr;
@@ -52,9 +56,9 @@ CTrvHudWindow* gThermalView = nullptr;
 CTrvHudWindow* gMPFreeplayScore = nullptr;
 CTrvHudWindow* gMedalReward = nullptr;
 CTrvHudWindow* gTutorialNotice = nullptr;
-CTrvHudWindow* gGameSpeed = nullptr;
+CTrvGameSpeedWindow* gGameSpeed = nullptr;
 CTrvHudWindow* gTransEvacMenu = nullptr;
-CTrvHudWindow* gPausePage = nullptr;
+CTrvPausePage* gPausePage = nullptr;
 CTrvHudWindow* gExtendedProgress = nullptr;
 CTrvHudWindow* gCurrentProgress = nullptr;
 CTrvHudWindow* gCurrentEndScreen = nullptr;
@@ -151,7 +155,7 @@ bool TrvThermalVehicleAvailable() {
 bool CreateIngameGui() {
   DestroyIngameGui();
   // 1. The in-game page.
-  gIngamePage = new CTrvIngamePage();
+  gIngamePage = new UITrvPage();
   gIngamePage->ShowPage();
   if (gIngamePage->GetParent() == nullptr) {
     BLConsolePrintf("?Unable to initialize IngameGui");
@@ -159,13 +163,14 @@ bool CreateIngameGui() {
   }
   // 2-10.
   gPopupMenu = new CTrvPopUpMenu();
-  gChatWindow = TrvStandIn("CTrvChatWindow", "base:gui/ChatWindow/ChatWindow.xml");
+  gChatWindow = new CTrvChatWindow();
   TrvShowClosed(gChatWindow);
   gNavigator = new CTrvNavigator();
   TrvShowClosed(gNavigator);
-  gAchievementWindow = TrvStandIn("CTrvAchievementWindow", "base:gui/AchievementWindow/achievementwindow.xml");
+  gAchievementWindow = new CTrvAchievementWindow();
   gAchievementWindow->ShowDialog();
   gAchievementWindow->HideDialog();
+  InstallAchievementPopup(true);
   gOrderMenu = TrvStandIn("CTrvOrderMenu", "base:gui/OrderMenu/Ordermenu.xml");
   TrvShowClosed(gOrderMenu);
   gInfos = new CTrvInfos();
@@ -218,12 +223,12 @@ bool CreateIngameGui() {
   gMedalReward->Sleep();
   // 29-32.
   gTutorialNotice = TrvStandIn("CTrvTutorialNotice", "base:gui/Tutorial/TutorialNotice.xml");
-  gGameSpeed = TrvStandIn("CTrvGameSpeedWindow", "base:gui/GameSpeedWindow/GameSpeedWindow.xml");
+  gGameSpeed = new CTrvGameSpeedWindow();
   TrvShowClosed(gGameSpeed);
   gTransEvacMenu = TrvStandIn("CTrvTransevacMenu", "base:gui/TransEvacMenu/TransEvacMenu.xml");
   gTransEvacMenu->ShowDialog();
   gTransEvacMenu->Sleep();
-  gPausePage = TrvStandIn("CTrvPausePage", "base:gui/PausePage.xml");
+  gPausePage = new CTrvPausePage();
   gPausePage->OpenDialog(nullptr);
   gPausePage->Sleep();
   // 33-36.
@@ -264,6 +269,7 @@ bool DestroyIngameGui() {
   TrvDestroyWindow(gTopPanel);
   TrvDestroyWindow(gTutorialNotice);
   TrvDestroyWindow(gNavigator);
+  InstallAchievementPopup(false);
   TrvDestroyWindow(gAchievementWindow);
   TrvDestroyWindow(gOrderMenu);
   // The tutorial's instruction box is a static screen: it only closes.

@@ -7,7 +7,11 @@
 
 #include "baselib/blstring.h"
 
+class CTrvAchievementWindow;
 class CTrvBasePage;
+class CTrvChatWindow;
+class CTrvGameSpeedWindow;
+class CTrvPausePage;
 class EGenericObject;
 class CTrvBaseWindow;
 class CTrvHudWindow;
@@ -26,9 +30,9 @@ namespace TRVInterface {
 // the objectives window, the message ticker and the camera icon are in interface.h).
 extern CTrvBasePage* gIngamePage;
 extern CTrvPopUpMenu* gPopupMenu;
-extern CTrvHudWindow* gChatWindow;
+extern CTrvChatWindow* gChatWindow;
 extern CTrvNavigator* gNavigator;
-extern CTrvHudWindow* gAchievementWindow;
+extern CTrvAchievementWindow* gAchievementWindow;
 extern CTrvHudWindow* gOrderMenu;
 extern CTrvInfos* gInfos;
 extern CTrvBaseWindow* gActions;
@@ -47,9 +51,9 @@ extern CTrvHudWindow* gThermalView;
 extern CTrvHudWindow* gMPFreeplayScore;
 extern CTrvHudWindow* gMedalReward;
 extern CTrvHudWindow* gTutorialNotice;
-extern CTrvHudWindow* gGameSpeed;
+extern CTrvGameSpeedWindow* gGameSpeed;
 extern CTrvHudWindow* gTransEvacMenu;
-extern CTrvHudWindow* gPausePage;
+extern CTrvPausePage* gPausePage;
 extern CTrvHudWindow* gExtendedProgress;
 extern CTrvHudWindow* gCurrentProgress;
 extern CTrvHudWindow* gCurrentEndScreen;

@@ -56,7 +56,3 @@ bool CTrvHudWindow::HandleEvent(const UIEvent& event) {
   return CTrvBaseWindow::HandleEvent(event);
 }
 
-bool CTrvIngamePage::LoadLayout() {
-  if (!TrvHudLayoutExists(kLayoutFile)) return true;
-  return LoadFromFile(kLayoutFile);
-}

@@ -42,13 +42,6 @@ class CTrvHudWindow : public CTrvBaseWindow {
   std::string mLayout;
 };
 
-// The in-game page: the page under the HUD's windows, loaded from its layout.
-class CTrvIngamePage : public CTrvBasePage {
- public:
-  static constexpr const char* kLayoutFile = "base:gui/IngamePage.xml";
-  bool LoadLayout() override;
-};
-
 // One of the four vehicle browsers: its department, its highlight switch for new vehicles and
 // the lookup of a unit's entry. Until the browser's own class lands it holds no entries.
 class CTrvVehicleBrowser : public CTrvHudWindow {

@@ -14,11 +14,13 @@
 #include "game/session/session_cvars.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/blink_text.h"
+#include "gui/hud/game_speed_window.h"
 #include "gui/hud/hud_bind.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/mp_alarm.h"
+#include "gui/hud/pause_page.h"
 #include "gui/hud/trv_actions.h"
 #include "ui/button.h"
 #include "ui/event.h"
@@ -40,9 +42,13 @@ bool TrvScreenUp(const CTrvBaseWindow* screen) {
   return screen != nullptr && screen->IsOpen() && !screen->IsSleeping() && screen->IsShown();
 }
 
-// The game speed window redraws its own state; its speed buttons are the navigator's.
+// The game speed window shows the new level and brings the navigator's speed buttons up to
+// date.
 void TrvRefreshGameSpeed() {
-  if (TRVInterface::gNavigator != nullptr) TRVInterface::gNavigator->UpdateSpeedButtons();
+  if (TRVInterface::gGameSpeed != nullptr)
+    TRVInterface::gGameSpeed->Refresh();
+  else if (TRVInterface::gNavigator != nullptr)
+    TRVInterface::gNavigator->UpdateSpeedButtons();
 }
 
 // The integer value of the game speed: 0 while paused (0.001), else 1 to 3.
@@ -414,9 +420,8 @@ void HudPauseGame(bool hideHints) {
   if (Game* game = Game::Get()) game->Pause(true, true);
   if (gPausePage != nullptr) {
     gPausePage->WakeUp();
-    // A plain cover: neither caption shows.
-    if (hideHints)
-      for (const char* caption : {"click", "pause"}) TrvSleepElement(gPausePage->FindElement(caption));
+    // A plain cover: neither caption shows, and a click does not resume.
+    if (hideHints) gPausePage->HideCaptions();
   }
   TrvRefreshGameSpeed();
 }

@@ -25,8 +25,11 @@
 #include "game/session/session_host.h"
 #include "game/session/session_network.h"
 #include "game/session/unit_catalogue.h"
+#include "gui/hud/achievement_window.h"
 #include "gui/hud/camera_icon.h"
+#include "gui/hud/chat_window.h"
 #include "gui/hud/command_popup.h"
+#include "gui/hud/game_speed_window.h"
 #include "gui/hud/hud_wiring.h"
 #include "gui/hud/ingame_chat_events.h"
 #include "gui/hud/ingame_elements.h"
@@ -38,6 +41,7 @@
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
+#include "gui/hud/pause_page.h"
 #include "gui/hud/top_panel.h"
 #include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"
@@ -118,7 +122,8 @@ TEST_F(HudInterface, CreationLeavesEveryWindowInItsStartState) {
   EXPECT_FALSE(ti::gPopupMenu->IsMenuShown());
   EXPECT_TRUE(ti::gPopupMenu->IsLayoutLoaded());
   ExpectStates({
-      {"chat", ti::gChatWindow, true, false, false},
+      // The chat window stays attached, faded out and asleep.
+      {"chat", ti::gChatWindow, true, true, false},
       {"navigator", ti::gNavigator, true, false, false},
       {"achievement", ti::gAchievementWindow, false, false, false},
       {"order menu", ti::gOrderMenu, true, false, false},
@@ -137,14 +142,18 @@ TEST_F(HudInterface, CreationLeavesEveryWindowInItsStartState) {
       {"mp score", ti::gMPFreeplayScore, true, true, true},
       {"medal", ti::gMedalReward, true, true, true},
       {"tutorial notice", ti::gTutorialNotice, false, false, false},
-      {"game speed", ti::gGameSpeed, true, false, false},
+      // The game speed window shows no icon until the speed changes.
+      {"game speed", ti::gGameSpeed, true, true, false},
       {"trans-evac", ti::gTransEvacMenu, true, true, true},
-      {"pause page", ti::gPausePage, true, true, true},
       {"camera icon", ti::gCameraIcon, false, false, false},
       {"extended progress", ti::gExtendedProgress, false, false, false},
       {"current progress", ti::gCurrentProgress, false, false, false},
       {"end screen", ti::gCurrentEndScreen, false, false, false},
   });
+  // The pause page is a modal dialog, opened at the root and asleep.
+  ASSERT_NE(ti::gPausePage, nullptr);
+  EXPECT_TRUE(ti::gPausePage->GetParent() != nullptr);
+  EXPECT_TRUE(ti::gPausePage->IsSleeping());
   ASSERT_NE(ti::gTopPanel, nullptr);
   EXPECT_TRUE(ti::gTopPanel->GetParent() != nullptr);
   EXPECT_TRUE(ti::gTopPanel->IsSleeping());

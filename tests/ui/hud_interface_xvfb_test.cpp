@@ -2,7 +2,8 @@
 // windows stand in their start states (a picture of each start is kept), xdotool clicks on the
 // navigator's close and open buttons slide it off to the right edge and back, one on its
 // speed 2 button toggles that button, and in a match the alarm window counts the local
-// player's turn down. Pixels are read from the window; the log says where each window stands
+// player's turn down. In a mission the pause button shows the pause page with its captions
+// over the HUD and a click resumes; the key A earns achievement 8, whose popup shows medal 09. Pixels are read from the window; the log says where each window stands
 // once its slide ends, which speed button is toggled and what the alarm's countdown reads.
 #include "tests/ui/guilab_xvfb_fixture.h"
 
@@ -99,6 +100,56 @@ TEST_F(HudInterfaceWindow, InAMatchTheAlarmCountsTheLocalPlayersTurnDown) {
   // A second of the turn runs down.
   EXPECT_TRUE(LogShowsLine("alarm 00m : 59s"));
   KeepPicture("alarm");
+}
+
+// --- pause page and achievements ---
+// The pause speed button's centre in the navigator (relative).
+constexpr int kPauseButton[2] = {53, 139};
+
+TEST_F(HudInterfaceWindow, ThePauseButtonShowsThePausePageOverTheHudAndAClickResumes) {
+  ASSERT_NO_FATAL_FAILURE(Start("hud_pause", {"--hud", "mission", "--size", "1024x768"}));
+  EXPECT_TRUE(LogShowsLine(NavigatorAt(1, kNavigatorOpenX)));
+  EXPECT_TRUE(LogShowsLine("window CTrvPausePage open 1 asleep 1 captions 1"));
+  EXPECT_TRUE(Eventually([&] { return HudNavigatorPanel(Pixel(kPanelPoint[0], kPanelPoint[1])); }));
+  const GuilabRgb before = Pixel(300, 10);
+  ASSERT_TRUE(HudTopPanel(before));
+  Click(kNavigatorOpenX + kPauseButton[0], kNavigatorY + kPauseButton[1]);
+  EXPECT_TRUE(LogShowsLine("window CTrvPausePage open 1 asleep 0 captions 1"));
+  EXPECT_TRUE(LogShowsLine("navigator speed 0"));
+  // The veil darkens the HUD: the top panel's strip is dimmer than before.
+  EXPECT_TRUE(Eventually([&] { return Pixel(300, 10).b + 15 < before.b; }));
+  // The captions stand in the middle of the screen: bright text on the veil.
+  EXPECT_TRUE(Eventually([&] {
+    const GuilabCapture picture = Capture();
+    int bright = 0;
+    for (int x = 440; x < 584; ++x)
+      for (int y = 345; y < 395; ++y) {
+        const GuilabRgb c = picture.At(x, y);
+        if (c.r > 160 && c.g > 120) ++bright;
+      }
+    return bright > 40;
+  }));
+  MoveTo(700, 200);
+  KeepPicture("paused");
+  Click(300, 300);
+  EXPECT_TRUE(Eventually([&] { return CountLines("window CTrvPausePage open 1 asleep 1 captions 1") == 2; }));
+  EXPECT_TRUE(LogShowsLine("navigator speed 1"));
+  EXPECT_TRUE(Eventually([&] { return HudTopPanel(Pixel(300, 10)); }));
+}
+
+TEST_F(HudInterfaceWindow, TheAchievementKeyShowsMedalNineInThePopupAndPausesTheMission) {
+  ASSERT_NO_FATAL_FAILURE(Start("hud_achievement", {"--hud", "mission", "--size", "1024x768"}));
+  EXPECT_TRUE(LogShowsLine(NavigatorAt(1, kNavigatorOpenX)));
+  EXPECT_TRUE(LogShowsLine("achievement none"));
+  MoveTo(100, 300);
+  Xdotool("key a");
+  EXPECT_TRUE(LogShowsLine("achievement 8 picture achievement_09 paused 1"));
+  // The medal lies left in the centred frame (440 x 176 at 292, 296): its bronze disc.
+  EXPECT_TRUE(Eventually([&] {
+    const GuilabRgb medal = Pixel(292 + 16 + 64, 296 + 24 + 100);
+    return medal.r > 120 && medal.r > medal.b + 60;
+  }));
+  KeepPicture("medal");
 }
 
 }  // namespace

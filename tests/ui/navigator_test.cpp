@@ -33,6 +33,7 @@
 #include "gui/hud/interface.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
+#include "gui/hud/pause_page.h"
 #include "tests/game/scene/scene_test_support.h"
 #include "tests/ui/ui_layout_fixture.h"
 #include "ui/button.h"

@@ -1,5 +1,6 @@
 #include "tools/guilab/guilab_hud.h"
 
+#include "app/bitmap_manager.h"
 #include "baselib/utility.h"
 #include "game/actions/action_registry.h"
 #include "game/commands/command.h"
@@ -10,11 +11,15 @@
 #include "game/scene/escene.h"
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_function.h"
+#include "gui/hud/achievement_window.h"
+#include "gui/hud/chat_window.h"
 #include "gui/hud/command_popup.h"
+#include "gui/hud/game_speed_window.h"
 #include "input/inputmgr.h"
 #include "game/missions/mission.h"
 #include "game/missions/objective_list.h"
 #include "game/scene/session_kind.h"
+#include "game/session/achievements.h"
 #include "game/session/game.h"
 #include "game/session/multiplayer_front_end.h"
 #include "game/session/session_host.h"
@@ -26,6 +31,7 @@
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
+#include "gui/hud/pause_page.h"
 #include "gui/hud/top_panel.h"
 #include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"
@@ -56,11 +62,13 @@ struct GuilabHudWindow {
 std::vector<GuilabHudWindow> GuilabHudWindows() {
   namespace ti = TRVInterface;
   std::vector<GuilabHudWindow> windows;
-  for (CTrvHudWindow* w : {ti::gChatWindow, ti::gAchievementWindow, ti::gOrderMenu,
-                           ti::gSupervisor, ti::gHelpText, ti::gRadar, ti::gDerrick,
+  for (CTrvHudWindow* w : {ti::gOrderMenu, ti::gSupervisor, ti::gHelpText, ti::gRadar, ti::gDerrick,
                            ti::gGameFiles, ti::gThermalView, ti::gMPFreeplayScore, ti::gMedalReward,
-                           ti::gTutorialNotice, ti::gGameSpeed, ti::gTransEvacMenu, ti::gPausePage})
+                           ti::gTutorialNotice, ti::gTransEvacMenu})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
+  windows.push_back({"CTrvChatWindow", ti::gChatWindow});
+  windows.push_back({"CTrvAchievementWindow", ti::gAchievementWindow});
+  windows.push_back({"CTrvGameSpeedWindow", ti::gGameSpeed});
   windows.push_back({"CTrvNavigator", ti::gNavigator});
   windows.push_back({"CTrvMPAlarm", ti::gMPAlarm});
   windows.push_back({"CTrvInfos", ti::gInfos});
@@ -91,6 +99,16 @@ class GuilabHudMatchFrontEnd final : public MultiplayerFrontEnd {
 
 // The key that opens the command popup menu at the mouse.
 constexpr const char* kGuilabPopupKey = "Keyboard0.Q";
+// The key that earns achievement 8 (its popup shows medal 09).
+constexpr const char* kGuilabAchievementKey = "Keyboard0.A";
+constexpr int32_t kGuilabAchievement = 8;
+bool gGuilabAchievementKeyDown = false;
+
+void GuilabEarnAchievement(float value) {
+  const bool down = value > 0.0f;
+  if (down && !gGuilabAchievementKeyDown) GetAchievementPopupHost().ShowAchievement(kGuilabAchievement);
+  gGuilabAchievementKeyDown = down;
+}
 
 }  // namespace
 
@@ -249,6 +267,9 @@ bool GuilabHudDemo::Build(std::FILE* log, const std::string& kind) {
     mUnits = std::make_unique<GuilabHudUnits>();
     mUnits->Build();
   }
+  if (EAchievements::Get() == nullptr) mAchievements = std::make_unique<EAchievements>();
+  if (InputManager* input = InputManager::Get())
+    mAchievementKeyBound = input->HardBind(kGuilabAchievementKey, &GuilabEarnAchievement);
   mShown.assign(GuilabHudWindows().size(), -1);
   return true;
 }
@@ -308,11 +329,43 @@ void GuilabHudDemo::Update() {
     }
   }
   // --- end of unit info bar ---
+  // The pause page and the achievement popup, when they change.
+  if (const CTrvPausePage* page = TRVInterface::gPausePage) {
+    char line[128];
+    std::snprintf(line, sizeof(line), "window CTrvPausePage open %d asleep %d captions %d\n",
+                  page->GetParent() != nullptr ? 1 : 0, page->IsSleeping() ? 1 : 0, page->AreCaptionsHidden() ? 0 : 1);
+    if (line != mPauseLogged) {
+      mPauseLogged = line;
+      std::fputs(line, mLog);
+    }
+  }
+  if (const CTrvAchievementWindow* popup = TRVInterface::gAchievementWindow) {
+    std::string text = "achievement none\n";
+    if (popup->IsOpen() && popup->GetShownIndex() >= 0) {
+      // The picture the popup's bitmap holds.
+      const UIStaticBitmap* bitmap = popup->GetPicture();
+      std::string name = bitmap != nullptr && bitmap->GetBitmap() != nullptr
+                             ? std::string(bitmap->GetBitmap()->GetTextureName().ToNarrow().GetText())
+                             : std::string("none");
+      name = name.substr(name.rfind('/') + 1);
+      name = name.substr(0, name.rfind('.'));
+      text = "achievement " + std::to_string(popup->GetShownIndex()) + " picture " + name + " paused " +
+             std::to_string(mGame != nullptr && mGame->IsPaused() ? 1 : 0) + "\n";
+    }
+    if (text != mAchievementLogged) {
+      mAchievementLogged = text;
+      std::fputs(text.c_str(), mLog);
+    }
+  }
   std::fflush(mLog);
 }
 
 void GuilabHudDemo::Destroy() {
+  if (mAchievementKeyBound)
+    if (InputManager* input = InputManager::Get()) input->HardUnbind(kGuilabAchievementKey);
+  mAchievementKeyBound = false;
   if (mBuilt) TRVInterface::DestroyIngameGui();
+  mAchievements.reset();
   mUnits.reset();
   mBuilt = false;
   if (mFrontEnd != nullptr) SetMultiplayerFrontEnd(nullptr);

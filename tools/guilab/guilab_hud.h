@@ -9,6 +9,8 @@
 // paramedic on board and a civilian it transports, selected, which the unit info bar shows;
 // the bar's state is logged ("infobar object 3 passengers 2 transported 1 ..."), a seat click
 // unloads, and the key Q opens the command popup menu at the mouse ("popup shown 2").
+// The pause page's state is logged ("window CTrvPausePage open 1 asleep 0 captions 1"), and the
+// key A earns achievement 8, whose popup is logged ("achievement 8 picture achievement_09").
 #pragma once
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class EAchievements;
 class Game;
 class MultiplayerFrontEnd;
 class SessionHost;
@@ -48,4 +51,11 @@ class GuilabHudDemo {
   std::unique_ptr<GuilabHudUnits> mUnits;
   std::string mInfoLogged;
   // --- end of unit info bar ---
+  // --- pause page and achievements --- the store the popup's texts come from (when the
+  // program has none), the achievement key and what was last logged.
+  std::unique_ptr<EAchievements> mAchievements;
+  bool mAchievementKeyBound = false;
+  std::string mPauseLogged;
+  std::string mAchievementLogged;
+  // --- end of pause page and achievements ---
 };

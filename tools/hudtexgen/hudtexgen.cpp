@@ -24,10 +24,14 @@
 // and (--- navigator ---) MEDIA_DIR/gui/Navigator/{panel,group,speed,speed_on,menu,budget,points}.dds.
 // MEDIA_DIR/gui/infobar/{icon_infobar_on,icon_infobar_ov,icon_infobar_cl,infoscreen_infobar_leer,
 // civil_male,civil_female,civil_vehicle,ekg_beat,ekg_flat}.dds: the unit info bar's pictures.
+// MEDIA_DIR/gui/MainMenu/Achievements/achievement_01..38.dds: the achievement medals;
+// MEDIA_DIR/gui/GameSpeedWindow/speed0..2.dds: the game speed icons (of different widths);
+// MEDIA_DIR/gui/PausePage/pause.dds: the pause page's veil.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tools/particletexgen/texture_writer.h"
 
@@ -612,6 +616,86 @@ Picture InfoEcg(bool beating) {
 }
 // --- end of unit info bar ---
 
+// --- pause page, achievements and game speed ---
+// The achievement medal (128 x 128): a disc in the colour of the medal's group (bronze, silver,
+// gold, cycling by number) with a bright rim and a ribbon above, and the two digits of its
+// number (01 to 38) in the middle, so that every medal differs.
+Picture AchievementMedal(int number) {
+  constexpr int kS = 128;
+  Picture p(kS, kS);
+  static constexpr float kMetals[3][3] = {{0.80f, 0.50f, 0.25f}, {0.78f, 0.80f, 0.84f}, {0.98f, 0.80f, 0.24f}};
+  const float* metal = kMetals[number % 3];
+  const float ribbonHue = static_cast<float>(number) * 0.61f;
+  const float ribbon[3] = {0.5f + 0.4f * std::sin(ribbonHue), 0.5f + 0.4f * std::sin(ribbonHue + 2.1f),
+                           0.5f + 0.4f * std::sin(ribbonHue + 4.2f)};
+  for (int y = 0; y < kS; ++y)
+    for (int x = 0; x < kS; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      float* out = p.At(x, y);
+      const float band = HudRoundedBox(fx, fy, 44.0f, 0.0f, 84.0f, 48.0f, 4.0f);
+      if (band < 0.5f) HudBlend(out, ribbon[0], ribbon[1], ribbon[2], HudCover(band));
+      const float r = std::hypot(fx - 64.0f, fy - 76.0f);
+      const float disc = r - 48.0f;
+      if (disc < 0.5f) {
+        const float shade = 0.75f + 0.25f * (1.0f - fy / kS);
+        HudBlend(out, metal[0] * shade, metal[1] * shade, metal[2] * shade, HudCover(disc));
+        if (std::fabs(r - 42.0f) < 1.5f) HudBlend(out, 1.0f, 1.0f, 0.95f, 0.6f);
+      }
+    }
+  // The number: two digits, dark on the disc.
+  const int digits[2] = {(number / 10) % 10, number % 10};
+  for (int k = 0; k < 2; ++k) {
+    Picture digit = Digit(digits[k]);
+    const int left = 48 + k * 18, top = 60;
+    for (int y = 0; y < digit.height; ++y)
+      for (int x = 0; x < digit.width; ++x) {
+        const float* in = digit.At(x, y);
+        if (in[3] > 0.0f) HudBlend(p.At(left + x, top + y), 0.12f * in[0], 0.10f * in[0], 0.08f * in[0], in[3]);
+      }
+  }
+  return p;
+}
+
+// The game speed icons: one, two or three white arrows on a dark plate, each picture as wide as
+// its arrows need (speed0 48 x 32, speed1 72 x 32, speed2 96 x 32).
+Picture GameSpeedIcon(int arrows) {
+  const int kW = 24 + arrows * 24, kH = 32;
+  Picture p(kW, kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      float* out = p.At(x, y);
+      const float plate = HudRoundedBox(fx, fy, 0.5f, 0.5f, kW - 0.5f, kH - 0.5f, 8.0f);
+      if (plate < 0.5f) HudBlend(out, 0.10f, 0.13f, 0.18f, 0.85f * HudCover(plate));
+      for (int a = 0; a < arrows; ++a) {
+        // A triangle pointing right: its left edge at 12 + 24a, tip 20 further.
+        const float left = 14.0f + 24.0f * static_cast<float>(a);
+        const float u = fx - left;
+        const float half = 10.0f * (1.0f - u / 20.0f);
+        if (u >= 0.0f && u <= 20.0f && std::fabs(fy - 16.0f) <= half) HudBlend(out, 0.95f, 0.95f, 0.90f, 1.0f);
+      }
+    }
+  return p;
+}
+
+// The pause page's veil (64 x 64), stretched over the screen: a translucent dark blue that
+// darkens towards the edges.
+Picture PauseVeil() {
+  constexpr int kS = 64;
+  Picture p(kS, kS);
+  for (int y = 0; y < kS; ++y)
+    for (int x = 0; x < kS; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / kS - 0.5f, v = (static_cast<float>(y) + 0.5f) / kS - 0.5f;
+      const float edge = Clamp01(std::hypot(u, v) * 1.6f);
+      float* out = p.At(x, y);
+      out[0] = 0.02f;
+      out[1] = 0.04f;
+      out[2] = 0.08f;
+      out[3] = 0.45f + 0.3f * edge;
+    }
+  return p;
+}
+// --- end of pause page, achievements and game speed ---
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -743,5 +827,27 @@ int main(int argc, char** argv) {
     }
   }
   // --- end of unit info bar ---
+  // --- pause page, achievements and game speed ---
+  const fs::path medals = fs::path(argv[1]) / "gui" / "MainMenu" / "Achievements";
+  const fs::path speeds = fs::path(argv[1]) / "gui" / "GameSpeedWindow";
+  const fs::path pause = fs::path(argv[1]) / "gui" / "PausePage";
+  for (const fs::path& dir : {medals, speeds, pause}) fs::create_directories(dir, error);
+  std::vector<HudOutput> popupOutputs;
+  for (int number = 1; number <= 38; ++number) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "achievement_%02d.dds", number);
+    popupOutputs.push_back({medals / name, AchievementMedal(number)});
+  }
+  for (int speed = 0; speed < 3; ++speed)
+    popupOutputs.push_back({speeds / ("speed" + std::to_string(speed) + ".dds"), GameSpeedIcon(speed + 1)});
+  popupOutputs.push_back({pause / "pause.dds", PauseVeil()});
+  for (const HudOutput& output : popupOutputs) {
+    Picture picture = output.picture;
+    if (!WriteDds(output.file, picture)) {
+      std::fprintf(stderr, "hudtexgen: cannot write %s\n", output.file.string().c_str());
+      return 1;
+    }
+  }
+  // --- end of pause page, achievements and game speed ---
   return 0;
 }
