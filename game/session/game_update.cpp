@@ -23,6 +23,7 @@
 #include "game/session/session_mission_services.h"
 #include "game/session/session_network.h"
 #include "game/session/session_save.h"
+#include "game/session/session_supervisor.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
 
@@ -252,6 +253,8 @@ void Game::Pause(bool showPauseWindow, bool pauseAllSounds) {
   if (!mPaused) mSpeedBeforePause = zq_gamespeed.GetFloat();
   zq_gamespeed.SetFloat(kPausedSpeed);
   save.PauseServices();
+  // The supervisor's talking head holds still while the game is paused.
+  if (SupervisorWindowHud* window = GetSupervisorWindowHud()) window->PauseVideo(true);
   if (pauseAllSounds) {
     if (ASoundRegistry* sounds = ASoundRegistry::Get()) sounds->PauseAll(true);
     if (EAmbientSounds* ambient = EAmbientSounds::GetSceneInstance()) ambient->Pause();
@@ -276,4 +279,5 @@ void Game::Resume() {
   mPaused = false;
   save.SetPauseHidden(false);
   save.ResumeSupervisorVideo();
+  if (SupervisorWindowHud* window = GetSupervisorWindowHud()) window->PauseVideo(false);
 }

@@ -13,6 +13,7 @@
 #include "gui/hud/interface.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/script_hud_windows.h"
+#include "gui/hud/supervisor_window.h"
 #include "game/session/session_selection.h"
 #include "input/inputmgr.h"
 #include "ui/cursor.h"
@@ -142,10 +143,12 @@ void TrvHudCreate() {
   SetSessionCursorHud(&gTrvHudCursor);
   InstallScriptHud(true);
   TRVInterface::InstallMultiplayerAlarm(true);
+  TRVInterface::InstallSupervisorWindow(true);
   if (InputManager* input = InputManager::Get()) input->HardBind(kTrvPopupKey, &TrvHudPopupKey);
 }
 
 void TrvHudDestroy() {
+  TRVInterface::InstallSupervisorWindow(false);
   TRVInterface::InstallMultiplayerAlarm(false);
   if (InputManager* input = InputManager::Get()) input->HardUnbind(kTrvPopupKey);
   InstallScriptHud(false);

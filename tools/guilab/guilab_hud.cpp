@@ -26,6 +26,8 @@
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
+#include "gui/hud/supervisor_window.h"
+#include "gui/hud/thermal_page.h"
 #include "gui/hud/top_panel.h"
 #include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"
@@ -56,11 +58,12 @@ struct GuilabHudWindow {
 std::vector<GuilabHudWindow> GuilabHudWindows() {
   namespace ti = TRVInterface;
   std::vector<GuilabHudWindow> windows;
-  for (CTrvHudWindow* w : {ti::gChatWindow, ti::gAchievementWindow, ti::gOrderMenu,
-                           ti::gSupervisor, ti::gHelpText, ti::gRadar, ti::gDerrick,
-                           ti::gGameFiles, ti::gThermalView, ti::gMPFreeplayScore, ti::gMedalReward,
+  for (CTrvHudWindow* w : {ti::gChatWindow, ti::gAchievementWindow, ti::gOrderMenu, ti::gHelpText, ti::gRadar,
+                           ti::gDerrick, ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward,
                            ti::gTutorialNotice, ti::gGameSpeed, ti::gTransEvacMenu, ti::gPausePage})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
+  if (ti::gSupervisor != nullptr) windows.push_back({"CTrvSupervisor", ti::gSupervisor});
+  if (ti::gThermalView != nullptr) windows.push_back({"CTrvThermalView", ti::gThermalView});
   windows.push_back({"CTrvNavigator", ti::gNavigator});
   windows.push_back({"CTrvMPAlarm", ti::gMPAlarm});
   windows.push_back({"CTrvInfos", ti::gInfos});
