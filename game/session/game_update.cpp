@@ -24,6 +24,7 @@
 #include "game/session/session_network.h"
 #include "game/session/session_save.h"
 #include "game/session/unit_catalogue.h"
+#include "game/session/session_supervisor.h"
 #include "particles/particle_effect.h"
 #include "particles/particle_manager.h"
 
@@ -254,6 +255,8 @@ void Game::Pause(bool showPauseWindow, bool pauseAllSounds) {
   zq_gamespeed.SetFloat(kPausedSpeed);
   save.PauseServices();
   if (UnitCatalogueFreeplay* freeplay = GetUnitCatalogueFreeplay()) freeplay->PauseAmbientSounds(true);
+  // The supervisor's talking head holds still while the game is paused.
+  if (SupervisorWindowHud* window = GetSupervisorWindowHud()) window->PauseVideo(true);
   if (pauseAllSounds) {
     if (ASoundRegistry* sounds = ASoundRegistry::Get()) sounds->PauseAll(true);
     if (EAmbientSounds* ambient = EAmbientSounds::GetSceneInstance()) ambient->Pause();
@@ -279,4 +282,5 @@ void Game::Resume() {
   mPaused = false;
   save.SetPauseHidden(false);
   save.ResumeSupervisorVideo();
+  if (SupervisorWindowHud* window = GetSupervisorWindowHud()) window->PauseVideo(false);
 }

@@ -14,6 +14,8 @@
 
 namespace {
 
+SupervisorWindowHud* gSupervisorWindowHud = nullptr;
+
 const GameCamera* SessionSupervisorController() {
   const Game* game = Game::Get();
   const EMission* mission = game != nullptr ? game->GetMission() : nullptr;
@@ -71,14 +73,33 @@ class SessionSupervisorHost final : public ESupervisorHost {
     registry->SetSampleCategory(handle, category);
     registry->UpdateVolume(handle);
   }
-  bool HasWindow() const override { return GetSessionHost().HasSupervisorWindow(); }
-  void PlayWindowVideo(const BLWString& videoFile, int32_t soundHandle) override {
-    GetSessionHost().PlaySupervisorWindowVideo(videoFile, soundHandle);
+  bool HasWindow() const override {
+    return gSupervisorWindowHud != nullptr || GetSessionHost().HasSupervisorWindow();
   }
-  bool WindowHasVideo() const override { return GetSessionHost().SupervisorWindowHasVideo(); }
-  bool IsWindowBusy() const override { return GetSessionHost().IsSupervisorWindowBusy(); }
-  void PauseWindowVideo(bool pause) override { GetSessionHost().PauseSupervisorWindowVideo(pause); }
-  void CloseWindow() override { GetSessionHost().CloseSupervisorWindow(); }
+  void PlayWindowVideo(const BLWString& videoFile, int32_t soundHandle) override {
+    if (gSupervisorWindowHud != nullptr)
+      gSupervisorWindowHud->Play(videoFile, soundHandle);
+    else
+      GetSessionHost().PlaySupervisorWindowVideo(videoFile, soundHandle);
+  }
+  bool WindowHasVideo() const override {
+    return gSupervisorWindowHud != nullptr ? gSupervisorWindowHud->HasVideo() : GetSessionHost().SupervisorWindowHasVideo();
+  }
+  bool IsWindowBusy() const override {
+    return gSupervisorWindowHud != nullptr ? gSupervisorWindowHud->IsBusy() : GetSessionHost().IsSupervisorWindowBusy();
+  }
+  void PauseWindowVideo(bool pause) override {
+    if (gSupervisorWindowHud != nullptr)
+      gSupervisorWindowHud->PauseVideo(pause);
+    else
+      GetSessionHost().PauseSupervisorWindowVideo(pause);
+  }
+  void CloseWindow() override {
+    if (gSupervisorWindowHud != nullptr)
+      gSupervisorWindowHud->Close();
+    else
+      GetSessionHost().CloseSupervisorWindow();
+  }
   void AddTickerText(const BLWString& textId, float first, float second, float third) override {
     GetSessionHost().AddSupervisorTickerText(textId, first, second, third);
   }
@@ -106,6 +127,9 @@ class SessionSupervisorHost final : public ESupervisorHost {
 SessionSupervisorHost gSessionSupervisorHost;
 
 }  // namespace
+
+void SetSupervisorWindowHud(SupervisorWindowHud* window) { gSupervisorWindowHud = window; }
+SupervisorWindowHud* GetSupervisorWindowHud() { return gSupervisorWindowHud; }
 
 void InstallSessionSupervisorHost(bool install) {
   if (install) {

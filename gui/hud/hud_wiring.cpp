@@ -17,6 +17,7 @@
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/script_hud_windows.h"
+#include "gui/hud/supervisor_window.h"
 #include "game/session/session_selection.h"
 #include "input/inputmgr.h"
 #include "ui/cursor.h"
@@ -159,11 +160,13 @@ void TrvHudCreate() {
   sessionHud.refreshGameSpeed = &TrvHudRefreshGameSpeed;
   sessionHud.pauseWithPausePage = &TrvHudPauseWithPausePage;
   SetAppSessionHud(sessionHud);
+  TRVInterface::InstallSupervisorWindow(true);
   if (InputManager* input = InputManager::Get()) input->HardBind(kTrvPopupKey, &TrvHudPopupKey);
 }
 
 void TrvHudDestroy() {
   SetAppSessionHud(AppSessionHud{});
+  TRVInterface::InstallSupervisorWindow(false);
   TRVInterface::InstallMultiplayerAlarm(false);
   if (InputManager* input = InputManager::Get()) input->HardUnbind(kTrvPopupKey);
   InstallScriptHud(false);

@@ -1,6 +1,8 @@
 #include "gui/hud/ingame_elements.h"
 
 #include "gui/blink_text.h"
+#include "gui/hud/entity_preview.h"
+#include "gui/hud/thermal_view.h"
 #include "gui/scroll_text.h"
 #include "gui/simple_button.h"
 #include "gui/trv_button.h"

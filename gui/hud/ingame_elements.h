@@ -1,16 +1,14 @@
 // The game's element types that layouts name and whose windows are not built yet: the lists of
 // the vehicle browsers, the transport menu's squads and the front end's screens (mods,
-// missions, save games, servers), each with its row type, the credits box, and the two views of
-// a 3D scene (the unit preview and the thermal view). Each stands as the framework class it
-// derives from, so that a layout naming it loads; a list reports no items until its window
-// fills it. The in-game interface registers them, in its order, with the element types of
+// missions, save games, servers), each with its row type, and the credits box. Each stands as
+// the framework class it derives from, so that a layout naming it loads; a list reports no
+// items until its window fills it. The in-game interface registers them, in its order, with the element types of
 // gui/ (InitElementTypes).
 #pragma once
 
 #include <vector>
 
 #include "ui/list.h"
-#include "ui/render_view.h"
 
 class BLFactory;
 
@@ -84,19 +82,6 @@ class UITrvSquadList final : public UITrvGameList {
 class UITrvSquadListElement final : public UIListElement {
  public:
   const char* GetTypeName() const override { return "UITrvSquadListElement"; }
-};
-
-// The unit preview and the thermal view: render views that draw nothing of their own yet. The
-// preview looks through a narrower lens than a plain render view.
-class UIEntityPreview final : public UIRenderView {
- public:
-  static constexpr float kFieldOfView = 30.0f;
-  UIEntityPreview() { SetFieldOfView(kFieldOfView); }
-  const char* GetTypeName() const override { return "UIEntityPreview"; }
-};
-class UIThermalView final : public UIRenderView {
- public:
-  const char* GetTypeName() const override { return "UIThermalView"; }
 };
 
 namespace TRVInterface {

@@ -20,6 +20,8 @@
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
+#include "gui/hud/supervisor_window.h"
+#include "gui/hud/thermal_page.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/pause_page.h"
 #include "gui/hud/top_panel.h"
@@ -42,7 +44,7 @@ CTrvAchievementWindow* gAchievementWindow = nullptr;
 CTrvHudWindow* gOrderMenu = nullptr;
 CTrvInfos* gInfos = nullptr;
 CTrvBaseWindow* gActions = nullptr;
-CTrvHudWindow* gSupervisor = nullptr;
+CTrvSupervisorWindow* gSupervisor = nullptr;
 CTrvMPAlarm* gMPAlarm = nullptr;
 CTrvTipsBox* gTipsBox = nullptr;
 CTrvMapIconList* gMapIconList = nullptr;
@@ -52,7 +54,7 @@ CTrvVehicleBrowser* gVehicleBrowsers[kVehicleBrowsers] = {};
 CTrvHudWindow* gRadar = nullptr;
 CTrvHudWindow* gDerrick = nullptr;
 CTrvHudWindow* gGameFiles = nullptr;
-CTrvHudWindow* gThermalView = nullptr;
+CTrvThermalViewWindow* gThermalView = nullptr;
 CTrvHudWindow* gMPFreeplayScore = nullptr;
 CTrvHudWindow* gMedalReward = nullptr;
 CTrvHudWindow* gTutorialNotice = nullptr;
@@ -177,7 +179,7 @@ bool CreateIngameGui() {
   TrvShowClosed(gInfos);
   gActions = hud::CreateCommandBar();
   if (gActions != nullptr) TrvShowClosed(gActions);
-  gSupervisor = TrvStandIn("CTrvSupervisor", "base:gui/Supervisor/Supervisor.xml");
+  gSupervisor = new CTrvSupervisorWindow();
   TrvShowClosed(gSupervisor);
   gMPAlarm = new CTrvMPAlarm();
   TrvShowClosed(gMPAlarm);
@@ -188,7 +190,7 @@ bool CreateIngameGui() {
   gTopPanel->Sleep();
   // 12-18.
   gTipsBox = new CTrvTipsBox();
-  gTipsBox->Setup();
+  gTipsBox->Bind();
   gMapIconList = new CTrvMapIconList(0);
   gObjectives = new CTrvObjectives();
   TrvShowClosed(gObjectives);
@@ -212,7 +214,7 @@ bool CreateIngameGui() {
   TrvShowClosed(gDerrick);
   gGameFiles = TrvStandIn("CTrvGameFiles", "base:gui/Gamefiles/gamefiles.xml");
   TrvShowClosed(gGameFiles);
-  gThermalView = TrvStandIn("CTrvThermalView", "base:gui/thermalview/thermalview.xml");
+  gThermalView = new CTrvThermalViewWindow();
   TrvShowClosed(gThermalView);
   // 27-28.
   gMPFreeplayScore = TrvStandIn("CTrvFreeplayMPScore", "");
@@ -341,7 +343,7 @@ void ResetHud() {
 
 void StartFreeplayHud() {
   ResetHud();
-  if (gTipsBox != nullptr) gTipsBox->ShowTips("FREEPLAY_TIPS");
+  if (gTipsBox != nullptr) gTipsBox->ShowTips(BLWString(u"FREEPLAY_TIPS"));
   if (gObjectives != nullptr) {
     gObjectives->Setup(CTrvObjectives::kSetupFreeplay);
     gObjectives->SlideIn(0.0f);
@@ -372,7 +374,7 @@ void StartFreeplayHud() {
 
 void StartFreeplayCampaignHud() {
   ResetHud();
-  if (gTipsBox != nullptr) gTipsBox->ShowTips("FREEPLAY_TIPS");
+  if (gTipsBox != nullptr) gTipsBox->ShowTips(BLWString(u"FREEPLAY_TIPS"));
   if (gObjectives != nullptr) gObjectives->Setup(CTrvObjectives::kSetupCampaign);
   TrvSetOpened(gNavigator);
   TrvSleep(gOrderMenu);

@@ -91,17 +91,6 @@ class CTrvMapIconList {
   bool mDisplay = false;
 };
 
-// The tips box (no layout of its own): the text id of the tips it shows.
-class CTrvTipsBox {
- public:
-  void Setup() { mTextId.clear(); }
-  void ShowTips(const char* textId) { mTextId = textId != nullptr ? textId : ""; }
-  const std::string& GetTextId() const { return mTextId; }
-
- private:
-  std::string mTextId;
-};
-
 // The quest box (no layout of its own), set up with the HUD.
 class CTrvQuestBox {
  public:

@@ -34,6 +34,8 @@
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/pause_page.h"
+#include "gui/hud/supervisor_window.h"
+#include "gui/hud/thermal_page.h"
 #include "tests/game/scene/scene_test_support.h"
 #include "tests/ui/ui_layout_fixture.h"
 #include "ui/button.h"

@@ -16,6 +16,7 @@
 #include "gui/blink_text.h"  // --- HUD base ---
 #include "gui/trv_button.h"  // --- HUD base ---
 #include "tests/support/file_bytes.h"
+#include "gui/hud/ingame_elements.h"
 #include "tests/ui/ui_layout_fixture.h"
 #include "tools/guilab/guilab_list.h"
 #include "ui/button.h"
@@ -49,6 +50,9 @@ void UILayoutRegisterTestTypes() {
                              &UITrvWindowBGFactory(), &UITrvWindowBgBitmapFactory(),
                              &UITrvWindowBgCenterBitmapFactory(), &UITrvWindowBgContentsFactory(),
                              &UITrvButtonFactory(), &UITrvBlinkTextFactory()})  // --- HUD base --- the last two
+    if (registry->Find(factory->GetName().GetText()) == nullptr) registry->Register(factory);
+  // The HUD's own types (the thermal-view page names its view).
+  for (BLFactory* factory : TRVInterface::GetElementTypeFactories())
     if (registry->Find(factory->GetName().GetText()) == nullptr) registry->Register(factory);
   GuilabRegisterTestList();
 }

@@ -2,7 +2,7 @@
 // engine's window, the 2D layer (bitmaps and text), the input manager and the UI manager, with
 // one demonstration tree.
 //
-//   guilab --demo tree|buttons|lists|hudbase [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
+//   guilab --demo tree|buttons|lists|hudbase|preview [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
 //   guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
 //   (either form) [--set NAME=VALUE]...
 //
@@ -31,6 +31,7 @@
 // --frames: ends after that many frames (default: when the window is closed); the clock steps
 //   1/60 s per frame, so a number of frames always gives the same picture;
 // --shot: after the last frame, writes the window's picture as a PNG file.
+// --demo preview: the unit preview turning a generated fire engine (tools/guilab/guilab_preview.h).
 // --- HUD base ---
 // --demo hudbase [--hud-state 0|1|2]: the game's top panel standing closed, half open or open
 //   (tools/guilab/guilab_hudbase.h); its open and close buttons slide it, each slide's end is
@@ -79,6 +80,7 @@
 #include "input/inputmgr.h"
 #include "tools/guilab/guilab_buttons.h"
 #include "tools/guilab/guilab_demo.h"
+#include "tools/guilab/guilab_preview.h"
 #include "tools/guilab/guilab_hud.h"  // --- in-game interface ---
 #include "tools/guilab/guilab_hudbase.h"  // --- HUD base ---
 #include "tools/guilab/guilab_layout.h"
@@ -107,7 +109,7 @@ struct GuilabOptions {
 };
 
 void GuilabUsage() {
-  std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists|video|hudbase [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
+  std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists|video|hudbase|preview [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab --hud freeplay|campaign|mission|multiplayer [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       (either form) [--set NAME=VALUE]...\n");
@@ -187,8 +189,8 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
     return false;
   }
   if (options.demo != "tree" && options.demo != "buttons" && options.demo != "lists" &&
-      options.demo != "video" && options.demo != "hudbase") {
-    std::fprintf(stderr, "guilab: unknown demo '%s' (there are: tree, buttons, lists, video, hudbase)\n",
+      options.demo != "video" && options.demo != "hudbase" && options.demo != "preview") {
+    std::fprintf(stderr, "guilab: unknown demo '%s' (there are: tree, buttons, lists, video, hudbase, preview)\n",
                  options.demo.c_str());
     return false;
   }
@@ -288,6 +290,7 @@ int main(int argc, char** argv) {
   GuilabVideoDemo video;  // --- video/render view ---
   GuilabHudBaseDemo hudbase;  // --- HUD base ---
   GuilabHudDemo hud;  // --- in-game interface ---
+  GuilabPreviewDemo preview;
   int status = 0;
   if (!options.hud.empty()) {  // --- in-game interface ---
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
@@ -316,6 +319,12 @@ int main(int argc, char** argv) {
   } else if (options.demo == "hudbase") {  // --- HUD base ---
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
     if (!hudbase.Build(log, options.hudState)) {
+      status = 1;
+      options.frames = 0;
+    }
+  } else if (options.demo == "preview") {
+    BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
+    if (!preview.Build()) {
       status = 1;
       options.frames = 0;
     }
@@ -378,6 +387,7 @@ int main(int argc, char** argv) {
   lists.Destroy();
   video.Destroy();  // --- video/render view ---
   hudbase.Destroy();  // --- HUD base ---
+  preview.Destroy();
   hud.Destroy();  // --- in-game interface ---
   layout.Destroy();
   BLStringTable::DestroyInstance();

@@ -32,6 +32,8 @@
 #include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/pause_page.h"
+#include "gui/hud/supervisor_window.h"
+#include "gui/hud/thermal_page.h"
 #include "gui/hud/top_panel.h"
 #include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"
@@ -62,13 +64,15 @@ struct GuilabHudWindow {
 std::vector<GuilabHudWindow> GuilabHudWindows() {
   namespace ti = TRVInterface;
   std::vector<GuilabHudWindow> windows;
-  for (CTrvHudWindow* w : {ti::gOrderMenu, ti::gSupervisor, ti::gHelpText, ti::gRadar, ti::gDerrick,
-                           ti::gGameFiles, ti::gThermalView, ti::gMPFreeplayScore, ti::gMedalReward,
+  for (CTrvHudWindow* w : {ti::gOrderMenu, ti::gHelpText, ti::gRadar, ti::gDerrick,
+                           ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward,
                            ti::gTutorialNotice, ti::gTransEvacMenu})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
   windows.push_back({"CTrvChatWindow", ti::gChatWindow});
   windows.push_back({"CTrvAchievementWindow", ti::gAchievementWindow});
   windows.push_back({"CTrvGameSpeedWindow", ti::gGameSpeed});
+  if (ti::gSupervisor != nullptr) windows.push_back({"CTrvSupervisor", ti::gSupervisor});
+  if (ti::gThermalView != nullptr) windows.push_back({"CTrvThermalView", ti::gThermalView});
   windows.push_back({"CTrvNavigator", ti::gNavigator});
   windows.push_back({"CTrvMPAlarm", ti::gMPAlarm});
   windows.push_back({"CTrvInfos", ti::gInfos});

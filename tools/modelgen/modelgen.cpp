@@ -15,7 +15,8 @@
 //   medical case tvkcase.glb)
 // modelgen --prototypes OUTDIR STAMP: writes the models of the bundled prototypes below OUTDIR
 //   (the media folder's "Models"), the empty stand-in "Objects/Misc/empty.glb", the swaying tree
-//   "Objects/Trees/tree02.glb" (a morph target and the looping clip "sway"), and the persons:
+//   "Objects/Trees/tree02.glb" (a morph target and the looping clip "sway"), the unit preview's
+//   floor "Misc/plane.glb", and the persons:
 //   the default clip set "Persons/adult_anim.glb" (the humanoid skeleton of
 //   tools/modelgen/person_clips.h with every clip of its table), the humanoid bodies (civilians,
 //   squad units, a gangster) with the same bones, and the paramedic pair with its stretcher and
@@ -3560,6 +3561,8 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
       {"OpenHouses/Town/house02_chimney", {50, 140, 50}, 0.6f, 0.24f, 0.18f},
       // The stretcher a paramedic pair leaves behind when it is split: a low white cot.
       {"Objects/Equipment/stretcher", {200, 25, 60}, 0.9f, 0.9f, 0.88f},
+      // The floor the unit preview stands a still model on ("base:models/misc/plane.MODEL").
+      {"Misc/plane", {1600, 2, 1600}, 0.3f, 0.33f, 0.36f},
       // The stand-in of a prototype a map names and the data lacks: a magenta box that shows.
       {"Objects/Dummy/missing", {100, 100, 100}, 1.0f, 0.0f, 1.0f},
       // The spiked strip the police lays across a road: a getaway car that drives over it bursts
@@ -3570,7 +3573,7 @@ int WritePrototypeModels(const std::string& dir, const char* stampPath) {
   bool ok = true;
   for (const char* folder : {"Objects/Street", "Objects/Trees", "Objects/Misc", "Houses/Town", "Persons/Civil",
                              "Vehicles/Fire", "Vehicles/Civil", "OpenHouses/Shop",
-                             "OpenHouses/Town", "Objects/Dummy", "Objects/Equipment"})
+                             "OpenHouses/Town", "Objects/Dummy", "Objects/Equipment", "Misc"})
     std::filesystem::create_directories(dir + "/" + folder, error);
   for (const BoxModel& box : boxes) {
     const std::string file = box.file;

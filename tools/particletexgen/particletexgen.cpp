@@ -485,6 +485,32 @@ Picture PlainBlack() {
   return p;
 }
 
+// The thermal camera's noise: smooth grey value noise that tiles (the moving grain laid over its
+// picture).
+Picture PerlinNoise() {
+  Picture p(128, 128);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(p.width);
+      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(p.height);
+      const float n = Fbm(u, v, 4, 8, 311);
+      Set(p.At(x, y), n, n, n, 1.0f);
+    }
+  return p;
+}
+
+// The thermal camera's snow without a picture: fine white specks of random coverage in the
+// alpha, one texel each.
+Picture AlphaNoise() {
+  Picture p(256, 256);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const float speck = Lattice(x, y, 977);
+      Set(p.At(x, y), 1.0f, 1.0f, 1.0f, speck * speck);
+    }
+  return p;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: particletexgen MEDIA_DIR\n");
@@ -567,6 +593,8 @@ int main(int argc, char** argv) {
       {media / "Textures" / "Smut" / "dummysmut.tga", SmutPatch},
       {media / "Textures" / "Smut" / "black.dds", BlackSmut},
       {media / "Textures" / "black.dds", PlainBlack},
+      {media / "vbase" / "perlinnoise.dds", PerlinNoise},
+      {media / "vbase" / "AlphaNoise256.dds", AlphaNoise},
   };
   for (const WeatherOutput& output : weatherOutputs) {
     Picture picture = output.paint();

@@ -1,0 +1,76 @@
+#include "engine/render/view_draw.h"
+
+#include "engine/math.h"
+#include "engine/render/device.h"
+#include "engine/render/gl_internal.h"
+#include "engine/render/mesh.h"
+#include "engine/render/model.h"
+#include "engine/render/model_entity.h"
+#include "engine/render/shader.h"
+#include "engine/render/technique.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+
+ViewDrawer::ViewDrawer() {
+  if (!RenderDevice::IsAvailable()) return;
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  mVertexArray = vao;
+}
+
+ViewDrawer::~ViewDrawer() {
+  if (mVertexArray && RenderDevice::IsAvailable()) {
+    GLuint vao = mVertexArray;
+    glDeleteVertexArrays(1, &vao);
+  }
+}
+
+int ViewDrawer::DrawEntity(ModelEntity& entity, const TechniquePass& pass, const Mat4& viewProjection) {
+  Model* model = entity.GetModel();
+  if (!RenderDevice::IsAvailable() || model == nullptr) return 0;
+  // Skinned models stand in their bind pose: the joints live in the deferred renderer's buffer.
+  const ShaderProgram* program = pass.GetProgram(false);
+  if (program == nullptr) return 0;
+  int drawn = 0;
+  pass.Begin(false);
+  program->SetMat4("uViewProjection", viewProjection);
+  program->SetMat4("uWorld", entity.GetWorldMatrix());
+  for (int m = 0; m < static_cast<int>(model->GetMeshes().size()); ++m) {
+    const MeshBuffer* buffer = entity.GetDrawBuffer(m);
+    if (buffer == nullptr) continue;
+    for (const SubMesh& sub : model->GetMeshes()[static_cast<std::size_t>(m)].subMeshes) {
+      const auto& materials = model->GetMaterials();
+      if (sub.material >= 0 && sub.material < static_cast<int>(materials.size())) {
+        const float* c = materials[static_cast<std::size_t>(sub.material)].baseColor;
+        program->SetVec4("uBaseColor", c[0], c[1], c[2], c[3]);
+      } else {
+        program->SetVec4("uBaseColor", 0.8f, 0.8f, 0.8f, 1.0f);
+      }
+      const Texture* texture = model->GetBaseColorTexture(sub.material);
+      if (texture != nullptr) texture->Bind(0);
+      program->SetInt("uUseTexture", texture != nullptr ? 1 : 0);
+      buffer->Draw(sub.firstIndex, sub.indexCount);
+      ++drawn;
+    }
+  }
+  return drawn;
+}
+
+bool ViewDrawer::DrawQuad(const TechniquePass& pass, const Texture* source, const RenderTarget* target) {
+  if (!mVertexArray || pass.GetProgram() == nullptr) return false;
+  if (target != nullptr) {
+    if (!target->IsCreated()) return false;
+    target->Bind();
+  }
+  pass.Begin();
+  if (source != nullptr) source->Bind(0);
+  pass.GetProgram()->SetInt("uSource", 0);
+  pass.GetProgram()->SetInt("uNoise", 1);
+  glBindVertexArray(mVertexArray);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  return true;
+}
+
+}  // namespace eng

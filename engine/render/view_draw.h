@@ -1,0 +1,37 @@
+// Drawing into a view's own target outside the deferred renderer: a model entity with one pass
+// of a technique (the GUI's 3D views draw their entities so), and a quad that covers the bound
+// target, sampling a source texture on unit 0 (post-processing of a view's picture).
+//
+// A pass gets uWorld, uViewProjection, uBaseColor and uUseTexture (1 when the surface's base
+// colour texture is bound on unit 0); a skinned model stands in its bind pose. A quad's pass gets
+// its source on unit 0 ("uSource") and its own texture of unit 1 as "uNoise". Nothing is drawn
+// without the drawing device.
+#pragma once
+
+namespace eng {
+
+class ModelEntity;
+class TechniquePass;
+class Texture;
+class RenderTarget;
+struct Mat4;
+
+class ViewDrawer {
+ public:
+  ViewDrawer();
+  ~ViewDrawer();
+  ViewDrawer(const ViewDrawer&) = delete;
+  ViewDrawer& operator=(const ViewDrawer&) = delete;
+
+  // Every surface of the entity's model with the pass, into the bound target. The number of
+  // surfaces drawn (0 without the device, a model or a built program).
+  int DrawEntity(ModelEntity& entity, const TechniquePass& pass, const Mat4& viewProjection);
+  // Binds the target (null: the one bound now) and draws a quad over all of it with the pass,
+  // the source on unit 0 ("uSource"). False when nothing was drawn.
+  bool DrawQuad(const TechniquePass& pass, const Texture* source, const RenderTarget* target);
+
+ private:
+  unsigned mVertexArray = 0;
+};
+
+}  // namespace eng
