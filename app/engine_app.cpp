@@ -82,7 +82,8 @@ bool EngineApp::Startup() {
   }
   gFrameStep = ReadFrameStep();
   if (gFrameStep > 0.0) {
-    gFrameStepClock.Set(eng::SystemClock().Now());
+    // From a whole millisecond, so that the frames' millisecond counts step evenly.
+    gFrameStepClock.Set(std::floor(eng::SystemClock().Now() * 1000.0) / 1000.0);
     SetClock(&gFrameStepClock);
   }
   StartCoreTimer();

@@ -1,6 +1,7 @@
 #include "app/scene_application.h"
 
-#include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/app_hooks.h"
@@ -20,8 +21,12 @@ uint32_t AppSceneApplication::GetTickCount() const { return AppTickCount(); }
 float AppSceneApplication::GetFrameTime() const { return gApp != nullptr ? gApp->GetTiming().GetFrameTime() : 0.0f; }
 
 uint32_t AppTickCount() {
-  const auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+  // The application timer's clock: the steady clock, or the stepped clock of fixed frame steps,
+  // under which every frame lasts the same on any machine, so that the objects' per-frame step
+  // (and all that follows it) repeats from run to run. Rounded to the nearest millisecond: a
+  // stepped clock's sums then give whole, equal steps.
+  const double seconds = gApp != nullptr ? gApp->GetTimer().GetTickCount() : eng::SystemClock().Now();
+  return static_cast<uint32_t>(static_cast<uint64_t>(std::llround(std::max(seconds, 0.0) * 1000.0)));
 }
 
 void AppSceneApplication::GetScreenSize(float& width, float& height) const {

@@ -28,6 +28,8 @@ eng::Color Argb(uint8_t a, uint8_t r, uint8_t g, uint8_t b) { return eng::Color{
 
 int32_t ECollisionObject::GetSerialCounter() { return gSerialCounter; }
 
+void ECollisionObject::SetSerialCounter(int32_t serial) { gSerialCounter = serial; }
+
 int32_t ECollisionObject::NextSerial() { return ++gSerialCounter; }
 
 void ECollisionObject::RaiseSerialCounter(int32_t serial) {

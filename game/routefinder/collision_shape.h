@@ -86,6 +86,9 @@ class ECollisionObject {
 
   // The program-wide serial counter (the last serial given).
   static int32_t GetSerialCounter();
+  // Sets the counter: a loaded game's route environment goes on from the saved game's counter,
+  // so that the shapes it makes from then on get the serials the saved game's would have got.
+  static void SetSerialCounter(int32_t serial);
   // Queues a line unless both ends lie off screen on the same side (the route finder's debug
   // drawing).
   static void DrawLine(const eng::Vec3& a, const eng::Vec3& b, const eng::Color& color, float width);

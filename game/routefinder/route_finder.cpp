@@ -30,12 +30,21 @@ ERouteFinder::~ERouteFinder() {
 void ERouteFinder::Clear() {
   mRouteTests.clear();
   mReserved = 0;
+  mShapesRead = false;
   mEnvironment.Clear();
   mActive.RemoveAll();
   mSearches.clear();
 }
 
 ERouteFinder* ERouteFinder::Get() { return gActiveRouteFinder; }
+
+void ERouteFinder::OptimizeBoxes() {
+  if (mShapesRead) {
+    mShapesRead = false;
+    return;
+  }
+  mEnvironment.MergeBoxes();
+}
 
 const ShapeList* ERouteFinder::GetObjectShapes(const EGenericObject* object) const {
   return object != nullptr ? mEnvironment.GetObjectShapes(object->mID) : nullptr;

@@ -90,12 +90,17 @@ class ERouteFinder : public SceneRouteFinder {
   std::vector<const ERouterSearch*> GetActiveSearches() const;
 
   // --- Persistence ---
-  // The savegame part: the environment's record, the reserved value, the number of searches and
-  // per search (by object identifier) the identifier, its kind and its record.
+  // The record's forms, named by its reserved value: 0 ends with the searches; from 1 the
+  // environment's shapes follow them (ERouterEnvironment::WriteShapes).
+  static constexpr int32_t kRecordWithShapes = 1;
+  // The savegame part: the environment's record, the reserved value (the record's form), the
+  // number of searches and per search (by object identifier) the identifier, its kind and its
+  // record; the environment's shapes.
   bool SerializeTo(BLArchive& archive) override;
   // The objects are read before this part, so the identifiers resolve. A search whose object is
   // gone is read and dropped; an unknown kind, a count beyond what the archive can hold or a
-  // failing record fails the load (searches read before it stay).
+  // failing record fails the load (searches read before it stay). Stored shapes take the place
+  // of those the objects' registration built, and the next OptimizeBoxes leaves them as stored.
   bool SerializeFrom(BLArchive& archive) override;
   // The route test points' record of the map file.
   bool WriteRouteTests(BLFile* file) const;
@@ -106,8 +111,9 @@ class ERouteFinder : public SceneRouteFinder {
   int32_t GetReserved() const { return mReserved; }
 
   // --- Maintenance ---
-  // Merges overlapping boxes (after a map or savegame is read, and "rfOptBox").
-  void OptimizeBoxes() override { mEnvironment.MergeBoxes(); }
+  // Merges overlapping boxes (after a map or savegame is read, and "rfOptBox"); right after a
+  // savegame's stored shapes were read, nothing (they were stored merged as they were).
+  void OptimizeBoxes() override;
   // The environment's avoidance pass ("rfOptAvoid").
   void OptimizeAvoidance() { mEnvironment.OptimizeAvoidance(); }
   // Plain objects standing wholly inside an area that blocks every mover leave the environment
@@ -249,6 +255,8 @@ class ERouteFinder : public SceneRouteFinder {
   // The environment's queries reuse scratch storage; the scene's const questions still use it.
   mutable ERouterEnvironment mEnvironment;
   int32_t mReserved = 0;
+  // Stored shapes were read and no box merging has passed since (the scheduler's step ends it).
+  bool mShapesRead = false;
   std::map<int32_t, Entry> mSearches;
   ActiveList mActive;
   std::vector<std::unique_ptr<ERouteTestPoint>> mRouteTests;

@@ -120,6 +120,8 @@ void ERouteFinder::Update() {
   static const int element = eng::GetProfiler().AddElement("ERouteFinder::Update");
   (void)element;
   eng::ProfileScope scope("ERouteFinder::Update");
+  // A savegame's stored shapes have been in use since the load.
+  mShapesRead = false;
   if (mActive.IsEmpty()) return;
   // The budget is measured on the monotonic clock: the game clock stands still within a frame
   // under fixed stepping, which would give every search a full Compute each frame.
@@ -153,7 +155,7 @@ void ERouteFinder::Update() {
 
 bool ERouteFinder::SerializeTo(BLArchive& archive) {
   if (!mEnvironment.SerializeTo(archive)) return false;
-  archive.WriteInt32(mReserved);
+  archive.WriteInt32(kRecordWithShapes);
   archive.WriteInt32(static_cast<int32_t>(mSearches.size()));
   // In identifier order: the same scene gives the same bytes.
   for (const auto& [id, entry] : mSearches) {
@@ -161,7 +163,9 @@ bool ERouteFinder::SerializeTo(BLArchive& archive) {
     archive.WriteInt32(entry.search->GetKind());
     if (!entry.search->SerializeTo(archive)) return false;
   }
-  return !archive.HasFailed();
+  // The shapes as they are: a loaded game rebuilt them with new serials, stamps and cell order,
+  // and searches and path followers would answer otherwise than in the saved game.
+  return mEnvironment.WriteShapes(archive) && !archive.HasFailed();
 }
 
 bool ERouteFinder::SerializeFrom(BLArchive& archive) {
@@ -190,6 +194,10 @@ bool ERouteFinder::SerializeFrom(BLArchive& archive) {
     if (object == nullptr || search->GetObject() == nullptr) continue;
     if (mSearches.count(id) != 0) continue;
     Enter(id, std::move(search));
+  }
+  if (reserved >= kRecordWithShapes) {
+    if (!mEnvironment.ReadShapes(archive)) return false;
+    mShapesRead = true;
   }
   return true;
 }

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <queue>
+#include <set>
+#include <unordered_map>
 
+#include "baselib/archive.h"
 #include "baselib/console.h"
 #include "engine/render/line_renderer.h"
 #include "game/objects/actor.h"
@@ -578,6 +583,157 @@ void ERouterEnvironment::Clear() {
   mBoxAreas.clear();
   for (ERouterStreetGraph& graph : mStreets) graph.Clear();
   mSideFlag = GetRouterWorld().GetMissionSideFlag();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shapes' part of the route finder's savegame record
+
+namespace {
+
+// The kind byte before a stored shape's record.
+constexpr uint8_t kStoredShapeBox = 1;
+constexpr uint8_t kStoredShapeArea = 2;
+// A stored shape takes at least its kind byte and its base record (serial, kind, owner, outline
+// count and limit count, terrain values, fixed flag, stamp): counts beyond the bytes left that
+// many would fill are refused before anything is made.
+constexpr int32_t kSmallestStoredShape = 1 + 4 * 5 + 4 * ECollisionObject::kColumnCount + 1 + 4;
+
+bool RefuseStoredShapes(BLArchive& archive, const char* what, int32_t value) {
+  BLConsolePrintf("?ERouterEnvironment: stored shapes: %s %d", what, value);
+  archive.SetFailed();
+  return false;
+}
+
+}  // namespace
+
+std::vector<int32_t> ERouterEnvironment::GetEntryOrder() const {
+  // The cells' orders as links between neighbours in a cell; the shapes then come in an order
+  // that keeps every link, the smallest serial first among those free to come.
+  std::vector<const ECollisionObject*> shapes;
+  std::unordered_map<const ECollisionObject*, size_t> index;
+  shapes.reserve(mTables.bySerial.size());
+  for (const auto& [serial, shape] : mTables.bySerial) {
+    index.emplace(shape, shapes.size());
+    shapes.push_back(shape);
+  }
+  std::vector<std::vector<size_t>> later(shapes.size());
+  std::vector<int32_t> earlier(shapes.size(), 0);
+  const auto link = [&](const CollisionGrid& grid) {
+    for (int32_t cell = 0; cell < CollisionGrid::kWidth * CollisionGrid::kHeight; ++cell) {
+      const int32_t count = grid.GetCellCount(cell);
+      for (int32_t k = 1; k < count; ++k) {
+        const auto a = index.find(grid.GetCellShape(cell, k - 1));
+        const auto b = index.find(grid.GetCellShape(cell, k));
+        if (a == index.end() || b == index.end()) continue;
+        later[a->second].push_back(b->second);
+        ++earlier[b->second];
+      }
+    }
+  };
+  link(mObstacles);
+  link(mTerrain);
+  // Indices follow the serials, so the smallest index is the smallest serial.
+  std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> free;
+  for (size_t i = 0; i < shapes.size(); ++i)
+    if (earlier[i] == 0) free.push(i);
+  std::vector<int32_t> order;
+  order.reserve(shapes.size());
+  std::vector<bool> placed(shapes.size(), false);
+  while (!free.empty()) {
+    const size_t i = free.top();
+    free.pop();
+    placed[i] = true;
+    order.push_back(shapes[i]->GetSerial());
+    for (const size_t next : later[i])
+      if (--earlier[next] == 0) free.push(next);
+  }
+  // Entries in cells cannot link round in a circle; were the links to, the rest follow by serial.
+  for (size_t i = 0; i < shapes.size(); ++i)
+    if (!placed[i]) order.push_back(shapes[i]->GetSerial());
+  return order;
+}
+
+bool ERouterEnvironment::WriteShapes(BLArchive& archive) const {
+  archive.WriteInt32(static_cast<int32_t>(mTables.byOwner.size()));
+  for (const auto& [owner, shapes] : mTables.byOwner) {
+    archive.WriteInt32(owner);
+    archive.WriteInt32(static_cast<int32_t>(shapes.size()));
+    for (const auto& shape : shapes) {
+      archive.WriteUInt8(shape->AsBox() != nullptr ? kStoredShapeBox : kStoredShapeArea);
+      if (!shape->SerializeTo(archive)) return false;
+    }
+  }
+  const std::vector<int32_t> order = GetEntryOrder();
+  archive.WriteInt32(static_cast<int32_t>(order.size()));
+  for (const int32_t serial : order) archive.WriteInt32(serial);
+  archive.WriteInt32(ECollisionObject::GetSerialCounter());
+  return !archive.HasFailed();
+}
+
+bool ERouterEnvironment::ReadShapes(BLArchive& archive) {
+  // Everything is read aside first; the registered shapes are replaced only by a whole part.
+  const int32_t most = std::max(archive.GetFileSize(), 0) / kSmallestStoredShape;
+  int32_t owners = 0;
+  if (archive.ReadInt32(owners) == 0) return false;
+  if (owners < 0 || owners > most) return RefuseStoredShapes(archive, "owner count", owners);
+  CollisionShapeTables read;
+  for (int32_t i = 0; i < owners; ++i) {
+    int32_t owner = 0;
+    int32_t count = 0;
+    if (archive.ReadInt32(owner) == 0 || archive.ReadInt32(count) == 0) return false;
+    if (count < 1 || count > most) return RefuseStoredShapes(archive, "shape count", count);
+    if (read.byOwner.count(owner) != 0) return RefuseStoredShapes(archive, "owner listed twice", owner);
+    ShapeList& list = read.byOwner[owner];
+    for (int32_t k = 0; k < count; ++k) {
+      uint8_t form = 0;
+      if (archive.ReadUInt8(form) == 0) return false;
+      std::unique_ptr<ECollisionObject> shape;
+      if (form == kStoredShapeBox) {
+        shape = std::make_unique<ECollisionBox>();
+      } else if (form == kStoredShapeArea) {
+        shape = std::make_unique<ECollisionVObject>();
+      } else {
+        return RefuseStoredShapes(archive, "shape kind", form);
+      }
+      if (!shape->SerializeFrom(archive)) return false;
+      if (!read.bySerial.emplace(shape->GetSerial(), shape.get()).second)
+        return RefuseStoredShapes(archive, "serial listed twice", shape->GetSerial());
+      list.push_back(std::move(shape));
+    }
+  }
+  int32_t entries = 0;
+  if (archive.ReadInt32(entries) == 0) return false;
+  if (entries != static_cast<int32_t>(read.bySerial.size())) return RefuseStoredShapes(archive, "entry count", entries);
+  std::vector<ECollisionObject*> order;
+  order.reserve(read.bySerial.size());
+  std::set<int32_t> entered;
+  for (int32_t i = 0; i < entries; ++i) {
+    int32_t serial = 0;
+    if (archive.ReadInt32(serial) == 0) return false;
+    const auto at = read.bySerial.find(serial);
+    if (at == read.bySerial.end() || !entered.insert(serial).second)
+      return RefuseStoredShapes(archive, "entry of serial", serial);
+    order.push_back(at->second);
+  }
+  int32_t counter = 0;
+  if (archive.ReadInt32(counter) == 0) return false;
+  if (!read.bySerial.empty() && counter < read.bySerial.rbegin()->first)
+    return RefuseStoredShapes(archive, "serial counter", counter);
+
+  // The stored shapes take the registered ones' place, entered in their order.
+  mObstacles.ClearCells();
+  mTerrain.ClearCells();
+  mTables = std::move(read);
+  for (ECollisionObject* shape : order) {
+    if (shape->AsBox() == nullptr) {
+      mObstacles.AddShapeExact(*shape);
+      mTerrain.AddShapeExact(*shape);
+    } else {
+      mObstacles.AddShape(*shape);
+    }
+  }
+  ECollisionObject::SetSerialCounter(counter);
+  return true;
 }
 
 void ERouterEnvironment::DebugDraw() {

@@ -161,6 +161,20 @@ class ERouterEnvironment {
   }
   // Every registered shape by owner and by serial.
   const CollisionShapeTables& GetTables() const { return mTables; }
+  // The shapes' part of the route finder's record: every registered shape by owner (identifier
+  // order) in its list's order, each with its kind byte (1 box, 2 area) and its own record; the
+  // serials in an order in which the shapes entered the grids (each cell lists its shapes in the
+  // order they entered); the serial counter.
+  bool WriteShapes(BLArchive& archive) const;
+  // Reads such a part and puts its shapes in place of those the objects' registration built, so
+  // that a loaded game has the saved game's shapes: their serials, stamps (when each last
+  // changed, which path followers compare with when they planned), merged boxes, cell order and
+  // the serial counter. A damaged part ("?ERouterEnvironment: stored shapes: ...") fails the
+  // archive and leaves the registered shapes as they were.
+  bool ReadShapes(BLArchive& archive);
+  // The serials of every registered shape in an order in which they entered the grids: each
+  // cell's order kept, the smaller serial first where the cells leave the choice.
+  std::vector<int32_t> GetEntryOrder() const;
   // --- end of the route finder's savegame part ---
 
   // The graph of a street type; none for a type outside 0 and 1.

@@ -335,10 +335,13 @@ TEST(SceneRoundTrip, ASavedGameLoadsAndSavesToTheSameBytes) {
 // as far (the same ticks, the same random numbers, searches that run to their end in a frame)
 // reaches the state the saved game reached.
 TEST(SceneRoundTrip, ASavedGameLoadsAndSavesToTheSameBytesAndStepsOnAlike) {
-  // Held back: civilians that follow a found path go on differently after a load once the
-  // objects' per-frame step is long (a loaded machine makes it so, since that step runs on the
-  // steady clock), so the result depends on the machine's load. The bytes are checked above.
-  GTEST_SKIP() << "a loaded game's path followers step on differently when frames are long";
+  // Held back: with the objects' per-frame step on the frame clock the result no longer depends
+  // on the machine, and the two savegames (the route environment's shapes with them) hold the
+  // same bytes; but civilians walking a found path, a pigeon and two shooting persons step on
+  // otherwise after the load. Still lost in a load: a found path's nodes (whole units,
+  // directions in hundredths), the playing animation's position (a person waiting for its end
+  // acts later) and a computing search's graph.
+  GTEST_SKIP() << "a loaded game's path followers step on differently";
   PlayRoundTripGame(20, [](GameApp& app, const apptest::TempHome& home) {
     BLCommandRegistry* commands = BLCommandRegistry::GetInstance();
     ASSERT_TRUE(commands->Execute("serto stepped"));

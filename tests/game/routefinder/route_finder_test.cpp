@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "baselib/archive.h"
 #include "engine/timer.h"
 #include "game/objects/generic_object.h"
+#include "game/routefinder/collision_shape.h"
 #include "game/routefinder/router_search.h"
 #include "game/routefinder/router_target.h"
 #include "game/scene/escene.h"
@@ -334,13 +336,15 @@ TEST_F(RouteFinderFacade, UpdateObjectMovesOneBoxAndRebuildsInTheEditor) {
 // ---------------------------------------------------------------------------------------------
 // Savegame part
 
-TEST_F(RouteFinderFacade, ASavegameWithoutSearchesIsTheReservedValueAndACountOfZero) {
+TEST_F(RouteFinderFacade, ASavegameWithoutSearchesOrShapesIsTheFormACountOfZeroAndAnEmptyShapesPart) {
   for (const bool typed : {false, true}) {
     SCOPED_TRACE(typed);
     const Bytes body = Body([&](BLArchive& a) { return finder_.SerializeTo(a); }, typed);
     Record expected;
     expected.typed = typed;
-    expected.Int32(0).Int32(0);
+    // The form, no searches; no owners, no entries, the serial counter.
+    expected.Int32(ERouteFinder::kRecordWithShapes).Int32(0).Int32(0).Int32(0).Int32(
+        ECollisionObject::GetSerialCounter());
     EXPECT_EQ(body, expected.bytes);
   }
   // Without a route finder the scene writes and reads the same part.
@@ -384,13 +388,84 @@ TEST_F(RouteFinderFacade, SearchesRoundTripInIdentifierOrderAndComputingOnesResu
     const Bytes body = Body([&](BLArchive& a) { return finder_.SerializeTo(a); }, typed);
     Record head;
     head.typed = typed;
-    head.Int32(0).Int32(2).Int32(12).Int32(ERouterSearch::kLocal).Int32(ERouterSearch::kLocal).Int32(12);
+    head.Int32(ERouteFinder::kRecordWithShapes).Int32(2).Int32(12).Int32(ERouterSearch::kLocal).Int32(ERouterSearch::kLocal).Int32(12);
     ASSERT_GE(body.size(), head.bytes.size());
     EXPECT_EQ(Bytes(body.begin(), body.begin() + static_cast<long>(head.bytes.size())), head.bytes);
     ERouterPath path;
     EXPECT_EQ(other.GetSearchResult(early, path), ERouterSearch::kSuccess);
     EXPECT_EQ(path.GetNodeCount(), 1);
   }
+}
+
+// A loaded game's shapes are the saved game's, although the load registered the objects afresh
+// in identifier order: a rebuilt object's newer serial, the stamps of when each shape last
+// changed (path followers compare them with when they planned), the order in the grid's cells
+// and the serial counter come back, and the record is written to the same bytes again. A record
+// cut short fails and leaves the registered shapes.
+TEST_F(RouteFinderFacade, StoredShapesComeBackWithTheirSerialsStampsAndCellOrder) {
+  world_.gameExists = true;
+  std::vector<EGenericObject*> objects;
+  for (const int32_t id : {30, 31, 32}) {
+    routertest::SceneActor& actor = world_.Add(id, AK_OBJECT, {400.0f + 10.0f * static_cast<float>(id - 30), 0, 0});
+    actor.physics.collision = true;
+    RouterGeom box;
+    box.geomClass = 1;
+    box.dimensions = {40, 40, 40};
+    actor.physics.geoms = {box};
+    auto* object = new EGenericObject(AK_OBJECT);
+    object->mID = id;
+    object->mPosition = actor.position;
+    ASSERT_EQ(scene_->AddActor(object, false), object);
+    ASSERT_EQ(finder_.GetShapeCount(object), 1);
+    objects.push_back(object);
+  }
+  // 30 is built again at tick 5 (a newer serial, last in its cells); 31 moves at tick 7 (a
+  // later stamp, and last in the cells it moved into).
+  world_.ticks = 5;
+  finder_.ReregisterObject(objects[0]);
+  world_.ticks = 7;
+  world_.Actor(31).position = {450, 0, 0};
+  objects[1]->mPosition = {450, 0, 0};
+  ASSERT_TRUE(finder_.UpdateObject(objects[1]));
+  const auto serialsOf = [&] {
+    std::vector<int32_t> out;
+    for (EGenericObject* object : objects) out.push_back(finder_.GetShape(object, 0)->GetSerial());
+    return out;
+  };
+  const auto stampsOf = [&] {
+    std::vector<uint32_t> out;
+    for (EGenericObject* object : objects) out.push_back(finder_.GetShape(object, 0)->GetStamp());
+    return out;
+  };
+  const std::vector<int32_t> serials = serialsOf();
+  const std::vector<uint32_t> stamps = stampsOf();
+  EXPECT_EQ(stamps, (std::vector<uint32_t>{5, 7, 0}));
+  const std::vector<int32_t> order = finder_.GetEnvironment().GetEntryOrder();
+  std::vector<int32_t> bySerial = order;
+  std::sort(bySerial.begin(), bySerial.end());
+  EXPECT_NE(order, bySerial) << "the moved box entered its cells after the rebuilt one";
+  const int32_t counter = ECollisionObject::GetSerialCounter();
+  const Bytes written = WriteArchive([&](BLArchive& a) { return finder_.SerializeTo(a); });
+
+  // As a load does: the environment emptied, the objects registered afresh.
+  world_.ticks = 9;
+  finder_.GetEnvironment().Clear();
+  for (EGenericObject* object : objects) finder_.AddObject(object);
+  const std::vector<int32_t> fresh = serialsOf();
+  EXPECT_NE(fresh, serials);
+  const Bytes cut(written.begin(), written.end() - 4);
+  EXPECT_FALSE(ReadArchive(cut, [&](BLArchive& a) { return finder_.SerializeFrom(a); }));
+  EXPECT_EQ(serialsOf(), fresh) << "a record cut short leaves the registered shapes";
+  ASSERT_TRUE(ReadArchive(written, [&](BLArchive& a) { return finder_.SerializeFrom(a); }));
+  EXPECT_EQ(serialsOf(), serials);
+  EXPECT_EQ(stampsOf(), stamps);
+  EXPECT_EQ(finder_.GetEnvironment().GetEntryOrder(), order);
+  EXPECT_EQ(ECollisionObject::GetSerialCounter(), counter);
+  EXPECT_EQ(finder_.GetEnvironment().GetShapeTotal(), 3u);
+  EXPECT_EQ(WriteArchive([&](BLArchive& a) { return finder_.SerializeTo(a); }), written) << "the same bytes again";
+  // The stored shapes are in use: box merging right after the load leaves them as stored.
+  finder_.OptimizeBoxes();
+  EXPECT_EQ(serialsOf(), serials);
 }
 
 TEST_F(RouteFinderFacade, AVanishedObjectsEntryIsReadAndDroppedAndLoadingGoesOn) {
@@ -414,6 +489,11 @@ TEST_F(RouteFinderFacade, HostileSavegamePartsFailWithAMessage) {
     r.Int32(0).Int32(count).Int32(id).Int32(kind);
     return r.bytes;
   };
+  const auto shapes = [](int32_t owners) {
+    Record r;
+    r.Int32(ERouteFinder::kRecordWithShapes).Int32(0).Int32(owners);
+    return r.bytes;
+  };
   const auto withHead = [&](const Bytes& body) {
     Bytes all = WriteArchive([](BLArchive&) { return true; });
     all.insert(all.end(), body.begin(), body.end());
@@ -430,6 +510,9 @@ TEST_F(RouteFinderFacade, HostileSavegamePartsFailWithAMessage) {
       {"negative count", part(-1, 5, 1), "ERouteFinder::SerializeFrom: search count out of range: -1"},
       {"count beyond the file", part(50000, 5, 1), "search count out of range: 50000"},
       {"a record cut short", part(1, 5, 1), nullptr},
+      {"stored shapes beyond the file", shapes(50000), "stored shapes: owner count 50000"},
+      {"a negative count of stored shapes", shapes(-1), "stored shapes: owner count -1"},
+      {"stored shapes cut short", shapes(1), nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
