@@ -425,14 +425,17 @@ class PlacementCommand : public PickCommandBase {
     caller->SetRotation(mFacesAlong ? rotation * quarter : rotation);
   }
 
-  // The route finder sees the preview only while it is asked.
+  // The route finder's obstacles against the preview's model box, turned with it (the route
+  // finder knows the shapes of scene objects only, and the preview is none): anything in the way
+  // of a person (the squad column) counts, with no margin.
   bool PreviewCollides() {
-    SceneRouteFinder& routes = GetSceneRouteFinder();
-    routes.AddObject(mPreview.get());
-    const bool hit = routes.HasCollision(mPreview.get(), mPreview->mPosition, mPreview->mRotation, 0, 0.0f);
-    routes.RemoveObject(mPreview.get());
-    return hit;
+    eng::BoundingBox box{};
+    if (!mPreview->GetLocalBox(box)) box = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    const eng::Vec3 centre = mPreview->mPosition + mPreview->mRotation * ((box.min + box.max) * 0.5f);
+    const eng::Vec3 half = (box.max - box.min) * 0.5f;
+    return GetSceneRouteFinder().HasBoxCollision(half, centre, mPreview->mRotation, kPreviewColumn, 0);
   }
+  static constexpr int32_t kPreviewColumn = 10;
 
   const char* mArming;
   uint32_t mEquipment;

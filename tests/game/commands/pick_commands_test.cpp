@@ -41,20 +41,21 @@ class PickPrototypes : public PrototypeLookup {
   std::map<std::string, Prototype*> byName;
 };
 
-// A route finder with a wall: everything placed north of y = 30 collides. It keeps the objects
+// A route finder with a wall: every box placed north of y = 30 collides. It keeps the objects
 // it is shown until they leave it again.
 class WallRoutes : public SceneRouteFinder {
  public:
   void AddObject(EGenericObject* object) override { registered.insert(object); }
   void RemoveObject(EGenericObject* object) override { registered.erase(object); }
-  bool HasCollision(const EGenericObject* object, const eng::Vec3& position, const eng::Mat3& rotation, int flags,
-                    float margin) const override {
-    (void)object;
+  bool HasBoxCollision(const eng::Vec3& halfExtents, const eng::Vec3& position, const eng::Mat3& rotation,
+                       int32_t column, int32_t flags) const override {
+    (void)halfExtents;
     (void)rotation;
     (void)flags;
-    (void)margin;
+    columns.insert(column);
     return position.y > 30.0f;
   }
+  mutable std::set<int32_t> columns;
   std::set<const EGenericObject*> registered;
 };
 
@@ -180,8 +181,9 @@ TEST_F(PickCommandScene, TheTapePreviewTurnsRedAgainstTheWallAndGreenAgainOnAFre
   ASSERT_NE(preview, nullptr);
   EXPECT_FALSE(blocked);
   EXPECT_EQ(preview->GetPrototype(), PrototypeOf(kBarrierTapeFreePreview));
-  // The route finder sees a preview only while it is asked.
+  // The preview never enters the route finder; the place is tested for persons (column 10).
   EXPECT_EQ(routes.registered.count(preview), 0u);
+  EXPECT_EQ(routes.columns, std::set<int32_t>{10});
 }
 
 TEST_F(PickCommandScene, TheRoadblockKeepsItsModelAndTheOfficerFacesIt) {
