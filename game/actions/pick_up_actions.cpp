@@ -208,10 +208,11 @@ EActionResult EActionPickUp::Update() {
 EActionResult EActionPickUp::UpdatePerson(EPerson& owner, EGenericObject* target) {
   if (mPhase == 2) {
     if (!owner.IsAnimationDone()) return AR_RUNNING;
-    // The roadblock's positioning mode ends once the roadblock is in the hands.
+    // The lasting mode of placed equipment ends once the roadblock or tape is in the hands; it
+    // outlives an unforced cancel, so this one is forced.
     if (owner.HasCommand("PickUseRoadblockPosition") && owner.IsCommandEnabled("PickUp") &&
         !owner.IsCommandEnabled("MoveTo"))
-      owner.CancelCommandModes(false);
+      owner.CancelCommandModes(true);
     return AR_FINISHED;
   }
   if (target == nullptr) return AR_FAILED;

@@ -6,6 +6,9 @@
 // --- fire-fighting commands ---
 #include "game/commands/fire_commands.h"
 // --- end of fire-fighting commands ---
+// --- position-picking commands ---
+#include "game/commands/pick_commands.h"
+// --- end of position-picking commands ---
 
 namespace {
 
@@ -43,6 +46,17 @@ constexpr ClassRow kClassRows[] = {
     {"UseRoadBlock", &MakeUseRoadBlockCommand},
     {"Use", &MakeUseCommand},
     // --- end of fire-fighting commands ---
+    // --- position-picking commands ---
+    {"PickSendDogPosition", &MakePickSendDogPositionCommand},
+    {"LetDownOnRope", &MakeLetDownOnRopeCommand},
+    {"PickLetDownOnRopePosition", &MakePickLetDownOnRopePositionCommand},
+    {"LetDownPolice", &MakeLetDownPoliceCommand},
+    {"PickLetDownPolicePosition", &MakePickLetDownPolicePositionCommand},
+    {"SendFirePlane", &MakeSendFirePlaneCommand},
+    {"PickSendFirePlanePosition", &MakePickSendFirePlanePositionCommand},
+    {"PickUseRoadblockPosition", &MakePickUseRoadblockPositionCommand},
+    {"PickHaltPosition", &MakePickHaltPositionCommand},
+    // --- end of position-picking commands ---
 };
 
 Maker FindMaker(const char* name) {

@@ -542,19 +542,21 @@ void EGenericObject::DisableOtherCommands(const char* first, const char* second,
 
 void EGenericObject::CancelCommandModes(bool force) {
   if (!force) {
-    // A unit that owns a mode's command but is not in that mode keeps everything as it is.
-    struct ModeTest {
+    // The three lasting modes outlive deselection and the picking pushes: equipment placed
+    // (PickUp on, MoveTo off), catching (UncatchPerson on, CatchPerson off) and drone out
+    // (CallDrone on, SendDrone off), each only for a unit that owns the mode's command.
+    struct LastingMode {
       const char* owner;
-      const char* first;
-      const char* second;
+      const char* enabled;
+      const char* disabled;
     };
-    static constexpr ModeTest kTests[] = {
+    static constexpr LastingMode kLastingModes[] = {
         {"PickUseRoadblockPosition", "PickUp", "MoveTo"},
         {"GetMegaphone", "UncatchPerson", "CatchPerson"},
         {"SendDrone", "CallDrone", "SendDrone"},
     };
-    for (const ModeTest& test : kTests)
-      if (HasCommand(test.owner) && IsCommandEnabled(test.first) && IsCommandEnabled(test.second)) return;
+    for (const LastingMode& mode : kLastingModes)
+      if (HasCommand(mode.owner) && IsCommandEnabled(mode.enabled) && !IsCommandEnabled(mode.disabled)) return;
   }
   for (auto* node = mCommands.First(); node != nullptr; node = mCommands.Next(node)) {
     for (CommandEntry& entry : node->mValue) {

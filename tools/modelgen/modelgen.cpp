@@ -1623,6 +1623,17 @@ bool WritePlacedEquipment(const std::string& path, const char* name, const std::
   return w.Write(path);
 }
 
+// The barrier tape's placement previews: the tape and its two posts in one colour (green where it
+// fits, red where it would collide), at its full length.
+bool WriteTapePreview(const std::string& path, const char* name, const PlacedColour& colour) {
+  const auto keep = [](V3 p) { return p; };
+  return WritePlacedEquipment(path, name, {colour},
+                              {{{-3, -3, 0}, {3, 3, 100}, 0},
+                               {{-3, 297, 0}, {3, 303, 100}, 0},
+                               {{-1, 0, 80}, {1, 300, 90}, 0}},
+                              keep, {{"default", {0.0f}, {0.0f}}});
+}
+
 // The jump pad carried and set down ("jumppad01"): a folded red pack that "blowup" inflates into
 // the cushion; the inflated cushion ("jumppad02"), red with a yellow landing top, that dips under
 // a person landing on it ("fall"); the roadblock, a red and white board on two legs that
@@ -1659,7 +1670,11 @@ bool WritePlacedEquipmentModels(const std::string& dir) {
                                {{-1, 0, 80}, {1, 100, 90}, 0},
                                {{-1, 100, 80}, {1, 200, 90}, 1},
                                {{-1, 200, 80}, {1, 300, 90}, 0}},
-                              roll, {{"default", {0.0f}, {0.0f}}, {"role_out", {0.0f, 3.0f}, {1.0f, 0.0f}}});
+                              roll, {{"default", {0.0f}, {0.0f}}, {"role_out", {0.0f, 3.0f}, {1.0f, 0.0f}}}) &&
+         WriteTapePreview(dir + "/barrier_tape2_green.glb", "barrier_tape2_green",
+                          PlacedColour{"preview_green", 0.1f, 0.85f, 0.15f}) &&
+         WriteTapePreview(dir + "/barrier_tape2_red.glb", "barrier_tape2_red",
+                          PlacedColour{"preview_red", 0.95f, 0.08f, 0.05f});
 }
 // --- end of placed equipment ---
 
@@ -1689,7 +1704,8 @@ int WriteEquipment(const std::string& dir, const char* stampPath) {
     return 1;
   }
   std::ofstream stamp(stampPath, std::ios::trunc);
-  stamp << "firehose_connector01 firehose_connector02 jumppad01 jumppad02 roadblock barrier_tape2";
+  stamp << "firehose_connector01 firehose_connector02 jumppad01 jumppad02 roadblock barrier_tape2 barrier_tape2_green "
+           "barrier_tape2_red";
   for (const HandEquipment& piece : kHandEquipment) stamp << " " << piece.name;
   stamp << "\n";
   return stamp ? 0 : 1;

@@ -477,6 +477,9 @@ TEST_F(GenericObjectTest, DisableOtherCommandsListsEachNameOnce) {
 }
 
 TEST_F(GenericObjectTest, CancelCommandModesOwningTests) {
+  // Deselection (no force) ends every mode but the three lasting ones: equipment placed (PickUp
+  // on, MoveTo off), catching (UncatchPerson on, CatchPerson off) and drone out (CallDrone on,
+  // SendDrone off), each only for a unit that owns the mode's command.
   struct Case {
     const char* what;
     std::vector<const char*> commands;
@@ -485,15 +488,18 @@ TEST_F(GenericObjectTest, CancelCommandModesOwningTests) {
   };
   const Case cases[] = {
       {"no owning command", {"MoveTo", "Extinguish"}, {"Extinguish"}, true},
-      {"roadblock owner not in its mode", {"PickUseRoadblockPosition", "PickUp", "MoveTo", "Extinguish"},
-       {"Extinguish"}, false},
-      {"roadblock owner in its mode", {"PickUseRoadblockPosition", "PickUp", "MoveTo"}, {"PickUp"}, true},
-      {"megaphone owner not in its mode", {"GetMegaphone", "CatchPerson", "UncatchPerson", "MoveTo"}, {"MoveTo"},
+      {"roadblock owner picking", {"PickUseRoadblockPosition", "PickUp", "MoveTo", "Extinguish"},
+       {"PickUp", "MoveTo", "Extinguish"}, true},
+      {"roadblock owner with its equipment placed", {"PickUseRoadblockPosition", "PickUp", "MoveTo", "Extinguish"},
+       {"MoveTo", "Extinguish"}, false},
+      {"placed mode without the roadblock command", {"PickHaltPosition", "PickUp", "MoveTo"}, {"MoveTo"}, true},
+      {"megaphone owner not catching", {"GetMegaphone", "CatchPerson", "UncatchPerson", "MoveTo"}, {"MoveTo"},
+       true},
+      {"megaphone owner catching", {"GetMegaphone", "CatchPerson", "UncatchPerson", "MoveTo"}, {"CatchPerson"},
        false},
-      {"megaphone owner in its mode", {"GetMegaphone", "CatchPerson", "UncatchPerson"}, {"CatchPerson"}, true},
-      {"drone owner not in its mode", {"SendDrone", "CallDrone", "MoveTo"}, {"MoveTo"}, false},
-      // The drone mode disables SendDrone itself: that is the mode being active.
-      {"drone owner in its mode", {"SendDrone", "CallDrone", "MoveTo"}, {"SendDrone"}, true},
+      {"drone owner with the drone home", {"SendDrone", "CallDrone", "MoveTo"}, {"MoveTo"}, true},
+      // The drone mode disables SendDrone itself and keeps CallDrone.
+      {"drone owner with the drone out", {"SendDrone", "CallDrone", "MoveTo"}, {"SendDrone", "MoveTo"}, false},
   };
   for (const Case& c : cases) {
     auto unit = std::make_unique<GenericUnit>();
