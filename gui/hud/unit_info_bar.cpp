@@ -861,6 +861,9 @@ UIElement* CTrvInfos::FindPart(const char* path) const {
   if (p == "info/transprtwoff") return mSecond.twOff;
   if (p == "info/transprtw") return mSecond.tw;
   if (p == "contam") return mMain.contam;
+  if (p == "transrep") return mTransRep;
+  if (p == "transrepon") return mTransRepOn;
+  if (p == "repair") return mRepair;
   if (p == "ekg0") return mEkgStrip[0];
   if (p == "ekg1") return mEkgStrip[1];
   if (p == "selectedinfo") return mSecond.picture;
