@@ -341,6 +341,13 @@ TEST_F(UnitInfoBar, EcgSwitchesToTheFlatLineAndASoundOlderThanItsTimeStaysSilent
   EXPECT_EQ(bar->GetRelatedPersonId(), patient->GetId());
   EXPECT_EQ(sounds.playing, "mod:Audio/FX/misc/72_ecg_heartbeat.wav");
   EXPECT_TRUE(bar->IsEcgHeartbeat());
+  // The heartbeat strip stands at the offset + 512 in the ECG's box, not at its laid-out place
+  // moved by the offset besides (which left it outside the box, never drawn).
+  const auto stripX = [&](const char* part) {
+    const UITransform& t = bar->FindPart(part)->GetTransform();
+    return t.mOffsetX + t.mLeft;
+  };
+  EXPECT_NEAR(stripX("ekg1"), bar->GetEcgOffset(0) + 512.0f, 0.01f);
   // The patient is dying: the flat line, strip 0 alone, the other sound.
   patient->mLife = -5.0f;
   Frame();
@@ -348,6 +355,7 @@ TEST_F(UnitInfoBar, EcgSwitchesToTheFlatLineAndASoundOlderThanItsTimeStaysSilent
   EXPECT_TRUE(Awake("ekg0"));
   EXPECT_FALSE(Awake("ekg1"));
   EXPECT_FLOAT_EQ(bar->GetEcgOffset(0), -409.6f);
+  EXPECT_NEAR(stripX("ekg0"), bar->GetEcgOffset(1) + 512.0f, 0.01f);
   // After 5.7 s of game time the sound stops and stays silent while the wanted one is the same.
   game->GetClock().gameTime += 6.0f;
   Frame();
