@@ -1,7 +1,9 @@
 #include "game/session/session_network.h"
 
+#include <array>
 #include <cstdio>
 
+#include "baselib/console.h"
 #include "game/session/game.h"
 #include "net/netarchive.h"
 #include "particles/particle_effect.h"
@@ -50,6 +52,39 @@ std::unique_ptr<MPEvent> SessionNetwork::MakeObjectDataEvent(std::unique_ptr<BLN
 bool SessionNetwork::IsMirroredEffect(const ParticleEffect& effect) const { return effect.GetNetworkId() > 0; }
 
 int32_t SessionNetwork::EffectNetworkId(const ParticleEffect& effect) const { return effect.GetNetworkId(); }
+
+bool SessionNetwork::ExecuteMessage(BLNetArchive& message, int senderSlot) {
+  return ExecuteNetEvents(message, senderSlot);
+}
+
+namespace {
+std::array<NetEventReceiver, 256> gNetEventReceivers{};
+}  // namespace
+
+void SetNetEventReceiver(int32_t type, NetEventReceiver receiver) {
+  if (type < 0 || type >= static_cast<int32_t>(gNetEventReceivers.size())) return;
+  gNetEventReceivers[static_cast<size_t>(type)] = receiver;
+}
+
+NetEventReceiver GetNetEventReceiver(int32_t type) {
+  if (type < 0 || type >= static_cast<int32_t>(gNetEventReceivers.size())) return nullptr;
+  return gNetEventReceivers[static_cast<size_t>(type)];
+}
+
+bool ExecuteNetEvents(BLNetArchive& message, int senderSlot) {
+  // A type takes 8 bits; fewer bits left are the padding of the message's last byte.
+  while (message.GetStream().GetUnreadBits() >= 8) {
+    uint8_t type = 0;
+    if (message.ReadUInt8(type) == 0) return false;
+    const NetEventReceiver receiver = gNetEventReceivers[type];
+    if (receiver == nullptr) {
+      BLConsolePrintf("?no receiver for event type %d", static_cast<int>(type));
+      return false;
+    }
+    if (!receiver(message, senderSlot) || message.HasFailed()) return false;
+  }
+  return true;
+}
 
 void SetSessionNetwork(SessionNetwork* network) { gNetwork = network != nullptr ? network : &gDefaultNetwork; }
 SessionNetwork& GetSessionNetwork() { return *gNetwork; }

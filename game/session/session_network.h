@@ -175,12 +175,9 @@ class SessionNetwork {
   // Writes the event into a message: its type (8 bits), then its fields.
   virtual void WriteEvent(BLNetArchive& message, const MPEvent& event);
   // Executes the events of a message received from the player slot (-1 the host); false when
-  // the message cannot be read (its remaining events are dropped).
-  virtual bool ExecuteMessage(BLNetArchive& message, int senderSlot) {
-    (void)message;
-    (void)senderSlot;
-    return true;
-  }
+  // the message cannot be read (its remaining events are dropped). The default executes them
+  // through the installed event receivers (ExecuteNetEvents).
+  virtual bool ExecuteMessage(BLNetArchive& message, int senderSlot);
   // The object data event (type 1) carrying a filled message of object deltas.
   virtual std::unique_ptr<MPEvent> MakeObjectDataEvent(std::unique_ptr<BLNetArchive> data);
   // --- master server ---
@@ -214,6 +211,20 @@ class SessionNetwork {
 // The installed network (null restores the do-nothing default).
 void SetSessionNetwork(SessionNetwork* network);
 SessionNetwork& GetSessionNetwork();
+
+// The receiving side of an event type: reads the event's fields from the message and executes
+// it for the sender's player slot (-1 the host). It answers false only when the fields cannot be
+// read; an event that is read and then refused (a sender without the right, an object that is
+// gone) is no failure. The layer that owns an event class installs its receiver, so the session
+// routes what it cannot know.
+using NetEventReceiver = bool (*)(BLNetArchive& message, int senderSlot);
+// Installs the receiver of an event type 0 to 255 (null removes it; other types are ignored).
+void SetNetEventReceiver(int32_t type, NetEventReceiver receiver);
+NetEventReceiver GetNetEventReceiver(int32_t type);
+// Reads a message's events one after another (an 8-bit type, then the type's fields) and hands
+// each to its type's receiver; false at the first event of a type without a receiver or whose
+// fields cannot be read (the rest of the message is dropped, since its events cannot be found).
+bool ExecuteNetEvents(BLNetArchive& message, int senderSlot);
 
 // "a.b.c.d:port" with four numbers 0 to 255 and a port 0 to 65535; false (outputs untouched)
 // for any other text.

@@ -177,6 +177,8 @@ bool CreateIngameGui() {
   TrvShowClosed(gOrderMenu);
   gInfos = new CTrvInfos();
   TrvShowClosed(gInfos);
+  // A client's seat click reaches the host as a leave request.
+  MPLeaveCarEvent::InstallReceiver(true);
   gActions = hud::CreateCommandBar();
   if (gActions != nullptr) TrvShowClosed(gActions);
   gSupervisor = new CTrvSupervisorWindow();
@@ -251,6 +253,7 @@ bool CreateIngameGui() {
 }
 
 bool DestroyIngameGui() {
+  MPLeaveCarEvent::InstallReceiver(false);
   TrvDestroyWindow(gInfos);
   TrvDestroyWindow(gActions);
   hud::DestroyCommandBar();

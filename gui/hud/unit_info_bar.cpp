@@ -759,7 +759,7 @@ void CTrvInfos::RefreshPersonState(EPerson& person, StateSet& set, bool main) {
       const BLWString picture(person.mContaminated[0]   ? EPerson::kContamTextures[0]
                               : person.mContaminated[2] ? EPerson::kContamTextures[2]
                                                         : EPerson::kContamTextures[1]);
-      set.contam->GetTransform().mLeft = set.hc != nullptr && !set.hc->IsSleeping() ? 70.0f : 10.0f;
+      set.contam->GetTransform().mOffsetX = set.hc != nullptr && !set.hc->IsSleeping() ? 70.0f : 10.0f;
       set.contam->SetBitmap(picture, false);
       set.contam->WakeUp();
     } else {
@@ -861,6 +861,9 @@ UIElement* CTrvInfos::FindPart(const char* path) const {
   if (p == "info/transprtwoff") return mSecond.twOff;
   if (p == "info/transprtw") return mSecond.tw;
   if (p == "contam") return mMain.contam;
+  if (p == "transrep") return mTransRep;
+  if (p == "transrepon") return mTransRepOn;
+  if (p == "repair") return mRepair;
   if (p == "ekg0") return mEkgStrip[0];
   if (p == "ekg1") return mEkgStrip[1];
   if (p == "selectedinfo") return mSecond.picture;
@@ -895,13 +898,14 @@ bool CTrvInfos::RunEcg(EPerson& patient) {
     for (int k = 0; k < 2; ++k) {
       const float x = mEcgOffset[0] + 512.0f * static_cast<float>(k);
       const bool visible = x > -512.0f && x < 102.4f && shown;
-      if (mEkgStrip[k] != nullptr) mEkgStrip[k]->GetTransform().mLeft = x;
+      // The layout's x is the element's offset in its parent: the strip is placed there.
+      if (mEkgStrip[k] != nullptr) mEkgStrip[k]->GetTransform().mOffsetX = x;
       TrvInfoShow(mEkgStrip[k], visible);
     }
   } else {
     mEcgOffset[0] = -409.6f;
     while (mEcgOffset[1] < kEcgRest) mEcgOffset[1] += 409.6f;
-    if (mEkgStrip[0] != nullptr) mEkgStrip[0]->GetTransform().mLeft = mEcgOffset[1] + 512.0f;
+    if (mEkgStrip[0] != nullptr) mEkgStrip[0]->GetTransform().mOffsetX = mEcgOffset[1] + 512.0f;
     TrvInfoShow(mEkgStrip[0], shown);
     TrvInfoShow(mEkgStrip[1], false);
   }

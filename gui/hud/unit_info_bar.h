@@ -52,6 +52,11 @@ class MPLeaveCarEvent final : public MPEvent {
   // On the host: the person leaves its vehicle when the seat rules hold for the sender's slot
   // (CTrvInfos::MayLeaveCar); answers whether it was sent out.
   bool Execute(int32_t senderSlot) const;
+  // The receiver of type 91 (SetNetEventReceiver): reads the request and executes it for the
+  // sender; false only when it cannot be read.
+  static bool Receive(BLNetArchive& message, int senderSlot);
+  // Installs the receiver (false removes it); the in-game interface does so with its windows.
+  static void InstallReceiver(bool install);
 };
 
 // How the bar plays its ECG sound: 2D, on this machine only. The default goes to the sound

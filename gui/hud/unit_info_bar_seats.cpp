@@ -13,9 +13,11 @@
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/vehicles/vehicle.h"
+#include "game/vehicles/vehicle_function.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/unit_info_bar.h"
+#include "net/netarchive.h"
 #include "ui/button.h"
 #include "ui/event.h"
 
@@ -53,7 +55,12 @@ bool CTrvInfos::MayLeaveCar(const EPerson& person, SeatKind kind, int playerSlot
   const int type = vehicle->GetVehicleTypeId();
   if (type == 25 || type == 26 || type == 300) return false;
   if ((type == 16 || type == 22 || type == 102 || type == 301) && !vehicle->IsAtFlightHeight()) return false;
-  if (type == 12 && !(kind == kPassengerSeat && person.IsDiver())) return false;
+  if (type == 12) {
+    // A boat lets persons off at a landing point; a diver may go into the water anywhere.
+    const EVehicleFunction* function = vehicle->GetFunction();
+    const bool landed = function != nullptr && function->FindLandingPoint() != nullptr;
+    if (!landed && !(kind == kPassengerSeat && person.IsDiver())) return false;
+  }
   // 2. The person.
   if (person.HasFlag(OF_LOCKED)) return false;
   if (kind == kTransportSeat &&
@@ -168,4 +175,18 @@ bool MPLeaveCarEvent::Execute(int32_t senderSlot) const {
   if (!CTrvInfos::MayLeaveCar(*person, kind, senderSlot)) return false;
   CTrvInfos::LeaveSeat(*person, kind, false);
   return true;
+}
+
+bool MPLeaveCarEvent::Receive(BLNetArchive& message, int senderSlot) {
+  const std::unique_ptr<MPLeaveCarEvent> event = Read(message);
+  if (event == nullptr) return false;
+  event->Execute(senderSlot);
+  return true;
+}
+
+void MPLeaveCarEvent::InstallReceiver(bool install) {
+  if (install)
+    SetNetEventReceiver(MPE_LEAVE_CAR, &MPLeaveCarEvent::Receive);
+  else if (GetNetEventReceiver(MPE_LEAVE_CAR) == &MPLeaveCarEvent::Receive)
+    SetNetEventReceiver(MPE_LEAVE_CAR, nullptr);
 }

@@ -12,11 +12,14 @@
 #include "baselib/cvar.h"
 #include "game/actions/action_list.h"
 #include "game/actions/action_registry.h"
+#include "game/actors/waiting_point.h"
 #include "game/commands/command.h"
 #include "game/scene/session_kind.h"
 #include "game/session/command_panel.h"
 #include "game/session/game.h"
 #include "game/session/session_host.h"
+#include "game/session/session_network.h"
+#include "game/vehicles/vehicle_function.h"
 #include "gui/hud/command_popup.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/interface.h"
@@ -338,6 +341,13 @@ TEST_F(UnitInfoBar, EcgSwitchesToTheFlatLineAndASoundOlderThanItsTimeStaysSilent
   EXPECT_EQ(bar->GetRelatedPersonId(), patient->GetId());
   EXPECT_EQ(sounds.playing, "mod:Audio/FX/misc/72_ecg_heartbeat.wav");
   EXPECT_TRUE(bar->IsEcgHeartbeat());
+  // The heartbeat strip stands at the offset + 512 in the ECG's box, not at its laid-out place
+  // moved by the offset besides (which left it outside the box, never drawn).
+  const auto stripX = [&](const char* part) {
+    const UITransform& t = bar->FindPart(part)->GetTransform();
+    return t.mOffsetX + t.mLeft;
+  };
+  EXPECT_NEAR(stripX("ekg1"), bar->GetEcgOffset(0) + 512.0f, 0.01f);
   // The patient is dying: the flat line, strip 0 alone, the other sound.
   patient->mLife = -5.0f;
   Frame();
@@ -345,6 +355,7 @@ TEST_F(UnitInfoBar, EcgSwitchesToTheFlatLineAndASoundOlderThanItsTimeStaysSilent
   EXPECT_TRUE(Awake("ekg0"));
   EXPECT_FALSE(Awake("ekg1"));
   EXPECT_FLOAT_EQ(bar->GetEcgOffset(0), -409.6f);
+  EXPECT_NEAR(stripX("ekg0"), bar->GetEcgOffset(1) + 512.0f, 0.01f);
   // After 5.7 s of game time the sound stops and stays silent while the wanted one is the same.
   game->GetClock().gameTime += 6.0f;
   Frame();
@@ -405,6 +416,31 @@ TEST_F(UnitInfoBar, LongNameScrollsAtFiveUnitsPerSecondThenBack) {
 
 // --- Seats ---
 
+TEST_F(UnitInfoBar, RepairIconsShowForADamagedVehicleAboveATenthOfItsEnergy) {
+  EVehicle* vehicle = AddVehicle(2, 0);
+  bar->SetObject(vehicle, true);
+  struct Case {
+    float fraction;
+    bool shown;
+  };
+  const Case cases[] = {{1.0f, false}, {0.8f, true}, {0.1f, true}, {0.05f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fraction);
+    vehicle->mEnergy = c.fraction * vehicle->mMaxEnergy;
+    Frame();
+    EXPECT_EQ(Awake("transrep"), c.shown);
+    EXPECT_EQ(Awake("transrepon"), c.shown);
+  }
+  // The icons' generated pictures load, as do the victim's badges.
+  for (const char* part : {"transrep", "transrepon", "dead", "transprtwon", "transprtwoff", "repair"}) {
+    SCOPED_TRACE(part);
+    const auto* bitmap = dynamic_cast<UIStaticBitmap*>(bar->FindPart(part));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_NE(bitmap->GetBitmap(), nullptr);
+  }
+  EXPECT_FALSE(Printed("failed to load 'base:gui/Infobar"));
+}
+
 TEST_F(UnitInfoBar, SeatClicksUnloadHealthyTransportedPersonsAndKeepInjuredOnes) {
   EVehicle* vehicle = AddVehicle(2, 2);
   EPerson* crew = AddPerson(medicPrototype.get());
@@ -429,6 +465,32 @@ TEST_F(UnitInfoBar, SeatClicksUnloadHealthyTransportedPersonsAndKeepInjuredOnes)
   mission->locked = false;
   bar->ClickSeat(CTrvInfos::kPassengerSeat, 0);
   EXPECT_EQ(Actions(*crew), (std::vector<std::string>{"EActionLeaveCar"}));
+}
+
+// A boat (type 12) lets its passengers and transported persons leave at a landing point only.
+TEST_F(UnitInfoBar, ABoatLetsPersonsLeaveOnlyAtALandingPoint) {
+  auto boatPrototype = vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().TaskType(VT_FMB));
+  auto* boat = static_cast<EVehicle*>(scene->AddActor(new EVehicle(boatPrototype.get()), false));
+  boat->SetPassengerCapacity(2, false);
+  boat->SetTransportCapacity(2, false);
+  ASSERT_EQ(boat->GetVehicleTypeId(), 12);
+  boat->mPosition = {0.0f, 0.0f, 0.0f};
+  scene->mGrid.RemoveObject(boat, true);
+  boat->SetBox({-100, -100, -100}, {100, 100, 100});
+  scene->mGrid.AddObject(boat);
+  EPerson* crew = AddPerson(medicPrototype.get());
+  EPerson* rescued = AddPerson(civilPrototype.get());
+  ASSERT_TRUE(boat->AddPassenger(crew));
+  ASSERT_TRUE(boat->AddTransported(rescued));
+  EXPECT_FALSE(CTrvInfos::MayLeaveCar(*crew, CTrvInfos::kPassengerSeat, 0));
+  EXPECT_FALSE(CTrvInfos::MayLeaveCar(*rescued, CTrvInfos::kTransportSeat, 0));
+  auto* stage = static_cast<WaitingPoint*>(scene->AddActor(new WaitingPoint(eng::Vec4{0, 0, 0, 1}, 300.0f), false));
+  stage->SetType(WaitingPoint::WT_TFMB_LANDING);
+  stage->SetDirection(eng::Vec4{1, 0, 0, 1});
+  stage->Rebuild();
+  ASSERT_NE(boat->GetFunction()->FindLandingPoint(), nullptr);
+  EXPECT_TRUE(CTrvInfos::MayLeaveCar(*crew, CTrvInfos::kPassengerSeat, 0));
+  EXPECT_TRUE(CTrvInfos::MayLeaveCar(*rescued, CTrvInfos::kTransportSeat, 0));
 }
 
 TEST_F(UnitInfoBar, ClientOnlySendsTheLeaveRequestAndTheHostChecksTheSendersSlot) {
@@ -460,6 +522,61 @@ TEST_F(UnitInfoBar, ClientOnlySendsTheLeaveRequestAndTheHostChecksTheSendersSlot
   EXPECT_TRUE(Actions(*crew).empty());
   EXPECT_TRUE(read->Execute(0));
   EXPECT_EQ(Actions(*crew), (std::vector<std::string>{"EActionLeaveCar"}));
+}
+
+// A client's requests reach the host as messages: the session routes event 91 to the info bar's
+// receiver, which checks the sender's slot; a type nobody receives drops the rest of its message.
+TEST_F(UnitInfoBar, TheHostRoutesReceivedLeaveRequestsToTheSeatRules) {
+  EVehicle* vehicle = AddVehicle(2, 2);
+  EPerson* crew = AddPerson(medicPrototype.get());
+  EPerson* healthy = AddPerson(civilPrototype.get());
+  EPerson* injured = AddPerson(civilPrototype.get());
+  injured->mInjuryState = 1;
+  ASSERT_TRUE(vehicle->AddPassenger(crew));
+  ASSERT_TRUE(vehicle->AddTransported(healthy));
+  ASSERT_TRUE(vehicle->AddTransported(injured));
+  vehicle->SetPlayer(1);
+  crew->SetPlayer(1);
+  game->SetSessionKind(session_kind::kHostMatch);
+  for (int slot : {1, 2}) game->GetPlayer(slot)->mActive = true;
+  ASSERT_EQ(GetNetEventReceiver(MPE_LEAVE_CAR), &MPLeaveCarEvent::Receive);
+  // The client's message as ClientSend writes it: each event's type, then its fields.
+  const auto send = [&](int clientIndex, std::vector<std::pair<int32_t, float>> requests, int extraType) {
+    BLNetArchive written;
+    for (const auto& [id, wait] : requests) GetSessionNetwork().WriteEvent(written, MPLeaveCarEvent(id, wait));
+    if (extraType >= 0) written.WriteUInt8(static_cast<uint8_t>(extraType));
+    game->OnPacketFromClient(clientIndex, std::make_unique<BLNetArchive>(written.GetStream()));
+    game->ReceiveNetwork();
+  };
+  // Player 2 (client 1) owns neither the crew nor the vehicle: refused, and no unreadable message.
+  send(1, {{crew->GetId(), -1.0f}, {healthy->GetId(), 10.0f}}, -1);
+  EXPECT_TRUE(Actions(*crew).empty());
+  EXPECT_TRUE(Actions(*healthy).empty());
+  EXPECT_FALSE(Printed("?unreadable message"));
+  // The owner (client 0, slot 1): the passenger leaves; the healthy transported person leaves and
+  // waits 10 s whatever wait was sent (the host takes the seat from the vehicle); the injured one
+  // stays.
+  send(0, {{crew->GetId(), -1.0f}, {healthy->GetId(), -1.0f}, {injured->GetId(), 10.0f}}, -1);
+  EXPECT_EQ(Actions(*crew), (std::vector<std::string>{"EActionLeaveCar"}));
+  EXPECT_EQ(Actions(*healthy), (std::vector<std::string>{"EActionLeaveCar", "EActionWait"}));
+  EXPECT_TRUE(Actions(*injured).empty());
+  // An event type without a receiver ends its message; the requests after it are not read.
+  EPerson* second = AddPerson(medicPrototype.get());
+  second->SetPlayer(1);
+  ASSERT_TRUE(vehicle->AddPassenger(second));
+  BLNetArchive written;
+  written.WriteUInt8(200);
+  GetSessionNetwork().WriteEvent(written, MPLeaveCarEvent(second->GetId(), -1.0f));
+  game->OnPacketFromClient(0, std::make_unique<BLNetArchive>(written.GetStream()));
+  game->ReceiveNetwork();
+  EXPECT_TRUE(Printed("?no receiver for event type 200"));
+  EXPECT_TRUE(Printed("?unreadable message from player 1"));
+  EXPECT_TRUE(Actions(*second).empty());
+  // Without the HUD's windows nobody receives the request.
+  ti::DestroyIngameGui();
+  EXPECT_EQ(GetNetEventReceiver(MPE_LEAVE_CAR), nullptr);
+  ASSERT_TRUE(ti::CreateIngameGui());
+  bar = ti::gInfos;
 }
 
 TEST_F(UnitInfoBar, LeaveRequestWithAnOddWaitIsRefused) {

@@ -1,8 +1,9 @@
 // The unit info bar in guilab's freeplay HUD ("guilab --hud freeplay"): a selected ambulance
 // with two of its crew on board and a civilian it transports. The bar stands open at the bottom
 // centre with the vehicle's name and its seat icons; an xdotool click on the first seat makes
-// that passenger leave, and the key Q opens the command popup menu at the mouse. Pixels are read
-// from the window; the log says what the bar shows.
+// that passenger leave, the key Q opens the command popup menu at the mouse, and the key E
+// selects a doctor treating a patient, whose ECG then runs in the bar. Pixels are read from the
+// window; the log says what the bar shows.
 #include "tests/ui/guilab_xvfb_fixture.h"
 
 namespace {
@@ -17,6 +18,19 @@ bool InfoPanel(const GuilabRgb& c) { return c.b > c.r + 8 && c.b > 20 && c.b < 6
 bool SeatPlate(const GuilabRgb& c) { return c.b > c.r + 20 && c.b > 60; }
 // The popup's command buttons (their dark blue pictures) over the grey screen (141414).
 bool OverScreen(const GuilabRgb& c) { return c.b > c.r + 20 && c.b > 50; }
+
+// The ECG's box (120 x 72 at the second portrait's place) and its trace: some green texel on a
+// row of it (the strip's flat line lies on the box's middle row).
+constexpr int kEcgX = kBarX + 130;
+constexpr int kEcgY = kBarY + 58 + 4;
+bool EcgTraceIn(const GuilabCapture& picture) {
+  for (int y = kEcgY + 30; y < kEcgY + 42; ++y)
+    for (int x = kEcgX + 2; x < kEcgX + 118; ++x) {
+      const GuilabRgb c = picture.At(x, y);
+      if (c.g > 150 && c.g > c.r + 80 && c.g > c.b + 60) return true;
+    }
+  return false;
+}
 
 class UnitInfoBarWindow : public GuilabWindowFixture {};
 
@@ -40,6 +54,14 @@ TEST_F(UnitInfoBarWindow, SelectedVehicleShowsItsSeatsASeatClickUnloadsAndQOpens
   EXPECT_FALSE(OverScreen(Pixel(500, 420)));
   EXPECT_TRUE(Eventually([&] { return OverScreen(Pixel(600 - 44 + 8, 300 + 8)); }));
   KeepPicture("popup");
+
+  // E selects the doctor beside the ambulance: the bar shows his patient and the heartbeat strip
+  // runs in the ECG's box, green over the dark panel.
+  MoveTo(200, 200);
+  Xdotool("key e");
+  EXPECT_TRUE(LogShows("ecg beat victim"));
+  EXPECT_TRUE(Eventually([&] { return EcgTraceIn(Capture()); }));
+  KeepPicture("ecg");
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 // below UNITS_DIR, "icon.dds" and "unit.dds" in the same folder below MEDIA_DIR/Units, and
 // "icon_TAG.dds" and "unit_TAG.dds" for every tag name a variant of the file gives (an empty
 // name gives "icon_.dds"). Each shows the unit's id on a plate of its department's colour.
+// Beside them the unit info bar's pictures: "big.dds", the unit's portrait (a person's head and
+// shoulders or a vehicle, with the id), and for personnel "icon_infobar_on.dds",
+// "icon_infobar_ov.dds" and "icon_infobar_cl.dds", its seat icons.
 //
 //   commandicongen MEDIA_DIR
 //   commandicongen --units UNITS_DIR MEDIA_DIR
@@ -234,14 +237,77 @@ std::vector<std::string> UnitFileAttributes(const std::string& text, const std::
   return values;
 }
 
-// The unit pictures: the id in capitals on the department's plate; the unit picture carries the
-// tag below a rule.
-Picture UnitPicture(const std::string& id, const std::string& tag, const std::string& folder, bool large) {
+// The department's colour of a unit folder.
+Rgba DepartmentPlate(const std::string& folder) {
   Rgba plate{90, 90, 90, 255};
   if (folder.find("Fire Department") != std::string::npos) plate = Rgba{170, 30, 24, 255};
   if (folder.find("Police") != std::string::npos) plate = Rgba{24, 110, 60, 255};
   if (folder.find("Ambulance") != std::string::npos) plate = Rgba{200, 200, 196, 255};
   if (folder.find("TEC") != std::string::npos) plate = Rgba{24, 60, 150, 255};
+  return plate;
+}
+
+bool IsPersonnelFolder(const std::string& folder) { return Lower(folder).rfind("personnel", 0) == 0; }
+
+// A person's head and shoulders, or a vehicle seen from the side, in the figure colour.
+void DrawUnitFigure(Picture& picture, bool person, Rgba figure) {
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      bool inside = false;
+      if (person) {
+        const float hx = fx - 32.0f, hy = fy - 22.0f;
+        const float sx = (fx - 32.0f) / 22.0f, sy = (fy - 58.0f) / 20.0f;
+        inside = hx * hx + hy * hy < 100.0f || (sx * sx + sy * sy < 1.0f && fy < 62.0f);
+      } else {
+        const bool body = fx > 7.0f && fx < 57.0f && fy > 28.0f && fy < 44.0f;
+        const bool cabin = fx > 18.0f && fx < 44.0f && fy > 17.0f && fy < 30.0f;
+        inside = body || cabin;
+        for (const float cx : {18.0f, 46.0f}) {
+          const float wx = fx - cx, wy = fy - 45.0f;
+          if (wx * wx + wy * wy < 36.0f) {
+            picture.Set(x, y, Rgba{16, 16, 20, 255});
+            inside = false;
+          }
+        }
+      }
+      if (inside) picture.Set(x, y, figure);
+    }
+}
+
+// The unit's portrait for the unit info bar ("big.dds"): the figure on the department's plate,
+// the id on a dark band along the bottom.
+Picture UnitPortrait(const std::string& id, const std::string& folder) {
+  const Rgba plate = DepartmentPlate(folder);
+  Picture picture;
+  picture.Fill(0, 0, kSize, kSize, Rgba{20, 20, 20, 255});
+  picture.Fill(2, 2, kSize - 2, kSize - 2, plate);
+  const bool light = plate.r > 180;
+  DrawUnitFigure(picture, IsPersonnelFolder(folder), light ? Rgba{40, 60, 90, 255} : Rgba{236, 232, 220, 255});
+  picture.Fill(2, 50, kSize - 2, kSize - 2, Rgba{20, 20, 24, 255});
+  std::string upper = id;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  DrawText(picture, upper, 3, 51, kSize - 3, kSize - 3, Rgba{255, 255, 255, 255}, Rgba{0, 0, 0, 255});
+  return picture;
+}
+
+// A personnel unit's seat icon in the unit info bar ("icon_infobar_on", "_ov", "_cl": normal,
+// mouse over, pressed): the figure on the seats' blue plate with a stripe of the department's
+// colour at its foot.
+Picture UnitSeat(const std::string& folder, int state) {
+  static constexpr Rgba kPlates[3] = {{56, 86, 128, 255}, {82, 122, 174, 255}, {36, 56, 88, 255}};
+  Picture picture;
+  picture.Fill(0, 0, kSize, kSize, Rgba{150, 170, 200, 255});
+  picture.Fill(2, 2, kSize - 2, kSize - 2, kPlates[state]);
+  DrawUnitFigure(picture, true, Rgba{236, 232, 220, 255});
+  picture.Fill(2, kSize - 10, kSize - 2, kSize - 2, DepartmentPlate(folder));
+  return picture;
+}
+
+// The unit pictures: the id in capitals on the department's plate; the unit picture carries the
+// tag below a rule.
+Picture UnitPicture(const std::string& id, const std::string& tag, const std::string& folder, bool large) {
+  const Rgba plate = DepartmentPlate(folder);
   const bool light = plate.r > 180;
   Picture picture;
   picture.Fill(0, 0, kSize, kSize, large ? Rgba{230, 200, 90, 255} : Rgba{20, 20, 20, 255});
@@ -282,6 +348,15 @@ int PaintUnitPictures(const fs::path& units, const fs::path& media) {
       if (std::find(suffixes.begin(), suffixes.end(), "_" + tag) != suffixes.end()) continue;
       suffixes.push_back("_" + tag);
       tags.push_back(tag);
+    }
+    const std::string unitFolder = relative.generic_string();
+    bool written = WriteDxt(out / "big.dds", UnitPortrait(id, unitFolder), false);
+    static constexpr const char* kSeatStates[3] = {"on", "ov", "cl"};
+    for (int state = 0; state < 3 && written && IsPersonnelFolder(unitFolder); ++state)
+      written = WriteDxt(out / (std::string("icon_infobar_") + kSeatStates[state] + ".dds"), UnitSeat(unitFolder, state), false);
+    if (!written) {
+      std::fprintf(stderr, "commandicongen: cannot write the info bar pictures of %s\n", file.string().c_str());
+      return 1;
     }
     for (size_t i = 0; i < suffixes.size(); ++i) {
       const std::string folder = relative.generic_string();

@@ -101,7 +101,8 @@ class GuilabHudMatchFrontEnd final : public MultiplayerFrontEnd {
   void OnActivePlayerChanged() override { TRVInterface::UpdateMultiplayerAlarm(); }
 };
 
-// The key that opens the command popup menu at the mouse.
+// The key that opens the command popup menu at the mouse, and the one that selects the doctor
+// who treats a patient beside the ambulance.
 constexpr const char* kGuilabPopupKey = "Keyboard0.Q";
 // The key that earns achievement 8 (its popup shows medal 09).
 constexpr const char* kGuilabAchievementKey = "Keyboard0.A";
@@ -113,6 +114,7 @@ void GuilabEarnAchievement(float value) {
   if (down && !gGuilabAchievementKeyDown) GetAchievementPopupHost().ShowAchievement(kGuilabAchievement);
   gGuilabAchievementKeyDown = down;
 }
+constexpr const char* kGuilabMedicKey = "Keyboard0.E";
 
 }  // namespace
 
@@ -139,12 +141,15 @@ struct GuilabHudUnits {
   std::unique_ptr<PersonPrototype> doctor;
   std::unique_ptr<PersonPrototype> paramedic;
   std::unique_ptr<PersonPrototype> civilian;
+  std::unique_ptr<PersonPrototype> civilianWoman;
   std::unique_ptr<VehiclePrototype> ambulance;
   std::unique_ptr<EScene> scene;
   std::vector<std::unique_ptr<GuilabHudCommand>> commands;
   EVehicle* vehicle = nullptr;
+  EPerson* medic = nullptr;
   bool keyBound = false;
   bool keyDown = false;
+  bool medicKeyBound = false;
 
   static std::unique_ptr<PersonPrototype> Person(const char16_t* name, int32_t role, int32_t gender) {
     auto prototype = std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLWString(name), BLWString(u"demo.zqp"));
@@ -178,6 +183,7 @@ struct GuilabHudUnits {
     doctor = Person(u"Emergency doctor", 2, 0);
     paramedic = Person(u"Paramedics", 2, 1);
     civilian = Person(u"Civilian man", 1, 0);
+    civilianWoman = Person(u"Civilian woman", 1, 1);
     ambulance = std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(u"RTW"), BLWString(u"rtw.zqp"));
     ambulance->mMaterial = "Car";
     scene = std::make_unique<EScene>(false);
@@ -197,13 +203,34 @@ struct GuilabHudUnits {
     vehicle->AddPassenger(first);
     vehicle->AddPassenger(second);
     vehicle->AddTransported(patient);
+    // Beside it a doctor treats an injured woman, diagnosed and able to be transported.
+    medic = AddPerson(doctor.get());
+    EPerson* victim = AddPerson(civilianWoman.get());
+    victim->mPlayerUnit = false;
+    victim->mInjuryState = 2;
+    victim->mClassified = true;
+    victim->mTreated = true;
+    victim->mLife = 0.8f * victim->mMaxLife;
+    medic->SetTreatTarget(victim->GetId());
+    victim->SetTreatedBy(medic);
     scene->Select(vehicle, false);
     if (CTrvInfos* infos = TRVInterface::gInfos) infos->SetObject(vehicle, true);
-    if (InputManager* input = InputManager::Get())
+    if (InputManager* input = InputManager::Get()) {
       keyBound = input->HardBind(kGuilabPopupKey, [this](float value) {
         if (value > 0.0f && !keyDown) OpenPopup();
         keyDown = value > 0.0f;
       });
+      medicKeyBound = input->HardBind(kGuilabMedicKey, [this](float value) {
+        if (value > 0.0f) SelectMedic();
+      });
+    }
+  }
+  // The doctor alone is selected: the bar shows him with his patient and the ECG.
+  void SelectMedic() {
+    if (scene == nullptr || medic == nullptr) return;
+    scene->DeselectAll(false);
+    scene->Select(medic, false);
+    if (CTrvInfos* infos = TRVInterface::gInfos) infos->SetObject(medic, true);
   }
   static void OpenPopup() {
     CTrvPopUpMenu* menu = TRVInterface::gPopupMenu;
@@ -215,8 +242,10 @@ struct GuilabHudUnits {
     menu->OpenAt(x, y);
   }
   ~GuilabHudUnits() {
-    if (keyBound)
-      if (InputManager* input = InputManager::Get()) input->HardUnbind(kGuilabPopupKey);
+    if (InputManager* input = InputManager::Get()) {
+      if (keyBound) input->HardUnbind(kGuilabPopupKey);
+      if (medicKeyBound) input->HardUnbind(kGuilabMedicKey);
+    }
     scene.reset();
   }
 };
@@ -247,6 +276,8 @@ bool GuilabHudDemo::Build(std::FILE* log, const std::string& kind) {
   mGame->SetMission(running);
   // A campaign mission 1 minute 5 seconds in.
   mGame->SetTickCount(1300);
+  mUnitCatalogue = std::make_unique<EUnitCatalogue>();
+  mUnitCatalogue->ScanUnits();
   if (!TRVInterface::CreateIngameGui()) return false;
   mBuilt = true;
   if (match) {
@@ -326,6 +357,12 @@ void GuilabHudDemo::Update() {
                   static_cast<int>(vehicle.GetTransported().size()), infos.GetSeatPerson(CTrvInfos::kPassengerSeat, 0),
                   first != nullptr ? first->GetActionCount() : 0, infos.GetInfoLine().ToNarrow().GetText());
     std::string text(line);
+    // The ECG of the doctor's patient: the heartbeat strip running.
+    const UIElement* beat = infos.FindPart("ekg1");
+    if (infos.GetRelatedPersonId() >= 0)
+      text += "infobar patient " + std::to_string(infos.GetRelatedPersonId()) + " ecg " +
+              std::string(beat != nullptr && !beat->IsSleeping() && infos.IsEcgHeartbeat() ? "beat" : "none") +
+              " victim " + infos.GetVictimText().ToNarrow().GetText() + "\n";
     if (menu != nullptr && menu->IsMenuShown()) text += "popup shown " + std::to_string(menu->GetEntryCount()) + "\n";
     if (text != mInfoLogged) {
       mInfoLogged = text;
@@ -375,6 +412,7 @@ void GuilabHudDemo::Destroy() {
   if (mFrontEnd != nullptr) SetMultiplayerFrontEnd(nullptr);
   mFrontEnd.reset();
   mGame.reset();
+  mUnitCatalogue.reset();
   if (mFreeplay != nullptr) SetUnitCatalogueFreeplay(nullptr);
   mFreeplay.reset();
   if (mHost != nullptr) SetSessionHost(nullptr);

@@ -8,7 +8,9 @@
 // can follow a slide. A freeplay game also has a small scene: an ambulance with a doctor and a
 // paramedic on board and a civilian it transports, selected, which the unit info bar shows;
 // the bar's state is logged ("infobar object 3 passengers 2 transported 1 ..."), a seat click
-// unloads, and the key Q opens the command popup menu at the mouse ("popup shown 2").
+// unloads, and the key Q opens the command popup menu at the mouse ("popup shown 2"). Beside the
+// ambulance a doctor treats an injured woman; the key E selects him, and the bar shows his
+// patient with the running ECG ("infobar patient 7 ecg beat victim ...").
 // The pause page's state is logged ("window CTrvPausePage open 1 asleep 0 captions 1"), and the
 // key A earns achievement 8, whose popup is logged ("achievement 8 picture achievement_09").
 #pragma once
@@ -19,6 +21,7 @@
 #include <vector>
 
 class EAchievements;
+class EUnitCatalogue;
 class Game;
 class MultiplayerFrontEnd;
 class SessionHost;
@@ -40,6 +43,9 @@ class GuilabHudDemo {
   std::FILE* mLog = nullptr;
   std::unique_ptr<SessionHost> mHost;
   std::unique_ptr<UnitCatalogueFreeplay> mFreeplay;
+  // The units of the data tree, as the game scans them: the info bar's portraits and seat icons
+  // come from their folders.
+  std::unique_ptr<EUnitCatalogue> mUnitCatalogue;
   std::unique_ptr<Game> mGame;
   std::unique_ptr<MultiplayerFrontEnd> mFrontEnd;
   int mFrames = 0;

@@ -23,7 +23,11 @@
 // scroll_track}.dds and MEDIA_DIR/gui/CameraUnderHeliIcon/camera.dds: the top panel and camera icon,
 // and (--- navigator ---) MEDIA_DIR/gui/Navigator/{panel,group,speed,speed_on,menu,budget,points}.dds.
 // MEDIA_DIR/gui/infobar/{icon_infobar_on,icon_infobar_ov,icon_infobar_cl,infoscreen_infobar_leer,
-// civil_male,civil_female,civil_vehicle,ekg_beat,ekg_flat}.dds: the unit info bar's pictures.
+// civil_male,civil_female,civil_vehicle,ekg_beat,ekg_flat,icon_transport_on,icon_transport_off,
+// icon_heli_on,icon_heli_off,icon_dead,icon_repair,icon_repair_on,equipment_fireextinguisher}.dds:
+// the unit info bar's pictures (seats, civil portraits, ECG strips, the victim's and repair
+// badges, the extinguisher's portrait), and MEDIA_DIR/Units/Personnel/Ambulance/030dog leader/
+// icon_dog_infobar_on.dds, the rescue dog's seat.
 // MEDIA_DIR/gui/MainMenu/Achievements/achievement_01..38.dds: the achievement medals;
 // MEDIA_DIR/gui/GameSpeedWindow/speed0..2.dds: the game speed icons (of different widths);
 // MEDIA_DIR/gui/PausePage/pause.dds: the pause page's veil.
@@ -614,6 +618,97 @@ Picture InfoEcg(bool beating) {
   }
   return p;
 }
+// The victim's and vehicle's state icons (32 x 32): a round badge of the colour with a light
+// rim and a white symbol, struck through by a dark slash for "not".
+enum class InfoSymbol { kCross, kHeli, kWrench, kGrave };
+
+// Signed distance (in picture units, -0.5..0.5 across) to the symbol.
+float InfoSymbolDistance(InfoSymbol symbol, float u, float v) {
+  const auto box = [](float x, float y, float hx, float hy) { return std::fmax(std::fabs(x) - hx, std::fabs(y) - hy); };
+  switch (symbol) {
+    case InfoSymbol::kCross:
+      return std::fmin(box(u, v, 0.08f, 0.26f), box(u, v, 0.26f, 0.08f));
+    case InfoSymbol::kHeli:
+      return std::fmin(std::fmin(box(u - 0.15f, v, 0.05f, 0.24f), box(u + 0.15f, v, 0.05f, 0.24f)), box(u, v, 0.15f, 0.045f));
+    case InfoSymbol::kWrench: {
+      // A handle along the diagonal and an open ring at its upper end.
+      const float t = std::clamp((u - v) * 0.5f + 0.0f, -0.22f, 0.1f);
+      const float handle = std::hypot(u - t, v + t) - 0.06f;
+      const float ring = std::fabs(std::hypot(u - 0.15f, v + 0.15f) - 0.11f) - 0.045f;
+      const float mouth = box((u - 0.22f + v + 0.22f) * 0.7071f, (u - 0.22f - v - 0.22f) * 0.7071f, 0.06f, 0.2f);
+      return std::fmin(handle, std::fmax(ring, -mouth));
+    }
+    case InfoSymbol::kGrave:
+      return std::fmin(box(u, v - 0.04f, 0.055f, 0.3f), box(u, v + 0.1f, 0.2f, 0.055f));
+  }
+  return 1.0f;
+}
+
+Picture InfoBadge(float r, float g, float b, InfoSymbol symbol, bool struck) {
+  constexpr int kS = 32;
+  Picture p(kS, kS);
+  for (int y = 0; y < kS; ++y)
+    for (int x = 0; x < kS; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / kS - 0.5f, v = (static_cast<float>(y) + 0.5f) / kS - 0.5f;
+      const float disc = (std::hypot(u, v) - 0.47f) * kS;
+      float* out = p.At(x, y);
+      HudBlend(out, 0.9f, 0.9f, 0.9f, HudCover(disc));
+      HudBlend(out, r, g, b, HudCover(disc + 1.5f));
+      HudBlend(out, 1.0f, 1.0f, 1.0f, HudCover(InfoSymbolDistance(symbol, u, v) * kS) * HudCover(disc + 1.5f));
+      if (struck) {
+        const float slash = std::fmax(std::fabs(u + v) * 0.7071f - 0.05f, std::hypot(u, v) - 0.4f) * kS;
+        HudBlend(out, 0.08f, 0.08f, 0.08f, HudCover(slash));
+      }
+    }
+  return p;
+}
+
+// The fire extinguisher's portrait (128 x 128): a red cylinder with a black valve and hose on
+// the portraits' plate.
+Picture InfoExtinguisher() {
+  constexpr int kS = 128;
+  Picture p(kS, kS);
+  for (int y = 0; y < kS; ++y)
+    for (int x = 0; x < kS; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      float* out = p.At(x, y);
+      const float cover = HudCover(HudRoundedBox(fx, fy, 0.5f, 0.5f, kS - 0.5f, kS - 0.5f, 14.0f));
+      HudBlend(out, 0.20f, 0.24f, 0.30f, cover);
+      HudBlend(out, 0.85f, 0.12f, 0.1f, HudCover(HudRoundedBox(fx, fy, 46.0f, 36.0f, 82.0f, 112.0f, 12.0f)) * cover);
+      HudBlend(out, 1.0f, 0.55f, 0.5f, 0.6f * HudCover(HudRoundedBox(fx, fy, 52.0f, 44.0f, 56.0f, 104.0f, 2.0f)) * cover);
+      HudBlend(out, 0.08f, 0.08f, 0.1f, HudCover(HudRoundedBox(fx, fy, 56.0f, 20.0f, 72.0f, 38.0f, 3.0f)) * cover);
+      HudBlend(out, 0.08f, 0.08f, 0.1f, HudCover(HudRoundedBox(fx, fy, 70.0f, 22.0f, 96.0f, 28.0f, 3.0f)) * cover);
+      const float hose = std::fabs(std::hypot(fx - 96.0f, fy - 52.0f) - 24.0f) - 3.0f;
+      HudBlend(out, 0.08f, 0.08f, 0.1f, HudCover(fx > 96.0f ? hose : 1.0f) * cover);
+    }
+  return p;
+}
+
+// The rescue dog's seat icon (64 x 56): a dog seen from the side on the seat plate.
+Picture InfoDogSeat(const float plate[3], const float figure[3]) {
+  constexpr int kW = 64, kH = 56;
+  Picture p(kW, kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      float* out = p.At(x, y);
+      const float box = HudRoundedBox(fx, fy, 0.5f, 0.5f, kW - 0.5f, kH - 0.5f, 7.0f);
+      const float cover = HudCover(box);
+      if (cover <= 0.0f) continue;
+      HudBlend(out, plate[0], plate[1], plate[2], cover);
+      if (box > -2.0f) HudBlend(out, plate[0] * 1.6f, plate[1] * 1.6f, plate[2] * 1.6f, 0.8f * cover);
+      const float body = HudRoundedBox(fx, fy, 16.0f, 24.0f, 46.0f, 36.0f, 6.0f);
+      const float head = std::hypot(fx - 47.0f, fy - 20.0f) - 7.0f;
+      const float snout = HudRoundedBox(fx, fy, 48.0f, 19.0f, 58.0f, 25.0f, 2.5f);
+      const float ear = HudRoundedBox(fx, fy, 42.0f, 11.0f, 46.0f, 19.0f, 1.5f);
+      float legs = 1.0f;
+      for (float lx : {19.0f, 26.0f, 37.0f, 43.0f}) legs = std::fmin(legs, HudRoundedBox(fx, fy, lx - 2.0f, 32.0f, lx + 2.0f, 46.0f, 1.5f));
+      const float tail = HudRoundedBox(fx, fy, 9.0f, 20.0f, 18.0f, 24.0f, 2.0f);
+      const float dog = std::fmin(std::fmin(std::fmin(body, head), std::fmin(snout, ear)), std::fmin(legs, tail));
+      HudBlend(out, figure[0], figure[1], figure[2], HudCover(dog) * cover);
+    }
+  return p;
+}
 // --- end of unit info bar ---
 
 // --- pause page, achievements and game speed ---
@@ -818,13 +913,29 @@ int main(int argc, char** argv) {
                                    {infobar / "civil_female.dds", InfoSilhouette(128, 128, portrait, figure, true)},
                                    {infobar / "civil_vehicle.dds", InfoVehicle(128, 128)},
                                    {infobar / "ekg_beat.dds", InfoEcg(true)},
-                                   {infobar / "ekg_flat.dds", InfoEcg(false)}};
+                                   {infobar / "ekg_flat.dds", InfoEcg(false)},
+                                   {infobar / "icon_transport_on.dds", InfoBadge(0.16f, 0.62f, 0.2f, InfoSymbol::kCross, false)},
+                                   {infobar / "icon_transport_off.dds", InfoBadge(0.75f, 0.16f, 0.14f, InfoSymbol::kCross, true)},
+                                   {infobar / "icon_heli_on.dds", InfoBadge(0.16f, 0.62f, 0.2f, InfoSymbol::kHeli, false)},
+                                   {infobar / "icon_heli_off.dds", InfoBadge(0.75f, 0.16f, 0.14f, InfoSymbol::kHeli, true)},
+                                   {infobar / "icon_dead.dds", InfoBadge(0.1f, 0.1f, 0.1f, InfoSymbol::kGrave, false)},
+                                   {infobar / "icon_repair.dds", InfoBadge(0.62f, 0.42f, 0.1f, InfoSymbol::kWrench, false)},
+                                   {infobar / "icon_repair_on.dds", InfoBadge(0.92f, 0.66f, 0.16f, InfoSymbol::kWrench, false)},
+                                   {infobar / "equipment_fireextinguisher.dds", InfoExtinguisher()}};
   for (const HudOutput& output : infoOutputs) {
     Picture picture = output.picture;
     if (!WriteDds(output.file, picture)) {
       std::fprintf(stderr, "hudtexgen: cannot write %s\n", output.file.string().c_str());
       return 1;
     }
+  }
+  // The rescue dog's seat icon, named in its unit's folder.
+  const fs::path dogFolder = fs::path(argv[1]) / "Units" / "Personnel" / "Ambulance" / "030dog leader";
+  fs::create_directories(dogFolder, error);
+  Picture dog = InfoDogSeat(seatOn, figure);
+  if (!WriteDds(dogFolder / "icon_dog_infobar_on.dds", dog)) {
+    std::fprintf(stderr, "hudtexgen: cannot write %s\n", (dogFolder / "icon_dog_infobar_on.dds").string().c_str());
+    return 1;
   }
   // --- end of unit info bar ---
   // --- pause page, achievements and game speed ---
