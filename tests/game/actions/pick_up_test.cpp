@@ -187,10 +187,6 @@ TEST_F(PickUpDrop, APersonTakesRoadblocksTapesAndObjectsIntoItsHands) {
 }
 
 TEST_F(PickUpDrop, TheRoadblocksPositioningModeEndsOnceItIsTaken) {
-  GTEST_SKIP() << "held back: with the tow truck's and the freeplay controller's changes beside the "
-                  "picking commands, the officer's move command stays disabled after the roadblock is "
-                  "taken; the lasting mode's end is still checked through deselection in "
-                  "PickCommandScene.TheModesStateTableThroughDeselection";
   std::vector<std::unique_ptr<personworld::Command>> made;
   for (const char* name : {"PickUseRoadblockPosition", "PickUp", "MoveTo"})
     if (ECommandRegistry::Find(name) == nullptr) made.push_back(std::make_unique<personworld::Command>(name));
