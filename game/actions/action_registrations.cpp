@@ -38,7 +38,8 @@
 #include "game/actions/point_actions.h"
 #include "game/actions/small_actions.h"
 #include "game/actions/treat_actions.h"
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/action.h"
+#include "engine/math.h"
 #include "game/actions/turn_actions.h"
 #include "game/actions/unloading_actions.h"
 #include "game/actions/use_action.h"
@@ -75,7 +76,7 @@ const EActionRegistrar<EActionBusWait> gBusWait;       // 13
 const EActionRegistrar<EActionEvade> gEvade;           // 45
 const EActionRegistrar<EActionNOP> gNop;               // 85
 const EActionRegistrar<EActionWait> gWait;             // 137
-// Stand-ins until their own work lands (game/actions/stand_in_actions.h).
+// Seat checks, moves and animation switches.
 const EActionRegistrar<EActionCheckSeat> gCheckSeat;   // 18
 const EActionRegistrar<EActionMove> gMove;             // 79
 const EActionRegistrar<EActionSwitchAnim> gSwitchAnim; // 116

@@ -4,7 +4,16 @@
 #include <cmath>
 
 #include "baselib/codepage.h"
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/action.h"
+#include "baselib/blstring.h"
+#include "engine/math.h"
+#include "game/actions/action_route.h"
+#include "game/actions/fly_to.h"
+#include "game/actions/move_action.h"
+#include "game/actions/anim_actions.h"
+#include "game/actions/visibility_actions.h"
+#include "game/actions/unloading_actions.h"
+#include "game/actions/technical_actions.h"
 #include "game/actors/path.h"
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"

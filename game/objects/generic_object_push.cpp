@@ -30,7 +30,10 @@
 #include "game/actions/redirect_actions.h"
 #include "game/actions/rescue_actions.h"
 #include "game/actions/return_actions.h"
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/action.h"
+#include "engine/math.h"
+#include "game/actions/visibility_actions.h"
+#include "game/actions/animal_actions.h"
 #include "game/actions/treat_actions.h"
 // --- Throwing, bombs and explosives ---
 #include "game/actions/throw_actions.h"

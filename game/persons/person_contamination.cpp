@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "baselib/rand15.h"
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/action.h"
+#include "baselib/blstring.h"
+#include "game/actions/find_path.h"
+#include "game/actions/fly_to.h"
+#include "game/actions/move_action.h"
+#include "game/actions/anim_actions.h"
 #include "game/actors/screen_mask.h"
 #include "game/missions/mission.h"
 #include "game/persons/person.h"

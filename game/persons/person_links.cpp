@@ -7,7 +7,12 @@
 
 #include "baselib/rand15.h"
 #include "game/actions/action_registry.h"
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/action.h"
+#include "baselib/blstring.h"
+#include "engine/math.h"
+#include "game/actions/visibility_actions.h"
+#include "game/actions/unloading_actions.h"
+#include "game/actions/technical_actions.h"
 #include "game/actors/path.h"
 #include "physics/physics_entity.h"
 #include "game/actors/screen_mask.h"

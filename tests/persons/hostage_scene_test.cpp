@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/action.h"
+#include "baselib/blstring.h"
+#include "engine/math.h"
+#include "game/actions/visibility_actions.h"
+#include "game/actions/unloading_actions.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/prototype_manager.h"
 #include "game/persons/role_gangster.h"

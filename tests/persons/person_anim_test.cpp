@@ -12,7 +12,12 @@
 
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/action.h"
+#include "baselib/blstring.h"
+#include "engine/math.h"
+#include "game/actions/anim_actions.h"
+#include "game/actions/visibility_actions.h"
+#include "game/actions/unloading_actions.h"
 #include "tests/persons/person_world.h"
 
 namespace {

@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/action.h"
+#include "baselib/blstring.h"
+#include "engine/math.h"
+#include "game/actions/move_action.h"
+#include "game/actions/anim_actions.h"
+#include "game/actions/visibility_actions.h"
+#include "game/actions/unloading_actions.h"
 #include "game/objects/open_house.h"
 #include "tests/persons/person_world.h"
 

@@ -10,7 +10,16 @@
 #include <vector>
 
 #include "engine/render/model_entity.h"
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/action.h"
+#include "engine/math.h"
+#include "game/actions/visibility_actions.h"
+#include "game/actions/cannon_actions.h"
+#include "game/actions/extinguish_actions.h"
+#include "game/actions/install_actions.h"
+#include "game/actions/unloading_actions.h"
+#include "game/actions/technical_actions.h"
+#include "game/actions/animal_actions.h"
+#include "game/actions/fight_actions.h"
 #include "game/actions/treat_actions.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype_models.h"

@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/action.h"
+#include "baselib/blstring.h"
+#include "engine/math.h"
+#include "game/actions/anim_actions.h"
+#include "game/actions/visibility_actions.h"
+#include "game/actions/unloading_actions.h"
 #include "game/actors/path.h"
 #include "game/scene/polygon.h"
 #include "tests/persons/person_world.h"

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/action.h"
+#include "baselib/blstring.h"
+#include "engine/math.h"
+#include "game/actions/visibility_actions.h"
+#include "game/actions/unloading_actions.h"
+#include "game/actions/technical_actions.h"
 #include "game/actors/crosshair.h"
 #include "particles/particle_manager.h"
 #include "tests/persons/person_world.h"

@@ -10,7 +10,14 @@
 #include <vector>
 
 #include "game/actions/small_actions.h"
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/action.h"
+#include "baselib/blstring.h"
+#include "engine/math.h"
+#include "game/actions/anim_actions.h"
+#include "game/actions/visibility_actions.h"
+#include "game/actions/unloading_actions.h"
+#include "game/actions/technical_actions.h"
+#include "game/actions/animal_actions.h"
 #include "game/actors/path.h"
 #include "game/persons/person_role.h"
 #include "net/netarchive.h"

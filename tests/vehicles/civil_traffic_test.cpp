@@ -9,7 +9,15 @@
 #include <vector>
 
 #include "game/actions/small_actions.h"
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/action.h"
+#include "baselib/blstring.h"
+#include "engine/math.h"
+#include "game/actions/find_path.h"
+#include "game/actions/redirect_actions.h"
+#include "game/actions/anim_actions.h"
+#include "game/actions/visibility_actions.h"
+#include "game/actions/unloading_actions.h"
+#include "game/actions/technical_actions.h"
 #include "game/actors/path.h"
 #include "game/actors/stopping_point.h"
 #include "game/persons/person_role.h"

@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "game/actions/stand_in_actions.h"
+#include "game/actions/action.h"
+#include "baselib/blstring.h"
+#include "engine/math.h"
+#include "game/actions/move_action.h"
+#include "game/actions/visibility_actions.h"
+#include "game/actions/unloading_actions.h"
+#include "game/actions/animal_actions.h"
 #include "game/objects/object.h"
 #include "game/objects/prototype_child.h"
 #include "game/persons/role_gangster.h"

@@ -12,7 +12,7 @@
 
 #include "game/actions/action.h"
 #include "game/actions/small_actions.h"
-#include "game/actions/stand_in_actions.h"
+#include "baselib/blstring.h"
 #include "tests/vehicles/vehicle_world.h"
 
 namespace {
