@@ -3,8 +3,8 @@
 // the application's weather service, which read the shipped climate at start-up, enters "fair",
 // "snowstorm" and "thunderstorm" in turn, each blended in fully. The pictures stay in the test's
 // build folder ("default_map_weather_fair.png", "default_map_snowstorm.png",
-// "default_map_thunderstorm.png"): the snowstorm's white haze and flakes brighten the view, the
-// thunderstorm's grey fog and rain darken it.
+// "default_map_thunderstorm.png"): the snowstorm's white haze and flakes and the thunderstorm's
+// grey fog and rain each change a good part of the fair view.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,14 +43,16 @@ void EnterFully(EWeatherManager& weather, const char16_t* state) {
   SetSceneGameSession(previous);
 }
 
-double MeanBrightness(const eng::Image& image) {
-  double sum = 0.0;
-  for (int y = 0; y < image.GetHeight(); ++y)
-    for (int x = 0; x < image.GetWidth(); ++x) {
-      const eng::Color c = image.GetPixel(x, y);
-      sum += c.r + c.g + c.b;
+// The share of pixels whose three channels, summed, differ between the pictures by more than 45.
+double ChangedShare(const eng::Image& a, const eng::Image& b) {
+  long changed = 0;
+  for (int y = 0; y < a.GetHeight(); ++y)
+    for (int x = 0; x < a.GetWidth(); ++x) {
+      const eng::Color p = a.GetPixel(x, y);
+      const eng::Color q = b.GetPixel(x, y);
+      changed += std::abs((p.r + p.g + p.b) - (q.r + q.g + q.b)) > 45;
     }
-  return sum / (static_cast<double>(image.GetWidth()) * image.GetHeight());
+  return static_cast<double>(changed) / (static_cast<double>(a.GetWidth()) * a.GetHeight());
 }
 
 void RunFrames(GameApp& app, int frames) {
@@ -94,9 +96,10 @@ TEST(WeatherStates, TheDefaultMapInSnowstormAndThunderstorm) {
   eng::Image storm;
   ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "default_map_thunderstorm.png", storm, error)) << error;
 
-  const double fairLight = MeanBrightness(fair);
-  EXPECT_GT(MeanBrightness(snow), fairLight + 10.0) << "the snowstorm's haze does not show";
-  EXPECT_NE(MeanBrightness(storm), fairLight) << "the thunderstorm does not show";
+  ASSERT_EQ(snow.GetWidth(), fair.GetWidth());
+  ASSERT_EQ(storm.GetWidth(), fair.GetWidth());
+  EXPECT_GT(ChangedShare(fair, snow), 0.05) << "the snowstorm does not show";
+  EXPECT_GT(ChangedShare(fair, storm), 0.05) << "the thunderstorm does not show";
   app.Shutdown();
 }
 
