@@ -23,6 +23,7 @@
 #include "app/scene_lights_app.h"
 #include "app/session_app.h"
 #include "game/actions/firearm_actions.h"
+#include "game/freeplay/weather_manager.h"
 #include "game/session/game.h"
 #include "game/session/picking.h"
 #include "app/text_manager.h"
@@ -885,6 +886,9 @@ void WireSubsystems(AppHooks& hooks) {
   hooks.audio.silenceAll = &AudioSilenceAll;
 
   hooks.services.musicPlayer.create = &MusicCreate;
+  // The freeplay weather, kept from game to game; it reads its states at start-up.
+  hooks.services.weather.create = [] { EWeatherManager::Create(); };
+  hooks.services.weather.destroy = &EWeatherManager::Destroy;
   hooks.services.musicPlayer.destroy = [] { MusicPlayer::Destroy(); };
   WireVoiceControl(hooks);
   WireUnitVoices(hooks);

@@ -16,6 +16,7 @@
 #include "game/freeplay/freeplay_event.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_seams.h"
+#include "game/freeplay/weather_manager.h"
 #include "game/missions/mission_factory.h"
 #include "game/objects/fire_object.h"
 #include "game/persons/person.h"
@@ -249,9 +250,18 @@ void EFreeplay::RunClockStart(EScene* scene) {
 
 int32_t EFreeplay::SyncToClients() { return 0; }
 
+// 8. The weather service's tick; its first tick in a game restarts it (a loaded game goes on
+// with the weather it read).
+void EFreeplay::UpdateWeather() {
+  EWeatherManager* weather = EWeatherManager::Get();
+  if (weather == nullptr) return;
+  if (!mWeatherStarted) weather->Reset();
+  mWeatherStarted = true;
+  weather->Update();
+}
+
 // The steps whose work belongs to the weather, the rating, the results, the scheduler, the
 // quests and the map services.
-void EFreeplay::UpdateWeather() {}
 void EFreeplay::UpdateCampaignEnvironment() {}
 void EFreeplay::ComputeLevelState() {}
 void EFreeplay::PayDailyEarnings() {}
@@ -658,14 +668,28 @@ bool EFreeplay::IsBulldozeAllowed(EGenericObject* vehicle, EGenericObject* objec
 bool EFreeplay::SerializeTo(BLArchive& archive) {
   if (!EMission::SerializeTo(archive)) return false;
   if (!mMarkers.SerializeTo(archive)) return false;
-  return mObservers.SerializeTo(archive);
+  if (!mObservers.SerializeTo(archive)) return false;
+  return archive.GetVersion() < EWeatherManager::kHeldSpecialVersion || SerializeWeatherTo(archive);
+}
+
+// The weather's record follows the observer block from the version that keeps a held special
+// state; without the service a default weather's record stands in, so the reader always finds one.
+bool EFreeplay::SerializeWeatherTo(BLArchive& archive) {
+  if (const EWeatherManager* weather = EWeatherManager::Get()) return weather->SerializeTo(archive);
+  return EWeatherManager().SerializeTo(archive);
 }
 
 // The markers read are kept whatever the controller accepted before (a controller made for the
 // load would otherwise drop the map's pending repairs); the load ends with markers accepted.
 bool EFreeplay::SerializeFrom(BLArchive& archive) {
   if (!EMission::SerializeFrom(archive)) return false;
-  const bool loaded = mMarkers.SerializeFrom(archive) && mObservers.SerializeFrom(archive);
+  bool loaded = mMarkers.SerializeFrom(archive) && mObservers.SerializeFrom(archive);
+  if (loaded && archive.GetVersion() >= EWeatherManager::kHeldSpecialVersion) {
+    EWeatherManager* weather = EWeatherManager::Get();
+    EWeatherManager standIn;
+    loaded = (weather != nullptr ? weather : &standIn)->SerializeFrom(archive);
+    mWeatherStarted = weather != nullptr && loaded;
+  }
   EnableDestructionMarkers();
   mRefreshHud = true;
   return loaded;

@@ -317,6 +317,8 @@ class EFreeplay : public EMission {
   BLRandom& GetRandom() { return mRandom; }
 
  private:
+  // The weather's record after the observer block (a default one without the service).
+  bool SerializeWeatherTo(BLArchive& archive);
   // The steps of the tick whose work lies with the weather, the rating, the scheduler, the
   // results, the quests and the map services; each does nothing yet beyond what is said.
   void UpdateWeather();
@@ -398,6 +400,8 @@ class EFreeplay : public EMission {
   int32_t mSentMoney = 0;
   float mSentMusicLevel = 0.0f;
   BLRandom mRandom;
+  // The weather service was restarted for this game (or read with it).
+  bool mWeatherStarted = false;
   std::map<BLWString, int32_t> mVehicleAllowances;
   // Settings.
   float mTimeSpeedFactor = 1.0f;
