@@ -17,6 +17,7 @@
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
 #include "game/actions/action_registry.h"
+#include "game/actions/find_path.h"
 #include "game/actions/fly_to.h"
 #include "game/actions/move_action.h"
 #include "game/actors/virtual_object.h"
@@ -158,6 +159,23 @@ class RescueCommandScene : public vehicleworld::World, public testsupport::Recor
     for (int index = 0; index < list.GetCount(); ++index)
       if (auto* action = dynamic_cast<A*>(list.GetAt(index))) return action;
     return nullptr;
+  }
+  // The approach kind of the unit's first walk to an object (-1 without one).
+  static int ApproachKindOf(const EGenericObject& unit) {
+    const auto* walk = First<EActionFindPath>(unit);
+    return walk != nullptr && walk->GetGoalObjectId() > 0 ? static_cast<int>(walk->GetApproachMode()) : -1;
+  }
+  // Where the unit's first walk goes: its goal, or the move's target; false without a walk.
+  static bool WalkGoal(const EGenericObject& unit, eng::Vec3& goal) {
+    if (const auto* walk = First<EActionFindPath>(unit)) {
+      goal = eng::Xyz(walk->GetGoal());
+      return true;
+    }
+    if (const auto* move = First<EActionMove>(unit)) {
+      goal = eng::Xyz(move->GetTarget());
+      return true;
+    }
+    return false;
   }
   static ECommand& Command(const char* name) { return *ECommandRegistry::Find(name); }
   bool Check(const char* name, EGenericObject* caller, EGenericObject* target) {
@@ -393,19 +411,14 @@ TEST_F(RescueCommandScene, HealRefusalsAndApproachKinds) {
   ASSERT_GE(names.size(), 3u);
   EXPECT_EQ(names[names.size() - 2], "EActionTurnTo");
   EXPECT_EQ(names.back(), "EActionTreatPerson");
-  const auto* walk = First<EActionMove>(*doctor);
-  ASSERT_NE(walk, nullptr);
-  EXPECT_TRUE(Near(eng::Xyz(walk->GetTarget()), ApproachOf(patient, doctor, 20)));
+  EXPECT_EQ(ApproachKindOf(*doctor), 20);
   doctor->ClearActions();
 
   EPerson* colleague = AddFirefighter({0.0f, 400.0f, 0.0f});
   colleague->mRotation = eng::EulerToMatrix({90.0f, 0.0f, 0.0f});
   colleague->mHealth = 600.0f;
   ASSERT_TRUE(Give("Heal", doctor, colleague));
-  walk = First<EActionMove>(*doctor);
-  ASSERT_NE(walk, nullptr);
-  EXPECT_TRUE(Near(eng::Xyz(walk->GetTarget()), ApproachOf(colleague, doctor, 25)));
-  EXPECT_FALSE(Near(ApproachOf(colleague, doctor, 25), ApproachOf(colleague, doctor, 36)));
+  EXPECT_EQ(ApproachKindOf(*doctor), 25);
   doctor->ClearActions();
 
   // A paramedic carrying a patient may not treat anyone: neither offered nor accepted.
@@ -479,14 +492,10 @@ TEST_F(RescueCommandScene, LiftByParamedicsDiversAndOthers) {
 
   // The diver walks by kind 25, the others by kind 36; both turn and lift.
   ASSERT_TRUE(Give("Lift", diver, drowning));
-  const auto* walk = First<EActionMove>(*diver);
-  ASSERT_NE(walk, nullptr);
-  EXPECT_TRUE(Near(eng::Xyz(walk->GetTarget()), ApproachOf(drowning, diver, 25)));
+  EXPECT_EQ(ApproachKindOf(*diver), 25);
   EXPECT_EQ(NamesOf(*diver).back(), "EActionLiftPerson");
   ASSERT_TRUE(Give("Lift", rescuer, patient));
-  walk = First<EActionMove>(*rescuer);
-  ASSERT_NE(walk, nullptr);
-  EXPECT_TRUE(Near(eng::Xyz(walk->GetTarget()), ApproachOf(patient, rescuer, 36)));
+  EXPECT_EQ(ApproachKindOf(*rescuer), 36);
   const Names names = NamesOf(*rescuer);
   ASSERT_GE(names.size(), 2u);
   EXPECT_EQ(names[names.size() - 2], "EActionTurnTo");
@@ -552,10 +561,10 @@ TEST_F(RescueCommandScene, DiveGoesToTheClickedPointOfADivingArea) {
   const Names names = NamesOf(*diver);
   ASSERT_GE(names.size(), 2u);
   EXPECT_EQ(names.back(), "EActionDive");
-  const auto* walk = First<EActionMove>(*diver);
-  ASSERT_NE(walk, nullptr);
-  EXPECT_NEAR(walk->GetTarget().x, 500.0f, 0.01f);
-  EXPECT_NEAR(walk->GetTarget().y, 500.0f, 0.01f);
+  eng::Vec3 goal;
+  ASSERT_TRUE(WalkGoal(*diver, goal));
+  EXPECT_NEAR(goal.x, 500.0f, 0.01f);
+  EXPECT_NEAR(goal.y, 500.0f, 0.01f);
 
   // A pushes without its own test (a script's) tests for itself: a point outside is refused.
   diver->ClearActions();
@@ -602,14 +611,30 @@ TEST_F(BasketScene, EnterBasketOnTheWaitingPersonFetchesIt) {
   ASSERT_TRUE(Give("EnterBasket", firefighter, waiting));
   // Walk to the ladder, ride up, go in, walk to the person, lead it (it is not injured), ride down.
   const Names names = NamesOf(*firefighter);
-  std::vector<std::string> order;
-  for (const std::string& name : names)
-    if (name != "EActionMove" && name != "EActionFindPath") order.push_back(name);
-  EXPECT_EQ(order, (Names{"EActionEnterBasket", "EActionEnterHouse", "EActionArrestPerson", "EActionEnterBasket"}))
-      << ::testing::PrintToString(names);
-  const auto* walk = First<EActionMove>(*firefighter);
-  ASSERT_NE(walk, nullptr);
-  EXPECT_TRUE(Near(eng::Xyz(walk->GetTarget()), ApproachOf(ladderVehicle, firefighter, 19), 1.0f));
+  // The fixed steps in their order (the walks between them may plan house entries of their own).
+  const auto at = [&](const char* name, size_t from) {
+    return static_cast<size_t>(std::find(names.begin() + static_cast<std::ptrdiff_t>(from), names.end(), name) - names.begin());
+  };
+  const size_t board = at("EActionEnterBasket", 0);
+  const size_t enter = at("EActionEnterHouse", board);
+  const size_t lead = at("EActionArrestPerson", enter);
+  const size_t rideDown = at("EActionEnterBasket", lead);
+  EXPECT_LT(board, enter) << ::testing::PrintToString(names);
+  EXPECT_LT(enter, lead) << ::testing::PrintToString(names);
+  EXPECT_LT(lead, rideDown) << ::testing::PrintToString(names);
+  EXPECT_EQ(rideDown, names.size() - 1) << ::testing::PrintToString(names);
+  // The walk to the waiting person is by kind 36.
+  int toPerson = -1;
+  const EActionList& list = firefighter->GetActionList();
+  for (int index = 0; index < list.GetCount(); ++index)
+    if (const auto* walk = dynamic_cast<const EActionFindPath*>(list.GetAt(index)); walk != nullptr && walk->GetGoalObjectId() == waiting->GetId())
+      toPerson = static_cast<int>(walk->GetApproachMode());
+  EXPECT_EQ(toPerson, 36);
+  eng::Vec3 goal;
+  ASSERT_TRUE(WalkGoal(*firefighter, goal));
+  const eng::Vec3 ladderPoint = ApproachOf(ladderVehicle, firefighter, 19);
+  EXPECT_NEAR(goal.x, ladderPoint.x, 1.0f);
+  EXPECT_NEAR(goal.y, ladderPoint.y, 1.0f);
   EXPECT_TRUE(NamesOf(*ladderVehicle).empty());
 
   // An injured waiting person is lifted instead of led.
