@@ -186,7 +186,7 @@ class DiveCommand : public ECommand {
   }
   bool CheckCaller(const GameObject& caller) override {
     const Person person(caller);
-    return person.IsValid() && CarriesNobody(person) && HasDivingArea();
+    return person.IsValid() && !person.IsCarryingPerson() && !person.HasCompanion() && HasDivingArea();
   }
   bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) override {
     const Person person(caller);

@@ -41,11 +41,6 @@ int32_t MissionCounter(const char* name) {
   return mission != nullptr ? mission->GetCounter(name) : 0;
 }
 
-bool CarriesNobody(const Person& person) {
-  return person.IsValid() && !person.IsCarryingPerson() && !person.HasCompanion() &&
-         person.GetPerson()->mAttachedObjects.empty();
-}
-
 bool IsAboard(const Person& person) { return person.GetVehicleId() != -1; }
 
 int32_t HouseOf(const Person& person) { return person.GetOpenHouseId(); }

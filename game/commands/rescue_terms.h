@@ -41,8 +41,6 @@ bool IsRealEquipment(uint32_t equipment);
 // The running mission's counter of that name; 0 without a mission.
 int32_t MissionCounter(const char* name);
 
-// A person that leads or carries nobody and holds no object.
-bool CarriesNobody(const Person& person);
 // The person sits in a vehicle (a turntable ladder's basket included).
 bool IsAboard(const Person& person);
 // The enterable house the person stands in (-1 none).
