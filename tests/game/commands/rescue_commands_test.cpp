@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/console.h"
 #include "baselib/devices.h"
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
@@ -36,6 +37,7 @@
 #include "game/vehicles/function_dlk.h"
 #include "game/vehicles/function_heli.h"
 #include "tests/support/record_files.h"
+#include "tests/support/recording_console.h"
 #include "tests/support/temp_tree.h"
 #include "tests/vehicles/vehicle_world.h"
 
@@ -210,7 +212,19 @@ class RescueCommandScene : public vehicleworld::World, public testsupport::Recor
 
 // --- The rows' settings ---
 
-TEST(RescueCommandRows, SettingsAndPanelGroups) {
+// The rows made without an installation report their missing pictures to a console of their own.
+class RescueCommandRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = BLGetConsole();
+    BLSetConsole(&console_);
+  }
+  void TearDown() override { BLSetConsole(previous_); }
+  testsupport::RecordingConsole console_;
+  BLConsole* previous_ = nullptr;
+};
+
+TEST_F(RescueCommandRows, SettingsAndPanelGroups) {
   ECommandRegistry registry;
   ECommandRegistry::CreateAllCommands();
   struct Row {
@@ -265,7 +279,7 @@ TEST(RescueCommandRows, SettingsAndPanelGroups) {
   EXPECT_TRUE(ECommandRegistry::Find("SendDog")->mPreferredByClickScheme);
 }
 
-TEST(RescueCommandRows, BasketStepByPlaceAndBasket) {
+TEST_F(RescueCommandRows, BasketStepByPlaceAndBasket) {
   struct Case {
     bool inHouse;
     bool groundEntrance;
@@ -281,7 +295,7 @@ TEST(RescueCommandRows, BasketStepByPlaceAndBasket) {
         << c.inHouse << c.groundEntrance << c.raised;
 }
 
-TEST(RescueCommandRows, HoverPointHangsTheRopeOverTheTarget) {
+TEST_F(RescueCommandRows, HoverPointHangsTheRopeOverTheTarget) {
   // Looking along +x the offset's forward part lies along x and its side part along y; along +y
   // the offset turns a quarter.
   const eng::Vec3 target{1000.0f, 2000.0f, 0.0f};
