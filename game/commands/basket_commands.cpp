@@ -282,7 +282,7 @@ class EvacuatePersonCommand : public ECommand {
     // Inside an area of water or floor, a person at ground level is out of the winch's reach; one
     // standing on a roof above it is not.
     EScene* scene = EScene::Get();
-    const eng::Vec3 at = person.GetPosition();
+    const eng::Vec3 at = person.GetPerson()->mPosition;
     if (scene != nullptr && scene->mGrid.IsInVirtualObjectArea(at.x, at.y, at.z, true) &&
         scene->mGrid.GetTerrainHeight(at.x, at.y) >= at.z - kRoofAboveTerrain)
       return false;
@@ -293,9 +293,12 @@ class EvacuatePersonCommand : public ECommand {
   }
   void PushActions(const GameObject& caller, const GameObject& target, int32_t) override {
     const Vehicle heli(caller);
-    const eng::Vec3 at = GenericObject(target).GetPosition();
+    const EGenericObject* person = GenericObject(target).GetGenericObject();
+    if (!heli.IsValid() || person == nullptr) return;
+    const eng::Vec3 at = person->mPosition;
     eng::Vec3 hover = at;
-    if (heli.GetVehicleType() == VT_BH) hover = HoverPointFor(at, at - heli.GetPosition(), RopeOffset(heli, true));
+    if (heli.GetVehicleType() == VT_BH)
+      hover = HoverPointFor(at, at - heli.GetVehicle()->mPosition, RopeOffset(heli, true));
     GenericObject unit(caller);
     unit.PushActionFlyToPoint(APM_REPLACE, hover, false, kHeliLandingValue);
     unit.PushActionEvacuatePerson(APM_APPEND, &target);
@@ -353,7 +356,7 @@ class LiftWithRopeCommand : public ECommand {
     const Person person(target);
     EScene* scene = EScene::Get();
     if (person.IsValid() && person.GetInjuryState() != 3 && scene != nullptr) {
-      const eng::Vec3 at = person.GetPosition();
+      const eng::Vec3 at = person.GetPerson()->mPosition;
       if (scene->mGrid.IsInVirtualObjectArea(at.x, at.y, at.z, false)) return false;
     }
     const Vehicle heli(caller);
@@ -363,10 +366,10 @@ class LiftWithRopeCommand : public ECommand {
   }
   void PushActions(const GameObject& caller, const GameObject& target, int32_t) override {
     const Vehicle heli(caller);
-    const GenericObject person(target);
-    const eng::Vec3 at = person.GetPosition();
-    const EGenericObject* object = person.GetGenericObject();
-    const eng::Vec3 side = object != nullptr ? object->mRotation.Column(1) : eng::Vec3{0.0f, 1.0f, 0.0f};
+    const EGenericObject* object = GenericObject(target).GetGenericObject();
+    if (!heli.IsValid() || object == nullptr) return;
+    const eng::Vec3 at = object->mPosition;
+    const eng::Vec3 side = object->mRotation.Column(1);
     eng::Vec3 hover = at;
     if (heli.GetVehicleType() == VT_BH) hover = HoverPointFor(at, side, RopeOffset(heli, false));
     GenericObject unit(caller);

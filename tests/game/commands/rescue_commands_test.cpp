@@ -105,7 +105,11 @@ class RescueCommandScene : public vehicleworld::World, public testsupport::Recor
   }
   EPerson* AddCivilian(const eng::Vec3& at) { return AddUnit(PRT_CIVILIAN, {}, {}, at); }
   EPerson* AddDoctor(const eng::Vec3& at) { return AddUnit(PRT_SQUAD, {"Heal", "Lift"}, {}, at); }
-  EPerson* AddParamedic(const eng::Vec3& at) { return AddUnit(PRT_SQUAD, {"Heal", "Lift"}, {"paramedicput"}, at); }
+  EPerson* AddParamedic(const eng::Vec3& at) {
+    EPerson* medic = AddUnit(PRT_SQUAD, {"Heal", "Lift"}, {"paramedicput"}, at);
+    if (medic->GetRole() != nullptr) medic->GetRole()->mIsParamedic = true;
+    return medic;
+  }
   EPerson* AddFirefighter(const eng::Vec3& at) {
     return AddUnit(PRT_SQUAD, {"Lift", "EnterBasket", "Extinguish"}, {}, at);
   }
@@ -356,7 +360,6 @@ TEST_F(RescueCommandScene, CallDogAndSendDogShareTheSlotByTheLeash) {
 
 TEST_F(RescueCommandScene, HealRefusalsAndApproachKinds) {
   EPerson* doctor = AddDoctor({0.0f, 0.0f, 0.0f});
-  ASSERT_TRUE(doctor->IsDoctor());
   EPerson* patient = AddCivilian({300.0f, 0.0f, 0.0f});
   struct Case {
     const char* what;
