@@ -279,7 +279,7 @@ class EvacuatePersonCommand : public ECommand {
     const Person person(target);
     const Vehicle heli(caller);
     if (!person.IsValid() || !heli.IsValid()) return false;
-    // Inside an area of water or floor, a person at ground level is out of the winch's reach; one
+    // Inside a water area, a person at ground level is out of the winch's reach; one
     // standing on a roof above it is not.
     EScene* scene = EScene::Get();
     const eng::Vec3 at = person.GetPerson()->mPosition;
