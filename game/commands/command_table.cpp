@@ -9,6 +9,10 @@
 // --- position-picking commands ---
 #include "game/commands/pick_commands.h"
 // --- end of position-picking commands ---
+// --- rescue and ladder commands ---
+#include "game/commands/basket_commands.h"
+#include "game/commands/rescue_commands.h"
+// --- end of rescue and ladder commands ---
 
 namespace {
 
@@ -57,6 +61,23 @@ constexpr ClassRow kClassRows[] = {
     {"PickUseRoadblockPosition", &MakePickUseRoadblockPositionCommand},
     {"PickHaltPosition", &MakePickHaltPositionCommand},
     // --- end of position-picking commands ---
+    // --- rescue and ladder commands ---
+    {"CallDog", &MakeCallDogCommand},
+    {"CheckVictim", &MakeCheckVictimCommand},
+    {"Dive", &MakeDiveCommand},
+    {"Heal", &MakeHealCommand},
+    {"Lift", &MakeLiftCommand},
+    {"SendDog", &MakeSendDogCommand},
+    {"SendPeople", &MakeSendPeopleCommand},
+    {"UnloadPerson", &MakeUnloadPersonCommand},
+    {"BasketDown", &MakeBasketDownCommand},
+    {"BasketUp", &MakeBasketUpCommand},
+    {"EnterBasket", &MakeEnterBasketCommand},
+    {"EvacuatePerson", &MakeEvacuatePersonCommand},
+    {"LetDownEngineer", &MakeLetDownEngineerCommand},
+    {"LiftWithRope", &MakeLiftWithRopeCommand},
+    {"UnfastenPerson", &MakeUnfastenPersonCommand},
+    // --- end of rescue and ladder commands ---
 };
 
 Maker FindMaker(const char* name) {

@@ -150,9 +150,12 @@ int main(int argc, char** argv) {
     // --- loading and towing: the map's area and a vehicle's start entry point ---
     const bool towingLine = word == "mapbounds" || word == "startpoint";
     // --- end of loading and towing ---
+    // --- ladder rescue: a person waits at a window, a ladder holds the house ---
+    const bool rescueLine = word == "waitat" || word == "hold";
+    // --- end of ladder rescue ---
     if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
         word == "board" || boardingLine || heightsLine || policeLine || bridgeLine || unloadingLine || craneLine ||
-        animalsLine || towingLine) {
+        animalsLine || towingLine || rescueLine) {
       if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
       if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
       std::string error;

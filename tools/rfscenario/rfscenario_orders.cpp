@@ -201,6 +201,13 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     if (handled) return taken;
   }
   // --- end of rescue from heights ---
+  // --- ladder rescue ---
+  {
+    bool handled = false;
+    const bool taken = HandleRescue(word, line, error, handled);
+    if (handled) return taken;
+  }
+  // --- end of ladder rescue ---
   // --- police interaction ---
   {
     bool handled = false;
@@ -1229,8 +1236,10 @@ EGenericObject* OrderRunner::AddTreatmentPerson(const std::string& kind) {
   mTreatmentPersons.push_back(unit);
   person->SetRole(squad ? PRT_SQUAD : PRT_CIVILIAN, true);
   if (kind == "dying") {
-    // Dying: its life runs out below zero.
+    // Dying: its life runs out below zero; an injured person's health is spent, as the injury
+    // leaves it.
     person->mInjuryState = 2;
+    person->mHealth = 0.0f;
     person->mLife = -10.0f;
   }
   return unit;

@@ -155,6 +155,13 @@
 //   EActionLiftWithCrane @TARGET | EActionDropWithCrane X Y Z
 //   EActionPickUp @TARGET | EActionDrop
 //   expect NAME hooked CRANE | carries OTHER | near X Y RANGE | removed | folded | transports COUNT
+// Ladder rescue:
+//   unit NAME upperhouse X Y HEADING                       an enterable house whose entrance lies
+//                                                          300 up (no ground entrance)
+//   waitat PERSON @HOUSE                                   the person waits inside at the window
+//                                                          for the ladder's basket
+//   hold LADDER @HOUSE                                     the ladder stands on its supports at the
+//                                                          house, holding it
 // Snow (the middle of "field" is a snow zone):
 //   EActionDogDig SECONDS                                  the dog digs for that long in snow, not
 //                                                          at all elsewhere
@@ -281,6 +288,13 @@ class OrderRunner {
   // zones would tell it.
   void TickHeights(EGenericObject& unit, int32_t& state);
   // --- end of rescue from heights ---
+  // --- ladder rescue ---
+  // "unit NAME upperhouse X Y HEADING" (an enterable house 600 wide and 700 high whose entrance
+  // lies 300 up on its front), "waitat PERSON @HOUSE" (the person stands inside at the window and
+  // the house's rescue link names it) and "hold LADDER @HOUSE" (the turntable ladder stands on its
+  // supports at the house, holding it); `handled` stays false (the line unread) for any other line.
+  bool HandleRescue(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
+  // --- end of ladder rescue ---
   // --- police interaction ---
   // A thief, a woman or man to rob, a gangster, the police search drone ("searchdrone", type 303),
   // "hide NAME", the orders EActionPickpocketing @VICTIM PREFIX armed|unarmed and

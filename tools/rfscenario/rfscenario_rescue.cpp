@@ -1,0 +1,106 @@
+// The scenario runner's ladder rescue: an enterable house whose entrance lies on its upper floor,
+// a person waiting at its window for a turntable ladder's basket, and a ladder standing on its
+// supports at the house, holding it.
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "game/objects/house_prototype.h"
+#include "game/objects/open_house.h"
+#include "game/persons/person.h"
+#include "game/vehicles/function_dlk.h"
+#include "game/vehicles/vehicle.h"
+#include "tools/rfscenario/rfscenario_orders.h"
+
+namespace rfscenario {
+
+namespace {
+
+constexpr float kRescueDegrees = 3.14159265f / 180.0f;
+// The upper-floor house: its box, and its entrance door high on its front (+x).
+constexpr float kUpperHouseSize = 600.0f;
+constexpr float kUpperHouseHeight = 700.0f;
+constexpr float kUpperEntranceHeight = 300.0f;
+
+}  // namespace
+
+bool OrderRunner::HandleRescue(const std::string& word, std::istringstream& line, std::string& error, bool& handled) {
+  const std::streampos start = line.tellg();
+  const auto putBack = [&] {
+    line.clear();
+    line.seekg(start);
+    return false;
+  };
+  if (word == "unit") {
+    std::string name, kind;
+    float x = 0, y = 0, heading = 0;
+    if (!(line >> name >> kind >> x >> y >> heading) || kind != "upperhouse") return putBack();
+    handled = true;
+    if (Find(name) != nullptr) {
+      error = "a unit of that name exists";
+      return false;
+    }
+    auto door = std::make_unique<Prototype>(Prototype::PT_OBJECT_6, "mod:Prototypes/OpenHouses/upper_door.zqp");
+    auto prototype = std::make_unique<HousePrototype>(BLWString(u"OpenHouses"), BLWString(u"Upper"),
+                                                      BLWString(u"mod:Prototypes/OpenHouses/upper.zqp"));
+    EPrototypeDoor* entrance = prototype->AddDoor(door.get());
+    entrance->mEntrance = true;
+    entrance->mPosition = {kUpperHouseSize / 2.0f, 0.0f, kUpperEntranceHeight, 1.0f};
+    EGenericObject* made = new EOpenHouse(prototype.get());
+    mVehiclePrototypes.push_back(std::move(door));
+    mVehiclePrototypes.push_back(std::move(prototype));
+    EGenericObject* unit = made != nullptr ? mScene.PlaceObject(made, {x, y, 0.0f}, heading * kRescueDegrees,
+                                                                {kUpperHouseSize, kUpperHouseSize, kUpperHouseHeight})
+                                           : nullptr;
+    if (unit == nullptr) {
+      error = "the house could not be added";
+      return false;
+    }
+    mTreatmentPersons.push_back(unit);
+    mUnits.push_back(Named{});
+    mUnits.back().name = name;
+    mUnits.back().unit = unit;
+    return true;
+  }
+  if (word != "waitat" && word != "hold") return false;
+  handled = true;
+  std::string name, where;
+  Named* named = line >> name >> where ? Find(name) : nullptr;
+  Named* house = where.size() > 1 && where[0] == '@' ? Find(where.substr(1)) : nullptr;
+  auto* open = house != nullptr ? dynamic_cast<EOpenHouse*>(house->unit) : nullptr;
+  if (named == nullptr || open == nullptr) {
+    error = word + " NAME @HOUSE needs a unit and an enterable house";
+    return false;
+  }
+  if (word == "waitat") {
+    // The person stands inside at the window of the upper floor; the house's rescue link names it.
+    auto* person = dynamic_cast<EPerson*>(named->unit);
+    if (person == nullptr) {
+      error = "waitat needs a person";
+      return false;
+    }
+    const eng::Vec4 window = open->GetEntrancePosition(false);
+    person->SetTransform({window.x, window.y, window.z}, person->mRotation);
+    person->SetOpenHouse(open);
+    person->SetName(BLString(name.c_str()).ToWide());
+    open->mLinkName2 = BLString(name.c_str()).ToWide();
+    open->mLinkEnabled2 = true;
+    return true;
+  }
+  // The ladder stands on its supports at the house and holds it.
+  auto* ladder = dynamic_cast<EVehicle*>(named->unit);
+  auto* module = ladder != nullptr ? dynamic_cast<EVehicleFunctionDLK*>(ladder->GetFunction()) : nullptr;
+  if (module == nullptr) {
+    error = "hold needs a turntable ladder";
+    return false;
+  }
+  module->SetInstalled(true);
+  module->SetTarget(open);
+  open->mLadderAttached = true;
+  open->mLadderVehicleId = ladder->GetId();
+  return true;
+}
+
+}  // namespace rfscenario
