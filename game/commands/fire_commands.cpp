@@ -14,12 +14,14 @@
 #include "game/objects/actor.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
+#include "game/objects/object.h"
 #include "game/objects/open_house.h"
 #include "game/persons/person.h"
 #include "game/actors/waiting_point.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
 #include "game/vehicles/function_cannon.h"
+#include "game/vehicles/function_dlk.h"
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_function.h"
 
@@ -100,6 +102,13 @@ bool FireHouseWalkable(const GameObject& target) {
          !house.IsEntranceDoorLocked();
 }
 
+// A person waits at the object for a turntable-ladder basket: its rescue link (the second link
+// name, switched on) is set; the basket's actions switch it off.
+bool FireHasRescueLink(const GameObject& target) {
+  const auto* object = dynamic_cast<const EGenericObject*>(target.GetObject());
+  return object != nullptr && !object->mLinkName2.IsEmpty() && object->mLinkEnabled2;
+}
+
 // A person aboard a turntable ladder whose module supports nothing or a burning object.
 bool FireIsBasketPerson(const Person& person) {
   return FirePersonAboard(person) && FireVehicleType(GameObject::FromId(person.GetVehicleId())) == VT_DLK &&
@@ -117,6 +126,14 @@ bool FireBasketAccepts(const Person& person, const GameObject& target, bool exti
   return (supported == -1 && object.IsBurningOutside()) || (supported == target.GetId() && object.IsBurningInside());
 }
 
+// Where the ladder's reach is measured from: its turntable, else (no parts built) the vehicle.
+eng::Vec3 FireLadderBase(const GenericObject& ladder) {
+  const auto* vehicle = dynamic_cast<const EVehicle*>(ladder.GetObject());
+  const auto* module = vehicle != nullptr ? dynamic_cast<const EVehicleFunctionDLK*>(vehicle->GetFunction()) : nullptr;
+  const EObject* base = module != nullptr ? module->GetPart(EVehicleFunctionDLK::kBase) : nullptr;
+  return base != nullptr ? base->mPosition : ladder.GetPosition();
+}
+
 // The ladder vehicle's preparation before it cools or extinguishes: drive up and install when the
 // target is beyond the mission's water range, else turn (installing first when needed).
 void FirePrepareLadder(GenericObject& ladder, const GameObject& target, int32_t distanceApproach) {
@@ -128,7 +145,7 @@ void FirePrepareLadder(GenericObject& ladder, const GameObject& target, int32_t 
   }
   const float reach = std::fabs(mission->GetWaterRange());
   const eng::Vec3 aim = target.GetApproachPoint(&ladder, distanceApproach);
-  const float distance = (aim - ladder.GetPosition()).Length();
+  const float distance = (aim - FireLadderBase(ladder)).Length();
   if (distance > reach) {
     ladder.MoveToObject(APM_REPLACE, &target, kFireApproachLadder);
     ladder.PushActionInstallOn(APM_APPEND, &ladder);
@@ -294,7 +311,7 @@ class CoolCommand : public FireWaterCommand {
     decision.useBasketCannon = false;
     if (FireVehicleType(caller) == VT_DLK && FireIsOpenHouse(target)) {
       const OpenHouse house(target);
-      if (house.GetSquadUnitCount() > 0 || house.GetOtherPersonCount() > 0) return false;
+      if (FireHasRescueLink(target) || house.GetSquadUnitCount() > 0 || house.GetOtherPersonCount() > 0) return false;
     }
     if (target.HasName("home_base")) return false;
     return CarrierStep(caller, decision);

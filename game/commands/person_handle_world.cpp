@@ -212,17 +212,20 @@ bool Person::CanReachFromBasket(const GameObject* target) const {
   const EVehicleFunctionDLK* ladder = BasketLadder();
   if (ladder == nullptr || !ladder->mRaised) return false;
   if (ladder->mTargetId != -1) return true;
-  const EGenericObject* basket = ladder->GetPart(EVehicleFunctionDLK::kBasket);
-  if (basket == nullptr) return false;
+  // The reach is measured from the ladder's turntable, which stays where it is while the basket
+  // swings; a ladder without its turntable part measures from the basket.
+  const EGenericObject* base = ladder->GetPart(EVehicleFunctionDLK::kBase);
+  if (base == nullptr) base = ladder->GetPart(EVehicleFunctionDLK::kBasket);
+  if (base == nullptr) return false;
   Actor* object = target->GetObject();
   const uint32_t kind = object->GetKind();
   eng::Vec4 approach{0.0f, 0.0f, 0.0f, 1.0f};
   if (kind == AK_OPEN_HOUSE || kind == AK_HOUSE)
-    object->GetApproachPoint(approach, basket, kPersonHandleBasketHouseApproach, nullptr);
+    object->GetApproachPoint(approach, base, kPersonHandleBasketHouseApproach, nullptr);
   else
     object->GetApproachPoint(approach, nullptr, kPersonHandleBasketPlaceApproach, nullptr);
-  const float dx = basket->mPosition.x - approach.x;
-  const float dy = basket->mPosition.y - approach.y;
+  const float dx = base->mPosition.x - approach.x;
+  const float dy = base->mPosition.y - approach.y;
   const float ground = std::sqrt(dx * dx + dy * dy);
   const EGenericObject* vehicle = mPerson->GetVehicle();
   const bool high = approach.z - vehicle->mPosition.z > kPersonHandleBasketHighTarget;

@@ -526,7 +526,11 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       }
       ++mExpectations;
       const EFirehose* hose = named->unit->mHose;
-      const bool held = what == "coupled" ? hose != nullptr && hose->GetConnector() == other->unit : hose == nullptr;
+      // A tanker's hose connectors are parts attached to the tanker: coupled to one is coupled to it.
+      const EGenericObject* connector = hose != nullptr ? hose->GetConnector() : nullptr;
+      const bool atOther = connector != nullptr && other != nullptr &&
+                           (connector == other->unit || connector->mAttachedToID == other->unit->GetId());
+      const bool held = what == "coupled" ? atOther : hose == nullptr;
       const eng::Vec3 gap = other != nullptr ? other->unit->mPosition - named->unit->mPosition : eng::Vec3{};
       std::printf("expect %s %s%s%s: %s (%.1f apart)\n", name.c_str(), what.c_str(), other != nullptr ? " " : "",
                   otherName.c_str(), held ? "held" : "NOT HELD", static_cast<double>(std::hypot(gap.x, gap.y)));
@@ -1272,6 +1276,7 @@ bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& f
   }
   bool burning = false;
   long equipment = -1;
+  unsigned long flags = 0;  // object flags set beside the prototype's (e.g. Coolable, 0x20)
   eng::Vec3 size{100.0f, 100.0f, 100.0f};
   bool sized = false;  // --- bridge laying: a vehicle's box from the line (the layer's reach) ---
   for (std::string option; options >> option;) {
@@ -1283,8 +1288,13 @@ bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& f
         error = "box W D H needs three sizes above 0";
         return false;
       }
+    } else if (option == "flags") {
+      if (!(options >> std::hex >> flags >> std::dec) || flags > 0xffffffffUL) {
+        error = "flags N needs object flags in hexadecimal";
+        return false;
+      }
     } else if (option != "equipment" || !(options >> equipment) || equipment < 0) {
-      error = "a prototype unit's options are \"burning\", \"equipment N\" and \"box W D H\"";
+      error = "a prototype unit's options are \"burning\", \"equipment N\", \"flags HEX\" and \"box W D H\"";
       return false;
     }
   }
@@ -1331,6 +1341,7 @@ bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& f
     }
     carrier->SetEquipment(static_cast<int32_t>(equipment));
   }
+  if (flags != 0) unit->SetFlag(static_cast<uint32_t>(flags));
   if (burning) {
     // Heat past each fire object's combustion: it ignites at its next fire turn, at full heat.
     for (Actor* actor : unit->mFireObjects) {

@@ -1,6 +1,7 @@
 // The fire-fighting and equipment commands over the vehicle tests' world: the hose coupling plan
 // choosing among the scene's hydrants (free, blocked, occupied) and a hose-connector vehicle;
-// Cool's refusals and the single cooling action of a vehicle; the Get commands' caller test with
+// a coupled carrier moving over to a source not farther from the fire, and walking back to uncouple
+// before fetching other equipment; Cool's refusals and the single cooling action of a vehicle; the Get commands' caller test with
 // the category lists and their pushes; UseRoadBlock's picking mode; RemoveEquipment and Use;
 // ShipUpWater given to the fire boat.
 #include <gtest/gtest.h>
@@ -17,7 +18,12 @@
 #include "game/commands/generic_object_handle.h"
 #include "game/commands/hose_coupling.h"
 #include "game/commands/object_handle.h"
+#include "game/actors/firehose.h"
+#include "game/objects/fire_object.h"
+#include "game/objects/house_prototype.h"
 #include "game/objects/object.h"
+#include "game/objects/open_house.h"
+#include "game/vehicles/function_dlk.h"
 #include "game/vehicles/vehicle_function.h"
 #include "tests/vehicles/vehicle_world.h"
 
@@ -82,6 +88,28 @@ class FireCommandScene : public vehicleworld::World {
     }
     return -1;
   }
+  // The objects every queued action of the class works on, in queue order.
+  static std::vector<int32_t> TargetsOf(const EGenericObject& unit, const char* className) {
+    std::vector<int32_t> ids;
+    const EActionList& list = unit.GetActionList();
+    for (int index = 0; index < list.GetCount(); ++index) {
+      EAction* action = list.GetAt(index);
+      if (action == nullptr || std::string(action->GetName()) != className) continue;
+      EActionInfo info;
+      action->GetInfo(info);
+      if (const EGenericObject* target = info.GetObject(1))
+        ids.push_back(target->GetId());
+      else
+        ids.push_back(info.GetInt(1) != 0 ? info.GetInt(1) : -1);
+    }
+    return ids;
+  }
+  // A fire hose laid from the person to the hydrant, as a coupling leaves it.
+  void Couple(EPerson* carrier, EObject* hydrant) {
+    carrier->SetEquipment(EQUIP_FIREHOSE);
+    scene->AddHose(carrier, hydrant, -1);
+    ASSERT_EQ(GenericObject(carrier).GetHoseConnection().GetId(), hydrant->GetId());
+  }
   bool Check(const char* name, EGenericObject* caller, EGenericObject* target) {
     return ECommandRegistry::Find(name)->CheckTargetFiltered(caller, target, 0);
   }
@@ -94,6 +122,8 @@ class FireCommandScene : public vehicleworld::World {
   std::unique_ptr<ECommandRegistry> registry;
   std::unique_ptr<PersonPrototype> personPrototype;
   std::unique_ptr<VehiclePrototype> carPrototype;
+  std::unique_ptr<Prototype> doorPart;             // an enterable house's door part
+  std::unique_ptr<HousePrototype> shopPrototype;   // and the house it belongs to
   EPerson* person = nullptr;
   EVehicle* car = nullptr;
   std::vector<EGenericObject*> units;
@@ -131,6 +161,71 @@ TEST_F(FireCommandScene, HoseCouplingWalksToTheBestFreeHydrantAndCouples) {
   EXPECT_TRUE(Names(*person).empty());
 }
 
+// A carrier whose hose is coupled 1600 or more from the new fire moves over only to a source that
+// is not farther from the fire than its own; within 1600 it keeps its source. Fire at the origin.
+TEST_F(FireCommandScene, ACoupledCarrierRecouplesOnlyToASourceNotFartherFromTheFire) {
+  EObject* fire = AddObject({0.0f, 0.0f, 0.0f});
+  struct Case {
+    const char* what;
+    eng::Vec3 coupledAt;
+    eng::Vec3 freeAt;
+    bool recouples;
+  };
+  const Case cases[] = {
+      {"the end within 1600 stays", {1500.0f, 0.0f, 0.0f}, {100.0f, 0.0f, 0.0f}, false},
+      {"a nearer source is taken", {2000.0f, 0.0f, 0.0f}, {-1800.0f, 0.0f, 0.0f}, true},
+      {"a source as far as the end is taken", {2000.0f, 0.0f, 0.0f}, {0.0f, 2000.0f, 0.0f}, true},
+      {"a farther source is not taken", {2000.0f, 0.0f, 0.0f}, {0.0f, 2500.0f, 0.0f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EPerson* carrier = AddPerson(personPrototype.get(), {c.coupledAt.x, 100.0f, 0.0f});
+    units.push_back(carrier);
+    EObject* coupled = AddHydrant(c.coupledAt);
+    EObject* free = AddHydrant(c.freeAt);
+    Couple(carrier, coupled);
+    const bool pushed = PushHoseCoupling(GenericObject(carrier), GenericObject(fire), 0);
+    EXPECT_EQ(pushed, c.recouples);
+    if (c.recouples) {
+      // Back to the coupled end, uncouple, over to the new source, couple.
+      EXPECT_EQ(TargetsOf(*carrier, "EActionUseEquipment"), (std::vector<int32_t>{coupled->GetId(), free->GetId()}));
+      EXPECT_EQ(Names(*carrier).back(), "EActionUseEquipment");
+    } else {
+      EXPECT_TRUE(Names(*carrier).empty());
+    }
+    // This case's hydrants take no part in the next one.
+    carrier->ClearActions();
+    scene->RemoveHose(carrier->mHose != nullptr ? carrier->mHose->GetId() : -1);
+    coupled->SetFlag(OF_BLOCKED);
+    free->SetFlag(OF_BLOCKED);
+  }
+}
+
+// Told to fetch other equipment, a carrier whose hose is coupled carries it back, uncouples it,
+// takes the gloves and only then walks to the source; GetFirehose and GetRoadBlock refuse him.
+TEST_F(FireCommandScene, AGetCommandGivenToACoupledCarrierWalksBackAndUncouplesFirst) {
+  EObject* hydrant = AddHydrant({1500.0f, 0.0f, 0.0f});
+  Couple(person, hydrant);
+  for (const char* counter : {"nb Objects with fireextinguisher", "nb Objects with hose", "nb Objects with roadblock"})
+    vehicleMission.AddToCounterByName(counter, 1);
+  car->SetFlag(OF_WITH_FIREEXTINGUISHER | OF_WITH_HOSE | OF_WITH_ROADBLOCK);
+  EXPECT_FALSE(ECommandRegistry::Find("GetFirehose")->CheckCallerDispatch(person));
+  EXPECT_FALSE(ECommandRegistry::Find("GetRoadBlock")->CheckCallerDispatch(person));
+  EXPECT_FALSE(Check("GetRoadBlock", person, car));
+  ASSERT_TRUE(ECommandRegistry::Find("GetExtinguisher")->CheckCallerDispatch(person));
+
+  Give("GetExtinguisher", person, car);
+  const FireNames names = Names(*person);
+  ASSERT_GE(names.size(), 6u);
+  EXPECT_EQ(names.front(), "EActionMoveWithHose");
+  EXPECT_EQ(TargetsOf(*person, "EActionUseEquipment"), std::vector<int32_t>{hydrant->GetId()});
+  // The gloves come without a source, the extinguisher from the car.
+  EXPECT_EQ(TargetsOf(*person, "EActionGetEquipment"), (std::vector<int32_t>{-1, car->GetId()}));
+  EXPECT_EQ(FireNames(names.end() - 2, names.end()), (FireNames{"EActionTurnTo", "EActionGetEquipment"}));
+  person->ClearActions();
+  scene->RemoveHose(person->mHose != nullptr ? person->mHose->GetId() : -1);
+}
+
 TEST_F(FireCommandScene, CoolRefusesHomeBaseHelicoptersSquadVehiclesAndBurningTargets) {
   EObject* target = AddObject({200.0f, 0.0f, 0.0f});
   person->SetEquipment(EQUIP_EXTINGUISHER);
@@ -154,6 +249,21 @@ TEST_F(FireCommandScene, CoolRefusesHomeBaseHelicoptersSquadVehiclesAndBurningTa
   person->SetEquipment(EQUIP_EXTINGUISHER);
   car->SetName(u"home_base");
   EXPECT_FALSE(Check("Cool", person, car));
+  car->SetName(u"parked");
+  // Cool wants a target that does not burn, Extinguish one that burns (the table's filters).
+  EObject* crate = AddObject({0.0f, 800.0f, 0.0f});
+  crate->SetFlag(OF_COOLABLE);
+  EXPECT_FALSE(Check("Extinguish", person, crate));
+  auto* fire = static_cast<EFireObject*>(scene->AddActor(new EFireObject(), false));
+  crate->mFireObjects.push_back(fire);
+  EXPECT_TRUE(Check("Cool", person, crate));
+  crate->mBurning = true;
+  fire->mBurning = true;
+  EXPECT_FALSE(Check("Cool", person, crate));
+  EXPECT_TRUE(Check("Extinguish", person, crate));
+  crate->mBurning = false;
+  fire->mBurning = false;
+  crate->mFireObjects.clear();  // the scene owns the fire object
 }
 
 TEST_F(FireCommandScene, AVehicleToldToCoolGetsExactlyOneCoolingAction) {
@@ -232,6 +342,106 @@ TEST_F(FireCommandScene, RemoveEquipmentAndUseAskTheirCallers) {
   EXPECT_EQ(names.back(), "EActionUse");
 }
 
+// An enterable house with a fire point, without rooms or doors.
+class CoolableHouse : public EOpenHouse {
+ public:
+  bool HasFireObjects() const override { return true; }
+};
+
+// A turntable ladder does not cool a house while someone waits at it for the basket or anyone is
+// inside; a person with an extinguisher cools it all the same.
+TEST_F(FireCommandScene, ALadderRefusesToCoolAHouseSomeoneWaitsAtOrIsInside) {
+  EVehicle* ladder = AddVehicle(carPrototype.get(), {0.0f, 0.0f, 0.0f});
+  ladder->SetFunctionType(VT_DLK);
+  units.push_back(ladder);
+  auto* house = static_cast<CoolableHouse*>(scene->AddActor(new CoolableHouse(), false));
+  house->SetFlag(OF_COOLABLE);
+  units.push_back(house);
+  EPerson* inside = AddPerson(personPrototype.get(), {-500.0f, 0.0f, 0.0f});
+  person->SetEquipment(EQUIP_EXTINGUISHER);
+  struct Case {
+    const char* what;
+    const char16_t* rescueName;
+    bool rescueOn;
+    bool squadInside;
+    bool otherInside;
+    bool ladderCools;
+  };
+  const Case cases[] = {
+      {"nobody there", u"", false, false, false, true},
+      {"a rescue name switched off", u"waiter", false, false, false, true},
+      {"a rescue flag without a name", u"", true, false, false, true},
+      {"someone waits for the basket", u"waiter", true, false, false, false},
+      {"a squad member inside", u"", false, true, false, false},
+      {"another person inside", u"", false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    house->mLinkName2 = BLWString(c.rescueName);
+    house->mLinkEnabled2 = c.rescueOn;
+    house->mSquadInside.clear();
+    house->mOthersInside.clear();
+    if (c.squadInside) house->mSquadInside.push_back(inside);
+    if (c.otherInside) house->mOthersInside.push_back(inside);
+    EXPECT_EQ(Check("Cool", ladder, house), c.ladderCools);
+    EXPECT_TRUE(Check("Cool", person, house));
+  }
+  house->mSquadInside.clear();
+  house->mOthersInside.clear();
+}
+
+// A firefighter with breathing mask and extinguisher walks into an Accessible house with an
+// unlocked ground-floor entrance to fight a fire inside; a house burning only outside is refused
+// him, and he does not cool such a house from outside either.
+TEST_F(FireCommandScene, AMaskedFirefighterEntersAHouseBurningInsideOnly) {
+  doorPart = std::make_unique<Prototype>(Prototype::PT_OBJECT_6, "mod:Prototypes/OpenHouses/door.zqp");
+  shopPrototype = std::make_unique<HousePrototype>(BLWString(u"OpenHouses"), BLWString(u"Shop"),
+                                                   BLWString(u"mod:Prototypes/OpenHouses/shop.zqp"));
+  EPrototypeDoor* entrance = shopPrototype->AddDoor(doorPart.get());
+  entrance->mEntrance = true;
+  entrance->mPosition = {0.0f, -500.0f, 0.0f, 1.0f};
+  auto* house = static_cast<EOpenHouse*>(scene->AddActor(new EOpenHouse(shopPrototype.get()), false));
+  house->mPosition = {0.0f, 2000.0f, 0.0f};
+  house->SetFlag(OF_ACCESSIBLE | OF_COOLABLE);
+  units.push_back(house);
+  // The entrance door's state, as the house keeps it once its parts are built: closed, not locked.
+  auto* record = new DoorStateRecord();
+  record->id = entrance->mId;
+  house->mDoorStates.Insert(entrance->mId, record);
+  auto* fire = static_cast<EFireObject*>(scene->AddActor(new EFireObject(), false));
+  fire->mInHouse = true;
+  house->mFireObjects.push_back(fire);
+
+  person->SetEquipment(EQUIP_EXTINGUISHER);
+  person->mResistance[IR_FIRE] = 5000.0f;  // with the traits' Extinguish and GetShears: the mask
+  ASSERT_TRUE(person->IsFirefighterWithMask());
+  // Not burning, it is not cooled by him from outside while its door lets him in.
+  EXPECT_FALSE(Check("Cool", person, house));
+  record->state = DS_LOCKED;
+  EXPECT_TRUE(Check("Cool", person, house));
+  record->state = DS_CLOSED;
+
+  fire->mBurning = true;
+  house->mBurning = true;
+  ASSERT_TRUE(Check("Extinguish", person, house));
+  ECommandRegistry::Find("Extinguish")->PushActionsDispatch(person, house, 0);
+  const FireNames names = Names(*person);
+  EXPECT_NE(std::find(names.begin(), names.end(), "EActionEnterHouse"), names.end());
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), "EActionExtinguish");
+  person->ClearActions();
+
+  // The same house burning only outside: no walking in with an extinguisher.
+  fire->mInHouse = false;
+  EXPECT_FALSE(Check("Extinguish", person, house));
+  // With its entrance locked the house is no walk-in one: he fights it from outside.
+  record->state = DS_LOCKED;
+  EXPECT_TRUE(Check("Extinguish", person, house));
+  fire->mBurning = false;
+  house->mBurning = false;
+  house->mFireObjects.clear();  // the scene owns the fire object
+}
+
 // A mission whose ladders aim freely (the base reach of 1250).
 class FreeAimMission : public personworld::Mission {
  public:
@@ -265,6 +475,13 @@ TEST_F(FireCommandScene, ALadderBeyondReachDrivesInstallsAndTurnsWithinReachOnly
   ladder->ClearActions();
   Give("Cool", ladder, within);
   EXPECT_EQ(Names(*ladder), (FireNames{"EActionInstall", "EActionTurnBase", "EActionCool"}));
+  // Installed already, the ladder only turns.
+  ladder->ClearActions();
+  auto* module = dynamic_cast<EVehicleFunctionDLK*>(ladder->GetFunction());
+  ASSERT_NE(module, nullptr);
+  module->SetInstalled(true);
+  Give("Cool", ladder, within);
+  EXPECT_EQ(Names(*ladder), (FireNames{"EActionTurnBase", "EActionCool"}));
   vehicleSession.mission = &vehicleMission;
 }
 

@@ -347,6 +347,14 @@ TEST_F(PersonHandle, TheBasketReachesTheNearRangeHighUpAndTheMiddleRangeBelow) {
     EXPECT_EQ(handle.CanReachFromBasket(&targetHandle), row.reached) << row.height << " up, " << row.ground;
   }
   EXPECT_EQ(target->askedType, 8);
+  // With its turntable the ladder measures from there, not from the swung-out basket.
+  ladder->mParts[EVehicleFunctionDLK::kBase] = std::make_unique<EObject>();
+  ladder->mParts[EVehicleFunctionDLK::kBase]->mPosition = {-600, 0, 200};
+  target->point = {200.0f, 0.0f, 0.0f, 1.0f};  // 800 from the turntable, 200 from the basket
+  EXPECT_TRUE(handle.CanReachFromBasket(&targetHandle));
+  target->point = {600.0f, 0.0f, 0.0f, 1.0f};  // 1200 from the turntable, 600 from the basket
+  EXPECT_FALSE(handle.CanReachFromBasket(&targetHandle));
+  ladder->mParts[EVehicleFunctionDLK::kBase].reset();
 
   ladder->mTargetId = target->GetId();
   target->point = {5000.0f, 0.0f, 0.0f, 1.0f};
