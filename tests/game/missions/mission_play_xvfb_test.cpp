@@ -1,8 +1,8 @@
 // The program in a window on a virtual display of its own (ctest starts this test under
 // zun_xvfb_run) plays sandbox_rain_shot.play: with the rain stopped it takes the picture "dry",
 // with the rain raised by F2 to its full strength the picture "rain", both into the test's output
-// folder, and ends 0. The rain's streaks change the picture: many pixels of the rain picture
-// differ clearly from the dry one.
+// folder, and ends 0. The rain's light streaks change the scene: many of its pixels differ
+// clearly from the dry picture, and many are brighter in every channel.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -57,16 +57,24 @@ TEST(MissionPlayWindow, TheRainShotAfterF2ShowsTheRain) {
   ASSERT_EQ(dry.GetHeight(), 600);
   ASSERT_EQ(rain.GetWidth(), dry.GetWidth());
   ASSERT_EQ(rain.GetHeight(), dry.GetHeight());
-  // Pixels whose colour moved by more than 24 levels in any channel.
+  // Within the scene below the top bar and above the bottom panels (which slide and change
+  // between the pictures): pixels whose colour moved by more than 24 levels in a channel, and
+  // pixels that the rain's light streaks made brighter by more than 24 levels in every channel.
+  // Rain at full strength changes some 5 % and brightens some 1 % there.
   int changed = 0;
-  for (int y = 0; y < dry.GetHeight(); ++y) {
-    for (int x = 0; x < dry.GetWidth(); ++x) {
+  int brighter = 0;
+  int total = 0;
+  for (int y = 40; y < 420; ++y) {
+    for (int x = 0; x < 770; ++x) {
       const eng::Color a = dry.GetPixel(x, y);
       const eng::Color b = rain.GetPixel(x, y);
+      ++total;
       if (std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24) ++changed;
+      if (b.r - a.r > 24 && b.g - a.g > 24 && b.b - a.b > 24) ++brighter;
     }
   }
-  EXPECT_GT(changed, dry.GetWidth() * dry.GetHeight() / 100) << "the rain left the picture as it was";
+  EXPECT_GT(changed, total / 50) << "the rain left the scene as it was";
+  EXPECT_GT(brighter, total / 300) << "no light streaks of rain";
 }
 
 }  // namespace
