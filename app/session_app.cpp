@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "app/engine_app.h"
 #include "app/renderer_setup.h"
 #include "app/savegame.h"
+#include "app/shell_services.h"  // --- sandbox mission ---
 #include "app/scene_application.h"
 #include "app/text_manager.h"
 #include "baselib/color.h"
@@ -30,6 +33,9 @@
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "baselib/filesystem.h"
+#include "baselib/cvar.h"     // --- sandbox mission ---
+#include "baselib/fsnative.h"  // --- sandbox mission ---
+#include "engine/window.h"     // --- sandbox mission ---
 #include "game/session/achievements.h"
 #include "game/session/campaign_host.h"
 #include "game/session/campaign_progress.h"
@@ -299,6 +305,28 @@ void AchievementsDestroy() { gAchievements.reset(); }
 // the engine's key events of their positions.
 std::unique_ptr<MissionPlayer> gAppMissionPlayer;
 bool gAppMissionPlayerChecked = false;
+AppPlayerClick gAppPlayerClick = nullptr;
+
+// The player's "shot NAME": NAME.png in the folder of ZUN_PLAY_SHOTS (the test's output folder),
+// else in the pictures folder, taken from the next drawn frame. Empty without a window (headless).
+std::string AppPlayerShot(const std::string& name) {
+  eng::Window* window = gApp != nullptr ? gApp->GetWindow() : nullptr;
+  if (window == nullptr || window->IsHeadless()) return std::string();
+  const char* shots = std::getenv("ZUN_PLAY_SHOTS");
+  std::filesystem::path folder;
+  if (shots != nullptr && *shots != '\0')
+    folder = shots;
+  else
+    folder = FSNativeFromWide(fs_screenshotpath.GetWString().GetText());
+  if (folder.empty()) return std::string();
+  const std::filesystem::path file = folder / (name + ".png");
+  // A picture of an earlier run must not pass for this one.
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  const std::u16string wide = FSWideFromNative(file.string().c_str());
+  if (!RequestScreenshot(BLWString(wide.c_str()))) return std::string();
+  return file.string();
+}
 
 void PostAppPlayerKey(int keyCode, bool down) {
   for (int scancode = 0; scancode < eng::kScancodeCount; ++scancode) {
@@ -334,6 +362,15 @@ bool MakeAppMissionPlayer() {
   gAppMissionPlayer->SetSlotServices(
       [](const std::string& slot) { return SaveGameNarrow(("save:" + slot + ".ksv").c_str()); },
       [](const std::string& slot) { return LoadGameNarrow(("save:" + slot + ".ksv").c_str()); });
+  gAppMissionPlayer->SetGuiServices(
+      [](const std::string& window, const std::string& button, std::string& why) {
+        if (gAppPlayerClick == nullptr) {
+          why = "no GUI";
+          return false;
+        }
+        return gAppPlayerClick(window.c_str(), button.c_str(), why);
+      },
+      &AppPlayerShot);
   std::string error;
   if (!gAppMissionPlayer->Load(script.str(), error)) EndAppMissionPlay({"?Play script refused: " + error}, 1);
   return true;
@@ -343,6 +380,8 @@ bool MakeAppMissionPlayer() {
 }  // namespace
 
 // --- sandbox mission ---
+void SetAppPlayerClick(AppPlayerClick click) { gAppPlayerClick = click; }
+
 void StepAppMissionPlayer() {
   // A step may load a map, whose end calls here again: that call waits for the next frame.
   static bool stepping = false;

@@ -4,6 +4,8 @@
 // played.
 #pragma once
 
+#include <string>
+
 struct AppHooks;
 class SessionHost;
 
@@ -25,4 +27,8 @@ void SetAppSessionHud(const AppSessionHud& hud);
 // prints the transcript and the failing line and ends the program, 0 when every expectation held,
 // else 1. Nothing without the variable.
 void StepAppMissionPlayer();
+// The GUI's press of an open window's button for the player's "click" step (false with `why`
+// when it cannot be pressed); the GUI framework installs it at its start. Null: the step fails.
+using AppPlayerClick = bool (*)(const char* window, const char* button, std::string& why);
+void SetAppPlayerClick(AppPlayerClick click);
 // --- end of sandbox mission ---

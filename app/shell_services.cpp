@@ -196,6 +196,16 @@ bool WriteScreenshot(const eng::Image& picture, const BLWString& path) {
   return true;
 }
 
+bool RequestScreenshot(const BLWString& path) {
+  if (gScreenshotSource != nullptr) {
+    eng::Image picture;
+    return gScreenshotSource(picture) && WriteScreenshot(picture, path);
+  }
+  if (!Taker().IsAttached()) return false;
+  Taker().Request(path);
+  return true;
+}
+
 void TakeScreenshot(float value) {
   if (!(value > 0.0f)) return;
   const BLWString path = MakeScreenshotFileName();

@@ -74,6 +74,10 @@ void SetScreenshotSource(ScreenshotSource source);
 // screenshot source it is written at once; otherwise at the end of the next frame's main
 // context. Without a screenshot folder the save folder is used.
 void TakeScreenshot(float value);
+// Asks for a screenshot of the frame under the native path: at once with a screenshot source,
+// else at the end of the next frame's main context. False when no picture can be taken (no
+// source and no window's frame).
+bool RequestScreenshot(const BLWString& path);
 // The file name a screenshot taken now gets.
 BLWString MakeScreenshotFileName();
 // Writes a picture as PNG at a native path, creating its folder; false (with a console line) on

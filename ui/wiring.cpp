@@ -1,7 +1,9 @@
 #include "ui/wiring.h"
 
 #include "app/app_hooks.h"
+#include "app/session_app.h"
 #include "ui/manager.h"
+#include "ui/play_click.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ void UiWiringGuiDestroy() {
 
 void InstallUiHooks(AppHooks& hooks) {
   hooks.ui.update = &UpdateUI;
+  // The scripted player's "click" presses buttons through the GUI.
+  SetAppPlayerClick(&UIClickWindowButton);
   if (hooks.frontEnd.registerGuiElementTypes != &UiWiringRegisterTypes) {
     gUiWiringRegisterTypes = hooks.frontEnd.registerGuiElementTypes;
     hooks.frontEnd.registerGuiElementTypes = &UiWiringRegisterTypes;

@@ -24,6 +24,7 @@
 #include "tests/ui/ui_tree_fixture.h"
 #include "ui/button.h"
 #include "ui/dialogs.h"
+#include "ui/play_click.h"
 #include "ui/slider.h"
 
 namespace {
@@ -235,6 +236,62 @@ TEST_F(UIButtonStates, MouseClickThroughTheManager) {
   Frame();
   ASSERT_EQ(log->Codes(), (std::vector<int>{7, 2}));
   EXPECT_EQ(log->events[1].button, 1);
+}
+
+// The scripted player's click: the button of an open window is pressed and released through its
+// own handlers (its press and click events, as for a mouse click); a window that is not open, a
+// button that is missing, asleep, no button at all, disabled or held back by the button filter is
+// refused with the reason, and the window asleep hides all its buttons.
+TEST_F(UIButtonStates, PlayerClickPressesTheButtonOfAnOpenWindow) {
+  log->SetId("panel");
+  auto* ok = Add<UIButton>(100, 100, 80, 30);
+  ok->SetId("btnOk");
+  auto* off = Add<UIButton>(300, 100, 80, 30);
+  off->SetId("btnOff");
+  off->Disable();
+  auto* sleepy = Add<UIButton>(500, 100, 80, 30);
+  sleepy->SetId("btnSleepy");
+  sleepy->Sleep();
+  auto* area = Add<UISensitiveArea>(700, 100, 80, 30);
+  area->SetId("area");
+  std::string why;
+  log->events.clear();
+  ASSERT_TRUE(UIClickWindowButton("PANEL", "btnok", why)) << why;
+  std::vector<int> okCodes;
+  for (const UIButtonTestEvent& event : log->events)
+    if (event.sender == ok && (event.code == 0 || event.code == 2)) okCodes.push_back(event.code);
+  EXPECT_EQ(okCodes, (std::vector<int>{0, 2}));
+  EXPECT_EQ(ok->GetState(), kUIStateHighlighted);
+
+  struct Case {
+    const char* window;
+    const char* button;
+    const char* why;
+  };
+  const Case refused[] = {
+      {"nowhere", "btnOk", "the window nowhere is not open"},
+      {"panel", "btnMissing", "the window panel has no button btnMissing"},
+      {"panel", "btnSleepy", "the window panel has no button btnSleepy"},
+      {"panel", "area", "the window panel has no button area"},
+      {"panel", "btnOff", "the button btnOff did not take the press"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.button);
+    log->events.clear();
+    why.clear();
+    EXPECT_FALSE(UIClickWindowButton(c.window, c.button, why));
+    EXPECT_EQ(why, c.why);
+    for (const UIButtonTestEvent& event : log->events) EXPECT_NE(event.code, 0) << "nothing was pressed";
+  }
+  EXPECT_EQ(off->GetState(), kUIStateDisabled);
+  manager->EnableButtonFilter();
+  ok->Unhighlight();
+  EXPECT_FALSE(UIClickWindowButton("panel", "btnOk", why));
+  EXPECT_EQ(why, "the button btnOk did not take the press");
+  manager->DisableButtonFilter();
+  log->Sleep();
+  EXPECT_FALSE(UIClickWindowButton("panel", "btnOk", why));
+  EXPECT_EQ(why, "the window panel is not open");
 }
 
 TEST_F(UIButtonStates, HotspotMaskAcceptsEveryPointAndServesEveryState) {

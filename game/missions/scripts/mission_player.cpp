@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
 #include "baselib/blstring.h"
 #include "baselib/codepage.h"
+#include "baselib/console.h"
 #include "baselib/rand15.h"
 #include "game/commands/command.h"
 #include "game/freeplay/freeplay_play.h"  // --- freeplay ---
@@ -25,6 +28,7 @@
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_function.h"
 #include "input/devices.h"
+#include "input/inputmgr.h"
 
 namespace {
 
@@ -212,6 +216,36 @@ std::vector<int> PlayerKeyCodes(const std::string& name) {
   return codes;
 }
 
+// The held ticks of a camera step: a whole number, not 0.
+bool PlayerCameraTicks(const std::string& text, int32_t& ticks) {
+  double value = 0.0;
+  if (!PlayerNumber(text, value) || value != std::floor(value) || value == 0.0 || std::fabs(value) > 1.0e6)
+    return false;
+  ticks = static_cast<int32_t>(std::fabs(value));
+  return true;
+}
+
+// The input actions a camera step holds, in the order they are pressed; empty for an unknown
+// motion.
+std::vector<std::string> PlayerCameraActions(const std::string& motion, bool positive) {
+  if (motion == "move") return {positive ? "Up" : "Down"};
+  if (motion == "rotate") return {"ToggleRotate", positive ? "Right" : "Left"};
+  if (motion == "zoom") return {positive ? "ZoomIn" : "ZoomOut"};
+  return {};
+}
+
+// A picture's name becomes a file name in the output folder: letters, digits, "_" and "-" only,
+// so that it never leaves the folder.
+bool PlayerShotNameValid(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (const char c : name) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool digit = c >= '0' && c <= '9';
+    if (!letter && !digit && c != '_' && c != '-') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 MissionPlayer::MissionPlayer(KeySetter keys) : mKeys(std::move(keys)) {
@@ -268,6 +302,11 @@ void MissionPlayer::SetSlotServices(SlotService save, SlotService load) {
   mLoad = std::move(load);
 }
 
+void MissionPlayer::SetGuiServices(ClickService click, ShotService shot) {
+  mClick = std::move(click);
+  mShot = std::move(shot);
+}
+
 int MissionPlayer::KeyCode(const std::string& name) {
   if (BLAnsiCompareNoCase(name.c_str(), "Shift") == 0) return kKeyLShift;
   if (BLAnsiCompareNoCase(name.c_str(), "Ctrl") == 0) return kKeyLCtrl;
@@ -305,6 +344,13 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
     } else if (step.verb == "key") {
       known = (args.size() == 1 || (args.size() == 2 && PlayerNumber(args[1], value) && value >= 1.0)) &&
               !PlayerKeyCodes(args[0]).empty();
+    } else if (step.verb == "camera") {
+      int32_t ticks = 0;
+      known = args.size() == 2 && !PlayerCameraActions(args[0], true).empty() && PlayerCameraTicks(args[1], ticks);
+    } else if (step.verb == "click") {
+      known = args.size() == 2;
+    } else if (step.verb == "shot") {
+      known = args.size() == 1 && PlayerShotNameValid(args[0]);
     } else if (step.verb == "select") {
       known = PlayerSelectorKnown(args);
     } else if (step.verb == "command") {
@@ -376,6 +422,16 @@ bool MissionPlayer::Run(const Step& step) {
   // --- end of freeplay ---
   if (step.verb == "select") return RunSelect(step);
   if (step.verb == "command") return RunCommand(step);
+  if (step.verb == "camera") return RunCamera(step);
+  if (step.verb == "shot") return RunShot(step);
+  if (step.verb == "click") {
+    std::string why = "no GUI";
+    if (!mClick || !mClick(args[0], args[1], why)) {
+      Fail(step, why);
+      return false;
+    }
+    return true;
+  }
   if (step.verb == "save" || step.verb == "load") {
     const SlotService& service = step.verb == "save" ? mSave : mLoad;
     if (!service || !service(args[0])) {
@@ -569,6 +625,62 @@ bool MissionPlayer::RunCommand(const Step& step) {
   return true;
 }
 
+bool MissionPlayer::RunCamera(const Step& step) {
+  if (mWait < 0) {
+    int32_t ticks = 0;
+    PlayerCameraTicks(step.words[1], ticks);
+    // Each action is held through the key bound to it in the current input context, as a
+    // player holds it: the camera control sees the key held and the action dispatched.
+    InputManager* input = InputManager::Get();
+    std::vector<int> codes;
+    for (const std::string& action : PlayerCameraActions(step.words[0], step.words[1][0] != '-')) {
+      const std::string name =
+          (input != nullptr && !input->GetContext().IsEmpty() ? std::string(input->GetContext().GetText()) + "." : "") +
+          action;
+      const InputControl* control = input != nullptr ? input->FindControlForAction(name.c_str()) : nullptr;
+      if (control == nullptr || control->GetType() != kInputKey) {
+        Fail(step, "no key is bound to " + name);
+        return false;
+      }
+      codes.push_back(control->GetCode());
+    }
+    for (const int code : codes) {
+      if (mKeys) mKeys(code, true);
+      mCameraKeys.push_back(code);
+    }
+    mWait = ticks;
+  }
+  if (mWait == 0) {
+    ReleaseKeys();
+    return true;
+  }
+  --mWait;
+  return false;
+}
+
+bool MissionPlayer::RunShot(const Step& step) {
+  const std::string& name = step.words[0];
+  if (mWait < 0) {
+    mShotFile = mShot ? mShot(name) : std::string();
+    if (mShotFile.empty()) {
+      BLConsolePrintf("Play: shot %s skipped (no window)", name.c_str());
+      return true;
+    }
+    mWait = kShotFrames;
+  }
+  std::error_code error;
+  if (std::filesystem::exists(mShotFile, error)) {
+    BLConsolePrintf("Play: shot %s written to %s", name.c_str(), mShotFile.c_str());
+    return true;
+  }
+  if (mWait == 0) {
+    Fail(step, "the picture " + mShotFile + " was not written");
+    return false;
+  }
+  --mWait;
+  return false;
+}
+
 void MissionPlayer::Record(const std::string& event) {
   mTranscript.push_back(Clock() + " " + event);
   for (const std::string& never : mNever) {
@@ -590,6 +702,10 @@ void MissionPlayer::ReleaseKeys() {
     if (mKeys) mKeys(code, false);
   }
   mHeld.clear();
+  for (auto code = mCameraKeys.rbegin(); code != mCameraKeys.rend(); ++code) {
+    if (mKeys) mKeys(*code, false);
+  }
+  mCameraKeys.clear();
 }
 
 std::string MissionPlayer::Clock() const {

@@ -12,6 +12,16 @@
 //   run S                      lets S seconds of play pass
 //   until COND within S        waits until the condition holds; fails after S seconds
 //   key NAME [TICKS]           holds the key ("F1", "Shift+Ctrl+F5", "Space") for the ticks (1)
+//   camera move|rotate|zoom V  holds the keys bound to the camera's named input actions (in the
+//                              input manager's current context) for |V| ticks, V a whole number
+//                              not 0: move scrolls forward ("Up", V > 0) or back ("Down"), rotate
+//                              turns right ("ToggleRotate" with "Right") or left ("ToggleRotate"
+//                              with "Left"), zoom zooms in ("ZoomIn") or out ("ZoomOut"); the keys
+//                              are let go in the reverse order; an action without a key fails
+//   click WINDOW BUTTON        presses and releases the button of the open GUI window through the
+//                              GUI (the program's click service; without one the step fails)
+//   shot NAME                  a picture of the next drawn frame, NAME.png (letters, digits, "_"
+//                              and "-"), waited for; without a window it is logged and skipped
 //   select SEL                 selects the unit alone for the active player, as a click does (the
 //                              mission's selection hook may refuse it)
 //   command NAME [on SEL | at X Y]
@@ -54,9 +64,20 @@ class MissionPlayer final : public MissionObserver {
   // Writes or reads the savegame of a slot name; false when it failed.
   using SlotService = std::function<bool(const std::string& slot)>;
 
+  // Presses a button of an open GUI window through the GUI; false with `why` when the window is
+  // not open or the button is missing, asleep or disabled.
+  using ClickService = std::function<bool(const std::string& window, const std::string& button, std::string& why)>;
+  // Asks for a picture of the next drawn frame under the name; the file it is written to, or
+  // empty when there is no window to take it from.
+  using ShotService = std::function<std::string(const std::string& name)>;
+  // The frames a shot step waits for its picture.
+  static constexpr int32_t kShotFrames = 100;
+
   explicit MissionPlayer(KeySetter keys);
   // The savegame service of the save and load steps.
   void SetSlotServices(SlotService save, SlotService load);
+  // The GUI services of the click and shot steps.
+  void SetGuiServices(ClickService click, ShotService shot);
   ~MissionPlayer() override;
   MissionPlayer(const MissionPlayer&) = delete;
   MissionPlayer& operator=(const MissionPlayer&) = delete;
@@ -97,8 +118,11 @@ class MissionPlayer final : public MissionObserver {
   bool Holds(const std::vector<std::string>& words, std::string& why) const;
   bool RunSelect(const Step& step);
   bool RunCommand(const Step& step);
+  bool RunCamera(const Step& step);
+  bool RunShot(const Step& step);
   void Record(const std::string& event);
   void Fail(const Step& step, const std::string& why);
+  // Lets the held keys go, then the camera step's keys in the reverse order of their press.
   void ReleaseKeys();
   std::string Clock() const;
   // Records the mission's result and objectives where they changed since the last frame.
@@ -121,11 +145,17 @@ class MissionPlayer final : public MissionObserver {
   KeySetter mKeys;
   SlotService mSave;
   SlotService mLoad;
+  ClickService mClick;
+  ShotService mShot;
+  // The picture the current shot step waits for.
+  std::string mShotFile;
   std::vector<Step> mSteps;
   size_t mNext = 0;
   // The frames the current step still waits (run, key, until).
   int32_t mWait = -1;
   std::vector<int> mHeld;
+  // The keys the current camera step holds, in the order they were pressed.
+  std::vector<int> mCameraKeys;
   std::vector<std::string> mTranscript;
   std::vector<std::string> mNever;
   std::string mFailure;

@@ -43,10 +43,12 @@ TEST(MissionData, EveryTextIdAMissionNamesIsInALoadedStringTable) {
         MissionDataMatches(MissionDataText(tables / file), std::regex(R"re(<string name="([^"]+)")re"));
     ids.insert(names.begin(), names.end());
   }
-  // The ids of the mission sources, and the result comments the services form from their parts.
+  // The ids of the mission sources (the missions' own scripts among them, with their fail
+  // reasons), and the result comments the services form from their parts.
   std::set<std::string> named;
-  const std::regex textId(R"re("((?:SUPERV|HINT|TUT)_[A-Za-z0-9_]+|M[0-9]+D?_OBJECTIVE_[0-9]+|UNKNOWN)")re");
-  for (const auto& entry : fs::directory_iterator(kMissionDataSource / "game/missions")) {
+  const std::regex textId(
+      R"re("((?:SUPERV|HINT|TUT)_[A-Za-z0-9_]+|M[0-9]+D?_OBJECTIVE_[0-9]+|TOO_MANY_[A-Z_]+|UNKNOWN)")re");
+  for (const auto& entry : fs::recursive_directory_iterator(kMissionDataSource / "game/missions")) {
     if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
     const std::set<std::string> found = MissionDataMatches(MissionDataText(entry.path()), textId);
     named.insert(found.begin(), found.end());

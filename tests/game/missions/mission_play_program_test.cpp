@@ -2,9 +2,11 @@
 // ZUN_PLAY_SCRIPT: the sandbox script passes, prints its transcript and exits 0, twice with the
 // same transcript, and saved and loaded halfway (with the transcript of the play without the save
 // and load); a failing script exits 1 with its failing line,
-// a refused one with its line.
+// a refused one with its line; without a window the shots are logged and skipped, and a click
+// reaches the GUI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +24,7 @@ namespace {
 struct PlayRun {
   int code = -1;
   std::vector<std::string> lines;
+  std::vector<std::string> log;
 };
 
 // A play starts the program, loads the sandbox and plays some thousand frames under the
@@ -45,7 +48,8 @@ PlayRun RunPlayScript(const std::string& script) {
   EXPECT_TRUE(program.WaitForExit(kPlayDeadline, status));
   if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
   static const std::regex transcriptLine(R"(^\[\d\d:\d\d\.\d\] .*|^PLAY .*|^\?Play .*)");
-  for (const std::string& line : home.ReadLog("zun"))
+  run.log = home.ReadLog("zun");
+  for (const std::string& line : run.log)
     if (std::regex_match(line, transcriptLine)) run.lines.push_back(line);
   return run;
 }
@@ -123,6 +127,28 @@ TEST(MissionPlayProgram, AFailingOrRefusedScriptEndsWithOneAndItsLine) {
   const PlayRun refused = RunPlayScript(PlayWrite("zun_play_refused.play", "mission sandbox\nfly 3\n"));
   EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(refused.lines, (std::vector<std::string>{"?Play script refused: line 2: fly 3"}));
+}
+
+// Headless there is no window to take a picture from: each shot is logged and skipped, and the
+// rain script still passes. A click goes to the GUI, which names the window that is not open.
+TEST(MissionPlayProgram, ShotsAreSkippedWithoutAWindowAndClicksReachTheGui) {
+  const PlayRun shots = RunPlayScript(std::string(ZUN_PLAY_DIR) + "/sandbox_rain_shot.play");
+  EXPECT_EQ(shots.code, 0);
+  ASSERT_FALSE(shots.lines.empty());
+  EXPECT_EQ(shots.lines.back(), "PLAY PASSED");
+  for (const char* name : {"dry", "rain"}) {
+    const std::string skipped = std::string("Play: shot ") + name + " skipped (no window)";
+    EXPECT_NE(std::find_if(shots.log.begin(), shots.log.end(),
+                           [&](const std::string& line) { return line.find(skipped) != std::string::npos; }),
+              shots.log.end())
+        << skipped;
+  }
+  const PlayRun click =
+      RunPlayScript(PlayWrite("zun_play_click.play", "mission sandbox\nclick NoSuchWindow btnOk\n"));
+  EXPECT_EQ(click.code, 1);
+  ASSERT_FALSE(click.lines.empty());
+  EXPECT_EQ(click.lines.back(),
+            "PLAY FAILED line 2: click NoSuchWindow btnOk (the window NoSuchWindow is not open)");
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The scripted mission player on the sandbox in the running game session: the sandbox's key
 // playthrough passes with its transcript and gives the same transcript twice; scripts it cannot
 // read are refused with their line; a failing expectation, an "until" that runs out and an event
-// expected never end the play with the failing line.
+// expected never end the play with the failing line; the camera steps hold the keys of the
+// camera's actions, and the click and shot steps go through the program's GUI services.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -22,8 +25,10 @@
 #include "game/scene/escene.h"
 #include "game/scene/weather.h"
 #include "game/session/game.h"
+#include "game/session/key_actions.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_host.h"
+#include "input/devices.h"
 #include "input/fake_backend.h"
 #include "input/inputmgr.h"
 #include "tests/game/missions/sandbox_fixture.h"
@@ -113,6 +118,14 @@ TEST_F(MissionPlayerTest, AScriptItCannotReadIsRefusedWithItsLine) {
       {"command GetShears near p1\n", "line 1: command GetShears near p1"},
       {"expect actor p1 asleep\n", "line 1: expect actor p1 asleep"},
       {"expect achievement first\n", "line 1: expect achievement first"},
+      {"camera move 0\n", "line 1: camera move 0"},
+      {"camera move 1.5\n", "line 1: camera move 1.5"},
+      {"camera pan 3\n", "line 1: camera pan 3"},
+      {"camera zoom\n", "line 1: camera zoom"},
+      {"click panel\n", "line 1: click panel"},
+      {"shot\n", "line 1: shot"},
+      {"shot ../rain\n", "line 1: shot ../rain"},
+      {"shot rain now\n", "line 1: shot rain now"},
   };
   for (const Case& c : cases) {
     MissionPlayer player(nullptr);
@@ -285,6 +298,125 @@ TEST_F(MissionPlayerTest, AnAchievementPopupIsWrittenToTheTranscript) {
   ASSERT_EQ(player->GetTranscript().size(), 6u);
   EXPECT_EQ(player->GetTranscript()[5].substr(10), "achievement 0");
   EXPECT_EQ(achievements.calls, (std::vector<std::string>{"unlock:0", "popup:0"}));
+}
+
+// "camera move|rotate|zoom V" holds the keys bound to the camera's named actions for |V| ticks:
+// while they are held the actions have set the camera's key state (scroll bits, rotate mode and
+// bits, zoom speed), and once the step is over every key is let go and the state is clear again.
+// Without a binding for the action the step fails.
+TEST_F(MissionPlayerTest, CameraStepsHoldTheKeysOfTheNamedCameraActionsForTheirTicks) {
+  NewSandbox();
+  game_->RegisterKeyActions();
+  struct Case {
+    const char* script;
+    uint32_t bits;
+    bool rotateMode;
+    float zoomSpeed;
+  };
+  const Case cases[] = {
+      {"camera move 3\n", CameraKeyState::kForward, false, 0.0f},
+      {"camera move -3\n", CameraKeyState::kBack, false, 0.0f},
+      {"camera rotate 3\n", CameraKeyState::kRotateRight, true, 0.0f},
+      {"camera rotate -3\n", CameraKeyState::kRotateLeft, true, 0.0f},
+      {"camera zoom 3\n", 0u, false, -2000.0f},
+      {"camera zoom -3\n", 0u, false, 2000.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    CameraKeyState& camera = GetKeyActionState().camera;
+    camera.Reset();
+    auto player = std::make_unique<MissionPlayer>([this](int code, bool down) { keys->SetKey(code, down); });
+    std::string error;
+    ASSERT_TRUE(player->Load(c.script, error)) << error;
+    player->Frame();
+    int heldFrames = 0;
+    while (!player->IsDone() && heldFrames < 10) {
+      Tick();
+      EXPECT_EQ(camera.directionBits, c.bits);
+      EXPECT_EQ(camera.rotateMode, c.rotateMode);
+      EXPECT_FLOAT_EQ(camera.zoomSpeed, c.zoomSpeed);
+      player->Frame();
+      ++heldFrames;
+    }
+    EXPECT_TRUE(player->HasPassed()) << player->GetFailure();
+    EXPECT_EQ(heldFrames, 3);
+    Tick();
+    EXPECT_EQ(camera.directionBits, 0u);
+    EXPECT_FALSE(camera.rotateMode);
+    EXPECT_FLOAT_EQ(camera.zoomSpeed, 0.0f);
+    EXPECT_FLOAT_EQ(camera.rotationSpeed, 0.0f);
+  }
+  InputManager::Get()->UnbindAll();
+  std::unique_ptr<MissionPlayer> unbound = Play("camera move 2\n", 10);
+  EXPECT_EQ(unbound->GetFailure(), "line 1: camera move 2 (no key is bound to ui.Up)");
+}
+
+// "click WINDOW BUTTON" goes to the program's click service and fails with its reason (or "no
+// GUI" without one); "shot NAME" asks the shot service for the picture and waits until it is
+// written, fails when it never comes, and is skipped when there is no window to take it from.
+TEST_F(MissionPlayerTest, ClickAndShotStepsGoThroughTheGuiServices) {
+  NewSandbox();
+  std::vector<std::string> clicks;
+  std::vector<std::string> shots;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("zun_player_shots_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  bool window = true;
+  auto make = [&](const std::string& script) {
+    auto player = std::make_unique<MissionPlayer>(nullptr);
+    player->SetGuiServices(
+        [&](const std::string& name, const std::string& button, std::string& why) {
+          clicks.push_back(name + "/" + button);
+          why = "the window " + name + " is not open";
+          return name == "panel";
+        },
+        [&](const std::string& name) {
+          shots.push_back(name);
+          return window ? (folder / (name + ".png")).string() : std::string();
+        });
+    std::string error;
+    EXPECT_TRUE(player->Load(script, error)) << error;
+    return player;
+  };
+  auto play = [&](MissionPlayer& player, int frames) {
+    for (int frame = 0; frame < frames && !player.IsDone(); ++frame) {
+      if (frame > 0) Tick();
+      player.Frame();
+    }
+  };
+
+  auto clicking = make("click panel btnOk\nclick pause btnResume\n");
+  play(*clicking, 5);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"panel/btnOk", "pause/btnResume"}));
+  EXPECT_EQ(clicking->GetFailure(), "line 2: click pause btnResume (the window pause is not open)");
+  MissionPlayer noGui(nullptr);
+  std::string error;
+  ASSERT_TRUE(noGui.Load("click panel btnOk\n", error));
+  noGui.Frame();
+  EXPECT_EQ(noGui.GetFailure(), "line 1: click panel btnOk (no GUI)");
+
+  // The picture comes some frames after the request: the step waits for it.
+  auto shooting = make("shot rain\nexpect result 0\n");
+  play(*shooting, 3);
+  EXPECT_FALSE(shooting->IsDone());
+  std::ofstream(folder / "rain.png") << "picture";
+  play(*shooting, 2);
+  EXPECT_TRUE(shooting->HasPassed()) << shooting->GetFailure();
+  // A picture that never comes fails the step after its frames.
+  auto lost = make("shot lost\n");
+  play(*lost, MissionPlayer::kShotFrames + 5);
+  EXPECT_EQ(lost->GetFailure(), "line 1: shot lost (the picture " + (folder / "lost.png").string() + " was not written)");
+  // Without a window (headless) the step is skipped at once.
+  window = false;
+  auto headless = make("shot dark\n");
+  headless->Frame();
+  EXPECT_TRUE(headless->HasPassed()) << headless->GetFailure();
+  EXPECT_EQ(shots, (std::vector<std::string>{"rain", "lost", "dark"}));
+  MissionPlayer noService(nullptr);
+  ASSERT_TRUE(noService.Load("shot dark\n", error));
+  noService.Frame();
+  EXPECT_TRUE(noService.HasPassed()) << noService.GetFailure();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

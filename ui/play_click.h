@@ -1,0 +1,12 @@
+// The scripted player's click on a GUI button: the button of an open window is pressed and
+// released through its own mouse handlers, as the UI manager does for a left click on it, so the
+// button filter, the disabled state and the button's events all apply.
+#pragma once
+
+#include <string>
+
+// Finds the element `window` (its id, case ignored) in the open GUI and the selectable element
+// `button` inside it, and clicks it with the left button at its centre. False with `why` when
+// there is no GUI, the window is not open or asleep, the button is missing, asleep or not a
+// button, or it did not take the press (disabled, or held back by the button filter).
+bool UIClickWindowButton(const char* window, const char* button, std::string& why);
