@@ -150,9 +150,15 @@ int main(int argc, char** argv) {
     // --- loading and towing: the map's area and a vehicle's start entry point ---
     const bool towingLine = word == "mapbounds" || word == "startpoint";
     // --- end of loading and towing ---
+    // --- firearms: a wall ---
+    const bool firearmsLine = word == "wall";
+    // --- end of firearms ---
+    // --- throwing: the physics world ---
+    const bool throwingLine = word == "physics";
+    // --- end of throwing ---
     if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
         word == "board" || boardingLine || heightsLine || policeLine || bridgeLine || unloadingLine || craneLine ||
-        animalsLine || towingLine) {
+        animalsLine || towingLine || firearmsLine || throwingLine) {
       if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
       if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
       std::string error;
