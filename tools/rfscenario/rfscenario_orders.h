@@ -166,8 +166,10 @@
 // Throwing (with "media" for the thrown objects' prototypes):
 //   physics                                                a Bullet world with a ground at z = -120;
 //                                                          objects made from then on get bodies
-//   EActionThrow X Y Z | EActionThrowMolotov X Y Z         the person throws a flash grenade (it
+//   EActionThrow X Y Z | EActionThrowMolotov X Y Z [HEAT [REACH]]
+//                                                          the person throws a flash grenade (it
 //                                                          carries one) or a burning bottle there
+//                                                          (heat 4000, reach 250 unless given)
 //   expect NAME stunned | calm                             the person was stunned at some tick, or
 //                                                          never
 // Snow (the middle of "field" is a snow zone):
@@ -336,7 +338,7 @@ class OrderRunner {
   // --- throwing ---
   // "physics" (a Bullet world with a ground at z = -120, a hand's height below the floor, stepped each tick, and box models and bodies
   // for the objects made from then on), the orders EActionThrow X Y Z and EActionThrowMolotov X Y Z
-  // (heat 4000, reach 250), and "expect NAME stunned | calm" (stunned at some tick, or never); `handled` stays
+  // [HEAT [REACH]] (heat 4000, reach 250 unless given), and "expect NAME stunned | calm" (stunned at some tick, or never); `handled` stays
   // false (the line unread) for any other line.
   bool HandleThrowing(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
   // The physics step of the tick (nothing without "physics").

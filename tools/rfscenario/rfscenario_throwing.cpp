@@ -1,8 +1,8 @@
 // The scenario runner's throwing: "physics" gives the scene a Bullet world with a ground slab
 // 120 below the floor (the height of a hand over the feet), stepped once a tick, and a model host that makes plain objects a small box model and
 // their physics bodies, so that thrown grenades and bottles fly, land and report their contacts.
-// The orders EActionThrow X Y Z (a flash grenade) and EActionThrowMolotov X Y Z (heat 4000,
-// reach 250), and "expect NAME stunned | calm" (the person was stunned at some tick, or never).
+// The orders EActionThrow X Y Z (a flash grenade) and EActionThrowMolotov X Y Z [HEAT [REACH]]
+// (heat 4000 and reach 250 unless given), and "expect NAME stunned | calm" (the person was stunned at some tick, or never).
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdio>
@@ -157,9 +157,12 @@ bool OrderRunner::HandleThrowing(const std::string& word, std::istringstream& li
     error = "a throw needs the line \"physics\" first";
     return false;
   }
+  // The bottle's heat and reach, as a mission hands them over.
+  float heat = 4000.0f, radius = 250.0f;
+  if (line >> heat) line >> radius;
   EAction* pushed = className == EActionThrow::kClassName
                         ? named->unit->PushActionThrow(APM_APPEND, x, y, z)
-                        : named->unit->PushActionThrowMolotov(APM_APPEND, {x, y, z, 1.0f}, 4000.0f, 250.0f);
+                        : named->unit->PushActionThrowMolotov(APM_APPEND, {x, y, z, 1.0f}, heat, radius);
   if (pushed == nullptr) error = "the action refused its arguments";
   return pushed != nullptr;
 }
