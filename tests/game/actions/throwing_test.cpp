@@ -567,7 +567,8 @@ TEST_F(Throwing, TheStunAndShowHidePushesFollowTheStandardRules) {
     EXPECT_EQ(owner->GetActionList().GetCount(), 1);
     EAction* now = row.push(*owner, APM_NOW);
     ASSERT_NE(now, nullptr);
-    EXPECT_EQ(owner->GetActionList().GetCurrent(), now);  // runs before the held wait
+    ASSERT_EQ(owner->GetActionList().GetCount(), 2);
+    EXPECT_EQ(owner->GetActionList().GetAt(1), now);  // right after the held wait
     EXPECT_EQ(now->GetOwner(), owner);
     owner->ClearActions();
     // Under a ragdoll nothing is queued.
