@@ -173,6 +173,9 @@ inline constexpr Clip kClips[] = {
     {"targetrifle", Motion::KneelStill, 2.0f, 0.6f, Play::Loop},
     {"shootrifle", Motion::KneelStill, 0.4f, 1.4f, Play::Once},
     {"standrifle", Motion::StandUp, 1.0f, 1.0f, Play::Once},
+    // Throwing a grenade, a bottle or a stone: the arm drawn back, then swung over the shoulder.
+    {"throwgrenade01", Motion::Fidget, 0.6f, 1.4f, Play::Once},
+    {"throwgrenade02", Motion::Wave, 0.5f, 1.6f, Play::Once},
     // Getting into a vehicle, and shutting its door behind the persons put in.
     {"carenter", Motion::Sit, 0.6f, 0.6f, Play::Once},
     {"car_close", Motion::Fidget, 0.5f, 1.2f, Play::Once},

@@ -153,9 +153,15 @@ int main(int argc, char** argv) {
     // --- ladder rescue: a person waits at a window, a ladder holds the house ---
     const bool rescueLine = word == "waitat" || word == "hold";
     // --- end of ladder rescue ---
+    // --- firearms: a wall ---
+    const bool firearmsLine = word == "wall";
+    // --- end of firearms ---
+    // --- throwing: the physics world ---
+    const bool throwingLine = word == "physics";
+    // --- end of throwing ---
     if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
         word == "board" || boardingLine || heightsLine || policeLine || bridgeLine || unloadingLine || craneLine ||
-        animalsLine || towingLine || rescueLine) {
+        animalsLine || towingLine || rescueLine || firearmsLine || throwingLine) {
       if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
       if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
       std::string error;

@@ -243,6 +243,20 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     if (handled) return taken;
   }
   // --- end of crane lifting, picking up and dropping ---
+  // --- firearms ---
+  {
+    bool handled = false;
+    const bool taken = HandleFirearms(word, line, error, handled);
+    if (handled) return taken;
+  }
+  // --- end of firearms ---
+  // --- throwing ---
+  {
+    bool handled = false;
+    const bool taken = HandleThrowing(word, line, error, handled);
+    if (handled) return taken;
+  }
+  // --- end of throwing ---
   if (word == "unit") {
     std::string name, kind;
     float x = 0, y = 0, heading = 0;
@@ -1090,6 +1104,9 @@ bool OrderRunner::PushOrder(Named& named, const std::string& className, std::ist
 void OrderRunner::Tick() {
   ++mTicks;
   mSession->ticks = mTicks;
+  // --- throwing: the physics step of the tick ---
+  StepThrowing();
+  // --- end of throwing ---
   mScene.GetWorld().ticks = static_cast<uint32_t>(mTicks);
   bool changed = false;
   for (Named& named : mUnits) {
@@ -1130,6 +1147,12 @@ void OrderRunner::Tick() {
     // --- unloading ---
     TickUnloading(named);
     // --- end of unloading ---
+    // --- firearms ---
+    TickFirearms(named);
+    // --- end of firearms ---
+    // --- throwing ---
+    TickThrowing(named);
+    // --- end of throwing ---
     if (state > named.highestState) named.highestState = state;
     // --- Boarding ---
     if (named.unit->HasAction(EActionReturnToBase::kClassName)) named.returning = true;
@@ -1193,6 +1216,9 @@ void OrderRunner::Tick() {
         if (grid.ContainsObject(object)) grid.RemoveObject(object, true);
         grid.AddObject(object);
       }
+      // --- throwing: a thrown object under physics runs its whole tick ---
+      if (TickThrown(*object)) continue;
+      // --- end of throwing ---
       if (object->HasActions()) placed.push_back(object);
     }
     for (EGenericObject* object : placed) {

@@ -162,6 +162,23 @@
 //                                                          for the ladder's basket
 //   hold LADDER @HOUSE                                     the ladder stands on its supports at the
 //                                                          house, holding it
+// Firearms:
+//   unit NAME gunofficer|rifleofficer|riflegangster X Y HEADING
+//                                                          a squad officer with a gun or a rifle
+//                                                          (no spread), or a gangster with a rifle
+//   wall NAME X0 Y0 X1 Y1                                  a wall 300 high between the corners
+//   EActionShoot @TARGET [POWER]                           the unit shoots at the target
+//   expect NAME shot | unhurt | fired COUNT                the person's health fell, or did not;
+//                                                          the unit fired at least COUNT shots
+// Throwing (with "media" for the thrown objects' prototypes):
+//   physics                                                a Bullet world with a ground at z = -120;
+//                                                          objects made from then on get bodies
+//   EActionThrow X Y Z | EActionThrowMolotov X Y Z [HEAT [REACH]]
+//                                                          the person throws a flash grenade (it
+//                                                          carries one) or a burning bottle there
+//                                                          (heat 4000, reach 250 unless given)
+//   expect NAME stunned | calm                             the person was stunned at some tick, or
+//                                                          never
 // Snow (the middle of "field" is a snow zone):
 //   EActionDogDig SECONDS                                  the dog digs for that long in snow, not
 //                                                          at all elsewhere
@@ -228,6 +245,10 @@ class OrderRunner {
     bool jumped = false;
     eng::Vec3 landed{};
     // --- end of hoses and equipment ---
+    // --- firearms: the current shooting action's serial and timer at the last tick ---
+    int32_t lastShootSerial = -1;
+    float lastShotTimer = -1.0f;
+    // --- end of firearms ---
     bool returning = false;  // has been sent back to base
     bool wentHome = false;   // hidden at some tick after that
     // --- end of boarding ---
@@ -316,6 +337,35 @@ class OrderRunner {
   std::vector<std::string> mAnimalUnits;
   std::map<std::string, int32_t> mZones;  // the zones' identifiers by name
   // --- end of hostile animals ---
+  // --- firearms ---
+  // Officers with a gun or a rifle ("gunofficer", "rifleofficer": squad, shooting without spread)
+  // and a gangster with a rifle ("riflegangster"), "wall NAME X0 Y0 X1 Y1" (300 high, stops
+  // bullets and the line of fire), the order EActionShoot @TARGET [POWER], and "expect NAME shot |
+  // unhurt | fired COUNT" (a person's health fell or did not; the unit fired at least COUNT
+  // shots); `handled` stays false (the line unread) for any other line.
+  bool HandleFirearms(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
+  EGenericObject* AddFirearmUnit(const std::string& kind);
+  // Counts the unit's shots (its shooting action's timer starts again at each one).
+  void TickFirearms(Named& named);
+  std::map<int32_t, int> mShots;  // shots fired by unit identifier
+  // --- end of firearms ---
+  // --- throwing ---
+  // "physics" (a Bullet world with a ground at z = -120, a hand's height below the floor, stepped each tick, and box models and bodies
+  // for the objects made from then on), the orders EActionThrow X Y Z and EActionThrowMolotov X Y Z
+  // [HEAT [REACH]] (heat 4000, reach 250 unless given), and "expect NAME stunned | calm" (stunned at some tick, or never); `handled` stays
+  // false (the line unread) for any other line.
+  bool HandleThrowing(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
+  // The physics step of the tick (nothing without "physics").
+  void StepThrowing();
+  // Runs the whole tick of an object under physics (a thrown one); false for any other.
+  bool TickThrown(EGenericObject& object);
+  // Notes a stunned unit.
+  void TickThrowing(Named& named);
+  std::set<int32_t> mStunned;
+  struct ThrowingWorld;
+  static void DeleteThrowingWorld(ThrowingWorld* world);
+  std::unique_ptr<ThrowingWorld, void (*)(ThrowingWorld*)> mThrowing{nullptr, &DeleteThrowingWorld};
+  // --- end of throwing ---
   // --- bridge laying ---
   // "gap X0 Y0 X1 Y1", "bridgepoint NAME X Y HEADING LENGTH", the orders EActionInstall @POINT
   // (a bridge layer lays its bridge at the point) and EActionCrossBridge @POINT, "expect POINT

@@ -177,6 +177,24 @@ void BuilderScene::AddBox(const eng::Vec3& at, const eng::Vec3& size, float head
   mScene->AddActor(object, false);
 }
 
+// --- firearms ---
+EGenericObject* BuilderScene::AddWall(const eng::Vec3& at, const eng::Vec3& size) {
+  const int32_t id = mNextId++;
+  routertest::SceneActor& actor = mWorld.Add(id, AK_OBJECT, at, eng::RotationZ(0.0f));
+  actor.physics.collision = true;
+  actor.physics.geoms = {Geom(size)};
+  auto* object = new EGenericObject(AK_OBJECT);
+  object->mID = id;
+  object->mPosition = at;
+  if (mScene->AddActor(object, false) == nullptr) return nullptr;
+  mScene->mGrid.RemoveObject(object, true);
+  object->SetBox(at - eng::Vec3{size.x / 2, size.y / 2, 0.0f}, at + eng::Vec3{size.x / 2, size.y / 2, size.z});
+  object->mTraceAccuracy = 1;
+  mScene->mGrid.AddObject(object);
+  return object;
+}
+// --- end of firearms ---
+
 void BuilderScene::BuildField() {
   // 60 boxes of 60 to 200 units, seeded, over a 4,000-unit square; the middle stays open.
   std::mt19937 random(20261214u);

@@ -75,6 +75,11 @@ class BuilderScene {
   // True when the ground point lies in one of the layout's water areas.
   bool IsOverWater(float x, float y) const;
   // --- end of rescue from heights ---
+  // --- firearms ---
+  // A blocking box standing on the ground at the point, whose scene object is traced by bullets
+  // (its box set in the world); null when the scene refuses it.
+  EGenericObject* AddWall(const eng::Vec3& at, const eng::Vec3& size);
+  // --- end of firearms ---
   // --- bridge laying ---
   // A gap across the ground between the two corners (a ditch no land unit crosses), 200 deep.
   void AddGap(float x0, float y0, float x1, float y1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "game/objects/house_prototype.h"
 #include "game/objects/open_house.h"
 #include "game/objects/prototype.h"
+#include "net/netarchive.h"
 #include "physics/physics_manager.h"
 #include "physics/physics_throw.h"
 #include "tests/game/actions/record_round_trip.h"
@@ -534,6 +536,80 @@ TEST_F(Throwing, APlanterWithoutAnEscapePathStaysAndSaysSo) {
   EXPECT_TRUE(console.Printed(bombs::kNoEscapePath));
   EXPECT_EQ(planter->GetRoleType(), PRT_GANGSTER);
   EXPECT_EQ(planter->GetEquipment(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The push operations the grenade and the bomb use: the stun (mode only) and the show-hide (mode and
+// hide flag, shown or hidden in place). Each is refused under a ragdoll and, for the replacing modes,
+// behind a head that may not be interrupted; a recorded owner gets the push record.
+
+TEST_F(Throwing, TheStunAndShowHidePushesFollowTheStandardRules) {
+  struct Row {
+    const char* name;
+    std::function<EGenericObject*()> owner;
+    std::function<EAction*(EGenericObject&, EActionPushMode)> push;
+  };
+  const std::vector<Row> rows = {
+      {"EActionSetStunned", [&] { return static_cast<EGenericObject*>(Person(civilianKind, {0, 0, 0})); },
+       [](EGenericObject& o, EActionPushMode m) -> EAction* { return o.PushAction<EActionSetStunned>(m); }},
+      {"EActionShowHide", [&] { return static_cast<EGenericObject*>(Bottle({0, 0, 0})); },
+       [](EGenericObject& o, EActionPushMode m) -> EAction* { return o.PushAction<EActionShowHide>(m, true, false, 0); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EGenericObject* owner = row.owner();
+    // Behind a head that may not be interrupted only the queueing modes are taken.
+    EActionWait* held = owner->PushAction<EActionWait>(APM_APPEND, 30.0f);
+    ASSERT_NE(held, nullptr);
+    held->SetInterruptible(false);
+    EXPECT_EQ(row.push(*owner, APM_REPLACE), nullptr);
+    EXPECT_EQ(row.push(*owner, APM_ABORT_CURRENT), nullptr);
+    EXPECT_EQ(owner->GetActionList().GetCount(), 1);
+    EAction* now = row.push(*owner, APM_NOW);
+    ASSERT_NE(now, nullptr);
+    ASSERT_EQ(owner->GetActionList().GetCount(), 2);
+    EXPECT_EQ(owner->GetActionList().GetAt(1), now);  // right after the held wait
+    EXPECT_EQ(now->GetOwner(), owner);
+    owner->ClearActions();
+    // Under a ragdoll nothing is queued.
+    owner->mRagdoll = true;
+    EXPECT_EQ(row.push(*owner, APM_APPEND), nullptr);
+    EXPECT_TRUE(owner->GetActionList().IsEmpty());
+    owner->mRagdoll = false;
+    // A recorded owner writes the push: "action", the class, the mode and the owner.
+    BLNetArchive recording;
+    owner->mRecordActions = true;
+    owner->mRecordStream = &recording;
+    ASSERT_NE(row.push(*owner, APM_APPEND), nullptr);
+    owner->mRecordStream = nullptr;
+    owner->mRecordActions = false;
+    BLNetArchive in(recording.GetStream());
+    BLString tag, className;
+    int32_t mode = -1, ownerId = -1;
+    in.ReadString(tag);
+    in.ReadString(className);
+    in.ReadInt32(mode);
+    in.ReadInt32(ownerId);
+    EXPECT_EQ(tag, BLString("action"));
+    EXPECT_EQ(className, BLString(row.name));
+    EXPECT_EQ(mode, APM_APPEND);
+    EXPECT_EQ(ownerId, owner->GetId());
+    owner->ClearActions();
+  }
+}
+
+TEST_F(Throwing, TheShowHidePushHidesOrShowsInPlace) {
+  EObject* bomb = Bottle({40, 0, 0});
+  auto* hide = bomb->PushAction<EActionShowHide>(APM_APPEND, true, false, 0);
+  ASSERT_NE(hide, nullptr);
+  EActionInfo info;
+  EXPECT_EQ(hide->GetInfo(info).GetInt(1), 1);
+  Step(2);
+  EXPECT_TRUE(bomb->IsHidden());
+  ASSERT_NE(bomb->PushAction<EActionShowHide>(APM_APPEND, false, false, 0), nullptr);
+  Step(2);
+  EXPECT_FALSE(bomb->IsHidden());
+  EXPECT_NEAR(bomb->mPosition.x, 40.0f, 1e-3f);  // shown where it was, not on a searched spot
 }
 
 // ---------------------------------------------------------------------------------------------
