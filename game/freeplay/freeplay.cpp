@@ -208,7 +208,7 @@ void EFreeplay::Tick() {
   } else {
     StartTraining();
     if (mTrainingEvent) mTrainingEvent->Update();
-    if (EFreeplayEvent* accident = FindEventByType("EFPCarAccident")) accident->Update();
+    if (EFreeplayEvent* accident = GetEventRef(fpevents::kRefCarAccident)) accident->Update();
   }
   // 12. Markers, observers, the challenge's loss.
   mMarkers.Update();

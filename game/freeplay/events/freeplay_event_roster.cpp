@@ -60,10 +60,37 @@ EventRef FindEventRef(const char* typeName) {
   return kRefCount;
 }
 
-// Each kind's issue adds its class here; until then its slot holds the stand-in of its name. The
-// four kinds that take their name from the roster ("EFPEventCarAccident", "EFPSnowChaos",
-// "EFPEventMassCarambolage", "EFPSnowStormMP") are made with the name passed on.
+namespace {
+
+// The entered makers, by roster position; the last slot is the tutorial's.
+EventMaker gMakers[kRosterSize + 1] = {};
+
+int32_t FindMakerSlot(const char* typeName) {
+  if (typeName == nullptr) return -1;
+  if (std::strcmp(typeName, kTrainingKind) == 0) return kRosterSize;
+  for (int32_t i = 0; i < kRosterSize; ++i) {
+    if (std::strcmp(kRoster[i], typeName) == 0) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool SetEventMaker(const char* typeName, EventMaker maker) {
+  const int32_t slot = FindMakerSlot(typeName);
+  if (slot < 0) return false;
+  gMakers[slot] = maker;
+  return true;
+}
+
+// Until a kind's class enters its maker its slot holds the stand-in of its name. The four kinds
+// that take their name from the roster ("EFPEventCarAccident", "EFPSnowChaos",
+// "EFPEventMassCarambolage", "EFPSnowStormMP") are made with the name passed on, as every maker is.
 std::unique_ptr<EFreeplayEvent> MakeEvent(const char* typeName) {
+  const int32_t slot = FindMakerSlot(typeName);
+  if (slot >= 0 && gMakers[slot] != nullptr) {
+    if (std::unique_ptr<EFreeplayEvent> event = gMakers[slot](typeName)) return event;
+  }
   return std::make_unique<EFPPendingKind>(typeName);
 }
 
