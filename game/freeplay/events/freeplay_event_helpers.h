@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "baselib/blstring.h"
+#include "baselib/maptree.h"
 #include "baselib/rand15.h"
 #include "engine/math.h"
-#include "game/scene/escene.h"
 
+class Actor;
 class EGenericObject;
 class EPath;
 
@@ -29,7 +30,7 @@ bool CheckRange(const BLWString& kind, const char* minKey, const char* maxKey, f
 // A single-pass reservoir choice over a scene registry in identifier order: the k-th actor the
 // test accepts replaces the choice when rand15 % k is 0. Null when none is accepted.
 template <typename Test>
-Actor* ChooseInRegistry(const ActorRegistry& registry, Test&& accept) {
+Actor* ChooseInRegistry(const BLMapTree<int32_t, Actor*>& registry, Test&& accept) {
   Actor* chosen = nullptr;
   int32_t accepted = 0;
   for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
