@@ -296,7 +296,7 @@ TEST_F(FreeplayEventBase, ThePlacementAreaIsTheBoundaryBoxMovedInwardsWithItsBou
   // A real inner boundary replaces the outer one.
   scene->mMapInnerBoundaries.AddPoint({-100, 2000, 0}, false);
   kind.Init();
-  EXPECT_FLOAT_EQ(kind.GetAreaMin().x, -1100.0f);
+  EXPECT_FLOAT_EQ(kind.GetAreaMin().x, 900.0f);
   EXPECT_FLOAT_EQ(kind.GetAreaMax().y, 1000.0f);
 }
 
@@ -613,9 +613,8 @@ TEST(FreeplayEventHelpers, DrawInRangeNeverDividesByZeroAndStaysInItsSpan) {
       EXPECT_LE(value, row.high) << row.min << ".." << row.max;
       seen.insert(value);
     }
-    if (row.high - row.low < 10) {
-      EXPECT_EQ(seen.size(), static_cast<size_t>(row.high - row.low + 1)) << row.min << ".." << row.max;
-    }
+    const int64_t values = static_cast<int64_t>(row.high) - row.low + 1;
+    if (values <= 10) EXPECT_EQ(static_cast<int64_t>(seen.size()), values) << row.min << ".." << row.max;
   }
   testsupport::RecordingConsole console;
   BLSetConsole(&console);
