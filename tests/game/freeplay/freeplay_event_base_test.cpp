@@ -614,7 +614,9 @@ TEST(FreeplayEventHelpers, DrawInRangeNeverDividesByZeroAndStaysInItsSpan) {
       seen.insert(value);
     }
     const int64_t values = static_cast<int64_t>(row.high) - row.low + 1;
-    if (values <= 10) EXPECT_EQ(static_cast<int64_t>(seen.size()), values) << row.min << ".." << row.max;
+    if (values <= 10) {
+      EXPECT_EQ(static_cast<int64_t>(seen.size()), values) << row.min << ".." << row.max;
+    }
   }
   testsupport::RecordingConsole console;
   BLSetConsole(&console);
