@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "engine/math.h"
+#include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/scene/serializable.h"
 
 class BLArchive;
@@ -62,7 +63,7 @@ class EDestructionMarker : public ESerializable {
   // The fewest bytes a stored marker takes (its type number and the base record).
   static constexpr int64_t kMinStoredBytes = 40;
 
-  static constexpr float MetersToUnits(float meters) { return meters * 50.0f; }
+  static constexpr float MetersToUnits(float meters) { return fpevents::MetersToUnits(meters); }
 
   ~EDestructionMarker() override = default;
   EDestructionMarker(const EDestructionMarker&) = delete;

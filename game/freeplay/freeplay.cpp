@@ -13,7 +13,8 @@
 #include "baselib/xml.h"
 #include "game/actions/bomb_actions.h"
 #include "game/actors/spawn_point.h"
-#include "game/freeplay/freeplay_event.h"
+#include "game/freeplay/events/freeplay_event.h"
+#include "game/freeplay/events/freeplay_event_roster.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_seams.h"
 #include "game/freeplay/weather_manager.h"
@@ -132,6 +133,7 @@ EFreeplay::EFreeplay(int32_t mode) {
   mRandom.Seed();
   LoadCleanupParameters(kFreeplayParameterFile, true);
   mSeams = std::make_unique<FreeplaySeams>(*this);
+  CreateEvents();
 }
 
 // The seams go first (nothing reaches a controller being taken down), then the campaign's sounds,
@@ -140,6 +142,7 @@ EFreeplay::EFreeplay(int32_t mode) {
 EFreeplay::~EFreeplay() {
   mSeams.reset();
   PauseAmbientSounds(true);
+  mEventRefs.clear();
   mTrainingEvent.reset();
   mEvents.clear();
   mGates.clear();
@@ -206,7 +209,7 @@ void EFreeplay::Tick() {
   } else {
     StartTraining();
     if (mTrainingEvent) mTrainingEvent->Update();
-    if (EFreeplayEvent* accident = FindEventByType("EFPCarAccident")) accident->Update();
+    if (EFreeplayEvent* accident = GetEventRef(fpevents::kRefCarAccident)) accident->Update();
   }
   // 12. Markers, observers, the challenge's loss.
   mMarkers.Update();
@@ -501,7 +504,9 @@ int32_t EFreeplay::GetVehicleAllowance(const BLWString& prototype) const {
   return found != mVehicleAllowances.end() ? found->second : -1;
 }
 
+// Idle events carry -1, which names none of them.
 EFreeplayEvent* EFreeplay::FindEventByNumber(int32_t number) const {
+  if (number < 0) return nullptr;
   for (const EventSlot& slot : mEvents) {
     if (slot.event->GetEventId() == number) return slot.event.get();
   }
@@ -702,20 +707,57 @@ void EFreeplay::AddEvent(EFreeplayEvent* event) {
   if (event != nullptr) mEvents.push_back(EventSlot{std::unique_ptr<EFreeplayEvent>(event), EventEnd{}});
 }
 
-void EFreeplay::SetTrainingEvent(EFreeplayEvent* event) { mTrainingEvent.reset(event); }
+void EFreeplay::SetTrainingEvent(EFreeplayEvent* event) {
+  mTrainingEvent.reset(event);
+  if (!mEventRefs.empty()) mEventRefs[fpevents::kRefTraining] = event;
+}
+
+void EFreeplay::CreateEvents() {
+  mEventRefs.clear();
+  mTrainingEvent.reset();
+  mEvents.clear();
+  if (IsClientSession(GetSceneGameSession())) return;
+  mEventRefs.assign(fpevents::kRefCount, nullptr);
+  mEvents.reserve(fpevents::kRosterSize);
+  for (const char* typeName : fpevents::kRoster) {
+    EFreeplayEvent* event = fpevents::MakeEvent(typeName).release();
+    AddEvent(event);
+    const fpevents::EventRef ref = fpevents::FindEventRef(typeName);
+    if (ref != fpevents::kRefCount) mEventRefs[ref] = event;
+  }
+  SetTrainingEvent(fpevents::MakeEvent(fpevents::kTrainingKind).release());
+}
+
+EFreeplayEvent* EFreeplay::GetEvent(int32_t index) const {
+  return index >= 0 && index < GetEventCount() ? mEvents[static_cast<size_t>(index)].event.get() : nullptr;
+}
+
+EFreeplayEvent* EFreeplay::GetEventRef(int32_t ref) const {
+  return ref >= 0 && ref < static_cast<int32_t>(mEventRefs.size()) ? mEventRefs[static_cast<size_t>(ref)] : nullptr;
+}
+
+// The campaign's quest event areas arrive with the quests; until then events may act anywhere.
+bool EFreeplay::IsInEventArea(const eng::Vec4& position) const {
+  (void)position;
+  return true;
+}
 
 EFreeplayEvent* EFreeplay::FindEventByType(const char* typeName) const {
   if (typeName == nullptr) return nullptr;
   for (const EventSlot& slot : mEvents) {
-    if (std::strcmp(slot.event->GetTypeName().GetText(), typeName) == 0) return slot.event.get();
+    if (slot.event->HasTypeName(typeName)) return slot.event.get();
   }
   return nullptr;
 }
 
+// The announcement's own steps (HUD entry, minimap mark, messages) arrive with the scheduler; the
+// event leaves the hidden worth, its placed start is counted (a client counts nothing) and it runs.
 void EFreeplay::AnnounceEvent(EFreeplayEvent& event, const eng::Vec4& position, EGenericObject* object) {
   (void)position;
   (void)object;
-  event.Activate();
+  event.SetHiddenWorth(false);
+  if (!IsClientSession(GetSceneGameSession())) event.CountTrigger(true);
+  event.MarkActive();
   ++mActivatedEventCount;
   ForceStatistics();
 }
@@ -740,7 +782,7 @@ void EFreeplay::OnEventFinished(EFreeplayEvent& event, bool success, bool announ
   // A solved event counts towards the achievements; what it unlocks is announced at once.
   if (!success) return;
   if (EAchievements* achievements = EAchievements::Get()) {
-    const EAchievementUnlocks unlocks = achievements->CountSolvedEvent(mMode, event.GetTypeName().GetText());
+    const EAchievementUnlocks unlocks = achievements->CountSolvedEvent(mMode, event.GetTypeName().ToNarrow().GetText());
     for (int32_t i = 0; i < unlocks.count; ++i) GetAchievementPopupHost().ShowAchievement(unlocks.indices[i]);
   }
 }

@@ -241,6 +241,18 @@ class EFreeplay : public EMission {
   bool LoadCleanupParameters(const char16_t* url, bool reset);
 
   // --- Events ---
+  // Builds the roster anew: the objects of the last call (and the tutorial's) are deleted, then,
+  // except on a multiplayer client (which holds none), one object of every kind is made in roster
+  // order with the direct references set; the tutorial kind is only referenced, never listed.
+  void CreateEvents();
+  // The roster's length and its event at an index (null outside it).
+  int32_t GetEventCount() const { return static_cast<int32_t>(mEvents.size()); }
+  EFreeplayEvent* GetEvent(int32_t index) const;
+  // The directly referenced kind (fpevents::EventRef), null for none.
+  EFreeplayEvent* GetEventRef(int32_t ref) const;
+  // Whether events may act at the position: in the campaign with quest event areas inside one
+  // of them, otherwise everywhere.
+  virtual bool IsInEventArea(const eng::Vec4& position) const;
   // Keeps the event instance of a kind in the roster (the controller owns it); null is ignored.
   void AddEvent(EFreeplayEvent* event);
   // The training event, kept outside the roster (owned; null removes it).
@@ -348,6 +360,9 @@ class EFreeplay : public EMission {
   // The roster, in roster order.
   std::vector<EventSlot> mEvents;
   std::unique_ptr<EFreeplayEvent> mTrainingEvent;
+  // The kinds the controller addresses directly, by fpevents::EventRef (owned by mEvents, the
+  // tutorial's by mTrainingEvent); empty until CreateEvents.
+  std::vector<EFreeplayEvent*> mEventRefs;
   bool mTrainingMode = false;
   bool mTrainingStarted = false;
   bool mTrainingRunning = false;

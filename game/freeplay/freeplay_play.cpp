@@ -6,7 +6,7 @@
 
 #include "baselib/blstring.h"
 #include "game/freeplay/freeplay.h"
-#include "game/freeplay/freeplay_event.h"
+#include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/objects/actor.h"
 #include "game/scene/escene.h"

@@ -2,7 +2,7 @@
 
 #include "game/actions/firearm_actions.h"
 #include "game/freeplay/freeplay.h"
-#include "game/freeplay/freeplay_event.h"
+#include "game/freeplay/events/freeplay_event.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "game/actors/spawn_point.h"
 #include "game/actors/trigger.h"
 #include "game/freeplay/freeplay.h"
-#include "game/freeplay/freeplay_event.h"
+#include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/missions/mission_factory.h"
 #include "game/objects/fire_object.h"
@@ -56,6 +56,13 @@ class FcPopup final : public AchievementPopupHost {
 class FcEvent final : public EFreeplayEvent {
  public:
   explicit FcEvent(const char* type) : EFreeplayEvent(type) {}
+  float GetAverageFrequency() const override { return mAverageFrequency; }
+  int32_t Trigger(eng::Vec4& place, EGenericObject*& object, bool overBudget) override {
+    (void)place;
+    (void)object;
+    (void)overBudget;
+    return 0;
+  }
   void Update() override { ++updates; }
   void Start(int32_t number) {
     SetEventId(number);

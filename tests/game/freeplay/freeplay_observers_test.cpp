@@ -17,7 +17,8 @@
 #include "game/actions/action.h"
 #include "game/actors/trigger.h"
 #include "game/freeplay/freeplay.h"
-#include "game/freeplay/freeplay_event.h"
+#include "game/freeplay/events/freeplay_event.h"
+#include "game/freeplay/events/pending_kind.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_play.h"
 #include "game/missions/scripts/mission_player.h"
@@ -546,9 +547,9 @@ TEST_F(FreeplayObservers, RefusedObserverBlocksFailTheLoadCleanly) {
 
 TEST_F(FreeplayObservers, PlayScriptsMakeObserversAndWaitForThemAndTheirEvents) {
   FpUnit* thief = AddUnit("thief");
-  auto* event = new EFreeplayEvent("EFPTestTheft");
+  auto* event = new EFPPendingKind("EFPTestTheft");
   controller->AddEvent(event);
-  event->Activate();
+  event->MarkActive();
   RegisterFreeplayPlayObserver("FpPlayObserver", 31, &FpMakePlayObserver);
   MissionPlayer player(nullptr);
   std::string error;
@@ -608,17 +609,16 @@ TEST_F(FreeplayObservers, PlayScriptsMakeObserversAndWaitForThemAndTheirEvents) 
 // The least event base
 
 TEST_F(FreeplayObservers, EventsActivateOnceAndFinishOnce) {
-  auto* event = new EFreeplayEvent("EFPSaboteur");
-  controller->AddEvent(event);
-  event->SetVictimId(12);
+  // The roster's own object of the kind is found by its type name.
+  EFreeplayEvent* event = controller->FindEventByType("EFPSaboteur");
+  ASSERT_NE(event, nullptr);
   event->SetCountdown(5.0f);
   event->Finish(true, true);  // not active: nothing
   EXPECT_FALSE(controller->GetLastEnd(*event).finished);
-  event->Activate();
+  event->MarkActive();
   const int32_t id = event->GetEventId();
   EXPECT_GE(id, 0);
   EXPECT_EQ(controller->FindEventById(id), event);
-  EXPECT_EQ(controller->FindEventByType("EFPSaboteur"), event);
   event->Finish(false, true);
   event->Finish(true, false);  // the second finish does nothing
   const EFreeplay::EventEnd end = controller->GetLastEnd(*event);
@@ -626,12 +626,12 @@ TEST_F(FreeplayObservers, EventsActivateOnceAndFinishOnce) {
   EXPECT_FALSE(end.success);
   EXPECT_TRUE(end.announced);
   EXPECT_FALSE(event->IsActive());
-  EXPECT_EQ(event->GetVictimId(), -1);
+  EXPECT_EQ(event->GetEventId(), -1);
   EXPECT_EQ(event->GetCountdown(), -1.0f);
-  // A second start keeps the identifier.
-  event->Activate();
-  EXPECT_EQ(event->GetEventId(), id);
-  EXPECT_FALSE(EFreeplayEvent::IsSuitableCivil(nullptr));
+  // The next run takes a new number.
+  event->MarkActive();
+  EXPECT_GT(event->GetEventId(), id);
+  EXPECT_FALSE(EFreeplayEvent::IsCivilianPrototype(nullptr));
 }
 
 }  // namespace

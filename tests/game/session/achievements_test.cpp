@@ -13,7 +13,7 @@
 
 #include "baselib/xml.h"
 #include "game/freeplay/freeplay.h"
-#include "game/freeplay/freeplay_event.h"
+#include "game/freeplay/events/pending_kind.h"
 #include "game/missions/mission_achievements.h"
 #include "game/scene/scene_seams.h"
 #include "game/session/achievements.h"
@@ -291,7 +291,7 @@ TEST_F(AchievementsTest, TheFreeplayControllerCountsSolvedEventsAndAnnouncesUnlo
   store.SetCounter(1, 98);
   {
     EFreeplay controller;
-    EFreeplayEvent riot("EFPRiotMob");
+    EFPPendingKind riot("EFPRiotMob");
     controller.OnEventFinished(riot, false, true);
     EXPECT_EQ(store.GetCounter(1), 98) << "a failed event counts nothing";
     controller.OnEventFinished(riot, true, true);

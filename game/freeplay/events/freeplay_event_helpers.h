@@ -1,0 +1,62 @@
+// What the freeplay event kinds share beyond their base class, kept in one place each: lengths
+// in metres, the range draw, the reservoir choice over a scene registry, the nearest path by
+// name prefix, the numbers behind map-name prefixes and the removal of a body. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "baselib/blstring.h"
+#include "baselib/maptree.h"
+#include "baselib/rand15.h"
+#include "engine/math.h"
+
+class Actor;
+class EGenericObject;
+class EPath;
+
+namespace fpevents {
+
+// Lengths in the parameter files are metres; the world is 50 units to the metre.
+inline constexpr float kUnitsPerMeter = 50.0f;
+constexpr float MetersToUnits(float meters) { return meters * kUnitsPerMeter; }
+
+// The one range draw of the kinds: min + rand15 % span, the span being max − min (+ 1 when
+// `inclusive`). A span of 0 or less gives the minimum, so no draw divides by zero.
+int32_t DrawInRange(int32_t min, int32_t max, bool inclusive);
+// The loaders' check of a range: a maximum below its minimum is logged once per load
+// ("?KIND: MAXKEY below MINKEY"); whether the range was in order.
+bool CheckRange(const BLWString& kind, const char* minKey, const char* maxKey, float min, float max);
+
+// A single-pass reservoir choice over a scene registry in identifier order: the k-th actor the
+// test accepts replaces the choice when rand15 % k is 0. Null when none is accepted.
+template <typename Test>
+Actor* ChooseInRegistry(const BLMapTree<int32_t, Actor*>& registry, Test&& accept) {
+  Actor* chosen = nullptr;
+  int32_t accepted = 0;
+  for (auto* node = registry.First(); node != nullptr; node = registry.Next(node)) {
+    Actor* actor = node->mValue;
+    if (actor == nullptr || !accept(*actor)) continue;
+    ++accepted;
+    if (BLRand15() % accepted == 0) chosen = actor;
+  }
+  return chosen;
+}
+
+// The path nearest to the position whose name begins with the prefix (case ignored); null, with
+// the route's "no nearest path" line, when none.
+EPath* FindNearestPathByPrefix(const char* prefix, const eng::Vec3& position);
+
+// The number behind a map-name prefix: the rest of the name after `prefixLength` characters read
+// as decimal digits ("08" gives 8, never octal). False for an empty rest, any other character or
+// a number beyond int32.
+bool ReadNameNumber(const BLWString& name, int32_t prefixLength, int32_t& number);
+// Whether the number names one of `slots` slots counted from `first`; otherwise logs
+// "?KIND: NAME names no slot" and answers false, so the number is never used as an index.
+bool IsSlotNumber(const BLWString& kind, const BLWString& name, int32_t number, int32_t first, int32_t slots);
+
+// Takes a body off the map: an EActionDeleteOwner replaces what the object does (the action
+// list removes it again when its Init fails, and writes its action record for a recorded or
+// networked object). False when nothing was queued.
+bool RemoveBody(EGenericObject& body);
+
+}  // namespace fpevents
