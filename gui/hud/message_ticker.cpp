@@ -276,41 +276,33 @@ void CTrvMessageTicker::Scroll() {
   // 5. Messages waiting.
   if (shown < mQueue.size()) {
     const float elementWidth = mText->GetWidth();
-    // The line ends inside the box: pairs of spaces cover the gap.
-    const float lineEnd = lineWidth + x - mTextStartX;
-    if (shown > 0 && boxWidth > lineEnd) {
-      const float gap = boxWidth - lineEnd;
-      const float pairWidth = MeasureText(BLWString(u"  "));
-      const int pairs = pairWidth > 0.0f ? static_cast<int>(std::ceil(gap / pairWidth)) : 1;
-      BLWString spaces;
-      for (int i = 0; i < pairs; ++i) spaces.Append(u"  ");
-      const float spacesWidth = MeasureText(spaces);
-      const float room = elementWidth - MeasureText(mText->GetText());
-      if (room >= spacesWidth) {
-        Message& last = *mQueue[shown - 1];
-        last.text.Append(spaces);
-        last.width += spacesWidth;
-        lineWidth += spacesWidth;
-        BLWString line = mText->GetText();
-        line.Append(spaces);
-        mText->SetText(line);
-      } else {
-        Message& next = *mQueue[shown];
-        BLWString padded = spaces;
-        padded.Append(next.text);
-        next.text = padded;
-        next.width = MeasureText(next.text);
-      }
-    }
     if (shown > 0) {
       // The next message follows once the last shown one has entered the box, while the line
-      // reaches no further than the look-ahead beyond the box's right edge.
-      const Message& last = *mQueue[shown - 1];
+      // reaches no further than the look-ahead beyond the box's right edge and the text element
+      // has room left.
+      Message& last = *mQueue[shown - 1];
       const float end = lineWidth + x - mTextStartX;
       const bool entered = end - last.width <= boxWidth;
       const bool near = end - boxWidth <= kLookAheadSeconds * mSpeed;
-      const float room = elementWidth - MeasureText(mText->GetText());
+      float room = elementWidth - MeasureText(mText->GetText());
       if (entered && near && room > kMinRoom) {
+        // A line that ends inside the box: pairs of spaces cover the gap, so that the next
+        // message comes in at the box's right edge. Without room for them it follows at once.
+        if (boxWidth > end) {
+          const float pairWidth = MeasureText(BLWString(u"  "));
+          const int pairs = pairWidth > 0.0f ? static_cast<int>(std::ceil((boxWidth - end) / pairWidth)) : 0;
+          BLWString spaces;
+          for (int i = 0; i < pairs; ++i) spaces.Append(u"  ");
+          const float spacesWidth = MeasureText(spaces);
+          if (pairs > 0 && spacesWidth + kMinRoom < room) {
+            last.text.Append(spaces);
+            last.width += spacesWidth;
+            BLWString line = mText->GetText();
+            line.Append(spaces);
+            mText->SetText(line);
+            room -= spacesWidth;
+          }
+        }
         Message& next = *mQueue[shown];
         if (!next.prefixed) {
           BLWString prefixed(kSeparator);
@@ -321,6 +313,7 @@ void CTrvMessageTicker::Scroll() {
         }
         bool fits = next.width <= room;
         if (!fits) {
+          // The part that fits now; the rest follows as its own record.
           if (std::unique_ptr<Message> rest = SplitMessage(next, room)) {
             mQueue.insert(mQueue.begin() + static_cast<std::ptrdiff_t>(shown) + 1, std::move(rest));
             fits = true;

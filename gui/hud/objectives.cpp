@@ -255,7 +255,8 @@ void CTrvObjectives::SlideOut() {
 
 void CTrvObjectives::SetOpened() {
   CTrvBaseWindow::SetOpened();
-  ShowOpenButton(true);
+  // A peeking window keeps its open button.
+  ShowOpenButton(!mPeeking);
 }
 
 void CTrvObjectives::SetClosed() {

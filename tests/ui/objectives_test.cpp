@@ -43,6 +43,7 @@
 #include "ui/event.h"
 #include "ui/static_elements.h"
 #include "ui/text_edit.h"
+#include "ui/text_format.h"
 
 namespace {
 
@@ -270,15 +271,25 @@ TEST_F(ObjectivesTest, ANewIncidentPeeksTheClosedWindowOpenWithTimedRows) {
   EXPECT_FLOAT_EQ(objectives->GetOpenY(), CTrvObjectives::kPeekY);
   Frames(10);
   EXPECT_FLOAT_EQ(objectives->GetPositionY(), -157.0f);
-  EXPECT_EQ(ObjNarrow(objectives->GetEventText(0)->GetText()), "14:05 ID_EVENT_HOUSEFIRE");
+  EXPECT_EQ(ObjNarrow(objectives->GetEventText(0)->GetText()),
+            "14:05 " + ObjNarrow(UILookupText(BLWString(u"ID_EVENT_HOUSEFIRE"))));
   EXPECT_FALSE(objectives->GetEventText(2)->IsSleeping());
   // The rows stand one below the other.
   EXPECT_LT(objectives->GetEventText(0)->GetTransform().mOffsetY, objectives->GetEventText(1)->GetTransform().mOffsetY);
-  // The toggle opens it fully from about where it stands.
+  // While peeking the close button stays asleep.
+  EXPECT_FALSE(objectives->GetOpenButton()->IsSleeping());
+  EXPECT_TRUE(objectives->GetCloseButton()->IsSleeping());
+  // The toggle closes a peeking window from about where it stands (the open position back at
+  // the top), and opens it fully the next time.
   objectives->ToggleOpen();
   EXPECT_FLOAT_EQ(objectives->GetOpenY(), 0.0f);
-  EXPECT_TRUE(objectives->IsShown());
+  EXPECT_FALSE(objectives->IsShown());
   EXPECT_FALSE(objectives->IsPeeking());
+  EXPECT_NEAR(objectives->GetPositionY(), -194.0f * (157.0f / 214.0f), 0.01f);
+  Frames(10);
+  EXPECT_FLOAT_EQ(objectives->GetPositionY(), -194.0f);
+  objectives->ToggleOpen();
+  EXPECT_TRUE(objectives->IsShown());
   Frames(10);
   EXPECT_FLOAT_EQ(objectives->GetPositionY(), 0.0f);
   // An incident added while it is shown does not peek.
@@ -292,16 +303,16 @@ TEST_F(ObjectivesTest, RowsTakeTheirColourTooltipAndButtonFromTheState) {
     const char* name;
     int startKind;
     int state;  // -1 running, else solved (1) or failed (2)
-    const char* text;
+    bool timed;
     const char* tooltip;
     bool button;
     CTrvObjectives::ColorIndex color;
   };
   const Case cases[] = {
-      {"running", 0, -1, "14:05 ID_EVENT_ACCIDENT", "ID_EVENT_ACCIDENT_TOOLTIP", true, CTrvObjectives::kRunningNormal},
-      {"solved", 0, 1, "14:05 ID_EVENT_ACCIDENT", "", false, CTrvObjectives::kSolvedNormal},
-      {"failed", 1, 2, "14:05 ID_EVENT_ACCIDENT", "", true, CTrvObjectives::kFailedNormal},
-      {"under the campaign", 2, -1, "ID_EVENT_ACCIDENT", "ID_EVENT_ACCIDENT_TOOLTIP", true,
+      {"running", 0, -1, true, "ID_EVENT_ACCIDENT_TOOLTIP", true, CTrvObjectives::kRunningNormal},
+      {"solved", 0, 1, true, "", false, CTrvObjectives::kSolvedNormal},
+      {"failed", 1, 2, true, "", true, CTrvObjectives::kFailedNormal},
+      {"under the campaign", 2, -1, false, "ID_EVENT_ACCIDENT_TOOLTIP", true,
        CTrvObjectives::kRunningNormal},
   };
   for (const Case& c : cases) {
@@ -312,8 +323,9 @@ TEST_F(ObjectivesTest, RowsTakeTheirColourTooltipAndButtonFromTheState) {
     if (c.state > 0) objectives->SetEventEntryState(7, c.state == 1, 250);
     objectives->SetOpened();
     objectives->RefreshList();
-    // The accident is the older entry: row 1.
-    EXPECT_EQ(ObjNarrow(objectives->GetEventText(1)->GetText()), c.text);
+    // The accident is the older entry: row 1, with the time of day unless under the campaign.
+    const std::string accident = ObjNarrow(UILookupText(BLWString(u"ID_EVENT_ACCIDENT")));
+    EXPECT_EQ(ObjNarrow(objectives->GetEventText(1)->GetText()), c.timed ? "14:05 " + accident : accident);
     EXPECT_EQ(ObjNarrow(objectives->GetEventButton(1)->GetTooltip()), c.tooltip);
     EXPECT_EQ(!objectives->GetEventButton(1)->IsSleeping(), c.button);
     EXPECT_EQ(objectives->GetEventText(1)->GetTextColor(), objectives->GetEntryColor(c.color));
@@ -348,7 +360,9 @@ TEST_F(ObjectivesTest, UpToThreeObjectivesUseTheLargeRowsAndFourOrMoreTheSmallOn
     EXPECT_EQ(small, c.small);
     EXPECT_EQ(ticks, c.large + c.small);
     EXPECT_TRUE(objectives->GetTick(0)->IsToggled());
-    EXPECT_FALSE(objectives->GetTick(1 < c.large + c.small ? 1 : 0)->IsToggled() && c.objectives > 1);
+    if (c.objectives > 1) {
+      EXPECT_FALSE(objectives->GetTick(1)->IsToggled());
+    }
   }
 }
 
@@ -445,7 +459,7 @@ TEST_F(ObjectivesTest, TheTeamChatScrollsByTheRowsOfAMessageAndSendsWithTheLocal
   EXPECT_NE(ObjNarrow(one).find("short"), std::string::npos);
   // A message two rows long scrolls the history by two; its second row starts with "§(6)".
   std::u16string words;
-  for (int i = 0; i < 18; ++i) words += u"water ";
+  for (int i = 0; i < 25; ++i) words += u"water ";
   words += u"end";
   objectives->AddChatLine(BLWString(u"Bob"), BLWString(words.c_str()));
   EXPECT_EQ(objectives->GetHistoryRow(2), one);
@@ -520,16 +534,18 @@ TEST_F(ObjectivesTest, TheSecondMessageFollowsWithTheSeparatorOnceTheFirstHasEnt
 
 TEST_F(ObjectivesTest, AMessageWiderThanTheTextArrivesInPiecesWithoutASecondSeparator) {
   Start(session_kind::kSinglePlayer, 0);
+  // A report one and a half times as wide as the text element.
+  const float elementWidth = ticker->GetText()->GetWidth();
   std::u16string text;
-  for (int i = 0; i < 60; ++i) text += u"report " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u" ";
+  for (int i = 0; ticker->MeasureText(BLWString(text.c_str())) < 1.5f * elementWidth && i < 2000; ++i)
+    text += u"report " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u" ";
+  ASSERT_GT(ticker->MeasureText(BLWString(text.c_str())), elementWidth);
   ticker->AddMessageText(BLWString(u"Short"), 1.0f, 1.0f, 1.0f);
   const int wide = ticker->AddMessageText(BLWString(text.c_str()), 1.0f, 1.0f, 1.0f);
-  const float elementWidth = ticker->GetText()->GetWidth();
-  ASSERT_GT(ticker->MeasureText(BLWString(text.c_str())), elementWidth);
   int separators = 0;
   bool split = false;
-  for (int i = 0; i < 3000 && ticker->GetMessageCount() > 0; ++i) {
-    Frames(1, 0.1f);
+  for (int i = 0; i < 20000 && ticker->GetMessageCount() > 0; ++i) {
+    Frames(1, 0.25f);
     if (ticker->GetMessageCount() > 2) split = true;
     for (int m = 0; m < ticker->GetMessageCount(); ++m)
       EXPECT_LE(ObjCount(ObjNarrow(ticker->GetMessage(m).text), "+++"), 1);
@@ -640,7 +656,7 @@ TEST_F(ObjectivesTest, TheTickerPeeksTheWindowOpenWhileItRunsAndClosesItAfterwar
   EXPECT_FALSE(objectives->IsShown());
   EXPECT_FALSE(ticker->IsScrolling());
   EXPECT_FLOAT_EQ(ticker->GetTextX(), ticker->GetBox()->GetWidth() + ticker->GetTextStartX());
-  // A message queued while the window closes waits for the slide (state 3).
+  // A message queued at rest starts the machine again.
   ticker->AddMessageText(BLWString(u"again"), 1.0f, 1.0f, 1.0f);
   EXPECT_EQ(ticker->GetState(), CTrvMessageTicker::kStateQueued);
 }
