@@ -132,13 +132,10 @@ class ObjectivesTest : public UILayoutFixture {
     event.sender = sender;
     return objectives->HandleEvent(event);
   }
-  // Frames of the GUI (the window's slide and rows) with the ticker's update, as the top panel
-  // runs it.
+  // Frames of the GUI: the window's slide and rows, and the ticker's update, which the top panel
+  // runs.
   void Frames(int n, float seconds = 0.05f) {
-    for (int i = 0; i < n; ++i) {
-      Frame(seconds);
-      ticker->Update();
-    }
+    for (int i = 0; i < n; ++i) Frame(seconds);
   }
   void AddEvents(int n, int firstKey = 0) {
     for (int i = 0; i < n; ++i)
