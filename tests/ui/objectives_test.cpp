@@ -111,7 +111,6 @@ class ObjectivesTest : public UILayoutFixture {
     game->SetFreeplay(freeplayKind >= 0);
     game->SetLocalPlayerName(BLString("Ann"));
     auto* mission = new EMission();
-    mission->Reset();
     game->SetMission(mission);
     scene = std::make_unique<EScene>(false);
     scene->SetTimeOfDay(14, 5, 30);
@@ -178,6 +177,9 @@ class ObjectivesTest : public UILayoutFixture {
 
   ObjHost host;
   ObjFreeplay freeplay;
+  // The prototypes outlive the scene's objects made from them (TearDown ends the scene first).
+  std::unique_ptr<VehiclePrototype> vehiclePrototype;
+  std::unique_ptr<PersonPrototype> personPrototype;
   std::unique_ptr<Game> game;
   std::unique_ptr<EScene> scene;
   CTrvObjectives* objectives = nullptr;
@@ -375,11 +377,11 @@ TEST_F(ObjectivesTest, APressOnARowFliesTheCameraToTheIncidentUnlessItIsThereOrT
   auto* object = new scenetest::FakeObject(AK_HOUSE, nullptr, 40);
   scene->AddActor(object, false);
   object->mPosition = {3000.0f, 1000.0f, 0.0f};
-  auto vehiclePrototype = vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().Name(u"RTW"));
+  vehiclePrototype = vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().Name(u"RTW"));
   auto* vehicle = static_cast<EVehicle*>(scene->AddActor(new EVehicle(vehiclePrototype.get()), false));
   vehicle->mPosition = {5000.0f, 2000.0f, 0.0f};
   personworld::PrototypeTraits traits;
-  auto personPrototype = personworld::MakePrototype(traits);
+  personPrototype = personworld::MakePrototype(traits);
   auto* person = static_cast<EPerson*>(scene->AddActor(new EPerson(personPrototype.get()), false));
   person->mPosition = {100.0f, 100.0f, 0.0f};
   person->SetVehicleId(vehicle->mID);
