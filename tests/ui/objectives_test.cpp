@@ -443,6 +443,8 @@ TEST_F(ObjectivesTest, TheTeamChatScrollsByTheRowsOfAMessageAndSendsWithTheLocal
   }();
   objectives->SetOpened();
   objectives->WakeUp();
+  // What the session queued while it started (the game speed) is not the chat's.
+  session.GetEventQueue().clear();
   // Multiplayer: the tabs instead of the headline.
   EXPECT_TRUE(objectives->GetHeadline()->IsSleeping());
   EXPECT_FALSE(objectives->GetTeamBackground()->IsSleeping());
@@ -577,6 +579,7 @@ TEST_F(ObjectivesTest, MessagesForAPlayerReachOnlyThatPlayersMachine) {
     SCOPED_TRACE(c.name);
     Start(c.kind, 3);
     ticker->Clear();
+    game->GetEventQueue().clear();
     const int id = ticker->AddMessageForPlayer(BLWString(u"ID_TICKER_NEW_EVENT"), c.player, 1.0f, 0.5f, 0.0f);
     EXPECT_EQ(id >= 0, c.queuedHere);
     EXPECT_EQ(ticker->GetMessageCount(), c.queuedHere ? 1 : 0);
