@@ -196,6 +196,9 @@ bool CreateIngameGui() {
   gMapIconList = new CTrvMapIconList(0);
   gObjectives = new CTrvObjectives();
   TrvShowClosed(gObjectives);
+  // The objectives window slides down from the top edge under the top panel, which stays in
+  // front of it.
+  if (gTopPanel != nullptr) gTopPanel->BringToFront();
   gMessageTicker = new CTrvMessageTicker();
   gMessageTicker->BindToObjectivesWindow();
   InstallMessageTicker(true);
