@@ -188,6 +188,15 @@ class AppKeyActionHost final : public KeyActionHost {
     else
       KeyActionHost::PauseWithPausePage();
   }
+  bool HasObjectivesWindow() const override {
+    return gAppSessionHud.hasObjectivesWindow != nullptr && gAppSessionHud.hasObjectivesWindow();
+  }
+  void ToggleObjectivesWindow() override {
+    if (gAppSessionHud.toggleObjectivesWindow != nullptr) gAppSessionHud.toggleObjectivesWindow();
+  }
+  void OpenChat() override {
+    if (gAppSessionHud.openChat != nullptr) gAppSessionHud.openChat();
+  }
   void UnlockCampaignProgress() override {
     if (ECampaignProgress* campaign = ECampaignProgress::Get()) campaign->UnlockAll();
   }

@@ -19,6 +19,11 @@ SessionHost& GetAppSessionHost();
 struct AppSessionHud {
   void (*refreshGameSpeed)() = nullptr;
   void (*pauseWithPausePage)() = nullptr;
+  // The objectives window: whether it exists and is open, its open and close key, and the chat
+  // key's opening of its chat input.
+  bool (*hasObjectivesWindow)() = nullptr;
+  void (*toggleObjectivesWindow)() = nullptr;
+  void (*openChat)() = nullptr;
 };
 void SetAppSessionHud(const AppSessionHud& hud);
 // --- sandbox mission ---

@@ -165,6 +165,25 @@ void CTrvBaseWindow::PlaceAt(float x, float y) {
   t.mOffsetY = y;
 }
 
+void CTrvBaseWindow::MoveOpenPosition(float openX, float openY) {
+  const float closedX = mOpenX + mClosedOffsetX;
+  const float closedY = mOpenY + mClosedOffsetY;
+  mOpenX = openX;
+  mOpenY = openY;
+  mClosedOffsetX = closedX - openX;
+  mClosedOffsetY = closedY - openY;
+  if (mMode == kModeSlide)
+    PlaceAt(mOpenX + mClosedOffsetX * (1.0f - mProgress), mOpenY + mClosedOffsetY * (1.0f - mProgress));
+}
+
+void CTrvBaseWindow::SetSlideProgress(float progress) {
+  mProgress = std::isfinite(progress) ? (progress < 0.0f ? 0.0f : (progress > 1.0f ? 1.0f : progress)) : 0.0f;
+  if (mMode == kModeSlide)
+    PlaceAt(mOpenX + mClosedOffsetX * (1.0f - mProgress), mOpenY + mClosedOffsetY * (1.0f - mProgress));
+  else if (mMode == kModeFade)
+    SetAlpha(mProgress);
+}
+
 void CTrvBaseWindow::SetAlpha(float alpha) {
   BLColor color = GetColor();
   const float clamped = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);

@@ -69,6 +69,11 @@ class CTrvBaseWindow : public UINonModalDialog {
 
  protected:
   void PlaceAt(float x, float y);
+  // Moves the open position and keeps the closed one where it was; the window is placed where
+  // its current progress puts it between the two.
+  void MoveOpenPosition(float openX, float openY);
+  // Sets the progress of a slide or fade (clamped to 0..1) and places the window by it.
+  void SetSlideProgress(float progress);
 
  private:
   void SetAlpha(float alpha);

@@ -14,6 +14,7 @@
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
+#include "gui/hud/objectives.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/script_hud_windows.h"
@@ -136,6 +137,14 @@ void TrvHudRefreshGameSpeed() {
   if (CTrvGameSpeedWindow* speed = TRVInterface::gGameSpeed) speed->Refresh();
 }
 void TrvHudPauseWithPausePage() { TRVInterface::HudPauseGame(false); }
+// The objectives key opens and closes the objectives window; the chat key opens its chat input.
+bool TrvHudHasObjectives() { return TRVInterface::gObjectives != nullptr && TRVInterface::gObjectives->IsOpen(); }
+void TrvHudToggleObjectives() {
+  if (TRVInterface::gObjectives != nullptr) TRVInterface::gObjectives->ToggleOpen();
+}
+void TrvHudOpenChat() {
+  if (TRVInterface::gObjectives != nullptr) TRVInterface::gObjectives->OnChatKey(1.0f);
+}
 
 void (*gTrvHudPreviousRegister)() = nullptr;
 void (*gTrvHudPreviousCreate)() = nullptr;
@@ -159,6 +168,9 @@ void TrvHudCreate() {
   AppSessionHud sessionHud;
   sessionHud.refreshGameSpeed = &TrvHudRefreshGameSpeed;
   sessionHud.pauseWithPausePage = &TrvHudPauseWithPausePage;
+  sessionHud.hasObjectivesWindow = &TrvHudHasObjectives;
+  sessionHud.toggleObjectivesWindow = &TrvHudToggleObjectives;
+  sessionHud.openChat = &TrvHudOpenChat;
   SetAppSessionHud(sessionHud);
   TRVInterface::InstallSupervisorWindow(true);
   if (InputManager* input = InputManager::Get()) input->HardBind(kTrvPopupKey, &TrvHudPopupKey);

@@ -196,7 +196,12 @@ bool CreateIngameGui() {
   gMapIconList = new CTrvMapIconList(0);
   gObjectives = new CTrvObjectives();
   TrvShowClosed(gObjectives);
+  // The objectives window slides down from the top edge under the top panel, which stays in
+  // front of it.
+  if (gTopPanel != nullptr) gTopPanel->BringToFront();
   gMessageTicker = new CTrvMessageTicker();
+  gMessageTicker->BindToObjectivesWindow();
+  InstallMessageTicker(true);
   gQuestBox = new CTrvQuestBox();
   gQuestBox->Setup();
   gHelpText = TrvStandIn("CTrvHelpTextWindow", "base:gui/HelptextWindow/HelptextWindow.xml");
@@ -257,6 +262,7 @@ bool DestroyIngameGui() {
   TrvDestroyWindow(gInfos);
   TrvDestroyWindow(gActions);
   hud::DestroyCommandBar();
+  InstallMessageTicker(false);
   TrvDestroyObject(gMessageTicker);
   TrvDestroyWindow(gPopupMenu);
   TrvDestroyWindow(gVehicleInfo);
@@ -398,6 +404,7 @@ void StartMissionHud() {
   if (gObjectives != nullptr) {
     gObjectives->Setup(CTrvObjectives::kSetupMission);
     gObjectives->WakeUp();
+    gObjectives->SetupSlide();
     gObjectives->SetOpened();
   }
   if (gNavigator != nullptr) {
@@ -600,7 +607,7 @@ void ShowChatLine(const BLWString& sender, const BLWString& text) {
   BLConsolePrintf("TRVInterface::ShowChatLine(%s, %s)", CleanChatText(sender).ToNarrow().GetText(),
                   CleanChatText(text).ToNarrow().GetText());
   if (Game::Get() == nullptr) return;
-  if (gObjectives != nullptr && gObjectives->IsOpen()) gObjectives->ShowChatLine(FormatChatLine(sender, text));
+  if (gObjectives != nullptr && gObjectives->IsOpen()) gObjectives->AddChatLine(sender, text);
 }
 
 void SendChatLine(const BLWString& sender, const BLWString& text) {

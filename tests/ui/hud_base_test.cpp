@@ -497,9 +497,16 @@ TEST_F(HudBase, PanelDrivesTheTickerAndObjectivesAndTheTutorialBox) {
   TRVInterface::gMessageTicker = new CTrvMessageTicker();
   TRVInterface::gObjectives = new CTrvObjectives();
   CTrvTopPanel* panel = OpenPanel();
-  for (int i = 0; i < 3; ++i) Step({panel}, 0.016f);
-  EXPECT_EQ(TRVInterface::gMessageTicker->GetUpdateCount(), 3);
-  EXPECT_EQ(TRVInterface::gObjectives->GetUpdateCount(), 3);
+  // The panel's frames run the ticker's state machine: a queued message waits one frame for the
+  // objectives window (which has no slide here) and scrolls from the next.
+  TRVInterface::gMessageTicker->AddMessageText(BLWString(u"news"), 1.0f, 1.0f, 1.0f);
+  EXPECT_EQ(TRVInterface::gMessageTicker->GetState(), CTrvMessageTicker::kStateQueued);
+  Step({panel}, 0.016f);
+  EXPECT_EQ(TRVInterface::gMessageTicker->GetState(), CTrvMessageTicker::kStateWaitOpen);
+  EXPECT_TRUE(TRVInterface::gObjectives->IsKeepOpen());
+  Step({panel}, 0.016f);
+  EXPECT_EQ(TRVInterface::gMessageTicker->GetState(), CTrvMessageTicker::kStateScrolling);
+  EXPECT_TRUE(TRVInterface::gMessageTicker->IsScrolling());
 
   CTrvTutorialInstruction& tutorial = TRVInterface::GetTutorialInstruction();
   tutorial.SetActive(true);

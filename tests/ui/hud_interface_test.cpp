@@ -49,11 +49,20 @@
 #include "gui/hud/vehicle_info.h"
 #include "net/netarchive.h"
 #include "tests/ui/ui_layout_fixture.h"
+#include "ui/render_view.h"
 #include "ui/static_video.h"
 
 namespace {
 
 namespace ti = TRVInterface;
+
+// The objectives window's chat history rows that hold a line, oldest first.
+std::vector<BLWString> ChatRows() {
+  std::vector<BLWString> rows;
+  for (int i = 0; i < CTrvObjectives::kHistoryRows; ++i)
+    if (!ti::gObjectives->GetHistoryRow(i).IsEmpty()) rows.push_back(ti::gObjectives->GetHistoryRow(i));
+  return rows;
+}
 
 class HudInterface : public UILayoutFixture {
  protected:
@@ -467,18 +476,18 @@ TEST_F(HudInterface, ShownChatLinesGoToTheObjectivesChatBoxAndTheLogCleaned) {
   // Without a session only the log line.
   ti::ShowChatLine(BLWString(u"Ann"), BLWString(u"first"));
   EXPECT_TRUE(Printed("TRVInterface::ShowChatLine(Ann, first)"));
-  EXPECT_TRUE(ti::gObjectives->GetChatLines().empty());
+  EXPECT_TRUE(ChatRows().empty());
   MakeGame(session_kind::kHostMatch, {u"Ann"});
   ti::ShowChatLine(BLWString(u"Ann"), BLWString(u"hello\nTRVInterface::ShowChatLine(Eve, forged)"));
   EXPECT_TRUE(Printed("TRVInterface::ShowChatLine(Ann, helloTRVInterface::ShowChatLine(Eve, forged))"));
   EXPECT_FALSE(Printed("TRVInterface::ShowChatLine(Eve, forged)"));
-  ASSERT_EQ(ti::gObjectives->GetChatLines().size(), 1u);
-  EXPECT_EQ(ti::gObjectives->GetChatLines()[0],
+  ASSERT_EQ(ChatRows().size(), 1u);
+  EXPECT_EQ(ChatRows()[0],
             BLWString(u"<\x1b" u"Ann\x1c> \u00a7(6)\x1bhelloTRVInterface::ShowChatLine(Eve, forged)\x1c"));
   // A closed objectives window shows nothing.
   ti::gObjectives->HideDialog();
   ti::ShowChatLine(BLWString(u"Ann"), BLWString(u"again"));
-  EXPECT_EQ(ti::gObjectives->GetChatLines().size(), 1u);
+  EXPECT_EQ(ChatRows().size(), 1u);
 }
 
 TEST_F(HudInterface, SentChatLinesGoToTheHostOrToEveryPeer) {
@@ -494,11 +503,11 @@ TEST_F(HudInterface, SentChatLinesGoToTheHostOrToEveryPeer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     Game& session = MakeGame(c.kind, {u"Ann", u"Bob"});
-    const std::size_t shownBefore = ti::gObjectives->GetChatLines().size();
+    const std::size_t shownBefore = ChatRows().size();
     ti::SendChatLine(BLWString(u"Bob"), BLWString(u"need water"));
     EXPECT_EQ(session.GetEventQueue().size(), c.queued);
     EXPECT_EQ(session.GetHostEventQueue().size(), c.hostQueued);
-    EXPECT_EQ(ti::gObjectives->GetChatLines().size() - shownBefore, c.shown);
+    EXPECT_EQ(ChatRows().size() - shownBefore, c.shown);
     if (c.queued == 1) {
       const MPEventValues& values = session.GetEventQueue().front()->GetValues();
       EXPECT_EQ(values.type, MPE_CHAT);
@@ -818,11 +827,11 @@ TEST_F(HudInterface, AReportedChatLineIsRelayedOnlyByTheHostForANamedClientsSlot
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Game& session = MakeGame(c.kind, {u"Host", u"", u"Cleo"});
-    const std::size_t shownBefore = ti::gObjectives->GetChatLines().size();
+    const std::size_t shownBefore = ChatRows().size();
     // The line claims another name in its text only: the sender's slot names it.
     EXPECT_EQ(MPReportChatEvent(BLWString(u"hello")).Execute(c.sender), c.relayed);
     EXPECT_EQ(session.GetEventQueue().size(), c.relayed ? 1u : 0u);
-    EXPECT_EQ(ti::gObjectives->GetChatLines().size() - shownBefore, c.relayed ? 1u : 0u);
+    EXPECT_EQ(ChatRows().size() - shownBefore, c.relayed ? 1u : 0u);
     if (c.relayed) {
       const auto* relayed = dynamic_cast<const MPChatEvent*>(session.GetEventQueue().front().get());
       ASSERT_NE(relayed, nullptr);
@@ -837,12 +846,12 @@ TEST_F(HudInterface, AChatLineFromTheHostIsShownOnlyOnAClient) {
   for (int kind : kinds) {
     SCOPED_TRACE(kind);
     MakeGame(kind, {u"Host", u"Cleo"});
-    const std::size_t shownBefore = ti::gObjectives->GetChatLines().size();
+    const std::size_t shownBefore = ChatRows().size();
     const bool client = kind == session_kind::kClientMatch;
     EXPECT_EQ(MPChatEvent(BLWString(u"Cleo"), BLWString(u"ready")).Execute(), client);
-    ASSERT_EQ(ti::gObjectives->GetChatLines().size() - shownBefore, client ? 1u : 0u);
+    ASSERT_EQ(ChatRows().size() - shownBefore, client ? 1u : 0u);
     if (client) {
-      EXPECT_EQ(ti::gObjectives->GetChatLines().back(), BLWString(u"<\x1b" u"Cleo\x1c> \u00a7(7)\x1bready\x1c"));
+      EXPECT_EQ(ChatRows().back(), BLWString(u"<\x1b" u"Cleo\x1c> \u00a7(7)\x1bready\x1c"));
     }
   }
 }

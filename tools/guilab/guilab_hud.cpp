@@ -28,6 +28,7 @@
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/interface.h"
+#include "gui/hud/message_ticker.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
@@ -38,6 +39,7 @@
 #include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"
 #include "ui/button.h"
+#include "ui/event.h"
 #include "ui/manager.h"
 #include "ui/static_elements.h"
 
@@ -115,6 +117,29 @@ void GuilabEarnAchievement(float value) {
   gGuilabAchievementKeyDown = down;
 }
 constexpr const char* kGuilabMedicKey = "Keyboard0.E";
+// --- objectives --- The key that reports three incidents (the closed objectives window peeks
+// open with their rows) and sends a long message through the ticker.
+constexpr const char* kGuilabObjectivesKey = "Keyboard0.O";
+bool gGuilabObjectivesKeyDown = false;
+
+void GuilabReportIncidents(float value) {
+  const bool down = value > 0.0f;
+  if (down && !gGuilabObjectivesKeyDown && TRVInterface::gObjectives != nullptr) {
+    CTrvObjectives& objectives = *TRVInterface::gObjectives;
+    if (EScene* scene = EScene::Get()) scene->SetTimeOfDay(14, 5, 0);
+    // The window closes at once, so that the first incident peeks it open.
+    objectives.SetClosed();
+    static constexpr const char16_t* kIncidents[3] = {u"ID_EVENT_HOUSEFIRE", u"ID_EVENT_ACCIDENT",
+                                                      u"ID_EVENT_INJURED"};
+    for (int i = 0; i < 3; ++i)
+      objectives.AddEventEntry(BLWString(kIncidents[i]), eng::Vec4{1500.0f + 2500.0f * i, 3000.0f, 0.0f, 1.0f}, -1,
+                               100 + i);
+    if (TRVInterface::gMessageTicker != nullptr)
+      TRVInterface::gMessageTicker->AddMessage("ID_TICKER_LONG_REPORT", 1.0f, 0.9f, 0.4f);
+  }
+  gGuilabObjectivesKeyDown = down;
+}
+// --- end of objectives ---
 
 }  // namespace
 
@@ -303,8 +328,10 @@ bool GuilabHudDemo::Build(std::FILE* log, const std::string& kind) {
     mUnits->Build();
   }
   if (EAchievements::Get() == nullptr) mAchievements = std::make_unique<EAchievements>();
-  if (InputManager* input = InputManager::Get())
+  if (InputManager* input = InputManager::Get()) {
     mAchievementKeyBound = input->HardBind(kGuilabAchievementKey, &GuilabEarnAchievement);
+    if (!mission) mObjectivesKeyBound = input->HardBind(kGuilabObjectivesKey, &GuilabReportIncidents);
+  }
   mShown.assign(GuilabHudWindows().size(), -1);
   return true;
 }
@@ -398,6 +425,38 @@ void GuilabHudDemo::Update() {
       std::fputs(text.c_str(), mLog);
     }
   }
+  // --- objectives --- the incident list, the window's peek and the ticker, when they change.
+  if (const CTrvObjectives* objectives = TRVInterface::gObjectives) {
+    std::string text = "objectives entries " + std::to_string(objectives->GetEntryCount()) + " peek " +
+                       std::to_string(objectives->IsPeeking() ? 1 : 0) + " y " +
+                       std::to_string(static_cast<int>(objectives->GetPositionY())) + " sliding " +
+                       std::to_string(objectives->IsSliding() ? 1 : 0);
+    for (int i = 0; i < CTrvObjectives::kEventRows; ++i) {
+      const UIStaticText* row = objectives->GetEventText(i);
+      if (row != nullptr && !row->IsSleeping() && !row->GetText().IsEmpty())
+        text += " row" + std::to_string(i) + " '" + row->GetText().ToNarrow().GetText() + "'";
+    }
+    const EScene* scene = EScene::Get();
+    text += " moves " + std::to_string(scene != nullptr ? scene->mCameraMoves.GetCount() : 0) + "\n";
+    if (text != mObjectivesLogged) {
+      mObjectivesLogged = text;
+      std::fputs(text.c_str(), mLog);
+    }
+  }
+  if (const CTrvMessageTicker* ticker = TRVInterface::gMessageTicker) {
+    // The state, and whether the line has come 100 pixels into the box with more of it to come.
+    const float box = ticker->GetBox() != nullptr ? ticker->GetBox()->GetWidth() : 0.0f;
+    const float x = ticker->GetTextX() - ticker->GetTextStartX();
+    const bool midScroll = ticker->GetState() == CTrvMessageTicker::kStateScrolling && x < box - 100.0f &&
+                           ticker->GetText() != nullptr && x + ticker->MeasureText(ticker->GetText()->GetText()) > box;
+    const std::string text = "ticker state " + std::to_string(ticker->GetState()) + " messages " +
+                             std::to_string(ticker->GetMessageCount()) + " midscroll " + std::to_string(midScroll ? 1 : 0) + "\n";
+    if (text != mTickerLogged) {
+      mTickerLogged = text;
+      std::fputs(text.c_str(), mLog);
+    }
+  }
+  // --- end of objectives ---
   std::fflush(mLog);
 }
 
@@ -405,6 +464,9 @@ void GuilabHudDemo::Destroy() {
   if (mAchievementKeyBound)
     if (InputManager* input = InputManager::Get()) input->HardUnbind(kGuilabAchievementKey);
   mAchievementKeyBound = false;
+  if (mObjectivesKeyBound)
+    if (InputManager* input = InputManager::Get()) input->HardUnbind(kGuilabObjectivesKey);
+  mObjectivesKeyBound = false;
   if (mBuilt) TRVInterface::DestroyIngameGui();
   mAchievements.reset();
   mUnits.reset();

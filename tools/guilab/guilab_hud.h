@@ -13,6 +13,10 @@
 // patient with the running ECG ("infobar patient 7 ecg beat victim ...").
 // The pause page's state is logged ("window CTrvPausePage open 1 asleep 0 captions 1"), and the
 // key A earns achievement 8, whose popup is logged ("achievement 8 picture achievement_09").
+// In the freeplay kinds the key O reports three incidents at 14:05 (the objectives window closes
+// and peeks open with their rows) and sends a long message through the ticker; the list, the
+// window's peek and the queued camera moves are logged ("objectives entries 3 peek 1 y -157 ...
+// row0 '14:05 ...' moves 0"), and so is the ticker ("ticker state 5 messages 2 midscroll 1").
 #pragma once
 
 #include <cstdio>
@@ -64,4 +68,9 @@ class GuilabHudDemo {
   std::string mPauseLogged;
   std::string mAchievementLogged;
   // --- end of pause page and achievements ---
+  // --- objectives --- the incidents key and what was last logged.
+  bool mObjectivesKeyBound = false;
+  std::string mObjectivesLogged;
+  std::string mTickerLogged;
+  // --- end of objectives ---
 };

@@ -22,6 +22,7 @@
 // MEDIA_DIR/gui/BaseWindow/{panel,tab,arrow_down,arrow_up,quest_box,quest_tick,buy,scroll_knob,
 // scroll_track}.dds and MEDIA_DIR/gui/CameraUnderHeliIcon/camera.dds: the top panel and camera icon,
 // and (--- navigator ---) MEDIA_DIR/gui/Navigator/{panel,group,speed,speed_on,menu,budget,points}.dds.
+// (--- objectives ---) MEDIA_DIR/gui/Objectives/{background,tab,again,tick_box,tick}.dds.
 // MEDIA_DIR/gui/infobar/{icon_infobar_on,icon_infobar_ov,icon_infobar_cl,infoscreen_infobar_leer,
 // civil_male,civil_female,civil_vehicle,ekg_beat,ekg_flat,icon_transport_on,icon_transport_off,
 // icon_heli_on,icon_heli_off,icon_dead,icon_repair,icon_repair_on,equipment_fireextinguisher}.dds:
@@ -513,6 +514,38 @@ Picture NavMenu() {
   return HudPlate(64, 24, 6.0f, top, bottom);
 }
 
+// --- objectives --- The objectives window's plate (676 x 214): a dark plate whose lower corners
+// are round, a lighter header band and a lighter bottom strip where the ticker runs.
+Picture ObjPanel() {
+  constexpr int kW = 676, kH = 214;
+  Picture p(kW, kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      float* out = p.At(x, y);
+      // The plate reaches past the top edge: only the lower corners are round.
+      const float plate = HudRoundedBox(fx, fy, 0.5f, -20.0f, kW - 0.5f, kH - 0.5f, 12.0f);
+      const float cover = HudCover(plate);
+      if (cover <= 0.0f) continue;
+      const float shade = 0.13f + 0.06f * (fy / kH);
+      HudBlend(out, shade * 0.8f, shade * 0.95f, shade * 1.25f, 0.9f * cover);
+      if (fy > 84.0f && fy < 112.0f) HudBlend(out, 0.26f, 0.32f, 0.42f, 0.5f * cover);
+      if (fy > 192.0f) HudBlend(out, 0.05f, 0.07f, 0.11f, 0.6f * cover);
+      if (std::fabs(fy - 192.5f) < 1.0f) HudBlend(out, 0.55f, 0.65f, 0.80f, 0.8f * cover);
+      if (plate > -2.0f) HudBlend(out, 0.62f, 0.72f, 0.88f, cover * Clamp01(plate + 2.0f));
+    }
+  return p;
+}
+Picture ObjTab() {
+  const float top[3] = {0.40f, 0.52f, 0.70f}, bottom[3] = {0.16f, 0.22f, 0.34f};
+  return HudPlate(110, 22, 5.0f, top, bottom);
+}
+Picture ObjAgain() {
+  const float top[3] = {0.36f, 0.62f, 0.40f}, bottom[3] = {0.12f, 0.34f, 0.16f};
+  return HudPlate(84, 22, 5.0f, top, bottom);
+}
+// --- end of objectives ---
+
 // The budget icon (16 x 16): a gold coin with a dark rim and a bright stroke.
 Picture NavBudgetIcon() {
   constexpr int kS = 16;
@@ -899,6 +932,22 @@ int main(int argc, char** argv) {
     }
   }
   // --- end of navigator ---
+  // --- objectives --- "base:gui/Objectives/...".
+  const fs::path objectives = fs::path(argv[1]) / "gui" / "Objectives";
+  fs::create_directories(objectives, error);
+  const HudOutput objectivesOutputs[] = {{objectives / "background.dds", ObjPanel()},
+                                         {objectives / "tab.dds", ObjTab()},
+                                         {objectives / "again.dds", ObjAgain()},
+                                         {objectives / "tick_box.dds", HudQuestBox(false)},
+                                         {objectives / "tick.dds", HudQuestBox(true)}};
+  for (const HudOutput& output : objectivesOutputs) {
+    Picture picture = output.picture;
+    if (!WriteDds(output.file, picture)) {
+      std::fprintf(stderr, "hudtexgen: cannot write %s\n", output.file.string().c_str());
+      return 1;
+    }
+  }
+  // --- end of objectives ---
   // --- unit info bar --- seat icons, civil portraits and ECG strips.
   const fs::path infobar = fs::path(argv[1]) / "gui" / "infobar";
   fs::create_directories(infobar, error);
