@@ -46,10 +46,12 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
 # The optimised build compiles in unity batches (a third of the cost of compiling file by file).
-# The sanitizer build compiles its libraries file by file unless ZUN_UNITY=ON: in a batch, a
-# library's self-registering commands and variables are linked wherever any file of their batch
-# is, which the tests of the console's registries see. Its tests compile in unity batches shared
-# by the groups of a test program (ZUN_UNITY_TESTS, on unless set to OFF).
+# The sanitizer build compiles its libraries file by file unless ZUN_UNITY=ON, which batches them
+# in sixteens (ZUN_UNITY_BATCH_SIZE); the sources that define self-registering console commands
+# and variables, action registrars and hook installers then compile on their own, found by a scan
+# at configure time (cmake/zun_unity_registrars.cmake), so each is linked exactly where its own
+# source is. Its tests compile in unity batches shared by the groups of a test program
+# (ZUN_UNITY_TESTS, on unless set to OFF).
 #
 # Every test program links most of the game, so the sanitizer build is kept small: line tables
 # only (enough for the sanitizers' stack traces), compressed debug sections, the linker drops the
@@ -60,7 +62,8 @@ stage "sanitizer build ($build)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUN_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -O1 -ffunction-sections -fdata-sections" \
   -DCMAKE_EXE_LINKER_FLAGS_DEBUG="-gz -Wl,--gc-sections -no-pie" -DZUN_BENCH=OFF \
-  -DZUN_UNITY="${ZUN_UNITY:-OFF}" -DZUN_UNITY_TESTS="${ZUN_UNITY_TESTS:-ON}"
+  -DZUN_UNITY="${ZUN_UNITY:-OFF}" -DZUN_UNITY_BATCH_SIZE="${ZUN_UNITY_BATCH_SIZE:-16}" \
+  -DZUN_UNITY_TESTS="${ZUN_UNITY_TESTS:-ON}"
 cmake --build "$build" -j "$jobs"
 
 if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then
@@ -69,11 +72,13 @@ if [ "${ZUN_CHECK_OPTIMISED:-0}" = 1 ]; then
   # programs are not linked a second time (ZUN_TEST_LINK=OFF: they are linked and run in the
   # sanitizer build). The libraries compile in batches of 16, the tests in the batches the
   # sanitizer build uses (a name clash shows in both); the tests' own sources, -O0 in both
-  # builds, go through the compiler's front end only (cmake/syntax-only.sh).
+  # builds, go through the compiler's front end only (cmake/syntax-only.sh). Nothing of this
+  # build runs, so the sources with self-registering objects join the library batches too.
   optimised="${ZUN_OPTIMISED_BUILD_DIR:-$root/build/optimised}"
   stage "Release build ($optimised)"
   cmake -S "$root" -B "$optimised" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUN_TESTS=ON -DZUN_BENCH=ON \
-    -DZUN_UNITY=ON -DZUN_UNITY_BATCH_SIZE=16 -DZUN_UNITY_TESTS=ON -DZUN_TEST_LINK=OFF
+    -DZUN_UNITY=ON -DZUN_UNITY_BATCH_SIZE=16 -DZUN_UNITY_TESTS=ON -DZUN_TEST_LINK=OFF \
+    -DZUN_UNITY_KEEP_REGISTRARS_APART=OFF
   cmake --build "$optimised" -j "$jobs"
 fi
 
