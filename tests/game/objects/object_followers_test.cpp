@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "game/actions/anim_actions.h"
+#include "game/actions/fly_to.h"
+#include "game/actions/move_action.h"
 #include "game/objects/person_prototype.h"
 #include "game/objects/prototype.h"
 #include "tests/game/objects/route_plan_support.h"

@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "engine/render/model_entity.h"
+#include "game/actions/cross_bridge.h"
+#include "game/actions/find_path.h"
+#include "game/actions/fly_to.h"
+#include "game/actions/move_action.h"
+#include "game/actions/small_actions.h"
 #include "net/netarchive.h"
 #include "tests/game/objects/route_plan_support.h"
 
