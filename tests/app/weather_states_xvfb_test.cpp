@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kWeatherShotWidth = 1024;
+constexpr int kWeatherShotHeight = 768;
 
 // A tick counter the test moves, standing in for a game session while the weather is set.
 class WsTicks final : public SceneGameSession {
@@ -63,7 +63,7 @@ TEST(WeatherStates, TheDefaultMapInSnowstormAndThunderstorm) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test under zun_xvfb_run";
   apptest::TempHome home;
   ASSERT_TRUE(home.IsValid());
-  ASSERT_TRUE(apptest::PrepareInProcessGame(home, kWidth, kHeight));
+  ASSERT_TRUE(apptest::PrepareInProcessGame(home, kWeatherShotWidth, kWeatherShotHeight));
 
   GameApp app;
   ASSERT_TRUE(app.Init(LaunchMode::Game, "default")) << app.GetLastError();
