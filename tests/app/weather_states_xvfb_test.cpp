@@ -33,7 +33,7 @@ class WsTicks final : public SceneGameSession {
 };
 
 // The weather enters the state and is blended in fully (the clock's ticks jump past its change).
-void EnterFully(EWeatherManager& weather, const char16_t* state) {
+void EnterWeatherFully(EWeatherManager& weather, const char16_t* state) {
   SceneGameSession* previous = &GetSceneGameSession();
   WsTicks clock;
   SetSceneGameSession(&clock);
@@ -44,7 +44,7 @@ void EnterFully(EWeatherManager& weather, const char16_t* state) {
 }
 
 // The share of pixels whose three channels, summed, differ between the pictures by more than 45.
-double ChangedShare(const eng::Image& a, const eng::Image& b) {
+double WeatherChangedShare(const eng::Image& a, const eng::Image& b) {
   long changed = 0;
   for (int y = 0; y < a.GetHeight(); ++y)
     for (int x = 0; x < a.GetWidth(); ++x) {
@@ -55,7 +55,7 @@ double ChangedShare(const eng::Image& a, const eng::Image& b) {
   return static_cast<double>(changed) / (static_cast<double>(a.GetWidth()) * a.GetHeight());
 }
 
-void RunFrames(GameApp& app, int frames) {
+void RunWeatherFrames(GameApp& app, int frames) {
   for (int frame = 0; frame < frames; ++frame) ASSERT_TRUE(app.Run());
 }
 
@@ -76,30 +76,30 @@ TEST(WeatherStates, TheDefaultMapInSnowstormAndThunderstorm) {
   scene->SetTimeOfDay(12, 0, 0);
 
   std::string error;
-  EnterFully(*weather, u"fair");
-  ASSERT_NO_FATAL_FAILURE(RunFrames(app, 20));
+  EnterWeatherFully(*weather, u"fair");
+  ASSERT_NO_FATAL_FAILURE(RunWeatherFrames(app, 20));
   eng::Image fair;
   ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "default_map_weather_fair.png", fair, error)) << error;
 
-  EnterFully(*weather, u"snowstorm");
+  EnterWeatherFully(*weather, u"snowstorm");
   EXPECT_TRUE(scene->mSnow->IsVisible());
   EXPECT_TRUE(scene->mFog->IsEnabled());
-  ASSERT_NO_FATAL_FAILURE(RunFrames(app, 40));
+  ASSERT_NO_FATAL_FAILURE(RunWeatherFrames(app, 40));
   eng::Image snow;
   ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "default_map_snowstorm.png", snow, error)) << error;
 
-  EnterFully(*weather, u"thunderstorm");
+  EnterWeatherFully(*weather, u"thunderstorm");
   EXPECT_TRUE(scene->mRain->IsVisible());
   EXPECT_FALSE(scene->mSnow->IsVisible());
   EXPECT_TRUE(scene->mFlash->IsEnabled());
-  ASSERT_NO_FATAL_FAILURE(RunFrames(app, 40));
+  ASSERT_NO_FATAL_FAILURE(RunWeatherFrames(app, 40));
   eng::Image storm;
   ASSERT_TRUE(apptest::TakeGamePicture(app, home, ZUN_TEST_OUTPUT, "default_map_thunderstorm.png", storm, error)) << error;
 
   ASSERT_EQ(snow.GetWidth(), fair.GetWidth());
   ASSERT_EQ(storm.GetWidth(), fair.GetWidth());
-  EXPECT_GT(ChangedShare(fair, snow), 0.05) << "the snowstorm does not show";
-  EXPECT_GT(ChangedShare(fair, storm), 0.05) << "the thunderstorm does not show";
+  EXPECT_GT(WeatherChangedShare(fair, snow), 0.05) << "the snowstorm does not show";
+  EXPECT_GT(WeatherChangedShare(fair, storm), 0.05) << "the thunderstorm does not show";
   app.Shutdown();
 }
 
