@@ -34,7 +34,7 @@ namespace {
 
 constexpr float kHouseApproachNear = 50.0f;
 constexpr float kHouseApproachFar = 200.0f;
-constexpr float kHoseUncoupleSeconds = 1.0f;
+constexpr float kBasketHoseUncoupleSeconds = 1.0f;
 constexpr float kHeliLandingValue = -1.0f;
 constexpr float kRopeTurnTolerance = 3.0f;
 constexpr float kRopeTurnAhead = 100.0f;
@@ -104,7 +104,7 @@ class EnterBasketCommand : public ECommand {
       const GenericObject end = HoseFarEnd(unit);
       if (end.IsValid()) {
         unit.PushActionMoveWithHose(APM_REPLACE, end.GetPosition());
-        PushFireUseEquipment(unit, end, childId, kHoseUncoupleSeconds, APM_APPEND);
+        PushFireUseEquipment(unit, end, childId, kBasketHoseUncoupleSeconds, APM_APPEND);
       }
     }
     // The rest is an ordinary walk: the hose record is off until the pushes are made.

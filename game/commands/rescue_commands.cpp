@@ -26,7 +26,7 @@ constexpr float kDiveSeconds = 5.0f;
 constexpr float kSendDogWait = 2.0f;
 constexpr float kSendPeopleRadius = 250.0f;
 constexpr float kSendPeopleReach = 800.0f;
-constexpr float kHoseUncoupleSeconds = 10.0f;
+constexpr float kLiftHoseUncoupleSeconds = 10.0f;
 constexpr float kParamedicLifeShare = 0.75f;
 constexpr float kPutDownMargin = 30.0f;
 constexpr int kPutDownFlags = 0x10000;
@@ -306,7 +306,7 @@ class LiftCommand : public ECommand {
           point = end.GetApproachPoint(&unit, kApproachHoseEnd);
         }
         unit.PushActionMoveWithHose(APM_APPEND, point);
-        PushFireUseEquipment(unit, end, childId, kHoseUncoupleSeconds, APM_APPEND);
+        PushFireUseEquipment(unit, end, childId, kLiftHoseUncoupleSeconds, APM_APPEND);
         hoseWalked = true;
       }
     }

@@ -47,7 +47,7 @@ uint8_t TrvColorByte(float value) {
 
 bool TrvFiniteWithin(float value, float limit) { return std::isfinite(value) && std::fabs(value) <= limit; }
 
-bool TrvRefuse(BLArchive& archive, const char* reason) {
+bool TickerRefuse(BLArchive& archive, const char* reason) {
   BLConsolePrintf("?CTrvMessageTicker::ReadState: %s", reason);
   archive.SetFailed();
   return false;
@@ -403,13 +403,13 @@ bool CTrvMessageTicker::ReadState(BLArchive& archive) {
   archive.ReadInt32(state);
   archive.ReadFloat(stateTime);
   archive.ReadInt32(count);
-  if (archive.HasFailed()) return TrvRefuse(archive, "the record is cut short");
-  if (state < kStateWaitClosed || state > kStateScrolling) return TrvRefuse(archive, "the state is unknown");
+  if (archive.HasFailed()) return TickerRefuse(archive, "the record is cut short");
+  if (state < kStateWaitClosed || state > kStateScrolling) return TickerRefuse(archive, "the state is unknown");
   if (!TrvFiniteWithin(speed, kMaxStoredExtent) || speed < 0.0f || !TrvFiniteWithin(startX, kMaxStoredExtent) ||
       !std::isfinite(stateTime))
-    return TrvRefuse(archive, "a number is not finite or out of range");
+    return TickerRefuse(archive, "a number is not finite or out of range");
   if (count < 0 || count > kMaxStoredMessages || count * kTrvMinMessageBytes > archive.GetBytesLeft())
-    return TrvRefuse(archive, "the message count does not fit the record");
+    return TickerRefuse(archive, "the message count does not fit the record");
   std::deque<std::unique_ptr<Message>> queue;
   for (int32_t i = 0; i < count; ++i) {
     auto message = std::make_unique<Message>();
@@ -418,10 +418,10 @@ bool CTrvMessageTicker::ReadState(BLArchive& archive) {
     archive.ReadInt32(message->id);
     archive.ReadBool(message->prefixed);
     archive.ReadFloat(message->width);
-    if (archive.HasFailed()) return TrvRefuse(archive, "a message is cut short");
-    if (message->text.GetLength() > kMaxStoredText) return TrvRefuse(archive, "a message is too long");
+    if (archive.HasFailed()) return TickerRefuse(archive, "a message is cut short");
+    if (message->text.GetLength() > kMaxStoredText) return TickerRefuse(archive, "a message is too long");
     if (!TrvFiniteWithin(message->width, kMaxStoredExtent) || message->width < 0.0f)
-      return TrvRefuse(archive, "a message's width is not finite or out of range");
+      return TickerRefuse(archive, "a message's width is not finite or out of range");
     queue.push_back(std::move(message));
   }
   bool bound = false;
@@ -433,10 +433,10 @@ bool CTrvMessageTicker::ReadState(BLArchive& archive) {
     archive.ReadFloat(y);
     archive.ReadWString(line);
   }
-  if (archive.HasFailed()) return TrvRefuse(archive, "the text's record is cut short");
+  if (archive.HasFailed()) return TickerRefuse(archive, "the text's record is cut short");
   if (bound && (!TrvFiniteWithin(x, kMaxStoredExtent) || !TrvFiniteWithin(y, kMaxStoredExtent)))
-    return TrvRefuse(archive, "the text's position is not finite or out of range");
-  if (line.GetLength() > kTrvMaxStoredLine) return TrvRefuse(archive, "the text is too long");
+    return TickerRefuse(archive, "the text's position is not finite or out of range");
+  if (line.GetLength() > kTrvMaxStoredLine) return TickerRefuse(archive, "the text is too long");
   mPaused = paused;
   mNextId = nextId;
   mScrolling = scrolling;

@@ -78,7 +78,7 @@ bool TrvFinite(const eng::Vec4& v) {
 }
 
 // A refused record: one "?" line, and the archive fails the whole load.
-bool TrvRefuse(BLArchive& archive, const char* reason) {
+bool ObjectivesRefuse(BLArchive& archive, const char* reason) {
   BLConsolePrintf("?CTrvObjectives::ReadState: %s", reason);
   archive.SetFailed();
   return false;
@@ -805,9 +805,9 @@ bool CTrvObjectives::ReadState(BLArchive& archive) {
   mFirstVisible = 0;
   int32_t count = 0;
   archive.ReadInt32(count);
-  if (archive.HasFailed()) return TrvRefuse(archive, "the incident count could not be read");
+  if (archive.HasFailed()) return ObjectivesRefuse(archive, "the incident count could not be read");
   if (count < 0 || count > kTrvMaxStoredEntries || count * kTrvMinEntryBytes > archive.GetBytesLeft())
-    return TrvRefuse(archive, "the incident count does not fit the record");
+    return ObjectivesRefuse(archive, "the incident count does not fit the record");
   for (int32_t i = 0; i < count; ++i) {
     Entry entry;
     archive.ReadInt32(entry.hour);
@@ -834,7 +834,7 @@ bool CTrvObjectives::ReadState(BLArchive& archive) {
       refused = "an incident's time of day is out of range";
     if (refused != nullptr) {
       mEntries.Clear();
-      return TrvRefuse(archive, refused);
+      return ObjectivesRefuse(archive, refused);
     }
     // Written newest first: of a longer list the newest 20 stay, as the ring keeps them.
     if (mEntries.GetCount() < kMaxEntries) mEntries.Push(entry);
