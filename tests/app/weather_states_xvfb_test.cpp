@@ -32,13 +32,15 @@ class WsTicks final : public SceneGameSession {
   int64_t ticks = 0;
 };
 
-// The weather enters the state and is blended in fully (the clock's ticks jump past its change).
+// The weather enters the state and is blended in fully: the clock's ticks jump to the state's last
+// tick, past its change (every shipped state changes in less time than it lasts) and before its
+// end, which would draw the next state.
 void EnterWeatherFully(EWeatherManager& weather, const char16_t* state) {
   SceneGameSession* previous = &GetSceneGameSession();
   WsTicks clock;
   SetSceneGameSession(&clock);
   weather.SetStateByName(state, 30.0f);
-  clock.ticks = 1000000;
+  clock.ticks = weather.GetStartTick() + weather.GetDuration() - 1;
   weather.Update();
   SetSceneGameSession(previous);
 }
