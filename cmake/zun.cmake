@@ -299,7 +299,14 @@ function(zun_test_list_programs)
     list(JOIN all_files "," joined)
     set(filter "zun-files=${joined}")
     string(APPEND script "set(zun_filter \"${filter}\")\n")
+    string(APPEND script "set(zun_batch_dir \"${CMAKE_CURRENT_BINARY_DIR}/batch\")\n")
     string(APPEND script "include(\"${CMAKE_SOURCE_DIR}/cmake/zun_test_groups.cmake\")\n")
+    # Each test starts through zun_test_batch (tests/support/test_batch.cpp), which runs the
+    # tests of a group in one process and hands each test its own result; the listing and a test
+    # outside a group's run go to the program as they are.
+    set_target_properties(${program} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/tests/bin/zun_test_batch)
+    add_dependencies(${program} zun_test_batch)
     gtest_discover_tests(${program}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60

@@ -3,7 +3,11 @@
 # the timeout of the group whose source file holds it. Set by the including file: zun_program,
 # zun_tests_list, zun_source_dir, zun_list_dir (the build folder of the listing), zun_filter,
 # zun_groups and, for each group G, zun_files_G (paths below the checkout), zun_labels_G and
-# zun_timeout_G.
+# zun_timeout_G; zun_batch_dir, the folder of the groups' one-process runs.
+#
+# The tests of a group run in one process (tests/support/test_batch.cpp): the group's first test
+# runs them all and the others depend on it, then each takes its own result from that run or, if
+# it did not pass there, runs alone.
 #
 # GoogleTest writes the file of each test into a JSON listing, in the order of its plain listing,
 # which is the order of the names in ${zun_tests_list}. The JSON listing is kept in the build
@@ -63,10 +67,24 @@ foreach(zun_entry IN LISTS zun_test_files)
     message(FATAL_ERROR "${zun_test} of ${zun_program}: no group holds ${zun_test_file}")
   endif()
   set(zun_found "${zun_group_of_${zun_test_file}}")
-  if(zun_labels_${zun_found})
-    set_tests_properties("${zun_test}" PROPERTIES LABELS "${zun_labels_${zun_found}}"
-      TIMEOUT ${zun_timeout_${zun_found}})
+  set(zun_timeout ${zun_timeout_${zun_found}})
+  list(JOIN zun_files_${zun_found} "," zun_batch_files)
+  set(zun_environment "ZUN_BATCH_DIR=${zun_batch_dir}/${zun_found}" "ZUN_BATCH_FILES=zun-files=${zun_batch_files}")
+  if(NOT DEFINED "zun_runner_of_${zun_found}" AND NOT zun_test MATCHES "DISABLED_")
+    # The group's run may take this long before it is ended and its tests run alone; the first
+    # test keeps its own time for its run alone after it.
+    set("zun_runner_of_${zun_found}" "${zun_test}")
+    set(zun_batch_seconds 900)
+    list(APPEND zun_environment ZUN_BATCH_RUNNER=1 ZUN_BATCH_SECONDS=${zun_batch_seconds})
+    math(EXPR zun_timeout "${zun_timeout} + ${zun_batch_seconds} + 60")
+    set_tests_properties("${zun_test}" PROPERTIES ENVIRONMENT "${zun_environment}")
   else()
-    set_tests_properties("${zun_test}" PROPERTIES TIMEOUT ${zun_timeout_${zun_found}})
+    set_tests_properties("${zun_test}" PROPERTIES ENVIRONMENT "${zun_environment}"
+      DEPENDS "${zun_runner_of_${zun_found}}")
+  endif()
+  if(zun_labels_${zun_found})
+    set_tests_properties("${zun_test}" PROPERTIES LABELS "${zun_labels_${zun_found}}" TIMEOUT ${zun_timeout})
+  else()
+    set_tests_properties("${zun_test}" PROPERTIES TIMEOUT ${zun_timeout})
   endif()
 endforeach()

@@ -2,10 +2,12 @@
 // library each, see zun_test in cmake/zun.cmake); the filter "zun-files=FILE,FILE..." selects the
 // tests written in those source files, given as paths below the checkout. CTest lists each
 // group's tests through it, and a windowed group runs its tests with it on its own display. Any
-// other filter works as GoogleTest's own.
+// other filter works as GoogleTest's own. With ZUN_TEST_RESULTS set, each finished test appends a
+// line "PASS|FAIL|SKIP SUITE.NAME" to that file (zun_test_batch reads it, see test_batch.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,10 +61,42 @@ void SelectFiles() {
   GTEST_FLAG_SET(filter, selected.empty() ? std::string("zun-no-test-in-these-files") : selected);
 }
 
+// Writes each test's verdict as it ends, flushed at once, so that the lines of the tests that ended
+// before a crash are there too.
+class ResultLines : public ::testing::EmptyTestEventListener {
+ public:
+  explicit ResultLines(std::FILE* file) : mFile(file) {}
+  ~ResultLines() override { std::fclose(mFile); }
+  ResultLines(const ResultLines&) = delete;
+  ResultLines& operator=(const ResultLines&) = delete;
+
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    const ::testing::TestResult& result = *info.result();
+    const char* verdict = result.Skipped() ? "SKIP" : result.Passed() ? "PASS" : "FAIL";
+    std::fprintf(mFile, "%s %s.%s\n", verdict, info.test_suite_name(), info.name());
+    std::fflush(mFile);
+  }
+
+ private:
+  std::FILE* mFile;
+};
+
+void WriteResultLines() {
+  const char* path = std::getenv("ZUN_TEST_RESULTS");
+  if (path == nullptr || *path == '\0') return;
+  std::FILE* file = std::fopen(path, "w");
+  if (file == nullptr) {
+    std::fprintf(stderr, "cannot write the test results to %s\n", path);
+    return;
+  }
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ResultLines(file));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   SelectFiles();
+  WriteResultLines();
   return RUN_ALL_TESTS();
 }
