@@ -476,7 +476,7 @@ TEST(EntryPutInCarCases, ApproachKindByCase) {
       {"megaphone followers into GTW", {.vehicleType = 300, .megaphoneOnly = true, .leadsFollowers = true}, 5},
       {"megaphone without followers", {.vehicleType = 300, .megaphoneOnly = true}, -1},
       {"followers into SW", {.vehicleType = 14, .megaphoneOnly = true, .leadsFollowers = true}, -1},
-      // Kind 4 wins when cases of both kinds hold.
+      // Two cases of the rear door together.
       {"officer with followers leading into GTW",
        {.vehicleType = 300, .leads = true, .police = true, .megaphoneOnly = true, .leadsFollowers = true},
        5},
