@@ -13,6 +13,9 @@
 #include "game/commands/basket_commands.h"
 #include "game/commands/rescue_commands.h"
 // --- end of rescue and ladder commands ---
+// --- vehicle and house entry commands ---
+#include "game/commands/entry_commands.h"
+// --- end of vehicle and house entry commands ---
 
 namespace {
 
@@ -78,6 +81,13 @@ constexpr ClassRow kClassRows[] = {
     {"LiftWithRope", &MakeLiftWithRopeCommand},
     {"UnfastenPerson", &MakeUnfastenPersonCommand},
     // --- end of rescue and ladder commands ---
+    // --- vehicle and house entry commands ---
+    {"EmptyCar", &MakeEmptyCarCommand},
+    {"EnterCar", &MakeEnterCarCommand},
+    {"EnterHouse", &MakeEnterHouseCommand},
+    {"Evacuate", &MakeEvacuateCommand},
+    {"PutInCar", &MakePutInCarCommand},
+    // --- end of vehicle and house entry commands ---
 };
 
 Maker FindMaker(const char* name) {

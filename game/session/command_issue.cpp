@@ -8,6 +8,7 @@
 #include "baselib/pathcheck.h"
 #include "game/commands/command.h"
 #include "game/commands/command_decision.h"
+#include "game/commands/command_keys.h"
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype_child.h"
@@ -411,7 +412,10 @@ bool MPCommandEvent::Execute(int32_t senderSlot) const {
   const eng::Vec4 ownPoint = GetCursorPosition();
   SetCursorPosition(position);
   game->OnRemoteCommand(position, senderSlot);
+  // The event carries no keys: the host's own keys must not change the peer's order.
+  SetIssuingPeerCommand(true);
   const bool issued = game->IssueCommand(command, target, mChildId, true, false);
+  SetIssuingPeerCommand(false);
   game->ClearRemoteCommand();
   SetCursorPosition(ownPoint);
   return issued;

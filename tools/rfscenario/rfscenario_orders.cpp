@@ -748,8 +748,12 @@ bool OrderRunner::IssueCommand(std::istringstream& line, std::string& error) {
   command->PushActionsDispatch(unit, target, child);
   if (mission != nullptr) mission->OnAfterCommand(name, unit, target);
   command->OnIssued(unit, target, child);
-  std::printf("command %s for %s: issued, %d actions queued\n", name, unitName.c_str(),
-              static_cast<int>(unit->GetActionList().GetCount()));
+  const EActionList& queued = unit->GetActionList();
+  std::string classes;
+  for (int index = 0; index < queued.GetCount(); ++index)
+    if (const EAction* action = queued.GetAt(index)) classes += std::string(" ") + action->GetName();
+  std::printf("command %s for %s: issued, %d actions queued:%s\n", name, unitName.c_str(),
+              static_cast<int>(queued.GetCount()), classes.c_str());
   return true;
 }
 // --- end of commands ---

@@ -67,6 +67,18 @@ TEST(JumpPad, TheLeavePointLies500FromKTowardsJ) {
   EXPECT_FLOAT_EQ(same.y, 0.0f);
 }
 
+// Keeps every line: making all the game's commands without an installation reports more missing
+// pictures than the console's window of lines holds.
+class FireRowsConsole : public testsupport::RecordingConsole {
+ public:
+  void AddLine(const BLString& text) override {
+    all.emplace_back(text.GetText() != nullptr ? text.GetText() : "");
+    testsupport::RecordingConsole::AddLine(text);
+  }
+  std::vector<std::string> Lines() const { return all; }
+  std::vector<std::string> all;
+};
+
 class FireCommandRows : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,7 +86,7 @@ class FireCommandRows : public ::testing::Test {
     BLSetConsole(&console_);
   }
   void TearDown() override { BLSetConsole(previous_); }
-  testsupport::RecordingConsole console_;
+  FireRowsConsole console_;
   BLConsole* previous_ = nullptr;
 };
 

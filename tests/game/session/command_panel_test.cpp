@@ -17,6 +17,7 @@
 
 #include "baselib/cvar.h"
 #include "game/commands/command.h"
+#include "game/commands/command_keys.h"
 #include "game/scene/session_kind.h"
 #include "game/session/command_issue.h"
 #include "game/session/command_panel.h"
@@ -49,6 +50,7 @@ class FakeCommand final : public ECommand {
   bool CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
     (void)caller;
     (void)childId;
+    keysHeld.push_back(IsCommandKeyHeld(kCommandKeyE));
     if (acceptsAll) return true;
     return accepted.count(target != nullptr ? target->GetId() : -1) != 0;
   }
@@ -73,6 +75,7 @@ class FakeCommand final : public ECommand {
 
   std::set<int32_t> accepted;
   std::set<int32_t> refusedCallers;
+  std::vector<bool> keysHeld;  // whether E counted as held at each target test
   bool acceptsAll = false;
   bool groupVisible = true;
   int priority = -1;
@@ -912,6 +915,37 @@ TEST_F(CommandPanelTest, ARightClickPlacesPendingOrdersWhereTheMissionAllows) {
   EXPECT_FALSE(game->IsOrderPlacement());
   EXPECT_EQ(issueHost.markers, std::vector<std::string>{"unitmove_b"});
   EXPECT_FLOAT_EQ(issueHost.markerPositions[0].z, 15.0f);
+}
+
+// The host's held E counts for its own orders only: a peer's command event carries no keys.
+class PanelKeys final : public SceneApplication {
+ public:
+  bool IsKeyDown(int keyCode) const override { return keyCode == kCommandKeyE; }
+};
+
+TEST_F(CommandPanelTest, TheHostsKeysDoNotCountForAClientsCommand) {
+  PanelKeys keys;
+  SetSceneApplication(&keys);
+  FakeCommand* enter = Command("EnterCar", 0, 1);
+  EPerson* target = Unit({}, {100.0f, 0.0f, 0.0f});
+  enter->accepted = {target->GetId()};
+  EPerson* own = Unit({{"EnterCar", true}});
+  EPerson* clients = Unit({{"EnterCar", true}});
+  clients->SetPlayer(2);
+  game->SetSessionKindValue(session_kind::kHostMatch);
+  game->GetPlayer(2)->mActive = true;
+  Select({own});
+  ASSERT_TRUE(scene->SelectForPlayer(2, clients, false));
+  const MPCommandEvent event(BLString("EnterCar"), target->GetId(), {0.0f, 0.0f, 0.0f, 1.0f}, 0);
+  EXPECT_TRUE(event.Execute(2));
+  ASSERT_FALSE(enter->keysHeld.empty());
+  EXPECT_EQ(std::count(enter->keysHeld.begin(), enter->keysHeld.end(), true), 0);
+  EXPECT_FALSE(IsIssuingPeerCommand());
+  enter->keysHeld.clear();
+  EXPECT_TRUE(game->IssueCommand(enter, target, 0, false, false));
+  ASSERT_FALSE(enter->keysHeld.empty());
+  EXPECT_EQ(std::count(enter->keysHeld.begin(), enter->keysHeld.end(), false), 0);
+  SetSceneApplication(nullptr);
 }
 
 }  // namespace
