@@ -6,6 +6,7 @@
 // ShipUpWater given to the fire boat.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
 #include "game/actions/action_registry.h"
+#include "game/actions/equipment_use_actions.h"
 #include "game/commands/command.h"
 #include "game/commands/command_decision.h"
 #include "game/commands/generic_object_handle.h"
@@ -24,6 +26,7 @@
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"
 #include "game/vehicles/function_dlk.h"
+#include "game/vehicles/function_gtf.h"
 #include "game/vehicles/vehicle_function.h"
 #include "tests/vehicles/vehicle_world.h"
 
@@ -159,6 +162,61 @@ TEST_F(FireCommandScene, HoseCouplingWalksToTheBestFreeHydrantAndCouples) {
   for (EObject* hydrant : {blocked, free, occupied, helicopterOnly}) hydrant->mHoseCoupled = 1;
   EXPECT_FALSE(PushHoseCoupling(GenericObject(person), GenericObject(fire), 0));
   EXPECT_TRUE(Names(*person).empty());
+}
+
+// At a long hose-connector tanker, whose connectors sit at its rear far from its middle, the carrier
+// walks to the connector its queued coupling reserved, close enough for the coupling to reach it
+// (a walk to the middle leaves it out of reach, and the coupling sends the carrier back there).
+TEST_F(FireCommandScene, HoseCouplingAtATankerWalksToTheReservedConnector) {
+  EObject* fire = AddObject({-2000.0f, 0.0f, 0.0f});
+  auto connectorPart = std::make_unique<Prototype>(0, BLWString(u"Objects"), BLWString(u"connector"),
+                                                   BLWString(u"connector.zqp"));
+  std::unique_ptr<VehiclePrototype> tankerPrototype =
+      vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().TaskType(VT_GTF));
+  const eng::Vec4 places[] = {{-380, 125, 20, 1}, {-380, -125, 20, 1}, {380, 125, 20, 1}, {380, -125, 20, 1}};
+  for (int i = 0; i < EVehicleFunctionGTF::kConnectorCount; ++i) {
+    auto* child = new PrototypeChild();
+    child->mName = BLString(("connector" + std::to_string(i)).c_str()).ToWide();
+    child->mPrototype = connectorPart.get();
+    child->mPosition = places[i];
+    tankerPrototype->mChildren.push_back(child);
+  }
+  EVehicle* tanker = AddVehicle(tankerPrototype.get(), {0.0f, 0.0f, 0.0f}, 420.0f);
+  units.push_back(tanker);
+  tanker->SetFunctionType(VT_NONE);
+  tanker->SetFunctionType(VT_GTF);
+  auto* module = dynamic_cast<EVehicleFunctionGTF*>(tanker->GetFunction());
+  ASSERT_NE(module, nullptr);
+  module->Update();
+  for (int i = 0; i < EVehicleFunctionGTF::kConnectorCount; ++i) {
+    EGenericObject* connector = module->GetConnector(i);
+    ASSERT_NE(connector, nullptr);
+    const eng::Vec3 c = connector->mPosition;
+    connector->SetBounds({c.x, c.y, c.z, 1.0f}, 10.0f, 10.0f, 0.0f);
+  }
+  // Two carriers in turn: the second one's coupling reserves the next free connector.
+  EPerson* second = AddPerson(personPrototype.get(), {1000.0f, 200.0f, 0.0f});
+  units.push_back(second);
+  for (EPerson* carrier : {person, second}) {
+    SCOPED_TRACE(carrier == person ? "first carrier" : "second carrier");
+    carrier->SetEquipment(EQUIP_FIREHOSE);
+    ASSERT_TRUE(PushHoseCoupling(GenericObject(carrier), GenericObject(fire), 0));
+    EXPECT_EQ(TargetOf(*carrier, "EActionUseEquipment"), tanker->GetId());
+    const EGenericObject* reserved = nullptr;
+    for (int i = 0; i < EVehicleFunctionGTF::kConnectorCount; ++i)
+      if (module->GetConnector(i)->mHoseCoupled == carrier->GetId()) reserved = module->GetConnector(i);
+    ASSERT_NE(reserved, nullptr);
+    EAction* walk = carrier->GetActionList().GetAt(0);
+    ASSERT_NE(walk, nullptr);
+    EActionInfo info;
+    walk->GetInfo(info);
+    const eng::Vec3 goal{info.GetFloat(1), info.GetFloat(2), info.GetFloat(3)};
+    const float gap = std::hypot(goal.x - reserved->mPosition.x, goal.y - reserved->mPosition.y) -
+                      carrier->GetRadius2D() - reserved->GetRadius2D();
+    EXPECT_LE(gap, equipment_use::kTankerCouplingReach) << walk->GetName();
+  }
+  person->ClearActions();
+  second->ClearActions();
 }
 
 // A carrier whose hose is coupled 1600 or more from the new fire moves over only to a source that
