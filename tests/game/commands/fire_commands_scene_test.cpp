@@ -361,6 +361,47 @@ TEST_F(FireCommandScene, GetCommandsAskTheCategoryListsAndFetchFromTheSource) {
   EXPECT_EQ(TargetOf(*person, "EActionGetEquipment"), car->GetId());
 }
 
+// The seven Get commands are button commands: the panel shows a button only while every selected
+// unit passes its group visibility, which is the caller test (a person who may fetch that kind).
+TEST_F(FireCommandScene, GetButtonsAreVisibleExactlyForCallersThatMayFetch) {
+  struct Row {
+    const char* name;
+    uint32_t kind;
+    const char* counter;  // empty: no category list asked
+  };
+  const Row rows[] = {
+      {"GetChainsaw", EQUIP_CHAINSAW, "nb Objects with chainsaw"},
+      {"GetExtinguisher", EQUIP_EXTINGUISHER, "nb Objects with fireextinguisher"},
+      {"GetFirehose", EQUIP_FIREHOSE, "nb Objects with hose"},
+      {"GetJumppad", EQUIP_JUMPPAD, "nb Objects with jumppad"},
+      {"GetRoadBlock", EQUIP_ROADBLOCK, "nb Objects with roadblock"},
+      {"GetShears", EQUIP_JAWS, "nb Objects with shears"},
+      {"GetFlashgrenade", EQUIP_FLASHGRENADE, ""},
+  };
+  EPerson* other = AddPerson(personPrototype.get(), {1200.0f, 0.0f, 0.0f});
+  units.push_back(other);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ECommand* get = ECommandRegistry::Find(row.name);
+    ASSERT_NE(get, nullptr);
+    EXPECT_EQ(get->GetCursorPriority(), -1);
+    if (row.counter[0] != '\0') {
+      // No source on the map: hidden for everyone.
+      EXPECT_FALSE(get->CheckGroupVisibilityDispatch(person));
+      vehicleMission.AddToCounterByName(row.counter, 1);
+    }
+    EXPECT_TRUE(get->CheckGroupVisibilityDispatch(person));
+    EXPECT_TRUE(get->CheckGroupVisibilityDispatch(other));
+    // One who carries the kind already hides the button for a selection with him in it.
+    other->SetEquipment(row.kind);
+    EXPECT_FALSE(get->CheckGroupVisibilityDispatch(other));
+    EXPECT_TRUE(get->CheckGroupVisibilityDispatch(person));
+    other->SetEquipment(0);
+    // A vehicle never fetches.
+    EXPECT_FALSE(get->CheckGroupVisibilityDispatch(car));
+  }
+}
+
 TEST_F(FireCommandScene, UseRoadBlockLeavesOnlyThePickingCommand) {
   person->SetEquipment(EQUIP_ROADBLOCK);
   ECommand* use = ECommandRegistry::Find("UseRoadBlock");
