@@ -679,6 +679,8 @@ class GetEquipmentCommand : public ECommand {
     mEquipmentSource = row.sourceFlag;
   }
   int GetCursorPriority() const override { return -1; }
+  // A button command: its button shows only while every selected unit could fetch.
+  bool CheckGroupVisibility(const GameObject& caller) override { return CheckCaller(caller); }
   bool CheckCaller(const GameObject& caller) override {
     if (!FireIsPerson(caller)) return false;
     const Person person(caller);
@@ -729,6 +731,7 @@ class GetFlashgrenadeCommand : public ECommand {
     mGroup = 100;
   }
   int GetCursorPriority() const override { return -1; }
+  bool CheckGroupVisibility(const GameObject& caller) override { return CheckCaller(caller); }
   bool CheckCaller(const GameObject& caller) override {
     if (!FireIsPerson(caller)) return false;
     const Person person(caller);

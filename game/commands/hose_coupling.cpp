@@ -4,11 +4,32 @@
 #include "game/commands/vehicle_handle.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
+#include "game/vehicles/function_gtf.h"
 #include "game/vehicles/vehicle.h"
 
 namespace {
 
 float HoseCouplingDistance(const eng::Vec3& a, const eng::Vec3& b) { return (a - b).Length(); }
+
+// Where the carrier walks to couple at the chosen source. A hydrant is walked to itself. At a
+// hose-connector tanker the coupling takes the connector it reserves when it is queued (the first
+// free one in index order) and couples only within reach of it, so the carrier walks to that
+// connector, stepping out along its axis as the tanker's hose approach point does: the tanker's
+// middle can lie out of its connectors' reach, and the coupling would send the carrier back to the
+// middle again and again.
+eng::Vec3 HoseCouplingStandPoint(const GenericObject& carrier, const HoseSourceChoice& choice) {
+  const auto* vehicle = dynamic_cast<const EVehicle*>(GameObject::FromId(choice.id).GetObject());
+  const auto* tanker = vehicle != nullptr ? dynamic_cast<const EVehicleFunctionGTF*>(vehicle->GetFunction()) : nullptr;
+  if (tanker == nullptr || !tanker->HasFreeConnector()) return choice.position;
+  for (int i = 0; i < EVehicleFunctionGTF::kConnectorCount; ++i) {
+    const EGenericObject* connector = tanker->GetConnector(i);
+    if (connector == nullptr || connector->mHoseCoupled >= 1) continue;
+    const Actor* walker = carrier.GetObject();
+    const float push = connector->GetRadius2D() + (walker != nullptr ? walker->GetRadius2D() : 0.0f) + 10.0f;
+    return connector->mPosition + connector->mRotation.Column(0) * push;
+  }
+  return choice.position;
+}
 
 }  // namespace
 
@@ -87,12 +108,13 @@ bool PushHoseCoupling(const GenericObject& carrier, const GenericObject& target,
 
   GenericObject carrierHandle(carrier);
   const GameObject source = GameObject::FromId(choice.id);
+  const eng::Vec3 standPoint = HoseCouplingStandPoint(carrier, choice);
   if (end.IsValid()) {
     carrierHandle.MoveToPosition(APM_REPLACE, current.position, false);
     PushFireUseEquipment(carrierHandle, end, childId, 1.0f, APM_APPEND);
-    carrierHandle.MoveToPosition(APM_APPEND, choice.position, false);
+    carrierHandle.MoveToPosition(APM_APPEND, standPoint, false);
   } else {
-    carrierHandle.MoveToPosition(APM_REPLACE, choice.position, false);
+    carrierHandle.MoveToPosition(APM_REPLACE, standPoint, false);
   }
   PushFireUseEquipment(carrierHandle, source, childId, 1.0f, APM_APPEND);
   return true;

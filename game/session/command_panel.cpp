@@ -321,12 +321,16 @@ const std::vector<ECommand*>& CommandPanel::CollectCommands(float x, float y, fl
       const int32_t priority = command->GetCursorPriority();
       bool someUnit = false;
       bool onTarget = false;
-      bool groupVisible = true;
+      // A button command shows only while every selected unit passes its group check: all of
+      // them are asked, also those after the first unit found ready for the target.
+      const bool groupVisible =
+          priority >= 0 || std::all_of(mUnits.begin(), mUnits.end(), [command](EGenericObject* unit) {
+            return command->CheckGroupVisibilityDispatch(unit);
+          });
       for (EGenericObject* unit : mUnits) {
         const bool unitIsTarget = mTargetIsSelectedUnit || targetIsSelection;
         EGenericObject* unitTarget = unitIsTarget ? unit : target;
         const int32_t unitChild = unitIsTarget ? 0 : mTargetChildId;
-        if (priority < 0 && !command->CheckGroupVisibilityDispatch(unit)) groupVisible = false;
         if (!command->CheckCallerDispatch(unit)) continue;
         if (mission != nullptr && !mission->IsCommandOffered(name, unit)) continue;
         someUnit = true;

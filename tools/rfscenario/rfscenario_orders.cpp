@@ -58,6 +58,7 @@
 #include "game/vehicles/function_dlk.h"
 // --- end of installing and turning ---
 #include "game/objects/vehicle_prototype.h"
+#include "game/vehicles/function_gtf.h"
 #include "game/vehicles/vehicle.h"
 #include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
@@ -294,9 +295,15 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
         return false;
       }
       placed->SetTransform({x, y, 0.0f}, eng::RotationZ(heading * kDegrees));
+      // The route finder takes the object's bounds from its shape in the scene's world: the shape
+      // goes where the hydrant was put first, else the bounds (the centre the couplings measure
+      // their reach from and the approach points start at) stay at the spot it was made at.
+      routertest::SceneActor& actor = mScene.GetWorld().Actor(placed->mID);
+      actor.position = placed->mPosition;
+      actor.rotation = placed->mRotation;
+      mScene.GetFinder().UpdateObject(placed);
       // A plain object keeps the bounds it was made with: they stand where it was put now.
       placed->SetBounds({x, y, 0.0f, 1.0f}, 60.0f, 20.0f, 0.0f);
-      mScene.GetFinder().UpdateObject(placed);
       mUnits.push_back(Named{});
       mUnits.back().name = name;
       mUnits.back().unit = placed;
@@ -542,8 +549,14 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
       const EFirehose* hose = named->unit->mHose;
       // A tanker's hose connectors are parts attached to the tanker: coupled to one is coupled to it.
       const EGenericObject* connector = hose != nullptr ? hose->GetConnector() : nullptr;
-      const bool atOther = connector != nullptr && other != nullptr &&
-                           (connector == other->unit || connector->mAttachedToID == other->unit->GetId());
+      bool atOther = connector != nullptr && other != nullptr &&
+                     (connector == other->unit || connector->mAttachedToID == other->unit->GetId());
+      // The tanker's module holds its connectors by identifier.
+      const auto* tanker = other != nullptr && dynamic_cast<EVehicle*>(other->unit) != nullptr
+                               ? dynamic_cast<const EVehicleFunctionGTF*>(static_cast<EVehicle*>(other->unit)->GetFunction())
+                               : nullptr;
+      for (int i = 0; tanker != nullptr && connector != nullptr && i < EVehicleFunctionGTF::kConnectorCount; ++i)
+        if (tanker->GetConnector(i) == connector) atOther = true;
       const bool held = what == "coupled" ? atOther : hose == nullptr;
       const eng::Vec3 gap = other != nullptr ? other->unit->mPosition - named->unit->mPosition : eng::Vec3{};
       std::printf("expect %s %s%s%s: %s (%.1f apart)\n", name.c_str(), what.c_str(), other != nullptr ? " " : "",
@@ -1239,6 +1252,27 @@ void OrderRunner::Tick() {
     if (named.worldBox) KeepBoxInWorld(named);
   }
   // --- end of bundled prototypes and fire ---
+  // --- hoses and equipment: the scene frame's hose step ---
+  {
+    EScene& scene = mScene.GetScene();
+    // A tanker's connectors follow it (its module placed them) but have no model to take bounds
+    // from: the couplings measure their reach from the bounds, so these stand where they are.
+    for (Named& named : mUnits) {
+      auto* vehicle = dynamic_cast<EVehicle*>(named.unit);
+      const auto* tanker = vehicle != nullptr ? dynamic_cast<const EVehicleFunctionGTF*>(vehicle->GetFunction()) : nullptr;
+      for (int i = 0; tanker != nullptr && i < EVehicleFunctionGTF::kConnectorCount; ++i) {
+        EGenericObject* connector = tanker->GetConnector(i);
+        if (connector == nullptr || connector->mEntity != nullptr) continue;
+        const eng::Vec3 at = connector->mPosition;
+        connector->SetBounds({at.x, at.y, at.z, 1.0f}, kConnectorRadius, kConnectorRadius, 0.0f);
+      }
+    }
+    // The hoses are laid out from their connectors as the scene's frame lays them: a walk with a
+    // hose measures its reach from the hose's start.
+    for (auto* node = scene.mHoses.First(); node != nullptr; node = scene.mHoses.Next(node))
+      if (node->mValue != nullptr) node->mValue->Update();
+  }
+  // --- end of hoses and equipment ---
   // The route finder's searches get their per-frame budget once a tick.
   mScene.GetFinder().Update();
   if (changed) PrintUnits();

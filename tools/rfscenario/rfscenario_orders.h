@@ -294,6 +294,8 @@ class OrderRunner {
   std::set<int32_t> mPlacedBoxed;
   static constexpr float kPlacedHalf = 180.0f;
   static constexpr float kPlacedHeight = 120.0f;
+  // The 2D radius of a tanker's hose connector without a model.
+  static constexpr float kConnectorRadius = 15.0f;
   std::unique_ptr<FireTurn> mFireTurn;  // the scene's fire objects take their turns with the ticks
   // --- end of bundled prototypes and fire ---
   // --- rescue from heights ---

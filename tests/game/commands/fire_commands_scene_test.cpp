@@ -6,6 +6,7 @@
 // ShipUpWater given to the fire boat.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/actions/action.h"
 #include "game/actions/action_list.h"
 #include "game/actions/action_registry.h"
+#include "game/actions/equipment_use_actions.h"
 #include "game/commands/command.h"
 #include "game/commands/command_decision.h"
 #include "game/commands/generic_object_handle.h"
@@ -24,6 +26,7 @@
 #include "game/objects/object.h"
 #include "game/objects/open_house.h"
 #include "game/vehicles/function_dlk.h"
+#include "game/vehicles/function_gtf.h"
 #include "game/vehicles/vehicle_function.h"
 #include "tests/vehicles/vehicle_world.h"
 
@@ -159,6 +162,61 @@ TEST_F(FireCommandScene, HoseCouplingWalksToTheBestFreeHydrantAndCouples) {
   for (EObject* hydrant : {blocked, free, occupied, helicopterOnly}) hydrant->mHoseCoupled = 1;
   EXPECT_FALSE(PushHoseCoupling(GenericObject(person), GenericObject(fire), 0));
   EXPECT_TRUE(Names(*person).empty());
+}
+
+// At a long hose-connector tanker, whose connectors sit at its rear far from its middle, the carrier
+// walks to the connector its queued coupling reserved, close enough for the coupling to reach it
+// (a walk to the middle leaves it out of reach, and the coupling sends the carrier back there).
+TEST_F(FireCommandScene, HoseCouplingAtATankerWalksToTheReservedConnector) {
+  EObject* fire = AddObject({-2000.0f, 0.0f, 0.0f});
+  auto connectorPart = std::make_unique<Prototype>(0, BLWString(u"Objects"), BLWString(u"connector"),
+                                                   BLWString(u"connector.zqp"));
+  std::unique_ptr<VehiclePrototype> tankerPrototype =
+      vehicleworld::MakeVehiclePrototype(vehicleworld::VehicleTraits().TaskType(VT_GTF));
+  const eng::Vec4 places[] = {{-380, 125, 20, 1}, {-380, -125, 20, 1}, {380, 125, 20, 1}, {380, -125, 20, 1}};
+  for (int i = 0; i < EVehicleFunctionGTF::kConnectorCount; ++i) {
+    auto* child = new PrototypeChild();
+    child->mName = BLString(("connector" + std::to_string(i)).c_str()).ToWide();
+    child->mPrototype = connectorPart.get();
+    child->mPosition = places[i];
+    tankerPrototype->mChildren.push_back(child);
+  }
+  EVehicle* tanker = AddVehicle(tankerPrototype.get(), {0.0f, 0.0f, 0.0f}, 420.0f);
+  units.push_back(tanker);
+  tanker->SetFunctionType(VT_NONE);
+  tanker->SetFunctionType(VT_GTF);
+  auto* module = dynamic_cast<EVehicleFunctionGTF*>(tanker->GetFunction());
+  ASSERT_NE(module, nullptr);
+  module->Update();
+  for (int i = 0; i < EVehicleFunctionGTF::kConnectorCount; ++i) {
+    EGenericObject* connector = module->GetConnector(i);
+    ASSERT_NE(connector, nullptr);
+    const eng::Vec3 c = connector->mPosition;
+    connector->SetBounds({c.x, c.y, c.z, 1.0f}, 10.0f, 10.0f, 0.0f);
+  }
+  // Two carriers in turn: the second one's coupling reserves the next free connector.
+  EPerson* second = AddPerson(personPrototype.get(), {1000.0f, 200.0f, 0.0f});
+  units.push_back(second);
+  for (EPerson* carrier : {person, second}) {
+    SCOPED_TRACE(carrier == person ? "first carrier" : "second carrier");
+    carrier->SetEquipment(EQUIP_FIREHOSE);
+    ASSERT_TRUE(PushHoseCoupling(GenericObject(carrier), GenericObject(fire), 0));
+    EXPECT_EQ(TargetOf(*carrier, "EActionUseEquipment"), tanker->GetId());
+    const EGenericObject* reserved = nullptr;
+    for (int i = 0; i < EVehicleFunctionGTF::kConnectorCount; ++i)
+      if (module->GetConnector(i)->mHoseCoupled == carrier->GetId()) reserved = module->GetConnector(i);
+    ASSERT_NE(reserved, nullptr);
+    EAction* walk = carrier->GetActionList().GetAt(0);
+    ASSERT_NE(walk, nullptr);
+    EActionInfo info;
+    walk->GetInfo(info);
+    const eng::Vec3 goal{info.GetFloat(1), info.GetFloat(2), info.GetFloat(3)};
+    const float gap = std::hypot(goal.x - reserved->mPosition.x, goal.y - reserved->mPosition.y) -
+                      carrier->GetRadius2D() - reserved->GetRadius2D();
+    EXPECT_LE(gap, equipment_use::kTankerCouplingReach) << walk->GetName();
+  }
+  person->ClearActions();
+  second->ClearActions();
 }
 
 // A carrier whose hose is coupled 1600 or more from the new fire moves over only to a source that
@@ -301,6 +359,47 @@ TEST_F(FireCommandScene, GetCommandsAskTheCategoryListsAndFetchFromTheSource) {
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(names.back(), "EActionGetEquipment");
   EXPECT_EQ(TargetOf(*person, "EActionGetEquipment"), car->GetId());
+}
+
+// The seven Get commands are button commands: the panel shows a button only while every selected
+// unit passes its group visibility, which is the caller test (a person who may fetch that kind).
+TEST_F(FireCommandScene, GetButtonsAreVisibleExactlyForCallersThatMayFetch) {
+  struct Row {
+    const char* name;
+    uint32_t kind;
+    const char* counter;  // empty: no category list asked
+  };
+  const Row rows[] = {
+      {"GetChainsaw", EQUIP_CHAINSAW, "nb Objects with chainsaw"},
+      {"GetExtinguisher", EQUIP_EXTINGUISHER, "nb Objects with fireextinguisher"},
+      {"GetFirehose", EQUIP_FIREHOSE, "nb Objects with hose"},
+      {"GetJumppad", EQUIP_JUMPPAD, "nb Objects with jumppad"},
+      {"GetRoadBlock", EQUIP_ROADBLOCK, "nb Objects with roadblock"},
+      {"GetShears", EQUIP_JAWS, "nb Objects with shears"},
+      {"GetFlashgrenade", EQUIP_FLASHGRENADE, ""},
+  };
+  EPerson* other = AddPerson(personPrototype.get(), {1200.0f, 0.0f, 0.0f});
+  units.push_back(other);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ECommand* get = ECommandRegistry::Find(row.name);
+    ASSERT_NE(get, nullptr);
+    EXPECT_EQ(get->GetCursorPriority(), -1);
+    if (row.counter[0] != '\0') {
+      // No source on the map: hidden for everyone.
+      EXPECT_FALSE(get->CheckGroupVisibilityDispatch(person));
+      vehicleMission.AddToCounterByName(row.counter, 1);
+    }
+    EXPECT_TRUE(get->CheckGroupVisibilityDispatch(person));
+    EXPECT_TRUE(get->CheckGroupVisibilityDispatch(other));
+    // One who carries the kind already hides the button for a selection with him in it.
+    other->SetEquipment(row.kind);
+    EXPECT_FALSE(get->CheckGroupVisibilityDispatch(other));
+    EXPECT_TRUE(get->CheckGroupVisibilityDispatch(person));
+    other->SetEquipment(0);
+    // A vehicle never fetches.
+    EXPECT_FALSE(get->CheckGroupVisibilityDispatch(car));
+  }
 }
 
 TEST_F(FireCommandScene, UseRoadBlockLeavesOnlyThePickingCommand) {

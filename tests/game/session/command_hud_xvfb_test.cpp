@@ -1,9 +1,11 @@
 // The game with its HUD on the default map in a window of this process (ctest starts this test
 // under zun_xvfb_run), a mission started on it as a player would: the mouse, pressed above left
 // of the fire engine and the firefighter beside it and dragged past them, draws the yellow
-// two-pixel selection frame; released, it selects both, and the HUD's command panel shows their
-// equipment command buttons in the bottom row. The pictures stay in the test's build folder
-// ("command_hud_before.png", "command_hud_drag.png", "command_hud_buttons.png").
+// two-pixel selection frame; released, it selects both. The equipment commands are button
+// commands shown only while every selected unit may fetch: with the engine in the selection the
+// bottom row stays empty, and with the firefighter alone the HUD's command panel shows his equipment
+// command buttons there. The pictures stay in the test's build folder ("command_hud_before.png",
+// "command_hud_drag.png", "command_hud_buttons.png").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "engine/events.h"
 #include "engine/render/image.h"
 #include "game/commands/command.h"
+#include "game/missions/mission.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/scene_seams.h"
@@ -110,6 +113,8 @@ TEST(CommandHudWindow, ADragOverTheFireEngineDrawsTheFrameSelectsItAndShowsItsBu
     unit->mPlayerUnit = true;
     for (const char* command : {"GetFirehose", "GetExtinguisher", "GetShears"}) unit->AddCommand(command, true);
   }
+  // The engine carries that equipment: the game counts it among the sources on the map.
+  engine->SetFlag(OF_WITH_HOSE | OF_WITH_FIREEXTINGUISHER | OF_WITH_SHEARS);
   scene->DeselectAll(false);
   // The view centres on the engine, as the unit jump key does, so the rectangle lies inside it.
   ASSERT_TRUE(game->JumpToNextUnit(engine->GetId()));
@@ -177,9 +182,23 @@ TEST(CommandHudWindow, ADragOverTheFireEngineDrawsTheFrameSelectsItAndShowsItsBu
   EXPECT_TRUE(firefighterSelected);
   const CommandPanel& panel = game->GetCommandPanel();
   EXPECT_GT(panel.GetCommandCount(), 0);
-  UIToggleButton* first = CommandHudActions()->GetButton(0);
-  ASSERT_NE(first, nullptr);
-  EXPECT_FALSE(first->IsSleeping());
+  // The command buttons of the row that show (the cursor commands have none).
+  const auto awakeButtons = [&panel] {
+    int awake = 0;
+    const int count = std::min(static_cast<int>(panel.GetOfferedCommands().size()), 8);
+    for (int i = 0; i < count; ++i) {
+      UIToggleButton* button = CommandHudActions()->GetButton(i);
+      awake += button != nullptr && !button->IsSleeping();
+    }
+    return awake;
+  };
+  // The engine cannot fetch equipment: the equipment buttons hide for the pair.
+  EXPECT_EQ(awakeButtons(), 0);
+  // The firefighter alone may fetch: his buttons show.
+  scene->Deselect(engine);
+  for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(app.Run());
+  EXPECT_GT(panel.GetCommandCount(), 0);
+  EXPECT_GE(awakeButtons(), 1);
   std::printf("offered %d commands; first button \"%s\"\n", panel.GetCommandCount(),
               panel.GetOfferedCommands().empty() ? "" : panel.GetOfferedCommands()[0]->GetName().GetText());
   eng::Image after;

@@ -18,6 +18,7 @@
 #include "baselib/cvar.h"
 #include "game/commands/command.h"
 #include "game/commands/command_keys.h"
+#include "game/commands/object_handle.h"
 #include "game/scene/session_kind.h"
 #include "game/session/command_issue.h"
 #include "game/session/command_panel.h"
@@ -63,8 +64,7 @@ class FakeCommand final : public ECommand {
     mLog.issued.push_back(Line(caller, target));
   }
   bool CheckGroupVisibility(const GameObject& caller) override {
-    (void)caller;
-    return groupVisible;
+    return groupVisible && hiddenFor.count(caller.GetId()) == 0;
   }
   bool CheckCallerDispatch(EGenericObject* caller) override { return refusedCallers.count(caller->GetId()) == 0; }
   int GetCursorPriority() const override { return priority; }
@@ -78,6 +78,7 @@ class FakeCommand final : public ECommand {
   std::vector<bool> keysHeld;  // whether E counted as held at each target test
   bool acceptsAll = false;
   bool groupVisible = true;
+  std::set<int32_t> hiddenFor;  // units whose group check fails
   int priority = -1;
 
  private:
@@ -434,6 +435,38 @@ TEST_F(CommandPanelTest, ButtonStatesFollowCallerTargetAndGroupChecks) {
   EXPECT_EQ(Panel().GetButtonState(1), CBS_DISABLED);
   (void)plain;
   (void)hidden;
+}
+
+// A button command shows only while every selected unit passes its group check, also when the
+// first unit is already ready for the target under the cursor.
+TEST_F(CommandPanelTest, AButtonCommandHidesWhenAnySelectedUnitFailsItsGroupCheck) {
+  EPerson* target = Unit({});
+  FakeCommand* button = Command("Button", 7);
+  button->acceptsAll = true;
+  Command("Filler", 0);
+  const std::vector<std::pair<const char*, bool>> commands = {{"Filler", true}, {"Button", true}};
+  EPerson* first = Unit(commands);
+  EPerson* second = Unit(commands);
+  EPerson* third = Unit(commands);
+  Select({first, second, third});
+  world.hitObject = target;
+  const struct {
+    const char* what;
+    std::set<int32_t> hiddenFor;
+    CommandButtonState state;
+  } cases[] = {
+      {"all pass", {}, CBS_TARGET},
+      {"the first fails", {first->GetId()}, CBS_HIDDEN},
+      {"the last fails", {third->GetId()}, CBS_HIDDEN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    button->hiddenFor = c.hiddenFor;
+    const std::vector<std::string> offered = Names(Panel().CollectCommands(1.0f, 1.0f, 0.0f, false));
+    ASSERT_FALSE(offered.empty());
+    ASSERT_EQ(offered.front(), "Button");
+    EXPECT_EQ(Panel().GetButtonState(0), c.state);
+  }
 }
 
 TEST_F(CommandPanelTest, TheHighestCursorPriorityIsArmedAndTheFirstOfEqualOnesWins) {
