@@ -36,9 +36,12 @@ constexpr int kRecords = 2000;
 // ---------------------------------------------------------------------------------------------
 // The bullets
 
-// Static boxes of 40 units standing in 20 lanes, 500 apart along each lane.
+// Static boxes of 40 units standing in 20 lanes, 500 apart along each lane, in the program's
+// physics world (the one TraceLine and TraceLineAll ask).
 struct BulletWorld {
-  BulletWorld() : manager(nullptr) {
+  BulletWorld() {
+    PhysicsManager::CreateInstance();
+    manager = PhysicsManager::GetInstance();
     shape = std::make_unique<btBoxShape>(ToPhysics(eng::Vec3{20.0f, 20.0f, 20.0f}));
     for (int lane = 0; lane < kShooters; ++lane) {
       for (int k = 1; k <= kBoxesPerLane; ++k) {
@@ -46,17 +49,19 @@ struct BulletWorld {
         motions.push_back(std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), ToPhysics(at))));
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, motions.back().get(), shape.get(), btVector3(0, 0, 0));
         bodies.push_back(std::make_unique<btRigidBody>(info));
-        manager.GetWorld()->addRigidBody(bodies.back().get());
+        manager->GetWorld()->addRigidBody(bodies.back().get());
       }
     }
   }
   ~BulletWorld() {
-    for (auto& body : bodies) manager.GetWorld()->removeRigidBody(body.get());
+    for (auto& body : bodies) manager->GetWorld()->removeRigidBody(body.get());
+    bodies.clear();
+    PhysicsManager::DestroyInstance();
   }
   static eng::Vec3 Start(int lane) { return {0.0f, kLaneSpacing * static_cast<float>(lane), 100.0f}; }
   static eng::Vec3 End(int lane) { return {kLaneLength, kLaneSpacing * static_cast<float>(lane), 100.0f}; }
 
-  PhysicsManager manager;
+  PhysicsManager* manager = nullptr;
   std::unique_ptr<btCollisionShape> shape;
   std::vector<std::unique_ptr<btDefaultMotionState>> motions;
   std::vector<std::unique_ptr<btRigidBody>> bodies;

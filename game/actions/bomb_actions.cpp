@@ -181,7 +181,8 @@ EActionResult EActionPlantBomb::Update() {
   switch (mPhase) {
     case 0: {
       mOwner->SetPathSpeed(bombs::kPlanterSpeed, 0.0f);
-      mOwner->MoveTo(APM_NOW, eng::Vec4{mBombPoint.x, mBombPoint.y, mBombPoint.z, 1.0f});
+      // In front of this action (APM_NEXT): the walk runs at once and the planting resumes after it.
+      mOwner->MoveTo(APM_NEXT, eng::Vec4{mBombPoint.x, mBombPoint.y, mBombPoint.z, 1.0f});
       EPerson* person = BombPersonOf(mOwner);
       if (person != nullptr) {
         if (PersonRoleInfo* role = person->GetRole()) role->SetEscaping(true);
@@ -192,7 +193,7 @@ EActionResult EActionPlantBomb::Update() {
     }
     case 1:
       if (distance < bombs::kSearchDistance) {
-        EActionFindPath::PushActionFindPathToPoint(*mOwner, APM_NOW, mBombPoint.x, mBombPoint.y, mBombPoint.z);
+        EActionFindPath::PushActionFindPathToPoint(*mOwner, APM_NEXT, mBombPoint.x, mBombPoint.y, mBombPoint.z);
         mPhase = 2;
       }
       return AR_RUNNING;

@@ -566,7 +566,8 @@ void EActionFlashExplosion::Flash(EGenericObject& grenade) {
     if (object->GetKind() == AK_PERSON) {
       if (object->GetInjuryState() >= 1 || object->IsSquadUnit()) continue;
       if (unit_actions::CurrentAnimation(*object)[0] == '\0') object->PlayIdleAnim();
-      object->PushAction<EActionSetStunned>(APM_NOW);
+      // In front of what the person does (APM_NEXT): stunned at once, its own action resumes after.
+      object->PushAction<EActionSetStunned>(APM_NEXT);
     } else if (auto* vehicle = dynamic_cast<EVehicle*>(object)) {
       vehicle->Damage(throwing::kVehicleFlashDamage);
     }

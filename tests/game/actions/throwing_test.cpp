@@ -309,6 +309,9 @@ TEST_F(Throwing, TheGrenadeStunsUninjuredCiviliansInReachAfterItsFuse) {
   hurt->mInjuryState = 1;
   EPerson* colleague = Person(officerKind, {60, -60, 0});
   EPerson* far = Person(civilianKind, {700, 0, 0});
+  // Busy with a long wait: the stun comes in front of it, the wait resumes afterwards.
+  EPerson* busy = Person(civilianKind, {-60, -60, 0});
+  ASSERT_NE(busy->PushAction<EActionWait>(APM_APPEND, 60.0f), nullptr);
   EVehicle* car = Car(0, {0, -150, 0});
   ASSERT_NE(officer->PushActionThrow(APM_APPEND, 0, 0, 0), nullptr);
   Step(4);
@@ -326,6 +329,8 @@ TEST_F(Throwing, TheGrenadeStunsUninjuredCiviliansInReachAfterItsFuse) {
   EXPECT_EQ(Head<EActionSetStunned>(*hurt), nullptr);
   EXPECT_EQ(Head<EActionSetStunned>(*colleague), nullptr);
   EXPECT_EQ(Head<EActionSetStunned>(*far), nullptr);
+  EXPECT_NE(Head<EActionSetStunned>(*busy), nullptr);
+  EXPECT_TRUE(busy->IsNextAction("EActionWait"));
   EXPECT_GT(car->mEnergy, 0.0f);  // only with the cheat
   EXPECT_EQ(Mirrored(throwing::kFlashSound), 1);
   EXPECT_EQ(mission.flashes.size(), 1u);
@@ -518,6 +523,28 @@ TEST_F(Throwing, ThePlanterSearchesAgainUntilItIsCloseThenArmsTheBombAndFlees) {
   EXPECT_EQ(planter->GetRoleType(), PRT_GANGSTER);
   EXPECT_EQ(planter->GetEquipment(), static_cast<uint32_t>(EQUIP_GUN));
   EXPECT_EQ(planter->mEscapePath, BLWString(u"escapepath_near"));
+}
+
+// On the planter's own list the walk and the search come in front of the planting, which resumes
+// when each has ended; behind it they would never run, since the planting waits for them.
+TEST_F(Throwing, ThePlantersWalkAndSearchRunBeforeThePlantingResumes) {
+  EObject* bomb = Bottle({0, 0, 0});
+  EPerson* planter = Person(civilianKind, {1000, 0, 0});
+  auto* plant = planter->PushAction<EActionPlantBomb>(APM_APPEND, bomb, BLWString(u"escapepath"), 3.0f, false, -1);
+  ASSERT_NE(plant, nullptr);
+  ASSERT_EQ(planter->GetCurrentAction(), plant);
+  planter->GetActionList().Update();
+  EXPECT_EQ(plant->GetPhase(), 1);
+  EXPECT_NE(planter->GetCurrentAction(), plant);  // the walk to the bomb runs now
+  EXPECT_TRUE(planter->HasAction("EActionPlantBomb"));
+  // The walk ended 150 away (cut short here): the planting resumes and searches, again in front.
+  while (planter->GetCurrentAction() != plant && planter->HasActions()) planter->GetActionList().RemoveCurrent();
+  ASSERT_EQ(planter->GetCurrentAction(), plant);
+  Stand(*planter, {150, 0, 0});
+  planter->GetActionList().Update();
+  EXPECT_EQ(plant->GetPhase(), 2);
+  EXPECT_NE(planter->GetCurrentAction(), plant);
+  EXPECT_TRUE(planter->HasAction("EActionPlantBomb"));
 }
 
 TEST_F(Throwing, APlanterWithoutAnEscapePathStaysAndSaysSo) {
