@@ -170,6 +170,15 @@ class AppSessionSaveHost final : public SessionSaveHost {
   bool WriteSavegame(const char* url, const BLWString& comment) override {
     return SaveGameNarrow(url, comment.GetText());
   }
+  // The HUD's windows write and read their own records while the HUD exists.
+  bool WriteHudWindow(int window, BLArchive& archive) override {
+    if (gAppSessionHud.writeHudWindow != nullptr) return gAppSessionHud.writeHudWindow(window, archive);
+    return SessionSaveHost::WriteHudWindow(window, archive);
+  }
+  bool ReadHudWindow(int window, BLArchive& archive) override {
+    if (gAppSessionHud.readHudWindow != nullptr) return gAppSessionHud.readHudWindow(window, archive);
+    return SessionSaveHost::ReadHudWindow(window, archive);
+  }
   // A loaded savegame's campaign mission becomes the current one.
   void SetCurrentCampaignMission(int32_t mission) override {
     if (ECampaignProgress* campaign = ECampaignProgress::Get()) campaign->SetCurrentMissionIndex(mission);

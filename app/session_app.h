@@ -7,6 +7,7 @@
 #include <string>
 
 struct AppHooks;
+class BLArchive;
 class SessionHost;
 
 // Fills the game-session service and the game's exists question.
@@ -24,6 +25,10 @@ struct AppSessionHud {
   bool (*hasObjectivesWindow)() = nullptr;
   void (*toggleObjectivesWindow)() = nullptr;
   void (*openChat)() = nullptr;
+  // The savegame records of the HUD windows (SessionSaveHost::WriteHudWindow's slots); null
+  // keeps the session's own answers (empty records written, stored ones read past).
+  bool (*writeHudWindow)(int window, BLArchive& archive) = nullptr;
+  bool (*readHudWindow)(int window, BLArchive& archive) = nullptr;
 };
 void SetAppSessionHud(const AppSessionHud& hud);
 // --- sandbox mission ---

@@ -11,6 +11,7 @@
 #include "baselib/cvar.h"
 #include "baselib/filesystem.h"
 #include "baselib/stringtable.h"
+#include "engine/math.h"
 #include "game/actors/conditions.h"
 #include "game/actors/screen_mask.h"
 #include "game/missions/mission.h"
@@ -61,7 +62,109 @@ BLWString SessionMissionText(bool tips, int32_t mission) {
   return strings != nullptr ? strings->Lookup(id) : BLWString(id);
 }
 
+// What the HUD windows' records hold, as their writers store them: an incident is five int32,
+// a 4-vector, an int32, a wide string (length word at least) and two int32; a ticker message a
+// bool, a wide string, an int32, a bool and a float.
+constexpr int64_t kSessionIncidentMinBytes = 5 * 4 + 16 + 4 + 4 + 2 * 4;
+constexpr int64_t kSessionTickerMessageMinBytes = 1 + 4 + 4 + 1 + 4;
+constexpr int32_t kSessionMaxStoredIncidents = 4096;
+constexpr int32_t kSessionMaxStoredMessages = 1024;
+// The ticker's state when no message waits.
+constexpr int32_t kSessionTickerIdle = 4;
+constexpr float kSessionTickerSpeed = 70.0f;
+
+bool SessionHudRecordRefused(BLArchive& archive, const char* what) {
+  BLConsolePrintf("?Game::SerializeFrom: %s", what);
+  if (!archive.HasFailed()) archive.SetFailed();
+  return false;
+}
+
+bool SessionSkipIncidents(BLArchive& archive) {
+  int32_t count = 0;
+  if (archive.ReadInt32(count) == 0) return SessionHudRecordRefused(archive, "the incident list is cut short");
+  if (count < 0 || count > kSessionMaxStoredIncidents || count * kSessionIncidentMinBytes > archive.GetBytesLeft())
+    return SessionHudRecordRefused(archive, "the incident count does not fit the record");
+  int32_t value = 0;
+  eng::Vec4 position;
+  BLWString text;
+  for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
+    for (int k = 0; k < 5; ++k) archive.ReadInt32(value);
+    archive.ReadVec4(position);
+    archive.ReadInt32(value);
+    archive.ReadWString(text);
+    archive.ReadInt32(value);
+    archive.ReadInt32(value);
+  }
+  if (archive.HasFailed()) return SessionHudRecordRefused(archive, "an incident is cut short");
+  return true;
+}
+
+bool SessionSkipTicker(BLArchive& archive) {
+  bool flag = false;
+  int32_t value = 0;
+  int32_t count = 0;
+  float number = 0.0f;
+  BLWString text;
+  archive.ReadBool(flag);
+  archive.ReadInt32(value);
+  archive.ReadBool(flag);
+  for (int k = 0; k < 2; ++k) archive.ReadFloat(number);
+  archive.ReadInt32(value);
+  archive.ReadFloat(number);
+  archive.ReadInt32(count);
+  if (archive.HasFailed()) return SessionHudRecordRefused(archive, "the message ticker is cut short");
+  if (count < 0 || count > kSessionMaxStoredMessages || count * kSessionTickerMessageMinBytes > archive.GetBytesLeft())
+    return SessionHudRecordRefused(archive, "the ticker's message count does not fit the record");
+  for (int32_t i = 0; i < count && !archive.HasFailed(); ++i) {
+    archive.ReadBool(flag);
+    archive.ReadWString(text);
+    archive.ReadInt32(value);
+    archive.ReadBool(flag);
+    archive.ReadFloat(number);
+  }
+  bool bound = false;
+  archive.ReadBool(bound);
+  if (bound) {
+    archive.ReadFloat(number);
+    archive.ReadFloat(number);
+    archive.ReadWString(text);
+  }
+  if (archive.HasFailed()) return SessionHudRecordRefused(archive, "a ticker message is cut short");
+  return true;
+}
+
 }  // namespace
+
+bool IsHudWindowRecordStored(int window, int32_t version) {
+  return version >= kHudWindowRecordsVersion &&
+         (window == SessionSaveHost::kObjectivesWindow || window == SessionSaveHost::kMessageTicker);
+}
+
+bool WriteEmptyHudWindowRecord(int window, BLArchive& archive) {
+  if (!IsHudWindowRecordStored(window, archive.GetVersion())) return true;
+  if (window == SessionSaveHost::kObjectivesWindow) {
+    archive.WriteInt32(0);
+  } else {
+    archive.WriteBool(false);  // paused
+    archive.WriteInt32(0);     // identifier counter
+    archive.WriteBool(false);  // scrolling
+    archive.WriteFloat(kSessionTickerSpeed);
+    archive.WriteFloat(0.0f);  // text start x
+    archive.WriteInt32(kSessionTickerIdle);
+    archive.WriteFloat(0.0f);  // state time
+    archive.WriteInt32(0);     // messages
+    archive.WriteBool(false);  // no bound text
+  }
+  return !archive.HasFailed();
+}
+
+bool SkipHudWindowRecord(int window, BLArchive& archive) {
+  if (!IsHudWindowRecordStored(window, archive.GetVersion())) return true;
+  return window == SessionSaveHost::kObjectivesWindow ? SessionSkipIncidents(archive) : SessionSkipTicker(archive);
+}
+
+bool SessionSaveHost::WriteHudWindow(int window, BLArchive& archive) { return WriteEmptyHudWindowRecord(window, archive); }
+bool SessionSaveHost::ReadHudWindow(int window, BLArchive& archive) { return SkipHudWindowRecord(window, archive); }
 
 void SetSessionSaveHost(SessionSaveHost* host) { gSessionSaveHost = host != nullptr ? host : &gDefaultSessionSaveHost; }
 SessionSaveHost& GetSessionSaveHost() { return *gSessionSaveHost; }

@@ -31,17 +31,11 @@ class SessionSaveHost {
   virtual ~SessionSaveHost() = default;
 
   // --- Savegame record ---
-  // A HUD window's record; false fails the whole save or load.
-  virtual bool WriteHudWindow(int window, BLArchive& archive) {
-    (void)window;
-    (void)archive;
-    return true;
-  }
-  virtual bool ReadHudWindow(int window, BLArchive& archive) {
-    (void)window;
-    (void)archive;
-    return true;
-  }
+  // A HUD window's record; false fails the whole save or load. Without the HUD the objectives
+  // window's and the message ticker's records are written empty and read past (see
+  // WriteEmptyHudWindowRecord), so that a savegame reads alike with and without the HUD.
+  virtual bool WriteHudWindow(int window, BLArchive& archive);
+  virtual bool ReadHudWindow(int window, BLArchive& archive);
   // The unit info bar shows the object (the one unit selected after a load).
   virtual void SetInfoBarObject(int32_t objectId) { (void)objectId; }
   // The campaign's current mission (-1 none): `fallback` when the host keeps no campaign.
@@ -70,6 +64,20 @@ class SessionSaveHost {
     return false;
   }
 };
+
+// The archive version from which the objectives window's incident list and the message ticker
+// are stored in their slots; older savegames hold nothing there.
+inline constexpr int32_t kHudWindowRecordsVersion = 296;
+// Whether the window's slot holds a record in an archive of the version (only the objectives
+// window and the message ticker have one, from kHudWindowRecordsVersion).
+bool IsHudWindowRecordStored(int window, int32_t version);
+// The record of the window as a fresh one writes it (no incidents; an idle, empty ticker without
+// a bound text); nothing for a slot without a record.
+bool WriteEmptyHudWindowRecord(int window, BLArchive& archive);
+// Reads the window's record and drops it (no window to take it). Counts and lengths are bounded
+// by the bytes left; false, with the archive failed and a "?" line, when it is cut short or
+// damaged.
+bool SkipHudWindowRecord(int window, BLArchive& archive);
 
 // The installed host (null restores the do-nothing default).
 void SetSessionSaveHost(SessionSaveHost* host);

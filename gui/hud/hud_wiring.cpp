@@ -2,11 +2,13 @@
 
 #include "app/app_hooks.h"
 #include "app/session_app.h"
+#include "baselib/archive.h"
 #include "game/missions/mission.h"
 #include "game/objects/object_removal_hook.h"
 #include "game/session/game.h"
 #include "game/session/session_cursor.h"
 #include "game/session/session_front_end.h"
+#include "game/session/session_save.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/chat_window.h"
 #include "gui/hud/command_popup.h"
@@ -15,6 +17,7 @@
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/objectives.h"
+#include "gui/hud/message_ticker.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/script_hud_windows.h"
@@ -146,6 +149,9 @@ void TrvHudOpenChat() {
   if (TRVInterface::gObjectives != nullptr) TRVInterface::gObjectives->OnChatKey(1.0f);
 }
 
+bool TrvHudWriteWindowRecord(int window, BLArchive& archive) { return WriteHudWindowRecord(window, archive); }
+bool TrvHudReadWindowRecord(int window, BLArchive& archive) { return ReadHudWindowRecord(window, archive); }
+
 void (*gTrvHudPreviousRegister)() = nullptr;
 void (*gTrvHudPreviousCreate)() = nullptr;
 void (*gTrvHudPreviousDestroy)() = nullptr;
@@ -171,6 +177,8 @@ void TrvHudCreate() {
   sessionHud.hasObjectivesWindow = &TrvHudHasObjectives;
   sessionHud.toggleObjectivesWindow = &TrvHudToggleObjectives;
   sessionHud.openChat = &TrvHudOpenChat;
+  sessionHud.writeHudWindow = &TrvHudWriteWindowRecord;
+  sessionHud.readHudWindow = &TrvHudReadWindowRecord;
   SetAppSessionHud(sessionHud);
   TRVInterface::InstallSupervisorWindow(true);
   if (InputManager* input = InputManager::Get()) input->HardBind(kTrvPopupKey, &TrvHudPopupKey);
@@ -190,6 +198,24 @@ void TrvHudDestroy() {
 }
 
 }  // namespace
+
+bool WriteHudWindowRecord(int window, BLArchive& archive) {
+  if (!IsHudWindowRecordStored(window, archive.GetVersion())) return true;
+  if (window == SessionSaveHost::kObjectivesWindow && TRVInterface::gObjectives != nullptr)
+    return TRVInterface::gObjectives->WriteState(archive);
+  if (window == SessionSaveHost::kMessageTicker && TRVInterface::gMessageTicker != nullptr)
+    return TRVInterface::gMessageTicker->WriteState(archive);
+  return WriteEmptyHudWindowRecord(window, archive);
+}
+
+bool ReadHudWindowRecord(int window, BLArchive& archive) {
+  if (!IsHudWindowRecordStored(window, archive.GetVersion())) return true;
+  if (window == SessionSaveHost::kObjectivesWindow && TRVInterface::gObjectives != nullptr)
+    return TRVInterface::gObjectives->ReadState(archive);
+  if (window == SessionSaveHost::kMessageTicker && TRVInterface::gMessageTicker != nullptr)
+    return TRVInterface::gMessageTicker->ReadState(archive);
+  return SkipHudWindowRecord(window, archive);
+}
 
 void InstallHudHooks(AppHooks& hooks) {
   if (hooks.frontEnd.registerGuiElementTypes != &TrvHudRegisterTypes) {

@@ -6,5 +6,13 @@
 #pragma once
 
 struct AppHooks;
+class BLArchive;
 
 void InstallHudHooks(AppHooks& hooks);
+
+// The savegame records of the HUD windows, which the application's session save host hands the
+// HUD while it exists: the objectives window's incident list and the message ticker are written
+// and read by the windows (TRVInterface::gObjectives, gMessageTicker); a window that is not there
+// writes the empty record and reads the stored one past, and the other slots hold nothing.
+bool WriteHudWindowRecord(int window, BLArchive& archive);
+bool ReadHudWindowRecord(int window, BLArchive& archive);

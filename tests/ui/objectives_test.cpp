@@ -27,6 +27,7 @@
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/session_host.h"
+#include "game/session/session_save.h"
 #include "game/session/unit_catalogue.h"
 #include "game/vehicles/vehicle.h"
 #include "gui/hud/ingame_chat_events.h"
@@ -34,6 +35,7 @@
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/message_ticker.h"
+#include "gui/hud/hud_wiring.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
 #include "tests/game/scene/scene_test_support.h"
@@ -801,6 +803,115 @@ TEST_F(ObjectivesTest, BadRecordsAreRefusedAndLeaveTheWindowsEmpty) {
     EXPECT_EQ(PrintedRefusal("CTrvMessageTicker::ReadState"), !c.ok);
     if (!c.ok) {
       EXPECT_EQ(ticker->GetState(), CTrvMessageTicker::kStateIdle);
+    }
+  }
+}
+
+// The session record's window slots as the HUD fills them: the objectives window's incident list
+// and the ticker travel in their slots (the other slots stay empty); without the windows the
+// empty records are written and stored ones are read past, so the bytes after them stay in step;
+// an older archive holds nothing in the slots and leaves the windows as they are.
+TEST_F(ObjectivesTest, TheSessionRecordsSlotsCarryTheIncidentListAndTheTicker) {
+  const int32_t current = kHudWindowRecordsVersion;
+  constexpr int32_t kAfter = 0x5eed;
+  Start(session_kind::kSinglePlayer, 0);
+  // Every slot in the session record's order, then a value that must be read in step.
+  auto writeSlots = [](BLArchive& out, int32_t version) {
+    out.SetVersion(version);
+    for (int window = 0; window < SessionSaveHost::kHudWindowCount; ++window)
+      EXPECT_TRUE(WriteHudWindowRecord(window, out)) << window;
+    out.WriteInt32(kAfter);
+  };
+  auto readSlots = [](BLArchive& in, int32_t version) {
+    in.SetVersion(version);
+    bool read = true;
+    for (int window = 0; window < SessionSaveHost::kHudWindowCount && read; ++window)
+      read = ReadHudWindowRecord(window, in);
+    int32_t after = 0;
+    in.ReadInt32(after);
+    return read && !in.HasFailed() && after == kAfter;
+  };
+  auto fill = [&] {
+    objectives->Setup(CTrvObjectives::kSetupFreeplay);
+    ticker->Clear();
+    AddEvents(4);
+    objectives->SetEventEntryState(2, true, 12);  // row 1, newest first
+    ticker->AddMessageText(BLWString(u"Fire at the harbour"), 1.0f, 1.0f, 1.0f);
+    ticker->AddMessageText(BLWString(u"Second news"), 1.0f, 1.0f, 1.0f);
+    Frames(20);
+  };
+  auto empty = [&] {
+    objectives->Setup(CTrvObjectives::kSetupFreeplay);
+    ticker->Clear();
+  };
+
+  // With the windows: the list and the ticker come back, and save again to the same bytes.
+  fill();
+  ASSERT_GT(ticker->GetMessageCount(), 0);
+  const int messages = ticker->GetMessageCount();
+  const std::string line = ObjNarrow(ticker->GetText()->GetText());
+  std::string first;
+  std::string second;
+  auto in = RoundTrip([&](BLArchive& out) { writeSlots(out, current); }, &first);
+  empty();
+  ASSERT_TRUE(readSlots(*in, current));
+  EXPECT_EQ(objectives->GetEntryCount(), 4);
+  EXPECT_EQ(objectives->GetEntry(1).state, CTrvObjectives::kSolved);
+  EXPECT_EQ(objectives->GetEntry(1).value, 12);
+  EXPECT_EQ(ticker->GetMessageCount(), messages);
+  EXPECT_EQ(ObjNarrow(ticker->GetText()->GetText()), line);
+  RoundTrip([&](BLArchive& out) { writeSlots(out, current); }, &second);
+  EXPECT_EQ(first, second);
+
+  // Without the windows the stored records are read past; written without them, they read as an
+  // empty list and an idle ticker.
+  ti::gObjectives = nullptr;
+  ti::gMessageTicker = nullptr;
+  in = RoundTrip([&](BLArchive& out) { writeSlots(out, current); }, &second);
+  EXPECT_EQ(second.size(), 4u + 27u + 4u) << "the empty records: a zero count and an idle ticker";
+  ti::gObjectives = objectives;
+  ti::gMessageTicker = ticker;
+  empty();
+  EXPECT_TRUE(readSlots(*in, current));
+  EXPECT_EQ(objectives->GetEntryCount(), 0);
+  EXPECT_EQ(ticker->GetMessageCount(), 0);
+  EXPECT_EQ(ticker->GetState(), CTrvMessageTicker::kStateIdle);
+  fill();
+  in = RoundTrip([&](BLArchive& out) { writeSlots(out, current); }, &first);
+  ti::gObjectives = nullptr;
+  ti::gMessageTicker = nullptr;
+  EXPECT_TRUE(readSlots(*in, current));
+  ti::gObjectives = objectives;
+  ti::gMessageTicker = ticker;
+
+  // An archive older than the records holds nothing in the slots.
+  in = RoundTrip([&](BLArchive& out) { writeSlots(out, current - 1); }, &second);
+  EXPECT_EQ(second.size(), 4u);
+  empty();
+  AddEvents(2);
+  EXPECT_TRUE(readSlots(*in, current - 1));
+  EXPECT_EQ(objectives->GetEntryCount(), 2);
+
+  // Cut records fail the read with a line, with the windows and without them.
+  for (const bool windows : {true, false}) {
+    for (const size_t keep : {size_t{2}, size_t{40}, first.size() - 6}) {
+      SCOPED_TRACE(testing::Message() << (windows ? "windows, " : "no windows, ") << "kept " << keep);
+      in = RoundTrip(
+          [&](BLArchive& out) {
+            for (size_t k = 0; k < keep; ++k) out.WriteUInt8(static_cast<uint8_t>(first[k]));
+          },
+          &second);
+      console.Clear();
+      if (!windows) {
+        ti::gObjectives = nullptr;
+        ti::gMessageTicker = nullptr;
+      }
+      EXPECT_FALSE(readSlots(*in, current));
+      ti::gObjectives = objectives;
+      ti::gMessageTicker = ticker;
+      bool refused = false;
+      for (const std::string& printed : Printed()) refused = refused || printed.rfind("?", 0) == 0;
+      EXPECT_TRUE(refused);
     }
   }
 }

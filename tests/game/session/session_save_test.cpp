@@ -563,4 +563,95 @@ TEST_F(SessionSaveTest, AFailedQuickSaveShowsNoSuccess) {
   EXPECT_EQ(std::string(game->GetTimedText().ToNarrow().GetText()), "Quicksave!");
 }
 
+// Without a HUD (the default host) the objectives window's and the ticker's slots hold their empty
+// records from kHudWindowRecordsVersion and nothing before it; a record a HUD wrote (incidents,
+// ticker messages, a bound text) is read past in step, and a cut one fails the read.
+TEST_F(SessionSaveTest, WithoutAHudTheWindowRecordsAreWrittenEmptyAndReadPast) {
+  SetSessionSaveHost(nullptr);
+  const int32_t current = kHudWindowRecordsVersion;
+  std::string older;
+  for (const int32_t version : {current - 1, current}) {
+    NewGame();
+    FillCampaignGame(*game);
+    ASSERT_TRUE(Write(*game, "plain.bin", version)) << version;
+    const std::string bytes = Bytes("plain.bin");
+    NewGame();
+    int64_t left = -1;
+    ASSERT_TRUE(Read(*game, "plain.bin", version, &left)) << version;
+    EXPECT_EQ(left, 0) << version;
+    EXPECT_EQ(game->GetMapVariant(), 3) << version;
+    ASSERT_TRUE(Write(*game, "again.bin", version)) << version;
+    EXPECT_TRUE(Bytes("again.bin") == bytes) << version;
+    if (version < current) {
+      older = bytes;
+    } else {
+      // A zero incident count; an idle ticker without messages or a bound text.
+      EXPECT_EQ(bytes.size(), older.size() + 4 + 27) << "the empty records";
+    }
+  }
+
+  // A HUD's records: two incidents; a ticker with a message and its bound text.
+  class FullHost final : public SessionSaveHost {
+   public:
+    bool WriteHudWindow(int window, BLArchive& archive) override {
+      if (window == kObjectivesWindow) {
+        archive.WriteInt32(2);
+        for (int i = 0; i < 2; ++i) {
+          for (int k = 0; k < 5; ++k) archive.WriteInt32(k);
+          archive.WriteVec4(eng::Vec4{1.0f, 2.0f, 3.0f, 1.0f});
+          archive.WriteInt32(1);
+          archive.WriteWString(BLWString(u"ID_EVENT_HOUSEFIRE"));
+          archive.WriteInt32(7);
+          archive.WriteInt32(0);
+        }
+      } else if (window == kMessageTicker) {
+        archive.WriteBool(false);
+        archive.WriteInt32(3);
+        archive.WriteBool(true);
+        archive.WriteFloat(70.0f);
+        archive.WriteFloat(0.0f);
+        archive.WriteInt32(5);
+        archive.WriteFloat(1.5f);
+        archive.WriteInt32(1);
+        archive.WriteBool(true);
+        archive.WriteWString(BLWString(u"Fire at the harbour"));
+        archive.WriteInt32(2);
+        archive.WriteBool(false);
+        archive.WriteFloat(120.0f);
+        archive.WriteBool(true);
+        archive.WriteFloat(310.0f);
+        archive.WriteFloat(4.0f);
+        archive.WriteWString(BLWString(u"Fire at the harbour"));
+      }
+      return !archive.HasFailed();
+    }
+  } full;
+  SetSessionSaveHost(&full);
+  NewGame();
+  FillCampaignGame(*game);
+  ASSERT_TRUE(Write(*game, "full.bin", current));
+  SetSessionSaveHost(nullptr);
+  const std::string bytes = Bytes("full.bin");
+  NewGame();
+  int64_t left = -1;
+  ASSERT_TRUE(Read(*game, "full.bin", current, &left));
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(game->GetMapVariant(), 3);
+  EXPECT_EQ(game->GetWatchedList(), "Burning Houses");
+
+  // Cut inside the records (the incident count, the first incident, the ticker's bound text just
+  // after its x of 310): the read fails with a line.
+  const size_t incidents = bytes.find(std::string("\x02\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00", 12));
+  ASSERT_NE(incidents, std::string::npos);
+  const size_t boundX = bytes.find(std::string("\x00\x00\x9b\x43", 4), incidents);
+  ASSERT_NE(boundX, std::string::npos);
+  for (const size_t keep : {incidents + 2, incidents + 30, boundX + 6}) {
+    testsupport::WriteBytes(dir / "cut.bin", bytes.substr(0, keep));
+    NewGame();
+    console.Clear();
+    EXPECT_FALSE(Read(*game, "cut.bin", current)) << keep;
+    EXPECT_TRUE(console.Printed("?Game::SerializeFrom")) << keep;
+  }
+}
+
 }  // namespace
