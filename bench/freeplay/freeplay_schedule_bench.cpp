@@ -112,7 +112,13 @@ void BM_BareWalks(benchmark::State& state) {
   ScheduleBenchWorld& world = ScheduleBenchScene();
   for (auto _ : state) {
     long walked = 0;
-    for (int i = 0; i < kScheduleBenchKinds; ++i) walked += ScheduleBenchWalk(*world.scene);
+    for (int i = 0; i < kScheduleBenchKinds; ++i) {
+      // Each walk is done anew, as each kind's Trigger does it (the compiler may not keep one).
+      EScene* scene = world.scene.get();
+      benchmark::DoNotOptimize(scene);
+      benchmark::ClobberMemory();
+      walked += ScheduleBenchWalk(*scene);
+    }
     benchmark::DoNotOptimize(walked);
   }
 }
