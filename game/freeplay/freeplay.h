@@ -255,6 +255,8 @@ class EFreeplay : public EMission {
   void AddObserver(EFreeplayObserver* observer) { mObservers.Add(observer); }
   // Takes the first observer of the type out (nothing without one).
   void RemoveObserverByType(int32_t type) { mObservers.RemoveByType(type); }
+  // The events' name of the same: the first observer of the type is taken out and deleted.
+  void RemoveObserverOfType(int32_t type) { mObservers.RemoveByType(type); }
   bool HasObserverOfType(int32_t type) const { return mObservers.HasType(type); }
   void UpdateObservers() { mObservers.UpdateObservers(); }
   EFreeplayObservers& GetObservers() { return mObservers; }
@@ -265,6 +267,8 @@ class EFreeplay : public EMission {
   void EnableDestructionMarkers() { mMarkers.SetAccepting(true); }
   // The per-tick walk over the due markers, oldest first.
   void UpdateDestructionMarkers() { mMarkers.Update(); }
+  // Deletes every queued marker (the queue stays accepting or not as it was).
+  void DeleteDestructionMarkers() { mMarkers.Clear(); }
   EDestructionMarkerQueue& GetDestructionMarkers() { return mMarkers; }
   // The clean-up settings the markers read.
   const CleanupParameters& GetCleanupParameters() const { return mCleanup; }

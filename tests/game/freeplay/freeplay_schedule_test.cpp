@@ -13,6 +13,7 @@
 
 #include "baselib/cvar.h"
 #include "game/actions/action.h"
+#include "game/actions/action_list.h"
 #include "game/actions/rescue_actions.h"
 #include "game/actors/trigger.h"
 #include "game/actors/virtual_object.h"
@@ -20,6 +21,7 @@
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_hud.h"
+#include "game/freeplay/freeplay_play.h"
 #include "game/objects/fire_object.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/object.h"
@@ -527,6 +529,35 @@ TEST_F(FreeplaySchedule, CountsByTagAndTheFireVerdict) {
     EXPECT_EQ(controller->IsFireEventSuccessful(verdict.tag), verdict.success) << verdict.what;
     EXPECT_EQ(controller->CountBurningObjects(verdict.tag), verdict.burningCount) << verdict.what;
   }
+}
+
+TEST_F(FreeplaySchedule, TheEventsPersonsLeaveUnlessTheyCannot) {
+  EPerson* free = AddPerson(6, 0);
+  EPerson* treated = AddPerson(6, 1);
+  treated->mTreated = true;
+  EPerson* other = AddPerson(7, 0);
+  EXPECT_FALSE(controller->DeleteEventPersons(6)) << "one could not be removed";
+  const EAction* head = free->GetActionList().GetCurrent();
+  ASSERT_NE(head, nullptr);
+  EXPECT_STREQ(head->GetName(), "EActionDeleteOwner");
+  EXPECT_EQ(treated->GetActionList().GetCurrent(), nullptr) << "a person being treated stays";
+  EXPECT_EQ(other->GetActionList().GetCurrent(), nullptr) << "another tag";
+  EXPECT_TRUE(controller->DeleteEventPersons(7));
+  EXPECT_TRUE(controller->DeleteEventPersons(8)) << "no persons: nothing refused";
+}
+
+TEST_F(FreeplaySchedule, ThePlayersTriggerStepTriesTheKindOnce) {
+  FsKind* placed = AddKind("EFPPlayed", 0.0f, 2);
+  FsKind* failing = AddKind("EFPFailing", 0.0f, 0);
+  std::string error;
+  EXPECT_TRUE(FreeplayPlayTrigger("EFPPlayed", error)) << error;
+  EXPECT_TRUE(placed->IsActive());
+  ASSERT_EQ(hud.entries.size(), 1u);
+  EXPECT_FALSE(FreeplayPlayTrigger("EFPFailing", error));
+  EXPECT_EQ(failing->tries, 1);
+  EXPECT_EQ(error, "the event EFPFailing did not start");
+  EXPECT_FALSE(FreeplayPlayTrigger("EFPNoSuchKind", error));
+  EXPECT_EQ(error, "no event EFPNoSuchKind");
 }
 
 TEST_F(FreeplaySchedule, GatesOpenAndCloseWithTheirTriggerWhateverTheCase) {
