@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "audio/music.h"
 #include "baselib/archive.h"
@@ -15,6 +16,7 @@
 #include "game/actors/spawn_point.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
+#include "game/freeplay/freeplay_hud.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_seams.h"
 #include "game/freeplay/weather_manager.h"
@@ -268,27 +270,8 @@ void EFreeplay::UpdateWeather() {
 void EFreeplay::UpdateCampaignEnvironment() {}
 void EFreeplay::ComputeLevelState() {}
 void EFreeplay::PayDailyEarnings() {}
-void EFreeplay::ChooseEvent() {}
 void EFreeplay::CheckChallengeLost() {}
 void EFreeplay::UpdateCampaignQuests() {}
-void EFreeplay::UpdateFakeEarthquake() {}
-
-void EFreeplay::StartTraining() {
-  if (mTrainingStarted || !mTrainingEvent) return;
-  mTrainingStarted = true;
-  eng::Vec4 place{0.0f, 0.0f, 0.0f, 1.0f};
-  EGenericObject* object = nullptr;
-  mTrainingRunning = mTrainingEvent->Trigger(place, object, false) != 0;
-}
-
-// A gate whose trigger was entered opens (the map services move its object).
-void EFreeplay::UpdateGates() {
-  for (FreeplayGate& gate : mGates) {
-    if (!gate.openRequested) continue;
-    gate.openRequested = false;
-    gate.open = true;
-  }
-}
 
 // ---------------------------------------------------------------------------------------------
 // Clock and time zones
@@ -565,6 +548,11 @@ void EFreeplay::ApplyPendingMusicLevel() {
 // ---------------------------------------------------------------------------------------------
 // Hooks
 
+void EFreeplay::StartMission() {
+  EMission::StartMission();
+  PrepareMap();
+}
+
 void EFreeplay::OnGameStarted() {
   EMission::OnGameStarted();
   EnableDestructionMarkers();
@@ -588,7 +576,11 @@ void EFreeplay::OnTrigger(const char* triggerName, EGenericObject* object) {
   EMission::OnTrigger(triggerName, object);
   mObservers.OnTrigger(triggerName, object);
   if (triggerName == nullptr) return;
-  const BLWString name = BLString(triggerName).ToWide();
+  // Gates are named in lower case: a trigger of the same name in any case opens its gate.
+  std::string lower(triggerName);
+  for (char& c : lower) c = BLAnsiToLower(c);
+  if (lower.compare(0, 4, "gate") != 0) return;
+  const BLWString name = BLString(lower.c_str()).ToWide();
   for (FreeplayGate& gate : mGates) {
     if (gate.triggerName == name) {
       gate.openRequested = true;
@@ -697,6 +689,8 @@ bool EFreeplay::SerializeFrom(BLArchive& archive) {
   }
   EnableDestructionMarkers();
   mRefreshHud = true;
+  // The gates are not stored: they are found on the loaded map again.
+  BuildGateList();
   return loaded;
 }
 
@@ -736,30 +730,12 @@ EFreeplayEvent* EFreeplay::GetEventRef(int32_t ref) const {
   return ref >= 0 && ref < static_cast<int32_t>(mEventRefs.size()) ? mEventRefs[static_cast<size_t>(ref)] : nullptr;
 }
 
-// The campaign's quest event areas arrive with the quests; until then events may act anywhere.
-bool EFreeplay::IsInEventArea(const eng::Vec4& position) const {
-  (void)position;
-  return true;
-}
-
 EFreeplayEvent* EFreeplay::FindEventByType(const char* typeName) const {
   if (typeName == nullptr) return nullptr;
   for (const EventSlot& slot : mEvents) {
     if (slot.event->HasTypeName(typeName)) return slot.event.get();
   }
   return nullptr;
-}
-
-// The announcement's own steps (HUD entry, minimap mark, messages) arrive with the scheduler; the
-// event leaves the hidden worth, its placed start is counted (a client counts nothing) and it runs.
-void EFreeplay::AnnounceEvent(EFreeplayEvent& event, const eng::Vec4& position, EGenericObject* object) {
-  (void)position;
-  (void)object;
-  event.SetHiddenWorth(false);
-  if (!IsClientSession(GetSceneGameSession())) event.CountTrigger(true);
-  event.MarkActive();
-  ++mActivatedEventCount;
-  ForceStatistics();
 }
 
 void EFreeplay::UpdateEventTimers() {
@@ -777,6 +753,8 @@ void EFreeplay::OnEventFinished(EFreeplayEvent& event, bool success, bool announ
     if (slot.event.get() == &event) slot.lastEnd = EventEnd{true, success, announce};
   }
   mLastFinishTime = GetSceneGameSession().GetGameTime();
+  // The HUD's entry of the event shows its end (an event never announced has none).
+  GetFreeplayHud().SetEventEntryState(event.GetEventId(), success, success ? event.GetPoints() : 0);
   // The streak of solved events; a failure starts it again.
   mSuccessStreak = success ? mSuccessStreak + 1 : 0;
   // A solved event counts towards the achievements; what it unlocks is announced at once.

@@ -65,6 +65,38 @@ struct FreeplayFireStatistic {
   int32_t survived = 0;
 };
 
+// The scheduler's settings from the freeplay parameter files (their defaults until read).
+struct FreeplayScheduleSettings {
+  // Seconds of play before the first draw.
+  float initialEventWaitDuration = 5.0f;
+  // Seconds between a trigger and the next draw (plus a hidden start's extra delay).
+  float minDurationBetweenEvents = 15.0f;
+  // Seconds without a running event after which the boost applies again.
+  float maxIdleDuration = 15.0f;
+  float globalEventFrequencyFactor = 1.0f;
+  float initialEventFrequencyBoost = 10.0f;
+  // The capacity of the recent-events ring (at least 1).
+  int32_t minEventRepeatDistance = 2;
+};
+
+// The candidates of one draw, tried without replacement in random order with a generator of
+// their own. Holds the events for the one scheduling step only.
+class FreeplayEventBag {
+ public:
+  FreeplayEventBag();
+  // Empties the bag (its storage stays) and reseeds its generator.
+  void Reset(uint32_t seed);
+  void Add(EFreeplayEvent* event);
+  int32_t GetCount() const { return mEvents.GetCount(); }
+  bool IsEmpty() const { return mEvents.GetCount() == 0; }
+  // A uniformly drawn candidate; the last one moves into its place. Null when empty.
+  EFreeplayEvent* Take();
+
+ private:
+  BLRingBuffer<EFreeplayEvent*> mEvents;
+  BLRandom mRandom;
+};
+
 // A gate that opens for its trigger: the trigger name, the gate object's identifier (-1 none).
 struct FreeplayGate {
   bool open = false;
@@ -138,6 +170,8 @@ class EFreeplay : public EMission {
   void OnObjectUsed(EGenericObject* user, EGenericObject* object) override;
   void OnBulldozed(EGenericObject* vehicle, EGenericObject* object) override;
   bool IsBulldozeAllowed(EGenericObject* vehicle, EGenericObject* object) override;
+  // The map is loaded: the base's start, then the map preparations (PrepareMap).
+  void StartMission() override;
   // Play begins: from now on destruction markers are accepted.
   void OnGameStarted() override;
   // The base record, the destruction marker block, then the observer block. A load keeps the
@@ -221,6 +255,8 @@ class EFreeplay : public EMission {
   void AddObserver(EFreeplayObserver* observer) { mObservers.Add(observer); }
   // Takes the first observer of the type out (nothing without one).
   void RemoveObserverByType(int32_t type) { mObservers.RemoveByType(type); }
+  // The events' name of the same: the first observer of the type is taken out and deleted.
+  void RemoveObserverOfType(int32_t type) { mObservers.RemoveByType(type); }
   bool HasObserverOfType(int32_t type) const { return mObservers.HasType(type); }
   void UpdateObservers() { mObservers.UpdateObservers(); }
   EFreeplayObservers& GetObservers() { return mObservers; }
@@ -231,6 +267,8 @@ class EFreeplay : public EMission {
   void EnableDestructionMarkers() { mMarkers.SetAccepting(true); }
   // The per-tick walk over the due markers, oldest first.
   void UpdateDestructionMarkers() { mMarkers.Update(); }
+  // Deletes every queued marker (the queue stays accepting or not as it was).
+  void DeleteDestructionMarkers() { mMarkers.Clear(); }
   EDestructionMarkerQueue& GetDestructionMarkers() { return mMarkers; }
   // The clean-up settings the markers read.
   const CleanupParameters& GetCleanupParameters() const { return mCleanup; }
@@ -278,6 +316,52 @@ class EFreeplay : public EMission {
   };
   EventEnd GetLastEnd(const EFreeplayEvent& event) const;
 
+  // --- Scheduling ---
+  // One scheduling step of the tick: start wait, pause, running events against the cap, the
+  // frequency factor with its boost, the candidates drawn into the bag, then their trials.
+  void ChooseEvent();
+  // One trial of a drawn candidate (also the scripted player's "trigger"): Trigger at the place
+  // (0, 0, 0, 1) without an object, and the result booked: 0 counted as an attempt, 1 booked as
+  // a hidden start, 2 (any other) booked and announced at the place it gave. Over budget the
+  // result is ignored. Returns the result (0 when ignored or for a null event).
+  int32_t TryCandidate(EFreeplayEvent* event);
+  // Books an event that started at a place and announces it; false only for a null event.
+  bool OnEventTriggered(EFreeplayEvent* event, const eng::Vec4& place, EGenericObject* object);
+  // Announces an event: minimap mark, HUD event entry, MarkActive, the peers, the music level
+  // and the supervisor's start message (a client only counts it).
+  void ActivateEvent(EFreeplayEvent* event, const eng::Vec4& place, EGenericObject* object);
+  // Training mode: triggers the training event once and announces it.
+  void StartTraining();
+  // Whether the key is in the recent-events ring (case ignored).
+  bool WasRecentlyTriggered(const BLWString& key) const;
+  // Puts the key at the front of the recent-events ring (the oldest drop out).
+  void AddRecentEvent(const BLWString& key);
+  const BLRingBuffer<BLWString>& GetRecentEvents() const { return mRecentEvents; }
+  // The settings; setting them resizes the recent-events ring (emptying it when it changes).
+  const FreeplayScheduleSettings& GetScheduleSettings() const { return mSchedule; }
+  void SetScheduleSettings(const FreeplayScheduleSettings& settings);
+  int32_t GetTriggerCount() const { return mTriggerCount; }
+  int32_t GetActivatedEventCount() const { return mActivatedEventCount; }
+  float GetLastEventTime() const { return mLastEventTime; }
+  float GetExtraEventDelay() const { return mExtraEventDelay; }
+  // The most events that run at once outside the campaign (4 or more: no limit).
+  int32_t GetEventCap() const { return mEventCap; }
+  void SetEventCap(int32_t cap) { mEventCap = cap; }
+  // The rating the budget test reads (the results keep them).
+  float GetCurrentLevelState() const { return mCurrentLevelState; }
+  void SetCurrentLevelState(float state) { mCurrentLevelState = state; }
+  float GetUpperRatingLimit() const { return mUpperRatingLimit; }
+  void SetUpperRatingLimit(float limit) { mUpperRatingLimit = limit; }
+  // What the campaign's quest gives the scheduler: its concurrency cap, the event kinds its
+  // event tasks ask for (in task order) and its event areas (virtual object names). Empty until
+  // a quest sets them.
+  void SetQuestEventCap(int32_t cap) { mQuestEventCap = cap; }
+  void SetQuestEventKinds(std::vector<BLWString> kinds) { mQuestEventKinds = std::move(kinds); }
+  void SetQuestEventAreas(std::vector<BLWString> areas) { mQuestEventAreas = std::move(areas); }
+  void SetQuestFrequencyFactor(float factor) { mQuestFrequencyFactor = factor; }
+  // Draws a new pending music level (0.1 to 0.8); with the level variable at 0 it applies at once.
+  void ChooseMusicLevel();
+
   // --- Lose delay ---
   // Seconds a game that has lost control still runs before it ends; counts down each tick while
   // above 0. A bomb that goes off sets it (not stored: it is over in moments).
@@ -324,6 +408,57 @@ class EFreeplay : public EMission {
   // --- Gates ---
   void AddGate(const FreeplayGate& gate) { mGates.push_back(gate); }
   const std::vector<FreeplayGate>& GetGates() const { return mGates; }
+  // The gate list anew: every game object whose lower-case name begins with "gate" and the first
+  // trigger of the same name (case ignored) make a closed entry.
+  void BuildGateList();
+  // Every host tick: a requested closed gate plays "open", an unrequested open one "close"; the
+  // requests are cleared (a gate stays open while its trigger keeps reporting).
+  void UpdateGates();
+
+  // --- Map services ---
+  // Counts over the scene's persons or vehicles carrying the event tag.
+  int32_t CountPersons(int32_t tag) const;
+  int32_t CountInjuredPersons(int32_t tag) const;
+  // Dead persons of the tag; animals are not counted.
+  int32_t CountDeadPersons(int32_t tag) const;
+  int32_t CountContaminatedPersons(int32_t tag) const;
+  int32_t CountDestroyedVehicles(int32_t tag) const;
+  int32_t CountWrecks(int32_t tag) const;
+  // Removes the tag's persons (each through its own delete action); false when one of them
+  // could not be removed (the others still are).
+  bool DeleteEventPersons(int32_t tag);
+  // The burning fire objects of the event number's statistic, 0 without one.
+  int32_t CountBurningObjects(int32_t eventNumber) const;
+  // Solved when nothing burns and, with fire objects, at least one survived damaged.
+  bool IsFireEventSuccessful(int32_t eventNumber) const;
+  // A gate to break from a random railway observer; null without railway observers.
+  EGenericObject* PickRandomRailwayGate();
+  void SetRailwayObserverCount(int32_t count) { mRailwayObserverCount = count; }
+  int32_t GetRailwayObserverCount() const { return mRailwayObserverCount; }
+  // The campaign: the quest's frequency factor; other modes: the running weather's flash
+  // frequency (1 without the weather service).
+  float GetEventFrequencyFactor() const;
+  // In view: in multiplayer any player's view bit; else the (hidden: last shown) position
+  // projected within 0.2 screen sizes beyond the screen's edges.
+  bool IsObjectInView(const EGenericObject* object) const;
+  // A gas cloud 50 units above the object, contaminating chemically around it.
+  void CreateContaminationCloud(EGenericObject* object);
+  // The contamination range ("ContaminationRange", metres).
+  void SetContaminationRange(float metres) { mContaminationRange = metres; }
+  // The fake earthquake of the map that has one: a rumble shakes the camera for 3 seconds.
+  void EnableFakeEarthquake(float firstRumbleSeconds);
+  bool IsFakeEarthquakeEnabled() const { return mFakeQuakeEnabled; }
+  float GetFakeEarthquakeTimer() const { return mFakeQuakeTimer; }
+  void UpdateFakeEarthquake();
+  // The camera shake amplitude of a rumble timer (15 at 0, falling to 0 at -3).
+  static float FakeEarthquakeAmplitude(float timer);
+  // The map preparations of a game's start: the gate list, the industrial sites' observers, the
+  // multiplayer spawns and traffic triggers switched off, the vehicles' lights on.
+  void PrepareMap();
+  void CreateIndustryObservers();
+  void DisableNoMultiplayerSpawns();
+  void DisableTrafficTriggers();
+  void SwitchOnVehicleLights();
 
   // The scheduler's random generator.
   BLRandom& GetRandom() { return mRandom; }
@@ -337,12 +472,10 @@ class EFreeplay : public EMission {
   void UpdateCampaignEnvironment();
   void ComputeLevelState();
   void PayDailyEarnings();
-  void ChooseEvent();
-  void StartTraining();
   void CheckChallengeLost();
   void UpdateCampaignQuests();
-  void UpdateGates();
-  void UpdateFakeEarthquake();
+  // The campaign's quest kinds may come again at once: the first found in the ring leaves it.
+  void ApplyQuestRecentExemption();
   // Sets the scene clock's speed for its hour.
   void UpdateClockSpeed(EScene& scene);
   // The first-tick and after-load steps shared with the client tick.
@@ -393,13 +526,20 @@ class EFreeplay : public EMission {
   int32_t mTimeZoneChangeTick = 0;
   bool mMorning = false;
   float mCurrentLevelState = 0.0f;
-  float mUpperRatingLimit = 0.0f;
+  // The difficulty's upper limit until the start-up sets it.
+  float mUpperRatingLimit = 200.0f;
   float mLastFinishTime = 0.0f;
   float mLastEventTime = 0.0f;
   int32_t mNextEventNumber = 0;
   BLRingBuffer<BLWString> mRecentEvents;
   float mExtraEventDelay = 0.0f;
   int32_t mEventCap = 1;
+  FreeplayScheduleSettings mSchedule;
+  FreeplayEventBag mBag;
+  int32_t mQuestEventCap = 1;
+  std::vector<BLWString> mQuestEventKinds;
+  std::vector<BLWString> mQuestEventAreas;
+  float mQuestFrequencyFactor = 1.0f;
   bool mRefreshHud = false;
   bool mRankingEligible = false;
   float mPlayTime = 0.0f;
@@ -412,6 +552,8 @@ class EFreeplay : public EMission {
   float mFakeQuakeTimer = 0.0f;
   bool mFakeQuakeSoundPlayed = false;
   std::vector<FreeplayGate> mGates;
+  int32_t mRailwayObserverCount = 0;
+  float mContaminationRange = 20.0f;
   int32_t mSentMoney = 0;
   float mSentMusicLevel = 0.0f;
   BLRandom mRandom;

@@ -69,6 +69,8 @@ class EFreeplayObserver : public ESerializable {
   // The person the hostage taking negotiates about (its hostage), -1 none: a negotiation with
   // that person reaches the observer.
   virtual int32_t GetNegotiationPersonId() const { return -1; }
+  // A railway observer's random crossing gate to break (null: none; every other observer).
+  virtual EGenericObject* PickRandomGate() { return nullptr; }
 
   int32_t GetType() const { return mType; }
   int32_t GetWatchedId() const { return mWatchedId; }

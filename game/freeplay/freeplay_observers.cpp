@@ -80,6 +80,15 @@ EFreeplayObserver* EFreeplayObservers::FindByType(int32_t type) const {
   return nullptr;
 }
 
+EFreeplayObserver* EFreeplayObservers::FindWatchingByType(int32_t type, int32_t n) const {
+  int32_t seen = 0;
+  for (const Entry& entry : mEntries) {
+    if (entry.removed || entry.observer->GetType() != type || entry.observer->GetWatchedId() == -1) continue;
+    if (seen++ == n) return entry.observer;
+  }
+  return nullptr;
+}
+
 void EFreeplayObservers::RemoveByType(int32_t type) {
   for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
     if (!it->removed && it->observer->GetType() == type) {

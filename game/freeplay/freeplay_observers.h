@@ -39,6 +39,9 @@ class EFreeplayObservers {
   size_t Size() const;
   // The first observer of the type, null without one.
   EFreeplayObserver* FindByType(int32_t type) const;
+  // The n-th (from 0) observer of the type that watches an object (identifier not -1), in list
+  // order; null when there are fewer.
+  EFreeplayObserver* FindWatchingByType(int32_t type, int32_t n) const;
 
   // Calls every observer's Update in list order; one that answers exactly 1 is deleted.
   void UpdateObservers();

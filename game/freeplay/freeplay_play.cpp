@@ -86,6 +86,24 @@ bool FreeplayPlayAddObserver(const std::vector<std::string>& words, std::string&
   return true;
 }
 
+bool FreeplayPlayTrigger(const std::string& kind, std::string& error) {
+  EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr) {
+    error = "no freeplay game runs";
+    return false;
+  }
+  EFreeplayEvent* event = controller->FindEventByType(kind.c_str());
+  if (event == nullptr) {
+    error = "no event " + kind;
+    return false;
+  }
+  if (controller->TryCandidate(event) == 0) {
+    error = "the event " + kind + " did not start";
+    return false;
+  }
+  return true;
+}
+
 bool FreeplayPlayConditionKnown(const std::vector<std::string>& words) {
   if (words.size() == 3 && words[0] == "observer") return words[2] == "present" || words[2] == "gone";
   if (words.size() == 4 && words[0] == "event" && words[2] == "finished")

@@ -32,6 +32,9 @@ bool FreeplayPlayStart(const std::string& map, std::string& error);
 // "observer CLASS ARGS": false with `error` for an unknown class, words that do not fit or no
 // running controller.
 bool FreeplayPlayAddObserver(const std::vector<std::string>& words, std::string& error);
+// "trigger KIND": the controller tries the kind once as its draw would (EFreeplay::TryCandidate);
+// false with `error` for no running controller, an unknown kind or a kind that did not start.
+bool FreeplayPlayTrigger(const std::string& kind, std::string& error);
 // Whether the words make a freeplay condition the player knows.
 bool FreeplayPlayConditionKnown(const std::vector<std::string>& words);
 // Whether the freeplay condition holds; `why` tells what was seen.

@@ -3,6 +3,7 @@
 #include "app/app_hooks.h"
 #include "app/session_app.h"
 #include "baselib/archive.h"
+#include "game/freeplay/freeplay_hud.h"
 #include "game/missions/mission.h"
 #include "game/objects/object_removal_hook.h"
 #include "game/session/game.h"
@@ -119,6 +120,20 @@ class TrvHudCursor final : public SessionCursorHud {
 
 TrvHudCursor gTrvHudCursor;
 
+// The freeplay controller's incidents in the objectives window's event list; the minimap's mark
+// waits for the radar (its window is a stand-in until then).
+class TrvHudFreeplay final : public FreeplayHud {
+ public:
+  void AddEventEntry(const BLWString& textId, const eng::Vec4& place, int32_t objectId, int32_t eventNumber) override {
+    if (CTrvObjectives* objectives = TRVInterface::gObjectives) objectives->AddEventEntry(textId, place, objectId, eventNumber);
+  }
+  void SetEventEntryState(int32_t eventNumber, bool solved, int32_t value) override {
+    if (CTrvObjectives* objectives = TRVInterface::gObjectives) objectives->SetEventEntryState(eventNumber, solved, value);
+  }
+};
+
+TrvHudFreeplay gTrvHudFreeplay;
+
 // The key that opens the command popup menu at the mouse (a second press closes it).
 constexpr const char* kTrvPopupKey = "Keyboard0.Q";
 
@@ -169,6 +184,7 @@ void TrvHudCreate() {
   gTrvHudFrontEnd.Forget();
   SetSessionFrontEnd(&gTrvHudFrontEnd);
   SetSessionCursorHud(&gTrvHudCursor);
+  SetFreeplayHud(&gTrvHudFreeplay);
   InstallScriptHud(true);
   TRVInterface::InstallMultiplayerAlarm(true);
   AppSessionHud sessionHud;
@@ -190,6 +206,7 @@ void TrvHudDestroy() {
   TRVInterface::InstallMultiplayerAlarm(false);
   if (InputManager* input = InputManager::Get()) input->HardUnbind(kTrvPopupKey);
   InstallScriptHud(false);
+  SetFreeplayHud(nullptr);
   SetSessionCursorHud(nullptr);
   SetSessionFrontEnd(nullptr);
   SetObjectRemovedHook(nullptr);

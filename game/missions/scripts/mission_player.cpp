@@ -336,8 +336,8 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
     bool known = false;
     if (step.verb == "seed" || step.verb == "run") {
       known = args.size() == 1 && PlayerNumber(args[0], value) && value >= 0.0;
-    } else if (step.verb == "mission" || step.verb == "save" || step.verb == "load" ||
-               step.verb == "freeplay") {  // --- freeplay ---
+    } else if (step.verb == "mission" || step.verb == "save" || step.verb == "load" || step.verb == "freeplay" ||
+               step.verb == "trigger") {  // --- freeplay ---
       known = args.size() == 1;
     } else if (step.verb == "observer") {  // --- freeplay ---
       known = !args.empty();
@@ -413,9 +413,11 @@ bool MissionPlayer::Run(const Step& step) {
     return true;
   }
   // --- freeplay ---
-  if (step.verb == "freeplay" || step.verb == "observer") {
+  if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "trigger") {
     std::string why;
-    const bool done = step.verb == "freeplay" ? FreeplayPlayStart(args[0], why) : FreeplayPlayAddObserver(args, why);
+    const bool done = step.verb == "freeplay"   ? FreeplayPlayStart(args[0], why)
+                      : step.verb == "trigger" ? FreeplayPlayTrigger(args[0], why)
+                                               : FreeplayPlayAddObserver(args, why);
     if (!done) Fail(step, why);
     return done;
   }
