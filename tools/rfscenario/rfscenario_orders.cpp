@@ -65,6 +65,7 @@
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
 #include "game/scene/scene_seams.h"
+#include "game/scene/floor_grid.h"
 
 namespace rfscenario {
 
@@ -172,6 +173,9 @@ OrderRunner::~OrderRunner() {
     if (Actor* person = mScene.GetScene().FindPerson(id)) mScene.GetScene().RemoveActor(person);
   }
   // --- end of boarding ---
+  // --- ladder rescue: the upper floors leave the scene's floors ---
+  for (const auto& triangle : mRescueFloors) mScene.GetScene().mGrid.GetFloors().EraseTriangle(triangle.get());
+  // --- end of ladder rescue ---
   ERouterLocalSearch::SetClock(nullptr);
   mScene.GetFinder().SetClock(nullptr);
   SetSceneGameSession(nullptr);
