@@ -167,6 +167,12 @@
 //   expect LADDER raised|lowered                           the ladder's basket is up at the house,
 //                                                          or down at rest on the vehicle
 //   expect PERSON basket LADDER                            the person stands in the ladder's basket
+// Rescue commands:
+//   unit NAME mechanic|dead X Y HEADING                    a squad member with the command "Repair"
+//                                                          (a helicopter's engineer), or a dead
+//                                                          civilian carrying the unit's name
+//   saboteur                                               the game is freeplay and its sabotage
+//                                                          event runs (the victim check is on)
 // Firearms:
 //   unit NAME gunofficer|rifleofficer|riflegangster X Y HEADING
 //                                                          a squad officer with a gun or a rifle

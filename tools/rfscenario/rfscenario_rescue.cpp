@@ -12,6 +12,7 @@
 
 #include "game/objects/house_prototype.h"
 #include "game/objects/open_house.h"
+#include "game/objects/person_prototype.h"
 #include "game/persons/person.h"
 #include "game/scene/escene.h"
 #include "game/scene/floor_grid.h"
@@ -43,11 +44,45 @@ bool OrderRunner::HandleRescue(const std::string& word, std::istringstream& line
   if (word == "unit") {
     std::string name, kind;
     float x = 0, y = 0, heading = 0;
-    if (!(line >> name >> kind >> x >> y >> heading) || kind != "upperhouse") return putBack();
+    if (!(line >> name >> kind >> x >> y >> heading) ||
+        (kind != "upperhouse" && kind != "mechanic" && kind != "dead"))
+      return putBack();
     handled = true;
     if (Find(name) != nullptr) {
       error = "a unit of that name exists";
       return false;
+    }
+    if (kind != "upperhouse") {
+      // A squad member with the command "Repair" (a helicopter's engineer), or a dead civilian
+      // who carries its unit's name.
+      const bool mechanic = kind == "mechanic";
+      auto prototype = std::make_unique<PersonPrototype>(BLWString(u"Persons"), BLString(kind.c_str()).ToWide(),
+                                                         BLString((kind + ".zqp").c_str()).ToWide());
+      prototype->mRole = mechanic ? PRT_SQUAD : PRT_CIVILIAN;
+      if (mechanic) prototype->mCommands.emplace_back("Repair");
+      auto* person = new EPerson(prototype.get());
+      mPrototypes.push_back(std::move(prototype));
+      EGenericObject* unit = mScene.AddUnit(Mover::kPerson, person);
+      if (unit == nullptr) {
+        error = "the unit could not be added";
+        return false;
+      }
+      // Removed before every vehicle: a vehicle takes the persons still seated in it along.
+      mTreatmentPersons.insert(mTreatmentPersons.begin(), unit);
+      person->SetRole(mechanic ? PRT_SQUAD : PRT_CIVILIAN, true);
+      if (!mechanic) {
+        person->mInjuryState = 3;
+        person->mHealth = 0.0f;
+        person->mLife = 0.0f;
+        person->SetName(BLString(name.c_str()).ToWide());
+      }
+      unit->SetTransform({x, y, 0.0f}, eng::RotationZ(heading * kRescueDegrees));
+      mScene.GetFinder().UpdateObject(unit);
+      unit->SetSpeed(4.0f);
+      mUnits.push_back(Named{});
+      mUnits.back().name = name;
+      mUnits.back().unit = unit;
+      return true;
     }
     auto door = std::make_unique<Prototype>(Prototype::PT_OBJECT_6, "mod:Prototypes/OpenHouses/upper_door.zqp");
     auto prototype = std::make_unique<HousePrototype>(BLWString(u"OpenHouses"), BLWString(u"Upper"),
