@@ -22,6 +22,8 @@
 #include "game/vehicles/vehicle.h"
 // Hose-connector tanker.
 #include "game/vehicles/function_gtf.h"
+// Turntable ladder (the basket's stepping-in point).
+#include "game/vehicles/function_dlk.h"
 
 namespace {
 
@@ -34,6 +36,10 @@ constexpr int32_t kEventCloseDoorByName = 99;
 constexpr float kFreeSearchRadius = 150.0f;
 constexpr float kFreeSearchStep = 10.0f;
 constexpr int32_t kFreeSearchFlags = 1024;
+
+// Where a person stands to step into a turntable ladder's basket: this offset (vehicle space) from
+// the basket's rest position, in front of the basket and down at the vehicle's floor.
+const eng::Vec3 kDoorsBasketStepOffset{50.0f, 0.0f, -150.0f};
 
 const EPrototypeDoor* AsDoor(const PrototypeChild* child) { return dynamic_cast<const EPrototypeDoor*>(child); }
 
@@ -397,8 +403,18 @@ eng::Vec4 EVehicle::GetApproachPoint(eng::Vec4& out, const Actor* other, int act
       out = Point(connector->mPosition + axis * push);
       return out;
     }
-    // Types 16 and 19 (points of the function modules) are answered by their modules; until
-    // they exist, the object's own point serves.
+    case 19: {
+      // The turntable ladder's basket: the point is taken from the basket's rest position, where
+      // the basket stands whenever a person can step in or out (lowered, the ladder turned home),
+      // so a walk planned while the basket is still up ends at the basket once it has come down.
+      const auto* ladder = dynamic_cast<const EVehicleFunctionDLK*>(mFunction.get());
+      if (ladder == nullptr || ladder->GetPart(EVehicleFunctionDLK::kBasket) == nullptr) break;
+      const eng::Vec3 point = mPosition + mRotation * (Xyz(ladder->mBasketRestPos) + kDoorsBasketStepOffset);
+      out = Point(point);
+      return out;
+    }
+    // Type 16 (a point of its function module) is answered by its module; until it exists, the
+    // object's own point serves.
     default: break;
   }
   return EGenericObject::GetApproachPoint(out, other, actionType, direction);

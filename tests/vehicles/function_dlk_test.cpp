@@ -487,6 +487,72 @@ TEST_F(TurntableLadder, TheBasketPersonStandsInTheBasket) {
   EXPECT_NEAR(person->mPosition.y, basket.y + ladder->mCannonOffset.y, 1e-3f);
 }
 
+// Approach kind 19 is where a person steps into the basket: 50 in front of the basket's rest
+// position and 150 below it, turned with the vehicle. It stays there while the basket is up at a
+// house, since the basket comes down to its rest before anyone steps in; a ladder without a
+// basket answers with the object's general point.
+TEST_F(TurntableLadder, ApproachKind19IsInFrontOfTheBasketAtRest) {
+  auto prototype = LadderPrototype();
+  EVehicleFunctionDLK* ladder = AddLadder(prototype.get(), {1000.0f, 500.0f, 0.0f});
+  ASSERT_NE(ladder, nullptr);
+  if (ladder == nullptr) {
+    return;
+  }
+  EVehicle* vehicle = ladder->GetOwner();
+  vehicle->mRotation = eng::EulerToMatrix({90.0f, 0.0f, 0.0f});
+  EPerson* person = AddPerson(personPrototype.get(), {1600.0f, 1400.0f, 0.0f});
+  const eng::Vec3 expected =
+      vehicle->mPosition + vehicle->mRotation * eng::Vec3{kBasketAt.x + 50.0f, kBasketAt.y, kBasketAt.z - 150.0f};
+  // Turned with the vehicle: in front of the basket is +y here.
+  EXPECT_NEAR(expected.x, 1000.0f, 1e-2f);
+  EXPECT_NEAR(expected.y, 500.0f + kBasketAt.x + 50.0f, 1e-2f);
+
+  struct Row {
+    const char* state;
+    bool raised;
+    const Actor* from;
+  };
+  const Row rows[] = {
+      {"at rest, for a person", false, person},
+      {"at rest, for nobody", false, nullptr},
+      {"raised at a house", true, person},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.state);
+    if (row.raised) {
+      ladder->mInstalled = true;
+      ladder->Pitch(-40.0f);
+      ladder->Yaw(60.0f);
+      for (int i = 0; i < 100; ++i) ladder->Extend(2.0f);
+      ladder->mRaised = true;
+    }
+    ladder->PlaceLadderParts();
+    eng::Vec4 point;
+    vehicle->GetApproachPoint(point, row.from, 19, nullptr);
+    EXPECT_NEAR(point.x, expected.x, 1e-2f);
+    EXPECT_NEAR(point.y, expected.y, 1e-2f);
+    EXPECT_NEAR(point.z, expected.z, 1e-2f);
+    if (!row.raised) {
+      // Within the reach from which a person steps into the basket.
+      const eng::Vec3 basket = ladder->mPlacedPosition[EVehicleFunctionDLK::kBasket];
+      EXPECT_LT(std::hypot(point.x - basket.x, point.y - basket.y), 200.0f);
+    }
+  }
+
+  // Without a basket part the kind has no point of its own.
+  auto bare = LadderPrototype({"l1", "l2", "l3", "l4", "base", "cannon"});
+  EVehicleFunctionDLK* basketless = AddLadder(bare.get(), {-1000.0f, 0.0f, 0.0f});
+  ASSERT_NE(basketless, nullptr);
+  if (basketless == nullptr) {
+    return;
+  }
+  eng::Vec4 point, general;
+  basketless->GetOwner()->GetApproachPoint(point, person, 19, nullptr);
+  basketless->GetOwner()->EGenericObject::GetApproachPoint(general, person, 19, nullptr);
+  EXPECT_NEAR(point.x, general.x, 1e-3f);
+  EXPECT_NEAR(point.y, general.y, 1e-3f);
+}
+
 TEST_F(TurntableLadder, AnInjuredBasketPersonIsSetDownAndInjuredByEnergy) {
   auto prototype = LadderPrototype();
   EVehicleFunctionDLK* ladder = AddLadder(prototype.get());

@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     const bool towingLine = word == "mapbounds" || word == "startpoint";
     // --- end of loading and towing ---
     // --- ladder rescue: a person waits at a window, a ladder holds the house ---
-    const bool rescueLine = word == "waitat" || word == "hold";
+    const bool rescueLine = word == "waitat" || word == "hold" || word == "saboteur";
     // --- end of ladder rescue ---
     // --- firearms: a wall ---
     const bool firearmsLine = word == "wall";

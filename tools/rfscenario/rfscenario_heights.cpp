@@ -105,9 +105,12 @@ bool OrderRunner::HandleHeights(const std::string& word, std::istringstream& lin
       return false;
     }
     EGenericObject& unit = *named->unit;
+    // Its box goes up with it: the landed test reads the box's bottom.
+    const eng::Vec3 lift{0.0f, 0.0f, z - unit.mPosition.z};
     unit.SetPlacement(EGenericObject::kPlaceNone);
     unit.SetTransformNoGrid({unit.mPosition.x, unit.mPosition.y, z}, unit.mRotation);
     unit.SetHeightOffset(z);
+    unit.SetBox(unit.GetBoxMin() + lift, unit.GetBoxMax() + lift);
     return true;
   }
   if (word == "expect") {

@@ -66,6 +66,8 @@
 #include "game/routefinder/local_search.h"
 #include "game/routefinder/route_finder.h"
 #include "game/scene/scene_seams.h"
+#include "game/scene/floor_grid.h"
+#include "game/commands/script_services.h"
 
 namespace rfscenario {
 
@@ -128,8 +130,21 @@ struct OrderRunner::Session : SceneGameSession {
   float GetTickLength() const override { return 1.0f / kTicksPerSecond; }
   float GetGameTime() const override { return static_cast<float>(ticks) / kTicksPerSecond; }
   int64_t GetTicksSinceStart() const override { return ticks; }
+  // --- rescue commands: a freeplay game with the sabotage event (the victim check on) ---
+  bool IsFreeplayStyle() const override { return freeplay; }
+  bool freeplay = false;
+  // --- end of rescue commands ---
   int64_t ticks = 0;
 };
+
+// --- rescue commands: the freeplay controller's answer while the sabotage event runs ---
+namespace {
+struct SabotageScriptServices final : ScriptServices {
+  bool IsVictimCheckEnabled() const override { return true; }
+};
+SabotageScriptServices gSabotageScriptServices;
+}  // namespace
+// --- end of rescue commands ---
 
 // The game clock: the session's ticks at 20 per second. It stands still within a tick, so the
 // route finder's frame budget never runs out on it and each search computes to its end in the
@@ -173,6 +188,12 @@ OrderRunner::~OrderRunner() {
     if (Actor* person = mScene.GetScene().FindPerson(id)) mScene.GetScene().RemoveActor(person);
   }
   // --- end of boarding ---
+  // --- rescue commands: the sabotage event ends with the runner ---
+  if (mSession->freeplay) SetScriptServices(nullptr);
+  // --- end of rescue commands ---
+  // --- ladder rescue: the upper floors leave the scene's floors ---
+  for (const auto& triangle : mRescueFloors) mScene.GetScene().mGrid.GetFloors().EraseTriangle(triangle.get());
+  // --- end of ladder rescue ---
   ERouterLocalSearch::SetClock(nullptr);
   mScene.GetFinder().SetClock(nullptr);
   SetSceneGameSession(nullptr);
@@ -185,6 +206,13 @@ OrderRunner::Named* OrderRunner::Find(const std::string& name) {
 }
 
 bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std::string& error) {
+  // --- rescue commands: "saboteur" plays a freeplay game whose sabotage event runs ---
+  if (word == "saboteur") {
+    mSession->freeplay = true;
+    SetScriptServices(&gSabotageScriptServices);
+    return true;
+  }
+  // --- end of rescue commands ---
   // --- Loading, towing and pushing ---
   if (word == "mapbounds" || word == "startpoint") return HandleTowing(word, line, error);
   // --- end of loading, towing and pushing ---

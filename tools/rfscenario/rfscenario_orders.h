@@ -157,11 +157,22 @@
 //   expect NAME hooked CRANE | carries OTHER | near X Y RANGE | removed | folded | transports COUNT
 // Ladder rescue:
 //   unit NAME upperhouse X Y HEADING                       an enterable house whose entrance lies
-//                                                          300 up (no ground entrance)
+//                                                          300 up (no ground entrance), on an
+//                                                          upper floor of that height
 //   waitat PERSON @HOUSE                                   the person waits inside at the window
 //                                                          for the ladder's basket
 //   hold LADDER @HOUSE                                     the ladder stands on its supports at the
-//                                                          house, holding it
+//                                                          house, holding it (without models, its
+//                                                          sections get the bundled models' lengths)
+//   expect LADDER raised|lowered                           the ladder's basket is up at the house,
+//                                                          or down at rest on the vehicle
+//   expect PERSON basket LADDER                            the person stands in the ladder's basket
+// Rescue commands:
+//   unit NAME mechanic|dead X Y HEADING                    a squad member with the command "Repair"
+//                                                          (a helicopter's engineer), or a dead
+//                                                          civilian carrying the unit's name
+//   saboteur                                               the game is freeplay and its sabotage
+//                                                          event runs (the victim check is on)
 // Firearms:
 //   unit NAME gunofficer|rifleofficer|riflegangster X Y HEADING
 //                                                          a squad officer with a gun or a rifle
@@ -198,6 +209,7 @@
 class BridgeInstallPoint;
 class ECommandRegistry;
 class FireTurn;
+struct FloorTriangle;
 class PersonPrototype;
 class VirtualObject;
 class EGenericObject;
@@ -313,10 +325,12 @@ class OrderRunner {
   // --- end of rescue from heights ---
   // --- ladder rescue ---
   // "unit NAME upperhouse X Y HEADING" (an enterable house 600 wide and 700 high whose entrance
-  // lies 300 up on its front), "waitat PERSON @HOUSE" (the person stands inside at the window and
+  // lies 300 up on its front, with its upper floor there), "waitat PERSON @HOUSE" (the person stands inside at the window and
   // the house's rescue link names it) and "hold LADDER @HOUSE" (the turntable ladder stands on its
   // supports at the house, holding it); `handled` stays false (the line unread) for any other line.
   bool HandleRescue(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
+  // The upper floors of those houses, in the scene's floors until the runner ends.
+  std::vector<std::unique_ptr<FloorTriangle>> mRescueFloors;
   // --- end of ladder rescue ---
   // --- police interaction ---
   // A thief, a woman or man to rob, a gangster, the police search drone ("searchdrone", type 303),
