@@ -131,8 +131,7 @@ TEST_F(PickPreviewWindow, TheTapePreviewIsGreenOverAStreetAndRedAgainstAWall) {
       }
     }
   }
-  if (!red) GTEST_SKIP() << "the game's route finder reports no obstacle of the default map in a person's way "
-                            "(the red preview is shown by the headless place tests)";
+  ASSERT_TRUE(red) << "no house or vehicle of the default map stops the tape";
   ASSERT_NE(GetPlacementPreview(*ECommandRegistry::Find("PickHaltPosition"), &blocked), nullptr);
   EXPECT_TRUE(blocked);
   LookAtPreview(app, *scene);
