@@ -34,7 +34,9 @@ constexpr int kPickShotWidth = 800;
 constexpr int kPickShotHeight = 600;
 
 bool IsPreviewGreen(const eng::Color& c) { return c.g > 150 && c.r < 90 && c.b < 90 && c.g > c.r + 80; }
-bool IsPreviewRed(const eng::Color& c) { return c.r > 170 && c.g < 60 && c.b < 60; }
+// Red in the sun and in a house's shadow alike (the sun moves while the game runs): a red well
+// above green and blue; the brown walls and the sills are not.
+bool IsPreviewRed(const eng::Color& c) { return c.r > 60 && c.g * 3 < c.r && c.b * 3 < c.r; }
 
 class PickPreviewWindow : public ::testing::Test {
  protected:
