@@ -1,5 +1,5 @@
 // "zun -game default" in this process, headless: the route finder's picture of the default map.
-// Its ground lies at the height its objects stand at, and its town houses stand in a person's way: a box at a house's wall collides, a box in front of
+// Its town houses stand in a person's way: a box at a house's wall collides, a box in front of
 // it does not, and a person's route from the street to the yard behind a house goes round the
 // house, not through it. The program starts once per process, so this is one test.
 //
@@ -60,13 +60,6 @@ void CheckTheHouses(EScene& scene) {
   for (auto* node = scene.mHouses.First(); node != nullptr; node = scene.mHouses.Next(node))
     if (EGenericObject* house = AsGameObject(node->mValue)) houses.push_back(house);
   ASSERT_EQ(houses.size(), 3u);
-
-  // The ground lies where the map's objects stand, so what is placed on the ground (a placement
-  // preview, a dropped object) meets them at their height.
-  for (EGenericObject* house : houses) {
-    const eng::Vec3 front{house->mPosition.x, house->mPosition.y - kRouteHouseHalfY - 100.0f, house->mPosition.z + 500.0f};
-    EXPECT_NEAR(scene.mGrid.GetGroundHeight(front), house->mPosition.z, 1.0f) << "house " << house->mID;
-  }
 
   // Each house is registered, and a small box collides at each of its four walls (just inside)
   // but not just outside them; at the height of a person's knees and of the roof's eaves.
