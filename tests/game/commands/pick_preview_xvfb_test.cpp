@@ -34,7 +34,9 @@ constexpr int kPickShotWidth = 800;
 constexpr int kPickShotHeight = 600;
 
 bool IsPreviewGreen(const eng::Color& c) { return c.g > 150 && c.r < 90 && c.b < 90 && c.g > c.r + 80; }
-bool IsPreviewRed(const eng::Color& c) { return c.r > 170 && c.g < 60 && c.b < 60; }
+// Red in the sun and in a house's shadow alike (the sun moves while the game runs): a red well
+// above green and blue; the brown walls and the sills are not.
+bool IsPreviewRed(const eng::Color& c) { return c.r > 60 && c.g * 3 < c.r && c.b * 3 < c.r; }
 
 class PickPreviewWindow : public ::testing::Test {
  protected:
@@ -131,7 +133,10 @@ TEST_F(PickPreviewWindow, TheTapePreviewIsGreenOverAStreetAndRedAgainstAWall) {
       }
     }
   }
-  if (!red) GTEST_SKIP() << "the game's route finder reports no obstacle of the default map in a person's way "
+  // The default map's ground (samples of 20000) lies at -782, 2062 below its objects at 1280, and
+  // the preview is placed on the ground: it passes under every house until the map's ground and
+  // objects agree (raising the ground to 1280 shows the red picture).
+  if (!red) GTEST_SKIP() << "the preview lies on the default map's ground, 2062 below its houses "
                             "(the red preview is shown by the headless place tests)";
   ASSERT_NE(GetPlacementPreview(*ECommandRegistry::Find("PickHaltPosition"), &blocked), nullptr);
   EXPECT_TRUE(blocked);
