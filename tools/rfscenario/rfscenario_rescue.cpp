@@ -2,6 +2,7 @@
 // (a floor the persons inside walk on),
 // a person waiting at its window for a turntable ladder's basket, and a ladder standing on its
 // supports at the house, holding it.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -68,7 +69,10 @@ bool OrderRunner::HandleRescue(const std::string& word, std::istringstream& line
         return false;
       }
       // Removed before every vehicle: a vehicle takes the persons still seated in it along.
-      mTreatmentPersons.insert(mTreatmentPersons.begin(), unit);
+      // (Appended and turned to the front: GCC 12's optimiser reports a false null dereference
+      // in a vector's insert at the front.)
+      mTreatmentPersons.push_back(unit);
+      std::rotate(mTreatmentPersons.begin(), mTreatmentPersons.end() - 1, mTreatmentPersons.end());
       person->SetRole(mechanic ? PRT_SQUAD : PRT_CIVILIAN, true);
       if (!mechanic) {
         person->mInjuryState = 3;
