@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -2780,6 +2781,21 @@ std::vector<VehicleLight> VehicleLights(const VehicleFamily& v) {
   return lights;
 }
 
+// The entry commands a squad vehicle offers besides MoveTo: EmptyCar on the vehicles that carry a
+// crew or patients, Evacuate on the police car and the police helicopter. Civil traffic, the
+// towing family, drones, the fire plane and the special forces' vehicles offer none.
+std::vector<const char*> VehicleEntryCommands(const VehicleFamily& v) {
+  static const std::set<std::string> kEmptyCar = {
+      "ambulance01", "rhc01", "rtw", "transevac01", "FWDF", "tfmb01", "dekon01", "dlk01", "fireboat01",
+      "fireengine01", "fireengine02", "flb01", "gtf01", "lf01", "lfkf01", "lpf01", "rw01", "tlf01",
+      "phc01", "police01", "waw01", "asf", "bh01", "bkf01", "blf01", "rl01", "trl01"};
+  static const std::set<std::string> kEvacuate = {"phc01", "police01"};
+  std::vector<const char*> commands;
+  if (kEmptyCar.count(v.name) != 0) commands.push_back("EmptyCar");
+  if (kEvacuate.count(v.name) != 0) commands.push_back("Evacuate");
+  return commands;
+}
+
 std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
   const std::string base = VehicleBase(v);
   const std::string protoBase = std::string("mod:Prototypes/") + base;
@@ -2886,7 +2902,9 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
   } else {
     xml += "    <animations />\n    <defanim name=\"none\" />\n";
   }
-  xml += "    <commands>\n        <command name=\"MoveTo\" />\n    </commands>\n";
+  xml += "    <commands>\n        <command name=\"MoveTo\" />\n";
+  for (const char* command : VehicleEntryCommands(v)) xml += std::string("        <command name=\"") + command + "\" />\n";
+  xml += "    </commands>\n";
   xml += "    <lights>\n";
   int lightId = 1;
   for (const VehicleLight& light : VehicleLights(v)) {
