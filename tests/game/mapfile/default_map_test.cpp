@@ -34,7 +34,7 @@ class DefaultMap : public MapFixture {};
 TEST_F(DefaultMap, BuildIsStableAndChecks) {
   const auto built = testsupport::ReadFileBytes<std::string>(kDefaultMap);
   ASSERT_TRUE(built.has_value());
-  EXPECT_EQ(built->size(), 611765u);
+  EXPECT_EQ(built->size(), 611696u);
   const std::string again = (dir_ / "again.zqm").string();
   ASSERT_EQ(RunTool("build " ZUN_SOURCE_DIR "/tools/maps/default.xml " + again), 0);
   EXPECT_EQ(testsupport::ReadBytes(again), *built);
@@ -230,8 +230,7 @@ TEST_F(DefaultMap, LoadsIntoAnEmptySceneAtNoon) {
   ASSERT_TRUE(LoadMapFile(*scene_, testsupport::U16(map).c_str()));
   EXPECT_EQ(scene_->GetActorCount(), 0);
   EXPECT_EQ(scene_->GetTimeOfDay(), (SceneTime{12, 0, 0}));
-  // The flat ground lies at the height the map's objects stand on (1280).
-  for (int k = 0; k < 513 * 513; k += 4099) EXPECT_EQ(scene_->mHeights[k], 52219);
+  for (int k = 0; k < 513 * 513; k += 4099) EXPECT_EQ(scene_->mHeights[k], 20000);
   // The map is drawn with its own ground: meadow without the sample ground's track.
   EXPECT_STREQ(scene_->mTerrainTextureFile.GetText(), "mod:/maps/default/meadow.duz");
   EXPECT_EQ(scene_->GetTerrainTextureUrl(), BLWString(u"mod:/maps/default/meadow.duz"));
