@@ -221,7 +221,7 @@ endfunction()
 # zun_test(NAME LABELS label... SOURCES file... DEPS lib... [TIMEOUT seconds] [STANDALONE]):
 # a group of GoogleTest tests whose tests are registered with CTest one by one and carry the given
 # labels. STANDALONE makes the group a program of its own, for tests that cannot share one with
-# other groups (docs/design.md, "Build": place or link order, program-wide registries, a replaced
+# other groups (docs/design/build.md, "Build": place or link order, program-wide registries, a replaced
 # operator new, clashing definitions or suite names).
 function(zun_test name)
   cmake_parse_arguments(ARG "STANDALONE" "TIMEOUT" "LABELS;SOURCES;DEPS" ${ARGN})

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks that every library folder includes only the folders below it (docs/design.md, "Build"):
+# Checks that every library folder includes only the folders below it (docs/design/build.md, "Build"):
 # the link graph has no cycle as long as the includes have none. Prints each include that
 # reaches up or sideways and fails when there is one.
 #
