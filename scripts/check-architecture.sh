@@ -35,13 +35,20 @@ for folder in $(folders "game/"); do
     bad=1
   fi
 done
-for file in docs/design/*.md; do
-  while IFS= read -r heading; do
-    if ! grep -qF -- "- [${heading}](design/$(basename "$file")#" "$index"; then
-      echo "check-architecture: $index does not list \"$heading\" of $file"
-      bad=1
-    fi
-  done < <(sed -n 's/^## //p' "$file")
-done
+# One pass over the index and the design files: each "## " heading of docs/design/X.md needs the
+# line "- [heading](design/X.md#...)" in the index.
+if ! awk -v index_file="$index" '
+    FNR == NR { if (sub(/#.*$/, "")) listed[$0] = 1; next }
+    /^## / {
+      heading = substr($0, 4)
+      name = FILENAME; sub(/^.*\//, "", name)
+      if (!(("- [" heading "](design/" name) in listed)) {
+        printf "check-architecture: %s does not list \"%s\" of %s\n", index_file, heading, FILENAME
+        bad = 1
+      }
+    }
+    END { exit bad }' "$index" docs/design/*.md; then
+  bad=1
+fi
 [ "$bad" = 0 ] || exit 1
 echo "check-architecture: every folder has its place in $page, every design section its line in $index"

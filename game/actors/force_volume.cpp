@@ -15,6 +15,7 @@
 #include "game/actors/force_common.h"
 #include "game/actors/force_field.h"
 #include "game/actors/position_color_mesh.h"
+#include "game/actors/zone_prism.h"
 #include "game/scene/actor_classes.h"
 #include "game/scene/game_running.h"
 #include "game/scene/record_versions.h"
@@ -105,27 +106,11 @@ void ForceVolume::CollectObjects() {
   SceneGrid* grid = Actor::GetSceneGrid();
   if (grid == nullptr || IsBoxEmpty() || !grid->FindObjectsNearObject(this, 0.0f, AK_OBJECT | AK_VEHICLE | AK_PERSON))
     return;
-  const std::vector<eng::Vec3> points = PointPositions(*mPolygon);
-  const size_t n = points.size();
   grid->mResultsInUse = true;
-  for (Actor* actor : grid->GetResults()) {
-    const eng::Vec3& lo = actor->GetBoxMin();
-    const eng::Vec3& hi = actor->GetBoxMax();
-    if (!(GetBoxMax().z > lo.z && hi.z > GetBoxMin().z)) continue;
-    const eng::Vec3 rect[4] = {{lo.x, lo.y, 0}, {hi.x, lo.y, 0}, {hi.x, hi.y, 0}, {lo.x, hi.y, 0}};
-    bool crossing = false;
-    for (size_t k = 0; !crossing && k < n; ++k) {
-      const eng::Vec3& a = points[k];
-      const eng::Vec3& b = points[(k + 1) % n];
-      for (int e = 0; !crossing && e < 4; ++e) {
-        const eng::Vec3& c = rect[e];
-        const eng::Vec3& d = rect[(e + 1) % 4];
-        double at = 0.0, x = 0.0, y = 0.0;
-        crossing = SegmentsIntersect2D(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, at, x, y);
-      }
-    }
-    if (crossing || mPolygon->Contains(rect[0].x, rect[0].y)) mAffected.push_back(actor);
-  }
+  for (Actor* actor : grid->GetResults())
+    if (ZoneTouchesBox(*mPolygon, GetBoxMin(), GetBoxMax(), actor->GetBoxMin(), actor->GetBoxMax(),
+                       ZoneEdgeTest::Segments))
+      mAffected.push_back(actor);
   grid->mResultsInUse = false;
 }
 

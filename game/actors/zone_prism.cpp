@@ -99,7 +99,13 @@ bool ZoneTouchesBox(const Polygon& polygon, const eng::Vec3& zoneMin, const eng:
       if (crosses) return true;
     }
   }
-  return polygon.Contains(boxMin.x, boxMin.y);
+  // No edges cross: either one shape holds the other whole, or they lie apart. The box lies in
+  // the zone when its first corner does; the zone lies in the box (a large object enclosing a
+  // small zone) when its first point does.
+  if (polygon.Contains(boxMin.x, boxMin.y)) return true;
+  if (n == 0) return false;
+  const PolygonPoint* first = polygon.GetPoint(0);
+  return first->x >= boxMin.x && first->x <= boxMax.x && first->y >= boxMin.y && first->y <= boxMax.y;
 }
 
 ZonePrism::ZonePrism(const std::uint8_t rgba[4]) {

@@ -37,8 +37,9 @@ enum class ZoneEdgeTest {
 };
 
 // Whether the object's box lies in the zone: the heights overlap, and an edge of the polygon
-// crosses an edge of the box's 2D rectangle or the rectangle's first corner (min x, min y) lies
-// inside the polygon.
+// crosses an edge of the box's 2D rectangle, or the rectangle's first corner (min x, min y) lies
+// inside the polygon, or the polygon's first point lies inside the rectangle (the object encloses
+// the whole zone). Virtual objects, triggers and force volumes all decide by this one rule.
 bool ZoneTouchesBox(const Polygon& polygon, const eng::Vec3& zoneMin, const eng::Vec3& zoneMax,
                     const eng::Vec3& boxMin, const eng::Vec3& boxMax, ZoneEdgeTest test);
 

@@ -125,7 +125,10 @@ bool EOpenHouse::ShouldOpen(int player) const {
   const bool multiplayer = session.Exists() && session.IsMultiplayerSession();
   if (session.Exists() && (multiplayer || session.IsFreeplayStyle())) {
     if (!HasFlag(OF_ACCESSIBLE)) return false;
-    if (!mSquadInside.empty()) return true;
+    // Units inside open the house; in multiplayer only the player's own, so that another
+    // player's unit walking in does not lift this player's roof.
+    for (const HouseOccupant* person : mSquadInside)
+      if (!multiplayer || person->GetOccupantObject().GetPlayer() == player) return true;
     for (const HouseOccupant* person : mOthersInside)
       if (person->GetOccupantObject().GetInjuryState() >= 1) return true;
     if (IsBurning() && mBurningOpenTicks > 0) return true;

@@ -128,7 +128,9 @@ bool EScene::ReleaseVehicleNumber(EVehicle* vehicle, bool discard) {
     // The per-type release answers false although the number was taken back; callers know it.
     return false;
   }
-  if (discard) {
+  // Discarding gives the last number handed out back to the counter; any other number would let
+  // the counter hand out one still in use, so it joins the free list like a release.
+  if (discard && number == mNextVehicleNumber - 1) {
     --mNextVehicleNumber;
   } else {
     mFreeVehicleNumbers[0].AddTail(number);

@@ -104,12 +104,17 @@ TEST(WiredProgram, GameStartPrecachesTheListedPrototypes) {
     EXPECT_EQ(line.find("Precaching of prototype"), std::string::npos) << line;
   }
   EXPECT_EQ(precaching, 1);
-  const std::vector<std::string> expected = {
-      "Prototype mod:Prototypes/Objects/Street/hydrant.zqp precached",
-      "Prototype mod:Prototypes/Objects/Street/bench_seat.zqp precached",
-      "Prototype mod:Prototypes/Objects/Street/trashcan.zqp precached",
-      "Prototype mod:Prototypes/Objects/Trees/tree01.zqp precached",
-      "Prototype mod:Prototypes/Houses/Town/house01.zqp precached"};
+  // The street furniture, the houses and the shop, the street's civilians and animals and the
+  // civil traffic (the listed firefighter and fire engine were pre-cached by the units).
+  std::vector<std::string> expected;
+  for (const char* file :
+       {"Objects/Street/hydrant.zqp", "Objects/Street/bench_seat.zqp", "Objects/Street/trashcan.zqp",
+        "Objects/Street/streetlamp01.zqp", "Objects/Street/trafficlight01.zqp", "Objects/Trees/tree01.zqp",
+        "Objects/Trees/tree02.zqp", "Houses/Town/house01.zqp", "OpenHouses/Shop/shop01_floor.zqp",
+        "Persons/Civil/man01.zqp", "Persons/Civil/woman01.zqp", "Persons/Civil/kid01.zqp", "Persons/Animals/dog01.zqp",
+        "Persons/Animals/cat01.zqp", "Persons/Animals/pigeon01.zqp", "Vehicles/Civil/civilcar01.zqp",
+        "Vehicles/Civil/deliverycar01.zqp", "Vehicles/Civil/taxi01.zqp", "Vehicles/Civil/bus01.zqp"})
+    expected.push_back("Prototype mod:Prototypes/" + std::string(file) + " precached");
   EXPECT_EQ(precached, expected);
   for (const char* unitPrototype : {"Prototype mod:Prototypes/Persons/Squad/ff01.zqp precached",
                                     "Prototype mod:Prototypes/Vehicles/Fire/lf01.zqp precached"})

@@ -224,7 +224,7 @@ TEST_F(Forces, FieldTakesBoxesReachingIntoItsSphere) {
   for (auto& box : boxes) scene_->mGrid.RemoveObject(box.get(), true);
 }
 
-TEST_F(Forces, VolumeNeedsHeightOverlapAndAnEdgeCrossingOrTheFirstCornerInside) {
+TEST_F(Forces, VolumeNeedsHeightOverlapAndAnEdgeCrossingOrOneShapeInsideTheOther) {
   auto* volume = new ForceVolume();
   scene_->AddActor(volume, false);
   volume->SetPolygon(*Triangle(10.0f));
@@ -238,6 +238,8 @@ TEST_F(Forces, VolumeNeedsHeightOverlapAndAnEdgeCrossingOrTheFirstCornerInside) 
       {{10, 10, 70}, {20, 20, 90}, false},     // above the prism
       {{200, 200, 0}, {300, 300, 30}, false},  // away
       {{-10, -10, 0}, {50, 10, 30}, true},     // across the first edge
+      {{-50, -50, 0}, {300, 300, 30}, true},   // encloses the whole volume
+      {{-50, -50, 70}, {300, 300, 90}, false}, // encloses it, but above
   };
   std::vector<std::unique_ptr<Box>> boxes;
   for (const Case& c : cases) {

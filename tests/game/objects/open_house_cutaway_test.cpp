@@ -76,6 +76,7 @@ TEST_F(OpenHouseCutaway, ShouldOpen) {
     int otherInjury;   // -1: nobody else inside
     bool forced, basket;
     bool opens;
+    int squadPlayer = 0;  // the squad member's player; the cut-away is asked for player 0
   };
   const Case cases[] = {
       {"inaccessible, squad inside, freeplay", true, false, false, 0, -1, false, false, false},
@@ -88,13 +89,16 @@ TEST_F(OpenHouseCutaway, ShouldOpen) {
       {"campaign, unhurt squad member", false, false, false, 0, -1, false, false, true},
       {"campaign, injured squad member alone", false, false, false, 1, -1, false, false, false},
       {"campaign, nobody", false, false, true, -1, 0, false, false, false},
+      {"multiplayer, own unit inside", false, true, true, 0, -1, false, false, true, 0},
+      {"multiplayer, another player's unit inside", false, true, true, 0, -1, false, false, false, 1},
+      {"multiplayer, another player's unit, injured civilian", false, true, true, 0, 1, false, false, true, 1},
   };
   for (const Case& c : cases) {
     houseSession_.freeplay = c.freeplay;
     houseSession_.multiplayer = c.multiplayer;
     EOpenHouse* house = Build();
     if (c.accessible) house->SetFlag(OF_ACCESSIBLE);
-    if (c.squadInjury >= 0) AddResident(EOpenHouse::kSquadRole, c.squadInjury)->SetOpenHouse(house);
+    if (c.squadInjury >= 0) AddResident(EOpenHouse::kSquadRole, c.squadInjury, c.squadPlayer)->SetOpenHouse(house);
     if (c.otherInjury >= 0) AddResident(0, c.otherInjury)->SetOpenHouse(house);
     house->mForcedOpen = c.forced;
     house->mBasketAtWindow = c.basket;

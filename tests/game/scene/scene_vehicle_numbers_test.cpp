@@ -148,6 +148,28 @@ TEST_F(VehicleNumbering, DiscardingLowersTheCounterInsteadOfReusingTheNumber) {
   EXPECT_EQ(c->GetNumber(), 2);
 }
 
+TEST_F(VehicleNumbering, DiscardingAnEarlierNumberKeepsTheCounterSoNoNumberIsHandedOutTwice) {
+  EVehicle* a = Vehicle(kFireEngine);
+  EVehicle* b = Vehicle(kFireEngine);
+  EVehicle* c = Vehicle(kFireEngine);
+  scene_->AssignVehicleNumber(a);
+  scene_->AssignVehicleNumber(b);
+  scene_->AssignVehicleNumber(c);
+  EXPECT_TRUE(scene_->ReleaseVehicleNumber(a, true));
+  EXPECT_EQ(scene_->mNextVehicleNumber, 4);
+  EXPECT_EQ(Free(0), std::vector<int32_t>{1});
+  EVehicle* d = Vehicle(kFireEngine);
+  EVehicle* e = Vehicle(kFireEngine);
+  scene_->AssignVehicleNumber(d);
+  scene_->AssignVehicleNumber(e);
+  // Numbers 2 and 3 are still in use: the new vehicles take 4 and 5 (the counter goes first while
+  // it has numbers left), and the given-back 1 waits in the free list.
+  EXPECT_EQ(d->GetNumber(), 4);
+  EXPECT_EQ(e->GetNumber(), 5);
+  EXPECT_EQ(b->GetNumber(), 2);
+  EXPECT_EQ(c->GetNumber(), 3);
+}
+
 TEST_F(VehicleNumbering, ReleasingANumberOutsideOneToFiftyChangesNothing) {
   for (const int32_t number : {-1, 0, 51}) {
     SCOPED_TRACE(number);

@@ -92,7 +92,7 @@ TEST_F(Triggers, RepeatModesLimitTheReportsAndEmptyChecksDoNotCount) {
   }
 }
 
-TEST_F(Triggers, FindsHiddenObjectsButNotThoseAboveOrBelowThePrism) {
+TEST_F(Triggers, FindsHiddenAndEnclosingObjectsButNotThoseAboveOrBelowThePrism) {
   Trigger trigger;
   Place(trigger, {{500, 0, 100}, {1000, 500, 100}, {500, 1000, 100}, {0, 500, 100}}, 200.0f);
   zonetest::Box inside({450, 450, 150}, {550, 550, 250});
@@ -102,10 +102,13 @@ TEST_F(Triggers, FindsHiddenObjectsButNotThoseAboveOrBelowThePrism) {
   zonetest::Box onBridge({450, 450, 320}, {550, 550, 400});
   zonetest::Box below({450, 450, 0}, {550, 550, 90});
   zonetest::Box vehicle({460, 460, 150}, {470, 470, 250}, AK_VEHICLE);
+  // An object enclosing the whole zone: no edges cross and its first corner lies outside.
+  zonetest::Box enclosing({-100, -100, 150}, {1100, 1100, 250});
   trigger.CheckObjects(AK_OBJECT);
   const std::vector<Actor*>& found = trigger.GetFoundObjects();
-  ASSERT_EQ(found.size(), 3u);
-  for (const Actor* a : {static_cast<Actor*>(&inside), static_cast<Actor*>(&straddling), static_cast<Actor*>(&hidden)})
+  ASSERT_EQ(found.size(), 4u);
+  for (const Actor* a : {static_cast<Actor*>(&inside), static_cast<Actor*>(&straddling), static_cast<Actor*>(&hidden),
+                         static_cast<Actor*>(&enclosing)})
     EXPECT_NE(std::find(found.begin(), found.end(), a), found.end());
   EXPECT_EQ(trigger.mSuccessCount, 1);
   trigger.CheckObjects(AK_VEHICLE);

@@ -109,7 +109,7 @@ TEST_F(VirtualObjects, TheEditorRefusesToHideTheSelectedZoneAndAGameBuildsNoDisp
   EXPECT_TRUE(Grid().ContainsObject(&game));
 }
 
-TEST_F(VirtualObjects, CheckObjectsFindsStraddlingAndInsideObjectsNotThoseAboveOrHidden) {
+TEST_F(VirtualObjects, CheckObjectsFindsStraddlingInsideAndEnclosingObjectsNotThoseAboveOrHidden) {
   VirtualObject zone;
   // A diamond: the straddling box's first corner (min x, min y) lies outside it.
   Place(zone, {{500, 0, 0}, {1000, 500, 0}, {500, 1000, 0}, {0, 500, 0}}, 300.0f);
@@ -120,13 +120,16 @@ TEST_F(VirtualObjects, CheckObjectsFindsStraddlingAndInsideObjectsNotThoseAboveO
   zonetest::Box hidden({480, 480, 0}, {520, 520, 100});
   hidden.SetHidden(true);
   zonetest::Box person({470, 470, 0}, {490, 490, 100}, AK_PERSON);
+  // A hall standing over the whole zone: no edges cross and its first corner lies outside.
+  zonetest::Box enclosing({-100, -100, 0}, {1100, 1100, 100});
   zone.CheckObjects(AK_OBJECT);
   const std::vector<Actor*>& found = zone.GetFoundObjects();
-  EXPECT_EQ(found.size(), 2u);
+  EXPECT_EQ(found.size(), 3u);
   EXPECT_NE(std::find(found.begin(), found.end(), &straddling), found.end());
   EXPECT_NE(std::find(found.begin(), found.end(), &inside), found.end());
+  EXPECT_NE(std::find(found.begin(), found.end(), &enclosing), found.end());
   zone.CheckObjects(AK_OBJECT | AK_PERSON);
-  EXPECT_EQ(zone.GetFoundObjects().size(), 3u);
+  EXPECT_EQ(zone.GetFoundObjects().size(), 4u);
   EXPECT_FALSE(Grid().mResultsInUse);
 }
 
