@@ -134,6 +134,7 @@ bool EActionArrestPerson::SerializeTo(BLArchive& archive) {
   archive.WriteInt32(mTargetId);
   archive.WriteBool(mFight);
   archive.WriteInt32(mState);
+  if (archive.GetVersion() >= kMissedApproachesVersion) archive.WriteInt32(mMissedApproaches);
   return !archive.HasFailed();
 }
 
@@ -144,11 +145,14 @@ bool EActionArrestPerson::SerializeFrom(BLArchive& archive) {
   archive.ReadInt32(target);
   archive.ReadBool(fight);
   archive.ReadInt32(state);
+  int32_t missed = 0;
+  if (archive.GetVersion() >= kMissedApproachesVersion) archive.ReadInt32(missed);
   if (archive.HasFailed()) return false;
   mTargetId = target;
   mFight = fight;
   // A state this class never takes approaches anew.
   mState = state >= kApproach && state <= kRelease ? state : kApproach;
-  mMissedApproaches = 0;
+  // A count outside the range the arrest reaches starts anew.
+  mMissedApproaches = missed >= 0 && missed < kMaxMissedApproaches ? missed : 0;
   return true;
 }

@@ -28,6 +28,8 @@ class EActionArrestPerson : public EActionClass<EActionArrestPerson> {
   // Approaches in a row that may end out of reach before the arrest gives up (a suspect on
   // another floor, or one the path cannot reach, would otherwise be walked at for ever).
   static constexpr int32_t kMaxMissedApproaches = 3;
+  // Savegames from this version on keep the count of missed approaches.
+  static constexpr int32_t kMissedApproachesVersion = 297;
   // The classes of other subsystems the arrest queues by name.
   static constexpr const char* kLinkClass = "EActionLinkPerson";
   static constexpr const char* kGlovesClass = "EActionGetEquipment";
@@ -49,6 +51,6 @@ class EActionArrestPerson : public EActionClass<EActionArrestPerson> {
   int32_t mState = kApproach;
   int32_t mTargetId = -1;
   bool mFight = false;
-  // Not stored: a loaded arrest counts its approaches anew.
+  // Stored from kMissedApproachesVersion on; older savegames count the approaches anew.
   int32_t mMissedApproaches = 0;
 };

@@ -15,7 +15,8 @@
 #include "game/actions/arrest_action.h"
 #include "game/actions/equipment_actions.h"
 #include "game/actions/link_actions.h"
-#include "game/persons/person.h"
+include "game/persons/person.h"
+#include "game/scene/record_versions.h"
 #include "tests/game/actions/unit_actions_test_support.h"
 
 namespace {
@@ -272,6 +273,46 @@ TEST_F(Arrest, ASuspectOnTheFloorAboveFailsTheArrestAfterThreeApproaches) {
   }
   EXPECT_EQ(result, AR_FAILED);
   EXPECT_EQ(ticks, 2 * EActionArrestPerson::kMaxMissedApproaches);
+}
+
+// A savegame keeps the missed approaches: a loaded arrest of a suspect on the floor above still
+// gives up after three in all; an older savegame's arrest counts anew, and a count out of range
+// starts anew.
+TEST_F(Arrest, TheSavedFormKeepsTheMissedApproaches) {
+  EPerson* officer = AddOfficer();
+  EPerson* suspect = AddPersonAt({0.0f, 0.0f, 400.0f});
+  auto* arrest = officer->PushAction<EActionArrestPerson>(APM_APPEND, suspect, false);
+  ASSERT_NE(arrest, nullptr);
+  for (int i = 0; i < 4; ++i) officer->GetActionList().Update();
+  ASSERT_EQ(arrest->GetMissedApproaches(), 2);
+  struct Case {
+    int32_t version;
+    int32_t stored;  // -1: the arrest writes its own record
+    int32_t read;
+  };
+  for (const Case c : {Case{static_cast<int32_t>(RecordVersion::kSceneArchive), -1, 2},
+                       Case{EActionArrestPerson::kMissedApproachesVersion - 1, -1, 0},
+                       Case{static_cast<int32_t>(RecordVersion::kSceneArchive), 7, 0},
+                       Case{static_cast<int32_t>(RecordVersion::kSceneArchive), -3, 0}}) {
+    BLNetArchive out;
+    out.SetVersion(c.version);
+    if (c.stored == -1) {
+      ASSERT_TRUE(arrest->SerializeTo(out));
+    } else {
+      // A damaged record: the arrest's fields by hand with a count it never reaches.
+      ASSERT_TRUE(arrest->EAction::SerializeTo(out));
+      out.WriteInt32(suspect->GetId());
+      out.WriteBool(false);
+      out.WriteInt32(EActionArrestPerson::kApproach);
+      out.WriteInt32(c.stored);
+    }
+    BLNetArchive in(out.GetStream());
+    in.SetVersion(c.version);
+    EActionArrestPerson read;
+    ASSERT_TRUE(read.SerializeFrom(in)) << c.version;
+    EXPECT_EQ(read.GetMissedApproaches(), c.read) << c.version << " " << c.stored;
+    EXPECT_EQ(read.GetTargetId(), suspect->GetId());
+  }
 }
 
 TEST_F(Arrest, AnInjuredOrMissingSuspectFailsIt) {
