@@ -6,11 +6,12 @@
 #include "game/freeplay/freeplay_parameters.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 #include "baselib/console.h"
 #include "baselib/cvar.h"
@@ -146,6 +147,55 @@ bool ParamsFloatValue(const BLXmlElement& element, const char* key, float& value
 
 BLString ParamsNarrow(const BLWString& text) { return text.ToNarrow(); }
 
+// The first child element of each name under a parent, found in one walk over the children: the
+// general file's root holds some 300 of them, which a search per key would walk again and again.
+class ParamsIndex {
+ public:
+  explicit ParamsIndex(const BLXmlElement* parent) {
+    for (const BLXmlElement* e = parent != nullptr ? parent->FirstChildElement() : nullptr; e != nullptr;
+         e = e->NextSiblingElement())
+      mFirst.emplace(std::u16string(e->GetValueText()), e);
+  }
+  const BLXmlElement* Find(const char16_t* name) const {
+    const auto found = mFirst.find(std::u16string(name));
+    return found != mFirst.end() ? found->second : nullptr;
+  }
+  // Names of plain ASCII letters.
+  const BLXmlElement* Find(const char* name) const {
+    std::u16string wide;
+    for (const char* c = name; *c != '\0'; ++c) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+    const auto found = mFirst.find(wide);
+    return found != mFirst.end() ? found->second : nullptr;
+  }
+
+ private:
+  std::unordered_map<std::u16string, const BLXmlElement*> mFirst;
+};
+
+// The key's "value" as an integer or a float, as the event kinds read theirs: false (nothing
+// written) without the key or its value, or for a float that is not finite.
+bool ParamsInt(const ParamsIndex& keys, const char* key, int32_t& value) {
+  const BLXmlElement* element = keys.Find(key);
+  const char16_t* text = element != nullptr ? element->Attribute("value") : nullptr;
+  if (text == nullptr) return false;
+  value = ParamsToInt(text);
+  return true;
+}
+
+bool ParamsFloat(const ParamsIndex& keys, const char* key, float& value) {
+  const BLXmlElement* element = keys.Find(key);
+  const char16_t* text = element != nullptr ? element->Attribute("value") : nullptr;
+  if (text == nullptr) return false;
+  const BLString narrow = ParamsNarrow(BLWString(text));
+  const float read = std::strtof(narrow.GetText(), nullptr);
+  if (!std::isfinite(read)) {
+    BLConsolePrintf("?Freeplay: %s=\"%s\" is not a number", key, narrow.GetText());
+    return false;
+  }
+  value = read;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -193,9 +243,7 @@ void EFreeplay::LoadStartParameters(const BLWString& mapName, int32_t players) {
 
 void EFreeplay::StoreParameterDefaults() {
   mSettings = FreeplaySettings();
-  const int32_t recentCapacity = mSchedule.minEventRepeatDistance;
   mSchedule = FreeplayScheduleSettings();
-  mSchedule.minEventRepeatDistance = recentCapacity;
   mScoring = FreeplayScoring();
   mCleanup = CleanupParameters();
   mRating = FreeplayRating();
@@ -231,9 +279,10 @@ void EFreeplay::LoadEventParameters(bool reset, const char16_t* file) {
   }
   // 2. Each kind its element, in roster order.
   if (const BLXmlElement* events = root->FirstChildElement("events")) {
+    const ParamsIndex kinds(events);
     for (const EventSlot& slot : mEvents) {
       EFreeplayEvent& event = *slot.event;
-      const BLXmlElement* element = events->FirstChildElement(event.GetTypeName().GetText());
+      const BLXmlElement* element = kinds.Find(event.GetTypeName().GetText());
       if (element == nullptr) continue;
       const BLString typeName = ParamsNarrow(event.GetTypeName());
       BLConsolePrintf("Loading parameters for event %s", typeName.GetText());
@@ -260,8 +309,7 @@ void EFreeplay::LoadEventParameters(bool reset, const char16_t* file) {
   }
   // 10. The rating.
   LoadRating(root->FirstChildElement("Rating"), reset);
-  // 11. The ring of recent events.
-  if (reset) ResetRecentEvents();
+  // 11. The ring of recent events (emptied at its default capacity with the other defaults).
   int32_t distance = 0;
   if (EFreeplayEvent::ReadIntParameter(*root, "MinEventRepeatDistance", distance) && distance > 0) {
     mRecentEvents.SetMaxSize(distance);
@@ -271,21 +319,22 @@ void EFreeplay::LoadEventParameters(bool reset, const char16_t* file) {
 
 void EFreeplay::LoadGlobalKeys(const BLXmlElement& root, bool reset) {
   FreeplaySettings& s = mSettings;
-  EFreeplayEvent::ReadIntParameter(root, "Seed", s.seed);
-  EFreeplayEvent::ReadFloatParameter(root, "BuyFactor", s.buyFactor);
-  EFreeplayEvent::ReadFloatParameter(root, "SellFactor", s.sellFactor);
-  EFreeplayEvent::ReadFloatParameter(root, "GlobalEventFrequencyFactor", mSchedule.globalEventFrequencyFactor);
-  EFreeplayEvent::ReadFloatParameter(root, "MinDurationBetweenEvents", mSchedule.minDurationBetweenEvents);
-  EFreeplayEvent::ReadFloatParameter(root, "MaxIdleDuration", mSchedule.maxIdleDuration);
-  EFreeplayEvent::ReadFloatParameter(root, "TimeSpeedFactor", s.timeSpeedFactor);
-  EFreeplayEvent::ReadIntParameter(root, "StartBudget", s.startBudget);
+  const ParamsIndex keys(&root);
+  ParamsInt(keys, "Seed", s.seed);
+  ParamsFloat(keys, "BuyFactor", s.buyFactor);
+  ParamsFloat(keys, "SellFactor", s.sellFactor);
+  ParamsFloat(keys, "GlobalEventFrequencyFactor", mSchedule.globalEventFrequencyFactor);
+  ParamsFloat(keys, "MinDurationBetweenEvents", mSchedule.minDurationBetweenEvents);
+  ParamsFloat(keys, "MaxIdleDuration", mSchedule.maxIdleDuration);
+  ParamsFloat(keys, "TimeSpeedFactor", s.timeSpeedFactor);
+  ParamsInt(keys, "StartBudget", s.startBudget);
   // The campaign plays its quest's budget, whatever an overlay file says.
   if (!reset && mMode == FPM_CAMPAIGN) s.startBudget = mQuestStartBudget;
-  EFreeplayEvent::ReadIntParameter(root, "MaxBudget", s.maxBudget);
-  EFreeplayEvent::ReadIntParameter(root, "Earnings", s.earnings);
-  EFreeplayEvent::ReadIntParameter(root, "InjuredSavedReward", s.injuredSavedReward);
-  EFreeplayEvent::ReadIntParameter(root, "CivilInjuredPenalty", s.civilInjuredPenalty);
-  if (const BLXmlElement* start = root.FirstChildElement("StartTime")) {
+  ParamsInt(keys, "MaxBudget", s.maxBudget);
+  ParamsInt(keys, "Earnings", s.earnings);
+  ParamsInt(keys, "InjuredSavedReward", s.injuredSavedReward);
+  ParamsInt(keys, "CivilInjuredPenalty", s.civilInjuredPenalty);
+  if (const BLXmlElement* start = keys.Find("StartTime")) {
     int32_t hour = 0;
     int32_t minute = 0;
     const char16_t* text = start->Attribute("value");
@@ -294,30 +343,24 @@ void EFreeplay::LoadGlobalKeys(const BLXmlElement& root, bool reset) {
       s.startMinute = std::max(minute, 0) % 60;
     }
   }
-  EFreeplayEvent::ReadFloatParameter(root, "SquadPriceGrowth", s.squadPriceGrowth);
-  EFreeplayEvent::ReadFloatParameter(root, "InitialEventFrequencyBoost", mSchedule.initialEventFrequencyBoost);
-  EFreeplayEvent::ReadFloatParameter(root, "InitialEventWaitDuration", mSchedule.initialEventWaitDuration);
-  EFreeplayEvent::ReadFloatParameter(root, "InitialScorePerMinute", s.initialScorePerMinute);
-  EFreeplayEvent::ReadFloatParameter(root, "InnocentPersonWoundedPermanentPenalty",
-                                     s.innocentPersonWoundedPermanentPenalty);
-  EFreeplayEvent::ReadFloatParameter(root, "InnocentPersonKilledPermanentPenalty",
-                                     s.innocentPersonKilledPermanentPenalty);
-  EFreeplayEvent::ReadFloatParameter(root, "InnocentVehicleShotPermanentPenalty",
-                                     s.innocentVehicleShotPermanentPenalty);
-  EFreeplayEvent::ReadFloatParameter(root, "RegeneratePermanentPenaltyPerMinute",
-                                     s.regeneratePermanentPenaltyPerMinute);
-  EFreeplayEvent::ReadFloatParameter(root, "MaxScoreStepPerMinute", s.maxScoreStepPerMinute);
-  EFreeplayEvent::ReadIntParameter(root, "CheatPenaltyMinSpawnsBlockedPerMinute",
-                                   s.cheatPenaltyMinSpawnsBlockedPerMinute);
-  EFreeplayEvent::ReadIntParameter(root, "CheatPenaltyMaxSpawnsBlockedPerMinute",
-                                   s.cheatPenaltyMaxSpawnsBlockedPerMinute);
-  EFreeplayEvent::ReadFloatParameter(root, "CheatPenaltyMinTrafficJamRatio", s.cheatPenaltyMinTrafficJamRatio);
-  EFreeplayEvent::ReadFloatParameter(root, "CheatPenalityScaling", s.cheatPenalityScaling);
-  EFreeplayEvent::ReadIntParameter(root, "MaxParkingSpace", s.maxParkingSpace);
-  EFreeplayEvent::ReadFloatParameter(root, "FirePlaneTimeOut", s.firePlaneTimeOut);
-  EFreeplayEvent::ReadFloatParameter(root, "TimeActivePlayerSwitchMP", s.timeActivePlayerSwitchMP);
+  ParamsFloat(keys, "SquadPriceGrowth", s.squadPriceGrowth);
+  ParamsFloat(keys, "InitialEventFrequencyBoost", mSchedule.initialEventFrequencyBoost);
+  ParamsFloat(keys, "InitialEventWaitDuration", mSchedule.initialEventWaitDuration);
+  ParamsFloat(keys, "InitialScorePerMinute", s.initialScorePerMinute);
+  ParamsFloat(keys, "InnocentPersonWoundedPermanentPenalty", s.innocentPersonWoundedPermanentPenalty);
+  ParamsFloat(keys, "InnocentPersonKilledPermanentPenalty", s.innocentPersonKilledPermanentPenalty);
+  ParamsFloat(keys, "InnocentVehicleShotPermanentPenalty", s.innocentVehicleShotPermanentPenalty);
+  ParamsFloat(keys, "RegeneratePermanentPenaltyPerMinute", s.regeneratePermanentPenaltyPerMinute);
+  ParamsFloat(keys, "MaxScoreStepPerMinute", s.maxScoreStepPerMinute);
+  ParamsInt(keys, "CheatPenaltyMinSpawnsBlockedPerMinute", s.cheatPenaltyMinSpawnsBlockedPerMinute);
+  ParamsInt(keys, "CheatPenaltyMaxSpawnsBlockedPerMinute", s.cheatPenaltyMaxSpawnsBlockedPerMinute);
+  ParamsFloat(keys, "CheatPenaltyMinTrafficJamRatio", s.cheatPenaltyMinTrafficJamRatio);
+  ParamsFloat(keys, "CheatPenalityScaling", s.cheatPenalityScaling);
+  ParamsInt(keys, "MaxParkingSpace", s.maxParkingSpace);
+  ParamsFloat(keys, "FirePlaneTimeOut", s.firePlaneTimeOut);
+  ParamsFloat(keys, "TimeActivePlayerSwitchMP", s.timeActivePlayerSwitchMP);
   for (int32_t i = 0; i < fpparams::kScoreKeyCount; ++i)
-    EFreeplayEvent::ReadIntParameter(root, fpparams::kScoreKeyNames[i], s.scores[i]);
+    ParamsInt(keys, fpparams::kScoreKeyNames[i], s.scores[i]);
 }
 
 // ---------------------------------------------------------------------------------------------
