@@ -26,10 +26,6 @@ std::array<DestructionMarkerCreator, EDestructionMarker::kTypeCount>& Destructio
 
 // ---- clean-up parameters ----
 
-bool CleanupNamed(const BLXmlElement& element, const char* name) {
-  return element.Value().EqualsNoCase(BLXmlString(name));
-}
-
 // The attribute as a number; false (nothing written) when it is missing or not a finite number
 // of at least 0.
 bool CleanupNumber(const BLXmlElement& element, const char* attribute, double& out) {
@@ -94,29 +90,26 @@ constexpr int32_t kBurntOut = 4;
 
 // ---- CleanupParameters ----
 
+// The first element of each name counts, as everywhere in the parameter files.
 void CleanupParameters::Read(const BLXmlElement& cleanup) {
-  for (const BLXmlElement* e = cleanup.FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
-    if (CleanupNamed(*e, "wait")) {
-      CleanupFloat(*e, "min", waitMin);
-      CleanupFloat(*e, "max", waitMax);
-    } else if (CleanupNamed(*e, "choppedtree")) {
-      CleanupFloat(*e, "safetyradius_nopeople", choppedTreeNoPeople);
-      CleanupFloat(*e, "safetyradius_nofire", choppedTreeNoFire);
-    } else if (CleanupNamed(*e, "killedperson")) {
-      CleanupFloat(*e, "safetyradius", killedPerson);
-    } else if (CleanupNamed(*e, "deleteobject")) {
-      CleanupFloat(*e, "safetyradius", deleteObject);
-    } else if (CleanupNamed(*e, "deletewreck")) {
-      CleanupFloat(*e, "safetyradius", deleteWreck);
-    } else if (CleanupNamed(*e, "unburnobject")) {
-      CleanupFloat(*e, "safetyradius", unburnObject);
-    } else if (CleanupNamed(*e, "restoreposition")) {
-      CleanupFloat(*e, "safetyradius_source", restoreSource);
-      CleanupFloat(*e, "safetyradius_destination", restoreDestination);
-    } else if (CleanupNamed(*e, "sliceablecar")) {
-      CleanupInt(*e, "waitmultiplier", sliceableCarWaitMultiplier);
-    }
+  if (const BLXmlElement* e = cleanup.FirstChildElement("wait")) {
+    CleanupFloat(*e, "min", waitMin);
+    CleanupFloat(*e, "max", waitMax);
   }
+  if (const BLXmlElement* e = cleanup.FirstChildElement("choppedtree")) {
+    CleanupFloat(*e, "safetyradius_nopeople", choppedTreeNoPeople);
+    CleanupFloat(*e, "safetyradius_nofire", choppedTreeNoFire);
+  }
+  if (const BLXmlElement* e = cleanup.FirstChildElement("killedperson")) CleanupFloat(*e, "safetyradius", killedPerson);
+  if (const BLXmlElement* e = cleanup.FirstChildElement("deleteobject")) CleanupFloat(*e, "safetyradius", deleteObject);
+  if (const BLXmlElement* e = cleanup.FirstChildElement("deletewreck")) CleanupFloat(*e, "safetyradius", deleteWreck);
+  if (const BLXmlElement* e = cleanup.FirstChildElement("unburnobject")) CleanupFloat(*e, "safetyradius", unburnObject);
+  if (const BLXmlElement* e = cleanup.FirstChildElement("restoreposition")) {
+    CleanupFloat(*e, "safetyradius_source", restoreSource);
+    CleanupFloat(*e, "safetyradius_destination", restoreDestination);
+  }
+  if (const BLXmlElement* e = cleanup.FirstChildElement("sliceablecar"))
+    CleanupInt(*e, "waitmultiplier", sliceableCarWaitMultiplier);
 }
 
 // ---- EDestructionMarker ----

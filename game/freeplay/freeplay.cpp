@@ -16,6 +16,7 @@
 #include "game/actors/spawn_point.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/events/freeplay_event_roster.h"
+#include "game/freeplay/freeplay_commands.h"
 #include "game/freeplay/freeplay_hud.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_seams.h"
@@ -28,6 +29,7 @@
 #include "game/scene/scene_seams.h"
 #include "game/scene/session_kind.h"
 #include "game/session/achievements.h"
+#include "game/session/game.h"
 #include "game/session/session_host.h"
 #include "game/vehicles/vehicle.h"
 
@@ -133,7 +135,6 @@ EFreeplay::EFreeplay(int32_t mode) {
   mRecentEvents.SetMaxSize(2);
   SetMode(mode);
   mRandom.Seed();
-  LoadCleanupParameters(kFreeplayParameterFile, true);
   mSeams = std::make_unique<FreeplaySeams>(*this);
   CreateEvents();
 }
@@ -278,7 +279,7 @@ void EFreeplay::UpdateCampaignQuests() {}
 
 int32_t EFreeplay::GetClockSpeed(int32_t hour) const {
   const float perHour = hour >= 6 && hour <= 18 ? 24.0f : 48.0f;
-  const float speed = std::floor(mTimeSpeedFactor * perHour + 0.5f);
+  const float speed = std::floor(mSettings.timeSpeedFactor * perHour + 0.5f);
   // A factor that is not a number, negative or huge would run the clock backwards or overflow.
   if (!(speed > 0.0f)) return 0;
   return static_cast<int32_t>(std::fmin(speed, kFreeplayMaxClockSpeed));
@@ -287,8 +288,8 @@ int32_t EFreeplay::GetClockSpeed(int32_t hour) const {
 void EFreeplay::UpdateClockSpeed(EScene& scene) { scene.SetTimeSpeed(GetClockSpeed(scene.GetTimeOfDay().hour)); }
 
 void EFreeplay::SetStartTime(int32_t hour, int32_t minute) {
-  mStartHour = hour;
-  mStartMinute = minute;
+  mSettings.startHour = hour;
+  mSettings.startMinute = minute;
 }
 
 void EFreeplay::SetCampaignStartTime(int32_t hour, int32_t minute) {
@@ -298,8 +299,8 @@ void EFreeplay::SetCampaignStartTime(int32_t hour, int32_t minute) {
 
 void EFreeplay::InitClock() {
   const bool campaign = mMode == FPM_CAMPAIGN;
-  const int32_t hour = campaign ? mCampaignStartHour : mStartHour;
-  const int32_t minute = campaign ? mCampaignStartMinute : mStartMinute;
+  const int32_t hour = campaign ? mCampaignStartHour : mSettings.startHour;
+  const int32_t minute = campaign ? mCampaignStartMinute : mSettings.startMinute;
   if (EScene* scene = EScene::Get()) {
     scene->SetTimeOfDay(hour, minute, 0);
     scene->SetTimeSpeed(campaign ? 0 : 1);
@@ -548,8 +549,11 @@ void EFreeplay::ApplyPendingMusicLevel() {
 // ---------------------------------------------------------------------------------------------
 // Hooks
 
+// The map is loaded: the parameter files of the map and the start kind are read, then the map is
+// prepared.
 void EFreeplay::StartMission() {
   EMission::StartMission();
+  if (const Game* game = Game::Get()) LoadStartParameters(game->GetMapName(), game->CountPlayers());
   PrepareMap();
 }
 
@@ -567,8 +571,7 @@ bool EFreeplay::LoadCleanupParameters(const char16_t* url, bool reset) {
     return false;
   }
   const BLXmlElement* root = document.FirstChildElement();
-  const BLXmlElement* cleanup = root != nullptr ? root->FirstChildElement("cleanup") : nullptr;
-  if (cleanup != nullptr) mCleanup.Read(*cleanup);
+  LoadCleanupParameters(root != nullptr ? root->FirstChildElement("cleanup") : nullptr, false);
   return true;
 }
 
@@ -634,7 +637,7 @@ void EFreeplay::OnAfterCommand(const char* command, EGenericObject* unit, EGener
   EMission::OnAfterCommand(command, unit, target);
   if (command == nullptr || std::strcmp(command, kFreeplayFirePlaneCommand) != 0 || !mFirePlaneReady) return;
   mFirePlaneReady = false;
-  mFirePlaneCountdown = mFirePlaneTimeOut;
+  mFirePlaneCountdown = mSettings.firePlaneTimeOut;
 }
 
 bool EFreeplay::IsCommandAllowed(const char* command, EGenericObject* unit, EGenericObject* target) {
@@ -679,6 +682,8 @@ bool EFreeplay::SerializeWeatherTo(BLArchive& archive) {
 // The markers read are kept whatever the controller accepted before (a controller made for the
 // load would otherwise drop the map's pending repairs); the load ends with markers accepted.
 bool EFreeplay::SerializeFrom(BLArchive& archive) {
+  // The settings are not stored: the loaded game reads the parameter files of its map again.
+  if (const Game* game = Game::Get()) LoadStartParameters(game->GetMapName(), game->CountPlayers());
   if (!EMission::SerializeFrom(archive)) return false;
   bool loaded = mMarkers.SerializeFrom(archive) && mObservers.SerializeFrom(archive);
   if (loaded && archive.GetVersion() >= EWeatherManager::kHeldSpecialVersion) {
@@ -772,4 +777,7 @@ EFreeplay::EventEnd EFreeplay::GetLastEnd(const EFreeplayEvent& event) const {
   return EventEnd{};
 }
 
-void RegisterFreeplayController() { RegisterFreeplayCreator(&MakeFreeplayController); }
+void RegisterFreeplayController() {
+  RegisterFreeplayCreator(&MakeFreeplayController);
+  RegisterFreeplayCommands();
+}

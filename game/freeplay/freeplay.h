@@ -22,9 +22,11 @@
 #include "game/freeplay/destruction_marker.h"
 #include "game/freeplay/destruction_marker_queue.h"
 #include "game/freeplay/freeplay_observers.h"
+#include "game/freeplay/freeplay_parameters.h"
 #include "game/missions/mission.h"
 
 class Actor;
+class BLXmlElement;
 class EFreeplayEvent;
 class EFreeplayObserver;
 class EScene;
@@ -204,8 +206,8 @@ class EFreeplay : public EMission {
   int32_t GetPreviousTimeZoneIndex() const { return mPreviousTimeZoneIndex; }
   int32_t GetTimeZoneChangeTick() const { return mTimeZoneChangeTick; }
   // The clock settings: "TimeSpeedFactor", "StartTime" and the quest's start time.
-  void SetTimeSpeedFactor(float factor) { mTimeSpeedFactor = factor; }
-  float GetTimeSpeedFactor() const { return mTimeSpeedFactor; }
+  void SetTimeSpeedFactor(float factor) { mSettings.timeSpeedFactor = factor; }
+  float GetTimeSpeedFactor() const { return mSettings.timeSpeedFactor; }
   void SetStartTime(int32_t hour, int32_t minute);
   void SetCampaignStartTime(int32_t hour, int32_t minute);
   bool IsMorning() const { return mMorning; }
@@ -277,6 +279,47 @@ class EFreeplay : public EMission {
   // defaults (the general file), otherwise only what the file holds changes. False when the
   // file cannot be read.
   bool LoadCleanupParameters(const char16_t* url, bool reset);
+  // The same for the element (null: nothing beyond the reset).
+  void LoadCleanupParameters(const BLXmlElement* element, bool reset);
+
+  // --- Parameter files ---
+  // One pass over a parameter file. With `reset` the general file is read (the argument is
+  // ignored) after the defaults of every setting, table and section have been stored, the ring of
+  // recent events is emptied and the read count goes up; without it the named file changes only
+  // what it names (null or empty: "Missing specs xml: " and nothing read). A file that cannot be
+  // read ends the pass with "Error reading specs xml: FILE".
+  void LoadEventParameters(bool reset, const char16_t* file);
+  // The passes of a game's start on the map: the reset pass, the map's file, the start kind's
+  // file, and the player count's file when there is one.
+  void LoadStartParameters(const BLWString& mapName, int32_t players);
+  // The freeplay map's number (1 to 5 for the five freeplay maps, names compared ignoring case),
+  // 0 for any other map.
+  static int32_t GetFreeplayMapNumber(const BLWString& mapName);
+  // The files of the map, of the start kind on the map and of the players in a multiplayer start
+  // kind (at most 2, or 3; none for 4): "mod:Specs/fp_params_mapN....xml", empty for none.
+  static BLWString GetMapParameterFile(const BLWString& mapName);
+  BLWString GetModeParameterFile(const BLWString& mapName) const;
+  BLWString GetPlayerCountParameterFile(const BLWString& mapName, int32_t players) const;
+  // The section readers, each with its element (or null) and the reset flag.
+  void LoadScoring(const BLXmlElement* element, bool reset);
+  void LoadTimeZones(const BLXmlElement* element, bool reset);
+  void LoadRating(const BLXmlElement* element, bool reset);
+  // The campaign's quest of an overlay file's "Missions" element; false in the reset pass or
+  // without an element. Nothing is read until the quests arrive.
+  virtual bool LoadCampaignQuest(const BLXmlElement* missions, bool reset);
+  // The reset passes run for this controller (kept in the savegame).
+  int32_t GetParameterReadCount() const { return mParameterReadCount; }
+  void SetParameterReadCount(int32_t count) { mParameterReadCount = count; }
+  const FreeplaySettings& GetSettings() const { return mSettings; }
+  // The points of an event kind's score key.
+  int32_t GetScoreSetting(fpparams::ScoreKey key) const {
+    return key >= 0 && key < fpparams::kScoreKeyCount ? mSettings.scores[key] : 0;
+  }
+  const FreeplayScoring& GetScoring() const { return mScoring; }
+  const FreeplayRating& GetRating() const { return mRating; }
+  // The quest's start budget, which a campaign start plays whatever the overlay files say.
+  int32_t GetQuestStartBudget() const { return mQuestStartBudget; }
+  void SetQuestStartBudget(int32_t budget) { mQuestStartBudget = budget; }
 
   // --- Events ---
   // Builds the roster anew: the objects of the last call (and the tutorial's) are deleted, then,
@@ -381,7 +424,7 @@ class EFreeplay : public EMission {
 
   // --- Fire plane ---
   // Seconds until the plane may be sent again ("FirePlaneTimeOut").
-  void SetFirePlaneTimeOut(float seconds) { mFirePlaneTimeOut = seconds; }
+  void SetFirePlaneTimeOut(float seconds) { mSettings.firePlaneTimeOut = seconds; }
   float GetFirePlaneCountdown() const { return mFirePlaneCountdown; }
 
   // --- Score, achievements and ranking ---
@@ -444,7 +487,7 @@ class EFreeplay : public EMission {
   // A gas cloud 50 units above the object, contaminating chemically around it.
   void CreateContaminationCloud(EGenericObject* object);
   // The contamination range ("ContaminationRange", metres).
-  void SetContaminationRange(float metres) { mContaminationRange = metres; }
+  void SetContaminationRange(float metres) { mSettings.contaminationRange = metres; }
   // The fake earthquake of the map that has one: a rumble shakes the camera for 3 seconds.
   void EnableFakeEarthquake(float firstRumbleSeconds);
   bool IsFakeEarthquakeEnabled() const { return mFakeQuakeEnabled; }
@@ -476,6 +519,12 @@ class EFreeplay : public EMission {
   void UpdateCampaignQuests();
   // The campaign's quest kinds may come again at once: the first found in the ring leaves it.
   void ApplyQuestRecentExemption();
+  // The defaults of every setting, table and section, and the recent-events ring emptied at its
+  // capacity of 2.
+  void StoreParameterDefaults();
+  void ResetRecentEvents();
+  // The global keys of a file's root in their order.
+  void LoadGlobalKeys(const BLXmlElement& root, bool reset);
   // Sets the scene clock's speed for its hour.
   void UpdateClockSpeed(EScene& scene);
   // The first-tick and after-load steps shared with the client tick.
@@ -553,20 +602,20 @@ class EFreeplay : public EMission {
   bool mFakeQuakeSoundPlayed = false;
   std::vector<FreeplayGate> mGates;
   int32_t mRailwayObserverCount = 0;
-  float mContaminationRange = 20.0f;
   int32_t mSentMoney = 0;
   float mSentMusicLevel = 0.0f;
   BLRandom mRandom;
   // The weather service was restarted for this game (or read with it).
   bool mWeatherStarted = false;
   std::map<BLWString, int32_t> mVehicleAllowances;
-  // Settings.
-  float mTimeSpeedFactor = 1.0f;
-  int32_t mStartHour = 6;
-  int32_t mStartMinute = 0;
+  // Settings of the parameter files.
+  FreeplaySettings mSettings;
+  FreeplayScoring mScoring;
+  FreeplayRating mRating;
+  int32_t mParameterReadCount = 0;
+  int32_t mQuestStartBudget = 100000;
   int32_t mCampaignStartHour = 12;
   int32_t mCampaignStartMinute = 0;
-  float mFirePlaneTimeOut = 120.0f;
   // The scene's and the session's freeplay seams, installed while the controller exists.
   std::unique_ptr<FreeplaySeams> mSeams;
 };

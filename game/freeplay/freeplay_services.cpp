@@ -235,7 +235,7 @@ void EFreeplay::CreateContaminationCloud(EGenericObject* object) {
   if (cloud == nullptr) return;
   cloud->SetPosition(object->mPosition.x, object->mPosition.y, object->mPosition.z + kServicesCloudHeight);
   cloud->PushAction<EActionContaminationByVehicle>(APM_REPLACE, object, kServicesChemical,
-                                                   fpevents::MetersToUnits(mContaminationRange));
+                                                   fpevents::MetersToUnits(mSettings.contaminationRange));
 }
 
 // ---------------------------------------------------------------------------------------------
