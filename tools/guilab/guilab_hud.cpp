@@ -29,6 +29,8 @@
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/message_ticker.h"
+#include "gui/hud/order_menu.h"
+#include "gui/hud/vehicle_browser.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
@@ -66,7 +68,8 @@ struct GuilabHudWindow {
 std::vector<GuilabHudWindow> GuilabHudWindows() {
   namespace ti = TRVInterface;
   std::vector<GuilabHudWindow> windows;
-  for (CTrvHudWindow* w : {ti::gOrderMenu, ti::gHelpText, ti::gRadar, ti::gDerrick,
+  if (ti::gOrderMenu != nullptr) windows.push_back({"CTrvOrderMenu", ti::gOrderMenu});
+  for (CTrvHudWindow* w : {ti::gHelpText, ti::gRadar, ti::gDerrick,
                            ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward,
                            ti::gTutorialNotice, ti::gTransEvacMenu})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
