@@ -320,7 +320,8 @@ void CTrvVehicleBrowser::SlideIn(float delay) {
   if (!mButtonsShown) SetButtonsShown(true);
   // The objectives window makes room.
   CTrvObjectives* objectives = TRVInterface::gObjectives;
-  if (objectives != nullptr && !objectives->IsSleeping() && objectives->IsShown() && !objectives->IsSliding()) {
+  const bool collapsing = objectives != nullptr && objectives->IsSliding() && objectives->GetRate() < 0.0f;
+  if (objectives != nullptr && !objectives->IsSleeping() && objectives->IsShown() && !collapsing) {
     if (!objectives->IsPeeking())
       objectives->ToggleOpen();
     else

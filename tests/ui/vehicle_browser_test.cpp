@@ -415,7 +415,12 @@ TEST_F(HudBrowser, RebindUnitsStopsAtTheLastEntry) {
 }
 
 TEST_F(HudBrowser, LockedRowsIgnoreTheCloseButtonAndRowPressesOpenTheVehicleInfo) {
+  // The objectives window, open (even while it still slides in), makes room for the browser.
+  ti::gObjectives->WakeUp();
+  ti::gObjectives->SlideIn(0.0f);
+  ASSERT_TRUE(ti::gObjectives->IsShown());
   fire->SlideIn(0.0f);
+  EXPECT_FALSE(ti::gObjectives->IsShown());
   fire->LockRowsExcept(1);
   EXPECT_TRUE(Row(0)->GetSelectButton()->IsDisabled());
   EXPECT_FALSE(Row(1)->GetSelectButton()->IsDisabled());

@@ -381,7 +381,8 @@ int PaintUnitPictures(const fs::path& units, const fs::path& media) {
     // The browsers' button pictures: a vehicle's "browser_on" and so on, a person's
     // "browser_<id>_on" (its portrait names the folder).
     static constexpr const char* kBrowserStates[4] = {"on", "ov", "cl", "dis"};
-    for (int state = 0; state < 4 && written; ++state) {
+    const bool ordered = IsPersonnelFolder(unitFolder) || Lower(unitFolder).rfind("vehicles", 0) == 0;
+    for (int state = 0; state < 4 && written && ordered; ++state) {
       const std::string name = IsPersonnelFolder(unitFolder)
                                    ? "browser_" + Lower(id) + "_" + kBrowserStates[state] + ".dds"
                                    : std::string("browser_") + kBrowserStates[state] + ".dds";
