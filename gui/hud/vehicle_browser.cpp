@@ -318,7 +318,9 @@ void CTrvVehicleBrowser::SlideIn(float delay) {
   if (mChooseVehicle != nullptr) mChooseVehicle->WakeUp();
   mPersonnelPrompt = true;
   if (!mButtonsShown) SetButtonsShown(true);
-  // The objectives window makes room.
+  // The objectives window makes room for a browser that opens now; a delayed opening (the
+  // interface bringing the HUD back after a cut scene) leaves it as the interface restores it.
+  if (delay > 0.0f) return;
   CTrvObjectives* objectives = TRVInterface::gObjectives;
   const bool collapsing = objectives != nullptr && objectives->IsSliding() && objectives->GetRate() < 0.0f;
   if (objectives != nullptr && !objectives->IsSleeping() && objectives->IsShown() && !collapsing) {
