@@ -18,6 +18,7 @@
 #include "game/actors/virtual_object.h"
 #include "game/freeplay/events/freeplay_event_helpers.h"
 #include "game/freeplay/freeplay.h"
+#include "game/session/unit_catalogue.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/objects/prototype.h"
@@ -308,7 +309,24 @@ void EFreeplay::UpdateFakeEarthquake() {
 // ---------------------------------------------------------------------------------------------
 // Map preparations
 
+namespace {
+
+// The freeplay base holds every vehicle kind the catalogue offers in freeplay (none of it in the
+// depot yet) unless the game set its own table: a kind outside the table cannot be ordered.
+void FreeplayStockCatalogueVehicles(EFreeplay& controller) {
+  const EUnitCatalogue* catalogue = EUnitCatalogue::Get();
+  if (catalogue == nullptr) return;
+  for (const auto& unit : catalogue->GetVehicles()) {
+    const EVehicleVariant* variant = EUnitCatalogue::GetVariantForKey(*unit, 0, true);
+    if (variant == nullptr || variant->mHidden || variant->mPrototype.IsEmpty()) continue;
+    if (controller.GetVehicleAllowance(variant->mPrototype) < 0) controller.SetVehicleAllowance(variant->mPrototype, 0);
+  }
+}
+
+}  // namespace
+
 void EFreeplay::PrepareMap() {
+  FreeplayStockCatalogueVehicles(*this);
   BuildGateList();
   CreateIndustryObservers();
   DisableNoMultiplayerSpawns();

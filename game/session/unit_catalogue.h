@@ -154,6 +154,10 @@ class UnitCatalogueFreeplay {
   virtual float GetDutyTime() const { return 60.0f; }
   // The session pauses (true) or resumes the game: the controller's own sounds follow.
   virtual void PauseAmbientSounds(bool pause) { (void)pause; }
+  // The factors on a unit's price when the player buys a vehicle and on that buying price when
+  // it is sold again.
+  virtual float GetBuyFactor() const { return 1.0f; }
+  virtual float GetSellFactor() const { return 0.5f; }
 };
 void SetUnitCatalogueFreeplay(UnitCatalogueFreeplay* freeplay);
 UnitCatalogueFreeplay* GetUnitCatalogueFreeplay();

@@ -2,7 +2,9 @@
 
 #include "gui/blink_text.h"
 #include "gui/hud/entity_preview.h"
+#include "gui/hud/squad_list.h"
 #include "gui/hud/thermal_view.h"
+#include "gui/hud/vehicle_browser.h"
 #include "gui/scroll_text.h"
 #include "gui/simple_button.h"
 #include "gui/trv_button.h"

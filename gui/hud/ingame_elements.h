@@ -1,6 +1,7 @@
 // The game's element types that layouts name and whose windows are not built yet: the lists of
-// the vehicle browsers, the transport menu's squads and the front end's screens (mods,
-// missions, save games, servers), each with its row type, and the credits box. Each stands as
+// the front end's screens (mods, missions, save games, servers), each with its row type, and the
+// credits box (the vehicle browsers' and the squad lists' types are in vehicle_browser.h and
+// squad_list.h). Each stands as
 // the framework class it derives from, so that a layout naming it loads; a list reports no
 // items until its window fills it. The in-game interface registers them, in its order, with the element types of
 // gui/ (InitElementTypes).
@@ -24,15 +25,6 @@ class UITrvGameList : public UIList {
   const char* mRowType;
 };
 
-class UITrvVehicleList final : public UITrvGameList {
- public:
-  UITrvVehicleList() : UITrvGameList("UITrvVehicleListElement") {}
-  const char* GetTypeName() const override { return "UITrvVehicleList"; }
-};
-class UITrvVehicleListElement final : public UIListElement {
- public:
-  const char* GetTypeName() const override { return "UITrvVehicleListElement"; }
-};
 class UITrvModList final : public UITrvGameList {
  public:
   UITrvModList() : UITrvGameList("UITrvModListElement") {}
@@ -73,15 +65,6 @@ class UITrvServerList final : public UITrvGameList {
 class UITrvServerListElement final : public UIListElement {
  public:
   const char* GetTypeName() const override { return "UITrvServerListElement"; }
-};
-class UITrvSquadList final : public UITrvGameList {
- public:
-  UITrvSquadList() : UITrvGameList("UITrvSquadListElement") {}
-  const char* GetTypeName() const override { return "UITrvSquadList"; }
-};
-class UITrvSquadListElement final : public UIListElement {
- public:
-  const char* GetTypeName() const override { return "UITrvSquadListElement"; }
 };
 
 namespace TRVInterface {

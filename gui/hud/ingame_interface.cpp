@@ -20,6 +20,7 @@
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
+#include "gui/hud/order_menu.h"
 #include "gui/hud/supervisor_window.h"
 #include "gui/hud/thermal_page.h"
 #include "gui/hud/objectives.h"
@@ -27,6 +28,7 @@
 #include "gui/hud/top_panel.h"
 #include "gui/hud/tutorial_instruction.h"
 #include "gui/hud/unit_info_bar.h"
+#include "gui/hud/vehicle_browser.h"
 #include "gui/hud/vehicle_info.h"
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"
@@ -41,7 +43,7 @@ CTrvPopUpMenu* gPopupMenu = nullptr;
 CTrvChatWindow* gChatWindow = nullptr;
 CTrvNavigator* gNavigator = nullptr;
 CTrvAchievementWindow* gAchievementWindow = nullptr;
-CTrvHudWindow* gOrderMenu = nullptr;
+CTrvOrderMenu* gOrderMenu = nullptr;
 CTrvInfos* gInfos = nullptr;
 CTrvBaseWindow* gActions = nullptr;
 CTrvSupervisorWindow* gSupervisor = nullptr;
@@ -152,6 +154,16 @@ bool TrvThermalVehicleAvailable() {
   return unit != nullptr && EUnitCatalogue::IsUnitAvailable(*unit);
 }
 
+// A game starts: the browsers list the units of its variants; in freeplay the depot counts
+// come from the freeplay controller.
+void TrvRefillBrowsers(bool freeplayStock) {
+  for (CTrvVehicleBrowser* browser : gVehicleBrowsers) {
+    if (browser == nullptr) continue;
+    browser->FillList(browser->IsHighlightingNew());
+    if (freeplayStock) browser->RefreshFreeplayStock();
+  }
+}
+
 }  // namespace
 
 bool CreateIngameGui() {
@@ -173,7 +185,7 @@ bool CreateIngameGui() {
   gAchievementWindow->ShowDialog();
   gAchievementWindow->HideDialog();
   InstallAchievementPopup(true);
-  gOrderMenu = TrvStandIn("CTrvOrderMenu", "base:gui/OrderMenu/Ordermenu.xml");
+  gOrderMenu = new CTrvOrderMenu();
   TrvShowClosed(gOrderMenu);
   gInfos = new CTrvInfos();
   TrvShowClosed(gInfos);
@@ -214,6 +226,7 @@ bool CreateIngameGui() {
     TrvShowClosed(gVehicleBrowsers[i]);
     gVehicleBrowsers[i]->SetDepartment(BLWString(kBrowserDepartments[i]));
   }
+  MPVehicleBrowserEvent::InstallReceivers(true);
   // 23-26.
   gRadar = TrvStandIn("CTrvRadar", "base:gui/radar/radar.xml");
   TrvShowClosed(gRadar);
@@ -259,6 +272,7 @@ bool CreateIngameGui() {
 
 bool DestroyIngameGui() {
   MPLeaveCarEvent::InstallReceiver(false);
+  MPVehicleBrowserEvent::InstallReceivers(false);
   TrvDestroyWindow(gInfos);
   TrvDestroyWindow(gActions);
   hud::DestroyCommandBar();
@@ -352,6 +366,7 @@ void ResetHud() {
 
 void StartFreeplayHud() {
   ResetHud();
+  TrvRefillBrowsers(true);
   if (gTipsBox != nullptr) gTipsBox->ShowTips(BLWString(u"FREEPLAY_TIPS"));
   if (gObjectives != nullptr) {
     gObjectives->Setup(CTrvObjectives::kSetupFreeplay);
@@ -383,6 +398,7 @@ void StartFreeplayHud() {
 
 void StartFreeplayCampaignHud() {
   ResetHud();
+  TrvRefillBrowsers(false);
   if (gTipsBox != nullptr) gTipsBox->ShowTips(BLWString(u"FREEPLAY_TIPS"));
   if (gObjectives != nullptr) gObjectives->Setup(CTrvObjectives::kSetupCampaign);
   TrvSetOpened(gNavigator);
@@ -397,6 +413,7 @@ void StartFreeplayCampaignHud() {
 
 void StartMissionHud() {
   ResetHud();
+  TrvRefillBrowsers(false);
   for (CTrvHudWindow* window : {gRadar, gDerrick}) {
     TrvWake(window);
     TrvSetOpened(window);
@@ -628,10 +645,10 @@ CTrvVehicleBrowser* FindVehicleBrowser(const BLWString& department) {
   return nullptr;
 }
 
-void* FindVehicleEntry(const BLWString& prototype) {
+VehicleListEntry* FindVehicleEntry(const BLWString& prototype) {
   for (CTrvVehicleBrowser* browser : gVehicleBrowsers)
     if (browser != nullptr)
-      if (void* entry = browser->FindEntry(prototype)) return entry;
+      if (VehicleListEntry* entry = browser->FindEntry(prototype)) return entry;
   return nullptr;
 }
 

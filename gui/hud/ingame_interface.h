@@ -20,11 +20,13 @@ class CTrvPopUpMenu;
 class CTrvMapIconList;
 class CTrvMPAlarm;
 class CTrvNavigator;
+class CTrvOrderMenu;
 class CTrvQuestBox;
 class CTrvSupervisorWindow;
 class CTrvThermalViewWindow;
 class CTrvTipsBox;
 class CTrvVehicleBrowser;
+struct VehicleListEntry;
 
 namespace TRVInterface {
 
@@ -35,7 +37,7 @@ extern CTrvPopUpMenu* gPopupMenu;
 extern CTrvChatWindow* gChatWindow;
 extern CTrvNavigator* gNavigator;
 extern CTrvAchievementWindow* gAchievementWindow;
-extern CTrvHudWindow* gOrderMenu;
+extern CTrvOrderMenu* gOrderMenu;
 extern CTrvInfos* gInfos;
 extern CTrvBaseWindow* gActions;
 extern CTrvSupervisorWindow* gSupervisor;
@@ -95,7 +97,7 @@ BLWString CleanChatText(const BLWString& text);
 // The first of the four browsers whose department equals `department` (ignoring case).
 CTrvVehicleBrowser* FindVehicleBrowser(const BLWString& department);
 // The first browser entry for the prototype, browsers 1 to 4; null when none has it.
-void* FindVehicleEntry(const BLWString& prototype);
+VehicleListEntry* FindVehicleEntry(const BLWString& prototype);
 // The browsers' highlight of new vehicles; always off while zq_highlightnewvehicles is off.
 void HighlightNewVehicles(bool on);
 // The running mission's money changed: a shown vehicle info window refreshes its prices.

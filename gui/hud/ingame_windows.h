@@ -42,38 +42,6 @@ class CTrvHudWindow : public CTrvBaseWindow {
   std::string mLayout;
 };
 
-// One of the four vehicle browsers: its department, its highlight switch for new vehicles and
-// the lookup of a unit's entry. Until the browser's own class lands it holds no entries.
-class CTrvVehicleBrowser : public CTrvHudWindow {
- public:
-  static constexpr const char* kLayoutFile = "base:gui/VehicleBrowser/VehicleBrowser.xml";
-  CTrvVehicleBrowser() : CTrvHudWindow("CTrvVehicleBrowser", kLayoutFile) {}
-
-  void SetDepartment(const BLWString& department) { mDepartment = department; }
-  const BLWString& GetDepartment() const { return mDepartment; }
-  void SetHighlightNew(bool on) { mHighlightNew = on; }
-  bool IsHighlightingNew() const { return mHighlightNew; }
-  // A vehicle of the browser's units left the map (`lost`: wrecked, it is not ordered again).
-  // Until the list holds entries only the departures are counted.
-  void OnVehicleLeft(const BLWString& prototype, bool lost) {
-    (void)prototype;
-    ++(lost ? mVehiclesLost : mVehiclesReturned);
-  }
-  int GetVehiclesReturned() const { return mVehiclesReturned; }
-  int GetVehiclesLost() const { return mVehiclesLost; }
-  // The entry whose unit's current variant has this prototype; none while the list is empty.
-  void* FindEntry(const BLWString& prototype) const {
-    (void)prototype;
-    return nullptr;
-  }
-
- private:
-  BLWString mDepartment;
-  bool mHighlightNew = false;
-  int mVehiclesReturned = 0;
-  int mVehiclesLost = 0;
-};
-
 // The map icon list: told by the game session when a mission starts, is loaded and ends, when
 // game time passes and when a unit order is placed. Its display switch is never set, so it
 // shows nothing; it only has to accept the calls while the HUD exists.

@@ -12,6 +12,7 @@
 #include "gui/hud/hud_bind.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_windows.h"
+#include "gui/hud/vehicle_browser.h"
 #include "gui/hud/supervisor_window.h"
 #include "ui/button.h"
 #include "ui/event.h"

@@ -18,6 +18,7 @@
 #include "gui/hud/hud_bind.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_windows.h"
+#include "gui/hud/vehicle_browser.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/top_panel.h"
 #include "ui/button.h"

@@ -4,6 +4,7 @@
 #include "game/session/session_front_end.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_windows.h"
+#include "gui/hud/vehicle_browser.h"
 #include "gui/hud/command_popup.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/navigator.h"

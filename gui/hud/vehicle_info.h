@@ -4,6 +4,7 @@
 // It keeps whether it runs in freeplay mode.
 #pragma once
 
+#include "baselib/blstring.h"
 #include "gui/hud/base_window.h"
 
 class CTrvVehicleInfo : public CTrvBaseWindow {
@@ -16,8 +17,17 @@ class CTrvVehicleInfo : public CTrvBaseWindow {
   // refreshes are counted.
   void RefreshPrices() { ++mPriceRefreshes; }
   int GetPriceRefreshes() const { return mPriceRefreshes; }
+  // A vehicle browser's row was pressed: the window opens on the unit (by id).
+  void ShowUnit(const BLWString& unitId) {
+    mUnitId = unitId;
+    if (!IsOpen()) ShowDialog();
+    WakeUp();
+    SlideIn(0.0f);
+  }
+  const BLWString& GetShownUnit() const { return mUnitId; }
 
  private:
+  BLWString mUnitId;
   bool mFreeplay = false;
   int mPriceRefreshes = 0;
 };

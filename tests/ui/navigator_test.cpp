@@ -30,6 +30,7 @@
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/ingame_windows.h"
+#include "gui/hud/vehicle_browser.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"

@@ -107,6 +107,10 @@ struct Picture {
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) Set(x, y, c);
   }
+  Rgba Get(int x, int y) const {
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
+    return Rgba{p[0], p[1], p[2], p[3]};
+  }
 };
 
 // The token in lines of at most `perLine` characters, broken before capitals where a word ends,
@@ -326,6 +330,26 @@ Picture UnitPicture(const std::string& id, const std::string& tag, const std::st
   return picture;
 }
 
+// A vehicle browser's or squad list's button picture of the unit in one state ("on" normal,
+// "ov" mouse over, "cl" pressed, "dis" disabled): the portrait in a frame of the state's colour;
+// disabled, the plate is greyed.
+Picture UnitBrowserPicture(const std::string& id, const std::string& folder, int state) {
+  static constexpr Rgba kFrames[4] = {{20, 20, 20, 255}, {250, 210, 60, 255}, {120, 90, 20, 255}, {70, 70, 70, 255}};
+  Picture picture = UnitPortrait(id, folder);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const bool frame = x < 3 || y < 3 || x >= kSize - 3 || y >= kSize - 3;
+      if (frame) {
+        picture.Set(x, y, kFrames[state]);
+      } else if (state == 3) {
+        const Rgba c = picture.Get(x, y);
+        const int grey = (c.r + c.g + c.b) / 6 + 40;
+        picture.Set(x, y, Rgba{static_cast<uint8_t>(grey), static_cast<uint8_t>(grey), static_cast<uint8_t>(grey), 255});
+      }
+    }
+  return picture;
+}
+
 int PaintUnitPictures(const fs::path& units, const fs::path& media) {
   std::vector<fs::path> files;
   std::error_code error;
@@ -354,6 +378,16 @@ int PaintUnitPictures(const fs::path& units, const fs::path& media) {
     static constexpr const char* kSeatStates[3] = {"on", "ov", "cl"};
     for (int state = 0; state < 3 && written && IsPersonnelFolder(unitFolder); ++state)
       written = WriteDxt(out / (std::string("icon_infobar_") + kSeatStates[state] + ".dds"), UnitSeat(unitFolder, state), false);
+    // The browsers' button pictures: a vehicle's "browser_on" and so on, a person's
+    // "browser_<id>_on" (its portrait names the folder).
+    static constexpr const char* kBrowserStates[4] = {"on", "ov", "cl", "dis"};
+    const bool ordered = IsPersonnelFolder(unitFolder) || Lower(unitFolder).rfind("vehicles", 0) == 0;
+    for (int state = 0; state < 4 && written && ordered; ++state) {
+      const std::string name = IsPersonnelFolder(unitFolder)
+                                   ? "browser_" + Lower(id) + "_" + kBrowserStates[state] + ".dds"
+                                   : std::string("browser_") + kBrowserStates[state] + ".dds";
+      written = WriteDxt(out / name, UnitBrowserPicture(id, unitFolder, state), false);
+    }
     if (!written) {
       std::fprintf(stderr, "commandicongen: cannot write the info bar pictures of %s\n", file.string().c_str());
       return 1;

@@ -29,6 +29,8 @@
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/message_ticker.h"
+#include "gui/hud/order_menu.h"
+#include "gui/hud/vehicle_browser.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
@@ -50,7 +52,8 @@ class GuilabHudFreeplay final : public UnitCatalogueFreeplay {
  public:
   explicit GuilabHudFreeplay(int32_t kind) : mKind(kind) {}
   int32_t GetStartKind() const override { return mKind; }
-  int32_t GetBaseVehicleCount(const BLWString& /*prototype*/) const override { return -1; }
+  // Every vehicle kind is in the base, one of each in the depot.
+  int32_t GetBaseVehicleCount(const BLWString& /*prototype*/) const override { return 1; }
   int32_t GetScore() const override { return 1234567; }
 
  private:
@@ -66,7 +69,8 @@ struct GuilabHudWindow {
 std::vector<GuilabHudWindow> GuilabHudWindows() {
   namespace ti = TRVInterface;
   std::vector<GuilabHudWindow> windows;
-  for (CTrvHudWindow* w : {ti::gOrderMenu, ti::gHelpText, ti::gRadar, ti::gDerrick,
+  if (ti::gOrderMenu != nullptr) windows.push_back({"CTrvOrderMenu", ti::gOrderMenu});
+  for (CTrvHudWindow* w : {ti::gHelpText, ti::gRadar, ti::gDerrick,
                            ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward,
                            ti::gTutorialNotice, ti::gTransEvacMenu})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
@@ -457,6 +461,36 @@ void GuilabHudDemo::Update() {
     }
   }
   // --- end of objectives ---
+  // --- order menu and vehicle browsers --- each shown browser's rows (unit, price, owned count),
+  // the vehicle info window's unit and the money, when they change.
+  {
+    std::string text;
+    for (const CTrvVehicleBrowser* browser : TRVInterface::gVehicleBrowsers) {
+      const UITrvVehicleList* list = browser != nullptr ? browser->GetList() : nullptr;
+      if (list == nullptr || !browser->IsShown()) continue;
+      text += "browser " + std::string(browser->GetDepartment().ToNarrow().GetText()) + " shown 1 entries " +
+              std::to_string(list->GetEntryCount()) + " first " + std::to_string(list->GetFirstVisible()) +
+              " selected " + std::to_string(list->GetSelected());
+      for (int i = 0; i < list->GetRowCount(); ++i) {
+        const auto* row = dynamic_cast<const UITrvVehicleListElement*>(list->GetRow(i));
+        const VehicleListEntry* entry = row != nullptr ? list->GetEntry(row->GetEntryIndex()) : nullptr;
+        if (entry == nullptr || row->IsSleeping()) continue;
+        text += " row '" + std::string(entry->unitId.ToNarrow().GetText()) + " " +
+                row->GetPriceText()->GetText().ToNarrow().GetText() + " " +
+                row->GetCountText()->GetText().ToNarrow().GetText() + "'";
+      }
+      text += "\n";
+    }
+    if (const CTrvVehicleInfo* info = TRVInterface::gVehicleInfo)
+      if (info->IsShown()) text += "vehicleinfo unit " + std::string(info->GetShownUnit().ToNarrow().GetText()) + "\n";
+    if (mGame != nullptr && mGame->GetMission() != nullptr)
+      text += "money " + std::to_string(mGame->GetMission()->GetMoney()) + "\n";
+    if (text != mBrowsersLogged) {
+      mBrowsersLogged = text;
+      std::fputs(text.c_str(), mLog);
+    }
+  }
+  // --- end of order menu and vehicle browsers ---
   std::fflush(mLog);
 }
 

@@ -72,5 +72,6 @@ class GuilabHudDemo {
   bool mObjectivesKeyBound = false;
   std::string mObjectivesLogged;
   std::string mTickerLogged;
+  std::string mBrowsersLogged;
   // --- end of objectives ---
 };

@@ -825,6 +825,31 @@ Picture PauseVeil() {
 }
 // --- end of pause page, achievements and game speed ---
 
+// --- vehicle browser --- The loading slots of a squad row ("slots_01" to "slots_12", 96 x 16):
+// one light box per slot in a row of twelve places, the places beyond the count left dark.
+Picture BrowserSlots(int count) {
+  constexpr int kW = 96, kH = 16;
+  Picture p(kW, kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      float* out = p.At(x, y);
+      const int slot = x / 8;
+      const bool box = (x % 8) >= 1 && (x % 8) <= 6 && y >= 3 && y <= 12;
+      if (!box) {
+        out[0] = out[1] = out[2] = 0.0f;
+        out[3] = 0.0f;
+        continue;
+      }
+      const bool used = slot < count;
+      out[0] = used ? 0.95f : 0.25f;
+      out[1] = used ? 0.80f : 0.27f;
+      out[2] = used ? 0.30f : 0.30f;
+      out[3] = 1.0f;
+    }
+  return p;
+}
+// --- end of vehicle browser ---
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: hudtexgen MEDIA_DIR\n");
@@ -1009,5 +1034,18 @@ int main(int argc, char** argv) {
     }
   }
   // --- end of pause page, achievements and game speed ---
+  // --- vehicle browser --- "base:gui/VehicleBrowser/slots_01.dds" to "slots_12.dds".
+  const fs::path browser = fs::path(argv[1]) / "gui" / "VehicleBrowser";
+  fs::create_directories(browser, error);
+  for (int count = 1; count <= 12; ++count) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "slots_%02d.dds", count);
+    Picture picture = BrowserSlots(count);
+    if (!WriteDds(browser / name, picture)) {
+      std::fprintf(stderr, "hudtexgen: cannot write %s\n", (browser / name).string().c_str());
+      return 1;
+    }
+  }
+  // --- end of vehicle browser ---
   return 0;
 }

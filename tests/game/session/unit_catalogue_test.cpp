@@ -543,11 +543,12 @@ TEST_F(UnitCatalogueTest, BundledUnitsReadWithoutErrorsAndHaveTheirPictures) {
   EUnitCatalogue& units = Scan();
   EXPECT_FALSE(console_.Printed("?"));
   EXPECT_FALSE(console_.Printed("refers to unknown"));
-  ASSERT_EQ(units.GetVehicles().size(), 4u);
-  // One vehicle unit per department, in the scan's department order.
+  ASSERT_EQ(units.GetVehicles().size(), 9u);
+  // The browsers' demo units: three fire department vehicles and two of every other department,
+  // in the scan's department order.
   std::vector<int32_t> departments;
   for (const auto& vehicle : units.GetVehicles()) departments.push_back(vehicle->mDepartment);
-  EXPECT_EQ(departments, (std::vector<int32_t>{0, 2, 1, 3}));
+  EXPECT_EQ(departments, (std::vector<int32_t>{0, 0, 0, 2, 2, 1, 1, 3, 3}));
   const EVehicleUnit* lf = units.FindVehicle(u"LF");
   ASSERT_NE(lf, nullptr);
   EXPECT_EQ(EUnitCatalogue::GetCurrentVariant(*lf)->mPrototype, BLWString(u"mod:Prototypes/Vehicles/Fire/lf01.zqp"));
