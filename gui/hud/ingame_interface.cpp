@@ -1,5 +1,7 @@
 #include "gui/hud/ingame_interface.h"
 
+#include <initializer_list>
+
 #include <memory>
 
 #include "baselib/codepage.h"
@@ -24,6 +26,7 @@
 #include "gui/hud/thermal_page.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/pause_page.h"
+#include "gui/hud/radar.h"
 #include "gui/hud/top_panel.h"
 #include "gui/hud/tutorial_instruction.h"
 #include "gui/hud/unit_info_bar.h"
@@ -51,7 +54,7 @@ CTrvMapIconList* gMapIconList = nullptr;
 CTrvQuestBox* gQuestBox = nullptr;
 CTrvHudWindow* gHelpText = nullptr;
 CTrvVehicleBrowser* gVehicleBrowsers[kVehicleBrowsers] = {};
-CTrvHudWindow* gRadar = nullptr;
+Radar* gRadar = nullptr;
 CTrvHudWindow* gDerrick = nullptr;
 CTrvHudWindow* gGameFiles = nullptr;
 CTrvThermalViewWindow* gThermalView = nullptr;
@@ -215,7 +218,7 @@ bool CreateIngameGui() {
     gVehicleBrowsers[i]->SetDepartment(BLWString(kBrowserDepartments[i]));
   }
   // 23-26.
-  gRadar = TrvStandIn("CTrvRadar", "base:gui/radar/radar.xml");
+  gRadar = new Radar();
   TrvShowClosed(gRadar);
   gDerrick = TrvStandIn("CTrvDerrick", "base:gui/derrick/derrick.xml");
   TrvShowClosed(gDerrick);
@@ -360,7 +363,7 @@ void StartFreeplayHud() {
   TrvWake(gOrderMenu);
   if (TrvAsleep(gObjectives)) gObjectives->WakeUp();
   if (gVehicleInfo != nullptr) gVehicleInfo->SetFreeplayMode(true);
-  for (CTrvHudWindow* window : {gRadar, gDerrick}) {
+  for (CTrvBaseWindow* window : std::initializer_list<CTrvBaseWindow*>{gRadar, gDerrick}) {
     TrvWake(window);
     TrvSetOpened(window);
   }
@@ -387,7 +390,7 @@ void StartFreeplayCampaignHud() {
   if (gObjectives != nullptr) gObjectives->Setup(CTrvObjectives::kSetupCampaign);
   TrvSetOpened(gNavigator);
   TrvSleep(gOrderMenu);
-  for (CTrvHudWindow* window : {gRadar, gDerrick}) {
+  for (CTrvBaseWindow* window : std::initializer_list<CTrvBaseWindow*>{gRadar, gDerrick}) {
     TrvSetOpened(window);
     TrvWake(window);
   }
@@ -397,7 +400,7 @@ void StartFreeplayCampaignHud() {
 
 void StartMissionHud() {
   ResetHud();
-  for (CTrvHudWindow* window : {gRadar, gDerrick}) {
+  for (CTrvBaseWindow* window : std::initializer_list<CTrvBaseWindow*>{gRadar, gDerrick}) {
     TrvWake(window);
     TrvSetOpened(window);
   }

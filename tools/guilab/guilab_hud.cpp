@@ -33,6 +33,7 @@
 #include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/pause_page.h"
+#include "gui/hud/radar.h"
 #include "gui/hud/supervisor_window.h"
 #include "gui/hud/thermal_page.h"
 #include "gui/hud/top_panel.h"
@@ -66,10 +67,11 @@ struct GuilabHudWindow {
 std::vector<GuilabHudWindow> GuilabHudWindows() {
   namespace ti = TRVInterface;
   std::vector<GuilabHudWindow> windows;
-  for (CTrvHudWindow* w : {ti::gOrderMenu, ti::gHelpText, ti::gRadar, ti::gDerrick,
+  for (CTrvHudWindow* w : {ti::gOrderMenu, ti::gHelpText, ti::gDerrick,
                            ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward,
                            ti::gTutorialNotice, ti::gTransEvacMenu})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
+  if (ti::gRadar != nullptr) windows.push_back({"CTrvRadar", ti::gRadar});
   windows.push_back({"CTrvChatWindow", ti::gChatWindow});
   windows.push_back({"CTrvAchievementWindow", ti::gAchievementWindow});
   windows.push_back({"CTrvGameSpeedWindow", ti::gGameSpeed});
