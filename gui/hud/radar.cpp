@@ -59,6 +59,14 @@ void RadarSleepElement(UIElement* element) {
   if (element != nullptr && !element->IsSleeping()) element->Sleep();
 }
 
+// The element's drawn corner on the screen.
+void RadarScreenCorner(const UIElement& element, float& x, float& y) {
+  UITransform absolute;
+  element.GetAbsoluteTransform(absolute);
+  x = absolute.GetAbsoluteLeft();
+  y = absolute.GetAbsoluteTop();
+}
+
 bool RadarFiniteVec(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The squad departments' kinds: 1 fire, 2 police, 3 ambulance, 4 civil protection.
@@ -322,7 +330,7 @@ bool Radar::MapToWorld(float mapX, float mapY, float& x, float& y) const {
 bool Radar::IsPointOnMap(float x, float y) const {
   if (mMapButton == nullptr || !mBoundsSet) return false;
   float left = 0.0f, top = 0.0f;
-  mMapButton->GetAbsolutePosition(left, top);
+  RadarScreenCorner(*mMapButton, left, top);
   const float mapX = x - left;
   const float mapY = y - top;
   if (mapX < 0.0f || mapY < 0.0f || mapX > mMapButton->GetWidth() || mapY > mMapButton->GetHeight()) return false;
@@ -670,7 +678,7 @@ bool Radar::CursorToWorld(float& x, float& y) const {
   cx = UIManager::ScreenToVirtualX(cx);
   cy = UIManager::ScreenToVirtualY(cy);
   float left = 0.0f, top = 0.0f;
-  mMapButton->GetAbsolutePosition(left, top);
+  RadarScreenCorner(*mMapButton, left, top);
   const float mapX = cx - left, mapY = cy - top;
   if (mapX < 0.0f || mapY < 0.0f || mapX > mMapButton->GetWidth() || mapY > mMapButton->GetHeight()) return false;
   return MapToWorld(mapX, mapY, x, y);

@@ -186,6 +186,15 @@ class RadarTest : public UILayoutFixture {
     EXPECT_TRUE(in->OpenRead(name.GetText(), nullptr, nullptr, BLFM_READ, false));
     return in;
   }
+  // The map button's drawn corner on the screen, where the cursor finds it.
+  void MapCorner(float& left, float& top) {
+    UITransform absolute;
+    radar->GetMapButton()->GetAbsoluteTransform(absolute);
+    left = absolute.GetAbsoluteLeft();
+    top = absolute.GetAbsoluteTop();
+    EXPECT_FLOAT_EQ(left, 1024.0f - 259.0f + 30.0f);
+    EXPECT_FLOAT_EQ(top, 24.0f);
+  }
   std::string FaceImage(UIGeneralButton* button, int state) {
     const ScreenBitmap* image = button->GetRecord(state).image;
     if (image == nullptr) return "";
@@ -267,7 +276,7 @@ TEST_F(RadarTest, MappingDrawsBandsAndRoundTrips) {
   EXPECT_TRUE(radar->MapToWorld(110.0f, 110.0f, wx, wy));
   EXPECT_FALSE(radar->MapToWorld(-1.0f, 110.0f, wx, wy));
   float left = 0.0f, top = 0.0f;
-  radar->GetMapButton()->GetAbsolutePosition(left, top);
+  MapCorner(left, top);
   EXPECT_TRUE(radar->IsPointOnMap(left + 110.0f, top + 110.0f));
   EXPECT_FALSE(radar->IsPointOnMap(left + 110.0f, top + 40.0f));
   EXPECT_FALSE(radar->IsPointOnMap(left - 5.0f, top + 110.0f));
@@ -633,7 +642,7 @@ TEST_F(RadarTest, PingsGoToTheHostOrThePeersAndRefuseBadPoints) {
   EXPECT_EQ(world.sounds, sounds);
   // The press with Ctrl pings at the cursor, only in a multiplayer game.
   float left = 0.0f, top = 0.0f;
-  radar->GetMapButton()->GetAbsolutePosition(left, top);
+  MapCorner(left, top);
   world.cursorX = left + 100.0f;
   world.cursorY = top + 20.0f;
   world.ctrl = true;
@@ -759,7 +768,7 @@ TEST_F(RadarTest, BookmarksAndTheSavedRecord) {
 
 TEST_F(RadarTest, CursorOrdersAndDragsTheCameraAndTheMarkerFollows) {
   float left = 0.0f, top = 0.0f;
-  radar->GetMapButton()->GetAbsolutePosition(left, top);
+  MapCorner(left, top);
   // A right press on the map orders at the world point under the cursor.
   world.cursorX = left + 40.0f;
   world.cursorY = top + 30.0f;

@@ -34,6 +34,7 @@
 #include "gui/hud/objectives.h"
 #include "gui/hud/pause_page.h"
 #include "gui/hud/radar.h"
+#include "tools/guilab/guilab_radar.h"
 #include "gui/hud/supervisor_window.h"
 #include "gui/hud/thermal_page.h"
 #include "gui/hud/top_panel.h"
@@ -328,6 +329,8 @@ bool GuilabHudDemo::Build(std::FILE* log, const std::string& kind) {
   if (!mission) {
     mUnits = std::make_unique<GuilabHudUnits>();
     mUnits->Build();
+    mRadar = std::make_unique<GuilabRadarDemo>();
+    mRadar->Start(log);
   }
   if (EAchievements::Get() == nullptr) mAchievements = std::make_unique<EAchievements>();
   if (InputManager* input = InputManager::Get()) {
@@ -459,6 +462,7 @@ void GuilabHudDemo::Update() {
     }
   }
   // --- end of objectives ---
+  if (mRadar != nullptr) mRadar->Update();  // --- radar ---
   std::fflush(mLog);
 }
 
@@ -469,6 +473,7 @@ void GuilabHudDemo::Destroy() {
   if (mObjectivesKeyBound)
     if (InputManager* input = InputManager::Get()) input->HardUnbind(kGuilabObjectivesKey);
   mObjectivesKeyBound = false;
+  mRadar.reset();  // --- radar ---
   if (mBuilt) TRVInterface::DestroyIngameGui();
   mAchievements.reset();
   mUnits.reset();
