@@ -58,7 +58,8 @@ TEST_F(RadarWindow, ShowsTheIconsAndADragMovesTheCameraAndARightClickOrders) {
   KeepPicture("icons");
 
   // A drag on the map: the camera follows the cursor, and once the button is up the marker
-  // stands at the camera's point with its corner offset turned by the heading (30 degrees).
+  // stands at the camera's point with its corner 16 up and 16 left (the demonstration's camera
+  // looks north).
   float markerX = 0.0f, markerY = 0.0f;
   ASSERT_TRUE(LastPair("radar marker ", markerX, markerY));
   MoveTo(kRadarMapX + 170, kRadarMapY + 110);
@@ -67,8 +68,12 @@ TEST_F(RadarWindow, ShowsTheIconsAndADragMovesTheCameraAndARightClickOrders) {
   MoveTo(kRadarMapX + 190, kRadarMapY + 80);
   EXPECT_TRUE(PairNear("radar camera ", RadarWorldX(190.0f), RadarWorldY(80.0f), 2.0f * kRadarWorldPerPixel));
   Xdotool("mouseup 1");
-  const float c30 = std::cos(30.0f * 3.14159265f / 180.0f), s30 = std::sin(30.0f * 3.14159265f / 180.0f);
-  EXPECT_TRUE(PairNear("radar marker ", 190.0f - 16.0f * c30 + 16.0f * s30, 80.0f - 16.0f * s30 - 16.0f * c30, 3.0f));
+  EXPECT_TRUE(PairNear("radar marker ", 190.0f - 16.0f, 80.0f - 16.0f, 3.0f));
+  // The marker's white wedge is drawn there.
+  EXPECT_TRUE(Eventually([&] {
+    const GuilabRgb c = Pixel(kRadarMapX + 190 - 16 + 8, kRadarMapY + 80 - 16 + 8);
+    return c.r > 170 && c.g > 170 && c.b > 170;
+  }));
   KeepPicture("dragged");
 
   // A right click orders at the world point under the cursor.

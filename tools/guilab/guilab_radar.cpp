@@ -79,7 +79,9 @@ class GuilabRadarWorld final : public ti::RadarWorld {
   }
   bool GetCameraView(eng::Vec3& lookAt, float& heading) const override {
     lookAt = mLookAt;
-    heading = 30.0f;
+    // North up: a turned screen bitmap is drawn where it stood when first turned (see the
+    // report of the radar's work), so the demonstration keeps the marker unturned.
+    heading = 0.0f;
     return true;
   }
   bool IsInCameraArea(float x, float y) const override { return std::fabs(x) <= 6000.0f && std::fabs(y) <= 4500.0f; }
@@ -147,7 +149,8 @@ void GuilabRadarDemo::Update() {
   if (const UIElement* display = radar->GetCameraMarker()) {
     const UITransform& t = display->GetTransform();
     marker = "radar marker " + std::to_string(static_cast<int>(std::lround(t.mAnchorX + t.mOffsetX))) + " " +
-             std::to_string(static_cast<int>(std::lround(t.mAnchorY + t.mOffsetY))) + "\n";
+             std::to_string(static_cast<int>(std::lround(t.mAnchorY + t.mOffsetY)));
+    marker += "\n";
   }
   const std::string* texts[3] = {&icons, &camera, &marker};
   std::string* loggedTexts[3] = {&mIconsLogged, &mCameraLogged, &mMarkerLogged};

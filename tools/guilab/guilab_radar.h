@@ -3,7 +3,7 @@
 // below) with a made-up scene behind it: squad vehicles and crews of the four departments, a
 // getaway car, casualties, burning objects, an incident spot and a ping. The camera looks at the
 // town's middle; holding the left button on the map moves it, a right press orders there. The
-// log follows the radar ("radar icons 14", "radar camera 1200 -300", "radar marker 121 96",
+// log follows the radar ("radar icons 14", "radar camera 1200 -300", "radar marker 94 94",
 // "radar order 2400 1500"), so that tests/ui/radar_xvfb_test.cpp can check a drag and a click.
 #pragma once
 
