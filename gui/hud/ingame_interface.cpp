@@ -220,6 +220,9 @@ bool CreateIngameGui() {
   // 23-26.
   gRadar = new Radar();
   TrvShowClosed(gRadar);
+  // The objectives window reaches into the radar's corner; it and the top panel stay in front.
+  if (gObjectives != nullptr) gObjectives->BringToFront();
+  if (gTopPanel != nullptr) gTopPanel->BringToFront();
   gDerrick = TrvStandIn("CTrvDerrick", "base:gui/derrick/derrick.xml");
   TrvShowClosed(gDerrick);
   gGameFiles = TrvStandIn("CTrvGameFiles", "base:gui/Gamefiles/gamefiles.xml");
