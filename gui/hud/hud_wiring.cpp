@@ -21,6 +21,7 @@
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
+#include "gui/hud/radar_wiring.h"
 #include "gui/hud/script_hud_windows.h"
 #include "gui/hud/supervisor_window.h"
 #include "game/session/session_selection.h"
@@ -69,7 +70,10 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
     mStarted = true;
   }
   void RefreshMoney() override { TRVInterface::RefreshMoney(); }
+  void SetRadarMapImage(const BLWString& url) override { TRVInterface::SetRadarMapImage(url); }
+  void AddRadarMarker(Actor* actor) override { TRVInterface::AddRadarMarker(actor); }
   void ClearHudForNextGame() override {
+    TRVInterface::ClearRadarForNextGame();
     // The mission that ended leaves no chat input or borrowed history behind.
     if (CTrvChatWindow* chat = TRVInterface::gChatWindow) chat->ClearChat();
     TRVInterface::ResetHud();
@@ -120,14 +124,15 @@ class TrvHudCursor final : public SessionCursorHud {
 
 TrvHudCursor gTrvHudCursor;
 
-// The freeplay controller's incidents in the objectives window's event list; the minimap's mark
-// waits for the radar (its window is a stand-in until then).
+// The freeplay controller's incidents in the objectives window's event list and on the radar.
 class TrvHudFreeplay final : public FreeplayHud {
  public:
   void AddEventEntry(const BLWString& textId, const eng::Vec4& place, int32_t objectId, int32_t eventNumber) override {
     if (CTrvObjectives* objectives = TRVInterface::gObjectives) objectives->AddEventEntry(textId, place, objectId, eventNumber);
+    TRVInterface::OnRadarEventReported(eventNumber, objectId, place.x, place.y, place.z);
   }
   void SetEventEntryState(int32_t eventNumber, bool solved, int32_t value) override {
+    TRVInterface::OnRadarEventEnded(eventNumber);
     if (CTrvObjectives* objectives = TRVInterface::gObjectives) objectives->SetEventEntryState(eventNumber, solved, value);
   }
 };
@@ -197,11 +202,13 @@ void TrvHudCreate() {
   sessionHud.readHudWindow = &TrvHudReadWindowRecord;
   SetAppSessionHud(sessionHud);
   TRVInterface::InstallSupervisorWindow(true);
+  TRVInterface::InstallRadarHooks(true);
   if (InputManager* input = InputManager::Get()) input->HardBind(kTrvPopupKey, &TrvHudPopupKey);
 }
 
 void TrvHudDestroy() {
   SetAppSessionHud(AppSessionHud{});
+  TRVInterface::InstallRadarHooks(false);
   TRVInterface::InstallSupervisorWindow(false);
   TRVInterface::InstallMultiplayerAlarm(false);
   if (InputManager* input = InputManager::Get()) input->HardUnbind(kTrvPopupKey);

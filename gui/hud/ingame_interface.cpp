@@ -1,5 +1,7 @@
 #include "gui/hud/ingame_interface.h"
 
+#include <initializer_list>
+
 #include <memory>
 
 #include "baselib/codepage.h"
@@ -25,6 +27,7 @@
 #include "gui/hud/thermal_page.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/pause_page.h"
+#include "gui/hud/radar.h"
 #include "gui/hud/top_panel.h"
 #include "gui/hud/tutorial_instruction.h"
 #include "gui/hud/unit_info_bar.h"
@@ -53,7 +56,7 @@ CTrvMapIconList* gMapIconList = nullptr;
 CTrvQuestBox* gQuestBox = nullptr;
 CTrvHudWindow* gHelpText = nullptr;
 CTrvVehicleBrowser* gVehicleBrowsers[kVehicleBrowsers] = {};
-CTrvHudWindow* gRadar = nullptr;
+Radar* gRadar = nullptr;
 CTrvHudWindow* gDerrick = nullptr;
 CTrvHudWindow* gGameFiles = nullptr;
 CTrvThermalViewWindow* gThermalView = nullptr;
@@ -228,8 +231,11 @@ bool CreateIngameGui() {
   }
   MPVehicleBrowserEvent::InstallReceivers(true);
   // 23-26.
-  gRadar = TrvStandIn("CTrvRadar", "base:gui/radar/radar.xml");
+  gRadar = new Radar();
   TrvShowClosed(gRadar);
+  // The objectives window reaches into the radar's corner; it and the top panel stay in front.
+  if (gObjectives != nullptr) gObjectives->BringToFront();
+  if (gTopPanel != nullptr) gTopPanel->BringToFront();
   gDerrick = TrvStandIn("CTrvDerrick", "base:gui/derrick/derrick.xml");
   TrvShowClosed(gDerrick);
   gGameFiles = TrvStandIn("CTrvGameFiles", "base:gui/Gamefiles/gamefiles.xml");
@@ -375,7 +381,7 @@ void StartFreeplayHud() {
   TrvWake(gOrderMenu);
   if (TrvAsleep(gObjectives)) gObjectives->WakeUp();
   if (gVehicleInfo != nullptr) gVehicleInfo->SetFreeplayMode(true);
-  for (CTrvHudWindow* window : {gRadar, gDerrick}) {
+  for (CTrvBaseWindow* window : std::initializer_list<CTrvBaseWindow*>{gRadar, gDerrick}) {
     TrvWake(window);
     TrvSetOpened(window);
   }
@@ -403,7 +409,7 @@ void StartFreeplayCampaignHud() {
   if (gObjectives != nullptr) gObjectives->Setup(CTrvObjectives::kSetupCampaign);
   TrvSetOpened(gNavigator);
   TrvSleep(gOrderMenu);
-  for (CTrvHudWindow* window : {gRadar, gDerrick}) {
+  for (CTrvBaseWindow* window : std::initializer_list<CTrvBaseWindow*>{gRadar, gDerrick}) {
     TrvSetOpened(window);
     TrvWake(window);
   }
@@ -415,6 +421,7 @@ void StartMissionHud() {
   ResetHud();
   TrvRefillBrowsers(false);
   for (CTrvHudWindow* window : {gRadar, gDerrick}) {
+  for (CTrvBaseWindow* window : std::initializer_list<CTrvBaseWindow*>{gRadar, gDerrick}) {
     TrvWake(window);
     TrvSetOpened(window);
   }

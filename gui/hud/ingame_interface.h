@@ -30,6 +30,8 @@ struct VehicleListEntry;
 
 namespace TRVInterface {
 
+class Radar;
+
 // The HUD's windows in the order of their creation (the top panel, the vehicle info window,
 // the objectives window, the message ticker and the camera icon are in interface.h).
 extern CTrvBasePage* gIngamePage;
@@ -48,7 +50,7 @@ extern CTrvQuestBox* gQuestBox;
 extern CTrvHudWindow* gHelpText;
 inline constexpr int kVehicleBrowsers = 4;
 extern CTrvVehicleBrowser* gVehicleBrowsers[kVehicleBrowsers];
-extern CTrvHudWindow* gRadar;
+extern Radar* gRadar;
 extern CTrvHudWindow* gDerrick;
 extern CTrvHudWindow* gGameFiles;
 extern CTrvThermalViewWindow* gThermalView;

@@ -21,6 +21,7 @@
 #include "gui/hud/ingame_windows.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/pause_page.h"
+#include "gui/hud/radar.h"
 #include "gui/hud/trv_actions.h"
 #include "ui/button.h"
 #include "ui/event.h"

@@ -8,6 +8,7 @@
 #include "gui/hud/command_popup.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/navigator.h"
+#include "gui/hud/radar.h"
 #include "gui/hud/tutorial_instruction.h"
 #include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"

@@ -42,6 +42,7 @@
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/order_menu.h"
+#include "gui/hud/radar.h"
 #include "gui/hud/supervisor_window.h"
 #include "gui/hud/thermal_page.h"
 #include "gui/hud/objectives.h"

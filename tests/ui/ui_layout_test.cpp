@@ -17,6 +17,7 @@
 #include "gui/trv_button.h"  // --- HUD base ---
 #include "tests/support/file_bytes.h"
 #include "gui/hud/ingame_elements.h"
+#include "gui/hud/radar.h"  // --- radar ---
 #include "tests/ui/ui_layout_fixture.h"
 #include "tools/guilab/guilab_list.h"
 #include "ui/button.h"
@@ -507,7 +508,15 @@ TEST_F(UILayoutShipped, EveryLayoutLoadsWithoutErrors) {
     if (tag == "stylesheet") continue;  // read by the layouts that include it
     console.Clear();
     ASSERT_TRUE(tag == "dialog" || tag == "page") << tag;
-    const bool loaded = tag == "page" ? page->LoadFromFile(name.c_str()) : dialog->LoadFromFile(name.c_str());
+    bool loaded = false;
+    if (name == TRVInterface::Radar::kLayoutFile) {
+      // The radar's layout carries its icon kinds, which only the radar reads.
+      auto* radar = new TRVInterface::Radar();
+      loaded = radar->LoadFromFile(name.c_str());
+      UIDeleteElement(radar);
+    } else {
+      loaded = tag == "page" ? page->LoadFromFile(name.c_str()) : dialog->LoadFromFile(name.c_str());
+    }
     EXPECT_TRUE(loaded);
     for (const std::string& line : Printed()) EXPECT_NE(line.rfind('?', 0), 0u) << line;
     ++windows;

@@ -35,6 +35,8 @@
 #include "gui/hud/navigator.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/pause_page.h"
+#include "gui/hud/radar.h"
+#include "tools/guilab/guilab_radar.h"
 #include "gui/hud/supervisor_window.h"
 #include "gui/hud/thermal_page.h"
 #include "gui/hud/top_panel.h"
@@ -71,9 +73,11 @@ std::vector<GuilabHudWindow> GuilabHudWindows() {
   std::vector<GuilabHudWindow> windows;
   if (ti::gOrderMenu != nullptr) windows.push_back({"CTrvOrderMenu", ti::gOrderMenu});
   for (CTrvHudWindow* w : {ti::gHelpText, ti::gRadar, ti::gDerrick,
+  for (CTrvHudWindow* w : {ti::gOrderMenu, ti::gHelpText, ti::gDerrick,
                            ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward,
                            ti::gTutorialNotice, ti::gTransEvacMenu})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
+  if (ti::gRadar != nullptr) windows.push_back({"CTrvRadar", ti::gRadar});
   windows.push_back({"CTrvChatWindow", ti::gChatWindow});
   windows.push_back({"CTrvAchievementWindow", ti::gAchievementWindow});
   windows.push_back({"CTrvGameSpeedWindow", ti::gGameSpeed});
@@ -330,6 +334,8 @@ bool GuilabHudDemo::Build(std::FILE* log, const std::string& kind) {
   if (!mission) {
     mUnits = std::make_unique<GuilabHudUnits>();
     mUnits->Build();
+    mRadar = std::make_unique<GuilabRadarDemo>();
+    mRadar->Start(log);
   }
   if (EAchievements::Get() == nullptr) mAchievements = std::make_unique<EAchievements>();
   if (InputManager* input = InputManager::Get()) {
@@ -491,6 +497,7 @@ void GuilabHudDemo::Update() {
     }
   }
   // --- end of order menu and vehicle browsers ---
+  if (mRadar != nullptr) mRadar->Update();  // --- radar ---
   std::fflush(mLog);
 }
 
@@ -501,6 +508,7 @@ void GuilabHudDemo::Destroy() {
   if (mObjectivesKeyBound)
     if (InputManager* input = InputManager::Get()) input->HardUnbind(kGuilabObjectivesKey);
   mObjectivesKeyBound = false;
+  mRadar.reset();  // --- radar ---
   if (mBuilt) TRVInterface::DestroyIngameGui();
   mAchievements.reset();
   mUnits.reset();

@@ -17,6 +17,7 @@
 // and peeks open with their rows) and sends a long message through the ticker; the list, the
 // window's peek and the queued camera moves are logged ("objectives entries 3 peek 1 y -157 ...
 // row0 '14:05 ...' moves 0"), and so is the ticker ("ticker state 5 messages 2 midscroll 1").
+// In the freeplay kinds the radar shows a made-up scene (tools/guilab/guilab_radar.h).
 #pragma once
 
 #include <cstdio>
@@ -30,6 +31,7 @@ class Game;
 class MultiplayerFrontEnd;
 class SessionHost;
 struct GuilabHudUnits;
+class GuilabRadarDemo;
 class UnitCatalogueFreeplay;
 
 class GuilabHudDemo {
@@ -74,4 +76,7 @@ class GuilabHudDemo {
   std::string mTickerLogged;
   std::string mBrowsersLogged;
   // --- end of objectives ---
+  // --- radar --- the radar's made-up scene in the freeplay kinds (tools/guilab/guilab_radar.h).
+  std::unique_ptr<GuilabRadarDemo> mRadar;
+  // --- end of radar ---
 };

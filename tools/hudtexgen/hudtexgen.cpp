@@ -32,6 +32,8 @@
 // MEDIA_DIR/gui/MainMenu/Achievements/achievement_01..38.dds: the achievement medals;
 // MEDIA_DIR/gui/GameSpeedWindow/speed0..2.dds: the game speed icons (of different widths);
 // MEDIA_DIR/gui/PausePage/pause.dds: the pause page's veil.
+// MEDIA_DIR/gui/radar/...: the radar's panel, demonstration map, camera marker, icons and filter
+// buttons (hudtexgen_radar.cpp).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -849,6 +851,8 @@ Picture BrowserSlots(int count) {
   return p;
 }
 // --- end of vehicle browser ---
+// The radar's pictures (hudtexgen_radar.cpp).
+bool HudWriteRadarPictures(const std::filesystem::path& media);
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -1047,5 +1051,8 @@ int main(int argc, char** argv) {
     }
   }
   // --- end of vehicle browser ---
+  // --- radar --- "base:gui/radar/...".
+  if (!HudWriteRadarPictures(fs::path(argv[1]))) return 1;
+  // --- end of radar ---
   return 0;
 }
