@@ -146,9 +146,9 @@ class AimedShotCommand : public ECommand {
     const Person victim(target);
     return victim.IsValid() && HouseOf(victim) == HouseOf(shooter);
   }
-  // The shot goes in front of the running aim, which resumes after it.
+  // The shot goes in front of the running aim, which resumes after it (this project's APM_NEXT).
   void PushActions(const GameObject& caller, const GameObject& target, int32_t) override {
-    GenericObject(caller).PushActionShoot(APM_NOW, &target);
+    GenericObject(caller).PushActionShoot(APM_NEXT, &target);
   }
 
   float mAimRange = kAimedShotDefaultRange;
@@ -214,8 +214,8 @@ class DriveAwayPersonCommand : public ECommand {
   int GetCursorPriority() const override { return 4; }
   bool CheckGroupVisibility(const GameObject& caller) override { return PoliceLeadsNobody(caller); }
   bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) override {
-    const CommandDecisionKey key = CommandDecisionKey::Of(caller, target, childId);
-    mFromBasket.Store(key, false);
+    // A failed test leaves no decision, so that a later push without the test decides anew.
+    mFromBasket.Clear();
     const Person officer(caller);
     if (!officer.IsValid() || IsRealEquipment(officer.GetEquipment())) return false;
     if (!ValidAndDifferent(caller, target)) return false;
@@ -223,17 +223,19 @@ class DriveAwayPersonCommand : public ECommand {
     if (!person.IsValid()) return false;
     if (officer.HasCompanion() || officer.IsCarryingPerson() || PoliceHoldsObject(officer)) return false;
     if (PoliceIsAnimal(person)) return false;
-    if (IsAboard(officer)) {
+    const bool fromBasket = IsAboard(officer);
+    if (fromBasket) {
       // Only from a raised turntable-ladder basket at the person's house.
       const int32_t house = HouseOf(person);
       if (!officer.IsInBasket() || !officer.IsBasketRaised() || house == -1 || officer.GetBasketTargetId() != house)
         return false;
-      mFromBasket.Store(key, true);
     } else if (HouseOf(person) != -1 && HouseOf(person) != HouseOf(officer)) {
       // From house to house both must be left or entered at the ground.
       if (InHouseWithoutGroundEntrance(officer) || InHouseWithoutGroundEntrance(person)) return false;
     }
-    return !PoliceIsSquad(person) && !person.IsDrowning() && person.GetInjuryState() == 0;
+    if (PoliceIsSquad(person) || person.IsDrowning() || person.GetInjuryState() != 0) return false;
+    mFromBasket.Store(CommandDecisionKey::Of(caller, target, childId), fromBasket);
+    return true;
   }
   void PushActions(const GameObject& caller, const GameObject& target, int32_t childId) override {
     bool fromBasket = false;

@@ -23,6 +23,9 @@ class PersonHandleSquads : public testsupport::ModDeviceFixture {
     ModDeviceFixture::SetUp();
     if (HasFatalFailure()) return;
     personworld::PrepareBundledPersons(ZUN_SOURCE_MEDIA, media_);
+    // The sharp shooter's class is decided by "Aim", which the person world does not register.
+    static personworld::Command aim("Aim");
+    (void)aim;
     SetSceneGameSession(&session_);
     SetSceneEditor(&editor_);
     EPerson::RegisterClass();

@@ -283,6 +283,7 @@ TEST_F(PoliceCommandScene, AimedShotStaysArmedAndGoesInFrontOfTheRunningAim) {
 
   ASSERT_TRUE(Give("AimedShot", shooter, first));
   EXPECT_EQ(NamesOf(*shooter), (PoliceNames{"EActionShoot", "EActionPrepareAim"}));
+  EXPECT_FALSE(Check("AimedShot", shooter, second)) << "not aiming while the shot runs";
   // The shot ends; the aim runs again and takes the next click without the button.
   shooter->GetActionList().RemoveCurrent();
   ASSERT_TRUE(Give("AimedShot", shooter, second));
@@ -303,12 +304,14 @@ TEST_F(PoliceCommandScene, AimedShotRangeByTheMissionAndTheHouseRule) {
   target->mFlags |= OF_SHOOTABLE;
   ASSERT_TRUE(Give("Aim", shooter, shooter));
   // Places the target so that its edge distance from the shooter is `edge`.
+  Stand(*shooter, {0.0f, 0.0f, 0.0f});
   const auto at = [&](float edge) {
-    target->mPosition = {1000.0f, 0.0f, 0.0f};
+    Stand(*target, {1000.0f, 0.0f, 0.0f});
     const GameObject from(shooter);
     const GameObject to(target);
     const float now = from.GetEdgeDistance2D(&to);
-    target->mPosition = {1000.0f + edge - now, 0.0f, 0.0f};
+    Stand(*target, {1000.0f + edge - now, 0.0f, 0.0f});
+    EXPECT_NEAR(from.GetEdgeDistance2D(&to), edge, 0.5f);
   };
   struct Case {
     const char* what;
