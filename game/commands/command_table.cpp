@@ -16,6 +16,9 @@
 // --- vehicle and house entry commands ---
 #include "game/commands/entry_commands.h"
 // --- end of vehicle and house entry commands ---
+// --- police commands ---
+#include "game/commands/police_commands.h"
+// --- end of police commands ---
 
 namespace {
 
@@ -88,6 +91,23 @@ constexpr ClassRow kClassRows[] = {
     {"Evacuate", &MakeEvacuateCommand},
     {"PutInCar", &MakePutInCarCommand},
     // --- end of vehicle and house entry commands ---
+    // --- police commands ---
+    {"Aim", &MakeAimCommand},
+    {"AimedShot", &MakeAimedShotCommand},
+    {"AimEnd", &MakeAimEndCommand},
+    {"Arrest", &MakeArrestCommand},
+    {"AskPerson", &MakeAskPersonCommand},
+    {"DrawWeapon", &MakeDrawWeaponCommand},
+    {"DriveAwayPerson", &MakeDriveAwayPersonCommand},
+    {"HolsterWeapon", &MakeHolsterWeaponCommand},
+    {"LeadAway", &MakeLeadAwayCommand},
+    {"Negotiate", &MakeNegotiateCommand},
+    {"Redirect", &MakeRedirectCommand},
+    {"ReleaseArrested", &MakeReleaseArrestedCommand},
+    {"Shoot", &MakeShootCommand},
+    {"Throw", &MakeThrowCommand},
+    {"TutThrow", &MakeTutThrowCommand},
+    // --- end of police commands ---
 };
 
 Maker FindMaker(const char* name) {

@@ -1168,6 +1168,15 @@ void OrderRunner::Tick() {
     named.unit->TickActions();
     // A holder's companion keeps its place at the holder's side, as the game object's tick does.
     if (named.unit->mCompanionID >= 0) named.unit->UpdateCompanion(named.unit->mPosition, named.unit->mRotation);
+    // --- police commands: the route finder's world learns who is led and whom a person leads (as
+    // the game's world reads them from the persons), so that a leader's walk passes its led person ---
+    if (const auto* person = dynamic_cast<const EPerson*>(named.unit);
+        person != nullptr && (mScene.GetWorld().GetActorKind(person->mID) & AK_PERSON) != 0) {
+      routertest::SceneActor& actor = mScene.GetWorld().Actor(person->mID);
+      actor.person.linked = person->IsLinked();
+      actor.person.companionId = person->mCompanionID;
+    }
+    // --- end of police commands ---
     const auto* findPath = dynamic_cast<const EActionFindPath*>(named.unit->GetCurrentAction());
     const auto* flyTo = dynamic_cast<const EActionFlyTo*>(named.unit->GetCurrentAction());
     const auto* flyUp = dynamic_cast<const EActionDroneFlyUp*>(named.unit->GetCurrentAction());

@@ -23,6 +23,9 @@ class PersonHandleSquads : public testsupport::ModDeviceFixture {
     ModDeviceFixture::SetUp();
     if (HasFatalFailure()) return;
     personworld::PrepareBundledPersons(ZUN_SOURCE_MEDIA, media_);
+    // The sharp shooter's class is decided by "Aim", which the person world does not register.
+    static personworld::Command aim("Aim");
+    (void)aim;
     SetSceneGameSession(&session_);
     SetSceneEditor(&editor_);
     EPerson::RegisterClass();
@@ -67,9 +70,9 @@ TEST_F(PersonHandleSquads, TheBundledSquadsClassifyByTheirDepartmentsAndCommands
       {"Squad/ff01.zqp", 5},
       {"Squad/diver01.zqp", 6},
       // Police: the negotiator's command decides before the flash grenade; the sharp shooter
-      // offers "AimedShot", not "Aim"; the dog handler belongs to the police department here.
+      // offers "Aim"; the dog handler belongs to the police department here.
       {"Squad/police01.zqp", 9},
-      {"Squad/sharpshooter01.zqp", 1},
+      {"Squad/sharpshooter01.zqp", 8},
       {"Squad/doghandler01.zqp", 1},
       // Medical service: the paramedic pair by its animation, the doctor by "Heal".
       {"Squad/paramedics01.zqp", 13},
