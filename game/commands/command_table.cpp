@@ -16,6 +16,9 @@
 // --- vehicle and house entry commands ---
 #include "game/commands/entry_commands.h"
 // --- end of vehicle and house entry commands ---
+// --- drone, catching, ladder-save, police-equipment and mission-room commands ---
+#include "game/commands/drone_commands.h"
+// --- end of drone, catching, ladder-save, police-equipment and mission-room commands ---
 
 namespace {
 
@@ -88,6 +91,21 @@ constexpr ClassRow kClassRows[] = {
     {"Evacuate", &MakeEvacuateCommand},
     {"PutInCar", &MakePutInCarCommand},
     // --- end of vehicle and house entry commands ---
+    // --- drone, catching, ladder-save, police-equipment and mission-room commands ---
+    {"Save", &MakeSaveCommand},
+    {"GetGloves", &MakeGetGlovesCommand},
+    {"GetHandcuffs", &MakeGetHandcuffsCommand},
+    {"GetBarrierTape", &MakeGetBarrierTapeCommand},
+    {"GetMegaphone", &MakeGetMegaphoneCommand},
+    {"GetRedirectSign", &MakeGetRedirectSignCommand},
+    {"CatchPerson", &MakeCatchPersonCommand},
+    {"UncatchPerson", &MakeUncatchPersonCommand},
+    {"SendDrone", &MakeSendDroneCommand},
+    {"SendDroneFW", &MakeSendDroneFWCommand},
+    {"CallDrone", &MakeCallDroneCommand},
+    {"CallDroneFW", &MakeCallDroneFWCommand},
+    {"M12EnterRoom", &MakeM12EnterRoomCommand},
+    // --- end of drone, catching, ladder-save, police-equipment and mission-room commands ---
 };
 
 Maker FindMaker(const char* name) {
