@@ -37,12 +37,14 @@ using namespace drone_commands;
 
 // --- Shared terms ---
 
+// A scene may hold plain game objects of these kinds (the route finder's test scenes do): only the
+// classes themselves count.
 EVehicle* DroneAsVehicle(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_VEHICLE ? static_cast<EVehicle*>(object) : nullptr;
+  return object != nullptr && object->GetKind() == AK_VEHICLE ? dynamic_cast<EVehicle*>(object) : nullptr;
 }
 
 EPerson* DroneAsPerson(EGenericObject* object) {
-  return object != nullptr && object->GetKind() == AK_PERSON ? static_cast<EPerson*>(object) : nullptr;
+  return object != nullptr && object->GetKind() == AK_PERSON ? dynamic_cast<EPerson*>(object) : nullptr;
 }
 
 int32_t DroneTypeOf(const EGenericObject* object) {
@@ -132,14 +134,17 @@ void HideDroneMount(EChildPart& part) {
 }
 
 // A person has free hands without an attached person, a companion and a carried object.
-bool DroneFreeHands(EGenericObject& person) {
+bool DroneFreeHands(EPerson& person) {
   const GenericObject handle(&person);
-  return person.mCompanionID == -1 && static_cast<EPerson&>(person).GetCarriedPersonID() == -1 && !handle.IsCarrying();
+  return person.mCompanionID == -1 && person.GetCarriedPersonID() == -1 && !handle.IsCarrying();
 }
 
 bool DroneDragsLaidHose(EGenericObject& person) { return GenericObject(&person).GetHoseId() != 0; }
 
-bool DroneAboard(EGenericObject& person) { return static_cast<EPerson&>(person).GetVehicleId() != -1; }
+bool DroneAboard(EGenericObject& unit) {
+  const EPerson* person = DroneAsPerson(&unit);
+  return person != nullptr && person->GetVehicleId() != -1;
+}
 
 // --- Drones ---
 
@@ -379,7 +384,7 @@ bool SaveReachable(const EGenericObject& person) { return !person.HasFlag(OF_BLO
 
 EOpenHouse* SaveHouseOf(EGenericObject* target) {
   if (target == nullptr) return nullptr;
-  if (target->GetKind() == AK_OPEN_HOUSE) return static_cast<EOpenHouse*>(target);
+  if (target->GetKind() == AK_OPEN_HOUSE) return dynamic_cast<EOpenHouse*>(target);
   if (EPerson* person = DroneAsPerson(target)) return dynamic_cast<EOpenHouse*>(person->GetOpenHouse());
   return nullptr;
 }
@@ -416,9 +421,8 @@ class SaveCommand : public ECommand {
       return waiting != nullptr && waiting->GetId() == person->GetId();
     }
     // 2. and 4.
-    if (target->GetKind() != AK_OPEN_HOUSE) return false;
-    auto* house = static_cast<EOpenHouse*>(target);
-    if (house->HasGroundEntrance()) return false;
+    auto* house = target->GetKind() == AK_OPEN_HOUSE ? dynamic_cast<EOpenHouse*>(target) : nullptr;
+    if (house == nullptr || house->HasGroundEntrance()) return false;
     if (SaveHasRescueLink(*house)) {
       const EPerson* waiting = SaveRescueLinkPerson(*house);
       if (waiting != nullptr && !SaveReachable(*waiting)) return false;
