@@ -181,7 +181,9 @@ class SendDroneCommand : public DroneCommandBase {
     // 3.
     eng::Vec3 offset{0.0f, 0.0f, 0.0f};
     if (auto* node = carrier->mChildren.Find(child->mId); node != nullptr && node->mValue != nullptr) {
-      offset = eng::Xyz(node->mValue->offset);
+      // The child's offset from the carrier: the prototype's (the entry holds it only once its
+      // entity was made).
+      offset = eng::Xyz(child->mPosition);
       HideDroneMount(*node->mValue);
     }
     // 4.

@@ -242,6 +242,7 @@ TEST_F(DroneCommandScene, SendDroneLeavesTheVanWithOnlyCallDrone) {
   auto* mountPart = van->mChildren.Find(4711);
   ASSERT_NE(mountPart, nullptr);
   mountPart->mValue->offset = {-150.0f, 0.0f, 250.0f, 1.0f};
+  EXPECT_TRUE(Check("SendDrone", van, van));
   EVehicle* fireVan = AddTyped(drone_commands::kFireDroneCarrier, {-1000.0f, 0.0f, 0.0f});
   Stow(fireVan, drone_commands::kFireDrone);
   // Refusals: another target, a van carrying a fire drone, a van carrying nothing.
@@ -263,8 +264,9 @@ TEST_F(DroneCommandScene, SendDroneLeavesTheVanWithOnlyCallDrone) {
   auto* module = dynamic_cast<EVehicleFunctionSEKD*>(drone->GetFunction());
   ASSERT_NE(module, nullptr);
   EXPECT_TRUE(module->mLaunched);
-  // Deselection leaves the drone-out mode alone; a forced cancel ends it.
-  van->CancelCommandModes(false);
+  // Deselection leaves the drone-out mode alone.
+  van->Select();
+  van->Deselect();
   EXPECT_EQ(Enabled(*van), Names{"CallDrone"});
   EXPECT_FALSE(Check("SendDrone", van, van));
   van->ClearActions();
@@ -334,7 +336,8 @@ TEST_F(DroneCommandScene, UncatchPersonReleasesEveryFollowerAndTheOfficer) {
   EXPECT_EQ(NamesOf(*officer), Names{"EActionTag"});
   officer->GetActionList().Update();
   EXPECT_EQ(officer->mFollowLeaderId, officer->GetId());
-  officer->CancelCommandModes(false);
+  officer->Select();
+  officer->Deselect();
   EXPECT_EQ(Enabled(*officer), (Names{"MoveTo", "PutInCar", "UncatchPerson"}));
   // Three followers: one waiting, one walking, one busy otherwise; one follows someone else.
   EPerson* waiting = AddCivilian({100.0f, 0.0f, 0.0f});
