@@ -19,6 +19,9 @@
 // --- police commands ---
 #include "game/commands/police_commands.h"
 // --- end of police commands ---
+// --- drone, catching, ladder-save, police-equipment and mission-room commands ---
+#include "game/commands/drone_commands.h"
+// --- end of drone, catching, ladder-save, police-equipment and mission-room commands ---
 
 namespace {
 
@@ -108,6 +111,21 @@ constexpr ClassRow kClassRows[] = {
     {"Throw", &MakeThrowCommand},
     {"TutThrow", &MakeTutThrowCommand},
     // --- end of police commands ---
+    // --- drone, catching, ladder-save, police-equipment and mission-room commands ---
+    {"Save", &MakeSaveCommand},
+    {"GetGloves", &MakeGetGlovesCommand},
+    {"GetHandcuffs", &MakeGetHandcuffsCommand},
+    {"GetBarrierTape", &MakeGetBarrierTapeCommand},
+    {"GetMegaphone", &MakeGetMegaphoneCommand},
+    {"GetRedirectSign", &MakeGetRedirectSignCommand},
+    {"CatchPerson", &MakeCatchPersonCommand},
+    {"UncatchPerson", &MakeUncatchPersonCommand},
+    {"SendDrone", &MakeSendDroneCommand},
+    {"SendDroneFW", &MakeSendDroneFWCommand},
+    {"CallDrone", &MakeCallDroneCommand},
+    {"CallDroneFW", &MakeCallDroneFWCommand},
+    {"M12EnterRoom", &MakeM12EnterRoomCommand},
+    // --- end of drone, catching, ladder-save, police-equipment and mission-room commands ---
 };
 
 Maker FindMaker(const char* name) {

@@ -2621,6 +2621,9 @@ bool WriteTowTruckBody(const std::string& path, const VehicleFamily& v, bool loa
 // held there on "fly".
 bool IsDroneCarrierFamily(const VehicleFamily& v) { return v.taskType == 410; }
 bool IsDroneFamily(const VehicleFamily& v) { return v.taskType == 411 || v.taskType == 303; }
+// The police van that carries the search drone (type 302): its body stays a van's; only the drone
+// model rides on its roof.
+bool IsSearchDroneVan(const VehicleFamily& v) { return v.taskType == 302; }
 
 // Vehicles the route finder plans ground or water moves for carry its collision box.
 bool HasRouteBox(const VehicleFamily& v) {
@@ -2796,6 +2799,17 @@ std::vector<const char*> VehicleEntryCommands(const VehicleFamily& v) {
   return commands;
 }
 
+// The drone and ladder commands a squad vehicle offers after its entry commands: the search
+// drone's van sends and calls its drone, the fire drone's carrier and the fire drone call each
+// other, the turntable ladder saves persons from upper floors.
+std::vector<const char*> VehicleUnitCommands(const VehicleFamily& v) {
+  if (v.taskType == 302) return {"SendDrone", "CallDrone"};
+  if (v.taskType == 410) return {"SendDroneFW", "CallDroneFW"};
+  if (v.taskType == 411) return {"CallDroneFW"};
+  if (v.taskType == 6) return {"Save"};
+  return {};
+}
+
 std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
   const std::string base = VehicleBase(v);
   const std::string protoBase = std::string("mod:Prototypes/") + base;
@@ -2867,10 +2881,11 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
              "\" PosY=\"" + Fixed(places->at[i].y, 1) + "\" PosZ=\"" + Fixed(places->at[i].z, 1) + "\" Rotation=\"" +
              RotationText(0) + "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n";
     xml += "    </Children>\n";
-  } else if (IsDroneCarrierFamily(v)) {
-    // Drone carrier: the drone on the roof, launched from there.
+  } else if (IsDroneCarrierFamily(v) || IsSearchDroneVan(v)) {
+    // Drone carrier and the search drone's van: the drone on the roof, launched from there.
+    const std::string drone = IsSearchDroneVan(v) ? "sekd.zqp" : "FWD.zqp";
     xml += "    <Children>\n        <Child Type=\"0\" ID=\"" + std::to_string(firstChildId + 10) +
-           "\" Name=\"drone\" Filename=\"mod:Prototypes/Vehicles/" + v.folder + "/FWD.zqp\" PosX=\"" +
+           "\" Name=\"drone\" Filename=\"mod:Prototypes/Vehicles/" + v.folder + "/" + drone + "\" PosX=\"" +
            Fixed(kDronePlace.x, 1) + "\" PosY=\"" + Fixed(kDronePlace.y, 1) + "\" PosZ=\"" + Fixed(kDronePlace.z, 1) +
            "\" Rotation=\"" + RotationText(0) + "\" Instantiate=\"0\" WithCollisionBox=\"0\" BurnStatus=\"7\" />\n"
            "    </Children>\n";
@@ -2904,6 +2919,7 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
   }
   xml += "    <commands>\n        <command name=\"MoveTo\" />\n";
   for (const char* command : VehicleEntryCommands(v)) xml += std::string("        <command name=\"") + command + "\" />\n";
+  for (const char* command : VehicleUnitCommands(v)) xml += std::string("        <command name=\"") + command + "\" />\n";
   xml += "    </commands>\n";
   xml += "    <lights>\n";
   int lightId = 1;

@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     const bool heightsLine = word == "hover";
     // --- end of rescue from heights ---
     // --- police interaction: a gangster hides ---
-    const bool policeLine = word == "hide";
+    const bool policeLine = word == "hide" || word == "stow";
     // --- end of police interaction ---
     // --- hostile animals: a zone and a path of a unit's own ---
     const bool animalsLine = word == "zone" || word == "walkpath";

@@ -1,6 +1,9 @@
 // The scenario runner's police interaction: a thief, its victim (a woman or a man), a gangster
 // that hides, the police search drone, the orders EActionPickpocketing and EActionFindGangster,
-// and the expectations on the thief's escape and the drone's find.
+// and the expectations on the thief's escape and the drone's find. The search drone's van
+// ("dronevan", type 302, offering SendDrone and CallDrone, its drone model on the roof) carries a
+// named drone after "stow DRONE @VAN"; "expect NAME offers A,B,..." reads the enabled commands.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -9,6 +12,8 @@
 #include <vector>
 
 #include "game/actions/police_actions.h"
+#include "game/commands/command.h"
+#include "game/objects/prototype_child.h"
 #include "game/actors/path.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/person_prototype.h"
@@ -24,14 +29,46 @@ namespace {
 
 constexpr float kPoliceDegrees = 3.14159265f / 180.0f;
 constexpr int32_t kSearchDroneType = 303;
+// --- the search drone's van ---
+constexpr int32_t kDroneVanType = 302;
+constexpr int32_t kDroneVanMountId = 3020;
+// --- end of the search drone's van ---
 
 bool IsPoliceKind(const std::string& kind) {
-  return kind == "thief" || kind == "woman" || kind == "man" || kind == "gangster" || kind == "searchdrone";
+  return kind == "thief" || kind == "woman" || kind == "man" || kind == "gangster" || kind == "searchdrone" ||
+         kind == "dronevan";
+}
+
+// The unit's enabled commands, sorted, joined by commas.
+std::string PoliceOffered(const EGenericObject& unit) {
+  std::vector<std::string> names;
+  for (const CommandEntry& entry : unit.GetCommandEntries())
+    if (entry.mEnabled && entry.mCommand != nullptr) names.emplace_back(entry.mCommand->GetName().GetText());
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ",") + name;
+  return joined;
 }
 
 }  // namespace
 
 EGenericObject* OrderRunner::AddPoliceUnit(const std::string& kind) {
+  if (kind == "dronevan") {
+    auto prototype = std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(u"dronevan"),
+                                                        BLWString(u"dronevan.zqp"));
+    prototype->mTaskType = kDroneVanType;
+    for (const char* command : {"MoveTo", "SendDrone", "CallDrone"}) prototype->mCommands.emplace_back(command);
+    auto* mount = new PrototypeChild();
+    mount->mName = BLWString(u"drone");
+    mount->mId = kDroneVanMountId;
+    mount->mPosition = {-150.0f, 0.0f, 250.0f, 1.0f};
+    prototype->mChildren.push_back(mount);
+    auto* vehicle = new EVehicle(prototype.get());
+    mVehiclePrototypes.push_back(std::move(prototype));
+    EGenericObject* unit = mScene.AddUnit(Mover::kCarrier, vehicle);
+    if (unit != nullptr) mTreatmentPersons.push_back(unit);
+    return unit;
+  }
   if (kind == "searchdrone") {
     auto prototype = std::make_unique<VehiclePrototype>(BLWString(u"Vehicles"), BLWString(u"searchdrone"),
                                                         BLWString(u"searchdrone.zqp"));
@@ -98,9 +135,27 @@ bool OrderRunner::HandlePolice(const std::string& word, std::istringstream& line
     named->unit->Hide();
     return true;
   }
+  if (word == "stow") {
+    // The drone rides on the van: attached, hidden, where the van stands.
+    handled = true;
+    std::string droneName, vanName;
+    Named* drone = line >> droneName ? Find(droneName) : nullptr;
+    Named* van = line >> vanName && vanName.size() > 1 && vanName[0] == '@' ? Find(vanName.substr(1)) : nullptr;
+    if (drone == nullptr || van == nullptr) {
+      error = "stow DRONE @VAN";
+      return false;
+    }
+    drone->unit->SetTransform(van->unit->mPosition, van->unit->mRotation);
+    van->unit->AttachObject(drone->unit);
+    drone->unit->mHiddenPosition = {van->unit->mPosition.x, van->unit->mPosition.y, van->unit->mPosition.z, 1.0f};
+    drone->unit->Hide();
+    return true;
+  }
   if (word == "expect") {
     std::string name, what;
-    if (!(line >> name >> what) || (what != "gangster" && what != "escaping" && what != "found" && what != "shown" && what != "fled"))
+    if (!(line >> name >> what) ||
+        (what != "gangster" && what != "escaping" && what != "found" && what != "shown" && what != "fled" &&
+         what != "offers"))
       return putBack();
     handled = true;
     Named* named = Find(name);
@@ -141,6 +196,15 @@ bool OrderRunner::HandlePolice(const std::string& word, std::istringstream& line
       std::snprintf(text, sizeof text, " %.0f from %s (%.1f apart)", static_cast<double>(distance), otherName.c_str(),
                     static_cast<double>(apart));
       detail = text;
+    } else if (what == "offers") {
+      std::string wanted;
+      if (!(line >> wanted)) {
+        error = "expect NAME offers COMMAND[,COMMAND...]";
+        return false;
+      }
+      const std::string offered = PoliceOffered(*named->unit);
+      held = offered == wanted;
+      detail = " " + wanted + " (" + offered + ")";
     } else if (what == "found") {
       const auto* search = dynamic_cast<const EActionFindGangster*>(named->unit->FindAction(EActionFindGangster::kClassName));
       held = search != nullptr && search->HasFound();
