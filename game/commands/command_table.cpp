@@ -16,6 +16,9 @@
 // --- vehicle and house entry commands ---
 #include "game/commands/entry_commands.h"
 // --- end of vehicle and house entry commands ---
+// --- technical and vehicle commands ---
+#include "game/commands/tech_commands.h"
+// --- end of technical and vehicle commands ---
 
 namespace {
 
@@ -88,6 +91,27 @@ constexpr ClassRow kClassRows[] = {
     {"Evacuate", &MakeEvacuateCommand},
     {"PutInCar", &MakePutInCarCommand},
     // --- end of vehicle and house entry commands ---
+    // --- technical and vehicle commands ---
+    {"Install", &MakeInstallCommand},
+    {"Deinstall", &MakeDeinstallCommand},
+    {"Drop", &MakeDropCommand},
+    {"DropWithCrane", &MakeDropWithCraneCommand},
+    {"LiftWithCrane", &MakeLiftWithCraneCommand},
+    {"LoadUp", &MakeLoadUpCommand},
+    {"Unload", &MakeUnloadCommand},
+    {"UnloadVehicle", &MakeUnloadVehicleCommand},
+    {"UploadVehicle", &MakeUploadVehicleCommand},
+    {"PickUp", &MakePickUpCommand},
+    {"Planate", &MakePlanateCommand},
+    {"Pull", &MakePullCommand},
+    {"StopPull", &MakeStopPullCommand},
+    {"Repair", &MakeRepairCommand},
+    {"LightOn", &MakeLightOnCommand},
+    {"LightOff", &MakeLightOffCommand},
+    {"SearchLightOn", &MakeSearchLightOnCommand},
+    {"SearchLightOff", &MakeSearchLightOffCommand},
+    {"ShipAnchor", &MakeShipAnchorCommand},
+    // --- end of technical and vehicle commands ---
 };
 
 Maker FindMaker(const char* name) {
