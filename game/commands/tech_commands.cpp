@@ -73,11 +73,7 @@ bool TechIsHelicopterType(int32_t type) {
 }
 
 // A unit has attachments when it carries a person or holds attached objects.
-bool TechHasAttachments(const GameObject& unit) {
-  if (!unit.IsValid()) return false;
-  if (TechIsPerson(unit) && Person(unit).IsCarryingPerson()) return true;
-  return GenericObject(unit).HasAttachedObjects();
-}
+bool TechHasAttachments(const GameObject& unit) { return unit.IsValid() && GenericObject(unit).IsCarrying(); }
 
 // Equipment other than none, the hand-held signal and the gloves.
 bool TechCarriesRealEquipment(const GameObject& unit) {
@@ -103,6 +99,16 @@ bool TechStandsOnGround(const GameObject& unit) {
   if (!TechIsVehicle(unit)) return false;
   const Vehicle vehicle(unit);
   return TechIsHelicopterType(vehicle.GetVehicleType()) ? rescue_terms::IsHeliLanded(vehicle) : true;
+}
+
+// The search light of a helicopter of types 16, 22 and 102: the switch of its first special
+// light, the one SetSpecialLights sets (the light shows it from its next update); other vehicles
+// count as having it off.
+bool TechSearchLightOn(const GameObject& unit) {
+  const int32_t type = TechVehicleType(unit);
+  if (type != VT_PHC && type != VT_RHC && type != VT_BH) return false;
+  const auto* vehicle = dynamic_cast<const EGenericObject*>(unit.GetObject());
+  return vehicle != nullptr && vehicle->IsSpecialLightOn();
 }
 
 // The person aboard a vehicle (a basket included).
@@ -697,7 +703,7 @@ class PullCommand : public ECommand {
       if (!person.IsHazmatFirefighter() || !Person(target).IsContaminated()) return false;
     }
     if (person.IsCarryingPerson() && !TechCanPutDownCarried(person.GetCarriedPerson())) return false;
-    return target.IsValid() && GenericObject(target).GetAttachedToId() == -1;
+    return target.IsValid() && GenericObject(target).GetAttachedToId() <= 0;
   }
   void PushActions(const GameObject& caller, const GameObject& target, int32_t childId) override {
     GenericObject unit(caller);
@@ -832,7 +838,7 @@ class SearchLightCommand : public ECommand {
     mPreferredByClickScheme = true;
   }
   bool CheckGroupVisibility(const GameObject& caller) override {
-    return TechIsVehicle(caller) && Vehicle(caller).IsSearchLightOn() != mOn;
+    return TechIsVehicle(caller) && TechSearchLightOn(caller) != mOn;
   }
   bool CheckCaller(const GameObject& caller) override {
     if (!mOn) return ECommand::CheckCaller(caller);
