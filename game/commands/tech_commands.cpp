@@ -198,7 +198,9 @@ class InstallCommand : public TechDecidingCommand {
     GenericObject unit(caller);
     if (decision.vehicleType == VT_BLF) {
       if (decision.bridgePointId == -1) return;
-      unit.MoveToActor(APM_REPLACE, decision.bridgePointId, kTechApproachBridge);
+      // The drive goes to the point's approach point of kind 23 found by the target test: a
+      // route to the install point as an object queues nothing (it is no game object).
+      unit.MoveToPosition(APM_REPLACE, decision.installPoint, true);
       unit.PushActionInstall(APM_APPEND, decision.bridgePointId);
       return;
     }
