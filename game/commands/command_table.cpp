@@ -22,6 +22,9 @@
 // --- drone, catching, ladder-save, police-equipment and mission-room commands ---
 #include "game/commands/drone_commands.h"
 // --- end of drone, catching, ladder-save, police-equipment and mission-room commands ---
+// --- technical and vehicle commands ---
+#include "game/commands/tech_commands.h"
+// --- end of technical and vehicle commands ---
 
 namespace {
 
@@ -126,6 +129,27 @@ constexpr ClassRow kClassRows[] = {
     {"CallDroneFW", &MakeCallDroneFWCommand},
     {"M12EnterRoom", &MakeM12EnterRoomCommand},
     // --- end of drone, catching, ladder-save, police-equipment and mission-room commands ---
+    // --- technical and vehicle commands ---
+    {"Install", &MakeInstallCommand},
+    {"Deinstall", &MakeDeinstallCommand},
+    {"Drop", &MakeDropCommand},
+    {"DropWithCrane", &MakeDropWithCraneCommand},
+    {"LiftWithCrane", &MakeLiftWithCraneCommand},
+    {"LoadUp", &MakeLoadUpCommand},
+    {"Unload", &MakeUnloadCommand},
+    {"UnloadVehicle", &MakeUnloadVehicleCommand},
+    {"UploadVehicle", &MakeUploadVehicleCommand},
+    {"PickUp", &MakePickUpCommand},
+    {"Planate", &MakePlanateCommand},
+    {"Pull", &MakePullCommand},
+    {"StopPull", &MakeStopPullCommand},
+    {"Repair", &MakeRepairCommand},
+    {"LightOn", &MakeLightOnCommand},
+    {"LightOff", &MakeLightOffCommand},
+    {"SearchLightOn", &MakeSearchLightOnCommand},
+    {"SearchLightOff", &MakeSearchLightOffCommand},
+    {"ShipAnchor", &MakeShipAnchorCommand},
+    // --- end of technical and vehicle commands ---
 };
 
 Maker FindMaker(const char* name) {

@@ -2809,6 +2809,25 @@ std::vector<const char*> VehicleUnitCommands(const VehicleFamily& v) {
   if (v.taskType == 6) return {"Save"};
   return {};
 }
+// --- technical and vehicle commands ---
+// The technical commands a vehicle offers: the turntable ladder and the bridge layer install,
+// the crane lifts and sets down, the wheel loader and its low loader load each other, the tow
+// truck loads and unloads, the helicopters switch their search light, the lighting vehicle its
+// mast, and the fire boat picks up, puts down and anchors.
+std::vector<const char*> VehicleTechCommands(const VehicleFamily& v) {
+  const std::string name = v.name;
+  if (name == "dlk01") return {"Install", "Deinstall"};
+  if (name == "blf01") return {"Install"};
+  if (name == "bkf01") return {"LiftWithCrane", "DropWithCrane"};
+  if (name == "rl01") return {"UploadVehicle", "PickUp", "Planate", "Drop"};
+  if (name == "trl01") return {"UploadVehicle", "UnloadVehicle"};
+  if (name == "asf") return {"LoadUp", "Unload"};
+  if (name == "phc01" || name == "rhc01" || name == "bh01") return {"SearchLightOn", "SearchLightOff"};
+  if (name == "rw01") return {"LightOn", "LightOff"};
+  if (name == "fireboat01") return {"PickUp", "Drop", "ShipAnchor"};
+  return {};
+}
+// --- end of technical and vehicle commands ---
 
 std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
   const std::string base = VehicleBase(v);
@@ -2920,6 +2939,7 @@ std::string VehiclePrototypeXml(const VehicleFamily& v, int firstChildId) {
   xml += "    <commands>\n        <command name=\"MoveTo\" />\n";
   for (const char* command : VehicleEntryCommands(v)) xml += std::string("        <command name=\"") + command + "\" />\n";
   for (const char* command : VehicleUnitCommands(v)) xml += std::string("        <command name=\"") + command + "\" />\n";
+  for (const char* command : VehicleTechCommands(v)) xml += std::string("        <command name=\"") + command + "\" />\n";
   xml += "    </commands>\n";
   xml += "    <lights>\n";
   int lightId = 1;

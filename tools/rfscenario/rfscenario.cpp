@@ -159,9 +159,12 @@ int main(int argc, char** argv) {
     // --- throwing: the physics world ---
     const bool throwingLine = word == "physics";
     // --- end of throwing ---
+    // --- technical and vehicle commands: the low loader's lines ---
+    const bool techLine = word == "catalogue" || word == "emptycarrier" || word == "unloaded";
+    // --- end of technical and vehicle commands ---
     if (word == "unit" || word == "order" || word == "run" || word == "expect" || word == "command" ||
         word == "board" || boardingLine || heightsLine || policeLine || bridgeLine || unloadingLine || craneLine ||
-        animalsLine || towingLine || rescueLine || firearmsLine || throwingLine) {
+        animalsLine || towingLine || rescueLine || firearmsLine || throwingLine || techLine) {
       if (scene == nullptr) return Fail(file, lineNumber, "an order before its scene");
       if (orders == nullptr) orders = std::make_unique<rfscenario::OrderRunner>(*scene);
       std::string error;

@@ -134,6 +134,11 @@ struct OrderRunner::Session : SceneGameSession {
   bool IsFreeplayStyle() const override { return freeplay; }
   bool freeplay = false;
   // --- end of rescue commands ---
+  // --- technical and vehicle commands: the catalogue's vehicles of "catalogue" lines ---
+  bool FindVehicleUnit(const BLString& unitName, VehicleUnitEntry& entry) const override {
+    return FindCatalogueUnit(unitName, entry);
+  }
+  // --- end of technical and vehicle commands ---
   int64_t ticks = 0;
 };
 
@@ -175,6 +180,9 @@ OrderRunner::~OrderRunner() {
   for (Named& named : mUnits) {
     if (named.unit != nullptr) named.unit->ClearActions();
   }
+  // --- technical and vehicle commands ---
+  RemoveUnloadedVehicles();
+  // --- end of technical and vehicle commands ---
   // The persons of the runner's own prototypes leave the scene while their prototypes and the
   // commands they name still exist.
   // By identifier: a vehicle removed first takes the persons seated in it along.
@@ -272,6 +280,13 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     if (handled) return taken;
   }
   // --- end of crane lifting, picking up and dropping ---
+  // --- technical and vehicle commands ---
+  {
+    bool handled = false;
+    const bool taken = HandleTech(word, line, error, handled);
+    if (handled) return taken;
+  }
+  // --- end of technical and vehicle commands ---
   // --- firearms ---
   {
     bool handled = false;

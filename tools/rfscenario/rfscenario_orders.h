@@ -155,6 +155,11 @@
 //   EActionLiftWithCrane @TARGET | EActionDropWithCrane X Y Z
 //   EActionPickUp @TARGET | EActionDrop
 //   expect NAME hooked CRANE | carries OTHER | near X Y RANGE | removed | folded | transports COUNT
+// Low loader (technical and vehicle commands):
+//   catalogue UNIT FILE PASSENGERS TRANSPORTS              a vehicle unit of the catalogue (what a
+//                                                          carrier makes when it unloads)
+//   emptycarrier NAME                                      the low loader starts without its vehicle
+//   unloaded NAME @CARRIER                                 names the vehicle the carrier unloaded
 // Ladder rescue:
 //   unit NAME upperhouse X Y HEADING                       an enterable house whose entrance lies
 //                                                          300 up (no ground entrance), on an
@@ -205,6 +210,10 @@
 
 #include "engine/math.h"
 #include "tools/rfscenario/rfscenario_scenes.h"
+// --- technical and vehicle commands ---
+#include "baselib/blstring.h"
+#include "game/scene/scene_seams.h"
+// --- end of technical and vehicle commands ---
 
 class BridgeInstallPoint;
 class ECommandRegistry;
@@ -216,6 +225,11 @@ class EGenericObject;
 class EPerson;
 
 namespace rfscenario {
+
+// --- technical and vehicle commands ---
+// The unit catalogue's vehicle of the name given by a "catalogue" line; false for none.
+bool FindCatalogueUnit(const BLString& unitName, SceneGameSession::VehicleUnitEntry& entry);
+// --- end of technical and vehicle commands ---
 
 class OrderRunner {
  public:
@@ -416,6 +430,15 @@ class OrderRunner {
   // `handled` stays false (the line unread) for any other line.
   bool HandleCrane(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
   // --- end of crane lifting, picking up and dropping ---
+  // --- technical and vehicle commands ---
+  // "catalogue UNIT FILE PASSENGERS TRANSPORTS" (a vehicle unit a carrier makes when it
+  // unloads), "emptycarrier NAME" (a low loader or boat transporter without its vehicle) and
+  // "unloaded NAME @CARRIER" (names the vehicle the carrier unloaded last); `handled` stays false
+  // for any other line.
+  bool HandleTech(const std::string& word, std::istringstream& line, std::string& error, bool& handled);
+  // The vehicles the carriers unloaded leave the scene while the commands they name still exist.
+  void RemoveUnloadedVehicles();
+  // --- end of technical and vehicle commands ---
   std::vector<std::unique_ptr<PersonPrototype>> mPrototypes;
   std::vector<std::unique_ptr<Prototype>> mVehiclePrototypes;
   std::vector<EGenericObject*> mTreatmentPersons;  // removed from the scene before the prototypes go
