@@ -420,7 +420,6 @@ void StartFreeplayCampaignHud() {
 void StartMissionHud() {
   ResetHud();
   TrvRefillBrowsers(false);
-  for (CTrvHudWindow* window : {gRadar, gDerrick}) {
   for (CTrvBaseWindow* window : std::initializer_list<CTrvBaseWindow*>{gRadar, gDerrick}) {
     TrvWake(window);
     TrvSetOpened(window);

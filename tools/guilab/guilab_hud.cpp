@@ -72,8 +72,7 @@ std::vector<GuilabHudWindow> GuilabHudWindows() {
   namespace ti = TRVInterface;
   std::vector<GuilabHudWindow> windows;
   if (ti::gOrderMenu != nullptr) windows.push_back({"CTrvOrderMenu", ti::gOrderMenu});
-  for (CTrvHudWindow* w : {ti::gHelpText, ti::gRadar, ti::gDerrick,
-  for (CTrvHudWindow* w : {ti::gOrderMenu, ti::gHelpText, ti::gDerrick,
+  for (CTrvHudWindow* w : {ti::gHelpText, ti::gDerrick,
                            ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward,
                            ti::gTutorialNotice, ti::gTransEvacMenu})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
