@@ -16,6 +16,9 @@
 // --- vehicle and house entry commands ---
 #include "game/commands/entry_commands.h"
 // --- end of vehicle and house entry commands ---
+// --- movement commands ---
+#include "game/commands/move_commands.h"
+// --- end of movement commands ---
 
 namespace {
 
@@ -88,6 +91,22 @@ constexpr ClassRow kClassRows[] = {
     {"Evacuate", &MakeEvacuateCommand},
     {"PutInCar", &MakePutInCarCommand},
     // --- end of vehicle and house entry commands ---
+    // --- movement commands ---
+    {"MoveTo", &MakeMoveToCommand},
+    {"FlyTo", &MakeFlyToCommand},
+    {"FlyToLanding", &MakeFlyToLandingCommand},
+    {"DroneFlyTo", &MakeDroneFlyToCommand},
+    {"Follow", &MakeFollowCommand},
+    {"GoHome", &MakeGoHomeCommand},
+    {"GoHomeButton", &MakeGoHomeButtonCommand},
+    {"Halt", &MakeHaltCommand},
+    {"HaltVehicle", &MakeHaltVehicleCommand},
+    {"Stop", &MakeStopCommand},
+    {"MoveToFieldFire", &MakeMoveToFieldFireCommand},
+    {"MoveToFieldSmoke", &MakeMoveToFieldSmokeCommand},
+    {"MoveToFieldDummy", &MakeMoveToFieldDummyCommand},
+    {"MoveToFieldHouse", &MakeMoveToFieldHouseCommand},
+    // --- end of movement commands ---
 };
 
 Maker FindMaker(const char* name) {
