@@ -421,11 +421,15 @@ class GoHomeButtonCommand : public ECommand {
   }
   void PushActions(const GameObject& caller, const GameObject&, int32_t) override {
     if (MoveIsMultiplayer() && !MoveIsFreeplay()) return;
-    MovePushGoHome(caller, mUndeployFirst);
+    // The caller test of every selected unit may have run before this push: the flag is found
+    // again for this unit (it depends on nothing but the unit's parts).
+    bool undeploy = false;
+    MoveGoHomeCaller(caller, undeploy);
+    MovePushGoHome(caller, undeploy);
   }
 
  private:
-  bool mUndeployFirst = false;
+  bool mUndeployFirst = false;  // the caller test's answer for the unit it tested last
 };
 
 // --- Halt, HaltVehicle and Stop ---

@@ -586,6 +586,16 @@ TEST_F(MoveCommandScene, GoHomeTakesInDeployedPartsAndRefusesTheWinchWithARopePe
   button.PushActionsDispatch(ladder, ladder, 0);
   EXPECT_EQ(Joined(Names(*ladder)), "EActionDeinstall EActionReturnToBase ");
   ladder->ClearActions();
+  // The caller tests of a whole selection come before the pushes: each push takes in the parts of
+  // its own unit, whatever the last caller test found.
+  EVehicle* packed = AddTyped(VT_DLK, {1000, 0, 0});
+  ASSERT_TRUE(button.CheckCallerDispatch(ladder));
+  ASSERT_TRUE(button.CheckCallerDispatch(packed));
+  button.PushActionsDispatch(ladder, ladder, 0);
+  EXPECT_EQ(Joined(Names(*ladder)), "EActionDeinstall EActionReturnToBase ");
+  ladder->ClearActions();
+  button.PushActionsDispatch(packed, packed, 0);
+  EXPECT_EQ(Joined(Names(*packed)), "EActionReturnToBase ");
   vehicleSession.multiplayer = true;
   vehicleSession.freeplay = false;
   button.PushActionsDispatch(ladder, ladder, 0);
