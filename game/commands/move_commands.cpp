@@ -146,6 +146,13 @@ bool MoveDeployedPartsAllowHome(const Vehicle& vehicle, bool& undeployFirst) {
   return true;
 }
 
+// The unit's parts must be taken in before it goes home.
+bool MoveUndeployFirst(const GameObject& caller) {
+  const Vehicle vehicle(caller);
+  bool undeploy = false;
+  return vehicle.IsValid() && MoveDeployedPartsAllowHome(vehicle, undeploy) && undeploy;
+}
+
 // GoHome's caller test, shared by both commands (GoHomeButton keeps the undeploy flag it finds).
 bool MoveGoHomeCaller(const GameObject& caller, bool& undeployFirst) {
   if (!MoveIsFreeplay() || !caller.IsValid()) return false;
@@ -393,12 +400,14 @@ class GoHomeCommand : public ECommand {
     mUndeployFirst = undeploy;
     return !HasPersonOnRope(vehicle);
   }
+  // The undeploy flag is found again for the pushed unit: the key of GoHome ("Home") and a
+  // script's order push without a target test for that unit.
   void PushActions(const GameObject& caller, const GameObject&, int32_t) override {
-    MovePushGoHome(caller, mUndeployFirst);
+    MovePushGoHome(caller, MoveUndeployFirst(caller));
   }
 
  private:
-  bool mUndeployFirst = false;
+  bool mUndeployFirst = false;  // the target test's answer for the unit it tested last
 };
 
 class GoHomeButtonCommand : public ECommand {
@@ -423,9 +432,7 @@ class GoHomeButtonCommand : public ECommand {
     if (MoveIsMultiplayer() && !MoveIsFreeplay()) return;
     // The caller test of every selected unit may have run before this push: the flag is found
     // again for this unit (it depends on nothing but the unit's parts).
-    bool undeploy = false;
-    MoveGoHomeCaller(caller, undeploy);
-    MovePushGoHome(caller, undeploy);
+    MovePushGoHome(caller, MoveUndeployFirst(caller));
   }
 
  private:

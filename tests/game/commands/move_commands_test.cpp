@@ -596,6 +596,13 @@ TEST_F(MoveCommandScene, GoHomeTakesInDeployedPartsAndRefusesTheWinchWithARopePe
   ladder->ClearActions();
   button.PushActionsDispatch(packed, packed, 0);
   EXPECT_EQ(Joined(Names(*packed)), "EActionReturnToBase ");
+  packed->ClearActions();
+  // GoHome pushed without its own target test (the GoHome key, a script's order) takes in the
+  // parts of the unit it is pushed for, whatever the last target test found.
+  ASSERT_TRUE(Check("GoHome", packed, home, home->mPosition));
+  Command("GoHome").PushActionsDispatch(ladder, home, 0);
+  EXPECT_EQ(Joined(Names(*ladder)), "EActionDeinstall EActionReturnToBase ");
+  ladder->ClearActions();
   vehicleSession.multiplayer = true;
   vehicleSession.freeplay = false;
   button.PushActionsDispatch(ladder, ladder, 0);
