@@ -25,6 +25,9 @@
 // --- technical and vehicle commands ---
 #include "game/commands/tech_commands.h"
 // --- end of technical and vehicle commands ---
+// --- movement commands ---
+#include "game/commands/move_commands.h"
+// --- end of movement commands ---
 
 namespace {
 
@@ -150,6 +153,22 @@ constexpr ClassRow kClassRows[] = {
     {"SearchLightOff", &MakeSearchLightOffCommand},
     {"ShipAnchor", &MakeShipAnchorCommand},
     // --- end of technical and vehicle commands ---
+    // --- movement commands ---
+    {"MoveTo", &MakeMoveToCommand},
+    {"FlyTo", &MakeFlyToCommand},
+    {"FlyToLanding", &MakeFlyToLandingCommand},
+    {"DroneFlyTo", &MakeDroneFlyToCommand},
+    {"Follow", &MakeFollowCommand},
+    {"GoHome", &MakeGoHomeCommand},
+    {"GoHomeButton", &MakeGoHomeButtonCommand},
+    {"Halt", &MakeHaltCommand},
+    {"HaltVehicle", &MakeHaltVehicleCommand},
+    {"Stop", &MakeStopCommand},
+    {"MoveToFieldFire", &MakeMoveToFieldFireCommand},
+    {"MoveToFieldSmoke", &MakeMoveToFieldSmokeCommand},
+    {"MoveToFieldDummy", &MakeMoveToFieldDummyCommand},
+    {"MoveToFieldHouse", &MakeMoveToFieldHouseCommand},
+    // --- end of movement commands ---
 };
 
 Maker FindMaker(const char* name) {

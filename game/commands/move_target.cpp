@@ -23,6 +23,7 @@
 #include "game/scene/escene.h"
 #include "game/scene/scene_grid.h"
 #include "game/scene/terrain_class.h"
+#include "game/vehicles/function_crane.h"
 #include "game/vehicles/vehicle.h"
 #include "game/vehicles/vehicle_function.h"
 
@@ -198,11 +199,18 @@ bool MoveTargetFromOther(const MoveTargetQuery& q, MoveTarget& result) {
   return true;
 }
 
+// A crane carrying something: objects attached to it, or a load on its hook.
+bool MoveTargetCraneLoaded(const Vehicle& vehicle) {
+  const EVehicle* owner = vehicle.GetVehicle();
+  const auto* crane = dynamic_cast<const EVehicleFunctionBKF*>(owner->GetFunction());
+  return !owner->mAttachedObjects.empty() || (crane != nullptr && crane->GetLoad() != nullptr);
+}
+
 // What the vehicle's function module says about moving now.
 void MoveTargetVehicleChecks(const Vehicle& vehicle, const eng::Vec3& point, MoveTarget& result) {
   switch (vehicle.GetVehicleType()) {
     case VT_BKF:
-      if (vehicle.GetVehicle()->mPath != nullptr || !vehicle.IsCraneAtRest())
+      if (vehicle.GetVehicle()->mPath != nullptr || !vehicle.IsCraneAtRest() || MoveTargetCraneLoaded(vehicle))
         result.mMode = MT_NONE;
       else if (vehicle.IsInstalled())
         result.mVehicleFlag1 = true;

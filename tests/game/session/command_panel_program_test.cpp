@@ -1,8 +1,7 @@
 // "zun -game default" in this process, headless: with the fire engine and a firefighter selected,
 // a right click on the open ground in front of the start camera gives both "MoveTo" (picked
-// through the main view's ray and the world trace) and starts the vehicles' move marker. The
-// table's "MoveTo" has no command class of its own yet, so the test puts in one that accepts the
-// ground and records whom it moves. The program starts once per process, so this is one test.
+// through the main view's ray and the world trace), queues both units' route searches there and
+// starts the vehicles' move marker. The program starts once per process, so this is one test.
 //
 // The test program lies beside the game ("bin/"), so the data tree the build makes is its
 // "../media" as for the game.
@@ -10,13 +9,14 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "app/app_hooks.h"
 #include "app/game_app.h"
 #include "engine/events.h"
+#include "game/actions/action.h"
+#include "game/actions/action_list.h"
 #include "game/commands/command.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
@@ -28,44 +28,13 @@
 
 namespace {
 
-// "MoveTo" on the ground, recording the units it is given to.
-class GroundMoveTo final : public ECommand {
- public:
-  GroundMoveTo() : ECommand("MoveTo") {}
-  bool CheckTargetFiltered(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
-    (void)caller;
-    (void)childId;
-    return target == nullptr;
-  }
-  void PushActionsDispatch(EGenericObject* caller, EGenericObject* target, int32_t childId) override {
-    (void)target;
-    (void)childId;
-    moved.insert(caller->GetId());
-  }
-  int GetCursorPriority() const override { return 1; }
-  std::set<int32_t> moved;
-};
-
-// The registry's "MoveTo" replaced by the ground command, in every object's command list.
-GroundMoveTo* ReplaceMoveTo(EScene& scene) {
-  ECommand* plain = ECommandRegistry::Find("MoveTo");
-  if (plain == nullptr) return nullptr;
-  const int32_t group = plain->mGroup;
-  std::vector<CommandEntry*> entries;
-  for (auto* node = scene.mGenericObjects.First(); node != nullptr; node = scene.mGenericObjects.Next(node)) {
-    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
-    if (object == nullptr) continue;
-    for (auto* list = object->mCommands.First(); list != nullptr; list = object->mCommands.Next(list))
-      for (CommandEntry& entry : list->mValue)
-        if (entry.mCommand == plain) entries.push_back(&entry);
-  }
-  // The plain one leaves the registry and its defaults first, so that the new one becomes the
-  // remembered "MoveTo"; the registry deletes the new one at shut-down.
-  delete plain;
-  auto* ground = new GroundMoveTo();
-  ground->mGroup = group;
-  for (CommandEntry* entry : entries) entry->mCommand = ground;
-  return ground;
+// The class names of the unit's queued actions.
+std::vector<std::string> QueuedActions(const EGenericObject& unit) {
+  std::vector<std::string> names;
+  const EActionList& list = unit.GetActionList();
+  for (int index = 0; index < list.GetCount(); ++index)
+    if (const EAction* action = list.GetAt(index)) names.emplace_back(action->GetName());
+  return names;
 }
 
 EGenericObject* FindNamed(EScene& scene, const char* name) {
@@ -87,9 +56,11 @@ void RightClickTheGround(GameApp& app) {
   EGenericObject* firefighter = FindNamed(*scene, "firefighter");
   ASSERT_NE(engine, nullptr);
   ASSERT_NE(firefighter, nullptr);
-  GroundMoveTo* move = ReplaceMoveTo(*scene);
+  ECommand* move = ECommandRegistry::Find("MoveTo");
   ASSERT_NE(move, nullptr);
   ASSERT_EQ(ECommandRegistry::Get().GetDefaultMoveTo(), move);
+  engine->ClearActions();
+  firefighter->ClearActions();
   engine->SetControllable(true, false);
   firefighter->SetControllable(true, false);
   scene->DeselectAll(false);
@@ -107,7 +78,12 @@ void RightClickTheGround(GameApp& app) {
   const int effects = game->GetEffectCount();
   game->OnRightClick(x, y);
 
-  EXPECT_EQ(move->moved, (std::set<int32_t>{engine->GetId(), firefighter->GetId()}));
+  // Both walk or drive there: the move plan's route search heads each unit's list.
+  for (EGenericObject* unit : {engine, firefighter}) {
+    const std::vector<std::string> queued = QueuedActions(*unit);
+    ASSERT_FALSE(queued.empty()) << unit->GetName().GetText() << " was not moved";
+    EXPECT_EQ(queued.front(), "EActionFindPath") << unit->GetName().GetText();
+  }
   EXPECT_TRUE(game->WasCommandIssued());
   EXPECT_EQ(game->GetEffectCount(), effects + 1) << "the move marker did not start";
   const eng::Vec4 picked = game->GetCommandPanel().GetTargetPosition();
