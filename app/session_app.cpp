@@ -109,17 +109,17 @@ class AppSessionHost final : public SessionHost {
     if (gApp != nullptr) gApp->AddPhysicsTime(seconds);
   }
   // --- player camera and cursor ---
-  // The sound listener in front of the camera. The player's camera control
-  // (Game::UpdateCameraAndMouse) and its edge arrows are not run here yet: the control keeps its
-  // look-at point on the ground of the terrain and the scene grid, and the bundled maps stand
-  // their objects at height 1280 over a flat terrain of samples 20000, which lies at -782. Run
-  // here, the view sinks towards that terrain, 2062 units below the units (a unit jump no longer
-  // centres the unit, which then shows near the top of the screen).
+  // The frame's camera work: the player's camera control from the keys, the mouse edges, the
+  // wheel and the middle button, the sound listener in front of the camera, and the edge arrows.
   void RefreshGameSpeedWindow() override {
     if (gAppSessionHud.refreshGameSpeed != nullptr) gAppSessionHud.refreshGameSpeed();
   }
-  void UpdateCameraAndListener(float) override {
-    if (Game* game = Game::Get()) game->UpdateSoundListener();
+  void UpdateCameraAndListener(float frameTime) override {
+    Game* game = Game::Get();
+    if (game == nullptr) return;
+    game->UpdateCameraAndMouse(frameTime, false);
+    game->UpdateSoundListener();
+    game->UpdateDirectionCursor(frameTime);
   }
   // The tick's mouse cursor (nothing until the HUD has installed its cursor).
   void TickInterface(float h) override {

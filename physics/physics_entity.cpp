@@ -29,6 +29,18 @@ struct PhysXActor {
   float maxAngularVelocity = 7.0f;
   int group = 0;
   int mask = 0;
+  // What SetState gave the body, in the stored numbers and in the body's own: the conversions
+  // (scale, quaternion to matrix and back) are not exact in the last bits, so while the body
+  // still holds what a load gave it, GetState answers the numbers that were read, and a loaded
+  // game saves as the saved one did.
+  struct Restored {
+    bool valid = false;
+    eng::Vec4 position;
+    eng::Quaternion rotation;
+    eng::Vec4 linearVelocity;
+    btTransform transform;
+    btVector3 linear{0, 0, 0};
+  } restored;
 };
 
 namespace {
@@ -919,14 +931,21 @@ bool TvkPhysXEntity::GetState(PhysXEntityState& state) const {
   state.actors.clear();
   for (const auto& actor : mActors) {
     const btRigidBody& body = *actor->body;
+    const PhysXActor::Restored& restored = actor->restored;
     PhysXActorState saved;
-    const eng::Vec3 position = FromPhysics(body.getWorldTransform().getOrigin());
+    const btTransform& transform = body.getWorldTransform();
+    const eng::Vec3 position = FromPhysics(transform.getOrigin());
     const eng::Vec3 linear = FromPhysics(body.getLinearVelocity());
     const eng::Vec3 angular = FromBullet(body.getAngularVelocity());
     saved.position = {position.x, position.y, position.z, 1.0f};
-    saved.rotation = ToQuaternion(body.getWorldTransform().getBasis());
+    saved.rotation = ToQuaternion(transform.getBasis());
     saved.linearVelocity = {linear.x, linear.y, linear.z, 1.0f};
     saved.angularVelocity = {angular.x, angular.y, angular.z, 1.0f};
+    if (restored.valid) {
+      if (transform.getOrigin() == restored.transform.getOrigin()) saved.position = restored.position;
+      if (transform.getBasis() == restored.transform.getBasis()) saved.rotation = restored.rotation;
+      if (body.getLinearVelocity() == restored.linear) saved.linearVelocity = restored.linearVelocity;
+    }
     state.actors.push_back(saved);
   }
   return true;
@@ -975,6 +994,13 @@ bool TvkPhysXEntity::SetState(const PhysXEntityState& state) {
     TeleportBody(body, btTransform(rotation, ToPhysics(Xyz(saved.position))), world);
     body.setLinearVelocity(ToPhysics(Xyz(saved.linearVelocity)));
     body.setAngularVelocity(ToBullet(Xyz(saved.angularVelocity)));
+    PhysXActor::Restored& restored = mActors[i]->restored;
+    restored.valid = true;
+    restored.position = saved.position;
+    restored.rotation = saved.rotation;
+    restored.linearVelocity = saved.linearVelocity;
+    restored.transform = body.getWorldTransform();
+    restored.linear = body.getLinearVelocity();
   }
   // The restored mode holds for the bodies and the dynamic list as well; a sleeping entity's
   // bodies sleep again, an awake one's move on.

@@ -277,6 +277,20 @@ float ERouterPath::GetDirectionAt(float d) const {
   return direction;
 }
 
+namespace {
+
+// A direction in whole hundredths, the fraction cut off (1.239 is stored as 123). A direction
+// that was read back (hundredths / 100) lies within a rounding error of whole hundredths, on
+// either side: it is stored as those hundredths again, where cutting off 208.99998 lost one
+// hundredth at every save of a loaded game.
+int32_t RouterPathStoredDirection(float direction) {
+  const float hundredths = direction * 100.0f;
+  const float nearest = std::round(hundredths);
+  return static_cast<int32_t>(std::fabs(hundredths - nearest) < 0.001f ? nearest : hundredths);
+}
+
+}  // namespace
+
 bool ERouterPath::WriteRange(BLArchive& archive, int32_t first, int32_t end) const {
   first = std::max(first, 0);
   end = std::min(end, GetNodeCount());
@@ -293,7 +307,7 @@ bool ERouterPath::WriteRange(BLArchive& archive, int32_t first, int32_t end) con
   for (int32_t i = first; i < first + count; ++i) {
     const ERouterPathNode& node = mNodes[static_cast<size_t>(i)];
     archive.WritePackedPosition(Xyz(node.position));
-    archive.WriteUInt16(static_cast<uint16_t>(static_cast<int32_t>(node.direction * 100.0f)));
+    archive.WriteUInt16(static_cast<uint16_t>(RouterPathStoredDirection(node.direction)));
     if (distances) archive.WriteFloat(node.distance);
     archive.WriteInt8(static_cast<int8_t>(node.moveFlags));
   }

@@ -49,6 +49,14 @@ bool WriteSpots(BLArchive& archive, const BLList<Spot*>& spots) {
 
 const int* SavegameScoringOrder() { return kScoringOrder; }
 
+namespace {
+int gSavegameSessionStartHolds = 0;
+}  // namespace
+
+SavegameSessionStartHeld::SavegameSessionStartHeld() { ++gSavegameSessionStartHolds; }
+SavegameSessionStartHeld::~SavegameSessionStartHeld() { --gSavegameSessionStartHolds; }
+bool SavegameSessionStartHeld::IsHeld() { return gSavegameSessionStartHolds > 0; }
+
 void WriteClosedRadarRecord(BLArchive& archive) {
   archive.WriteBool(false);
   for (int slot = 0; slot < kRadarBookmarks; ++slot) {
@@ -60,7 +68,7 @@ void WriteClosedRadarRecord(BLArchive& archive) {
 bool EScene::SerializeTo(BLArchive& archive) {
   // 1. The savegame belongs to a game session.
   SceneGameSession& session = GetSceneGameSession();
-  if (!session.Exists()) GetSceneApplication().StartGameSession();
+  if (!session.Exists() && !SavegameSessionStartHeld::IsHeld()) GetSceneApplication().StartGameSession();
   // 2. Version, mod and the session's first part.
   archive.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
   archive.WriteUInt32(RecordVersion::kSceneArchive);

@@ -14,3 +14,14 @@ bool SkipRadarRecord(BLArchive& archive);
 
 // The scoring values' numbers (1 to 26) in their stored order.
 const int* SavegameScoringOrder();
+
+// While one lives, the scene's savegame writer starts no game session: the reader writes the
+// running game aside with it, and a savegame starts a session only once it has been read whole.
+class SavegameSessionStartHeld {
+ public:
+  SavegameSessionStartHeld();
+  ~SavegameSessionStartHeld();
+  SavegameSessionStartHeld(const SavegameSessionStartHeld&) = delete;
+  SavegameSessionStartHeld& operator=(const SavegameSessionStartHeld&) = delete;
+  static bool IsHeld();
+};

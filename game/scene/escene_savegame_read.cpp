@@ -181,6 +181,8 @@ class RunningGameCopy {
     if (mPath.empty()) return false;
     BLArchive out;
     if (!out.OpenWrite(mPath.c_str(), nullptr, 0, BLFM_WRITE)) return false;
+    // The copy starts no game session: only a savegame read whole does.
+    SavegameSessionStartHeld held;
     const bool wrote = scene.SerializeTo(out);
     mWritten = out.Close() && wrote;
     return mWritten;
@@ -204,10 +206,9 @@ bool EScene::SerializeFrom(BLArchive& archive) {
   if (!ReadText(archive, mod)) return Damaged("mod name");
   if (!(mod == zq_mod.GetString())) return Fail("Wrong mod in use!");
 
-  // The savegame belongs to a game session. The running game is written aside first: clearing
-  // the scene is the first change, and a savegame refused later gives the running game back.
+  // The running game is written aside first: clearing the scene is the first change, and a
+  // savegame refused later gives the running game back.
   SceneGameSession& session = GetSceneGameSession();
-  if (!session.Exists()) GetSceneApplication().StartGameSession();
   // A running game that cannot be written aside (no temporary folder, an object that fails to
   // write) never locks the player out of loading: the load goes on without a way back.
   RunningGameCopy running;
@@ -240,7 +241,12 @@ bool EScene::SerializeFrom(BLArchive& archive) {
   struct KeptEntityStatesDrop {
     ~KeptEntityStatesDrop() { DropRestoredEntityStates(); }
   } dropKept;
-  if (readWhole(archive, version)) return true;
+  if (readWhole(archive, version)) {
+    // The savegame belongs to a game session: one is started once the whole file has been read,
+    // keeping the loaded scene, so that a refused savegame starts nothing.
+    if (!session.Exists()) GetSceneApplication().StartGameSession();
+    return true;
+  }
 
   // The savegame broke after the scene was cleared: the running game comes back whole.
   BLConsolePrintf("!Scene savegame refused; the running game goes on");

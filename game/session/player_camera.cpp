@@ -147,11 +147,18 @@ bool RayToGround(const eng::Vec3& origin, const eng::Vec3& dir, eng::Vec3& hit) 
   const eng::Vec3 end = origin + dir * 10000.0f;
   eng::Vec3 point;
   if (!GetSceneWorld().TraceLine(origin, end, point)) return false;
-  // The top ground height counts the walkable floors of objects: a floor above the traced hit
-  // moves it back along the ray to that height.
   if (EScene* scene = EScene::Get()) {
+    // A walkable floor of an object (a bridge deck, a platform) over the traced hit: the ray
+    // meets the floor's height plane first, so that point is the higher hit.
+    const float floor = scene->mGrid.GetFloors().GetFloorHeightBelow(eng::Vec3{point.x, point.y, origin.z});
+    if (floor != FloorGrid::kNoFloor && floor > point.z) {
+      const eng::Vec3 onFloor = origin + dir * ((floor - origin.z) / dir.z);
+      if (onFloor.z > point.z) point = onFloor;
+    }
+    // The top ground height (terrain and virtual floors) above the hit moves it back along the
+    // ray to that height.
     const float top = CameraTopGround(*scene, point);
-    if (top > point.z && std::fabs(dir.z) > 0.0001f) point = point + dir * ((top - point.z) / dir.z);
+    if (top > point.z) point = point + dir * ((top - point.z) / dir.z);
   }
   hit = point;
   return true;

@@ -162,11 +162,12 @@ TEST(DefaultMapLights, AtDuskTheLightsOfTheMapShine) {
   EXPECT_LT(fieldAtNight, 0.2 * fieldAtNoon) << "the field is bright at night";
   EXPECT_GT(byTheFire, 3.0 * fieldAtNight) << "the fire does not light the ground beside it";
   // By day the far ground fades into the sky: beside the houses, the ground just below the
-  // horizon takes nearly the colour of the sky just above it, instead of ending at a line.
+  // horizon (the map's far edge, near the top of the start view over the ground the objects
+  // stand on) takes nearly the colour of the sky just above it, instead of ending at a line.
   double seam = 0.0;
   for (const int x0 : {0, kWidth - 30}) {
-    const eng::Color sky = MeanColor(showcase, x0, 60, x0 + 30, 90);
-    const eng::Color far = MeanColor(showcase, x0, 115, x0 + 30, 135);
+    const eng::Color sky = MeanColor(showcase, x0, 0, x0 + 30, 6);
+    const eng::Color far = MeanColor(showcase, x0, 14, x0 + 30, 24);
     seam = std::max(seam, static_cast<double>(std::abs(sky.r - far.r) + std::abs(sky.g - far.g) + std::abs(sky.b - far.b)));
   }
   EXPECT_LT(seam, 24.0) << "the ground ends at a line below the sky";

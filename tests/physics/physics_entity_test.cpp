@@ -831,6 +831,65 @@ TEST_F(PhysicsEntityTest, StateRoundTrip) {
   EXPECT_EQ(manager->GetDynamicEntityCount(), 0);
 }
 
+// A state set and taken again before the bodies moved gives back the very numbers that were set
+// (the scale and the quaternion's way through the body's matrix are not exact in the last
+// bits), so that a loaded game saves the bytes it was loaded from; once a body moves, its own
+// numbers are taken.
+TEST_F(PhysicsEntityTest, AStateTakenBeforeTheBodiesMoveGivesBackTheNumbersSet) {
+  auto ground = MakeGround(manager->GetWorld());
+  PhysicsObject object = DynamicObject();
+  AddBody(object, "box", kPhysicsGeomBox, 10);
+  auto entity = MakeEntity(false);
+  ASSERT_TRUE(entity->Setup(object, false, true, false, {0, 0, 100}, eng::Mat3::Identity()));
+  const struct {
+    int mode;
+    eng::Vec4 position;
+    eng::Quaternion rotation;
+    eng::Vec4 linear;
+  } cases[] = {
+      {kPhysXModeFrozen, {649.997802734375f, -2749.4970703125f, 1266.1602783203125f, 1.0f},
+       {0.04113667458295822f, 8.98552025319077e-06f, -7.060099596856162e-05f, 0.9991534948348999f},
+       {0.0f, 0.0f, 0.0f, 1.0f}},
+      {kPhysXModeKinematic, {-630.8380126953125f, -2221.775146484375f, 1280.0164794921875f, 1.0f},
+       {0.1f, -0.7f, 0.3f, 0.64f},
+       {0.0f, 0.0f, 0.0f, 1.0f}},
+      {kPhysXModeDynamic, {333.3f, 77.7f, 901.1f, 1.0f}, {0.0f, 0.0f, 0.3826834f, 0.9238795f}, {1.3f, -2.7f, 0.1f, 1.0f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    PhysXEntityState state;
+    ASSERT_TRUE(entity->GetState(state));
+    state.mode = c.mode;
+    state.asleep = false;
+    ASSERT_EQ(state.actors.size(), 1u);
+    state.actors[0].position = c.position;
+    state.actors[0].rotation = c.rotation;
+    state.actors[0].linearVelocity = c.linear;
+    ASSERT_TRUE(entity->SetState(state));
+    PhysXEntityState taken;
+    ASSERT_TRUE(entity->GetState(taken));
+    ASSERT_EQ(taken.actors.size(), 1u);
+    const PhysXActorState& body = taken.actors[0];
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ((&body.position.x)[k], (&c.position.x)[k]) << "position " << k;
+      EXPECT_EQ((&body.linearVelocity.x)[k], (&c.linear.x)[k]) << "velocity " << k;
+    }
+    EXPECT_EQ(body.rotation.x, c.rotation.x);
+    EXPECT_EQ(body.rotation.y, c.rotation.y);
+    EXPECT_EQ(body.rotation.z, c.rotation.z);
+    EXPECT_EQ(body.rotation.w, c.rotation.w);
+  }
+  // The dynamic body falls: the state is the body's own again.
+  RunFrames(*manager, 10, kPhysicsFixedStep);
+  PhysXEntityState fallen;
+  ASSERT_TRUE(entity->GetState(fallen));
+  const btRigidBody& body = *entity->GetActorBody(0);
+  const eng::Vec3 origin = FromPhysics(body.getWorldTransform().getOrigin());
+  EXPECT_EQ(fallen.actors[0].position.z, origin.z);
+  EXPECT_LT(fallen.actors[0].position.z, 901.0f);
+  EXPECT_EQ(fallen.actors[0].linearVelocity.z, FromPhysics(body.getLinearVelocity()).z);
+}
+
 // ---- pose written into the skeleton -------------------------------------------------------
 
 TEST_F(PhysicsEntityTest, RagdollWritesBonesAndFollowsRoot) {

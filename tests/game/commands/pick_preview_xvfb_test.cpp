@@ -133,11 +133,8 @@ TEST_F(PickPreviewWindow, TheTapePreviewIsGreenOverAStreetAndRedAgainstAWall) {
       }
     }
   }
-  // The default map's ground (samples of 20000) lies at -782, 2062 below its objects at 1280, and
-  // the preview is placed on the ground: it passes under every house until the map's ground and
-  // objects agree (raising the ground to 1280 shows the red picture).
-  if (!red) GTEST_SKIP() << "the preview lies on the default map's ground, 2062 below its houses "
-                            "(the red preview is shown by the headless place tests)";
+  // The preview is placed on the ground, where the map's houses stand.
+  ASSERT_TRUE(red) << "no place against a house or vehicle of the default map refuses the tape";
   ASSERT_NE(GetPlacementPreview(*ECommandRegistry::Find("PickHaltPosition"), &blocked), nullptr);
   EXPECT_TRUE(blocked);
   LookAtPreview(app, *scene);

@@ -230,7 +230,8 @@ TEST_F(DefaultMap, LoadsIntoAnEmptySceneAtNoon) {
   ASSERT_TRUE(LoadMapFile(*scene_, testsupport::U16(map).c_str()));
   EXPECT_EQ(scene_->GetActorCount(), 0);
   EXPECT_EQ(scene_->GetTimeOfDay(), (SceneTime{12, 0, 0}));
-  for (int k = 0; k < 513 * 513; k += 4099) EXPECT_EQ(scene_->mHeights[k], 20000);
+  // The flat ground lies at the height the map's objects stand on (1280).
+  for (int k = 0; k < 513 * 513; k += 4099) EXPECT_EQ(scene_->mHeights[k], 52219);
   // The map is drawn with its own ground: meadow without the sample ground's track.
   EXPECT_STREQ(scene_->mTerrainTextureFile.GetText(), "mod:/maps/default/meadow.duz");
   EXPECT_EQ(scene_->GetTerrainTextureUrl(), BLWString(u"mod:/maps/default/meadow.duz"));

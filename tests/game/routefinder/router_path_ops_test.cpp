@@ -293,6 +293,37 @@ TEST_F(RouterPathOps, GoldenBytesOfASmallPathTaggedAndUntagged) {
   }
 }
 
+// A path read back from its record writes the same record again: every direction in whole
+// hundredths, on both sides of zero, survives a second save (cutting off 2.09 x 100 =
+// 208.99998 lost a hundredth at every save of a loaded game), while directions between
+// hundredths are still cut off towards zero.
+TEST_F(RouterPathOps, ADirectionReadBackIsStoredAgainAsTheSameHundredths) {
+  ERouterPath path(ERouterPath::kPolyline);
+  for (int hundredths = -650; hundredths <= 650; ++hundredths)
+    path.AddNode(RouterPathOpsP(static_cast<float>(hundredths), 0.0f), static_cast<float>(hundredths) / 100.0f, 1);
+  const Bytes first = Body([&](BLArchive& a) { return path.SerializeTo(a); }, false);
+  ERouterPath read;
+  ASSERT_TRUE(ReadBody(first, false, [&](BLArchive& a) { return read.SerializeFrom(a); }));
+  ASSERT_EQ(read.GetNodeCount(), path.GetNodeCount());
+  for (int32_t i = 0; i < read.GetNodeCount(); ++i)
+    ASSERT_EQ(read.GetNode(i).direction, path.GetNode(i).direction) << "node " << i;
+  EXPECT_EQ(Body([&](BLArchive& a) { return read.SerializeTo(a); }, false), first);
+
+  const struct {
+    float direction;
+    float readBack;
+  } cut[] = {{1.239f, 1.23f}, {-1.239f, -1.23f}, {2.0999f, 2.09f}, {0.005f, 0.0f}, {-0.009f, 0.0f}};
+  for (const auto& c : cut) {
+    SCOPED_TRACE(c.direction);
+    ERouterPath one(ERouterPath::kPolyline);
+    one.AddNode(RouterPathOpsP(0, 0), c.direction, 0);
+    const Bytes body = Body([&](BLArchive& a) { return one.SerializeTo(a); }, false);
+    ERouterPath back;
+    ASSERT_TRUE(ReadBody(body, false, [&](BLArchive& a) { return back.SerializeFrom(a); }));
+    EXPECT_FLOAT_EQ(back.GetNode(0).direction, c.readBack);
+  }
+}
+
 TEST_F(RouterPathOps, MultiplayerPathsTravelWithoutDistancesAndAppendRecomputesThem) {
   Multiplayer match;
   SetSceneGameSession(&match);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,12 @@ class SaveApplication : public SceneApplication {
     loaded.emplace_back(fileName);
     return answer;
   }
+  void StartGameSession() override {
+    ++sessionStarts;
+    if (onStartGameSession) onStartGameSession();
+  }
+  int sessionStarts = 0;
+  std::function<void()> onStartGameSession;
   std::vector<std::string> saved;
   std::vector<std::string> loaded;
   bool answer = true;

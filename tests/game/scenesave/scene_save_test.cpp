@@ -511,6 +511,45 @@ TEST_F(SceneSave, ARefusedArchiveLeavesTheRunningGameAsItWas) {
   EXPECT_EQ(scene_->GetActorCount(), running - 1);
 }
 
+// Without a game session, a savegame refused at any point starts none (writing the running game
+// aside neither); one read whole starts one, once, after the read, when the loaded scene stands.
+TEST_F(SceneSave, OnlyAWholeSavegameStartsAGameSession) {
+  class NoSession : public SaveSession {
+   public:
+    bool Exists() const override { return exists; }
+    bool exists = false;
+  } session;
+  struct SessionBack {
+    SaveSession& fixture;
+    ~SessionBack() { SetSceneGameSession(&fixture); }
+  } back{session_};
+  Populate();
+  const std::string bytes = Save();
+  ASSERT_FALSE(bytes.empty());
+  SetSceneGameSession(&session);
+  int actorsAtStart = -1;
+  application_.onStartGameSession = [&] {
+    actorsAtStart = scene_->GetActorCount();
+    session.exists = true;
+  };
+  std::string flipped = bytes;
+  flipped[kVersionOffset + 2] = static_cast<char>(0x7F);  // a version far too new
+  for (const std::string& refused : {bytes.substr(0, kVersionOffset + 24), bytes.substr(0, bytes.size() / 2),
+                                     bytes.substr(0, bytes.size() - 1), flipped}) {
+    SCOPED_TRACE(refused.size());
+    EXPECT_FALSE(LoadBytes(refused));
+    EXPECT_EQ(application_.sessionStarts, 0);
+    EXPECT_FALSE(session.exists);
+  }
+  ASSERT_TRUE(LoadBytes(bytes));
+  EXPECT_EQ(application_.sessionStarts, 1);
+  EXPECT_EQ(actorsAtStart, scene_->GetActorCount());
+  EXPECT_GT(actorsAtStart, 0);
+  // With the session running, the next load starts none.
+  ASSERT_TRUE(LoadBytes(bytes));
+  EXPECT_EQ(application_.sessionStarts, 1);
+}
+
 // A savegame cut at any point, or with any one byte changed, either loads or leaves the running
 // game exactly as it was (it saves to the same bytes as before the attempt). The points cover
 // the start byte by byte and the sections after the terrain heights evenly.

@@ -162,8 +162,13 @@ TEST(CommandHudWindow, ADragOverTheFireEngineDrawsTheFrameSelectsItAndShowsItsBu
   EXPECT_GE(bottom, x2 - x1 - 2 * inner) << "bottom edge";
   EXPECT_GE(left, y2 - y1 - 2 * inner) << "left edge";
   EXPECT_GE(right, y2 - y1 - 2 * inner) << "right edge";
-  // Two pixels wide, not a filled box: the middle of the rectangle has none of it.
-  EXPECT_EQ(apptest::CountPixels(drag, IsFrameYellow, x1 + inner, y1 + inner, x2 - inner, y1 + inner + 10), 0);
+  // Two pixels wide, not a filled box: the middle of the rectangle has none of it (a pixel of the
+  // view that had the frame's colour before the drag, such as a lit leaf, does not count).
+  int filled = 0;
+  for (int y = y1 + inner; y < y1 + inner + 10; ++y)
+    for (int x = x1 + inner; x < x2 - inner; ++x)
+      filled += IsFrameYellow(drag.GetPixel(x, y)) && !IsFrameYellow(before.GetPixel(x, y));
+  EXPECT_EQ(filled, 0);
 
   // Release: the engine is selected, and the command row shows its buttons.
   eng::PostEvent(eng::Event::Button(eng::MouseButton::Left, false, x2, y2));

@@ -724,4 +724,43 @@ TEST_F(PlayerCameraTest, AStaleLookAtPointIsFoundOnTheGroundAlongTheViewOnce) {
   SetSceneWorld(nullptr);
 }
 
+// The ray to the ground stops at the first ground it meets: the traced world, a walkable floor
+// of an object above it (a deck at 300 over x, y in 0 .. 1000), nothing for a level ray.
+TEST_F(PlayerCameraTest, TheRayToTheGroundStopsOnAWalkableFloorAboveTheWorld) {
+  FlatGroundWorld flat;
+  SetSceneWorld(&flat);
+  FloorTriangle low{{eng::Vec4{0.0f, 0.0f, 300.0f, 1.0f}, eng::Vec4{1000.0f, 0.0f, 300.0f, 1.0f},
+                     eng::Vec4{1000.0f, 1000.0f, 300.0f, 1.0f}}};
+  FloorTriangle high{{eng::Vec4{0.0f, 0.0f, 300.0f, 1.0f}, eng::Vec4{1000.0f, 1000.0f, 300.0f, 1.0f},
+                      eng::Vec4{0.0f, 1000.0f, 300.0f, 1.0f}}};
+  FloorGrid& floors = scene->mGrid.GetFloors();
+  floors.InsertTriangle(&low);
+  floors.InsertTriangle(&high);
+  const float slope = 1.0f / std::sqrt(2.0f);
+  struct RayCase {
+    eng::Vec3 origin, dir;
+    bool hits;
+    eng::Vec3 expected;
+  } cases[] = {
+      // Straight down onto the deck, and onto the ground beside it.
+      {{500.0f, 500.0f, 2000.0f}, {0.0f, 0.0f, -1.0f}, true, {500.0f, 500.0f, 300.0f}},
+      {{1500.0f, 500.0f, 2000.0f}, {0.0f, 0.0f, -1.0f}, true, {1500.0f, 500.0f, 0.0f}},
+      // At 45 degrees: the ground hit lies under the deck, the ray meets the deck 300 earlier.
+      {{-1200.0f, 500.0f, 2000.0f}, {slope, 0.0f, -slope}, true, {500.0f, 500.0f, 300.0f}},
+      // Level: never reaches the ground.
+      {{500.0f, 500.0f, 2000.0f}, {1.0f, 0.0f, 0.0f}, false, {}},
+  };
+  for (const RayCase& c : cases) {
+    eng::Vec3 hit{-1.0f, -1.0f, -1.0f};
+    ASSERT_EQ(RayToGround(c.origin, c.dir, hit), c.hits) << c.origin.x << " " << c.dir.x;
+    if (!c.hits) continue;
+    EXPECT_NEAR(hit.x, c.expected.x, 0.5f) << c.origin.x;
+    EXPECT_NEAR(hit.y, c.expected.y, 0.5f) << c.origin.x;
+    EXPECT_NEAR(hit.z, c.expected.z, 0.5f) << c.origin.x;
+  }
+  floors.EraseTriangle(&low);
+  floors.EraseTriangle(&high);
+  SetSceneWorld(nullptr);
+}
+
 }  // namespace
