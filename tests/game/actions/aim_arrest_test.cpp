@@ -15,7 +15,7 @@
 #include "game/actions/arrest_action.h"
 #include "game/actions/equipment_actions.h"
 #include "game/actions/link_actions.h"
-include "game/persons/person.h"
+#include "game/persons/person.h"
 #include "game/scene/record_versions.h"
 #include "tests/game/actions/unit_actions_test_support.h"
 
