@@ -614,10 +614,13 @@ void Radar::UpdateCameraMarker() {
   if (!WorldToMap(lookAt.x, lookAt.y, x, y)) return;
   heading = std::fmod(heading, 360.0f);
   if (heading < 0.0f) heading += 360.0f;
+  // The marker is drawn turned about its corner the way every turned element is: by the heading
+  // anticlockwise on the screen (north up, the heading counted anticlockwise from east). The
+  // corner's offset turns alike, so that the picture's middle stays on the look-at point.
   const float radians = heading * 3.14159265f / 180.0f;
   const float c = std::cos(radians), s = std::sin(radians);
-  x += kMarkerOffset * c - kMarkerOffset * s;
-  y += kMarkerOffset * s + kMarkerOffset * c;
+  x += kMarkerOffset * c + kMarkerOffset * s;
+  y += kMarkerOffset * c - kMarkerOffset * s;
   if (movedByRadar) return;
   x = std::fmin(x, mOffsetX + mDrawWidth - 1.0f);
   y = std::fmin(y, mOffsetY + mDrawHeight - 1.0f);

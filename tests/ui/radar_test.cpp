@@ -794,16 +794,29 @@ TEST_F(RadarTest, CursorOrdersAndDragsTheCameraAndTheMarkerFollows) {
   EXPECT_EQ(world.cameraMoves, 1);
   EXPECT_FLOAT_EQ(world.cameraLookAt.x, 20.0f);
   EXPECT_FLOAT_EQ(world.cameraLookAt.y, 110.0f);
-  // The marker: the look-at point plus (−16, −16) turned by the heading, turned itself.
+  // The marker: the look-at point plus (−16, −16) turned by the heading, turned itself. A
+  // heading of 90 (north) turns anticlockwise on the screen: the corner goes left and down.
   world.cameraLookAt = eng::Vec3{100.0f, 120.0f, 0.0f};
   world.cameraHeading = 450.0f;
   At(world.now + 0.01);  // the frame after the radar's move keeps the marker
   At(world.now + 0.01);
   UIElement* marker = radar->GetCameraMarker();
   const UITransform& placed = marker->GetTransform();
-  EXPECT_NEAR(placed.mAnchorX + placed.mOffsetX, 100.0f + 16.0f, 1e-3f);
-  EXPECT_NEAR(placed.mAnchorY + placed.mOffsetY, 100.0f - 16.0f, 1e-3f);
+  EXPECT_NEAR(placed.mAnchorX + placed.mOffsetX, 100.0f - 16.0f, 1e-3f);
+  EXPECT_NEAR(placed.mAnchorY + placed.mOffsetY, 100.0f + 16.0f, 1e-3f);
   EXPECT_NEAR(placed.mRotation, 90.0f, 1e-3f);
+  // Whatever the heading, the picture's middle, turned about the corner the way the element is
+  // drawn, stays on the look-at point: the corner and the picture turn alike.
+  for (const float heading : {0.0f, 30.0f, 135.0f, 200.0f, -60.0f}) {
+    world.cameraHeading = heading;
+    At(world.now + 0.01);
+    const UITransform& turned = marker->GetTransform();
+    const float* m = turned.mMatrix;
+    const float middleX = turned.mAnchorX + turned.mOffsetX + m[0] * 16.0f + m[1] * 16.0f;
+    const float middleY = turned.mAnchorY + turned.mOffsetY + m[3] * 16.0f + m[4] * 16.0f;
+    EXPECT_NEAR(middleX, 100.0f, 1e-3f) << "heading " << heading;
+    EXPECT_NEAR(middleY, 100.0f, 1e-3f) << "heading " << heading;
+  }
 }
 
 TEST_F(RadarTest, OpenAndCloseButtonsSwapAndClearForgets) {

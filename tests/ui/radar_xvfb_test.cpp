@@ -58,8 +58,9 @@ TEST_F(RadarWindow, ShowsTheIconsAndADragMovesTheCameraAndARightClickOrders) {
   KeepPicture("icons");
 
   // A drag on the map: the camera follows the cursor, and once the button is up the marker
-  // stands at the camera's point with its corner 16 up and 16 left (the demonstration's camera
-  // looks north).
+  // stands at the camera's point, turned by the camera's heading (the demonstration's camera
+  // looks north-east): its corner lies 16 up and 16 left of the point, turned anticlockwise by 45
+  // degrees on the screen, 22.6 straight left.
   float markerX = 0.0f, markerY = 0.0f;
   ASSERT_TRUE(LastPair("radar marker ", markerX, markerY));
   MoveTo(kRadarMapX + 170, kRadarMapY + 110);
@@ -68,10 +69,15 @@ TEST_F(RadarWindow, ShowsTheIconsAndADragMovesTheCameraAndARightClickOrders) {
   MoveTo(kRadarMapX + 190, kRadarMapY + 80);
   EXPECT_TRUE(PairNear("radar camera ", RadarWorldX(190.0f), RadarWorldY(80.0f), 2.0f * kRadarWorldPerPixel));
   Xdotool("mouseup 1");
-  EXPECT_TRUE(PairNear("radar marker ", 190.0f - 16.0f, 80.0f - 16.0f, 3.0f));
-  // The marker's white wedge is drawn there.
+  EXPECT_TRUE(PairNear("radar marker ", 190.0f - 22.6f, 80.0f, 3.0f));
+  // The turned picture is drawn there: its yellow middle on the camera's point, its white
+  // wedge opening towards the north-east of it.
   EXPECT_TRUE(Eventually([&] {
-    const GuilabRgb c = Pixel(kRadarMapX + 190 - 16 + 8, kRadarMapY + 80 - 16 + 8);
+    const GuilabRgb c = Pixel(kRadarMapX + 190, kRadarMapY + 80);
+    return c.r > 200 && c.g > 170 && c.b < 140;
+  }));
+  EXPECT_TRUE(Eventually([&] {
+    const GuilabRgb c = Pixel(kRadarMapX + 190 + 6, kRadarMapY + 80 - 6);
     return c.r > 170 && c.g > 170 && c.b > 170;
   }));
   KeepPicture("dragged");

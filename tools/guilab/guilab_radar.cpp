@@ -79,9 +79,8 @@ class GuilabRadarWorld final : public ti::RadarWorld {
   }
   bool GetCameraView(eng::Vec3& lookAt, float& heading) const override {
     lookAt = mLookAt;
-    // North up: a turned screen bitmap is drawn where it stood when first turned (see the
-    // report of the radar's work), so the demonstration keeps the marker unturned.
-    heading = 0.0f;
+    // The demonstration's camera looks north-east.
+    heading = kGuilabRadarHeading;
     return true;
   }
   bool IsInCameraArea(float x, float y) const override { return std::fabs(x) <= 6000.0f && std::fabs(y) <= 4500.0f; }

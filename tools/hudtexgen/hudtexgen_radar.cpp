@@ -3,8 +3,8 @@
 //    field where the map lies, and a lighter strip on the left for the open and close buttons;
 //  - demo_map.dds (256 x 256): a made-up town for the demonstrations, water in the south-west,
 //    green land, a grid of roads and blocks of houses;
-//  - camera_marker.dds (32 x 32): the camera's view, a white wedge opening towards the upper
-//    left corner (the radar turns it by the camera's heading);
+//  - camera_marker.dds (32 x 32): the camera's view, a white wedge opening towards the right
+//    edge (east; the radar turns it by the camera's heading);
 //  - icon_<kind>.dds (32 x 32): the nineteen icon kinds, each a shape and colour of its own
 //    with a dark rim (squares for vehicles, discs for persons);
 //  - btn_map-vehicles, btn_map-staff, btn_map-fire, btn_map-casualty (64 x 32), each with its
@@ -144,11 +144,11 @@ Picture RadarCameraMarker() {
   Picture p(kSize, kSize);
   const float texel = 1.0f / kSize;
   Paint(p, [&](float u, float v, float* out) {
-    // The wedge from the middle towards the upper left corner.
-    const float du = 0.5f - u, dv = 0.5f - v;
-    const float along = (du + dv) * 0.7071f;
-    const float across = std::fabs(du - dv) * 0.7071f;
-    const float wedge = std::fmax(across - along * 0.6f, std::fmax(along - 0.62f, -along));
+    // The wedge from the middle towards the right edge: the view of a camera looking east,
+    // which is where a heading of 0 looks.
+    const float along = u - 0.5f;
+    const float across = std::fabs(v - 0.5f);
+    const float wedge = std::fmax(across - along * 0.6f, std::fmax(along - 0.44f, -along));
     RadarBlend(out, 0.05f, 0.05f, 0.05f, 0.8f * RadarCover(wedge - 0.04f, texel));
     RadarBlend(out, 1.0f, 1.0f, 1.0f, 0.75f * RadarCover(wedge, texel));
     RadarBlend(out, 1.0f, 0.9f, 0.3f, RadarCover(std::hypot(u - 0.5f, v - 0.5f) - 0.08f, texel));
