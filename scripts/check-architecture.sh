@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that docs/architecture.md names every top-level folder and every folder of game/ (as
 # `name/` and `game/name/`), so that a new folder cannot land without its place in the layers,
-# and that docs/design.md lists every section heading of the design files under docs/design/.
+# and that docs/design.md lists every section heading of the design files under docs/design/ and
+# every heading it lists is there.
 #
 #   bash scripts/check-architecture.sh [ROOT]
 set -euo pipefail
@@ -50,5 +51,24 @@ if ! awk -v index_file="$index" '
     END { exit bad }' "$index" docs/design/*.md; then
   bad=1
 fi
+# And the other way: each index line "- [heading](design/X.md#...)" names a "## heading" that X
+# still has, so that a section lost in a merge cannot hide behind its index line.
+if ! awk -v index_file="$index" '
+    FILENAME != index_file {
+      if ($0 ~ /^## /) { name = FILENAME; sub(/^.*\//, "", name); present[name SUBSEP substr($0, 4)] = 1 }
+      next
+    }
+    /^- \[.*\]\(design\/[^)#]*\.md#/ {
+      line = $0
+      file = line; sub(/^.*\]\(design\//, "", file); sub(/#.*$/, "", file)
+      heading = line; sub(/^- \[/, "", heading); sub(/\]\(design\/[^)]*\)[^)]*$/, "", heading)
+      if (!((file SUBSEP heading) in present)) {
+        printf "check-architecture: %s lists \"%s\", which docs/design/%s does not have\n", index_file, heading, file
+        bad = 1
+      }
+    }
+    END { exit bad }' docs/design/*.md "$index"; then
+  bad=1
+fi
 [ "$bad" = 0 ] || exit 1
-echo "check-architecture: every folder has its place in $page, every design section its line in $index"
+echo "check-architecture: every folder has its place in $page, every design section its line in $index and back"

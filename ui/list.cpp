@@ -269,6 +269,16 @@ void UIList::Scroll(int delta) {
   Refresh(false);
 }
 
+bool UIList::ScrollByWheel(const UIEvent& event) {
+  if (event.code != kUIEventWheelUp && event.code != kUIEventWheelDown) return false;
+  for (const UIElement* element = event.sender; element != nullptr; element = element->GetParent()) {
+    if (element != this) continue;
+    Scroll(event.code == kUIEventWheelUp ? -1 : 1);
+    return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // UIList: drawing and events
 

@@ -83,6 +83,10 @@ class UIList : public UIContainer {
   void UpdateElement(int index);
   void SetFirstVisible(int index);
   void Scroll(int delta);
+  // A wheel notch over the list or one of its rows scrolls one item up or down; true when the
+  // event was such a notch and is taken. Lists that scroll by the wheel call it first in their
+  // event handling.
+  bool ScrollByWheel(const UIEvent& event);
 
   int GetSelected() const { return mSelected; }
   int GetFirstVisible() const { return mFirstVisible; }

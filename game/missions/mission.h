@@ -695,6 +695,12 @@ class EMission {
   virtual void OnGetawayStart(EGenericObject* car) { (void)car; }
   // The name of the campaign mission being played ("MISSION02"); null outside the campaign.
   virtual const char* GetCampaignMissionName() const { return nullptr; }
+  // Whether the radar shows the person as a casualty ("injured" icon) whatever its injury; the
+  // base declares none.
+  virtual bool IsRadarCasualty(EPerson* person) {
+    (void)person;
+    return false;
+  }
 
   // =============================================================================================
   // Services of the base (not hooks of the game's callers).

@@ -123,6 +123,8 @@ void RadarWorld::CollectPersons(std::vector<RadarPersonFacts>& out) {
   out.clear();
   EScene* scene = RadarScene();
   if (scene == nullptr) return;
+  const Game* game = Game::Get();
+  EMission* mission = game != nullptr ? game->GetMission() : nullptr;
   for (auto* node = scene->mPersons.First(); node != nullptr; node = scene->mPersons.Next(node)) {
     auto* person = dynamic_cast<EPerson*>(node->mValue);
     if (person == nullptr) continue;
@@ -135,8 +137,7 @@ void RadarWorld::CollectPersons(std::vector<RadarPersonFacts>& out) {
     facts.injury = person->GetInjuryState();
     facts.hidden = person->IsHidden();
     facts.visible = !facts.hidden;
-    // The missions declare no casualties of their own yet.
-    facts.radarCasualty = false;
+    facts.radarCasualty = mission != nullptr && mission->IsRadarCasualty(person);
     facts.contaminated = person->IsContaminated();
     facts.drowning = person->IsDrowning();
     facts.hiddenFlag = person->HasFlag(OF_HIDDEN);

@@ -113,13 +113,7 @@ void UITrvSquadList::SetUnitEnabled(const BLWString& unitName, bool enabled) {
 }
 
 bool UITrvSquadList::HandleEvent(const UIEvent& event) {
-  if (event.code == kUIEventWheelUp || event.code == kUIEventWheelDown) {
-    for (const UIElement* element = event.sender; element != nullptr; element = element->GetParent()) {
-      if (element != this) continue;
-      Scroll(event.code == kUIEventWheelUp ? -1 : 1);
-      return true;
-    }
-  }
+  if (ScrollByWheel(event)) return true;
   return UIList::HandleEvent(event);
 }
 

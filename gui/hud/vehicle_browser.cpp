@@ -129,13 +129,7 @@ void UITrvVehicleList::Update() {
 }
 
 bool UITrvVehicleList::HandleEvent(const UIEvent& event) {
-  if (event.code == kUIEventWheelUp || event.code == kUIEventWheelDown) {
-    for (const UIElement* element = event.sender; element != nullptr; element = element->GetParent()) {
-      if (element != this) continue;
-      Scroll(event.code == kUIEventWheelUp ? -1 : 1);
-      return true;
-    }
-  }
+  if (ScrollByWheel(event)) return true;
   return UIList::HandleEvent(event);
 }
 

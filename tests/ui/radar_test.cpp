@@ -16,6 +16,9 @@
 
 #include "app/bitmap_manager.h"
 #include "baselib/archive.h"
+#include "game/missions/mission.h"
+#include "game/persons/person.h"
+#include "game/scene/escene.h"
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "gui/hud/ingame_interface.h"
@@ -23,6 +26,7 @@
 #include "gui/hud/radar.h"
 #include "gui/hud/radar_events.h"
 #include "gui/hud/radar_world.h"
+#include "tests/persons/person_world.h"
 #include "tests/ui/ui_layout_fixture.h"
 #include "ui/button.h"
 #include "ui/container.h"
@@ -839,6 +843,40 @@ TEST_F(RadarTest, OpenAndCloseButtonsSwapAndClearForgets) {
   // Without a layout nothing is placed and nothing reaches a freed element.
   radar->PlaceMark(eng::Vec3{10.0f, 10.0f, 0.0f});
   EXPECT_TRUE(radar->GetIcons().empty());
+}
+
+// The running game's radar world asks the mission which persons it counts as casualties; the
+// base mission counts none, so an unhurt person shows as one only when the mission says so.
+class RadarCasualtyMission final : public EMission {
+ public:
+  bool IsRadarCasualty(EPerson* person) override { return person != nullptr && person->mID == casualtyId; }
+  int32_t casualtyId = -1;
+};
+
+TEST(RadarGameWorld, ThePersonsFactsTakeTheMissionsCasualtyAnswer) {
+  EPerson::RegisterClass();
+  auto game = std::make_unique<Game>();
+  auto* mission = new RadarCasualtyMission();
+  game->SetMission(mission);
+  auto scene = std::make_unique<EScene>(false);
+  const std::unique_ptr<PersonPrototype> prototype = personworld::MakePrototype(personworld::PrototypeTraits{});
+  auto* marked = static_cast<EPerson*>(scene->AddActor(new EPerson(prototype.get()), false));
+  auto* other = static_cast<EPerson*>(scene->AddActor(new EPerson(prototype.get()), false));
+  mission->casualtyId = marked->mID;
+  ti::RadarWorld world;
+  std::vector<ti::RadarPersonFacts> facts;
+  world.CollectPersons(facts);
+  ASSERT_EQ(facts.size(), 2u);
+  int casualties = 0;
+  for (const ti::RadarPersonFacts& person : facts) casualties += person.radarCasualty ? 1 : 0;
+  EXPECT_EQ(casualties, 1);
+  // The base mission's answer is no for every person.
+  EXPECT_FALSE(static_cast<EMission*>(mission)->EMission::IsRadarCasualty(other));
+  mission->casualtyId = -1;
+  world.CollectPersons(facts);
+  for (const ti::RadarPersonFacts& person : facts) EXPECT_FALSE(person.radarCasualty);
+  scene.reset();
+  game.reset();
 }
 
 }  // namespace

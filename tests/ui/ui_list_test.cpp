@@ -227,6 +227,35 @@ TEST_F(UILists, NextAtTheEndMovesOneTooFarUntilTheNextDraw) {
   EXPECT_EQ(list->GetFirstVisible(), 0);
 }
 
+TEST_F(UILists, AWheelNotchOverTheListOrARowScrollsOneItemAndPassesElsewhere) {
+  GuilabTestList* list = LoadList(UIListSnippet(20));
+  ASSERT_NE(list, nullptr);
+  auto* other = new UIBox();
+  other->SetRect(0, 0, 10, 10);
+  window->AddChild(other);
+  Frame();
+  EXPECT_TRUE(Wheel(kUIEventWheelDown, list->GetRow(2)));
+  EXPECT_TRUE(Wheel(kUIEventWheelDown, list));
+  EXPECT_EQ(list->GetFirstVisible(), 2);
+  EXPECT_TRUE(Wheel(kUIEventWheelUp, list->GetSlider()));
+  EXPECT_EQ(list->GetFirstVisible(), 1);
+  // A notch elsewhere, a press or a notch without a sender leaves the list alone.
+  UIEvent notch;
+  notch.code = kUIEventWheelDown;
+  notch.sender = other;
+  EXPECT_FALSE(list->ScrollByWheel(notch));
+  notch.sender = nullptr;
+  EXPECT_FALSE(list->ScrollByWheel(notch));
+  notch.code = kUIEventPressed;
+  notch.sender = list->GetRow(0);
+  EXPECT_FALSE(list->ScrollByWheel(notch));
+  EXPECT_EQ(list->GetFirstVisible(), 1);
+  // Past the end the next draw clamps, as the buttons do.
+  for (int i = 0; i < 30; ++i) Wheel(kUIEventWheelDown, list->GetRow(0));
+  Frame();
+  EXPECT_EQ(list->GetFirstVisible(), 15);
+}
+
 TEST_F(UILists, TheSliderAtHalfShowsItemsFromEight) {
   GuilabTestList* list = LoadList(UIListSnippet(20));
   ASSERT_NE(list, nullptr);

@@ -40,11 +40,7 @@ bool GuilabTestList::ProcessAttribute(const UILoadContext& context, const char* 
 }
 
 bool GuilabTestList::HandleEvent(const UIEvent& event) {
-  const bool wheel = event.code == kUIEventWheelUp || event.code == kUIEventWheelDown;
-  if (wheel && event.sender != nullptr && (event.sender == this || ContainsElement(event.sender))) {
-    Scroll(event.code == kUIEventWheelUp ? -1 : 1);
-    return true;
-  }
+  if (ScrollByWheel(event)) return true;
   return UIList::HandleEvent(event);
 }
 

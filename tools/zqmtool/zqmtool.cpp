@@ -2,6 +2,7 @@
 //   zqmtool build SOURCE.xml OUT.zqm   writes a map from an XML map source
 //   zqmtool info FILE.zqm              lists the file's sections with their offsets and sizes
 //   zqmtool check FILE.zqm             reads the map, writes it again and compares the bytes
+//   zqmtool minimap FILE.zqm OUT.dds   paints the map's minimap picture from what the map holds
 // Exit status 0 on success, 1 on a refused or differing file, 2 on wrong arguments.
 //
 // The map source (paths are relative to the source file):
@@ -54,6 +55,8 @@
 // Every attribute is optional and defaults to the scene's own start value.
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <cmath>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -65,11 +68,13 @@
 
 #include "baselib/console.h"
 #include "baselib/devices.h"
+#include "baselib/enginefiles.h"
 #include "baselib/file.h"
 #include "baselib/filesystem.h"
 #include "baselib/fsnative.h"
 #include "baselib/xml.h"
 #include "baselib/moddevice.h"
+#include "engine/render/model.h"
 #include "game/actors/entry_exit_point.h"
 #include "game/actors/path.h"
 #include "game/actors/start_entry_point.h"
@@ -87,6 +92,8 @@
 #include "game/scene/map_file.h"
 #include "game/scene/scene_seams.h"
 #include "game/scene/terrain_class.h"
+#include "game/scene/polygon.h"
+#include "tools/particletexgen/texture_writer.h"
 
 namespace {
 
@@ -522,8 +529,226 @@ int Check(const fs::path& path, EScene& scene) {
   return same ? 0 : 1;
 }
 
+// --- minimap ---
+// The minimap picture of a map (256 x 256, north up), painted from what the map holds: the
+// radar draws the scene's minimap area into its square map with bands where the area is not
+// square, and the picture follows it (the bands dark). In the area: meadow, liquids as water,
+// streets as asphalt with pale edges (water streets as channels), the flat street objects
+// (road and pavement pieces) in their greys, houses as roofs, trees as crowns and other objects
+// larger than a bollard as their footprints. Persons and vehicles move; the radar shows them as
+// icons.
+class MinimapAreaHud final : public SceneHud {
+ public:
+  void SetMinimapArea(float maxX, float maxY, float minX, float minY) override {
+    area[0] = maxX;
+    area[1] = maxY;
+    area[2] = minX;
+    area[3] = minY;
+  }
+  float area[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+enum class MinimapShapeKind { kPavement, kObject, kHouse, kTree };
+
+// A turned box in world units: a game object's footprint.
+struct MinimapShape {
+  MinimapShapeKind kind = MinimapShapeKind::kObject;
+  float x = 0.0f, y = 0.0f;      // centre
+  float ax = 1.0f, ay = 0.0f;    // the box's own x axis in the world
+  float hx = 0.0f, hy = 0.0f;    // half sizes along its own axes
+  float cx = 0.0f, cy = 0.0f;    // the box centre's offset along its own axes
+};
+
+struct MinimapSegment {
+  float x0, y0, x1, y1, halfWidth;
+  bool water;
+};
+
+float MinimapSegmentDistance(const MinimapSegment& s, float x, float y) {
+  const float dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+  const float length2 = dx * dx + dy * dy;
+  float t = length2 > 0.0f ? ((x - s.x0) * dx + (y - s.y0) * dy) / length2 : 0.0f;
+  t = std::clamp(t, 0.0f, 1.0f);
+  return std::hypot(x - (s.x0 + t * dx), y - (s.y0 + t * dy));
+}
+
+// How far inside the shape the point lies (negative outside), in world units.
+float MinimapShapeInside(const MinimapShape& shape, float x, float y) {
+  const float px = x - shape.x, py = y - shape.y;
+  const float u = px * shape.ax + py * shape.ay - shape.cx;
+  const float v = -px * shape.ay + py * shape.ax - shape.cy;
+  if (shape.kind == MinimapShapeKind::kTree) return std::fmin(shape.hx, shape.hy) - std::hypot(u, v);
+  return std::fmin(shape.hx - std::fabs(u), shape.hy - std::fabs(v));
+}
+
+MinimapShapeKind MinimapKindOf(const std::string& file, float hx, float hy) {
+  std::string lower = file;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower.find("/houses/") != std::string::npos) return MinimapShapeKind::kHouse;
+  const std::size_t slash = lower.find_last_of('/');
+  const std::string name = slash == std::string::npos ? lower : lower.substr(slash + 1);
+  if (lower.find("/trees/") != std::string::npos || name.rfind("tree", 0) == 0) return MinimapShapeKind::kTree;
+  if (lower.find("/street/") != std::string::npos && std::fmax(hx, hy) >= 150.0f) return MinimapShapeKind::kPavement;
+  return MinimapShapeKind::kObject;
+}
+
+int Minimap(const fs::path& path, const fs::path& out, EScene& scene, const fs::path& media) {
+  if (!LoadMapFile(scene, Wide(path).c_str())) return 1;
+  // The models, read through the engine's files from the data tree, give the objects' boxes.
+  VVFileManager files;
+  eng::SetFileStreamManager(&files);
+  eng::AddDataDirectory(media.string().c_str());
+  struct FilesOff {
+    ~FilesOff() { eng::SetFileStreamManager(nullptr); }
+  } filesOff;
+  MinimapAreaHud hud;
+  SetSceneHud(&hud);
+  scene.UpdateMinimapArea();
+  SetSceneHud(nullptr);
+  const float maxX = hud.area[0], maxY = hud.area[1], minX = hud.area[2], minY = hud.area[3];
+  if (!(maxX > minX) || !(maxY > minY)) {
+    std::fprintf(stderr, "zqmtool: %s has no minimap area (its ground has no tiles)\n", path.string().c_str());
+    return 1;
+  }
+  // The area in the square picture as the radar fits it: the longer side fills the picture.
+  const float aspect = (maxX - minX) / (maxY - minY);
+  const float drawW = aspect >= 1.0f ? 1.0f : aspect, drawH = aspect >= 1.0f ? 1.0f / aspect : 1.0f;
+  const float offU = (1.0f - drawW) * 0.5f, offV = (1.0f - drawH) * 0.5f;
+
+  std::vector<MinimapSegment> segments;
+  for (auto* node = scene.mStreets.First(); node != nullptr; node = scene.mStreets.Next(node)) {
+    const auto* street = dynamic_cast<const Street*>(node->mValue);
+    if (street == nullptr || street->GetPolygon() == nullptr) continue;
+    const PolygonPoint* previous = nullptr;
+    for (auto* p = street->GetPolygon()->mPoints.GetHead(); p != nullptr; p = p->GetNext()) {
+      const PolygonPoint* point = p->mValue;
+      if (previous != nullptr) {
+        const float half = street->GetWidth(previous);
+        segments.push_back({previous->x, previous->y, point->x, point->y, half > 0.0f ? half : Street::kDefaultHalfWidth,
+                            street->GetStreetType() == Street::ST_WATERSTREET});
+      }
+      previous = point;
+    }
+  }
+  std::vector<const Polygon*> liquids;
+  for (auto* node = scene.mLiquids.First(); node != nullptr; node = scene.mLiquids.Next(node))
+    if (node->mValue != nullptr && node->mValue->GetPolygon() != nullptr) liquids.push_back(node->mValue->GetPolygon());
+  std::vector<MinimapShape> shapes;
+  for (auto* node = scene.mGenericObjects.First(); node != nullptr; node = scene.mGenericObjects.Next(node)) {
+    auto* object = dynamic_cast<EGenericObject*>(node->mValue);
+    if (object == nullptr || dynamic_cast<EPerson*>(object) != nullptr || dynamic_cast<EVehicle*>(object) != nullptr)
+      continue;
+    // The model's own box, as the game's entity would have it (the tool makes no entities).
+    const Prototype* prototype = object->GetPrototype();
+    eng::BoundingBox box;
+    if (!object->GetLocalBox(box)) {
+      if (prototype == nullptr || prototype->mModelName.IsEmpty() || prototype->mIsParticle) continue;
+      const std::shared_ptr<eng::Model> model = eng::LoadModel(prototype->mModelName.ToNarrow().GetText());
+      if (model == nullptr) continue;
+      box = model->GetBounds();
+      if (!(box.max.x > box.min.x) || !(box.max.y > box.min.y)) continue;
+    }
+    MinimapShape shape;
+    shape.x = object->mPosition.x;
+    shape.y = object->mPosition.y;
+    // The object's own x axis, turned into the world and laid flat.
+    const eng::Vec3 axis = object->mRotation * eng::Vec3{1.0f, 0.0f, 0.0f};
+    const float length = std::hypot(axis.x, axis.y);
+    if (length > 1e-4f) {
+      shape.ax = axis.x / length;
+      shape.ay = axis.y / length;
+    }
+    shape.hx = (box.max.x - box.min.x) * 0.5f;
+    shape.hy = (box.max.y - box.min.y) * 0.5f;
+    shape.cx = (box.max.x + box.min.x) * 0.5f;
+    shape.cy = (box.max.y + box.min.y) * 0.5f;
+    shape.kind = MinimapKindOf(prototype != nullptr ? std::string(prototype->GetFileName().GetText()) : std::string(),
+                               shape.hx, shape.hy);
+    // A bollard, a lamp or a window pane is below what the picture shows.
+    if (shape.kind == MinimapShapeKind::kObject && std::fmax(shape.hx, shape.hy) < 60.0f) continue;
+    if (!(shape.hx > 0.0f) || !(shape.hy > 0.0f)) continue;
+    shapes.push_back(shape);
+  }
+  // Flat pieces first, then the objects, the houses and the crowns over them.
+  std::stable_sort(shapes.begin(), shapes.end(),
+                   [](const MinimapShape& a, const MinimapShape& b) { return a.kind < b.kind; });
+
+  constexpr int kSize = 256;
+  const float texel = (maxX - minX) / (drawW * kSize);  // world units per picture texel
+  texgen::Picture picture(kSize, kSize);
+  texgen::Paint(picture, [&](float u, float v, float* rgba) {
+    const float du = (u - offU) / drawW, dv = (v - offV) / drawH;
+    rgba[3] = 1.0f;
+    if (du < 0.0f || du > 1.0f || dv < 0.0f || dv > 1.0f) {
+      rgba[0] = 0.10f;
+      rgba[1] = 0.12f;
+      rgba[2] = 0.14f;
+      return;
+    }
+    const float x = minX + du * (maxX - minX), y = maxY - dv * (maxY - minY);
+    const float grain = texgen::Fbm(du, dv, 3, 8, 59u);
+    float r = 0.36f + 0.08f * grain, g = 0.55f + 0.10f * grain, b = 0.22f + 0.05f * grain;
+    auto blend = [&](float cr, float cg, float cb, float cover) {
+      r += (cr - r) * cover;
+      g += (cg - g) * cover;
+      b += (cb - b) * cover;
+    };
+    for (const Polygon* liquid : liquids)
+      if (liquid->Contains(x, y)) blend(0.16f, 0.36f, 0.62f, 1.0f);
+    // The flat street pieces lie under the streets.
+    auto paintShapes = [&](bool pavements) {
+      for (const MinimapShape& shape : shapes) {
+        if ((shape.kind == MinimapShapeKind::kPavement) != pavements) continue;
+        const float inside = MinimapShapeInside(shape, x, y);
+        if (inside <= -texel) continue;
+        const float cover = texgen::Clamp01(0.5f + inside / texel);
+        switch (shape.kind) {
+          case MinimapShapeKind::kPavement: blend(0.60f, 0.60f, 0.58f, cover); break;
+          case MinimapShapeKind::kObject: blend(0.48f, 0.44f, 0.40f, cover); break;
+          case MinimapShapeKind::kHouse:
+            // A dark eave round a tiled roof.
+            blend(0.22f, 0.14f, 0.12f, cover);
+            blend(0.66f, 0.32f, 0.24f, texgen::Clamp01(0.5f + (inside - texel) / texel));
+            break;
+          case MinimapShapeKind::kTree: blend(0.14f, 0.34f, 0.12f, cover); break;
+        }
+      }
+    };
+    paintShapes(true);
+    // Every street of a kind as one surface: the segments' union, so that joints show no seams.
+    float road = -1e30f, channel = -1e30f;
+    for (const MinimapSegment& segment : segments) {
+      const float inside = segment.halfWidth - MinimapSegmentDistance(segment, x, y);
+      (segment.water ? channel : road) = std::fmax(segment.water ? channel : road, inside);
+    }
+    if (channel > -texel) blend(0.16f, 0.36f, 0.62f, texgen::Clamp01(0.5f + channel / texel));
+    if (road > -texel) {
+      blend(0.74f, 0.74f, 0.70f, texgen::Clamp01(0.5f + road / texel));
+      blend(0.36f, 0.36f, 0.38f, texgen::Clamp01(0.5f + (road - 0.8f * texel) / texel));
+    }
+    paintShapes(false);
+    // The area's edge a little darker, as a frame.
+    const float edge = std::fmin(std::fmin(du, 1.0f - du), std::fmin(dv, 1.0f - dv));
+    const float frame = 0.6f + 0.4f * texgen::SmoothStep(0.0f, 0.03f, edge);
+    rgba[0] = r * frame;
+    rgba[1] = g * frame;
+    rgba[2] = b * frame;
+  });
+  std::error_code ignored;
+  fs::create_directories(out.parent_path(), ignored);
+  if (!texgen::WriteDds(out, picture)) {
+    std::fprintf(stderr, "zqmtool: cannot write %s\n", out.string().c_str());
+    return 1;
+  }
+  std::printf("%s: area %g %g to %g %g, %zu streets' segments, %zu liquids, %zu footprints\n", out.string().c_str(),
+              minX, minY, maxX, maxY, segments.size(), liquids.size(), shapes.size());
+  return 0;
+}
+// --- end of minimap ---
+
 int Usage() {
-  std::fprintf(stderr, "usage: zqmtool build SOURCE.xml OUT.zqm | info FILE.zqm | check FILE.zqm\n");
+  std::fprintf(stderr,
+               "usage: zqmtool build SOURCE.xml OUT.zqm | info FILE.zqm | check FILE.zqm | minimap FILE.zqm OUT.dds\n");
   return 2;
 }
 
@@ -532,8 +757,9 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string command = argv[1];
-  if ((command == "build" && argc != 4) || (command != "build" && argc != 3)) return Usage();
-  if (command != "build" && command != "info" && command != "check") return Usage();
+  const bool twoPaths = command == "build" || command == "minimap";
+  if ((twoPaths && argc != 4) || (!twoPaths && argc != 3)) return Usage();
+  if (!twoPaths && command != "info" && command != "check") return Usage();
 
   ToolConsole console;
   BLSetConsole(&console);
@@ -562,6 +788,7 @@ int main(int argc, char** argv) {
     EScene scene(false);
     const fs::path first = fs::absolute(argv[2]);
     if (command == "build") result = Build(first, fs::absolute(argv[3]), scene);
+    else if (command == "minimap") result = Minimap(first, fs::absolute(argv[3]), scene, bin.parent_path() / "media");
     else if (command == "info") result = Info(first, scene);
     else result = Check(first, scene);
   }

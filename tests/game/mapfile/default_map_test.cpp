@@ -6,8 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
+#include "engine/image_dds.h"
+#include "engine/render/image.h"
 #include "game/scene/camera_registry.h"
 #include "tests/game/mapfile/map_test_support.h"
 #include "tests/support/file_bytes.h"
@@ -101,6 +104,59 @@ TEST_F(DefaultMap, ToolBuildsPathsAndStoppingPoints) {
 // Streets with their centre lines, types, half-widths and terrain classes: built, the map reads
 // and writes back byte for byte; a street of one point, of an unknown type, of no width or of a
 // terrain class that does not exist is refused.
+// The minimap picture painted from the default map: north up, the scene's minimap area fitted
+// into the square; the street is asphalt, the houses' roofs red-brown, a tree's crown dark green,
+// open ground meadow; the build's picture is the same, and a refused map gets none.
+TEST_F(DefaultMap, TheMinimapShowsTheMapsStreetsHousesAndTrees) {
+  const std::string picturePath = (dir_ / "default.dds").string();
+  std::string said;
+  ASSERT_EQ(RunTool("minimap " + kDefaultMap + " " + picturePath, &said), 0);
+  float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+  const std::size_t at = said.find("area ");
+  ASSERT_NE(at, std::string::npos) << said;
+  std::string to;
+  std::istringstream numbers(said.substr(at + 5));
+  ASSERT_TRUE(numbers >> minX >> minY >> to >> maxX >> maxY) << said;
+  ASSERT_GT(maxX, minX);
+  ASSERT_GT(maxY, minY);
+  const auto bytes = testsupport::ReadFileBytes<std::vector<std::uint8_t>>(picturePath);
+  ASSERT_TRUE(bytes.has_value());
+  eng::Image picture;
+  std::string error;
+  ASSERT_TRUE(eng::DecodeDds(bytes->data(), bytes->size(), picture, error)) << error;
+  ASSERT_EQ(picture.GetWidth(), 256);
+  ASSERT_EQ(picture.GetHeight(), 256);
+  // World to picture, as the radar fits the area into its square.
+  const float aspect = (maxX - minX) / (maxY - minY);
+  const float drawW = aspect >= 1.0f ? 256.0f : 256.0f * aspect, drawH = aspect >= 1.0f ? 256.0f / aspect : 256.0f;
+  auto at_ = [&](float x, float y) {
+    const int px = static_cast<int>((x - minX) / (maxX - minX) * drawW + (256.0f - drawW) * 0.5f);
+    const int py = static_cast<int>((1.0f - (y - minY) / (maxY - minY)) * drawH + (256.0f - drawH) * 0.5f);
+    return picture.GetPixel(px, py);
+  };
+  const struct {
+    const char* what;
+    float x, y;
+    bool (*looks)(const eng::Color&);
+  } cases[] = {
+      {"the street", 2500.0f, -300.0f,
+       [](const eng::Color& c) { return c.r < 130 && std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12; }},
+      {"a house's roof", 0.0f, 900.0f, [](const eng::Color& c) { return c.r > c.g + 40 && c.r > c.b + 40; }},
+      {"a tree's crown", 1500.0f, -1300.0f, [](const eng::Color& c) { return c.g > c.r && c.g < 110; }},
+      {"the meadow", -1500.0f, -1500.0f, [](const eng::Color& c) { return c.g > c.r + 20 && c.g > 110; }},
+  };
+  for (const auto& c : cases) {
+    const eng::Color colour = at_(c.x, c.y);
+    EXPECT_TRUE(c.looks(colour)) << c.what << ": " << int(colour.r) << " " << int(colour.g) << " " << int(colour.b);
+  }
+  // The build's own picture is the same; a refused map writes nothing.
+  EXPECT_EQ(testsupport::ReadFileBytes<std::vector<std::uint8_t>>(ZUN_BUILD_MEDIA "/Maps/default/default.dds"), bytes);
+  testsupport::WriteBytes(dir_ / "cut.zqm", "TRVM");
+  EXPECT_EQ(RunTool("minimap " + (dir_ / "cut.zqm").string() + " " + (dir_ / "cut.dds").string()), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "cut.dds"));
+  EXPECT_EQ(RunTool("minimap " + kDefaultMap), 2);
+}
+
 TEST_F(DefaultMap, ToolBuildsStreets) {
   const std::string points = "<Point x=\"-1000\" y=\"0\" z=\"1280\"/><Point x=\"0\" y=\"0\" z=\"1280\"/>"
                              "<Point x=\"0\" y=\"900\" z=\"1280\"/>";
