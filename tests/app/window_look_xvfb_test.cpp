@@ -81,10 +81,12 @@ TEST(ProgramWindowLook, TheWindowCarriesTheGamesIcon) {
 TEST(ProgramWindowLook, TheProfilingCommandShowsItsBars) {
   RunningProgram program({"ZUN_TEST_EXEC=profiling"});
   ASSERT_TRUE(program.found) << program.error;
-  // Wait for the bars: cyan pixels in the page's bar column (from x = 190, rows from y = 60).
+  // Wait for the bars: cyan pixels in the page's bar column (from x = 190, rows from y = 60). The
+  // window shows before the program has started up, which on a busy machine takes its while, so
+  // the wait has the suite's full deadline.
   int cyan = 0;
   std::string error;
-  for (const auto deadline = Clock::now() + std::chrono::seconds(30); cyan < 40 && Clock::now() < deadline;) {
+  for (const auto deadline = Clock::now() + child::kDeadline; cyan < 40 && Clock::now() < deadline;) {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;
     cyan = 0;
