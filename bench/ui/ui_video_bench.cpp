@@ -14,6 +14,7 @@
 #include "app/bitmap_manager.h"
 #include "baselib/devices.h"
 #include "baselib/filesystem.h"
+#include "bench/support/drawing_device.h"
 #include "bench/support/ratio.h"
 #include "engine/application.h"
 #include "engine/render/device.h"
@@ -37,16 +38,7 @@ class VideoBenchWorld {
     FSCreateCoreDevices();
     mMedia = BLWString(ZUN_UI_BENCH_MEDIA "/");
     BLFileSystem::Mount(u"base:", mMedia.GetText());
-    if (std::getenv("DISPLAY") != nullptr) {
-      unsetenv("ZUN_HEADLESS");
-      eng::VideoConfig config;
-      config.width = 320;
-      config.height = 240;
-      config.vsync = false;
-      config.title = "ui_video_bench";
-      if (mApp.InitEngine(config) && mApp.GetWindow() != nullptr && !mApp.GetWindow()->IsHeadless())
-        mDevice = eng::RenderDevice::Init(mApp.GetWindow());
-    }
+    mDevice = benchdevice::OpenDrawingDevice(mApp, "ui_video_bench");
     BitmapManager::Create();
     UISetTimeSource(&mClock);
   }

@@ -20,9 +20,18 @@ ViewDrawer::ViewDrawer() {
 }
 
 ViewDrawer::~ViewDrawer() {
-  if (mVertexArray && RenderDevice::IsAvailable()) {
+  if (!RenderDevice::IsAvailable()) return;
+  if (mVertexArray) {
     GLuint vao = mVertexArray;
     glDeleteVertexArrays(1, &vao);
+  }
+  if (mMeshArray) {
+    GLuint vao = mMeshArray;
+    glDeleteVertexArrays(1, &vao);
+  }
+  if (mMeshBuffers[0]) {
+    GLuint buffers[2] = {mMeshBuffers[0], mMeshBuffers[1]};
+    glDeleteBuffers(2, buffers);
   }
 }
 
@@ -69,6 +78,47 @@ bool ViewDrawer::DrawQuad(const TechniquePass& pass, const Texture* source, cons
   pass.GetProgram()->SetInt("uNoise", 1);
   glBindVertexArray(mVertexArray);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  return true;
+}
+
+bool ViewDrawer::DrawMesh(const TechniquePass& pass, const Mat4& viewProjection, const void* vertices, int vertexCount,
+                          int stride, int uvOffset, const unsigned short* indices, int indexCount, bool strip,
+                          const Texture* texture) {
+  if (!RenderDevice::IsAvailable() || vertices == nullptr || indices == nullptr || vertexCount <= 0 ||
+      indexCount <= 0 || stride < 12 || uvOffset < 0 || uvOffset + 8 > stride)
+    return false;
+  const ShaderProgram* program = pass.GetProgram(false);
+  if (program == nullptr) return false;
+  if (!mMeshArray) {
+    GLuint vao = 0;
+    GLuint buffers[2] = {0, 0};
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(2, buffers);
+    mMeshArray = vao;
+    mMeshBuffers[0] = buffers[0];
+    mMeshBuffers[1] = buffers[1];
+  }
+  pass.Begin(false);
+  program->SetMat4("uViewProjection", viewProjection);
+  program->SetMat4("uWorld", Mat4::Identity());
+  program->SetVec4("uBaseColor", 1.0f, 1.0f, 1.0f, 1.0f);
+  if (texture != nullptr) texture->Bind(0);
+  program->SetInt("uTexture", 0);
+  program->SetInt("uUseTexture", texture != nullptr ? 1 : 0);
+  glBindVertexArray(mMeshArray);
+  glBindBuffer(GL_ARRAY_BUFFER, mMeshBuffers[0]);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount) * stride, vertices, GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mMeshBuffers[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount) * 2, indices, GL_STREAM_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(static_cast<std::size_t>(uvOffset)));
+  // The quads face the camera: one normal towards it does for the lighting of the pass.
+  glDisableVertexAttribArray(1);
+  glVertexAttrib3f(1, 0.0f, 0.0f, 1.0f);
+  glDrawElements(strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
   glBindVertexArray(0);
   return true;
 }

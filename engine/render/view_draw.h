@@ -29,9 +29,17 @@ class ViewDrawer {
   // Binds the target (null: the one bound now) and draws a quad over all of it with the pass,
   // the source on unit 0 ("uSource"). False when nothing was drawn.
   bool DrawQuad(const TechniquePass& pass, const Texture* source, const RenderTarget* target);
+  // Geometry given in world space (a particle layer's quads) into the bound target: each vertex
+  // of `stride` bytes holds its position (3 floats) at offset 0 and its texture coordinate (2
+  // floats) at `uvOffset`; 16-bit indices drawn as a strip or a list. The texture (or none) on
+  // unit 0 as the pass's "uTexture". False when nothing was drawn.
+  bool DrawMesh(const TechniquePass& pass, const Mat4& viewProjection, const void* vertices, int vertexCount, int stride,
+                int uvOffset, const unsigned short* indices, int indexCount, bool strip, const Texture* texture);
 
  private:
   unsigned mVertexArray = 0;
+  unsigned mMeshArray = 0;
+  unsigned mMeshBuffers[2] = {0, 0};
 };
 
 }  // namespace eng

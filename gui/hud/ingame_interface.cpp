@@ -24,6 +24,7 @@
 #include "gui/hud/navigator.h"
 #include "gui/hud/order_menu.h"
 #include "gui/hud/supervisor_window.h"
+#include "gui/hud/tips_box.h"
 #include "gui/hud/thermal_page.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/pause_page.h"

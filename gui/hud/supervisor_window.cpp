@@ -8,8 +8,6 @@
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/mp_alarm.h"
-#include "gui/hud/top_panel.h"
-#include "gui/scroll_text.h"
 #include "ui/button.h"
 #include "ui/event.h"
 #include "ui/static_elements.h"
@@ -198,29 +196,6 @@ bool CTrvSupervisorWindow::HandleEvent(const UIEvent& event) {
     }
   }
   return CTrvBaseWindow::HandleEvent(event);
-}
-
-// --- tips box ---
-
-bool CTrvTipsBox::Bind() {
-  mScroll = nullptr;
-  mScrollbar = nullptr;
-  CTrvTopPanel* panel = TRVInterface::gTopPanel;
-  if (panel == nullptr) return true;
-  mScroll = dynamic_cast<UITrvScrollText*>(panel->FindElement("scrollTipps"));
-  mScrollbar = panel->FindElement("bmpScrollbar");
-  if (mScrollbar != nullptr) mScrollbar->Sleep();
-  return true;
-}
-
-void CTrvTipsBox::ShowTips(const BLWString& textId) {
-  mTextId = textId.ToNarrow().GetText();
-  if (mScroll != nullptr) {
-    mScroll->Clear();
-    mScroll->AddTextId(textId);
-    mScroll->ScrollTo(0.0f);
-  }
-  if (mScrollbar != nullptr) mScrollbar->Sleep();
 }
 
 namespace TRVInterface {

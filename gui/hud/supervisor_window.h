@@ -3,20 +3,15 @@
 // as long as the video). The supervisor's queue decides what plays and when; the window plays,
 // pauses, stops, and closes itself when a message's video ends. In a multiplayer game it takes
 // the multiplayer alarm window's place while it is shown.
-//
-// CTrvTipsBox: fills the top panel's scrolling tips text.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "baselib/blstring.h"
 #include "gui/hud/base_window.h"
 
 class UIGeneralButton;
 class UIStaticVideo;
-class UIElement;
-class UITrvScrollText;
 
 class CTrvSupervisorWindow : public CTrvBaseWindow {
  public:
@@ -66,24 +61,6 @@ class CTrvSupervisorWindow : public CTrvBaseWindow {
   UIGeneralButton* mCloseButton = nullptr;
   UIStaticVideo* mVideo = nullptr;
   bool mWasShown = false;
-};
-
-class CTrvTipsBox {
- public:
-  virtual ~CTrvTipsBox() = default;
-  // Finds the top panel's "scrollTipps" and "bmpScrollbar" and puts the scrollbar to sleep.
-  // True (a missing element leaves the box showing nothing).
-  virtual bool Bind();
-  // Empties the tips, adds the text of the id and scrolls to the top; the scrollbar sleeps.
-  void ShowTips(const BLWString& textId);
-  // The id shown last.
-  const std::string& GetTextId() const { return mTextId; }
-  UITrvScrollText* GetScrollText() const { return mScroll; }
-
- private:
-  UITrvScrollText* mScroll = nullptr;
-  UIElement* mScrollbar = nullptr;
-  std::string mTextId;
 };
 
 namespace TRVInterface {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 #include "baselib/rand15.h"
@@ -14,6 +15,7 @@
 #include "engine/overlay/texture_loader.h"
 #include "engine/render_context.h"
 #include "game/objects/child_part.h"
+#include "game/objects/fire_object.h"
 #include "game/persons/person.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
@@ -22,6 +24,9 @@
 #include "game/vehicles/vehicle.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/thermal_page.h"
+#include "particles/particle_effect.h"
+#include "particles/particle_layer.h"
+#include "particles/particle_render.h"
 #include "ui/time.h"
 
 namespace {
@@ -263,6 +268,68 @@ void UIThermalView::DrawHeat(float dt) {
       for (auto* part = parts->First(); part != nullptr; part = parts->Next(part))
         if (part->mValue != nullptr) draw(ThermalVisibleEntity(part->mValue->entity));
     ++mDrawnVehicles;
+  }
+
+  DrawFires(viewProjection);
+}
+
+void UIThermalView::GatherFireEffects(const EGenericObject& object, std::vector<ParticleEffect*>& batch) {
+  for (Actor* actor : object.mFireObjects) {
+    auto* fire = dynamic_cast<EFireObject*>(actor);
+    if (fire == nullptr || !fire->IsBurning()) continue;
+    for (const BLList<FireEffectSlot*>* slots : {&fire->mSmallFires, &fire->mLargeFires})
+      for (auto* node = slots->GetHead(); node != nullptr; node = node->GetNext()) {
+        ParticleEffect* effect = node->mValue != nullptr ? node->mValue->mInstance : nullptr;
+        if (effect == nullptr || effect->GetLayerCount() == 0) continue;
+        if (batch.size() == batch.capacity()) batch.reserve(batch.size() + kFireBatchRoom);
+        batch.push_back(effect);
+      }
+  }
+}
+
+void UIThermalView::DrawFires(const eng::Mat4& viewProjection) {
+  mFireBatch.clear();
+  if (mFireBatch.capacity() < static_cast<std::size_t>(kFireBatchRoom)) mFireBatch.reserve(kFireBatchRoom);
+  EScene* scene = EScene::Get();
+  if (scene == nullptr) return;
+  for (auto* node = scene->mGenericObjects.First(); node != nullptr; node = scene->mGenericObjects.Next(node)) {
+    const EGenericObject* object = AsGameObject(node->mValue);
+    if (object == nullptr || object->mFireObjects.empty() || !ThermalInRange(*object, mCameraPosition)) continue;
+    GatherFireEffects(*object, mFireBatch);
+  }
+  if (mFireBatch.empty()) return;
+  eng::Technique* alpha = mTechniques[kHeatAlpha].get();
+  if (alpha != nullptr) alpha->SetParams("lightness=1.0;");
+  const bool drawing = mDrawer && alpha != nullptr && alpha->IsUsable();
+  // The quads turn to the thermal camera for the batch: the layers refill their meshes from the
+  // live particles (without a time step, so the fires do not run faster for being filmed), and
+  // turn back to the main camera afterwards.
+  for (ParticleEffect* effect : mFireBatch) {
+    effect->SetViewRotationOverride(&mCameraRotation);
+    for (auto* layer = effect->GetLayers().GetHead(); layer != nullptr; layer = layer->GetNext()) {
+      layer->mValue->FillVertices();
+      const auto* mesh = dynamic_cast<const ParticleMeshRenderObject*>(layer->mValue->GetRenderObject());
+      if (!drawing || mesh == nullptr || mesh->GetQuadCount() <= 0 || mesh->GetIndices().empty()) continue;
+      const bool lit = mesh->GetLayout() == ParticleVertexLayout::Lit;
+      const int stride = ParticleVertexStride(mesh->GetLayout());
+      const int uvOffset =
+          lit ? static_cast<int>(offsetof(ParticleLitVertex, u)) : static_cast<int>(offsetof(ParticleVertex, u));
+      std::shared_ptr<eng::Texture>& texture = mFireTextures[mesh->GetTexture()];
+      if (!texture && !mesh->GetTexture().empty()) texture = eng::LoadTexture2D(mesh->GetTexture());
+      const int vertices = static_cast<int>(mesh->GetVertexBytes().size()) / stride;
+      // Only the filled quads: the indices are built for every slot of the layer.
+      const int quads = std::min(mesh->GetQuadCount(), vertices / 4);
+      const int indices = std::min(static_cast<int>(mesh->GetIndices().size()), mesh->IsStrip() ? 6 * quads - 2 : 6 * quads);
+      if (indices <= 0) continue;
+      mDrawer->DrawMesh(alpha->GetPass(0), viewProjection, mesh->GetVertexBytes().data(), vertices, stride, uvOffset,
+                        mesh->GetIndices().data(), indices, mesh->IsStrip(),
+                        texture.get());
+    }
+  }
+  for (ParticleEffect* effect : mFireBatch) {
+    effect->SetViewRotationOverride(nullptr);
+    for (auto* layer = effect->GetLayers().GetHead(); layer != nullptr; layer = layer->GetNext())
+      layer->mValue->FillVertices();
   }
 }
 

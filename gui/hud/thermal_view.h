@@ -11,15 +11,21 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/math.h"
 #include "ui/render_view.h"
 
+class EGenericObject;
 class EVehicle;
 class CTrvThermalViewWindow;
+class ParticleEffect;
 
 namespace eng {
+struct Mat4;
 class RenderTarget;
 class ShaderLibrary;
 class Technique;
@@ -45,6 +51,8 @@ class UIThermalView final : public UIRenderView {
   static constexpr float kLocateSeconds = 0.5f;
   static constexpr int kDefaultFrameInterval = 3;
   static constexpr int kTechniques = 6;
+  // The fire batch's room, and its growth when full.
+  static constexpr int kFireBatchRoom = 1024;
   enum TechniqueIndex { kHeat, kHeatAlpha, kNoise, kPass1, kPass2, kPass3 };
 
   UIThermalView();
@@ -88,12 +96,18 @@ class UIThermalView final : public UIRenderView {
   int GetDrawnPersons() const { return mDrawnPersons; }
   int GetDrawnVehicles() const { return mDrawnVehicles; }
   int GetPostPasses() const { return mPostPasses; }
+  // The fire particle effects of the last rendering frame's batch.
+  int GetDrawnFireEffects() const { return static_cast<int>(mFireBatch.size()); }
+  // Adds the particle effects of the object's burning fire children (both effect lists of each
+  // burning fire object, every effect with at least one layer) to the batch.
+  static void GatherFireEffects(const EGenericObject& object, std::vector<ParticleEffect*>& batch);
   // The flicker's brightness for a timer value: (1 - |w - 1|) * 0.04 inside (0, 2), else 0.
   static float FlickerOf(float timer);
 
  private:
   CTrvThermalViewWindow* GetPage() const;
   void DrawHeat(float dt);
+  void DrawFires(const eng::Mat4& viewProjection);
   void PostProcess();
   bool EnsureScratchTargets();
 
@@ -119,4 +133,7 @@ class UIThermalView final : public UIRenderView {
   int mDrawnPersons = 0;
   int mDrawnVehicles = 0;
   int mPostPasses = 0;
+  // The fire effects drawn in one batch; the textures their layers use, kept while the view lives.
+  std::vector<ParticleEffect*> mFireBatch;
+  std::map<std::string, std::shared_ptr<eng::Texture>> mFireTextures;
 };

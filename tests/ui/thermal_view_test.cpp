@@ -10,6 +10,7 @@
 #include "engine/render/model.h"
 #include "engine/render/model_entity.h"
 #include "engine/render_context.h"
+#include "game/objects/fire_object.h"
 #include "game/scene/camera_registry.h"
 #include "game/scene/escene.h"
 #include "game/scene/session_kind.h"
@@ -22,9 +23,11 @@
 #include "gui/hud/interface.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/supervisor_window.h"
+#include "gui/hud/tips_box.h"
 #include "gui/hud/thermal_page.h"
 #include "gui/hud/thermal_view.h"
 #include "gui/scroll_text.h"
+#include "particles/particle_effect.h"
 #include "tests/game/scene/scene_test_support.h"
 #include "tests/persons/person_world.h"
 #include "tests/ui/ui_layout_fixture.h"
@@ -314,6 +317,53 @@ TEST_F(ThermalHud, ADroneThatFilmsOpensThePageAndFadesInOverASecondOnEveryThirdF
   Module(drone).mSearching = false;
   Frames(3);
   EXPECT_NEAR(view->GetVisibility(), 0.9f, 1e-4f);
+}
+
+// A person with a fire object whose two effect lists hold one effect each (with a layer), and
+// one effect without geometry; the fire burns as asked.
+struct ThermalFireFixture {
+  std::unique_ptr<EFireObject> fire = std::make_unique<EFireObject>();
+  ParticleEffect small, large, empty;
+  explicit ThermalFireFixture(EGenericObject& owner) {
+    small.AddLayer();
+    large.AddLayer();
+    for (auto [list, effect] : {std::pair{&fire->mSmallFires, &small}, std::pair{&fire->mLargeFires, &large},
+                                std::pair{&fire->mSmallFires, &empty}}) {
+      auto* slot = new FireEffectSlot("fire", eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f}, eng::Vec4{0.0f, 0.0f, 0.0f, 1.0f});
+      slot->mInstance = effect;
+      list->AddTail(slot);
+    }
+    owner.mFireObjects.push_back(fire.get());
+  }
+  ~ThermalFireFixture() {
+    for (auto* list : {&fire->mSmallFires, &fire->mLargeFires})
+      for (auto* node = list->GetHead(); node != nullptr; node = node->GetNext()) node->mValue->mInstance = nullptr;
+  }
+};
+
+TEST_F(ThermalHud, BurningFireChildrenWithinRangeJoinTheFireBatchOncePerEffect) {
+  EVehicle* drone = AddDrone({0.0f, 0.0f, 0.0f}, true, true);
+  EPerson* near = AddPerson({100.0f, 0.0f, 0.0f});
+  EPerson* far = AddPerson({3000.0f, 0.0f, 0.0f});
+  ThermalFireFixture nearFire(*near), farFire(*far);
+  nearFire.fire->mBurning = farFire.fire->mBurning = true;
+  (void)drone;
+  view->WakeUp();
+  Frames(33);
+  ASSERT_GT(view->GetVisibility(), 0.0f);
+  // The near fire's two effects with geometry; the empty one and the far fire stay out.
+  EXPECT_EQ(view->GetDrawnFireEffects(), 2);
+  // The batch turned the effects to the thermal camera and back to the main one.
+  EXPECT_EQ(nearFire.small.GetViewRotationOverride(), nullptr);
+  // A fire that no longer burns leaves the batch.
+  nearFire.fire->mBurning = false;
+  Frames(3);
+  EXPECT_EQ(view->GetDrawnFireEffects(), 0);
+  std::vector<ParticleEffect*> batch;
+  UIThermalView::GatherFireEffects(*far, batch);
+  EXPECT_EQ(batch, (std::vector<ParticleEffect*>{&farFire.small, &farFire.large}));
+  near->mFireObjects.clear();
+  far->mFireObjects.clear();
 }
 
 TEST_F(ThermalHud, APageThePlayerClosedStaysClosedUntilNoDroneIsAvailable) {

@@ -2,7 +2,7 @@
 // engine's window, the 2D layer (bitmaps and text), the input manager and the UI manager, with
 // one demonstration tree.
 //
-//   guilab --demo tree|buttons|lists|hudbase|preview [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
+//   guilab --demo tree|buttons|lists|hudbase|preview|thermal|supervisor [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
 //   guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]
 //   (either form) [--set NAME=VALUE]...
 //
@@ -32,6 +32,8 @@
 //   1/60 s per frame, so a number of frames always gives the same picture;
 // --shot: after the last frame, writes the window's picture as a PNG file.
 // --demo preview: the unit preview turning a generated fire engine (tools/guilab/guilab_preview.h).
+// --demo thermal|supervisor: the drone's thermal camera over a small scene, and a supervisor
+//   message playing, in the whole HUD (tools/guilab/guilab_thermal.h).
 // --- HUD base ---
 // --demo hudbase [--hud-state 0|1|2]: the game's top panel standing closed, half open or open
 //   (tools/guilab/guilab_hudbase.h); its open and close buttons slide it, each slide's end is
@@ -82,6 +84,7 @@
 #include "tools/guilab/guilab_demo.h"
 #include "tools/guilab/guilab_preview.h"
 #include "tools/guilab/guilab_hud.h"  // --- in-game interface ---
+#include "tools/guilab/guilab_thermal.h"
 #include "tools/guilab/guilab_hudbase.h"  // --- HUD base ---
 #include "tools/guilab/guilab_layout.h"
 #include "tools/guilab/guilab_list.h"
@@ -109,7 +112,7 @@ struct GuilabOptions {
 };
 
 void GuilabUsage() {
-  std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists|video|hudbase|preview [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
+  std::fprintf(stderr, "usage: guilab --demo tree|buttons|lists|video|hudbase|preview|thermal|supervisor [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab --hud freeplay|campaign|mission|multiplayer [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       guilab LAYOUT [--dump] [--size WxH] [--frames N] [--shot FILE.png] [--log FILE]\n"
                        "       (either form) [--set NAME=VALUE]...\n");
@@ -189,8 +192,9 @@ bool GuilabParse(int argc, char** argv, GuilabOptions& options) {
     return false;
   }
   if (options.demo != "tree" && options.demo != "buttons" && options.demo != "lists" &&
-      options.demo != "video" && options.demo != "hudbase" && options.demo != "preview") {
-    std::fprintf(stderr, "guilab: unknown demo '%s' (there are: tree, buttons, lists, video, hudbase, preview)\n",
+      options.demo != "video" && options.demo != "hudbase" && options.demo != "preview" &&
+      options.demo != "thermal" && options.demo != "supervisor") {
+    std::fprintf(stderr, "guilab: unknown demo '%s' (there are: tree, buttons, lists, video, hudbase, preview, thermal, supervisor)\n",
                  options.demo.c_str());
     return false;
   }
@@ -291,6 +295,7 @@ int main(int argc, char** argv) {
   GuilabHudBaseDemo hudbase;  // --- HUD base ---
   GuilabHudDemo hud;  // --- in-game interface ---
   GuilabPreviewDemo preview;
+  GuilabThermalDemo thermal;
   int status = 0;
   if (!options.hud.empty()) {  // --- in-game interface ---
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
@@ -328,6 +333,13 @@ int main(int argc, char** argv) {
       status = 1;
       options.frames = 0;
     }
+  } else if (options.demo == "thermal" || options.demo == "supervisor") {
+    BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
+    if (!thermal.Build(options.demo)) {
+      std::fprintf(stderr, "guilab: the %s demo cannot start\n", options.demo.c_str());
+      status = 1;
+      options.frames = 0;
+    }
   } else if (options.demo == "lists") {
     if (!lists.Build(log)) {
       status = 1;
@@ -354,6 +366,7 @@ int main(int argc, char** argv) {
     }
     UpdateUI();
     hud.Update();  // --- in-game interface ---
+    thermal.Update();
     if (!drawing) continue;
     // --- video/render view ---: the render views' contexts draw into their targets first.
     app.RenderContexts(app.GetContexts(), eng::kLowestPriority, eng::kMainContextPriority);
@@ -388,6 +401,7 @@ int main(int argc, char** argv) {
   video.Destroy();  // --- video/render view ---
   hudbase.Destroy();  // --- HUD base ---
   preview.Destroy();
+  thermal.Destroy();
   hud.Destroy();  // --- in-game interface ---
   layout.Destroy();
   BLStringTable::DestroyInstance();
