@@ -39,7 +39,7 @@ struct CrewSlotInfo {
   int32_t defaultCount = 0;
 };
 
-// One piece of equipment a vehicle carries.
+// One equipment item a vehicle carries.
 struct EquipmentSlotInfo {
   BLWString unitId;
   // The picture's name without ".dds"; the button adds "_active" and "_down" for its states.

@@ -199,7 +199,7 @@ TEST_F(HudVehicleInfo, SeatsLimitTheCrewAndDefaultCountsFillItAtShowUntilTheSeat
   for (int i = 0; i < CTrvVehicleInfo::kCrewTypeButtons; ++i)
     EXPECT_EQ(info->GetCrewTypeButton(i)->IsSleeping(), i >= 2) << i;
   EXPECT_EQ(info->GetCrewTypeButton(1)->GetValue(), 1);
-  // The one piece of equipment is shown, the rest asleep.
+  // The one equipment item is shown, the rest asleep.
   EXPECT_FALSE(info->GetEquipmentButton(0)->IsSleeping());
   EXPECT_TRUE(info->GetEquipmentButton(1)->IsSleeping());
   // Presses on the crew types fill the four seats; a fifth press does nothing.
