@@ -12,6 +12,7 @@ namespace {
 // firefighters by default).
 constexpr int kInfoFireButton[2] = {6 + 35, 768 - 160 + 6 + 20};
 constexpr int kInfoFirstRow[2] = {16 + 6 + 46, 94 + 6 + 46};
+constexpr int kInfoRowPlate[2] = {16 + 6 + 12, 94 + 6 + 12};
 // The window's first crew type, its second chosen crew seat and its confirm button.
 constexpr int kInfoCrewType[2] = {16 + 24, 118 + 24};
 constexpr int kInfoSecondSeat[2] = {16 + 52 + 24, 174 + 24};
@@ -34,6 +35,8 @@ TEST_F(VehicleInfoWindow, ARowOpensTheInfoWhoseCrewAndConfirmPlaceTheOrderAndAKe
   EXPECT_TRUE(LogShows("money 12345"));
   Click(kInfoFireButton[0], kInfoFireButton[1]);
   EXPECT_TRUE(LogShows("browser Fire Dept shown 1 entries 3 first 0 selected -1 row 'FWDF "));
+  // The browser has slid in when the first row's picture stands at its place.
+  EXPECT_TRUE(Eventually([&] { return InfoFirePlate(Pixel(kInfoRowPlate[0], kInfoRowPlate[1])); }));
   Click(kInfoFirstRow[0], kInfoFirstRow[1]);
   EXPECT_TRUE(LogShows("vehicleinfo unit FWDF crew 2"));
   EXPECT_TRUE(Eventually([&] { return InfoFirePlate(Pixel(kInfoCrewPlate[0], kInfoCrewPlate[1])); }));
