@@ -270,7 +270,7 @@ void EFreeplay::UpdateWeather() {
 // quests and the map services.
 void EFreeplay::UpdateCampaignEnvironment() {}
 void EFreeplay::ComputeLevelState() {}
-void EFreeplay::PayDailyEarnings() {}
+void EFreeplay::PayDailyEarnings() { GetFreeplayHud().ShowEarning(); }
 void EFreeplay::CheckChallengeLost() {}
 void EFreeplay::UpdateCampaignQuests() {}
 

@@ -28,6 +28,8 @@ class FreeplayHud {
   }
   // A mark at the place on the minimap.
   virtual void MarkEventOnMinimap(const eng::Vec4& place) { (void)place; }
+  // Once per game day (the hour passing 12): the day's earning is credited and shown.
+  virtual void ShowEarning() {}
 };
 
 // Installs the HUD's view (null puts the do-nothing one back).

@@ -57,3 +57,8 @@ void FreeplaySeams::AnnounceEvent(int32_t eventId, const eng::Vec3& at, EGeneric
   EFreeplayEvent* event = mController.FindEventByNumber(eventId);
   if (event != nullptr) mController.AnnounceEvent(*event, eng::Vec4{at.x, at.y, at.z, 1.0f}, car);
 }
+
+int32_t FreeplaySeams::GetEarnings() const { return mController.GetSettings().earnings; }
+int32_t FreeplaySeams::GetMoneyLimit() const { return mController.GetSettings().maxBudget; }
+float FreeplaySeams::GetPriceIncrease() const { return mController.GetSettings().squadPriceGrowth; }
+int32_t FreeplaySeams::GetParkingSpace() const { return mController.GetSettings().maxParkingSpace; }

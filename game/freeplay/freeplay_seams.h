@@ -32,6 +32,10 @@ class FreeplaySeams final : public SceneFreeplay, public UnitCatalogueFreeplay, 
   int32_t GetBaseVehicleCount(const BLWString& prototype) const override;
   int32_t GetScore() const override;
   void PauseAmbientSounds(bool pause) override;
+  int32_t GetEarnings() const override;
+  int32_t GetMoneyLimit() const override;
+  float GetPriceIncrease() const override;
+  int32_t GetParkingSpace() const override;
 
   // The getaway's view: the identifier when a roster event has it, else -1.
   int32_t FindEvent(int32_t eventId) override;

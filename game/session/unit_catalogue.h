@@ -158,6 +158,13 @@ class UnitCatalogueFreeplay {
   // it is sold again.
   virtual float GetBuyFactor() const { return 1.0f; }
   virtual float GetSellFactor() const { return 0.5f; }
+  // The money credited each game day and the money it may not raise the budget above.
+  virtual int32_t GetEarnings() const { return 10000; }
+  virtual int32_t GetMoneyLimit() const { return 200000; }
+  // The growth of a crew type's price, in percent, for every person of its kind already fielded.
+  virtual float GetPriceIncrease() const { return 5.0f; }
+  // How many vehicles the player may own.
+  virtual int32_t GetParkingSpace() const { return 30; }
 };
 void SetUnitCatalogueFreeplay(UnitCatalogueFreeplay* freeplay);
 UnitCatalogueFreeplay* GetUnitCatalogueFreeplay();

@@ -7,12 +7,14 @@
 #include "game/missions/mission.h"
 #include "game/objects/object_removal_hook.h"
 #include "game/session/game.h"
+#include "game/session/order_stack.h"
 #include "game/session/session_cursor.h"
 #include "game/session/session_front_end.h"
 #include "game/session/session_save.h"
 #include "game/session/unit_catalogue.h"
 #include "gui/hud/chat_window.h"
 #include "gui/hud/command_popup.h"
+#include "gui/hud/freeplay_dialogs.h"
 #include "gui/hud/game_speed_window.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/ingame_menus.h"
@@ -135,9 +137,19 @@ class TrvHudFreeplay final : public FreeplayHud {
     TRVInterface::OnRadarEventEnded(eventNumber);
     if (CTrvObjectives* objectives = TRVInterface::gObjectives) objectives->SetEventEntryState(eventNumber, solved, value);
   }
+  void ShowEarning() override { CTrvEarningDialog::Get().ShowEarning(); }
 };
 
 TrvHudFreeplay gTrvHudFreeplay;
+
+// A vehicle order that waited for its target position is placed or dropped: the HUD's button
+// filter, which the vehicle info window's confirmation switched on, goes off again.
+class TrvHudOrderStack final : public OrderStackHud {
+ public:
+  void ResetOrderPlacementButton() override { TRVInterface::SetHudButtonFilter(false); }
+};
+
+TrvHudOrderStack gTrvHudOrderStack;
 
 // The key that opens the command popup menu at the mouse (a second press closes it).
 constexpr const char* kTrvPopupKey = "Keyboard0.Q";
@@ -190,6 +202,7 @@ void TrvHudCreate() {
   SetSessionFrontEnd(&gTrvHudFrontEnd);
   SetSessionCursorHud(&gTrvHudCursor);
   SetFreeplayHud(&gTrvHudFreeplay);
+  SetOrderStackHud(&gTrvHudOrderStack);
   InstallScriptHud(true);
   TRVInterface::InstallMultiplayerAlarm(true);
   AppSessionHud sessionHud;
@@ -214,6 +227,7 @@ void TrvHudDestroy() {
   if (InputManager* input = InputManager::Get()) input->HardUnbind(kTrvPopupKey);
   InstallScriptHud(false);
   SetFreeplayHud(nullptr);
+  if (&GetOrderStackHud() == &gTrvHudOrderStack) SetOrderStackHud(nullptr);
   SetSessionCursorHud(nullptr);
   SetSessionFrontEnd(nullptr);
   SetObjectRemovedHook(nullptr);

@@ -34,6 +34,7 @@
 #include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_browser.h"
 #include "gui/hud/vehicle_info.h"
+#include "gui/hud/freeplay_dialogs.h"
 #include "game/missions/mission.h"
 #include "game/objects/generic_object.h"
 #include "game/objects/prototype.h"
@@ -243,6 +244,11 @@ bool CreateIngameGui() {
   TrvShowClosed(gGameFiles);
   gThermalView = new CTrvThermalViewWindow();
   TrvShowClosed(gThermalView);
+  // The freeplay earning and buy/sell dialogs are static screens: opened and asleep.
+  for (CTrvBaseWindow* dialog : std::initializer_list<CTrvBaseWindow*>{&CTrvEarningDialog::Get(), &CTrvBuySellDialog::Get()}) {
+    dialog->ShowDialog();
+    dialog->Sleep();
+  }
   // 27-28.
   gMPFreeplayScore = TrvStandIn("CTrvFreeplayMPScore", "");
   gMPFreeplayScore->OpenDialog(nullptr);
@@ -300,6 +306,8 @@ bool DestroyIngameGui() {
   TrvDestroyObject(gMapIconList);
   TrvDestroyWindow(gTopPanel);
   TrvDestroyWindow(gTutorialNotice);
+  for (CTrvBaseWindow* dialog : std::initializer_list<CTrvBaseWindow*>{&CTrvEarningDialog::Get(), &CTrvBuySellDialog::Get()})
+    if (dialog->IsOpen()) dialog->Close();
   TrvDestroyWindow(gNavigator);
   InstallAchievementPopup(false);
   TrvDestroyWindow(gAchievementWindow);
@@ -667,6 +675,7 @@ void HighlightNewVehicles(bool on) {
 
 void RefreshMoney() {
   if (gVehicleInfo != nullptr && gVehicleInfo->IsShown()) gVehicleInfo->RefreshPrices();
+  if (CTrvBuySellDialog& trade = CTrvBuySellDialog::Get(); trade.IsShown()) trade.UpdateBudget();
 }
 
 void OnObjectRemoved(EGenericObject* object) {

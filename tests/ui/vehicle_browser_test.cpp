@@ -189,7 +189,11 @@ TEST_F(HudBrowser, EmptyDepartmentClosesAndTheCloseTimerRunsOnlyWithTheMouseOuts
   ASSERT_TRUE(ti::gVehicleInfo->IsShown());
   RunFor(10.0f);
   EXPECT_NEAR(fire->GetCloseTimer(), 5.0f, 0.01f);
+  // The info window going away gives the browser its 15 seconds again.
   ti::gVehicleInfo->SetClosed();
+  EXPECT_FLOAT_EQ(fire->GetCloseTimer(), CTrvVehicleBrowser::kCloseSeconds);
+  RunFor(10.0f);
+  EXPECT_NEAR(fire->GetCloseTimer(), 5.0f, 0.01f);
   game->SetOrderPlacement(true);
   RunFor(10.0f);
   EXPECT_NEAR(fire->GetCloseTimer(), 5.0f, 0.01f);

@@ -1,9 +1,10 @@
 // The order menu and a vehicle browser in guilab's freeplay HUD ("guilab --hud freeplay"): an
 // xdotool click on the fire department's button opens its browser with a row per vehicle (the
 // unit's picture, price and owned count; a picture is kept), the wheel over the list scrolls it
-// by one row, a press on a row shows its unit in the vehicle info window and the buy button buys
-// one more of it with the mission's money. Pixels are read from the window; the log says what
-// the browser's rows hold, which unit the info window shows and the money left.
+// by one row, a press on a row shows its unit in the vehicle info window and its buy button, once
+// the buy dialog confirms, buys one more of it with the mission's money. Pixels are read from
+// the window; the log says what the browser's rows hold, which unit the info window shows and
+// the money left.
 #include "tests/ui/guilab_xvfb_fixture.h"
 
 namespace {
@@ -15,8 +16,10 @@ constexpr int kFireButton[2] = {6 + 35, kMenuY + 6 + 20};
 // The browser's first row: its picture button, and a point on the picture's department plate.
 constexpr int kFirstRow[2] = {16 + 6 + 46, 94 + 6 + 46};
 constexpr int kFirstPlate[2] = {16 + 6 + 12, 94 + 6 + 12};
-// The buy button among the action buttons.
+// The buy button among the action buttons (the shown vehicle info window's, at the same place),
+// and the confirm button of the buy dialog it opens in the middle of the screen.
 constexpr int kBuyButton[2] = {400 + 80, 176 + 14};
+constexpr int kBuyConfirm[2] = {512 - 200 + 60 + 60, 384 - 120 + 184 + 16};
 
 // The fire department's red plate of a unit picture.
 bool BrowserFirePlate(const GuilabRgb& c) { return c.r > 120 && c.g < 90 && c.b < 90; }
@@ -47,8 +50,9 @@ TEST_F(VehicleBrowserWindow, TheFireButtonOpensItsBrowserWhoseRowsScrollOpenTheI
   Xdotool("click 1");
   EXPECT_TRUE(LogShows("vehicleinfo unit LF"));
   EXPECT_TRUE(LogShows("first 1 selected 1 row 'LF "));
-  // Buying one more takes its price from the money and counts it.
+  // Buying one more, confirmed in the buy dialog, takes its price from the money and counts it.
   Click(kBuyButton[0], kBuyButton[1]);
+  Click(kBuyConfirm[0], kBuyConfirm[1]);
   EXPECT_TRUE(LogShows("money 9345"));
   EXPECT_TRUE(LogShows(" 2' row 'TFMB "));
   KeepPicture("bought");

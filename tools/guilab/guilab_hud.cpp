@@ -15,12 +15,14 @@
 #include "gui/hud/chat_window.h"
 #include "gui/hud/command_popup.h"
 #include "gui/hud/game_speed_window.h"
+#include "gui/hud/freeplay_dialogs.h"
 #include "input/inputmgr.h"
 #include "game/missions/mission.h"
 #include "game/missions/objective_list.h"
 #include "game/scene/session_kind.h"
 #include "game/session/achievements.h"
 #include "game/session/game.h"
+#include "game/session/order_stack.h"
 #include "game/session/multiplayer_front_end.h"
 #include "game/session/session_host.h"
 #include "game/session/unit_catalogue.h"
@@ -147,6 +149,16 @@ void GuilabReportIncidents(float value) {
   gGuilabObjectivesKeyDown = down;
 }
 // --- end of objectives ---
+// --- vehicle info --- The key that brings the day's earning in a freeplay game.
+constexpr const char* kGuilabEarningKey = "Keyboard0.M";
+bool gGuilabEarningKeyDown = false;
+
+void GuilabShowEarning(float value) {
+  const bool down = value > 0.0f;
+  if (down && !gGuilabEarningKeyDown) CTrvEarningDialog::Get().ShowEarning();
+  gGuilabEarningKeyDown = down;
+}
+// --- end of vehicle info ---
 
 }  // namespace
 
@@ -340,6 +352,7 @@ bool GuilabHudDemo::Build(std::FILE* log, const std::string& kind) {
   if (InputManager* input = InputManager::Get()) {
     mAchievementKeyBound = input->HardBind(kGuilabAchievementKey, &GuilabEarnAchievement);
     if (!mission) mObjectivesKeyBound = input->HardBind(kGuilabObjectivesKey, &GuilabReportIncidents);
+    if (!mission) mEarningKeyBound = input->HardBind(kGuilabEarningKey, &GuilabShowEarning);
   }
   mShown.assign(GuilabHudWindows().size(), -1);
   return true;
@@ -487,7 +500,21 @@ void GuilabHudDemo::Update() {
       text += "\n";
     }
     if (const CTrvVehicleInfo* info = TRVInterface::gVehicleInfo)
-      if (info->IsShown()) text += "vehicleinfo unit " + std::string(info->GetShownUnit().ToNarrow().GetText()) + "\n";
+      if (info->IsShown())
+        text += "vehicleinfo unit " + std::string(info->GetShownUnit().ToNarrow().GetText()) + " crew " +
+                std::to_string(info->CountChosenCrew()) + "\n";
+    // --- vehicle info --- the orders waiting for their target and the earning dialog's text.
+    if (mGame != nullptr) {
+      const auto& pending = mGame->GetOrderStack().GetPendingOrders();
+      text += "orders pending " + std::to_string(pending.size());
+      if (!pending.empty())
+        text += " last " + std::string(pending.back().orderName.ToNarrow().GetText()) + " crew " +
+                std::to_string(pending.back().crew.size());
+      text += "\n";
+    }
+    if (const CTrvEarningDialog& earning = CTrvEarningDialog::Get(); earning.IsShown() && earning.GetMessageText())
+      text += "earning '" + std::string(earning.GetMessageText()->GetText().ToNarrow().GetText()) + "'\n";
+    // --- end of vehicle info ---
     if (mGame != nullptr && mGame->GetMission() != nullptr)
       text += "money " + std::to_string(mGame->GetMission()->GetMoney()) + "\n";
     if (text != mBrowsersLogged) {
@@ -507,6 +534,9 @@ void GuilabHudDemo::Destroy() {
   if (mObjectivesKeyBound)
     if (InputManager* input = InputManager::Get()) input->HardUnbind(kGuilabObjectivesKey);
   mObjectivesKeyBound = false;
+  if (mEarningKeyBound)
+    if (InputManager* input = InputManager::Get()) input->HardUnbind(kGuilabEarningKey);
+  mEarningKeyBound = false;
   mRadar.reset();  // --- radar ---
   if (mBuilt) TRVInterface::DestroyIngameGui();
   mAchievements.reset();

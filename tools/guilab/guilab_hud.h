@@ -76,6 +76,9 @@ class GuilabHudDemo {
   std::string mTickerLogged;
   std::string mBrowsersLogged;
   // --- end of objectives ---
+  // --- vehicle info --- the earning key.
+  bool mEarningKeyBound = false;
+  // --- end of vehicle info ---
   // --- radar --- the radar's made-up scene in the freeplay kinds (tools/guilab/guilab_radar.h).
   std::unique_ptr<GuilabRadarDemo> mRadar;
   // --- end of radar ---

@@ -34,6 +34,8 @@
 // MEDIA_DIR/gui/PausePage/pause.dds: the pause page's veil.
 // MEDIA_DIR/gui/radar/...: the radar's panel, demonstration map, camera marker, icons and filter
 // buttons (hudtexgen_radar.cpp).
+// MEDIA_DIR/gui/infobar/infoscreen_ico_{leer,blocked}.dds and the demonstration crews' and
+// equipment's buttons in their unit folders: the vehicle info window (hudtexgen_vehicleinfo.cpp).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -853,6 +855,7 @@ Picture BrowserSlots(int count) {
 // --- end of vehicle browser ---
 // The radar's pictures (hudtexgen_radar.cpp).
 bool HudWriteRadarPictures(const std::filesystem::path& media);
+bool HudWriteVehicleInfoPictures(const std::filesystem::path& media);
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -1054,5 +1057,8 @@ int main(int argc, char** argv) {
   // --- radar --- "base:gui/radar/...".
   if (!HudWriteRadarPictures(fs::path(argv[1]))) return 1;
   // --- end of radar ---
+  // --- vehicle info --- crew and equipment buttons, the free and blocked seats.
+  if (!HudWriteVehicleInfoPictures(fs::path(argv[1]))) return 1;
+  // --- end of vehicle info ---
   return 0;
 }
