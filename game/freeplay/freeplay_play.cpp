@@ -1,7 +1,11 @@
 #include "game/freeplay/freeplay_play.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <map>
 
 #include "baselib/blstring.h"
@@ -23,6 +27,41 @@ std::map<std::string, FreeplayPlayClass>& FreeplayPlayClasses() {
   static std::map<std::string, FreeplayPlayClass> classes;
   return classes;
 }
+
+// A whole decimal number in the int32 range.
+bool FreeplayPlayInteger(const std::string& word, int32_t& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long number = std::strtol(word.c_str(), &end, 10);
+  if (word.empty() || end == nullptr || *end != '\0' || errno != 0 || number < INT32_MIN || number > INT32_MAX)
+    return false;
+  value = static_cast<int32_t>(number);
+  return true;
+}
+
+// A number of a comparison.
+bool FreeplayPlayNumber(const std::string& word, double& value) {
+  char* end = nullptr;
+  value = std::strtod(word.c_str(), &end);
+  return !word.empty() && end != nullptr && *end == '\0' && std::isfinite(value);
+}
+
+bool FreeplayPlayIsOperator(const std::string& op) {
+  return op == "<" || op == "<=" || op == "==" || op == ">=" || op == ">" || op == "!=";
+}
+
+bool FreeplayPlayCompare(double left, const std::string& op, double right) {
+  constexpr double kSame = 1e-4;
+  if (op == "<") return left < right - kSame;
+  if (op == "<=") return left <= right + kSame;
+  if (op == "==") return std::fabs(left - right) <= kSame;
+  if (op == ">=") return left >= right - kSame;
+  if (op == ">") return left > right + kSame;
+  return std::fabs(left - right) > kSame;
+}
+
+// The values a comparison reads: the score, the money and the rating's level.
+bool FreeplayPlayIsValue(const std::string& word) { return word == "score" || word == "money" || word == "level"; }
 
 }  // namespace
 
@@ -59,13 +98,35 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error) {
   return actor->GetId();
 }
 
-bool FreeplayPlayStart(const std::string& map, std::string& error) {
+bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::string>& args) {
+  if (verb == "draws") return args.size() == 1 && (args[0] == "on" || args[0] == "off");
+  if (verb != "freeplay") return false;
+  if (args.size() == 1) return true;
+  int32_t kind = -1;
+  return args.size() == 2 && FreeplayPlayInteger(args[0], kind) && kind >= FPM_NEVERENDING && kind <= FPM_CHALLENGE_MP;
+}
+
+bool FreeplayPlayStart(const std::vector<std::string>& args, std::string& error) {
+  int32_t kind = FPM_NEVERENDING;
+  if (args.size() == 2) FreeplayPlayInteger(args[0], kind);
+  const std::string& map = args.back();
   Game* game = Game::Get();
-  if (game != nullptr) game->StartGame(0, BLString(map.c_str()).ToWide());
-  if (EFreeplay::Running() == nullptr) {
+  if (game != nullptr) game->StartGame(kind, BLString(map.c_str()).ToWide());
+  const EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr || controller->GetMode() != kind) {
     error = "freeplay did not start on " + map;
     return false;
   }
+  return true;
+}
+
+bool FreeplayPlayDraws(const std::string& state, std::string& error) {
+  EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr) {
+    error = "no freeplay game runs";
+    return false;
+  }
+  controller->SetDrawsEnabled(state == "on");
   return true;
 }
 
@@ -106,6 +167,10 @@ bool FreeplayPlayTrigger(const std::string& kind, std::string& error) {
 
 bool FreeplayPlayConditionKnown(const std::vector<std::string>& words) {
   if (words.size() == 3 && words[0] == "observer") return words[2] == "present" || words[2] == "gone";
+  if (words.size() == 3 && words[0] == "event") return words[2] == "active";
+  double number = 0.0;
+  if (words.size() == 3 && FreeplayPlayIsValue(words[0]))
+    return FreeplayPlayIsOperator(words[1]) && FreeplayPlayNumber(words[2], number);
   if (words.size() == 4 && words[0] == "event" && words[2] == "finished")
     return words[3] == "ok" || words[3] == "failed" || words[3] == "announced";
   return false;
@@ -123,11 +188,26 @@ bool FreeplayPlayHolds(const std::vector<std::string>& words, std::string& why) 
     why = words[1] + (present ? " present" : " gone");
     return present == (words[2] == "present");
   }
-  // event KIND finished ok|failed|announced
+  if (FreeplayPlayIsValue(words[0])) {
+    const double value = words[0] == "score"   ? controller->GetScore()
+                         : words[0] == "money" ? controller->GetMoney()
+                                               : controller->GetCurrentLevelState();
+    double wanted = 0.0;
+    FreeplayPlayNumber(words[2], wanted);
+    std::ostringstream text;
+    text << words[0] << " is " << value;
+    why = text.str();
+    return FreeplayPlayCompare(value, words[1], wanted);
+  }
+  // event KIND finished ok|failed|announced, event KIND active
   const EFreeplayEvent* event = controller->FindEventByType(words[1].c_str());
   if (event == nullptr) {
     why = "no event " + words[1];
     return false;
+  }
+  if (words[2] == "active") {
+    why = words[1] + (event->IsActive() ? " active" : " not active");
+    return event->IsActive();
   }
   const EFreeplay::EventEnd end = controller->GetLastEnd(*event);
   why = !end.finished ? "not finished" : end.success ? "finished ok" : "finished failed";

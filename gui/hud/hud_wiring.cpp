@@ -18,6 +18,7 @@
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/objectives.h"
+#include "gui/hud/radar.h"
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
@@ -135,6 +136,14 @@ class TrvHudFreeplay final : public FreeplayHud {
     TRVInterface::OnRadarEventEnded(eventNumber);
     if (CTrvObjectives* objectives = TRVInterface::gObjectives) objectives->SetEventEntryState(eventNumber, solved, value);
   }
+  void ShowTips(const char* category) override {
+    if (CTrvTipsBox* tips = TRVInterface::gTipsBox; tips != nullptr && category != nullptr)
+      tips->ShowTips(BLString(category).ToWide());
+  }
+  void WakeRadar() override {
+    if (TRVInterface::Radar* radar = TRVInterface::gRadar; radar != nullptr && radar->IsSleeping()) radar->WakeUp();
+  }
+  void RefreshWindows() override { TRVInterface::RefreshMoney(); }
 };
 
 TrvHudFreeplay gTrvHudFreeplay;

@@ -336,9 +336,11 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
     bool known = false;
     if (step.verb == "seed" || step.verb == "run") {
       known = args.size() == 1 && PlayerNumber(args[0], value) && value >= 0.0;
-    } else if (step.verb == "mission" || step.verb == "save" || step.verb == "load" || step.verb == "freeplay" ||
+    } else if (step.verb == "mission" || step.verb == "save" || step.verb == "load" ||
                step.verb == "trigger") {  // --- freeplay ---
       known = args.size() == 1;
+    } else if (step.verb == "freeplay" || step.verb == "draws") {  // --- freeplay ---
+      known = FreeplayPlayStepKnown(step.verb, args);
     } else if (step.verb == "observer") {  // --- freeplay ---
       known = !args.empty();
     } else if (step.verb == "key") {
@@ -413,10 +415,11 @@ bool MissionPlayer::Run(const Step& step) {
     return true;
   }
   // --- freeplay ---
-  if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "trigger") {
+  if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "trigger" || step.verb == "draws") {
     std::string why;
-    const bool done = step.verb == "freeplay"   ? FreeplayPlayStart(args[0], why)
+    const bool done = step.verb == "freeplay"   ? FreeplayPlayStart(args, why)
                       : step.verb == "trigger" ? FreeplayPlayTrigger(args[0], why)
+                      : step.verb == "draws"   ? FreeplayPlayDraws(args[0], why)
                                                : FreeplayPlayAddObserver(args, why);
     if (!done) Fail(step, why);
     return done;
@@ -545,7 +548,10 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
           (shown ? ", popup shown" : ", no popup");
     return shown && unlocked;
   }
-  if (kind == "observer" || kind == "event") return FreeplayPlayHolds(words, why);  // --- freeplay ---
+  // --- freeplay ---
+  if (kind == "observer" || kind == "event" || kind == "score" || kind == "money" || kind == "level")
+    return FreeplayPlayHolds(words, why);
+  // --- end of freeplay ---
   if (mission == nullptr) {
     why = "no mission runs";
     return false;
