@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -37,27 +36,6 @@ bool FreeplayPlayInteger(const std::string& word, int32_t& value) {
     return false;
   value = static_cast<int32_t>(number);
   return true;
-}
-
-// A number of a comparison.
-bool FreeplayPlayNumber(const std::string& word, double& value) {
-  char* end = nullptr;
-  value = std::strtod(word.c_str(), &end);
-  return !word.empty() && end != nullptr && *end == '\0' && std::isfinite(value);
-}
-
-bool FreeplayPlayIsOperator(const std::string& op) {
-  return op == "<" || op == "<=" || op == "==" || op == ">=" || op == ">" || op == "!=";
-}
-
-bool FreeplayPlayCompare(double left, const std::string& op, double right) {
-  constexpr double kSame = 1e-4;
-  if (op == "<") return left < right - kSame;
-  if (op == "<=") return left <= right + kSame;
-  if (op == "==") return std::fabs(left - right) <= kSame;
-  if (op == ">=") return left >= right - kSame;
-  if (op == ">") return left > right + kSame;
-  return std::fabs(left - right) > kSame;
 }
 
 // The values a comparison reads: the score, the money and the rating's level.
@@ -165,12 +143,26 @@ bool FreeplayPlayTrigger(const std::string& kind, std::string& error) {
   return true;
 }
 
+bool FreeplayPlayValue(const std::string& name, double& value, std::string& why) {
+  const EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr || !FreeplayPlayIsValue(name)) {
+    why = controller == nullptr ? "no freeplay game runs" : "no value " + name;
+    return false;
+  }
+  value = name == "score"   ? controller->GetScore()
+          : name == "money" ? controller->GetMoney()
+                            : controller->GetCurrentLevelState();
+  std::ostringstream text;
+  text << name << " is " << value;
+  why = text.str();
+  return true;
+}
+
 bool FreeplayPlayConditionKnown(const std::vector<std::string>& words) {
   if (words.size() == 3 && words[0] == "observer") return words[2] == "present" || words[2] == "gone";
   if (words.size() == 3 && words[0] == "event") return words[2] == "active";
-  double number = 0.0;
-  if (words.size() == 3 && FreeplayPlayIsValue(words[0]))
-    return FreeplayPlayIsOperator(words[1]) && FreeplayPlayNumber(words[2], number);
+  // "score|money|level OP N": the player checks the comparison's own words.
+  if (words.size() == 3 && FreeplayPlayIsValue(words[0])) return true;
   if (words.size() == 4 && words[0] == "event" && words[2] == "finished")
     return words[3] == "ok" || words[3] == "failed" || words[3] == "announced";
   return false;
@@ -187,17 +179,6 @@ bool FreeplayPlayHolds(const std::vector<std::string>& words, std::string& why) 
     const bool present = type >= 0 && controller->HasObserverOfType(type);
     why = words[1] + (present ? " present" : " gone");
     return present == (words[2] == "present");
-  }
-  if (FreeplayPlayIsValue(words[0])) {
-    const double value = words[0] == "score"   ? controller->GetScore()
-                         : words[0] == "money" ? controller->GetMoney()
-                                               : controller->GetCurrentLevelState();
-    double wanted = 0.0;
-    FreeplayPlayNumber(words[2], wanted);
-    std::ostringstream text;
-    text << words[0] << " is " << value;
-    why = text.str();
-    return FreeplayPlayCompare(value, words[1], wanted);
   }
   // event KIND finished ok|failed|announced, event KIND active
   const EFreeplayEvent* event = controller->FindEventByType(words[1].c_str());

@@ -42,7 +42,11 @@ bool FreeplayPlayAddObserver(const std::vector<std::string>& words, std::string&
 // "trigger KIND": the controller tries the kind once as its draw would (EFreeplay::TryCandidate);
 // false with `error` for no running controller, an unknown kind or a kind that did not start.
 bool FreeplayPlayTrigger(const std::string& kind, std::string& error);
-// Whether the words make a freeplay condition the player knows.
+// The value a comparison "score|money|level OP N" reads, with `why` telling it ("score is 100");
+// false with `why` set without a running controller or for another name.
+bool FreeplayPlayValue(const std::string& name, double& value, std::string& why);
+// Whether the words make a freeplay condition the player knows (a comparison's operator and
+// number are the player's to check).
 bool FreeplayPlayConditionKnown(const std::vector<std::string>& words);
 // Whether the freeplay condition holds; `why` tells what was seen.
 bool FreeplayPlayHolds(const std::vector<std::string>& words, std::string& why);

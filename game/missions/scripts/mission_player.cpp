@@ -197,7 +197,11 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
     return (state == "hidden" || state == "gone" || state == "burning" || state == "injured") &&
            PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 1));
   }
-  return FreeplayPlayConditionKnown(words);  // --- freeplay ---
+  // --- freeplay ---
+  if (kind == "score" || kind == "money" || kind == "level")
+    return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
+  return FreeplayPlayConditionKnown(words);
+  // --- end of freeplay ---
 }
 
 // The key codes of "Shift+Ctrl+F1"; empty when a part names no key.
@@ -549,8 +553,13 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
     return shown && unlocked;
   }
   // --- freeplay ---
-  if (kind == "observer" || kind == "event" || kind == "score" || kind == "money" || kind == "level")
-    return FreeplayPlayHolds(words, why);
+  if (kind == "observer" || kind == "event") return FreeplayPlayHolds(words, why);
+  if (kind == "score" || kind == "money" || kind == "level") {
+    double value = 0.0;
+    if (!FreeplayPlayValue(kind, value, why)) return false;
+    PlayerNumber(words[2], number);
+    return PlayerCompare(value, words[1], number);
+  }
   // --- end of freeplay ---
   if (mission == nullptr) {
     why = "no mission runs";

@@ -3,7 +3,8 @@
 // allowance file by map and start kind, the running state it resets, the fixed and the clock
 // seed, the event cap by players, the allowances (first entry wins, a missing count reads 0),
 // the railway observers by train suffix and their crossing objects for the radar, what a client
-// and a savegame's load leave out, and the local date source.
+// and a savegame's load leave out, the local date source, and the scripted player's freeplay
+// steps and comparisons.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,11 +15,13 @@
 #include "baselib/filesystem.h"
 #include "baselib/moddevice.h"
 #include "game/actors/trigger.h"
+#include "game/freeplay/events/pending_kind.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/freeplay_hud.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_setup.h"
 #include "game/freeplay/railway_observer.h"
+#include "game/missions/scripts/mission_player.h"
 #include "game/objects/generic_object.h"
 #include "game/scene/escene.h"
 #include "game/scene/session_kind.h"
@@ -385,6 +388,64 @@ TEST_F(FreeplayStartup, TheLocalDateComesFromTheInstalledSource) {
   const std::tm now = FreeplayLocalDate();
   EXPECT_GE(now.tm_year, 120);
   EXPECT_GE(now.tm_mday, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Play scripts
+
+TEST_F(FreeplayStartup, PlayScriptsSwitchTheDrawsAndCompareScoreMoneyAndLevel) {
+  controller->Setup(FPM_NEVERENDING, u"Pelan_fp1.zqm");
+  auto* event = new EFPPendingKind("EFPTestActive");
+  controller->AddEvent(event);
+  event->MarkActive();
+  MissionPlayer player(nullptr);
+  std::string error;
+  ASSERT_TRUE(player.Load("draws off\n"
+                          "expect score == 100\n"
+                          "expect money == 100000\n"
+                          "expect level < 1\n"
+                          "expect event EFPTestActive active\n",
+                          error))
+      << error;
+  for (int frame = 0; frame < 10 && player.Frame(); ++frame) game->Update(true);
+  EXPECT_TRUE(player.HasPassed()) << player.GetFailure();
+  EXPECT_FALSE(controller->AreDrawsEnabled());
+  MissionPlayer again(nullptr);
+  ASSERT_TRUE(again.Load("draws on\n", error)) << error;
+  EXPECT_FALSE(again.Frame());
+  EXPECT_TRUE(controller->AreDrawsEnabled());
+
+  struct Row {
+    const char* script;
+    const char* error;
+  };
+  const Row refused[] = {
+      {"freeplay 9 Pelan_fp1.zqm\n", "line 1: freeplay 9 Pelan_fp1.zqm"},
+      {"freeplay 0 Pelan_fp1.zqm extra\n", "line 1: freeplay 0 Pelan_fp1.zqm extra"},
+      {"draws maybe\n", "line 1: draws maybe"},
+      {"expect score = 100\n", "line 1: expect score = 100"},
+      {"expect money > lots\n", "line 1: expect money > lots"},
+      {"expect event EFPTestActive active now\n", "line 1: expect event EFPTestActive active now"},
+  };
+  for (const Row& row : refused) {
+    MissionPlayer bad(nullptr);
+    std::string why;
+    EXPECT_FALSE(bad.Load(row.script, why)) << row.script;
+    EXPECT_EQ(why, row.error);
+  }
+  event->Finish(false, false);
+  const Row failing[] = {
+      {"expect score > 100\n", "line 1: expect score > 100 (score is 100)"},
+      {"expect money != 100000\n", "line 1: expect money != 100000 (money is 100000)"},
+      {"expect event EFPTestActive active\n", "line 1: expect event EFPTestActive active (EFPTestActive not active)"},
+  };
+  for (const Row& row : failing) {
+    MissionPlayer bad(nullptr);
+    std::string why;
+    ASSERT_TRUE(bad.Load(row.script, why)) << why;
+    EXPECT_FALSE(bad.Frame());
+    EXPECT_EQ(bad.GetFailure(), row.error);
+  }
 }
 
 }  // namespace
