@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <map>
 
@@ -11,6 +13,8 @@
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay_observer.h"
+#include "game/freeplay/freeplay_setup.h"
+#include "game/freeplay/weather_manager.h"
 #include "game/objects/actor.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
@@ -35,6 +39,25 @@ bool FreeplayPlayInteger(const std::string& word, int32_t& value) {
   if (word.empty() || end == nullptr || *end != '\0' || errno != 0 || number < INT32_MIN || number > INT32_MAX)
     return false;
   value = static_cast<int32_t>(number);
+  return true;
+}
+
+// "Y-M-D" and "H:M" as a local date (month 1 to 12, day 1 to 31, hour 0 to 23, minute 0 to 59).
+bool FreeplayPlayParseDate(const std::string& day, const std::string& time, std::tm& date) {
+  int year = 0, month = 0, mday = 0, hour = 0, minute = 0;
+  char end = 0;
+  if (std::sscanf(day.c_str(), "%d-%d-%d%c", &year, &month, &mday, &end) != 3) return false;
+  if (std::sscanf(time.c_str(), "%d:%d%c", &hour, &minute, &end) != 2) return false;
+  if (year < 1900 || year > 9999 || month < 1 || month > 12 || mday < 1 || mday > 31 || hour < 0 || hour > 23 ||
+      minute < 0 || minute > 59)
+    return false;
+  date = std::tm{};
+  date.tm_year = year - 1900;
+  date.tm_mon = month - 1;
+  date.tm_mday = mday;
+  date.tm_hour = hour;
+  date.tm_min = minute;
+  date.tm_isdst = -1;
   return true;
 }
 
@@ -78,6 +101,9 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error) {
 
 bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::string>& args) {
   if (verb == "draws") return args.size() == 1 && (args[0] == "on" || args[0] == "off");
+  if (verb == "weather") return args.size() == 1;
+  std::tm date{};
+  if (verb == "date") return args.size() == 2 && FreeplayPlayParseDate(args[0], args[1], date);
   if (verb != "freeplay") return false;
   if (args.size() == 1) return true;
   int32_t kind = -1;
@@ -95,6 +121,27 @@ bool FreeplayPlayStart(const std::vector<std::string>& args, std::string& error)
     error = "freeplay did not start on " + map;
     return false;
   }
+  return true;
+}
+
+bool FreeplayPlayWeather(const std::string& state, std::string& error) {
+  EWeatherManager* weather = EWeatherManager::Get();
+  WeatherState* found = weather != nullptr ? weather->FindState(BLString(state.c_str()).ToWide()) : nullptr;
+  if (found == nullptr) {
+    error = weather == nullptr ? "no weather runs" : "no weather state " + state;
+    return false;
+  }
+  weather->SetState(found, -1.0f);
+  return true;
+}
+
+bool FreeplayPlayDate(const std::string& day, const std::string& time, std::string& error) {
+  std::tm date{};
+  if (!FreeplayPlayParseDate(day, time, date)) {
+    error = "no date " + day + " " + time;
+    return false;
+  }
+  SetFreeplayDateSource([date] { return date; });
   return true;
 }
 

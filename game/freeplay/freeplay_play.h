@@ -3,7 +3,8 @@
 //
 // Script forms: "freeplay [KIND] MAP" starts a freeplay game of the start kind (0 to 4, default
 // 0) on "mod:Maps/MAP"; "draws off|on" stops and resumes the scheduler's own draws (a test seam:
-// events then start only through "trigger"); "observer CLASS ARGS"
+// events then start only through "trigger"); "weather STATE" enters the weather state;
+// "date Y-M-D H:M" fixes the local date; "observer CLASS ARGS"
 // makes an observer of the class from the words (actor names and numbers in the constructor's
 // order, as its event would pass them) and hands it to the controller; conditions
 // "observer CLASS present|gone", "event KIND finished ok|failed|announced", "event KIND active"
@@ -30,10 +31,15 @@ int32_t FindFreeplayPlayObserverType(const std::string& className);
 // name; -1 with `error` set when nothing has the name.
 int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 
-// Whether the words after a freeplay verb ("freeplay", "draws") fit it.
+// Whether the words after a freeplay verb ("freeplay", "draws", "weather", "date") fit it.
 bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::string>& args);
 // "freeplay [KIND] MAP": false with `error` when no freeplay game runs afterwards.
 bool FreeplayPlayStart(const std::vector<std::string>& args, std::string& error);
+// "weather STATE": the weather enters the state of that name; false with `error` without the
+// weather or such a state.
+bool FreeplayPlayWeather(const std::string& state, std::string& error);
+// "date Y-M-D H:M": the local date freeplay reads from now on (FreeplayLocalDate).
+bool FreeplayPlayDate(const std::string& day, const std::string& time, std::string& error);
 // "draws off|on": false with `error` without a running controller.
 bool FreeplayPlayDraws(const std::string& state, std::string& error);
 // "observer CLASS ARGS": false with `error` for an unknown class, words that do not fit or no

@@ -343,7 +343,8 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
     } else if (step.verb == "mission" || step.verb == "save" || step.verb == "load" ||
                step.verb == "trigger") {  // --- freeplay ---
       known = args.size() == 1;
-    } else if (step.verb == "freeplay" || step.verb == "draws") {  // --- freeplay ---
+    } else if (step.verb == "freeplay" || step.verb == "draws" || step.verb == "weather" ||
+               step.verb == "date") {  // --- freeplay ---
       known = FreeplayPlayStepKnown(step.verb, args);
     } else if (step.verb == "observer") {  // --- freeplay ---
       known = !args.empty();
@@ -419,11 +420,14 @@ bool MissionPlayer::Run(const Step& step) {
     return true;
   }
   // --- freeplay ---
-  if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "trigger" || step.verb == "draws") {
+  if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "trigger" || step.verb == "draws" ||
+      step.verb == "weather" || step.verb == "date") {
     std::string why;
     const bool done = step.verb == "freeplay"   ? FreeplayPlayStart(args, why)
                       : step.verb == "trigger" ? FreeplayPlayTrigger(args[0], why)
                       : step.verb == "draws"   ? FreeplayPlayDraws(args[0], why)
+                      : step.verb == "weather" ? FreeplayPlayWeather(args[0], why)
+                      : step.verb == "date"    ? FreeplayPlayDate(args[0], args[1], why)
                                                : FreeplayPlayAddObserver(args, why);
     if (!done) Fail(step, why);
     return done;

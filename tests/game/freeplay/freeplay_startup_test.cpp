@@ -448,4 +448,28 @@ TEST_F(FreeplayStartup, PlayScriptsSwitchTheDrawsAndCompareScoreMoneyAndLevel) {
   }
 }
 
+TEST_F(FreeplayStartup, PlayScriptsFixTheLocalDateAndNameAMissingWeather) {
+  MissionPlayer player(nullptr);
+  std::string error;
+  ASSERT_TRUE(player.Load("date 2031-12-24 18:05\n", error)) << error;
+  EXPECT_FALSE(player.Frame());
+  EXPECT_TRUE(player.HasPassed()) << player.GetFailure();
+  const std::tm date = FreeplayLocalDate();
+  EXPECT_EQ(date.tm_year, 131);
+  EXPECT_EQ(date.tm_mon, 11);
+  EXPECT_EQ(date.tm_mday, 24);
+  EXPECT_EQ(date.tm_hour, 18);
+  EXPECT_EQ(date.tm_min, 5);
+  for (const char* refused : {"date 2031-13-01 10:00\n", "date 2031-12-24\n", "date 2031-12-24 24:00\n",
+                              "date 2031-12-24 10:00x\n", "weather\n", "weather Sunny Rain\n"}) {
+    MissionPlayer bad(nullptr);
+    EXPECT_FALSE(bad.Load(refused, error)) << refused;
+  }
+  // Without the weather service the step fails and says so.
+  MissionPlayer weather(nullptr);
+  ASSERT_TRUE(weather.Load("weather Sunny\n", error)) << error;
+  EXPECT_FALSE(weather.Frame());
+  EXPECT_EQ(weather.GetFailure(), "line 1: weather Sunny (no weather runs)");
+}
+
 }  // namespace
