@@ -20,6 +20,7 @@
 #include "game/freeplay/freeplay_hud.h"
 #include "game/freeplay/freeplay_observer.h"
 #include "game/freeplay/freeplay_seams.h"
+#include "game/freeplay/railway_observer.h"
 #include "game/freeplay/weather_manager.h"
 #include "game/missions/mission_factory.h"
 #include "game/objects/fire_object.h"
@@ -208,7 +209,7 @@ void EFreeplay::Tick() {
   // 11. Events: the scheduler, or the training.
   if (!(mTrainingMode && kind == session_kind::kSinglePlayer)) {
     UpdateEventTimers();
-    ChooseEvent();
+    if (mDrawsEnabled) ChooseEvent();
   } else {
     StartTraining();
     if (mTrainingEvent) mTrainingEvent->Update();
@@ -483,9 +484,13 @@ void EFreeplay::RecordBlockedSpawn(Actor* spawnPoint) {
   mBlockedSpawnTimes.push_back(GetSceneGameSession().GetGameTime());
 }
 
+// Prototype names are compared ignoring case: the files and the catalogue spell them freely.
 int32_t EFreeplay::GetVehicleAllowance(const BLWString& prototype) const {
   const auto found = mVehicleAllowances.find(prototype);
-  return found != mVehicleAllowances.end() ? found->second : -1;
+  if (found != mVehicleAllowances.end()) return found->second;
+  for (const auto& [name, count] : mVehicleAllowances)
+    if (BLWideCompareNoCase(name.GetText(), prototype.GetText()) == 0) return count;
+  return -1;
 }
 
 // Idle events carry -1, which names none of them.
@@ -549,17 +554,18 @@ void EFreeplay::ApplyPendingMusicLevel() {
 // ---------------------------------------------------------------------------------------------
 // Hooks
 
-// The map is loaded: the parameter files of the map and the start kind are read, then the map is
-// prepared.
+// The map is loaded: the start-up for the game's map in the controller's start kind.
 void EFreeplay::StartMission() {
   EMission::StartMission();
-  if (const Game* game = Game::Get()) LoadStartParameters(game->GetMapName(), game->CountPlayers());
-  PrepareMap();
+  const Game* game = Game::Get();
+  Setup(mMode, game != nullptr ? game->GetMapName() : BLWString());
 }
 
+// The HUD's own start after the set-up shows the freeplay tips: the start kind's come back.
 void EFreeplay::OnGameStarted() {
   EMission::OnGameStarted();
   EnableDestructionMarkers();
+  if (!mTipsCategory.IsEmpty()) GetFreeplayHud().ShowTips(mTipsCategory.GetText());
 }
 
 bool EFreeplay::LoadCleanupParameters(const char16_t* url, bool reset) {
@@ -682,8 +688,9 @@ bool EFreeplay::SerializeWeatherTo(BLArchive& archive) {
 // The markers read are kept whatever the controller accepted before (a controller made for the
 // load would otherwise drop the map's pending repairs); the load ends with markers accepted.
 bool EFreeplay::SerializeFrom(BLArchive& archive) {
-  // The settings are not stored: the loaded game reads the parameter files of its map again.
-  if (const Game* game = Game::Get()) LoadStartParameters(game->GetMapName(), game->CountPlayers());
+  // The settings are not stored: the start-up reads the files of the loaded map again (the
+  // scene's loading flag keeps the clock), then the record replaces the running state.
+  if (const Game* game = Game::Get()) Setup(mMode, game->GetMapName());
   if (!EMission::SerializeFrom(archive)) return false;
   bool loaded = mMarkers.SerializeFrom(archive) && mObservers.SerializeFrom(archive);
   if (loaded && archive.GetVersion() >= EWeatherManager::kHeldSpecialVersion) {
@@ -779,5 +786,6 @@ EFreeplay::EventEnd EFreeplay::GetLastEnd(const EFreeplayEvent& event) const {
 
 void RegisterFreeplayController() {
   RegisterFreeplayCreator(&MakeFreeplayController);
+  RegisterFreeplayRailwayObserver();
   RegisterFreeplayCommands();
 }

@@ -172,7 +172,7 @@ class EFreeplay : public EMission {
   void OnObjectUsed(EGenericObject* user, EGenericObject* object) override;
   void OnBulldozed(EGenericObject* vehicle, EGenericObject* object) override;
   bool IsBulldozeAllowed(EGenericObject* vehicle, EGenericObject* object) override;
-  // The map is loaded: the base's start, then the map preparations (PrepareMap).
+  // The map is loaded: the base's start, then the start-up (Setup) with the game's map.
   void StartMission() override;
   // Play begins: from now on destruction markers are accepted.
   void OnGameStarted() override;
@@ -495,9 +495,6 @@ class EFreeplay : public EMission {
   void UpdateFakeEarthquake();
   // The camera shake amplitude of a rumble timer (15 at 0, falling to 0 at -3).
   static float FakeEarthquakeAmplitude(float timer);
-  // The map preparations of a game's start: the gate list, the industrial sites' observers, the
-  // multiplayer spawns and traffic triggers switched off, the vehicles' lights on.
-  void PrepareMap();
   void CreateIndustryObservers();
   void DisableNoMultiplayerSpawns();
   void DisableTrafficTriggers();
@@ -505,6 +502,43 @@ class EFreeplay : public EMission {
 
   // The scheduler's random generator.
   BLRandom& GetRandom() { return mRandom; }
+
+  // --- Start-up (freeplay_setup.cpp) ---
+  // Prepares the controller for one game on the map (file name) in the start kind: the roster,
+  // the allowances and parameter files, the running state, the random seed, the budget, the
+  // clock and the map's objects (not on a multiplayer client), the tips, the weather, the
+  // soundtrack and the event cap. Run at a game's start and before a savegame's record is read.
+  void Setup(int32_t mode, const BLWString& mapName);
+  // The campaign's two ambient sound names become empty.
+  void ClearAmbientSounds();
+  const BLString& GetAmbientSoundName(int index) const { return mAmbientSoundNames[index & 1]; }
+  // Reads the allowance file of the map and the start kind: each "vehicle" element with a
+  // "prototype" adds its "count" (0 when missing) unless the name is already listed (case
+  // ignored). A map without a number or a file that cannot be read changes nothing.
+  void LoadVehicleAllowances(const BLWString& mapName);
+  // The allowances read, by prototype name.
+  const std::map<BLWString, int32_t>& GetVehicleAllowances() const { return mVehicleAllowances; }
+  // One railway observer per distinct lower-case suffix after "train" of the scene's vehicles,
+  // with the "TrainCycle" setting; the count is kept.
+  void CreateRailwayObservers();
+  // The crossing objects of the railway observers for the radar: per observer that watches a
+  // train, slot 0 to 9, the first set's object before the second set's.
+  void CollectRailwayObjects(std::vector<EGenericObject*>& objects) const;
+  // Without an allowance file: every vehicle kind the catalogue offers in freeplay is listed
+  // with none of it in the depot, so that a kind outside the list cannot be ordered.
+  void StockCatalogueVehicles();
+  // The data fingerprint of the published score record.
+  void ComputeDataFingerprint();
+  // What the start-up chose: the soundtrack and the tips category.
+  const BLString& GetSoundtrack() const { return mSoundtrack; }
+  const BLString& GetTipsCategory() const { return mTipsCategory; }
+  float GetPenaltyFactor() const { return mPenaltyFactor; }
+  bool IsHudRefreshPending() const { return mRefreshHud; }
+  // A test seam of the scripted player: while off, the tick runs no draws of its own (events
+  // start only when tried directly).
+  void SetDrawsEnabled(bool enabled) { mDrawsEnabled = enabled; }
+  bool AreDrawsEnabled() const { return mDrawsEnabled; }
+  // --- end of start-up ---
 
  private:
   // The weather's record after the observer block (a default one without the service).
@@ -618,6 +652,16 @@ class EFreeplay : public EMission {
   int32_t mCampaignStartMinute = 0;
   // The scene's and the session's freeplay seams, installed while the controller exists.
   std::unique_ptr<FreeplaySeams> mSeams;
+  // --- Start-up ---
+  // The campaign's ambient sounds by name (their sounds are looked up by name when used).
+  BLString mAmbientSoundNames[2];
+  BLString mSoundtrack;
+  BLString mTipsCategory;
+  // A statistic the savegame keeps a place for; 0 from the start.
+  float mReservedStatistic = 0.0f;
+  bool mCampaignFinalPhase = false;
+  bool mDrawsEnabled = true;
+  // --- end of start-up ---
 };
 
 // Registers the controller's creator with the mission factory (calling it again changes nothing).

@@ -1,7 +1,7 @@
 // FreeplayHud: what the freeplay controller shows in the in-game HUD, installed by the HUD (it
 // stands above freeplay): an announced incident's entry in the objectives window's event list
-// and its minimap mark, and the entry's end state. The default does nothing (no HUD: headless
-// servers and tests without one). Main thread only.
+// and its minimap mark, and the entry's end state; the start-up's tips, radar and refresh. The
+// default does nothing (no HUD: headless servers and tests without one). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,12 @@ class FreeplayHud {
   virtual void MarkEventOnMinimap(const eng::Vec4& place) { (void)place; }
   // Once per game day (the hour passing 12): the day's earning is credited and shown.
   virtual void ShowEarning() {}
+  // The tips list shows the category's tips ("FREEPLAY_TIPS", "MULTIPLAY_TIPS", "CAMPAIGN_TIPS").
+  virtual void ShowTips(const char* category) { (void)category; }
+  // The radar window wakes when it sleeps.
+  virtual void WakeRadar() {}
+  // The HUD's windows read the game's state again (clock, budget, points).
+  virtual void RefreshWindows() {}
 };
 
 // Installs the HUD's view (null puts the do-nothing one back).

@@ -1,13 +1,20 @@
 #include "game/freeplay/freeplay_play.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <sstream>
 #include <map>
 
 #include "baselib/blstring.h"
 #include "game/freeplay/freeplay.h"
 #include "game/freeplay/events/freeplay_event.h"
 #include "game/freeplay/freeplay_observer.h"
+#include "game/freeplay/freeplay_setup.h"
+#include "game/freeplay/weather_manager.h"
 #include "game/objects/actor.h"
 #include "game/scene/escene.h"
 #include "game/session/game.h"
@@ -23,6 +30,39 @@ std::map<std::string, FreeplayPlayClass>& FreeplayPlayClasses() {
   static std::map<std::string, FreeplayPlayClass> classes;
   return classes;
 }
+
+// A whole decimal number in the int32 range.
+bool FreeplayPlayInteger(const std::string& word, int32_t& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long number = std::strtol(word.c_str(), &end, 10);
+  if (word.empty() || end == nullptr || *end != '\0' || errno != 0 || number < INT32_MIN || number > INT32_MAX)
+    return false;
+  value = static_cast<int32_t>(number);
+  return true;
+}
+
+// "Y-M-D" and "H:M" as a local date (month 1 to 12, day 1 to 31, hour 0 to 23, minute 0 to 59).
+bool FreeplayPlayParseDate(const std::string& day, const std::string& time, std::tm& date) {
+  int year = 0, month = 0, mday = 0, hour = 0, minute = 0;
+  char end = 0;
+  if (std::sscanf(day.c_str(), "%d-%d-%d%c", &year, &month, &mday, &end) != 3) return false;
+  if (std::sscanf(time.c_str(), "%d:%d%c", &hour, &minute, &end) != 2) return false;
+  if (year < 1900 || year > 9999 || month < 1 || month > 12 || mday < 1 || mday > 31 || hour < 0 || hour > 23 ||
+      minute < 0 || minute > 59)
+    return false;
+  date = std::tm{};
+  date.tm_year = year - 1900;
+  date.tm_mon = month - 1;
+  date.tm_mday = mday;
+  date.tm_hour = hour;
+  date.tm_min = minute;
+  date.tm_isdst = -1;
+  return true;
+}
+
+// The values a comparison reads: the score, the money and the rating's level.
+bool FreeplayPlayIsValue(const std::string& word) { return word == "score" || word == "money" || word == "level"; }
 
 }  // namespace
 
@@ -59,13 +99,59 @@ int32_t FreeplayPlayObjectId(const std::string& word, std::string& error) {
   return actor->GetId();
 }
 
-bool FreeplayPlayStart(const std::string& map, std::string& error) {
+bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::string>& args) {
+  if (verb == "draws") return args.size() == 1 && (args[0] == "on" || args[0] == "off");
+  if (verb == "weather") return args.size() == 1;
+  std::tm date{};
+  if (verb == "date") return args.size() == 2 && FreeplayPlayParseDate(args[0], args[1], date);
+  if (verb != "freeplay") return false;
+  if (args.size() == 1) return true;
+  int32_t kind = -1;
+  return args.size() == 2 && FreeplayPlayInteger(args[0], kind) && kind >= FPM_NEVERENDING && kind <= FPM_CHALLENGE_MP;
+}
+
+bool FreeplayPlayStart(const std::vector<std::string>& args, std::string& error) {
+  int32_t kind = FPM_NEVERENDING;
+  if (args.size() == 2) FreeplayPlayInteger(args[0], kind);
+  const std::string& map = args.back();
   Game* game = Game::Get();
-  if (game != nullptr) game->StartGame(0, BLString(map.c_str()).ToWide());
-  if (EFreeplay::Running() == nullptr) {
+  if (game != nullptr) game->StartGame(kind, BLString(map.c_str()).ToWide());
+  const EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr || controller->GetMode() != kind) {
     error = "freeplay did not start on " + map;
     return false;
   }
+  return true;
+}
+
+bool FreeplayPlayWeather(const std::string& state, std::string& error) {
+  EWeatherManager* weather = EWeatherManager::Get();
+  WeatherState* found = weather != nullptr ? weather->FindState(BLString(state.c_str()).ToWide()) : nullptr;
+  if (found == nullptr) {
+    error = weather == nullptr ? "no weather runs" : "no weather state " + state;
+    return false;
+  }
+  weather->SetState(found, -1.0f);
+  return true;
+}
+
+bool FreeplayPlayDate(const std::string& day, const std::string& time, std::string& error) {
+  std::tm date{};
+  if (!FreeplayPlayParseDate(day, time, date)) {
+    error = "no date " + day + " " + time;
+    return false;
+  }
+  SetFreeplayDateSource([date] { return date; });
+  return true;
+}
+
+bool FreeplayPlayDraws(const std::string& state, std::string& error) {
+  EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr) {
+    error = "no freeplay game runs";
+    return false;
+  }
+  controller->SetDrawsEnabled(state == "on");
   return true;
 }
 
@@ -104,8 +190,26 @@ bool FreeplayPlayTrigger(const std::string& kind, std::string& error) {
   return true;
 }
 
+bool FreeplayPlayValue(const std::string& name, double& value, std::string& why) {
+  const EFreeplay* controller = EFreeplay::Running();
+  if (controller == nullptr || !FreeplayPlayIsValue(name)) {
+    why = controller == nullptr ? "no freeplay game runs" : "no value " + name;
+    return false;
+  }
+  value = name == "score"   ? controller->GetScore()
+          : name == "money" ? controller->GetMoney()
+                            : controller->GetCurrentLevelState();
+  std::ostringstream text;
+  text << name << " is " << value;
+  why = text.str();
+  return true;
+}
+
 bool FreeplayPlayConditionKnown(const std::vector<std::string>& words) {
   if (words.size() == 3 && words[0] == "observer") return words[2] == "present" || words[2] == "gone";
+  if (words.size() == 3 && words[0] == "event") return words[2] == "active";
+  // "score|money|level OP N": the player checks the comparison's own words.
+  if (words.size() == 3 && FreeplayPlayIsValue(words[0])) return true;
   if (words.size() == 4 && words[0] == "event" && words[2] == "finished")
     return words[3] == "ok" || words[3] == "failed" || words[3] == "announced";
   return false;
@@ -123,11 +227,15 @@ bool FreeplayPlayHolds(const std::vector<std::string>& words, std::string& why) 
     why = words[1] + (present ? " present" : " gone");
     return present == (words[2] == "present");
   }
-  // event KIND finished ok|failed|announced
+  // event KIND finished ok|failed|announced, event KIND active
   const EFreeplayEvent* event = controller->FindEventByType(words[1].c_str());
   if (event == nullptr) {
     why = "no event " + words[1];
     return false;
+  }
+  if (words[2] == "active") {
+    why = words[1] + (event->IsActive() ? " active" : " not active");
+    return event->IsActive();
   }
   const EFreeplay::EventEnd end = controller->GetLastEnd(*event);
   why = !end.finished ? "not finished" : end.success ? "finished ok" : "finished failed";

@@ -1,10 +1,14 @@
 // What the scripted mission player (tests only) asks of freeplay: starting a freeplay game on a
 // map, making an observer from a script line, and the conditions on observers and events.
 //
-// Script forms: "freeplay MAP" starts a freeplay game on "mod:Maps/MAP"; "observer CLASS ARGS"
+// Script forms: "freeplay [KIND] MAP" starts a freeplay game of the start kind (0 to 4, default
+// 0) on "mod:Maps/MAP"; "draws off|on" stops and resumes the scheduler's own draws (a test seam:
+// events then start only through "trigger"); "weather STATE" enters the weather state;
+// "date Y-M-D H:M" fixes the local date; "observer CLASS ARGS"
 // makes an observer of the class from the words (actor names and numbers in the constructor's
 // order, as its event would pass them) and hands it to the controller; conditions
-// "observer CLASS present|gone" and "event KIND finished ok|failed|announced". Each observer class
+// "observer CLASS present|gone", "event KIND finished ok|failed|announced", "event KIND active"
+// and comparisons "score|money|level OP N" (OP one of < <= == >= > !=). Each observer class
 // a script may name registers its maker here. Main thread only.
 #pragma once
 
@@ -27,15 +31,28 @@ int32_t FindFreeplayPlayObserverType(const std::string& className);
 // name; -1 with `error` set when nothing has the name.
 int32_t FreeplayPlayObjectId(const std::string& word, std::string& error);
 
-// "freeplay MAP": false with `error` when no freeplay game runs afterwards.
-bool FreeplayPlayStart(const std::string& map, std::string& error);
+// Whether the words after a freeplay verb ("freeplay", "draws", "weather", "date") fit it.
+bool FreeplayPlayStepKnown(const std::string& verb, const std::vector<std::string>& args);
+// "freeplay [KIND] MAP": false with `error` when no freeplay game runs afterwards.
+bool FreeplayPlayStart(const std::vector<std::string>& args, std::string& error);
+// "weather STATE": the weather enters the state of that name; false with `error` without the
+// weather or such a state.
+bool FreeplayPlayWeather(const std::string& state, std::string& error);
+// "date Y-M-D H:M": the local date freeplay reads from now on (FreeplayLocalDate).
+bool FreeplayPlayDate(const std::string& day, const std::string& time, std::string& error);
+// "draws off|on": false with `error` without a running controller.
+bool FreeplayPlayDraws(const std::string& state, std::string& error);
 // "observer CLASS ARGS": false with `error` for an unknown class, words that do not fit or no
 // running controller.
 bool FreeplayPlayAddObserver(const std::vector<std::string>& words, std::string& error);
 // "trigger KIND": the controller tries the kind once as its draw would (EFreeplay::TryCandidate);
 // false with `error` for no running controller, an unknown kind or a kind that did not start.
 bool FreeplayPlayTrigger(const std::string& kind, std::string& error);
-// Whether the words make a freeplay condition the player knows.
+// The value a comparison "score|money|level OP N" reads, with `why` telling it ("score is 100");
+// false with `why` set without a running controller or for another name.
+bool FreeplayPlayValue(const std::string& name, double& value, std::string& why);
+// Whether the words make a freeplay condition the player knows (a comparison's operator and
+// number are the player's to check).
 bool FreeplayPlayConditionKnown(const std::vector<std::string>& words);
 // Whether the freeplay condition holds; `why` tells what was seen.
 bool FreeplayPlayHolds(const std::vector<std::string>& words, std::string& why);

@@ -309,29 +309,16 @@ void EFreeplay::UpdateFakeEarthquake() {
 // ---------------------------------------------------------------------------------------------
 // Map preparations
 
-namespace {
-
 // The freeplay base holds every vehicle kind the catalogue offers in freeplay (none of it in the
 // depot yet) unless the game set its own table: a kind outside the table cannot be ordered.
-void FreeplayStockCatalogueVehicles(EFreeplay& controller) {
+void EFreeplay::StockCatalogueVehicles() {
   const EUnitCatalogue* catalogue = EUnitCatalogue::Get();
   if (catalogue == nullptr) return;
   for (const auto& unit : catalogue->GetVehicles()) {
     const EVehicleVariant* variant = EUnitCatalogue::GetVariantForKey(*unit, 0, true);
     if (variant == nullptr || variant->mHidden || variant->mPrototype.IsEmpty()) continue;
-    if (controller.GetVehicleAllowance(variant->mPrototype) < 0) controller.SetVehicleAllowance(variant->mPrototype, 0);
+    if (GetVehicleAllowance(variant->mPrototype) < 0) SetVehicleAllowance(variant->mPrototype, 0);
   }
-}
-
-}  // namespace
-
-void EFreeplay::PrepareMap() {
-  FreeplayStockCatalogueVehicles(*this);
-  BuildGateList();
-  CreateIndustryObservers();
-  DisableNoMultiplayerSpawns();
-  DisableTrafficTriggers();
-  SwitchOnVehicleLights();
 }
 
 void EFreeplay::CreateIndustryObservers() {

@@ -20,6 +20,7 @@
 #include "gui/hud/ingame_menus.h"
 #include "gui/hud/interface.h"
 #include "gui/hud/objectives.h"
+#include "gui/hud/radar.h"
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
@@ -138,6 +139,14 @@ class TrvHudFreeplay final : public FreeplayHud {
     if (CTrvObjectives* objectives = TRVInterface::gObjectives) objectives->SetEventEntryState(eventNumber, solved, value);
   }
   void ShowEarning() override { CTrvEarningDialog::Get().ShowEarning(); }
+  void ShowTips(const char* category) override {
+    if (CTrvTipsBox* tips = TRVInterface::gTipsBox; tips != nullptr && category != nullptr)
+      tips->ShowTips(BLString(category).ToWide());
+  }
+  void WakeRadar() override {
+    if (TRVInterface::Radar* radar = TRVInterface::gRadar; radar != nullptr && radar->IsSleeping()) radar->WakeUp();
+  }
+  void RefreshWindows() override { TRVInterface::RefreshMoney(); }
 };
 
 TrvHudFreeplay gTrvHudFreeplay;

@@ -197,7 +197,11 @@ bool PlayerConditionKnown(const std::vector<std::string>& words) {
     return (state == "hidden" || state == "gone" || state == "burning" || state == "injured") &&
            PlayerSelectorKnown(std::vector<std::string>(words.begin() + 1, words.end() - 1));
   }
-  return FreeplayPlayConditionKnown(words);  // --- freeplay ---
+  // --- freeplay ---
+  if (kind == "score" || kind == "money" || kind == "level")
+    return words.size() == 3 && PlayerIsOperator(words[1]) && PlayerNumber(words[2], number);
+  return FreeplayPlayConditionKnown(words);
+  // --- end of freeplay ---
 }
 
 // The key codes of "Shift+Ctrl+F1"; empty when a part names no key.
@@ -336,9 +340,12 @@ bool MissionPlayer::Load(const std::string& script, std::string& error) {
     bool known = false;
     if (step.verb == "seed" || step.verb == "run") {
       known = args.size() == 1 && PlayerNumber(args[0], value) && value >= 0.0;
-    } else if (step.verb == "mission" || step.verb == "save" || step.verb == "load" || step.verb == "freeplay" ||
+    } else if (step.verb == "mission" || step.verb == "save" || step.verb == "load" ||
                step.verb == "trigger") {  // --- freeplay ---
       known = args.size() == 1;
+    } else if (step.verb == "freeplay" || step.verb == "draws" || step.verb == "weather" ||
+               step.verb == "date") {  // --- freeplay ---
+      known = FreeplayPlayStepKnown(step.verb, args);
     } else if (step.verb == "observer") {  // --- freeplay ---
       known = !args.empty();
     } else if (step.verb == "key") {
@@ -413,10 +420,14 @@ bool MissionPlayer::Run(const Step& step) {
     return true;
   }
   // --- freeplay ---
-  if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "trigger") {
+  if (step.verb == "freeplay" || step.verb == "observer" || step.verb == "trigger" || step.verb == "draws" ||
+      step.verb == "weather" || step.verb == "date") {
     std::string why;
-    const bool done = step.verb == "freeplay"   ? FreeplayPlayStart(args[0], why)
+    const bool done = step.verb == "freeplay"   ? FreeplayPlayStart(args, why)
                       : step.verb == "trigger" ? FreeplayPlayTrigger(args[0], why)
+                      : step.verb == "draws"   ? FreeplayPlayDraws(args[0], why)
+                      : step.verb == "weather" ? FreeplayPlayWeather(args[0], why)
+                      : step.verb == "date"    ? FreeplayPlayDate(args[0], args[1], why)
                                                : FreeplayPlayAddObserver(args, why);
     if (!done) Fail(step, why);
     return done;
@@ -545,7 +556,15 @@ bool MissionPlayer::Holds(const std::vector<std::string>& words, std::string& wh
           (shown ? ", popup shown" : ", no popup");
     return shown && unlocked;
   }
-  if (kind == "observer" || kind == "event") return FreeplayPlayHolds(words, why);  // --- freeplay ---
+  // --- freeplay ---
+  if (kind == "observer" || kind == "event") return FreeplayPlayHolds(words, why);
+  if (kind == "score" || kind == "money" || kind == "level") {
+    double value = 0.0;
+    if (!FreeplayPlayValue(kind, value, why)) return false;
+    PlayerNumber(words[2], number);
+    return PlayerCompare(value, words[1], number);
+  }
+  // --- end of freeplay ---
   if (mission == nullptr) {
     why = "no mission runs";
     return false;

@@ -1,0 +1,62 @@
+// The program itself, headless with one tick a frame, plays the freeplay start-up scripts of
+// tests/freeplay/play/ through ZUN_PLAY_SCRIPT: an endless game on the demo map with the draws
+// off keeps its points and budget over ten game minutes, twice with one transcript and without
+// a "?" line; "trigger" of a kind that cannot start fails and names it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/temp_home.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+struct FspRun {
+  int code = -1;
+  std::vector<std::string> play;
+  std::vector<std::string> errors;
+};
+
+// The program's play on the default map with the script: its exit code, the player's lines and
+// the console's error lines.
+FspRun FspPlay(const std::string& script) {
+  apptest::TempHome home;
+  EXPECT_TRUE(home.IsValid());
+  std::vector<std::string> env = home.Environment();
+  env.push_back("ZUN_HEADLESS=1");
+  env.push_back("ZUN_FRAME_STEP=0.05");
+  env.push_back("ZUN_MAX_FRAMES=4000");
+  env.push_back(std::string("ZUN_PLAY_SCRIPT=") + ZUN_FREEPLAY_PLAY_DIR + "/" + script);
+  child::Process program(ZUN_BINARY, env, {"-game", "default"});
+  EXPECT_TRUE(program.IsStarted());
+  FspRun run;
+  int status = 0;
+  EXPECT_TRUE(program.WaitForExit(2 * child::kDeadline, status));
+  if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
+  for (const std::string& line : home.ReadLog("zun")) {
+    if (line.rfind("PLAY ", 0) == 0 || line.rfind("[", 0) == 0) run.play.push_back(line);
+    if (line.rfind("?", 0) == 0) run.errors.push_back(line);
+  }
+  return run;
+}
+
+TEST(FreeplayStartupProgram, AnEndlessGameOnTheDemoMapKeepsItsStartValuesTwice) {
+  const FspRun first = FspPlay("startup.play");
+  EXPECT_EQ(first.code, 0) << ::testing::PrintToString(first.play) << ::testing::PrintToString(first.errors);
+  ASSERT_FALSE(first.play.empty());
+  EXPECT_EQ(first.play.back(), "PLAY PASSED");
+  EXPECT_TRUE(first.errors.empty()) << ::testing::PrintToString(first.errors);
+  const FspRun second = FspPlay("startup.play");
+  EXPECT_EQ(second.play, first.play);
+}
+
+TEST(FreeplayStartupProgram, TriggeringAKindThatCannotStartFailsNamingIt) {
+  const FspRun run = FspPlay("trigger_pending.play");
+  EXPECT_EQ(run.code, 1);
+  ASSERT_FALSE(run.play.empty());
+  EXPECT_EQ(run.play.back().rfind("PLAY FAILED", 0), 0u) << run.play.back();
+  EXPECT_NE(run.play.back().find("EFPEventFall"), std::string::npos) << run.play.back();
+}
+
+}  // namespace

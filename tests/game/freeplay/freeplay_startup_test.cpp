@@ -1,0 +1,475 @@
+// The freeplay start-up (EFreeplay::Setup) on a scene built in code under a game session, with
+// parameter and allowance files written into a temporary "mod:Specs/": the soundtrack, tips and
+// allowance file by map and start kind, the running state it resets, the fixed and the clock
+// seed, the event cap by players, the allowances (first entry wins, a missing count reads 0),
+// the railway observers by train suffix and their crossing objects for the radar, what a client
+// and a savegame's load leave out, the local date source, and the scripted player's freeplay
+// steps and comparisons.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/devices.h"
+#include "baselib/filesystem.h"
+#include "baselib/moddevice.h"
+#include "game/actors/trigger.h"
+#include "game/freeplay/events/pending_kind.h"
+#include "game/freeplay/freeplay.h"
+#include "game/freeplay/freeplay_hud.h"
+#include "game/freeplay/freeplay_observer.h"
+#include "game/freeplay/freeplay_setup.h"
+#include "game/freeplay/railway_observer.h"
+#include "game/missions/scripts/mission_player.h"
+#include "game/objects/generic_object.h"
+#include "game/scene/escene.h"
+#include "game/scene/session_kind.h"
+#include "game/session/game.h"
+#include "game/session/session_host.h"
+#include "game/vehicles/vehicle.h"
+#include "tests/support/recording_console.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+namespace fs = testsupport::fs;
+
+// What the start-up shows in the HUD.
+class FsuHud final : public FreeplayHud {
+ public:
+  void ShowTips(const char* category) override { tips.emplace_back(category); }
+  void WakeRadar() override { ++radarWakes; }
+  void RefreshWindows() override { ++refreshes; }
+  std::vector<std::string> tips;
+  int radarWakes = 0;
+  int refreshes = 0;
+};
+
+class FreeplayStartup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testsupport::MakeTempFolder("zun-fpstartup");
+    ASSERT_FALSE(dir.empty());
+    fs::create_directories(dir / "Specs");
+    BLSetConsole(&console);
+    local = std::make_unique<FSDeviceLocal>();
+    base = std::make_unique<FSDeviceBase>();
+    ASSERT_TRUE(BLFileSystem::Mount(u"base:", testsupport::U16(dir.string() + "/").c_str()));
+    mod = std::make_unique<FSDeviceMod>();
+    SetSessionHost(&host);
+    SetFreeplayHud(&hud);
+    Trigger::RegisterClass();
+    scene = std::make_unique<EScene>(false);
+    game = std::make_unique<Game>();
+    controller = new EFreeplay(FPM_NEVERENDING);
+  }
+  void TearDown() override {
+    game.reset();
+    scene.reset();
+    SetFreeplayHud(nullptr);
+    SetFreeplayDateSource(nullptr);
+    SetSessionHost(nullptr);
+    mod.reset();
+    base.reset();
+    local.reset();
+    BLSetConsole(nullptr);
+    testsupport::RemoveTree(dir);
+  }
+
+  // A parameter file with the global keys in its root.
+  void WriteParameters(const std::string& name, const std::string& body) {
+    testsupport::WriteBytes(dir / "Specs" / name, "<freeplayparameters>" + body + "</freeplayparameters>");
+  }
+  // An allowance file with the "vehicle" elements.
+  void WriteAllowances(const std::string& name, const std::string& body) {
+    testsupport::WriteBytes(dir / "Specs" / name, "<freeplaybase>" + body + "</freeplaybase>");
+  }
+  EGenericObject* AddVehicle(const char* name) {
+    auto* vehicle = static_cast<EGenericObject*>(scene->AddActor(new EVehicle(), false));
+    vehicle->SetName(BLString(name).ToWide());
+    return vehicle;
+  }
+  EGenericObject* AddObject(const char* name) {
+    auto* object = new EGenericObject(AK_OBJECT);
+    object->SetName(BLString(name).ToWide());
+    return static_cast<EGenericObject*>(scene->AddActor(object, false));
+  }
+  // Players 0 to count - 1 take part in a hosted match.
+  void HostPlayers(int count) {
+    game->SetSessionKindValue(session_kind::kHostMatch);
+    for (int slot = 0; slot < 4; ++slot) game->GetPlayer(slot)->mActive = slot < count;
+  }
+  std::vector<uint32_t> Draws(int count) {
+    std::vector<uint32_t> draws;
+    for (int i = 0; i < count; ++i) draws.push_back(controller->GetRandom().Next());
+    return draws;
+  }
+  std::vector<std::string> RailwaySuffixes() {
+    std::vector<std::string> suffixes;
+    for (int32_t n = 0;; ++n) {
+      auto* observer = controller->GetObservers().FindWatchingByType(EFreeplayObserver::kTypeRailway, n);
+      if (observer == nullptr) break;
+      suffixes.emplace_back(static_cast<EFreeplayRailwayObserver*>(observer)->GetSuffix().ToNarrow().GetText());
+    }
+    return suffixes;
+  }
+
+  fs::path dir;
+  testsupport::RecordingConsole console;
+  std::unique_ptr<FSDeviceLocal> local;
+  std::unique_ptr<FSDeviceBase> base;
+  std::unique_ptr<FSDeviceMod> mod;
+  SessionHost host;
+  FsuHud hud;
+  std::unique_ptr<EScene> scene;
+  std::unique_ptr<Game> game;
+  EFreeplay* controller = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// By map and start kind
+
+TEST_F(FreeplayStartup, TheMapAndStartKindChooseSoundtrackTipsAndAllowanceFile) {
+  WriteAllowances("freeplaybase_map5.xml", R"(<vehicle prototype="single" count="1"/>)");
+  WriteAllowances("freeplaybase_map5_mp.xml", R"(<vehicle prototype="multi" count="4"/>)");
+  WriteAllowances("freeplaybase_map2.xml", R"(<vehicle prototype="two" count="2"/>)");
+  struct Case {
+    int32_t kind;
+    const char16_t* map;
+    const char* soundtrack;
+    const char* tips;
+    const char16_t* allowance;  // listed with its count
+    const char16_t* absent;     // not listed
+    bool quake;
+  };
+  const Case cases[] = {
+      {FPM_CHALLENGE, u"Pelan_fp2.zqm", "F02", "FREEPLAY_TIPS", u"two", u"multi", false},
+      {FPM_CHALLENGE_MP, u"Kalen_fp.zqm", "F04", "MULTIPLAY_TIPS", u"multi", u"single", true},
+      {FPM_NEVERENDING, u"KALEN_FP.ZQM", "F04", "FREEPLAY_TIPS", u"single", u"multi", true},
+      {FPM_CAMPAIGN, u"Pelan_fpx.zqm", "F04", "CAMPAIGN_TIPS", nullptr, u"two", false},
+      {FPM_NEVERENDING_MP, u"Pelan_fp3.zqm", "F03", "MULTIPLAY_TIPS", nullptr, u"two", false},
+      {FPM_NEVERENDING, u"elsewhere.zqm", "F01", "FREEPLAY_TIPS", nullptr, u"two", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(BLWString(c.map).ToNarrow().GetText());
+    controller = new EFreeplay(c.kind);
+    hud.tips.clear();
+    controller->Setup(c.kind, BLWString(c.map));
+    EXPECT_EQ(controller->GetMode(), c.kind);
+    EXPECT_STREQ(controller->GetSoundtrack().GetText(), c.soundtrack);
+    EXPECT_STREQ(controller->GetTipsCategory().GetText(), c.tips);
+    ASSERT_EQ(hud.tips.size(), 1u);
+    EXPECT_EQ(hud.tips[0], c.tips);
+    if (c.allowance != nullptr) {
+      EXPECT_GE(controller->GetVehicleAllowance(c.allowance), 1);
+    }
+    EXPECT_EQ(controller->GetVehicleAllowance(c.absent), -1);
+    EXPECT_EQ(controller->IsFakeEarthquakeEnabled(), c.quake);
+    if (c.quake) {
+      EXPECT_FLOAT_EQ(controller->GetFakeEarthquakeTimer(), 120.0f);
+    }
+  }
+  EXPECT_EQ(FreeplayAllowanceFile(u"Kalen_fp.zqm", FPM_CHALLENGE_MP), BLWString(u"mod:Specs/freeplaybase_map5_mp.xml"));
+  EXPECT_EQ(FreeplayAllowanceFile(u"pelan_FP1.zqm", FPM_CAMPAIGN), BLWString(u"mod:Specs/freeplaybase_map1.xml"));
+  EXPECT_TRUE(FreeplayAllowanceFile(u"Tests/fp_base", FPM_NEVERENDING).IsEmpty());
+  // Every start woke the radar and refreshed the HUD once.
+  EXPECT_EQ(hud.radarWakes, 6);
+  EXPECT_EQ(hud.refreshes, 6);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The running state
+
+TEST_F(FreeplayStartup, TheGameStartsWithItsBudgetScoreClockAndAnEmptyRing) {
+  WriteParameters("freeplayparameters.xml",
+                  R"(<StartBudget value="54321"/><StartTime value="7:30"/><Seed value="99"/>)");
+  controller->AddRecentEvent(u"old");
+  controller->SetScore(5);
+  controller->SetEventCap(7);
+  controller->SetRankingEligible(false);
+  scene->SetTimeOfDay(22, 0, 0);
+  controller->Setup(FPM_NEVERENDING, u"Pelan_fp1.zqm");
+  EXPECT_EQ(controller->GetScore(), 100);
+  EXPECT_EQ(controller->GetMoney(), 54321);
+  EXPECT_EQ(controller->GetRecentEvents().GetCount(), 0);
+  EXPECT_EQ(controller->GetParameterReadCount(), 1);
+  EXPECT_EQ(controller->GetEventCap(), 1);
+  EXPECT_TRUE(controller->IsRankingEligible());
+  EXPECT_TRUE(controller->IsHudRefreshPending());
+  EXPECT_FLOAT_EQ(controller->GetPenaltyFactor(), 1.0f);
+  EXPECT_EQ(controller->GetTickCount(), 0);
+  EXPECT_GT(controller->GetEventCount(), 0);
+  EXPECT_EQ(scene->GetTimeOfDay().hour, 7);
+  EXPECT_EQ(scene->GetTimeOfDay().minute, 30);
+  // The campaign plays its quest's budget whatever the files say.
+  controller = new EFreeplay(FPM_CAMPAIGN);
+  controller->SetQuestStartBudget(777);
+  controller->Setup(FPM_CAMPAIGN, u"Pelan_fp1.zqm");
+  EXPECT_EQ(controller->GetMoney(), 777);
+}
+
+TEST_F(FreeplayStartup, AFixedSeedRepeatsTheDrawsAndSeedZeroDoesNot) {
+  WriteParameters("freeplayparameters.xml", R"(<Seed value="1234"/>)");
+  controller->Setup(FPM_NEVERENDING, u"Pelan_fp1.zqm");
+  const std::vector<uint32_t> first = Draws(8);
+  controller->Setup(FPM_NEVERENDING, u"Pelan_fp1.zqm");
+  EXPECT_EQ(Draws(8), first);
+  WriteParameters("freeplayparameters.xml", R"(<Seed value="0"/>)");
+  controller->Setup(FPM_NEVERENDING, u"Pelan_fp1.zqm");
+  const std::vector<uint32_t> clockFirst = Draws(8);
+  controller->Setup(FPM_NEVERENDING, u"Pelan_fp1.zqm");
+  EXPECT_NE(Draws(8), clockFirst);
+  EXPECT_NE(clockFirst, first);
+}
+
+TEST_F(FreeplayStartup, ThreeOrMorePlayersLiftTheEventCap) {
+  const struct {
+    int players;
+    bool hosted;
+    int32_t cap;
+  } cases[] = {{4, true, 999}, {3, true, 999}, {2, true, 1}, {4, false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.players);
+    if (c.hosted) {
+      HostPlayers(c.players);
+    } else {
+      game->SetSessionKindValue(session_kind::kSinglePlayer);
+    }
+    controller = new EFreeplay(FPM_CHALLENGE_MP);
+    controller->Setup(FPM_CHALLENGE_MP, u"Kalen_fp.zqm");
+    EXPECT_EQ(controller->GetEventCap(), c.cap);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Allowances
+
+TEST_F(FreeplayStartup, TheFirstEntryOfANameWinsAndAMissingCountReadsZero) {
+  WriteAllowances("freeplaybase_map1.xml", R"(
+    <vehicle prototype="mod:Prototypes/Vehicles/a.zqp" count="2"/>
+    <vehicle prototype="MOD:prototypes/vehicles/A.zqp" count="5"/>
+    <vehicle prototype="b" count="3"/>
+    <vehicle prototype="c"/>
+    <vehicle count="9"/>
+    <vehicle prototype="d" count="lots"/>
+    <vehicle prototype="kept" count="8"/>
+    <other prototype="e" count="1"/>)");
+  controller->SetVehicleAllowance(u"Kept", 1);
+  controller->LoadVehicleAllowances(u"Pelan_fp1.zqm");
+  EXPECT_EQ(controller->GetVehicleAllowance(u"mod:Prototypes/Vehicles/a.zqp"), 2);
+  EXPECT_EQ(controller->GetVehicleAllowance(u"b"), 3);
+  // Not the count of the element before it.
+  EXPECT_EQ(controller->GetVehicleAllowance(u"c"), 0);
+  EXPECT_EQ(controller->GetVehicleAllowance(u"d"), 0);
+  EXPECT_EQ(controller->GetVehicleAllowance(u"kept"), 1);
+  EXPECT_EQ(controller->GetVehicleAllowance(u"e"), -1);
+  EXPECT_EQ(controller->GetVehicleAllowances().size(), 5u);
+  // A map without a number, a missing or a broken file: nothing changes, nothing is said.
+  console.Clear();
+  testsupport::WriteBytes(dir / "Specs" / "freeplaybase_map3.xml", "<freeplaybase><vehicle");
+  for (const char16_t* map : {u"Tests/fp_base", u"Pelan_fp2.zqm", u"Pelan_fp3.zqm"})
+    controller->LoadVehicleAllowances(map);
+  EXPECT_EQ(controller->GetVehicleAllowances().size(), 5u);
+  EXPECT_TRUE(console.Lines().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Railway observers and the radar's crossing objects
+
+TEST_F(FreeplayStartup, EachDistinctTrainSuffixGetsOneRailwayObserver) {
+  WriteParameters("freeplayparameters.xml", R"(<TrainCycle value="40"/>)");
+  EGenericObject* trainA = AddVehicle("Train_A");
+  AddVehicle("train_a");
+  EGenericObject* trainB = AddVehicle("trainB");
+  AddVehicle("trailer");
+  AddVehicle("TRAIN");
+  AddObject("train_c");
+  controller->Setup(FPM_NEVERENDING, u"Pelan_fp1.zqm");
+  EXPECT_EQ(RailwaySuffixes(), (std::vector<std::string>{"_a", "b", ""}));
+  EXPECT_EQ(controller->GetRailwayObserverCount(), 3);
+  auto* first = static_cast<EFreeplayRailwayObserver*>(
+      controller->GetObservers().FindWatchingByType(EFreeplayObserver::kTypeRailway, 0));
+  EXPECT_EQ(first->GetWatchedId(), trainA->GetId());
+  EXPECT_FLOAT_EQ(first->GetTrainCycle(), 40.0f);
+  EXPECT_EQ(trainB->GetObserverType(), EFreeplayObserver::kTypeRailway);
+  // A second start counts afresh.
+  controller->GetObservers().Clear();
+  controller->CreateRailwayObservers();
+  EXPECT_EQ(controller->GetRailwayObserverCount(), 3);
+}
+
+TEST_F(FreeplayStartup, TheRadarGetsTheActiveCrossingsInSlotOrder) {
+  EGenericObject* trainA = AddVehicle("train1");
+  EGenericObject* trainB = AddVehicle("train2");
+  std::vector<EGenericObject*> gates;
+  for (const char* name : {"g0", "g1", "g2", "g3", "g4", "g5"}) gates.push_back(AddObject(name));
+  auto* lineA = new EFreeplayRailwayObserver(trainA->GetId(), u"1", 25.0f);
+  lineA->SetCrossing(1, 0, gates[1]->GetId(), true);
+  lineA->SetCrossing(0, 0, gates[0]->GetId(), true);
+  lineA->SetCrossing(0, 9, gates[3]->GetId(), true);
+  lineA->SetCrossing(1, 2, gates[2]->GetId(), false);  // inactive
+  lineA->SetCrossing(0, 4, 99999, true);                // gone
+  lineA->SetCrossing(0, 10, gates[5]->GetId(), true);   // outside the slots
+  auto* lineB = new EFreeplayRailwayObserver(trainB->GetId(), u"2", 25.0f);
+  lineB->SetCrossing(1, 3, gates[4]->GetId(), true);
+  auto* noTrain = new EFreeplayRailwayObserver(424242, u"3", 25.0f);
+  noTrain->SetCrossing(0, 0, gates[5]->GetId(), true);
+  controller->AddObserver(lineA);
+  controller->AddObserver(noTrain);
+  controller->AddObserver(lineB);
+  std::vector<EGenericObject*> objects;
+  controller->CollectRailwayObjects(objects);
+  EXPECT_EQ(objects, (std::vector<EGenericObject*>{gates[0], gates[1], gates[3], gates[4]}));
+  // The railway gate event picks among the active crossings that exist (an observer whose train
+  // is gone still offers its own).
+  controller->SetRailwayObserverCount(3);
+  for (int i = 0; i < 20; ++i) {
+    EGenericObject* gate = controller->PickRandomRailwayGate();
+    EXPECT_TRUE(gate == gates[0] || gate == gates[1] || gate == gates[3] || gate == gates[4] || gate == gates[5]);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Client and load
+
+TEST_F(FreeplayStartup, AClientReadsTheFilesButBuildsNoMapObjects) {
+  WriteParameters("freeplayparameters.xml", R"(<StartBudget value="4242"/><StartTime value="9:15"/>)");
+  AddVehicle("train");
+  AddObject("gate1");
+  Actor* trigger = scene->AddActor(new Trigger(), false);
+  ASSERT_NE(trigger, nullptr);
+  trigger->SetName(u"gate1");
+  game->SetSessionKindValue(session_kind::kClientMatch);
+  scene->SetTimeOfDay(20, 0, 0);
+  controller = new EFreeplay(FPM_NEVERENDING_MP);
+  controller->Setup(FPM_NEVERENDING_MP, u"Kalen_fp.zqm");
+  EXPECT_EQ(controller->GetSettings().startBudget, 4242);
+  EXPECT_EQ(controller->GetMoney(), 4242);
+  EXPECT_EQ(controller->GetEventCount(), 0);
+  EXPECT_EQ(controller->GetRailwayObserverCount(), 0);
+  EXPECT_EQ(controller->GetObservers().Size(), 0u);
+  EXPECT_TRUE(controller->GetGates().empty());
+  EXPECT_EQ(scene->GetTimeOfDay().hour, 20);
+  EXPECT_STREQ(controller->GetSoundtrack().GetText(), "F04");
+  EXPECT_EQ(hud.tips, std::vector<std::string>{"MULTIPLAY_TIPS"});
+}
+
+TEST_F(FreeplayStartup, WhileASavegameLoadsTheClockIsLeftAlone) {
+  WriteParameters("freeplayparameters.xml", R"(<StartTime value="9:15"/>)");
+  AddVehicle("train");
+  scene->SetTimeOfDay(20, 45, 0);
+  scene->mLoadingArchive = true;
+  controller->Setup(FPM_NEVERENDING, u"Pelan_fp1.zqm");
+  scene->mLoadingArchive = false;
+  EXPECT_EQ(scene->GetTimeOfDay().hour, 20);
+  EXPECT_EQ(scene->GetTimeOfDay().minute, 45);
+  // The rest of the map's objects are built.
+  EXPECT_EQ(controller->GetRailwayObserverCount(), 1);
+  EXPECT_EQ(controller->GetScore(), 100);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Local date
+
+TEST_F(FreeplayStartup, TheLocalDateComesFromTheInstalledSource) {
+  std::tm fixed{};
+  fixed.tm_year = 2031 - 1900;
+  fixed.tm_mon = 11;
+  fixed.tm_mday = 24;
+  fixed.tm_hour = 18;
+  SetFreeplayDateSource([fixed] { return fixed; });
+  const std::tm read = FreeplayLocalDate();
+  EXPECT_EQ(read.tm_year, 131);
+  EXPECT_EQ(read.tm_mon, 11);
+  EXPECT_EQ(read.tm_mday, 24);
+  EXPECT_EQ(read.tm_hour, 18);
+  SetFreeplayDateSource(nullptr);
+  const std::tm now = FreeplayLocalDate();
+  EXPECT_GE(now.tm_year, 120);
+  EXPECT_GE(now.tm_mday, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Play scripts
+
+TEST_F(FreeplayStartup, PlayScriptsSwitchTheDrawsAndCompareScoreMoneyAndLevel) {
+  controller->Setup(FPM_NEVERENDING, u"Pelan_fp1.zqm");
+  auto* event = new EFPPendingKind("EFPTestActive");
+  controller->AddEvent(event);
+  event->MarkActive();
+  MissionPlayer player(nullptr);
+  std::string error;
+  ASSERT_TRUE(player.Load("draws off\n"
+                          "expect score == 100\n"
+                          "expect money == 100000\n"
+                          "expect level < 1\n"
+                          "expect event EFPTestActive active\n",
+                          error))
+      << error;
+  for (int frame = 0; frame < 10 && player.Frame(); ++frame) game->Update(true);
+  EXPECT_TRUE(player.HasPassed()) << player.GetFailure();
+  EXPECT_FALSE(controller->AreDrawsEnabled());
+  MissionPlayer again(nullptr);
+  ASSERT_TRUE(again.Load("draws on\n", error)) << error;
+  EXPECT_FALSE(again.Frame());
+  EXPECT_TRUE(controller->AreDrawsEnabled());
+
+  struct Row {
+    const char* script;
+    const char* error;
+  };
+  const Row refused[] = {
+      {"freeplay 9 Pelan_fp1.zqm\n", "line 1: freeplay 9 Pelan_fp1.zqm"},
+      {"freeplay 0 Pelan_fp1.zqm extra\n", "line 1: freeplay 0 Pelan_fp1.zqm extra"},
+      {"draws maybe\n", "line 1: draws maybe"},
+      {"expect score = 100\n", "line 1: expect score = 100"},
+      {"expect money > lots\n", "line 1: expect money > lots"},
+      {"expect event EFPTestActive active now\n", "line 1: expect event EFPTestActive active now"},
+  };
+  for (const Row& row : refused) {
+    MissionPlayer bad(nullptr);
+    std::string why;
+    EXPECT_FALSE(bad.Load(row.script, why)) << row.script;
+    EXPECT_EQ(why, row.error);
+  }
+  event->Finish(false, false);
+  const Row failing[] = {
+      {"expect score > 100\n", "line 1: expect score > 100 (score is 100)"},
+      {"expect money != 100000\n", "line 1: expect money != 100000 (money is 100000)"},
+      {"expect event EFPTestActive active\n", "line 1: expect event EFPTestActive active (EFPTestActive not active)"},
+  };
+  for (const Row& row : failing) {
+    MissionPlayer bad(nullptr);
+    std::string why;
+    ASSERT_TRUE(bad.Load(row.script, why)) << why;
+    EXPECT_FALSE(bad.Frame());
+    EXPECT_EQ(bad.GetFailure(), row.error);
+  }
+}
+
+TEST_F(FreeplayStartup, PlayScriptsFixTheLocalDateAndNameAMissingWeather) {
+  MissionPlayer player(nullptr);
+  std::string error;
+  ASSERT_TRUE(player.Load("date 2031-12-24 18:05\n", error)) << error;
+  EXPECT_FALSE(player.Frame());
+  EXPECT_TRUE(player.HasPassed()) << player.GetFailure();
+  const std::tm date = FreeplayLocalDate();
+  EXPECT_EQ(date.tm_year, 131);
+  EXPECT_EQ(date.tm_mon, 11);
+  EXPECT_EQ(date.tm_mday, 24);
+  EXPECT_EQ(date.tm_hour, 18);
+  EXPECT_EQ(date.tm_min, 5);
+  for (const char* refused : {"date 2031-13-01 10:00\n", "date 2031-12-24\n", "date 2031-12-24 24:00\n",
+                              "date 2031-12-24 10:00x\n", "weather\n", "weather Sunny Rain\n"}) {
+    MissionPlayer bad(nullptr);
+    EXPECT_FALSE(bad.Load(refused, error)) << refused;
+  }
+  // Without the weather service the step fails and says so.
+  MissionPlayer weather(nullptr);
+  ASSERT_TRUE(weather.Load("weather Sunny\n", error)) << error;
+  EXPECT_FALSE(weather.Frame());
+  EXPECT_EQ(weather.GetFailure(), "line 1: weather Sunny (no weather runs)");
+}
+
+}  // namespace
