@@ -1,4 +1,4 @@
-#include "ui/text_format.h"
+#include "baselib/text_format.h"
 
 #include <string>
 
@@ -7,12 +7,12 @@
 namespace {
 
 // One conversion's look: flags and width.
-struct UIFormatSpec {
+struct BLFormatSpec {
   bool left = false, zero = false, plus = false, space = false;
   int width = 0;
 };
 
-void UIFormatAppendPadded(std::u16string& out, const std::u16string& body, const UIFormatSpec& spec, bool numeric) {
+void BLFormatAppendPadded(std::u16string& out, const std::u16string& body, const BLFormatSpec& spec, bool numeric) {
   const int pad = spec.width - static_cast<int>(body.size());
   if (pad <= 0) {
     out += body;
@@ -31,7 +31,7 @@ void UIFormatAppendPadded(std::u16string& out, const std::u16string& body, const
   }
 }
 
-std::u16string UIFormatNumber(long long value, bool isUnsigned, const UIFormatSpec& spec) {
+std::u16string BLFormatNumber(long long value, bool isUnsigned, const BLFormatSpec& spec) {
   std::u16string body;
   unsigned long long magnitude = 0;
   bool negative = false;
@@ -56,10 +56,10 @@ std::u16string UIFormatNumber(long long value, bool isUnsigned, const UIFormatSp
 
 }  // namespace
 
-BLWString UIFormatText(const char16_t* format, std::initializer_list<UIFormatArg> args) {
+BLWString BLFormatText(const char16_t* format, std::initializer_list<BLFormatArg> args) {
   std::u16string out;
   if (format == nullptr) return BLWString();
-  const UIFormatArg* next = args.begin();
+  const BLFormatArg* next = args.begin();
   for (const char16_t* p = format; *p != 0;) {
     if (*p != u'%') {
       out += *p++;
@@ -70,7 +70,7 @@ BLWString UIFormatText(const char16_t* format, std::initializer_list<UIFormatArg
       p += 2;
       continue;
     }
-    UIFormatSpec spec;
+    BLFormatSpec spec;
     const char16_t* q = p + 1;
     for (;; ++q) {
       if (*q == u'-') spec.left = true;
@@ -89,22 +89,22 @@ BLWString UIFormatText(const char16_t* format, std::initializer_list<UIFormatArg
       out += *p++;
       continue;
     }
-    const UIFormatArg* arg = next != args.end() ? next++ : nullptr;
+    const BLFormatArg* arg = next != args.end() ? next++ : nullptr;
     if (arg == nullptr || arg->IsNumber() != numeric) {
       out.append(p, q + 1);
       p = q + 1;
       continue;
     }
     if (numeric)
-      UIFormatAppendPadded(out, UIFormatNumber(arg->GetNumber(), kind == u'u', spec), spec, true);
+      BLFormatAppendPadded(out, BLFormatNumber(arg->GetNumber(), kind == u'u', spec), spec, true);
     else
-      UIFormatAppendPadded(out, std::u16string(arg->GetText().GetText()), spec, false);
+      BLFormatAppendPadded(out, std::u16string(arg->GetText().GetText()), spec, false);
     p = q + 1;
   }
   return BLWString(out.c_str());
 }
 
-BLWString UILookupText(const BLWString& id) {
+BLWString BLLookupText(const BLWString& id) {
   const BLStringTable* strings = BLStringTable::GetInstance();
   return strings != nullptr ? BLWString(strings->Lookup(id.GetText())) : id;
 }
