@@ -7,19 +7,19 @@
 namespace {
 
 // One conversion's look: flags and width.
-struct BLFormatSpec {
+struct BLFormatShape {
   bool left = false, zero = false, plus = false, space = false;
   int width = 0;
 };
 
-void BLFormatAppendPadded(std::u16string& out, const std::u16string& body, const BLFormatSpec& spec, bool numeric) {
-  const int pad = spec.width - static_cast<int>(body.size());
+void BLFormatAppendPadded(std::u16string& out, const std::u16string& body, const BLFormatShape& shape, bool numeric) {
+  const int pad = shape.width - static_cast<int>(body.size());
   if (pad <= 0) {
     out += body;
-  } else if (spec.left) {
+  } else if (shape.left) {
     out += body;
     out.append(static_cast<std::size_t>(pad), u' ');
-  } else if (spec.zero && numeric) {
+  } else if (shape.zero && numeric) {
     // Zeros go after the sign.
     std::size_t sign = !body.empty() && (body[0] == u'-' || body[0] == u'+' || body[0] == u' ') ? 1 : 0;
     out += body.substr(0, sign);
@@ -31,7 +31,7 @@ void BLFormatAppendPadded(std::u16string& out, const std::u16string& body, const
   }
 }
 
-std::u16string BLFormatNumber(long long value, bool isUnsigned, const BLFormatSpec& spec) {
+std::u16string BLFormatNumber(long long value, bool isUnsigned, const BLFormatShape& shape) {
   std::u16string body;
   unsigned long long magnitude = 0;
   bool negative = false;
@@ -47,9 +47,9 @@ std::u16string BLFormatNumber(long long value, bool isUnsigned, const BLFormatSp
   } while (magnitude != 0);
   if (negative)
     body.insert(body.begin(), u'-');
-  else if (!isUnsigned && spec.plus)
+  else if (!isUnsigned && shape.plus)
     body.insert(body.begin(), u'+');
-  else if (!isUnsigned && spec.space)
+  else if (!isUnsigned && shape.space)
     body.insert(body.begin(), u' ');
   return body;
 }
@@ -70,18 +70,18 @@ BLWString BLFormatText(const char16_t* format, std::initializer_list<BLFormatArg
       p += 2;
       continue;
     }
-    BLFormatSpec spec;
+    BLFormatShape shape;
     const char16_t* q = p + 1;
     for (;; ++q) {
-      if (*q == u'-') spec.left = true;
-      else if (*q == u'0') spec.zero = true;
-      else if (*q == u'+') spec.plus = true;
-      else if (*q == u' ') spec.space = true;
+      if (*q == u'-') shape.left = true;
+      else if (*q == u'0') shape.zero = true;
+      else if (*q == u'+') shape.plus = true;
+      else if (*q == u' ') shape.space = true;
       else break;
     }
     // A width of at most three digits keeps a hostile text from asking for huge padding.
     int digits = 0;
-    for (; *q >= u'0' && *q <= u'9' && digits < 3; ++q, ++digits) spec.width = spec.width * 10 + (*q - u'0');
+    for (; *q >= u'0' && *q <= u'9' && digits < 3; ++q, ++digits) shape.width = shape.width * 10 + (*q - u'0');
     const char16_t kind = *q;
     const bool numeric = kind == u'd' || kind == u'i' || kind == u'u';
     if (!numeric && kind != u's') {
@@ -96,9 +96,9 @@ BLWString BLFormatText(const char16_t* format, std::initializer_list<BLFormatArg
       continue;
     }
     if (numeric)
-      BLFormatAppendPadded(out, BLFormatNumber(arg->GetNumber(), kind == u'u', spec), spec, true);
+      BLFormatAppendPadded(out, BLFormatNumber(arg->GetNumber(), kind == u'u', shape), shape, true);
     else
-      BLFormatAppendPadded(out, std::u16string(arg->GetText().GetText()), spec, false);
+      BLFormatAppendPadded(out, std::u16string(arg->GetText().GetText()), shape, false);
     p = q + 1;
   }
   return BLWString(out.c_str());

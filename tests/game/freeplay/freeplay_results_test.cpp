@@ -33,24 +33,13 @@
 #include "game/session/session_host.h"
 #include "game/session/unit_catalogue.h"
 #include "game/vehicles/vehicle.h"
+#include "tests/game/freeplay/freeplay_test_support.h"
 #include "tests/support/recording_console.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
 
 namespace fs = testsupport::fs;
-
-class FrSessionHost final : public SessionHost {
- public:
-  double GetTimerSeconds() const override { return seconds; }
-  double seconds = 100.0;
-};
-
-class FrPopup final : public AchievementPopupHost {
- public:
-  void ShowAchievement(int32_t index) override { shown.push_back(index); }
-  std::vector<int32_t> shown;
-};
 
 // What the results show, written down.
 class FrHud final : public FreeplayHud {
@@ -188,9 +177,9 @@ class FreeplayResults : public ::testing::Test {
   testsupport::RecordingConsole console;
   std::unique_ptr<FSDeviceLocal> local;
   std::unique_ptr<FSDeviceBase> base;
-  FrSessionHost host;
+  fptest::SteppedHost host;
   FrHud hud;
-  FrPopup popup;
+  fptest::RecordingPopup popup;
   std::unique_ptr<EScene> scene;
   std::unique_ptr<Game> game;
   EFreeplay* controller = nullptr;
