@@ -1,35 +1,17 @@
-// Translated texts as formats. A string table (a mod's, or a translation) must never drive the
-// C library's printf: UIFormatText substitutes only the conversions "%d", "%i", "%u" and "%s",
-// with optional flags ("-", "0", "+", " ") and a width, each with the next typed argument.
-// A conversion whose argument is missing or of the other kind ("%s" given a number), and every
-// other "%" sequence ("%n", "%x", "%.2f"), stays in the text as written; "%%" gives "%".
+// Translated texts as formats for the GUI: the base library's typed formatter under the names the
+// screens use (baselib/text_format.h holds the rules: only "%d", "%i", "%u" and "%s" with typed
+// arguments; everything else stays literal).
 #pragma once
 
-#include <cstdint>
 #include <initializer_list>
 
-#include "baselib/blstring.h"
+#include "baselib/text_format.h"
 
-// One argument: a number (for "%d", "%i", "%u") or a text (for "%s").
-class UIFormatArg {
- public:
-  UIFormatArg(int value) : mNumber(value), mIsNumber(true) {}            // NOLINT(google-explicit-constructor)
-  UIFormatArg(long long value) : mNumber(value), mIsNumber(true) {}      // NOLINT(google-explicit-constructor)
-  UIFormatArg(unsigned value) : mNumber(value), mIsNumber(true) {}       // NOLINT(google-explicit-constructor)
-  UIFormatArg(const char16_t* text) : mText(text != nullptr ? text : u"") {}  // NOLINT(google-explicit-constructor)
-  UIFormatArg(const BLWString& text) : mText(text) {}                    // NOLINT(google-explicit-constructor)
+using UIFormatArg = BLFormatArg;
 
-  bool IsNumber() const { return mIsNumber; }
-  long long GetNumber() const { return mNumber; }
-  const BLWString& GetText() const { return mText; }
-
- private:
-  long long mNumber = 0;
-  BLWString mText;
-  bool mIsNumber = false;
-};
-
-BLWString UIFormatText(const char16_t* format, std::initializer_list<UIFormatArg> args);
+inline BLWString UIFormatText(const char16_t* format, std::initializer_list<UIFormatArg> args) {
+  return BLFormatText(format, args);
+}
 
 // The text of a string-table identifier, or the identifier itself (no table, no entry).
-BLWString UILookupText(const BLWString& id);
+inline BLWString UILookupText(const BLWString& id) { return BLLookupText(id); }

@@ -267,8 +267,8 @@ void EFreeplay::UpdateWeather() {
   weather->Update();
 }
 
-// The steps whose work belongs to the weather, the rating, the results, the scheduler, the
-// quests and the map services.
+// The steps whose work belongs to the campaign's environment and quests (the rating, the
+// challenge's loss and the earnings are the results', freeplay_results.cpp).
 void EFreeplay::UpdateCampaignEnvironment() {}
 void EFreeplay::ComputeLevelState() {}
 void EFreeplay::PayDailyEarnings() { GetFreeplayHud().ShowEarning(); }
@@ -505,15 +505,6 @@ EFreeplayEvent* EFreeplay::FindEventByNumber(int32_t number) const {
 // The campaign's two ambient sounds arrive with its environment; without them there is nothing
 // to pause.
 void EFreeplay::PauseAmbientSounds(bool pause) { (void)pause; }
-
-// The penalty and the kill's consequences are booked with the results.
-void EFreeplay::ApplyCivilInjuryPenalty() {}
-
-void EFreeplay::OnPersonKilled(EGenericObject* person, int32_t killer, int32_t cause) {
-  (void)person;
-  (void)killer;
-  (void)cause;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Achievements, cheats, music
@@ -757,23 +748,6 @@ void EFreeplay::UpdateEventTimers() {
     EFreeplayEvent& event = *mEvents[i].event;
     if (event.GetCountdown() > 0.0f) event.SetCountdown(std::fmax(event.GetCountdown() - seconds, 0.0f));
     event.Update();
-  }
-}
-
-void EFreeplay::OnEventFinished(EFreeplayEvent& event, bool success, bool announce) {
-  for (EventSlot& slot : mEvents) {
-    if (slot.event.get() == &event) slot.lastEnd = EventEnd{true, success, announce};
-  }
-  mLastFinishTime = GetSceneGameSession().GetGameTime();
-  // The HUD's entry of the event shows its end (an event never announced has none).
-  GetFreeplayHud().SetEventEntryState(event.GetEventId(), success, success ? event.GetPoints() : 0);
-  // The streak of solved events; a failure starts it again.
-  mSuccessStreak = success ? mSuccessStreak + 1 : 0;
-  // A solved event counts towards the achievements; what it unlocks is announced at once.
-  if (!success) return;
-  if (EAchievements* achievements = EAchievements::Get()) {
-    const EAchievementUnlocks unlocks = achievements->CountSolvedEvent(mMode, event.GetTypeName().ToNarrow().GetText());
-    for (int32_t i = 0; i < unlocks.count; ++i) GetAchievementPopupHost().ShowAchievement(unlocks.indices[i]);
   }
 }
 

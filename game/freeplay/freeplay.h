@@ -539,6 +539,71 @@ class EFreeplay : public EMission {
   void SetDrawsEnabled(bool enabled) { mDrawsEnabled = enabled; }
   bool AreDrawsEnabled() const { return mDrawsEnabled; }
   // --- end of start-up ---
+  // --- Results, score and rating ---
+  // The text ids of the game's end and of the results' messages.
+  static constexpr const char16_t* kTextPoints = u"ID_FREEPLAY_POINTS";
+  static constexpr const char16_t* kTextCredits = u"ID_CAMP_CREDITS";
+  static constexpr const char16_t* kTextEventFailed = u"ID_FREEPLAY_EVENT_FAILED";
+  static constexpr const char16_t* kTextEarning = u"ID_FREEPLAY_EARNING";
+  static constexpr const char16_t* kTextLostControl = u"ID_CHALLENGE_LOST_CONTROL";
+  static constexpr const char16_t* kTextMissionFinished = u"ID_FREEPLAY_MISSION_FINISHED";
+  static constexpr const char16_t* kTextFinishedByUser = u"ID_FREEPLAY_FINISHED_BY_USER";
+  // The result sounds, played as local 2D samples.
+  static constexpr const char16_t* kSoundPoints = u"mod:Audio/FX/misc/points.wav";
+  static constexpr const char16_t* kSoundFailed = u"mod:Audio/FX/misc/failed.wav";
+  // A penalty never leaves the score below this.
+  static constexpr int32_t kMinPenaltyScore = 10;
+  // The share of the resolve value a solved event earns once every quest is solved.
+  static constexpr float kFinalPhaseShare = 0.05f;
+  // The most stars a player record collects.
+  static constexpr int32_t kMaxStars = 20;
+  // One step of the campaign's quest: type kQuestTaskEvent asks for `remaining` solved events of
+  // the kind named by `eventName` (its type name).
+  struct QuestTask {
+    static constexpr int32_t kQuestTaskEvent = 3;
+    int32_t type = 0;
+    BLWString eventName;
+    int32_t remaining = 0;
+  };
+  // The failure message of the event's text id in the message line.
+  void ShowEventFailed(const BLWString& textId);
+  // Ends the game: pauses it, sets the ended flag and opens the failed result screen (title
+  // kTextLostControl) or the finished one. A client shows kTextMissionFinished for
+  // kTextFinishedByUser.
+  void FinishFreeplay(const BLWString& reason, const BLWString& title);
+  bool IsGameEnded() const { return mGameEnded; }
+  // The mission hooks of the results: a civilian saved alive or a vehicle leaving the map, an
+  // injured squad member, a stimulus reaching a person.
+  void OnObjectRemoved(EGenericObject* object) override;
+  void OnPersonInjured(EPerson* person) override;
+  void OnPersonHit(EPerson* person, EGenericObject* source, int32_t type) override;
+  // A shot (cause 2) at an innocent person or vehicle by the attacker.
+  void OnPersonAttacked(EPerson* person, EGenericObject* attacker, int32_t cause);
+  void OnVehicleAttacked(EGenericObject* vehicle, EGenericObject* attacker, int32_t cause);
+  // The permanent penalty factor (1 until squad units harm innocents).
+  float GetPenaltyFactor() const { return mPenaltyFactor; }
+  void SetPenaltyFactor(float factor) { mPenaltyFactor = factor; }
+  bool IsLosePending() const { return mLosePending; }
+  void SetLosePending(bool pending) { mLosePending = pending; }
+  float GetLastFinishTime() const { return mLastFinishTime; }
+  float GetMusicLevelTime() const { return mMusicLevelTime; }
+  // The settings the results read (tests and the quests set them).
+  void SetSettings(const FreeplaySettings& settings) { mSettings = settings; }
+  void SetRating(const FreeplayRating& rating) { mRating = rating; }
+  void SetScoring(const FreeplayScoring& scoring) { mScoring = scoring; }
+  // The campaign's quest as the results use it: its task list, its final concurrency cap, its
+  // reward for a saved civilian and whether every quest is solved (the final phase).
+  void SetQuestTasks(std::vector<QuestTask> tasks) { mQuestTasks = std::move(tasks); }
+  const std::vector<QuestTask>& GetQuestTasks() const { return mQuestTasks; }
+  void SetQuestFinalCap(int32_t cap) { mQuestFinalCap = cap; }
+  int32_t GetQuestEventCap() const { return mQuestEventCap; }
+  void SetQuestInjuredSavedReward(int32_t reward) { mQuestInjuredSavedReward = reward; }
+  void SetCampaignFinalPhase(bool on) { mCampaignFinalPhase = on; }
+  bool IsCampaignFinalPhase() const { return mCampaignFinalPhase; }
+  // The points of a score kind's deed and the score the star after `stars` needs ("IndividualScore").
+  double GetDeedPoints(int32_t kind) const;
+  double GetStarThreshold(int32_t stars) const;
+  // --- end of results, score and rating ---
 
  private:
   // The weather's record after the observer block (a default one without the service).
@@ -662,6 +727,19 @@ class EFreeplay : public EMission {
   bool mCampaignFinalPhase = false;
   bool mDrawsEnabled = true;
   // --- end of start-up ---
+  // --- Results, score and rating ---
+  // The concurrency cap after a finished event (campaign: the quest's cap up to its final cap).
+  void RaiseEventCap(const EFreeplayEvent& event);
+  // The money or points of a solved event, booked and announced.
+  int32_t BookSolvedEvent(const EFreeplayEvent& event, bool announce);
+  // The navigator shows the score.
+  void ShowScore();
+  bool mGameEnded = false;
+  std::vector<QuestTask> mQuestTasks;
+  int32_t mQuestFinalCap = 4;
+  int32_t mQuestInjuredSavedReward = 0;
+  bool mCampaignFinalPhase = false;
+  // --- end of results, score and rating ---
 };
 
 // Registers the controller's creator with the mission factory (calling it again changes nothing).

@@ -2,6 +2,9 @@
 // stands above freeplay): an announced incident's entry in the objectives window's event list
 // and its minimap mark, and the entry's end state; the start-up's tips, radar and refresh. The
 // default does nothing (no HUD: headless servers and tests without one). Main thread only.
+// and its minimap mark, the entry's end state, and what the results show (the message line, the
+// navigator's points and flashes, the earnings window, the result screens). The default does
+// nothing (no HUD: headless servers and tests without one). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +39,35 @@ class FreeplayHud {
   virtual void WakeRadar() {}
   // The HUD's windows read the game's state again (clock, budget, points).
   virtual void RefreshWindows() {}
+
+  // --- Results ---
+  // The navigator's elements that the results make flash.
+  enum NavigatorElement : int32_t { kNavigatorCountdown = 0, kNavigatorBudget = 1, kNavigatorPoints = 2 };
+  // A finished text in the message line, in the colour (1, 1, 1 is white).
+  virtual void ShowMessage(const BLWString& text, float r, float g, float b) {
+    (void)text;
+    (void)r;
+    (void)g;
+    (void)b;
+  }
+  // The navigator's points display shows the text.
+  virtual void SetPoints(const BLWString& text) { (void)text; }
+  // The navigator's element flashes (the count and the seconds of the effect).
+  virtual void FlashNavigator(NavigatorElement element, int32_t count, float seconds) {
+    (void)element;
+    (void)count;
+    (void)seconds;
+  }
+  // The earnings window shows the finished text of the day's earnings.
+  virtual void ShowEarnings(const BLWString& text) { (void)text; }
+  // The game is over: the failed result screen (a lost challenge) or the finished one, with the
+  // reason's and the title's text ids.
+  virtual void ShowResultScreen(bool failed, const BLWString& reason, const BLWString& title) {
+    (void)failed;
+    (void)reason;
+    (void)title;
+  }
+  // --- end of results ---
 };
 
 // Installs the HUD's view (null puts the do-nothing one back).

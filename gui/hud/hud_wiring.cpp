@@ -3,6 +3,7 @@
 #include "app/app_hooks.h"
 #include "app/session_app.h"
 #include "baselib/archive.h"
+#include "baselib/console.h"
 #include "game/freeplay/freeplay_hud.h"
 #include "game/missions/mission.h"
 #include "game/objects/object_removal_hook.h"
@@ -147,6 +148,33 @@ class TrvHudFreeplay final : public FreeplayHud {
     if (TRVInterface::Radar* radar = TRVInterface::gRadar; radar != nullptr && radar->IsSleeping()) radar->WakeUp();
   }
   void RefreshWindows() override { TRVInterface::RefreshMoney(); }
+  void ShowMessage(const BLWString& text, float r, float g, float b) override {
+    if (CTrvMessageTicker* ticker = TRVInterface::gMessageTicker) ticker->AddMessageText(text, r, g, b);
+  }
+  void SetPoints(const BLWString& text) override {
+    if (CTrvNavigator* navigator = TRVInterface::gNavigator) navigator->SetPoints(text.ToNarrow());
+  }
+  void FlashNavigator(NavigatorElement element, int32_t count, float seconds) override {
+    CTrvNavigator* navigator = TRVInterface::gNavigator;
+    if (navigator == nullptr) return;
+    const bool on = count > 0;
+    if (element == kNavigatorCountdown) navigator->SetCountdownBlinking(on, seconds);
+    if (element == kNavigatorBudget) navigator->SetBudgetBlinking(on, seconds);
+    if (element == kNavigatorPoints) navigator->SetPointsBlinking(on, seconds);
+  }
+  // The earnings window is not built yet: the message line carries the text, and the log keeps it.
+  void ShowEarnings(const BLWString& text) override {
+    BLConsolePrintf("%s", text.ToNarrow().GetText());
+    ShowMessage(text, 1.0f, 1.0f, 1.0f);
+  }
+  // The result screens are stand-ins until the front end's are built: the finished one opens;
+  // both are written to the log.
+  void ShowResultScreen(bool failed, const BLWString& reason, const BLWString& title) override {
+    BLConsolePrintf("Freeplay %s: %s (%s)", failed ? "failed" : "finished", title.ToNarrow().GetText(),
+                    reason.ToNarrow().GetText());
+    CTrvHudWindow* screen = TRVInterface::gFreeplayResultScreens[0];
+    if (!failed && screen != nullptr) screen->ShowDialog();
+  }
 };
 
 TrvHudFreeplay gTrvHudFreeplay;

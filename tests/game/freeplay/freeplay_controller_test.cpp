@@ -36,21 +36,13 @@
 #include "game/session/session_host.h"
 #include "game/session/unit_catalogue.h"
 #include "game/vehicles/vehicle.h"
+#include "tests/game/freeplay/freeplay_test_support.h"
 #include "tests/support/recording_console.h"
 
 namespace {
 
-class FcSessionHost final : public SessionHost {
- public:
-  double GetTimerSeconds() const override { return seconds; }
-  double seconds = 100.0;
-};
-
-class FcPopup final : public AchievementPopupHost {
- public:
-  void ShowAchievement(int32_t index) override { shown.push_back(index); }
-  std::vector<int32_t> shown;
-};
+using FcSessionHost = fptest::SteppedHost;
+using FcPopup = fptest::RecordingPopup;
 
 // An event kind whose updates the test counts.
 class FcEvent final : public EFreeplayEvent {

@@ -292,7 +292,11 @@ TEST_F(FreeplaySchedule, TheFirstEventRuleAndTheBudget) {
   settings.minDurationBetweenEvents = 0.0f;
   controller->SetScheduleSettings(settings);
   controller->SetUpperRatingLimit(100.0f);
-  controller->SetCurrentLevelState(95.0f);
+  // The tick's rating makes the level state 95 from a named counter.
+  FreeplayRating rating;
+  rating.factors[BLString("Budget")] = 1.0f;
+  controller->SetRating(rating);
+  controller->AddToCounter("Budget", 95);
   FsKind* notFirst = AddKind("EFPNotFirst", 12000.0f, 0);
   notFirst->SetFirst(false);
   notFirst->SetWorth(-50.0f);

@@ -1,4 +1,4 @@
-#include "ui/text_format.h"
+#include "baselib/text_format.h"
 
 #include <string>
 
@@ -7,19 +7,19 @@
 namespace {
 
 // One conversion's look: flags and width.
-struct UIFormatSpec {
+struct BLFormatShape {
   bool left = false, zero = false, plus = false, space = false;
   int width = 0;
 };
 
-void UIFormatAppendPadded(std::u16string& out, const std::u16string& body, const UIFormatSpec& spec, bool numeric) {
-  const int pad = spec.width - static_cast<int>(body.size());
+void BLFormatAppendPadded(std::u16string& out, const std::u16string& body, const BLFormatShape& shape, bool numeric) {
+  const int pad = shape.width - static_cast<int>(body.size());
   if (pad <= 0) {
     out += body;
-  } else if (spec.left) {
+  } else if (shape.left) {
     out += body;
     out.append(static_cast<std::size_t>(pad), u' ');
-  } else if (spec.zero && numeric) {
+  } else if (shape.zero && numeric) {
     // Zeros go after the sign.
     std::size_t sign = !body.empty() && (body[0] == u'-' || body[0] == u'+' || body[0] == u' ') ? 1 : 0;
     out += body.substr(0, sign);
@@ -31,7 +31,7 @@ void UIFormatAppendPadded(std::u16string& out, const std::u16string& body, const
   }
 }
 
-std::u16string UIFormatNumber(long long value, bool isUnsigned, const UIFormatSpec& spec) {
+std::u16string BLFormatNumber(long long value, bool isUnsigned, const BLFormatShape& shape) {
   std::u16string body;
   unsigned long long magnitude = 0;
   bool negative = false;
@@ -47,19 +47,19 @@ std::u16string UIFormatNumber(long long value, bool isUnsigned, const UIFormatSp
   } while (magnitude != 0);
   if (negative)
     body.insert(body.begin(), u'-');
-  else if (!isUnsigned && spec.plus)
+  else if (!isUnsigned && shape.plus)
     body.insert(body.begin(), u'+');
-  else if (!isUnsigned && spec.space)
+  else if (!isUnsigned && shape.space)
     body.insert(body.begin(), u' ');
   return body;
 }
 
 }  // namespace
 
-BLWString UIFormatText(const char16_t* format, std::initializer_list<UIFormatArg> args) {
+BLWString BLFormatText(const char16_t* format, std::initializer_list<BLFormatArg> args) {
   std::u16string out;
   if (format == nullptr) return BLWString();
-  const UIFormatArg* next = args.begin();
+  const BLFormatArg* next = args.begin();
   for (const char16_t* p = format; *p != 0;) {
     if (*p != u'%') {
       out += *p++;
@@ -70,18 +70,18 @@ BLWString UIFormatText(const char16_t* format, std::initializer_list<UIFormatArg
       p += 2;
       continue;
     }
-    UIFormatSpec spec;
+    BLFormatShape shape;
     const char16_t* q = p + 1;
     for (;; ++q) {
-      if (*q == u'-') spec.left = true;
-      else if (*q == u'0') spec.zero = true;
-      else if (*q == u'+') spec.plus = true;
-      else if (*q == u' ') spec.space = true;
+      if (*q == u'-') shape.left = true;
+      else if (*q == u'0') shape.zero = true;
+      else if (*q == u'+') shape.plus = true;
+      else if (*q == u' ') shape.space = true;
       else break;
     }
     // A width of at most three digits keeps a hostile text from asking for huge padding.
     int digits = 0;
-    for (; *q >= u'0' && *q <= u'9' && digits < 3; ++q, ++digits) spec.width = spec.width * 10 + (*q - u'0');
+    for (; *q >= u'0' && *q <= u'9' && digits < 3; ++q, ++digits) shape.width = shape.width * 10 + (*q - u'0');
     const char16_t kind = *q;
     const bool numeric = kind == u'd' || kind == u'i' || kind == u'u';
     if (!numeric && kind != u's') {
@@ -89,22 +89,22 @@ BLWString UIFormatText(const char16_t* format, std::initializer_list<UIFormatArg
       out += *p++;
       continue;
     }
-    const UIFormatArg* arg = next != args.end() ? next++ : nullptr;
+    const BLFormatArg* arg = next != args.end() ? next++ : nullptr;
     if (arg == nullptr || arg->IsNumber() != numeric) {
       out.append(p, q + 1);
       p = q + 1;
       continue;
     }
     if (numeric)
-      UIFormatAppendPadded(out, UIFormatNumber(arg->GetNumber(), kind == u'u', spec), spec, true);
+      BLFormatAppendPadded(out, BLFormatNumber(arg->GetNumber(), kind == u'u', shape), shape, true);
     else
-      UIFormatAppendPadded(out, std::u16string(arg->GetText().GetText()), spec, false);
+      BLFormatAppendPadded(out, std::u16string(arg->GetText().GetText()), shape, false);
     p = q + 1;
   }
   return BLWString(out.c_str());
 }
 
-BLWString UILookupText(const BLWString& id) {
+BLWString BLLookupText(const BLWString& id) {
   const BLStringTable* strings = BLStringTable::GetInstance();
   return strings != nullptr ? BLWString(strings->Lookup(id.GetText())) : id;
 }
