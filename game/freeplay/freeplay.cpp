@@ -270,9 +270,6 @@ void EFreeplay::UpdateWeather() {
 // The steps whose work belongs to the campaign's environment and quests (the rating, the
 // challenge's loss and the earnings are the results', freeplay_results.cpp).
 void EFreeplay::UpdateCampaignEnvironment() {}
-void EFreeplay::ComputeLevelState() {}
-void EFreeplay::PayDailyEarnings() { GetFreeplayHud().ShowEarning(); }
-void EFreeplay::CheckChallengeLost() {}
 void EFreeplay::UpdateCampaignQuests() {}
 
 // ---------------------------------------------------------------------------------------------

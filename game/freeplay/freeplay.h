@@ -532,7 +532,6 @@ class EFreeplay : public EMission {
   // What the start-up chose: the soundtrack and the tips category.
   const BLString& GetSoundtrack() const { return mSoundtrack; }
   const BLString& GetTipsCategory() const { return mTipsCategory; }
-  float GetPenaltyFactor() const { return mPenaltyFactor; }
   bool IsHudRefreshPending() const { return mRefreshHud; }
   // A test seam of the scripted player: while off, the tick runs no draws of its own (events
   // start only when tried directly).
@@ -724,7 +723,6 @@ class EFreeplay : public EMission {
   BLString mTipsCategory;
   // A statistic the savegame keeps a place for; 0 from the start.
   float mReservedStatistic = 0.0f;
-  bool mCampaignFinalPhase = false;
   bool mDrawsEnabled = true;
   // --- end of start-up ---
   // --- Results, score and rating ---

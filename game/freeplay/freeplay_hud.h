@@ -1,10 +1,9 @@
 // FreeplayHud: what the freeplay controller shows in the in-game HUD, installed by the HUD (it
 // stands above freeplay): an announced incident's entry in the objectives window's event list
-// and its minimap mark, and the entry's end state; the start-up's tips, radar and refresh. The
-// default does nothing (no HUD: headless servers and tests without one). Main thread only.
-// and its minimap mark, the entry's end state, and what the results show (the message line, the
-// navigator's points and flashes, the earnings window, the result screens). The default does
-// nothing (no HUD: headless servers and tests without one). Main thread only.
+// and its minimap mark, the entry's end state, the start-up's tips, radar and refresh, and what
+// the results show (the message line, the navigator's points and flashes, the earnings window,
+// the result screens). The controller keeps the figures; the HUD only shows them. The default
+// does nothing (no HUD: headless servers and tests without one). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +30,6 @@ class FreeplayHud {
   }
   // A mark at the place on the minimap.
   virtual void MarkEventOnMinimap(const eng::Vec4& place) { (void)place; }
-  // Once per game day (the hour passing 12): the day's earning is credited and shown.
-  virtual void ShowEarning() {}
   // The tips list shows the category's tips ("FREEPLAY_TIPS", "MULTIPLAY_TIPS", "CAMPAIGN_TIPS").
   virtual void ShowTips(const char* category) { (void)category; }
   // The radar window wakes when it sleeps.

@@ -67,32 +67,13 @@ bool CTrvEarningDialog::LoadLayout() {
   return true;
 }
 
-int32_t CTrvEarningDialog::EarnedAmount(int32_t money, int32_t earning, int32_t limit, int32_t& newMoney) {
-  const int64_t raised = std::min<int64_t>(static_cast<int64_t>(money) + earning, limit);
-  newMoney = static_cast<int32_t>(raised);
-  const int64_t earned = raised - money;
-  return earned < 1 ? 0 : static_cast<int32_t>(earned);
-}
-
-int32_t CTrvEarningDialog::ShowEarning() {
-  Game* game = Game::Get();
-  EMission* mission = FreeplayDialogMission();
-  const UnitCatalogueFreeplay* freeplay = GetUnitCatalogueFreeplay();
-  if (game == nullptr || mission == nullptr || freeplay == nullptr) return 0;
-  int32_t newMoney = 0;
-  const int32_t earned = EarnedAmount(mission->GetMoney(), freeplay->GetEarnings(), freeplay->GetMoneyLimit(), newMoney);
-  if (earned < 1) return 0;
-  if (!session_kind::IsClient(game->GetSessionKind())) mission->SetMoney(newMoney);
+void CTrvEarningDialog::ShowEarning(const BLWString& text) {
   if (!IsOpen()) ShowDialog();
   SlideIn(0.0f);
-  if (mMessage != nullptr) {
-    // A translated text is a format only for its one number; the digits are grouped after.
-    BLWString text = UIFormatText(UILookupText(BLWString(u"ID_FREEPLAY_EARNING")).GetText(), {static_cast<int>(earned)});
-    GroupDigits(text);
-    mMessage->SetText(text);
-  }
-  game->CancelOrderPlacement();
-  return earned;
+  if (mMessage == nullptr) return;
+  BLWString grouped = text;
+  GroupDigits(grouped);
+  mMessage->SetText(grouped);
 }
 
 bool CTrvEarningDialog::HandleEvent(const UIEvent& event) {

@@ -24,12 +24,10 @@ class CTrvEarningDialog : public CTrvBaseWindow {
   void Clear() override;
   bool HandleEvent(const UIEvent& event) override;
 
-  // The day's earning: the money rises by the freeplay earning up to the limit (a client leaves
-  // it to the host), the dialog tells the amount, and an order waiting for its target is dropped.
-  // Nothing happens when the money would not rise. Answers the amount earned (0 for nothing).
-  int32_t ShowEarning();
-  // The earning of `money` with `earning` under `limit`: the new money and the amount earned.
-  static int32_t EarnedAmount(int32_t money, int32_t earning, int32_t limit, int32_t& newMoney);
+  // The day's earning, paid by the freeplay controller at noon (which sets the money, leaves it
+  // to the host on a client and drops an order waiting for its target): the dialog slides in and
+  // tells the finished text, its digits grouped.
+  void ShowEarning(const BLWString& text);
 
   UIStaticText* GetMessageText() const { return mMessage; }
 

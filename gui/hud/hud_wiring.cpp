@@ -139,7 +139,6 @@ class TrvHudFreeplay final : public FreeplayHud {
     TRVInterface::OnRadarEventEnded(eventNumber);
     if (CTrvObjectives* objectives = TRVInterface::gObjectives) objectives->SetEventEntryState(eventNumber, solved, value);
   }
-  void ShowEarning() override { CTrvEarningDialog::Get().ShowEarning(); }
   void ShowTips(const char* category) override {
     if (CTrvTipsBox* tips = TRVInterface::gTipsBox; tips != nullptr && category != nullptr)
       tips->ShowTips(BLString(category).ToWide());
@@ -162,10 +161,10 @@ class TrvHudFreeplay final : public FreeplayHud {
     if (element == kNavigatorBudget) navigator->SetBudgetBlinking(on, seconds);
     if (element == kNavigatorPoints) navigator->SetPointsBlinking(on, seconds);
   }
-  // The earnings window is not built yet: the message line carries the text, and the log keeps it.
+  // The earnings window tells the day's earning; the log keeps it.
   void ShowEarnings(const BLWString& text) override {
     BLConsolePrintf("%s", text.ToNarrow().GetText());
-    ShowMessage(text, 1.0f, 1.0f, 1.0f);
+    CTrvEarningDialog::Get().ShowEarning(text);
   }
   // The result screens are stand-ins until the front end's are built: the finished one opens;
   // both are written to the log.

@@ -29,6 +29,7 @@
 #include "gui/hud/vehicle_info.h"
 #include "gui/simple_button.h"
 #include "tests/ui/ui_layout_fixture.h"
+#include "ui/text_format.h"
 #include "ui/button.h"
 #include "ui/event.h"
 #include "ui/static_elements.h"
@@ -426,45 +427,22 @@ TEST_F(HudVehicleInfo, OnlyCampaignMissionsOnTheLowerDifficultiesPauseWhileShown
 
 // --- the freeplay dialogs ---
 
-TEST_F(HudVehicleInfo, TheEarningRisesToTheLimitAndTellsTheAmountOnlyWhenThereIsOne) {
+// The controller pays the day's earning (its tests hold the money rules); the dialog slides in
+// with the finished text, its digits grouped, and its close button puts it away.
+TEST_F(HudVehicleInfo, TheEarningDialogTellsTheDaysEarningWithGroupedDigits) {
   BLStringTable* strings = BLStringTable::CreateInstance();
   ASSERT_TRUE(strings->AddFile("base:Specs/Strings/gui.xml"));
   CTrvEarningDialog& earning = CTrvEarningDialog::Get();
-  struct Case {
-    const char* name;
-    int sessionKind;
-    int32_t money;
-    int32_t earned;
-    int32_t after;
-  };
-  const Case cases[] = {
-      {"up to the limit", session_kind::kSinglePlayer, 9500, 500, 10000},
-      {"a whole day", session_kind::kSinglePlayer, 2000, 1000, 3000},
-      {"at the limit", session_kind::kSinglePlayer, 10000, 0, 10000},
-      {"above the limit", session_kind::kSinglePlayer, 12000, 0, 12000},
-      {"a client leaves the money to the host", session_kind::kClientMatch, 9500, 500, 9500},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    game->SetSessionKind(c.sessionKind);
-    mission->SetMoney(c.money);
-    earning.Sleep();
-    game->SetOrderPlacement(true);
-    EXPECT_EQ(earning.ShowEarning(), c.earned);
-    EXPECT_EQ(mission->GetMoney(), c.after);
-    EXPECT_EQ(earning.IsShown(), c.earned > 0);
-    // A waiting order placement is dropped only when the dialog shows.
-    EXPECT_EQ(game->IsOrderPlacement(), c.earned == 0);
-  }
-  // The translated format takes its one number; the digits are grouped after.
-  freeplay.limit = 100000;
-  game->SetSessionKind(session_kind::kSinglePlayer);
-  freeplay.earnings = 12345;
-  mission->SetMoney(0);
-  earning.ShowEarning();
+  earning.Sleep();
+  earning.ShowEarning(UIFormatText(UILookupText(BLWString(u"ID_FREEPLAY_EARNING")).GetText(), {12345}));
+  EXPECT_TRUE(earning.IsShown());
   BLWString grouped(u"12345");
   GroupDigits(grouped);
   EXPECT_EQ(earning.GetMessageText()->GetText(), BLWString(u"Today's earning: ") + grouped + u" credits.");
+  // The money is the controller's: showing leaves it alone.
+  mission->SetMoney(9500);
+  earning.ShowEarning(BLWString(u"500"));
+  EXPECT_EQ(mission->GetMoney(), 9500);
   // Its close button puts it away.
   EXPECT_TRUE(Click(&earning, earning.FindElement("btnClose")));
   EXPECT_FALSE(earning.IsShown());

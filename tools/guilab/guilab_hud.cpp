@@ -1,5 +1,8 @@
 #include "tools/guilab/guilab_hud.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/bitmap_manager.h"
 #include "baselib/utility.h"
 #include "game/actions/action_registry.h"
@@ -38,6 +41,7 @@
 #include "gui/hud/objectives.h"
 #include "gui/hud/pause_page.h"
 #include "gui/hud/radar.h"
+#include "ui/text_format.h"
 #include "tools/guilab/guilab_radar.h"
 #include "gui/hud/supervisor_window.h"
 #include "gui/hud/thermal_page.h"
@@ -153,9 +157,24 @@ void GuilabReportIncidents(float value) {
 constexpr const char* kGuilabEarningKey = "Keyboard0.M";
 bool gGuilabEarningKeyDown = false;
 
+// The demonstration stands in for the freeplay controller's noon: the money rises by the day's
+// earning up to the limit, and the earning dialog tells the amount.
+void GuilabPayEarning() {
+  Game* game = Game::Get();
+  EMission* mission = game != nullptr ? game->GetMission() : nullptr;
+  const UnitCatalogueFreeplay* freeplay = GetUnitCatalogueFreeplay();
+  if (mission == nullptr || freeplay == nullptr) return;
+  const int64_t money = mission->GetMoney();
+  const int64_t raised = std::min<int64_t>(money + freeplay->GetEarnings(), freeplay->GetMoneyLimit());
+  if (raised - money < 1) return;
+  mission->SetMoney(static_cast<int32_t>(raised));
+  CTrvEarningDialog::Get().ShowEarning(
+      UIFormatText(UILookupText(BLWString(u"ID_FREEPLAY_EARNING")).GetText(), {static_cast<int>(raised - money)}));
+}
+
 void GuilabShowEarning(float value) {
   const bool down = value > 0.0f;
-  if (down && !gGuilabEarningKeyDown) CTrvEarningDialog::Get().ShowEarning();
+  if (down && !gGuilabEarningKeyDown) GuilabPayEarning();
   gGuilabEarningKeyDown = down;
 }
 // --- end of vehicle info ---
