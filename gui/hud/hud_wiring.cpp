@@ -22,6 +22,7 @@
 #include "gui/hud/interface.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/radar.h"
+#include "gui/hud/tips_box.h"
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
@@ -140,8 +141,7 @@ class TrvHudFreeplay final : public FreeplayHud {
     if (CTrvObjectives* objectives = TRVInterface::gObjectives) objectives->SetEventEntryState(eventNumber, solved, value);
   }
   void ShowTips(const char* category) override {
-    if (CTrvTipsBox* tips = TRVInterface::gTipsBox; tips != nullptr && category != nullptr)
-      tips->ShowTips(BLString(category).ToWide());
+    if (category != nullptr) TRVInterface::ShowTips(BLString(category).ToWide());
   }
   void WakeRadar() override {
     if (TRVInterface::Radar* radar = TRVInterface::gRadar; radar != nullptr && radar->IsSleeping()) radar->WakeUp();
