@@ -313,9 +313,22 @@ bool OrderRunner::Handle(const std::string& word, std::istringstream& line, std:
     // --- end of bundled prototypes and fire ---
     // --- Doors, repairs, inspection and terrain work: an object the field already holds ---
     if (kind.rfind("scene:", 0) == 0) {
-      EGenericObject* placed = mScene.FindFieldObject(kind.substr(6));
-      if (placed == nullptr || Find(name) != nullptr) {
+      if (Find(name) != nullptr) {
         error = "unit NAME scene:OBJECT needs a free name and an object of the field";
+        return false;
+      }
+      EGenericObject* placed = mScene.FindFieldObject(kind.substr(6));
+      // --- police commands: the town's police corner; its persons leave the scene with the
+      // runner's own, while the commands they offer still exist ---
+      if (placed == nullptr) {
+        placed = mScene.FindTownPoliceObject(kind.substr(6));
+        if (placed != nullptr && (placed->GetKind() & AK_PERSON) != 0 &&
+            std::find(mTreatmentPersons.begin(), mTreatmentPersons.end(), placed) == mTreatmentPersons.end())
+          mTreatmentPersons.push_back(placed);
+      }
+      // --- end of police commands ---
+      if (placed == nullptr) {
+        error = "unit NAME scene:OBJECT needs a free name and an object of the field or the town";
         return false;
       }
       mUnits.push_back(Named{});

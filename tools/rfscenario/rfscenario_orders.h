@@ -102,6 +102,8 @@
 //   expect NAME carries OTHER                              the other is attached to the unit
 // Terrain work (the objects "tree", "sapling", "bush" and "wheelloader" of "field"):
 //   unit NAME scene:OBJECT                                 names an object the field holds
+//                                                          (or the town's police corner:
+//                                                          BuilderScene::FindTownPoliceObject)
 //   EActionTreeChopped DX DY                               the tree falls towards the direction
 //                                                          (pushed in place of its actions, as the
 //                                                          saw does)

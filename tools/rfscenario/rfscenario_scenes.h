@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "game/objects/prototype.h"
 #include "game/routefinder/route_finder.h"
 #include "game/scene/escene.h"
 #include "tests/support/router_scene.h"
@@ -84,6 +85,15 @@ class BuilderScene {
   // A gap across the ground between the two corners (a ditch no land unit crosses), 200 deep.
   void AddGap(float x0, float y0, float x1, float y1);
   // --- end of bridge laying ---
+  // --- police commands ---
+  // The town's police corner north-west of the block, each made when a scenario first names it
+  // (tools/rfscenario/rfscenario_town_police.cpp): "glovesofficer" (an officer offering LeadAway,
+  // ReleaseArrested and GetGloves), "witness1" and "witness2" (civilians with answers),
+  // "panicking" (a civilian in panic), "megaphonehouse" (an open house usable with the
+  // megaphone) and "field_grenade" (the flash grenade's practice target). Null for any other name
+  // or layout.
+  EGenericObject* FindTownPoliceObject(const std::string& name);
+  // --- end of police commands ---
 
  private:
   EGenericObject* AddUnit(Mover mover, int32_t id, EGenericObject* made = nullptr);
@@ -124,6 +134,11 @@ class BuilderScene {
   std::map<std::string, EPath*> mTrafficPaths;
   // --- end of traffic paths ---
 
+  // --- police commands ---
+  std::map<std::string, EGenericObject*> mTownPolice;
+  std::vector<std::unique_ptr<Prototype>> mTownPrototypes;  // outlive the scene (destroyed after it)
+  std::unique_ptr<Prototype> mTownDoorPart;
+  // --- end of police commands ---
   // The layout's water areas (their identifiers in mWorld).
   std::vector<int32_t> mWaterAreas;
   BuilderWorld mWorld;
