@@ -94,6 +94,18 @@ eng::Vec3 LadderBase(const EVehicle& vehicle, const EVehicleFunctionDLK& ladder)
   return turntable != nullptr ? turntable->mPosition : vehicle.mPosition;
 }
 
+bool BridgeLayerInReach(const EVehicle& vehicle, const BridgeInstallPoint& point) {
+  const float reach = EActionInstall::kBridgeReach * vehicle.GetRadius2D();
+  const auto within = [&](const eng::Vec3& at) {
+    const eng::Vec3 flat{at.x - vehicle.mPosition.x, at.y - vehicle.mPosition.y, 0.0f};
+    return flat.Length() <= reach;
+  };
+  if (within(point.mArea.GetCentre())) return true;
+  eng::Vec4 approach{0.0f, 0.0f, 0.0f, 1.0f};
+  point.GetApproachPoint(approach, &vehicle, BridgeInstallPoint::kApproachEndA, nullptr);
+  return within({approach.x, approach.y, approach.z});
+}
+
 int32_t BridgeElementCount(float length) {
   if (!(length > 0.0f)) return 0;
   return static_cast<int32_t>(std::floor(length / EActionInstall::kElementLength));
@@ -196,9 +208,7 @@ EActionResult EActionInstall::UpdateBridge(EVehicle& vehicle, EVehicleFunctionBL
   Actor* actor = scene != nullptr && mTargetId >= 0 ? scene->FindActor(mTargetId) : nullptr;
   if (actor == nullptr || actor->GetKind() != AK_BRIDGE_INSTALL_POINT) return AR_FAILED;
   auto& point = static_cast<BridgeInstallPoint&>(*actor);
-  const eng::Vec3& at = point.mArea.GetCentre();
-  const eng::Vec3 flat{at.x - vehicle.mPosition.x, at.y - vehicle.mPosition.y, 0.0f};
-  if (flat.Length() > kBridgeReach * vehicle.GetRadius2D()) return AR_FAILED;
+  if (!install_actions::BridgeLayerInReach(vehicle, point)) return AR_FAILED;
   const int32_t elements = install_actions::BridgeElementCount(2.0f * point.mArea.GetExtents().x);
   mTimer += InstallTick();
   if (mPhase == 0) return StartBridge(vehicle, bridge, point);

@@ -59,6 +59,12 @@ EVehicleFunctionBLF* BridgeLayerOf(EGenericObject* owner);
 eng::Vec3 LadderBase(const EVehicle& vehicle, const EVehicleFunctionDLK& ladder);
 // The number of bridge elements an install point of that length takes.
 int32_t BridgeElementCount(float length);
+// The bridge layer is near enough to lay at the point: within the reach of the point's centre,
+// or of the point's approach point for it (kind 23), where the Install command sends it. That
+// approach point lies beside end A, which for the usual bridge lengths is farther from the
+// centre than the reach: measured from the centre alone, a layer that drove there would never
+// lay.
+bool BridgeLayerInReach(const EVehicle& vehicle, const BridgeInstallPoint& point);
 
 // The aim of the turntable ladder at an object, as the turn computes it.
 struct LadderAim {

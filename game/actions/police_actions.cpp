@@ -370,7 +370,9 @@ EActionResult EActionFindGangster::Update() {
       unit_actions::PlayAnimation(*mOwner, "start");
       break;
     case kLiftOff:
-      if (mOwner->IsAnimationDone()) {
+      // The clip's pose moves on only while the drone is drawn: the take-off also ends once the
+      // clip's length has passed on the game clock, so that a drone off the screen takes off too.
+      if (mOwner->IsAnimationDone() || mTimer >= mOwner->GetAnimationLength()) {
         unit_actions::PlayAnimation(*mOwner, "fly");
         mState = kClimb;
       }

@@ -34,13 +34,14 @@ bool IsHydrantOrConnectorVehicle(const EGenericObject* object) {
   return vehicle != nullptr && vehicle->GetFunctionType() == kHoseConnectorVehicleType;
 }
 
-// Something a unit can pick up (mTargetFlags2 0x4).
+// Something a unit can pick up (mTargetFlags2 0x4). A placed barrier tape is taken up again
+// like a roadblock.
 bool IsPickUpTarget(const EGenericObject* object) {
   if (const EPerson* person = AsPerson(object)) {
     if (person->IsAnimal()) return person->GetInjuryState() == 3 && object->HasFlag(OF_PULLABLE);
     return person->IsDrowning();
   }
-  return object->mIsRoadBlock || object->mIsJumpPad || object->HasFlag(OF_FLOTSAM | OF_CARRYABLE);
+  return object->mIsRoadBlock || object->mIsBarrierTape || object->mIsJumpPad || object->HasFlag(OF_FLOTSAM | OF_CARRYABLE);
 }
 
 // The mTargetFlags bits that ask one object flag of a model object.

@@ -144,17 +144,32 @@ struct TechPlaceDecision {
   bool flag = false;
 };
 
-// Base of the commands with a decision: the stored one, or the target test run again.
+// Base of the commands with a decision: the target test decides and stores the decision for the
+// unit; the push takes the stored one, or runs the target test again for a push without it.
+template <class Decision>
 class TechDecidingCommand : public ECommand {
  public:
   using ECommand::ECommand;
+  bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) final {
+    Decision decision;
+    const bool accepted = Decide(caller, target, decision);
+    mDecision.Store(CommandDecisionKey::Of(caller, target, childId), decision);
+    return accepted;
+  }
+  void PushActions(const GameObject& caller, const GameObject& target, int32_t childId) final {
+    Decision decision;
+    const CommandDecisionKey key = CommandDecisionKey::Of(caller, target, childId);
+    if (!mDecision.Take(key, [&] { return CheckTarget(caller, target, childId); }, decision)) return;
+    Push(caller, target, decision);
+  }
 
  protected:
-  template <class T>
-  bool Take(CommandDecision<T>& decision, const GameObject& caller, const GameObject& target, int32_t childId, T& out) {
-    const CommandDecisionKey key = CommandDecisionKey::Of(caller, target, childId);
-    return decision.Take(key, [&] { return CheckTarget(caller, target, childId); }, out);
-  }
+  // The target test; it fills `decision` for the push of the same unit.
+  virtual bool Decide(const GameObject& caller, const GameObject& target, Decision& decision) = 0;
+  virtual void Push(const GameObject& caller, const GameObject& target, const Decision& decision) = 0;
+
+ private:
+  CommandDecision<Decision> mDecision;
 };
 
 // --- Install ---
@@ -164,7 +179,7 @@ struct TechInstallDecision {
   int32_t bridgePointId = -1;
 };
 
-class InstallCommand : public TechDecidingCommand {
+class InstallCommand : public TechDecidingCommand<TechInstallDecision> {
  public:
   InstallCommand() : TechDecidingCommand("Install") {
     mTargetKinds = AK_UNKNOWN | AK_VEHICLE | AK_OPEN_HOUSE;
@@ -186,15 +201,9 @@ class InstallCommand : public TechDecidingCommand {
       return false;
     return ECommand::CheckTargetForMarker(caller, target, childId);
   }
-  bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) override {
-    TechInstallDecision decision;
-    const bool accepted = Decide(caller, target, decision);
-    mDecision.Store(CommandDecisionKey::Of(caller, target, childId), decision);
-    return accepted;
-  }
-  void PushActions(const GameObject& caller, const GameObject& target, int32_t childId) override {
-    TechInstallDecision decision;
-    if (!Take(mDecision, caller, target, childId, decision)) return;
+
+ protected:
+  void Push(const GameObject& caller, const GameObject& target, const TechInstallDecision& decision) override {
     GenericObject unit(caller);
     if (decision.vehicleType == VT_BLF) {
       if (decision.bridgePointId == -1) return;
@@ -224,8 +233,7 @@ class InstallCommand : public TechDecidingCommand {
     unit.PushActionInstallOn(APM_APPEND, &unit);
   }
 
- private:
-  static bool Decide(const GameObject& caller, const GameObject& target, TechInstallDecision& decision) {
+  bool Decide(const GameObject& caller, const GameObject& target, TechInstallDecision& decision) override {
     if (!TechIsVehicle(caller)) return false;
     const Vehicle vehicle(caller);
     decision.vehicleType = vehicle.GetVehicleType();
@@ -247,8 +255,6 @@ class InstallCommand : public TechDecidingCommand {
     }
     return false;
   }
-
-  CommandDecision<TechInstallDecision> mDecision;
 };
 
 // --- Deinstall: only a turntable ladder is taken back ---
@@ -302,7 +308,7 @@ class DropCommand : public ECommand {
 };
 
 // --- DropWithCrane ---
-class DropWithCraneCommand : public TechDecidingCommand {
+class DropWithCraneCommand : public TechDecidingCommand<TechPlaceDecision> {
  public:
   DropWithCraneCommand() : TechDecidingCommand("DropWithCrane") {
     SetIcon(u"drop");
@@ -314,18 +320,17 @@ class DropWithCraneCommand : public TechDecidingCommand {
   bool CheckGroupVisibility(const GameObject& caller) override {
     return TechIsVehicle(caller) && GenericObject(caller).HasAttachedObjects();
   }
-  bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) override {
-    TechPlaceDecision decision;
+
+ protected:
+  bool Decide(const GameObject& caller, const GameObject& target, TechPlaceDecision& decision) override {
+    (void)target;
     const eng::Vec4 q = GetCursorPosition();
     decision.point = {q.x, q.y, q.z};
-    const bool accepted = TechIsVehicle(caller) && GenericObject(caller).HasAttachedObjects() &&
-                          Vehicle(caller).CanDropWithCrane(decision.point) && !InVirtualArea(decision.point);
-    mDecision.Store(CommandDecisionKey::Of(caller, target, childId), decision);
-    return accepted;
+    return TechIsVehicle(caller) && GenericObject(caller).HasAttachedObjects() &&
+           Vehicle(caller).CanDropWithCrane(decision.point) && !InVirtualArea(decision.point);
   }
-  void PushActions(const GameObject& caller, const GameObject& target, int32_t childId) override {
-    TechPlaceDecision decision;
-    if (!Take(mDecision, caller, target, childId, decision)) return;
+  void Push(const GameObject& caller, const GameObject& target, const TechPlaceDecision& decision) override {
+    (void)target;
     GenericObject(caller).PushActionDropWithCrane(APM_REPLACE, decision.point);
   }
 
@@ -335,12 +340,10 @@ class DropWithCraneCommand : public TechDecidingCommand {
     EScene* scene = EScene::Get();
     return scene != nullptr && scene->mGrid.IsInVirtualObjectArea(point.x, point.y, point.z, false);
   }
-
-  CommandDecision<TechPlaceDecision> mDecision;
 };
 
 // --- LiftWithCrane ---
-class LiftWithCraneCommand : public TechDecidingCommand {
+class LiftWithCraneCommand : public TechDecidingCommand<TechPlaceDecision> {
  public:
   LiftWithCraneCommand() : TechDecidingCommand("LiftWithCrane") {
     mTargetKinds = AK_OBJECT | AK_VEHICLE;
@@ -352,17 +355,11 @@ class LiftWithCraneCommand : public TechDecidingCommand {
   bool CheckGroupVisibility(const GameObject& caller) override {
     return TechIsVehicle(caller) && !GenericObject(caller).HasAttachedObjects();
   }
-  bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) override {
-    TechPlaceDecision decision;
-    const bool accepted = Decide(caller, target, decision);
-    mDecision.Store(CommandDecisionKey::Of(caller, target, childId), decision);
-    return accepted;
-  }
+
+ protected:
   // With a stand position the crane takes its supports in, drives there and lifts; without one
   // it lifts from where it stands (the lift refuses a load out of its reach).
-  void PushActions(const GameObject& caller, const GameObject& target, int32_t childId) override {
-    TechPlaceDecision decision;
-    if (!Take(mDecision, caller, target, childId, decision)) return;
+  void Push(const GameObject& caller, const GameObject& target, const TechPlaceDecision& decision) override {
     GenericObject crane(caller);
     if (decision.flag) {
       crane.PushActionDeinstall(APM_REPLACE);
@@ -373,9 +370,8 @@ class LiftWithCraneCommand : public TechDecidingCommand {
     }
   }
 
- private:
   // decision.flag: move first (a stand position was found, it is decision.point).
-  static bool Decide(const GameObject& caller, const GameObject& target, TechPlaceDecision& decision) {
+  bool Decide(const GameObject& caller, const GameObject& target, TechPlaceDecision& decision) override {
     if (!TechValidAndDifferent(caller, target)) return false;
     const bool vehicleTarget = TechIsVehicle(target);
     if (vehicleTarget && !TechIsBrokenDown(Vehicle(target))) return false;
@@ -388,8 +384,6 @@ class LiftWithCraneCommand : public TechDecidingCommand {
     decision.flag = crane.GetCraneLiftPosition(&load, decision.point);
     return true;
   }
-
-  CommandDecision<TechPlaceDecision> mDecision;
 };
 
 // --- LoadUp ---
@@ -862,7 +856,7 @@ class SearchLightCommand : public ECommand {
 };
 
 // --- ShipAnchor: a boat anchors at the nearer landing stage ---
-class ShipAnchorCommand : public TechDecidingCommand {
+class ShipAnchorCommand : public TechDecidingCommand<TechPlaceDecision> {
  public:
   ShipAnchorCommand() : TechDecidingCommand("ShipAnchor") {
     SetCursor(u"shipancor");
@@ -873,15 +867,10 @@ class ShipAnchorCommand : public TechDecidingCommand {
   bool CheckCaller(const GameObject& caller) override {
     return TechIsVehicle(caller) && HasActiveStage();
   }
-  bool CheckTarget(const GameObject& caller, const GameObject& target, int32_t childId) override {
-    TechPlaceDecision decision;
-    const bool accepted = Decide(caller, target, decision);
-    mDecision.Store(CommandDecisionKey::Of(caller, target, childId), decision);
-    return accepted;
-  }
-  void PushActions(const GameObject& caller, const GameObject& target, int32_t childId) override {
-    TechPlaceDecision decision;
-    if (!Take(mDecision, caller, target, childId, decision)) return;
+
+ protected:
+  void Push(const GameObject& caller, const GameObject& target, const TechPlaceDecision& decision) override {
+    (void)target;
     GenericObject boat(caller);
     boat.MoveToPosition(APM_REPLACE, decision.point, true);
     boat.PushActionEmptyBoat(APM_APPEND);
@@ -899,7 +888,7 @@ class ShipAnchorCommand : public TechDecidingCommand {
     return false;
   }
 
-  static bool Decide(const GameObject& caller, const GameObject& target, TechPlaceDecision& decision) {
+  bool Decide(const GameObject& caller, const GameObject& target, TechPlaceDecision& decision) override {
     if (TechIsVehicle(target) || TechIsPerson(target)) return false;
     const eng::Vec4 q = GetCursorPosition();
     const eng::Vec3 clicked{q.x, q.y, q.z};
@@ -920,8 +909,6 @@ class ShipAnchorCommand : public TechDecidingCommand {
     decision.point = takeTransporter ? transporterStage : boatStage;
     return true;
   }
-
-  CommandDecision<TechPlaceDecision> mDecision;
 };
 
 }  // namespace

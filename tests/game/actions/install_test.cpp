@@ -398,6 +398,47 @@ TEST_F(Install, BridgeRefusalsAtTheInstallPoint) {
   installRoutes.areaBlocked = false;
 }
 
+// The Install command sends the bridge layer to the point's approach point of kind 23, beside end
+// A. For a long point that place lies beyond the reach of the point's centre, yet the layer lays
+// from there; standing neither near the centre nor near that place, it is refused.
+TEST_F(Install, TheBridgeLayerLaysFromTheApproachPointItIsSentTo) {
+  struct Row {
+    const char* name;
+    eng::Vec3 offset;  // from the approach point
+    bool lays;
+  } rows[] = {{"at the approach point", {0.0f, 0.0f, 0.0f}, true},
+              {"a little short of it", {-40.0f, 30.0f, 0.0f}, true},
+              {"far beyond it", {3000.0f, 0.0f, 0.0f}, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BridgeInstallPoint* point = AddInstallPoint(1212.0f);
+    EVehicleFunctionBLF* bridge = AddBridgeLayer({0.0f, 8000.0f, 0.0f});
+    ASSERT_NE(bridge, nullptr);
+    if (bridge == nullptr) return;
+    EVehicle* truck = bridge->GetOwner();
+    eng::Vec4 approach{0.0f, 0.0f, 0.0f, 1.0f};
+    point->GetApproachPoint(approach, truck, BridgeInstallPoint::kApproachEndA, nullptr);
+    const eng::Vec3 at = eng::Vec3{approach.x, approach.y, 0.0f} + row.offset;
+    truck->SetPositionVector(at);
+    // Measured from the centre alone the layer would be out of reach everywhere in this table.
+    const eng::Vec3 centre = point->mArea.GetCentre();
+    ASSERT_GT(std::hypot(at.x - centre.x, at.y - centre.y), EActionInstall::kBridgeReach * truck->GetRadius2D());
+    EXPECT_EQ(install_actions::BridgeLayerInReach(*truck, *point), row.lays);
+    ASSERT_NE(truck->PushAction<EActionInstall>(APM_APPEND, static_cast<Actor*>(point)), nullptr);
+    if (row.lays) {
+      EXPECT_EQ(truck->GetActionList().Update(), AR_RUNNING);
+      EXPECT_TRUE(point->mBarricadesActive);
+      EXPECT_EQ(bridge->GetInstallPoint(), point);
+      truck->ClearActions();
+    } else {
+      EXPECT_EQ(RunToEnd(*truck).result, AR_FAILED);
+      EXPECT_FALSE(point->mBarricadesActive);
+    }
+    scene->RemoveActor(truck);
+    scene->RemoveActor(point);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Turning the ladder
 

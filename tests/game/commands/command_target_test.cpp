@@ -207,6 +207,12 @@ TEST_F(CommandTargets, FiltersRunInOrderAndTheOwnTestOnlyForTargetsThatPassThem)
          return static_cast<EGenericObject*>(object);
        },
        true},
+      {"pick-up wanted, barrier tape", -1, 0, CTF2_PICKUP, thePerson,
+       [this] {
+         object->mIsBarrierTape = true;
+         return static_cast<EGenericObject*>(object);
+       },
+       true},
       {"pick-up wanted, flotsam", -1, 0, CTF2_PICKUP, thePerson, objectWith(OF_FLOTSAM), true},
       {"pick-up wanted, plain object", -1, 0, CTF2_PICKUP, thePerson, objectWith(OF_USABLE), false},
       {"pick-up wanted, a dry person", -1, 0, CTF2_PICKUP, thePerson, [this] { return static_cast<EGenericObject*>(other); },
@@ -216,7 +222,7 @@ TEST_F(CommandTargets, FiltersRunInOrderAndTheOwnTestOnlyForTargetsThatPassThem)
     SCOPED_TRACE(c.what);
     // Every target back to its plain state.
     object->SetFlags(0);
-    object->mIsHydrant = object->mIsRoadBlock = object->mBurning = false;
+    object->mIsHydrant = object->mIsRoadBlock = object->mIsBarrierTape = object->mBurning = false;
     object->ClearActions();
     other->mCompanionID = -1;
     other->mInjuryState = 0;
