@@ -311,10 +311,25 @@ bool ERouterPath::WriteRange(BLArchive& archive, int32_t first, int32_t end) con
     if (distances) archive.WriteFloat(node.distance);
     archive.WriteInt8(static_cast<int8_t>(node.moveFlags));
   }
+  const bool exact = distances && archive.GetVersion() >= kExactNodesVersion;
+  if (exact) {
+    for (int32_t i = first; i < first + count; ++i) {
+      const ERouterPathNode& node = mNodes[static_cast<size_t>(i)];
+      archive.WriteVec3(Xyz(node.position));
+      archive.WriteFloat(node.direction);
+    }
+  }
   if (IsCurvePath()) {
     const int32_t curves = std::max(std::min(end, GetCurveCount()) - first, 0);
     archive.WriteUInt16(static_cast<uint16_t>(curves));
     for (int32_t i = first; i < first + curves; ++i) mCurves[static_cast<size_t>(i)].SerializeTo(archive);
+    // The curves' exact control points follow, as the nodes' do.
+    if (exact) {
+      for (int32_t i = first; i < first + curves; ++i) {
+        const ECurve& curve = mCurves[static_cast<size_t>(i)];
+        for (int k = 0; k <= curve.GetDegree(); ++k) archive.WriteVec3(Xyz(curve.GetPoint(k)));
+      }
+    }
   }
   return !archive.HasFailed();
 }
@@ -357,6 +372,19 @@ bool ERouterPath::SerializeFrom(BLArchive& archive) {
     node.moveFlags = static_cast<uint8_t>(flags);
     nodes.push_back(node);
   }
+  const bool exact = distances && archive.GetVersion() >= kExactNodesVersion;
+  if (exact) {
+    for (int32_t i = 0; i < count; ++i) {
+      eng::Vec3 p;
+      float direction = 0.0f;
+      if (archive.ReadVec3(p) == 0 || archive.ReadFloat(direction) == 0) return refuse("cut short at exact node", i);
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(direction))
+        return refuse("exact node not finite at", i);
+      ERouterPathNode& node = nodes[static_cast<size_t>(i)];
+      node.position = {p.x, p.y, p.z, 1.0f};
+      node.direction = direction;
+    }
+  }
   std::vector<ECurve> curves;
   if (type == kCurveForward || type == kCurve) {
     int16_t curveCount = 0;
@@ -371,6 +399,22 @@ bool ERouterPath::SerializeFrom(BLArchive& archive) {
         return false;
       }
       curves.push_back(curve);
+    }
+    if (exact) {
+      for (size_t i = 0; i < curves.size(); ++i) {
+        eng::Vec4 points[5];
+        const int degree = curves[i].GetDegree();
+        for (int k = 0; k <= degree; ++k) {
+          eng::Vec3 p;
+          if (archive.ReadVec3(p) == 0) return refuse("cut short at exact curve", static_cast<int>(i));
+          if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return refuse("exact curve point not finite at curve", static_cast<int>(i));
+          points[k] = {p.x, p.y, p.z, 1.0f};
+        }
+        if (degree == 2) curves[i].SetThreePoints(points[0], points[1], points[2]);
+        if (degree == 3) curves[i].SetFourPoints(points[0], points[1], points[2], points[3]);
+        if (degree == 4) curves[i].SetFivePoints(points[0], points[1], points[2], points[3], points[4]);
+      }
     }
   }
   if (archive.HasFailed()) return false;

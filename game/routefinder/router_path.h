@@ -39,6 +39,10 @@ class ERouterPath {
   };
   // Most nodes the archive form can carry (its count is a signed 16-bit value).
   static constexpr int kMaxStoredNodes = 32767;
+  // From this archive version on, the archive form outside multiplayer sessions follows the
+  // nodes with their exact positions and headings: a loaded game's followers walk the route the
+  // saved game walked, not one rounded to whole units and hundredths.
+  static constexpr int32_t kExactNodesVersion = 298;
 
   ERouterPath() = default;
   explicit ERouterPath(int32_t type) : mType(type) {}
@@ -95,7 +99,9 @@ class ERouterPath {
   int32_t FindFirstDifference(const ERouterPath& other) const;
 
   // The archive form: type, node count, nodes (packed position, heading in hundredths, the
-  // distance outside multiplayer sessions, move flags) and for curve paths the curves.
+  // distance outside multiplayer sessions, move flags), outside multiplayer sessions from
+  // kExactNodesVersion on every node's exact position and heading, and for curve paths the
+  // curves.
   bool SerializeTo(BLArchive& archive) const;
   // The same layout for nodes first .. end - 1 only (a game object streams its changed tail).
   bool SerializeRangeTo(BLArchive& archive, int32_t first, int32_t end) const;

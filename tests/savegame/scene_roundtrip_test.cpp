@@ -122,8 +122,8 @@ void ExpectSameRoundTripDigest(const RoundTripDigest& before, const RoundTripDig
                     << other.numbers.size();
       continue;
     }
-    // A savegame keeps a route's nodes in whole units: a unit walking a loaded route may stand
-    // up to about a unit off where it walked the route it found itself.
+    // A place may be up to a unit off (savegames before exact route nodes kept a route's nodes
+    // in whole units).
     const auto compare = [&](const std::vector<float>& mine, const std::vector<float>& theirs, float slack,
                              const char* what) {
       for (size_t k = 0; k < mine.size() && reported < 40; ++k) {
@@ -336,12 +336,13 @@ TEST(SceneRoundTrip, ASavedGameLoadsAndSavesToTheSameBytes) {
 // reaches the state the saved game reached.
 TEST(SceneRoundTrip, ASavedGameLoadsAndSavesToTheSameBytesAndStepsOnAlike) {
   // Held back: with the objects' per-frame step on the frame clock the result no longer depends
-  // on the machine, and the two savegames (the route environment's shapes with them) hold the
-  // same bytes; but civilians walking a found path, a pigeon and two shooting persons step on
-  // otherwise after the load. Still lost in a load: a found path's nodes (whole units,
-  // directions in hundredths), the playing animation's position (a person waiting for its end
-  // acts later) and a computing search's graph.
-  GTEST_SKIP() << "a loaded game's path followers step on differently";
+  // on the machine, the two savegames (the route environment's shapes with them) hold the same
+  // bytes, and a found path's nodes and curves are stored exactly (a loaded follower walks
+  // the same points for ten frames); but two civilians choose another walk target when they
+  // plan again and a running person ends its walk later. Still lost in a load: the playing
+  // animation's position (a person waiting for its end acts later) and a computing search's
+  // graph.
+  GTEST_SKIP() << "a loaded game's civilians choose other walk targets";
   PlayRoundTripGame(20, [](GameApp& app, const apptest::TempHome& home) {
     BLCommandRegistry* commands = BLCommandRegistry::GetInstance();
     ASSERT_TRUE(commands->Execute("serto stepped"));

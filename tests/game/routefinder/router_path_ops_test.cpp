@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -321,6 +322,77 @@ TEST_F(RouterPathOps, ADirectionReadBackIsStoredAgainAsTheSameHundredths) {
     ERouterPath back;
     ASSERT_TRUE(ReadBody(body, false, [&](BLArchive& a) { return back.SerializeFrom(a); }));
     EXPECT_FLOAT_EQ(back.GetNode(0).direction, c.readBack);
+  }
+}
+
+// From kExactNodesVersion on, a savegame's path keeps every node's exact position and heading
+// and every curve's exact control points (a loaded game's followers walk where the saved game's
+// walked); an older archive, and a peer's path in a multiplayer session, keep the rounded form
+// byte for byte. A record cut in the exact part, or with a value there that is not finite, is
+// refused and leaves the path as it was.
+TEST_F(RouterPathOps, ASavegamePathKeepsItsExactNodesFromItsVersionOn) {
+  ERouterPath path(ERouterPath::kCurve);
+  path.AddNode(RouterPathOpsP(10.4f, 20.7f, 3.25f), 1.2345f, 1);
+  path.AddNode(RouterPathOpsP(-90.6f, 20.2f, 3.75f), 5.5746f, 2);
+  path.AddCurveNode(RouterPathOpsP(-150.3f, 80.9f, 3.5f),
+                    Straight(RouterPathOpsP(-90.6f, 20.2f, 3.75f), RouterPathOpsP(-150.3f, 80.9f, 3.5f)), 1);
+  const auto bodyAt = [&](const ERouterPath& from, int32_t version) {
+    return Body([&](BLArchive& a) { a.SetVersion(version); return from.SerializeTo(a); }, false);
+  };
+  const Bytes rounded = Body([&](BLArchive& a) { return path.SerializeTo(a); }, false);
+  const struct {
+    int32_t version;
+    bool multiplayer;
+    bool exact;
+  } cases[] = {{ERouterPath::kExactNodesVersion - 1, false, false},
+               {ERouterPath::kExactNodesVersion, false, true},
+               {ERouterPath::kExactNodesVersion, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << c.version << (c.multiplayer ? " multiplayer" : ""));
+    Multiplayer match;
+    SetSceneGameSession(c.multiplayer ? &match : nullptr);
+    const Bytes body = bodyAt(path, c.version);
+    if (!c.exact && !c.multiplayer) {
+      EXPECT_EQ(body, rounded);
+    }
+    ERouterPath read;
+    ASSERT_TRUE(ReadBody(body, false, [&](BLArchive& a) {
+      a.SetVersion(c.version);
+      return read.SerializeFrom(a);
+    }));
+    ASSERT_EQ(read.GetNodeCount(), 3);
+    ASSERT_EQ(read.GetCurveCount(), 3);
+    EXPECT_EQ(read.GetCurve(2).GetPoint(1).x == path.GetCurve(2).GetPoint(1).x, c.exact);
+    for (int32_t i = 0; i < 3; ++i) {
+      const ERouterPathNode& want = path.GetNode(i);
+      const ERouterPathNode& got = read.GetNode(i);
+      if (c.exact) {
+        EXPECT_EQ(got.position.x, want.position.x);
+        EXPECT_EQ(got.position.y, want.position.y);
+        EXPECT_EQ(got.position.z, want.position.z);
+        EXPECT_EQ(got.direction, want.direction);
+      } else {
+        EXPECT_NE(got.position.x, want.position.x);
+        EXPECT_NEAR(got.position.x, want.position.x, 1.0f);
+        EXPECT_NEAR(got.direction, want.direction, 0.01f);
+      }
+    }
+    EXPECT_EQ(bodyAt(read, c.version), body);
+  }
+  SetSceneGameSession(nullptr);
+
+  // Damaged exact parts: cut short, and a curve point that is not finite.
+  const Bytes body = bodyAt(path, ERouterPath::kExactNodesVersion);
+  Bytes infinite = body;
+  const float inf = INFINITY;
+  std::memcpy(&infinite[body.size() - sizeof(float)], &inf, sizeof inf);
+  for (const Bytes& damaged : {Bytes(body.begin(), body.end() - 2), infinite}) {
+    ERouterPath read = Small();
+    EXPECT_FALSE(ReadBody(damaged, false, [&](BLArchive& a) {
+      a.SetVersion(ERouterPath::kExactNodesVersion);
+      return read.SerializeFrom(a);
+    }));
+    EXPECT_TRUE(read.FindFirstDifference(Small()) == -1);
   }
 }
 
