@@ -1,6 +1,7 @@
 // The whole render chain in a window on a virtual display (ctest starts this program under
 // zun_xvfb_run): a small scene of our own models lit by the sun with cascaded shadows and by point
-// and spot lights, read back and compared with the reference picture in tests/render/reference.
+// and spot lights, read back and compared with the reference picture in tests/render/reference;
+// a morph box drawn at several morph weights changes its drawn shape.
 // Set ZUN_UPDATE_REFERENCE=1 to write a new reference instead of comparing.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "app/deferred_particle_pass.h"
 #include "app/haze_effect.h"
 #include "app/renderer_setup.h"
+#include "engine/render/anim_config.h"
 #include "engine/render/mesh_objects.h"
 #include "engine/render/device.h"
 #include "engine/render/image.h"
@@ -559,6 +561,44 @@ TEST_F(SceneRender, TheSecondGBufferLightsOnlyWhatItWasHanded) {
   start_postdetail.SetInt(2);
   start_effectdetail.SetInt(0);
   r_second_gbuffer.SetBool(false);
+}
+
+// The generated morph box drawn with its morph target at weights 0, 0.5 and 1: its top (60 high
+// at rest) rises by 80 times the weight, so a point above the box shows the box only once the
+// weight lifts the top past it, and the picture changes with the weight.
+TEST_F(SceneRender, AMorphTargetChangesTheDrawnShape) {
+  Start(3);
+  const eng::Vec3 base{450, -520, 0};
+  eng::ModelEntity* box = scene.Add("morphbox", base);
+  ASSERT_TRUE(box->HasMesh());
+  const eng::AnimationClip* open = box->GetModel()->FindAnimation("open");
+  ASSERT_NE(open, nullptr);
+  // The box's green (its material is 0.35, 0.7, 0.3) against the ground behind a point.
+  auto showsBox = [](const eng::Color& c) { return c.g > c.r + 15 && c.g > c.b + 15; };
+  struct Case {
+    float weight;
+    bool at40, at90, at120;  // the box covers the point this high above its base
+  } cases[] = {{0.0f, true, false, false}, {0.5f, true, true, false}, {1.0f, true, true, true}};
+  std::vector<eng::Image> pictures;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "weight " << c.weight);
+    auto config = eng::AnimConfig::CreateMorphingConfig(*box->GetModel());
+    config->AddMorphTarget(open, c.weight);
+    box->SetAnimConfig(config);
+    Frame();
+    pictures.push_back(Frame());
+    const eng::Image& image = pictures.back();
+    EXPECT_EQ(showsBox(Patch(image, base + eng::Vec3{0, 0, 40})), c.at40);
+    EXPECT_EQ(showsBox(Patch(image, base + eng::Vec3{0, 0, 90})), c.at90);
+    EXPECT_EQ(showsBox(Patch(image, base + eng::Vec3{0, 0, 120})), c.at120);
+  }
+  pictures.back().SavePng(ZUN_TEST_OUTPUT "/scene_morph.png");
+  for (std::size_t i = 1; i < pictures.size(); ++i) {
+    double badShare = 0.0, mean = 0.0;
+    Compare(pictures[i - 1], pictures[i], badShare, mean);
+    EXPECT_GT(badShare, 0.0005) << "weights " << cases[i - 1].weight << " and " << cases[i].weight << " draw the same box";
+  }
+  EXPECT_EQ(gReports, 0);
 }
 
 }  // namespace

@@ -2028,6 +2028,14 @@ const std::vector<VehicleFamily>& VehicleFamilies() {
       {"TEC", "asf", "ASF", 4, 760, 250, 300, 110, 180, 380, {0.95f, 0.62f, 0.1f}, {0.9f, 0.9f, 0.88f}, 45,
        {-230, 260}, {330}, 0, 2, 0, false, false, false},
       // --- end of tow truck ---
+      // --- TV helicopter, police rope helicopter ---
+      // The television crew's helicopter (civil, no blue lights) and the police helicopter that
+      // lets officers down on its rope (the rope-rescue helicopter's lift arm and strap).
+      {"Civil", "tvheli01", "TV Heli", 29, 1000, 240, 320, 185, -240, 190, {0.95f, 0.95f, 0.93f},
+       {0.15f, 0.3f, 0.7f}, 0, {}, {}, 0, 2, 0, false, false, false},
+      {"Police", "sekhc01", "SEKHC", 301, 1300, 280, 380, 215, -340, 260, {0.2f, 0.45f, 0.3f},
+       {0.88f, 0.88f, 0.86f}, 0, {}, {}, 0, 4, 0, true, false, false},
+      // --- end of TV helicopter, police rope helicopter ---
   };
   return families;
 }
@@ -2070,6 +2078,9 @@ const std::vector<ServicePart>& ServiceParts() {
       {2, "support2", {-420, -110, 30}, 0, {{{-15, -10, 15}, {15, 60, 35}}, {{-25, -30, 0}, {25, 0, 15}}},
        {0.85f, 0.7f, 0.1f}, -80},
       // --- end of helicopters, bridge layer, floodlight ---
+      // The police rope helicopter's lift arm over its right-hand door.
+      {301, "liftarm", {120, -140, 280}, 0, {{{-10, -10, -60}, {10, 10, 0}}, {{-10, -110, -10}, {10, 0, 0}}},
+       {0.85f, 0.7f, 0.1f}},
   };
   return parts;
 }
@@ -2367,7 +2378,9 @@ bool WriteCraneParts(const std::string& base) {
 // --- end of crane ---
 
 // --- Helicopters, bridge layer, floodlight ---
-bool IsHeliFamily(const VehicleFamily& v) { return v.taskType == 16 || v.taskType == 22 || v.taskType == 102; }
+bool IsHeliFamily(const VehicleFamily& v) {
+  return v.taskType == 16 || v.taskType == 22 || v.taskType == 29 || v.taskType == 102 || v.taskType == 301;
+}
 bool IsBridgeLayerFamily(const VehicleFamily& v) { return v.taskType == 2; }
 bool IsFloodlightFamily(const VehicleFamily& v) { return v.taskType == 7; }
 
@@ -2628,7 +2641,7 @@ bool IsSearchDroneVan(const VehicleFamily& v) { return v.taskType == 302; }
 // Vehicles the route finder plans ground or water moves for carry its collision box.
 bool HasRouteBox(const VehicleFamily& v) {
   if (std::string(v.folder) == "Civil") return true;
-  const bool flies = v.taskType == 9 || v.taskType == 16 || v.taskType == 22 || v.taskType == 102 || IsDroneFamily(v);
+  const bool flies = v.taskType == 9 || IsHeliFamily(v) || IsDroneFamily(v);
   return v.taskType != 0 && !flies;
 }
 const V3 kDronePlace{-150, 0, 250};  // the drone's place on the carrier's roof
