@@ -52,10 +52,18 @@ if ! awk -v index_file="$index" '
   bad=1
 fi
 # And the other way: each index line "- [heading](design/X.md#...)" names a "## heading" that X
-# still has, so that a section lost in a merge cannot hide behind its index line.
+# still has, so that a section lost in a merge cannot hide behind its index line; and no file has
+# a section twice.
 if ! awk -v index_file="$index" '
     FILENAME != index_file {
-      if ($0 ~ /^## /) { name = FILENAME; sub(/^.*\//, "", name); present[name SUBSEP substr($0, 4)] = 1 }
+      if ($0 ~ /^## /) {
+        name = FILENAME; sub(/^.*\//, "", name)
+        if ((name SUBSEP substr($0, 4)) in present) {
+          printf "check-architecture: docs/design/%s has the section \"%s\" twice\n", name, substr($0, 4)
+          bad = 1
+        }
+        present[name SUBSEP substr($0, 4)] = 1
+      }
       next
     }
     /^- \[.*\]\(design\/[^)#]*\.md#/ {
