@@ -1,7 +1,5 @@
 #include "game/commands/police_commands.h"
 
-#include <map>
-
 #include "game/actions/action.h"
 #include "game/actions/equipment_actions.h"
 #include "game/actions/police_actions.h"
@@ -420,7 +418,7 @@ class DrawWeaponCommand : public ECommand {
   // What the officer held is remembered, so that holstering gives it back.
   void PushActions(const GameObject& caller, const GameObject&, int32_t) override {
     const Person person(caller);
-    if (person.IsValid()) SetHolsteredEquipment(person.GetId(), static_cast<int32_t>(person.GetEquipment()));
+    if (person.IsValid()) person.GetPerson()->mHolsteredEquipment = static_cast<int32_t>(person.GetEquipment());
     GenericObject(caller).PushActionEquipWeapon(APM_REPLACE, 1);
   }
 };
@@ -445,11 +443,11 @@ class HolsterWeaponCommand : public ECommand {
     const Person person(caller);
     if (!person.IsValid()) return;
     EPerson* officer = person.GetPerson();
-    const int32_t held = GetHolsteredEquipment(person.GetId());
+    const int32_t held = officer->mHolsteredEquipment;
     if (held == 0) return;
     officer->PushAction<EActionGetEquipment>(APM_APPEND, static_cast<EGenericObject*>(officer),
                                              static_cast<uint32_t>(held), true);
-    SetHolsteredEquipment(person.GetId(), 0);
+    officer->mHolsteredEquipment = 0;
   }
 };
 
@@ -568,26 +566,7 @@ class RedirectCommand : public ECommand {
   }
 };
 
-// The remembered equipment by person identifier.
-std::map<int32_t, int32_t>& PoliceHolstered() {
-  static std::map<int32_t, int32_t> held;
-  return held;
-}
-
 }  // namespace
-
-int32_t GetHolsteredEquipment(int32_t personId) {
-  const auto found = PoliceHolstered().find(personId);
-  return found != PoliceHolstered().end() ? found->second : 0;
-}
-
-void SetHolsteredEquipment(int32_t personId, int32_t equipment) {
-  if (equipment == 0) {
-    PoliceHolstered().erase(personId);
-  } else {
-    PoliceHolstered()[personId] = equipment;
-  }
-}
 
 ECommand* MakeAimCommand() { return new AimCommand(); }
 ECommand* MakeAimedShotCommand() { return new AimedShotCommand(); }

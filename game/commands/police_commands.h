@@ -9,8 +9,6 @@
 // takes what the target test decided for the same unit, target and position. Main thread only.
 #pragma once
 
-#include <cstdint>
-
 class ECommand;
 
 // The makers of the rows.
@@ -33,8 +31,3 @@ ECommand* MakeTutThrowCommand();
 // The range of an aimed shot when the mission names none (edge distance, in the ground plane).
 inline constexpr float kAimedShotDefaultRange = 2048.0f;
 
-// The equipment the person of the identifier held when it drew its gun (0 none): DrawWeapon
-// remembers it, HolsterWeapon fetches it back and forgets it. Kept by identifier for the running
-// game only; a load or a new map starts with nothing remembered.
-int32_t GetHolsteredEquipment(int32_t personId);
-void SetHolsteredEquipment(int32_t personId, int32_t equipment);

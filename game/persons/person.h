@@ -656,6 +656,12 @@ class EPerson : public EGenericObject, public HouseOccupant, public MapLogicPers
     if (mJumpCount == 0) DisablePhysics();
   }
   // --- end of rescue from heights ---
+  // --- police commands: the equipment the person held when it drew its gun (0 none); drawing
+  // stores it, holstering fetches it back and clears it ---
+  int32_t mHolsteredEquipment = 0;
+  // The archive version from which the person's record stores it; older records read as none.
+  static constexpr int32_t kHolsteredEquipmentVersion = 299;
+  // --- end of police commands ---
 
  private:
   int32_t mFireObjectId = -1;  // the identifier of mFireObject, to find it again before removal

@@ -21,6 +21,7 @@
 #include "game/persons/person.h"
 #include "game/persons/person_internal.h"
 #include "game/scene/escene.h"
+#include "game/scene/record_versions.h"
 #include "game/scene/scene_seams.h"
 
 namespace {
@@ -31,6 +32,7 @@ constexpr int kStimulusBytes = 24;
 // The archive version from which the record ends with the rescues and jumps in progress on the
 // person (mRescueCount, mAirRescueState, mJumpCount); older records read as none in progress.
 constexpr int32_t kRescueArchiveVersion = 294;
+static_assert(EPerson::kHolsteredEquipmentVersion <= static_cast<int32_t>(RecordVersion::kSceneArchive));
 
 bool Finite(std::initializer_list<float> values) {
   for (float value : values)
@@ -163,6 +165,8 @@ bool EPerson::SerializeTo(BLArchive& archive) {
     archive.WriteInt32(mAirRescueState);
     archive.WriteInt32(mJumpCount);
   }
+  // 51: the equipment the person put away when it drew its gun.
+  if (archive.GetVersion() >= kHolsteredEquipmentVersion) archive.WriteInt32(mHolsteredEquipment);
   return !archive.HasFailed();
 }
 
@@ -433,5 +437,13 @@ bool EPerson::SerializeFrom(BLArchive& archive) {
   mRescueCount = rescueCount;
   mAirRescueState = airRescueState;
   mJumpCount = jumpCount;
+
+  // 51, from the version that stores it; older records hold nothing put away.
+  int32_t holstered = 0;
+  if (archive.GetVersion() >= kHolsteredEquipmentVersion) {
+    archive.ReadInt32(holstered);
+    if (archive.HasFailed()) return damaged("holstered equipment");
+  }
+  mHolsteredEquipment = holstered;
   return true;
 }

@@ -744,6 +744,62 @@ TEST_F(PersonRecords, RescuesInProgressAreStoredFromTheirVersion) {
   person->mRescueCount = person->mAirRescueState = person->mJumpCount = 0;
 }
 
+// The equipment a person put away when it drew its gun is stored from its archive version on; a
+// record of the version before reads as nothing put away, and a record cut short fails the load.
+TEST_F(PersonRecords, HolsteredEquipmentIsStoredFromItsVersion) {
+  EPerson* person = Add("Squad/police01.zqp");
+  ASSERT_NE(person, nullptr);
+  if (person == nullptr) return;
+  const auto write = [&](int32_t version) {
+    auto out = std::make_unique<BLNetArchive>();
+    out->SetVersion(version);
+    EXPECT_TRUE(person->SerializeTo(*out));
+    return out;
+  };
+  const auto read = [&](const BLNetArchive& out, int32_t version, uint32_t cut, bool& rest) {
+    // The record's first bits, all but the last `cut` of them.
+    NetBitStream whole(out.GetStream());
+    NetBitStream bits;
+    bits.AppendStream(whole, whole.GetBitLength() - static_cast<uint32_t>(cut));
+    BLNetArchive in(bits);
+    in.SetVersion(version);
+    auto restored = std::make_unique<EPerson>();
+    scene_->mLoadingArchive = true;
+    const bool ok = restored->SerializeFrom(in);
+    scene_->mLoadingArchive = false;
+    int32_t extra = 0;
+    in.ReadInt32(extra);
+    rest = !in.HasFailed();
+    return ok ? std::move(restored) : nullptr;
+  };
+  struct Case {
+    int32_t version, held, expected;
+  };
+  const Case cases[] = {
+      {EPerson::kHolsteredEquipmentVersion, 4096, 4096},
+      {EPerson::kHolsteredEquipmentVersion, 0x800000, 0x800000},
+      {EPerson::kHolsteredEquipmentVersion, 0, 0},
+      {EPerson::kHolsteredEquipmentVersion - 1, 4096, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.version << " " << c.held);
+    person->mHolsteredEquipment = c.held;
+    const auto out = write(c.version);
+    bool rest = true;
+    std::unique_ptr<EPerson> restored = read(*out, c.version, 0, rest);
+    ASSERT_NE(restored, nullptr);
+    if (restored == nullptr) continue;
+    EXPECT_EQ(restored->mHolsteredEquipment, c.expected);
+    EXPECT_FALSE(rest);  // nothing of the record is left over
+  }
+  // The stored value cut off: the load fails rather than guessing.
+  person->mHolsteredEquipment = 4096;
+  const auto out = write(EPerson::kHolsteredEquipmentVersion);
+  bool rest = true;
+  EXPECT_EQ(read(*out, EPerson::kHolsteredEquipmentVersion, 16, rest), nullptr);
+  person->mHolsteredEquipment = 0;
+}
+
 TEST_F(PersonRecords, TheScenesCopyStartsNothingAndOwnsNoFireObject) {
   session_.exists = true;
   EPerson* person = Add("Squad/ff01.zqp");

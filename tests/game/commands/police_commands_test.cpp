@@ -496,7 +496,7 @@ TEST_F(PoliceCommandScene, LeadAwayFetchesTheGlovesWhenTheOfficerHasThem) {
 TEST_F(PoliceCommandScene, DrawAndHolsterKeepWhatTheOfficerHeld) {
   EPerson* officer = AddOfficer({0.0f, 0.0f, 0.0f}, 4096);
   ASSERT_TRUE(Give("DrawWeapon", officer, officer));
-  EXPECT_EQ(GetHolsteredEquipment(officer->GetId()), 4096);
+  EXPECT_EQ(officer->mHolsteredEquipment, 4096);
   EXPECT_EQ(NamesOf(*officer), PoliceNames{"EActionEquipWeapon"});
   officer->ClearActions();
   // The gun in hand: no second draw; the holster gives the signal back from the officer himself.
@@ -508,7 +508,7 @@ TEST_F(PoliceCommandScene, DrawAndHolsterKeepWhatTheOfficerHeld) {
   ASSERT_NE(fetch, nullptr);
   EXPECT_EQ(fetch->GetKind(), 4096u);
   EXPECT_FALSE(fetch->IsFromVehicle());
-  EXPECT_EQ(GetHolsteredEquipment(officer->GetId()), 0);
+  EXPECT_EQ(officer->mHolsteredEquipment, 0);
   officer->ClearActions();
   // Nothing remembered: the gun only goes away.
   ASSERT_TRUE(Give("HolsterWeapon", officer, officer));
