@@ -426,16 +426,24 @@ TEST_F(FreeplayResults, NoonPaysTheEarningsUpToTheBudgetCapAndAClientOnlyShowsTh
     int32_t money;
     int32_t after;
     const char* shown;
+    int32_t earnings = 10000;
+    int32_t maxBudget = 200000;
   };
   const Row rows[] = {{session_kind::kSinglePlayer, 195000, 200000, "5000"},
                       {session_kind::kSinglePlayer, 100000, 110000, "10000"},
                       {session_kind::kSinglePlayer, 200000, 200000, nullptr},
                       {session_kind::kSinglePlayer, 250000, 250000, nullptr},
-                      {session_kind::kClientMatch, 195000, 195000, "5000"}};
+                      {session_kind::kClientMatch, 195000, 195000, "5000"},
+                      // The earning dialog's own figures: 9,500 and 1,000 under 10,000.
+                      {session_kind::kSinglePlayer, 9500, 10000, "500", 1000, 10000},
+                      {session_kind::kSinglePlayer, 10000, 10000, nullptr, 1000, 10000},
+                      {session_kind::kClientMatch, 9500, 9500, "500", 1000, 10000}};
   for (const Row& row : rows) {
     Make(FPM_NEVERENDING);
     hud = FrHud();
     game->SetSessionKindValue(row.sessionKind);
+    settings.earnings = row.earnings;
+    settings.maxBudget = row.maxBudget;
     controller->SetSettings(settings);
     controller->SetMoney(row.money);
     Run(1);  // the clock starts at 06:00
