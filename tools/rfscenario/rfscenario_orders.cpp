@@ -1439,9 +1439,7 @@ bool OrderRunner::AddPrototypeUnit(const std::string& name, const std::string& f
   const eng::Vec3 at{x, y, 0.0f};
   EGenericObject* unit = nullptr;
   if (person || vehicle) {
-    // A helicopter of the prototypes flies: the route finder plans its flights as a helicopter's.
-    const bool flies = vehicle && IsHelicopterType(made->GetVehicleTypeId());
-    unit = mScene.AddUnit(person ? Mover::kPerson : (flies ? Mover::kHelicopter : Mover::kCar), made);
+    unit = mScene.AddUnit(person ? Mover::kPerson : Mover::kCar, made);
     if (unit != nullptr) {
       unit->SetTransform(at, eng::RotationZ(heading * kDegrees));
       mScene.GetFinder().UpdateObject(unit);
