@@ -54,21 +54,21 @@ class RecordFiles {
     BLFileSystem::Close(f);
     return ok;
   }
-  // A typed archive of the savegame version that `write` fills, stored as "save.bin" in the
-  // folder and opened again for reading.
+  // A typed archive of the savegame version (or an older one) that `write` fills, stored as
+  // "save.bin" in the folder and opened again for reading.
   template <class W>
-  std::unique_ptr<BLArchive> ArchiveOf(W write) const {
+  std::unique_ptr<BLArchive> ArchiveOf(W write, uint32_t version = RecordVersion::kSceneArchive) const {
     const std::u16string path = U16((mFolder / "save.bin").string());
     {
       BLArchive out;
       EXPECT_TRUE(out.OpenWrite(path.c_str(), "Z", 1, BLFM_WRITE));
-      out.SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+      out.SetVersion(static_cast<int32_t>(version));
       write(out);
       EXPECT_TRUE(out.Close());
     }
     auto in = std::make_unique<BLArchive>();
     EXPECT_TRUE(in->OpenRead(path.c_str(), nullptr, nullptr, BLFM_READ, false));
-    in->SetVersion(static_cast<int32_t>(RecordVersion::kSceneArchive));
+    in->SetVersion(static_cast<int32_t>(version));
     return in;
   }
 

@@ -9,34 +9,20 @@
 #include <memory>
 #include <string>
 
-#include "game/actions/action_registry.h"
 #include "game/actions/police_actions.h"
-#include "game/commands/command.h"
 #include "game/vehicles/function_drones.h"
 #include "game/vehicles/vehicle.h"
-#include "tests/support/scene_window_test.h"
+#include "tests/game/commands/command_scene_window.h"
 
 namespace {
 
 constexpr int kDroneWindowWidth = 700;
 constexpr int kDroneWindowHeight = 600;
 
-class DroneCommandWindow : public testsupport::SceneWindowTest {
+class DroneCommandWindow : public CommandSceneWindow {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-drone-commands", kDroneWindowWidth, kDroneWindowHeight));
-    EVehicle::RegisterClass();
-    EnsureActionClassesRegistered();
-    registry_ = std::make_unique<ECommandRegistry>();
-    ECommandRegistry::CreateAllCommands();
-  }
-  void TearDown() override {
-    if (scene_ != nullptr) {
-      for (auto* node = scene_->mVehicles.First(); node != nullptr; node = scene_->mVehicles.Next(node))
-        if (auto* vehicle = dynamic_cast<EVehicle*>(node->mValue)) vehicle->ClearActions();
-    }
-    StopSceneWindow();
-    registry_.reset();
+    ASSERT_NO_FATAL_FAILURE(StartCommandWindow("zun-drone-commands", kDroneWindowWidth, kDroneWindowHeight));
   }
   // One tick of the objects, drawing every eighth.
   void Step(int tick) {
@@ -44,8 +30,6 @@ class DroneCommandWindow : public testsupport::SceneWindowTest {
     scene_->StepObjectFrames(GetSceneGameSession().GetTickLength());
     if (tick % 8 == 0) DrawScene(0.4f);
   }
-
-  std::unique_ptr<ECommandRegistry> registry_;
 };
 
 // The search's state (0 take-off, 1 lift-off, 2 climb, ...), or -1 when the drone does not search.

@@ -14,7 +14,7 @@
 #include "game/objects/object.h"
 #include "game/vehicles/function_tfmb.h"
 #include "game/vehicles/vehicle.h"
-#include "tests/support/scene_window_test.h"
+#include "tests/game/commands/command_scene_window.h"
 
 namespace {
 
@@ -34,24 +34,11 @@ class TechCatalogueSession : public testsupport::HostSession {
   }
 };
 
-class TechCommandWindow : public testsupport::SceneWindowTest {
+class TechCommandWindow : public CommandSceneWindow {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartSceneWindow("zun-tech-commands", kTechWindowWidth, kTechWindowHeight));
+    ASSERT_NO_FATAL_FAILURE(StartCommandWindow("zun-tech-commands", kTechWindowWidth, kTechWindowHeight));
     SetSceneGameSession(&catalogue_);
-    EVehicle::RegisterClass();
-    EObject::RegisterClass();
-    EnsureActionClassesRegistered();
-    registry_ = std::make_unique<ECommandRegistry>();
-    ECommandRegistry::CreateAllCommands();
-  }
-  void TearDown() override {
-    if (scene_ != nullptr) {
-      for (auto* node = scene_->mVehicles.First(); node != nullptr; node = scene_->mVehicles.Next(node))
-        if (auto* vehicle = dynamic_cast<EVehicle*>(node->mValue)) vehicle->ClearActions();
-    }
-    StopSceneWindow();
-    registry_.reset();
   }
   std::string Save(const eng::Image& picture, const char* name) {
     const std::string file = std::string(ZUN_TEST_OUTPUT) + "/" + name;
@@ -70,7 +57,6 @@ class TechCommandWindow : public testsupport::SceneWindowTest {
   }
 
   TechCatalogueSession catalogue_;
-  std::unique_ptr<ECommandRegistry> registry_;
 };
 
 TEST_F(TechCommandWindow, TheWheelLoaderDrivesOntoItsLowLoader) {

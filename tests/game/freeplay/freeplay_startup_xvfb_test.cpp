@@ -8,12 +8,9 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "engine/render/image.h"
-#include "tests/app/temp_home.h"
-#include "tests/support/child_process.h"
-#include "tests/support/file_bytes.h"
+#include "tests/app/play_window.h"
 
 namespace {
 
@@ -30,33 +27,12 @@ size_t FsxColours(const eng::Image& picture, int top, int bottom) {
 }
 
 TEST(FreeplayStartupWindow, TheDemoMapStartsWithTheFreeplayHud) {
-  apptest::TempHome home;
-  ASSERT_TRUE(home.IsValid());
-  ASSERT_TRUE(home.WriteWindowedConfig(800, 600));
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "startup_shots";
-  std::error_code ignored;
-  std::filesystem::remove_all(output, ignored);
-  std::filesystem::create_directories(output);
-  std::vector<std::string> env = home.Environment();
-  env.push_back("ZUN_FRAME_STEP=0.05");
-  env.push_back("ZUN_MAX_FRAMES=4000");
-  env.push_back("ZUN_PLAY_SHOTS=" + output.string());
-  env.push_back(std::string("ZUN_PLAY_SCRIPT=") + ZUN_FREEPLAY_PLAY_DIR + "/startup_shot.play");
-  child::Process program(ZUN_BINARY, env, {"-game", "default"});
-  ASSERT_TRUE(program.IsStarted());
-  int status = 0;
-  ASSERT_TRUE(program.WaitForExit(4 * child::kDeadline, status));
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  const std::vector<std::string> log = home.ReadLog("zun");
-  std::string tail;
-  for (size_t i = log.size() > 20 ? log.size() - 20 : 0; i < log.size(); ++i) tail += log[i] + "\n";
-  ASSERT_EQ(WEXITSTATUS(status), 0) << tail;
-
-  const std::vector<std::uint8_t> bytes =
-      testsupport::ReadFileBytes<std::vector<std::uint8_t>>(output / "startup.png").value_or(std::vector<std::uint8_t>());
-  eng::Image picture;
-  std::string error;
-  ASSERT_TRUE(picture.Decode(bytes.data(), bytes.size(), error)) << error;
+  const apptest::PlayWindowRun run =
+      apptest::PlayScriptInWindow(ZUN_BINARY, std::string(ZUN_FREEPLAY_PLAY_DIR) + "/startup_shot.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
+  const eng::Image picture = apptest::ReadPlayPicture(output / "startup.png");
   ASSERT_EQ(picture.GetWidth(), 800);
   ASSERT_EQ(picture.GetHeight(), 600);
   // The scene: ground, streets, houses and people give many colours; the top bar's texts and

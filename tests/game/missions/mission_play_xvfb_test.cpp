@@ -5,54 +5,24 @@
 // clearly from the dry picture, and many are brighter in every channel.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "engine/render/image.h"
-#include "tests/app/temp_home.h"
-#include "tests/support/child_process.h"
-#include "tests/support/file_bytes.h"
+#include "tests/app/play_window.h"
 
 namespace {
 
-eng::Image ReadPicture(const std::filesystem::path& path) {
-  const std::vector<std::uint8_t> bytes =
-      testsupport::ReadFileBytes<std::vector<std::uint8_t>>(path).value_or(std::vector<std::uint8_t>());
-  eng::Image picture;
-  std::string error;
-  EXPECT_TRUE(picture.Decode(bytes.data(), bytes.size(), error)) << path << ": " << error;
-  return picture;
-}
-
 TEST(MissionPlayWindow, TheRainShotAfterF2ShowsTheRain) {
-  apptest::TempHome home;
-  ASSERT_TRUE(home.IsValid());
-  ASSERT_TRUE(home.WriteWindowedConfig(800, 600));
   const std::filesystem::path output = std::filesystem::path(ZUN_TEST_OUTPUT) / "play_shots";
-  std::error_code ignored;
-  std::filesystem::remove_all(output, ignored);
-  std::filesystem::create_directories(output);
-  std::vector<std::string> env = home.Environment();
-  env.push_back("ZUN_FRAME_STEP=0.05");
-  env.push_back("ZUN_MAX_FRAMES=4000");
-  env.push_back("ZUN_PLAY_SHOTS=" + output.string());
-  env.push_back(std::string("ZUN_PLAY_SCRIPT=") + ZUN_PLAY_DIR + "/sandbox_rain_shot.play");
-  child::Process program(ZUN_BINARY, env, {"-game", "default"});
-  ASSERT_TRUE(program.IsStarted());
-  int status = 0;
-  // The start, the sandbox's map and some hundred drawn frames under the sanitizers.
-  ASSERT_TRUE(program.WaitForExit(4 * child::kDeadline, status));
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  const std::vector<std::string> log = home.ReadLog("zun");
-  std::string tail;
-  for (size_t i = log.size() > 20 ? log.size() - 20 : 0; i < log.size(); ++i) tail += log[i] + "\n";
-  ASSERT_EQ(WEXITSTATUS(status), 0) << tail;
+  const apptest::PlayWindowRun run =
+      apptest::PlayScriptInWindow(ZUN_BINARY, std::string(ZUN_PLAY_DIR) + "/sandbox_rain_shot.play", output);
+  ASSERT_TRUE(run.exited) << run.logTail;
+  ASSERT_EQ(run.code, 0) << run.logTail;
 
-  const eng::Image dry = ReadPicture(output / "dry.png");
-  const eng::Image rain = ReadPicture(output / "rain.png");
+  const eng::Image dry = apptest::ReadPlayPicture(output / "dry.png");
+  const eng::Image rain = apptest::ReadPlayPicture(output / "rain.png");
   ASSERT_EQ(dry.GetWidth(), 800);
   ASSERT_EQ(dry.GetHeight(), 600);
   ASSERT_EQ(rain.GetWidth(), dry.GetWidth());

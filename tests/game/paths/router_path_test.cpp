@@ -140,10 +140,14 @@ TEST_F(RouterPaths, AppendTruncateAndJoin) {
   EXPECT_EQ(fresh.GetNodeCount(), 2);
 }
 
+// The rounded form of the archives before the exact nodes (and of every network copy); the
+// exact form is RouterPathOps' test.
+constexpr uint32_t kRoundedPathVersion = ERouterPath::kExactNodesVersion - 1;
+
 TEST_F(RouterPaths, TheArchiveFormKeepsNodesAndCurvesWithHeadingsInHundredths) {
   ERouterPath path = Sample();
   path.AddNode(P(1.9f, -2.7f, 3.2f), 1.239f, 0);  // packed positions truncate toward zero
-  auto in = ArchiveOf([&](BLArchive& out) { EXPECT_TRUE(path.SerializeTo(out)); });
+  auto in = ArchiveOf([&](BLArchive& out) { EXPECT_TRUE(path.SerializeTo(out)); }, kRoundedPathVersion);
   ERouterPath read;
   ASSERT_TRUE(read.SerializeFrom(*in));
   ASSERT_EQ(read.GetNodeCount(), path.GetNodeCount());
@@ -177,12 +181,13 @@ TEST_F(RouterPaths, AStreamedTailAppendedAfterTruncationRebuildsThePathInMultipl
   SetSceneGameSession(&session_);
 }
 
+// Hand-written records in the rounded layout.
 TEST_F(RouterPaths, DamagedArchivesFailTheRead) {
   {
     auto in = ArchiveOf([](BLArchive& out) {
       out.WriteUInt8(4);
       out.WriteInt16(-2);
-    });
+    }, kRoundedPathVersion);
     ERouterPath read;
     EXPECT_FALSE(read.SerializeFrom(*in));
   }
@@ -203,7 +208,7 @@ TEST_F(RouterPaths, DamagedArchivesFailTheRead) {
       out.WriteUInt16(1);
       out.WriteInt8(9);
       (void)one;
-    });
+    }, kRoundedPathVersion);
     ERouterPath read;
     EXPECT_FALSE(read.SerializeFrom(*in));
     EXPECT_TRUE(console_.Printed("ERouterPath::SerializeFrom failed at curve 0"));
@@ -215,7 +220,7 @@ TEST_F(RouterPaths, DamagedArchivesFailTheRead) {
       out.WriteUInt8(4);
       out.WriteUInt16(40);
       out.WritePackedPosition({1, 2, 3});
-    });
+    }, kRoundedPathVersion);
     ERouterPath read;
     EXPECT_FALSE(read.SerializeFrom(*in));
   }

@@ -1,0 +1,66 @@
+// The program in an 800 x 600 window (the test runs under zun_xvfb_run) playing a script with
+// ZUN_PLAY_SCRIPT: the script's "shot" pictures go into a fresh folder, and the run answers how
+// the program ended with the last lines of its log. For the window tests of play scripts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/render/image.h"
+#include "tests/app/temp_home.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
+
+namespace apptest {
+
+struct PlayWindowRun {
+  bool exited = false;  // ended by itself, not by a signal or the deadline
+  int code = -1;
+  std::string logTail;  // the log's last 20 lines
+};
+
+// Plays `script` with the program `binary` on the default map, 0.05 s a frame and at most 4000
+// frames, writing its shots into `shots` (emptied first).
+inline PlayWindowRun PlayScriptInWindow(const char* binary, const std::string& script,
+                                        const std::filesystem::path& shots) {
+  PlayWindowRun run;
+  TempHome home;
+  EXPECT_TRUE(home.IsValid());
+  EXPECT_TRUE(home.WriteWindowedConfig(800, 600));
+  std::error_code ignored;
+  std::filesystem::remove_all(shots, ignored);
+  std::filesystem::create_directories(shots);
+  std::vector<std::string> env = home.Environment();
+  env.push_back("ZUN_FRAME_STEP=0.05");
+  env.push_back("ZUN_MAX_FRAMES=4000");
+  env.push_back("ZUN_PLAY_SHOTS=" + shots.string());
+  env.push_back("ZUN_PLAY_SCRIPT=" + script);
+  child::Process program(binary, env, {"-game", "default"});
+  EXPECT_TRUE(program.IsStarted());
+  int status = 0;
+  // The start, the map and some hundred drawn frames under the sanitizers.
+  if (!program.WaitForExit(4 * child::kDeadline, status)) return run;
+  run.exited = WIFEXITED(status);
+  if (run.exited) run.code = WEXITSTATUS(status);
+  const std::vector<std::string> log = home.ReadLog("zun");
+  for (size_t i = log.size() > 20 ? log.size() - 20 : 0; i < log.size(); ++i) run.logTail += log[i] + "\n";
+  return run;
+}
+
+// A PNG picture the play wrote; empty (with a failure) when it cannot be read.
+inline eng::Image ReadPlayPicture(const std::filesystem::path& path) {
+  const std::vector<std::uint8_t> bytes =
+      testsupport::ReadFileBytes<std::vector<std::uint8_t>>(path).value_or(std::vector<std::uint8_t>());
+  eng::Image picture;
+  std::string error;
+  EXPECT_TRUE(picture.Decode(bytes.data(), bytes.size(), error)) << path << ": " << error;
+  return picture;
+}
+
+}  // namespace apptest
