@@ -103,7 +103,17 @@ void GuilabTutorialShowMessage() {
   // As a mission script shows it: the overlay first, then the message with its voice.
   Game::ShowTutorialMessage("TUTORIAL_MESSAGE_01", kGuilabTutorialVoice, -1.0f);
   const CTrvTutorialMessage& message = TRVInterface::GetTutorialMessage();
-  if (message.GetAbortButton() != nullptr) gGuilabTutorialProbe->PlaceUnder(*message.GetAbortButton());
+  if (message.GetAbortButton() == nullptr) return;
+  gGuilabTutorialProbe->PlaceUnder(*message.GetAbortButton());
+  // Where the abort button's centre stands, for a click on it.
+  UITransform t;
+  message.GetAbortButton()->GetAbsoluteTransform(t);
+  if (gGuilabTutorialLog != nullptr) {
+    std::fprintf(gGuilabTutorialLog, "tutorial abort x %d y %d\n",
+                 static_cast<int>(t.GetAbsoluteLeft() + message.GetAbortButton()->GetWidth() * 0.5f),
+                 static_cast<int>(t.GetAbsoluteTop() + message.GetAbortButton()->GetHeight() * 0.5f));
+    std::fflush(gGuilabTutorialLog);
+  }
 }
 
 void GuilabTutorialCalibrate(bool device) {

@@ -9,8 +9,9 @@
 //      path from a made-up recording device, so that its bar fills to about one half;
 //   J  the same through the real recording device (OpenAL capture): without one the capture
 //      fails and says so ("calibration capture 0").
-// What they show is logged: "tutorial message open 1 voice 1 alpha 1.00", "tutorial overlay
-// open 1 awake 1", "calibration open 1 progress 0.50 width 100", "probe pressed 1".
+// What they show is logged: "tutorial message open 1 voice 1 alpha 1.0", "tutorial abort x 730
+// y 380" (the abort button's centre), "tutorial overlay open 1 awake 1", "calibration open 1
+// progress 0.50 width 100", "probe pressed 1".
 #pragma once
 
 #include <cstdio>
