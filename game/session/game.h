@@ -181,6 +181,7 @@ class Game final : public SceneGameSession, public GameScript {
     mPendingMissionArg = hudFlag;
   }
   int32_t GetPendingMission() const { return mPendingMission; }
+  uint8_t GetPendingMissionArg() const { return mPendingMissionArg; }
   int32_t GetFrameCount() const { return mFrameCount; }
   float GetFrameTime() const { return mFrameTime; }
   bool IsPauseCameraFree() const { return mPauseCameraFree; }

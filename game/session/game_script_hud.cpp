@@ -369,6 +369,16 @@ void Game::ShowTutorialMessage(const char* textId, const char* soundName, float 
   // 1. The instruction goes, the overlay comes and the base window's hot key is forbidden.
   if (hud.IsInstructionOpen()) hud.CloseInstruction();
   ShowTutorialOverlay();
+  // A HUD that shows the whole message (its box, voice and fade) takes over from here.
+  const char* voice = soundName != nullptr ? soundName : "";
+  if (voice[0] != '\0' && !BLUrlStaysInDevice(voice)) {
+    BLConsolePrintf("?Game::ShowTutorialMessage: refused sound '%s'", voice);
+    voice = "";
+  }
+  if (hud.ShowWholeTutorialMessage(textId != nullptr ? textId : "", voice, y)) {
+    ScriptCancelOrderPlacement();
+    return;
+  }
   // 2. and 3. The window around its text, centred in the virtual screen unless y is given.
   float textHeight = 0.0f;
   float frame = 0.0f;
@@ -383,12 +393,10 @@ void Game::ShowTutorialMessage(const char* textId, const char* soundName, float 
   }
   // 5. The sound at the volume the audio settings give a 2D sound; a name from the script must
   // stay inside its device.
-  if (soundName != nullptr && soundName[0] != '\0') {
-    if (!BLUrlStaysInDevice(soundName)) {
-      BLConsolePrintf("?Game::ShowTutorialMessage: refused sound '%s'", soundName);
-    } else if (ESoundSystem* sound = ESoundSystem::Get()) {
-      const int handle = sound->PlayLocalSample2D(BLWString(soundName).GetText(), false);
-      if (handle != 0) BLConsolePrintf("Tutorial message sound %s plays (sound %d)", soundName, handle);
+  if (voice[0] != '\0') {
+    if (ESoundSystem* sound = ESoundSystem::Get()) {
+      const int handle = sound->PlayLocalSample2D(BLWString(voice).GetText(), false);
+      if (handle != 0) BLConsolePrintf("Tutorial message sound %s plays (sound %d)", voice, handle);
     }
   }
   // 6.

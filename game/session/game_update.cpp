@@ -17,6 +17,7 @@
 #include "game/scene/session_kind.h"
 #include "game/session/game.h"
 #include "game/session/order_stack.h"
+#include "game/session/script_hud.h"
 #include "game/session/session_cvars.h"
 #include "game/session/session_game_camera.h"  // --- game camera ---
 #include "game/session/session_host.h"
@@ -257,6 +258,8 @@ void Game::Pause(bool showPauseWindow, bool pauseAllSounds) {
   if (UnitCatalogueFreeplay* freeplay = GetUnitCatalogueFreeplay()) freeplay->PauseAmbientSounds(true);
   // The supervisor's talking head holds still while the game is paused.
   if (SupervisorWindowHud* window = GetSupervisorWindowHud()) window->PauseVideo(true);
+  // A tutorial message waits with its voice.
+  GetScriptHud().SetTutorialVoicePaused(true);
   if (pauseAllSounds) {
     if (ASoundRegistry* sounds = ASoundRegistry::Get()) sounds->PauseAll(true);
     if (EAmbientSounds* ambient = EAmbientSounds::GetSceneInstance()) ambient->Pause();
@@ -283,4 +286,5 @@ void Game::Resume() {
   save.SetPauseHidden(false);
   save.ResumeSupervisorVideo();
   if (SupervisorWindowHud* window = GetSupervisorWindowHud()) window->PauseVideo(false);
+  GetScriptHud().SetTutorialVoicePaused(false);
 }

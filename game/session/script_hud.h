@@ -142,6 +142,17 @@ class ScriptHud {
   }
   // The abort button reacts under the button filter; the window shows.
   virtual void UnfilterTutorialMessageAbort() {}
+  // A HUD whose message window places itself, plays the voice (none for an empty name) and
+  // fades out after it shows the whole message at once and answers true; the steps above are
+  // then not needed.
+  virtual bool ShowWholeTutorialMessage(const char* textId, const char* voice, float y) {
+    (void)textId;
+    (void)voice;
+    (void)y;
+    return false;
+  }
+  // The game pauses (true) and resumes (false): the message's voice follows.
+  virtual void SetTutorialVoicePaused(bool paused) { (void)paused; }
   virtual void ShowTutorialMessage() {}
   virtual bool IsTutorialMessageOpen() const { return false; }
   // The overlay window and its bitmap.

@@ -23,6 +23,7 @@
 #include "gui/hud/objectives.h"
 #include "gui/hud/radar.h"
 #include "gui/hud/tips_box.h"
+#include "gui/hud/tutorial_pages.h"
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/mp_alarm.h"
 #include "gui/hud/navigator.h"
@@ -82,6 +83,8 @@ class TrvHudFrontEnd final : public SessionFrontEnd {
     // The mission that ended leaves no chat input or borrowed history behind.
     if (CTrvChatWindow* chat = TRVInterface::gChatWindow) chat->ClearChat();
     TRVInterface::ResetHud();
+    // The mission's instruction box goes with it.
+    TRVInterface::GetTutorialInstruction().Hide();
     mStarted = false;
   }
   void Forget() { mStarted = false; }

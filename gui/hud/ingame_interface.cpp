@@ -30,7 +30,7 @@
 #include "gui/hud/pause_page.h"
 #include "gui/hud/radar.h"
 #include "gui/hud/top_panel.h"
-#include "gui/hud/tutorial_instruction.h"
+#include "gui/hud/tutorial_pages.h"
 #include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_browser.h"
 #include "gui/hud/vehicle_info.h"
@@ -64,7 +64,7 @@ CTrvHudWindow* gGameFiles = nullptr;
 CTrvThermalViewWindow* gThermalView = nullptr;
 CTrvHudWindow* gMPFreeplayScore = nullptr;
 CTrvHudWindow* gMedalReward = nullptr;
-CTrvHudWindow* gTutorialNotice = nullptr;
+CTrvTutorialNotice* gTutorialNotice = nullptr;
 CTrvGameSpeedWindow* gGameSpeed = nullptr;
 CTrvHudWindow* gTransEvacMenu = nullptr;
 CTrvPausePage* gPausePage = nullptr;
@@ -257,7 +257,7 @@ bool CreateIngameGui() {
   gMedalReward->ShowDialog();
   gMedalReward->Sleep();
   // 29-32.
-  gTutorialNotice = TrvStandIn("CTrvTutorialNotice", "base:gui/Tutorial/TutorialNotice.xml");
+  gTutorialNotice = new CTrvTutorialNotice();
   gGameSpeed = new CTrvGameSpeedWindow();
   TrvShowClosed(gGameSpeed);
   gTransEvacMenu = TrvStandIn("CTrvTransevacMenu", "base:gui/TransEvacMenu/TransEvacMenu.xml");
@@ -312,10 +312,8 @@ bool DestroyIngameGui() {
   InstallAchievementPopup(false);
   TrvDestroyWindow(gAchievementWindow);
   TrvDestroyWindow(gOrderMenu);
-  // The tutorial's instruction box is a static screen: it only closes.
-  CTrvTutorialInstruction& tutorial = GetTutorialInstruction();
-  tutorial.SetActive(false);
-  tutorial.Sleep();
+  // The tutorial's static screens only close.
+  CloseTutorialScreens();
   TrvDestroyWindow(gTransEvacMenu);
   TrvDestroyObject(gQuestBox);
   TrvDestroyWindow(gChatWindow);
@@ -527,7 +525,7 @@ void ShowIngameGui(bool slideIn, bool openObjectives) {
   };
   // 1.
   CTrvTutorialInstruction& tutorial = GetTutorialInstruction();
-  if (tutorial.IsAwake()) tutorial.Sleep();
+  if (!tutorial.IsSleeping()) tutorial.Sleep();
   // 2.
   restore(gIngamePage, gHidden.pageAwake);
   gHidden.pageAwake = false;

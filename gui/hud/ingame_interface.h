@@ -25,6 +25,7 @@ class CTrvQuestBox;
 class CTrvSupervisorWindow;
 class CTrvThermalViewWindow;
 class CTrvTipsBox;
+class CTrvTutorialNotice;
 class CTrvVehicleBrowser;
 struct VehicleListEntry;
 
@@ -56,7 +57,7 @@ extern CTrvHudWindow* gGameFiles;
 extern CTrvThermalViewWindow* gThermalView;
 extern CTrvHudWindow* gMPFreeplayScore;
 extern CTrvHudWindow* gMedalReward;
-extern CTrvHudWindow* gTutorialNotice;
+extern CTrvTutorialNotice* gTutorialNotice;
 extern CTrvGameSpeedWindow* gGameSpeed;
 extern CTrvHudWindow* gTransEvacMenu;
 extern CTrvPausePage* gPausePage;

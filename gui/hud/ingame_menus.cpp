@@ -5,6 +5,7 @@
 #include "game/session/game.h"
 #include "gui/hud/hud_bind.h"
 #include "gui/hud/navigator.h"
+#include "gui/hud/voice_calibration.h"
 #include "ui/manager.h"
 
 namespace TRVInterface {
@@ -104,6 +105,9 @@ bool CreateMenus() {
 }
 
 bool DestroyMenus() {
+  // The calibration window is a static screen: it only closes (releasing the background).
+  CTrvVoiceCalibrationWindow& calibration = GetVoiceCalibrationWindow();
+  if (calibration.IsOpen()) calibration.Close();
   TrvDeleteScreen(gLoadingScreen);
   TrvDeleteScreen(gDownloadScreen);
   TrvDeleteScreen(gOptionsMenu);

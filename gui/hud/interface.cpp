@@ -8,7 +8,7 @@
 #include "gui/hud/ingame_elements.h"
 #include "gui/hud/ingame_interface.h"
 #include "gui/hud/interface_cvars.h"
-#include "gui/hud/tutorial_instruction.h"
+#include "gui/hud/tutorial_pages.h"
 #include "ui/manager.h"
 
 // The game screens' console variables. Flag 0x2 (BLCVF_SAVE): kept in the configuration file.

@@ -9,7 +9,8 @@
 #include "gui/hud/interface.h"
 #include "gui/hud/navigator.h"
 #include "gui/hud/radar.h"
-#include "gui/hud/tutorial_instruction.h"
+#include "gui/hud/tutorial_pages.h"
+#include "ui/static_elements.h"
 #include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"
 #include "ui/cursor.h"
@@ -96,19 +97,60 @@ class TrvScriptHud final : public ScriptHud {
   }
   void SetRadarMapImage(const char* url) override { GetSessionFrontEnd().SetRadarMapImage(BLWString(url)); }
 
-  // The instruction box: active while a script shows it.
+  // The instruction box: active while a script shows it. The session places it after opening.
   bool IsInstructionOpen() const override { return TRVInterface::GetTutorialInstruction().IsActive(); }
-  void CloseInstruction() override {
-    CTrvTutorialInstruction& instruction = TRVInterface::GetTutorialInstruction();
-    instruction.SetActive(false);
-    instruction.Sleep();
-  }
+  void CloseInstruction() override { TRVInterface::GetTutorialInstruction().Hide(); }
   float OpenInstruction(const char* textId) override {
-    (void)textId;
     CTrvTutorialInstruction& instruction = TRVInterface::GetTutorialInstruction();
-    instruction.SetActive(true);
-    instruction.WakeUp();
-    return 0.0f;
+    instruction.Show(BLWString(textId), -1.0f, -1.0f);
+    const UIElement* text = instruction.GetText();
+    return text != nullptr ? text->GetHeight() : 0.0f;
+  }
+  void SetInstructionHeight(float height) override { TRVInterface::GetTutorialInstruction().SetHeight(height); }
+  void SetInstructionLeft(float x) override { TRVInterface::GetTutorialInstruction().SetX(x, false, false); }
+  void SetInstructionTop(float y) override { TRVInterface::GetTutorialInstruction().SetY(y, false, false); }
+
+  // The message places itself, plays its voice and fades out after it.
+  bool ShowWholeTutorialMessage(const char* textId, const char* voice, float y) override {
+    CTrvTutorialMessage& message = TRVInterface::GetTutorialMessage();
+    message.Show(BLWString(textId), BLWString(voice), y);
+    return true;
+  }
+  bool IsTutorialMessageOpen() const override { return TRVInterface::GetTutorialMessage().GetParent() != nullptr; }
+  void SetTutorialVoicePaused(bool paused) override { TRVInterface::GetTutorialMessage().SetVoicePaused(paused); }
+
+  // The overlay: opened once, its picture woken and put to sleep.
+  bool IsTutorialOverlayOpen() const override { return TRVInterface::GetTutorialOverlay().GetParent() != nullptr; }
+  void OpenTutorialOverlay() override {
+    CTrvTutorialOverlay& overlay = TRVInterface::GetTutorialOverlay();
+    if (overlay.GetParent() == nullptr) overlay.Open(nullptr);
+  }
+  void SetTutorialOverlayBitmapShown(bool shown) override {
+    CTrvTutorialOverlay& overlay = TRVInterface::GetTutorialOverlay();
+    if (shown)
+      overlay.ShowOverlay();
+    else
+      overlay.HideOverlay();
+  }
+  void CloseTutorialOverlay() override {
+    CTrvTutorialOverlay& overlay = TRVInterface::GetTutorialOverlay();
+    if (overlay.GetParent() != nullptr) overlay.Close();
+  }
+
+  // The notice the scripts show is modal: it waits for its answer.
+  void ShowTutorialNotice(const char* textId) override {
+    if (CTrvTutorialNotice* notice = TRVInterface::gTutorialNotice) notice->Show(BLWString(textId), true);
+  }
+  void CloseTutorialNotice() override {
+    if (CTrvTutorialNotice* notice = TRVInterface::gTutorialNotice) notice->HideDialog();
+  }
+  bool GetTutorialNoticeResult() const override {
+    const CTrvTutorialNotice* notice = TRVInterface::gTutorialNotice;
+    return notice != nullptr && notice->IsAccepted();
+  }
+  bool IsTutorialNoticeOpen() const override {
+    const CTrvTutorialNotice* notice = TRVInterface::gTutorialNotice;
+    return notice != nullptr && notice->IsOpen() && !notice->IsSleeping();
   }
 
  private:

@@ -4,6 +4,7 @@
 #include "baselib/blstring.h"
 #include "gui/hud/command_popup.h"
 #include "gui/hud/ingame_interface.h"
+#include "gui/hud/tutorial_pages.h"
 #include "gui/hud/unit_info_bar.h"
 #include "ui/manager.h"
 
@@ -33,6 +34,8 @@ bool TrvSelectionHud::IsInputCaptured() const {
   const UIManager* manager = UIManager::Get();
   return manager != nullptr && manager->IsTextInputOn();
 }
+
+bool TrvSelectionHud::IsTutorialOverlayOpen() const { return TRVInterface::GetTutorialOverlay().GetParent() != nullptr; }
 
 bool TrvSelectionHud::IsPopupShown() const {
   const CTrvPopUpMenu* menu = TRVInterface::gPopupMenu;

@@ -11,6 +11,8 @@ class TrvSelectionHud final : public SelectionHud {
   void PlaySound(const char* file, bool allPlayers) override;
   bool IsMouseOverGui() const override;
   bool IsInputCaptured() const override;
+  // The tutorial's overlay is open: no selection rectangle is dragged.
+  bool IsTutorialOverlayOpen() const override;
   // The command popup menu and the unit info bar.
   bool IsPopupShown() const override;
   bool OfferClickToPopup(float x, float y) override;

@@ -9,7 +9,7 @@
 #include "gui/hud/interface.h"
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/objectives.h"
-#include "gui/hud/tutorial_instruction.h"
+#include "gui/hud/tutorial_pages.h"
 #include "gui/hud/vehicle_info.h"
 #include "ui/button.h"
 #include "ui/time.h"

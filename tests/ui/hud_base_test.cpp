@@ -28,7 +28,7 @@
 #include "gui/hud/message_ticker.h"
 #include "gui/hud/objectives.h"
 #include "gui/hud/top_panel.h"
-#include "gui/hud/tutorial_instruction.h"
+#include "gui/hud/tutorial_pages.h"
 #include "gui/hud/vehicle_info.h"
 #include "tests/game/scene/scene_test_support.h"
 #include "tests/ui/ui_layout_fixture.h"
@@ -67,8 +67,7 @@ class HudBase : public UILayoutFixture {
     TRVInterface::gMessageTicker = nullptr;
     delete TRVInterface::gObjectives;
     TRVInterface::gObjectives = nullptr;
-    TRVInterface::GetTutorialInstruction().SetActive(false);
-    TRVInterface::GetTutorialInstruction().Sleep();
+    TRVInterface::GetTutorialInstruction().Hide();
     for (UIElement* window : mWindows) {
       if (window->GetParent() != nullptr) window->Close();
       UIDeleteElement(window);
@@ -509,13 +508,13 @@ TEST_F(HudBase, PanelDrivesTheTickerAndObjectivesAndTheTutorialBox) {
   EXPECT_TRUE(TRVInterface::gMessageTicker->IsScrolling());
 
   CTrvTutorialInstruction& tutorial = TRVInterface::GetTutorialInstruction();
-  tutorial.SetActive(true);
-  tutorial.WakeUp();
+  tutorial.Show(BLWString(u"HINT_TUTORIAL_01"), -1.0f, -1.0f);
+  ASSERT_TRUE(tutorial.IsActive());
   panel->OpenPage(1);
-  EXPECT_FALSE(tutorial.IsAwake());
+  EXPECT_TRUE(tutorial.IsSleeping());
   Step({panel}, 0.2f);
   panel->Slide(true);
-  EXPECT_TRUE(tutorial.IsAwake());
+  EXPECT_FALSE(tutorial.IsSleeping());
 
   panel->SetButtonsBlinking(true);
   panel->SetButtonsUnfiltered(true);

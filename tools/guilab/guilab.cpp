@@ -44,6 +44,9 @@
 //   logged ("window CTrvNavigator open 1 asleep 0 shown 0 sliding 0 x 1001"), and so are the
 //   navigator's toggled speed button ("navigator speed 2") and the alarm window's countdown
 //   ("alarm 00m : 59s").
+//   In a mission's HUD the keys T (a tutorial message with its voice over the dimming overlay),
+//   K and J (the voice calibration window recording from a made-up and from the real
+//   microphone) show the tutorial pages (tools/guilab/guilab_tutorial.h).
 // --- text edit and cursors ---
 // --set: gives a console variable a value before the GUI starts ("--set ui_hardwarecursor=0"
 //   draws the pointer as a bitmap, so that it shows in pictures); the mouse hint shows beside
@@ -75,6 +78,7 @@
 #include "engine/render/image.h"
 #include "engine/window.h"
 #include "gui/hud/interface.h"  // --- HUD base ---
+#include "tools/guilab/guilab_tutorial.h"  // --- tutorial pages and voice calibration ---
 #include "gui/scroll_text.h"
 #include "gui/simple_button.h"
 #include "gui/window_bg.h"  // --- frames and animations ---
@@ -294,6 +298,7 @@ int main(int argc, char** argv) {
   GuilabVideoDemo video;  // --- video/render view ---
   GuilabHudBaseDemo hudbase;  // --- HUD base ---
   GuilabHudDemo hud;  // --- in-game interface ---
+  GuilabTutorialDemo tutorial;  // --- tutorial pages and voice calibration ---
   GuilabPreviewDemo preview;
   GuilabThermalDemo thermal;
   int status = 0;
@@ -304,6 +309,9 @@ int main(int argc, char** argv) {
       status = 1;
       options.frames = 0;
     }
+    // --- tutorial pages and voice calibration --- the keys T, K and J of a mission's HUD.
+    if (status == 0 && options.hud == "mission" && !tutorial.Build(log))
+      std::fprintf(stderr, "guilab: no sound for the tutorial keys\n");
   } else if (!options.layout.empty()) {
     BLStringTable::CreateInstance()->LoadMetaList("mod:Specs/metastrings.xml");
     if (!layout.Open(options.layout, log)) {
@@ -366,6 +374,7 @@ int main(int argc, char** argv) {
     }
     UpdateUI();
     hud.Update();  // --- in-game interface ---
+    tutorial.Update();  // --- tutorial pages and voice calibration ---
     thermal.Update();
     if (!drawing) continue;
     // --- video/render view ---: the render views' contexts draw into their targets first.
@@ -402,6 +411,7 @@ int main(int argc, char** argv) {
   hudbase.Destroy();  // --- HUD base ---
   preview.Destroy();
   thermal.Destroy();
+  tutorial.Destroy();  // --- tutorial pages and voice calibration ---
   hud.Destroy();  // --- in-game interface ---
   layout.Destroy();
   BLStringTable::DestroyInstance();

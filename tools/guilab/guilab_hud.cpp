@@ -46,6 +46,7 @@
 #include "gui/hud/supervisor_window.h"
 #include "gui/hud/thermal_page.h"
 #include "gui/hud/top_panel.h"
+#include "gui/hud/tutorial_pages.h"
 #include "gui/hud/unit_info_bar.h"
 #include "gui/hud/vehicle_info.h"
 #include "ui/button.h"
@@ -79,9 +80,10 @@ std::vector<GuilabHudWindow> GuilabHudWindows() {
   std::vector<GuilabHudWindow> windows;
   if (ti::gOrderMenu != nullptr) windows.push_back({"CTrvOrderMenu", ti::gOrderMenu});
   for (CTrvHudWindow* w : {ti::gHelpText, ti::gDerrick,
-                           ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward,
-                           ti::gTutorialNotice, ti::gTransEvacMenu})
+                           ti::gGameFiles, ti::gMPFreeplayScore, ti::gMedalReward})
     if (w != nullptr) windows.push_back({w->GetWindowName(), w});
+  if (ti::gTutorialNotice != nullptr) windows.push_back({"CTrvTutorialNotice", ti::gTutorialNotice});
+  if (ti::gTransEvacMenu != nullptr) windows.push_back({ti::gTransEvacMenu->GetWindowName(), ti::gTransEvacMenu});
   if (ti::gRadar != nullptr) windows.push_back({"CTrvRadar", ti::gRadar});
   windows.push_back({"CTrvChatWindow", ti::gChatWindow});
   windows.push_back({"CTrvAchievementWindow", ti::gAchievementWindow});

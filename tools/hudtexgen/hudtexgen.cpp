@@ -856,6 +856,7 @@ Picture BrowserSlots(int count) {
 // The radar's pictures (hudtexgen_radar.cpp).
 bool HudWriteRadarPictures(const std::filesystem::path& media);
 bool HudWriteVehicleInfoPictures(const std::filesystem::path& media);
+bool HudWriteTutorialPictures(const std::filesystem::path& media);
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -1060,5 +1061,7 @@ int main(int argc, char** argv) {
   // --- vehicle info --- crew and equipment buttons, the free and blocked seats.
   if (!HudWriteVehicleInfoPictures(fs::path(argv[1]))) return 1;
   // --- end of vehicle info ---
+  // --- tutorial pages and voice calibration --- the overlay, the message box, the bar.
+  if (!HudWriteTutorialPictures(fs::path(argv[1]))) return 1;
   return 0;
 }

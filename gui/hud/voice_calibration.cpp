@@ -1,0 +1,135 @@
+#include "gui/hud/voice_calibration.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/music.h"
+#include "audio/soundsystem.h"
+#include "baselib/blstring.h"
+#include "gui/hud/hud_bind.h"
+#include "gui/hud/ingame_menus.h"
+#include "ui/static_elements.h"
+
+namespace {
+
+int gVoiceCalibrationMusicCountdown = 0;
+
+// The frames between the request and the start of the menu music.
+constexpr int kVoiceCalibrationMusicFrames = 2;
+
+}  // namespace
+
+bool CTrvVoiceCalibrationWindow::LoadLayout() {
+  mCancel = mOk = mStart = mYes = mNo = mTextBox = nullptr;
+  mText = nullptr;
+  mProgressBar = nullptr;
+  if (!LoadFromFile(kLayoutFile)) return false;
+  TrvLayoutBinder bind(*this, "CTrvVoiceCalibrationWindow");
+  mCancel = bind.Required<UIElement>("btnCancel");
+  mOk = bind.Required<UIElement>("btnOk");
+  mStart = bind.Required<UIElement>("btnStart");
+  mYes = bind.Required<UIElement>("btnYes");
+  mNo = bind.Required<UIElement>("btnNo");
+  mTextBox = bind.Required<UIElement>("boxDisplayText");
+  mText = bind.Required<UIStaticText>("TextDisplay");
+  mProgressBar = bind.Required<UIStaticBitmap>("progressbar");
+  if (!bind.Ok()) {
+    mCancel = mOk = mStart = mYes = mNo = mTextBox = nullptr;
+    mText = nullptr;
+    mProgressBar = nullptr;
+    UIContainer::Clear();
+    return false;
+  }
+  // The bar's full width is its picture's; the bar starts empty.
+  mFullWidth = mProgressBar->GetImageWidth() > 0.0f ? mProgressBar->GetImageWidth() : mProgressBar->GetWidth();
+  mProgressBar->SetWidth(0.0f);
+  mProgressBar->SetImageWidth(1.0f);
+  mShownProgress = -1.0f;
+  mState = 0;
+  // The menu background stays awake while the window is open.
+  if (CTrvMenuBackground* background = TRVInterface::gMenuBackground) background->Show();
+  return true;
+}
+
+void CTrvVoiceCalibrationWindow::Clear() {
+  mState = 0;
+  mCancel = mOk = mStart = mYes = mNo = mTextBox = nullptr;
+  mText = nullptr;
+  mProgressBar = nullptr;
+  UIContainer::Clear();
+  if (CTrvMenuBackground* background = TRVInterface::gMenuBackground) background->Hide(false);
+}
+
+void CTrvVoiceCalibrationWindow::HideDialog() {
+  if (IsOpen()) UIDialog::Close();
+  if (CTrvBaseWindow* options = TRVInterface::gOptionsMenu) options->ShowDialog();
+}
+
+void CTrvVoiceCalibrationWindow::ShowRestartQuestion() {
+  // 1.
+  if (ESoundSystem* sound = ESoundSystem::Get()) sound->PlayLocalSample2D(kRestartBeep, false);
+  // 2.
+  if (mText != nullptr) mText->SetTextId(BLWString(kRestartTextId));
+  // 3.
+  for (UIElement* asleep : {mOk, mStart})
+    if (asleep != nullptr) asleep->Sleep();
+  for (UIElement* awake : {mYes, mNo})
+    if (awake != nullptr) awake->WakeUp();
+  if (mCancel != nullptr) mCancel->Sleep();
+  // 4.
+  mState = kStateRestartQuestion;
+  // 5.
+  TRVInterface::RestartMenuMusic();
+}
+
+void CTrvVoiceCalibrationWindow::SetProgress(float progress) {
+  // 1.
+  if (!IsOpen() || mProgressBar == nullptr) return;
+  // 2. (a value that is no number counts as none)
+  if (!(progress >= 0.0f)) progress = 0.0f;
+  progress = std::min(progress, 1.0f);
+  // 3.
+  if (progress != 1.0f && std::fabs(progress - mShownProgress) < kProgressStep) return;
+  // 4. to 6.
+  mShownProgress = progress;
+  mProgressBar->SetWidth(progress * mFullWidth);
+  mProgressBar->SetImageWidth(std::max(progress * mFullWidth, 1.0f));
+}
+
+void CTrvVoiceCalibrationWindow::Update() {
+  CTrvBaseWindow::Update();
+  TRVInterface::TickMenuMusic();
+}
+
+UIElement* CTrvVoiceCalibrationWindow::GetButton(const char* id) const {
+  const BLString name(id);
+  if (name == "btnCancel") return mCancel;
+  if (name == "btnOk") return mOk;
+  if (name == "btnStart") return mStart;
+  if (name == "btnYes") return mYes;
+  if (name == "btnNo") return mNo;
+  return nullptr;
+}
+
+void CTrvVoiceCalibrationWindow::OnCaptureProgress(float progress) {
+  TRVInterface::GetVoiceCalibrationWindow().SetProgress(progress);
+}
+
+namespace TRVInterface {
+
+CTrvVoiceCalibrationWindow& GetVoiceCalibrationWindow() {
+  static CTrvVoiceCalibrationWindow window;
+  return window;
+}
+
+void RestartMenuMusic() { gVoiceCalibrationMusicCountdown = kVoiceCalibrationMusicFrames; }
+
+void TickMenuMusic() {
+  if (gVoiceCalibrationMusicCountdown <= 0) return;
+  if (--gVoiceCalibrationMusicCountdown > 0) return;
+  if (MusicPlayer* music = MusicPlayer::Get()) music->PlaySoundtrack(kMenuSoundtrack, 0.0f);
+}
+
+int GetMenuMusicCountdown() { return gVoiceCalibrationMusicCountdown; }
+
+}  // namespace TRVInterface
