@@ -25,6 +25,7 @@ class CTrvQuestBox;
 class CTrvSupervisorWindow;
 class CTrvThermalViewWindow;
 class CTrvTipsBox;
+class CTrvTransevacMenu;
 class CTrvVehicleBrowser;
 struct VehicleListEntry;
 
@@ -58,7 +59,7 @@ extern CTrvHudWindow* gMPFreeplayScore;
 extern CTrvHudWindow* gMedalReward;
 extern CTrvHudWindow* gTutorialNotice;
 extern CTrvGameSpeedWindow* gGameSpeed;
-extern CTrvHudWindow* gTransEvacMenu;
+extern CTrvTransevacMenu* gTransEvacMenu;
 extern CTrvPausePage* gPausePage;
 extern CTrvHudWindow* gExtendedProgress;
 extern CTrvHudWindow* gCurrentProgress;
