@@ -509,7 +509,8 @@ void GuilabHudDemo::Update() {
               " department " + menu->GetDepartment().ToNarrow().GetText() + "\n";
     }
     const CTrvQuestBox* quests = TRVInterface::gQuestBox;
-    if (quests != nullptr && TRVInterface::gTopPanel != nullptr && TRVInterface::gTopPanel->GetState() == CTrvTopPanel::kOpen) {
+    const CTrvTopPanel* panel = TRVInterface::gTopPanel;
+    if (quests != nullptr && panel != nullptr && panel->GetState() == CTrvTopPanel::kOpen && !panel->IsSlidingPanel()) {
       int rows = 0;
       for (int k = 0; k < CTrvQuestBox::kRows; ++k)
         if (quests->GetText(k) != nullptr && !quests->GetText(k)->IsSleeping()) ++rows;

@@ -71,8 +71,10 @@ Picture TransevacPanel() {
     TransevacBlend(out, 0.85f, 0.62f, 0.22f, TransevacCover(std::fabs(y - 0.108f) - 0.0015f, texel) *
                                                  TransevacCover(std::fabs(u - 0.5f) - 0.47f, texel));
     // The two sunken fields: the list on the left, the slots on the right.
-    const float list = TransevacBox(u, y, 0.245f, 0.53f, 0.23f, 0.325f, 0.01f);
-    const float slots = TransevacBox(u, y, 0.735f, 0.335f, 0.245f, 0.19f, 0.01f);
+    // In the layout's units (800 across): the list at x 16..384, y 88..600; the slots at
+    // x 388..784, y 88..440.
+    const float list = TransevacBox(u, y, 200.0f / 800.0f, 344.0f / 800.0f, 184.0f / 800.0f, 256.0f / 800.0f, 0.01f);
+    const float slots = TransevacBox(u, y, 586.0f / 800.0f, 264.0f / 800.0f, 198.0f / 800.0f, 176.0f / 800.0f, 0.01f);
     for (float d : {list, slots}) {
       TransevacBlend(out, 0.03f, 0.04f, 0.06f, TransevacCover(d, texel) * 0.55f);
       TransevacBlend(out, 0.32f, 0.38f, 0.46f, TransevacCover(std::fabs(d) - 0.0012f, texel) * 0.7f);
